@@ -1,0 +1,273 @@
+// The engine's 32-bit lock words, taken by busy waiting, and the spin-waits on a counter.
+//
+//   plain spin lock      0 free, 1 held
+//   reader/writer        bit 31 writer, bits 0-30 reader count
+//   shared/recursive     high 16 bits owner thread index (0 none), low 16 bits depth or shared count
+//
+// Header-only and inline: engine/base code uses these words without linking engine_system. Every wait
+// pauses on each spin and yields the time slice once every 65,537 spins; releases are a full fence and
+// a store of 0. Words are plain uint32_t so that they can live in any record (the library context keeps
+// them as plain data and does not include this header).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include <sched.h>
+
+#include "engine/system/thread_block.h"
+
+namespace vqd {
+
+// The caller's engine thread index, registering the thread first when needed (defined in thread_index.h).
+inline uint32_t thread_current_index();
+
+namespace lock_detail {
+
+constexpr uint32_t kSpinsBeforeYield = 0x10000;
+constexpr uint32_t kWriterBit = 0x80000000u;
+
+inline std::atomic_ref<uint32_t> word(uint32_t* w) { return std::atomic_ref<uint32_t>(*w); }
+
+inline void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// One spin of a wait: pause, and give up the time slice when the count would pass 0x10000.
+inline void spin(uint32_t& count) {
+    if (++count > kSpinsBeforeYield) {
+        sched_yield();
+        count = 0;
+    }
+    pause();
+}
+
+inline uint32_t load(uint32_t* w) { return word(w).load(std::memory_order_relaxed); }
+
+inline bool cas(uint32_t* w, uint32_t expected, uint32_t desired) {
+    return word(w).compare_exchange_strong(expected, desired, std::memory_order_acq_rel,
+                                           std::memory_order_relaxed);
+}
+
+// Full fence, then store: everything written under the lock is visible before the word reads free.
+inline void release_store(uint32_t* w, uint32_t value) { word(w).store(value, std::memory_order_seq_cst); }
+
+// The owner's own change of a word whose high half holds its index: nobody else writes it meanwhile.
+inline void owner_store(uint32_t* w, uint32_t value) { word(w).store(value, std::memory_order_relaxed); }
+
+inline uint32_t owner_index() {
+    for (;;) {
+        uint32_t index = t_thread_block.thread_index;
+        if (index != 0) return index;
+        index = thread_current_index();
+        if (index != 0) return index;
+        sched_yield();  // every thread index is taken: wait for one to be given back
+    }
+}
+
+inline uint32_t with_depth(uint32_t owner, uint32_t v) { return (owner << 16) | ((v + 1) & 0xFFFF); }
+
+}  // namespace lock_detail
+
+// ---- plain spin lock
+
+inline void spin_lock(uint32_t* w) {
+    using namespace lock_detail;
+    uint32_t count = 0;
+    for (;;) {
+        while (load(w) != 0) spin(count);
+        if (cas(w, 0, 1)) return;
+    }
+}
+
+inline void spin_unlock(uint32_t* w) { lock_detail::release_store(w, 0); }
+
+// ---- reader/writer lock
+
+inline uint32_t rw_lock_read(uint32_t* w) {
+    using namespace lock_detail;
+    uint32_t count = 0;
+    for (;;) {
+        uint32_t v = load(w);
+        while (v & kWriterBit) {
+            spin(count);
+            v = load(w);
+        }
+        if (cas(w, v, v + 1)) return v;
+    }
+}
+
+inline bool rw_try_lock_read(uint32_t* w) {
+    using namespace lock_detail;
+    uint32_t v = load(w);
+    while (!(v & kWriterBit)) {
+        if (cas(w, v, v + 1)) return true;
+        v = load(w);
+    }
+    return false;
+}
+
+// Leaves a reader/writer word as a reader, or a shared/recursive word as a shared holder.
+inline uint32_t spin_unlock_read(uint32_t* w) { return lock_detail::word(w).fetch_sub(1, std::memory_order_acq_rel); }
+
+inline void rw_lock_write(uint32_t* w) {
+    using namespace lock_detail;
+    uint32_t count = 0;
+    for (;;) {
+        while (load(w) != 0) spin(count);
+        if (cas(w, 0, kWriterBit)) return;
+    }
+}
+
+inline bool rw_try_lock_write(uint32_t* w) {
+    using namespace lock_detail;
+    return load(w) == 0 && cas(w, 0, kWriterBit);
+}
+
+inline void rw_unlock_write(uint32_t* w) { lock_detail::release_store(w, 0); }
+
+// ---- shared/recursive lock
+
+inline uint32_t spin_lock_shared(uint32_t* w) {
+    using namespace lock_detail;
+    uint32_t count = 0;
+    for (;;) {
+        uint32_t v = load(w);
+        while (v >> 16) {
+            spin(count);
+            v = load(w);
+        }
+        if (cas(w, v, (v & 0xFFFF) + 1)) return v;
+    }
+}
+
+inline bool spin_try_lock_shared(uint32_t* w) {
+    using namespace lock_detail;
+    uint32_t v = load(w);
+    while ((v >> 16) == 0) {
+        if (cas(w, v, (v & 0xFFFF) + 1)) return true;
+        v = load(w);
+    }
+    return false;
+}
+
+// Exclusive and re-entrant: waits while shared holders or another owner hold the word.
+inline uint32_t spin_lock_recursive(uint32_t* w) {
+    using namespace lock_detail;
+    const uint32_t me = owner_index();
+    uint32_t count = 0;
+    for (;;) {
+        uint32_t v = load(w);
+        while (v != 0 && (v >> 16) != me) {
+            spin(count);
+            v = load(w);
+        }
+        if ((v >> 16) == me) {
+            owner_store(w, with_depth(me, v));
+            return v;
+        }
+        if (cas(w, v, with_depth(me, v))) return v;
+    }
+}
+
+inline bool recursive_lock_try_acquire(uint32_t* w) {
+    using namespace lock_detail;
+    const uint32_t me = owner_index();
+    const uint32_t v = load(w);
+    if (v == 0) return cas(w, 0, with_depth(me, 0));
+    if ((v >> 16) != me) return false;
+    owner_store(w, with_depth(me, v));
+    return true;
+}
+
+// Leaves one level; the last level clears the word. Returns the new value.
+inline uint32_t spin_unlock_recursive(uint32_t* w) {
+    using namespace lock_detail;
+    const uint32_t v = load(w);
+    if (((v & 0xFFFF) - 1) & 0xFFFF) {
+        const uint32_t next = (v & 0xFFFF0000u) | (((v & 0xFFFF) - 1) & 0xFFFF);
+        owner_store(w, next);
+        return next;
+    }
+    release_store(w, 0);
+    return 0;
+}
+
+// ---- recursive lock (a shared/recursive word that is never taken shared)
+
+inline uint32_t recursive_lock_acquire(uint32_t* w) {
+    using namespace lock_detail;
+    const uint32_t me = owner_index();
+    uint32_t count = 0;
+    for (;;) {
+        uint32_t v = load(w);
+        while ((v >> 16) != 0 && (v >> 16) != me) {
+            spin(count);
+            v = load(w);
+        }
+        if ((v >> 16) == me) {
+            owner_store(w, with_depth(me, v));
+            return v;
+        }
+        if (cas(w, v, with_depth(me, v))) return v;
+    }
+}
+
+inline bool recursive_lock_try(uint32_t* w) {
+    using namespace lock_detail;
+    const uint32_t me = owner_index();
+    const uint32_t v = load(w);
+    const uint32_t owner = v >> 16;
+    if (owner != 0 && owner != me) return false;
+    if (owner == me) {
+        owner_store(w, with_depth(me, v));
+        return true;
+    }
+    return cas(w, v, with_depth(me, v));
+}
+
+inline uint32_t recursive_lock_release(uint32_t* w) { return spin_unlock_recursive(w); }
+
+// ---- spin-waits on a counter (unsigned comparisons; each ends with a full fence)
+
+namespace lock_detail {
+template <typename Done>
+inline uint32_t spin_wait(const uint32_t* counter, Done done) {
+    uint32_t count = 0;
+    uint32_t v = load(const_cast<uint32_t*>(counter));
+    while (!done(v)) {
+        spin(count);
+        v = load(const_cast<uint32_t*>(counter));
+    }
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    return v;
+}
+}  // namespace lock_detail
+
+inline uint32_t spin_wait_equal(const uint32_t* c, uint32_t value) {
+    return lock_detail::spin_wait(c, [value](uint32_t v) { return v == value; });
+}
+inline uint32_t spin_wait_not_equal(const uint32_t* c, uint32_t value) {
+    return lock_detail::spin_wait(c, [value](uint32_t v) { return v != value; });
+}
+inline uint32_t spin_wait_at_least(const uint32_t* c, uint32_t value) {
+    return lock_detail::spin_wait(c, [value](uint32_t v) { return v >= value; });
+}
+inline uint32_t spin_wait_above(const uint32_t* c, uint32_t value) {
+    return lock_detail::spin_wait(c, [value](uint32_t v) { return v > value; });
+}
+inline uint32_t spin_wait_at_most(const uint32_t* c, uint32_t value) {
+    return lock_detail::spin_wait(c, [value](uint32_t v) { return v <= value; });
+}
+inline uint32_t spin_wait_below(const uint32_t* c, uint32_t value) {
+    return lock_detail::spin_wait(c, [value](uint32_t v) { return v < value; });
+}
+
+}  // namespace vqd
+
+// The thread-table registration behind thread_current_index (header-only as well).
+#include "engine/system/thread_index.h"
