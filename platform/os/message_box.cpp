@@ -1,0 +1,57 @@
+#include "platform/os/message_box.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace plat::os {
+namespace {
+
+struct State {
+    std::mutex mutex;
+    int answer = 0;
+    std::vector<MessageBoxCall> calls;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+// The first button of each button set, indexed by the low four bits of the type.
+constexpr int kFirstButton[] = {kIdOk, kIdOk, kIdAbort, kIdYes, kIdYes, kIdRetry};
+
+}  // namespace
+
+int message_box(std::string_view text, std::string_view caption, uint32_t type) {
+    std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                 static_cast<int>(text.size()), text.data());
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.calls.push_back({std::string(text), std::string(caption), type});
+    if (s.answer != 0) return s.answer;
+    uint32_t buttons = type & 0xF;
+    return buttons < std::size(kFirstButton) ? kFirstButton[buttons] : kIdOk;
+}
+
+void MessageBoxControl::set_answer(int answer) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().answer = answer;
+}
+
+std::vector<MessageBoxCall> MessageBoxControl::calls() const {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return state().calls;
+}
+
+void MessageBoxControl::clear() {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().calls.clear();
+    state().answer = 0;
+}
+
+MessageBoxControl& message_box_control() {
+    static MessageBoxControl control;
+    return control;
+}
+
+}  // namespace plat::os

@@ -1,0 +1,86 @@
+#include "platform/os/event.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using namespace plat::os;
+
+TEST(Event, TimedWaitTimesOutWhenNotSignalled) {
+    Event e(true, false);
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(e.wait(30), kWaitTimeout);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(25));
+    EXPECT_EQ(e.wait(0), kWaitTimeout);
+}
+
+TEST(Event, WaitEndsWhenAnotherThreadSignals) {
+    Event e(false, false);
+    std::thread t([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        e.set();
+    });
+    EXPECT_EQ(e.wait(kInfinite), kWaitObject0);
+    t.join();
+    EXPECT_FALSE(e.is_set()) << "auto-reset event clears itself on release";
+}
+
+TEST(Event, ManualResetStaysSetUntilReset) {
+    Event e(true, true);
+    EXPECT_EQ(e.wait(0), kWaitObject0);
+    EXPECT_EQ(e.wait(0), kWaitObject0);
+    e.reset();
+    EXPECT_EQ(e.wait(0), kWaitTimeout);
+}
+
+TEST(Event, AutoResetReleasesOneWaiterPerSet) {
+    Event e(false, false);
+    std::atomic<int> woken{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 4; ++i)
+        waiters.emplace_back([&] {
+            if (e.wait(2000) == kWaitObject0) ++woken;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 4; ++i) {
+        e.set();
+        // Give the released waiter time to consume the signal before the next set.
+        for (int spin = 0; spin < 200 && woken.load() <= i; ++spin)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(woken.load(), i + 1);
+    }
+    for (auto& t : waiters) t.join();
+}
+
+TEST(SleepEx, AlertableSleepRunsQueuedCallsAndEndsEarly) {
+    ThreadToken me = current_thread_token();
+    int ran = 0;
+    std::thread t([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(queue_user_call(me, [&] { ++ran; }));
+    });
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(sleep_ex(5000, true), kWaitIoCompletion);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(4));
+    EXPECT_EQ(ran, 1);
+    t.join();
+}
+
+TEST(SleepEx, PlainSleepLeavesQueuedCallsAlone) {
+    int ran = 0;
+    ASSERT_TRUE(queue_user_call(current_thread_token(), [&] { ++ran; }));
+    EXPECT_EQ(sleep_ex(1, false), 0u);
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(sleep_ex(0, true), kWaitIoCompletion);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(sleep_ex(1, true), 0u) << "nothing queued: the time passes";
+}
+
+TEST(SleepEx, CallsToAFinishedThreadAreRefused) {
+    ThreadToken gone = 0;
+    std::thread([&] { gone = current_thread_token(); }).join();
+    EXPECT_FALSE(queue_user_call(gone, [] {}));
+}
