@@ -1,0 +1,90 @@
+#include "engine/base/string_func.h"
+
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "engine/base/wildcard.h"
+
+namespace vqd {
+
+namespace {
+
+// Adds `delta` to every byte in [first, first + 25] of a NUL-terminated string. Whole 16-byte
+// blocks are converted with no branch per byte; blocks are 16-byte aligned so a load never leaves
+// the string's page, and the block holding the terminator (and the unaligned head) is finished
+// byte by byte so no store passes the terminator.
+char* shift_ascii_range(char* text, char first, char delta) {
+    char* p = text;
+    auto scalar_step = [&](char* q) { *q = static_cast<char>(static_cast<unsigned char>(*q - first) < 26 ? *q + delta : *q); };
+#if defined(__SSE2__)
+    while ((reinterpret_cast<uintptr_t>(p) & 15) != 0) {
+        if (*p == '\0') return text;
+        scalar_step(p++);
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80 - first));
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + 26));
+    const __m128i add = _mm_set1_epi8(delta);
+    for (;;) {
+        const __m128i block = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)) != 0) break;
+        const __m128i in_range = _mm_cmplt_epi8(_mm_add_epi8(block, bias), limit);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p), _mm_add_epi8(block, _mm_and_si128(in_range, add)));
+        p += 16;
+    }
+#endif
+    for (; *p != '\0'; ++p) scalar_step(p);
+    return text;
+}
+
+template <typename Char>
+Char* reverse(Char* text, size_t length) {
+    if (length < 2) return text;
+    for (size_t i = 0, j = length - 1; i < j; ++i, --j) {
+        const Char c = text[i];
+        text[i] = text[j];
+        text[j] = c;
+    }
+    return text;
+}
+
+size_t wide_length(const char16_t* text) {
+    size_t n = 0;
+    while (text[n] != 0) ++n;
+    return n;
+}
+
+}  // namespace
+
+char* str_lower(char* text) { return shift_ascii_range(text, 'A', 0x20); }
+char* str_upper(char* text) { return shift_ascii_range(text, 'a', -0x20); }
+
+char16_t* wstr_lower(char16_t* text) {
+    for (char16_t* p = text; *p != 0; ++p) {
+        if (*p >= u'A' && *p <= u'Z') *p = static_cast<char16_t>(*p + 0x20);
+    }
+    return text;
+}
+
+char16_t* wstr_upper(char16_t* text) {
+    for (char16_t* p = text; *p != 0; ++p) {
+        if (*p >= u'a' && *p <= u'z') *p = static_cast<char16_t>(*p - 0x20);
+    }
+    return text;
+}
+
+char* str_reverse(char* text) { return reverse(text, std::strlen(text)); }
+char16_t* wstr_reverse(char16_t* text) { return reverse(text, wide_length(text)); }
+
+int wildcard_compare_b(const char* text, const char* pattern) { return wildcard_compare(text, pattern); }
+int wwildcard_compare_b(const char16_t* text, const char16_t* pattern) { return wwildcard_compare(text, pattern); }
+int filename_wildcard_compare_b(const char* name, const char* pattern) {
+    return filename_wildcard_compare(name, pattern);
+}
+int wfilename_wildcard_compare_b(const char16_t* name, const char16_t* pattern) {
+    return wfilename_wildcard_compare(name, pattern);
+}
+
+}  // namespace vqd
