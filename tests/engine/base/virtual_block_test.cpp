@@ -1,0 +1,37 @@
+#include "engine/base/virtual_block.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+TEST(VirtualBlock, CommitsRecordsAndReleases) {
+    void* a = vqd::virtual_block_alloc(1 << 20);
+    void* b = vqd::virtual_block_alloc_flags(4096, 123);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    std::memset(a, 0x5A, 1 << 20);  // committed read-write
+    EXPECT_EQ(vqd::virtual_block_size(a), uint64_t(1 << 20));
+    EXPECT_EQ(vqd::virtual_block_size(b), 4096u);
+    vqd::virtual_block_free(a);
+    EXPECT_EQ(vqd::virtual_block_size(a), 0u);
+    EXPECT_EQ(vqd::virtual_block_size(b), 4096u);
+    vqd::virtual_block_free(b);
+}
+
+TEST(VirtualBlock, AnAddressInsideABlockOrUnknownDoesNothing) {
+    char* a = static_cast<char*>(vqd::virtual_block_alloc(8192));
+    ASSERT_NE(a, nullptr);
+    vqd::virtual_block_free(a + 16);
+    vqd::virtual_block_free(nullptr);
+    EXPECT_EQ(vqd::virtual_block_size(a + 16), 0u);
+    EXPECT_EQ(vqd::virtual_block_size(nullptr), 0u);
+    a[8191] = 1;  // still mapped
+    EXPECT_EQ(vqd::virtual_block_size(a), 8192u);
+    vqd::virtual_block_free(a);
+}
+
+TEST(VirtualBlock, ZeroSizeFails) { EXPECT_EQ(vqd::virtual_block_alloc(0), nullptr); }
+
+}  // namespace
