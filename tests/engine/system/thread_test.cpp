@@ -1,0 +1,154 @@
+#include "engine/system/thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include <sched.h>
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+#include "engine/base/library_context.h"
+#include "engine/system/semaphore.h"
+
+namespace {
+
+class Threads : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(vqd::handle_table_init(256), 0u); }
+    void TearDown() override { vqd::handle_table_release(); }
+};
+
+const vqd::thread_record* record(vqd::engine_handle h) {
+    return static_cast<const vqd::thread_record*>(vqd::handle_lookup(h, vqd::kHandleTypeThread));
+}
+
+TEST_F(Threads, JoinReturnsTheEntryResult) {
+    const vqd::engine_handle h =
+        vqd::thread_create([](uint64_t a) { return uint32_t(a * 2); }, 21, "worker", vqd::kThreadAnyProcessor,
+                           vqd::kThreadPriorityNormal, 0x20000);
+    ASSERT_NE(h, vqd::kNullHandle);
+    EXPECT_GT(vqd::thread_get_id(h), 0);
+    EXPECT_EQ(vqd::thread_join(h), 42u);
+    EXPECT_EQ(vqd::thread_join(h), 0u);  // no longer a live thread
+    EXPECT_EQ(vqd::thread_get_id(h), -1);
+    EXPECT_EQ(vqd::g_library_context->handle_free_count, 256u);
+}
+
+TEST_F(Threads, NamesAreKeptToTwentySevenCharacters) {
+    struct Case {
+        const char* name;
+        const char* kept;
+    };
+    const Case kCases[] = {
+        {"0123456789012345678901234567890123456789", "012345678901234567890123456"},
+        {nullptr, "vqd::thread(nullptr)"},
+        {"vqd::job_func(3)", "vqd::job_func(3)"},
+    };
+    for (const Case& c : kCases) {
+        vqd::engine_handle gate = vqd::semaphore_create(0);
+        const vqd::engine_handle h = vqd::thread_create(
+            [](uint64_t g) { return vqd::semaphore_wait(vqd::engine_handle(g)); }, gate, c.name,
+            vqd::kThreadAnyProcessor, vqd::kThreadPriorityNormal, 0);
+        ASSERT_NE(h, vqd::kNullHandle);
+        EXPECT_STREQ(record(h)->name, c.kept);
+        EXPECT_EQ(std::memcmp(record(h)->tag, "HTRD", 4), 0);
+        vqd::semaphore_signal(gate);
+        EXPECT_EQ(vqd::thread_join(h), vqd::kWaitSignalled);
+        vqd::semaphore_destroy(gate);
+    }
+}
+
+TEST_F(Threads, AnEngineThreadIsRegisteredAndRunsWithFlushToZero) {
+    const vqd::engine_handle h = vqd::thread_create(
+        [](uint64_t) {
+            uint32_t result = vqd::t_thread_block.thread_index != 0 ? 1 : 0;
+#if defined(__x86_64__)
+            const unsigned csr = _mm_getcsr();
+            if ((csr & 0x8040u) == 0x8040u && (csr & 0x6000u) == 0) result |= 2;
+#else
+            result |= 2;
+#endif
+            return result;
+        },
+        0, "probe", vqd::kThreadAnyProcessor, vqd::kThreadPriorityNormal, 0);
+    EXPECT_EQ(vqd::thread_join(h), 3u);
+}
+
+TEST_F(Threads, AffinityWithoutSharedProcessorsMeansEveryProcessor) {
+    cpu_set_t process;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(process), &process), 0);
+    int process_cpus = CPU_COUNT(&process);
+    uint64_t foreign = 0;
+    for (int cpu = 63; cpu >= 0; --cpu)
+        if (!CPU_ISSET(cpu, &process)) {
+            foreign = uint64_t{1} << cpu;
+            break;
+        }
+    if (foreign == 0) GTEST_SKIP() << "the process may use all 64 processors";
+    const vqd::engine_handle h = vqd::thread_create(
+        [](uint64_t) {
+            cpu_set_t set;
+            sched_getaffinity(0, sizeof(set), &set);
+            return uint32_t(CPU_COUNT(&set));
+        },
+        0, "affinity", foreign, vqd::kThreadPriorityNormal, 0);
+    EXPECT_EQ(vqd::thread_join(h), uint32_t(process_cpus));
+}
+
+TEST_F(Threads, PrioritiesAreRecordedAndStaleHandlesRefused) {
+    vqd::engine_handle gate = vqd::semaphore_create(0);
+    const vqd::engine_handle h =
+        vqd::thread_create([](uint64_t g) { return vqd::semaphore_wait(vqd::engine_handle(g)); }, gate, "prio",
+                           vqd::kThreadAnyProcessor, vqd::kThreadPriorityAboveNormal, 0);
+    EXPECT_EQ(vqd::thread_get_priority(h), vqd::kThreadPriorityAboveNormal);
+    EXPECT_TRUE(vqd::thread_set_priority(h, vqd::kThreadPriorityHighest));
+    EXPECT_EQ(vqd::thread_get_priority(h), vqd::kThreadPriorityHighest);
+    EXPECT_FALSE(vqd::thread_set_priority(gate, 0));  // a semaphore is not a thread
+    EXPECT_EQ(vqd::thread_get_priority(gate), -1);
+    vqd::semaphore_signal(gate);
+    vqd::thread_join(h);
+    EXPECT_FALSE(vqd::thread_set_priority(h, 0));
+    vqd::semaphore_destroy(gate);
+}
+
+TEST(ThreadTable, AttachCountsAndDetachFrees) {
+    std::thread t([] {
+        const uint32_t threads_before = vqd::g_library_context->thread_count;
+        EXPECT_EQ(vqd::thread_attach(), 0u);
+        const uint32_t index = vqd::t_thread_block.thread_index;
+        EXPECT_TRUE(index >= 1 && index <= 4096);
+        EXPECT_EQ(vqd::thread_attach(), 1u);
+        EXPECT_EQ(vqd::thread_current_index(), index);
+        EXPECT_EQ(vqd::thread_detach(), 1u);
+        EXPECT_EQ(vqd::thread_detach(), 0u);
+        EXPECT_EQ(vqd::t_thread_block.thread_index, 0u);
+        EXPECT_EQ(vqd::thread_detach(), vqd::kLibraryContextFail);
+        EXPECT_EQ(vqd::g_library_context->thread_count, threads_before);
+        // An unregistered thread gets its index on first use.
+        EXPECT_NE(vqd::thread_current_index(), 0u);
+        EXPECT_EQ(vqd::thread_detach(), 0u);
+    });
+    t.join();
+}
+
+TEST(Semaphore, ReleaseCountTryWaitAndMaximum) {
+    ASSERT_EQ(vqd::handle_table_init(16), 0u);
+    const vqd::engine_handle s = vqd::semaphore_create(1);
+    EXPECT_EQ(vqd::semaphore_try_wait(s), vqd::kWaitSignalled);
+    EXPECT_EQ(vqd::semaphore_try_wait(s), vqd::kWaitTimedOut);
+    EXPECT_EQ(vqd::semaphore_signal_count(s, 3), 1u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(vqd::semaphore_wait(s), vqd::kWaitSignalled);
+    EXPECT_EQ(vqd::semaphore_try_wait(s), vqd::kWaitTimedOut);
+    EXPECT_EQ(vqd::semaphore_signal_count(s, vqd::kSemaphoreMaxCount), 1u);
+    EXPECT_EQ(vqd::semaphore_signal(s), 0u);  // past the maximum: refused, count unchanged
+    vqd::semaphore_destroy(s);
+    EXPECT_EQ(vqd::semaphore_wait(s), vqd::kWaitFailed);
+    EXPECT_EQ(vqd::semaphore_try_wait(s), vqd::kWaitFailed);
+    vqd::handle_table_release();
+}
+
+}  // namespace
