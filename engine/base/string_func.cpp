@@ -5,6 +5,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/base/format.h"
+#include "engine/base/number_parse.h"
+#include "engine/base/text_encoding.h"
+#include "engine/base/utf8_check.h"
 #include "engine/base/wildcard.h"
 
 namespace vqd {
@@ -85,6 +89,87 @@ int filename_wildcard_compare_b(const char* name, const char* pattern) {
 }
 int wfilename_wildcard_compare_b(const char16_t* name, const char16_t* pattern) {
     return wfilename_wildcard_compare(name, pattern);
+}
+
+double str_to_double_end_b(const char* text, const char** end) { return str_to_double_end(text, end); }
+double wstr_to_double_end_b(const char16_t* text, const char16_t** end) { return wstr_to_double_end(text, end); }
+float str_to_float_end(const char* text, const char** end) { return static_cast<float>(str_to_double_end(text, end)); }
+float wstr_to_float_end(const char16_t* text, const char16_t** end) {
+    return static_cast<float>(wstr_to_double_end(text, end));
+}
+
+int64_t parse_int64(const char* text, uint64_t base, const char** end) { return str_to_int64_base(text, end, base); }
+int64_t wparse_int64(const char16_t* text, uint64_t base, const char16_t** end) {
+    return wstr_to_int64_base(text, end, base);
+}
+int32_t parse_int(const char* text, uint32_t base, const char** end) { return str_to_int_base(text, end, base); }
+int32_t wparse_int(const char16_t* text, uint32_t base, const char16_t** end) { return wstr_to_int_base(text, end, base); }
+uint64_t parse_uint64(const char* text, uint64_t base, const char** end) { return str_to_uint64_base(text, end, base); }
+uint64_t wparse_uint64(const char16_t* text, uint64_t base, const char16_t** end) {
+    return wstr_to_uint64_base(text, end, base);
+}
+uint32_t parse_uint(const char* text, uint32_t base, const char** end) { return str_to_uint_base(text, end, base); }
+uint32_t wparse_uint(const char16_t* text, uint32_t base, const char16_t** end) {
+    return wstr_to_uint_base(text, end, base);
+}
+
+namespace {
+
+// The format itself when it reads as UTF-8, else its conversion from Shift-JIS into work.
+const char* utf8_format(char (&work)[kFormatUtf8WorkSize], const char* format) {
+    if (IsValidUtf8(format)) return format;
+    std::memset(work, 0, sizeof work);
+    sjis_to_utf8(work, kFormatUtf8WorkSize, format);
+    return work;
+}
+
+}  // namespace
+
+int32_t vscprintf(const char* format, va_list args) { return format_count(nullptr, 0, format, args); }
+int32_t vscwprintf(const char16_t* format, va_list args) { return wformat_count(nullptr, 0, format, args); }
+
+int32_t vscprintf_utf8(const char* format, va_list args) {
+    char work[kFormatUtf8WorkSize];
+    return format_count_utf8(nullptr, 0, utf8_format(work, format), args);
+}
+
+int32_t vsnprintf(char* buffer, int32_t size, const char* format, va_list args) {
+    if (size <= 0) return 0;
+    const int32_t n = format_bounded(buffer, size - 1, format, args);
+    buffer[n] = '\0';
+    return n;
+}
+
+int32_t vsnprintf_b(char* buffer, int32_t size, const char* format, va_list args) {
+    return vsnprintf(buffer, size, format, args);
+}
+
+int32_t vsnprintf_utf8(char* buffer, int32_t size, const char* format, va_list args) {
+    if (size <= 0) return 0;
+    char work[kFormatUtf8WorkSize];
+    const int32_t n = format_bounded_utf8(buffer, size - 1, utf8_format(work, format), args);
+    buffer[n] = '\0';
+    return n;
+}
+
+int32_t vsnwprintf(char16_t* buffer, int32_t size, const char16_t* format, va_list args) {
+    if (size <= 0) return 0;
+    const int32_t n = wformat_bounded(buffer, size - 1, format, args);
+    buffer[n] = 0;
+    return n;
+}
+
+int32_t vsnwprintf_bytes(char16_t* buffer, int32_t size, const char16_t* format, va_list args) {
+    if (size < 2) return 0;  // a half of 0, or a negative size, writes nothing
+    return vsnwprintf(buffer, size / 2, format, args);
+}
+
+int32_t vsprintf_room(char* buffer, int32_t room, const char* format, va_list args) {
+    return format_unbounded(buffer, room, format, args);
+}
+
+int32_t vswprintf_room(char16_t* buffer, int32_t room, const char16_t* format, va_list args) {
+    return wformat_unbounded(buffer, room, format, args);
 }
 
 }  // namespace vqd

@@ -1,7 +1,10 @@
 #include "engine/base/string_func.h"
 
+#include "engine/base/number_parse.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -78,6 +81,93 @@ TEST(StrReverse, ReversesBytesAndUnits) {
         vqd::wstr_reverse(wide.data());
         EXPECT_EQ(wide, std::u16string(want.begin(), want.end()));
     }
+}
+
+}  // namespace
+
+namespace {
+
+int32_t call_vsnprintf(char* buffer, int32_t size, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int32_t n = vqd::vsnprintf(buffer, size, format, args);
+    va_end(args);
+    return n;
+}
+
+int32_t call_vsnwprintf_bytes(char16_t* buffer, int32_t size, const char16_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int32_t n = vqd::vsnwprintf_bytes(buffer, size, format, args);
+    va_end(args);
+    return n;
+}
+
+int32_t call_vscprintf_utf8(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int32_t n = vqd::vscprintf_utf8(format, args);
+    va_end(args);
+    return n;
+}
+
+int32_t call_vsnprintf_utf8(char* buffer, int32_t size, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int32_t n = vqd::vsnprintf_utf8(buffer, size, format, args);
+    va_end(args);
+    return n;
+}
+
+template <size_t N>
+int32_t call_vsprintf(char (&buffer)[N], const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int32_t n = vqd::vsprintf(buffer, format, args);
+    va_end(args);
+    return n;
+}
+
+TEST(FormatEntries, BoundedFormsCutAndTerminate) {
+    char buffer[8] = "xxxxxxx";
+    EXPECT_EQ(call_vsnprintf(buffer, 1, "abc"), 0);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(buffer[1], 'x');
+    EXPECT_EQ(call_vsnprintf(buffer, 0, "abc"), 0);
+    EXPECT_EQ(call_vsnprintf(buffer, 4, "%s-%d", "ab", 42), 3);
+    EXPECT_STREQ(buffer, "ab-");
+    char16_t wide[4] = {u'y', u'y', u'y', 0};
+    EXPECT_EQ(call_vsnwprintf_bytes(wide, 1, u"abc"), 0);
+    EXPECT_EQ(wide[0], u'y');  // a half of 0 writes nothing
+    EXPECT_EQ(call_vsnwprintf_bytes(wide, 6, u"abc"), 2);
+    EXPECT_EQ(std::u16string(wide), u"ab");
+    char small[4];
+    EXPECT_EQ(call_vsprintf(small, "%d", 123456), 3);
+    EXPECT_STREQ(small, "123");
+}
+
+TEST(FormatEntries, Utf8FormsConvertAShiftJisFormat) {
+    // 0x82 0xA0 is Shift-JIS for U+3042: three bytes once converted.
+    EXPECT_EQ(call_vscprintf_utf8("\x82\xA0%d", 7), 4);
+    char out[16];
+    EXPECT_EQ(call_vsnprintf_utf8(out, 16, "\x82\xA0%d", 7), 4);
+    EXPECT_STREQ(out, "\xE3\x81\x82" "7");
+    EXPECT_EQ(call_vsnprintf_utf8(out, 16, "\xE3\x81\x82%d", 7), 4);  // already UTF-8
+    EXPECT_STREQ(out, "\xE3\x81\x82" "7");
+}
+
+TEST(NumberEntries, ForwardWithTheirOwnArgumentOrder) {
+    const char* text = "0x1F!";
+    const char* end = nullptr;
+    EXPECT_EQ(vqd::parse_int(text, 0, &end), 31);
+    EXPECT_EQ(end, text + 4);
+    const char* end2 = nullptr;
+    EXPECT_EQ(vqd::str_to_int_base(text, &end2, 0), 31);
+    EXPECT_EQ(end2, end);
+    EXPECT_EQ(vqd::parse_uint64("ff", 16, nullptr), 255u);
+    EXPECT_EQ(vqd::parse_int64("-12", 10, nullptr), -12);
+    EXPECT_EQ(vqd::wparse_uint(u"17", 8, nullptr), 15u);
+    EXPECT_EQ(vqd::str_to_float_end("0.5", nullptr), 0.5f);
 }
 
 }  // namespace
