@@ -1,0 +1,199 @@
+#include "engine/system/job.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "engine/base/library_context.h"
+#include "engine/system/handle.h"
+#include "engine/system/thread_block.h"
+
+namespace {
+
+class Jobs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(vqd::handle_table_init(1024), 0u);
+        ASSERT_EQ(vqd::job_system_start(), 0u);
+    }
+    void TearDown() override {
+        vqd::job_frame_end();
+        vqd::job_system_stop();
+        EXPECT_EQ(vqd::g_library_context->handle_free_count, 1024u);  // threads and semaphore gone
+        vqd::handle_table_release();
+    }
+};
+
+// Submits n jobs as one batch, each adding one to its own cell; returns the ticket.
+uint32_t submit_counting_batch(std::atomic<int>* cells, uint32_t n) {
+    uint32_t ticket = 0;
+    vqd::csl_job::function_t* slots = vqd::job_alloc_slots(&ticket, n);
+    if (slots == nullptr) return 0;
+    for (uint32_t i = 0; i < n; ++i) slots[i] = [cell = &cells[i]] { cell->fetch_add(1); };
+    vqd::job_wake_batch(ticket);
+    return ticket;
+}
+
+TEST_F(Jobs, SingleJobRunsOnAWorkerAndItsTicketCompletes) {
+    std::atomic<uint32_t> worker{99};
+    uint32_t ticket = 0;
+    vqd::csl_job::function_t* slot = vqd::job_alloc_slot(&ticket);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(ticket, 0x00010000u);  // generation 0, one job, slot 0
+    *slot = [&worker] { worker.store(vqd::t_thread_block.worker_number); };
+    vqd::job_add_pending_wake();
+    vqd::job_wait_batch(ticket);
+    EXPECT_EQ(vqd::job_batch_done(ticket), 1u);
+    EXPECT_LE(worker.load(), 6u);  // a worker (1-6), or the waiting main thread (0) that helped
+}
+
+TEST_F(Jobs, BatchOf255RunsEveryJobOnce) {
+    std::vector<std::atomic<int>> cells(255);
+    const uint32_t ticket = submit_counting_batch(cells.data(), 255);
+    ASSERT_NE(ticket, 0u);
+    EXPECT_EQ((ticket >> 16) & 0xFF, 255u);
+    vqd::job_wait_batch(ticket);
+    for (auto& c : cells) EXPECT_EQ(c.load(), 1);
+    uint32_t refused = 0;
+    EXPECT_EQ(vqd::job_alloc_slots(&refused, 256), nullptr);  // more than a ticket can name
+    EXPECT_EQ(vqd::job_alloc_slots(&refused, 0), nullptr);
+}
+
+TEST_F(Jobs, TicketOfAnEndedFrameReadsAsDone) {
+    std::vector<std::atomic<int>> cells(10);
+    const uint32_t ticket = submit_counting_batch(cells.data(), 10);
+    vqd::job_frame_end();
+    EXPECT_EQ(vqd::job_batch_done(ticket), 1u);
+    vqd::job_wait_batch(ticket);  // returns at once
+    // A new batch of the new frame reuses slot 0 under generation 1.
+    const uint32_t next = submit_counting_batch(cells.data(), 1);
+    EXPECT_EQ(next, 0x01010000u);
+    vqd::job_wait_batch(next);
+    EXPECT_EQ(cells[0].load(), 2);
+}
+
+TEST_F(Jobs, GenerationWrapsFrom255To1) {
+    auto generation_of_next_job = [] {
+        uint32_t ticket = 0;
+        *vqd::job_alloc_slot(&ticket) = [] {};
+        vqd::job_add_pending_wake();
+        vqd::job_wait_batch(ticket);
+        return ticket >> 24;
+    };
+    EXPECT_EQ(generation_of_next_job(), 0u);
+    for (int i = 0; i < 255; ++i) vqd::job_frame_end();
+    EXPECT_EQ(generation_of_next_job(), 255u);
+    vqd::job_frame_end();
+    EXPECT_EQ(generation_of_next_job(), 1u);
+}
+
+TEST_F(Jobs, FullSlotTableRefusesWithoutHanging) {
+    std::vector<std::atomic<int>> cells(vqd::csl_job::kCapacity);
+    std::vector<uint32_t> tickets;
+    // 32 batches of 255 and one of 32 fill the 8,192 slots exactly.
+    for (uint32_t first = 0; first < 8160; first += 255) tickets.push_back(submit_counting_batch(&cells[first], 255));
+    tickets.push_back(submit_counting_batch(&cells[8160], 32));
+    for (uint32_t t : tickets) ASSERT_NE(t, 0u);
+    uint32_t ticket = 123;
+    EXPECT_EQ(vqd::job_alloc_slot(&ticket), nullptr);
+    EXPECT_EQ(ticket, 0u);
+    EXPECT_EQ(vqd::job_batch_done(ticket), 1u);
+    vqd::job_wait_all();
+    int ran = 0;
+    for (auto& c : cells) ran += c.load();
+    EXPECT_EQ(ran, int(vqd::csl_job::kCapacity));
+}
+
+TEST_F(Jobs, FullFunctorArenaRefusesTheFunctorButTheSlotCompletes) {
+    struct big {
+        unsigned char bytes[4096];
+    };
+    std::atomic<int> ran{0};
+    constexpr uint32_t kObject = (sizeof(vqd::cfunctor_object<big>) + 15) & ~15u;
+    const uint32_t want = vqd::csl_job::kArenaBytes / kObject;
+    uint32_t last = 0;
+    for (uint32_t i = 0; i < want + 3; ++i) {
+        big payload{};
+        payload.bytes[0] = 1;
+        std::atomic<int>* counter = &ran;
+        *vqd::job_alloc_slot(&last) = [payload, counter] { counter->fetch_add(payload.bytes[0]); };
+        vqd::job_add_pending_wake();
+    }
+    vqd::job_wait_all();
+    EXPECT_EQ(ran.load(), int(want));
+    EXPECT_EQ(vqd::job_batch_done(last), 1u);
+}
+
+TEST_F(Jobs, BarrierHoldsLaterJobsUntilEarlierOnesFinish) {
+    constexpr int kBefore = 24;
+    std::atomic<int> finished{0};
+    std::atomic<int> seen_after_barrier{-1};
+    for (int i = 0; i < kBefore; ++i) {
+        uint32_t t = 0;
+        *vqd::job_alloc_slot(&t) = [&finished] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            finished.fetch_add(1);
+        };
+        vqd::job_add_pending_wake();
+    }
+    vqd::job_barrier();
+    uint32_t after = 0;
+    *vqd::job_alloc_slot(&after) = [&] { seen_after_barrier.store(finished.load()); };
+    vqd::job_add_pending_wake();
+    vqd::job_wait_all();  // spins without running jobs
+    EXPECT_EQ(seen_after_barrier.load(), kBefore);
+}
+
+// Four submitters push batches for several frames while they and the workers run them; every job runs
+// exactly once.
+TEST_F(Jobs, ManySubmittersOverManyFrames) {
+    constexpr int kSubmitters = 4;
+    constexpr int kFrames = 20;
+    constexpr uint32_t kPerSubmitter = 2000;  // 8,000 of the 8,192 slots per frame
+    std::vector<std::atomic<int>> cells(kSubmitters * kPerSubmitter);
+    for (int frame = 0; frame < kFrames; ++frame) {
+        std::vector<std::thread> submitters;
+        for (int s = 0; s < kSubmitters; ++s) {
+            submitters.emplace_back([&cells, s, frame] {
+                std::atomic<int>* mine = &cells[s * kPerSubmitter];
+                std::vector<uint32_t> tickets;
+                for (uint32_t done = 0; done < kPerSubmitter;) {
+                    const uint32_t n = std::min<uint32_t>(1 + (done * 7 + frame) % 100, kPerSubmitter - done);
+                    const uint32_t ticket = submit_counting_batch(mine + done, n);
+                    ASSERT_NE(ticket, 0u);
+                    tickets.push_back(ticket);
+                    done += n;
+                    if (tickets.size() % 3 == 0) vqd::job_wait_batch(tickets[tickets.size() / 2]);
+                }
+                for (uint32_t t : tickets) {
+                    vqd::job_wait_batch(t);
+                    EXPECT_EQ(vqd::job_batch_done(t), 1u);
+                }
+            });
+        }
+        for (auto& t : submitters) t.join();
+        vqd::job_frame_end();
+        for (auto& c : cells) ASSERT_EQ(c.load(), frame + 1);
+    }
+}
+
+TEST(JobSystem, StartsAndStopsRepeatedly) {
+    ASSERT_EQ(vqd::handle_table_init(64), 0u);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(vqd::job_system_start(), 0u);
+        std::atomic<int> ran{0};
+        uint32_t t = 0;
+        *vqd::job_alloc_slot(&t) = [&ran] { ran.fetch_add(1); };
+        vqd::job_add_pending_wake();
+        vqd::job_wait_batch(t);
+        EXPECT_EQ(ran.load(), 1);
+        vqd::job_system_stop();
+    }
+    EXPECT_EQ(vqd::g_library_context->handle_free_count, 64u);
+    vqd::handle_table_release();
+}
+
+}  // namespace
