@@ -11,6 +11,10 @@
 #include "engine/base/utf8_check.h"
 #include "engine/base/wildcard.h"
 
+// The aligned block loads below may read up to 15 bytes past the terminator, never past the page
+// that holds it; the sanitizers cannot know that, so these functions are not instrumented.
+#define ZELK_BLOCK_READS __attribute__((no_sanitize_address, no_sanitize_thread))
+
 namespace vqd {
 
 namespace {
@@ -19,7 +23,7 @@ namespace {
 // blocks are converted with no branch per byte; blocks are 16-byte aligned so a load never leaves
 // the string's page, and the block holding the terminator (and the unaligned head) is finished
 // byte by byte so no store passes the terminator.
-char* shift_ascii_range(char* text, char first, char delta) {
+ZELK_BLOCK_READS char* shift_ascii_range(char* text, char first, char delta) {
     char* p = text;
     auto scalar_step = [&](char* q) { *q = static_cast<char>(static_cast<unsigned char>(*q - first) < 26 ? *q + delta : *q); };
 #if defined(__SSE2__)

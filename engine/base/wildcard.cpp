@@ -8,6 +8,10 @@
 
 #include "engine/base/string_func.h"
 
+// The aligned block loads below may read up to 15 bytes past the terminator, never past the page
+// that holds it; the sanitizers cannot know that, so these functions are not instrumented.
+#define ZELK_BLOCK_READS __attribute__((no_sanitize_address, no_sanitize_thread))
+
 namespace vqd {
 
 namespace {
@@ -165,7 +169,7 @@ int wfilename_wildcard_compare(const char16_t* name, const char16_t* pattern) {
 const char* str_rfind(const char* text, const char* sub) { return rfind(text, sub); }
 const char16_t* wstr_rfind(const char16_t* text, const char16_t* sub) { return rfind(text, sub); }
 
-char* str_replace_char(char* text, char find, char replacement) {
+ZELK_BLOCK_READS char* str_replace_char(char* text, char find, char replacement) {
     if (find == '\0') return text;
     if (replacement == '\0') {
         // The first occurrence becomes the terminator; nothing behind it is part of the text.
