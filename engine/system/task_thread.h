@@ -1,0 +1,43 @@
+// The task threads: a small pool for fork-join loops beside the job system. A caller hands one loop
+// function and an item count to every participant and takes part itself (participant 0), or hands a
+// single call to one thread and collects it later. Dispatches are serialised by a busy flag: a second
+// one while one runs is run inline on its caller.
+#pragma once
+
+#include <cstdint>
+
+namespace vqd {
+
+using mt_loop_fn = void (*)(uint32_t participant, void* context, uint32_t item);
+using mt_async_fn = void (*)(void* argument);
+
+constexpr uint32_t kMaxTaskParticipants = 8;
+
+enum mt_task_mode : uint32_t {
+    kTaskModeLoop = 0,
+    kTaskModeStop = 1,
+    kTaskModeSingle = 2,
+};
+
+// Participants = wanted capped at 8, or 2 when wanted is 0 or negative. With one participant starts
+// nothing and returns 1; else starts participants - 1 threads "mt_task_thread(%d)" and returns 0
+// (0x80004005 when a thread or semaphore cannot be had; nothing is left running then).
+uint32_t mt_task_start(int32_t wanted);
+// Stops and joins the threads, destroys the semaphores and clears the state.
+void mt_task_stop();
+uint32_t mt_task_count();
+
+// Runs function(argument) on one task thread and returns 0; returns 1 after calling it at once on the
+// caller when a dispatch is already running or there is no task thread.
+uint32_t mt_run_async(mt_async_fn function, void* argument);
+// Collects a call that mt_run_async returned 0 for; nothing for any other result.
+void mt_wait_async(uint32_t run_result);
+// Hands the mode to every task thread; in loop mode the caller takes part as participant 0. Returns
+// when every thread has signalled done.
+void mt_task_dispatch(uint32_t mode);
+
+// Calls function(participant, context, i) once for every i below count, spread over the task threads
+// and the caller. 1 when the loop ran on the calling thread alone, 0 when it ran on the task threads.
+uint32_t mt_parallel_for(mt_loop_fn function, void* context, uint32_t count);
+
+}  // namespace vqd

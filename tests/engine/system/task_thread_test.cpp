@@ -1,0 +1,143 @@
+#include "engine/system/task_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "engine/base/library_context.h"
+#include "engine/system/handle.h"
+#include "engine/system/thread_block.h"
+
+namespace {
+
+class TaskThreads : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(vqd::handle_table_init(256), 0u); }
+    void TearDown() override {
+        vqd::mt_task_stop();
+        EXPECT_EQ(vqd::g_library_context->handle_free_count, 256u);
+        vqd::handle_table_release();
+    }
+    static uint32_t handles_in_use() { return 256 - vqd::g_library_context->handle_free_count; }
+};
+
+struct LoopRecord {
+    std::vector<std::atomic<int>> hits;
+    std::atomic<uint32_t> participants_seen{0};  // bit per participant
+    std::atomic<int> bad_worker{0};
+    explicit LoopRecord(uint32_t n) : hits(n) {}
+};
+
+void record_item(uint32_t participant, void* context, uint32_t item) {
+    auto* r = static_cast<LoopRecord*>(context);
+    r->hits[item].fetch_add(1);
+    r->participants_seen.fetch_or(1u << participant);
+    const uint32_t w = vqd::t_thread_block.worker_number;
+    if (participant != 0 && w != participant + 6) r->bad_worker.fetch_add(1);
+}
+
+TEST_F(TaskThreads, ParticipantCounts) {
+    struct Case {
+        int32_t wanted;
+        uint32_t count;
+        uint32_t result;
+        uint32_t threads;
+    };
+    constexpr Case kCases[] = {{20, 8, 0, 7}, {4, 4, 0, 3}, {0, 2, 0, 1}, {-3, 2, 0, 1}, {1, 1, 1, 0}};
+    for (const Case& c : kCases) {
+        EXPECT_EQ(vqd::mt_task_start(c.wanted), c.result) << c.wanted;
+        EXPECT_EQ(vqd::mt_task_count(), c.count) << c.wanted;
+        // Each thread holds a handle; two semaphores come with any thread.
+        EXPECT_EQ(handles_in_use(), c.threads == 0 ? 0 : c.threads + 2) << c.wanted;
+        vqd::mt_task_stop();
+        EXPECT_EQ(vqd::mt_task_count(), 0u);
+        EXPECT_EQ(handles_in_use(), 0u);
+    }
+}
+
+TEST_F(TaskThreads, ParallelForRunsEveryItemOnceOnTheThreads) {
+    ASSERT_EQ(vqd::mt_task_start(4), 0u);
+    LoopRecord r(10000);
+    EXPECT_EQ(vqd::mt_parallel_for(record_item, &r, 10000), 0u);
+    for (auto& h : r.hits) ASSERT_EQ(h.load(), 1);
+    EXPECT_EQ(r.participants_seen.load() & ~0xFu, 0u);
+    EXPECT_EQ(r.bad_worker.load(), 0);
+}
+
+TEST_F(TaskThreads, SmallLoopsAndASingleParticipantRunInline) {
+    ASSERT_EQ(vqd::mt_task_start(4), 0u);
+    LoopRecord one(1);
+    EXPECT_EQ(vqd::mt_parallel_for(record_item, &one, 1), 1u);
+    EXPECT_EQ(one.participants_seen.load(), 1u);
+    vqd::mt_task_stop();
+
+    ASSERT_EQ(vqd::mt_task_start(1), 1u);
+    LoopRecord r(100);
+    EXPECT_EQ(vqd::mt_parallel_for(record_item, &r, 100), 1u);
+    EXPECT_EQ(r.participants_seen.load(), 1u);  // participant 0 only
+    for (auto& h : r.hits) EXPECT_EQ(h.load(), 1);
+    int calls = 0;
+    EXPECT_EQ(vqd::mt_run_async([](void* c) { ++*static_cast<int*>(c); }, &calls), 1u);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(TaskThreads, RunAsyncUsesOneThreadAndRunsInlineWhileALoopRuns) {
+    ASSERT_EQ(vqd::mt_task_start(3), 0u);
+    std::atomic<uint32_t> worker{0};
+    const uint32_t r = vqd::mt_run_async(
+        [](void* w) { static_cast<std::atomic<uint32_t>*>(w)->store(vqd::t_thread_block.worker_number); }, &worker);
+    EXPECT_EQ(r, 0u);
+    vqd::mt_wait_async(r);
+    EXPECT_TRUE(worker.load() == 7 || worker.load() == 8) << worker.load();
+
+    // Inside a running loop the busy flag is set: run_async calls at once and returns 1.
+    struct Inner {
+        std::atomic<int> inline_runs{0};
+        std::atomic<int> results_not_one{0};
+    } inner;
+    vqd::mt_parallel_for(
+        [](uint32_t, void* c, uint32_t) {
+            auto* in = static_cast<Inner*>(c);
+            const uint32_t res = vqd::mt_run_async([](void* x) { static_cast<Inner*>(x)->inline_runs.fetch_add(1); }, in);
+            if (res != 1) in->results_not_one.fetch_add(1);
+            vqd::mt_wait_async(res);  // does nothing for 1
+        },
+        &inner, 50);
+    EXPECT_EQ(inner.inline_runs.load(), 50);
+    EXPECT_EQ(inner.results_not_one.load(), 0);
+    // The flag is free again afterwards.
+    LoopRecord after(64);
+    EXPECT_EQ(vqd::mt_parallel_for(record_item, &after, 64), 0u);
+}
+
+// Several threads dispatch loops and single calls at once: the busy flag makes the losers run inline,
+// and every item of every loop still runs exactly once.
+TEST_F(TaskThreads, ConcurrentDispatchersEachGetEveryItemOnce) {
+    ASSERT_EQ(vqd::mt_task_start(8), 0u);
+    constexpr int kCallers = 4;
+    constexpr int kRounds = 200;
+    std::atomic<int> errors{0};
+    std::atomic<int> async_runs{0};
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c) {
+        callers.emplace_back([&errors, &async_runs, c] {
+            for (int round = 0; round < kRounds; ++round) {
+                LoopRecord r(50 + (round * 13 + c) % 200);
+                vqd::mt_parallel_for(record_item, &r, uint32_t(r.hits.size()));
+                for (auto& h : r.hits)
+                    if (h.load() != 1) errors.fetch_add(1);
+                if (r.bad_worker.load() != 0) errors.fetch_add(1);
+                const uint32_t res =
+                    vqd::mt_run_async([](void* a) { static_cast<std::atomic<int>*>(a)->fetch_add(1); }, &async_runs);
+                vqd::mt_wait_async(res);
+            }
+        });
+    }
+    for (auto& t : callers) t.join();
+    EXPECT_EQ(errors.load(), 0);
+    EXPECT_EQ(async_runs.load(), kCallers * kRounds);
+}
+
+}  // namespace
