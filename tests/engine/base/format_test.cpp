@@ -344,3 +344,31 @@ TEST(Format, AgreesWithTheCLibraryOnCommonDirectives) {
 }
 
 }  // namespace
+
+namespace {
+
+// The UTF-8 forms take a Shift-JIS format or '%s' text as Shift-JIS and convert it; UTF-8 passes as is.
+TEST(FormatUtf8, ConvertsShiftJisFormatsAndStrings) {
+    char buffer[64];
+    EXPECT_EQ(vqd::snprintf_utf8(buffer, 64, "%s|%s", "\x82\xA0", "\xE3\x81\x84"), 7);
+    EXPECT_STREQ(buffer, "\xE3\x81\x82|\xE3\x81\x84");
+    EXPECT_EQ(vqd::snprintf_utf8(buffer, 64, "\x82\xA0%d", 5), 4);
+    EXPECT_STREQ(buffer, "\xE3\x81\x82" "5");
+    EXPECT_EQ(vqd::snprintf_utf8(buffer, 64, "%5s|", "\xB1"), 6);  // half-width katakana alone reads as UTF-8
+    EXPECT_EQ(vqd::snprintf_utf8(buffer, 64, "%5s|", "\x82\xA0"), 6);
+    EXPECT_STREQ(buffer, "  \xE3\x81\x82|");
+    EXPECT_EQ(vqd::snprintf_utf8(buffer, 3, "%s", "\x82\xA0"), 2);  // cut inside the character
+    EXPECT_EQ(vqd::snprintf_utf8(buffer, 0, "%s", "x"), 0);
+    EXPECT_EQ(vqd::scprintf_utf8("%s%s", "\x82\xA0", "\x82\xA2"), 6);
+    EXPECT_EQ(vqd::scprintf("%s%s", "\x82\xA0", "\x82\xA2"), 4);
+    EXPECT_EQ(vqd::snprintf(buffer, 64, "%s", "\x82\xA0"), 2);  // the plain forms never convert
+}
+
+TEST(FormatUtf8, EnsureUtf8) {
+    char work[vqd::kFormatUtf8WorkSize];
+    const char* utf8 = "caf\xC3\xA9";
+    EXPECT_EQ(vqd::ensure_utf8(work, utf8), utf8);
+    EXPECT_STREQ(vqd::ensure_utf8(work, "\x82\xA0"), "\xE3\x81\x82");
+}
+
+}  // namespace
