@@ -1,11 +1,38 @@
-// Debug output: formatted text to the system debugger's output while the library context's debug flag
-// is set.
+// Debug output: formatted text written to the debugger output (standard error here) while the library
+// context's debug flag is set. Every form formats with the engine's formatter into a fixed stack
+// buffer (longer text is cut) and, except the raw form, converts the text to Shift-JIS first.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 namespace vqd {
 
-uint32_t debug_print(const char* format, ...);
+// Size of the buffers the forms format and convert into.
+constexpr int32_t kDebugPrintSize = 3072;
+constexpr int32_t kDebugSjisSize = 1024;
+constexpr int32_t kDebugRawSize = 1024;
+constexpr int32_t kDebugWideBytes = 2048;
+constexpr int32_t kDebugWideSjisSize = 1025;
+
+// A Shift-JIS or UTF-8 format; the text goes out through debug_printf_utf8.
+int32_t debug_print(const char* format, ...);
+int32_t debug_vprint(const char* format, va_list args);
+// A UTF-8 format; returns the length of the Shift-JIS conversion written.
+int32_t debug_printf_utf8(const char* format, ...);
+int32_t debug_vprintf_utf8(const char* format, va_list args);
+// Written as formatted, unconverted; returns the formatted length.
+int32_t debug_printf_raw(const char* format, ...);
+int32_t debug_vprintf_raw(const char* format, va_list args);
+// A wide format; returns the formatted length in characters.
+int32_t debug_wprintf(const char16_t* format, ...);
+int32_t debug_vwprintf(const char16_t* format, va_list args);
+
+// Sets the library context's debug flag (the output forms do nothing while it is 0).
+void debug_set_enabled(uint32_t flag);
+// Stores the calling thread's debug flag word and returns the old one; bit 0 silences the thread.
+uint32_t debug_set_thread_flags(uint32_t flags);
+
+constexpr uint32_t kDebugThreadSilent = 1;
 
 }  // namespace vqd
