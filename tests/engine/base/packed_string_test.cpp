@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/base/library_context.h"
+
 namespace {
 
 uint32_t block_length(uint64_t handle) {
@@ -72,6 +74,22 @@ TEST(PackedString, ReleasingTheNullHandleDoesNothing) {
     EXPECT_EQ(s.length(), 0u);
     s.release();
     EXPECT_EQ(s.handle, 0u);
+}
+
+void* refuse(size_t, size_t) { return nullptr; }
+
+TEST(PackedString, AFailedAllocationLeavesTheNullHandle) {
+    vqd::packed_string s;
+    s.create("old");
+    const vqd::packed_string old = s;
+    const vqd::mem_alloc_fn saved = vqd::g_library_context->cb_alloc;
+    vqd::g_library_context->cb_alloc = refuse;
+    s.create("new");
+    vqd::g_library_context->cb_alloc = saved;
+    EXPECT_EQ(s.handle, 0u);
+    EXPECT_EQ(s.text(), nullptr);
+    vqd::packed_string o = old;
+    o.release();
 }
 
 TEST(PackedWstring, HoldsUnitsAndATerminator) {

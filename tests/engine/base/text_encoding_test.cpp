@@ -71,7 +71,7 @@ TEST(SjisToUtf16, ConvertsEachKindOfByte) {
 TEST(SjisToUtf16, StopsAtTheRoomAndMeasuresNoLessThanItWrites) {
     EXPECT_EQ(sjis16("abcdef", 4), u"abc");
     EXPECT_EQ(sjis16("\x82\xA0\x82\xA2", 2), u"\u3042");
-    const char* texts[] = {"", "abc", "\x82\xA0x", "\x80" "A", "\xF0", "\xB1\xB2", "\x82", "\xFF\x82\xA0"};
+    const char* texts[] = {"", "abc", "\x82\xA0x", "\x80\x41", "\xF0", "\xB1\xB2", "\x82", "\xFF\x82\xA0"};
     for (const char* t : texts) {
         char16_t buf[64];
         const int written = vqd::sjis_to_utf16(buf, 64, t);
