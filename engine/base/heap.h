@@ -1,0 +1,141 @@
+// The game heap: one large block divided into fifteen memory categories, each a first-fit block heap
+// with address-ordered free lists, alignment padding and coalescing. The program-wide operator new and
+// delete route main-thread allocations into the category on top of the category stack.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/base/heap_category.h"
+
+namespace vqd {
+
+constexpr uint32_t kSubHeapCount = 5;            // index 0 is the category's main heap
+constexpr uint32_t kHeapRegionCount = 20;
+constexpr uint32_t kHeapCategoryStackSize = 256;
+constexpr uint32_t kHeapTrackingRecords = 65536;
+constexpr uint64_t kHeapGraphicsArea = 0x20000000;  // the first 512 MiB of a self-committed block
+constexpr uint32_t kHeapRegionSlack = 512;           // taken beyond each category's size
+constexpr uint32_t kHeapInUse = 0x80000000u;         // bit 31 of a block's size word
+constexpr uint32_t kHeapFail = 0x80004005;
+
+// The 64-byte header at the start of every block.
+struct heap_block {
+    heap_block* next_free;  // higher address
+    heap_block* prev_free;
+    heap_block* next;       // by address
+    heap_block* prev;
+    uint32_t size;          // bits 0-30 the bytes after the header, bit 31 in use
+    uint32_t padding;       // bytes between the header's end and the user pointer
+    uint8_t reserved[24];
+};
+static_assert(sizeof(heap_block) == 64, "block arithmetic counts on a 64-byte header");
+
+// One sub-heap. An emptied sub-heap has granularity 32 and no blocks.
+struct block_heap {
+    heap_block* first_block = nullptr;
+    char* end = nullptr;
+    uint32_t category = 0;
+    uint32_t index = 0;
+    uint64_t granularity = 32;
+    uint64_t mask = ~uint64_t(31);
+    heap_block* lowest_free = nullptr;
+    heap_block* highest_free = nullptr;
+    heap_block* block_list = nullptr;
+    uint32_t extra = 0;
+
+    // Empties the sub-heap: granularity 32, no blocks. Returns 0.
+    int reset();
+};
+
+struct heap_region {
+    uint32_t state = 0;  // 0 unused, 1 free, 2 taken
+    char* base = nullptr;
+    uint32_t size = 0;
+    heap_region* prev = nullptr;
+    heap_region* next = nullptr;
+};
+
+struct game_heap {
+    uint32_t current_category = 0;
+    uint32_t current_index = 0;
+    block_heap* current = &sub_heaps[0][0];
+    block_heap sub_heaps[kHeapCategoryCount][kSubHeapCount]{};
+    void* sub_heap_memory[kHeapCategoryCount][kSubHeapCount]{};
+    heap_region* category_region[kHeapCategoryCount]{};
+    void* block_base = nullptr;
+    heap_region regions[kHeapRegionCount]{};
+    heap_region* first_region = nullptr;
+    uint32_t allocate_from_top = 0;
+
+    constexpr game_heap() {}
+    game_heap(const game_heap&) = delete;
+    game_heap& operator=(const game_heap&) = delete;
+};
+
+struct heap_tracking_record {
+    uint64_t address;
+    uint32_t caller_tag;
+    char file[256];
+    uint32_t line;
+};
+
+struct heap_tracking_table {
+    heap_tracking_record* records = nullptr;
+    uint32_t cursor = 0;
+};
+
+struct heap_category_stack {
+    uint32_t entries[kHeapCategoryStackSize][2]{};
+    uint32_t top = 1;
+};
+
+// Bit 0 of bits is the top; its value is the game heap's allocate-from-top flag.
+struct bool_stack {
+    uint32_t bits = 0;
+    uint32_t depth = 0;
+};
+
+extern game_heap g_game_heap;
+extern heap_tracking_table g_heap_tracking_table;
+extern heap_category_stack g_heap_category_stack;
+extern bool_stack g_bool_stack;
+
+// ---- allocation entry points (null when there is no room)
+void* heap_alloc_any_thread(size_t size);
+void* heap_alloc_aligned_any_thread(size_t size, size_t alignment);
+void heap_free_any_thread(void* block);
+void heap_free(void* block);
+void* heap_alloc_tagged(size_t size, const char* file, int line);
+void* heap_alloc_aligned_tagged(size_t size, size_t alignment, const char* file, int line);
+void* heap_alloc_tagged_alt(size_t size, const char* file, int line);
+void* heap_alloc_aligned_tagged_alt(size_t size, size_t alignment, const char* file, int line);
+
+// ---- categories; push and pop return 0, or kHeapFail when refused (stack bounds, bad pair)
+uint32_t heap_push_category(int32_t category, int32_t sub_heap);
+uint32_t heap_pop_category();
+int32_t heap_current_category();
+int heap_can_allocate(size_t size);
+int heap_can_allocate_aligned(size_t size, size_t alignment);
+void heap_create_sub_heap(int32_t category, int32_t sub_heap, uint32_t size, uint32_t alignment, int from_top);
+void heap_destroy_sub_heap(int32_t category, int32_t sub_heap);
+void heap_set_category_granularity(uint32_t value, int32_t category, int32_t sub_heap);
+uint32_t heap_get_category_stat(int32_t category, int32_t sub_heap);
+uint32_t heap_block_size(const void* block);
+uint64_t heap_reserve_size();
+uint64_t heap_debug_size();
+
+// ---- start and stop; heap_init returns 0, or kHeapFail when it cannot build the heap
+uint32_t heap_init(void* memory, uint64_t size);
+void heap_shutdown();
+bool heap_is_initialised();
+// True when the address lies in the game heap's memory (what operator delete routes by).
+bool heap_contains(const void* address);
+void heap_create_tracking_table();
+void heap_release_tracking_table();
+
+// ---- allocate-from-top flag
+void bool_stack_push(int value);
+int bool_stack_pop();
+
+}  // namespace vqd

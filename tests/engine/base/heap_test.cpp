@@ -1,0 +1,429 @@
+#include "engine/base/heap.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "engine/base/library_context.h"
+
+namespace {
+
+using vqd::block_heap;
+using vqd::heap_block;
+
+block_heap& sub(int c, int i) { return vqd::g_game_heap.sub_heaps[c][i]; }
+
+int free_count(const block_heap& h) {
+    int n = 0;
+    for (heap_block* f = h.lowest_free; f != nullptr; f = f->next_free) ++n;
+    return n;
+}
+
+// Walks the block list: blocks follow each other without gaps, the free list holds exactly the free
+// blocks in address order, and no two free blocks touch (freeing always merges them).
+void check_heap(const block_heap& h) {
+    if (h.first_block == nullptr) return;
+    std::vector<heap_block*> frees;
+    heap_block* prev = nullptr;
+    for (heap_block* b = h.block_list; b != nullptr; b = b->next) {
+        ASSERT_EQ(b->prev, prev);
+        const bool is_free = (b->size & vqd::kHeapInUse) == 0;
+        if (prev != nullptr) {
+            ASSERT_EQ(reinterpret_cast<char*>(prev) + 64 + (prev->size & 0x7FFFFFFF), reinterpret_cast<char*>(b));
+            ASSERT_FALSE(is_free && (prev->size & vqd::kHeapInUse) == 0) << "two free blocks side by side";
+        }
+        if (is_free) frees.push_back(b);
+        ASSERT_LE(reinterpret_cast<char*>(b) + 64 + (b->size & 0x7FFFFFFF), h.end);
+        prev = b;
+    }
+    std::vector<heap_block*> listed;
+    for (heap_block* f = h.lowest_free; f != nullptr; f = f->next_free) listed.push_back(f);
+    ASSERT_EQ(listed, frees);
+    ASSERT_EQ(h.highest_free, frees.empty() ? nullptr : frees.back());
+}
+
+uint64_t this_thread_id() { return static_cast<uint64_t>(syscall(SYS_gettid)); }
+
+class GameHeap : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vqd::g_heap_category_stack.top = 1;
+        ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x2800), 0u);
+    }
+    void TearDown() override {
+        vqd::g_library_context->main_thread_id = 0;
+        while (vqd::g_heap_category_stack.top > 1) vqd::heap_pop_category();
+        vqd::heap_shutdown();
+        vqd::heap_release_tracking_table();
+    }
+    // A sub-heap of granularity 64 (header ends aligned: no padding) holding one free block.
+    block_heap& fresh_sub_heap(uint32_t size) {
+        vqd::heap_create_sub_heap(vqd::eHEAP_CATEGORY_MISSION, 1, size, 64, 0);
+        EXPECT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_MISSION, 1), 0u);
+        return sub(vqd::eHEAP_CATEGORY_MISSION, 1);
+    }
+};
+
+struct NameCase {
+    int index;
+    const char* want;
+};
+constexpr NameCase kNames[] = {{0, "NULL"}, {2, "INSTANCE"}, {8, "PHYSICS"}, {10, "2D"},
+                               {14, "TOOL"}, {15, "UNKNOWN"}, {-1, "UNKNOWN"}};
+
+TEST(HeapCategory, NamesEveryIndex) {
+    for (const NameCase& c : kNames) EXPECT_STREQ(vqd::heap_category_name(c.index), c.want) << c.index;
+}
+
+TEST(HeapCategory, ReserveAndDebugSizesCoverTheTable) {
+    EXPECT_EQ(vqd::heap_debug_size(), 0x10000000u);
+    EXPECT_EQ(vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x2800, 1453693696u);
+}
+
+TEST_F(GameHeap, EveryCategoryGetsItsMainHeap) {
+    const vqd::game_heap& g = vqd::g_game_heap;
+    for (uint32_t c = 0; c < vqd::kHeapCategoryCount; ++c) {
+        const block_heap& h = sub(c, 0);
+        ASSERT_NE(h.first_block, nullptr) << c;
+        EXPECT_EQ(h.category, c);
+        EXPECT_GE(h.granularity, 64u);
+        ASSERT_NE(g.category_region[c], nullptr);
+        EXPECT_EQ(g.category_region[c]->state, 2u);
+        EXPECT_EQ(g.category_region[c]->size, vqd::kHeapCategories[c].size + 512u);
+        EXPECT_EQ(free_count(h), 1);
+        EXPECT_TRUE(vqd::heap_contains(h.first_block));
+    }
+    EXPECT_EQ(vqd::heap_get_category_stat(vqd::eHEAP_CATEGORY_PHYSICS, 0), 64u);  // asked 32
+    EXPECT_EQ(vqd::heap_get_category_stat(vqd::eHEAP_CATEGORY_INSTANCE, 0), 128u);
+    EXPECT_NE(g.block_base, nullptr);
+    EXPECT_EQ(vqd::heap_init(nullptr, 4096), vqd::kHeapFail);  // already up
+}
+
+TEST_F(GameHeap, GranularityRoundsToAPowerOfTwoOfAtLeast64) {
+    struct Case { uint32_t value, want; };
+    for (Case c : {Case{100, 128}, Case{10, 64}, Case{64, 64}, Case{129, 256}}) {
+        vqd::heap_set_category_granularity(c.value, vqd::eHEAP_CATEGORY_SOUND, 2);
+        EXPECT_EQ(vqd::heap_get_category_stat(vqd::eHEAP_CATEGORY_SOUND, 2), c.want) << c.value;
+    }
+}
+
+TEST_F(GameHeap, FreeingThreeAdjacentBlocksFirstThirdSecondLeavesOneFreeBlock) {
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_STAGE, 0), 0u);
+    block_heap& h = sub(vqd::eHEAP_CATEGORY_STAGE, 0);
+    const uint32_t whole = h.lowest_free->size;
+    void* a = vqd::heap_alloc_any_thread(100);
+    void* b = vqd::heap_alloc_any_thread(300);
+    void* c = vqd::heap_alloc_any_thread(1000);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    vqd::heap_free(a);
+    check_heap(h);
+    vqd::heap_free(c);
+    check_heap(h);
+    EXPECT_EQ(free_count(h), 2);
+    vqd::heap_free(b);
+    check_heap(h);
+    ASSERT_EQ(free_count(h), 1);
+    EXPECT_EQ(h.lowest_free, h.first_block);
+    EXPECT_EQ(h.lowest_free->size, whole);
+}
+
+TEST_F(GameHeap, UserPointersFollowTheGranularityAndKnowTheirSize) {
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0), 0u);
+    void* p = vqd::heap_alloc_any_thread(100);
+    void* q = vqd::heap_alloc_aligned_any_thread(40, 256);
+    ASSERT_TRUE(p && q);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 128, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(q) % 256, 0u);
+    EXPECT_GE(vqd::heap_block_size(p), 104u);
+    EXPECT_LT(vqd::heap_block_size(p), 104u + 128u);
+    int local = 0;
+    EXPECT_EQ(vqd::heap_block_size(&local), 0u);
+    vqd::heap_free(p);
+    vqd::heap_free(p);  // already free: nothing happens
+    vqd::heap_free(q);
+    check_heap(sub(vqd::eHEAP_CATEGORY_CHARA, 0));
+    EXPECT_EQ(free_count(sub(vqd::eHEAP_CATEGORY_CHARA, 0)), 1);
+}
+
+TEST_F(GameHeap, AnExactFitIsTakenWholeAndASlightlyLargerBlockIsSkipped) {
+    block_heap& h = fresh_sub_heap(4096);
+    ASSERT_EQ(free_count(h), 1);
+    const uint32_t d = h.lowest_free->size;
+    // need = request + 4 rounded to 8; the header end is aligned, so the padding is 0.
+    const struct { uint32_t request; bool fits; } cases[] = {
+        {d - 4, true},       // need == d: whole block
+        {d - 4 - 8, false},  // 8 bytes spare: too little for another header
+        {d - 4 - 64, false}, // 64 bytes spare: still skipped
+        {d - 4 - 72, true},  // split
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vqd::heap_can_allocate(c.request), c.fits ? 1 : 0) << "request " << c.request;
+        void* p = vqd::heap_alloc_any_thread(c.request);
+        EXPECT_EQ(p != nullptr, c.fits) << "request " << c.request;
+        if (p != nullptr) {
+            if (c.request == d - 4) {
+                EXPECT_EQ(free_count(h), 0);
+            }
+            vqd::heap_free(p);
+        }
+        check_heap(h);
+    }
+}
+
+TEST_F(GameHeap, FromTheTopWhileTheFlagIsSetAndAlwaysForTheAltEntryPoints) {
+    block_heap& h = fresh_sub_heap(1 << 16);
+    void* bottom = vqd::heap_alloc_any_thread(200);
+    vqd::bool_stack_push(1);
+    EXPECT_EQ(vqd::g_game_heap.allocate_from_top, 1u);
+    void* top = vqd::heap_alloc_any_thread(200);
+    EXPECT_EQ(vqd::bool_stack_pop(), 0);
+    void* alt = vqd::heap_alloc_tagged_alt(200, "here.cpp", 12);
+    void* bottom2 = vqd::heap_alloc_any_thread(200);
+    ASSERT_TRUE(bottom && top && alt && bottom2);
+    EXPECT_LT(bottom, bottom2);
+    EXPECT_LT(bottom2, alt);
+    EXPECT_LT(alt, top);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(top) % 64, 0u);
+    EXPECT_LE(static_cast<char*>(top) + 200, h.end);
+    check_heap(h);
+    for (void* p : {top, bottom, alt, bottom2}) vqd::heap_free(p);
+    check_heap(h);
+    EXPECT_EQ(free_count(h), 1);
+}
+
+TEST_F(GameHeap, CanAllocateFollowsThePathInForce) {
+    block_heap& h = fresh_sub_heap(4096);
+    const uint32_t d = h.lowest_free->size;
+    const uint32_t request = d - 4 - 72;  // splits from the bottom; leaves no room for the top's carve
+    EXPECT_EQ(vqd::heap_can_allocate(request), 1);
+    vqd::bool_stack_push(1);
+    EXPECT_EQ(vqd::heap_can_allocate(request), 0);
+    EXPECT_EQ(vqd::heap_alloc_any_thread(request), nullptr);
+    vqd::bool_stack_pop();
+    void* p = vqd::heap_alloc_any_thread(request);
+    EXPECT_NE(p, nullptr);
+    vqd::heap_free(p);
+}
+
+TEST_F(GameHeap, SubHeapIsCarvedFromTheMainHeapAndGivenBack) {
+    block_heap& main_heap = sub(vqd::eHEAP_CATEGORY_MISSION, 0);
+    block_heap& h = fresh_sub_heap(8192);
+    void* memory = vqd::g_game_heap.sub_heap_memory[vqd::eHEAP_CATEGORY_MISSION][1];
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(vqd::heap_block_size(memory), 16384u + 4u + 4u);  // 2 x size, plus the extra word, to 8
+    void* p = vqd::heap_alloc_any_thread(500);
+    EXPECT_GE(p, static_cast<void*>(h.first_block));
+    EXPECT_LT(p, static_cast<void*>(h.end));
+    vqd::heap_destroy_sub_heap(vqd::eHEAP_CATEGORY_MISSION, 1);
+    EXPECT_EQ(h.first_block, nullptr);
+    EXPECT_EQ(h.granularity, 32u);
+    EXPECT_EQ(vqd::g_game_heap.sub_heap_memory[vqd::eHEAP_CATEGORY_MISSION][1], nullptr);
+    EXPECT_EQ(free_count(main_heap), 1);
+    check_heap(main_heap);
+    EXPECT_EQ(vqd::heap_alloc_any_thread(16), nullptr);  // (MISSION, 1) has no heap now
+}
+
+TEST_F(GameHeap, ASubHeapTooLargeForItsMainHeapStaysAbsent) {
+    vqd::heap_create_sub_heap(vqd::eHEAP_CATEGORY_NULL, 3, 4096, 128, 0);
+    EXPECT_EQ(vqd::g_game_heap.sub_heap_memory[0][3], nullptr);
+    EXPECT_EQ(sub(0, 3).first_block, nullptr);
+}
+
+TEST_F(GameHeap, CategoryStackRefusesOverflowUnderflowAndUnknownPairs) {
+    EXPECT_EQ(vqd::heap_pop_category(), vqd::kHeapFail);
+    EXPECT_EQ(vqd::heap_push_category(15, 0), vqd::kHeapFail);
+    EXPECT_EQ(vqd::heap_push_category(2, 5), vqd::kHeapFail);
+    EXPECT_EQ(vqd::heap_push_category(-1, 0), vqd::kHeapFail);
+    int pushed = 0;
+    while (vqd::heap_push_category(pushed % 2 ? 2 : 8, 0) == 0) ++pushed;
+    EXPECT_EQ(pushed, 254);  // entries 2 to 255
+    EXPECT_EQ(vqd::heap_current_category(), 2);
+    EXPECT_EQ(vqd::heap_pop_category(), 0u);
+    EXPECT_EQ(vqd::heap_current_category(), 8);
+    while (vqd::heap_pop_category() == 0) {}
+    EXPECT_EQ(vqd::g_heap_category_stack.top, 1u);
+    EXPECT_EQ(vqd::heap_current_category(), 0);
+}
+
+TEST_F(GameHeap, TrackingRecordsEveryAllocationAndWraps) {
+    vqd::heap_create_tracking_table();
+    ASSERT_NE(vqd::g_heap_tracking_table.records, nullptr);
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0), 0u);
+    void* p = vqd::heap_alloc_tagged(64, "loader.cpp", 321);
+    const vqd::heap_tracking_record& r = vqd::g_heap_tracking_table.records[0];
+    EXPECT_EQ(r.address, reinterpret_cast<uint64_t>(p));
+    EXPECT_STREQ(r.file, "loader.cpp");
+    EXPECT_EQ(r.line, 321u);
+    EXPECT_EQ(r.caller_tag, 0u);
+    void* q = vqd::heap_alloc_any_thread(64);
+    const vqd::heap_tracking_record& r1 = vqd::g_heap_tracking_table.records[1];
+    EXPECT_EQ(r1.address, reinterpret_cast<uint64_t>(q));
+    EXPECT_NE(r1.caller_tag, 0u);
+    EXPECT_STREQ(r1.file, "");
+    std::string long_name(400, 'x');
+    vqd::heap_free(vqd::heap_alloc_tagged(8, long_name.c_str(), 1));
+    EXPECT_EQ(std::strlen(vqd::g_heap_tracking_table.records[2].file), 255u);
+    vqd::heap_free(p);
+    vqd::heap_free(q);
+    for (uint32_t i = 3; i < vqd::kHeapTrackingRecords; ++i) vqd::heap_free(vqd::heap_alloc_any_thread(8));
+    EXPECT_EQ(vqd::g_heap_tracking_table.cursor, 0u);
+    EXPECT_EQ(vqd::heap_alloc_any_thread(size_t(1) << 31), nullptr);  // failed ones are recorded too
+    EXPECT_EQ(vqd::g_heap_tracking_table.records[0].address, 0u);
+    EXPECT_EQ(vqd::g_heap_tracking_table.cursor, 1u);
+}
+
+TEST_F(GameHeap, RandomAllocationsNeverOverlapAndAllMergeBack) {
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0), 0u);
+    block_heap& h = sub(vqd::eHEAP_CATEGORY_EFFECT, 0);
+    const uint32_t whole = h.lowest_free->size;
+    std::mt19937 rng(7);
+    struct Live { unsigned char* p; size_t n; unsigned char v; };
+    std::vector<Live> live;
+    for (int round = 0; round < 4000; ++round) {
+        if (live.empty() || rng() % 3 != 0) {
+            const size_t n = 1 + rng() % 3000;
+            const size_t align = (rng() % 4 == 0) ? size_t(512) : 0;
+            vqd::bool_stack_push(rng() % 2);
+            auto* p = static_cast<unsigned char*>(align ? vqd::heap_alloc_aligned_any_thread(n, align)
+                                                        : vqd::heap_alloc_any_thread(n));
+            vqd::bool_stack_pop();
+            ASSERT_NE(p, nullptr);
+            if (align) {
+                ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % align, 0u);
+            }
+            const unsigned char v = static_cast<unsigned char>(rng());
+            std::memset(p, v, n);
+            live.push_back({p, n, v});
+        } else {
+            const size_t k = rng() % live.size();
+            const Live l = live[k];
+            for (size_t i = 0; i < l.n; ++i) ASSERT_EQ(l.p[i], l.v) << "block overwritten";
+            vqd::heap_free(l.p);
+            live.erase(live.begin() + long(k));
+        }
+        if (round % 500 == 0) check_heap(h);
+    }
+    for (const Live& l : live) vqd::heap_free(l.p);
+    check_heap(h);
+    ASSERT_EQ(free_count(h), 1);
+    EXPECT_EQ(h.lowest_free->size, whole);
+}
+
+TEST_F(GameHeap, OperatorNewUsesTheHeapOnlyOnTheMainThread) {
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0), 0u);
+    int* off_main = new int(1);
+    EXPECT_FALSE(vqd::heap_contains(off_main));
+    vqd::g_library_context->main_thread_id = this_thread_id();
+    int* on_main = new int(2);
+    vqd::g_library_context->main_thread_id = 0;
+    EXPECT_TRUE(vqd::heap_contains(on_main));
+    EXPECT_GE(static_cast<void*>(on_main), static_cast<void*>(sub(vqd::eHEAP_CATEGORY_INSTANCE, 0).first_block));
+    delete off_main;
+    delete on_main;
+    EXPECT_EQ(free_count(sub(vqd::eHEAP_CATEGORY_INSTANCE, 0)), 1);
+}
+
+TEST_F(GameHeap, AGameHeapBlockDeletedOnAnotherThreadGoesBackToTheHeap) {
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_SOUND, 0), 0u);
+    vqd::g_library_context->main_thread_id = this_thread_id();
+    auto* block = new std::array<char, 700>();
+    vqd::g_library_context->main_thread_id = 0;
+    ASSERT_TRUE(vqd::heap_contains(block));
+    std::thread([block] { delete block; }).join();
+    EXPECT_EQ(free_count(sub(vqd::eHEAP_CATEGORY_SOUND, 0)), 1);
+    // And a C runtime block deleted on the main thread goes back to the C runtime.
+    auto* crt = new std::array<char, 700>();
+    vqd::g_library_context->main_thread_id = this_thread_id();
+    delete crt;
+    vqd::g_library_context->main_thread_id = 0;
+}
+
+TEST_F(GameHeap, ArrayFormsUseTheHeapFromAnyThread) {
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_2D, 0), 0u);
+    char* from_worker = nullptr;
+    std::thread([&] { from_worker = new char[300]; }).join();
+    EXPECT_TRUE(vqd::heap_contains(from_worker));
+    delete[] from_worker;
+    EXPECT_EQ(free_count(sub(vqd::eHEAP_CATEGORY_2D, 0)), 1);
+}
+
+TEST_F(GameHeap, ManyThreadsAllocateAndFreeUnderTheLock) {
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_READBUF, 0), 0u);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&failures, t] {
+            std::mt19937 rng(t);
+            std::vector<std::pair<unsigned char*, size_t>> mine;
+            for (int r = 0; r < 3000; ++r) {
+                if (mine.size() < 20 && rng() % 2) {
+                    const size_t n = 1 + rng() % 2000;
+                    auto* p = static_cast<unsigned char*>(vqd::heap_alloc_any_thread(n));
+                    if (p == nullptr) { failures++; continue; }
+                    std::memset(p, t + 1, n);
+                    mine.emplace_back(p, n);
+                } else if (!mine.empty()) {
+                    auto [p, n] = mine.back();
+                    mine.pop_back();
+                    for (size_t i = 0; i < n; ++i)
+                        if (p[i] != t + 1) { failures++; break; }
+                    delete[] p;
+                }
+            }
+            for (auto [p, n] : mine) vqd::heap_free_any_thread(p);
+        });
+    }
+    for (int r = 0; r < 2000; ++r) {  // the main thread moves the category stack meanwhile
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_READBUF, 0);
+        vqd::heap_pop_category();
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(failures.load(), 0);
+    check_heap(sub(vqd::eHEAP_CATEGORY_READBUF, 0));
+    EXPECT_EQ(free_count(sub(vqd::eHEAP_CATEGORY_READBUF, 0)), 1);
+}
+
+TEST(GameHeapLifecycle, BeforeInitAndAfterShutdownTheCRuntimeServes) {
+    ASSERT_FALSE(vqd::heap_is_initialised());
+    char* early = new char[64];
+    void* tagged = vqd::heap_alloc_tagged(64, "x.cpp", 1);
+    EXPECT_FALSE(vqd::heap_contains(early));
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x2800), 0u);
+    char* late = new char[64];  // from the game heap
+    EXPECT_TRUE(vqd::heap_contains(late));
+    delete[] early;              // still the C runtime's, freed there
+    vqd::heap_free(tagged);
+    vqd::heap_shutdown();
+    delete[] late;               // the heap is gone: dropped, not handed to the C runtime
+    char* after = new char[64];
+    EXPECT_FALSE(vqd::heap_contains(after));
+    delete[] after;
+}
+
+TEST(GameHeapLifecycle, GivenMemoryIsUsedAndNotReleased) {
+    constexpr uint64_t kSize = 0x1800000;  // room for a few small categories only
+    std::vector<char> memory(kSize);
+    ASSERT_EQ(vqd::heap_init(memory.data(), kSize), 0u);
+    EXPECT_EQ(vqd::g_game_heap.block_base, nullptr);
+    EXPECT_NE(sub(vqd::eHEAP_CATEGORY_NULL, 0).first_block, nullptr);
+    EXPECT_NE(sub(vqd::eHEAP_CATEGORY_MISSION, 0).first_block, nullptr);
+    EXPECT_EQ(sub(vqd::eHEAP_CATEGORY_READBUF, 0).first_block, nullptr);  // 32 MiB does not fit
+    EXPECT_NE(sub(vqd::eHEAP_CATEGORY_STAGE, 0).first_block, nullptr);
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_READBUF, 0);
+    EXPECT_EQ(vqd::heap_alloc_any_thread(16), nullptr);
+    vqd::heap_pop_category();
+    vqd::heap_shutdown();
+    memory[kSize - 1] = 1;  // still ours
+}
+
+}  // namespace
