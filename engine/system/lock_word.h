@@ -46,6 +46,24 @@ inline void spin(uint32_t& count) {
     pause();
 }
 
+// A full memory fence. ThreadSanitizer does not model fences; there an exchange on a private word gives
+// the same ordering in a form it understands.
+inline void full_fence() {
+#if defined(__SANITIZE_THREAD__)
+    uint32_t scratch = 0;
+    word(&scratch).exchange(0, std::memory_order_seq_cst);
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    uint32_t scratch = 0;
+    word(&scratch).exchange(0, std::memory_order_seq_cst);
+#else
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+#endif
+#else
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+#endif
+}
+
 inline uint32_t load(uint32_t* w) { return word(w).load(std::memory_order_relaxed); }
 
 inline bool cas(uint32_t* w, uint32_t expected, uint32_t desired) {
@@ -243,7 +261,7 @@ inline uint32_t spin_wait(const uint32_t* counter, Done done) {
         spin(count);
         v = load(const_cast<uint32_t*>(counter));
     }
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    full_fence();
     return v;
 }
 }  // namespace lock_detail
