@@ -1,0 +1,112 @@
+#include "engine/system/directory_enum.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "engine/base/library_context.h"
+#include "engine/system/handle.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using zelk_test::TempDir;
+
+struct Seen {
+    uint32_t kind;
+    uint32_t attributes;
+    int64_t size;
+};
+
+class DirectoryEnum : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(vqd::handle_table_init(64), 0u); }
+    void TearDown() override { vqd::handle_table_release(); }
+
+    // Every entry the search hands out, by name; checks each entry's own length field.
+    static std::map<std::string, Seen> read_all(uint32_t handle) {
+        std::map<std::string, Seen> seen;
+        vqd::find_entry e;
+        while (vqd::find_read(handle, &e) == 0) {
+            EXPECT_EQ(e.name_length, std::strlen(e.name));
+            EXPECT_TRUE(seen.emplace(e.name, Seen{e.kind, e.attributes, e.size}).second) << e.name;
+        }
+        return seen;
+    }
+
+    static uint32_t free_slots() { return vqd::g_library_context->handle_free_count; }
+};
+
+TEST_F(DirectoryEnum, ListsMatchingFilesAndFolders) {
+    TempDir dir;
+    dir.write("a.txt", "hello");
+    dir.write("b.TXT", "");
+    dir.write("c.bin", "1234");
+    ASSERT_EQ(mkdir(dir.file("d.txt").c_str(), 0755), 0);
+    dir.write("sub/e.txt", "x");  // not listed: only the folder itself
+
+    const uint32_t handle = vqd::find_open((dir.path() + "/*.txt").c_str());
+    ASSERT_NE(handle, 0u);
+    const auto seen = read_all(handle);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen.at("a.txt").kind, 1u);
+    EXPECT_EQ(seen.at("a.txt").size, 5);
+    EXPECT_EQ(seen.at("a.txt").attributes, 1u);
+    EXPECT_EQ(seen.at("b.TXT").kind, 1u);
+    EXPECT_EQ(seen.at("b.TXT").size, 0);
+    EXPECT_EQ(seen.at("d.txt").kind, 2u);
+    EXPECT_EQ(seen.at("d.txt").size, 0);
+
+    // Past the last entry: a failure and an empty entry left behind.
+    vqd::find_entry e{};
+    EXPECT_EQ(vqd::find_read(handle, &e), vqd::kFindFail);
+    vqd::find_close(handle);
+    EXPECT_EQ(vqd::find_read(handle, &e), vqd::kFindFail);  // closed
+}
+
+TEST_F(DirectoryEnum, NeverReturnsDotEntries) {
+    TempDir dir;
+    dir.write("only", "1");
+    // Both patterns match "." and ".." as names; the search itself leaves them out.
+    const uint32_t all = vqd::find_open((dir.path() + "/*.*").c_str());
+    ASSERT_NE(all, 0u);
+    const auto seen = read_all(all);
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen.count("only"), 1u);
+    vqd::find_close(all);
+    EXPECT_EQ(vqd::find_open((dir.path() + "/.*").c_str()), 0u);
+}
+
+TEST_F(DirectoryEnum, NoMatchGivesNullHandleAndKeepsNothing) {
+    TempDir dir;
+    dir.write("a.txt", "1");
+    const uint32_t before = free_slots();
+    EXPECT_EQ(vqd::find_open((dir.path() + "/*.bin").c_str()), 0u);
+    EXPECT_EQ(vqd::find_open((dir.path() + "/missing/*").c_str()), 0u);
+    EXPECT_EQ(vqd::find_open(nullptr), 0u);
+    EXPECT_EQ(free_slots(), before);
+
+    const uint32_t handle = vqd::find_open((dir.path() + "/a.*").c_str());
+    ASSERT_NE(handle, 0u);
+    EXPECT_EQ(free_slots(), before - 1);
+    vqd::find_close(handle);
+    EXPECT_EQ(free_slots(), before);
+}
+
+TEST_F(DirectoryEnum, RefusesHandlesOfOtherKinds) {
+    alignas(16) static char object[16];
+    const uint32_t other = vqd::handle_alloc(object, vqd::kHandleTypeEvent);
+    ASSERT_NE(other, 0u);
+    vqd::find_entry e;
+    EXPECT_EQ(vqd::find_read(other, &e), vqd::kFindFail);
+    EXPECT_EQ(vqd::find_read(0, &e), vqd::kFindFail);
+    vqd::find_close(other);  // does nothing to it
+    EXPECT_EQ(vqd::handle_lookup(other, vqd::kHandleTypeEvent), object);
+    vqd::handle_free(other);
+}
+
+}  // namespace
