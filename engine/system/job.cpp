@@ -25,14 +25,15 @@ struct job_state {
     engine_handle workers[csl_job::kWorkerCount] = {};
     engine_handle server = 0;
     engine_handle wake = 0;
-    uint32_t stop = 0;
-    uint32_t submitted = 0;
-    uint32_t taken = 0;
-    uint32_t completed = 0;
-    uint32_t pending = 0;
-    uint32_t arena_offset = 0;
+    // The counters that every worker changes each get their own cache line.
+    alignas(64) uint32_t stop = 0;
+    alignas(64) uint32_t submitted = 0;
+    alignas(64) uint32_t taken = 0;
+    alignas(64) uint32_t completed = 0;
+    alignas(64) uint32_t pending = 0;
+    alignas(64) uint32_t arena_offset = 0;
     uint32_t refused = 0;
-    csl_job::function_t slots[csl_job::kCapacity];
+    alignas(64) csl_job::function_t slots[csl_job::kCapacity];
     uint8_t done[csl_job::kCapacity] = {};
 };
 

@@ -1,5 +1,6 @@
 #include "engine/system/semaphore.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -9,39 +10,58 @@
 
 namespace vqd {
 
-// A counting semaphore on a mutex and a condition variable.
+// A counting semaphore: the count is an atomic word so that taking and releasing an available count
+// costs no lock; only a thread that finds no count sleeps on the mutex and condition variable.
 class system_semaphore {
 public:
     explicit system_semaphore(uint32_t count) : count_(count) {}
 
     void wait() {
+        for (int spin = 0; spin < kSpinsBeforeSleep; ++spin) {
+            if (try_wait()) return;
+            pause();
+        }
         std::unique_lock<std::mutex> lock(mutex_);
-        cv_.wait(lock, [this] { return count_ > 0; });
-        --count_;
+        waiters_.fetch_add(1, std::memory_order_seq_cst);
+        while (!try_wait()) cv_.wait(lock);
+        waiters_.fetch_sub(1, std::memory_order_seq_cst);
     }
 
     bool try_wait() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (count_ == 0) return false;
-        --count_;
-        return true;
+        uint32_t c = count_.load(std::memory_order_seq_cst);
+        while (c > 0)
+            if (count_.compare_exchange_weak(c, c - 1, std::memory_order_seq_cst)) return true;
+        return false;
     }
 
     bool release(uint32_t n) {
-        {
+        uint32_t c = count_.load(std::memory_order_seq_cst);
+        do {
+            if (n == 0 || n > kSemaphoreMaxCount - c) return false;
+        } while (!count_.compare_exchange_weak(c, c + n, std::memory_order_seq_cst));
+        // A waiter registers under the mutex before its last try: either it sees the new count, or this
+        // release sees it waiting and wakes it.
+        const uint32_t waiting = waiters_.load(std::memory_order_seq_cst);
+        if (waiting != 0) {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (n == 0 || n > kSemaphoreMaxCount - count_) return false;
-            count_ += n;
+            for (uint32_t i = 0; i < n && i < waiting; ++i) cv_.notify_one();
         }
-        if (n == 1) cv_.notify_one();
-        else cv_.notify_all();
         return true;
     }
 
 private:
+    static constexpr int kSpinsBeforeSleep = 256;
+
+    static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+
+    std::atomic<uint32_t> count_;
+    std::atomic<uint32_t> waiters_{0};
     std::mutex mutex_;
     std::condition_variable cv_;
-    uint32_t count_;
 };
 
 namespace {

@@ -1,0 +1,85 @@
+// Job dispatch: 8,192 small jobs submitted in batches of up to 255 and joined (fork-join), against the
+// same work run serially and against one std::thread per batch.
+#include <benchmark/benchmark.h>
+
+#include <thread>
+#include <vector>
+
+#include "engine/system/handle.h"
+#include "engine/system/job.h"
+
+namespace {
+
+constexpr uint32_t kJobs = vqd::csl_job::kCapacity;
+constexpr uint32_t kBatch = vqd::csl_job::kMaxBatch;
+
+uint32_t g_out[kJobs];
+
+// A small job: a few hundred cycles of integer work.
+inline void work(uint32_t i) {
+    uint32_t x = i * 2654435761u + 1;
+    for (int k = 0; k < 64; ++k) x = x * 1664525u + 1013904223u;
+    g_out[i] = x;
+}
+
+struct JobSystem {
+    JobSystem() {
+        vqd::handle_table_init(1024);
+        vqd::job_system_start();
+    }
+    ~JobSystem() {
+        vqd::job_system_stop();
+        vqd::handle_table_release();
+    }
+};
+
+void BM_JobSystemForkJoin(benchmark::State& state) {
+    static JobSystem jobs;
+    std::vector<uint32_t> tickets;
+    tickets.reserve(kJobs / kBatch + 1);
+    for (auto _ : state) {
+        tickets.clear();
+        for (uint32_t first = 0; first < kJobs; first += kBatch) {
+            const uint32_t n = std::min(kBatch, kJobs - first);
+            uint32_t ticket = 0;
+            vqd::csl_job::function_t* slots = vqd::job_alloc_slots(&ticket, n);
+            for (uint32_t i = 0; i < n; ++i) slots[i] = [j = first + i] { work(j); };
+            vqd::job_wake_batch(ticket);
+            tickets.push_back(ticket);
+        }
+        for (uint32_t t : tickets) vqd::job_wait_batch(t);
+        vqd::job_frame_end();
+        benchmark::DoNotOptimize(g_out);
+    }
+    state.SetItemsProcessed(state.iterations() * kJobs);
+}
+BENCHMARK(BM_JobSystemForkJoin)->UseRealTime();
+
+void BM_Serial(benchmark::State& state) {
+    for (auto _ : state) {
+        for (uint32_t i = 0; i < kJobs; ++i) work(i);
+        benchmark::DoNotOptimize(g_out);
+    }
+    state.SetItemsProcessed(state.iterations() * kJobs);
+}
+BENCHMARK(BM_Serial)->UseRealTime();
+
+void BM_StdThreadPerBatch(benchmark::State& state) {
+    std::vector<std::thread> threads;
+    threads.reserve(kJobs / kBatch + 1);
+    for (auto _ : state) {
+        threads.clear();
+        for (uint32_t first = 0; first < kJobs; first += kBatch) {
+            const uint32_t n = std::min(kBatch, kJobs - first);
+            threads.emplace_back([first, n] {
+                for (uint32_t i = first; i < first + n; ++i) work(i);
+            });
+        }
+        for (auto& t : threads) t.join();
+        benchmark::DoNotOptimize(g_out);
+    }
+    state.SetItemsProcessed(state.iterations() * kJobs);
+}
+BENCHMARK(BM_StdThreadPerBatch)->UseRealTime();
+
+}  // namespace
