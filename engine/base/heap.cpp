@@ -83,8 +83,10 @@ void free_list_replace(block_heap* h, heap_block* old, heap_block* fresh) {
 }
 
 void free_list_insert_sorted(block_heap* h, heap_block* b) {
-    heap_block* after = nullptr;  // the highest free block below b
-    for (heap_block* f = h->lowest_free; f != nullptr && f < b; f = f->next_free) after = f;
+    // The highest free block below b: the nearest free block walking down the block list, which is
+    // usually much closer than walking up the free list from its lowest end.
+    heap_block* after = b->prev;
+    while (after != nullptr && !is_free(after)) after = after->prev;
     b->prev_free = after;
     b->next_free = after != nullptr ? after->next_free : h->lowest_free;
     if (b->prev_free != nullptr) b->prev_free->next_free = b; else h->lowest_free = b;
