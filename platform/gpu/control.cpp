@@ -1,0 +1,205 @@
+// The control side: display profile, failure knobs, validation errors and counters.
+#include "platform/gpu/control.h"
+
+#include <atomic>
+#include <cassert>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/gpu/gpu_internal.h"
+
+namespace plat::gpu {
+namespace {
+
+struct control_data {
+    mutable std::mutex lock;
+    display_profile profile = default_display_profile();
+    std::vector<validation_error> errors;
+    std::vector<bool> unsupported = std::vector<bool>(kFormatCount, false);
+    std::string extension_app_name;
+    std::atomic<result> device_failure{ok};
+    std::atomic<result> swap_chain_failure{ok};
+    std::atomic<int> map_failures{0};
+    std::atomic<bool> mode_list_fails{false};
+    std::atomic<bool> query_never{false};
+    std::atomic<uint32_t> query_latency{0};
+    std::atomic<uint32_t> extension_vendor{0};
+    std::atomic<bool> extension_fails{false};
+#ifdef NDEBUG
+    std::atomic<bool> break_on_error{false};
+#else
+    std::atomic<bool> break_on_error{true};
+#endif
+    std::atomic<uint64_t> presents{0};
+    std::atomic<uint64_t> devices{0};
+    std::atomic<int64_t> objects{0};
+};
+
+control_data& data() {
+    static control_data d;
+    return d;
+}
+
+struct size_wh {
+    uint32_t w, h;
+};
+constexpr size_wh kUsualSizes[] = {
+    {640, 480},   {720, 480},   {800, 600},   {1024, 768},  {1152, 864},  {1280, 720},  {1280, 768},
+    {1280, 800},  {1280, 960},  {1280, 1024}, {1360, 768},  {1366, 768},  {1440, 900},  {1600, 900},
+    {1600, 1024}, {1680, 1050}, {1920, 1080}, {1920, 1200}, {2560, 1440}, {3840, 2160},
+};
+
+}  // namespace
+
+std::vector<mode_desc> usual_modes(uint32_t width, uint32_t height) {
+    std::vector<mode_desc> modes;
+    for (const size_wh& s : kUsualSizes) {
+        if (s.w > width || s.h > height) continue;
+        for (rational r : {rational{60000, 1001}, rational{60, 1}}) {
+            mode_desc m;
+            m.width = s.w;
+            m.height = s.h;
+            m.refresh_rate = r;
+            m.format = format::b8g8r8a8_unorm;
+            modes.push_back(m);
+        }
+    }
+    return modes;
+}
+
+display_profile default_display_profile() {
+    display_profile p;
+    adapter_profile a;
+    output_profile o;
+    o.modes = usual_modes(1920, 1080);
+    a.outputs.push_back(o);
+    p.adapters.push_back(a);
+    return p;
+}
+
+void gpu_control::reset() {
+    control_data& d = data();
+    {
+        std::lock_guard<std::mutex> g(d.lock);
+        d.profile = default_display_profile();
+        d.errors.clear();
+        d.unsupported.assign(kFormatCount, false);
+        d.extension_app_name.clear();
+    }
+    d.device_failure = ok;
+    d.swap_chain_failure = ok;
+    d.map_failures = 0;
+    d.mode_list_fails = false;
+    d.query_never = false;
+    d.query_latency = 0;
+    d.extension_vendor = 0;
+    d.extension_fails = false;
+#ifdef NDEBUG
+    d.break_on_error = false;
+#else
+    d.break_on_error = true;
+#endif
+    d.presents = 0;
+    d.devices = 0;
+}
+
+void gpu_control::set_profile(const display_profile& profile) {
+    std::lock_guard<std::mutex> g(data().lock);
+    data().profile = profile;
+}
+
+display_profile gpu_control::profile() const {
+    std::lock_guard<std::mutex> g(data().lock);
+    return data().profile;
+}
+
+void gpu_control::fail_device_creation(bool on, result code) { data().device_failure = on ? code : ok; }
+void gpu_control::fail_swap_chain_creation(bool on, result code) { data().swap_chain_failure = on ? code : ok; }
+void gpu_control::fail_next_map() { data().map_failures.fetch_add(1); }
+void gpu_control::set_format_unsupported(format fmt, bool unsupported) {
+    const uint32_t i = static_cast<uint32_t>(fmt);
+    if (i >= kFormatCount) return;
+    std::lock_guard<std::mutex> g(data().lock);
+    data().unsupported[i] = unsupported;
+}
+void gpu_control::fail_mode_list(bool on) { data().mode_list_fails = on; }
+void gpu_control::set_query_never_completes(bool on) { data().query_never = on; }
+void gpu_control::set_query_latency(uint32_t polls) { data().query_latency = polls; }
+
+result gpu_control::device_creation_failure() const { return data().device_failure; }
+result gpu_control::swap_chain_creation_failure() const { return data().swap_chain_failure; }
+bool gpu_control::take_map_failure() {
+    int n = data().map_failures.load();
+    while (n > 0)
+        if (data().map_failures.compare_exchange_weak(n, n - 1)) return true;
+    return false;
+}
+bool gpu_control::format_unsupported(format fmt) const {
+    const uint32_t i = static_cast<uint32_t>(fmt);
+    if (i >= kFormatCount) return true;
+    std::lock_guard<std::mutex> g(data().lock);
+    return data().unsupported[i];
+}
+bool gpu_control::mode_list_fails() const { return data().mode_list_fails; }
+bool gpu_control::query_never_completes() const { return data().query_never; }
+uint32_t gpu_control::query_latency() const { return data().query_latency; }
+
+void gpu_control::set_extension_vendor(uint32_t vendor_id) { data().extension_vendor = vendor_id; }
+uint32_t gpu_control::extension_vendor() const { return data().extension_vendor; }
+void gpu_control::fail_extension_device_creation(bool on) { data().extension_fails = on; }
+bool gpu_control::extension_device_creation_fails() const { return data().extension_fails; }
+std::string gpu_control::extension_app_name() const {
+    std::lock_guard<std::mutex> g(data().lock);
+    return data().extension_app_name;
+}
+void gpu_control::set_extension_app_name(const std::string& name) {
+    std::lock_guard<std::mutex> g(data().lock);
+    data().extension_app_name = name;
+}
+
+void gpu_control::report_error(const char* call, const std::string& message) {
+    {
+        std::lock_guard<std::mutex> g(data().lock);
+        data().errors.push_back({call ? call : "", message});
+    }
+    std::fprintf(stderr, "gpu: %s: %s\n", call ? call : "", message.c_str());
+    if (data().break_on_error.load()) assert(!"graphics validation error");
+}
+std::vector<validation_error> gpu_control::errors() const {
+    std::lock_guard<std::mutex> g(data().lock);
+    return data().errors;
+}
+size_t gpu_control::error_count() const {
+    std::lock_guard<std::mutex> g(data().lock);
+    return data().errors.size();
+}
+bool gpu_control::has_error(const std::string& fragment) const {
+    std::lock_guard<std::mutex> g(data().lock);
+    for (const validation_error& e : data().errors)
+        if (e.message.find(fragment) != std::string::npos || e.call.find(fragment) != std::string::npos)
+            return true;
+    return false;
+}
+void gpu_control::clear_errors() {
+    std::lock_guard<std::mutex> g(data().lock);
+    data().errors.clear();
+}
+void gpu_control::set_break_on_error(bool on) { data().break_on_error = on; }
+
+uint64_t gpu_control::presents() const { return data().presents; }
+void gpu_control::count_present() { data().presents.fetch_add(1); }
+uint64_t gpu_control::devices_created() const { return data().devices; }
+void gpu_control::count_device() { data().devices.fetch_add(1); }
+int64_t gpu_control::live_objects() const { return data().objects; }
+void gpu_control::count_object(int delta) { data().objects.fetch_add(delta, std::memory_order_relaxed); }
+
+gpu_control& control() {
+    static gpu_control c;
+    return c;
+}
+
+namespace detail {
+void report(const char* call, const std::string& message) { control().report_error(call, message); }
+}  // namespace detail
+
+}  // namespace plat::gpu

@@ -1,0 +1,207 @@
+// Internals shared by the headless device's sources: the format table, resource storage, internal
+// references, the context's bound state, recorded command lists and the device's shared tables.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/gpu/device.h"
+
+namespace plat::gpu {
+
+class swap_chain;
+
+// Channel kinds of the format table.
+enum class channel_kind : uint8_t { none, unorm, snorm, uint, sint, float_, srgb, typeless, depth, special };
+
+struct format_info {
+    uint8_t bytes = 0;        // bytes per texel, or per 4x4 block when block is set
+    bool block = false;       // block-compressed (4x4)
+    uint8_t channels = 0;
+    uint8_t bits[4] = {};     // bit widths in memory order (low bits first)
+    uint8_t order[4] = {};    // colour channel (0 r, 1 g, 2 b, 3 a) held by each memory channel
+    channel_kind kind = channel_kind::none;
+    format family = format::unknown;  // typeless group; formats of one group may be viewed and copied as each other
+    bool depth = false;       // a depth (or depth-stencil) format
+    bool stencil = false;
+    uint32_t support = 0;     // format_support bits
+};
+const format_info& info_of(format f);
+bool valid_format(format f);
+bool same_family(format a, format b);
+
+// Converts between four floats (r, g, b, a) and one texel of a format with a plain channel layout.
+// Returns false for formats without one (block-compressed, typeless, shared-exponent).
+bool encode_texel(format f, const float rgba[4], uint8_t* out);
+bool decode_texel(format f, const uint8_t* in, float rgba[4]);
+// Writes the low bits of each value into the channels (unsigned clears).
+bool encode_texel_bits(format f, const uint32_t values[4], uint8_t* out);
+
+namespace detail {
+
+// An internal reference to an object (see object::hold).
+template <class T>
+class held {
+public:
+    held() = default;
+    held(T* p) : p_(p) { if (p_) p_->hold(); }  // NOLINT: implicit by design
+    held(const held& o) : p_(o.p_) { if (p_) p_->hold(); }
+    held(held&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    ~held() { if (p_) p_->unhold(); }
+    held& operator=(const held& o) { held t(o); std::swap(p_, t.p_); return *this; }
+    held& operator=(held&& o) noexcept { std::swap(p_, o.p_); return *this; }
+    held& operator=(T* p) { held t(p); std::swap(p_, t.p_); return *this; }
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    bool operator==(const T* p) const { return p_ == p; }
+
+private:
+    T* p_ = nullptr;
+};
+
+struct subresource_layout {
+    uint32_t width = 0, height = 0, depth = 0;  // texels
+    uint32_t row_pitch = 0, depth_pitch = 0;    // bytes of one row of texels (or blocks) and of one slice
+    uint32_t rows = 0;                          // rows of texels (or blocks)
+    size_t offset = 0;                          // into the resource's memory
+    size_t size = 0;                            // bytes of one sample plane
+};
+
+struct resource_store {
+    resource_dimension dimension = resource_dimension::unknown;
+    buffer_desc buffer;        // buffers
+    texture1d_desc tex1d;      // one of the three texture descriptions, by dimension
+    texture2d_desc tex2d;
+    texture3d_desc tex3d;
+    gpu::format fmt = gpu::format::unknown;
+    gpu::usage use = gpu::usage::default_;
+    uint32_t bind = 0, cpu = 0, misc = 0;
+    uint32_t mips = 1, slices = 1, samples = 1;
+    std::vector<subresource_layout> subs;
+    std::vector<uint8_t> memory;  // subresources one after another; sample planes after each other
+    std::vector<uint8_t> mapped;  // one flag per subresource
+    uint64_t discard_frame = ~0ull;  // device frame of the last write-discard map
+    std::atomic<int> live_views{0};   // views the callers still hold
+    bool is_back_buffer = false;
+
+    uint32_t sub_count() const { return static_cast<uint32_t>(subs.size()); }
+    uint8_t* sub_data(uint32_t sub, uint32_t sample = 0) {
+        return memory.data() + subs[sub].offset + static_cast<size_t>(sample) * subs[sub].size;
+    }
+};
+
+struct private_store {
+    std::mutex lock;
+    std::map<std::vector<uint8_t>, std::vector<uint8_t>> entries;
+};
+
+struct stage_binds {
+    held<shader> sh;
+    held<shader_resource_view> srv[kResourceSlots];
+    held<sampler_state> samplers[kSamplerSlots];
+    held<buffer> cb[kConstantBufferSlots];
+};
+
+// Everything a context has bound; copied to save and restore around command lists.
+struct bound_state {
+    stage_binds stages[kShaderStageCount];
+    held<render_target_view> rtv[kRenderTargetSlots];
+    held<depth_stencil_view> dsv;
+    held<unordered_access_view> om_uav[kUavSlots];
+    held<unordered_access_view> cs_uav[kUavSlots];
+    held<blend_state> blend;
+    float blend_factor[4] = {1, 1, 1, 1};
+    uint32_t sample_mask = 0xFFFFFFFFu;
+    held<depth_stencil_state> depth;
+    uint32_t stencil_ref = 0;
+    held<rasterizer_state> raster;
+    viewport viewports[kViewportSlots];
+    uint32_t viewport_count = 0;
+    rect scissors[kViewportSlots];
+    uint32_t scissor_count = 0;
+    held<input_layout> layout;
+    held<buffer> vb[kVertexInputSlots];
+    uint32_t vb_stride[kVertexInputSlots] = {};
+    uint32_t vb_offset[kVertexInputSlots] = {};
+    held<buffer> ib;
+    gpu::format ib_format = gpu::format::unknown;
+    uint32_t ib_offset = 0;
+    primitive_topology topology = primitive_topology::undefined;
+    held<query> predicate;
+    bool predicate_value = false;
+};
+
+using command = std::function<void(context&)>;
+
+struct command_list_data {
+    std::vector<command> commands;
+    bool executed = false;
+};
+
+// A deferred context's write-discard shadow of one resource: what the recorded list has written.
+struct deferred_shadow {
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> recorded;  // contents as of the last recorded upload
+    bool has_recorded = false;
+    bool mapped = false;
+};
+
+struct context_state {
+    std::unique_ptr<bound_state> bound = std::make_unique<bound_state>();
+    context_counters counters;
+    bool log_on = false;
+    std::vector<std::string> log;
+    // Deferred contexts.
+    std::unique_ptr<command_list_data> recording = std::make_unique<command_list_data>();
+    std::map<resource*, deferred_shadow> shadows;
+    std::vector<held<resource>> shadow_holds;
+    // Draws issued since creation (occlusion queries count them).
+    uint64_t draws_issued = 0;
+
+    void log_call(const char* name) {
+        if (log_on) log.emplace_back(name);
+    }
+};
+
+struct state_cache_key {
+    uint32_t kind;
+    std::vector<uint8_t> bytes;
+    bool operator<(const state_cache_key& o) const {
+        return kind != o.kind ? kind < o.kind : bytes < o.bytes;
+    }
+};
+
+struct device_data {
+    context* immediate = nullptr;
+    std::mutex state_lock;  // guards the shared-state table and the release of state objects
+    std::map<state_cache_key, state_object*> states;
+    std::mutex queue_lock;
+    info_queue* queue = nullptr;
+    std::vector<uint32_t> denied_ids;
+    std::vector<uint32_t> break_ids;
+    uint64_t stored_messages = 0;
+    uint32_t max_frame_latency = 3;
+};
+
+inline bool is_deferred(context& c) { return c.context_kind() == context::kind::deferred; }
+inline void record(context& c, command cmd) { c.state().recording->commands.push_back(std::move(cmd)); }
+inline void note(context& c, const char* name) { c.state().log_call(name); }
+
+// Layout of a texture's subresources; false when a size does not fit.
+bool build_layout(resource_store& s);
+// Subresource index for (mip, slice).
+inline uint32_t subresource_index(const resource_store& s, uint32_t mip, uint32_t slice) {
+    return mip + slice * s.mips;
+}
+
+// Records a validation error through the control side.
+void report(const char* call, const std::string& message);
+
+}  // namespace detail
+}  // namespace plat::gpu
