@@ -289,3 +289,11 @@ inline uint32_t spin_wait_below(const uint32_t* c, uint32_t value) {
 
 // The thread-table registration behind thread_current_index (header-only as well).
 #include "engine/system/thread_index.h"
+
+namespace vqd {
+
+// The buffer stripe lock (a shared/recursive word of the library context) chosen by the low six bits of
+// an object's index.
+inline uint32_t* lock_stripe(uint32_t index) { return &g_library_context->buffer_locks[index & (kLockStripeCount - 1)]; }
+
+}  // namespace vqd

@@ -33,7 +33,8 @@ uint64_t process_affinity_mask() {
     return mask;
 }
 
-void* thread_start(void* parameter) {
+// The start routine of every engine thread.
+void* thread_entry(void* parameter) {
     thread_record* record = static_cast<thread_record*>(parameter);
     thread_set_float_mode();
     // The creator waits for the id so that it is known as soon as the handle is returned.
@@ -94,7 +95,7 @@ engine_handle thread_create(thread_entry_fn entry, uint64_t argument, const char
     }
     pthread_attr_setaffinity_np(&attr, sizeof(set), &set);
     pthread_t system_thread{};
-    const int rc = pthread_create(&system_thread, &attr, thread_start, record);
+    const int rc = pthread_create(&system_thread, &attr, thread_entry, record);
     pthread_attr_destroy(&attr);
     if (rc != 0) {
         handle_free(handle);

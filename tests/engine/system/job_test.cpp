@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -35,6 +38,23 @@ uint32_t submit_counting_batch(std::atomic<int>* cells, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i) slots[i] = [cell = &cells[i]] { cell->fetch_add(1); };
     vqd::job_wake_batch(ticket);
     return ticket;
+}
+
+// The system keeps the first 15 characters of a thread name.
+int threads_named(const std::string& prefix) {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind(prefix, 0) == 0) ++count;
+    }
+    return count;
+}
+
+TEST_F(Jobs, StartsSixNamedWorkersAndTheServer) {
+    EXPECT_EQ(threads_named("vqd::job_func("), 6);
+    EXPECT_EQ(threads_named("vqd::server_job"), 1);
 }
 
 TEST_F(Jobs, SingleJobRunsOnAWorkerAndItsTicketCompletes) {
@@ -111,15 +131,18 @@ TEST_F(Jobs, FullFunctorArenaRefusesTheFunctorButTheSlotCompletes) {
     struct big {
         unsigned char bytes[4096];
     };
+    auto make_job = [](big payload, std::atomic<int>* counter) {
+        return [payload, counter] { counter->fetch_add(payload.bytes[0]); };
+    };
+    using job_type = decltype(make_job(big{}, nullptr));
     std::atomic<int> ran{0};
-    constexpr uint32_t kObject = (sizeof(vqd::cfunctor_object<big>) + 15) & ~15u;
+    constexpr uint32_t kObject = (sizeof(vqd::cfunctor_object<job_type>) + 15) & ~15u;
     const uint32_t want = vqd::csl_job::kArenaBytes / kObject;
     uint32_t last = 0;
     for (uint32_t i = 0; i < want + 3; ++i) {
         big payload{};
         payload.bytes[0] = 1;
-        std::atomic<int>* counter = &ran;
-        *vqd::job_alloc_slot(&last) = [payload, counter] { counter->fetch_add(payload.bytes[0]); };
+        *vqd::job_alloc_slot(&last) = make_job(payload, &ran);
         vqd::job_add_pending_wake();
     }
     vqd::job_wait_all();

@@ -139,6 +139,12 @@ TEST(LockWord, SpinWaitSeesAnotherThreadsStore) {
     t.join();
 }
 
+TEST(LockWord, StripeIsChosenByTheLowSixBits) {
+    EXPECT_EQ(vqd::lock_stripe(5), &vqd::g_library_context->buffer_locks[5]);
+    EXPECT_EQ(vqd::lock_stripe(64 + 5), &vqd::g_library_context->buffer_locks[5]);
+    EXPECT_EQ(vqd::lock_stripe(0x00300000u | 63), &vqd::g_library_context->buffer_locks[63]);
+}
+
 // Eight threads hammer each kind of word; the data behind each lock is plain and checked for lost
 // updates and torn invariants.
 TEST(LockWordThreads, EveryKindExcludesUnderContention) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include <sched.h>
 #if defined(__x86_64__)
@@ -12,6 +13,7 @@
 #endif
 
 #include "engine/base/library_context.h"
+#include "engine/system/lock_word.h"
 #include "engine/system/semaphore.h"
 
 namespace {
@@ -148,6 +150,68 @@ TEST(Semaphore, ReleaseCountTryWaitAndMaximum) {
     vqd::semaphore_destroy(s);
     EXPECT_EQ(vqd::semaphore_wait(s), vqd::kWaitFailed);
     EXPECT_EQ(vqd::semaphore_try_wait(s), vqd::kWaitFailed);
+    vqd::handle_table_release();
+}
+
+TEST(ThreadTable, AFullTableRefusesRegistration) {
+    vqd::library_context& c = *vqd::g_library_context;
+    uint64_t saved[vqd::kThreadTableCapacity / 64];
+    std::memcpy(saved, c.thread_bits, sizeof(saved));
+    uint32_t result = 0, index = 99;
+    std::thread t([&] {
+        // Taken inside the thread table's lock so that no other thread registers meanwhile.
+        vqd::spin_lock(&c.thread_table_lock.word);
+        std::memset(c.thread_bits, 0xFF, sizeof(c.thread_bits));
+        vqd::spin_unlock(&c.thread_table_lock.word);
+        result = vqd::thread_attach();
+        index = vqd::t_thread_block.thread_index;
+        vqd::spin_lock(&c.thread_table_lock.word);
+        std::memcpy(c.thread_bits, saved, sizeof(saved));
+        vqd::spin_unlock(&c.thread_table_lock.word);
+    });
+    t.join();
+    EXPECT_EQ(result, vqd::kLibraryContextFail);
+    EXPECT_EQ(index, 0u);
+}
+
+// Producers release counts one at a time and in groups while consumers wait and try: every count is
+// taken exactly once and nobody sleeps through a release.
+TEST(SemaphoreThreads, EveryReleasedCountIsTakenOnce) {
+    ASSERT_EQ(vqd::handle_table_init(16), 0u);
+    const vqd::engine_handle s = vqd::semaphore_create(0);
+    constexpr int kProducers = 3;
+    constexpr int kConsumers = 5;
+    constexpr int kPerProducer = 30000;
+    std::atomic<int> taken{0};
+    std::vector<std::thread> threads;
+    for (int p = 0; p < kProducers; ++p) {
+        threads.emplace_back([s, p] {
+            for (int i = 0; i < kPerProducer;) {
+                const uint32_t n = p == 0 ? 1 : uint32_t(1 + i % 7);
+                const uint32_t give = std::min<uint32_t>(n, kPerProducer - i);
+                vqd::semaphore_signal_count(s, give);
+                i += int(give);
+            }
+        });
+    }
+    for (int c = 0; c < kConsumers; ++c) {
+        threads.emplace_back([s, c, &taken] {
+            while (taken.load() < kProducers * kPerProducer) {
+                if (c % 2 == 0) {
+                    if (vqd::semaphore_try_wait(s) == vqd::kWaitSignalled) taken.fetch_add(1);
+                } else if (taken.load() < kProducers * kPerProducer - 64) {
+                    vqd::semaphore_wait(s);
+                    taken.fetch_add(1);
+                } else {
+                    if (vqd::semaphore_try_wait(s) == vqd::kWaitSignalled) taken.fetch_add(1);
+                }
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(taken.load(), kProducers * kPerProducer);
+    EXPECT_EQ(vqd::semaphore_try_wait(s), vqd::kWaitTimedOut);
+    vqd::semaphore_destroy(s);
     vqd::handle_table_release();
 }
 
