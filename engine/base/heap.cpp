@@ -1,5 +1,6 @@
 #include "engine/base/heap.h"
 
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -38,6 +39,31 @@ std::atomic<uintptr_t> s_heap_lo{0};
 std::atomic<uintptr_t> s_heap_hi{0};
 std::atomic<bool> s_ready{false};
 uint64_t s_block_size = 0;  // bytes committed by the heap itself (0 when given memory)
+
+// After a shutdown the heap's own block is given back but its address range stays reserved without
+// access, so that nothing else is placed where stale game-heap pointers point.
+void* s_retired_base = nullptr;
+uint64_t s_retired_size = 0;
+
+void release_retired_range() {
+    if (s_retired_base != nullptr) munmap(s_retired_base, s_retired_size);
+    s_retired_base = nullptr;
+    s_retired_size = 0;
+}
+
+// Gives the block back and holds its addresses; false when the addresses could not be held.
+bool retire_block(void* base, uint64_t size) {
+    virtual_block_free(base);
+    void* held = mmap(base, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
+    if (held == MAP_FAILED) return false;
+    if (held != base) {  // a kernel without MAP_FIXED_NOREPLACE placed it elsewhere
+        munmap(held, size);
+        return false;
+    }
+    s_retired_base = base;
+    s_retired_size = size;
+    return true;
+}
 
 uint64_t round_up_pow2(uint64_t v) {
     uint64_t p = 1;
@@ -484,6 +510,7 @@ uint32_t heap_init(void* memory, uint64_t size) {
     char* base = static_cast<char*>(memory);
     s_block_size = 0;
     if (base == nullptr) {
+        release_retired_range();
         // The reservation is lazily backed: only the pages the heap writes become resident.
         void* block = virtual_block_alloc(size + kHeapGraphicsArea);
         if (block == nullptr) return kHeapFail;
@@ -549,7 +576,12 @@ void heap_shutdown() {
     for (heap_region& r : g.regions) r = heap_region{};
     g.first_region = nullptr;
     if (g.block_base != nullptr) {
-        virtual_block_free(g.block_base);
+        release_retired_range();
+        if (!retire_block(g.block_base, s_block_size)) {
+            // The addresses could not be held: forget the range, late deletes go to the C runtime.
+            s_heap_lo.store(0, std::memory_order_release);
+            s_heap_hi.store(0, std::memory_order_release);
+        }
         g.block_base = nullptr;
     }
     s_block_size = 0;
