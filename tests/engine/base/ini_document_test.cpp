@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using zelk_test::TempDir;
+using namespace std::string_view_literals;
 
 // A document loaded from the given file text; released (and so saved when changed) at the end.
 class IniDoc {
@@ -68,7 +71,7 @@ TEST(IniDocument, KeyIsTrimmedValueKeepsBlanksUntilRead) {
 
 TEST(IniDocument, ParsesLineStructure) {
     struct Case {
-        const char* text;
+        std::string_view text;
         const char* section;
         const char* key;
         const char* want;
@@ -87,17 +90,14 @@ TEST(IniDocument, ParsesLineStructure) {
         {"[s]\n = 1\nk=2\n", "s", "k", "2"},                  // empty key dropped
         {"[s]\nnoequals\nk=2\n", "s", "noequals", "<none>"},  // a line without '=' holds no pair
         {"[s]\nk=a=b\n", "s", "k", "a=b"},                    // the first '=' splits
-        {"[s]\nk=1\0\nj=2\n", "s", "j", "<none>"},            // a zero byte ends the text
+        {"[s]\nk=1\0\nj=2\n"sv, "s", "j", "<none>"},            // a zero byte ends the text
         {"[a]\nk=1\n[]\nk=2\n", "a", "k", "1"},              // "[]" names no section
         {"[a]\nk=1\n[ ]\nk=2\n", "a", "k", "1"},             // "[ ]" names the empty one
         {"[a]\nk=1\n[ ]\nk=2\n", "", "k", "<none>"},         // which the getters never read
     };
     for (const Case& c : cases) {
         TempDir dir;
-        // The zero-byte case needs its full length.
-        std::string text(c.text);
-        if (text == "[s]\nk=1") text.assign("[s]\nk=1\0\nj=2\n", 13);
-        IniDoc ini(dir, text);
+        IniDoc ini(dir, std::string(c.text));
         ASSERT_NE(ini.get(), nullptr) << c.text;
         EXPECT_EQ(ini.str(c.section, c.key), c.want) << c.text;
     }
@@ -274,6 +274,19 @@ TEST(IniDocument, ManySectionsAndKeysStayFindable) {
     const std::string text = dir.read("test.ini");
     EXPECT_EQ(text.rfind("[s0]\r\n", 0), 0u);
     EXPECT_LT(text.find("[s37]"), text.find("[s74]"));
+}
+
+TEST(IniDocument, ArbitraryBytesParseWithoutHarm) {
+    TempDir dir;
+    std::mt19937 rng(11);
+    const char alphabet[] = "[]=#\r\n \t\"ab\xEF\xBB\xBF";
+    for (int round = 0; round < 200; ++round) {
+        std::string text(rng() % 300, ' ');
+        for (char& ch : text) ch = (rng() % 4 == 0) ? static_cast<char>(rng()) : alphabet[rng() % (sizeof(alphabet) - 1)];
+        IniDoc ini(dir, text);
+        ASSERT_NE(ini.get(), nullptr);
+        vqd::ini_set_raw(ini.get(), "a", "b", "c");  // every round also saves on release
+    }
 }
 
 }  // namespace

@@ -311,4 +311,24 @@ TEST(CsvDocument, LoadsFilesAndReleasesByReference) {
     EXPECT_EQ(csv.utf8(0, 1), "hp");
 }
 
+TEST(CsvDocument, ArbitraryBytesParseWithoutHarm) {
+    std::mt19937 rng(5);
+    const char alphabet[] = "\",\t\r\nab\xEF\xBB\xBF\xFF\xFE\x82\xA0";
+    const uint32_t flag_sets[] = {0, vqd::kCsvComma, vqd::kCsvSjis, vqd::kCsvLatin1 | vqd::kCsvComma,
+                                  vqd::kCsvUtf8, vqd::kCsvUtf16 | vqd::kCsvComma};
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes(rng() % 200, ' ');
+        for (char& ch : bytes) ch = (rng() % 4 == 0) ? static_cast<char>(rng()) : alphabet[rng() % (sizeof(alphabet) - 1)];
+        if (round % 3 == 0 && bytes.size() >= 2) bytes[0] = '\xFF', bytes[1] = '\xFE';
+        // Exactly the bytes, with no terminator after them.
+        std::vector<char> exact(bytes.begin(), bytes.end());
+        Csv csv;
+        vqd::csv_parse(csv.get(), exact.data(), exact.size(), flag_sets[round % 6]);
+        const uint32_t rows = vqd::csv_row_count(csv.get());
+        const uint32_t columns = vqd::csv_column_count(csv.get());
+        EXPECT_LE(rows, bytes.size() + 1);
+        EXPECT_LE(columns, bytes.size() + 1);
+    }
+}
+
 }  // namespace
