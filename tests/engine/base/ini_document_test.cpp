@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+
 #include <random>
 #include <string>
 #include <string_view>
@@ -214,6 +218,20 @@ TEST(IniDocument, ReleaseSavesUnsavedChanges) {
 
     doc = vqd::ini_document_create(path.c_str(), 0, nullptr);
     ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(vqd::ini_get_int(doc, "s", "k", 0), 2);
+    vqd::ini_document_release(doc);
+}
+
+TEST(IniDocument, FailedSaveDropsTheChangesSilently) {
+    TempDir dir;
+    const std::string path = dir.write("gone.ini", "[s]\nk=1\n");
+    vqd::ini_document* doc = vqd::ini_document_create(path.c_str(), 0, nullptr);
+    ASSERT_NE(doc, nullptr);
+    std::remove(path.c_str());
+    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);  // the file cannot be created any more
+    vqd::ini_set_raw(doc, "s", "k", "2");
+    EXPECT_EQ(vqd::ini_document_save(doc), 0u);
+    EXPECT_EQ(doc->flags & vqd::kIniChanged, 0u);
     EXPECT_EQ(vqd::ini_get_int(doc, "s", "k", 0), 2);
     vqd::ini_document_release(doc);
 }
