@@ -398,7 +398,8 @@ uint32_t ini_document_save(ini_document* document) {
         put("[");
         put(section->name);
         put("]\r\n");
-        for (ini_entry* x = entry_tree::first(&section->keys, e); x; x = entry_tree::next(e)) {
+        // This section's entries follow in order, as many as its tree holds.
+        for (ini_entry* x = entry_tree::first(&section->keys, e); x != nullptr; x = entry_tree::next(e)) {
             auto* entry = static_cast<ini_entry*>(order[next_entry++]);
             if (entry->key[0] == '\0') continue;
             put(entry->key);
