@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+#include "platform/gpu/control.h"
+#include "tests/platform/gpu/gpu_test_fixture.h"
+
+namespace {
+
+using namespace plat::gpu;
+using ResourceTest = zelk_test::GpuTest;
+
+TEST_F(ResourceTest, BufferRoundTripUpdateCopyMapRead) {
+    buffer* src = MakeBuffer(256, bind::vertex_buffer);
+    buffer* staging = MakeBuffer(256, 0, usage::staging, cpu_access::read);
+    std::vector<uint8_t> bytes(64);
+    std::iota(bytes.begin(), bytes.end(), 1);
+    box b;
+    b.left = 32, b.right = 96, b.bottom = 1, b.back = 1;
+    ctx->update_subresource(src, 0, &b, bytes.data(), 0, 0);
+    ctx->copy_resource(staging, src);
+    mapped_subresource m;
+    ASSERT_EQ(ctx->map(staging, 0, map_type::read, 0, &m), ok);
+    const auto* p = static_cast<const uint8_t*>(m.data);
+    EXPECT_EQ(p[31], 0);
+    EXPECT_EQ(p[32], 1);
+    EXPECT_EQ(p[95], 64);
+    EXPECT_EQ(p[96], 0);
+    ctx->unmap(staging, 0);
+    EXPECT_EQ(ctx->counters().bytes_uploaded, 64u);  // reads upload nothing
+    EXPECT_EQ(ctx->counters().copies, 1u);
+    EXPECT_EQ(control().error_count(), 0u);
+    src->release();
+    staging->release();
+}
+
+TEST_F(ResourceTest, TextureLevelUpdateWithPitchThenRegionCopyThenRead) {
+    texture2d* tex = MakeTexture(8, 8, format::r8g8b8a8_unorm, bind::shader_resource, usage::default_, 0, 0);
+    texture2d* stage = MakeTexture(4, 4, format::r8g8b8a8_typeless, 0, usage::staging, cpu_access::read);
+    // Level 1 is 4x4; fill a 2x2 box at (1, 1) from rows with a 12-byte pitch.
+    uint8_t rows[24] = {};
+    for (int y = 0; y < 2; ++y)
+        for (int i = 0; i < 8; ++i) rows[y * 12 + i] = static_cast<uint8_t>(0x10 * (y + 1) + i);
+    box b;
+    b.left = 1, b.top = 1, b.front = 0, b.right = 3, b.bottom = 3, b.back = 1;
+    ctx->update_subresource(tex, 1, &b, rows, 12, 0);
+    ctx->copy_subresource_region(stage, 0, 0, 0, 0, tex, 1, nullptr);
+    mapped_subresource m;
+    ASSERT_EQ(ctx->map(stage, 0, map_type::read, 0, &m), ok);
+    EXPECT_EQ(m.row_pitch, 16u);
+    const auto* p = static_cast<const uint8_t*>(m.data);
+    EXPECT_EQ(p[1 * 16 + 1 * 4 + 0], 0x10);
+    EXPECT_EQ(p[1 * 16 + 2 * 4 + 3], 0x17);
+    EXPECT_EQ(p[2 * 16 + 1 * 4 + 0], 0x20);
+    EXPECT_EQ(p[0], 0);
+    ctx->unmap(stage, 0);
+    EXPECT_EQ(control().error_count(), 0u);
+
+    // A box past the level's edge moves nothing and is reported.
+    b.right = 5;
+    ctx->update_subresource(tex, 1, &b, rows, 12, 0);
+    EXPECT_TRUE(control().has_error("box outside"));
+    tex->release();
+    stage->release();
+}
+
+TEST_F(ResourceTest, InitialDataFillsEverySubresource) {
+    texture2d_desc d;
+    d.width = 4, d.height = 2, d.mip_levels = 2, d.array_size = 2;
+    d.format = format::r8_unorm;
+    d.usage = usage::immutable;
+    d.bind_flags = bind::shader_resource;
+    uint8_t level0[2][8], level1[2][2];
+    subresource_data init[4];
+    for (int s = 0; s < 2; ++s) {
+        std::memset(level0[s], 0x40 + s, 8);
+        std::memset(level1[s], 0x80 + s, 2);
+        init[s * 2] = {level0[s], 4, 0};
+        init[s * 2 + 1] = {level1[s], 2, 0};
+    }
+    texture2d* t = nullptr;
+    ASSERT_EQ(dev->create_texture2d(&d, init, &t), ok);
+    texture2d* st = MakeTexture(2, 1, format::r8_unorm, 0, usage::staging, cpu_access::read);
+    ctx->copy_subresource_region(st, 0, 0, 0, 0, t, 3, nullptr);  // slice 1, level 1
+    mapped_subresource m;
+    ASSERT_EQ(ctx->map(st, 0, map_type::read, 0, &m), ok);
+    EXPECT_EQ(static_cast<const uint8_t*>(m.data)[1], 0x81);
+    ctx->unmap(st, 0);
+    st->release();
+    t->release();
+
+    // A missing level makes creation fail.
+    init[3].sys_mem = nullptr;
+    t = nullptr;
+    EXPECT_EQ(dev->create_texture2d(&d, init, &t), e_invalidarg);
+    EXPECT_EQ(t, nullptr);
+}
+
+TEST_F(ResourceTest, ClearsWriteTheViewFormat) {
+    texture2d* color = MakeTexture(2, 2, format::b8g8r8a8_unorm, bind::render_target);
+    render_target_view* rtv = nullptr;
+    ASSERT_EQ(dev->create_render_target_view(color, nullptr, &rtv), ok);
+    const float c[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+    ctx->clear_render_target_view(rtv, c);
+    texture2d* st = MakeTexture(2, 2, format::b8g8r8a8_unorm, 0, usage::staging, cpu_access::read);
+    ctx->copy_resource(st, color);
+    mapped_subresource m;
+    ASSERT_EQ(ctx->map(st, 0, map_type::read, 0, &m), ok);
+    const auto* p = static_cast<const uint8_t*>(m.data);
+    EXPECT_EQ(p[4 + 0], 0x00);  // blue
+    EXPECT_EQ(p[4 + 1], 0x80);  // green
+    EXPECT_EQ(p[4 + 2], 0xFF);  // red
+    EXPECT_EQ(p[4 + 3], 0xFF);
+    ctx->unmap(st, 0);
+
+    texture2d* depth = MakeTexture(2, 2, format::r32g8x24_typeless, bind::depth_stencil);
+    depth_stencil_view_desc dd;
+    dd.format = format::d32_float_s8x24_uint;
+    dd.view_dimension = dsv_dimension::texture2d;
+    depth_stencil_view* dsv = nullptr;
+    ASSERT_EQ(dev->create_depth_stencil_view(depth, &dd, &dsv), ok);
+    ctx->clear_depth_stencil_view(dsv, clear_flag::depth | clear_flag::stencil, 0.25f, 7);
+    ctx->clear_depth_stencil_view(dsv, clear_flag::stencil, 0.9f, 9);  // depth stays
+    texture2d* dst = MakeTexture(2, 2, format::r32g8x24_typeless, 0, usage::staging, cpu_access::read);
+    ctx->copy_resource(dst, depth);
+    ASSERT_EQ(ctx->map(dst, 0, map_type::read, 0, &m), ok);
+    float z;
+    std::memcpy(&z, static_cast<const uint8_t*>(m.data) + 8, 4);
+    EXPECT_EQ(z, 0.25f);
+    EXPECT_EQ(static_cast<const uint8_t*>(m.data)[12], 9);
+    ctx->unmap(dst, 0);
+
+    buffer* raw = MakeBuffer(32, bind::unordered_access, usage::default_, 0, nullptr, misc::buffer_allow_raw_views);
+    unordered_access_view_desc ud;
+    ud.format = format::r32_typeless;
+    ud.view_dimension = uav_dimension::buffer;
+    ud.flags = buffer_uav_flags::raw;
+    ud.first_element = 2;
+    ud.num_elements = 4;
+    unordered_access_view* uav = nullptr;
+    ASSERT_EQ(dev->create_unordered_access_view(raw, &ud, &uav), ok);
+    const uint32_t v[4] = {0xDEADBEEF, 1, 2, 3};
+    ctx->clear_unordered_access_view_uint(uav, v);
+    buffer* rb = MakeBuffer(32, 0, usage::staging, cpu_access::read);
+    ctx->copy_resource(rb, raw);
+    ASSERT_EQ(ctx->map(rb, 0, map_type::read, 0, &m), ok);
+    const auto* w = static_cast<const uint32_t*>(m.data);
+    EXPECT_EQ(w[1], 0u);
+    EXPECT_EQ(w[2], 0xDEADBEEFu);
+    EXPECT_EQ(w[5], 0xDEADBEEFu);
+    EXPECT_EQ(w[6], 0u);
+    ctx->unmap(rb, 0);
+    EXPECT_EQ(ctx->counters().clears, 3u + 1u);
+    EXPECT_EQ(control().error_count(), 0u);
+
+    for (object* o : std::initializer_list<object*>{rb, uav, raw, dst, dsv, depth, st, rtv, color}) o->release();
+}
+
+TEST_F(ResourceTest, ResolveAveragesTheSamples) {
+    texture2d* ms = MakeTexture(2, 1, format::r8g8b8a8_unorm, bind::render_target, usage::default_, 0, 1, 4);
+    render_target_view* rtv = nullptr;
+    ASSERT_EQ(dev->create_render_target_view(ms, nullptr, &rtv), ok);
+    const float grey[4] = {0.5f, 0.25f, 1.0f, 1.0f};
+    ctx->clear_render_target_view(rtv, grey);
+    texture2d* one = MakeTexture(2, 1, format::r8g8b8a8_unorm, bind::shader_resource);
+    ctx->resolve_subresource(one, 0, ms, 0, format::r8g8b8a8_unorm);
+    texture2d* st = MakeTexture(2, 1, format::r8g8b8a8_unorm, 0, usage::staging, cpu_access::read);
+    ctx->copy_resource(st, one);
+    mapped_subresource m;
+    ASSERT_EQ(ctx->map(st, 0, map_type::read, 0, &m), ok);
+    const auto* p = static_cast<const uint8_t*>(m.data);
+    EXPECT_EQ(p[0], 0x80);
+    EXPECT_EQ(p[1], 0x40);
+    EXPECT_EQ(p[2], 0xFF);
+    ctx->unmap(st, 0);
+    EXPECT_EQ(control().error_count(), 0u);
+    ctx->resolve_subresource(st, 0, one, 0, format::r8g8b8a8_unorm);
+    EXPECT_TRUE(control().has_error("multisampled source"));
+    for (object* o : std::initializer_list<object*>{st, one, rtv, ms}) o->release();
+}
+
+TEST_F(ResourceTest, CopiesAreCheckedAgainstShapesAndBounds) {
+    buffer* a = MakeBuffer(64, bind::vertex_buffer);
+    buffer* b = MakeBuffer(32, bind::vertex_buffer);
+    ctx->copy_resource(a, b);
+    EXPECT_TRUE(control().has_error("differ"));
+    control().clear_errors();
+    box bx;
+    bx.left = 16, bx.right = 48, bx.bottom = 1, bx.back = 1;
+    ctx->copy_subresource_region(b, 0, 8, 0, 0, a, 0, &bx);  // 8 + 32 > 32
+    EXPECT_TRUE(control().has_error("outside"));
+    control().clear_errors();
+    ctx->copy_subresource_region(b, 0, 0, 0, 0, a, 0, &bx);
+    EXPECT_EQ(control().error_count(), 0u);
+    ctx->copy_subresource_region(a, 0, 20, 0, 0, a, 0, &bx);  // overlapping ranges of one buffer
+    EXPECT_TRUE(control().has_error("overlap"));
+    a->release();
+    b->release();
+}
+
+TEST_F(ResourceTest, MapRulesAndTheMapFailureKnob) {
+    buffer* dyn = MakeBuffer(64, bind::vertex_buffer, usage::dynamic, cpu_access::write);
+    buffer* def = MakeBuffer(64, bind::vertex_buffer);
+    mapped_subresource m;
+    EXPECT_EQ(ctx->map(def, 0, map_type::write_discard, 0, &m), e_invalidarg);
+    EXPECT_EQ(ctx->map(dyn, 0, map_type::read, 0, &m), e_invalidarg);
+
+    // No-overwrite needs a discard in the same frame.
+    ASSERT_EQ(ctx->map(dyn, 0, map_type::write_no_overwrite, 0, &m), ok);
+    ctx->unmap(dyn, 0);
+    EXPECT_TRUE(control().has_error("without a write-discard"));
+    control().clear_errors();
+    ASSERT_EQ(ctx->map(dyn, 0, map_type::write_discard, 0, &m), ok);
+    std::memset(m.data, 0x5A, 16);
+    EXPECT_EQ(ctx->map(dyn, 0, map_type::write_discard, 0, &m), e_invalidarg);  // mapped twice
+    ctx->unmap(dyn, 0);
+    ASSERT_EQ(ctx->map(dyn, 0, map_type::write_no_overwrite, 0, &m), ok);
+    EXPECT_EQ(static_cast<const uint8_t*>(m.data)[15], 0x5A);
+    ctx->unmap(dyn, 0);
+    control().clear_errors();
+
+    control().fail_next_map();
+    EXPECT_LT(ctx->map(dyn, 0, map_type::write_discard, 0, &m), 0);
+    EXPECT_EQ(m.data, nullptr);
+    ASSERT_EQ(ctx->map(dyn, 0, map_type::write_discard, 0, &m), ok);  // only the next one fails
+    ctx->unmap(dyn, 0);
+    EXPECT_EQ(control().error_count(), 0u);
+    dyn->release();
+    def->release();
+}
+
+}  // namespace
