@@ -60,6 +60,7 @@ protected:
         return t;
     }
 
+public:
     plat::gpu::device* dev = nullptr;
     plat::gpu::context* ctx = nullptr;
     int64_t objects = 0;
