@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/library_context.h"
@@ -384,6 +385,34 @@ TEST(Kvlz, BufferFormsRoundTrip) {
         vqd::csl_buffer_release(packed);
     }
     EXPECT_EQ(vqd::kvlz_compress(in.data(), 17, 1), nullptr);
+}
+
+TEST(Kvlz, ConcurrentStreamsShareTheScratchArea) {
+    vqd::library_context* ctx = vqd::g_library_context;
+    void* saved = ctx->decompress_scratch;
+    static std::vector<uint8_t> scratch(vqd::kKvlzScratchSize);
+    ctx->decompress_scratch = scratch.data();
+
+    bytes in = random_data(70000, 21);  // a stored first chunk that every piece split cuts
+    const bytes text = sample_data(200000, 22);
+    in.insert(in.end(), text.begin(), text.end());
+    const bytes s = compress(in, 2);
+    ASSERT_FALSE(s.empty());
+    std::vector<int> good(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                if (stream_decode(s, every(4096 + 512 * size_t(t), 4096, s.size()), uint32_t(in.size())) == in) {
+                    ++good[size_t(t)];
+                }
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(good[size_t(t)], 25) << t;
+    EXPECT_EQ(ctx->decompress_scratch, scratch.data());  // given back by whoever held it last
+    ctx->decompress_scratch = saved;
 }
 
 }  // namespace
