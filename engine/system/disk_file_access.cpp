@@ -53,8 +53,14 @@ bool bind(const char* path, uint32_t file, int flags) {
 
 }  // namespace
 
-void* csl_file_access::operator new(size_t size) { return mem_alloc(size, 16); }
+void* csl_file_access::operator new(size_t size) {
+    void* block = mem_alloc(size, 16);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+void* csl_file_access::operator new(size_t size, const std::nothrow_t&) noexcept { return mem_alloc(size, 16); }
 void csl_file_access::operator delete(void* block) { mem_free(block); }
+void csl_file_access::operator delete(void* block, const std::nothrow_t&) noexcept { mem_free(block); }
 
 bool csl_file_access::open_read(const char* path, uint32_t file) { return bind(path, file, O_RDONLY); }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 #include "engine/system/file_access.h"
 
@@ -12,7 +13,9 @@ class csl_file_access : public isl_file_access {
 public:
     // Objects come from the library context's memory, 16-byte aligned.
     static void* operator new(size_t size);
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
     static void operator delete(void* block);
+    static void operator delete(void* block, const std::nothrow_t&) noexcept;
 
     bool open_read(const char* path, uint32_t file) override;
     bool open_write(const char* path, uint32_t file) override;
