@@ -187,6 +187,29 @@ TEST_F(ContextTest, DispatchChecksShaderSizesAndHazards) {
     for (object* o : std::initializer_list<object*>{in, uav, t, args, cs}) o->release();
 }
 
+TEST_F(ContextTest, UnorderedAccessBindsSetInitialCounts) {
+    buffer* b = MakeBuffer(64, bind::unordered_access, usage::default_, 0, nullptr, misc::buffer_structured, 16);
+    unordered_access_view_desc ud;
+    ud.view_dimension = uav_dimension::buffer;
+    ud.num_elements = 4;
+    ud.flags = buffer_uav_flags::append;
+    unordered_access_view* u = nullptr;
+    ASSERT_EQ(dev->create_unordered_access_view(b, &ud, &u), ok);
+    const uint32_t five = 5, keep = ~0u;
+    ctx->cs_set_unordered_access_views(2, 1, &u, &five);
+    EXPECT_EQ(u->counter(), 5u);
+    ctx->cs_set_unordered_access_views(2, 1, &u, &keep);  // -1 keeps the count
+    EXPECT_EQ(u->counter(), 5u);
+    const uint32_t three = 3;
+    ctx->om_set_render_targets_and_unordered_access_views(1, &rtv, nullptr, 1, 1, &u, &three);
+    EXPECT_EQ(u->counter(), 3u);
+    ctx->cs_set_unordered_access_views(7, 2, nullptr, nullptr);  // slots 7-8: one past the end
+    EXPECT_TRUE(control().has_error("slot out of range"));
+    ctx->clear_state();
+    u->release();
+    b->release();
+}
+
 TEST_F(ContextTest, QueriesAnswerWithoutBlocking) {
     query_desc ev{query_type::event, 0};
     query_desc occ{query_type::occlusion, 0};

@@ -200,6 +200,88 @@ TEST_F(ResourceTest, CopiesAreCheckedAgainstShapesAndBounds) {
     b->release();
 }
 
+TEST_F(ResourceTest, VolumeAndLineTexturesMoveRealBytes) {
+    texture3d_desc vd;
+    vd.width = 4, vd.height = 2, vd.depth = 4;
+    vd.format = format::r32_uint;
+    vd.bind_flags = bind::unordered_access | bind::shader_resource;
+    texture3d* vol = nullptr;
+    ASSERT_EQ(dev->create_texture3d(&vd, nullptr, &vol), ok);
+    // Clear w slices 1-2 through a UAV, then write one texel of slice 3 with a box.
+    unordered_access_view_desc ud;
+    ud.format = format::r32_uint;
+    ud.view_dimension = uav_dimension::texture3d;
+    ud.first_array_slice = 1;
+    ud.array_size = 2;
+    unordered_access_view* uav = nullptr;
+    ASSERT_EQ(dev->create_unordered_access_view(vol, &ud, &uav), ok);
+    const uint32_t seven[4] = {7, 0, 0, 0};
+    ctx->clear_unordered_access_view_uint(uav, seven);
+    const uint32_t nine = 9;
+    box b;
+    b.left = 3, b.top = 1, b.front = 3, b.right = 4, b.bottom = 2, b.back = 4;
+    ctx->update_subresource(vol, 0, &b, &nine, 4, 4);
+    vd.usage = usage::staging;
+    vd.bind_flags = 0;
+    vd.cpu_access_flags = cpu_access::read;
+    texture3d* st = nullptr;
+    ASSERT_EQ(dev->create_texture3d(&vd, nullptr, &st), ok);
+    ctx->copy_resource(st, vol);
+    mapped_subresource m;
+    ASSERT_EQ(ctx->map(st, 0, map_type::read, 0, &m), ok);
+    EXPECT_EQ(m.depth_pitch, 32u);
+    const auto* w = static_cast<const uint32_t*>(m.data);
+    EXPECT_EQ(w[0], 0u);       // slice 0 untouched
+    EXPECT_EQ(w[8], 7u);       // slice 1
+    EXPECT_EQ(w[16 + 7], 7u);  // slice 2, last texel
+    EXPECT_EQ(w[24 + 7], 9u);  // slice 3, (3, 1)
+    EXPECT_EQ(w[24], 0u);
+    ctx->unmap(st, 0);
+
+    texture1d_desc ld;
+    ld.width = 8;
+    ld.array_size = 2;
+    ld.mip_levels = 0;
+    ld.format = format::r16_float;
+    ld.bind_flags = bind::shader_resource;
+    texture1d* line = nullptr;
+    ASSERT_EQ(dev->create_texture1d(&ld, nullptr, &line), ok);
+    texture1d_desc got;
+    line->get_desc(&got);
+    EXPECT_EQ(got.mip_levels, 4u);
+    shader_resource_view* sv = nullptr;
+    ASSERT_EQ(dev->create_shader_resource_view(line, nullptr, &sv), ok);
+    shader_resource_view_desc sd;
+    sv->get_desc(&sd);
+    EXPECT_EQ(sd.view_dimension, srv_dimension::texture1darray);
+    EXPECT_EQ(control().error_count(), 0u);
+    for (object* o : std::initializer_list<object*>{sv, line, st, uav, vol}) o->release();
+}
+
+TEST_F(ResourceTest, CubeViewsCoverSixFaces) {
+    texture2d* cube = nullptr;
+    texture2d_desc d;
+    d.width = d.height = 8;
+    d.array_size = 12;
+    d.format = format::r8g8b8a8_unorm;
+    d.bind_flags = bind::shader_resource | bind::render_target;
+    d.misc_flags = misc::texture_cube;
+    ASSERT_EQ(dev->create_texture2d(&d, nullptr, &cube), ok);
+    shader_resource_view* all = nullptr;
+    ASSERT_EQ(dev->create_shader_resource_view(cube, nullptr, &all), ok);
+    shader_resource_view_desc sd;
+    all->get_desc(&sd);
+    EXPECT_EQ(sd.view_dimension, srv_dimension::texturecubearray);
+    EXPECT_EQ(all->range().slice_count, 12u);
+    sd.view_dimension = srv_dimension::texturecubearray;
+    sd.first_array_slice = 6;
+    sd.array_size = 2;  // two cubes from face 6: past the end
+    shader_resource_view* bad = nullptr;
+    EXPECT_EQ(dev->create_shader_resource_view(cube, &sd, &bad), e_invalidarg);
+    all->release();
+    cube->release();
+}
+
 TEST_F(ResourceTest, MapRulesAndTheMapFailureKnob) {
     buffer* dyn = MakeBuffer(64, bind::vertex_buffer, usage::dynamic, cpu_access::write);
     buffer* def = MakeBuffer(64, bind::vertex_buffer);
