@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "engine/base/allocator.h"
-#include "engine/base/format.h"
 #include "engine/base/packed_string.h"
+#include "engine/base/string_func.h"
 #include "engine/base/text_encoding.h"
 #include "engine/system/native_path.h"
 
@@ -221,13 +221,13 @@ void copy_cut(char* buffer, uint32_t size, const char* text) {
 }
 
 void expand(char* out, const char* format, va_list args) {
-    const int32_t n = format ? format_bounded(out, kFullPathChars - 1, format, args) : 0;
-    out[n < 0 ? 0 : n] = '\0';
+    out[0] = '\0';
+    if (format) vsnprintf(out, kFullPathChars, format, args);
 }
 
 void wexpand(char16_t* out, const char16_t* format, va_list args) {
-    const int32_t n = format ? wformat_bounded(out, kFullPathChars - 1, format, args) : 0;
-    out[n < 0 ? 0 : n] = 0;
+    out[0] = 0;
+    if (format) vsnwprintf_bytes(out, kFullPathChars * 2, format, args);
 }
 
 // Directory creation with the missing parents, on an absolute UTF-8 path.

@@ -1,17 +1,17 @@
 #include "engine/system/net_ring.h"
 
 #include <cstring>
-#include <new>
+
+#include "engine/base/heap.h"
 
 namespace vqd {
 
-// The buffers are array allocations: the game heap serves those from any thread.
 net_ring::net_ring() : buffer(nullptr), read_index(0), write_index(0), free_bytes(0), used_bytes(0), capacity(0) {}
 
 int32_t net_ring::allocate(int32_t size) {
     release();
     if (size <= 0) return 1;
-    buffer = new (std::nothrow) uint8_t[static_cast<uint32_t>(size)];
+    buffer = static_cast<uint8_t*>(heap_alloc_any_thread(static_cast<size_t>(size)));
     if (!buffer) return 1;
     capacity = size;
     free_bytes = size;
@@ -20,7 +20,7 @@ int32_t net_ring::allocate(int32_t size) {
 
 void net_ring::release() {
     if (!buffer) return;
-    delete[] buffer;
+    heap_free_any_thread(buffer);
     buffer = nullptr;
     read_index = write_index = free_bytes = used_bytes = capacity = 0;
 }
