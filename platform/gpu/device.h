@@ -296,6 +296,7 @@ struct context_counters {
     uint64_t copies = 0;
     uint64_t clears = 0;
     uint64_t command_lists_executed = 0;
+    uint64_t presents = 0;  // immediate context: presents of swap chains of its device
 };
 
 class context : public object {

@@ -131,6 +131,9 @@ result swap_chain::present(uint32_t sync_interval, uint32_t flags) {
     impl_->image_h = l.height;
     impl_->last_sync = sync_interval;
     ++impl_->presents;
+    context* immediate = impl_->dev->data().immediate;
+    detail::note(*immediate, "present");
+    ++immediate->state().counters.presents;
     impl_->dev->advance_frame();
     control().count_present();
     return ok;

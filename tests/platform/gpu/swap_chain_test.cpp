@@ -52,6 +52,7 @@ TEST_F(SwapChainTest, PresentCountsFramesAndKeepsThePresentedImage) {
     ASSERT_EQ(sc->present(0, 0), ok);
     EXPECT_EQ(sc->present_count(), 2u);
     EXPECT_EQ(control().presents(), 2u);
+    EXPECT_EQ(ctx->counters().presents, 2u);
     EXPECT_EQ(dev->frame(), frame + 2);
     EXPECT_EQ(sc->last_sync_interval(), 0u);
 
