@@ -523,10 +523,11 @@ bool validate_dispatch(const char* call, const detail::bound_state& b, uint32_t 
     return hazard_free(call, b, outputs, true);
 }
 
-// Predication: a draw is skipped when the predicate's result is known and equals the value.
+// Predication: a draw is skipped when the predicate has ended and its result equals the value (the
+// device evaluates it itself; whether the CPU has read the result does not matter).
 bool predicated_away(const detail::bound_state& b) {
     const query* q = b.predicate.get();
-    if (!q || q->state.load() != 3) return false;
+    if (!q || q->state.load() < 2) return false;
     return (q->value.load() != 0) == b.predicate_value;
 }
 
@@ -539,12 +540,13 @@ void run_draw(context& c, const char* call, const draw_args& a) {
     detail::context_state& st = c.state();
     if (detail::is_deferred(c)) {
         ++st.counters.draws;
-        detail::record(c, [a, call](context& t) {
-            if (a.indexed)
-                t.draw_indexed_instanced(a.count, a.instances, a.start, a.base_vertex, a.start_instance);
-            else
-                t.draw_instanced(a.count, a.instances, a.start, a.start_instance);
-            (void)call;
+        // Replays the same call, so the executing context counts and logs it under its own name.
+        const std::string name = call;
+        detail::record(c, [a, name](context& t) {
+            if (name == "draw") t.draw(a.count, a.start);
+            else if (name == "draw_indexed") t.draw_indexed(a.count, a.start, a.base_vertex);
+            else if (name == "draw_instanced") t.draw_instanced(a.count, a.instances, a.start, a.start_instance);
+            else t.draw_indexed_instanced(a.count, a.instances, a.start, a.base_vertex, a.start_instance);
         });
         return;
     }

@@ -273,8 +273,7 @@ TEST_F(ContextTest, PredicationSkipsDrawsWhoseTestMatches) {
     ASSERT_EQ(dev->create_predicate(&pd, &pred), ok);
     BindAll();
     ctx->begin(pred);
-    ctx->end(pred);  // nothing drawn: the predicate is false
-    ASSERT_EQ(ctx->get_data(pred, nullptr, 0, 0), ok);
+    ctx->end(pred);  // nothing drawn: the predicate is false (known without reading it back)
     ctx->set_predication(pred, false);
     ctx->draw(3, 0);
     EXPECT_EQ(ctx->counters().predicated_draws, 1u);

@@ -121,8 +121,11 @@ TEST_F(DeferredContextTest, KeptStateCarriesIntoTheNextList) {
     def->draw(4, 0);
     ASSERT_EQ(def->finish_command_list(false, &c), ok);
     // b alone draws with the state that a ended with; c starts from nothing.
+    ctx->enable_call_log(true);
     ctx->execute_command_list(b, false);
     EXPECT_EQ(ctx->counters().draws, 1u);
+    ASSERT_EQ(ctx->call_log_size(), 2u);
+    EXPECT_STREQ(ctx->call_log_entry(1), "draw");
     EXPECT_EQ(control().error_count(), 0u);
     ctx->execute_command_list(c, false);
     EXPECT_TRUE(control().has_error("no vertex shader bound"));
