@@ -14,4 +14,11 @@ uint32_t archive_dir_read(uint32_t, archive_dir_entry* entry) {
 
 uint32_t archive_dir_close(uint32_t) { return 0; }
 
+int64_t isl_archive::read_stream(uint32_t, uint32_t) { return -1; }
+
+uint32_t archive_file_entry(uint32_t, uint32_t, par_file_entry* entry) {
+    if (entry != nullptr) *entry = par_file_entry{};
+    return kArchiveFail;
+}
+
 }  // namespace vqd

@@ -31,9 +31,23 @@ struct archive_handle_array {
     uint32_t count;
 };
 
+// A member's 32-byte file record.
+struct par_file_entry {
+    uint32_t flags;          // bit 31: stored KVLZ-compressed
+    uint32_t unpacked_size;
+    uint32_t stored_size;
+    uint32_t offset_low;     // data offset bits 0-31
+    uint32_t reserved16;
+    uint32_t offset_high;    // bits 0-3: data offset bits 32-35
+    uint64_t reserved24;
+};
+constexpr uint32_t kParFileCompressed = 0x80000000;
+
 class isl_archive {
 public:
     virtual ~isl_archive() = default;
+    // Serves a read request of a file handle bound to one of the archive's members: bytes or -1.
+    virtual int64_t read_stream(uint32_t file, uint32_t count);
 };
 
 class csl_archive : public isl_archive {
@@ -66,5 +80,7 @@ uint32_t archive_dir_open(uint32_t archive, const char* path);
 // Fills the entry at the directory's position and advances; E_FAIL past the end.
 uint32_t archive_dir_read(uint32_t directory, archive_dir_entry* entry);
 uint32_t archive_dir_close(uint32_t directory);
+// Copies file record index of the archive: 0, or E_FAIL (record all zero) for a bad archive or index.
+uint32_t archive_file_entry(uint32_t archive, uint32_t index, par_file_entry* entry);
 
 }  // namespace vqd
