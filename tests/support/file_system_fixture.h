@@ -17,6 +17,7 @@
 #include "engine/system/file_object.h"
 #include "engine/system/file_system.h"
 #include "engine/system/handle.h"
+#include "engine/system/lock_word.h"
 #include "engine/system/time.h"
 
 namespace zelk_test {
@@ -110,6 +111,33 @@ bool eventually(Done done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return done();
+}
+
+// Fields other threads write, read the way the engine reads them.
+inline uint32_t flags_of(vqd::file_object* o) {
+    vqd::rw_lock_read(&o->lock);
+    const uint32_t v = o->flags;
+    vqd::spin_unlock_read(&o->lock);
+    return v;
+}
+inline uint32_t status_of(vqd::file_object* o) {
+    vqd::rw_lock_read(&o->lock);
+    const uint32_t v = o->status;
+    vqd::spin_unlock_read(&o->lock);
+    return v;
+}
+inline uint64_t done_of(vqd::file_object* o) {
+    vqd::rw_lock_read(&o->lock);
+    const uint64_t v = o->done;
+    vqd::spin_unlock_read(&o->lock);
+    return v;
+}
+inline uint32_t engine_thread_count() {
+    vqd::library_context& c = *vqd::g_library_context;
+    vqd::spin_lock(&c.thread_table_lock.word);
+    const uint32_t n = c.thread_count;
+    vqd::spin_unlock(&c.thread_table_lock.word);
+    return n;
 }
 
 inline std::string pattern_bytes(size_t n, uint32_t seed = 1) {

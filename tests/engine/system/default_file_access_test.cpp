@@ -80,6 +80,7 @@ TEST_F(DefaultFileAccess, The65thSlotFailsAndAFreedSlotIsReused) {
 
 TEST_F(DefaultFileAccess, TheAdapterServesReaderZeroFromTheOuterObject) {
     MemoryFiles outer;
+    vqd::isl_file_access* disk = vqd::file_access_get();
     isl_file_access* previous_outer = vqd::file_system_install(&outer);
     EXPECT_EQ(vqd::file_system_current(), &outer);
     EXPECT_TRUE(vqd::file_exists("/mem/a"));
@@ -116,6 +117,7 @@ TEST_F(DefaultFileAccess, TheAdapterServesReaderZeroFromTheOuterObject) {
     vqd::file_object_free(probe);
 
     EXPECT_EQ(vqd::file_system_install(previous_outer), &outer);
+    vqd::file_access_set(disk);  // no outer object was current before: put the disk access back
 }
 
 TEST_F(DefaultFileAccess, TheDefaultObjectForwardsToTheDiskAccess) {

@@ -51,8 +51,8 @@ TEST(EngineStart, StartsEverythingAndStopsItAgainTwice) {
         char buffer[3000];
         EXPECT_EQ(vqd::file_read(f, buffer, 3000), 3000);
         EXPECT_EQ(vqd::file_close(f), 0u);
-        if (round == 0) threads_before = c.thread_count;
-        EXPECT_EQ(c.thread_count, threads_before) << round;
+        if (round == 0) threads_before = zelk_test::engine_thread_count();
+        EXPECT_EQ(zelk_test::engine_thread_count(), threads_before) << round;
 
         vqd::engine_stop();
         EXPECT_EQ(c.main_thread_index, 0u);
@@ -64,7 +64,7 @@ TEST(EngineStart, StartsEverythingAndStopsItAgainTwice) {
         EXPECT_EQ(c.handle_slots, nullptr);
         EXPECT_EQ(vqd::file_system_current(), nullptr);
         EXPECT_EQ(vqd::file_access_get(), nullptr);
-        EXPECT_TRUE(eventually([&] { return c.thread_count == 0; })) << round;
+        EXPECT_TRUE(eventually([] { return zelk_test::engine_thread_count() == 0; })) << round;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/system/file_access.h"
 #include "engine/system/file_object.h"
 #include "engine/system/file_request.h"
+#include "engine/system/lock_word.h"
 #include "tests/support/file_system_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -96,7 +97,7 @@ TEST_F(FileAsync, ALongReadGoesInPiecesAndLowerQueuesCutIn) {
     EXPECT_EQ(std::string(big_buffer.data(), big_buffer.size()), pattern_bytes(200000, 7));
     EXPECT_EQ(std::string(small_buffer.data(), small_buffer.size()), pattern_bytes(1000, 8));
     EXPECT_EQ(vqd::file_request_status(big), 0x40100u);
-    EXPECT_EQ(vqd::file_object_get(big)->done, 200000u);
+    EXPECT_EQ(zelk_test::done_of(vqd::file_object_get(big)), 200000u);
     for (uint32_t f : {big, small, late}) EXPECT_EQ(vqd::file_close(f), 0u);
 }
 
@@ -107,7 +108,7 @@ TEST_F(FileAsync, AReadPastTheEndStopsAfterOneShortPiece) {
     ASSERT_EQ(vqd::file_request_read(f, buffer, 100, nullptr, 0, 0), 0u);
     EXPECT_EQ(vqd::file_request_sync(f), 0u);
     EXPECT_EQ(vqd::file_request_status(f), 0x40100u);
-    EXPECT_EQ(vqd::file_object_get(f)->done, 40u);
+    EXPECT_EQ(zelk_test::done_of(vqd::file_object_get(f)), 40u);
     EXPECT_EQ(calls_of(f).size(), 1u);
     EXPECT_EQ(std::memcmp(buffer, pattern_bytes(1000, 8).data() + 960, 40), 0);
     vqd::file_close(f);
@@ -132,7 +133,12 @@ TEST_F(FileAsync, CancellingAQueuedReadSetsTheEventAtOnce) {
     access_->release();
     vqd::file_request_sync(big);
     vqd::file_async_reader* r = reader0();
-    EXPECT_TRUE(eventually([&] { return r->free_nodes.count == r->node_count; }));
+    EXPECT_TRUE(eventually([&] {
+        vqd::spin_lock(&r->free_nodes.lock);
+        const bool all = r->free_nodes.count == r->node_count;
+        vqd::spin_unlock(&r->free_nodes.lock);
+        return all;
+    }));
     EXPECT_EQ(g_calls.load(), 0);
     EXPECT_TRUE(calls_of(small).empty());
     EXPECT_EQ(reader0()->cancel(small), 1u);  // no request any more
@@ -194,7 +200,7 @@ TEST_F(FileAsync, ADeferredOpenWaitsAboutASecond) {
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(900));
     EXPECT_EQ(g_last_status.load(), 0x10100u);
-    EXPECT_NE(o->flags & vqd::kFileOpenRead, 0u);
+    EXPECT_NE(zelk_test::flags_of(o) & vqd::kFileOpenRead, 0u);
 
     // Once a wait has run out, the next deferred command runs at once: a missing path gives 129.
     vqd::file_object* missing = vqd::file_object_alloc(dir_.file("none.bin").c_str());
@@ -204,7 +210,7 @@ TEST_F(FileAsync, ADeferredOpenWaitsAboutASecond) {
     reader0()->submit(missing->handle, vqd::kFileCmdOpen, 0);
     missing->wait();
     EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(900));
-    EXPECT_EQ(missing->status, 0x10181u);
+    EXPECT_EQ(zelk_test::status_of(missing), 0x10181u);
     vqd::file_object_free(missing);
     vqd::file_close(f);
 }

@@ -157,7 +157,7 @@ TEST_F(FileSystemTest, ACompletionOfAFreedFileRunsNoCallback) {
     probe->set_callback(vqd::kFileCmdRead - 1, &late_callback, 0);
     probe->complete(vqd::kFileCmdRead - 1, 0x40100);
     ASSERT_TRUE(eventually([] { return g_late_calls.load() == 1; }));
-    EXPECT_TRUE(eventually([&] { return (probe->flags & vqd::kFileCallbackPending) == 0; }));
+    EXPECT_TRUE(eventually([&] { return (zelk_test::flags_of(probe) & vqd::kFileCallbackPending) == 0; }));
     EXPECT_EQ(g_late_calls.load(), 1);
     vqd::file_object_free(blocker);
     vqd::file_object_free(probe);
@@ -210,7 +210,7 @@ TEST(FileSystemStart, StopThenStartAgainLeavesNoThreadOrHandle) {
     ASSERT_EQ(vqd::time_init(), 0u);
     vqd::library_context& c = *vqd::g_library_context;
     const uint32_t free_handles = c.handle_free_count;
-    const uint32_t threads = c.thread_count;
+    const uint32_t threads = zelk_test::engine_thread_count();
     zelk_test::TempDir dir;
     const std::string path = dir.write("f.bin", zelk_test::pattern_bytes(1000));
     for (int round = 0; round < 3; ++round) {
@@ -231,7 +231,7 @@ TEST(FileSystemStart, StopThenStartAgainLeavesNoThreadOrHandle) {
         EXPECT_EQ(c.async_reader0, nullptr);
         EXPECT_EQ(c.decompress_scratch, nullptr);
         EXPECT_EQ(c.handle_free_count, free_handles) << round;
-        EXPECT_TRUE(eventually([&] { return c.thread_count == threads; })) << round;
+        EXPECT_TRUE(eventually([&] { return zelk_test::engine_thread_count() == threads; })) << round;
     }
     vqd::file_system_stop();  // a second stop does nothing
     vqd::handle_table_release();
