@@ -243,6 +243,7 @@ TEST_F(FileAsync, TheStopDrainsQueuedRequests) {
     release.join();
     EXPECT_EQ(std::string(small_buffer, 1000), pattern_bytes(1000, 8));
     EXPECT_EQ(std::string(buffer.data(), buffer.size()), pattern_bytes(200000, 7));
+    EXPECT_EQ(g_calls.load(), 2);  // the callback thread ran both before it ended
     ASSERT_EQ(vqd::file_system_start(kObjects, 0), 0u);  // for the tear-down
     saved_ = vqd::file_access_get();
 }

@@ -138,22 +138,22 @@ TEST_F(FileRequest, AFailedAsynchronousOpenHandsBackTheLiveHandle) {
 }
 
 TEST_F(FileRequest, RefusalsReachTheCallback) {
+    auto access = std::make_unique<zelk_test::RecordingAccess>();
+    vqd::isl_file_access* saved = vqd::file_access_set(access.get());
     const uint32_t f = vqd::file_open_read(path_.c_str());
     char buffer[16];
     // A second read while one is pending is refused; the first completes normally.
-    ASSERT_EQ(vqd::file_request_read(f, buffer, 16, nullptr, 0, 0), 0u);
-    const uint32_t second = vqd::file_request_read(f, buffer, 16, &remember, 0, 0);
-    // (The first may already have ended, and then the second is taken.)
-    EXPECT_TRUE((second == 0x80004005u && g_seen.status.load() == (0x40100u | 134u)) || second == 0u);
-    vqd::file_request_sync(f);
-    EXPECT_EQ(vqd::file_status_result(vqd::file_request_status(f)), 0u);
-
-    // With the pending mark held, the refusal is certain.
-    vqd::file_object* o = vqd::file_object_get(f);
-    o->flags |= vqd::kFilePending;
+    access->hold(f);
+    ASSERT_EQ(vqd::file_request_read(f, buffer, 16, &remember, 0, 0), 0u);
+    ASSERT_TRUE(access->wait_held());
     EXPECT_EQ(vqd::file_request_read(f, buffer, 16, &remember, 0, 0), 0x80004005u);
     EXPECT_EQ(g_seen.status.load(), 0x40100u | 134u);
-    o->flags &= ~vqd::kFilePending;
+    EXPECT_EQ(g_seen.count.load(), 1);
+    access->release();
+    ASSERT_TRUE(eventually([] { return g_seen.count.load() == 2; }));
+    EXPECT_EQ(g_seen.status.load(), 0x40100u);
+    EXPECT_EQ(std::memcmp(buffer, pattern_bytes(5000, 3).data(), 16), 0);
+    vqd::file_access_set(saved);
 
     EXPECT_EQ(vqd::file_request_write(f, buffer, 16, &remember, 0, 0), 0x80004005u);
     EXPECT_EQ(g_seen.status.load(), 0x50100u | 133u);
