@@ -198,6 +198,16 @@ void file_system_stop() {
     destroy_reader(c.async_reader1);
     destroy_reader(c.archive_file_access);
     destroy_reader(c.async_reader0);
+    // Files their owners left open are closed through the file access that opened them, so that no
+    // system handle outlives the file system.
+    auto* objects = static_cast<file_object*>(c.file_object_block);
+    if (isl_file_access* access = file_access_get()) {
+        for (uint32_t i = 0; i < c.file_object_count; ++i) {
+            const uint32_t flags = objects[i].flags;
+            if ((flags & kFileInUse) && !(flags & kFileArchiveMember) && (flags & (kFileOpenRead | kFileOpenWrite)))
+                access->close(objects[i].handle);
+        }
+    }
     delete file_access_set(nullptr);
 
     if (c.callback_thread != 0) {
@@ -211,14 +221,9 @@ void file_system_stop() {
     semaphore_destroy(c.callback_semaphore);
     c.callback_semaphore = 0;
 
-    auto* objects = static_cast<file_object*>(c.file_object_block);
     for (uint32_t i = 0; i < c.file_object_count; ++i) {
-        // A file left open by its owner still has its system handle and engine handle: give both back.
-        if (objects[i].flags & kFileInUse) {
-            if (!(objects[i].flags & kFileArchiveMember) && objects[i].system_handle >= 3)
-                ::close(static_cast<int>(objects[i].system_handle));
-            file_object_free(&objects[i]);
-        }
+        // Objects still in use give their engine handles back.
+        if (objects[i].flags & kFileInUse) file_object_free(&objects[i]);
         event_destroy(objects[i].event);
         objects[i].event = 0;
     }

@@ -211,6 +211,12 @@ TEST(FileSystemStart, StopThenStartAgainLeavesNoThreadOrHandle) {
     vqd::library_context& c = *vqd::g_library_context;
     const uint32_t free_handles = c.handle_free_count;
     const uint32_t threads = zelk_test::engine_thread_count();
+    auto open_descriptors = [] {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+        return n;
+    };
+    const size_t descriptors = open_descriptors();
     zelk_test::TempDir dir;
     const std::string path = dir.write("f.bin", zelk_test::pattern_bytes(1000));
     for (int round = 0; round < 3; ++round) {
@@ -231,6 +237,7 @@ TEST(FileSystemStart, StopThenStartAgainLeavesNoThreadOrHandle) {
         EXPECT_EQ(c.async_reader0, nullptr);
         EXPECT_EQ(c.decompress_scratch, nullptr);
         EXPECT_EQ(c.handle_free_count, free_handles) << round;
+        EXPECT_EQ(open_descriptors(), descriptors) << round;
         EXPECT_TRUE(eventually([&] { return zelk_test::engine_thread_count() == threads; })) << round;
     }
     vqd::file_system_stop();  // a second stop does nothing
