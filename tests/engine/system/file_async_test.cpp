@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -111,6 +112,17 @@ TEST_F(FileAsync, AReadPastTheEndStopsAfterOneShortPiece) {
     EXPECT_EQ(zelk_test::done_of(vqd::file_object_get(f)), 40u);
     EXPECT_EQ(calls_of(f).size(), 1u);
     EXPECT_EQ(std::memcmp(buffer, pattern_bytes(1000, 8).data() + 960, 40), 0);
+    vqd::file_close(f);
+}
+
+TEST_F(FileAsync, AFileThatShrankAfterItsOpenEndsTheReadAtItsNewEnd) {
+    const uint32_t f = vqd::file_open_read(small_path_.c_str());
+    std::filesystem::resize_file(small_path_, 500);
+    char buffer[1000];
+    ASSERT_EQ(vqd::file_request_read(f, buffer, 1000, nullptr, 0, 0), 0u);
+    EXPECT_EQ(vqd::file_request_sync(f), 0u);
+    EXPECT_EQ(vqd::file_request_status(f), 0x40100u);
+    EXPECT_EQ(zelk_test::done_of(vqd::file_object_get(f)), 500u);
     vqd::file_close(f);
 }
 
