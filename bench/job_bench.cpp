@@ -1,4 +1,4 @@
-// Job dispatch: 8,192 small jobs submitted in batches of up to 255 and joined (fork-join), against the
+// Job dispatch: 8,192 jobs (small: 64 steps; larger: 2,048 steps) submitted in batches of up to 255 and joined (fork-join), against the
 // same work run serially and against one std::thread per batch.
 #include <benchmark/benchmark.h>
 
@@ -15,10 +15,10 @@ constexpr uint32_t kBatch = vqd::csl_job::kMaxBatch;
 
 uint32_t g_out[kJobs];
 
-// A small job: a few hundred cycles of integer work.
-inline void work(uint32_t i) {
+// One job: `steps` dependent multiply-adds (64 steps take some 60 ns).
+inline void work(uint32_t i, uint32_t steps) {
     uint32_t x = i * 2654435761u + 1;
-    for (int k = 0; k < 64; ++k) x = x * 1664525u + 1013904223u;
+    for (uint32_t k = 0; k < steps; ++k) x = x * 1664525u + 1013904223u;
     g_out[i] = x;
 }
 
@@ -34,6 +34,7 @@ struct JobSystem {
 };
 
 void BM_JobSystemForkJoin(benchmark::State& state) {
+    const uint32_t steps = static_cast<uint32_t>(state.range(0));
     static JobSystem jobs;
     std::vector<uint32_t> tickets;
     tickets.reserve(kJobs / kBatch + 1);
@@ -43,7 +44,7 @@ void BM_JobSystemForkJoin(benchmark::State& state) {
             const uint32_t n = std::min(kBatch, kJobs - first);
             uint32_t ticket = 0;
             vqd::csl_job::function_t* slots = vqd::job_alloc_slots(&ticket, n);
-            for (uint32_t i = 0; i < n; ++i) slots[i] = [j = first + i] { work(j); };
+            for (uint32_t i = 0; i < n; ++i) slots[i] = [j = first + i, steps] { work(j, steps); };
             vqd::job_wake_batch(ticket);
             tickets.push_back(ticket);
         }
@@ -53,26 +54,28 @@ void BM_JobSystemForkJoin(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kJobs);
 }
-BENCHMARK(BM_JobSystemForkJoin)->UseRealTime();
+BENCHMARK(BM_JobSystemForkJoin)->Arg(64)->Arg(2048)->UseRealTime();
 
 void BM_Serial(benchmark::State& state) {
+    const uint32_t steps = static_cast<uint32_t>(state.range(0));
     for (auto _ : state) {
-        for (uint32_t i = 0; i < kJobs; ++i) work(i);
+        for (uint32_t i = 0; i < kJobs; ++i) work(i, steps);
         benchmark::DoNotOptimize(g_out);
     }
     state.SetItemsProcessed(state.iterations() * kJobs);
 }
-BENCHMARK(BM_Serial)->UseRealTime();
+BENCHMARK(BM_Serial)->Arg(64)->Arg(2048)->UseRealTime();
 
 void BM_StdThreadPerBatch(benchmark::State& state) {
+    const uint32_t steps = static_cast<uint32_t>(state.range(0));
     std::vector<std::thread> threads;
     threads.reserve(kJobs / kBatch + 1);
     for (auto _ : state) {
         threads.clear();
         for (uint32_t first = 0; first < kJobs; first += kBatch) {
             const uint32_t n = std::min(kBatch, kJobs - first);
-            threads.emplace_back([first, n] {
-                for (uint32_t i = first; i < first + n; ++i) work(i);
+            threads.emplace_back([first, n, steps] {
+                for (uint32_t i = first; i < first + n; ++i) work(i, steps);
             });
         }
         for (auto& t : threads) t.join();
@@ -80,6 +83,6 @@ void BM_StdThreadPerBatch(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kJobs);
 }
-BENCHMARK(BM_StdThreadPerBatch)->UseRealTime();
+BENCHMARK(BM_StdThreadPerBatch)->Arg(64)->Arg(2048)->UseRealTime();
 
 }  // namespace
