@@ -603,13 +603,16 @@ void heap_release_tracking_table() {
 
 // ---- allocate-from-top flag
 
+// The flag is read under the heap lock by allocations of every thread, so it is written under it too.
 void bool_stack_push(int value) {
+    std::lock_guard<std::mutex> guard(s_heap_lock);
     g_bool_stack.bits = g_bool_stack.bits * 2 + (value != 0 ? 1u : 0u);
     ++g_bool_stack.depth;
     g_game_heap.allocate_from_top = value != 0 ? 1u : 0u;
 }
 
 int bool_stack_pop() {
+    std::lock_guard<std::mutex> guard(s_heap_lock);
     g_bool_stack.bits >>= 1;
     --g_bool_stack.depth;
     g_game_heap.allocate_from_top = g_bool_stack.bits & 1u;

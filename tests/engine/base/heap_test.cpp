@@ -383,8 +383,10 @@ TEST_F(GameHeap, ManyThreadsAllocateAndFreeUnderTheLock) {
             for (auto [p, n] : mine) vqd::heap_free_any_thread(p);
         });
     }
-    for (int r = 0; r < 2000; ++r) {  // the main thread moves the category stack meanwhile
+    for (int r = 0; r < 2000; ++r) {  // the main thread moves the category stack and the flag meanwhile
         vqd::heap_push_category(vqd::eHEAP_CATEGORY_READBUF, 0);
+        vqd::bool_stack_push(r & 1);
+        vqd::bool_stack_pop();
         vqd::heap_pop_category();
     }
     for (auto& th : threads) th.join();
