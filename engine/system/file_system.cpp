@@ -198,17 +198,6 @@ void file_system_stop() {
     destroy_reader(c.async_reader1);
     destroy_reader(c.archive_file_access);
     destroy_reader(c.async_reader0);
-    // Files their owners left open are closed through the file access that opened them, so that no
-    // system handle outlives the file system.
-    auto* objects = static_cast<file_object*>(c.file_object_block);
-    if (isl_file_access* access = file_access_get()) {
-        for (uint32_t i = 0; i < c.file_object_count; ++i) {
-            const uint32_t flags = objects[i].flags;
-            if ((flags & kFileInUse) && !(flags & kFileArchiveMember) && (flags & (kFileOpenRead | kFileOpenWrite)))
-                access->close(objects[i].handle);
-        }
-    }
-    delete file_access_set(nullptr);
 
     if (c.callback_thread != 0) {
         file_completion* sentinel = file_completion_pop();
@@ -220,6 +209,21 @@ void file_system_stop() {
     }
     semaphore_destroy(c.callback_semaphore);
     c.callback_semaphore = 0;
+
+    // Files their owners left open are closed through the file access that opened them, so that no
+    // system handle outlives the file system; the access goes after them.
+    auto* objects = static_cast<file_object*>(c.file_object_block);
+    if (isl_file_access* access = file_access_get()) {
+        for (uint32_t i = 0; i < c.file_object_count; ++i) {
+            rw_lock_read(&objects[i].lock);
+            const uint32_t flags = objects[i].flags;
+            const uint32_t handle = objects[i].handle;
+            spin_unlock_read(&objects[i].lock);
+            if ((flags & kFileInUse) && !(flags & kFileArchiveMember) && (flags & (kFileOpenRead | kFileOpenWrite)))
+                access->close(handle);
+        }
+    }
+    delete file_access_set(nullptr);
 
     for (uint32_t i = 0; i < c.file_object_count; ++i) {
         // Objects still in use give their engine handles back.

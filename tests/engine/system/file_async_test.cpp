@@ -107,7 +107,7 @@ TEST_F(FileAsync, AReadPastTheEndStopsAfterOneShortPiece) {
     ASSERT_EQ(vqd::file_seek(f, 960, 0), 960);
     char buffer[100];
     ASSERT_EQ(vqd::file_request_read(f, buffer, 100, nullptr, 0, 0), 0u);
-    EXPECT_EQ(vqd::file_request_sync(f), 0u);
+    vqd::file_request_sync(f);  // (the read may have ended already)
     EXPECT_EQ(vqd::file_request_status(f), 0x40100u);
     EXPECT_EQ(zelk_test::done_of(vqd::file_object_get(f)), 40u);
     EXPECT_EQ(calls_of(f).size(), 1u);
@@ -120,7 +120,7 @@ TEST_F(FileAsync, AFileThatShrankAfterItsOpenEndsTheReadAtItsNewEnd) {
     std::filesystem::resize_file(small_path_, 500);
     char buffer[1000];
     ASSERT_EQ(vqd::file_request_read(f, buffer, 1000, nullptr, 0, 0), 0u);
-    EXPECT_EQ(vqd::file_request_sync(f), 0u);
+    vqd::file_request_sync(f);  // (the read may have ended already)
     EXPECT_EQ(vqd::file_request_status(f), 0x40100u);
     EXPECT_EQ(zelk_test::done_of(vqd::file_object_get(f)), 500u);
     vqd::file_close(f);
@@ -211,7 +211,8 @@ TEST_F(FileAsync, ADeferredOpenWaitsAboutASecond) {
     o->wait();
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(900));
-    EXPECT_EQ(g_last_status.load(), 0x10100u);
+    // The event is set before the callback runs.
+    EXPECT_TRUE(eventually([] { return g_last_status.load() == 0x10100u; }));
     EXPECT_NE(zelk_test::flags_of(o) & vqd::kFileOpenRead, 0u);
 
     // Once a wait has run out, the next deferred command runs at once: a missing path gives 129.
@@ -231,7 +232,7 @@ TEST_F(FileAsync, AQueueIndexPastTheLastTakesTheLast) {
     const uint32_t f = vqd::file_open_read(small_path_.c_str());
     char buffer[1000];
     ASSERT_EQ(vqd::file_request_read(f, buffer, 1000, nullptr, 0, 77), 0u);
-    EXPECT_EQ(vqd::file_request_sync(f), 0u);
+    vqd::file_request_sync(f);  // (the read may have ended already)
     EXPECT_EQ(vqd::file_request_status(f), 0x40100u);
     vqd::file_close(f);
 }
