@@ -1,4 +1,4 @@
-#include "engine/base/list_link.h"
+#include "src/list_link.h"
 
 #include <gtest/gtest.h>
 

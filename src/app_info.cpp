@@ -1,4 +1,4 @@
-#include "engine/base/app_info.h"
+#include "src/app_info.h"
 
 #include "src/msg/language_index.h"
 
