@@ -255,11 +255,13 @@ inline uint32_t recursive_lock_release(uint32_t* w) { return spin_unlock_recursi
 namespace lock_detail {
 template <typename Done>
 inline uint32_t spin_wait(const uint32_t* counter, Done done) {
+    // Acquire loads: a thread that sees the counter reach its value sees what was written before it.
+    auto c = word(const_cast<uint32_t*>(counter));
     uint32_t count = 0;
-    uint32_t v = load(const_cast<uint32_t*>(counter));
+    uint32_t v = c.load(std::memory_order_acquire);
     while (!done(v)) {
         spin(count);
-        v = load(const_cast<uint32_t*>(counter));
+        v = c.load(std::memory_order_acquire);
     }
     full_fence();
     return v;
