@@ -1,0 +1,20 @@
+// The program's table of text pointers that the string table binds for the current language.
+#pragma once
+
+// Entries of the table used by the amount texts.
+enum eStringPointer : int {
+    eStrPtrYen = 0,
+    eStrPtrTenThousand,
+    eStrPtrHundredMillion,
+    eStrPtrPoint1,
+    eStrPtrPoint2,
+    eStrPtrPoint3,
+    eStrPtrCounterSheets,
+    eStrPtrCounterShots,
+    eStrPtrCount,
+};
+
+// Minimal for now: the string table does not bind languages yet, so the entries keep their defaults.
+inline const char* StringPointerTable[eStrPtrCount] = {
+    "円", "万", "億", "点", "点", "点", "枚", "発",
+};
