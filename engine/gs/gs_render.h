@@ -1,0 +1,46 @@
+// The render backend's per-frame calls made by the game's frame. Minimal for now: they record
+// nothing and keep only the values their callers read back.
+#pragma once
+
+#include <cstdint>
+
+namespace vqd {
+
+namespace gs_render_detail {
+inline int32_t ticks_per_frame = 1;
+inline float shader_clock = 0.0f;
+}  // namespace gs_render_detail
+
+// Stores n clamped to 1 .. 10 as the engine's ticks per frame; returns the previous value.
+inline int32_t gs_set_ticks_per_frame(int32_t n) {
+    const int32_t previous = gs_render_detail::ticks_per_frame;
+    gs_render_detail::ticks_per_frame = n < 1 ? 1 : (n > 10 ? 10 : n);
+    return previous;
+}
+inline void gs_reset_shader_clock() { gs_render_detail::shader_clock = 0.0f; }
+inline void gs_advance_shader_clock(float seconds) {
+    gs_render_detail::shader_clock += seconds;
+    if (gs_render_detail::shader_clock >= 1048576.0f) gs_render_detail::shader_clock = 0.0f;
+}
+inline void gs_reset_batch_counter() {}
+inline void gs_reset_batch_list() {}
+inline void gs_set_blend_mode(int32_t) {}
+inline void gs_bind_render_target(int32_t, int32_t) {}
+inline void gs_set_viewport(const float*) {}
+inline void gs_set_screen_rect(const float*, uint32_t) {}
+inline void gs_set_view_look_at(const float*, const float*, const float*) {}
+inline void gs_set_default_matrices() {}
+inline void gs_begin_deferred_pass() {}
+inline void gs_end_deferred_pass() {}
+inline void gs_set_matrix_stack_identity() {}
+inline void gs_flip(int32_t) {}
+
+// An immediate batch of `count` quad vertices of `floats` floats each; the space is valid until
+// gs_end_quads.
+inline float* gs_begin_quads(int32_t count, int32_t floats) {
+    static float scratch[4 * 8];
+    return count * floats <= 32 ? scratch : nullptr;
+}
+inline void gs_end_quads() {}
+
+}  // namespace vqd

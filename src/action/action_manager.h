@@ -1,0 +1,195 @@
+// CActionManager: the single owner of all actions. It creates actions by id, keeps the id table and
+// the priority-sorted update list, destroys actions through a deferred queue, holds the game-mode
+// and game-speed stacks with the timing derived from them, the time-scale groups, the scene passes
+// with their per-pass draw lists, the camera cross-fade state and the mode-change callbacks.
+#pragma once
+
+#include <cstdint>
+
+#include "src/otl/link.h"
+
+class CActionBase;
+class CVisibleBase;
+class CDrawBase;
+class CSceneBase;
+
+constexpr int32_t kActionIdCount = 312;     // ids 0 to 311 are used
+constexpr int32_t kActionIdTableSize = 314;
+constexpr int32_t kScenePassCount = 23;
+constexpr uint32_t kPassNodeCapacity = 8192;
+constexpr int32_t kSpeedStackSize = 32;
+constexpr int32_t kSpeedStackTop = 31;
+constexpr int32_t kModeStackSize = 16;
+constexpr int32_t kTimeGroupCount = 5;
+constexpr uint32_t kModePop = 0x7FFFFFFD;  // a mode request that pops
+constexpr int32_t kSpeedPop = -1;          // a speed request that pops
+constexpr uint32_t kPauseLikeModes = 0x61018;      // modes 3, 4, 12, 17, 18
+constexpr uint32_t kSystemPauseStateMask = 0x1FE;
+constexpr float kGravityPerTick = 0.0027222224f;   // 9.8 x (1/60)^2
+constexpr uint32_t kFrameResultQuit = 0x80004005;
+
+// A mode-change callback node: a function of (old mode, new mode).
+class CActManCallback {
+public:
+    using Function = void (*)(uint32_t oldMode, uint32_t newMode);
+    explicit CActManCallback(Function function) : m_function(function), m_link(this) {}
+    Function m_function;
+    otl::link<CActManCallback> m_link;
+};
+
+// The six pass orders.
+enum ePassOrder : int32_t {
+    ePassOrderNormal = 0,
+    ePassOrderPaused = 1,
+    ePassOrderAll = 2,
+    ePassOrderWorld = 3,
+    ePassOrderCrossFadeFirst = 4,
+    ePassOrderCrossFadeSecond = 5,
+    ePassOrderCount = 6,
+};
+
+struct PassOrder {
+    int32_t count;
+    CSceneBase* passes[kScenePassCount];
+};
+
+struct PassNodeList {
+    uint32_t count;
+    CDrawBase* nodes[kPassNodeCapacity];
+};
+
+struct CrossFadeVec {
+    float x, y, z;
+};
+
+class CActionManager {
+public:
+    CActionManager();
+    virtual ~CActionManager();
+
+    CActionManager(const CActionManager&) = delete;
+    CActionManager& operator=(const CActionManager&) = delete;
+
+    // ---- actions
+    void Register(CActionBase* action);
+    void QueueDestroy(CActionBase* action, uint32_t immediate);
+    void DestroyAction(CActionBase* action);
+    void FlushDestroyQueue();
+    void DestroyAll();
+    CActionBase* GetById(int32_t id) const;
+    CActionBase* FirstInUpdateList() const { return m_updateList.next_owner(); }
+
+    // ---- game speed, modes and time scales
+    int32_t PushRequest(uint32_t speed);
+    int32_t PushClearRequest();
+    void UpdateGameSpeed();
+    void UpdateTiming();
+    void UpdateGameModes();
+    void SetGameMode(uint32_t mode);
+    uint8_t IsPauseMode(uint32_t flag) const;
+    int32_t SetTimeScale(int32_t group, float scale);
+    float GetScaledDeltaTime(int32_t index) const;
+    CActManCallback* AddModeCallback(CActManCallback::Function function);
+    void RemoveModeCallback(CActManCallback* node);
+    int32_t GetPauseMode(int32_t pauseType);
+
+    // ---- draw nodes of the scene passes
+    void AddPassNode(int32_t pass, CDrawBase* node);
+    void RemovePassNode(int32_t pass, CDrawBase* node);
+    otl::link<CVisibleBase>& VisibleList() { return m_visibleList; }
+    otl::link<CDrawBase>& DrawList() { return m_drawList; }
+
+    // ---- the frame
+    uint32_t RunFrame();
+    int32_t StartCameraCrossFade(int32_t kind, float duration, int32_t fadeIn);
+    void UpdateCrossFade();
+    void DrawCrossFade();
+    float GetCrossFadeOffset() const;
+    void SwapCameraMatrices();
+    bool IsFrameRateHalved() const;
+    bool IsDrawSkipped() const;
+
+    // ---- state (read and written directly by the subsystems that drive it)
+    uint8_t m_pauseLike = 0;
+    uint32_t m_frameCounter = 0;
+    uint32_t m_gameClock = 0;
+    uint32_t m_unpausedFrameCounter = 0;
+    uint32_t m_totalFrameCounter = 0;
+    uint32_t m_gameSpeed = 1;
+    uint32_t m_speedOverride = 0;
+    int32_t m_speedDepth = 1;
+    uint32_t m_speedStack[kSpeedStackSize] = {1, 1};
+    int32_t m_speedRequestCount = 0;
+    int32_t m_speedRequests[kSpeedStackSize] = {};
+    int32_t m_framesPerSecond = 60;
+    float m_framesPerSecondF = 60.0f;
+    float m_frameLength = 1.0f / 60.0f;
+    float m_gravityStep = kGravityPerTick;
+    float m_groupFrameLength[kTimeGroupCount] = {};
+    uint32_t m_gameMode = 0;
+    uint32_t m_modeMask = 1;
+    int32_t m_modeDepth = 1;
+    uint32_t m_modeStack[kModeStackSize] = {};
+    int32_t m_modeRequestCount = 0;
+    uint32_t m_modeRequests[kModeStackSize] = {};
+    CActionBase* m_idTable[kActionIdTableSize] = {};
+
+    PassOrder* m_currentOrder = nullptr;
+    CSceneBase* m_scenePasses[kScenePassCount] = {};
+    PassOrder m_passOrders[ePassOrderCount] = {};
+
+    // camera cross-fade
+    uint32_t m_crossFadeFlags = 0;  // bit 1 running, bit 0 drawing this frame
+    int32_t m_sweepIndex = 0;
+    int32_t m_crossFadeKind = 0;
+    float m_crossFadeElapsed = 0.0f;
+    float m_crossFadeDuration = 0.0f;
+    float m_crossFadeStartBlend = 0.0f;
+    float m_crossFadeBlend = 0.0f;
+    float m_crossFadeTargetBlend = 1.0f;
+    uint16_t m_crossFadeFov = 9102;
+    float m_crossFadeNear = 0.1f;
+    float m_crossFadeFar = 1000.0f;
+    uint8_t m_crossFadeAlpha = 255;
+    CrossFadeVec m_crossFadeEye = {0.0f, 0.0f, 0.0f};
+    CrossFadeVec m_crossFadeTarget = {0.0f, 0.0f, 1.0f};
+    CrossFadeVec m_crossFadeUp = {0.0f, 1.0f, 0.0f};
+    float m_savedView[16] = {};
+    float m_savedProjection[16] = {};
+
+    float m_globalTimeScale = 1.0f;
+    float m_globalTimeScale2 = 1.0f;
+    float m_groupScale[kTimeGroupCount] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    float m_groupScaleSquared[kTimeGroupCount] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    float m_requestedGroupScale[kTimeGroupCount] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+
+    PassNodeList m_passLists[kScenePassCount];
+    PassNodeList m_framePassLists[kScenePassCount];
+
+private:
+    void RaisePostEffectCapture();
+    void RunFirstFrameStep();
+    void RunUpdateStep();
+    void RunPostUpdateStep();
+    void RunLateUpdateStep();
+    void PrepareTargets(bool rebuilt, bool halfSkip);
+    void DrawPausedBackground();
+
+    otl::link<CActionBase> m_updateList;
+    otl::link<CActionBase> m_destroyQueue;
+    otl::link<CVisibleBase> m_visibleList;
+    otl::link<CDrawBase> m_drawList;
+    otl::link<CActManCallback> m_callbacks;
+};
+
+// The one action manager; null before game initialisation creates it.
+extern CActionManager* g_pActionManager;
+
+// Frame-rate ratio (frames per second / 60) and its inverse, published by the timing step.
+extern float g_FrameRateRatio;
+extern float g_FrameRateRatioInverse;
+
+// Creates the action of an id under a parent (null for none); null when no type covers the id.
+CActionBase* CreateAction(int32_t id, CActionBase* parent);
+// The live action registered under an id, or null (also when there is no manager).
+CActionBase* GetActionById(int32_t id);

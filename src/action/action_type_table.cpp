@@ -1,0 +1,671 @@
+// The action-type table: for every action type the ids that build it and its factory, which builds
+// the type's class under its update priority and heap category. CreateAction finds an id's type here.
+//
+// Classes whose subsystems are not built yet are registered with stand-ins: plain actions that do
+// nothing (under EntityManagementMethod where that is the class's direct base). They are listed
+// below, in one place, so it is clear what is still missing; each subsystem's own work replaces its
+// stand-in line with an include of the real class.
+#include "src/action/action_type_table.h"
+
+#include <new>
+
+#include "engine/base/heap.h"
+#include "src/action/action_base.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_root.h"
+#include "src/action/action_visible_manager.h"
+#include "src/camera/camera_manager.h"
+#include "src/cloth_action.h"
+#include "src/entity/entity_management_method.h"
+#include "src/hact/hact_manager.h"
+#include "src/menu/home_window.h"
+#include "src/menu/pause_root.h"
+#include "src/motion/motion_manager.h"
+#include "src/stage/post_effect.h"
+#include "src/stage/stage_action.h"
+
+namespace {
+
+// ---- stand-ins for classes still to come
+class CActionMission final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionCamera final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFighterManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
+class IActEntityManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActWandererPathGroupManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
+class CActWandererPathNodeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
+class CActWandererPathEdgeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
+class CActInvisibleManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
+class CActWallManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
+class CActPlacedEffectManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
+class CActSeamlessEncountSafetyRangeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
+class CActionPtcMan final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
+class CActionEvent final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionStageWarpEx final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionTeam final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionWandererManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
+class CActAfterImage final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionPauseMan final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionDraw2dDepth final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActTrackManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActBloodManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActRainManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActRain2Manager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActRain3Manager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActFrontRainManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActSnowManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActHazeManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActEffectEventPlay final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActThunder final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActEffectSea final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActEffectCloud final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActEffectProcedualMap final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActEffectUpdateManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActEffectIntroduction final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionEffectHumanEventMan final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMovie final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionContinue final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionTitle final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionStartCaption final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionLoading final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionChapter final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionButton final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionEnemyGauge final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionGameOver final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMap final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionStreetName final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionPress final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionItem final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionSpriteFileManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMessage final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionBoard final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionShop final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMemcardWindow final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionItemExchangeWindow final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMovieWindow final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionResult final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionTutorial final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionCoinLockerHazuro final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionCoinLockerPellun final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMenuBg final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionItemExchangeYesNo final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionReturnYesNo final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionAlcoholGauge final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionTimeLimit final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionUltimateBox final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionStaffroll final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionSpecialCounter final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionOneSheet final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFirstLoad final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionUltimateResult final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionTurnPage final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionCorrelationDiagram final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionPicSel final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMinigameCabaret final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionDisposeManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionSelectPause final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionItemWindow final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionPauseRootMinigame final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionPauseItemYesNo final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionPauseItemNoUse final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionGaugeManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionPopupManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionHActQuiz final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionHActCounter final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionDraw2D final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionAbility final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionEffectFinishBattle final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActSndstreamRangeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
+class CActSndGayaRangeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
+class CActionShowPubManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionSHLightManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionIconManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionSoundGayaManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActLightManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionSoundSEManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionSoundBGMManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionLightAnimation final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionCrowdManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionTougijyoInfomation final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionColosseumHumanInfo final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionColosseumTagInfo final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionTougijyoResult final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionColosseumSelect final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionColosseumSE final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMsgPicture final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMsgTelop final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionRandomEncount final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionEncountMission final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMinigameBet final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActCabaretManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActCabaretHeart final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActCabaretHeatEyes final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMenuDecoManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionTaxiMap final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionShogiEnemySelect final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionShogiPresent final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMissionExplanation final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionDrawMesh final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionInstall final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionSoundReloadPackManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionPreBtlCamMotion final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionPreBtlCamAuto final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionPreBtlCamConnect final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionPreloadMotionCam final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActArmsDispose final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
+class CActStalkerPosManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
+class CActInterestManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
+class CActionItemGetWindow final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionGaugeTimer final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionGaugeView final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionArrow final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActBattleAreaLimitWall final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
+class CActionSoundSphereManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
+class CActionMapManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionSignalManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionBigScreen final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionEncountPreload final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMovieTexManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionCellular final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActInterestGroupManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
+class CActionMailDisplay final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionTenkeiSelect final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMssgMan final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMssgGame final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMssgPointCard final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMgBcMan final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMgBcGame final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMgBcZoZorirMask final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionSoundTalkPackManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActScreenEffectUpDateTop final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActScreenEffectUpDateEnd final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActAdStreamUpDate final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActNpSignIn final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionChase final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionColosseumStart final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionTrophyInstall final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionTimer final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionHitman final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionChaseSelect final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionTougijyoStarPoint final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionSuperstar final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionCostumeChange final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionItemIconMove final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionOnedariGauge final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionItemExpansion final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionPatch final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionTenkeiBlog final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionChaseHodan final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionTougijyoCaption final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionChaseExplanation final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFirstPersonCursor final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionTougijyoCseTex final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionIF7 final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionIF7Effect final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionIF7GaugeManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionSurvivalTagManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CSearchPointManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
+class CActionItemModelWindow final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionItemDartsWindow final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionTougijyoAllStarTournament final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionSurvivalBattleManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionSurvivalTagHodan final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionExtra final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionSurvivalCaption final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionSurvivalBattleFinishYesNo final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionSurvivalBattleResult final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionSurvivalOnigokkoResult final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionCabaikuManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionTougijyoAllStarResult final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionSurvivalTagHelp final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionTutorialRetryYesNo final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionColosseumManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionSoundSysManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionInstallProgress final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionDelusion final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionDelusionCtrl final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActFaceSpecialFileManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionDrawBigPicture final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionEffectReturn final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionPachiInstall final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionEquipCheck final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionEventKan final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionPlaygoPopup final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionLoadGame final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionCommonPopup final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionPUID final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionDB final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini01Cabaret final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini02CabaIkusei final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini03Massage final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini04Darts final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini05Billiard final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini06Karaoke final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini07Bowling final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini08Tintiro final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini09Chohan final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini10Hanafuda final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini11Roulette final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini12Poker final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini13BlackJack final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini14Klimbo final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini14Klimbo_selector final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini15Quelbo final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini16Shogi final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini17Mahjong final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini18BattingCenter final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini19Golf final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini20Ramen final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini25Oichokabu final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini26Shooting final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini27Fishing final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini28Pachi final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini29TableTennis final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini30Bakara final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini31Shooting2 final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini32BoatChase final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActStalkerManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFighterTrainingBase final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFighterTrainingMain final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFT_FarmMenu final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFT_FarmStateWindow final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFT_HumanWindow final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFT_MessageWindow final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFT_MoneyWindow final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFT_RegularMenu final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFT_ResultMenu final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFT_Schedule final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFT_SkillWindow final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFT_SpecialMenu final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFT_ScheduleExecWindow final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFT_FarmUpdate final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFT_PersonalInfo final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFT_DiscripleInfo final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFT_Comment final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFT_LearnHactSelect final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFT_BTLManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionFT_BTLCse final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionColosseumExtra final : public CActionBase { public: using CActionBase::CActionBase; };
+
+// The two message-layer classes take their blocks from the game heap themselves, tagged with their
+// source, under a second push of "MSG".
+class CCCC final : public CActionBase {
+public:
+    using CActionBase::CActionBase;
+    static void* operator new(size_t size) { return Allocate(size); }
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+    static void operator delete(void* block) { ::operator delete(block); }
+
+private:
+    static void* Allocate(size_t size) noexcept {
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
+        void* block = vqd::heap_alloc_tagged_alt(size, "src/msg/ccc", __LINE__);
+        vqd::heap_pop_category();
+        return block;
+    }
+};
+
+class CMsgMoneyInput final : public CActionBase {
+public:
+    using CActionBase::CActionBase;
+    static void* operator new(size_t size) { return Allocate(size); }
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+    static void operator delete(void* block) { ::operator delete(block); }
+
+private:
+    static void* Allocate(size_t size) noexcept {
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
+        void* block = vqd::heap_alloc_tagged(size, "src/msg/msg_money_input", __LINE__);
+        vqd::heap_pop_category();
+        return block;
+    }
+};
+
+// ---- the factory: push the category, allocate, construct, pop
+template <class T, int32_t Priority, int32_t Category>
+CActionBase* Make(int32_t id, int32_t parentId) {
+    vqd::heap_push_category(Category, 0);
+    CActionBase* action = new (std::nothrow) T(id, Priority, Category, parentId);
+    vqd::heap_pop_category();
+    return action;
+}
+
+using vqd::eHEAP_CATEGORY_2D;
+using vqd::eHEAP_CATEGORY_CHARA;
+using vqd::eHEAP_CATEGORY_EFFECT;
+using vqd::eHEAP_CATEGORY_INSTANCE;
+using vqd::eHEAP_CATEGORY_MISSION;
+using vqd::eHEAP_CATEGORY_MSG;
+using vqd::eHEAP_CATEGORY_STAGE;
+using vqd::eHEAP_CATEGORY_WANDERER;
+
+}  // namespace
+
+namespace ActionTypeTable {
+
+const int32_t LowId[kActionTypeCount] = {
+    0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45,
+    46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71,
+    72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97,
+    98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120,
+    121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142,
+    143, 144, 145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163,
+    164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180, 181, 182, 183, 184,
+    185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205,
+    206, 207, 208, 209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225, 226,
+    227, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 240, 241, 243, 244, 245, 246, 247, 249,
+    250, 251, 252, 253, 254, 255, 256, 257, 258, 259, 260, 261, 262, 263, 264, 265, 266, 267, 268, 269, 270,
+    271, 272, 273, 274, 275, 276, 277, 278, 279, 290, 291, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301,
+    302, 303, 304, 305, 306, 307, 308, 309, 310, 311,
+};
+
+const int32_t HighId[kActionTypeCount] = {
+    0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45,
+    46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71,
+    72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97,
+    98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120,
+    121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142,
+    143, 144, 145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163,
+    164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180, 181, 182, 183, 184,
+    185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205,
+    206, 207, 208, 209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225, 226,
+    227, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 240, 241, 243, 244, 245, 246, 247, 249,
+    250, 251, 252, 253, 254, 255, 256, 257, 258, 259, 260, 261, 262, 263, 264, 265, 266, 267, 268, 269, 270,
+    271, 272, 273, 274, 275, 276, 277, 278, 279, 290, 291, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301,
+    302, 303, 304, 305, 306, 307, 308, 309, 310, 311,
+};
+
+const ActionFactory Factory[kActionTypeCount] = {
+    Make<CActionRoot, 0, eHEAP_CATEGORY_INSTANCE>,  // 0
+    Make<CActionMission, 8, eHEAP_CATEGORY_MISSION>,  // 1
+    Make<CActionCamera, 6, eHEAP_CATEGORY_INSTANCE>,  // 2
+    Make<CActionFighterManager, 14, eHEAP_CATEGORY_CHARA>,  // 3
+    Make<MotionManager, 15, eHEAP_CATEGORY_CHARA>,  // 4
+    Make<CActionCloth, 17, eHEAP_CATEGORY_CHARA>,  // 5
+    Make<CActionStage, 12, eHEAP_CATEGORY_STAGE>,  // 7
+    Make<CActionStageDraw, 13, eHEAP_CATEGORY_INSTANCE>,  // 8
+    Make<CActionVisibleManager, 28, eHEAP_CATEGORY_INSTANCE>,  // 9
+    Make<IActEntityManager, 11, eHEAP_CATEGORY_INSTANCE>,  // 10
+    Make<EntityManagementMethod, 11, eHEAP_CATEGORY_INSTANCE>,  // 11-27
+    Make<CActWandererPathGroupManager, 11, eHEAP_CATEGORY_WANDERER>,  // 28
+    Make<CActWandererPathNodeManager, 11, eHEAP_CATEGORY_WANDERER>,  // 29
+    Make<CActWandererPathEdgeManager, 11, eHEAP_CATEGORY_WANDERER>,  // 30
+    Make<CActInvisibleManager, 11, eHEAP_CATEGORY_WANDERER>,  // 31
+    Make<CActWallManager, 11, eHEAP_CATEGORY_WANDERER>,  // 32
+    Make<CActPlacedEffectManager, 11, eHEAP_CATEGORY_WANDERER>,  // 33
+    Make<CActSeamlessEncountSafetyRangeManager, 11, eHEAP_CATEGORY_WANDERER>,  // 34
+    Make<CActionPtcMan, 21, eHEAP_CATEGORY_EFFECT>,  // 35
+    Make<CActionEvent, 2, eHEAP_CATEGORY_INSTANCE>,  // 36
+    Make<CCCC, 10, eHEAP_CATEGORY_MSG>,  // 37
+    Make<CActionStageWarpEx, 10, eHEAP_CATEGORY_MSG>,  // 38
+    Make<CActionTeam, 11, eHEAP_CATEGORY_WANDERER>,  // 39
+    Make<CActionWandererManager, 14, eHEAP_CATEGORY_WANDERER>,  // 40
+    Make<CActAfterImage, 23, eHEAP_CATEGORY_EFFECT>,  // 41
+    Make<CActionPauseMan, 26, eHEAP_CATEGORY_INSTANCE>,  // 42
+    Make<CActionPostEffect, 25, eHEAP_CATEGORY_2D>,  // 43
+    Make<CActionDraw2dDepth, 25, eHEAP_CATEGORY_2D>,  // 44
+    Make<CActTrackManager, 23, eHEAP_CATEGORY_EFFECT>,  // 45
+    Make<CActBloodManager, 23, eHEAP_CATEGORY_EFFECT>,  // 46
+    Make<CActRainManager, 23, eHEAP_CATEGORY_EFFECT>,  // 47
+    Make<CActRain2Manager, 23, eHEAP_CATEGORY_EFFECT>,  // 48
+    Make<CActRain3Manager, 23, eHEAP_CATEGORY_EFFECT>,  // 49
+    Make<CActFrontRainManager, 23, eHEAP_CATEGORY_EFFECT>,  // 50
+    Make<CActSnowManager, 23, eHEAP_CATEGORY_EFFECT>,  // 51
+    Make<CActHazeManager, 23, eHEAP_CATEGORY_EFFECT>,  // 52
+    Make<CActEffectEventPlay, 2, eHEAP_CATEGORY_EFFECT>,  // 53
+    Make<CActThunder, 23, eHEAP_CATEGORY_EFFECT>,  // 54
+    Make<CActEffectSea, 23, eHEAP_CATEGORY_EFFECT>,  // 55
+    Make<CActEffectCloud, 23, eHEAP_CATEGORY_EFFECT>,  // 56
+    Make<CActEffectProcedualMap, 7, eHEAP_CATEGORY_EFFECT>,  // 57
+    Make<CActEffectUpdateManager, 21, eHEAP_CATEGORY_EFFECT>,  // 58
+    Make<CActEffectIntroduction, 23, eHEAP_CATEGORY_EFFECT>,  // 59
+    Make<CActionEffectHumanEventMan, 21, eHEAP_CATEGORY_EFFECT>,  // 60
+    Make<CActionMovie, 18, eHEAP_CATEGORY_INSTANCE>,  // 61
+    Make<CActionContinue, 18, eHEAP_CATEGORY_2D>,  // 62
+    Make<CActionTitle, 18, eHEAP_CATEGORY_2D>,  // 63
+    Make<CActionStartCaption, 18, eHEAP_CATEGORY_2D>,  // 64
+    Make<CActionLoading, 18, eHEAP_CATEGORY_2D>,  // 65
+    Make<CActionChapter, 18, eHEAP_CATEGORY_2D>,  // 66
+    Make<CActionButton, 18, eHEAP_CATEGORY_2D>,  // 67
+    Make<CActionEnemyGauge, 18, eHEAP_CATEGORY_2D>,  // 68
+    Make<CActionGameOver, 18, eHEAP_CATEGORY_2D>,  // 69
+    Make<CActionMap, 18, eHEAP_CATEGORY_2D>,  // 70
+    Make<CActionStreetName, 18, eHEAP_CATEGORY_2D>,  // 71
+    Make<CActionPress, 18, eHEAP_CATEGORY_2D>,  // 72
+    Make<CActionItem, 18, eHEAP_CATEGORY_2D>,  // 73
+    Make<CActionSpriteFileManager, 18, eHEAP_CATEGORY_2D>,  // 74
+    Make<CActionMessage, 18, eHEAP_CATEGORY_2D>,  // 75
+    Make<CActionBoard, 18, eHEAP_CATEGORY_2D>,  // 76
+    Make<CActionShop, 18, eHEAP_CATEGORY_2D>,  // 77
+    Make<CActionHomeWindow, 18, eHEAP_CATEGORY_2D>,  // 78
+    Make<CActionMemcardWindow, 18, eHEAP_CATEGORY_2D>,  // 79
+    Make<CActionItemExchangeWindow, 18, eHEAP_CATEGORY_2D>,  // 80
+    Make<CActionMovieWindow, 18, eHEAP_CATEGORY_2D>,  // 81
+    Make<CActionResult, 18, eHEAP_CATEGORY_2D>,  // 82
+    Make<CActionTutorial, 18, eHEAP_CATEGORY_2D>,  // 83
+    Make<CActionCoinLockerHazuro, 18, eHEAP_CATEGORY_2D>,  // 84
+    Make<CActionCoinLockerPellun, 18, eHEAP_CATEGORY_2D>,  // 85
+    Make<CActionMenuBg, 18, eHEAP_CATEGORY_2D>,  // 86
+    Make<CActionItemExchangeYesNo, 18, eHEAP_CATEGORY_2D>,  // 87
+    Make<CActionReturnYesNo, 18, eHEAP_CATEGORY_2D>,  // 88
+    Make<CActionAlcoholGauge, 18, eHEAP_CATEGORY_2D>,  // 89
+    Make<CActionTimeLimit, 18, eHEAP_CATEGORY_2D>,  // 90
+    Make<CActionUltimateBox, 18, eHEAP_CATEGORY_2D>,  // 91
+    Make<CActionStaffroll, 18, eHEAP_CATEGORY_2D>,  // 92
+    Make<CActionSpecialCounter, 18, eHEAP_CATEGORY_2D>,  // 93
+    Make<CActionOneSheet, 18, eHEAP_CATEGORY_2D>,  // 94
+    Make<CActionFirstLoad, 8, eHEAP_CATEGORY_INSTANCE>,  // 95
+    Make<CActionUltimateResult, 18, eHEAP_CATEGORY_2D>,  // 96
+    Make<CActionTurnPage, 18, eHEAP_CATEGORY_2D>,  // 97
+    Make<CActionCorrelationDiagram, 18, eHEAP_CATEGORY_2D>,  // 98
+    Make<CActionPicSel, 18, eHEAP_CATEGORY_2D>,  // 99
+    Make<CActionMinigameCabaret, 9, eHEAP_CATEGORY_INSTANCE>,  // 100
+    Make<CActionDisposeManager, 8, eHEAP_CATEGORY_INSTANCE>,  // 101
+    Make<CActionSelectPause, 27, eHEAP_CATEGORY_INSTANCE>,  // 102
+    Make<CActionItemWindow, 26, eHEAP_CATEGORY_INSTANCE>,  // 103
+    Make<CActionPauseRoot, 26, eHEAP_CATEGORY_INSTANCE>,  // 104
+    Make<CActionPauseRootMinigame, 26, eHEAP_CATEGORY_INSTANCE>,  // 105
+    Make<CActionPauseItemYesNo, 26, eHEAP_CATEGORY_INSTANCE>,  // 106
+    Make<CActionPauseItemNoUse, 26, eHEAP_CATEGORY_INSTANCE>,  // 107
+    Make<CActionGaugeManager, 18, eHEAP_CATEGORY_2D>,  // 110
+    Make<CActionPopupManager, 18, eHEAP_CATEGORY_2D>,  // 111
+    Make<CActionHActManager, 24, eHEAP_CATEGORY_INSTANCE>,  // 112
+    Make<CActionHActQuiz, 24, eHEAP_CATEGORY_INSTANCE>,  // 113
+    Make<CActionHActCounter, 24, eHEAP_CATEGORY_INSTANCE>,  // 114
+    Make<CActionDraw2D, 28, eHEAP_CATEGORY_2D>,  // 115
+    Make<CActionCameraManager, 1, eHEAP_CATEGORY_INSTANCE>,  // 116
+    Make<CActionAbility, 19, eHEAP_CATEGORY_INSTANCE>,  // 117
+    Make<CActionEffectFinishBattle, 18, eHEAP_CATEGORY_INSTANCE>,  // 118
+    Make<CActSndstreamRangeManager, 20, eHEAP_CATEGORY_INSTANCE>,  // 119
+    Make<CActSndGayaRangeManager, 20, eHEAP_CATEGORY_INSTANCE>,  // 120
+    Make<CActionShowPubManager, 20, eHEAP_CATEGORY_INSTANCE>,  // 121
+    Make<CActionSHLightManager, 8, eHEAP_CATEGORY_CHARA>,  // 122
+    Make<CActionIconManager, 3, eHEAP_CATEGORY_INSTANCE>,  // 123
+    Make<CActionSoundGayaManager, 20, eHEAP_CATEGORY_INSTANCE>,  // 124
+    Make<CActLightManager, 27, eHEAP_CATEGORY_INSTANCE>,  // 125
+    Make<CActionSoundSEManager, 20, eHEAP_CATEGORY_INSTANCE>,  // 126
+    Make<CActionSoundBGMManager, 20, eHEAP_CATEGORY_INSTANCE>,  // 127
+    Make<CActionLightAnimation, 23, eHEAP_CATEGORY_INSTANCE>,  // 128
+    Make<CActionCrowdManager, 14, eHEAP_CATEGORY_CHARA>,  // 129
+    Make<CActionTougijyoInfomation, 18, eHEAP_CATEGORY_2D>,  // 130
+    Make<CActionColosseumHumanInfo, 8, eHEAP_CATEGORY_INSTANCE>,  // 132
+    Make<CActionColosseumTagInfo, 8, eHEAP_CATEGORY_INSTANCE>,  // 133
+    Make<CActionTougijyoResult, 18, eHEAP_CATEGORY_2D>,  // 134
+    Make<CActionColosseumSelect, 18, eHEAP_CATEGORY_2D>,  // 135
+    Make<CActionColosseumSE, 18, eHEAP_CATEGORY_INSTANCE>,  // 136
+    Make<CActionMsgPicture, 18, eHEAP_CATEGORY_2D>,  // 137
+    Make<CActionMsgTelop, 18, eHEAP_CATEGORY_2D>,  // 138
+    Make<CActionRandomEncount, 8, eHEAP_CATEGORY_INSTANCE>,  // 139
+    Make<CActionEncountMission, 8, eHEAP_CATEGORY_INSTANCE>,  // 140
+    Make<CActionMinigameBet, 18, eHEAP_CATEGORY_2D>,  // 141
+    Make<CMsgMoneyInput, 18, eHEAP_CATEGORY_MSG>,  // 142
+    Make<CActCabaretManager, 9, eHEAP_CATEGORY_INSTANCE>,  // 143
+    Make<CActCabaretHeart, 9, eHEAP_CATEGORY_INSTANCE>,  // 144
+    Make<CActCabaretHeatEyes, 9, eHEAP_CATEGORY_INSTANCE>,  // 145
+    Make<CActionMenuDecoManager, 18, eHEAP_CATEGORY_2D>,  // 146
+    Make<CActionTaxiMap, 18, eHEAP_CATEGORY_2D>,  // 147
+    Make<CActionShogiEnemySelect, 18, eHEAP_CATEGORY_INSTANCE>,  // 148
+    Make<CActionShogiPresent, 18, eHEAP_CATEGORY_INSTANCE>,  // 149
+    Make<CActionMissionExplanation, 18, eHEAP_CATEGORY_2D>,  // 150
+    Make<CActionDrawMesh, 12, eHEAP_CATEGORY_INSTANCE>,  // 151
+    Make<CActionInstall, 8, eHEAP_CATEGORY_INSTANCE>,  // 152
+    Make<CActionSoundReloadPackManager, 20, eHEAP_CATEGORY_INSTANCE>,  // 153
+    Make<CActionPreBtlCamMotion, 6, eHEAP_CATEGORY_INSTANCE>,  // 154
+    Make<CActionPreBtlCamAuto, 6, eHEAP_CATEGORY_INSTANCE>,  // 155
+    Make<CActionPreBtlCamConnect, 6, eHEAP_CATEGORY_INSTANCE>,  // 156
+    Make<CActionPreBtlCamMotion, 6, eHEAP_CATEGORY_INSTANCE>,  // 157
+    Make<CActionPreloadMotionCam, 6, eHEAP_CATEGORY_INSTANCE>,  // 158
+    Make<CActArmsDispose, 11, eHEAP_CATEGORY_INSTANCE>,  // 159
+    Make<CActStalkerPosManager, 11, eHEAP_CATEGORY_INSTANCE>,  // 160
+    Make<CActInterestManager, 11, eHEAP_CATEGORY_INSTANCE>,  // 161
+    Make<CActionItemGetWindow, 18, eHEAP_CATEGORY_2D>,  // 162
+    Make<CActionGaugeTimer, 18, eHEAP_CATEGORY_2D>,  // 163
+    Make<CActionGaugeView, 26, eHEAP_CATEGORY_INSTANCE>,  // 164
+    Make<CActionArrow, 18, eHEAP_CATEGORY_INSTANCE>,  // 165
+    Make<CActBattleAreaLimitWall, 11, eHEAP_CATEGORY_WANDERER>,  // 166
+    Make<CActionSoundSphereManager, 20, eHEAP_CATEGORY_INSTANCE>,  // 167
+    Make<CActionMapManager, 18, eHEAP_CATEGORY_2D>,  // 168
+    Make<CActionSignalManager, 23, eHEAP_CATEGORY_INSTANCE>,  // 169
+    Make<CActionBigScreen, 12, eHEAP_CATEGORY_INSTANCE>,  // 170
+    Make<CActionEncountPreload, 8, eHEAP_CATEGORY_INSTANCE>,  // 171
+    Make<CActionMovieTexManager, 20, eHEAP_CATEGORY_INSTANCE>,  // 172
+    Make<CActionCellular, 18, eHEAP_CATEGORY_2D>,  // 173
+    Make<CActInterestGroupManager, 11, eHEAP_CATEGORY_INSTANCE>,  // 174
+    Make<CActionMailDisplay, 18, eHEAP_CATEGORY_2D>,  // 175
+    Make<CActionTenkeiSelect, 18, eHEAP_CATEGORY_2D>,  // 176
+    Make<CActionMssgMan, 9, eHEAP_CATEGORY_INSTANCE>,  // 177
+    Make<CActionMssgGame, 9, eHEAP_CATEGORY_INSTANCE>,  // 178
+    Make<CActionMssgPointCard, 9, eHEAP_CATEGORY_INSTANCE>,  // 179
+    Make<CActionMgBcMan, 9, eHEAP_CATEGORY_INSTANCE>,  // 180
+    Make<CActionMgBcGame, 9, eHEAP_CATEGORY_INSTANCE>,  // 181
+    Make<CActionMgBcZoZorirMask, 23, eHEAP_CATEGORY_INSTANCE>,  // 182
+    Make<CActionGolfPresent, 18, eHEAP_CATEGORY_2D>,  // 183
+    Make<CActionSoundTalkPackManager, 20, eHEAP_CATEGORY_INSTANCE>,  // 184
+    Make<CActScreenEffectUpDateTop, 0, eHEAP_CATEGORY_EFFECT>,  // 185
+    Make<CActScreenEffectUpDateEnd, 28, eHEAP_CATEGORY_EFFECT>,  // 186
+    Make<CActAdStreamUpDate, 28, eHEAP_CATEGORY_INSTANCE>,  // 187
+    Make<CActNpSignIn, 8, eHEAP_CATEGORY_INSTANCE>,  // 188
+    Make<CActionChase, 22, eHEAP_CATEGORY_INSTANCE>,  // 189
+    Make<CActionColosseumStart, 18, eHEAP_CATEGORY_2D>,  // 190
+    Make<CActionTrophyInstall, 8, eHEAP_CATEGORY_INSTANCE>,  // 191
+    Make<CActionTimer, 8, eHEAP_CATEGORY_INSTANCE>,  // 192
+    Make<CActionTimer, 8, eHEAP_CATEGORY_INSTANCE>,  // 193
+    Make<CActionHitman, 18, eHEAP_CATEGORY_2D>,  // 194
+    Make<CActionChaseSelect, 18, eHEAP_CATEGORY_INSTANCE>,  // 195
+    Make<CActionTougijyoStarPoint, 18, eHEAP_CATEGORY_2D>,  // 196
+    Make<CActionSuperstar, 8, eHEAP_CATEGORY_INSTANCE>,  // 197
+    Make<CActionCostumeChange, 18, eHEAP_CATEGORY_2D>,  // 198
+    Make<CActionItemIconMove, 18, eHEAP_CATEGORY_2D>,  // 199
+    Make<CActionOnedariGauge, 18, eHEAP_CATEGORY_2D>,  // 200
+    Make<CActionItemExpansion, 18, eHEAP_CATEGORY_2D>,  // 201
+    Make<CActionPatch, 18, eHEAP_CATEGORY_INSTANCE>,  // 202
+    Make<CActionTenkeiBlog, 18, eHEAP_CATEGORY_2D>,  // 203
+    Make<CActionChaseHodan, 22, eHEAP_CATEGORY_INSTANCE>,  // 204
+    Make<CActionTougijyoCaption, 18, eHEAP_CATEGORY_2D>,  // 205
+    Make<CActionChaseExplanation, 18, eHEAP_CATEGORY_INSTANCE>,  // 206
+    Make<CActionFirstPersonCursor, 18, eHEAP_CATEGORY_2D>,  // 207
+    Make<CActionTougijyoCseTex, 18, eHEAP_CATEGORY_2D>,  // 208
+    Make<CActionIF7, 8, eHEAP_CATEGORY_INSTANCE>,  // 209
+    Make<CActionIF7Effect, 0, eHEAP_CATEGORY_INSTANCE>,  // 210
+    Make<CActionIF7GaugeManager, 18, eHEAP_CATEGORY_2D>,  // 211
+    Make<CActionSurvivalTagManager, 18, eHEAP_CATEGORY_INSTANCE>,  // 212
+    Make<CSearchPointManager, 11, eHEAP_CATEGORY_INSTANCE>,  // 213
+    Make<CActionItemModelWindow, 18, eHEAP_CATEGORY_INSTANCE>,  // 214
+    Make<CActionItemDartsWindow, 18, eHEAP_CATEGORY_INSTANCE>,  // 215
+    Make<CActionTougijyoAllStarTournament, 18, eHEAP_CATEGORY_INSTANCE>,  // 216
+    Make<CActionSurvivalBattleManager, 8, eHEAP_CATEGORY_INSTANCE>,  // 217
+    Make<CActionSurvivalTagHodan, 8, eHEAP_CATEGORY_INSTANCE>,  // 218
+    Make<CActionExtra, 18, eHEAP_CATEGORY_2D>,  // 219
+    Make<CActionSurvivalCaption, 18, eHEAP_CATEGORY_2D>,  // 220
+    Make<CActionSurvivalBattleFinishYesNo, 18, eHEAP_CATEGORY_2D>,  // 221
+    Make<CActionSurvivalBattleResult, 18, eHEAP_CATEGORY_2D>,  // 222
+    Make<CActionSurvivalOnigokkoResult, 18, eHEAP_CATEGORY_2D>,  // 223
+    Make<CActionCabaikuManager, 9, eHEAP_CATEGORY_INSTANCE>,  // 224
+    Make<CActionTougijyoAllStarResult, 18, eHEAP_CATEGORY_2D>,  // 225
+    Make<CActionSurvivalTagHelp, 26, eHEAP_CATEGORY_INSTANCE>,  // 226
+    Make<CActionTutorialRetryYesNo, 18, eHEAP_CATEGORY_2D>,  // 227
+    Make<CActionColosseumManager, 8, eHEAP_CATEGORY_INSTANCE>,  // 228
+    Make<CActionSoundSysManager, 20, eHEAP_CATEGORY_INSTANCE>,  // 229
+    Make<CActionInstallProgress, 18, eHEAP_CATEGORY_2D>,  // 230
+    Make<CActionDelusion, 21, eHEAP_CATEGORY_EFFECT>,  // 231
+    Make<CActionDelusionCtrl, 21, eHEAP_CATEGORY_EFFECT>,  // 232
+    Make<CActFaceSpecialFileManager, 0, eHEAP_CATEGORY_CHARA>,  // 233
+    Make<CActionDrawBigPicture, 18, eHEAP_CATEGORY_2D>,  // 234
+    Make<CActionEffectReturn, 18, eHEAP_CATEGORY_2D>,  // 235
+    Make<CActionGolfGearSelect, 18, eHEAP_CATEGORY_2D>,  // 236
+    Make<CActionGolfScore, 18, eHEAP_CATEGORY_2D>,  // 237
+    Make<CActionPachiInstall, 9, eHEAP_CATEGORY_INSTANCE>,  // 238
+    Make<CActionEquipCheck, 18, eHEAP_CATEGORY_2D>,  // 239
+    Make<CActionEventKan, 18, eHEAP_CATEGORY_2D>,  // 240
+    Make<CActionPlaygoPopup, 8, eHEAP_CATEGORY_INSTANCE>,  // 241
+    Make<CActionLoadGame, 18, eHEAP_CATEGORY_2D>,  // 243
+    Make<CActionCommonPopup, 2, eHEAP_CATEGORY_INSTANCE>,  // 244
+    Make<CActionCommonPopup, 2, eHEAP_CATEGORY_INSTANCE>,  // 245
+    Make<CActionCommonPopup, 2, eHEAP_CATEGORY_INSTANCE>,  // 246
+    Make<CActionCommonPopup, 2, eHEAP_CATEGORY_INSTANCE>,  // 247
+    Make<CActionPUID, 8, eHEAP_CATEGORY_INSTANCE>,  // 249
+    Make<CActionDB, 8, eHEAP_CATEGORY_INSTANCE>,  // 250
+    Make<CActionMini01Cabaret, 9, eHEAP_CATEGORY_INSTANCE>,  // 251
+    Make<CActionMini02CabaIkusei, 9, eHEAP_CATEGORY_INSTANCE>,  // 252
+    Make<CActionMini03Massage, 9, eHEAP_CATEGORY_INSTANCE>,  // 253
+    Make<CActionMini04Darts, 9, eHEAP_CATEGORY_INSTANCE>,  // 254
+    Make<CActionMini05Billiard, 9, eHEAP_CATEGORY_INSTANCE>,  // 255
+    Make<CActionMini06Karaoke, 9, eHEAP_CATEGORY_INSTANCE>,  // 256
+    Make<CActionMini07Bowling, 9, eHEAP_CATEGORY_INSTANCE>,  // 257
+    Make<CActionMini08Tintiro, 9, eHEAP_CATEGORY_INSTANCE>,  // 258
+    Make<CActionMini09Chohan, 9, eHEAP_CATEGORY_INSTANCE>,  // 259
+    Make<CActionMini10Hanafuda, 9, eHEAP_CATEGORY_INSTANCE>,  // 260
+    Make<CActionMini11Roulette, 9, eHEAP_CATEGORY_INSTANCE>,  // 261
+    Make<CActionMini12Poker, 9, eHEAP_CATEGORY_INSTANCE>,  // 262
+    Make<CActionMini13BlackJack, 9, eHEAP_CATEGORY_INSTANCE>,  // 263
+    Make<CActionMini14Klimbo, 9, eHEAP_CATEGORY_INSTANCE>,  // 264
+    Make<CActionMini14Klimbo_selector, 9, eHEAP_CATEGORY_INSTANCE>,  // 265
+    Make<CActionMini15Quelbo, 9, eHEAP_CATEGORY_INSTANCE>,  // 266
+    Make<CActionMini16Shogi, 9, eHEAP_CATEGORY_INSTANCE>,  // 267
+    Make<CActionMini17Mahjong, 9, eHEAP_CATEGORY_INSTANCE>,  // 268
+    Make<CActionMini18BattingCenter, 9, eHEAP_CATEGORY_INSTANCE>,  // 269
+    Make<CActionMini19Golf, 9, eHEAP_CATEGORY_INSTANCE>,  // 270
+    Make<CActionMini20Ramen, 9, eHEAP_CATEGORY_INSTANCE>,  // 271
+    Make<CActionMini25Oichokabu, 9, eHEAP_CATEGORY_INSTANCE>,  // 272
+    Make<CActionMini26Shooting, 9, eHEAP_CATEGORY_INSTANCE>,  // 273
+    Make<CActionMini27Fishing, 9, eHEAP_CATEGORY_INSTANCE>,  // 274
+    Make<CActionMini28Pachi, 9, eHEAP_CATEGORY_INSTANCE>,  // 275
+    Make<CActionMini29TableTennis, 9, eHEAP_CATEGORY_INSTANCE>,  // 276
+    Make<CActionMini30Bakara, 9, eHEAP_CATEGORY_INSTANCE>,  // 277
+    Make<CActionMini31Shooting2, 9, eHEAP_CATEGORY_INSTANCE>,  // 278
+    Make<CActionMini32BoatChase, 9, eHEAP_CATEGORY_INSTANCE>,  // 279
+    Make<CActStalkerManager, 23, eHEAP_CATEGORY_INSTANCE>,  // 290
+    Make<CActionFighterTrainingBase, 23, eHEAP_CATEGORY_INSTANCE>,  // 291
+    Make<CActionFighterTrainingMain, 8, eHEAP_CATEGORY_INSTANCE>,  // 292
+    Make<CActionFT_FarmMenu, 8, eHEAP_CATEGORY_INSTANCE>,  // 293
+    Make<CActionFT_FarmStateWindow, 8, eHEAP_CATEGORY_INSTANCE>,  // 294
+    Make<CActionFT_HumanWindow, 8, eHEAP_CATEGORY_INSTANCE>,  // 295
+    Make<CActionFT_MessageWindow, 8, eHEAP_CATEGORY_INSTANCE>,  // 296
+    Make<CActionFT_MoneyWindow, 8, eHEAP_CATEGORY_INSTANCE>,  // 297
+    Make<CActionFT_RegularMenu, 8, eHEAP_CATEGORY_INSTANCE>,  // 298
+    Make<CActionFT_ResultMenu, 8, eHEAP_CATEGORY_INSTANCE>,  // 299
+    Make<CActionFT_Schedule, 8, eHEAP_CATEGORY_INSTANCE>,  // 300
+    Make<CActionFT_SkillWindow, 8, eHEAP_CATEGORY_INSTANCE>,  // 301
+    Make<CActionFT_SpecialMenu, 8, eHEAP_CATEGORY_INSTANCE>,  // 302
+    Make<CActionFT_ScheduleExecWindow, 8, eHEAP_CATEGORY_INSTANCE>,  // 303
+    Make<CActionFT_FarmUpdate, 8, eHEAP_CATEGORY_INSTANCE>,  // 304
+    Make<CActionFT_PersonalInfo, 8, eHEAP_CATEGORY_INSTANCE>,  // 305
+    Make<CActionFT_DiscripleInfo, 8, eHEAP_CATEGORY_INSTANCE>,  // 306
+    Make<CActionFT_Comment, 8, eHEAP_CATEGORY_INSTANCE>,  // 307
+    Make<CActionFT_LearnHactSelect, 8, eHEAP_CATEGORY_INSTANCE>,  // 308
+    Make<CActionFT_BTLManager, 8, eHEAP_CATEGORY_INSTANCE>,  // 309
+    Make<CActionFT_BTLCse, 8, eHEAP_CATEGORY_INSTANCE>,  // 310
+    Make<CActionColosseumExtra, 8, eHEAP_CATEGORY_INSTANCE>,  // 311
+};
+
+}  // namespace ActionTypeTable
+
+CActionBase* CreateAction(int32_t id, CActionBase* parent) {
+    for (int32_t i = 0; i < kActionTypeCount; ++i) {
+        if (ActionTypeTable::LowId[i] <= id && ActionTypeTable::HighId[i] >= id)
+            return ActionTypeTable::Factory[i](id, parent != nullptr ? parent->GetId() : kActionNoParent);
+    }
+    return nullptr;
+}

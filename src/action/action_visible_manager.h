@@ -1,0 +1,27 @@
+// CActionVisibleManager (id 9): prepares every human for drawing once per frame after the update
+// step, picks the next human model to load by distance from the player, and publishes whether the
+// humans are ready to be shown.
+#pragma once
+
+#include <cstdint>
+
+#include "src/action/action_base.h"
+
+// Set while the people of a scene are ready to be shown; the mission system waits on it.
+extern uint8_t g_HumansReady;
+
+class CActionVisibleManager : public CActionBase {
+public:
+    using CActionBase::CActionBase;
+    ~CActionVisibleManager() override = default;
+    void Update() override;
+    void PostUpdate() override;
+    void Draw() override;
+    void CreateDrawNode() override;
+
+    // The view flags the humans draw with this frame (steps 2 to 4 of the post-update).
+    static uint32_t ComputeViewFlags();
+    // The humans-ready answer from the counts of ready and unready humans.
+    static uint8_t ComputeHumansReady(bool playerExists, bool playerReady, bool strict, uint32_t ready,
+                                      uint32_t unready);
+};

@@ -1,0 +1,60 @@
+// The scene front end's per-frame services that the action manager's frame calls: render targets,
+// culling, frame jobs, shadow maps, ripples. Minimal for now: they keep only the state the frame reads.
+#pragma once
+
+#include <cstdint>
+
+// Set when the render targets were recreated; the action manager's frame clears it at its end.
+inline uint8_t RenderTargetsRebuilt = 0;
+
+// Render targets by id: 40 the current ping-pong half, 41 the other half, 2 the final image, 39 none.
+class CRenderTarget {
+public:
+    static int32_t Select(int32_t id) {
+        const int32_t previous = s_current;
+        s_current = id;
+        return previous;
+    }
+    static int32_t SelectMain() { return Select(40); }
+    static int32_t GetCurrent() { return s_current; }
+    static void BeginFrame(bool, bool) {}
+    static void Copy(int32_t, int32_t, int32_t, uint32_t) {}
+    static void DrawQuad(float, float, float, float, int32_t) {}
+    static void SetTexture(int32_t, int32_t) {}
+    static void DrawFinal(int32_t) {}
+    static void ResetFrameSelectors() {}
+    static bool Exists() { return true; }
+    static float GetWidth(int32_t) { return 1280.0f; }
+    static float GetHeight(int32_t) { return 720.0f; }
+    static float GetCurrentWidth() { return 1280.0f; }
+    static float GetCurrentHeight() { return 720.0f; }
+
+private:
+    static inline int32_t s_current = 39;
+};
+
+// The view and projection matrices of the five scene cameras.
+struct SceneCameraMatrices {
+    float view[16];
+    float projection[16];
+};
+inline SceneCameraMatrices SceneCameras[5] = {};
+
+inline void CullDrawNodes() {}
+inline void InitSceneCameras() {}
+inline void RunQueuedFrameJobs() {}
+inline void CloseFrameJobBatch() {}
+inline void ResetFrameJobCounters() {}
+inline void CollectFighterPositions() {}
+
+class CShadowMap {
+public:
+    static bool Exists() { return false; }
+    static void BeginFrame() {}
+};
+
+class CRippleManager {
+public:
+    static void Update() {}
+    static void Clear() {}
+};

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "port/display_info.h"
+#include "port/graphics_settings.h"
+#include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/scene/draw_node.h"
+#include "src/scene/scene_frame.h"
+#include "tests/src/action/action_fixture.h"
+
+namespace {
+
+class Frame : public ActionManagerTest {
+protected:
+    void SetUp() override {
+        ActionManagerTest::SetUp();
+        Brix::graphics_settings::instance().set_fps_mode(1, false);
+        Brix::display_info::set_slow_frame(0);
+        Brix::display_info::set_skip_draw(0);
+        RenderTargetsRebuilt = 0;
+        ScreenFadeReset();
+    }
+    void TearDown() override {
+        Brix::graphics_settings::instance().set_fps_mode(1, false);
+        Brix::display_info::set_skip_draw(0);
+        ActionManagerTest::TearDown();
+    }
+    std::vector<std::string> Steps() {
+        std::vector<std::string> out = ActionLog();
+        ActionLog().clear();
+        return out;
+    }
+};
+
+TEST_F(Frame, FirstFrameSetUpThenTheThreeSteps) {
+    new ProbeAction(1, 0);
+    EXPECT_EQ(manager->RunFrame(), 0u);
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"F1", "U1", "Q1", "L1"}));
+    manager->RunFrame();
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"U1", "Q1", "L1"}));
+    EXPECT_EQ(manager->m_totalFrameCounter, 2u);
+    EXPECT_EQ(manager->m_frameCounter, 2u);
+    EXPECT_EQ(manager->m_gameClock, 2u);
+}
+
+// A new action reached later in the same update step waits for its set-up in the next frame.
+TEST_F(Frame, NewActionGetsNoStepBeforeItsSetUp) {
+    auto* maker = new ProbeAction(1, 0);
+    maker->onUpdate = [maker] {
+        maker->onUpdate = nullptr;
+        new ProbeAction(2, 5);
+    };
+    manager->RunFrame();
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"F1", "U1", "Q1", "L1"}));
+    manager->RunFrame();
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"F2", "U1", "U2", "Q1", "Q2", "L1", "L2"}));
+}
+
+TEST_F(Frame, KilledActionTakesNoLaterStepAndIsDeletedNextFrame) {
+    auto* victim = new ProbeAction(2, 5);
+    auto* killer = new ProbeAction(1, 0);
+    manager->RunFrame();
+    Steps();
+    killer->onUpdate = [victim] { victim->Kill(); };
+    manager->RunFrame();
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"U1", "Q1", "L1"}));
+    killer->onUpdate = nullptr;
+    manager->RunFrame();
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"D2", "U1", "Q1", "L1"}));
+}
+
+TEST_F(Frame, SuspendedAndMaskedActionsSkipTheirSteps) {
+    auto* suspended = new ProbeAction(1, 0);
+    auto* masked = new ProbeAction(2, 0);
+    suspended->SetSuspended(1, 0);
+    masked->SetModeMask(1u << 3);
+    manager->RunFrame();
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"F2"}));  // set-up ignores the mode mask
+    suspended->SetSuspended(0, 0);
+    manager->m_modeRequests[manager->m_modeRequestCount++] = 3;
+    manager->RunFrame();
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"F1", "U2", "Q2", "L2"}));
+}
+
+TEST_F(Frame, ActionsWithVisibleNodesAreUnseenUntilCulled) {
+    auto* a = new ProbeAction(1, 0);
+    new CVisibleBase(a, 1);
+    manager->RunFrame();
+    // No camera saw the node: the late step is skipped and the flag cleared for the next frame.
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"F1", "U1", "Q1"}));
+    EXPECT_EQ(a->GetFlags() & kActionFlagUnseen, 0u);
+}
+
+TEST_F(Frame, HalfRateSkipsDrawingEveryOtherFrame) {
+    Brix::graphics_settings::instance().set_fps_mode(0, false);
+    EXPECT_TRUE(manager->IsFrameRateHalved());
+    std::vector<bool> skipped;
+    auto* probe = new ProbeAction(1, 0);
+    probe->onUpdate = [&] { skipped.push_back(manager->IsDrawSkipped()); };
+    for (int i = 0; i < 4; ++i) manager->RunFrame();
+    EXPECT_EQ(skipped, (std::vector<bool>{false, true, false, true}));
+    EXPECT_EQ(ActionLog().size(), 1u + 4u * 3u);  // every update step still runs
+
+    // Targets rebuilt: that frame draws whatever the toggle says.
+    skipped.clear();
+    RenderTargetsRebuilt = 1;
+    manager->RunFrame();
+    EXPECT_EQ(RenderTargetsRebuilt, 0);
+    EXPECT_EQ(skipped, (std::vector<bool>{false}));
+
+    Brix::graphics_settings::instance().set_fps_mode(1, false);
+    skipped.clear();
+    for (int i = 0; i < 3; ++i) manager->RunFrame();
+    EXPECT_EQ(skipped, (std::vector<bool>{false, false, false}));
+}
+
+TEST_F(Frame, SlowFramesAlsoHalveTheRate) {
+    Brix::display_info::set_slow_frame(1);
+    EXPECT_TRUE(manager->IsFrameRateHalved());
+    manager->RunFrame();
+    EXPECT_EQ(g_FrameRateRatioInverse, 2.0f);  // the draw step at half rate
+    Brix::display_info::set_slow_frame(0);
+}
+
+TEST_F(Frame, GameSpeedTwoRunsAtThirtyFramesPerSecond) {
+    manager->PushRequest(2);
+    manager->RunFrame();
+    EXPECT_EQ(manager->m_framesPerSecond, 30);
+    EXPECT_FLOAT_EQ(manager->m_frameLength, 1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(manager->m_gravityStep, 0.010888889f);
+    EXPECT_EQ(manager->m_gameClock, 2u);
+}
+
+TEST_F(Frame, PausedModesStopTheCounters) {
+    manager->m_modeRequests[manager->m_modeRequestCount++] = 11;
+    manager->RunFrame();
+    EXPECT_EQ(manager->m_frameCounter, 0u);
+    EXPECT_EQ(manager->m_unpausedFrameCounter, 0u);
+    EXPECT_EQ(manager->m_totalFrameCounter, 1u);
+}
+
+TEST_F(Frame, PausedFramesStillUpdateActionsAndDrawThePausedOrder) {
+    new ProbeAction(1, 0);
+    manager->PushRequest(0);
+    manager->RunFrame();
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"F1", "U1", "Q1", "L1"}));
+    EXPECT_EQ(manager->m_currentOrder, &manager->m_passOrders[ePassOrderPaused]);
+    EXPECT_EQ(manager->m_currentOrder->count, 3);
+    manager->PushClearRequest();
+    manager->RunFrame();
+    EXPECT_EQ(manager->m_currentOrder, &manager->m_passOrders[ePassOrderNormal]);
+    EXPECT_EQ(manager->m_currentOrder->count, 20);
+}
+
+TEST_F(Frame, CameraManagerGetsPauseUpdateOnlyWhenTargetsWereRebuilt) {
+    new ProbeAction(116, 1);
+    manager->PushRequest(0);
+    manager->RunFrame();
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"F116", "U116", "Q116", "L116"}));
+    RenderTargetsRebuilt = 1;
+    manager->RunFrame();
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"U116", "P116", "Q116", "L116"}));
+}
+
+TEST_F(Frame, ScreenFadeAdvancesInTheLateStep) {
+    ScreenFadeStart(30, 1.0f, -1);
+    for (int i = 0; i < 30; ++i) manager->RunFrame();
+    EXPECT_EQ(g_ScreenFade.alpha, 1.0f);
+    EXPECT_TRUE(ScreenFadeIsDone());
+}
+
+TEST_F(Frame, CrossFadeDrawsTwiceUpdatesOnce) {
+    new ProbeAction(1, 0);
+    manager->m_crossFadeBlend = 0.0f;
+    EXPECT_EQ(manager->StartCameraCrossFade(1, 4.0f, 1), 0);
+    EXPECT_EQ(manager->m_crossFadeFov, 9102);
+    manager->RunFrame();
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"F1", "U1", "Q1", "L1"}));
+    EXPECT_EQ(manager->m_sweepIndex, 1);
+    EXPECT_EQ(manager->m_currentOrder, &manager->m_passOrders[ePassOrderCrossFadeSecond]);
+    for (int i = 0; i < 4; ++i) manager->RunFrame();
+    EXPECT_EQ(manager->m_crossFadeBlend, 1.0f);
+    EXPECT_FLOAT_EQ(manager->GetCrossFadeOffset(), -0.25f);
+    // Fading out with no duration stops at once.
+    manager->StartCameraCrossFade(1, 0.0f, 0);
+    EXPECT_EQ(manager->m_crossFadeFlags & 2u, 0u);
+    EXPECT_EQ(manager->m_crossFadeAlpha, 255);
+    manager->RunFrame();
+    EXPECT_EQ(manager->m_crossFadeFlags, 0u);
+}
+
+TEST_F(Frame, FadeOutEndsWhenItsDurationIsReached) {
+    manager->m_crossFadeBlend = 1.0f;
+    manager->m_crossFadeFlags = 3;
+    manager->StartCameraCrossFade(1, 2.0f, 0);
+    manager->RunFrame();
+    EXPECT_EQ(manager->m_crossFadeBlend, 1.0f);
+    manager->RunFrame();
+    EXPECT_EQ(manager->m_crossFadeBlend, 0.5f);
+    EXPECT_EQ(manager->m_crossFadeFlags & 2u, 0u);
+    manager->RunFrame();
+    EXPECT_EQ(manager->m_crossFadeFlags, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "src/action/screen_fade.h"
+
+#include <gtest/gtest.h>
+
+#include "src/file/file_environment.h"
+#include "tests/src/action/action_fixture.h"
+
+namespace {
+
+class ScreenFade : public ActionManagerTest {
+protected:
+    void SetUp() override {
+        ActionManagerTest::SetUp();
+        ScreenFadeReset();
+    }
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i) ScreenFadeUpdate();
+    }
+};
+
+TEST_F(ScreenFade, ThirtyFramesToOpaqueEndExactlyOnTheTarget) {
+    EXPECT_EQ(ScreenFadeStart(30, 1.0f, -1), 30.0f);
+    EXPECT_EQ(g_ScreenFade.mode, 2);
+    EXPECT_FLOAT_EQ(g_ScreenFade.step, 1.0f / 30.0f);
+    EXPECT_EQ(g_ScreenFade.priority, 0x3000);
+    Run(29);
+    EXPECT_FALSE(ScreenFadeIsDone());
+    Run(1);
+    EXPECT_EQ(g_ScreenFade.alpha, 1.0f);
+    EXPECT_TRUE(ScreenFadeIsDone());
+    EXPECT_TRUE(ScreenFadeIsOpaque());
+    Run(5);
+    EXPECT_EQ(g_ScreenFade.mode, 2);  // stays covered
+}
+
+TEST_F(ScreenFade, FadeToZeroEndsByItselfAndPartialFadeStays) {
+    ScreenFadeSetAlpha(1.0f);
+    ScreenFadeStart(10, 0.5f, 7);
+    EXPECT_EQ(g_ScreenFade.mode, 1);
+    EXPECT_EQ(g_ScreenFade.priority, 7);
+    Run(10);
+    EXPECT_EQ(g_ScreenFade.alpha, 0.5f);
+    EXPECT_TRUE(ScreenFadeIsLowerDone());
+    ScreenFadeStart(4, 0.0f, -1);
+    Run(4);
+    EXPECT_EQ(g_ScreenFade.mode, 0);
+    EXPECT_TRUE(ScreenFadeIsClear());
+}
+
+TEST_F(ScreenFade, StartingAtTheShownAlphaChangesNothing) {
+    ScreenFadeSetAlpha(0.25f);
+    EXPECT_EQ(ScreenFadeStart(20, 0.25f, -1), 0.25f);
+    EXPECT_FALSE(ScreenFadeIsActive());
+}
+
+TEST_F(ScreenFade, GameSpeedShortensTheFade) {
+    manager->m_gameSpeed = 2;
+    EXPECT_EQ(ScreenFadeStart(0, 1.0f, -1), 1.0f);  // 0 frames at speed 2 takes one frame
+    Run(1);
+    EXPECT_TRUE(ScreenFadeIsDone());
+    ScreenFadeReset();
+    EXPECT_EQ(ScreenFadeStart(1, 1.0f, -1), 0.0f);  // fewer ticks than a frame: arrives at once
+    Run(1);
+    EXPECT_EQ(g_ScreenFade.alpha, 1.0f);
+    ScreenFadeReset();
+    ScreenFadeStart(31, 1.0f, -1);  // 31 ticks at 2 a frame: 16 frames
+    Run(15);
+    EXPECT_EQ(g_ScreenFade.remaining, 1);
+    Run(1);
+    EXPECT_EQ(g_ScreenFade.remaining, 0);
+    EXPECT_TRUE(ScreenFadeIsDone());
+}
+
+TEST_F(ScreenFade, NoStepInModeNineteen) {
+    ScreenFadeStart(2, 1.0f, -1);
+    manager->m_gameMode = 19;
+    Run(3);
+    EXPECT_EQ(g_ScreenFade.alpha, 0.0f);
+}
+
+TEST_F(ScreenFade, ColourIsKeptDuringAFadeUnlessForced) {
+    ScreenFadeSetColor(1, 2, 3, 0);
+    EXPECT_FALSE(ScreenFadeIsBlack());
+    ScreenFadeStart(10, 1.0f, -1);
+    ScreenFadeSetColor(0, 0, 0, 0);
+    EXPECT_EQ(g_ScreenFade.c3, 3);
+    ScreenFadeSetColor(0, 0, 0, 1);
+    EXPECT_TRUE(ScreenFadeIsBlack());
+    EXPECT_EQ(ScreenFadeReset(), 0x3000);
+}
+
+TEST(EnvironmentIndices, CreatedOnceFreedAndSetFromTheEnvironmentFile) {
+    EnvironmentIndices* pair = CreateEnvironmentIndices();
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(CreateEnvironmentIndices(), pair);
+    EXPECT_EQ(pair->weather, 0u);
+    EXPECT_EQ(pair->timeOfDay, 1u);
+
+    CFileEnvironment file;
+    g_pFileEnvironment = &file;
+    file.m_weatherName = "\x89\x4A";  // rain, Shift-JIS
+    file.m_timeName = "夕";           // evening, as UTF-8 text
+    ApplyEnvironmentFile(pair);
+    EXPECT_EQ(pair->weather, 1u);
+    EXPECT_EQ(pair->timeOfDay, 2u);
+    file.m_weatherName = "fog";  // unknown: unchanged
+    file.m_timeName = nullptr;
+    ApplyEnvironmentFile(pair);
+    EXPECT_EQ(pair->weather, 1u);
+    EXPECT_EQ(pair->timeOfDay, 2u);
+    g_pFileEnvironment = nullptr;
+
+    FreeEnvironmentIndices();
+    EXPECT_EQ(g_pEnvironmentIndices, nullptr);
+}
+
+}  // namespace
