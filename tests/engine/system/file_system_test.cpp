@@ -210,6 +210,8 @@ TEST(FileSystemStart, StopThenStartAgainLeavesNoThreadOrHandle) {
     ASSERT_EQ(vqd::time_init(), 0u);
     vqd::library_context& c = *vqd::g_library_context;
     const uint32_t free_handles = c.handle_free_count;
+    // The main thread registers on its first engine call and stays registered; count from after that.
+    (void)vqd::thread_current_index();
     const uint32_t threads = zelk_test::engine_thread_count();
     auto open_descriptors = [] {
         size_t n = 0;
