@@ -7,4 +7,5 @@ class CActionCloth : public CActionBase {
 public:
     using CActionBase::CActionBase;
     void FlushPending() {}
+    void StartSimulationJob() {}
 };

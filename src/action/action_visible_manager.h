@@ -19,9 +19,10 @@ public:
     void Draw() override;
     void CreateDrawNode() override;
 
-    // The view flags the humans draw with this frame (steps 2 to 4 of the post-update).
-    static uint32_t ComputeViewFlags();
-    // The humans-ready answer from the counts of ready and unready humans.
+    // The view flags the humans draw with: playingArchive is the heat action being played (-1 none),
+    // missionBits whether mission bit 29 or 27 answers 1, stageId the current stage (-1 no stage).
+    static uint32_t ComputeViewFlags(int32_t playingArchive, bool missionBits, int32_t missionKind, int32_t stageId);
+    // The humans-ready answer from the player's draw and the counts of ready and unready humans.
     static uint8_t ComputeHumansReady(bool playerExists, bool playerReady, bool strict, uint32_t ready,
                                       uint32_t unready);
 };

@@ -7,4 +7,5 @@ class MotionManager : public CActionBase {
 public:
     using CActionBase::CActionBase;
     void ApplyPhysics(int32_t) {}
+    void StartEvaluationPasses() {}
 };

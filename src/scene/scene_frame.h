@@ -46,6 +46,8 @@ inline void RunQueuedFrameJobs() {}
 inline void CloseFrameJobBatch() {}
 inline void ResetFrameJobCounters() {}
 inline void CollectFighterPositions() {}
+inline void BeginParallelHumanSection() {}
+inline void EndParallelHumanSection() {}
 
 class CShadowMap {
 public:
