@@ -1,0 +1,67 @@
+#include "src/action/static_values.h"
+
+#include <gtest/gtest.h>
+
+#include "src/human.h"
+#include "src/menu/item_window_request.h"
+
+namespace {
+
+TEST(StaticValues, KnownFolderKinds) {
+    EXPECT_EQ(Brix::known_folder_ids[2], plat::os::KnownFolder::RoamingAppData);
+    EXPECT_EQ(Brix::known_folder_ids[0], plat::os::KnownFolder::LocalAppData);
+    EXPECT_EQ(Brix::known_folder_ids[5], plat::os::KnownFolder::LocalAppData);
+}
+
+TEST(StaticValues, DelusionFadeReachesZeroInSixtySteps) {
+    EXPECT_EQ(DelusionFadeStep, 4.25f);
+    float value = 255.0f;
+    int steps = 0;
+    while (value > 0.0f) {
+        value -= DelusionFadeStep;
+        ++steps;
+    }
+    EXPECT_EQ(steps, 60);
+    EXPECT_EQ(value, 0.0f);
+}
+
+TEST(StaticValues, SuiteStageConstantsAndTables) {
+    EXPECT_NEAR(SuiteStagePointConstants.factor, 0.004363309f, 1e-9f);
+    EXPECT_EQ(SuiteStagePointConstants.radius, 1.5f);
+    EXPECT_EQ(SuiteStagePointConstants.radius4.w, 1.5f);
+    EXPECT_EQ(SuiteStagePointConstants.centre.z, 3.0f);
+    EXPECT_EQ(CameraUnsetPosition.w, -100.0f);
+    EXPECT_EQ(StageCameraTargetOffsets[1].y, 1.55f);
+    EXPECT_EQ(AfterImageFullRect.z, 1.0f);
+    EXPECT_EQ(PopupSlotPositions[2][4].x, 832.0f);
+    EXPECT_EQ(PopupSlotPositions[1][0].y, 256.0f);
+    EXPECT_EQ(HideoutReturnPositions[3].stageId, 38);
+    EXPECT_EQ(HideoutReturnPositions[3].endEye.x, 0.686f);
+    EXPECT_EQ(HideoutReturnPositions[6].startFov, 40.375f);
+    EXPECT_EQ(PendingItemWindowRequest.name[0], '\0');
+    EXPECT_EQ(PendingItemWindowRequest.values[3], 0);
+    EXPECT_EQ(AreaConnectionHeldFlag, 0);
+}
+
+TEST(StaticValues, ExitCleanUpsLetGoOfHumansAndTheChainAnchor) {
+    Human a, b;
+    a.m_nextLive = &b;
+    b.m_prevLive = &a;
+    LiveHumanList = {&a, &b, 2};
+    EmptyLiveHumanList();
+    EXPECT_EQ(LiveHumanList.count, 0u);
+    EXPECT_EQ(LiveHumanList.first, nullptr);
+    EXPECT_EQ(a.m_nextLive, nullptr);
+    EXPECT_EQ(b.m_prevLive, nullptr);
+
+    int owner = 0;
+    WaterMapChainNode first = {&owner, nullptr, &WaterMapRenderChain, nullptr};
+    WaterMapRenderChain.next = &first;
+    WaterMapRenderChain.nextOwner = &owner;
+    UnlinkWaterMapRenderChain();
+    EXPECT_EQ(WaterMapRenderChain.next, nullptr);
+    EXPECT_EQ(WaterMapRenderChain.nextOwner, nullptr);
+    EXPECT_EQ(first.prev, nullptr);
+}
+
+}  // namespace
