@@ -1,6 +1,7 @@
 #include "src/app/app_information.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 int32_t ConfirmButtonIndex = 1;
 int32_t CancelButtonIndex = 0;
