@@ -1,0 +1,56 @@
+// Which image kind a file image holds, the engine's texture format words and their tables, and the DDS
+// descriptor: a parsed header with a pointer to every face and mip level of the file image.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vqd {
+
+class csl_buffer;
+
+constexpr uint32_t kGsImageBmp = 0;
+constexpr uint32_t kGsImageTga = 2;
+constexpr uint32_t kGsImageDds = 4;
+constexpr uint32_t kGsImagePic = 9;
+constexpr uint32_t kGsImagePvr = 10;
+constexpr uint32_t kGsImageUnknown = 0x7FFFFFFF;
+
+bool gs_is_dds(const void* data, size_t size);
+bool gs_is_bmp(const void* data, size_t size);
+bool gs_is_pic(const void* data, size_t size);
+bool gs_is_pvr(const void* data, size_t size);
+bool gs_is_tga(const void* data, size_t size);
+
+uint32_t gs_format_from_dxgi(uint32_t number);
+uint32_t gs_format_from_d3d_code(uint32_t code);
+
+constexpr uint32_t kDdsCodeDx10 = 0x30315844;  // "DX10"
+constexpr uint32_t kDdsMaxLevels = 16;
+
+struct cgs_dds_image {
+    int32_t reference_count;
+    uint32_t code;
+    uint32_t dxgi_format;
+    uint32_t format;
+    uint32_t mip_count;
+    uint32_t faces;
+    uint32_t width, height, depth;
+    uint32_t dimension;  // 1 one-dimensional, 2 two-dimensional, 3 cube, 4 volume
+    uint32_t size;
+    csl_buffer* buffer;
+    const uint8_t* header;
+    const uint8_t* levels[6 * kDdsMaxLevels];
+
+    cgs_dds_image();
+    // 0, or E_FAIL when the header is refused or the levels do not fit the bytes given.
+    int32_t parse(const void* header, size_t size);
+    static uint32_t pixel_format_code(const uint8_t* pixel_format);
+    // The bytes of the file image behind the data start.
+    size_t data_bytes() const;
+};
+
+cgs_dds_image* cgs_dds_image_create(const void* header, size_t size);
+void cgs_dds_image_release(cgs_dds_image* image);
+
+}  // namespace vqd

@@ -1,0 +1,167 @@
+#include "engine/gs/gs_resources.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "engine/gs/gs_context.h"
+#include "engine/gs/release_queue.h"
+#include "engine/gs/texture.h"
+#include "platform/gpu/device.h"
+
+namespace vqd {
+
+namespace gpu = plat::gpu;
+
+cgs_buffer* cgs_buffer_create(uint32_t size, uint32_t code, uint32_t stride, const void* initial) {
+    gs_context* c = g_gs_context;
+    if (c == nullptr || c->swap_chain.device == nullptr) return nullptr;
+    auto* b = static_cast<cgs_buffer*>(c->current_allocator->allocate(sizeof(cgs_buffer), 16));
+    if (b == nullptr) return nullptr;
+    b->reference_count = 1;
+    b->buffer = nullptr;
+    gpu::buffer_desc d;
+    d.byte_width = static_cast<uint32_t>((uint64_t(size) * (stride > 1 ? stride : 1) + 3) & ~3ull);
+    d.usage = gpu::usage(code & 7);
+    d.bind_flags = (code & 7) == 3 ? 0 : (code >> 8) & 0xFF;
+    d.cpu_access_flags = ((code >> 3) & 3) << 16;
+    b->size = d.byte_width;
+    gpu::subresource_data data{initial, 0, 0};
+    if (gpu::failed(c->swap_chain.device->create_buffer(&d, initial != nullptr ? &data : nullptr, &b->buffer))) {
+        c->current_allocator->free(b);
+        return nullptr;
+    }
+    return b;
+}
+
+uint32_t cgs_buffer_release(cgs_buffer* b) {
+    if (b == nullptr) return 0;
+    if (gs_defer_release(kGsReleaseBuffer, b)) return 1;
+    const int32_t left = std::atomic_ref<int32_t>(b->reference_count).fetch_sub(1) - 1;
+    if (left == 0) {
+        if (b->buffer != nullptr) b->buffer->release();
+        gs_free(b);
+    }
+    return static_cast<uint32_t>(left);
+}
+
+gs_work_block::gs_work_block() : link(0), count(0), in_use(0) { std::memset(data, 0, sizeof data); }
+
+void gs_work_block::close() { in_use = 0; }
+
+gs_dynamic_geometry::gs_dynamic_geometry() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
+
+int32_t gs_dynamic_geometry::init(uint32_t vbytes, uint32_t ibytes, bool with_shadow) {
+    vertex_bytes = (vbytes + 63) & ~63u;
+    index_bytes = (ibytes + 63) & ~63u;
+    // Dynamic, CPU write: usage 2, write access (bit 3), bound as vertex or index buffer.
+    if (vertex_bytes != 0) vertex_buffer = cgs_buffer_create(vertex_bytes / 16, 0x10A, 16, nullptr);
+    if (index_bytes != 0) index_buffer = cgs_buffer_create(index_bytes / 2, 0x20A, 2, nullptr);
+    if (with_shadow && g_gs_context != nullptr)
+        shadow = static_cast<uint8_t*>(g_gs_context->current_allocator->allocate(size_t(vertex_bytes) * 2, 16));
+    return 0;
+}
+
+void gs_dynamic_geometry::release() {
+    cgs_buffer_release(vertex_buffer);
+    cgs_buffer_release(index_buffer);
+    gs_free(shadow);
+    vertex_buffer = index_buffer = nullptr;
+    shadow = nullptr;
+}
+
+void gs_render_state_block_init(void* block, uint32_t extra, uint64_t user) {
+    auto* p = static_cast<uint8_t*>(block);
+    std::memset(p, 0, kGsRenderStateBlockBytes + extra);
+    std::memcpy(p + 8 + 768 + 8, &extra, 4);
+    std::memcpy(p + 8 + 768 + 16, &user, 8);
+    // The default rectangle (0, 0, 1, 1) and two vectors of ones at the head of the state area.
+    const float rects[12] = {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    std::memcpy(p + 8 + 768 + 24 + 256, rects, sizeof rects);
+}
+
+void gs_builtin_shaders_create(uint32_t) {}
+void gs_builtin_shaders_release() {
+    if (g_gs_context == nullptr) return;
+    for (void*& p : g_gs_context->builtin_programs) p = nullptr;
+    for (void*& p : g_gs_context->simple_effects) p = nullptr;
+}
+
+void gs_shared_geometry_create() {
+    gs_context* c = g_gs_context;
+    if (c == nullptr) return;
+    static uint16_t quads[192 * 6], fan[256 * 3];
+    for (uint16_t n = 0; n < 192; ++n) {
+        const uint16_t b = uint16_t(4 * n);
+        const uint16_t q[6] = {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)};
+        std::memcpy(&quads[n * 6], q, sizeof q);
+    }
+    for (uint16_t i = 0; i < 256; ++i) {
+        fan[i * 3] = 0;
+        fan[i * 3 + 1] = uint16_t(i + 1);
+        fan[i * 3 + 2] = uint16_t(i + 2);
+    }
+    static const uint16_t strip[4] = {0, 2, 1, 3};
+    c->shared_index_buffers[0] = cgs_buffer_create(192 * 6, 0x201, 2, quads);
+    c->shared_index_buffers[1] = cgs_buffer_create(256 * 3, 0x201, 2, fan);
+    c->shared_index_buffers[2] = cgs_buffer_create(4, 0x201, 2, strip);
+}
+
+void gs_shared_geometry_release() {
+    gs_context* c = g_gs_context;
+    if (c == nullptr) return;
+    for (void*& b : c->shared_index_buffers) {
+        cgs_buffer_release(static_cast<cgs_buffer*>(b));
+        b = nullptr;
+    }
+    for (auto& row : c->shared_vertex_buffers)
+        for (void*& b : row) {
+            cgs_buffer_release(static_cast<cgs_buffer*>(b));
+            b = nullptr;
+        }
+}
+
+void gs_debug_font_init(uint32_t capacity) {
+    gs_context* c = g_gs_context;
+    if (c == nullptr) return;
+    c->debug_text.buffer = c->current_allocator->allocate(capacity, 16);
+    c->debug_text.capacity = capacity;
+    c->debug_text.used = 0;
+    c->debug_text.enabled = 1;
+}
+
+void gs_debug_font_release() {
+    gs_context* c = g_gs_context;
+    if (c == nullptr) return;
+    gs_free(c->debug_text.buffer);
+    c->debug_text.buffer = nullptr;
+    if (c->debug_text.font_texture != 0) cgs_texture_release(c->debug_text.font_texture);
+    c->debug_text.font_texture = 0;
+    c->debug_text.enabled = 0;
+}
+
+void gs_debug_font_draw() {
+    if (g_gs_context != nullptr) g_gs_context->debug_text.used = 0;
+}
+
+int32_t gs_state_array_clear() {
+    if (g_gs_context != nullptr) g_gs_context->state_array.count = 0;
+    return 0;
+}
+void gs_state_cache_a_clear() {}
+void gs_state_cache_b_clear() {}
+void gs_state_cache_c_clear() {}
+
+void cgs_gpu_timer::poll(cgs_gpu_timer* timer) { ++timer->polls; }
+
+uint32_t cgs_model_release(void* model) { return gs_defer_release(kGsReleaseModel, model) ? 1 : 0; }
+uint32_t cgs_vertex_buffer_release(void* b) { return gs_defer_release(kGsReleaseVertexBuffer, b) ? 1 : 0; }
+uint32_t cgs_query_release(void* q) { return gs_defer_release(kGsReleaseQuery, q) ? 1 : 0; }
+uint32_t cgs_index_buffer_release(void* b) { return gs_defer_release(kGsReleaseIndexBuffer, b) ? 1 : 0; }
+uint32_t cgs_motion_release(void* m) { return gs_defer_release(kGsReleaseMotion, m) ? 1 : 0; }
+uint32_t cgs_gmt_resource_release(void* r) { return gs_defer_release(kGsReleaseMotionResource, r) ? 1 : 0; }
+uint32_t cgs_motion_bind_release(void* b) { return gs_defer_release(kGsReleaseMotionBinding, b) ? 1 : 0; }
+
+bool cgs_async_resource_tex_start(cgs_texture*, const char*, uint32_t, uint32_t) { return false; }
+
+}  // namespace vqd

@@ -1,0 +1,144 @@
+// Texture objects: reference-counted textures named by a 16-bit id (table slot + 1), interned by name in
+// one registry per category, made from image data, from size and data, from a file or around an existing
+// GPU resource, and released through the deferred release queue.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/base/avl_tree.h"
+#include "engine/gs/gs_context.h"
+
+namespace plat::gpu {
+class texture2d;
+}
+
+namespace vqd {
+
+struct cgs_gpu_texture;
+struct cgs_dds_image;
+
+constexpr uint32_t kTextureUsageDefault = 2049;
+constexpr uint32_t kTextureUsageWrapped = 10272;
+constexpr uint32_t kTextureUsageStaging = 59;
+constexpr uint32_t kTextureUsageSpecial = 34848;
+constexpr uint32_t kTextureFlagShared = 1u << 25;
+constexpr uint32_t kTextureFlagNoLookup = 1u << 24;
+constexpr uint32_t kFormatR8G8B8A8 = 0x8110CD9C;
+constexpr uint32_t kFormatB8G8R8A8 = 0x8110ED57;
+constexpr uint32_t kFormatR8G8B8A8Snorm = 0x81110D9F;
+constexpr uint32_t kFormatR32Float = 0x811093A9;
+constexpr uint32_t kFormatBc3 = 0xC0E64D;
+constexpr uint32_t kFormatBc4 = 0xA0E7D0;
+constexpr uint32_t kFormatBc4Snorm = 0xA127D1;
+constexpr uint32_t kDdsTagVqde = 0x45445156;  // "VQDE"
+constexpr uint32_t kDdsMarkXgxr = 0x52784778;  // "xGxR"
+
+struct cgs_texture {
+    cgs_texture();  // count 1, fields zero, the "<unique>" key, word -1, tag 0
+
+    int32_t reference_count;
+    uint32_t lock;
+    uint32_t id;
+    uint32_t usage;
+    uint32_t format;
+    uint32_t flags;   // 28-31 category, 25 shared, 24 no lookup, 20-22 source layout, 23 and 0-1 CPU copy
+    uint32_t size_a;  // width 0-14, depth 15-27, mip count 28-31
+    uint32_t size_b;  // height 0-14, array size 15-27, type 28-31
+    void* cpu_object;
+    cgs_gpu_texture* gpu;
+    avl_link link;
+    gs_name_key name;
+    const void* source;
+    int32_t word;
+    uint32_t tag;
+
+    uint32_t width() const { return size_a & 0x7FFF; }
+    uint32_t height() const { return size_b & 0x7FFF; }
+    uint32_t depth() const { return (size_a >> 15) & 0x1FFF; }
+    uint32_t mip_count() const { return size_a >> 28; }
+    uint32_t array_size() const { return (size_b >> 15) & 0x1FFF; }
+    uint32_t type() const { return size_b >> 28; }
+};
+
+struct cgs_texture_info {
+    uint32_t id;
+    uint32_t format;
+    uint32_t usage;
+    uint32_t flags;
+    uint16_t width, height, mip_count, depth;
+    uint32_t word;  // array size 0-12, ready bit 16, type 17-20
+    uint32_t cpu_size;
+    gs_name_key name;
+};
+
+struct cgs_texture_map_record {
+    void* data;
+    uint32_t row_pitch;
+    uint32_t depth_pitch;
+    uint32_t width;
+    uint32_t height;
+};
+
+// The key of "<unique>": a texture under it is in no registry.
+const gs_name_key& cgs_texture_unique_key();
+// The name key of a path: its base name, first 30 bytes ASCII-lower-cased, their 16-bit sum in front.
+gs_name_key cgs_texture_path_key(const char* path);
+
+uint32_t cgs_texture_create(uint32_t type, uint32_t width, uint32_t height, uint32_t count, uint32_t mip_count,
+                            uint32_t format, uint32_t usage, const gs_name_key& key, uint32_t flags, const void* data,
+                            const void* source);
+uint32_t cgs_texture_load(const char* path, uint32_t flags, uint32_t notification);
+uint32_t cgs_texture_create_from_memory(const gs_name_key& key, const void* data, size_t size, uint32_t flags);
+int32_t cgs_texture_init_from_dds(cgs_texture* texture, const cgs_dds_image* image, uint32_t flag);
+uint32_t cgs_texture_wrap_resource(const gs_name_key& key, uint32_t flags, plat::gpu::texture2d* resource);
+uint32_t cgs_texture_wrap_resource_array(const gs_name_key& key, uint32_t flags, plat::gpu::texture2d* resource);
+
+uint32_t cgs_texture_find(const gs_name_key& key, uint32_t flags);
+uint32_t cgs_texture_find_unlocked(const gs_name_key& key, uint32_t flags);
+int32_t cgs_texture_add_ref(uint32_t id);
+int32_t cgs_texture_add_ref_unlocked(uint32_t id);
+int32_t cgs_texture_release(uint32_t id);
+int32_t cgs_texture_release_object(cgs_texture* texture);
+void cgs_texture_destroy(cgs_texture* texture);
+int32_t cgs_texture_get_info(cgs_texture_info* out, uint32_t id);
+cgs_gpu_texture* cgs_texture_get_gpu(uint32_t id);
+cgs_texture* cgs_texture_get(uint32_t id);
+uint32_t cgs_texture_cpu_size(const cgs_texture* texture);
+
+// Subresource code: mip level in bits 0-7, array index in 8-23, cube face in 24-31.
+void* cgs_texture_map(cgs_texture_map_record* out, uint32_t id, uint32_t map_mode, uint32_t subresource_code);
+void cgs_texture_unmap(uint32_t id, uint32_t subresource_code);
+void cgs_texture_update(uint32_t id, const void* data);
+void cgs_texture_update_subresource(uint32_t id, uint32_t subresource, const void* data);
+
+uint32_t cgs_image_kind(const void* data, size_t size);
+uint32_t cgs_texture_vqde_value(const cgs_dds_image* image);
+void cgs_texture_set_tag(cgs_texture* texture, uint32_t value);
+uint32_t gs_get_multisample_desc(uint32_t code);
+uint32_t cgs_texture_source_format(const cgs_gpu_texture* record);
+uint64_t cgs_texture_gpu_size(const cgs_gpu_texture* record);
+uint32_t cgs_texture_cpu_param(const cgs_texture* texture, uint32_t fallback);
+bool cgs_texture_format_supported(uint32_t type, uint32_t width, uint32_t height, uint32_t mip_count, uint32_t format,
+                                  uint32_t usage);
+
+// What a parsed DDS image becomes: the texel data to create from (the image's own, or a converted copy
+// owned by the record) and the source layout code.
+struct cgs_texture_dds_desc {
+    uint32_t type, width, height, mip_count, depth, format, layout;
+    const void* data;
+    void* copy;  // converted texels, freed with cgs_texture_dds_desc_free
+};
+// 0, or E_FAIL when the texel data does not fit the file image.
+int32_t cgs_texture_dds_describe(const cgs_dds_image* image, cgs_texture_dds_desc* out);
+void cgs_texture_dds_desc_free(cgs_texture_dds_desc* desc);
+
+// Platform memory estimator installed by the optional graphics-interface library.
+struct gs_platform_interface {
+    virtual ~gs_platform_interface() = default;
+    virtual uint64_t texture_size(uint32_t format, uint32_t width, uint32_t height, uint32_t depth,
+                                  uint32_t array_size, uint32_t mip_count, bool cube) = 0;
+    virtual void set_option(uint8_t on) = 0;
+};
+
+}  // namespace vqd
