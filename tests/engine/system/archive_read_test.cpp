@@ -1,0 +1,293 @@
+// Member reads of mounted archives through the engine's file calls: plain and KVLZ members, the sector
+// cache, 64 KB pieces of the archive file, archives inside archives.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/system/archive_file_access.h"
+#include "engine/system/file_access.h"
+#include "engine/system/file_request.h"
+#include "engine/system/par_archive.h"
+#include "engine/system/virtual_file_tree.h"
+#include "tests/support/file_system_fixture.h"
+#include "tests/support/par_writer.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using zelk_test::ParLayout;
+using zelk_test::ParMember;
+
+constexpr int64_t kBoundaryStart = 2 * 65536 - 1000;
+
+std::vector<ParMember> game_members() {
+    return {
+        {"Big/Plain.bin", zelk_test::pattern_bytes(100000, 3), 0, kBoundaryStart},
+        {"small/a.txt", std::string(100, 'a')},
+        {"small/b.txt", std::string(200, 'b')},
+        {"kvlz/v1.bin", zelk_test::compressible_bytes(50000, 1), 1},
+        {"kvlz/v2.bin", zelk_test::compressible_bytes(300000, 2), 2},
+        {"kvlz/tiny.bin", zelk_test::compressible_bytes(3000, 4), 1},
+        {"plain/mid.bin", zelk_test::pattern_bytes(5000, 9)},
+    };
+}
+
+std::string data_of(const std::vector<ParMember>& members, const std::string& path) {
+    for (const ParMember& m : members)
+        if (m.path == path) return m.data;
+    return {};
+}
+
+class ArchiveRead : public zelk_test::FileSystemTest {
+protected:
+    void SetUp() override {
+        FileSystemTest::SetUp();
+        members = game_members();
+        bytes = zelk_test::write_par(members, {}, &layout);
+        archive_path = dir.write("game.par", bytes);
+        recording = new zelk_test::RecordingAccess();
+        delete vqd::file_access_set(recording);
+    }
+    void TearDown() override {
+        for (uint32_t h : mounted) vqd::archive_unmount(h);
+        FileSystemTest::TearDown();
+    }
+    uint32_t mount(uint32_t flags = 0) {
+        const uint32_t h = vqd::archive_load_sync(archive_path.c_str(), flags, nullptr, nullptr);
+        if (h != 0) mounted.push_back(h);
+        return h;
+    }
+    std::string member(const std::string& path) const { return dir.file("game/" + path); }
+    // Reads a whole member through a synchronous open and read: the bytes, or "<failed>".
+    static std::string read_all(const std::string& path, uint32_t count) {
+        const uint32_t f = vqd::file_open_read(path.c_str());
+        if (f == 0) return "<no file>";
+        std::string out(count, '\0');
+        const int64_t got = vqd::file_read(f, out.data(), count);
+        vqd::file_close(f);
+        if (got < 0) return "<failed>";
+        out.resize(static_cast<size_t>(got));
+        return out;
+    }
+    uint32_t archive_file(uint32_t h) {
+        vqd::csl_archive* a = vqd::archive_acquire(h);
+        const uint32_t f = a->file;
+        a->release();
+        return f;
+    }
+    std::vector<uint32_t> reads_of(uint32_t file, size_t from) {
+        std::vector<uint32_t> counts;
+        const auto calls = recording->calls();
+        for (size_t i = from; i < calls.size(); ++i)
+            if (calls[i].file == file) counts.push_back(calls[i].count);
+        return counts;
+    }
+
+    zelk_test::TempDir dir;
+    std::vector<ParMember> members;
+    ParLayout layout;
+    std::string bytes;
+    std::string archive_path;
+    zelk_test::RecordingAccess* recording = nullptr;
+    std::vector<uint32_t> mounted;
+};
+
+TEST_F(ArchiveRead, EveryMemberReadsBackFromEveryKind) {
+    for (uint32_t kind : {0u, vqd::kArchiveOnMemory, vqd::kArchiveCompact}) {
+        const uint32_t h = mount(kind);
+        ASSERT_NE(h, 0u) << kind;
+        for (const ParMember& m : members) {
+            const uint32_t f = vqd::file_open_read(member(m.path).c_str());
+            EXPECT_EQ(vqd::file_get_size(f), static_cast<int64_t>(m.data.size())) << m.path;
+            vqd::file_close(f);
+            EXPECT_TRUE(read_all(member(m.path), static_cast<uint32_t>(m.data.size()) + 10) == m.data) << kind << " " << m.path;
+        }
+        vqd::archive_unmount(h);
+        mounted.clear();
+    }
+}
+
+TEST_F(ArchiveRead, AbsentMemberBelowTheArchiveIsNotLookedForOnDisk) {
+    ASSERT_NE(mount(), 0u);
+    dir.write("game/small/c.txt", "on disk");
+    EXPECT_EQ(vqd::file_open_read(member("small/c.txt").c_str()), 0u);
+    EXPECT_FALSE(vqd::file_exists(member("small/c.txt").c_str()));
+    EXPECT_TRUE(vqd::file_exists(member("SMALL/A.TXT").c_str()));
+}
+
+TEST_F(ArchiveRead, PlainMemberAcrossA64KBoundaryIsReadInAlignedPieces) {
+    const uint32_t h = mount();
+    ASSERT_EQ(layout.data_offsets[static_cast<size_t>(zelk_test::par_file_index(layout, "Big/Plain.bin"))],
+              static_cast<uint64_t>(kBoundaryStart));
+    const size_t before = recording->calls().size();
+    EXPECT_TRUE(read_all(member("big/plain.bin"), 100000) == data_of(members, "Big/Plain.bin"));
+    EXPECT_EQ(reads_of(archive_file(h), before), (std::vector<uint32_t>{1000, 65536, 33464}));
+}
+
+TEST_F(ArchiveRead, TwoSmallMembersOfOneSectorCostOneSectorRead) {
+    const uint32_t h = mount();
+    const size_t a = static_cast<size_t>(zelk_test::par_file_index(layout, "small/a.txt"));
+    const size_t b = static_cast<size_t>(zelk_test::par_file_index(layout, "small/b.txt"));
+    ASSERT_EQ(layout.data_offsets[a] / 2048, layout.data_offsets[b] / 2048);
+    const size_t before = recording->calls().size();
+    EXPECT_EQ(read_all(member("small/a.txt"), 500), std::string(100, 'a'));
+    EXPECT_EQ(read_all(member("small/b.txt"), 500), std::string(200, 'b'));
+    EXPECT_EQ(reads_of(archive_file(h), before), (std::vector<uint32_t>{2048}));
+    // The sector just hit is the next one to be replaced.
+    vqd::csl_file_access_archive* access = vqd::archive_file_access();
+    EXPECT_EQ(access->slots[access->last_slot].offset, layout.data_offsets[a] / 2048 * 2048);
+    EXPECT_EQ(access->slots[access->last_slot].file, archive_file(h));
+}
+
+TEST_F(ArchiveRead, CompressedMembersAreReadOnlyWholeFromTheStart) {
+    mount();
+    for (const char* path : {"kvlz/v1.bin", "kvlz/v2.bin", "kvlz/tiny.bin"}) {
+        const std::string expected = data_of(members, path);
+        const uint32_t f = vqd::file_open_read(member(path).c_str());
+        ASSERT_NE(f, 0u) << path;
+        EXPECT_EQ(vqd::file_get_size(f), static_cast<int64_t>(expected.size()));
+        std::string part(expected.size() - 1, '\0');
+        EXPECT_EQ(vqd::file_read(f, part.data(), static_cast<uint32_t>(part.size())), -1) << path;
+        EXPECT_EQ(vqd::file_seek(f, 10, 0), -1);
+        std::string whole(expected.size(), '\0');
+        EXPECT_EQ(vqd::file_read(f, whole.data(), static_cast<uint32_t>(whole.size())),
+                  static_cast<int64_t>(expected.size()));
+        EXPECT_TRUE(whole == expected) << path;
+        vqd::file_close(f);
+    }
+}
+
+TEST_F(ArchiveRead, StoredStreamsThatDoNotDecodeFailTheRead) {
+    // Damage each compressed member's payload in the archive file itself.
+    for (const char* path : {"kvlz/v1.bin", "kvlz/v2.bin", "kvlz/tiny.bin"}) {
+        const size_t i = static_cast<size_t>(zelk_test::par_file_index(layout, path));
+        for (uint32_t k = 16; k < layout.stored_sizes[i]; k += 7) bytes[layout.data_offsets[i] + k] ^= 0x5A;
+    }
+    ASSERT_TRUE(zelk_test::write_file_bytes(archive_path, bytes));
+    for (uint32_t kind : {0u, vqd::kArchiveOnMemory}) {
+        const uint32_t h = mount(kind);
+        for (const char* path : {"kvlz/v1.bin", "kvlz/v2.bin", "kvlz/tiny.bin"}) {
+            const std::string got = read_all(member(path), static_cast<uint32_t>(data_of(members, path).size()));
+            EXPECT_TRUE(got == "<failed>" || got != data_of(members, path)) << path;
+            EXPECT_NE(got, data_of(members, path)) << path;
+        }
+        vqd::archive_unmount(h);
+        mounted.clear();
+    }
+}
+
+struct Done {
+    std::atomic<int> calls{0};
+    std::atomic<uint32_t> status{0};
+    std::atomic<uint32_t> file{0};
+};
+
+void on_done(uint32_t file, uint32_t status, uint64_t user) {
+    auto* d = reinterpret_cast<Done*>(user);
+    d->file = file;
+    d->status = status;
+    d->calls.fetch_add(1);
+}
+
+TEST_F(ArchiveRead, AsynchronousRequestsOnMembersRunOnTheArchiveReader) {
+    mount();
+    Done opened;
+    const uint32_t f = vqd::file_request_open(member("kvlz/v2.bin").c_str(), &on_done, reinterpret_cast<uint64_t>(&opened), 1);
+    ASSERT_NE(f, 0u);
+    ASSERT_TRUE(zelk_test::eventually([&] { return opened.calls.load() == 1; }));
+    EXPECT_EQ(vqd::file_status_result(opened.status), 0u);
+    const std::string expected = data_of(members, "kvlz/v2.bin");
+    std::string out(expected.size(), '\0');
+    Done read;
+    ASSERT_EQ(vqd::file_request_read(f, out.data(), static_cast<uint32_t>(out.size()), &on_done,
+                                     reinterpret_cast<uint64_t>(&read), 1),
+              0u);
+    ASSERT_TRUE(zelk_test::eventually([&] { return read.calls.load() == 1; }));
+    EXPECT_EQ(read.status.load(), vqd::file_status(vqd::kFileCmdRead, vqd::kFileStateDone, 0));
+    EXPECT_TRUE(out == expected);
+    EXPECT_EQ(vqd::file_request_close(f, nullptr, 0, 1), 0u);
+}
+
+TEST_F(ArchiveRead, ArchiveInsideAnArchiveFollowsTheParentLinks) {
+    const std::vector<ParMember> inner_members = {
+        {"deep/x.bin", zelk_test::pattern_bytes(70000, 5)},
+        {"deep/s.txt", "small one"},
+        {"deep/z.bin", zelk_test::compressible_bytes(90000, 6), 2},
+    };
+    const std::string inner = zelk_test::write_par(inner_members);
+    const std::vector<ParMember> outer_members = {{"lead.bin", std::string(3000, 'l')}, {"nest/inner.par", inner}};
+    archive_path = dir.write("outer.par", zelk_test::write_par(outer_members));
+    for (uint32_t outer_kind : {vqd::kArchiveOnMemory, 0u}) {
+        const uint32_t outer = vqd::archive_load_sync(archive_path.c_str(), outer_kind, nullptr, nullptr);
+        ASSERT_NE(outer, 0u);
+        const std::string inner_path = dir.file("outer/nest/inner.par");
+        const uint32_t in = vqd::archive_load_sync(inner_path.c_str(), 0, nullptr, dir.file("in").c_str());
+        ASSERT_NE(in, 0u) << outer_kind;
+        for (const ParMember& m : inner_members)
+            EXPECT_TRUE(read_all(dir.file("in/" + m.path), static_cast<uint32_t>(m.data.size())) == m.data)
+                << outer_kind << " " << m.path;
+        // The location of a member is the outermost file and the sum of the offsets.
+        const uint32_t f = vqd::file_open_read(dir.file("in/deep/x.bin").c_str());
+        uint32_t final_file = 0;
+        uint64_t offset = 0;
+        vqd::isl_file_access* access = nullptr;
+        ASSERT_EQ(vqd::archive_member_location(f, &final_file, &offset, &access), 0u);
+        if (outer_kind == 0) {
+            EXPECT_EQ(final_file, archive_file(outer));
+            EXPECT_EQ(access, vqd::file_access_get());
+        } else {
+            EXPECT_EQ(access, vqd::archive_file_access());
+        }
+        vqd::file_close(f);
+        vqd::archive_unmount(in);
+        vqd::archive_unmount(outer);
+    }
+}
+
+TEST_F(ArchiveRead, ReadFileDeliversAWholeMemberIntoACallerBuffer) {
+    for (uint32_t kind : {0u, vqd::kArchiveOnMemory}) {
+        const uint32_t h = mount(kind);
+        vqd::csl_archive* a = vqd::archive_acquire(h);
+        for (const char* path : {"plain/mid.bin", "kvlz/v1.bin", "small/b.txt"}) {
+            const std::string expected = data_of(members, path);
+            uint32_t index = 0;
+            ASSERT_EQ(a->find(path, &index), 0u);
+            std::string out(expected.size(), '\0');
+            EXPECT_EQ(a->read_file(index, out.data(), static_cast<uint32_t>(out.size())), expected.size()) << path;
+            EXPECT_TRUE(out == expected) << kind << " " << path;
+        }
+        uint32_t index = 0;
+        a->find("kvlz/v1.bin", &index);
+        std::string small(100, '\0');
+        EXPECT_EQ(a->read_file(index, small.data(), 100), 0u);  // a compressed member needs room for all of it
+        a->release();
+        vqd::archive_unmount(h);
+        mounted.clear();
+    }
+}
+
+TEST_F(ArchiveRead, ManyThreadsReadMembersAtOnce) {
+    mount();
+    const uint32_t h2 = vqd::archive_load_sync(archive_path.c_str(), vqd::kArchiveCompact, nullptr, dir.file("twin").c_str());
+    ASSERT_NE(h2, 0u);
+    mounted.push_back(h2);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 8; ++round) {
+                const ParMember& m = members[static_cast<size_t>(t + round) % members.size()];
+                const std::string root = (t + round) % 2 == 0 ? "game/" : "twin/";
+                if (read_all(dir.file(root + m.path), static_cast<uint32_t>(m.data.size())) != m.data) ++wrong;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace
