@@ -1,0 +1,212 @@
+#include "engine/gs/gs_init.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/gs/cgs_device_context.h"
+#include "engine/gs/gpu_texture.h"
+#include "engine/gs/gs_context.h"
+#include "engine/gs/gs_resources.h"
+#include "engine/gs/gs_window.h"
+#include "engine/gs/texture.h"
+#include "gs_fixture.h"
+#include "platform/gpu/device.h"
+
+namespace {
+
+using gs_test::Graphics;
+using vqd::g_gs_context;
+
+uint32_t find_id(const char* name, uint32_t category) {
+    const uint32_t id = vqd::cgs_texture_find(vqd::gs_make_name_key(name), category << 28);
+    if (id != 0) vqd::cgs_texture_release(id);
+    return id;
+}
+
+TEST(GsModeWord, PacksSizeAndFormat) {
+    EXPECT_EQ(vqd::gs_make_mode_word(1920, 1080, 0x5000000), 0x543777Fu);
+    EXPECT_EQ(vqd::gs_make_mode_word(960, 540, 0x5000000), 0x521B3BFu);
+    EXPECT_EQ(vqd::gs_make_mode_word(4096, 4096, 0), 0xFFFFFFu);
+    EXPECT_EQ(vqd::gs_make_mode_word(5000, 0, 0), 0xFFFu);  // clamped to 1 .. 4,096
+}
+
+using GsInit = Graphics;
+
+TEST_F(GsInit, DefaultTexturesTakeIdsOneToFiftyOne) {
+    struct row {
+        const char* name;
+        uint32_t category, id;
+    };
+    constexpr row kRows[] = {
+        {"dummy_white", 0, 1}, {"dummy_black", 0, 2}, {"dummy_nmap", 0, 3}, {"<error_white>", 0, 4},
+        {"<error_black>", 0, 5}, {"dummy_depth", 0, 6}, {"dummy_white", 1, 7}, {"dummy_nmap", 1, 9},
+        {"dummy_black", 15, 50}, {"dummy_nmap", 15, 51}, {"dummy_depth", 1, 0},
+    };
+    for (const row& r : kRows) EXPECT_EQ(find_id(r.name, r.category), r.id) << r.name << " " << r.category;
+
+    vqd::cgs_texture_info info;
+    ASSERT_EQ(vqd::cgs_texture_get_info(&info, 6), 0);
+    EXPECT_EQ(info.format, 0x811093A9u);
+    EXPECT_EQ(info.usage, 2049u);
+    EXPECT_EQ(info.width, 1);
+    EXPECT_EQ((info.word >> 17) & 15, 2u);
+}
+
+TEST_F(GsInit, FlatNormalTexelReadsBack) {
+    vqd::cgs_gpu_texture* gpu = vqd::cgs_texture_get_gpu(3);
+    ASSERT_NE(gpu, nullptr);
+    // Copy into a staging texture and read it.
+    plat::gpu::texture2d_desc d;
+    d.width = d.height = 1;
+    d.format = plat::gpu::format::r8g8b8a8_unorm;
+    d.usage = plat::gpu::usage::staging;
+    d.cpu_access_flags = plat::gpu::cpu_access::read;
+    plat::gpu::texture2d* staging = nullptr;
+    ASSERT_GE(g_gs_context->swap_chain.device->create_texture2d(&d, nullptr, &staging), 0);
+    plat::gpu::context* ctx = g_gs_context->swap_chain.immediate;
+    ctx->copy_resource(staging, gpu->resource);
+    plat::gpu::mapped_subresource m;
+    ASSERT_GE(ctx->map(staging, 0, plat::gpu::map_type::read, 0, &m), 0);
+    const auto* p = static_cast<const uint8_t*>(m.data);
+    EXPECT_NEAR(p[0] / 255.0, 0.502, 0.001);
+    EXPECT_NEAR(p[1] / 255.0, 0.502, 0.001);
+    EXPECT_EQ(p[2], 255);
+    EXPECT_EQ(p[3], 255);
+    ctx->unmap(staging, 0);
+    staging->release();
+}
+
+TEST_F(GsInit, ContextIsFilledFromTheConfiguration) {
+    EXPECT_EQ(g_gs_context, &vqd::gs_static_context());
+    EXPECT_EQ(g_gs_context->tables[vqd::kGsTableTexture].capacity, 256u);
+    EXPECT_EQ(g_gs_context->tables[vqd::kGsTableComputeShader].capacity, 64u);
+    // Tables are cut 1-7, 9, 8, 10 from one block, 64-byte aligned.
+    EXPECT_LT(reinterpret_cast<uintptr_t>(g_gs_context->tables[8].entries),
+              reinterpret_cast<uintptr_t>(g_gs_context->tables[7].entries));
+    for (const vqd::gs_slot_table& t : g_gs_context->tables) EXPECT_EQ(reinterpret_cast<uintptr_t>(t.entries) % 64, 0u);
+    EXPECT_EQ(g_gs_context->current_allocator, &g_gs_context->pool_allocator);
+    EXPECT_NE(g_gs_context->pool, nullptr);
+    EXPECT_EQ(g_gs_context->back_buffer_width, 320u);
+    EXPECT_EQ(g_gs_context->back_buffer_height, 240u);
+    EXPECT_EQ(g_gs_context->back_buffer_format_bits, 0xC0000u);
+    EXPECT_FLOAT_EQ(g_gs_context->gamma, 1.0f);
+    EXPECT_EQ(g_gs_context->device_vendor_id, 0x1414u);
+    EXPECT_EQ(g_gs_context->state_array.capacity, 64u);
+    EXPECT_FLOAT_EQ(g_gs_context->swap_chain.colours[9][2], 1.0f);
+    EXPECT_FLOAT_EQ(g_gs_context->swap_chain.colours[11][3], 1.0f);
+    EXPECT_NE(g_gs_context->constant_buffer, nullptr);
+    ASSERT_NE(g_gs_context->device_context, nullptr);
+    // extra contexts 1: two of each per-context object; the wrapper holds one of each.
+    EXPECT_NE(g_gs_context->device_context->work_block, nullptr);
+    EXPECT_NE(g_gs_context->device_context->dynamic_geometry, nullptr);
+    int blocks = 0;
+    for (uint64_t w = g_gs_context->work_block_stack & 0x0000FFFFFFFFFFFFull; w != 0;
+         w = *reinterpret_cast<uint64_t*>(w) & 0x0000FFFFFFFFFFFFull)
+        ++blocks;
+    EXPECT_EQ(blocks, 1);
+    auto* geometry = static_cast<vqd::gs_dynamic_geometry*>(g_gs_context->device_context->dynamic_geometry);
+    EXPECT_EQ(geometry->vertex_bytes, 65536u);
+    EXPECT_NE(geometry->shadow, nullptr);
+    EXPECT_EQ(vqd::g_gs_dummy_window != 0, true);
+}
+
+TEST_F(GsInit, ShutdownReleasesOnlyTheDefaultTextures) {
+    const vqd::gs_name_key key = vqd::gs_make_name_key("extra");
+    static const uint8_t texel[4] = {1, 2, 3, 4};
+    const uint32_t id = vqd::cgs_texture_create(2, 1, 1, 0, 1, vqd::kFormatR8G8B8A8, 2049, key, 0, texel, nullptr);
+    EXPECT_EQ(id, 52u);
+    vqd::gs_shutdown();
+    EXPECT_EQ(g_gs_context, nullptr);
+    EXPECT_EQ(vqd::gs_static_context().current_allocator, &vqd::gs_static_context().default_allocator);
+    EXPECT_EQ(vqd::gs_static_context().device_context, nullptr);
+    EXPECT_EQ(vqd::g_gs_dummy_window, 0u);
+    // A second start on the same context works and hands out the same ids again.
+    ASSERT_GE(vqd::gs_init(&config_), 0);
+    EXPECT_EQ(find_id("dummy_nmap", 15), 51u);
+}
+
+TEST(GsInitFailure, FailedDeviceLeavesNothingInitialised) {
+    plat::gpu::control().reset();
+    ASSERT_EQ(vqd::handle_table_init(64), 0u);
+    plat::gpu::control().fail_device_creation(true);
+    vqd::gs_config c = gs_test::small_config();
+    EXPECT_LT(vqd::gs_init(&c), 0);
+    EXPECT_EQ(g_gs_context, nullptr);
+    const vqd::gs_context& s = vqd::gs_static_context();
+    EXPECT_EQ(s.device_context, nullptr);
+    EXPECT_EQ(s.table_storage, nullptr);
+    EXPECT_EQ(s.pool, nullptr);
+    EXPECT_EQ(s.work_block_stack & 0x0000FFFFFFFFFFFFull, 0u);
+    EXPECT_EQ(vqd::g_gs_dummy_window, 0u);
+    plat::gpu::control().reset();
+    EXPECT_GE(vqd::gs_init(&c), 0);  // and a later start succeeds
+    vqd::gs_shutdown();
+    vqd::handle_table_release();
+}
+
+struct size_case {
+    uint32_t windowed, width, height;
+    uint32_t want_width, want_height;
+};
+
+TEST(GsInitSize, WindowAndDesktopGiveMissingSizes) {
+    // The dummy window's client area is 64 x 64; the default desktop 1920 x 1080.
+    constexpr size_case kCases[] = {
+        {1, 0, 0, 64, 64},
+        {1, 640, 0, 640, 64},
+        {1, 640, 480, 640, 480},
+        {0, 0, 0, 1920, 1080},
+    };
+    ASSERT_EQ(vqd::handle_table_init(64), 0u);
+    for (const size_case& k : kCases) {
+        plat::gpu::control().reset();
+        get_display_info().current_mode() = {};
+        vqd::gs_config c = gs_test::small_config();
+        c.windowed = k.windowed;
+        c.width = k.width;
+        c.height = k.height;
+        ASSERT_GE(vqd::gs_init(&c), 0);
+        EXPECT_EQ(g_gs_context->back_buffer_width, k.want_width) << k.width;
+        EXPECT_EQ(g_gs_context->back_buffer_height, k.want_height) << k.height;
+        vqd::gs_shutdown();
+    }
+    vqd::handle_table_release();
+}
+
+TEST(GsInitSize, DisplayCurrentModeGivesTheBackBufferSize) {
+    plat::gpu::control().reset();
+    ASSERT_EQ(vqd::handle_table_init(64), 0u);
+    get_display_info().current_mode() = {1280, 720, 60, 1, 1, 0, 0};
+    vqd::gs_config c = gs_test::small_config();
+    ASSERT_GE(vqd::gs_init(&c), 0);
+    EXPECT_EQ(g_gs_context->back_buffer_width, 1280u);
+    EXPECT_EQ(g_gs_context->back_buffer_height, 720u);
+    vqd::gs_shutdown();
+    get_display_info().current_mode() = {};
+    vqd::handle_table_release();
+}
+
+TEST(GsInitOptions, DebugLayerFiltersMessagesAndThePlatformLibraryIsAbsent) {
+    plat::gpu::control().reset();
+    ASSERT_EQ(vqd::handle_table_init(64), 0u);
+    vqd::gs_config c = gs_test::small_config();
+    c.debug_layer = 1;
+    c.load_platform_library = 1;
+    c.platform_option = 1;
+    c.use_pool = 0;
+    ASSERT_GE(vqd::gs_init(&c), 0);
+    EXPECT_EQ(g_gs_context->platform_library, nullptr);
+    EXPECT_EQ(g_gs_context->platform_interface, nullptr);
+    EXPECT_EQ(g_gs_context->current_allocator, &g_gs_context->default_allocator);
+    plat::gpu::info_queue* q = nullptr;
+    ASSERT_GE(g_gs_context->swap_chain.device->query_info_queue(&q), 0);
+    EXPECT_TRUE(q->is_denied(3146081));
+    EXPECT_TRUE(q->breaks_on(356));
+    EXPECT_FALSE(q->breaks_on(354));
+    q->release();
+    vqd::gs_shutdown();
+    vqd::handle_table_release();
+}
+
+}  // namespace
