@@ -6,6 +6,7 @@
 #include "engine/base/heap.h"
 #include "engine/gs/gs_render.h"
 #include "engine/input/input_binding.h"
+#include "engine/input/input_listener.h"
 #include "src/action/action_base.h"
 #include "src/main/system_state.h"
 #include "src/menu/home_window.h"
@@ -16,6 +17,13 @@
 #include "src/stage/post_effect.h"
 
 CActionManager* g_pActionManager = nullptr;
+
+// The manager's listener of input slot 0: attaching it makes it the slot's reader.
+class CActionManager::InputListener : public CSIXAXISListener {
+public:
+    InputListener() : CSIXAXISListener(-1, 0xFF) {}
+    void OnAttach() override { MakeCurrentReader(); }
+};
 float g_FrameRateRatio = 1.0f;
 float g_FrameRateRatioInverse = 1.0f;
 
@@ -77,6 +85,11 @@ CActionManager::CActionManager() : m_updateList(), m_destroyQueue(), m_visibleLi
     vqd::gs_reset_shader_clock();
     InitSceneCameras();
     UpdateTiming();
+
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    m_inputListener = new InputListener();
+    vqd::heap_pop_category();
+    CActInputDeviceManager::AttachListener(0, m_inputListener, 8);
 }
 
 CActionManager::~CActionManager() {
@@ -85,12 +98,16 @@ CActionManager::~CActionManager() {
         delete pass;
         pass = nullptr;
     }
+    delete m_inputListener;
+    m_inputListener = nullptr;
     while (otl::link<CActManCallback>* node = m_callbacks.next_link()) node->unlink();
     while (otl::link<CVisibleBase>* node = m_visibleList.next_link()) node->unlink();
     while (otl::link<CDrawBase>* node = m_drawList.next_link()) node->unlink();
     while (otl::link<CActionBase>* node = m_updateList.next_link()) node->unlink();
     while (otl::link<CActionBase>* node = m_destroyQueue.next_link()) node->unlink();
 }
+
+CInputDeviceListener* CActionManager::GetInputListener() const { return m_inputListener; }
 
 // ---- actions
 

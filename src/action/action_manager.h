@@ -12,6 +12,7 @@ class CActionBase;
 class CVisibleBase;
 class CDrawBase;
 class CSceneBase;
+class CInputDeviceListener;
 
 constexpr int32_t kActionIdCount = 312;     // ids 0 to 311 are used
 constexpr int32_t kActionIdTableSize = 314;
@@ -64,6 +65,8 @@ struct CrossFadeVec {
 
 class CActionManager {
 public:
+    class InputListener;
+
     CActionManager();
     virtual ~CActionManager();
 
@@ -162,6 +165,9 @@ public:
     float m_groupScale[kTimeGroupCount] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     float m_groupScaleSquared[kTimeGroupCount] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     float m_requestedGroupScale[kTimeGroupCount] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+
+    InputListener* m_inputListener = nullptr;
+    CInputDeviceListener* GetInputListener() const;
 
     PassNodeList m_passLists[kScenePassCount];
     PassNodeList m_framePassLists[kScenePassCount];

@@ -6,9 +6,17 @@
 #include "src/action/screen_fade.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/scene_frame.h"
+#include "src/scene/scene_pass.h"
 #include "tests/src/action/action_fixture.h"
 
 namespace {
+
+class CountingPass : public CSceneBase {
+public:
+    using CSceneBase::CSceneBase;
+    void Render() override { ++renders; }
+    int renders = 0;
+};
 
 class Frame : public ActionManagerTest {
 protected:
@@ -94,11 +102,16 @@ TEST_F(Frame, ActionsWithVisibleNodesAreUnseenUntilCulled) {
 TEST_F(Frame, HalfRateSkipsDrawingEveryOtherFrame) {
     Brix::graphics_settings::instance().set_fps_mode(0, false);
     EXPECT_TRUE(manager->IsFrameRateHalved());
+    CountingPass pass(0);
+    CSceneBase* const original = manager->m_passOrders[ePassOrderNormal].passes[0];
+    manager->m_passOrders[ePassOrderNormal].passes[0] = &pass;
     std::vector<bool> skipped;
     auto* probe = new ProbeAction(1, 0);
     probe->onUpdate = [&] { skipped.push_back(manager->IsDrawSkipped()); };
     for (int i = 0; i < 4; ++i) manager->RunFrame();
     EXPECT_EQ(skipped, (std::vector<bool>{false, true, false, true}));
+    EXPECT_EQ(pass.renders, 2);  // the skipped frames draw no pass
+    manager->m_passOrders[ePassOrderNormal].passes[0] = original;
     EXPECT_EQ(ActionLog().size(), 1u + 4u * 3u);  // every update step still runs
 
     // Targets rebuilt: that frame draws whatever the toggle says.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/input_listener.h"
 #include "src/action/action_type_table.h"
 #include "src/menu/home_window.h"
 #include "src/menu/pause_root.h"
@@ -12,6 +13,14 @@
 namespace {
 
 using Manager = ActionManagerTest;
+
+TEST_F(Manager, ReadsInputSlotZeroThroughItsOwnListener) {
+    CInputDeviceListener* listener = manager->GetInputListener();
+    ASSERT_NE(listener, nullptr);
+    EXPECT_EQ(CInputDeviceListener::CurrentReader(0), listener);
+    EXPECT_EQ(listener->m_slot, 0);
+    EXPECT_EQ(listener->m_flags, 0xFFu);
+}
 
 TEST_F(Manager, UpdateListIsSortedByPriorityWithCreationOrderForTies) {
     new ProbeAction(1, 5);
