@@ -8,7 +8,7 @@
 #include "engine/gs/gs_render.h"
 #include "engine/physics/physics_step.h"
 #include "engine/system/job.h"
-#include "port/display_info.h"
+#include "engine/gs/display_manager.h"
 #include "port/graphics_settings.h"
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
@@ -59,11 +59,11 @@ float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 }  // namespace
 
 bool CActionManager::IsFrameRateHalved() const {
-    return Brix::graphics_settings::instance().get_fps_mode(false) == 0 || Brix::display_info::is_slow_frame();
+    return Brix::graphics_settings::instance().get_fps_mode(false) == 0 || get_display_info().is_half_rate();
 }
 
 bool CActionManager::IsDrawSkipped() const {
-    return IsFrameRateHalved() && Brix::display_info::get_skip_draw() != 0 && RenderTargetsRebuilt == 0;
+    return IsFrameRateHalved() && get_display_info().is_skip_frame() && RenderTargetsRebuilt == 0;
 }
 
 // ---- the update passes
@@ -208,7 +208,7 @@ uint32_t CActionManager::RunFrame() {
         m_crossFadeFlags &= ~kCrossFadeDrawing;
 
     const bool halfRate = IsFrameRateHalved();
-    const bool skipToggle = Brix::display_info::get_skip_draw() != 0;
+    const bool skipToggle = get_display_info().is_skip_frame();
 
     // 7: the sweep loop
     for (;;) {
@@ -360,8 +360,8 @@ uint32_t CActionManager::RunFrame() {
     ++m_totalFrameCounter;
 
     // 14: the skip toggle alternates while drawing at half rate
-    const bool fullRate = Brix::graphics_settings::instance().get_fps_mode(false) != 0 && !Brix::display_info::is_slow_frame();
-    Brix::display_info::set_skip_draw(fullRate ? 0 : (skipToggle ? 0 : 1));
+    const bool fullRate = Brix::graphics_settings::instance().get_fps_mode(false) != 0 && !get_display_info().is_half_rate();
+    get_display_info().set_skip_frame(fullRate ? 0 : (skipToggle ? 0 : 1));
 
     return IsQuitReady() ? kFrameResultQuit : 0;
 }

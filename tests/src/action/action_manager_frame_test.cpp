@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "port/display_info.h"
+#include "engine/gs/display_manager.h"
 #include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
@@ -23,14 +23,14 @@ protected:
     void SetUp() override {
         ActionManagerTest::SetUp();
         Brix::graphics_settings::instance().set_fps_mode(1, false);
-        Brix::display_info::set_slow_frame(0);
-        Brix::display_info::set_skip_draw(0);
+        get_display_info().set_half_rate(0);
+        get_display_info().set_skip_frame(0);
         RenderTargetsRebuilt = 0;
         ScreenFadeReset();
     }
     void TearDown() override {
         Brix::graphics_settings::instance().set_fps_mode(1, false);
-        Brix::display_info::set_skip_draw(0);
+        get_display_info().set_skip_frame(0);
         ActionManagerTest::TearDown();
     }
     std::vector<std::string> Steps() {
@@ -128,11 +128,11 @@ TEST_F(Frame, HalfRateSkipsDrawingEveryOtherFrame) {
 }
 
 TEST_F(Frame, SlowFramesAlsoHalveTheRate) {
-    Brix::display_info::set_slow_frame(1);
+    get_display_info().set_half_rate(1);
     EXPECT_TRUE(manager->IsFrameRateHalved());
     manager->RunFrame();
     EXPECT_EQ(g_FrameRateRatioInverse, 2.0f);  // the draw step at half rate
-    Brix::display_info::set_slow_frame(0);
+    get_display_info().set_half_rate(0);
 }
 
 TEST_F(Frame, GameSpeedTwoRunsAtThirtyFramesPerSecond) {
