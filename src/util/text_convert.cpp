@@ -1,4 +1,4 @@
-#include "src/app/text_convert.h"
+#include "src/util/text_convert.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "src/app/number_text.h"
+#include "src/util/number_text.h"
 
 #include <gtest/gtest.h>
 

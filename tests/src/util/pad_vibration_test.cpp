@@ -1,4 +1,4 @@
-#include "src/app/pad_vibration.h"
+#include "src/util/pad_vibration.h"
 
 #include <gtest/gtest.h>
 
