@@ -142,26 +142,34 @@ TEST_F(StateCache, DestroyReleasesTheDeviceObjects) {
     EXPECT_EQ(plat::gpu::control().live_objects(), before);
 }
 
+// Threads of one phase share one cache, so that every allocation of the phase is made under that cache's
+// lock (the graphics allocator's block pool is not asked from two threads at once here).
+template <typename Find>
+void hammer(int threads, int words, Find find) {
+    std::atomic<int> ready{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            ready.fetch_add(1);
+            while (ready.load() < threads) std::this_thread::yield();
+            for (int i = 0; i < words; ++i) find(t, (i + t * 7) % words);
+        });
+    }
+    for (std::thread& t : pool) t.join();
+}
+
 TEST_F(StateCache, ThreadsAskingForOneNewWordMakeOneState) {
     const int64_t before = plat::gpu::control().live_objects();
     constexpr int kThreads = 8;
     constexpr int kWords = 64;
     std::vector<std::vector<gs_blend_entry*>> seen(kThreads, std::vector<gs_blend_entry*>(kWords));
     std::vector<std::vector<gs_sampler_entry*>> samplers(kThreads, std::vector<gs_sampler_entry*>(kWords));
-    std::atomic<int> ready{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            ready.fetch_add(1);
-            while (ready.load() < kThreads) std::this_thread::yield();
-            for (int i = 0; i < kWords; ++i) {
-                const int k = (i + t * 7) % kWords;
-                seen[t][k] = gs_find_blend_state(count_bits(1) | uint64_t(k % 12) | uint64_t(k / 12 + 1) << 4);
-                samplers[t][k] = gs_find_sampler_state(kGsDefaultSamplerWord | uint64_t(k) << 32);
-            }
-        });
-    }
-    for (std::thread& t : threads) t.join();
+    hammer(kThreads, kWords, [&](int t, int k) {
+        seen[t][k] = gs_find_blend_state(count_bits(1) | uint64_t(k % 12) | uint64_t(k / 12 + 1) << 4);
+    });
+    hammer(kThreads, kWords, [&](int t, int k) {
+        samplers[t][k] = gs_find_sampler_state(kGsDefaultSamplerWord | uint64_t(k) << 32);
+    });
     for (int k = 0; k < kWords; ++k) {
         ASSERT_NE(seen[0][k], nullptr);
         EXPECT_EQ(seen[0][k]->state.state->ref_count(), 1u) << k;  // one creation, never a second
