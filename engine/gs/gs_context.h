@@ -194,6 +194,8 @@ public:
     uint64_t motion_resource_root;
     uint64_t model_data4_root;
     uint64_t motion_clip_root;
+    uint64_t uv_anim_root = 0;     // registry of material UV-animation sets, by description
+    uint32_t uv_anim_lock = 0;     // its reader/writer lock word
 
     gs_resource_callback callbacks[4];
 

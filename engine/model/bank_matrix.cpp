@@ -10,48 +10,22 @@ namespace {
 
 constexpr size_t kMatrix34Bytes = 48;
 
-uint64_t& dirty_word(gs_constant_bank* bank, uint64_t slot) { return bank->dirty[(slot >> 22) & 3]; }
-uint64_t dirty_bit(uint64_t slot) { return 1ull << (63 - ((slot >> 16) & 63)); }
-uint64_t& block_word(gs_constant_bank* bank, uint64_t slot) { return bank->block_words[(slot >> 16) & 0x7F]; }
-
-uint64_t mark_written(gs_constant_bank* bank, uint64_t slot) {
-    uint64_t& dirty = dirty_word(bank, slot);
-    dirty |= dirty_bit(slot);
-    block_word(bank, slot) = slot >> 16;
-    return dirty;
-}
-
 uint64_t write_compared(gs_constant_bank* bank, uint64_t slot, const float* rows, size_t bytes) {
     uint8_t* target = gs_bank_slot_address(bank, slot);
     // Bitwise comparison over every lane: one differing bit rewrites the whole matrix.
     if (std::memcmp(target, rows, bytes) == 0) return kBankUnchanged;
     std::memcpy(target, rows, bytes);
-    return mark_written(bank, slot);
+    return gs_bank_mark_written(bank, slot);
 }
 
 // A run keeps the block start and block number and records its byte size in bits 12-27.
 uint64_t mark_run(gs_constant_bank* bank, uint64_t slot, uint32_t count) {
-    dirty_word(bank, slot) |= dirty_bit(slot);
-    block_word(bank, slot) = ((slot >> 16) & ~0xFFFF000ull) | (uint64_t(count) * kMatrix34Bytes << 12);
+    gs_bank_dirty_word(bank, slot) |= gs_bank_dirty_bit(slot);
+    bank->block_words[(slot >> 16) & 0x7F] = ((slot >> 16) & ~0xFFFF000ull) | (uint64_t(count) * kMatrix34Bytes << 12);
     return kBankRunWritten;
 }
 
 }  // namespace
-
-uint8_t* gs_bank_slot_address(gs_constant_bank* bank, uint64_t slot) {
-    return bank->data + (slot >> 44) * 16 + (slot & 0xFFFF);
-}
-
-uint64_t gs_write_bank_constants(gs_constant_bank* bank, uint64_t slot, const float* vectors, uint32_t count) {
-    uint8_t* target = gs_bank_slot_address(bank, slot);
-    bool changed = false;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (std::memcmp(target + 16 * i, vectors + 4 * i, 16) == 0) continue;
-        std::memcpy(target + 16 * i, vectors + 4 * i, 16);
-        changed = true;
-    }
-    return changed ? mark_written(bank, slot) : kBankUnchanged;
-}
 
 uint64_t gs_write_bank_matrix44(gs_constant_bank* bank, uint64_t slot, const float* matrix) {
     return write_compared(bank, slot, matrix, 64);

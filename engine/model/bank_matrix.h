@@ -1,23 +1,15 @@
-// Matrix and vector writes into a render context's constant bank. A slot descriptor (64-bit) addresses a
-// constant slot: bits 0-15 byte offset inside the block, 16-23 block number (bits 22-23 choose the dirty
-// word, 16-21 the bit 63 - n in it), 24-43 further block data, 44-63 the block's start in 16-byte units.
+// Matrix writes into a render context's constant bank, addressed by slot descriptors (gs_constant_bank.h,
+// which also has the compared vector write).
 #pragma once
 
 #include <cstdint>
 
+#include "engine/gs/gs_constant_bank.h"
+
 namespace vqd {
 
-struct gs_constant_bank;
-
-constexpr uint64_t kBankUnchanged = 15;               // answer of a compared write that changed nothing
 constexpr uint64_t kBankRunWritten = 0xFFFFF000FFFFull;  // answer of the run writes
 
-// Address of the slot's bytes in the bank's data area.
-uint8_t* gs_bank_slot_address(gs_constant_bank* bank, uint64_t slot);
-
-// Writes `count` 16-byte vectors, each only when it differs from the stored one; when any changed the
-// block is flagged dirty, its block word set to slot >> 16 and the dirty word returned; else 15.
-uint64_t gs_write_bank_constants(gs_constant_bank* bank, uint64_t slot, const float* vectors, uint32_t count);
 // Writes a 4x4 (64 bytes) or 3x4 (48 bytes) matrix unless all rows already hold the same bits (answer
 // 15); otherwise the block is flagged, its word set to slot >> 16, and the dirty word returned.
 uint64_t gs_write_bank_matrix44(gs_constant_bank* bank, uint64_t slot, const float* matrix);

@@ -1,0 +1,175 @@
+#include "engine/gs/uv_anim.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "engine/base/angle.h"
+#include "engine/gs/gs_constant_bank.h"
+#include "engine/gs/gs_context.h"
+#include "engine/system/lock_word.h"
+
+namespace vqd {
+
+const cgs_uv_anim_result kUvAnimDefaults = {{0, 0, 0, 0, 0, 0, 1, 1}};
+
+namespace {
+
+int compare_desc(const cgs_uv_anim_desc& a, const cgs_uv_anim_desc& b) {
+    uint64_t wa[17], wb[17];
+    std::memcpy(wa, &a, sizeof wa);
+    std::memcpy(wb, &b, sizeof wb);
+    for (int i = 0; i < 17; ++i)
+        if (wa[i] != wb[i]) return wa[i] < wb[i] ? -1 : 1;
+    return 0;
+}
+
+struct traits {
+    using node_type = cgs_uv_anim;
+    using key_type = cgs_uv_anim_desc;
+    static avl_link* link(node_type* n) { return &n->link; }
+    static const cgs_uv_anim_desc& key(const node_type* n) { return n->desc; }
+    static int compare(const cgs_uv_anim_desc& k, const node_type* n) { return compare_desc(k, n->desc); }
+};
+using registry = avl_tree<traits>;
+
+cgs_uv_anim* find_in(gs_context* c, const cgs_uv_anim_desc& desc) {
+    avl_path path;
+    return registry::find(&c->uv_anim_root, desc, path);
+}
+
+void add_ref(cgs_uv_anim* set) { std::atomic_ref<uint32_t>(set->reference_count).fetch_add(1); }
+
+// Sine of a phase in turns through the shared 16-bit angle table.
+int32_t turns_to_angle(float turns) {
+    const float frac = turns - std::floor(turns);
+    return int32_t(std::lround(frac * 65536.0f));
+}
+float sine_turns(float turns) { return angle16_sin(turns_to_angle(turns)); }
+float cosine_turns(float turns) { return angle16_sin(turns_to_angle(turns) + 0x4000); }
+
+float pulse(const float* p, float t) { return cosine_turns((t + p[3]) * p[2]) * p[0] + p[1]; }
+
+void write_result(gs_uv_anim_context* context, const cgs_uv_anim_result& r) {
+    gs_write_bank_constants(context->bank, context->slot, r.values, 2);
+}
+
+void apply(const cgs_uv_anim* set, gs_uv_anim_context* context, const float* offsets) {
+    context->cached_set = set;
+    context->cached_time = context->time;
+    context->offsets_pending = offsets != nullptr;
+    cgs_uv_anim_result r;
+    gs_uv_anim_evaluate(set, context->time, &r);
+    if (offsets != nullptr)
+        for (int i = 0; i < 8; ++i) r.values[i] += offsets[i];
+    write_result(context, r);
+}
+
+}  // namespace
+
+cgs_uv_anim* gs_uv_anim_find(const cgs_uv_anim_desc& desc) {
+    gs_context* c = g_gs_context;
+    return c == nullptr ? nullptr : find_in(c, desc);
+}
+
+cgs_uv_anim* gs_uv_anim_acquire(const cgs_uv_anim_desc& desc) {
+    gs_context* c = g_gs_context;
+    if (c == nullptr) return nullptr;
+    rw_lock_read(&c->uv_anim_lock);
+    cgs_uv_anim* set = find_in(c, desc);
+    if (set != nullptr) add_ref(set);
+    spin_unlock_read(&c->uv_anim_lock);
+    if (set != nullptr) return set;
+
+    rw_lock_write(&c->uv_anim_lock);
+    set = find_in(c, desc);
+    if (set != nullptr) {
+        add_ref(set);
+    } else if (void* block = c->current_allocator->allocate(sizeof(cgs_uv_anim), 16)) {
+        set = new (block) cgs_uv_anim{1, {}, desc};
+        if (!registry::insert(&c->uv_anim_root, set)) {
+            c->current_allocator->free(set);
+            set = nullptr;
+        }
+    }
+    rw_unlock_write(&c->uv_anim_lock);
+    return set;
+}
+
+uint32_t gs_uv_anim_release(cgs_uv_anim* set) {
+    gs_context* c = g_gs_context;
+    if (set == nullptr || c == nullptr) return 0;
+    // Under the write lock no reader can find the set and raise its count while it goes.
+    rw_lock_write(&c->uv_anim_lock);
+    const uint32_t left = std::atomic_ref<uint32_t>(set->reference_count).fetch_sub(1) - 1;
+    if (left == 0) {
+        avl_path path;
+        if (registry::find(&c->uv_anim_root, set->desc, path) == set) registry::erase(&c->uv_anim_root, set, path);
+        c->current_allocator->free(set);
+    }
+    rw_unlock_write(&c->uv_anim_lock);
+    return left;
+}
+
+void gs_uv_anim_evaluate(const cgs_uv_anim* set, float t, cgs_uv_anim_result* result) {
+    *result = kUvAnimDefaults;
+    const uint32_t flags = set->desc.flags();
+    if ((flags & kUvAnimEvaluatedBits) == 0) return;
+    for (int i = 0; i < 3; ++i) {
+        const float* f = set->desc.layers[i];
+        float u, v;
+        if (flags & (1u << i)) {
+            u = t * f[0];
+            if (flags & (kUvAnimWobbleU << (2 * i))) u += sine_turns((t + f[3]) * f[1]) * f[2];
+            v = t * f[4];
+            if (flags & (kUvAnimWobbleV << (2 * i))) v += sine_turns((t + f[7]) * f[5]) * f[6];
+            u -= std::trunc(u);
+            v -= std::trunc(v);
+        } else if (flags & (1u << (i + 3))) {
+            float frame = std::floor(t * f[6]);
+            frame = frame - std::trunc(frame / f[2]) * f[2] + f[3];
+            u = (frame - std::trunc(frame / f[4]) * f[4]) * f[0];
+            v = std::floor(frame * f[5]) * f[1];
+        } else {
+            continue;
+        }
+        result->values[2 * i] = u;
+        result->values[2 * i + 1] = v;
+    }
+    if (flags & kUvAnimPulseA) result->values[6] = pulse(set->desc.pulse_a, t);
+    if (flags & kUvAnimPulseB) result->values[7] = pulse(set->desc.pulse_b, t);
+}
+
+void gs_apply_uv_anim(const cgs_uv_anim* set, gs_uv_anim_context* context) {
+    if (set == nullptr) {
+        gs_reset_uv_anim(context);
+        return;
+    }
+    if (set == context->cached_set && context->time == context->cached_time && !context->offsets_pending) return;
+    apply(set, context, nullptr);
+}
+
+void gs_apply_uv_anim_offset(const cgs_uv_anim* set, gs_uv_anim_context* context, const float* offsets) {
+    if (set != nullptr) {
+        apply(set, context, offsets);
+        return;
+    }
+    cgs_uv_anim_result r = kUvAnimDefaults;
+    for (int i = 0; i < 8; ++i) r.values[i] += offsets[i];
+    context->cached_set = nullptr;
+    context->offsets_pending = 1;
+    write_result(context, r);
+}
+
+void gs_reset_uv_anim(gs_uv_anim_context* context) {
+    for (const void*& bound : context->bound_buffers)
+        if (bound != context->default_buffer) bound = context->default_buffer;
+    uint8_t* target = gs_bank_slot_address(context->bank, context->slot);
+    std::memcpy(target, kUvAnimDefaults.values, sizeof kUvAnimDefaults.values);
+    context->cached_set = nullptr;
+    context->offsets_pending = 0;
+    gs_bank_dirty_word(context->bank, context->slot) &= ~gs_bank_dirty_bit(context->slot);
+}
+
+}  // namespace vqd

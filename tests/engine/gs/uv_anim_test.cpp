@@ -1,0 +1,185 @@
+#include "engine/gs/uv_anim.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "engine/gs/gs_constant_bank.h"
+#include "gs_fixture.h"
+
+namespace {
+
+using namespace vqd;
+using UvAnim = gs_test::Graphics;
+
+cgs_uv_anim_desc desc_with(uint32_t flags) {
+    cgs_uv_anim_desc d;
+    std::memset(&d, 0, sizeof d);
+    d.head = uint64_t(flags) << 32;
+    return d;
+}
+
+cgs_uv_anim_result evaluate(const cgs_uv_anim_desc& d, float t) {
+    cgs_uv_anim set{1, {}, d};
+    cgs_uv_anim_result r;
+    gs_uv_anim_evaluate(&set, t, &r);
+    return r;
+}
+
+TEST(UvAnimEvaluate, PulseAloneGivesTheDefaults) {
+    cgs_uv_anim_desc d = desc_with(kUvAnimPulseA | kUvAnimPulseB);
+    d.pulse_a[0] = 5;
+    d.pulse_a[1] = 3;
+    const cgs_uv_anim_result r = evaluate(d, 0.3f);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(r.values[i], kUvAnimDefaults.values[i]) << i;
+}
+
+TEST(UvAnimEvaluate, ScrollKeepsTheFractionalPart) {
+    cgs_uv_anim_desc d = desc_with(0x2);  // layer 1 scrolls
+    d.layers[1][0] = 0.25f;
+    d.layers[1][4] = -0.75f;
+    cgs_uv_anim_result r = evaluate(d, 6.0f);
+    EXPECT_FLOAT_EQ(r.values[2], 0.5f);
+    EXPECT_FLOAT_EQ(r.values[3], -0.5f);  // trunc keeps the sign
+    EXPECT_EQ(r.values[0], 0.0f);
+    r = evaluate(d, 4.0f);
+    EXPECT_FLOAT_EQ(r.values[2], 0.0f);
+}
+
+TEST(UvAnimEvaluate, WobbleAddsASineOfTurnsAndPulsesACosine) {
+    cgs_uv_anim_desc d = desc_with(0x1 | kUvAnimWobbleU | kUvAnimPulseA);
+    d.layers[0][1] = 1.0f;    // one turn per unit
+    d.layers[0][2] = 0.125f;  // amplitude
+    d.layers[0][3] = 0.0f;
+    d.pulse_a[0] = 2.0f;
+    d.pulse_a[1] = 1.0f;
+    d.pulse_a[2] = 1.0f;
+    d.pulse_a[3] = 0.25f;  // (0.25 + 0.25) turns: cos = -1
+    const cgs_uv_anim_result r = evaluate(d, 0.25f);  // sin of a quarter turn = 1
+    EXPECT_NEAR(r.values[0], 0.125f, 1e-6f);
+    EXPECT_NEAR(r.values[6], -1.0f, 1e-6f);
+    EXPECT_EQ(r.values[7], 1.0f);
+}
+
+TEST(UvAnimEvaluate, SpriteSheetSteps) {
+    cgs_uv_anim_desc d = desc_with(0x8);  // layer 0 sprite sheet
+    float* f = d.layers[0];
+    f[0] = 0.25f;  // cell width
+    f[1] = 0.5f;   // cell height
+    f[2] = 8;      // frames
+    f[3] = 0;      // first frame
+    f[4] = 4;      // columns
+    f[5] = 0.25f;
+    f[6] = 2;      // frames per time unit
+    cgs_uv_anim_result r = evaluate(d, 2.6f);  // frame 5
+    EXPECT_FLOAT_EQ(r.values[0], 0.25f);
+    EXPECT_FLOAT_EQ(r.values[1], 0.5f);
+    r = evaluate(d, 4.6f);  // frame 9 wraps to 1
+    EXPECT_FLOAT_EQ(r.values[0], 0.25f);
+    EXPECT_FLOAT_EQ(r.values[1], 0.0f);
+}
+
+TEST_F(UvAnim, SameDescriptionSharesOneSet) {
+    cgs_uv_anim_desc d = desc_with(0x1);
+    d.layers[0][0] = 0.5f;
+    cgs_uv_anim* a = gs_uv_anim_acquire(d);
+    cgs_uv_anim* b = gs_uv_anim_acquire(d);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->reference_count, 2u);
+    EXPECT_EQ(gs_uv_anim_find(d), a);
+    cgs_uv_anim_desc other = d;
+    other.pulse_b[3] = 1.0f;
+    cgs_uv_anim* c = gs_uv_anim_acquire(other);
+    EXPECT_NE(c, a);
+    EXPECT_EQ(gs_uv_anim_release(a), 1u);
+    EXPECT_EQ(gs_uv_anim_release(b), 0u);
+    EXPECT_EQ(gs_uv_anim_find(d), nullptr);
+    EXPECT_EQ(gs_uv_anim_find(other), c);
+    EXPECT_EQ(gs_uv_anim_release(c), 0u);
+}
+
+TEST_F(UvAnim, AcquireAndReleaseFromManyThreads) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 3000; ++i) {
+                cgs_uv_anim_desc d = desc_with(0x1);
+                d.layers[0][0] = float((i + t) % 5);
+                cgs_uv_anim* s = gs_uv_anim_acquire(d);
+                ASSERT_NE(s, nullptr);
+                EXPECT_EQ(s->desc.layers[0][0], d.layers[0][0]);
+                gs_uv_anim_release(s);
+            }
+        });
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(g_gs_context->uv_anim_root & 0x0000FFFFFFFFFFFFull, 0u);
+}
+
+class UvAnimApply : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bank_ = std::make_unique<gs_constant_bank>();
+        std::memset(bank_.get(), 0, sizeof *bank_);
+        context_ = {};
+        context_.bank = bank_.get();
+        context_.slot = (uint64_t(813) << 44) | (uint64_t(5) << 16);  // block 5
+        context_.default_buffer = &default_buffer_;
+        set_ = {1, {}, desc_with(0x1)};
+        set_.desc.layers[0][0] = 0.25f;
+    }
+    const float* vectors() const { return reinterpret_cast<const float*>(bank_->data + 813 * 16); }
+    uint64_t dirty() const { return bank_->dirty[0] & (1ull << 58); }
+
+    std::unique_ptr<gs_constant_bank> bank_;
+    gs_uv_anim_context context_;
+    cgs_uv_anim set_;
+    int default_buffer_ = 0;
+};
+
+TEST_F(UvAnimApply, WritesOnceForTheSameSetAndTime) {
+    context_.time = 1.0f;
+    gs_apply_uv_anim(&set_, &context_);
+    EXPECT_FLOAT_EQ(vectors()[0], 0.25f);
+    EXPECT_EQ(vectors()[6], 1.0f);
+    EXPECT_NE(dirty(), 0u);
+    bank_->dirty[0] = 0;
+    gs_apply_uv_anim(&set_, &context_);
+    EXPECT_EQ(dirty(), 0u);
+    context_.time = 5.0f;  // 1.25 -> 0.25 again: evaluated, but the values did not change
+    gs_apply_uv_anim(&set_, &context_);
+    EXPECT_EQ(context_.cached_time, 5.0f);
+    EXPECT_EQ(dirty(), 0u);
+}
+
+TEST_F(UvAnimApply, OffsetsAreAddedAndForceTheNextWrite) {
+    const float offsets[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    context_.time = 1.0f;
+    gs_apply_uv_anim_offset(&set_, &context_, offsets);
+    EXPECT_FLOAT_EQ(vectors()[0], 1.25f);
+    EXPECT_FLOAT_EQ(vectors()[7], 9.0f);
+    gs_apply_uv_anim(&set_, &context_);  // same set and time, but an offset came between
+    EXPECT_FLOAT_EQ(vectors()[0], 0.25f);
+    gs_apply_uv_anim_offset(nullptr, &context_, offsets);
+    EXPECT_FLOAT_EQ(vectors()[0], 1.0f);
+    EXPECT_FLOAT_EQ(vectors()[6], 8.0f);
+}
+
+TEST_F(UvAnimApply, NoSetResetsToDefaultsAndLeavesTheBlockClean) {
+    int other = 0;
+    context_.bound_buffers[0] = &other;
+    context_.time = 1.0f;
+    gs_apply_uv_anim(&set_, &context_);
+    gs_apply_uv_anim(nullptr, &context_);
+    EXPECT_EQ(vectors()[0], 0.0f);
+    EXPECT_EQ(vectors()[6], 1.0f);
+    EXPECT_EQ(dirty(), 0u);
+    EXPECT_EQ(context_.cached_set, nullptr);
+    EXPECT_EQ(context_.bound_buffers[0], &default_buffer_);
+    EXPECT_EQ(context_.bound_buffers[1], &default_buffer_);
+}
+
+}  // namespace
