@@ -1,0 +1,347 @@
+#include "engine/model/model_instance.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/base/path.h"
+#include "engine/gs/release_queue.h"
+#include "engine/gs/texture.h"
+#include "engine/system/csl_buffer.h"
+#include "engine/system/lock_word.h"
+#include "engine/system/virtual_file_tree.h"
+
+namespace vqd {
+
+namespace {
+
+constexpr uint32_t kCategoryMask = 0xF0000000u;
+constexpr uint32_t kLoadFlags = 0x90000010u;
+
+template <typename T>
+T load(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint32_t category(uint32_t flags) { return flags >> 28; }
+uint32_t* model_lock() { return g_gs_context->lock(kGsLockModel); }
+gs_slot_table& model_table() { return g_gs_context->tables[kGsTableModel]; }
+
+struct model_lock_guard {
+    model_lock_guard() { spin_lock_recursive(model_lock()); }
+    ~model_lock_guard() { spin_unlock_recursive(model_lock()); }
+};
+
+// Sum first, then the four 64-bit words of the key as big-endian numbers.
+int compare_key(const gs_name_key& a, const gs_name_key& b) {
+    if (a.sum() != b.sum()) return a.sum() < b.sum() ? -1 : 1;
+    return std::memcmp(a.bytes, b.bytes, 32);
+}
+
+struct traits {
+    using node_type = cgs_model;
+    using key_type = gs_name_key;
+    static avl_link* link(node_type* n) { return &n->link; }
+    static const gs_name_key& key(const node_type* n) { return n->name; }
+    static int compare(const gs_name_key& k, const node_type* n) { return compare_key(k, n->name); }
+};
+using model_tree = avl_tree<traits>;
+
+bool key_is_empty(const gs_name_key& key) {
+    for (uint8_t b : key.bytes)
+        if (b != 0) return false;
+    return true;
+}
+
+cgs_model* tree_find(const gs_name_key& key, uint32_t flags) {
+    avl_path path;
+    return model_tree::find(&g_gs_context->model_roots[category(flags)], key, path);
+}
+
+void tree_remove(cgs_model* m) {
+    uint64_t* root = &g_gs_context->model_roots[category(m->flags)];
+    avl_path path;
+    if (model_tree::find(root, m->name, path) == m) model_tree::erase(root, m, path);
+}
+
+uint32_t extra_blocks(uint32_t flags) { return (flags >> 20) & 0xF; }
+
+// The texture name as text: up to 30 bytes after the sum, terminated.
+void texture_name(const gs_name_key& key, char (&out)[31]) {
+    std::memcpy(out, key.bytes + 2, 30);
+    out[30] = 0;
+}
+
+// "%s%s<ext>" into a path buffer; false (nothing to load) when folder and name do not fit together.
+bool texture_path(char (&out)[kModelPathChars], const char* folder, const char* name, const char* extension) {
+    const int n = std::snprintf(out, sizeof out, "%s%s%s", folder, name, extension);
+    return n >= 0 && size_t(n) < sizeof out;
+}
+
+uint32_t error_texture() {
+    cgs_texture_add_ref(kErrorTextureHandle);
+    return kErrorTextureHandle;
+}
+
+// Reads an image file and makes it a texture under the model's name key; 0 when it cannot.
+uint32_t load_texture(const char* path, const gs_name_key& key, uint32_t texture_flags) {
+    gs_context* c = g_gs_context;
+    csl_buffer* buffer =
+        csl_buffer_load(path, kLoadFlags, c->buffer_allocator != nullptr ? c->buffer_allocator : c->base_allocator);
+    if (buffer == nullptr) return 0;
+    const uint32_t id = cgs_texture_create_from_memory(key, buffer->data, buffer->size, texture_flags);
+    csl_buffer_release(buffer);
+    return id;
+}
+
+bool vfs_knows(const char* path) { return vfs_find(nullptr, nullptr, path) == 0; }
+
+void destroy(cgs_model* m) {
+    if (m->release_callback != nullptr) m->release_callback(m);
+    m->release_contents();
+    if (m->handle != 0) {
+        model_table().entries[m->handle - 1] = 0;
+        model_table().free_slot(m->handle - 1u);
+        if (!key_is_empty(m->name)) tree_remove(m);
+        m->handle = 0;
+    }
+    g_gs_context->current_allocator->free(m);
+}
+
+}  // namespace
+
+int32_t cgs_gmd_view::validate() const {
+    if (data == nullptr || size < kGmdHeaderBytes) return kGsFail;
+    if (load<uint32_t>(data) != kGmdMagic) return kGsFail;
+    // Tables are read in place: the data must have been prepared (native order, self-relative offsets).
+    if (data[7] != 0xFF || data[5] != 0) return kGsFail;
+    if (version() < kGmdMinimumVersion) return kGsFail;
+    return 0;
+}
+
+const gs_name_key& cgs_gmd_view::name_key() const { return *reinterpret_cast<const gs_name_key*>(data + 16); }
+
+uint32_t cgs_gmd_view::version() const { return load<uint32_t>(data + 8); }
+
+bool cgs_gmd_view::table(uint32_t field, uint32_t element_bytes, const uint8_t** first, uint32_t* count) const {
+    *first = nullptr;
+    *count = 0;
+    if (size < kGmdHeaderBytes || field + 8 > kGmdHeaderBytes) return false;
+    const int32_t offset = load<int32_t>(data + field);
+    const uint32_t n = load<uint32_t>(data + field + 4);
+    if (offset == 0) return true;
+    const int64_t start = int64_t(field) + offset;
+    if (start < 0 || uint64_t(start) > size) return false;
+    if (uint64_t(n) * element_bytes > size - uint64_t(start)) return false;
+    *first = data + start;
+    *count = n;
+    return true;
+}
+
+void* cgs_model::extra_block(uint32_t n) {
+    if (n >= extra_blocks(flags)) return nullptr;
+    return reinterpret_cast<uint8_t*>(this + 1) + size_t(n) * kModelExtraBlockBytes;
+}
+
+size_t cgs_model_block_size(uint32_t texture_count) {
+    const size_t handles = (size_t(texture_count) * 4 + 63) & ~size_t(63);
+    return handles + size_t(texture_count) * sizeof(gs_name_key);
+}
+
+int32_t cgs_model::bind_textures(const cgs_gmd_view& data, const char* folder) {
+    const uint8_t* keys;
+    uint32_t count;
+    if (!data.table(kGmdTextureTable, sizeof(gs_name_key), &keys, &count)) return kGsFail;
+    const size_t bytes = cgs_model_block_size(count);
+    if (bytes != 0) {
+        table_block = g_gs_context->current_allocator->allocate(bytes, 64);
+        if (table_block == nullptr) return int32_t(0x8007000E);  // E_OUTOFMEMORY
+        std::memset(table_block, 0, bytes);
+    }
+    block_size = uint32_t(bytes);
+    texture_handles = static_cast<uint32_t*>(table_block);
+    texture_keys = reinterpret_cast<gs_name_key*>(static_cast<uint8_t*>(table_block) +
+                                                  ((size_t(count) * 4 + 63) & ~size_t(63)));
+    texture_count = count;
+    const uint32_t texture_flags = flags & kCategoryMask;
+    for (uint32_t i = 0; i < count; ++i) {
+        std::memcpy(&texture_keys[i], keys + size_t(i) * 32, 32);
+        const gs_name_key& key = texture_keys[i];
+        uint32_t handle = 0;
+        if (flags & kModelNoTextures) {
+            texture_handles[i] = error_texture();
+            continue;
+        }
+        handle = cgs_texture_find(key, texture_flags);
+        if (handle == 0) {
+            char name[31];
+            texture_name(key, name);
+            char dds[kModelPathChars], tga[kModelPathChars];
+            const bool dds_fits = texture_path(dds, folder, name, ".dds");
+            const bool tga_fits = texture_path(tga, folder, name, ".tga");
+            if (flags & kModelCheckTextureFile) {
+                const char* known = dds_fits && vfs_knows(dds) ? dds : (tga_fits && vfs_knows(tga) ? tga : nullptr);
+                if (known != nullptr) handle = load_texture(known, key, texture_flags);
+            } else {
+                if (dds_fits) handle = load_texture(dds, key, texture_flags);
+                if (handle == 0 && tga_fits) handle = load_texture(tga, key, texture_flags);
+            }
+            if (handle == 0) handle = error_texture();
+        }
+        texture_handles[i] = handle;
+    }
+    return 0;
+}
+
+void cgs_model::set_texture(uint32_t slot, uint32_t handle) {
+    if (slot >= texture_count || texture_handles[slot] == handle) return;
+    if (handle != 0) cgs_texture_add_ref(handle);
+    const uint32_t old = texture_handles[slot];
+    texture_handles[slot] = handle;
+    if (old != 0) cgs_texture_release(old);
+}
+
+void cgs_model::adopt_texture(uint32_t slot, uint32_t handle) {
+    if (slot >= texture_count) return;
+    uint32_t* lock_word = g_gs_context->lock(kGsLockTexture);
+    spin_lock_recursive(lock_word);
+    const uint32_t old = texture_handles[slot];
+    texture_handles[slot] = handle;
+    if (old != 0) cgs_texture_release(old);
+    spin_unlock_recursive(lock_word);
+}
+
+void cgs_model::reset_textures(int32_t start) {
+    const uint32_t from = start < 0 ? 0 : uint32_t(start);
+    for (uint32_t i = from; i < texture_count; ++i) {
+        const uint32_t old = texture_handles[i];
+        if (old == 0 || old == kErrorTextureHandle) continue;
+        texture_handles[i] = error_texture();
+        cgs_texture_release(old);
+    }
+}
+
+void cgs_model::release_contents() {
+    spin_lock_recursive(&lock);
+    for (uint32_t i = 0; i < texture_count; ++i)
+        if (texture_handles[i] != 0) cgs_texture_release(texture_handles[i]);
+    texture_count = 0;
+    texture_handles = nullptr;
+    texture_keys = nullptr;
+    gs_free(table_block);
+    table_block = nullptr;
+    block_size = 0;
+    spin_unlock_recursive(&lock);
+}
+
+cgs_model* cgs_model_create(const void* bytes, size_t size, const char* folder, uint32_t flags) {
+    gs_context* c = g_gs_context;
+    if (c == nullptr || bytes == nullptr) return nullptr;
+    char texture_folder[kModelPathChars];
+    std::snprintf(texture_folder, sizeof texture_folder, "%s", folder != nullptr ? folder : "");
+    const cgs_gmd_view data{static_cast<const uint8_t*>(bytes), size};
+    if (data.validate() != 0) return nullptr;
+    const uint8_t* meshes;
+    uint32_t mesh_count;
+    if (!data.table(kGmdMeshTable, 64, &meshes, &mesh_count)) return nullptr;
+    if (mesh_count == 0) flags = (flags | kModelGeometryLess) & ~(kModelPrepare | kModelRepack);
+
+    const size_t total = sizeof(cgs_model) + size_t(extra_blocks(flags)) * kModelExtraBlockBytes;
+    void* block = c->current_allocator->allocate(total, 64);
+    if (block == nullptr) return nullptr;
+    std::memset(block, 0, total);
+    auto* m = new (block) cgs_model{};
+    m->reference_count = 1;
+    m->flags = flags;
+    m->name = data.name_key();
+    std::memcpy(m->extension, data.data + kGmdExtension, sizeof m->extension);
+
+    // Build: a model-table slot, the tables, then the name tree.
+    int32_t result = kGsFail;
+    {
+        model_lock_guard g;
+        const int32_t slot = model_table().alloc();
+        if (slot >= 0) {
+            model_table().entries[slot] = reinterpret_cast<uint64_t>(m);
+            m->handle = uint16_t(slot + 1);
+            result = 0;
+        }
+    }
+    if (result == 0) result = m->bind_textures(data, texture_folder);
+    if (result != 0) {
+        model_lock_guard g;
+        destroy(m);
+        return nullptr;
+    }
+    if (!key_is_empty(m->name)) {
+        model_lock_guard g;
+        model_tree::insert(&c->model_roots[category(flags)], m);
+    }
+    return m;
+}
+
+cgs_model* cgs_model_find(const gs_name_key& key, uint32_t flags) {
+    if (g_gs_context == nullptr) return nullptr;
+    model_lock_guard g;
+    cgs_model* m = tree_find(key, flags);
+    if (m != nullptr) std::atomic_ref<int32_t>(m->reference_count).fetch_add(1);
+    return m;
+}
+
+cgs_model* cgs_model_find_or_create(const void* bytes, size_t size, const char* folder, uint32_t flags) {
+    if (g_gs_context == nullptr || bytes == nullptr || size < kGmdHeaderBytes) return nullptr;
+    const auto* d = static_cast<const uint8_t*>(bytes);
+    if (load<uint32_t>(d) != kGmdMagic) return nullptr;
+    gs_name_key key;
+    std::memcpy(&key, d + 16, sizeof key);
+    if (d[5] != 0) std::swap(key.bytes[0], key.bytes[1]);  // a big-endian file's sum
+    model_lock_guard g;
+    if (cgs_model* m = tree_find(key, flags)) {
+        std::atomic_ref<int32_t>(m->reference_count).fetch_add(1);
+        return m;
+    }
+    return cgs_model_create(bytes, size, folder, flags);
+}
+
+cgs_model* cgs_model_load(const char* path, const char* folder, uint32_t flags) {
+    gs_context* c = g_gs_context;
+    if (c == nullptr || path == nullptr) return nullptr;
+    const gs_name_key key = gs_make_name_key(path);
+    if (cgs_model* m = cgs_model_find(key, flags)) return m;
+    char own_folder[kModelPathChars];
+    if (folder == nullptr) {
+        path_get_part(own_folder, kModelPathChars, path, kPathDirectory);
+        folder = own_folder;
+    }
+    csl_buffer* buffer =
+        csl_buffer_load(path, kLoadFlags, c->buffer_allocator != nullptr ? c->buffer_allocator : c->base_allocator);
+    if (buffer == nullptr) return nullptr;
+    cgs_model* m = cgs_model_find_or_create(buffer->data, buffer->size, folder, flags);
+    csl_buffer_release(buffer);
+    return m;
+}
+
+int32_t cgs_model_add_ref(cgs_model* m) {
+    if (m == nullptr) return 0;
+    model_lock_guard g;
+    return ++m->reference_count;
+}
+
+uint32_t cgs_model_release(cgs_model* m) {
+    if (m == nullptr || g_gs_context == nullptr) return 0;
+    if (gs_defer_release(kGsReleaseModel, m)) return 1;
+    model_lock_guard g;
+    const int32_t left = --m->reference_count;
+    if (left == 0) destroy(m);
+    return uint32_t(left);
+}
+
+cgs_model* gs_model_from_handle(uint32_t handle) {
+    if (g_gs_context == nullptr || handle == 0 || handle > model_table().capacity) return nullptr;
+    model_lock_guard g;
+    return reinterpret_cast<cgs_model*>(model_table().entries[handle - 1]);
+}
+
+}  // namespace vqd

@@ -1,0 +1,102 @@
+// Model instances: what the renderer draws for a loaded "GSGM" model, built once from the model data,
+// shared by name key through one name tree per category and a 16-bit handle in the model table, and
+// reference counted. This unit builds the instance's texture set: one texture handle per texture name
+// of the model, found among the loaded textures or loaded from "%s%s.dds", then "%s%s.tga", else the
+// engine's error texture.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/base/avl_tree.h"
+#include "engine/gs/gs_context.h"
+
+namespace vqd {
+
+constexpr uint32_t kModelGeometryLess = 1u << 0;
+constexpr uint32_t kModelNoTextures = 1u << 3;
+constexpr uint32_t kModelCheckTextureFile = 1u << 4;
+constexpr uint32_t kModelPrepare = 1u << 16;
+constexpr uint32_t kModelRepack = 1u << 19;
+constexpr uint32_t kModelAsync = 1u << 25;
+constexpr uint32_t kModelExtraBlockBytes = 128;
+constexpr uint32_t kErrorTextureHandle = 4;  // "<error_white>"
+constexpr size_t kModelPathChars = 260;      // texture folder (at most 259 characters) and file paths
+
+// Header fields of prepared model data that the instance reads (offsets self-relative from their field).
+constexpr uint32_t kGmdMagic = 0x4D475347;  // "GSGM"
+constexpr uint32_t kGmdHeaderBytes = 256;
+constexpr uint32_t kGmdMinimumVersion = 0x10008;
+constexpr uint32_t kGmdMeshTable = 64;
+constexpr uint32_t kGmdTextureTable = 112;
+constexpr uint32_t kGmdShaderTable = 120;
+constexpr uint32_t kGmdExtension = 232;
+
+// Prepared model data in memory, read through bounds-checked table look-ups.
+struct cgs_gmd_view {
+    const uint8_t* data;
+    size_t size;
+
+    // 0 when the data is prepared "GSGM" data of a supported version with a whole header, else E_FAIL.
+    int32_t validate() const;
+    const gs_name_key& name_key() const;
+    uint32_t version() const;
+    // The table whose offset field is at header byte `field`: its count, and its first element when
+    // count x element bytes lie inside the data. False when the table runs outside the data; an absent
+    // table (offset 0) is empty.
+    bool table(uint32_t field, uint32_t element_bytes, const uint8_t** first, uint32_t* count) const;
+};
+
+struct cgs_model;
+using cgs_model_release_callback = void (*)(cgs_model* model);
+
+struct cgs_model {
+    int32_t reference_count;
+    uint32_t lock;
+    uint32_t* texture_handles;   // one per texture name key, in the model data's order
+    gs_name_key* texture_keys;
+    uint32_t texture_count;
+    uint16_t handle;             // model-table slot + 1
+    gs_name_key name;
+    uint32_t flags;
+    avl_link link;
+    cgs_model_release_callback release_callback;
+    void* table_block;
+    uint32_t block_size;
+    uint8_t extension[16];       // copied from the model data's header
+
+    // The n-th extra 128-byte block asked for by creation flag bits 20-23, or null.
+    void* extra_block(uint32_t n);
+    void set_release_callback(cgs_model_release_callback callback) { release_callback = callback; }
+
+    // Builds the texture set from the model data (texture folder, creation flags bits 3, 4, 28-31).
+    int32_t bind_textures(const cgs_gmd_view& data, const char* folder);
+    // Adds a reference to the new handle and releases the old one (nothing when equal).
+    void set_texture(uint32_t slot, uint32_t handle);
+    // Takes over a reference the caller holds; the old handle is released.
+    void adopt_texture(uint32_t slot, uint32_t handle);
+    // From `start` (-1: all), every slot holding neither 0 nor the error texture gets the error texture.
+    void reset_textures(int32_t start);
+    // Releases the texture handles and the table block.
+    void release_contents();
+};
+
+// Bytes of the table block of the texture tables: the handles, then the name keys on a 64-byte boundary.
+size_t cgs_model_block_size(uint32_t texture_count);
+
+// Builds an instance from model data (the folder is copied, at most 259 characters); null on failure.
+cgs_model* cgs_model_create(const void* data, size_t size, const char* folder, uint32_t flags);
+// The instance of the data's name key in the category of flags bits 28-31 with a reference added, else a
+// new one; null unless the data starts with "GSGM".
+cgs_model* cgs_model_find_or_create(const void* data, size_t size, const char* folder, uint32_t flags);
+cgs_model* cgs_model_find(const gs_name_key& key, uint32_t flags);
+// Loads the model file (or returns the loaded instance of the path's key); the texture folder is the
+// given one or, without one, the path's folder.
+cgs_model* cgs_model_load(const char* path, const char* folder, uint32_t flags);
+int32_t cgs_model_add_ref(cgs_model* model);
+// 1 when deferred to the device thread; else the remaining count (destroyed at 0).
+uint32_t cgs_model_release(cgs_model* model);
+// The instance of a model-table handle, or null.
+cgs_model* gs_model_from_handle(uint32_t handle);
+
+}  // namespace vqd

@@ -1,0 +1,65 @@
+#include "tests/support/gmd_writer.h"
+
+#include <cstring>
+
+namespace zelk_test {
+
+namespace {
+
+void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) { std::memcpy(&v[at], &x, 4); }
+
+}  // namespace
+
+std::vector<uint8_t> gmd_name_key(const std::string& name) {
+    std::vector<uint8_t> key(32, 0);
+    uint32_t sum = 0;
+    for (size_t i = 0; i < name.size() && i < 30; ++i) {
+        uint8_t c = uint8_t(name[i]);
+        if (c >= 'A' && c <= 'Z') c = uint8_t(c + 32);
+        key[2 + i] = c;
+        sum += c;
+    }
+    key[0] = uint8_t(sum);
+    key[1] = uint8_t(sum >> 8);
+    return key;
+}
+
+std::vector<uint8_t> gmd_build(const gmd_spec& spec) {
+    std::vector<uint8_t> v(256, 0);
+    std::memcpy(v.data(), "GSGM", 4);
+    v[4] = 32;
+    v[7] = 0xFF;
+    put32(v, 8, spec.version);
+    const std::vector<uint8_t> key = gmd_name_key(spec.name);
+    std::memcpy(&v[16], key.data(), 32);
+    for (int i = 0; i < 16; ++i) v[232 + i] = uint8_t(0xA0 + i);
+    if (spec.meshes != 0) {
+        const size_t at = v.size();
+        v.resize(at + 64 * size_t(spec.meshes), 0);
+        put32(v, 64, uint32_t(at - 64));
+        put32(v, 68, spec.meshes);
+    }
+    if (!spec.textures.empty()) {
+        const size_t at = v.size();
+        for (const std::string& t : spec.textures) {
+            const std::vector<uint8_t> k = gmd_name_key(t);
+            v.insert(v.end(), k.begin(), k.end());
+        }
+        put32(v, 112, uint32_t(at - 112));
+        put32(v, 116, uint32_t(spec.textures.size()));
+    }
+    return v;
+}
+
+std::string tga_2x2() {
+    std::string s(18, '\0');
+    s[2] = 2;
+    s[12] = 2;
+    s[14] = 2;
+    s[16] = 24;
+    s[17] = 0x20;
+    s.append(12, '\x40');
+    return s;
+}
+
+}  // namespace zelk_test
