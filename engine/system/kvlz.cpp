@@ -249,18 +249,8 @@ kvlz_stream whole_state(uint8_t* output, uint32_t unpacked_size) {
     return st;
 }
 
-// A ready buffer with a data block of `size` bytes, made the way the buffer unit creates one by size.
-csl_buffer* new_buffer(uint32_t size) {
-    auto* buffer = new csl_buffer(kKvlzBufferFlags, nullptr);
-    buffer->data = static_cast<uint8_t*>(buffer->allocator->allocate(size, 16));
-    if (buffer->data == nullptr) {
-        csl_buffer_release(buffer);
-        return nullptr;
-    }
-    buffer->size = size;
-    buffer->state = 1;
-    return buffer;
-}
+// A ready buffer with a data block of `size` bytes.
+csl_buffer* new_buffer(uint32_t size) { return csl_buffer_create(size, kKvlzBufferFlags, nullptr); }
 
 // ---------------------------------------------------------------- version 1 encoder state
 
