@@ -1,10 +1,6 @@
 #include "engine/base/ini_document.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/base/allocator.h"
@@ -12,6 +8,9 @@
 #include "engine/base/library_context.h"
 #include "engine/base/number_parse.h"
 #include "engine/base/sort.h"
+#include "engine/system/csl_buffer.h"
+#include "engine/system/file_request.h"
+#include "engine/system/file_util.h"
 
 namespace vqd {
 namespace {
@@ -182,64 +181,62 @@ void parse(ini_document* doc, const char* text, size_t size) {
     }
 }
 
-// Reads the whole file into a block of the allocator with two zero bytes after the data.
-char* load_file(const char* path, isl_allocator* allocator, size_t* size_out) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    const size_t size = static_cast<size_t>(st.st_size);
-    char* data = static_cast<char*>(allocator->allocate(size + 2, 16));
-    if (data == nullptr) {
-        ::close(fd);
-        return nullptr;
-    }
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    if (done != size) {
-        allocator->free(data);
-        return nullptr;
-    }
-    data[size] = '\0';
-    data[size + 1] = '\0';
-    *size_out = size;
-    return data;
-}
+// The engine's file calls serve settings files once the file system runs; before that (tools, early
+// start-up) the direct disk functions do.
+bool file_system_running() { return g_library_context->file_object_block != nullptr; }
 
-bool file_exists_on_disk(const char* path) {
-    struct stat st;
-    return ::stat(path, &st) == 0;
-}
+bool settings_file_exists(const char* path) { return file_system_running() ? file_exists(path) : path_exists(path); }
+
+// A file created (or emptied) for writing through whichever layer serves files now.
+struct out_file {
+    uint32_t engine = 0;
+    direct_file* direct = nullptr;
+
+    bool open(const char* path) {
+        if (file_system_running()) {
+            engine = file_create_for_write(path);
+            return engine != 0;
+        }
+        direct = direct_file_open(path, kFileGenericWrite, kFileCreateAlways, 0);
+        return direct != nullptr;
+    }
+    bool write(const char* text, size_t size) {
+        size_t done = 0;
+        while (done < size) {
+            const uint32_t piece = static_cast<uint32_t>(size - done > 0x40000000 ? 0x40000000 : size - done);
+            const int64_t n = engine != 0 ? file_write(engine, text + done, piece) : direct_file_write(direct, text + done, piece);
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    bool close() {
+        const uint32_t r = engine != 0 ? file_close(engine) : direct_file_close(direct);
+        engine = 0;
+        direct = nullptr;
+        return r == 0;
+    }
+};
 
 bool create_empty_file(const char* path) {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
+    out_file f;
+    return f.open(path) && f.close();
 }
 
-// Writes the whole text over the file; false when the file cannot be created.
+// Writes the whole text to a temporary file beside the target and puts it in the target's place, so a
+// failed save leaves the old file whole; false when any step fails (the temporary file is removed).
 bool write_file(const char* path, const char* text, size_t size) {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, text + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
+    char temporary[kIniPathSize + 8];
+    std::snprintf(temporary, sizeof temporary, "%s.tmp", path);
+    out_file f;
+    if (!f.open(temporary)) return false;
+    const bool written = f.write(text, size);
+    const bool closed = f.close();
+    if (!written || !closed || !file_move_a(temporary, path, true)) {
+        file_delete(temporary);
+        return false;
     }
-    ::close(fd);
-    return done == size;
+    return true;
 }
 
 isl_allocator* context_allocator() { return g_library_context->current_allocator; }
@@ -313,14 +310,15 @@ ini_document* ini_document_create(const char* path, uint32_t flags, isl_allocato
     doc->allocator = allocator;
     std::strncpy(doc->path, path, kIniPathSize - 1);
 
-    if ((flags & kIniCreateIfMissing) != 0 && !file_exists_on_disk(doc->path)) create_empty_file(doc->path);
+    if ((flags & kIniCreateIfMissing) != 0 && !settings_file_exists(doc->path)) create_empty_file(doc->path);
 
-    size_t size = 0;
-    char* data = load_file(doc->path, allocator, &size);
-    if (data == nullptr) {
+    csl_buffer* buffer = csl_buffer_load(doc->path, kBufferTwoZeros | kBufferNoPath, allocator);
+    if (buffer == nullptr) {
         allocator->free(doc);
         return nullptr;
     }
+    const char* data = reinterpret_cast<const char*>(buffer->data);
+    size_t size = buffer->size;
     const char* text = data;
     if (size >= 4 && static_cast<unsigned char>(data[0]) == 0xEF && static_cast<unsigned char>(data[1]) == 0xBB &&
         static_cast<unsigned char>(data[2]) == 0xBF) {
@@ -328,7 +326,7 @@ ini_document* ini_document_create(const char* path, uint32_t flags, isl_allocato
         size -= 3;
     }
     parse(doc, text, size);
-    allocator->free(data);
+    csl_buffer_release(buffer);
     return doc;
 }
 
@@ -411,9 +409,11 @@ uint32_t ini_document_save(ini_document* document) {
     }
     text[length] = '\0';
 
-    write_file(document->path, text, length);
+    const bool saved = write_file(document->path, text, length);
     allocator->free(text);
     allocator->free(order);
+    // A save that did not reach the disk keeps the changes marked, so a later save can still write them.
+    if (!saved) return kIniFail;
     document->flags &= ~kIniChanged;
     return 0;
 }

@@ -47,7 +47,8 @@ struct ini_document {
 ini_document* ini_document_create(const char* path, uint32_t flags, isl_allocator* allocator);
 // Saves when changed, then frees the document and everything in it.
 void ini_document_release(ini_document* document);
-// 1 when there is nothing to save, 0 after writing, kIniFail when the text buffer cannot be had.
+// 1 when there is nothing to save, 0 after writing, kIniFail when the text buffer cannot be had or the
+// file cannot be written (the changes then stay marked and the old file stays whole).
 uint32_t ini_document_save(ini_document* document);
 
 int32_t ini_get_int(ini_document* document, const char* section, const char* key, int32_t default_value);

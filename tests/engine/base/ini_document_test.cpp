@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <fstream>
 
 #include <random>
 #include <string>
 #include <string_view>
 
+#include "engine/system/par_archive.h"
+#include "tests/support/file_system_fixture.h"
+#include "tests/support/par_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -222,17 +226,43 @@ TEST(IniDocument, ReleaseSavesUnsavedChanges) {
     vqd::ini_document_release(doc);
 }
 
-TEST(IniDocument, FailedSaveDropsTheChangesSilently) {
+TEST(IniDocument, FailedSaveKeepsTheChangesAndReportsFailure) {
     TempDir dir;
     const std::string path = dir.write("gone.ini", "[s]\nk=1\n");
     vqd::ini_document* doc = vqd::ini_document_create(path.c_str(), 0, nullptr);
     ASSERT_NE(doc, nullptr);
     std::remove(path.c_str());
-    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);  // the file cannot be created any more
+    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);  // the file cannot be written any more
     vqd::ini_set_raw(doc, "s", "k", "2");
-    EXPECT_EQ(vqd::ini_document_save(doc), 0u);
-    EXPECT_EQ(doc->flags & vqd::kIniChanged, 0u);
+    EXPECT_EQ(vqd::ini_document_save(doc), vqd::kIniFail);
+    EXPECT_NE(doc->flags & vqd::kIniChanged, 0u);
     EXPECT_EQ(vqd::ini_get_int(doc, "s", "k", 0), 2);
+    EXPECT_FALSE(std::ifstream(path + ".tmp").good());  // no temporary file left behind
+    // Once the file can be written again, the kept changes reach it.
+    ASSERT_EQ(::rmdir(path.c_str()), 0);
+    EXPECT_EQ(vqd::ini_document_save(doc), 0u);
+    EXPECT_EQ(dir.read("gone.ini"), "[s]\r\nk=2\r\n\r\n");
+    vqd::ini_document_release(doc);
+}
+
+class IniDocumentFiles : public zelk_test::FileSystemTest {};
+
+TEST_F(IniDocumentFiles, LoadsFromAMountedArchiveAndSavesThroughTheFileLayer) {
+    TempDir dir;
+    const std::string par = dir.write("settings.par", zelk_test::write_par({{"Config/Game.ini", "[Video]\nwidth=1280\n"}}));
+    const uint32_t archive = vqd::archive_load_sync(par.c_str(), 0, nullptr, nullptr);
+    ASSERT_NE(archive, 0u);
+    vqd::ini_document* doc = vqd::ini_document_create(dir.file("settings/config/game.ini").c_str(), 0, nullptr);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(vqd::ini_get_int(doc, "Video", "width", 0), 1280);
+    vqd::ini_document_release(doc);
+    vqd::archive_unmount(archive);
+
+    const std::string path = dir.file("fresh.ini");
+    doc = vqd::ini_document_create(path.c_str(), vqd::kIniCreateIfMissing, nullptr);
+    ASSERT_NE(doc, nullptr);
+    vqd::ini_set_int(doc, "a", "b", 7, true);
+    EXPECT_EQ(dir.read("fresh.ini"), "[a]\r\nb=7\r\n\r\n");
     vqd::ini_document_release(doc);
 }
 
