@@ -1,12 +1,14 @@
-// Container checks, format tables and the DDS descriptor. Minimal for now: the checks and the DDS parse
-// the texture objects need until the full texture decoders are built.
+// Container checks, format tables and the DDS descriptor. The descriptor only points into the file image;
+// every level it lays out is checked against the bytes that follow the data start.
 #include "engine/gs/dds_image.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "engine/gs/gpu_texture.h"
 #include "engine/gs/gs_context.h"
+#include "engine/system/csl_buffer.h"
 
 namespace vqd {
 
@@ -19,7 +21,7 @@ constexpr uint32_t fourcc(const char (&s)[5]) {
            uint32_t(uint8_t(s[3])) << 24;
 }
 
-constexpr uint32_t kDxgiWords[100] = {
+constexpr uint32_t kDxgiWords[100] = {  // 100-115 (video and palette formats) have no word
     0, 0x81400083, 0x81408082, 0x81400083, 0x81404084, 0x80300287, 0x80308286, 0x80300287, 0x80304288,
     0x8120048C, 0x8120848A, 0x8120C48B, 0x8120048C, 0x8121048D, 0x8121048D, 0x81200791, 0x81208790,
     0x81200791, 0x81204792, 0x0021C996, 0x06214994, 0x00218995, 0x0021C996, 0x81100B99, 0x8110CB98,
@@ -48,7 +50,8 @@ constexpr legacy_row kLegacy[30] = {
     {112, 0, 0, 0, 0, 0x811090A2}, {77, 0, 0, 0, 0, 0x0612162D},
     {75, 0, 0, 0, 0, 0x0612162D}, {22, 0xFF0000, 0xFF00, 0xFF, 0, 0x8010EE58},
     {21, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, 0x8110ED57}, {23, 0xF800, 0x7E0, 0x1F, 0, 0},
-    {24, 0x7C00, 0x3E0, 0x1F, 0, 0x0008EB56}, {25, 0x7C00, 0x3E0, 0x1F, 0x8000, 0},
+    // X1R5G5B5 has no alpha, so only A1R5G5B5 maps onto B5G5R5A1.
+    {24, 0x7C00, 0x3E0, 0x1F, 0, 0}, {25, 0x7C00, 0x3E0, 0x1F, 0x8000, 0x0008EB56},
     {26, 0xF00, 0xF0, 0xF, 0xF000, 0}, {28, 0, 0, 0, 0xFF, 0x0104E0C1},
     {50, 0xFF, 0, 0, 0, 0}, {51, 0xFF, 0, 0, 0xFF00, 0},
     {34, 0xFFFF, 0xFFFF0000, 0, 0, 0x8110D0A3}, {64, 0xFFFF, 0xFFFF0000, 0, 0, 0x811110A5},
@@ -84,6 +87,48 @@ uint32_t gs_format_from_d3d_code(uint32_t code) {
     for (const legacy_row& r : kLegacy)
         if (r.code == code) return r.word;
     return 0;
+}
+
+uint32_t gs_d3d_code_from_format(uint32_t word) {
+    for (const legacy_row& r : kLegacy)
+        if (r.word == word) return r.code;
+    return 0;
+}
+
+uint32_t gs_dxgi_bc_from_format(uint32_t word) {
+    static constexpr uint32_t kBc[14][2] = {
+        {0x00A0E347, 71}, {0x00A0E348, 72}, {0x00C0E4CA, 74}, {0x00C0E4CB, 75}, {0x00C0E64D, 77},
+        {0x00C0E64E, 78}, {0x00A0E7D0, 80}, {0x00A127D1, 81}, {0x00C0E953, 83}, {0x00C12954, 84},
+        {0x00C2EF5F, 95}, {0x00C32F60, 96}, {0x00C0F0E2, 98}, {0x00C0F0E3, 99},
+    };
+    for (const auto& row : kBc)
+        if (row[0] == word) return row[1];
+    return 0;
+}
+
+size_t gs_format_level_size(uint32_t word, uint32_t width, uint32_t height) {
+    // Header sizes are 32-bit: the product can pass 64 bits, so it saturates instead of wrapping.
+    const unsigned __int128 bytes = gs_format_bytes_per_element(word);
+    unsigned __int128 total;
+    if (gs_format_is_block_compressed(word)) {
+        const uint64_t bw = (uint64_t(width) + 3) / 4, bh = (uint64_t(height) + 3) / 4;
+        total = (unsigned __int128)(bw ? bw : 1) * (bh ? bh : 1) * bytes;
+    } else {
+        total = (unsigned __int128)(width ? width : 1) * (height ? height : 1) * bytes;
+    }
+    return total > SIZE_MAX ? SIZE_MAX : size_t(total);
+}
+
+size_t gs_format_chain_size(uint32_t word, uint32_t width, uint32_t height, uint32_t count) {
+    const uint32_t floor = gs_format_is_block_compressed(word) ? 4 : 1;
+    size_t total = 0;
+    for (uint32_t l = 0; l < count; ++l) {
+        const size_t level = gs_format_level_size(word, width, height);
+        total = level > SIZE_MAX - total ? SIZE_MAX : total + level;
+        width = width / 2 > floor ? width / 2 : floor;
+        height = height / 2 > floor ? height / 2 : floor;
+    }
+    return total;
 }
 
 cgs_dds_image::cgs_dds_image() { std::memset(static_cast<void*>(this), 0, sizeof *this); reference_count = 1; }
@@ -164,12 +209,7 @@ int32_t cgs_dds_image::parse(const void* data, size_t bytes) {
         uint32_t w = width, ht = height, d = dimension == 4 ? (depth ? depth : 1) : 1;
         for (uint32_t l = 0; l < mip_count; ++l) {
             levels[f * kDdsMaxLevels + l] = h + start + size_t(total);
-            const uint64_t bpe = gs_format_bytes_per_element(format);
-            const unsigned __int128 level =
-                bc ? (unsigned __int128)((uint64_t(w) + 3) / 4 ? (uint64_t(w) + 3) / 4 : 1) *
-                         ((uint64_t(ht) + 3) / 4 ? (uint64_t(ht) + 3) / 4 : 1) * bpe
-                   : (unsigned __int128)(w ? w : 1) * (ht ? ht : 1) * bpe;
-            total += level * d;
+            total += (unsigned __int128)gs_format_level_size(format, w, ht) * d;
             if (total > room) return kGsFail;
             const uint32_t floor = bc ? 4 : 1;
             w = w / 2 > floor ? w / 2 : floor;
@@ -180,11 +220,22 @@ int32_t cgs_dds_image::parse(const void* data, size_t bytes) {
     return 0;
 }
 
-cgs_dds_image* cgs_dds_image_create(const void* header, size_t size) {
+namespace {
+cgs_dds_image* new_descriptor() {
     void* memory = g_gs_context != nullptr ? g_gs_context->current_allocator->allocate(sizeof(cgs_dds_image), 16)
                                            : ::operator new(sizeof(cgs_dds_image));
-    if (memory == nullptr) return nullptr;
-    auto* image = new (memory) cgs_dds_image();
+    return memory != nullptr ? new (memory) cgs_dds_image() : nullptr;
+}
+}  // namespace
+
+void cgs_dds_image::release_buffer() {
+    if (buffer != nullptr) csl_buffer_release(buffer);
+    buffer = nullptr;
+}
+
+cgs_dds_image* cgs_dds_image_create(const void* header, size_t size) {
+    cgs_dds_image* image = new_descriptor();
+    if (image == nullptr) return nullptr;
     if (image->parse(header, size) != 0) {
         cgs_dds_image_release(image);
         return nullptr;
@@ -192,8 +243,30 @@ cgs_dds_image* cgs_dds_image_create(const void* header, size_t size) {
     return image;
 }
 
+cgs_dds_image* cgs_dds_image_create_from_buffer(csl_buffer* buffer) {
+    if (buffer == nullptr) return nullptr;
+    cgs_dds_image* image = new_descriptor();
+    if (image == nullptr) return nullptr;
+    csl_buffer_add_ref(buffer);
+    image->buffer = buffer;
+    if (image->parse(buffer->data, buffer->size) != 0) {
+        cgs_dds_image_release(image);
+        return nullptr;
+    }
+    return image;
+}
+
+cgs_dds_image* cgs_dds_image_load(const char* path, uint32_t flags, isl_allocator* allocator) {
+    csl_buffer* buffer = csl_buffer_load(path, flags | 0x90000000u, allocator);
+    if (buffer == nullptr) return nullptr;
+    cgs_dds_image* image = buffer->state == 1 ? cgs_dds_image_create_from_buffer(buffer) : nullptr;
+    csl_buffer_release(buffer);
+    return image;
+}
+
 void cgs_dds_image_release(cgs_dds_image* image) {
     if (image == nullptr || --image->reference_count != 0) return;
+    image->release_buffer();
     if (g_gs_context != nullptr)
         g_gs_context->current_allocator->free(image);
     else

@@ -8,6 +8,7 @@
 namespace vqd {
 
 class csl_buffer;
+class isl_allocator;
 
 constexpr uint32_t kGsImageBmp = 0;
 constexpr uint32_t kGsImageTga = 2;
@@ -22,8 +23,18 @@ bool gs_is_pic(const void* data, size_t size);
 bool gs_is_pvr(const void* data, size_t size);
 bool gs_is_tga(const void* data, size_t size);
 
+// The format word of a DXGI format number (0 for numbers above 115 and unsupported formats).
 uint32_t gs_format_from_dxgi(uint32_t number);
+// The word of the first legacy row with that FourCC or Direct3D 9 code, 0 when none.
 uint32_t gs_format_from_d3d_code(uint32_t code);
+// The code of the first legacy row with that word, 0 when none.
+uint32_t gs_d3d_code_from_format(uint32_t word);
+// The DXGI format of a block-compressed word, 0 when the word is not block-compressed.
+uint32_t gs_dxgi_bc_from_format(uint32_t word);
+// Bytes of one level: texels (or 4x4 blocks, at least one a side) times bytes per element.
+size_t gs_format_level_size(uint32_t word, uint32_t width, uint32_t height);
+// Bytes of count levels from width x height, halving down to 1 (4 for block-compressed words).
+size_t gs_format_chain_size(uint32_t word, uint32_t width, uint32_t height, uint32_t count);
 
 constexpr uint32_t kDdsCodeDx10 = 0x30315844;  // "DX10"
 constexpr uint32_t kDdsMaxLevels = 16;
@@ -43,6 +54,8 @@ struct cgs_dds_image {
     const uint8_t* levels[6 * kDdsMaxLevels];
 
     cgs_dds_image();
+    // Drops the reference to the held source buffer, if any.
+    void release_buffer();
     // 0, or E_FAIL when the header is refused or the levels do not fit the bytes given.
     int32_t parse(const void* header, size_t size);
     static uint32_t pixel_format_code(const uint8_t* pixel_format);
@@ -50,7 +63,13 @@ struct cgs_dds_image {
     size_t data_bytes() const;
 };
 
+// A parsed descriptor with one reference, or null when the image is refused.
 cgs_dds_image* cgs_dds_image_create(const void* header, size_t size);
+// As above over a buffer's bytes; the descriptor keeps a reference to the buffer.
+cgs_dds_image* cgs_dds_image_create_from_buffer(csl_buffer* buffer);
+// Loads the file (the caller's flags plus 0x90000000) and parses it; null when either fails.
+cgs_dds_image* cgs_dds_image_load(const char* path, uint32_t flags, isl_allocator* allocator);
+// Drops a reference; at zero the buffer is let go and the descriptor freed.
 void cgs_dds_image_release(cgs_dds_image* image);
 
 }  // namespace vqd

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/gs/dds_image.h"
 #include "engine/gs/gs_context.h"
 #include "platform/gpu/device.h"
 
@@ -13,20 +14,11 @@ namespace vqd {
 namespace gpu = plat::gpu;
 
 size_t cgs_format_level_size(uint32_t word, uint32_t width, uint32_t height) {
-    const size_t bytes = gs_format_bytes_per_element(word);
-    if (gs_format_is_block_compressed(word))
-        return std::max<size_t>((width + 3) / 4, 1) * std::max<size_t>((height + 3) / 4, 1) * bytes;
-    return size_t(std::max(width, 1u)) * std::max(height, 1u) * bytes;
+    return gs_format_level_size(word, width, height);
 }
 
 size_t cgs_format_chain_size(uint32_t word, uint32_t width, uint32_t height, uint32_t mip_count) {
-    size_t total = 0;
-    for (uint32_t l = 0; l < mip_count; ++l) {
-        total += cgs_format_level_size(word, width, height);
-        width = std::max(width / 2, 1u);
-        height = std::max(height / 2, 1u);
-    }
-    return total;
+    return gs_format_chain_size(word, width, height, mip_count);
 }
 
 bool cgs_format_supported(uint32_t type, uint32_t, uint32_t, uint32_t, uint32_t format, uint32_t) {

@@ -127,7 +127,9 @@ int32_t cgs_texture_dds_describe(const cgs_dds_image* image, cgs_texture_dds_des
     }
 
     const uint32_t code = image->code;
-    const bool legacy = image->format == 0 && (code == 23 || code == 25 || code == 26 || code == 50 || code == 51);
+    // X1R5G5B5 (24) has no device word; A1R5G5B5 (25) has one, but is converted here as it always was.
+    const bool legacy = (image->format == 0 && (code == 23 || code == 24 || code == 26 || code == 50 || code == 51)) ||
+                        code == 25;
     if (!legacy || (image->dimension != 2 && image->dimension != 3)) return 0;
     if (image->mip_count > kDdsMaxLevels) return kGsFail;
     const uint32_t unit = code == 50 ? 1 : 2;
@@ -149,9 +151,10 @@ int32_t cgs_texture_dds_describe(const cgs_dds_image* image, cgs_texture_dds_des
             case 23:
                 p[2] = widen((v >> 11) & 31, 5), p[1] = widen((v >> 5) & 63, 6), p[0] = widen(v & 31, 5), p[3] = 255;
                 break;
+            case 24:
             case 25:
                 p[2] = widen((v >> 10) & 31, 5), p[1] = widen((v >> 5) & 31, 5), p[0] = widen(v & 31, 5);
-                p[3] = (v & 0x8000) ? 255 : 0;
+                p[3] = (code == 24 || (v & 0x8000)) ? 255 : 0;
                 break;
             case 26:
                 p[3] = uint8_t(((v >> 12) & 15) * 17), p[2] = uint8_t(((v >> 8) & 15) * 17);
@@ -166,7 +169,7 @@ int32_t cgs_texture_dds_describe(const cgs_dds_image* image, cgs_texture_dds_des
         }
     }
     static constexpr uint32_t kLayout[] = {2, 1, 3, 5, 4};
-    out->layout = kLayout[code == 23 ? 0 : code == 25 ? 1 : code == 26 ? 2 : code == 50 ? 3 : 4];
+    out->layout = kLayout[code == 23 ? 0 : (code == 24 || code == 25) ? 1 : code == 26 ? 2 : code == 50 ? 3 : 4];
     out->format = kFormatB8G8R8A8;
     out->copy = copy;
     out->data = copy;
