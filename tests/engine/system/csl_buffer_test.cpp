@@ -25,7 +25,13 @@ protected:
     void TearDown() override {
         for (uint32_t h : mounted) vqd::archive_unmount(h);
         // Every file object is back: no load left a file open.
-        EXPECT_TRUE(zelk_test::eventually([] { return vqd::g_library_context->file_ring_count == kObjects; }));
+        EXPECT_TRUE(zelk_test::eventually([] {
+            vqd::library_context& c = *vqd::g_library_context;
+            vqd::spin_lock(&c.file_ring_lock);
+            const uint32_t free_objects = c.file_ring_count;
+            vqd::spin_unlock(&c.file_ring_lock);
+            return free_objects == kObjects;
+        }));
         FileSystemTest::TearDown();
     }
     zelk_test::TempDir dir;
