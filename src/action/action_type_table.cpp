@@ -17,10 +17,12 @@
 #include "src/camera/camera_manager.h"
 #include "src/cloth_action.h"
 #include "src/entity/entity_management_method.h"
+#include "src/entity/entity_registry.h"
 #include "src/hact/hact_manager.h"
 #include "src/menu/home_window.h"
 #include "src/menu/pause_root.h"
 #include "src/motion/motion_manager.h"
+#include "src/msg/ccc.h"
 #include "src/stage/post_effect.h"
 #include "src/stage/stage_action.h"
 
@@ -30,7 +32,6 @@ namespace {
 class CActionMission final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCamera final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionFighterManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
-class IActEntityManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActWandererPathGroupManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActWandererPathNodeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActWandererPathEdgeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
@@ -289,24 +290,8 @@ class CActionFT_BTLManager final : public CActionBase { public: using CActionBas
 class CActionFT_BTLCse final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumExtra final : public CActionBase { public: using CActionBase::CActionBase; };
 
-// The two message-layer classes take their blocks from the game heap themselves, tagged with their
-// source, under a second push of "MSG".
-class CCCC final : public CActionBase {
-public:
-    using CActionBase::CActionBase;
-    static void* operator new(size_t size) { return Allocate(size); }
-    static void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-    static void operator delete(void* block) { ::operator delete(block); }
-
-private:
-    static void* Allocate(size_t size) noexcept {
-        vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
-        void* block = vqd::heap_alloc_tagged_alt(size, "src/msg/ccc", __LINE__);
-        vqd::heap_pop_category();
-        return block;
-    }
-};
-
+// The money-input message action takes its blocks from the game heap itself, tagged with its source,
+// under a second push of "MSG" (the conversation-data action does the same in src/msg/ccc.h).
 class CMsgMoneyInput final : public CActionBase {
 public:
     using CActionBase::CActionBase;

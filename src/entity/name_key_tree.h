@@ -1,0 +1,26 @@
+// Name-key trees: 32-byte name keys ordered first by their 16-bit byte sum, then byte by byte; one
+// generic intrusive red-black tree serves every by-name index (entity modules among them).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "src/otl/rb_tree.h"
+
+struct NameKey {
+    uint8_t bytes[32] = {};
+};
+
+// The byte sum at the start of the key first, then the whole 32 bytes as big-endian words.
+struct NameKeyLess {
+    bool operator()(const NameKey& a, const NameKey& b) const {
+        uint16_t sa, sb;
+        std::memcpy(&sa, a.bytes, 2);
+        std::memcpy(&sb, b.bytes, 2);
+        if (sa != sb) return sa < sb;
+        return std::memcmp(a.bytes, b.bytes, 32) < 0;
+    }
+};
+
+template <class V>
+using NameKeyTree = otl::rb_tree<NameKey, V, NameKeyLess>;
