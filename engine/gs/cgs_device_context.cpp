@@ -5,6 +5,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_resources.h"
 #include "engine/gs/rasterizer_cache.h"
+#include "engine/gs/target_bind.h"
 #include "platform/gpu/device.h"
 
 namespace vqd {
@@ -19,6 +20,7 @@ void cgs_device_context::init(plat::gpu::context* context, uint32_t a, uint32_t 
     arguments[1] = b;
     depth_target = -1;
     rasterizer_key = kRasterizerKeyDefault;
+    if (context != nullptr) gs_attach_target_record(context, &target_record);
     if (g_gs_context != nullptr) {
         work_block = gs_object_stack_pop(&g_gs_context->work_block_stack);
         dynamic_geometry = gs_object_stack_pop(&g_gs_context->dynamic_geometry_stack, kGsDynamicGeometryLinkOffset);
@@ -27,6 +29,7 @@ void cgs_device_context::init(plat::gpu::context* context, uint32_t a, uint32_t 
 }
 
 void cgs_device_context::shutdown() {
+    if (immediate != nullptr) gs_attach_target_record(immediate, nullptr);
     if (g_gs_context == nullptr) return;
     if (work_block != nullptr) gs_object_stack_push(&g_gs_context->work_block_stack, work_block);
     if (dynamic_geometry != nullptr)
@@ -54,6 +57,8 @@ void cgs_device_context::reset_state() {
 void cgs_device_context::set_viewports(const void*, const void*, const void*, uint32_t) { ++viewport_sets; }
 
 void cgs_device_context::refresh() { ++refreshes; }
+
+void cgs_device_context::apply_draw_state() { ++draw_state_applies; }
 
 void cgs_device_context::reset_rasterizer_key(cgs_device_context* w) {
     w->dirty |= 1;

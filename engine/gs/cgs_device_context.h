@@ -5,12 +5,44 @@
 
 #include <cstdint>
 
+#include "engine/gs/gs_window.h"  // gs_rect
+
 namespace plat::gpu {
 class context;
 class command_list;
+class render_target_view;
+class depth_stencil_view;
 }  // namespace plat::gpu
 
 namespace vqd {
+
+struct cgs_upload_ring;
+struct cgs_constant_buffer_pool;
+
+// Flag of a bound depth target that is read-only.
+constexpr uint32_t kGsDepthTargetReadOnly = 0x100000;
+
+// What a device context has bound as targets, reached from the context through its private data.
+struct gs_target_record {
+    plat::gpu::render_target_view* colour[8];
+    plat::gpu::depth_stencil_view* depth;
+    uint32_t count;
+    uint32_t width;
+    uint32_t height;
+    float clear_colours[8][4];
+    uint32_t depth_flags;  // kGsDepthTargetReadOnly when the bound depth view is read-only
+};
+
+// One sampler slot of a stage: the sampler word, its companion (filter) word and the dirty flag.
+struct gs_sampler_slot {
+    uint64_t word;
+    uint32_t companion;
+    uint32_t flags;
+};
+constexpr uint32_t kGsSamplerSlotDirty = 0x80;
+constexpr uint32_t kGsStageCount = 6;  // pixel, vertex, geometry, hull, domain, compute
+constexpr uint64_t kGsDirtyBlend = 1u << 1;
+constexpr uint64_t kGsDirtyDepthStencil = 1u << 2;
 
 constexpr uint32_t kGsDeviceContextBytes = 7968;
 
@@ -43,6 +75,40 @@ public:
     uint32_t viewport_sets;
     uint32_t refreshes;
     uint32_t arguments[2];
+
+    // Pending draw state goes to the device before a draw. Minimal for now: counts the applications.
+    void apply_draw_state();
+
+    // Per-context buffers: the upload ring and the constant-buffer pool, and the maps made through them.
+    cgs_upload_ring* upload_ring;
+    cgs_constant_buffer_pool* cb_pool;
+    uint32_t buffer_maps;
+    uint32_t draw_state_applies;
+    // Immediate draws: cached topology, vertex-ring offset and the bound index buffer with its force flag.
+    uint32_t topology;
+    uint32_t vertex_offset;
+    const void* index_buffer_id;
+    uint32_t index_buffer_force;
+
+    // Cached render state: viewports with their offsets and the scale vector of viewport 0, scissors,
+    // blend and depth-stencil words, per-stage sampler slots and the dirty words (draw, stage, compute).
+    uint32_t viewport_count;
+    gs_rect viewports[4];
+    float viewport_offsets[4][2];
+    float viewport_scale[4];
+    gs_rect scissors[4];
+    uint64_t blend_word;
+    uint64_t depth_word;
+    uint32_t depth_mode;
+    uint64_t depth_state_cache;
+    uint32_t depth_state_reference;
+    uint64_t dirty_stage;
+    uint64_t dirty_compute;
+    gs_sampler_slot samplers[kGsStageCount][16];
+
+    // The bound targets of the context (attached to it as private data) and a deferred context's list.
+    gs_target_record target_record;
+    plat::gpu::command_list* finished_list;
 };
 
 // A deferred context's wrapper: its finished command list and the frame that recorded it.

@@ -1,0 +1,105 @@
+// Target binding, clears and copies on a device context. Each context carries its target record as
+// private data, so that clearing what is bound and setting the bound target's viewport need no
+// arguments. Target arguments: null = none, kGsBackBuffer = the swap chain's back buffer.
+#pragma once
+
+#include <cstdint>
+
+namespace plat::gpu {
+class context;
+class render_target_view;
+class depth_stencil_view;
+class unordered_access_view;
+class resource;
+}  // namespace plat::gpu
+
+namespace vqd {
+
+class cgs_device_context;
+struct cgs_render_target;
+struct gs_target_record;
+struct gs_rect;
+
+inline cgs_render_target* const kGsBackBuffer = reinterpret_cast<cgs_render_target*>(~uintptr_t(0));
+
+// A swap-chain target set of the device: the back buffer's colour view and the depth view, their
+// sizes, the colour resource and the clear colour.
+struct gs_swap_chain_targets {
+    plat::gpu::render_target_view* colour;
+    plat::gpu::depth_stencil_view* depth;
+    plat::gpu::resource* colour_resource;
+    uint32_t colour_width, colour_height;
+    uint32_t depth_width, depth_height;
+    float clear_colour[4];
+};
+// The device's back-buffer targets, which the device code keeps up to date as the swap chain changes.
+gs_swap_chain_targets* gs_back_buffer_targets();
+
+// Private data: the record's address under the key {A84B07F7-3BD0-4C4E-8990-E9D5AF6EFBA2}; null removes it.
+void gs_attach_target_record(plat::gpu::context* context, gs_target_record* record);
+gs_target_record* gs_target_record_of(plat::gpu::context* context);
+
+int32_t gs_create_deferred_context(cgs_device_context* wrapper);
+void gs_destroy_context(cgs_device_context* wrapper);
+
+// Binding: ClearState, bind, record the views, clear colours and size, and set a whole-target viewport
+// and scissor.
+void gs_set_target(plat::gpu::context* context, const cgs_render_target* colour, const cgs_render_target* depth,
+                   plat::gpu::unordered_access_view* uav, uint32_t uav_start, uint32_t uav_count);
+void gs_set_targets(plat::gpu::context* context, const cgs_render_target* const* colours, uint32_t count,
+                    const cgs_render_target* depth, plat::gpu::unordered_access_view* uav, uint32_t uav_start,
+                    uint32_t uav_count);
+void gs_set_swap_chain_targets(plat::gpu::context* context, const gs_swap_chain_targets* set);
+
+// Clears ("bound" = the views in the context's target record; null colours = the default (0, 0, 0, 0)).
+void gs_clear_target(plat::gpu::context* context, const cgs_render_target* colour, const cgs_render_target* depth,
+                     const float* rgba, float depth_value, uint8_t stencil);
+void gs_clear_targets_colours(plat::gpu::context* context, const cgs_render_target* const* targets, uint32_t count,
+                              const cgs_render_target* depth, const float (*colours)[4], float depth_value,
+                              uint8_t stencil);
+void gs_clear_targets_colour(plat::gpu::context* context, const cgs_render_target* const* targets, uint32_t count,
+                             const cgs_render_target* depth, const float* rgba, float depth_value, uint8_t stencil);
+void gs_clear_colour(plat::gpu::context* context, const cgs_render_target* target, const float* rgba);
+void gs_clear_colours(plat::gpu::context* context, const cgs_render_target* const* targets, uint32_t count,
+                      const float (*colours)[4]);
+void gs_clear_colours_one(plat::gpu::context* context, const cgs_render_target* const* targets, uint32_t count,
+                          const float* rgba);
+void gs_clear_to_own_colour(plat::gpu::context* context, const cgs_render_target* target);
+void gs_clear_each_to_own_colour(plat::gpu::context* context, const cgs_render_target* const* targets,
+                                 uint32_t count);
+void gs_clear_bound_colours(plat::gpu::context* context, const float (*colours)[4]);
+void gs_clear_bound_colours_one(plat::gpu::context* context, const float* rgba);
+void gs_clear_bound_to_recorded(plat::gpu::context* context);
+void gs_clear_bound_colours_depth(plat::gpu::context* context, const float (*colours)[4], float depth_value,
+                                  uint8_t stencil);
+void gs_clear_bound_colour_depth(plat::gpu::context* context, const float* rgba, float depth_value, uint8_t stencil);
+void gs_clear_bound_all(plat::gpu::context* context, float depth_value, uint8_t stencil);
+void gs_clear_bound_depth(plat::gpu::context* context, float depth_value);
+void gs_clear_bound_depth_stencil(plat::gpu::context* context, float depth_value, uint8_t stencil);
+void gs_clear_bound_stencil(plat::gpu::context* context, uint8_t stencil);
+void gs_clear_depth(plat::gpu::context* context, const cgs_render_target* target, float depth_value);
+void gs_clear_depth_stencil(plat::gpu::context* context, const cgs_render_target* target, float depth_value,
+                            uint8_t stencil);
+void gs_clear_stencil(plat::gpu::context* context, const cgs_render_target* target, uint8_t stencil);
+
+// Copies. Subresource codes: level in bits 0-7, array index in 8-23, cube face in 24-31.
+uint32_t gs_target_subresource(const cgs_render_target* record, uint32_t code);
+// The source box of a region copy from a level of the record: false (whole subresource) for depth-stencil
+// and multisampled sources. Block-compressed sizes are rounded up to whole blocks.
+bool gs_copy_region_box(const cgs_render_target* source, uint32_t level, uint32_t box[6]);
+void gs_copy_target(plat::gpu::context* context, const cgs_render_target* destination,
+                    const cgs_render_target* source);
+void gs_copy_target_region(plat::gpu::context* context, const cgs_render_target* destination,
+                           uint32_t destination_code, const cgs_render_target* source, uint32_t source_code);
+void gs_copy_target_subresource(plat::gpu::context* context, const cgs_render_target* destination,
+                                uint32_t destination_code, const cgs_render_target* source, uint32_t source_code);
+void gs_resolve_or_copy_target(plat::gpu::context* context, const cgs_render_target* destination,
+                               const cgs_render_target* source);
+
+// Viewports and scissors from the recorded size; origins are two floats each.
+void gs_set_viewport_to_target(plat::gpu::context* context, const float* origin);
+void gs_set_scissor_rects(plat::gpu::context* context, const gs_rect* rects, uint32_t count);
+void gs_set_viewports_from_rects(plat::gpu::context* context, const gs_rect* rects, uint32_t count,
+                                 const float (*origins)[2]);
+
+}  // namespace vqd
