@@ -168,7 +168,10 @@ public:
         void* buffer;
         uint32_t font_texture;
         uint8_t enabled;
+        uint32_t record_count = 0;
+        uint32_t last_record = 0;  // byte position of the last queued record
     } debug_text;
+    const void* rect_sets[2] = {};  // the default and the second set of 2-D rectangles
 
     uint64_t rasterizer_root;
     uint64_t state_cache_a_root;

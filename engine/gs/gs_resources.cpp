@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/gs/debug_draw.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/release_queue.h"
 #include "engine/gs/texture.h"
@@ -87,58 +88,11 @@ void gs_builtin_shaders_release() {
     for (void*& p : g_gs_context->simple_effects) p = nullptr;
 }
 
-void gs_shared_geometry_create() {
-    gs_context* c = g_gs_context;
-    if (c == nullptr) return;
-    static uint16_t quads[192 * 6], fan[256 * 3];
-    for (uint16_t n = 0; n < 192; ++n) {
-        const uint16_t b = uint16_t(4 * n);
-        const uint16_t q[6] = {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)};
-        std::memcpy(&quads[n * 6], q, sizeof q);
-    }
-    for (uint16_t i = 0; i < 256; ++i) {
-        fan[i * 3] = 0;
-        fan[i * 3 + 1] = uint16_t(i + 1);
-        fan[i * 3 + 2] = uint16_t(i + 2);
-    }
-    static const uint16_t strip[4] = {0, 2, 1, 3};
-    c->shared_index_buffers[0] = cgs_buffer_create(192 * 6, 0x201, 2, quads);
-    c->shared_index_buffers[1] = cgs_buffer_create(256 * 3, 0x201, 2, fan);
-    c->shared_index_buffers[2] = cgs_buffer_create(4, 0x201, 2, strip);
-}
+void gs_shared_geometry_create() { gs_create_debug_geometry(); }
 
-void gs_shared_geometry_release() {
-    gs_context* c = g_gs_context;
-    if (c == nullptr) return;
-    for (void*& b : c->shared_index_buffers) {
-        cgs_buffer_release(static_cast<cgs_buffer*>(b));
-        b = nullptr;
-    }
-    for (auto& row : c->shared_vertex_buffers)
-        for (void*& b : row) {
-            cgs_buffer_release(static_cast<cgs_buffer*>(b));
-            b = nullptr;
-        }
-}
+void gs_shared_geometry_release() { gs_release_debug_geometry(); }
 
-void gs_debug_font_init(uint32_t capacity) {
-    gs_context* c = g_gs_context;
-    if (c == nullptr) return;
-    c->debug_text.buffer = c->current_allocator->allocate(capacity, 16);
-    c->debug_text.capacity = capacity;
-    c->debug_text.used = 0;
-    c->debug_text.enabled = 1;
-}
-
-void gs_debug_font_release() {
-    gs_context* c = g_gs_context;
-    if (c == nullptr) return;
-    gs_free(c->debug_text.buffer);
-    c->debug_text.buffer = nullptr;
-    if (c->debug_text.font_texture != 0) cgs_texture_release(c->debug_text.font_texture);
-    c->debug_text.font_texture = 0;
-    c->debug_text.enabled = 0;
-}
+// gs_debug_font_init and gs_debug_font_release are in debug_font.cpp.
 
 void gs_debug_font_draw() {
     if (g_gs_context != nullptr) g_gs_context->debug_text.used = 0;

@@ -115,7 +115,7 @@ TEST_F(GsInit, ShutdownReleasesOnlyTheDefaultTextures) {
     const vqd::gs_name_key key = vqd::gs_make_name_key("extra");
     static const uint8_t texel[4] = {1, 2, 3, 4};
     const uint32_t id = vqd::cgs_texture_create(2, 1, 1, 0, 1, vqd::kFormatR8G8B8A8, 2049, key, 0, texel, nullptr);
-    EXPECT_EQ(id, 52u);
+    EXPECT_EQ(id, 53u);  // after the 51 default textures and the debug font
     vqd::gs_shutdown();
     EXPECT_EQ(g_gs_context, nullptr);
     EXPECT_EQ(vqd::gs_static_context().current_allocator, &vqd::gs_static_context().default_allocator);
