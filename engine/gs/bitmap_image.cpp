@@ -9,6 +9,7 @@
 #include "engine/base/allocator.h"
 #include "engine/base/library_context.h"
 #include "engine/gs/gs_context.h"
+#include "engine/system/csl_buffer.h"
 
 namespace vqd {
 
@@ -19,7 +20,6 @@ constexpr uint64_t kMaxPixels = 1ull << 28;  // 16,384 x 16,384
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 uint8_t widen5(uint32_t x) { return static_cast<uint8_t>((x << 3) | (x & 7)); }
 uint8_t widen6(uint32_t x) { return static_cast<uint8_t>((x << 2) | (x & 3)); }
@@ -273,7 +273,8 @@ int32_t cgs_bmp_image::decode(const uint8_t* d, size_t size) {
 // ---- PIC
 
 int32_t cgs_pic_image::decode(const uint8_t* d, size_t size) {
-    if (size < 104 || be32(d) != 0x34F68053 || std::memcmp(d + 88, "PICT", 4) != 0) return kGsFail;
+    // The magic is the bytes 53 80 F6 34, as the container check reads them.
+    if (size < 104 || le32(d) != 0x34F68053 || std::memcmp(d + 88, "PICT", 4) != 0) return kGsFail;
     const uint32_t w = be16(d + 92), h = be16(d + 94);
     struct packet {
         uint8_t chained, bits, type, mask;
@@ -281,6 +282,7 @@ int32_t cgs_pic_image::decode(const uint8_t* d, size_t size) {
     uint32_t count = 0;
     size_t at = 104;
     for (;;) {
+        // The list holds 16 packets: a file that chains more is refused.
         if (count == 16 || at + 4 > size) return kGsFail;
         packets[count] = {d[at], d[at + 1], d[at + 2], d[at + 3]};
         at += 4;
@@ -460,5 +462,21 @@ cgs_tga_image* cgs_tga_image_create(const void* d, size_t s, isl_allocator* a) {
 cgs_bmp_image* cgs_bmp_image_create(const void* d, size_t s, isl_allocator* a) { return create<cgs_bmp_image>(d, s, a); }
 cgs_pic_image* cgs_pic_image_create(const void* d, size_t s, isl_allocator* a) { return create<cgs_pic_image>(d, s, a); }
 cgs_pvr_image* cgs_pvr_image_create(const void* d, size_t s, isl_allocator* a) { return create<cgs_pvr_image>(d, s, a); }
+
+namespace {
+template <typename T>
+T* load(const char* path, uint32_t flags, isl_allocator* allocator) {
+    csl_buffer* buffer = csl_buffer_load(path, flags, allocator);
+    if (buffer == nullptr) return nullptr;
+    T* image = buffer->state == 1 ? create<T>(buffer->data, buffer->size, allocator) : nullptr;
+    csl_buffer_release(buffer);
+    return image;
+}
+}  // namespace
+
+cgs_tga_image* cgs_tga_image_load(const char* p, uint32_t f, isl_allocator* a) { return load<cgs_tga_image>(p, f, a); }
+cgs_bmp_image* cgs_bmp_image_load(const char* p, uint32_t f, isl_allocator* a) { return load<cgs_bmp_image>(p, f, a); }
+cgs_pic_image* cgs_pic_image_load(const char* p, uint32_t f, isl_allocator* a) { return load<cgs_pic_image>(p, f, a); }
+cgs_pvr_image* cgs_pvr_image_load(const char* p, uint32_t f, isl_allocator* a) { return load<cgs_pvr_image>(p, f, a); }
 
 }  // namespace vqd

@@ -61,6 +61,12 @@ cgs_bmp_image* cgs_bmp_image_create(const void* data, size_t size, isl_allocator
 cgs_pic_image* cgs_pic_image_create(const void* data, size_t size, isl_allocator* allocator);
 cgs_pvr_image* cgs_pvr_image_create(const void* data, size_t size, isl_allocator* allocator);
 
+// The same from a file read whole (the caller's buffer flags); null when the file cannot be read or decoded.
+cgs_tga_image* cgs_tga_image_load(const char* path, uint32_t flags, isl_allocator* allocator);
+cgs_bmp_image* cgs_bmp_image_load(const char* path, uint32_t flags, isl_allocator* allocator);
+cgs_pic_image* cgs_pic_image_load(const char* path, uint32_t flags, isl_allocator* allocator);
+cgs_pvr_image* cgs_pvr_image_load(const char* path, uint32_t flags, isl_allocator* allocator);
+
 // Row-major position of twiddled texel n in an image of the given width.
 uint32_t gs_twiddle_to_linear(uint32_t n, uint32_t width);
 // Moves bit j of v (j up to 9) to bit 2j.

@@ -1,0 +1,342 @@
+// The TGA, BMP, PIC and PVR decoders: orientation, colour maps, conversions and refusal of data that does
+// not fit its file.
+#include "engine/gs/bitmap_image.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/base/library_context.h"
+#include "tests/engine/gs/gs_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using gs_test::bytes;
+using rgba = std::array<uint8_t, 4>;
+
+template <typename T>
+rgba pixel(const T* image, uint32_t x, uint32_t y) {
+    const uint8_t* p = image->pixels() + (size_t(y) * image->width() + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+template <typename T>
+std::vector<uint8_t> all_pixels(T* image) {
+    return std::vector<uint8_t>(image->pixels(), image->pixels() + image->byte_size());
+}
+
+// A TGA header; the pixel bytes follow.
+bytes tga(uint32_t type, uint32_t w, uint32_t h, uint32_t depth, uint32_t descriptor, uint32_t id_length = 0,
+          uint32_t map_first = 0, uint32_t map_length = 0, uint32_t map_bits = 0) {
+    bytes b;
+    b.u8(id_length), b.u8(map_length ? 1 : 0), b.u8(type);
+    b.u16(map_first), b.u16(map_length), b.u8(map_bits);
+    b.u16(0), b.u16(0), b.u16(w), b.u16(h), b.u8(depth), b.u8(descriptor);
+    for (uint32_t i = 0; i < id_length; ++i) b.u8('i');
+    return b;
+}
+
+// Rows of a 3 x 2 picture, top row first, as blue, green, red, alpha.
+constexpr uint8_t kTop[12] = {1, 2, 3, 255, 4, 5, 6, 128, 7, 8, 9, 0};
+constexpr uint8_t kBottom[12] = {10, 11, 12, 255, 13, 14, 15, 255, 16, 17, 18, 64};
+
+TEST(TgaImage, BottomUpTopDownAndIdFieldDecodeTheSame) {
+    bytes top_down = tga(2, 3, 2, 32, 0x20);
+    top_down.raw(kTop, 12), top_down.raw(kBottom, 12);
+    bytes bottom_up = tga(2, 3, 2, 32, 0);
+    bottom_up.raw(kBottom, 12), bottom_up.raw(kTop, 12);
+    bytes with_id = tga(2, 3, 2, 32, 0, 5);
+    with_id.raw(kBottom, 12), with_id.raw(kTop, 12);
+
+    vqd::cgs_tga_image* a = vqd::cgs_tga_image_create(top_down.v.data(), top_down.v.size(), nullptr);
+    vqd::cgs_tga_image* b = vqd::cgs_tga_image_create(bottom_up.v.data(), bottom_up.v.size(), nullptr);
+    vqd::cgs_tga_image* c = vqd::cgs_tga_image_create(with_id.v.data(), with_id.v.size(), nullptr);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(pixel(a, 0, 0), (rgba{3, 2, 1, 255}));
+    EXPECT_EQ(pixel(a, 2, 1), (rgba{18, 17, 16, 64}));
+    EXPECT_EQ(all_pixels(a), all_pixels(b));
+    EXPECT_EQ(all_pixels(a), all_pixels(c));
+    EXPECT_EQ(a->header[17], 0x20);
+    a->release(), b->release(), c->release();
+}
+
+TEST(TgaImage, RightToLeftRunLengthAndSixteenBit) {
+    // Two 16-bit pixels stored right to left: a run of two 0x8000 then nothing else.
+    bytes rle = tga(10, 2, 1, 16, 0x30);
+    rle.u8(0x81), rle.u16(0x8000);
+    vqd::cgs_tga_image* image = vqd::cgs_tga_image_create(rle.v.data(), rle.v.size(), nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixel(image, 0, 0), (rgba{0, 0, 0, 0}));  // bit 15 set: transparent black
+    image->release();
+
+    bytes mixed = tga(2, 2, 1, 16, 0x30);
+    mixed.u16(0x7C00), mixed.u16(0x001F);  // stored right to left: blue ends up on the left
+    image = vqd::cgs_tga_image_create(mixed.v.data(), mixed.v.size(), nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixel(image, 0, 0), (rgba{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(image, 1, 0), (rgba{255, 0, 0, 255}));
+    image->release();
+
+    // A run that passes the image is cut at its end; a packet past the file is refused.
+    bytes over = tga(10, 2, 1, 24, 0x20);
+    over.u8(0x85), over.u8(1), over.u8(2), over.u8(3);
+    image = vqd::cgs_tga_image_create(over.v.data(), over.v.size(), nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixel(image, 1, 0), (rgba{3, 2, 1, 255}));
+    image->release();
+    bytes short_literal = tga(10, 4, 1, 24, 0x20);
+    short_literal.u8(0x03), short_literal.u8(1), short_literal.u8(2), short_literal.u8(3);
+    EXPECT_EQ(vqd::cgs_tga_image_create(short_literal.v.data(), short_literal.v.size(), nullptr), nullptr);
+}
+
+TEST(TgaImage, ColourMapAndGrey) {
+    // Map starts at index 2; entries are 24-bit (blue, green, red).
+    bytes mapped = tga(1, 3, 1, 8, 0x20, 0, 2, 2, 24);
+    mapped.u8(10), mapped.u8(20), mapped.u8(30);
+    mapped.u8(40), mapped.u8(50), mapped.u8(60);
+    mapped.u8(1), mapped.u8(2), mapped.u8(3);
+    vqd::cgs_tga_image* image = vqd::cgs_tga_image_create(mapped.v.data(), mapped.v.size(), nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixel(image, 0, 0), (rgba{255, 255, 255, 255}));  // below the first index
+    EXPECT_EQ(pixel(image, 1, 0), (rgba{30, 20, 10, 255}));
+    EXPECT_EQ(pixel(image, 2, 0), (rgba{60, 50, 40, 255}));
+    image->release();
+    mapped.v.back() = 4;  // past the map
+    EXPECT_EQ(vqd::cgs_tga_image_create(mapped.v.data(), mapped.v.size(), nullptr), nullptr);
+
+    bytes grey = tga(3, 2, 1, 16, 0x20);
+    grey.u8(77), grey.u8(1), grey.u8(200), grey.u8(2);
+    image = vqd::cgs_tga_image_create(grey.v.data(), grey.v.size(), nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixel(image, 0, 0), (rgba{77, 77, 77, 255}));
+    EXPECT_EQ(pixel(image, 1, 0), (rgba{200, 200, 200, 255}));
+    image->release();
+}
+
+bytes bmp(int32_t w, int32_t h, uint32_t bits, uint32_t compression = 0, uint32_t info = 40, uint32_t used = 0) {
+    bytes b;
+    b.text("BM"), b.u32(0), b.u32(0), b.u32(0);
+    b.u32(info), b.u32(uint32_t(w)), b.u32(uint32_t(h)), b.u16(1), b.u16(bits), b.u32(compression);
+    b.u32(0), b.u32(0), b.u32(0), b.u32(used), b.u32(0);
+    b.zeros(info - 40);
+    return b;
+}
+
+TEST(BmpImage, HeightSignAndRowPadding) {
+    // 3 x 2 at 24 bits: rows of 9 pixel bytes and 3 of padding.
+    const uint8_t top[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE, 0xEE, 0xEE};
+    const uint8_t bottom[12] = {11, 12, 13, 14, 15, 16, 17, 18, 19, 0xEE, 0xEE, 0xEE};
+    bytes up = bmp(3, 2, 24);
+    up.raw(bottom, 12), up.raw(top, 12);
+    bytes down = bmp(3, -2, 24);
+    down.raw(top, 12), down.raw(bottom, 12);
+    vqd::cgs_bmp_image* a = vqd::cgs_bmp_image_create(up.v.data(), up.v.size(), nullptr);
+    vqd::cgs_bmp_image* b = vqd::cgs_bmp_image_create(down.v.data(), down.v.size(), nullptr);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(pixel(a, 2, 0), (rgba{9, 8, 7, 255}));
+    EXPECT_EQ(pixel(a, 0, 1), (rgba{13, 12, 11, 255}));
+    EXPECT_EQ(all_pixels(a), all_pixels(b));
+    a->release(), b->release();
+    up.v.pop_back();  // the last row's padding is part of the image
+    EXPECT_EQ(vqd::cgs_bmp_image_create(up.v.data(), up.v.size(), nullptr), nullptr);
+}
+
+TEST(BmpImage, ThirtyTwoBitAlphaAndSixteenBitLayouts) {
+    bytes plain = bmp(1, 1, 32);
+    plain.u8(1), plain.u8(2), plain.u8(3), plain.u8(0);
+    vqd::cgs_bmp_image* image = vqd::cgs_bmp_image_create(plain.v.data(), plain.v.size(), nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixel(image, 0, 0), (rgba{3, 2, 1, 0}));  // without bit fields the fourth byte is alpha
+    image->release();
+
+    struct row {
+        uint32_t red_mask, alpha_mask, info, value;
+        rgba want;
+    };
+    const row kRows[] = {
+        {0xF800, 0, 40, 0xF800, {255, 0, 0, 255}},       // R5G6B5
+        {0x7C00, 0, 40, 0x7C00, {255, 0, 0, 255}},       // X1R5G5B5, 40-byte header
+        {0x7C00, 0x8000, 56, 0x7C00, {255, 0, 0, 0}},    // A1R5G5B5 with the top bit clear
+        {0x7C00, 0x8000, 56, 0xFC00, {255, 0, 0, 255}},  // ... and set
+        {0x0F00, 0xF000, 56, 0x5F00, {255, 0, 0, 85}},   // A4R4G4B4
+        {0x0F00, 0, 56, 0x5F00, {255, 0, 0, 255}},       // A4R4G4B4 without an alpha mask
+    };
+    for (const row& r : kRows) {
+        bytes b = bmp(1, 1, 16, 3, r.info);
+        b.put32(54, r.red_mask);
+        if (r.info > 40) b.put32(66, r.alpha_mask);
+        if (r.info < 52) b.zeros(12);  // the three masks after a short info header
+        if (r.info < 52) b.put32(54, r.red_mask);
+        b.u16(r.value), b.u16(0);
+        image = vqd::cgs_bmp_image_create(b.v.data(), b.v.size(), nullptr);
+        ASSERT_NE(image, nullptr) << std::hex << r.value;
+        EXPECT_EQ(pixel(image, 0, 0), r.want) << std::hex << r.red_mask << " " << r.value;
+        image->release();
+    }
+}
+
+TEST(BmpImage, PalettesAndRunLength) {
+    // 4-bit, two palette entries; row 0x10 gives index 1 then 0.
+    bytes four = bmp(2, 1, 4, 0, 40, 2);
+    four.u8(10), four.u8(20), four.u8(30), four.u8(0);
+    four.u8(40), four.u8(50), four.u8(60), four.u8(0);
+    four.u8(0x10), four.zeros(3);
+    vqd::cgs_bmp_image* image = vqd::cgs_bmp_image_create(four.v.data(), four.v.size(), nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixel(image, 0, 0), (rgba{60, 50, 40, 255}));
+    EXPECT_EQ(pixel(image, 1, 0), (rgba{30, 20, 10, 255}));
+    image->release();
+    four.v[four.v.size() - 4] = 0x20;  // index 2 is past the palette
+    EXPECT_EQ(vqd::cgs_bmp_image_create(four.v.data(), four.v.size(), nullptr), nullptr);
+
+    auto rle8 = [](std::initializer_list<uint8_t> codes) {
+        bytes b = bmp(4, 1, 8, 1, 40, 2);
+        b.u32(0), b.u32(0x00FFFFFF);
+        for (uint8_t c : codes) b.u8(c);
+        return b;
+    };
+    bytes good = rle8({3, 1, 0, 0, 0, 1});  // three of index 1, end of row, end of image
+    image = vqd::cgs_bmp_image_create(good.v.data(), good.v.size(), nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixel(image, 2, 0), (rgba{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(image, 3, 0), (rgba{0, 0, 0, 255}));
+    image->release();
+    // A run that starts on a full row, a literal past the row and a literal past the file are refused.
+    for (const bytes& bad : {rle8({4, 1, 2, 1}), rle8({0, 5, 1, 1, 1, 1, 1, 0}), rle8({0, 4, 1})}) {
+        EXPECT_EQ(vqd::cgs_bmp_image_create(bad.v.data(), bad.v.size(), nullptr), nullptr);
+    }
+}
+
+bytes pic_header(uint32_t w, uint32_t h) {
+    bytes b;
+    b.u32(0x34F68053);
+    b.zeros(84);
+    b.text("PICT");
+    b.be16(w), b.be16(h), b.be32(0), b.be16(3), b.be16(0);
+    return b;
+}
+
+TEST(PicImage, PacketsAndRunLength) {
+    bytes b = pic_header(3, 1);
+    b.u8(1), b.u8(8), b.u8(2), b.u8(0xE0);  // mixed run-length RGB
+    b.u8(0), b.u8(8), b.u8(0), b.u8(0x10);  // plain alpha
+    b.u8(0x81), b.u8(9), b.u8(8), b.u8(7);  // two pixels of (9, 8, 7)
+    b.u8(0), b.u8(1), b.u8(2), b.u8(3);     // one literal
+    b.u8(50), b.u8(60), b.u8(70);           // alpha
+    vqd::cgs_pic_image* image = vqd::cgs_pic_image_create(b.v.data(), b.v.size(), nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixel(image, 0, 0), (rgba{9, 8, 7, 50}));
+    EXPECT_EQ(pixel(image, 2, 0), (rgba{1, 2, 3, 70}));
+    image->release();
+    b.v.pop_back();
+    EXPECT_EQ(vqd::cgs_pic_image_create(b.v.data(), b.v.size(), nullptr), nullptr);
+
+    // A 16-bit run count that passes the line stops at the line's end.
+    bytes run = pic_header(2, 1);
+    run.u8(0), run.u8(8), run.u8(2), run.u8(0x80);
+    run.u8(128), run.be16(1000), run.u8(42);
+    image = vqd::cgs_pic_image_create(run.v.data(), run.v.size(), nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixel(image, 1, 0)[0], 42);
+    image->release();
+}
+
+TEST(PicImage, MoreThanSixteenPacketsAreRefused) {
+    for (uint32_t packets : {16u, 17u}) {
+        bytes b = pic_header(1, 1);
+        for (uint32_t i = 0; i < packets; ++i) b.u8(i + 1 < packets), b.u8(8), b.u8(0), b.u8(0x80);
+        b.zeros(packets);
+        vqd::cgs_pic_image* image = vqd::cgs_pic_image_create(b.v.data(), b.v.size(), nullptr);
+        EXPECT_EQ(image != nullptr, packets == 16) << packets;
+        if (image) image->release();
+    }
+}
+
+bytes pvr(uint32_t pixel_format, uint32_t data_format, uint32_t w, uint32_t h, bool gbix = false) {
+    bytes b;
+    if (gbix) b.text("GBIX"), b.u32(4), b.u32(0);
+    b.text("PVRT"), b.u32(0), b.u8(pixel_format), b.u8(data_format), b.u16(0), b.u16(w), b.u16(h);
+    return b;
+}
+
+TEST(PvrImage, RowsFlipForSixteenBitButNotForPalettes) {
+    bytes b = pvr(2, 9, 1, 2, true);  // ARGB4444 plain rows
+    b.u16(0xF00F), b.u16(0x50F0);
+    vqd::cgs_pvr_image* image = vqd::cgs_pvr_image_create(b.v.data(), b.v.size(), nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixel(image, 0, 1), (rgba{0, 0, 255, 255}));  // the first stored row is the bottom
+    EXPECT_EQ(pixel(image, 0, 0), (rgba{0, 255, 0, 85}));
+    image->release();
+
+    bytes pal = pvr(6, 5, 1, 2);
+    for (uint32_t i = 0; i < 256; ++i) pal.u32(0x01020300 + i);
+    pal.u8(7), pal.u8(9);
+    image = vqd::cgs_pvr_image_create(pal.v.data(), pal.v.size(), nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixel(image, 0, 0), (rgba{7, 3, 2, 1}));
+    EXPECT_EQ(pixel(image, 0, 1), (rgba{9, 3, 2, 1}));
+    image->release();
+
+    bytes one = pvr(0, 9, 1, 1);
+    one.u16(0x8000);
+    image = vqd::cgs_pvr_image_create(one.v.data(), one.v.size(), nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixel(image, 0, 0), (rgba{0, 0, 0, 255}));  // ARGB1555 with bit 15 set is opaque
+    image->release();
+}
+
+TEST(PvrImage, TwiddledSquare) {
+    EXPECT_EQ(vqd::gs_twiddle_to_linear(1, 2), 2u);  // bit 0 is a row bit
+    EXPECT_EQ(vqd::gs_twiddle_to_linear(2, 2), 1u);
+    EXPECT_EQ(vqd::gs_twiddle_spread(0x3FF), 0x55555u);
+    bytes b = pvr(1, 1, 2, 2);
+    b.u16(0xF800), b.u16(0x07E0), b.u16(0x001F), b.u16(0xFFFF);  // texels 0..3
+    vqd::cgs_pvr_image* image = vqd::cgs_pvr_image_create(b.v.data(), b.v.size(), nullptr);
+    ASSERT_NE(image, nullptr);
+    // Texel 1 is row 1, column 0; after the flip it is the top-left pixel.
+    EXPECT_EQ(pixel(image, 0, 0), (rgba{0, 255, 0, 255}));
+    EXPECT_EQ(pixel(image, 1, 1), (rgba{0, 0, 255, 255}));
+    image->release();
+}
+
+TEST(BitmapImages, TruncatedFilesAreRefused) {
+    bytes t = tga(2, 2, 2, 24, 0);
+    t.zeros(11);
+    bytes m = bmp(2, 2, 32);
+    m.zeros(15);
+    bytes p = pic_header(2, 2);
+    p.u8(0), p.u8(8), p.u8(0), p.u8(0xF0);
+    p.zeros(15);
+    bytes v = pvr(1, 9, 2, 2);
+    v.zeros(7);
+    bytes g = pvr(1, 9, 2, 2, true);
+    g.put32(4, 0x7FFFFFF0);  // the PVRT chunk would start past the file
+    EXPECT_EQ(vqd::cgs_tga_image_create(t.v.data(), t.v.size(), nullptr), nullptr);
+    EXPECT_EQ(vqd::cgs_bmp_image_create(m.v.data(), m.v.size(), nullptr), nullptr);
+    EXPECT_EQ(vqd::cgs_pic_image_create(p.v.data(), p.v.size(), nullptr), nullptr);
+    EXPECT_EQ(vqd::cgs_pvr_image_create(v.v.data(), v.v.size(), nullptr), nullptr);
+    EXPECT_EQ(vqd::cgs_pvr_image_create(g.v.data(), g.v.size(), nullptr), nullptr);
+    bytes vq = pvr(1, 3, 4, 4);
+    vq.zeros(256 * 8 + 3);  // one index short
+    EXPECT_EQ(vqd::cgs_pvr_image_create(vq.v.data(), vq.v.size(), nullptr), nullptr);
+}
+
+using BitmapImageFile = gs_test::Graphics;  // file loads need the engine's handles
+
+TEST_F(BitmapImageFile, LoadsFromAFile) {
+    bytes b = tga(2, 1, 1, 24, 0x20);
+    b.u8(1), b.u8(2), b.u8(3);
+    zelk_test::TempDir dir;
+    const std::string path = dir.write("a.tga", std::string(b.v.begin(), b.v.end()));
+    vqd::cgs_tga_image* image = vqd::cgs_tga_image_load(path.c_str(), 0, nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixel(image, 0, 0), (rgba{3, 2, 1, 255}));
+    image->release();
+    EXPECT_EQ(vqd::cgs_bmp_image_load(dir.file("none.bmp").c_str(), 0, nullptr), nullptr);
+    EXPECT_EQ(vqd::cgs_pic_image_load(path.c_str(), 0, nullptr), nullptr);  // not a PIC
+}
+
+}  // namespace
