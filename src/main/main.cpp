@@ -1,7 +1,13 @@
-// Entry point of the game. Until the application shell is in place it only names itself.
-#include <cstdio>
+// Entry point of the game: the arguments become one command line and the shell runs the program.
+#include <string>
 
-int main() {
-    std::printf("zelk4_x64: game and engine, headless build\n");
-    return 0;
+#include "src/app/startup.h"
+
+int main(int argc, char** argv) {
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) commandLine += ' ';
+        commandLine += argv[i];
+    }
+    return WinMain(nullptr, nullptr, commandLine.c_str(), 1);
 }

@@ -1,0 +1,46 @@
+// The game loop and the frame tick on the main thread: one display-mode request, at most one window
+// message and one frame per pass; the frame's fixed order of work around the action manager's frame; the
+// focus pause and the save-request service.
+#pragma once
+
+#include <cstdint>
+
+class CActionBase;
+
+constexpr int32_t kHeapCategorySound = 7;
+constexpr uint32_t kHelpCookieUnset = 0;
+
+// ---- shell values of the frame tick
+extern int64_t g_FrameStartTime;
+extern int64_t g_TickStartTime;
+extern uint32_t g_FrameTimeUsec;
+extern uint32_t g_FocusPauseRequest;
+extern uint32_t g_DeferredFocusPauseRequest;
+extern CActionBase* g_FocusLossPopup;
+extern uint32_t g_NoFocusPopupFlag;
+extern uint32_t g_CursorVisible;
+extern uint32_t g_GameQuitFlag;
+extern uint32_t g_SoundPauseMemo;
+
+void GameLoop();
+// One frame: the action manager's frame result (0, or negative to end the loop).
+int32_t FrameTick();
+// Takes one record from the window-message ring and runs its handler. 1 when a record ended the loop
+// (a quit record, or any record while the game-quit flag is set), 0 otherwise (also when the ring is empty).
+int32_t DispatchOneWindowMessage(uint32_t* endingMessage);
+
+void PauseForFocusLoss(uint8_t pause);
+bool IsPauseOnFocusLossAllowed(uint8_t record);
+
+// Current state := pending state, then at most one save request served (kind 0 before kind 1). Returns the
+// kind written, or -1.
+int32_t ServiceSaveRequest();
+bool IsSaveIdle();
+bool IsSystemStatus5();
+bool IsSystemStatus2();
+bool IsSystemStatus4();
+void EnterSoundSystemPause();
+void LeaveSoundSystemPause();
+
+// Back to the values at program start; for a new run in one process.
+void ResetFrameTickState();

@@ -1,0 +1,353 @@
+#include "src/app/startup.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "engine/base/heap.h"
+#include "engine/gs/display_manager.h"
+#include "engine/gs/gs_context.h"
+#include "engine/gs/gs_init.h"
+#include "engine/gs/gs_render.h"
+#include "engine/system/engine_start.h"
+#include "engine/system/event.h"
+#include "engine/system/file_request.h"
+#include "engine/system/task_thread.h"
+#include "engine/system/thread.h"
+#include "engine/system/time.h"
+#include "platform/os/event.h"
+#include "platform/os/import_table.h"
+#include "platform/os/instance_lock.h"
+#include "platform/os/message_box.h"
+#include "platform/os/power.h"
+#include "platform/store/store.h"
+#include "platform/sysreq/sysreq.h"
+#include "platform/window/input.h"
+#include "src/action/action_base.h"
+#include "src/action/action_manager.h"
+#include "src/app/app_information.h"
+#include "src/app/game_loop.h"
+#include "src/app/import_hooks.h"
+#include "src/app/message_ring.h"
+#include "src/app/telemetry.h"
+#include "src/app/window_pump.h"
+#include "src/file/file_manager.h"
+#include "src/main/system_state.h"
+#include "src/msg/game_language.h"
+#include "src/util/pad_vibration.h"
+
+using namespace plat::window;
+
+Instance g_AppInstance = nullptr;
+std::atomic<Window> g_MainWindow{nullptr};
+int32_t g_WindowWidth = kDefaultWindowWidth;
+int32_t g_WindowHeight = kDefaultWindowHeight;
+int32_t g_TargetAspectWidth = 16;
+int32_t g_TargetAspectHeight = 9;
+int32_t g_RenderMode = 0;
+Cursor g_GameCursor = nullptr;
+Cursor g_ArrowCursor = nullptr;
+vqd::engine_handle g_WindowCreatedEvent{};
+vqd::engine_handle g_WindowDestroyedEvent{};
+vqd::engine_handle g_PumpThread{};
+uint32_t g_GameReady = 0;
+std::atomic<uint32_t> g_LoopRunning{0};
+std::atomic<uint32_t> g_PumpStop{0};
+std::atomic<uint16_t> g_LanguageWord{0};
+void* g_DeviceMemoryBlock = nullptr;
+void* g_CollisionWorkBlock = nullptr;
+
+namespace {
+
+// The program's hooks on its imported system functions are in place before the entry runs.
+const bool s_importHooksInstalled = (InstallImportHooks(), true);
+
+constexpr int32_t kCategoryInstance = vqd::eHEAP_CATEGORY_INSTANCE;
+constexpr int32_t kCategoryPhysics = vqd::eHEAP_CATEGORY_PHYSICS;
+constexpr int32_t kCategoryTemp = vqd::eHEAP_CATEGORY_TEMP;
+constexpr int32_t kTaskParticipants = 4;
+constexpr uint32_t kCollisionWorkAlignment = 128;
+
+// The graphics start-up record, in the order the graphics start reads it.
+struct GraphicsStartupRecord {
+    int32_t width;
+    int32_t height;
+    uint32_t flags;
+    uint32_t reserved;
+    uint64_t window;
+    int32_t renderMode;
+    uint32_t reserved2;
+    void* memory;
+    uint64_t memorySize;
+};
+static_assert(sizeof(GraphicsStartupRecord) == 48);
+
+plat::os::InstanceLock s_instanceLock;
+bool s_graphicsStarted = false;
+bool s_tasksStarted = false;
+plat::window::Accel s_accelerators = nullptr;
+
+void WaitEngineEvent(vqd::engine_handle h) {
+    if (plat::os::Event* e = vqd::event_lookup(h)) e->wait(plat::os::kInfinite);
+}
+
+// Stops the pump thread wherever it waits and joins it, then frees the two window events.
+void JoinPumpThread() {
+    if (g_PumpThread != 0) {
+        StopMessagePump();
+        vqd::thread_join(g_PumpThread);
+        g_PumpThread = 0;
+    }
+    if (g_WindowCreatedEvent != 0) vqd::event_destroy(g_WindowCreatedEvent);
+    if (g_WindowDestroyedEvent != 0) vqd::event_destroy(g_WindowDestroyedEvent);
+    g_WindowCreatedEvent = 0;
+    g_WindowDestroyedEvent = 0;
+}
+
+void CentreCursorOnWindow(Window window) {
+    Rect client;
+    if (!get_client_rect(window, &client)) return;
+    Point origin{0, 0};
+    client_to_screen(window, &origin);
+    set_cursor_pos(origin.x + (client.right - client.left) / 2, origin.y + (client.bottom - client.top) / 2);
+}
+
+}  // namespace
+
+Window GetMainWindowHandle() { return g_MainWindow.load(); }
+Instance GetAppInstanceHandle() { return g_AppInstance; }
+
+int32_t RenderModeFromCommandLine(const char* commandLine) {
+    if (commandLine == nullptr) return 0;
+    int32_t mode = 0;
+    if (std::strstr(commandLine, "-neo_mode") != nullptr) mode = 1;
+    if (std::strstr(commandLine, "-4k_mode") != nullptr) mode = 2;
+    if (std::strstr(commandLine, "-8k_mode") != nullptr) mode = 3;
+    if (std::strstr(commandLine, "-16k_mode") != nullptr) mode = 4;
+    return mode;
+}
+
+bool IsDupliRequested(const char* commandLine) {
+    return commandLine != nullptr && std::strstr(commandLine, "-Dupli") != nullptr;
+}
+
+int32_t GameLanguageFromStoreName(const char* name) {
+    if (name == nullptr) return 3;
+    if (std::strcmp(name, "japanese") == 0) return 0;
+    if (std::strcmp(name, "koreana") == 0) return 2;
+    if (std::strcmp(name, "tchinese") == 0) return 1;
+    return 3;
+}
+
+bool ProbeDirect3D11() {
+    // The headless device always offers feature level 11_0.
+    return true;
+}
+
+int WinMain(Instance instance, Instance previousInstance, const char* commandLine, int showCommand) {
+    (void)s_importHooksInstalled;
+    plat::sysreq::check(instance, previousInstance, commandLine, showCommand);
+    if (!ProbeDirect3D11()) return -1;
+    plat::os::set_thread_execution_state(plat::os::kEsContinuous | plat::os::kEsDisplayRequired);
+    plat::os::imports().CoInitializeEx(nullptr, plat::os::kCoinitMultithreaded);
+
+    g_WindowWidth = kDefaultWindowWidth;
+    g_WindowHeight = kDefaultWindowHeight;
+    g_TargetAspectWidth = 16;
+    g_TargetAspectHeight = 9;
+    g_RenderMode = RenderModeFromCommandLine(commandLine);
+
+    if (!IsDupliRequested(commandLine)) {
+        if (!s_instanceLock.acquire(kInstanceMutexName)) {
+            plat::os::imports().MessageBoxA(nullptr, kAnotherInstanceText, nullptr, plat::os::kMbOk);
+            return 0;
+        }
+    } else {
+        s_instanceLock.acquire(kDupliMutexName);
+    }
+
+    WindowClass cls;
+    cls.style = kMainClassStyle;
+    cls.proc = MainWndProc;
+    cls.instance = instance;
+    cls.icon = load_icon(instance, kAppIconResource);
+    cls.background = get_stock_object(kBlackBrush);
+    cls.class_name = kMainWindowClass;
+    if (register_class(cls) == 0) return -1;
+    cls.style = kSubClassStyle;
+    cls.class_name = kSubWindowClass;
+    if (register_class(cls) == 0) return -1;
+
+    g_AppInstance = instance;
+    g_GameCursor = load_cursor(instance, kGameCursorResource);
+    g_ArrowCursor = load_cursor(nullptr, kIdcArrow);
+
+    plat::store::init();
+    if (plat::store::Controller* controller = plat::store::controller()) controller->init();
+    s_accelerators = load_accelerators(instance, kAcceleratorResource);
+
+    vqd::engine_start(kEngineStartScratch);
+
+    g_PumpStop.store(0);
+    g_LoopRunning.store(0);
+    g_MainWindow.store(nullptr);
+    g_WindowCreatedEvent = vqd::event_create(0);
+    g_PumpThread = vqd::thread_create(MessagePumpThread, 0, "message_pump_thread", vqd::kThreadAnyProcessor,
+                                      vqd::kThreadPriorityNormal, kPumpThreadStack);
+    g_WindowDestroyedEvent = vqd::event_create(0);
+    if (g_PumpThread != 0) WaitEngineEvent(g_WindowCreatedEvent);
+
+    if (GetMainWindowHandle() != nullptr) {
+        mkdir(kCaptureFolder, 0777);
+        update_window(GetMainWindowHandle());
+        show_window(GetMainWindowHandle(), kSwHide);
+
+        const bool appReady = AppInit() >= 0;
+        if (appReady) {
+            if (GameInit() >= 0) {
+                g_GameReady = 1;
+                if (Window w = GetMainWindowHandle(); w != nullptr && (get_focus() == w || get_foreground_window() == w))
+                    CentreCursorOnWindow(w);
+                g_LoopRunning.exchange(1);
+                DrelmServiceStart();
+                g_LanguageWord.store(static_cast<uint16_t>(get_keyboard_layout(0) >> 16));
+                // The platform stand-ins called from the loop (store callbacks, window and device) allocate
+                // on this thread; below every action's own category they get the instance category.
+                vqd::heap_push_category(kCategoryInstance, 0);
+                GameLoop();
+                vqd::heap_pop_category();
+            }
+            GameTeardown();
+        }
+        DrelmServiceStop();
+        AppTeardown();
+    } else {
+        // No window: nothing was initialised, but the pump thread and the engine still have to stop.
+        JoinPumpThread();
+        vqd::engine_stop();
+    }
+
+    if (plat::store::Controller* controller = plat::store::controller()) controller->shutdown();
+    plat::store::shutdown();
+    s_instanceLock.release();
+    plat::os::imports().CoUninitialize();
+    g_GameReady = 0;
+    return 0;
+}
+
+int32_t AppInit() {
+    vqd::heap_create_tracking_table();
+    const uint64_t heapSize = vqd::heap_reserve_size() + vqd::heap_debug_size() + kHeapBlockExtra;
+    if (vqd::heap_init(nullptr, heapSize) == 0) {
+        // The first 512 MiB of the heap's block belong to the graphics start-up.
+        g_DeviceMemoryBlock = vqd::g_game_heap.block_base;
+    }
+    ClearSystemState();
+
+    vqd::heap_push_category(kCategoryInstance, 0);
+    const char* language = nullptr;
+    if (plat::store::Apps* apps = plat::store::apps()) language = apps->current_game_language();
+    SetGameLanguage(GameLanguageFromStoreName(language));
+    s_tasksStarted = vqd::mt_task_start(kTaskParticipants) == 0;
+    vqd::heap_pop_category();
+
+    vqd::heap_push_category(kCategoryPhysics, 0);
+    g_CollisionWorkBlock =
+        vqd::heap_alloc_aligned_tagged(kCollisionWorkBlockSize, kCollisionWorkAlignment, __FILE__, __LINE__);
+    vqd::heap_pop_category();
+
+    vqd::heap_push_category(kCategoryInstance, 0);
+    const int32_t device = CreateGraphicsDevice();
+    vqd::heap_pop_category();
+    if (device != 0) return -1;
+
+    g_AppInfoImpl.Initialize(0, 0, 0, 0);
+    SetAppInfo(&g_AppInfoImpl);
+    return 0;
+}
+
+int32_t CreateGraphicsDevice() {
+    GraphicsStartupRecord record{};
+    record.width = g_WindowWidth;
+    record.height = g_WindowHeight;
+    record.flags = kGraphicsStartFlags;
+    record.window = reinterpret_cast<uint64_t>(GetMainWindowHandle());
+    record.renderMode = g_RenderMode;
+    record.memory = g_DeviceMemoryBlock;
+    record.memorySize = kDeviceMemoryBlockSize;
+
+    uint64_t words[6];
+    std::memcpy(words, &record, sizeof words);
+    uint32_t result = get_display_info().enumerate(words);
+    if (result == 0) {
+        vqd::gs_config config;
+        config.width = static_cast<uint32_t>(g_WindowWidth);
+        config.height = static_cast<uint32_t>(g_WindowHeight);
+        const int32_t started = vqd::gs_init(&config);
+        result = started < 0 ? static_cast<uint32_t>(started) : 0;
+        s_graphicsStarted = started >= 0;
+    }
+    if (result == 0) return 0;
+
+    plat::os::imports().MessageBoxA(GetMainWindowHandle(), kDirect3DErrorText, kDirect3DErrorCaption,
+                                    plat::os::kMbIconError);
+    if (Window w = get_display_info().window != 0 ? reinterpret_cast<Window>(get_display_info().window)
+                                                  : GetMainWindowHandle())
+        post_message(w, kWmClose, 0, 0);
+    return static_cast<int32_t>(result);
+}
+
+int32_t GameInit() {
+    BootLogoCreate();
+    // Nothing is deleted here: the one file the start-up used to remove was a fixed developer path, which
+    // on this system would be relative to the working folder and could name a user's file.
+    vqd::heap_push_category(kCategoryInstance, 0);
+    Brix::reset_pad_vibration();
+
+    vqd::heap_push_category(kCategoryInstance, 0);
+    g_pActionManager = new CActionManager();
+    vqd::heap_pop_category();
+
+    static CFileManager fileManager;
+    g_pFileManager = &fileManager;
+
+    CreateAction(0, g_pActionManager->GetById(0));
+    vqd::heap_pop_category();
+    return 0;
+}
+
+void GameTeardown() {
+    while (!IsSaveIdle()) vqd::sleep(100);
+    Brix::stop_all_pad_vibration();
+    get_display_info().clear();
+    if (g_pActionManager != nullptr) {
+        g_pActionManager->FlushDestroyQueue();
+        if (CActionBase* root = g_pActionManager->GetById(0)) root->DestroyNow();
+        g_pActionManager->DestroyAll();
+        CActionManager* manager = g_pActionManager;
+        g_pActionManager = nullptr;
+        delete manager;
+    }
+    g_pFileManager = nullptr;
+}
+
+void AppTeardown() {
+    BootLogoRelease();
+    SetAppInfo(nullptr);
+    g_AppInfoImpl.ClearTitleCode();
+    if (s_graphicsStarted) vqd::gs_shutdown();
+    // The mode lists live in the game heap, which ends below (also when the game never started).
+    get_display_info().clear();
+    s_graphicsStarted = false;
+    if (g_CollisionWorkBlock != nullptr) vqd::heap_free(g_CollisionWorkBlock);
+    g_CollisionWorkBlock = nullptr;
+    if (s_tasksStarted) vqd::mt_task_stop();
+    s_tasksStarted = false;
+    // On the device-error path the loop never ran, so nothing has stopped the pump thread yet.
+    JoinPumpThread();
+    vqd::engine_stop();
+    // The game heap's block stays until the process ends: the platform's stand-ins for the system
+    // libraries were called on this thread and keep long-lived state in it, which their exit-time
+    // destructors still read. Releasing it here would turn those destructors into reads of freed memory.
+    vqd::heap_release_tracking_table();
+}

@@ -1,0 +1,152 @@
+#include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/os/instance_lock.h"
+#include "platform/os/known_folder.h"
+#include "platform/os/message_box.h"
+#include "platform/window/control.h"
+#include "src/app/startup.h"
+#include "src/app/window_pump.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct ModeCase {
+    const char* commandLine;
+    int32_t want;
+};
+constexpr ModeCase kModeCases[] = {
+    {"", 0},
+    {"-neo_mode", 1},
+    {"-4k_mode -neo_mode", 2},  // the order of the words does not matter
+    {"-neo_mode -4k_mode", 2},
+    {"-x-8k_modes", 3},  // a plain substring search
+    {"-16k_mode -8k_mode", 4},
+    {"-4K_MODE", 0},  // case-sensitive
+};
+
+TEST(StartupCommandLine, RenderModeByLastMatchingOption) {
+    for (const ModeCase& c : kModeCases) EXPECT_EQ(RenderModeFromCommandLine(c.commandLine), c.want) << c.commandLine;
+    EXPECT_EQ(RenderModeFromCommandLine(nullptr), 0);
+}
+
+TEST(StartupCommandLine, DupliIsASubstring) {
+    EXPECT_TRUE(IsDupliRequested("game.exe -Dupli"));
+    EXPECT_FALSE(IsDupliRequested("game.exe -dupli"));
+}
+
+struct LanguageCase {
+    const char* name;
+    int32_t want;
+};
+constexpr LanguageCase kLanguages[] = {
+    {"japanese", 0}, {"tchinese", 1}, {"koreana", 2}, {"korean", 3}, {"english", 3}, {"Japanese", 3}, {"", 3},
+};
+
+TEST(StartupLanguage, StoreNameGivesGameLanguage) {
+    for (const LanguageCase& c : kLanguages) EXPECT_EQ(GameLanguageFromStoreName(c.name), c.want) << c.name;
+    EXPECT_EQ(GameLanguageFromStoreName(nullptr), 3);
+}
+
+TEST(BootLogo, SixteenByNineCornerAndSize) {
+    const BootLogoQuad q = BootLogoGeometry(1280.0f, 720.0f, 1280.0f / 720.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(q.right, 0.925f * 1280.0f);
+    EXPECT_FLOAT_EQ(q.bottom, 0.925f * 720.0f);
+    EXPECT_FLOAT_EQ(q.bottom - q.top, 256.0f);
+    EXPECT_NEAR(q.right - q.left, 256.0f, 1e-3f);  // square when the aspect is the screen's
+}
+
+TEST(BootLogo, TallAndWideScreensKeepTheCornerInThePicture) {
+    // 4:3: the picture is letterboxed, the bottom moves up by the aspect ratio plus the offset.
+    const BootLogoQuad tall = BootLogoGeometry(1024.0f, 768.0f, 4.0f / 3.0f, 0.0f, 96.0f);
+    EXPECT_FLOAT_EQ(tall.right, 0.925f * 1024.0f);
+    EXPECT_NEAR(tall.bottom, 0.925f * 768.0f * (4.0f / 3.0f) / (16.0f / 9.0f) + 96.0f, 1e-3f);
+    // 21:9: pillarboxed, the right edge moves in.
+    const BootLogoQuad wide = BootLogoGeometry(2520.0f, 1080.0f, 2520.0f / 1080.0f, 210.0f, 0.0f);
+    EXPECT_NEAR(wide.right, 0.925f * 2520.0f * (16.0f / 9.0f) / (2520.0f / 1080.0f) + 210.0f, 1e-2f);
+    EXPECT_FLOAT_EQ(wide.bottom, 0.925f * 1080.0f);
+    // Tiny displays count as 800 x 600.
+    const BootLogoQuad tiny = BootLogoGeometry(320.0f, 200.0f, 4.0f / 3.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(tiny.right, 0.925f * 800.0f);
+}
+
+// Runs body in a forked child (the whole program's globals are its own there) and returns its exit code.
+int RunInChild(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+}
+
+int ThreadCount() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+class StartupRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("ZELK_HEADLESS_FRAMES");
+    }
+    zelk_test::TempDir temp;
+};
+
+TEST_F(StartupRun, WholeRunStopsCleanlyAfterTheHeadlessFrames) {
+    const std::string folder = temp.path();
+    const int code = RunInChild([&] {
+        if (chdir(folder.c_str()) != 0) return 101;
+        plat::os::set_known_folder_root(folder);
+        plat::window::control().set_headless_frames(12);
+        // "-Dupli" keeps parallel test runs from meeting each other's instance lock.
+        if (WinMain(nullptr, nullptr, "-Dupli -4k_mode", 1) != 0) return 102;
+        if (plat::window::control().frames_presented() < 12) return 103;
+        if (ThreadCount() != 1) return 104;
+        if (g_RenderMode != 2) return 105;
+        if (g_WindowDestroying != 1) return 106;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(StartupRun, SecondInstanceIsToldAndEndsWithZero) {
+    plat::os::InstanceLock first;
+    ASSERT_TRUE(first.acquire(kInstanceMutexName));
+    const int code = RunInChild([] {
+        if (WinMain(nullptr, nullptr, "", 1) != 0) return 101;
+        const auto calls = plat::os::message_box_control().calls();
+        if (calls.size() != 1 || calls[0].text != kAnotherInstanceText || !calls[0].caption.empty()) return 102;
+        if (plat::window::control().frames_presented() != 0) return 103;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(StartupRun, DupliStartsBesideARunningInstance) {
+    plat::os::InstanceLock first;
+    ASSERT_TRUE(first.acquire(kInstanceMutexName));
+    const std::string folder = temp.path();
+    const int code = RunInChild([&] {
+        if (chdir(folder.c_str()) != 0) return 101;
+        plat::os::set_known_folder_root(folder);
+        plat::window::control().set_headless_frames(2);
+        if (WinMain(nullptr, nullptr, "-Dupli", 1) != 0) return 102;
+        return plat::window::control().frames_presented() >= 2 ? 0 : 103;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+}  // namespace

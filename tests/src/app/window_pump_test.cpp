@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "engine/gs/display_manager.h"
+#include "engine/system/engine_start.h"
+#include "engine/system/event.h"
+#include "engine/system/thread.h"
+#include "platform/os/event.h"
+#include "platform/window/control.h"
+#include "platform/window/input.h"
+#include "src/app/game_loop.h"
+#include "src/app/message_ring.h"
+#include "src/app/startup.h"
+#include "src/app/window_pump.h"
+#include "src/main/system_state.h"
+
+using namespace plat::window;
+
+namespace {
+
+// The window procedure's own answers, on a window of this thread (no pump thread).
+class WindowProcTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        control().reset();
+        ClearWindowMessages();
+        ResetWindowState();
+        ResetFrameTickState();
+        WindowClass cls;
+        cls.proc = MainWndProc;
+        cls.class_name = "window_proc_test";
+        ASSERT_NE(register_class(cls), 0);
+        window = create_window(0, "window_proc_test", "t", kWsOverlappedWindow, 0, 0, 1024, 768, nullptr, nullptr,
+                               nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        ClearWindowMessages();
+        get_display_info().remote_desktop = 0;
+    }
+    void TearDown() override {
+        get_display_info().remote_desktop = 0;
+        ClearWindowMessages();
+        ResetWindowState();
+        control().reset();
+    }
+    Window window = nullptr;
+};
+
+TEST_F(WindowProcTest, AltEnterTwiceBeforeAPassQueuesOneRecord) {
+    EXPECT_EQ(MainWndProc(window, kWmSysCommand, kScKeyMenu, kAltEnterKey), 0);
+    EXPECT_EQ(MainWndProc(window, kWmSysCommand, kScKeyMenu, kAltEnterKey), 0);
+    ASSERT_EQ(WindowMessageCount(), 1u);
+    QueuedWindowMessage record{};
+    ASSERT_TRUE(PopWindowMessage(&record));
+    EXPECT_EQ(record.message, kWmSysCommand);
+    EXPECT_EQ(record.lparam, 13u);
+    // Once handled, the next press queues again.
+    intptr_t slot = 0;
+    OnSysCommand(&slot, window, kWmSysCommand, kScKeyMenu, kAltEnterKey);
+    EXPECT_EQ(g_AltEnterPending.load(), 0u);
+    MainWndProc(window, kWmSysCommand, kScKeyMenu, kAltEnterKey);
+    EXPECT_EQ(WindowMessageCount(), 1u);
+}
+
+TEST_F(WindowProcTest, RemoteDesktopAltEnterDoesNotSwallowLaterPresses) {
+    get_display_info().remote_desktop = 1;
+    MainWndProc(window, kWmSysCommand, kScKeyMenu, kAltEnterKey);
+    uint32_t ending = 0;
+    EXPECT_EQ(DispatchOneWindowMessage(&ending), 0);
+    EXPECT_EQ(g_AltEnterPending.load(), 0u);
+    MainWndProc(window, kWmSysCommand, kScKeyMenu, kAltEnterKey);
+    EXPECT_EQ(WindowMessageCount(), 1u);
+}
+
+TEST_F(WindowProcTest, MinimizedSizeChangesLastSizeButQueuesNothing) {
+    MainWndProc(window, kWmSize, kSizeMinimized, (300 << 16) | 400);
+    EXPECT_EQ(g_LastSizeWidth, 400u);
+    EXPECT_EQ(g_LastSizeHeight, 300u);
+    EXPECT_EQ(WindowMessageCount(), 0u);
+    // A restore during a size-move waits for its end; a maximise is queued at once.
+    g_InSizeMove = 1;
+    MainWndProc(window, kWmSize, kSizeRestored, (300 << 16) | 400);
+    EXPECT_EQ(WindowMessageCount(), 0u);
+    MainWndProc(window, kWmSize, kSizeMaximized, (300 << 16) | 400);
+    EXPECT_EQ(WindowMessageCount(), 1u);
+}
+
+TEST_F(WindowProcTest, MinimumTrackingSizeIsAClientOf800By600) {
+    MinMaxInfo info;
+    MainWndProc(window, kWmGetMinMaxInfo, 0, reinterpret_cast<intptr_t>(&info));
+    Rect r{0, 0, 800, 600};
+    adjust_window_rect_ex(&r, kWsOverlappedWindow, false, 0);
+    EXPECT_EQ(info.min_track_size.x, r.right - r.left);
+    EXPECT_EQ(info.min_track_size.y, r.bottom - r.top);
+    EXPECT_GT(info.min_track_size.x, 800);
+    EXPECT_EQ(info.max_track_size.x, 0x7FFFFFFF);
+}
+
+TEST_F(WindowProcTest, DestroyQueuesItsRecordAndTheHandlerQueuesQuitUnlessTheGameQuits) {
+    MainWndProc(window, kWmDestroy, 0, 0);
+    EXPECT_EQ(g_WindowDestroying, 1u);
+    QueuedWindowMessage record{};
+    ASSERT_TRUE(PopWindowMessage(&record));
+    EXPECT_EQ(record.message, kWmDestroy);
+    intptr_t slot = 0;
+    OnDestroy(&slot, window, kWmDestroy, 0, 0);
+    ASSERT_TRUE(PopWindowMessage(&record));
+    EXPECT_EQ(record.message, kWmQuit);
+    g_GameQuitFlag = 1;
+    OnDestroy(&slot, window, kWmDestroy, 0, 0);
+    EXPECT_TRUE(IsWindowMessageRingEmpty());
+}
+
+TEST_F(WindowProcTest, KillFocusLowersVolumeAndSetFocusRestoresIt) {
+    get_display_info().current_mode().kind = 1;
+    g_MasterVolumeFactor = 0.75f;
+    MainWndProc(window, kWmKillFocus, 0, 0);
+    EXPECT_FLOAT_EQ(g_MasterVolumeFactor, kUnfocusedMasterVolume);
+    EXPECT_EQ(g_AppActive, 0u);
+    EXPECT_EQ(WindowMessageCount(), 1u);
+    MainWndProc(window, kWmSetFocus, 0, 0);
+    EXPECT_FLOAT_EQ(g_MasterVolumeFactor, 0.75f);
+    EXPECT_EQ(WindowMessageCount(), 2u);
+}
+
+TEST_F(WindowProcTest, HandlerTableInItsOrder) {
+    const uint32_t want[] = {5, 561, 562, 8, 7, 274, 273, 2, 537, 0};
+    for (int i = 0; i < kWindowMessageHandlerCount; ++i) EXPECT_EQ(WindowMessageHandlerTable[i].message, want[i]);
+    EXPECT_EQ(FindWindowMessageHandler(537), OnDeviceChange);
+    EXPECT_EQ(FindWindowMessageHandler(100), nullptr);
+}
+
+KeyboardHookData Key(uint32_t vk) {
+    KeyboardHookData d;
+    d.vk_code = vk;
+    return d;
+}
+intptr_t Hook(uintptr_t message, uint32_t vk) {
+    KeyboardHookData d = Key(vk);
+    return LowLevelKeyboardHook(kHcAction, message, reinterpret_cast<intptr_t>(&d));
+}
+
+TEST(KeyboardHook, WindowsShiftArrowIsSwallowedOnlyWhileActive) {
+    ResetWindowState();
+    g_AppActive = 1;
+    Hook(kWmKeyDown, kVkLWin);
+    Hook(kWmKeyDown, kVkLShift);
+    EXPECT_EQ(g_ModifierBits.load(), kModifierWindowsKey | kModifierShiftKey);
+    EXPECT_EQ(Hook(kWmKeyDown, kVkLeft), 1);
+    EXPECT_EQ(Hook(kWmKeyDown, kVkRight), 1);
+    EXPECT_EQ(Hook(kWmKeyDown, kVkUp), 0);
+    g_AppActive = 0;
+    EXPECT_EQ(Hook(kWmKeyDown, kVkLeft), 0);
+    g_AppActive = 1;
+    Hook(kWmKeyUp, kVkLShift);
+    EXPECT_EQ(Hook(kWmKeyDown, kVkLeft), 0);
+    EXPECT_EQ(g_ModifierBits.load(), kModifierWindowsKey);
+    ResetWindowState();
+}
+
+// The real pump thread with its window, and the game loop on this thread.
+class PumpAndLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        control().reset();
+        control().set_headless_frames(0);
+        ClearWindowMessages();
+        ResetWindowState();
+        ResetFrameTickState();
+        ClearSystemState();
+        g_SystemState.quitRequest = 0;
+        vqd::engine_start(0x400000);
+        WindowClass cls;
+        cls.proc = MainWndProc;
+        cls.class_name = kMainWindowClass;
+        ASSERT_NE(register_class(cls), 0);
+        g_PumpStop.store(0);
+        g_MainWindow.store(nullptr);
+        g_WindowCreatedEvent = vqd::event_create(0);
+        g_WindowDestroyedEvent = vqd::event_create(0);
+        g_PumpThread = vqd::thread_create(MessagePumpThread, 0, "message_pump_thread", vqd::kThreadAnyProcessor, 0,
+                                          kPumpThreadStack);
+        vqd::event_lookup(g_WindowCreatedEvent)->wait(plat::os::kInfinite);
+        ASSERT_NE(GetMainWindowHandle(), nullptr);
+        g_LoopRunning.store(1);
+    }
+    void TearDown() override {
+        StopMessagePump();
+        vqd::thread_join(g_PumpThread);
+        vqd::event_destroy(g_WindowCreatedEvent);
+        vqd::event_destroy(g_WindowDestroyedEvent);
+        g_PumpThread = g_WindowCreatedEvent = g_WindowDestroyedEvent = 0;
+        g_LoopRunning.store(0);
+        g_MainWindow.store(nullptr);
+        vqd::engine_stop();
+        ClearWindowMessages();
+        ResetFrameTickState();
+        g_SystemState.quitRequest = 0;
+        control().reset();
+    }
+};
+
+TEST_F(PumpAndLoop, OneRecordPerPassEachFollowedByAFrame) {
+    ClearWindowMessages();
+    QueueWindowMessage(100, 0, 0, 0);  // no handler: dropped, the frame still runs
+    QueueWindowMessage(100, 0, 0, 0);
+    QueueWindowMessage(kWmQuit, 0, 0, 0);
+    const uint64_t before = control().frames_presented();
+    GameLoop();
+    // Two passes with a frame each, the quit pass without one, then the last frame after the quit.
+    EXPECT_EQ(control().frames_presented() - before, 3u);
+    EXPECT_TRUE(IsQuitRequested());
+    // A quit record with the game-quit flag clear leaves the window to its owner.
+    EXPECT_EQ(g_WindowDestroying, 0u);
+    EXPECT_EQ(g_PumpStop.load(), 1u);
+}
+
+TEST_F(PumpAndLoop, GameQuitClosesTheWindowAndWaitsForItsEnd) {
+    g_GameQuitFlag = 1;
+    QueueWindowMessage(kWmNull, 0, 0, 0);
+    GameLoop();
+    // The loop closed the window itself: its destruction was under way before the loop returned.
+    EXPECT_EQ(g_WindowDestroying, 1u);
+    EXPECT_TRUE(vqd::event_lookup(g_WindowDestroyedEvent)->is_set());
+}
+
+TEST_F(PumpAndLoop, UserCloseEndsTheLoopThroughTheQuitRecord) {
+    control().close(GetMainWindowHandle());
+    GameLoop();
+    EXPECT_FALSE(is_window(GetMainWindowHandle()));
+    EXPECT_EQ(g_GameQuitFlag, 0u);
+    EXPECT_TRUE(IsQuitRequested());
+}
+
+}  // namespace
