@@ -14,6 +14,8 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_root.h"
 #include "src/action/action_visible_manager.h"
+#include "src/action/framework_actions.h"
+#include "src/action/listed_entity_managers.h"
 #include "src/camera/camera_manager.h"
 #include "src/cloth_action.h"
 #include "src/entity/entity_management_method.h"
@@ -29,15 +31,12 @@
 namespace {
 
 // ---- stand-ins for classes still to come
-class CActionMission final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCamera final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionFighterManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActWandererPathGroupManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActWandererPathNodeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActWandererPathEdgeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
-class CActInvisibleManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActWallManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
-class CActPlacedEffectManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActSeamlessEncountSafetyRangeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActionPtcMan final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActionEvent final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -153,7 +152,6 @@ class CActionPreBtlCamAuto final : public CActionBase { public: using CActionBas
 class CActionPreBtlCamConnect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPreloadMotionCam final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActArmsDispose final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
-class CActStalkerPosManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActInterestManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActionItemGetWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGaugeTimer final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -167,7 +165,6 @@ class CActionBigScreen final : public CActionBase { public: using CActionBase::C
 class CActionEncountPreload final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMovieTexManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCellular final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActInterestGroupManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActionMailDisplay final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTenkeiSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMssgMan final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -178,9 +175,6 @@ class CActionMgBcGame final : public CActionBase { public: using CActionBase::CA
 class CActionMgBcZoZorirMask final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSoundTalkPackManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActScreenEffectUpDateTop final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActScreenEffectUpDateEnd final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActAdStreamUpDate final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActNpSignIn final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChase final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumStart final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -230,7 +224,6 @@ class CActionDrawBigPicture final : public CActionBase { public: using CActionBa
 class CActionEffectReturn final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionPachiInstall final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEquipCheck final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEventKan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPlaygoPopup final : public CActionBase { public: using CActionBase::CActionBase; };

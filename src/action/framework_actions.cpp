@@ -1,0 +1,31 @@
+#include "src/action/framework_actions.h"
+
+#include "src/action/action_manager.h"
+#include "src/effect/screen_effect_manager.h"
+#include "src/scene/draw_node.h"
+
+void CActAdStreamUpDate::CreateDrawNode() { new CDrawBase(this, nullptr, 0x100000, 1); }
+
+void CActScreenEffectUpDateTop::Update() {
+    CScreenEffectManager* manager = GetScreenEffectManager();
+    if (manager == nullptr || g_pActionManager == nullptr || g_pActionManager->m_gameSpeed == 0) return;
+    manager->Update();
+}
+
+void CActScreenEffectUpDateTop::Draw() {
+    if (CScreenEffectManager* manager = GetScreenEffectManager()) manager->Draw();
+}
+
+void CActScreenEffectUpDateTop::CreateDrawNode() { new CDrawBase(this, nullptr, 0x400000, 1); }
+
+void CActScreenEffectUpDateEnd::Update() {
+    CScreenEffectManager* manager = GetScreenEffectManager();
+    if (manager == nullptr || g_pActionManager == nullptr || g_pActionManager->IsDrawSkipped()) return;
+    if (CScreenEffect* effect = manager->GetCurrentEffect()) effect->EndUpdate();
+}
+
+void CActScreenEffectUpDateEnd::LateUpdate() {
+    CScreenEffectManager* manager = GetScreenEffectManager();
+    if (manager == nullptr || g_pActionManager == nullptr || g_pActionManager->IsDrawSkipped()) return;
+    manager->LateStep();
+}

@@ -1,0 +1,48 @@
+#include "src/action/listed_entity_managers.h"
+
+#include "src/action/listed_entity_managers_impl.h"
+#include "src/entity/invisible.h"
+#include "src/entity/translator.h"
+#include "src/wanderer/interest_group.h"
+
+uint32_t g_EntityChangeCounter = 0;
+
+template class CListingEntityManager<512>;
+template class CListingEntityManager<64>;
+
+// ---- invisible points
+
+CActInvisibleManager::~CActInvisibleManager() { DeleteAllEntities(); }
+
+void CActInvisibleManager::Update() {
+    CreatePending(GetEntityKind());
+    for (uint64_t i = 0; i < m_list.Count(); ++i)
+        if (translator* t = m_list.At(i)->GetTranslator()) t->Step();
+}
+
+Entity* CActInvisibleManager::CreateEntity(PlacementRecord* record) {
+    Entity* entity = CreateListed(record, vqd::eHEAP_CATEGORY_WANDERER, "Invisible", true,
+                                  [] { return static_cast<Entity*>(new (std::nothrow) Invisible); });
+    if (entity != nullptr) entity->SetTranslator(entity->CreateTranslator());
+    return entity;
+}
+
+// ---- stalker positions
+
+CActStalkerPosManager::~CActStalkerPosManager() { DeleteAllEntities(); }
+
+Entity* CActStalkerPosManager::CreateEntity(PlacementRecord* record) {
+    Entity* entity = CreateListed(record, vqd::eHEAP_CATEGORY_WANDERER, "StalkerPos", true,
+                                  [] { return static_cast<Entity*>(new (std::nothrow) StalkerPos); });
+    if (entity != nullptr) static_cast<StalkerPos*>(entity)->m_state = 0;
+    return entity;
+}
+
+// ---- interest groups (placed by their own constructor)
+
+CActInterestGroupManager::~CActInterestGroupManager() { DeleteAllEntities(); }
+
+Entity* CActInterestGroupManager::CreateEntity(PlacementRecord* record) {
+    return CreateListed(record, vqd::eHEAP_CATEGORY_INSTANCE, "InterestGroup", false,
+                        [] { return static_cast<Entity*>(new (std::nothrow) InterestGroup); });
+}

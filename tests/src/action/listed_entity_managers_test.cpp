@@ -1,0 +1,68 @@
+#include "src/action/listed_entity_managers.h"
+
+#include <gtest/gtest.h>
+
+#include "src/entity/invisible.h"
+#include "src/entity/translator.h"
+#include "tests/src/entity/entity_fixture.h"
+
+namespace {
+
+class ListedManagersTest : public EntityWorldTest {};
+
+TEST_F(ListedManagersTest, InvisiblePointsArePlacedNamedListedAndCommandable) {
+    auto* mgr = new CActInvisibleManager(31, 11, 6, kActionNoParent);
+    AddRecord(0x01000005, ePlacementCreatePending, PayloadWriter().place(4, 5, 6, 0x1234).bytes);
+    const uint32_t changes = g_EntityChangeCounter;
+    mgr->Update();
+    ASSERT_EQ(mgr->EntityCount(), 1u);
+    Entity* e = mgr->EntityAt(0);
+    EXPECT_EQ(g_pEntityManager->FindById(0x01000005), e);
+    EXPECT_STREQ(e->GetName(), "Invisible");
+    EntityVec4 p;
+    e->GetPosition(&p);
+    EXPECT_EQ(p.y, 5.0f);
+    EXPECT_EQ(e->GetAngle(), 0x1234);
+    EXPECT_NE(dynamic_cast<WandererTranslator*>(e->GetTranslator()), nullptr);
+    EXPECT_EQ(g_EntityChangeCounter, changes + 1);
+    mgr->DestroyNow();
+    EXPECT_EQ(g_pEntityManager->FindById(0x01000005), nullptr);
+}
+
+TEST_F(ListedManagersTest, DeletingAnotherManagersEntityChangesNothing) {
+    auto* a = new CActStalkerPosManager(160, 11, 2, kActionNoParent);
+    auto* b = new CActInterestGroupManager(174, 11, 2, kActionNoParent);
+    AddRecord(0x10000001, ePlacementCreatePending, PayloadWriter().place(1, 0, 0, 0).bytes);
+    a->Update();
+    ASSERT_EQ(a->EntityCount(), 1u);
+    Entity* e = a->EntityAt(0);
+    EXPECT_EQ(b->DeleteEntity(e), 0);
+    EXPECT_EQ(a->EntityCount(), 1u);
+    EXPECT_EQ(a->DeleteEntity(e), 1);
+    EXPECT_EQ(a->EntityCount(), 0u);
+}
+
+TEST_F(ListedManagersTest, DeleteAllEntitiesDeletesEveryListedEntity) {
+    auto* mgr = new CActStalkerPosManager(160, 11, 2, kActionNoParent);
+    AddRecord(0x10000001, ePlacementCreatePending, PayloadWriter().place(1, 0, 0, 0).bytes);
+    AddRecord(0x10000002, ePlacementCreatePending, PayloadWriter().place(2, 0, 0, 0).bytes);
+    mgr->Update();
+    ASSERT_EQ(mgr->EntityCount(), 2u);
+    otl::weak_ref<Entity> first(mgr->EntityAt(0)), second(mgr->EntityAt(1));
+    EXPECT_EQ(mgr->DeleteAllEntities(), 2);
+    EXPECT_EQ(first.get(), nullptr);
+    EXPECT_EQ(second.get(), nullptr);
+    mgr->DestroyNow();
+}
+
+TEST_F(ListedManagersTest, AFullListRefusesAndLeavesTheRecordPending) {
+    auto* mgr = new CActStalkerPosManager(160, 11, 2, kActionNoParent);
+    for (uint32_t i = 0; i < 65; ++i) AddRecord(0x10000100 + i, ePlacementCreatePending);
+    mgr->Update();
+    EXPECT_EQ(mgr->EntityCount(), 64u);
+    EXPECT_EQ(set.Count(ePlacementCreatePending), 1u);
+    EXPECT_EQ(set.First(ePlacementCreatePending)->record->Id(), 0x10000140u);
+    mgr->DestroyNow();
+}
+
+}  // namespace
