@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/base/path.h"
+#include "engine/gs/name_table.h"
 #include "engine/gs/release_queue.h"
 #include "engine/gs/texture.h"
 #include "engine/system/csl_buffer.h"
@@ -233,6 +234,14 @@ void cgs_model::release_contents() {
     gs_free(table_block);
     table_block = nullptr;
     block_size = 0;
+    if (node_names != nullptr) cgs_name_table_release(node_names);
+    node_names = nullptr;
+    gs_free(node_block);
+    node_block = nullptr;
+    nodes = nullptr;
+    bone_vectors = nullptr;
+    bone_flags = nullptr;
+    node_count = bone_count = 0;
     spin_unlock_recursive(&lock);
 }
 
@@ -270,6 +279,7 @@ cgs_model* cgs_model_create(const void* bytes, size_t size, const char* folder, 
         }
     }
     if (result == 0) result = m->bind_textures(data, texture_folder);
+    if (result == 0) result = m->build_nodes(data);
     if (result != 0) {
         model_lock_guard g;
         destroy(m);

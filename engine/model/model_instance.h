@@ -15,6 +15,8 @@ namespace vqd {
 
 constexpr uint32_t kModelGeometryLess = 1u << 0;
 constexpr uint32_t kModelNoTextures = 1u << 3;
+constexpr uint32_t kModelNoNodeNames = 1u << 8;
+constexpr uint32_t kModelNoBoneVectors = 1u << 9;
 constexpr uint32_t kModelCheckTextureFile = 1u << 4;
 constexpr uint32_t kModelPrepare = 1u << 16;
 constexpr uint32_t kModelRepack = 1u << 19;
@@ -27,7 +29,12 @@ constexpr size_t kModelPathChars = 260;      // texture folder (at most 259 char
 constexpr uint32_t kGmdMagic = 0x4D475347;  // "GSGM"
 constexpr uint32_t kGmdHeaderBytes = 256;
 constexpr uint32_t kGmdMinimumVersion = 0x10008;
+constexpr uint32_t kGmdNodeTable = 48;
 constexpr uint32_t kGmdMeshTable = 64;
+constexpr uint32_t kGmdBoneTable = 88;
+constexpr uint32_t kGmdNodeNameTable = 128;
+constexpr uint32_t kGmdNodeBytes = 128;
+constexpr uint16_t kNodeNone = 0xFFFF;
 constexpr uint32_t kGmdTextureTable = 112;
 constexpr uint32_t kGmdShaderTable = 120;
 constexpr uint32_t kGmdExtension = 232;
@@ -48,6 +55,33 @@ struct cgs_gmd_view {
 };
 
 struct cgs_model;
+struct cgs_name_table;
+
+// A node of the instance: its links, the 16-bit value copied from the data, the three rest vectors,
+// and the parent and depth worked out from the child lists.
+struct cgs_model_node {
+    uint16_t index;
+    uint16_t first_child;
+    uint16_t next_sibling;
+    uint16_t value;
+    float vectors[3][4];
+    cgs_model* model;
+    uint16_t parent;
+    uint16_t depth;
+    uint16_t flagged_bones;  // bones with a nonzero flags byte before this one
+    uint16_t unused;
+};
+
+// What get_info reports.
+struct cgs_model_info {
+    uint32_t node_count;
+    uint32_t bone_count;
+    uint32_t texture_count;
+    uint32_t kind2_nodes;
+    uint32_t flags;
+    uint16_t handle;
+};
+
 using cgs_model_release_callback = void (*)(cgs_model* model);
 
 struct cgs_model {
@@ -64,6 +98,14 @@ struct cgs_model {
     void* table_block;
     uint32_t block_size;
     uint8_t extension[16];       // copied from the model data's header
+    cgs_model_node* nodes;
+    uint32_t node_count;
+    uint32_t bone_count;         // the first nodes are the bones
+    uint32_t kind2_nodes;
+    float (*bone_vectors)[2][4]; // absent with creation flag bit 9
+    uint8_t* bone_flags;
+    cgs_name_table* node_names;  // absent with creation flag bit 8
+    void* node_block;
 
     // The n-th extra 128-byte block asked for by creation flag bits 20-23, or null.
     void* extra_block(uint32_t n);
@@ -77,9 +119,23 @@ struct cgs_model {
     void adopt_texture(uint32_t slot, uint32_t handle);
     // From `start` (-1: all), every slot holding neither 0 nor the error texture gets the error texture.
     void reset_textures(int32_t start);
-    // Releases the texture handles and the table block.
+    // Builds the nodes and bones (parents, depths, vectors, flags) and the node name table.
+    int32_t build_nodes(const cgs_gmd_view& data);
+    // The number of nodes in the node's subtree (itself included); nodes are in depth-first order.
+    uint32_t subtree_size(uint32_t node) const;
+    // One bit per bone (bit n & 31 of word n / 32): for every name found, the bit of its node index is
+    // set, or cleared with invert; other bits stay. E_FAIL when the mask is shorter than
+    // ((bones + 31) / 32) x 4 bytes.
+    int32_t node_mask(uint32_t* mask, uint32_t mask_bytes, const gs_name_key* names, uint32_t count,
+                      bool invert) const;
+    void get_info(cgs_model_info* out) const;
+    // Releases the texture handles, the nodes, the name table and the table block.
     void release_contents();
 };
+
+// The node of the name: its index and subtree size; E_FAIL without a name table or such a node, else
+// 1 when the subtree runs to the last bone and 0 otherwise.
+int32_t cgs_model_find_node(const cgs_model* model, uint32_t* index, uint32_t* subtree, const gs_name_key& name);
 
 // Bytes of the table block of the texture tables: the handles, then the name keys on a 64-byte boundary.
 size_t cgs_model_block_size(uint32_t texture_count);

@@ -48,6 +48,34 @@ std::vector<uint8_t> gmd_build(const gmd_spec& spec) {
         put32(v, 112, uint32_t(at - 112));
         put32(v, 116, uint32_t(spec.textures.size()));
     }
+    if (!spec.nodes.empty()) {
+        size_t at = v.size();
+        for (size_t i = 0; i < spec.nodes.size(); ++i) {
+            const gmd_node& n = spec.nodes[i];
+            std::vector<uint8_t> e(128, 0);
+            const uint32_t words[3] = {uint32_t(i), n.first_child, n.next_sibling};
+            std::memcpy(&e[0], words, 12);
+            e[20] = n.flags;
+            std::memcpy(&e[24], &i, 4);
+            std::memcpy(&e[28], &n.kind, 4);
+            const float vectors[5][4] = {{float(i), 0, 0, 1}, {0, 0, 0, 1}, {1, 1, 1, 0}, {float(i), 1, 2, 3}, {4, 5, 6, 7}};
+            std::memcpy(&e[32], vectors, sizeof vectors);
+            v.insert(v.end(), e.begin(), e.end());
+        }
+        put32(v, 48, uint32_t(at - 48));
+        put32(v, 52, uint32_t(spec.nodes.size()));
+        at = v.size();
+        v.resize(at + 64 * size_t(spec.bones), 0);
+        if (spec.bones != 0) put32(v, 88, uint32_t(at - 88));
+        put32(v, 92, spec.bones);
+        at = v.size();
+        for (const gmd_node& n : spec.nodes) {
+            const std::vector<uint8_t> k = gmd_name_key(n.name);
+            v.insert(v.end(), k.begin(), k.end());
+        }
+        put32(v, 128, uint32_t(at - 128));
+        put32(v, 132, uint32_t(spec.nodes.size()));
+    }
     return v;
 }
 

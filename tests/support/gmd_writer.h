@@ -8,11 +8,21 @@
 
 namespace zelk_test {
 
+struct gmd_node {
+    uint16_t first_child = 0xFFFF;
+    uint16_t next_sibling = 0xFFFF;
+    uint32_t kind = 0;
+    uint8_t flags = 0;
+    std::string name;
+};
+
 struct gmd_spec {
     std::string name = "model";
     uint32_t version = 0x30007;
     uint32_t meshes = 1;
     std::vector<std::string> textures;
+    std::vector<gmd_node> nodes;  // in depth-first order; names go to the node name table
+    uint32_t bones = 0;           // the first nodes
 };
 
 // The 32-byte name key: 16-bit sum of the lower-cased name bytes, then up to 30 of them.

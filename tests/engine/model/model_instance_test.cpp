@@ -218,3 +218,101 @@ TEST_F(ModelInstance, BadModelDataIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace vqd;
+
+// 0 { 1 { 2, 3 }, 4 }, all five bones.
+zelk_test::gmd_spec tree_spec() {
+    zelk_test::gmd_spec spec;
+    spec.nodes.resize(5);
+    for (int i = 0; i < 5; ++i) spec.nodes[i].name = "n" + std::to_string(i);
+    spec.nodes[0].first_child = 1;
+    spec.nodes[1].first_child = 2;
+    spec.nodes[1].next_sibling = 4;
+    spec.nodes[2].next_sibling = 3;
+    spec.nodes[1].kind = 2;
+    spec.nodes[3].kind = 2;
+    spec.nodes[0].flags = 1;
+    spec.nodes[2].flags = 3;
+    spec.bones = 5;
+    return spec;
+}
+
+using ModelNodes = gs_test::Graphics;
+
+cgs_model* make(const zelk_test::gmd_spec& spec, uint32_t flags = 0) {
+    const std::vector<uint8_t> data = zelk_test::gmd_build(spec);
+    return cgs_model_create(data.data(), data.size(), "", flags);
+}
+
+TEST_F(ModelNodes, ParentsDepthsAndSubtrees) {
+    cgs_model* m = make(tree_spec());
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->node_count, 5u);
+    const uint16_t parents[5] = {kNodeNone, 0, 1, 1, 0};
+    const uint16_t depths[5] = {0, 1, 2, 2, 1};
+    const uint32_t subtrees[5] = {5, 3, 1, 1, 1};
+    for (uint32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(m->nodes[i].parent, parents[i]) << i;
+        EXPECT_EQ(m->nodes[i].depth, depths[i]) << i;
+        EXPECT_EQ(m->subtree_size(i), subtrees[i]) << i;
+        EXPECT_EQ(m->nodes[i].model, m);
+        EXPECT_EQ(m->nodes[i].vectors[0][0], float(i));
+    }
+    EXPECT_EQ(m->kind2_nodes, 2u);
+    EXPECT_EQ(m->bone_flags[2], 3);
+    EXPECT_EQ(m->nodes[3].flagged_bones, 2u);
+    ASSERT_NE(m->bone_vectors, nullptr);
+    EXPECT_EQ(m->bone_vectors[4][0][0], 4.0f);
+    EXPECT_EQ(m->bone_vectors[4][1][3], 7.0f);
+    cgs_model_info info;
+    m->get_info(&info);
+    EXPECT_EQ(info.bone_count, 5u);
+
+    uint32_t index = 0, size = 0;
+    EXPECT_EQ(cgs_model_find_node(m, &index, &size, gs_make_name_key("n1")), 0);
+    EXPECT_EQ(index, 1u);
+    EXPECT_EQ(size, 3u);
+    EXPECT_EQ(cgs_model_find_node(m, &index, &size, gs_make_name_key("n4")), 1);  // runs to the last bone
+    EXPECT_EQ(cgs_model_find_node(m, &index, &size, gs_make_name_key("n9")), kGsFail);
+    cgs_model_release(m);
+
+    m = make(tree_spec(), kModelNoNodeNames | kModelNoBoneVectors);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->bone_vectors, nullptr);
+    EXPECT_EQ(cgs_model_find_node(m, &index, &size, gs_make_name_key("n1")), kGsFail);
+    cgs_model_release(m);
+}
+
+TEST_F(ModelNodes, NodeMaskSetsOrClearsTheNamedBones) {
+    cgs_model* m = make(tree_spec());
+    ASSERT_NE(m, nullptr);
+    const gs_name_key names[3] = {gs_make_name_key("n0"), gs_make_name_key("n3"), gs_make_name_key("none")};
+    uint32_t mask = 0x100;
+    EXPECT_EQ(m->node_mask(&mask, 4, names, 3, false), 0);
+    EXPECT_EQ(mask, 0x109u);
+    EXPECT_EQ(m->node_mask(&mask, 4, names, 1, true), 0);
+    EXPECT_EQ(mask, 0x108u);
+    EXPECT_EQ(m->node_mask(&mask, 3, names, 3, false), kGsFail);
+    cgs_model_release(m);
+}
+
+TEST_F(ModelNodes, BrokenNodeLinksAreRefused) {
+    zelk_test::gmd_spec spec = tree_spec();
+    spec.nodes[4].next_sibling = 9;  // past the table
+    EXPECT_EQ(make(spec), nullptr);
+    spec = tree_spec();
+    spec.nodes[3].next_sibling = 2;  // a sibling list that loops
+    EXPECT_EQ(make(spec), nullptr);
+    spec = tree_spec();
+    spec.nodes[2].first_child = 0;  // a parent chain that loops
+    EXPECT_EQ(make(spec), nullptr);
+    spec = tree_spec();
+    spec.bones = 6;  // more bones than nodes
+    EXPECT_EQ(make(spec), nullptr);
+    EXPECT_EQ(g_gs_context->tables[kGsTableModel].entries[0], 0u);
+}
+
+}  // namespace
