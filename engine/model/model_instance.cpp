@@ -1,5 +1,6 @@
 #include "engine/model/model_instance.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -98,6 +99,25 @@ uint32_t load_texture(const char* path, const gs_name_key& key, uint32_t texture
 }
 
 bool vfs_knows(const char* path) { return vfs_find(nullptr, nullptr, path) == 0; }
+
+// From the full-bounds version on the three vectors are copied; before it the data holds a centre and
+// an extent, and the sphere's radius is the extent's length.
+void copy_bounds(cgs_model* m, const cgs_gmd_view& data) {
+    const uint8_t* b = data.data + kGmdBounds;
+    if (data.version() >= kGmdFullBoundsVersion) {
+        std::memcpy(m->bounds, b, sizeof m->bounds);
+        return;
+    }
+    float centre[4], extent[4];
+    std::memcpy(centre, b + 16, sizeof centre);
+    std::memcpy(extent, b + 32, sizeof extent);
+    const float radius = std::sqrt(extent[0] * extent[0] + extent[1] * extent[1] + extent[2] * extent[2]);
+    const float sphere[4] = {centre[0], centre[1], centre[2], radius};
+    const float fourth[4] = {0, 0, 0, 1};
+    std::memcpy(m->bounds[0], sphere, sizeof sphere);
+    std::memcpy(m->bounds[1], extent, sizeof extent);
+    std::memcpy(m->bounds[2], fourth, sizeof fourth);
+}
 
 void destroy(cgs_model* m) {
     if (m->release_callback != nullptr) m->release_callback(m);
@@ -285,6 +305,7 @@ cgs_model* cgs_model_create(const void* bytes, size_t size, const char* folder, 
         destroy(m);
         return nullptr;
     }
+    copy_bounds(m, data);
     if (!key_is_empty(m->name)) {
         model_lock_guard g;
         model_tree::insert(&c->model_roots[category(flags)], m);

@@ -38,6 +38,8 @@ constexpr uint16_t kNodeNone = 0xFFFF;
 constexpr uint32_t kGmdTextureTable = 112;
 constexpr uint32_t kGmdShaderTable = 120;
 constexpr uint32_t kGmdExtension = 232;
+constexpr uint32_t kGmdBounds = 160;
+constexpr uint32_t kGmdFullBoundsVersion = 0x30002;
 
 // Prepared model data in memory, read through bounds-checked table look-ups.
 struct cgs_gmd_view {
@@ -98,6 +100,7 @@ struct cgs_model {
     void* table_block;
     uint32_t block_size;
     uint8_t extension[16];       // copied from the model data's header
+    float bounds[3][4];          // sphere (centre, radius), box half extents, fourth vector
     cgs_model_node* nodes;
     uint32_t node_count;
     uint32_t bone_count;         // the first nodes are the bones

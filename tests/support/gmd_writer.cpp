@@ -33,6 +33,7 @@ std::vector<uint8_t> gmd_build(const gmd_spec& spec) {
     const std::vector<uint8_t> key = gmd_name_key(spec.name);
     std::memcpy(&v[16], key.data(), 32);
     for (int i = 0; i < 16; ++i) v[232 + i] = uint8_t(0xA0 + i);
+    std::memcpy(&v[160], spec.bounds, sizeof spec.bounds);
     if (spec.meshes != 0) {
         const size_t at = v.size();
         v.resize(at + 64 * size_t(spec.meshes), 0);

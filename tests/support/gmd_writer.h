@@ -23,6 +23,7 @@ struct gmd_spec {
     std::vector<std::string> textures;
     std::vector<gmd_node> nodes;  // in depth-first order; names go to the node name table
     uint32_t bones = 0;           // the first nodes
+    float bounds[12] = {};        // header bytes 160-207
 };
 
 // The 32-byte name key: 16-bit sum of the lower-cased name bytes, then up to 30 of them.

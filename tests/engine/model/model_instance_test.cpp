@@ -316,3 +316,24 @@ TEST_F(ModelNodes, BrokenNodeLinksAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModelNodes, BoundsByDataVersion) {
+    zelk_test::gmd_spec spec;
+    const float stored[12] = {1, 2, 3, 4, 10, 20, 30, 40, 3, 4, 12, 0};
+    std::memcpy(spec.bounds, stored, sizeof stored);
+    vqd::cgs_model* m = make(spec);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(std::memcmp(m->bounds, stored, sizeof stored), 0);
+    vqd::cgs_model_release(m);
+
+    spec.version = 0x30001;  // centre at 176, extent at 192
+    m = make(spec);
+    ASSERT_NE(m, nullptr);
+    const float want[12] = {10, 20, 30, 13, 3, 4, 12, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ((&m->bounds[0][0])[i], want[i]) << i;
+    vqd::cgs_model_release(m);
+}
+
+}  // namespace
