@@ -1,4 +1,4 @@
-#include "src/app/utf8_file.h"
+#include "port/utf8_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "src/app/utf8_file.h"
+#include "port/utf8_file.h"
 
 #include <gtest/gtest.h>
 

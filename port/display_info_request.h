@@ -1,0 +1,97 @@
+// The game's side of display-mode changes: the display size it records, the first-in first-out ring of
+// display-mode requests that the game loop drains one code per pass between frames, and the change of the
+// display mode itself.
+#pragma once
+
+#include <cstdint>
+#include <new>
+
+#include "engine/gs/display_manager.h"
+
+namespace Brix {
+
+// A first-in first-out ring of plain records over capacity + 1 slots.
+template <typename T>
+struct ring_queue {
+    T* buffer = nullptr;
+    uint32_t capacity = 0;
+    uint32_t count = 0;
+    uint32_t read = 0;
+    uint32_t write = 0;
+
+    ring_queue() = default;
+    ring_queue(const ring_queue&) = delete;
+    ring_queue& operator=(const ring_queue&) = delete;
+    ~ring_queue() { release(); }
+
+    uint32_t advance(uint32_t i) const { return i == capacity ? 0 : i + 1; }
+    // The next capacity after c: grown by half, with the low four bits set (15, 31, 47, 79, ...).
+    static uint32_t next_capacity(uint32_t c) { return (c + (c + 2) / 2) | 15u; }
+    void grow(uint32_t n) {
+        if (n <= capacity) return;
+        T* fresh = static_cast<T*>(::operator new(sizeof(T) * (size_t(n) + 1)));
+        uint32_t k = 0;
+        for (uint32_t i = read; k < count; i = advance(i)) fresh[k++] = buffer[i];
+        ::operator delete(buffer);
+        buffer = fresh;
+        read = 0;
+        write = count;
+        capacity = n;
+    }
+    void push(const T& record) {
+        if (count >= capacity) grow(next_capacity(capacity));
+        buffer[write] = record;
+        write = advance(write);
+        ++count;
+    }
+    // The caller checks count first.
+    T pop() {
+        const T record = buffer[read];
+        read = advance(read);
+        --count;
+        return record;
+    }
+    void clear() { count = read = write = 0; }
+    void release() {
+        clear();
+        ::operator delete(buffer);
+        buffer = nullptr;
+        capacity = 0;
+    }
+};
+
+// Width, height and their inverses of the mode in force, and its aspect.
+struct display_size_values {
+    float width, height, inverse_width, inverse_height;
+};
+extern display_size_values display_size;
+extern float display_aspect;
+void record_display_size(uint32_t width, uint32_t height);
+
+constexpr uint32_t kRequestResizeTargets = 0;
+constexpr uint32_t kRequestApplySettings = 1;
+
+// The request ring (main thread only).
+ring_queue<uint32_t>& display_mode_requests();
+void queue_display_mode_request(uint32_t code);
+// One game-loop pass: pops one code; only the last of a burst acts. The result of request 1, else 0.
+int32_t process_display_mode_request();
+void clear_display_mode_requests();
+// Request 1 carried out at once: the render targets follow the display size and the render scale.
+int32_t carry_out_apply_request();
+
+// Waits for the render thread's frame, sets the mode on the device, records the display size and applies
+// the graphics settings (queued with defer). The device's result.
+int32_t change_display_mode(const display_mode& mode, bool place_at_origin, bool defer);
+// Sets the mode on the device and records the back buffer's new size; 0 without a device.
+int32_t set_display_mode(const display_mode& mode, bool place_at_origin);
+// Whether the mode in force is exclusive full screen or the swap chain says so.
+bool is_fullscreen_state();
+
+// The render side's part of a mode change, installed by the render backend: waiting for its frame to end
+// and resizing its render targets to a size. Nothing is done while they are not installed.
+extern void (*render_frame_done_wait)();
+extern void (*render_targets_resize)(uint32_t width, uint32_t height);
+extern void (*shadow_maps_recreate)();
+
+}  // namespace Brix
