@@ -197,27 +197,28 @@ TEST(SemaphoreThreads, EveryReleasedCountIsTakenOnce) {
     for (int c = 0; c < kConsumers; ++c) {
         threads.emplace_back([s, c, &taken] {
             // A blocking consumer may find every count taken by the others after it decided to wait; once all
-            // counts are taken the test releases one extra count per blocking consumer to let it out.
+            // counts are taken the test releases one extra count per consumer, so each can leave.
+            // Extra counts exist only once every real count is taken, so a count got while the tally is
+            // already full is an extra one and is not counted.
             while (taken.load() < kProducers * kPerProducer) {
                 if (c % 2 == 0) {
-                    if (vqd::semaphore_try_wait(s) == vqd::kWaitSignalled) taken.fetch_add(1);
+                    if (vqd::semaphore_try_wait(s) != vqd::kWaitSignalled) continue;
                 } else {
                     vqd::semaphore_wait(s);
-                    if (taken.load() >= kProducers * kPerProducer) break;  // woken by an extra count
-                    taken.fetch_add(1);
                 }
+                if (taken.load() >= kProducers * kPerProducer) break;
+                taken.fetch_add(1);
             }
         });
     }
     for (int p = 0; p < kProducers; ++p) threads[p].join();
     while (taken.load() < kProducers * kPerProducer) std::this_thread::yield();
-    constexpr int kBlocking = kConsumers / 2;
-    vqd::semaphore_signal_count(s, kBlocking);
+    vqd::semaphore_signal_count(s, kConsumers);
     for (size_t i = kProducers; i < threads.size(); ++i) threads[i].join();
     EXPECT_EQ(taken.load(), kProducers * kPerProducer);
     int extra = 0;
     while (vqd::semaphore_try_wait(s) == vqd::kWaitSignalled) ++extra;
-    EXPECT_LE(extra, kBlocking) << "no count was left over beyond the extra ones";
+    EXPECT_LE(extra, kConsumers) << "no count was left over beyond the extra ones";
     vqd::semaphore_destroy(s);
     vqd::handle_table_release();
 }
