@@ -1,0 +1,54 @@
+// Developer utilities that no game path calls: the crash-report mailer, the archive-tool launcher, the
+// child-window style value in the registry, and the text-entry check of the one-line entry dialog.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- crash-report mail
+// Where crash reports go. Empty host (the default) turns the mailer off. The host may carry ":port";
+// otherwise the port of the "mail" service is used, else 25.
+struct CrashMailSettings {
+    std::string host;
+    std::string domain;
+    std::vector<std::string> recipients;  // used when the caller names none
+};
+void SetCrashMailSettings(const CrashMailSettings& settings);
+const CrashMailSettings& GetCrashMailSettings();
+
+constexpr const char* kCrashMailer = "VOSK-Mailer";
+constexpr uint16_t kDefaultMailPort = 25;
+
+// Standard Base64 with "=" padding.
+std::string Base64Encode(const void* data, size_t size);
+// Shift-JIS text as 7-bit ISO-2022-JP: two-byte characters between ESC $ B and ESC ( B; a one-byte
+// katakana, which the character set lacks, becomes "?".
+std::string SjisToIso2022Jp(const std::string& sjis);
+// The headers and body of a report up to and including the terminating ".", lines ended by CR LF, body
+// lines that begin with "." doubled.
+std::string BuildCrashReportMail(const char* dumpFolder, const char* reportText, const std::vector<std::string>& to,
+                                 const char* subject, const std::string& from, const std::string& exePath);
+// Sends one report; 1 when the server took it, 0 on any failure (shown in a message box) or when the
+// mailer is off.
+int32_t SendCrashReportMail(const char* dumpFolder, const char* reportText, const char* const* recipients,
+                            int32_t recipientCount, const char* subject);
+
+// ---- archive tool
+// The developer archive tool's program; empty (the default) leaves the launcher off.
+void SetArchiveToolPath(const std::string& path);
+// Runs the tool with the folder and "<archive>.zip" as two arguments (no shell) and waits for it: its exit
+// status, or -1 when it cannot be run.
+int32_t RunArchiveTool(const char* folder, const char* archiveName);
+
+// ---- the child-window style value
+constexpr const char* kChildWindowStyleKey = "SOFTWARE\\ORVO\\GRUE3";
+constexpr const char* kChildWindowStyleValue = "ChildWinExStyle";
+constexpr uint32_t kDefaultChildWindowExStyle = 0x40000;
+// Read-only: the stored value, or 0x40000 when the key or value cannot be read.
+uint32_t ReadChildWindowExStyle();
+void WriteChildWindowExStyle(uint32_t value);
+
+// ---- the one-line text entry
+// Mode 1: digits only; 2: letters and digits; 3: letters, digits, "-" and "_"; other modes accept any text.
+bool IsTextEntryValid(const char* text, int32_t mode);

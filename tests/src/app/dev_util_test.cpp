@@ -1,0 +1,187 @@
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/os/known_folder.h"
+#include "platform/os/message_box.h"
+#include "platform/os/registry.h"
+#include "src/app/dev_util.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+TEST(DevUtil, Base64StandardAlphabetWithPadding) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"},
+                          {"\xff\xfe", "//4="}};
+    for (const Case& c : cases) EXPECT_EQ(Base64Encode(c.in, std::strlen(c.in)), c.out) << c.in;
+}
+
+TEST(DevUtil, ShiftJisBecomesSevenBitIso2022Jp) {
+    // "a" + HIRAGANA A (82 A0) + KATAKANA A (83 41) + "b" + a one-byte katakana.
+    const std::string out = SjisToIso2022Jp("a\x82\xa0\x83\x41" "b\xb1");
+    EXPECT_EQ(out, "a\x1B$B\x24\x22\x25\x22\x1B(Bb?");
+    for (char c : out) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+}
+
+TEST(DevUtil, ReportMailDoublesLeadingDotsAndEndsWithADot) {
+    const std::string mail =
+        BuildCrashReportMail("dumps/1", "line one\n.hidden\n.\nlast", {"a@x", "b@x"}, "subj", "me@x", "/bin/game");
+    EXPECT_NE(mail.find("X-Mailer: VOSK-Mailer\r\n"), std::string::npos);
+    EXPECT_NE(mail.find("Subject: =?shift_jis?B?c3Viag==?=\r\n"), std::string::npos);
+    EXPECT_NE(mail.find("To: a@x, b@x\r\n\r\n"), std::string::npos);
+    EXPECT_NE(mail.find("file:///dumps/1/view.bat\r\n"), std::string::npos);
+    EXPECT_NE(mail.find("\r\n..hidden\r\n..\r\nlast\r\n"), std::string::npos);
+    EXPECT_NE(mail.find("\r\n     ExeFile:/bin/game\r\n.\r\n"), std::string::npos);
+    EXPECT_EQ(mail.find("\r\n.\r\n"), mail.size() - 5);  // the only bare dot line is the end
+}
+
+// A one-connection mail server that answers every line and records the dialogue.
+class FakeMailServer {
+public:
+    explicit FakeMailServer(const char* rcptAnswer) : rcptAnswer_(rcptAnswer) {
+        listen_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        listen(listen_, 1);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~FakeMailServer() {
+        thread_.join();
+        close(listen_);
+    }
+    uint16_t port() const { return port_; }
+    std::string dialogue;
+
+private:
+    void Answer(int fd, const std::string& text) { send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
+    void Serve() {
+        const int fd = accept(listen_, nullptr, nullptr);
+        if (fd < 0) return;
+        Answer(fd, "220 ready\r\n");
+        std::string buffer;
+        bool data = false;
+        char chunk[512];
+        for (;;) {
+            const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0) break;
+            buffer.append(chunk, static_cast<size_t>(n));
+            size_t nl;
+            while ((nl = buffer.find("\r\n")) != std::string::npos) {
+                const std::string line = buffer.substr(0, nl);
+                buffer.erase(0, nl + 2);
+                dialogue += line + "\n";
+                if (data) {
+                    if (line == ".") {
+                        data = false;
+                        Answer(fd, "250 queued\r\n");
+                    }
+                } else if (line == "DATA") {
+                    data = true;
+                    Answer(fd, "354 go on\r\n");
+                } else if (line.rfind("RCPT", 0) == 0) {
+                    Answer(fd, rcptAnswer_);
+                } else if (line == "QUIT") {
+                    Answer(fd, "221 bye\r\n");
+                    close(fd);
+                    return;
+                } else {
+                    Answer(fd, "250 ok\r\n");
+                }
+            }
+        }
+        close(fd);
+    }
+    const char* rcptAnswer_;
+    int listen_ = -1;
+    uint16_t port_ = 0;
+    std::thread thread_;
+};
+
+class CrashMail : public ::testing::Test {
+protected:
+    void SetUp() override { plat::os::message_box_control().clear(); }
+    void TearDown() override {
+        SetCrashMailSettings(CrashMailSettings{});
+        plat::os::message_box_control().clear();
+    }
+};
+
+TEST_F(CrashMail, OffByDefault) {
+    const char* to[] = {"dev@example"};
+    EXPECT_EQ(SendCrashReportMail(nullptr, "text", to, 1, "s"), 0);
+    EXPECT_TRUE(plat::os::message_box_control().calls().empty());
+}
+
+TEST_F(CrashMail, SendsTheDialogueToTheConfiguredHost) {
+    FakeMailServer server("250 ok\r\n");
+    SetCrashMailSettings(CrashMailSettings{"127.0.0.1:" + std::to_string(server.port()), "studio.example", {"qa@x"}});
+    EXPECT_EQ(SendCrashReportMail(nullptr, "boom", nullptr, 0, "crash"), 1);
+    const std::string& d = server.dialogue;
+    EXPECT_EQ(d.rfind("HELO ", 0), 0u);
+    EXPECT_NE(d.find("@studio.example>\n"), std::string::npos);
+    EXPECT_NE(d.find("RCPT TO: <qa@x>\nDATA\n"), std::string::npos);
+    EXPECT_NE(d.find("\nboom\n"), std::string::npos);
+    EXPECT_NE(d.find("\n.\nQUIT\n"), std::string::npos);
+}
+
+TEST_F(CrashMail, RefusedRecipientIsAFailure) {
+    FakeMailServer server("550 no such user\r\n");
+    SetCrashMailSettings(CrashMailSettings{"127.0.0.1:" + std::to_string(server.port()), "d", {}});
+    const char* to[] = {"nobody@x"};
+    EXPECT_EQ(SendCrashReportMail(nullptr, "boom", to, 1, "crash"), 0);
+    EXPECT_EQ(plat::os::message_box_control().calls().size(), 1u);
+}
+
+TEST(ArchiveTool, RunsWithAnArgumentVectorAndReturnsTheExitStatus) {
+    zelk_test::TempDir temp;
+    const std::string out = temp.file("args.txt");
+    const std::string script =
+        temp.write("tool.sh", "#!/bin/sh\nprintf '%s|%s\\n' \"$1\" \"$2\" > '" + out + "'\nexit 3\n");
+    chmod(script.c_str(), 0755);
+    EXPECT_EQ(RunArchiveTool("a b; rm -rf x", "pack"), -1);  // no tool configured
+    SetArchiveToolPath(script);
+    EXPECT_EQ(RunArchiveTool("a b; echo $HOME", "pack"), 3);
+    EXPECT_EQ(temp.read("args.txt"), "a b; echo $HOME|pack.zip\n");
+    SetArchiveToolPath("");
+}
+
+TEST(ChildWindowStyle, ReadsWithoutCreatingAndFallsBack) {
+    zelk_test::TempDir temp;
+    plat::os::set_known_folder_root(temp.path());
+    EXPECT_EQ(ReadChildWindowExStyle(), kDefaultChildWindowExStyle);
+    plat::os::RegKey key;
+    EXPECT_NE(plat::os::reg_open_key(plat::os::RegRoot::LocalMachine, kChildWindowStyleKey, &key), plat::os::kRegOk);
+    WriteChildWindowExStyle(0x1234);
+    EXPECT_EQ(ReadChildWindowExStyle(), 0x1234u);
+    plat::os::set_known_folder_root("");
+}
+
+TEST(TextEntry, CharactersByMode) {
+    struct Case {
+        const char* text;
+        int32_t mode;
+        bool ok;
+    };
+    const Case cases[] = {{"0123", 1, true}, {"12a", 1, false}, {"abC9", 2, true}, {"ab-9", 2, false},
+                          {"a-b_9", 3, true}, {"a b", 3, false}, {"any text!", 0, true}, {"", 1, true}};
+    for (const Case& c : cases) EXPECT_EQ(IsTextEntryValid(c.text, c.mode), c.ok) << c.text << " " << c.mode;
+}
+
+}  // namespace
