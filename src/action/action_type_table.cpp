@@ -20,6 +20,8 @@
 #include "src/cloth_action.h"
 #include "src/entity/entity_management_method.h"
 #include "src/entity/entity_registry.h"
+#include "src/entity/safety_range.h"
+#include "src/entity/wall.h"
 #include "src/hact/hact_manager.h"
 #include "src/menu/home_window.h"
 #include "src/menu/pause_root.h"
@@ -36,8 +38,6 @@ class CActionFighterManager final : public EntityManagementMethod { public: usin
 class CActWandererPathGroupManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActWandererPathNodeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActWandererPathEdgeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
-class CActWallManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
-class CActSeamlessEncountSafetyRangeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActionPtcMan final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActionEvent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionStageWarpEx final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -157,7 +157,6 @@ class CActionItemGetWindow final : public CActionBase { public: using CActionBas
 class CActionGaugeTimer final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGaugeView final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionArrow final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActBattleAreaLimitWall final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActionSoundSphereManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActionMapManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSignalManager final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -254,6 +254,17 @@ const uint8_t* GetPlacementPayload(const Entity* entity, size_t* size) {
     return GetRecordPayload(entity->GetPlacementRecord(), size);
 }
 
+const uint8_t* ResolvePayloadOffset(const PlacementRecord* record, size_t field, size_t need) {
+    size_t size = 0;
+    const uint8_t* payload = GetRecordPayload(record, &size);
+    if (payload == nullptr || size < field + 4) return nullptr;
+    int32_t offset;
+    std::memcpy(&offset, payload + field, 4);
+    const int64_t at = int64_t(payload - record->header) + int64_t(field) + offset;
+    if (at < 0 || uint64_t(at) + need > record->extent) return nullptr;
+    return record->header + at;
+}
+
 uint8_t* AttachEntityModule(Entity* entity, uint8_t key[32], const char* name, EntityModule* module) {
     MakeNameKey(key, name);
     std::memcpy(module->m_node.key.bytes, key, 32);

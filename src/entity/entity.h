@@ -157,5 +157,9 @@ protected:
 const uint8_t* GetPlacementPayload(const Entity* entity, size_t* size = nullptr);
 const uint8_t* GetRecordPayload(const PlacementRecord* record, size_t* size = nullptr);
 
+// Resolves the self-relative 32-bit offset stored at byte `field` of a record's payload (counted from
+// that field) to `need` bytes inside the record's data; null when the field or the target lies outside.
+const uint8_t* ResolvePayloadOffset(const PlacementRecord* record, size_t field, size_t need);
+
 // Builds the name key into key, links module into the entity's module tree under it; returns key.
 uint8_t* AttachEntityModule(Entity* entity, uint8_t key[32], const char* name, EntityModule* module);

@@ -1,0 +1,345 @@
+#include "src/entity/wall.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "engine/base/angle.h"
+#include "engine/base/heap.h"
+#include "engine/collision/segment_cast.h"
+#include "engine/system/debug_output.h"
+#include "src/action/action_manager.h"
+#include "src/entity/entity_registry.h"
+#include "src/entity/geometry.h"
+#include "src/entity/render.h"
+#include "src/msg/placement_set.h"
+#include "src/wanderer/interest_delegate.h"
+#include "src/wanderer/path_graph.h"
+
+namespace {
+
+constexpr float kFloatMax = 3.4028235e38f;
+
+EntityVec4 Direction(int32_t angle) {
+    return EntityVec4{vqd::angle16_sin(angle & 0xFFFF), 0, vqd::angle16_cos(angle & 0xFFFF), 0};
+}
+
+void Widen(EntityVec4& lo, EntityVec4& hi, const float* p) {
+    lo.x = std::fmin(lo.x, p[0]);
+    lo.y = std::fmin(lo.y, p[1]);
+    lo.z = std::fmin(lo.z, p[2]);
+    hi.x = std::fmax(hi.x, p[0]);
+    hi.y = std::fmax(hi.y, p[1]);
+    hi.z = std::fmax(hi.z, p[2]);
+}
+
+float Distance2D(const EntityVec4& a, const EntityVec4& b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+}  // namespace
+
+CActWallManager* GetWallManager() {
+    if (g_pActionManager == nullptr) return nullptr;
+    return dynamic_cast<CActWallManager*>(g_pActionManager->GetById(kWallManagerActionId));
+}
+
+// ---- Wall
+
+Wall::Wall(const EntityVec4& position, int32_t heading, const EntityVec4& size, uint32_t collisionFlags,
+           uint32_t collisionKind)
+    : m_listLink(this), m_size(size), m_collisionFlags(collisionFlags), m_collisionKind(collisionKind) {
+    m_position = position;
+    m_angle = heading;
+    // The quadrangle spans the half width to either side across the heading, from the foot up.
+    const EntityVec4 across = Direction(heading + 0x4000);
+    for (int i = 0; i < 4; ++i) {
+        const float side = (i == 0 || i == 3) ? -size.x : size.x;
+        m_quad.corners[i][0] = position.x + across.x * side;
+        m_quad.corners[i][1] = position.y + (i >= 2 ? size.y : 0.0f);
+        m_quad.corners[i][2] = position.z + across.z * side;
+        m_quad.corners[i][3] = 1.0f;
+    }
+    geometry* box = new geomBox(size);
+    box->SetPosition(position);
+    AddGeometry(box);
+    render* r = new render(box);
+    AddRenderer(r);
+    r->Register();
+}
+
+Wall::~Wall() {
+    if (m_listLink.list != nullptr) m_listLink.list->remove(&m_listLink);
+}
+
+CWallWanderer::~CWallWanderer() { delete m_teamWall; }
+
+// ---- CActWallManager
+
+CActWallManager::~CActWallManager() { DeleteAllEntities(); }
+
+void CActWallManager::Update() { CreatePending(kWallKind); }
+
+Entity* CActWallManager::CreateEntity(PlacementRecord* record) {
+    size_t size = 0;
+    const uint8_t* payload = GetRecordPayload(record, &size);
+    if (payload == nullptr || size < 32) {
+        vqd::debug_print("wall %08x: payload out of its record\n", record != nullptr ? record->Id() : 0u);
+        return nullptr;
+    }
+    EntityVec4 position;
+    std::memcpy(&position.x, payload, 12);
+    int16_t heading;
+    uint16_t width, height, depth;
+    uint32_t flags, selector;
+    std::memcpy(&heading, payload + 12, 2);
+    std::memcpy(&width, payload + 16, 2);
+    std::memcpy(&height, payload + 18, 2);
+    std::memcpy(&depth, payload + 20, 2);
+    std::memcpy(&flags, payload + 24, 4);
+    std::memcpy(&selector, payload + 28, 4);
+    const EntityVec4 box{width * 0.01f * 0.5f, height * 0.01f, depth * 0.01f, 0};
+
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_WANDERER, 0);
+    PendingPlacementRecord = record;
+    Wall* wall = new (std::nothrow) Wall(position, heading, box, flags & ~0x400u, kWallCollisionKind);
+    PendingPlacementRecord = nullptr;
+    if (wall != nullptr) wall->SetNameAndRegister("Wall");
+    vqd::heap_pop_category();
+    if (wall == nullptr) return nullptr;
+    LinkWall(wall, selector == kWallSelectorList1 ? 1 : 0);
+    return wall;
+}
+
+int32_t CActWallManager::DeleteEntity(Entity* entity) {
+    if (entity == nullptr) return 1;
+    if (auto* wall = dynamic_cast<Wall*>(entity)) UnlinkWall(wall);
+    return EntityManagementMethod::DeleteEntity(entity);
+}
+
+int32_t CActWallManager::DeleteAllEntities() {
+    if (m_callback != nullptr) {
+        DestroyDelegate(m_callback);
+        m_callback = nullptr;
+    }
+    int32_t count = 0;
+    for (otl::ilist<Wall>& list : m_lists) {
+        while (otl::ilist_node<Wall>* node = list.last()) {
+            Wall* wall = node->element;
+            ++count;
+            // Battle-area walls are deleted once, by the battle-area manager that built them.
+            if (wall->m_battleAreaWall) {
+                UnlinkWall(wall);
+                continue;
+            }
+            DeleteEntity(wall);
+        }
+    }
+    return count;
+}
+
+void CActWallManager::LinkWall(Wall* wall, uint32_t index) {
+    if (index >= kWallListCount) return;
+    m_lists[index].push_back(&wall->m_listLink);
+    wall->m_listIndex = int32_t(index);
+}
+
+void CActWallManager::UnlinkWall(Wall* wall) {
+    if (wall->m_listIndex < 0 || wall->m_listIndex >= int32_t(kWallListCount)) return;
+    m_lists[wall->m_listIndex].remove(&wall->m_listLink);
+}
+
+bool CActWallManager::HasWallWithHandle(uint32_t handle) {
+    for (otl::ilist<Wall>& list : m_lists)
+        for (otl::ilist_node<Wall>* n = list.first(); n != nullptr; n = n->next)
+            if (n->element->m_collisionHandle == handle) return true;
+    return false;
+}
+
+bool CActWallManager::BoundsOfList1(EntityVec4 box[2]) {
+    for (otl::ilist_node<Wall>* n = m_lists[1].first(); n != nullptr; n = n->next)
+        for (const float* corner : n->element->Quad().corners) Widen(box[0], box[1], corner);
+    return !m_lists[1].empty();
+}
+
+// ---- CActBattleAreaLimitWall
+
+CActBattleAreaLimitWall::CActBattleAreaLimitWall(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+    : EntityManagementMethod(id, priority, heapCategory, parentId), m_wallsFirst(m_walls) {
+    ResetAreaBox();
+}
+
+CActBattleAreaLimitWall::~CActBattleAreaLimitWall() { ClearWalls(); }
+
+int32_t CActBattleAreaLimitWall::DeleteAllEntities() {
+    ClearWalls();
+    return 0;
+}
+
+void CActBattleAreaLimitWall::ResetAreaBox() {
+    m_areaCentre = EntityVec4{0, 0, 0, std::numeric_limits<float>::infinity()};
+    m_areaHalfExtents = EntityVec4{kFloatMax, kFloatMax, kFloatMax, 0};
+}
+
+void CActBattleAreaLimitWall::SetAreaBox(const EntityVec4& lo, const EntityVec4& hi) {
+    m_areaHalfExtents = EntityVec4{(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f, 0};
+    m_areaCentre = EntityVec4{(hi.x + lo.x) * 0.5f, (hi.y + lo.y) * 0.5f, (hi.z + lo.z) * 0.5f, 0};
+    const EntityVec4& h = m_areaHalfExtents;
+    m_areaCentre.w = std::sqrt(h.x * h.x + h.y * h.y + h.z * h.z);
+}
+
+void CActBattleAreaLimitWall::ClearWalls() {
+    CActWallManager* manager = GetWallManager();
+    for (uint64_t i = 0; i < m_wallCount; ++i) {
+        Wall* wall = m_wallsFirst[i];
+        if (manager != nullptr) manager->UnlinkWall(wall);
+        if (wall->m_listLink.list != nullptr) wall->m_listLink.list->remove(&wall->m_listLink);
+        wall->ReleaseAttachments();
+        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(wall);
+        delete wall;
+        m_wallsFirst[i] = nullptr;
+    }
+    m_wallCount = 0;
+    ResetAreaBox();
+}
+
+void CActBattleAreaLimitWall::UpdateAreaBox() {
+    if (m_wallCount == 0) return;
+    EntityVec4 lo{kFloatMax, kFloatMax, kFloatMax, 0}, hi{-kFloatMax, -kFloatMax, -kFloatMax, 0};
+    for (uint64_t i = 0; i < m_wallCount; ++i)
+        for (const float* corner : m_wallsFirst[i]->Quad().corners) Widen(lo, hi, corner);
+    SetAreaBox(lo, hi);
+}
+
+bool CActBattleAreaLimitWall::SetAreaFromFixedWalls() {
+    CActWallManager* manager = GetWallManager();
+    if (manager == nullptr) return false;
+    EntityVec4 box[2] = {{kFloatMax, kFloatMax, kFloatMax, 0}, {-kFloatMax, -kFloatMax, -kFloatMax, 0}};
+    if (!manager->BoundsOfList1(box)) return false;
+    SetAreaBox(box[0], box[1]);
+    return true;
+}
+
+void CActBattleAreaLimitWall::TestShapeAgainstWalls(const ct::obb& shape) {
+    for (uint64_t i = 0; i < m_wallCount; ++i) {
+        auto* wall = dynamic_cast<CWallWanderer*>(m_wallsFirst[i]);
+        if (wall == nullptr || wall->m_teamWall == nullptr) continue;
+        TeamWall* team = wall->m_teamWall;
+        if (ct::test_obb_quad(shape, wall->Quad()) != 0) {
+            team->m_state = 1;
+        } else {
+            std::memcpy(team->m_vectors, shape.v, sizeof(team->m_vectors));
+            team->m_state = 3;
+        }
+        team->Notify(0);
+    }
+}
+
+void CActBattleAreaLimitWall::ResetWallTeamStates() {
+    for (uint64_t i = 0; i < m_wallCount; ++i) {
+        auto* wall = dynamic_cast<CWallWanderer*>(m_wallsFirst[i]);
+        if (wall == nullptr || wall->m_teamWall == nullptr) continue;
+        wall->m_teamWall->m_state = 0;
+        wall->m_teamWall->Notify(0);
+    }
+}
+
+namespace {
+
+// Moves a wall end outward to just before the nearest obstacle, cast at 0.4 above the end.
+EntityVec4 ExtendToObstacle(EntityVec4 end, const EntityVec4& outward) {
+    ct::segment seg{};
+    const float raised = end.y + 0.4f;
+    seg.origin[0] = end.x - outward.x * 0.3f;
+    seg.origin[1] = raised;
+    seg.origin[2] = end.z - outward.z * 0.3f;
+    seg.direction[0] = outward.x;
+    seg.direction[2] = outward.z;
+    seg.end[0] = seg.origin[0] + outward.x * 0.8f;
+    seg.end[1] = raised;
+    seg.end[2] = seg.origin[2] + outward.z * 0.8f;
+    seg.end[3] = 0.8f;
+    ct::hit_record hit{};
+    if (ct::segment_cast(seg, &hit, 0) == 0) return end;
+    return EntityVec4{hit.position[0] - outward.x * 0.01f, raised, hit.position[2] - outward.z * 0.01f, 0};
+}
+
+}  // namespace
+
+void CActBattleAreaLimitWall::BuildWalls(const EntityVec4& centre, float radius) {
+    ClearWalls();
+    PathGraph* graph = GetWandererPathGraph();
+    if (graph == nullptr) return;
+    // Room for more crossings than walls, so a crowded circle is reported rather than cut silently.
+    constexpr uint32_t kQueryCapacity = 64;
+    PathCrossing crossings[kQueryCapacity];
+    const uint32_t count = graph->FindCircleCrossings(centre, radius, 30.0f, 255, crossings, kQueryCapacity);
+    CActWallManager* manager = GetWallManager();
+
+    for (uint32_t i = 0; i < count; ++i) {
+        PathCrossing& c = crossings[i];
+        PathEdge* edge = c.edge;
+        if (edge == nullptr) continue;
+        if (m_wallCount >= kBattleWallCapacity) {
+            vqd::debug_print("battle area: %u path crossings, only %u walls fit\n", count, unsigned(kBattleWallCapacity));
+            break;
+        }
+        // Snap the crossing to an end node whose radius holds it (the nearer one when both do).
+        EntityVec4 point = c.point;
+        PathNode* snap = nullptr;
+        float snapDistance = 0;
+        for (PathNode* node : edge->ends) {
+            if (node == nullptr) continue;
+            const float d = Distance2D(point, node->position);
+            if (d <= node->radius && (snap == nullptr || d < snapDistance)) {
+                snap = node;
+                snapDistance = d;
+            }
+        }
+        if (snap != nullptr) point = snap->position;
+
+        // Face the centre.
+        int32_t heading = edge->heading;
+        PathNode* e0 = edge->ends[0];
+        PathNode* e1 = edge->ends[1];
+        if (e0 != nullptr && e1 != nullptr && e0->linked != nullptr && e1->linked != nullptr) {
+            if (e1->linked == e0) heading = edge->heading - 0x8000;
+        } else {
+            const float dot = edge->forward.x * (centre.x - point.x) + edge->forward.y * (centre.y - point.y) +
+                              edge->forward.z * (centre.z - point.z);
+            if (dot < 0) heading = edge->heading - 0x8000;
+        }
+
+        float half = edge->WidthAt(point);
+        EntityVec4 wallCentre = point;
+        const bool open = (edge->width[0] < 0.5f && edge->width[1] < 0.5f) || (edge->attribute & 0x40000) != 0;
+        if (!open) {
+            const EntityVec4 across = Direction(heading + 0x4000);
+            EntityVec4 a{point.x + across.x * half, point.y, point.z + across.z * half, 0};
+            EntityVec4 b{point.x - across.x * half, point.y, point.z - across.z * half, 0};
+            a = ExtendToObstacle(a, across);
+            b = ExtendToObstacle(b, EntityVec4{-across.x, 0, -across.z, 0});
+            wallCentre = EntityVec4{(a.x + b.x) * 0.5f, point.y, (a.z + b.z) * 0.5f, 0};
+            half = Distance2D(a, b) * 0.5f;
+        }
+
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+        auto* wall = new (std::nothrow) CWallWanderer(wallCentre, heading, EntityVec4{half, kBattleWallHeight, 0, 0},
+                                                      kBattleWallCollisionFlags, kWallCollisionKind);
+        if (wall != nullptr) {
+            wall->m_teamWall = new (std::nothrow) TeamWall;
+            wall->SetNameAndRegister("CWallWanderer");
+            if (edge->attribute & 0x100000) wall->m_wallFlags |= 0x80000000u;
+            if (open) wall->m_wallFlags |= 0x40000000u;
+            if (edge->attribute & 0x20000) wall->m_wallFlags |= 0x20000000u;
+            wall->m_battleAreaWall = true;
+        }
+        vqd::heap_pop_category();
+        if (wall == nullptr) continue;
+        if (manager != nullptr) manager->LinkWall(wall, 1);
+        m_wallsFirst[m_wallCount++] = wall;
+    }
+    UpdateAreaBox();
+}

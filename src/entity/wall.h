@@ -1,0 +1,115 @@
+// Walls: box-shaped barriers with a collision quadrangle. CActWallManager (action 32, kind 5) owns the
+// placed walls and keeps every wall in one of three lists; CActBattleAreaLimitWall (action 166) puts
+// a wall across every pedestrian path that leaves a street battle's circle and removes them after.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/collision/primitive.h"
+#include "src/entity/entity.h"
+#include "src/entity/entity_management_method.h"
+#include "src/otl/ilist.h"
+
+class TeamWall;
+namespace otl {
+class delegate;
+}
+
+constexpr uint32_t kWallKind = 5;
+constexpr int32_t kWallManagerActionId = 32;
+constexpr uint32_t kWallCollisionKind = 0x4002;
+constexpr uint32_t kWallListCount = 3;
+constexpr uint32_t kWallSelectorList1 = 0x80000000u;
+constexpr uint64_t kBattleWallCapacity = 33;
+constexpr uint32_t kBattleWallCollisionFlags = 0xFFFFFA53u;  // -1453
+constexpr float kBattleWallHeight = 5.0f;
+
+class Wall : public Entity {
+public:
+    // size = (half width, height, depth); the quadrangle stands on the position across the heading.
+    Wall(const EntityVec4& position, int32_t heading, const EntityVec4& size, uint32_t collisionFlags,
+         uint32_t collisionKind);
+    ~Wall() override;
+    virtual void OnWallSetup() {}
+
+    const ct::quad_primitive& Quad() const { return m_quad; }
+    const EntityVec4& Size() const { return m_size; }
+    uint32_t CollisionFlags() const { return m_collisionFlags; }
+
+    otl::ilist_node<Wall> m_listLink;
+    int32_t m_listIndex = -1;
+    uint32_t m_wallFlags = 0;
+    uint32_t m_collisionHandle = 0;  // no collision world yet
+    bool m_battleAreaWall = false;   // owned by the battle-area manager, which deletes it
+
+protected:
+    EntityVec4 m_size;
+    uint32_t m_collisionFlags;
+    uint32_t m_collisionKind;
+    ct::quad_primitive m_quad;
+};
+
+class CWallWanderer : public Wall {
+public:
+    using Wall::Wall;
+    ~CWallWanderer() override;
+    TeamWall* m_teamWall = nullptr;
+};
+
+class CActWallManager final : public EntityManagementMethod {
+public:
+    using EntityManagementMethod::EntityManagementMethod;
+    ~CActWallManager() override;
+
+    void Update() override;
+    uint32_t GetEntityKind() override { return kWallKind; }
+    Entity* CreateEntity(PlacementRecord* record) override;
+    int32_t DeleteEntity(Entity* entity) override;
+    int32_t DeleteAllEntities() override;
+
+    void LinkWall(Wall* wall, uint32_t index);
+    void UnlinkWall(Wall* wall);
+    bool HasWallWithHandle(uint32_t handle);
+    // Widens box (min corner, max corner) by the corners of every wall of list 1; whether list 1 has walls.
+    bool BoundsOfList1(EntityVec4 box[2]);
+    otl::ilist<Wall>& List(uint32_t index) { return m_lists[index]; }
+
+    otl::delegate* m_callback = nullptr;
+
+private:
+    otl::ilist<Wall> m_lists[kWallListCount];
+};
+
+class CActBattleAreaLimitWall final : public EntityManagementMethod {
+public:
+    CActBattleAreaLimitWall(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActBattleAreaLimitWall() override;
+
+    void Update() override {}
+    void Draw() override {}
+    int32_t DeleteAllEntities() override;
+
+    void BuildWalls(const EntityVec4& centre, float radius);
+    void ClearWalls();
+    void UpdateAreaBox();
+    bool SetAreaFromFixedWalls();
+    void TestShapeAgainstWalls(const ct::obb& shape);
+    void ResetWallTeamStates();
+
+    uint64_t WallCount() const { return m_wallCount; }
+    Wall* WallAt(uint64_t i) const { return i < m_wallCount ? m_walls[i] : nullptr; }
+    const EntityVec4& AreaCentre() const { return m_areaCentre; }
+    const EntityVec4& AreaHalfExtents() const { return m_areaHalfExtents; }
+
+private:
+    void ResetAreaBox();
+    void SetAreaBox(const EntityVec4& lo, const EntityVec4& hi);
+
+    Wall** m_wallsFirst;
+    uint64_t m_wallCount = 0;
+    Wall* m_walls[kBattleWallCapacity] = {};
+    EntityVec4 m_areaCentre;
+    EntityVec4 m_areaHalfExtents;
+};
+
+CActWallManager* GetWallManager();

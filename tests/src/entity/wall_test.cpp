@@ -1,0 +1,148 @@
+#include "src/entity/wall.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "src/wanderer/path_graph.h"
+#include "tests/src/entity/entity_fixture.h"
+
+namespace {
+
+std::vector<uint8_t> WallPayload(float x, float z, int16_t heading, uint16_t w, uint16_t h, uint16_t d,
+                                 uint32_t flags, uint32_t selector) {
+    return PayloadWriter().place(x, 0, z, heading).put(w).put(h).put(d).put(uint16_t(0)).put(flags).put(selector).bytes;
+}
+
+class WallTest : public EntityWorldTest {
+protected:
+    void SetUp() override {
+        EntityWorldTest::SetUp();
+        walls = new CActWallManager(kWallManagerActionId, 11, 6, kActionNoParent);
+        battle = new CActBattleAreaLimitWall(166, 11, 6, kActionNoParent);
+    }
+    void TearDown() override {
+        WandererPathGraphSlot() = nullptr;
+        EntityWorldTest::TearDown();
+    }
+    CActWallManager* walls = nullptr;
+    CActBattleAreaLimitWall* battle = nullptr;
+};
+
+TEST_F(WallTest, PlacedWallsTakeTheirSizeFlagsAndList) {
+    AddRecord(0x05000001, ePlacementCreatePending, WallPayload(1, 2, 0, 200, 300, 100, 0xFFFF, 0));
+    AddRecord(0x05000002, ePlacementCreatePending, WallPayload(10, 0, 0x4000, 400, 100, 100, 0, kWallSelectorList1));
+    walls->Update();
+    auto* a = dynamic_cast<Wall*>(g_pEntityManager->FindById(0x05000001));
+    auto* b = dynamic_cast<Wall*>(g_pEntityManager->FindById(0x05000002));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->Size().x, 1.0f);
+    EXPECT_EQ(a->Size().y, 3.0f);
+    EXPECT_EQ(a->Size().z, 1.0f);
+    EXPECT_EQ(a->CollisionFlags(), 0xFBFFu);  // bit 10 cleared
+    EXPECT_STREQ(a->GetName(), "Wall");
+    EXPECT_EQ(a->m_listIndex, 0);
+    EXPECT_EQ(b->m_listIndex, 1);
+    EXPECT_EQ(walls->List(0).count(), 1u);
+    EXPECT_EQ(walls->List(1).count(), 1u);
+
+    // List 1 bounds: a 2-unit half width across heading 0x4000 runs along z.
+    EntityVec4 box[2] = {{1e30f, 1e30f, 1e30f, 0}, {-1e30f, -1e30f, -1e30f, 0}};
+    ASSERT_TRUE(walls->BoundsOfList1(box));
+    EXPECT_NEAR(box[0].z, -2.0f, 1e-5f);
+    EXPECT_NEAR(box[1].z, 2.0f, 1e-5f);
+    EXPECT_NEAR(box[1].y, 1.0f, 1e-5f);
+    EXPECT_NEAR(box[0].x, 10.0f, 1e-5f);
+
+    EXPECT_TRUE(battle->SetAreaFromFixedWalls());
+    EXPECT_NEAR(battle->AreaHalfExtents().z, 2.0f, 1e-5f);
+
+    EXPECT_EQ(walls->DeleteAllEntities(), 2);
+    EXPECT_EQ(g_pEntityManager->FindById(0x05000001), nullptr);
+    EXPECT_TRUE(walls->List(1).empty());
+}
+
+TEST_F(WallTest, WithoutAGraphNoWallsAndTheAreaCoversEverything) {
+    battle->BuildWalls({0, 0, 0, 0}, 10);
+    EXPECT_EQ(battle->WallCount(), 0u);
+    EXPECT_EQ(battle->AreaHalfExtents().x, 3.4028235e38f);
+    EXPECT_TRUE(std::isinf(battle->AreaCentre().w));
+}
+
+struct Graph {
+    PathGraph graph;
+    PathNode nodes[2];
+    PathEdge edge;
+    Graph(float w0, float w1, uint32_t attribute, uint32_t crossings) {
+        nodes[0].position = {0, 0, 0, 0};
+        nodes[1].position = {0, 0, 20, 0};
+        edge.ends[0] = &nodes[0];
+        edge.ends[1] = &nodes[1];
+        edge.heading = 0;
+        edge.forward = {0, 0, 1, 0};
+        edge.length = 20;
+        edge.width[0] = w0;
+        edge.width[1] = w1;
+        edge.attribute = attribute;
+        for (uint32_t i = 0; i < crossings; ++i) graph.m_crossings.push_back({{0, 0, 10, 0}, &edge});
+        WandererPathGraphSlot() = &graph;
+    }
+};
+
+TEST_F(WallTest, NarrowEdgesGiveOpenWallsThatFaceTheCentre) {
+    Graph g(0.2f, 0.4f, 0x100000, 1);
+    battle->BuildWalls({0, 0, 0, 0}, 10);
+    ASSERT_EQ(battle->WallCount(), 1u);
+    Wall* w = battle->WallAt(0);
+    EXPECT_EQ(w->m_wallFlags, 0xC0000000u);  // bit 31 from the attribute, bit 30 open
+    EXPECT_NEAR(w->Size().x, 0.3f, 1e-5f);   // the width halfway along the edge
+    EXPECT_EQ(w->Size().y, 5.0f);
+    EXPECT_EQ(w->GetAngle(), -0x8000);      // the edge points away from the centre
+    EXPECT_STREQ(w->GetName(), "CWallWanderer");
+    EXPECT_EQ(walls->List(1).count(), 1u);
+    EXPECT_EQ(w->CollisionFlags(), kBattleWallCollisionFlags);
+
+    // The wall manager's delete-all leaves the battle walls to their owner.
+    walls->DeleteAllEntities();
+    ASSERT_EQ(battle->WallCount(), 1u);
+    battle->ClearWalls();
+    EXPECT_EQ(battle->WallCount(), 0u);
+    EXPECT_EQ(battle->AreaHalfExtents().y, 3.4028235e38f);
+}
+
+TEST_F(WallTest, WideEdgesSpanTheirWidthAndSetTheAreaBox) {
+    Graph g(3, 3, 0x20000, 1);
+    battle->BuildWalls({0, 0, 0, 0}, 10);
+    ASSERT_EQ(battle->WallCount(), 1u);
+    Wall* w = battle->WallAt(0);
+    EXPECT_EQ(w->m_wallFlags, 0x20000000u);
+    EXPECT_NEAR(w->Size().x, 3.0f, 1e-5f);  // no obstacle: the ends stay
+    EXPECT_NEAR(battle->AreaHalfExtents().x, 3.0f, 1e-5f);
+    EXPECT_NEAR(battle->AreaCentre().z, 10.0f, 1e-5f);
+}
+
+TEST_F(WallTest, NoMoreThan33BattleWallsAreBuilt) {
+    Graph g(1, 1, 0, 40);
+    battle->BuildWalls({0, 0, 0, 0}, 10);
+    EXPECT_EQ(battle->WallCount(), kBattleWallCapacity);
+    battle->ClearWalls();
+    EXPECT_EQ(walls->List(1).count(), 0u);
+}
+
+TEST_F(WallTest, ShapeTestsReachEveryTeamWall) {
+    Graph g(1, 1, 0, 2);
+    battle->BuildWalls({0, 0, 0, 0}, 10);
+    ct::obb shape{};
+    shape.v[1][0] = 7;
+    battle->TestShapeAgainstWalls(shape);
+    auto* w = dynamic_cast<CWallWanderer*>(battle->WallAt(1));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->m_teamWall->m_state, 3);  // no contact: the shape is stored
+    EXPECT_EQ(w->m_teamWall->m_vectors[1][0], 7.0f);
+    battle->ResetWallTeamStates();
+    EXPECT_EQ(w->m_teamWall->m_state, 0);
+    EXPECT_EQ(w->m_teamWall->m_notifications, 2);
+}
+
+}  // namespace
