@@ -1,0 +1,196 @@
+#include "engine/gs/device_create.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/gs/display_manager.h"
+#include "engine/gs/gs_window.h"
+#include "platform/gpu/control.h"
+#include "platform/gpu/display.h"
+
+namespace {
+
+using namespace vqd;
+namespace gpu = plat::gpu;
+
+gpu::output_profile output(const char16_t* name, int32_t left) {
+    gpu::output_profile o;
+    o.device_name = name;
+    o.desktop = {left, 0, left + 1920, 1080};
+    o.modes = gpu::usual_modes(1920, 1080);
+    return o;
+}
+
+// A device object made on a two-output profile with the display's mode in force set to a 1280 x 720 window.
+class DeviceCreate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gpu::control().reset();
+        gpu::display_profile p;
+        p.adapters.resize(1);
+        p.adapters[0].outputs = {output(u"\\\\.\\DISPLAY1", 0), output(u"\\\\.\\DISPLAY2", 1920)};
+        gpu::control().set_profile(p);
+        Brix::display_info& info = get_display_info();
+        info.clear();
+        ASSERT_EQ(info.enumerate(nullptr), 0u);
+        info.current_mode() = {1280, 720, 60, 1, Brix::kWindowed, 0, 0};
+        window_ = gs_window_create(kWsOverlappedWindow, 0, 1280, 720);
+        record_ = {0, kGsDefaultModeWord, 3, 0x20120, window_, 1, 0};
+    }
+    void TearDown() override {
+        gs_device_shutdown(&device_);
+        gs_window_destroy(window_);
+        g_gs_applied_settings = nullptr;
+        get_display_info().clear();
+        get_display_info().current_mode() = {};
+        gpu::control().reset();
+    }
+    gpu::swap_chain_desc chain_desc() {
+        gpu::swap_chain_desc d;
+        device_.chain->get_desc(&d);
+        return d;
+    }
+
+    cgs_device device_;
+    uint64_t window_ = 0;
+    gs_device_description record_{};
+};
+
+TEST_F(DeviceCreate, TheBackBufferTakesTheModeInForceAndAtLeastTwoBuffers) {
+    record_.buffer_count = 1;
+    ASSERT_GE(gs_device_init(&device_, &record_), 0);
+    const gpu::swap_chain_desc d = chain_desc();
+    EXPECT_EQ(d.buffer_count, 2u);
+    EXPECT_EQ(d.buffer_desc.width, 1280u);
+    EXPECT_EQ(d.buffer_desc.height, 720u);
+    EXPECT_EQ(d.buffer_desc.format, gpu::format::b8g8r8a8_unorm);
+    EXPECT_EQ(device_.back_buffer_desc.packed, (1279u | 719u << 14 | 1u << 28));
+    EXPECT_EQ(device_.back_buffer_desc.flags, 0x92020u);
+    EXPECT_EQ(device_.depth_desc.format, kDepthFormatWord);
+    EXPECT_EQ(device_.depth_desc.flags, 0xA4020u);
+    EXPECT_NE(device_.depth_view, nullptr);
+    EXPECT_EQ(device_.back_buffer_index, 0u);
+    EXPECT_EQ(device_.association_flags, 2u);  // the system's Alt+Enter is off
+    EXPECT_EQ(device_.fallback_width, 1600u);
+    // The global vectors: three fixed entries, quiet NaN elsewhere.
+    EXPECT_EQ(device_.global_vectors[2][0], 1.0f);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &device_.global_vectors[200][3], 4);
+    EXPECT_EQ(bits, kQuietNanBits);
+    // The bound-target record rides on the immediate context.
+    const gs_bound_targets* bound = nullptr;
+    uint32_t size = sizeof bound;
+    ASSERT_EQ(device_.immediate->get_private_data(kBoundTargetsGuid, &size, &bound), gpu::ok);
+    EXPECT_EQ(bound, &device_.bound);
+}
+
+TEST_F(DeviceCreate, TheVendorPathIsTakenOnlyOnItsGraphicsProcessor) {
+    ASSERT_GE(gs_device_init(&device_, &record_), 0);
+    EXPECT_EQ(gpu::control().extension_app_name(), "");
+    gs_device_shutdown(&device_);
+    gpu::control().set_extension_vendor(0x1002);
+    ASSERT_GE(gs_device_init(&device_, &record_), 0);
+    EXPECT_EQ(gpu::control().extension_app_name(), "VARNEL3");
+    EXPECT_NE(device_.vendor, nullptr);
+    gs_device_shutdown(&device_);
+    // A failing extension creation falls back to the plain creation.
+    gpu::control().fail_extension_device_creation(true);
+    EXPECT_GE(gs_device_init(&device_, &record_), 0);
+    EXPECT_NE(device_.chain, nullptr);
+}
+
+TEST_F(DeviceCreate, AFailedCreationReturnsItsCodeAndMakesNothing) {
+    gpu::control().fail_device_creation(true, gpu::e_outofmemory);
+    EXPECT_EQ(gs_device_init(&device_, &record_), gpu::e_outofmemory);
+    EXPECT_EQ(device_.device, nullptr);
+    EXPECT_EQ(device_.chain, nullptr);
+    EXPECT_EQ(gs_device_resize_buffers(&device_, 800, 600), 1);
+}
+
+TEST_F(DeviceCreate, LeavingFullScreenByTogglingGivesTheFallbackSize) {
+    ASSERT_GE(gs_device_init(&device_, &record_), 0);
+    ASSERT_GE(gs_device_set_fullscreen(&device_, true), 0);
+    EXPECT_TRUE(gs_device_is_fullscreen(&device_));
+    ASSERT_GE(gs_device_toggle_fullscreen(&device_), 0);
+    EXPECT_FALSE(gs_device_is_fullscreen(&device_));
+    EXPECT_EQ(chain_desc().buffer_desc.width, 1600u);
+    EXPECT_EQ(chain_desc().buffer_desc.height, 900u);
+    EXPECT_EQ(device_.back_buffer_desc.width, 1600u);
+}
+
+TEST_F(DeviceCreate, AltEnterFromExclusiveFullScreenGivesA1600By900Window) {
+    ASSERT_GE(gs_device_init(&device_, &record_), 0);
+    const Brix::display_mode full{1920, 1080, 60, 1, Brix::kFullScreen, 0, 0};
+    ASSERT_GE(gs_device_apply_display_mode(&device_, &full, true), 0);
+    EXPECT_TRUE(gs_device_is_fullscreen(&device_));
+    EXPECT_EQ(get_display_info().current_mode(), full);
+    ASSERT_GE(gs_device_toggle_window_mode(&device_, 0), 0);
+    const Brix::display_mode& now = get_display_info().current_mode();
+    EXPECT_EQ(now.kind, Brix::kWindowed);
+    EXPECT_EQ(now.width, 1600u);
+    EXPECT_EQ(now.height, 900u);
+    EXPECT_EQ(chain_desc().buffer_desc.width, 1600u);
+    EXPECT_EQ(get_display_info().mode_update_flag, 0u);
+}
+
+TEST_F(DeviceCreate, AltEnterFromAWindowChoosesThePreferredFullScreen) {
+    int32_t settings[32] = {};
+    settings[31] = 1;  // borderless preferred
+    g_gs_applied_settings = settings;
+    ASSERT_GE(gs_device_init(&device_, &record_), 0);
+    ASSERT_GE(gs_device_toggle_window_mode(&device_, 0), 0);
+    EXPECT_EQ(get_display_info().current_mode().kind, Brix::kBorderless);
+    EXPECT_EQ(get_display_info().current_mode().width, 1920u);
+    EXPECT_FALSE(gs_device_is_fullscreen(&device_));
+
+    settings[31] = 0;  // exclusive preferred, at the set resolution
+    settings[2] = 1280;
+    settings[3] = 720;
+    settings[5] = 60;
+    settings[6] = 1;
+    get_display_info().current_mode() = {1280, 720, 60, 1, Brix::kWindowed, 0, 0};
+    ASSERT_GE(gs_device_toggle_window_mode(&device_, 0), 0);
+    EXPECT_TRUE(gs_device_is_fullscreen(&device_));
+    EXPECT_EQ(get_display_info().current_mode(), (Brix::display_mode{1280, 720, 60, 1, Brix::kFullScreen, 0, 0}));
+}
+
+TEST_F(DeviceCreate, AFullScreenRequestWithoutAModeListChangesNothing) {
+    ASSERT_GE(gs_device_init(&device_, &record_), 0);
+    const Brix::display_mode before = get_display_info().current_mode();
+    const Brix::display_mode full{1920, 1080, 60, 1, Brix::kFullScreen, 0, 9};  // no such output
+    EXPECT_EQ(gs_device_apply_display_mode(&device_, &full, true), 1);
+    EXPECT_EQ(get_display_info().current_mode(), before);
+    EXPECT_EQ(get_display_info().mode_update_flag, 0u);
+}
+
+TEST_F(DeviceCreate, AWindowRequestPlacesTheWindowAtTheOutputOrigin) {
+    ASSERT_GE(gs_device_init(&device_, &record_), 0);
+    const Brix::display_mode m{1024, 768, 60, 1, Brix::kWindowed, 0, 1};
+    ASSERT_GE(gs_device_apply_display_mode(&device_, &m, true), 0);
+    const gs_window_record* w = gs_window_get(window_);
+    EXPECT_EQ(w->left, 1920);
+    EXPECT_EQ(w->client_width, 1024);
+    EXPECT_EQ(w->style & kWsOverlappedWindow, kWsOverlappedWindow);
+    EXPECT_EQ(chain_desc().buffer_desc.width, 1024u);
+    EXPECT_EQ(get_display_info().current_mode(), m);
+}
+
+TEST_F(DeviceCreate, GammaIsRefusedInAWindow) {
+    ASSERT_GE(gs_device_init(&device_, &record_), 0);
+    EXPECT_EQ(gs_set_gamma(&device_, 1.0f), kGsAbort);
+    ASSERT_GE(gs_device_set_fullscreen(&device_, true), 0);
+    EXPECT_GE(gs_set_gamma(&device_, 1.0f), 0);
+}
+
+TEST_F(DeviceCreate, ShutdownReleasesEverything) {
+    const int64_t before = gpu::control().live_objects();
+    ASSERT_GE(gs_device_init(&device_, &record_), 0);
+    gs_device_shutdown(&device_);
+    EXPECT_EQ(device_.chain, nullptr);
+    EXPECT_EQ(device_.device, nullptr);
+    EXPECT_EQ(gpu::control().live_objects(), before);
+}
+
+}  // namespace

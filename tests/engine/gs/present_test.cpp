@@ -1,0 +1,152 @@
+#include "engine/gs/present.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/gs/device_create.h"
+#include "engine/gs/display_manager.h"
+#include "engine/gs/gs_window.h"
+#include "platform/gpu/control.h"
+#include "platform/gpu/display.h"
+#include "platform/window/control.h"
+#include "platform/window/display.h"
+
+namespace {
+
+using namespace vqd;
+namespace gpu = plat::gpu;
+
+gpu::mode_desc mode(uint32_t num, uint32_t den) {
+    gpu::mode_desc m;
+    m.width = 1920;
+    m.height = 1080;
+    m.refresh_rate = {num, den};
+    return m;
+}
+
+// A device on one 1920 x 1080 display whose current refresh rate each test chooses.
+class Present : public ::testing::Test {
+protected:
+    void TearDown() override {
+        gs_device_shutdown(&device_);
+        gs_window_destroy(window_);
+        g_gs_applied_settings = nullptr;
+        get_display_info().set_half_rate(0);
+        plat::window::control().set_display_flags(0);
+        gpu::control().reset();
+    }
+    void start(uint32_t num, uint32_t den, int32_t fps_mode = 1) {
+        gpu::control().reset();
+        gpu::display_profile p;
+        p.adapters.resize(1);
+        p.adapters[0].outputs.resize(1);
+        p.adapters[0].outputs[0].modes = {mode(num, den)};
+        gpu::control().set_profile(p);
+        settings_[18] = fps_mode;
+        g_gs_applied_settings = settings_;
+        get_display_info().current_mode() = {};
+        get_display_info().set_half_rate(0);
+        window_ = gs_window_create(kWsOverlappedWindow, 0, 640, 480);
+        gs_device_description record{0, kGsDefaultModeWord, 2, 0x20120, window_, 1, 0};
+        ASSERT_GE(gs_device_init(&device_, &record), 0);
+    }
+    uint32_t last_sync() const { return device_.chain->last_sync_interval(); }
+
+    cgs_device device_;
+    uint64_t window_ = 0;
+    int32_t settings_[32] = {};
+};
+
+TEST_F(Present, SlowDisplaysChooseSyncIntervalAndFrameRate) {
+    struct Case {
+        uint32_t num, den;
+        uint32_t display_flags;
+        uint32_t want_sync;
+        bool half_rate;
+    };
+    const Case cases[] = {
+        {24, 1, 0, 0, true},                         // below 29 Hz: no vertical sync
+        {30, 1, 0, 1, true},                         // 30 Hz keeps the interval, plays at 30
+        {30, 1, plat::window::kDmInterlaced, 1, false},  // interlaced 30 Hz counts as 60
+        {60000, 1001, 0, 1, false},
+        {60, 1, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        start(c.num, c.den);
+        plat::window::control().set_display_flags(c.display_flags);
+        get_display_info().set_half_rate(c.half_rate ? 0 : 1);
+        ASSERT_GE(gs_present(&device_, 1), 0);
+        EXPECT_EQ(last_sync(), c.want_sync) << c.num << "/" << c.den;
+        EXPECT_EQ(get_display_info().is_half_rate(), c.half_rate) << c.num << "/" << c.den;
+        gs_device_shutdown(&device_);
+        gs_window_destroy(window_);
+        window_ = 0;
+    }
+}
+
+TEST_F(Present, EachPresentAdvancesTheBackBufferIndexAndCountsTheFrame) {
+    start(60, 1);
+    const uint64_t frames = plat::window::control().frames_presented();
+    const uint32_t index = device_.back_buffer_index;
+    ASSERT_GE(gs_present(&device_, 1), 0);
+    EXPECT_EQ(device_.back_buffer_index, (index + 1) % device_.buffer_count);
+    ASSERT_GE(gs_present(&device_, 1), 0);
+    EXPECT_EQ(device_.back_buffer_index, index);
+    EXPECT_EQ(plat::window::control().frames_presented(), frames + 2);
+    EXPECT_EQ(device_.frequency_invalid, 0);
+    EXPECT_EQ(device_.timestamp_frequency, 1000000000u);
+}
+
+TEST_F(Present, TheLimiterHoldsThirtyFramesASecond) {
+    start(60, 1, 0);
+    ASSERT_GE(gs_present(&device_, 1), 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) ASSERT_GE(gs_present(&device_, 1), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::microseconds(3 * 33000));
+}
+
+TEST_F(Present, FpsModeOneIssuesNoTimerQueries) {
+    start(60, 1, 1);
+    get_display_info().set_half_rate(1);
+    for (int i = 0; i < 4; ++i) ASSERT_GE(gs_present(&device_, 1), 0);
+    for (const gs_timer_set& t : device_.timers) EXPECT_EQ(t.open | t.ready, 0);
+    EXPECT_FALSE(get_display_info().is_half_rate());
+}
+
+TEST_F(Present, FpsModeTwoFallsBackToThirtyWhenTheGpuIsSlow) {
+    start(60, 1, 2);
+    int presents = 0;
+    while (!get_display_info().is_half_rate() && presents < 12) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(45));  // a frame of 45 ms on the GPU clock
+        ASSERT_GE(gs_present(&device_, 1), 0);
+        ++presents;
+    }
+    EXPECT_TRUE(get_display_info().is_half_rate());
+    // Each set is read back three presents after it was opened.
+    EXPECT_GE(presents, 3);
+}
+
+TEST(FrameRateGovernor, TwentyMillisecondFramesDropToThirtyAtTheFifthReadBack) {
+    get_display_info().set_half_rate(0);
+    gs_frame_rate_governor g;
+    EXPECT_FLOAT_EQ(g.slack, 0.0333332f);
+    int switched_at = 0;
+    for (int i = 1; i <= 8 && switched_at == 0; ++i)
+        if (gs_frame_rate_governor_step(&g, 0.020f)) switched_at = i;
+    EXPECT_EQ(switched_at, 5);
+    EXPECT_TRUE(get_display_info().is_half_rate());
+    // At 30 a single 10 ms frame refills the slack past a 60 Hz frame and switches back.
+    EXPECT_TRUE(gs_frame_rate_governor_step(&g, 0.010f));
+    EXPECT_FALSE(get_display_info().is_half_rate());
+    // The slack never passes a 30 Hz frame nor falls below zero.
+    for (int i = 0; i < 10; ++i) gs_frame_rate_governor_step(&g, 0.0f);
+    EXPECT_FLOAT_EQ(g.slack, 0.0333332f);
+    get_display_info().set_half_rate(1);
+    for (int i = 0; i < 10; ++i) gs_frame_rate_governor_step(&g, 1.0f);
+    EXPECT_EQ(g.slack, 0.0f);
+    get_display_info().set_half_rate(0);
+}
+
+}  // namespace
