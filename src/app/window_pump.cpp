@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <initializer_list>
 #include <mutex>
 
 #include "engine/base/heap.h"
