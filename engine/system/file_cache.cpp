@@ -1,38 +1,456 @@
 #include "engine/system/file_cache.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "engine/base/avl_tree.h"
+#include "engine/base/block_pool.h"
 #include "engine/base/library_context.h"
+#include "engine/base/path.h"
+#include "engine/base/virtual_block.h"
 #include "engine/system/event.h"
+#include "engine/system/file_access.h"
 #include "engine/system/file_async.h"
 #include "engine/system/lock_word.h"
+#include "engine/system/time.h"
 #include "engine/system/virtual_file_tree.h"
 #include "platform/os/event.h"
 
 namespace vqd {
 
+constexpr uint32_t kCacheBlock = 0x10000;
+constexpr uint32_t kCacheEntryBytes = 304;
+constexpr uint32_t kCacheChunkBytes = 64;
+constexpr uint32_t kCacheNameBytes = 260;
+
+// A coded name: length and byte sum, then the lower-cased path.
+struct filecache_name {
+    uint32_t code;
+    char path[kCacheNameBytes];
+};
+
+struct filecache_entry {
+    avl_link link;
+    int32_t reference_count;  // file objects holding it plus its chunks
+    uint32_t reserved;
+    uint64_t chunks;          // root of the chunk tree, by block index
+    filecache_name name;
+};
+static_assert(sizeof(filecache_entry) <= kCacheEntryBytes);
+
+struct filecache_chunk {
+    avl_link link;
+    filecache_entry* entry;
+    uint8_t* data;  // 64 KB, fixed at creation
+    uint32_t index;
+    uint32_t lock;  // reader/writer: read while its block is copied out
+    filecache_chunk* previous;
+    filecache_chunk* next;
+};
+static_assert(sizeof(filecache_chunk) <= kCacheChunkBytes);
+
+struct filecache_pattern {
+    uint32_t kind;  // 0 exact, 1 suffix, 2 prefix, 3 substring
+    uint32_t length;
+    filecache_pattern* previous;
+    filecache_pattern* next;
+    filecache_name name;
+};
+static_assert(sizeof(filecache_pattern) <= kCacheEntryBytes);
+
 namespace {
 
 constexpr uint32_t kFail = 0x80004005;
 
-// Minimal for now: the cache memory and the preload thread are not built, so a non-zero size is refused
-// and every operation answers as it does without a cache (the program configures none).
-bool cache_on() { return g_library_context->cache_memory != nullptr; }
+library_context& ctx() { return *g_library_context; }
+uint32_t* tree_lock() { return &ctx().cache_tree_lock.word; }
+uint32_t* chunk_lock() { return &ctx().cache_chunk_lock.word; }
+block_pool* entry_pool() { return static_cast<block_pool*>(ctx().cache_entry_pool); }
+block_pool* chunk_pool() { return static_cast<block_pool*>(ctx().cache_chunk_pool); }
+bool cache_on() { return ctx().cache_memory != nullptr; }
+
+// Where the descriptors and the data blocks lie: descriptor i owns data block i.
+struct cache_layout {
+    uint8_t* descriptors;
+    uint8_t* blocks;
+};
+cache_layout s_layout{};
+
+int compare_names(const filecache_name& a, const filecache_name& b) {
+    if (a.code != b.code) return a.code < b.code ? -1 : 1;
+    return std::strcmp(a.path, b.path);
+}
+
+struct entry_traits {
+    using node_type = filecache_entry;
+    using key_type = const filecache_name*;
+    static avl_link* link(filecache_entry* e) { return &e->link; }
+    static const filecache_name* key(filecache_entry* e) { return &e->name; }
+    static int compare(const filecache_name* key, const filecache_entry* e) { return compare_names(*key, e->name); }
+};
+using entry_tree = avl_tree<entry_traits>;
+
+struct chunk_traits {
+    using node_type = filecache_chunk;
+    using key_type = uint32_t;
+    static avl_link* link(filecache_chunk* c) { return &c->link; }
+    static uint32_t key(filecache_chunk* c) { return c->index; }
+    static int compare(uint32_t key, const filecache_chunk* c) { return key < c->index ? -1 : key > c->index ? 1 : 0; }
+};
+using chunk_tree = avl_tree<chunk_traits>;
+
+// ---- least-recently-used list (under the chunk lock)
+
+void lru_unlink(filecache_chunk* c) {
+    library_context& k = ctx();
+    if (c->previous != nullptr) c->previous->next = c->next;
+    else if (k.cache_lru_first == c) k.cache_lru_first = c->next;
+    if (c->next != nullptr) c->next->previous = c->previous;
+    else if (k.cache_lru_last == c) k.cache_lru_last = c->previous;
+    c->previous = c->next = nullptr;
+}
+
+void lru_append(filecache_chunk* c) {
+    library_context& k = ctx();
+    c->next = nullptr;
+    c->previous = static_cast<filecache_chunk*>(k.cache_lru_last);
+    if (c->previous != nullptr) c->previous->next = c;
+    else k.cache_lru_first = c;
+    k.cache_lru_last = c;
+}
+
+void entry_free(filecache_entry* e) {
+    avl_path path;
+    entry_tree::find(&ctx().cache_tree_root, &e->name, path);
+    entry_tree::erase(&ctx().cache_tree_root, e, path);
+    block_pool_free(entry_pool(), e);
+}
+
+// Drops one reference of an entry (tree lock held); the last one takes it out of the tree.
+void entry_release_locked(filecache_entry* e) {
+    if (--e->reference_count <= 0) entry_free(e);
+}
+
+// Takes a chunk out of its entry and the list (tree and chunk locks held, the chunk write-locked or
+// otherwise unreachable); its entry's reference goes.
+void chunk_detach(filecache_chunk* c) {
+    filecache_entry* e = c->entry;
+    avl_path path;
+    chunk_tree::find(&e->chunks, c->index, path);
+    chunk_tree::erase(&e->chunks, c, path);
+    lru_unlink(c);
+    c->entry = nullptr;
+    entry_release_locked(e);
+}
+
+uint8_t* data_of(const filecache_chunk* c) {
+    const uint64_t i = static_cast<uint64_t>(reinterpret_cast<const uint8_t*>(c) - s_layout.descriptors) / kCacheChunkBytes;
+    return s_layout.blocks + i * kCacheBlock;
+}
+
+// A free descriptor, evicting the least recently used chunk that nobody is copying (tree lock held).
+filecache_chunk* alloc_chunk() {
+    for (;;) {
+        if (auto* c = static_cast<filecache_chunk*>(block_pool_alloc(chunk_pool(), kCacheChunkBytes))) return c;
+        spin_lock_recursive(chunk_lock());
+        filecache_chunk* victim = static_cast<filecache_chunk*>(ctx().cache_lru_first);
+        while (victim != nullptr && !rw_try_lock_write(&victim->lock)) victim = victim->next;
+        if (victim != nullptr) {
+            chunk_detach(victim);
+            rw_unlock_write(&victim->lock);
+        }
+        spin_unlock_recursive(chunk_lock());
+        if (victim == nullptr) return nullptr;
+        block_pool_free(chunk_pool(), victim);
+    }
+}
+
+// A 304-byte block; when the pool is empty a chunk is retired for good and its data block carved up.
+void* alloc_block() {
+    if (void* b = block_pool_alloc(entry_pool(), kCacheEntryBytes)) return b;
+    filecache_chunk* c = alloc_chunk();
+    if (c == nullptr) return nullptr;
+    uint8_t* data = data_of(c);
+    for (uint32_t i = 0; i + kCacheEntryBytes <= kCacheBlock; i += kCacheEntryBytes) block_pool_free(entry_pool(), data + i);
+    return block_pool_alloc(entry_pool(), kCacheEntryBytes);
+}
+
+void drop_chunks(filecache_entry* e) {
+    ++e->reference_count;
+    avl_iterator it;
+    while (filecache_chunk* c = chunk_tree::first(&e->chunks, it)) {
+        rw_lock_write(&c->lock);  // waits for a copy in progress
+        spin_lock_recursive(chunk_lock());
+        chunk_detach(c);
+        spin_unlock_recursive(chunk_lock());
+        rw_unlock_write(&c->lock);
+        block_pool_free(chunk_pool(), c);
+    }
+    entry_release_locked(e);
+}
+
+bool pattern_match(const filecache_pattern* p, const filecache_name& name) {
+    const char* path = name.path;
+    const size_t length = name.code & 0x1FF;
+    const char* text = p->name.path;
+    const size_t l = p->length;
+    switch (p->kind) {
+        case 0: return std::strcmp(path, text) == 0;
+        case 1: return l > 0 && l < length && std::strcmp(path + length - (l - 1), text + 1) == 0;
+        case 2: return std::strncmp(path, text, l) == 0;
+        default: return std::strstr(path, text) != nullptr;
+    }
+}
+
+bool excluded(const filecache_name& name) {
+    for (auto* p = static_cast<filecache_pattern*>(ctx().cache_pattern_first); p != nullptr; p = p->next)
+        if (pattern_match(p, name)) return true;
+    return false;
+}
 
 }  // namespace
 
-uint32_t filecache_start(uint64_t size) { return size == 0 ? 1 : kFail; }
+// Builds the coded name of a path: its length (the path lower-cased and cut to 259 bytes).
+uint32_t filecache_make_code(filecache_name* out, const char* path) {
+    uint32_t length = 0;
+    uint32_t sum = 0;
+    std::memset(out->path, 0, sizeof out->path);
+    for (; path != nullptr && path[length] != '\0' && length < kCacheNameBytes - 1; ++length) {
+        char c = path[length];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+        out->path[length] = c;
+        sum += static_cast<uint8_t>(c);
+    }
+    out->code = (length & 0x1FF) | (sum << 9);
+    return length;
+}
+
+// ---------------------------------------------------------------- start and release
+
+uint32_t filecache_start(uint64_t size) {
+    if (size == 0) return 1;
+    library_context& k = ctx();
+    const uint64_t blocks_total = size / kCacheBlock;
+    if (blocks_total < 2) return kFail;
+    const uint64_t d = (blocks_total - 1) * kCacheChunkBytes;
+    uint64_t m = (d + kCacheBlock - 1) / kCacheBlock * kCacheBlock;
+    if (m - d < 32 * kCacheEntryBytes) m += kCacheBlock;
+    if (m >= size) return kFail;
+    const uint64_t n = (size - m) / kCacheBlock;
+    const uint64_t entries = (m - d) / kCacheEntryBytes;
+    if (n == 0 || n > 0xFFFFFFFF) return kFail;
+    auto* memory = static_cast<uint8_t*>(virtual_block_alloc(size));
+    if (memory == nullptr) return kFail;
+    uint8_t* meta = memory + n * kCacheBlock;
+    block_pool* entry_p = block_pool_create_in(kCacheEntryBytes, static_cast<uint32_t>(entries), meta);
+    s_layout.descriptors = meta + entries * kCacheEntryBytes;
+    s_layout.blocks = memory;
+    block_pool* chunk_p = block_pool_create_in(kCacheChunkBytes, static_cast<uint32_t>(n), s_layout.descriptors);
+    if (entry_p == nullptr || chunk_p == nullptr) {
+        if (entry_p != nullptr) block_pool_destroy(entry_p);
+        if (chunk_p != nullptr) block_pool_destroy(chunk_p);
+        virtual_block_free(memory);
+        return kFail;
+    }
+    k.cache_entry_pool = entry_p;
+    k.cache_chunk_pool = chunk_p;
+    k.cache_lru_first = k.cache_lru_last = nullptr;
+    k.cache_pattern_first = k.cache_pattern_last = nullptr;
+    k.cache_tree_root = 0;
+    std::atomic_ref<void*>(k.cache_memory).store(memory, std::memory_order_release);
+    return 0;
+}
+
 void filecache_stop() {}
-void filecache_release() {}
 
-filecache_entry* filecache_acquire(const char*) { return nullptr; }
-void filecache_release_entry(filecache_entry*) {}
-void filecache_forget(const char*) {}
-int64_t filecache_read(file_object*, isl_file_access*, bool) { return -1; }
+void filecache_release() {
+    library_context& k = ctx();
+    if (!cache_on()) return;
+    spin_lock_recursive(tree_lock());
+    while (auto* c = static_cast<filecache_chunk*>(k.cache_lru_first)) {
+        spin_lock_recursive(chunk_lock());
+        chunk_detach(c);
+        spin_unlock_recursive(chunk_lock());
+        block_pool_free(chunk_pool(), c);
+    }
+    k.cache_pattern_first = k.cache_pattern_last = nullptr;
+    k.cache_tree_root = 0;
+    block_pool_destroy(entry_pool());
+    block_pool_destroy(chunk_pool());
+    k.cache_entry_pool = k.cache_chunk_pool = nullptr;
+    virtual_block_free(k.cache_memory);
+    std::atomic_ref<void*>(k.cache_memory).store(nullptr, std::memory_order_release);
+    spin_unlock_recursive(tree_lock());
+}
 
-uint32_t filecache_exclude(const char*, uint32_t) { return cache_on() ? 0 : kFail; }
+// ---------------------------------------------------------------- entries
+
+filecache_entry* filecache_acquire(const char* path) {
+    if (!cache_on() || path == nullptr) return nullptr;
+    filecache_name name;
+    filecache_make_code(&name, path);
+    spin_lock_recursive(tree_lock());
+    filecache_entry* e = nullptr;
+    if (!excluded(name)) {
+        avl_path search;
+        e = entry_tree::find(&ctx().cache_tree_root, &name, search);
+        if (e != nullptr) {
+            ++e->reference_count;
+        } else if ((e = static_cast<filecache_entry*>(alloc_block())) != nullptr) {
+            std::memset(static_cast<void*>(e), 0, sizeof *e);
+            e->reference_count = 1;
+            e->name = name;
+            if (!entry_tree::insert(&ctx().cache_tree_root, e)) {
+                block_pool_free(entry_pool(), e);
+                e = nullptr;
+            }
+        }
+    }
+    spin_unlock_recursive(tree_lock());
+    return e;
+}
+
+void filecache_release_entry(filecache_entry* e) {
+    if (e == nullptr || !cache_on()) return;
+    spin_lock_recursive(tree_lock());
+    entry_release_locked(e);
+    spin_unlock_recursive(tree_lock());
+}
+
+void filecache_forget(const char* path) {
+    if (!cache_on() || path == nullptr) return;
+    filecache_name name;
+    filecache_make_code(&name, path);
+    spin_lock_recursive(tree_lock());
+    avl_path search;
+    if (!excluded(name))
+        if (filecache_entry* e = entry_tree::find(&ctx().cache_tree_root, &name, search)) drop_chunks(e);
+    spin_unlock_recursive(tree_lock());
+}
+
+uint32_t filecache_exclude(const char* text, uint32_t flags) {
+    if (!cache_on() || text == nullptr) return kFail;
+    char normal[kPathChars];
+    path_normalize(normal, kPathChars, text);
+    filecache_name name;
+    const uint32_t length = filecache_make_code(&name, normal);
+    uint32_t kind = 0;
+    if (flags != 0)
+        kind = (flags & 1) ? 2 : (flags & 2) ? 3 : (flags & 8) ? 1 : 0;
+    else if (length != 0 && name.path[0] == '*')
+        kind = 1;
+    else if (length != 0 && name.path[length - 1] == '/')
+        kind = 2;
+    spin_lock_recursive(tree_lock());
+    uint32_t result = 0;
+    // A pattern that an existing one already covers adds nothing.
+    if (!excluded(name)) {
+        auto* p = static_cast<filecache_pattern*>(alloc_block());
+        if (p == nullptr) {
+            result = kFail;
+        } else {
+            std::memset(static_cast<void*>(p), 0, sizeof *p);
+            p->kind = kind;
+            p->length = length;
+            p->name = name;
+            library_context& k = ctx();
+            p->previous = static_cast<filecache_pattern*>(k.cache_pattern_last);
+            if (p->previous != nullptr) p->previous->next = p;
+            else k.cache_pattern_first = p;
+            k.cache_pattern_last = p;
+        }
+    }
+    spin_unlock_recursive(tree_lock());
+    return result;
+}
+
+// ---------------------------------------------------------------- reads
+
+int64_t filecache_read(file_object* o, isl_file_access* access, bool load_only) {
+    if (!cache_on() || o == nullptr || access == nullptr) return -1;
+    rw_lock_read(&o->lock);
+    auto* e = static_cast<filecache_entry*>(o->cache_entry);
+    const uint64_t p = o->position;
+    const uint64_t size = o->size;
+    const uint64_t wanted = o->requested > o->done ? o->requested - o->done : 0;
+    uint8_t* target = static_cast<uint8_t*>(o->buffer) + (o->buffer != nullptr ? o->done : 0);
+    const uint32_t file = o->handle;
+    spin_unlock_read(&o->lock);
+    if (e == nullptr) return -1;
+    const uint64_t b = p & ~uint64_t{kCacheBlock - 1};
+    const uint64_t n = p >= size ? 0 : std::min({size - p, b + kCacheBlock - p, wanted});
+
+    spin_lock_recursive(tree_lock());
+    avl_path search;
+    filecache_chunk* c = chunk_tree::find(&e->chunks, static_cast<uint32_t>(p / kCacheBlock), search);
+    if (c != nullptr) {
+        spin_lock_recursive(chunk_lock());
+        lru_unlink(c);
+        lru_append(c);
+        spin_unlock_recursive(chunk_lock());
+    } else {
+        c = alloc_chunk();
+        if (c == nullptr) {
+            spin_unlock_recursive(tree_lock());
+            return -1;
+        }
+        std::memset(static_cast<void*>(c), 0, sizeof *c);
+        c->entry = e;
+        c->data = data_of(c);
+        c->index = static_cast<uint32_t>(p / kCacheBlock);
+        // Loaded under the tree lock: no reader can find the block before it is whole.
+        const uint64_t load = std::min<uint64_t>(size > b ? size - b : 0, kCacheBlock);
+        const int64_t got = access->read_at(file, c->data, static_cast<uint32_t>(load), b);
+        if (got < 0 || static_cast<uint64_t>(got) < (p - b) + n) {
+            // A block that did not load is not kept: the next access loads it again.
+            block_pool_free(chunk_pool(), c);
+            spin_unlock_recursive(tree_lock());
+            return -1;
+        }
+        ++e->reference_count;
+        chunk_tree::insert(&e->chunks, c);
+        spin_lock_recursive(chunk_lock());
+        lru_append(c);
+        spin_unlock_recursive(chunk_lock());
+    }
+    // The read lock keeps the chunk from eviction while its bytes are copied.
+    rw_lock_read(&c->lock);
+    spin_unlock_recursive(tree_lock());
+    rw_lock_write(&o->lock);
+    if (o->handle == file) o->position = p + n;
+    rw_unlock_write(&o->lock);
+    if (!load_only && target != nullptr && n != 0) std::memcpy(target, c->data + (p - b), n);
+    spin_unlock_read(&c->lock);
+    return static_cast<int64_t>(n);
+}
+
+// ---------------------------------------------------------------- preloading
+
+// Minimal for now: no preload thread runs, so preload requests are refused and there is nothing to
+// cancel; the cached blocks themselves are served as described above.
 uint32_t filecache_preload_file(const char*, uint32_t) { return kFail; }
 uint32_t filecache_preload_archive(const char*, const char*, uint32_t) { return kFail; }
 void filecache_cancel_preloads() {}
-void filecache_flush() {}
+
+void filecache_flush() {
+    if (!cache_on()) return;
+    filecache_cancel_preloads();
+    file_reader_state state;
+    while (file_reader_status(&state, 0) == 0) yield();
+    spin_lock_recursive(tree_lock());
+    // Dropping an entry's chunks may free the entry and reshape the tree: the walk starts again each time.
+    for (;;) {
+        avl_iterator it;
+        filecache_entry* e = entry_tree::first(&ctx().cache_tree_root, it);
+        while (e != nullptr && e->chunks == 0) e = entry_tree::next(it);
+        if (e == nullptr) break;
+        drop_chunks(e);
+    }
+    spin_unlock_recursive(tree_lock());
+}
+
+// ---------------------------------------------------------------- requests
 
 uint32_t file_request_open_deferred(const char* path, file_callback_fn callback, uint64_t user_value,
                                     uint32_t queue_index) {

@@ -1,7 +1,7 @@
-// The file cache: recently read 64 KB blocks of files on disk kept in memory, filled on demand or by the
-// preload thread, and the two requests that go with it (the deferred open and the cached read). The
-// program configures no cache (size 0): then no memory is reserved, no thread runs, every path has no
-// entry and preloads are refused.
+// The file cache: recently read 64 KB blocks of files on disk kept in memory in one block reserved at
+// start, filled on demand, least recently used first to go; paths can be excluded by patterns. Also the
+// two requests that go with it (the deferred open and the cached read). The program configures no cache
+// (size 0): then no memory is reserved, every path has no entry and preloads are refused.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,11 @@ namespace vqd {
 
 class isl_file_access;
 struct filecache_entry;
+struct filecache_name;
+
+// Fills a coded name (length in bits 0-8, the sum of the lower-cased bytes from bit 9, then the
+// lower-cased path cut to 259 bytes); returns the length.
+uint32_t filecache_make_code(filecache_name* out, const char* path);
 
 // 1 when the size is 0 (no cache), E_FAIL when the memory cannot be reserved, else 0.
 uint32_t filecache_start(uint64_t size);

@@ -1,0 +1,166 @@
+#include "engine/system/file_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/library_context.h"
+#include "engine/system/file_request.h"
+#include "engine/system/handle.h"
+#include "engine/system/time.h"
+#include "tests/support/file_system_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr uint64_t kBlock = 65536;
+
+TEST(FileCacheOff, NoCacheMeansNoEntriesAndNoPatterns) {
+    ASSERT_EQ(vqd::handle_table_init(4096), 0u);
+    ASSERT_EQ(vqd::time_init(), 0u);
+    ASSERT_EQ(vqd::file_system_start(16, 0), 0u);
+    EXPECT_EQ(vqd::filecache_start(0), 1u);
+    EXPECT_EQ(vqd::filecache_acquire("data/a.bin"), nullptr);
+    EXPECT_EQ(vqd::filecache_exclude("*.bin", 0), 0x80004005u);
+    EXPECT_EQ(vqd::filecache_preload_file("data/a.bin", 0), 0x80004005u);
+    vqd::file_system_stop();
+    vqd::handle_table_release();
+}
+
+// A file system with a cache of eight 64 KB blocks (seven hold data) and a reader-0 access that records.
+class FileCache : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(vqd::handle_table_init(4096), 0u);
+        ASSERT_EQ(vqd::time_init(), 0u);
+        ASSERT_EQ(vqd::file_system_start(64, 8 * kBlock), 0u);
+        ASSERT_NE(vqd::g_library_context->cache_memory, nullptr);
+        recording = new zelk_test::RecordingAccess();
+        delete vqd::file_access_set(recording);
+    }
+    void TearDown() override {
+        vqd::file_system_stop();
+        EXPECT_EQ(vqd::g_library_context->cache_memory, nullptr);
+        vqd::handle_table_release();
+    }
+    // Reads count bytes at offset through a fresh handle; also how many block loads that took.
+    std::string read_at(const std::string& path, uint64_t offset, uint32_t count, size_t* loads = nullptr) {
+        const size_t before = recording->calls().size();
+        const uint32_t f = vqd::file_open_read(path.c_str());
+        EXPECT_NE(f, 0u);
+        EXPECT_EQ(vqd::file_seek(f, static_cast<int64_t>(offset), 0), static_cast<int64_t>(offset));
+        std::string out(count, '\0');
+        const int64_t got = vqd::file_read(f, out.data(), count);
+        vqd::file_close(f);
+        if (loads != nullptr) *loads = recording->calls().size() - before;
+        out.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        return out;
+    }
+    zelk_test::TempDir dir;
+    zelk_test::RecordingAccess* recording = nullptr;
+};
+
+TEST_F(FileCache, ReadAcrossABlockBoundaryIsServedFromTwoBlocks) {
+    const std::string bytes = zelk_test::pattern_bytes(3 * kBlock, 5);
+    const std::string path = dir.write("big.bin", bytes);
+    size_t loads = 0;
+    EXPECT_EQ(read_at(path, kBlock - 30, 100, &loads), bytes.substr(kBlock - 30, 100));
+    ASSERT_EQ(loads, 2u);
+    const auto calls = recording->calls();
+    EXPECT_EQ(calls[calls.size() - 2].offset, 0u);
+    EXPECT_EQ(calls[calls.size() - 2].count, kBlock);
+    EXPECT_EQ(calls.back().offset, kBlock);
+    // The same bytes again come from memory.
+    EXPECT_EQ(read_at(path, kBlock - 30, 100, &loads), bytes.substr(kBlock - 30, 100));
+    EXPECT_EQ(loads, 0u);
+    // The last block is short.
+    EXPECT_EQ(read_at(path, 3 * kBlock - 10, 100, &loads), bytes.substr(3 * kBlock - 10));
+    EXPECT_EQ(loads, 1u);
+}
+
+TEST_F(FileCache, PatternsKeepPathsOutOfTheCache) {
+    EXPECT_EQ(vqd::filecache_exclude("*.bin", 0), 0u);
+    EXPECT_EQ(vqd::filecache_exclude("Data/Movie/", 0), 0u);
+    EXPECT_EQ(vqd::filecache_exclude("data/movie/sub/", 0), 0u);  // already covered: the list stays
+    EXPECT_EQ(vqd::filecache_exclude("cut", 2), 0u);              // substring by flag
+    int patterns = 0;
+    for (void* p = vqd::g_library_context->cache_pattern_first; p != nullptr; p = *reinterpret_cast<void**>(static_cast<char*>(p) + 16))
+        ++patterns;
+    EXPECT_EQ(patterns, 3);
+    struct Case {
+        const char* path;
+        bool cached;
+    };
+    const Case cases[] = {
+        {"data/a.bin", false},        {"data/a.bin.txt", true}, {".bin", true},
+        {"data/movie/x.dat", false},  {"data/movies", true},    {"data/Movie/deeper/y", false},
+        {"stage/cutscene.dat", false}, {"stage/scene.dat", true},
+    };
+    for (const Case& c : cases) {
+        vqd::filecache_entry* e = vqd::filecache_acquire(c.path);
+        EXPECT_EQ(e != nullptr, c.cached) << c.path;
+        vqd::filecache_release_entry(e);
+    }
+}
+
+TEST_F(FileCache, WritingAFileDropsItsCachedBlocks) {
+    const std::string path = dir.write("w.bin", std::string(1000, 'a'));
+    EXPECT_EQ(read_at(path, 0, 10), std::string(10, 'a'));
+    const uint32_t w = vqd::file_create_for_write(path.c_str());
+    ASSERT_NE(w, 0u);
+    EXPECT_EQ(vqd::file_write(w, std::string(1000, 'b').data(), 1000), 1000);
+    vqd::file_close(w);
+    size_t loads = 0;
+    EXPECT_EQ(read_at(path, 0, 10, &loads), std::string(10, 'b'));
+    EXPECT_EQ(loads, 1u);
+}
+
+TEST_F(FileCache, FullCacheEvictsTheLeastRecentlyUsedBlockOfAnyFile) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 8; ++i) paths.push_back(dir.write("f" + std::to_string(i), std::string(100, static_cast<char>('a' + i))));
+    size_t loads = 0;
+    for (int i = 0; i < 7; ++i) read_at(paths[static_cast<size_t>(i)], 0, 10);
+    read_at(paths[0], 0, 10, &loads);  // file 0 becomes the most recent
+    EXPECT_EQ(loads, 0u);
+    read_at(paths[7], 0, 10, &loads);  // the eighth block takes the least recent: file 1's
+    EXPECT_EQ(loads, 1u);
+    read_at(paths[0], 0, 10, &loads);
+    EXPECT_EQ(loads, 0u);
+    EXPECT_EQ(read_at(paths[1], 0, 10, &loads), std::string(10, 'b'));
+    EXPECT_EQ(loads, 1u);
+}
+
+TEST_F(FileCache, FlushDropsEveryBlock) {
+    const std::string path = dir.write("x.bin", std::string(100, 'x'));
+    read_at(path, 0, 10);
+    vqd::filecache_flush();
+    EXPECT_EQ(vqd::g_library_context->cache_lru_first, nullptr);
+    size_t loads = 0;
+    read_at(path, 0, 10, &loads);
+    EXPECT_EQ(loads, 1u);
+}
+
+TEST_F(FileCache, ManyThreadsReadThroughASmallCache) {
+    std::vector<std::string> data;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 4; ++i) {
+        data.push_back(zelk_test::pattern_bytes(3 * kBlock, static_cast<uint32_t>(i + 1)));
+        paths.push_back(dir.write("t" + std::to_string(i), data.back()));
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 12; ++round) {
+                const size_t i = static_cast<size_t>((t + round) % 4);
+                const uint64_t at = static_cast<uint64_t>((round * 7919) % (3 * kBlock - 5000));
+                if (read_at(paths[i], at, 5000) != data[i].substr(at, 5000)) ++wrong;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace
