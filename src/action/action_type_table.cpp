@@ -16,6 +16,7 @@
 #include "src/action/action_visible_manager.h"
 #include "src/action/framework_actions.h"
 #include "src/action/listed_entity_managers.h"
+#include "src/action/sound_area_managers.h"
 #include "src/camera/camera_manager.h"
 #include "src/cloth_action.h"
 #include "src/entity/entity_management_method.h"
@@ -27,6 +28,7 @@
 #include "src/menu/pause_root.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
+#include "src/sound/bgm_manager.h"
 #include "src/stage/post_effect.h"
 #include "src/stage/stage_action.h"
 
@@ -114,15 +116,12 @@ class CActionHActCounter final : public CActionBase { public: using CActionBase:
 class CActionDraw2D final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionAbility final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEffectFinishBattle final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActSndstreamRangeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
-class CActSndGayaRangeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActionShowPubManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSHLightManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIconManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSoundGayaManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActLightManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSoundSEManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSoundBGMManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionLightAnimation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCrowdManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoInfomation final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -157,7 +156,6 @@ class CActionItemGetWindow final : public CActionBase { public: using CActionBas
 class CActionGaugeTimer final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGaugeView final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionArrow final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSoundSphereManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActionMapManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSignalManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionBigScreen final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -18,3 +18,7 @@ inline CMission* GetCurrentMission() { return nullptr; }
 inline void GetPlayerPosition(float* out) {
     for (int i = 0; i < 4; ++i) out[i] = 0.0f;
 }
+
+// Bits 30 and 31 of the active mission's attribute word; 1 while there is no mission manager.
+inline int32_t IsMissionFlagBit30() { return 1; }
+inline int32_t IsMissionFlagBit31() { return 1; }
