@@ -13,6 +13,10 @@
 #include "engine/system/file_access.h"
 #include "engine/system/file_async.h"
 #include "engine/system/lock_word.h"
+#include "engine/system/par_archive.h"
+#include "engine/system/semaphore.h"
+#include "engine/system/thread.h"
+#include "engine/system/file_request.h"
 #include "engine/system/time.h"
 #include "engine/system/virtual_file_tree.h"
 #include "platform/os/event.h"
@@ -228,42 +232,6 @@ uint32_t filecache_make_code(filecache_name* out, const char* path) {
 
 // ---------------------------------------------------------------- start and release
 
-uint32_t filecache_start(uint64_t size) {
-    if (size == 0) return 1;
-    library_context& k = ctx();
-    const uint64_t blocks_total = size / kCacheBlock;
-    if (blocks_total < 2) return kFail;
-    const uint64_t d = (blocks_total - 1) * kCacheChunkBytes;
-    uint64_t m = (d + kCacheBlock - 1) / kCacheBlock * kCacheBlock;
-    if (m - d < 32 * kCacheEntryBytes) m += kCacheBlock;
-    if (m >= size) return kFail;
-    const uint64_t n = (size - m) / kCacheBlock;
-    const uint64_t entries = (m - d) / kCacheEntryBytes;
-    if (n == 0 || n > 0xFFFFFFFF) return kFail;
-    auto* memory = static_cast<uint8_t*>(virtual_block_alloc(size));
-    if (memory == nullptr) return kFail;
-    uint8_t* meta = memory + n * kCacheBlock;
-    block_pool* entry_p = block_pool_create_in(kCacheEntryBytes, static_cast<uint32_t>(entries), meta);
-    s_layout.descriptors = meta + entries * kCacheEntryBytes;
-    s_layout.blocks = memory;
-    block_pool* chunk_p = block_pool_create_in(kCacheChunkBytes, static_cast<uint32_t>(n), s_layout.descriptors);
-    if (entry_p == nullptr || chunk_p == nullptr) {
-        if (entry_p != nullptr) block_pool_destroy(entry_p);
-        if (chunk_p != nullptr) block_pool_destroy(chunk_p);
-        virtual_block_free(memory);
-        return kFail;
-    }
-    k.cache_entry_pool = entry_p;
-    k.cache_chunk_pool = chunk_p;
-    k.cache_lru_first = k.cache_lru_last = nullptr;
-    k.cache_pattern_first = k.cache_pattern_last = nullptr;
-    k.cache_tree_root = 0;
-    std::atomic_ref<void*>(k.cache_memory).store(memory, std::memory_order_release);
-    return 0;
-}
-
-void filecache_stop() {}
-
 void filecache_release() {
     library_context& k = ctx();
     if (!cache_on()) return;
@@ -427,11 +395,312 @@ int64_t filecache_read(file_object* o, isl_file_access* access, bool load_only) 
 
 // ---------------------------------------------------------------- preloading
 
-// Minimal for now: no preload thread runs, so preload requests are refused and there is nothing to
-// cancel; the cached blocks themselves are served as described above.
-uint32_t filecache_preload_file(const char*, uint32_t) { return kFail; }
-uint32_t filecache_preload_archive(const char*, const char*, uint32_t) { return kFail; }
-void filecache_cancel_preloads() {}
+namespace {
+
+constexpr uint32_t kPreloadQueue = 5;
+constexpr uint32_t kRequestPool = 512;
+constexpr int32_t kPending = -1;
+
+enum preload_state : int32_t {
+    kFileQueued = 1,
+    kFileActive = 2,
+    kOpening = 3,
+    kFilling = 4,
+    kArchiveQueued = 5,
+    kArchiveActive = 6,
+    kMounting = 7,
+    kMounted = 8,
+    kStop = -1,
+    kCancelAll = -2,
+};
+
+}  // namespace
+
+struct filecache_request {
+    uint32_t file;
+    uint32_t flags;        // bit 0: locate an archive member only when the request starts
+    int32_t completion;    // kPending while an operation runs
+    int32_t state;
+    uint64_t offset;
+    uint64_t size;         // 0: the whole file
+    filecache_request* previous;
+    filecache_request* next;
+    filecache_request* queue_link;
+    uint32_t archive;
+    char path[kPathChars];
+    char mount[kPathChars];
+    uint32_t discard;
+};
+
+namespace {
+
+block_pool* request_pool() { return static_cast<block_pool*>(ctx().cache_request_pool); }
+
+int32_t completion_of(filecache_request* r) { return std::atomic_ref<int32_t>(r->completion).load(std::memory_order_acquire); }
+void set_completion(filecache_request* r, int32_t v) { std::atomic_ref<int32_t>(r->completion).store(v, std::memory_order_release); }
+
+void on_io(uint32_t file, uint32_t status, uint64_t value) {
+    auto* r = reinterpret_cast<filecache_request*>(value);
+    uint32_t none = 0;
+    if (file != 0) std::atomic_ref<uint32_t>(r->file).compare_exchange_strong(none, file);
+    set_completion(r, static_cast<int32_t>(status & 0x7FFFFFFF));
+    semaphore_signal(ctx().preload_semaphore);
+}
+
+void on_archive(uint32_t, uint32_t flags, uint64_t value) {
+    set_completion(reinterpret_cast<filecache_request*>(value), static_cast<int32_t>(flags & 0x7FFFFFFF));
+    semaphore_signal(ctx().preload_semaphore);
+}
+
+void list_append(void** first, void** last, filecache_request* r) {
+    r->next = nullptr;
+    r->previous = static_cast<filecache_request*>(*last);
+    if (r->previous != nullptr) r->previous->next = r;
+    else *first = r;
+    *last = r;
+}
+
+void list_unlink(void** first, void** last, filecache_request* r) {
+    if (r->previous != nullptr) r->previous->next = r->next;
+    else *first = r->next;
+    if (r->next != nullptr) r->next->previous = r->previous;
+    else *last = r->previous;
+    r->previous = r->next = nullptr;
+}
+
+void queue(filecache_request* r) {
+    library_context& k = ctx();
+    spin_lock(&k.preload_queue_lock);
+    r->queue_link = nullptr;
+    if (k.preload_queue_tail != nullptr) static_cast<filecache_request*>(k.preload_queue_tail)->queue_link = r;
+    else k.preload_queue_head = r;
+    k.preload_queue_tail = r;
+    ++k.preload_queue_count;
+    spin_unlock(&k.preload_queue_lock);
+    std::atomic_ref<uint32_t>(k.cache_counter).fetch_add(1);
+    semaphore_signal(k.preload_semaphore);
+}
+
+filecache_request* dequeue() {
+    library_context& k = ctx();
+    spin_lock(&k.preload_queue_lock);
+    auto* r = static_cast<filecache_request*>(k.preload_queue_head);
+    if (r != nullptr) {
+        k.preload_queue_head = r->queue_link;
+        if (k.preload_queue_head == nullptr) k.preload_queue_tail = nullptr;
+        --k.preload_queue_count;
+    }
+    spin_unlock(&k.preload_queue_lock);
+    return r;
+}
+
+filecache_request* new_request(int32_t state) {
+    if (!cache_on() || request_pool() == nullptr) return nullptr;
+    auto* r = static_cast<filecache_request*>(block_pool_alloc_zeroed(request_pool(), sizeof(filecache_request)));
+    if (r != nullptr) {
+        r->state = state;
+        r->completion = kPending;
+    }
+    return r;
+}
+
+// For a path inside a mounted archive: the archive's own file, the member's offset there and its stored
+// size. A path outside any archive stays as it is.
+uint32_t locate(filecache_request* r) {
+    uint32_t archive = 0;
+    uint32_t index = 0;
+    if (vfs_find(&archive, &index, r->path) != 0) return 0;
+    const uint32_t member = file_open_read(r->path);
+    if (member == 0) return kFail;
+    uint32_t final_file = 0;
+    uint64_t offset = 0;
+    isl_file_access* access = nullptr;
+    par_file_entry entry{};
+    uint32_t result = archive_member_location(member, &final_file, &offset, &access);
+    const char* final_path = final_file != 0 ? file_path(final_file) : nullptr;
+    // A member of an archive held in memory has no file to cache.
+    if (result != 0 || access != file_access_get() || final_path == nullptr || archive_file_entry(archive, index, &entry) != 0) {
+        result = kFail;
+    } else {
+        std::memset(r->path, 0, sizeof r->path);
+        std::memcpy(r->path, final_path, strnlen(final_path, kPathChars - 1));
+        r->offset = offset;
+        r->size = entry.stored_size;
+    }
+    file_close(member);
+    return result;
+}
+
+void finish(filecache_request* r) {
+    if (r->file != 0) {
+        file_request_wait(r->file);
+        if (r->discard)
+            file_close(r->file);
+        else
+            file_request_close(r->file, nullptr, 0, kPreloadQueue);
+        r->file = 0;
+    }
+    if (r->archive != 0) {
+        if (r->discard) {
+            if (csl_archive* a = archive_acquire(r->archive)) {
+                a->flags |= kArchiveCloseSync;
+                a->release();
+            }
+        }
+        archive_unmount(r->archive);
+        r->archive = 0;
+    }
+    block_pool_free(request_pool(), r);
+}
+
+// One step of a request: the request while it waits for a completion, null once it is finished (or
+// parked in the done list).
+filecache_request* step(filecache_request* r) {
+    library_context& k = ctx();
+    switch (r->state) {
+        case kFileActive:
+            if ((r->flags & 1) && locate(r) != 0) break;
+            set_completion(r, kPending);
+            r->state = kOpening;
+            {
+                // The open may have completed (and named its file) before it returns.
+                const uint32_t opened = file_request_open_deferred(r->path, &on_io, reinterpret_cast<uint64_t>(r), kPreloadQueue);
+                uint32_t none = 0;
+                if (opened != 0) std::atomic_ref<uint32_t>(r->file).compare_exchange_strong(none, opened);
+            }
+            return r;
+        case kOpening: {
+            const int32_t done = completion_of(r);
+            if (done == kPending) return r;
+            file_object* o = file_object_get(std::atomic_ref<uint32_t>(r->file).load());
+            if (file_status_result(static_cast<uint32_t>(done)) != 0 || o == nullptr) break;
+            rw_lock_write(&o->lock);
+            const bool cached = o->cache_entry != nullptr;
+            uint64_t load = r->size != 0 ? r->size : o->size;
+            if (r->size != 0) o->position = std::min(r->offset, o->size);
+            rw_unlock_write(&o->lock);
+            if (!cached || load >= 0x100000000ull) break;
+            set_completion(r, kPending);
+            r->state = kFilling;
+            if (file_request_cached_read(r->file, static_cast<uint32_t>(load), &on_io, reinterpret_cast<uint64_t>(r), kPreloadQueue) != 0)
+                break;
+            return r;
+        }
+        case kFilling:
+            if (completion_of(r) == kPending) return r;
+            break;
+        case kArchiveActive:
+            r->state = kMounting;
+            set_completion(r, kPending);
+            r->archive = archive_open_async(r->path, kArchiveDeferredOpen, &on_archive, reinterpret_cast<uint64_t>(r),
+                                            kPreloadQueue, nullptr, r->mount);
+            if (r->archive == 0) break;
+            return r;
+        case kMounting: {
+            const int32_t done = completion_of(r);
+            if (done == kPending) return r;
+            if ((static_cast<uint32_t>(done) & 0xFFFF) != kArchiveReady) break;
+            // Mounted until a cancel-all or the stop.
+            r->state = kMounted;
+            list_append(&k.cache_done_first, &k.cache_done_last, r);
+            return nullptr;
+        }
+        default: break;
+    }
+    finish(r);
+    return nullptr;
+}
+
+void cleanup(filecache_request* current, bool discard) {
+    library_context& k = ctx();
+    auto drain = [&](void** first, void** last) {
+        while (auto* r = static_cast<filecache_request*>(*first)) {
+            list_unlink(first, last, r);
+            r->discard = discard;
+            finish(r);
+        }
+    };
+    if (current != nullptr) {
+        current->discard = discard;
+        finish(current);
+    }
+    drain(&k.cache_active_first, &k.cache_active_last);
+    drain(&k.cache_done_first, &k.cache_done_last);
+}
+
+uint32_t preload_main(uint64_t) {
+    library_context& k = ctx();
+    filecache_request* current = nullptr;
+    for (;;) {
+        semaphore_wait(k.preload_semaphore);
+        while (std::atomic_ref<uint32_t>(k.cache_counter).load() != 0) {
+            filecache_request* r = dequeue();
+            if (r == nullptr) break;
+            std::atomic_ref<uint32_t>(k.cache_counter).fetch_sub(1);
+            if (r->state == kStop) {
+                block_pool_free(request_pool(), r);
+                cleanup(current, true);
+                return 0;
+            }
+            if (r->state == kCancelAll) {
+                block_pool_free(request_pool(), r);
+                cleanup(current, false);
+                current = nullptr;
+                continue;
+            }
+            r->state = r->state == kFileQueued ? kFileActive : kArchiveActive;
+            list_append(&k.cache_active_first, &k.cache_active_last, r);
+            if (std::atomic_ref<uint32_t>(k.cache_counter).load() != 0) semaphore_signal(k.preload_semaphore);
+        }
+        if (current == nullptr && k.cache_active_first != nullptr) {
+            current = static_cast<filecache_request*>(k.cache_active_first);
+            list_unlink(&k.cache_active_first, &k.cache_active_last, current);
+        }
+        if (current != nullptr) current = step(current);
+        if (current == nullptr && k.cache_active_first != nullptr) semaphore_signal(k.preload_semaphore);
+    }
+}
+
+}  // namespace
+
+uint32_t filecache_preload_file(const char* path, uint32_t flags) {
+    if (!cache_on() || path == nullptr) return kFail;
+    filecache_request* r = new_request(kFileQueued);
+    if (r == nullptr) return kFail;
+    path_normalize(r->path, kPathChars, path);
+    r->flags = flags;
+    if (!(flags & 1)) {
+        const uint32_t located = locate(r);
+        if (located != 0) {
+            block_pool_free(request_pool(), r);
+            return located;
+        }
+    }
+    queue(r);
+    return 0;
+}
+
+uint32_t filecache_preload_archive(const char* path, const char* mount_path, uint32_t flags) {
+    if (!cache_on() || path == nullptr) return kFail;
+    filecache_request* r = new_request(kArchiveQueued);
+    if (r == nullptr) return kFail;
+    path_normalize(r->path, kPathChars, path);
+    r->flags = flags;
+    if (mount_path != nullptr) {
+        path_normalize(r->mount, kPathChars, mount_path);
+    } else {
+        std::memcpy(r->mount, r->path, sizeof r->mount);
+        char* dot = std::strrchr(r->mount, '.');
+        char* slash = std::strrchr(r->mount, '/');
+        if (dot != nullptr && (slash == nullptr || dot > slash)) *dot = '\0';
+    }
+    queue(r);
+    return 0;
+}
+
+void filecache_cancel_preloads() {
+    if (filecache_request* r = new_request(kCancelAll)) queue(r);
+}
 
 void filecache_flush() {
     if (!cache_on()) return;
@@ -524,6 +793,64 @@ uint32_t file_request_cached_read(uint32_t file, uint32_t count, file_callback_f
         o->complete(kFileCmdCachedRead - 1, file_status(kFileCmdCachedRead, kFileStateDone, kFileResultReadFailed));
     }
     return 0;
+}
+
+// ---------------------------------------------------------------- start and stop
+
+uint32_t filecache_start(uint64_t size) {
+    if (size == 0) return 1;
+    library_context& k = ctx();
+    const uint64_t blocks_total = size / kCacheBlock;
+    if (blocks_total < 2) return kFail;
+    const uint64_t d = (blocks_total - 1) * kCacheChunkBytes;
+    uint64_t m = (d + kCacheBlock - 1) / kCacheBlock * kCacheBlock;
+    if (m - d < 32 * kCacheEntryBytes) m += kCacheBlock;
+    if (m >= size) return kFail;
+    const uint64_t n = (size - m) / kCacheBlock;
+    const uint64_t entries = (m - d) / kCacheEntryBytes;
+    if (n == 0 || n > 0xFFFFFFFF) return kFail;
+    auto* memory = static_cast<uint8_t*>(virtual_block_alloc(size));
+    if (memory == nullptr) return kFail;
+    uint8_t* meta = memory + n * kCacheBlock;
+    block_pool* entry_p = block_pool_create_in(kCacheEntryBytes, static_cast<uint32_t>(entries), meta);
+    s_layout.descriptors = meta + entries * kCacheEntryBytes;
+    s_layout.blocks = memory;
+    block_pool* chunk_p = block_pool_create_in(kCacheChunkBytes, static_cast<uint32_t>(n), s_layout.descriptors);
+    if (entry_p == nullptr || chunk_p == nullptr) {
+        if (entry_p != nullptr) block_pool_destroy(entry_p);
+        if (chunk_p != nullptr) block_pool_destroy(chunk_p);
+        virtual_block_free(memory);
+        return kFail;
+    }
+    k.cache_entry_pool = entry_p;
+    k.cache_chunk_pool = chunk_p;
+    k.cache_lru_first = k.cache_lru_last = nullptr;
+    k.cache_pattern_first = k.cache_pattern_last = nullptr;
+    k.cache_tree_root = 0;
+    std::atomic_ref<void*>(k.cache_memory).store(memory, std::memory_order_release);
+    k.cache_request_pool = block_pool_create(sizeof(filecache_request), kRequestPool);
+    k.preload_semaphore = semaphore_create(0);
+    k.cache_counter = 0;
+    k.preload_queue_head = k.preload_queue_tail = nullptr;
+    k.preload_queue_count = 0;
+    k.cache_active_first = k.cache_active_last = k.cache_done_first = k.cache_done_last = nullptr;
+    if (k.cache_request_pool != nullptr && k.preload_semaphore != 0)
+        k.preload_thread = thread_create(&preload_main, 0, "vqd::filecache_preload", kThreadAnyProcessor,
+                                         kThreadPriorityNormal, 0x10000);
+    return 0;
+}
+
+void filecache_stop() {
+    library_context& k = ctx();
+    if (k.preload_thread != 0) {
+        if (filecache_request* r = new_request(kStop)) queue(r);
+        thread_join(k.preload_thread);
+        k.preload_thread = 0;
+    }
+    if (k.preload_semaphore != 0) semaphore_destroy(k.preload_semaphore);
+    k.preload_semaphore = 0;
+    if (k.cache_request_pool != nullptr) block_pool_destroy(request_pool());
+    k.cache_request_pool = nullptr;
 }
 
 }  // namespace vqd

@@ -9,7 +9,10 @@
 #include "engine/system/file_request.h"
 #include "engine/system/handle.h"
 #include "engine/system/time.h"
+#include "engine/system/par_archive.h"
+#include "engine/system/virtual_file_tree.h"
 #include "tests/support/file_system_fixture.h"
+#include "tests/support/par_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -161,6 +164,49 @@ TEST_F(FileCache, ManyThreadsReadThroughASmallCache) {
     }
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST_F(FileCache, PreloadFillsTheBlocksOfAFileAndOfAnArchiveMember) {
+    const std::string bytes = zelk_test::pattern_bytes(2 * kBlock, 9);
+    const std::string path = dir.write("pre.bin", bytes);
+    ASSERT_EQ(vqd::filecache_preload_file(path.c_str(), 0), 0u);
+    // The preload waits behind other work for about a second, then loads both blocks.
+    ASSERT_TRUE(zelk_test::eventually([&] {
+        size_t loads = 0;
+        for (const auto& c : recording->calls()) loads += c.count == kBlock ? 1 : 0;
+        return loads == 2;
+    }));
+    size_t loads = 0;
+    EXPECT_EQ(read_at(path, 1000, 70000, &loads), bytes.substr(1000, 70000));
+    EXPECT_EQ(loads, 0u);
+
+    // A member of a mounted archive is preloaded as a range of the archive's own file.
+    zelk_test::ParLayout layout;
+    const std::string member = zelk_test::pattern_bytes(100000, 4);
+    const std::string par = dir.write("p.par", zelk_test::write_par({{"m.bin", member, 0, 3 * 65536}}, {}, &layout));
+    const uint32_t archive = vqd::archive_load_sync(par.c_str(), 0, nullptr, nullptr);
+    ASSERT_NE(archive, 0u);
+    const size_t before = recording->calls().size();
+    ASSERT_EQ(vqd::filecache_preload_file(dir.file("p/m.bin").c_str(), 0), 0u);
+    ASSERT_TRUE(zelk_test::eventually([&] { return recording->calls().size() >= before + 2; }));
+    EXPECT_EQ(read_at(dir.file("p/m.bin"), 0, 100000, &loads), member);
+    EXPECT_EQ(loads, 0u);
+    vqd::archive_unmount(archive);
+    // Members of archives held in memory have no file to cache.
+    const uint32_t in_memory = vqd::archive_load_sync(par.c_str(), vqd::kArchiveOnMemory, nullptr, nullptr);
+    EXPECT_EQ(vqd::filecache_preload_file(dir.file("p/m.bin").c_str(), 0), 0x80004005u);
+    vqd::archive_unmount(in_memory);
+}
+
+TEST_F(FileCache, PreloadedArchiveStaysMountedUntilPreloadsAreCancelled) {
+    const std::string par = dir.write("arc.par", zelk_test::write_par({{"x.txt", "x"}}));
+    ASSERT_EQ(vqd::filecache_preload_archive(par.c_str(), nullptr, 0), 0u);
+    ASSERT_TRUE(zelk_test::eventually([&] { return vqd::vfs_find(nullptr, nullptr, dir.file("arc/x.txt").c_str()) == 0; }));
+    vqd::filecache_cancel_preloads();
+    EXPECT_TRUE(zelk_test::eventually([&] { return vqd::vfs_find(nullptr, nullptr, dir.file("arc/x.txt").c_str()) == -1; }));
+    // Left mounted at the stop, it is taken down with the file system.
+    ASSERT_EQ(vqd::filecache_preload_archive(par.c_str(), dir.file("again").c_str(), 0), 0u);
+    ASSERT_TRUE(zelk_test::eventually([&] { return vqd::vfs_find(nullptr, nullptr, dir.file("again/x.txt").c_str()) == 0; }));
 }
 
 }  // namespace
