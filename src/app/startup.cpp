@@ -15,6 +15,7 @@
 #include "engine/system/task_thread.h"
 #include "engine/system/thread.h"
 #include "engine/system/time.h"
+#include "platform/gpu/device.h"
 #include "platform/os/event.h"
 #include "platform/os/import_table.h"
 #include "platform/os/instance_lock.h"
@@ -140,8 +141,11 @@ int32_t GameLanguageFromStoreName(const char* name) {
 }
 
 bool ProbeDirect3D11() {
-    // The headless device always offers feature level 11_0.
-    return true;
+    const plat::gpu::feature_level level = plat::gpu::feature_level::level_11_0;
+    const plat::gpu::result r = plat::gpu::create_device(nullptr, plat::gpu::driver_type::hardware, 0, &level, 1,
+                                                         nullptr, nullptr, nullptr);
+    if (r >= 0) return true;
+    return plat::sysreq::show_msg(u"(DirectX 11)") == 0;
 }
 
 int WinMain(Instance instance, Instance previousInstance, const char* commandLine, int showCommand) {
@@ -347,7 +351,7 @@ void AppTeardown() {
     JoinPumpThread();
     vqd::engine_stop();
     // The game heap's block stays until the process ends: the platform's stand-ins for the system
-    // libraries were called on this thread and keep long-lived state in it, which their exit-time
-    // destructors still read. Releasing it here would turn those destructors into reads of freed memory.
+    // libraries were called on this thread and keep long-lived state in it (the store's callback queue),
+    // which their exit-time destructors still read. Releasing it here would make those reads fault.
     vqd::heap_release_tracking_table();
 }

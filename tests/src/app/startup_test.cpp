@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/heap.h"
+#include "platform/gpu/control.h"
 #include "platform/os/instance_lock.h"
+#include "platform/sysreq/sysreq.h"
 #include "platform/os/known_folder.h"
 #include "platform/os/message_box.h"
 #include "platform/window/control.h"
@@ -145,6 +148,42 @@ TEST_F(StartupRun, DupliStartsBesideARunningInstance) {
         plat::window::control().set_headless_frames(2);
         if (WinMain(nullptr, nullptr, "-Dupli", 1) != 0) return 102;
         return plat::window::control().frames_presented() >= 2 ? 0 : 103;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(StartupRun, DeviceFailureShowsTheErrorBoxAndStillStopsEveryThread) {
+    const std::string folder = temp.path();
+    const int code = RunInChild([&] {
+        if (chdir(folder.c_str()) != 0) return 101;
+        plat::os::set_known_folder_root(folder);
+        plat::gpu::control().fail_device_creation(true);
+        if (WinMain(nullptr, nullptr, "-Dupli", 1) != 0) return 102;
+        // The game heap outlives the run; reading the record back allocates on this thread.
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0);
+        bool shown = false;
+        for (const auto& call : plat::os::message_box_control().calls())
+            if (call.text == kDirect3DErrorText && call.caption == kDirect3DErrorCaption &&
+                call.type == plat::os::kMbIconError)
+                shown = true;
+        if (!shown) return 103;
+        if (plat::window::control().frames_presented() != 0) return 104;  // the game never ran
+        if (ThreadCount() != 1) return 105;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST(StartupProbe, MissingDirect3D11EndsTheRunOnlyWhenTheRequirementBoxSaysSo) {
+    const int code = RunInChild([] {
+        plat::gpu::control().fail_device_creation(true);
+        plat::sysreq::control().set_failing(false);
+        if (!ProbeDirect3D11()) return 101;  // the box lets the program go on
+        plat::sysreq::control().set_failing(true);
+        if (WinMain(nullptr, nullptr, "-Dupli", 1) != -1) return 102;
+        const auto shown = plat::sysreq::control().requirements_shown();
+        if (shown.empty() || shown.back() != u"(DirectX 11)") return 103;
+        return 0;
     });
     EXPECT_EQ(code, 0);
 }
