@@ -230,6 +230,11 @@ public:
     void set_ui_offset(float x, float y, bool p);
     void set_ui_scale(float x, float y, bool p);
 
+    // The 2-D layout mapping onto the display's aspect (letterbox.cpp).
+    void adjust_point_for_aspect(float* x, float* y) const;
+    float scale_ui_width(float width, bool p) const;
+    float scale_ui_height(float height, bool p) const;
+
     // 50..400 and at most 100, compared unsigned so that negative values take the upper bound.
     static int32_t clamp_render_scale(int32_t v);
     static int32_t clamp_cas_level(int32_t v) { return uint32_t(v) > 100 ? 100 : v; }

@@ -1,0 +1,224 @@
+#include "port/letterbox.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "port/display_info_request.h"
+#include "port/graphics_settings.h"
+#include "src/action/action_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/talk_result.h"
+#include "src/scene/render_target_bars.h"
+
+namespace Brix {
+
+bool (*letterbox_sprite_exists)(uint32_t) = nullptr;
+void (*letterbox_draw_bars)(const letterbox_bar*, uint32_t) = nullptr;
+uint64_t (*letterbox_frame_microseconds)() = nullptr;
+void (*letterbox_picture_edges)(float*, float*) = nullptr;
+
+namespace {
+
+// D = T / R: above 1 when the display is narrower than the target (bars above and below), below 1 when wider.
+float aspect_ratio(bool pending = false) { return get_graphics_settings()->get_output_aspect(pending) / get_render_aspect(); }
+
+float display_width() { return float(std::max(int32_t(display_size.width), 800)); }
+float display_height() { return float(std::max(int32_t(display_size.height), 600)); }
+
+bool action_exists(int32_t id) { return GetActionById(id) != nullptr; }
+
+// Two triangles over (x0, y0)-(x1, y1); uv gives the texture coordinates of a corner (0 left/top, 1 right/bottom).
+letterbox_bar make_bar(float x0, float y0, float x1, float y1, uint32_t colour, uint32_t sprite,
+                       void (*uv)(int cx, int cy, float U, float* u, float* v), float U) {
+    letterbox_bar bar{};
+    bar.sprite = sprite;
+    static constexpr int kCorners[6][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 6; ++i) {
+        bar_vertex& v = bar.vertices[i];
+        const int cx = kCorners[i][0], cy = kCorners[i][1];
+        v.x = cx != 0 ? x1 : x0;
+        v.y = cy != 0 ? y1 : y0;
+        v.z = 0.5f;
+        v.colour = colour;
+        uv(cx, cy, U, &v.u, &v.v);
+    }
+    return bar;
+}
+
+}  // namespace
+
+letterbox_state& letterbox() {
+    static letterbox_state state;
+    return state;
+}
+
+// ---- mappings
+
+void graphics_settings::adjust_point_for_aspect(float* x, float* y) const {
+    const float d = aspect_ratio();
+    float sx_scale, sy_scale, ox, oy;
+    get_ui_scale(&sx_scale, &sy_scale, false);
+    get_ui_offset(&ox, &oy, false);
+    const float sx = std::min(d, 1.0f) * sx_scale, sy = sy_scale / std::max(d, 1.0f);
+    *x = 640.0f + (*x - 640.0f) * sx + ox;
+    *y = 360.0f + (*y - 360.0f) * sy + oy;
+}
+
+float graphics_settings::scale_ui_width(float width, bool p) const {
+    float sx, sy;
+    get_ui_scale(&sx, &sy, p);
+    return width * sx * std::min(aspect_ratio(), 1.0f);
+}
+
+float graphics_settings::scale_ui_height(float height, bool p) const {
+    float sx, sy;
+    get_ui_scale(&sx, &sy, p);
+    return height * sy / std::max(aspect_ratio(), 1.0f);
+}
+
+void adjust_point(float* x, float* y) { get_graphics_settings()->adjust_point_for_aspect(x, y); }
+
+void adjust_points(float* pairs, uint32_t count, bool skip) {
+    if (skip) return;
+    for (uint32_t i = 0; i < count; ++i) adjust_point(&pairs[2 * i], &pairs[2 * i + 1]);
+}
+
+void adjust_vertices(float* vertices, uint32_t count, bool keep_x, bool keep_y) {
+    for (uint32_t i = 0; i < count; ++i) {
+        float x = vertices[3 * i], y = vertices[3 * i + 1];
+        adjust_point(&x, &y);
+        if (!keep_x) vertices[3 * i] = x;
+        if (!keep_y) vertices[3 * i + 1] = y;
+    }
+}
+
+void adjust_xy(float* width, float* height) {
+    const graphics_settings* s = get_graphics_settings();
+    *width = s->scale_ui_width(*width, false);
+    *height = s->scale_ui_height(*height, false);
+}
+
+void adjust_rect_size(im2d_descriptor* d) { adjust_xy(&d->width, &d->height); }
+
+void adjust_point_vector(float* v) { adjust_point(&v[0], &v[1]); }
+
+bool adjust_im2d(const im2d_descriptor& in, const float* vertices, uint32_t flags, im2d_descriptor* out,
+                 float* out_vertices, uint32_t* out_flags) {
+    if ((flags & (kIm2dRaw | kIm2dTwoVertices)) != 0) {
+        *out_flags = flags & ~kIm2dRaw;
+        return false;
+    }
+    const uint32_t count = (flags & kIm2dFourVertices) != 0 ? 4 : 1;
+    *out = in;
+    std::memcpy(out_vertices, vertices, sizeof(float) * 3 * count);
+    adjust_vertices(out_vertices, count, (flags & kIm2dKeepX) != 0, (flags & kIm2dKeepY) != 0);
+    adjust_rect_size(out);
+    *out_flags = flags & ~(kIm2dRaw | kIm2dKeepX | kIm2dKeepY);
+    return true;
+}
+
+// ---- bars
+
+void get_letterbox_size(float* x, float* y, bool in_layout) {
+    const float d = aspect_ratio(), w = display_width(), h = display_height();
+    *x = *y = 0.0f;
+    if (d < 1.0f)
+        *x = w * (1.0f - d) * 0.5f;
+    else if (d > 1.0f)
+        *y = h * (1.0f - 1.0f / d) * 0.5f;
+    if (!in_layout) return;
+    if (h / w < 0.5625f)
+        *x = *x * kLayoutHeight / h;
+    else
+        *y = *y * kLayoutWidth / w;
+}
+
+bool letterbox_needed() {
+    letterbox_state& st = letterbox();
+    const float r = get_render_aspect(), t = get_graphics_settings()->get_output_aspect(false);
+    if (std::fabs(r - t) < 1.1920929e-7f) return false;
+    if (RenderTargetsBarsFlag != 0) {
+        st.active = 1;
+        return true;
+    }
+    bool answer = IsMissionFlagBit31() == 0 && IsMissionFlagBit30() == 0;
+    const CMission* mission = GetCurrentMission();
+    const int32_t type = mission != nullptr ? mission->m_kind : -1;
+    if (type == 229 || type == 237) {
+        if (action_exists(kActionPauseRootMinigame))
+            st.ramp = 1.0f;
+        else
+            answer = false;
+    }
+    if (action_exists(kActionMini14Klimbo) && action_exists(kActionPauseRootMinigame)) {
+        st.ramp = 1.0f;
+        answer = true;
+    }
+    if (st.request != 0 || GetTalkResultFlagA() || GetTalkResultFlagB()) answer = true;
+    for (int32_t id : kBarActionIds) answer = answer || action_exists(id);
+    st.active = IsMissionFlagBit27() != 0 ? 0 : uint8_t(answer);
+    return answer;
+}
+
+uint8_t is_letterbox_active() { return letterbox().active; }
+void set_letterbox_request() { letterbox().request = 1; }
+void clear_letterbox_request() { letterbox().request = 0; }
+
+void draw_letterbox_bars(float x, float y, float w, float h) {
+    letterbox_state& st = letterbox();
+    st.last_pillar_width = st.last_bar_height = 0.0f;
+    if (st.enabled == 0) return;
+    const float dt = letterbox_frame_microseconds != nullptr ? float(letterbox_frame_microseconds()) / 1000000.0f : 0;
+    st.ramp = std::clamp(st.ramp + (letterbox_needed() ? 5.0f * dt : -5.0f * dt), 0.0f, 2.0f);
+    if (st.ramp == 0.0f) return;
+
+    const uint32_t alpha = uint32_t(255.0f * std::min(st.ramp, 1.0f));
+    const uint32_t colour = alpha << 24 | 0xFFFFFFu;
+    const bool textured = get_graphics_settings()->is_tattoos_enabled(false);
+    uint32_t sprite[2];
+    for (int i = 0; i < 2; ++i) {
+        const bool exists = letterbox_sprite_exists != nullptr && letterbox_sprite_exists(kLetterboxSpriteIds[i]);
+        sprite[i] = textured && exists ? kLetterboxSpriteIds[i] : 0;
+    }
+    const float d = aspect_ratio();
+    letterbox_bar bars[2];
+    if (std::min(d, 1.0f) < 1.0f) {
+        const float L = (1.0f - d) * w * 0.5f;
+        st.last_pillar_width = L;
+        const float U = kBarTextureAspect * L / h * 0.5f;
+        bars[0] = make_bar(x, y, x + L, y + h, colour, sprite[0],
+                           [](int cx, int cy, float u, float* ou, float* ov) {
+                               *ou = cx != 0 ? 1.0f : 1.0f - u;
+                               *ov = float(cy);
+                           }, U);
+        bars[1] = make_bar(x + w - L, y, x + w, y + h, colour, sprite[1],
+                           [](int cx, int cy, float u, float* ou, float* ov) {
+                               *ou = cx != 0 ? u : 0.0f;
+                               *ov = float(cy);
+                           }, U);
+    } else if (1.0f / std::max(d, 1.0f) < 1.0f) {
+        const float hb = (1.0f - 1.0f / d) * h * 0.5f;
+        st.last_bar_height = hb;
+        const float U = kBarTextureAspect * hb / w * 0.5f * get_graphics_settings()->get_output_aspect(false) /
+                        get_render_aspect();
+        float top = y + hb, bottom = y + h - hb;
+        if (letterbox_picture_edges != nullptr) letterbox_picture_edges(&top, &bottom);
+        // The texture is turned a quarter: v runs 1 to 0 along the bar, u across it.
+        bars[0] = make_bar(x, y - top, x + w, top, colour, sprite[0],
+                           [](int cx, int cy, float u, float* ou, float* ov) {
+                               *ov = cx != 0 ? 0.0f : 1.0f;
+                               *ou = cy != 0 ? 1.0f : 1.0f - u;
+                           }, U);
+        bars[1] = make_bar(x, bottom, x + w, y + h + top, colour, sprite[1],
+                           [](int cx, int cy, float u, float* ou, float* ov) {
+                               *ov = cx != 0 ? 0.0f : 1.0f;
+                               *ou = cy != 0 ? u : 0.0f;
+                           }, U);
+    } else {
+        return;
+    }
+    if (letterbox_draw_bars != nullptr) letterbox_draw_bars(bars, 2);
+}
+
+}  // namespace Brix

@@ -1,0 +1,148 @@
+#include "port/letterbox.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "port/display_info_request.h"
+#include "port/graphics_settings.h"
+#include "src/scene/render_target_bars.h"
+
+namespace {
+
+using namespace Brix;
+
+std::vector<letterbox_bar> g_drawn;
+uint64_t g_frame_us = 0;
+
+class Letterbox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        letterbox() = letterbox_state{};
+        g_drawn.clear();
+        letterbox_draw_bars = [](const letterbox_bar* bars, uint32_t n) { g_drawn.assign(bars, bars + n); };
+        letterbox_frame_microseconds = [] { return g_frame_us; };
+        g_frame_us = 100000;
+    }
+    void TearDown() override {
+        letterbox_draw_bars = nullptr;
+        letterbox_frame_microseconds = nullptr;
+        RenderTargetsBarsFlag = 0;
+        letterbox() = letterbox_state{};
+        record_display_size(1920, 1080);
+        get_graphics_settings()->set_ui_scale(1.0f, 1.0f, false);
+        get_graphics_settings()->set_ui_offset(0.0f, 0.0f, false);
+    }
+};
+
+TEST_F(Letterbox, AWideDisplayGetsPillars) {
+    record_display_size(2560, 1080);
+    float x = 0, y = 0;
+    get_letterbox_size(&x, &y, false);
+    EXPECT_FLOAT_EQ(x, 320.0f);
+    EXPECT_EQ(y, 0.0f);
+    get_letterbox_size(&x, &y, true);
+    EXPECT_FLOAT_EQ(x, 320.0f * 720.0f / 1080.0f);
+
+    float px = 0, py = 0;
+    adjust_point(&px, &py);
+    EXPECT_FLOAT_EQ(px, 160.0f);
+    EXPECT_FLOAT_EQ(py, 0.0f);
+    float w = 1280, h = 720;
+    adjust_xy(&w, &h);
+    EXPECT_FLOAT_EQ(w, 960.0f);
+    EXPECT_FLOAT_EQ(h, 720.0f);
+}
+
+TEST_F(Letterbox, ANarrowDisplayGetsBarsAboveAndBelow) {
+    record_display_size(1280, 1024);
+    float x = 0, y = 0;
+    get_letterbox_size(&x, &y, false);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_NEAR(y, 152.0f, 0.01f);
+    float px = 640, py = 0;
+    adjust_point(&px, &py);
+    EXPECT_FLOAT_EQ(px, 640.0f);
+    EXPECT_NEAR(py, 106.875f, 0.001f);
+}
+
+TEST_F(Letterbox, ASixteenByNineDisplayNeedsNothing) {
+    record_display_size(1920, 1080);
+    float x = 1, y = 1;
+    get_letterbox_size(&x, &y, false);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(y, 0.0f);
+    EXPECT_FALSE(letterbox_needed());
+    float px = 12, py = 700;
+    adjust_point(&px, &py);
+    EXPECT_FLOAT_EQ(px, 12.0f);
+    EXPECT_FLOAT_EQ(py, 700.0f);
+    draw_letterbox_bars(0, 0, 1920, 1080);
+    EXPECT_TRUE(g_drawn.empty());
+}
+
+TEST_F(Letterbox, SmallDisplaysCountAsEightHundredBySixHundred) {
+    record_display_size(640, 480);
+    EXPECT_FLOAT_EQ(get_render_aspect(), 800.0f / 600.0f);
+    float x = 0, y = 0;
+    get_letterbox_size(&x, &y, false);
+    EXPECT_NEAR(y, 600.0f * (1.0f - 0.75f) * 0.5f, 0.001f);
+}
+
+TEST_F(Letterbox, OffsetAndScaleSettingsMoveThePage) {
+    record_display_size(1920, 1080);
+    get_graphics_settings()->set_ui_scale(0.5f, 2.0f, false);
+    get_graphics_settings()->set_ui_offset(10.0f, -4.0f, false);
+    float px = 0, py = 0;
+    adjust_point(&px, &py);
+    EXPECT_FLOAT_EQ(px, 640.0f - 320.0f + 10.0f);
+    EXPECT_FLOAT_EQ(py, 360.0f - 720.0f - 4.0f);
+}
+
+TEST_F(Letterbox, TwoVertexAndRawPrimitivesAreNotMapped) {
+    record_display_size(2560, 1080);
+    im2d_descriptor d{0, 0, 1280, 720, {}};
+    const float v[12] = {0, 0, 0, 1280, 720, 0, 0, 0, 0, 0, 0, 0};
+    im2d_descriptor out{};
+    float ov[12] = {};
+    uint32_t flags = 0;
+    EXPECT_FALSE(adjust_im2d(d, v, kIm2dTwoVertices | kIm2dRaw, &out, ov, &flags));
+    EXPECT_EQ(flags, kIm2dTwoVertices);
+    ASSERT_TRUE(adjust_im2d(d, v, kIm2dFourVertices | kIm2dKeepY, &out, ov, &flags));
+    EXPECT_FLOAT_EQ(ov[0], 160.0f);
+    EXPECT_FLOAT_EQ(ov[3], 1120.0f);
+    EXPECT_FLOAT_EQ(ov[4], 720.0f);  // y kept
+    EXPECT_FLOAT_EQ(out.width, 960.0f);
+    EXPECT_EQ(flags, kIm2dFourVertices);
+}
+
+TEST_F(Letterbox, BarsFadeInAndOut) {
+    record_display_size(2560, 1080);
+    RenderTargetsBarsFlag = 1;
+    draw_letterbox_bars(0, 0, 2560, 1080);  // 0.1 s at 5 per second
+    EXPECT_FLOAT_EQ(letterbox().ramp, 0.5f);
+    EXPECT_EQ(is_letterbox_active(), 1);
+    ASSERT_EQ(g_drawn.size(), 2u);
+    EXPECT_EQ(g_drawn[0].vertices[0].colour, 127u << 24 | 0xFFFFFFu);
+    EXPECT_FLOAT_EQ(letterbox().last_pillar_width, 320.0f);
+    EXPECT_FLOAT_EQ(g_drawn[1].vertices[0].x, 2560.0f - 320.0f);
+    EXPECT_EQ(g_drawn[0].sprite, 0u);  // no sprite textures: the plain texture
+    for (int i = 0; i < 5; ++i) draw_letterbox_bars(0, 0, 2560, 1080);
+    EXPECT_FLOAT_EQ(letterbox().ramp, 2.0f);
+    EXPECT_EQ(g_drawn[0].vertices[0].colour, 0xFFFFFFFFu);
+
+    RenderTargetsBarsFlag = 0;
+    set_letterbox_request();
+    EXPECT_TRUE(letterbox_needed());
+    clear_letterbox_request();
+    g_frame_us = 300000;
+    draw_letterbox_bars(0, 0, 2560, 1080);  // still fully shown 0.2 s after the need ends
+    EXPECT_FLOAT_EQ(letterbox().ramp, 0.5f);
+    g_drawn.clear();
+    draw_letterbox_bars(0, 0, 2560, 1080);
+    EXPECT_EQ(letterbox().ramp, 0.0f);
+    EXPECT_TRUE(g_drawn.empty());
+    EXPECT_EQ(letterbox().last_pillar_width, 0.0f);
+}
+
+}  // namespace
