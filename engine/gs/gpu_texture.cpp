@@ -3,10 +3,12 @@
 #include "engine/gs/gpu_texture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/gs/dds_image.h"
 #include "engine/gs/gs_context.h"
+#include "engine/system/csl_buffer.h"
 #include "platform/gpu/device.h"
 
 namespace vqd {
@@ -19,6 +21,94 @@ size_t cgs_format_level_size(uint32_t word, uint32_t width, uint32_t height) {
 
 size_t cgs_format_chain_size(uint32_t word, uint32_t width, uint32_t height, uint32_t mip_count) {
     return gs_format_chain_size(word, width, height, mip_count);
+}
+
+uint32_t gs_texture_mip_count(uint32_t requested, uint32_t width, uint32_t height, uint32_t depth) {
+    const uint32_t largest = std::max({width, height, depth});
+    const uint32_t full = largest == 0 ? 0 : 32 - uint32_t(__builtin_clz(largest));
+    return requested != 0 && requested < full ? requested : full;
+}
+
+size_t gs_fill_subresource_table(gs_subresource_entry* table, const void* data, uint32_t width, uint32_t height,
+                                 uint32_t depth, uint32_t slices, uint32_t mips, uint32_t format, uint32_t dimension) {
+    const bool bc = gs_format_is_block_compressed(format);
+    const uint32_t bytes = gs_format_bytes_per_element(format);
+    const auto* p = static_cast<const uint8_t*>(data);
+    size_t offset = 0;
+    for (uint32_t s = 0; s < slices; ++s) {
+        uint32_t w = std::max(width, 1u), h = std::max(height, 1u), d = std::max(depth, 1u);
+        for (uint32_t l = 0; l < mips; ++l) {
+            const uint32_t row = bc ? std::max((w + 3) / 4, 1u) * bytes : w * bytes;
+            const uint32_t rows = bc ? std::max((h + 3) / 4, 1u) : h;
+            const uint32_t slice = row * rows;
+            gs_subresource_entry& e = table[size_t(s) * mips + l];
+            e.data = p != nullptr ? p + offset : nullptr;
+            e.row_pitch = dimension == 1 ? 0 : row;
+            e.slice_pitch = dimension == 3 ? slice : 0;
+            offset += size_t(slice) * (dimension == 3 ? d : 1);
+            w = std::max(w / 2, 1u);
+            h = std::max(h / 2, 1u);
+            d = std::max(d / 2, 1u);
+        }
+    }
+    return offset;
+}
+
+csl_buffer* gs_build_rgba8_mip_chain(uint32_t* levels, const uint8_t* pixels, uint32_t width, uint32_t height,
+                                     isl_allocator* allocator) {
+    if (pixels == nullptr || width == 0 || height == 0) return nullptr;
+    auto next = [](uint32_t side) { return side > 3 ? side / 2 : 1u; };
+    uint32_t count = 1;
+    size_t total = size_t(width) * height * 4;
+    for (uint32_t w = width, h = height; w > 1 || h > 1; ++count) {
+        w = next(w), h = next(h);
+        total += size_t(w) * h * 4;
+    }
+    if (total > UINT32_MAX) return nullptr;
+    csl_buffer* buffer = csl_buffer_create(uint32_t(total), 0x80000010u, allocator);
+    if (buffer == nullptr || buffer->data == nullptr) {
+        if (buffer != nullptr) csl_buffer_release(buffer);
+        return nullptr;
+    }
+    uint8_t* out = buffer->data;
+    std::memcpy(out, pixels, size_t(width) * height * 4);
+    const uint8_t* above = out;
+    uint8_t* level = out + size_t(width) * height * 4;
+    for (uint32_t w = width, h = height; w > 1 || h > 1;) {
+        const uint32_t nw = next(w), nh = next(h);
+        // A side that did not halve stays in place: its pair of texels is the same texel twice.
+        const bool wide = nw < w, tall = nh < h;
+        for (uint32_t y = 0; y < nh; ++y)
+            for (uint32_t x = 0; x < nw; ++x) {
+                const uint32_t x0 = wide ? 2 * x : x, x1 = wide ? 2 * x + 1 : x;
+                const uint32_t y0 = tall ? 2 * y : y, y1 = tall ? 2 * y + 1 : y;
+                for (uint32_t c = 0; c < 4; ++c) {
+                    const uint32_t sum = above[(size_t(y0) * w + x0) * 4 + c] + above[(size_t(y0) * w + x1) * 4 + c] +
+                                         above[(size_t(y1) * w + x0) * 4 + c] + above[(size_t(y1) * w + x1) * 4 + c];
+                    level[(size_t(y) * nw + x) * 4 + c] = static_cast<uint8_t>(sum / 4);
+                }
+            }
+        above = level;
+        level += size_t(nw) * nh * 4;
+        w = nw, h = nh;
+    }
+    if (levels != nullptr) *levels = count;
+    return buffer;
+}
+
+bool gs_check_uav_texture_format(uint32_t width, uint32_t height, uint32_t mips, uint32_t format, uint32_t flags) {
+    if (g_gs_context == nullptr || g_gs_context->swap_chain.device == nullptr) return false;
+    flags |= 0x8820;  // shader resource and unordered access, as the texture will be made
+    const bool staging = (flags & 7) == 3;
+    const uint32_t bind = staging ? 0 : (flags >> 8) & 0xFF;
+    uint32_t need = gpu::format_support::texture2d;
+    if (gs_texture_mip_count(mips, width, height, 1) > 1) need |= gpu::format_support::mip;
+    if (bind & 0x20) need |= gpu::format_support::render_target;
+    if (bind & 0x80) need |= gpu::format_support::typed_unordered_access_view;
+    uint32_t support = 0;
+    if (gpu::failed(g_gs_context->swap_chain.device->check_format_support(gpu::format(gs_format_dxgi(format)), &support)))
+        return false;
+    return (support & need) == need;
 }
 
 bool cgs_format_supported(uint32_t type, uint32_t, uint32_t, uint32_t, uint32_t format, uint32_t) {

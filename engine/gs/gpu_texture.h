@@ -13,6 +13,9 @@ class context;
 
 namespace vqd {
 
+class csl_buffer;
+class isl_allocator;
+
 struct cgs_gpu_texture {
     plat::gpu::resource* resource;
     plat::gpu::shader_resource_view* view;
@@ -35,6 +38,31 @@ size_t cgs_format_chain_size(uint32_t word, uint32_t width, uint32_t height, uin
 // Whether the device supports the format for a texture of that type and use.
 bool cgs_format_supported(uint32_t type, uint32_t width, uint32_t height, uint32_t mip_count, uint32_t format,
                           uint32_t usage);
+
+// The mip count used for a texture: the requested count when it is non-zero and below the full chain
+// (floor(log2(largest side)) + 1), else the full chain; 0 when every side is 0.
+uint32_t gs_texture_mip_count(uint32_t requested, uint32_t width, uint32_t height, uint32_t depth);
+
+// One initial-data entry per slice and level of packed pixel data (slices one after another, each with
+// its whole chain): pointer, row pitch and slice pitch (0 for both in one-dimensional textures, 0 slice
+// pitch in two-dimensional ones; dimension 3 is a volume). Returns the bytes the data must hold.
+struct gs_subresource_entry {
+    const void* data;
+    uint32_t row_pitch;
+    uint32_t slice_pitch;
+};
+size_t gs_fill_subresource_table(gs_subresource_entry* table, const void* data, uint32_t width, uint32_t height,
+                                 uint32_t depth, uint32_t slices, uint32_t mips, uint32_t format, uint32_t dimension);
+
+// The mip chain of a decoded 32-bit image in one new buffer (flags 0x80000010, the given allocator):
+// level 0 copied, each further level the 2 x 2 average of the one above with the remainder dropped (a
+// side that is already 1 averages the two texels along the other side). Null when it cannot allocate.
+csl_buffer* gs_build_rgba8_mip_chain(uint32_t* levels, const uint8_t* pixels, uint32_t width, uint32_t height,
+                                     isl_allocator* allocator);
+
+// Whether the device supports the view format for a two-dimensional texture of that mip count and the
+// bind flags in bits 8-15 of flags (render target 0x20, unordered access 0x80; none for staging usage).
+bool gs_check_uav_texture_format(uint32_t width, uint32_t height, uint32_t mips, uint32_t format, uint32_t flags);
 
 // Makes the record for texture type 1, 2, 3, 4, 9, 10 or 11: data holds every slice's (or face's) whole
 // mip chain in turn; count is the depth (types 1-4) or array size (9-11). An HRESULT.
