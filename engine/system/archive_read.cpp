@@ -311,6 +311,7 @@ int64_t csl_archive_standard::read_compressed(uint32_t file_handle, uint32_t cou
     const uint64_t first = std::min({remaining, uint64_t{kPiece}, kPiece - position % kPiece});
     int64_t in_hand = is_cancelled(file_handle) ? kReadCancelled
                                                 : read_file_piece(source.file, position, buffers[0], static_cast<uint32_t>(first));
+    if (in_hand >= 0 && is_cancelled(file_handle)) in_hand = kReadCancelled;
     position += first;
     remaining -= first;
     uint32_t current = 0;

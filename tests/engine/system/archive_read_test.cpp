@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -267,6 +268,52 @@ TEST_F(ArchiveRead, ReadFileDeliversAWholeMemberIntoACallerBuffer) {
         a->release();
         vqd::archive_unmount(h);
         mounted.clear();
+    }
+}
+
+TEST_F(ArchiveRead, CancellingAMemberReadEndsItBetweenPiecesWithoutACallback) {
+    const uint32_t h = mount();
+    const std::string expected = data_of(members, "kvlz/v2.bin");
+    const uint32_t f = vqd::file_open_read(member("kvlz/v2.bin").c_str());
+    ASSERT_NE(f, 0u);
+    recording->hold(archive_file(h));
+    std::string out(expected.size(), '\0');
+    Done read;
+    ASSERT_EQ(vqd::file_request_read(f, out.data(), static_cast<uint32_t>(out.size()), &on_done,
+                                     reinterpret_cast<uint64_t>(&read), 0),
+              0u);
+    ASSERT_TRUE(recording->wait_held());  // the first piece of the stored bytes is on its way
+    std::thread canceller([&] { EXPECT_EQ(vqd::file_request_wait(f), 0u); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    recording->release();
+    canceller.join();
+    EXPECT_EQ(vqd::file_status_result(vqd::file_request_status(f)), vqd::kFileResultCancelled);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(read.calls.load(), 0);
+    // The member reads whole afterwards.
+    EXPECT_EQ(vqd::file_read(f, out.data(), static_cast<uint32_t>(out.size())), static_cast<int64_t>(expected.size()));
+    EXPECT_TRUE(out == expected);
+    vqd::file_close(f);
+}
+
+TEST_F(ArchiveRead, SeekOfTheArchiveAccessMovesOnlyPlainMembersInMemoryAndSaysNothing) {
+    mount(vqd::kArchiveOnMemory);
+    vqd::csl_file_access_archive* access = vqd::archive_file_access();
+    struct Case {
+        const char* path;
+        uint64_t position;
+    };
+    const Case cases[] = {{"plain/mid.bin", 10}, {"kvlz/v1.bin", 0}};
+    for (const Case& c : cases) {
+        const uint32_t f = vqd::file_open_read(member(c.path).c_str());
+        ASSERT_NE(f, 0u);
+        EXPECT_EQ(access->seek(f, 10, 0), -1) << c.path;
+        EXPECT_EQ(vqd::file_object_get(f)->position, c.position) << c.path;
+        EXPECT_EQ(access->seek(f, 1000000, 1), -1);
+        if (c.position != 0) {
+            EXPECT_EQ(vqd::file_object_get(f)->position, 5000u);
+        }
+        vqd::file_close(f);
     }
 }
 
