@@ -911,7 +911,7 @@ uint32_t archive_open_async(const char* path, uint32_t flags, archive_load_callb
     a->load_state = kArchiveLoadOpening;
     a->load_callback = callback;
     a->user_value = user_value;
-    a->queue_index = static_cast<uint8_t>(std::min<uint32_t>(queue_index, 5));
+    a->queue_index = static_cast<uint8_t>((flags & kArchiveDeferredOpen) ? 5 : std::min<uint32_t>(queue_index, 5));
     if (allocator != nullptr) a->allocator = allocator;
     const uint32_t handle = a->handle;
     archive_unlock();
@@ -919,10 +919,9 @@ uint32_t archive_open_async(const char* path, uint32_t flags, archive_load_callb
     // archive is complete before it starts.
     uint32_t f = 0;
     if (flags & kArchiveDeferredOpen) {
-        a->queue_index = 5;
         f = file_request_open_deferred(path, &archive_on_file_event, handle, 5);
     } else {
-        f = file_request_open(path, &archive_on_file_event, handle, a->queue_index);
+        f = file_request_open(path, &archive_on_file_event, handle, std::min<uint32_t>(queue_index, 5));
     }
     archive_lock();
     if (lookup(handle) == a && f != 0 && a->file == 0 && a->load_state != kArchiveLoadIdle) a->file = f;
@@ -931,10 +930,11 @@ uint32_t archive_open_async(const char* path, uint32_t flags, archive_load_callb
 }
 
 uint32_t archive_unmount(uint32_t handle) {
-    archive_lock();
-    csl_archive* a = lookup(handle);
-    archive_unlock();
+    // A reference of its own keeps the archive alive between the lookup and the release, whatever other
+    // threads release meanwhile.
+    csl_archive* a = archive_acquire(handle);
     if (a == nullptr) return kFail;
+    a->release();
     a->release();
     return 0;
 }
