@@ -5,6 +5,8 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "engine/base/ini_document.h"
 #include "engine/base/library_context.h"
 #include "engine/gs/gs_context.h"
@@ -41,6 +43,14 @@ void append(char* path, const char* text) {
     if (used + 1 >= 260) return;
     std::strncat(path, text, 259 - used);
 }
+
+// Works in the TEMP heap category for the life of the guard.
+struct temp_heap_guard {
+    bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0) == 0;
+    ~temp_heap_guard() {
+        if (pushed) vqd::heap_pop_category();
+    }
+};
 
 // Raises the display information's mode-change flag for the life of the guard.
 struct mode_change_guard {
@@ -215,6 +225,7 @@ void graphics_settings::read_key(uint32_t k) {
 // ---- start-up
 
 int32_t graphics_settings::load_startup() {
+    temp_heap_guard heap;
     mode_change_guard guard;
     build_path();
     vqd::ini_document* doc = vqd::ini_document_create(path, 0, settings_allocator());

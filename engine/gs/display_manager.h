@@ -3,6 +3,7 @@
 // requested window kind, size and position, and four flags that frame pacing shares across threads.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -179,7 +180,8 @@ public:
 
     void set_half_rate(uint8_t value);
     void set_skip_frame(uint8_t value);
-    bool is_half_rate() const { return half_rate != 0; }
+    // Read atomically: the render thread's present sets and clears it.
+    bool is_half_rate() const { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(half_rate)).load() != 0; }
     bool is_skip_frame() const { return skip_frame != 0; }
     void set_spare_flag(uint8_t value) { spare_flag = value; }
     uint8_t get_spare_flag() const { return spare_flag; }

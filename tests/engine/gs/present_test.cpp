@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "engine/gs/device_create.h"
 #include "engine/gs/display_manager.h"
@@ -146,6 +148,29 @@ TEST(FrameRateGovernor, TwentyMillisecondFramesDropToThirtyAtTheFifthReadBack) {
     get_display_info().set_half_rate(1);
     for (int i = 0; i < 10; ++i) gs_frame_rate_governor_step(&g, 1.0f);
     EXPECT_EQ(g.slack, 0.0f);
+    get_display_info().set_half_rate(0);
+}
+
+TEST(FrameRateGovernor, TheFrameReadsTheFlagWhileTheRenderThreadSwitchesIt) {
+    get_display_info().set_half_rate(0);
+    std::atomic<bool> done{false};
+    std::atomic<int> switches{0};
+    std::thread render([&] {
+        gs_frame_rate_governor g;
+        for (int i = 0; i < 200000; ++i)
+            if (gs_frame_rate_governor_step(&g, (i / 8) % 2 == 0 ? 0.040f : 0.0f)) switches.fetch_add(1);
+        done.store(true);
+    });
+    std::vector<std::thread> readers;
+    std::atomic<long> seen_slow{0};
+    for (int t = 0; t < 3; ++t)
+        readers.emplace_back([&] {
+            while (!done.load())
+                if (get_display_info().is_half_rate()) seen_slow.fetch_add(1);
+        });
+    render.join();
+    for (std::thread& r : readers) r.join();
+    EXPECT_GT(switches.load(), 1000);
     get_display_info().set_half_rate(0);
 }
 
