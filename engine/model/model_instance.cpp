@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/base/path.h"
+#include "engine/gs/effect_file.h"
 #include "engine/gs/name_table.h"
 #include "engine/gs/release_queue.h"
 #include "engine/gs/texture.h"
@@ -19,6 +20,24 @@ namespace {
 
 constexpr uint32_t kCategoryMask = 0xF0000000u;
 constexpr uint32_t kLoadFlags = 0x90000010u;
+
+size_t round64(size_t n) { return (n + 63) & ~size_t(63); }
+
+struct block_layout {
+    size_t effect_handles, texture_handles, effect_objects, texture_keys, effect_keys, total;
+};
+
+block_layout layout_of(uint32_t textures, uint32_t effects) {
+    block_layout l;
+    l.effect_handles = 0;
+    l.texture_handles = l.effect_handles + round64(size_t(effects) * 8);
+    l.effect_objects = l.texture_handles + round64(size_t(textures) * 4);
+    l.texture_keys = l.effect_objects + round64(size_t(effects) * sizeof(void*));
+    l.effect_keys = l.texture_keys + size_t(textures) * sizeof(gs_name_key);
+    l.total = l.effect_keys + size_t(effects) * sizeof(gs_name_key);
+    return l;
+}
+
 
 template <typename T>
 T load(const uint8_t* p) {
@@ -119,6 +138,34 @@ void copy_bounds(cgs_model* m, const cgs_gmd_view& data) {
     std::memcpy(m->bounds[2], fourth, sizeof fourth);
 }
 
+// The table block with the texture and effect name keys copied in; the handles start at 0.
+int32_t allocate_tables(cgs_model* m, const cgs_gmd_view& data) {
+    const uint8_t* textures;
+    const uint8_t* effects;
+    uint32_t texture_count, effect_count;
+    if (!data.table(kGmdTextureTable, sizeof(gs_name_key), &textures, &texture_count) ||
+        !data.table(kGmdShaderTable, sizeof(gs_name_key), &effects, &effect_count))
+        return kGsFail;
+    const block_layout l = layout_of(texture_count, effect_count);
+    if (l.total != 0) {
+        m->table_block = g_gs_context->current_allocator->allocate(l.total, 64);
+        if (m->table_block == nullptr) return int32_t(0x8007000E);  // E_OUTOFMEMORY
+        std::memset(m->table_block, 0, l.total);
+    }
+    auto* base = static_cast<uint8_t*>(m->table_block);
+    m->block_size = uint32_t(l.total);
+    m->effect_handles = reinterpret_cast<uint64_t*>(base + l.effect_handles);
+    m->texture_handles = reinterpret_cast<uint32_t*>(base + l.texture_handles);
+    m->effect_objects = reinterpret_cast<cgs_effect**>(base + l.effect_objects);
+    m->texture_keys = reinterpret_cast<gs_name_key*>(base + l.texture_keys);
+    m->effect_keys = reinterpret_cast<gs_name_key*>(base + l.effect_keys);
+    if (texture_count != 0) std::memcpy(m->texture_keys, textures, size_t(texture_count) * sizeof(gs_name_key));
+    if (effect_count != 0) std::memcpy(m->effect_keys, effects, size_t(effect_count) * sizeof(gs_name_key));
+    m->texture_count = texture_count;
+    m->effect_count = effect_count;
+    return 0;
+}
+
 void destroy(cgs_model* m) {
     if (m->release_callback != nullptr) m->release_callback(m);
     m->release_contents();
@@ -166,29 +213,27 @@ void* cgs_model::extra_block(uint32_t n) {
     return reinterpret_cast<uint8_t*>(this + 1) + size_t(n) * kModelExtraBlockBytes;
 }
 
-size_t cgs_model_block_size(uint32_t texture_count) {
-    const size_t handles = (size_t(texture_count) * 4 + 63) & ~size_t(63);
-    return handles + size_t(texture_count) * sizeof(gs_name_key);
+size_t cgs_model_block_size(uint32_t texture_count, uint32_t effect_count) {
+    return layout_of(texture_count, effect_count).total;
+}
+
+int32_t cgs_model::bind_effects(const cgs_gmd_view& data) {
+    for (uint32_t i = 0; i < effect_count; ++i) {
+        const uint64_t handle = gs_find_effect(effect_keys[i]);
+        if (handle == 0) return kGsFail;
+        effect_handles[i] = handle;
+        effect_objects[i] = gs_find_effect_object(effect_keys[i]);
+    }
+    (void)data;
+    return 0;
 }
 
 int32_t cgs_model::bind_textures(const cgs_gmd_view& data, const char* folder) {
     const uint8_t* keys;
     uint32_t count;
-    if (!data.table(kGmdTextureTable, sizeof(gs_name_key), &keys, &count)) return kGsFail;
-    const size_t bytes = cgs_model_block_size(count);
-    if (bytes != 0) {
-        table_block = g_gs_context->current_allocator->allocate(bytes, 64);
-        if (table_block == nullptr) return int32_t(0x8007000E);  // E_OUTOFMEMORY
-        std::memset(table_block, 0, bytes);
-    }
-    block_size = uint32_t(bytes);
-    texture_handles = static_cast<uint32_t*>(table_block);
-    texture_keys = reinterpret_cast<gs_name_key*>(static_cast<uint8_t*>(table_block) +
-                                                  ((size_t(count) * 4 + 63) & ~size_t(63)));
-    texture_count = count;
+    if (!data.table(kGmdTextureTable, sizeof(gs_name_key), &keys, &count) || count != texture_count) return kGsFail;
     const uint32_t texture_flags = flags & kCategoryMask;
     for (uint32_t i = 0; i < count; ++i) {
-        std::memcpy(&texture_keys[i], keys + size_t(i) * 32, 32);
         const gs_name_key& key = texture_keys[i];
         uint32_t handle = 0;
         if (flags & kModelNoTextures) {
@@ -248,6 +293,12 @@ void cgs_model::release_contents() {
     spin_lock_recursive(&lock);
     for (uint32_t i = 0; i < texture_count; ++i)
         if (texture_handles[i] != 0) cgs_texture_release(texture_handles[i]);
+    for (uint32_t i = 0; i < effect_count; ++i)
+        if (effect_handles[i] != 0) gs_release_effect(effect_handles[i]);
+    effect_count = 0;
+    effect_handles = nullptr;
+    effect_objects = nullptr;
+    effect_keys = nullptr;
     texture_count = 0;
     texture_handles = nullptr;
     texture_keys = nullptr;
@@ -298,6 +349,8 @@ cgs_model* cgs_model_create(const void* bytes, size_t size, const char* folder, 
             result = 0;
         }
     }
+    if (result == 0) result = allocate_tables(m, data);
+    if (result == 0) result = m->bind_effects(data);
     if (result == 0) result = m->bind_textures(data, texture_folder);
     if (result == 0) result = m->build_nodes(data);
     if (result != 0) {

@@ -58,6 +58,7 @@ struct cgs_gmd_view {
 
 struct cgs_model;
 struct cgs_name_table;
+struct cgs_effect;
 
 // A node of the instance: its links, the 16-bit value copied from the data, the three rest vectors,
 // and the parent and depth worked out from the child lists.
@@ -89,6 +90,10 @@ using cgs_model_release_callback = void (*)(cgs_model* model);
 struct cgs_model {
     int32_t reference_count;
     uint32_t lock;
+    uint64_t* effect_handles;    // one per effect name key, in the model data's order
+    cgs_effect** effect_objects;
+    gs_name_key* effect_keys;
+    uint32_t effect_count;
     uint32_t* texture_handles;   // one per texture name key, in the model data's order
     gs_name_key* texture_keys;
     uint32_t texture_count;
@@ -114,6 +119,8 @@ struct cgs_model {
     void* extra_block(uint32_t n);
     void set_release_callback(cgs_model_release_callback callback) { release_callback = callback; }
 
+    // Resolves every effect name of the model data; E_FAIL when one has no effect.
+    int32_t bind_effects(const cgs_gmd_view& data);
     // Builds the texture set from the model data (texture folder, creation flags bits 3, 4, 28-31).
     int32_t bind_textures(const cgs_gmd_view& data, const char* folder);
     // Adds a reference to the new handle and releases the old one (nothing when equal).
@@ -140,8 +147,9 @@ struct cgs_model {
 // 1 when the subtree runs to the last bone and 0 otherwise.
 int32_t cgs_model_find_node(const cgs_model* model, uint32_t* index, uint32_t* subtree, const gs_name_key& name);
 
-// Bytes of the table block of the texture tables: the handles, then the name keys on a 64-byte boundary.
-size_t cgs_model_block_size(uint32_t texture_count);
+// Bytes of the table block: effect handles, texture handles, effect objects, texture name keys and
+// effect name keys, each table on a 64-byte boundary.
+size_t cgs_model_block_size(uint32_t texture_count, uint32_t effect_count);
 
 // Builds an instance from model data (the folder is copied, at most 259 characters); null on failure.
 cgs_model* cgs_model_create(const void* data, size_t size, const char* folder, uint32_t flags);

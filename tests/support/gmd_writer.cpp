@@ -49,6 +49,15 @@ std::vector<uint8_t> gmd_build(const gmd_spec& spec) {
         put32(v, 112, uint32_t(at - 112));
         put32(v, 116, uint32_t(spec.textures.size()));
     }
+    if (!spec.effects.empty()) {
+        const size_t at = v.size();
+        for (const std::string& e : spec.effects) {
+            const std::vector<uint8_t> k = gmd_name_key(e);
+            v.insert(v.end(), k.begin(), k.end());
+        }
+        put32(v, 120, uint32_t(at - 120));
+        put32(v, 124, uint32_t(spec.effects.size()));
+    }
     if (!spec.nodes.empty()) {
         size_t at = v.size();
         for (size_t i = 0; i < spec.nodes.size(); ++i) {

@@ -21,6 +21,7 @@ struct gmd_spec {
     uint32_t version = 0x30007;
     uint32_t meshes = 1;
     std::vector<std::string> textures;
+    std::vector<std::string> effects;  // the shader name table
     std::vector<gmd_node> nodes;  // in depth-first order; names go to the node name table
     uint32_t bones = 0;           // the first nodes
     float bounds[12] = {};        // header bytes 160-207

@@ -8,7 +8,9 @@
 
 #include "engine/gs/texture.h"
 #include "tests/engine/gs/gs_fixture.h"
+#include "engine/gs/effect_file.h"
 #include "tests/support/gmd_writer.h"
+#include "tests/support/shader_block.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -334,6 +336,55 @@ TEST_F(ModelNodes, BoundsByDataVersion) {
     const float want[12] = {10, 20, 30, 13, 3, 4, 12, 0, 0, 0, 0, 1};
     for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ((&m->bounds[0][0])[i], want[i]) << i;
     vqd::cgs_model_release(m);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> effect_image(const std::string& name) {
+    zelk_test::StageBlockSpec v, p;
+    v.kind = 'V';
+    v.container = zelk_test::VertexContainer();
+    v.elements = {1, 33 | 1 << 16};
+    p.kind = 'P';
+    p.container = zelk_test::PixelContainer();
+    zelk_test::EffectSpec e;
+    e.name = name;
+    e.vertex = zelk_test::BuildStageBlock(v);
+    e.pixel = zelk_test::BuildStageBlock(p);
+    return zelk_test::BuildEffect(e);
+}
+
+TEST_F(ModelNodes, EffectsAreBoundByNameAndHeldUntilRelease) {
+    const std::vector<uint8_t> image = effect_image("model_rigid");
+    const uint64_t effect = vqd::gs_create_effect(image.data(), image.size());
+    ASSERT_NE(effect, 0u);
+    zelk_test::gmd_spec spec;
+    spec.effects = {"model_rigid", "MODEL_RIGID"};
+    vqd::cgs_model* m = make(spec);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->effect_count, 2u);
+    EXPECT_EQ(m->effect_handles[0], effect);
+    EXPECT_EQ(m->effect_handles[1], effect);
+    EXPECT_NE(m->effect_objects[0], nullptr);
+    EXPECT_EQ(vqd::gs_add_effect_ref(effect), 4u);
+    vqd::gs_release_effect(effect);
+    vqd::cgs_model_release(m);
+    EXPECT_EQ(vqd::gs_release_effect(effect), 0u);  // the model gave its references back
+}
+
+TEST_F(ModelNodes, MissingEffectFailsTheBuildAndGivesEverythingBack) {
+    const std::vector<uint8_t> image = effect_image("present");
+    const uint64_t effect = vqd::gs_create_effect(image.data(), image.size());
+    zelk_test::gmd_spec spec;
+    spec.effects = {"present", "absent"};
+    spec.textures = {"anything"};
+    spec.nodes = tree_spec().nodes;
+    spec.bones = 5;
+    EXPECT_EQ(make(spec), nullptr);
+    EXPECT_EQ(vqd::gs_release_effect(effect), 0u);
+    EXPECT_EQ(vqd::g_gs_context->tables[vqd::kGsTableModel].entries[0], 0u);
 }
 
 }  // namespace
