@@ -90,6 +90,29 @@ int RunInChild(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
 }
 
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSanitizerThreads = 1;  // the sanitizer's background thread may start during the run
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int kSanitizerThreads = 1;
+#else
+constexpr int kSanitizerThreads = 0;
+#endif
+#else
+constexpr int kSanitizerThreads = 0;
+#endif
+
+// No thread of the program is left: only the caller (and a sanitizer's own thread) remain.
+bool NoThreadLeft(int before) {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') ++n;
+        closedir(d);
+    }
+    return n >= before && n <= before + kSanitizerThreads;
+}
+
 int ThreadCount() {
     int n = 0;
     if (DIR* d = opendir("/proc/self/task")) {
@@ -113,11 +136,12 @@ TEST_F(StartupRun, WholeRunStopsCleanlyAfterTheHeadlessFrames) {
     const int code = RunInChild([&] {
         if (chdir(folder.c_str()) != 0) return 101;
         plat::os::set_known_folder_root(folder);
+        const int before = ThreadCount();  // a sanitizer may keep a thread of its own
         plat::window::control().set_headless_frames(12);
         // "-Dupli" keeps parallel test runs from meeting each other's instance lock.
         if (WinMain(nullptr, nullptr, "-Dupli -4k_mode", 1) != 0) return 102;
         if (plat::window::control().frames_presented() < 12) return 103;
-        if (ThreadCount() != 1) return 104;
+        if (!NoThreadLeft(before)) return 104;
         if (g_RenderMode != 2) return 105;
         if (g_WindowDestroying != 1) return 106;
         return 0;
@@ -158,6 +182,7 @@ TEST_F(StartupRun, DeviceFailureShowsTheErrorBoxAndStillStopsEveryThread) {
         if (chdir(folder.c_str()) != 0) return 101;
         plat::os::set_known_folder_root(folder);
         plat::gpu::control().fail_device_creation(true);
+        const int before = ThreadCount();
         if (WinMain(nullptr, nullptr, "-Dupli", 1) != 0) return 102;
         // The game heap outlives the run; reading the record back allocates on this thread.
         vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0);
@@ -168,7 +193,7 @@ TEST_F(StartupRun, DeviceFailureShowsTheErrorBoxAndStillStopsEveryThread) {
                 shown = true;
         if (!shown) return 103;
         if (plat::window::control().frames_presented() != 0) return 104;  // the game never ran
-        if (ThreadCount() != 1) return 105;
+        if (!NoThreadLeft(before)) return 105;
         return 0;
     });
     EXPECT_EQ(code, 0);
