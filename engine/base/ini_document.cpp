@@ -1,6 +1,5 @@
 #include "engine/base/ini_document.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "engine/base/allocator.h"
@@ -227,7 +226,7 @@ bool create_empty_file(const char* path) {
 // failed save leaves the old file whole; false when any step fails (the temporary file is removed).
 bool write_file(const char* path, const char* text, size_t size) {
     char temporary[kIniPathSize + 8];
-    std::snprintf(temporary, sizeof temporary, "%s.tmp", path);
+    vqd::snprintf(temporary, sizeof temporary, "%s.tmp", path);
     out_file f;
     if (!f.open(temporary)) return false;
     const bool written = f.write(text, size);

@@ -3,9 +3,9 @@
 // stored bytes arrive.
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 
+#include "engine/base/format.h"
 #include "engine/base/library_context.h"
 #include "engine/system/archive_file_access.h"
 #include "engine/system/critical_section.h"
@@ -360,7 +360,7 @@ uint32_t csl_archive_standard::read_file(uint32_t index, void* buffer, uint32_t 
     const par_file_entry* e = file_record(index);
     if (e == nullptr || buffer == nullptr) return 0;
     char record_path[kFilePathBytes];
-    std::snprintf(record_path, sizeof record_path, "%s/extract[%u]", name, index);
+    vqd::snprintf(record_path, sizeof record_path, "%s/extract[%d]", name, static_cast<int32_t>(index));
     file_object* o = file_object_alloc(record_path);
     if (o == nullptr) return 0;
     const uint32_t f = o->handle;
