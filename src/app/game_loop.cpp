@@ -4,6 +4,7 @@
 #include "engine/system/job.h"
 #include "engine/system/time.h"
 #include "platform/help/help.h"
+#include "port/display_info_request.h"
 #include "platform/os/event.h"
 #include "platform/store/store.h"
 #include "platform/window/control.h"
@@ -88,6 +89,7 @@ void GameLoop() {
     plat::help::help_command(nullptr, nullptr, plat::help::kHelpInitialize, reinterpret_cast<uintptr_t>(&cookie));
     bool closeWindow = false;
     for (;;) {
+        Brix::process_display_mode_request();
         uint32_t ending = 0;
         if (DispatchOneWindowMessage(&ending) != 0) {
             closeWindow = g_GameQuitFlag != 0;

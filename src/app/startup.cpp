@@ -24,6 +24,8 @@
 #include "platform/store/store.h"
 #include "platform/sysreq/sysreq.h"
 #include "platform/window/input.h"
+#include "port/display_info_request.h"
+#include "port/graphics_settings.h"
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
 #include "src/app/app_information.h"
@@ -210,6 +212,10 @@ int WinMain(Instance instance, Instance previousInstance, const char* commandLin
         if (appReady) {
             if (GameInit() >= 0) {
                 g_GameReady = 1;
+                if (get_display_info().adapters.count != 0) {
+                    Brix::graphics_settings::instance().load_startup();
+                    std::atomic_ref<uint32_t>(get_display_info().mode_update_flag).exchange(0);
+                }
                 if (Window w = GetMainWindowHandle(); w != nullptr && (get_focus() == w || get_foreground_window() == w))
                     CentreCursorOnWindow(w);
                 g_LoopRunning.exchange(1);
@@ -284,6 +290,10 @@ int32_t CreateGraphicsDevice() {
     std::memcpy(words, &record, sizeof words);
     uint32_t result = get_display_info().enumerate(words);
     if (result == 0) {
+        Brix::graphics_settings& settings = Brix::graphics_settings::instance();
+        settings.init();
+        plat::store::Utils* utils = plat::store::utils();
+        if (utils != nullptr && utils->big_picture_mode()) settings.set_window_mode(0, false);
         vqd::gs_config config;
         config.width = static_cast<uint32_t>(g_WindowWidth);
         config.height = static_cast<uint32_t>(g_WindowHeight);
@@ -323,6 +333,8 @@ int32_t GameInit() {
 void GameTeardown() {
     while (!IsSaveIdle()) vqd::sleep(100);
     Brix::stop_all_pad_vibration();
+    Brix::clear_display_mode_requests();
+    Brix::graphics_settings::instance().close();
     get_display_info().clear();
     if (g_pActionManager != nullptr) {
         g_pActionManager->FlushDestroyQueue();

@@ -13,6 +13,8 @@
 #include "engine/system/event.h"
 #include "platform/os/event.h"
 #include "platform/window/input.h"
+#include "port/display_info_request.h"
+#include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
 #include "src/app/game_loop.h"
 #include "src/app/message_ring.h"
@@ -59,8 +61,10 @@ void SetEngineEvent(vqd::engine_handle handle) {
 // The display's mode-change flag, written by exchange since the pump thread reads it.
 std::atomic_ref<uint32_t> ModeChangeFlag() { return std::atomic_ref<uint32_t>(get_display_info().mode_update_flag); }
 
-// The window mode in force: 0 exclusive full screen, 1 window, 2 borderless.
-uint32_t AppliedWindowMode() { return get_display_info().current_mode().kind; }
+Brix::graphics_settings& Settings() { return Brix::graphics_settings::instance(); }
+
+// The applied window mode: 0 exclusive full screen, 1 window, 2 borderless.
+int32_t AppliedWindowMode() { return Settings().get_window_mode(false); }
 
 bool GraphicsUp() { return vqd::g_gs_context != nullptr && vqd::g_gs_context->device_context != nullptr; }
 
@@ -276,7 +280,9 @@ intptr_t LowLevelKeyboardHook(int code, uintptr_t wparam, intptr_t lparam) {
 
 uint8_t OnWindowSize(intptr_t*, Window, uint32_t, uintptr_t wparam, intptr_t lparam) {
     if (wparam != kSizeRestored && wparam != kSizeMaximized) return 1;
-    ResizeBackBuffer(LowWord(static_cast<uint64_t>(lparam)), HighWord(static_cast<uint64_t>(lparam)));
+    const uint32_t width = LowWord(static_cast<uint64_t>(lparam)), height = HighWord(static_cast<uint64_t>(lparam));
+    ResizeBackBuffer(width, height);
+    Brix::record_display_size(width < 2 ? 1 : width, height < 2 ? 1 : height);
     if (g_GameReady != 0 && ModeChangeFlag().load() == 0) BackBufferToWindowSize();
     return 1;
 }
@@ -286,13 +292,19 @@ uint8_t OnEnterSizeMove(intptr_t*, Window, uint32_t, uintptr_t, intptr_t) {
     return 1;
 }
 
-uint8_t OnExitSizeMove(intptr_t*, Window, uint32_t, uintptr_t, intptr_t) {
+uint8_t OnExitSizeMove(intptr_t*, Window window, uint32_t, uintptr_t, intptr_t) {
     g_SizeMoveCopy.exchange(0);
     if (!GraphicsUp()) return 1;
     if (vqd::g_gs_context->back_buffer_width == g_LastSizeWidth &&
         vqd::g_gs_context->back_buffer_height == g_LastSizeHeight)
         return 1;
     ResizeBackBuffer(g_LastSizeWidth, g_LastSizeHeight);
+    Brix::record_display_size(g_LastSizeWidth, g_LastSizeHeight);
+    if (window == GetMainWindowHandle() && g_LoopRunning.load() != 0 && AppliedWindowMode() == 1) {
+        Settings().set_window_width(static_cast<int32_t>(g_LastSizeWidth), false);
+        Settings().set_window_height(static_cast<int32_t>(g_LastSizeHeight), false);
+        Settings().save_version();
+    }
     BackBufferToWindowSize();
     return 1;
 }
@@ -318,7 +330,10 @@ uint8_t OnFocusGained(intptr_t*, Window window, uint32_t, uintptr_t, intptr_t) {
                 if (g_pActionManager->GetById(id) != nullptr) blocked = true;
         if (!blocked) PauseForFocusLoss(0);
     }
-    if (g_GameReady != 0 && g_LoopRunning.load() != 0 && AppliedWindowMode() == 0) ModeChangeFlag().exchange(0);
+    if (g_GameReady != 0 && g_LoopRunning.load() != 0 && AppliedWindowMode() == 0) {
+        Settings().apply_display_mode();
+        ModeChangeFlag().exchange(0);
+    }
     if (AppliedWindowMode() != 0) set_window_pos(window, kHwndTopmost, 0, 0, 0, 0, kSetWindowPosTopmostFlags);
     return 1;
 }
@@ -344,6 +359,7 @@ uint8_t OnSysCommand(intptr_t*, Window window, uint32_t, uintptr_t wparam, intpt
 uint8_t OnCommand(intptr_t*, Window, uint32_t, uintptr_t wparam, intptr_t) {
     if (LowWord(wparam) != kCmdReloadGraphicsSettings) return 1;
     if (g_GameReady != 0 && ModeChangeFlag().load() == 0) {
+        Settings().load_startup();
         ModeChangeFlag().exchange(0);
         BackBufferToWindowSize();
     }
@@ -369,7 +385,10 @@ uint8_t OnFocusReturn(intptr_t*, Window, uint32_t, uintptr_t, intptr_t) {
 int32_t ToggleFullscreen() {
     vqd::heap_push_category(kHeapCategoryTemp, 0);
     ModeChangeFlag().exchange(1);
-    const int32_t result = vqd::gs_toggle_fullscreen(get_display_info().selected_output);
+    vqd::gs_toggle_fullscreen(static_cast<uint32_t>(Settings().get_output_id(false)));
+    const Brix::display_mode& mode = get_display_info().current_mode();
+    Brix::record_display_size(mode.width, mode.height);
+    const int32_t result = Settings().apply(true);
     RefreshWindowSizeAfterToggle(1);
     ModeChangeFlag().exchange(0);
     vqd::heap_pop_category();
@@ -377,6 +396,8 @@ int32_t ToggleFullscreen() {
 }
 
 void RefreshWindowSizeAfterToggle(uint32_t) {
+    Settings().capture_current_mode();
+    Settings().save_version();
     const Brix::display_mode& mode = get_display_info().current_mode();
     g_WindowWidth = mode.width > 800 ? static_cast<int32_t>(mode.width) : 800;
     g_WindowHeight = mode.height > 600 ? static_cast<int32_t>(mode.height) : 600;

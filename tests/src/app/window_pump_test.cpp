@@ -7,6 +7,7 @@
 #include "platform/os/event.h"
 #include "platform/window/control.h"
 #include "platform/window/input.h"
+#include "port/graphics_settings.h"
 #include "src/app/game_loop.h"
 #include "src/app/message_ring.h"
 #include "src/app/startup.h"
@@ -110,7 +111,7 @@ TEST_F(WindowProcTest, DestroyQueuesItsRecordAndTheHandlerQueuesQuitUnlessTheGam
 }
 
 TEST_F(WindowProcTest, KillFocusLowersVolumeAndSetFocusRestoresIt) {
-    get_display_info().current_mode().kind = 1;
+    Brix::graphics_settings::instance().set_window_mode(1, false);  // a window: losing focus pauses
     g_MasterVolumeFactor = 0.75f;
     MainWndProc(window, kWmKillFocus, 0, 0);
     EXPECT_FLOAT_EQ(g_MasterVolumeFactor, kUnfocusedMasterVolume);
