@@ -18,6 +18,7 @@
 #include "platform/window/control.h"
 #include "src/app/startup.h"
 #include "src/app/window_pump.h"
+#include "src/main/system_state.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -211,6 +212,31 @@ TEST(StartupProbe, MissingDirect3D11EndsTheRunOnlyWhenTheRequirementBoxSaysSo) {
         return 0;
     });
     EXPECT_EQ(code, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BootLogoDrawing, PresentedDrawsAtMostOnceIn32MsAndQuitFails) {
+    BootLogoCreate();  // without a device: no texture, but the logo is live and drawn once
+    EXPECT_TRUE(IsBootLogoLive());
+    const uint32_t afterCreate = BootLogoDrawCount();
+    EXPECT_EQ(afterCreate, 61u);
+    BootLogoDrawAndPresent();  // within 32 ms of the last draw
+    EXPECT_EQ(BootLogoDrawCount(), afterCreate);
+    BootLogoRedraw();  // the frame's redraw does not present and is never held back
+    EXPECT_EQ(BootLogoDrawCount(), afterCreate + 1);
+    RequestQuit();
+    EXPECT_EQ(BootLogoDraw(false), 0);
+    usleep(40000);
+    EXPECT_EQ(BootLogoDraw(true), static_cast<int32_t>(0x80004005u));  // presented, then the quit is reported
+    ClearSystemState();
+    g_SystemState.quitRequest = 0;
+    BootLogoRelease();
+    EXPECT_FALSE(IsBootLogoLive());
+    BootLogoRedraw();
+    EXPECT_EQ(BootLogoDrawCount(), afterCreate + 3);  // the two draws above counted; the redraw after release did not
 }
 
 }  // namespace
