@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/heap.h"
+#include "engine/system/engine_start.h"
 #include "platform/gpu/control.h"
 #include "platform/os/instance_lock.h"
 #include "platform/sysreq/sysreq.h"
@@ -219,6 +220,7 @@ TEST(StartupProbe, MissingDirect3D11EndsTheRunOnlyWhenTheRequirementBoxSaysSo) {
 namespace {
 
 TEST(BootLogoDrawing, PresentedDrawsAtMostOnceIn32MsAndQuitFails) {
+    vqd::engine_start(kEngineStartScratch);  // the engine's clock times the draws
     BootLogoCreate();  // without a device: no texture, but the logo is live and drawn once
     EXPECT_TRUE(IsBootLogoLive());
     const uint32_t afterCreate = BootLogoDrawCount();
@@ -237,6 +239,7 @@ TEST(BootLogoDrawing, PresentedDrawsAtMostOnceIn32MsAndQuitFails) {
     EXPECT_FALSE(IsBootLogoLive());
     BootLogoRedraw();
     EXPECT_EQ(BootLogoDrawCount(), afterCreate + 3);  // the two draws above counted; the redraw after release did not
+    vqd::engine_stop();
 }
 
 }  // namespace
