@@ -10,6 +10,20 @@ public:
     CHumanDraw* GetDraw() { return m_draw; }
     CHumanDraw* m_draw = nullptr;
     uint8_t m_drawOverride = 0;  // forced to 1 by the visibility manager for one draw preparation
+
+    // Adds (flag 1) or removes (flag 0) an item's model part; kept as a count of calls while minimal.
+    void AttachItem(uint16_t item, int32_t flag) {
+        m_lastAttachItem = item;
+        m_lastAttachFlag = flag;
+        ++m_attachCalls;
+    }
+    uint16_t m_lastAttachItem = 0;
+    int32_t m_lastAttachFlag = -1;
+    int32_t m_attachCalls = 0;
 };
 
-inline CFighter* GetPlayerFighter() { return nullptr; }
+inline CFighter*& PlayerFighterSlot() {
+    static CFighter* fighter = nullptr;
+    return fighter;
+}
+inline CFighter* GetPlayerFighter() { return PlayerFighterSlot(); }

@@ -1,0 +1,48 @@
+// Player loadout helpers: one place to read and change the current protagonist's six equipment slots
+// and battle style, keeping the player fighter's model parts in step when equipping.
+#pragma once
+
+#include <cstdint>
+
+struct EquipEntry;
+
+constexpr uint32_t kStyleSlot0 = 0x4000;  // uses weapon slot 0
+constexpr uint32_t kStyleSlot1 = 0x1000;  // uses weapon slot 1
+constexpr uint32_t kStyleSlot2 = 0x8000;  // uses weapon slot 2
+constexpr int32_t kLoadoutUnusable = -1000000;
+constexpr int32_t kEquipSlotNone = 7;
+
+// The weapon slot of a style bit, or -1.
+int32_t StyleWeaponSlot(uint32_t style);
+
+int32_t AddEquipCounter(int32_t slot, int32_t delta);
+int32_t AddEquipDurability(int32_t slot, int32_t delta);
+int32_t CanSelectBattleStyle(uint32_t style);
+EquipEntry* GetPlayerEquipEntry(int32_t slot, int32_t protagonist);
+int32_t GetEquipCounter(int32_t slot);
+const char* GetEquipItemName(int32_t slot);
+int32_t GetEquipDurability(int32_t slot);
+uint32_t GetPlayerBattleStyle();
+int32_t FindEquipSlotOfEntry(const EquipEntry* entry);
+EquipEntry* GetStyleWeaponEntry(uint32_t style, int32_t protagonist);
+EquipEntry* GetEquipStoreEntry(int32_t slot);
+int32_t GetEquipSlotValue(int32_t slot);
+int32_t IsStyleWeaponPresent(uint32_t style);
+int32_t IsItemRecordEquipped(const EquipEntry* record);
+int32_t IsEquipSlotFilled(int32_t slot);
+int32_t IsPlayerItemEquipped(uint16_t item);
+int32_t MatchEquippedItems(int32_t count, const uint16_t* items, int32_t* out);
+int32_t IsEquipSlotOwn(int32_t slot);
+EquipEntry* SetEquipCounter(int32_t slot, int32_t value);
+EquipEntry* SetEquipDurability(int32_t slot, int32_t value);
+void SetPlayerBattleStyle(uint32_t style);
+
+int32_t GetWeaponSlotStat(int32_t list, int32_t slot);
+int32_t GetSlotZeroStat(int32_t list, int32_t slot);
+int32_t GetSlotConstStat(int32_t list, int32_t slot);
+int32_t GetLoadoutStat(int32_t stat);
+int32_t PreviewLoadoutStat(int32_t stat, int32_t slotA, int32_t slotB, EquipEntry* entryA, EquipEntry* entryB);
+
+int32_t EquipPlayerItem(int32_t slot, const EquipEntry* entry, int32_t flag);
+void UnequipEntry(const EquipEntry* entry);
+void UnequipPlayerItem(int32_t slot, int32_t flag);
