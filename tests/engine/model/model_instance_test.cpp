@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/gs/texture.h"
@@ -385,6 +386,43 @@ TEST_F(ModelNodes, MissingEffectFailsTheBuildAndGivesEverythingBack) {
     EXPECT_EQ(make(spec), nullptr);
     EXPECT_EQ(vqd::gs_release_effect(effect), 0u);
     EXPECT_EQ(vqd::g_gs_context->tables[vqd::kGsTableModel].entries[0], 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelNodes, ManyThreadsShareInstancesByName) {
+    std::vector<std::vector<uint8_t>> data;
+    for (int k = 0; k < 4; ++k) {
+        zelk_test::gmd_spec spec;
+        spec.name = "shared" + std::to_string(k);
+        spec.textures = {"nowhere"};
+        data.push_back(zelk_test::gmd_build(spec));
+    }
+    constexpr int kThreads = 4, kRounds = 300;
+    std::vector<std::vector<vqd::cgs_model*>> got(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                const std::vector<uint8_t>& d = data[(i + t) % 4];
+                vqd::cgs_model* m = vqd::cgs_model_find_or_create(d.data(), d.size(), "", 0);
+                ASSERT_NE(m, nullptr);
+                got[t].push_back(m);
+            }
+        });
+    for (std::thread& th : threads) th.join();
+    for (int k = 0; k < 4; ++k) {
+        vqd::cgs_model* m = vqd::cgs_model_find(vqd::gs_make_name_key(("shared" + std::to_string(k)).c_str()), 0);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->reference_count, kThreads * kRounds / 4 + 1);
+        vqd::cgs_model_release(m);
+    }
+    for (auto& list : got)
+        for (vqd::cgs_model* m : list) vqd::cgs_model_release(m);  // on the device thread: not deferred
+    const vqd::gs_slot_table& table = vqd::g_gs_context->tables[vqd::kGsTableModel];
+    for (uint32_t i = 0; i < table.capacity; ++i) EXPECT_EQ(table.entries[i], 0u) << i;
 }
 
 }  // namespace
