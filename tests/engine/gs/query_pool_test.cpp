@@ -1,0 +1,101 @@
+#include "engine/gs/query_pool.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/gpu/device.h"
+#include "tests/engine/gs/gs_fixture.h"
+
+namespace {
+
+using namespace vqd;
+
+class QueryPools : public gs_test::Graphics {
+protected:
+    void SetUp() override {
+        gs_test::Graphics::SetUp();
+        ctx_ = g_gs_context->swap_chain.immediate;
+    }
+    void TearDown() override {
+        gs_destroy_query_pool(&pool_);
+        gs_test::Graphics::TearDown();
+    }
+    plat::gpu::context* ctx_ = nullptr;
+    gs_query_pool pool_{};
+};
+
+TEST_F(QueryPools, IdleEntriesGiveNoResultAndStayIdle) {
+    ASSERT_EQ(gs_create_timestamp_pool(&pool_, 8), 0);
+    EXPECT_EQ(pool_.count, 8u);
+    EXPECT_EQ(pool_.type, kGsQueryTimestamp);
+    for (uint32_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(gs_query_read64(&pool_, i), -1);
+        EXPECT_EQ(pool_.entries[i].state, kGsQueryIdle);
+        EXPECT_EQ(gs_query_status(&pool_, i), 0);
+    }
+}
+
+TEST_F(QueryPools, EntriesMoveFromBegunToEndedToRead) {
+    ASSERT_EQ(gs_create_occlusion_pool(&pool_, 2), 0);
+    plat::gpu::control().set_query_latency(1);
+    gs_query_begin_guarded(&pool_, ctx_, 0, 1);
+    EXPECT_EQ(pool_.entries[0].state, kGsQueryBegun);
+    EXPECT_EQ(gs_query_status(&pool_, 0), kGsFail);
+    EXPECT_EQ(gs_query_prepare64(&pool_.entries[0], 0), kGsPending);
+    EXPECT_EQ(gs_query_read64(&pool_, 0), -1);  // begun: nothing asked
+    gs_query_end(&pool_, ctx_, 0);
+    EXPECT_EQ(gs_query_status(&pool_, 0), kGsPending);
+    EXPECT_EQ(gs_query_read64(&pool_, 0), -1);  // not ready yet
+    EXPECT_EQ(pool_.entries[0].state, kGsQueryWaiting);
+    EXPECT_EQ(gs_query_status(&pool_, 0), kGsPending);
+    EXPECT_EQ(gs_query_read64(&pool_, 0), 0);  // no draws: zero samples
+    EXPECT_EQ(pool_.entries[0].state, kGsQueryRead);
+    EXPECT_EQ(gs_query_status(&pool_, 0), 0);
+    EXPECT_EQ(gs_query_prepare64(&pool_.entries[0], 2), 0);
+    EXPECT_EQ(gs_query_prepare64(&pool_.entries[0], 0), 0);
+    EXPECT_EQ(plat::gpu::control().error_count(), 0u);
+}
+
+TEST_F(QueryPools, GuardedBeginRefusesAnEntryInFlight) {
+    ASSERT_EQ(gs_create_occlusion_pool(&pool_, 1), 0);
+    plat::gpu::control().set_query_latency(5);
+    gs_query_begin_guarded(&pool_, ctx_, 0, 0);
+    gs_query_end_guarded64(&pool_, ctx_, 0, 0);  // begun: mode 0 refuses, nothing is ended
+    EXPECT_EQ(pool_.entries[0].state, kGsQueryBegun);
+    gs_query_end(&pool_, ctx_, 0);
+    plat::gpu::query* before = pool_.entries[0].query;
+    gs_query_begin_guarded(&pool_, ctx_, 0, 2);  // mode 2: not ready, refused
+    EXPECT_EQ(pool_.entries[0].state, kGsQueryEnded);
+    gs_query_begin_guarded(&pool_, ctx_, 0, 1);  // mode 1: a fresh query restarts the entry
+    EXPECT_NE(pool_.entries[0].query, before);
+    EXPECT_EQ(pool_.entries[0].state, kGsQueryBegun);
+}
+
+TEST_F(QueryPools, WaitsForEventsAndReturnsForEntriesNeverEnded) {
+    ASSERT_EQ(gs_create_event_pool(&pool_, 2), 0);
+    plat::gpu::control().set_query_latency(3);
+    gs_query_end(&pool_, ctx_, 0);
+    gs_query_wait(&pool_, 0);
+    EXPECT_EQ(pool_.entries[0].state, kGsQueryRead);
+    gs_query_wait(&pool_, 1);  // idle: returns at once
+    EXPECT_EQ(pool_.entries[1].state, kGsQueryIdle);
+    EXPECT_EQ(gs_query_read32(&pool_, 1), 0u);
+    pool_.state = kGsQueryPoolDone;
+    EXPECT_EQ(gs_query_read32(&pool_, 1), 1u);
+}
+
+TEST_F(QueryPools, PredicatesOnePerFrameSlot) {
+    g_gs_context->swap_chain.max_frame_latency = 5;
+    ASSERT_EQ(gs_create_predicate_pool(&pool_), 0);
+    EXPECT_EQ(pool_.count, 5u);
+    EXPECT_EQ(pool_.type, kGsQueryPredicate);
+    gs_query_begin_frame(&pool_, ctx_);
+    const uint32_t slot = gs_query_frame_slot(&pool_);
+    EXPECT_EQ(pool_.entries[slot].state, kGsQueryBegun);
+    gs_query_end_frame(&pool_, ctx_);
+    EXPECT_EQ(pool_.entries[slot].state, kGsQueryEnded);
+    gs_query_predicate_frame(&pool_, ctx_, false);
+    EXPECT_EQ(pool_.entries[slot].state, kGsQueryRead);
+    ctx_->set_predication(nullptr, false);
+}
+
+}  // namespace
