@@ -206,6 +206,12 @@ public:
     uint32_t gpu_timer_capacity;
     uint32_t gpu_timer_count;
 
+    // Live occlusion query rings, polled at every render-side frame end, under their recursive lock.
+    void** occlusion_rings;
+    uint32_t occlusion_ring_capacity;
+    uint32_t occlusion_ring_count;
+    uint32_t occlusion_ring_lock;
+
     gs_slot_table tables[kGsIdTableCount];
     void* table_storage;
 

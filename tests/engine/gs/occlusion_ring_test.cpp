@@ -1,0 +1,103 @@
+#include "engine/gs/occlusion_ring.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/gpu/device.h"
+#include "tests/engine/gs/gs_fixture.h"
+
+namespace {
+
+using namespace vqd;
+
+class OcclusionRings : public gs_test::Graphics {
+protected:
+    void SetUp() override {
+        gs_test::Graphics::SetUp();
+        ctx_ = g_gs_context->swap_chain.immediate;
+        g_gs_context->swap_chain.max_frame_latency = 3;
+    }
+    void TearDown() override {
+        for (cgs_occlusion_ring* r : rings_) {
+            gs_destroy_occlusion_ring(r);
+            gs_free(r);
+        }
+        gs_test::Graphics::TearDown();
+    }
+    cgs_occlusion_ring* make() {
+        cgs_occlusion_ring* r = gs_create_occlusion_ring();
+        if (r != nullptr) rings_.push_back(r);
+        return r;
+    }
+    void frames(cgs_occlusion_ring* r, int n) {
+        for (int i = 0; i < n; ++i) {
+            gs_occlusion_ring_begin(r, ctx_);
+            gs_occlusion_ring_end(r, ctx_);
+        }
+    }
+    plat::gpu::context* ctx_ = nullptr;
+    std::vector<cgs_occlusion_ring*> rings_;
+};
+
+TEST_F(OcclusionRings, PollReadsTheOldestSlotsOutsideTheWindow) {
+    cgs_occlusion_ring* r = make();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->window, 3u);
+    plat::gpu::control().set_query_latency(1);  // each first read finds no answer
+    frames(r, 13);
+    ASSERT_EQ(r->current, 5u);
+    gs_occlusion_ring_poll(r);
+    const uint8_t want[8] = {kGsQueryWaiting, kGsQueryWaiting, kGsQueryEnded, kGsQueryEnded,
+                             kGsQueryEnded,   kGsQueryEnded,   kGsQueryWaiting, kGsQueryWaiting};
+    for (uint32_t s = 0; s < 8; ++s) EXPECT_EQ(r->pool.entries[s].state, want[s]) << s;
+    gs_occlusion_ring_poll(r);  // the second look finds the answers of 6, 7, 0 and 1
+    EXPECT_EQ(r->pool.entries[1].state, kGsQueryRead);
+    EXPECT_EQ(r->pool.entries[2].state, kGsQueryEnded);
+    EXPECT_EQ(r->result, 0u);
+}
+
+TEST_F(OcclusionRings, WindowFollowsTheFrameLatency) {
+    g_gs_context->swap_chain.max_frame_latency = 1;
+    cgs_occlusion_ring* a = make();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->window, 2u);
+    g_gs_context->swap_chain.max_frame_latency = 7;
+    cgs_occlusion_ring* b = make();
+    ASSERT_NE(b, nullptr);
+    frames(b, 8);
+    gs_occlusion_ring_poll(b);  // a window of 7 polls nothing
+    for (uint32_t s = 0; s < 8; ++s) EXPECT_EQ(b->pool.entries[s].state, kGsQueryEnded) << s;
+}
+
+TEST_F(OcclusionRings, QueriesThatNeverAnswerKeepResultZero) {
+    cgs_occlusion_ring* r = make();
+    ASSERT_NE(r, nullptr);
+    r->result = 0;
+    plat::gpu::control().set_query_never_completes(true);
+    frames(r, 8);
+    for (int i = 0; i < 4; ++i) gs_occlusion_rings_poll_all();
+    EXPECT_EQ(r->result, 0u);
+    EXPECT_EQ(r->pool.entries[1].state, kGsQueryWaiting);
+    plat::gpu::control().set_query_never_completes(false);  // shutdown waits for the GPU's event
+}
+
+TEST_F(OcclusionRings, DestroyingTheMiddleRingKeepsTheOthersInOrder) {
+    cgs_occlusion_ring* a = make();
+    cgs_occlusion_ring* b = make();
+    cgs_occlusion_ring* c = make();
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(g_gs_context->occlusion_ring_count, 3u);
+    EXPECT_EQ(g_gs_context->occlusion_ring_capacity, 8u);
+    gs_destroy_occlusion_ring(b);
+    gs_free(b);
+    rings_.erase(rings_.begin() + 1);
+    ASSERT_EQ(g_gs_context->occlusion_ring_count, 2u);
+    EXPECT_EQ(g_gs_context->occlusion_rings[0], a);
+    EXPECT_EQ(g_gs_context->occlusion_rings[1], c);
+    // Growth past eight rings keeps every ring.
+    for (int i = 0; i < 9; ++i) ASSERT_NE(make(), nullptr);
+    EXPECT_EQ(g_gs_context->occlusion_ring_count, 11u);
+    EXPECT_EQ(g_gs_context->occlusion_ring_capacity, 16u);
+    EXPECT_EQ(g_gs_context->occlusion_rings[1], c);
+}
+
+}  // namespace
