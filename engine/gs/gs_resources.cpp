@@ -7,6 +7,7 @@
 #include "engine/gs/debug_draw.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/release_queue.h"
+#include "engine/gs/state_cache.h"
 #include "engine/gs/texture.h"
 #include "platform/gpu/device.h"
 
@@ -99,11 +100,11 @@ void gs_debug_font_draw() {
 }
 
 int32_t gs_state_array_clear() {
-    if (g_gs_context != nullptr) g_gs_context->state_array.count = 0;
+    gs_destroy_sampler_states();
     return 0;
 }
-void gs_state_cache_a_clear() {}
-void gs_state_cache_b_clear() {}
+void gs_state_cache_a_clear() { gs_destroy_blend_states(); }
+void gs_state_cache_b_clear() { gs_destroy_depth_stencil_states(); }
 void gs_state_cache_c_clear() {}
 
 void cgs_gpu_timer::poll(cgs_gpu_timer* timer) { ++timer->polls; }

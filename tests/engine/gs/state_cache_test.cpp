@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/gs/gs_resources.h"
 #include "platform/gpu/device.h"
 #include "tests/engine/gs/gs_fixture.h"
 
@@ -140,6 +141,20 @@ TEST_F(StateCache, DestroyReleasesTheDeviceObjects) {
     gs_destroy_depth_stencil_states();
     gs_destroy_sampler_states();
     EXPECT_EQ(plat::gpu::control().live_objects(), before);
+}
+
+TEST_F(StateCache, GraphicsShutdownClearsTheCaches) {
+    const int64_t before = plat::gpu::control().live_objects();
+    ASSERT_NE(gs_find_blend_state(count_bits(1) | 0xF4), nullptr);
+    ASSERT_NE(gs_find_sampler_state(kGsDefaultSamplerWord), nullptr);
+    ASSERT_NE(gs_find_depth_stencil_state(0x8111811100FFFF11ull), nullptr);
+    // The clean-ups the graphics shutdown runs.
+    gs_state_array_clear();
+    gs_state_cache_a_clear();
+    gs_state_cache_b_clear();
+    EXPECT_EQ(plat::gpu::control().live_objects(), before);
+    EXPECT_EQ(g_gs_context->state_array.count, 0u);
+    EXPECT_EQ(g_gs_context->state_cache_a_root & 0x0000FFFFFFFFFFFFull, 0u);
 }
 
 // Threads of one phase share one cache, so that every allocation of the phase is made under that cache's
