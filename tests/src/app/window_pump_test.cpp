@@ -122,6 +122,28 @@ TEST_F(WindowProcTest, KillFocusLowersVolumeAndSetFocusRestoresIt) {
     EXPECT_EQ(WindowMessageCount(), 2u);
 }
 
+TEST_F(WindowProcTest, FocusLostInFullScreenTakesTheForegroundBackAndQueuesAFocusReturn) {
+    Brix::graphics_settings::instance().set_window_mode(0, false);
+    g_LoopRunning.store(1);
+    // The window takes the foreground back at once; the focus it gets again queues the focus-return
+    // record instead of a focus record, and no focus-loss record is queued.
+    MainWndProc(window, kWmKillFocus, 0, 0);
+    EXPECT_EQ(g_RefocusPending.load(), 0u);
+    QueuedWindowMessage record{};
+    ASSERT_TRUE(PopWindowMessage(&record));
+    EXPECT_EQ(record.message, kWmNull);
+    EXPECT_EQ(FindWindowMessageHandler(record.message), OnFocusReturn);
+    EXPECT_TRUE(IsWindowMessageRingEmpty());
+    EXPECT_EQ(get_foreground_window(), window);
+    // With Alt held (Alt+Tab) the focus goes and its record is queued.
+    g_AltHeld.store(1);
+    MainWndProc(window, kWmKillFocus, 0, 0);
+    ASSERT_TRUE(PopWindowMessage(&record));
+    EXPECT_EQ(record.message, kWmKillFocus);
+    g_LoopRunning.store(0);
+    Brix::graphics_settings::instance().set_window_mode(1, false);
+}
+
 TEST_F(WindowProcTest, HandlerTableInItsOrder) {
     const uint32_t want[] = {5, 561, 562, 8, 7, 274, 273, 2, 537, 0};
     for (int i = 0; i < kWindowMessageHandlerCount; ++i) EXPECT_EQ(WindowMessageHandlerTable[i].message, want[i]);
