@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/gs/shader_stage.h"
@@ -241,6 +242,33 @@ TEST_F(Effect, AFullEffectTableRefusesAndKeepsNoStage) {
     EXPECT_EQ(used_slots(vqd::kGsTableVertexShader) + used_slots(vqd::kGsTablePixelShader), 0u);
     for (uint64_t h : handles) EXPECT_EQ(vqd::gs_release_effect(h), 0u);
     EXPECT_EQ(used_everywhere(), 0u);
+}
+
+TEST_F(Effect, ManyThreadsCreateFindAndReleaseTheSameEffects) {
+    std::vector<std::vector<uint8_t>> images;
+    for (int i = 0; i < 4; ++i) images.push_back(BuildEffect(plain("shared" + std::to_string(i), uint8_t(1 + i % 2))));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 200; ++round) {
+                const std::vector<uint8_t>& image = images[(t + round) % images.size()];
+                const uint64_t h = vqd::gs_create_effect(image.data(), image.size());
+                if (h == 0) {
+                    ADD_FAILURE() << "creation failed";
+                    return;
+                }
+                const vqd::gs_name_key key = vqd::gs_make_name_key(("shared" + std::to_string((t + round) % 4)).c_str());
+                const uint64_t found = vqd::gs_find_effect(key);
+                EXPECT_EQ(found, h);
+                vqd::gs_effect_stage_description d;
+                EXPECT_EQ(vqd::gs_describe_effect_stages(&d, h), 0);
+                vqd::gs_release_effect(found);
+                vqd::gs_release_effect(h);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(used_everywhere(), 0u);
+    EXPECT_EQ(vqd::g_gs_context->effect_root, 0u);
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+// Feeds arbitrary effect images and stage blocks to the effect and shader-stage readers: block offsets,
+// sizes, sampler counts and the tessellation container come from the input (the outer magic and version
+// are forced so the parts are reached). A read outside the input is a finding; every handle made is
+// released again so that nothing is left behind.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/gs/display_manager.h"
+#include "engine/gs/effect_file.h"
+#include "engine/gs/gs_init.h"
+#include "engine/gs/shader_stage.h"
+#include "engine/system/handle.h"
+#include "platform/gpu/control.h"
+
+namespace {
+
+vqd::gs_config g_config;
+
+constexpr uint32_t kMagics[6] = {vqd::kGsMagicEffect, vqd::kGsMagicVertex, vqd::kGsMagicPixel,
+                                 vqd::kGsMagicGeometry, vqd::kGsMagicHull, vqd::kGsMagicDomain};
+
+void put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    plat::gpu::control().reset();
+    get_display_info().clear();
+    get_display_info().current_mode() = {};
+    vqd::handle_table_init(256);
+    g_config.model_capacity = 64;
+    g_config.texture_capacity = 256;
+    g_config.vertex_shader_capacity = 64;
+    g_config.pixel_shader_capacity = 64;
+    g_config.compute_shader_capacity = 64;
+    g_config.shader_capacity = 64;
+    g_config.extra_contexts = 1;
+    g_config.width = 320;
+    g_config.height = 240;
+    if (vqd::gs_init(&g_config) < 0) return 1;
+    std::atexit([] {
+        vqd::gs_shutdown();
+        vqd::handle_table_release();
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    const uint32_t kind = data[0] % 6;  // 0 effect, 1-5 vertex, pixel, geometry, hull, domain block
+    std::vector<uint8_t> image(data + 1, data + size);  // an allocation of exactly the input's size
+    if (image.size() >= 12) {
+        put32(image.data(), kMagics[kind]);
+        put32(image.data() + 8, 0x00050001);
+    }
+    switch (kind) {
+        case 0: {
+            const uint64_t h = vqd::gs_create_effect(image.data(), image.size());
+            if (h != 0) {
+                // A second creation finds the same effect by name.
+                if (vqd::gs_create_effect(image.data(), image.size()) != h) std::abort();
+                vqd::gs_release_effect(h);
+                if (vqd::gs_release_effect(h) != 0) std::abort();
+            }
+            break;
+        }
+        case 1: vqd::gs_release_vertex_shader(vqd::gs_create_vertex_shader_locked(image.data(), image.size(), nullptr)); break;
+        case 2: vqd::gs_release_pixel_shader(vqd::gs_create_pixel_shader_locked(image.data(), image.size(), nullptr)); break;
+        case 3: vqd::gs_release_geometry_shader(vqd::gs_create_geometry_shader_locked(image.data(), image.size(), nullptr)); break;
+        case 4: vqd::gs_release_hull_shader(vqd::gs_create_hull_shader_locked(image.data(), image.size(), nullptr)); break;
+        default: vqd::gs_release_domain_shader(vqd::gs_create_domain_shader_locked(image.data(), image.size(), nullptr)); break;
+    }
+    return 0;
+}
