@@ -1,0 +1,94 @@
+// geomRigidMesh: the rigid-model geometry of reactive objects and umbrellas: an oriented box, per-camera
+// visibility with distance culling and two levels of detail, a fade near the camera, shadow-caster
+// selection, and the draw routines the mesh renderers call in each scene pass.
+#pragma once
+
+#include <cstdint>
+
+#include "src/entity/geometry.h"
+
+namespace vqd {
+struct cgs_model;
+}
+
+constexpr float kRigidMeshNever = -3.4028235e38f;
+constexpr float kRigidMeshTooFarDepth = -70.0f;
+
+// Option bits.
+constexpr uint32_t kMeshOptShadowPerMesh = 1u << 0;
+constexpr uint32_t kMeshOptTimeOffset = 1u << 1;
+constexpr uint32_t kMeshOptCloth = 1u << 2;
+constexpr uint32_t kMeshOptHideOneFrame = 1u << 3;
+constexpr uint32_t kMeshOptFixedOpacity = 1u << 4;
+constexpr uint32_t kMeshOptShadowAboveCamera = 1u << 5;
+constexpr uint32_t kMeshOptNoPass5 = 1u << 6;
+constexpr uint32_t kMeshOptNoPass4And5 = 1u << 7;
+
+// An oriented box: centre (w: length of the half extents), half extents, rotation quaternion.
+struct OrientedBox {
+    EntityVec4 centre;
+    EntityVec4 halfExtents;
+    EntityVec4 rotation{0, 0, 0, 1};
+};
+
+// Tests an oriented box against the view volume and the occluders; writes the view depth.
+int32_t IsOrientedBoxVisible(float* depth, const EntityVec4& centre, const EntityVec4& halfExtents,
+                             const EntityVec4& rotation);
+// World half extents of a box record (|R| times the half extents); the centre's w gets their length.
+void BoxWorldBounds(OrientedBox* out, const OrientedBox& box);
+
+class geomRigidMesh : public geometry {
+public:
+    geomRigidMesh(vqd::cgs_model* model, int32_t castsShadow, int32_t perMeshShadowBounds, int32_t withCloth);
+    ~geomRigidMesh() override;
+
+    int32_t IsVisible(int32_t cameraIndex) override;
+
+    float SetBox(const OrientedBox& localBox, uint32_t attribute);
+    void UpdateTransform();
+
+    // The pass draw routines; each answers whether it drew.
+    int32_t DrawShadowA();
+    int32_t DrawShadowB();
+    int32_t DrawOpaque4();
+    int32_t DrawSorted5();
+    int32_t DrawOpaque10();
+    int32_t DrawSorted12();
+    int32_t DrawOpaque13();
+
+    const float (&WorldMatrix() const)[4][4] { return m_world; }
+    const OrientedBox& WorldBox() const { return m_worldBox; }
+    void SetRotation(const EntityVec4& q) { m_rotation = q; }
+
+    vqd::cgs_model* m_model;
+    vqd::cgs_model* m_nearModel;
+    vqd::cgs_model* m_farModel;
+    uint32_t m_lightBank = 1;
+    uint32_t m_shadowKind = 4;
+    float m_opacity = 1.0f;
+    uint32_t m_modelAttribute = 0;
+    uint8_t m_visible = 0;
+    uint8_t m_shadowVisible = 0;
+    uint8_t m_tooFar = 0;
+    uint8_t m_castsShadow;
+    uint32_t m_options = 0;
+    float m_timeOffset = 0;
+    const uint8_t* m_externalVisible = nullptr;
+    const float* m_externalDepth = nullptr;
+    float m_farDistance = kRigidMeshNever;
+    float m_cullDistance = kRigidMeshNever;
+    float m_shadowDistance = kRigidMeshNever;
+    const uint8_t* m_externalShadow = nullptr;
+    float m_maxOpacity = 1.0f;
+    float m_nearOpacity = 1.0f;
+    float m_fadeScale = 1.25f;
+    float m_fadeStart = 0.7f;
+    EntityVec4 m_shadowBoxOffset;
+    float m_lastDepth = 0;
+
+private:
+    float m_world[4][4];
+    OrientedBox m_localBox;
+    EntityVec4 m_rotation{0, 0, 0, 1};
+    OrientedBox m_worldBox;
+};
