@@ -1,0 +1,106 @@
+#include "src/entity/render_umbrella.h"
+
+#include <new>
+
+#include "engine/base/heap.h"
+#include "src/entity/entity_registry.h"
+#include "src/entity/geom_rigid_mesh.h"
+#include "src/scene/scene_frame.h"
+#include "src/stage/effect_update.h"
+
+namespace {
+
+// Umbrellas newest first, only those drawn in pass 18.
+template <class Fn>
+uint32_t ForEachUmbrella(Fn fn) {
+    renderUmbrellaMngr* manager = GetUmbrellaManager();
+    if (manager == nullptr) return 0;
+    uint32_t n = 0;
+    for (otl::ilist_node<renderUmbrella>* node = manager->Ring().last(); node != nullptr; node = node->prev) {
+        renderUmbrella* r = node->element;
+        if ((r->GetPassMask() & kUmbrellaPassMask) == 0) continue;
+        fn(static_cast<geomRigidMesh*>(r->GetGeometry()));
+        ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+renderUmbrellaMngr* GetUmbrellaManager() { return renderUmbrellaMngr::Instance(); }
+
+renderUmbrella::~renderUmbrella() { UnlinkUmbrella(this); }
+
+void renderUmbrella::Register() { Setup(GetEntityRegistryAction(), m_geometry, kUmbrellaPassMask, 1); }
+
+renderUmbrellaMngr::~renderUmbrellaMngr() {
+    while (otl::ilist_node<renderUmbrella>* node = m_ring.first()) m_ring.remove(node);
+    if (Instance() == this) Instance() = nullptr;
+}
+
+void renderUmbrellaMngr::Release() { delete this; }
+
+int32_t renderUmbrellaMngr::Setup() {
+    MoveEffectUpdaterToGroup(this, kUmbrellaUpdateGroup, nullptr);
+    return 1;
+}
+
+void renderUmbrellaMngr::RunPass(int32_t) {
+    m_lastDrawn = 0;
+    bool any = false;
+    for (otl::ilist_node<renderUmbrella>* node = m_ring.first(); node != nullptr; node = node->next)
+        if (node->element->GetPassMask() & kUmbrellaPassMask) any = true;
+    if (!any) return;
+    m_lastDrawn = DrawUmbrellasOpaque();
+    DrawUmbrellasTranslucent();
+}
+
+renderUmbrella* CreateUmbrellaRenderer(geomRigidMesh* g) {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_PHYSICS, 0);
+    auto* r = new (std::nothrow) renderUmbrella(g);
+    if (r != nullptr && LinkUmbrella(r) == 0) {
+        delete r;
+        r = nullptr;
+    }
+    vqd::heap_pop_category();
+    return r;
+}
+
+int32_t LinkUmbrella(renderUmbrella* renderer) {
+    renderUmbrellaMngr* manager = GetUmbrellaManager();
+    if (manager == nullptr) {
+        manager = new (std::nothrow) renderUmbrellaMngr;
+        if (manager == nullptr) return 0;
+        renderUmbrellaMngr::Instance() = manager;
+        RegisterEffectUpdater(manager, 1);
+    }
+    manager->Ring().push_back(&renderer->m_umbrellaLink);
+    return 1;
+}
+
+void UnlinkUmbrella(renderUmbrella* renderer) {
+    renderUmbrellaMngr* manager = GetUmbrellaManager();
+    if (manager == nullptr || !manager->Ring().remove(&renderer->m_umbrellaLink)) return;
+    if (manager->Ring().empty()) manager->Release();
+}
+
+uint32_t DrawUmbrellasOpaque() {
+    const int32_t previous = CRenderTarget::Select(3);
+    const uint32_t n = ForEachUmbrella([](geomRigidMesh* g) {
+        g->DrawOpaque4();
+        g->DrawSorted5();
+    });
+    CRenderTarget::Select(previous);
+    return n;
+}
+
+uint32_t DrawUmbrellasTranslucent() {
+    const uint32_t n = ForEachUmbrella([](geomRigidMesh* g) { g->DrawOpaque10(); });
+    ForEachUmbrella([](geomRigidMesh* g) { g->DrawSorted12(); });
+    return n;
+}
+
+uint32_t DrawUmbrellasMask() {
+    // The model meshes are drawn by the mesh layer; here every umbrella of pass 18 is visited once.
+    return ForEachUmbrella([](geomRigidMesh*) {});
+}
