@@ -67,7 +67,6 @@ const bool s_importHooksInstalled = (InstallImportHooks(), true);
 
 constexpr int32_t kCategoryInstance = vqd::eHEAP_CATEGORY_INSTANCE;
 constexpr int32_t kCategoryPhysics = vqd::eHEAP_CATEGORY_PHYSICS;
-constexpr int32_t kCategoryTemp = vqd::eHEAP_CATEGORY_TEMP;
 constexpr int32_t kTaskParticipants = 4;
 constexpr uint32_t kCollisionWorkAlignment = 128;
 
