@@ -105,6 +105,7 @@ public:
     uint64_t dirty_stage;
     uint64_t dirty_compute;
     gs_sampler_slot samplers[kGsStageCount][16];
+    float screen_mapping[4];  // 2-D mapping: width, height, x, y
 
     // The bound targets of the context (attached to it as private data) and a deferred context's list.
     gs_target_record target_record;
