@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/gs/gpu_texture.h"
 #include "platform/gpu/device.h"
 #include "tests/engine/gs/gs_fixture.h"
 
@@ -102,6 +103,36 @@ TEST_F(RenderTargets, DepthRecordsAndReadOnlyViews) {
     ASSERT_EQ(cgs_render_target::create_read_only_depth_view(&ro, &c_, 1), 0);
     EXPECT_EQ(dsv(ro).flags, 1u);  // no stencil to make read-only
     cgs_render_target::release_resources(&ro);
+}
+
+TEST_F(RenderTargets, SubresourceViewsOfTextureRecords) {
+    gpu::texture2d_desc d;
+    d.width = 64, d.height = 32, d.mip_levels = 2, d.array_size = 12, d.format = gpu::format::b8g8r8a8_typeless;
+    d.bind_flags = gpu::bind::render_target | gpu::bind::shader_resource;
+    gpu::texture2d* tex = nullptr;
+    ASSERT_EQ(g_gs_context->swap_chain.device->create_texture2d(&d, nullptr, &tex), 0);
+    cgs_gpu_texture source{};
+    source.resource = tex;
+    source.size_word = 63 | 31 << 14;
+    source.format = kColourWord;
+    source.mip_count = 2;
+    source.array_size = 12;
+    source.type = 11;  // cube array: slice = face + 6 x index
+    ASSERT_EQ(cgs_render_target::create_subresource_view(&a_, &source, 1 | 1 << 8 | 2 << 24), 0);
+    EXPECT_EQ((a_.flags >> 16) & 0xFF, 0x79u);
+    EXPECT_EQ(rtv(a_).view_dimension, gpu::rtv_dimension::texture2darray);
+    EXPECT_EQ(rtv(a_).first_array_slice, 8u);
+    EXPECT_EQ(rtv(a_).mip_slice, 1u);
+    EXPECT_EQ(a_.width, 32);  // the level's size
+    EXPECT_EQ(a_.resource, tex);
+    source.type = 10;
+    ASSERT_EQ(cgs_render_target::create_subresource_view(&b_, &source, 3 << 8), 0);
+    EXPECT_EQ((b_.flags >> 16) & 0xFF, 0x59u);
+    EXPECT_EQ(rtv(b_).first_array_slice, 3u);
+    cgs_render_target::release_resources(&a_);
+    cgs_render_target::release_resources(&b_);
+    EXPECT_GE(tex->ref_count(), 1u);  // borrowed: the texture record still owns it
+    tex->release();
 }
 
 TEST_F(RenderTargets, CopyShapeAndFailedCreation) {
