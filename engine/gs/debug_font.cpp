@@ -101,6 +101,16 @@ bool gs_debug_text_append(float x, float y, const gs_debug_text_style& style, co
     return queued;
 }
 
+void gs_debug_text_clear() {
+    gs_context* c = g_gs_context;
+    if (c == nullptr) return;
+    spin_lock(queue_lock());
+    c->debug_text.record_count = 0;
+    c->debug_text.last_record = 0;
+    c->debug_text.used = 0;
+    spin_unlock(queue_lock());
+}
+
 void gs_debug_text_flush(gs_debug_draw_state* s) {
     gs_context* c = g_gs_context;
     if (c == nullptr) return;

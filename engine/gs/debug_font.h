@@ -48,6 +48,8 @@ void gs_debug_font_init(uint32_t capacity);
 void gs_debug_font_release();
 // Queues a text (the queue's spin lock held); false when the queue is off or the record would not fit.
 bool gs_debug_text_append(float x, float y, const gs_debug_text_style& style, const char* text);
+// Empties the queue without drawing (under its spin lock).
+void gs_debug_text_clear();
 // Draws the queued records in queue order and empties the queue.
 void gs_debug_text_flush(gs_debug_draw_state* state);
 void gs_debug_draw_textf(gs_debug_draw_state* state, const gs_debug_text_style& style, float x, float y,

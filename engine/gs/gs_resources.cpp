@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/gs/debug_draw.h"
+#include "engine/gs/debug_font.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/release_queue.h"
 #include "engine/gs/state_cache.h"
@@ -95,9 +96,7 @@ void gs_shared_geometry_release() { gs_release_debug_geometry(); }
 
 // gs_debug_font_init and gs_debug_font_release are in debug_font.cpp.
 
-void gs_debug_font_draw() {
-    if (g_gs_context != nullptr) g_gs_context->debug_text.used = 0;
-}
+void gs_debug_font_draw() { gs_debug_text_clear(); }
 
 int32_t gs_state_array_clear() {
     gs_destroy_sampler_states();

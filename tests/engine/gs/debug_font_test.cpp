@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/gs/debug_draw.h"
+#include "engine/gs/release_queue.h"
 #include "engine/gs/texture.h"
 #include "engine/system/kvlz.h"
 #include "gs_fixture.h"
@@ -175,6 +176,24 @@ TEST_F(DebugFont, FormattedTextIsCutAt511Characters) {
     gs_debug_draw_textf(&state_, {8.0f, 0, 0}, 0, 0, "%s", long_text.c_str());
     ASSERT_EQ(rec_.draws.size(), 1u);
     EXPECT_EQ(rec_.draws[0].points, 128u);  // 511 characters padded to 512
+}
+
+}  // namespace
+
+namespace {
+
+using DebugFontFrameEnd = gs_test::Graphics;
+
+TEST_F(DebugFontFrameEnd, FrameEndEmptiesTheWholeQueue) {
+    EXPECT_TRUE(vqd::gs_debug_text_append(0, 0, {8.0f, 0, 0}, "old"));
+    vqd::gs_frame_end();
+    const auto& q = vqd::g_gs_context->debug_text;
+    EXPECT_EQ(q.record_count, 0u);
+    EXPECT_EQ(q.used, 0u);
+    EXPECT_TRUE(vqd::gs_debug_text_append(0, 0, {8.0f, 0, 0}, "new"));
+    vqd::gs_debug_text_record r;
+    std::memcpy(&r, q.buffer, sizeof r);
+    EXPECT_EQ(r.link & 0x3FFF, vqd::kDebugTextNoPrevious);  // the first record again
 }
 
 }  // namespace
