@@ -137,7 +137,8 @@ int32_t cgs_gpu_texture_create(cgs_gpu_texture* r, uint32_t type, const void* da
     const uint32_t depth = (base == 4) ? std::max(count, 1u) : 1;
     uint32_t slices = array ? std::max(count, 1u) : 1;
     if (base == 3) slices *= 6;
-    mips = std::max(mips, 1u);
+    // 0, or more than the full chain, asks for the full chain.
+    mips = std::max(gs_texture_mip_count(mips, width, base == 1 ? 1 : height, depth), 1u);
 
     // One initial-data entry per slice and level, the slices' chains one after another.
     std::vector<gpu::subresource_data> init;
@@ -216,7 +217,174 @@ int32_t cgs_gpu_texture_create(cgs_gpu_texture* r, uint32_t type, const void* da
     r->mip_count = mips;
     r->type = type;
     r->array_size = slices;
+    r->depth = depth;
     return 0;
+}
+
+namespace {
+
+bool is_cube(const cgs_gpu_texture* r) { return (r->type & 7) == 3; }
+uint32_t slice_of(const cgs_gpu_texture* r, uint32_t code) {
+    const uint32_t index = (code >> 8) & 0xFFFF, face = code >> 24;
+    return is_cube(r) ? face + 6 * index : index;
+}
+
+// Shared by both view makers once the view description is known.
+int32_t finish_view(cgs_gpu_texture* r, const cgs_gpu_texture* source, const gpu::shader_resource_view_desc& desc,
+                    uint32_t code, uint32_t format) {
+    if (g_gs_context == nullptr || g_gs_context->swap_chain.device == nullptr || source->resource == nullptr)
+        return kGsFail;
+    const gpu::result res =
+        g_gs_context->swap_chain.device->create_shader_resource_view(source->resource, &desc, &r->view);
+    if (gpu::failed(res)) return res;
+    source->resource->add_ref();
+    r->resource = source->resource;
+    r->format = format;
+    r->flags = source->flags;
+    r->mip_count = source->mip_count;
+    r->type = source->type;
+    r->array_size = source->array_size;
+    r->depth = source->depth;
+    if (code == kGsWholeTexture) {
+        r->size_word = source->size_word;
+        r->level_view = 0;
+    } else {
+        // A level record reports the level's size.
+        const uint32_t level = code & 0xFF;
+        const uint32_t w = std::max(source->width() >> level, 1u), h = std::max(source->height() >> level, 1u);
+        r->size_word = ((w - 1) & 0x3FFF) | ((h - 1) & 0x3FFF) << 14;
+        r->depth = std::max(source->depth >> level, 1u);
+        r->level_view = level + 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int32_t cgs_gpu_texture_make_view(cgs_gpu_texture* r, const cgs_gpu_texture* source, uint32_t code, uint32_t format,
+                                  bool as_array) {
+    if (r == nullptr || source == nullptr) return kGsFail;
+    const uint32_t base = source->type & 7;
+    const bool array = (source->type & 8) != 0;
+    gpu::shader_resource_view_desc d;
+    d.format = gpu::format(gs_format_dxgi(format));
+    uint32_t first = 0, count = is_cube(source) ? std::max(source->array_size / 6, 1u) : std::max(source->array_size, 1u);
+    if (code == kGsWholeTexture) {
+        d.most_detailed_mip = 0;
+        d.mip_levels = source->mip_count;
+    } else {
+        const uint32_t level = code & 0xFF;
+        if (level >= source->mip_count) return kGsFail;
+        d.most_detailed_mip = level;
+        d.mip_levels = 1;
+        first = slice_of(source, code);
+        count = 1;
+        if (first >= std::max(source->array_size, 1u)) return kGsFail;
+    }
+    if (base == 2) {
+        d.view_dimension = array ? gpu::srv_dimension::texture2darray : gpu::srv_dimension::texture2d;
+    } else if (base == 3 && as_array) {
+        // A cube's faces as array slices: the whole cube is all its faces.
+        d.view_dimension = gpu::srv_dimension::texture2darray;
+        if (code == kGsWholeTexture) count = source->array_size;
+    } else if (base == 3) {
+        // A cube view covers whole cubes: a code picks the level (and, in an array, the first face).
+        d.view_dimension = array ? gpu::srv_dimension::texturecubearray : gpu::srv_dimension::texturecube;
+    } else if (base == 1) {
+        d.view_dimension = array ? gpu::srv_dimension::texture1darray : gpu::srv_dimension::texture1d;
+    } else {
+        d.view_dimension = gpu::srv_dimension::texture3d;
+    }
+    d.first_array_slice = first;
+    d.array_size = count;
+    return finish_view(r, source, d, code, format);
+}
+
+int32_t cgs_gpu_texture_make_level_view(cgs_gpu_texture* r, const cgs_gpu_texture* source, uint32_t code,
+                                        uint32_t format) {
+    if (r == nullptr || source == nullptr) return kGsFail;
+    const uint32_t base = source->type & 7;
+    if (base != 1 && base != 2) return kGsFail;
+    const bool array = (source->type & 8) != 0;
+    gpu::shader_resource_view_desc d;
+    d.format = gpu::format(gs_format_dxgi(format));
+    d.most_detailed_mip = code == kGsWholeTexture ? 0 : code & 0xFF;
+    d.mip_levels = 1;
+    if (d.most_detailed_mip >= source->mip_count) return kGsFail;
+    d.first_array_slice = code == kGsWholeTexture ? 0 : slice_of(source, code);
+    d.array_size = code == kGsWholeTexture ? std::max(source->array_size, 1u) : 1;
+    if (d.first_array_slice >= std::max(source->array_size, 1u)) return kGsFail;
+    if (base == 1)
+        d.view_dimension = array ? gpu::srv_dimension::texture1darray : gpu::srv_dimension::texture1d;
+    else
+        d.view_dimension = array ? gpu::srv_dimension::texture2darray : gpu::srv_dimension::texture2d;
+    return finish_view(r, source, d, code == kGsWholeTexture ? 0 : code, format);
+}
+
+uint32_t cgs_gpu_texture::row_pitch(uint32_t level) const {
+    const uint32_t w = std::max(width() >> level, 1u);
+    const uint32_t bytes = gs_format_bytes_per_element(format);
+    if (gs_format_is_block_compressed(format)) return std::max((w + 3) / 4, 1u) * bytes;
+    if (bytes == 0) return std::max(w, 8u) / 8;
+    return w * bytes;
+}
+
+void cgs_gpu_texture::upload(gpu::context* ctx, uint32_t code, const void* data) {
+    if (resource == nullptr || ctx == nullptr || data == nullptr) return;
+    const uint32_t mips = std::max(mip_count, 1u);
+    const uint32_t slices = std::max(array_size, 1u);
+    const uint32_t per = is_cube(this) ? 6 : 1;  // slices per array element
+    const uint32_t count = slices / per;
+    const uint32_t level = code & 0xFF, index = (code >> 8) & 0xFFFF, face = code >> 24;
+    const bool bc = gs_format_is_block_compressed(format);
+    const uint32_t dimension = (type & 7) == 1 ? 1 : (type & 7) == 4 ? 3 : 2;
+
+    auto one = [&](uint32_t l, uint32_t slice, const void* bytes) {
+        const uint32_t rows = bc ? std::max(((std::max(height() >> l, 1u)) + 3) / 4, 1u) : std::max(height() >> l, 1u);
+        const uint32_t pitch = row_pitch(l);
+        const uint32_t depth_pitch = dimension == 3 ? pitch * rows : 0;
+        ctx->update_subresource(resource, l + mips * slice, nullptr, bytes, pitch, depth_pitch);
+    };
+    // Several slices, each with its whole chain, from the data start.
+    auto chains = [&](uint32_t first, uint32_t n) {
+        std::vector<gs_subresource_entry> table(size_t(n) * mips);
+        gs_fill_subresource_table(table.data(), data, width(), dimension == 1 ? 1 : height(), std::max(depth, 1u), n,
+                                  mips, format, dimension);
+        for (uint32_t s = 0; s < n; ++s)
+            for (uint32_t l = 0; l < mips; ++l) {
+                const gs_subresource_entry& e = table[size_t(s) * mips + l];
+                const uint32_t rows = bc ? std::max((std::max(height() >> l, 1u) + 3) / 4, 1u) : std::max(height() >> l, 1u);
+                ctx->update_subresource(resource, l + mips * (first + s), nullptr, e.data, row_pitch(l),
+                                        dimension == 3 ? row_pitch(l) * rows : 0);
+            }
+    };
+    if (mips == 1) {
+        // One level: the one-subresource path, kept inside the texture.
+        const uint32_t slice = is_cube(this) ? std::min(face, 5u) + 6 * index : index;
+        if (slice < slices) one(0, slice, data);
+        return;
+    }
+    if (index < count) {
+        if (per == 6 && face > 5) return chains(6 * index, 6);
+        const uint32_t slice = per == 6 ? face + 6 * index : index;
+        if (level < mips) return one(level, slice, data);
+        return chains(slice, 1);
+    }
+    chains(0, slices);
+}
+
+void* cgs_gpu_texture::map(gpu::context* ctx, uint32_t code, uint32_t map_type, uint32_t* row, uint32_t* depth_pitch) {
+    if (row != nullptr) *row = 0;
+    if (depth_pitch != nullptr) *depth_pitch = 0;
+    if (resource == nullptr || ctx == nullptr) return nullptr;
+    const uint32_t slice = slice_of(this, code), level = code & 0xFF;
+    if (level >= std::max(mip_count, 1u) || slice >= std::max(array_size, 1u)) return nullptr;
+    gpu::mapped_subresource m;
+    if (gpu::failed(ctx->map(resource, level + std::max(mip_count, 1u) * slice, gpu::map_type(map_type & 7), 0, &m)))
+        return nullptr;
+    if (row != nullptr) *row = m.row_pitch;
+    if (depth_pitch != nullptr) *depth_pitch = m.depth_pitch;
+    return m.data;
 }
 
 void cgs_gpu_texture_destroy(cgs_gpu_texture* r) {

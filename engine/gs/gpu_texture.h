@@ -24,10 +24,33 @@ struct cgs_gpu_texture {
     uint32_t flags;      // layout code of the source in bits 29-31
     uint32_t mip_count;
     uint32_t type;
-    uint32_t array_size;
+    uint32_t array_size;  // slices: the array count, times 6 for cubes
+    uint32_t depth;       // volume textures (0 or 1 otherwise)
+    uint32_t level_view;  // the level a view record shows plus one; 0 for whole-texture records
+
     uint32_t width() const { return (size_word & 0x3FFF) + 1; }
     uint32_t height() const { return ((size_word >> 14) & 0x3FFF) + 1; }
+    // Bytes of one row (of 4x4 blocks for block-compressed formats) of a level.
+    uint32_t row_pitch(uint32_t level) const;
+    // Writes pixel data addressed by a subresource code (level 0-7, array index 8-23, cube face 24-31):
+    // one subresource; every level of one slice when the level is past the chain (or of all six faces of
+    // a cube when the face is above 5); every slice and level when the index is past the array.
+    void upload(plat::gpu::context* context, uint32_t code, const void* data);
+    // Maps the subresource of a code; null with both pitches 0 when it cannot.
+    void* map(plat::gpu::context* context, uint32_t code, uint32_t map_type, uint32_t* row_pitch,
+              uint32_t* depth_pitch);
 };
+
+constexpr uint32_t kGsWholeTexture = 0xFFFFFFFFu;  // the subresource code of a whole-texture view
+
+// View records: r (cleared) shows the whole source (kGsWholeTexture) or one level and slice of it through
+// one shader view in the view format of the given word, and holds its own reference to the source's
+// resource. A cube can be viewed as a 2-D array. HRESULTs.
+int32_t cgs_gpu_texture_make_view(cgs_gpu_texture* r, const cgs_gpu_texture* source, uint32_t code, uint32_t format,
+                                  bool as_array);
+// Exactly one level (level 0 of all slices for kGsWholeTexture) of a one- or two-dimensional source.
+int32_t cgs_gpu_texture_make_level_view(cgs_gpu_texture* r, const cgs_gpu_texture* source, uint32_t code,
+                                        uint32_t format);
 
 // Format words: DXGI view format in bits 0-6, bytes per texel or 4x4 block in 18-22, block-compressed 23.
 inline uint32_t gs_format_dxgi(uint32_t word) { return word & 0x7F; }

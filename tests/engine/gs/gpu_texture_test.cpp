@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "engine/system/csl_buffer.h"
 #include "platform/gpu/control.h"
+#include "platform/gpu/device.h"
 #include "tests/engine/gs/gs_fixture.h"
 
 namespace {
@@ -82,6 +84,81 @@ TEST_F(GpuTextureChain, UnorderedAccessFormatCheck) {
     plat::gpu::control().set_format_unsupported(plat::gpu::format(28));
     EXPECT_FALSE(vqd::gs_check_uav_texture_format(64, 64, 0, 0x8110CD9C, 0x2000));
     plat::gpu::control().set_format_unsupported(plat::gpu::format(28), false);
+}
+
+}  // namespace
+
+namespace {
+
+using GpuTextureRecord = gs_test::Graphics;
+
+// The RGBA8 texel at (x, y) of one subresource, read through a staging copy.
+uint32_t read_texel(vqd::cgs_gpu_texture* r, uint32_t subresource, uint32_t x, uint32_t y) {
+    plat::gpu::context* ctx = vqd::g_gs_context->swap_chain.immediate;
+    plat::gpu::mapped_subresource m;
+    vqd::cgs_gpu_texture staging{};
+    EXPECT_EQ(vqd::cgs_gpu_texture_create(&staging, r->type, nullptr, r->width(), r->height(),
+                                          r->type == 2 ? 1 : r->array_size / ((r->type & 7) == 3 ? 6 : 1),
+                                          r->mip_count, r->format, 0x3B, 0),
+              0);
+    ctx->copy_resource(staging.resource, r->resource);
+    EXPECT_GE(ctx->map(staging.resource, subresource, plat::gpu::map_type::read, 0, &m), 0);
+    uint32_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(m.data) + size_t(y) * m.row_pitch + x * 4, 4);
+    ctx->unmap(staging.resource, subresource);
+    vqd::cgs_gpu_texture_destroy(&staging);
+    return v;
+}
+
+TEST_F(GpuTextureRecord, LevelViewReportsTheLevelSizeAndKeepsTheSourceAlive) {
+    vqd::cgs_gpu_texture source{};
+    ASSERT_EQ(vqd::cgs_gpu_texture_create(&source, 2, nullptr, 256, 128, 1, 0, 0x8110CD9C, 0x800, 0), 0);
+    vqd::cgs_gpu_texture level{}, whole{};
+    ASSERT_EQ(vqd::cgs_gpu_texture_make_view(&level, &source, 2, 0x8110CD9C, false), 0);
+    EXPECT_EQ(level.width(), 64u);
+    EXPECT_EQ(level.height(), 32u);
+    EXPECT_EQ(level.level_view, 3u);
+    ASSERT_EQ(vqd::cgs_gpu_texture_make_view(&whole, &source, vqd::kGsWholeTexture, 0x8110CD9C, false), 0);
+    EXPECT_EQ(whole.width(), 256u);
+    plat::gpu::shader_resource_view_desc d;
+    level.view->get_desc(&d);
+    EXPECT_EQ(d.most_detailed_mip, 2u);
+    EXPECT_EQ(d.mip_levels, 1u);
+    vqd::cgs_gpu_texture bad{};
+    EXPECT_NE(vqd::cgs_gpu_texture_make_view(&bad, &source, 40, 0x8110CD9C, false), 0);  // no level 40
+    // Releasing the views leaves the source usable.
+    vqd::cgs_gpu_texture_destroy(&level);
+    vqd::cgs_gpu_texture_destroy(&whole);
+    const uint32_t red = 0xFF0000FF;
+    std::vector<uint32_t> pixels(256 * 128, red);
+    source.upload(vqd::g_gs_context->swap_chain.immediate, 0, pixels.data());
+    EXPECT_EQ(read_texel(&source, 0, 5, 5), red);
+    vqd::cgs_gpu_texture_destroy(&source);
+}
+
+TEST_F(GpuTextureRecord, UploadByCode) {
+    // A 2-D array of 3 slices, 4 x 4 with 3 levels.
+    vqd::cgs_gpu_texture t{};
+    ASSERT_EQ(vqd::cgs_gpu_texture_create(&t, 10, nullptr, 4, 4, 3, 0, 0x8110CD9C, 0x800, 0), 0);
+    ASSERT_EQ(t.mip_count, 3u);
+    plat::gpu::context* ctx = vqd::g_gs_context->swap_chain.immediate;
+    const size_t chain = (16 + 4 + 1);
+    std::vector<uint32_t> all(chain * 3);
+    for (size_t i = 0; i < all.size(); ++i) all[i] = uint32_t(i);
+    t.upload(ctx, 3u << 8, all.data());  // index past the array: every slice and level from the start
+    EXPECT_EQ(read_texel(&t, 0, 1, 0), 1u);
+    EXPECT_EQ(read_texel(&t, 1 + 3 * 2, 0, 0), uint32_t(chain * 2 + 16));  // slice 2, level 1
+    const uint32_t seven[4] = {7, 7, 7, 7};
+    t.upload(ctx, 1 | 1u << 8, seven);  // slice 1, level 1 alone
+    EXPECT_EQ(read_texel(&t, 1 + 3 * 1, 1, 1), 7u);
+    EXPECT_EQ(read_texel(&t, 1 + 3 * 2, 0, 0), uint32_t(chain * 2 + 16));
+    t.upload(ctx, 9 | 2u << 8, all.data());  // a level past the chain: every level of slice 2
+    EXPECT_EQ(read_texel(&t, 2 + 3 * 2, 0, 0), 20u);
+
+    uint32_t row = 1, depth = 1;
+    EXPECT_EQ(t.map(ctx, 7u << 8, 1, &row, &depth), nullptr);  // no slice 7
+    EXPECT_EQ(row, 0u);
+    vqd::cgs_gpu_texture_destroy(&t);
 }
 
 }  // namespace
