@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/gs/gs_resources.h"
 #include "gs_fixture.h"
+#include "platform/gpu/device.h"
+#include "platform/gpu/gpu_internal.h"
 
 namespace {
 
@@ -109,6 +112,33 @@ TEST_F(DebugDraw, SharedGeometryIsMadeAndReleased) {
     gs_release_debug_geometry();
     EXPECT_EQ(g_gs_context->shared_vertex_buffers[1][1], nullptr);
     EXPECT_EQ(g_gs_context->shared_index_buffers[2], nullptr);
+}
+
+template <typename T>
+std::vector<T> contents(void* object) {
+    const auto& memory = static_cast<cgs_buffer*>(object)->buffer->store().memory;
+    std::vector<T> out(memory.size() / sizeof(T));
+    std::memcpy(out.data(), memory.data(), out.size() * sizeof(T));
+    return out;
+}
+
+TEST_F(DebugDraw, IndexBuffersHoldQuadsFansAndTheFourIndexStrip) {
+    const auto quads = contents<uint16_t>(g_gs_context->shared_index_buffers[0]);
+    ASSERT_EQ(quads.size(), 1152u);
+    const uint16_t last_quad[6] = {764, 765, 766, 764, 766, 767};
+    EXPECT_EQ(std::memcmp(&quads[1146], last_quad, sizeof last_quad), 0);
+    // A fan of up to 258 vertices takes its (vertices - 2) x 3 indices from the written part.
+    const auto fan = contents<uint16_t>(g_gs_context->shared_index_buffers[1]);
+    ASSERT_EQ(fan.size(), 1536u);
+    for (uint32_t t = 0; t < kDebugFanMaxVertices - 2; ++t) {
+        EXPECT_EQ(fan[3 * t], 0u);
+        EXPECT_EQ(fan[3 * t + 1], t + 1);
+        EXPECT_EQ(fan[3 * t + 2], t + 2);
+    }
+    EXPECT_EQ(contents<uint16_t>(g_gs_context->shared_index_buffers[2]), (std::vector<uint16_t>{0, 2, 1, 3}));
+    std::vector<float> sphere(size_t(gs_sphere_vertex_count(8)) * 3);
+    gs_build_sphere_vertices(sphere.data(), 8);
+    EXPECT_EQ(contents<float>(g_gs_context->shared_vertex_buffers[0][2]), sphere);
 }
 
 TEST_F(DebugDraw, ThreeHundredBoxesTakeTwoCalls) {
