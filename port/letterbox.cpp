@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/gs/gs_render.h"
 #include "port/display_info_request.h"
 #include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
@@ -116,6 +117,40 @@ bool adjust_im2d(const im2d_descriptor& in, const float* vertices, uint32_t flag
     adjust_rect_size(out);
     *out_flags = flags & ~(kIm2dRaw | kIm2dKeepX | kIm2dKeepY);
     return true;
+}
+
+namespace {
+
+// Hands the primitive on mapped, or as given with the raw flag cleared.
+template <typename Submit>
+void submit_adjusted(const im2d_descriptor* d, const float* vertices, uint32_t flags, Submit submit) {
+    im2d_descriptor copy;
+    float mapped[12];
+    uint32_t out_flags = 0;
+    if (adjust_im2d(*d, vertices, flags, &copy, mapped, &out_flags))
+        submit(&copy, mapped, out_flags);
+    else
+        submit(d, vertices, out_flags);
+}
+
+}  // namespace
+
+void im2d_draw_now(const im2d_descriptor* d, const float* vertices, float depth, uint32_t flags) {
+    submit_adjusted(d, vertices, flags, [depth](const im2d_descriptor* dd, const float* v, uint32_t f) {
+        vqd::gs_draw_2d_now(dd, v, depth, f);
+    });
+}
+
+void im2d_draw_now_raw(const im2d_descriptor* d, const float* vertices, float depth, uint32_t flags) {
+    submit_adjusted(d, vertices, flags, [depth](const im2d_descriptor* dd, const float* v, uint32_t f) {
+        vqd::gs_draw_2d_now(dd, v, depth, f);
+    });
+}
+
+void im2d_queue(int32_t layer, const im2d_descriptor* d, const float* vertices, int32_t sort, uint32_t flags) {
+    submit_adjusted(d, vertices, flags, [layer, sort](const im2d_descriptor* dd, const float* v, uint32_t f) {
+        vqd::gs_queue_2d(layer, dd, v, sort, f);
+    });
 }
 
 // ---- bars

@@ -62,6 +62,13 @@ void adjust_point_vector(float* vector);
 bool adjust_im2d(const im2d_descriptor& in, const float* vertices, uint32_t flags, im2d_descriptor* out,
                  float* out_vertices, uint32_t* out_flags);
 
+// The adjusted 2-D drawing: the primitive mapped onto the display's aspect unless it is raw (0x20) or has two
+// vertices (0x40), then drawn at once or queued for the 2-D pass.
+void im2d_draw_now(const im2d_descriptor* descriptor, const float* vertices, float depth, uint32_t flags);
+void im2d_draw_now_raw(const im2d_descriptor* descriptor, const float* vertices, float depth, uint32_t flags);
+void im2d_queue(int32_t layer, const im2d_descriptor* descriptor, const float* vertices, int32_t sort,
+                uint32_t flags);
+
 // Bar sizes in display pixels, or in layout units with the flag.
 void get_letterbox_size(float* x, float* y, bool in_layout);
 bool letterbox_needed();

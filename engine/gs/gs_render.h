@@ -34,6 +34,9 @@ inline void gs_begin_deferred_pass() {}
 inline void gs_end_deferred_pass() {}
 inline void gs_set_matrix_stack_identity() {}
 inline void gs_flip(int32_t) {}
+// A 2-D primitive (descriptor, one to four vertices) drawn at once, or queued on a layer of the 2-D pass.
+inline void gs_draw_2d_now(const void*, const float*, float, uint32_t) {}
+inline void gs_queue_2d(int32_t, const void*, const float*, int32_t, uint32_t) {}
 
 // An immediate batch of `count` quad vertices of `floats` floats each; the space is valid until
 // gs_end_quads.
