@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/os/import_table.h"
 #include "platform/os/message_box.h"
 #include "platform/os/registry.h"
+#include "platform/window/window.h"
 
 extern char** environ;
 
@@ -291,4 +293,48 @@ bool IsTextEntryValid(const char* text, int32_t mode) {
         if (mode == 3 && !digit && !letter && c != '-' && c != '_') return false;
     }
     return true;
+}
+
+uint32_t BitmapStride(int32_t width, uint16_t bitsPerPixel) {
+    const uint64_t bits = static_cast<uint64_t>(width < 0 ? 0 : width) * bitsPerPixel;
+    return static_cast<uint32_t>(((bits + 31) / 32) * 4);
+}
+
+namespace {
+void Put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+}  // namespace
+
+bool WriteBitmapFile(const BitmapPixels& bitmap, const char* fileName) {
+    if (fileName == nullptr || bitmap.bitsPerPixel < 16 || bitmap.width <= 0 || bitmap.height <= 0) return false;
+    const uint64_t imageSize = static_cast<uint64_t>(bitmap.height) * BitmapStride(bitmap.width, bitmap.bitsPerPixel);
+    if (imageSize > 0xFFFFFFFFull - kBitmapHeaderBytes || bitmap.pixels == nullptr || bitmap.size < imageSize)
+        return false;
+    uint8_t header[kBitmapHeaderBytes] = {};
+    header[0] = 'B';
+    header[1] = 'M';
+    Put32(header + 2, static_cast<uint32_t>(kBitmapHeaderBytes + imageSize));
+    Put32(header + 10, kBitmapHeaderBytes);
+    Put32(header + 14, 40);
+    Put32(header + 18, static_cast<uint32_t>(bitmap.width));
+    Put32(header + 22, static_cast<uint32_t>(bitmap.height));
+    Put16(header + 26, 1);
+    Put16(header + 28, bitmap.bitsPerPixel);
+    Put32(header + 34, static_cast<uint32_t>(imageSize));
+    FILE* f = std::fopen(fileName, "wb");
+    if (f == nullptr) return false;
+    const bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header &&
+                    std::fwrite(bitmap.pixels, 1, imageSize, f) == imageSize;
+    return std::fclose(f) == 0 && ok;
+}
+
+std::string& AppendExeFile(std::string& text) {
+    text += " ExeFile:";
+    text += ExecutablePath();
+    return text;
+}
+
+bool IsWindowNormal(void* window) {
+    auto* w = static_cast<plat::window::Window>(window);
+    return !plat::window::is_zoomed(w) && !plat::window::is_iconic(w);
 }

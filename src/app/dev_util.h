@@ -52,3 +52,25 @@ void WriteChildWindowExStyle(uint32_t value);
 // ---- the one-line text entry
 // Mode 1: digits only; 2: letters and digits; 3: letters, digits, "-" and "_"; other modes accept any text.
 bool IsTextEntryValid(const char* text, int32_t mode);
+
+// ---- bitmap files
+// A picture as the screen copy hands it over: rows bottom-up, each padded to 4 bytes.
+struct BitmapPixels {
+    int32_t width = 0;
+    int32_t height = 0;
+    uint16_t bitsPerPixel = 0;
+    const void* pixels = nullptr;
+    size_t size = 0;  // bytes at pixels
+};
+constexpr uint32_t kBitmapHeaderBytes = 54;
+// Scan-line length in bytes: width x bits rounded up to a multiple of 4 bytes.
+uint32_t BitmapStride(int32_t width, uint16_t bitsPerPixel);
+// Writes "BM", the 40-byte info header and the pixels. False for fewer than 16 bits per pixel, pixels
+// shorter than the image, or a file that cannot be written.
+bool WriteBitmapFile(const BitmapPixels& bitmap, const char* fileName);
+
+// ---- small helpers
+// Appends " ExeFile:" and the executable's path.
+std::string& AppendExeFile(std::string& text);
+// Neither maximised nor minimised.
+bool IsWindowNormal(void* window);

@@ -185,3 +185,41 @@ TEST(TextEntry, CharactersByMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BitmapFile, HeaderAndPaddedRows) {
+    zelk_test::TempDir temp;
+    // 3 x 2 pixels of 24 bits: rows of 9 bytes padded to 12.
+    EXPECT_EQ(BitmapStride(3, 24), 12u);
+    std::string pixels(24, '\x7f');
+    BitmapPixels bmp{3, 2, 24, pixels.data(), pixels.size()};
+    const std::string path = temp.file("shot.bmp");
+    ASSERT_TRUE(WriteBitmapFile(bmp, path.c_str()));
+    const std::string file = temp.read("shot.bmp");
+    ASSERT_EQ(file.size(), 54u + 24u);
+    EXPECT_EQ(file.substr(0, 2), "BM");
+    uint32_t size = 0, offset = 0, image = 0;
+    std::memcpy(&size, file.data() + 2, 4);
+    std::memcpy(&offset, file.data() + 10, 4);
+    std::memcpy(&image, file.data() + 34, 4);
+    EXPECT_EQ(size, 78u);
+    EXPECT_EQ(offset, 54u);
+    EXPECT_EQ(image, 24u);
+}
+
+TEST(BitmapFile, RefusesPalettesAndShortPixels) {
+    zelk_test::TempDir temp;
+    std::string pixels(64, '\0');
+    EXPECT_FALSE(WriteBitmapFile(BitmapPixels{4, 4, 8, pixels.data(), pixels.size()}, temp.file("a.bmp").c_str()));
+    EXPECT_FALSE(WriteBitmapFile(BitmapPixels{4, 4, 32, pixels.data(), 63}, temp.file("b.bmp").c_str()));
+    EXPECT_TRUE(WriteBitmapFile(BitmapPixels{4, 4, 32, pixels.data(), 64}, temp.file("c.bmp").c_str()));
+}
+
+TEST(DevUtil, ExeFileIsAppended) {
+    std::string text = "report";
+    AppendExeFile(text);
+    EXPECT_EQ(text.rfind("report ExeFile:/", 0), 0u);
+}
+
+}  // namespace
