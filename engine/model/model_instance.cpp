@@ -10,6 +10,7 @@
 #include "engine/gs/name_table.h"
 #include "engine/gs/release_queue.h"
 #include "engine/gs/texture.h"
+#include "engine/gs/uv_anim.h"
 #include "engine/system/csl_buffer.h"
 #include "engine/system/lock_word.h"
 #include "engine/system/virtual_file_tree.h"
@@ -305,6 +306,11 @@ void cgs_model::release_contents() {
     gs_free(table_block);
     table_block = nullptr;
     block_size = 0;
+    for (uint32_t i = 0; i < part_count; ++i)
+        if (parts[i].uv_anim != nullptr) gs_uv_anim_release(parts[i].uv_anim);
+    gs_free(parts);
+    parts = nullptr;
+    part_count = 0;
     if (node_names != nullptr) cgs_name_table_release(node_names);
     node_names = nullptr;
     gs_free(node_block);
@@ -352,6 +358,7 @@ cgs_model* cgs_model_create(const void* bytes, size_t size, const char* folder, 
     if (result == 0) result = allocate_tables(m, data);
     if (result == 0) result = m->bind_effects(data);
     if (result == 0) result = m->bind_textures(data, texture_folder);
+    if (result == 0) result = m->build_parts(data);
     if (result == 0) result = m->build_nodes(data);
     if (result != 0) {
         model_lock_guard g;

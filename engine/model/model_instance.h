@@ -30,6 +30,12 @@ constexpr uint32_t kGmdMagic = 0x4D475347;  // "GSGM"
 constexpr uint32_t kGmdHeaderBytes = 256;
 constexpr uint32_t kGmdMinimumVersion = 0x10008;
 constexpr uint32_t kGmdNodeTable = 48;
+constexpr uint32_t kGmdMaterialTable = 72;
+constexpr uint32_t kGmdMaterialExtA = 208;
+constexpr uint32_t kGmdMaterialExtB = 224;
+constexpr uint32_t kGmdMaterialBytes = 128;
+constexpr uint32_t kGmdAnimationVersion = 0x10009;
+constexpr uint32_t kGmdExtBVersion = 0x20004;
 constexpr uint32_t kGmdMeshTable = 64;
 constexpr uint32_t kGmdBoneTable = 88;
 constexpr uint32_t kGmdNodeNameTable = 128;
@@ -59,6 +65,8 @@ struct cgs_gmd_view {
 struct cgs_model;
 struct cgs_name_table;
 struct cgs_effect;
+struct cgs_uv_anim;
+struct cgs_uv_anim_desc;
 
 // A node of the instance: its links, the 16-bit value copied from the data, the three rest vectors,
 // and the parent and depth worked out from the child lists.
@@ -74,6 +82,21 @@ struct cgs_model_node {
     uint16_t flagged_bones;  // bones with a nonzero flags byte before this one
     uint16_t unused;
 };
+
+// A draw part: one per material, with the material's own values and its UV-animation set (or null).
+struct cgs_model_part {
+    uint16_t material;
+    uint16_t first_mesh;
+    uint16_t mesh_count;
+    uint16_t texture_slots;
+    uint32_t material_flags;
+    cgs_uv_anim* uv_anim;
+};
+
+// The UV-animation description of a material (its record, extension A and, when present, extension B;
+// version of the data): false when the material does not animate.
+bool cgs_material_uv_anim_desc(const uint8_t* material, const uint8_t* ext_a, const uint8_t* ext_b,
+                               uint32_t version, cgs_uv_anim_desc* out);
 
 // What get_info reports.
 struct cgs_model_info {
@@ -114,6 +137,8 @@ struct cgs_model {
     uint8_t* bone_flags;
     cgs_name_table* node_names;  // absent with creation flag bit 8
     void* node_block;
+    cgs_model_part* parts;
+    uint32_t part_count;
 
     // The n-th extra 128-byte block asked for by creation flag bits 20-23, or null.
     void* extra_block(uint32_t n);
@@ -129,6 +154,8 @@ struct cgs_model {
     void adopt_texture(uint32_t slot, uint32_t handle);
     // From `start` (-1: all), every slot holding neither 0 nor the error texture gets the error texture.
     void reset_textures(int32_t start);
+    // One part per material, each animated material with its shared UV-animation set.
+    int32_t build_parts(const cgs_gmd_view& data);
     // Builds the nodes and bones (parents, depths, vectors, flags) and the node name table.
     int32_t build_nodes(const cgs_gmd_view& data);
     // The number of nodes in the node's subtree (itself included); nodes are in depth-first order.

@@ -49,6 +49,38 @@ std::vector<uint8_t> gmd_build(const gmd_spec& spec) {
         put32(v, 112, uint32_t(at - 112));
         put32(v, 116, uint32_t(spec.textures.size()));
     }
+    if (!spec.materials.empty()) {
+        const uint32_t n = uint32_t(spec.materials.size());
+        size_t at = v.size();
+        for (uint32_t i = 0; i < n; ++i) {
+            std::vector<uint8_t> m(128, 0);
+            std::memcpy(&m[0], &i, 4);
+            std::memcpy(&m[24], &spec.materials[i].flags, 4);
+            v.insert(v.end(), m.begin(), m.end());
+        }
+        put32(v, 72, uint32_t(at - 72));
+        put32(v, 76, n);
+        if (spec.extension_a) {
+            at = v.size();
+            for (const gmd_material& mat : spec.materials) {
+                std::vector<uint8_t> a(128, 0);
+                std::memcpy(&a[64], mat.groups, sizeof mat.groups);
+                std::memcpy(&a[112], mat.pulse_a, sizeof mat.pulse_a);
+                v.insert(v.end(), a.begin(), a.end());
+            }
+            put32(v, 208, uint32_t(at - 208));
+            put32(v, 212, n);
+        }
+        if (spec.version >= 0x20004) {
+            at = v.size();
+            for (const gmd_material& mat : spec.materials) {
+                std::vector<uint8_t> b(128, 0);
+                std::memcpy(&b[0], mat.pulse_b, sizeof mat.pulse_b);
+                v.insert(v.end(), b.begin(), b.end());
+            }
+            put32(v, 224, uint32_t(at - 224));
+        }
+    }
     if (!spec.effects.empty()) {
         const size_t at = v.size();
         for (const std::string& e : spec.effects) {

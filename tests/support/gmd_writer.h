@@ -16,12 +16,23 @@ struct gmd_node {
     std::string name;
 };
 
+// A material with its texture-animation data: per group eight 16-bit values (half floats for scrolling,
+// or columns, rows, first, last and a half-float rate for a sprite sheet), pulse halves of A and B.
+struct gmd_material {
+    uint32_t flags = 0;
+    uint16_t groups[3][8] = {};
+    uint16_t pulse_a[4] = {};
+    uint16_t pulse_b[4] = {};
+};
+
 struct gmd_spec {
     std::string name = "model";
     uint32_t version = 0x30007;
     uint32_t meshes = 1;
     std::vector<std::string> textures;
     std::vector<std::string> effects;  // the shader name table
+    std::vector<gmd_material> materials;
+    bool extension_a = true;  // write the extension A table of the materials
     std::vector<gmd_node> nodes;  // in depth-first order; names go to the node name table
     uint32_t bones = 0;           // the first nodes
     float bounds[12] = {};        // header bytes 160-207

@@ -9,7 +9,9 @@
 
 #include "engine/gs/texture.h"
 #include "tests/engine/gs/gs_fixture.h"
+#include "engine/base/half_float.h"
 #include "engine/gs/effect_file.h"
+#include "engine/gs/uv_anim.h"
 #include "tests/support/gmd_writer.h"
 #include "tests/support/shader_block.h"
 #include "tests/support/temp_dir.h"
@@ -423,6 +425,68 @@ TEST_F(ModelNodes, ManyThreadsShareInstancesByName) {
         for (vqd::cgs_model* m : list) vqd::cgs_model_release(m);  // on the device thread: not deferred
     const vqd::gs_slot_table& table = vqd::g_gs_context->tables[vqd::kGsTableModel];
     for (uint32_t i = 0; i < table.capacity; ++i) EXPECT_EQ(table.entries[i], 0u) << i;
+}
+
+}  // namespace
+
+namespace {
+
+uint16_t half(float f) { return vqd::float_to_half(f); }
+
+TEST_F(ModelNodes, AnimatedMaterialsShareTheirUvAnimationSets) {
+    zelk_test::gmd_spec spec;
+    zelk_test::gmd_material scroll;
+    scroll.flags = 0x1;  // layer 0 scrolls
+    scroll.groups[0][0] = half(0.25f);
+    scroll.groups[0][2] = half(0.5f);  // u wobble
+    zelk_test::gmd_material sheet;
+    sheet.flags = 0x10;  // layer 1 steps through a sheet
+    const uint16_t sheet_group[8] = {4, 2, 0, 7, half(2.0f), 0, 0, 0};
+    std::memcpy(sheet.groups[1], sheet_group, sizeof sheet_group);
+    zelk_test::gmd_material pulsing;
+    pulsing.pulse_b[0] = half(1.0f);
+    zelk_test::gmd_material still;
+    zelk_test::gmd_material single_cell;
+    single_cell.flags = 0x8;
+    single_cell.groups[0][0] = 1, single_cell.groups[0][1] = 1;
+    spec.materials = {scroll, sheet, scroll, still, pulsing, single_cell};
+    vqd::cgs_model* m = make(spec);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->part_count, 6u);
+    const vqd::cgs_uv_anim* a = m->parts[0].uv_anim;
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(m->parts[2].uv_anim, a);
+    EXPECT_EQ(a->reference_count, 2u);
+    EXPECT_EQ(a->desc.flags(), 0x1u | vqd::kUvAnimWobbleU);
+    EXPECT_EQ(a->desc.layers[0][0], 0.25f);
+    const vqd::cgs_uv_anim* s = m->parts[1].uv_anim;
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->desc.layers[1][0], 0.25f);  // a quarter of the width per column
+    EXPECT_EQ(s->desc.layers[1][1], 0.5f);
+    EXPECT_EQ(s->desc.layers[1][2], 8.0f);   // frames 0-7
+    EXPECT_EQ(s->desc.layers[1][6], 2.0f);
+    EXPECT_EQ(m->parts[3].uv_anim, nullptr);
+    ASSERT_NE(m->parts[4].uv_anim, nullptr);
+    EXPECT_EQ(m->parts[4].uv_anim->desc.flags(), vqd::kUvAnimPulseB);
+    EXPECT_EQ(m->parts[5].uv_anim, nullptr);  // one cell is no sheet
+    vqd::cgs_uv_anim_desc key = a->desc;
+    vqd::cgs_model_release(m);
+    EXPECT_EQ(vqd::gs_uv_anim_find(key), nullptr);
+}
+
+TEST_F(ModelNodes, MaterialsNeedTheirExtensionRecords) {
+    zelk_test::gmd_spec spec;
+    spec.materials.resize(2);
+    spec.extension_a = false;
+    EXPECT_EQ(make(spec), nullptr);
+    spec.extension_a = true;
+    spec.version = 0x10008;  // before texture animation: nothing animates
+    spec.materials[0].flags = 0x1;
+    spec.materials[0].groups[0][0] = half(1.0f);
+    vqd::cgs_model* m = make(spec);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->parts[0].uv_anim, nullptr);
+    vqd::cgs_model_release(m);
 }
 
 }  // namespace
