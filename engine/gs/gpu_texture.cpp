@@ -388,6 +388,8 @@ void* cgs_gpu_texture::map(gpu::context* ctx, uint32_t code, uint32_t map_type, 
 }
 
 void cgs_gpu_texture_destroy(cgs_gpu_texture* r) {
+    if (r->uav != nullptr) r->uav->release();
+    r->uav = nullptr;
     if (r->view != nullptr) r->view->release();
     if (r->resource != nullptr) r->resource->release();
     r->view = nullptr;
@@ -428,6 +430,150 @@ void cgs_gpu_texture_update(cgs_gpu_texture* r, gpu::context* ctx, int32_t sub, 
             h = std::max(h / 2, 1u);
         }
     }
+}
+
+}  // namespace vqd
+
+namespace vqd {
+
+namespace {
+
+constexpr uint32_t kDim1d = 0x40000, kDim2d = 0x80000, kDim3d = 0xC0000, kArray = 0x100000, kCube = 0x200000;
+
+uint32_t shape_flags(uint32_t flags, uint32_t dimension) { return (flags & ~0xFF0000u) | dimension; }
+uint32_t two_words(uint32_t flags, uint32_t flags2) { return (flags & 0xFFFF) | (flags2 & 0xFF000000u); }
+
+int32_t shaped(cgs_gpu_texture* r, uint32_t type, const void* data, uint32_t w, uint32_t h, uint32_t count,
+               uint32_t mips, uint32_t format, uint32_t flags) {
+    if (r == nullptr) return kGsFail;
+    return cgs_gpu_texture_create(r, type, data, w, h, count, mips, format, flags & 0xFFFF, flags);
+}
+
+// The unordered-access view of level 0 over every slice of the record.
+int32_t make_uav(cgs_gpu_texture* r, const cgs_gpu_texture* source, uint32_t level, uint32_t first, uint32_t count) {
+    if (g_gs_context == nullptr || g_gs_context->swap_chain.device == nullptr) return kGsFail;
+    const uint32_t base = source->type & 7;
+    const bool array = (source->type & 8) != 0 || base == 3;
+    gpu::unordered_access_view_desc d;
+    d.format = gpu::format(gs_format_dxgi(source->format));
+    d.mip_slice = level;
+    d.first_array_slice = first;
+    d.array_size = count != 0 ? count : std::max(source->array_size, 1u);
+    if (base == 1)
+        d.view_dimension = array ? gpu::uav_dimension::texture1darray : gpu::uav_dimension::texture1d;
+    else if (base == 4)
+        d.view_dimension = gpu::uav_dimension::texture3d, d.first_array_slice = 0, d.array_size = ~0u;
+    else
+        d.view_dimension = array ? gpu::uav_dimension::texture2darray : gpu::uav_dimension::texture2d;
+    return g_gs_context->swap_chain.device->create_unordered_access_view(source->resource, &d, &r->uav);
+}
+
+int32_t uav_texture(cgs_gpu_texture* r, uint32_t type, const void* data, uint32_t w, uint32_t h, uint32_t count,
+                    uint32_t format, uint32_t flags, uint32_t dimension) {
+    // View kind 3 (unordered access) with the shape's dimension bits, and unordered-access binding.
+    const uint32_t word = (two_words(flags, 0) | 0x8000 | (flags & 0xFF000000u)) & ~0xFF0000u;
+    const int32_t res = shaped(r, type, data, w, h, count, 1, format, word | 0x30000 | dimension);
+    if (res < 0) return res;
+    const int32_t view = make_uav(r, r, 0, 0, 0);
+    if (view < 0) cgs_gpu_texture_destroy(r);
+    return view < 0 ? view : 0;
+}
+
+}  // namespace
+
+int32_t cgs_gpu_texture_create_1d(cgs_gpu_texture* r, const void* d, uint32_t w, uint32_t m, uint32_t f, uint32_t fl) {
+    return shaped(r, 1, d, w, 1, 1, m, f, shape_flags(fl, kDim1d));
+}
+int32_t cgs_gpu_texture_create_1d_array(cgs_gpu_texture* r, const void* d, uint32_t w, uint32_t m, uint32_t n,
+                                        uint32_t f, uint32_t fl) {
+    return shaped(r, 9, d, w, 1, n, m, f, shape_flags(fl, kDim1d | kArray));
+}
+int32_t cgs_gpu_texture_create_2d(cgs_gpu_texture* r, const void* d, uint32_t w, uint32_t h, uint32_t m, uint32_t f,
+                                  uint32_t fl) {
+    return shaped(r, 2, d, w, h, 1, m, f, shape_flags(fl, kDim2d));
+}
+int32_t cgs_gpu_texture_create_2d_array(cgs_gpu_texture* r, const void* d, uint32_t w, uint32_t h, uint32_t m,
+                                        uint32_t n, uint32_t f, uint32_t fl) {
+    return shaped(r, 10, d, w, h, n, m, f, shape_flags(fl, kDim2d | kArray));
+}
+int32_t cgs_gpu_texture_create_3d(cgs_gpu_texture* r, const void* d, uint32_t w, uint32_t h, uint32_t depth,
+                                  uint32_t m, uint32_t f, uint32_t fl) {
+    return shaped(r, 4, d, w, h, depth, m, f, shape_flags(fl, kDim3d));
+}
+int32_t cgs_gpu_texture_create_cube(cgs_gpu_texture* r, const void* d, uint32_t size, uint32_t m, uint32_t f,
+                                    uint32_t fl) {
+    return shaped(r, 3, d, size, size, 1, m, f, shape_flags(fl, kDim2d | kCube));
+}
+int32_t cgs_gpu_texture_create_cube_array(cgs_gpu_texture* r, const void* d, uint32_t size, uint32_t m, uint32_t n,
+                                          uint32_t f, uint32_t fl) {
+    return shaped(r, 11, d, size, size, n, m, f, shape_flags(fl, kDim2d | kArray | kCube));
+}
+int32_t cgs_gpu_texture_create_1d_ex(cgs_gpu_texture* r, const void* d, uint32_t w, uint32_t m, uint32_t f,
+                                     uint32_t fl, uint32_t fl2) {
+    return cgs_gpu_texture_create_1d(r, d, w, m, f, two_words(fl, fl2));
+}
+int32_t cgs_gpu_texture_create_1d_array_ex(cgs_gpu_texture* r, const void* d, uint32_t w, uint32_t m, uint32_t n,
+                                           uint32_t f, uint32_t fl, uint32_t fl2) {
+    return cgs_gpu_texture_create_1d_array(r, d, w, m, n, f, two_words(fl, fl2));
+}
+int32_t cgs_gpu_texture_create_2d_ex(cgs_gpu_texture* r, const void* d, uint32_t w, uint32_t h, uint32_t m,
+                                     uint32_t f, uint32_t fl, uint32_t fl2) {
+    return cgs_gpu_texture_create_2d(r, d, w, h, m, f, two_words(fl, fl2));
+}
+int32_t cgs_gpu_texture_create_2d_array_ex(cgs_gpu_texture* r, const void* d, uint32_t w, uint32_t h, uint32_t m,
+                                           uint32_t n, uint32_t f, uint32_t fl, uint32_t fl2) {
+    return cgs_gpu_texture_create_2d_array(r, d, w, h, m, n, f, two_words(fl, fl2));
+}
+int32_t cgs_gpu_texture_create_3d_ex(cgs_gpu_texture* r, const void* d, uint32_t w, uint32_t h, uint32_t depth,
+                                     uint32_t m, uint32_t f, uint32_t fl, uint32_t fl2) {
+    return cgs_gpu_texture_create_3d(r, d, w, h, depth, m, f, two_words(fl, fl2));
+}
+int32_t cgs_gpu_texture_create_cube_ex(cgs_gpu_texture* r, const void* d, uint32_t size, uint32_t m, uint32_t f,
+                                       uint32_t fl, uint32_t fl2) {
+    return cgs_gpu_texture_create_cube(r, d, size, m, f, two_words(fl, fl2));
+}
+int32_t cgs_gpu_texture_create_cube_array_ex(cgs_gpu_texture* r, const void* d, uint32_t size, uint32_t m,
+                                             uint32_t n, uint32_t f, uint32_t fl, uint32_t fl2) {
+    return cgs_gpu_texture_create_cube_array(r, d, size, m, n, f, two_words(fl, fl2));
+}
+
+int32_t cgs_gpu_texture::create_uav_1d(const void* d, uint32_t w, uint32_t f, uint32_t fl, uint32_t fl2) {
+    return uav_texture(this, 1, d, w, 1, 1, f, two_words(fl, fl2), kDim1d);
+}
+int32_t cgs_gpu_texture::create_uav_1d_array(const void* d, uint32_t w, uint32_t n, uint32_t f, uint32_t fl,
+                                             uint32_t fl2) {
+    return uav_texture(this, 9, d, w, 1, n, f, two_words(fl, fl2), kDim1d | kArray);
+}
+int32_t cgs_gpu_texture::create_uav_2d(const void* d, uint32_t w, uint32_t h, uint32_t f, uint32_t fl, uint32_t fl2) {
+    return uav_texture(this, 2, d, w, h, 1, f, two_words(fl, fl2), kDim2d);
+}
+int32_t cgs_gpu_texture::create_uav_2d_array(const void* d, uint32_t w, uint32_t h, uint32_t n, uint32_t f,
+                                             uint32_t fl, uint32_t fl2) {
+    return uav_texture(this, 10, d, w, h, n, f, two_words(fl, fl2), kDim2d | kArray);
+}
+int32_t cgs_gpu_texture::create_uav_3d(const void* d, uint32_t w, uint32_t h, uint32_t depth, uint32_t f,
+                                       uint32_t fl, uint32_t fl2) {
+    return uav_texture(this, 4, d, w, h, depth, f, two_words(fl, fl2), kDim3d);
+}
+
+int32_t cgs_gpu_texture_make_uav_view(cgs_gpu_texture* r, const cgs_gpu_texture* source, uint32_t code) {
+    if (r == nullptr || source == nullptr || source->resource == nullptr) return kGsFail;
+    const uint32_t level = code & 0xFF, slice = slice_of(source, code);
+    if (level >= std::max(source->mip_count, 1u) || slice >= std::max(source->array_size, 1u)) return kGsFail;
+    const int32_t res = make_uav(r, source, level, slice, 1);
+    if (res < 0) return res;
+    source->resource->add_ref();
+    r->resource = source->resource;
+    r->format = source->format;
+    r->flags = source->flags;
+    r->mip_count = source->mip_count;
+    r->type = source->type;
+    r->array_size = source->array_size;
+    const uint32_t w = std::max(source->width() >> level, 1u), h = std::max(source->height() >> level, 1u);
+    r->size_word = ((w - 1) & 0x3FFF) | ((h - 1) & 0x3FFF) << 14;
+    r->depth = std::max(source->depth >> level, 1u);
+    r->level_view = level + 1;
+    return 0;
 }
 
 }  // namespace vqd

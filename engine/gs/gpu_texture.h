@@ -8,6 +8,7 @@
 namespace plat::gpu {
 class resource;
 class shader_resource_view;
+class unordered_access_view;
 class context;
 }  // namespace plat::gpu
 
@@ -27,6 +28,19 @@ struct cgs_gpu_texture {
     uint32_t array_size;  // slices: the array count, times 6 for cubes
     uint32_t depth;       // volume textures (0 or 1 otherwise)
     uint32_t level_view;  // the level a view record shows plus one; 0 for whole-texture records
+    plat::gpu::unordered_access_view* uav;
+
+    // Unordered-access textures of one level (data optional); the flag words give bits 0-15 and 24-31
+    // of the flags word, unordered-access binding is added. HRESULTs; a failed view releases the record.
+    int32_t create_uav_1d(const void* data, uint32_t width, uint32_t format, uint32_t flags, uint32_t flags2);
+    int32_t create_uav_1d_array(const void* data, uint32_t width, uint32_t count, uint32_t format, uint32_t flags,
+                                uint32_t flags2);
+    int32_t create_uav_2d(const void* data, uint32_t width, uint32_t height, uint32_t format, uint32_t flags,
+                          uint32_t flags2);
+    int32_t create_uav_2d_array(const void* data, uint32_t width, uint32_t height, uint32_t count, uint32_t format,
+                                uint32_t flags, uint32_t flags2);
+    int32_t create_uav_3d(const void* data, uint32_t width, uint32_t height, uint32_t depth, uint32_t format,
+                          uint32_t flags, uint32_t flags2);
 
     uint32_t width() const { return (size_word & 0x3FFF) + 1; }
     uint32_t height() const { return ((size_word >> 14) & 0x3FFF) + 1; }
@@ -42,6 +56,42 @@ struct cgs_gpu_texture {
 };
 
 constexpr uint32_t kGsWholeTexture = 0xFFFFFFFFu;  // the subresource code of a whole-texture view
+
+// Shape wrappers: flags is the flags word (usage 0-2, CPU access 3-4, bind flags 8-15); bits 16-23 are
+// replaced by the shape's dimension bits. The _ex forms take bits 0-15 from flags and 24-31 from flags2.
+int32_t cgs_gpu_texture_create_1d(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t mips,
+                                  uint32_t format, uint32_t flags);
+int32_t cgs_gpu_texture_create_1d_array(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t mips,
+                                        uint32_t count, uint32_t format, uint32_t flags);
+int32_t cgs_gpu_texture_create_2d(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t height,
+                                  uint32_t mips, uint32_t format, uint32_t flags);
+int32_t cgs_gpu_texture_create_2d_array(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t height,
+                                        uint32_t mips, uint32_t count, uint32_t format, uint32_t flags);
+int32_t cgs_gpu_texture_create_3d(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t height,
+                                  uint32_t depth, uint32_t mips, uint32_t format, uint32_t flags);
+int32_t cgs_gpu_texture_create_cube(cgs_gpu_texture* r, const void* data, uint32_t size, uint32_t mips,
+                                    uint32_t format, uint32_t flags);
+int32_t cgs_gpu_texture_create_cube_array(cgs_gpu_texture* r, const void* data, uint32_t size, uint32_t mips,
+                                          uint32_t cubes, uint32_t format, uint32_t flags);
+int32_t cgs_gpu_texture_create_1d_ex(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t mips,
+                                     uint32_t format, uint32_t flags, uint32_t flags2);
+int32_t cgs_gpu_texture_create_1d_array_ex(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t mips,
+                                           uint32_t count, uint32_t format, uint32_t flags, uint32_t flags2);
+int32_t cgs_gpu_texture_create_2d_ex(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t height,
+                                     uint32_t mips, uint32_t format, uint32_t flags, uint32_t flags2);
+int32_t cgs_gpu_texture_create_2d_array_ex(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t height,
+                                           uint32_t mips, uint32_t count, uint32_t format, uint32_t flags,
+                                           uint32_t flags2);
+int32_t cgs_gpu_texture_create_3d_ex(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t height,
+                                     uint32_t depth, uint32_t mips, uint32_t format, uint32_t flags, uint32_t flags2);
+int32_t cgs_gpu_texture_create_cube_ex(cgs_gpu_texture* r, const void* data, uint32_t size, uint32_t mips,
+                                       uint32_t format, uint32_t flags, uint32_t flags2);
+int32_t cgs_gpu_texture_create_cube_array_ex(cgs_gpu_texture* r, const void* data, uint32_t size, uint32_t mips,
+                                             uint32_t cubes, uint32_t format, uint32_t flags, uint32_t flags2);
+
+// An unordered-access view of one level and one slice of source (subresource code); r borrows the
+// resource (with its own reference).
+int32_t cgs_gpu_texture_make_uav_view(cgs_gpu_texture* r, const cgs_gpu_texture* source, uint32_t code);
 
 // View records: r (cleared) shows the whole source (kGsWholeTexture) or one level and slice of it through
 // one shader view in the view format of the given word, and holds its own reference to the source's

@@ -162,3 +162,67 @@ TEST_F(GpuTextureRecord, UploadByCode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GpuTextureRecord, ShapeWrappers) {
+    struct row {
+        const char* name;
+        int32_t (*make)(vqd::cgs_gpu_texture*);
+        uint32_t type, slices, dimension_bits;
+    };
+    const row kRows[] = {
+        {"1d", [](vqd::cgs_gpu_texture* r) { return vqd::cgs_gpu_texture_create_1d(r, nullptr, 16, 0, 0x8110CD9C, 0x800); },
+         1, 1, 0x40000},
+        {"1d array", [](vqd::cgs_gpu_texture* r) {
+             return vqd::cgs_gpu_texture_create_1d_array(r, nullptr, 16, 1, 3, 0x8110CD9C, 0xFF0800); },
+         9, 3, 0x140000},
+        {"2d ex", [](vqd::cgs_gpu_texture* r) {
+             return vqd::cgs_gpu_texture_create_2d_ex(r, nullptr, 8, 4, 0, 0x8110CD9C, 0x12340800, 0x56000000); },
+         2, 1, 0x80000},
+        {"2d array", [](vqd::cgs_gpu_texture* r) {
+             return vqd::cgs_gpu_texture_create_2d_array(r, nullptr, 8, 4, 1, 5, 0x8110CD9C, 0x800); },
+         10, 5, 0x180000},
+        {"3d", [](vqd::cgs_gpu_texture* r) { return vqd::cgs_gpu_texture_create_3d(r, nullptr, 8, 8, 4, 0, 0x8110CD9C, 0x800); },
+         4, 1, 0xC0000},
+        {"cube", [](vqd::cgs_gpu_texture* r) { return vqd::cgs_gpu_texture_create_cube(r, nullptr, 8, 1, 0x8110CD9C, 0x800); },
+         3, 6, 0x280000},
+        {"cube array", [](vqd::cgs_gpu_texture* r) {
+             return vqd::cgs_gpu_texture_create_cube_array(r, nullptr, 8, 1, 2, 0x8110CD9C, 0x800); },
+         11, 12, 0x380000},
+    };
+    for (const row& r : kRows) {
+        vqd::cgs_gpu_texture t{};
+        ASSERT_EQ(r.make(&t), 0) << r.name;
+        EXPECT_EQ(t.type, r.type) << r.name;
+        EXPECT_EQ(t.array_size, r.slices) << r.name;
+        EXPECT_EQ(t.flags & 0xFF0000, r.dimension_bits) << r.name;
+        vqd::cgs_gpu_texture_destroy(&t);
+    }
+    vqd::cgs_gpu_texture t{};
+    vqd::cgs_gpu_texture_create_2d_ex(&t, nullptr, 8, 4, 0, 0x8110CD9C, 0x12340800, 0x56000000);
+    EXPECT_EQ(t.flags, 0x56080800u);  // low half of the first word, top byte of the second
+    EXPECT_EQ(t.mip_count, 4u);
+    vqd::cgs_gpu_texture_destroy(&t);
+}
+
+TEST_F(GpuTextureRecord, UnorderedAccessTexturesAndViews) {
+    vqd::cgs_gpu_texture t{};
+    ASSERT_EQ(t.create_uav_2d_array(nullptr, 8, 8, 3, 0x8110CD9C, 0x800, 0), 0);
+    ASSERT_NE(t.uav, nullptr);
+    EXPECT_EQ(t.flags & 0x30000, 0x30000u);
+    EXPECT_EQ(t.mip_count, 1u);
+    vqd::cgs_gpu_texture slice{};
+    ASSERT_EQ(vqd::cgs_gpu_texture_make_uav_view(&slice, &t, 2u << 8), 0);
+    EXPECT_NE(slice.uav, nullptr);
+    vqd::cgs_gpu_texture none{};
+    EXPECT_NE(vqd::cgs_gpu_texture_make_uav_view(&none, &t, 3u << 8), 0);  // no slice 3
+    vqd::cgs_gpu_texture_destroy(&slice);
+    vqd::cgs_gpu_texture_destroy(&t);
+    vqd::cgs_gpu_texture volume{};
+    ASSERT_EQ(volume.create_uav_3d(nullptr, 4, 4, 4, 0x8110CD9C, 0, 0), 0);
+    EXPECT_NE(volume.uav, nullptr);
+    vqd::cgs_gpu_texture_destroy(&volume);
+}
+
+}  // namespace
