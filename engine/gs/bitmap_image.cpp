@@ -278,23 +278,31 @@ int32_t cgs_pic_image::decode(const uint8_t* d, size_t size) {
     const uint32_t w = be16(d + 92), h = be16(d + 94);
     struct packet {
         uint8_t chained, bits, type, mask;
-    } packets[16];
+    } list[16];
     uint32_t count = 0;
     size_t at = 104;
     for (;;) {
         // The list holds 16 packets: a file that chains more is refused.
         if (count == 16 || at + 4 > size) return kGsFail;
-        packets[count] = {d[at], d[at + 1], d[at + 2], d[at + 3]};
+        list[count] = {d[at], d[at + 1], d[at + 2], d[at + 3]};
+        std::memcpy(packets[count], d + at, 4);
         at += 4;
-        if (packets[count++].chained == 0) break;
+        if (list[count++].chained == 0) break;
     }
     if (!allocate(w, h)) return kGsFail;
     for (size_t i = 0; i < size_t(w) * h; ++i) put(pixels_ + i * 4, 0, 0, 0, 255);
+    header.magic = le32(d);
+    std::memcpy(header.version_and_comment, d + 4, 84);
+    header.id = uint32_t(d[88]) << 24 | uint32_t(d[89]) << 16 | uint32_t(d[90]) << 8 | d[91];
+    header.width = static_cast<uint16_t>(w), header.height = static_cast<uint16_t>(h);
+    header.ratio = uint32_t(d[96]) << 24 | uint32_t(d[97]) << 16 | uint32_t(d[98]) << 8 | d[99];
+    header.fields = be16(d + 100), header.padding = be16(d + 102);
+    packet_count = count;
 
     for (uint32_t y = 0; y < h; ++y) {
         uint8_t* line = pixels_ + size_t(y) * w * 4;
         for (uint32_t k = 0; k < count; ++k) {
-            const packet& pk = packets[k];
+            const packet& pk = list[k];
             uint32_t channels[4], n = 0;
             for (uint32_t c = 0; c < 4; ++c)
                 if (pk.mask & (0x80 >> c)) channels[n++] = c;

@@ -47,6 +47,19 @@ class cgs_pic_image : public cgs_image_base {
 public:
     explicit cgs_pic_image(isl_allocator* a) : cgs_image_base(a) {}
     int32_t decode(const uint8_t* data, size_t size);
+
+    // The 104-byte header, the big-endian fields in native order.
+    struct file_header {
+        uint32_t magic;
+        uint8_t version_and_comment[84];
+        uint32_t id;
+        uint16_t width, height;
+        uint32_t ratio;
+        uint16_t fields, padding;
+    } header = {};
+    // Channel packets: chained, bits per channel, type, channel mask. The list holds 16.
+    uint8_t packets[16][4] = {};
+    uint32_t packet_count = 0;
 };
 
 class cgs_pvr_image : public cgs_image_base {

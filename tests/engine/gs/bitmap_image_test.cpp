@@ -230,6 +230,11 @@ TEST(PicImage, PacketsAndRunLength) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(pixel(image, 0, 0), (rgba{9, 8, 7, 50}));
     EXPECT_EQ(pixel(image, 2, 0), (rgba{1, 2, 3, 70}));
+    EXPECT_EQ(image->header.width, 3);
+    EXPECT_EQ(image->header.fields, 3);
+    EXPECT_EQ(image->header.id, 0x50494354u);  // "PICT" read big-endian
+    EXPECT_EQ(image->packet_count, 2u);
+    EXPECT_EQ(image->packets[1][3], 0x10);
     image->release();
     b.v.pop_back();
     EXPECT_EQ(vqd::cgs_pic_image_create(b.v.data(), b.v.size(), nullptr), nullptr);
