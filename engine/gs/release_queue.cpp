@@ -115,6 +115,8 @@ void gs_deferred_release_start(uint32_t enable) {
     r.handed_over = 0;
     word(r.write_position).store(0);
     word(r.released_position).store(0);
+    r.queued = r.read_slot = r.write_slot = 0;
+    word(r.under_release).store(0);
     if (enable == 0) return;
     r.semaphore = semaphore_create(0);
     r.thread = thread_create(gs_deferred_release_thread, 10, "vqd::gs_deferred_release()", kThreadAnyProcessor,

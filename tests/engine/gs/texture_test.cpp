@@ -1,0 +1,340 @@
+#include "engine/gs/texture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/gs/dds_image.h"
+#include "engine/gs/gpu_texture.h"
+#include "gs_fixture.h"
+#include "platform/gpu/device.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using gs_test::bytes;
+using gs_test::dds_header;
+using gs_test::fourcc;
+using gs_test::Graphics;
+using vqd::g_gs_context;
+
+// The first texel of a mip level of a texture, read through a staging copy.
+std::array<uint8_t, 4> texel(uint32_t id, uint32_t level = 0, uint32_t x = 0, uint32_t y = 0) {
+    vqd::cgs_gpu_texture* gpu = vqd::cgs_texture_get_gpu(id);
+    EXPECT_NE(gpu, nullptr);
+    if (gpu == nullptr) return {};
+    plat::gpu::texture2d_desc d;
+    static_cast<plat::gpu::texture2d*>(gpu->resource)->get_desc(&d);
+    d.usage = plat::gpu::usage::staging;
+    d.bind_flags = 0;
+    d.cpu_access_flags = plat::gpu::cpu_access::read;
+    plat::gpu::texture2d* staging = nullptr;
+    EXPECT_GE(g_gs_context->swap_chain.device->create_texture2d(&d, nullptr, &staging), 0);
+    plat::gpu::context* ctx = g_gs_context->swap_chain.immediate;
+    ctx->copy_resource(staging, gpu->resource);
+    plat::gpu::mapped_subresource m;
+    EXPECT_GE(ctx->map(staging, level, plat::gpu::map_type::read, 0, &m), 0);
+    std::array<uint8_t, 4> out;
+    std::memcpy(out.data(), static_cast<const uint8_t*>(m.data) + size_t(y) * m.row_pitch + x * 4, 4);
+    ctx->unmap(staging, level);
+    staging->release();
+    return out;
+}
+
+using Texture = Graphics;
+
+uint32_t from_memory(const bytes& b, const char* name = "img", uint32_t flags = 0) {
+    return vqd::cgs_texture_create_from_memory(vqd::gs_make_name_key(name), b.v.data(), b.v.size(), flags);
+}
+
+TEST_F(Texture, LegacySixteenBitLayoutsBecomeBgra) {
+    struct row {
+        std::initializer_list<uint32_t> masks;
+        uint32_t texel_value;
+        std::array<uint8_t, 4> bgra;
+        uint32_t layout;
+    };
+    const row kRows[] = {
+        {{0xF800, 0x7E0, 0x1F, 0}, 0xF800, {0, 0, 255, 255}, 2},          // R5G6B5
+        {{0xF00, 0xF0, 0xF, 0xF000}, 0x8F0A, {170, 0, 255, 136}, 3},       // A4R4G4B4
+        {{0x7C00, 0x3E0, 0x1F, 0x8000}, 0x7C00, {0, 0, 255, 0}, 1},        // A1R5G5B5, top bit clear
+        {{0xFF, 0, 0, 0xFF00}, 0x4080, {0x80, 0x80, 0x80, 0x40}, 4},       // A8L8
+    };
+    int n = 0;
+    for (const row& r : kRows) {
+        bytes b = dds_header(1, 1, 1, 0, 16, r.masks, 0x40);
+        b.u16(r.texel_value);
+        const uint32_t id = from_memory(b, ("legacy" + std::to_string(n++)).c_str());
+        ASSERT_NE(id, 0u) << r.texel_value;
+        EXPECT_EQ(texel(id), r.bgra) << std::hex << r.texel_value;
+        vqd::cgs_texture_info info;
+        vqd::cgs_texture_get_info(&info, id);
+        EXPECT_EQ(info.format, vqd::kFormatB8G8R8A8);
+        EXPECT_EQ((info.flags >> 20) & 7, r.layout);
+        EXPECT_EQ(vqd::cgs_texture_release(id), 0);
+    }
+}
+
+uint32_t live_textures() {
+    uint32_t live = 0;
+    const vqd::gs_slot_table& t = g_gs_context->tables[vqd::kGsTableTexture];
+    for (uint32_t i = 0; i < t.capacity; ++i) live += t.entries[i] != 0;
+    return live;
+}
+
+TEST_F(Texture, BlockCompressedSizesMustBeMultiplesOfFour) {
+    const uint32_t before = live_textures();
+    for (uint32_t size : {30u, 32u}) {
+        bytes b = dds_header(size, size, 1, fourcc("DXT5"));
+        b.zeros(((size + 3) / 4) * ((size + 3) / 4) * 16);
+        const uint32_t id = from_memory(b, ("bc3_" + std::to_string(size)).c_str());
+        if (size == 30) {
+            EXPECT_EQ(id, 0u);
+        } else {
+            EXPECT_NE(id, 0u);
+            vqd::cgs_texture_release(id);
+        }
+    }
+    // Nothing of the failed creation stays in the table or the registry.
+    EXPECT_EQ(vqd::cgs_texture_find(vqd::gs_make_name_key("bc3_30"), 0), 0u);
+    EXPECT_EQ(live_textures(), before);
+}
+
+TEST_F(Texture, NormalMapMarkDecodesBc3ToAlphaAndGreen) {
+    bytes b = dds_header(4, 4, 1, fourcc("DXT5"), fourcc("xGxR"));
+    b.put32(36, fourcc("VQDE"));
+    b.put32(40, 1234);
+    // Alpha block: 200, 100, every index 0. Colour block: c0 pure green, every index 0.
+    const uint8_t block[16] = {200, 100, 0, 0, 0, 0, 0, 0, 0xE0, 0x07, 0, 0, 0, 0, 0, 0};
+    b.raw(block, 16);
+    const uint32_t id = from_memory(b, "normal");
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(texel(id), (std::array<uint8_t, 4>{255, 255, 200, 255}));
+    vqd::cgs_texture* t = vqd::cgs_texture_get(id);
+    EXPECT_EQ(t->tag, 1234u);
+    EXPECT_EQ(t->format, vqd::kFormatB8G8R8A8);
+    EXPECT_EQ(vqd::cgs_texture_source_format(t->gpu), 77u);  // BC3 as the file had it
+    vqd::cgs_texture_release(id);
+}
+
+TEST_F(Texture, Bc4BecomesFourEqualBytes) {
+    bytes b = dds_header(4, 4, 1, fourcc("BC4U"));
+    // a0 = 10 > a1 = 250 is false: the 1/5 steps; index 1 everywhere gives 250.
+    const uint8_t block[8] = {10, 250, 0x49, 0x92, 0x24, 0x49, 0x92, 0x24};
+    b.raw(block, 8);
+    const uint32_t id = from_memory(b, "bc4");
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(texel(id), (std::array<uint8_t, 4>{250, 250, 250, 250}));
+    EXPECT_EQ(vqd::cgs_texture_source_format(vqd::cgs_texture_get_gpu(id)), 80u);
+    vqd::cgs_texture_release(id);
+}
+
+TEST_F(Texture, PlainImagesDecodeWithAFullMipChain) {
+    // 2 x 2 images whose top-left pixel is (10, 20, 30) opaque.
+    bytes bmp;
+    bmp.text("BM");
+    bmp.u32(0);
+    bmp.u32(0);
+    bmp.u32(54);
+    bmp.u32(40);
+    bmp.u32(2);
+    bmp.u32(2);  // bottom row first
+    bmp.u16(1);
+    bmp.u16(24);
+    bmp.zeros(24);
+    const uint8_t bottom[8] = {0, 0, 0, 0, 0, 0, 0, 0}, top[8] = {30, 20, 10, 0, 0, 0, 0, 0};
+    bmp.raw(bottom, 8);
+    bmp.raw(top, 8);
+
+    bytes tga;
+    tga.u8(0), tga.u8(0), tga.u8(2);
+    tga.zeros(9);
+    tga.u16(2), tga.u16(2), tga.u8(24), tga.u8(0x20);  // top row first
+    const uint8_t tpix[12] = {30, 20, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    tga.raw(tpix, 12);
+
+    bytes pic;
+    pic.u32(0x34F68053);  // the bytes 53 80 F6 34
+    pic.zeros(84);
+    pic.text("PICT");
+    pic.be16(2), pic.be16(2), pic.be32(0), pic.be16(3), pic.be16(0);
+    pic.u8(0), pic.u8(8), pic.u8(0), pic.u8(0xE0);  // one uncompressed RGB packet
+    const uint8_t ppix[12] = {10, 20, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    pic.raw(ppix, 12);
+
+    bytes pvr;
+    pvr.text("PVRT");
+    pvr.u32(8 + 8);
+    pvr.u8(1), pvr.u8(9), pvr.u16(0), pvr.u16(2), pvr.u16(2);  // RGB565, plain rows
+    const uint16_t red = 0xF800;
+    pvr.u16(0), pvr.u16(0), pvr.u16(red), pvr.u16(0);  // stored bottom-up: (0, 1) is the top-left
+
+    const std::array<uint8_t, 4> want = {10, 20, 30, 255};
+    uint32_t n = 0;
+    for (const bytes* img : {&bmp, &tga, &pic}) {
+        const uint32_t id = from_memory(*img, ("plain" + std::to_string(n++)).c_str());
+        ASSERT_NE(id, 0u) << n;
+        EXPECT_EQ(texel(id), want) << n;
+        vqd::cgs_texture_info info;
+        vqd::cgs_texture_get_info(&info, id);
+        EXPECT_EQ(info.mip_count, 2) << n;
+        EXPECT_EQ(info.format, vqd::kFormatR8G8B8A8);
+        EXPECT_EQ(texel(id, 1), (std::array<uint8_t, 4>{3, 5, 8, 255})) << n;  // box filter with rounding
+        vqd::cgs_texture_release(id);
+    }
+    const uint32_t id = from_memory(pvr, "pvr");
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(texel(id), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+    vqd::cgs_texture_release(id);
+    EXPECT_EQ(from_memory(bytes{{'n', 'o', 'p', 'e'}}, "unknown"), 0u);
+}
+
+TEST_F(Texture, UniqueKeyIsNeverShared) {
+    static const uint8_t px[4] = {1, 2, 3, 4};
+    const vqd::gs_name_key& unique = vqd::cgs_texture_unique_key();
+    const uint32_t a = vqd::cgs_texture_create(2, 1, 1, 0, 1, vqd::kFormatR8G8B8A8, 2049, unique, 0, px, nullptr);
+    const uint32_t b = vqd::cgs_texture_create(2, 1, 1, 0, 1, vqd::kFormatR8G8B8A8, 2049, unique, 0, px, nullptr);
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(vqd::cgs_texture_find(unique, 0), 0u);
+    vqd::cgs_texture_release(a);
+    vqd::cgs_texture_release(b);
+
+    const vqd::gs_name_key named = vqd::gs_make_name_key("shared");
+    const uint32_t c = vqd::cgs_texture_create(2, 1, 1, 0, 1, vqd::kFormatR8G8B8A8, 2049, named, 3u << 28, px, nullptr);
+    EXPECT_EQ(vqd::cgs_texture_create(2, 1, 1, 0, 1, vqd::kFormatR8G8B8A8, 2049, named, 3u << 28, px, nullptr), c);
+    EXPECT_EQ(vqd::cgs_texture_find(named, 0), 0u);  // another category
+    EXPECT_EQ(vqd::cgs_texture_release(c), 1);
+    EXPECT_EQ(vqd::cgs_texture_release(c), 0);
+    EXPECT_EQ(vqd::cgs_texture_release(c), 0);  // a freed id names nothing
+    vqd::cgs_texture_info info;
+    EXPECT_EQ(vqd::cgs_texture_get_info(&info, c), vqd::kGsFail);
+    // The lowest free slot is reused.
+    const uint32_t d = vqd::cgs_texture_create(2, 1, 1, 0, 1, vqd::kFormatR8G8B8A8, 2049, unique, 0, px, nullptr);
+    EXPECT_EQ(d, a);
+    vqd::cgs_texture_release(d);
+}
+
+TEST_F(Texture, LoadingTheSameBaseNameFromAnotherFolderSharesTheTexture) {
+    zelk_test::TempDir dir;
+    bytes b = dds_header(1, 1, 1, 0, 16, {0xF800, 0x7E0, 0x1F, 0}, 0x40);
+    b.u16(0x001F);
+    const std::string first = dir.write("a/Floor.dds", std::string(b.v.begin(), b.v.end()));
+    const std::string second = dir.file("b/floor.tga");  // never written: it must not be read
+    const uint32_t id = vqd::cgs_texture_load(first.c_str(), 0, 0);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(vqd::cgs_texture_load(second.c_str(), 0, 0), id);
+    EXPECT_EQ(vqd::cgs_texture_get(id)->reference_count, 2);
+    EXPECT_EQ(vqd::cgs_texture_load(dir.file("missing.dds").c_str(), 0, 0), 0u);
+    vqd::cgs_texture_release(id);
+    vqd::cgs_texture_release(id);
+}
+
+TEST_F(Texture, MultisampleQualityByVendor) {
+    struct row {
+        uint32_t vendor, code, want;
+    };
+    constexpr row kRows[] = {
+        {0x10DE, 4 | 3 << 8, 4 | 8 << 8},   {0x1002, 8 | 1 << 8, 8 | 8 << 8},
+        {0x8086, 4 | 3 << 8, 4 | 0xFFFFFFu << 8}, {0x10DE, 1 | 5 << 8, 1},
+        {0x10DE, 0, 1},                     {0x8086, 4 | 0xFFFFFFu << 8, 4 | 0xFFFFFFu << 8},
+    };
+    const uint32_t saved = g_gs_context->device_vendor_id;
+    for (const row& r : kRows) {
+        g_gs_context->device_vendor_id = r.vendor;
+        EXPECT_EQ(vqd::gs_get_multisample_desc(r.code), r.want) << std::hex << r.vendor << " " << r.code;
+    }
+    g_gs_context->device_vendor_id = saved;
+}
+
+TEST_F(Texture, MapUpdateAndSizes) {
+    const uint8_t px[16] = {};
+    const uint32_t id = vqd::cgs_texture_create(2, 2, 2, 0, 1, vqd::kFormatR8G8B8A8, 0x3B,
+                                                vqd::cgs_texture_unique_key(), 0, px, nullptr);
+    ASSERT_NE(id, 0u);
+    vqd::cgs_texture_map_record rec{};
+    auto* p = static_cast<uint8_t*>(vqd::cgs_texture_map(&rec, id, 3, 0));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(rec.width, 2u);
+    EXPECT_NE(vqd::cgs_texture_get(id)->lock, 0u);  // held while mapped
+    p[0] = 77;
+    vqd::cgs_texture_unmap(id, 0);
+    EXPECT_EQ(vqd::cgs_texture_get(id)->lock, 0u);
+    EXPECT_EQ(vqd::cgs_texture_map(&rec, 999, 3, 0), nullptr);
+    EXPECT_EQ(vqd::cgs_texture_gpu_size(vqd::cgs_texture_get_gpu(id)), 16u);
+    vqd::cgs_texture_release(id);
+}
+
+TEST_F(Texture, CreatesAndReleasesFromManyThreads) {
+    static const uint8_t px[4] = {9, 9, 9, 9};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 200; ++i) {
+                const vqd::gs_name_key k = vqd::gs_make_name_key(("t" + std::to_string(i % 5)).c_str());
+                const uint32_t id = vqd::cgs_texture_create(2, 1, 1, 0, 1, vqd::kFormatR8G8B8A8, 2049, k,
+                                                            uint32_t(t % 2) << 28, px, nullptr);
+                ASSERT_NE(id, 0u);
+                vqd::cgs_texture_info info;
+                EXPECT_EQ(vqd::cgs_texture_get_info(&info, id), 0);
+                vqd::cgs_texture_release(id);
+            }
+        });
+    for (auto& th : threads) th.join();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(vqd::cgs_texture_find(vqd::gs_make_name_key(("t" + std::to_string(i)).c_str()), 0), 0u);
+}
+
+// ---- the DDS descriptor
+
+TEST(DdsImage, HeaderAndSizeChecks) {
+    bytes exact = dds_header(4, 4, 1, fourcc("DXT1"));
+    EXPECT_EQ(vqd::cgs_dds_image_create(exact.v.data(), exact.v.size()), nullptr);  // 128 bytes: no data
+    bytes bc1 = dds_header(10, 6, 3, fourcc("DXT1"));
+    bc1.zeros(48 + 16 + 8);  // 3 x 2 blocks, then 2 x 1, then 1
+    vqd::cgs_dds_image* image = vqd::cgs_dds_image_create(bc1.v.data(), bc1.v.size());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->levels[1] - image->levels[0], 48);
+    EXPECT_EQ(image->levels[2] - image->levels[1], 16);
+    vqd::cgs_dds_image_release(image);
+    bc1.v.pop_back();  // one byte short of the last level
+    EXPECT_EQ(vqd::cgs_dds_image_create(bc1.v.data(), bc1.v.size()), nullptr);
+
+    bytes dx10 = dds_header(4, 4, 1, fourcc("DX10"));
+    dx10.u32(28), dx10.u32(3), dx10.u32(0), dx10.u32(1), dx10.u32(0);
+    EXPECT_EQ(vqd::cgs_dds_image_create(dx10.v.data(), dx10.v.size()), nullptr);  // 148 bytes
+    dx10.zeros(64);
+    image = vqd::cgs_dds_image_create(dx10.v.data(), dx10.v.size());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->format, vqd::kFormatR8G8B8A8);
+    vqd::cgs_dds_image_release(image);
+
+    bytes many = dds_header(65536, 1, 17, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0x41);
+    many.zeros(1024);
+    EXPECT_EQ(vqd::cgs_dds_image_create(many.v.data(), many.v.size()), nullptr);  // 17 levels
+    bytes huge = dds_header(0xFFFFFFFFu, 0xFFFFFFFFu, 1, fourcc("DXT5"));
+    huge.zeros(64);
+    EXPECT_EQ(vqd::cgs_dds_image_create(huge.v.data(), huge.v.size()), nullptr);
+}
+
+TEST(DdsImage, LegacyCodesFromMasks) {
+    struct row {
+        uint32_t bits;
+        std::initializer_list<uint32_t> masks;
+        uint32_t flags, code;
+    };
+    const row kRows[] = {
+        {24, {0xFF0000, 0xFF00, 0xFF, 0}, 0x40, 0},
+        {32, {0, 0, 0, 0}, 0x40, fourcc("DXT1")},
+        {32, {0xFFFF, 0xFFFF0000, 0, 0}, 0x40, 34},
+        {32, {0xFFFF, 0xFFFF0000, 0, 0}, 0, 64},
+    };
+    for (const row& r : kRows) {
+        bytes b = dds_header(1, 1, 1, 0, r.bits, r.masks, r.flags);
+        EXPECT_EQ(vqd::cgs_dds_image::pixel_format_code(b.v.data() + 76), r.code) << r.bits;
+    }
+}
+
+}  // namespace
