@@ -280,7 +280,9 @@ int32_t CreateGraphicsDevice() {
     record.width = g_WindowWidth;
     record.height = g_WindowHeight;
     record.flags = kGraphicsStartFlags;
-    record.window = reinterpret_cast<uint64_t>(GetMainWindowHandle());
+    // The graphics layer still addresses windows of its own (gs_window), whose handles are record
+    // addresses: the platform window's handle would be read as one. It draws into its own device window.
+    record.window = 0;
     record.renderMode = g_RenderMode;
     record.memory = g_DeviceMemoryBlock;
     record.memorySize = kDeviceMemoryBlockSize;
@@ -304,9 +306,7 @@ int32_t CreateGraphicsDevice() {
 
     plat::os::imports().MessageBoxA(GetMainWindowHandle(), kDirect3DErrorText, kDirect3DErrorCaption,
                                     plat::os::kMbIconError);
-    if (Window w = get_display_info().window != 0 ? reinterpret_cast<Window>(get_display_info().window)
-                                                  : GetMainWindowHandle())
-        post_message(w, kWmClose, 0, 0);
+    if (Window w = GetMainWindowHandle()) post_message(w, kWmClose, 0, 0);
     return static_cast<int32_t>(result);
 }
 
