@@ -13,10 +13,12 @@
 #include "engine/gs/present.h"
 #include "platform/gpu/display.h"
 #include "platform/gpu/vendor_ext.h"
+#include "platform/window/window.h"
 
 namespace vqd {
 
 namespace gpu = plat::gpu;
+namespace win = plat::window;
 
 gs_device_globals g_gs_device_globals = {};
 const gpu::guid kBoundTargetsGuid = {0xA84B07F7, 0x3BD0, 0x4C4E, {0x89, 0x90, 0xE9, 0xD5, 0xAF, 0x6E, 0xFB, 0xA2}};
@@ -51,8 +53,60 @@ uint64_t own_window() { return g_gs_context != nullptr ? g_gs_context->swap_chai
 
 std::atomic_ref<uint32_t> mode_change_flag() { return std::atomic_ref<uint32_t>(get_display_info().mode_update_flag); }
 
+// The game window is a window of the platform's window system; the graphics layer's own small window
+// records stand in for it where no such window exists (a device made without the shell).
+win::Window platform_window(uint64_t window) {
+    const auto w = reinterpret_cast<win::Window>(window);
+    return window != 0 && win::is_window(w) ? w : nullptr;
+}
+
+void set_window_style(uint64_t window, uint32_t clear, uint32_t set) {
+    if (win::Window w = platform_window(window)) {
+        const auto style = uint32_t(win::get_window_long(w, win::kGwlStyle));
+        win::set_window_long(w, win::kGwlStyle, intptr_t((style & ~clear) | set));
+    } else if (gs_window_record* r = gs_window_get(window)) {
+        r->style = (r->style & ~clear) | set;
+    }
+}
+
+// Grows the client size to the window size for the window's style and moves the window there, shown.
 void place_window(uint64_t window, int32_t left, int32_t top, uint32_t width, uint32_t height) {
+    if (win::Window w = platform_window(window)) {
+        win::Rect r{left, top, left + int32_t(width), top + int32_t(height)};
+        win::adjust_window_rect_ex(&r, uint32_t(win::get_window_long(w, win::kGwlStyle)), false,
+                                   uint32_t(win::get_window_long(w, win::kGwlExStyle)));
+        win::set_window_pos(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                            win::kSwpShowWindow | win::kSwpFrameChanged);
+        return;
+    }
     Brix::display_info::set_window_client_rect(window, left, top, int32_t(width), int32_t(height));
+}
+
+void show_window(uint64_t window, int command) {
+    if (win::Window w = platform_window(window)) {
+        win::show_window(w, command);
+        if (command == win::kSwShow) win::set_foreground_window(w);
+    } else if (gs_window_record* r = gs_window_get(window)) {
+        r->visible = true;
+    }
+}
+
+void save_window_state(uint64_t window) {
+    if (win::Window w = platform_window(window)) {
+        gs_window_record state;
+        state.style = uint32_t(win::get_window_long(w, win::kGwlStyle));
+        state.ex_style = uint32_t(win::get_window_long(w, win::kGwlExStyle));
+        win::Rect client{}, outer{};
+        win::get_client_rect(w, &client);
+        win::get_window_rect(w, &outer);
+        state.client_width = client.right;
+        state.client_height = client.bottom;
+        state.left = outer.left;
+        state.top = outer.top;
+        gs_window_state_save(&state);
+    } else if (const gs_window_record* r = gs_window_get(window)) {
+        gs_window_state_save(r);
+    }
 }
 
 // The output entry of the display information, or null when it does not list it.
@@ -304,14 +358,13 @@ int32_t gs_device_resize_buffers(cgs_device* d, uint32_t w, uint32_t h) {
 int32_t gs_device_apply_display_mode(cgs_device* d, const Brix::display_mode* request, bool place_at_origin) {
     if (d->chain == nullptr || d->immediate == nullptr) return 1;
     Brix::display_info& info = get_display_info();
-    gs_window_record* w = gs_window_get(d->window);
-    if (request->kind == Brix::kWindowed && w != nullptr) gs_window_state_save(w);
+    if (request->kind == Brix::kWindowed) save_window_state(d->window);
     mode_change_flag().exchange(1);
     d->chain->set_fullscreen_state(false, nullptr);
     gpu::swap_chain_desc sd;
     d->chain->get_desc(&sd);
     gs_device_resize_buffers(d, sd.buffer_desc.width, sd.buffer_desc.height);
-    if (w != nullptr) w->visible = true;
+    show_window(d->window, win::kSwRestore);
 
     const Brix::display_output* entry = output_entry(request->adapter, request->output);
     const int32_t ox = entry != nullptr ? entry->left : 0, oy = entry != nullptr ? entry->top : 0;
@@ -322,14 +375,14 @@ int32_t gs_device_apply_display_mode(cgs_device* d, const Brix::display_mode* re
             mode_change_flag().exchange(0);
             return 1;
         }
-        if (w != nullptr) w->style = (w->style & ~0x40CF0000u) | kWsPopup;
+        set_window_style(d->window, 0x40CF0000u, kWsPopup);
         if (request->kind == Brix::kBorderless) {
             width = fallback[0].width;
             height = fallback[0].height;
         }
         place_window(d->window, ox, oy, fallback[0].width, fallback[0].height);
     } else {
-        if (w != nullptr) w->style = (w->style & 0x3F30FFFFu) | kWsOverlappedWindow;
+        set_window_style(d->window, ~0x3F30FFFFu, kWsOverlappedWindow);
         place_window(d->window, place_at_origin ? ox : d->output_left, place_at_origin ? oy : d->output_top, width,
                      height);
     }
@@ -359,7 +412,7 @@ int32_t gs_device_apply_display_mode(cgs_device* d, const Brix::display_mode* re
         info.current_mode() = {width, height, request->refresh_numerator, request->refresh_denominator,
                                request->kind, request->adapter, request->output};
     }
-    if (w != nullptr) w->visible = true;
+    show_window(d->window, win::kSwShow);
     mode_change_flag().exchange(0);
     return r;
 }
@@ -371,7 +424,7 @@ int32_t gs_device_toggle_fullscreen(cgs_device* d) {
         if (gpu::failed(r)) return r;
         return gs_device_resize_buffers(d, d->fallback_width, d->fallback_height);
     }
-    if (gs_window_record* w = gs_window_get(d->window)) w->visible = true;
+    show_window(d->window, win::kSwRestore);
     return d->chain->set_fullscreen_state(true, nullptr);
 }
 

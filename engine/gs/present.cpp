@@ -11,6 +11,7 @@
 #include "platform/gpu/display.h"
 #include "platform/window/control.h"
 #include "platform/window/display.h"
+#include "platform/window/window.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -81,9 +82,15 @@ float gs_present_refresh_rate(cgs_device* d) {
         const Brix::display_mode& m = get_display_info().current_mode();
         return m.refresh_denominator != 0 ? float(m.refresh_numerator) / float(m.refresh_denominator) : 0.0f;
     }
-    const gs_window_record* w = gs_window_get(d->window);
-    const win::Point at = w != nullptr ? win::Point{w->left, w->top} : win::Point{0, 0};
-    float r = monitor_rate(win::monitor_from_point(at, win::kMonitorDefaultToNearest));
+    float r = 0;
+    const auto window = reinterpret_cast<win::Window>(d->window);
+    if (d->window != 0 && win::is_window(window)) {
+        r = monitor_rate(win::monitor_from_window(window, win::kMonitorDefaultToNearest));
+    } else {
+        const gs_window_record* w = gs_window_get(d->window);
+        const win::Point at = w != nullptr ? win::Point{w->left, w->top} : win::Point{0, 0};
+        r = monitor_rate(win::monitor_from_point(at, win::kMonitorDefaultToNearest));
+    }
     const float primary = monitor_rate(win::monitor_from_point({0, 0}, win::kMonitorDefaultToPrimary));
     if (primary != 0) r = std::min(r, primary);
     return r;

@@ -9,6 +9,8 @@
 #include "engine/gs/gs_window.h"
 #include "platform/gpu/control.h"
 #include "platform/gpu/display.h"
+#include "platform/window/control.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -175,6 +177,40 @@ TEST_F(DeviceCreate, AWindowRequestPlacesTheWindowAtTheOutputOrigin) {
     EXPECT_EQ(w->style & kWsOverlappedWindow, kWsOverlappedWindow);
     EXPECT_EQ(chain_desc().buffer_desc.width, 1024u);
     EXPECT_EQ(get_display_info().current_mode(), m);
+}
+
+TEST_F(DeviceCreate, ThePlatformWindowIsStyledAndPlacedForEachMode) {
+    namespace pw = plat::window;
+    pw::control().reset();
+    pw::WindowClass cls;
+    cls.proc = pw::default_window_proc;
+    cls.class_name = "device_test_window";
+    ASSERT_NE(pw::register_class(cls), 0);
+    pw::Window w = pw::create_window(0, "device_test_window", "t", pw::kWsOverlappedWindow, 0, 0, 800, 600, nullptr,
+                                     nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    record_.window = reinterpret_cast<uint64_t>(w);
+    ASSERT_GE(gs_device_init(&device_, &record_), 0);
+
+    const Brix::display_mode borderless{1920, 1080, 60, 1, Brix::kBorderless, 0, 1};
+    ASSERT_GE(gs_device_apply_display_mode(&device_, &borderless, true), 0);
+    EXPECT_EQ(uint32_t(pw::get_window_long(w, pw::kGwlStyle)) & (kWsPopup | kWsOverlappedWindow), kWsPopup);
+    pw::Rect r{};
+    pw::get_window_rect(w, &r);
+    EXPECT_EQ(r.left, 1920);
+    EXPECT_EQ(r.right - r.left, 1920);
+    EXPECT_TRUE(pw::is_window_visible(w));
+
+    const Brix::display_mode window{1280, 720, 60, 1, Brix::kWindowed, 0, 0};
+    ASSERT_GE(gs_device_apply_display_mode(&device_, &window, true), 0);
+    EXPECT_EQ(uint32_t(pw::get_window_long(w, pw::kGwlStyle)) & kWsOverlappedWindow, kWsOverlappedWindow);
+    pw::Rect client{};
+    pw::get_client_rect(w, &client);
+    EXPECT_EQ(client.right, 1280);
+    EXPECT_EQ(client.bottom, 720);
+    EXPECT_EQ(g_gs_window_state.style & kWsPopup, kWsPopup);  // the state before the change was saved
+    gs_device_shutdown(&device_);
+    pw::control().reset();
 }
 
 TEST_F(DeviceCreate, GammaIsRefusedInAWindow) {
