@@ -1,8 +1,10 @@
 // Humans and their draws, and the list of every live human in creation order.
-// Minimal for now: humans hold a draw state and a position; their draw steps do nothing.
+// Minimal for now: humans are entities with a draw state and a character name; their draw steps do nothing.
 #pragma once
 
 #include <cstdint>
+
+#include "src/entity/entity.h"
 
 class CCameraBase;
 
@@ -15,20 +17,31 @@ public:
     int32_t m_state = 0;
 };
 
-class Human {
+// A human is an entity of the registry's active list (flag bit 30 from its constructor).
+class Human : public Entity {
 public:
+    Human() { m_flags |= kEntityFlagActive; }
+
+    // Takes the human out of the spatial tree, recomputes its grid-cell key from its position and
+    // puts it back in.
+    static void UpdateSpatialKey(Entity* entity);
+
     void PrepareDraw(CCameraBase* /*camera*/, uint32_t /*viewFlags*/) {}
     void UpdateHeldObjects() {}
     void SubmitDraw() {}
     void GetRootPosition(float* out) const {
-        for (int i = 0; i < 4; ++i) out[i] = m_position[i];
+        out[0] = m_position.x;
+        out[1] = m_position.y;
+        out[2] = m_position.z;
+        out[3] = m_position.w;
     }
     CHumanDraw* GetDraw() { return &m_draw; }
 
     Human* m_prevLive = nullptr;
     Human* m_nextLive = nullptr;
     CHumanDraw m_draw;
-    float m_position[4] = {};
+    // The character record's name: 30 bytes that need not be zero-terminated.
+    char m_charaName[30] = {};
 };
 
 // Every human, appended by its constructor and removed by its destructor.

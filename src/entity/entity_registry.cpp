@@ -4,6 +4,7 @@
 
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
+#include "src/human.h"
 #include "src/otl/link.h"
 #include "src/scene/draw_node.h"
 
@@ -113,6 +114,23 @@ Entity** CActEntityManager::ActiveNext(Entity** slot) {
     return slot;
 }
 
+Entity* CActEntityManager::FindActiveByCharaName(const char* name, uint32_t n) {
+    if (name == nullptr) return nullptr;
+    for (uint64_t i = 0; i < m_activeCount; ++i) {
+        Entity* e = m_activeFirst[i];
+        if (e == nullptr || (e->GetFlags() & kEntityFlagActive) == 0) continue;
+        auto* human = dynamic_cast<Human*>(e);
+        if (human == nullptr) continue;
+        // The record's 30 bytes need not end in a terminator: compare a terminated copy.
+        thread_local char copy[sizeof(human->m_charaName) + 1];
+        std::memcpy(copy, human->m_charaName, sizeof(human->m_charaName));
+        copy[sizeof(human->m_charaName)] = '\0';
+        if (std::strcmp(copy, name) != 0) continue;
+        if (n-- == 0) return human;
+    }
+    return nullptr;
+}
+
 Entity* CActEntityManager::FindById(uint32_t id) {
     IdTree::node* node = m_ids.find(id);
     return node != nullptr ? static_cast<Entity*>(node->value) : nullptr;
@@ -155,6 +173,15 @@ void CActEntityManager::SpatialRemove(Entity* entity) {
 
 CActEntityManager::Range CActEntityManager::FindSpatialCell(uint32_t key) {
     return {m_spatial.lower_bound(key), m_spatial.upper_bound(key)};
+}
+
+void Human::UpdateSpatialKey(Entity* entity) {
+    if (g_pEntityManager == nullptr || entity == nullptr) return;
+    g_pEntityManager->SpatialRemove(entity);
+    EntityVec4 p;
+    entity->GetPosition(&p);
+    entity->SetSpatialKey(HashGridCellOfPosition(p));
+    g_pEntityManager->SpatialInsert(entity);
 }
 
 // ---- IActEntityManager

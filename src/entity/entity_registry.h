@@ -53,6 +53,9 @@ public:
     Entity** ActiveNext(Entity** slot);
     Entity** ActiveEnd() { return m_active + m_activeCount; }
 
+    // The n-th (0-based) human whose character name equals name (compared over the record's 30 bytes).
+    Entity* FindActiveByCharaName(const char* name, uint32_t n);
+
     Entity* FindById(uint32_t id);
     void RegisterId(EntityBase* entity);
     int32_t UnregisterId(EntityBase* entity);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -178,6 +181,43 @@ TEST_F(RegistryTest, RegistryActionLeavesEntityDrawNodesToTheirEntities) {
     EXPECT_EQ(g_pEntityManager, nullptr);
     e->ReleaseAttachments();
     delete e;
+}
+
+}  // namespace
+
+#include "src/human.h"
+
+namespace {
+
+TEST_F(RegistryTest, HumansAreFoundByCharacterNameAndSpatialCell) {
+    CActEntityManager& reg = *g_pEntityManager;
+    Human a, b, c;
+    std::memcpy(a.m_charaName, "alpha", 6);
+    std::memcpy(b.m_charaName, "bravo1", 7);
+    std::memcpy(c.m_charaName, "alpha", 6);
+    a.SetNameAndRegister("a");
+    b.SetNameAndRegister("b");
+    c.SetNameAndRegister("c");
+    EXPECT_EQ(reg.FindActiveByCharaName("alpha", 0), &a);
+    EXPECT_EQ(reg.FindActiveByCharaName("alpha", 1), &c);
+    EXPECT_EQ(reg.FindActiveByCharaName("alpha", 2), nullptr);
+    // All 30 bytes used: the name is compared as if terminated after byte 30.
+    std::memset(b.m_charaName, 'x', 30);
+    EXPECT_EQ(reg.FindActiveByCharaName(std::string(30, 'x').c_str(), 0), &b);
+
+    a.SetPosition({5, 0, 5, 0});
+    Human::UpdateSpatialKey(&a);
+    EXPECT_EQ(a.GetSpatialKey(), HashGridCell(5, 0, 5));
+    auto range = reg.FindSpatialCell(HashGridCell(4, 0, 4));
+    ASSERT_NE(range.first, range.second);
+    EXPECT_EQ(CActEntityManager::SpatialTree::cast(range.first)->value, &a);
+    a.SetPosition({50, 0, 5, 0});
+    Human::UpdateSpatialKey(&a);
+    range = reg.FindSpatialCell(HashGridCell(4, 0, 4));
+    EXPECT_EQ(range.first, range.second);
+    reg.RemoveActive(&a);
+    reg.RemoveActive(&b);
+    reg.RemoveActive(&c);
 }
 
 }  // namespace
