@@ -7,6 +7,7 @@
 #include "engine/gs/release_queue.h"
 #include "engine/system/critical_section.h"
 #include "engine/system/lock_word.h"
+#include "engine/system/thread_index.h"
 
 namespace vqd {
 

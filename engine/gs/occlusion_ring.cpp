@@ -4,6 +4,7 @@
 
 #include "engine/gs/gs_context.h"
 #include "engine/system/lock_word.h"
+#include "engine/system/thread_index.h"
 
 namespace vqd {
 

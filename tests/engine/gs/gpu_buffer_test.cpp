@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "platform/gpu/device.h"
 #include "tests/engine/gs/gs_buffer_fixture.h"
 #include "tests/engine/gs/gs_fixture.h"
@@ -152,6 +155,25 @@ TEST_F(GpuBuffers, FailedCreationLeavesNothingBehind) {
     // An immutable read-only buffer without data is refused by the device after the object was made.
     EXPECT_EQ(cgs_rw_buffer_create(4, 16, kGsRwReadOnly, 0, nullptr), nullptr);
     EXPECT_EQ(plat::gpu::control().live_objects(), before);
+}
+
+TEST_F(GpuBuffers, ReferencesTakenAndDroppedFromManyThreads) {
+    cgs_vertex_buffer* v = cgs_vertex_buffer_create(0xE00003, 4, kGsKindDynamicVertex, 0, nullptr);
+    ASSERT_NE(v, nullptr);
+    const int64_t live = plat::gpu::control().live_objects();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([v] {
+            for (int i = 0; i < 5000; ++i) {
+                cgs_vertex_buffer_addref(v);
+                cgs_vertex_buffer_release(v);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(v->reference_count, 1u);
+    EXPECT_EQ(plat::gpu::control().live_objects(), live);
+    EXPECT_EQ(cgs_vertex_buffer_release(v), 0u);
+    EXPECT_EQ(plat::gpu::control().live_objects(), live - 1);
 }
 
 }  // namespace

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "engine/system/lock_word.h"
+#include "engine/system/thread_index.h"
 #include "platform/gpu/device.h"
 #include "tests/engine/gs/gs_fixture.h"
 
@@ -98,6 +104,32 @@ TEST_F(OcclusionRings, DestroyingTheMiddleRingKeepsTheOthersInOrder) {
     EXPECT_EQ(g_gs_context->occlusion_ring_count, 11u);
     EXPECT_EQ(g_gs_context->occlusion_ring_capacity, 16u);
     EXPECT_EQ(g_gs_context->occlusion_rings[1], c);
+}
+
+TEST_F(OcclusionRings, RingsComeAndGoFromManyThreadsWhileFramesPoll) {
+    std::atomic<bool> done{false};
+    std::thread poller([&] {
+        while (!done.load()) gs_occlusion_rings_poll_all();
+    });
+    std::vector<std::thread> makers;
+    for (int t = 0; t < 6; ++t)
+        makers.emplace_back([] {
+            for (int i = 0; i < 50; ++i) {
+                cgs_occlusion_ring* r = gs_create_occlusion_ring();
+                ASSERT_NE(r, nullptr);
+                gs_destroy_occlusion_ring(r);
+                // Freed under the list lock, like every other allocation here: the graphics allocator's
+                // block pool is not used from two threads at once in this test.
+                recursive_lock_acquire(&g_gs_context->occlusion_ring_lock);
+                gs_free(r);
+                recursive_lock_release(&g_gs_context->occlusion_ring_lock);
+            }
+        });
+    for (std::thread& t : makers) t.join();
+    done.store(true);
+    poller.join();
+    EXPECT_EQ(g_gs_context->occlusion_ring_count, 0u);
+    EXPECT_EQ(g_gs_context->occlusion_rings, nullptr);
 }
 
 }  // namespace

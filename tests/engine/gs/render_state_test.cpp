@@ -63,7 +63,7 @@ TEST_F(RenderState, ScissorsAreClampedAndClippedViewportsKept) {
     EXPECT_TRUE(same(w_->viewports[2], {}));
     EXPECT_TRUE(same(w_->scissors[2], {}));
     EXPECT_TRUE(same(w_->viewports[3], {}));
-    gs_state_set_viewports(w_, rects, nullptr, nullptr, 9);  // at most four slots
+    gs_state_set_viewports(w_, nullptr, nullptr, nullptr, 9);  // at most four slots
     EXPECT_EQ(w_->viewport_count, 4u);
 }
 
