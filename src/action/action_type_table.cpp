@@ -23,6 +23,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/entity/safety_range.h"
 #include "src/entity/wall.h"
+#include "src/fighter/stalker_manager.h"
 #include "src/hact/hact_manager.h"
 #include "src/menu/home_window.h"
 #include "src/menu/pause_root.h"
@@ -257,7 +258,6 @@ class CActionMini29TableTennis final : public CActionBase { public: using CActio
 class CActionMini30Bakara final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini31Shooting2 final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini32BoatChase final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActStalkerManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionFighterTrainingBase final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionFighterTrainingMain final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionFT_FarmMenu final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -2,7 +2,10 @@
 
 #include "src/action/listed_entity_managers_impl.h"
 #include "src/entity/invisible.h"
+#include "src/action/action_manager.h"
 #include "src/entity/translator.h"
+#include "src/fighter/stalker_manager.h"
+#include "src/wanderer/ai_chip.h"
 #include "src/wanderer/interest_group.h"
 
 uint32_t g_EntityChangeCounter = 0;
@@ -34,7 +37,27 @@ CActStalkerPosManager::~CActStalkerPosManager() { DeleteAllEntities(); }
 Entity* CActStalkerPosManager::CreateEntity(PlacementRecord* record) {
     Entity* entity = CreateListed(record, vqd::eHEAP_CATEGORY_WANDERER, "StalkerPos", true,
                                   [] { return static_cast<Entity*>(new (std::nothrow) StalkerPos); });
-    if (entity != nullptr) static_cast<StalkerPos*>(entity)->m_state = 0;
+    if (entity == nullptr) return nullptr;
+    // Every stalker gets a new walk chip towards the new position.
+    auto* stalkers = g_pActionManager != nullptr
+                         ? dynamic_cast<CActStalkerManager*>(g_pActionManager->GetById(kStalkerManagerActionId))
+                         : nullptr;
+    if (stalkers != nullptr && g_pEntityManager != nullptr) {
+        const uint32_t count = stalkers->m_count < CActStalkerManager::kMaxStalkers ? stalkers->m_count
+                                                                                    : CActStalkerManager::kMaxStalkers;
+        EntityVec4 target;
+        entity->GetPosition(&target);
+        for (uint32_t i = 0; i < count; ++i) {
+            Entity* stalker = g_pEntityManager->FindById(stalkers->m_ids[i]);
+            if (stalker == nullptr) continue;
+            AIChipRunner::SetCurrentOwner(stalker);
+            AIChip_ScenarioBTLWallerMain* chip = AIChip_ScenarioBTLWallerMain::Create();
+            AIChip_ScenarioBTLWallerMain::SetTarget(chip, &target.x);
+            delete AIChipRunner::CurrentChip();
+            AIChipRunner::CurrentChip() = chip;
+        }
+    }
+    static_cast<StalkerPos*>(entity)->m_state = 0;
     return entity;
 }
 

@@ -66,3 +66,40 @@ TEST_F(ListedManagersTest, AFullListRefusesAndLeavesTheRecordPending) {
 }
 
 }  // namespace
+
+#include "src/fighter/stalker_manager.h"
+#include "src/wanderer/ai_chip.h"
+
+namespace {
+
+TEST_F(ListedManagersTest, StalkersGetAWalkChipToANewStalkerPosition) {
+    auto* mgr = new CActStalkerPosManager(160, 11, 2, kActionNoParent);
+    // Without a stalker manager the position is only placed.
+    AddRecord(0x10000001, ePlacementCreatePending, PayloadWriter().place(1, 0, 0, 0).bytes);
+    mgr->Update();
+    EXPECT_EQ(AIChipRunner::CurrentChip(), nullptr);
+
+    auto* stalkers = new CActStalkerManager(kStalkerManagerActionId, 23, 2, kActionNoParent);
+    Entity stalker;
+    stalker.SetIdFromValue(0x00AA0001);
+    stalkers->m_ids[0] = 0x00AA0001;
+    stalkers->m_ids[1] = 0x00AA0002;  // not in the world: skipped
+    stalkers->m_count = 2;
+    AddRecord(0x10000002, ePlacementCreatePending, PayloadWriter().place(7, 0, 3, 0).bytes);
+    mgr->Update();
+    auto* chip = dynamic_cast<AIChip_ScenarioBTLWallerMain*>(AIChipRunner::CurrentChip());
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->m_owner, &stalker);
+    EXPECT_EQ(chip->m_kind, 34);
+    EXPECT_EQ(chip->m_wait, -1);
+    EXPECT_EQ(chip->m_target[0], 7.0f);
+    EXPECT_EQ(chip->m_target[2], 3.0f);
+    EXPECT_EQ(static_cast<StalkerPos*>(mgr->EntityAt(1))->m_state, 0u);
+    delete AIChipRunner::CurrentChip();
+    AIChipRunner::CurrentChip() = nullptr;
+    AIChipRunner::ScenarioChip() = nullptr;
+    AIChipRunner::CurrentOwner() = nullptr;
+    mgr->DestroyNow();
+}
+
+}  // namespace
