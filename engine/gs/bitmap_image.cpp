@@ -76,6 +76,10 @@ int32_t cgs_tga_image::decode(const uint8_t* d, size_t size) {
     size_t at = map_at + map_bytes;
     if (at > size || (indexed && (entry == 0 || entry > 4))) return kGsFail;
     const size_t need = size_t(w) * h * bpp;
+    if (w == 0 || h == 0 || uint64_t(w) * h > kMaxPixels) return kGsFail;
+    // A run packet covers at most 128 pixels: data too short for the image is refused before any block.
+    const size_t least = type >= 9 ? (size_t(w) * h + 127) / 128 * (1 + bpp) : need;
+    if (size - at < least) return kGsFail;
     if (!allocate(w, h)) return kGsFail;
 
     std::vector<uint8_t> expanded;
@@ -194,7 +198,7 @@ int32_t cgs_bmp_image::decode(const uint8_t* d, size_t size) {
     const bool top_down = sh < 0;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return kGsFail;
     const bool fields = compression == 3;
-    const uint32_t red_mask = le32(d + 54);
+    const uint32_t red_mask = size >= 58 ? le32(d + 54) : 0;
     const uint32_t alpha_mask = size >= 70 ? le32(d + 66) : 0;
     if (info > size) return kGsFail;
     size_t at = 14 + size_t(info);
@@ -382,6 +386,11 @@ int32_t cgs_pvr_image::decode(const uint8_t* d, size_t size) {
     if (w == 0 || h == 0) return kGsFail;
     const size_t count = size_t(w) * h;
     const uint32_t unit = pixel_format == 6 ? 1 : 2;
+    if (count > kMaxPixels) return kGsFail;
+    const bool quantised = data_format == 3 || data_format == 4 || data_format == 16 || data_format == 17;
+    // The stored texels (or the code book and its indices) must all lie in the file before any block is made.
+    const size_t stored = quantised ? size_t(w / 2) * (w / 2) : count * unit;
+    if (data > size || size - data < stored) return kGsFail;
     std::vector<uint16_t> texels(count, 0);
     auto read = [&](size_t n) -> uint16_t { return unit == 1 ? d[data + n] : le16(d + data + n * 2); };
 

@@ -123,7 +123,7 @@ struct gs_release_state {
 
 using gs_resource_callback = void (*)(void* object);
 
-class gs_context {
+struct gs_context {
 public:
     gs_context();
     ~gs_context();
