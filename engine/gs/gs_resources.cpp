@@ -6,6 +6,7 @@
 
 #include "engine/gs/debug_draw.h"
 #include "engine/gs/debug_font.h"
+#include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/release_queue.h"
 #include "engine/gs/state_cache.h"
@@ -109,9 +110,9 @@ void gs_state_cache_c_clear() {}
 void cgs_gpu_timer::poll(cgs_gpu_timer* timer) { ++timer->polls; }
 
 uint32_t cgs_model_release(void* model) { return gs_defer_release(kGsReleaseModel, model) ? 1 : 0; }
-uint32_t cgs_vertex_buffer_release(void* b) { return gs_defer_release(kGsReleaseVertexBuffer, b) ? 1 : 0; }
+uint32_t cgs_vertex_buffer_release(void* b) { return cgs_vertex_buffer_release(static_cast<cgs_vertex_buffer*>(b)); }
 uint32_t cgs_query_release(void* q) { return gs_defer_release(kGsReleaseQuery, q) ? 1 : 0; }
-uint32_t cgs_index_buffer_release(void* b) { return gs_defer_release(kGsReleaseIndexBuffer, b) ? 1 : 0; }
+uint32_t cgs_index_buffer_release(void* b) { return cgs_index_buffer_release(static_cast<cgs_index_buffer*>(b)); }
 uint32_t cgs_motion_release(void* m) { return gs_defer_release(kGsReleaseMotion, m) ? 1 : 0; }
 uint32_t cgs_gmt_resource_release(void* r) { return gs_defer_release(kGsReleaseMotionResource, r) ? 1 : 0; }
 uint32_t cgs_motion_bind_release(void* b) { return gs_defer_release(kGsReleaseMotionBinding, b) ? 1 : 0; }

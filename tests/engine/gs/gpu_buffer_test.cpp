@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/gs/release_queue.h"
 #include "platform/gpu/device.h"
 #include "tests/engine/gs/gs_buffer_fixture.h"
 #include "tests/engine/gs/gs_fixture.h"
@@ -174,6 +175,31 @@ TEST_F(GpuBuffers, ReferencesTakenAndDroppedFromManyThreads) {
     EXPECT_EQ(plat::gpu::control().live_objects(), live);
     EXPECT_EQ(cgs_vertex_buffer_release(v), 0u);
     EXPECT_EQ(plat::gpu::control().live_objects(), live - 1);
+}
+
+class DeferredBufferRelease : public GpuBuffers {
+protected:
+    void SetUp() override {
+        plat::gpu::control().reset();
+        get_display_info().current_mode() = {};
+        ASSERT_EQ(vqd::handle_table_init(256), 0u);
+        config_ = gs_test::small_config();
+        config_.deferred_release_thread = 1;
+        ASSERT_GE(vqd::gs_init(&config_), 0);
+    }
+};
+
+TEST_F(DeferredBufferRelease, VertexBuffersGoThroughTheReleaseQueue) {
+    const int64_t before = plat::gpu::control().live_objects();
+    cgs_vertex_buffer* v = cgs_vertex_buffer_create(0xE00003, 4, kGsKindDynamicVertex, 0, nullptr);
+    ASSERT_NE(v, nullptr);
+    v->index_buffer = cgs_index_buffer_create(6, kGsKindDynamicIndex, 0, nullptr);
+    ASSERT_NE(v->index_buffer, nullptr);
+    EXPECT_EQ(cgs_vertex_buffer_release(v), 1u);  // queued
+    EXPECT_EQ(plat::gpu::control().live_objects(), before + 2);
+    gs_frame_end();
+    gs_deferred_release_flush();
+    EXPECT_EQ(plat::gpu::control().live_objects(), before);
 }
 
 }  // namespace
