@@ -132,9 +132,6 @@ uint64_t create_stage(uint32_t kind, const void* data, size_t size) {
     const auto* b = static_cast<const uint8_t*>(data);
     if (b == nullptr || g_gs_context == nullptr || size < k.header_size) return 0;
     if (rd32(b) != k.magic || rd32(b + 8) < kGsStageBlockVersion) return 0;
-    const uint32_t code_at = rd32(b + 24), code_size = rd32(b + 28);
-    if (code_size == 0 || code_at > size || code_size > size - code_at) return 0;
-
     avl_path path;
     identity_key key;
     std::memcpy(key.bytes, b + 32, 16);
@@ -142,6 +139,8 @@ uint64_t create_stage(uint32_t kind, const void* data, size_t size) {
         ++found->reference_count;
         return found->handle;
     }
+    const uint32_t code_at = rd32(b + 24), code_size = rd32(b + 28);
+    if (code_size == 0 || code_at > size || code_size > size - code_at) return 0;
 
     auto* s = static_cast<cgs_shader_stage*>(g_gs_context->current_allocator->allocate(k.object_size, 16));
     if (s == nullptr) return 0;
