@@ -1,0 +1,138 @@
+// Surfaces and view sets come from the graphics context's allocator. Reference counts of surfaces that
+// belong to no texture are changed atomically.
+#include "engine/gs/render_surface.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/base/allocator.h"
+#include "engine/gs/gpu_texture.h"
+#include "engine/gs/gs_context.h"
+#include "engine/gs/target_bind.h"
+#include "engine/gs/texture.h"
+
+namespace vqd {
+
+namespace {
+
+bool has_stencil(uint32_t format) { return format == 0x0612162D || format == 0x06214994; }
+
+template <typename T>
+T* allocate_cleared(size_t bytes) {
+    void* p = g_gs_context != nullptr ? g_gs_context->current_allocator->allocate(bytes, 16) : nullptr;
+    if (p != nullptr) std::memset(p, 0, bytes);
+    return static_cast<T*>(p);
+}
+
+}  // namespace
+
+uint32_t gs_render_sample_word(uint32_t word) { return (word & 0xFF) < 2 ? 1 : word & 0xFFFF; }
+
+cgs_render_surface* gs_render_surface_create_depth(uint32_t width, uint32_t height, uint32_t format,
+                                                   uint32_t sample_word, uint32_t flags) {
+    auto* s = allocate_cleared<cgs_render_surface>(sizeof(cgs_render_surface));
+    if (s == nullptr) return nullptr;
+    s->reference_count = 1;
+    s->format = format;
+    s->flags = flags | kGsSurfaceStandalone | (has_stencil(format) ? kGsSurfaceStencil : 0);
+    s->width = static_cast<uint16_t>(width), s->height = static_cast<uint16_t>(height);
+    s->sample_word = gs_render_sample_word(sample_word);
+    s->count = 1;
+    // Depth-stencil binding only: nothing reads this surface as a texture.
+    if (cgs_render_target::create_depth_2d(&s->target, width, height, format, s->sample_word, 0x4000, 0) < 0) {
+        s->flags = 0;
+        cgs_render_target::release_resources(&s->target);
+        g_gs_context->current_allocator->free(s);
+        return nullptr;
+    }
+    return s;
+}
+
+uint32_t cgs_render_surface::add_ref() {
+    if (flags & kGsSurfaceOwned) return uint32_t(cgs_texture_add_ref(texture));
+    return __atomic_add_fetch(&reference_count, 1, __ATOMIC_ACQ_REL);
+}
+
+uint32_t cgs_render_surface::release() {
+    if (flags & kGsSurfaceOwned) return uint32_t(cgs_texture_release(texture));
+    const uint32_t n = __atomic_sub_fetch(&reference_count, 1, __ATOMIC_ACQ_REL);
+    if (n == 0) {
+        cgs_render_target::release_resources(&target);
+        g_gs_context->current_allocator->free(this);
+    }
+    return n;
+}
+
+cgs_render_view_set* cgs_render_view_set::create_for_texture(uint32_t texture, uint32_t clear_colour, int32_t* result) {
+    *result = kGsFail;
+    cgs_texture* t = cgs_texture_get(texture);
+    if (t == nullptr || t->gpu == nullptr) return nullptr;
+    uint32_t faces, count;
+    switch (t->type()) {
+        case 2: faces = 1, count = 1; break;
+        case 3: faces = 6, count = 1; break;
+        case 10: faces = 1, count = t->array_size(); break;
+        case 11: faces = 6, count = t->array_size(); break;
+        default: return nullptr;  // no records for any other kind
+    }
+    const uint32_t levels = t->mip_count() ? t->mip_count() : 1;
+    count = count ? count : 1;
+    auto* set = allocate_cleared<cgs_render_view_set>(sizeof(cgs_render_view_set));
+    if (set == nullptr) return nullptr;
+    set->record_count = levels * count * faces;
+    set->records = allocate_cleared<cgs_render_target>(sizeof(cgs_render_target) * set->record_count);
+    if (set->records == nullptr) {
+        g_gs_context->current_allocator->free(set);
+        return nullptr;
+    }
+    set->format = t->format, set->width = t->width(), set->height = t->height(), set->texture = texture;
+    set->faces = faces, set->levels = levels, set->array_count = count, set->sample_count = 1;
+    set->clear_colour = clear_colour;
+    for (uint32_t index = 0; index < count; ++index)
+        for (uint32_t level = 0; level < levels; ++level)
+            for (uint32_t face = 0; face < faces; ++face) {
+                cgs_render_target* r = &set->records[(index * levels + level) * faces + face];
+                const int32_t made =
+                    cgs_render_target::create_subresource_view(r, t->gpu, index << 8 | level | face << 24);
+                if (made < 0) {
+                    *result = made;
+                    set->release_records();
+                    return nullptr;
+                }
+                for (uint32_t c = 0; c < 4; ++c) r->clear_value[c] = float((clear_colour >> (8 * c)) & 0xFF) / 255.0f;
+            }
+    *result = 0;
+    return set;
+}
+
+cgs_render_target* cgs_render_view_set::record_at(uint32_t code) {
+    const uint32_t level = code & 0xFF, index = (code >> 8) & 0xFFFF, face = code >> 24;
+    if (level >= levels || index >= array_count || face >= faces) return nullptr;
+    return &records[(index * levels + level) * faces + face];
+}
+
+cgs_render_target* cgs_render_view_set::last_record() {
+    return record_count != 0 ? &records[record_count - 1] : nullptr;
+}
+
+void cgs_render_view_set::resolve(plat::gpu::context* context) {
+    if (sample_count == 1 || record_count == 0) return;
+    cgs_texture* t = cgs_texture_get(texture);
+    if (t == nullptr || t->gpu == nullptr) return;
+    cgs_render_target destination{};
+    destination.resource = t->gpu->resource;
+    destination.format = t->gpu->format;
+    destination.size_word = t->gpu->size_word;
+    destination.layer_word = (std::max(t->gpu->array_size, 1u) - 1) << 11;
+    gs_resolve_or_copy_target(context, &destination, last_record());
+}
+
+void cgs_render_view_set::release_records() {
+    if ((flags & 0x800000) == 0)
+        for (uint32_t i = 0; i < record_count; ++i)
+            if (records[i].view != nullptr) cgs_render_target::release_resources(&records[i]);
+    if (records != nullptr) g_gs_context->current_allocator->free(records);
+    g_gs_context->current_allocator->free(this);
+}
+
+}  // namespace vqd

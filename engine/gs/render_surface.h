@@ -1,0 +1,69 @@
+// Render surfaces (a depth-stencil record of its own, possibly without a texture handle) and view sets
+// (one render-target record per level, array slice and cube face of a colour texture, each with its
+// clear colour).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/gs/render_target.h"
+
+namespace plat::gpu {
+class context;
+}
+
+namespace vqd {
+
+constexpr uint32_t kGsSurfaceOwned = 0x10000;       // belongs to a texture object
+constexpr uint32_t kGsSurfaceStandalone = 0x20000;  // a depth surface of its own
+constexpr uint32_t kGsSurfaceStencil = 0x80000;     // the format has stencil
+constexpr uint32_t kGsSurfaceView = 0x100000;       // views another surface
+constexpr uint32_t kGsSurfaceLevelView = 0x800000;
+
+struct cgs_render_surface {
+    uint32_t reference_count;
+    uint32_t texture;  // handle of the texture object it belongs to, 0 when none
+    uint32_t format;
+    uint32_t flags;  // see above; bits 28-31 the creator's category
+    uint16_t width, height;
+    uint32_t sample_word;  // count in bits 0-7, quality in 8-15
+    uint32_t count;        // depth or array count
+    uint32_t code;         // subresource code of level views
+    cgs_render_target target;
+
+    uint32_t add_ref();
+    // At zero the record is released and the surface freed. The remaining count.
+    uint32_t release();
+    static uint32_t memory_size(const cgs_render_surface*) { return 0; }
+};
+
+// A depth surface of its own: flags + 0x20000 (0xA0000 with a stencil format); null on failure.
+cgs_render_surface* gs_render_surface_create_depth(uint32_t width, uint32_t height, uint32_t format,
+                                                   uint32_t sample_word, uint32_t flags);
+// One sample has quality 0: counts below 2 become 1.
+uint32_t gs_render_sample_word(uint32_t sample_word);
+
+struct cgs_render_view_set {
+    uint32_t format;
+    uint32_t flags;  // bit 23: the records are borrowed
+    uint32_t width, height;
+    uint32_t texture;
+    uint32_t faces, levels, array_count;
+    uint32_t record_count;
+    uint32_t sample_count;
+    uint32_t clear_colour;  // red in bits 0-7 ... alpha in 24-31
+    cgs_render_target* records;
+
+    // The view set of a colour texture of kind 2, 3, 10 or 11: a render-target record for every array
+    // index, level and face. Null with *result set on failure (E_FAIL for any other kind).
+    static cgs_render_view_set* create_for_texture(uint32_t texture, uint32_t clear_colour, int32_t* result);
+    // Element (index x levels + level) x faces + face of a subresource code; null outside the set.
+    cgs_render_target* record_at(uint32_t code);
+    cgs_render_target* last_record();
+    // Copies (resolving) the set's record into the texture unless the set has one sample.
+    void resolve(plat::gpu::context* context);
+    // Releases the records (unless borrowed) and frees the set.
+    void release_records();
+    static uint32_t memory_size(const cgs_render_view_set*) { return 0; }
+};
+
+}  // namespace vqd
