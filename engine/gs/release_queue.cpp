@@ -8,6 +8,7 @@
 #include "engine/gs/cgs_device_context.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_resources.h"
+#include "engine/gs/occlusion_ring.h"
 #include "engine/gs/texture.h"
 #include "engine/system/lock_word.h"
 #include "engine/system/semaphore.h"
@@ -203,6 +204,7 @@ void gs_frame_end() {
     recursive_lock_acquire(&c->gpu_timer_lock);
     for (uint32_t i = 0; i < c->gpu_timer_count; ++i) cgs_gpu_timer::poll(static_cast<cgs_gpu_timer*>(c->gpu_timers[i]));
     recursive_lock_release(&c->gpu_timer_lock);
+    gs_occlusion_rings_poll_all();
     gs_deferred_release_kick();
     if (w != nullptr) w->immediate = c->swap_chain.immediate;
     ++c->frame_counter;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/gs/release_queue.h"
 #include "engine/system/lock_word.h"
 #include "engine/system/thread_index.h"
 #include "platform/gpu/device.h"
@@ -104,6 +105,16 @@ TEST_F(OcclusionRings, DestroyingTheMiddleRingKeepsTheOthersInOrder) {
     EXPECT_EQ(g_gs_context->occlusion_ring_count, 11u);
     EXPECT_EQ(g_gs_context->occlusion_ring_capacity, 16u);
     EXPECT_EQ(g_gs_context->occlusion_rings[1], c);
+}
+
+TEST_F(OcclusionRings, TheFrameEndPollsEveryRing) {
+    cgs_occlusion_ring* r = make();
+    ASSERT_NE(r, nullptr);
+    frames(r, 5);  // slots 1-5 ended; current 5, so slots 6, 7, 0 and 1 are the ones asked
+    gs_frame_end();
+    EXPECT_EQ(r->pool.entries[1].state, kGsQueryRead);
+    EXPECT_EQ(r->pool.entries[2].state, kGsQueryEnded);
+    EXPECT_EQ(r->pool.entries[0].state, kGsQueryIdle);
 }
 
 TEST_F(OcclusionRings, RingsComeAndGoFromManyThreadsWhileFramesPoll) {
