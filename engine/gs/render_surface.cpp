@@ -10,6 +10,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/target_bind.h"
 #include "engine/gs/texture.h"
+#include "platform/gpu/device.h"
 
 namespace vqd {
 
@@ -133,6 +134,159 @@ void cgs_render_view_set::release_records() {
             if (records[i].view != nullptr) cgs_render_target::release_resources(&records[i]);
     if (records != nullptr) g_gs_context->current_allocator->free(records);
     g_gs_context->current_allocator->free(this);
+}
+
+// ---- textures over surfaces and view sets
+
+namespace {
+
+// The texture object and GPU record behind a handle.
+cgs_texture* texture_of(uint32_t id) { return id != 0 ? cgs_texture_get(id) : nullptr; }
+
+uint32_t depth_texture(uint32_t width, uint32_t height, uint32_t count, bool array, uint32_t format,
+                       uint32_t sample_word, const gs_name_key& key, uint32_t flags) {
+    auto* s = allocate_cleared<cgs_render_surface>(sizeof(cgs_render_surface));
+    if (s == nullptr) return 0;
+    s->reference_count = 1;
+    s->format = format;
+    s->flags = flags | kGsSurfaceOwned | (has_stencil(format) ? kGsSurfaceStencil : 0);
+    s->width = static_cast<uint16_t>(width), s->height = static_cast<uint16_t>(height);
+    s->sample_word = gs_render_sample_word(sample_word);
+    s->count = array ? count : 1;
+    const int32_t made =
+        array ? cgs_render_target::create_depth_2d_array(&s->target, width, height, count, format, 1, 0x4820, 0)
+              : cgs_render_target::create_depth_2d(&s->target, width, height, format, s->sample_word, 0x4820, 0);
+    if (made < 0 || s->target.resource == nullptr) {
+        cgs_render_target::release_resources(&s->target);
+        g_gs_context->current_allocator->free(s);
+        return 0;
+    }
+    auto* resource = static_cast<plat::gpu::texture2d*>(s->target.resource);
+    const uint32_t id = array ? cgs_texture_wrap_resource_array(key, flags, resource)
+                              : cgs_texture_wrap_resource(key, flags, resource);
+    cgs_texture* t = texture_of(id);
+    if (t == nullptr) {
+        cgs_render_target::release_resources(&s->target);
+        g_gs_context->current_allocator->free(s);
+        return 0;
+    }
+    // The wrapped record gets the readable view of the depth.
+    const uint32_t readable = gs_depth_read_format(format);
+    plat::gpu::shader_resource_view_desc d;
+    d.format = plat::gpu::format(readable & 0x7F);
+    const bool multisampled = (s->sample_word & 0xFF) > 1;
+    d.view_dimension = array ? plat::gpu::srv_dimension::texture2darray
+                             : (multisampled ? plat::gpu::srv_dimension::texture2dms : plat::gpu::srv_dimension::texture2d);
+    d.mip_levels = 1;
+    d.array_size = array ? count : 1;
+    if (plat::gpu::failed(g_gs_context->swap_chain.device->create_shader_resource_view(resource, &d, &t->gpu->view))) {
+        // The texture goes, and with it the surface it now holds.
+        t->cpu_object = s;
+        t->flags |= kGsTextureHasSurface;
+        s->texture = id;
+        cgs_texture_release(id);
+        return 0;
+    }
+    t->gpu->format = readable;
+    t->format = readable;
+    t->usage = kGsSurfaceTextureUsage;
+    t->cpu_object = s;
+    t->flags |= kGsTextureHasSurface;
+    s->texture = id;
+    return id;
+}
+
+uint32_t colour_texture(uint32_t type, uint32_t width, uint32_t height, uint32_t count, uint32_t levels,
+                        uint32_t format, const gs_name_key& key, uint32_t flags, const void* data,
+                        uint32_t clear_colour) {
+    const uint32_t id = cgs_texture_create(type, width, height, count, levels ? levels : 1, format, 0x2820, key,
+                                           flags | kGsTextureHasViewSet, data, nullptr);
+    cgs_texture* t = texture_of(id);
+    if (t == nullptr) return 0;
+    int32_t result = 0;
+    cgs_render_view_set* set = cgs_render_view_set::create_for_texture(id, clear_colour, &result);
+    if (set == nullptr) {
+        t->flags &= ~kGsTextureHasViewSet;
+        cgs_texture_release(id);
+        return 0;
+    }
+    t->cpu_object = set;
+    return id;
+}
+
+}  // namespace
+
+uint32_t gs_depth_read_format(uint32_t format) {
+    switch (format) {
+        case 0x0208DAB7: return 0x8108DAB8;
+        case 0x021093A8: return 0x811093A9;
+        case 0x0612162D: return 0x0012562E;
+        case 0x06214994: return 0x00218995;
+        default: return format;
+    }
+}
+
+uint32_t gs_depth_texture_create(uint32_t width, uint32_t height, uint32_t format, uint32_t sample_word,
+                                 const gs_name_key& key, uint32_t flags, const void*) {
+    if (g_gs_context == nullptr) return 0;
+    return depth_texture(width, height, 1, false, format, sample_word, key, flags);
+}
+
+uint32_t gs_depth_texture_create_array(uint32_t width, uint32_t height, uint32_t count, uint32_t format,
+                                       const gs_name_key& key, uint32_t flags) {
+    if (g_gs_context == nullptr || count == 0) return 0;
+    return depth_texture(width, height, count, true, format, 1, key, flags);
+}
+
+cgs_render_surface* gs_render_surface_get(uint32_t texture) {
+    cgs_texture* t = texture_of(texture);
+    if (t == nullptr || !(t->flags & kGsTextureHasSurface) || t->cpu_object == nullptr) return nullptr;
+    auto* s = static_cast<cgs_render_surface*>(t->cpu_object);
+    s->add_ref();
+    return s;
+}
+
+uint32_t gs_render_texture_create(uint32_t width, uint32_t height, uint32_t levels, uint32_t format, uint32_t,
+                                  const gs_name_key& key, uint32_t flags, const void* data, uint32_t clear_colour) {
+    if (g_gs_context == nullptr) return 0;
+    return colour_texture(2, width, height, 0, levels, format, key, flags, data, clear_colour);
+}
+
+uint32_t gs_render_texture_create_cube(uint32_t size, uint32_t levels, uint32_t format, const gs_name_key& key,
+                                       uint32_t flags, const void* data, uint32_t clear_colour) {
+    if (g_gs_context == nullptr) return 0;
+    return colour_texture(3, size, size, 1, levels, format, key, flags, data, clear_colour);
+}
+
+uint32_t gs_render_texture_create_cube_array(uint32_t size, uint32_t levels, uint32_t cubes, uint32_t format,
+                                             const gs_name_key& key, uint32_t flags, const void* data,
+                                             uint32_t clear_colour) {
+    if (g_gs_context == nullptr || cubes == 0) return 0;
+    return colour_texture(11, size, size, cubes, levels, format, key, flags, data, clear_colour);
+}
+
+uint32_t gs_render_texture_create_array(uint32_t width, uint32_t height, uint32_t slices, uint32_t format,
+                                        const gs_name_key& key, uint32_t flags, uint32_t clear_colour) {
+    if (g_gs_context == nullptr || slices == 0) return 0;
+    return colour_texture(10, width, height, slices, 1, format, key, flags, nullptr, clear_colour);
+}
+
+cgs_render_view_set* gs_render_texture_view_set(uint32_t texture) {
+    cgs_texture* t = texture_of(texture);
+    if (t == nullptr || !(t->flags & kGsTextureHasViewSet)) return nullptr;
+    return static_cast<cgs_render_view_set*>(t->cpu_object);
+}
+
+void gs_texture_storage_release(cgs_texture* t) {
+    if (t == nullptr || t->cpu_object == nullptr) return;
+    if (t->flags & kGsTextureHasSurface) {
+        auto* s = static_cast<cgs_render_surface*>(t->cpu_object);
+        cgs_render_target::release_resources(&s->target);
+        g_gs_context->current_allocator->free(s);
+    } else if (t->flags & kGsTextureHasViewSet) {
+        static_cast<cgs_render_view_set*>(t->cpu_object)->release_records();
+    }
+    t->cpu_object = nullptr;
 }
 
 }  // namespace vqd

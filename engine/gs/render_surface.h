@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/gs/gs_context.h"
 #include "engine/gs/render_target.h"
 
 namespace plat::gpu {
@@ -65,5 +66,40 @@ struct cgs_render_view_set {
     void release_records();
     static uint32_t memory_size(const cgs_render_view_set*) { return 0; }
 };
+
+struct cgs_texture;
+
+constexpr uint32_t kGsSurfaceTextureUsage = 2080;
+constexpr uint32_t kGsTextureHasSurface = 0x1;  // texture flags: cpu_object is a render surface
+constexpr uint32_t kGsTextureHasViewSet = 0x2;  // ... or a view set
+
+// Depth textures: a surface owned by a texture object whose view reads the depth (D16 as R16, D32 as
+// R32, D24S8 as R24_X8, D32S8X24 as R32_X8X24). Texture handles, 0 on failure.
+uint32_t gs_depth_texture_create(uint32_t width, uint32_t height, uint32_t format, uint32_t sample_word,
+                                 const gs_name_key& key, uint32_t flags, const void* data);
+uint32_t gs_depth_texture_create_array(uint32_t width, uint32_t height, uint32_t count, uint32_t format,
+                                       const gs_name_key& key, uint32_t flags);
+// The readable view format of a depth format (others read as themselves).
+uint32_t gs_depth_read_format(uint32_t format);
+// The surface of a texture with one reference added, or null.
+cgs_render_surface* gs_render_surface_get(uint32_t texture);
+
+// Colour render textures: a texture with render-target and shader-resource binding and a view set over
+// it; the flags gain bit 1. Texture handles, 0 on failure.
+uint32_t gs_render_texture_create(uint32_t width, uint32_t height, uint32_t levels, uint32_t format,
+                                  uint32_t sample_word, const gs_name_key& key, uint32_t flags, const void* data,
+                                  uint32_t clear_colour);
+uint32_t gs_render_texture_create_cube(uint32_t size, uint32_t levels, uint32_t format, const gs_name_key& key,
+                                       uint32_t flags, const void* data, uint32_t clear_colour);
+uint32_t gs_render_texture_create_cube_array(uint32_t size, uint32_t levels, uint32_t cubes, uint32_t format,
+                                             const gs_name_key& key, uint32_t flags, const void* data,
+                                             uint32_t clear_colour);
+uint32_t gs_render_texture_create_array(uint32_t width, uint32_t height, uint32_t slices, uint32_t format,
+                                        const gs_name_key& key, uint32_t flags, uint32_t clear_colour);
+// The view set of a render texture, or null.
+cgs_render_view_set* gs_render_texture_view_set(uint32_t texture);
+
+// Releases the surface or view set a texture object holds (called as the texture goes).
+void gs_texture_storage_release(cgs_texture* texture);
 
 }  // namespace vqd

@@ -12,6 +12,7 @@
 #include "engine/gs/gpu_texture.h"
 #include "engine/gs/gs_resources.h"
 #include "engine/gs/release_queue.h"
+#include "engine/gs/render_surface.h"
 #include "engine/system/csl_buffer.h"
 #include "engine/system/lock_word.h"
 #include "engine/system/notification.h"
@@ -276,7 +277,9 @@ void cgs_texture_destroy(cgs_texture* t) {
             c->current_allocator->free(t->gpu);
         }
     } else {
-        // CPU copies (kinds 1 and 2) are not made by this build; the pointer stays null.
+        // CPU copies (kinds 1 and 2) are not made by this build; the pointer holds a render surface
+        // (usage 2080, bit 0) or view set (bit 1), which go with the texture.
+        gs_texture_storage_release(t);
         t->cpu_object = nullptr;
         if (t->gpu != nullptr) {
             cgs_gpu_texture_destroy(t->gpu);

@@ -75,4 +75,69 @@ TEST_F(RenderSurface, ArrayViewSetsAndRefusedKinds) {
     EXPECT_EQ(vqd::cgs_render_view_set::create_for_texture(0, 0, &result), nullptr);
 }
 
+TEST_F(RenderSurface, DepthTexturesReadTheirDepth) {
+    const uint32_t id = vqd::gs_depth_texture_create(64, 32, 0x0612162D, 0, vqd::gs_make_name_key("shadow_depth"),
+                                                     0x20000000, nullptr);
+    ASSERT_NE(id, 0u);
+    vqd::cgs_texture_info info;
+    ASSERT_EQ(vqd::cgs_texture_get_info(&info, id), 0);
+    EXPECT_EQ(info.format, 0x0012562Eu);  // R24_UNORM_X8_TYPELESS
+    EXPECT_EQ(info.usage, 2080u);
+    EXPECT_EQ(info.width, 64);
+    vqd::cgs_render_surface* s = vqd::gs_render_surface_get(id);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->texture, id);
+    EXPECT_EQ(s->flags & (vqd::kGsSurfaceOwned | vqd::kGsSurfaceStencil), vqd::kGsSurfaceOwned | vqd::kGsSurfaceStencil);
+    EXPECT_NE(s->target.view, nullptr);
+    // An owned surface counts through its texture.
+    EXPECT_EQ(s->release(), 1u);
+    EXPECT_EQ(vqd::cgs_texture_find(vqd::gs_make_name_key("shadow_depth"), 0x20000000), id);
+    EXPECT_EQ(vqd::cgs_texture_release(id), 1);
+    EXPECT_EQ(vqd::cgs_texture_release(id), 0);
+    EXPECT_EQ(vqd::gs_render_surface_get(id), nullptr);
+
+    const uint32_t plain = vqd::gs_depth_texture_create(16, 16, 0x021093A8, 0, vqd::gs_make_name_key("d32"), 0, nullptr);
+    ASSERT_NE(plain, 0u);
+    vqd::cgs_texture_get_info(&info, plain);
+    EXPECT_EQ(info.format, 0x811093A9u);
+    EXPECT_EQ(vqd::cgs_texture_release(plain), 0);
+
+    const uint32_t array = vqd::gs_depth_texture_create_array(16, 16, 4, 0x021093A8, vqd::gs_make_name_key("cascades"), 0);
+    ASSERT_NE(array, 0u);
+    vqd::cgs_texture_get_info(&info, array);
+    EXPECT_EQ(info.word & 0x1FFF, 4u);
+    EXPECT_EQ(vqd::cgs_texture_release(array), 0);
+    EXPECT_EQ(vqd::gs_depth_read_format(0x8110CD9C), 0x8110CD9Cu);
+}
+
+TEST_F(RenderSurface, RenderTexturesCarryAViewSet) {
+    const uint32_t cube = vqd::gs_render_texture_create_cube(32, 4, 0x8110CD9C, vqd::gs_make_name_key("env"), 0,
+                                                             nullptr, 0xFF0000FF);
+    ASSERT_NE(cube, 0u);
+    vqd::cgs_render_view_set* set = vqd::gs_render_texture_view_set(cube);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->record_count, 24u);
+    EXPECT_EQ(set->record_at(5u << 24 | 2), &set->records[17]);
+    EXPECT_EQ(vqd::cgs_texture_release(cube), 0);
+
+    const uint32_t plain = vqd::gs_render_texture_create(64, 64, 1, 0x8110CD9C, 1, vqd::gs_make_name_key("rt"), 0,
+                                                         nullptr, 0);
+    ASSERT_NE(plain, 0u);
+    ASSERT_NE(vqd::gs_render_texture_view_set(plain), nullptr);
+    EXPECT_EQ(vqd::gs_render_texture_view_set(plain)->record_count, 1u);
+    EXPECT_EQ(vqd::gs_render_surface_get(plain), nullptr);
+    EXPECT_EQ(vqd::cgs_texture_release(plain), 0);
+
+    const uint32_t slices = vqd::gs_render_texture_create_array(16, 16, 3, 0x8110CD9C, vqd::gs_make_name_key("layers"),
+                                                                0, 0);
+    ASSERT_NE(slices, 0u);
+    EXPECT_EQ(vqd::gs_render_texture_view_set(slices)->record_count, 3u);
+    EXPECT_EQ(vqd::cgs_texture_release(slices), 0);
+    const uint32_t cubes = vqd::gs_render_texture_create_cube_array(8, 2, 2, 0x8110CD9C, vqd::gs_make_name_key("cubes"),
+                                                                    0, nullptr, 0);
+    ASSERT_NE(cubes, 0u);
+    EXPECT_EQ(vqd::gs_render_texture_view_set(cubes)->record_count, 24u);
+    EXPECT_EQ(vqd::cgs_texture_release(cubes), 0);
+}
+
 }  // namespace
