@@ -9,6 +9,7 @@
 
 #include "engine/gs/dds_image.h"
 #include "engine/gs/gpu_texture.h"
+#include "engine/system/notification.h"
 #include "gs_fixture.h"
 #include "platform/gpu/device.h"
 #include "tests/support/temp_dir.h"
@@ -231,6 +232,27 @@ TEST_F(Texture, LoadingTheSameBaseNameFromAnotherFolderSharesTheTexture) {
     EXPECT_EQ(vqd::cgs_texture_load(dir.file("missing.dds").c_str(), 0, 0), 0u);
     vqd::cgs_texture_release(id);
     vqd::cgs_texture_release(id);
+}
+
+TEST_F(Texture, SharedLoadMakesAPlaceholderShowingTheSecondDefault) {
+    int fired = 0;
+    const vqd::engine_handle n = vqd::notification_create(
+        [](vqd::engine_handle, int32_t, uintptr_t, void* user) { ++*static_cast<int*>(user); }, &fired, nullptr);
+    ASSERT_NE(n, 0u);
+    const uint32_t id = vqd::cgs_texture_load("data/tex/Shared_Wall.dds", vqd::kTextureFlagShared, n);
+    ASSERT_NE(id, 0u);
+    vqd::cgs_texture* t = vqd::cgs_texture_get(id);
+    EXPECT_EQ(t->gpu, vqd::cgs_texture_get_gpu(2));  // borrowed until the background load fills it
+    EXPECT_EQ(fired, 0);
+    // The same base name again finds the placeholder; with no load running the notification fires at once.
+    EXPECT_EQ(vqd::cgs_texture_load("other/shared_wall.tga", vqd::kTextureFlagShared, n), id);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(vqd::cgs_texture_release(id), 1);
+    EXPECT_EQ(vqd::cgs_texture_release(id), 0);
+    // The borrowed record was not destroyed with the placeholder.
+    EXPECT_NE(vqd::cgs_texture_get_gpu(2), nullptr);
+    EXPECT_NE(vqd::cgs_texture_get_gpu(2)->resource, nullptr);
+    vqd::notification_destroy(n);
 }
 
 TEST_F(Texture, MultisampleQualityByVendor) {
