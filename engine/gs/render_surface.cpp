@@ -238,6 +238,77 @@ uint32_t gs_depth_texture_create_array(uint32_t width, uint32_t height, uint32_t
     return depth_texture(width, height, count, true, format, 1, key, flags);
 }
 
+uint32_t gs_depth_texture_create_level_view(uint32_t texture, uint32_t code, const gs_name_key& key) {
+    cgs_texture* t = texture_of(texture);
+    if (t == nullptr || !(t->flags & kGsTextureHasSurface) || t->cpu_object == nullptr) return 0;
+    const auto* source = static_cast<const cgs_render_surface*>(t->cpu_object);
+    if (source->flags & kGsSurfaceLevelView) return 0;
+    const uint32_t level = code & 0xFF, index = (code >> 8) & 0xFFFF;
+    if (level >= t->mip_count() || index >= std::max(source->count, 1u)) return 0;
+    const uint32_t nibble = source->flags & 0xF0000000u;
+    auto* s = allocate_cleared<cgs_render_surface>(sizeof(cgs_render_surface));
+    if (s == nullptr) return 0;
+    s->reference_count = 1;
+    s->format = source->format;
+    s->flags = nibble | kGsSurfaceLevelView | kGsSurfaceOwned | (source->flags & kGsSurfaceStencil);
+    s->width = source->width, s->height = source->height;
+    s->sample_word = source->sample_word;
+    s->count = 1;
+    s->code = code;
+    if (cgs_render_target::create_depth_level_view(&s->target, &source->target, code) < 0) {
+        g_gs_context->current_allocator->free(s);
+        return 0;
+    }
+    auto* resource = static_cast<plat::gpu::texture2d*>(source->target.resource);
+    const uint32_t id = cgs_texture_wrap_resource(key, nibble | 0x800000u, resource);
+    cgs_texture* view = texture_of(id);
+    if (view == nullptr) {
+        cgs_render_target::release_resources(&s->target);
+        g_gs_context->current_allocator->free(s);
+        return 0;
+    }
+    view->cpu_object = s;
+    view->flags |= kGsTextureHasSurface;
+    s->texture = id;
+    const uint32_t readable = gs_depth_read_format(source->format);
+    plat::gpu::shader_resource_view_desc d;
+    d.format = plat::gpu::format(readable & 0x7F);
+    d.view_dimension = plat::gpu::srv_dimension::texture2darray;
+    d.most_detailed_mip = level;
+    d.mip_levels = 1;
+    d.first_array_slice = index;
+    d.array_size = 1;
+    if (plat::gpu::failed(g_gs_context->swap_chain.device->create_shader_resource_view(resource, &d, &view->gpu->view))) {
+        cgs_texture_release(id);
+        return 0;
+    }
+    view->gpu->format = readable;
+    view->format = readable;
+    view->usage = kGsSurfaceTextureUsage;
+    return id;
+}
+
+cgs_render_surface* gs_render_surface_create_read_only(uint32_t texture, uint32_t read_only_stencil, uint32_t) {
+    cgs_texture* t = texture_of(texture);
+    if (t == nullptr || !(t->flags & kGsTextureHasSurface) || t->cpu_object == nullptr) return nullptr;
+    const auto* source = static_cast<const cgs_render_surface*>(t->cpu_object);
+    auto* s = allocate_cleared<cgs_render_surface>(sizeof(cgs_render_surface));
+    if (s == nullptr) return nullptr;
+    s->reference_count = 1;
+    s->format = source->format;
+    const bool stencil = (source->flags & kGsSurfaceStencil) != 0;
+    s->flags = (read_only_stencil != 0 && stencil ? 0x300000u : kGsSurfaceView) | (source->flags & kGsSurfaceStencil) |
+               (source->flags & 0xF0000000u);
+    s->width = source->width, s->height = source->height;
+    s->sample_word = source->sample_word;
+    s->count = source->count;
+    if (cgs_render_target::create_read_only_depth_view(&s->target, &source->target, read_only_stencil) < 0) {
+        g_gs_context->current_allocator->free(s);
+        return nullptr;
+    }
+    return s;
+}
+
 cgs_render_surface* gs_render_surface_get(uint32_t texture) {
     cgs_texture* t = texture_of(texture);
     if (t == nullptr || !(t->flags & kGsTextureHasSurface) || t->cpu_object == nullptr) return nullptr;

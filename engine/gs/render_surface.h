@@ -81,6 +81,13 @@ uint32_t gs_depth_texture_create_array(uint32_t width, uint32_t height, uint32_t
                                        const gs_name_key& key, uint32_t flags);
 // The readable view format of a depth format (others read as themselves).
 uint32_t gs_depth_read_format(uint32_t format);
+// A texture object over one level or slice (subresource code) of a depth texture, with a surface of its
+// own holding a depth-stencil view of that level; 0 when the handle is no depth texture or is itself one.
+uint32_t gs_depth_texture_create_level_view(uint32_t texture, uint32_t code, const gs_name_key& key);
+// A surface sharing the depth resource of a texture's surface through a read-only view (of depth and,
+// when asked and the format has it, stencil); null when the texture has no surface.
+cgs_render_surface* gs_render_surface_create_read_only(uint32_t texture, uint32_t read_only_stencil,
+                                                       uint32_t allocator_tag);
 // The surface of a texture with one reference added, or null.
 cgs_render_surface* gs_render_surface_get(uint32_t texture);
 

@@ -140,4 +140,29 @@ TEST_F(RenderSurface, RenderTexturesCarryAViewSet) {
     EXPECT_EQ(vqd::cgs_texture_release(cubes), 0);
 }
 
+TEST_F(RenderSurface, DepthLevelViewsAndReadOnlySurfaces) {
+    const uint32_t id = vqd::gs_depth_texture_create_array(32, 32, 4, 0x0612162D, vqd::gs_make_name_key("csm"),
+                                                           0x10000000);
+    ASSERT_NE(id, 0u);
+    const uint32_t slice = vqd::gs_depth_texture_create_level_view(id, 2u << 8, vqd::gs_make_name_key("csm2"));
+    ASSERT_NE(slice, 0u);
+    vqd::cgs_render_surface* s = vqd::gs_render_surface_get(slice);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->code, 2u << 8);
+    EXPECT_EQ(s->flags & 0xF0800000u, 0x10800000u);
+    s->release();
+    // Not of a level view, and not past the array.
+    EXPECT_EQ(vqd::gs_depth_texture_create_level_view(slice, 0, vqd::gs_make_name_key("x")), 0u);
+    EXPECT_EQ(vqd::gs_depth_texture_create_level_view(id, 4u << 8, vqd::gs_make_name_key("y")), 0u);
+
+    vqd::cgs_render_surface* read_only = vqd::gs_render_surface_create_read_only(id, 1, 0);
+    ASSERT_NE(read_only, nullptr);
+    EXPECT_EQ(read_only->flags & 0x3F0000u, 0x380000u);  // depth and stencil read-only, stencil format
+    EXPECT_EQ(read_only->release(), 0u);
+    // The level view keeps the resource alive after the source texture goes.
+    EXPECT_EQ(vqd::cgs_texture_release(id), 0);
+    EXPECT_EQ(vqd::cgs_texture_release(slice), 0);
+    EXPECT_EQ(vqd::gs_render_surface_create_read_only(0, 1, 0), nullptr);
+}
+
 }  // namespace
