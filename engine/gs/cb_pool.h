@@ -15,8 +15,11 @@ constexpr uint32_t kGsCbPoolRange = kGsCbPoolBindings * kGsCbPoolSizes;  // 3,07
 constexpr uint32_t kGsCbPoolSlots = 3 * kGsCbPoolRange;                  // 9,216
 constexpr uint32_t kGsCbPoolMaxVectors = 800;
 
+// Graphics start-up keeps the pools on a lock-free stack (the link word) for the render contexts to take.
 struct cgs_constant_buffer_pool {
+    uint64_t link;
     uint32_t created;
+    uint32_t reserved;
     cgs_constant_buffer* slots[kGsCbPoolSlots];
 };
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/gs/gs_context.h"
+#include "engine/gs/upload_ring.h"
 #include "engine/gs/gs_resources.h"
 #include "engine/gs/rasterizer_cache.h"
 #include "engine/gs/target_bind.h"
@@ -23,7 +24,12 @@ void cgs_device_context::init(plat::gpu::context* context, uint32_t a, uint32_t 
     if (context != nullptr) gs_attach_target_record(context, &target_record);
     if (g_gs_context != nullptr) {
         work_block = gs_object_stack_pop(&g_gs_context->work_block_stack);
-        dynamic_geometry = gs_object_stack_pop(&g_gs_context->dynamic_geometry_stack, kGsDynamicGeometryLinkOffset);
+        dynamic_geometry = gs_object_stack_pop(&g_gs_context->dynamic_geometry_stack, kGsUploadRingLinkOffset);
+        // The pooled constant buffers and the upload ring of this context; the ring starts a new frame
+        // at its first request.
+        cb_pool = static_cast<cgs_constant_buffer_pool*>(work_block);
+        upload_ring = static_cast<cgs_upload_ring*>(dynamic_geometry);
+        if (upload_ring != nullptr) upload_ring->vertex_frame = upload_ring->index_frame = g_gs_context->frame_counter - 1;
         render_state = gs_object_stack_pop(&g_gs_context->render_state_stack);
     }
 }
@@ -33,9 +39,11 @@ void cgs_device_context::shutdown() {
     if (g_gs_context == nullptr) return;
     if (work_block != nullptr) gs_object_stack_push(&g_gs_context->work_block_stack, work_block);
     if (dynamic_geometry != nullptr)
-        gs_object_stack_push(&g_gs_context->dynamic_geometry_stack, dynamic_geometry, kGsDynamicGeometryLinkOffset);
+        gs_object_stack_push(&g_gs_context->dynamic_geometry_stack, dynamic_geometry, kGsUploadRingLinkOffset);
     if (render_state != nullptr) gs_object_stack_push(&g_gs_context->render_state_stack, render_state);
     work_block = dynamic_geometry = render_state = nullptr;
+    cb_pool = nullptr;
+    upload_ring = nullptr;
 }
 
 void cgs_device_context::set_render_targets(const int32_t* ids, uint32_t count, int32_t depth) {

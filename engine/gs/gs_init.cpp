@@ -11,9 +11,11 @@
 #include "engine/base/block_pool.h"
 #include "engine/base/library_context.h"
 #include "engine/gs/cgs_device.h"
+#include "engine/gs/cb_pool.h"
 #include "engine/gs/cgs_device_context.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_resources.h"
+#include "engine/gs/upload_ring.h"
 #include "engine/gs/gs_window.h"
 #include "engine/gs/rasterizer_cache.h"
 #include "engine/gs/release_queue.h"
@@ -72,16 +74,19 @@ bool make_pools(gs_context* c, const gs_config& cfg) {
     const uint32_t n = cfg.extra_contexts + 1;
     isl_allocator* a = c->current_allocator;
     for (uint32_t i = 0; i < n; ++i) {
-        void* m = a->allocate(sizeof(gs_work_block), 16);
-        if (m == nullptr) return false;
-        gs_object_stack_push(&c->work_block_stack, new (m) gs_work_block());
+        auto* pool = static_cast<cgs_constant_buffer_pool*>(a->allocate(sizeof(cgs_constant_buffer_pool), 16));
+        if (pool == nullptr) return false;
+        cgs_constant_buffer_pool_init(pool);
+        gs_object_stack_push(&c->work_block_stack, pool);
     }
     for (uint32_t i = 0; i < n; ++i) {
-        void* m = a->allocate(sizeof(gs_dynamic_geometry), 16);
-        if (m == nullptr) return false;
-        auto* g = new (m) gs_dynamic_geometry();
-        g->init(cfg.dynamic_vertex_bytes, cfg.dynamic_index_bytes, true);
-        gs_object_stack_push(&c->dynamic_geometry_stack, g, kGsDynamicGeometryLinkOffset);
+        auto* ring = static_cast<cgs_upload_ring*>(a->allocate(sizeof(cgs_upload_ring), 16));
+        if (ring == nullptr) return false;
+        if (cgs_upload_ring_init(ring, cfg.dynamic_vertex_bytes, cfg.dynamic_index_bytes, true) < 0) {
+            a->free(ring);
+            return false;
+        }
+        gs_object_stack_push(&c->dynamic_geometry_stack, ring, kGsUploadRingLinkOffset);
     }
     for (uint32_t i = 0; i < n; ++i) {
         void* m = a->allocate(kGsRenderStateBlockBytes + cfg.render_state_extra_bytes, 16);
@@ -95,11 +100,11 @@ bool make_pools(gs_context* c, const gs_config& cfg) {
 void drain_pools(gs_context* c) {
     isl_allocator* a = c->current_allocator;
     while (void* p = gs_object_stack_pop(&c->work_block_stack)) {
-        static_cast<gs_work_block*>(p)->close();
+        cgs_constant_buffer_pool_clear(static_cast<cgs_constant_buffer_pool*>(p));
         a->free(p);
     }
-    while (void* p = gs_object_stack_pop(&c->dynamic_geometry_stack, kGsDynamicGeometryLinkOffset)) {
-        static_cast<gs_dynamic_geometry*>(p)->release();
+    while (void* p = gs_object_stack_pop(&c->dynamic_geometry_stack, kGsUploadRingLinkOffset)) {
+        cgs_upload_ring_release(static_cast<cgs_upload_ring*>(p));
         a->free(p);
     }
     while (void* p = gs_object_stack_pop(&c->render_state_stack)) a->free(p);

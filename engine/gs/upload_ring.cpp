@@ -1,5 +1,6 @@
 #include "engine/gs/upload_ring.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "engine/gs/cgs_device_context.h"
@@ -11,6 +12,8 @@
 namespace vqd {
 
 namespace gpu = plat::gpu;
+
+static_assert(offsetof(cgs_upload_ring, link) == kGsUploadRingLinkOffset);
 
 namespace {
 

@@ -3,6 +3,7 @@
 // of a frame, or one that no longer fits, starts again at 0 with a discarding map.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vqd {
@@ -28,7 +29,9 @@ struct cgs_upload_ring {
     cgs_vertex_buffer* vertices;
     cgs_index_buffer* indices;
     uint8_t* cpu_copy[2];  // two blocks of the vertex-ring size, when kept
+    uint64_t link;         // of the start-up's lock-free stack of rings
 };
+constexpr size_t kGsUploadRingLinkOffset = 80;
 
 void cgs_upload_ring_clear(cgs_upload_ring* ring);
 // 0, or the failure of a buffer creation (nothing is kept then).

@@ -38,15 +38,17 @@ protected:
         pool_ = std::make_unique<cgs_constant_buffer_pool>();
         cgs_constant_buffer_pool_init(pool_.get());
         wrapper_ = g_gs_context->device_context;
+        own_ = wrapper_->cb_pool;
         wrapper_->cb_pool = pool_.get();
     }
     void TearDown() override {
         cgs_constant_buffer_pool_clear(pool_.get());
-        wrapper_->cb_pool = nullptr;
+        wrapper_->cb_pool = own_;
         gs_test::Graphics::TearDown();
     }
     std::unique_ptr<cgs_constant_buffer_pool> pool_;
     cgs_device_context* wrapper_ = nullptr;
+    cgs_constant_buffer_pool* own_ = nullptr;  // the context's pool from the graphics start-up
 };
 
 TEST_F(PooledConstants, OneBufferPerBindingAndSizeClass) {

@@ -10,6 +10,7 @@
 #include "engine/gs/gs_resources.h"
 #include "engine/gs/gs_window.h"
 #include "engine/gs/texture.h"
+#include "engine/gs/upload_ring.h"
 #include "gs_fixture.h"
 #include "platform/gpu/device.h"
 
@@ -105,9 +106,11 @@ TEST_F(GsInit, ContextIsFilledFromTheConfiguration) {
          w = *reinterpret_cast<uint64_t*>(w) & 0x0000FFFFFFFFFFFFull)
         ++blocks;
     EXPECT_EQ(blocks, 1);
-    auto* geometry = static_cast<vqd::gs_dynamic_geometry*>(g_gs_context->device_context->dynamic_geometry);
-    EXPECT_EQ(geometry->vertex_bytes, 65536u);
-    EXPECT_NE(geometry->shadow, nullptr);
+    const vqd::cgs_upload_ring* ring = g_gs_context->device_context->upload_ring;
+    ASSERT_EQ(static_cast<const void*>(ring), g_gs_context->device_context->dynamic_geometry);
+    EXPECT_EQ(ring->vertex_size, 65536u);
+    EXPECT_NE(ring->cpu_copy[0], nullptr);
+    EXPECT_NE(g_gs_context->device_context->cb_pool, nullptr);
     EXPECT_EQ(vqd::g_gs_dummy_window != 0, true);
 }
 

@@ -100,4 +100,17 @@ TEST_F(UploadRing, OversizedRequestsAndFailedMaps) {
     EXPECT_EQ(cgs_upload_ring_alloc_indices(&ring_, wrapper_, 129), nullptr);
 }
 
+TEST_F(UploadRing, EachContextTakesARingAndAPoolFromTheStartup) {
+    cgs_upload_ring* own = wrapper_->upload_ring;
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(wrapper_->cb_pool, nullptr);
+    EXPECT_EQ(own->vertex_size, config_.dynamic_vertex_bytes);
+    EXPECT_EQ(own->vertex_frame, g_gs_context->frame_counter - 1);  // the first request starts afresh
+    ASSERT_NE(cgs_upload_ring_alloc_vertices(own, wrapper_, 4, 16), nullptr);
+    EXPECT_EQ(own->vertex_start, 0u);
+    EXPECT_EQ(own->vertex_frame, g_gs_context->frame_counter);
+    wrapper_->immediate->unmap(own->vertices->inner.buffer, 0);
+    rw_unlock_write(&own->vertices->lock);
+}
+
 }  // namespace

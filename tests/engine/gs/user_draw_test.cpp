@@ -32,6 +32,7 @@ protected:
         w_ = g_gs_context->device_context;
         ctx_ = w_->immediate;
         ASSERT_EQ(cgs_upload_ring_init(&ring_, 1024 * 16, 1024, false), 0);
+        own_ = w_->upload_ring;
         w_->upload_ring = &ring_;
         // A vertex shader reading one float3 position, with its input layout: every draw is checked
         // against the bound index buffer and the vertex range of the ring.
@@ -56,7 +57,7 @@ protected:
         ctx_->clear_state();
         if (layout_) layout_->release();
         if (vs_) vs_->release();
-        w_->upload_ring = nullptr;
+        w_->upload_ring = own_;
         cgs_upload_ring_release(&ring_);
         gs_test::Graphics::TearDown();
     }
@@ -71,6 +72,7 @@ protected:
     cgs_device_context* w_ = nullptr;
     gpu::context* ctx_ = nullptr;
     cgs_upload_ring ring_{};
+    cgs_upload_ring* own_ = nullptr;  // the context's ring from the graphics start-up
     gpu::shader* vs_ = nullptr;
     gpu::input_layout* layout_ = nullptr;
     std::vector<vertex> vertices_;
