@@ -348,6 +348,36 @@ cgs_render_view_set* gs_render_texture_view_set(uint32_t texture) {
     return static_cast<cgs_render_view_set*>(t->cpu_object);
 }
 
+int32_t gs_copy_render_level_to_staging(plat::gpu::context* context, uint32_t staging, uint32_t render,
+                                        uint32_t destination_code, uint32_t source_code) {
+    cgs_texture* d = texture_of(staging);
+    cgs_render_view_set* set = gs_render_texture_view_set(render);
+    if (context == nullptr || d == nullptr || d->usage != kTextureUsageStaging || d->gpu == nullptr || set == nullptr)
+        return kGsFail;
+    const cgs_render_target* record = set->record_at(source_code);
+    if (record == nullptr) return kGsFail;
+    // Subresources are numbered over the whole textures on both sides.
+    cgs_texture* t = texture_of(render);
+    const cgs_gpu_texture* g = d->gpu;
+    if (t == nullptr || t->gpu == nullptr || g->resource == nullptr) return kGsFail;
+    const uint32_t level = source_code & 0xFF;
+    const uint32_t source_sub = level + set->levels * (((source_code >> 8) & 0xFFFF) * set->faces + (source_code >> 24));
+    const bool cube = (g->type & 7) == 3;
+    const uint32_t d_index = (destination_code >> 8) & 0xFFFF, d_face = destination_code >> 24;
+    const uint32_t d_slice = cube ? d_face + 6 * d_index : d_index;
+    const uint32_t d_level = destination_code & 0xFF;
+    if (d_level >= std::max(g->mip_count, 1u) || d_slice >= std::max(g->array_size, 1u)) return kGsFail;
+    const uint32_t destination_sub = d_level + std::max(g->mip_count, 1u) * d_slice;
+    if (set->sample_count > 1) {
+        context->resolve_subresource(g->resource, destination_sub, t->gpu->resource, source_sub,
+                                     plat::gpu::format(set->format & 0x7F));
+    } else {
+        const plat::gpu::box b{0, 0, 0, std::max(set->width >> level, 1u), std::max(set->height >> level, 1u), 1};
+        context->copy_subresource_region(g->resource, destination_sub, 0, 0, 0, t->gpu->resource, source_sub, &b);
+    }
+    return 0;
+}
+
 void gs_texture_storage_release(cgs_texture* t) {
     if (t == nullptr || t->cpu_object == nullptr) return;
     if (t->flags & kGsTextureHasSurface) {

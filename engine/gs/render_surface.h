@@ -106,6 +106,11 @@ uint32_t gs_render_texture_create_array(uint32_t width, uint32_t height, uint32_
 // The view set of a render texture, or null.
 cgs_render_view_set* gs_render_texture_view_set(uint32_t texture);
 
+// Copies the view-set record of a render texture's source code (resolving a multisampled one) into the
+// addressed subresource of a staging texture (usage 59): 0, or E_FAIL when either is missing.
+int32_t gs_copy_render_level_to_staging(plat::gpu::context* context, uint32_t staging, uint32_t render,
+                                        uint32_t destination_code, uint32_t source_code);
+
 // Releases the surface or view set a texture object holds (called as the texture goes).
 void gs_texture_storage_release(cgs_texture* texture);
 

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/gs/gpu_texture.h"
+#include "engine/gs/target_bind.h"
 #include "engine/gs/texture.h"
 #include "platform/gpu/control.h"
 #include "tests/engine/gs/gs_fixture.h"
@@ -163,6 +166,32 @@ TEST_F(RenderSurface, DepthLevelViewsAndReadOnlySurfaces) {
     EXPECT_EQ(vqd::cgs_texture_release(id), 0);
     EXPECT_EQ(vqd::cgs_texture_release(slice), 0);
     EXPECT_EQ(vqd::gs_render_surface_create_read_only(0, 1, 0), nullptr);
+}
+
+TEST_F(RenderSurface, CopiesALevelOfARenderTextureToStaging) {
+    const uint32_t rt = vqd::gs_render_texture_create(8, 8, 2, 0x8110CD9C, 1, vqd::gs_make_name_key("copy_src"), 0,
+                                                      nullptr, 0);
+    ASSERT_NE(rt, 0u);
+    vqd::cgs_render_view_set* set = vqd::gs_render_texture_view_set(rt);
+    ASSERT_NE(set, nullptr);
+    plat::gpu::context* ctx = vqd::g_gs_context->swap_chain.immediate;
+    const float green[4] = {0, 1, 0, 1};
+    vqd::gs_clear_colour(ctx, set->record_at(1), green);
+    const uint32_t staging = vqd::cgs_texture_create(2, 4, 4, 0, 1, 0x8110CD9C, vqd::kTextureUsageStaging,
+                                                     vqd::cgs_texture_unique_key(), 0, nullptr, nullptr);
+    ASSERT_NE(staging, 0u);
+    EXPECT_EQ(vqd::gs_copy_render_level_to_staging(ctx, staging, rt, 0, 1), 0);
+    vqd::cgs_texture_map_record m{};
+    ASSERT_NE(vqd::cgs_texture_map(&m, staging, 1, 0), nullptr);
+    uint32_t texel;
+    std::memcpy(&texel, m.data, 4);
+    EXPECT_EQ(texel, 0xFF00FF00u);
+    vqd::cgs_texture_unmap(staging, 0);
+    EXPECT_EQ(vqd::gs_copy_render_level_to_staging(ctx, rt, rt, 0, 1), vqd::kGsFail);  // not a staging texture
+    EXPECT_EQ(vqd::gs_copy_render_level_to_staging(ctx, staging, staging, 0, 0), vqd::kGsFail);  // no view set
+    EXPECT_EQ(vqd::gs_copy_render_level_to_staging(ctx, staging, rt, 0, 5), vqd::kGsFail);  // no level 5
+    vqd::cgs_texture_release(staging);
+    vqd::cgs_texture_release(rt);
 }
 
 }  // namespace
