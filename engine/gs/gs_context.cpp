@@ -102,6 +102,10 @@ int32_t gs_slot_table::init(gs_slot_table* table, uint32_t capacity, void* stora
         table->flags |= 1;
         table->entries = static_cast<uint64_t*>(storage);
         table->free_bitmap = table->entries + capacity;
+    } else if (capacity == 0) {
+        table->flags &= ~1u;
+        table->entries = nullptr;
+        table->free_bitmap = nullptr;
     } else {
         table->flags &= ~1u;
         table->entries = static_cast<uint64_t*>(heap_alloc_any_thread(size_t(capacity) * 8));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/leak_check.h"
+
 #include <cstring>
 
 #include "engine/gs/cgs_device_context.h"
@@ -117,7 +119,12 @@ TEST_F(GsInit, ContextIsFilledFromTheConfiguration) {
 TEST_F(GsInit, ShutdownReleasesOnlyTheDefaultTextures) {
     const vqd::gs_name_key key = vqd::gs_make_name_key("extra");
     static const uint8_t texel[4] = {1, 2, 3, 4};
-    const uint32_t id = vqd::cgs_texture_create(2, 1, 1, 0, 1, vqd::kFormatR8G8B8A8, 2049, key, 0, texel, nullptr);
+    uint32_t id = 0;
+    {
+        // The extra texture is left to the shutdown on purpose; its device objects outlive the context.
+        ZELK_LEAK_CHECK_OFF_IN_SCOPE;
+        id = vqd::cgs_texture_create(2, 1, 1, 0, 1, vqd::kFormatR8G8B8A8, 2049, key, 0, texel, nullptr);
+    }
     EXPECT_EQ(id, 53u);  // after the 51 default textures and the debug font
     vqd::gs_shutdown();
     EXPECT_EQ(g_gs_context, nullptr);

@@ -129,7 +129,10 @@ class StartupRun : public ::testing::Test {
 protected:
     void SetUp() override {
         unsetenv("ZELK_HEADLESS_FRAMES");
+        // Each test takes its instance lock in its own folder, so tests running side by side never meet.
+        plat::os::set_known_folder_root(temp.path());
     }
+    void TearDown() override { plat::os::set_known_folder_root(""); }
     zelk_test::TempDir temp;
 };
 
