@@ -263,7 +263,8 @@ const char* number_text(const ini_entry* entry) {
 size_t copy_out(const char* text, size_t length, char* out, size_t out_size) {
     if (out == nullptr || out_size == 0) return 0;
     if (length > out_size - 1) length = out_size - 1;
-    std::memcpy(out, text, length);
+    // A missing default text arrives as null with length 0, which memcpy may not be handed.
+    if (length != 0) std::memcpy(out, text, length);
     out[length] = '\0';
     return length;
 }

@@ -162,6 +162,23 @@ TEST(IniDocument, GetStringBoundsTheOutput) {
     EXPECT_STREQ(out, "defa");
 }
 
+TEST(IniDocument, MissingValueWithoutDefaultReadsAsEmpty) {
+    TempDir dir;
+    IniDoc ini(dir, "[s]\nk=\n");
+    ASSERT_NE(ini.get(), nullptr);
+    char out[8] = "zzzzzzz";
+    EXPECT_EQ(vqd::ini_get_string(ini.get(), "s", "k", nullptr, out, sizeof(out)), 0u);
+    EXPECT_STREQ(out, "");
+    const vqd::ini_entry* e = vqd::ini_find_entry(vqd::ini_find_section(ini.get(), "s"), "k");
+    ASSERT_NE(e, nullptr);
+    out[0] = 'z';
+    EXPECT_EQ(vqd::ini_entry_get_string(e, nullptr, out, sizeof(out)), 0u);
+    EXPECT_STREQ(out, "");
+    out[0] = 'z';
+    EXPECT_EQ(vqd::ini_get_string(ini.get(), "s", "absent", nullptr, out, sizeof(out)), 0u);
+    EXPECT_STREQ(out, "");
+}
+
 TEST(IniDocument, SettersQuoteStringsAndFloats) {
     TempDir dir;
     IniDoc ini(dir, "");
