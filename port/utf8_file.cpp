@@ -142,9 +142,15 @@ uint32_t get_file_attributes_utf8(const char* path) {
 file_handle find_first_file_utf8(const char* pattern, find_data_utf8* record) {
     const std::string p = native_path(pattern);
     const size_t slash = p.rfind('/');
-    auto* s = new search{nullptr, slash == std::string::npos ? "." : p.substr(0, slash),
-                         slash == std::string::npos ? p : p.substr(slash + 1)};
-    if (s->folder.empty()) s->folder = "/";
+    auto* s = new search{nullptr, {}, {}};
+    if (slash == std::string::npos) {
+        s->folder.push_back('.');
+        s->pattern = p;
+    } else {
+        s->folder = p.substr(0, slash);
+        s->pattern = p.substr(slash + 1);
+    }
+    if (s->folder.empty()) s->folder.push_back('/');
     s->dir = ::opendir(s->folder.c_str());
     find_data_utf8 r{};
     if (s->dir == nullptr || !next_match(s, &r)) {
