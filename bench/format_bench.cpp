@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kPath = "data/stage/st_kamuro/model/a_001.par";
+const char* const kPath = "data/stage/st_city/model/a_001.par";
 
 void BM_FormatMixed_Engine(benchmark::State& state) {
     char buffer[256];
