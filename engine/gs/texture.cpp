@@ -277,8 +277,7 @@ void cgs_texture_destroy(cgs_texture* t) {
             c->current_allocator->free(t->gpu);
         }
     } else {
-        // CPU copies (kinds 1 and 2) are not made by this build; the pointer holds a render surface
-        // (usage 2080, bit 0) or view set (bit 1), which go with the texture.
+        // The CPU-side copy: a render surface (kind 1, flag bit 0) or a view set (kind 2, bit 1).
         gs_texture_storage_release(t);
         t->cpu_object = nullptr;
         if (t->gpu != nullptr) {
@@ -324,8 +323,12 @@ cgs_gpu_texture* cgs_texture_get_gpu(uint32_t id) {
 }
 
 uint32_t cgs_texture_cpu_size(const cgs_texture* t) {
-    if (t->usage == kTextureUsageStaging || t->usage == kTextureUsageSpecial) return 0;
-    return 0;  // no CPU copies are kept by this build
+    if (t->usage == kTextureUsageStaging || t->usage == kTextureUsageSpecial || t->cpu_object == nullptr) return 0;
+    if (t->flags & kGsTextureHasViewSet)
+        return cgs_render_view_set::memory_size(static_cast<const cgs_render_view_set*>(t->cpu_object));
+    if (t->flags & kGsTextureHasSurface)
+        return cgs_render_surface::memory_size(static_cast<const cgs_render_surface*>(t->cpu_object));
+    return 0;
 }
 
 int32_t cgs_texture_get_info(cgs_texture_info* out, uint32_t id) {
@@ -536,6 +539,70 @@ uint32_t cgs_texture_wrap_resource_array(const gs_name_key& key, uint32_t flags,
     t->size_b = (t->size_b & 0x7FFF) | (d.array_size & 0x1FFF) << 15 | 10u << 28;
     t->gpu->type = 10;
     return id;
+}
+
+namespace {
+
+// A texture around a GPU record that make() fills from an existing resource: two-dimensional, usage
+// 10272, one mip level, with the size and format of the record made. The id, or 0.
+template <class Make>
+uint32_t wrap_record(const gs_name_key& key, uint32_t flags, Make make) {
+    if (g_gs_context == nullptr) return 0;
+    exclusive_guard g(texture_lock());
+    cgs_texture* t = new_texture();
+    if (t == nullptr) return 0;
+    auto* record = static_cast<cgs_gpu_texture*>(g_gs_context->current_allocator->allocate(sizeof(cgs_gpu_texture), 16));
+    if (record == nullptr) {
+        free_texture(t);
+        return 0;
+    }
+    std::memset(record, 0, sizeof *record);
+    if (make(record) < 0) {
+        g_gs_context->current_allocator->free(record);
+        free_texture(t);
+        return 0;
+    }
+    const int32_t slot = table_alloc();
+    if (slot < 0) {
+        cgs_gpu_texture_destroy(record);
+        g_gs_context->current_allocator->free(record);
+        free_texture(t);
+        return 0;
+    }
+    t->gpu = record;
+    t->flags = flags;
+    t->name = key;
+    t->usage = kTextureUsageWrapped;
+    t->format = record->format;
+    t->size_a = (record->width() & 0x7FFF) | 1u << 15 | 1u << 28;
+    t->size_b = (record->height() & 0x7FFF) | 1u << 15 | 2u << 28;
+    t->id = uint32_t(slot) + 1;
+    table().entries[slot] = reinterpret_cast<uint64_t>(t);
+    if (!is_unique(key)) registry::insert(root_of(flags), t);
+    return t->id;
+}
+
+}  // namespace
+
+uint32_t cgs_texture_wrap_view(const gs_name_key& key, uint32_t flags, const cgs_gpu_texture* source, uint32_t code,
+                               uint32_t format, bool as_array) {
+    if (source == nullptr) return 0;
+    return wrap_record(key, flags, [&](cgs_gpu_texture* r) {
+        return cgs_gpu_texture_make_view(r, source, code, format, as_array);
+    });
+}
+
+uint32_t cgs_texture_wrap_level_view(const gs_name_key& key, uint32_t flags, const cgs_gpu_texture* source,
+                                     uint32_t code, uint32_t format) {
+    if (source == nullptr) return 0;
+    return wrap_record(key, flags,
+                       [&](cgs_gpu_texture* r) { return cgs_gpu_texture_make_level_view(r, source, code, format); });
+}
+
+uint32_t cgs_texture_wrap_uav_view(const gs_name_key& key, uint32_t flags, const cgs_gpu_texture* source,
+                                   uint32_t code) {
+    if (source == nullptr) return 0;
+    return wrap_record(key, flags, [&](cgs_gpu_texture* r) { return cgs_gpu_texture_make_uav_view(r, source, code); });
 }
 
 // ---- CPU access

@@ -93,6 +93,15 @@ uint32_t cgs_texture_create_from_memory(const gs_name_key& key, const void* data
 int32_t cgs_texture_init_from_dds(cgs_texture* texture, const cgs_dds_image* image, uint32_t flag);
 uint32_t cgs_texture_wrap_resource(const gs_name_key& key, uint32_t flags, plat::gpu::texture2d* resource);
 uint32_t cgs_texture_wrap_resource_array(const gs_name_key& key, uint32_t flags, plat::gpu::texture2d* resource);
+// Textures around a view of an existing GPU record: a shader view of the whole source (kGsWholeTexture)
+// or of one level and slice (subresource code), a view of exactly one level, or an unordered-access view
+// of one level and slice. Two-dimensional, usage 10272, one mip, size and format of the record made.
+uint32_t cgs_texture_wrap_view(const gs_name_key& key, uint32_t flags, const cgs_gpu_texture* source, uint32_t code,
+                               uint32_t format, bool as_array);
+uint32_t cgs_texture_wrap_level_view(const gs_name_key& key, uint32_t flags, const cgs_gpu_texture* source,
+                                     uint32_t code, uint32_t format);
+uint32_t cgs_texture_wrap_uav_view(const gs_name_key& key, uint32_t flags, const cgs_gpu_texture* source,
+                                   uint32_t code);
 
 uint32_t cgs_texture_find(const gs_name_key& key, uint32_t flags);
 uint32_t cgs_texture_find_unlocked(const gs_name_key& key, uint32_t flags);

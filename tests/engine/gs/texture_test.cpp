@@ -311,6 +311,82 @@ TEST_F(Texture, CreatesAndReleasesFromManyThreads) {
 
 // ---- the DDS descriptor
 
+TEST_F(Texture, ViewWrappersTakeSizeAndFormatFromTheRecordMade) {
+    std::vector<uint8_t> chain(4 * (256 * 128 + 128 * 64 + 64 * 32 + 32 * 16));
+    chain[0] = 9, chain[1] = 8, chain[2] = 7, chain[3] = 6;
+    const uint32_t source = vqd::cgs_texture_create(2, 256, 128, 0, 4, vqd::kFormatR8G8B8A8, vqd::kTextureUsageDefault,
+                                                    vqd::cgs_texture_unique_key(), 0, chain.data(), nullptr);
+    ASSERT_NE(source, 0u);
+    const vqd::cgs_gpu_texture* gpu = vqd::cgs_texture_get_gpu(source);
+    struct row {
+        const char* name;
+        uint32_t (*wrap)(const vqd::gs_name_key&, const vqd::cgs_gpu_texture*, uint32_t);
+        uint32_t code;
+        uint32_t width, height;  // 0: the wrap fails
+    };
+    const row kRows[] = {
+        {"whole", [](const vqd::gs_name_key& k, const vqd::cgs_gpu_texture* g, uint32_t c) {
+             return vqd::cgs_texture_wrap_view(k, 0x10000000, g, c, vqd::kFormatR8G8B8A8Snorm, false); },
+         vqd::kGsWholeTexture, 256, 128},
+        {"level2", [](const vqd::gs_name_key& k, const vqd::cgs_gpu_texture* g, uint32_t c) {
+             return vqd::cgs_texture_wrap_view(k, 0x10000000, g, c, vqd::kFormatR8G8B8A8Snorm, false); },
+         2, 64, 32},
+        {"only1", [](const vqd::gs_name_key& k, const vqd::cgs_gpu_texture* g, uint32_t c) {
+             return vqd::cgs_texture_wrap_level_view(k, 0x10000000, g, c, vqd::kFormatR8G8B8A8Snorm); },
+         1, 128, 64},
+        {"nolevel", [](const vqd::gs_name_key& k, const vqd::cgs_gpu_texture* g, uint32_t c) {
+             return vqd::cgs_texture_wrap_view(k, 0x10000000, g, c, vqd::kFormatR8G8B8A8Snorm, false); },
+         40, 0, 0},
+        {"nolevel_only", [](const vqd::gs_name_key& k, const vqd::cgs_gpu_texture* g, uint32_t c) {
+             return vqd::cgs_texture_wrap_level_view(k, 0x10000000, g, c, vqd::kFormatR8G8B8A8Snorm); },
+         4, 0, 0},
+    };
+    std::vector<uint32_t> made;
+    for (const row& r : kRows) {
+        const vqd::gs_name_key key = vqd::gs_make_name_key(r.name);
+        const uint32_t id = r.wrap(key, gpu, r.code);
+        if (r.width == 0) {
+            EXPECT_EQ(id, 0u) << r.name;
+            EXPECT_EQ(vqd::cgs_texture_find(key, 0x10000000), 0u) << r.name;  // nothing registered
+            continue;
+        }
+        ASSERT_NE(id, 0u) << r.name;
+        vqd::cgs_texture_info info;
+        ASSERT_EQ(vqd::cgs_texture_get_info(&info, id), 0);
+        EXPECT_EQ(info.usage, vqd::kTextureUsageWrapped) << r.name;
+        EXPECT_EQ(info.format, vqd::kFormatR8G8B8A8Snorm) << r.name;
+        EXPECT_EQ(info.width, r.width) << r.name;
+        EXPECT_EQ(info.height, r.height) << r.name;
+        EXPECT_EQ(info.mip_count, 1u) << r.name;
+        EXPECT_EQ((info.word >> 17) & 15, 2u) << r.name;
+        EXPECT_EQ(vqd::cgs_texture_find(key, 0x10000000), id) << r.name;  // registered under its key
+        EXPECT_EQ(vqd::cgs_texture_release(id), 1) << r.name;
+        made.push_back(id);
+    }
+    // The wrappers hold the resource: the source can go first and its texels stay readable through them.
+    EXPECT_EQ(vqd::cgs_texture_release(source), 0);
+    EXPECT_EQ(texel(made[0]), (std::array<uint8_t, 4>{9, 8, 7, 6}));
+    for (uint32_t id : made) EXPECT_EQ(vqd::cgs_texture_release(id), 0);
+}
+
+TEST_F(Texture, UnorderedAccessWrapperShowsOneSlice) {
+    vqd::cgs_gpu_texture array{};
+    ASSERT_EQ(array.create_uav_2d_array(nullptr, 8, 4, 3, vqd::kFormatR8G8B8A8, 0x800, 0), 0);
+    const uint32_t id = vqd::cgs_texture_wrap_uav_view(vqd::cgs_texture_unique_key(), 0, &array, 2u << 8);
+    ASSERT_NE(id, 0u);
+    EXPECT_NE(vqd::cgs_texture_get_gpu(id)->uav, nullptr);
+    vqd::cgs_texture_info info;
+    ASSERT_EQ(vqd::cgs_texture_get_info(&info, id), 0);
+    EXPECT_EQ(info.width, 8u);
+    EXPECT_EQ(info.height, 4u);
+    EXPECT_EQ(info.format, vqd::kFormatR8G8B8A8);
+    EXPECT_EQ(info.usage, vqd::kTextureUsageWrapped);
+    EXPECT_EQ(vqd::cgs_texture_wrap_uav_view(vqd::cgs_texture_unique_key(), 0, &array, 3u << 8), 0u);  // no slice 3
+    EXPECT_EQ(vqd::cgs_texture_wrap_uav_view(vqd::cgs_texture_unique_key(), 0, nullptr, 0), 0u);
+    vqd::cgs_gpu_texture_destroy(&array);
+    EXPECT_EQ(vqd::cgs_texture_release(id), 0);
+}
+
 TEST(DdsImage, HeaderAndSizeChecks) {
     bytes exact = dds_header(4, 4, 1, fourcc("DXT1"));
     EXPECT_EQ(vqd::cgs_dds_image_create(exact.v.data(), exact.v.size()), nullptr);  // 128 bytes: no data
