@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <set>
 #include <thread>
 #include <vector>
@@ -83,6 +84,36 @@ TEST(BlockPool, ManyThreadsNeverShareABlock) {
     EXPECT_EQ(clashes.load(), 0);
     std::set<void*> all;
     while (void* b = vqd::block_pool_alloc(pool, 16)) all.insert(b);
+    EXPECT_EQ(all.size(), size_t(kBlocks));
+    vqd::block_pool_destroy(pool);
+}
+
+// The owner of a freshly popped block writes all of it, link word included, while other threads may
+// still be reading that word from their own attempt at the same block.
+TEST(BlockPool, OwnersWriteTheWholeBlockWhileOthersPop) {
+    constexpr int kThreads = 6, kBlocks = 8, kRounds = 20000;
+    constexpr uint32_t kSize = 32;
+    vqd::block_pool* pool = vqd::block_pool_create(kSize, kBlocks);
+    ASSERT_NE(pool, nullptr);
+    std::atomic<int> clashes{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            unsigned char expected[kSize];
+            std::memset(expected, 0x11 * (t + 1), kSize);
+            for (int r = 0; r < kRounds; ++r) {
+                void* b = vqd::block_pool_alloc(pool, kSize);
+                if (b == nullptr) continue;
+                std::memset(b, 0x11 * (t + 1), kSize);
+                if (std::memcmp(b, expected, kSize) != 0) clashes.fetch_add(1);
+                vqd::block_pool_free(pool, b);
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(clashes.load(), 0);
+    std::set<void*> all;
+    while (void* b = vqd::block_pool_alloc(pool, kSize)) all.insert(b);
     EXPECT_EQ(all.size(), size_t(kBlocks));
     vqd::block_pool_destroy(pool);
 }
