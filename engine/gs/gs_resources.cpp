@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/gs/builtin_shader.h"
 #include "engine/gs/debug_draw.h"
 #include "engine/gs/debug_font.h"
 #include "engine/gs/gpu_buffer.h"
@@ -84,12 +85,11 @@ void gs_render_state_block_init(void* block, uint32_t extra, uint64_t user) {
     std::memcpy(p + 8 + 768 + 24 + 256, rects, sizeof rects);
 }
 
-void gs_builtin_shaders_create(uint32_t) {}
-void gs_builtin_shaders_release() {
-    if (g_gs_context == nullptr) return;
-    for (void*& p : g_gs_context->builtin_programs) p = nullptr;
-    for (void*& p : g_gs_context->simple_effects) p = nullptr;
-}
+// A non-zero option leaves the "default" effect slot empty. A refused image leaves its slot empty too:
+// start-up goes on without it, as the caller has nothing to act on.
+void gs_builtin_shaders_create(uint32_t option) { gs_register_builtin_shaders(option != 0); }
+
+void gs_builtin_shaders_release() { gs_release_builtin_shaders(); }
 
 void gs_shared_geometry_create() { gs_create_debug_geometry(); }
 

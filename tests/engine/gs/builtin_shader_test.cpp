@@ -24,8 +24,8 @@ uint32_t live(uint32_t table) {
     return n;
 }
 
+// Graphics start-up has registered them already.
 TEST_F(BuiltinShaders, StagesTakeFixedHandlesAndEffectsTheirSlots) {
-    ASSERT_EQ(gs_register_builtin_shaders(false), 0);
     for (uint32_t slot = 1; slot <= kBuiltinVertexStages; ++slot)
         EXPECT_NE(gs_shader_stage_get(kGsStageVertex, slot), nullptr) << slot;
     for (uint32_t slot = 1; slot <= kBuiltinPixelStages; ++slot)
@@ -49,9 +49,15 @@ TEST_F(BuiltinShaders, StagesTakeFixedHandlesAndEffectsTheirSlots) {
     EXPECT_EQ(live(kGsTableVertexShader), 0u);
     EXPECT_EQ(live(kGsTablePixelShader), 0u);
     EXPECT_EQ(live(kGsTableEffect), 0u);
+    // Registered again after the release, they are left for shutdown to take back.
+    ASSERT_EQ(gs_register_builtin_shaders(false), 0);
+    EXPECT_EQ(live(kGsTableVertexShader), kBuiltinVertexStages);
+    EXPECT_EQ(live(kGsTablePixelShader), kBuiltinPixelStages);
+    EXPECT_EQ(live(kGsTableEffect), kBuiltinEffects + 3);
 }
 
 TEST_F(BuiltinShaders, SkipFlagLeavesTheDefaultSlotEmpty) {
+    gs_release_builtin_shaders();  // the set start-up made
     ASSERT_EQ(gs_register_builtin_shaders(true), 0);
     EXPECT_EQ(g_gs_context->builtin_programs[0], nullptr);
     const uint64_t font = slot_handle(1);
@@ -61,6 +67,16 @@ TEST_F(BuiltinShaders, SkipFlagLeavesTheDefaultSlotEmpty) {
     EXPECT_EQ(gs_find_effect(gs_make_name_key("default")), 0u);
     gs_release_builtin_shaders();
     EXPECT_EQ(live(kGsTableEffect), 0u);
+}
+
+TEST_F(BuiltinShaders, StartUpOptionLeavesTheDefaultSlotEmpty) {
+    gs_shutdown();
+    config_.builtin_shader_option = 1;
+    ASSERT_GE(gs_init(&config_), 0);
+    EXPECT_EQ(g_gs_context->builtin_programs[0], nullptr);
+    EXPECT_EQ(gs_find_effect(gs_make_name_key("default")), 0u);
+    for (uint32_t i = 1; i < kBuiltinEffects; ++i) EXPECT_NE(slot_handle(i), 0u) << i;
+    EXPECT_EQ(live(kGsTableEffect), kBuiltinEffects - 1 + 3);
 }
 
 TEST(BuiltinImage, PackedImagesUnpackAndPlainOnesPassThrough) {

@@ -85,17 +85,21 @@ protected:
         Graphics::SetUp();
         gs_release_debug_geometry();  // what start-up made
         ASSERT_EQ(gs_create_debug_geometry(), 0);
-        for (uint32_t i = 0; i < 12; ++i)
+        // Recognisable stand-ins for the built-in effects start-up made; those come back for shutdown.
+        for (uint32_t i = 0; i < 12; ++i) {
+            started_programs_[i] = g_gs_context->builtin_programs[i];
             g_gs_context->builtin_programs[i] = reinterpret_cast<void*>(uintptr_t(0x100 + i));
+        }
         state_ = {};
         state_.context = &rec_;
         state_.ops = &kOps;
         state_.rasterizer_word = 3 | (3 << 2);  // solid, cull back
     }
     void TearDown() override {
-        for (void*& p : g_gs_context->builtin_programs) p = nullptr;
+        for (uint32_t i = 0; i < 12; ++i) g_gs_context->builtin_programs[i] = started_programs_[i];
         Graphics::TearDown();
     }
+    void* started_programs_[12] = {};
     recorder rec_;
     gs_debug_draw_state state_;
 };

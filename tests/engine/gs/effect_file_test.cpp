@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/avl_tree.h"
 #include "engine/gs/shader_stage.h"
 #include "tests/engine/gs/gs_fixture.h"
 #include "tests/support/shader_block.h"
@@ -20,12 +21,27 @@ using zelk_test::BuildStageBlock;
 using zelk_test::EffectSpec;
 using zelk_test::StageBlockSpec;
 
-uint32_t used_slots(uint32_t table) {
+uint32_t all_slots(uint32_t table) {
     const vqd::gs_slot_table& t = vqd::g_gs_context->tables[table];
     uint32_t n = 0;
     for (uint32_t i = 0; i < t.capacity; ++i) n += t.entries[i] != 0;
     return n;
 }
+
+// What start-up left in each table (the built-in stages and effects) and the registry roots then.
+uint32_t g_started[vqd::kGsIdTableCount];
+uint32_t g_started_effect_nodes;
+uint32_t g_started_shader_nodes[7];
+
+uint32_t nodes(uint64_t root) {
+    vqd::avl_path path;
+    uint32_t n = 0;
+    for (vqd::avl_link* l = vqd::avl_first(root, path); l != nullptr; l = vqd::avl_next(l, path)) ++n;
+    return n;
+}
+
+// Slots taken beyond what start-up registered.
+uint32_t used_slots(uint32_t table) { return all_slots(table) - g_started[table]; }
 
 uint32_t used_everywhere() {
     uint32_t n = 0;
@@ -38,7 +54,7 @@ uint32_t used_everywhere() {
 std::vector<uint8_t> stage(char kind, uint8_t identity, uint32_t version = 0x00050001) {
     StageBlockSpec s;
     s.kind = kind;
-    s.identity = identity;
+    s.identity = uint8_t(0x80 + identity);  // clear of the built-in stages' identities
     s.version = version;
     if (kind == 'V') s.container = zelk_test::VertexContainer(), s.elements = {1, 33 | 1 << 16};
     if (kind == 'P') s.container = zelk_test::PixelContainer();
@@ -56,15 +72,24 @@ EffectSpec plain(const std::string& name, uint8_t identity = 1) {
     return e;
 }
 
-using Effect = gs_test::Graphics;
+class Effect : public gs_test::Graphics {
+protected:
+    void SetUp() override {
+        gs_test::Graphics::SetUp();
+        for (uint32_t t = 0; t < vqd::kGsIdTableCount; ++t) g_started[t] = all_slots(t);
+        g_started_effect_nodes = nodes(vqd::g_gs_context->effect_root);
+        for (int k = 0; k < 7; ++k) g_started_shader_nodes[k] = nodes(vqd::g_gs_context->shader_roots[k]);
+    }
+};
 
 TEST_F(Effect, SameNameTwiceGivesTheSameHandleWithCountTwo) {
     const std::vector<uint8_t> image = BuildEffect(plain("model_rigid"));
     const uint64_t h = vqd::gs_create_effect(image.data(), image.size());
     ASSERT_NE(h, 0u);
-    EXPECT_EQ(h & 0xFFFF, 1u);
-    EXPECT_EQ((h >> 16) & 0xFFFF, 1u);
-    EXPECT_EQ((h >> 32) & 0xFFFF, 1u);
+    // The first slots after the built-ins.
+    EXPECT_EQ(h & 0xFFFF, g_started[vqd::kGsTableVertexShader] + 1);
+    EXPECT_EQ((h >> 16) & 0xFFFF, g_started[vqd::kGsTablePixelShader] + 1);
+    EXPECT_EQ((h >> 32) & 0xFFFF, g_started[vqd::kGsTableEffect] + 1);
     EXPECT_EQ(h >> 48, 0u);
     // A second file of the same name yields the first effect whatever it holds.
     const std::vector<uint8_t> other = BuildEffect(plain("MODEL_RIGID", 9));
@@ -77,7 +102,7 @@ TEST_F(Effect, SameNameTwiceGivesTheSameHandleWithCountTwo) {
     EXPECT_EQ(vqd::gs_release_effect(h), 1u);
     EXPECT_EQ(vqd::gs_release_effect(h), 0u);
     EXPECT_EQ(used_everywhere(), 0u);
-    EXPECT_EQ(vqd::g_gs_context->effect_root, 0u);
+    EXPECT_EQ(nodes(vqd::g_gs_context->effect_root), g_started_effect_nodes);
     EXPECT_EQ(vqd::gs_find_effect(key), 0u);
 }
 
@@ -94,8 +119,8 @@ TEST_F(Effect, OldOrBrokenImagesLeaveTheRegistriesUntouched) {
     for (const std::vector<uint8_t>& image : images) {
         EXPECT_EQ(vqd::gs_create_effect(image.data(), image.size()), 0u);
         EXPECT_EQ(used_everywhere(), 0u);
-        EXPECT_EQ(vqd::g_gs_context->effect_root, 0u);
-        for (int k = 0; k < 7; ++k) EXPECT_EQ(vqd::g_gs_context->shader_roots[k], 0u) << k;
+        EXPECT_EQ(nodes(vqd::g_gs_context->effect_root), g_started_effect_nodes);
+        for (int k = 0; k < 7; ++k) EXPECT_EQ(nodes(vqd::g_gs_context->shader_roots[k]), g_started_shader_nodes[k]) << k;
     }
     const std::vector<uint8_t> good = BuildEffect(plain("short"));
     EXPECT_EQ(vqd::gs_create_effect(good.data(), 79), 0u);
@@ -231,7 +256,7 @@ TEST_F(Effect, FromStagesAndFromAFile) {
 TEST_F(Effect, AFullEffectTableRefusesAndKeepsNoStage) {
     std::vector<uint64_t> handles;
     EffectSpec empty;
-    for (uint32_t i = 0; i < vqd::g_gs_context->tables[vqd::kGsTableEffect].capacity; ++i) {
+    for (uint32_t i = g_started[vqd::kGsTableEffect]; i < vqd::g_gs_context->tables[vqd::kGsTableEffect].capacity; ++i) {
         empty.name = "e" + std::to_string(i);
         const std::vector<uint8_t> image = BuildEffect(empty);
         handles.push_back(vqd::gs_create_effect(image.data(), image.size()));
@@ -268,7 +293,7 @@ TEST_F(Effect, ManyThreadsCreateFindAndReleaseTheSameEffects) {
         });
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(used_everywhere(), 0u);
-    EXPECT_EQ(vqd::g_gs_context->effect_root, 0u);
+    EXPECT_EQ(nodes(vqd::g_gs_context->effect_root), g_started_effect_nodes);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/avl_tree.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/input_layout.h"
 #include "engine/gs/vertex_semantic.h"
@@ -22,17 +23,32 @@ namespace {
 using zelk_test::BuildStageBlock;
 using zelk_test::StageBlockSpec;
 
-uint32_t used_slots(uint32_t table) {
+uint32_t all_slots(uint32_t table) {
     const vqd::gs_slot_table& t = vqd::g_gs_context->tables[table];
     uint32_t n = 0;
     for (uint32_t i = 0; i < t.capacity; ++i) n += t.entries[i] != 0;
     return n;
 }
 
+// What start-up left in each table: the built-in stages and effects.
+uint32_t g_started[vqd::kGsIdTableCount];
+
+uint32_t g_started_shader_nodes[7];
+
+// Slots taken beyond what start-up registered.
+uint32_t used_slots(uint32_t table) { return all_slots(table) - g_started[table]; }
+
+uint32_t nodes(uint64_t root) {
+    vqd::avl_path path;
+    uint32_t n = 0;
+    for (vqd::avl_link* l = vqd::avl_first(root, path); l != nullptr; l = vqd::avl_next(l, path)) ++n;
+    return n;
+}
+
 StageBlockSpec vertex_spec(uint8_t identity = 1) {
     StageBlockSpec s;
     s.kind = 'V';
-    s.identity = identity;
+    s.identity = uint8_t(0x80 + identity);  // clear of the built-in stages' identities
     s.container = zelk_test::VertexContainer();
     s.elements = {1u | 0u << 16, 33u | 1u << 16};  // POSITION at element 0, TEXCOORD0 at element 1
     return s;
@@ -41,12 +57,19 @@ StageBlockSpec vertex_spec(uint8_t identity = 1) {
 StageBlockSpec pixel_spec(uint8_t identity = 1) {
     StageBlockSpec s;
     s.kind = 'P';
-    s.identity = identity;
+    s.identity = uint8_t(0x80 + identity);  // clear of the built-in stages' identities
     s.container = zelk_test::PixelContainer();
     return s;
 }
 
-using ShaderStage = gs_test::Graphics;
+class ShaderStage : public gs_test::Graphics {
+protected:
+    void SetUp() override {
+        gs_test::Graphics::SetUp();
+        for (uint32_t t = 0; t < vqd::kGsIdTableCount; ++t) g_started[t] = all_slots(t);
+        for (int k = 0; k < 7; ++k) g_started_shader_nodes[k] = nodes(vqd::g_gs_context->shader_roots[k]);
+    }
+};
 
 TEST_F(ShaderStage, SameIdentityGivesOneStage) {
     const std::vector<uint8_t> a = BuildStageBlock(pixel_spec(5));
@@ -63,7 +86,7 @@ TEST_F(ShaderStage, SameIdentityGivesOneStage) {
     EXPECT_EQ(vqd::gs_release_pixel_shader(h), 1u);
     EXPECT_EQ(vqd::gs_release_pixel_shader(h), 0u);
     EXPECT_EQ(used_slots(vqd::kGsTablePixelShader), 0u);
-    EXPECT_EQ(vqd::g_gs_context->shader_roots[vqd::kGsStagePixel], 0u);
+    EXPECT_EQ(nodes(vqd::g_gs_context->shader_roots[vqd::kGsStagePixel]), g_started_shader_nodes[vqd::kGsStagePixel]);
     // Gone: a further release or reference names nothing.
     EXPECT_EQ(vqd::gs_release_pixel_shader(h), 0u);
     EXPECT_EQ(vqd::gs_add_pixel_shader_ref(h), 0u);
@@ -201,12 +224,12 @@ TEST_F(ShaderStage, LoadsADomainStageFromAFile) {
 
 TEST_F(ShaderStage, AFullTableLeavesNoTrace) {
     std::vector<uint64_t> handles;
-    for (uint32_t i = 0; i < config_.pixel_shader_capacity; ++i) {
+    for (uint32_t i = 0; i < config_.pixel_shader_capacity - g_started[vqd::kGsTablePixelShader]; ++i) {
         const std::vector<uint8_t> b = BuildStageBlock(pixel_spec(uint8_t(i * 3)));
         handles.push_back(vqd::gs_create_pixel_shader_locked(b.data(), b.size(), nullptr));
         ASSERT_NE(handles.back(), 0u) << i;
     }
-    const std::vector<uint8_t> extra = BuildStageBlock(pixel_spec(250));
+    const std::vector<uint8_t> extra = BuildStageBlock(pixel_spec(125));
     EXPECT_EQ(vqd::gs_create_pixel_shader_locked(extra.data(), extra.size(), nullptr), 0u);
     for (uint64_t h : handles) EXPECT_EQ(vqd::gs_release_pixel_shader(h), 0u);
     EXPECT_EQ(used_slots(vqd::kGsTablePixelShader), 0u);
