@@ -107,6 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string key = names.empty() ? std::string("k") : names[(mode >> 3) % names.size()];
     std::string raw(reinterpret_cast<const char*>(data), size > 64 ? 64 : size);
     raw = raw.c_str();  // the setters take zero-terminated text
+    // A value is stored as given, so a line break in it would start new lines in the saved file.
+    raw = raw.substr(0, raw.find_first_of("\r\n"));
     switch (mode & 3) {
         case 0: vqd::ini_set_raw(doc, section.c_str(), key.c_str(), raw.c_str()); break;
         case 1: vqd::ini_set_int(doc, section.c_str(), key.c_str(), static_cast<int32_t>(size) - 100, false); break;
