@@ -26,7 +26,6 @@ TEST(EngineStart, StartsEverythingAndStopsItAgainTwice) {
     vqd::library_context& c = vqd::library_context_static();
     zelk_test::TempDir dir;
     const std::string path = dir.write("f.bin", zelk_test::pattern_bytes(3000));
-    uint32_t threads_before = 0;
     for (int round = 0; round < 2; ++round) {
         ASSERT_EQ(vqd::engine_start(0x400000), 0u) << round;
         EXPECT_EQ(vqd::g_library_context, &c);
@@ -51,8 +50,11 @@ TEST(EngineStart, StartsEverythingAndStopsItAgainTwice) {
         char buffer[3000];
         EXPECT_EQ(vqd::file_read(f, buffer, 3000), 3000);
         EXPECT_EQ(vqd::file_close(f), 0u);
-        if (round == 0) threads_before = zelk_test::engine_thread_count();
-        EXPECT_EQ(zelk_test::engine_thread_count(), threads_before) << round;
+        // Main, file callback, two readers, six job workers and the job server. A new thread registers when it
+        // first runs, which under load can be a little after the start returns.
+        constexpr uint32_t kEngineThreads = 11;
+        EXPECT_TRUE(eventually([] { return zelk_test::engine_thread_count() == kEngineThreads; }))
+            << round << ": " << zelk_test::engine_thread_count();
 
         vqd::engine_stop();
         EXPECT_EQ(c.main_thread_index, 0u);
