@@ -72,7 +72,8 @@ int32_t cgs_tga_image::decode(const uint8_t* d, size_t size) {
     if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return kGsFail;
     const size_t map_at = 18 + size_t(d[0]);
     const uint32_t entry = (map_bits + 7) / 8;
-    const size_t map_bytes = indexed ? size_t(map_len) * map_bits / 8 : 0;
+    // Entries are read a whole number of bytes apart, so the map takes that stride times its length.
+    const size_t map_bytes = indexed ? size_t(map_len) * entry : 0;
     size_t at = map_at + map_bytes;
     if (at > size || (indexed && (entry == 0 || entry > 4))) return kGsFail;
     const size_t need = size_t(w) * h * bpp;

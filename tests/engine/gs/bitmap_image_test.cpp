@@ -107,6 +107,13 @@ TEST(TgaImage, ColourMapAndGrey) {
     mapped.v.back() = 4;  // past the map
     EXPECT_EQ(vqd::cgs_tga_image_create(mapped.v.data(), mapped.v.size(), nullptr), nullptr);
 
+    // Nine-bit entries are two bytes apart: a file holding only nine bytes of an eight-entry map is refused,
+    // not read past its end.
+    bytes odd = tga(1, 1, 1, 8, 0x20, 0, 0, 8, 9);
+    for (int i = 0; i < 9; ++i) odd.u8(uint8_t(i));
+    odd.u8(7);
+    EXPECT_EQ(vqd::cgs_tga_image_create(odd.v.data(), odd.v.size(), nullptr), nullptr);
+
     bytes grey = tga(3, 2, 1, 16, 0x20);
     grey.u8(77), grey.u8(1), grey.u8(200), grey.u8(2);
     image = vqd::cgs_tga_image_create(grey.v.data(), grey.v.size(), nullptr);
