@@ -239,6 +239,18 @@ result make_texture(detail::resource_store* s, uint32_t w, uint32_t h, uint32_t 
     return fill_initial(*s, initial);
 }
 
+
+// The fields every texture description shares, copied into the store.
+template <typename Desc>
+void copy_texture_desc(detail::resource_store* s, const Desc* desc) {
+    s->fmt = desc->format;
+    s->use = desc->usage;
+    s->bind = desc->bind_flags;
+    s->cpu = desc->cpu_access_flags;
+    s->misc = desc->misc_flags;
+    s->mips = desc->mip_levels;
+}
+
 }  // namespace
 
 result device::create_texture1d(const texture1d_desc* desc, const subresource_data* initial, texture1d** out) {
@@ -246,12 +258,7 @@ result device::create_texture1d(const texture1d_desc* desc, const subresource_da
     auto* s = new detail::resource_store;
     s->dimension = resource_dimension::texture1d;
     s->tex1d = *desc;
-    s->fmt = desc->format;
-    s->use = desc->usage;
-    s->bind = desc->bind_flags;
-    s->cpu = desc->cpu_access_flags;
-    s->misc = desc->misc_flags;
-    s->mips = desc->mip_levels;
+    copy_texture_desc(s, desc);
     s->slices = desc->array_size;
     const result r = make_texture(s, desc->width, 1, 1, 16384, initial);
     if (failed(r) || !out) {
@@ -268,12 +275,7 @@ result device::create_texture2d(const texture2d_desc* desc, const subresource_da
     auto* s = new detail::resource_store;
     s->dimension = resource_dimension::texture2d;
     s->tex2d = *desc;
-    s->fmt = desc->format;
-    s->use = desc->usage;
-    s->bind = desc->bind_flags;
-    s->cpu = desc->cpu_access_flags;
-    s->misc = desc->misc_flags;
-    s->mips = desc->mip_levels;
+    copy_texture_desc(s, desc);
     s->slices = desc->array_size;
     s->samples = desc->sample_desc.count;
     const result r = make_texture(s, desc->width, desc->height, 1, 16384, initial);
@@ -291,12 +293,7 @@ result device::create_texture3d(const texture3d_desc* desc, const subresource_da
     auto* s = new detail::resource_store;
     s->dimension = resource_dimension::texture3d;
     s->tex3d = *desc;
-    s->fmt = desc->format;
-    s->use = desc->usage;
-    s->bind = desc->bind_flags;
-    s->cpu = desc->cpu_access_flags;
-    s->misc = desc->misc_flags;
-    s->mips = desc->mip_levels;
+    copy_texture_desc(s, desc);
     s->slices = 1;
     const result r = make_texture(s, desc->width, desc->height, desc->depth, 2048, initial);
     if (failed(r) || !out) {
