@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Generate engine/base/cp932_table.cpp: the code page 932 tables of the text conversions.
 
+The engine's own conversions read the lead bytes 0x81-0x9F and 0xE0-0xEF; the IBM extension rows
+0xFA-0xFC get a forward table of their own, read only by converters that accept those lead bytes.
+
 Uses only Python's standard 'cp932' codec for the decoding direction. The reverse tables are the
 decoded pairs sorted by (UTF-16 value, code), so a value with two codes stands twice, smaller code
 first; the engine's binary search then picks one of the two.
@@ -10,13 +13,14 @@ Run from the repository root:  python3 scripts/gen_cp932_tables.py > engine/base
 import sys
 
 LEADS = list(range(0x81, 0xA0)) + list(range(0xE0, 0xF0))
+IBM_LEADS = list(range(0xFA, 0xFD))
 ROW = 192  # trail bytes 0x40-0xFF
 
 
-def build():
-    forward = [0] * (len(LEADS) * ROW)
+def build(leads=LEADS):
+    forward = [0] * (len(leads) * ROW)
     pairs = []
-    for row, lead in enumerate(LEADS):
+    for row, lead in enumerate(leads):
         for trail in range(0x40, 0x100):
             try:
                 text = bytes([lead, trail]).decode('cp932')
@@ -49,6 +53,9 @@ def main():
     for _, code in pairs:
         codes += [code >> 8, code & 0xFF]
     emit_array(out, 'const uint8_t cp932_codes[kCp932PairCount * 2]', codes, '0x%02X', 16)
+    ibm_forward, ibm_pairs = build(IBM_LEADS)
+    assert len(ibm_forward) == 576 and len(ibm_pairs) == 388, (len(ibm_forward), len(ibm_pairs))
+    emit_array(out, 'const uint16_t cp932_ibm_forward[kCp932IbmForwardCount]', ibm_forward, '0x%04X', 12)
     out.write('}  // namespace vqd\n')
 
 

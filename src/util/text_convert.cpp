@@ -1,7 +1,9 @@
 #include "src/util/text_convert.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "engine/base/cp932_table.h"
 #include "engine/base/heap.h"
 
 namespace Brix {
@@ -46,25 +48,33 @@ constexpr combined_form kSemiVoiced[] = {
 
 bool is_half_katakana_byte(uint8_t b) { return b >= 0xA1 && b <= 0xDF; }
 
-// The code column is sorted and its codes are unique: a binary search finds what a scan from the start
-// would.
-int find_code(uint16_t code) {
-    int lo = 0;
-    int hi = kCp932TableCount;
-    while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        if (cp932_table[mid].code < code) lo = mid + 1;
-        else hi = mid;
+// The UTF-16 unit of a code (a one-byte half-width katakana, or lead byte in the high half), read from
+// the engine's code page tables; 0 where the code page defines none.
+char16_t unit_of_code(uint16_t code) {
+    if (code <= 0xFF) {
+        return is_half_katakana_byte(static_cast<uint8_t>(code)) ? static_cast<char16_t>(kHalfKatakanaFirst + (code - 0xA1))
+                                                                 : 0;
     }
-    return lo < kCp932TableCount && cp932_table[lo].code == code ? lo : -1;
+    const int lead = code >> 8;
+    const int trail = code & 0xFF;
+    if (trail < 0x40) return 0;
+    if (lead >= 0x81 && lead <= 0x9F) return vqd::cp932_forward[(lead - 0x81) * 192 + trail - 0x40];
+    if (lead >= 0xE0 && lead <= 0xEF) return vqd::cp932_forward[(lead - 0xE0 + 31) * 192 + trail - 0x40];
+    if (lead >= 0xFA && lead <= 0xFC) return vqd::cp932_ibm_forward[(lead - 0xFA) * 192 + trail - 0x40];
+    return 0;  // 0xA0, 0xF0-0xF9 (the user-defined area), 0xFD-0xFF
 }
 
-// A unit with two codes takes the first in code order.
-int find_unit(uint16_t unit) {
-    for (int i = 0; i < kCp932TableCount; ++i) {
-        if (cp932_table[i].unit == unit) return i;
-    }
-    return -1;
+// The smallest code of a unit, or 0 when the code page has none. The engine's reverse table is sorted
+// by (unit, code), so the first entry of a unit holds its smallest double-byte code; half-width
+// katakana have one-byte codes, smaller than any double-byte one.
+uint16_t code_of_unit(char16_t unit) {
+    if (unit >= kHalfKatakanaFirst && unit <= kHalfKatakanaLast) return static_cast<uint16_t>(0xA1 + (unit - kHalfKatakanaFirst));
+    const uint16_t* first = vqd::cp932_keys;
+    const uint16_t* last = vqd::cp932_keys + vqd::kCp932PairCount;
+    const uint16_t* found = std::lower_bound(first, last, static_cast<uint16_t>(unit));
+    if (found == last || *found != unit) return 0;
+    const uint8_t* code = vqd::cp932_codes + 2 * (found - first);
+    return static_cast<uint16_t>((code[0] << 8) | code[1]);
 }
 
 int encode_utf8(char* out, char16_t unit) {
@@ -116,14 +126,12 @@ int sjis_char_to_utf16(char16_t* out, const char* in) {
         return 1;
     }
     if (is_half_katakana_byte(lead)) {
-        int i = find_code(lead);
-        if (i < 0) return -1;
-        *out = cp932_table[i].unit;
+        *out = unit_of_code(lead);
         return 1;
     }
-    int i = find_code(static_cast<uint16_t>((lead << 8) | static_cast<uint8_t>(in[1])));
-    if (i < 0) return -1;
-    *out = cp932_table[i].unit;
+    const char16_t unit = unit_of_code(static_cast<uint16_t>((lead << 8) | static_cast<uint8_t>(in[1])));
+    if (unit == 0) return -1;
+    *out = unit;
     return 2;
 }
 
@@ -132,9 +140,8 @@ int utf16_char_to_sjis(char* out, char16_t in) {
         out[0] = static_cast<char>(in);
         return 1;
     }
-    int i = find_unit(in);
-    if (i < 0) return -1;
-    uint16_t code = cp932_table[i].code;
+    const uint16_t code = code_of_unit(in);
+    if (code == 0) return -1;
     if (code <= 0xFF) {
         out[0] = static_cast<char>(code);
         return 1;

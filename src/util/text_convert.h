@@ -10,16 +10,10 @@
 
 namespace Brix {
 
-// One mapping of code page 932: the Shift-JIS code (one-byte codes for the half-width katakana,
-// lead byte in the high half otherwise) and its UTF-16 unit.
-struct cp932_pair {
-    uint16_t code;
-    uint16_t unit;
-};
-
-constexpr int kCp932TableCount = 7787;
-// Every character of code page 932 except ASCII and the user-defined area, sorted by code.
-extern const cp932_pair cp932_table[kCp932TableCount];
+// The converters know every character of code page 932 except the user-defined area 0xF040-0xF9FC:
+// ASCII, the half-width katakana 0xA1-0xDF as one-byte codes, and the double-byte codes of the lead
+// bytes 0x81-0x9F, 0xE0-0xEF and 0xFA-0xFC (the engine's code page tables).
+constexpr int kCp932CharacterCount = 7787;  // besides ASCII
 
 constexpr char16_t kRegisteredSign = 0x00AE;
 

@@ -7,15 +7,36 @@
 
 using namespace Brix;
 
-TEST(Cp932Table, IsSortedByCodeWithoutAsciiOrUserArea) {
-    for (int i = 0; i < kCp932TableCount; ++i) {
-        const cp932_pair& p = cp932_table[i];
-        EXPECT_GE(p.code, 0xA1) << i;
-        EXPECT_FALSE(p.code >= 0xF040 && p.code <= 0xF9FC) << std::hex << p.code;
-        if (i > 0) {
-            EXPECT_LT(cp932_table[i - 1].code, p.code) << i;
+// Every code of the code page but ASCII and the user-defined area converts, and each unit goes back to a
+// code of the same unit that is not larger (the first in code order).
+TEST(Cp932Table, CoversTheCodePageWithoutTheUserArea) {
+    int known = 0;
+    auto check = [&known](int code, const char* in, int want) {
+        char16_t unit = 0;
+        if (sjis_char_to_utf16(&unit, in) != want) return;
+        ++known;
+        EXPECT_FALSE(code >= 0xF040 && code <= 0xF9FC) << std::hex << code;
+        char back[3] = {};
+        const int length = utf16_char_to_sjis(back, unit);
+        ASSERT_GT(length, 0) << std::hex << code;
+        const int backCode = length == 1 ? static_cast<uint8_t>(back[0])
+                                         : (static_cast<uint8_t>(back[0]) << 8) | static_cast<uint8_t>(back[1]);
+        EXPECT_LE(backCode, code) << std::hex << code;
+        char16_t again = 0;
+        EXPECT_EQ(sjis_char_to_utf16(&again, back), length);
+        EXPECT_EQ(again, unit) << std::hex << code;
+    };
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const char in[2] = {static_cast<char>(b), 0};
+        check(b, in, 1);
+    }
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (int trail = 0x01; trail <= 0xFF; ++trail) {
+            const char in[3] = {static_cast<char>(lead), static_cast<char>(trail), 0};
+            check((lead << 8) | trail, in, 2);
         }
     }
+    EXPECT_EQ(known, kCp932CharacterCount);
 }
 
 struct SjisCase {
