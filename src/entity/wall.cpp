@@ -55,13 +55,18 @@ Wall::Wall(const EntityVec4& position, int32_t heading, const EntityVec4& size, 
     m_angle = heading;
     // The quadrangle spans the half width to either side across the heading, from the foot up.
     const EntityVec4 across = Direction(heading + 0x4000);
+    ct::quad_primitive quad{};
     for (int i = 0; i < 4; ++i) {
         const float side = (i == 0 || i == 3) ? -size.x : size.x;
-        m_quad.corners[i][0] = position.x + across.x * side;
-        m_quad.corners[i][1] = position.y + (i >= 2 ? size.y : 0.0f);
-        m_quad.corners[i][2] = position.z + across.z * side;
-        m_quad.corners[i][3] = 1.0f;
+        quad.corners[i][0] = position.x + across.x * side;
+        quad.corners[i][1] = position.y + (i >= 2 ? size.y : 0.0f);
+        quad.corners[i][2] = position.z + across.z * side;
+        quad.corners[i][3] = 1.0f;
     }
+    quad.flags = collisionFlags;
+    quad.kind = collisionKind;
+    m_collisionHandle = ct::create_quad(quad);
+    if (m_collisionHandle == 0) vqd::debug_print("wall: the collision table is full, the wall has no body\n");
     geometry* box = new geomBox(size);
     box->SetPosition(position);
     AddGeometry(box);
@@ -72,6 +77,8 @@ Wall::Wall(const EntityVec4& position, int32_t heading, const EntityVec4& size, 
 
 Wall::~Wall() {
     if (m_listLink.list != nullptr) m_listLink.list->remove(&m_listLink);
+    ct::release_primitive(m_collisionHandle);
+    m_collisionHandle = 0;
 }
 
 CWallWanderer::~CWallWanderer() { delete m_teamWall; }
@@ -152,6 +159,7 @@ void CActWallManager::UnlinkWall(Wall* wall) {
 }
 
 bool CActWallManager::HasWallWithHandle(uint32_t handle) {
+    if (handle == 0) return false;
     for (otl::ilist<Wall>& list : m_lists)
         for (otl::ilist_node<Wall>* n = list.first(); n != nullptr; n = n->next)
             if (n->element->m_collisionHandle == handle) return true;
@@ -160,7 +168,8 @@ bool CActWallManager::HasWallWithHandle(uint32_t handle) {
 
 bool CActWallManager::BoundsOfList1(EntityVec4 box[2]) {
     for (otl::ilist_node<Wall>* n = m_lists[1].first(); n != nullptr; n = n->next)
-        for (const float* corner : n->element->Quad().corners) Widen(box[0], box[1], corner);
+        if (const ct::quad_primitive* quad = n->element->Quad())
+            for (const float* corner : quad->corners) Widen(box[0], box[1], corner);
     return !m_lists[1].empty();
 }
 
@@ -208,9 +217,14 @@ void CActBattleAreaLimitWall::ClearWalls() {
 void CActBattleAreaLimitWall::UpdateAreaBox() {
     if (m_wallCount == 0) return;
     EntityVec4 lo{kFloatMax, kFloatMax, kFloatMax, 0}, hi{-kFloatMax, -kFloatMax, -kFloatMax, 0};
-    for (uint64_t i = 0; i < m_wallCount; ++i)
-        for (const float* corner : m_wallsFirst[i]->Quad().corners) Widen(lo, hi, corner);
-    SetAreaBox(lo, hi);
+    bool any = false;
+    for (uint64_t i = 0; i < m_wallCount; ++i) {
+        const ct::quad_primitive* quad = m_wallsFirst[i]->Quad();
+        if (quad == nullptr) continue;
+        for (const float* corner : quad->corners) Widen(lo, hi, corner);
+        any = true;
+    }
+    if (any) SetAreaBox(lo, hi);
 }
 
 bool CActBattleAreaLimitWall::SetAreaFromFixedWalls() {
@@ -227,7 +241,8 @@ void CActBattleAreaLimitWall::TestShapeAgainstWalls(const ct::obb& shape) {
         auto* wall = dynamic_cast<CWallWanderer*>(m_wallsFirst[i]);
         if (wall == nullptr || wall->m_teamWall == nullptr) continue;
         TeamWall* team = wall->m_teamWall;
-        if (ct::test_obb_quad(shape, wall->Quad()) != 0) {
+        const ct::quad_primitive* quad = wall->Quad();
+        if (quad != nullptr && ct::test_obb_quad(shape, *quad) != 0) {
             team->m_state = 1;
         } else {
             std::memcpy(team->m_vectors, shape.v, sizeof(team->m_vectors));

@@ -32,21 +32,21 @@ public:
     ~Wall() override;
     virtual void OnWallSetup() {}
 
-    const ct::quad_primitive& Quad() const { return m_quad; }
+    // The wall's collision quadrangle, or null when the collision table had no room for it.
+    const ct::quad_primitive* Quad() const { return ct::get_primitive(m_collisionHandle); }
     const EntityVec4& Size() const { return m_size; }
     uint32_t CollisionFlags() const { return m_collisionFlags; }
 
     otl::ilist_node<Wall> m_listLink;
     int32_t m_listIndex = -1;
     uint32_t m_wallFlags = 0;
-    uint32_t m_collisionHandle = 0;  // no collision world yet
+    uint32_t m_collisionHandle = 0;  // created with the wall, freed when it is deleted
     bool m_battleAreaWall = false;   // owned by the battle-area manager, which deletes it
 
 protected:
     EntityVec4 m_size;
     uint32_t m_collisionFlags;
     uint32_t m_collisionKind;
-    ct::quad_primitive m_quad;
 };
 
 class CWallWanderer : public Wall {

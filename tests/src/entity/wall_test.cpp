@@ -63,6 +63,59 @@ TEST_F(WallTest, PlacedWallsTakeTheirSizeFlagsAndList) {
     EXPECT_TRUE(walls->List(1).empty());
 }
 
+TEST_F(WallTest, EveryWallHoldsACollisionQuadUntilItIsDeleted) {
+    const uint32_t baseline = ct::live_primitive_count();
+    AddRecord(0x05000001, ePlacementCreatePending, WallPayload(4, 0, 0, 200, 300, 100, 0x0400, 0));
+    AddRecord(0x05000002, ePlacementCreatePending, WallPayload(8, 0, 0, 200, 300, 100, 0, kWallSelectorList1));
+    walls->Update();
+    auto* a = dynamic_cast<Wall*>(g_pEntityManager->FindById(0x05000001));
+    auto* b = dynamic_cast<Wall*>(g_pEntityManager->FindById(0x05000002));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const uint32_t ha = a->m_collisionHandle, hb = b->m_collisionHandle;
+    ASSERT_NE(ha, 0u);
+    ASSERT_NE(hb, 0u);
+    EXPECT_NE(ha, hb);
+    EXPECT_EQ(ct::live_primitive_count(), baseline + 2);
+
+    // The primitive is the wall's upright quadrangle: 1.0 to either side of x = 4, 3.0 high.
+    const ct::quad_primitive* q = ct::get_primitive(ha);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q, a->Quad());
+    EXPECT_EQ(q->kind, kWallCollisionKind);
+    EXPECT_EQ(q->flags, 0u);  // bit 10 cleared
+    float minX = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (const auto& c : q->corners) {
+        minX = std::fmin(minX, c[0]);
+        maxX = std::fmax(maxX, c[0]);
+        maxY = std::fmax(maxY, c[1]);
+    }
+    EXPECT_NEAR(minX, 3.0f, 1e-5f);
+    EXPECT_NEAR(maxX, 5.0f, 1e-5f);
+    EXPECT_NEAR(maxY, 3.0f, 1e-5f);
+    EXPECT_TRUE(walls->HasWallWithHandle(ha));
+    EXPECT_TRUE(walls->HasWallWithHandle(hb));
+    EXPECT_FALSE(walls->HasWallWithHandle(0));
+
+    // Deleting a wall frees its handle; the handle stays dead when its slot is used again.
+    EXPECT_EQ(walls->DeleteEntityById(0x05000001), 1);
+    EXPECT_EQ(ct::get_primitive(ha), nullptr);
+    EXPECT_FALSE(walls->HasWallWithHandle(ha));
+    EXPECT_EQ(ct::live_primitive_count(), baseline + 1);
+    ct::quad_primitive other{};
+    const uint32_t reused = ct::create_quad(other);
+    ASSERT_NE(reused, 0u);
+    EXPECT_NE(reused, ha);
+    EXPECT_EQ(ct::get_primitive(ha), nullptr);
+    ct::release_primitive(reused);
+    ct::release_primitive(reused);  // a second release of a dead handle changes nothing
+    EXPECT_EQ(ct::live_primitive_count(), baseline + 1);
+
+    walls->DeleteAllEntities();
+    EXPECT_EQ(ct::get_primitive(hb), nullptr);
+    EXPECT_EQ(ct::live_primitive_count(), baseline);
+}
+
 TEST_F(WallTest, WithoutAGraphNoWallsAndTheAreaCoversEverything) {
     battle->BuildWalls({0, 0, 0, 0}, 10);
     EXPECT_EQ(battle->WallCount(), 0u);
@@ -143,6 +196,20 @@ TEST_F(WallTest, ShapeTestsReachEveryTeamWall) {
     battle->ResetWallTeamStates();
     EXPECT_EQ(w->m_teamWall->m_state, 0);
     EXPECT_EQ(w->m_teamWall->m_notifications, 2);
+}
+
+TEST_F(WallTest, BattleWallsFreeTheirCollisionQuadsWhenCleared) {
+    const uint32_t baseline = ct::live_primitive_count();
+    Graph g(1, 1, 0, 3);
+    battle->BuildWalls({0, 0, 0, 0}, 10);
+    ASSERT_EQ(battle->WallCount(), 3u);
+    const uint32_t h = battle->WallAt(2)->m_collisionHandle;
+    EXPECT_TRUE(walls->HasWallWithHandle(h));
+    EXPECT_EQ(ct::live_primitive_count(), baseline + 3);
+    battle->ClearWalls();
+    EXPECT_EQ(ct::get_primitive(h), nullptr);
+    EXPECT_FALSE(walls->HasWallWithHandle(h));
+    EXPECT_EQ(ct::live_primitive_count(), baseline);
 }
 
 }  // namespace
