@@ -18,17 +18,21 @@
 #include "src/action/listed_entity_managers.h"
 #include "src/action/sound_area_managers.h"
 #include "src/camera/camera_manager.h"
+#include "src/camera/pre_battle_camera.h"
 #include "src/cloth_action.h"
 #include "src/entity/entity_management_method.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/safety_range.h"
 #include "src/entity/wall.h"
+#include "src/fighter/fighter_manager.h"
 #include "src/fighter/stalker_manager.h"
 #include "src/hact/hact_manager.h"
 #include "src/menu/home_window.h"
 #include "src/menu/pause_root.h"
+#include "src/menu/popup.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
+#include "src/save_data/load_game.h"
 #include "src/sound/bgm_manager.h"
 #include "src/stage/post_effect.h"
 #include "src/stage/stage_action.h"
@@ -37,7 +41,6 @@ namespace {
 
 // ---- stand-ins for classes still to come
 class CActionCamera final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionFighterManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActWandererPathGroupManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActWandererPathNodeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActWandererPathEdgeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
@@ -147,10 +150,6 @@ class CActionMissionExplanation final : public CActionBase { public: using CActi
 class CActionDrawMesh final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionInstall final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSoundReloadPackManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionPreBtlCamMotion final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionPreBtlCamAuto final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionPreBtlCamConnect final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionPreloadMotionCam final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActArmsDispose final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActInterestManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActionItemGetWindow final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -225,8 +224,6 @@ class CActionGolfScore final : public CActionBase { public: using CActionBase::C
 class CActionEquipCheck final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEventKan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPlaygoPopup final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionLoadGame final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionCommonPopup final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPUID final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDB final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini01Cabaret final : public CActionBase { public: using CActionBase::CActionBase; };

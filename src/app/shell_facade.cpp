@@ -4,15 +4,37 @@
 
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
+#include "src/camera/pre_battle_camera.h"
+#include "src/fighter/fighter_manager.h"
+#include "src/menu/popup.h"
+#include "src/mission/mission_flags.h"
+#include "src/save_data/load_game.h"
 
 const int32_t kSystemDialogKinds[kSystemDialogRowCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
 namespace {
 
 CActionBase* Live(int32_t id) { return g_pActionManager != nullptr ? g_pActionManager->GetById(id) : nullptr; }
-CActionBase* LiveCamera() {
-    if (CActionBase* a = Live(kPreBattleAutoCameraId)) return a;
-    return Live(kPreBattleMotionCameraId);
+CActionPreBtlCamAuto* AutoCamera() { return dynamic_cast<CActionPreBtlCamAuto*>(Live(kPreBattleAutoCameraId)); }
+CActionPreBtlCamMotion* MotionCamera(int32_t id = kPreBattleMotionCameraId) {
+    return dynamic_cast<CActionPreBtlCamMotion*>(Live(id));
+}
+CActionCameraManager* Cameras() { return dynamic_cast<CActionCameraManager*>(Live(kCameraManagerActionId)); }
+
+// The camera the motion camera action registered, when the manager still holds it.
+CCameraMotion* MotionCameraCamera(const CActionPreBtlCamMotion* motion) {
+    CActionCameraManager* cameras = Cameras();
+    return cameras != nullptr ? dynamic_cast<CCameraMotion*>(cameras->FindCamera(motion->m_cameraId)) : nullptr;
+}
+
+bool IsCurrentCameraId(int32_t id) {
+    CActionCameraManager* cameras = Cameras();
+    return id >= 0 && cameras != nullptr && cameras->GetCurrentCameraId() == id;
+}
+
+void RequestSwitchTo(int32_t id) {
+    if (CActionCameraManager* cameras = Cameras()) cameras->RequestSwitch(id, 1, 0);
 }
 
 // The platform service the mission manager asks for once; this platform has none.
@@ -30,13 +52,93 @@ void PreBattleCameraEnd() {
         if (CActionBase* a = Live(id)) a->DestroyNow();
 }
 
-bool PreBattleCameraIsActive() { return LiveCamera() != nullptr; }
+float PreBattleCameraTime() {
+    if (CActionPreBtlCamAuto* a = AutoCamera()) return a->GetTime();
+    if (CActionPreBtlCamMotion* m = MotionCamera()) {
+        if (CCameraMotion* c = MotionCameraCamera(m)) return c->GetFrame();
+    }
+    return -1.0f;
+}
 
-bool PreBattleCameraIsFinished() { return LiveCamera() == nullptr; }
+float PreBattleCameraTime2() {
+    if (CActionPreBtlCamAuto* a = AutoCamera()) return a->GetDuration();
+    if (CActionPreBtlCamMotion* m = MotionCamera()) {
+        if (CCameraMotion* c = MotionCameraCamera(m)) return c->GetEndFrame();
+    }
+    return -1.0f;
+}
+
+bool PreBattleCameraIsCurrent() {
+    if (CActionPreBtlCamAuto* a = AutoCamera()) return IsCurrentCameraId(a->m_cameraId);
+    if (CActionPreBtlCamMotion* m = MotionCamera()) return IsCurrentCameraId(m->m_cameraId);
+    return false;
+}
+
+bool PreBattleCameraIsActive() { return AutoCamera() != nullptr || MotionCamera() != nullptr; }
+
+bool PreBattleCameraIsFinished() {
+    if (CActionPreBtlCamAuto* a = AutoCamera()) return a->IsDone();
+    if (CActionPreBtlCamMotion* m = MotionCamera()) {
+        const CCameraMotion* c = MotionCameraCamera(m);
+        return c != nullptr && c->IsFinished();
+    }
+    return true;
+}
+
+void PreBattleCameraReset() {
+    if (CActionPreBtlCamAuto* a = AutoCamera()) {
+        a->Rewind();
+    } else if (CActionPreBtlCamMotion* m = MotionCamera()) {
+        if (CCameraMotion* c = MotionCameraCamera(m)) c->Rewind();
+    }
+}
+
+void PreBattleCameraActivate() {
+    if (CActionPreBtlCamAuto* a = AutoCamera()) {
+        RequestSwitchTo(a->m_cameraId);
+        return;
+    }
+    CActionPreBtlCamMotion* m = MotionCamera();
+    if (m == nullptr) return;
+    RequestSwitchTo(m->m_cameraId);
+    // The switch happens at the manager's next step: the camera current now (the free camera that
+    // takes over afterwards) turns aside when the battle has at most one opponent.
+    const auto* fighters = dynamic_cast<CActionFighterManager*>(Live(kFighterManagerId));
+    const int32_t opponents = fighters != nullptr ? fighters->CountOpponents() : -1;
+    const int32_t turn = opponents == 0 || opponents == 1 ? kPreBattleSideTurn : 0;
+    CActionCameraManager* cameras = Cameras();
+    if (auto* current = dynamic_cast<CCameraFree*>(cameras != nullptr ? cameras->GetCurrentCamera(0) : nullptr))
+        current->PlaceAtHeading(turn, 0);
+}
+
+void PreBattleCameraUpdate() {
+    if (CActionPreBtlCamAuto* a = AutoCamera()) {
+        a->Update();
+    } else if (CActionPreBtlCamMotion* m = MotionCamera()) {
+        if (CCameraMotion* c = MotionCameraCamera(m)) c->Update();
+    }
+}
+
+void PreBattleCameraPlaceAtPlayer() {
+    CActionPreBtlCamMotion* m = MotionCamera();
+    if (m == nullptr || GetCurrentMission() == nullptr) return;
+    if (const CActionPreBtlCamMotion* second = MotionCamera(kPreBattleSecondMotionCameraId)) {
+        m->SetPlacement(second->GetOrigin(), second->GetHeading());
+        return;
+    }
+    float position[4];
+    GetPlayerPosition(position);
+    m->SetPlacement(position, GetPlayerFacing());
+}
 
 bool PreBattleCameraMayEnd() {
-    if (Live(kPreBattleMotionCameraId) == nullptr) return true;
-    return Live(kPreBattleCameraPreloaderId) != nullptr;
+    CActionPreBtlCamMotion* m = MotionCamera();
+    if (m == nullptr || Live(kPreBattleCameraPreloaderId) != nullptr) return true;
+    return m->IsReady();
+}
+
+void PreBattleCameraReleaseMotion(int32_t a, int32_t b) {
+    if (CActionPreBtlCamMotion* m = MotionCamera()) m->ReleaseOwnArchive(a, b);
 }
 
 bool IsInstallComplete() { return true; }
@@ -48,7 +150,20 @@ void InstallServiceRelease() {}
 int32_t ShowSystemDialog(int32_t index) {
     if (index < 0 || index >= kSystemDialogRowCount) return 0;
     const int32_t kind = kSystemDialogKinds[index];
-    if ((kind == 6 || kind == 7) && g_pActionManager != nullptr)
-        CreateAction(kLoadGameScreenId, g_pActionManager->GetById(0));
+    if (kind == 6 || kind == 7) {
+        CActionBase* screen = CreateAction(kLoadGameScreenId, Live(0));
+        if (auto* loadGame = dynamic_cast<CActionLoadGame*>(screen)) loadGame->Begin(1, 0, kind == 7 ? 1 : 0, 0);
+    } else if (kind == 8 || kind == 9) {
+        if (auto* popup = dynamic_cast<CActionCommonPopup*>(PushMenuAction(kCommonPopupId, nullptr, 1)))
+            popup->Open(kind, 0, 0);
+    }
     return 0;
+}
+
+void OpenTextInputPopup(const char* first, const char* second, char* out) {
+    auto* popup = dynamic_cast<CActionCommonPopup*>(PushMenuAction(kCommonPopupId, nullptr, 1));
+    if (popup == nullptr) return;
+    popup->Open(kPopupTextInputKind, 2, 7);
+    popup->SetTexts(first, second);
+    popup->SetTextInput(out, kTextInputMaxLength);
 }

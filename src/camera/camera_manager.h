@@ -1,4 +1,5 @@
-// The camera manager (id 116) and the camera it hands out. Minimal for now: no camera is current.
+// The camera manager (id 116) and the cameras it owns. Minimal for now: cameras are kept under 8-bit
+// ids and one of them may be current; switch requests are only recorded, nothing is queued or run.
 #pragma once
 
 #include <cstdint>
@@ -9,20 +10,89 @@ class CCameraBase {
 public:
     virtual ~CCameraBase() = default;
     virtual uint16_t GetFov() const { return 9102; }
+    // Runs the camera's frame step.
+    virtual void Update() {}
     void SetRenderCamera(const float* /*view*/, const float* /*projection*/, uint16_t, float, float) {}
     int32_t GetKind() const { return m_kind; }
     bool IsViewTestPassed() const { return false; }
     bool IsSecondViewTestPassed() const { return false; }
+    // The eye is the camera's position.
+    void SetEye(const float* p) {
+        for (int i = 0; i < 3; ++i) m_eye[i] = p[i];
+        m_eye[3] = 0.0f;
+    }
+    const float* GetPosition() const { return m_eye; }
+    uint32_t GetId() const { return m_id; }
+
     int32_t m_kind = 0;
     uint32_t m_flagWord = 0;
     float m_near = 0.1f;
     float m_far = 1000.0f;
+    float m_eye[4] = {0.0f, 2.0f, 10.0f, 0.0f};
+    uint32_t m_id = 0;
 };
+
+// The free camera (kind 5).
+class CCameraFree : public CCameraBase {
+public:
+    CCameraFree() { m_kind = 5; }
+    // Places the camera at a yaw, taken relative to behind the player unless absolute is set. Minimal
+    // for now: only the request is kept.
+    void PlaceAtHeading(int32_t yaw, int32_t absolute) {
+        m_placedYaw = yaw;
+        m_placedAbsolute = absolute;
+        ++m_placeCount;
+    }
+    int32_t m_placedYaw = 0;
+    int32_t m_placedAbsolute = 0;
+    int32_t m_placeCount = 0;
+};
+
+constexpr int32_t kCameraManagerActionId = 116;
 
 class CActionCameraManager : public CActionBase {
 public:
+    static constexpr int32_t kMaxCameras = 256;
     using CActionBase::CActionBase;
-    CCameraBase* GetCurrentCamera(int32_t /*flag*/) { return nullptr; }
+    ~CActionCameraManager() override {
+        for (CCameraBase*& c : m_cameras) {
+            delete c;
+            c = nullptr;
+        }
+    }
+    CCameraBase* GetCurrentCamera(int32_t /*flag*/) { return m_current; }
     // The camera registered under the second camera id the manager keeps.
     CCameraBase* GetSecondCamera() { return nullptr; }
+    // Takes ownership of the camera and gives it the lowest free id; 255 when every id is taken.
+    uint32_t AddCamera(CCameraBase* camera) {
+        for (int32_t id = 0; id < kMaxCameras; ++id) {
+            if (m_cameras[id] != nullptr) continue;
+            m_cameras[id] = camera;
+            camera->m_id = static_cast<uint32_t>(id);
+            return static_cast<uint32_t>(id);
+        }
+        delete camera;
+        return 255;
+    }
+    CCameraBase* FindCamera(int32_t id) const {
+        return id >= 0 && id < kMaxCameras ? m_cameras[id] : nullptr;
+    }
+    int32_t GetCurrentCameraId() const { return m_current != nullptr ? static_cast<int32_t>(m_current->m_id) : -1; }
+    // Makes a registered camera current at once (the manager's own switch step).
+    void SetCurrentCamera(int32_t id) { m_current = FindCamera(id); }
+    void RequestSwitch(int32_t id, int32_t transition, int32_t delay) {
+        m_lastSwitchId = id;
+        m_lastSwitchTransition = transition;
+        m_lastSwitchDelay = delay;
+        ++m_switchRequests;
+    }
+
+    int32_t m_lastSwitchId = -1;
+    int32_t m_lastSwitchTransition = 0;
+    int32_t m_lastSwitchDelay = 0;
+    int32_t m_switchRequests = 0;
+
+private:
+    CCameraBase* m_cameras[kMaxCameras] = {};
+    CCameraBase* m_current = nullptr;
 };

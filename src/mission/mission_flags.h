@@ -18,6 +18,8 @@ inline CMission* GetCurrentMission() { return nullptr; }
 inline void GetPlayerPosition(float* out) {
     for (int i = 0; i < 4; ++i) out[i] = 0.0f;
 }
+// The player's 16-bit facing, found the same way.
+inline int32_t GetPlayerFacing() { return 0; }
 
 // Bits 30 and 31 of the active mission's attribute word; 1 while there is no mission manager.
 inline int32_t IsMissionFlagBit30() { return 1; }

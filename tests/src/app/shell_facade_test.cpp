@@ -1,65 +1,223 @@
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
 #include "src/app/shell_facade.h"
+#include "src/camera/camera_manager.h"
+#include "src/camera/pre_battle_camera.h"
+#include "src/fighter/fighter_manager.h"
+#include "src/menu/popup.h"
+#include "src/save_data/load_game.h"
 
 namespace {
-
-class Probe : public CActionBase {
-public:
-    Probe(int32_t id) : CActionBase(id, 0, 2, kActionNoParent) {}
-};
 
 class ShellFacade : public ::testing::Test {
 protected:
     void SetUp() override {
         manager = new CActionManager();
         g_pActionManager = manager;
+        cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+        ASSERT_NE(cameras, nullptr);
     }
     void TearDown() override {
         manager->DestroyAll();
         delete manager;
         g_pActionManager = nullptr;
     }
+    template <class T>
+    T* Make(int32_t id) {
+        T* action = dynamic_cast<T*>(CreateAction(id, nullptr));
+        EXPECT_NE(action, nullptr) << id;
+        return action;
+    }
+    // A motion camera action whose camera is registered, at frame `frame` of `end`.
+    CActionPreBtlCamMotion* MakeMotion(float frame, float end, CCameraMotion** cameraOut = nullptr) {
+        auto* motion = Make<CActionPreBtlCamMotion>(kPreBattleMotionCameraId);
+        auto* camera = new CCameraMotion();
+        camera->m_frame = frame;
+        camera->m_endFrame = end;
+        motion->m_cameraId = static_cast<int32_t>(cameras->AddCamera(camera));
+        if (cameraOut != nullptr) *cameraOut = camera;
+        return motion;
+    }
     CActionManager* manager = nullptr;
+    CActionCameraManager* cameras = nullptr;
 };
 
 TEST_F(ShellFacade, WithoutACameraTheDefaultsAnswer) {
     EXPECT_FALSE(PreBattleCameraIsActive());
     EXPECT_TRUE(PreBattleCameraIsFinished());
+    EXPECT_FALSE(PreBattleCameraIsCurrent());
     EXPECT_TRUE(PreBattleCameraMayEnd());
-    new Probe(kPreBattleConnectCameraId);
+    EXPECT_EQ(PreBattleCameraTime(), -1.0f);
+    EXPECT_EQ(PreBattleCameraTime2(), -1.0f);
+    PreBattleCameraReset();
+    PreBattleCameraActivate();
+    PreBattleCameraUpdate();
+    PreBattleCameraPlaceAtPlayer();
+    PreBattleCameraReleaseMotion(0, 0);
+    EXPECT_EQ(cameras->m_switchRequests, 0);
+    CreateAction(kPreBattleConnectCameraId, nullptr);
     PreBattleCameraEnd();  // nothing to end: the connect camera stays
     EXPECT_NE(manager->GetById(kPreBattleConnectCameraId), nullptr);
 }
 
 TEST_F(ShellFacade, EndDestroysBothCamerasAndTheirHelpers) {
-    new Probe(kPreBattleAutoCameraId);
-    new Probe(kPreBattleMotionCameraId);
-    new Probe(kPreBattleConnectCameraId);
-    new Probe(kPreBattleCameraPreloaderId);
+    for (int32_t id : {154, 155, 156, 157, 158}) CreateAction(id, nullptr);
     EXPECT_TRUE(PreBattleCameraIsActive());
     EXPECT_FALSE(PreBattleCameraIsFinished());
     PreBattleCameraEnd();
-    for (int32_t id : {154, 155, 156, 158}) EXPECT_EQ(manager->GetById(id), nullptr) << id;
+    for (int32_t id : {154, 155, 156, 157, 158}) EXPECT_EQ(manager->GetById(id), nullptr) << id;
 }
 
-TEST_F(ShellFacade, MotionCameraMayEndOnlyWithItsPreloader) {
-    new Probe(kPreBattleMotionCameraId);
+TEST_F(ShellFacade, AutoCameraIsPreferredOverTheMotionCamera) {
+    CCameraMotion* motionCamera = nullptr;
+    MakeMotion(10.0f, 60.0f, &motionCamera);
+    auto* autoCamera = Make<CActionPreBtlCamAuto>(kPreBattleAutoCameraId);
+    autoCamera->m_time = 4500;
+    autoCamera->m_cameraId = static_cast<int32_t>(cameras->AddCamera(new CCameraBase()));
+
+    EXPECT_FLOAT_EQ(PreBattleCameraTime(), 45.0f);
+    EXPECT_FLOAT_EQ(PreBattleCameraTime2(), 90.0f);
+    EXPECT_FALSE(PreBattleCameraIsFinished());
+    EXPECT_FALSE(PreBattleCameraIsCurrent());
+    cameras->SetCurrentCamera(autoCamera->m_cameraId);
+    EXPECT_TRUE(PreBattleCameraIsCurrent());
+
+    PreBattleCameraUpdate();
+    EXPECT_EQ(autoCamera->m_updateCount, 1);
+    EXPECT_EQ(motionCamera->m_updateCount, 0);
+
+    PreBattleCameraActivate();
+    EXPECT_EQ(cameras->m_lastSwitchId, autoCamera->m_cameraId);
+    EXPECT_EQ(cameras->m_lastSwitchTransition, 1);
+
+    autoCamera->m_time = 9000;
+    EXPECT_TRUE(PreBattleCameraIsFinished());
+    PreBattleCameraReset();
+    EXPECT_EQ(autoCamera->m_time, 0);
+    EXPECT_EQ(motionCamera->m_frame, 10.0f);
+}
+
+TEST_F(ShellFacade, MotionCameraAnswersThroughItsRegisteredCamera) {
+    CCameraMotion* camera = nullptr;
+    CActionPreBtlCamMotion* motion = MakeMotion(12.5f, 60.0f, &camera);
+    EXPECT_FLOAT_EQ(PreBattleCameraTime(), 12.5f);
+    EXPECT_FLOAT_EQ(PreBattleCameraTime2(), 60.0f);
+    EXPECT_FALSE(PreBattleCameraIsFinished());
+    cameras->SetCurrentCamera(motion->m_cameraId);
+    EXPECT_TRUE(PreBattleCameraIsCurrent());
+    PreBattleCameraUpdate();
+    EXPECT_EQ(camera->m_updateCount, 1);
+    PreBattleCameraReset();
+    EXPECT_EQ(camera->m_frame, 0.0f);
+    camera->m_frame = 60.0f;
+    EXPECT_TRUE(PreBattleCameraIsFinished());
+
+    // A camera id the manager does not hold: not registered.
+    motion->m_cameraId = 200;
+    EXPECT_EQ(PreBattleCameraTime(), -1.0f);
+    EXPECT_EQ(PreBattleCameraTime2(), -1.0f);
+    EXPECT_FALSE(PreBattleCameraIsFinished());
+    EXPECT_FALSE(PreBattleCameraIsCurrent());
+    PreBattleCameraReset();
+    PreBattleCameraUpdate();
+}
+
+TEST_F(ShellFacade, ActivatingTheMotionCameraTurnsTheCurrentCameraByTheOpponentCount) {
+    struct Case {
+        int32_t opponents;  // -1: no fighter manager
+        int32_t turn;
+    };
+    const Case cases[] = {{-1, 0}, {0, kPreBattleSideTurn}, {1, kPreBattleSideTurn}, {2, 0}, {5, 0}};
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        CActionPreBtlCamMotion* motion = MakeMotion(0.0f, 60.0f);
+        auto* free = new CCameraFree();
+        cameras->SetCurrentCamera(static_cast<int32_t>(cameras->AddCamera(free)));
+        free->m_placedYaw = -1;
+        if (c.opponents >= 0) Make<CActionFighterManager>(kFighterManagerId)->m_opponentCount = c.opponents;
+
+        PreBattleCameraActivate();
+        EXPECT_EQ(cameras->m_lastSwitchId, motion->m_cameraId) << c.opponents;
+        EXPECT_EQ(cameras->m_lastSwitchTransition, 1);
+        EXPECT_EQ(cameras->m_lastSwitchDelay, 0);
+        EXPECT_EQ(free->m_placeCount, 1) << c.opponents;
+        EXPECT_EQ(free->m_placedYaw, c.turn) << c.opponents;
+        EXPECT_EQ(free->m_placedAbsolute, 0);
+    }
+}
+
+TEST_F(ShellFacade, MotionCameraMayEndOnceItsArchiveHasLoadedOrItsPreloaderExists) {
+    CActionPreBtlCamMotion* motion = MakeMotion(0.0f, 60.0f);
+    motion->m_ownArchiveState = 1;  // loading
     EXPECT_FALSE(PreBattleCameraMayEnd());
-    new Probe(kPreBattleCameraPreloaderId);
+    motion->m_ownArchiveState = 2;
+    EXPECT_TRUE(PreBattleCameraMayEnd());
+    motion->m_ownArchiveState = 1;
+    CreateAction(kPreBattleCameraPreloaderId, nullptr);
+    EXPECT_TRUE(PreBattleCameraMayEnd());
+    manager->GetById(kPreBattleCameraPreloaderId)->DestroyNow();
+    EXPECT_FALSE(PreBattleCameraMayEnd());
+
+    // Released and forgotten: nothing left to wait for. The auto camera does not take this over.
+    Make<CActionPreBtlCamAuto>(kPreBattleAutoCameraId);
+    PreBattleCameraReleaseMotion(1, 2);
+    EXPECT_EQ(motion->m_archiveReleases, 1);
     EXPECT_TRUE(PreBattleCameraMayEnd());
 }
 
-TEST_F(ShellFacade, SystemDialogKindsOpenTheLoadGameScreenOnly) {
-    EXPECT_EQ(ShowSystemDialog(5), 0);
-    EXPECT_EQ(manager->GetById(kLoadGameScreenId), nullptr);
-    EXPECT_EQ(ShowSystemDialog(12), 0);  // outside the table
-    EXPECT_EQ(ShowSystemDialog(-1), 0);
-    EXPECT_EQ(manager->GetById(kLoadGameScreenId), nullptr);
-    ShowSystemDialog(7);
-    EXPECT_NE(manager->GetById(kLoadGameScreenId), nullptr);
+TEST_F(ShellFacade, PlacingAtThePlayerNeedsACurrentMission) {
+    CActionPreBtlCamMotion* motion = MakeMotion(0.0f, 60.0f);
+    motion->m_origin[0] = 7.0f;
+    motion->m_heading = 99;
+    PreBattleCameraPlaceAtPlayer();  // no mission is running
+    EXPECT_EQ(motion->m_origin[0], 7.0f);
+    EXPECT_EQ(motion->m_heading, 99);
+}
+
+TEST_F(ShellFacade, SystemDialogsOpenTheLoadGameScreenOrACommonPopup) {
+    for (int32_t index = -1; index <= kSystemDialogRowCount; ++index) {
+        TearDown();
+        SetUp();
+        EXPECT_EQ(ShowSystemDialog(index), 0);
+        auto* loadGame = dynamic_cast<CActionLoadGame*>(manager->GetById(kLoadGameScreenId));
+        auto* popup = dynamic_cast<CActionCommonPopup*>(manager->GetById(kCommonPopupId));
+        if (index == 6 || index == 7) {
+            ASSERT_NE(loadGame, nullptr) << index;
+            EXPECT_TRUE(loadGame->m_begun);
+            EXPECT_EQ(loadGame->m_mode, 1);
+            EXPECT_EQ(loadGame->m_flag, index == 7 ? 1 : 0);
+        } else {
+            EXPECT_EQ(loadGame, nullptr) << index;
+        }
+        if (index == 8 || index == 9) {
+            ASSERT_NE(popup, nullptr) << index;
+            EXPECT_EQ(popup->m_kind, index);
+            EXPECT_EQ(popup->m_value, 0);
+            EXPECT_EQ(popup->m_openFlags, 0);
+        } else {
+            EXPECT_EQ(popup, nullptr) << index;
+        }
+    }
+}
+
+TEST_F(ShellFacade, TextInputPopupShowsBothTextsAndTakesTwelveCharacters) {
+    char out[16] = {};
+    OpenTextInputPopup("Name", "Enter a name", out);
+    auto* popup = dynamic_cast<CActionCommonPopup*>(manager->GetById(kCommonPopupId));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->m_kind, kPopupTextInputKind);
+    EXPECT_EQ(popup->m_value, 2);
+    EXPECT_EQ(popup->m_openFlags, 7);
+    EXPECT_EQ(popup->m_state, 22u);
+    EXPECT_STREQ(popup->m_text[0], "Name");
+    EXPECT_STREQ(popup->m_text[1], "Enter a name");
+    EXPECT_EQ(popup->m_result, out);
+    EXPECT_EQ(popup->m_maxLength, 12);
 }
 
 TEST(InstallState, EverythingCountsAsInstalled) {
