@@ -5,31 +5,33 @@
 
 #include "engine/gs/device_create.h"
 #include "engine/gs/gs_context.h"
+#include "engine/gs/render_frame_event.h"
+#include "engine/system/event.h"
+#include "engine/system/handle.h"
+#include "platform/os/event.h"
 #include "port/graphics_settings.h"
+#include "src/scene/render_target_table.h"
+#include "src/scene/scene_frame.h"
 
 namespace Brix {
 
 display_size_values display_size = {0, 0, 0, 0};
 float display_aspect = 0;
-void (*render_frame_done_wait)() = nullptr;
-void (*render_targets_resize)(uint32_t, uint32_t) = nullptr;
-void (*shadow_maps_recreate)() = nullptr;
+void (*window_message_poster)(uint32_t, uint64_t, uint64_t) = nullptr;
 
-namespace {
+void* resolve_engine_handle(uint32_t handle, uint32_t type) { return vqd::handle_lookup(handle, type); }
 
 void wait_for_render_frame() {
-    if (render_frame_done_wait != nullptr) render_frame_done_wait();
+    if (RenderFrameDoneEvent == vqd::kNullHandle) return;
+    if (resolve_engine_handle(RenderFrameDoneEvent, vqd::kHandleTypeEvent) == nullptr) return;
+    if (plat::os::Event* e = vqd::event_lookup(RenderFrameDoneEvent)) e->wait(plat::os::kInfinite);
 }
 
-// The display size, at least 800 x 600, times the applied render scale.
-void resize_render_targets() {
-    if (render_targets_resize == nullptr) return;
-    const float scale = get_graphics_settings()->get_render_scale_factor(false);
-    const float w = std::max(display_size.width, 800.0f), h = std::max(display_size.height, 600.0f);
-    render_targets_resize(uint32_t(w * scale), uint32_t(h * scale));
+void post_quit_message() {
+    if (window_message_poster != nullptr) window_message_poster(kWindowQuitMessage, 0, 0);
 }
 
-}  // namespace
+void set_render_switch(int32_t flag) { vqd::gs_set_render_switch(flag != 0); }
 
 void record_display_size(uint32_t width, uint32_t height) {
     const float w = float(width), h = float(height);
@@ -52,7 +54,7 @@ int32_t process_display_mode_request() {
     if (before > 1) return 0;
     wait_for_render_frame();
     if (code == kRequestResizeTargets) {
-        resize_render_targets();
+        RenderTargetsResize(&g_RenderTargetTable, 0);
         return 0;
     }
     if (code == kRequestApplySettings) {
@@ -68,8 +70,8 @@ void clear_display_mode_requests() { display_mode_requests().release(); }
 
 int32_t carry_out_apply_request() {
     wait_for_render_frame();
-    resize_render_targets();
-    if (shadow_maps_recreate != nullptr) shadow_maps_recreate();
+    RenderTargetsResize(&g_RenderTargetTable, 0);
+    if (CShadowMap::Exists()) CShadowMap::Recreate();
     return 0;
 }
 

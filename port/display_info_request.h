@@ -88,10 +88,19 @@ int32_t set_display_mode(const display_mode& mode, bool place_at_origin);
 // Whether the mode in force is exclusive full screen or the swap chain says so.
 bool is_fullscreen_state();
 
-// The render side's part of a mode change, installed by the render backend: waiting for its frame to end
-// and resizing its render targets to a size. Nothing is done while they are not installed.
-extern void (*render_frame_done_wait)();
-extern void (*render_targets_resize)(uint32_t width, uint32_t height);
-extern void (*shadow_maps_recreate)();
+// The engine object behind a handle when the handle's slot, generation and type match; none otherwise.
+void* resolve_engine_handle(uint32_t handle, uint32_t type);
+// Waits, without time limit, for the render thread to finish its frame (nothing to wait for without one).
+void wait_for_render_frame();
+
+// Pushes the window-quit message for the main window into the window-message ring.
+void post_quit_message();
+// Installed by the shell at start-up: pushes one record (message, main window, two parameters) into its
+// window-message ring under the ring's mutex. Nothing is posted while it is not installed.
+extern void (*window_message_poster)(uint32_t message, uint64_t wparam, uint64_t lparam);
+constexpr uint32_t kWindowQuitMessage = 18;
+
+// Passes the flag on to the render backend's switch.
+void set_render_switch(int32_t flag);
 
 }  // namespace Brix

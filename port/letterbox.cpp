@@ -4,20 +4,26 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/gs/gs_immediate.h"
 #include "engine/gs/gs_render.h"
+#include "engine/gs/texture.h"
 #include "port/display_info_request.h"
 #include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
+#include "src/cse/sprite_manager.h"
+#include "src/file/loading.h"
+#include "src/minigame/04Darts/mini04_darts.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/mission_manager.h"
+#include "src/mission/scenario_state.h"
+#include "src/msg/msg_picture.h"
 #include "src/msg/talk_result.h"
-#include "src/scene/render_target_bars.h"
+#include "src/scene/render_target_table.h"
 
 namespace Brix {
 
-bool (*letterbox_sprite_exists)(uint32_t) = nullptr;
-void (*letterbox_draw_bars)(const letterbox_bar*, uint32_t) = nullptr;
 uint64_t (*letterbox_frame_microseconds)() = nullptr;
-void (*letterbox_picture_edges)(float*, float*) = nullptr;
+uint32_t letterbox_textures[2] = {0, 0};
 
 namespace {
 
@@ -30,10 +36,10 @@ float display_height() { return float(std::max(int32_t(display_size.height), 600
 bool action_exists(int32_t id) { return GetActionById(id) != nullptr; }
 
 // Two triangles over (x0, y0)-(x1, y1); uv gives the texture coordinates of a corner (0 left/top, 1 right/bottom).
-letterbox_bar make_bar(float x0, float y0, float x1, float y1, uint32_t colour, uint32_t sprite,
+letterbox_bar make_bar(float x0, float y0, float x1, float y1, uint32_t colour, uint32_t texture,
                        void (*uv)(int cx, int cy, float U, float* u, float* v), float U) {
     letterbox_bar bar{};
-    bar.sprite = sprite;
+    bar.texture = texture;
     static constexpr int kCorners[6][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}};
     for (int i = 0; i < 6; ++i) {
         bar_vertex& v = bar.vertices[i];
@@ -121,6 +127,9 @@ bool adjust_im2d(const im2d_descriptor& in, const float* vertices, uint32_t flag
 
 namespace {
 
+// The 2-D blend state that the adjusted drawing and the bars draw with.
+void set_2d_render_state() { vqd::gs_set_blend_mode(kBlendMode2D); }
+
 // Hands the primitive on mapped, or as given with the raw flag cleared.
 template <typename Submit>
 void submit_adjusted(const im2d_descriptor* d, const float* vertices, uint32_t flags, Submit submit) {
@@ -136,9 +145,8 @@ void submit_adjusted(const im2d_descriptor* d, const float* vertices, uint32_t f
 }  // namespace
 
 void im2d_draw_now(const im2d_descriptor* d, const float* vertices, float depth, uint32_t flags) {
-    submit_adjusted(d, vertices, flags, [depth](const im2d_descriptor* dd, const float* v, uint32_t f) {
-        vqd::gs_draw_2d_now(dd, v, depth, f);
-    });
+    set_2d_render_state();
+    im2d_draw_now_raw(d, vertices, depth, flags);
 }
 
 void im2d_draw_now_raw(const im2d_descriptor* d, const float* vertices, float depth, uint32_t flags) {
@@ -151,6 +159,10 @@ void im2d_queue(int32_t layer, const im2d_descriptor* d, const float* vertices, 
     submit_adjusted(d, vertices, flags, [layer, sort](const im2d_descriptor* dd, const float* v, uint32_t f) {
         vqd::gs_queue_2d(layer, dd, v, sort, f);
     });
+}
+
+void im2d_queue(const im2d_descriptor* d, const float* vertices, int32_t sort, uint32_t flags) {
+    im2d_queue(kIm2dDefaultLayer, d, vertices, sort, flags);
 }
 
 // ---- bars
@@ -178,6 +190,10 @@ bool letterbox_needed() {
         return true;
     }
     bool answer = IsMissionFlagBit31() == 0 && IsMissionFlagBit30() == 0;
+    // Asked for its side effects only: the pause query refreshes the shell's gamepad text-input state.
+    if (g_pActionManager != nullptr)
+        g_pActionManager->GetPauseMode(g_pMissionManager != nullptr ? g_pMissionManager->GetPauseType()
+                                                                    : kPauseNoOpinion);
     const CMission* mission = GetCurrentMission();
     const int32_t type = mission != nullptr ? mission->m_kind : -1;
     if (type == 229 || type == 237) {
@@ -190,8 +206,18 @@ bool letterbox_needed() {
         st.ramp = 1.0f;
         answer = true;
     }
+    if (auto* darts = static_cast<CActionMini04Darts*>(GetActionById(kActionMini04Darts)))
+        answer = answer && darts->GetState() == 0;
     if (st.request != 0 || GetTalkResultFlagA() || GetTalkResultFlagB()) answer = true;
+    if (action_exists(kActionShowPubManager) &&
+        CScenarioState::TestFlag(ScenarioPubShowFlag.group, ScenarioPubShowFlag.bit, 1) != 0)
+        answer = true;
+    if (const auto* loading = static_cast<const CActionLoading*>(GetActionById(kActionLoading));
+        loading != nullptr && (loading->GetLoadingFlags() & kLoadingBarsFlag) != 0 && IsMissionFlagBit30() != 0)
+        answer = true;
     for (int32_t id : kBarActionIds) answer = answer || action_exists(id);
+    if (auto* picture = static_cast<CActionMsgPicture*>(GetActionById(kActionMsgPicture)))
+        answer = answer || picture->GetState() == kMsgPictureWideMode;
     st.active = IsMissionFlagBit27() != 0 ? 0 : uint8_t(answer);
     return answer;
 }
@@ -200,60 +226,114 @@ uint8_t is_letterbox_active() { return letterbox().active; }
 void set_letterbox_request() { letterbox().request = 1; }
 void clear_letterbox_request() { letterbox().request = 0; }
 
-void draw_letterbox_bars(float x, float y, float w, float h) {
+namespace {
+
+// Steps 1 and 2 of the bar drawing: zeroes the last sizes and fades the ramp by the frame's time. False when
+// no bars are to be drawn.
+bool fade_ramp() {
     letterbox_state& st = letterbox();
     st.last_pillar_width = st.last_bar_height = 0.0f;
-    if (st.enabled == 0) return;
+    if (st.enabled == 0) return false;
     const float dt = letterbox_frame_microseconds != nullptr ? float(letterbox_frame_microseconds()) / 1000000.0f : 0;
     st.ramp = std::clamp(st.ramp + (letterbox_needed() ? 5.0f * dt : -5.0f * dt), 0.0f, 2.0f);
-    if (st.ramp == 0.0f) return;
+    return st.ramp != 0.0f;
+}
 
+// The texture of bar i: its sprite picture when tattoos are on and the 2-D system has it, else the plain one.
+uint32_t bar_texture(int i) {
+    const CSpriteManager* sprites = GetSpriteManager();
+    const uint32_t sprite = sprites != nullptr ? sprites->GetTextureById(kLetterboxSpriteIds[i]) : 0;
+    return get_graphics_settings()->is_tattoos_enabled(false) && sprite != 0 ? sprite : DefaultTextures[1];
+}
+
+// Lays out the bars over the rectangle and records their size; the side they are on (none when the display
+// has the target's aspect).
+int32_t layout_bars(float x, float y, float w, float h, letterbox_bar* bars) {
+    letterbox_state& st = letterbox();
     const uint32_t alpha = uint32_t(255.0f * std::min(st.ramp, 1.0f));
     const uint32_t colour = alpha << 24 | 0xFFFFFFu;
-    const bool textured = get_graphics_settings()->is_tattoos_enabled(false);
-    uint32_t sprite[2];
-    for (int i = 0; i < 2; ++i) {
-        const bool exists = letterbox_sprite_exists != nullptr && letterbox_sprite_exists(kLetterboxSpriteIds[i]);
-        sprite[i] = textured && exists ? kLetterboxSpriteIds[i] : 0;
-    }
+    const uint32_t texture[2] = {bar_texture(0), bar_texture(1)};
     const float d = aspect_ratio();
-    letterbox_bar bars[2];
     if (std::min(d, 1.0f) < 1.0f) {
         const float L = (1.0f - d) * w * 0.5f;
         st.last_pillar_width = L;
         const float U = kBarTextureAspect * L / h * 0.5f;
-        bars[0] = make_bar(x, y, x + L, y + h, colour, sprite[0],
+        bars[0] = make_bar(x, y, x + L, y + h, colour, texture[0],
                            [](int cx, int cy, float u, float* ou, float* ov) {
                                *ou = cx != 0 ? 1.0f : 1.0f - u;
                                *ov = float(cy);
                            }, U);
-        bars[1] = make_bar(x + w - L, y, x + w, y + h, colour, sprite[1],
+        bars[1] = make_bar(x + w - L, y, x + w, y + h, colour, texture[1],
                            [](int cx, int cy, float u, float* ou, float* ov) {
                                *ou = cx != 0 ? u : 0.0f;
                                *ov = float(cy);
                            }, U);
-    } else if (1.0f / std::max(d, 1.0f) < 1.0f) {
+        return kBarsLeftRight;
+    }
+    if (1.0f / std::max(d, 1.0f) < 1.0f) {
         const float hb = (1.0f - 1.0f / d) * h * 0.5f;
         st.last_bar_height = hb;
         const float U = kBarTextureAspect * hb / w * 0.5f * get_graphics_settings()->get_output_aspect(false) /
                         get_render_aspect();
-        float top = y + hb, bottom = y + h - hb;
-        if (letterbox_picture_edges != nullptr) letterbox_picture_edges(&top, &bottom);
+        const float top = RenderTargetPictureEdges[0], bottom = RenderTargetPictureEdges[1];
         // The texture is turned a quarter: v runs 1 to 0 along the bar, u across it.
-        bars[0] = make_bar(x, y - top, x + w, top, colour, sprite[0],
+        bars[0] = make_bar(x, y - top, x + w, top, colour, texture[0],
                            [](int cx, int cy, float u, float* ou, float* ov) {
                                *ov = cx != 0 ? 0.0f : 1.0f;
                                *ou = cy != 0 ? 1.0f : 1.0f - u;
                            }, U);
-        bars[1] = make_bar(x, bottom, x + w, y + h + top, colour, sprite[1],
+        bars[1] = make_bar(x, bottom, x + w, y + h + top, colour, texture[1],
                            [](int cx, int cy, float u, float* ou, float* ov) {
                                *ov = cx != 0 ? 0.0f : 1.0f;
                                *ou = cy != 0 ? u : 0.0f;
                            }, U);
-    } else {
+        return kBarsAboveBelow;
+    }
+    return kBarsNone;
+}
+
+// Each bar as one immediate triangle batch with its texture, in the 2-D state and blend mode 3.
+void submit_bars(const letterbox_bar* bars) {
+    set_2d_render_state();
+    for (int i = 0; i < 2; ++i) {
+        vqd::gs_set_texture(bars[i].texture);
+        void* space = vqd::gs_begin_triangles(6, sizeof(bar_vertex));
+        if (space == nullptr) continue;
+        std::memcpy(space, bars[i].vertices, sizeof bars[i].vertices);
+        vqd::gs_end_triangles();
+    }
+}
+
+}  // namespace
+
+void draw_letterbox_bars(float x, float y, float w, float h) {
+    if (!fade_ramp()) return;
+    letterbox_bar bars[2];
+    if (layout_bars(x, y, w, h, bars) != kBarsNone) submit_bars(bars);
+}
+
+void draw_picture_with_bars(const float* rect, const float* uv) {
+    letterbox_bar bars[2];
+    const int32_t side = fade_ramp() ? layout_bars(rect[0], rect[1], rect[2], rect[3], bars) : kBarsNone;
+    if (side == kBarsNone) {
+        RenderTargetsDrawPicture(rect, uv, 0.0f, kBarsNone);
         return;
     }
-    if (letterbox_draw_bars != nullptr) letterbox_draw_bars(bars, 2);
+    const letterbox_state& st = letterbox();
+    RenderTargetsDrawPicture(rect, uv, side == kBarsLeftRight ? st.last_pillar_width : st.last_bar_height, side);
+    submit_bars(bars);
+}
+
+void load_letterbox_sprites() {
+    for (int i = 0; i < 2; ++i)
+        if (letterbox_textures[i] == 0) letterbox_textures[i] = vqd::cgs_texture_load(kLetterboxSprites[i], 0, 0);
+}
+
+void release_letterbox_sprites() {
+    for (uint32_t& t : letterbox_textures) {
+        if (t != 0) vqd::cgs_texture_release(t);
+        t = 0;
+    }
 }
 
 }  // namespace Brix

@@ -45,11 +45,25 @@ struct bar_vertex {
     uint32_t colour;
     float u, v;
 };
-// A bar as two triangles with the texture it is drawn with (a sprite id, or 0 for the renderer's plain one).
+// A bar as two triangles with the texture it is drawn with.
 struct letterbox_bar {
     bar_vertex vertices[6];
-    uint32_t sprite;
+    uint32_t texture;
 };
+
+// Blend mode of the 2-D state and of the bars.
+constexpr int32_t kBlendMode2D = 3;
+// The layer of the 2-D pass that the default queue variant uses.
+constexpr int32_t kIm2dDefaultLayer = 0;
+// Sides of the bars beside a picture drawn by the render-target layer.
+constexpr int32_t kBarsNone = 0, kBarsLeftRight = 1, kBarsAboveBelow = 2;
+// The flags-word bit of the loading screen under which a mission's attribute bit 30 asks for the bars.
+constexpr uint32_t kLoadingBarsFlag = 0x20000000;
+// The message picture's mode that shows it in 16:9.
+constexpr int32_t kMsgPictureWideMode = 6;
+constexpr int32_t kActionMsgPicture = 137;
+constexpr int32_t kActionShowPubManager = 121;
+constexpr int32_t kActionLoading = 65;
 
 // Point and size mapping on the 1280 x 720 page.
 void adjust_points(float* pairs, uint32_t count, bool skip);
@@ -68,6 +82,7 @@ void im2d_draw_now(const im2d_descriptor* descriptor, const float* vertices, flo
 void im2d_draw_now_raw(const im2d_descriptor* descriptor, const float* vertices, float depth, uint32_t flags);
 void im2d_queue(int32_t layer, const im2d_descriptor* descriptor, const float* vertices, int32_t sort,
                 uint32_t flags);
+void im2d_queue(const im2d_descriptor* descriptor, const float* vertices, int32_t sort, uint32_t flags);
 
 // Bar sizes in display pixels, or in layout units with the flag.
 void get_letterbox_size(float* x, float* y, bool in_layout);
@@ -77,13 +92,16 @@ void set_letterbox_request();
 void clear_letterbox_request();
 // Fades the ramp by the frame's time and draws the bars over the screen rectangle.
 void draw_letterbox_bars(float x, float y, float w, float h);
+// Fades the ramp likewise, has the render-target layer draw the scene picture (rect x, y, w, h and its
+// texture coordinates) into the rectangle the bars leave, and draws the bars beside it.
+void draw_picture_with_bars(const float* rect, const float* uv);
 
-// Installed by the 2-D layer and the renderer: whether a sprite texture exists, the bars' drawing, the frame's
-// elapsed time in microseconds and the 16:9 picture's top and bottom edges. Without them nothing is drawn,
-// no time passes and the picture fills the rectangle.
-extern bool (*letterbox_sprite_exists)(uint32_t sprite);
-extern void (*letterbox_draw_bars)(const letterbox_bar* bars, uint32_t count);
+// The two bar pictures as textures of their own; the bars themselves take them from the sprite manager.
+extern uint32_t letterbox_textures[2];
+void load_letterbox_sprites();
+void release_letterbox_sprites();
+
+// Installed by the shell: the frame's elapsed time in microseconds. Without it no time passes.
 extern uint64_t (*letterbox_frame_microseconds)();
-extern void (*letterbox_picture_edges)(float* top, float* bottom);
 
 }  // namespace Brix

@@ -26,12 +26,15 @@
 #include "src/entity/wall.h"
 #include "src/fighter/fighter_manager.h"
 #include "src/fighter/stalker_manager.h"
+#include "src/file/loading.h"
 #include "src/hact/hact_manager.h"
 #include "src/menu/home_window.h"
 #include "src/menu/pause_root.h"
 #include "src/menu/popup.h"
+#include "src/minigame/04Darts/mini04_darts.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_picture.h"
 #include "src/save_data/load_game.h"
 #include "src/sound/bgm_manager.h"
 #include "src/stage/post_effect.h"
@@ -72,7 +75,6 @@ class CActionMovie final : public CActionBase { public: using CActionBase::CActi
 class CActionContinue final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTitle final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionStartCaption final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionLoading final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChapter final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionButton final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEnemyGauge final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -134,7 +136,6 @@ class CActionColosseumTagInfo final : public CActionBase { public: using CAction
 class CActionTougijyoResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumSE final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMsgPicture final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMsgTelop final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionRandomEncount final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEncountMission final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -229,7 +230,6 @@ class CActionDB final : public CActionBase { public: using CActionBase::CActionB
 class CActionMini01Cabaret final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini02CabaIkusei final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini03Massage final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini04Darts final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini05Billiard final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini06Karaoke final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini07Bowling final : public CActionBase { public: using CActionBase::CActionBase; };

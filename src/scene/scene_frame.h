@@ -53,6 +53,8 @@ class CShadowMap {
 public:
     static bool Exists() { return false; }
     static void BeginFrame() {}
+    // Releases and recreates the shadow-map targets at the current shadow-map size.
+    static void Recreate() {}
 };
 
 class CRippleManager {

@@ -2,32 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <tuple>
 #include <vector>
 
+#include "engine/gs/render_frame_event.h"
+#include "engine/system/event.h"
+#include "engine/system/handle.h"
+#include "platform/os/event.h"
 #include "port/graphics_settings.h"
+#include "src/scene/render_target_table.h"
 
 namespace {
 
 using namespace Brix;
 
-std::vector<std::pair<uint32_t, uint32_t>> g_resizes;
-int g_waits = 0;
-
 class DisplayRequests : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_resizes.clear();
-        g_waits = 0;
-        render_targets_resize = [](uint32_t w, uint32_t h) { g_resizes.push_back({w, h}); };
-        render_frame_done_wait = [] { ++g_waits; };
+        g_RenderTargetTable = RenderTargetTable{};
         clear_display_mode_requests();
         record_display_size(1920, 1080);
     }
     void TearDown() override {
-        render_targets_resize = nullptr;
-        render_frame_done_wait = nullptr;
         clear_display_mode_requests();
         get_graphics_settings()->applied[kRenderScale] = 100;
+    }
+    static std::pair<uint32_t, uint32_t> target_size() {
+        return {g_RenderTargetTable.width, g_RenderTargetTable.height};
     }
 };
 
@@ -35,19 +39,19 @@ TEST_F(DisplayRequests, ABurstCollapsesToItsLastRequest) {
     for (int i = 0; i < 3; ++i) queue_display_mode_request(kRequestApplySettings);
     EXPECT_EQ(process_display_mode_request(), 0);
     EXPECT_EQ(process_display_mode_request(), 0);
-    EXPECT_TRUE(g_resizes.empty());
+    EXPECT_EQ(g_RenderTargetTable.resizes, 0u);
     EXPECT_EQ(process_display_mode_request(), 0);
-    ASSERT_EQ(g_resizes.size(), 1u);
-    EXPECT_EQ(g_resizes[0], std::make_pair(1920u, 1080u));
+    EXPECT_EQ(g_RenderTargetTable.resizes, 1u);
+    EXPECT_EQ(target_size(), std::make_pair(1920u, 1080u));
     EXPECT_EQ(process_display_mode_request(), 0);  // empty
-    EXPECT_EQ(g_resizes.size(), 1u);
+    EXPECT_EQ(g_RenderTargetTable.resizes, 1u);
 }
 
 TEST_F(DisplayRequests, UnknownCodesArePoppedAndDoNothing) {
     queue_display_mode_request(7);
     EXPECT_EQ(process_display_mode_request(), 0);
     EXPECT_EQ(display_mode_requests().count, 0u);
-    EXPECT_TRUE(g_resizes.empty());
+    EXPECT_EQ(g_RenderTargetTable.resizes, 0u);
 }
 
 TEST_F(DisplayRequests, TheRingGrowsInOrder) {
@@ -76,9 +80,8 @@ TEST_F(DisplayRequests, SmallDisplaysResizeAsEightHundredBySixHundredTimesTheSca
     get_graphics_settings()->applied[kRenderScale] = 150;
     queue_display_mode_request(kRequestResizeTargets);
     EXPECT_EQ(process_display_mode_request(), 0);
-    ASSERT_EQ(g_resizes.size(), 1u);
-    EXPECT_EQ(g_resizes[0], std::make_pair(1200u, 900u));
-    EXPECT_EQ(g_waits, 1);
+    EXPECT_EQ(g_RenderTargetTable.resizes, 1u);
+    EXPECT_EQ(target_size(), std::make_pair(1200u, 900u));
 }
 
 TEST_F(DisplayRequests, ApplyingSettingsTakesTheRenderScaleAsTheTemporaryOne) {
@@ -100,6 +103,59 @@ TEST_F(DisplayRequests, AModeChangeWithoutADeviceRecordsTheSizeAndQueuesTheSetti
     EXPECT_EQ(display_mode_requests().count, 1u);
     EXPECT_EQ(get_display_info().mode_update_flag, 0u);
     get_display_info().current_mode() = {};
+}
+
+TEST_F(DisplayRequests, ADeferredResizeQueuesTheSettingsInstead) {
+    RenderTargetsResize(&g_RenderTargetTable, 1);
+    EXPECT_EQ(g_RenderTargetTable.resizes, 0u);
+    ASSERT_EQ(display_mode_requests().count, 1u);
+    EXPECT_EQ(display_mode_requests().pop(), kRequestApplySettings);
+}
+
+// The waits before a resize take the render thread's frame-completion event; a stale handle is not
+// waited for.
+TEST_F(DisplayRequests, RequestsWaitForTheRenderThreadsFrame) {
+    ASSERT_EQ(vqd::handle_table_init(64), 0u);
+    const vqd::engine_handle done = vqd::event_create(0);
+    ASSERT_NE(done, vqd::kNullHandle);
+    RenderFrameDoneEvent = done;
+    std::atomic<bool> frame_finished{false};
+    std::thread render([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        frame_finished = true;
+        vqd::event_lookup(done)->set();
+    });
+    queue_display_mode_request(kRequestResizeTargets);
+    EXPECT_EQ(process_display_mode_request(), 0);
+    EXPECT_TRUE(frame_finished);
+    EXPECT_EQ(g_RenderTargetTable.resizes, 1u);
+    render.join();
+
+    vqd::event_destroy(done);
+    EXPECT_EQ(resolve_engine_handle(done, vqd::kHandleTypeEvent), nullptr);
+    queue_display_mode_request(kRequestResizeTargets);
+    EXPECT_EQ(process_display_mode_request(), 0);
+    EXPECT_EQ(g_RenderTargetTable.resizes, 2u);
+    RenderFrameDoneEvent = vqd::kNullHandle;
+    vqd::handle_table_release();
+}
+
+TEST(WindowMessages, AQuitPostsMessageEighteenWithNoParameters) {
+    static std::vector<std::tuple<uint32_t, uint64_t, uint64_t>> posted;
+    posted.clear();
+    post_quit_message();  // nothing installed: nothing posted, no crash
+    window_message_poster = [](uint32_t m, uint64_t w, uint64_t l) { posted.emplace_back(m, w, l); };
+    post_quit_message();
+    window_message_poster = nullptr;
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0], std::make_tuple(18u, uint64_t(0), uint64_t(0)));
+}
+
+TEST(RenderSwitch, PassesWhetherTheFlagIsSet) {
+    set_render_switch(7);
+    EXPECT_TRUE(vqd::gs_render_switch_detail::render_switch);
+    set_render_switch(0);
+    EXPECT_FALSE(vqd::gs_render_switch_detail::render_switch);
 }
 
 }  // namespace

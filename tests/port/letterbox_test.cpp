@@ -2,36 +2,53 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
+#include "engine/gs/gs_immediate.h"
 #include "port/display_info_request.h"
 #include "port/graphics_settings.h"
-#include "src/scene/render_target_bars.h"
+#include "src/scene/render_target_table.h"
 
 namespace {
 
 using namespace Brix;
 
-std::vector<letterbox_bar> g_drawn;
 uint64_t g_frame_us = 0;
+
+// The bars drawn since the last reset, read back from the immediate batches.
+std::vector<letterbox_bar> drawn() {
+    std::vector<letterbox_bar> bars;
+    const uint32_t n = std::min<uint32_t>(vqd::gs_immediate_detail::batch_count, 8);
+    for (uint32_t i = 0; i < n; ++i) {
+        const vqd::gs_triangle_batch& b = vqd::gs_immediate_detail::batches[i];
+        letterbox_bar bar{};
+        EXPECT_EQ(b.vertex_count, 6u);
+        EXPECT_EQ(b.vertex_size, sizeof(bar_vertex));
+        std::memcpy(bar.vertices, b.bytes, sizeof bar.vertices);
+        bar.texture = b.texture;
+        bars.push_back(bar);
+    }
+    return bars;
+}
 
 class Letterbox : public ::testing::Test {
 protected:
     void SetUp() override {
         letterbox() = letterbox_state{};
-        g_drawn.clear();
-        letterbox_draw_bars = [](const letterbox_bar* bars, uint32_t n) { g_drawn.assign(bars, bars + n); };
+        vqd::gs_reset_triangle_batches();
         letterbox_frame_microseconds = [] { return g_frame_us; };
         g_frame_us = 100000;
     }
     void TearDown() override {
-        letterbox_draw_bars = nullptr;
         letterbox_frame_microseconds = nullptr;
         RenderTargetsBarsFlag = 0;
         letterbox() = letterbox_state{};
         record_display_size(1920, 1080);
         get_graphics_settings()->set_ui_scale(1.0f, 1.0f, false);
         get_graphics_settings()->set_ui_offset(0.0f, 0.0f, false);
+        vqd::gs_reset_triangle_batches();
     }
 };
 
@@ -78,7 +95,7 @@ TEST_F(Letterbox, ASixteenByNineDisplayNeedsNothing) {
     EXPECT_FLOAT_EQ(px, 12.0f);
     EXPECT_FLOAT_EQ(py, 700.0f);
     draw_letterbox_bars(0, 0, 1920, 1080);
-    EXPECT_TRUE(g_drawn.empty());
+    EXPECT_TRUE(drawn().empty());
 }
 
 TEST_F(Letterbox, SmallDisplaysCountAsEightHundredBySixHundred) {
@@ -118,18 +135,23 @@ TEST_F(Letterbox, TwoVertexAndRawPrimitivesAreNotMapped) {
 
 TEST_F(Letterbox, BarsFadeInAndOut) {
     record_display_size(2560, 1080);
+    DefaultTextures[1] = 77;
     RenderTargetsBarsFlag = 1;
     draw_letterbox_bars(0, 0, 2560, 1080);  // 0.1 s at 5 per second
     EXPECT_FLOAT_EQ(letterbox().ramp, 0.5f);
     EXPECT_EQ(is_letterbox_active(), 1);
-    ASSERT_EQ(g_drawn.size(), 2u);
-    EXPECT_EQ(g_drawn[0].vertices[0].colour, 127u << 24 | 0xFFFFFFu);
+    std::vector<letterbox_bar> bars = drawn();
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[0].vertices[0].colour, 127u << 24 | 0xFFFFFFu);
     EXPECT_FLOAT_EQ(letterbox().last_pillar_width, 320.0f);
-    EXPECT_FLOAT_EQ(g_drawn[1].vertices[0].x, 2560.0f - 320.0f);
-    EXPECT_EQ(g_drawn[0].sprite, 0u);  // no sprite textures: the plain texture
-    for (int i = 0; i < 5; ++i) draw_letterbox_bars(0, 0, 2560, 1080);
+    EXPECT_FLOAT_EQ(bars[1].vertices[0].x, 2560.0f - 320.0f);
+    EXPECT_EQ(bars[0].texture, 77u);  // no sprite manager: the renderer's plain texture
+    for (int i = 0; i < 5; ++i) {
+        vqd::gs_reset_triangle_batches();
+        draw_letterbox_bars(0, 0, 2560, 1080);
+    }
     EXPECT_FLOAT_EQ(letterbox().ramp, 2.0f);
-    EXPECT_EQ(g_drawn[0].vertices[0].colour, 0xFFFFFFFFu);
+    EXPECT_EQ(drawn()[0].vertices[0].colour, 0xFFFFFFFFu);
 
     RenderTargetsBarsFlag = 0;
     set_letterbox_request();
@@ -138,11 +160,12 @@ TEST_F(Letterbox, BarsFadeInAndOut) {
     g_frame_us = 300000;
     draw_letterbox_bars(0, 0, 2560, 1080);  // still fully shown 0.2 s after the need ends
     EXPECT_FLOAT_EQ(letterbox().ramp, 0.5f);
-    g_drawn.clear();
+    vqd::gs_reset_triangle_batches();
     draw_letterbox_bars(0, 0, 2560, 1080);
     EXPECT_EQ(letterbox().ramp, 0.0f);
-    EXPECT_TRUE(g_drawn.empty());
+    EXPECT_TRUE(drawn().empty());
     EXPECT_EQ(letterbox().last_pillar_width, 0.0f);
+    DefaultTextures[1] = 0;
 }
 
 }  // namespace
