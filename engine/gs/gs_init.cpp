@@ -277,6 +277,9 @@ int32_t gs_shutdown() {
     c->gpu_timers = nullptr;
     c->gpu_timer_capacity = 0;
     gs_builtin_shaders_release();
+    // Stages and effects still referenced live in the pool too: forget them with it.
+    for (uint64_t& root : c->shader_roots) avl_clear(&root);
+    avl_clear(&c->effect_root);
     gs_state_array_clear();
     cgs_rasterizer_state_clear();
     gs_state_cache_a_clear();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/gs/cgs_device_context.h"
+#include "engine/gs/effect_file.h"
 #include "engine/gs/gpu_texture.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_resources.h"
@@ -15,6 +16,7 @@
 #include "engine/gs/upload_ring.h"
 #include "gs_fixture.h"
 #include "platform/gpu/device.h"
+#include "tests/support/shader_block.h"
 
 namespace {
 
@@ -134,6 +136,39 @@ TEST_F(GsInit, ShutdownReleasesOnlyTheDefaultTextures) {
     // A second start on the same context works and hands out the same ids again.
     ASSERT_GE(vqd::gs_init(&config_), 0);
     EXPECT_EQ(find_id("dummy_nmap", 15), 51u);
+}
+
+TEST_F(GsInit, ShutdownForgetsStagesAndEffectsStillReferenced) {
+    zelk_test::StageBlockSpec vs;
+    vs.kind = 'V';
+    vs.identity = 0xC1;
+    vs.container = zelk_test::VertexContainer();
+    vs.elements = {1, 33 | 1 << 16};
+    zelk_test::StageBlockSpec ps;
+    ps.kind = 'P';
+    ps.identity = 0xC1;
+    ps.container = zelk_test::PixelContainer();
+    zelk_test::EffectSpec spec;
+    spec.name = "left_at_exit";
+    spec.vertex = zelk_test::BuildStageBlock(vs);
+    spec.pixel = zelk_test::BuildStageBlock(ps);
+    const std::vector<uint8_t> image = zelk_test::BuildEffect(spec);
+    {
+        // The effect and its stages are left to the shutdown on purpose.
+        ZELK_LEAK_CHECK_OFF_IN_SCOPE;
+        ASSERT_NE(vqd::gs_create_effect(image.data(), image.size()), 0u);
+    }
+    vqd::gs_shutdown();
+    vqd::gs_context& c = vqd::gs_static_context();
+    EXPECT_EQ(c.effect_root, 0u);
+    for (uint64_t root : c.shader_roots) EXPECT_EQ(root, 0u);
+    // A second start builds the effect afresh instead of finding the old one in freed memory.
+    ASSERT_GE(vqd::gs_init(&config_), 0);
+    ASSERT_NE(vqd::gs_create_effect(image.data(), image.size()), 0u);
+    const vqd::cgs_effect* e = vqd::gs_find_effect_object(vqd::gs_make_name_key("left_at_exit"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->reference_count, 1u);
+    EXPECT_EQ(vqd::gs_release_effect_by_key(vqd::gs_make_name_key("left_at_exit")), 0u);
 }
 
 TEST(GsInitFailure, FailedDeviceLeavesNothingInitialised) {
