@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "src/action/screen_fade.h"
 #include "src/entity/sound_area.h"
+#include "src/fighter/fighter.h"
+#include "src/mission/mission_flags.h"
 #include "src/sound/bgm_manager.h"
+#include "src/sound/sound_cue.h"
 #include "tests/src/entity/entity_fixture.h"
 
 namespace {
@@ -35,22 +39,51 @@ std::vector<uint8_t> StreamPayload(float x, float z, int32_t first, int32_t seco
         .bytes;
 }
 
-std::vector<uint8_t> SpherePayload(uint32_t cue) {
+std::vector<uint8_t> SpherePayloadAt(float x, float y, float z, uint32_t cue, float radius = 10.0f,
+                                     uint32_t timeMask = 0, uint32_t weatherMask = 0) {
     // Offsets at 36 and 44 point past the 48-byte payload: mask block at 48, radius at 60.
     return PayloadWriter()
-        .place(0, 0, 0, 0)
+        .place(x, y, z, 0)
         .pad_to(36)
         .put(int32_t(12))
         .pad_to(44)
         .put(int32_t(16))
-        .put(uint32_t(0))
+        .put(timeMask)
         .put(cue)
-        .put(uint32_t(0))
-        .put(10.0f)
+        .put(weatherMask)
+        .put(radius)
         .bytes;
 }
 
-class SoundAreaTest : public EntityWorldTest {};
+std::vector<uint8_t> SpherePayload(uint32_t cue) { return SpherePayloadAt(0, 0, 0, cue); }
+
+// The mission attribute word, the player's place and fighter, the environment pair and the cue
+// stand-in are reset around every test.
+class SoundAreaTest : public EntityWorldTest {
+protected:
+    void SetUp() override {
+        EntityWorldTest::SetUp();
+        snd_cue::stand_in() = {};
+        savedEnvironment = g_pEnvironmentIndices;
+        g_pEnvironmentIndices = &environment;
+    }
+    void TearDown() override {
+        EntityWorldTest::TearDown();
+        MissionAttributeStandIn = 0xFFFFFFFFu;
+        SetPlayer(0, 0, 0);
+        PlayerFighterSlot() = nullptr;
+        g_pEnvironmentIndices = savedEnvironment;
+        snd_cue::stand_in() = {};
+    }
+    static void SetPlayer(float x, float y, float z) {
+        PlayerPositionStandIn[0] = x;
+        PlayerPositionStandIn[1] = y;
+        PlayerPositionStandIn[2] = z;
+    }
+    EnvironmentIndices environment{eWeatherClear, eTimeDay};
+    EnvironmentIndices* savedEnvironment = nullptr;
+    CFighter player;
+};
 
 TEST_F(SoundAreaTest, MurmurChoicePrefersTheGreaterSetIndexAndKeepsTheEarlierOnTies) {
     auto* mgr = new CActSndGayaRangeManager(120, 20, 2, kActionNoParent);
@@ -128,6 +161,221 @@ TEST_F(SoundAreaTest, SpheresBeyondThe128SlotsExistWithoutSound) {
     EXPECT_EQ(g_pEntityManager->FindById(0x1A000002), nullptr);
     mgr->DeleteEntityById(0x1A000080);  // the silent one has no slot and goes through the base
     EXPECT_EQ(g_pEntityManager->FindById(0x1A000080), nullptr);
+}
+
+TEST_F(SoundAreaTest, MurmurUpdateFollowsThePlayerWhileBit30IsClearAndTheBgmGatesAreOpen) {
+    auto* bgm = new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent);
+    auto* mgr = new CActSndGayaRangeManager(120, 20, 2, kActionNoParent);
+    AddRecord(0x30000001, ePlacementCreatePending, MurmurPayload(0, 0, 2, 5));
+    AddRecord(0x30000002, ePlacementCreatePending, MurmurPayload(20, 0, 3, 5));
+
+    struct Gate {
+        uint32_t attribute;
+        uint8_t gate1, gate2;
+    };
+    const Gate closed[] = {{0xFFFFFFFFu, 1, 0}, {0x40000000u, 1, 0}, {0, 0, 0}, {0, 1, 1}};
+    for (const Gate& g : closed) {
+        MissionAttributeStandIn = g.attribute;
+        bgm->m_updateGate1 = g.gate1;
+        bgm->m_updateGate2 = g.gate2;
+        mgr->Update();
+        EXPECT_EQ(mgr->GetRangeCount(), 0u) << std::hex << g.attribute << " " << int(g.gate1) << int(g.gate2);
+    }
+
+    MissionAttributeStandIn = 0xBFFFFFFFu;  // every bit but 30
+    bgm->m_updateGate1 = 1;
+    bgm->m_updateGate2 = 0;
+    mgr->Update();
+    ASSERT_EQ(mgr->GetRangeCount(), 2u);
+    auto* a = static_cast<CSndGayaRange*>(g_pEntityManager->FindById(0x30000001));
+    auto* b = static_cast<CSndGayaRange*>(g_pEntityManager->FindById(0x30000002));
+    EXPECT_EQ(mgr->GetCurrentRange(), a);
+    EXPECT_EQ(a->m_current, 1);
+
+    SetPlayer(20, 0, 1);
+    mgr->Update();
+    EXPECT_EQ(mgr->GetCurrentRange(), b);
+    EXPECT_EQ(a->m_current, 0);
+    EXPECT_EQ(b->m_current, 1);
+
+    SetPlayer(60, 0, 0);
+    mgr->Update();
+    EXPECT_EQ(mgr->GetCurrentRange(), nullptr);
+    EXPECT_EQ(b->m_current, 0);
+}
+
+TEST_F(SoundAreaTest, StreamUpdateWaitsForBit31AndRestoresTheDefaultsOnceOnLeaving) {
+    auto* bgm = new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent);
+    auto* mgr = new CActSndstreamRangeManager(119, 20, 2, kActionNoParent);
+    AddRecord(0x1D000001, ePlacementCreatePending, StreamPayload(0, 0, 70, 30, 1.0f));
+    MissionAttributeStandIn = 0x7FFFFFFFu;
+    mgr->Update();
+    EXPECT_EQ(mgr->GetRangeCount(), 0u);
+
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+    bgm->m_volumeScaling = 1;
+    bgm->m_volumeFactor = 0.5f;
+    mgr->Update();
+    ASSERT_EQ(bgm->m_streamRequests, 1);
+    EXPECT_EQ(bgm->m_streamFirst, 35);
+    EXPECT_EQ(bgm->m_streamSecond, 15);
+
+    SetPlayer(30, 0, 0);
+    mgr->Update();
+    EXPECT_EQ(bgm->m_streamRequests, 2);
+    EXPECT_EQ(bgm->m_streamFirst, -1);  // the defaults again
+    EXPECT_EQ(mgr->GetCurrentRange(), nullptr);
+    mgr->Update();
+    EXPECT_EQ(bgm->m_streamRequests, 2);
+}
+
+TEST_F(SoundAreaTest, SphereUpdateStandsStillBehindItsGates) {
+    auto* bgm = new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent);
+    auto* mgr = new CActionSoundSphereManager(167, 20, 2, kActionNoParent);
+    AddRecord(0x1A000001, ePlacementCreatePending, SpherePayloadAt(1, 0, 0, 0x10001));
+    snd_cue::stand_in().loadAnswer = 1;
+    PlayerFighterSlot() = &player;
+
+    mgr->Update();  // bit 30 set: no mission allows it
+    EXPECT_EQ(mgr->ActiveSlotCount(), 0u);
+    MissionAttributeStandIn = 0;
+    bgm->m_sphereGate = 0;
+    mgr->Update();
+    EXPECT_EQ(mgr->ActiveSlotCount(), 0u);
+    bgm->m_sphereGate = 1;
+    mgr->SetPaused(1);
+    mgr->Update();
+    EXPECT_EQ(mgr->ActiveSlotCount(), 0u);
+    mgr->SetPaused(0);
+
+    PlayerFighterSlot() = nullptr;  // created, but no player to hear it
+    mgr->Update();
+    ASSERT_EQ(mgr->ActiveSlotCount(), 1u);
+    EXPECT_EQ(snd_cue::stand_in().loads, 0);
+    PlayerFighterSlot() = &player;
+    mgr->Update();
+    EXPECT_EQ(snd_cue::stand_in().loads, 1);
+    EXPECT_EQ(mgr->FindSlot(0x1A000001)->state, 1);
+}
+
+TEST_F(SoundAreaTest, TheThreeNearestSpheresRequestSheetsThenPlayAndFollowTheirSounds) {
+    new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent);
+    auto* mgr = new CActionSoundSphereManager(167, 20, 2, kActionNoParent);
+    // Created farthest first; one lies beyond its radius.
+    const float distance[] = {5, 4, 3, 2, 1, 12};
+    for (uint32_t i = 0; i < 6; ++i)
+        AddRecord(0x1A000001 + i, ePlacementCreatePending, SpherePayloadAt(distance[i], 0, 0, 0x10001 + i));
+    MissionAttributeStandIn = 0;
+    PlayerFighterSlot() = &player;
+    snd_cue::StandIn& cue = snd_cue::stand_in();
+    cue.loadAnswer = 1;
+
+    mgr->Update();
+    auto state = [&](uint32_t i) { return mgr->FindSlot(0x1A000001 + i)->state; };
+    EXPECT_EQ(cue.loads, 3);
+    EXPECT_EQ(state(4), 1);  // distance 1
+    EXPECT_EQ(state(3), 1);
+    EXPECT_EQ(state(2), 1);
+    EXPECT_EQ(state(1), 0);  // fourth nearest: not this frame
+    EXPECT_EQ(state(0), 0);
+    EXPECT_EQ(state(5), 0);  // outside
+    EXPECT_EQ(mgr->FindSlot(0x1A000005)->distanceSquared, 1.0f);
+
+    // The sheets arrive: the same frame plays them, places them and sets the depth-rule volume.
+    cue.availableAnswer = 1;
+    cue.playAnswer = 1;
+    cue.playingAnswer = 1;
+    cue.statusAnswer = 1;
+    SetPlayer(0, -4, 0);
+    mgr->Update();
+    EXPECT_EQ(cue.plays, 3);
+    EXPECT_EQ(state(4), 3);
+    EXPECT_EQ(state(2), 3);
+    EXPECT_EQ(state(1), 0);  // admitted slots count whether or not they request
+    EXPECT_EQ(cue.placements, 3);
+    EXPECT_EQ(cue.lastVolume, 0.5f);
+
+    // An ended sound makes the slot ready again; a gone one releases it.
+    cue.statusAnswer = 3;
+    cue.playAnswer = 0;
+    mgr->Update();
+    EXPECT_EQ(state(4), 2);
+    cue.playAnswer = 1;
+    cue.statusAnswer = -1;
+    const int32_t releases = cue.releases;
+    mgr->Update();
+    EXPECT_EQ(state(4), 0);
+    EXPECT_EQ(mgr->FindSlot(0x1A000005)->handle, -1);
+    EXPECT_EQ(cue.releases, releases + 3);
+
+    // Playing spheres the player walks out of are stopped, then released.
+    cue.statusAnswer = 1;
+    mgr->Update();  // idle -> sheet requested
+    mgr->Update();  // -> ready -> playing
+    ASSERT_EQ(state(4), 3);
+    const int32_t stops = cue.stops;
+    SetPlayer(100, 0, 0);
+    mgr->Update();
+    EXPECT_EQ(cue.stops, stops + 3);  // the three playing ones
+    EXPECT_EQ(state(4), 0);
+}
+
+TEST_F(SoundAreaTest, SpheresPlayOnlyAtTheirTimesOfDayAndWeathers) {
+    struct Case {
+        uint32_t timeMask, weatherMask;
+        uint32_t time, weather;
+        int32_t requests;
+    };
+    const Case cases[] = {
+        {0, 0, eTimeNight, eWeatherClear, 1},    // 0 masks mean every time and both weathers
+        {0, 0, eTimeSpecial, eWeatherClear, 0},  // the special time of day allows nothing
+        {0, 0, eTimeDay, eWeatherWet, 0},        // nor does wet weather
+        {2, 0, eTimeDay, eWeatherRain, 1},
+        {2, 0, eTimeEvening, eWeatherRain, 0},
+        {7, 1, eTimeDay, eWeatherRain, 0},
+        {7, 2, eTimeDay, eWeatherRain, 1},
+    };
+    new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent);
+    auto* mgr = new CActionSoundSphereManager(167, 20, 2, kActionNoParent);
+    MissionAttributeStandIn = 0;
+    PlayerFighterSlot() = &player;
+    snd_cue::stand_in().loadAnswer = 1;
+    uint32_t id = 0x1A000100;
+    for (const Case& c : cases) {
+        AddRecord(++id, ePlacementCreatePending, SpherePayloadAt(1, 0, 0, 0x10001, 10, c.timeMask, c.weatherMask));
+        environment = {c.weather, c.time};
+        const int32_t before = snd_cue::stand_in().loads;
+        mgr->Update();
+        EXPECT_EQ(snd_cue::stand_in().loads - before, c.requests) << std::hex << id;
+        mgr->DeleteAllEntities();
+    }
+}
+
+TEST_F(SoundAreaTest, ASpecialSphereGoesWithItsPartner) {
+    new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent);
+    auto* mgr = new CActionSoundSphereManager(167, 20, 2, kActionNoParent);
+    TestRecord& partnerRecord = AddRecord(0x009100E0, ePlacementPresent);
+    PendingPlacementRecord = &partnerRecord.record;
+    auto* partner = new Entity;
+    PendingPlacementRecord = nullptr;
+    partner->SetNameAndRegister("partner");
+    AddRecord(0x1A630086, ePlacementCreatePending, SpherePayloadAt(1, 0, 0, 0x10001));
+    MissionAttributeStandIn = 0;
+    PlayerFighterSlot() = &player;
+
+    mgr->Update();
+    ASSERT_NE(mgr->FindSlot(0x1A630086), nullptr);
+    EXPECT_EQ(mgr->SpecialPartner(1), partner);
+    mgr->Update();
+    EXPECT_NE(g_pEntityManager->FindById(0x1A630086), nullptr);
+
+    g_pEntityManager->RemoveActive(partner);
+    delete partner;
+    EXPECT_EQ(mgr->SpecialPartner(1), nullptr);
+    mgr->Update();
+    EXPECT_EQ(g_pEntityManager->FindById(0x1A630086), nullptr);
+    EXPECT_EQ(mgr->FindSlot(0x1A630086), nullptr);
+    EXPECT_EQ(mgr->ActiveSlotCount(), 0u);
 }
 
 TEST(SoundSphereDepth, VolumeFallsBelowGround) {
