@@ -46,4 +46,30 @@ inline float* gs_begin_quads(int32_t count, int32_t floats) {
 }
 inline void gs_end_quads() {}
 
+// An immediate batch of `count` line-list vertices of `size` bytes each (pairs of vertices are the
+// lines); null when it does not fit. Minimal for now: the submitted batch is kept for reading back.
+namespace gs_render_detail {
+inline uint8_t line_bytes[1024];
+inline uint32_t line_count = 0;
+inline uint32_t line_size = 0;
+inline uint32_t line_batches = 0;  // batches submitted
+}  // namespace gs_render_detail
+inline void* gs_begin_lines(uint32_t count, uint32_t size) {
+    if (uint64_t(count) * size > sizeof gs_render_detail::line_bytes) return nullptr;
+    gs_render_detail::line_count = count;
+    gs_render_detail::line_size = size;
+    return gs_render_detail::line_bytes;
+}
+inline void gs_end_lines() { ++gs_render_detail::line_batches; }
+
+// Multiplies a matrix (row layout) by the top of the calling thread's matrix stack into out, or into a
+// per-thread scratch matrix when out is null; returns the product. Minimal for now: the top is the
+// identity.
+inline float* gs_mul_matrix_stack_top(const float* matrix, float* out) {
+    thread_local float scratch[16];
+    float* product = out != nullptr ? out : scratch;
+    for (int i = 0; i < 16; ++i) product[i] = matrix[i];
+    return product;
+}
+
 }  // namespace vqd

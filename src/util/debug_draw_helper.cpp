@@ -1,5 +1,13 @@
 #include "src/util/debug_draw_helper.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "engine/gs/gs_immediate.h"
+#include "engine/gs/gs_render.h"
+#include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
+
 namespace Brix {
 
 const uint8_t kBoxEdgeCorners[kBoxEdgeVertexCount] = {0, 1, 4, 5, 2, 3, 6, 7, 0, 4, 1, 5,
@@ -19,6 +27,58 @@ vec4 Rotate(const vec4& q, const vec4& v) {
     return vec4{v.x + q.w * tx + (q.y * tz - q.z * ty), v.y + q.w * ty + (q.z * tx - q.x * tz),
                 v.z + q.w * tz + (q.x * ty - q.y * tx), 0.0f};
 }
+
+// Immediate lines blend by their colour's alpha.
+constexpr int32_t kLineBlendMode = 1;
+
+void DrawBoxEdges(const vec4 corners[8], uint32_t colour) {
+    vqd::gs_set_blend_mode(kLineBlendMode);
+    if (vqd::gs_immediate_detail::texture != DefaultTextures[0]) vqd::gs_set_texture(DefaultTextures[0]);
+    void* space = vqd::gs_begin_lines(kBoxEdgeVertexCount, sizeof(line_vertex));
+    if (space == nullptr) return;
+    line_vertex vertices[kBoxEdgeVertexCount];
+    box_edge_vertices(corners, colour, vertices);
+    std::memcpy(space, vertices, sizeof vertices);
+    vqd::gs_end_lines();
+}
+
+const CCameraBase* CurrentCamera() {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId));
+    return cameras != nullptr ? cameras->GetCurrentCamera(0) : nullptr;
+}
+
+vec4 AxisVector(orient_axis axis) {
+    return vec4{axis == kOrientX ? 1.0f : 0.0f, axis == kOrientY ? 1.0f : 0.0f, axis == kOrientZ ? 1.0f : 0.0f, 0.0f};
+}
+
+// The rows of the turn taking `axis` onto the direction from -> to; the distance between the points.
+float OrientRows(orient_axis axis, const vec4& from, const vec4& to, vec4 rows[3]) {
+    const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
+    const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    vec4 q{0.0f, 0.0f, 0.0f, 1.0f};
+    if (length > 0.0f) QuatFromTwoVectors(&q, AxisVector(axis), vec4{dx / length, dy / length, dz / length, 0.0f});
+    for (int i = 0; i < 3; ++i) rows[i] = Rotate(q, AxisVector(static_cast<orient_axis>(i)));
+    return length;
+}
+
+matrix44 OverStackTop(const vec4 rows[3], const vec4& origin) {
+    matrix44 local{};
+    for (int i = 0; i < 3; ++i) {
+        local.m[i][0] = rows[i].x;
+        local.m[i][1] = rows[i].y;
+        local.m[i][2] = rows[i].z;
+    }
+    local.m[3][0] = origin.x;
+    local.m[3][1] = origin.y;
+    local.m[3][2] = origin.z;
+    local.m[3][3] = 1.0f;
+    matrix44 out{};
+    vqd::gs_mul_matrix_stack_top(&local.m[0][0], &out.m[0][0]);
+    return out;
+}
+
+// The draw that a scaled orientation brackets; nothing is drawn there.
+void EmptyDraw() {}
 
 }  // namespace
 
@@ -41,6 +101,51 @@ void box_edge_vertices(const vec4 corners[8], uint32_t colour, line_vertex out[k
         const vec4& c = corners[kBoxEdgeCorners[i]];
         out[i] = line_vertex{c.x, c.y, c.z, colour};
     }
+}
+
+void debug_draw_aabb(const vec4& centre, const vec4& half, uint32_t colour) {
+    vec4 corners[8];
+    box_corners_aabb(centre, half, corners);
+    DrawBoxEdges(corners, colour);
+}
+
+void debug_draw_obb(const vec4& centre, const vec4& half, const vec4& rotation, uint32_t colour) {
+    vec4 corners[8];
+    box_corners_obb(centre, half, rotation, corners);
+    DrawBoxEdges(corners, colour);
+}
+
+int32_t camera_distance_alpha(const vec4& point) {
+    return camera_distance_alpha(point, kCameraAlphaFar, kCameraAlphaNear);
+}
+
+int32_t camera_distance_alpha(const vec4& point, float farDistance, float nearDistance) {
+    const CCameraBase* camera = CurrentCamera();
+    if (camera == nullptr || !(farDistance > 0.0f)) return 0;
+    const float* eye = camera->GetPosition();
+    const float dx = point.x - eye[0], dy = point.y - eye[1], dz = point.z - eye[2];
+    float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (distance < nearDistance) distance = nearDistance;
+    if (distance > farDistance) distance = farDistance;
+    return static_cast<int32_t>(std::lround((farDistance - distance) * 255.0f / farDistance));
+}
+
+matrix44 orient_matrix(orient_axis axis, const vec4& from, const vec4& to) {
+    vec4 rows[3];
+    OrientRows(axis, from, to, rows);
+    return OverStackTop(rows, from);
+}
+
+matrix44 orient_scaled(orient_axis axis, const vec4& from, const vec4& to, float width) {
+    vec4 rows[3];
+    const float length = OrientRows(axis, from, to, rows);
+    for (int i = 0; i < 3; ++i) {
+        const float scale = i == axis ? length : width;
+        rows[i] = vec4{rows[i].x * scale, rows[i].y * scale, rows[i].z * scale, 0.0f};
+    }
+    const matrix44 m = OverStackTop(rows, from);
+    EmptyDraw();
+    return m;
 }
 
 }  // namespace Brix

@@ -1,4 +1,5 @@
-// Debug drawing of boxes as their twelve edges.
+// Debug drawing: boxes as their twelve edges, the fade of things by their distance to the camera, and
+// matrices turned so that one axis points from one point to another.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +22,27 @@ void box_corners_aabb(const vec4& centre, const vec4& half, vec4 out[8]);
 void box_corners_obb(const vec4& centre, const vec4& half, const vec4& rotation, vec4 out[8]);
 // The 24 line vertices of the box's edges.
 void box_edge_vertices(const vec4 corners[8], uint32_t colour, line_vertex out[kBoxEdgeVertexCount]);
+
+// The twelve edges of a box as one immediate line batch, over the line render state.
+void debug_draw_aabb(const vec4& centre, const vec4& half, uint32_t colour);
+void debug_draw_obb(const vec4& centre, const vec4& half, const vec4& rotation, uint32_t colour);
+
+constexpr float kCameraAlphaFar = 15.0f;
+constexpr float kCameraAlphaNear = 0.0f;
+// Alpha 0-255 = (far - the distance to the current camera's eye limited to near..far) x 255 / far,
+// rounded; 0 when there is no current camera.
+int32_t camera_distance_alpha(const vec4& point);
+int32_t camera_distance_alpha(const vec4& point, float farDistance, float nearDistance);
+
+// A 4 x 4 matrix in row layout, translation in the last row.
+struct matrix44 {
+    float m[4][4];
+};
+enum orient_axis : int32_t { kOrientX = 0, kOrientY = 1, kOrientZ = 2 };
+// The matrix whose `axis` points from `from` towards `to`, placed at `from`, applied over the top of
+// the matrix stack. The identity turn when the points coincide.
+matrix44 orient_matrix(orient_axis axis, const vec4& from, const vec4& to);
+// The same with the axis scaled to the distance between the points and the two others to `width`.
+matrix44 orient_scaled(orient_axis axis, const vec4& from, const vec4& to, float width);
 
 }  // namespace Brix

@@ -1,0 +1,147 @@
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/gs/gs_immediate.h"
+#include "engine/gs/gs_render.h"
+#include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
+#include "src/util/debug_draw_helper.h"
+
+using Brix::line_vertex;
+using Brix::matrix44;
+using Brix::vec4;
+
+namespace {
+
+std::vector<line_vertex> SubmittedLines() {
+    std::vector<line_vertex> v(vqd::gs_render_detail::line_count);
+    std::memcpy(v.data(), vqd::gs_render_detail::line_bytes, v.size() * sizeof(line_vertex));
+    return v;
+}
+
+TEST(DebugDrawBox, AxisAlignedBoxIsOneBatchOfTwelveEdgesOnTheLineTexture) {
+    DefaultTextures[0] = 7;
+    vqd::gs_set_texture(3);
+    const uint32_t batches = vqd::gs_render_detail::line_batches;
+    Brix::debug_draw_aabb(vec4{1, 2, 3, 1}, vec4{0.5f, 1, 2, 0}, 0xFF00FF00u);
+    EXPECT_EQ(vqd::gs_render_detail::line_batches, batches + 1);
+    EXPECT_EQ(vqd::gs_render_detail::line_size, sizeof(line_vertex));
+    EXPECT_EQ(vqd::gs_immediate_detail::texture, 7u);
+    const std::vector<line_vertex> v = SubmittedLines();
+    ASSERT_EQ(v.size(), 24u);
+    const float extent[3] = {1.0f, 2.0f, 4.0f};
+    for (size_t e = 0; e < 24; e += 2) {
+        const float d[3] = {std::fabs(v[e].x - v[e + 1].x), std::fabs(v[e].y - v[e + 1].y),
+                            std::fabs(v[e].z - v[e + 1].z)};
+        int changed = 0;
+        for (int a = 0; a < 3; ++a) {
+            if (d[a] == 0.0f) continue;
+            ++changed;
+            EXPECT_FLOAT_EQ(d[a], extent[a]) << e;
+        }
+        EXPECT_EQ(changed, 1) << "edge " << e / 2;
+        EXPECT_EQ(v[e].colour, 0xFF00FF00u);
+        for (const line_vertex& p : {v[e], v[e + 1]}) {
+            EXPECT_FLOAT_EQ(std::fabs(p.x - 1.0f), 0.5f);
+            EXPECT_FLOAT_EQ(std::fabs(p.y - 2.0f), 1.0f);
+            EXPECT_FLOAT_EQ(std::fabs(p.z - 3.0f), 2.0f);
+        }
+    }
+}
+
+TEST(DebugDrawBox, OrientedBoxIsTurnedByItsQuaternion) {
+    const float s = std::sqrt(0.5f);
+    // A quarter turn about y.
+    Brix::debug_draw_obb(vec4{0, 0, 0, 1}, vec4{2, 1, 0.5f, 0}, vec4{0, s, 0, s}, 0xFFFFFFFFu);
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+    for (const line_vertex& p : SubmittedLines()) {
+        const float c[3] = {p.x, p.y, p.z};
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::fmin(lo[a], c[a]);
+            hi[a] = std::fmax(hi[a], c[a]);
+        }
+    }
+    EXPECT_NEAR(hi[0], 0.5f, 1e-5f);  // the z half-extent now lies along x
+    EXPECT_NEAR(hi[1], 1.0f, 1e-5f);
+    EXPECT_NEAR(hi[2], 2.0f, 1e-5f);
+    EXPECT_NEAR(lo[2], -2.0f, 1e-5f);
+}
+
+class CameraAlpha : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &manager;
+        cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+        ASSERT_NE(cameras, nullptr);
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        g_pActionManager = nullptr;
+    }
+    CActionManager manager;
+    CActionCameraManager* cameras = nullptr;
+};
+
+TEST_F(CameraAlpha, FadesWithTheDistanceToTheCurrentCamera) {
+    EXPECT_EQ(Brix::camera_distance_alpha(vec4{0, 0, 0, 1}), 0);  // no current camera
+    auto* camera = new CCameraBase();
+    const float eye[3] = {1, 1, 1};
+    camera->SetEye(eye);
+    cameras->SetCurrentCamera(static_cast<int32_t>(cameras->AddCamera(camera)));
+    struct Case {
+        float distance, farDistance, nearDistance;
+        int32_t alpha;
+    };
+    const Case cases[] = {
+        {0.0f, 15.0f, 0.0f, 255}, {7.5f, 15.0f, 0.0f, 128}, {15.0f, 15.0f, 0.0f, 0}, {40.0f, 15.0f, 0.0f, 0},
+        {1.0f, 10.0f, 2.0f, 204},  // limited to near: (10 - 2) x 25.5
+        {6.0f, 10.0f, 2.0f, 102},
+    };
+    for (const Case& c : cases) {
+        const vec4 point{1.0f, 1.0f + c.distance, 1.0f, 1.0f};
+        EXPECT_EQ(Brix::camera_distance_alpha(point, c.farDistance, c.nearDistance), c.alpha) << c.distance;
+        if (c.farDistance == Brix::kCameraAlphaFar && c.nearDistance == Brix::kCameraAlphaNear) {
+            EXPECT_EQ(Brix::camera_distance_alpha(point), c.alpha) << c.distance;
+        }
+    }
+}
+
+void ExpectRow(const matrix44& m, int row, float x, float y, float z, float w) {
+    EXPECT_NEAR(m.m[row][0], x, 1e-5f) << row;
+    EXPECT_NEAR(m.m[row][1], y, 1e-5f) << row;
+    EXPECT_NEAR(m.m[row][2], z, 1e-5f) << row;
+    EXPECT_NEAR(m.m[row][3], w, 1e-5f) << row;
+}
+
+TEST(Orient, TheChosenAxisPointsFromOnePointToTheOther) {
+    const vec4 from{1, 2, 3, 1};
+    // z onto +x: a quarter turn about y.
+    matrix44 m = Brix::orient_matrix(Brix::kOrientZ, from, vec4{6, 2, 3, 1});
+    ExpectRow(m, 2, 1, 0, 0, 0);
+    ExpectRow(m, 0, 0, 0, -1, 0);
+    ExpectRow(m, 1, 0, 1, 0, 0);
+    ExpectRow(m, 3, 1, 2, 3, 1);
+    // x onto -x: the half turn about the fallback axis keeps the rows a proper rotation.
+    m = Brix::orient_matrix(Brix::kOrientX, from, vec4{-4, 2, 3, 1});
+    ExpectRow(m, 0, -1, 0, 0, 0);
+    ExpectRow(m, 1, 0, -1, 0, 0);
+    ExpectRow(m, 2, 0, 0, 1, 0);
+    // Coinciding points: no turn.
+    m = Brix::orient_matrix(Brix::kOrientY, from, from);
+    ExpectRow(m, 0, 1, 0, 0, 0);
+    ExpectRow(m, 1, 0, 1, 0, 0);
+}
+
+TEST(Orient, ScaledFormStretchesTheAxisToTheLengthAndTheOthersToTheWidth) {
+    const matrix44 m = Brix::orient_scaled(Brix::kOrientY, vec4{0, 0, 0, 1}, vec4{0, 0, 4, 1}, 0.5f);
+    ExpectRow(m, 1, 0, 0, 4, 0);
+    for (int row : {0, 2}) {
+        const float len = std::sqrt(m.m[row][0] * m.m[row][0] + m.m[row][1] * m.m[row][1] + m.m[row][2] * m.m[row][2]);
+        EXPECT_NEAR(len, 0.5f, 1e-5f) << row;
+    }
+}
+
+}  // namespace
