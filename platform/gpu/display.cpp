@@ -8,6 +8,7 @@
 #include "platform/gpu/display.h"
 #include "platform/gpu/display_registry.h"
 #include "platform/gpu/gpu_internal.h"
+#include "platform/os/system_allocator.h"
 
 namespace plat::gpu {
 namespace {
@@ -35,8 +36,9 @@ std::mutex& registry_lock() {
     static std::mutex m;
     return m;
 }
-std::map<output_key, output_runtime>& registry() {
-    static std::map<output_key, output_runtime> r;
+// Lives until the process ends, past the game heap: its nodes come from the C runtime.
+os::SystemMap<output_key, output_runtime, std::less<output_key>>& registry() {
+    static os::SystemMap<output_key, output_runtime, std::less<output_key>> r;
     return r;
 }
 

@@ -3,13 +3,22 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/os/system_allocator.h"
+
 namespace plat::os {
 namespace {
+
+// A record kept in memory of its own: the calls are read back after the game heap is gone.
+struct StoredCall {
+    SystemString text;
+    SystemString caption;
+    uint32_t type;
+};
 
 struct State {
     std::mutex mutex;
     int answer = 0;
-    std::vector<MessageBoxCall> calls;
+    SystemVector<StoredCall> calls;
 };
 
 State& state() {
@@ -27,7 +36,7 @@ int message_box(std::string_view text, std::string_view caption, uint32_t type) 
                  static_cast<int>(text.size()), text.data());
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.calls.push_back({std::string(text), std::string(caption), type});
+    s.calls.push_back({SystemString(text.data(), text.size()), SystemString(caption.data(), caption.size()), type});
     if (s.answer != 0) return s.answer;
     uint32_t buttons = type & 0xF;
     return buttons < std::size(kFirstButton) ? kFirstButton[buttons] : kIdOk;
@@ -40,7 +49,10 @@ void MessageBoxControl::set_answer(int answer) {
 
 std::vector<MessageBoxCall> MessageBoxControl::calls() const {
     std::lock_guard<std::mutex> lock(state().mutex);
-    return state().calls;
+    std::vector<MessageBoxCall> out;
+    for (const StoredCall& c : state().calls)
+        out.push_back({std::string(c.text.data(), c.text.size()), std::string(c.caption.data(), c.caption.size()), c.type});
+    return out;
 }
 
 void MessageBoxControl::clear() {

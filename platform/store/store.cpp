@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,17 +12,30 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <vector>
 
 #include "platform/os/known_folder.h"
+#include "platform/os/system_allocator.h"
 
 namespace plat::store {
 namespace {
 
+// The store's state lives as long as the process and is read by its exit-time destructor, after the
+// game heap is gone: it takes its memory from the C runtime.
+using String = plat::os::SystemString;
+template <typename T>
+using Vector = plat::os::SystemVector<T>;
+template <typename T>
+using Deque = plat::os::SystemDeque<T>;
+template <typename K, typename V>
+using Map = plat::os::SystemMap<K, V>;
+using StringSet = plat::os::SystemSet<String>;
+
 struct Event {
     int id;
-    std::vector<uint8_t> data;
+    Vector<uint8_t> data;
 };
 
 struct ControllerEntry {
@@ -33,27 +47,27 @@ struct State {
     std::mutex mu;
     // settings
     bool running_setting = true;
-    std::string language = "english";
+    String language = "english";
     uint64_t user_id = 0x0110000100000001ull;
     uint32_t app_id = 1000;
     bool logged_on = true;
     bool big_picture = false;
-    std::string folder;  // empty: the default
+    String folder;  // empty: the default
     bool storage_full = false;
     bool stats_fail = false;
     // run state
     bool running = false;
     bool controller_init = false;
-    std::map<int, ControllerEntry> controllers;
-    std::vector<std::pair<Callback*, int>> callbacks;
-    std::deque<Event> events;
+    Map<int, ControllerEntry> controllers;
+    Vector<std::pair<Callback*, int>> callbacks;
+    Deque<Event> events;
     bool stats_received = false;
-    std::set<std::string> achieved;
-    std::set<std::string> stored;  // as last written
-    std::map<std::string, std::map<std::string, std::string>> attributes;
-    std::string attribute_answer;  // keeps the last answer readable
+    StringSet achieved;
+    StringSet stored;  // as last written
+    Map<String, Map<String, String>> attributes;
+    String attribute_answer;  // keeps the last answer readable
     bool text_input_open = false;
-    std::string entered_text;
+    String entered_text;
 };
 
 State& state() {
@@ -91,13 +105,13 @@ State& settled() {
 
 template <typename T>
 void queue_event(State& s, int id, const T& payload) {
-    Event e{id, std::vector<uint8_t>(sizeof(T))};
+    Event e{id, Vector<uint8_t>(sizeof(T))};
     std::memcpy(e.data.data(), &payload, sizeof(T));
     s.events.push_back(std::move(e));
 }
 
 std::string folder_locked(const State& s) {
-    if (!s.folder.empty()) return s.folder;
+    if (!s.folder.empty()) return std::string(s.folder.data(), s.folder.size());
     const std::string roaming = plat::os::known_folder_path(plat::os::KnownFolder::RoamingAppData);
     return roaming.empty() ? std::string() : roaming + "/zelk4/store";
 }
@@ -148,13 +162,13 @@ std::string achievements_file(const State& s) {
 }
 
 // One achieved name per line.
-std::set<std::string> load_achievements(const std::string& path) {
-    std::set<std::string> names;
+StringSet load_achievements(const std::string& path) {
+    StringSet names;
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (valid_achievement(line.c_str())) names.insert(line);
+        if (valid_achievement(line.c_str())) names.insert(String(line.data(), line.size()));
     }
     return names;
 }
@@ -214,7 +228,7 @@ void unregister_callback(Callback* callback) {
 
 void run_callbacks() {
     State& s = settled();
-    std::deque<Event> events;
+    Deque<Event> events;
     {
         std::lock_guard<std::mutex> lock(s.mu);
         if (!s.running) return;
@@ -419,12 +433,15 @@ bool UserStats::store_stats() {
     std::lock_guard<std::mutex> lock(s.mu);
     if (!s.stats_received) return false;
     std::string text;
-    for (const std::string& name : s.achieved) text += name + "\n";
+    for (const String& name : s.achieved) {
+        text.append(name.data(), name.size());
+        text += '\n';
+    }
     const std::string path = achievements_file(s);
     const bool ok = !path.empty() && write_whole(path, text.data(), text.size());
     queue_event(s, kUserStatsStored, UserStatsStored{s.app_id, ok ? kResultOk : kResultFail});
     if (!ok) return true;
-    for (const std::string& name : s.achieved) {
+    for (const String& name : s.achieved) {
         if (s.stored.count(name)) continue;
         UserAchievementStored stored{};
         stored.game_id = s.app_id;
@@ -493,7 +510,7 @@ void StoreControl::set_running(bool running) {
 void StoreControl::set_language(const std::string& language) {
     State& s = settled();
     std::lock_guard<std::mutex> lock(s.mu);
-    s.language = language;
+    s.language.assign(language.data(), language.size());
 }
 
 void StoreControl::set_user_id(uint64_t id) {
@@ -541,7 +558,7 @@ bool StoreControl::controller_initialised() const {
 void StoreControl::set_folder(const std::string& folder) {
     State& s = settled();
     std::lock_guard<std::mutex> lock(s.mu);
-    s.folder = folder;
+    s.folder.assign(folder.data(), folder.size());
 }
 
 std::string StoreControl::folder() const {
@@ -572,7 +589,7 @@ void StoreControl::set_achievement_attribute(const std::string& name, const std:
                                              const std::string& value) {
     State& s = settled();
     std::lock_guard<std::mutex> lock(s.mu);
-    s.attributes[name][key] = value;
+    s.attributes[String(name.data(), name.size())][String(key.data(), key.size())].assign(value.data(), value.size());
 }
 
 void StoreControl::dismiss_gamepad_text_input(bool submitted, const std::string& text) {
@@ -580,7 +597,7 @@ void StoreControl::dismiss_gamepad_text_input(bool submitted, const std::string&
     std::lock_guard<std::mutex> lock(s.mu);
     if (!s.text_input_open) return;
     s.text_input_open = false;
-    s.entered_text = submitted ? text : std::string();
+    s.entered_text.assign(submitted ? text.data() : "", submitted ? text.size() : 0);
     queue_event(s, kGamepadTextInputDismissed,
                 GamepadTextInputDismissed{submitted, static_cast<uint32_t>(s.entered_text.size() + 1)});
 }
@@ -594,7 +611,7 @@ bool StoreControl::gamepad_text_input_open() const {
 void StoreControl::post_callback(int id, const void* data, size_t size) {
     State& s = settled();
     std::lock_guard<std::mutex> lock(s.mu);
-    Event e{id, std::vector<uint8_t>(size)};
+    Event e{id, Vector<uint8_t>(size)};
     if (size && data) std::memcpy(e.data.data(), data, size);
     s.events.push_back(std::move(e));
 }

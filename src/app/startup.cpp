@@ -347,6 +347,8 @@ void GameTeardown() {
 }
 
 void AppTeardown() {
+    // The platform's stand-ins still allocate on this thread while the engine comes down.
+    vqd::heap_push_category(kCategoryInstance, 0);
     BootLogoRelease();
     SetAppInfo(nullptr);
     g_AppInfoImpl.ClearTitleCode();
@@ -361,8 +363,8 @@ void AppTeardown() {
     // On the device-error path the loop never ran, so nothing has stopped the pump thread yet.
     JoinPumpThread();
     vqd::engine_stop();
-    // The game heap's block stays until the process ends: the platform's stand-ins for the system
-    // libraries were called on this thread and keep long-lived state in it (the store's callback queue),
-    // which their exit-time destructors still read. Releasing it here would make those reads fault.
+    vqd::heap_pop_category();
+    vqd::heap_shutdown();
+    g_DeviceMemoryBlock = nullptr;
     vqd::heap_release_tracking_table();
 }

@@ -149,7 +149,11 @@ TEST_F(StartupRun, WholeRunStopsCleanlyAfterTheHeadlessFrames) {
         if (!NoThreadLeft(before)) return 104;
         if (g_RenderMode != 2) return 105;
         if (g_WindowDestroying != 1) return 106;
-        return 0;
+        // The game heap and its tracking table are gone; what the platform kept is still readable, and the
+        // exit-time destructors of that state run without touching the released heap.
+        if (vqd::heap_is_initialised() || vqd::g_heap_tracking_table.records != nullptr) return 107;
+        if (plat::window::control().frames_presented() < 12) return 108;
+        std::exit(0);
     });
     EXPECT_EQ(code, 0);
 }
@@ -189,8 +193,6 @@ TEST_F(StartupRun, DeviceFailureShowsTheErrorBoxAndStillStopsEveryThread) {
         plat::gpu::control().fail_device_creation(true);
         const int before = ThreadCount();
         if (WinMain(nullptr, nullptr, "-Dupli", 1) != 0) return 102;
-        // The game heap outlives the run; reading the record back allocates on this thread.
-        vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0);
         bool shown = false;
         for (const auto& call : plat::os::message_box_control().calls())
             if (call.text == kDirect3DErrorText && call.caption == kDirect3DErrorCaption &&
