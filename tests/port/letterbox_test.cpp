@@ -4,12 +4,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/gs/gs_immediate.h"
 #include "port/display_info_request.h"
 #include "port/graphics_settings.h"
+#include "src/cse/sprite_manager.h"
+#include "src/file/loading.h"
+#include "src/minigame/04Darts/mini04_darts.h"
+#include "src/mission/scenario_state.h"
+#include "src/msg/msg_picture.h"
 #include "src/scene/render_target_table.h"
+#include "tests/src/action/action_fixture.h"
 
 namespace {
 
@@ -166,6 +173,179 @@ TEST_F(Letterbox, BarsFadeInAndOut) {
     EXPECT_TRUE(drawn().empty());
     EXPECT_EQ(letterbox().last_pillar_width, 0.0f);
     DefaultTextures[1] = 0;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Brix;
+
+// The decision with the actions that ask for bars or veto them. Without a mission manager the mission's
+// attribute bits read 1, so the answer starts false and only the actions and requests make it true.
+class LetterboxDecision : public ActionManagerTest {
+protected:
+    void SetUp() override {
+        ActionManagerTest::SetUp();
+        letterbox() = letterbox_state{};
+        record_display_size(2560, 1080);
+    }
+    void TearDown() override {
+        letterbox() = letterbox_state{};
+        record_display_size(1920, 1080);
+        CScenarioState::SetFlag(ScenarioPubShowFlag.group, ScenarioPubShowFlag.bit, false);
+        ActionManagerTest::TearDown();
+    }
+
+public:
+    template <typename T>
+    T* make(int32_t id) {
+        return static_cast<T*>(CreateAction(id, nullptr));
+    }
+};
+
+TEST_F(LetterboxDecision, ActionsAndFlagsDecide) {
+    struct Case {
+        const char* what;
+        std::function<void(LetterboxDecision*)> arrange;
+        bool want;
+    };
+    const Case cases[] = {
+        {"nothing", [](LetterboxDecision*) {}, false},
+        {"pause root", [](LetterboxDecision* t) { t->make<CActionBase>(104); }, true},
+        {"crane game paused", [](LetterboxDecision* t) { t->make<CActionBase>(264), t->make<CActionBase>(105); }, true},
+        {"darts in play",
+         [](LetterboxDecision* t) {
+             t->make<CActionBase>(264), t->make<CActionBase>(105);
+             t->make<CActionMini04Darts>(254)->m_state = 0;
+         },
+         true},
+        {"darts elsewhere vetoes",
+         [](LetterboxDecision* t) {
+             t->make<CActionBase>(264), t->make<CActionBase>(105);
+             t->make<CActionMini04Darts>(254)->m_state = 3;
+         },
+         false},
+        {"pub show without its flag", [](LetterboxDecision* t) { t->make<CActionBase>(121); }, false},
+        {"pub show with its flag",
+         [](LetterboxDecision* t) {
+             t->make<CActionBase>(121);
+             CScenarioState::SetFlag(ScenarioPubShowFlag.group, ScenarioPubShowFlag.bit, true);
+         },
+         true},
+        {"loading without the bars bit", [](LetterboxDecision* t) { t->make<CActionLoading>(65); }, false},
+        {"loading with the bars bit",
+         [](LetterboxDecision* t) { t->make<CActionLoading>(65)->m_loadingFlags = kLoadingBarsFlag; }, true},
+        {"message picture in another mode",
+         [](LetterboxDecision* t) { t->make<CActionMsgPicture>(137)->m_state = 5; }, false},
+        {"message picture in 16:9", [](LetterboxDecision* t) { t->make<CActionMsgPicture>(137)->m_state = 6; },
+         true},
+    };
+    for (const Case& c : cases) {
+        manager->DestroyAll();
+        letterbox() = letterbox_state{};
+        CScenarioState::SetFlag(ScenarioPubShowFlag.group, ScenarioPubShowFlag.bit, false);
+        c.arrange(this);
+        EXPECT_EQ(letterbox_needed(), c.want) << c.what;
+        // The mission's bit 27 reads 1 without a mission manager: the bars are never marked active then.
+        EXPECT_EQ(is_letterbox_active(), 0) << c.what;
+    }
+}
+
+TEST_F(LetterboxDecision, ThePausedCraneGameShowsTheBarsAtOnce) {
+    make<CActionBase>(264);
+    make<CActionBase>(105);
+    EXPECT_TRUE(letterbox_needed());
+    EXPECT_EQ(letterbox().ramp, 1.0f);
+}
+
+TEST_F(LetterboxDecision, ADisplayOfTheTargetAspectNeverNeedsBars) {
+    record_display_size(1920, 1080);
+    make<CActionBase>(104);
+    set_letterbox_request();
+    EXPECT_FALSE(letterbox_needed());
+}
+
+class LetterboxDrawing : public Letterbox {};
+
+TEST_F(LetterboxDrawing, BarsTakeTheSpritePicturesWhenTattoosAreOn) {
+    record_display_size(2560, 1080);
+    RenderTargetsBarsFlag = 1;
+    DefaultTextures[1] = 9;
+    CSpriteManager sprites;
+    sprites.m_textures[125] = 40;  // 126 is missing
+    g_pSpriteManager = &sprites;
+    graphics_settings* s = get_graphics_settings();
+    struct Case {
+        int32_t tattoos;
+        uint32_t want[2];
+    };
+    constexpr Case cases[] = {{1, {40, 9}}, {0, {9, 9}}};
+    for (const Case& c : cases) {
+        s->applied[kTattoosEnabled] = c.tattoos;
+        vqd::gs_reset_triangle_batches();
+        draw_letterbox_bars(0, 0, 2560, 1080);
+        const std::vector<letterbox_bar> bars = drawn();
+        ASSERT_EQ(bars.size(), 2u);
+        EXPECT_EQ(bars[0].texture, c.want[0]) << c.tattoos;
+        EXPECT_EQ(bars[1].texture, c.want[1]) << c.tattoos;
+    }
+    s->applied[kTattoosEnabled] = 1;
+    g_pSpriteManager = nullptr;
+    DefaultTextures[1] = 0;
+}
+
+// Bars above and below reach from the picture's edges kept by the render-target table; their texture is
+// turned a quarter.
+TEST_F(LetterboxDrawing, BarsAboveAndBelowFollowThePictureEdges) {
+    record_display_size(1280, 1024);
+    RenderTargetsBarsFlag = 1;
+    RenderTargetPictureEdges[0] = 152.0f;
+    RenderTargetPictureEdges[1] = 872.0f;
+    draw_letterbox_bars(0, 0, 1280, 1024);
+    const std::vector<letterbox_bar> bars = drawn();
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_NEAR(letterbox().last_bar_height, 152.0f, 0.01f);
+    const bar_vertex& top_left = bars[0].vertices[0];
+    const bar_vertex& top_right_bottom = bars[0].vertices[4];
+    EXPECT_FLOAT_EQ(top_left.y, -152.0f);
+    EXPECT_FLOAT_EQ(top_right_bottom.y, 152.0f);
+    EXPECT_FLOAT_EQ(top_left.v, 1.0f);
+    EXPECT_FLOAT_EQ(top_right_bottom.v, 0.0f);
+    EXPECT_FLOAT_EQ(top_right_bottom.u, 1.0f);
+    EXPECT_LT(top_left.u, 1.0f);
+    EXPECT_FLOAT_EQ(bars[1].vertices[0].y, 872.0f);
+    EXPECT_FLOAT_EQ(bars[1].vertices[4].y, 1024.0f + 152.0f);
+    EXPECT_FLOAT_EQ(bars[1].vertices[0].u, 0.0f);
+    RenderTargetPictureEdges[0] = RenderTargetPictureEdges[1] = 0.0f;
+}
+
+TEST_F(LetterboxDrawing, ThePictureIsDrawnBesideTheBarsOrOverTheWholeRectangle) {
+    const float uv[4] = {0, 0, 1, 1};
+    RenderTargetsLastPicture = {};
+    record_display_size(2560, 1080);
+    RenderTargetsBarsFlag = 1;
+    const float wide[4] = {0, 0, 2560, 1080};
+    draw_picture_with_bars(wide, uv);
+    EXPECT_EQ(RenderTargetsLastPicture.side, kBarsLeftRight);
+    EXPECT_FLOAT_EQ(RenderTargetsLastPicture.bar, 320.0f);
+    EXPECT_EQ(drawn().size(), 2u);
+
+    vqd::gs_reset_triangle_batches();
+    record_display_size(1920, 1080);
+    const float plain[4] = {0, 0, 1920, 1080};
+    draw_picture_with_bars(plain, uv);
+    EXPECT_EQ(RenderTargetsLastPicture.side, kBarsNone);
+    EXPECT_EQ(RenderTargetsLastPicture.rect[2], 1920.0f);
+    EXPECT_EQ(RenderTargetsLastPicture.draws, 2u);
+    EXPECT_TRUE(drawn().empty());
+}
+
+TEST_F(LetterboxDrawing, SpritePicturesNeedTheGraphicsLayerToLoad) {
+    load_letterbox_sprites();  // no graphics context: nothing loads
+    EXPECT_EQ(letterbox_textures[0], 0u);
+    EXPECT_EQ(letterbox_textures[1], 0u);
+    release_letterbox_sprites();
 }
 
 }  // namespace
