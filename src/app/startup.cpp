@@ -218,6 +218,7 @@ int WinMain(Instance instance, Instance previousInstance, const char* commandLin
                 if (Window w = GetMainWindowHandle(); w != nullptr && (get_focus() == w || get_foreground_window() == w))
                     CentreCursorOnWindow(w);
                 g_LoopRunning.exchange(1);
+                DrelmLoadEndpointSetting();
                 DrelmServiceStart();
                 g_LanguageWord.store(static_cast<uint16_t>(get_keyboard_layout(0) >> 16));
                 // The platform stand-ins called from the loop (store callbacks, window and device) allocate

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 
@@ -126,6 +127,11 @@ void DrelmSetEndpoint(const std::string& address) {
 std::string DrelmGetEndpoint() {
     std::lock_guard<std::mutex> guard(s_endpointLock);
     return s_endpoint;
+}
+
+void DrelmLoadEndpointSetting() {
+    const char* value = std::getenv(kDrelmEndpointSetting);
+    DrelmSetEndpoint(value != nullptr ? value : "");
 }
 
 std::string ReadRegistryString(plat::os::RegRoot root, const char* subKey, const char* valueName) {

@@ -35,6 +35,9 @@ struct SessionCloseRecord {
 // its "/event" path. Empty (the default) turns the telemetry off.
 void DrelmSetEndpoint(const std::string& address);
 std::string DrelmGetEndpoint();
+// The endpoint setting read at start-up: the ZELK_TELEMETRY_ENDPOINT environment value, empty when unset.
+constexpr const char* kDrelmEndpointSetting = "ZELK_TELEMETRY_ENDPOINT";
+void DrelmLoadEndpointSetting();
 
 // Main thread, before the game loop: initialises the HTTP client library and starts "cservice_drelm::start".
 void DrelmServiceStart();

@@ -20,6 +20,8 @@
 #include "src/app/startup.h"
 #include "src/app/window_pump.h"
 #include "src/main/system_state.h"
+#include "src/app/telemetry.h"
+#include "tests/support/http_listener.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -156,6 +158,46 @@ TEST_F(StartupRun, WholeRunStopsCleanlyAfterTheHeadlessFrames) {
         std::exit(0);
     });
     EXPECT_EQ(code, 0);
+}
+
+// The run reads its telemetry endpoint from the setting: with one, the open event (from the service
+// thread) and the close event (at shutdown) reach its "/event" path; without one nothing is posted, even
+// when an address was set before the run.
+TEST_F(StartupRun, TelemetryFollowsTheEndpointSetting) {
+    const std::string folder = temp.path();
+    struct Case {
+        bool configured;
+        size_t wantRequests;
+    };
+    for (const Case c : {Case{true, 2}, Case{false, 0}}) {
+        zelk_test::HttpListener listener;
+        const int code = RunInChild([&] {
+            if (chdir(folder.c_str()) != 0) return 101;
+            plat::os::set_known_folder_root(folder);
+            plat::window::control().set_headless_frames(3);
+            if (c.configured) {
+                setenv(kDrelmEndpointSetting, listener.address().c_str(), 1);
+            } else {
+                unsetenv(kDrelmEndpointSetting);
+                DrelmSetEndpoint(listener.address());
+            }
+            return WinMain(nullptr, nullptr, "-Dupli", 1) == 0 ? 0 : 102;
+        });
+        EXPECT_EQ(code, 0) << c.configured;
+        if (c.wantRequests != 0) ASSERT_TRUE(listener.wait_for(c.wantRequests, 5000));
+        const auto requests = listener.requests();
+        ASSERT_EQ(requests.size(), c.wantRequests) << c.configured;
+        if (c.wantRequests == 0) continue;
+        const char* names[] = {"\"eventName\": \"Game Session-Open\"", "\"eventName\": \"Game Session-Close\""};
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(requests[i].method, "POST");
+            EXPECT_EQ(requests[i].path, "/event");
+            EXPECT_NE(requests[i].body.find(names[i]), std::string::npos) << requests[i].body;
+            bool json = false;
+            for (const std::string& h : requests[i].headers) json = json || h == "Content-Type: application/json";
+            EXPECT_TRUE(json);
+        }
+    }
 }
 
 TEST_F(StartupRun, SecondInstanceIsToldAndEndsWithZero) {
