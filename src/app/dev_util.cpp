@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/os/import_table.h"
 #include "platform/os/message_box.h"
@@ -337,4 +338,106 @@ std::string& AppendExeFile(std::string& text) {
 bool IsWindowNormal(void* window) {
     auto* w = static_cast<plat::window::Window>(window);
     return !plat::window::is_zoomed(w) && !plat::window::is_iconic(w);
+}
+
+// ---- message boxes with renamed buttons
+
+const char* const kRenamedButtonLabels[kRenamedButtonCount] = {"報告する", "再試行", "続行"};
+
+namespace {
+
+// The renaming hook of this thread while one of its boxes is shown.
+struct RenamingHook {
+    bool installed = false;
+    int32_t buttons = 0;  // how many of the ids are relabelled
+    std::string caption;
+};
+thread_local RenamingHook t_renamingHook;
+
+int32_t ShowWithRenamedButtons(void* window, const char* text, const char* caption, uint32_t type, int32_t buttons) {
+    const RenamingHook previous = t_renamingHook;
+    t_renamingHook = RenamingHook{true, buttons, caption != nullptr ? caption : ""};
+    const int32_t answer = plat::os::imports().MessageBoxA(window, text, caption, type);
+    t_renamingHook = previous;
+    return answer;
+}
+
+}  // namespace
+
+int32_t MessageBoxWithRenamedButtons(void* window, const char* text, const char* caption, uint32_t type) {
+    return ShowWithRenamedButtons(window, text, caption, type, kRenamedButtonCount);
+}
+
+int32_t MessageBoxWithRenamedButtons2(void* window, const char* text, const char* caption, uint32_t type) {
+    return ShowWithRenamedButtons(window, text, caption, type, 2);
+}
+
+void OnWindowActivatedForRenamedButtons(const ActivatedWindow& window) {
+    const RenamingHook& hook = t_renamingHook;
+    if (!hook.installed || window.title == nullptr || window.set_button_text == nullptr) return;
+    if (hook.caption != window.title) return;
+    for (int32_t i = 0; i < hook.buttons; ++i)
+        window.set_button_text(window.context, kRenamedButtonIds[i], kRenamedButtonLabels[i]);
+}
+
+// ---- the one-line text entry dialog
+
+namespace {
+
+struct TextEntryState {
+    std::string text;
+    std::string title;
+    int32_t mode = 0;
+};
+TextEntryState s_textEntry;
+
+constexpr const char* kTextEntryErrorCaption = "入力エラー";
+const char* TextEntryError(int32_t mode) {
+    switch (mode) {
+        case 1: return "数字以外の文字は入力できません。";
+        case 2: return "英数字以外の文字は入力できません。";
+        default: return "英数字と「-」「_」以外の文字は入力できません。";
+    }
+}
+
+}  // namespace
+
+void SetTextEntryDialog(const char* text, const char* title, int32_t mode) {
+    s_textEntry.text = text != nullptr ? text : "";
+    s_textEntry.title = title != nullptr ? title : "";
+    s_textEntry.mode = mode;
+}
+
+const std::string& GetTextEntryDialogText() { return s_textEntry.text; }
+
+bool TextEntryDialogProc(const TextEntryDialogOps& dialog, uint32_t message, uintptr_t wparam, intptr_t /*lparam*/) {
+    if (message == kDialogInitMessage) {
+        dialog.set_item_text(dialog.context, kTextEntryEditId, s_textEntry.text.c_str());
+        dialog.select_all(dialog.context, kTextEntryEditId);
+        dialog.set_title(dialog.context, s_textEntry.title.c_str());
+        return true;
+    }
+    if (message != kDialogCommandMessage) return false;
+    const auto command = static_cast<int32_t>(wparam & 0xFFFF);
+    if (command != kDialogOk && command != kDialogCancel) return false;
+    std::string entered = dialog.get_item_text(dialog.context, kTextEntryEditId);
+    if (!IsTextEntryValid(entered.c_str(), s_textEntry.mode)) {
+        plat::os::imports().MessageBoxA(nullptr, TextEntryError(s_textEntry.mode), kTextEntryErrorCaption,
+                                        plat::os::kMbOk | plat::os::kMbIconError);
+        return true;
+    }
+    s_textEntry.text = std::move(entered);
+    dialog.end_dialog(dialog.context, command);
+    return true;
+}
+
+// ---- save errors
+
+const char* const kSaveErrorNames[kKnownSaveErrorNames] = {"CONTENTS DIRECTORY OPEN", "CONTENTS DIRECTORY READ",
+                                                            "GAMEDATA FILE CREATE"};
+
+const char* SaveErrorName(int32_t index) {
+    const auto last = static_cast<uint32_t>(kSaveErrorRows - 1);
+    const uint32_t row = static_cast<uint32_t>(index) > last ? last : static_cast<uint32_t>(index);
+    return row < kKnownSaveErrorNames ? kSaveErrorNames[row] : "";
 }

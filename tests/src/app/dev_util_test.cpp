@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/import_table.h"
 #include "platform/os/known_folder.h"
 #include "platform/os/message_box.h"
 #include "platform/os/registry.h"
@@ -222,4 +223,125 @@ TEST(DevUtil, ExeFileIsAppended) {
     EXPECT_EQ(text.rfind("report ExeFile:/", 0), 0u);
 }
 
+// ---- message boxes with renamed buttons
+
+struct ButtonLabels {
+    std::vector<std::pair<int32_t, std::string>> set;
+};
+void RecordLabel(void* context, int32_t id, const char* text) {
+    static_cast<ButtonLabels*>(context)->set.emplace_back(id, text);
+}
+ButtonLabels g_whileShown, g_otherTitle;
+std::string g_shownCaption;
+
+// The platform's box: activates the box window (titled with the caption) and an unrelated window.
+int32_t ActivatingMessageBox(void*, const char*, const char* caption, uint32_t) {
+    g_shownCaption = caption;
+    OnWindowActivatedForRenamedButtons(ActivatedWindow{caption, &g_whileShown, RecordLabel});
+    OnWindowActivatedForRenamedButtons(ActivatedWindow{"Other", &g_otherTitle, RecordLabel});
+    return 4;
+}
+
+TEST(RenamedButtons, BoxButtonsAreRelabelledOnlyWhileTheBoxIsShown) {
+    struct Case {
+        int32_t (*show)(void*, const char*, const char*, uint32_t);
+        size_t relabelled;
+    };
+    const Case cases[] = {{MessageBoxWithRenamedButtons, 3}, {MessageBoxWithRenamedButtons2, 2}};
+    for (const Case& c : cases) {
+        g_whileShown = {};
+        g_otherTitle = {};
+        plat::os::imports().MessageBoxA = ActivatingMessageBox;
+        EXPECT_EQ(c.show(nullptr, "text", "Crash", plat::os::kMbAbortRetryIgnore), 4);
+        plat::os::restore_imports();
+        EXPECT_EQ(g_shownCaption, "Crash");
+        ASSERT_EQ(g_whileShown.set.size(), c.relabelled);
+        for (size_t i = 0; i < c.relabelled; ++i) {
+            EXPECT_EQ(g_whileShown.set[i].first, kRenamedButtonIds[i]);
+            EXPECT_EQ(g_whileShown.set[i].second, kRenamedButtonLabels[i]);
+        }
+        EXPECT_TRUE(g_otherTitle.set.empty());
+        // The hook is gone once the box has returned.
+        ButtonLabels after;
+        OnWindowActivatedForRenamedButtons(ActivatedWindow{"Crash", &after, RecordLabel});
+        EXPECT_TRUE(after.set.empty());
+    }
+}
+
+// ---- the text-entry dialog
+
+struct FakeDialog {
+    std::string editText;
+    int32_t selectedId = 0;
+    std::string title;
+    intptr_t ended = -1;
+};
+TextEntryDialogOps OpsOf(FakeDialog* d) {
+    TextEntryDialogOps ops{};
+    ops.context = d;
+    ops.set_item_text = [](void* c, int32_t id, const char* text) {
+        if (id == kTextEntryEditId) static_cast<FakeDialog*>(c)->editText = text;
+    };
+    ops.select_all = [](void* c, int32_t id) { static_cast<FakeDialog*>(c)->selectedId = id; };
+    ops.set_title = [](void* c, const char* title) { static_cast<FakeDialog*>(c)->title = title; };
+    ops.get_item_text = [](void* c, int32_t) { return static_cast<FakeDialog*>(c)->editText; };
+    ops.end_dialog = [](void* c, intptr_t result) { static_cast<FakeDialog*>(c)->ended = result; };
+    return ops;
+}
+
+TEST(TextEntryDialog, ShowsTheStoredTextSelectedAndItsTitle) {
+    SetTextEntryDialog("abc", "Name", 2);
+    FakeDialog d;
+    EXPECT_TRUE(TextEntryDialogProc(OpsOf(&d), kDialogInitMessage, 0, 0));
+    EXPECT_EQ(d.editText, "abc");
+    EXPECT_EQ(d.selectedId, kTextEntryEditId);
+    EXPECT_EQ(d.title, "Name");
+    EXPECT_EQ(d.ended, -1);
+}
+
+TEST(TextEntryDialog, EndsOnlyWhenTheTextFitsTheMode) {
+    struct Case {
+        int32_t mode;
+        const char* entered;
+        int32_t button;
+        bool ends;
+    };
+    const Case cases[] = {{1, "0042", kDialogOk, true},      {1, "4x2", kDialogOk, false},
+                          {2, "Ab9", kDialogCancel, true},   {2, "A_9", kDialogCancel, false},
+                          {3, "a-b_c", kDialogOk, true},     {3, "a.b", kDialogOk, false}};
+    for (const Case& c : cases) {
+        plat::os::message_box_control().clear();
+        SetTextEntryDialog("before", "T", c.mode);
+        FakeDialog d;
+        d.editText = c.entered;
+        EXPECT_TRUE(TextEntryDialogProc(OpsOf(&d), kDialogCommandMessage, static_cast<uintptr_t>(c.button), 0));
+        const auto boxes = plat::os::message_box_control().calls();
+        if (c.ends) {
+            EXPECT_EQ(d.ended, c.button) << c.entered;
+            EXPECT_TRUE(boxes.empty()) << c.entered;
+            EXPECT_EQ(GetTextEntryDialogText(), c.entered);
+        } else {
+            EXPECT_EQ(d.ended, -1) << c.entered;
+            ASSERT_EQ(boxes.size(), 1u) << c.entered;
+            EXPECT_EQ(GetTextEntryDialogText(), "before");
+        }
+    }
+    plat::os::message_box_control().clear();
+    FakeDialog d;
+    EXPECT_FALSE(TextEntryDialogProc(OpsOf(&d), kDialogCommandMessage, kTextEntryEditId, 0));  // not a button
+    EXPECT_FALSE(TextEntryDialogProc(OpsOf(&d), 0x000F, 0, 0));
+    EXPECT_EQ(d.ended, -1);
+}
+
+TEST(SaveErrors, NamedRowsAndTheLastRowForLargeIndexes) {
+    struct Case {
+        int32_t index;
+        const char* name;
+    };
+    const Case cases[] = {{0, "CONTENTS DIRECTORY OPEN"}, {1, "CONTENTS DIRECTORY READ"}, {2, "GAMEDATA FILE CREATE"},
+                          {3, ""}, {8, ""}, {9, ""}, {-1, ""}};
+    for (const Case& c : cases) EXPECT_STREQ(SaveErrorName(c.index), c.name) << c.index;
+}
+
 }  // namespace
+
