@@ -88,6 +88,17 @@ TEST_F(Present, SlowDisplaysChooseSyncIntervalAndFrameRate) {
     }
 }
 
+// A refresh rate that cannot be read on either monitor counts as 0 Hz: no vertical sync and 30 frames a second.
+TEST_F(Present, AnUnreadableDisplayFrequencyCountsAsZeroHertz) {
+    start(60, 1);
+    plat::window::control().fail_display_settings(true);
+    const int32_t r = gs_present(&device_, 1);
+    plat::window::control().fail_display_settings(false);
+    ASSERT_GE(r, 0);
+    EXPECT_EQ(last_sync(), 0u);
+    EXPECT_TRUE(get_display_info().is_half_rate());
+}
+
 TEST_F(Present, EachPresentAdvancesTheBackBufferIndexAndCountsTheFrame) {
     start(60, 1);
     const uint64_t frames = plat::window::control().frames_presented();
