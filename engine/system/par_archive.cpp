@@ -12,6 +12,7 @@
 #include "engine/system/file_request.h"
 #include "engine/system/handle.h"
 #include "engine/system/lock_word.h"
+#include "engine/system/shell_hooks.h"
 #include "engine/system/virtual_file_tree.h"
 
 namespace vqd {
@@ -72,7 +73,7 @@ csl_archive* create_kind(const char* path, uint32_t flags) {
     else
         archive = new csl_archive_standard(path);
     if (archive != nullptr && archive->handle == 0) {
-        delete archive;
+        archive->destroy(kDeleteFree);
         archive = nullptr;
     }
     return archive;
@@ -203,9 +204,26 @@ int32_t csl_archive::release() {
     handle_free(handle);
     handle = 0;
     archive_unlock();
-    delete this;
+    destroy(kDeleteFree);
     return 0;
 }
+
+namespace {
+
+template <typename Kind>
+void destroy_kind(Kind* archive, uint32_t deletion_flags) {
+    archive->~Kind();
+    if (deletion_flags & kDeleteKeepMemory)
+        EmptyHandler(archive, sizeof(Kind));
+    else if (deletion_flags & kDeleteFree)
+        csl_archive::operator delete(archive);
+}
+
+}  // namespace
+
+void csl_archive_on_memory::destroy(uint32_t deletion_flags) { destroy_kind(this, deletion_flags); }
+void csl_archive_standard::destroy(uint32_t deletion_flags) { destroy_kind(this, deletion_flags); }
+void csl_archive_compact::destroy(uint32_t deletion_flags) { destroy_kind(this, deletion_flags); }
 
 csl_archive_on_memory::csl_archive_on_memory(const char* mount_path) : csl_archive(mount_path, kArchiveOnMemory) {}
 

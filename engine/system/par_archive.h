@@ -116,6 +116,9 @@ using archive_load_callback = void (*)(uint32_t archive, uint32_t flags, uint64_
 class isl_archive {
 public:
     virtual ~isl_archive() = default;
+    // The deleting destructor: destroys the archive, then frees its memory (kDeleteFree) or, with
+    // kDeleteKeepMemory, hands the object and its size to EmptyHandler and frees nothing.
+    virtual void destroy(uint32_t deletion_flags) = 0;
     // Drops one reference under the archive lock; destroys the archive at zero. The remaining count.
     virtual int32_t release() = 0;
     virtual uint32_t folder_count(uint32_t folder) = 0;
@@ -205,6 +208,7 @@ public:
 class csl_archive_on_memory : public csl_archive {
 public:
     explicit csl_archive_on_memory(const char* path);
+    void destroy(uint32_t deletion_flags) override;
     uint32_t read_file(uint32_t file, void* buffer, uint32_t capacity) override;
     uint32_t attach_header(void* block, uint64_t block_size, uint32_t file) override;
     int64_t read_stream(uint32_t file, uint32_t count) override;
@@ -215,6 +219,7 @@ class csl_archive_standard : public csl_archive {
 public:
     explicit csl_archive_standard(const char* path, uint32_t kind_flags = 0);
     ~csl_archive_standard() override;
+    void destroy(uint32_t deletion_flags) override;
     uint32_t read_file(uint32_t file, void* buffer, uint32_t capacity) override;
     uint32_t attach_header(void* block, uint64_t block_size, uint32_t file) override;
     int64_t read_stream(uint32_t file, uint32_t count) override;
@@ -234,6 +239,7 @@ public:
 class csl_archive_compact : public csl_archive_standard {
 public:
     explicit csl_archive_compact(const char* path);
+    void destroy(uint32_t deletion_flags) override;
     uint32_t child_folder_name(uint32_t folder, uint32_t i, char* buffer, uint32_t capacity) override;
     uint32_t child_file_name(uint32_t folder, uint32_t i, char* buffer, uint32_t capacity) override;
     uint32_t attach_header(void* block, uint64_t block_size, uint32_t file) override;

@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/allocator.h"
 #include "engine/base/library_context.h"
 #include "engine/system/directory_enum.h"
 #include "engine/system/disk_file_access.h"
+#include "engine/system/facade.h"
 #include "engine/system/file_request.h"
 #include "engine/system/handle.h"
+#include "engine/system/shell_hooks.h"
 #include "engine/system/virtual_file_tree.h"
 #include "tests/support/file_system_fixture.h"
 #include "tests/support/par_writer.h"
@@ -206,6 +209,39 @@ TEST_F(ParArchive, DetachedArchiveLeavesTheTreeUntilRemounted) {
     EXPECT_EQ(vqd::vfs_find(nullptr, nullptr, "d/p/f"), 0);
     EXPECT_EQ(vqd::archive_remount(h), vqd::kArchiveFail);
     EXPECT_EQ(vqd::archive_unmount(h), 0u);
+}
+
+TEST_F(ParArchive, DeletionThatKeepsTheMemoryStillDestroysTheArchive) {
+    // A mounted on-memory archive that owns its block: the destructor must leave the tree, free the handle
+    // and the block, and leave the object's memory to its owner.
+    const std::string bytes = zelk_test::write_par({{"f", "1"}});
+    void* block = vqd::mem_alloc(bytes.size(), 16);
+    std::memcpy(block, bytes.data(), bytes.size());
+    const uint32_t mounted =
+        vqd::archive_mount("d/keep", block, bytes.size(), 0, vqd::kArchiveOnMemory | vqd::kArchiveOwns);
+    ASSERT_NE(mounted, 0u);
+    ASSERT_EQ(vqd::vfs_find(nullptr, nullptr, "d/keep/f"), 0);
+    struct Kind {
+        const char* name;
+        vqd::csl_archive* (*make)();
+    };
+    const Kind kinds[] = {
+        {"on-memory", [] { return static_cast<vqd::csl_archive*>(vqd::archive_acquire(
+                               vqd::vfs_archive_of("d/keep/f"))); }},
+        {"standard", [] { return static_cast<vqd::csl_archive*>(new vqd::csl_archive_standard("d/standard")); }},
+        {"compact", [] { return static_cast<vqd::csl_archive*>(new vqd::csl_archive_compact("d/compact")); }},
+    };
+    for (const Kind& k : kinds) {
+        vqd::csl_archive* a = k.make();
+        ASSERT_NE(a, nullptr) << k.name;
+        const uint32_t handle = a->handle;
+        ASSERT_EQ(vqd::handle_lookup(handle, vqd::kHandleTypeArchive), a) << k.name;
+        a->destroy(vqd::kDeleteKeepMemory);
+        EXPECT_EQ(vqd::handle_lookup(handle, vqd::kHandleTypeArchive), nullptr) << k.name;
+        // Still the test's memory: had the destroy freed it, this would be a double free.
+        vqd::mem_free(a);
+    }
+    EXPECT_EQ(vqd::vfs_find(nullptr, nullptr, "d/keep/f"), -1);
 }
 
 TEST_F(ParArchive, EnumeratesFoldersThenFilesWithSizes) {
