@@ -1,10 +1,16 @@
 #include "engine/system/facade.h"
 
+#include <algorithm>
+
 #include "engine/base/allocator.h"
+#include "engine/base/library_context.h"
+#include "engine/input/input_system.h"
 #include "engine/system/file_request.h"
 #include "engine/system/handle.h"
 #include "engine/system/lock_word.h"
+#include "engine/system/pad_motor.h"
 #include "engine/system/par_archive.h"
+#include "engine/system/shell_hooks.h"
 #include "engine/system/virtual_file_tree.h"
 
 namespace vqd {
@@ -78,6 +84,36 @@ const par_file_entry* archive_member_record(uint32_t handle, uint32_t index, con
         *data = static_cast<const uint8_t*>(archive->header) + par_data_offset(*record);
     archive_unlock_shared(recursive);
     return record;
+}
+
+uint32_t g_input_pad_count = 0;
+
+int32_t input_system_start(const void* binding_data, uint32_t pad_count, void* instance, void* window, uint8_t flag) {
+    g_input_pad_count = pad_count;
+    return input_start(binding_data, pad_count, instance != nullptr ? instance : ProgramInstanceHandle,
+                       window != nullptr ? window : MainWindowHandle, 0, flag);
+}
+
+void input_system_update(uint32_t argument) {
+    input_update(argument);
+    // A failed start leaves the count set but no records: only records the input system holds are sent.
+    const library_context* c = g_library_context;
+    auto* pads = static_cast<pad_state*>(c->input_device_table);
+    const uint32_t count = pads != nullptr ? std::min(g_input_pad_count, c->input_device_count) : 0;
+    for (uint32_t i = 0; i < count; ++i) pad_output_refresh(&pads[i]);
+}
+
+void input_system_stop() { input_stop(); }
+
+void pad_output_refresh(pad_state* pad) {
+    if (pad->motor_large == pad->sent_on && pad->motor_small == pad->sent_strength) {
+        pad_output(pad, nullptr);
+        return;
+    }
+    const uint8_t command[2] = {pad->motor_small, static_cast<uint8_t>(pad->motor_large != 0 ? 0xFF : 0x00)};
+    pad_output(pad, command);
+    pad->sent_on = pad->motor_large;
+    pad->sent_strength = pad->motor_small;
 }
 
 }  // namespace vqd

@@ -1,5 +1,6 @@
 // Entry points through which the game reaches engine services without touching their internals: the
-// ".par" header probe of the game's file manager and two archive queries.
+// ".par" header probe of the game's file manager, two archive queries, and the start, update and stop of
+// the input system with each pad's vibration output.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 namespace vqd {
 
 struct par_file_entry;
+struct pad_state;
 
 constexpr uint32_t kFacadeFail = 0x80004005;  // E_FAIL
 constexpr uint32_t kProbeQueue = 3;
@@ -23,5 +25,18 @@ uint32_t vfs_archive_of(const char* path);
 // The archive's 32-byte record of a file, or null for a dead handle or an index past the table; data gets
 // the member's bytes for an archive held in memory, else null.
 const par_file_entry* archive_member_record(uint32_t archive, uint32_t index, const void** data);
+
+// Pads the input system was last started with.
+extern uint32_t g_input_pad_count;
+
+// Stores the pad count and starts the input system; a null instance or window stands for the program's
+// own (ProgramInstanceHandle, MainWindowHandle). The input start's result: 0 or negative.
+int32_t input_system_start(const void* binding_data, uint32_t pad_count, void* instance, void* window, uint8_t flag);
+// The input update, then every pad's vibration output.
+void input_system_update(uint32_t argument);
+void input_system_stop();
+// Sends the pad's vibration to its output when the on flag or the strength changed since the last send;
+// otherwise gives the output a turn without a command (which ends a finished vibration).
+void pad_output_refresh(pad_state* pad);
 
 }  // namespace vqd
