@@ -188,6 +188,8 @@ int WinMain(Instance instance, Instance previousInstance, const char* commandLin
     g_ArrowCursor = load_cursor(nullptr, kIdcArrow);
 
     plat::store::init();
+    Brix::steam_big_picture_query = [] { return plat::store::utils() != nullptr && plat::store::utils()->big_picture_mode(); };
+    Brix::window_message_poster = [](uint32_t m, uint64_t w, uint64_t l) { QueueWindowMessage(m, reinterpret_cast<uint64_t>(GetMainWindowHandle()), w, l); };
     if (plat::store::Controller* controller = plat::store::controller()) controller->init();
     s_accelerators = load_accelerators(instance, kAcceleratorResource);
 
