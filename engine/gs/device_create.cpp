@@ -53,60 +53,23 @@ uint64_t own_window() { return g_gs_context != nullptr ? g_gs_context->swap_chai
 
 std::atomic_ref<uint32_t> mode_change_flag() { return std::atomic_ref<uint32_t>(get_display_info().mode_update_flag); }
 
-// The game window is a window of the platform's window system; the graphics layer's own small window
-// records stand in for it where no such window exists (a device made without the shell).
-win::Window platform_window(uint64_t window) {
-    const auto w = reinterpret_cast<win::Window>(window);
-    return window != 0 && win::is_window(w) ? w : nullptr;
-}
-
 void set_window_style(uint64_t window, uint32_t clear, uint32_t set) {
-    if (win::Window w = platform_window(window)) {
+    if (win::Window w = gs_platform_window(window)) {
         const auto style = uint32_t(win::get_window_long(w, win::kGwlStyle));
         win::set_window_long(w, win::kGwlStyle, intptr_t((style & ~clear) | set));
-    } else if (gs_window_record* r = gs_window_get(window)) {
-        r->style = (r->style & ~clear) | set;
     }
-}
-
-// Grows the client size to the window size for the window's style and moves the window there, shown.
-void place_window(uint64_t window, int32_t left, int32_t top, uint32_t width, uint32_t height) {
-    if (win::Window w = platform_window(window)) {
-        win::Rect r{left, top, left + int32_t(width), top + int32_t(height)};
-        win::adjust_window_rect_ex(&r, uint32_t(win::get_window_long(w, win::kGwlStyle)), false,
-                                   uint32_t(win::get_window_long(w, win::kGwlExStyle)));
-        win::set_window_pos(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                            win::kSwpShowWindow | win::kSwpFrameChanged);
-        return;
-    }
-    Brix::display_info::set_window_client_rect(window, left, top, int32_t(width), int32_t(height));
 }
 
 void show_window(uint64_t window, int command) {
-    if (win::Window w = platform_window(window)) {
+    if (win::Window w = gs_platform_window(window)) {
         win::show_window(w, command);
         if (command == win::kSwShow) win::set_foreground_window(w);
-    } else if (gs_window_record* r = gs_window_get(window)) {
-        r->visible = true;
     }
 }
 
 void save_window_state(uint64_t window) {
-    if (win::Window w = platform_window(window)) {
-        gs_window_record state;
-        state.style = uint32_t(win::get_window_long(w, win::kGwlStyle));
-        state.ex_style = uint32_t(win::get_window_long(w, win::kGwlExStyle));
-        win::Rect client{}, outer{};
-        win::get_client_rect(w, &client);
-        win::get_window_rect(w, &outer);
-        state.client_width = client.right;
-        state.client_height = client.bottom;
-        state.left = outer.left;
-        state.top = outer.top;
-        gs_window_state_save(&state);
-    } else if (const gs_window_record* r = gs_window_get(window)) {
-        gs_window_state_save(r);
-    }
+    gs_window_record state;
+    if (gs_window_read(window, &state)) gs_window_state_save(&state);
 }
 
 // The output entry of the display information, or null when it does not list it.
@@ -198,7 +161,13 @@ int32_t gs_device_init(cgs_device* d, gs_device_description* record) {
     gs_device_description* r = record != nullptr ? record : &fallback;
     r->flags |= 0x20000;
     Brix::display_info& info = get_display_info();
-    if (const Brix::display_output* o = output_entry(info.selected_adapter, r->output)) {
+    // The game window takes the mode the settings ask for. A display information that was never
+    // enumerated (a device made without the application shell) leaves the size to the record.
+    if (info.adapters.count != 0) {
+        const uint32_t prepared = info.prepare_window();
+        if (prepared != 0) return int32_t(prepared);
+    }
+    if (const Brix::display_output* o = output_entry(info.selected_adapter, info.selected_output)) {
         d->output_left = o->left;
         d->output_top = o->top;
     }
@@ -380,11 +349,11 @@ int32_t gs_device_apply_display_mode(cgs_device* d, const Brix::display_mode* re
             width = fallback[0].width;
             height = fallback[0].height;
         }
-        place_window(d->window, ox, oy, fallback[0].width, fallback[0].height);
+        Brix::display_info::place_window(d->window, ox, oy, int32_t(fallback[0].width), int32_t(fallback[0].height));
     } else {
         set_window_style(d->window, ~0x3F30FFFFu, kWsOverlappedWindow);
-        place_window(d->window, place_at_origin ? ox : d->output_left, place_at_origin ? oy : d->output_top, width,
-                     height);
+        Brix::display_info::place_window(d->window, place_at_origin ? ox : d->output_left,
+                                         place_at_origin ? oy : d->output_top, int32_t(width), int32_t(height));
     }
 
     gpu::mode_desc md;

@@ -12,6 +12,7 @@
 #include "engine/base/ini_document.h"
 #include "engine/base/library_context.h"
 #include "engine/gs/gs_context.h"
+#include "engine/gs/frame_pacing.h"
 #include "engine/gs/gs_window.h"
 #include "engine/system/debug_output.h"
 #include "platform/gpu/display.h"
@@ -37,14 +38,21 @@ struct held {
 
 int64_t distance(uint32_t a, uint32_t b) { return std::llabs(int64_t(a) - int64_t(b)); }
 
+// Frame, caption, system menu, sizing boxes and the child bit.
+constexpr uint32_t kPopupClearedStyles = 0x40CF0000u;
+
 int32_t clamp_index(int32_t v, int32_t count) {
     if (v > count - 1) v = count - 1;
     return v < 0 ? 0 : v;
 }
 
+// Takes the frame, caption and system boxes off the window and makes it a popup.
 void make_popup(uint64_t window) {
-    vqd::gs_window_record* w = vqd::gs_window_get(window);
-    if (w != nullptr) w->style = (w->style & ~0x40CF0000u) | vqd::kWsPopup;
+    namespace win = plat::window;
+    if (win::Window w = vqd::gs_platform_window(window)) {
+        const auto style = uint32_t(win::get_window_long(w, win::kGwlStyle));
+        win::set_window_long(w, win::kGwlStyle, intptr_t((style & ~kPopupClearedStyles) | vqd::kWsPopup));
+    }
 }
 
 }  // namespace
@@ -361,17 +369,39 @@ uint32_t display_info::display_changed() {
 // ---- window
 
 int32_t display_info::set_window_client_rect(uint64_t window, int32_t x, int32_t y, int32_t width, int32_t height) {
-    vqd::gs_window_record* w = vqd::gs_window_get(window);
+    namespace win = plat::window;
+    const win::Window w = vqd::gs_platform_window(window);
     if (w == nullptr) return 0;
-    const vqd::gs_rect f = vqd::gs_window_frame(w->style, w->has_menu);
-    w->left = x;
-    w->top = y;
-    w->client_width = width;
-    w->client_height = height;
-    (void)f;  // the outer size is (width + f.left + f.right) x (height + f.top + f.bottom)
-    w->visible = true;
-    ++w->placements;
-    return 1;
+    win::Rect r{0, 0, width, height};
+    win::adjust_window_rect_ex(&r, uint32_t(win::get_window_long(w, win::kGwlStyle)), win::get_menu(w) != nullptr,
+                               uint32_t(win::get_window_long(w, win::kGwlExStyle)));
+    return win::set_window_pos(w, win::kHwndTop, x, y, r.right - r.left, r.bottom - r.top,
+                               win::kSwpShowWindow | win::kSwpFrameChanged)
+               ? 1
+               : 0;
+}
+
+int32_t display_info::place_window(uint64_t window, int32_t left, int32_t top, int32_t width, int32_t height) {
+    return set_window_client_rect(window, left, top, width, height);
+}
+
+uint32_t display_info::prepare_window() {
+    // The graphics settings in slot order, when they are published, are the requested parameters.
+    if (const int32_t* s = vqd::g_gs_applied_settings) {
+        int32_t* p = params.v;
+        p[0] = s[7];    // window_left
+        p[1] = s[8];    // window_top
+        p[4] = s[0];    // adapter_id
+        p[5] = s[1];    // output_id
+        p[6] = s[2];    // resolution_x
+        p[7] = s[3];    // resolution_y
+        p[8] = s[4];    // window_mode
+        p[10] = s[5];   // refresh_rate_num
+        p[11] = s[6];   // refresh_rate_denom
+        p[12] = s[9];   // window_width
+        p[13] = s[10];  // window_height
+    }
+    return apply_window_mode();
 }
 
 uint32_t display_info::apply_window_mode() {

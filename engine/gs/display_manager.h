@@ -154,7 +154,13 @@ public:
     uint32_t enumerate(const uint64_t* init_record);
     uint32_t enumerate_into(display_array<display_adapter>* list);
     uint32_t apply_window_mode();
+    // Sizes the window so its client area is width x height for its style, menu and extended style, and
+    // moves it to (x, y), shown. The window system's answer (1 done, 0 for no live window).
     static int32_t set_window_client_rect(uint64_t window, int32_t x, int32_t y, int32_t width, int32_t height);
+    static int32_t place_window(uint64_t window, int32_t left, int32_t top, int32_t width, int32_t height);
+    // Takes the requested parameters from the graphics settings (when published) and applies them to the
+    // game window: 0 when done, 1 when a mode list cannot be fetched.
+    uint32_t prepare_window();
     void clear();
     uint32_t reenumerate();
     uint32_t display_changed();

@@ -129,9 +129,15 @@ uint32_t gs_make_mode_word(uint32_t width, uint32_t height, uint32_t format_code
 }
 
 uint64_t gs_create_dummy_window() {
-    g_gs_dummy_window = gs_window_create(kWsOverlappedWindow, kWsExNoActivate, 64, 64);
-    if (g_gs_dummy_window == 0) return 0;
-    gs_window_get(g_gs_dummy_window)->visible = false;
+    namespace win = plat::window;
+    gs_register_device_window_class();
+    const win::Window w = win::create_window(kWsExNoActivate, kGsDummyWindowClassName, "", kWsOverlappedWindow,
+                                             win::kCwUseDefault, win::kCwUseDefault, 64, 64,
+                                             win::get_desktop_window(), nullptr, win::process_instance(), nullptr);
+    g_gs_dummy_window = reinterpret_cast<uint64_t>(w);
+    if (w == nullptr) return 0;
+    win::show_window(w, win::kSwHide);
+    win::update_window(w);
     return g_gs_dummy_window;
 }
 
@@ -312,7 +318,7 @@ int32_t gs_shutdown() {
     c->platform_interface = nullptr;
     c->platform_interface3 = nullptr;
     if (g_gs_dummy_window != 0) {
-        gs_window_destroy(g_gs_dummy_window);
+        plat::window::destroy_window(reinterpret_cast<plat::window::Window>(g_gs_dummy_window));
         g_gs_dummy_window = 0;
     }
     g_gs_context = nullptr;

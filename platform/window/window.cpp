@@ -357,6 +357,7 @@ Window create_window(uint32_t ex_style, std::string_view class_name, std::string
         auto it = s.classes.find(lower(class_name));
         if (it == s.classes.end()) return nullptr;
         WindowObject* parent_window = nullptr;
+        if (parent && reinterpret_cast<uintptr_t>(parent) == s.desktop) parent = nullptr;  // top-level
         if (parent) {
             parent_window = find(s, parent);
             if (!parent_window) return nullptr;
@@ -384,6 +385,7 @@ Window create_window(uint32_t ex_style, std::string_view class_name, std::string
         w->rect = {origin.x + x, origin.y + y, origin.x + x + std::max(0, width), origin.y + y + std::max(0, height)};
         w->normal_rect = w->rect;
         w->has_menu = menu != nullptr;
+        w->menu = menu;
         w->owner = own_queue(s).id;
         w->system_menu = default_system_menu();
         w->serial = ++s.serial;
@@ -462,6 +464,31 @@ bool is_zoomed(Window window) {
     std::lock_guard<std::mutex> lock(s.mu);
     WindowObject* w = find(s, window);
     return w && w->show_state == 2;
+}
+
+Menu get_menu(Window window) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mu);
+    WindowObject* w = find(s, window);
+    return w ? w->menu : nullptr;
+}
+
+DeviceContext begin_paint(Window window, PaintStruct* paint) {
+    Rect client;
+    if (!paint || !get_client_rect(window, &client)) return nullptr;
+    paint->erase = false;
+    paint->paint = client;
+    paint->dc = reinterpret_cast<DeviceContext>(window);
+    return paint->dc;
+}
+
+bool end_paint(Window window, const PaintStruct* paint) {
+    return paint && paint->dc == reinterpret_cast<DeviceContext>(window) && is_window(window);
+}
+
+Instance process_instance() {
+    static const char self = 0;
+    return const_cast<char*>(&self);
 }
 
 Window get_parent(Window window) {

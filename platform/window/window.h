@@ -48,6 +48,7 @@ constexpr uint32_t kWmClose = 0x0010;
 constexpr uint32_t kWmQuit = 0x0012;
 constexpr uint32_t kWmShowWindow = 0x0018;
 constexpr uint32_t kWmActivateApp = 0x001C;
+constexpr uint32_t kWmNcActivate = 0x0086;
 constexpr uint32_t kWmGetMinMaxInfo = 0x0024;
 constexpr uint32_t kWmInputLangChange = 0x0051;
 constexpr uint32_t kWmInput = 0x00FF;
@@ -219,7 +220,8 @@ uint16_t register_class(const WindowClass& cls);
 bool unregister_class(std::string_view class_name, Instance instance);
 
 // Windows. width and height are those of the whole window (frame included). Sends kWmCreate to the
-// procedure; a result of -1 fails the creation. Null when the class is unknown or creation fails.
+// procedure; a result of -1 fails the creation. Null when the class is unknown or creation fails. The
+// desktop window as parent makes a top-level window.
 Window create_window(uint32_t ex_style, std::string_view class_name, std::string_view title, uint32_t style,
                      int32_t x, int32_t y, int32_t width, int32_t height, Window parent, Menu menu,
                      Instance instance, void* param);
@@ -227,6 +229,8 @@ Window create_window(uint32_t ex_style, std::string_view class_name, std::string
 // and their queued messages dropped. False from another thread or for a dead handle.
 bool destroy_window(Window window);
 bool is_window(Window window);
+// The menu the window was created with (null when none, or for a dead handle).
+Menu get_menu(Window window);
 bool is_window_visible(Window window);
 bool is_iconic(Window window);
 bool is_zoomed(Window window);
@@ -246,6 +250,21 @@ bool screen_to_client(Window window, Point* point);
 // Grows a client rectangle to the window rectangle for the style, menu and extended style.
 bool adjust_window_rect_ex(Rect* rect, uint32_t style, bool menu, uint32_t ex_style);
 bool pt_in_rect(const Rect& rect, Point point);  // left and top inside, right and bottom outside
+
+// Painting: the headless window system draws nothing, so begin_paint hands out a device context that
+// only marks the paint as begun and reports the client rectangle; end_paint closes it.
+struct DeviceContextTag;
+using DeviceContext = DeviceContextTag*;
+struct PaintStruct {
+    DeviceContext dc = nullptr;
+    bool erase = false;
+    Rect paint;
+};
+DeviceContext begin_paint(Window window, PaintStruct* paint);  // null for a dead handle
+bool end_paint(Window window, const PaintStruct* paint);
+
+// The running program's own instance value (never null).
+Instance process_instance();
 
 // Placement and show state. show_window returns whether the window was visible before.
 bool show_window(Window window, int command);

@@ -34,6 +34,7 @@ struct WindowObject {
     int show_state = 0;  // 0 normal, 1 minimised, 2 maximised
     bool visible = false;
     bool has_menu = false;
+    Menu menu = nullptr;
     uintptr_t parent = 0;
     uint32_t owner = 0;  // thread id
     intptr_t user_data = 0;

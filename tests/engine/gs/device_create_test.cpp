@@ -37,14 +37,22 @@ protected:
         Brix::display_info& info = get_display_info();
         info.clear();
         ASSERT_EQ(info.enumerate(nullptr), 0u);
-        info.current_mode() = {1280, 720, 60, 1, Brix::kWindowed, 0, 0};
+        // The shell asks for a 1280 x 720 window on the first output.
+        info.params = {};
+        info.params.v[8] = Brix::kWindowed;
+        info.params.v[12] = 1280;
+        info.params.v[13] = 720;
+        info.current_mode() = {};
         window_ = gs_window_create(kWsOverlappedWindow, 0, 1280, 720);
+        info.window = window_;
         record_ = {0, kGsDefaultModeWord, 3, 0x20120, window_, 1, 0};
     }
     void TearDown() override {
         gs_device_shutdown(&device_);
         gs_window_destroy(window_);
         g_gs_applied_settings = nullptr;
+        get_display_info().window = 0;
+        get_display_info().params = {};
         get_display_info().clear();
         get_display_info().current_mode() = {};
         gpu::control().reset();
@@ -139,6 +147,9 @@ TEST_F(DeviceCreate, AltEnterFromExclusiveFullScreenGivesA1600By900Window) {
 
 TEST_F(DeviceCreate, AltEnterFromAWindowChoosesThePreferredFullScreen) {
     int32_t settings[32] = {};
+    settings[4] = Brix::kWindowed;
+    settings[9] = 1280;
+    settings[10] = 720;
     settings[31] = 1;  // borderless preferred
     g_gs_applied_settings = settings;
     ASSERT_GE(gs_device_init(&device_, &record_), 0);
@@ -226,6 +237,34 @@ TEST_F(DeviceCreate, ShutdownReleasesEverything) {
     gs_device_shutdown(&device_);
     EXPECT_EQ(device_.chain, nullptr);
     EXPECT_EQ(device_.device, nullptr);
+    EXPECT_EQ(gpu::control().live_objects(), before);
+}
+
+TEST_F(DeviceCreate, TheWindowIsPreparedFromTheSettingsBeforeTheDeviceIsMade) {
+    int32_t settings[32] = {};
+    settings[1] = 1;  // output_id
+    settings[4] = Brix::kBorderless;
+    g_gs_applied_settings = settings;
+    ASSERT_GE(gs_device_init(&device_, &record_), 0);
+    Brix::display_info& info = get_display_info();
+    EXPECT_EQ(info.selected_output, 1u);
+    EXPECT_EQ(info.current_mode().kind, Brix::kBorderless);
+    EXPECT_EQ(device_.output_left, 1920);
+    EXPECT_EQ(chain_desc().buffer_desc.width, 1920u);
+    const gs_window_record* w = gs_window_get(window_);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->style & (kWsPopup | kWsCaption), kWsPopup);
+    EXPECT_EQ(w->left, 1920);
+    EXPECT_EQ(w->client_width, 1920);
+    EXPECT_TRUE(w->visible);
+}
+
+TEST_F(DeviceCreate, AWindowThatCannotBePreparedMakesNoDevice) {
+    const int64_t before = gpu::control().live_objects();
+    get_display_info().adapters[0].outputs.clear();  // no mode list to fetch
+    EXPECT_EQ(gs_device_init(&device_, &record_), 1);
+    EXPECT_EQ(device_.device, nullptr);
+    EXPECT_EQ(device_.chain, nullptr);
     EXPECT_EQ(gpu::control().live_objects(), before);
 }
 

@@ -196,10 +196,11 @@ struct size_case {
 };
 
 TEST(GsInitSize, WindowAndDesktopGiveMissingSizes) {
-    // The dummy window's client area is 64 x 64; the default desktop 1920 x 1080.
+    // The dummy window is 64 x 64 with its frame: a client area of 48 x 25 (8-pixel borders, 23-pixel
+    // caption); the default desktop is 1920 x 1080.
     constexpr size_case kCases[] = {
-        {1, 0, 0, 64, 64},
-        {1, 640, 0, 640, 64},
+        {1, 0, 0, 48, 25},
+        {1, 640, 0, 640, 25},
         {1, 640, 480, 640, 480},
         {0, 0, 0, 1920, 1080},
     };

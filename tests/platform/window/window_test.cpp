@@ -358,4 +358,41 @@ TEST_F(Window, MessageBoxesGoToThePlatformBox) {
     EXPECT_EQ(pw::control().message_boxes(), 1u);
 }
 
+TEST_F(Window, TheDesktopAsParentMakesATopLevelWindow) {
+    pw::Window w = pw::create_window(0, "TEST_CLASS", "t", pw::kWsOverlappedWindow, 10, 20, 200, 100,
+                                     pw::get_desktop_window(), nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(pw::get_parent(w), nullptr);
+    pw::Rect r;
+    ASSERT_TRUE(pw::get_window_rect(w, &r));
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+}
+
+TEST_F(Window, TheMenuOfAWindowIsTheOneItWasCreatedWith) {
+    pw::Window plain = make_window();
+    const auto menu = reinterpret_cast<pw::Menu>(uintptr_t(0x77));
+    pw::Window with_menu = pw::create_window(0, "TEST_CLASS", "m", pw::kWsOverlappedWindow, 0, 0, 300, 200, nullptr,
+                                             menu, nullptr, nullptr);
+    EXPECT_EQ(pw::get_menu(plain), nullptr);
+    EXPECT_EQ(pw::get_menu(with_menu), menu);
+    pw::Rect client;
+    pw::get_client_rect(with_menu, &client);
+    EXPECT_EQ(client.bottom, 200 - 39 - 20);  // the menu bar takes from the client area
+    pw::destroy_window(with_menu);
+    EXPECT_EQ(pw::get_menu(with_menu), nullptr);
+}
+
+TEST_F(Window, APaintCoversTheClientAreaOfALiveWindow) {
+    pw::Window w = make_window(pw::kWsPopup, 640, 480);
+    pw::PaintStruct paint;
+    ASSERT_NE(pw::begin_paint(w, &paint), nullptr);
+    EXPECT_EQ(paint.paint.right, 640);
+    EXPECT_EQ(paint.paint.bottom, 480);
+    EXPECT_TRUE(pw::end_paint(w, &paint));
+    pw::destroy_window(w);
+    EXPECT_EQ(pw::begin_paint(w, &paint), nullptr);
+    EXPECT_NE(pw::process_instance(), nullptr);
+}
+
 }  // namespace
