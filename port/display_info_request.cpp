@@ -9,6 +9,7 @@
 #include "engine/system/event.h"
 #include "engine/system/handle.h"
 #include "platform/os/event.h"
+#include "platform/window/input.h"
 #include "port/graphics_settings.h"
 #include "src/scene/render_target_table.h"
 #include "src/scene/scene_frame.h"
@@ -87,6 +88,7 @@ int32_t change_display_mode(const display_mode& mode, bool place_at_origin, bool
     wait_for_render_frame();
     std::atomic_ref<uint32_t> flag(get_display_info().mode_update_flag);
     flag.exchange(1);
+    plat::window::clip_cursor(nullptr);
     const int32_t result = set_display_mode(mode, place_at_origin);
     const display_mode& now = get_display_info().current_mode();
     record_display_size(now.width, now.height);

@@ -12,6 +12,7 @@
 #include "engine/system/event.h"
 #include "engine/system/handle.h"
 #include "platform/os/event.h"
+#include "platform/window/input.h"
 #include "port/graphics_settings.h"
 #include "src/scene/render_target_table.h"
 
@@ -97,7 +98,12 @@ TEST_F(DisplayRequests, ApplyingSettingsTakesTheRenderScaleAsTheTemporaryOne) {
 TEST_F(DisplayRequests, AModeChangeWithoutADeviceRecordsTheSizeAndQueuesTheSettings) {
     get_display_info().current_mode() = {1280, 720, 60, 1, kWindowed, 0, 0};
     const display_mode m{1600, 900, 60, 1, kWindowed, 0, 0};
+    plat::window::Rect clip{10, 10, 200, 200};
+    plat::window::clip_cursor(&clip);
     EXPECT_EQ(change_display_mode(m, true, true), 0);
+    plat::window::Rect now{};
+    plat::window::get_clip_cursor(&now);
+    EXPECT_NE(now.right, 200);  // the clip rectangle is released
     EXPECT_EQ(display_size.width, 1280.0f);
     EXPECT_FLOAT_EQ(display_aspect, 1280.0f / 720.0f);
     EXPECT_EQ(display_mode_requests().count, 1u);
