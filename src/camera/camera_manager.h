@@ -30,6 +30,9 @@ public:
     float m_far = 1000.0f;
     float m_eye[4] = {0.0f, 2.0f, 10.0f, 0.0f};
     uint32_t m_id = 0;
+    // Row layout (a point is a row vector on the left); identity until the view is built.
+    float m_view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float m_projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 
 // The free camera (kind 5).

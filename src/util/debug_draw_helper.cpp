@@ -1,12 +1,15 @@
 #include "src/util/debug_draw_helper.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/gs/gs_immediate.h"
 #include "engine/gs/gs_render.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
+#include "src/cse/font.h"
 
 namespace Brix {
 
@@ -80,6 +83,33 @@ matrix44 OverStackTop(const vec4 rows[3], const vec4& origin) {
 // The draw that a scaled orientation brackets; nothing is drawn there.
 void EmptyDraw() {}
 
+// v (a row vector) times the row-layout matrix m.
+void MulRow(const float v[4], const float* m, float out[4]) {
+    for (int c = 0; c < 4; ++c) out[c] = v[0] * m[c] + v[1] * m[4 + c] + v[2] * m[8 + c] + v[3] * m[12 + c];
+}
+
+void PrintAt(const vec4& point, bool unscaled, const char* format, va_list args) {
+    CFont* font = g_pFont;
+    float x = 0.0f, y = 0.0f;
+    if (font == nullptr || !project_to_layout(point, &x, &y)) return;
+    char text[kDebugTextCapacity];
+    std::vsnprintf(text, sizeof text, format, args);
+    font->m_x = static_cast<int32_t>(x);
+    font->m_y = static_cast<int32_t>(y);
+    const float scaleX = font->m_scaleX, scaleY = font->m_scaleY;
+    if (unscaled) font->m_scaleX = font->m_scaleY = 1.0f;
+    font->Printf("%s", text);
+    font->m_scaleX = scaleX;
+    font->m_scaleY = scaleY;
+}
+
+vec4 MatrixStackPosition() {
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float top[16];
+    vqd::gs_mul_matrix_stack_top(kIdentity, top);
+    return vec4{top[12], top[13], top[14], 1.0f};
+}
+
 }  // namespace
 
 void box_corners_aabb(const vec4& centre, const vec4& half, vec4 out[8]) {
@@ -146,6 +176,47 @@ matrix44 orient_scaled(orient_axis axis, const vec4& from, const vec4& to, float
     const matrix44 m = OverStackTop(rows, from);
     EmptyDraw();
     return m;
+}
+
+bool project_to_layout(const vec4& point, float* x, float* y) {
+    const CCameraBase* camera = CurrentCamera();
+    if (camera == nullptr) return false;
+    const float p[4] = {point.x, point.y, point.z, 1.0f};
+    float view[4], clip[4];
+    MulRow(p, camera->m_view, view);
+    MulRow(view, camera->m_projection, clip);
+    if (!(clip[3] > 0.0f)) return false;
+    *x = (clip[0] / clip[3] + 1.0f) * 0.5f * kLayoutWidth;
+    *y = (1.0f - clip[1] / clip[3]) * 0.5f * kLayoutHeight;
+    return true;
+}
+
+void print_at_point(const vec4& point, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    PrintAt(point, false, format, args);
+    va_end(args);
+}
+
+void print_at_point_unscaled(const vec4& point, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    PrintAt(point, true, format, args);
+    va_end(args);
+}
+
+void print_at_matrix(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    PrintAt(MatrixStackPosition(), false, format, args);
+    va_end(args);
+}
+
+void print_at_matrix_unscaled(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    PrintAt(MatrixStackPosition(), true, format, args);
+    va_end(args);
 }
 
 }  // namespace Brix

@@ -45,4 +45,18 @@ matrix44 orient_matrix(orient_axis axis, const vec4& from, const vec4& to);
 // The same with the axis scaled to the distance between the points and the two others to `width`.
 matrix44 orient_scaled(orient_axis axis, const vec4& from, const vec4& to, float width);
 
+// Debug text at a world point: the point seen by the current camera is placed on the 1280 x 720 layout,
+// the font's cursor goes there and up to 511 characters are printed. Nothing without a font or a
+// camera, or for a point behind the camera. The unscaled forms print at the font's scale of 1.
+constexpr int32_t kDebugTextCapacity = 512;
+constexpr float kLayoutWidth = 1280.0f;
+constexpr float kLayoutHeight = 720.0f;
+void print_at_point(const vec4& point, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void print_at_point_unscaled(const vec4& point, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The same at the position of the matrix stack's top.
+void print_at_matrix(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void print_at_matrix_unscaled(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Where the current camera shows a world point on the layout; false without a camera or behind it.
+bool project_to_layout(const vec4& point, float* x, float* y);
+
 }  // namespace Brix

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "engine/gs/gs_render.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
+#include "src/cse/font.h"
 #include "src/util/debug_draw_helper.h"
 
 using Brix::line_vertex;
@@ -144,4 +146,65 @@ TEST(Orient, ScaledFormStretchesTheAxisToTheLengthAndTheOthersToTheWidth) {
     }
 }
 
+class DebugText : public CameraAlpha {
+protected:
+    void SetUp() override {
+        CameraAlpha::SetUp();
+        camera = new CCameraBase();
+        cameras->SetCurrentCamera(static_cast<int32_t>(cameras->AddCamera(camera)));
+        g_pFont = &font;
+    }
+    void TearDown() override {
+        g_pFont = nullptr;
+        CameraAlpha::TearDown();
+    }
+    CFont font;
+    CCameraBase* camera = nullptr;
+};
+
+TEST_F(DebugText, PrintsWhereTheCameraShowsThePoint) {
+    struct Case {
+        vec4 point;
+        int32_t x, y;
+    };
+    const Case cases[] = {{{0, 0, 0.5f, 1}, 640, 360}, {{0.5f, -0.5f, 0, 1}, 960, 540}, {{-1, 1, 0, 1}, 0, 0}};
+    for (const Case& c : cases) {
+        Brix::print_at_point(c.point, "id %d", 7);
+        EXPECT_STREQ(font.m_lastText, "id 7");
+        EXPECT_EQ(font.m_lastX, c.x) << c.point.x;
+        EXPECT_EQ(font.m_lastY, c.y) << c.point.y;
+        EXPECT_EQ(font.m_lastMode, 2);
+    }
+    const std::string longText(600, 'a');
+    Brix::print_at_point(vec4{0, 0, 0, 1}, "%s", longText.c_str());
+    EXPECT_EQ(std::strlen(font.m_lastText), 511u);
+    Brix::print_at_matrix("m");  // the stack's top stands at the origin
+    EXPECT_STREQ(font.m_lastText, "m");
+    EXPECT_EQ(font.m_lastX, 640);
+}
+
+TEST_F(DebugText, NothingBehindTheCameraOrWithoutAFont) {
+    camera->m_projection[11] = 1.0f;  // w = z, as a perspective projection has it
+    camera->m_projection[15] = 0.0f;
+    Brix::print_at_point(vec4{0, 0, -1, 1}, "behind");
+    EXPECT_EQ(font.m_prints, 0);
+    Brix::print_at_point(vec4{0, 0, 2, 1}, "ahead");
+    EXPECT_EQ(font.m_prints, 1);
+    g_pFont = nullptr;
+    Brix::print_at_point(vec4{0, 0, 2, 1}, "no font");
+    EXPECT_STREQ(font.m_lastText, "ahead");
+}
+
+TEST_F(DebugText, UnscaledFormsPrintAtScaleOneAndKeepTheFontsScale) {
+    font.m_scaleX = font.m_scaleY = 2.0f;
+    Brix::print_at_point_unscaled(vec4{0, 0, 0, 1}, "u");
+    EXPECT_EQ(font.m_lastScaleX, 1.0f);
+    EXPECT_EQ(font.m_scaleX, 2.0f);
+    Brix::print_at_matrix_unscaled("u");
+    EXPECT_EQ(font.m_lastScaleX, 1.0f);
+    Brix::print_at_point(vec4{0, 0, 0, 1}, "s");
+    EXPECT_EQ(font.m_lastScaleX, 2.0f);
+}
+
 }  // namespace
+

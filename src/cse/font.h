@@ -1,0 +1,57 @@
+// The 2-D toolkit's one text renderer, reached through g_pFont. Callers set its draw state directly.
+// Minimal for now: nothing is drawn; a print keeps the text, the position and the mode it was made at.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+
+class CFont {
+public:
+    static constexpr int32_t kTextCapacity = 1024;
+
+    // Draws at the current position in draw mode 2.
+    void Printf(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        va_list args;
+        va_start(args, format);
+        Print(2, format, args);
+        va_end(args);
+    }
+    // The same in draw mode 1.
+    void PrintfMode1(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        va_list args;
+        va_start(args, format);
+        Print(1, format, args);
+        va_end(args);
+    }
+
+    // Draw state.
+    int32_t m_x = 0;  // layout units (1280 x 720)
+    int32_t m_y = 0;
+    float m_z = 0.0f;
+    int32_t m_mode = 2;
+    uint32_t m_colour = 0xFFFFFFFFu;
+    float m_scaleX = 1.0f;
+    float m_scaleY = 1.0f;
+
+    // What the last print drew.
+    char m_lastText[kTextCapacity] = {};
+    int32_t m_lastX = 0;
+    int32_t m_lastY = 0;
+    int32_t m_lastMode = 0;
+    float m_lastScaleX = 1.0f;
+    int32_t m_prints = 0;
+
+private:
+    void Print(int32_t mode, const char* format, va_list args) {
+        std::vsnprintf(m_lastText, sizeof m_lastText, format, args);
+        m_lastX = m_x;
+        m_lastY = m_y;
+        m_lastMode = mode;
+        m_lastScaleX = m_scaleX;
+        ++m_prints;
+    }
+};
+
+// The one font; null until the 2-D toolkit's first load creates it.
+inline CFont* g_pFont = nullptr;
