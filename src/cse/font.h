@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
 
 class CFont {
@@ -41,6 +42,13 @@ public:
     int32_t m_lastMode = 0;
     float m_lastScaleX = 1.0f;
     int32_t m_prints = 0;
+    // The start of the last eight prints, print n at n % 8.
+    struct PrintRecord {
+        char text[32];
+        int32_t x, y;
+        uint32_t colour;
+    };
+    PrintRecord m_recent[8] = {};
 
 private:
     void Print(int32_t mode, const char* format, va_list args) {
@@ -49,6 +57,13 @@ private:
         m_lastY = m_y;
         m_lastMode = mode;
         m_lastScaleX = m_scaleX;
+        PrintRecord& r = m_recent[m_prints % 8];
+        size_t n = 0;
+        for (; n + 1 < sizeof r.text && m_lastText[n] != '\0'; ++n) r.text[n] = m_lastText[n];
+        r.text[n] = '\0';
+        r.x = m_x;
+        r.y = m_y;
+        r.colour = m_colour;
         ++m_prints;
     }
 };

@@ -103,8 +103,9 @@ void PrintAt(const vec4& point, bool unscaled, const char* format, va_list args)
     font->m_scaleY = scaleY;
 }
 
+constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
 vec4 MatrixStackPosition() {
-    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float top[16];
     vqd::gs_mul_matrix_stack_top(kIdentity, top);
     return vec4{top[12], top[13], top[14], 1.0f};
@@ -217,6 +218,24 @@ void print_at_matrix_unscaled(const char* format, ...) {
     va_start(args, format);
     PrintAt(MatrixStackPosition(), true, format, args);
     va_end(args);
+}
+
+void draw_axis_labels(float x, float y, float z) {
+    CFont* font = g_pFont;
+    if (font == nullptr) return;
+    float top[16];
+    vqd::gs_mul_matrix_stack_top(kIdentity, top);
+    static const char* const kLabels[3] = {"X", "Y", "Z"};
+    const uint32_t colour = font->m_colour;
+    for (int axis = 0; axis < 3; ++axis) {
+        float local[4] = {x, y, z, 1.0f};
+        local[axis] += 1.0f;
+        float world[4];
+        MulRow(local, top, world);
+        font->m_colour = kAxisLabelColours[axis];
+        print_at_point(vec4{world[0], world[1], world[2], 1.0f}, "%s", kLabels[axis]);
+    }
+    font->m_colour = colour;
 }
 
 }  // namespace Brix

@@ -59,4 +59,9 @@ void print_at_matrix_unscaled(const char* format, ...) __attribute__((format(pri
 // Where the current camera shows a world point on the layout; false without a camera or behind it.
 bool project_to_layout(const vec4& point, float* x, float* y);
 
+// Prints "X", "Y" and "Z" one unit along the axes of the matrix stack's top from the point (x, y, z) of
+// its space, each in its own colour.
+constexpr uint32_t kAxisLabelColours[3] = {0xFF4040FFu, 0xFF40FF40u, 0xFFFF8080u};
+void draw_axis_labels(float x, float y, float z);
+
 }  // namespace Brix

@@ -206,5 +206,23 @@ TEST_F(DebugText, UnscaledFormsPrintAtScaleOneAndKeepTheFontsScale) {
     EXPECT_EQ(font.m_lastScaleX, 2.0f);
 }
 
+TEST_F(DebugText, AxisLabelsOneUnitAlongEachAxisInTheirColours) {
+    font.m_colour = 0xFF123456u;
+    Brix::draw_axis_labels(0.0f, 0.0f, -0.5f);
+    ASSERT_EQ(font.m_prints, 3);
+    struct Want {
+        const char* text;
+        int32_t x, y;
+    };
+    const Want want[3] = {{"X", 1280, 360}, {"Y", 640, 0}, {"Z", 640, 360}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(font.m_recent[i].text, want[i].text);
+        EXPECT_EQ(font.m_recent[i].x, want[i].x) << i;
+        EXPECT_EQ(font.m_recent[i].y, want[i].y) << i;
+        EXPECT_EQ(font.m_recent[i].colour, Brix::kAxisLabelColours[i]);
+    }
+    EXPECT_EQ(font.m_colour, 0xFF123456u);
+}
+
 }  // namespace
 
