@@ -77,7 +77,8 @@ bool adjust_im2d(const im2d_descriptor& in, const float* vertices, uint32_t flag
                  float* out_vertices, uint32_t* out_flags);
 
 // The adjusted 2-D drawing: the primitive mapped onto the display's aspect unless it is raw (0x20) or has two
-// vertices (0x40), then drawn at once or queued for the 2-D pass.
+// vertices (0x40), then drawn at once (im2d_draw_now sets the 2-D blend state first, the raw variant draws
+// with the state as it is) or queued for the 2-D pass, on a given layer or the default one.
 void im2d_draw_now(const im2d_descriptor* descriptor, const float* vertices, float depth, uint32_t flags);
 void im2d_draw_now_raw(const im2d_descriptor* descriptor, const float* vertices, float depth, uint32_t flags);
 void im2d_queue(int32_t layer, const im2d_descriptor* descriptor, const float* vertices, int32_t sort,

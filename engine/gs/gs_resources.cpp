@@ -117,6 +117,6 @@ uint32_t cgs_motion_release(void* m) { return gs_defer_release(kGsReleaseMotion,
 uint32_t cgs_gmt_resource_release(void* r) { return gs_defer_release(kGsReleaseMotionResource, r) ? 1 : 0; }
 uint32_t cgs_motion_bind_release(void* b) { return gs_defer_release(kGsReleaseMotionBinding, b) ? 1 : 0; }
 
-bool cgs_async_resource_tex_start(cgs_texture*, const char*, uint32_t, uint32_t) { return false; }
+// cgs_async_resource_tex_start is in async_resource_tex.cpp.
 
 }  // namespace vqd
