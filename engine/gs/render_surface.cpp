@@ -124,7 +124,7 @@ void cgs_render_view_set::resolve(plat::gpu::context* context) {
     destination.resource = t->gpu->resource;
     destination.format = t->gpu->format;
     destination.size_word = t->gpu->size_word;
-    destination.layer_word = (std::max(t->gpu->array_size, 1u) - 1) << 11;
+    destination.layer_word = t->gpu->layer_word & 0x3FFFFF;
     gs_resolve_or_copy_target(context, &destination, last_record());
 }
 
@@ -179,7 +179,7 @@ uint32_t depth_texture(uint32_t width, uint32_t height, uint32_t count, bool arr
                              : (multisampled ? plat::gpu::srv_dimension::texture2dms : plat::gpu::srv_dimension::texture2d);
     d.mip_levels = 1;
     d.array_size = array ? count : 1;
-    if (plat::gpu::failed(g_gs_context->swap_chain.device->create_shader_resource_view(resource, &d, &t->gpu->view))) {
+    if (plat::gpu::failed(g_gs_context->swap_chain.device->create_shader_resource_view(resource, &d, &t->gpu->views[0]))) {
         // The texture goes, and with it the surface it now holds.
         t->cpu_object = s;
         t->flags |= kGsTextureHasSurface;
@@ -278,7 +278,7 @@ uint32_t gs_depth_texture_create_level_view(uint32_t texture, uint32_t code, con
     d.mip_levels = 1;
     d.first_array_slice = index;
     d.array_size = 1;
-    if (plat::gpu::failed(g_gs_context->swap_chain.device->create_shader_resource_view(resource, &d, &view->gpu->view))) {
+    if (plat::gpu::failed(g_gs_context->swap_chain.device->create_shader_resource_view(resource, &d, &view->gpu->views[0]))) {
         cgs_texture_release(id);
         return 0;
     }
@@ -362,12 +362,12 @@ int32_t gs_copy_render_level_to_staging(plat::gpu::context* context, uint32_t st
     if (t == nullptr || t->gpu == nullptr || g->resource == nullptr) return kGsFail;
     const uint32_t level = source_code & 0xFF;
     const uint32_t source_sub = level + set->levels * (((source_code >> 8) & 0xFFFF) * set->faces + (source_code >> 24));
-    const bool cube = (g->type & 7) == 3;
+    const bool cube = g->is_cube();
     const uint32_t d_index = (destination_code >> 8) & 0xFFFF, d_face = destination_code >> 24;
     const uint32_t d_slice = cube ? d_face + 6 * d_index : d_index;
     const uint32_t d_level = destination_code & 0xFF;
-    if (d_level >= std::max(g->mip_count, 1u) || d_slice >= std::max(g->array_size, 1u)) return kGsFail;
-    const uint32_t destination_sub = d_level + std::max(g->mip_count, 1u) * d_slice;
+    if (d_level >= std::max(g->mip_count(), 1u) || d_slice >= g->slice_count()) return kGsFail;
+    const uint32_t destination_sub = d_level + std::max(g->mip_count(), 1u) * d_slice;
     if (set->sample_count > 1) {
         context->resolve_subresource(g->resource, destination_sub, t->gpu->resource, source_sub,
                                      plat::gpu::format(set->format & 0x7F));

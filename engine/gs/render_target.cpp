@@ -255,7 +255,7 @@ int32_t cgs_render_target::create_subresource_view(cgs_render_target* r, const c
     gpu::device* dev = device_of();
     if (dev == nullptr || source == nullptr || source->resource == nullptr) return kGsFail;
     // Texture types: 1 one-dimensional, 2 two-dimensional, 3 cube, 9 1-D array, 10 2-D array, 11 cube array.
-    const uint32_t type = source->type;
+    const uint32_t type = source->kind();
     const bool cube = type == 3 || type == 11;
     const uint32_t level = code & 0xFF;
     const uint32_t index = (code >> 8) & 0xFFFF;

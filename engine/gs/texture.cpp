@@ -96,7 +96,7 @@ int32_t create_gpu(cgs_texture* t, uint32_t type, uint32_t width, uint32_t heigh
     t->gpu = record;
     uint32_t flags = ((t->flags >> 20) & 7) << 29;
     if (usage == kTextureUsageStaging) flags |= 0x3B;
-    const int32_t r = cgs_gpu_texture_create(record, type, data, width, height, count, mips, format, usage, flags);
+    const int32_t r = cgs_gpu_texture_create_kind(record, type, data, width, height, count, mips, format, usage | flags);
     if (r < 0) {
         g_gs_context->current_allocator->free(record);
         t->gpu = nullptr;
@@ -512,11 +512,7 @@ uint32_t cgs_texture_wrap_resource(const gs_name_key& key, uint32_t flags, plat:
     std::memset(record, 0, sizeof *record);
     resource->add_ref();
     record->resource = resource;
-    record->size_word = ((d.width - 1) & 0x3FFF) | ((d.height - 1) & 0x3FFF) << 14;
-    record->format = gs_format_from_dxgi(uint32_t(d.format));
-    record->mip_count = 1;
-    record->type = 2;
-    record->array_size = d.array_size;
+    record->set_header(d.width, d.height, 1, 1, d.array_size, gs_format_from_dxgi(uint32_t(d.format)), kGsTextureDim2d);
     t->gpu = record;
     t->flags = flags;
     t->name = key;
@@ -537,7 +533,7 @@ uint32_t cgs_texture_wrap_resource_array(const gs_name_key& key, uint32_t flags,
     resource->get_desc(&d);
     cgs_texture* t = lookup(id);
     t->size_b = (t->size_b & 0x7FFF) | (d.array_size & 0x1FFF) << 15 | 10u << 28;
-    t->gpu->type = 10;
+    t->gpu->flags |= kGsTextureArray;
     return id;
 }
 
@@ -614,7 +610,7 @@ void* cgs_texture_map(cgs_texture_map_record* out, uint32_t id, uint32_t mode, u
     spin_lock_recursive(&t->lock);
     const uint32_t level = code & 0xFF, array = (code >> 8) & 0xFFFF, face = code >> 24;
     const uint32_t slice = (t->type() & 7) == 3 ? array * 6 + face : array;
-    const uint32_t sub = slice * t->gpu->mip_count + level;
+    const uint32_t sub = slice * t->gpu->mip_count() + level;
     uint32_t row = 0, depth = 0;
     void* p = cgs_gpu_texture_map(t->gpu, immediate_context(), sub, mode, &row, &depth);
     if (p == nullptr) {
@@ -637,7 +633,7 @@ void cgs_texture_unmap(uint32_t id, uint32_t code) {
     if (t == nullptr || t->gpu == nullptr) return;
     const uint32_t level = code & 0xFF, array = (code >> 8) & 0xFFFF, face = code >> 24;
     const uint32_t slice = (t->type() & 7) == 3 ? array * 6 + face : array;
-    cgs_gpu_texture_unmap(t->gpu, immediate_context(), slice * t->gpu->mip_count + level);
+    cgs_gpu_texture_unmap(t->gpu, immediate_context(), slice * t->gpu->mip_count() + level);
     spin_unlock_recursive(&t->lock);
     if (g_gs_context->device_context != nullptr) g_gs_context->device_context->refresh();
 }
@@ -685,15 +681,15 @@ uint32_t cgs_texture_source_format(const cgs_gpu_texture* r) {
 
 uint64_t cgs_texture_gpu_size(const cgs_gpu_texture* r) {
     if (r == nullptr || r->resource == nullptr) return 0;
-    const bool cube = (r->type & 7) == 3;
-    const uint32_t arrays = r->array_size ? r->array_size : 1;
+    const bool cube = r->is_cube();
+    const uint32_t arrays = r->slice_count();
     gs_platform_interface* platform = g_gs_context != nullptr ? g_gs_context->platform_interface : nullptr;
     if (platform != nullptr) {
         const uint32_t source = cgs_texture_source_format(r);
         return platform->texture_size(source != 0 ? source : r->format, r->width(), r->height(), 1,
-                                      cube ? arrays / 6 : arrays, r->mip_count, cube);
+                                      cube ? arrays / 6 : arrays, r->mip_count(), cube);
     }
-    return uint64_t(cgs_format_chain_size(r->format, r->width(), r->height(), r->mip_count)) * arrays;
+    return uint64_t(cgs_format_chain_size(r->format, r->width(), r->height(), r->mip_count())) * arrays;
 }
 
 uint32_t cgs_texture_cpu_param(const cgs_texture*, uint32_t fallback) { return fallback; }

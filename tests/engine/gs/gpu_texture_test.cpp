@@ -91,56 +91,198 @@ TEST_F(GpuTextureChain, UnorderedAccessFormatCheck) {
 namespace {
 
 using GpuTextureRecord = gs_test::Graphics;
+constexpr uint32_t kRgba8 = 0x8110CD9C;
 
-// The RGBA8 texel at (x, y) of one subresource, read through a staging copy.
-uint32_t read_texel(vqd::cgs_gpu_texture* r, uint32_t subresource, uint32_t x, uint32_t y) {
+// The RGBA8 texel at (x, y) of one subresource, read through a staging copy of the same shape.
+uint32_t read_texel(const vqd::cgs_gpu_texture* r, uint32_t subresource, uint32_t x, uint32_t y) {
     plat::gpu::context* ctx = vqd::g_gs_context->swap_chain.immediate;
     plat::gpu::mapped_subresource m;
     vqd::cgs_gpu_texture staging{};
-    EXPECT_EQ(vqd::cgs_gpu_texture_create(&staging, r->type, nullptr, r->width(), r->height(),
-                                          r->type == 2 ? 1 : r->array_size / ((r->type & 7) == 3 ? 6 : 1),
-                                          r->mip_count, r->format, 0x3B, 0),
+    EXPECT_EQ(vqd::cgs_gpu_texture_create(&staging, nullptr, r->width(), r->height(), r->depth, r->mip_count(),
+                                          r->array_count(), r->format, (r->flags & 0xFF0000) | 0x3B, false),
               0);
     ctx->copy_resource(staging.resource, r->resource);
     EXPECT_GE(ctx->map(staging.resource, subresource, plat::gpu::map_type::read, 0, &m), 0);
     uint32_t v;
     std::memcpy(&v, static_cast<const uint8_t*>(m.data) + size_t(y) * m.row_pitch + x * 4, 4);
     ctx->unmap(staging.resource, subresource);
-    vqd::cgs_gpu_texture_destroy(&staging);
+    vqd::cgs_gpu_texture::release_objects(&staging);
     return v;
+}
+
+plat::gpu::shader_resource_view_desc view_desc(plat::gpu::shader_resource_view* v) {
+    plat::gpu::shader_resource_view_desc d;
+    if (v != nullptr) v->get_desc(&d);
+    return d;
+}
+
+TEST_F(GpuTextureRecord, HeaderWordsPackTheShape) {
+    struct row {
+        const char* name;
+        int32_t (*make)(vqd::cgs_gpu_texture*);
+        uint32_t size_word, layer_word, kind, slices;
+        uint16_t width, height;
+        uint32_t depth;
+    };
+    const row kRows[] = {
+        {"2d full chain", [](vqd::cgs_gpu_texture* r) { return vqd::cgs_gpu_texture_create_2d(r, nullptr, 1024, 512, 0, kRgba8, 0x800); },
+         1023u | 511u << 14 | 11u << 28, 0, 2, 1, 1024, 512, 1},
+        {"1d", [](vqd::cgs_gpu_texture* r) { return vqd::cgs_gpu_texture_create_1d(r, nullptr, 16, 0, kRgba8, 0x800); },
+         15u | 5u << 28, 0, 1, 1, 16, 1, 1},
+        {"1d array", [](vqd::cgs_gpu_texture* r) { return vqd::cgs_gpu_texture_create_1d_array(r, nullptr, 16, 1, 3, kRgba8, 0xFF0800); },
+         15u | 1u << 28, 2u << 11, 9, 3, 16, 1, 1},
+        {"2d array", [](vqd::cgs_gpu_texture* r) { return vqd::cgs_gpu_texture_create_2d_array(r, nullptr, 8, 4, 1, 5, kRgba8, 0x800); },
+         7u | 3u << 14 | 1u << 28, 4u << 11, 10, 5, 8, 4, 1},
+        {"volume", [](vqd::cgs_gpu_texture* r) { return vqd::cgs_gpu_texture_create_3d(r, nullptr, 8, 8, 4, 0, kRgba8, 0x800); },
+         7u | 7u << 14 | 4u << 28, 3, 4, 1, 8, 8, 4},
+        {"cube", [](vqd::cgs_gpu_texture* r) { return vqd::cgs_gpu_texture_create_cube(r, nullptr, 8, 1, kRgba8, 0x800); },
+         7u | 7u << 14 | 1u << 28, 0, 3, 6, 8, 8, 1},
+        {"cube array", [](vqd::cgs_gpu_texture* r) { return vqd::cgs_gpu_texture_create_cube_array(r, nullptr, 8, 1, 2, kRgba8, 0x800); },
+         7u | 7u << 14 | 1u << 28, 1u << 11, 11, 12, 8, 8, 1},
+    };
+    for (const row& r : kRows) {
+        vqd::cgs_gpu_texture t{};
+        ASSERT_EQ(r.make(&t), 0) << r.name;
+        EXPECT_EQ(t.size_word, r.size_word) << r.name;
+        EXPECT_EQ(t.layer_word, r.layer_word) << r.name;
+        EXPECT_EQ(t.kind(), r.kind) << r.name;
+        EXPECT_EQ(t.slice_count(), r.slices) << r.name;
+        EXPECT_EQ(t.full_width, r.width) << r.name;
+        EXPECT_EQ(t.full_height, r.height) << r.name;
+        EXPECT_EQ(t.depth, r.depth) << r.name;
+        EXPECT_NE(t.views[0], nullptr) << r.name;
+        EXPECT_EQ(t.shader_view(), t.views[0]) << r.name;
+        vqd::cgs_gpu_texture::release_objects(&t);
+        EXPECT_EQ(t.resource, nullptr) << r.name;
+        EXPECT_EQ(t.views[0], nullptr) << r.name;
+    }
+    vqd::cgs_gpu_texture t{};
+    ASSERT_EQ(vqd::cgs_gpu_texture_create_2d_ex(&t, nullptr, 8, 4, 0, kRgba8, 0x12340800, 0x56000000), 0);
+    EXPECT_EQ(t.flags, 0x56080800u);  // low half of the first word, top byte of the second
+    EXPECT_EQ(t.mip_count(), 4u);
+    vqd::cgs_gpu_texture::release_objects(&t);
+    // Sides past the size word's 14 bits are refused with nothing made.
+    vqd::cgs_gpu_texture big{};
+    EXPECT_NE(vqd::cgs_gpu_texture_create_2d(&big, nullptr, 20000, 4, 1, kRgba8, 0x800), 0);
+    EXPECT_EQ(big.resource, nullptr);
+}
+
+TEST_F(GpuTextureRecord, PerLevelViewsTakeTheLowSlotsAndTheWholeTextureSlot14) {
+    vqd::cgs_gpu_texture t{};
+    ASSERT_EQ(vqd::cgs_gpu_texture_create_2d_ex(&t, nullptr, 16, 8, 0, kRgba8, 0x800, 0, true), 0);
+    ASSERT_EQ(t.mip_count(), 5u);
+    for (uint32_t level = 0; level < 5; ++level) {
+        const plat::gpu::shader_resource_view_desc d = view_desc(t.views[level]);
+        EXPECT_EQ(d.most_detailed_mip, level);
+        EXPECT_EQ(d.mip_levels, 1u);
+    }
+    for (uint32_t slot = 5; slot < vqd::kGsTextureWholeViewSlot; ++slot) EXPECT_EQ(t.views[slot], nullptr) << slot;
+    ASSERT_NE(t.views[14], nullptr);
+    EXPECT_EQ(t.shader_view(), t.views[14]);
+    EXPECT_EQ(view_desc(t.views[14]).mip_levels, 5u);
+    vqd::cgs_gpu_texture::release_objects(&t);
+    for (auto* v : t.views) EXPECT_EQ(v, nullptr);
+
+    // Fifteen levels: slot 14 stays the whole texture, the last level has no view of its own.
+    vqd::cgs_gpu_texture deep{};
+    ASSERT_EQ(vqd::cgs_gpu_texture_create_2d_ex(&deep, nullptr, 16384, 1, 0, kRgba8, 0x800, 0, true), 0);
+    ASSERT_EQ(deep.mip_count(), 15u);
+    EXPECT_EQ(view_desc(deep.views[13]).most_detailed_mip, 13u);
+    EXPECT_EQ(view_desc(deep.views[14]).mip_levels, 15u);
+    vqd::cgs_gpu_texture::release_objects(&deep);
 }
 
 TEST_F(GpuTextureRecord, LevelViewReportsTheLevelSizeAndKeepsTheSourceAlive) {
     vqd::cgs_gpu_texture source{};
-    ASSERT_EQ(vqd::cgs_gpu_texture_create(&source, 2, nullptr, 256, 128, 1, 0, 0x8110CD9C, 0x800, 0), 0);
+    ASSERT_EQ(vqd::cgs_gpu_texture_create_2d(&source, nullptr, 256, 128, 0, kRgba8, 0x800), 0);
     vqd::cgs_gpu_texture level{}, whole{};
-    ASSERT_EQ(vqd::cgs_gpu_texture_make_view(&level, &source, 2, 0x8110CD9C, false), 0);
+    ASSERT_EQ(vqd::cgs_gpu_texture_make_view(&level, &source, 2, kRgba8, false), 0);
     EXPECT_EQ(level.width(), 64u);
     EXPECT_EQ(level.height(), 32u);
-    EXPECT_EQ(level.level_view, 3u);
-    ASSERT_EQ(vqd::cgs_gpu_texture_make_view(&whole, &source, vqd::kGsWholeTexture, 0x8110CD9C, false), 0);
-    EXPECT_EQ(whole.width(), 256u);
-    plat::gpu::shader_resource_view_desc d;
-    level.view->get_desc(&d);
+    EXPECT_EQ(level.mip_count(), 9u);  // the source's count is kept
+    EXPECT_EQ(level.full_width, 256u);
+    EXPECT_EQ(level.full_height, 128u);
+    EXPECT_NE(level.layer_word & vqd::kGsTextureLevelViewBit, 0u);
+    EXPECT_EQ(level.flags, (0x800u | 0x48u << 16));  // borrowed two-dimensional shader view
+    ASSERT_EQ(vqd::cgs_gpu_texture_make_view(&whole, &source, vqd::kGsWholeTexture, kRgba8, false), 0);
+    EXPECT_EQ(whole.size_word, source.size_word);
+    EXPECT_EQ(whole.layer_word & vqd::kGsTextureLevelViewBit, 0u);
+    EXPECT_TRUE(whole.is_borrowed());
+    const plat::gpu::shader_resource_view_desc d = view_desc(level.views[0]);
     EXPECT_EQ(d.most_detailed_mip, 2u);
     EXPECT_EQ(d.mip_levels, 1u);
     vqd::cgs_gpu_texture bad{};
-    EXPECT_NE(vqd::cgs_gpu_texture_make_view(&bad, &source, 40, 0x8110CD9C, false), 0);  // no level 40
+    EXPECT_NE(vqd::cgs_gpu_texture_make_view(&bad, &source, 40, kRgba8, false), 0);  // no level 40
     // Releasing the views leaves the source usable.
-    vqd::cgs_gpu_texture_destroy(&level);
-    vqd::cgs_gpu_texture_destroy(&whole);
+    vqd::cgs_gpu_texture::release_objects(&level);
+    vqd::cgs_gpu_texture::release_objects(&whole);
     const uint32_t red = 0xFF0000FF;
     std::vector<uint32_t> pixels(256 * 128, red);
     source.upload(vqd::g_gs_context->swap_chain.immediate, 0, pixels.data());
     EXPECT_EQ(read_texel(&source, 0, 5, 5), red);
-    vqd::cgs_gpu_texture_destroy(&source);
+    vqd::cgs_gpu_texture::release_objects(&source);
+}
+
+TEST_F(GpuTextureRecord, ViewKindsOfEachSourceShape) {
+    vqd::cgs_gpu_texture cube{}, array{}, volume{};
+    ASSERT_EQ(vqd::cgs_gpu_texture_create_cube_array(&cube, nullptr, 8, 2, 2, kRgba8, 0x800), 0);
+    ASSERT_EQ(vqd::cgs_gpu_texture_create_2d_array(&array, nullptr, 8, 8, 2, 3, kRgba8, 0x800), 0);
+    ASSERT_EQ(vqd::cgs_gpu_texture_create_3d(&volume, nullptr, 8, 8, 8, 0, kRgba8, 0x800), 0);
+    struct row {
+        const char* name;
+        const vqd::cgs_gpu_texture* source;
+        uint32_t code;
+        bool as_array, level_view;
+        int32_t result;
+        uint32_t kind, first, count;
+    };
+    const row kRows[] = {
+        {"cube whole", &cube, vqd::kGsWholeTexture, false, false, 0, 0x78, 0, 2},
+        {"cube face 5 of cube 1", &cube, 1u | 1u << 8 | 5u << 24, true, false, 0, 0x58, 11, 1},
+        {"cube as array", &cube, vqd::kGsWholeTexture, true, false, 0, 0x58, 0, 12},
+        {"array slice 2", &array, 1u | 2u << 8, false, false, 0, 0x58, 2, 1},
+        {"array level view", &array, 1u | 1u << 8, false, true, 0, 0x58, 1, 1},
+        {"volume", &volume, vqd::kGsWholeTexture, false, false, 0, 0x4C, 0, 1},
+        {"no cube level view", &cube, 0, false, true, -1, 0, 0, 0},
+        {"no slice 3", &array, 3u << 8, false, false, -1, 0, 0, 0},
+    };
+    for (const row& r : kRows) {
+        vqd::cgs_gpu_texture v{};
+        const int32_t got = r.level_view ? vqd::cgs_gpu_texture_make_level_view(&v, r.source, r.code, kRgba8)
+                                         : vqd::cgs_gpu_texture_make_view(&v, r.source, r.code, kRgba8, r.as_array);
+        if (r.result < 0) {
+            EXPECT_LT(got, 0) << r.name;
+            EXPECT_EQ(v.resource, nullptr) << r.name;
+            continue;
+        }
+        ASSERT_EQ(got, 0) << r.name;
+        EXPECT_EQ((v.flags >> 16) & 0xFF, r.kind) << r.name;
+        const plat::gpu::shader_resource_view_desc d = view_desc(v.views[0]);
+        EXPECT_EQ(d.first_array_slice, r.first) << r.name;
+        EXPECT_EQ(d.array_size, r.count) << r.name;
+        vqd::cgs_gpu_texture::release_objects(&v);
+    }
+    for (vqd::cgs_gpu_texture* t : {&cube, &array, &volume}) vqd::cgs_gpu_texture::release_objects(t);
+}
+
+TEST_F(GpuTextureRecord, InitialDataBeyondTheStackTableFillsEverySlice) {
+    // 30 slices of 9 levels: 270 initial-data entries, more than the 256 kept on the stack.
+    constexpr uint32_t kSlices = 30, kChain = 256 + 128 + 64 + 32 + 16 + 8 + 4 + 2 + 1;
+    std::vector<uint32_t> data(size_t(kSlices) * kChain);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint32_t(i);
+    vqd::cgs_gpu_texture t{};
+    ASSERT_EQ(vqd::cgs_gpu_texture_create_2d_array(&t, data.data(), 256, 1, 0, kSlices, kRgba8, 0x800), 0);
+    ASSERT_EQ(t.mip_count(), 9u);
+    EXPECT_EQ(read_texel(&t, 8 + 9 * 29, 0, 0), uint32_t(kChain * 30 - 1));  // last slice, last level
+    EXPECT_EQ(read_texel(&t, 1 + 9 * 3, 5, 0), uint32_t(kChain * 3 + 256 + 5));
+    vqd::cgs_gpu_texture::release_objects(&t);
 }
 
 TEST_F(GpuTextureRecord, UploadByCode) {
     // A 2-D array of 3 slices, 4 x 4 with 3 levels.
     vqd::cgs_gpu_texture t{};
-    ASSERT_EQ(vqd::cgs_gpu_texture_create(&t, 10, nullptr, 4, 4, 3, 0, 0x8110CD9C, 0x800, 0), 0);
-    ASSERT_EQ(t.mip_count, 3u);
+    ASSERT_EQ(vqd::cgs_gpu_texture_create_2d_array(&t, nullptr, 4, 4, 0, 3, kRgba8, 0x800), 0);
+    ASSERT_EQ(t.mip_count(), 3u);
     plat::gpu::context* ctx = vqd::g_gs_context->swap_chain.immediate;
     const size_t chain = (16 + 4 + 1);
     std::vector<uint32_t> all(chain * 3);
@@ -158,71 +300,34 @@ TEST_F(GpuTextureRecord, UploadByCode) {
     uint32_t row = 1, depth = 1;
     EXPECT_EQ(t.map(ctx, 7u << 8, 1, &row, &depth), nullptr);  // no slice 7
     EXPECT_EQ(row, 0u);
-    vqd::cgs_gpu_texture_destroy(&t);
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(GpuTextureRecord, ShapeWrappers) {
-    struct row {
-        const char* name;
-        int32_t (*make)(vqd::cgs_gpu_texture*);
-        uint32_t type, slices, dimension_bits;
-    };
-    const row kRows[] = {
-        {"1d", [](vqd::cgs_gpu_texture* r) { return vqd::cgs_gpu_texture_create_1d(r, nullptr, 16, 0, 0x8110CD9C, 0x800); },
-         1, 1, 0x40000},
-        {"1d array", [](vqd::cgs_gpu_texture* r) {
-             return vqd::cgs_gpu_texture_create_1d_array(r, nullptr, 16, 1, 3, 0x8110CD9C, 0xFF0800); },
-         9, 3, 0x140000},
-        {"2d ex", [](vqd::cgs_gpu_texture* r) {
-             return vqd::cgs_gpu_texture_create_2d_ex(r, nullptr, 8, 4, 0, 0x8110CD9C, 0x12340800, 0x56000000); },
-         2, 1, 0x80000},
-        {"2d array", [](vqd::cgs_gpu_texture* r) {
-             return vqd::cgs_gpu_texture_create_2d_array(r, nullptr, 8, 4, 1, 5, 0x8110CD9C, 0x800); },
-         10, 5, 0x180000},
-        {"3d", [](vqd::cgs_gpu_texture* r) { return vqd::cgs_gpu_texture_create_3d(r, nullptr, 8, 8, 4, 0, 0x8110CD9C, 0x800); },
-         4, 1, 0xC0000},
-        {"cube", [](vqd::cgs_gpu_texture* r) { return vqd::cgs_gpu_texture_create_cube(r, nullptr, 8, 1, 0x8110CD9C, 0x800); },
-         3, 6, 0x280000},
-        {"cube array", [](vqd::cgs_gpu_texture* r) {
-             return vqd::cgs_gpu_texture_create_cube_array(r, nullptr, 8, 1, 2, 0x8110CD9C, 0x800); },
-         11, 12, 0x380000},
-    };
-    for (const row& r : kRows) {
-        vqd::cgs_gpu_texture t{};
-        ASSERT_EQ(r.make(&t), 0) << r.name;
-        EXPECT_EQ(t.type, r.type) << r.name;
-        EXPECT_EQ(t.array_size, r.slices) << r.name;
-        EXPECT_EQ(t.flags & 0xFF0000, r.dimension_bits) << r.name;
-        vqd::cgs_gpu_texture_destroy(&t);
-    }
-    vqd::cgs_gpu_texture t{};
-    vqd::cgs_gpu_texture_create_2d_ex(&t, nullptr, 8, 4, 0, 0x8110CD9C, 0x12340800, 0x56000000);
-    EXPECT_EQ(t.flags, 0x56080800u);  // low half of the first word, top byte of the second
-    EXPECT_EQ(t.mip_count, 4u);
-    vqd::cgs_gpu_texture_destroy(&t);
+    vqd::cgs_gpu_texture::release_objects(&t);
 }
 
 TEST_F(GpuTextureRecord, UnorderedAccessTexturesAndViews) {
     vqd::cgs_gpu_texture t{};
-    ASSERT_EQ(t.create_uav_2d_array(nullptr, 8, 8, 3, 0x8110CD9C, 0x800, 0), 0);
+    ASSERT_EQ(t.create_uav_2d_array(nullptr, 8, 8, 3, kRgba8, 0x800, 0), 0);
     ASSERT_NE(t.uav, nullptr);
     EXPECT_EQ(t.flags & 0x30000, 0x30000u);
-    EXPECT_EQ(t.mip_count, 1u);
+    EXPECT_EQ(t.mip_count(), 1u);
     vqd::cgs_gpu_texture slice{};
     ASSERT_EQ(vqd::cgs_gpu_texture_make_uav_view(&slice, &t, 2u << 8), 0);
     EXPECT_NE(slice.uav, nullptr);
+    EXPECT_EQ((slice.flags >> 16) & 0xFF, 0x5Bu);  // borrowed 2-D array unordered-access view
     vqd::cgs_gpu_texture none{};
     EXPECT_NE(vqd::cgs_gpu_texture_make_uav_view(&none, &t, 3u << 8), 0);  // no slice 3
-    vqd::cgs_gpu_texture_destroy(&slice);
-    vqd::cgs_gpu_texture_destroy(&t);
+    vqd::cgs_gpu_texture::release_objects(&slice);
+    vqd::cgs_gpu_texture::release_objects(&t);
+    vqd::cgs_gpu_texture line{};
+    ASSERT_EQ(line.create_uav_1d(nullptr, 16, kRgba8, 0x800, 0), 0);
+    vqd::cgs_gpu_texture line_view{};
+    ASSERT_EQ(vqd::cgs_gpu_texture_make_uav_view(&line_view, &line, 0), 0);
+    EXPECT_EQ((line_view.flags >> 16) & 0xFF, 0x47u);  // a plain 1-D source
+    vqd::cgs_gpu_texture::release_objects(&line_view);
+    vqd::cgs_gpu_texture::release_objects(&line);
     vqd::cgs_gpu_texture volume{};
-    ASSERT_EQ(volume.create_uav_3d(nullptr, 4, 4, 4, 0x8110CD9C, 0, 0), 0);
+    ASSERT_EQ(volume.create_uav_3d(nullptr, 4, 4, 4, kRgba8, 0, 0), 0);
     EXPECT_NE(volume.uav, nullptr);
-    vqd::cgs_gpu_texture_destroy(&volume);
+    vqd::cgs_gpu_texture::release_objects(&volume);
 }
 
 }  // namespace

@@ -113,11 +113,8 @@ TEST_F(RenderTargets, SubresourceViewsOfTextureRecords) {
     ASSERT_EQ(g_gs_context->swap_chain.device->create_texture2d(&d, nullptr, &tex), 0);
     cgs_gpu_texture source{};
     source.resource = tex;
-    source.size_word = 63 | 31 << 14;
-    source.format = kColourWord;
-    source.mip_count = 2;
-    source.array_size = 12;
-    source.type = 11;  // cube array: slice = face + 6 x index
+    // A cube array of 2 cubes: slice = face + 6 x index.
+    source.set_header(64, 32, 1, 2, 2, kColourWord, vqd::kGsTextureDim2d | vqd::kGsTextureArray | vqd::kGsTextureCube);
     ASSERT_EQ(cgs_render_target::create_subresource_view(&a_, &source, 1 | 1 << 8 | 2 << 24), 0);
     EXPECT_EQ((a_.flags >> 16) & 0xFF, 0x79u);
     EXPECT_EQ(rtv(a_).view_dimension, gpu::rtv_dimension::texture2darray);
@@ -125,7 +122,7 @@ TEST_F(RenderTargets, SubresourceViewsOfTextureRecords) {
     EXPECT_EQ(rtv(a_).mip_slice, 1u);
     EXPECT_EQ(a_.width, 32);  // the level's size
     EXPECT_EQ(a_.resource, tex);
-    source.type = 10;
+    source.set_header(64, 32, 1, 2, 12, kColourWord, vqd::kGsTextureDim2d | vqd::kGsTextureArray);
     ASSERT_EQ(cgs_render_target::create_subresource_view(&b_, &source, 3 << 8), 0);
     EXPECT_EQ((b_.flags >> 16) & 0xFF, 0x59u);
     EXPECT_EQ(rtv(b_).first_array_slice, 3u);
