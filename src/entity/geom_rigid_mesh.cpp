@@ -2,10 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "engine/gs/gs_model_draw.h"
+#include "engine/model/model_instance.h"
 #include "port/graphics_settings.h"
 #include "src/effect/cutscene_switches.h"
+#include "src/entity/model_meshes.h"
+#include "src/mission/mission_flags.h"
 #include "src/scene/culling.h"
+#include "src/scene/light_manager.h"
+#include "src/scene/scene_frame.h"
 
 namespace {
 
@@ -32,7 +39,60 @@ float LodScale(int32_t quality) {
 int32_t GeometryQuality() { return Brix::get_graphics_settings()->get_geometry_quality(false); }
 int32_t ShadowQuality() { return Brix::get_graphics_settings()->get_shadow_quality(false); }
 
+// Row-layout product: a point moved by a, then by b.
+void MatMul(float out[4][4], const float a[4][4], const float b[4][4]) {
+    float r[4][4];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j] + a[i][3] * b[3][j];
+    std::memcpy(out, r, sizeof r);
+}
+
+// A rotation and translation in row layout.
+void RigidMatrix(float out[4][4], const EntityVec4& rotation, const float* translation) {
+    float rows[3][3];
+    QuaternionRows(rotation, rows);
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) out[r][c] = rows[r][c];
+        out[r][3] = 0;
+    }
+    out[3][0] = translation[0];
+    out[3][1] = translation[1];
+    out[3][2] = translation[2];
+    out[3][3] = 1;
+}
+
+// Material blend bits of the four translucent groups and the blend state each draws with.
+struct BlendGroup {
+    uint32_t bits;
+    int32_t blendState;
+};
+constexpr BlendGroup kTranslucentGroups[4] = {{0x11, 1}, {0x22, 2}, {0x44, 3}, {0x08, 4}};
+
+// Point lights uploaded for one model.
+constexpr int32_t kModelPointLights = 4;
+
+// Hands an oriented box to the frame's shadow casters (kind 1).
+void AddCaster(const OrientedBox& box) {
+    const float bounds[3][4] = {{box.centre.x, box.centre.y, box.centre.z, box.centre.w},
+                                {box.halfExtents.x, box.halfExtents.y, box.halfExtents.z, box.halfExtents.w},
+                                {box.rotation.x, box.rotation.y, box.rotation.z, box.rotation.w}};
+    CShadowMap::AddCasterBoundsOriented(bounds, 1);
+}
+
 }  // namespace
+
+int32_t IsBoxInViewFrustum(float* depth, const EntityVec4& centre, const EntityVec4& halfExtents,
+                           const float (&matrix)[4][4]) {
+    const float h[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
+    float axes[3][4];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) axes[i][j] = matrix[i][j] * h[i];
+        axes[i][3] = 0;
+    }
+    if (CCullingFOV::IsBoxVisible(depth, &centre.x, axes) == 0) return 0;
+    return OcclusionTestBox(&centre.x) != 0 ? 1 : 0;
+}
 
 int32_t IsOrientedBoxVisible(float* depth, const EntityVec4& centre, const EntityVec4& halfExtents,
                              const EntityVec4& rotation) {
@@ -68,10 +128,39 @@ geomRigidMesh::geomRigidMesh(vqd::cgs_model* model, int32_t castsShadow, int32_t
     if (withCloth != 0) m_options |= kMeshOptCloth;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) m_world[r][c] = r == c ? 1.0f : 0.0f;
+    if (model != nullptr) {
+        const uint32_t meshes = ModelMeshCount(model);
+        for (uint32_t i = 0; i < meshes; ++i) m_meshFlagUnion |= ModelMeshAttribute(model, i);
+        m_nodeCount = model->node_count;
+        if (m_nodeCount != 0) {
+            m_nodeMatrices = new float[m_nodeCount][16]();
+            m_currentMatrices = m_nodeMatrices;
+        }
+        // The header's bounds: sphere (centre, radius), box half extents, and a fourth vector whose first
+        // word is the model's attribute.
+        m_localBox.centre = EntityVec4{model->bounds[0][0], model->bounds[0][1], model->bounds[0][2],
+                                       model->bounds[0][3]};
+        m_localBox.halfExtents = EntityVec4{model->bounds[1][0], model->bounds[1][1], model->bounds[1][2], 0};
+        std::memcpy(&m_modelAttribute, &model->bounds[2][0], sizeof m_modelAttribute);
+    }
     m_worldBox = m_localBox;
+    m_worldBox.rotation = EntityVec4{0, 0, 0, 1};
 }
 
-geomRigidMesh::~geomRigidMesh() = default;
+geomRigidMesh::~geomRigidMesh() {
+    delete[] m_nodeMatrices;
+    delete[] m_overrideTable;
+}
+
+void geomRigidMesh::SetOverrideTable(const uint32_t* values) {
+    if (m_nearModel == nullptr || values == nullptr) return;
+    const uint32_t count = m_nearModel->node_count;
+    delete[] m_overrideTable;
+    m_overrideTable = nullptr;
+    if (count == 0) return;
+    m_overrideTable = new uint32_t[count];
+    std::memcpy(m_overrideTable, values, sizeof(uint32_t) * count);
+}
 
 float geomRigidMesh::SetBox(const OrientedBox& localBox, uint32_t attribute) {
     m_localBox = localBox;
@@ -103,10 +192,40 @@ void geomRigidMesh::UpdateTransform() {
                               m_rotation.z * m_rotation.z + m_rotation.w * m_rotation.w);
     m_worldBox.rotation = n > 0 ? EntityVec4{m_rotation.x / n, m_rotation.y / n, m_rotation.z / n, m_rotation.w / n}
                                 : EntityVec4{0, 0, 0, 1};
+
+    // Node matrices of the current model: each node's local transform (translation, rotation quaternion)
+    // on top of its parent's matrix, the world matrix for the roots. The nodes come parents first, so
+    // this is the matrix-stack walk with the stack kept as the parent links.
+    const vqd::cgs_model* model = m_model;
+    if (model != nullptr && m_nodeMatrices != nullptr) {
+        const uint32_t count = std::min(model->node_count, m_nodeCount);
+        for (uint32_t i = 0; i < count; ++i) {
+            const vqd::cgs_model_node& node = model->nodes[i];
+            const float(*v)[4] = node.vectors;
+            float local[4][4];
+            RigidMatrix(local, EntityVec4{v[1][0], v[1][1], v[1][2], v[1][3]}, v[0]);
+            float(*out)[4] = reinterpret_cast<float(*)[4]>(m_nodeMatrices[i]);
+            if (node.parent != vqd::kNodeNone && node.parent < i)
+                MatMul(out, local, reinterpret_cast<const float(*)[4]>(m_nodeMatrices[node.parent]));
+            else
+                MatMul(out, local, m_world);
+        }
+    }
+    CalcNodeMatrices();
+}
+
+void geomRigidMesh::CalcNodeMatrices() {
+    if (m_model == nullptr || m_nodeMatrices == nullptr) return;
+    vqd::gs_model_calc_node_matrices(m_model, m_currentMatrices, m_nodeMatrices);
 }
 
 int32_t geomRigidMesh::IsVisible(int32_t cameraIndex) {
-    if (cameraIndex != 0) return cameraIndex == 2 ? m_shadowVisible : m_visible;
+    if (cameraIndex != 0) {
+        // Other cameras reuse the main camera's answers.
+        const int32_t answer = cameraIndex == 2 ? m_shadowVisible : m_visible;
+        if (answer != 0) WriteDrawNodeDepth(cameraIndex, m_lastDepth);
+        return answer;
+    }
 
     float depth = 0;
     if (m_externalVisible != nullptr) {
@@ -137,6 +256,8 @@ int32_t geomRigidMesh::IsVisible(int32_t cameraIndex) {
     if ((m_options & kMeshOptHideOneFrame) != 0 || m_hidden != 0) m_visible = 0;
 
     if (m_visible != 0) {
+        if (CActLightManager* lights = GetLightManager())
+            m_lightSelection = lights->FindLightsAt(int32_t(m_lightBank), &m_position.x, &m_lightState);
         m_tooFar = uint8_t(depth < kRigidMeshTooFarDepth);
         if (m_options & kMeshOptFixedOpacity) {
             m_opacity = m_maxOpacity;
@@ -154,43 +275,149 @@ int32_t geomRigidMesh::IsVisible(int32_t cameraIndex) {
     const float dx = cam[0] - m_position.x, dy = cam[1] - m_position.y, dz = cam[2] - m_position.z;
     bool shadow = m_castsShadow != 0 && CutsceneStageShadowOffSwitch == 0 && !culledByDistance &&
                   !(shadowLimit >= depth) && (dx * dx + dy * dy + dz * dz) < shadowLimit * shadowLimit;
+    OrientedBox bounds;
+    BoxWorldBounds(&bounds, m_worldBox);
     if (shadow) {
         if (m_externalShadow != nullptr) {
             shadow = *m_externalShadow != 0;
         } else {
-            float shadowDepth = 0;
-            EntityVec4 c = m_worldBox.centre;
-            c.x += m_shadowBoxOffset.x;
-            c.y += m_shadowBoxOffset.y;
-            c.z += m_shadowBoxOffset.z;
-            shadow = IsOrientedBoxVisible(&shadowDepth, c, m_worldBox.halfExtents, m_worldBox.rotation) != 0;
+            shadow = IsShadowBoxVisible(bounds) != 0;
         }
-        OrientedBox bounds;
-        BoxWorldBounds(&bounds, m_worldBox);
         const float top = bounds.centre.y + bounds.halfExtents.y;
         if (cam[1] < top && (m_options & kMeshOptShadowAboveCamera) == 0) shadow = false;
         if ((m_options & kMeshOptHideOneFrame) != 0 || m_hidden != 0) shadow = false;
     }
     m_shadowVisible = uint8_t(shadow);
+    if (shadow) AddShadowCasters();
 
     m_options &= ~kMeshOptHideOneFrame;
+    if (m_visible != 0) WriteDrawNodeDepth(0, depth);
     return m_visible;
 }
 
-int32_t geomRigidMesh::DrawShadowA() { return m_shadowKind == 4 && !m_tooFar && m_opacity >= 1.0f ? 1 : 0; }
-int32_t geomRigidMesh::DrawShadowB() { return m_shadowKind == 8 && !m_tooFar && m_opacity >= 1.0f ? 1 : 0; }
+int32_t geomRigidMesh::IsShadowBoxVisible(const OrientedBox& bounds) {
+    // The world bounds moved by the shadow offset and stretched along the light: the box plus its copy
+    // moved by the length of its half extents twice over in the light's direction.
+    float dir[4] = {0, -1, 0, 0};
+    if (CActLightManager* lights = GetLightManager()) lights->GetDirLightDir(dir, int32_t(m_lightBank), 0);
+    const float reach = bounds.centre.w;  // half of the sweep: the length of the half extents
+    EntityVec4 centre{bounds.centre.x + m_shadowBoxOffset.x + dir[0] * reach,
+                      bounds.centre.y + m_shadowBoxOffset.y + dir[1] * reach,
+                      bounds.centre.z + m_shadowBoxOffset.z + dir[2] * reach, 0};
+    EntityVec4 half{bounds.halfExtents.x + std::fabs(dir[0]) * reach, bounds.halfExtents.y + std::fabs(dir[1]) * reach,
+                    bounds.halfExtents.z + std::fabs(dir[2]) * reach, 0};
+    static const float kAxes[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    float depth = 0;
+    return IsBoxInViewFrustum(&depth, centre, half, kAxes);
+}
+
+void geomRigidMesh::AddShadowCasters() {
+    if ((m_options & kMeshOptShadowPerMesh) != 0 && m_model != nullptr && m_currentMatrices != nullptr) {
+        // Each mesh's own box, carried by its node's matrix.
+        bool any = false;
+        const uint32_t meshes = ModelMeshCount(m_model);
+        for (uint32_t i = 0; i < meshes; ++i) {
+            ModelMeshBox local;
+            if (!ModelMeshBounds(m_model, i, &local) || local.node >= m_nodeCount) continue;
+            const float* m = m_currentMatrices[local.node];
+            const float* c = local.centre;
+            OrientedBox box;
+            box.centre = EntityVec4{c[0] * m[0] + c[1] * m[4] + c[2] * m[8] + m[12],
+                                    c[0] * m[1] + c[1] * m[5] + c[2] * m[9] + m[13],
+                                    c[0] * m[2] + c[1] * m[6] + c[2] * m[10] + m[14], c[3]};
+            box.halfExtents = EntityVec4{local.halfExtents[0], local.halfExtents[1], local.halfExtents[2], 0};
+            box.rotation = m_worldBox.rotation;
+            AddCaster(box);
+            any = true;
+        }
+        if (any) return;
+    }
+    AddCaster(m_worldBox);
+}
+
+// ---- drawing
+
+void geomRigidMesh::BindLights() {
+    if (!vqd::gs_lighting_enabled()) return;
+    CActLightManager* lights = GetLightManager();
+    if (lights == nullptr) return;
+    if (m_lightBank == 1) {
+        lights->BindStageDirLight();
+        lights->BindStageLightsForModel(&m_position.x, m_lightSelection, kModelPointLights);
+    } else {
+        lights->BindCharaDirLight();
+        lights->BindCharaLightsForModel(&m_position.x, m_lightSelection, kModelPointLights);
+    }
+}
+
+int32_t geomRigidMesh::DrawModel(vqd::cgs_model* model, uint32_t blendBits, float alphaScale) {
+    // Shader time offset and the near model's override table hold for this draw only.
+    float shaderTime = 0;
+    const bool offsetTime = (m_options & kMeshOptTimeOffset) != 0;
+    if (offsetTime) {
+        shaderTime = vqd::gs_set_shader_scalar(0);
+        vqd::gs_set_shader_scalar(shaderTime + m_timeOffset);
+    }
+    RigidModelDraw request;
+    request.model = model;
+    request.palette = m_currentMatrices;
+    request.overrideTable = (m_overrideTable != nullptr && model == m_nearModel) ? m_overrideTable : nullptr;
+    request.blendBits = blendBits;
+    request.alphaScale = alphaScale;
+    DrawRigidModel(request);
+    if (offsetTime) vqd::gs_set_shader_scalar(shaderTime);
+    return 1;
+}
+
+int32_t geomRigidMesh::DrawShadowA() {
+    if (m_shadowKind != 4 || m_tooFar || m_opacity < 1.0f) return 0;
+    return DrawModel(IsMissionFlagBit29() != 0 ? m_model : m_farModel, 0, 1.0f);
+}
+
+int32_t geomRigidMesh::DrawShadowB() {
+    if (m_shadowKind != 8 || m_tooFar || m_opacity < 1.0f) return 0;
+    return DrawModel(IsMissionFlagBit29() != 0 ? m_model : m_farModel, 0, 1.0f);
+}
 
 int32_t geomRigidMesh::DrawOpaque4() {
-    return !m_tooFar && (m_options & kMeshOptNoPass4And5) == 0 && m_opacity >= 1.0f ? 1 : 0;
+    if (m_tooFar || (m_options & kMeshOptNoPass4And5) != 0 || m_opacity < 1.0f) return 0;
+    return DrawModel(m_model, 0, 1.0f);
 }
 
 int32_t geomRigidMesh::DrawSorted5() {
-    return !m_tooFar && (m_options & (kMeshOptNoPass5 | kMeshOptNoPass4And5)) == 0 && m_opacity >= 1.0f ? 1 : 0;
+    if (m_tooFar || (m_options & (kMeshOptNoPass5 | kMeshOptNoPass4And5)) != 0 || m_opacity < 1.0f) return 0;
+    return DrawModel(m_model, 0, 1.0f);
 }
 
-int32_t geomRigidMesh::DrawOpaque10() { return m_opacity >= 1.0f ? 1 : 0; }
+int32_t geomRigidMesh::DrawOpaque10() {
+    if (m_opacity < 1.0f) return 0;
+    BindLights();
+    const uint8_t detail = vqd::gs_set_detail_flag(m_tooFar || (m_options & kMeshOptNoPass4And5) ? 0 : 1);
+    DrawModel(m_model, 0, 1.0f);
+    vqd::gs_set_detail_flag(detail);
+    return 1;
+}
 
-// The translucent version: nothing at opacity 0, scaled alphas below 1, unscaled at 1.
-int32_t geomRigidMesh::DrawSorted12() { return m_opacity > 0.0f ? 1 : 0; }
+// The translucent version: nothing at opacity 0; below 1 every mesh's alpha is scaled by the opacity.
+int32_t geomRigidMesh::DrawSorted12() {
+    if (m_opacity <= 0.0f) return 0;
+    BindLights();
+    const bool plain = m_tooFar || (m_options & (kMeshOptNoPass5 | kMeshOptNoPass4And5)) != 0;
+    const uint8_t detail = vqd::gs_set_detail_flag(plain ? 0 : 1);
+    const float alpha = m_opacity < 1.0f ? m_opacity : 1.0f;
+    const vqd::gs_model_draw_record& context = vqd::gs_thread_draw_record();
+    const int32_t state = context.render_state, blend = context.blend_state;
+    for (const BlendGroup& group : kTranslucentGroups) {
+        vqd::gs_set_render_state(state, group.blendState);
+        DrawModel(m_model, group.bits, alpha);
+    }
+    vqd::gs_set_render_state(state, blend);
+    vqd::gs_set_detail_flag(detail);
+    return 1;
+}
 
-int32_t geomRigidMesh::DrawOpaque13() { return !m_tooFar && m_opacity >= 1.0f ? 1 : 0; }
+int32_t geomRigidMesh::DrawOpaque13() {
+    if (m_tooFar || m_opacity < 1.0f) return 0;
+    BindLights();
+    return DrawModel(m_model, 0, 1.0f);
+}

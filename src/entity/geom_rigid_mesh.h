@@ -34,18 +34,28 @@ struct OrientedBox {
 // Tests an oriented box against the view volume and the occluders; writes the view depth.
 int32_t IsOrientedBoxVisible(float* depth, const EntityVec4& centre, const EntityVec4& halfExtents,
                              const EntityVec4& rotation);
+// The same for a box whose axes are the first three rows of a 4 x 4 matrix (row layout).
+int32_t IsBoxInViewFrustum(float* depth, const EntityVec4& centre, const EntityVec4& halfExtents,
+                           const float (&matrix)[4][4]);
 // World half extents of a box record (|R| times the half extents); the centre's w gets their length.
 void BoxWorldBounds(OrientedBox* out, const OrientedBox& box);
 
 class geomRigidMesh : public geometry {
 public:
+    // The model is the near and the far model at first; its box, attribute and node count are read from it.
     geomRigidMesh(vqd::cgs_model* model, int32_t castsShadow, int32_t perMeshShadowBounds, int32_t withCloth);
     ~geomRigidMesh() override;
+    geomRigidMesh(const geomRigidMesh&) = delete;
+    geomRigidMesh& operator=(const geomRigidMesh&) = delete;
 
     int32_t IsVisible(int32_t cameraIndex) override;
 
     float SetBox(const OrientedBox& localBox, uint32_t attribute);
+    // One value per node of the near model, copied; applied to the near model while it draws.
+    void SetOverrideTable(const uint32_t* values);
+    // Rebuilds the world matrix, the world box and every node matrix of the current model.
     void UpdateTransform();
+    void CalcNodeMatrices();
 
     // The pass draw routines; each answers whether it drew.
     int32_t DrawShadowA();
@@ -59,12 +69,20 @@ public:
     const float (&WorldMatrix() const)[4][4] { return m_world; }
     const OrientedBox& WorldBox() const { return m_worldBox; }
     void SetRotation(const EntityVec4& q) { m_rotation = q; }
+    // The node matrices (row layout, 16 floats each, one per node of the construction model), or null.
+    const float (*NodeMatrices() const)[16] { return m_nodeMatrices; }
+    const float (*CurrentMatrices() const)[16] { return m_currentMatrices; }
+    uint32_t NodeMatrixCount() const { return m_nodeCount; }
+    const uint32_t* OverrideTable() const { return m_overrideTable; }
 
     vqd::cgs_model* m_model;
     vqd::cgs_model* m_nearModel;
     vqd::cgs_model* m_farModel;
+    uint32_t m_meshFlagUnion = 0;
     uint32_t m_lightBank = 1;
     uint32_t m_shadowKind = 4;
+    uint32_t m_lightSelection = 0;
+    uint32_t m_lightState = 0;
     float m_opacity = 1.0f;
     uint32_t m_modelAttribute = 0;
     uint8_t m_visible = 0;
@@ -87,7 +105,17 @@ public:
     float m_lastDepth = 0;
 
 private:
+    // Draw helpers shared by the pass routines.
+    int32_t DrawModel(vqd::cgs_model* model, uint32_t blendBits, float alphaScale);
+    void BindLights();
+    int32_t IsShadowBoxVisible(const OrientedBox& worldBounds);
+    void AddShadowCasters();
+
     float m_world[4][4];
+    float (*m_nodeMatrices)[16] = nullptr;
+    float (*m_currentMatrices)[16] = nullptr;
+    uint32_t m_nodeCount = 0;
+    uint32_t* m_overrideTable = nullptr;
     OrientedBox m_localBox;
     EntityVec4 m_rotation{0, 0, 0, 1};
     OrientedBox m_worldBox;

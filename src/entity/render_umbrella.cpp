@@ -3,12 +3,20 @@
 #include <new>
 
 #include "engine/base/heap.h"
+#include "engine/gs/gs_model_draw.h"
+#include "engine/gs/gs_render.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/geom_rigid_mesh.h"
+#include "src/entity/model_meshes.h"
 #include "src/scene/scene_frame.h"
 #include "src/stage/effect_update.h"
 
 namespace {
+
+constexpr int32_t kUmbrellaTarget = 3;
+// The render state value of the translucent umbrella draw and the blend state it uses.
+constexpr int32_t kTranslucentRenderState = 7;
+constexpr int32_t kTranslucentBlendState = 1;
 
 // Umbrellas newest first, only those drawn in pass 18.
 template <class Fn>
@@ -85,7 +93,9 @@ void UnlinkUmbrella(renderUmbrella* renderer) {
 }
 
 uint32_t DrawUmbrellasOpaque() {
-    const int32_t previous = CRenderTarget::Select(3);
+    const int32_t previous = CRenderTarget::Select(kUmbrellaTarget);
+    vqd::gs_set_render_state(0, vqd::gs_thread_draw_record().blend_state);
+    vqd::gs_set_blend_mode(0);
     const uint32_t n = ForEachUmbrella([](geomRigidMesh* g) {
         g->DrawOpaque4();
         g->DrawSorted5();
@@ -95,12 +105,24 @@ uint32_t DrawUmbrellasOpaque() {
 }
 
 uint32_t DrawUmbrellasTranslucent() {
+    vqd::gs_set_render_state(0, vqd::gs_thread_draw_record().blend_state);
+    vqd::gs_set_blend_mode(0);
     const uint32_t n = ForEachUmbrella([](geomRigidMesh* g) { g->DrawOpaque10(); });
+    vqd::gs_set_render_state(kTranslucentRenderState, kTranslucentBlendState);
     ForEachUmbrella([](geomRigidMesh* g) { g->DrawSorted12(); });
     return n;
 }
 
 uint32_t DrawUmbrellasMask() {
-    // The model meshes are drawn by the mesh layer; here every umbrella of pass 18 is visited once.
-    return ForEachUmbrella([](geomRigidMesh*) {});
+    bool first = true;
+    return ForEachUmbrella([&first](geomRigidMesh* g) {
+        if (first) {
+            // Once for the pass: blend mode 1 over the context's depth test.
+            vqd::gs_set_blend_mode(1);
+            first = false;
+        }
+        // The model's node matrices from the geometry's placement, then every mesh with them.
+        const float(*palette)[16] = vqd::gs_model_calc_node_matrices(g->m_model, nullptr, g->NodeMatrices());
+        DrawModelMeshes(g->m_model, palette);
+    });
 }

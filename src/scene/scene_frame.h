@@ -55,6 +55,15 @@ public:
     static void BeginFrame() {}
     // Releases and recreates the shadow-map targets at the current shadow-map size.
     static void Recreate() {}
+    // Appends an oriented bounding volume (centre, half extents, rotation quaternion) to the frame's
+    // shadow-caster list; kept as a count and the last volume while minimal.
+    static void AddCasterBoundsOriented(const float (*bounds)[4], int32_t /*kind*/) {
+        ++s_casters;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 4; ++j) s_lastCaster[i][j] = bounds[i][j];
+    }
+    static inline uint32_t s_casters = 0;
+    static inline float s_lastCaster[3][4] = {};
 };
 
 class CRippleManager {

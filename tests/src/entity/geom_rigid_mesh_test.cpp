@@ -3,7 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
+#include "engine/gs/gs_model_draw.h"
+#include "engine/model/model_instance.h"
+#include "src/entity/model_meshes.h"
+#include "src/entity/render.h"
+#include "src/mission/mission_flags.h"
+#include "src/scene/light_manager.h"
+#include "src/scene/scene_frame.h"
 #include "tests/src/entity/entity_fixture.h"
 
 namespace {
@@ -98,6 +106,239 @@ TEST_F(RigidMeshTest, TransformPlacesTheWorldBox) {
     EXPECT_NEAR(bounds.halfExtents.x, 3.0f, 1e-5f);
     EXPECT_NEAR(bounds.halfExtents.z, 1.0f, 1e-5f);
     EXPECT_NEAR(bounds.centre.w, std::sqrt(14.0f), 1e-5f);
+}
+
+// A model of three nodes: a root, and under it two children (node 2 follows node 1 as its sibling).
+struct ThreeNodeModel {
+    vqd::cgs_model model{};
+    vqd::cgs_model_node nodes[3]{};
+    ThreeNodeModel() {
+        model.nodes = nodes;
+        model.node_count = 3;
+        const float parents[3] = {-1, 0, 0};
+        for (int i = 0; i < 3; ++i) {
+            nodes[i].index = uint16_t(i);
+            nodes[i].parent = parents[i] < 0 ? vqd::kNodeNone : uint16_t(parents[i]);
+            nodes[i].vectors[1][3] = 1.0f;  // identity rotation
+        }
+        // Bounds: sphere centre (0, 1, 0) radius 2, half extents (1, 1, 1), attribute word 0x55.
+        const float sphere[4] = {0, 1, 0, 2}, half[4] = {1, 1, 1, 0};
+        std::memcpy(model.bounds[0], sphere, sizeof sphere);
+        std::memcpy(model.bounds[1], half, sizeof half);
+        const uint32_t attribute = 0x55;
+        std::memcpy(&model.bounds[2][0], &attribute, 4);
+    }
+    void Place(int node, float x, float y, float z, float qy = 0, float qw = 1) {
+        nodes[node].vectors[0][0] = x;
+        nodes[node].vectors[0][1] = y;
+        nodes[node].vectors[0][2] = z;
+        nodes[node].vectors[1][1] = qy;
+        nodes[node].vectors[1][3] = qw;
+    }
+};
+
+void ExpectTranslation(const float* m, float x, float y, float z, const char* what) {
+    EXPECT_NEAR(m[12], x, 1e-5f) << what;
+    EXPECT_NEAR(m[13], y, 1e-5f) << what;
+    EXPECT_NEAR(m[14], z, 1e-5f) << what;
+}
+
+TEST_F(RigidMeshTest, ConstructionReadsTheModelsBoxAttributeAndNodes) {
+    ThreeNodeModel m;
+    geomRigidMesh g(&m.model, 1, 0, 0);
+    EXPECT_EQ(g.NodeMatrixCount(), 3u);
+    ASSERT_NE(g.NodeMatrices(), nullptr);
+    EXPECT_EQ(g.CurrentMatrices(), g.NodeMatrices());
+    EXPECT_EQ(g.m_modelAttribute, 0x55u);
+    EXPECT_EQ(g.WorldBox().centre.y, 1.0f);
+    EXPECT_EQ(g.WorldBox().halfExtents.x, 1.0f);
+    EXPECT_EQ(g.WorldBox().rotation.w, 1.0f);
+    EXPECT_EQ(g.m_nearModel, &m.model);
+    EXPECT_EQ(g.m_farModel, &m.model);
+}
+
+TEST_F(RigidMeshTest, NodeMatricesStackEachNodeOnItsParent) {
+    ThreeNodeModel m;
+    const float s = std::sqrt(0.5f);
+    m.Place(0, 1, 0, 0, s, s);  // a quarter turn about y: local z runs along world x
+    m.Place(1, 0, 2, 0);
+    m.Place(2, 0, 0, 3);
+    geomRigidMesh g(&m.model, 0, 0, 0);
+    g.SetPosition({10, 0, 0, 0});
+    const uint32_t calcs = vqd::gs_thread_draw_record().node_matrix_calcs;
+    g.UpdateTransform();
+    const float(*n)[16] = g.NodeMatrices();
+    ExpectTranslation(n[0], 11, 0, 0, "root on the world matrix");
+    ExpectTranslation(n[1], 11, 2, 0, "first child on the root");
+    ExpectTranslation(n[2], 14, 0, 0, "second child on the root, not on its sibling");
+    EXPECT_NEAR(n[2][8], 1.0f, 1e-5f);  // the child's z axis carries the root's turn
+    EXPECT_EQ(vqd::gs_thread_draw_record().node_matrix_calcs, calcs + 1);
+}
+
+TEST_F(RigidMeshTest, TheOverrideTableIsCopiedPerNodeAndGoesWithTheNearModelOnly) {
+    ThreeNodeModel near, far;
+    geomRigidMesh g(&near.model, 0, 0, 0);
+    const uint32_t values[3] = {7, 8, 9};
+    g.SetOverrideTable(values);
+    ASSERT_NE(g.OverrideTable(), nullptr);
+    EXPECT_NE(g.OverrideTable(), values);
+    EXPECT_EQ(g.OverrideTable()[2], 9u);
+    g.SetOverrideTable(values);  // a second table replaces the first
+
+    g.DrawOpaque4();
+    EXPECT_EQ(LastRigidModelDraw().model, &near.model);
+    EXPECT_EQ(LastRigidModelDraw().overrideTable, g.OverrideTable());
+    g.m_model = &far.model;
+    g.DrawOpaque4();
+    EXPECT_EQ(LastRigidModelDraw().overrideTable, nullptr);
+}
+
+TEST_F(RigidMeshTest, ViewDepthReachesEveryAttachedRendererOfAVisibleMesh) {
+    geomRigidMesh* g = Mesh();
+    render a(g), b(g);
+    a.Register();
+    b.Register();
+    depth = -12.0f;
+    ASSERT_EQ(g->IsVisible(0), 1);
+    EXPECT_EQ(a.m_cameraDepth[0], -12.0f);
+    EXPECT_EQ(b.m_cameraDepth[0], -12.0f);
+    EXPECT_EQ(g->IsVisible(1), 1);
+    EXPECT_EQ(a.m_cameraDepth[1], -12.0f);
+    visible = 0;
+    depth = -3.0f;
+    EXPECT_EQ(g->IsVisible(0), 0);
+    EXPECT_EQ(a.m_cameraDepth[0], -12.0f);  // not written when unseen
+}
+
+TEST_F(RigidMeshTest, LightsArePickedWhenSeenAndBoundPerBankWhileLightingIsOn) {
+    auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+    lights->m_selection = 42;
+    geomRigidMesh* g = Mesh();
+    vqd::gs_model_draw_record& context = vqd::gs_thread_draw_record();
+    context.lighting = 1;
+    ASSERT_EQ(g->IsVisible(0), 1);
+    EXPECT_EQ(lights->m_finds, 1u);
+    EXPECT_EQ(lights->m_lastFindBank, 1);
+    EXPECT_EQ(g->m_lightSelection, 42u);
+    g->DrawOpaque10();
+    EXPECT_EQ(lights->m_stageDirBinds, 1u);
+    EXPECT_EQ(lights->m_stageLightBinds, 1u);
+    EXPECT_EQ(lights->m_lastBoundSelection, 42u);
+    g->m_lightBank = 0;
+    g->DrawOpaque13();
+    EXPECT_EQ(lights->m_charaDirBinds, 1u);
+    EXPECT_EQ(lights->m_charaLightBinds, 1u);
+    g->DrawOpaque4();  // pass 4 binds no lights
+    context.lighting = 0;
+    g->DrawSorted12();
+    EXPECT_EQ(lights->m_charaDirBinds + lights->m_stageDirBinds, 2u);
+    visible = 0;
+    g->IsVisible(0);
+    EXPECT_EQ(lights->m_finds, 1u);  // unseen: no pick
+}
+
+TEST_F(RigidMeshTest, DetailFlagAndShaderTimeHoldOnlyForTheDraw) {
+    geomRigidMesh* g = Mesh();
+    vqd::gs_model_draw_record& context = vqd::gs_thread_draw_record();
+    context.detail = 0;
+    vqd::gs_set_shader_scalar(100.0f);
+    g->IsVisible(0);
+
+    struct Case {
+        uint32_t options;
+        float depth;
+        uint8_t pass10, pass12;
+    };
+    const Case cases[] = {
+        {0, -5, 1, 1},
+        {kMeshOptNoPass5, -5, 1, 0},
+        {kMeshOptNoPass4And5, -5, 0, 0},
+        {0, -80, 0, 0},  // too far
+    };
+    for (const Case& c : cases) {
+        g->m_options = c.options;
+        depth = c.depth;
+        g->IsVisible(0);
+        g->DrawOpaque10();
+        EXPECT_EQ(LastRigidModelDraw().detail, c.pass10) << c.options << " " << c.depth;
+        g->DrawSorted12();
+        EXPECT_EQ(LastRigidModelDraw().detail, c.pass12) << c.options << " " << c.depth;
+        EXPECT_EQ(context.detail, 0);
+    }
+
+    depth = -5;
+    g->m_options = kMeshOptTimeOffset;
+    g->m_timeOffset = 2.5f;
+    g->IsVisible(0);
+    g->DrawOpaque4();
+    EXPECT_EQ(LastRigidModelDraw().shaderTime, 102.5f);
+    EXPECT_EQ(context.shader_time, 100.0f);
+    g->m_options = 0;
+    g->DrawOpaque4();
+    EXPECT_EQ(LastRigidModelDraw().shaderTime, 100.0f);
+    vqd::gs_set_shader_scalar(0.0f);
+}
+
+TEST_F(RigidMeshTest, TheTranslucentPassDrawsFourBlendGroupsWithTheOpacityAsAlpha) {
+    geomRigidMesh* g = Mesh();
+    g->m_options |= kMeshOptFixedOpacity;
+    struct Case {
+        float opacity;
+        uint32_t draws;
+        float alpha;
+    };
+    const Case cases[] = {{1.0f, 4, 1.0f}, {0.5f, 4, 0.5f}, {0.0f, 0, 0.0f}};
+    for (const Case& c : cases) {
+        g->m_maxOpacity = c.opacity;
+        g->IsVisible(0);
+        const uint32_t before = RigidModelDrawCount();
+        g->DrawSorted12();
+        EXPECT_EQ(RigidModelDrawCount() - before, c.draws) << c.opacity;
+        if (c.draws == 0) continue;
+        EXPECT_EQ(LastRigidModelDraw().blendBits, 0x08u);  // the last of 0x11, 0x22, 0x44, 0x08
+        EXPECT_EQ(LastRigidModelDraw().alphaScale, c.alpha);
+    }
+}
+
+TEST_F(RigidMeshTest, ShadowPassesDrawTheFarModelUnlessTheMissionAsksForTheCurrentOne) {
+    ThreeNodeModel near, far;
+    geomRigidMesh g(&near.model, 1, 0, 0);
+    g.m_farModel = &far.model;
+    g.m_externalVisible = &visible;
+    g.m_externalDepth = &depth;
+    g.IsVisible(0);
+    ASSERT_EQ(g.m_model, &near.model);
+    MissionAttributeStandIn = 0xFFFFFFFFu & ~(1u << 29);
+    EXPECT_EQ(g.DrawShadowA(), 1);
+    EXPECT_EQ(LastRigidModelDraw().model, &far.model);
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+    EXPECT_EQ(g.DrawShadowA(), 1);
+    EXPECT_EQ(LastRigidModelDraw().model, &near.model);
+    g.m_shadowKind = 8;
+    EXPECT_EQ(g.DrawShadowA(), 0);
+    EXPECT_EQ(g.DrawShadowB(), 1);
+}
+
+TEST_F(RigidMeshTest, ACastingMeshHandsItsWorldBoxToTheShadowMap) {
+    geomRigidMesh* g = Mesh();
+    OrientedBox local;
+    local.centre = {0, -5, 0, 0};  // below the camera: its top does not rise above it
+    local.halfExtents = {1, 1, 1, 0};
+    g->SetBox(local, 0);
+    g->SetPosition({3, 0, 0, 0});
+    g->UpdateTransform();
+    const uint32_t before = CShadowMap::s_casters;
+    ASSERT_EQ(g->IsVisible(0), 1);
+    EXPECT_EQ(g->IsVisible(2), 1);
+    EXPECT_EQ(CShadowMap::s_casters, before + 1);
+    EXPECT_EQ(CShadowMap::s_lastCaster[0][0], 3.0f);
+    EXPECT_EQ(CShadowMap::s_lastCaster[0][1], -5.0f);
+    EXPECT_EQ(CShadowMap::s_lastCaster[2][3], 1.0f);
+
+    g->m_hidden = 1;  // hidden: no shadow either
+    g->IsVisible(0);
+    EXPECT_EQ(g->IsVisible(2), 0);
+    EXPECT_EQ(CShadowMap::s_casters, before + 1);
 }
 
 }  // namespace

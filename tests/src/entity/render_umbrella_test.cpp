@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/gs/gs_model_draw.h"
 #include "src/entity/geom_rigid_mesh.h"
+#include "src/entity/model_meshes.h"
+#include "src/scene/scene_frame.h"
 #include "tests/src/entity/entity_fixture.h"
 
 namespace {
@@ -64,6 +67,30 @@ TEST_F(UmbrellaTest, DisabledRenderersDrawNothingButStayRegistered) {
     r.Draw();
     EXPECT_EQ(r.draws, 1);
     EXPECT_EQ(r.GetPassMask(), kRenderPassMask);
+}
+
+TEST_F(UmbrellaTest, OpaqueThenTranslucentPassesDrawEveryUmbrellaInItsState) {
+    geomRigidMesh g1(nullptr, 0, 0, 0), g2(nullptr, 0, 0, 0);
+    renderUmbrella* a = CreateUmbrellaRenderer(&g1);
+    renderUmbrella* b = CreateUmbrellaRenderer(&g2);
+    a->Register();
+    b->Register();
+    CRenderTarget::Select(40);
+    const uint32_t before = RigidModelDrawCount();
+    GetUmbrellaManager()->RunPass(0);
+    // Passes 4 and 5 into target 3, then 10, then 12 in four blend groups, for each umbrella.
+    EXPECT_EQ(RigidModelDrawCount() - before, 2u * (2 + 1 + 4));
+    EXPECT_EQ(CRenderTarget::GetCurrent(), 40);
+    EXPECT_EQ(vqd::gs_thread_draw_record().render_state, 7);
+    EXPECT_EQ(vqd::gs_thread_draw_record().blend_state, 1);
+
+    // The mask pass computes each umbrella's node matrices once.
+    const uint32_t calcs = vqd::gs_thread_draw_record().node_matrix_calcs;
+    EXPECT_EQ(DrawUmbrellasMask(), 2u);
+    EXPECT_EQ(vqd::gs_thread_draw_record().node_matrix_calcs, calcs + 2);
+    vqd::gs_set_render_state(0, 0);
+    delete a;
+    delete b;
 }
 
 }  // namespace

@@ -1,0 +1,110 @@
+// The render backend's calls that draw models into the calling thread's render context: shader time,
+// detail flag, lighting switch, render state, node matrices, matrix palettes, world matrix and indexed
+// draws. Minimal for now: there is no render thread behind them; each call keeps what it was given in
+// the calling thread's record so that the drawing code above can be tested.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace vqd {
+
+struct cgs_model;
+
+constexpr uint32_t kGsScratchPaletteMatrices = 256;
+
+// The calling thread's render-context state that model drawing reads and changes, and a count of the
+// calls made through it.
+struct gs_model_draw_record {
+    float shader_time = 0.0f;
+    uint8_t detail = 0;    // the context's detail flag
+    uint8_t lighting = 0;  // lighting switched on for this context
+    int32_t render_state = 0;
+    int32_t blend_state = 0;
+    uint32_t draws = 0;
+    uint32_t palette_uploads = 0;
+    uint32_t world_sets = 0;
+    uint32_t node_matrix_calcs = 0;
+    // The last indexed draw, with the shader time and detail flag it was recorded under.
+    int32_t last_strip = 0;
+    uint32_t last_vertex_start = 0;
+    uint32_t last_vertex_count = 0;
+    uint32_t last_index_start = 0;
+    uint32_t last_index_count = 0;
+    float last_draw_shader_time = 0.0f;
+    uint8_t last_draw_detail = 0;
+    const uint16_t* last_palette_nodes = nullptr;
+    uint32_t last_palette_count = 0;
+    float last_world[16] = {};
+};
+
+inline gs_model_draw_record& gs_thread_draw_record() {
+    thread_local gs_model_draw_record record;
+    return record;
+}
+
+// Sets the calling thread's shader time (clamped to 0 .. 1048576); returns the previous value.
+inline float gs_set_shader_scalar(float value) {
+    gs_model_draw_record& r = gs_thread_draw_record();
+    const float previous = r.shader_time;
+    r.shader_time = value < 0.0f ? 0.0f : (value > 1048576.0f ? 1048576.0f : value);
+    return previous;
+}
+
+// Sets the calling thread's detail flag; returns the previous value.
+inline uint8_t gs_set_detail_flag(uint8_t flag) {
+    gs_model_draw_record& r = gs_thread_draw_record();
+    const uint8_t previous = r.detail;
+    r.detail = flag;
+    return previous;
+}
+
+inline bool gs_lighting_enabled() { return gs_thread_draw_record().lighting != 0; }
+
+// Sets the calling thread's render state value and the render context's blend state.
+inline void gs_set_render_state(int32_t state, int32_t blend_state) {
+    gs_thread_draw_record().render_state = state;
+    gs_thread_draw_record().blend_state = blend_state;
+}
+
+// Computes the model's node matrices against the base into `out`, or into the calling thread's scratch
+// palette when `out` is null; returns the matrices written.
+inline float (*gs_model_calc_node_matrices(const cgs_model* /*model*/, float (*out)[16],
+                                          const float (*base)[16]))[16] {
+    thread_local float scratch[kGsScratchPaletteMatrices][16];
+    ++gs_thread_draw_record().node_matrix_calcs;
+    (void)base;  // nothing is computed without the render backend
+    return out != nullptr ? out : scratch;
+}
+
+// Uploads the matrices that the node index list picks from the palette into the calling thread's palette.
+inline void gs_upload_matrix_palette(const float (*/*palette*/)[16], const uint16_t* nodes, uint32_t count,
+                                     int32_t /*mode*/) {
+    gs_model_draw_record& r = gs_thread_draw_record();
+    ++r.palette_uploads;
+    r.last_palette_nodes = nodes;
+    r.last_palette_count = count;
+}
+
+// Sets the world matrix from a matrix in row layout.
+inline void gs_set_world_matrix_transposed(const float* matrix) {
+    gs_model_draw_record& r = gs_thread_draw_record();
+    ++r.world_sets;
+    std::memcpy(r.last_world, matrix, sizeof(r.last_world));
+}
+
+// Records an indexed draw of a section of a vertex/index buffer pair.
+inline void gs_draw_indexed_vb(const void* /*buffers*/, int32_t strip, uint32_t vertex_start, uint32_t vertex_count,
+                               uint32_t index_start, uint32_t index_count) {
+    gs_model_draw_record& r = gs_thread_draw_record();
+    ++r.draws;
+    r.last_strip = strip;
+    r.last_vertex_start = vertex_start;
+    r.last_vertex_count = vertex_count;
+    r.last_index_start = index_start;
+    r.last_index_count = index_count;
+    r.last_draw_shader_time = r.shader_time;
+    r.last_draw_detail = r.detail;
+}
+
+}  // namespace vqd
