@@ -141,34 +141,6 @@ cgs_texture* new_texture() {
 
 void free_texture(cgs_texture* t) { g_gs_context->current_allocator->free(t); }
 
-// The full mip chain of 32-bit texels, each level a 2 x 2 box filter of the one above.
-std::vector<uint8_t> build_chain(const uint8_t* pixels, uint32_t w, uint32_t h, uint32_t* mips) {
-    uint32_t levels = 1;
-    for (uint32_t m = w > h ? w : h; m > 1; m /= 2) ++levels;
-    if (levels > 15) levels = 15;
-    std::vector<uint8_t> chain(pixels, pixels + size_t(w) * h * 4);
-    size_t prev = 0;
-    for (uint32_t l = 1; l < levels; ++l) {
-        const uint32_t nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
-        const size_t at = chain.size();
-        chain.resize(at + size_t(nw) * nh * 4);
-        for (uint32_t y = 0; y < nh; ++y)
-            for (uint32_t x = 0; x < nw; ++x)
-                for (uint32_t c = 0; c < 4; ++c) {
-                    const uint32_t x0 = x * 2 < w ? x * 2 : w - 1, x1 = x * 2 + 1 < w ? x * 2 + 1 : w - 1;
-                    const uint32_t y0 = y * 2 < h ? y * 2 : h - 1, y1 = y * 2 + 1 < h ? y * 2 + 1 : h - 1;
-                    const uint32_t sum = chain[prev + (size_t(y0) * w + x0) * 4 + c] + chain[prev + (size_t(y0) * w + x1) * 4 + c] +
-                                         chain[prev + (size_t(y1) * w + x0) * 4 + c] + chain[prev + (size_t(y1) * w + x1) * 4 + c];
-                    chain[at + (size_t(y) * nw + x) * 4 + c] = static_cast<uint8_t>((sum + 2) / 4);
-                }
-        prev = at;
-        w = nw;
-        h = nh;
-    }
-    *mips = levels;
-    return chain;
-}
-
 plat::gpu::context* immediate_context() {
     if (g_gs_context->device_context != nullptr && g_gs_context->device_context->immediate != nullptr)
         return g_gs_context->device_context->immediate;
@@ -407,9 +379,12 @@ uint32_t cgs_texture_create_from_memory(const gs_name_key& key, const void* data
     }
     if (image == nullptr) return 0;
     uint32_t mips = 1;
-    const std::vector<uint8_t> chain = build_chain(image->pixels(), image->width(), image->height(), &mips);
-    const uint32_t id = cgs_texture_create(2, image->width(), image->height(), 0, mips, kFormatR8G8B8A8,
-                                           kTextureUsageDefault, key, flags, chain.data(), data);
+    csl_buffer* chain = gs_build_rgba8_mip_chain(&mips, image->pixels(), image->width(), image->height(),
+                                                 g_gs_context->current_allocator);
+    const uint32_t id = chain == nullptr ? 0
+                                         : cgs_texture_create(2, image->width(), image->height(), 0, mips, kFormatR8G8B8A8,
+                                                              kTextureUsageDefault, key, flags, chain->data, data);
+    if (chain != nullptr) csl_buffer_release(chain);
     image->release();
     return id;
 }

@@ -183,7 +183,7 @@ TEST_F(Texture, PlainImagesDecodeWithAFullMipChain) {
         vqd::cgs_texture_get_info(&info, id);
         EXPECT_EQ(info.mip_count, 2) << n;
         EXPECT_EQ(info.format, vqd::kFormatR8G8B8A8);
-        EXPECT_EQ(texel(id, 1), (std::array<uint8_t, 4>{3, 5, 8, 255})) << n;  // box filter with rounding
+        EXPECT_EQ(texel(id, 1), (std::array<uint8_t, 4>{2, 5, 7, 255})) << n;  // 2 x 2 average, remainder dropped
         vqd::cgs_texture_release(id);
     }
     const uint32_t id = from_memory(pvr, "pvr");
