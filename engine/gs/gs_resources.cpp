@@ -109,7 +109,16 @@ void gs_state_cache_c_clear() {}
 
 void cgs_gpu_timer::poll(cgs_gpu_timer* timer) { ++timer->polls; }
 
-uint32_t cgs_model_release(void* model) { return gs_defer_release(kGsReleaseModel, model) ? 1 : 0; }
+namespace {
+std::atomic<gs_model_release_function> g_model_release{nullptr};
+}  // namespace
+
+void gs_set_model_release(gs_model_release_function function) { g_model_release.store(function); }
+
+uint32_t cgs_model_release(void* model) {
+    if (gs_model_release_function release = g_model_release.load()) return release(model);
+    return gs_defer_release(kGsReleaseModel, model) ? 1 : 0;
+}
 uint32_t cgs_vertex_buffer_release(void* b) { return cgs_vertex_buffer_release(static_cast<cgs_vertex_buffer*>(b)); }
 uint32_t cgs_query_release(void* q) { return gs_defer_release(kGsReleaseQuery, q) ? 1 : 0; }
 uint32_t cgs_index_buffer_release(void* b) { return cgs_index_buffer_release(static_cast<cgs_index_buffer*>(b)); }

@@ -77,7 +77,11 @@ struct cgs_gpu_timer {
 };
 
 // Release operations of the release queue's kinds; each returns 1 when deferred, else the new count.
+// A model is released by the model library's own release, which it installs when it is linked in
+// (graphics cannot call the model library); without one a model release only defers.
 uint32_t cgs_model_release(void* model);
+using gs_model_release_function = uint32_t (*)(void* model);
+void gs_set_model_release(gs_model_release_function function);
 uint32_t cgs_vertex_buffer_release(void* buffer);
 uint32_t cgs_query_release(void* query);
 uint32_t cgs_index_buffer_release(void* buffer);

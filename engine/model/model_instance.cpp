@@ -6,7 +6,11 @@
 #include <new>
 
 #include "engine/base/path.h"
+#include "engine/model/mesh_attribute.h"
+#include "engine/model/model_async.h"
 #include "engine/gs/effect_file.h"
+#include "engine/gs/gpu_buffer.h"
+#include "engine/gs/gs_resources.h"
 #include "engine/gs/name_table.h"
 #include "engine/gs/release_queue.h"
 #include "engine/gs/texture.h"
@@ -167,8 +171,14 @@ int32_t allocate_tables(cgs_model* m, const cgs_gmd_view& data) {
     return 0;
 }
 
+template <typename Hook>
+Hook hook(uint32_t index) {
+    return reinterpret_cast<Hook>(reinterpret_cast<void (*)()>(g_gs_context->callbacks[index]));
+}
+
 void destroy(cgs_model* m) {
     if (m->release_callback != nullptr) m->release_callback(m);
+    if (auto h = hook<cgs_model_destroy_hook>(kGsHookModelDestroy)) h(m);
     m->release_contents();
     if (m->handle != 0) {
         model_table().entries[m->handle - 1] = 0;
@@ -290,8 +300,37 @@ void cgs_model::reset_textures(int32_t start) {
     }
 }
 
+int32_t cgs_model::build_tables(const cgs_gmd_view& data, const char* folder) {
+    if (auto h = hook<cgs_model_prebuild_hook>(kGsHookModelPreBuild)) h(this, data.data, flags, folder);
+    int32_t r = 0;
+    if (flags & kModelGeometryLess) {
+        // Only what places and bounds the model: group table, nodes, volumes, bone matrices and bones.
+        r = build_geometry_tables(data);
+        if (r == 0) r = build_nodes(data);
+        if (r == 0) r = build_volumes(data);
+    } else {
+        r = allocate_tables(this, data);
+        if (r == 0) r = build_geometry_tables(data);
+        if (r == 0) r = bind_effects(data);
+        if (r == 0) r = build_vertex_buffers(data);
+        if (r == 0) r = bind_textures(data, folder);
+        if (r == 0) r = build_meshes(data);
+        if (r == 0) r = build_index_buffer(data);
+        if (r == 0) r = build_parts(data);
+        if (r == 0) r = build_nodes(data);
+        if (r == 0) r = build_volumes(data);
+        if (r == 0) r = build_draw_lists();
+    }
+    if (r != 0) return r;
+    copy_bounds(this, data);
+    if (auto h = hook<cgs_model_created_hook>(kGsHookModelCreated)) h(this, data.data, flags);
+    return 0;
+}
+
 void cgs_model::release_contents() {
     spin_lock_recursive(&lock);
+    if (async_resource != nullptr) cgs_async_resource_mesh_destroy(async_resource);
+    async_resource = nullptr;
     for (uint32_t i = 0; i < texture_count; ++i)
         if (texture_handles[i] != 0) cgs_texture_release(texture_handles[i]);
     for (uint32_t i = 0; i < effect_count; ++i)
@@ -306,8 +345,10 @@ void cgs_model::release_contents() {
     gs_free(table_block);
     table_block = nullptr;
     block_size = 0;
-    for (uint32_t i = 0; i < part_count; ++i)
+    for (uint32_t i = 0; i < part_count; ++i) {
         if (parts[i].uv_anim != nullptr) gs_uv_anim_release(parts[i].uv_anim);
+        if (parts[i].attribute != nullptr) mesh_attribute_release(parts[i].attribute);
+    }
     gs_free(parts);
     parts = nullptr;
     part_count = 0;
@@ -319,7 +360,82 @@ void cgs_model::release_contents() {
     bone_vectors = nullptr;
     bone_flags = nullptr;
     node_count = bone_count = 0;
+    if (index_buffer != nullptr) cgs_index_buffer_release(index_buffer);
+    index_buffer = nullptr;
+    index_count = 0;
+    for (uint32_t i = 0; i < vertex_buffer_count; ++i) cgs_vertex_buffer_release(vertex_buffers[i]);
+    gs_free(geometry_block);
+    geometry_block = nullptr;
+    geometry_block_size = 0;
+    vertex_buffers = nullptr;
+    vertex_buffer_count = 0;
+    meshes = nullptr;
+    mesh_count = 0;
+    group_table = nullptr;
+    group_count = 0;
+    bone_remap = nullptr;
+    bone_remap_count = bone_remap_width = 0;
+    bone_matrices = nullptr;
+    bone_matrix_count = 0;
+    volumes = nullptr;
+    volume_extra = nullptr;
+    volume_count = 0;
+    user_data = nullptr;
+    user_data_size = 0;
+    bone_bounds = nullptr;
+    draw_lists = nullptr;
     spin_unlock_recursive(&lock);
+}
+
+namespace {
+
+// Checks the data and applies geometry-less to a model without meshes; false when the data is refused.
+bool check_data(const cgs_gmd_view& data, uint32_t* flags) {
+    if (data.validate() != 0) return false;
+    const uint8_t* meshes;
+    uint32_t mesh_count;
+    if (!data.table(kGmdMeshTable, 64, &meshes, &mesh_count)) return false;
+    if (mesh_count == 0) *flags = (*flags | kModelGeometryLess) & ~(kModelPrepare | kModelRepack);
+    return true;
+}
+
+// A zeroed instance with its extra blocks and one reference.
+cgs_model* allocate_instance(uint32_t flags) {
+    const size_t total = sizeof(cgs_model) + size_t(extra_blocks(flags)) * kModelExtraBlockBytes;
+    void* block = g_gs_context->current_allocator->allocate(total, 64);
+    if (block == nullptr) return nullptr;
+    std::memset(block, 0, total);
+    auto* m = new (block) cgs_model{};
+    m->reference_count = 1;
+    m->flags = flags;
+    return m;
+}
+
+// Deferred releases from the release thread come back here: graphics cannot call the model library.
+uint32_t release_from_queue(void* model) { return cgs_model_release(static_cast<cgs_model*>(model)); }
+[[maybe_unused]] const bool g_release_installed = (gs_set_model_release(&release_from_queue), true);
+
+}  // namespace
+
+int32_t cgs_model_build_pending(cgs_model* m, const void* bytes, size_t size, uint32_t flags, const char* folder) {
+    if (m == nullptr || bytes == nullptr) return kGsFail;
+    const cgs_gmd_view data{static_cast<const uint8_t*>(bytes), size};
+    if (!check_data(data, &flags)) return kGsFail;
+    spin_lock_recursive(&m->lock);
+    m->release_contents();  // a second build replaces the first
+    m->flags = flags;
+    std::memcpy(m->extension, data.data + kGmdExtension, sizeof m->extension);
+    const int32_t r = m->build_tables(data, folder != nullptr ? folder : "");
+    if (r != 0) m->release_contents();
+    spin_unlock_recursive(&m->lock);
+    return r;
+}
+
+int32_t cgs_model::build_from_buffer(cgs_model* m, const void* data, size_t size, uint32_t flags) {
+    if (m == nullptr) return kGsFail;
+    char folder[kModelPathChars] = "";
+    if (m->async_resource != nullptr) std::snprintf(folder, sizeof folder, "%s", m->async_resource->folder);
+    return cgs_model_build_pending(m, data, size, flags, folder);
 }
 
 cgs_model* cgs_model_create(const void* bytes, size_t size, const char* folder, uint32_t flags) {
@@ -328,19 +444,10 @@ cgs_model* cgs_model_create(const void* bytes, size_t size, const char* folder, 
     char texture_folder[kModelPathChars];
     std::snprintf(texture_folder, sizeof texture_folder, "%s", folder != nullptr ? folder : "");
     const cgs_gmd_view data{static_cast<const uint8_t*>(bytes), size};
-    if (data.validate() != 0) return nullptr;
-    const uint8_t* meshes;
-    uint32_t mesh_count;
-    if (!data.table(kGmdMeshTable, 64, &meshes, &mesh_count)) return nullptr;
-    if (mesh_count == 0) flags = (flags | kModelGeometryLess) & ~(kModelPrepare | kModelRepack);
+    if (!check_data(data, &flags)) return nullptr;
 
-    const size_t total = sizeof(cgs_model) + size_t(extra_blocks(flags)) * kModelExtraBlockBytes;
-    void* block = c->current_allocator->allocate(total, 64);
-    if (block == nullptr) return nullptr;
-    std::memset(block, 0, total);
-    auto* m = new (block) cgs_model{};
-    m->reference_count = 1;
-    m->flags = flags;
+    cgs_model* m = allocate_instance(flags);
+    if (m == nullptr) return nullptr;
     m->name = data.name_key();
     std::memcpy(m->extension, data.data + kGmdExtension, sizeof m->extension);
 
@@ -355,17 +462,12 @@ cgs_model* cgs_model_create(const void* bytes, size_t size, const char* folder, 
             result = 0;
         }
     }
-    if (result == 0) result = allocate_tables(m, data);
-    if (result == 0) result = m->bind_effects(data);
-    if (result == 0) result = m->bind_textures(data, texture_folder);
-    if (result == 0) result = m->build_parts(data);
-    if (result == 0) result = m->build_nodes(data);
+    if (result == 0) result = m->build_tables(data, texture_folder);
     if (result != 0) {
         model_lock_guard g;
         destroy(m);
         return nullptr;
     }
-    copy_bounds(m, data);
     if (!key_is_empty(m->name)) {
         model_lock_guard g;
         model_tree::insert(&c->model_roots[category(flags)], m);
@@ -412,6 +514,61 @@ cgs_model* cgs_model_load(const char* path, const char* folder, uint32_t flags) 
     cgs_model* m = cgs_model_find_or_create(buffer->data, buffer->size, folder, flags);
     csl_buffer_release(buffer);
     return m;
+}
+
+cgs_model* cgs_model_create_async(const gs_name_key& key, const char* path, const char* folder, uint32_t flags,
+                                  cgs_model_callback callback, void* argument) {
+    if (g_gs_context == nullptr || path == nullptr) return nullptr;
+    cgs_model* m = allocate_instance(flags | kModelAsync);
+    if (m == nullptr) return nullptr;
+    m->name = key;
+    m->async_state = kModelLoading;
+    {
+        model_lock_guard g;
+        const int32_t slot = model_table().alloc();
+        if (slot < 0) {
+            g_gs_context->current_allocator->free(m);
+            return nullptr;
+        }
+        model_table().entries[slot] = reinterpret_cast<uint64_t>(m);
+        m->handle = uint16_t(slot + 1);
+        if (!key_is_empty(key)) model_tree::insert(&g_gs_context->model_roots[category(flags)], m);
+    }
+    if (cgs_async_resource_mesh_start(m, path, folder, m->flags, callback, argument) != 0) {
+        model_lock_guard g;
+        destroy(m);
+        return nullptr;
+    }
+    return m;
+}
+
+cgs_model* cgs_model_find_or_create_async(const gs_name_key& key, const char* path, const char* folder,
+                                          uint32_t flags, cgs_model_callback callback, void* argument) {
+    if (g_gs_context == nullptr) return nullptr;
+    cgs_model* found = nullptr;
+    int32_t settled = 0;
+    {
+        model_lock_guard g;
+        found = tree_find(key, flags);
+        if (found != nullptr) {
+            ++found->reference_count;
+            spin_lock_recursive(&found->lock);
+            if (found->async_resource == nullptr ||
+                !cgs_async_resource_mesh_attach(found->async_resource, callback, argument))
+                settled = found->async_state == kModelFailed ? -1 : 1;
+            spin_unlock_recursive(&found->lock);
+        }
+    }
+    if (found == nullptr) return cgs_model_create_async(key, path, folder, flags, callback, argument);
+    if (settled != 0 && callback != nullptr) callback(settled, found, argument);
+    return found;
+}
+
+cgs_model* cgs_model_load(const char* path, const char* folder, uint32_t flags, cgs_model_callback callback,
+                          void* argument) {
+    if (g_gs_context == nullptr || path == nullptr) return nullptr;
+    if ((flags & kModelAsync) == 0) return cgs_model_load(path, folder, flags);
+    return cgs_model_find_or_create_async(gs_make_name_key(path), path, folder, flags, callback, argument);
 }
 
 int32_t cgs_model_add_ref(cgs_model* m) {

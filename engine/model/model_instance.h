@@ -1,8 +1,10 @@
 // Model instances: what the renderer draws for a loaded "GSGM" model, built once from the model data,
 // shared by name key through one name tree per category and a 16-bit handle in the model table, and
-// reference counted. This unit builds the instance's texture set: one texture handle per texture name
-// of the model, found among the loaded textures or loaded from "%s%s.dds", then "%s%s.tga", else the
-// engine's error texture.
+// reference counted. Building lays out the instance's tables (vertex buffers, meshes and one index buffer,
+// bone remap, bone matrices and per-bone bounds, volumes, user data, parts with their material constants,
+// nodes, draw lists), binds the effects by name and gives the model its texture set: one texture handle per
+// texture name, found among the loaded textures or loaded from "%s%s.dds", then "%s%s.tga", else the
+// engine's error texture. Instances may also be created pending and built when their file has loaded.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +22,12 @@ constexpr uint32_t kModelNoBoneVectors = 1u << 9;
 constexpr uint32_t kModelCheckTextureFile = 1u << 4;
 constexpr uint32_t kModelPrepare = 1u << 16;
 constexpr uint32_t kModelRepack = 1u << 19;
+constexpr uint32_t kModelAlwaysLists = 1u << 1;
+constexpr uint32_t kModelStripIndices = 1u << 10;   // every mesh draws its strip, with restart indices
+constexpr uint32_t kModelVolumeExtra = 1u << 11;
+constexpr uint32_t kModelDrawPassBit = 1u << 12;    // draw lists: flags bit 26 moves a part to the second half
+constexpr uint32_t kModelDrawSecondary = 1u << 13;  // draw lists: the secondary value picks the odd list
+constexpr uint32_t kModelBoneBounds = 1u << 14;
 constexpr uint32_t kModelAsync = 1u << 25;
 constexpr uint32_t kModelExtraBlockBytes = 128;
 constexpr uint32_t kErrorTextureHandle = 4;  // "<error_white>"
@@ -46,6 +54,21 @@ constexpr uint32_t kGmdShaderTable = 120;
 constexpr uint32_t kGmdExtension = 232;
 constexpr uint32_t kGmdBounds = 160;
 constexpr uint32_t kGmdFullBoundsVersion = 0x30002;
+constexpr uint32_t kGmdObjectTable = 56;
+constexpr uint32_t kGmdColourTable = 80;
+constexpr uint32_t kGmdVertexBufferTable = 96;
+constexpr uint32_t kGmdVertexData = 104;
+constexpr uint32_t kGmdIndexData = 136;
+constexpr uint32_t kGmdObjectMeshLists = 144;
+constexpr uint32_t kGmdPaletteLists = 152;
+constexpr uint32_t kGmdValueTable = 216;
+constexpr uint32_t kGmdModelFlags = 252;
+constexpr uint32_t kGmdWidePalettes = 1u << 31;  // model flags: the palette lists hold 16-bit entries
+constexpr uint32_t kGmdObjectParamVersion = 0x1000C;
+constexpr uint32_t kGmdParamP2Version = 0x1000E;
+constexpr uint32_t kGmdParamP3Version = 0x40002;
+constexpr uint16_t kIndexRestart = 0xFFFF;
+constexpr uint32_t kModelDrawLists = 16;
 
 // Prepared model data in memory, read through bounds-checked table look-ups.
 struct cgs_gmd_view {
@@ -60,6 +83,11 @@ struct cgs_gmd_view {
     // count x element bytes lie inside the data. False when the table runs outside the data; an absent
     // table (offset 0) is empty.
     bool table(uint32_t field, uint32_t element_bytes, const uint8_t** first, uint32_t* count) const;
+    // A block whose offset field is at header byte `field` and whose size in bytes follows it: false when
+    // it runs outside the data; an absent block is empty.
+    bool block(uint32_t field, const uint8_t** first, uint32_t* size) const;
+    // The data from the offset field at header byte `field` to the end (the vertex data); empty when absent.
+    bool tail(uint32_t field, const uint8_t** first, size_t* size) const;
 };
 
 struct cgs_model;
@@ -67,6 +95,10 @@ struct cgs_name_table;
 struct cgs_effect;
 struct cgs_uv_anim;
 struct cgs_uv_anim_desc;
+struct cgs_vertex_buffer;
+struct cgs_index_buffer;
+struct mesh_attribute;
+struct cgs_async_resource_mesh;
 
 // A node of the instance: its links, the 16-bit value copied from the data, the three rest vectors,
 // and the parent and depth worked out from the child lists.
@@ -91,6 +123,56 @@ struct cgs_model_part {
     uint16_t texture_slots;
     uint32_t material_flags;
     cgs_uv_anim* uv_anim;
+    mesh_attribute* attribute;   // the shared constant block of the material's parameters
+    uint16_t textures[8];        // texture index of each slot in use (0x7FFF or more: empty)
+    uint8_t parameters[3];       // material bytes P0, P1, P2
+    uint8_t blend_group;         // P1 bits 0-1
+    float values[4];             // extension B's last four half floats (0 without it)
+};
+
+// A mesh of the instance: its values from the data and the index range it draws in the instance's index
+// buffer (topology 4 triangle list, 5 triangle strip).
+struct cgs_model_mesh {
+    uint16_t index;
+    uint16_t material;
+    uint16_t vertex_buffer;
+    uint16_t node;
+    uint32_t vertex_count;
+    uint32_t value;              // copied from the data
+    uint32_t base_vertex;
+    uint32_t lowest_index;
+    uint32_t index_count;
+    uint32_t first_index;        // running sum over the meshes
+    uint8_t topology;
+    uint8_t unused[3];
+    cgs_model* model;
+    const uint8_t* bone_remap;   // the mesh's palette list in the bone remap table (count, then bones), or null
+};
+
+// A bounding volume: its object id and node, its mesh list in the user data, and sphere (centre, radius),
+// half extents and orientation.
+struct cgs_model_volume {
+    uint16_t id;
+    uint16_t node;
+    const uint8_t* user_data;
+    float bounds[3][4];
+};
+
+// One of the 16 draw lists: the parts drawn in one blend group and pass.
+struct cgs_model_draw_list {
+    uint32_t count;
+    int32_t index_offset;        // from this header to its part indices
+    int64_t model_offset;        // from this header back to the instance, in 4-byte units
+    uint8_t info[4];             // blend group, list bit 0, list bit 3 (without / with creation flag bit 12)
+    uint32_t unused;
+
+    const uint16_t* parts() const {
+        return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(this) + index_offset);
+    }
+    cgs_model* model() const {
+        return reinterpret_cast<cgs_model*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(this)) +
+                                            model_offset * 4);
+    }
 };
 
 // The UV-animation description of a material (its record, extension A and, when present, extension B;
@@ -109,6 +191,28 @@ struct cgs_model_info {
 };
 
 using cgs_model_release_callback = void (*)(cgs_model* model);
+
+// Hooks of the graphics context's resource callback table that the model code calls (stored there with
+// gs_set_callback as gs_resource_callback and called through these types): entry 2 before a build,
+// entry 0 after a successful build, entry 1 at the start of an instance's destruction.
+constexpr uint32_t kGsHookModelCreated = 0;
+constexpr uint32_t kGsHookModelDestroy = 1;
+constexpr uint32_t kGsHookModelPreBuild = 2;
+using cgs_model_prebuild_hook = void (*)(cgs_model* model, const void* data, uint32_t flags, const char* folder);
+using cgs_model_created_hook = void (*)(cgs_model* model, const void* data, uint32_t flags);
+using cgs_model_destroy_hook = void (*)(cgs_model* model);
+// The table entry of a model hook: gs_set_callback(kGsHookModelCreated, gs_model_hook_entry(hook)).
+template <typename Hook>
+gs_resource_callback gs_model_hook_entry(Hook hook) {
+    return reinterpret_cast<gs_resource_callback>(reinterpret_cast<void (*)()>(hook));
+}
+
+// Asynchronous states of an instance.
+constexpr uint32_t kModelReady = 0;
+constexpr uint32_t kModelLoading = 1;
+constexpr uint32_t kModelFailed = 2;
+// Called once when an asynchronous instance has settled: result 1 ready, -1 failed.
+using cgs_model_callback = void (*)(int32_t result, cgs_model* model, void* argument);
 
 struct cgs_model {
     int32_t reference_count;
@@ -140,6 +244,33 @@ struct cgs_model {
     cgs_model_part* parts;
     uint32_t part_count;
 
+    // Geometry tables, one allocation (geometry_block). A geometry-less instance keeps only the group
+    // table, the volumes, the bone matrices and the user data.
+    void* geometry_block;
+    uint32_t geometry_block_size;
+    cgs_vertex_buffer** vertex_buffers;
+    uint32_t vertex_buffer_count;
+    cgs_model_mesh* meshes;
+    uint32_t mesh_count;
+    cgs_index_buffer* index_buffer;
+    uint32_t index_count;
+    uint16_t* group_table;
+    uint32_t group_count;
+    uint8_t* bone_remap;         // the palette lists as stored: 8-bit, or 16-bit with bone_remap_width 2
+    uint32_t bone_remap_count;   // entries
+    uint32_t bone_remap_width;
+    float (*bone_matrices)[4][4];  // only with a bone remap table
+    uint32_t bone_matrix_count;
+    cgs_model_volume* volumes;
+    uint32_t volume_count;
+    float (*volume_extra)[4];    // creation flag bit 11
+    uint8_t* user_data;
+    uint32_t user_data_size;
+    float (*bone_bounds)[2][4];  // creation flag bit 14: (centre, radius), (half extents, 1) per bone
+    cgs_model_draw_list* draw_lists;  // 16 lists
+    uint32_t async_state;
+    cgs_async_resource_mesh* async_resource;
+
     // The n-th extra 128-byte block asked for by creation flag bits 20-23, or null.
     void* extra_block(uint32_t n);
     void set_release_callback(cgs_model_release_callback callback) { release_callback = callback; }
@@ -158,6 +289,21 @@ struct cgs_model {
     int32_t build_parts(const cgs_gmd_view& data);
     // Builds the nodes and bones (parents, depths, vectors, flags) and the node name table.
     int32_t build_nodes(const cgs_gmd_view& data);
+    // Lays out the geometry block and copies the group table, user data, bone remap and bone matrices.
+    int32_t build_geometry_tables(const cgs_gmd_view& data);
+    // One vertex-buffer object per vertex-buffer entry.
+    int32_t build_vertex_buffers(const cgs_gmd_view& data);
+    // The mesh records and their index ranges (and, with creation flag bit 14, the per-bone bounds).
+    int32_t build_meshes(const cgs_gmd_view& data);
+    // Every mesh's selected indices in one index buffer.
+    int32_t build_index_buffer(const cgs_gmd_view& data);
+    int32_t build_volumes(const cgs_gmd_view& data);
+    // Sorts the parts into the 16 draw lists by blend group and pass.
+    int32_t build_draw_lists();
+    // Runs the whole table build (hooks, tables, bounds) into an instance that holds its flags.
+    int32_t build_tables(const cgs_gmd_view& data, const char* folder);
+    // Builds a pending (asynchronous) instance from loaded model data with an empty texture folder.
+    static int32_t build_from_buffer(cgs_model* model, const void* data, size_t size, uint32_t flags);
     // The number of nodes in the node's subtree (itself included); nodes are in depth-first order.
     uint32_t subtree_size(uint32_t node) const;
     // One bit per bone (bit n & 31 of word n / 32): for every name found, the bit of its node index is
@@ -166,7 +312,8 @@ struct cgs_model {
     int32_t node_mask(uint32_t* mask, uint32_t mask_bytes, const gs_name_key* names, uint32_t count,
                       bool invert) const;
     void get_info(cgs_model_info* out) const;
-    // Releases the texture handles, the nodes, the name table and the table block.
+    // Releases the asynchronous resource, texture handles, effects, parts with their parameter blocks and
+    // UV-animation sets, the name table, index buffer, vertex buffers and the table blocks.
     void release_contents();
 };
 
@@ -192,5 +339,18 @@ int32_t cgs_model_add_ref(cgs_model* model);
 uint32_t cgs_model_release(cgs_model* model);
 // The instance of a model-table handle, or null.
 cgs_model* gs_model_from_handle(uint32_t handle);
+
+// Asynchronous creation: a found instance of the key gains a reference and the callback is attached to its
+// pending load (or run at once when it has settled); else a new instance starts loading the path.
+cgs_model* cgs_model_find_or_create_async(const gs_name_key& key, const char* path, const char* folder,
+                                          uint32_t flags, cgs_model_callback callback, void* argument);
+// A new pending instance: it takes a model-table slot, keeps the key (and enters the name tree when the key
+// is not empty) and starts its mesh resource; null when no slot is free or the load cannot start.
+cgs_model* cgs_model_create_async(const gs_name_key& key, const char* path, const char* folder, uint32_t flags,
+                                  cgs_model_callback callback, void* argument);
+// cgs_model_load with creation flag bit 25 and a callback loads asynchronously (an existing instance is then
+// still found through cgs_model_find_or_create_async, which reports to the callback).
+cgs_model* cgs_model_load(const char* path, const char* folder, uint32_t flags, cgs_model_callback callback,
+                          void* argument);
 
 }  // namespace vqd

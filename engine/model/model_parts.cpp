@@ -2,6 +2,7 @@
 
 #include "engine/base/half_float.h"
 #include "engine/gs/uv_anim.h"
+#include "engine/model/mesh_attribute.h"
 #include "engine/model/model_instance.h"
 
 namespace vqd {
@@ -88,6 +89,22 @@ int32_t cgs_model::build_parts(const cgs_gmd_view& data) {
         p.mesh_count = uint16_t(load<uint32_t>(m + 16));
         p.texture_slots = uint16_t(load<uint32_t>(m + 20));
         p.material_flags = data.version() >= kGmdAnimationVersion ? load<uint32_t>(m + 24) : 0;
+        // The material's meshes and the texture index of each slot in use must exist in this model.
+        if (p.texture_slots > 8 || uint32_t(p.first_mesh) + p.mesh_count > mesh_count) return kGsFail;
+        for (uint32_t t = 0; t < 8; ++t) {
+            p.textures[t] = uint16_t(load<uint32_t>(m + 32 + 4 * t));
+            if (t < p.texture_slots && p.textures[t] < 0x7FFF && p.textures[t] >= texture_count) return kGsFail;
+        }
+        p.parameters[0] = m[28];
+        p.parameters[1] = m[29];
+        p.parameters[2] = data.version() >= kGmdParamP2Version ? m[30] : 0;
+        p.blend_group = m[29] & 3;
+        if (ext_b != nullptr)
+            for (int k = 0; k < 4; ++k) p.values[k] = half_at(ext_b + size_t(i) * kGmdMaterialBytes + 8 + 2 * k);
+        uint8_t block[kMaterialBlockBytes];
+        if (!cgs_material_parameter_block(data, i, block)) return kGsFail;
+        p.attribute = mesh_attribute_acquire(block, flags);
+        if (p.attribute == nullptr) return kGsFail;
         cgs_uv_anim_desc desc;
         const uint8_t* b = ext_b != nullptr ? ext_b + size_t(i) * kGmdMaterialBytes : nullptr;
         if (cgs_material_uv_anim_desc(m, ext_a + size_t(i) * kGmdMaterialBytes, b, data.version(), &desc)) {

@@ -2,11 +2,27 @@
 
 #include <cstring>
 
+#include "engine/gs/gpu_buffer.h"
+
 namespace zelk_test {
 
 namespace {
 
 void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) { std::memcpy(&v[at], &x, 4); }
+
+template <typename T>
+void append(std::vector<uint8_t>& v, const T* p, size_t n) {
+    const auto* b = reinterpret_cast<const uint8_t*>(p);
+    v.insert(v.end(), b, b + n * sizeof(T));
+}
+
+// Appends a table at the end and points the header field at it (self-relative), with its count.
+void table(std::vector<uint8_t>& v, size_t field, const std::vector<uint8_t>& bytes, uint32_t count, bool with_count = true) {
+    const size_t at = v.size();
+    v.insert(v.end(), bytes.begin(), bytes.end());
+    put32(v, field, uint32_t(at - field));
+    if (with_count) put32(v, field + 4, count);
+}
 
 }  // namespace
 
@@ -24,7 +40,16 @@ std::vector<uint8_t> gmd_name_key(const std::string& name) {
     return key;
 }
 
-std::vector<uint8_t> gmd_build(const gmd_spec& spec) {
+std::vector<uint8_t> gmd_build(const gmd_spec& given) {
+    gmd_spec spec = given;
+    if (spec.mesh_list.empty())
+        for (uint32_t i = 0; i < spec.meshes; ++i) spec.mesh_list.push_back({});
+    if (!spec.mesh_list.empty()) {
+        if (spec.vertex_buffers.empty()) spec.vertex_buffers.push_back({});
+        if (spec.materials.empty()) spec.materials.push_back({});
+        if (spec.nodes.empty()) spec.nodes.push_back({});
+    }
+
     std::vector<uint8_t> v(256, 0);
     std::memcpy(v.data(), "GSGM", 4);
     v[4] = 32;
@@ -34,64 +59,105 @@ std::vector<uint8_t> gmd_build(const gmd_spec& spec) {
     std::memcpy(&v[16], key.data(), 32);
     for (int i = 0; i < 16; ++i) v[232 + i] = uint8_t(0xA0 + i);
     std::memcpy(&v[160], spec.bounds, sizeof spec.bounds);
-    if (spec.meshes != 0) {
-        const size_t at = v.size();
-        v.resize(at + 64 * size_t(spec.meshes), 0);
-        put32(v, 64, uint32_t(at - 64));
-        put32(v, 68, spec.meshes);
-    }
-    if (!spec.textures.empty()) {
-        const size_t at = v.size();
-        for (const std::string& t : spec.textures) {
-            const std::vector<uint8_t> k = gmd_name_key(t);
-            v.insert(v.end(), k.begin(), k.end());
+    if (spec.wide_palettes) put32(v, 252, 0x80000000u);
+
+    if (!spec.mesh_list.empty()) {
+        std::vector<uint8_t> t;
+        for (const gmd_mesh& m : spec.mesh_list) {
+            std::vector<uint8_t> e(64, 0);
+            const uint32_t words[16] = {uint32_t(t.size() / 64), m.material, m.vertex_buffer, m.vertex_count,
+                                        m.list_count, m.list_first, 0, 0, m.strip_count, m.strip_first,
+                                        m.palette, m.palette_offset, m.node, m.value, m.base_vertex, m.lowest_index};
+            std::memcpy(e.data(), words, 64);
+            t.insert(t.end(), e.begin(), e.end());
         }
-        put32(v, 112, uint32_t(at - 112));
-        put32(v, 116, uint32_t(spec.textures.size()));
+        table(v, 64, t, uint32_t(spec.mesh_list.size()));
+    }
+    if (!spec.vertex_buffers.empty()) {
+        std::vector<uint8_t> records, data;
+        for (size_t i = 0; i < spec.vertex_buffers.size(); ++i) {
+            const gmd_vertex_buffer& b = spec.vertex_buffers[i];
+            const uint32_t stride = vqd::gs_vertex_format_stride(b.format);
+            std::vector<uint8_t> bytes = b.data;
+            if (bytes.empty()) bytes.assign(size_t(b.count) * stride, 0);
+            std::vector<uint8_t> e(32, 0);
+            const uint32_t head[2] = {uint32_t(i), b.count};
+            std::memcpy(&e[0], head, 8);
+            std::memcpy(&e[8], &b.format, 8);
+            const uint32_t tail[3] = {uint32_t(data.size()), uint32_t(bytes.size()), stride};
+            std::memcpy(&e[16], tail, 12);
+            records.insert(records.end(), e.begin(), e.end());
+            data.insert(data.end(), bytes.begin(), bytes.end());
+        }
+        table(v, 96, records, uint32_t(spec.vertex_buffers.size()));
+        table(v, 104, data, 0, false);
+    }
+    if (!spec.indices.empty()) {
+        std::vector<uint8_t> t;
+        append(t, spec.indices.data(), spec.indices.size());
+        table(v, 136, t, uint32_t(spec.indices.size()));
+    }
+    if (!spec.palettes.empty()) table(v, 152, spec.palettes, uint32_t(spec.palettes.size()));
+    if (!spec.textures.empty()) {
+        std::vector<uint8_t> t;
+        for (const std::string& name : spec.textures) {
+            const std::vector<uint8_t> k = gmd_name_key(name);
+            t.insert(t.end(), k.begin(), k.end());
+        }
+        table(v, 112, t, uint32_t(spec.textures.size()));
+    }
+    if (!spec.colours.empty()) {
+        std::vector<uint8_t> t;
+        for (const auto& c : spec.colours) t.insert(t.end(), c.begin(), c.end());
+        table(v, 80, t, uint32_t(spec.colours.size()));
     }
     if (!spec.materials.empty()) {
         const uint32_t n = uint32_t(spec.materials.size());
-        size_t at = v.size();
+        std::vector<uint8_t> t;
         for (uint32_t i = 0; i < n; ++i) {
+            const gmd_material& mat = spec.materials[i];
             std::vector<uint8_t> m(128, 0);
-            std::memcpy(&m[0], &i, 4);
-            std::memcpy(&m[24], &spec.materials[i].flags, 4);
-            v.insert(v.end(), m.begin(), m.end());
+            const uint32_t words[7] = {i, mat.colour, 0, mat.first_mesh, mat.mesh_count, mat.texture_slots, mat.flags};
+            std::memcpy(&m[0], words, sizeof words);
+            std::memcpy(&m[28], mat.p, 3);
+            std::memcpy(&m[32], mat.textures, sizeof mat.textures);
+            std::memcpy(&m[64], mat.constants, sizeof mat.constants);
+            t.insert(t.end(), m.begin(), m.end());
         }
-        put32(v, 72, uint32_t(at - 72));
-        put32(v, 76, n);
+        table(v, 72, t, n);
         if (spec.extension_a) {
-            at = v.size();
+            t.clear();
             for (const gmd_material& mat : spec.materials) {
                 std::vector<uint8_t> a(128, 0);
+                std::memcpy(&a[0], mat.factors, sizeof mat.factors);
                 std::memcpy(&a[64], mat.groups, sizeof mat.groups);
                 std::memcpy(&a[112], mat.pulse_a, sizeof mat.pulse_a);
-                v.insert(v.end(), a.begin(), a.end());
+                std::memcpy(&a[120], &mat.p3, 4);
+                t.insert(t.end(), a.begin(), a.end());
             }
-            put32(v, 208, uint32_t(at - 208));
-            put32(v, 212, n);
+            table(v, 208, t, n);
         }
         if (spec.version >= 0x20004) {
-            at = v.size();
+            t.clear();
             for (const gmd_material& mat : spec.materials) {
                 std::vector<uint8_t> b(128, 0);
                 std::memcpy(&b[0], mat.pulse_b, sizeof mat.pulse_b);
-                v.insert(v.end(), b.begin(), b.end());
+                std::memcpy(&b[8], mat.values_b, sizeof mat.values_b);
+                t.insert(t.end(), b.begin(), b.end());
             }
-            put32(v, 224, uint32_t(at - 224));
+            table(v, 224, t, 0, false);
         }
     }
     if (!spec.effects.empty()) {
-        const size_t at = v.size();
+        std::vector<uint8_t> t;
         for (const std::string& e : spec.effects) {
             const std::vector<uint8_t> k = gmd_name_key(e);
-            v.insert(v.end(), k.begin(), k.end());
+            t.insert(t.end(), k.begin(), k.end());
         }
-        put32(v, 120, uint32_t(at - 120));
-        put32(v, 124, uint32_t(spec.effects.size()));
+        table(v, 120, t, uint32_t(spec.effects.size()));
     }
     if (!spec.nodes.empty()) {
-        size_t at = v.size();
+        std::vector<uint8_t> t;
         for (size_t i = 0; i < spec.nodes.size(); ++i) {
             const gmd_node& n = spec.nodes[i];
             std::vector<uint8_t> e(128, 0);
@@ -102,21 +168,39 @@ std::vector<uint8_t> gmd_build(const gmd_spec& spec) {
             std::memcpy(&e[28], &n.kind, 4);
             const float vectors[5][4] = {{float(i), 0, 0, 1}, {0, 0, 0, 1}, {1, 1, 1, 0}, {float(i), 1, 2, 3}, {4, 5, 6, 7}};
             std::memcpy(&e[32], vectors, sizeof vectors);
-            v.insert(v.end(), e.begin(), e.end());
+            std::memcpy(&e[112], n.object_params.data(), 16);
+            t.insert(t.end(), e.begin(), e.end());
         }
-        put32(v, 48, uint32_t(at - 48));
-        put32(v, 52, uint32_t(spec.nodes.size()));
-        at = v.size();
-        v.resize(at + 64 * size_t(spec.bones), 0);
-        if (spec.bones != 0) put32(v, 88, uint32_t(at - 88));
+        table(v, 48, t, uint32_t(spec.nodes.size()));
+        t.assign(64 * size_t(spec.bones), 0);
+        for (size_t b = 0; b < spec.bone_matrices.size() && b < spec.bones; ++b)
+            std::memcpy(&t[64 * b], spec.bone_matrices[b].data(), 64);
+        if (spec.bones != 0) table(v, 88, t, spec.bones);
         put32(v, 92, spec.bones);
-        at = v.size();
+        t.clear();
         for (const gmd_node& n : spec.nodes) {
             const std::vector<uint8_t> k = gmd_name_key(n.name);
-            v.insert(v.end(), k.begin(), k.end());
+            t.insert(t.end(), k.begin(), k.end());
         }
-        put32(v, 128, uint32_t(at - 128));
-        put32(v, 132, uint32_t(spec.nodes.size()));
+        table(v, 128, t, uint32_t(spec.nodes.size()));
+    }
+    if (!spec.objects.empty()) {
+        std::vector<uint8_t> t;
+        for (const gmd_object& o : spec.objects) {
+            std::vector<uint8_t> e(64, 0);
+            const uint32_t words[4] = {o.id, o.node, 0, o.list_offset};
+            std::memcpy(&e[0], words, 16);
+            std::memcpy(&e[16], o.bounds, sizeof o.bounds);
+            t.insert(t.end(), e.begin(), e.end());
+        }
+        table(v, 56, t, uint32_t(spec.objects.size()));
+    }
+    if (!spec.object_mesh_lists.empty())
+        table(v, 144, spec.object_mesh_lists, uint32_t(spec.object_mesh_lists.size()));
+    if (!spec.values.empty()) {
+        std::vector<uint8_t> t;
+        append(t, spec.values.data(), spec.values.size());
+        table(v, 216, t, uint32_t(spec.values.size()));
     }
     return v;
 }

@@ -1,7 +1,9 @@
 // Writer of small prepared "GSGM" model data for tests: the 256-byte header with its name key, version and
-// prepared flag, a mesh table and a texture name table with self-relative offsets.
+// prepared flag, and the tables (nodes, meshes, materials with their extension records and colours,
+// vertex buffers and vertex data, indices, palettes, objects, name tables) with self-relative offsets.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@ struct gmd_node {
     uint32_t kind = 0;
     uint8_t flags = 0;
     std::string name;
+    std::array<float, 4> object_params = {};  // node offset 112
 };
 
 // A material with its texture-animation data: per group eight 16-bit values (half floats for scrolling,
@@ -23,18 +26,67 @@ struct gmd_material {
     uint16_t groups[3][8] = {};
     uint16_t pulse_a[4] = {};
     uint16_t pulse_b[4] = {};
+    uint16_t values_b[4] = {};  // extension B halves 4-7
+    uint32_t colour = 0;
+    uint32_t first_mesh = 0;
+    uint32_t mesh_count = 0;
+    uint32_t texture_slots = 0;
+    uint32_t textures[8] = {};
+    uint8_t p[3] = {};           // P0, P1, P2
+    uint8_t constants[64] = {};  // material offsets 64-127
+    float factors[8] = {};       // extension A's two factor vectors
+    float p3 = 0;
+};
+
+struct gmd_mesh {
+    uint32_t material = 0;
+    uint32_t vertex_buffer = 0;
+    uint32_t vertex_count = 3;
+    uint32_t list_count = 0, list_first = 0;
+    uint32_t strip_count = 0, strip_first = 0;
+    uint32_t palette = 0;          // non-zero: the mesh has a palette list
+    uint32_t palette_offset = 0;   // byte offset within the palette lists
+    uint32_t node = 0;
+    uint32_t value = 0;
+    uint32_t base_vertex = 0;
+    uint32_t lowest_index = 0;
+};
+
+struct gmd_vertex_buffer {
+    uint64_t format = 3;          // three float positions
+    uint32_t count = 3;
+    std::vector<uint8_t> data;    // count x stride bytes (zeros when empty)
+};
+
+struct gmd_object {
+    uint32_t id = 0;
+    uint32_t node = 0;
+    uint32_t list_offset = 0;     // byte offset within the object mesh lists
+    float bounds[12] = {};        // record bytes 16-63
 };
 
 struct gmd_spec {
     std::string name = "model";
     uint32_t version = 0x30007;
+    // Without an explicit mesh list: this many meshes of 3 vertices on vertex buffer 0, material 0, node 0;
+    // a model with meshes and no vertex buffer, material or node gets a default one of each.
     uint32_t meshes = 1;
+    std::vector<gmd_mesh> mesh_list;
+    std::vector<gmd_vertex_buffer> vertex_buffers;
+    std::vector<uint16_t> indices;
+    std::vector<uint8_t> palettes;   // the bone palette lists as stored
+    bool wide_palettes = false;      // model flags bit 31
     std::vector<std::string> textures;
     std::vector<std::string> effects;  // the shader name table
     std::vector<gmd_material> materials;
+    std::vector<std::array<uint8_t, 16>> colours;
     bool extension_a = true;  // write the extension A table of the materials
     std::vector<gmd_node> nodes;  // in depth-first order; names go to the node name table
     uint32_t bones = 0;           // the first nodes
+    std::vector<std::array<float, 16>> bone_matrices;  // rows; zeros when fewer than bones
+    std::vector<gmd_object> objects;
+    std::vector<uint8_t> object_mesh_lists;
+    std::vector<uint16_t> values;  // the value (group) table
     float bounds[12] = {};        // header bytes 160-207
 };
 

@@ -11,6 +11,7 @@
 #include "tests/engine/gs/gs_fixture.h"
 #include "engine/base/half_float.h"
 #include "engine/gs/effect_file.h"
+#include "engine/gs/release_queue.h"
 #include "engine/gs/uv_anim.h"
 #include "tests/support/gmd_writer.h"
 #include "tests/support/shader_block.h"
@@ -487,6 +488,111 @@ TEST_F(ModelNodes, MaterialsNeedTheirExtensionRecords) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->parts[0].uv_anim, nullptr);
     vqd::cgs_model_release(m);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace vqd;
+
+// What the model hooks saw, in order.
+struct hook_log {
+    std::vector<std::string> calls;
+    const void* data = nullptr;
+    uint32_t flags = 0;
+    std::string folder;
+    uint32_t buffers_at_create = 0;
+    uint32_t textures_at_destroy = 0;
+};
+hook_log* g_hooks = nullptr;
+
+void pre_build(cgs_model* m, const void* data, uint32_t flags, const char* folder) {
+    g_hooks->calls.push_back("pre");
+    g_hooks->data = data;
+    g_hooks->flags = flags;
+    g_hooks->folder = folder;
+    EXPECT_EQ(m->vertex_buffer_count, 0u);
+}
+void created(cgs_model* m, const void* data, uint32_t) {
+    g_hooks->calls.push_back("created");
+    EXPECT_EQ(data, g_hooks->data);
+    g_hooks->buffers_at_create = m->vertex_buffer_count;
+}
+void destroyed(cgs_model* m) {
+    g_hooks->calls.push_back("destroy");
+    g_hooks->textures_at_destroy = m->texture_count;
+}
+
+class ModelHooks : public gs_test::Graphics {
+protected:
+    void SetUp() override {
+        gs_test::Graphics::SetUp();
+        g_hooks = &log_;
+        gs_set_callback(kGsHookModelPreBuild, gs_model_hook_entry(&pre_build));
+        gs_set_callback(kGsHookModelCreated, gs_model_hook_entry(&created));
+        gs_set_callback(kGsHookModelDestroy, gs_model_hook_entry(&destroyed));
+    }
+    void TearDown() override {
+        for (uint32_t i = 0; i < 3; ++i) gs_set_callback(i, nullptr);
+        g_hooks = nullptr;
+        gs_test::Graphics::TearDown();
+    }
+    hook_log log_;
+};
+
+TEST_F(ModelHooks, BuildAndDestructionCallTheContextHooks) {
+    zelk_test::gmd_spec spec;
+    spec.textures = {"t"};
+    const std::vector<uint8_t> data = zelk_test::gmd_build(spec);
+    cgs_model* m = cgs_model_create(data.data(), data.size(), "folder/", kModelNoTextures | (3u << 28));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(log_.calls, (std::vector<std::string>{"pre", "created"}));
+    EXPECT_EQ(log_.data, data.data());
+    EXPECT_EQ(log_.flags, kModelNoTextures | (3u << 28));
+    EXPECT_EQ(log_.folder, "folder/");
+    EXPECT_EQ(log_.buffers_at_create, 1u);  // after the tables are built
+    cgs_model_release(m);
+    EXPECT_EQ(log_.calls, (std::vector<std::string>{"pre", "created", "destroy"}));
+    EXPECT_EQ(log_.textures_at_destroy, 1u);  // before anything is released
+
+    // A failed build runs the pre-build and destruction hooks only.
+    log_.calls.clear();
+    std::vector<uint8_t> bad = data;
+    const uint32_t far = 0x7FFFFFF0;
+    std::memcpy(&bad[96], &far, 4);  // the vertex-buffer table points past the data
+    EXPECT_EQ(cgs_model_create(bad.data(), bad.size(), "", 0), nullptr);
+    EXPECT_EQ(log_.calls, (std::vector<std::string>{"pre", "destroy"}));
+}
+
+class DeferredModelRelease : public gs_test::Graphics {
+protected:
+    void SetUp() override {
+        plat::gpu::control().reset();
+        get_display_info().clear();
+        get_display_info().current_mode() = {};
+        ASSERT_EQ(handle_table_init(256), 0u);
+        config_ = gs_test::small_config();
+        config_.deferred_release_thread = 1;
+        ASSERT_GE(gs_init(&config_), 0);
+        ASSERT_NE(g_gs_context->release.thread, 0u);
+    }
+};
+
+TEST_F(DeferredModelRelease, TheReleaseThreadFreesTheModel) {
+    zelk_test::gmd_spec spec;
+    const std::vector<uint8_t> data = zelk_test::gmd_build(spec);
+    const int64_t live = plat::gpu::control().live_objects();
+    cgs_model* m = cgs_model_create(data.data(), data.size(), "", 0);
+    ASSERT_NE(m, nullptr);
+    const uint16_t handle = m->handle;
+    EXPECT_EQ(cgs_model_release(m), 1u);  // queued for the release thread
+    EXPECT_EQ(gs_model_from_handle(handle), m);
+    gs_frame_end();
+    gs_deferred_release_flush();
+    EXPECT_EQ(gs_model_from_handle(handle), nullptr);
+    EXPECT_EQ(cgs_model_find(gs_make_name_key("model"), 0), nullptr);
+    EXPECT_EQ(plat::gpu::control().live_objects(), live);
 }
 
 }  // namespace
