@@ -213,16 +213,23 @@ TEST_F(LetterboxDecision, ActionsAndFlagsDecide) {
     const Case cases[] = {
         {"nothing", [](LetterboxDecision*) {}, false},
         {"pause root", [](LetterboxDecision* t) { t->make<CActionBase>(104); }, true},
-        {"crane game paused", [](LetterboxDecision* t) { t->make<CActionBase>(264), t->make<CActionBase>(105); }, true},
+        {"crane game paused",
+         [](LetterboxDecision* t) {
+             t->make<CActionBase>(264);
+             t->make<CActionBase>(105);
+         },
+         true},
         {"darts in play",
          [](LetterboxDecision* t) {
-             t->make<CActionBase>(264), t->make<CActionBase>(105);
+             t->make<CActionBase>(264);
+             t->make<CActionBase>(105);
              t->make<CActionMini04Darts>(254)->m_state = 0;
          },
          true},
         {"darts elsewhere vetoes",
          [](LetterboxDecision* t) {
-             t->make<CActionBase>(264), t->make<CActionBase>(105);
+             t->make<CActionBase>(264);
+             t->make<CActionBase>(105);
              t->make<CActionMini04Darts>(254)->m_state = 3;
          },
          false},
