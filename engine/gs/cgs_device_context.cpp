@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "engine/gs/gpu_texture.h"
 #include "engine/gs/gs_context.h"
+#include "engine/gs/render_surface.h"
+#include "engine/gs/render_target.h"
+#include "engine/gs/texture.h"
 #include "engine/gs/upload_ring.h"
 #include "engine/gs/gs_resources.h"
 #include "engine/gs/rasterizer_cache.h"
@@ -44,6 +48,9 @@ void cgs_device_context::shutdown() {
     work_block = dynamic_geometry = render_state = nullptr;
     cb_pool = nullptr;
     upload_ring = nullptr;
+    if (copy_queue != nullptr) g_gs_context->current_allocator->free(copy_queue);
+    copy_queue = nullptr;
+    copy_count = copy_capacity = 0;
 }
 
 void cgs_device_context::set_render_targets(const int32_t* ids, uint32_t count, int32_t depth) {
@@ -91,6 +98,136 @@ void cgs_deferred_context::execute(cgs_deferred_context* d) {
     d->command_list->release();
     d->command_list = nullptr;
     if (count != 0) w->set_render_targets(saved, count, depth);
+}
+
+// ---- targets by texture handle, saved state and copies
+
+namespace {
+
+cgs_render_target* colour_record(uint32_t texture, uint32_t code) {
+    cgs_render_view_set* set = gs_render_texture_view_set(texture);
+    return set != nullptr ? set->record_at(code) : nullptr;
+}
+
+// A record of the whole resource behind a texture record, for the target copies.
+cgs_render_target whole_record(const cgs_gpu_texture* t) {
+    cgs_render_target r{};
+    r.size_word = (t->full_width - 1u) | (t->full_height - 1u) << 14 | (t->size_word & 0xF0000000u);
+    r.layer_word = t->layer_word & 0x3FFFFFFF;
+    r.format = t->format;
+    r.flags = t->flags & (kGsTargetArray | kGsTargetCube | 0xFF00);
+    r.width = t->full_width;
+    r.height = t->full_height;
+    r.depth = static_cast<uint16_t>(t->depth);
+    r.resource = t->resource;
+    return r;
+}
+
+void run_copy(plat::gpu::context* context, const gs_copy_request& q) {
+    const cgs_render_target to = whole_record(q.destination);
+    const cgs_render_target from = whole_record(q.source);
+    gs_copy_target_subresource(context, &to, q.destination_code, &from, q.source_code);
+}
+
+}  // namespace
+
+void cgs_device_context::bind_targets(const uint32_t* textures, const uint32_t* codes, uint32_t count,
+                                      cgs_render_surface* depth) {
+    if (immediate == nullptr) return;
+    count = count > 8 ? 8 : count;
+    plat::gpu::render_target_view* views[8] = {};
+    uint32_t w = 0, h = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const cgs_render_target* r = colour_record(textures[i], codes != nullptr ? codes[i] : 0);
+        views[i] = r != nullptr ? static_cast<plat::gpu::render_target_view*>(r->view) : nullptr;
+        bound.textures[i] = r != nullptr ? textures[i] : 0;
+        bound.codes[i] = r != nullptr && codes != nullptr ? codes[i] : 0;
+        if (r != nullptr && w == 0) {
+            w = (r->size_word & 0x3FFF) + 1, h = ((r->size_word >> 14) & 0x3FFF) + 1;
+            std::memcpy(target_record.clear_colours[i], r->clear_value, sizeof r->clear_value);
+        }
+    }
+    for (uint32_t i = count; i < 8; ++i) bound.textures[i] = bound.codes[i] = 0;
+    bound.count = count;
+    bound.depth_surface = depth;
+    auto* dsv = depth != nullptr ? static_cast<plat::gpu::depth_stencil_view*>(depth->target.view) : nullptr;
+    if (w == 0 && depth != nullptr) w = depth->width, h = depth->height;
+    immediate->om_set_render_targets(count, views, dsv);
+    for (uint32_t i = 0; i < 8; ++i) target_record.colour[i] = views[i];
+    target_record.count = count;
+    target_record.depth = dsv;
+    target_record.width = w;
+    target_record.height = h;
+    gs_set_viewport_to_target(immediate, nullptr);
+    flush_copies();
+}
+
+void cgs_device_context::bind_ps_texture(uint32_t slot, uint32_t texture) {
+    if (immediate == nullptr) return;
+    const cgs_gpu_texture* g = texture != 0 ? cgs_texture_get_gpu(texture) : nullptr;
+    plat::gpu::shader_resource_view* view = g != nullptr ? g->shader_view() : nullptr;
+    immediate->set_shader_resources(plat::gpu::shader_stage::pixel, slot, 1, &view);
+    if (slot == 0) bound.ps_texture0 = view != nullptr ? texture : 0;
+}
+
+void cgs_device_context::select_full_screen_pass() { bound.full_screen = 1; }
+
+void cgs_device_context::select_builtin_pixel_shader(uint32_t number) { bound.pixel_shader = number; }
+
+void cgs_device_context::save_state() { saved = bound; }
+
+void cgs_device_context::restore_state() {
+    const gs_dc_bound_state s = saved;
+    bind_targets(s.textures, s.codes, s.count, s.depth_surface);
+    bind_ps_texture(0, s.ps_texture0);
+    bound = s;
+}
+
+int32_t cgs_device_context::copy_texture_subresource(uint32_t destination, uint32_t destination_code, uint32_t source,
+                                                     uint32_t source_code) {
+    cgs_gpu_texture* to = cgs_texture_get_gpu(destination);
+    const cgs_gpu_texture* from = cgs_texture_get_gpu(source);
+    if (immediate == nullptr || to == nullptr || from == nullptr || to->resource == nullptr || from->resource == nullptr)
+        return kGsFail;
+    const gs_copy_request q{from, to, source_code, destination_code};
+    for (uint32_t i = 0; i < bound.count; ++i)
+        if (bound.textures[i] == source && bound.codes[i] == source_code) return gs_copy_queue_push(this, q);
+    run_copy(immediate, q);
+    return 0;
+}
+
+void cgs_device_context::flush_copies() {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < copy_count; ++i) {
+        const gs_copy_request q = copy_queue[i];
+        bool busy = false;
+        for (uint32_t s = 0; s < bound.count && !busy; ++s) {
+            const cgs_gpu_texture* g = bound.textures[s] != 0 ? cgs_texture_get_gpu(bound.textures[s]) : nullptr;
+            busy = g == q.source && bound.codes[s] == q.source_code;
+        }
+        if (busy)
+            copy_queue[kept++] = q;
+        else
+            run_copy(immediate, q);
+    }
+    copy_count = kept;
+}
+
+int32_t gs_copy_queue_push(cgs_device_context* w, const gs_copy_request& request) {
+    if (w == nullptr || g_gs_context == nullptr) return kGsFail;
+    if (w->copy_count == w->copy_capacity) {
+        const uint32_t half = (w->copy_capacity / 2 + 1) & ~1u;
+        const uint32_t capacity = w->copy_capacity + (half != 0 ? half : 2);
+        auto* grown = static_cast<gs_copy_request*>(
+            g_gs_context->current_allocator->allocate(sizeof(gs_copy_request) * capacity, 16));
+        if (grown == nullptr) return static_cast<int32_t>(0x8007000Eu);  // E_OUTOFMEMORY
+        if (w->copy_count != 0) std::memcpy(grown, w->copy_queue, sizeof(gs_copy_request) * w->copy_count);
+        if (w->copy_queue != nullptr) g_gs_context->current_allocator->free(w->copy_queue);
+        w->copy_queue = grown;
+        w->copy_capacity = capacity;
+    }
+    w->copy_queue[w->copy_count++] = request;
+    return 0;
 }
 
 }  // namespace vqd

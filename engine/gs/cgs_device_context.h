@@ -18,6 +18,31 @@ namespace vqd {
 
 struct cgs_upload_ring;
 struct cgs_constant_buffer_pool;
+struct cgs_render_surface;
+struct cgs_gpu_texture;
+
+// A texture copy that waits while its source is bound as a render target: source and destination
+// texture records and their subresource codes.
+struct gs_copy_request {
+    const cgs_gpu_texture* source;
+    cgs_gpu_texture* destination;
+    uint32_t source_code;
+    uint32_t destination_code;
+};
+static_assert(sizeof(gs_copy_request) == 24);
+
+// The bound state the render backend saves around its own passes: the texture handle and subresource
+// code of each render-target slot, the depth surface, the texture of pixel-shader slot 0, the built-in
+// pixel shader and whether the full-screen pass state is selected.
+struct gs_dc_bound_state {
+    uint32_t textures[8];
+    uint32_t codes[8];
+    uint32_t count;
+    cgs_render_surface* depth_surface;
+    uint32_t ps_texture0;
+    uint32_t pixel_shader;
+    uint32_t full_screen;
+};
 
 // Flag of a bound depth target that is read-only.
 constexpr uint32_t kGsDepthTargetReadOnly = 0x100000;
@@ -110,7 +135,35 @@ public:
     // The bound targets of the context (attached to it as private data) and a deferred context's list.
     gs_target_record target_record;
     plat::gpu::command_list* finished_list;
+
+    // Targets by texture handle: render textures (view-set record of each code) and a depth surface;
+    // queued copies whose source is no longer bound run afterwards.
+    void bind_targets(const uint32_t* textures, const uint32_t* codes, uint32_t count, cgs_render_surface* depth);
+    // The whole-texture view of a texture handle (0: none) on a pixel-shader slot.
+    void bind_ps_texture(uint32_t slot, uint32_t texture);
+    // Minimal for now: the render backend's full-screen pass state and built-in pixel shaders are only recorded.
+    void select_full_screen_pass();
+    void select_builtin_pixel_shader(uint32_t number);
+    // One level of save and restore of the bound state; restoring binds the saved targets again.
+    void save_state();
+    void restore_state();
+    // Copies a subresource of one texture into another (multisampled sources are resolved); while the
+    // source is bound as a render target the copy waits in the queue. 0, or E_FAIL for a missing texture.
+    int32_t copy_texture_subresource(uint32_t destination, uint32_t destination_code, uint32_t source,
+                                     uint32_t source_code);
+    // Runs the queued copies whose source is not bound; the others keep waiting.
+    void flush_copies();
+
+    gs_dc_bound_state bound;
+    gs_dc_bound_state saved;
+    gs_copy_request* copy_queue;
+    uint32_t copy_count;
+    uint32_t copy_capacity;
 };
+
+// Appends a request to the context's copy queue, growing it by half its capacity rounded up to an even
+// count (2 when empty) and moving the old requests over. 0, or E_OUTOFMEMORY.
+int32_t gs_copy_queue_push(cgs_device_context* context, const gs_copy_request& request);
 
 // A deferred context's wrapper: its finished command list and the frame that recorded it.
 struct cgs_deferred_context {

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "engine/base/allocator.h"
+#include "engine/gs/cgs_device_context.h"
+#include "engine/gs/user_draw.h"
 #include "engine/gs/gpu_texture.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/target_bind.h"
@@ -129,11 +131,14 @@ void cgs_render_view_set::resolve(plat::gpu::context* context) {
 }
 
 void cgs_render_view_set::release_records() {
-    if ((flags & 0x800000) == 0)
+    if ((flags & 0x800000) == 0) {
         for (uint32_t i = 0; i < record_count; ++i)
             if (records[i].view != nullptr) cgs_render_target::release_resources(&records[i]);
-    if (records != nullptr) g_gs_context->current_allocator->free(records);
+        if (records != nullptr) g_gs_context->current_allocator->free(records);
+    }
+    const uint32_t borrowed_from = (flags & 0x800000) != 0 ? source : 0;
     g_gs_context->current_allocator->free(this);
+    if (borrowed_from != 0) cgs_texture_release(borrowed_from);
 }
 
 // ---- textures over surfaces and view sets
@@ -376,6 +381,141 @@ int32_t gs_copy_render_level_to_staging(plat::gpu::context* context, uint32_t st
         context->copy_subresource_region(g->resource, destination_sub, 0, 0, 0, t->gpu->resource, source_sub, &b);
     }
     return 0;
+}
+uint32_t gs_render_texture_create_level_view(uint32_t texture, uint32_t code, uint32_t view_format,
+                                             const gs_name_key& key) {
+    if (g_gs_context == nullptr) return 0;
+    cgs_texture* t = texture_of(texture);
+    cgs_render_view_set* source = gs_render_texture_view_set(texture);
+    // Views are made of whole render textures only.
+    if (t == nullptr || t->gpu == nullptr || source == nullptr || (source->flags & 0x800000) != 0) return 0;
+    cgs_render_target* record = source->record_at(code);
+    if (record == nullptr) return 0;
+    const uint32_t format = view_format != 0 ? view_format : record->format;
+    const uint32_t nibble = t->flags & 0xF0000000u;
+    const uint32_t flags = nibble | 0x800000u | kGsTextureHasViewSet;
+    const uint32_t id = t->gpu->is_cube()           ? cgs_texture_wrap_view(key, flags, t->gpu, code, format, true)
+                        : t->gpu->mip_count() > 1   ? cgs_texture_wrap_level_view(key, flags, t->gpu, code, format)
+                                                    : cgs_texture_wrap_view(key, flags, t->gpu, code, format, false);
+    cgs_texture* view = texture_of(id);
+    if (view == nullptr) return 0;
+    auto* set = allocate_cleared<cgs_render_view_set>(sizeof(cgs_render_view_set));
+    if (set == nullptr) {
+        view->flags &= ~kGsTextureHasViewSet;
+        cgs_texture_release(id);
+        return 0;
+    }
+    set->format = format;
+    set->flags = nibble | 0x800000u;
+    set->width = (record->size_word & 0x3FFF) + 1;
+    set->height = ((record->size_word >> 14) & 0x3FFF) + 1;
+    set->texture = id;
+    set->faces = set->levels = set->array_count = set->record_count = 1;
+    set->sample_count = source->sample_count;
+    set->clear_colour = source->clear_colour;
+    set->records = record;
+    set->code = code;
+    // The record lives in the source's set: the source stays while the view does.
+    set->source = texture;
+    cgs_texture_add_ref(texture);
+    view->cpu_object = set;
+    return id;
+}
+
+// ---- draws and copies with the bound targets
+
+namespace {
+
+struct scaled_mode {
+    uint32_t factor;  // the texture's size over the target's, 0 for any size
+    float offset;     // texel offset over the texture's width and height
+    uint32_t shader;  // built-in pixel shader
+};
+
+scaled_mode scaled_mode_of(uint32_t mode) {
+    switch (mode & 15) {
+        case 1: return {2, -0.5f, 17};
+        case 2: return {3, -1.0f, 18};
+        case 3: return {4, -1.5f, 19};
+        case 9: return {2, -0.5f, 14};
+        case 10: return {3, -1.0f, 15};
+        case 11: return {4, -1.5f, 16};
+        default: return {0, 0.0f, 13};
+    }
+}
+
+cgs_render_surface* surface_of(const cgs_texture* t) {
+    return t != nullptr && (t->flags & kGsTextureHasSurface) ? static_cast<cgs_render_surface*>(t->cpu_object) : nullptr;
+}
+
+}  // namespace
+
+int32_t gs_draw_texture_scaled(cgs_device_context* dc, uint32_t texture, uint32_t mode) {
+    cgs_texture* t = texture_of(texture);
+    if (dc == nullptr || t == nullptr || t->gpu == nullptr) return kGsFail;
+    // Drawing the depth being written into is skipped. A colour texture is never the bound depth surface,
+    // also when no depth surface is bound.
+    const cgs_render_surface* surface = surface_of(t);
+    if (surface != nullptr && surface == dc->bound.depth_surface) return 1;
+    const uint32_t w = dc->target_record.width, h = dc->target_record.height;
+    const scaled_mode m = scaled_mode_of(mode);
+    const uint32_t tw = t->gpu->width(), th = t->gpu->height();
+    if (m.factor != 0 && (tw != w * m.factor || th != h * m.factor)) return kGsFail;
+    const float du = m.offset / float(tw), dv = m.offset / float(th);
+    const float W = float(w), H = float(h);
+    const float strip[4][5] = {
+        {0, 0, 0, du, dv}, {W, 0, 0, 1 + du, dv}, {0, H, 0, du, 1 + dv}, {W, H, 0, 1 + du, 1 + dv}};
+    dc->save_state();
+    dc->select_full_screen_pass();
+    dc->select_builtin_pixel_shader(m.shader);
+    dc->bind_ps_texture(0, texture);
+    gs_dc_draw_strip4_up(dc, strip, sizeof strip[0]);
+    dc->restore_state();
+    return 0;
+}
+
+int32_t gs_copy_depth_to_texture(cgs_device_context* dc, uint32_t texture) {
+    if (dc == nullptr) return kGsFail;
+    cgs_render_surface* bound = dc->bound.depth_surface;
+    cgs_render_surface* s = surface_of(texture_of(texture));
+    if (bound == nullptr || s == nullptr) return kGsFail;
+    if (s->width != bound->width || s->height != bound->height || s->sample_word != bound->sample_word) return kGsFail;
+    if (s == bound) return 1;
+    const float W = float(dc->target_record.width), H = float(dc->target_record.height);
+    const float strip[4][3] = {{0, 0, 0}, {W, 0, 0}, {0, H, 0}, {W, H, 0}};
+    dc->save_state();
+    dc->bind_targets(nullptr, nullptr, 0, s);
+    dc->bind_ps_texture(0, bound->texture);
+    gs_dc_draw_strip4_up(dc, strip, sizeof strip[0]);
+    dc->restore_state();
+    return 0;
+}
+
+namespace {
+
+// The texture and code of render-target slot n (bits 8-10 of the slot flags); false when it has none.
+bool bound_slot(const cgs_device_context* dc, uint32_t slot_flags, uint32_t* texture, uint32_t* code) {
+    const uint32_t n = (slot_flags >> 8) & 7;
+    if (dc == nullptr || n >= dc->bound.count || dc->bound.textures[n] == 0) return false;
+    *texture = dc->bound.textures[n];
+    *code = dc->bound.codes[n];
+    return true;
+}
+
+}  // namespace
+
+int32_t gs_copy_bound_target_to_texture(cgs_device_context* dc, uint32_t texture, uint32_t slot_flags, uint32_t code) {
+    uint32_t target = 0, target_code = 0;
+    if (!bound_slot(dc, slot_flags, &target, &target_code)) return kGsFail;
+    if (target == texture && target_code == code) return 1;
+    return dc->copy_texture_subresource(texture, code, target, target_code);
+}
+
+int32_t gs_copy_texture_to_bound_target(cgs_device_context* dc, uint32_t texture, uint32_t slot_flags, uint32_t code) {
+    uint32_t target = 0, target_code = 0;
+    if (!bound_slot(dc, slot_flags, &target, &target_code)) return kGsFail;
+    if (target == texture && target_code == code) return 1;
+    return dc->copy_texture_subresource(target, target_code, texture, code);
 }
 
 void gs_texture_storage_release(cgs_texture* t) {

@@ -53,6 +53,8 @@ struct cgs_render_view_set {
     uint32_t sample_count;
     uint32_t clear_colour;  // red in bits 0-7 ... alpha in 24-31
     cgs_render_target* records;
+    uint32_t code;    // a level view's subresource code in its source
+    uint32_t source;  // a level view's source texture, referenced while the view lives
 
     // The view set of a colour texture of kind 2, 3, 10 or 11: a render-target record for every array
     // index, level and face. Null with *result set on failure (E_FAIL for any other kind).
@@ -62,12 +64,14 @@ struct cgs_render_view_set {
     cgs_render_target* last_record();
     // Copies (resolving) the set's record into the texture unless the set has one sample.
     void resolve(plat::gpu::context* context);
-    // Releases the records (unless borrowed) and frees the set.
+    // Releases the records (unless borrowed, when the reference on the source texture goes instead)
+    // and frees the set.
     void release_records();
     static uint32_t memory_size(const cgs_render_view_set*) { return 0; }
 };
 
 struct cgs_texture;
+class cgs_device_context;
 
 constexpr uint32_t kGsSurfaceTextureUsage = 2080;
 constexpr uint32_t kGsTextureHasSurface = 0x1;  // texture flags: cpu_object is a render surface
@@ -105,11 +109,32 @@ uint32_t gs_render_texture_create_array(uint32_t width, uint32_t height, uint32_
                                         const gs_name_key& key, uint32_t flags, uint32_t clear_colour);
 // The view set of a render texture, or null.
 cgs_render_view_set* gs_render_texture_view_set(uint32_t texture);
+// A texture object over one record of a render texture (subresource code), read in the view format
+// (0: the record's own): a slice view for one level, a level view for several, a face view of a cube.
+// Its view set borrows that one record (flags: category nibble + 0x800000) and remembers the code.
+uint32_t gs_render_texture_create_level_view(uint32_t texture, uint32_t code, uint32_t view_format,
+                                             const gs_name_key& key);
 
 // Copies the view-set record of a render texture's source code (resolving a multisampled one) into the
 // addressed subresource of a staging texture (usage 59): 0, or E_FAIL when either is missing.
 int32_t gs_copy_render_level_to_staging(plat::gpu::context* context, uint32_t staging, uint32_t render,
                                         uint32_t destination_code, uint32_t source_code);
+
+// Draws a texture into the bound colour target over the whole target. Mode bits 0-3: 1-3 and 9-11 take
+// a texture 2, 3 or 4 times the target's size (E_FAIL otherwise) and sample it with a texel offset of
+// -0.5, -1 or -1.5; any other mode draws any size unshifted. E_FAIL for an invalid handle, 1 without
+// drawing when the texture's surface is the bound depth surface, else 0.
+int32_t gs_draw_texture_scaled(cgs_device_context* context, uint32_t texture, uint32_t mode);
+// Copies the bound depth buffer into a depth texture of the same size and sample word by drawing it as
+// depth: E_FAIL without a bound depth surface or a matching one, 1 when the texture's is the bound one.
+int32_t gs_copy_depth_to_texture(cgs_device_context* context, uint32_t texture);
+// Copies between the texture bound as render target n (bits 8-10 of slot_flags) and another texture at
+// a subresource code: E_FAIL when slot n holds no texture, 1 when texture and code are the bound ones.
+// A copy out of the bound target waits until it is no longer bound.
+int32_t gs_copy_bound_target_to_texture(cgs_device_context* context, uint32_t texture, uint32_t slot_flags,
+                                        uint32_t code);
+int32_t gs_copy_texture_to_bound_target(cgs_device_context* context, uint32_t texture, uint32_t slot_flags,
+                                        uint32_t code);
 
 // Releases the surface or view set a texture object holds (called as the texture goes).
 void gs_texture_storage_release(cgs_texture* texture);

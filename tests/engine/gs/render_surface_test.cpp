@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <vector>
 
+#include "engine/gs/cgs_device_context.h"
+#include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gpu_texture.h"
+#include "engine/gs/upload_ring.h"
 #include "engine/gs/target_bind.h"
 #include "engine/gs/texture.h"
 #include "platform/gpu/control.h"
+#include "platform/gpu/device.h"
 #include "tests/engine/gs/gs_fixture.h"
 
 namespace {
@@ -192,6 +198,225 @@ TEST_F(RenderSurface, CopiesALevelOfARenderTextureToStaging) {
     EXPECT_EQ(vqd::gs_copy_render_level_to_staging(ctx, staging, rt, 0, 5), vqd::kGsFail);  // no level 5
     vqd::cgs_texture_release(staging);
     vqd::cgs_texture_release(rt);
+}
+
+// ---- level views of render textures, copies with the bound targets
+
+namespace gpu = plat::gpu;
+constexpr uint32_t kRgba8 = 0x8110CD9C;
+
+class RenderCopies : public gs_test::Graphics {
+protected:
+    void SetUp() override {
+        gs_test::Graphics::SetUp();
+        dc_ = vqd::g_gs_context->device_context;
+        ctx_ = dc_->immediate;
+    }
+    void TearDown() override {
+        dc_->bind_targets(nullptr, nullptr, 0, nullptr);
+        for (uint32_t id : made_) vqd::cgs_texture_release(id);
+        gs_test::Graphics::TearDown();
+    }
+    uint32_t render_texture(uint32_t w, uint32_t h, uint32_t levels = 1) {
+        const uint32_t id = vqd::gs_render_texture_create(w, h, levels, kRgba8, 1, vqd::cgs_texture_unique_key(), 0,
+                                                          nullptr, 0);
+        EXPECT_NE(id, 0u);
+        made_.push_back(id);
+        return id;
+    }
+    void fill(uint32_t id, uint32_t code, float r, float g, float b) {
+        const float rgba[4] = {r, g, b, 1};
+        vqd::gs_clear_colour(ctx_, vqd::gs_render_texture_view_set(id)->record_at(code), rgba);
+    }
+    // The RGBA8 texel (0, 0) of a subresource, through a staging copy of the whole texture.
+    uint32_t texel(uint32_t id, uint32_t sub = 0) {
+        const vqd::cgs_gpu_texture* g = vqd::cgs_texture_get_gpu(id);
+        gpu::texture2d_desc d;
+        static_cast<gpu::texture2d*>(g->resource)->get_desc(&d);
+        d.usage = gpu::usage::staging, d.bind_flags = 0, d.cpu_access_flags = gpu::cpu_access::read;
+        gpu::texture2d* staging = nullptr;
+        EXPECT_GE(vqd::g_gs_context->swap_chain.device->create_texture2d(&d, nullptr, &staging), 0);
+        ctx_->copy_resource(staging, g->resource);
+        gpu::mapped_subresource m;
+        EXPECT_GE(ctx_->map(staging, sub, gpu::map_type::read, 0, &m), 0);
+        uint32_t v;
+        std::memcpy(&v, m.data, 4);
+        ctx_->unmap(staging, sub);
+        staging->release();
+        return v;
+    }
+    void bind(uint32_t texture, uint32_t code = 0, vqd::cgs_render_surface* depth = nullptr) {
+        dc_->bind_targets(&texture, &code, texture != 0 ? 1 : 0, depth);
+    }
+    uint64_t draws() const { return ctx_->counters().draws + ctx_->counters().rejected_draws; }
+    // The floats of the last vertex block written to the context's upload ring.
+    std::vector<float> last_vertices() {
+        const vqd::cgs_upload_ring* ring = dc_->upload_ring;
+        gpu::buffer* b = ring->vertices->inner.buffer;
+        gpu::buffer_desc d;
+        d.byte_width = ring->vertex_size, d.usage = gpu::usage::staging, d.cpu_access_flags = gpu::cpu_access::read;
+        gpu::buffer* staging = nullptr;
+        EXPECT_GE(vqd::g_gs_context->swap_chain.device->create_buffer(&d, nullptr, &staging), 0);
+        ctx_->copy_resource(staging, b);
+        gpu::mapped_subresource m;
+        EXPECT_GE(ctx_->map(staging, 0, gpu::map_type::read, 0, &m), 0);
+        std::vector<float> out(size_t(ring->vertex_count) * ring->vertex_stride / 4);
+        std::memcpy(out.data(), static_cast<const uint8_t*>(m.data) + ring->vertex_start, out.size() * 4);
+        ctx_->unmap(staging, 0);
+        staging->release();
+        return out;
+    }
+
+    vqd::cgs_device_context* dc_ = nullptr;
+    gpu::context* ctx_ = nullptr;
+    std::vector<uint32_t> made_;
+};
+
+TEST_F(RenderCopies, LevelViewsOfRenderTextures) {
+    const uint32_t plain = render_texture(64, 32, 4);
+    const uint32_t cube = vqd::gs_render_texture_create_cube(16, 4, kRgba8, vqd::cgs_texture_unique_key(), 0x20000000,
+                                                             nullptr, 0);
+    const uint32_t array = vqd::gs_render_texture_create_array(8, 8, 4, kRgba8, vqd::cgs_texture_unique_key(), 0, 0);
+    ASSERT_NE(cube, 0u);
+    ASSERT_NE(array, 0u);
+    made_.push_back(cube), made_.push_back(array);
+    struct row {
+        const char* name;
+        uint32_t source, code;
+        uint32_t width, level, first;
+    };
+    const row kRows[] = {
+        {"level 2", plain, 2, 16, 2, 0},
+        {"cube face 5 level 2", cube, 2u | 5u << 24, 4, 2, 5},
+        {"array slice 3", array, 3u << 8, 8, 0, 3},
+    };
+    for (const row& r : kRows) {
+        const uint32_t id = vqd::gs_render_texture_create_level_view(r.source, r.code, 0, vqd::cgs_texture_unique_key());
+        ASSERT_NE(id, 0u) << r.name;
+        vqd::cgs_render_view_set* set = vqd::gs_render_texture_view_set(id);
+        ASSERT_NE(set, nullptr) << r.name;
+        EXPECT_EQ(set->records, vqd::gs_render_texture_view_set(r.source)->record_at(r.code)) << r.name;
+        EXPECT_EQ(set->record_count, 1u) << r.name;
+        EXPECT_EQ(set->code, r.code) << r.name;
+        EXPECT_EQ(set->flags & 0xFF800000u, (r.source == cube ? 0x20800000u : 0x800000u)) << r.name;
+        EXPECT_EQ(set->record_at(0), set->records) << r.name;
+        const vqd::cgs_gpu_texture* g = vqd::cgs_texture_get_gpu(id);
+        EXPECT_EQ(g->width(), r.width) << r.name;
+        gpu::shader_resource_view_desc d;
+        g->views[0]->get_desc(&d);
+        EXPECT_EQ(d.most_detailed_mip, r.level) << r.name;
+        EXPECT_EQ(d.mip_levels, 1u) << r.name;
+        EXPECT_EQ(d.first_array_slice, r.first) << r.name;
+        EXPECT_EQ(vqd::cgs_texture_release(id), 0) << r.name;
+    }
+    EXPECT_EQ(vqd::gs_render_texture_create_level_view(plain, 4, 0, vqd::cgs_texture_unique_key()), 0u);  // no level 4
+    EXPECT_EQ(vqd::gs_render_texture_create_level_view(1, 0, 0, vqd::cgs_texture_unique_key()), 0u);  // no view set
+
+    // The view keeps the record's texture alive, and views are made of whole render textures only.
+    const uint32_t source = vqd::gs_render_texture_create(8, 8, 2, kRgba8, 1, vqd::cgs_texture_unique_key(), 0, nullptr, 0);
+    const uint32_t view = vqd::gs_render_texture_create_level_view(source, 1, 0, vqd::cgs_texture_unique_key());
+    ASSERT_NE(view, 0u);
+    EXPECT_EQ(vqd::gs_render_texture_create_level_view(view, 0, 0, vqd::cgs_texture_unique_key()), 0u);
+    EXPECT_EQ(vqd::cgs_texture_release(source), 1);
+    fill(view, 0, 1, 0, 0);  // the borrowed record still draws into the source
+    EXPECT_EQ(vqd::cgs_texture_release(view), 0);
+    EXPECT_EQ(vqd::cgs_texture_get(source), nullptr);
+}
+
+TEST_F(RenderCopies, CopyQueueGrowsByHalfItsCapacityRoundedUpToEven) {
+    constexpr uint32_t kCapacity[] = {2, 2, 4, 4, 6, 6, 10, 10, 10, 10, 16};  // after each push
+    for (uint32_t i = 0; i < std::size(kCapacity); ++i) {
+        const vqd::gs_copy_request q{nullptr, nullptr, i, i * 2};
+        ASSERT_EQ(vqd::gs_copy_queue_push(dc_, q), 0);
+        EXPECT_EQ(dc_->copy_capacity, kCapacity[i]) << i;
+    }
+    ASSERT_EQ(dc_->copy_count, std::size(kCapacity));
+    for (uint32_t i = 0; i < dc_->copy_count; ++i) EXPECT_EQ(dc_->copy_queue[i].destination_code, i * 2) << i;
+    dc_->copy_count = 0;  // nothing to run
+}
+
+TEST_F(RenderCopies, CopiesWithTheBoundTarget) {
+    const uint32_t target = render_texture(16, 16), other = render_texture(16, 16), out = render_texture(16, 16);
+    fill(target, 0, 1, 0, 0);
+    fill(other, 0, 0, 0, 1);
+    fill(out, 0, 0, 1, 0);
+    EXPECT_EQ(vqd::gs_copy_texture_to_bound_target(dc_, other, 0, 0), vqd::kGsFail);  // nothing bound
+    bind(target);
+    EXPECT_EQ(vqd::gs_copy_bound_target_to_texture(dc_, target, 0, 0), 1);  // the bound texture itself
+    EXPECT_EQ(vqd::gs_copy_bound_target_to_texture(dc_, out, 0x100, 0), vqd::kGsFail);  // slot 1 is empty
+
+    // Out of the bound target: waits while the target is bound, runs once it is not.
+    EXPECT_EQ(vqd::gs_copy_bound_target_to_texture(dc_, out, 0, 0), 0);
+    EXPECT_EQ(dc_->copy_count, 1u);
+    EXPECT_EQ(texel(out), 0xFF00FF00u);
+    bind(other);
+    EXPECT_EQ(dc_->copy_count, 0u);
+    EXPECT_EQ(texel(out), 0xFF0000FFu);
+
+    // Into the bound target: at once.
+    EXPECT_EQ(vqd::gs_copy_texture_to_bound_target(dc_, target, 0, 0), 0);
+    EXPECT_EQ(texel(other), 0xFF0000FFu);
+    EXPECT_EQ(dc_->copy_count, 0u);
+}
+
+TEST_F(RenderCopies, DrawTextureScaledChecksTheSizeOfEachMode) {
+    const uint32_t target = render_texture(16, 8);
+    bind(target);
+    struct row {
+        uint32_t mode, width, height;
+        int32_t result;
+    };
+    const row kRows[] = {
+        {1, 32, 16, 0}, {1, 48, 24, vqd::kGsFail}, {2, 48, 24, 0}, {2, 48, 16, vqd::kGsFail}, {3, 64, 32, 0},
+        {9, 32, 16, 0}, {10, 48, 24, 0},           {11, 64, 32, 0}, {11, 32, 16, vqd::kGsFail}, {0, 5, 7, 0},
+        {0x25, 3, 3, 0},  // only bits 0-3 choose the mode
+    };
+    for (const row& r : kRows) {
+        const uint32_t source = render_texture(r.width, r.height);
+        const uint64_t before = draws();
+        EXPECT_EQ(vqd::gs_draw_texture_scaled(dc_, source, r.mode), r.result) << r.mode << " " << r.width;
+        EXPECT_EQ(draws(), before + (r.result == 0 ? 1 : 0)) << r.mode;
+        EXPECT_EQ(dc_->bound.textures[0], target);  // state restored
+        EXPECT_EQ(dc_->bound.ps_texture0, 0u);
+    }
+    EXPECT_EQ(vqd::gs_draw_texture_scaled(dc_, 0, 0), vqd::kGsFail);
+
+    // Mode 2 samples a three-times texture one texel up and left of the target's grid.
+    const uint32_t source = render_texture(48, 24);
+    ASSERT_EQ(vqd::gs_draw_texture_scaled(dc_, source, 2), 0);
+    const std::vector<float> v = last_vertices();
+    ASSERT_EQ(v.size(), 20u);
+    const float du = -1.0f / 48, dv = -1.0f / 24;
+    const float want[20] = {0, 0, 0, du, dv, 16, 0, 0, 1 + du, dv, 0, 8, 0, du, 1 + dv, 16, 8, 0, 1 + du, 1 + dv};
+    for (int i = 0; i < 20; ++i) EXPECT_FLOAT_EQ(v[i], want[i]) << i;
+}
+
+TEST_F(RenderCopies, DepthCopiesAndDrawsOfTheBoundDepth) {
+    const uint32_t target = render_texture(16, 16);
+    const uint32_t depth = vqd::gs_depth_texture_create(16, 16, 0x021093A8, 1, vqd::cgs_texture_unique_key(), 0, nullptr);
+    const uint32_t copy = vqd::gs_depth_texture_create(16, 16, 0x021093A8, 1, vqd::cgs_texture_unique_key(), 0, nullptr);
+    const uint32_t small = vqd::gs_depth_texture_create(8, 8, 0x021093A8, 1, vqd::cgs_texture_unique_key(), 0, nullptr);
+    ASSERT_TRUE(depth && copy && small);
+    made_.insert(made_.end(), {depth, copy, small});
+    EXPECT_EQ(vqd::gs_copy_depth_to_texture(dc_, copy), vqd::kGsFail);  // no depth bound
+    vqd::cgs_render_surface* surface = vqd::gs_render_surface_get(depth);
+    bind(target, 0, surface);
+    EXPECT_EQ(vqd::gs_copy_depth_to_texture(dc_, depth), 1);
+    EXPECT_EQ(vqd::gs_copy_depth_to_texture(dc_, small), vqd::kGsFail);
+    EXPECT_EQ(vqd::gs_copy_depth_to_texture(dc_, target), vqd::kGsFail);  // no depth surface
+    const uint64_t before = draws();
+    EXPECT_EQ(vqd::gs_copy_depth_to_texture(dc_, copy), 0);
+    EXPECT_EQ(draws(), before + 1);
+    EXPECT_EQ(dc_->upload_ring->vertex_stride, 12u);  // positions only
+    EXPECT_EQ(dc_->bound.depth_surface, surface);     // targets restored
+
+    // The depth being written is not drawn from; a colour texture is drawn whether or not depth is bound.
+    EXPECT_EQ(vqd::gs_draw_texture_scaled(dc_, depth, 0), 1);
+    EXPECT_EQ(vqd::gs_draw_texture_scaled(dc_, target, 0), 0);
+    bind(target);
+    EXPECT_EQ(vqd::gs_draw_texture_scaled(dc_, render_texture(4, 4), 0), 0);
+    EXPECT_EQ(draws(), before + 3);
+    surface->release();
 }
 
 }  // namespace
