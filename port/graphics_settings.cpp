@@ -14,6 +14,7 @@
 #include "platform/os/known_folder.h"
 #include "port/display_info_request.h"
 #include "port/utf8_file.h"
+#include "src/scene/scene_frame.h"
 
 namespace Brix {
 
@@ -23,7 +24,6 @@ float geometry_lod_scale = 8.0f;
 float entity_geometry_lod_scale = 8.0f;
 float geometry_detail_scale = 16.0f;
 float shadow_lod_scale = 8.0f;
-int32_t shadow_map_size = 4096;
 uint8_t anti_aliasing_off = 0;
 uint8_t cas_available = 0;
 uint8_t AmbientOcclusionAvailable = 0;
@@ -98,7 +98,7 @@ void publish_geometry_quality(int32_t v) {
 void publish_shadow_quality(int32_t v) {
     if (v < 0 || v > 3) return;
     shadow_lod_scale = kLodScales[v];
-    shadow_map_size = v == 0 ? 1024 : (v == 3 ? 4096 : 2048);
+    ShadowMapSetSize(v == 0 ? 1024 : (v == 3 ? 4096 : 2048));
 }
 
 float get_render_aspect() {

@@ -71,7 +71,6 @@ extern float geometry_lod_scale;
 extern float entity_geometry_lod_scale;
 extern float geometry_detail_scale;
 extern float shadow_lod_scale;
-extern int32_t shadow_map_size;
 extern uint8_t anti_aliasing_off;
 // Set by the render backend when its sharpening pass exists.
 extern uint8_t cas_available;

@@ -49,6 +49,11 @@ inline void CollectFighterPositions() {}
 inline void BeginParallelHumanSection() {}
 inline void EndParallelHumanSection() {}
 
+// The shadow-map width and height used by the next recreation.
+inline int32_t ShadowMapWidth = 4096;
+inline int32_t ShadowMapHeight = 4096;
+inline void ShadowMapSetSize(int32_t size) { ShadowMapWidth = ShadowMapHeight = size; }
+
 class CShadowMap {
 public:
     static bool Exists() { return false; }

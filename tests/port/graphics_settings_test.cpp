@@ -11,6 +11,7 @@
 #include "platform/os/known_folder.h"
 #include "port/display_info_request.h"
 #include "port/utf8_file.h"
+#include "src/scene/scene_frame.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -169,7 +170,8 @@ TEST_F(GraphicsSettings, EachSetterWritesItsKeyAndTheSaveReachesTheDisk) {
     settings().set_texture_filtering(3, false);
     EXPECT_EQ(max_anisotropy, 8);
     settings().set_shadow_quality(0, false);
-    EXPECT_EQ(shadow_map_size, 1024);
+    EXPECT_EQ(ShadowMapWidth, 1024);
+    EXPECT_EQ(ShadowMapHeight, 1024);
     EXPECT_EQ(shadow_lod_scale, 0.5f);
 }
 
