@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "engine/base/half_float.h"
@@ -333,8 +334,13 @@ int32_t cgs_model::build_index_buffer(const cgs_gmd_view& data) {
     if (!data.table(kGmdMeshTable, kMeshBytes, &entries, &count) ||
         !data.table(kGmdIndexData, 2, &indices, &index_total) || count != mesh_count)
         return kGsFail;
-    auto* all = static_cast<uint16_t*>(g_gs_context->current_allocator->allocate(size_t(index_count) * 2, 16));
-    if (all == nullptr) return kOutOfMemory;
+    std::vector<uint16_t> gathered;
+    try {
+        gathered.resize(index_count);
+    } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
+    }
+    uint16_t* all = gathered.data();
     const bool restarts = (flags & kModelStripIndices) != 0;
     for (uint32_t i = 0; i < count; ++i) {
         const index_range r = select_range(entries + size_t(i) * kMeshBytes, flags);
@@ -343,7 +349,6 @@ int32_t cgs_model::build_index_buffer(const cgs_gmd_view& data) {
         if (restarts) out[r.count] = kIndexRestart;
     }
     index_buffer = cgs_index_buffer_create(index_count, kGsKindImmutableIndex, flags & 0xF0000000u, all);
-    gs_free(all);
     return index_buffer != nullptr ? 0 : kGsFail;
 }
 

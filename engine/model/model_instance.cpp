@@ -422,11 +422,15 @@ int32_t cgs_model_build_pending(cgs_model* m, const void* bytes, size_t size, ui
     const cgs_gmd_view data{static_cast<const uint8_t*>(bytes), size};
     if (!check_data(data, &flags)) return kGsFail;
     spin_lock_recursive(&m->lock);
-    m->release_contents();  // a second build replaces the first
+    // A second build replaces the first; a load still pending stays with the instance.
+    cgs_async_resource_mesh* pending = m->async_resource;
+    m->async_resource = nullptr;
+    m->release_contents();
     m->flags = flags;
     std::memcpy(m->extension, data.data + kGmdExtension, sizeof m->extension);
     const int32_t r = m->build_tables(data, folder != nullptr ? folder : "");
     if (r != 0) m->release_contents();
+    m->async_resource = pending;
     spin_unlock_recursive(&m->lock);
     return r;
 }
