@@ -183,13 +183,6 @@ gmd_spec skinned_spec() {
 }
 
 TEST_F(ModelGeometry, PerBoneBoundsInEachBonesSpace) {
-    cgs_model* m = make(skinned_spec(), kModelBoneBounds);
-    ASSERT_NE(m, nullptr);
-    ASSERT_NE(m->bone_bounds, nullptr);
-    ASSERT_EQ(m->bone_matrix_count, 4u);
-    EXPECT_EQ(m->bone_matrices[1][3][0], -10.0f);
-    EXPECT_EQ(m->bone_remap_count, 4u);
-    EXPECT_EQ(m->meshes[0].bone_remap, m->bone_remap);
     const float r3 = std::sqrt(3.0f);
     const float want[4][2][4] = {
         {{3, 4, 5, 0}, {0, 0, 0, 1}},    // one point
@@ -197,12 +190,29 @@ TEST_F(ModelGeometry, PerBoneBoundsInEachBonesSpace) {
         {{1, 1, 1, r3}, {1, 1, 1, 1}},   // the rigid vertices name bone 2 themselves
         {{0, 0, 0, 0}, {0, 0, 0, 0}},    // untouched
     };
-    for (int b = 0; b < 4; ++b)
-        for (int v = 0; v < 2; ++v)
-            for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(m->bone_bounds[b][v][c], want[b][v][c]) << b << v << c;
-    cgs_model_release(m);
+    // The same palette stored as bytes and as 16-bit entries.
+    for (bool wide : {false, true}) {
+        gmd_spec spec = skinned_spec();
+        if (wide) {
+            spec.wide_palettes = true;
+            spec.palettes = {2, 0, 1, 0, 0, 0};
+        }
+        cgs_model* m = make(spec, kModelBoneBounds);
+        ASSERT_NE(m, nullptr) << wide;
+        ASSERT_NE(m->bone_bounds, nullptr);
+        ASSERT_EQ(m->bone_matrix_count, 4u);
+        EXPECT_EQ(m->bone_matrices[1][3][0], -10.0f);
+        EXPECT_EQ(m->bone_remap_width, wide ? 2u : 1u);
+        EXPECT_EQ(m->bone_remap_count, wide ? 3u : 4u);
+        EXPECT_EQ(m->meshes[0].bone_remap, m->bone_remap);
+        for (int b = 0; b < 4; ++b)
+            for (int v = 0; v < 2; ++v)
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_FLOAT_EQ(m->bone_bounds[b][v][c], want[b][v][c]) << wide << b << v << c;
+        cgs_model_release(m);
+    }
 
-    m = make(skinned_spec());
+    cgs_model* m = make(skinned_spec());
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->bone_bounds, nullptr);
     EXPECT_NE(m->bone_matrices, nullptr);
