@@ -334,9 +334,10 @@ int32_t cgs_model::build_index_buffer(const cgs_gmd_view& data) {
     if (!data.table(kGmdMeshTable, kMeshBytes, &entries, &count) ||
         !data.table(kGmdIndexData, 2, &indices, &index_total) || count != mesh_count)
         return kGsFail;
+    // The buffer is made in whole 4-byte units: an odd count is read with one index of padding.
     std::vector<uint16_t> gathered;
     try {
-        gathered.resize(index_count);
+        gathered.resize((size_t(index_count) + 1) & ~size_t(1));
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
     }

@@ -150,6 +150,16 @@ TEST_F(ModelGeometry, IndexRangeSelection) {
         EXPECT_EQ(read_indices(m->index_buffer), both) << r.list_count << " " << r.strip_count << " " << r.flags;
         cgs_model_release(m);
     }
+
+    // An odd number of indices in all (the device buffer is made in whole 4-byte units).
+    gmd_spec spec;
+    spec.indices = {7, 8, 9};
+    spec.mesh_list.resize(1);
+    spec.mesh_list[0].list_count = 3, spec.mesh_list[0].strip_count = 4;
+    cgs_model* m = make(spec);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(read_indices(m->index_buffer), (std::vector<uint16_t>{7, 8, 9}));
+    cgs_model_release(m);
 }
 
 // Four bones: bone 1 moves positions by -10 in x; the others are the identity.
