@@ -33,7 +33,7 @@ struct gs_model_draw_record {
     uint32_t last_index_count = 0;
     float last_draw_shader_time = 0.0f;
     uint8_t last_draw_detail = 0;
-    const uint16_t* last_palette_nodes = nullptr;
+    uint16_t last_palette_nodes[8] = {};  // the first entries of the last uploaded node list
     uint32_t last_palette_count = 0;
     float last_world[16] = {};
 };
@@ -82,7 +82,7 @@ inline void gs_upload_matrix_palette(const float (*/*palette*/)[16], const uint1
                                      int32_t /*mode*/) {
     gs_model_draw_record& r = gs_thread_draw_record();
     ++r.palette_uploads;
-    r.last_palette_nodes = nodes;
+    for (uint32_t i = 0; i < count && i < 8; ++i) r.last_palette_nodes[i] = nodes[i];
     r.last_palette_count = count;
 }
 

@@ -361,6 +361,7 @@ int32_t geomRigidMesh::DrawModel(vqd::cgs_model* model, uint32_t blendBits, floa
     RigidModelDraw request;
     request.model = model;
     request.palette = m_currentMatrices;
+    request.paletteCount = m_nodeCount;
     request.overrideTable = (m_overrideTable != nullptr && model == m_nearModel) ? m_overrideTable : nullptr;
     request.blendBits = blendBits;
     request.alphaScale = alphaScale;

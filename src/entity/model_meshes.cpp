@@ -1,5 +1,8 @@
 #include "src/entity/model_meshes.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/gs/gs_model_draw.h"
 #include "engine/model/model_instance.h"
 
@@ -8,44 +11,92 @@ namespace {
 thread_local RigidModelDraw t_lastDraw;
 thread_local uint32_t t_drawCount = 0;
 
+constexpr uint8_t kTopologyStrip = 5;
+
+uint32_t ReadEntry(const uint8_t* p, uint32_t width) {
+    if (width == 2) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    return *p;
+}
+
 }  // namespace
 
-// The model library does not hand out its meshes yet: every model reads as having none.
-uint32_t ModelMeshCount(const vqd::cgs_model* /*model*/) { return 0; }
+uint32_t ModelMeshCount(const vqd::cgs_model* model) {
+    return model != nullptr && model->meshes != nullptr ? model->mesh_count : 0;
+}
 
-uint32_t ModelMeshSections(const vqd::cgs_model* model, uint32_t mesh, ModelMeshSection* /*out*/) {
-    if (model == nullptr || mesh >= ModelMeshCount(model)) return 0;
-    return 0;
+// Every mesh of the model library draws as one section: its own index range in the model's index
+// buffer, bound by its palette list (the bone remap entries) or by its node.
+uint32_t ModelMeshSections(const vqd::cgs_model* model, uint32_t mesh, ModelMeshSection* out) {
+    if (mesh >= ModelMeshCount(model)) return 0;
+    const vqd::cgs_model_mesh& m = model->meshes[mesh];
+    ModelMeshSection s;
+    s.buffers = &m;
+    s.node = m.node;
+    s.primitive = m.topology;
+    s.vertexStart = m.lowest_index;
+    s.vertexCount = m.vertex_count;
+    s.indexStart = m.first_index;
+    s.indexCount = m.index_count;
+    s.materialFlags = m.material < model->part_count ? model->parts[m.material].material_flags : 0;
+    if (m.bone_remap != nullptr && model->bone_remap != nullptr) {
+        // The list is a count, then that many entries, inside the model's remap table.
+        const uint32_t width = model->bone_remap_width == 2 ? 2 : 1;
+        const uint8_t* end = model->bone_remap + size_t(model->bone_remap_count) * width;
+        if (m.bone_remap >= model->bone_remap && m.bone_remap + width <= end) {
+            const uint32_t fits = uint32_t((end - m.bone_remap) / width) - 1;
+            s.nodes = m.bone_remap + width;
+            s.nodeWidth = width;
+            s.nodeCount = std::min(ReadEntry(m.bone_remap, width), fits);
+        }
+    }
+    out[0] = s;
+    return 1;
 }
 
 uint16_t ModelMeshAttribute(const vqd::cgs_model* model, uint32_t mesh) {
-    if (model == nullptr || mesh >= ModelMeshCount(model)) return 0;
-    return 0;
+    if (mesh >= ModelMeshCount(model)) return 0;
+    return uint16_t(model->meshes[mesh].value);
 }
 
 bool ModelMeshBounds(const vqd::cgs_model* model, uint32_t mesh, ModelMeshBox* /*out*/) {
-    if (model == nullptr || mesh >= ModelMeshCount(model)) return false;
+    // The model library keeps no box per mesh: callers fall back to the model's box.
+    if (mesh >= ModelMeshCount(model)) return false;
     return false;
 }
 
 namespace {
 
-uint32_t DrawSections(const vqd::cgs_model* model, const float (*palette)[16], uint32_t blendBits) {
+uint32_t DrawSections(const vqd::cgs_model* model, const float (*palette)[16], uint32_t paletteCount,
+                      uint32_t blendBits) {
     if (model == nullptr || palette == nullptr) return 0;
     uint32_t drawn = 0;
     const uint32_t meshes = ModelMeshCount(model);
     for (uint32_t m = 0; m < meshes; ++m) {
         ModelMeshSection sections[kModelSectionsPerMesh];
-        const uint32_t n = ModelMeshSections(model, m, sections);
-        for (uint32_t i = 0; i < n && i < kModelSectionsPerMesh; ++i) {
+        const uint32_t n = std::min(ModelMeshSections(model, m, sections), kModelSectionsPerMesh);
+        for (uint32_t i = 0; i < n; ++i) {
             const ModelMeshSection& s = sections[i];
             if (blendBits != 0 && (s.materialFlags & blendBits) == 0) continue;
-            if (s.nodes != nullptr)
-                vqd::gs_upload_matrix_palette(palette, s.nodes, s.nodeCount, 0);
-            else
+            if (s.nodes != nullptr) {
+                uint16_t list[vqd::kGsScratchPaletteMatrices];
+                if (s.nodeCount > vqd::kGsScratchPaletteMatrices) continue;
+                bool inside = true;
+                for (uint32_t k = 0; k < s.nodeCount && inside; ++k) {
+                    list[k] = uint16_t(ReadEntry(s.nodes + size_t(k) * s.nodeWidth, s.nodeWidth));
+                    inside = list[k] < paletteCount;
+                }
+                if (!inside) continue;
+                vqd::gs_upload_matrix_palette(palette, list, s.nodeCount, 0);
+            } else {
+                if (s.node >= paletteCount) continue;
                 vqd::gs_set_world_matrix_transposed(palette[s.node]);
-            vqd::gs_draw_indexed_vb(s.buffers, s.primitive == 5 ? 1 : 0, s.vertexStart, s.vertexCount, s.indexStart,
-                                    s.indexCount);
+            }
+            vqd::gs_draw_indexed_vb(s.buffers, s.primitive == kTopologyStrip ? 1 : 0, s.vertexStart, s.vertexCount,
+                                    s.indexStart, s.indexCount);
             ++drawn;
         }
     }
@@ -55,7 +106,7 @@ uint32_t DrawSections(const vqd::cgs_model* model, const float (*palette)[16], u
 }  // namespace
 
 uint32_t DrawModelMeshes(const vqd::cgs_model* model, const float (*palette)[16]) {
-    return DrawSections(model, palette, 0);
+    return model != nullptr ? DrawSections(model, palette, model->node_count, 0) : 0;
 }
 
 uint32_t DrawRigidModel(const RigidModelDraw& request) {
@@ -65,7 +116,7 @@ uint32_t DrawRigidModel(const RigidModelDraw& request) {
     t_lastDraw.shaderTime = context.shader_time;
     t_lastDraw.blendState = context.blend_state;
     ++t_drawCount;
-    return DrawSections(request.model, request.palette, request.blendBits);
+    return DrawSections(request.model, request.palette, request.paletteCount, request.blendBits);
 }
 
 const RigidModelDraw& LastRigidModelDraw() { return t_lastDraw; }

@@ -10,10 +10,11 @@ struct cgs_model;
 
 // One drawable section of a mesh: the buffers it draws from, how its nodes are bound, its ranges.
 struct ModelMeshSection {
-    const void* buffers = nullptr;    // the vertex / index buffer pair
-    const uint16_t* nodes = nullptr;  // node index list for the palette, or null
+    const void* buffers = nullptr;   // the mesh record, which names its vertex buffer in the model
+    const uint8_t* nodes = nullptr;  // node index list for the palette (8- or 16-bit entries), or null
+    uint32_t nodeWidth = 1;          // bytes per entry of the node list
     uint32_t nodeCount = 0;
-    uint32_t node = 0;                // the section's node when it has no list
+    uint32_t node = 0;               // the section's node when it has no list
     uint8_t primitive = 4;            // 5: triangle strip
     uint32_t vertexStart = 0;
     uint32_t vertexCount = 0;
@@ -41,6 +42,7 @@ bool ModelMeshBounds(const vqd::cgs_model* model, uint32_t mesh, ModelMeshBox* o
 
 // Draws every section of every mesh: a section with a node list uploads those nodes' matrices from the
 // palette, any other sets the world matrix from its node's entry; then an indexed draw of its range.
+// The palette holds one matrix per node of the model; a section naming a node outside it is skipped.
 // Returns the number of sections drawn.
 uint32_t DrawModelMeshes(const vqd::cgs_model* model, const float (*palette)[16]);
 
@@ -49,6 +51,7 @@ uint32_t DrawModelMeshes(const vqd::cgs_model* model, const float (*palette)[16]
 struct RigidModelDraw {
     const vqd::cgs_model* model = nullptr;
     const float (*palette)[16] = nullptr;
+    uint32_t paletteCount = 0;  // matrices in the palette
     const uint32_t* overrideTable = nullptr;
     uint32_t blendBits = 0;
     float alphaScale = 1.0f;

@@ -5,6 +5,7 @@
 #include "engine/base/heap.h"
 #include "engine/gs/gs_model_draw.h"
 #include "engine/gs/gs_render.h"
+#include "engine/model/model_instance.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/geom_rigid_mesh.h"
 #include "src/entity/model_meshes.h"
@@ -121,7 +122,9 @@ uint32_t DrawUmbrellasMask() {
             vqd::gs_set_blend_mode(1);
             first = false;
         }
-        // The model's node matrices from the geometry's placement, then every mesh with them.
+        // The model's node matrices from the geometry's placement into the thread's scratch palette,
+        // then every mesh with them.
+        if (g->m_model == nullptr || g->m_model->node_count > vqd::kGsScratchPaletteMatrices) return;
         const float(*palette)[16] = vqd::gs_model_calc_node_matrices(g->m_model, nullptr, g->NodeMatrices());
         DrawModelMeshes(g->m_model, palette);
     });

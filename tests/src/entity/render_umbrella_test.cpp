@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/gs/gs_model_draw.h"
+#include "engine/model/model_instance.h"
 #include "src/entity/geom_rigid_mesh.h"
 #include "src/entity/model_meshes.h"
 #include "src/scene/scene_frame.h"
@@ -84,13 +85,40 @@ TEST_F(UmbrellaTest, OpaqueThenTranslucentPassesDrawEveryUmbrellaInItsState) {
     EXPECT_EQ(vqd::gs_thread_draw_record().render_state, 7);
     EXPECT_EQ(vqd::gs_thread_draw_record().blend_state, 1);
 
-    // The mask pass computes each umbrella's node matrices once.
-    const uint32_t calcs = vqd::gs_thread_draw_record().node_matrix_calcs;
-    EXPECT_EQ(DrawUmbrellasMask(), 2u);
-    EXPECT_EQ(vqd::gs_thread_draw_record().node_matrix_calcs, calcs + 2);
     vqd::gs_set_render_state(0, 0);
     delete a;
     delete b;
+}
+
+TEST_F(UmbrellaTest, TheMaskPassDrawsEveryMeshOfEachUmbrellaInPass18) {
+    // One node, one mesh drawn by that node.
+    vqd::cgs_model model{};
+    vqd::cgs_model_node node{};
+    vqd::cgs_model_mesh mesh{};
+    node.parent = vqd::kNodeNone;
+    node.vectors[1][3] = 1;
+    model.nodes = &node;
+    model.node_count = 1;
+    model.meshes = &mesh;
+    model.mesh_count = 1;
+    mesh.index_count = 6;
+    geomRigidMesh g1(&model, 0, 0, 0), g2(&model, 0, 0, 0), g3(&model, 0, 0, 0);
+    renderUmbrella* a = CreateUmbrellaRenderer(&g1);
+    renderUmbrella* b = CreateUmbrellaRenderer(&g2);
+    renderUmbrella* c = CreateUmbrellaRenderer(&g3);
+    a->Register();
+    b->Register();
+    c->Setup(registryAction, &g3, kRenderPassMask, 1);  // outside pass 18
+    vqd::gs_model_draw_record& r = vqd::gs_thread_draw_record();
+    r = {};
+    EXPECT_EQ(DrawUmbrellasMask(), 2u);
+    EXPECT_EQ(r.node_matrix_calcs, 2u);
+    EXPECT_EQ(r.draws, 2u);
+    EXPECT_EQ(r.last_index_count, 6u);
+    r = {};
+    delete a;
+    delete b;
+    delete c;
 }
 
 }  // namespace

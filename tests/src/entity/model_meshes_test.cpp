@@ -1,0 +1,109 @@
+#include "src/entity/model_meshes.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/gs/gs_model_draw.h"
+#include "engine/model/model_instance.h"
+
+namespace {
+
+// Three nodes and four meshes: by node, by palette list, and one of each naming a node the palette lacks.
+struct MeshModel {
+    vqd::cgs_model model{};
+    vqd::cgs_model_node nodes[3]{};
+    vqd::cgs_model_mesh meshes[4]{};
+    vqd::cgs_model_part parts[2]{};
+    uint8_t remap[5] = {2, 0, 2, 1, 7};  // list (0, 2) at 0, list (7) at 3
+    float palette[3][16] = {};
+
+    MeshModel() {
+        model.nodes = nodes;
+        model.node_count = 3;
+        model.meshes = meshes;
+        model.mesh_count = 4;
+        model.parts = parts;
+        model.part_count = 2;
+        model.bone_remap = remap;
+        model.bone_remap_count = 5;
+        model.bone_remap_width = 1;
+        parts[0].material_flags = 0x11;
+        parts[1].material_flags = 0x08;
+        Mesh(0, 0, 5, 1, nullptr);
+        Mesh(1, 1, 4, 0, remap);
+        Mesh(2, 0, 4, 9, nullptr);
+        Mesh(3, 0, 4, 0, remap + 3);
+        for (int i = 0; i < 3; ++i) palette[i][12] = float(i + 1);
+    }
+    void Mesh(int i, uint16_t material, uint8_t topology, uint16_t node, const uint8_t* list) {
+        vqd::cgs_model_mesh& m = meshes[i];
+        m.index = uint16_t(i);
+        m.material = material;
+        m.topology = topology;
+        m.node = node;
+        m.bone_remap = list;
+        m.lowest_index = 10u * i;
+        m.vertex_count = 20;
+        m.first_index = 100u * i;
+        m.index_count = 30;
+        m.value = 0x10000u | (1u << i);
+    }
+};
+
+TEST(ModelMeshes, EachMeshDrawsItsRangeBoundByNodeOrPaletteList) {
+    MeshModel m;
+    vqd::gs_model_draw_record& r = vqd::gs_thread_draw_record();
+    r = {};
+    // Meshes 2 and 3 name nodes outside the palette and are skipped.
+    EXPECT_EQ(DrawModelMeshes(&m.model, m.palette), 2u);
+    EXPECT_EQ(r.draws, 2u);
+    EXPECT_EQ(r.world_sets, 1u);
+    EXPECT_EQ(r.last_world[12], 2.0f);  // mesh 0 draws with node 1's matrix
+    EXPECT_EQ(r.palette_uploads, 1u);
+    ASSERT_EQ(r.last_palette_count, 2u);
+    EXPECT_EQ(r.last_palette_nodes[0], 0);
+    EXPECT_EQ(r.last_palette_nodes[1], 2);
+    // The last draw is mesh 1's: a triangle list over its own ranges.
+    EXPECT_EQ(r.last_strip, 0);
+    EXPECT_EQ(r.last_vertex_start, 10u);
+    EXPECT_EQ(r.last_vertex_count, 20u);
+    EXPECT_EQ(r.last_index_start, 100u);
+    EXPECT_EQ(r.last_index_count, 30u);
+
+    // A strip mesh alone.
+    m.model.mesh_count = 1;
+    DrawModelMeshes(&m.model, m.palette);
+    EXPECT_EQ(r.last_strip, 1);
+    r = {};
+}
+
+TEST(ModelMeshes, PaletteListsRunningPastTheRemapTableAreCut) {
+    MeshModel m;
+    m.remap[3] = 200;  // list at 3 claims 200 entries; one fits
+    m.remap[4] = 1;
+    ModelMeshSection s[kModelSectionsPerMesh];
+    ASSERT_EQ(ModelMeshSections(&m.model, 3, s), 1u);
+    EXPECT_EQ(s[0].nodeCount, 1u);
+    EXPECT_EQ(ModelMeshSections(&m.model, 4, s), 0u);
+    EXPECT_EQ(ModelMeshAttribute(&m.model, 2), 4u);
+    EXPECT_EQ(ModelMeshCount(nullptr), 0u);
+}
+
+TEST(ModelMeshes, ARigidDrawKeepsToTheBlendGroupsAskedFor) {
+    MeshModel m;
+    m.model.mesh_count = 2;
+    vqd::gs_thread_draw_record() = {};
+    RigidModelDraw request;
+    request.model = &m.model;
+    request.palette = m.palette;
+    request.paletteCount = 3;
+    request.blendBits = 0x08;
+    EXPECT_EQ(DrawRigidModel(request), 1u);  // mesh 1's material only
+    request.blendBits = 0x44;
+    EXPECT_EQ(DrawRigidModel(request), 0u);
+    request.blendBits = 0;
+    request.paletteCount = 1;  // a palette too short for either mesh
+    EXPECT_EQ(DrawRigidModel(request), 0u);
+    vqd::gs_thread_draw_record() = {};
+}
+
+}  // namespace
