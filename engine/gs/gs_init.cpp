@@ -15,6 +15,7 @@
 #include "engine/gs/cgs_device_context.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_resources.h"
+#include "engine/gs/input_layout.h"
 #include "engine/gs/upload_ring.h"
 #include "engine/gs/gs_window.h"
 #include "engine/gs/rasterizer_cache.h"
@@ -286,6 +287,7 @@ int32_t gs_shutdown() {
     // Stages and effects still referenced live in the pool too: forget them with it.
     for (uint64_t& root : c->shader_roots) avl_clear(&root);
     avl_clear(&c->effect_root);
+    gs_input_signature_cache_clear();
     gs_state_array_clear();
     cgs_rasterizer_state_clear();
     gs_state_cache_a_clear();

@@ -209,4 +209,9 @@ __attribute__((weak)) uint32_t gs_release_input_signature(cgs_input_signature* s
     return n;
 }
 
+void gs_input_signature_cache_clear() {
+    std::lock_guard<std::mutex> hold(g_signature_mutex);
+    avl_clear(&g_signature_root);
+}
+
 }  // namespace vqd

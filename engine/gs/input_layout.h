@@ -51,5 +51,7 @@ void gs_clear_input_layouts(cgs_input_signature* signature);
 // The context-wide signature cache (kept with the render-state caches).
 cgs_input_signature* gs_find_input_signature(const uint32_t* elements);
 uint32_t gs_release_input_signature(cgs_input_signature* signature);
+// Forgets every signature at graphics shutdown (their memory goes with the graphics pool).
+void gs_input_signature_cache_clear();
 
 }  // namespace vqd
