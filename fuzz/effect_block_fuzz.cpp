@@ -59,10 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 0: {
             const uint64_t h = vqd::gs_create_effect(image.data(), image.size());
             if (h != 0) {
-                // A second creation finds the same effect by name.
+                // A second creation finds the same effect by name; the name may be a built-in effect's,
+                // so the releases are checked against each other rather than against zero.
                 if (vqd::gs_create_effect(image.data(), image.size()) != h) std::abort();
-                vqd::gs_release_effect(h);
-                if (vqd::gs_release_effect(h) != 0) std::abort();
+                const uint32_t left = vqd::gs_release_effect(h);
+                if (left == 0 || vqd::gs_release_effect(h) != left - 1) std::abort();
             }
             break;
         }
