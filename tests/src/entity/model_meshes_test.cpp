@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "engine/gs/gs_model_draw.h"
 #include "engine/model/model_instance.h"
 
@@ -104,6 +107,30 @@ TEST(ModelMeshes, ARigidDrawKeepsToTheBlendGroupsAskedFor) {
     request.paletteCount = 1;  // a palette too short for either mesh
     EXPECT_EQ(DrawRigidModel(request), 0u);
     vqd::gs_thread_draw_record() = {};
+}
+
+TEST(ModelMeshes, ThreadsDrawOneModelTogetherEachIntoItsOwnContext) {
+    // The model is only read while drawing; each thread's alpha and blend groups stay its own.
+    MeshModel m;
+    m.model.mesh_count = 2;
+    std::vector<std::thread> threads;
+    std::vector<int> ok(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&m, &ok, t] {
+            RigidModelDraw request;
+            request.model = &m.model;
+            request.palette = m.palette;
+            request.paletteCount = 3;
+            request.alphaScale = 0.25f * float(t + 1);
+            request.blendBits = t % 2 == 0 ? 0x11u : 0x08u;
+            uint32_t drawn = 0;
+            for (int i = 0; i < 2000; ++i) drawn += DrawRigidModel(request);
+            ok[t] = drawn == 2000 && LastRigidModelDraw().alphaScale == request.alphaScale &&
+                    vqd::gs_thread_draw_record().draws == 2000;
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(ok[t], 1) << t;
 }
 
 }  // namespace
