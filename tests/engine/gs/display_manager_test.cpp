@@ -213,6 +213,27 @@ TEST_F(DisplayInfo, WindowModeRequestsAreClamped) {
     info.window = 0;
 }
 
+TEST_F(DisplayInfo, AWindowWithAMenuIsSizedSoItsClientAreaIsTheRequest) {
+    namespace win = plat::window;
+    vqd::gs_register_device_window_class();
+    const win::Window w = win::create_window(0, vqd::kGsDummyWindowClassName, "", vqd::kWsOverlappedWindow, 0, 0, 100,
+                                             100, nullptr, reinterpret_cast<win::Menu>(uintptr_t(1)), nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    const auto handle = reinterpret_cast<uint64_t>(w);
+    EXPECT_EQ(Brix::display_info::set_window_client_rect(handle, 30, 40, 1024, 768), 1);
+    win::Rect client{}, outer{};
+    win::get_client_rect(w, &client);
+    win::get_window_rect(w, &outer);
+    EXPECT_EQ(client.right, 1024);
+    EXPECT_EQ(client.bottom, 768);
+    EXPECT_EQ(outer.left, 30);  // the window, frame included, starts at the position given
+    EXPECT_EQ(outer.top, 40);
+    EXPECT_TRUE(win::is_window_visible(w));
+    win::destroy_window(w);
+    // A handle that is no window is left alone.
+    EXPECT_EQ(Brix::display_info::set_window_client_rect(handle, 0, 0, 640, 480), 0);
+}
+
 TEST_F(DisplayInfo, FlagsAndListCopies) {
     use({output({mode(1920, 1080, 60, 1)})});
     ASSERT_EQ(info.enumerate(nullptr), 0u);
