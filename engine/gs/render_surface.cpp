@@ -344,7 +344,52 @@ uint32_t gs_render_texture_create_cube_array(uint32_t size, uint32_t levels, uin
 uint32_t gs_render_texture_create_array(uint32_t width, uint32_t height, uint32_t slices, uint32_t format,
                                         const gs_name_key& key, uint32_t flags, uint32_t clear_colour) {
     if (g_gs_context == nullptr || slices == 0) return 0;
-    return colour_texture(10, width, height, slices, 1, format, key, flags, nullptr, clear_colour);
+    // slices + 1 records: the last one owns the array and draws into every slice at once, the others
+    // view one slice each.
+    auto* set = allocate_cleared<cgs_render_view_set>(sizeof(cgs_render_view_set));
+    if (set == nullptr) return 0;
+    set->records = allocate_cleared<cgs_render_target>(sizeof(cgs_render_target) * (slices + 1));
+    if (set->records == nullptr) {
+        g_gs_context->current_allocator->free(set);
+        return 0;
+    }
+    set->record_count = slices + 1;
+    cgs_render_target* whole = &set->records[slices];
+    bool made = cgs_render_target::create_2d_array(whole, width, height, slices, format, 1, 0x2820, 0) >= 0 &&
+                whole->resource != nullptr;
+    for (uint32_t i = 0; made && i < slices; ++i)
+        made = cgs_render_target::create_level_view(&set->records[i], whole, i << 8) >= 0;
+    const uint32_t id =
+        made ? cgs_texture_wrap_resource_array(key, flags | kGsTextureHasViewSet,
+                                               static_cast<plat::gpu::texture2d*>(whole->resource))
+             : 0;
+    cgs_texture* t = texture_of(id);
+    if (t == nullptr) {
+        set->release_records();
+        return 0;
+    }
+    t->cpu_object = set;
+    // The texture reads every slice in the view format of the word.
+    plat::gpu::shader_resource_view_desc d;
+    d.format = plat::gpu::format(format & 0x7F);
+    d.view_dimension = plat::gpu::srv_dimension::texture2darray;
+    d.mip_levels = 1;
+    d.array_size = slices;
+    if (plat::gpu::failed(g_gs_context->swap_chain.device->create_shader_resource_view(whole->resource, &d,
+                                                                                       &t->gpu->views[0]))) {
+        cgs_texture_release(id);
+        return 0;
+    }
+    t->gpu->format = format;
+    t->format = format;
+    t->usage = kGsSurfaceTextureUsage;
+    set->format = format, set->width = width, set->height = height, set->texture = id;
+    set->faces = 1, set->levels = 1, set->array_count = slices, set->sample_count = 1;
+    set->clear_colour = clear_colour;
+    for (uint32_t i = 0; i <= slices; ++i)
+        for (uint32_t c = 0; c < 4; ++c)
+            set->records[i].clear_value[c] = float((clear_colour >> (8 * c)) & 0xFF) / 255.0f;
+    return id;
 }
 
 cgs_render_view_set* gs_render_texture_view_set(uint32_t texture) {

@@ -140,7 +140,20 @@ TEST_F(RenderSurface, RenderTexturesCarryAViewSet) {
     const uint32_t slices = vqd::gs_render_texture_create_array(16, 16, 3, 0x8110CD9C, vqd::gs_make_name_key("layers"),
                                                                 0, 0);
     ASSERT_NE(slices, 0u);
-    EXPECT_EQ(vqd::gs_render_texture_view_set(slices)->record_count, 3u);
+    vqd::cgs_render_view_set* layers = vqd::gs_render_texture_view_set(slices);
+    EXPECT_EQ(layers->record_count, 4u);  // one per slice, then the whole array
+    plat::gpu::render_target_view_desc whole, slice;
+    static_cast<plat::gpu::render_target_view*>(layers->last_record()->view)->get_desc(&whole);
+    EXPECT_EQ(whole.view_dimension, plat::gpu::rtv_dimension::texture2darray);
+    EXPECT_EQ(whole.array_size, 3u);
+    ASSERT_EQ(layers->record_at(2u << 8), &layers->records[2]);
+    static_cast<plat::gpu::render_target_view*>(layers->records[2].view)->get_desc(&slice);
+    EXPECT_EQ(slice.first_array_slice, 2u);
+    EXPECT_EQ(slice.array_size, 1u);
+    EXPECT_EQ(layers->record_at(3u << 8), nullptr);
+    EXPECT_EQ(layers->records[2].resource, layers->last_record()->resource);
+    EXPECT_EQ(vqd::cgs_texture_get_gpu(slices)->resource, layers->last_record()->resource);
+    EXPECT_EQ(vqd::cgs_texture_get_gpu(slices)->slice_count(), 3u);
     EXPECT_EQ(vqd::cgs_texture_release(slices), 0);
     const uint32_t cubes = vqd::gs_render_texture_create_cube_array(8, 2, 2, 0x8110CD9C, vqd::gs_make_name_key("cubes"),
                                                                     0, nullptr, 0);
@@ -321,6 +334,19 @@ TEST_F(RenderCopies, LevelViewsOfRenderTextures) {
     fill(view, 0, 1, 0, 0);  // the borrowed record still draws into the source
     EXPECT_EQ(vqd::cgs_texture_release(view), 0);
     EXPECT_EQ(vqd::cgs_texture_get(source), nullptr);
+}
+
+TEST_F(RenderCopies, TheLastRecordOfAnArrayDrawsIntoEverySlice) {
+    const uint32_t array = vqd::gs_render_texture_create_array(4, 4, 3, kRgba8, vqd::cgs_texture_unique_key(), 0, 0);
+    ASSERT_NE(array, 0u);
+    made_.push_back(array);
+    vqd::cgs_render_view_set* set = vqd::gs_render_texture_view_set(array);
+    const float blue[4] = {0, 0, 1, 1};
+    vqd::gs_clear_colour(ctx_, set->last_record(), blue);
+    fill(array, 1u << 8, 1, 0, 0);  // then slice 1 alone
+    EXPECT_EQ(texel(array, 0), 0xFFFF0000u);
+    EXPECT_EQ(texel(array, 1), 0xFF0000FFu);
+    EXPECT_EQ(texel(array, 2), 0xFFFF0000u);
 }
 
 TEST_F(RenderCopies, CopyQueueGrowsByHalfItsCapacityRoundedUpToEven) {
