@@ -43,4 +43,13 @@ public:
         listener->m_slot = slot;
         listener->OnAttach();
     }
+    // Run before and after the action manager's frame; minimal for now: counted.
+    void PreUpdate() { ++m_preUpdates; }
+    void PostUpdate() { ++m_postUpdates; }
+
+    uint32_t m_preUpdates = 0;
+    uint32_t m_postUpdates = 0;
 };
+
+// The input device manager that game initialisation creates; null before and after.
+inline CActInputDeviceManager* g_pInputDeviceManager = nullptr;

@@ -26,6 +26,7 @@
 #include "src/entity/wall.h"
 #include "src/fighter/fighter_manager.h"
 #include "src/fighter/stalker_manager.h"
+#include "src/file/first_load.h"
 #include "src/file/loading.h"
 #include "src/hact/hact_manager.h"
 #include "src/menu/home_window.h"
@@ -37,6 +38,7 @@
 #include "src/msg/msg_picture.h"
 #include "src/save_data/load_game.h"
 #include "src/sound/bgm_manager.h"
+#include "src/sound/movie_action.h"
 #include "src/stage/post_effect.h"
 #include "src/stage/stage_action.h"
 
@@ -71,7 +73,6 @@ class CActEffectProcedualMap final : public CActionBase { public: using CActionB
 class CActEffectUpdateManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActEffectIntroduction final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEffectHumanEventMan final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMovie final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionContinue final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTitle final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionStartCaption final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -103,7 +104,6 @@ class CActionUltimateBox final : public CActionBase { public: using CActionBase:
 class CActionStaffroll final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSpecialCounter final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionOneSheet final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionFirstLoad final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionUltimateResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTurnPage final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCorrelationDiagram final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -1,5 +1,7 @@
 #include "src/app/game_loop.h"
 
+#include <cstring>
+
 #include "engine/system/event.h"
 #include "engine/system/job.h"
 #include "engine/system/time.h"
@@ -9,25 +11,44 @@
 #include "platform/store/store.h"
 #include "platform/window/control.h"
 #include "platform/window/window.h"
+#include "engine/base/heap.h"
+#include "engine/input/input_listener.h"
+#include "engine/input/input_window.h"
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
 #include "src/app/message_ring.h"
 #include "src/app/startup.h"
 #include "src/app/window_pump.h"
+#include "src/file/file_manager.h"
+#include "src/file/first_load.h"
+#include "src/file/loading.h"
 #include "src/main/system_state.h"
+#include "src/menu/popup.h"
+#include "src/menu/popup_list.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/mission_manager.h"
+#include "src/sound/bgm_manager.h"
+#include "src/sound/movie_action.h"
+#include "src/sound/sound_system.h"
 #include "src/util/pad_vibration.h"
 
 int64_t g_FrameStartTime = 0;
 int64_t g_TickStartTime = 0;
 uint32_t g_FrameTimeUsec = 0;
-uint32_t g_FocusPauseRequest = 0;
-uint32_t g_DeferredFocusPauseRequest = 0;
+std::atomic<uint32_t> g_FocusPauseRequest{0};
+std::atomic<uint32_t> g_DeferredFocusPauseRequest{0};
 CActionBase* g_FocusLossPopup = nullptr;
 uint32_t g_NoFocusPopupFlag = 1;
-uint32_t g_CursorVisible = 0;
+std::atomic<uint32_t> g_CursorVisible{0};
 uint32_t g_GameQuitFlag = 0;
 uint32_t g_SoundPauseMemo = 0;
+int32_t g_LastPauseMode = kNoPauseOpinion;
+CActionBase* g_PadLostPopup = nullptr;
+uint8_t g_PadPopupShown = 0;
+uint8_t g_PadRestorePending = 0;
+int32_t g_PreviousPadCount = 0;
+int32_t g_PadGraceCountdown = kPadGraceStart;
 
 namespace {
 
@@ -39,6 +60,17 @@ constexpr int32_t kFocusPauseBlockers[] = {77, 78, 80, 84, 85, 104, 105, 132, 13
 constexpr int32_t kFocusPauseMinMissionType = 200;
 constexpr int32_t kBattleFinishEffectId = 118;
 constexpr int32_t kLoadingScreenId = 65;
+constexpr uint32_t kLoadingBusyBit = 1u << 28;
+constexpr int32_t kFocusPausePopupType = 244;
+constexpr int32_t kPadLostPopupType = 247;
+constexpr int32_t kPopupKindFocusPause = 18;
+constexpr int32_t kPopupKindPadLost = 24;
+constexpr int32_t kPopupOpenFlags = 7;
+constexpr int32_t kHeapCategorySoundId = 7;
+constexpr int32_t kPadGraceFrames = 60;
+constexpr int32_t kPadGraceFramesHalved = 30;
+// Intro movies during which the focus pause never opens.
+constexpr const char* kIntroMovies[] = {"ci_us.usm", "ci_jp.usm"};
 
 bool Exists(int32_t id) { return g_pActionManager != nullptr && g_pActionManager->GetById(id) != nullptr; }
 
@@ -46,17 +78,98 @@ void WaitEngineEvent(vqd::engine_handle handle) {
     if (plat::os::Event* e = vqd::event_lookup(handle)) e->wait(plat::os::kInfinite);
 }
 
+// Opens a common popup of the menu layer with a message kind; the popup, or null.
+CActionBase* OpenCommonPopup(int32_t type, int32_t kind) {
+    CActionBase* popup = PushMenuAction(type, nullptr, 1);
+    if (auto* common = dynamic_cast<CActionCommonPopup*>(popup)) common->Open(kind, 0, kPopupOpenFlags);
+    return popup;
+}
+
 // Focus pause, after the action manager's frame. A pause that was refused is retried once it is allowed.
 void StepFocusPause() {
+    bool open = false;
     if (g_DeferredFocusPauseRequest != 0 && IsPauseOnFocusLossAllowed(0)) {
         g_FocusPauseRequest = 1;
         g_DeferredFocusPauseRequest = 0;
+        open = true;
+    } else if (g_FocusPauseRequest.load() != 0) {
+        open = true;
     }
-    if (g_FocusPauseRequest != 0 && g_FocusLossPopup == nullptr) {
-        // The focus-loss popup belongs to the menu layer's common popup; the request is consumed here.
+    if (open && g_FocusLossPopup == nullptr) {
         g_FocusPauseRequest = 0;
+        g_FocusLossPopup = OpenCommonPopup(kFocusPausePopupType, kPopupKindFocusPause);
+        if (g_FocusLossPopup != nullptr) g_NoFocusPopupFlag = 0;
     }
     if (g_FocusLossPopup != nullptr && g_NoFocusPopupFlag != 0) g_FocusLossPopup = nullptr;
+}
+
+// Whether the cursor is to be shown this frame, from the pause mode m and the active input device.
+void StepCursorVisibility() {
+    const int32_t type = g_pMissionManager != nullptr ? g_pMissionManager->GetPauseType() : kNoPauseOpinion;
+    const int32_t m = g_pActionManager != nullptr ? g_pActionManager->GetPauseMode(type) : kNoPauseOpinion;
+    const int32_t k = g_pInputKeyboard != nullptr ? g_pInputKeyboard->GetActiveDevice() : kInputDeviceKeyboardMouse;
+    const bool mouse = k == kInputDeviceKeyboardMouse;
+    const bool bit27 = IsMissionFlagBit27() != 0;
+    uint32_t visible = g_CursorVisible.load(std::memory_order_relaxed);
+    if (m != kNoPauseOpinion) {
+        const int32_t inputMode = g_pInputKeyboard != nullptr ? g_pInputKeyboard->m_inputMode : 0;
+        const bool hide = (ScreenFadeIsBlack() && ScreenFadeIsOpaque()) ||
+                          (m == 0 && !Exists(147) && !Exists(148)) || (m == 1 && !Exists(62)) ||
+                          (bit27 && m != 2 && inputMode != 2 && m != 35 && !Exists(277) && !Exists(272)) ||
+                          m == 28 || !mouse || m == 11;
+        visible = hide ? 0 : 1;
+        if (mouse && (IsPopupOpen() || Exists(141))) visible = 1;
+    }
+    if (bit27 && (m == 11 || m == 12 || m == 15 || m == 36) && mouse) visible = 1;
+    if (Exists(62) && mouse) visible = 1;
+    if (bit27 && (m == 20 || m == 23)) visible = 0;
+    if (m != kNoPauseOpinion && m != g_LastPauseMode) {
+        if (g_pInputKeyboard != nullptr) g_pInputKeyboard->SetPauseMode(m);
+        g_LastPauseMode = m;
+    }
+    g_CursorVisible.store(visible, std::memory_order_relaxed);
+    if (g_pInputMouse != nullptr) g_pInputMouse->visible = static_cast<uint8_t>(visible);
+}
+
+// The popup shown when a pad is lost, and the grace frames after the last common popup.
+void StepPadLostPopup() {
+    InputPadMonitor* pads = g_pInputPadMonitor;
+    if (pads == nullptr) return;
+    const uint8_t textEntry = g_pInputKeyboard != nullptr ? g_pInputKeyboard->m_textEntry : 0;
+    const bool lost = pads->connectedPads < g_PreviousPadCount;
+    if (g_PadLostPopup != nullptr && PopupIsFinished(g_PadLostPopup)) {
+        g_PadLostPopup = nullptr;
+        g_PadPopupShown = 0;
+    }
+    if (g_PadRestorePending != 0 && g_PadLostPopup == nullptr && textEntry == 0) {
+        pads->watch = 1;
+        g_PadRestorePending = 0;
+    }
+    const bool commonPopup = Exists(kCommonPopupId);
+    if (!commonPopup) {
+        if (g_PadGraceCountdown > 0) --g_PadGraceCountdown;
+    } else {
+        g_PadGraceCountdown =
+            g_pActionManager != nullptr && g_pActionManager->IsFrameRateHalved() ? kPadGraceFramesHalved : kPadGraceFrames;
+    }
+    const bool slotLost = pads->slotLost[0] != 0 || pads->slotLost[1] != 0;
+    const bool needed = (pads->watch != 0 && slotLost) || (pads->watch == 0 && pads->notice != 0) || lost;
+    if (needed && g_PadPopupShown == 0 && g_PadLostPopup == nullptr && !commonPopup && g_PadGraceCountdown == 0) {
+        g_PadLostPopup = OpenCommonPopup(kPadLostPopupType, kPopupKindPadLost);
+        if (g_PadLostPopup != nullptr) g_PadPopupShown = 1;
+    }
+    if (g_PadLostPopup != nullptr && pads->watch != 0 && g_PadPopupShown != 0 && textEntry == 0) {
+        const int32_t slot = pads->slotLost[0] != 0 ? 0 : (pads->slotLost[1] != 0 ? 1 : -1);
+        if (slot < 0) return;
+        pads->slotLost[slot] = 0;
+        pads->watch = 0;
+        g_PadRestorePending = 1;
+        if (g_pInputKeyboard != nullptr) {
+            g_pInputKeyboard->m_slotWords[slot][0] = -1;
+            g_pInputKeyboard->m_slotWords[slot][1] = -1;
+            g_pInputKeyboard->ResetKeySlot(slot);
+        }
+    }
 }
 
 // Ends the run the way the game's own quit does: the window is closed and the pump stopped.
@@ -96,7 +209,8 @@ void GameLoop() {
             break;
         }
         if (FrameTick() < 0) {
-            // A frame that ends the game leaves the same way as the game's own quit.
+            // A frame that ends the game leaves the same way as the game's own quit: returning here with
+            // the window open would leave the pump thread running into the join at teardown.
             closeWindow = true;
             break;
         }
@@ -104,6 +218,15 @@ void GameLoop() {
     // After the user's close the window is already gone; after the game's own quit it is closed here.
     if (closeWindow) CloseWindowAndWait();
     StopMessagePump();
+    if (g_pFileManager != nullptr) {
+        g_pFileManager->CancelAll();
+        g_pFileManager->WaitAll();
+    }
+    if (g_pActionManager != nullptr) {
+        if (auto* firstLoad = dynamic_cast<CActionFirstLoad*>(g_pActionManager->GetById(kFirstLoadActionId)))
+            CActionFirstLoad::FinishLoading(firstLoad);
+    }
+    SoundStopAll();
     RequestQuit();
     FrameTick();
     plat::help::help_command(nullptr, nullptr, plat::help::kHelpUninitialize, cookie);
@@ -114,12 +237,22 @@ int32_t FrameTick() {
     g_TickStartTime = vqd::time_counter();
     ServiceSaveRequest();
     plat::store::run_callbacks();
+    if (IsAppActive() && g_SizeMoveCopy.load() == 0) {
+        MouseUpdate(g_pInputMouse);
+        InputDevicesUpdate(0);
+        MouseButtonsUpdate();
+    }
+    if (g_pInputDeviceManager != nullptr) g_pInputDeviceManager->PreUpdate();
     UpdatePadVibration();
 
     int32_t result = 0;
     if (g_pActionManager != nullptr) result = static_cast<int32_t>(g_pActionManager->RunFrame());
 
+    if (g_pInputDeviceManager != nullptr) g_pInputDeviceManager->PostUpdate();
     StepFocusPause();
+    StepCursorVisibility();
+    StepPadLostPopup();
+    if (g_pInputPadMonitor != nullptr) g_PreviousPadCount = g_pInputPadMonitor->connectedPads;
     vqd::job_frame_end();
 
     // Headless runs count presented frames here, at the frame's end, until the render backend's present
@@ -131,11 +264,24 @@ int32_t FrameTick() {
 }
 
 void PauseForFocusLoss(uint8_t pause) {
+    vqd::heap_push_category(kHeapCategorySoundId, 0);
+    SoundSetSystemPause(pause != 0);
+    vqd::heap_pop_category();
+    vqd::heap_push_category(kHeapCategorySoundId, 0);
+    SoundStreamSetPause(pause != 0, 0);
+    vqd::heap_pop_category();
     // The voice player keeps its own pause: a resume only undoes the pause taken here.
-    if (pause == 1) {
+    if (!SoundVoiceIsPaused() && pause == 1) {
+        SoundVoiceSetPaused(true);
         g_SoundPauseMemo = 1;
-    } else if (g_SoundPauseMemo != 0) {
+    } else if (SoundVoiceIsPaused() && pause != 1 && g_SoundPauseMemo != 0) {
+        SoundVoiceSetPaused(pause != 0);
         g_SoundPauseMemo = 0;
+    }
+    if (g_pMissionManager != nullptr && pause == 0 && g_pMissionManager->GetPauseType() != 1) {
+        if (auto* bgm = dynamic_cast<CActionSoundBGMManager*>(
+                g_pActionManager != nullptr ? g_pActionManager->GetById(kBgmManagerActionId) : nullptr))
+            bgm->Resume();
     }
 }
 
@@ -146,11 +292,18 @@ bool IsPauseOnFocusLossAllowed(uint8_t record) {
         allowed = false;
     } else {
         if (mission->m_kind < kFocusPauseMinMissionType) allowed = false;
+        if (auto* movie = dynamic_cast<CActionMovie*>(g_pActionManager->GetById(kMovieActionId))) {
+            for (const char* intro : kIntroMovies)
+                if (movie->GetFileName() != nullptr && std::strstr(movie->GetFileName(), intro) != nullptr)
+                    allowed = false;
+        }
         for (int32_t id : kFocusPauseBlockers)
             if (Exists(id)) allowed = false;
+        if (IsMissionFlagBit30() != 0 && Exists(kBattleFinishEffectId)) allowed = false;
         if (IsMissionFlagBit27() != 0 && g_pActionManager->m_gameMode == 12) allowed = false;
-        if (Exists(kBattleFinishEffectId)) allowed = false;
-        if (Exists(kLoadingScreenId)) allowed = false;
+        if (!ScreenFadeIsClear()) allowed = false;
+        if (auto* loading = dynamic_cast<CActionLoading*>(g_pActionManager->GetById(kLoadingScreenId)))
+            if ((loading->GetLoadingFlags() & kLoadingBusyBit) != 0) allowed = false;
     }
     if (record != 0) g_DeferredFocusPauseRequest = allowed ? 0 : 1;
     return allowed;
@@ -180,6 +333,12 @@ void EnterSoundSystemPause() { SetSystemStateBits(kSoundPauseStateBits, true); }
 void LeaveSoundSystemPause() { SetSystemStateBits(kSoundPauseStateBits, false); }
 
 void ResetFrameTickState() {
+    g_LastPauseMode = kNoPauseOpinion;
+    g_PadLostPopup = nullptr;
+    g_PadPopupShown = 0;
+    g_PadRestorePending = 0;
+    g_PreviousPadCount = 0;
+    g_PadGraceCountdown = kPadGraceStart;
     g_FrameStartTime = g_TickStartTime = 0;
     g_FrameTimeUsec = 0;
     g_FocusPauseRequest = 0;

@@ -3,24 +3,35 @@
 // focus pause and the save-request service.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class CActionBase;
 
 constexpr int32_t kHeapCategorySound = 7;
 constexpr uint32_t kHelpCookieUnset = 0;
+constexpr int32_t kNoPauseOpinion = 37;
+constexpr int32_t kPadGraceStart = 30;
 
 // ---- shell values of the frame tick
 extern int64_t g_FrameStartTime;
 extern int64_t g_TickStartTime;
 extern uint32_t g_FrameTimeUsec;
-extern uint32_t g_FocusPauseRequest;
-extern uint32_t g_DeferredFocusPauseRequest;
+// Raised by the window procedure on the pump thread, taken by the frame.
+extern std::atomic<uint32_t> g_FocusPauseRequest;
+extern std::atomic<uint32_t> g_DeferredFocusPauseRequest;
 extern CActionBase* g_FocusLossPopup;
 extern uint32_t g_NoFocusPopupFlag;
-extern uint32_t g_CursorVisible;
+// Written by the frame, read by the pump thread when it sets the cursor.
+extern std::atomic<uint32_t> g_CursorVisible;
 extern uint32_t g_GameQuitFlag;
 extern uint32_t g_SoundPauseMemo;
+extern int32_t g_LastPauseMode;
+extern CActionBase* g_PadLostPopup;
+extern uint8_t g_PadPopupShown;
+extern uint8_t g_PadRestorePending;
+extern int32_t g_PreviousPadCount;
+extern int32_t g_PadGraceCountdown;
 
 void GameLoop();
 // One frame: the action manager's frame result (0, or negative to end the loop).

@@ -9,6 +9,8 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_init.h"
 #include "engine/gs/gs_render.h"
+#include "engine/input/input_listener.h"
+#include "engine/input/input_window.h"
 #include "engine/system/engine_start.h"
 #include "engine/system/event.h"
 #include "engine/system/file_request.h"
@@ -34,8 +36,14 @@
 #include "src/app/message_ring.h"
 #include "src/app/telemetry.h"
 #include "src/app/window_pump.h"
+#include "src/action/screen_fade.h"
+#include "src/file/file_archive_head.h"
 #include "src/file/file_manager.h"
 #include "src/main/system_state.h"
+#include "src/mission/mission_start.h"
+#include "src/mission/mt_random.h"
+#include "src/scene/shader_set.h"
+#include "src/sound/sound_system.h"
 #include "src/msg/game_language.h"
 #include "src/util/pad_vibration.h"
 
@@ -83,6 +91,13 @@ struct GraphicsStartupRecord {
     uint64_t memorySize;
 };
 static_assert(sizeof(GraphicsStartupRecord) == 48);
+
+// The input layer forms its settings folder from these names.
+const char* const kInputFolderNames[kInputFolderNameCount] = {"Orvo", "Varnel4"};
+
+CShaderSet* s_shaderSet = nullptr;
+void* s_shaderArchiveHolder = nullptr;
+CFileArchiveHead* s_fontArchive = nullptr;
 
 plat::os::InstanceLock s_instanceLock;
 bool s_graphicsStarted = false;
@@ -212,6 +227,7 @@ int WinMain(Instance instance, Instance previousInstance, const char* commandLin
         const bool appReady = AppInit() >= 0;
         if (appReady) {
             if (GameInit() >= 0) {
+                if (vqd::file_exists(kKeyDefinitionFile)) InputLoadKeyDefinitions(kKeyDefinitionFile);
                 g_GameReady = 1;
                 if (get_display_info().adapters.count != 0) {
                     Brix::graphics_settings::instance().load_startup();
@@ -260,6 +276,8 @@ int32_t AppInit() {
     const char* language = nullptr;
     if (plat::store::Apps* apps = plat::store::apps()) language = apps->current_game_language();
     SetGameLanguage(GameLanguageFromStoreName(language));
+    // Its result is not tested: the game runs without input devices as well.
+    InputSystemInit(kInputFolderNames, kInputFolderNameCount, nullptr, nullptr, 1);
     s_tasksStarted = vqd::mt_task_start(kTaskParticipants) == 0;
     vqd::heap_pop_category();
 
@@ -321,32 +339,75 @@ int32_t GameInit() {
     Brix::reset_pad_vibration();
 
     vqd::heap_push_category(kCategoryInstance, 0);
+    s_shaderSet = new CShaderSet();
+    if (s_shaderSet->Load(BootLogoDrawAndPresent)) {
+        // The shader archive itself comes through the model loader, which does not exist yet: the holder
+        // stays empty, as it does when the set fails to load.
+        s_shaderArchiveHolder = nullptr;
+    }
+    vqd::heap_pop_category();
+
+    if (SoundSystemInit() != 0) SoundStartSystemCues();
+
+    g_pInputDeviceManager = new CActInputDeviceManager();
+    ScreenFadeReset();
+
+    vqd::heap_push_category(kCategoryInstance, 0);
     g_pActionManager = new CActionManager();
     vqd::heap_pop_category();
 
-    static CFileManager fileManager;
-    g_pFileManager = &fileManager;
+    g_pFileManager = new CFileManager(kFileManagerRequestCount);
+    MissionManagerInit();
+    ScenarioManagerInit();
+
+    g_pMtRandom = new CMtRandom();
+    g_pMtRandom->Seed(static_cast<uint32_t>(vqd::time_counter()));
+
+    s_fontArchive = new CFileArchiveHead(kFontArchivePath, kCategoryInstance, kFontArchiveMount, 1);
+    SoundVoicePoolsInit();
 
     CreateAction(0, g_pActionManager->GetById(0));
+    MissionManagerRequestFirst(-1);
     vqd::heap_pop_category();
     return 0;
 }
 
 void GameTeardown() {
+    InputBindingsSave(g_pInputBinding);
     while (!IsSaveIdle()) vqd::sleep(100);
     Brix::stop_all_pad_vibration();
+    delete s_fontArchive;
+    s_fontArchive = nullptr;
     Brix::clear_display_mode_requests();
     Brix::graphics_settings::instance().close();
     get_display_info().clear();
+    if (g_pActionManager != nullptr) g_pActionManager->FlushDestroyQueue();
+    delete g_pScenarioManager;
+    g_pScenarioManager = nullptr;
     if (g_pActionManager != nullptr) {
-        g_pActionManager->FlushDestroyQueue();
         if (CActionBase* root = g_pActionManager->GetById(0)) root->DestroyNow();
+    }
+    delete g_pMissionManager;
+    g_pMissionManager = nullptr;
+    g_PendingFirstMission = -1;
+    if (g_pActionManager != nullptr) {
         g_pActionManager->DestroyAll();
         CActionManager* manager = g_pActionManager;
         g_pActionManager = nullptr;
         delete manager;
     }
+    delete g_pFileManager;
     g_pFileManager = nullptr;
+    delete g_pMtRandom;
+    g_pMtRandom = nullptr;
+    delete s_shaderSet;
+    s_shaderSet = nullptr;
+    delete g_pInputDeviceManager;
+    g_pInputDeviceManager = nullptr;
+    s_shaderArchiveHolder = nullptr;
+    SoundVoicePoolsEnd();
+    SoundShutdown();
+    SoundSystemRelease();
 }
 
 void AppTeardown() {
@@ -363,8 +424,10 @@ void AppTeardown() {
     g_CollisionWorkBlock = nullptr;
     if (s_tasksStarted) vqd::mt_task_stop();
     s_tasksStarted = false;
-    // On the device-error path the loop never ran, so nothing has stopped the pump thread yet.
+    // The pump thread reads the input objects while it sets the cursor: it is joined before they go. On
+    // the device-error path the loop never ran, so nothing has stopped it yet.
     JoinPumpThread();
+    InputSystemEnd();
     vqd::engine_stop();
     vqd::heap_pop_category();
     vqd::heap_shutdown();

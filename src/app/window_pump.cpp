@@ -10,6 +10,8 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/release_queue.h"
 #include "engine/system/debug_output.h"
+#include "engine/gs/render_frame_event.h"
+#include "engine/input/input_window.h"
 #include "engine/system/event.h"
 #include "platform/os/event.h"
 #include "platform/window/input.h"
@@ -19,10 +21,13 @@
 #include "src/app/game_loop.h"
 #include "src/app/message_ring.h"
 #include "src/app/startup.h"
+#include "src/menu/popup.h"
+#include "src/save_data/system_data.h"
+#include "src/sound/movie_action.h"
 
 using namespace plat::window;
 
-uint32_t g_AppActive = 0;
+std::atomic<uint32_t> g_AppActive{0};
 uint32_t g_WindowDestroying = 0;
 uint32_t g_InSizeMove = 0;
 std::atomic<uint8_t> g_SizeMoveCopy{0};
@@ -91,6 +96,31 @@ void SetFullscreenState(bool on) {
 
 bool FocusLossPopupOpen() { return g_FocusLossPopup != nullptr; }
 
+// Handlers that touch the swap chain first let the render thread finish its frame.
+void WaitRenderFrameDone() {
+    if (plat::os::Event* e = vqd::event_lookup(RenderFrameDoneEvent)) e->wait(plat::os::kInfinite);
+}
+
+// After each message: the cursor the frame asked for, while the cursor counts as inside the window.
+void SetPumpCursor() {
+    InputMouse* mouse = g_pInputMouse;
+    if (mouse == nullptr) return;
+    const int32_t mode = AppliedWindowMode();
+    bool inside = mode == 0 || mode == 2;
+    if (!inside) {
+        Point p{0, 0};
+        get_cursor_pos(&p);
+        inside = p.x >= mouse->clientRect[0] && p.x < mouse->clientRect[2] && p.y >= mouse->clientRect[1] &&
+                 p.y < mouse->clientRect[3];
+    }
+    if (!inside) return;
+    if (g_CursorVisible.load(std::memory_order_relaxed) == 0) {
+        set_cursor(nullptr);
+    } else {
+        set_cursor(CSystemData::GetOption(g_pSystemData, kSystemOptionGameCursor) != 0 ? g_GameCursor : g_ArrowCursor);
+    }
+}
+
 }  // namespace
 
 const WindowMessageHandlerEntry WindowMessageHandlerTable[kWindowMessageHandlerCount] = {
@@ -144,6 +174,7 @@ uint32_t MessagePumpThread(uint64_t) {
         }
         translate_message(&msg);
         dispatch_message(&msg);
+        SetPumpCursor();
     }
 
     ClearWindowMessages();
@@ -172,6 +203,7 @@ intptr_t MainWndProc(Window window, uint32_t message, uintptr_t wparam, intptr_t
         if (g_RefocusPending.exchange(0) != 0) {
             Queue(window, kWmNull, wparam, lparam);
             set_active_window(window);
+            InputSetActive(1, 0);
             g_AppActive = 1;
             return 0;
         }
@@ -193,6 +225,7 @@ intptr_t MainWndProc(Window window, uint32_t message, uintptr_t wparam, intptr_t
         return 0;
     case kWmActivateApp:
         g_AppActive = static_cast<uint32_t>(wparam);
+        InputSetActive(wparam != 0 ? 1 : 0, 0);
         return 0;
     case kWmGetMinMaxInfo: {
         auto* info = reinterpret_cast<MinMaxInfo*>(lparam);
@@ -205,9 +238,11 @@ intptr_t MainWndProc(Window window, uint32_t message, uintptr_t wparam, intptr_t
         return 0;
     }
     case kWmInputLangChange:
+        InputKeyboardLayoutChanged(g_pInputKeyboard, static_cast<uintptr_t>(lparam));
         g_LanguageWord.store(static_cast<uint16_t>(HighWord(static_cast<uint64_t>(lparam))));
         return 1;
     case kWmChar:
+        if (InputKeyboard* keyboard = g_pInputKeyboard) keyboard->m_lastCharacter = static_cast<uint16_t>(wparam & 0xFFFF);
         return 1;
     case kWmSysKeyDown:
         g_AltHeld.exchange(1);
@@ -233,6 +268,12 @@ intptr_t MainWndProc(Window window, uint32_t message, uintptr_t wparam, intptr_t
         return 0;
     case kWmSysCommand:
         if ((wparam & 0xFFF0) == kScKeyMenu && lparam == kAltEnterKey) {
+            // A playing movie stops while the mode changes, and the focus pause follows it.
+            auto* movie = dynamic_cast<CActionMovie*>(GetActionById(kMovieActionId));
+            if (movie != nullptr && movie->GetState() == kMovieStatePlaying && IsPauseOnFocusLossAllowed(0)) {
+                movie->SetPaused(true);
+                if (!FocusLossPopupOpen()) g_DeferredFocusPauseRequest = 1;
+            }
             // One record per press sequence: later presses wait until the first has been handled.
             if (g_AltEnterPending.exchange(1) != 0) return 0;
             Queue(window, kWmSysCommand, wparam, kAltEnterKey);
@@ -243,6 +284,7 @@ intptr_t MainWndProc(Window window, uint32_t message, uintptr_t wparam, intptr_t
     case kWmSizing:
         return 1;
     case kWmDeviceChange:
+        InputDeviceChanged(wparam, lparam);
         return 1;
     case kWmEnterSizeMove:
         g_InSizeMove = 1;
@@ -281,6 +323,7 @@ intptr_t LowLevelKeyboardHook(int code, uintptr_t wparam, intptr_t lparam) {
 uint8_t OnWindowSize(intptr_t*, Window, uint32_t, uintptr_t wparam, intptr_t lparam) {
     if (wparam != kSizeRestored && wparam != kSizeMaximized) return 1;
     const uint32_t width = LowWord(static_cast<uint64_t>(lparam)), height = HighWord(static_cast<uint64_t>(lparam));
+    WaitRenderFrameDone();
     ResizeBackBuffer(width, height);
     Brix::record_display_size(width < 2 ? 1 : width, height < 2 ? 1 : height);
     if (g_GameReady != 0 && ModeChangeFlag().load() == 0) BackBufferToWindowSize();
@@ -298,6 +341,7 @@ uint8_t OnExitSizeMove(intptr_t*, Window window, uint32_t, uintptr_t, intptr_t) 
     if (vqd::g_gs_context->back_buffer_width == g_LastSizeWidth &&
         vqd::g_gs_context->back_buffer_height == g_LastSizeHeight)
         return 1;
+    WaitRenderFrameDone();
     ResizeBackBuffer(g_LastSizeWidth, g_LastSizeHeight);
     Brix::record_display_size(g_LastSizeWidth, g_LastSizeHeight);
     if (window == GetMainWindowHandle() && g_LoopRunning.load() != 0 && AppliedWindowMode() == 1) {
@@ -313,6 +357,7 @@ uint8_t OnFocusLost(intptr_t*, Window window, uint32_t, uintptr_t, intptr_t) {
     if (g_WindowDestroying != 0) return 1;
     PauseForFocusLoss(1);
     if (g_GameReady != 0 && AppliedWindowMode() == 0 && GraphicsUp()) {
+        WaitRenderFrameDone();
         SetFullscreenState(false);
         show_window_async(window, kSwMinimize);
     }
@@ -329,6 +374,9 @@ uint8_t OnFocusGained(intptr_t*, Window window, uint32_t, uintptr_t, intptr_t) {
             for (int32_t id : {256, 244, 245, 246, 247})
                 if (g_pActionManager->GetById(id) != nullptr) blocked = true;
         if (!blocked) PauseForFocusLoss(0);
+        // A focus-pause popup that is closing lets the game go on at once.
+        if (auto* popup = dynamic_cast<CActionCommonPopup*>(GetActionById(kCommonPopupId)))
+            if (popup->m_state == 12 || popup->m_state == 13) PauseForFocusLoss(0);
     }
     if (g_GameReady != 0 && g_LoopRunning.load() != 0 && AppliedWindowMode() == 0) {
         Settings().apply_display_mode();
@@ -375,14 +423,19 @@ uint8_t OnDestroy(intptr_t*, Window window, uint32_t, uintptr_t, intptr_t) {
     return 1;
 }
 
-uint8_t OnDeviceChange(intptr_t*, Window, uint32_t, uintptr_t, intptr_t) { return 1; }
+uint8_t OnDeviceChange(intptr_t*, Window, uint32_t, uintptr_t wparam, intptr_t lparam) {
+    InputDeviceChanged(wparam, lparam);
+    return 1;
+}
 
 uint8_t OnFocusReturn(intptr_t*, Window, uint32_t, uintptr_t, intptr_t) {
+    WaitRenderFrameDone();
     SetFullscreenState(true);
     return 1;
 }
 
 int32_t ToggleFullscreen() {
+    WaitRenderFrameDone();
     vqd::heap_push_category(kHeapCategoryTemp, 0);
     ModeChangeFlag().exchange(1);
     vqd::gs_toggle_fullscreen(static_cast<uint32_t>(Settings().get_output_id(false)));

@@ -24,7 +24,8 @@ constexpr uint32_t kSetWindowPosTopmostFlags = 0x4003;
 constexpr int kWindowMessageHandlerCount = 10;
 
 // ---- window-state flags
-extern uint32_t g_AppActive;
+// Written on the pump thread and by the focus handler, read by the frame.
+extern std::atomic<uint32_t> g_AppActive;
 extern uint32_t g_WindowDestroying;
 extern uint32_t g_InSizeMove;
 extern std::atomic<uint8_t> g_SizeMoveCopy;

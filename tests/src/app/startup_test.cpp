@@ -184,7 +184,9 @@ TEST_F(StartupRun, TelemetryFollowsTheEndpointSetting) {
             return WinMain(nullptr, nullptr, "-Dupli", 1) == 0 ? 0 : 102;
         });
         EXPECT_EQ(code, 0) << c.configured;
-        if (c.wantRequests != 0) ASSERT_TRUE(listener.wait_for(c.wantRequests, 5000));
+        if (c.wantRequests != 0) {
+            ASSERT_TRUE(listener.wait_for(c.wantRequests, 5000));
+        }
         const auto requests = listener.requests();
         ASSERT_EQ(requests.size(), c.wantRequests) << c.configured;
         if (c.wantRequests == 0) continue;

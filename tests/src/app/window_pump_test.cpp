@@ -4,6 +4,7 @@
 #include "engine/system/engine_start.h"
 #include "engine/system/event.h"
 #include "engine/system/thread.h"
+#include "engine/input/input_window.h"
 #include "platform/os/event.h"
 #include "platform/window/control.h"
 #include "platform/window/input.h"
@@ -142,6 +143,34 @@ TEST_F(WindowProcTest, FocusLostInFullScreenTakesTheForegroundBackAndQueuesAFocu
     EXPECT_EQ(record.message, kWmKillFocus);
     g_LoopRunning.store(0);
     Brix::graphics_settings::instance().set_window_mode(1, false);
+}
+
+// What the window procedure hands the input layer: the active flag, the typed character, the keyboard
+// layout and device changes (both directly and through a queued device-change record).
+TEST_F(WindowProcTest, InputLayerHearsActivationCharactersLayoutsAndDevices) {
+    const char* folders[kInputFolderNameCount] = {"Orvo", "Varnel4"};
+    InputSystemInit(folders, kInputFolderNameCount, nullptr, nullptr, 1);
+    g_InputWindowRecord = InputWindowRecord{};
+    MainWndProc(window, kWmActivateApp, 1, 0);
+    EXPECT_EQ(g_InputWindowRecord.active, 1);
+    EXPECT_EQ(g_AppActive.load(), 1u);
+    MainWndProc(window, kWmActivateApp, 0, 0);
+    EXPECT_EQ(g_InputWindowRecord.active, 0);
+    EXPECT_EQ(MainWndProc(window, kWmChar, 0x12345, 0), 1);
+    EXPECT_EQ(g_pInputKeyboard->m_lastCharacter, 0x2345);
+    EXPECT_EQ(MainWndProc(window, kWmInputLangChange, 0, 0x04110411), 1);
+    EXPECT_EQ(g_pInputKeyboard->m_layout, 0x04110411u);
+    EXPECT_EQ(g_LanguageWord.load(), 0x0411);
+    EXPECT_EQ(MainWndProc(window, kWmDeviceChange, 0x8000, 0), 1);
+    EXPECT_EQ(g_InputWindowRecord.deviceChanges, 1u);
+    EXPECT_EQ(WindowMessageCount(), 0u);  // handled at once, never queued
+    // A device-change record queued by another sender reaches the input layer through its handler.
+    QueueWindowMessage(kWmDeviceChange, reinterpret_cast<uint64_t>(window), 0x8004, 0);
+    uint32_t ending = 0;
+    EXPECT_EQ(DispatchOneWindowMessage(&ending), 0);
+    EXPECT_EQ(g_InputWindowRecord.deviceChanges, 2u);
+    EXPECT_EQ(g_InputWindowRecord.lastDeviceWparam, 0x8004u);
+    InputSystemEnd();
 }
 
 TEST_F(WindowProcTest, HandlerTableInItsOrder) {
