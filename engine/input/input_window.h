@@ -5,6 +5,7 @@
 // or its arguments in a record that tests read; nothing reads a real device.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 constexpr int32_t kInputFolderNameCount = 10;
@@ -76,8 +77,9 @@ struct InputWindowRecord {
 };
 inline InputWindowRecord g_InputWindowRecord;
 
-inline InputKeyboard* g_pInputKeyboard = nullptr;
-inline InputMouse* g_pInputMouse = nullptr;
+// The window procedure reads these two on the window's own thread.
+inline std::atomic<InputKeyboard*> g_pInputKeyboard{nullptr};
+inline std::atomic<InputMouse*> g_pInputMouse{nullptr};
 inline InputPadMonitor* g_pInputPadMonitor = nullptr;
 inline InputBinding* g_pInputBinding = nullptr;
 
@@ -92,20 +94,17 @@ inline int32_t InputSystemInit(const char* const* folderNames, int32_t count, vo
     r.initFlag = flag;
     if (g_pInputBinding == nullptr) g_pInputBinding = new InputBinding();
     if (g_pInputPadMonitor == nullptr) g_pInputPadMonitor = new InputPadMonitor();
-    if (g_pInputKeyboard == nullptr) g_pInputKeyboard = new InputKeyboard();
-    if (g_pInputMouse == nullptr) g_pInputMouse = new InputMouse();
+    if (g_pInputKeyboard.load() == nullptr) g_pInputKeyboard.store(new InputKeyboard());
+    if (g_pInputMouse.load() == nullptr) g_pInputMouse.store(new InputMouse());
     return 0;
 }
 
 // Ends the input devices and releases the objects.
 inline void InputSystemEnd() {
     ++g_InputWindowRecord.ends;
-    delete g_pInputMouse;
-    delete g_pInputKeyboard;
+    delete g_pInputMouse.exchange(nullptr);
+    delete g_pInputKeyboard.exchange(nullptr);
     delete g_pInputPadMonitor;
-    delete g_pInputBinding;
-    g_pInputMouse = nullptr;
-    g_pInputKeyboard = nullptr;
     g_pInputPadMonitor = nullptr;
     g_pInputBinding = nullptr;
 }

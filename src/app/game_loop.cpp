@@ -107,12 +107,13 @@ void StepFocusPause() {
 void StepCursorVisibility() {
     const int32_t type = g_pMissionManager != nullptr ? g_pMissionManager->GetPauseType() : kNoPauseOpinion;
     const int32_t m = g_pActionManager != nullptr ? g_pActionManager->GetPauseMode(type) : kNoPauseOpinion;
-    const int32_t k = g_pInputKeyboard != nullptr ? g_pInputKeyboard->GetActiveDevice() : kInputDeviceKeyboardMouse;
+    InputKeyboard* keyboard = g_pInputKeyboard;
+    const int32_t k = keyboard != nullptr ? keyboard->GetActiveDevice() : kInputDeviceKeyboardMouse;
     const bool mouse = k == kInputDeviceKeyboardMouse;
     const bool bit27 = IsMissionFlagBit27() != 0;
     uint32_t visible = g_CursorVisible.load(std::memory_order_relaxed);
     if (m != kNoPauseOpinion) {
-        const int32_t inputMode = g_pInputKeyboard != nullptr ? g_pInputKeyboard->m_inputMode : 0;
+        const int32_t inputMode = keyboard != nullptr ? keyboard->m_inputMode : 0;
         const bool hide = (ScreenFadeIsBlack() && ScreenFadeIsOpaque()) ||
                           (m == 0 && !Exists(147) && !Exists(148)) || (m == 1 && !Exists(62)) ||
                           (bit27 && m != 2 && inputMode != 2 && m != 35 && !Exists(277) && !Exists(272)) ||
@@ -124,18 +125,19 @@ void StepCursorVisibility() {
     if (Exists(62) && mouse) visible = 1;
     if (bit27 && (m == 20 || m == 23)) visible = 0;
     if (m != kNoPauseOpinion && m != g_LastPauseMode) {
-        if (g_pInputKeyboard != nullptr) g_pInputKeyboard->SetPauseMode(m);
+        if (keyboard != nullptr) keyboard->SetPauseMode(m);
         g_LastPauseMode = m;
     }
     g_CursorVisible.store(visible, std::memory_order_relaxed);
-    if (g_pInputMouse != nullptr) g_pInputMouse->visible = static_cast<uint8_t>(visible);
+    if (InputMouse* mouse = g_pInputMouse) mouse->visible = static_cast<uint8_t>(visible);
 }
 
 // The popup shown when a pad is lost, and the grace frames after the last common popup.
 void StepPadLostPopup() {
     InputPadMonitor* pads = g_pInputPadMonitor;
     if (pads == nullptr) return;
-    const uint8_t textEntry = g_pInputKeyboard != nullptr ? g_pInputKeyboard->m_textEntry : 0;
+    InputKeyboard* keyboard = g_pInputKeyboard;
+    const uint8_t textEntry = keyboard != nullptr ? keyboard->m_textEntry : 0;
     const bool lost = pads->connectedPads < g_PreviousPadCount;
     if (g_PadLostPopup != nullptr && PopupIsFinished(g_PadLostPopup)) {
         g_PadLostPopup = nullptr;
@@ -164,10 +166,10 @@ void StepPadLostPopup() {
         pads->slotLost[slot] = 0;
         pads->watch = 0;
         g_PadRestorePending = 1;
-        if (g_pInputKeyboard != nullptr) {
-            g_pInputKeyboard->m_slotWords[slot][0] = -1;
-            g_pInputKeyboard->m_slotWords[slot][1] = -1;
-            g_pInputKeyboard->ResetKeySlot(slot);
+        if (keyboard != nullptr) {
+            keyboard->m_slotWords[slot][0] = -1;
+            keyboard->m_slotWords[slot][1] = -1;
+            keyboard->ResetKeySlot(slot);
         }
     }
 }

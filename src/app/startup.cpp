@@ -14,6 +14,7 @@
 #include "engine/system/engine_start.h"
 #include "engine/system/event.h"
 #include "engine/system/file_request.h"
+#include "engine/system/shell_hooks.h"
 #include "engine/system/task_thread.h"
 #include "engine/system/thread.h"
 #include "engine/system/time.h"
@@ -115,6 +116,7 @@ void JoinPumpThread() {
         vqd::thread_join(g_PumpThread);
         g_PumpThread = 0;
     }
+    MainWindowHandle = nullptr;
     if (g_WindowCreatedEvent != 0) vqd::event_destroy(g_WindowCreatedEvent);
     if (g_WindowDestroyedEvent != 0) vqd::event_destroy(g_WindowDestroyedEvent);
     g_WindowCreatedEvent = 0;
@@ -199,6 +201,7 @@ int WinMain(Instance instance, Instance previousInstance, const char* commandLin
     if (register_class(cls) == 0) return -1;
 
     g_AppInstance = instance;
+    ProgramInstanceHandle = instance;
     g_GameCursor = load_cursor(instance, kGameCursorResource);
     g_ArrowCursor = load_cursor(nullptr, kIdcArrow);
 

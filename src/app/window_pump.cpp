@@ -13,6 +13,7 @@
 #include "engine/gs/render_frame_event.h"
 #include "engine/input/input_window.h"
 #include "engine/system/event.h"
+#include "engine/system/shell_hooks.h"
 #include "platform/os/event.h"
 #include "platform/window/input.h"
 #include "port/display_info_request.h"
@@ -153,6 +154,7 @@ uint32_t MessagePumpThread(uint64_t) {
                                   kCwUseDefault, g_WindowWidth, g_WindowHeight, nullptr, nullptr, g_AppInstance,
                                   nullptr);
     g_MainWindow.store(window);
+    MainWindowHandle = window;  // the engine's copy, read after the window-created event
     SetEngineEvent(g_WindowCreatedEvent);
     s_keyboardHook = set_hook(kWhKeyboardLl, LowLevelKeyboardHook, g_AppInstance, 0);
 
@@ -257,6 +259,7 @@ intptr_t MainWndProc(Window window, uint32_t message, uintptr_t wparam, intptr_t
             break;
         case kCmdToggleRenderSwitch:
             g_RenderDebugSwitch = g_RenderDebugSwitch != 0 ? 0 : 1;
+            Brix::set_render_switch(g_RenderDebugSwitch);
             vqd::debug_print("DBG_SSAO");
             break;
         case kCmdPrintSsao:

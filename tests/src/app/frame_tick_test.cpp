@@ -134,9 +134,9 @@ TEST_F(FrameTickTest, AWatchedSlotLossResetsThatSlotOnceThePopupIsUp) {
     EXPECT_EQ(g_pInputPadMonitor->slotLost[1], 0);
     EXPECT_EQ(g_pInputPadMonitor->watch, 0);
     EXPECT_EQ(g_PadRestorePending, 1);
-    EXPECT_EQ(g_pInputKeyboard->m_slotWords[1][0], -1);
-    EXPECT_EQ(g_pInputKeyboard->m_slotWords[1][1], -1);
-    EXPECT_EQ(g_pInputKeyboard->m_keyMapDirty, 1);
+    EXPECT_EQ(g_pInputKeyboard.load()->m_slotWords[1][0], -1);
+    EXPECT_EQ(g_pInputKeyboard.load()->m_slotWords[1][1], -1);
+    EXPECT_EQ(g_pInputKeyboard.load()->m_keyMapDirty, 1);
     // The popup finishes: watching starts again.
     Popup(247)->DestroyNow();
     FrameTick();

@@ -157,9 +157,9 @@ TEST_F(WindowProcTest, InputLayerHearsActivationCharactersLayoutsAndDevices) {
     MainWndProc(window, kWmActivateApp, 0, 0);
     EXPECT_EQ(g_InputWindowRecord.active, 0);
     EXPECT_EQ(MainWndProc(window, kWmChar, 0x12345, 0), 1);
-    EXPECT_EQ(g_pInputKeyboard->m_lastCharacter, 0x2345);
+    EXPECT_EQ(g_pInputKeyboard.load()->m_lastCharacter, 0x2345);
     EXPECT_EQ(MainWndProc(window, kWmInputLangChange, 0, 0x04110411), 1);
-    EXPECT_EQ(g_pInputKeyboard->m_layout, 0x04110411u);
+    EXPECT_EQ(g_pInputKeyboard.load()->m_layout, 0x04110411u);
     EXPECT_EQ(g_LanguageWord.load(), 0x0411);
     EXPECT_EQ(MainWndProc(window, kWmDeviceChange, 0x8000, 0), 1);
     EXPECT_EQ(g_InputWindowRecord.deviceChanges, 1u);
