@@ -43,6 +43,7 @@
 #include "src/main/system_state.h"
 #include "src/mission/mission_start.h"
 #include "src/mission/mt_random.h"
+#include "src/save_data/achievements.h"
 #include "src/scene/shader_set.h"
 #include "src/sound/sound_system.h"
 #include "src/msg/game_language.h"
@@ -296,6 +297,7 @@ int32_t AppInit() {
 
     g_AppInfoImpl.Initialize(0, 0, 0, 0);
     SetAppInfo(&g_AppInfoImpl);
+    AchievementsInit();
     return 0;
 }
 
@@ -416,6 +418,7 @@ void GameTeardown() {
 void AppTeardown() {
     // The platform's stand-ins still allocate on this thread while the engine comes down.
     vqd::heap_push_category(kCategoryInstance, 0);
+    AchievementsEnd();
     BootLogoRelease();
     SetAppInfo(nullptr);
     g_AppInfoImpl.ClearTitleCode();

@@ -20,7 +20,14 @@
 #include "src/app/startup.h"
 #include "src/app/window_pump.h"
 #include "src/main/system_state.h"
+#include "engine/input/input_listener.h"
+#include "engine/input/input_window.h"
+#include "src/action/action_manager.h"
 #include "src/app/telemetry.h"
+#include "src/file/file_manager.h"
+#include "src/mission/mission_manager.h"
+#include "src/save_data/achievements.h"
+#include "src/sound/sound_system.h"
 #include "tests/support/http_listener.h"
 #include "tests/support/temp_dir.h"
 
@@ -145,6 +152,8 @@ TEST_F(StartupRun, WholeRunStopsCleanlyAfterTheHeadlessFrames) {
         plat::os::set_known_folder_root(folder);
         const int before = ThreadCount();  // a sanitizer may keep a thread of its own
         plat::window::control().set_headless_frames(12);
+        g_InputWindowRecord = InputWindowRecord{};
+        g_SoundSystem = SoundSystemRecord{};
         // "-Dupli" keeps parallel test runs from meeting each other's instance lock.
         if (WinMain(nullptr, nullptr, "-Dupli -4k_mode", 1) != 0) return 102;
         if (plat::window::control().frames_presented() < 12) return 103;
@@ -155,6 +164,16 @@ TEST_F(StartupRun, WholeRunStopsCleanlyAfterTheHeadlessFrames) {
         // exit-time destructors of that state run without touching the released heap.
         if (vqd::heap_is_initialised() || vqd::g_heap_tracking_table.records != nullptr) return 107;
         if (plat::window::control().frames_presented() < 12) return 108;
+        // The game's managers and the input objects are gone again; the sound system ran and was released.
+        if (g_pActionManager != nullptr || g_pFileManager != nullptr || g_pMissionManager != nullptr ||
+            g_pInputDeviceManager != nullptr || g_pInputKeyboard.load() != nullptr || g_pAchievements != nullptr)
+            return 109;
+        if (!g_SoundSystem.released || g_SoundSystem.started || g_SoundSystem.shutdowns != 1) return 110;
+        const InputWindowRecord& input = g_InputWindowRecord;
+        if (input.inits != 1 || input.ends != 1 || input.folderCount != 10 || input.initFlag != 1 ||
+            std::string(input.folderNames[0]) != "Orvo" || std::string(input.folderNames[1]) != "Varnel4" ||
+            input.folderNames[2] != nullptr || input.bindingSaves != 1)
+            return 111;
         std::exit(0);
     });
     EXPECT_EQ(code, 0);
