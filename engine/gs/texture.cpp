@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "engine/base/path.h"
 #include "engine/gs/bitmap_image.h"
