@@ -5,20 +5,16 @@
 
 #include "engine/base/half_float.h"
 #include "engine/model/quaternion.h"
+#include "engine/model/model_bytes.h"
 
 namespace vqd {
 
 namespace {
 
+using model_bytes::load;
+
 constexpr float kScale14 = 1.0f / 16384.0f;
 constexpr float kScale15 = 1.0f / 32768.0f;
-
-template <typename T>
-T load(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 const uint8_t* key_at(const cgs_motion_track* track, uint32_t index, uint32_t key_bytes) {
     return track->keys() + size_t(index) * key_bytes;

@@ -9,20 +9,16 @@
 #include "engine/gs/gs_context.h"
 #include "engine/model/model_instance.h"
 #include "engine/system/lock_word.h"
+#include "engine/model/model_bytes.h"
 
 namespace vqd {
 
 namespace {
 
+using model_bytes::load;
+
 constexpr uint32_t kColourBytes = 16;
 constexpr uint32_t kAttributeBufferFlags = 0x401;
-
-template <typename T>
-T load(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 void store(uint8_t* p, float v) { std::memcpy(p, &v, 4); }
 

@@ -10,10 +10,15 @@
 #include "engine/base/half_float.h"
 #include "engine/gs/gpu_buffer.h"
 #include "engine/model/model_instance.h"
+#include "engine/model/model_bytes.h"
 
 namespace vqd {
 
 namespace {
+
+using model_bytes::load;
+using model_bytes::low16;
+using model_bytes::round64;
 
 constexpr int32_t kOutOfMemory = int32_t(0x8007000E);
 constexpr uint32_t kMeshBytes = 64;
@@ -22,17 +27,6 @@ constexpr uint32_t kVertexBufferBytes = 32;
 constexpr uint32_t kBoneMatrixBytes = 64;
 constexpr uint8_t kTopologyList = 4;
 constexpr uint8_t kTopologyStrip = 5;
-
-template <typename T>
-T load(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-uint16_t low16(const uint8_t* p) { return uint16_t(load<uint32_t>(p)); }
-
-size_t round64(size_t n) { return (n + 63) & ~size_t(63); }
 
 // Tables of the geometry block, each on a 64-byte boundary.
 struct geometry_layout {

@@ -18,15 +18,17 @@
 #include "engine/system/csl_buffer.h"
 #include "engine/system/lock_word.h"
 #include "engine/system/virtual_file_tree.h"
+#include "engine/model/model_bytes.h"
 
 namespace vqd {
 
 namespace {
 
+using model_bytes::load;
+using model_bytes::round64;
+
 constexpr uint32_t kCategoryMask = 0xF0000000u;
 constexpr uint32_t kLoadFlags = 0x90000010u;
-
-size_t round64(size_t n) { return (n + 63) & ~size_t(63); }
 
 struct block_layout {
     size_t effect_handles, texture_handles, effect_objects, texture_keys, effect_keys, total;
@@ -43,13 +45,6 @@ block_layout layout_of(uint32_t textures, uint32_t effects) {
     return l;
 }
 
-
-template <typename T>
-T load(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 uint32_t category(uint32_t flags) { return flags >> 28; }
 uint32_t* model_lock() { return g_gs_context->lock(kGsLockModel); }

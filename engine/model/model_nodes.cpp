@@ -2,21 +2,15 @@
 
 #include "engine/gs/name_table.h"
 #include "engine/model/model_instance.h"
+#include "engine/model/model_bytes.h"
 
 namespace vqd {
 
 namespace {
 
-template <typename T>
-T load(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-uint16_t link16(const uint8_t* p) { return uint16_t(load<uint32_t>(p)); }
-
-size_t round64(size_t n) { return (n + 63) & ~size_t(63); }
+using model_bytes::load;
+using model_bytes::low16;
+using model_bytes::round64;
 
 }  // namespace
 
@@ -48,10 +42,10 @@ int32_t cgs_model::build_nodes(const cgs_gmd_view& data) {
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* e = entries + size_t(i) * kGmdNodeBytes;
         cgs_model_node& n = nodes[i];
-        n.index = link16(e);
-        n.first_child = link16(e + 4);
-        n.next_sibling = link16(e + 8);
-        n.value = link16(e + 12);
+        n.index = low16(e);
+        n.first_child = low16(e + 4);
+        n.next_sibling = low16(e + 8);
+        n.value = low16(e + 12);
         std::memcpy(n.vectors, e + 32, sizeof n.vectors);
         n.model = this;
         n.parent = kNodeNone;

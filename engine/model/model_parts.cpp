@@ -4,17 +4,13 @@
 #include "engine/gs/uv_anim.h"
 #include "engine/model/mesh_attribute.h"
 #include "engine/model/model_instance.h"
+#include "engine/model/model_bytes.h"
 
 namespace vqd {
 
 namespace {
 
-template <typename T>
-T load(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+using model_bytes::load;
 
 float half_at(const uint8_t* p) { return half_to_float(load<uint16_t>(p)); }
 
