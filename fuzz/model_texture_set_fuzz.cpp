@@ -6,41 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/gs/display_manager.h"
-#include "engine/gs/gs_init.h"
+#include "fuzz/gs_fuzz_init.h"
 #include "engine/model/model_instance.h"
-#include "engine/system/handle.h"
-#include "platform/gpu/control.h"
 
-namespace {
-
-vqd::gs_config g_config;
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    plat::gpu::control().reset();
-    get_display_info().clear();
-    get_display_info().current_mode() = {};
-    vqd::handle_table_init(256);
-    g_config.model_capacity = 64;
-    g_config.texture_capacity = 256;
-    g_config.vertex_shader_capacity = 64;
-    g_config.pixel_shader_capacity = 64;
-    g_config.compute_shader_capacity = 64;
-    g_config.shader_capacity = 64;
-    g_config.extra_contexts = 1;
-    g_config.width = 320;
-    g_config.height = 240;
-    if (vqd::gs_init(&g_config) < 0) return 1;
-    // The graphics layer and the handle table live for the whole run: stop them at exit so that the
-    // leak check at the end sees only what the inputs left behind.
-    std::atexit([] {
-        vqd::gs_shutdown();
-        vqd::handle_table_release();
-    });
-    return 0;
-}
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return zelk_fuzz::start_graphics(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
