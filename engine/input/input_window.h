@@ -44,8 +44,19 @@ public:
 
 // The mouse object.
 struct InputMouse {
-    int32_t clientRect[4] = {0, 0, 0, 0};  // left, top, right, bottom in screen pixels
-    uint8_t visible = 0;                   // mirrors the frame's cursor-visible flag
+    // The window's client rectangle in screen pixels (left, top, right, bottom) and the window mode the
+    // mouse works in (0 exclusive full screen, 1 window, 2 borderless); read on the window's thread.
+    std::atomic<int32_t> clientRect[4] = {0, 0, 0, 0};
+    std::atomic<int32_t> windowMode{1};
+    uint8_t visible = 0;  // mirrors the frame's cursor-visible flag
+    // Whether the cursor counts as inside the window: always in full screen and borderless, else when it
+    // lies in the client rectangle.
+    bool CursorInside(int32_t x, int32_t y) const {
+        const int32_t mode = windowMode.load(std::memory_order_relaxed);
+        if (mode == 0 || mode == 2) return true;
+        return x >= clientRect[0].load(std::memory_order_relaxed) && x < clientRect[2].load(std::memory_order_relaxed) &&
+               y >= clientRect[1].load(std::memory_order_relaxed) && y < clientRect[3].load(std::memory_order_relaxed);
+    }
 };
 
 // The pad monitor: how many pads are connected and which slots lost theirs.
@@ -106,6 +117,7 @@ inline void InputSystemEnd() {
     delete g_pInputKeyboard.exchange(nullptr);
     delete g_pInputPadMonitor;
     g_pInputPadMonitor = nullptr;
+    delete g_pInputBinding;
     g_pInputBinding = nullptr;
 }
 

@@ -106,15 +106,9 @@ void WaitRenderFrameDone() {
 void SetPumpCursor() {
     InputMouse* mouse = g_pInputMouse;
     if (mouse == nullptr) return;
-    const int32_t mode = AppliedWindowMode();
-    bool inside = mode == 0 || mode == 2;
-    if (!inside) {
-        Point p{0, 0};
-        get_cursor_pos(&p);
-        inside = p.x >= mouse->clientRect[0] && p.x < mouse->clientRect[2] && p.y >= mouse->clientRect[1] &&
-                 p.y < mouse->clientRect[3];
-    }
-    if (!inside) return;
+    Point p{0, 0};
+    get_cursor_pos(&p);
+    if (!mouse->CursorInside(p.x, p.y)) return;
     if (g_CursorVisible.load(std::memory_order_relaxed) == 0) {
         set_cursor(nullptr);
     } else {

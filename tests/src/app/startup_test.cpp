@@ -189,19 +189,40 @@ TEST_F(StartupRun, TelemetryFollowsTheEndpointSetting) {
         size_t wantRequests;
     };
     for (const Case c : {Case{true, 2}, Case{false, 0}}) {
-        zelk_test::HttpListener listener;
-        const int code = RunInChild([&] {
-            if (chdir(folder.c_str()) != 0) return 101;
+        // The listener's thread starts after the fork (a sanitizer refuses a fork of a threaded process);
+        // its address reaches the child through a pipe.
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(pipeEnds[1]);
+            char address[128] = {};
+            ssize_t got = 0;
+            while (got < static_cast<ssize_t>(sizeof address) - 1) {
+                const ssize_t n = read(pipeEnds[0], address + got, sizeof address - 1 - got);
+                if (n <= 0) break;
+                got += n;
+            }
+            if (chdir(folder.c_str()) != 0) _exit(101);
             plat::os::set_known_folder_root(folder);
             plat::window::control().set_headless_frames(3);
             if (c.configured) {
-                setenv(kDrelmEndpointSetting, listener.address().c_str(), 1);
+                setenv(kDrelmEndpointSetting, address, 1);
             } else {
                 unsetenv(kDrelmEndpointSetting);
-                DrelmSetEndpoint(listener.address());
+                DrelmSetEndpoint(address);
             }
-            return WinMain(nullptr, nullptr, "-Dupli", 1) == 0 ? 0 : 102;
-        });
+            _exit(WinMain(nullptr, nullptr, "-Dupli", 1) == 0 ? 0 : 102);
+        }
+        close(pipeEnds[0]);
+        zelk_test::HttpListener listener;
+        const std::string address = listener.address();
+        const ssize_t written = write(pipeEnds[1], address.c_str(), address.size());
+        close(pipeEnds[1]);
+        EXPECT_EQ(written, static_cast<ssize_t>(address.size()));
+        int status = 0;
+        waitpid(pid, &status, 0);
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 200;
         EXPECT_EQ(code, 0) << c.configured;
         if (c.wantRequests != 0) {
             ASSERT_TRUE(listener.wait_for(c.wantRequests, 5000));
