@@ -32,6 +32,7 @@
 #include "src/menu/home_window.h"
 #include "src/menu/pause_root.h"
 #include "src/menu/popup.h"
+#include "src/menu/select_pause.h"
 #include "src/minigame/04Darts/mini04_darts.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
@@ -110,7 +111,6 @@ class CActionCorrelationDiagram final : public CActionBase { public: using CActi
 class CActionPicSel final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMinigameCabaret final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDisposeManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSelectPause final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPauseRootMinigame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPauseItemYesNo final : public CActionBase { public: using CActionBase::CActionBase; };

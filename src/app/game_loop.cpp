@@ -26,6 +26,7 @@
 #include "src/main/system_state.h"
 #include "src/menu/popup.h"
 #include "src/menu/popup_list.h"
+#include "src/menu/select_pause.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
 #include "src/sound/bgm_manager.h"
@@ -74,6 +75,11 @@ constexpr const char* kIntroMovies[] = {"ci_us.usm", "ci_jp.usm"};
 
 bool Exists(int32_t id) { return g_pActionManager != nullptr && g_pActionManager->GetById(id) != nullptr; }
 
+bool SelectPauseBusy() {
+    auto* select = dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId));
+    return select != nullptr && select->IsBusy();
+}
+
 void WaitEngineEvent(vqd::engine_handle handle) {
     if (plat::os::Event* e = vqd::event_lookup(handle)) e->wait(plat::os::kInfinite);
 }
@@ -97,6 +103,7 @@ void StepFocusPause() {
     }
     if (open && g_FocusLossPopup == nullptr) {
         g_FocusPauseRequest = 0;
+        if (SelectPauseBusy()) return;
         g_FocusLossPopup = OpenCommonPopup(kFocusPausePopupType, kPopupKindFocusPause);
         if (g_FocusLossPopup != nullptr) g_NoFocusPopupFlag = 0;
     }
@@ -119,7 +126,7 @@ void StepCursorVisibility() {
                           (bit27 && m != 2 && inputMode != 2 && m != 35 && !Exists(277) && !Exists(272)) ||
                           m == 28 || !mouse || m == 11;
         visible = hide ? 0 : 1;
-        if (mouse && (IsPopupOpen() || Exists(141))) visible = 1;
+        if (mouse && (IsPopupOpen() || Exists(141) || SelectPauseBusy())) visible = 1;
     }
     if (bit27 && (m == 11 || m == 12 || m == 15 || m == 36) && mouse) visible = 1;
     if (Exists(62) && mouse) visible = 1;
@@ -301,6 +308,7 @@ bool IsPauseOnFocusLossAllowed(uint8_t record) {
         }
         for (int32_t id : kFocusPauseBlockers)
             if (Exists(id)) allowed = false;
+        if (SelectPauseBusy()) allowed = false;
         if (IsMissionFlagBit30() != 0 && Exists(kBattleFinishEffectId)) allowed = false;
         if (IsMissionFlagBit27() != 0 && g_pActionManager->m_gameMode == 12) allowed = false;
         if (!ScreenFadeIsClear()) allowed = false;

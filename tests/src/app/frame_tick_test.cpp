@@ -13,6 +13,7 @@
 #include "src/file/file_manager.h"
 #include "src/main/system_state.h"
 #include "src/menu/popup.h"
+#include "src/menu/select_pause.h"
 #include "src/sound/sound_system.h"
 
 namespace {
@@ -89,6 +90,20 @@ TEST_F(FrameTickTest, AFocusLossOpensOneFocusPausePopupUntilItCloses) {
     g_NoFocusPopupFlag = 1;
     FrameTick();
     EXPECT_EQ(g_FocusLossPopup, nullptr);
+}
+
+TEST_F(FrameTickTest, ABusySelectPauseScreenTakesTheRequestWithoutAPopup) {
+    auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+    ASSERT_NE(select, nullptr);
+    select->m_busy = 1;
+    g_FocusPauseRequest = 1;
+    FrameTick();
+    EXPECT_EQ(Popup(244), nullptr);
+    EXPECT_EQ(g_FocusPauseRequest.load(), 0u);
+    select->m_busy = 0;
+    g_FocusPauseRequest = 1;
+    FrameTick();
+    EXPECT_NE(Popup(244), nullptr);
 }
 
 TEST_F(FrameTickTest, ARefusedPauseStaysDeferredWhileItIsNotAllowed) {
