@@ -38,6 +38,7 @@
 #include "src/msg/ccc.h"
 #include "src/msg/msg_picture.h"
 #include "src/save_data/load_game.h"
+#include "src/scene/light_manager.h"
 #include "src/sound/bgm_manager.h"
 #include "src/sound/movie_action.h"
 #include "src/stage/post_effect.h"
@@ -126,7 +127,6 @@ class CActionShowPubManager final : public CActionBase { public: using CActionBa
 class CActionSHLightManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIconManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSoundGayaManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActLightManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSoundSEManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionLightAnimation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCrowdManager final : public CActionBase { public: using CActionBase::CActionBase; };
