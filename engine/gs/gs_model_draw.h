@@ -38,6 +38,27 @@ struct gs_model_draw_record {
     float last_world[16] = {};
 };
 
+// One draw of a range of a model's meshes under a base matrix, as the calling thread recorded it.
+struct gs_mesh_range_draw {
+    const cgs_model* model = nullptr;
+    uint32_t first = 0;
+    uint32_t count = 0;
+    float base[16] = {};
+};
+
+// The calling thread's mesh-range draws: their number, and the first kGsMeshRangeLog of them since the
+// log was last cleared.
+constexpr uint32_t kGsMeshRangeLog = 64;
+struct gs_mesh_range_log {
+    uint32_t draws = 0;
+    gs_mesh_range_draw entries[kGsMeshRangeLog];
+};
+
+inline gs_mesh_range_log& gs_thread_mesh_range_log() {
+    thread_local gs_mesh_range_log log;
+    return log;
+}
+
 inline gs_model_draw_record& gs_thread_draw_record() {
     thread_local gs_model_draw_record record;
     return record;
@@ -105,6 +126,20 @@ inline void gs_draw_indexed_vb(const void* /*buffers*/, int32_t strip, uint32_t 
     r.last_index_count = index_count;
     r.last_draw_shader_time = r.shader_time;
     r.last_draw_detail = r.detail;
+}
+
+// Draws meshes first .. first + count - 1 of the model (clamped to what it has) with its node matrices
+// computed against the base matrix (row layout), without binding materials.
+inline void gs_model_draw_mesh_range(const cgs_model* model, uint32_t first, uint32_t count, const float* base) {
+    gs_mesh_range_log& log = gs_thread_mesh_range_log();
+    if (log.draws < kGsMeshRangeLog) {
+        gs_mesh_range_draw& d = log.entries[log.draws];
+        d.model = model;
+        d.first = first;
+        d.count = count;
+        std::memcpy(d.base, base, sizeof(d.base));
+    }
+    ++log.draws;
 }
 
 }  // namespace vqd

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/gs/gs_immediate.h"
+#include "engine/gs/gs_model_draw.h"
 #include "engine/gs/gs_render.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
@@ -109,6 +110,33 @@ vec4 MatrixStackPosition() {
     float top[16];
     vqd::gs_mul_matrix_stack_top(kIdentity, top);
     return vec4{top[12], top[13], top[14], 1.0f};
+}
+
+// Every mesh of the model.
+constexpr uint32_t kAllMeshes = 0xFFFF;
+// Where a step counts as landing on the end of a segment, as a share of the spacing.
+constexpr double kSpacingTolerance = 1e-3;
+
+// Copies of the model at from + k x spacing towards to, for k = 0 .. copies - 1, each turned by the
+// segment.
+int32_t DrawCopies(const vqd::cgs_model* model, const vec4& from, const vec4& to, float spacing, int64_t copies) {
+    const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
+    const double length = std::sqrt(double(dx) * dx + double(dy) * dy + double(dz) * dz);
+    int32_t drawn = 0;
+    for (int64_t k = 0; k < copies; ++k) {
+        const float t = length > 0.0 ? float(double(k) * spacing / length) : 0.0f;
+        const vec4 at{from.x + dx * t, from.y + dy * t, from.z + dz * t, 1.0f};
+        // Turned by the whole segment, so that a copy standing on `to` still faces along it.
+        const matrix44 m = orient_matrix(kOrientZ, at, vec4{at.x + dx, at.y + dy, at.z + dz, 1.0f});
+        vqd::gs_model_draw_mesh_range(model, 0, kAllMeshes, &m.m[0][0]);
+        ++drawn;
+    }
+    return drawn;
+}
+
+double SegmentSteps(const vec4& from, const vec4& to, float spacing) {
+    const double dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz) / spacing;
 }
 
 }  // namespace
@@ -236,6 +264,46 @@ void draw_axis_labels(float x, float y, float z) {
         print_at_point(vec4{world[0], world[1], world[2], 1.0f}, "%s", kLabels[axis]);
     }
     font->m_colour = colour;
+}
+
+int32_t draw_model_along(const vqd::cgs_model* model, const vec4& from, const vec4& to, float spacing) {
+    if (model == nullptr || !(spacing > 0.0f)) return 0;
+    const double steps = SegmentSteps(from, to, spacing);
+    return DrawCopies(model, from, to, spacing, int64_t(std::floor(steps + kSpacingTolerance)) + 1);
+}
+
+int32_t draw_model_ring(const vqd::cgs_model* model, const vec4* points, int32_t count, float spacing) {
+    if (model == nullptr || points == nullptr || count < 2 || !(spacing > 0.0f)) return 0;
+    int32_t drawn = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const vec4& from = points[i];
+        const vec4& to = points[(i + 1) % count];
+        const double steps = SegmentSteps(from, to, spacing);
+        drawn += DrawCopies(model, from, to, spacing, int64_t(std::ceil(steps - kSpacingTolerance)));
+    }
+    return drawn;
+}
+
+void draw_number_3d(const vec4& point, int32_t value) {
+    CFont* font = g_pFont;
+    const CCameraBase* camera = CurrentCamera();
+    if (font == nullptr || camera == nullptr) return;
+    // The camera's forward axis in world space is the third column of its view matrix (row layout);
+    // its yaw turns the right-hand axis about the vertical.
+    const float* v = camera->m_view;
+    const float yaw = std::atan2(v[2], v[10]);
+    const float rightX = std::cos(yaw), rightZ = -std::sin(yaw);
+    char digits[16];
+    const int length = std::snprintf(digits, sizeof digits, "%d", value);
+    const float scaleX = font->m_scaleX, scaleY = font->m_scaleY;
+    font->m_scaleX = font->m_scaleY = kNumber3dScale;
+    for (int i = 0; i < length; ++i) {
+        const float step = kNumber3dScale * float(i);
+        const vec4 at{point.x + rightX * step, point.y, point.z + rightZ * step, 1.0f};
+        print_at_point(at, "%c", digits[i]);
+    }
+    font->m_scaleX = scaleX;
+    font->m_scaleY = scaleY;
 }
 
 }  // namespace Brix

@@ -1,10 +1,15 @@
-// Debug drawing: boxes as their twelve edges, the fade of things by their distance to the camera, and
-// matrices turned so that one axis points from one point to another.
+// Debug drawing: boxes as their twelve edges, the fade of things by their distance to the camera,
+// matrices turned so that one axis points from one point to another, models repeated along segments,
+// and text and numbers placed at world points.
 #pragma once
 
 #include <cstdint>
 
 #include "src/util/math_helper.h"
+
+namespace vqd {
+struct cgs_model;
+}
 
 namespace Brix {
 
@@ -63,5 +68,22 @@ bool project_to_layout(const vec4& point, float* x, float* y);
 // its space, each in its own colour.
 constexpr uint32_t kAxisLabelColours[3] = {0xFF4040FFu, 0xFF40FF40u, 0xFFFF8080u};
 void draw_axis_labels(float x, float y, float z);
+
+// Draws the model at from, from + spacing, from + 2 x spacing, ... along the segment up to and
+// including `to` when it falls on that step (within a thousandth of the spacing), each copy with its z
+// axis turned onto the segment's direction. A segment of no length draws one unturned copy at from;
+// a spacing that is not positive draws nothing. Returns the copies drawn.
+int32_t draw_model_along(const vqd::cgs_model* model, const vec4& from, const vec4& to, float spacing);
+// The same on the closed ring through `count` points: each segment from point i to point i + 1, the last
+// back to the first, draws its copies from its start up to but not including its end, so each corner is
+// drawn once, by the segment that leaves it. Fewer than two points draw nothing.
+int32_t draw_model_ring(const vqd::cgs_model* model, const vec4* points, int32_t count, float spacing);
+
+// Prints a number digit by digit (a minus sign first when negative) at the font's scale of 0.4, the
+// first digit at the point and each next one 0.4 further along the current camera's horizontal right,
+// taken from the camera's yaw, so that the number reads across the screen from any heading. Nothing
+// without a font or a camera. The font's scale is kept.
+constexpr float kNumber3dScale = 0.4f;
+void draw_number_3d(const vec4& point, int32_t value);
 
 }  // namespace Brix

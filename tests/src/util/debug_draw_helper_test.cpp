@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/gs/gs_immediate.h"
+#include "engine/gs/gs_model_draw.h"
 #include "engine/gs/gs_render.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
@@ -222,6 +224,123 @@ TEST_F(DebugText, AxisLabelsOneUnitAlongEachAxisInTheirColours) {
         EXPECT_EQ(font.m_recent[i].colour, Brix::kAxisLabelColours[i]);
     }
     EXPECT_EQ(font.m_colour, 0xFF123456u);
+}
+
+// The model is only passed through to the draw call.
+const int kModelStandIn = 0;
+const vqd::cgs_model* const kModel = reinterpret_cast<const vqd::cgs_model*>(&kModelStandIn);
+
+std::vector<vqd::gs_mesh_range_draw> DrawsSince(uint32_t start) {
+    const vqd::gs_mesh_range_log& log = vqd::gs_thread_mesh_range_log();
+    return std::vector<vqd::gs_mesh_range_draw>(log.entries + start, log.entries + std::min(log.draws, vqd::kGsMeshRangeLog));
+}
+
+// The copy's position (fourth row) and the direction its z axis was turned onto (third row).
+void ExpectCopy(const vqd::gs_mesh_range_draw& d, const vec4& at, const vec4& zAxis) {
+    EXPECT_EQ(d.model, kModel);
+    EXPECT_EQ(d.first, 0u);
+    EXPECT_EQ(d.count, 0xFFFFu);
+    const float want[8] = {zAxis.x, zAxis.y, zAxis.z, 0.0f, at.x, at.y, at.z, 1.0f};
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(d.base[8 + i], want[i], 1e-5f) << "lane " << i;
+}
+
+TEST(DrawModel, CopiesAtTheSpacingAlongTheSegmentTurnedByIt) {
+    struct Case {
+        vec4 from, to;
+        float spacing;
+        int32_t copies;
+        float lastStep;  // distance of the last copy from `from`
+    };
+    const Case cases[] = {
+        {{1, 0, 2, 1}, {1, 0, 5, 1}, 1.0f, 4, 3.0f},    // the end falls on the step: drawn
+        {{1, 0, 2, 1}, {1, 0, 5, 1}, 0.7f, 5, 2.8f},    // it does not: the last copy stops short
+        {{0, 0, 0, 1}, {-3, 0, 0, 1}, 1.5f, 3, 3.0f},   // along -x
+        {{0, 0, 0, 1}, {0, 0, 0.3f, 1}, 1.0f, 1, 0.0f}, // shorter than one step
+    };
+    for (const Case& c : cases) {
+        vqd::gs_thread_mesh_range_log() = {};
+        EXPECT_EQ(Brix::draw_model_along(kModel, c.from, c.to, c.spacing), c.copies) << c.spacing;
+        const std::vector<vqd::gs_mesh_range_draw> draws = DrawsSince(0);
+        ASSERT_EQ(draws.size(), size_t(c.copies));
+        const float dx = c.to.x - c.from.x, dz = c.to.z - c.from.z;
+        const float length = std::sqrt(dx * dx + dz * dz);
+        const vec4 dir{dx / length, 0, dz / length, 0};
+        for (int32_t k = 0; k < c.copies; ++k) {
+            const float step = k * c.spacing;
+            ExpectCopy(draws[k], vec4{c.from.x + dir.x * step, 0, c.from.z + dir.z * step, 1}, dir);
+        }
+        EXPECT_NEAR(std::fabs(draws.back().base[12] - c.from.x) + std::fabs(draws.back().base[14] - c.from.z),
+                    c.lastStep, 1e-4f);
+    }
+}
+
+TEST(DrawModel, NothingForABadSpacingOrNoModelAndOneUnturnedCopyForAPoint) {
+    vqd::gs_thread_mesh_range_log() = {};
+    const vec4 a{0, 0, 0, 1}, b{0, 0, 4, 1};
+    EXPECT_EQ(Brix::draw_model_along(kModel, a, b, 0.0f), 0);
+    EXPECT_EQ(Brix::draw_model_along(kModel, a, b, -1.0f), 0);
+    EXPECT_EQ(Brix::draw_model_along(kModel, a, b, std::nanf("")), 0);
+    EXPECT_EQ(Brix::draw_model_along(nullptr, a, b, 1.0f), 0);
+    EXPECT_EQ(Brix::draw_model_ring(kModel, &a, 1, 1.0f), 0);
+    EXPECT_EQ(vqd::gs_thread_mesh_range_log().draws, 0u);
+    const vec4 p{2, 3, 4, 1};
+    EXPECT_EQ(Brix::draw_model_along(kModel, p, p, 1.0f), 1);
+    ExpectCopy(DrawsSince(0)[0], p, vec4{0, 0, 1, 0});
+}
+
+TEST(DrawModel, RingDrawsEverySegmentIncludingTheClosingOneAndEachCornerOnce) {
+    vqd::gs_thread_mesh_range_log() = {};
+    // A 2 x 3 rectangle: sides of 2 take two copies at spacing 1, sides of 3 take three.
+    const vec4 ring[4] = {{0, 0, 0, 1}, {2, 0, 0, 1}, {2, 0, 3, 1}, {0, 0, 3, 1}};
+    EXPECT_EQ(Brix::draw_model_ring(kModel, ring, 4, 1.0f), 10);
+    const std::vector<vqd::gs_mesh_range_draw> draws = DrawsSince(0);
+    ASSERT_EQ(draws.size(), 10u);
+    const vec4 east{1, 0, 0, 0}, north{0, 0, 1, 0}, west{-1, 0, 0, 0}, south{0, 0, -1, 0};
+    const struct {
+        vec4 at, dir;
+    } want[10] = {
+        {{0, 0, 0, 1}, east},  {{1, 0, 0, 1}, east},  {{2, 0, 0, 1}, north}, {{2, 0, 1, 1}, north},
+        {{2, 0, 2, 1}, north}, {{2, 0, 3, 1}, west},  {{1, 0, 3, 1}, west},  {{0, 0, 3, 1}, south},
+        {{0, 0, 2, 1}, south}, {{0, 0, 1, 1}, south},
+    };
+    for (size_t i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        ExpectCopy(draws[i], want[i].at, want[i].dir);
+    }
+}
+
+TEST_F(DebugText, NumberDigitByDigitAlongTheCamerasRightAtAScaleOfFourTenths) {
+    font.m_scaleX = font.m_scaleY = 1.5f;
+    // Facing +z, then turned a quarter to face +x, where the camera's right is -z: the digits land on the
+    // same screen places, 0.4 x 640 apart.
+    const float facingX[16] = {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 1};
+    struct Case {
+        const float* view;
+        int32_t value;
+        const char* text;
+    };
+    const Case cases[] = {{nullptr, 305, "305"}, {facingX, 305, "305"}, {nullptr, -12, "-12"}, {nullptr, 0, "0"}};
+    for (const Case& c : cases) {
+        if (c.view != nullptr) std::memcpy(camera->m_view, c.view, sizeof camera->m_view);
+        const int32_t before = font.m_prints;
+        Brix::draw_number_3d(vec4{0, 0, 0, 1}, c.value);
+        const int32_t n = int32_t(std::strlen(c.text));
+        ASSERT_EQ(font.m_prints - before, n) << c.value;
+        for (int32_t i = 0; i < n; ++i) {
+            const CFont::PrintRecord& r = font.m_recent[(before + i) % 8];
+            EXPECT_EQ(r.text[0], c.text[i]);
+            EXPECT_EQ(r.text[1], '\0');
+            EXPECT_EQ(r.x, 640 + 256 * i) << c.value << " digit " << i;
+            EXPECT_EQ(r.y, 360);
+        }
+        EXPECT_FLOAT_EQ(font.m_lastScaleX, Brix::kNumber3dScale);
+        EXPECT_EQ(font.m_scaleX, 1.5f);
+        EXPECT_EQ(font.m_scaleY, 1.5f);
+    }
+    cameras->SetCurrentCamera(-1);
+    const int32_t before = font.m_prints;
+    Brix::draw_number_3d(vec4{0, 0, 0, 1}, 7);
+    EXPECT_EQ(font.m_prints, before);
 }
 
 }  // namespace
