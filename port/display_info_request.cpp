@@ -33,6 +33,7 @@ void post_quit_message() {
 }
 
 void set_render_switch(int32_t flag) { vqd::gs_set_render_switch(flag != 0); }
+RenderTargetTable* render_target_table() { return &g_RenderTargetTable; }
 
 void record_display_size(uint32_t width, uint32_t height) {
     const float w = float(width), h = float(height);

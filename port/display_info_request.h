@@ -8,6 +8,8 @@
 
 #include "engine/gs/display_manager.h"
 
+struct RenderTargetTable;
+
 namespace Brix {
 
 // A first-in first-out ring of plain records over capacity + 1 slots.
@@ -102,5 +104,7 @@ constexpr uint32_t kWindowQuitMessage = 18;
 
 // Passes the flag on to the render backend's switch.
 void set_render_switch(int32_t flag);
+// The render-target table object.
+RenderTargetTable* render_target_table();
 
 }  // namespace Brix

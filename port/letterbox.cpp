@@ -110,16 +110,51 @@ void adjust_rect_size(im2d_descriptor* d) { adjust_xy(&d->width, &d->height); }
 
 void adjust_point_vector(float* v) { adjust_point(&v[0], &v[1]); }
 
+uint32_t im2d_vertex_count(uint32_t flags) {
+    if ((flags & kIm2dFourVertices) != 0) return 4;
+    return (flags & kIm2dTwoVertices) != 0 ? 2 : 1;
+}
+bool im2d_is_raw(uint32_t flags) { return (flags & kIm2dRaw) != 0; }
+bool im2d_keeps_x(uint32_t flags) { return (flags & kIm2dKeepX) != 0; }
+bool im2d_keeps_y(uint32_t flags) { return (flags & kIm2dKeepY) != 0; }
+
+uint32_t im2d_copy_vertices(float* to, const float* from, uint32_t flags) {
+    const uint32_t count = im2d_vertex_count(flags);
+    std::memcpy(to, from, sizeof(float) * 3 * count);
+    return count;
+}
+
+void im2d_copy_vertices16(im2d_vertex16* to, const float* from, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) to[i] = {from[3 * i], from[3 * i + 1], from[3 * i + 2], 0.0f};
+}
+
+namespace {
+
+// Raw and two-vertex primitives are drawn as given, with the raw flag cleared.
+bool drawn_as_given(uint32_t flags, uint32_t* out_flags) {
+    if (!im2d_is_raw(flags) && (flags & kIm2dTwoVertices) == 0) return false;
+    *out_flags = flags & ~kIm2dRaw;
+    return true;
+}
+
+}  // namespace
+
 bool adjust_im2d(const im2d_descriptor& in, const float* vertices, uint32_t flags, im2d_descriptor* out,
                  float* out_vertices, uint32_t* out_flags) {
-    if ((flags & (kIm2dRaw | kIm2dTwoVertices)) != 0) {
-        *out_flags = flags & ~kIm2dRaw;
-        return false;
-    }
-    const uint32_t count = (flags & kIm2dFourVertices) != 0 ? 4 : 1;
+    if (drawn_as_given(flags, out_flags)) return false;
     *out = in;
-    std::memcpy(out_vertices, vertices, sizeof(float) * 3 * count);
-    adjust_vertices(out_vertices, count, (flags & kIm2dKeepX) != 0, (flags & kIm2dKeepY) != 0);
+    const uint32_t count = im2d_copy_vertices(out_vertices, vertices, flags);
+    adjust_vertices(out_vertices, count, im2d_keeps_x(flags), im2d_keeps_y(flags));
+    adjust_rect_size(out);
+    *out_flags = flags & ~(kIm2dRaw | kIm2dKeepX | kIm2dKeepY);
+    return true;
+}
+
+bool size_im2d16(const im2d_descriptor& in, const float* vertices, uint32_t flags, im2d_descriptor* out,
+                 im2d_vertex16* out_vertices, uint32_t* out_flags) {
+    if (drawn_as_given(flags, out_flags)) return false;
+    *out = in;
+    im2d_copy_vertices16(out_vertices, vertices, im2d_vertex_count(flags));
     adjust_rect_size(out);
     *out_flags = flags & ~(kIm2dRaw | kIm2dKeepX | kIm2dKeepY);
     return true;
@@ -138,6 +173,18 @@ void submit_adjusted(const im2d_descriptor* d, const float* vertices, uint32_t f
     uint32_t out_flags = 0;
     if (adjust_im2d(*d, vertices, flags, &copy, mapped, &out_flags))
         submit(&copy, mapped, out_flags);
+    else
+        submit(d, vertices, out_flags);
+}
+
+// The same over 16-byte vertex slots with only the size scaled.
+template <typename Submit>
+void submit_sized16(const im2d_descriptor* d, const float* vertices, uint32_t flags, Submit submit) {
+    im2d_descriptor copy;
+    im2d_vertex16 widened[4];
+    uint32_t out_flags = 0;
+    if (size_im2d16(*d, vertices, flags, &copy, widened, &out_flags))
+        submit(&copy, &widened[0].x, out_flags);
     else
         submit(d, vertices, out_flags);
 }
@@ -163,6 +210,27 @@ void im2d_queue(int32_t layer, const im2d_descriptor* d, const float* vertices, 
 
 void im2d_queue(const im2d_descriptor* d, const float* vertices, int32_t sort, uint32_t flags) {
     im2d_queue(kIm2dDefaultLayer, d, vertices, sort, flags);
+}
+
+void im2d_draw_now16(const im2d_descriptor* d, const float* vertices, float depth, uint32_t flags) {
+    set_2d_render_state();
+    im2d_draw_now_raw16(d, vertices, depth, flags);
+}
+
+void im2d_draw_now_raw16(const im2d_descriptor* d, const float* vertices, float depth, uint32_t flags) {
+    submit_sized16(d, vertices, flags, [depth](const im2d_descriptor* dd, const float* v, uint32_t f) {
+        vqd::gs_draw_2d_now(dd, v, depth, f);
+    });
+}
+
+void im2d_queue16(int32_t layer, const im2d_descriptor* d, const float* vertices, int32_t sort, uint32_t flags) {
+    submit_sized16(d, vertices, flags, [layer, sort](const im2d_descriptor* dd, const float* v, uint32_t f) {
+        vqd::gs_queue_2d(layer, dd, v, sort, f);
+    });
+}
+
+void im2d_queue16(const im2d_descriptor* d, const float* vertices, int32_t sort, uint32_t flags) {
+    im2d_queue16(kIm2dDefaultLayer, d, vertices, sort, flags);
 }
 
 // ---- bars

@@ -36,6 +36,7 @@ struct im2d_descriptor {
     float width, height;
     float rest[4];
 };
+static_assert(sizeof(im2d_descriptor) == 32);
 constexpr uint32_t kIm2dRaw = 0x20, kIm2dTwoVertices = 0x40, kIm2dFourVertices = 0x80, kIm2dKeepX = 0x200,
                    kIm2dKeepY = 0x400;
 
@@ -76,6 +77,24 @@ void adjust_point_vector(float* vector);
 bool adjust_im2d(const im2d_descriptor& in, const float* vertices, uint32_t flags, im2d_descriptor* out,
                  float* out_vertices, uint32_t* out_flags);
 
+// Flag tests of a 2-D primitive: its vertex count (4 with 0x80, 2 with 0x40, else 1), raw, keep x, keep y.
+uint32_t im2d_vertex_count(uint32_t flags);
+bool im2d_is_raw(uint32_t flags);
+bool im2d_keeps_x(uint32_t flags);
+bool im2d_keeps_y(uint32_t flags);
+// Copies the primitive's vertices (three floats each) as its flags count them; the count copied.
+uint32_t im2d_copy_vertices(float* to, const float* from, uint32_t flags);
+
+// A vertex widened to a 16-byte slot (w is 0).
+struct im2d_vertex16 {
+    float x, y, z, w;
+};
+void im2d_copy_vertices16(im2d_vertex16* to, const float* from, uint32_t count);
+// The copy that the 16-byte twins hand on: vertices widened but kept where they are, only the size scaled;
+// false when the primitive is drawn as given (raw or two vertices).
+bool size_im2d16(const im2d_descriptor& in, const float* vertices, uint32_t flags, im2d_descriptor* out,
+                 im2d_vertex16* out_vertices, uint32_t* out_flags);
+
 // The adjusted 2-D drawing: the primitive mapped onto the display's aspect unless it is raw (0x20) or has two
 // vertices (0x40), then drawn at once (im2d_draw_now sets the 2-D blend state first, the raw variant draws
 // with the state as it is) or queued for the 2-D pass, on a given layer or the default one.
@@ -84,6 +103,12 @@ void im2d_draw_now_raw(const im2d_descriptor* descriptor, const float* vertices,
 void im2d_queue(int32_t layer, const im2d_descriptor* descriptor, const float* vertices, int32_t sort,
                 uint32_t flags);
 void im2d_queue(const im2d_descriptor* descriptor, const float* vertices, int32_t sort, uint32_t flags);
+// Twins of the four above over 16-byte vertex slots, with only the size scaled (size_im2d16).
+void im2d_draw_now16(const im2d_descriptor* descriptor, const float* vertices, float depth, uint32_t flags);
+void im2d_draw_now_raw16(const im2d_descriptor* descriptor, const float* vertices, float depth, uint32_t flags);
+void im2d_queue16(int32_t layer, const im2d_descriptor* descriptor, const float* vertices, int32_t sort,
+                  uint32_t flags);
+void im2d_queue16(const im2d_descriptor* descriptor, const float* vertices, int32_t sort, uint32_t flags);
 
 // Bar sizes in display pixels, or in layout units with the flag.
 void get_letterbox_size(float* x, float* y, bool in_layout);

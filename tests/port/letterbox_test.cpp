@@ -140,6 +140,59 @@ TEST_F(Letterbox, TwoVertexAndRawPrimitivesAreNotMapped) {
     EXPECT_EQ(flags, kIm2dFourVertices);
 }
 
+TEST_F(Letterbox, FlagHelpersAndTheSixteenByteTwinsReadTheFlags) {
+    struct Case {
+        uint32_t flags;
+        uint32_t count;
+        bool raw, keep_x, keep_y;
+        bool sized;          // the twin hands on a widened, size-scaled copy
+        uint32_t out_flags;  // flags handed on
+    };
+    const Case cases[] = {
+        {0, 1, false, false, false, true, 0},
+        {kIm2dFourVertices, 4, false, false, false, true, kIm2dFourVertices},
+        {kIm2dTwoVertices, 2, false, false, false, false, kIm2dTwoVertices},
+        {kIm2dFourVertices | kIm2dKeepX | kIm2dKeepY, 4, false, true, true, true, kIm2dFourVertices},
+        {kIm2dRaw | kIm2dFourVertices | kIm2dKeepX, 4, true, true, false, false, kIm2dFourVertices | kIm2dKeepX},
+        {kIm2dKeepY | 0x1, 1, false, false, true, true, 0x1},
+    };
+    record_display_size(2560, 1080);
+    const im2d_descriptor d{7, 9, 1280, 720, {1, 2, 3, 4}};
+    const float v[12] = {0, 0, 0.5f, 1280, 0, 0.5f, 0, 720, 0.5f, 1280, 720, 0.5f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        EXPECT_EQ(im2d_vertex_count(c.flags), c.count);
+        EXPECT_EQ(im2d_is_raw(c.flags), c.raw);
+        EXPECT_EQ(im2d_keeps_x(c.flags), c.keep_x);
+        EXPECT_EQ(im2d_keeps_y(c.flags), c.keep_y);
+        float copied[12];
+        std::fill(std::begin(copied), std::end(copied), -1.0f);
+        EXPECT_EQ(im2d_copy_vertices(copied, v, c.flags), c.count);
+        EXPECT_EQ(std::memcmp(copied, v, sizeof(float) * 3 * c.count), 0);
+        if (c.count < 4) {
+            EXPECT_EQ(copied[3 * c.count], -1.0f);  // nothing past the count
+        }
+
+        im2d_descriptor out{};
+        im2d_vertex16 wide[4] = {};
+        uint32_t flags = 0xFFFFFFFF;
+        ASSERT_EQ(size_im2d16(d, v, c.flags, &out, wide, &flags), c.sized);
+        EXPECT_EQ(flags, c.out_flags);
+        if (!c.sized) continue;
+        // Positions stay where they were, only the size follows the display's aspect.
+        for (uint32_t i = 0; i < c.count; ++i) {
+            EXPECT_EQ(wide[i].x, v[3 * i]);
+            EXPECT_EQ(wide[i].y, v[3 * i + 1]);
+            EXPECT_EQ(wide[i].z, v[3 * i + 2]);
+            EXPECT_EQ(wide[i].w, 0.0f);
+        }
+        EXPECT_FLOAT_EQ(out.width, 960.0f);
+        EXPECT_FLOAT_EQ(out.height, 720.0f);
+        EXPECT_EQ(out.a, 7);
+        EXPECT_EQ(out.rest[3], 4.0f);
+    }
+}
+
 TEST_F(Letterbox, BarsFadeInAndOut) {
     record_display_size(2560, 1080);
     DefaultTextures[1] = 77;
