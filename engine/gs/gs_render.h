@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace vqd {
 
@@ -34,9 +35,31 @@ inline void gs_begin_deferred_pass() {}
 inline void gs_end_deferred_pass() {}
 inline void gs_set_matrix_stack_identity() {}
 inline void gs_flip(int32_t) {}
-// A 2-D primitive (descriptor, one to four vertices) drawn at once, or queued on a layer of the 2-D pass.
+// A 2-D primitive (a 32-byte descriptor, one to four vertices of three floats: 4 with flag 0x80, 2 with 0x40,
+// else 1) drawn at once, or queued on a layer of the 2-D pass. Minimal for now: the last queued primitive is
+// kept for reading back.
+namespace gs_render_detail {
+struct queued_2d {
+    int32_t layer;
+    uint8_t descriptor[32];
+    float vertices[12];
+    int32_t sort;
+    uint32_t flags;
+};
+inline queued_2d last_queued_2d = {};
+inline uint32_t queued_2d_count = 0;
+}  // namespace gs_render_detail
 inline void gs_draw_2d_now(const void*, const float*, float, uint32_t) {}
-inline void gs_queue_2d(int32_t, const void*, const float*, int32_t, uint32_t) {}
+inline void gs_queue_2d(int32_t layer, const void* descriptor, const float* vertices, int32_t sort, uint32_t flags) {
+    gs_render_detail::queued_2d& q = gs_render_detail::last_queued_2d;
+    const uint32_t count = (flags & 0x80) != 0 ? 4 : ((flags & 0x40) != 0 ? 2 : 1);
+    q.layer = layer;
+    std::memcpy(q.descriptor, descriptor, sizeof q.descriptor);
+    std::memcpy(q.vertices, vertices, sizeof(float) * 3 * count);
+    q.sort = sort;
+    q.flags = flags;
+    ++gs_render_detail::queued_2d_count;
+}
 
 // An immediate batch of `count` quad vertices of `floats` floats each; the space is valid until
 // gs_end_quads.

@@ -5,7 +5,7 @@
 #include "engine/base/heap.h"
 #include "engine/base/text_encoding.h"
 #include "engine/base/utf8_check.h"
-#include "port/im2d.h"
+#include "port/letterbox.h"
 #include "src/action/action_manager.h"
 #include "src/file/file_environment.h"
 #include "src/main/system_state.h"
@@ -60,7 +60,11 @@ void ScreenFadeDraw() {
     if (f.mode == 0) return;
     const uint32_t colour = static_cast<uint32_t>(static_cast<uint8_t>(f.alpha * 255.0f)) << 24 |
                             static_cast<uint32_t>(f.c3) << 16 | static_cast<uint32_t>(f.c2) << 8 | f.c1;
-    Brix::im2d_queue(0.0f, 0.0f, CRenderTarget::GetWidth(2), CRenderTarget::GetHeight(2), f.priority, colour, 32);
+    // One raw quad from the top-left corner over the whole final image; the first integer carries its colour.
+    const Brix::im2d_descriptor quad{static_cast<int32_t>(colour), 0, CRenderTarget::GetWidth(2),
+                                     CRenderTarget::GetHeight(2), {}};
+    const float corner[3] = {0.0f, 0.0f, 0.0f};
+    Brix::im2d_queue(&quad, corner, f.priority, Brix::kIm2dRaw);
 }
 
 void ScreenFadeSetColor(uint8_t c1, uint8_t c2, uint8_t c3, int32_t force) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "engine/gs/gs_render.h"
+#include "port/display_info_request.h"
+#include "port/letterbox.h"
 #include "src/file/file_environment.h"
 #include "tests/src/action/action_fixture.h"
 
@@ -87,6 +92,33 @@ TEST_F(ScreenFade, ColourIsKeptDuringAFadeUnlessForced) {
     ScreenFadeSetColor(0, 0, 0, 1);
     EXPECT_TRUE(ScreenFadeIsBlack());
     EXPECT_EQ(ScreenFadeReset(), 0x3000);
+}
+
+TEST_F(ScreenFade, AnActiveFadeQueuesOneUnmappedQuadOverTheFinalImage) {
+    using vqd::gs_render_detail::last_queued_2d;
+    using vqd::gs_render_detail::queued_2d_count;
+    const uint32_t before = queued_2d_count;
+    ScreenFadeDraw();
+    EXPECT_EQ(queued_2d_count, before);  // no fade, nothing queued
+
+    // On a display wider than 16:9 a mapped quad would shrink; the fade's must still cover everything.
+    Brix::record_display_size(2560, 1080);
+    ScreenFadeSetColor(0x11, 0x22, 0x33, 1);
+    ScreenFadeStart(2, 1.0f, 0x1234);
+    Run(1);
+    ScreenFadeDraw();
+    Brix::record_display_size(1920, 1080);
+    ASSERT_EQ(queued_2d_count, before + 1);
+    Brix::im2d_descriptor quad;
+    std::memcpy(&quad, last_queued_2d.descriptor, sizeof quad);
+    EXPECT_EQ(uint32_t(quad.a), 0x7F332211u);  // alpha 0.5 x 255 truncated, then c3, c2, c1
+    EXPECT_EQ(quad.width, 1280.0f);
+    EXPECT_EQ(quad.height, 720.0f);
+    EXPECT_EQ(last_queued_2d.vertices[0], 0.0f);
+    EXPECT_EQ(last_queued_2d.vertices[1], 0.0f);
+    EXPECT_EQ(last_queued_2d.sort, 0x1234);
+    EXPECT_EQ(last_queued_2d.layer, Brix::kIm2dDefaultLayer);
+    EXPECT_EQ(last_queued_2d.flags, 0u);  // the raw flag is taken off before the 2-D pass sees it
 }
 
 TEST(EnvironmentIndices, CreatedOnceFreedAndSetFromTheEnvironmentFile) {
