@@ -19,6 +19,7 @@ struct control_data {
     std::string extension_app_name;
     std::atomic<result> device_failure{ok};
     std::atomic<result> swap_chain_failure{ok};
+    std::atomic<result> present_failure{ok};
     std::atomic<int> map_failures{0};
     std::atomic<bool> mode_list_fails{false};
     std::atomic<bool> query_never{false};
@@ -88,6 +89,7 @@ void gpu_control::reset() {
     }
     d.device_failure = ok;
     d.swap_chain_failure = ok;
+    d.present_failure = ok;
     d.map_failures = 0;
     d.mode_list_fails = false;
     d.query_never = false;
@@ -115,6 +117,7 @@ display_profile gpu_control::profile() const {
 
 void gpu_control::fail_device_creation(bool on, result code) { data().device_failure = on ? code : ok; }
 void gpu_control::fail_swap_chain_creation(bool on, result code) { data().swap_chain_failure = on ? code : ok; }
+void gpu_control::fail_presents(bool on, result code) { data().present_failure = on ? code : ok; }
 void gpu_control::fail_next_map() { data().map_failures.fetch_add(1); }
 void gpu_control::set_format_unsupported(format fmt, bool unsupported) {
     const uint32_t i = static_cast<uint32_t>(fmt);
@@ -128,6 +131,7 @@ void gpu_control::set_query_latency(uint32_t polls) { data().query_latency = pol
 
 result gpu_control::device_creation_failure() const { return data().device_failure; }
 result gpu_control::swap_chain_creation_failure() const { return data().swap_chain_failure; }
+result gpu_control::present_failure() const { return data().present_failure; }
 bool gpu_control::take_map_failure() {
     int n = data().map_failures.load();
     while (n > 0)

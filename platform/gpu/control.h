@@ -54,6 +54,8 @@ public:
     // Failure knobs.
     void fail_device_creation(bool on, result code = e_fail);
     void fail_swap_chain_creation(bool on, result code = e_fail);
+    // While on, every present of a swap chain fails with the code and presents nothing.
+    void fail_presents(bool on, result code = e_fail);
     void fail_next_map();
     void set_format_unsupported(format fmt, bool unsupported = true);
     void fail_mode_list(bool on);
@@ -63,6 +65,7 @@ public:
 
     result device_creation_failure() const;
     result swap_chain_creation_failure() const;
+    result present_failure() const;
     bool take_map_failure();
     bool format_unsupported(format fmt) const;
     bool mode_list_fails() const;

@@ -123,6 +123,7 @@ result swap_chain::present(uint32_t sync_interval, uint32_t flags) {
     if (sync_interval > kMaxSyncInterval) return error_invalid_call;
     constexpr uint32_t kPresentTest = 0x1;
     if (flags & kPresentTest) return ok;
+    if (const result failure = control().present_failure(); failure != ok) return failure;
     detail::resource_store& s = impl_->back->store();
     const detail::subresource_layout& l = s.subs[0];
     impl_->image.assign(s.sub_data(0), s.sub_data(0) + l.size);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "platform/gpu/display.h"
 #include "platform/window/control.h"
 #include "platform/window/display.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -110,6 +112,66 @@ TEST_F(Present, EachPresentAdvancesTheBackBufferIndexAndCountsTheFrame) {
     EXPECT_EQ(plat::window::control().frames_presented(), frames + 2);
     EXPECT_EQ(device_.frequency_invalid, 0);
     EXPECT_EQ(device_.timestamp_frequency, 1000000000u);
+}
+
+// A failed present hands its code back and leaves the back buffer and the frequency poll alone; the
+// limiter still holds the frame.
+TEST_F(Present, AFailedPresentKeepsTheBackBufferIndex) {
+    start(60, 1, 0);
+    ASSERT_GE(gs_present(&device_, 1), 0);
+    const uint32_t index = device_.back_buffer_index;
+    const uint64_t frames = plat::window::control().frames_presented();
+    device_.timestamp_frequency = 12345;
+    device_.frequency_invalid = 0;
+    gpu::control().fail_presents(true, gpu::e_outofmemory);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(gs_present(&device_, 1), gpu::e_outofmemory);
+    EXPECT_EQ(gs_present(&device_, 1), gpu::e_outofmemory);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::microseconds(2 * 33000));
+    EXPECT_EQ(device_.back_buffer_index, index);
+    EXPECT_EQ(plat::window::control().frames_presented(), frames);
+    EXPECT_EQ(device_.timestamp_frequency, 12345u);
+    EXPECT_EQ(device_.frequency_invalid, 0);
+    gpu::control().fail_presents(false);
+    ASSERT_GE(gs_present(&device_, 1), 0);
+    EXPECT_EQ(device_.back_buffer_index, (index + 1) % device_.buffer_count);
+}
+
+// A windowed game counts with the lower of its own monitor's and the primary monitor's refresh rate.
+TEST_F(Present, TheSlowerOfTheWindowsAndThePrimaryMonitorCounts) {
+    struct Case {
+        uint32_t primary_hz, second_hz;
+        bool half_rate;
+    };
+    const Case cases[] = {
+        {50, 60, true},   // on a 60 Hz monitor beside a 50 Hz primary: 50 Hz, 30 frames a second
+        {60, 50, true},   // on the 50 Hz monitor itself
+        {60, 60, false},
+        {60, 144, false}, // a faster monitor is held to the primary's 60
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.primary_hz << " / " << c.second_hz);
+        start(60, 1);
+        gpu::display_profile p = gpu::control().profile();
+        p.adapters[0].outputs[0].desktop = {0, 0, 1920, 1080};
+        p.adapters[0].outputs[0].modes = {mode(c.primary_hz, 1)};
+        gpu::output_profile second = p.adapters[0].outputs[0];
+        second.device_name = u"\\\\.\\DISPLAY2";
+        second.monitor = 0x10002;
+        second.desktop = {1920, 0, 3840, 1080};
+        second.modes = {mode(c.second_hz, 1)};
+        p.adapters[0].outputs.push_back(second);
+        gpu::control().set_profile(p);
+        ASSERT_TRUE(plat::window::move_window(gs_platform_window(window_), 2200, 100, 660, 500, false));
+        EXPECT_FLOAT_EQ(gs_present_refresh_rate(&device_), float(std::min(c.primary_hz, c.second_hz)));
+        get_display_info().set_half_rate(c.half_rate ? 0 : 1);
+        ASSERT_GE(gs_present(&device_, 1), 0);
+        EXPECT_EQ(last_sync(), 1u);
+        EXPECT_EQ(get_display_info().is_half_rate(), c.half_rate);
+        gs_device_shutdown(&device_);
+        gs_window_destroy(window_);
+        window_ = 0;
+    }
 }
 
 TEST_F(Present, TheLimiterHoldsThirtyFramesASecond) {
