@@ -29,6 +29,7 @@
 #include "platform/window/input.h"
 #include "port/display_info_request.h"
 #include "port/graphics_settings.h"
+#include "port/letterbox.h"
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
 #include "src/app/app_information.h"
@@ -209,6 +210,7 @@ int WinMain(Instance instance, Instance previousInstance, const char* commandLin
     plat::store::init();
     Brix::steam_big_picture_query = [] { return plat::store::utils() != nullptr && plat::store::utils()->big_picture_mode(); };
     Brix::window_message_poster = [](uint32_t m, uint64_t w, uint64_t l) { QueueWindowMessage(m, reinterpret_cast<uint64_t>(GetMainWindowHandle()), w, l); };
+    Brix::letterbox_frame_microseconds = [] { return uint64_t(g_FrameTimeUsec); };
     if (plat::store::Controller* controller = plat::store::controller()) controller->init();
     s_accelerators = load_accelerators(instance, kAcceleratorResource);
 
