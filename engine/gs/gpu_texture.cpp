@@ -668,10 +668,10 @@ int32_t cgs_gpu_texture_create_cube_array_ex(cgs_gpu_texture* r, const void* d, 
 }
 
 int32_t cgs_gpu_texture_create_kind(cgs_gpu_texture* r, uint32_t kind, const void* d, uint32_t w, uint32_t h,
-                                    uint32_t count, uint32_t m, uint32_t f, uint32_t fl) {
+                                    uint32_t count, uint32_t m, uint32_t f, uint32_t fl, bool per_level_views) {
     switch (kind) {
         case 1: return cgs_gpu_texture_create_1d(r, d, w, m, f, fl);
-        case 2: return cgs_gpu_texture_create_2d(r, d, w, h, m, f, fl);
+        case 2: return cgs_gpu_texture_create(r, d, w, h, 1, m, 1, f, shape_flags(fl, kGsTextureDim2d), per_level_views);
         case 3: return cgs_gpu_texture_create_cube(r, d, w, m, f, fl);
         case 4: return cgs_gpu_texture_create_3d(r, d, w, h, count, m, f, fl);
         case 9: return cgs_gpu_texture_create_1d_array(r, d, w, m, count, f, fl);

@@ -140,9 +140,11 @@ int32_t cgs_gpu_texture_create_cube_ex(cgs_gpu_texture* r, const void* data, uin
 int32_t cgs_gpu_texture_create_cube_array_ex(cgs_gpu_texture* r, const void* data, uint32_t size, uint32_t mips,
                                              uint32_t cubes, uint32_t format, uint32_t flags, uint32_t flags2);
 // The shape wrapper of a texture kind (1, 2, 3, 4, 9, 10, 11; count is the depth of kinds 1-4 and the
-// array count of 9-11), as the texture objects choose it. E_FAIL for any other kind.
+// array count of 9-11), as the texture objects choose it. Per-level views are made for kind 2 only, as
+// its wrapper is the one that takes them. E_FAIL for any other kind.
 int32_t cgs_gpu_texture_create_kind(cgs_gpu_texture* r, uint32_t kind, const void* data, uint32_t width,
-                                    uint32_t height, uint32_t count, uint32_t mips, uint32_t format, uint32_t flags);
+                                    uint32_t height, uint32_t count, uint32_t mips, uint32_t format, uint32_t flags,
+                                    bool per_level_views = false);
 
 // The unordered-access view of a level over first .. first + count - 1 (count 0: every slice), stored in
 // r's unordered-access slot.

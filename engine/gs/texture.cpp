@@ -85,7 +85,7 @@ int32_t add_ref_found(cgs_texture* t) { return std::atomic_ref<int32_t>(t->refer
 
 // The GPU record (usage and type pick the creation routine); its memory is freed again on failure.
 int32_t create_gpu(cgs_texture* t, uint32_t type, uint32_t width, uint32_t height, uint32_t count, uint32_t mips,
-                   uint32_t format, uint32_t usage, const void* data) {
+                   uint32_t format, uint32_t usage, const void* data, bool per_level_views = false) {
     if (type == 2 && gs_format_is_block_compressed(format) && ((width & 3) != 0 || (height & 3) != 0)) return kGsFail;
     const bool known = type == 1 || type == 2 || type == 3 || type == 4 || type == 9 || type == 10 || type == 11;
     if (!known || (usage == kTextureUsageSpecial && type != 1 && type != 2)) return kGsFail;
@@ -95,7 +95,8 @@ int32_t create_gpu(cgs_texture* t, uint32_t type, uint32_t width, uint32_t heigh
     t->gpu = record;
     uint32_t flags = ((t->flags >> 20) & 7) << 29;
     if (usage == kTextureUsageStaging) flags |= 0x3B;
-    const int32_t r = cgs_gpu_texture_create_kind(record, type, data, width, height, count, mips, format, usage | flags);
+    const int32_t r =
+        cgs_gpu_texture_create_kind(record, type, data, width, height, count, mips, format, usage | flags, per_level_views);
     if (r < 0) {
         g_gs_context->current_allocator->free(record);
         t->gpu = nullptr;
@@ -108,13 +109,13 @@ int32_t table_alloc() { return table().alloc(); }
 // Fills a new texture: GPU record, table slot, sizes and registry entry. The id, or 0.
 uint32_t texture_init(cgs_texture* t, uint32_t type, uint32_t width, uint32_t height, uint32_t count, uint32_t mips,
                       uint32_t format, uint32_t usage, const gs_name_key& key, uint32_t flags, const void* data,
-                      const void* source) {
+                      const void* source, bool per_level_views) {
     t->size_b = type << 28;
     t->flags = flags;
     t->name = key;
     t->source = source;
     if (width > 0x7FFF || height > 0x7FFF || count > 0x1FFF || mips > 15) return 0;
-    if (create_gpu(t, type, width, height, count, mips, format, usage, data) < 0) return 0;
+    if (create_gpu(t, type, width, height, count, mips, format, usage, data, per_level_views) < 0) return 0;
     const int32_t slot = table_alloc();
     if (slot < 0) {
         cgs_gpu_texture_destroy(t->gpu);
@@ -185,7 +186,7 @@ gs_name_key cgs_texture_path_key(const char* path) {
 
 uint32_t cgs_texture_create(uint32_t type, uint32_t width, uint32_t height, uint32_t count, uint32_t mips,
                             uint32_t format, uint32_t usage, const gs_name_key& key, uint32_t flags, const void* data,
-                            const void* source) {
+                            const void* source, bool per_level_views) {
     if (g_gs_context == nullptr) return 0;
     const bool named = !is_unique(key);
     if (named) {
@@ -204,7 +205,8 @@ uint32_t cgs_texture_create(uint32_t type, uint32_t width, uint32_t height, uint
     }
     cgs_texture* t = new_texture();
     if (t == nullptr) return 0;
-    const uint32_t id = texture_init(t, type, width, height, count, mips, format, usage, key, flags, data, source);
+    const uint32_t id =
+        texture_init(t, type, width, height, count, mips, format, usage, key, flags, data, source, per_level_views);
     if (id == 0) cgs_texture_release_object(t);
     return id;
 }
@@ -240,7 +242,9 @@ void cgs_texture_destroy(cgs_texture* t) {
     if (c->callbacks[3] != nullptr) c->callbacks[3](t);
     spin_lock_recursive(&t->lock);
     if (t->flags & kTextureFlagShared) {
-        t->cpu_object = nullptr;  // the background loader (none runs in this build)
+        // A load still running keeps its loader here; it finds the texture again by id and, seeing that
+        // this is no longer its loader, fires its waiters without filling anything.
+        t->cpu_object = nullptr;
         cgs_texture* borrowed_from = lookup(2);
         const bool borrowed = borrowed_from != nullptr && borrowed_from != t && t->gpu == borrowed_from->gpu;
         if (t->gpu != nullptr && !borrowed) {

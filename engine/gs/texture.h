@@ -85,9 +85,11 @@ const gs_name_key& cgs_texture_unique_key();
 // The name key of a path: its base name, first 30 bytes ASCII-lower-cased, their 16-bit sum in front.
 gs_name_key cgs_texture_path_key(const char* path);
 
+// With per_level_views a two-dimensional texture also gets one shader view per level (the whole
+// texture's view then sits in the last view slot).
 uint32_t cgs_texture_create(uint32_t type, uint32_t width, uint32_t height, uint32_t count, uint32_t mip_count,
                             uint32_t format, uint32_t usage, const gs_name_key& key, uint32_t flags, const void* data,
-                            const void* source);
+                            const void* source, bool per_level_views = false);
 uint32_t cgs_texture_load(const char* path, uint32_t flags, uint32_t notification);
 uint32_t cgs_texture_create_from_memory(const gs_name_key& key, const void* data, size_t size, uint32_t flags);
 int32_t cgs_texture_init_from_dds(cgs_texture* texture, const cgs_dds_image* image, uint32_t flag);
