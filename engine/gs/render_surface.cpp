@@ -201,11 +201,26 @@ uint32_t depth_texture(uint32_t width, uint32_t height, uint32_t count, bool arr
     return id;
 }
 
+// A texture already registered under the name: a render texture is shared (with a reference added),
+// any other texture refuses the name (kGsFail) rather than get a view set it was not made with. 0 when
+// the name is free or is the "<unique>" key.
+int32_t take_named_render_texture(const gs_name_key& key, uint32_t flags) {
+    if (key == cgs_texture_unique_key()) return 0;
+    const uint32_t found = cgs_texture_find(key, flags);
+    if (found == 0 || gs_render_texture_view_set(found) != nullptr) return int32_t(found);
+    cgs_texture_release(found);
+    return kGsFail;
+}
+
+void set_clear_values(cgs_render_target* r, uint32_t clear_colour) {
+    for (uint32_t c = 0; c < 4; ++c) r->clear_value[c] = float((clear_colour >> (8 * c)) & 0xFF) / 255.0f;
+}
+
 uint32_t colour_texture(uint32_t type, uint32_t width, uint32_t height, uint32_t count, uint32_t levels,
                         uint32_t format, const gs_name_key& key, uint32_t flags, const void* data,
-                        uint32_t clear_colour) {
+                        uint32_t clear_colour, bool per_level = false) {
     const uint32_t id = cgs_texture_create(type, width, height, count, levels ? levels : 1, format, 0x2820, key,
-                                           flags | kGsTextureHasViewSet, data, nullptr);
+                                           flags | kGsTextureHasViewSet, data, nullptr, per_level);
     cgs_texture* t = texture_of(id);
     if (t == nullptr) return 0;
     int32_t result = 0;
@@ -216,6 +231,59 @@ uint32_t colour_texture(uint32_t type, uint32_t width, uint32_t height, uint32_t
         return 0;
     }
     t->cpu_object = set;
+    return id;
+}
+
+// One level without initial data: the view set holds one render-target record that owns its resource.
+// With one sample the texture object reads that resource; a multisampled record cannot be read as a
+// plain texture, so the texture object is a single-sample texture of its own that resolve() fills.
+uint32_t bare_render_texture(uint32_t width, uint32_t height, uint32_t format, uint32_t sample_word,
+                             const gs_name_key& key, uint32_t flags, uint32_t clear_colour) {
+    auto* set = allocate_cleared<cgs_render_view_set>(sizeof(cgs_render_view_set));
+    if (set == nullptr) return 0;
+    set->records = allocate_cleared<cgs_render_target>(sizeof(cgs_render_target));
+    if (set->records == nullptr) {
+        g_gs_context->current_allocator->free(set);
+        return 0;
+    }
+    set->record_count = 1;
+    cgs_render_target* r = set->records;
+    if (cgs_render_target::create_2d(r, width, height, format, gs_render_sample_word(sample_word), 0x2820, 0) < 0 ||
+        r->resource == nullptr) {
+        set->release_records();
+        return 0;
+    }
+    const uint32_t samples = r->sample_count();
+    const uint32_t id =
+        samples > 1 ? cgs_texture_create(2, width, height, 0, 1, format, 0x2820, key, flags | kGsTextureHasViewSet,
+                                         nullptr, nullptr)
+                    : cgs_texture_wrap_resource(key, flags | kGsTextureHasViewSet,
+                                                static_cast<plat::gpu::texture2d*>(r->resource));
+    cgs_texture* t = texture_of(id);
+    if (t == nullptr) {
+        set->release_records();
+        return 0;
+    }
+    t->cpu_object = set;
+    set->format = format, set->width = width, set->height = height, set->texture = id;
+    set->faces = set->levels = set->array_count = 1;
+    set->sample_count = samples;
+    set->clear_colour = clear_colour;
+    set_clear_values(r, clear_colour);
+    if (samples > 1) return id;
+    // The wrapped resource is read in the view format of the word.
+    plat::gpu::shader_resource_view_desc d;
+    d.format = plat::gpu::format(format & 0x7F);
+    d.view_dimension = plat::gpu::srv_dimension::texture2d;
+    d.mip_levels = 1;
+    if (plat::gpu::failed(g_gs_context->swap_chain.device->create_shader_resource_view(r->resource, &d,
+                                                                                       &t->gpu->views[0]))) {
+        cgs_texture_release(id);
+        return 0;
+    }
+    t->gpu->format = format;
+    t->format = format;
+    t->usage = kGsSurfaceTextureUsage;
     return id;
 }
 
@@ -322,15 +390,20 @@ cgs_render_surface* gs_render_surface_get(uint32_t texture) {
     return s;
 }
 
-uint32_t gs_render_texture_create(uint32_t width, uint32_t height, uint32_t levels, uint32_t format, uint32_t,
-                                  const gs_name_key& key, uint32_t flags, const void* data, uint32_t clear_colour) {
+uint32_t gs_render_texture_create(uint32_t width, uint32_t height, uint32_t levels, uint32_t format,
+                                  uint32_t sample_word, const gs_name_key& key, uint32_t flags, const void* data,
+                                  uint32_t clear_colour, uint32_t per_level, uint32_t) {
     if (g_gs_context == nullptr) return 0;
-    return colour_texture(2, width, height, 0, levels, format, key, flags, data, clear_colour);
+    if (const int32_t named = take_named_render_texture(key, flags)) return named > 0 ? uint32_t(named) : 0;
+    if (levels == 1 && data == nullptr)
+        return bare_render_texture(width, height, format, sample_word, key, flags, clear_colour);
+    return colour_texture(2, width, height, 0, levels, format, key, flags, data, clear_colour, per_level != 0);
 }
 
 uint32_t gs_render_texture_create_cube(uint32_t size, uint32_t levels, uint32_t format, const gs_name_key& key,
                                        uint32_t flags, const void* data, uint32_t clear_colour) {
     if (g_gs_context == nullptr) return 0;
+    if (const int32_t named = take_named_render_texture(key, flags)) return named > 0 ? uint32_t(named) : 0;
     return colour_texture(3, size, size, 1, levels, format, key, flags, data, clear_colour);
 }
 
@@ -338,12 +411,14 @@ uint32_t gs_render_texture_create_cube_array(uint32_t size, uint32_t levels, uin
                                              const gs_name_key& key, uint32_t flags, const void* data,
                                              uint32_t clear_colour) {
     if (g_gs_context == nullptr || cubes == 0) return 0;
+    if (const int32_t named = take_named_render_texture(key, flags)) return named > 0 ? uint32_t(named) : 0;
     return colour_texture(11, size, size, cubes, levels, format, key, flags, data, clear_colour);
 }
 
 uint32_t gs_render_texture_create_array(uint32_t width, uint32_t height, uint32_t slices, uint32_t format,
                                         const gs_name_key& key, uint32_t flags, uint32_t clear_colour) {
     if (g_gs_context == nullptr || slices == 0) return 0;
+    if (const int32_t named = take_named_render_texture(key, flags)) return named > 0 ? uint32_t(named) : 0;
     // slices + 1 records: the last one owns the array and draws into every slice at once, the others
     // view one slice each.
     auto* set = allocate_cleared<cgs_render_view_set>(sizeof(cgs_render_view_set));
@@ -418,12 +493,15 @@ int32_t gs_copy_render_level_to_staging(plat::gpu::context* context, uint32_t st
     const uint32_t d_level = destination_code & 0xFF;
     if (d_level >= std::max(g->mip_count(), 1u) || d_slice >= g->slice_count()) return kGsFail;
     const uint32_t destination_sub = d_level + std::max(g->mip_count(), 1u) * d_slice;
-    if (set->sample_count > 1) {
-        context->resolve_subresource(g->resource, destination_sub, t->gpu->resource, source_sub,
-                                     plat::gpu::format(set->format & 0x7F));
+    // A record that owns its resource (the one record of a one-level render texture) is read from there:
+    // a multisampled one is resolved out of it.
+    const bool own = record->resource != nullptr && record->resource != t->gpu->resource;
+    plat::gpu::resource* from = own ? record->resource : t->gpu->resource;
+    if (own && record->sample_count() > 1) {
+        context->resolve_subresource(g->resource, destination_sub, from, 0, plat::gpu::format(set->format & 0x7F));
     } else {
         const plat::gpu::box b{0, 0, 0, std::max(set->width >> level, 1u), std::max(set->height >> level, 1u), 1};
-        context->copy_subresource_region(g->resource, destination_sub, 0, 0, 0, t->gpu->resource, source_sub, &b);
+        context->copy_subresource_region(g->resource, destination_sub, 0, 0, 0, from, own ? 0 : source_sub, &b);
     }
     return 0;
 }

@@ -96,10 +96,17 @@ cgs_render_surface* gs_render_surface_create_read_only(uint32_t texture, uint32_
 cgs_render_surface* gs_render_surface_get(uint32_t texture);
 
 // Colour render textures: a texture with render-target and shader-resource binding and a view set over
-// it; the flags gain bit 1. Texture handles, 0 on failure.
+// it; the flags gain bit 1. Texture handles, 0 on failure; a name already taken by a render texture gives
+// that texture with a reference added.
+// One level without initial data draws into a render-target record of its own, made with the sample
+// word: single-sample, the texture reads that record's resource; multisampled, the record is drawn into
+// and the view set's resolve() moves it into a single-sample texture of the same size that shaders read.
+// Otherwise the texture has its levels (sample word unused) and one record per level; per_level asks
+// for one shader view per level as well. The allocator tag is accepted for callers; every object comes
+// from the graphics context's allocator.
 uint32_t gs_render_texture_create(uint32_t width, uint32_t height, uint32_t levels, uint32_t format,
                                   uint32_t sample_word, const gs_name_key& key, uint32_t flags, const void* data,
-                                  uint32_t clear_colour);
+                                  uint32_t clear_colour, uint32_t per_level = 0, uint32_t allocator_tag = 0);
 uint32_t gs_render_texture_create_cube(uint32_t size, uint32_t levels, uint32_t format, const gs_name_key& key,
                                        uint32_t flags, const void* data, uint32_t clear_colour);
 uint32_t gs_render_texture_create_cube_array(uint32_t size, uint32_t levels, uint32_t cubes, uint32_t format,

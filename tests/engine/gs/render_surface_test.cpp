@@ -445,4 +445,134 @@ TEST_F(RenderCopies, DepthCopiesAndDrawsOfTheBoundDepth) {
     surface->release();
 }
 
+TEST_F(RenderCopies, OneLevelWithoutDataDrawsIntoARecordOfItsOwn) {
+    const uint32_t bare = render_texture(16, 16);
+    vqd::cgs_render_view_set* set = vqd::gs_render_texture_view_set(bare);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->record_count, 1u);
+    const vqd::cgs_render_target& record = set->records[0];
+    EXPECT_EQ(record.flags & vqd::kGsTargetBorrowed, 0u);  // the record owns the resource
+    EXPECT_EQ(record.sample_count(), 1u);
+    EXPECT_EQ(set->sample_count, 1u);
+    const vqd::cgs_gpu_texture* g = vqd::cgs_texture_get_gpu(bare);
+    EXPECT_EQ(g->resource, record.resource);
+    ASSERT_NE(g->shader_view(), nullptr);
+    EXPECT_EQ(vqd::cgs_texture_get(bare)->usage, vqd::kGsSurfaceTextureUsage);
+    fill(bare, 0, 1, 0, 0);
+    EXPECT_EQ(texel(bare), 0xFF0000FFu);  // what is drawn is what the texture reads
+
+    // With initial data it is a whole texture whose one record views it.
+    std::vector<uint32_t> pixels(16 * 16, 0xFF00FF00u);
+    const uint32_t filled = vqd::gs_render_texture_create(16, 16, 1, kRgba8, 1, vqd::cgs_texture_unique_key(), 0,
+                                                          pixels.data(), 0);
+    ASSERT_NE(filled, 0u);
+    made_.push_back(filled);
+    const vqd::cgs_render_target& view = vqd::gs_render_texture_view_set(filled)->records[0];
+    EXPECT_NE(view.flags & vqd::kGsTargetBorrowed, 0u);
+    EXPECT_EQ(view.resource, vqd::cgs_texture_get_gpu(filled)->resource);
+    EXPECT_EQ(texel(filled), 0xFF00FF00u);
+}
+
+TEST_F(RenderCopies, MultisampledRenderTextureResolvesIntoWhatShadersRead) {
+    const uint32_t ms = vqd::gs_render_texture_create(8, 8, 1, kRgba8, 4, vqd::cgs_texture_unique_key(), 0, nullptr,
+                                                      0);
+    ASSERT_NE(ms, 0u);
+    made_.push_back(ms);
+    vqd::cgs_render_view_set* set = vqd::gs_render_texture_view_set(ms);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->sample_count, 4u);
+    const vqd::cgs_render_target& record = set->records[0];
+    EXPECT_EQ(record.sample_count(), 4u);
+    gpu::texture2d_desc drawn;
+    static_cast<gpu::texture2d*>(record.resource)->get_desc(&drawn);
+    EXPECT_EQ(drawn.sample_desc.count, 4u);
+    EXPECT_EQ(drawn.sample_desc.quality, 0u);
+    gpu::render_target_view_desc v;
+    static_cast<gpu::render_target_view*>(record.view)->get_desc(&v);
+    EXPECT_EQ(v.view_dimension, gpu::rtv_dimension::texture2dms);
+
+    // Shaders read a single-sample texture of the same size, filled by the resolve.
+    const vqd::cgs_gpu_texture* g = vqd::cgs_texture_get_gpu(ms);
+    ASSERT_NE(g->resource, record.resource);
+    gpu::texture2d_desc read;
+    static_cast<gpu::texture2d*>(g->resource)->get_desc(&read);
+    EXPECT_EQ(read.sample_desc.count, 1u);
+    EXPECT_EQ(read.width, 8u);
+    ASSERT_NE(g->shader_view(), nullptr);
+    fill(ms, 0, 0, 1, 0);
+    EXPECT_EQ(texel(ms), 0u);
+    set->resolve(ctx_);
+    EXPECT_EQ(texel(ms), 0xFF00FF00u);
+
+    // A copy to staging resolves out of the record itself.
+    fill(ms, 0, 0, 0, 1);
+    const uint32_t staging = vqd::cgs_texture_create(2, 8, 8, 0, 1, kRgba8, vqd::kTextureUsageStaging,
+                                                     vqd::cgs_texture_unique_key(), 0, nullptr, nullptr);
+    ASSERT_NE(staging, 0u);
+    made_.push_back(staging);
+    EXPECT_EQ(vqd::gs_copy_render_level_to_staging(ctx_, staging, ms, 0, 0), 0);
+    vqd::cgs_texture_map_record m{};
+    ASSERT_NE(vqd::cgs_texture_map(&m, staging, 1, 0), nullptr);
+    uint32_t copied;
+    std::memcpy(&copied, m.data, 4);
+    vqd::cgs_texture_unmap(staging, 0);
+    EXPECT_EQ(copied, 0xFFFF0000u);
+    EXPECT_TRUE(gpu::control().errors().empty());
+
+    // A sample count the device offers no quality level for draws with one sample, into the texture.
+    const uint32_t fallback = vqd::gs_render_texture_create(8, 8, 1, kRgba8, 3, vqd::cgs_texture_unique_key(), 0,
+                                                            nullptr, 0);
+    ASSERT_NE(fallback, 0u);
+    made_.push_back(fallback);
+    EXPECT_EQ(vqd::gs_render_texture_view_set(fallback)->sample_count, 1u);
+    EXPECT_EQ(vqd::cgs_texture_get_gpu(fallback)->resource, vqd::gs_render_texture_view_set(fallback)->records[0].resource);
+}
+
+TEST_F(RenderCopies, PerLevelViewsOnRequest) {
+    struct row {
+        uint32_t per_level;
+        bool whole_in_slot_14;
+    };
+    for (const row r : {row{1, true}, row{0, false}}) {
+        const uint32_t id = vqd::gs_render_texture_create(32, 32, 3, kRgba8, 1, vqd::cgs_texture_unique_key(), 0,
+                                                          nullptr, 0, r.per_level);
+        ASSERT_NE(id, 0u) << r.per_level;
+        made_.push_back(id);
+        const vqd::cgs_gpu_texture* g = vqd::cgs_texture_get_gpu(id);
+        EXPECT_EQ(g->views[vqd::kGsTextureWholeViewSlot] != nullptr, r.whole_in_slot_14) << r.per_level;
+        EXPECT_EQ(g->views[1] != nullptr, r.whole_in_slot_14) << r.per_level;
+        gpu::shader_resource_view_desc d;
+        g->shader_view()->get_desc(&d);
+        EXPECT_EQ(d.mip_levels, 3u) << r.per_level;
+        if (r.whole_in_slot_14) {
+            g->views[2]->get_desc(&d);
+            EXPECT_EQ(d.most_detailed_mip, 2u);
+            EXPECT_EQ(d.mip_levels, 1u);
+        }
+    }
+}
+
+TEST_F(RenderCopies, ANameAlreadyTakenSharesOnlyARenderTexture) {
+    const vqd::gs_name_key key = vqd::gs_make_name_key("shared_rt");
+    for (uint32_t levels : {1u, 2u}) {
+        const uint32_t a = vqd::gs_render_texture_create(8, 8, levels, kRgba8, 1, key, 0, nullptr, 0);
+        ASSERT_NE(a, 0u) << levels;
+        vqd::cgs_render_view_set* set = vqd::gs_render_texture_view_set(a);
+        EXPECT_EQ(vqd::gs_render_texture_create(8, 8, levels, kRgba8, 1, key, 0, nullptr, 0), a) << levels;
+        EXPECT_EQ(vqd::gs_render_texture_view_set(a), set) << levels;  // no second view set
+        EXPECT_EQ(vqd::cgs_texture_release(a), 1) << levels;
+        EXPECT_EQ(vqd::cgs_texture_release(a), 0) << levels;
+    }
+    // A plain texture of that name is not given a view set.
+    const uint32_t texel_data = 0xFFFFFFFFu;
+    const vqd::gs_name_key plain_key = vqd::gs_make_name_key("plain_named");
+    const uint32_t plain = vqd::cgs_texture_create(2, 1, 1, 0, 1, kRgba8, vqd::kTextureUsageDefault, plain_key, 0,
+                                                   &texel_data, nullptr);
+    ASSERT_NE(plain, 0u);
+    EXPECT_EQ(vqd::gs_render_texture_create(8, 8, 1, kRgba8, 1, plain_key, 0, nullptr, 0), 0u);
+    EXPECT_EQ(vqd::gs_render_texture_create_cube(8, 1, kRgba8, plain_key, 0, nullptr, 0), 0u);
+    EXPECT_EQ(vqd::gs_render_texture_view_set(plain), nullptr);
+    EXPECT_EQ(vqd::cgs_texture_release(plain), 0);
+}
+
 }  // namespace
