@@ -123,6 +123,13 @@ cgs_render_target whole_record(const cgs_gpu_texture* t) {
     return r;
 }
 
+// A multisampled render texture is drawn into its own record; before a copy reads the texture, the
+// record is resolved into it.
+void resolve_render_texture(plat::gpu::context* context, uint32_t texture) {
+    cgs_render_view_set* set = gs_render_texture_view_set(texture);
+    if (set != nullptr && set->sample_count > 1) set->resolve(context);
+}
+
 void run_copy(plat::gpu::context* context, const gs_copy_request& q) {
     const cgs_render_target to = whole_record(q.destination);
     const cgs_render_target from = whole_record(q.source);
@@ -134,6 +141,7 @@ void run_copy(plat::gpu::context* context, const gs_copy_request& q) {
 void cgs_device_context::bind_targets(const uint32_t* textures, const uint32_t* codes, uint32_t count,
                                       cgs_render_surface* depth) {
     if (immediate == nullptr) return;
+    const gs_dc_bound_state before = bound;
     count = count > 8 ? 8 : count;
     plat::gpu::render_target_view* views[8] = {};
     uint32_t w = 0, h = 0;
@@ -159,6 +167,15 @@ void cgs_device_context::bind_targets(const uint32_t* textures, const uint32_t* 
     target_record.width = w;
     target_record.height = h;
     gs_set_viewport_to_target(immediate, nullptr);
+    // Multisampled targets no longer bound that a waiting copy reads are resolved first.
+    for (uint32_t i = 0; i < before.count; ++i) {
+        const uint32_t t = before.textures[i];
+        bool still_bound = false, waited_for = false;
+        for (uint32_t s = 0; s < bound.count; ++s) still_bound = still_bound || bound.textures[s] == t;
+        const cgs_gpu_texture* g = t != 0 && !still_bound ? cgs_texture_get_gpu(t) : nullptr;
+        for (uint32_t q = 0; g != nullptr && q < copy_count; ++q) waited_for = waited_for || copy_queue[q].source == g;
+        if (waited_for) resolve_render_texture(immediate, t);
+    }
     flush_copies();
 }
 
@@ -192,6 +209,7 @@ int32_t cgs_device_context::copy_texture_subresource(uint32_t destination, uint3
     const gs_copy_request q{from, to, source_code, destination_code};
     for (uint32_t i = 0; i < bound.count; ++i)
         if (bound.textures[i] == source && bound.codes[i] == source_code) return gs_copy_queue_push(this, q);
+    resolve_render_texture(immediate, source);
     run_copy(immediate, q);
     return 0;
 }

@@ -528,6 +528,28 @@ TEST_F(RenderCopies, MultisampledRenderTextureResolvesIntoWhatShadersRead) {
     EXPECT_EQ(vqd::cgs_texture_get_gpu(fallback)->resource, vqd::gs_render_texture_view_set(fallback)->records[0].resource);
 }
 
+TEST_F(RenderCopies, CopiesOutOfAMultisampledTargetResolveItFirst) {
+    const uint32_t ms = vqd::gs_render_texture_create(8, 8, 1, kRgba8, 4, vqd::cgs_texture_unique_key(), 0, nullptr,
+                                                      0);
+    ASSERT_NE(ms, 0u);
+    made_.push_back(ms);
+    const uint32_t out = render_texture(8, 8), other = render_texture(8, 8);
+    bind(ms);
+    fill(ms, 0, 1, 0, 0);
+    EXPECT_EQ(vqd::gs_copy_bound_target_to_texture(dc_, out, 0, 0), 0);
+    EXPECT_EQ(dc_->copy_count, 1u);  // waits while the target is bound
+    fill(ms, 0, 0, 1, 0);            // drawn after the request, before the unbind
+    bind(other);
+    EXPECT_EQ(dc_->copy_count, 0u);
+    EXPECT_EQ(texel(out), 0xFF00FF00u);
+
+    // Not bound: resolved and copied at once.
+    fill(ms, 0, 0, 0, 1);
+    EXPECT_EQ(vqd::gs_copy_texture_to_bound_target(dc_, ms, 0, 0), 0);
+    EXPECT_EQ(texel(other), 0xFFFF0000u);
+    EXPECT_TRUE(gpu::control().errors().empty());
+}
+
 TEST_F(RenderCopies, PerLevelViewsOnRequest) {
     struct row {
         uint32_t per_level;
