@@ -2,8 +2,8 @@
 // buffer, bone remap and per-bone bounds, volumes, user data, materials with their parameter blocks, nodes
 // and draw lists. The first four bytes are the creation flags (textures are never read from disk, the
 // asynchronous bit is dropped); the rest is the model data, with its magic, byte order and prepared flag
-// forced so the tables are reached. Each input is built twice: by creation and by the asynchronous path's
-// build into a kept instance. A read outside the data, a leak or a crash is a finding.
+// forced so the tables are reached. Each input that builds is built twice: by creation and by the
+// asynchronous path's build into the kept instance. A read outside the data, a leak or a crash is a finding.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -40,11 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (uint32_t i = 0; i < m->draw_lists[l].count; ++i) sum += m->parts[m->draw_lists[l].parts()[i]].material;
         for (uint32_t i = 0; i < m->mesh_count; ++i) sum += m->vertex_buffers[m->meshes[i].vertex_buffer]->count;
         if (sum == 0xFFFFFFFFu) std::abort();
-        while (vqd::cgs_model_release(m) > 0) {
-        }
-    }
-    if (vqd::cgs_model* m = vqd::cgs_model_create_async(vqd::gs_make_name_key("pending"), "", "", flags, nullptr,
-                                                        nullptr)) {
+        // The asynchronous path's build into the kept instance, over what the first build made.
         vqd::cgs_model::build_from_buffer(m, model.data(), model.size(), flags);
         while (vqd::cgs_model_release(m) > 0) {
         }

@@ -2,43 +2,205 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "engine/base/path.h"
+#include "engine/gs/texture.h"
 #include "engine/system/csl_buffer.h"
 #include "engine/system/lock_word.h"
+#include "engine/system/virtual_file_tree.h"
 
 namespace vqd {
 
 namespace {
 
-constexpr uint32_t kLoadFlags = 0x90000010u;
+// Decode KVLZ, keep no path, 16-byte alignment, filled by the file requests.
+constexpr uint32_t kReadFlags = 0x90000010u | kBufferBackground;
+constexpr uint32_t kCategoryMask = 0xF0000000u;
 
-void fire(const cgs_async_resource_mesh& r, int32_t result, cgs_model* model) {
-    for (uint32_t i = 0; i < r.waiter_count; ++i)
-        if (r.waiters[i].callback != nullptr) r.waiters[i].callback(result, model, r.waiters[i].argument);
+// What the read in flight is for.
+constexpr uint32_t kStepModel = 0;
+constexpr uint32_t kStepDds = 1;    // a slot's ".dds"; the ".tga" follows when it gives no texture
+constexpr uint32_t kStepTga = 2;    // a slot's ".tga"; the error texture follows
+constexpr uint32_t kStepKnown = 3;  // the file the virtual file tree knows (creation flag bit 4)
+
+// The two parties of a read: the second of the starter (once it holds the buffer) and the completion to
+// finish carries the load on.
+constexpr uint32_t kStarterDone = 1;
+constexpr uint32_t kCompletionDone = 2;
+
+std::atomic<uint32_t> g_live{0};
+
+std::atomic_ref<uint32_t> read_state(cgs_async_resource_mesh* r) { return std::atomic_ref<uint32_t>(r->read_state); }
+
+isl_allocator* buffer_allocator() {
+    gs_context* c = g_gs_context;
+    return c->buffer_allocator != nullptr ? c->buffer_allocator : c->base_allocator;
 }
 
-// The load has ended: build the instance from the data (or mark it failed), take the resource out of it,
-// then tell the waiters.
-void complete(cgs_async_resource_mesh* r, csl_buffer* buffer) {
+void drive(cgs_async_resource_mesh* r);
+
+void on_read(int32_t result, csl_buffer*, void* argument) {
+    auto* r = static_cast<cgs_async_resource_mesh*>(argument);
+    r->read_result = result;
+    if (read_state(r).fetch_or(kCompletionDone, std::memory_order_acq_rel) & kStarterDone) drive(r);
+}
+
+enum class started { later, finished, failed };
+
+// Starts the background read of path. `finished`: the read has already ended and this thread carries
+// the load on; `later`: the completion will; `failed`: nothing was read.
+started start_read(cgs_async_resource_mesh* r, const char* path) {
+    r->read_state = 0;
+    r->read_result = -1;
+    r->buffer = nullptr;
+    csl_buffer* buffer = nullptr;
+    if (csl_buffer_load_notify(&buffer, path, kReadFlags, buffer_allocator(), &on_read, r) != 0 || buffer == nullptr)
+        return started::failed;
+    r->buffer = buffer;
+    if (read_state(r).fetch_or(kStarterDone, std::memory_order_acq_rel) & kCompletionDone) return started::finished;
+    return started::later;
+}
+
+// The texture name as text: up to 30 bytes after the sum, terminated.
+void texture_name(const gs_name_key& key, char (&out)[31]) {
+    std::memcpy(out, key.bytes + 2, 30);
+    out[30] = 0;
+}
+
+// "%s%s<ext>" into a path buffer; false (nothing to load) when folder and name do not fit together.
+bool texture_path(char (&out)[kModelPathChars], const char* folder, const gs_name_key& key, const char* extension) {
+    char name[31];
+    texture_name(key, name);
+    const int n = std::snprintf(out, sizeof out, "%s%s%s", folder, name, extension);
+    return n >= 0 && size_t(n) < sizeof out;
+}
+
+bool vfs_knows(const char* path) { return vfs_find(nullptr, nullptr, path) == 0; }
+
+uint32_t error_texture() {
+    cgs_texture_add_ref(kErrorTextureHandle);
+    return kErrorTextureHandle;
+}
+
+void store_texture(cgs_model* m, uint32_t slot, uint32_t handle) {
+    spin_lock_recursive(&m->lock);
+    if (slot < m->texture_count && m->texture_handles[slot] == 0) {
+        m->texture_handles[slot] = handle;
+        handle = 0;
+    }
+    spin_unlock_recursive(&m->lock);
+    if (handle != 0) cgs_texture_release(handle);  // the slot was filled meanwhile (a second build)
+}
+
+// The load has ended: the resource leaves the instance, the waiters are told, and the resource's
+// reference to the instance goes.
+void settle(cgs_async_resource_mesh* r, int32_t result) {
     cgs_model* m = r->model;
     spin_lock_recursive(&m->lock);
-    m->async_resource = nullptr;
-    int32_t result = -1;
-    if (buffer != nullptr &&
-        cgs_model_build_pending(m, buffer->data, buffer->size, m->flags, r->folder) == 0) {
-        result = 1;
-    }
+    if (m->async_resource == r) m->async_resource = nullptr;
     std::atomic_ref<uint32_t>(m->async_state).store(result == 1 ? kModelReady : kModelFailed);
     spin_unlock_recursive(&m->lock);
-    if (buffer != nullptr) csl_buffer_release(buffer);
-    const cgs_async_resource_mesh waiting = *r;
+    // Out of the instance, the resource gains no more waiters.
+    for (uint32_t i = 0; i < r->waiter_count; ++i)
+        if (r->waiters[i].callback != nullptr) r->waiters[i].callback(result, m, r->waiters[i].argument);
     cgs_async_resource_mesh_destroy(r);
-    fire(waiting, result, m);
+    cgs_model_release(m);
+    g_live.fetch_sub(1, std::memory_order_release);
+}
+
+// Picks the next texture slot that needs a file, filling the slots on the way that need none (found
+// among the loaded textures, or no file to read). True with the path of the next read, false when every
+// slot is filled.
+bool next_texture(cgs_async_resource_mesh* r, char (&path)[kModelPathChars]) {
+    cgs_model* m = r->model;
+    const uint32_t texture_flags = m->flags & kCategoryMask;
+    for (; r->texture < m->texture_count; ++r->texture) {
+        const uint32_t slot = r->texture;
+        if (m->texture_handles[slot] != 0) continue;  // the error texture of creation flag bit 3
+        const gs_name_key& key = m->texture_keys[slot];
+        if (const uint32_t found = cgs_texture_find(key, texture_flags)) {
+            store_texture(m, slot, found);
+            continue;
+        }
+        char dds[kModelPathChars], tga[kModelPathChars];
+        const bool dds_fits = texture_path(dds, r->folder, key, ".dds");
+        const bool tga_fits = texture_path(tga, r->folder, key, ".tga");
+        const char* chosen = nullptr;
+        if (m->flags & kModelCheckTextureFile) {
+            chosen = dds_fits && vfs_knows(dds) ? dds : (tga_fits && vfs_knows(tga) ? tga : nullptr);
+            r->step = kStepKnown;
+        } else {
+            chosen = dds_fits ? dds : (tga_fits ? tga : nullptr);
+            r->step = dds_fits ? kStepDds : kStepTga;
+        }
+        if (chosen == nullptr) {
+            store_texture(m, slot, error_texture());
+            continue;
+        }
+        std::memcpy(path, chosen, sizeof path);
+        return true;
+    }
+    return false;
+}
+
+// Takes in the read that has just ended and works out the next one. True with its path; false when the
+// load has settled (the resource is gone then).
+bool take_read(cgs_async_resource_mesh* r, char (&path)[kModelPathChars]) {
+    cgs_model* m = r->model;
+    csl_buffer* buffer = r->buffer;
+    const bool read = r->read_result > 0 && buffer != nullptr;
+    r->buffer = nullptr;
+    if (r->step == kStepModel) {
+        const bool built =
+            read && cgs_model_build_pending(m, buffer->data, buffer->size, m->flags, r->folder, true) == 0;
+        if (buffer != nullptr) csl_buffer_release(buffer);
+        if (!built) {
+            settle(r, -1);
+            return false;
+        }
+        r->texture = 0;
+    } else {
+        const uint32_t slot = r->texture;
+        const uint32_t handle =
+            read ? cgs_texture_create_from_memory(m->texture_keys[slot], buffer->data, buffer->size,
+                                                  m->flags & kCategoryMask)
+                 : 0;
+        if (buffer != nullptr) csl_buffer_release(buffer);
+        if (handle == 0 && r->step == kStepDds) {
+            char tga[kModelPathChars];
+            if (texture_path(tga, r->folder, m->texture_keys[slot], ".tga")) {
+                r->step = kStepTga;
+                std::memcpy(path, tga, sizeof path);
+                return true;
+            }
+        }
+        store_texture(m, slot, handle != 0 ? handle : error_texture());
+        ++r->texture;
+    }
+    if (next_texture(r, path)) return true;
+    settle(r, 1);
+    return false;
+}
+
+// Carries the load on from a read that has ended, one read at a time, until a read is left to its
+// completion or the load has settled. Loops rather than recursing when reads end inside their start.
+void drive(cgs_async_resource_mesh* r) {
+    for (;;) {
+        char path[kModelPathChars];
+        if (!take_read(r, path)) return;
+        switch (start_read(r, path)) {
+            case started::later: return;
+            case started::finished: break;
+            case started::failed: r->read_result = -1; break;
+        }
+    }
 }
 
 }  // namespace
+
+uint32_t cgs_async_resource_mesh_live() { return g_live.load(std::memory_order_acquire); }
 
 int32_t cgs_async_resource_mesh_start(cgs_model* m, const char* path, const char* folder, uint32_t flags,
                                       cgs_model_callback callback, void* argument) {
@@ -47,30 +209,55 @@ int32_t cgs_async_resource_mesh_start(cgs_model* m, const char* path, const char
     void* memory = c->base_allocator->allocate(sizeof(cgs_async_resource_mesh), 16);
     if (memory == nullptr) return kGsFail;
     auto* r = new (memory) cgs_async_resource_mesh{};
+    r->waiters = r->inline_waiters;
+    r->waiter_capacity = kAsyncResourceWaiters;
     r->kind = kAsyncResourceMesh;
     r->queue_bits = flags & 0x0C000000u;
     r->model = m;
+    r->step = kStepModel;
     if (folder != nullptr)
         std::snprintf(r->folder, sizeof r->folder, "%s", folder);
     else
         path_get_part(r->folder, kModelPathChars, path, kPathDirectory);
     cgs_async_resource_mesh_attach(r, callback, argument);
+    g_live.fetch_add(1, std::memory_order_relaxed);
+    cgs_model_add_ref(m);
+    spin_lock_recursive(&m->lock);
     m->async_resource = r;
-    csl_buffer* buffer =
-        csl_buffer_load(path, kLoadFlags, c->buffer_allocator != nullptr ? c->buffer_allocator : c->base_allocator);
-    complete(r, buffer);
-    return 0;
+    spin_unlock_recursive(&m->lock);
+    switch (start_read(r, path)) {
+        case started::later: return 0;
+        case started::finished: drive(r); return 0;
+        case started::failed: break;
+    }
+    spin_lock_recursive(&m->lock);
+    m->async_resource = nullptr;
+    spin_unlock_recursive(&m->lock);
+    cgs_async_resource_mesh_destroy(r);
+    cgs_model_release(m);  // the caller's reference remains
+    g_live.fetch_sub(1, std::memory_order_release);
+    return kGsFail;
 }
 
 bool cgs_async_resource_mesh_attach(cgs_async_resource_mesh* r, cgs_model_callback callback, void* argument) {
     if (r == nullptr || callback == nullptr) return callback == nullptr;
-    if (r->waiter_count == kAsyncResourceWaiters) return false;
+    if (r->waiter_count == r->waiter_capacity) {
+        const uint32_t capacity = r->waiter_capacity * 2;
+        auto* grown = static_cast<cgs_async_resource_mesh::waiter*>(
+            g_gs_context->base_allocator->allocate(sizeof(cgs_async_resource_mesh::waiter) * capacity, 16));
+        if (grown == nullptr) return false;
+        std::memcpy(grown, r->waiters, sizeof(cgs_async_resource_mesh::waiter) * r->waiter_count);
+        if (r->waiters != r->inline_waiters) g_gs_context->base_allocator->free(r->waiters);
+        r->waiters = grown;
+        r->waiter_capacity = capacity;
+    }
     r->waiters[r->waiter_count++] = {callback, argument};
     return true;
 }
 
 void cgs_async_resource_mesh_destroy(cgs_async_resource_mesh* r) {
     if (r == nullptr || g_gs_context == nullptr) return;
+    if (r->waiters != r->inline_waiters) g_gs_context->base_allocator->free(r->waiters);
     r->~cgs_async_resource_mesh();
     g_gs_context->base_allocator->free(r);
 }

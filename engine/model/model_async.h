@@ -1,6 +1,9 @@
-// The asynchronous model resource: the pending load of a model file, the texture folder its textures are
-// read from and the callbacks waiting for the instance to settle. Minimal for now: the file is read at
-// once on the starting thread, so the instance settles before the start returns.
+// The asynchronous model resource: the pending load of a model file and then of its textures, the texture
+// folder they are read from and the callbacks waiting for the instance to settle. The model file is read
+// on the engine's file requests; when it has loaded, the instance is built from it with its texture slots
+// empty, and the textures are then read one at a time in the background (".dds", then ".tga", else the
+// error texture), each made under the model's name key of its slot. The instance settles (and its waiters
+// are told) when the last texture is in place, or at once when the model file fails.
 #pragma once
 
 #include <cstddef>
@@ -10,33 +13,50 @@
 
 namespace vqd {
 
+class csl_buffer;
+
 constexpr uint32_t kAsyncResourceMesh = 2;
-constexpr uint32_t kAsyncResourceWaiters = 8;
+constexpr uint32_t kAsyncResourceWaiters = 4;  // waiters kept in the resource itself; more go to the heap
 
 struct cgs_async_resource_mesh {
     uint32_t kind;
     uint32_t queue_bits;  // creation flags & 0x0C000000
-    cgs_model* model;
+    cgs_model* model;     // holds one reference until the load has settled
     char folder[kModelPathChars];
     struct waiter {
         cgs_model_callback callback;
         void* argument;
-    } waiters[kAsyncResourceWaiters];
+    } inline_waiters[kAsyncResourceWaiters];
+    waiter* waiters;  // inline_waiters, or a larger block from the graphics allocator
     uint32_t waiter_count;
+    uint32_t waiter_capacity;
+
+    // The one read in flight: which of its starter and its completion are done (atomic), the read's
+    // result, and the starter's reference to the buffer being filled.
+    uint32_t read_state;
+    int32_t read_result;
+    csl_buffer* buffer;
+    uint32_t step;     // what the read is for: the model file, a slot's ".dds", its ".tga", or the one known file
+    uint32_t texture;  // the texture slot being loaded
 };
 
 // Starts loading the model file of a pending instance (texture folder: the given one, else the path's
 // folder); the callback is its first waiter. 0, or E_FAIL when the load cannot start (nothing is left
-// linked to the instance then).
+// linked to the instance then, and the callback is not called).
 int32_t cgs_async_resource_mesh_start(cgs_model* model, const char* path, const char* folder, uint32_t flags,
                                       cgs_model_callback callback, void* argument);
-// Adds a waiter; false when the resource has no room for one.
+// Adds a waiter (under the instance's lock); false only when no memory is left for it.
 bool cgs_async_resource_mesh_attach(cgs_async_resource_mesh* resource, cgs_model_callback callback, void* argument);
 // Frees the resource; its waiters are dropped without a call.
 void cgs_async_resource_mesh_destroy(cgs_async_resource_mesh* resource);
+// Resources whose load has not yet settled: graphics may be shut down once none is left.
+uint32_t cgs_async_resource_mesh_live();
 
 // The completion's build of a pending instance: the table build and the bounds from the loaded data with
-// the given texture folder; the slot, key and tree node stay. On failure what was built is released.
-int32_t cgs_model_build_pending(cgs_model* model, const void* data, size_t size, uint32_t flags, const char* folder);
+// the given texture folder; the slot, key and tree node stay. With textures_later the texture slots are
+// left empty (the error texture with creation flag bit 3) for the background texture load to fill. On
+// failure what was built is released.
+int32_t cgs_model_build_pending(cgs_model* model, const void* data, size_t size, uint32_t flags, const char* folder,
+                                bool textures_later = false);
 
 }  // namespace vqd

@@ -234,7 +234,7 @@ int32_t cgs_model::bind_effects(const cgs_gmd_view& data) {
     return 0;
 }
 
-int32_t cgs_model::bind_textures(const cgs_gmd_view& data, const char* folder) {
+int32_t cgs_model::bind_textures(const cgs_gmd_view& data, const char* folder, bool later) {
     const uint8_t* keys;
     uint32_t count;
     if (!data.table(kGmdTextureTable, sizeof(gs_name_key), &keys, &count) || count != texture_count) return kGsFail;
@@ -246,6 +246,7 @@ int32_t cgs_model::bind_textures(const cgs_gmd_view& data, const char* folder) {
             texture_handles[i] = error_texture();
             continue;
         }
+        if (later) continue;  // the background texture load fills the slot
         handle = cgs_texture_find(key, texture_flags);
         if (handle == 0) {
             char name[31];
@@ -295,7 +296,7 @@ void cgs_model::reset_textures(int32_t start) {
     }
 }
 
-int32_t cgs_model::build_tables(const cgs_gmd_view& data, const char* folder) {
+int32_t cgs_model::build_tables(const cgs_gmd_view& data, const char* folder, bool textures_later) {
     if (auto h = hook<cgs_model_prebuild_hook>(kGsHookModelPreBuild)) h(this, data.data, flags, folder);
     int32_t r = 0;
     if (flags & kModelGeometryLess) {
@@ -308,7 +309,7 @@ int32_t cgs_model::build_tables(const cgs_gmd_view& data, const char* folder) {
         if (r == 0) r = build_geometry_tables(data);
         if (r == 0) r = bind_effects(data);
         if (r == 0) r = build_vertex_buffers(data);
-        if (r == 0) r = bind_textures(data, folder);
+        if (r == 0) r = bind_textures(data, folder, textures_later);
         if (r == 0) r = build_meshes(data);
         if (r == 0) r = build_index_buffer(data);
         if (r == 0) r = build_parts(data);
@@ -412,7 +413,8 @@ uint32_t release_from_queue(void* model) { return cgs_model_release(static_cast<
 
 }  // namespace
 
-int32_t cgs_model_build_pending(cgs_model* m, const void* bytes, size_t size, uint32_t flags, const char* folder) {
+int32_t cgs_model_build_pending(cgs_model* m, const void* bytes, size_t size, uint32_t flags, const char* folder,
+                                bool textures_later) {
     if (m == nullptr || bytes == nullptr) return kGsFail;
     const cgs_gmd_view data{static_cast<const uint8_t*>(bytes), size};
     if (!check_data(data, &flags)) return kGsFail;
@@ -423,7 +425,7 @@ int32_t cgs_model_build_pending(cgs_model* m, const void* bytes, size_t size, ui
     m->release_contents();
     m->flags = flags;
     std::memcpy(m->extension, data.data + kGmdExtension, sizeof m->extension);
-    const int32_t r = m->build_tables(data, folder != nullptr ? folder : "");
+    const int32_t r = m->build_tables(data, folder != nullptr ? folder : "", textures_later);
     if (r != 0) m->release_contents();
     m->async_resource = pending;
     spin_unlock_recursive(&m->lock);
@@ -547,18 +549,19 @@ cgs_model* cgs_model_find_or_create_async(const gs_name_key& key, const char* pa
     cgs_model* found = nullptr;
     int32_t settled = 0;
     {
+        // The look-up and the new instance's entry in the tree are one step: two threads asking for one key
+        // at once get one instance.
         model_lock_guard g;
         found = tree_find(key, flags);
-        if (found != nullptr) {
-            ++found->reference_count;
-            spin_lock_recursive(&found->lock);
-            if (found->async_resource == nullptr ||
-                !cgs_async_resource_mesh_attach(found->async_resource, callback, argument))
-                settled = found->async_state == kModelFailed ? -1 : 1;
-            spin_unlock_recursive(&found->lock);
-        }
+        if (found == nullptr) return cgs_model_create_async(key, path, folder, flags, callback, argument);
+        ++found->reference_count;
+        spin_lock_recursive(&found->lock);
+        if (found->async_resource == nullptr)
+            settled = found->async_state == kModelFailed ? -1 : 1;
+        else if (!cgs_async_resource_mesh_attach(found->async_resource, callback, argument))
+            settled = -1;  // no memory to wait with: the caller learns nothing will tell it
+        spin_unlock_recursive(&found->lock);
     }
-    if (found == nullptr) return cgs_model_create_async(key, path, folder, flags, callback, argument);
     if (settled != 0 && callback != nullptr) callback(settled, found, argument);
     return found;
 }

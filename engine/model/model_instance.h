@@ -277,8 +277,9 @@ struct cgs_model {
 
     // Resolves every effect name of the model data; E_FAIL when one has no effect.
     int32_t bind_effects(const cgs_gmd_view& data);
-    // Builds the texture set from the model data (texture folder, creation flags bits 3, 4, 28-31).
-    int32_t bind_textures(const cgs_gmd_view& data, const char* folder);
+    // Builds the texture set from the model data (texture folder, creation flags bits 3, 4, 28-31). With
+    // `later` only the error textures of flag bit 3 are set; the other slots stay 0 for a background load.
+    int32_t bind_textures(const cgs_gmd_view& data, const char* folder, bool later = false);
     // Adds a reference to the new handle and releases the old one (nothing when equal).
     void set_texture(uint32_t slot, uint32_t handle);
     // Takes over a reference the caller holds; the old handle is released.
@@ -301,7 +302,7 @@ struct cgs_model {
     // Sorts the parts into the 16 draw lists by blend group and pass.
     int32_t build_draw_lists();
     // Runs the whole table build (hooks, tables, bounds) into an instance that holds its flags.
-    int32_t build_tables(const cgs_gmd_view& data, const char* folder);
+    int32_t build_tables(const cgs_gmd_view& data, const char* folder, bool textures_later = false);
     // Builds a pending (asynchronous) instance from loaded model data with an empty texture folder.
     static int32_t build_from_buffer(cgs_model* model, const void* data, size_t size, uint32_t flags);
     // The number of nodes in the node's subtree (itself included); nodes are in depth-first order.

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/gs/async_resource_tex.h"
 #include "engine/gs/texture.h"
 #include "engine/model/model_instance.h"
+#include "engine/system/lock_word.h"
 #include "tests/engine/gs/gs_fixture.h"
+#include "tests/support/file_system_fixture.h"
 #include "tests/support/gmd_writer.h"
 #include "tests/support/temp_dir.h"
 
@@ -15,44 +22,110 @@ namespace {
 
 using namespace vqd;
 
+// What the callbacks of the loads saw; they may run on the file-request threads.
 struct outcome {
+    std::mutex lock;
     std::vector<int32_t> results;
     std::vector<cgs_model*> models;
+
+    size_t count() {
+        std::lock_guard g(lock);
+        return results.size();
+    }
 };
 
 void record(int32_t result, cgs_model* model, void* argument) {
     auto* o = static_cast<outcome*>(argument);
+    std::lock_guard g(o->lock);
     o->results.push_back(result);
     o->models.push_back(model);
 }
 
-class ModelAsync : public gs_test::Graphics {
+uint32_t state_of(cgs_model* m) { return std::atomic_ref<uint32_t>(m->async_state).load(); }
+
+// A graphics layer over a running engine file system: model and texture files are read by its file
+// requests.
+class ModelAsync : public ::testing::Test {
 protected:
+    void SetUp() override {
+        plat::gpu::control().reset();
+        get_display_info().clear();
+        get_display_info().current_mode() = {};
+        ASSERT_EQ(handle_table_init(4096), 0u);
+        ASSERT_EQ(time_init(), 0u);
+        ASSERT_EQ(file_system_start(128, 0), 0u);
+        gs_config c = gs_test::small_config();
+        ASSERT_GE(gs_init(&c), 0);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(zelk_test::eventually([] { return cgs_async_resource_mesh_live() == 0; }));
+        EXPECT_TRUE(zelk_test::eventually([] { return cgs_async_resource_tex_live() == 0; }));
+        gs_shutdown();
+        file_system_stop();
+        handle_table_release();
+        plat::gpu::control().reset();
+    }
+
     std::string write_model(const std::string& file, const zelk_test::gmd_spec& spec) {
         const std::vector<uint8_t> data = zelk_test::gmd_build(spec);
         return dir_.write(file, std::string(data.begin(), data.end()));
     }
+    // A 32-bit RGBA DDS image of width x 4 texels.
+    std::string write_dds(const std::string& file, uint32_t width) {
+        gs_test::bytes d;
+        d.u32(gs_test::fourcc("DDS "));
+        for (uint32_t w : {124u, 0x1007u, 4u, width, 0u, 0u, 1u}) d.u32(w);
+        d.zeros(44);
+        for (uint32_t w : {32u, 0x41u, 0u, 32u, 0xFFu, 0xFF00u, 0xFF0000u, 0xFF000000u, 0x1000u, 0u}) d.u32(w);
+        d.zeros(12);
+        for (uint32_t i = 0; i < width * 4; ++i) d.u32(0xFF204080u);
+        return dir_.write(file, std::string(d.v.begin(), d.v.end()));
+    }
+    // The callbacks have run and every load has let its instance go (a load drops its own reference
+    // after telling its waiters).
+    static bool settled(outcome& o, size_t n) {
+        return zelk_test::eventually([&] { return o.count() >= n && cgs_async_resource_mesh_live() == 0; });
+    }
+
     zelk_test::TempDir dir_;
 };
 
-TEST_F(ModelAsync, LoadSettlesOnceAndSharesTheInstanceByPath) {
+uint32_t width_of(uint32_t handle) {
+    cgs_texture* t = cgs_texture_get(handle);
+    return t != nullptr ? t->width() : 0;
+}
+
+TEST_F(ModelAsync, LoadSettlesOnceWithItsTexturesAndSharesTheInstanceByPath) {
     zelk_test::gmd_spec spec;
-    spec.textures = {"skin"};
+    spec.textures = {"skin", "face", "cloth", "nowhere"};
     const std::string path = write_model("chara/body.gmd", spec);
     dir_.write("tex/skin.tga", zelk_test::tga_2x2());
+    write_dds("tex/face.dds", 8);
+    write_dds("tex/cloth.dds", 12);
+    dir_.write("tex/cloth.tga", zelk_test::tga_2x2());  // the DDS file wins
     const std::string folder = dir_.path() + "/tex/";
 
     outcome first;
     cgs_model* m = cgs_model_load(path.c_str(), folder.c_str(), kModelAsync, record, &first);
     ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(settled(first, 1));
     EXPECT_EQ(first.results, std::vector<int32_t>{1});
     EXPECT_EQ(first.models, std::vector<cgs_model*>{m});
-    EXPECT_EQ(m->async_state, kModelReady);
+    EXPECT_EQ(state_of(m), kModelReady);
     EXPECT_EQ(m->async_resource, nullptr);
     EXPECT_TRUE(m->flags & kModelAsync);
     EXPECT_EQ(m->mesh_count, 1u);
-    ASSERT_EQ(m->texture_count, 1u);
-    EXPECT_NE(m->texture_handles[0], kErrorTextureHandle);  // read from the given folder
+    ASSERT_EQ(m->texture_count, 4u);
+    EXPECT_EQ(width_of(m->texture_handles[0]), 2u);   // TGA only
+    EXPECT_EQ(width_of(m->texture_handles[1]), 8u);   // DDS
+    EXPECT_EQ(width_of(m->texture_handles[2]), 12u);  // DDS before TGA
+    EXPECT_EQ(m->texture_handles[3], kErrorTextureHandle);
+    // Each texture is made under the model's own name key, so other models find it by name.
+    for (uint32_t i = 0; i < 3; ++i) {
+        const uint32_t found = cgs_texture_find(m->texture_keys[i], 0);
+        EXPECT_EQ(found, m->texture_handles[i]) << i;
+        cgs_texture_release(found);
+    }
     // Registered under the key of its path, not the data's own name.
     EXPECT_EQ(gs_model_from_handle(m->handle), m);
     cgs_model* by_path = cgs_model_find(gs_make_name_key(path.c_str()), 0);
@@ -63,9 +136,90 @@ TEST_F(ModelAsync, LoadSettlesOnceAndSharesTheInstanceByPath) {
     EXPECT_EQ(cgs_model_load(path.c_str(), folder.c_str(), kModelAsync, record, &second), m);
     EXPECT_EQ(second.results, std::vector<int32_t>{1});  // settled already: told at once
     EXPECT_EQ(m->reference_count, 2);
+    const uint32_t face = m->texture_handles[1];
     cgs_model_release(m);
     EXPECT_EQ(cgs_model_release(m), 0u);
-    EXPECT_EQ(first.results.size(), 1u);
+    EXPECT_EQ(cgs_texture_get(face), nullptr);  // the model held the last reference
+    EXPECT_EQ(first.count(), 1u);
+}
+
+TEST_F(ModelAsync, WaitersAttachWhileTheTexturesAreStillLoading) {
+    zelk_test::gmd_spec spec;
+    spec.textures = {"stone"};
+    const std::string path = write_model("stage/rock.gmd", spec);
+    write_dds("stage/stone.dds", 4);
+
+    constexpr int kWaiters = 9;  // more than the resource keeps in itself
+    outcome waiting;
+    uint32_t* texture_lock = g_gs_context->lock(kGsLockTexture);
+    // While this thread holds the texture lock no texture can be looked up or made: the load stays pending.
+    spin_lock_recursive(texture_lock);
+    cgs_model* m = cgs_model_load(path.c_str(), nullptr, kModelAsync, record, &waiting);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(state_of(m), kModelLoading);
+    for (int i = 1; i < kWaiters; ++i) EXPECT_EQ(cgs_model_load(path.c_str(), nullptr, kModelAsync, record, &waiting), m);
+    EXPECT_EQ(waiting.count(), 0u);
+    // Every caller lets go before the load ends: the load keeps the instance until it has settled.
+    for (int i = 1; i < kWaiters; ++i) cgs_model_release(m);
+    EXPECT_EQ(cgs_model_release(m), 1u);
+    spin_unlock_recursive(texture_lock);
+
+    ASSERT_TRUE(settled(waiting, kWaiters));  // and the load's own reference is gone
+    EXPECT_EQ(waiting.results, std::vector<int32_t>(kWaiters, 1));
+    EXPECT_EQ(waiting.models, std::vector<cgs_model*>(kWaiters, m));
+    EXPECT_EQ(cgs_model_find(gs_make_name_key(path.c_str()), 0), nullptr);  // gone with the last reference
+}
+
+TEST_F(ModelAsync, SeveralThreadsLoadModelsSharingTexturesAtOnce) {
+    constexpr int kModels = 6;
+    constexpr int kThreads = 4;
+    const std::string folder = dir_.path() + "/tex/";
+    const std::vector<std::string> names = {"wall", "floor", "door", "roof", "gate"};
+    for (size_t i = 0; i < names.size(); ++i) write_dds("tex/" + names[i] + ".dds", 4 + 4 * uint32_t(i));
+    std::vector<std::string> paths;
+    for (int k = 0; k < kModels; ++k) {
+        zelk_test::gmd_spec spec;
+        spec.name = "room" + std::to_string(k);
+        for (int t = 0; t < 3; ++t) spec.textures.push_back(names[size_t(k + t) % names.size()]);
+        spec.textures.push_back("missing");
+        paths.push_back(write_model("room" + std::to_string(k) + ".gmd", spec));
+    }
+    outcome outcomes[kThreads];
+    cgs_model* models[kThreads][kModels] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int j = 0; j < kModels; ++j) {
+                const int k = (j + t) % kModels;  // the threads meet on every model in another order
+                models[t][k] = cgs_model_load(paths[size_t(k)].c_str(), folder.c_str(), kModelAsync, record,
+                                              &outcomes[t]);
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_TRUE(settled(outcomes[t], kModels)) << t;
+        EXPECT_EQ(outcomes[t].results, std::vector<int32_t>(kModels, 1)) << t;
+    }
+    std::map<std::string, uint32_t> by_name;
+    for (int k = 0; k < kModels; ++k) {
+        cgs_model* m = models[0][k];
+        ASSERT_NE(m, nullptr);
+        for (int t = 1; t < kThreads; ++t) EXPECT_EQ(models[t][k], m) << "one instance per path";
+        EXPECT_EQ(m->reference_count, kThreads);
+        ASSERT_EQ(m->texture_count, 4u);
+        for (uint32_t i = 0; i < 3; ++i) {
+            const size_t name = size_t(k + int(i)) % names.size();
+            EXPECT_EQ(width_of(m->texture_handles[i]), 4 + 4 * uint32_t(name)) << k << " " << i;
+            // Models naming the same texture share one texture.
+            const auto [seen, fresh] = by_name.emplace(names[name], m->texture_handles[i]);
+            EXPECT_EQ(seen->second, m->texture_handles[i]) << names[name];
+        }
+        EXPECT_EQ(m->texture_handles[3], kErrorTextureHandle);
+    }
+    for (int t = 0; t < kThreads; ++t)
+        for (int k = 0; k < kModels; ++k) cgs_model_release(models[t][k]);
+    for (const auto& [name, handle] : by_name) EXPECT_EQ(cgs_texture_get(handle), nullptr) << name;
 }
 
 TEST_F(ModelAsync, MissingFileLeavesAFailedEmptyInstance) {
@@ -73,8 +227,9 @@ TEST_F(ModelAsync, MissingFileLeavesAFailedEmptyInstance) {
     const std::string path = dir_.file("none.gmd");
     cgs_model* m = cgs_model_load(path.c_str(), nullptr, kModelAsync, record, &o);
     ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(settled(o, 1));
     EXPECT_EQ(o.results, std::vector<int32_t>{-1});
-    EXPECT_EQ(m->async_state, kModelFailed);
+    EXPECT_EQ(state_of(m), kModelFailed);
     EXPECT_EQ(m->mesh_count, 0u);
     EXPECT_NE(m->handle, 0);
 
@@ -112,11 +267,41 @@ TEST_F(ModelAsync, BadModelFileFailsAndGivesEverythingBack) {
     outcome o;
     cgs_model* m = cgs_model_load(path.c_str(), nullptr, kModelAsync, record, &o);
     ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(settled(o, 1));
     EXPECT_EQ(o.results, std::vector<int32_t>{-1});
-    EXPECT_EQ(m->async_state, kModelFailed);
+    EXPECT_EQ(state_of(m), kModelFailed);
     EXPECT_EQ(m->vertex_buffer_count, 0u);
     EXPECT_EQ(plat::gpu::control().live_objects(), live);
     EXPECT_EQ(cgs_model_release(m), 0u);
+}
+
+TEST_F(ModelAsync, TextureFlagsOfTheBackgroundLoad) {
+    zelk_test::gmd_spec spec;
+    spec.textures = {"leaf", "bark"};
+    const std::string path = write_model("tree.gmd", spec);
+    dir_.write("leaf.tga", zelk_test::tga_2x2());
+    struct row {
+        uint32_t flags;
+        uint32_t leaf_width;  // 0: the error texture
+    } rows[] = {
+        {kModelAsync, 2},
+        {kModelAsync | kModelCheckTextureFile, 0},  // a file on disk in no archive is not in the file tree
+        {kModelAsync | kModelNoTextures, 0},
+    };
+    for (const row& r : rows) {
+        outcome o;
+        cgs_model* m = cgs_model_load(path.c_str(), nullptr, r.flags, record, &o);
+        ASSERT_NE(m, nullptr);
+        ASSERT_TRUE(settled(o, 1));
+        EXPECT_EQ(o.results, std::vector<int32_t>{1});
+        ASSERT_EQ(m->texture_count, 2u);
+        if (r.leaf_width == 0)
+            EXPECT_EQ(m->texture_handles[0], kErrorTextureHandle);
+        else
+            EXPECT_EQ(width_of(m->texture_handles[0]), r.leaf_width);
+        EXPECT_EQ(m->texture_handles[1], kErrorTextureHandle);
+        EXPECT_EQ(cgs_model_release(m), 0u);
+    }
 }
 
 }  // namespace
