@@ -31,6 +31,17 @@ T* allocate_cleared(size_t bytes) {
 
 uint32_t gs_render_sample_word(uint32_t word) { return (word & 0xFF) < 2 ? 1 : word & 0xFFFF; }
 
+namespace {
+
+// The sample word a depth record was really made with: a count or quality the device does not offer
+// was lowered, and the surface's word (compared by the depth copies, read by the texture's view) follows.
+uint32_t made_sample_word(const cgs_render_target& r) {
+    const uint32_t count = r.sample_count();
+    return count < 2 ? 1 : count | ((r.layer_word >> 25) & 31) << 8;
+}
+
+}  // namespace
+
 cgs_render_surface* gs_render_surface_create_depth(uint32_t width, uint32_t height, uint32_t format,
                                                    uint32_t sample_word, uint32_t flags) {
     auto* s = allocate_cleared<cgs_render_surface>(sizeof(cgs_render_surface));
@@ -48,6 +59,7 @@ cgs_render_surface* gs_render_surface_create_depth(uint32_t width, uint32_t heig
         g_gs_context->current_allocator->free(s);
         return nullptr;
     }
+    s->sample_word = made_sample_word(s->target);
     return s;
 }
 
@@ -166,6 +178,7 @@ uint32_t depth_texture(uint32_t width, uint32_t height, uint32_t count, bool arr
         g_gs_context->current_allocator->free(s);
         return 0;
     }
+    s->sample_word = made_sample_word(s->target);
     auto* resource = static_cast<plat::gpu::texture2d*>(s->target.resource);
     const uint32_t id = array ? cgs_texture_wrap_resource_array(key, flags, resource)
                               : cgs_texture_wrap_resource(key, flags, resource);

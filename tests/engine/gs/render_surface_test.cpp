@@ -119,6 +119,37 @@ TEST_F(RenderSurface, DepthTexturesReadTheirDepth) {
     EXPECT_EQ(vqd::gs_depth_read_format(0x8110CD9C), 0x8110CD9Cu);
 }
 
+TEST_F(RenderSurface, DepthSampleWordsFollowWhatTheDeviceMade) {
+    struct row {
+        uint32_t asked, made;
+        plat::gpu::srv_dimension read_as;
+    };
+    const row kRows[] = {
+        {4, 4, plat::gpu::srv_dimension::texture2dms},
+        {0x0304, 4, plat::gpu::srv_dimension::texture2dms},  // no quality level 3: quality 0
+        {3, 1, plat::gpu::srv_dimension::texture2d},          // no three-sample mode: one sample
+        {0, 1, plat::gpu::srv_dimension::texture2d},
+    };
+    for (const row& r : kRows) {
+        const uint32_t id = vqd::gs_depth_texture_create(16, 16, 0x021093A8, r.asked, vqd::cgs_texture_unique_key(), 0,
+                                                         nullptr);
+        ASSERT_NE(id, 0u) << r.asked;
+        vqd::cgs_render_surface* s = vqd::gs_render_surface_get(id);
+        EXPECT_EQ(s->sample_word, r.made) << r.asked;
+        EXPECT_EQ(s->target.sample_count(), r.made) << r.asked;
+        plat::gpu::shader_resource_view_desc d;
+        vqd::cgs_texture_get_gpu(id)->views[0]->get_desc(&d);
+        EXPECT_EQ(d.view_dimension, r.read_as) << r.asked;
+        s->release();
+        EXPECT_EQ(vqd::cgs_texture_release(id), 0) << r.asked;
+
+        vqd::cgs_render_surface* alone = vqd::gs_render_surface_create_depth(16, 16, 0x021093A8, r.asked, 0);
+        ASSERT_NE(alone, nullptr) << r.asked;
+        EXPECT_EQ(alone->sample_word, r.made) << r.asked;
+        alone->release();
+    }
+}
+
 TEST_F(RenderSurface, RenderTexturesCarryAViewSet) {
     const uint32_t cube = vqd::gs_render_texture_create_cube(32, 4, 0x8110CD9C, vqd::gs_make_name_key("env"), 0,
                                                              nullptr, 0xFF0000FF);
