@@ -550,6 +550,18 @@ TEST_F(RenderCopies, MultisampledRenderTextureResolvesIntoWhatShadersRead) {
     EXPECT_EQ(copied, 0xFFFF0000u);
     EXPECT_TRUE(gpu::control().errors().empty());
 
+    // A level view draws into the same record and resolves into the texture it reads.
+    const uint32_t view = vqd::gs_render_texture_create_level_view(ms, 0, 0, vqd::cgs_texture_unique_key());
+    ASSERT_NE(view, 0u);
+    vqd::cgs_render_view_set* view_set = vqd::gs_render_texture_view_set(view);
+    EXPECT_EQ(view_set->records, &set->records[0]);
+    EXPECT_EQ(view_set->sample_count, 4u);
+    fill(view, 0, 1, 1, 0);
+    view_set->resolve(ctx_);
+    EXPECT_EQ(texel(ms), 0xFF00FFFFu);
+    EXPECT_EQ(vqd::cgs_texture_release(view), 0);
+    EXPECT_TRUE(gpu::control().errors().empty());
+
     // A sample count the device offers no quality level for draws with one sample, into the texture.
     const uint32_t fallback = vqd::gs_render_texture_create(8, 8, 1, kRgba8, 3, vqd::cgs_texture_unique_key(), 0,
                                                             nullptr, 0);
