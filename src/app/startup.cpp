@@ -308,9 +308,7 @@ int32_t CreateGraphicsDevice() {
     record.width = g_WindowWidth;
     record.height = g_WindowHeight;
     record.flags = kGraphicsStartFlags;
-    // The graphics layer still addresses windows of its own (gs_window), whose handles are record
-    // addresses: the platform window's handle would be read as one. It draws into its own device window.
-    record.window = 0;
+    record.window = reinterpret_cast<uint64_t>(GetMainWindowHandle());
     record.renderMode = g_RenderMode;
     record.memory = g_DeviceMemoryBlock;
     record.memorySize = kDeviceMemoryBlockSize;
@@ -326,6 +324,8 @@ int32_t CreateGraphicsDevice() {
         vqd::gs_config config;
         config.width = static_cast<uint32_t>(g_WindowWidth);
         config.height = static_cast<uint32_t>(g_WindowHeight);
+        // The device presents into the game's window; only without one does it make its hidden window.
+        if (record.window != 0) config.window = record.window;
         const int32_t started = vqd::gs_init(&config);
         result = started < 0 ? static_cast<uint32_t>(started) : 0;
         s_graphicsStarted = started >= 0;
