@@ -202,12 +202,12 @@ void drive(cgs_async_resource_mesh* r) {
 
 uint32_t cgs_async_resource_mesh_live() { return g_live.load(std::memory_order_acquire); }
 
-int32_t cgs_async_resource_mesh_start(cgs_model* m, const char* path, const char* folder, uint32_t flags,
-                                      cgs_model_callback callback, void* argument) {
+cgs_async_resource_mesh* cgs_async_resource_mesh_create(cgs_model* m, const char* path, const char* folder,
+                                                        uint32_t flags, cgs_model_callback callback, void* argument) {
     gs_context* c = g_gs_context;
-    if (c == nullptr || m == nullptr || path == nullptr) return kGsFail;
+    if (c == nullptr || m == nullptr || path == nullptr) return nullptr;
     void* memory = c->base_allocator->allocate(sizeof(cgs_async_resource_mesh), 16);
-    if (memory == nullptr) return kGsFail;
+    if (memory == nullptr) return nullptr;
     auto* r = new (memory) cgs_async_resource_mesh{};
     r->waiters = r->inline_waiters;
     r->waiter_capacity = kAsyncResourceWaiters;
@@ -225,18 +225,23 @@ int32_t cgs_async_resource_mesh_start(cgs_model* m, const char* path, const char
     spin_lock_recursive(&m->lock);
     m->async_resource = r;
     spin_unlock_recursive(&m->lock);
+    return r;
+}
+
+void cgs_async_resource_mesh_begin(cgs_async_resource_mesh* r, const char* path) {
     switch (start_read(r, path)) {
-        case started::later: return 0;
-        case started::finished: drive(r); return 0;
-        case started::failed: break;
+        case started::later: return;
+        case started::finished: drive(r); return;
+        case started::failed: r->read_result = -1; drive(r); return;
     }
-    spin_lock_recursive(&m->lock);
-    m->async_resource = nullptr;
-    spin_unlock_recursive(&m->lock);
-    cgs_async_resource_mesh_destroy(r);
-    cgs_model_release(m);  // the caller's reference remains
-    g_live.fetch_sub(1, std::memory_order_release);
-    return kGsFail;
+}
+
+int32_t cgs_async_resource_mesh_start(cgs_model* m, const char* path, const char* folder, uint32_t flags,
+                                      cgs_model_callback callback, void* argument) {
+    cgs_async_resource_mesh* r = cgs_async_resource_mesh_create(m, path, folder, flags, callback, argument);
+    if (r == nullptr) return kGsFail;
+    cgs_async_resource_mesh_begin(r, path);
+    return 0;
 }
 
 bool cgs_async_resource_mesh_attach(cgs_async_resource_mesh* r, cgs_model_callback callback, void* argument) {

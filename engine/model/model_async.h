@@ -40,9 +40,14 @@ struct cgs_async_resource_mesh {
     uint32_t texture;  // the texture slot being loaded
 };
 
-// Starts loading the model file of a pending instance (texture folder: the given one, else the path's
-// folder); the callback is its first waiter. 0, or E_FAIL when the load cannot start (nothing is left
-// linked to the instance then, and the callback is not called).
+// The resource of a pending instance, linked to it (holding a reference) but not yet reading: texture
+// folder the given one, else the path's folder; the callback is its first waiter. Null without memory.
+cgs_async_resource_mesh* cgs_async_resource_mesh_create(cgs_model* model, const char* path, const char* folder,
+                                                        uint32_t flags, cgs_model_callback callback, void* argument);
+// Starts reading the model file. A read that cannot start settles the load as failed at once. The
+// resource may be gone when this returns.
+void cgs_async_resource_mesh_begin(cgs_async_resource_mesh* resource, const char* path);
+// Both: 0, or E_FAIL (nothing linked, the callback not called) when the resource cannot be made.
 int32_t cgs_async_resource_mesh_start(cgs_model* model, const char* path, const char* folder, uint32_t flags,
                                       cgs_model_callback callback, void* argument);
 // Adds a waiter (under the instance's lock); false only when no memory is left for it.

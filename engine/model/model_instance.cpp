@@ -517,51 +517,74 @@ cgs_model* cgs_model_load(const char* path, const char* folder, uint32_t flags) 
     return m;
 }
 
-cgs_model* cgs_model_create_async(const gs_name_key& key, const char* path, const char* folder, uint32_t flags,
-                                  cgs_model_callback callback, void* argument) {
-    if (g_gs_context == nullptr || path == nullptr) return nullptr;
+namespace {
+
+// Under the model lock: a new pending instance with its slot, its key in the tree and its mesh resource
+// (not yet reading), or null.
+cgs_model* enter_async(const gs_name_key& key, const char* path, const char* folder, uint32_t flags,
+                       cgs_model_callback callback, void* argument, cgs_async_resource_mesh** resource) {
     cgs_model* m = allocate_instance(flags | kModelAsync);
     if (m == nullptr) return nullptr;
     m->name = key;
     m->async_state = kModelLoading;
-    {
-        model_lock_guard g;
-        const int32_t slot = model_table().alloc();
-        if (slot < 0) {
-            g_gs_context->current_allocator->free(m);
-            return nullptr;
-        }
-        model_table().entries[slot] = reinterpret_cast<uint64_t>(m);
-        m->handle = uint16_t(slot + 1);
-        if (!key_is_empty(key)) model_tree::insert(&g_gs_context->model_roots[category(flags)], m);
+    const int32_t slot = model_table().alloc();
+    if (slot < 0) {
+        g_gs_context->current_allocator->free(m);
+        return nullptr;
     }
-    if (cgs_async_resource_mesh_start(m, path, folder, m->flags, callback, argument) != 0) {
-        model_lock_guard g;
+    model_table().entries[slot] = reinterpret_cast<uint64_t>(m);
+    m->handle = uint16_t(slot + 1);
+    *resource = cgs_async_resource_mesh_create(m, path, folder, m->flags, callback, argument);
+    if (*resource == nullptr) {
         destroy(m);
         return nullptr;
     }
+    if (!key_is_empty(key)) model_tree::insert(&g_gs_context->model_roots[category(flags)], m);
+    return m;
+}
+
+}  // namespace
+
+cgs_model* cgs_model_create_async(const gs_name_key& key, const char* path, const char* folder, uint32_t flags,
+                                  cgs_model_callback callback, void* argument) {
+    if (g_gs_context == nullptr || path == nullptr) return nullptr;
+    cgs_async_resource_mesh* resource = nullptr;
+    cgs_model* m = nullptr;
+    {
+        model_lock_guard g;
+        m = enter_async(key, path, folder, flags, callback, argument, &resource);
+    }
+    // The read starts outside the model lock: a load that ends at once tells its waiters without it.
+    if (m != nullptr) cgs_async_resource_mesh_begin(resource, path);
     return m;
 }
 
 cgs_model* cgs_model_find_or_create_async(const gs_name_key& key, const char* path, const char* folder,
                                           uint32_t flags, cgs_model_callback callback, void* argument) {
-    if (g_gs_context == nullptr) return nullptr;
+    if (g_gs_context == nullptr || path == nullptr) return nullptr;
     cgs_model* found = nullptr;
+    cgs_async_resource_mesh* resource = nullptr;
     int32_t settled = 0;
     {
         // The look-up and the new instance's entry in the tree are one step: two threads asking for one key
         // at once get one instance.
         model_lock_guard g;
         found = tree_find(key, flags);
-        if (found == nullptr) return cgs_model_create_async(key, path, folder, flags, callback, argument);
-        ++found->reference_count;
-        spin_lock_recursive(&found->lock);
-        if (found->async_resource == nullptr)
-            settled = found->async_state == kModelFailed ? -1 : 1;
-        else if (!cgs_async_resource_mesh_attach(found->async_resource, callback, argument))
-            settled = -1;  // no memory to wait with: the caller learns nothing will tell it
-        spin_unlock_recursive(&found->lock);
+        if (found == nullptr) {
+            cgs_model* m = enter_async(key, path, folder, flags, callback, argument, &resource);
+            if (m == nullptr) return nullptr;
+            found = m;
+        } else {
+            ++found->reference_count;
+            spin_lock_recursive(&found->lock);
+            if (found->async_resource == nullptr)
+                settled = found->async_state == kModelFailed ? -1 : 1;
+            else if (!cgs_async_resource_mesh_attach(found->async_resource, callback, argument))
+                settled = -1;  // no memory to wait with: the caller learns nothing will tell it
+            spin_unlock_recursive(&found->lock);
+        }
     }
+    if (resource != nullptr) cgs_async_resource_mesh_begin(resource, path);
     if (settled != 0 && callback != nullptr) callback(settled, found, argument);
     return found;
 }

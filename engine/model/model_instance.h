@@ -346,7 +346,8 @@ cgs_model* gs_model_from_handle(uint32_t handle);
 cgs_model* cgs_model_find_or_create_async(const gs_name_key& key, const char* path, const char* folder,
                                           uint32_t flags, cgs_model_callback callback, void* argument);
 // A new pending instance: it takes a model-table slot, keeps the key (and enters the name tree when the key
-// is not empty) and starts its mesh resource; null when no slot is free or the load cannot start.
+// is not empty) and starts its mesh resource; null when no slot is free. A read that cannot start settles
+// the instance as failed at once (the callback is told).
 cgs_model* cgs_model_create_async(const gs_name_key& key, const char* path, const char* folder, uint32_t flags,
                                   cgs_model_callback callback, void* argument);
 // cgs_model_load with creation flag bit 25 and a callback loads asynchronously (an existing instance is then
