@@ -116,10 +116,17 @@ void settle(cgs_async_resource_mesh* r, int32_t result) {
 bool next_texture(cgs_async_resource_mesh* r, char (&path)[kModelPathChars]) {
     cgs_model* m = r->model;
     const uint32_t texture_flags = m->flags & kCategoryMask;
-    for (; r->texture < m->texture_count; ++r->texture) {
+    for (;; ++r->texture) {
         const uint32_t slot = r->texture;
-        if (m->texture_handles[slot] != 0) continue;  // the error texture of creation flag bit 3
-        const gs_name_key& key = m->texture_keys[slot];
+        // The slot's key, read under the instance's lock (a second build may replace the tables).
+        spin_lock_recursive(&m->lock);
+        const bool past_end = slot >= m->texture_count;
+        const bool filled = !past_end && m->texture_handles[slot] != 0;  // the error texture of flag bit 3
+        if (!past_end) r->key = m->texture_keys[slot];
+        spin_unlock_recursive(&m->lock);
+        if (past_end) return false;
+        if (filled) continue;
+        const gs_name_key& key = r->key;
         if (const uint32_t found = cgs_texture_find(key, texture_flags)) {
             store_texture(m, slot, found);
             continue;
@@ -142,7 +149,6 @@ bool next_texture(cgs_async_resource_mesh* r, char (&path)[kModelPathChars]) {
         std::memcpy(path, chosen, sizeof path);
         return true;
     }
-    return false;
 }
 
 // Takes in the read that has just ended and works out the next one. True with its path; false when the
@@ -164,13 +170,11 @@ bool take_read(cgs_async_resource_mesh* r, char (&path)[kModelPathChars]) {
     } else {
         const uint32_t slot = r->texture;
         const uint32_t handle =
-            read ? cgs_texture_create_from_memory(m->texture_keys[slot], buffer->data, buffer->size,
-                                                  m->flags & kCategoryMask)
-                 : 0;
+            read ? cgs_texture_create_from_memory(r->key, buffer->data, buffer->size, m->flags & kCategoryMask) : 0;
         if (buffer != nullptr) csl_buffer_release(buffer);
         if (handle == 0 && r->step == kStepDds) {
             char tga[kModelPathChars];
-            if (texture_path(tga, r->folder, m->texture_keys[slot], ".tga")) {
+            if (texture_path(tga, r->folder, r->key, ".tga")) {
                 r->step = kStepTga;
                 std::memcpy(path, tga, sizeof path);
                 return true;

@@ -38,6 +38,7 @@ struct cgs_async_resource_mesh {
     csl_buffer* buffer;
     uint32_t step;     // what the read is for: the model file, a slot's ".dds", its ".tga", or the one known file
     uint32_t texture;  // the texture slot being loaded
+    gs_name_key key;   // its name key
 };
 
 // The resource of a pending instance, linked to it (holding a reference) but not yet reading: texture
