@@ -27,6 +27,26 @@ T* allocate_cleared(size_t bytes) {
     return static_cast<T*>(p);
 }
 
+// Gives a surface texture its one readable view: one level of the resource (all of its slices for an array) in the view format of the word, and the format and usage of a surface texture. On failure the
+// texture is released and false returned.
+bool make_surface_texture_view(uint32_t id, cgs_texture* t, plat::gpu::resource* resource, uint32_t format,
+                               bool array, uint32_t slices) {
+    plat::gpu::shader_resource_view_desc d;
+    d.format = plat::gpu::format(format & 0x7F);
+    d.view_dimension = array ? plat::gpu::srv_dimension::texture2darray : plat::gpu::srv_dimension::texture2d;
+    d.mip_levels = 1;
+    if (array) d.array_size = slices;
+    if (plat::gpu::failed(g_gs_context->swap_chain.device->create_shader_resource_view(resource, &d,
+                                                                                       &t->gpu->views[0]))) {
+        cgs_texture_release(id);
+        return false;
+    }
+    t->gpu->format = format;
+    t->format = format;
+    t->usage = kGsSurfaceTextureUsage;
+    return true;
+}
+
 }  // namespace
 
 uint32_t gs_render_sample_word(uint32_t word) { return (word & 0xFF) < 2 ? 1 : word & 0xFFFF; }
@@ -285,19 +305,7 @@ uint32_t bare_render_texture(uint32_t width, uint32_t height, uint32_t format, u
     set_clear_values(r, clear_colour);
     if (samples > 1) return id;
     // The wrapped resource is read in the view format of the word.
-    plat::gpu::shader_resource_view_desc d;
-    d.format = plat::gpu::format(format & 0x7F);
-    d.view_dimension = plat::gpu::srv_dimension::texture2d;
-    d.mip_levels = 1;
-    if (plat::gpu::failed(g_gs_context->swap_chain.device->create_shader_resource_view(r->resource, &d,
-                                                                                       &t->gpu->views[0]))) {
-        cgs_texture_release(id);
-        return 0;
-    }
-    t->gpu->format = format;
-    t->format = format;
-    t->usage = kGsSurfaceTextureUsage;
-    return id;
+    return make_surface_texture_view(id, t, r->resource, format, false, 1) ? id : 0;
 }
 
 }  // namespace
@@ -458,19 +466,7 @@ uint32_t gs_render_texture_create_array(uint32_t width, uint32_t height, uint32_
     }
     t->cpu_object = set;
     // The texture reads every slice in the view format of the word.
-    plat::gpu::shader_resource_view_desc d;
-    d.format = plat::gpu::format(format & 0x7F);
-    d.view_dimension = plat::gpu::srv_dimension::texture2darray;
-    d.mip_levels = 1;
-    d.array_size = slices;
-    if (plat::gpu::failed(g_gs_context->swap_chain.device->create_shader_resource_view(whole->resource, &d,
-                                                                                       &t->gpu->views[0]))) {
-        cgs_texture_release(id);
-        return 0;
-    }
-    t->gpu->format = format;
-    t->format = format;
-    t->usage = kGsSurfaceTextureUsage;
+    if (!make_surface_texture_view(id, t, whole->resource, format, true, slices)) return 0;
     set->format = format, set->width = width, set->height = height, set->texture = id;
     set->faces = 1, set->levels = 1, set->array_count = slices, set->sample_count = 1;
     set->clear_colour = clear_colour;
