@@ -335,7 +335,8 @@ void gs_object_stack_push(uint64_t* head, void* object, size_t link_offset) {
     auto* link = reinterpret_cast<uint64_t*>(static_cast<char*>(object) + link_offset);
     uint64_t old = h.load(std::memory_order_acquire);
     for (;;) {
-        *link = reinterpret_cast<uint64_t>(from_word(old));
+        // Atomic, because a thread that read the old head may still be reading this node's link in its pop.
+        std::atomic_ref<uint64_t>(*link).store(reinterpret_cast<uint64_t>(from_word(old)), std::memory_order_relaxed);
         const uint64_t next = (reinterpret_cast<uint64_t>(object) & kAddressMask) | ((old >> 48) + 1) << 48;
         if (h.compare_exchange_weak(old, next, std::memory_order_acq_rel, std::memory_order_acquire)) return;
         lock_detail::pause();
@@ -348,7 +349,10 @@ void* gs_object_stack_pop(uint64_t* head, size_t link_offset) {
     for (;;) {
         void* top = from_word(old);
         if (top == nullptr) return nullptr;
-        const uint64_t link = *reinterpret_cast<uint64_t*>(static_cast<char*>(top) + link_offset);
+        // The node may be popped and pushed again by another thread meanwhile: the read is atomic, and the
+        // change counter in the head makes the exchange below fail in that case.
+        const uint64_t link = std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(static_cast<char*>(top) + link_offset))
+                                  .load(std::memory_order_relaxed);
         const uint64_t next = (link & kAddressMask) | ((old >> 48) + 1) << 48;
         if (h.compare_exchange_weak(old, next, std::memory_order_acq_rel, std::memory_order_acquire)) return top;
         lock_detail::pause();
