@@ -473,48 +473,6 @@ uint32_t cgs_texture_load(const char* path, uint32_t flags, uint32_t notificatio
     return t->id;
 }
 
-uint32_t cgs_texture_wrap_resource(const gs_name_key& key, uint32_t flags, plat::gpu::texture2d* resource) {
-    if (g_gs_context == nullptr || resource == nullptr) return 0;
-    plat::gpu::texture2d_desc d;
-    resource->get_desc(&d);
-    exclusive_guard g(texture_lock());
-    cgs_texture* t = new_texture();
-    if (t == nullptr) return 0;
-    auto* record = static_cast<cgs_gpu_texture*>(g_gs_context->current_allocator->allocate(sizeof(cgs_gpu_texture), 16));
-    const int32_t slot = record != nullptr ? table_alloc() : -1;
-    if (slot < 0) {
-        if (record != nullptr) g_gs_context->current_allocator->free(record);
-        free_texture(t);
-        return 0;
-    }
-    std::memset(record, 0, sizeof *record);
-    resource->add_ref();
-    record->resource = resource;
-    record->set_header(d.width, d.height, 1, 1, d.array_size, gs_format_from_dxgi(uint32_t(d.format)), kGsTextureDim2d);
-    t->gpu = record;
-    t->flags = flags;
-    t->name = key;
-    t->usage = kTextureUsageWrapped;
-    t->format = record->format;
-    t->size_a = (record->width() & 0x7FFF) | 1u << 15 | 1u << 28;
-    t->size_b = (record->height() & 0x7FFF) | 1u << 15 | 2u << 28;
-    t->id = uint32_t(slot) + 1;
-    table().entries[slot] = reinterpret_cast<uint64_t>(t);
-    if (!is_unique(key)) registry::insert(root_of(flags), t);
-    return t->id;
-}
-
-uint32_t cgs_texture_wrap_resource_array(const gs_name_key& key, uint32_t flags, plat::gpu::texture2d* resource) {
-    const uint32_t id = cgs_texture_wrap_resource(key, flags, resource);
-    if (id == 0) return 0;
-    plat::gpu::texture2d_desc d;
-    resource->get_desc(&d);
-    cgs_texture* t = lookup(id);
-    t->size_b = (t->size_b & 0x7FFF) | (d.array_size & 0x1FFF) << 15 | 10u << 28;
-    t->gpu->flags |= kGsTextureArray;
-    return id;
-}
-
 namespace {
 
 // A texture around a GPU record that make() fills from an existing resource: two-dimensional, usage
@@ -557,6 +515,31 @@ uint32_t wrap_record(const gs_name_key& key, uint32_t flags, Make make) {
 }
 
 }  // namespace
+
+uint32_t cgs_texture_wrap_resource(const gs_name_key& key, uint32_t flags, plat::gpu::texture2d* resource) {
+    if (g_gs_context == nullptr || resource == nullptr) return 0;
+    plat::gpu::texture2d_desc d;
+    resource->get_desc(&d);
+    return wrap_record(key, flags, [&](cgs_gpu_texture* record) {
+        resource->add_ref();
+        record->resource = resource;
+        record->set_header(d.width, d.height, 1, 1, d.array_size, gs_format_from_dxgi(uint32_t(d.format)),
+                           kGsTextureDim2d);
+        return 0;
+    });
+}
+
+uint32_t cgs_texture_wrap_resource_array(const gs_name_key& key, uint32_t flags, plat::gpu::texture2d* resource) {
+    const uint32_t id = cgs_texture_wrap_resource(key, flags, resource);
+    if (id == 0) return 0;
+    plat::gpu::texture2d_desc d;
+    resource->get_desc(&d);
+    cgs_texture* t = lookup(id);
+    t->size_b = (t->size_b & 0x7FFF) | (d.array_size & 0x1FFF) << 15 | 10u << 28;
+    t->gpu->flags |= kGsTextureArray;
+    return id;
+}
+
 
 uint32_t cgs_texture_wrap_view(const gs_name_key& key, uint32_t flags, const cgs_gpu_texture* source, uint32_t code,
                                uint32_t format, bool as_array) {
