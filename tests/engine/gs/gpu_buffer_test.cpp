@@ -179,14 +179,7 @@ TEST_F(GpuBuffers, ReferencesTakenAndDroppedFromManyThreads) {
 
 class DeferredBufferRelease : public GpuBuffers {
 protected:
-    void SetUp() override {
-        plat::gpu::control().reset();
-        get_display_info().current_mode() = {};
-        ASSERT_EQ(vqd::handle_table_init(256), 0u);
-        config_ = gs_test::small_config();
-        config_.deferred_release_thread = 1;
-        ASSERT_GE(vqd::gs_init(&config_), 0);
-    }
+    void configure(vqd::gs_config& c) override { c.deferred_release_thread = 1; }
 };
 
 TEST_F(DeferredBufferRelease, VertexBuffersGoThroughTheReleaseQueue) {

@@ -42,8 +42,11 @@ protected:
         get_display_info().current_mode() = {};
         ASSERT_EQ(vqd::handle_table_init(256), 0u);
         config_ = small_config();
+        configure(config_);
         ASSERT_GE(vqd::gs_init(&config_), 0);
     }
+    // A fixture that needs other start-up settings changes them here.
+    virtual void configure(vqd::gs_config&) {}
     void TearDown() override {
         vqd::gs_shutdown();
         vqd::handle_table_release();

@@ -37,14 +37,12 @@ TEST_F(ReleaseQueue, WithoutTheThreadEveryReleaseIsImmediate) {
 
 class DeferredRelease : public Graphics {
 protected:
+    void configure(vqd::gs_config& c) override {
+        c.deferred_release_thread = 1;
+        c.texture_capacity = 2048;  // room for every texture still waiting for its frame end
+    }
     void SetUp() override {
-        plat::gpu::control().reset();
-        get_display_info().current_mode() = {};
-        ASSERT_EQ(vqd::handle_table_init(256), 0u);
-        config_ = gs_test::small_config();
-        config_.deferred_release_thread = 1;
-        config_.texture_capacity = 2048;  // room for every texture still waiting for its frame end
-        ASSERT_GE(vqd::gs_init(&config_), 0);
+        Graphics::SetUp();
         ASSERT_NE(g_gs_context->release.thread, 0u);
     }
 };

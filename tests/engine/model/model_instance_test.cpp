@@ -567,14 +567,9 @@ TEST_F(ModelHooks, BuildAndDestructionCallTheContextHooks) {
 
 class DeferredModelRelease : public gs_test::Graphics {
 protected:
+    void configure(gs_config& c) override { c.deferred_release_thread = 1; }
     void SetUp() override {
-        plat::gpu::control().reset();
-        get_display_info().clear();
-        get_display_info().current_mode() = {};
-        ASSERT_EQ(handle_table_init(256), 0u);
-        config_ = gs_test::small_config();
-        config_.deferred_release_thread = 1;
-        ASSERT_GE(gs_init(&config_), 0);
+        Graphics::SetUp();
         ASSERT_NE(g_gs_context->release.thread, 0u);
     }
 };
