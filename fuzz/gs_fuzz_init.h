@@ -9,24 +9,16 @@
 #include "engine/gs/gs_init.h"
 #include "engine/system/handle.h"
 #include "platform/gpu/control.h"
+#include "tests/engine/gs/gs_small_config.h"
 
 namespace zelk_fuzz {
 
 inline int start_graphics() {
-    static vqd::gs_config config;
+    static vqd::gs_config config = gs_test::small_config();
     plat::gpu::control().reset();
     get_display_info().clear();
     get_display_info().current_mode() = {};
     vqd::handle_table_init(256);
-    config.model_capacity = 64;
-    config.texture_capacity = 256;
-    config.vertex_shader_capacity = 64;
-    config.pixel_shader_capacity = 64;
-    config.compute_shader_capacity = 64;
-    config.shader_capacity = 64;
-    config.extra_contexts = 1;
-    config.width = 320;
-    config.height = 240;
     if (vqd::gs_init(&config) < 0) return 1;
     std::atexit([] {
         vqd::gs_shutdown();

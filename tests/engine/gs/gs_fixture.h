@@ -15,22 +15,9 @@
 #include "engine/gs/gs_init.h"
 #include "engine/system/handle.h"
 #include "platform/gpu/control.h"
+#include "tests/engine/gs/gs_small_config.h"
 
 namespace gs_test {
-
-inline vqd::gs_config small_config() {
-    vqd::gs_config c;
-    c.model_capacity = 64;
-    c.texture_capacity = 256;
-    c.vertex_shader_capacity = 64;
-    c.pixel_shader_capacity = 64;
-    c.compute_shader_capacity = 64;
-    c.shader_capacity = 64;
-    c.extra_contexts = 1;
-    c.width = 320;
-    c.height = 240;
-    return c;
-}
 
 // A started graphics layer for one test; the display information is left without a current mode so the
 // back buffer takes the configured size.
