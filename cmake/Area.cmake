@@ -1,3 +1,16 @@
+# Merges a target's sources into units of ZELK_UNITY_BATCH files (0: no merging). Every .cpp of one area must
+# therefore keep its file-local names to itself; scripts/check_unity.py lists any two files that share one.
+function(zelk_unity target)
+  if(ZELK_UNITY_BATCH GREATER 0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZELK_UNITY_BATCH})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # A merged unit includes each source, and g++ then flags types of a source's own anonymous namespace used
+      # in its classes as if they came from a header.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 # zelk_area(NAME DIR <folder> [DEPS <targets>...])
 # Declares an area's static library from <folder>/*.cpp and, when tests exist, its test executable
 # test_<NAME> from tests/<folder>/*.cpp. An area without sources yet is an INTERFACE library so that
@@ -9,6 +22,7 @@ function(zelk_area name)
   file(GLOB srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${A_DIR}/*.cpp")
   if(srcs)
     add_library(${name} STATIC ${srcs})
+    zelk_unity(${name})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC ${A_DEPS})
   else()
@@ -22,6 +36,9 @@ function(zelk_area name)
     file(GLOB tests CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${A_DIR}/*.cpp")
     if(tests)
       add_executable(test_${name} ${tests})
+      zelk_unity(test_${name})
+      # Tests are compiled for quick builds and readable failures; the code they test keeps the build's optimisation.
+      target_compile_options(test_${name} PRIVATE -Og)
       target_link_libraries(test_${name} PRIVATE ${name} zelk_test_support GTest::gmock GTest::gtest_main)
       gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
                            PROPERTIES ENVIRONMENT "ZELK_TEST_AREA=${name}")
@@ -34,8 +51,11 @@ function(zelk_test_support)
   file(GLOB srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/support/*.cpp")
   if(srcs)
     add_library(zelk_test_support STATIC ${srcs})
+    zelk_unity(zelk_test_support)
     target_include_directories(zelk_test_support PUBLIC "${PROJECT_SOURCE_DIR}")
-    target_link_libraries(zelk_test_support PUBLIC GTest::gtest)
+    # The writers build real engine records (archives, models, shader containers); the build may merge them into
+    # one object, so the engine libraries they call are declared here rather than left to each test program.
+    target_link_libraries(zelk_test_support PUBLIC GTest::gtest engine_gs)
   else()
     add_library(zelk_test_support INTERFACE)
     target_include_directories(zelk_test_support INTERFACE "${PROJECT_SOURCE_DIR}")

@@ -12,6 +12,10 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 
+# Sanitizer builds compile at -O1 with line tables only: stack traces keep their lines and the build stays short.
+if(NOT ZELK_SANITIZE STREQUAL "")
+  add_compile_options(-O1 -g1)
+endif()
 if(ZELK_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -12,12 +12,12 @@
 namespace vqd {
 
 namespace {
-constexpr size_t kMinAlignment = 16;
+constexpr size_t kAllocatorMinAlignment = 16;
 
 size_t raise_alignment(size_t alignment) {
-    if (alignment < kMinAlignment) return kMinAlignment;
+    if (alignment < kAllocatorMinAlignment) return kAllocatorMinAlignment;
     // aligned_alloc wants a power of two; round odd requests up rather than fail them.
-    size_t a = kMinAlignment;
+    size_t a = kAllocatorMinAlignment;
     while (a < alignment) a <<= 1;
     return a;
 }
@@ -55,7 +55,7 @@ size_t crt_aligned_block_size(void* block) { return block == nullptr ? 0 : mallo
 // ---- free functions over the context's callbacks
 
 void* mem_alloc(size_t size, size_t alignment) {
-    return g_library_context->cb_alloc(size, std::max(alignment, kMinAlignment));
+    return g_library_context->cb_alloc(size, std::max(alignment, kAllocatorMinAlignment));
 }
 
 void* mem_alloc_zeroed(size_t size, size_t alignment) {
@@ -65,7 +65,7 @@ void* mem_alloc_zeroed(size_t size, size_t alignment) {
 }
 
 void* mem_realloc(void* block, size_t size, size_t alignment) {
-    return g_library_context->cb_realloc(block, size, std::max(alignment, kMinAlignment));
+    return g_library_context->cb_realloc(block, size, std::max(alignment, kAllocatorMinAlignment));
 }
 
 void mem_free(void* block) { g_library_context->cb_free(block); }

@@ -281,7 +281,7 @@ size_t text_length(const char16_t* s) {
     return n;
 }
 
-bool is_digit(uint32_t c) { return c >= '0' && c <= '9'; }
+bool format_is_digit(uint32_t c) { return c >= '0' && c <= '9'; }
 
 // The one formatting loop behind all eight cores. Returns false when the sink was cut at its limit.
 template <typename C, bool Utf8>
@@ -312,7 +312,7 @@ bool format_into(sink<C>& s, const C* format, va_list args) {
             ++p;
         }
         for (;; ++p) {
-            if (is_digit(static_cast<uint32_t>(*p))) {
+            if (format_is_digit(static_cast<uint32_t>(*p))) {
                 d.width = d.width * 10 + static_cast<uint32_t>(*p - C('0'));
             } else if (*p == C('*')) {
                 const int32_t v = va_arg(ap, int32_t);
@@ -329,7 +329,7 @@ bool format_into(sink<C>& s, const C* format, va_list args) {
         if (*p == C('.')) {
             ++p;
             int64_t precision = 0;
-            for (; is_digit(static_cast<uint32_t>(*p)); ++p) {
+            for (; format_is_digit(static_cast<uint32_t>(*p)); ++p) {
                 precision = precision * 10 + (*p - C('0'));
                 if (precision > 0x7FFFFFFF) precision = 0x7FFFFFFF;
             }
@@ -545,7 +545,7 @@ int32_t bounded_terminated(C* buffer, int32_t size, const C* format, va_list arg
 }
 
 // A format that does not read as UTF-8 is taken as Shift-JIS and converted into `work`.
-const char* utf8_format(char (&work)[kFormatUtf8WorkSize], const char* format) {
+const char* format_utf8_format(char (&work)[kFormatUtf8WorkSize], const char* format) {
     if (IsValidUtf8(format)) return format;
     std::memset(work, 0, sizeof work);
     sjis_to_utf8(work, kFormatUtf8WorkSize, format);
@@ -603,7 +603,7 @@ int32_t snprintf_b(char* buffer, int32_t size, const char* format, ...) {
 int32_t snprintf_utf8(char* buffer, int32_t size, const char* format, ...) {
     if (size <= 0) return 0;
     char work[kFormatUtf8WorkSize];
-    const char* f = utf8_format(work, format);
+    const char* f = format_utf8_format(work, format);
     va_list args;
     va_start(args, format);
     const int32_t n = bounded_terminated<char, true>(buffer, size, f, args);
@@ -621,7 +621,7 @@ int32_t scprintf(const char* format, ...) {
 
 int32_t scprintf_utf8(const char* format, ...) {
     char work[kFormatUtf8WorkSize];
-    const char* f = utf8_format(work, format);
+    const char* f = format_utf8_format(work, format);
     va_list args;
     va_start(args, format);
     const int32_t n = run_count<char, true>(f, args);

@@ -14,12 +14,12 @@
 namespace vqd {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool ini_is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // [begin, end) with blanks and tabs removed at both ends.
 void trim(const char*& begin, const char*& end) {
-    while (begin < end && is_blank(*begin)) ++begin;
-    while (end > begin && is_blank(end[-1])) --end;
+    while (begin < end && ini_is_blank(*begin)) ++begin;
+    while (end > begin && ini_is_blank(end[-1])) --end;
 }
 
 char* copy_text(isl_allocator* allocator, const char* text, size_t length) {

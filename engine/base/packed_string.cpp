@@ -29,7 +29,7 @@ void fill_narrow(uint64_t* handle, void* block, uint64_t size, const char* text,
     *handle = packed_make_handle(block, size);
 }
 
-size_t wide_length(const char16_t* text) {
+size_t packed_wide_length(const char16_t* text) {
     size_t n = 0;
     while (text[n] != 0) ++n;
     return n;
@@ -89,7 +89,7 @@ uint32_t packed_string::length() const {
 }
 
 packed_wstring* packed_wstring::create(const char16_t* text) {
-    const size_t n = wide_length(text);
+    const size_t n = packed_wide_length(text);
     const uint64_t size = wide_block_size(n);
     void* block = ::operator new(size, std::nothrow);
     if (block == nullptr) {

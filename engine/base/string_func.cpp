@@ -58,7 +58,7 @@ Char* reverse(Char* text, size_t length) {
     return text;
 }
 
-size_t wide_length(const char16_t* text) {
+size_t string_wide_length(const char16_t* text) {
     size_t n = 0;
     while (text[n] != 0) ++n;
     return n;
@@ -84,7 +84,7 @@ char16_t* wstr_upper(char16_t* text) {
 }
 
 char* str_reverse(char* text) { return reverse(text, std::strlen(text)); }
-char16_t* wstr_reverse(char16_t* text) { return reverse(text, wide_length(text)); }
+char16_t* wstr_reverse(char16_t* text) { return reverse(text, string_wide_length(text)); }
 
 int wildcard_compare_b(const char* text, const char* pattern) { return wildcard_compare(text, pattern); }
 int wwildcard_compare_b(const char16_t* text, const char16_t* pattern) { return wwildcard_compare(text, pattern); }
@@ -120,7 +120,7 @@ uint32_t wparse_uint(const char16_t* text, uint32_t base, const char16_t** end) 
 namespace {
 
 // The format itself when it reads as UTF-8, else its conversion from Shift-JIS into work.
-const char* utf8_format(char (&work)[kFormatUtf8WorkSize], const char* format) {
+const char* string_utf8_format(char (&work)[kFormatUtf8WorkSize], const char* format) {
     if (IsValidUtf8(format)) return format;
     std::memset(work, 0, sizeof work);
     sjis_to_utf8(work, kFormatUtf8WorkSize, format);
@@ -134,7 +134,7 @@ int32_t vscwprintf(const char16_t* format, va_list args) { return wformat_count(
 
 int32_t vscprintf_utf8(const char* format, va_list args) {
     char work[kFormatUtf8WorkSize];
-    return format_count_utf8(nullptr, 0, utf8_format(work, format), args);
+    return format_count_utf8(nullptr, 0, string_utf8_format(work, format), args);
 }
 
 int32_t vsnprintf(char* buffer, int32_t size, const char* format, va_list args) {
@@ -151,7 +151,7 @@ int32_t vsnprintf_b(char* buffer, int32_t size, const char* format, va_list args
 int32_t vsnprintf_utf8(char* buffer, int32_t size, const char* format, va_list args) {
     if (size <= 0) return 0;
     char work[kFormatUtf8WorkSize];
-    const int32_t n = format_bounded_utf8(buffer, size - 1, utf8_format(work, format), args);
+    const int32_t n = format_bounded_utf8(buffer, size - 1, string_utf8_format(work, format), args);
     buffer[n] = '\0';
     return n;
 }

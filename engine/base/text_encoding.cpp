@@ -14,7 +14,7 @@ namespace {
 
 using u8 = unsigned char;
 
-const u8* bytes(const char* text) { return reinterpret_cast<const u8*>(text); }
+const u8* text_bytes(const char* text) { return reinterpret_cast<const u8*>(text); }
 
 // A null output or a size of 0 measures: no room limit and nothing written.
 bool measuring(const void* out, int size) { return out == nullptr || size <= 0; }
@@ -23,7 +23,7 @@ int room_of(const void* out, int size) { return measuring(out, size) ? INT_MAX :
 bool is_sjis_lead(u8 b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF); }
 bool is_half_katakana(u8 b) { return b >= 0xA1 && b <= 0xDF; }
 
-// Value of a double-byte code; 0 where the code page defines none. Trail bytes below 0x40 are
+// Value of a double-byte code; 0 where the code page defines none. Trail text_bytes below 0x40 are
 // undefined: without this check their index would fall into the previous lead byte's row and
 // yield a character of a different code.
 char16_t sjis_pair_value(u8 lead, u8 trail) {
@@ -121,7 +121,7 @@ const uint16_t* u16_binary_search(const uint16_t* array, int count, const uint16
 }
 
 int latin1_to_utf16(char16_t* out, int size, const char* in) {
-    const u8* s = bytes(in);
+    const u8* s = text_bytes(in);
     if (measuring(out, size)) return clamp_size(std::strlen(in));
     const int room = size - 1;
     int n = 0;
@@ -146,7 +146,7 @@ int utf16_to_latin1(char* out, int size, const char16_t* in) {
 }
 
 int sjis_to_utf16(char16_t* out, int size, const char* in) {
-    const u8* s = bytes(in);
+    const u8* s = text_bytes(in);
     if (measuring(out, size)) {
         // Every byte that is neither ASCII nor half-width katakana counts as a lead with the byte
         // after it, so the count is never below what the conversion writes.
@@ -272,7 +272,7 @@ int utf8_to_utf16(char16_t* out, int size, const char* in) {
     const bool write = !measuring(out, size);
     const int room = room_of(out, size);
     int n = 0;
-    const u8* s = bytes(in);
+    const u8* s = text_bytes(in);
     while (*s != 0) {
         const u8 b = *s;
         if (b >= 0xF0 && b <= 0xF7) {
@@ -377,7 +377,7 @@ packed_string* latin1_to_utf8_packed(packed_string* handle, const char* in) {
 }
 
 packed_string* sjis_to_utf8_packed(packed_string* handle, const char* in) {
-    // Sized by measuring: half-width katakana take three UTF-8 bytes per input byte, so a
+    // Sized by measuring: half-width katakana take three UTF-8 text_bytes per input byte, so a
     // temporary of twice the input would cut the text.
     const size_t count = static_cast<size_t>(sjis_to_utf8(nullptr, 0, in)) + 1;
     return to_packed(handle, in, count, sjis_to_utf8);

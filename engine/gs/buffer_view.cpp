@@ -11,7 +11,7 @@ namespace gpu = plat::gpu;
 
 namespace {
 
-gpu::device* device_of() { return g_gs_context != nullptr ? g_gs_context->swap_chain.device : nullptr; }
+gpu::device* buffer_view_device() { return g_gs_context != nullptr ? g_gs_context->swap_chain.device : nullptr; }
 
 // The caller's two flag words: their low 16 bits together.
 uint32_t caller_bits(uint32_t a, uint32_t b) { return (a | b) & 0xFFFF; }
@@ -29,7 +29,7 @@ int32_t create_with_views(gs_gpu_buffer* b, const void* data, uint32_t count, ui
 
 int32_t gs_buffer_core_create(gs_gpu_buffer* b, const void* data, uint32_t count, uint32_t element_size,
                               uint32_t flags) {
-    gpu::device* dev = device_of();
+    gpu::device* dev = buffer_view_device();
     if (dev == nullptr) return kGsFail;
     const uint64_t bytes = (uint64_t(count) * (element_size != 0 ? element_size : 1) + 3) & ~3ull;
     if (bytes == 0 || bytes > 0xFFFFFFFFull) return static_cast<int32_t>(0x80070057u);  // E_INVALIDARG
@@ -72,7 +72,7 @@ void gs_buffer_core_release(gs_gpu_buffer* b) {
 
 int32_t gs_create_buffer_views(gs_gpu_buffer* b, uint32_t first, uint32_t count, uint32_t view_format,
                                uint32_t flags) {
-    gpu::device* dev = device_of();
+    gpu::device* dev = buffer_view_device();
     if (dev == nullptr || b->buffer == nullptr) return kGsFail;
     gpu::result r = 0;
     if (flags & 0x8000) {

@@ -34,9 +34,9 @@ void release_to_zero(T*& object) {
 }
 
 template <typename T>
-struct held {
+struct device_held {
     T* p = nullptr;
-    ~held() {
+    ~device_held() {
         if (p != nullptr) p->release();
     }
 };
@@ -85,10 +85,10 @@ const Brix::display_output* output_entry(uint32_t adapter, uint32_t output) {
 
 gpu::result attempt(cgs_device* d, const gpu::swap_chain_desc& sd, uint32_t flags, uint32_t adapter_index,
                     gpu::feature_level* got) {
-    held<gpu::factory> factory;
+    device_held<gpu::factory> factory;
     gpu::result r = gpu::create_factory(&factory.p);
     if (gpu::failed(r)) return r;
-    held<gpu::adapter> adapter;
+    device_held<gpu::adapter> adapter;
     factory.p->enum_adapters(adapter_index, &adapter.p);
     const gpu::feature_level level = gpu::feature_level::level_11_0;
 
@@ -124,7 +124,7 @@ gpu::result attempt(cgs_device* d, const gpu::swap_chain_desc& sd, uint32_t flag
                                              &d->device, got, &d->immediate);
 }
 
-void clear_bound(cgs_device* d) {
+void device_clear_bound(cgs_device* d) {
     d->bound = gs_bound_targets{};
     for (auto& c : d->bound.clear_colours) std::memcpy(c, d->clear_colour, sizeof c);
 }
@@ -254,7 +254,7 @@ int32_t gs_device_create(cgs_device* d, const gs_device_description* record) {
             d->immediate->om_set_render_targets(1, views, d->depth_view);
             d->immediate->clear_render_target_view(d->back_buffer_view, d->clear_colour);
             d->immediate->clear_depth_stencil_view(d->depth_view, 3, 1.0f, 0);
-            clear_bound(d);
+            device_clear_bound(d);
             gs_present(d, 0);
         }
     }
@@ -263,7 +263,7 @@ int32_t gs_device_create(cgs_device* d, const gs_device_description* record) {
 }
 
 int32_t gs_device_create_views(cgs_device* d, uint32_t width, uint32_t height, uint32_t depth_word) {
-    held<gpu::texture2d> back;
+    device_held<gpu::texture2d> back;
     gpu::result r = d->chain->get_buffer(0, &back.p);
     if (gpu::failed(r)) return r;
     r = d->device->create_render_target_view(back.p, nullptr, &d->back_buffer_view);
@@ -364,7 +364,7 @@ int32_t gs_device_apply_display_mode(cgs_device* d, const Brix::display_mode* re
     gpu::result r = gpu::ok;
     if (request->kind == Brix::kFullScreen) {
         gpu::output* target = nullptr;
-        held<gpu::adapter> adapter;
+        device_held<gpu::adapter> adapter;
         if (gpu::succeeded(d->device->get_adapter(&adapter.p)) && entry != nullptr &&
             gpu::succeeded(adapter.p->enum_outputs(entry->output_index, &target))) {
             r = d->chain->set_fullscreen_state(true, target);
@@ -414,11 +414,11 @@ int32_t gs_device_toggle_window_mode(cgs_device* d, uint32_t output_id) {
     } guard;
     Brix::display_info& info = get_display_info();
     const bool full = gs_device_is_fullscreen(d);
-    held<gpu::output> out;
+    device_held<gpu::output> out;
     if (gpu::failed(d->chain->get_containing_output(&out.p)) || out.p == nullptr) return 1;
     gpu::output_desc od;
     out.p->get_desc(&od);
-    held<gpu::adapter> adapter;
+    device_held<gpu::adapter> adapter;
     gpu::adapter_desc ad;
     if (gpu::failed(out.p->get_parent(&adapter.p)) || gpu::failed(adapter.p->get_desc(&ad))) return 1;
 
@@ -464,10 +464,10 @@ int32_t gs_device_toggle_window_mode(cgs_device* d, uint32_t output_id) {
 
 int32_t gs_device_associate_window(cgs_device* d, uint32_t flags) {
     d->association_flags = flags;
-    held<gpu::adapter> adapter;
+    device_held<gpu::adapter> adapter;
     gpu::result r = d->device->get_adapter(&adapter.p);
     if (gpu::failed(r)) return r;
-    held<gpu::factory> factory;
+    device_held<gpu::factory> factory;
     r = adapter.p->get_parent(&factory.p);
     if (gpu::failed(r)) return r;
     return factory.p->make_window_association(d->window, flags);

@@ -14,7 +14,7 @@ namespace vqd {
 
 namespace {
 
-uint32_t rd32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t effect_rd32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 struct effect_traits {
     using node_type = cgs_effect;
@@ -41,13 +41,13 @@ uint64_t* set_root() { return &g_gs_context->shader_roots[6]; }
 
 bool is_effect_image(const void* image, size_t size) {
     const auto* b = static_cast<const uint8_t*>(image);
-    return b != nullptr && size >= kGsEffectHeaderSize && rd32(b) == kGsMagicEffect && rd32(b + 8) >= kGsEffectVersion;
+    return b != nullptr && size >= kGsEffectHeaderSize && effect_rd32(b) == kGsMagicEffect && effect_rd32(b + 8) >= kGsEffectVersion;
 }
 
 // Part n (0 vertex, 1 pixel, 2 geometry, 3 tessellation): its size word, and its bytes when they lie
 // inside the image (else data stays null).
 uint32_t part(const uint8_t* b, size_t size, uint32_t n, const uint8_t** data) {
-    const uint32_t offset = rd32(b + 48 + 8 * n), length = rd32(b + 52 + 8 * n);
+    const uint32_t offset = effect_rd32(b + 48 + 8 * n), length = effect_rd32(b + 52 + 8 * n);
     *data = (length != 0 && offset <= size && length <= size - offset) ? b + offset : nullptr;
     return length;
 }
@@ -310,7 +310,7 @@ uint64_t gs_create_stage_set(const void* image, size_t size) {
     if (uint32_t length = part(b, size, 3, &data)) {
         // The container's words at +16 and +24 place the hull and domain blocks inside it.
         if (data != nullptr && length >= 28) {
-            const uint32_t hull_at = rd32(data + 16), domain_at = rd32(data + 24);
+            const uint32_t hull_at = effect_rd32(data + 16), domain_at = effect_rd32(data + 24);
             if (hull_at < length) hull = gs_create_hull_shader(data + hull_at, length - hull_at, nullptr);
             if (domain_at < length) domain = gs_create_domain_shader(data + domain_at, length - domain_at, nullptr);
         }

@@ -13,7 +13,7 @@ namespace vqd {
 
 namespace {
 
-constexpr uint64_t kAddressMask = 0x0000FFFFFFFFFFFFull;
+constexpr uint64_t kBufferAddressMask = 0x0000FFFFFFFFFFFFull;
 constexpr uint16_t kSelfTag = 0x4246;  // "FB"
 
 template <typename T>
@@ -24,7 +24,7 @@ T* allocate_object() {
     if (o == nullptr) return nullptr;
     std::memset(static_cast<void*>(o), 0, sizeof(T));
     o->reference_count = 1;
-    o->self = (reinterpret_cast<uintptr_t>(o) & kAddressMask) | uint64_t(kSelfTag) << 48;
+    o->self = (reinterpret_cast<uintptr_t>(o) & kBufferAddressMask) | uint64_t(kSelfTag) << 48;
     o->inner_pointer = &o->inner;
     return o;
 }

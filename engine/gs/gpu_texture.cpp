@@ -133,7 +133,7 @@ namespace {
 constexpr uint32_t kShapeBits = 0xFF0000;
 constexpr uint32_t kLocalEntries = 256;  // initial-data entries kept on the stack
 
-gpu::device* device_of() {
+gpu::device* gpu_texture_device() {
     return g_gs_context != nullptr ? g_gs_context->swap_chain.device : nullptr;
 }
 
@@ -264,7 +264,7 @@ void cgs_gpu_texture::release_objects(cgs_gpu_texture* r) {
 int32_t cgs_gpu_texture_create(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t height, uint32_t depth,
                                uint32_t mips, uint32_t array_count, uint32_t format, uint32_t flags,
                                bool per_level_views) {
-    gpu::device* dev = device_of();
+    gpu::device* dev = gpu_texture_device();
     if (dev == nullptr || r == nullptr) return kGsFail;
     const uint32_t dim = (flags >> 18) & 3;
     const bool cube = (flags & kGsTextureCube) != 0;
@@ -354,7 +354,7 @@ void finish_view(cgs_gpu_texture* r, const cgs_gpu_texture* source, uint32_t cod
 }
 
 bool view_source_ok(const cgs_gpu_texture* r, const cgs_gpu_texture* source) {
-    return r != nullptr && source != nullptr && source->resource != nullptr && device_of() != nullptr;
+    return r != nullptr && source != nullptr && source->resource != nullptr && gpu_texture_device() != nullptr;
 }
 
 }  // namespace
@@ -404,7 +404,7 @@ int32_t cgs_gpu_texture_make_view(cgs_gpu_texture* r, const cgs_gpu_texture* sou
     }
     d.first_array_slice = first;
     d.array_size = count;
-    const gpu::result res = device_of()->create_shader_resource_view(source->resource, &d, &r->views[0]);
+    const gpu::result res = gpu_texture_device()->create_shader_resource_view(source->resource, &d, &r->views[0]);
     if (gpu::failed(res)) return res;
     finish_view(r, source, code, format, kind);
     return 0;
@@ -430,7 +430,7 @@ int32_t cgs_gpu_texture_make_level_view(cgs_gpu_texture* r, const cgs_gpu_textur
         d.view_dimension = array ? gpu::srv_dimension::texture2dmsarray : gpu::srv_dimension::texture2dms;
     else
         d.view_dimension = array ? gpu::srv_dimension::texture2darray : gpu::srv_dimension::texture2d;
-    const gpu::result res = device_of()->create_shader_resource_view(source->resource, &d, &r->views[0]);
+    const gpu::result res = gpu_texture_device()->create_shader_resource_view(source->resource, &d, &r->views[0]);
     if (gpu::failed(res)) return res;
     finish_view(r, source, code, format, dim == 1 ? (array ? 0x54 : 0x44) : (array ? 0x58 : 0x48));
     return 0;
@@ -438,7 +438,7 @@ int32_t cgs_gpu_texture_make_level_view(cgs_gpu_texture* r, const cgs_gpu_textur
 
 int32_t cgs_gpu_texture_create_uav(cgs_gpu_texture* r, const cgs_gpu_texture* source, uint32_t level, uint32_t first,
                                    uint32_t count) {
-    gpu::device* dev = device_of();
+    gpu::device* dev = gpu_texture_device();
     if (dev == nullptr || r == nullptr || source == nullptr || source->resource == nullptr) return kGsFail;
     gpu::unordered_access_view_desc d;
     d.format = gpu::format(gs_format_dxgi(source->format));

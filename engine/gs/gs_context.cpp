@@ -13,7 +13,7 @@ namespace vqd {
 
 namespace {
 
-constexpr uint64_t kAddressMask = 0x0000FFFFFFFFFFFFull;
+constexpr uint64_t kContextAddressMask = 0x0000FFFFFFFFFFFFull;
 
 uint32_t g_crc_table[256];
 const bool g_crc_table_ready = [] {
@@ -337,7 +337,7 @@ void gs_object_stack_push(uint64_t* head, void* object, size_t link_offset) {
     for (;;) {
         // Atomic, because a thread that read the old head may still be reading this node's link in its pop.
         std::atomic_ref<uint64_t>(*link).store(reinterpret_cast<uint64_t>(from_word(old)), std::memory_order_relaxed);
-        const uint64_t next = (reinterpret_cast<uint64_t>(object) & kAddressMask) | ((old >> 48) + 1) << 48;
+        const uint64_t next = (reinterpret_cast<uint64_t>(object) & kContextAddressMask) | ((old >> 48) + 1) << 48;
         if (h.compare_exchange_weak(old, next, std::memory_order_acq_rel, std::memory_order_acquire)) return;
         lock_detail::pause();
     }
@@ -353,7 +353,7 @@ void* gs_object_stack_pop(uint64_t* head, size_t link_offset) {
         // change counter in the head makes the exchange below fail in that case.
         const uint64_t link = std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(static_cast<char*>(top) + link_offset))
                                   .load(std::memory_order_relaxed);
-        const uint64_t next = (link & kAddressMask) | ((old >> 48) + 1) << 48;
+        const uint64_t next = (link & kContextAddressMask) | ((old >> 48) + 1) << 48;
         if (h.compare_exchange_weak(old, next, std::memory_order_acq_rel, std::memory_order_acquire)) return top;
         lock_detail::pause();
     }

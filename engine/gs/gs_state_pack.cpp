@@ -12,7 +12,7 @@ namespace gpu = plat::gpu;
 
 namespace {
 
-gpu::device* device_of() {
+gpu::device* state_pack_device() {
     gs_context* c = g_gs_context;
     return c != nullptr ? c->swap_chain.device : nullptr;
 }
@@ -33,7 +33,7 @@ uint32_t gs_pack_blend_target(uint32_t enable, uint32_t src, uint32_t dst, uint3
 
 int32_t gs_create_blend_state(cgs_blend_state* state, const uint32_t* words, uint32_t count,
                               uint32_t alpha_to_coverage, uint32_t independent) {
-    gpu::device* dev = device_of();
+    gpu::device* dev = state_pack_device();
     if (dev == nullptr) return kGsFail;
     if (count > kGsMaxBlendTargets) count = kGsMaxBlendTargets;
     gpu::blend_desc d;
@@ -86,7 +86,7 @@ uint64_t gs_pack_depth_stencil(uint32_t depth_enable, uint32_t depth_write, uint
 }
 
 int32_t gs_create_depth_stencil_state(cgs_depth_stencil_state* state, uint64_t w) {
-    gpu::device* dev = device_of();
+    gpu::device* dev = state_pack_device();
     if (dev == nullptr) return kGsFail;
     gpu::depth_stencil_desc d;
     d.depth_enable = (w & 1) != 0;
@@ -128,7 +128,7 @@ uint64_t gs_pack_sampler(uint32_t min_filter, uint32_t mag_filter, uint32_t mip_
 
 int32_t gs_create_sampler_state(cgs_sampler_state* state, uint64_t w) {
     gs_context* c = g_gs_context;
-    gpu::device* dev = device_of();
+    gpu::device* dev = state_pack_device();
     if (dev == nullptr) return kGsFail;
     gpu::sampler_desc d;
     d.filter = w & 0xFF;

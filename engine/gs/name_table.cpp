@@ -12,7 +12,7 @@ namespace vqd {
 
 namespace {
 
-constexpr uint64_t kAddressMask = 0x0000FFFFFFFFFFFFull;
+constexpr uint64_t kNameAddressMask = 0x0000FFFFFFFFFFFFull;
 
 int compare_arrays(const gs_name_key* a, const gs_name_key* b, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) {
@@ -22,7 +22,7 @@ int compare_arrays(const gs_name_key* a, const gs_name_key* b, uint32_t count) {
     return 0;
 }
 
-struct traits {
+struct name_traits {
     using node_type = cgs_name_table;
     using key_type = cgs_name_table_key;
     static avl_link* link(node_type* n) { return &n->link; }
@@ -35,7 +35,7 @@ struct traits {
         return compare_arrays(k.names, n->names, k.count);
     }
 };
-using tree = avl_tree<traits>;
+using tree = avl_tree<name_traits>;
 
 const gs_name_key* slot_name(const int32_t* slot) {
     return reinterpret_cast<const gs_name_key*>(reinterpret_cast<const char*>(slot) + *slot);
@@ -119,7 +119,7 @@ int32_t cgs_name_table_fill(cgs_name_table* t, const cgs_name_table_key& key) {
     t->names = reinterpret_cast<gs_name_key*>(t + 1);
     t->index = reinterpret_cast<int32_t*>(t->names + key.count);
     if (key.count != 0) std::memcpy(t->names, key.names, size_t(key.count) * sizeof(gs_name_key));
-    t->self = (reinterpret_cast<uint64_t>(t) & kAddressMask) | uint64_t(key.checksum & 0xFFFF) << 48;
+    t->self = (reinterpret_cast<uint64_t>(t) & kNameAddressMask) | uint64_t(key.checksum & 0xFFFF) << 48;
     cgs_name_table_build_index(t);
     tree::insert(&g_gs_context->name_table_root, t);
     return 0;
@@ -154,7 +154,7 @@ cgs_name_table* cgs_name_table_acquire(const gs_name_key* names, uint32_t count)
 
 void cgs_name_table_unregister(cgs_name_table* t) {
     avl_path path;
-    const cgs_name_table_key key = traits::key(t);
+    const cgs_name_table_key key = name_traits::key(t);
     if (tree::find(&g_gs_context->name_table_root, key, path) == t) tree::erase(&g_gs_context->name_table_root, t, path);
 }
 

@@ -8,18 +8,18 @@ namespace vqd {
 
 namespace {
 
-struct traits {
+struct rasterizer_traits {
     using node_type = cgs_rasterizer_state;
     using key_type = uint64_t;
     static avl_link* link(node_type* n) { return &n->link; }
     static uint64_t key(const node_type* n) { return n->key; }
     static int compare(uint64_t k, const node_type* n) { return k < n->key ? -1 : (k > n->key ? 1 : 0); }
 };
-using tree = avl_tree<traits>;
+using rasterizer_tree = avl_tree<rasterizer_traits>;
 
 cgs_rasterizer_state* find(gs_context* c, uint64_t key) {
     avl_path path;
-    return tree::find(&c->rasterizer_root, key, path);
+    return rasterizer_tree::find(&c->rasterizer_root, key, path);
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ cgs_rasterizer_state* cgs_rasterizer_state_get(uint64_t key) {
             if (entry->state == nullptr) {
                 cgs_rasterizer_state_free(entry);
             } else {
-                tree::insert(&c->rasterizer_root, entry);
+                rasterizer_tree::insert(&c->rasterizer_root, entry);
                 found = entry;
             }
         }

@@ -78,7 +78,7 @@ stage_lock& lock_object() {
 uint32_t g_vertex_serial = 0;
 
 gs_slot_table& table_of(uint32_t kind) { return g_gs_context->tables[kKinds[kind].table]; }
-uint64_t* root_of(uint32_t kind) { return &g_gs_context->shader_roots[kind]; }
+uint64_t* stage_root_of(uint32_t kind) { return &g_gs_context->shader_roots[kind]; }
 
 // Releases what a stage acquired; with a slot also its device shader, slot and tree node.
 void destroy_stage(cgs_shader_stage* s, bool registered) {
@@ -96,7 +96,7 @@ void destroy_stage(cgs_shader_stage* s, bool registered) {
         table_of(kind).free_slot(slot - 1);
         avl_path path;
         const identity_key key = stage_tree_traits::key(s);
-        if (stage_tree::find(root_of(kind), key, path) == s) stage_tree::erase(root_of(kind), s, path);
+        if (stage_tree::find(stage_root_of(kind), key, path) == s) stage_tree::erase(stage_root_of(kind), s, path);
     }
     g_gs_context->current_allocator->free(s);
 }
@@ -135,7 +135,7 @@ uint64_t create_stage(uint32_t kind, const void* data, size_t size) {
     avl_path path;
     identity_key key;
     std::memcpy(key.bytes, b + 32, 16);
-    if (cgs_shader_stage* found = stage_tree::find(root_of(kind), key, path)) {
+    if (cgs_shader_stage* found = stage_tree::find(stage_root_of(kind), key, path)) {
         ++found->reference_count;
         return found->handle;
     }
@@ -212,7 +212,7 @@ uint64_t create_stage(uint32_t kind, const void* data, size_t size) {
     } else if (kind == kGsStageHull) {
         static_cast<cgs_hull_shader*>(s)->control_points = reflect_control_points(b + code_at, code_size);
     }
-    stage_tree::insert(root_of(kind), s);
+    stage_tree::insert(stage_root_of(kind), s);
     return s->handle;
 }
 
@@ -239,7 +239,7 @@ cgs_shader_stage* live(uint32_t kind, uint64_t handle) {
     return gs_shader_stage_get(kind, gs_shader_stage_slot(kind, handle));
 }
 
-uint32_t add_ref(uint32_t kind, uint64_t handle) {
+uint32_t stage_add_ref(uint32_t kind, uint64_t handle) {
     gs_stage_lock_enter();
     cgs_shader_stage* s = live(kind, handle);
     const uint32_t n = s != nullptr ? ++s->reference_count : 0;
@@ -283,7 +283,7 @@ cgs_shader_stage* gs_shader_stage_get(uint32_t kind, uint32_t slot) {
         return create_locked(kind, block, size);                                                            \
     }                                                                                                       \
     uint64_t gs_load_##name##_shader(const char* path) { return load_stage(kind, path); }                   \
-    uint32_t gs_add_##name##_shader_ref(uint64_t handle) { return add_ref(kind, handle); }                 \
+    uint32_t gs_add_##name##_shader_ref(uint64_t handle) { return stage_add_ref(kind, handle); }                 \
     uint32_t gs_release_##name##_shader(uint64_t handle) { return release(kind, handle); }
 
 GS_STAGE_OPERATIONS(vertex, kGsStageVertex)

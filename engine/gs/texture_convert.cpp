@@ -11,8 +11,8 @@ namespace vqd {
 
 namespace {
 
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t convert_le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t convert_le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 uint8_t round_byte(float v) { return static_cast<uint8_t>(std::nearbyint(v)); }
 uint8_t widen(uint32_t c, uint32_t n) { return static_cast<uint8_t>((c << (8 - n)) | (c & ((1u << (8 - n)) - 1))); }
@@ -41,10 +41,10 @@ void decode_alpha_block(const uint8_t* b, uint8_t out[16]) {
 
 // The green channel of the 16 texels of a colour block (always four colours in BC3).
 void decode_green(const uint8_t* b, uint8_t out[16]) {
-    const uint16_t c0 = le16(b), c1 = le16(b + 2);
+    const uint16_t c0 = convert_le16(b), c1 = convert_le16(b + 2);
     const uint8_t g0 = widen((c0 >> 5) & 63, 6), g1 = widen((c1 >> 5) & 63, 6);
     const uint8_t pal[4] = {g0, g1, round_byte((2 * float(g0) + g1) / 3.0f), round_byte((float(g0) + 2 * float(g1)) / 3.0f)};
-    const uint32_t idx = le32(b + 4);
+    const uint32_t idx = convert_le32(b + 4);
     for (int t = 0; t < 16; ++t) out[t] = pal[(idx >> (2 * t)) & 3];
 }
 
@@ -70,7 +70,7 @@ int32_t cgs_texture_dds_describe(const cgs_dds_image* image, cgs_texture_dds_des
     const size_t room = image->data_bytes();
     if (image->width == 0 || image->height == 0 || image->width > 32767 || image->height > 32767) return kGsFail;
 
-    const bool xgxr = image->format == kFormatBc3 && image->header != nullptr && le32(image->header + 88) == kDdsMarkXgxr;
+    const bool xgxr = image->format == kFormatBc3 && image->header != nullptr && convert_le32(image->header + 88) == kDdsMarkXgxr;
     const bool bc4 = image->format == kFormatBc4 || image->format == kFormatBc4Snorm;
     if (xgxr || bc4) {
         // Levels and faces were checked against the file by the parse.
@@ -146,7 +146,7 @@ int32_t cgs_texture_dds_describe(const cgs_dds_image* image, cgs_texture_dds_des
     const uint8_t* s = image->levels[0];
     for (size_t i = 0; i < texels; ++i) {
         uint8_t* p = copy + i * 4;  // B, G, R, A
-        const uint32_t v = unit == 1 ? s[i] : le16(s + i * 2);
+        const uint32_t v = unit == 1 ? s[i] : convert_le16(s + i * 2);
         switch (code) {
             case 23:
                 p[2] = widen((v >> 11) & 31, 5), p[1] = widen((v >> 5) & 63, 6), p[0] = widen(v & 31, 5), p[3] = 255;

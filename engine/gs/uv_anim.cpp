@@ -25,18 +25,18 @@ int compare_desc(const cgs_uv_anim_desc& a, const cgs_uv_anim_desc& b) {
     return 0;
 }
 
-struct traits {
+struct uv_traits {
     using node_type = cgs_uv_anim;
     using key_type = cgs_uv_anim_desc;
     static avl_link* link(node_type* n) { return &n->link; }
     static const cgs_uv_anim_desc& key(const node_type* n) { return n->desc; }
     static int compare(const cgs_uv_anim_desc& k, const node_type* n) { return compare_desc(k, n->desc); }
 };
-using registry = avl_tree<traits>;
+using uv_registry = avl_tree<uv_traits>;
 
 cgs_uv_anim* find_in(gs_context* c, const cgs_uv_anim_desc& desc) {
     avl_path path;
-    return registry::find(&c->uv_anim_root, desc, path);
+    return uv_registry::find(&c->uv_anim_root, desc, path);
 }
 
 void add_ref(cgs_uv_anim* set) { std::atomic_ref<uint32_t>(set->reference_count).fetch_add(1); }
@@ -88,7 +88,7 @@ cgs_uv_anim* gs_uv_anim_acquire(const cgs_uv_anim_desc& desc) {
         add_ref(set);
     } else if (void* block = c->current_allocator->allocate(sizeof(cgs_uv_anim), 16)) {
         set = new (block) cgs_uv_anim{1, {}, desc};
-        if (!registry::insert(&c->uv_anim_root, set)) {
+        if (!uv_registry::insert(&c->uv_anim_root, set)) {
             c->current_allocator->free(set);
             set = nullptr;
         }
@@ -105,7 +105,7 @@ uint32_t gs_uv_anim_release(cgs_uv_anim* set) {
     const uint32_t left = std::atomic_ref<uint32_t>(set->reference_count).fetch_sub(1) - 1;
     if (left == 0) {
         avl_path path;
-        if (registry::find(&c->uv_anim_root, set->desc, path) == set) registry::erase(&c->uv_anim_root, set, path);
+        if (uv_registry::find(&c->uv_anim_root, set->desc, path) == set) uv_registry::erase(&c->uv_anim_root, set, path);
         c->current_allocator->free(set);
     }
     rw_unlock_write(&c->uv_anim_lock);

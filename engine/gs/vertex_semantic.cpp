@@ -67,7 +67,7 @@ struct lookup_table {
     }
 };
 
-const lookup_table& table() {
+const lookup_table& semantic_table() {
     static const lookup_table t;
     return t;
 }
@@ -78,12 +78,12 @@ constexpr const char* kBaseNames[10] = {"POSITION", "NORMAL",   "COLOR",        
 }  // namespace
 
 const char* gs_semantic_code_name(uint32_t code) {
-    return table().names[code < kGsSemanticCodeCount ? code : 0];
+    return semantic_table().names[code < kGsSemanticCodeCount ? code : 0];
 }
 
 uint32_t gs_semantic_code(const char* name, uint32_t index) {
     if (name == nullptr) return 0;
-    const lookup_table& t = table();
+    const lookup_table& t = semantic_table();
     for (uint32_t i = 0; i < t.count; ++i)
         if (t.rows[i].index == index && strcasecmp(t.rows[i].name, name) == 0) return t.rows[i].code;
     return 0;

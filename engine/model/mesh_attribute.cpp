@@ -37,14 +37,14 @@ int compare_blocks(const cache_key& k, const mesh_attribute* a) {
     return 0;
 }
 
-struct traits {
+struct attribute_traits {
     using node_type = mesh_attribute;
     using key_type = cache_key;
     static avl_link* link(node_type* n) { return &n->link; }
     static cache_key key(const node_type* n) { return {n->key, n->block}; }
     static int compare(const cache_key& k, const node_type* n) { return compare_blocks(k, n); }
 };
-using cache = avl_tree<traits>;
+using cache = avl_tree<attribute_traits>;
 
 uint32_t* cache_lock() { return g_gs_context->lock(kGsLockModelData1); }
 

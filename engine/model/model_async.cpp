@@ -17,7 +17,7 @@ namespace {
 
 // Decode KVLZ, keep no path, 16-byte alignment, filled by the file requests.
 constexpr uint32_t kReadFlags = 0x90000010u | kBufferBackground;
-constexpr uint32_t kCategoryMask = 0xF0000000u;
+constexpr uint32_t kAsyncCategoryMask = 0xF0000000u;
 
 // What the read in flight is for.
 constexpr uint32_t kStepModel = 0;
@@ -64,22 +64,22 @@ started start_read(cgs_async_resource_mesh* r, const char* path) {
 }
 
 // The texture name as text: up to 30 bytes after the sum, terminated.
-void texture_name(const gs_name_key& key, char (&out)[31]) {
+void async_texture_name(const gs_name_key& key, char (&out)[31]) {
     std::memcpy(out, key.bytes + 2, 30);
     out[30] = 0;
 }
 
 // "%s%s<ext>" into a path buffer; false (nothing to load) when folder and name do not fit together.
-bool texture_path(char (&out)[kModelPathChars], const char* folder, const gs_name_key& key, const char* extension) {
+bool async_texture_path(char (&out)[kModelPathChars], const char* folder, const gs_name_key& key, const char* extension) {
     char name[31];
-    texture_name(key, name);
+    async_texture_name(key, name);
     const int n = std::snprintf(out, sizeof out, "%s%s%s", folder, name, extension);
     return n >= 0 && size_t(n) < sizeof out;
 }
 
-bool vfs_knows(const char* path) { return vfs_find(nullptr, nullptr, path) == 0; }
+bool async_vfs_knows(const char* path) { return vfs_find(nullptr, nullptr, path) == 0; }
 
-uint32_t error_texture() {
+uint32_t async_error_texture() {
     cgs_texture_add_ref(kErrorTextureHandle);
     return kErrorTextureHandle;
 }
@@ -115,7 +115,7 @@ void settle(cgs_async_resource_mesh* r, int32_t result) {
 // slot is filled.
 bool next_texture(cgs_async_resource_mesh* r, char (&path)[kModelPathChars]) {
     cgs_model* m = r->model;
-    const uint32_t texture_flags = m->flags & kCategoryMask;
+    const uint32_t texture_flags = m->flags & kAsyncCategoryMask;
     for (;; ++r->texture) {
         const uint32_t slot = r->texture;
         // The slot's key, read under the instance's lock (a second build may replace the tables).
@@ -132,18 +132,18 @@ bool next_texture(cgs_async_resource_mesh* r, char (&path)[kModelPathChars]) {
             continue;
         }
         char dds[kModelPathChars], tga[kModelPathChars];
-        const bool dds_fits = texture_path(dds, r->folder, key, ".dds");
-        const bool tga_fits = texture_path(tga, r->folder, key, ".tga");
+        const bool dds_fits = async_texture_path(dds, r->folder, key, ".dds");
+        const bool tga_fits = async_texture_path(tga, r->folder, key, ".tga");
         const char* chosen = nullptr;
         if (m->flags & kModelCheckTextureFile) {
-            chosen = dds_fits && vfs_knows(dds) ? dds : (tga_fits && vfs_knows(tga) ? tga : nullptr);
+            chosen = dds_fits && async_vfs_knows(dds) ? dds : (tga_fits && async_vfs_knows(tga) ? tga : nullptr);
             r->step = kStepKnown;
         } else {
             chosen = dds_fits ? dds : (tga_fits ? tga : nullptr);
             r->step = dds_fits ? kStepDds : kStepTga;
         }
         if (chosen == nullptr) {
-            store_texture(m, slot, error_texture());
+            store_texture(m, slot, async_error_texture());
             continue;
         }
         std::memcpy(path, chosen, sizeof path);
@@ -170,17 +170,17 @@ bool take_read(cgs_async_resource_mesh* r, char (&path)[kModelPathChars]) {
     } else {
         const uint32_t slot = r->texture;
         const uint32_t handle =
-            read ? cgs_texture_create_from_memory(r->key, buffer->data, buffer->size, m->flags & kCategoryMask) : 0;
+            read ? cgs_texture_create_from_memory(r->key, buffer->data, buffer->size, m->flags & kAsyncCategoryMask) : 0;
         if (buffer != nullptr) csl_buffer_release(buffer);
         if (handle == 0 && r->step == kStepDds) {
             char tga[kModelPathChars];
-            if (texture_path(tga, r->folder, r->key, ".tga")) {
+            if (async_texture_path(tga, r->folder, r->key, ".tga")) {
                 r->step = kStepTga;
                 std::memcpy(path, tga, sizeof path);
                 return true;
             }
         }
-        store_texture(m, slot, handle != 0 ? handle : error_texture());
+        store_texture(m, slot, handle != 0 ? handle : async_error_texture());
         ++r->texture;
     }
     if (next_texture(r, path)) return true;

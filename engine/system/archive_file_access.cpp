@@ -26,7 +26,7 @@ struct member_view {
     bool live;
 };
 
-member_view view(uint32_t file) {
+member_view member_view_of(uint32_t file) {
     member_view v{};
     file_object* o = file_object_get(file);
     if (o == nullptr) return v;
@@ -171,7 +171,7 @@ bool csl_file_access_archive::close(uint32_t) { return true; }
 bool csl_file_access_archive::exists(const char* path) { return vfs_find(nullptr, nullptr, path) == 0; }
 
 int64_t csl_file_access_archive::read(uint32_t file, void*, uint32_t count) {
-    const member_view v = view(file);
+    const member_view v = member_view_of(file);
     if (!v.live) return -1;
     csl_archive* a = archive_acquire(v.archive);
     if (a == nullptr) return -1;
@@ -189,7 +189,7 @@ int64_t csl_file_access_archive::read(uint32_t file, void*, uint32_t count) {
 int64_t csl_file_access_archive::write(uint32_t, const void*, uint32_t) { return -1; }
 
 int64_t csl_file_access_archive::size(uint32_t file) {
-    const member_view v = view(file);
+    const member_view v = member_view_of(file);
     if (!v.live) return -1;
     par_file_entry entry{};
     if (archive_file_entry(v.archive, v.index, &entry) != 0) return -1;

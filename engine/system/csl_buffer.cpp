@@ -19,10 +19,10 @@ namespace vqd {
 
 namespace {
 
-constexpr uint32_t kFail = kBufferFail;
+constexpr uint32_t kBufferFailCode = kBufferFail;
 
 template <typename T>
-std::atomic_ref<T> atomic(T& v) {
+std::atomic_ref<T> buffer_atomic(T& v) {
     return std::atomic_ref<T>(v);
 }
 
@@ -221,20 +221,20 @@ void notify_trampoline(engine_handle handle, int32_t result, uintptr_t owner_val
 
 // Ends a background load: the file closed, the waiters told, then state and phase set.
 void complete(csl_buffer* b, int32_t result) {
-    const uint32_t f = atomic(b->load_file).exchange(0);
+    const uint32_t f = buffer_atomic(b->load_file).exchange(0);
     if (f != 0) {
         file_request_wait(f);
         file_request_close(f, nullptr, 0, (b->flags >> kBufferPriorityShift) & 7);
     }
-    atomic(b->phase).store(kBufferPhaseCompleting);
+    buffer_atomic(b->phase).store(kBufferPhaseCompleting);
     csl_buffer_add_ref(b);
     task_group_complete(&b->waiters, result);
     if (result < 0) {
-        atomic(b->phase).store(kBufferPhaseFailed);
-        atomic(b->state).store(kBufferFailed, std::memory_order_release);
+        buffer_atomic(b->phase).store(kBufferPhaseFailed);
+        buffer_atomic(b->state).store(kBufferFailed, std::memory_order_release);
     } else {
-        atomic(b->phase).store(kBufferPhaseIdle);
-        atomic(b->state).store(kBufferReady, std::memory_order_release);
+        buffer_atomic(b->phase).store(kBufferPhaseIdle);
+        buffer_atomic(b->state).store(kBufferReady, std::memory_order_release);
     }
     csl_buffer_release(b);
 }
@@ -253,10 +253,10 @@ teardown_work take_down(csl_buffer* b) {
     b->torn_down = true;
     if (b->handle != 0) handle_free(b->handle);
     if (b->flags & kBufferBackground) {
-        atomic(b->flags).fetch_or(kBufferAbandoned);
+        buffer_atomic(b->flags).fetch_or(kBufferAbandoned);
         work.notification = b->notification;
         b->notification = 0;
-        work.file = atomic(b->load_file).exchange(0);
+        work.file = buffer_atomic(b->load_file).exchange(0);
         work.queue = (b->flags >> kBufferPriorityShift) & 7;
     }
     return work;
@@ -274,14 +274,14 @@ void finish_teardown(csl_buffer* b, const teardown_work& work) {
 }
 
 bool start_background(csl_buffer* b, const char* path) {
-    atomic(b->phase).store(kBufferPhaseOpening);
+    buffer_atomic(b->phase).store(kBufferPhaseOpening);
     const uint32_t f = file_request_open(path, &csl_buffer_on_file_event, b->handle, (b->flags >> kBufferPriorityShift) & 7);
     if (f == 0) return false;
     // The open may already have completed (a member of a mounted archive): the handler stored the file
     // then, or the load is over and it must not be stored again.
-    const int32_t phase = atomic(b->phase).load();
+    const int32_t phase = buffer_atomic(b->phase).load();
     uint32_t expected = 0;
-    if (phase == kBufferPhaseOpening || phase == kBufferPhaseReading) atomic(b->load_file).compare_exchange_strong(expected, f);
+    if (phase == kBufferPhaseOpening || phase == kBufferPhaseReading) buffer_atomic(b->load_file).compare_exchange_strong(expected, f);
     return true;
 }
 
@@ -314,7 +314,7 @@ csl_buffer::~csl_buffer() {
         if (handle != 0) handle_free(handle);
         if (notification != 0) notification_destroy(notification);
         notification = 0;
-        const uint32_t f = atomic(load_file).exchange(0);
+        const uint32_t f = buffer_atomic(load_file).exchange(0);
         if (f != 0) {
             file_request_wait(f);
             file_request_close(f, nullptr, 0, (flags >> kBufferPriorityShift) & 7);
@@ -331,18 +331,18 @@ int32_t csl_buffer_add_ref(csl_buffer* b) {
     if (b == nullptr) return 0;
     uint32_t* stripe = stripe_of(b);
     spin_lock_shared(stripe);
-    const int32_t count = atomic(b->reference_count).fetch_add(1) + 1;
+    const int32_t count = buffer_atomic(b->reference_count).fetch_add(1) + 1;
     spin_unlock_read(stripe);
     return count;
 }
 
 int32_t csl_buffer_add_ref_nolock(csl_buffer* b) {
-    return b != nullptr ? atomic(b->reference_count).fetch_add(1) + 1 : 0;
+    return b != nullptr ? buffer_atomic(b->reference_count).fetch_add(1) + 1 : 0;
 }
 
 int32_t csl_buffer_release_locked(csl_buffer* b) {
     if (b == nullptr) return 0;
-    const int32_t remaining = atomic(b->reference_count).fetch_sub(1) - 1;
+    const int32_t remaining = buffer_atomic(b->reference_count).fetch_sub(1) - 1;
     if (remaining > 0) return remaining;
     const teardown_work work = take_down(b);
     finish_teardown(b, work);
@@ -353,7 +353,7 @@ int32_t csl_buffer_release(csl_buffer* b) {
     if (b == nullptr) return 0;
     uint32_t* stripe = stripe_of(b);
     spin_lock_recursive(stripe);
-    const int32_t remaining = atomic(b->reference_count).fetch_sub(1) - 1;
+    const int32_t remaining = buffer_atomic(b->reference_count).fetch_sub(1) - 1;
     if (remaining > 0) {
         spin_unlock_recursive(stripe);
         return remaining;
@@ -372,16 +372,16 @@ csl_buffer* csl_buffer_from_handle(uint32_t handle) {
 void csl_buffer_set_result(csl_buffer* b, int32_t result) {
     if (b == nullptr) return;
     if (result < 0) {
-        atomic(b->phase).store(kBufferPhaseFailed);
-        atomic(b->state).store(kBufferFailed);
+        buffer_atomic(b->phase).store(kBufferPhaseFailed);
+        buffer_atomic(b->state).store(kBufferFailed);
     } else {
-        atomic(b->phase).store(kBufferPhaseIdle);
-        atomic(b->state).store(kBufferReady);
+        buffer_atomic(b->phase).store(kBufferPhaseIdle);
+        buffer_atomic(b->state).store(kBufferReady);
     }
 }
 
 uint32_t csl_buffer_rebase(csl_buffer* b, void* new_data) {
-    if (b == nullptr || atomic(b->state).load() != kBufferReady) return kFail;
+    if (b == nullptr || buffer_atomic(b->state).load() != kBufferReady) return kBufferFailCode;
     if (b->data == nullptr) return 1;
     const intptr_t delta = static_cast<uint8_t*>(new_data) - b->data;
     b->data = static_cast<uint8_t*>(new_data);
@@ -451,24 +451,24 @@ csl_buffer* csl_buffer_load(const char* path, uint32_t flags, isl_allocator* all
 uint32_t csl_buffer_load_notify(csl_buffer** out, const char* path, uint32_t flags, isl_allocator* allocator,
                                 csl_buffer_callback callback, void* callback_argument) {
     if (out != nullptr) *out = nullptr;
-    if (path == nullptr || out == nullptr) return kFail;
+    if (path == nullptr || out == nullptr) return kBufferFailCode;
     if (!(flags & kBufferBackground)) {
         *out = load_immediate(path, flags, allocator);
-        return *out != nullptr ? 0 : kFail;
+        return *out != nullptr ? 0 : kBufferFailCode;
     }
     auto* b = new csl_buffer(flags, allocator, callback, callback_argument);
-    if (b == nullptr) return kFail;
+    if (b == nullptr) return kBufferFailCode;
     if (b->handle == 0) {
         delete b;
-        return kFail;
+        return kBufferFailCode;
     }
     csl_buffer_add_ref(b);  // covers the start
     if (!start_background(b, path)) {
         csl_buffer_release(b);
         csl_buffer_release(b);
-        return kFail;
+        return kBufferFailCode;
     }
-    if (csl_buffer_release(b) == 0) return kFail;
+    if (csl_buffer_release(b) == 0) return kBufferFailCode;
     *out = b;
     return 0;
 }
@@ -491,12 +491,12 @@ void csl_buffer_on_file_event(uint32_t file, uint32_t status, uint64_t buffer_ha
     }
     if (b == nullptr) return;
 
-    const uint32_t flags = load_flags(atomic(b->flags).load());
+    const uint32_t flags = load_flags(buffer_atomic(b->flags).load());
     const uint32_t command = file_status_command(status);
     if (command == kFileCmdOpen && file != 0) {
         // A failed open hands back its live handle too: the load closes it.
         uint32_t expected = 0;
-        atomic(b->load_file).compare_exchange_strong(expected, file);
+        buffer_atomic(b->load_file).compare_exchange_strong(expected, file);
     }
     if (file_status_result(status) != 0 || (flags & kBufferAbandoned)) {
         complete(b, -1);
@@ -507,13 +507,13 @@ void csl_buffer_on_file_event(uint32_t file, uint32_t status, uint64_t buffer_ha
         uint8_t* block = length >= 0 && length <= 0xFFFFFFF0ll ? allocate_block(b->allocator, static_cast<uint64_t>(length), flags, path_length) : nullptr;
         if (block == nullptr) {
             complete(b, -1);
-        } else if (atomic(b->flags).load() & kBufferAbandoned) {
+        } else if (buffer_atomic(b->flags).load() & kBufferAbandoned) {
             b->allocator->free(block);
             complete(b, -1);
         } else {
             b->size = static_cast<uint32_t>(length);
             swap_data(b, block);
-            atomic(b->phase).store(kBufferPhaseReading);
+            buffer_atomic(b->phase).store(kBufferPhaseReading);
             file_request_read(file, block, static_cast<uint32_t>(length), &csl_buffer_on_file_event, h,
                               (flags >> kBufferPriorityShift) & 7);
         }
@@ -537,7 +537,7 @@ void csl_buffer_on_file_event(uint32_t file, uint32_t status, uint64_t buffer_ha
             data = nullptr;
         }
         ok = ok && finish_data(b, flags, path_copy, &data, &size);
-        if (ok && (atomic(b->flags).load() & kBufferAbandoned)) {
+        if (ok && (buffer_atomic(b->flags).load() & kBufferAbandoned)) {
             b->allocator->free(data);
             ok = false;
         }

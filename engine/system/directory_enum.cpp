@@ -28,7 +28,7 @@ struct find_search {
 
 namespace {
 
-isl_allocator* context_allocator() { return g_library_context->current_allocator; }
+isl_allocator* enum_context_allocator() { return g_library_context->current_allocator; }
 
 bool acceptable(const find_search* search) {
     const char* name = search->current.name;
@@ -68,12 +68,12 @@ void close_disk_search(find_search* search) {
 void destroy_search(find_search* search) {
     close_disk_search(search);
     if (search->archive_directory != 0) archive_dir_close(search->archive_directory);
-    isl_allocator* allocator = context_allocator();
+    isl_allocator* allocator = enum_context_allocator();
     allocator->free(search->archives.items);
     allocator->free(search);
 }
 
-find_search* lookup(uint32_t handle) {
+find_search* find_lookup(uint32_t handle) {
     auto* search = static_cast<find_search*>(handle_lookup(handle, kHandleTypeFindFile));
     if (search == nullptr || std::memcmp(search->tag, kFindTag, sizeof(kFindTag)) != 0) return nullptr;
     return search;
@@ -149,7 +149,7 @@ uint32_t find_open(const char* path) {
     char directory[kPathChars];
     path_get_part(directory, kPathChars, normal, kPathDirectory);
 
-    auto* search = static_cast<find_search*>(context_allocator()->allocate(sizeof(find_search), 16));
+    auto* search = static_cast<find_search*>(enum_context_allocator()->allocate(sizeof(find_search), 16));
     if (search == nullptr) return 0;
     std::memset(search, 0, sizeof(*search));
     std::memcpy(search->tag, kFindTag, sizeof(kFindTag));
@@ -176,7 +176,7 @@ uint32_t find_open(const char* path) {
 }
 
 uint32_t find_read(uint32_t handle, find_entry* out) {
-    find_search* search = lookup(handle);
+    find_search* search = find_lookup(handle);
     if (search == nullptr || search->current.kind == 0) return kFindFail;
     if (out != nullptr) *out = search->current;
     find_next(search);
@@ -184,7 +184,7 @@ uint32_t find_read(uint32_t handle, find_entry* out) {
 }
 
 void find_close(uint32_t handle) {
-    find_search* search = lookup(handle);
+    find_search* search = find_lookup(handle);
     if (search == nullptr) return;
     handle_free(handle);
     destroy_search(search);

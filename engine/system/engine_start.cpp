@@ -18,7 +18,7 @@ namespace vqd {
 
 namespace {
 
-constexpr uint32_t kFail = 0x80004005;
+constexpr uint32_t kStartFail = 0x80004005;
 
 uint64_t process_affinity_low32() {
     cpu_set_t set;
@@ -85,7 +85,7 @@ uint32_t library_context::init(const engine_config* given) {
     c.debug_flag = 0;
     debug_set_enabled(1);
 
-    if (scratch_block_create(config.scratch_size) != 0) return kFail;
+    if (scratch_block_create(config.scratch_size) != 0) return kStartFail;
     if (const uint32_t result = time_init(); result != 0) return result;
     if (const uint32_t result = file_system_start(config.file_object_count, config.cache_size); result != 0)
         return result;

@@ -24,7 +24,7 @@ struct probe_context {
     uint8_t header[kParHeaderBytes];
 };
 
-void finish(probe_context* ctx, uint32_t completion, int64_t size) {
+void probe_finish(probe_context* ctx, uint32_t completion, int64_t size) {
     if (ctx->callback != nullptr) ctx->callback(completion, size, ctx->user_value);
     mem_free(ctx);
 }
@@ -34,7 +34,7 @@ void probe_step(uint32_t file, uint32_t completion, uint64_t value) {
     auto* ctx = reinterpret_cast<probe_context*>(value);
     if (file_status_result(completion) != 0) {
         if (file != 0 && file_status_command(completion) != kFileCmdClose) file_request_close(file, nullptr, 0, kProbeQueue);
-        finish(ctx, completion, -1);
+        probe_finish(ctx, completion, -1);
         return;
     }
     switch (file_status_command(completion)) {
@@ -51,10 +51,10 @@ void probe_step(uint32_t file, uint32_t completion, uint64_t value) {
             return;
         case kFileCmdClose:
             // A file shorter than the header has none.
-            finish(ctx, completion, par_header_size(ctx->header, static_cast<uint32_t>(ctx->got)));
+            probe_finish(ctx, completion, par_header_size(ctx->header, static_cast<uint32_t>(ctx->got)));
             return;
         default:
-            finish(ctx, completion, -1);
+            probe_finish(ctx, completion, -1);
             return;
     }
 }

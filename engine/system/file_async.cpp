@@ -21,7 +21,7 @@ namespace vqd {
 
 namespace {
 
-constexpr uint32_t kFail = 0x80004005;
+constexpr uint32_t kAsyncFail = 0x80004005;
 constexpr uint32_t kReaderStackBytes = 0x40000;
 
 std::atomic<uint32_t> s_reader_number{0};
@@ -393,7 +393,7 @@ uint32_t file_async_reader::cancel(uint32_t file) {
     if (command == kFileCmdClose) {
         spin_unlock(&node->lock);
         critical_section_leave(&section);
-        return kFail;
+        return kAsyncFail;
     }
     switch (file_status_state(status)) {
         case kFileStateRunning:

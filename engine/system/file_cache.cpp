@@ -65,7 +65,7 @@ static_assert(sizeof(filecache_pattern) <= kCacheEntryBytes);
 
 namespace {
 
-constexpr uint32_t kFail = 0x80004005;
+constexpr uint32_t kCacheFail = 0x80004005;
 
 library_context& ctx() { return *g_library_context; }
 uint32_t* tree_lock() { return &ctx().cache_tree_lock.word; }
@@ -81,7 +81,7 @@ struct cache_layout {
 };
 cache_layout s_layout{};
 
-int compare_names(const filecache_name& a, const filecache_name& b) {
+int cache_compare_names(const filecache_name& a, const filecache_name& b) {
     if (a.code != b.code) return a.code < b.code ? -1 : 1;
     return std::strcmp(a.path, b.path);
 }
@@ -91,7 +91,7 @@ struct entry_traits {
     using key_type = const filecache_name*;
     static avl_link* link(filecache_entry* e) { return &e->link; }
     static const filecache_name* key(filecache_entry* e) { return &e->name; }
-    static int compare(const filecache_name* key, const filecache_entry* e) { return compare_names(*key, e->name); }
+    static int compare(const filecache_name* key, const filecache_entry* e) { return cache_compare_names(*key, e->name); }
 };
 using entry_tree = avl_tree<entry_traits>;
 
@@ -298,7 +298,7 @@ void filecache_forget(const char* path) {
 }
 
 uint32_t filecache_exclude(const char* text, uint32_t flags) {
-    if (!cache_on() || text == nullptr) return kFail;
+    if (!cache_on() || text == nullptr) return kCacheFail;
     char normal[kPathChars];
     path_normalize(normal, kPathChars, text);
     filecache_name name;
@@ -316,7 +316,7 @@ uint32_t filecache_exclude(const char* text, uint32_t flags) {
     if (!excluded(name)) {
         auto* p = static_cast<filecache_pattern*>(alloc_block());
         if (p == nullptr) {
-            result = kFail;
+            result = kCacheFail;
         } else {
             std::memset(static_cast<void*>(p), 0, sizeof *p);
             p->kind = kind;
@@ -511,7 +511,7 @@ uint32_t locate(filecache_request* r) {
     uint32_t index = 0;
     if (vfs_find(&archive, &index, r->path) != 0) return 0;
     const uint32_t member = file_open_read(r->path);
-    if (member == 0) return kFail;
+    if (member == 0) return kCacheFail;
     uint32_t final_file = 0;
     uint64_t offset = 0;
     isl_file_access* access = nullptr;
@@ -520,7 +520,7 @@ uint32_t locate(filecache_request* r) {
     const char* final_path = final_file != 0 ? file_path(final_file) : nullptr;
     // A member of an archive held in memory has no file to cache.
     if (result != 0 || access != file_access_get() || final_path == nullptr || archive_file_entry(archive, index, &entry) != 0) {
-        result = kFail;
+        result = kCacheFail;
     } else {
         std::memset(r->path, 0, sizeof r->path);
         std::memcpy(r->path, final_path, strnlen(final_path, kPathChars - 1));
@@ -664,9 +664,9 @@ uint32_t preload_main(uint64_t) {
 }  // namespace
 
 uint32_t filecache_preload_file(const char* path, uint32_t flags) {
-    if (!cache_on() || path == nullptr) return kFail;
+    if (!cache_on() || path == nullptr) return kCacheFail;
     filecache_request* r = new_request(kFileQueued);
-    if (r == nullptr) return kFail;
+    if (r == nullptr) return kCacheFail;
     path_normalize(r->path, kPathChars, path);
     r->flags = flags;
     if (!(flags & 1)) {
@@ -681,9 +681,9 @@ uint32_t filecache_preload_file(const char* path, uint32_t flags) {
 }
 
 uint32_t filecache_preload_archive(const char* path, const char* mount_path, uint32_t flags) {
-    if (!cache_on() || path == nullptr) return kFail;
+    if (!cache_on() || path == nullptr) return kCacheFail;
     filecache_request* r = new_request(kArchiveQueued);
-    if (r == nullptr) return kFail;
+    if (r == nullptr) return kCacheFail;
     path_normalize(r->path, kPathChars, path);
     r->flags = flags;
     if (mount_path != nullptr) {
@@ -783,7 +783,7 @@ uint32_t file_request_cached_read(uint32_t file, uint32_t count, file_callback_f
     }
     if (code != 0) {
         if (callback != nullptr) callback(file, file_status(kFileCmdCachedRead, kFileStateDone, code), user_value);
-        return kFail;
+        return kCacheFail;
     }
     library_context& c = *g_library_context;
     file_async_reader* r = (flags & kFileArchiveMember) ? c.async_reader1 : c.async_reader0;
@@ -801,16 +801,16 @@ uint32_t filecache_start(uint64_t size) {
     if (size == 0) return 1;
     library_context& k = ctx();
     const uint64_t blocks_total = size / kCacheBlock;
-    if (blocks_total < 2) return kFail;
+    if (blocks_total < 2) return kCacheFail;
     const uint64_t d = (blocks_total - 1) * kCacheChunkBytes;
     uint64_t m = (d + kCacheBlock - 1) / kCacheBlock * kCacheBlock;
     if (m - d < 32 * kCacheEntryBytes) m += kCacheBlock;
-    if (m >= size) return kFail;
+    if (m >= size) return kCacheFail;
     const uint64_t n = (size - m) / kCacheBlock;
     const uint64_t entries = (m - d) / kCacheEntryBytes;
-    if (n == 0 || n > 0xFFFFFFFF) return kFail;
+    if (n == 0 || n > 0xFFFFFFFF) return kCacheFail;
     auto* memory = static_cast<uint8_t*>(virtual_block_alloc(size));
-    if (memory == nullptr) return kFail;
+    if (memory == nullptr) return kCacheFail;
     uint8_t* meta = memory + n * kCacheBlock;
     block_pool* entry_p = block_pool_create_in(kCacheEntryBytes, static_cast<uint32_t>(entries), meta);
     s_layout.descriptors = meta + entries * kCacheEntryBytes;
@@ -820,7 +820,7 @@ uint32_t filecache_start(uint64_t size) {
         if (entry_p != nullptr) block_pool_destroy(entry_p);
         if (chunk_p != nullptr) block_pool_destroy(chunk_p);
         virtual_block_free(memory);
-        return kFail;
+        return kCacheFail;
     }
     k.cache_entry_pool = entry_p;
     k.cache_chunk_pool = chunk_p;

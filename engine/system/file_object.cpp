@@ -19,14 +19,14 @@ namespace vqd {
 
 namespace {
 
-constexpr uint32_t kFail = 0x80004005;
+constexpr uint32_t kObjectFail = 0x80004005;
 constexpr uint64_t kPointerMask = (uint64_t{1} << 48) - 1;
 constexpr uint64_t kCounterOne = uint64_t{1} << 48;
 
-uint64_t self_id() { return thread_detail::system_thread_id(); }
+uint64_t object_self_id() { return thread_detail::system_thread_id(); }
 
 template <typename T>
-std::atomic_ref<T> atomic(T& value) {
+std::atomic_ref<T> object_atomic(T& value) {
     return std::atomic_ref<T>(value);
 }
 
@@ -86,7 +86,7 @@ void file_object_ring_release() {
 // ---- completion records
 
 file_completion* file_completion_pop() {
-    auto head = atomic(g_library_context->free_completion_stack);
+    auto head = object_atomic(g_library_context->free_completion_stack);
     uint64_t old = head.load(std::memory_order_acquire);
     for (;;) {
         auto* record = reinterpret_cast<file_completion*>(old & kPointerMask);
@@ -96,7 +96,7 @@ file_completion* file_completion_pop() {
             old = head.load(std::memory_order_acquire);
             continue;
         }
-        const uint64_t next = atomic(record->user_value).load(std::memory_order_relaxed);
+        const uint64_t next = object_atomic(record->user_value).load(std::memory_order_relaxed);
         const uint64_t desired = ((old & ~kPointerMask) + kCounterOne) | (next & kPointerMask);
         if (head.compare_exchange_weak(old, desired, std::memory_order_acq_rel, std::memory_order_acquire))
             return record;
@@ -104,10 +104,10 @@ file_completion* file_completion_pop() {
 }
 
 void file_completion_push(file_completion* record) {
-    auto head = atomic(g_library_context->free_completion_stack);
+    auto head = object_atomic(g_library_context->free_completion_stack);
     uint64_t old = head.load(std::memory_order_relaxed);
     for (;;) {
-        atomic(record->user_value).store(old & kPointerMask, std::memory_order_relaxed);
+        object_atomic(record->user_value).store(old & kPointerMask, std::memory_order_relaxed);
         const uint64_t desired =
             ((old & ~kPointerMask) + kCounterOne) | (reinterpret_cast<uint64_t>(record) & kPointerMask);
         if (head.compare_exchange_weak(old, desired, std::memory_order_release, std::memory_order_relaxed)) return;
@@ -280,7 +280,7 @@ void file_object::complete(uint32_t command_index, uint32_t status_word) {
         run = false;
     } else if (run) {
         flags |= kFileCallbackPending | kFileCallbackRunning;
-        if (command_index != kFileCmdRead - 1 && command_index != kFileCmdWrite - 1) callback_thread = self_id();
+        if (command_index != kFileCmdRead - 1 && command_index != kFileCmdWrite - 1) callback_thread = object_self_id();
     }
     const uint32_t file = handle;
     const file_callback_fn fn = callback;
@@ -353,11 +353,11 @@ const char* file_path(uint32_t file) {
 uint32_t file_reader_status(file_reader_state* record, uint32_t reader) {
     library_context& c = *g_library_context;
     file_async_reader* r = reader == 0 ? c.async_reader0 : reader == 1 ? c.async_reader1 : nullptr;
-    if (r == nullptr || record == nullptr) return kFail;
-    const uint32_t served = atomic(r->served).load(std::memory_order_acquire);
-    if (served == 0) return kFail;
+    if (r == nullptr || record == nullptr) return kObjectFail;
+    const uint32_t served = object_atomic(r->served).load(std::memory_order_acquire);
+    if (served == 0) return kObjectFail;
     file_object* o = file_object_get(served);
-    if (o == nullptr) return kFail;
+    if (o == nullptr) return kObjectFail;
     rw_lock_read(&o->lock);
     const bool same = o->handle == served;
     if (same) {
@@ -368,7 +368,7 @@ uint32_t file_reader_status(file_reader_state* record, uint32_t reader) {
         std::memcpy(record->path, o->path, kFilePathBytes);
     }
     spin_unlock_read(&o->lock);
-    return same ? 0 : kFail;
+    return same ? 0 : kObjectFail;
 }
 
 }  // namespace vqd

@@ -21,7 +21,7 @@ namespace vqd {
 
 namespace {
 
-constexpr uint32_t kFail = kFileRequestFail;
+constexpr uint32_t kRequestFail = kFileRequestFail;
 
 uint64_t self_id() { return thread_detail::system_thread_id(); }
 
@@ -144,7 +144,7 @@ uint32_t request_transfer(uint32_t command, uint32_t need_flag, uint32_t file, v
     }
     if (code != 0) {
         if (callback != nullptr) callback(file, file_status(command, kFileStateDone, code), user_value);
-        return kFail;
+        return kRequestFail;
     }
     file_async_reader* reader =
         command == kFileCmdWrite ? g_library_context->async_reader0 : reader_for(flags);
@@ -264,17 +264,17 @@ int64_t file_seek(uint32_t file, int64_t offset, uint32_t origin) {
 
 uint32_t file_close(uint32_t file) {
     file_object* o = file_object_get(file);
-    if (o == nullptr) return kFail;
+    if (o == nullptr) return kRequestFail;
     const snapshot s = look(o);
-    if (s.handle != file) return kFail;
+    if (s.handle != file) return kRequestFail;
     if (s.flags & kFileArchiveMember) {
         file_object_free(o);
         return 0;
     }
-    uint32_t result = kFail;
+    uint32_t result = kRequestFail;
     if (s.flags & (kFileOpenRead | kFileOpenWrite)) {
         isl_file_access* access = file_access_get();
-        result = access != nullptr && access->close(file) ? 0 : kFail;
+        result = access != nullptr && access->close(file) ? 0 : kRequestFail;
     }
     o->release_cache();
     file_object_free(o);
@@ -347,7 +347,7 @@ uint32_t file_request_open_rc(uint32_t* file_out, const char* path, file_callbac
                               uint32_t queue_index) {
     const uint32_t file = request_open(path, callback, user_value, queue_index, true);
     if (file_out != nullptr) *file_out = file;
-    return file != 0 ? 0 : kFail;
+    return file != 0 ? 0 : kRequestFail;
 }
 
 uint32_t file_request_open_write(const char* path, file_callback_fn callback, uint64_t user_value,
@@ -382,7 +382,7 @@ uint32_t file_request_close(uint32_t file, file_callback_fn callback, uint64_t u
     if (o == nullptr) {
         if (callback != nullptr)
             callback(file, file_status(kFileCmdClose, kFileStateDone, kFileResultBadHandle), user_value);
-        return kFail;
+        return kRequestFail;
     }
     rw_lock_write(&o->lock);
     o->callback_thread = 0;
@@ -412,7 +412,7 @@ uint32_t file_request_close(uint32_t file, file_callback_fn callback, uint64_t u
 
 uint32_t file_request_sync(uint32_t file) {
     file_object* o = file_object_get(file);
-    if (o == nullptr) return kFail;
+    if (o == nullptr) return kRequestFail;
     const snapshot s = look(o);
     if (s.handle != file || !(s.flags & kFilePending)) return 1;
     o->wait();
@@ -432,14 +432,14 @@ uint32_t file_request_status(uint32_t file) {
 
 uint32_t file_request_wait(uint32_t file) {
     file_object* o = file_object_get(file);
-    if (o == nullptr) return kFail;
+    if (o == nullptr) return kRequestFail;
     const uint64_t me = self_id();
     for (;;) {
         const snapshot s = look(o);
         if (s.handle != file) return 0;
         if (!(s.flags & kFilePending)) break;
         file_async_reader* reader = reader_for(s.flags);
-        if (reader != nullptr && reader->cancel(file) == kFail) return kFail;
+        if (reader != nullptr && reader->cancel(file) == kRequestFail) return kRequestFail;
         yield();
     }
     for (;;) {

@@ -24,7 +24,7 @@ namespace vqd {
 
 namespace {
 
-constexpr uint32_t kFail = 0x80004005;
+constexpr uint32_t kFileSystemFail = 0x80004005;
 constexpr uint32_t kCompletionsPerObject = 4;
 
 isl_file_access* archive_access_source() {
@@ -143,7 +143,7 @@ uint32_t file_system_start(uint32_t count, uint64_t cache_size) {
     if (block == nullptr || !ring) {
         if (block != nullptr) virtual_block_free(block);
         file_object_ring_release();
-        return kFail;
+        return kFileSystemFail;
     }
 
     c.file_object_block = block;

@@ -79,7 +79,7 @@ direct_file* wrap(int fd) {
     return file;
 }
 
-bool usable(const direct_file* file) { return file && file->handle != -1; }
+bool file_usable(const direct_file* file) { return file && file->handle != -1; }
 int fd_of(const direct_file* file) { return static_cast<int>(file->handle); }
 
 // --- copy and move
@@ -209,7 +209,7 @@ bool absolute_utf8(char* out, size_t room, const char* text, int units) {
 }
 
 // Cuts a UTF-8 text to fit `size` bytes with its terminator, at a character boundary.
-void copy_cut(char* buffer, uint32_t size, const char* text) {
+void util_copy_cut(char* buffer, uint32_t size, const char* text) {
     if (size == 0) return;
     size_t length = std::strlen(text);
     if (length >= size) {
@@ -292,7 +292,7 @@ direct_file* direct_file_create_w(const char16_t* path) {
 }
 
 int64_t direct_file_read(direct_file* file, void* buffer, uint32_t count) {
-    if (!usable(file)) return -1;
+    if (!file_usable(file)) return -1;
     if (count == 0) return 0;
     ssize_t got;
     do {
@@ -302,7 +302,7 @@ int64_t direct_file_read(direct_file* file, void* buffer, uint32_t count) {
 }
 
 int64_t direct_file_write(direct_file* file, const void* buffer, uint32_t count) {
-    if (!usable(file)) return -1;
+    if (!file_usable(file)) return -1;
     if (count == 0) return 0;
     // A disk write completes whole or fails; a short system write continues.
     const char* bytes = static_cast<const char*>(buffer);
@@ -317,25 +317,25 @@ int64_t direct_file_write(direct_file* file, const void* buffer, uint32_t count)
 }
 
 int64_t direct_file_seek(direct_file* file, int64_t offset, uint32_t origin) {
-    if (!usable(file)) return -1;
+    if (!file_usable(file)) return -1;
     const off_t at = lseek(fd_of(file), offset, origin == 0 ? SEEK_SET : SEEK_CUR);
     return at < 0 ? -1 : at;
 }
 
 int64_t direct_file_tell(direct_file* file) {
-    if (!usable(file)) return -1;
+    if (!file_usable(file)) return -1;
     const off_t at = lseek(fd_of(file), 0, SEEK_CUR);
     return at < 0 ? -1 : at;
 }
 
 int64_t direct_file_size(direct_file* file) {
-    if (!usable(file)) return -1;
+    if (!file_usable(file)) return -1;
     struct stat st;
     return fstat(fd_of(file), &st) == 0 ? st.st_size : -1;
 }
 
 uint32_t direct_file_flush(direct_file* file) {
-    if (!usable(file)) return kFileUtilFail;
+    if (!file_usable(file)) return kFileUtilFail;
     fsync(fd_of(file));
     return 0;
 }
@@ -448,7 +448,7 @@ char* vfull_path_to(char* buffer, uint32_t size, const char* format, va_list arg
     char absolute[kNativePathBytes];
     const int units = size < static_cast<uint32_t>(kFullPathChars) ? static_cast<int>(size) : kFullPathChars;
     absolute_utf8(absolute, sizeof(absolute), text, units);
-    copy_cut(buffer, size, absolute);
+    util_copy_cut(buffer, size, absolute);
     return buffer;
 }
 

@@ -38,7 +38,7 @@ void swap_words(void* at, uint32_t count) {
 
 isl_allocator* context_allocator() { return g_library_context->current_allocator; }
 
-csl_archive* lookup(uint32_t handle) { return static_cast<csl_archive*>(handle_lookup(handle, kHandleTypeArchive)); }
+csl_archive* archive_lookup(uint32_t handle) { return static_cast<csl_archive*>(handle_lookup(handle, kHandleTypeArchive)); }
 
 // Length of a stored 64-byte name (63 at most: the 64th byte is the terminator's place).
 uint32_t name_length(const char* name) { return static_cast<uint32_t>(strnlen(name, kParNameBytes - 1)); }
@@ -198,7 +198,7 @@ int32_t csl_archive::release() {
         archive_unlock();
         return remaining;
     }
-    // Out of the tree and unnamed while the lock is held, so no lookup can meet the dying archive; the
+    // Out of the tree and unnamed while the lock is held, so no archive_lookup can meet the dying archive; the
     // file is waited for after the lock is left.
     if (flags & kArchiveInTree) vfs_leave(this);
     handle_free(handle);
@@ -787,7 +787,7 @@ void archive_on_file_event(uint32_t event_file, uint32_t status, uint64_t archiv
     load_end* const outer = t_load_end;
     t_load_end = &end;
     archive_lock();
-    csl_archive* a = lookup(static_cast<uint32_t>(archive_handle));
+    csl_archive* a = archive_lookup(static_cast<uint32_t>(archive_handle));
     if (a != nullptr && a->load_state != kArchiveLoadIdle) {
         if (event_file != 0 && a->file != event_file) a->file = event_file;
         if (file_status_result(status) != 0)
@@ -891,7 +891,7 @@ uint32_t archive_load_sync(const char* path, uint32_t flags, isl_allocator* allo
         // The allocator must be the archive's before the block can be given back through it.
         handle = archive_mount(mount, block, block_length, (flags & kArchiveOnMemory) ? 0 : f, mount_flags);
     }
-    csl_archive* a = handle != 0 ? lookup(handle) : nullptr;
+    csl_archive* a = handle != 0 ? archive_lookup(handle) : nullptr;
     if (a != nullptr) {
         a->allocator = alloc;
         a->file_bytes = static_cast<uint64_t>(length);
@@ -942,13 +942,13 @@ uint32_t archive_open_async(const char* path, uint32_t flags, archive_load_callb
         f = file_request_open(path, &archive_on_file_event, handle, std::min<uint32_t>(queue_index, 5));
     }
     archive_lock();
-    if (lookup(handle) == a && f != 0 && a->file == 0 && a->load_state != kArchiveLoadIdle) a->file = f;
+    if (archive_lookup(handle) == a && f != 0 && a->file == 0 && a->load_state != kArchiveLoadIdle) a->file = f;
     archive_unlock();
     return handle;
 }
 
 uint32_t archive_unmount(uint32_t handle) {
-    // A reference of its own keeps the archive alive between the lookup and the release, whatever other
+    // A reference of its own keeps the archive alive between the archive_lookup and the release, whatever other
     // threads release meanwhile.
     csl_archive* a = archive_acquire(handle);
     if (a == nullptr) return kFail;
@@ -959,7 +959,7 @@ uint32_t archive_unmount(uint32_t handle) {
 
 csl_archive* archive_acquire(uint32_t handle) {
     archive_lock();
-    csl_archive* a = lookup(handle);
+    csl_archive* a = archive_lookup(handle);
     if (a != nullptr) ++a->reference_count;
     archive_unlock();
     return a;
@@ -967,7 +967,7 @@ csl_archive* archive_acquire(uint32_t handle) {
 
 uint32_t archive_detach(uint32_t handle) {
     archive_lock();
-    csl_archive* a = lookup(handle);
+    csl_archive* a = archive_lookup(handle);
     const uint32_t result = a != nullptr ? vfs_leave(a) : kFail;
     archive_unlock();
     return result;
@@ -975,7 +975,7 @@ uint32_t archive_detach(uint32_t handle) {
 
 uint32_t archive_remount(uint32_t handle) {
     archive_lock();
-    csl_archive* a = lookup(handle);
+    csl_archive* a = archive_lookup(handle);
     uint32_t result = kFail;
     path_record record;
     if (a != nullptr && path_record_build(&record, a->path) && archive_is_mounted(&record) == nullptr)
@@ -986,7 +986,7 @@ uint32_t archive_remount(uint32_t handle) {
 
 uint32_t archive_rebase(uint32_t handle, void* block) {
     archive_lock();
-    csl_archive* a = lookup(handle);
+    csl_archive* a = archive_lookup(handle);
     uint32_t result = kFail;
     if (a != nullptr && a->header != nullptr && (!(a->flags & kArchiveInTree) || block == a->header))
         result = a->rebase_header(block);
@@ -996,7 +996,7 @@ uint32_t archive_rebase(uint32_t handle, void* block) {
 
 uint32_t archive_info(uint32_t handle, archive_info_record* info) {
     archive_lock();
-    csl_archive* a = lookup(handle);
+    csl_archive* a = archive_lookup(handle);
     if (info != nullptr) {
         if (a != nullptr)
             *info = {a->flags, a->size, a->path, a->header};
@@ -1011,7 +1011,7 @@ uint32_t archive_info(uint32_t handle, archive_info_record* info) {
 
 uint32_t archive_file_entry(uint32_t handle, uint32_t index, par_file_entry* entry) {
     const bool recursive = archive_lock_shared();
-    csl_archive* a = lookup(handle);
+    csl_archive* a = archive_lookup(handle);
     const par_file_entry* e = a != nullptr ? a->file_record(index) : nullptr;
     if (entry != nullptr) *entry = e != nullptr ? *e : par_file_entry{};
     archive_unlock_shared(recursive);

@@ -66,7 +66,7 @@ private:
 
 namespace {
 
-system_semaphore* lookup(engine_handle handle) {
+system_semaphore* semaphore_lookup(engine_handle handle) {
     auto* record = static_cast<semaphore_record*>(handle_lookup(handle, kHandleTypeSemaphore));
     return record != nullptr ? record->system_object : nullptr;
 }
@@ -103,14 +103,14 @@ void semaphore_destroy(engine_handle handle) {
 }
 
 uint32_t semaphore_wait(engine_handle handle) {
-    system_semaphore* s = lookup(handle);
+    system_semaphore* s = semaphore_lookup(handle);
     if (s == nullptr) return kWaitFailed;
     s->wait();
     return kWaitSignalled;
 }
 
 uint32_t semaphore_try_wait(engine_handle handle) {
-    system_semaphore* s = lookup(handle);
+    system_semaphore* s = semaphore_lookup(handle);
     if (s == nullptr) return kWaitFailed;
     return s->try_wait() ? kWaitSignalled : kWaitTimedOut;
 }
@@ -118,7 +118,7 @@ uint32_t semaphore_try_wait(engine_handle handle) {
 uint32_t semaphore_signal(engine_handle handle) { return semaphore_signal_count(handle, 1); }
 
 uint32_t semaphore_signal_count(engine_handle handle, uint32_t count) {
-    system_semaphore* s = lookup(handle);
+    system_semaphore* s = semaphore_lookup(handle);
     if (s == nullptr) return 0;
     return s->release(count) ? 1 : 0;
 }

@@ -9,9 +9,9 @@ namespace vqd {
 
 namespace {
 
-uint32_t* global_lock() { return &g_library_context->notification_lock.word; }
+uint32_t* group_global_lock() { return &g_library_context->notification_lock.word; }
 
-notification* lookup(engine_handle handle) {
+notification* group_notification_lookup(engine_handle handle) {
     return static_cast<notification*>(handle_lookup(handle, kHandleTypeNotify));
 }
 
@@ -26,26 +26,26 @@ void task_group_init(task_group* group, uintptr_t owner_value) {
 }
 
 void task_group_attach(task_group* group, engine_handle notification_handle) {
-    recursive_lock_acquire(global_lock());
-    if (notification* n = lookup(notification_handle)) {
+    recursive_lock_acquire(group_global_lock());
+    if (notification* n = group_notification_lookup(notification_handle)) {
         recursive_lock_acquire(&group->lock);
         notification_list_append(&group->list, n);
         group_of(n).store(group, std::memory_order_release);
         recursive_lock_release(&group->lock);
     }
-    recursive_lock_release(global_lock());
+    recursive_lock_release(group_global_lock());
 }
 
 void task_group_detach(task_group* group, engine_handle notification_handle) {
-    recursive_lock_acquire(global_lock());
-    notification* n = lookup(notification_handle);
+    recursive_lock_acquire(group_global_lock());
+    notification* n = group_notification_lookup(notification_handle);
     if (n != nullptr && group_of(n).load(std::memory_order_acquire) == group) {
         recursive_lock_acquire(&group->lock);
         notification_list_remove(&group->list, n);
         group_of(n).store(nullptr, std::memory_order_release);
         recursive_lock_release(&group->lock);
     }
-    recursive_lock_release(global_lock());
+    recursive_lock_release(group_global_lock());
 }
 
 void task_group_complete(task_group* group, int32_t result) {
@@ -54,9 +54,9 @@ void task_group_complete(task_group* group, int32_t result) {
         notification* popped = nullptr;
         bool claimed = false;
         for (;;) {
-            if (recursive_lock_try(global_lock())) {
+            if (recursive_lock_try(group_global_lock())) {
                 if (recursive_lock_try(&group->lock)) break;
-                recursive_lock_release(global_lock());
+                recursive_lock_release(group_global_lock());
             }
             lock_detail::pause();
         }
@@ -68,7 +68,7 @@ void task_group_complete(task_group* group, int32_t result) {
             group_of(popped).store(nullptr, std::memory_order_release);
         }
         recursive_lock_release(&group->lock);
-        recursive_lock_release(global_lock());
+        recursive_lock_release(group_global_lock());
         if (popped == nullptr) return;
         // One already running (fired by its handle) has its callback taken: it is only detached.
         if (claimed) notification_run(popped, result, group->owner_value);
@@ -76,14 +76,14 @@ void task_group_complete(task_group* group, int32_t result) {
 }
 
 void task_group_clear(task_group* group) {
-    recursive_lock_acquire(global_lock());
+    recursive_lock_acquire(group_global_lock());
     recursive_lock_acquire(&group->lock);
     while (notification* n = group->list.first) {
         notification_list_remove(&group->list, n);
         group_of(n).store(nullptr, std::memory_order_release);
     }
     recursive_lock_release(&group->lock);
-    recursive_lock_release(global_lock());
+    recursive_lock_release(group_global_lock());
 }
 
 }  // namespace vqd

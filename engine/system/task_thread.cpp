@@ -41,12 +41,12 @@ void run_items(uint32_t participant) {
         g_tasks.function(participant, g_tasks.context, i);
 }
 
-void touch_stack(volatile unsigned char* pad) { pad[0] = 0; }
+void task_touch_stack(volatile unsigned char* pad) { pad[0] = 0; }
 
 uint32_t mt_task_thread_main(uint64_t argument) {
     const uint32_t p = static_cast<uint32_t>(argument);
     t_thread_block.worker_number = p + kTaskWorkerBase;
-    touch_stack(static_cast<unsigned char*>(__builtin_alloca(p * 1024 + 128)));
+    task_touch_stack(static_cast<unsigned char*>(__builtin_alloca(p * 1024 + 128)));
     for (;;) {
         semaphore_wait(g_tasks.start);
         const uint32_t mode = g_tasks.mode;

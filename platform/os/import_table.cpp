@@ -37,12 +37,12 @@ std::string Narrow(const char16_t* s) {
     for (; *s != 0; ++s) out.push_back(*s < 0x80 ? static_cast<char>(*s) : '?');
     return out;
 }
-void Store(const std::string& path, char* out, uint32_t size) {
+void StorePath(const std::string& path, char* out, uint32_t size) {
     const size_t n = path.size() < size - 1 ? path.size() : size - 1;
     std::memcpy(out, path.data(), n);
     out[n] = '\0';
 }
-void Store(const std::string& path, char16_t* out, uint32_t size) {
+void StorePath(const std::string& path, char16_t* out, uint32_t size) {
     const size_t n = path.size() < size - 1 ? path.size() : size - 1;
     for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(path[i]);
     out[n] = 0;
@@ -56,7 +56,7 @@ int32_t SystemFileDialog(OpenFileNameT<Char>* d, ShellDialogCall::Kind kind) {
     ShellDialogCall call{kind, Narrow(d->title), Narrow(d->initial_dir), {}, Narrow(d->default_ext), d->flags};
     std::string chosen;
     if (!shell_dialog(call, &chosen)) return 0;
-    if (d->file != nullptr && d->max_file > 0) Store(chosen, d->file, d->max_file);
+    if (d->file != nullptr && d->max_file > 0) StorePath(chosen, d->file, d->max_file);
     if ((d->flags & kOfnNoChangeDir) == 0) {
         const size_t slash = chosen.find_last_of('/');
         if (slash != std::string::npos && chdir(chosen.substr(0, slash == 0 ? 1 : slash).c_str()) != 0) return 1;

@@ -7,7 +7,7 @@
 namespace plat::os {
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_folder_mutex;
 std::string g_root;
 
 std::string env_or(const char* name, const char* home_relative) {
@@ -22,7 +22,7 @@ std::string env_or(const char* name, const char* home_relative) {
 }  // namespace
 
 void set_known_folder_root(std::string_view root) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_folder_mutex);
     g_root.assign(root);
     while (g_root.size() > 1 && g_root.back() == '/') g_root.pop_back();
 }
@@ -30,7 +30,7 @@ void set_known_folder_root(std::string_view root) {
 std::string known_folder_path(KnownFolder folder) {
     std::string path;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_folder_mutex);
         if (!g_root.empty()) {
             static constexpr const char* kSub[] = {"/config", "/data", "/documents", "/run"};
             path = g_root + kSub[static_cast<int>(folder)];

@@ -26,7 +26,7 @@ struct ShellState {
     std::vector<std::string> dropped;
 };
 
-ShellState& state() {
+ShellState& shell_state() {
     static ShellState s;
     return s;
 }
@@ -34,7 +34,7 @@ ShellState& state() {
 }  // namespace
 
 bool shell_dialog(const ShellDialogCall& call, std::string* chosen) {
-    ShellState& s = state();
+    ShellState& s = shell_state();
     std::lock_guard lock(s.mutex);
     s.dialog_calls.push_back(call);
     if (!s.dialog_answer) return false;
@@ -44,7 +44,7 @@ bool shell_dialog(const ShellDialogCall& call, std::string* chosen) {
 }
 
 bool module_version_value(std::string_view module_file, std::string_view sub_block, std::string* value) {
-    ShellState& s = state();
+    ShellState& s = shell_state();
     std::lock_guard lock(s.mutex);
     const auto it = s.versions.find({std::string(module_file), std::string(sub_block)});
     if (it == s.versions.end()) return false;
@@ -53,7 +53,7 @@ bool module_version_value(std::string_view module_file, std::string_view sub_blo
 }
 
 bool shell_link_target(std::string_view link_path, std::string* target) {
-    ShellState& s = state();
+    ShellState& s = shell_state();
     std::lock_guard lock(s.mutex);
     const auto it = s.links.find(std::string(link_path));
     if (it == s.links.end()) return false;
@@ -62,13 +62,13 @@ bool shell_link_target(std::string_view link_path, std::string* target) {
 }
 
 std::vector<TopLevelWindow> top_level_windows() {
-    ShellState& s = state();
+    ShellState& s = shell_state();
     std::lock_guard lock(s.mutex);
     return s.windows;
 }
 
 bool post_drop_files(void* window, const void* block, size_t size) {
-    ShellState& s = state();
+    ShellState& s = shell_state();
     std::lock_guard lock(s.mutex);
     if (!window || !s.drop_targets.count(window)) return false;
     s.dropped.emplace_back(static_cast<const char*>(block), size);
@@ -117,42 +117,42 @@ void edit_set_text(void* window, const char* text) {
 }
 
 void ShellControl::answer_next_dialog(std::string path) {
-    std::lock_guard lock(state().mutex);
-    state().dialog_answer = std::move(path);
+    std::lock_guard lock(shell_state().mutex);
+    shell_state().dialog_answer = std::move(path);
 }
 
 std::vector<ShellDialogCall> ShellControl::dialog_calls() const {
-    std::lock_guard lock(state().mutex);
-    return state().dialog_calls;
+    std::lock_guard lock(shell_state().mutex);
+    return shell_state().dialog_calls;
 }
 
 void ShellControl::set_module_version(std::string module_file, std::string sub_block, std::string value) {
-    std::lock_guard lock(state().mutex);
-    state().versions[{std::move(module_file), std::move(sub_block)}] = std::move(value);
+    std::lock_guard lock(shell_state().mutex);
+    shell_state().versions[{std::move(module_file), std::move(sub_block)}] = std::move(value);
 }
 
 void ShellControl::set_link_target(std::string link_path, std::string target) {
-    std::lock_guard lock(state().mutex);
-    state().links[std::move(link_path)] = std::move(target);
+    std::lock_guard lock(shell_state().mutex);
+    shell_state().links[std::move(link_path)] = std::move(target);
 }
 
 void ShellControl::add_window(void* window, std::string class_name) {
-    std::lock_guard lock(state().mutex);
-    state().windows.push_back({window, std::move(class_name)});
+    std::lock_guard lock(shell_state().mutex);
+    shell_state().windows.push_back({window, std::move(class_name)});
 }
 
 void ShellControl::accept_drops(void* window) {
-    std::lock_guard lock(state().mutex);
-    state().drop_targets.insert(window);
+    std::lock_guard lock(shell_state().mutex);
+    shell_state().drop_targets.insert(window);
 }
 
 std::vector<std::string> ShellControl::dropped_blocks() const {
-    std::lock_guard lock(state().mutex);
-    return state().dropped;
+    std::lock_guard lock(shell_state().mutex);
+    return shell_state().dropped;
 }
 
 void ShellControl::clear() {
-    ShellState& s = state();
+    ShellState& s = shell_state();
     std::lock_guard lock(s.mutex);
     s.dialog_answer.reset();
     s.dialog_calls.clear();

@@ -18,11 +18,11 @@ uint8_t g_HumansReady = 0;
 
 namespace {
 
-constexpr int32_t kMotionManagerId = 4;
-constexpr int32_t kClothId = 5;
+constexpr int32_t kVisibleMotionManagerId = 4;
+constexpr int32_t kVisibleClothId = 5;
 constexpr int32_t kStageId = 7;
 constexpr int32_t kHActManagerId = 112;
-constexpr int32_t kCameraManagerId = 116;
+constexpr int32_t kVisibleCameraManagerId = 116;
 constexpr uint32_t kReadyCrowd = 8;  // this many ready humans are enough to show a scene
 
 // Heat actions during which the humans draw with no view flags at all.
@@ -68,7 +68,7 @@ uint8_t CActionVisibleManager::ComputeHumansReady(bool playerExists, bool player
 }
 
 void CActionVisibleManager::PostUpdate() {
-    auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerId));
+    auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kVisibleCameraManagerId));
     CCameraBase* c = cameras != nullptr ? cameras->GetCurrentCamera(0) : nullptr;
     CCameraBase* e = cameras != nullptr ? cameras->GetSecondCamera() : nullptr;
 
@@ -113,9 +113,9 @@ void CActionVisibleManager::PostUpdate() {
     }
     if (forced) f->m_drawOverride = savedOverride;
 
-    if (auto* motion = dynamic_cast<MotionManager*>(GetActionById(kMotionManagerId))) motion->StartEvaluationPasses();
+    if (auto* motion = dynamic_cast<MotionManager*>(GetActionById(kVisibleMotionManagerId))) motion->StartEvaluationPasses();
     if (g_pActionManager != nullptr && g_pActionManager->m_gameMode != 19)
-        if (auto* cloth = dynamic_cast<CActionCloth*>(GetActionById(kClothId))) cloth->StartSimulationJob();
+        if (auto* cloth = dynamic_cast<CActionCloth*>(GetActionById(kVisibleClothId))) cloth->StartSimulationJob();
     ResetHumanRenderPassFlags();
 
     uint32_t ready = 0, unready = 0;

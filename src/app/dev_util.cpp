@@ -303,7 +303,7 @@ uint32_t BitmapStride(int32_t width, uint16_t bitsPerPixel) {
 
 namespace {
 void Put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
-void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+void DevPut32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 }  // namespace
 
 bool WriteBitmapFile(const BitmapPixels& bitmap, const char* fileName) {
@@ -314,14 +314,14 @@ bool WriteBitmapFile(const BitmapPixels& bitmap, const char* fileName) {
     uint8_t header[kBitmapHeaderBytes] = {};
     header[0] = 'B';
     header[1] = 'M';
-    Put32(header + 2, static_cast<uint32_t>(kBitmapHeaderBytes + imageSize));
-    Put32(header + 10, kBitmapHeaderBytes);
-    Put32(header + 14, 40);
-    Put32(header + 18, static_cast<uint32_t>(bitmap.width));
-    Put32(header + 22, static_cast<uint32_t>(bitmap.height));
+    DevPut32(header + 2, static_cast<uint32_t>(kBitmapHeaderBytes + imageSize));
+    DevPut32(header + 10, kBitmapHeaderBytes);
+    DevPut32(header + 14, 40);
+    DevPut32(header + 18, static_cast<uint32_t>(bitmap.width));
+    DevPut32(header + 22, static_cast<uint32_t>(bitmap.height));
     Put16(header + 26, 1);
     Put16(header + 28, bitmap.bitsPerPixel);
-    Put32(header + 34, static_cast<uint32_t>(imageSize));
+    DevPut32(header + 34, static_cast<uint32_t>(imageSize));
     FILE* f = std::fopen(fileName, "wb");
     if (f == nullptr) return false;
     const bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header &&

@@ -80,7 +80,7 @@ bool SelectPauseBusy() {
     return select != nullptr && select->IsBusy();
 }
 
-void WaitEngineEvent(vqd::engine_handle handle) {
+void LoopWaitEngineEvent(vqd::engine_handle handle) {
     if (plat::os::Event* e = vqd::event_lookup(handle)) e->wait(plat::os::kInfinite);
 }
 
@@ -185,7 +185,7 @@ void StepPadLostPopup() {
 void CloseWindowAndWait() {
     if (plat::window::Window w = GetMainWindowHandle()) {
         plat::window::post_message(w, plat::window::kWmClose, 0, 0);
-        WaitEngineEvent(g_WindowDestroyedEvent);
+        LoopWaitEngineEvent(g_WindowDestroyedEvent);
     }
 }
 

@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr float kFloatMax = 3.4028235e38f;
+constexpr float kWallFloatMax = 3.4028235e38f;
 
-EntityVec4 Direction(int32_t angle) {
+EntityVec4 WallDirection(int32_t angle) {
     return EntityVec4{vqd::angle16_sin(angle & 0xFFFF), 0, vqd::angle16_cos(angle & 0xFFFF), 0};
 }
 
@@ -54,7 +54,7 @@ Wall::Wall(const EntityVec4& position, int32_t heading, const EntityVec4& size, 
     m_position = position;
     m_angle = heading;
     // The quadrangle spans the half width to either side across the heading, from the foot up.
-    const EntityVec4 across = Direction(heading + 0x4000);
+    const EntityVec4 across = WallDirection(heading + 0x4000);
     ct::quad_primitive quad{};
     for (int i = 0; i < 4; ++i) {
         const float side = (i == 0 || i == 3) ? -size.x : size.x;
@@ -189,7 +189,7 @@ int32_t CActBattleAreaLimitWall::DeleteAllEntities() {
 
 void CActBattleAreaLimitWall::ResetAreaBox() {
     m_areaCentre = EntityVec4{0, 0, 0, std::numeric_limits<float>::infinity()};
-    m_areaHalfExtents = EntityVec4{kFloatMax, kFloatMax, kFloatMax, 0};
+    m_areaHalfExtents = EntityVec4{kWallFloatMax, kWallFloatMax, kWallFloatMax, 0};
 }
 
 void CActBattleAreaLimitWall::SetAreaBox(const EntityVec4& lo, const EntityVec4& hi) {
@@ -216,7 +216,7 @@ void CActBattleAreaLimitWall::ClearWalls() {
 
 void CActBattleAreaLimitWall::UpdateAreaBox() {
     if (m_wallCount == 0) return;
-    EntityVec4 lo{kFloatMax, kFloatMax, kFloatMax, 0}, hi{-kFloatMax, -kFloatMax, -kFloatMax, 0};
+    EntityVec4 lo{kWallFloatMax, kWallFloatMax, kWallFloatMax, 0}, hi{-kWallFloatMax, -kWallFloatMax, -kWallFloatMax, 0};
     bool any = false;
     for (uint64_t i = 0; i < m_wallCount; ++i) {
         const ct::quad_primitive* quad = m_wallsFirst[i]->Quad();
@@ -230,7 +230,7 @@ void CActBattleAreaLimitWall::UpdateAreaBox() {
 bool CActBattleAreaLimitWall::SetAreaFromFixedWalls() {
     CActWallManager* manager = GetWallManager();
     if (manager == nullptr) return false;
-    EntityVec4 box[2] = {{kFloatMax, kFloatMax, kFloatMax, 0}, {-kFloatMax, -kFloatMax, -kFloatMax, 0}};
+    EntityVec4 box[2] = {{kWallFloatMax, kWallFloatMax, kWallFloatMax, 0}, {-kWallFloatMax, -kWallFloatMax, -kWallFloatMax, 0}};
     if (!manager->BoundsOfList1(box)) return false;
     SetAreaBox(box[0], box[1]);
     return true;
@@ -331,7 +331,7 @@ void CActBattleAreaLimitWall::BuildWalls(const EntityVec4& centre, float radius)
         EntityVec4 wallCentre = point;
         const bool open = (edge->width[0] < 0.5f && edge->width[1] < 0.5f) || (edge->attribute & 0x40000) != 0;
         if (!open) {
-            const EntityVec4 across = Direction(heading + 0x4000);
+            const EntityVec4 across = WallDirection(heading + 0x4000);
             EntityVec4 a{point.x + across.x * half, point.y, point.z + across.z * half, 0};
             EntityVec4 b{point.x - across.x * half, point.y, point.z - across.z * half, 0};
             a = ExtendToObstacle(a, across);

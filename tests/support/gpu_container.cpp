@@ -5,7 +5,7 @@
 namespace zelk_test {
 namespace {
 
-void put32(std::vector<uint8_t>& b, uint32_t v) {
+void container_put32(std::vector<uint8_t>& b, uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
@@ -17,19 +17,19 @@ uint32_t fourcc(const char* s) {
 std::vector<uint8_t> signature(const std::vector<GpuSignatureElement>& els, bool wide) {
     const uint32_t size = wide ? 32 : 24;
     std::vector<uint8_t> b;
-    put32(b, static_cast<uint32_t>(els.size()));
-    put32(b, 8);
+    container_put32(b, static_cast<uint32_t>(els.size()));
+    container_put32(b, 8);
     const uint32_t names = 8 + size * static_cast<uint32_t>(els.size());
     std::string pool;
     for (const GpuSignatureElement& e : els) {
-        if (wide) put32(b, 0);  // stream
-        put32(b, names + static_cast<uint32_t>(pool.size()));
-        put32(b, e.index);
-        put32(b, e.system_value);
-        put32(b, e.component_type);
-        put32(b, e.reg);
-        put32(b, static_cast<uint32_t>(e.mask) | static_cast<uint32_t>(e.rw_mask) << 8);
-        if (wide) put32(b, 0);  // precision
+        if (wide) container_put32(b, 0);  // stream
+        container_put32(b, names + static_cast<uint32_t>(pool.size()));
+        container_put32(b, e.index);
+        container_put32(b, e.system_value);
+        container_put32(b, e.component_type);
+        container_put32(b, e.reg);
+        container_put32(b, static_cast<uint32_t>(e.mask) | static_cast<uint32_t>(e.rw_mask) << 8);
+        if (wide) container_put32(b, 0);  // precision
         pool += e.name;
         pool.push_back('\0');
     }
@@ -54,7 +54,7 @@ std::vector<uint8_t> program(const GpuContainerSpec& s) {
     t.push_back(62u | 1u << 24);  // ret
     t[1] = static_cast<uint32_t>(t.size());
     std::vector<uint8_t> b;
-    for (uint32_t v : t) put32(b, v);
+    for (uint32_t v : t) container_put32(b, v);
     return b;
 }
 
@@ -74,19 +74,19 @@ std::vector<uint8_t> BuildGpuContainer(const GpuContainerSpec& spec) {
     chunks.push_back({fourcc("SHEX"), program(spec)});
 
     std::vector<uint8_t> out;
-    put32(out, fourcc("DXBC"));
+    container_put32(out, fourcc("DXBC"));
     for (int i = 0; i < 16; ++i) out.push_back(0);  // checksum, not checked
-    put32(out, 1);
-    put32(out, 0);  // total size, below
-    put32(out, static_cast<uint32_t>(chunks.size()));
+    container_put32(out, 1);
+    container_put32(out, 0);  // total size, below
+    container_put32(out, static_cast<uint32_t>(chunks.size()));
     uint32_t at = 32 + 4 * static_cast<uint32_t>(chunks.size());
     for (const chunk& c : chunks) {
-        put32(out, at);
+        container_put32(out, at);
         at += 8 + static_cast<uint32_t>(c.body.size());
     }
     for (const chunk& c : chunks) {
-        put32(out, c.kind);
-        put32(out, static_cast<uint32_t>(c.body.size()));
+        container_put32(out, c.kind);
+        container_put32(out, static_cast<uint32_t>(c.body.size()));
         out.insert(out.end(), c.body.begin(), c.body.end());
     }
     const uint32_t total = static_cast<uint32_t>(out.size());

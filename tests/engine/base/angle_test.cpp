@@ -8,7 +8,7 @@
 
 namespace {
 
-uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
+uint32_t angle_bits(float f) { return std::bit_cast<uint32_t>(f); }
 
 TEST(Angle, TablesHoldTheNearestFloats) {
     for (uint32_t i = 0; i < vqd::kAngleTableSize; i += 97) {
@@ -19,7 +19,7 @@ TEST(Angle, TablesHoldTheNearestFloats) {
     }
     EXPECT_EQ(vqd::sincos_table16[0][0], 0.0f);
     EXPECT_EQ(vqd::sincos_table16[0][1], 1.0f);
-    EXPECT_EQ(bits(vqd::tan_table[0x4000]), 0x7F7FFFFFu);
+    EXPECT_EQ(angle_bits(vqd::tan_table[0x4000]), 0x7F7FFFFFu);
 }
 
 struct LookupCase {
@@ -33,8 +33,8 @@ TEST(Angle, LookupsChooseQuadrantBySignAndSwap) {
         {0xC000, -1.0f, 0.0f}, {0x10000, 0.0f, 1.0f}, {-0x4000, -1.0f, 0.0f},
     };
     for (const LookupCase& c : cases) {
-        EXPECT_EQ(bits(vqd::angle16_sin(c.angle)), bits(c.sine)) << std::hex << c.angle;
-        EXPECT_EQ(bits(vqd::angle16_cos(c.angle)), bits(c.cosine)) << std::hex << c.angle;
+        EXPECT_EQ(angle_bits(vqd::angle16_sin(c.angle)), angle_bits(c.sine)) << std::hex << c.angle;
+        EXPECT_EQ(angle_bits(vqd::angle16_cos(c.angle)), angle_bits(c.cosine)) << std::hex << c.angle;
     }
     for (int32_t a = -0x12345; a < 0x12345; a += 0x111) {
         const double r = 2.0 * M_PI * a / 65536.0;

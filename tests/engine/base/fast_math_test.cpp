@@ -177,13 +177,13 @@ TEST(FastMath, NonFiniteTrigonometryIsNan) {
     }
 }
 
-struct Atan2Case {
+struct FastAtan2Case {
     float y, x;
     uint32_t want;
 };
 
 TEST(FastMath, Atan2Quadrants) {
-    const Atan2Case cases[] = {
+    const FastAtan2Case cases[] = {
         {0.0f, -1.0f, 0x40490FDBu},   // pi
         {-0.0f, -1.0f, 0x40490FDBu},  // pi for a negative zero too
         {0.0f, 1.0f, bits(0.0f)},
@@ -193,7 +193,7 @@ TEST(FastMath, Atan2Quadrants) {
         {1.0f, 0.0f, 0x3FC90FDBu},
         {-1.0f, 0.0f, 0xBFC90FDBu},
     };
-    for (const Atan2Case& c : cases) EXPECT_EQ(bits(vqd::math_atan2(c.y, c.x)), c.want) << c.y << "," << c.x;
+    for (const FastAtan2Case& c : cases) EXPECT_EQ(bits(vqd::math_atan2(c.y, c.x)), c.want) << c.y << "," << c.x;
     for (float a = -3.1f; a < 3.1f; a += 0.01f) {
         const float y = std::sin(a) * 3.0f, x = std::cos(a) * 3.0f;
         EXPECT_NEAR(vqd::math_atan2(y, x), std::atan2(y, x), 2e-6f) << a;

@@ -37,7 +37,7 @@ int32_t count(const char* format, ...) {
     return n;
 }
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kInfD = std::numeric_limits<double>::infinity();
 
 TEST(Format, Integers) {
     EXPECT_EQ(fmt("%d", INT32_MIN), "-2147483648");
@@ -121,8 +121,8 @@ TEST(Format, FixedPoint) {
         {"%f", -0.0, "-0.000"},
         {"%+07.2f", 3.14159, "+003.14"},
         {"%08.3f", -1.5, "-001.500"},
-        {"%8f", -kInf, "    -inf"},
-        {"%08f", kInf, "     inf"},
+        {"%8f", -kInfD, "    -inf"},
+        {"%08f", kInfD, "     inf"},
         {"%f", std::nan(""), "nan"},
         {"%-6f|", -std::nan(""), "-nan  |"},
         {"%.2f", 0.999, "1.00"},
@@ -158,8 +158,8 @@ TEST(Format, ExponentForm) {
         {"%e", -0.0, "-0.000000e+000"},
         {"%10e", 1.0, "1.000000e+000"},
         {"%+e", 1.0, "1.000000e+000"},
-        {"%E", kInf, "inf"},
-        {"%E", -kInf, "-inf"},
+        {"%E", kInfD, "inf"},
+        {"%E", -kInfD, "-inf"},
         {"%e", 12345.678, "1.234568e+004"},
         {"%e", 0.00012, "1.200000e-004"},
         {"%.2e", 9.9999999, "10.00e+000"},
@@ -174,7 +174,7 @@ TEST(Format, ExponentForm) {
         {"%G", 0.5, "0.500000"},
         {"%g", 0.0001, "0.000100"},
         {"%g", 0.0, "0.000000e+000"},
-        {"%g", kInf, "inf"},
+        {"%g", kInfD, "inf"},
         {"%8g", std::nan(""), "     nan"},
         {"%10g", 1e7, "1.000000e+007"},
         {"%10.2g", 1.5, "      1.50"},
@@ -211,7 +211,7 @@ TEST(Format, WideCoresMatchTheNarrowOnes) {
               u"-7|ab   |0x0000ff|1.000|1.234568e+004|1.000000e+007");
     EXPECT_EQ(wfmt(u"%c", 0x13042), u"\u3042");
     EXPECT_EQ(wfmt(u"%s", static_cast<const char16_t*>(nullptr)), u"(nullptr)");
-    EXPECT_EQ(wfmt(u"%E|%o", -kInf), u"-inf|%o");
+    EXPECT_EQ(wfmt(u"%E|%o", -kInfD), u"-inf|%o");
 }
 
 TEST(Format, BoundedCoreCutsWithoutTerminator) {

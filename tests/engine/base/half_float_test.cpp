@@ -8,7 +8,7 @@
 
 namespace {
 
-uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
+uint32_t half_bits(float f) { return std::bit_cast<uint32_t>(f); }
 
 struct ToHalfCase {
     float value;
@@ -46,21 +46,21 @@ struct ToFloatCase {
 
 TEST(HalfFloat, HalfToFloat) {
     const ToFloatCase cases[] = {
-        {0x0001, bits(std::ldexp(1.0f, -24)), 0},
-        {0x8001, bits(-std::ldexp(1.0f, -24)), 0x80000000u},
-        {0x03FF, bits(1023.0f * std::ldexp(1.0f, -24)), 0},
+        {0x0001, half_bits(std::ldexp(1.0f, -24)), 0},
+        {0x8001, half_bits(-std::ldexp(1.0f, -24)), 0x80000000u},
+        {0x03FF, half_bits(1023.0f * std::ldexp(1.0f, -24)), 0},
         {0x7E00, 0x7FC00000u, 0x7FC00000u},
         {0x7D01, 0x7FC00000u, 0x7FC00000u},
         {0xFE00, 0xFFC00000u, 0xFFC00000u},
         {0x7C00, 0x7F800000u, 0x7F800000u},
-        {0x3C00, bits(1.0f), bits(1.0f)},
-        {0xC000, bits(-2.0f), bits(-2.0f)},
-        {0x7BFF, bits(65504.0f), bits(65504.0f)},
+        {0x3C00, half_bits(1.0f), half_bits(1.0f)},
+        {0xC000, half_bits(-2.0f), half_bits(-2.0f)},
+        {0x7BFF, half_bits(65504.0f), half_bits(65504.0f)},
         {0x8000, 0x80000000u, 0x80000000u},
     };
     for (const ToFloatCase& c : cases) {
-        EXPECT_EQ(bits(vqd::half_to_float(c.half)), c.value) << std::hex << c.half;
-        EXPECT_EQ(bits(vqd::half_to_float_flush(c.half)), c.flushed) << std::hex << c.half;
+        EXPECT_EQ(half_bits(vqd::half_to_float(c.half)), c.value) << std::hex << c.half;
+        EXPECT_EQ(half_bits(vqd::half_to_float_flush(c.half)), c.flushed) << std::hex << c.half;
     }
 }
 

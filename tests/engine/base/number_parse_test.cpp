@@ -16,7 +16,7 @@ uint64_t bits_of(double v) {
     return b;
 }
 
-std::u16string widen(const char* s) {
+std::u16string parse_widen(const char* s) {
     std::u16string w;
     for (; *s; ++s) w += static_cast<char16_t>(static_cast<unsigned char>(*s));
     return w;
@@ -64,7 +64,7 @@ TEST(NumberParse, DoublesBitForBit) {
         EXPECT_EQ(bits_of(v), bits_of(c.want)) << c.text << " gave " << v;
         EXPECT_EQ(end - c.text, c.end) << c.text;
 
-        const std::u16string w = widen(c.text);
+        const std::u16string w = parse_widen(c.text);
         const char16_t* wend = nullptr;
         EXPECT_EQ(bits_of(vqd::wstr_to_double_end(w.c_str(), &wend)), bits_of(c.want)) << c.text;
         EXPECT_EQ(wend - w.c_str(), c.end) << c.text;
@@ -135,7 +135,7 @@ TEST(NumberParse, Int64WithBase) {
         const char* end = nullptr;
         EXPECT_EQ(vqd::str_to_int64_base(c.text, &end, c.base), c.want) << c.text << " base " << c.base;
         EXPECT_EQ(end - c.text, c.end) << c.text << " base " << c.base;
-        const std::u16string w = widen(c.text);
+        const std::u16string w = parse_widen(c.text);
         const char16_t* wend = nullptr;
         EXPECT_EQ(vqd::wstr_to_int64_base(w.c_str(), &wend, c.base), c.want) << c.text;
         EXPECT_EQ(wend - w.c_str(), c.end) << c.text;

@@ -17,7 +17,7 @@ namespace {
 using namespace vqd;
 namespace gpu = plat::gpu;
 
-gpu::output_profile output(const char16_t* name, int32_t left) {
+gpu::output_profile device_output(const char16_t* name, int32_t left) {
     gpu::output_profile o;
     o.device_name = name;
     o.desktop = {left, 0, left + 1920, 1080};
@@ -25,19 +25,19 @@ gpu::output_profile output(const char16_t* name, int32_t left) {
     return o;
 }
 
-// A device object made on a two-output profile with the display's mode in force set to a 1280 x 720 window.
+// A device object made on a two-device_output profile with the display's mode in force set to a 1280 x 720 window.
 class DeviceCreate : public ::testing::Test {
 protected:
     void SetUp() override {
         gpu::control().reset();
         gpu::display_profile p;
         p.adapters.resize(1);
-        p.adapters[0].outputs = {output(u"\\\\.\\DISPLAY1", 0), output(u"\\\\.\\DISPLAY2", 1920)};
+        p.adapters[0].outputs = {device_output(u"\\\\.\\DISPLAY1", 0), device_output(u"\\\\.\\DISPLAY2", 1920)};
         gpu::control().set_profile(p);
         Brix::display_info& info = get_display_info();
         info.clear();
         ASSERT_EQ(info.enumerate(nullptr), 0u);
-        // The shell asks for a 1280 x 720 window on the first output.
+        // The shell asks for a 1280 x 720 window on the first device_output.
         info.params = {};
         info.params.v[8] = Brix::kWindowed;
         info.params.v[12] = 1280;
@@ -172,7 +172,7 @@ TEST_F(DeviceCreate, AltEnterFromAWindowChoosesThePreferredFullScreen) {
 TEST_F(DeviceCreate, AFullScreenRequestWithoutAModeListChangesNothing) {
     ASSERT_GE(gs_device_init(&device_, &record_), 0);
     const Brix::display_mode before = get_display_info().current_mode();
-    const Brix::display_mode full{1920, 1080, 60, 1, Brix::kFullScreen, 0, 9};  // no such output
+    const Brix::display_mode full{1920, 1080, 60, 1, Brix::kFullScreen, 0, 9};  // no such device_output
     EXPECT_EQ(gs_device_apply_display_mode(&device_, &full, true), 1);
     EXPECT_EQ(get_display_info().current_mode(), before);
     EXPECT_EQ(get_display_info().mode_update_flag, 0u);

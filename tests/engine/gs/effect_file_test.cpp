@@ -21,7 +21,7 @@ using zelk_test::BuildStageBlock;
 using zelk_test::EffectSpec;
 using zelk_test::StageBlockSpec;
 
-uint32_t all_slots(uint32_t table) {
+uint32_t effect_all_slots(uint32_t table) {
     const vqd::gs_slot_table& t = vqd::g_gs_context->tables[table];
     uint32_t n = 0;
     for (uint32_t i = 0; i < t.capacity; ++i) n += t.entries[i] != 0;
@@ -29,11 +29,11 @@ uint32_t all_slots(uint32_t table) {
 }
 
 // What start-up left in each table (the built-in stages and effects) and the registry roots then.
-uint32_t g_started[vqd::kGsIdTableCount];
+uint32_t g_effect_started[vqd::kGsIdTableCount];
 uint32_t g_started_effect_nodes;
-uint32_t g_started_shader_nodes[7];
+uint32_t g_effect_started_nodes[7];
 
-uint32_t nodes(uint64_t root) {
+uint32_t effect_nodes(uint64_t root) {
     vqd::avl_path path;
     uint32_t n = 0;
     for (vqd::avl_link* l = vqd::avl_first(root, path); l != nullptr; l = vqd::avl_next(l, path)) ++n;
@@ -41,13 +41,13 @@ uint32_t nodes(uint64_t root) {
 }
 
 // Slots taken beyond what start-up registered.
-uint32_t used_slots(uint32_t table) { return all_slots(table) - g_started[table]; }
+uint32_t effect_used_slots(uint32_t table) { return effect_all_slots(table) - g_effect_started[table]; }
 
 uint32_t used_everywhere() {
     uint32_t n = 0;
     for (uint32_t t : {vqd::kGsTableVertexShader, vqd::kGsTablePixelShader, vqd::kGsTableGeometryShader,
                        vqd::kGsTableHullShader, vqd::kGsTableDomainShader, vqd::kGsTableStageSet, vqd::kGsTableEffect})
-        n += used_slots(t);
+        n += effect_used_slots(t);
     return n;
 }
 
@@ -76,9 +76,9 @@ class Effect : public gs_test::Graphics {
 protected:
     void SetUp() override {
         gs_test::Graphics::SetUp();
-        for (uint32_t t = 0; t < vqd::kGsIdTableCount; ++t) g_started[t] = all_slots(t);
-        g_started_effect_nodes = nodes(vqd::g_gs_context->effect_root);
-        for (int k = 0; k < 7; ++k) g_started_shader_nodes[k] = nodes(vqd::g_gs_context->shader_roots[k]);
+        for (uint32_t t = 0; t < vqd::kGsIdTableCount; ++t) g_effect_started[t] = effect_all_slots(t);
+        g_started_effect_nodes = effect_nodes(vqd::g_gs_context->effect_root);
+        for (int k = 0; k < 7; ++k) g_effect_started_nodes[k] = effect_nodes(vqd::g_gs_context->shader_roots[k]);
     }
 };
 
@@ -87,9 +87,9 @@ TEST_F(Effect, SameNameTwiceGivesTheSameHandleWithCountTwo) {
     const uint64_t h = vqd::gs_create_effect(image.data(), image.size());
     ASSERT_NE(h, 0u);
     // The first slots after the built-ins.
-    EXPECT_EQ(h & 0xFFFF, g_started[vqd::kGsTableVertexShader] + 1);
-    EXPECT_EQ((h >> 16) & 0xFFFF, g_started[vqd::kGsTablePixelShader] + 1);
-    EXPECT_EQ((h >> 32) & 0xFFFF, g_started[vqd::kGsTableEffect] + 1);
+    EXPECT_EQ(h & 0xFFFF, g_effect_started[vqd::kGsTableVertexShader] + 1);
+    EXPECT_EQ((h >> 16) & 0xFFFF, g_effect_started[vqd::kGsTablePixelShader] + 1);
+    EXPECT_EQ((h >> 32) & 0xFFFF, g_effect_started[vqd::kGsTableEffect] + 1);
     EXPECT_EQ(h >> 48, 0u);
     // A second file of the same name yields the first effect whatever it holds.
     const std::vector<uint8_t> other = BuildEffect(plain("MODEL_RIGID", 9));
@@ -98,11 +98,11 @@ TEST_F(Effect, SameNameTwiceGivesTheSameHandleWithCountTwo) {
     vqd::cgs_effect* e = vqd::gs_find_effect_object(key);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->reference_count, 2u);
-    EXPECT_EQ(used_slots(vqd::kGsTableVertexShader), 1u);
+    EXPECT_EQ(effect_used_slots(vqd::kGsTableVertexShader), 1u);
     EXPECT_EQ(vqd::gs_release_effect(h), 1u);
     EXPECT_EQ(vqd::gs_release_effect(h), 0u);
     EXPECT_EQ(used_everywhere(), 0u);
-    EXPECT_EQ(nodes(vqd::g_gs_context->effect_root), g_started_effect_nodes);
+    EXPECT_EQ(effect_nodes(vqd::g_gs_context->effect_root), g_started_effect_nodes);
     EXPECT_EQ(vqd::gs_find_effect(key), 0u);
 }
 
@@ -119,8 +119,8 @@ TEST_F(Effect, OldOrBrokenImagesLeaveTheRegistriesUntouched) {
     for (const std::vector<uint8_t>& image : images) {
         EXPECT_EQ(vqd::gs_create_effect(image.data(), image.size()), 0u);
         EXPECT_EQ(used_everywhere(), 0u);
-        EXPECT_EQ(nodes(vqd::g_gs_context->effect_root), g_started_effect_nodes);
-        for (int k = 0; k < 7; ++k) EXPECT_EQ(nodes(vqd::g_gs_context->shader_roots[k]), g_started_shader_nodes[k]) << k;
+        EXPECT_EQ(effect_nodes(vqd::g_gs_context->effect_root), g_started_effect_nodes);
+        for (int k = 0; k < 7; ++k) EXPECT_EQ(effect_nodes(vqd::g_gs_context->shader_roots[k]), g_effect_started_nodes[k]) << k;
     }
     const std::vector<uint8_t> good = BuildEffect(plain("short"));
     EXPECT_EQ(vqd::gs_create_effect(good.data(), 79), 0u);
@@ -166,7 +166,7 @@ TEST_F(Effect, GeometryAndTessellationStagesGoIntoOneSharedSet) {
     ASSERT_NE(set->stages[1], nullptr);
     EXPECT_EQ(set->stages[1]->reference_count, 1u);  // held by the set only
     EXPECT_EQ(vqd::gs_release_effect(ha), 0u);
-    EXPECT_EQ(used_slots(vqd::kGsTableStageSet), 1u);
+    EXPECT_EQ(effect_used_slots(vqd::kGsTableStageSet), 1u);
     EXPECT_EQ(vqd::gs_release_effect(hb), 0u);
     EXPECT_EQ(used_everywhere(), 0u);
 }
@@ -178,7 +178,7 @@ TEST_F(Effect, AHullWithoutADomainDropsBoth) {
     const uint64_t h = vqd::gs_create_effect(image.data(), image.size());
     ASSERT_NE(h, 0u);
     EXPECT_EQ(h & vqd::kGsEffectHasTessellation, 0u);
-    EXPECT_EQ(used_slots(vqd::kGsTableHullShader), 0u);
+    EXPECT_EQ(effect_used_slots(vqd::kGsTableHullShader), 0u);
     EXPECT_EQ(vqd::gs_release_effect(h), 0u);
 }
 
@@ -256,7 +256,7 @@ TEST_F(Effect, FromStagesAndFromAFile) {
 TEST_F(Effect, AFullEffectTableRefusesAndKeepsNoStage) {
     std::vector<uint64_t> handles;
     EffectSpec empty;
-    for (uint32_t i = g_started[vqd::kGsTableEffect]; i < vqd::g_gs_context->tables[vqd::kGsTableEffect].capacity; ++i) {
+    for (uint32_t i = g_effect_started[vqd::kGsTableEffect]; i < vqd::g_gs_context->tables[vqd::kGsTableEffect].capacity; ++i) {
         empty.name = "e" + std::to_string(i);
         const std::vector<uint8_t> image = BuildEffect(empty);
         handles.push_back(vqd::gs_create_effect(image.data(), image.size()));
@@ -264,7 +264,7 @@ TEST_F(Effect, AFullEffectTableRefusesAndKeepsNoStage) {
     }
     const std::vector<uint8_t> image = BuildEffect(plain("one_too_many"));
     EXPECT_EQ(vqd::gs_create_effect(image.data(), image.size()), 0u);
-    EXPECT_EQ(used_slots(vqd::kGsTableVertexShader) + used_slots(vqd::kGsTablePixelShader), 0u);
+    EXPECT_EQ(effect_used_slots(vqd::kGsTableVertexShader) + effect_used_slots(vqd::kGsTablePixelShader), 0u);
     for (uint64_t h : handles) EXPECT_EQ(vqd::gs_release_effect(h), 0u);
     EXPECT_EQ(used_everywhere(), 0u);
 }
@@ -293,7 +293,7 @@ TEST_F(Effect, ManyThreadsCreateFindAndReleaseTheSameEffects) {
         });
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(used_everywhere(), 0u);
-    EXPECT_EQ(nodes(vqd::g_gs_context->effect_root), g_started_effect_nodes);
+    EXPECT_EQ(effect_nodes(vqd::g_gs_context->effect_root), g_started_effect_nodes);
 }
 
 }  // namespace

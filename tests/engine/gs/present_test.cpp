@@ -22,7 +22,7 @@ namespace {
 using namespace vqd;
 namespace gpu = plat::gpu;
 
-gpu::mode_desc mode(uint32_t num, uint32_t den) {
+gpu::mode_desc present_mode(uint32_t num, uint32_t den) {
     gpu::mode_desc m;
     m.width = 1920;
     m.height = 1080;
@@ -46,7 +46,7 @@ protected:
         gpu::display_profile p;
         p.adapters.resize(1);
         p.adapters[0].outputs.resize(1);
-        p.adapters[0].outputs[0].modes = {mode(num, den)};
+        p.adapters[0].outputs[0].modes = {present_mode(num, den)};
         gpu::control().set_profile(p);
         settings_[18] = fps_mode;
         g_gs_applied_settings = settings_;
@@ -154,12 +154,12 @@ TEST_F(Present, TheSlowerOfTheWindowsAndThePrimaryMonitorCounts) {
         start(60, 1);
         gpu::display_profile p = gpu::control().profile();
         p.adapters[0].outputs[0].desktop = {0, 0, 1920, 1080};
-        p.adapters[0].outputs[0].modes = {mode(c.primary_hz, 1)};
+        p.adapters[0].outputs[0].modes = {present_mode(c.primary_hz, 1)};
         gpu::output_profile second = p.adapters[0].outputs[0];
         second.device_name = u"\\\\.\\DISPLAY2";
         second.monitor = 0x10002;
         second.desktop = {1920, 0, 3840, 1080};
-        second.modes = {mode(c.second_hz, 1)};
+        second.modes = {present_mode(c.second_hz, 1)};
         p.adapters[0].outputs.push_back(second);
         gpu::control().set_profile(p);
         ASSERT_TRUE(plat::window::move_window(gs_platform_window(window_), 2200, 100, 660, 500, false));

@@ -247,7 +247,7 @@ TEST_F(RenderSurface, CopiesALevelOfARenderTextureToStaging) {
 // ---- level views of render textures, copies with the bound targets
 
 namespace gpu = plat::gpu;
-constexpr uint32_t kRgba8 = 0x8110CD9C;
+constexpr uint32_t kSurfaceRgba8 = 0x8110CD9C;
 
 class RenderCopies : public gs_test::Graphics {
 protected:
@@ -262,7 +262,7 @@ protected:
         gs_test::Graphics::TearDown();
     }
     uint32_t render_texture(uint32_t w, uint32_t h, uint32_t levels = 1) {
-        const uint32_t id = vqd::gs_render_texture_create(w, h, levels, kRgba8, 1, vqd::cgs_texture_unique_key(), 0,
+        const uint32_t id = vqd::gs_render_texture_create(w, h, levels, kSurfaceRgba8, 1, vqd::cgs_texture_unique_key(), 0,
                                                           nullptr, 0);
         EXPECT_NE(id, 0u);
         made_.push_back(id);
@@ -318,9 +318,9 @@ protected:
 
 TEST_F(RenderCopies, LevelViewsOfRenderTextures) {
     const uint32_t plain = render_texture(64, 32, 4);
-    const uint32_t cube = vqd::gs_render_texture_create_cube(16, 4, kRgba8, vqd::cgs_texture_unique_key(), 0x20000000,
+    const uint32_t cube = vqd::gs_render_texture_create_cube(16, 4, kSurfaceRgba8, vqd::cgs_texture_unique_key(), 0x20000000,
                                                              nullptr, 0);
-    const uint32_t array = vqd::gs_render_texture_create_array(8, 8, 4, kRgba8, vqd::cgs_texture_unique_key(), 0, 0);
+    const uint32_t array = vqd::gs_render_texture_create_array(8, 8, 4, kSurfaceRgba8, vqd::cgs_texture_unique_key(), 0, 0);
     ASSERT_NE(cube, 0u);
     ASSERT_NE(array, 0u);
     made_.push_back(cube), made_.push_back(array);
@@ -357,7 +357,7 @@ TEST_F(RenderCopies, LevelViewsOfRenderTextures) {
     EXPECT_EQ(vqd::gs_render_texture_create_level_view(1, 0, 0, vqd::cgs_texture_unique_key()), 0u);  // no view set
 
     // The view keeps the record's texture alive, and views are made of whole render textures only.
-    const uint32_t source = vqd::gs_render_texture_create(8, 8, 2, kRgba8, 1, vqd::cgs_texture_unique_key(), 0, nullptr, 0);
+    const uint32_t source = vqd::gs_render_texture_create(8, 8, 2, kSurfaceRgba8, 1, vqd::cgs_texture_unique_key(), 0, nullptr, 0);
     const uint32_t view = vqd::gs_render_texture_create_level_view(source, 1, 0, vqd::cgs_texture_unique_key());
     ASSERT_NE(view, 0u);
     EXPECT_EQ(vqd::gs_render_texture_create_level_view(view, 0, 0, vqd::cgs_texture_unique_key()), 0u);
@@ -368,7 +368,7 @@ TEST_F(RenderCopies, LevelViewsOfRenderTextures) {
 }
 
 TEST_F(RenderCopies, TheLastRecordOfAnArrayDrawsIntoEverySlice) {
-    const uint32_t array = vqd::gs_render_texture_create_array(4, 4, 3, kRgba8, vqd::cgs_texture_unique_key(), 0, 0);
+    const uint32_t array = vqd::gs_render_texture_create_array(4, 4, 3, kSurfaceRgba8, vqd::cgs_texture_unique_key(), 0, 0);
     ASSERT_NE(array, 0u);
     made_.push_back(array);
     vqd::cgs_render_view_set* set = vqd::gs_render_texture_view_set(array);
@@ -494,7 +494,7 @@ TEST_F(RenderCopies, OneLevelWithoutDataDrawsIntoARecordOfItsOwn) {
 
     // With initial data it is a whole texture whose one record views it.
     std::vector<uint32_t> pixels(16 * 16, 0xFF00FF00u);
-    const uint32_t filled = vqd::gs_render_texture_create(16, 16, 1, kRgba8, 1, vqd::cgs_texture_unique_key(), 0,
+    const uint32_t filled = vqd::gs_render_texture_create(16, 16, 1, kSurfaceRgba8, 1, vqd::cgs_texture_unique_key(), 0,
                                                           pixels.data(), 0);
     ASSERT_NE(filled, 0u);
     made_.push_back(filled);
@@ -505,7 +505,7 @@ TEST_F(RenderCopies, OneLevelWithoutDataDrawsIntoARecordOfItsOwn) {
 }
 
 TEST_F(RenderCopies, MultisampledRenderTextureResolvesIntoWhatShadersRead) {
-    const uint32_t ms = vqd::gs_render_texture_create(8, 8, 1, kRgba8, 4, vqd::cgs_texture_unique_key(), 0, nullptr,
+    const uint32_t ms = vqd::gs_render_texture_create(8, 8, 1, kSurfaceRgba8, 4, vqd::cgs_texture_unique_key(), 0, nullptr,
                                                       0);
     ASSERT_NE(ms, 0u);
     made_.push_back(ms);
@@ -537,7 +537,7 @@ TEST_F(RenderCopies, MultisampledRenderTextureResolvesIntoWhatShadersRead) {
 
     // A copy to staging resolves out of the record itself.
     fill(ms, 0, 0, 0, 1);
-    const uint32_t staging = vqd::cgs_texture_create(2, 8, 8, 0, 1, kRgba8, vqd::kTextureUsageStaging,
+    const uint32_t staging = vqd::cgs_texture_create(2, 8, 8, 0, 1, kSurfaceRgba8, vqd::kTextureUsageStaging,
                                                      vqd::cgs_texture_unique_key(), 0, nullptr, nullptr);
     ASSERT_NE(staging, 0u);
     made_.push_back(staging);
@@ -563,7 +563,7 @@ TEST_F(RenderCopies, MultisampledRenderTextureResolvesIntoWhatShadersRead) {
     EXPECT_TRUE(gpu::control().errors().empty());
 
     // A sample count the device offers no quality level for draws with one sample, into the texture.
-    const uint32_t fallback = vqd::gs_render_texture_create(8, 8, 1, kRgba8, 3, vqd::cgs_texture_unique_key(), 0,
+    const uint32_t fallback = vqd::gs_render_texture_create(8, 8, 1, kSurfaceRgba8, 3, vqd::cgs_texture_unique_key(), 0,
                                                             nullptr, 0);
     ASSERT_NE(fallback, 0u);
     made_.push_back(fallback);
@@ -572,7 +572,7 @@ TEST_F(RenderCopies, MultisampledRenderTextureResolvesIntoWhatShadersRead) {
 }
 
 TEST_F(RenderCopies, CopiesOutOfAMultisampledTargetResolveItFirst) {
-    const uint32_t ms = vqd::gs_render_texture_create(8, 8, 1, kRgba8, 4, vqd::cgs_texture_unique_key(), 0, nullptr,
+    const uint32_t ms = vqd::gs_render_texture_create(8, 8, 1, kSurfaceRgba8, 4, vqd::cgs_texture_unique_key(), 0, nullptr,
                                                       0);
     ASSERT_NE(ms, 0u);
     made_.push_back(ms);
@@ -599,7 +599,7 @@ TEST_F(RenderCopies, PerLevelViewsOnRequest) {
         bool whole_in_slot_14;
     };
     for (const row r : {row{1, true}, row{0, false}}) {
-        const uint32_t id = vqd::gs_render_texture_create(32, 32, 3, kRgba8, 1, vqd::cgs_texture_unique_key(), 0,
+        const uint32_t id = vqd::gs_render_texture_create(32, 32, 3, kSurfaceRgba8, 1, vqd::cgs_texture_unique_key(), 0,
                                                           nullptr, 0, r.per_level);
         ASSERT_NE(id, 0u) << r.per_level;
         made_.push_back(id);
@@ -620,10 +620,10 @@ TEST_F(RenderCopies, PerLevelViewsOnRequest) {
 TEST_F(RenderCopies, ANameAlreadyTakenSharesOnlyARenderTexture) {
     const vqd::gs_name_key key = vqd::gs_make_name_key("shared_rt");
     for (uint32_t levels : {1u, 2u}) {
-        const uint32_t a = vqd::gs_render_texture_create(8, 8, levels, kRgba8, 1, key, 0, nullptr, 0);
+        const uint32_t a = vqd::gs_render_texture_create(8, 8, levels, kSurfaceRgba8, 1, key, 0, nullptr, 0);
         ASSERT_NE(a, 0u) << levels;
         vqd::cgs_render_view_set* set = vqd::gs_render_texture_view_set(a);
-        EXPECT_EQ(vqd::gs_render_texture_create(8, 8, levels, kRgba8, 1, key, 0, nullptr, 0), a) << levels;
+        EXPECT_EQ(vqd::gs_render_texture_create(8, 8, levels, kSurfaceRgba8, 1, key, 0, nullptr, 0), a) << levels;
         EXPECT_EQ(vqd::gs_render_texture_view_set(a), set) << levels;  // no second view set
         EXPECT_EQ(vqd::cgs_texture_release(a), 1) << levels;
         EXPECT_EQ(vqd::cgs_texture_release(a), 0) << levels;
@@ -631,11 +631,11 @@ TEST_F(RenderCopies, ANameAlreadyTakenSharesOnlyARenderTexture) {
     // A plain texture of that name is not given a view set.
     const uint32_t texel_data = 0xFFFFFFFFu;
     const vqd::gs_name_key plain_key = vqd::gs_make_name_key("plain_named");
-    const uint32_t plain = vqd::cgs_texture_create(2, 1, 1, 0, 1, kRgba8, vqd::kTextureUsageDefault, plain_key, 0,
+    const uint32_t plain = vqd::cgs_texture_create(2, 1, 1, 0, 1, kSurfaceRgba8, vqd::kTextureUsageDefault, plain_key, 0,
                                                    &texel_data, nullptr);
     ASSERT_NE(plain, 0u);
-    EXPECT_EQ(vqd::gs_render_texture_create(8, 8, 1, kRgba8, 1, plain_key, 0, nullptr, 0), 0u);
-    EXPECT_EQ(vqd::gs_render_texture_create_cube(8, 1, kRgba8, plain_key, 0, nullptr, 0), 0u);
+    EXPECT_EQ(vqd::gs_render_texture_create(8, 8, 1, kSurfaceRgba8, 1, plain_key, 0, nullptr, 0), 0u);
+    EXPECT_EQ(vqd::gs_render_texture_create_cube(8, 1, kSurfaceRgba8, plain_key, 0, nullptr, 0), 0u);
     EXPECT_EQ(vqd::gs_render_texture_view_set(plain), nullptr);
     EXPECT_EQ(vqd::cgs_texture_release(plain), 0);
 }

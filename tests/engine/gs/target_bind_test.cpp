@@ -17,9 +17,9 @@ using namespace vqd;
 namespace gpu = plat::gpu;
 
 constexpr uint32_t kFloatWord = 2 | 1 << 7;  // R32G32B32A32_FLOAT over its typeless format
-constexpr uint32_t kDepthWord = 0x06214994;
-constexpr uint32_t kBindTarget = 0x2800;
-constexpr uint32_t kBindDepth = 0x4800;
+constexpr uint32_t kTbDepthWord = 0x06214994;
+constexpr uint32_t kTbBindTarget = 0x2800;
+constexpr uint32_t kTbBindDepth = 0x4800;
 
 class TargetBinding : public gs_test::Graphics {
 protected:
@@ -29,10 +29,10 @@ protected:
         record_ = gs_target_record_of(ctx_);
         ASSERT_EQ(record_, &g_gs_context->device_context->target_record);
         for (int i = 0; i < 3; ++i) {
-            ASSERT_EQ(cgs_render_target::create_2d(&colour_[i], 16 * (i + 1), 8, kFloatWord, 0, kBindTarget, 0), 0);
+            ASSERT_EQ(cgs_render_target::create_2d(&colour_[i], 16 * (i + 1), 8, kFloatWord, 0, kTbBindTarget, 0), 0);
             for (int k = 0; k < 4; ++k) colour_[i].clear_value[k] = float(i + 1) / 4.0f;
         }
-        ASSERT_EQ(cgs_render_target::create_depth_2d(&depth_, 40, 20, kDepthWord, 0, kBindDepth, 0), 0);
+        ASSERT_EQ(cgs_render_target::create_depth_2d(&depth_, 40, 20, kTbDepthWord, 0, kTbBindDepth, 0), 0);
     }
     void TearDown() override {
         *gs_back_buffer_targets() = {};
@@ -182,7 +182,7 @@ TEST_F(TargetBinding, CopiesChooseBoxCopyOrResolve) {
     plat::gpu::control().clear_errors();
     gs_clear_to_own_colour(ctx_, &colour_[1]);
     cgs_render_target wide{};
-    ASSERT_EQ(cgs_render_target::create_2d(&wide, 32, 8, kFloatWord, 0, kBindTarget, 0), 0);
+    ASSERT_EQ(cgs_render_target::create_2d(&wide, 32, 8, kFloatWord, 0, kTbBindTarget, 0), 0);
     gs_copy_target_region(ctx_, &wide, 0, &colour_[1], 0);
     EXPECT_FLOAT_EQ(texel(wide)[0], 0.5f);
     EXPECT_EQ(plat::gpu::control().error_count(), 0u);
@@ -190,7 +190,7 @@ TEST_F(TargetBinding, CopiesChooseBoxCopyOrResolve) {
 
     // A multisampled source is resolved into a single-sampled destination.
     cgs_render_target ms{};
-    ASSERT_EQ(cgs_render_target::create_2d(&ms, 16, 8, kFloatWord, 4, kBindTarget, 0), 0);
+    ASSERT_EQ(cgs_render_target::create_2d(&ms, 16, 8, kFloatWord, 4, kTbBindTarget, 0), 0);
     ms.clear_value[0] = 0.75f;
     gs_clear_to_own_colour(ctx_, &ms);
     gs_resolve_or_copy_target(ctx_, &colour_[0], &ms);
@@ -201,7 +201,7 @@ TEST_F(TargetBinding, CopiesChooseBoxCopyOrResolve) {
 
     // Whole copies between records of one shape.
     cgs_render_target twin{};
-    ASSERT_EQ(cgs_render_target::create_2d(&twin, 16, 8, kFloatWord, 0, kBindTarget, 0), 0);
+    ASSERT_EQ(cgs_render_target::create_2d(&twin, 16, 8, kFloatWord, 0, kTbBindTarget, 0), 0);
     twin.clear_value[1] = 0.25f;
     gs_clear_to_own_colour(ctx_, &twin);
     gs_copy_target(ctx_, &colour_[0], &twin);

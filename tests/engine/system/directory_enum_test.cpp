@@ -16,7 +16,7 @@ namespace {
 
 using zelk_test::TempDir;
 
-struct Seen {
+struct FindSeen {
     uint32_t kind;
     uint32_t attributes;
     int64_t size;
@@ -28,12 +28,12 @@ protected:
     void TearDown() override { vqd::handle_table_release(); }
 
     // Every entry the search hands out, by name; checks each entry's own length field.
-    static std::map<std::string, Seen> read_all(uint32_t handle) {
-        std::map<std::string, Seen> seen;
+    static std::map<std::string, FindSeen> read_all(uint32_t handle) {
+        std::map<std::string, FindSeen> seen;
         vqd::find_entry e;
         while (vqd::find_read(handle, &e) == 0) {
             EXPECT_EQ(e.name_length, std::strlen(e.name));
-            EXPECT_TRUE(seen.emplace(e.name, Seen{e.kind, e.attributes, e.size}).second) << e.name;
+            EXPECT_TRUE(seen.emplace(e.name, FindSeen{e.kind, e.attributes, e.size}).second) << e.name;
         }
         return seen;
     }

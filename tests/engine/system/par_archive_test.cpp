@@ -325,7 +325,7 @@ struct LoadResult {
     std::atomic<uint32_t> handle{0};
 };
 
-void on_loaded(uint32_t archive, uint32_t flags, uint64_t user) {
+void on_archive_loaded(uint32_t archive, uint32_t flags, uint64_t user) {
     auto* r = reinterpret_cast<LoadResult*>(user);
     r->handle = archive;
     r->flags = flags;
@@ -333,7 +333,7 @@ void on_loaded(uint32_t archive, uint32_t flags, uint64_t user) {
 }
 
 uint32_t load_async(const std::string& path, uint32_t flags, LoadResult* result, const char* mount = nullptr) {
-    const uint32_t h = vqd::archive_open_async(path.c_str(), flags, &on_loaded, reinterpret_cast<uint64_t>(result), 0,
+    const uint32_t h = vqd::archive_open_async(path.c_str(), flags, &on_archive_loaded, reinterpret_cast<uint64_t>(result), 0,
                                                nullptr, mount);
     EXPECT_TRUE(zelk_test::eventually([&] { return result->calls.load() != 0; }));
     return h;
@@ -472,7 +472,7 @@ TEST_F(ParArchiveFiles, ReleasingALoadingArchiveWaitsForItsReadBeforeClosing) {
     auto* access = new HoldFirstRead();
     delete vqd::file_access_set(access);
     LoadResult r;
-    const uint32_t h = vqd::archive_open_async(path.c_str(), vqd::kArchiveCloseSync, &on_loaded,
+    const uint32_t h = vqd::archive_open_async(path.c_str(), vqd::kArchiveCloseSync, &on_archive_loaded,
                                                reinterpret_cast<uint64_t>(&r), 0, nullptr, nullptr);
     ASSERT_NE(h, 0u);
     ASSERT_TRUE(zelk_test::eventually([&] { return access->arrived_.load(); }));

@@ -17,8 +17,8 @@ namespace {
 using zelk_test::ParMember;
 
 // An archive's bytes in 16-byte aligned memory that outlives its mount.
-struct Block {
-    explicit Block(const std::string& bytes) : words((bytes.size() + 15) / 8), size(bytes.size()) {
+struct VfsBlock {
+    explicit VfsBlock(const std::string& bytes) : words((bytes.size() + 15) / 8), size(bytes.size()) {
         std::memcpy(words.data(), bytes.data(), bytes.size());
     }
     void* data() { return words.data(); }
@@ -35,7 +35,7 @@ protected:
         vqd::handle_table_release();
     }
     uint32_t mount(const std::string& path, const std::vector<ParMember>& members, uint32_t flags = 0) {
-        blocks_.push_back(std::make_unique<Block>(zelk_test::write_par(members)));
+        blocks_.push_back(std::make_unique<VfsBlock>(zelk_test::write_par(members)));
         const uint32_t h = vqd::archive_mount(path.c_str(), blocks_.back()->data(), blocks_.back()->size, 0,
                                               vqd::kArchiveOnMemory | flags);
         if (h != 0) handles_.push_back(h);
@@ -45,7 +45,7 @@ protected:
         EXPECT_EQ(vqd::archive_unmount(h), 0u);
         handles_.erase(std::find(handles_.begin(), handles_.end(), h));
     }
-    std::vector<std::unique_ptr<Block>> blocks_;
+    std::vector<std::unique_ptr<VfsBlock>> blocks_;
     std::vector<uint32_t> handles_;
 };
 
@@ -149,7 +149,7 @@ TEST_F(VirtualFileTree, SecondArchiveOfTheSameNameIsRefusedAndCountsStay) {
     const int32_t stage_count = folder({"data", "stage"})->reference_count;
     // archive_mount refuses an occupied path before entering; the tree itself refuses too.
     EXPECT_EQ(mount("data/stage/a", {{"g", "2"}}), 0u);
-    auto block = std::make_unique<Block>(zelk_test::write_par({{"g", "2"}}));
+    auto block = std::make_unique<VfsBlock>(zelk_test::write_par({{"g", "2"}}));
     const uint32_t second =
         vqd::archive_mount("other/a", block->data(), block->size, 0, vqd::kArchiveOnMemory | vqd::kArchiveNoTree);
     ASSERT_NE(second, 0u);
