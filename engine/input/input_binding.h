@@ -1,5 +1,10 @@
-// The input-binding object's layout flag (set when the confirm and cancel bindings are swapped).
-// Minimal for now: the bindings are never swapped.
+// Whether the confirm and cancel buttons are swapped (the confirm button on the right face button), as the
+// keyboard object holds it; false before the input layer exists.
 #pragma once
 
-inline bool InputBindingLayoutFlag() { return false; }
+#include "engine/input/input_keyboard.h"
+
+inline bool InputBindingLayoutFlag() {
+    const InputKeyboard* keyboard = g_pInputKeyboard.load();
+    return keyboard != nullptr && keyboard->m_swappedDefaults != 0;
+}

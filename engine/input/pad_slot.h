@@ -1,24 +1,21 @@
-// The pad record behind each of the ten input device slots.
+// The pad state behind each of the ten input device slots, for the game's vibration player.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/base/library_context.h"
+#include "engine/input/input_device.h"
 #include "engine/system/pad_motor.h"
 
 namespace vqd {
 
-constexpr int32_t kInputDeviceSlotCount = 10;
+constexpr int32_t kInputDeviceSlotCount = kPadStateCount;
 
-// The input system's pad record of a slot once it has started with that many pads; before that (and for
-// slots it did not allocate) a plain record that nothing sends to a pad. Null for a slot outside 0-9.
-// Minimal for now.
-inline pad_state* input_pad_state(int32_t slot) {
-    static pad_state records[kInputDeviceSlotCount] = {};
+// The input layer's pad state of a slot; before the layer has started (and for slots it did not create)
+// a plain record that no pad is behind. Null for a slot outside 0-9.
+inline PadState* input_pad_state(int32_t slot) {
+    static PadState records[kInputDeviceSlotCount] = {};
     if (slot < 0 || slot >= kInputDeviceSlotCount) return nullptr;
-    const library_context* c = g_library_context;
-    if (c != nullptr && c->input_device_table != nullptr && static_cast<uint32_t>(slot) < c->input_device_count)
-        return static_cast<pad_state*>(c->input_device_table) + slot;
+    if (PadState* state = pad_state_at(slot)) return state;
     return &records[slot];
 }
 

@@ -6,7 +6,7 @@
 #include "engine/base/heap.h"
 #include "engine/gs/gs_render.h"
 #include "engine/input/input_binding.h"
-#include "engine/input/input_listener.h"
+#include "src/input_device_manager.h"
 #include "src/action/action_base.h"
 #include "src/main/system_state.h"
 #include "src/menu/home_window.h"
@@ -21,8 +21,10 @@ CActionManager* g_pActionManager = nullptr;
 // The manager's listener of input slot 0: attaching it makes it the slot's reader.
 class CActionManager::InputListener : public CSIXAXISListener {
 public:
-    InputListener() : CSIXAXISListener(-1, 0xFF) {}
-    void OnAttach() override { MakeCurrentReader(); }
+    void OnAttach() override {
+        CSIXAXISListener::OnAttach();
+        GetInputState();
+    }
 };
 float g_FrameRateRatio = 1.0f;
 float g_FrameRateRatioInverse = 1.0f;

@@ -12,8 +12,10 @@
 #include "platform/window/control.h"
 #include "platform/window/window.h"
 #include "engine/base/heap.h"
-#include "engine/input/input_listener.h"
-#include "engine/input/input_window.h"
+#include "engine/input/input_device.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+#include "engine/system/facade.h"
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
@@ -23,6 +25,7 @@
 #include "src/file/file_manager.h"
 #include "src/file/first_load.h"
 #include "src/file/loading.h"
+#include "src/input_device_manager.h"
 #include "src/main/system_state.h"
 #include "src/menu/popup.h"
 #include "src/menu/popup_list.h"
@@ -114,13 +117,14 @@ void StepFocusPause() {
 void StepCursorVisibility() {
     const int32_t type = g_pMissionManager != nullptr ? g_pMissionManager->GetPauseType() : kNoPauseOpinion;
     const int32_t m = g_pActionManager != nullptr ? g_pActionManager->GetPauseMode(type) : kNoPauseOpinion;
-    InputKeyboard* keyboard = g_pInputKeyboard;
+    InputKeyboard* keyboard = g_pInputKeyboard.load();
     const int32_t k = keyboard != nullptr ? keyboard->GetActiveDevice() : kInputDeviceKeyboardMouse;
     const bool mouse = k == kInputDeviceKeyboardMouse;
     const bool bit27 = IsMissionFlagBit27() != 0;
     uint32_t visible = g_CursorVisible.load(std::memory_order_relaxed);
     if (m != kNoPauseOpinion) {
-        const int32_t inputMode = keyboard != nullptr ? keyboard->m_inputMode : 0;
+        // A minigame's context override (2: none).
+        const int32_t inputMode = keyboard != nullptr ? keyboard->m_contextOverride : kInputNoOverride;
         const bool hide = (ScreenFadeIsBlack() && ScreenFadeIsOpaque()) ||
                           (m == 0 && !Exists(147) && !Exists(148)) || (m == 1 && !Exists(62)) ||
                           (bit27 && m != 2 && inputMode != 2 && m != 35 && !Exists(277) && !Exists(272)) ||
@@ -132,26 +136,28 @@ void StepCursorVisibility() {
     if (Exists(62) && mouse) visible = 1;
     if (bit27 && (m == 20 || m == 23)) visible = 0;
     if (m != kNoPauseOpinion && m != g_LastPauseMode) {
-        if (keyboard != nullptr) keyboard->SetPauseMode(m);
+        if (keyboard != nullptr) keyboard->SetContext(m);
         g_LastPauseMode = m;
     }
     g_CursorVisible.store(visible, std::memory_order_relaxed);
-    if (InputMouse* mouse = g_pInputMouse) mouse->visible = static_cast<uint8_t>(visible);
+    // A shown cursor is a pointer: the mouse clips it only in full screen.
+    if (InputMouse* mouse = g_pInputMouse.load()) mouse->m_pointerMode.store(static_cast<uint8_t>(visible));
 }
 
 // The popup shown when a pad is lost, and the grace frames after the last common popup.
 void StepPadLostPopup() {
-    InputPadMonitor* pads = g_pInputPadMonitor;
+    InputDeviceStatus* pads = g_pInputDeviceStatus;
     if (pads == nullptr) return;
-    InputKeyboard* keyboard = g_pInputKeyboard;
-    const uint8_t textEntry = keyboard != nullptr ? keyboard->m_textEntry : 0;
-    const bool lost = pads->connectedPads < g_PreviousPadCount;
+    InputKeyboard* keyboard = g_pInputKeyboard.load();
+    const uint8_t assigning = keyboard != nullptr ? keyboard->m_padAssignRunning : 0;
+    const bool lost = pads->m_connectedDeviceCount < g_PreviousPadCount;
     if (g_PadLostPopup != nullptr && PopupIsFinished(g_PadLostPopup)) {
         g_PadLostPopup = nullptr;
         g_PadPopupShown = 0;
     }
-    if (g_PadRestorePending != 0 && g_PadLostPopup == nullptr && textEntry == 0) {
-        pads->watch = 1;
+    // A player whose pad was lost has had a new one assigned: two-player play goes on.
+    if (g_PadRestorePending != 0 && g_PadLostPopup == nullptr && assigning == 0) {
+        pads->m_twoPlayerMode = 1;
         g_PadRestorePending = 0;
     }
     const bool commonPopup = Exists(kCommonPopupId);
@@ -161,22 +167,23 @@ void StepPadLostPopup() {
         g_PadGraceCountdown =
             g_pActionManager != nullptr && g_pActionManager->IsFrameRateHalved() ? kPadGraceFramesHalved : kPadGraceFrames;
     }
-    const bool slotLost = pads->slotLost[0] != 0 || pads->slotLost[1] != 0;
-    const bool needed = (pads->watch != 0 && slotLost) || (pads->watch == 0 && pads->notice != 0) || lost;
+    const bool playerLost = pads->m_playerLost[0] != 0 || pads->m_playerLost[1] != 0;
+    const bool twoPlayer = pads->m_twoPlayerMode != 0;
+    const bool needed = (twoPlayer && playerLost) || (!twoPlayer && pads->m_activePadLost != 0) || lost;
     if (needed && g_PadPopupShown == 0 && g_PadLostPopup == nullptr && !commonPopup && g_PadGraceCountdown == 0) {
         g_PadLostPopup = OpenCommonPopup(kPadLostPopupType, kPopupKindPadLost);
         if (g_PadLostPopup != nullptr) g_PadPopupShown = 1;
     }
-    if (g_PadLostPopup != nullptr && pads->watch != 0 && g_PadPopupShown != 0 && textEntry == 0) {
-        const int32_t slot = pads->slotLost[0] != 0 ? 0 : (pads->slotLost[1] != 0 ? 1 : -1);
-        if (slot < 0) return;
-        pads->slotLost[slot] = 0;
-        pads->watch = 0;
+    if (g_PadLostPopup != nullptr && twoPlayer && g_PadPopupShown != 0 && assigning == 0) {
+        const int32_t player = pads->m_playerLost[0] != 0 ? 0 : (pads->m_playerLost[1] != 0 ? 1 : -1);
+        if (player < 0) return;
+        pads->m_playerLost[player] = 0;
+        pads->m_twoPlayerMode = 0;
         g_PadRestorePending = 1;
         if (keyboard != nullptr) {
-            keyboard->m_slotWords[slot][0] = -1;
-            keyboard->m_slotWords[slot][1] = -1;
-            keyboard->ResetKeySlot(slot);
+            keyboard->m_playerPadState[player] = -1;
+            keyboard->m_playerDeviceId[player] = -1;
+            keyboard->BeginPadAssign(player);
         }
     }
 }
@@ -246,10 +253,11 @@ int32_t FrameTick() {
     g_TickStartTime = vqd::time_counter();
     ServiceSaveRequest();
     plat::store::run_callbacks();
+    // Pads are not read while the store's gamepad text entry has them.
+    vqd::pad_set_read_suspended(g_GamepadTextInputFlag != 0 ? 1 : 0);
     if (IsAppActive() && g_SizeMoveCopy.load() == 0) {
-        MouseUpdate(g_pInputMouse);
-        InputDevicesUpdate(0);
-        MouseButtonsUpdate();
+        if (InputMouse* mouse = g_pInputMouse.load()) mouse->Update();
+        vqd::input_system_update(0);
     }
     if (g_pInputDeviceManager != nullptr) g_pInputDeviceManager->PreUpdate();
     UpdatePadVibration();
@@ -261,7 +269,7 @@ int32_t FrameTick() {
     StepFocusPause();
     StepCursorVisibility();
     StepPadLostPopup();
-    if (g_pInputPadMonitor != nullptr) g_PreviousPadCount = g_pInputPadMonitor->connectedPads;
+    if (g_pInputDeviceStatus != nullptr) g_PreviousPadCount = g_pInputDeviceStatus->m_connectedDeviceCount;
     vqd::job_frame_end();
 
     // Headless runs count presented frames here, at the frame's end, until the render backend's present

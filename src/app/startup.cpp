@@ -9,10 +9,13 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_init.h"
 #include "engine/gs/gs_render.h"
-#include "engine/input/input_listener.h"
-#include "engine/input/input_window.h"
+#include "engine/input/input_binding_config.h"
+#include "engine/input/input_device.h"
+#include "engine/input/input_mouse.h"
+#include "engine/input/keyboard_pad.h"
 #include "engine/system/engine_start.h"
 #include "engine/system/event.h"
+#include "engine/system/facade.h"
 #include "engine/system/file_request.h"
 #include "engine/system/shell_hooks.h"
 #include "engine/system/task_thread.h"
@@ -41,6 +44,7 @@
 #include "src/action/screen_fade.h"
 #include "src/file/file_archive_head.h"
 #include "src/file/file_manager.h"
+#include "src/input_device_manager.h"
 #include "src/main/system_state.h"
 #include "src/mission/mission_start.h"
 #include "src/mission/mt_random.h"
@@ -95,8 +99,23 @@ struct GraphicsStartupRecord {
 };
 static_assert(sizeof(GraphicsStartupRecord) == 48);
 
-// The input layer forms its settings folder from these names.
+// The input layer forms its settings folder from the first two names.
 const char* const kInputFolderNames[kInputFolderNameCount] = {"Orvo", "Varnel4"};
+
+// What the mouse asks of the shell: the letterbox bars, the window mode, the full-screen state, the
+// size-move loop and the main window.
+void InstallInputShellView() {
+    g_InputShellView.letterbox_size = [](int32_t, int32_t, int32_t* x, int32_t* y) {
+        float bx = 0, by = 0;
+        Brix::get_letterbox_size(&bx, &by, false);
+        *x = static_cast<int32_t>(bx);
+        *y = static_cast<int32_t>(by);
+    };
+    g_InputShellView.display_mode = [] { return Brix::graphics_settings::instance().get_window_mode(false); };
+    g_InputShellView.swap_chain_fullscreen = [] { return Brix::is_fullscreen_state(); };
+    g_InputShellView.in_size_move = [] { return g_SizeMoveCopy.load() != 0; };
+    g_InputShellView.main_window = [] { return static_cast<void*>(GetMainWindowHandle()); };
+}
 
 CShaderSet* s_shaderSet = nullptr;
 void* s_shaderArchiveHolder = nullptr;
@@ -233,7 +252,7 @@ int WinMain(Instance instance, Instance previousInstance, const char* commandLin
         const bool appReady = AppInit() >= 0;
         if (appReady) {
             if (GameInit() >= 0) {
-                if (vqd::file_exists(kKeyDefinitionFile)) InputLoadKeyDefinitions(kKeyDefinitionFile);
+                if (vqd::file_exists(kKeyDefinitionFile)) vqd::keydef_load(kKeyDefinitionFile);
                 g_GameReady = 1;
                 if (get_display_info().adapters.count != 0) {
                     Brix::graphics_settings::instance().load_startup();
@@ -283,7 +302,8 @@ int32_t AppInit() {
     if (plat::store::Apps* apps = plat::store::apps()) language = apps->current_game_language();
     SetGameLanguage(GameLanguageFromStoreName(language));
     // Its result is not tested: the game runs without input devices as well.
-    InputSystemInit(kInputFolderNames, kInputFolderNameCount, nullptr, nullptr, 1);
+    InstallInputShellView();
+    vqd::input_system_start(kInputFolderNames, vqd::kPadStateCount, nullptr, nullptr, 1);
     s_tasksStarted = vqd::mt_task_start(kTaskParticipants) == 0;
     vqd::heap_pop_category();
 
@@ -380,7 +400,7 @@ int32_t GameInit() {
 }
 
 void GameTeardown() {
-    InputBindingsSave(g_pInputBinding);
+    if (g_pInputBindingConfig != nullptr) g_pInputBindingConfig->Close();
     while (!IsSaveIdle()) vqd::sleep(100);
     Brix::stop_all_pad_vibration();
     delete s_fontArchive;
@@ -435,7 +455,8 @@ void AppTeardown() {
     // The pump thread reads the input objects while it sets the cursor: it is joined before they go. On
     // the device-error path the loop never ran, so nothing has stopped it yet.
     JoinPumpThread();
-    InputSystemEnd();
+    vqd::input_system_stop();
+    g_InputShellView = InputShellView{};
     vqd::engine_stop();
     vqd::heap_pop_category();
     vqd::heap_shutdown();

@@ -35,6 +35,8 @@ constexpr const char* kDirect3DErrorText =
 constexpr const char* kDirect3DErrorCaption = "Error initializing application...";
 constexpr const char* kCaptureFolder = "./CaptureScreen";
 constexpr const char* kKeyDefinitionFile = "bin/keydef.ini";
+// The folder-name list handed to the input layer: "Orvo", "Varnel4" and eight empty entries.
+constexpr int32_t kInputFolderNameCount = 10;
 
 // ---- application globals (main thread unless said otherwise)
 extern plat::window::Instance g_AppInstance;

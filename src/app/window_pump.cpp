@@ -11,7 +11,9 @@
 #include "engine/gs/release_queue.h"
 #include "engine/system/debug_output.h"
 #include "engine/gs/render_frame_event.h"
-#include "engine/input/input_window.h"
+#include "engine/input/input_device.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "engine/system/event.h"
 #include "engine/system/shell_hooks.h"
 #include "platform/os/event.h"
@@ -104,11 +106,8 @@ void WaitRenderFrameDone() {
 
 // After each message: the cursor the frame asked for, while the cursor counts as inside the window.
 void SetPumpCursor() {
-    InputMouse* mouse = g_pInputMouse;
-    if (mouse == nullptr) return;
-    Point p{0, 0};
-    get_cursor_pos(&p);
-    if (!mouse->CursorInside(p.x, p.y)) return;
+    InputMouse* mouse = g_pInputMouse.load();
+    if (mouse == nullptr || !mouse->IsCursorUsable()) return;
     if (g_CursorVisible.load(std::memory_order_relaxed) == 0) {
         set_cursor(nullptr);
     } else {
@@ -199,7 +198,7 @@ intptr_t MainWndProc(Window window, uint32_t message, uintptr_t wparam, intptr_t
         if (g_RefocusPending.exchange(0) != 0) {
             Queue(window, kWmNull, wparam, lparam);
             set_active_window(window);
-            InputSetActive(1, 0);
+            vqd::input_set_keyboard_pad(1);
             g_AppActive = 1;
             return 0;
         }
@@ -221,7 +220,7 @@ intptr_t MainWndProc(Window window, uint32_t message, uintptr_t wparam, intptr_t
         return 0;
     case kWmActivateApp:
         g_AppActive = static_cast<uint32_t>(wparam);
-        InputSetActive(wparam != 0 ? 1 : 0, 0);
+        vqd::input_set_keyboard_pad(wparam != 0 ? 1 : 0);
         return 0;
     case kWmGetMinMaxInfo: {
         auto* info = reinterpret_cast<MinMaxInfo*>(lparam);
@@ -234,11 +233,11 @@ intptr_t MainWndProc(Window window, uint32_t message, uintptr_t wparam, intptr_t
         return 0;
     }
     case kWmInputLangChange:
-        InputKeyboardLayoutChanged(g_pInputKeyboard, static_cast<uintptr_t>(lparam));
+        if (InputKeyboard* keyboard = g_pInputKeyboard.load()) keyboard->SetLayout(static_cast<uintptr_t>(lparam));
         g_LanguageWord.store(static_cast<uint16_t>(HighWord(static_cast<uint64_t>(lparam))));
         return 1;
     case kWmChar:
-        if (InputKeyboard* keyboard = g_pInputKeyboard) keyboard->m_lastCharacter = static_cast<uint16_t>(wparam & 0xFFFF);
+        if (InputKeyboard* keyboard = g_pInputKeyboard.load()) keyboard->m_lastCharacter = static_cast<uint16_t>(wparam & 0xFFFF);
         return 1;
     case kWmSysKeyDown:
         g_AltHeld.exchange(1);
@@ -281,7 +280,7 @@ intptr_t MainWndProc(Window window, uint32_t message, uintptr_t wparam, intptr_t
     case kWmSizing:
         return 1;
     case kWmDeviceChange:
-        InputDeviceChanged(wparam, lparam);
+        vqd::pad_on_device_change(wparam, lparam);
         return 1;
     case kWmEnterSizeMove:
         g_InSizeMove = 1;
@@ -421,7 +420,7 @@ uint8_t OnDestroy(intptr_t*, Window window, uint32_t, uintptr_t, intptr_t) {
 }
 
 uint8_t OnDeviceChange(intptr_t*, Window, uint32_t, uintptr_t wparam, intptr_t lparam) {
-    InputDeviceChanged(wparam, lparam);
+    vqd::pad_on_device_change(wparam, lparam);
     return 1;
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "src/entity/entity.h"
+
 class CHumanDraw;
 
 class CFighter {
@@ -17,6 +19,17 @@ public:
         m_lastAttachFlag = flag;
         ++m_attachCalls;
     }
+    // The fighter's place in the world (an entity's position and 16-bit heading).
+    EntityVec4* GetPosition(EntityVec4* out) {
+        *out = m_position;
+        return out;
+    }
+    void SetPosition(const EntityVec4& position, int64_t = 0, int64_t = 0) { m_position = position; }
+    int32_t GetAngle() { return m_angle; }
+    void SetAngle(int32_t angle) { m_angle = angle; }
+    EntityVec4 m_position;
+    int32_t m_angle = 0;
+
     uint16_t m_lastAttachItem = 0;
     int32_t m_lastAttachFlag = -1;
     int32_t m_attachCalls = 0;

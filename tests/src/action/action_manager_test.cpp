@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/input/input_listener.h"
+#include "src/input_device_manager.h"
 #include "src/action/action_type_table.h"
 #include "src/menu/home_window.h"
 #include "src/menu/pause_root.h"
@@ -14,12 +14,19 @@ namespace {
 
 using Manager = ActionManagerTest;
 
-TEST_F(Manager, ReadsInputSlotZeroThroughItsOwnListener) {
-    CInputDeviceListener* listener = manager->GetInputListener();
+TEST(ManagerInput, ReadsInputSlotZeroThroughItsOwnParkedListener) {
+    auto* devices = new CActInputDeviceManager();
+    auto* actions = new CActionManager();
+    auto* listener = static_cast<CSIXAXISListener*>(actions->GetInputListener());
     ASSERT_NE(listener, nullptr);
-    EXPECT_EQ(CInputDeviceListener::CurrentReader(0), listener);
-    EXPECT_EQ(listener->m_slot, 0);
-    EXPECT_EQ(listener->m_flags, 0xFFu);
+    CSIXAXISSlot* slot = devices->GetSlot(0);
+    EXPECT_EQ(listener->m_slot, slot);
+    EXPECT_EQ(listener->m_row, 8);
+    EXPECT_EQ(slot->m_state.reader, &listener->m_claim);
+    EXPECT_EQ(listener->m_claim.axes & 0xFFu, 0xFFu);
+    delete actions;  // its listener leaves the slot
+    EXPECT_EQ(slot->RowCount(8), 0);
+    delete devices;
 }
 
 TEST_F(Manager, UpdateListIsSortedByPriorityWithCreationOrderForTies) {

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "engine/input/input_listener.h"
-#include "engine/input/input_window.h"
+#include "engine/base/library_context.h"
+#include "engine/input/input_clock.h"
+#include "engine/input/input_device.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+#include "engine/system/facade.h"
+#include "platform/os/known_folder.h"
+#include "platform/pad/control.h"
 #include "engine/system/engine_start.h"
 #include "platform/window/control.h"
 #include "src/action/action_base.h"
@@ -11,14 +17,27 @@
 #include "src/app/startup.h"
 #include "src/app/window_pump.h"
 #include "src/file/file_manager.h"
+#include "src/input_device_manager.h"
 #include "src/main/system_state.h"
 #include "src/menu/popup.h"
 #include "src/menu/select_pause.h"
 #include "src/sound/sound_system.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 constexpr const char* kFolders[kInputFolderNameCount] = {"Orvo", "Varnel4"};
+
+int64_t g_clock = 0;
+int64_t TestClock() { return g_clock += 1000; }
+
+// Counts the manager's polls and end-of-frame calls of its slot.
+class CountingListener : public CSIXAXISListener {
+public:
+    void Poll() override { ++polls; }
+    void OnFrame() override { ++frames; }
+    int polls = 0, frames = 0;
+};
 
 // One frame tick after another, with an action manager, the input objects and the input device manager.
 class FrameTickTest : public ::testing::Test {
@@ -27,9 +46,11 @@ protected:
         vqd::engine_start(kEngineStartScratch);
         ResetFrameTickState();
         ResetWindowState();
-        g_InputWindowRecord = InputWindowRecord{};
-        InputSystemInit(kFolders, kInputFolderNameCount, nullptr, nullptr, 1);
-        g_pInputDeviceManager = new CActInputDeviceManager();
+        plat::os::set_known_folder_root(temp.path());  // "input.ini" goes there
+        plat::pad::control().reset();
+        vqd::input_set_clock(&TestClock);
+        vqd::input_system_start(kFolders, vqd::kPadStateCount, nullptr, nullptr, 1);
+        new CActInputDeviceManager();
         g_pActionManager = new CActionManager();
     }
     void TearDown() override {
@@ -37,8 +58,10 @@ protected:
         delete g_pActionManager;
         g_pActionManager = nullptr;
         delete g_pInputDeviceManager;
-        g_pInputDeviceManager = nullptr;
-        InputSystemEnd();
+        vqd::input_system_stop();
+        vqd::input_set_clock(nullptr);
+        plat::pad::control().reset();
+        plat::os::set_known_folder_root("");
         ResetFrameTickState();
         ResetWindowState();
         g_SoundSystem = SoundSystemRecord{};
@@ -48,6 +71,7 @@ protected:
     static CActionCommonPopup* Popup(int32_t id) {
         return dynamic_cast<CActionCommonPopup*>(g_pActionManager->GetById(id));
     }
+    zelk_test::TempDir temp;
 };
 
 TEST_F(FrameTickTest, ReadsTheMouseAndDevicesOnlyWhileActiveAndNotSizing) {
@@ -57,19 +81,24 @@ TEST_F(FrameTickTest, ReadsTheMouseAndDevicesOnlyWhileActiveAndNotSizing) {
         uint32_t wantReads;
     };
     constexpr Case kCases[] = {{1, 0, 1}, {0, 0, 0}, {1, 1, 0}};
+    auto* listener = new CountingListener();
+    CActInputDeviceManager::AttachListener(0, listener, 7);
     for (const Case& c : kCases) {
-        g_InputWindowRecord = InputWindowRecord{};
         g_AppActive = c.active;
         g_SizeMoveCopy.store(c.sizeMove);
-        const uint32_t pre = g_pInputDeviceManager->m_preUpdates, post = g_pInputDeviceManager->m_postUpdates;
+        // Each pad update stamps its time; the mouse update drops its window rectangle without a window.
+        const uint64_t stamp = vqd::g_library_context->input_last_change_time;
+        g_pInputMouse.load()->m_rectValid = 1;
+        const int polls = listener->polls, frames = listener->frames;
         FrameTick();
-        EXPECT_EQ(g_InputWindowRecord.mouseUpdates, c.wantReads) << c.active << int(c.sizeMove);
-        EXPECT_EQ(g_InputWindowRecord.deviceUpdates, c.wantReads);
-        EXPECT_EQ(g_InputWindowRecord.mouseButtonUpdates, c.wantReads);
+        EXPECT_EQ(vqd::g_library_context->input_last_change_time != stamp, c.wantReads != 0)
+            << c.active << int(c.sizeMove);
+        EXPECT_EQ(g_pInputMouse.load()->m_rectValid == 0, c.wantReads != 0);
         // The input device manager runs around every frame.
-        EXPECT_EQ(g_pInputDeviceManager->m_preUpdates, pre + 1);
-        EXPECT_EQ(g_pInputDeviceManager->m_postUpdates, post + 1);
+        EXPECT_EQ(listener->polls, polls + 1);
+        EXPECT_EQ(listener->frames, frames + 1);
     }
+    delete listener;
 }
 
 TEST_F(FrameTickTest, AFocusLossOpensOneFocusPausePopupUntilItCloses) {
@@ -117,12 +146,12 @@ TEST_F(FrameTickTest, ARefusedPauseStaysDeferredWhileItIsNotAllowed) {
 // A pad unplugged while a common popup is open: the pad-lost popup waits 60 frames after the last common
 // popup has gone, then opens once with kind 24.
 TEST_F(FrameTickTest, PadLostPopupWaitsSixtyFramesAfterTheLastCommonPopup) {
-    g_pInputPadMonitor->connectedPads = 1;
+    g_pInputDeviceStatus->m_connectedDeviceCount = 1;
     FrameTick();
     CActionBase* other = PushMenuAction(244, nullptr, 1);
     ASSERT_NE(other, nullptr);
-    g_pInputPadMonitor->connectedPads = 0;
-    g_pInputPadMonitor->notice = 1;  // the monitor keeps telling while no pad is back
+    g_pInputDeviceStatus->m_connectedDeviceCount = 0;
+    g_pInputDeviceStatus->m_activePadLost = 1;  // stays set while no pad shows input
     FrameTick();
     EXPECT_EQ(g_PadGraceCountdown, 60);
     other->DestroyNow();
@@ -140,23 +169,32 @@ TEST_F(FrameTickTest, PadLostPopupWaitsSixtyFramesAfterTheLastCommonPopup) {
     EXPECT_EQ(g_PadLostPopup, Popup(247));
 }
 
-TEST_F(FrameTickTest, AWatchedSlotLossResetsThatSlotOnceThePopupIsUp) {
+TEST_F(FrameTickTest, ASecondPlayersLostPadStartsThatPlayersAssignmentOnceThePopupIsUp) {
     g_PadGraceCountdown = 0;
-    g_pInputPadMonitor->watch = 1;
-    g_pInputPadMonitor->slotLost[1] = 1;
+    InputKeyboard* keyboard = g_pInputKeyboard.load();
+    keyboard->m_playerPadState[0] = 1;
+    keyboard->m_playerPadState[1] = 2;
+    keyboard->m_playerDeviceId[1] = 1001;
+    g_pInputDeviceStatus->m_twoPlayerMode = 1;
+    g_pInputDeviceStatus->m_playerLost[1] = 1;
     FrameTick();
     ASSERT_NE(Popup(247), nullptr);
-    EXPECT_EQ(g_pInputPadMonitor->slotLost[1], 0);
-    EXPECT_EQ(g_pInputPadMonitor->watch, 0);
+    EXPECT_EQ(g_pInputDeviceStatus->m_playerLost[1], 0);
+    EXPECT_EQ(g_pInputDeviceStatus->m_twoPlayerMode, 0);
     EXPECT_EQ(g_PadRestorePending, 1);
-    EXPECT_EQ(g_pInputKeyboard.load()->m_slotWords[1][0], -1);
-    EXPECT_EQ(g_pInputKeyboard.load()->m_slotWords[1][1], -1);
-    EXPECT_EQ(g_pInputKeyboard.load()->m_keyMapDirty, 1);
-    // The popup finishes: watching starts again.
+    EXPECT_EQ(keyboard->m_playerPadState[1], -1);
+    EXPECT_EQ(keyboard->m_playerDeviceId[1], -1);
+    EXPECT_EQ(keyboard->m_playerPadState[0], 1);
+    EXPECT_EQ(keyboard->m_assigningPlayer, 1);
+    EXPECT_EQ(keyboard->m_padAssignRunning, 1);
+    // The popup finishes, but two-player play waits for the new pad.
     Popup(247)->DestroyNow();
     FrameTick();
     EXPECT_EQ(g_PadLostPopup, nullptr);
-    EXPECT_EQ(g_pInputPadMonitor->watch, 1);
+    EXPECT_EQ(g_pInputDeviceStatus->m_twoPlayerMode, 0);
+    keyboard->EndPadAssign();
+    FrameTick();
+    EXPECT_EQ(g_pInputDeviceStatus->m_twoPlayerMode, 1);
     EXPECT_EQ(g_PadRestorePending, 0);
 }
 

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "engine/base/heap.h"
 #include "engine/system/engine_start.h"
 #include "platform/gpu/control.h"
@@ -20,8 +23,9 @@
 #include "src/app/startup.h"
 #include "src/app/window_pump.h"
 #include "src/main/system_state.h"
-#include "engine/input/input_listener.h"
-#include "engine/input/input_window.h"
+#include "engine/input/input_binding_config.h"
+#include "engine/input/input_keyboard.h"
+#include "src/input_device_manager.h"
 #include "src/action/action_manager.h"
 #include "src/app/telemetry.h"
 #include "src/file/file_manager.h"
@@ -152,7 +156,6 @@ TEST_F(StartupRun, WholeRunStopsCleanlyAfterTheHeadlessFrames) {
         plat::os::set_known_folder_root(folder);
         const int before = ThreadCount();  // a sanitizer may keep a thread of its own
         plat::window::control().set_headless_frames(12);
-        g_InputWindowRecord = InputWindowRecord{};
         g_SoundSystem = SoundSystemRecord{};
         // "-Dupli" keeps parallel test runs from meeting each other's instance lock.
         if (WinMain(nullptr, nullptr, "-Dupli -4k_mode", 1) != 0) return 102;
@@ -169,11 +172,13 @@ TEST_F(StartupRun, WholeRunStopsCleanlyAfterTheHeadlessFrames) {
             g_pInputDeviceManager != nullptr || g_pInputKeyboard.load() != nullptr || g_pAchievements != nullptr)
             return 109;
         if (!g_SoundSystem.released || g_SoundSystem.started || g_SoundSystem.shutdowns != 1) return 110;
-        const InputWindowRecord& input = g_InputWindowRecord;
-        if (input.inits != 1 || input.ends != 1 || input.folderCount != 10 || input.initFlag != 1 ||
-            std::string(input.folderNames[0]) != "Orvo" || std::string(input.folderNames[1]) != "Varnel4" ||
-            input.folderNames[2] != nullptr || input.bindingSaves != 1)
-            return 111;
+        // The input settings were written below the two folder names and closed with their version.
+        if (g_pInputBindingConfig != nullptr) return 111;
+        std::ifstream settings(folder + "/config/Orvo/Varnel4/input.ini");
+        const std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+        if (text.find("[Version]") == std::string::npos || text.find("VersionNumber=4") == std::string::npos ||
+            text.find("[Adventure]") == std::string::npos)
+            return 112;
         std::exit(0);
     });
     EXPECT_EQ(code, 0);

@@ -4,7 +4,12 @@
 #include "engine/system/engine_start.h"
 #include "engine/system/event.h"
 #include "engine/system/thread.h"
-#include "engine/input/input_window.h"
+#include "engine/base/library_context.h"
+#include "engine/input/input_device.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/system/facade.h"
+#include "platform/os/known_folder.h"
+#include "tests/support/temp_dir.h"
 #include "platform/os/event.h"
 #include "platform/window/control.h"
 #include "platform/window/input.h"
@@ -148,29 +153,37 @@ TEST_F(WindowProcTest, FocusLostInFullScreenTakesTheForegroundBackAndQueuesAFocu
 // What the window procedure hands the input layer: the active flag, the typed character, the keyboard
 // layout and device changes (both directly and through a queued device-change record).
 TEST_F(WindowProcTest, InputLayerHearsActivationCharactersLayoutsAndDevices) {
+    zelk_test::TempDir temp;
+    plat::os::set_known_folder_root(temp.path());
     const char* folders[kInputFolderNameCount] = {"Orvo", "Varnel4"};
-    InputSystemInit(folders, kInputFolderNameCount, nullptr, nullptr, 1);
-    g_InputWindowRecord = InputWindowRecord{};
-    MainWndProc(window, kWmActivateApp, 1, 0);
-    EXPECT_EQ(g_InputWindowRecord.active, 1);
-    EXPECT_EQ(g_AppActive.load(), 1u);
+    vqd::input_system_start(folders, vqd::kPadStateCount, nullptr, nullptr, 1);
+    vqd::library_context* c = vqd::g_library_context;
     MainWndProc(window, kWmActivateApp, 0, 0);
-    EXPECT_EQ(g_InputWindowRecord.active, 0);
+    EXPECT_EQ(c->input_combined_flag, 0u);  // the keyboard pad follows the activation
+    MainWndProc(window, kWmActivateApp, 1, 0);
+    EXPECT_EQ(c->input_combined_flag, 1u);
+    EXPECT_EQ(g_AppActive.load(), 1u);
     EXPECT_EQ(MainWndProc(window, kWmChar, 0x12345, 0), 1);
     EXPECT_EQ(g_pInputKeyboard.load()->m_lastCharacter, 0x2345);
-    EXPECT_EQ(MainWndProc(window, kWmInputLangChange, 0, 0x04110411), 1);
-    EXPECT_EQ(g_pInputKeyboard.load()->m_layout, 0x04110411u);
-    EXPECT_EQ(g_LanguageWord.load(), 0x0411);
-    EXPECT_EQ(MainWndProc(window, kWmDeviceChange, 0x8000, 0), 1);
-    EXPECT_EQ(g_InputWindowRecord.deviceChanges, 1u);
+    EXPECT_EQ(MainWndProc(window, kWmInputLangChange, 0, 0x04070407), 1);
+    EXPECT_EQ(g_pInputKeyboard.load()->GetLayoutKind(), 2);  // German
+    EXPECT_EQ(g_LanguageWord.load(), 0x0407);
+    // A HID device arriving: the change waits for the next pad update.
+    DeviceInterfaceBroadcast hid;
+    hid.class_guid = {0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
+    c->input_change_pending = 0;
+    EXPECT_EQ(MainWndProc(window, kWmDeviceChange, 0x8000, reinterpret_cast<intptr_t>(&hid)), 1);
+    EXPECT_EQ(c->input_change_pending, 1u);
+    EXPECT_EQ(c->input_arrival, 1u);
     EXPECT_EQ(WindowMessageCount(), 0u);  // handled at once, never queued
     // A device-change record queued by another sender reaches the input layer through its handler.
-    QueueWindowMessage(kWmDeviceChange, reinterpret_cast<uint64_t>(window), 0x8004, 0);
+    QueueWindowMessage(kWmDeviceChange, reinterpret_cast<uint64_t>(window), 0x8004, reinterpret_cast<uint64_t>(&hid));
     uint32_t ending = 0;
     EXPECT_EQ(DispatchOneWindowMessage(&ending), 0);
-    EXPECT_EQ(g_InputWindowRecord.deviceChanges, 2u);
-    EXPECT_EQ(g_InputWindowRecord.lastDeviceWparam, 0x8004u);
-    InputSystemEnd();
+    EXPECT_EQ(c->input_arrival, 0u);
+    c->input_change_pending = 0;
+    vqd::input_system_stop();
+    plat::os::set_known_folder_root("");
 }
 
 TEST_F(WindowProcTest, HandlerTableInItsOrder) {
