@@ -446,17 +446,19 @@ void pad_update(int32_t step) {
     InputMouse* mouse = g_pInputMouse.load();
     for (int32_t i = twoPlayer ? 1 : 0; i < kPadStateCount; ++i) {
         PadState* s = &states[i];
-        s->device_index = twoPlayer && i != kKeyboardPadState ? i - 1 : i;
-        plat::pad::JoyState buffer;
-        std::memset(static_cast<void*>(&buffer), 0, sizeof(buffer));
-        // Two players: only the players' states are read, and state 8 never (its slot 7 serves no one).
+        // Two players: only the players' states are read, and state 8 never (its slot 7 serves no one). A
+        // state that is not read keeps its device index: state 8 holds the second player's copy.
+        if (twoPlayer && i == 8) continue;
         int32_t target = 0;
         if (twoPlayer && !capture) {
             if (keyboard != nullptr && keyboard->m_playerPadState[0] == i) target = 0;
             else if (keyboard != nullptr && keyboard->m_playerPadState[1] == i) target = 8;
             else target = -1;
-            if (i == 8 || target < 0) continue;
+            if (target < 0) continue;
         }
+        s->device_index = twoPlayer && i != kKeyboardPadState ? i - 1 : i;
+        plat::pad::JoyState buffer;
+        std::memset(static_cast<void*>(&buffer), 0, sizeof(buffer));
         const bool joystickRead = ReadJoystick(s->device_index, &buffer);
         Prepare(s);
         if (status->CheckFocus() == 0) return;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "engine/base/library_context.h"
 #include "engine/input/input_binding_config.h"
@@ -28,7 +29,12 @@ inline const char* const kFolders[2] = {"Orvo", "Varnel4"};
 inline int64_t g_now = 0;
 inline int64_t test_clock() { return g_now; }
 inline plat::window::Window g_window = nullptr;
+// The game window's procedure as far as input goes: device changes reach the input layer.
 inline intptr_t quiet_proc(plat::window::Window w, uint32_t m, uintptr_t wp, intptr_t lp) {
+    if (m == plat::window::kWmDeviceChange) {
+        vqd::pad_on_device_change(wp, lp);
+        return 1;
+    }
     return plat::window::default_window_proc(w, m, wp, lp);
 }
 
@@ -72,10 +78,24 @@ protected:
 
     // The input layer as application start-up creates it.
     void Start(int32_t mode = 0) { ASSERT_GE(vqd::input_create(kFolders, 10, nullptr, g_window, mode, 1), 0); }
-    // One frame: the clock moves on by a frame and the pads are read.
-    void Frame() {
+    // Takes and dispatches the window's waiting messages.
+    static void Pump() {
+        plat::window::Msg msg;
+        while (plat::window::peek_message(&msg, nullptr, 0, 0, plat::window::kPmRemove)) plat::window::dispatch_message(&msg);
+    }
+    // One frame: the clock moves on by a frame, the window's messages are handled and the pads are read.
+    static void Frame() {
         g_now += 16667;
+        Pump();
         vqd::pad_update(0);
+    }
+    // A plugged joystick's buttons (index, down) and axes.
+    static plat::pad::JoyState Joy(std::initializer_list<int> buttons, int32_t x = 0, int32_t y = 0) {
+        plat::pad::JoyState s;
+        for (int b : buttons) s.buttons[b] = 0x80;
+        s.x = x;
+        s.y = y;
+        return s;
     }
     static vqd::PadState& State(int32_t i) { return vqd::pad_states()[i]; }
     static InputKeyboard& Kb() { return *g_pInputKeyboard.load(); }

@@ -1,0 +1,247 @@
+#include "engine/input/input_device.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/input/input_fixture.h"
+
+namespace {
+
+using input_test::InputTest;
+using Devices = InputTest;
+namespace pad = plat::pad;
+
+pad::JoystickSpec Spec(uint16_t vendor, uint16_t product, bool forceFeedback = false) {
+    pad::JoystickSpec s;
+    s.vendor_id = vendor;
+    s.product_id = product;
+    s.force_feedback = forceFeedback;
+    return s;
+}
+
+int32_t SlotOfId(int32_t id) {
+    for (int32_t i = vqd::kPadFirstJoystickSlot; i < vqd::kPadDeviceSlots; ++i)
+        if (vqd::pad_devices().slots[i].id == id) return i;
+    return -1;
+}
+
+TEST_F(Devices, EnumerationClassifiesEveryKindOfPad) {
+    pad::control().plug_gamepad(0);                               // listed with "IG_": no slot
+    pad::control().plug_joystick(Spec(0x28DE, 0x1102));          // the store's virtual pad: ignored
+    const int known = pad::control().plug_joystick(Spec(0x054C, 0x0268));
+    const int ps4 = pad::control().plug_joystick(Spec(0x054C, 0x05C4));
+    const int ff = pad::control().plug_joystick(Spec(0x1234, 0x0001, true));
+    Start();
+    const vqd::pad_device_table& t = vqd::pad_devices();
+    EXPECT_EQ(t.gamepads_seen, 1);
+    EXPECT_EQ(t.next_free_slot, 7);  // the force-feedback pad is listed twice but keeps one slot
+    EXPECT_EQ(t.slots[4].id, 0);     // force feedback first
+    EXPECT_EQ(t.slots[5].id, 6);
+    EXPECT_EQ(t.slots[6].id, 11);    // no pad library: the PS4 pad is a joystick of its model
+    EXPECT_EQ(Status().m_connectedDeviceCount, 7 + 0 + 1 - 3);
+    // Axes ranged, auto-centring off and both effects made for the force-feedback pad only.
+    EXPECT_EQ(pad::control().axis_range(ff, pad::kAxisRz), 10000);
+    EXPECT_FALSE(pad::control().autocenter(ff));
+    const pad::EffectRecord constant = pad::control().effect(ff, pad::EffectKind::constant_force);
+    EXPECT_TRUE(constant.created);
+    EXPECT_EQ(constant.params.direction[0], 9000);
+    EXPECT_EQ(constant.params.axis_count, 2u);
+    EXPECT_EQ(pad::control().effect(ff, pad::EffectKind::sine).params.period_us, 5000u);
+    EXPECT_FALSE(pad::control().effect(known, pad::EffectKind::constant_force).created);
+    EXPECT_EQ(pad::control().live_devices(), 3);
+    (void)ps4;
+    vqd::input_destroy();
+    EXPECT_EQ(pad::control().live_devices(), 0);
+    EXPECT_EQ(pad::control().live_effects(), 0);
+    EXPECT_EQ(pad::control().live_interfaces(), 0);
+}
+
+TEST_F(Devices, ThePadLibraryReadsItsPadsInsteadOfTheJoystickInterface) {
+    pad::control().set_library_present("libVqdPad_dynamic.dll", true);
+    const int ps4 = pad::control().plug_joystick(Spec(0x054C, 0x05C4));
+    Start();
+    EXPECT_TRUE(pad::control().library_initialised());
+    EXPECT_EQ(vqd::pad_devices().slots[4].id, vqd::kPadIdLibrary);
+    EXPECT_EQ(vqd::pad_devices().slots[4].device, nullptr);
+    EXPECT_EQ(pad::control().live_devices(), 0);
+    pad::LibraryPadInput in;
+    in.buttons = 0x4000;  // cross
+    in.left_x = 255;
+    pad::control().set_library_pad(ps4, in);
+    Frame();
+    EXPECT_EQ(State(4).held & vqd::ePadCross, vqd::ePadCross);
+    EXPECT_GT(State(4).left_x, 0.9f);
+    EXPECT_EQ(State(4).connected, 1);
+    EXPECT_EQ(Kb().m_activeDevice, kInputDeviceLibrary);
+    vqd::input_destroy();
+    EXPECT_EQ(pad::control().library_open_handles(), 0);
+    EXPECT_EQ(pad::control().libraries_loaded(), 0);
+}
+
+TEST_F(Devices, AFailedDeviceCreationLeavesOnlyThatPadOut) {
+    const int first = pad::control().plug_joystick(Spec(0x054C, 0x0268));
+    pad::control().plug_joystick(Spec(0x0925, 0x8888));
+    pad::control().fail_next_device_creation(first);
+    Start();
+    EXPECT_EQ(vqd::pad_devices().next_free_slot, 5);
+    EXPECT_EQ(vqd::pad_devices().slots[4].id, 3);
+    EXPECT_EQ(pad::control().live_devices(), 1);
+    vqd::input_destroy();
+    EXPECT_EQ(pad::control().live_devices(), 0);
+}
+
+TEST_F(Devices, AFailedInterfaceDropsThePadStatesButKeepsTheObjects) {
+    pad::control().fail_joystick_interface(true);
+    EXPECT_LT(vqd::input_create(input_test::kFolders, 10, nullptr, input_test::g_window, 0, 1), 0);
+    EXPECT_EQ(vqd::pad_states(), nullptr);
+    EXPECT_EQ(vqd::pad_state_count(), 0u);
+    EXPECT_NE(g_pInputKeyboard.load(), nullptr);
+    vqd::pad_update(0);  // nothing to read, nothing breaks
+    vqd::input_destroy();
+    EXPECT_EQ(g_pInputKeyboard.load(), nullptr);
+}
+
+// Unplugging and plugging back the pad of a second player: lost while it is out, the same player's again
+// once it is back, and re-enumeration leaves no device, effect or interface behind.
+TEST_F(Devices, APadUnpluggedAndPluggedAgainKeepsItsPlayer) {
+    pad::control().plug_gamepad(0);
+    const int stick = pad::control().plug_joystick(Spec(0x054C, 0x0268, true));
+    Start();
+    Frame();
+    InputKeyboard& k = Kb();
+    k.m_playerPadState[0] = 1;  // gamepad user 0 (slot 0)
+    k.m_playerPadState[1] = 5;  // the joystick in slot 4
+    k.m_playerDeviceId[1] = vqd::pad_devices().slots[4].id;
+    Status().m_twoPlayerMode = 1;
+    Frame();
+    EXPECT_EQ(Status().m_playerLost[1], 0);
+
+    pad::control().unplug_joystick(stick);
+    Frame();
+    EXPECT_EQ(vqd::g_library_context->input_change_pending, 1u);
+    EXPECT_EQ(vqd::g_library_context->input_arrival, 0u);
+    for (int i = 0; i < 30; ++i) Frame();  // half a second: nothing is read
+    EXPECT_EQ(vqd::g_library_context->input_change_pending, 1u);
+    for (int i = 0; i < 40; ++i) Frame();
+    EXPECT_EQ(vqd::g_library_context->input_change_pending, 0u);
+    EXPECT_EQ(Status().m_playerLost[1], 1);
+    EXPECT_EQ(vqd::pad_devices().next_free_slot, 4);
+
+    pad::control().plug_joystick(Spec(0x054C, 0x0268, true));
+    for (int i = 0; i < 70; ++i) Frame();
+    Frame();
+    EXPECT_EQ(vqd::pad_devices().slots[4].id, 6);
+    EXPECT_EQ(Status().m_playerLost[1], 0);
+    EXPECT_EQ(k.m_playerPadState[1], 5);
+    // The joystick and the system mouse (made when a joystick was first read).
+    EXPECT_NE(g_pInputMouse.load()->m_device, nullptr);
+    EXPECT_EQ(pad::control().live_devices(), 2);
+    EXPECT_EQ(pad::control().live_effects(), 2);
+    EXPECT_EQ(pad::control().live_interfaces(), 1);
+    EXPECT_EQ(vqd::pad_devices().reference_count, 1);
+    vqd::input_destroy();
+    EXPECT_EQ(pad::control().live_devices(), 0);
+    EXPECT_EQ(pad::control().live_effects(), 0);
+    EXPECT_EQ(pad::control().live_interfaces(), 0);
+}
+
+TEST_F(Devices, OnlyHidArrivalsAndRemovalsMarkAChange) {
+    Start();
+    plat::window::DeviceInterfaceBroadcast other;
+    other.class_guid.data1 = 0x12345678;
+    vqd::pad_on_device_change(plat::window::kDbtDeviceArrival, reinterpret_cast<intptr_t>(&other));
+    vqd::pad_on_device_change(0x0007, 0);
+    vqd::pad_on_device_change(plat::window::kDbtDeviceArrival, 0);
+    EXPECT_EQ(vqd::g_library_context->input_change_pending, 0u);
+    pad::control().plug_gamepad(1);
+    Pump();
+    EXPECT_EQ(vqd::g_library_context->input_change_pending, 1u);
+    EXPECT_EQ(vqd::g_library_context->input_arrival, 1u);
+}
+
+TEST_F(Devices, GamepadVibrationStartsOnAnOnRequestAndStopsAfterItsHold) {
+    pad::control().plug_gamepad(0);
+    Start();
+    pad::Gamepad press;
+    press.buttons = pad::kPadA;
+    pad::control().set_gamepad(0, press);
+    Frame();
+    ASSERT_EQ(Status().m_activePadState, 0);
+    vqd::PadState& first = State(0);
+    // A request that only turns vibration off starts nothing.
+    const uint8_t off[2] = {90, 0};
+    vqd::pad_vibrate(&first, off);
+    EXPECT_EQ(pad::control().gamepad_vibration_calls(0), 0u);
+    const uint8_t on[2] = {90, 0xFF};
+    vqd::pad_vibrate(&first, on);
+    EXPECT_EQ(pad::control().gamepad_vibration(0).left_speed, 0xFFFF);
+    EXPECT_EQ(first.vibrating, 1);
+    input_test::g_now += 50000;
+    vqd::pad_vibrate(&first, nullptr);
+    EXPECT_EQ(first.vibrating, 1);  // held for at least 100 ms
+    input_test::g_now += 60000;
+    vqd::pad_vibrate(&first, off);
+    EXPECT_EQ(pad::control().gamepad_vibration(0).left_speed, 0);
+    EXPECT_EQ(first.vibrating, 0);
+    Status().m_vibrationEnabled = 0;
+    vqd::pad_vibrate(&first, on);
+    EXPECT_EQ(first.vibrating, 0);
+}
+
+// In two-player play each player's state vibrates that player's own pad, whoever pressed last.
+TEST_F(Devices, TwoPlayerVibrationReachesThePlayersOwnPad) {
+    pad::control().plug_gamepad(0);
+    pad::control().plug_gamepad(1);
+    Start();
+    Frame();
+    Kb().m_playerPadState[0] = 1;
+    Kb().m_playerPadState[1] = 2;
+    Status().m_twoPlayerMode = 1;
+    pad::Gamepad press;
+    press.buttons = pad::kPadB;
+    pad::control().set_gamepad(0, press);
+    Frame();
+    ASSERT_EQ(Status().m_activePadState, 1);  // player 1 pressed last
+    ASSERT_EQ(State(8).device_index, 1) << State(2).device_index;
+    ASSERT_EQ(vqd::pad_devices().slots[1].id, 1001);
+    const uint8_t on[2] = {200, 0xFF};
+    vqd::pad_vibrate(&State(8), on);
+    EXPECT_EQ(pad::control().gamepad_vibration(1).left_speed, 0xFFFF);
+    EXPECT_EQ(pad::control().gamepad_vibration_calls(0), 0u);
+}
+
+TEST_F(Devices, JoystickAndLibraryVibrationDriveTheirOwnOutputs) {
+    pad::control().set_library_present("libVqdPad_dynamic.dll", true);
+    const int ff = pad::control().plug_joystick(Spec(0x1234, 0x0001, true));
+    const int ps4 = pad::control().plug_joystick(Spec(0x054C, 0x09CC));
+    Start();
+    Frame();
+    const int32_t ffSlot = SlotOfId(0), ps4Slot = SlotOfId(vqd::kPadIdLibrary);
+    ASSERT_GE(ffSlot, 4);
+    ASSERT_GE(ps4Slot, 4);
+    const uint8_t on[2] = {77, 0xFF};
+    vqd::pad_vibrate(&State(ffSlot), on);
+    EXPECT_TRUE(pad::control().effect(ff, pad::EffectKind::constant_force).running);
+    vqd::pad_vibrate(&State(ffSlot), nullptr);
+    EXPECT_FALSE(pad::control().effect(ff, pad::EffectKind::constant_force).running);
+    vqd::pad_vibrate(&State(ps4Slot), on);
+    EXPECT_EQ(pad::control().library_vibration(ps4).level, 77);
+    EXPECT_EQ(pad::control().library_vibration(ps4).flag, 0xFF);
+    input_test::g_now += 100000;
+    vqd::pad_vibrate(&State(ps4Slot), nullptr);
+    EXPECT_EQ(pad::control().library_vibration(ps4).level, 0);
+}
+
+TEST_F(Devices, StatusSensitivitiesAreClampedAndKeptInTheFile) {
+    Start();
+    EXPECT_EQ(Status().m_controllerSensitivity, 50);
+    Status().SetControllerSensitivity(130);
+    EXPECT_EQ(Status().m_controllerSensitivity, 100);
+    EXPECT_EQ(g_pInputBindingConfig->GetControllerSensitivity(), 100);
+    Status().SetMouseSensitivity(-3);
+    EXPECT_EQ(g_pInputBindingConfig->GetMouseSensitivity(), 0);
+    EXPECT_EQ(Status().CheckFocus(), 1);
+    plat::window::control().activate_other_program();
+    EXPECT_EQ(Status().CheckFocus(), 0);
+}
+
+}  // namespace
