@@ -1,0 +1,228 @@
+#include "engine/input/pad_update.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/engine/input/input_fixture.h"
+
+namespace {
+
+using input_test::InputTest;
+using PadUpdate = InputTest;
+namespace pad = plat::pad;
+
+pad::JoystickSpec Spec(uint16_t vendor, uint16_t product) {
+    pad::JoystickSpec s;
+    s.vendor_id = vendor;
+    s.product_id = product;
+    return s;
+}
+
+pad::Gamepad Pad(uint16_t buttons, int16_t lx = 0, int16_t ly = 0, uint8_t rt = 0) {
+    pad::Gamepad g;
+    g.buttons = buttons;
+    g.left_x = lx;
+    g.left_y = ly;
+    g.right_trigger = rt;
+    return g;
+}
+
+constexpr uint32_t kCombinedUp = 1u << 24, kCombinedDown = 1u << 25, kPadStickUp = 1u << 28;
+
+TEST_F(PadUpdate, TheSameButtonOnTwoPadsGivesOneBitInTheFirstState) {
+    pad::control().plug_gamepad(0);
+    const int stick = pad::control().plug_joystick(Spec(0x1234, 0x0001));
+    Start();
+    pad::control().set_gamepad(0, Pad(pad::kPadA));
+    pad::control().set_joystick(stick, Joy({0}));
+    Frame();
+    EXPECT_EQ(State(0).held & 0xFFFF, vqd::ePadCross);
+    EXPECT_EQ(State(4).held & 0xFFFF, vqd::ePadCross);
+    EXPECT_EQ(State(0).pressed & vqd::ePadCross, vqd::ePadCross);
+    EXPECT_EQ(Status().m_morePadsActive, 1);
+    Frame();
+    EXPECT_EQ(State(0).pressed, 0u);
+    pad::control().set_gamepad(0, Pad(0));
+    pad::control().set_joystick(stick, Joy({}));
+    Frame();
+    EXPECT_EQ(State(0).released & vqd::ePadCross, vqd::ePadCross);
+}
+
+// The left stick's response curve applies once, whichever slot the pad is in.
+TEST_F(PadUpdate, TheLeftStickIsCurvedOnceFromEverySlot) {
+    pad::control().plug_gamepad(0);
+    const int stick = pad::control().plug_joystick(Spec(0x1234, 0x0001));
+    Start();
+    // 0.35 after the dead zone: r = 0.24 + 0.35 / 1.3157895.
+    const float r = 0.24f + 0.35f / 1.3157895f;
+    pad::control().set_gamepad(0, Pad(0, static_cast<int16_t>(std::lround(r * 32767))));
+    Frame();
+    EXPECT_NEAR(State(0).left_x, 0.5f, 2e-3f);
+    pad::control().set_gamepad(0, Pad(0));
+    pad::control().set_joystick(stick, Joy({}, static_cast<int32_t>(std::lround(r * 10000))));
+    Frame();
+    EXPECT_NEAR(State(4).left_x, 0.5f, 2e-3f);
+    EXPECT_NEAR(State(0).left_x, 0.5f, 2e-3f);
+}
+
+TEST_F(PadUpdate, GamepadSticksTriggersAndDirectionBits) {
+    pad::control().plug_gamepad(0);
+    Start();
+    struct Case {
+        pad::Gamepad in;
+        uint32_t want_set, want_clear;
+    };
+    const Case kCases[] = {
+        {Pad(0, 6553), 0, 0xFFFFFFFFu},                                       // 20%: inside the dead zone
+        {Pad(0, 0, 32767), (1u << 16) | kCombinedUp | kPadStickUp, kCombinedDown},  // pushed up
+        {Pad(pad::kPadDpadUp, 0, -32767), vqd::ePadUp | (1u << 17), kCombinedUp | kCombinedDown},
+        {Pad(0, 0, 0, 200), vqd::ePadR2, 0},
+    };
+    for (const Case& c : kCases) {
+        pad::control().set_gamepad(0, c.in);
+        Frame();
+        const vqd::PadState& s = State(0);
+        EXPECT_EQ(s.held & c.want_set, c.want_set) << std::hex << s.held;
+        EXPECT_EQ(s.held & c.want_clear, 0u) << std::hex << s.held;
+    }
+    EXPECT_EQ(State(0).pressure[5], 128);  // a held R2 reads half pressure
+    pad::control().set_gamepad(0, Pad(0, 32767));
+    Frame();
+    EXPECT_FLOAT_EQ(State(0).left_x, 1.0f);
+    pad::control().set_gamepad(0, Pad(0, 0, 32767));
+    Frame();
+    EXPECT_LT(State(0).left_y, -0.99f);  // y grows downwards
+    EXPECT_EQ(Kb().m_activeDevice, kInputDeviceGamepad);
+}
+
+TEST_F(PadUpdate, UpOnOnePadAndDownOnAnotherShowBothInTheFirstState) {
+    const int first = pad::control().plug_joystick(Spec(0x1234, 0x0001));
+    const int second = pad::control().plug_joystick(Spec(0x1234, 0x0002));
+    Start();
+    pad::control().set_joystick(first, Joy({13}));   // model 0: button 13 is UP
+    pad::control().set_joystick(second, Joy({14}));  // and 14 DOWN
+    Frame();
+    EXPECT_EQ(State(4).held & (kCombinedUp | kCombinedDown), kCombinedUp);
+    EXPECT_EQ(State(5).held & (kCombinedUp | kCombinedDown), kCombinedDown);
+    EXPECT_EQ(State(0).held & (kCombinedUp | kCombinedDown), kCombinedUp | kCombinedDown);
+}
+
+TEST_F(PadUpdate, JoystickModelsMapButtonsHatsAndTriggers) {
+    const int hat = pad::control().plug_joystick(Spec(0x0483, 0x0002));    // model 8: the hat drives the pad
+    const int xbox = pad::control().plug_joystick(Spec(0x045E, 0x02D1));   // model 13: triggers on Z
+    Start();
+    pad::JoyState h = Joy({1});
+    h.pov[0] = 13500;
+    pad::control().set_joystick(hat, h);
+    pad::JoyState x = Joy({});
+    x.z = -8000;  // R2
+    pad::control().set_joystick(xbox, x);
+    Frame();
+    const vqd::PadState& a = State(4);
+    EXPECT_EQ(a.held & (vqd::ePadDown | vqd::ePadRight | vqd::ePadCircle), vqd::ePadDown | vqd::ePadRight | vqd::ePadCircle);
+    EXPECT_EQ(a.pressure[13], 255);
+    EXPECT_EQ(a.pressure[15], 255);
+    EXPECT_EQ(a.connected, 1);
+    EXPECT_EQ(State(5).held & vqd::ePadR2, vqd::ePadR2);
+    EXPECT_EQ(Kb().m_activeDevice, kInputDeviceJoystick);
+}
+
+TEST_F(PadUpdate, ARemappedButtonWithoutAStandardButtonSetsNoBit) {
+    const int stick = pad::control().plug_joystick(Spec(0x1234, 0x0001));
+    Start();
+    // Combat binds the bottom face button to Battle_Dodge; the player moves Dodge to the right stick's push.
+    std::unique_ptr<BindingTable> t(g_pInputBindingConfig->CopyActiveTable());
+    for (InputBinding& b : t->entries[1].bindings)
+        if (b.action == 46) b.pad = 24;
+    g_pInputBindingConfig->SaveBindings(*t);
+    Kb().SetContext(1);
+    pad::control().set_joystick(stick, Joy({0}));
+    Frame();
+    EXPECT_EQ(State(4).held & 0xFFFF, 0u);
+    EXPECT_EQ(Kb().m_lastPadButton, 255);
+}
+
+TEST_F(PadUpdate, AnAssignmentTakesTheFirstPadPressedThatNoPlayerHas) {
+    pad::control().plug_joystick(Spec(0x1234, 0x0001));
+    const int second = pad::control().plug_joystick(Spec(0x1234, 0x0002));
+    Start();
+    Frame();
+    Kb().BeginPadAssign(0);
+    pad::control().set_joystick(second, Joy({2}));  // the pad of state 5
+    Frame();
+    EXPECT_EQ(Kb().m_playerPadState[0], 6);
+    EXPECT_EQ(Kb().m_playerDeviceId[0], vqd::pad_devices().slots[5].id);
+    EXPECT_EQ(Kb().m_padAssignRunning, 0);
+    // The same pad for the second player: the loop ends without assigning it.
+    Kb().BeginPadAssign(1);
+    Frame();
+    EXPECT_EQ(Kb().m_playerPadState[1], -1);
+    EXPECT_EQ(Kb().m_padAssignRunning, 1);
+}
+
+// Two players: state 9 comes from slot 9, state 8 is never read, the mouse's click goes to the first
+// player only.
+TEST_F(PadUpdate, TwoPlayerStatesComeFromTheirOwnSlots) {
+    int ids[6];
+    for (int i = 0; i < 6; ++i) ids[i] = pad::control().plug_joystick(Spec(0x1234, static_cast<uint16_t>(0x10 + i)));
+    Start();
+    ASSERT_EQ(vqd::pad_devices().next_free_slot, 10);
+    Kb().m_playerPadState[0] = 9;
+    Kb().m_playerPadState[1] = 5;
+    Status().m_twoPlayerMode = 1;
+    pad::control().set_joystick(ids[5], Joy({3}));  // slot 9: triangle
+    pad::control().set_joystick(ids[3], Joy({1}));  // slot 7: nobody's
+    Status().m_injectedButtons = static_cast<int32_t>(vqd::ePadCross);
+    Frame();
+    EXPECT_EQ(State(9).device_index, 9);
+    EXPECT_EQ(State(0).held & 0xFFFF, vqd::ePadTriangle | vqd::ePadCross);
+    EXPECT_EQ(State(8).held & 0xFFFF, 0u);
+    EXPECT_EQ(State(8).device_index, 4);
+    EXPECT_EQ(Status().m_injectedButtons, -1);
+    EXPECT_EQ(Status().m_activePadState, 9);
+}
+
+TEST_F(PadUpdate, AWindowWithoutFocusEndsTheUpdateAndKeepsTheRest) {
+    pad::control().plug_gamepad(0);
+    const int stick = pad::control().plug_joystick(Spec(0x1234, 0x0001));
+    Start();
+    pad::control().set_joystick(stick, Joy({0}));
+    Frame();
+    ASSERT_EQ(State(4).held & vqd::ePadCross, vqd::ePadCross);
+    plat::window::control().activate_other_program();
+    pad::control().set_joystick(stick, Joy({}));
+    Frame();
+    EXPECT_EQ(State(4).held & vqd::ePadCross, vqd::ePadCross);  // not read again
+    EXPECT_EQ(State(0).held, 0u);
+}
+
+TEST_F(PadUpdate, AnUnpluggedActivePadIsReportedLostAfterASecond) {
+    pad::control().plug_gamepad(0);
+    Start();
+    pad::control().set_gamepad(0, Pad(pad::kPadA));
+    Frame();
+    ASSERT_EQ(Status().m_activePadState, 0);
+    pad::control().unplug_gamepad(0);
+    Frame();
+    EXPECT_EQ(Status().m_activePadLost, 0);
+    for (int i = 0; i < 61; ++i) Frame();
+    EXPECT_EQ(Status().m_activePadLost, 1);
+    EXPECT_EQ(Status().m_lostPadState, 0);
+    EXPECT_EQ(Status().m_activePadState, -1);
+    EXPECT_EQ(vqd::g_library_context->input_change_pending, 0u);
+}
+
+TEST_F(PadUpdate, ReadingSuspendedReadsNothing) {
+    pad::control().plug_gamepad(0);
+    Start();
+    vqd::pad_set_read_suspended(1);
+    pad::control().set_gamepad(0, Pad(pad::kPadA));
+    Frame();
+    EXPECT_EQ(State(0).held, 0u);
+    vqd::pad_set_read_suspended(0);
+    Frame();
+    EXPECT_EQ(State(0).held & vqd::ePadCross, vqd::ePadCross);
+}
+
+}  // namespace
