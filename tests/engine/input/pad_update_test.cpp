@@ -12,7 +12,7 @@ using input_test::InputTest;
 using PadUpdate = InputTest;
 namespace pad = plat::pad;
 
-pad::JoystickSpec Spec(uint16_t vendor, uint16_t product) {
+pad::JoystickSpec JoySpec(uint16_t vendor, uint16_t product) {
     pad::JoystickSpec s;
     s.vendor_id = vendor;
     s.product_id = product;
@@ -32,7 +32,7 @@ constexpr uint32_t kCombinedUp = 1u << 24, kCombinedDown = 1u << 25, kPadStickUp
 
 TEST_F(PadUpdate, TheSameButtonOnTwoPadsGivesOneBitInTheFirstState) {
     pad::control().plug_gamepad(0);
-    const int stick = pad::control().plug_joystick(Spec(0x1234, 0x0001));
+    const int stick = pad::control().plug_joystick(JoySpec(0x1234, 0x0001));
     Start();
     pad::control().set_gamepad(0, Pad(pad::kPadA));
     pad::control().set_joystick(stick, Joy({0}));
@@ -52,7 +52,7 @@ TEST_F(PadUpdate, TheSameButtonOnTwoPadsGivesOneBitInTheFirstState) {
 // The left stick's response curve applies once, whichever slot the pad is in.
 TEST_F(PadUpdate, TheLeftStickIsCurvedOnceFromEverySlot) {
     pad::control().plug_gamepad(0);
-    const int stick = pad::control().plug_joystick(Spec(0x1234, 0x0001));
+    const int stick = pad::control().plug_joystick(JoySpec(0x1234, 0x0001));
     Start();
     // 0.35 after the dead zone: r = 0.24 + 0.35 / 1.3157895.
     const float r = 0.24f + 0.35f / 1.3157895f;
@@ -97,8 +97,8 @@ TEST_F(PadUpdate, GamepadSticksTriggersAndDirectionBits) {
 }
 
 TEST_F(PadUpdate, UpOnOnePadAndDownOnAnotherShowBothInTheFirstState) {
-    const int first = pad::control().plug_joystick(Spec(0x1234, 0x0001));
-    const int second = pad::control().plug_joystick(Spec(0x1234, 0x0002));
+    const int first = pad::control().plug_joystick(JoySpec(0x1234, 0x0001));
+    const int second = pad::control().plug_joystick(JoySpec(0x1234, 0x0002));
     Start();
     pad::control().set_joystick(first, Joy({13}));   // model 0: button 13 is UP
     pad::control().set_joystick(second, Joy({14}));  // and 14 DOWN
@@ -109,8 +109,8 @@ TEST_F(PadUpdate, UpOnOnePadAndDownOnAnotherShowBothInTheFirstState) {
 }
 
 TEST_F(PadUpdate, JoystickModelsMapButtonsHatsAndTriggers) {
-    const int hat = pad::control().plug_joystick(Spec(0x0483, 0x0002));    // model 8: the hat drives the pad
-    const int xbox = pad::control().plug_joystick(Spec(0x045E, 0x02D1));   // model 13: triggers on Z
+    const int hat = pad::control().plug_joystick(JoySpec(0x0483, 0x0002));    // model 8: the hat drives the pad
+    const int xbox = pad::control().plug_joystick(JoySpec(0x045E, 0x02D1));   // model 13: triggers on Z
     Start();
     pad::JoyState h = Joy({1});
     h.pov[0] = 13500;
@@ -129,7 +129,7 @@ TEST_F(PadUpdate, JoystickModelsMapButtonsHatsAndTriggers) {
 }
 
 TEST_F(PadUpdate, ARemappedButtonWithoutAStandardButtonSetsNoBit) {
-    const int stick = pad::control().plug_joystick(Spec(0x1234, 0x0001));
+    const int stick = pad::control().plug_joystick(JoySpec(0x1234, 0x0001));
     Start();
     // Combat binds the bottom face button to Battle_Dodge; the player moves Dodge to the right stick's push.
     std::unique_ptr<BindingTable> t(g_pInputBindingConfig->CopyActiveTable());
@@ -144,8 +144,8 @@ TEST_F(PadUpdate, ARemappedButtonWithoutAStandardButtonSetsNoBit) {
 }
 
 TEST_F(PadUpdate, AnAssignmentTakesTheFirstPadPressedThatNoPlayerHas) {
-    pad::control().plug_joystick(Spec(0x1234, 0x0001));
-    const int second = pad::control().plug_joystick(Spec(0x1234, 0x0002));
+    pad::control().plug_joystick(JoySpec(0x1234, 0x0001));
+    const int second = pad::control().plug_joystick(JoySpec(0x1234, 0x0002));
     Start();
     Frame();
     Kb().BeginPadAssign(0);
@@ -165,7 +165,7 @@ TEST_F(PadUpdate, AnAssignmentTakesTheFirstPadPressedThatNoPlayerHas) {
 // player only.
 TEST_F(PadUpdate, TwoPlayerStatesComeFromTheirOwnSlots) {
     int ids[6];
-    for (int i = 0; i < 6; ++i) ids[i] = pad::control().plug_joystick(Spec(0x1234, static_cast<uint16_t>(0x10 + i)));
+    for (int i = 0; i < 6; ++i) ids[i] = pad::control().plug_joystick(JoySpec(0x1234, static_cast<uint16_t>(0x10 + i)));
     Start();
     ASSERT_EQ(vqd::pad_devices().next_free_slot, 10);
     Kb().m_playerPadState[0] = 9;
@@ -185,7 +185,7 @@ TEST_F(PadUpdate, TwoPlayerStatesComeFromTheirOwnSlots) {
 
 TEST_F(PadUpdate, AWindowWithoutFocusEndsTheUpdateAndKeepsTheRest) {
     pad::control().plug_gamepad(0);
-    const int stick = pad::control().plug_joystick(Spec(0x1234, 0x0001));
+    const int stick = pad::control().plug_joystick(JoySpec(0x1234, 0x0001));
     Start();
     pad::control().set_joystick(stick, Joy({0}));
     Frame();
