@@ -28,7 +28,7 @@ TEST_F(Devices, EnumerationClassifiesEveryKindOfPad) {
     pad::control().plug_gamepad(0);                               // listed with "IG_": no slot
     pad::control().plug_joystick(Spec(0x28DE, 0x1102));          // the store's virtual pad: ignored
     const int known = pad::control().plug_joystick(Spec(0x054C, 0x0268));
-    const int ps4 = pad::control().plug_joystick(Spec(0x054C, 0x05C4));
+    const int libraryPad = pad::control().plug_joystick(Spec(0x054C, 0x05C4));
     const int ff = pad::control().plug_joystick(Spec(0x1234, 0x0001, true));
     Start();
     const vqd::pad_device_table& t = vqd::pad_devices();
@@ -36,7 +36,7 @@ TEST_F(Devices, EnumerationClassifiesEveryKindOfPad) {
     EXPECT_EQ(t.next_free_slot, 7);  // the force-feedback pad is listed twice but keeps one slot
     EXPECT_EQ(t.slots[4].id, 0);     // force feedback first
     EXPECT_EQ(t.slots[5].id, 6);
-    EXPECT_EQ(t.slots[6].id, 11);    // no pad library: the PS4 pad is a joystick of its model
+    EXPECT_EQ(t.slots[6].id, 11);    // no pad library: a library model is a joystick of its model
     EXPECT_EQ(Status().m_connectedDeviceCount, 7 + 0 + 1 - 3);
     // Axes ranged, auto-centring off and both effects made for the force-feedback pad only.
     EXPECT_EQ(pad::control().axis_range(ff, pad::kAxisRz), 10000);
@@ -48,7 +48,7 @@ TEST_F(Devices, EnumerationClassifiesEveryKindOfPad) {
     EXPECT_EQ(pad::control().effect(ff, pad::EffectKind::sine).params.period_us, 5000u);
     EXPECT_FALSE(pad::control().effect(known, pad::EffectKind::constant_force).created);
     EXPECT_EQ(pad::control().live_devices(), 3);
-    (void)ps4;
+    (void)libraryPad;
     vqd::input_destroy();
     EXPECT_EQ(pad::control().live_devices(), 0);
     EXPECT_EQ(pad::control().live_effects(), 0);
@@ -57,7 +57,7 @@ TEST_F(Devices, EnumerationClassifiesEveryKindOfPad) {
 
 TEST_F(Devices, ThePadLibraryReadsItsPadsInsteadOfTheJoystickInterface) {
     pad::control().set_library_present("libVqdPad_dynamic.dll", true);
-    const int ps4 = pad::control().plug_joystick(Spec(0x054C, 0x05C4));
+    const int libraryPad = pad::control().plug_joystick(Spec(0x054C, 0x05C4));
     Start();
     EXPECT_TRUE(pad::control().library_initialised());
     EXPECT_EQ(vqd::pad_devices().slots[4].id, vqd::kPadIdLibrary);
@@ -66,7 +66,7 @@ TEST_F(Devices, ThePadLibraryReadsItsPadsInsteadOfTheJoystickInterface) {
     pad::LibraryPadInput in;
     in.buttons = 0x4000;  // cross
     in.left_x = 255;
-    pad::control().set_library_pad(ps4, in);
+    pad::control().set_library_pad(libraryPad, in);
     Frame();
     EXPECT_EQ(State(4).held & vqd::ePadCross, vqd::ePadCross);
     EXPECT_GT(State(4).left_x, 0.9f);
@@ -212,23 +212,23 @@ TEST_F(Devices, TwoPlayerVibrationReachesThePlayersOwnPad) {
 TEST_F(Devices, JoystickAndLibraryVibrationDriveTheirOwnOutputs) {
     pad::control().set_library_present("libVqdPad_dynamic.dll", true);
     const int ff = pad::control().plug_joystick(Spec(0x1234, 0x0001, true));
-    const int ps4 = pad::control().plug_joystick(Spec(0x054C, 0x09CC));
+    const int libraryPad = pad::control().plug_joystick(Spec(0x054C, 0x09CC));
     Start();
     Frame();
-    const int32_t ffSlot = SlotOfId(0), ps4Slot = SlotOfId(vqd::kPadIdLibrary);
+    const int32_t ffSlot = SlotOfId(0), libSlot = SlotOfId(vqd::kPadIdLibrary);
     ASSERT_GE(ffSlot, 4);
-    ASSERT_GE(ps4Slot, 4);
+    ASSERT_GE(libSlot, 4);
     const uint8_t on[2] = {77, 0xFF};
     vqd::pad_vibrate(&State(ffSlot), on);
     EXPECT_TRUE(pad::control().effect(ff, pad::EffectKind::constant_force).running);
     vqd::pad_vibrate(&State(ffSlot), nullptr);
     EXPECT_FALSE(pad::control().effect(ff, pad::EffectKind::constant_force).running);
-    vqd::pad_vibrate(&State(ps4Slot), on);
-    EXPECT_EQ(pad::control().library_vibration(ps4).level, 77);
-    EXPECT_EQ(pad::control().library_vibration(ps4).flag, 0xFF);
+    vqd::pad_vibrate(&State(libSlot), on);
+    EXPECT_EQ(pad::control().library_vibration(libraryPad).level, 77);
+    EXPECT_EQ(pad::control().library_vibration(libraryPad).flag, 0xFF);
     input_test::g_now += 100000;
-    vqd::pad_vibrate(&State(ps4Slot), nullptr);
-    EXPECT_EQ(pad::control().library_vibration(ps4).level, 0);
+    vqd::pad_vibrate(&State(libSlot), nullptr);
+    EXPECT_EQ(pad::control().library_vibration(libraryPad).level, 0);
 }
 
 TEST_F(Devices, StatusSensitivitiesAreClampedAndKeptInTheFile) {
