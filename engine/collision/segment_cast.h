@@ -4,15 +4,9 @@
 
 #include <cstdint>
 
-namespace ct {
+#include "engine/collision/shape_records.h"
 
-// A segment: origin, unit direction (zero when the ends coincide), and the end point with the length in
-// its fourth lane.
-struct segment {
-    float origin[4];
-    float direction[4];
-    float end[4];
-};
+namespace ct {
 
 // The nearest hit of a cast.
 struct hit_record {

@@ -267,15 +267,15 @@ namespace {
 EntityVec4 ExtendToObstacle(EntityVec4 end, const EntityVec4& outward) {
     ct::segment seg{};
     const float raised = end.y + 0.4f;
-    seg.origin[0] = end.x - outward.x * 0.3f;
-    seg.origin[1] = raised;
-    seg.origin[2] = end.z - outward.z * 0.3f;
-    seg.direction[0] = outward.x;
-    seg.direction[2] = outward.z;
-    seg.end[0] = seg.origin[0] + outward.x * 0.8f;
-    seg.end[1] = raised;
-    seg.end[2] = seg.origin[2] + outward.z * 0.8f;
-    seg.end[3] = 0.8f;
+    seg.start.x = end.x - outward.x * 0.3f;
+    seg.start.y = raised;
+    seg.start.z = end.z - outward.z * 0.3f;
+    seg.direction.x = outward.x;
+    seg.direction.z = outward.z;
+    seg.end.x = seg.start.x + outward.x * 0.8f;
+    seg.end.y = raised;
+    seg.end.z = seg.start.z + outward.z * 0.8f;
+    seg.end.w = 0.8f;
     ct::hit_record hit{};
     if (ct::segment_cast(seg, &hit, 0) == 0) return end;
     return EntityVec4{hit.position[0] - outward.x * 0.01f, raised, hit.position[2] - outward.z * 0.01f, 0};
