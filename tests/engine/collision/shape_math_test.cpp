@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
+#include "engine/collision/box_overlap.h"
+#include "engine/collision/ray_aabb.h"
+#include "engine/collision/ray_segment_tests.h"
+#include "engine/collision/shape_cast.h"
+#include "engine/collision/sphere_sweep.h"
 #include "tests/engine/collision/shape_builders.h"
 
 namespace {
@@ -90,6 +96,53 @@ TEST(ShapeMath, RotationOfAQuaternionTurnsBoxAxes) {
     EXPECT_VEC_NEAR(ct::unrotate(r, v3(0, 1, 0)), 1.0f, 0.0f, 0.0f, 1e-6f);
     const ct::vec4 c = v3(5, 5, 5);
     EXPECT_VEC_NEAR(ct::from_frame(r, c, ct::to_frame(r, c, v3(1, 2, 3))), 1.0f, 2.0f, 3.0f, 1e-5f);
+}
+
+// A fixed sequence of numbers in [lo, hi), the same on every run.
+struct Sequence {
+    uint32_t state = 12345;
+    float next(float lo, float hi) {
+        state = state * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(state >> 8) / 16777216.0f;
+    }
+    ct::vec4 point(float range) { return v3(next(-range, range), next(-range, range), next(-range, range)); }
+};
+
+TEST(ShapeMath, OrientedBoxWithIdentityRotationBehavesLikeTheAxisAlignedBox) {
+    Sequence seq;
+    int ray_hits = 0, overlaps = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const ct::vec4 centre = seq.point(2);
+        const ct::vec4 half = v3(seq.next(0.2f, 2), seq.next(0.2f, 2), seq.next(0.2f, 2));
+        const ct::aabox ab = ctt::box(centre, half);
+        const ct::orbox ob = ctt::obox(centre, half);
+        const ct::vec4 a = seq.point(5), b = seq.point(5);
+        const ct::segment s = ctt::seg(a, b, seq.next(0.05f, 1));
+        const ct::ray r{s.start, s.direction};
+
+        ct::vec4 pa{}, pb{};
+        const uint8_t hit = ct::intersect_ray_aabb(&pa, ab, s);
+        ASSERT_EQ(ct::intersect_ray_obb(&pb, ob, r), hit) << i;
+        if (hit) {
+            ++ray_hits;
+            // The same entry point to the bit.
+            ASSERT_EQ(std::memcmp(&pa, &pb, 12), 0) << i;
+        }
+        const uint8_t touches = ct::test_segment_aabb(s, ab);
+        ASSERT_EQ(ct::test_segment_obb(ob, s), touches) << i;
+        overlaps += touches;
+        ASSERT_EQ(ct::test_capsule_obb(ob, s), ct::test_capsule_aabb(ab, s)) << i;
+        ASSERT_EQ(ct::cast_segment_obb(&pa, s, ob), ct::cast_segment_aabb(&pb, s, ab)) << i;
+        ASSERT_EQ(ct::sweep_sphere_obb(&pa, &pb, s, ob), ct::sweep_sphere_aabb(&pa, &pb, s, ab)) << i;
+        const ct::orbox other = ctt::obox(seq.point(3), v3(seq.next(0.2f, 2), 1, seq.next(0.2f, 2)),
+                                          ctt::quat_axis_angle(v3(0, 1, 0), seq.next(0, 3)));
+        ASSERT_EQ(ct::test_obb_obb(ob, other), ct::test_aabb_obb(ab, other)) << i;
+        const ct::quadrangle q = ctt::quad(a, a + v3(2, 0, 0), a + v3(2, 1, 1), a + v3(0, 1, 1));
+        ASSERT_EQ(ct::test_obb_quad(ob, q), ct::test_aabb_quad(ab, q)) << i;
+    }
+    // The sequence reaches both answers often.
+    EXPECT_GT(ray_hits, 200);
+    EXPECT_GT(overlaps, 200);
 }
 
 }  // namespace
