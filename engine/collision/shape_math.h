@@ -70,6 +70,11 @@ inline vec4 safe_normalize(const vec4& v) {
 // v scaled by the refined reciprocal root of its squared length, with no zero guard.
 inline vec4 normalize_unguarded(const vec4& v) { return v * refined_rsqrt(dot(v, v)); }
 
+// A quaternion scaled to unit length over all four lanes (the refined reciprocal root, no zero guard).
+inline vec4 normalize_quat(const vec4& q) {
+    return q * refined_rsqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+}
+
 // The segment from a to b: start a with the radius in w, safe unit direction, end b with the length in w.
 inline segment make_segment(const vec4& a, const vec4& b, float radius) {
     const vec4 d = b - a;
