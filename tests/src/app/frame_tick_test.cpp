@@ -215,13 +215,27 @@ TEST_F(FrameTickTest, FocusPauseHoldsAndReleasesOnlyItsOwnVoicePause) {
 
 TEST_F(FrameTickTest, TheLastPassDrainsTheFileRequestsAndStopsTheSound) {
     CFileManager files(kFileManagerRequestCount);
-    files.m_activeRequests = 3;
+    // Three requests that would deliver a buffer in their turn.
+    struct Seen {
+        int calls = 0;
+        int delivered = 0;
+    } seen;
+    static char data[4];
+    for (int i = 0; i < 3; ++i)
+        files.QueueReadyBuffer("ready", data, sizeof data,
+                               [](void* user, uint32_t, int32_t result, uint32_t) {
+                                   auto* s = static_cast<Seen*>(user);
+                                   ++s->calls;
+                                   s->delivered += result;
+                               },
+                               &seen);
     g_pFileManager = &files;
     g_GameQuitFlag = 1;  // the loop ends on its first record
     QueueWindowMessage(0, 0, 0, 0);
     GameLoop();
-    EXPECT_EQ(files.m_activeRequests, 0);
-    EXPECT_EQ(files.m_cancelled, 3);
+    EXPECT_FALSE(files.HasPendingRequests());
+    EXPECT_EQ(seen.calls, 3);
+    EXPECT_EQ(seen.delivered, 0);  // every one was cancelled before its turn
     EXPECT_EQ(g_SoundSystem.stopAllCalls, 1u);
     EXPECT_TRUE(IsQuitRequested());
     g_pFileManager = nullptr;
