@@ -26,6 +26,7 @@
 #include "src/entity/wall.h"
 #include "src/fighter/fighter_manager.h"
 #include "src/fighter/stalker_manager.h"
+#include "src/file/db_registry.h"
 #include "src/file/first_load.h"
 #include "src/file/loading.h"
 #include "src/hact/hact_manager.h"
@@ -225,8 +226,6 @@ class CActionGolfScore final : public CActionBase { public: using CActionBase::C
 class CActionEquipCheck final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEventKan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPlaygoPopup final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionPUID final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionDB final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini01Cabaret final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini02CabaIkusei final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini03Massage final : public CActionBase { public: using CActionBase::CActionBase; };

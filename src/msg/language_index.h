@@ -3,3 +3,10 @@
 
 // Minimal for now: the language setting is not read yet, so every language is "other".
 inline int GetLanguageIndex() { return 3; }
+
+// The suffix of the current language in data paths: "_ja", "_zh", "_ko" or "_en".
+inline const char* GetLanguageSuffix() {
+    static const char* const kSuffixes[4] = {"_ja", "_zh", "_ko", "_en"};
+    const int index = GetLanguageIndex();
+    return kSuffixes[index >= 0 && index < 4 ? index : 3];
+}

@@ -114,12 +114,20 @@ TEST_P(BinaryTable, TestsConditionsLeftToRight) {
 }
 
 TEST_P(BinaryTable, FindsStageIds) {
-    void* t = Prepare({bin_text({"STID_ST_HAZURO", "STID_NOPE", "", "stid_st_hazuro"}, kBinColStageId), bin_text({"STID_ST_HAZURO"})}, 4);
+    void* t = Prepare({bin_text({"STID_ST_HAZURO", "STID_NOPE", "", "stid_st_hazuro", "STID_MG_GRAPPO_02", "TE_0020",
+                                 "STID_TE_0020", "STID_ST_CONV"},
+                                kBinColStageId),
+                       bin_text({"STID_ST_HAZURO"})},
+                      8);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(BinaryTableGetStageIndex(t, 0, 0), 0);
     EXPECT_EQ(BinaryTableGetStageIndex(t, 0, 1), -1);
     EXPECT_EQ(BinaryTableGetStageIndex(t, 0, 2), -1);
     EXPECT_EQ(BinaryTableGetStageIndex(t, 0, 3), -1);  // compared with case
+    EXPECT_EQ(BinaryTableGetStageIndex(t, 0, 4), 130);
+    EXPECT_EQ(BinaryTableGetStageIndex(t, 0, 5), -1);
+    EXPECT_EQ(BinaryTableGetStageIndex(t, 0, 6), 151);
+    EXPECT_EQ(BinaryTableGetStageIndex(t, 0, 7), -1);  // shared folders carry a suffix per id
     EXPECT_EQ(BinaryTableGetStageIndex(t, 1, 0), -1);  // a plain text column
 }
 
