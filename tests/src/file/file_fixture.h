@@ -29,10 +29,12 @@ protected:
         g_pFileManager = nullptr;
         FileSystemTest::TearDown();
     }
-    // Frames until the ring is empty (at most a few thousand).
+    // Frames until the ring is empty (for at most about ten seconds).
     void Pump() {
-        for (int i = 0; i < 5000 && files->HasPendingRequests(); ++i) files->Update();
-        ASSERT_FALSE(files->HasPendingRequests());
+        ASSERT_TRUE(zelk_test::eventually([this] {
+            files->Update();
+            return !files->HasPendingRequests();
+        }));
     }
     // Mounts a whole pack held in memory under the path (kept until the test ends).
     uint32_t MountInMemory(const std::string& mountPath, std::string& bytes) {

@@ -51,6 +51,20 @@ protected:
     }
 };
 
+// Holds the first read of the file whose path ends in the given name.
+class HoldByName : public zelk_test::RecordingAccess {
+public:
+    explicit HoldByName(std::string name) : name_(std::move(name)) {}
+    bool open_read(const char* path, uint32_t file) override {
+        const std::string p(path);
+        if (p.size() >= name_.size() && p.compare(p.size() - name_.size(), name_.size(), name_) == 0) hold(file);
+        return RecordingAccess::open_read(path, file);
+    }
+
+private:
+    std::string name_;
+};
+
 TEST_F(FileManagerTest, ReadsWholeFilesInRingOrderAndCallsBackOnce) {
     const std::string a = dir.write("a.bin", "alpha");
     const std::string b = dir.write("b.bin", "bravo!");
@@ -169,20 +183,6 @@ TEST_F(FileManagerTest, CancelledRequestsEndWithNothing) {
     EXPECT_EQ(log.done[1].result, 0);
 }
 
-// Holds the first read of the file whose path ends in the given name.
-class HoldByName : public zelk_test::RecordingAccess {
-public:
-    explicit HoldByName(std::string name) : name_(std::move(name)) {}
-    bool open_read(const char* path, uint32_t file) override {
-        const std::string p(path);
-        if (p.size() >= name_.size() && p.compare(p.size() - name_.size(), name_.size(), name_) == 0) hold(file);
-        return RecordingAccess::open_read(path, file);
-    }
-
-private:
-    std::string name_;
-};
-
 TEST_F(FileManagerTest, ACancelDuringAReadEndsItAndFreesTheBuffer) {
     auto* access = new HoldByName("big.bin");
     delete vqd::file_access_set(access);
@@ -192,8 +192,10 @@ TEST_F(FileManagerTest, ACancelDuringAReadEndsItAndFreesTheBuffer) {
     void* b = nullptr;
     files->m_loadingMode = 0;
     const uint16_t r = Read(path, &t, &b);
-    for (int i = 0; i < 10000 && b == nullptr; ++i) files->Update();
-    ASSERT_NE(b, nullptr);  // allocated, and its read is held in the reader
+    ASSERT_TRUE(zelk_test::eventually([&] {
+        files->Update();
+        return b != nullptr;
+    }));  // allocated, and its read is held in the reader
     ASSERT_TRUE(access->wait_held());
     files->Update();  // a normal frame stops at the pending read
     EXPECT_TRUE(log.done.empty());
@@ -212,6 +214,8 @@ TEST_F(FileManagerTest, ACancelDuringAReadEndsItAndFreesTheBuffer) {
 }
 
 TEST_F(FileManagerTest, WaitRequestStepsOutOfOrderAndDrainFinishesTheHead) {
+    auto* access = new HoldByName("a.bin");
+    delete vqd::file_access_set(access);
     const std::string a = dir.write("a.bin", "aa");
     const std::string b = dir.write("b.bin", "bbb");
     Log log;
@@ -226,12 +230,23 @@ TEST_F(FileManagerTest, WaitRequestStepsOutOfOrderAndDrainFinishesTheHead) {
     EXPECT_FALSE(files->WaitRequest(second));  // completed: nothing to wait for
     EXPECT_FALSE(files->Drain());              // a head not yet started is left alone
     files->m_loadingMode = 0;
-    files->Update();  // starts the head, and stops at its pending input
-    // Each drain finishes the head or frees a completed one, until the ring is empty.
-    int drains = 0;
-    while (files->Drain()) ++drains;
-    EXPECT_GE(drains, 2);
+    ASSERT_TRUE(zelk_test::eventually([&] {
+        files->Update();
+        return ba != nullptr;
+    }));
+    ASSERT_TRUE(access->wait_held());  // the head's read waits in the reader
+    std::thread releaser([access] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        access->release();
+    });
+    EXPECT_TRUE(files->Drain());  // steps the head until it completes
+    releaser.join();
     EXPECT_EQ(log.done.size(), 2u);
+    EXPECT_EQ(log.done[1].tag, 1);
+    EXPECT_TRUE(files->HasPendingRequests());
+    EXPECT_TRUE(files->Drain());  // frees the head
+    EXPECT_TRUE(files->Drain());  // frees the completed second
+    EXPECT_FALSE(files->Drain());
     EXPECT_FALSE(files->HasPendingRequests());
     std::vector<void*> blocks{ba, bb};
     FreeAll(blocks);
