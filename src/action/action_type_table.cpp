@@ -5,14 +5,14 @@
 // nothing (under EntityManagementMethod where that is the class's direct base). They are listed
 // below, in one place, so it is clear what is still missing; each subsystem's own work replaces its
 // stand-in line with an include of the real class.
-#include "src/action/action_type_table.h"
+#include "src/action/action_base.h"
 
 #include <new>
 
 #include "engine/base/heap.h"
-#include "src/action/action_base.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_root.h"
+#include "src/action/action_type_table.h"
 #include "src/action/action_visible_manager.h"
 #include "src/action/framework_actions.h"
 #include "src/action/listed_entity_managers.h"
@@ -20,6 +20,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/camera/pre_battle_camera.h"
 #include "src/cloth_action.h"
+#include "src/effect/cutscene_event.h"
 #include "src/entity/entity_management_method.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/safety_range.h"
@@ -34,10 +35,13 @@
 #include "src/menu/pause_root.h"
 #include "src/menu/popup.h"
 #include "src/menu/select_pause.h"
+#include "src/minigame/03Massage/mssg_manager.h"
 #include "src/minigame/04Darts/mini04_darts.h"
+#include "src/minigame/32BoatChase/mgbc_manager.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_picture.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/save_data/load_game.h"
 #include "src/scene/light_manager.h"
 #include "src/sound/bgm_manager.h"
@@ -52,8 +56,6 @@ class CActionCamera final : public CActionBase { public: using CActionBase::CAct
 class CActWandererPathGroupManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActWandererPathNodeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActWandererPathEdgeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
-class CActionPtcMan final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
-class CActionEvent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionStageWarpEx final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTeam final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionWandererManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
@@ -166,10 +168,8 @@ class CActionMovieTexManager final : public CActionBase { public: using CActionB
 class CActionCellular final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMailDisplay final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTenkeiSelect final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMssgMan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMssgGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMssgPointCard final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMgBcMan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMgBcGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMgBcZoZorirMask final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+
+#include "engine/base/heap.h"
 
 #include "src/action/action_base.h"
 #include "src/camera/camera_manager.h"
@@ -49,6 +52,10 @@ public:
     int32_t m_heading = 0;
     int32_t m_ownArchiveState = 0;  // 0 none, 1 loading, 2 loaded
     int32_t m_archiveReleases = 0;
+    char m_cameraPath[260] = {};  // the last camera and parameter members it was given
+    char m_paramPath[260] = {};
+    int32_t m_cmtTakes = 0;
+    int32_t m_binTakes = 0;
 };
 
 class CActionPreBtlCamAuto : public CActionBase {
@@ -75,4 +82,33 @@ public:
 class CActionPreloadMotionCam : public CActionBase {
 public:
     using CActionBase::CActionBase;
+    ~CActionPreloadMotionCam() override { vqd::heap_free(m_secondData); }
+    // Takes over a buffer read from a "bin" member of the pre-battle camera pack (freeing the one it held).
+    void SetSecondData(void* buffer) {
+        vqd::heap_free(m_secondData);
+        m_secondData = buffer;
+    }
+
+    char m_cameraPath[260] = {};  // the last "cmt" member it was given
+    void* m_secondData = nullptr;
+    int32_t m_cmtTakes = 0;
 };
+
+// The pre-battle camera player takes a "cmt" member (its camera motion) or a "bin" member (its parameter
+// data) by path and reads it itself. Minimal for now: the player keeps the path it was given.
+inline void PreBattleCameraTakeCmt(CActionPreBtlCamMotion* player, const char* memberPath) {
+    if (player == nullptr || memberPath == nullptr) return;
+    std::strncpy(player->m_cameraPath, memberPath, sizeof player->m_cameraPath - 1);
+    ++player->m_cmtTakes;
+}
+inline void PreBattleCameraTakeBin(CActionPreBtlCamMotion* player, const char* memberPath) {
+    if (player == nullptr || memberPath == nullptr) return;
+    std::strncpy(player->m_paramPath, memberPath, sizeof player->m_paramPath - 1);
+    ++player->m_binTakes;
+}
+// The motion-camera preloader takes a "cmt" member by path. Minimal for now: it keeps the path.
+inline void MotionCamPreloadTakeCmt(CActionPreloadMotionCam* preload, const char* memberPath) {
+    if (preload == nullptr || memberPath == nullptr) return;
+    std::strncpy(preload->m_cameraPath, memberPath, sizeof preload->m_cameraPath - 1);
+    ++preload->m_cmtTakes;
+}

@@ -12,17 +12,6 @@
 namespace {
 namespace file_base_path {
 
-// The path as a format text without arguments: "%%" becomes "%"; any other '%' stays as it is (nothing is
-// read for it), and the text is cut to 259 characters.
-void CopyFormattedPath(char* out, const char* text) {
-    size_t n = 0;
-    for (const char* p = text; *p != '\0' && n < vqd::kPathChars - 1; ++p) {
-        if (p[0] == '%' && p[1] == '%') ++p;
-        out[n++] = *p;
-    }
-    out[n] = '\0';
-}
-
 uint32_t StemTrailingNumber(const char* path) {
     char stem[vqd::kPathChars];
     vqd::path_get_part(stem, vqd::kPathChars, path, vqd::kPathBaseName);
@@ -35,6 +24,15 @@ uint32_t StemTrailingNumber(const char* path) {
 }  // namespace file_base_path
 }  // namespace
 
+void FileFormatPath(char* out, const char* text) {
+    size_t n = 0;
+    for (const char* p = text != nullptr ? text : ""; *p != '\0' && n < vqd::kPathChars - 1; ++p) {
+        if (p[0] == '%' && p[1] == '%') ++p;
+        out[n++] = *p;
+    }
+    out[n] = '\0';
+}
+
 CFileBase::CFileBase(const char* callerPath, uint32_t category, uint32_t mode, int32_t blockingArg, int32_t loadNow,
                      bool indexOnly, void* callerBuffer, uint32_t callerSize, bool rawPath)
     : blocking(blockingArg == 1), loadMode(static_cast<uint8_t>(mode)), heapCategory(category) {
@@ -43,7 +41,7 @@ CFileBase::CFileBase(const char* callerPath, uint32_t category, uint32_t mode, i
     if (rawPath) {
         std::strncpy(path, callerPath, sizeof path - 1);
     } else {
-        CopyFormattedPath(path, callerPath);
+        FileFormatPath(path, callerPath);
     }
 
     char* slash = std::strrchr(path, '/');

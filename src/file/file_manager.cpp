@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "engine/base/heap.h"
 #include "engine/base/path.h"
@@ -389,7 +390,7 @@ bool CFileManager::Drain() {
         return true;
     }
     while (h.state < kFileReqCompleting)
-        if (!Step(h, StepMode::kWait)) vqd::yield();
+        if (!Step(h, StepMode::kWait)) std::this_thread::yield();
     return true;
 }
 
@@ -405,7 +406,7 @@ bool CFileManager::WaitRequest(uint16_t index) {
     CFileRequest& r = m_ring[index];
     if (r.state == kFileReqFree || r.state >= kFileReqCompleting) return false;
     while (r.state < kFileReqCompleting)
-        if (!Step(r, StepMode::kWait)) vqd::yield();
+        if (!Step(r, StepMode::kWait)) std::this_thread::yield();
     return true;
 }
 
@@ -422,7 +423,7 @@ void CFileManager::Update() {
             if (m_stepsPerFrame >= 0 && finished >= m_stepsPerFrame) break;
         } else if (!Step(h, StepMode::kFrame)) {
             if (m_loadingMode == 0) break;
-            vqd::yield();
+            std::this_thread::yield();
         }
         if (vqd::time_ticks_to_msec(static_cast<uint64_t>(vqd::time_counter() - start)) >= m_frameBudgetMs) break;
     }
@@ -443,7 +444,7 @@ bool CFileManager::WaitAll() {
         if (h.state == kFileReqDone) {
             FreeHead();
         } else if (!Step(h, StepMode::kWait)) {
-            vqd::yield();
+            std::this_thread::yield();
         }
     }
     return stepped;

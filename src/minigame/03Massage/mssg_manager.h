@@ -1,0 +1,31 @@
+// The massage game's manager (action 177) and the course records its pack hands it.
+// Minimal for now: the manager keeps the records and runs no game.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "src/action/action_base.h"
+
+constexpr int32_t kActionIdMssgMan = 177;
+constexpr uint32_t kMssgRecordCount = 12;
+constexpr uint32_t kMssgRecordBytes = 16;
+constexpr uint32_t kMssgDataOffset = 16;
+// The bytes an "msd" member must hold for its records.
+constexpr uint32_t kMssgMemberBytes = kMssgDataOffset + kMssgRecordCount * kMssgRecordBytes;
+
+class CActionMssgMan final : public CActionBase {
+public:
+    using CActionBase::CActionBase;
+    uint32_t m_records[kMssgRecordCount * kMssgRecordBytes / 4] = {};
+    int32_t m_takes = 0;
+};
+
+// Copies the 12 records of 16 bytes from byte 16 of an "msd" buffer (at least kMssgMemberBytes long) and
+// swaps their words to host order; a null buffer is ignored.
+inline void MssgTakeMsd(CActionMssgMan* manager, const void* buffer) {
+    if (manager == nullptr || buffer == nullptr) return;
+    std::memcpy(manager->m_records, static_cast<const uint8_t*>(buffer) + kMssgDataOffset, sizeof manager->m_records);
+    for (uint32_t& w : manager->m_records) w = __builtin_bswap32(w);
+    ++manager->m_takes;
+}
