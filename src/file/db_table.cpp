@@ -156,12 +156,13 @@ private:
     }
 
     bool RowMajor(uint64_t h, const DbTableHeader& H) {
-        if (H.layout == 0 || H.descriptors == 0) return true;  // nothing to read: every cell answers 0
         const uint64_t rows = H.rowCount;
         const uint64_t columns = H.columnCount;
-        if (!Structure(H.layout, rows * 4) || !Structure(H.descriptors, columns * sizeof(DbColumnDescriptor)) ||
-            !Spend(rows + columns))
-            return false;
+        // The schema check reads the descriptors even when the table has no records.
+        if (H.descriptors != 0 && !Structure(H.descriptors, columns * sizeof(DbColumnDescriptor))) return false;
+        if (H.layout != 0 && !Structure(H.layout, rows * 4)) return false;
+        if (H.layout == 0 || H.descriptors == 0) return true;  // nothing to read: every cell answers 0
+        if (!Spend(rows + columns)) return false;
         uint64_t lastRecord = 0;
         for (uint64_t r = 0; r < rows; ++r) lastRecord = std::max<uint64_t>(lastRecord, Load<uint32_t>(base_ + H.layout + 4 * r));
         for (uint64_t c = 0; c < columns; ++c) {

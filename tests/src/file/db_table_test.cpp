@@ -374,6 +374,11 @@ TEST(DbTable, RefusesFilesThatDoNotHoldTogether) {
         bad = w;
         bad.set_u64(bad.record_of(root, 2) + 16, root);
         EXPECT_TRUE(refused(bad));
+        // A table without records whose descriptors run past the end: the schema check would read them.
+        bad = w;
+        bad.set_word(root + 28, 0);
+        bad.set_word(root + 72, static_cast<uint32_t>(bad.bytes.size()) - 8);
+        EXPECT_TRUE(refused(bad));
         // A rewritten field lying over a header: rewriting it would break the header.
         bad = w;
         bad.set_word(bad.word(root + 28) + 8, innerAt - 8);
