@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/base/heap.h"
+#include "engine/gs/display_manager.h"
+#include "engine/gs/gs_context.h"
+#include "engine/gs/gs_init.h"
+#include "engine/gs/texture.h"
+#include "platform/gpu/control.h"
+#include "src/cse/texture_bank.h"
+#include "src/file/file_archive_tex.h"
+#include "src/file/file_cse.h"
+#include "src/file/file_texture.h"
+#include "tests/engine/gs/gs_small_config.h"
+#include "tests/src/file/file_fixture.h"
+#include "tests/support/layout_tex_writer.h"
+
+namespace {
+
+using zelk_test::LayoutTexArchive;
+using zelk_test::layout_texture_list;
+using zelk_test::small_dds;
+using zelk_test::write_layout_tex_archive;
+
+// Loaders on a started file system and a started graphics layer.
+class TextureLoaders : public file_test::Loaders, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        Loaders::SetUp();
+        plat::gpu::control().reset();
+        get_display_info().clear();
+        get_display_info().current_mode() = {};
+        config = gs_test::small_config();
+        ASSERT_GE(vqd::gs_init(&config), 0);
+        for (CseTextureBank& b : g_CseTextureBanks) b = CseTextureBank{};
+    }
+    void TearDown() override {
+        for (CseTextureBank& b : g_CseTextureBanks) b = CseTextureBank{};
+        Loaders::TearDown();
+        vqd::gs_shutdown();
+        plat::gpu::control().reset();
+    }
+    // The name key a texture was created under, or "" for a handle that names none.
+    static bool Exists(int32_t handle) { return handle >= 0 && vqd::cgs_texture_get(static_cast<uint32_t>(handle) + 1) != nullptr; }
+    std::string Pack(const std::string& name, LayoutTexArchive a) {
+        a.big_endian = GetParam();
+        return dir.write(name, write_layout_tex_archive(a));
+    }
+    vqd::gs_config config;
+};
+
+TEST_P(TextureLoaders, TextureLoadersCreateTheirTextureAndLetTheBytesGo) {
+    const std::string path = dir.write("one.dds", small_dds(3));
+    CFileTexture created(path.c_str(), 2, 0, true, 0, 0, 0, false);
+    CFileTexture kept(path.c_str(), 2, 0, false, 0, 0, 0, false);
+    CFileDFTexture named(path.c_str(), "name_of_exactly_31_characters_x", 2, 0, true, 0, 0, 0);
+    CFileDFTexture namedKept(path.c_str(), "kept", 2, 0, false, 0, 0, 0);
+    CFileDFTexture missing(dir.file("none.dds").c_str(), "missing", 2, 0, true, 0, 0, 0);
+    Pump();
+    EXPECT_TRUE(Exists(created.texture));
+    EXPECT_EQ(created.buffer, nullptr);
+    EXPECT_EQ(kept.texture, -1);
+    EXPECT_NE(kept.buffer, nullptr);
+    EXPECT_STREQ(named.texture_name, "name_of_exactly_31_characters_x");
+    ASSERT_TRUE(Exists(named.texture));
+    EXPECT_EQ(vqd::cgs_texture_find(vqd::gs_make_name_key("name_of_exactly_31_characters_x"), 0),
+              static_cast<uint32_t>(named.texture) + 1);
+    EXPECT_EQ(namedKept.texture, -1);
+    EXPECT_NE(namedKept.buffer, nullptr);
+    EXPECT_EQ(missing.texture, -1);
+    EXPECT_EQ(missing.buffer, nullptr);
+}
+
+TEST_P(TextureLoaders, ATexturePackMakesOneTexturePerMember) {
+    LayoutTexArchive a;
+    a.list_member.clear();
+    a.textures = {"a.dds", "sub/b.dds"};
+    const std::string path = Pack("tex.par", a);
+    CFileArchiveTex whole(path.c_str(), 2, 0, dir.file("whole").c_str(), 0, false, true);
+    Pump();
+    std::vector<int32_t> handles;
+    for (ArchiveTextureNode* n = whole.first; n != nullptr; n = n->next) handles.push_back(n->texture);
+    ASSERT_EQ(handles.size(), 2u);
+    EXPECT_TRUE(Exists(handles[0]));
+    EXPECT_TRUE(Exists(handles[1]));
+    EXPECT_EQ(whole.buffer, nullptr);  // the pack's bytes go after the walk
+    EXPECT_EQ(whole.mountHandle, 0u);
+}
+
+TEST_P(TextureLoaders, AnIndexOnlyTexturePackLoadsEachMemberThroughItsOwnLoader) {
+    LayoutTexArchive a;
+    a.list_member.clear();
+    a.textures = {"x.dds"};
+    zelk_test::ParOptions options;
+    options.big_endian = GetParam();
+    // The pack lies in a pack mounted under a lower-case path, so that member paths map back to it.
+    std::string outer = zelk_test::write_par({{"tex/idx.par", write_layout_tex_archive(a)}}, options);
+    ASSERT_NE(MountInMemory("data/texture_test", outer), 0u);
+    CFileArchiveTex index("data/texture_test/tex/idx.par", 2, 0, "data/texture_test/idx", 0, true, true);
+    Pump();
+    ASSERT_NE(index.first, nullptr);
+    EXPECT_EQ(index.first->texture, -1);
+    ASSERT_NE(index.first->loader, nullptr);
+    EXPECT_TRUE(index.first->loader->IsLoaded());
+    EXPECT_STREQ(index.first->loader->path, "data/texture_test/idx/x.dds");
+    EXPECT_TRUE(Exists(index.first->loader->texture));
+    EXPECT_NE(index.mountHandle, 0u);
+}
+
+TEST_P(TextureLoaders, TheLayoutListOrdersTheTextures) {
+    LayoutTexArchive a;
+    a.list_member = "0/list.txt";  // folders are walked first: the list comes before the textures
+    a.list = layout_texture_list({"a.dds", "b.dds", "c.dds"});
+    a.textures = {"1/b.dds", "a.dds", "c.dds"};
+    const std::string path = Pack("cse.par", a);
+    void* project = vqd::heap_alloc_tagged(16, "test", 0);
+    CFileArchiveCSETex cse(path.c_str(), 10, 7, 3, project);
+    Pump();
+    ASSERT_EQ(cse.texture_count, 3u);
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_TRUE(Exists(cse.texture_handles[i])) << i;
+    const uint32_t b = vqd::cgs_texture_find(vqd::gs_make_name_key((dir.file("cse") + "/1/b.dds").c_str()), 7u << 28);
+    EXPECT_EQ(static_cast<uint32_t>(cse.texture_handles[1]) + 1, b);
+    EXPECT_STREQ(cse.texture_names[2], "c.dds");
+    const CseTextureBank& bank = g_CseTextureBanks[3];
+    EXPECT_EQ(bank.project, project);
+    EXPECT_EQ(bank.handles, (std::vector<int32_t>{cse.texture_handles[0], cse.texture_handles[1], cse.texture_handles[2]}));
+    EXPECT_EQ(cse.buffer, nullptr);
+    cse.ReleaseProject();
+    EXPECT_EQ(cse.project, nullptr);
+    cse.BindBank();  // nothing to bind without the project
+    EXPECT_EQ(bank.binds, 1);
+}
+
+TEST_P(TextureLoaders, LayoutNameMatching) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::string eol;
+        bool finalBreak;
+        std::vector<std::string> textures;
+        std::vector<bool> filled;  // per list slot
+        uint32_t count;
+    };
+    const Case cases[] = {
+        // An upper-case member path matches a lower-case name; an upper-case name matches nothing.
+        {{"up.dds", "LOW.dds"}, "\n", true, {"UP.dds", "low.dds"}, {true, false}, 2},
+        // a.dds listed first claims the member ending in ba.dds.
+        {{"a.dds", "ba.dds"}, "\r\n", true, {"xba.dds"}, {true, false}, 2},
+        // The last line without a break is no line.
+        {{"a.dds", "b.dds"}, "\r", false, {"a.dds", "b.dds"}, {true}, 1},
+        // A line without ".dds" between two texture lines keeps their indexes.
+        {{"a.dds", "note", "b.dds"}, "\r\n", true, {"b.dds"}, {false, true}, 2},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        LayoutTexArchive a;
+        a.list_member = "0/list.txt";
+        a.list = layout_texture_list(c.lines, c.eol, c.finalBreak);
+        a.textures = c.textures;
+        const std::string path = Pack("m" + std::to_string(n++) + ".par", a);
+        CFileArchiveCSETex cse(path.c_str(), 10, 7, 1, nullptr);
+        Pump();
+        ASSERT_EQ(cse.texture_count, c.count) << n;
+        for (size_t i = 0; i < c.filled.size(); ++i) EXPECT_EQ(cse.texture_handles[i] != -1, c.filled[i]) << n << " " << i;
+    }
+}
+
+TEST_P(TextureLoaders, NoListBindsAnEmptyBankAndAFailedPackBindsNothing) {
+    LayoutTexArchive a;
+    a.list_member.clear();
+    a.textures = {"a.dds"};
+    const std::string path = Pack("nolist.par", a);
+    int project = 0;
+    CFileArchiveCSETex cse(path.c_str(), 10, 7, 5, &project);
+    CFileArchiveCSETex failed(dir.file("none.par").c_str(), 10, 7, 6, &project);
+    Pump();
+    EXPECT_EQ(cse.texture_count, 0u);
+    EXPECT_EQ(g_CseTextureBanks[5].binds, 1);
+    EXPECT_EQ(g_CseTextureBanks[5].handles, std::vector<int32_t>{0});
+    EXPECT_EQ(g_CseTextureBanks[6].binds, 0);
+    cse.project = nullptr;  // not a heap block: the test keeps it
+    failed.project = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteOrder, TextureLoaders, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "BigEndian" : "LittleEndian"; });
+
+}  // namespace
