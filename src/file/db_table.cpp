@@ -182,7 +182,10 @@ private:
                         text = Load<uint32_t>(base_ + H.strings + 4 * value);
                     }
                     relocs_.push_back({at, text, true});
-                } else if (value != 0) {
+                } else if (value == 0) {
+                    // Read as "no nested table" for ever after: nothing may rewrite it.
+                    if (!Structure(at, 8)) return false;
+                } else {
                     if (!Fits(value, kDbHeaderBytes)) return false;
                     relocs_.push_back({at, value, false});
                     edges_.push_back({h, value});

@@ -379,6 +379,11 @@ TEST(DbTable, RefusesFilesThatDoNotHoldTogether) {
         bad.set_word(root + 28, 0);
         bad.set_word(root + 72, static_cast<uint32_t>(bad.bytes.size()) - 8);
         EXPECT_TRUE(refused(bad));
+        // A string field lying over another row's empty nested field: rewriting it would make that field
+        // name a table.
+        bad = w;
+        bad.set_word(bad.word(root + 28) + 0, bad.record_of(root, 2) + 8);
+        EXPECT_TRUE(refused(bad));
         // A rewritten field lying over a header: rewriting it would break the header.
         bad = w;
         bad.set_word(bad.word(root + 28) + 8, innerAt - 8);
