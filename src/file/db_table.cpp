@@ -105,7 +105,12 @@ private:
     }
 
     bool Header(uint64_t h) {
-        if (!Structure(h, kDbHeaderBytes)) return false;
+        // The header is read as it stands except its flags word, which the preparation writes: that word is
+        // kept apart and may overlap nothing else that is read.
+        constexpr uint64_t kFlags = offsetof(DbTableHeader, flags);
+        if (!Fits(h, kDbHeaderBytes) || !Structure(h, kFlags) || !Structure(h + kFlags + 4, kDbHeaderBytes - kFlags - 4))
+            return false;
+        flagWords_.push_back(h + kFlags);
         const DbTableHeader H = LoadHeader(base_ + h);
         // A file never holds prepared tables: their fields would have to be addresses.
         if (H.flags & (kDbFlagPrepared | kDbFlagVerified)) return false;
@@ -238,12 +243,25 @@ private:
                 merged.push_back(r);
             }
         }
+        auto overlaps = [&merged](uint64_t at, uint64_t bytes) {
+            auto next = std::upper_bound(merged.begin(), merged.end(), at,
+                                         [](uint64_t a, const Range& range) { return a < range.begin; });
+            if (next != merged.end() && next->begin < at + bytes) return true;
+            return next != merged.begin() && std::prev(next)->end > at;
+        };
+        // Every written word: the rewritten fields (8 bytes) and the headers' flags words (4 bytes).
+        std::vector<Range> writes;
         for (const Reloc& r : relocs_) {
-            auto next = std::upper_bound(merged.begin(), merged.end(), r.at,
-                                         [](uint64_t at, const Range& range) { return at < range.begin; });
-            if (next != merged.end() && next->begin < r.at + 8) return false;
-            if (next != merged.begin() && std::prev(next)->end > r.at) return false;
+            if (overlaps(r.at, 8)) return false;
+            writes.push_back({r.at, r.at + 8});
         }
+        for (uint64_t at : flagWords_) {
+            if (overlaps(at, 4)) return false;
+            writes.push_back({at, at + 4});
+        }
+        std::sort(writes.begin(), writes.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
+        for (size_t i = 1; i < writes.size(); ++i)
+            if (writes[i].begin < writes[i - 1].end) return false;
         return true;
     }
 
@@ -298,6 +316,7 @@ private:
     std::vector<Range> structure_;
     std::vector<Reloc> relocs_;
     std::vector<Edge> edges_;
+    std::vector<uint64_t> flagWords_;
 };
 
 // ---- reading

@@ -361,6 +361,23 @@ TEST(DbTable, RefusesFilesThatDoNotHoldTogether) {
         EXPECT_TRUE(refused(w));
     }
     {
+        // A text lying in a header's flags word, which the preparation writes.
+        DbFileWriter w;
+        DbTableSpec inner;
+        inner.row_count = 1;
+        inner.columns = {Col(kDbColU32, db_cells<uint32_t>({5}))};
+        const uint32_t n = w.add_table(inner);
+        DbTableSpec outer;
+        outer.row_count = 1;
+        outer.strings = {"s"};
+        outer.columns = {Col(kDbColNested, db_cells<uint64_t>({n}))};
+        const uint32_t root = w.add_table(outer);
+        w.set_root(root);
+        EXPECT_FALSE(refused(w));
+        w.set_word(w.word(root + 36), n + 32);
+        EXPECT_TRUE(refused(w));
+    }
+    {
         // Row-major: a string index past the string count; a record past the end; a nested loop.
         uint32_t innerAt = 0;
         DbFileWriter w = RowMajorFile(0, &innerAt);
