@@ -9,6 +9,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_init.h"
 #include "engine/gs/texture.h"
+#include "engine/gs/texture_handle.h"
 #include "platform/gpu/control.h"
 #include "src/cse/texture_bank.h"
 #include "src/file/file_archive_tex.h"
@@ -49,6 +50,10 @@ protected:
         a.big_endian = GetParam();
         return dir.write(name, write_layout_tex_archive(a));
     }
+    // The layout toolkit's bank owns the textures a layout pack made: the tests let them go themselves.
+    static void ReleaseHandles(const CFileArchiveCSETex& cse) {
+        for (uint32_t i = 0; i < cse.texture_count; ++i) vqd::gs_release_texture(cse.texture_handles[i]);
+    }
     vqd::gs_config config;
 };
 
@@ -66,8 +71,9 @@ TEST_P(TextureLoaders, TextureLoadersCreateTheirTextureAndLetTheBytesGo) {
     EXPECT_NE(kept.buffer, nullptr);
     EXPECT_STREQ(named.texture_name, "name_of_exactly_31_characters_x");
     ASSERT_TRUE(Exists(named.texture));
-    EXPECT_EQ(vqd::cgs_texture_find(vqd::gs_make_name_key("name_of_exactly_31_characters_x"), 0),
-              static_cast<uint32_t>(named.texture) + 1);
+    const uint32_t found = vqd::cgs_texture_find(vqd::gs_make_name_key("name_of_exactly_31_characters_x"), 0);
+    EXPECT_EQ(found, static_cast<uint32_t>(named.texture) + 1);
+    vqd::cgs_texture_release(found);  // the lookup took a reference
     EXPECT_EQ(namedKept.texture, -1);
     EXPECT_NE(namedKept.buffer, nullptr);
     EXPECT_EQ(missing.texture, -1);
@@ -123,6 +129,7 @@ TEST_P(TextureLoaders, TheLayoutListOrdersTheTextures) {
     for (uint32_t i = 0; i < 3; ++i) EXPECT_TRUE(Exists(cse.texture_handles[i])) << i;
     const uint32_t b = vqd::cgs_texture_find(vqd::gs_make_name_key((dir.file("cse") + "/1/b.dds").c_str()), 7u << 28);
     EXPECT_EQ(static_cast<uint32_t>(cse.texture_handles[1]) + 1, b);
+    vqd::cgs_texture_release(b);  // the lookup took a reference
     EXPECT_STREQ(cse.texture_names[2], "c.dds");
     const CseTextureBank& bank = g_CseTextureBanks[3];
     EXPECT_EQ(bank.project, project);
@@ -132,6 +139,7 @@ TEST_P(TextureLoaders, TheLayoutListOrdersTheTextures) {
     EXPECT_EQ(cse.project, nullptr);
     cse.BindBank();  // nothing to bind without the project
     EXPECT_EQ(bank.binds, 1);
+    ReleaseHandles(cse);
 }
 
 TEST_P(TextureLoaders, LayoutNameMatching) {
@@ -164,6 +172,7 @@ TEST_P(TextureLoaders, LayoutNameMatching) {
         Pump();
         ASSERT_EQ(cse.texture_count, c.count) << n;
         for (size_t i = 0; i < c.filled.size(); ++i) EXPECT_EQ(cse.texture_handles[i] != -1, c.filled[i]) << n << " " << i;
+        ReleaseHandles(cse);
     }
 }
 
