@@ -203,7 +203,9 @@ TEST_F(FileBaseTest, DestroyingAPendingLoaderCancelsWaitsAndRunsNoDerivedHook) {
     files->m_loadingMode = 0;
     files->Update();  // the request is under way
     delete pending;
-    EXPECT_GE(files->RequestState(index), 8u);  // completed, waiting to be freed in ring order
+    // No longer under way: completed and waiting to be freed in ring order, or already freed.
+    const uint32_t state = files->RequestState(index);
+    EXPECT_TRUE(state == 0 || state >= 8u) << state;
     auto* blocking = new Probe(path.c_str(), 0, kFileLoadAlloc, 1);
     delete blocking;  // not cancelled: run to its end, then its buffer is freed
     Pump();
