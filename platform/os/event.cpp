@@ -2,8 +2,11 @@
 
 #include <chrono>
 #include <deque>
+#include <new>
 #include <thread>
 #include <unordered_map>
+
+#include "platform/os/system_allocator.h"
 
 namespace plat::os {
 
@@ -42,21 +45,26 @@ uint32_t Event::wait(uint32_t timeout_ms) {
 
 namespace {
 
-// Calls queued to one thread, run by that thread's alertable sleeps.
+// Calls queued to one thread, run by that thread's alertable sleeps. The queues and the registry live in C-runtime
+// memory: the main thread's slot is destroyed at process exit, after the game heap is gone.
 struct CallQueue {
     std::mutex mutex;
     std::condition_variable cv;
-    std::deque<std::function<void()>> calls;
+    SystemDeque<std::function<void()>> calls;
 };
 
 struct Registry {
     std::mutex mutex;
-    std::unordered_map<ThreadToken, std::weak_ptr<CallQueue>> queues;
+    std::unordered_map<ThreadToken, std::weak_ptr<CallQueue>, std::hash<ThreadToken>, std::equal_to<ThreadToken>,
+                       SystemAllocator<std::pair<const ThreadToken, std::weak_ptr<CallQueue>>>>
+        queues;
     ThreadToken next = 1;
 };
 
 Registry& registry() {
-    static Registry* r = new Registry;  // outlives every thread's exit path
+    // Never destroyed, and not on the heap: it outlives every thread's exit path.
+    alignas(Registry) static unsigned char storage[sizeof(Registry)];
+    static Registry* r = new (storage) Registry;
     return *r;
 }
 
@@ -74,7 +82,7 @@ thread_local ThreadSlot t_slot;
 
 ThreadSlot& slot() {
     if (!t_slot.token) {
-        t_slot.queue = std::make_shared<CallQueue>();
+        t_slot.queue = std::allocate_shared<CallQueue>(SystemAllocator<CallQueue>());
         std::lock_guard<std::mutex> lock(registry().mutex);
         t_slot.token = registry().next++;
         registry().queues[t_slot.token] = t_slot.queue;
