@@ -12,6 +12,7 @@
 #include "engine/base/heap.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_root.h"
+#include "src/action/action_soundsys_manager.h"
 #include "src/action/action_type_table.h"
 #include "src/action/action_visible_manager.h"
 #include "src/action/framework_actions.h"
@@ -214,7 +215,6 @@ class CActionTougijyoAllStarResult final : public CActionBase { public: using CA
 class CActionSurvivalTagHelp final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTutorialRetryYesNo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSoundSysManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionInstallProgress final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDelusion final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDelusionCtrl final : public CActionBase { public: using CActionBase::CActionBase; };

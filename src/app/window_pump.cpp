@@ -41,7 +41,6 @@ uint32_t g_LastSizeWidth = 0;
 uint32_t g_LastSizeHeight = 0;
 std::atomic<uint32_t> g_ModifierBits{0};
 uint8_t g_RenderDebugSwitch = 1;
-float g_MasterVolumeFactor = 1.0f;
 float g_SavedMasterVolumeFactor = 1.0f;
 
 namespace {

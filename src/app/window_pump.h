@@ -36,7 +36,8 @@ extern uint32_t g_LastSizeWidth;
 extern uint32_t g_LastSizeHeight;
 extern std::atomic<uint32_t> g_ModifierBits;
 extern uint8_t g_RenderDebugSwitch;
-// The sound layer's master volume factor and the copy saved while the window is unfocused.
+// The sound layer's master volume factor (the sound core owns it) and the copy saved while the window is
+// unfocused.
 extern float g_MasterVolumeFactor;
 extern float g_SavedMasterVolumeFactor;
 

@@ -1,5 +1,6 @@
 // The running cut-scene event (action 36) and the two index tables its pack hands it.
-// Minimal for now: the event keeps the "spd" and "ind" tables and plays nothing.
+// Minimal for now: the event keeps the "spd" and "ind" tables and the window-override flag, and plays
+// nothing.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,9 @@ public:
     uint32_t m_spdCount = 0;
     uint32_t* m_indTable = nullptr;
     uint32_t m_indCount = 0;
+    // Copied in by the event mission when it starts the scene (zero otherwise): while set, music does not
+    // run on through the scene in the story-phase window.
+    uint32_t m_windowOverride = 0;
 };
 
 inline void CutSceneEventTakeSpd(CActionEvent* event, const void* buffer) {

@@ -1,6 +1,6 @@
 // The common popup (ids 244-247), the menu-action list that opens it and the popup stack.
-// Minimal for now: no popup is ever on the stack, and the menu-action list is not kept; a popup only
-// stores what it was opened with.
+// Minimal for now: no popup is ever on the stack; the menu-action list only keeps which pushed actions are
+// still live, most recent on top; a popup stores what it was opened with and whether it was asked to close.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,9 @@ public:
 class CActionCommonPopupBase : public CActionBase {
 public:
     using CActionBase::CActionBase;
+    // The menu action's close request.
+    virtual void RequestClose() { m_closeRequested = 1; }
+    int32_t m_closeRequested = 0;
 };
 
 class CActionCommonPopup : public CActionCommonPopupBase {
@@ -57,9 +60,59 @@ public:
     int32_t m_maxLength = 0;
 };
 
-// Creates a menu action (a common popup) under the root action; the action, or null.
+// The menu-action list: the actions PushMenuAction created, with their ids, most recent last.
+struct MenuActionList {
+    static constexpr int32_t kCapacity = 10;
+    CActionBase* actions[kCapacity] = {};
+    int32_t ids[kCapacity] = {};
+    int32_t count = 0;
+};
+inline MenuActionList& GetMenuActionList() {
+    static MenuActionList list;
+    return list;
+}
+// Drops the entries whose action is no longer live.
+inline void PruneMenuActionList() {
+    MenuActionList& l = GetMenuActionList();
+    int32_t kept = 0;
+    for (int32_t i = 0; i < l.count; ++i) {
+        if (GetActionById(l.ids[i]) != l.actions[i]) continue;
+        l.actions[kept] = l.actions[i];
+        l.ids[kept] = l.ids[i];
+        ++kept;
+    }
+    l.count = kept;
+}
+
+// Creates a menu action (a common popup) under the root action and records it in the menu list; the
+// action, or null (also when the list is full).
 inline CActionBase* PushMenuAction(int32_t type, void* /*data*/, int32_t /*flags*/) {
-    return CreateAction(type, GetActionById(0));
+    PruneMenuActionList();
+    MenuActionList& l = GetMenuActionList();
+    if (l.count >= MenuActionList::kCapacity) {
+        std::fprintf(stderr, "PushMenuAction: menu list full, %d refused\n", type);
+        return nullptr;
+    }
+    CActionBase* action = CreateAction(type, GetActionById(0));
+    if (action != nullptr) {
+        l.actions[l.count] = action;
+        l.ids[l.count] = type;
+        ++l.count;
+    }
+    return action;
+}
+// True when the menu list is empty or the action is not its topmost entry.
+inline bool IsMenuActionNotOnTop(const CActionBase* action) {
+    PruneMenuActionList();
+    const MenuActionList& l = GetMenuActionList();
+    return l.count == 0 || l.actions[l.count - 1] != action;
+}
+// Asks the topmost menu action to close.
+inline void CloseTopMenuAction() {
+    PruneMenuActionList();
+    const MenuActionList& l = GetMenuActionList();
+    if (l.count == 0) return;
+    if (auto* popup = dynamic_cast<CActionCommonPopupBase*>(l.actions[l.count - 1])) popup->RequestClose();
 }
 
 inline bool IsPopupOpen() { return false; }

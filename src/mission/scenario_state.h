@@ -1,8 +1,10 @@
 // The story flags of the scenario state. Minimal for now: flags are set only by whoever writes them here,
-// and the scenario-state table's entries are not loaded.
+// and the scenario-state table's entries are not loaded: named-flag slots and flags named by text are
+// kept apart from the group flags.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 class CScenarioState {
 public:
@@ -19,8 +21,49 @@ public:
         s_flags[group] = on ? s_flags[group] | 1u << bit : s_flags[group] & ~(1u << bit);
     }
 
+    // The named-flag table: slot n is the n-th (group, bit) pair of the scenario-state file.
+    static constexpr int32_t kNamedSlots = 4096;
+    static int32_t TestNamedFlag(int32_t slot, int32_t expected) {
+        if (slot < 0 || slot >= kNamedSlots) return 0;
+        const int32_t value = int32_t((s_named[slot / 32] >> (slot % 32)) & 1u);
+        return value == (expected != 0 ? 1 : 0) ? 1 : 0;
+    }
+    static void SetNamedFlag(int32_t slot, int32_t value) {
+        if (slot < 0 || slot >= kNamedSlots) return;
+        const uint32_t bit = 1u << (slot % 32);
+        s_named[slot / 32] = value != 0 ? s_named[slot / 32] | bit : s_named[slot / 32] & ~bit;
+    }
+
+    // Story flags by name.
+    static constexpr int32_t kNamedByText = 32;
+    static constexpr int32_t kNameBytes = 96;
+    static int32_t IsFlagSetByName(const char* name) {
+        if (name == nullptr) return 0;
+        for (int32_t i = 0; i < kNamedByText; ++i)
+            if (s_names[i][0] != '\0' && std::strcmp(s_names[i], name) == 0) return 1;
+        return 0;
+    }
+
     static inline uint32_t s_flags[kGroups] = {};
+    static inline uint32_t s_named[kNamedSlots / 32] = {};
+    static inline char s_names[kNamedByText][kNameBytes] = {};
 };
+
+// Sets or clears a story flag found by its name (names that do not fit are ignored).
+inline void SetScenarioFlagByName(const char* name, int32_t value) {
+    if (name == nullptr || std::strlen(name) >= CScenarioState::kNameBytes) return;
+    int32_t freeSlot = -1;
+    for (int32_t i = 0; i < CScenarioState::kNamedByText; ++i) {
+        char* entry = CScenarioState::s_names[i];
+        if (entry[0] == '\0') {
+            if (freeSlot < 0) freeSlot = i;
+        } else if (std::strcmp(entry, name) == 0) {
+            if (value == 0) entry[0] = '\0';
+            return;
+        }
+    }
+    if (value != 0 && freeSlot >= 0) std::strcpy(CScenarioState::s_names[freeSlot], name);
+}
 
 // The story flag that the scenario-state table names for the pub show: its group and bit.
 struct ScenarioFlagRef {

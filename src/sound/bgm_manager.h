@@ -1,5 +1,6 @@
 // The BGM manager (action 127): its update gates, the ambience flag and the two background streams'
-// volumes. Minimal for now: the gates and flags, and the last volume request kept for inspection.
+// volumes. Minimal for now: the gates and flags, the reverb send, and the last volume request kept for
+// inspection.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,9 @@ public:
     uint8_t m_ambience = 0;
     uint8_t m_volumeScaling = 0;
     float m_volumeFactor = 1.0f;
+    // The reverb send every cue voice gets while enabled.
+    uint8_t m_reverbEnabled = 0;
+    float m_reverbLevel = 0.0f;
 
     int32_t m_streamFirst = -1;
     int32_t m_streamSecond = -1;

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sound/control.h"
+#include "platform/sound/kit.h"
+#include "platform/sound/output_device.h"
+#include "tests/support/sound_data_writer.h"
+
+namespace {
+
+namespace ps = plat::sound;
+
+class SoundKitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ps::control().reset();
+        ps::library_config config;
+        config.output_channels = 6;
+        work.resize(static_cast<size_t>(ps::library_work_size(config)));
+        ASSERT_TRUE(ps::initialize_library(config, work.data(), static_cast<int32_t>(work.size())));
+    }
+    void TearDown() override { ps::control().reset(); }
+
+    ps::player* NewPlayer() {
+        ps::player_config config;
+        playerWork.emplace_back(static_cast<size_t>(ps::player_work_size(config)));
+        return ps::create_player(config, playerWork.back().data(), static_cast<int32_t>(playerWork.back().size()));
+    }
+    ps::cue_sheet* LoadSheet(const std::string& bytes) {
+        const int32_t size = ps::cue_sheet_work_size(bytes.data(), static_cast<int32_t>(bytes.size()));
+        if (size <= 0) return nullptr;
+        sheetWork.emplace_back(static_cast<size_t>(size));
+        return ps::load_cue_sheet(bytes.data(), static_cast<int32_t>(bytes.size()), sheetWork.back().data(), size);
+    }
+
+    std::vector<uint8_t> work;
+    std::vector<std::vector<uint8_t>> playerWork, sheetWork;
+};
+
+TEST_F(SoundKitTest, CuePlaysThroughPrepAndEndsAfterItsLength) {
+    ps::control().set_prep_time_us(10000);
+    ps::cue_sheet* sheet = LoadSheet(zelk_test::write_test_cue_sheet({{3, "hit", 100, 0, {}}}));
+    ASSERT_NE(sheet, nullptr);
+    ps::player* p = NewPlayer();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(ps::player_status(p), ps::kStopped);
+    ps::player_set_cue(p, sheet, 3);
+    const uint32_t id = ps::player_start(p);
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(ps::player_status(p), ps::kPrep);
+    ps::control().advance_us(10000);
+    EXPECT_EQ(ps::player_status(p), ps::kPlaying);
+    EXPECT_EQ(ps::playback_status(id), ps::kPlaying);
+    ps::control().advance_us(99000);
+    EXPECT_EQ(ps::player_status(p), ps::kPlaying);
+    ps::control().advance_us(1000);
+    EXPECT_EQ(ps::player_status(p), ps::kPlayEnd);
+    // A new start leaves the old playback id behind.
+    const uint32_t second = ps::player_start(p);
+    EXPECT_NE(second, id);
+    EXPECT_EQ(ps::playback_status(id), ps::kStopped);
+}
+
+TEST_F(SoundKitTest, UnknownCueAndMissingFileEndInError) {
+    ps::cue_sheet* sheet = LoadSheet(zelk_test::write_test_cue_sheet({{1, "a", 100, 0, {}}}));
+    ps::player* p = NewPlayer();
+    ps::player_set_cue(p, sheet, 2);
+    ps::player_start(p);
+    EXPECT_EQ(ps::player_status(p), ps::kError);
+    ps::player_set_file(p, "data/snda2/stream/none.adx");
+    ps::player_start(p);
+    EXPECT_EQ(ps::player_status(p), ps::kError);
+    ps::control().add_stream_file("data/snda2/stream/a.adx", 2, 48000, 2000);
+    ps::player_set_file(p, "data/snda2/stream/a.adx");
+    const uint32_t id = ps::player_start(p);
+    EXPECT_EQ(ps::player_status(p), ps::kPlaying);
+    ps::playback_format format;
+    ASSERT_TRUE(ps::playback_get_format(id, &format));
+    EXPECT_EQ(format.samples, 96000);
+    ps::control().advance_frames(60);
+    EXPECT_EQ(ps::playback_time_ms(id), 1000);
+    EXPECT_GE(ps::control().error_count(), 2u);
+}
+
+TEST_F(SoundKitTest, PauseHoldsTheClockAndReleasedStopsTakeTheirTime) {
+    ps::cue_sheet* sheet = LoadSheet(zelk_test::write_test_cue_sheet({{1, "a", 1000, 0, {}}}));
+    ps::player* p = NewPlayer();
+    ps::player_set_cue(p, sheet, 1);
+    ps::player_pause(p, true);  // a player paused before its start starts paused
+    const uint32_t id = ps::player_start(p);
+    ps::control().advance_us(5000000);
+    EXPECT_EQ(ps::player_status(p), ps::kPlaying);
+    EXPECT_EQ(ps::playback_time_ms(id), 0);
+    ps::player_pause(p, false);
+    ps::control().advance_us(400000);
+    EXPECT_EQ(ps::playback_time_ms(id), 400);
+
+    ps::control().set_release_time_us(50000);
+    ps::player_stop(p);
+    EXPECT_EQ(ps::player_status(p), ps::kPlaying);
+    ps::control().advance_us(50000);
+    EXPECT_EQ(ps::player_status(p), ps::kStopped);
+    ps::player_start(p);
+    ps::player_stop_now(p);
+    EXPECT_EQ(ps::player_status(p), ps::kStopped);
+}
+
+TEST_F(SoundKitTest, ControlsReadBack) {
+    ps::cue_sheet* sheet =
+        LoadSheet(zelk_test::write_test_cue_sheet({{7, "engine", 0, 0, {"Distance", "Filter"}}}));
+    ASSERT_EQ(ps::cue_sheet_aisac_count(sheet, 7), 2);
+    EXPECT_STREQ(ps::cue_sheet_aisac_name(sheet, 7, 1), "Filter");
+    EXPECT_EQ(ps::cue_sheet_aisac_name(sheet, 7, 2), nullptr);
+    ps::player* p = NewPlayer();
+    ps::player_set_cue(p, sheet, 7);
+    ps::player_start(p);
+    ps::player_set_volume(p, 0.5f);
+    ps::player_set_pan_angle(p, 90.0f);
+    ps::player_set_interior_distance(p, 0.25f);
+    ps::player_set_pan_volume(p, 0.75f);
+    ps::player_set_pitch(p, 100.0f);
+    ps::player_set_aisac(p, "Filter", 0.3f);
+    ps::player_set_bus_send(p, "BUS1", 0.6f);
+    ps::player_set_setting(p, 177, 0);
+    ps::player_update(p);
+    const ps::player_info info = ps::control().player_state(p);
+    EXPECT_EQ(info.status, ps::kPlaying);  // length 0 plays until stopped
+    EXPECT_FLOAT_EQ(info.volume, 0.5f);
+    EXPECT_FLOAT_EQ(info.pan_angle, 90.0f);
+    EXPECT_FLOAT_EQ(info.interior_distance, 0.25f);
+    EXPECT_FLOAT_EQ(info.pan_volume, 0.75f);
+    EXPECT_FLOAT_EQ(info.pitch, 100.0f);
+    EXPECT_FLOAT_EQ(info.aisac_value("Filter"), 0.3f);
+    EXPECT_FLOAT_EQ(info.bus_send("BUS1"), 0.6f);
+    EXPECT_EQ(info.updates, 1u);
+    ASSERT_EQ(info.settings.size(), 1u);
+    EXPECT_EQ(info.settings[0], std::make_pair(177, 0));
+}
+
+TEST_F(SoundKitTest, CueSheetsOutOfShapeAreRefused) {
+    const std::string good = zelk_test::write_test_cue_sheet({{1, "a", 10, 0, {"X"}}});
+    EXPECT_GT(ps::cue_sheet_work_size(good.data(), static_cast<int32_t>(good.size())), 0);
+    struct Case {
+        const char* what;
+        size_t offset;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"magic", 0, 0},
+        {"cue count past the end", 8, 1000},
+        {"cue records past the end", 12, 0xFFFFFFF0u},
+        {"AISAC list past the end", 20, 0xFFFFFFF0u},
+        {"strings past the end", 28, 0x10000},
+        {"name outside the strings", 32 + 4, 999},
+        {"AISAC range outside the list", 32 + 20, 2},
+    };
+    for (const Case& c : cases) {
+        std::string bad = good;
+        for (int i = 0; i < 4; ++i) bad[c.offset + i] = static_cast<char>(c.value >> (8 * i));
+        EXPECT_LE(ps::cue_sheet_work_size(bad.data(), static_cast<int32_t>(bad.size())), 0) << c.what;
+    }
+    for (size_t cut = 0; cut < good.size(); ++cut)
+        EXPECT_LE(ps::cue_sheet_work_size(good.data(), static_cast<int32_t>(cut)), 0) << cut;
+}
+
+TEST_F(SoundKitTest, SpeakerAnglesMustBeOrdered) {
+    EXPECT_FALSE(ps::set_speaker_angles_4ch(45.0f, -45.0f, -135.0f, 135.0f));
+    EXPECT_FALSE(ps::control().speakers().angles_4ch_set);
+    EXPECT_TRUE(ps::set_speaker_angles_4ch(-45.0f, 45.0f, -135.0f, 135.0f));
+    EXPECT_TRUE(ps::control().speakers().angles_4ch_set);
+    EXPECT_EQ(ps::control().speakers().angles_4ch_refused, 1u);
+}
+
+TEST_F(SoundKitTest, WorkAreasMustFit) {
+    ps::voice_pool_config pool;
+    pool.voices = 4;
+    std::vector<uint8_t> small(16);
+    EXPECT_EQ(ps::create_voice_pool(pool, small.data(), 16), nullptr);
+    ps::player_config config;
+    EXPECT_EQ(ps::create_player(config, nullptr, 0), nullptr);
+    ps::control().fail_player_creation(true);
+    EXPECT_EQ(NewPlayer(), nullptr);
+}
+
+TEST_F(SoundKitTest, OutputDeviceFollowsTheControlSide) {
+    ps::output_device_info info;
+    EXPECT_EQ(ps::query_default_output_device(&info), ps::device_query::found);
+    EXPECT_TRUE(info.format_read);
+    EXPECT_EQ(info.format.sample_rate, 48000u);
+    ps::control().set_output_device(u"usb", {1, 2, 44100});
+    ps::query_default_output_device(&info);
+    EXPECT_EQ(info.id, u"usb");
+    EXPECT_EQ(info.format.sample_rate, 44100u);
+    ps::control().fail_format_read(true);
+    ps::query_default_output_device(&info);
+    EXPECT_FALSE(info.format_read);
+    ps::control().unplug_output_device();
+    EXPECT_EQ(ps::query_default_output_device(&info), ps::device_query::no_device);
+    ps::control().fail_device_enumerator(true);
+    EXPECT_EQ(ps::query_default_output_device(&info), ps::device_query::enumerator_failed);
+    EXPECT_EQ(ps::control().device_queries(), 5u);
+}
+
+struct LevelWord {
+    std::atomic<int32_t> peak{0};
+    std::atomic<uint32_t> calls{0};
+};
+void KeepPeak(void* user, uint32_t, uint32_t channels, uint32_t samples, int16_t* const* data) {
+    auto* level = static_cast<LevelWord*>(user);
+    for (uint32_t c = 0; c < channels; ++c)
+        for (uint32_t i = 0; i < samples; ++i) {
+            const int32_t v = data[c][i] < 0 ? -data[c][i] : data[c][i];
+            if (v > level->peak.load()) level->peak.store(v);
+        }
+    level->calls.fetch_add(1);
+}
+
+TEST_F(SoundKitTest, SampleCallbackIsFedFromAnyThreadWhilePlayersComeAndGo) {
+    ps::player* p = NewPlayer();
+    LevelWord level;
+    ps::player_set_sample_callback(p, &KeepPeak, &level);
+    std::atomic<bool> stop{false};
+    std::thread feeder([&] {
+        int16_t v = 1;
+        while (!stop.load()) {
+            ps::control().feed_samples(p, {{v, static_cast<int16_t>(-v)}, {0, 0}});
+            v = static_cast<int16_t>(v % 1000 + 1);
+        }
+    });
+    // The main thread keeps changing the kit while samples arrive.
+    for (int i = 0; i < 2000; ++i) {
+        ps::player* other = NewPlayer();
+        ps::player_set_volume(p, float(i % 10) / 10.0f);
+        ps::destroy_player(other);
+        if (i % 100 == 0) ps::player_set_sample_callback(p, &KeepPeak, &level);
+    }
+    while (level.calls.load() == 0) std::this_thread::yield();
+    ps::player_clear_callback(p);
+    const uint32_t after = level.calls.load();
+    EXPECT_FALSE(ps::control().feed_samples(p, {{1}}));
+    stop.store(true);
+    feeder.join();
+    EXPECT_EQ(level.calls.load(), after);
+    EXPECT_GT(level.peak.load(), 0);
+}
+
+}  // namespace
