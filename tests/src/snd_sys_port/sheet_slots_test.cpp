@@ -214,3 +214,33 @@ TEST_F(SheetSlotsTest, BulkReleasesByKindAndGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+// Loads and drops sheets while their reads are in flight on the file threads, over and over: every read
+// is cancelled or finished before its block goes, and every slot comes back.
+TEST_F(SheetSlotsTest, ReadsCancelledInFlightLeaveNothingBehind) {
+    std::vector<zelk_test::SoundDefSheet> sheets;
+    for (uint32_t i = 0; i < 8; ++i) {
+        const std::string name = "churn" + std::to_string(i);
+        WriteSheet(name, numbered_cues(50 + i));
+        sheets.push_back({900 + i, name});
+    }
+    InstallTable(sheets);
+    for (int round = 0; round < 200; ++round) {
+        for (uint32_t i = 0; i < 8; ++i) snd_cue::LoadSheet(900 + i, nullptr, round % 2, 0);
+        for (int step = 0; step < round % 4; ++step) snd_cue::Update();
+        for (uint32_t i = 0; i < 8; ++i) snd_cue::ReleaseSheet(900 + i, 0, (round + i) % 3 == 0 ? 1 : 0);
+    }
+    snd_cue::Update();
+    EXPECT_EQ(snd_sys_port::ActiveSlots().count, 0);
+    EXPECT_EQ(snd_sys_port::FreeSlots().count, snd_sys_port::kSheetSlotCount);
+    for (int32_t i = 0; i < snd_sys_port::kSheetSlotCount; ++i) {
+        const cuesheet_port* s = snd_sys_port::GetSlot(i);
+        EXPECT_EQ(s->m_state, snd_sys_port::kSlotInval) << i;
+        EXPECT_EQ(s->m_data, nullptr) << i;
+        EXPECT_EQ(s->m_file->GetState(), kCueSheetFileIdle) << i;
+    }
+}
+
+}  // namespace
