@@ -35,7 +35,7 @@ protected:
     std::vector<uint32_t> table;
 };
 
-constexpr uint32_t Cue(uint32_t sheet) { return sheet << 16 | 4; }
+constexpr uint32_t CueOfSheet(uint32_t sheet) { return sheet << 16 | 4; }
 
 TEST_F(SoundCategoryTest, ResolvesTheAutomaticCategory) {
     CMission mission;
@@ -58,9 +58,9 @@ TEST_F(SoundCategoryTest, ResolvesTheAutomaticCategory) {
         MissionAttributeStandIn = c.attributes;
         mission.m_kind = c.type;
         CurrentMissionStandIn = &mission;
-        EXPECT_EQ(ResolveSoundCategory(kSoundCategoryAuto, Cue(c.sheet)), c.want) << c.sheet << " " << c.type;
+        EXPECT_EQ(ResolveSoundCategory(kSoundCategoryAuto, CueOfSheet(c.sheet)), c.want) << c.sheet << " " << c.type;
     }
-    for (int32_t named = 0; named < kSoundCategoryAuto; ++named) EXPECT_EQ(ResolveSoundCategory(named, Cue(1)), named);
+    for (int32_t named = 0; named < kSoundCategoryAuto; ++named) EXPECT_EQ(ResolveSoundCategory(named, CueOfSheet(1)), named);
 }
 
 TEST(SoundCategoryVolume, EveryCategory) {
