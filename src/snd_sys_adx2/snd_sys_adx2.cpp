@@ -59,10 +59,14 @@ void InitializeKit() {
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_SOUND, 0);
     void* work = size > 0 ? vqd::heap_alloc_tagged_alt(static_cast<size_t>(size), kit_layer::kSource, __LINE__) : nullptr;
     vqd::heap_pop_category();
+    // The kit's own failures have no effect the sound system checks; a block the kit did not take is not
+    // kept.
+    if (!plat::sound::initialize_library(config, work, size)) {
+        vqd::heap_free(work);
+        work = nullptr;
+    }
     kit_layer::s_kit.libraryWork = work;
-    kit_layer::s_kit.libraryWorkSize = size;
-    // The kit's own failures have no effect the sound system checks.
-    plat::sound::initialize_library(config, work, size);
+    kit_layer::s_kit.libraryWorkSize = work != nullptr ? size : 0;
 }
 
 void FinalizeKit() {
