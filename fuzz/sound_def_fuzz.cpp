@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/system/debug_output.h"
 #include "src/snd_sys_port/sheet_table.h"
 
 namespace {
@@ -16,15 +17,20 @@ void check(bool ok) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vqd::debug_set_enabled(0);  // refusals are reported; the fuzzer needs no text
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     // An exact-size heap block, so that reading one byte past the data is seen.
     uint8_t* buffer = static_cast<uint8_t*>(std::malloc(size != 0 ? size : 1));
-    std::memcpy(buffer, data, size);
+    if (size != 0) std::memcpy(buffer, data, size);
     const std::vector<uint8_t> before(buffer, buffer + size);
     const int32_t taken = snd_cue::InstallSheetTable(buffer, static_cast<uint32_t>(size));
     if (taken == 0) {
-        check(std::memcmp(buffer, before.data(), size) == 0);
+        check(size == 0 || std::memcmp(buffer, before.data(), size) == 0);
         check(snd_cue::GetSheetCount() == 0);
     } else {
         const uint32_t count = snd_cue::GetSheetCount();
