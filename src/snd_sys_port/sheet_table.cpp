@@ -69,14 +69,23 @@ int32_t InstallSheetTable(void* buffer, uint32_t size) {
         vqd::debug_print("sound_def.bin: %u sheets do not fit %u bytes\n", static_cast<uint32_t>(count), size);
         return 0;
     }
-    // Every name must start inside the buffer and end there.
+    // Every name must start inside the buffer and end there, clear of the words the install swaps (a name
+    // lying over them would lose its terminator).
+    const uint64_t wordsEnd = kHeaderWords + 4 * count;
+    const uint64_t recordsEnd = records + 8 * count;
     for (uint64_t i = 0; i < count; ++i) {
         const int64_t offset = static_cast<int32_t>(ReadBig(b + records + 8 * i + 4));
         if (offset == 0) continue;
         const int64_t at = static_cast<int64_t>(records) + offset;
-        if (at < 0 || at >= static_cast<int64_t>(size) ||
-            std::memchr(b + at, 0, size - static_cast<uint64_t>(at)) == nullptr) {
-            vqd::debug_print("sound_def.bin: the name of sheet record %u lies outside the file\n",
+        const void* end = at >= 0 && at < static_cast<int64_t>(size)
+                              ? std::memchr(b + at, 0, size - static_cast<uint64_t>(at))
+                              : nullptr;
+        const uint64_t first = static_cast<uint64_t>(at);
+        const uint64_t last = end != nullptr ? static_cast<uint64_t>(static_cast<const uint8_t*>(end) - b) : 0;
+        const bool overSwapped =
+            end != nullptr && ((first < wordsEnd && last >= 8) || (first < recordsEnd && last >= records));
+        if (end == nullptr || overSwapped) {
+            vqd::debug_print("sound_def.bin: the name of sheet record %u lies outside the file or over its tables\n",
                              static_cast<uint32_t>(i));
             return 0;
         }

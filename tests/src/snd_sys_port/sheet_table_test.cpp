@@ -92,6 +92,8 @@ TEST_F(SheetTableTest, RefusesCountsAndNamesOutsideTheFile) {
         {"huge count", 16, 0xFFFFFFFFu},
         {"name past the end", records + 4, 0x1000},
         {"name before the file", records + 4, 0xFFFF0000u},
+        {"name over the record list", records + 4, 4},
+        {"name over the header words", records + 4, 8 - records},
     };
     for (const Case& c : cases) {
         std::string bad = good;
