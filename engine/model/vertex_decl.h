@@ -1,61 +1,64 @@
-// Vertex declarations: the vertex elements a model's buffers hold, one reference-counted declaration per
-// distinct element list. Minimal for now: header-only, every request makes its own declaration.
+// Vertex declarations: the engine's shared description of a vertex input layout (32 element words), kept
+// once per distinct layout in an engine-wide cache with its hash, per-stream strides and the per-stream
+// vertex format words rebuilt from the elements. Input layouts are built from it.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <cstring>
 
-#include "engine/gs/gs_context.h"
-#include "engine/gs/vertex_semantic.h"
+#include "engine/base/avl_tree.h"
 
 namespace vqd {
 
-// What a declaration reports for one semantic code.
+// What a declaration reports for one semantic id.
 struct gs_input_element {
     const char* semantic_name;
-    uint32_t format;  // DXGI format number in bits 0-6
+    uint32_t format;  // the graphics format word; DXGI format number in bits 0-6
     uint32_t offset;  // in 4-byte units
-    uint32_t stream;
-    uint32_t per_instance;
+    uint32_t stream;  // input slot
+    uint32_t per_instance;  // the stream flag
 };
 
-// Element word: semantic code 0-6, format-table index 7-10, stream 19-22, per instance 23, offset / 4 24-31.
 struct cgs_vertex_decl {
-    std::atomic<int32_t> reference_count{1};
-    uint32_t id = 0;
-    uint32_t elements[32] = {};
+    int32_t reference_count;
+    uint32_t id;             // CRC-32C of the 128 bytes of element words
+    uint32_t element_count;  // nonzero element words
+    uint32_t stream_count;   // highest input slot used + 1
+    uint8_t strides[16];     // bytes per vertex of each input slot
+    uint64_t* formats;       // one vertex format word per stream: inline for up to two, else a 128-byte block
+    avl_link link;
+    uint32_t* elements;      // the 32 element words (a 128-byte block owned by the declaration)
+    uint64_t inline_formats[2];
 
-    void add_ref() { reference_count.fetch_add(1); }
-    void release() {
-        if (reference_count.fetch_sub(1) == 1) delete this;
-    }
-    // Fills the record for the code; 1 (and R8G8B8A8_UNORM at offset 0, stream 0) when the code is absent.
-    uint32_t find_element(gs_input_element* out, uint32_t code) const {
-        *out = {gs_semantic_code_name(code), 0x8110CD9C, 0, 0, 0};
-        for (uint32_t word : elements) {
-            if (word == 0 || (word & 0x7F) != code) continue;
-            out->offset = word >> 24;
-            out->stream = (word >> 19) & 0xF;
-            out->per_instance = (word >> 23) & 1;
-            return 0;
-        }
-        return 1;
-    }
+    uint32_t add_ref();
+    uint32_t release();
+    // Fills the record for the semantic id; 1 (and offset 0) when the declaration lacks it.
+    uint32_t find_element(gs_input_element* out, uint32_t semantic) const;
 };
 
-inline cgs_vertex_decl* gs_vertex_decl_from_elements(const uint32_t* words) {
-    auto* decl = new cgs_vertex_decl;
-    std::memcpy(decl->elements, words, sizeof decl->elements);
-    decl->id = gs_crc32c(decl->elements, sizeof decl->elements);
-    return decl;
-}
+// The graphics format word of an element format number (0-9); 0 for other numbers.
+uint32_t cgs_vertex_decl_format_word(uint32_t number);
 
-inline cgs_vertex_decl* gs_vertex_decl_from_string(const char* format) {
-    if (format == nullptr) return nullptr;
-    auto* decl = new cgs_vertex_decl;
-    decl->id = gs_crc32c(format, std::strlen(format));
-    return decl;
-}
+// The cached declaration of exactly these 32 words with one more reference, created when absent; null
+// when it cannot be made.
+cgs_vertex_decl* cgs_vertex_decl_get(const uint32_t* elements);
+cgs_vertex_decl* cgs_vertex_decl_from_streams(const uint64_t* formats, uint32_t stream_flags);
+// Null when the word has no elements.
+cgs_vertex_decl* cgs_vertex_decl_from_format(uint64_t format);
+// Null when the name yields no elements, except "GSP0VTX0", the declaration of 32 zero words.
+cgs_vertex_decl* cgs_vertex_decl_from_name(const char* name);
+// Effects without a vertex format name: each nonzero code gives a semantic (low 7 bits), four floats, and
+// the next offset in code order, in input slot 0.
+cgs_vertex_decl* cgs_vertex_decl_from_codes(const uint32_t* codes);
+// 0 when the declaration has the semantic, else 1 with the fallback description (offset left as it is).
+uint32_t cgs_vertex_decl_describe(const cgs_vertex_decl* declaration, uint32_t semantic, gs_input_element* out);
+uint32_t cgs_vertex_decl_addref(cgs_vertex_decl* declaration);
+// Drops a reference; at zero the declaration leaves the cache and is freed. The remaining count.
+uint32_t cgs_vertex_decl_release(cgs_vertex_decl* declaration);
+// Declarations in the cache.
+uint32_t cgs_vertex_decl_cached();
+
+// The names shader creation calls.
+inline cgs_vertex_decl* gs_vertex_decl_from_elements(const uint32_t* words) { return cgs_vertex_decl_get(words); }
+inline cgs_vertex_decl* gs_vertex_decl_from_string(const char* format) { return cgs_vertex_decl_from_name(format); }
 
 }  // namespace vqd
