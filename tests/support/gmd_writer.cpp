@@ -1,8 +1,10 @@
 #include "tests/support/gmd_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/gs/gpu_buffer.h"
+#include "engine/model/vertex_format.h"
 
 namespace zelk_test {
 
@@ -16,8 +18,16 @@ void append(std::vector<uint8_t>& v, const T* p, size_t n) {
     v.insert(v.end(), b, b + n * sizeof(T));
 }
 
-// Appends a table at the end and points the header field at it (self-relative), with its count.
+uint32_t get32(const std::vector<uint8_t>& v, size_t at) {
+    uint32_t x;
+    std::memcpy(&x, &v[at], 4);
+    return x;
+}
+
+// Appends a table at the next 16-byte boundary and points the header field at it (self-relative), with
+// its count.
 void table(std::vector<uint8_t>& v, size_t field, const std::vector<uint8_t>& bytes, uint32_t count, bool with_count = true) {
+    v.resize((v.size() + 15) & ~size_t(15), 0);
     const size_t at = v.size();
     v.insert(v.end(), bytes.begin(), bytes.end());
     put32(v, field, uint32_t(at - field));
@@ -201,6 +211,105 @@ std::vector<uint8_t> gmd_build(const gmd_spec& given) {
         std::vector<uint8_t> t;
         append(t, spec.values.data(), spec.values.size());
         table(v, 216, t, uint32_t(spec.values.size()));
+    }
+    return v;
+}
+
+namespace {
+
+void swap16(uint8_t* p) { std::swap(p[0], p[1]); }
+void swap32(uint8_t* p) {
+    std::swap(p[0], p[3]);
+    std::swap(p[1], p[2]);
+}
+void swap16s(uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) swap16(p + 2 * i);
+}
+void swap32s(uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) swap32(p + 4 * i);
+}
+
+// Where a prepared table lies (0 when absent) and its count word.
+struct placed {
+    size_t at = 0;
+    uint32_t count = 0;
+};
+placed where(const std::vector<uint8_t>& v, size_t field) {
+    placed p;
+    const int32_t rel = int32_t(get32(v, field));
+    if (rel != 0) p.at = size_t(int64_t(field) + rel);
+    p.count = get32(v, field + 4);
+    return p;
+}
+
+}  // namespace
+
+std::vector<uint8_t> gmd_build_file(const gmd_spec& spec, const gmd_file_options& options) {
+    std::vector<uint8_t> v = gmd_build(spec);
+    const uint32_t version = get32(v, 8);
+    std::vector<size_t> fields = {48, 56, 64, 72, 80, 88, 96, 104, 112, 120, 128, 136, 144, 152, 208, 216};
+    if (version >= 0x20004) fields.push_back(224);
+    const placed nodes = where(v, 48), objects = where(v, 56), meshes = where(v, 64), materials = where(v, 72),
+                 colours = where(v, 80), bones = where(v, 88), buffers = where(v, 96), vertex_data = where(v, 104),
+                 textures = where(v, 112), shaders = where(v, 120), names = where(v, 128), indices = where(v, 136),
+                 lists = where(v, 144), palettes = where(v, 152), ext_a = where(v, 208), values = where(v, 216),
+                 ext_b = version >= 0x20004 ? where(v, 224) : placed{};
+    const bool wide = (get32(v, 252) & 0x80000000u) != 0;
+
+    // Vertex data in the platform's order, while the records still read natively.
+    if (vqd::vertex_platform_big_endian(options.platform))
+        for (uint32_t i = 0; i < buffers.count; ++i) {
+            const size_t rec = buffers.at + 32 * size_t(i);
+            uint64_t format;
+            std::memcpy(&format, &v[rec + 8], 8);
+            vqd::vertex_format_swap(&v[vertex_data.at + get32(v, rec + 16)], format, get32(v, rec + 4), 32,
+                                    options.platform);
+        }
+    if (options.big_endian) {
+        auto each = [&](const placed& t, size_t record, auto&& fn) {
+            for (uint32_t i = 0; t.at != 0 && i < t.count; ++i) fn(&v[t.at + record * i]);
+        };
+        each(nodes, 128, [](uint8_t* p) { swap32s(p, 32); });
+        each(objects, 64, [](uint8_t* p) { swap32s(p, 16); });
+        each(meshes, 64, [](uint8_t* p) { swap32s(p, 16); });
+        each(materials, 128, [](uint8_t* p) {
+            swap32s(p, 7);  // the parameter bytes at 28 stay as they are
+            swap32s(p + 32, 24);
+        });
+        each(ext_a, 128, [](uint8_t* p) {
+            swap32s(p, 16);
+            swap16s(p + 64, 30);
+            swap32(p + 124);
+        });
+        for (uint32_t i = 0; ext_b.at != 0 && i < ext_a.count; ++i) {
+            swap16s(&v[ext_b.at + 128 * i], 8);
+            swap32(&v[ext_b.at + 128 * i + 16]);
+        }
+        each(colours, 16, [](uint8_t* p) { swap16s(p, 2); });
+        each(bones, 64, [](uint8_t* p) { swap32s(p, 16); });
+        for (const placed& t : {textures, shaders, names}) each(t, 32, [](uint8_t* p) { swap16(p); });
+        each(buffers, 32, [](uint8_t* p) {
+            swap32s(p, 2);
+            std::reverse(p + 8, p + 16);
+            swap32s(p + 16, 3);
+        });
+        if (indices.at != 0) swap16s(&v[indices.at], indices.count);
+        if (values.at != 0) swap16s(&v[values.at], values.count);
+        if (lists.at != 0) swap16s(&v[lists.at], lists.count / 2);
+        if (wide && palettes.at != 0) swap16s(&v[palettes.at], palettes.count / 2);
+    }
+    // File offsets from the start, then the header in the file's order.
+    for (size_t f : fields) {
+        const placed p = where(v, f);
+        put32(v, f, uint32_t(p.at));
+    }
+    v[4] = options.platform;
+    v[5] = options.big_endian ? 1 : 0;
+    v[7] = 0;
+    if (options.big_endian) {
+        swap32s(&v[8], 2);
+        swap16(&v[16]);
+        swap32s(&v[48], 52);
     }
     return v;
 }

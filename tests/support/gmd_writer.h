@@ -1,6 +1,8 @@
-// Writer of small prepared "GSGM" model data for tests: the 256-byte header with its name key, version and
+// Writer of small "GSGM" model data for tests: the 256-byte header with its name key, version and
 // prepared flag, and the tables (nodes, meshes, materials with their extension records and colours,
-// vertex buffers and vertex data, indices, palettes, objects, name tables) with self-relative offsets.
+// vertex buffers and vertex data, indices, palettes, objects, name tables), each on a 16-byte boundary.
+// gmd_build writes the data as it is once prepared (native order, self-relative offsets); gmd_build_file
+// writes the file as stored (file offsets, not prepared), little- or big-endian.
 #pragma once
 
 #include <array>
@@ -93,6 +95,17 @@ struct gmd_spec {
 // The 32-byte name key: 16-bit sum of the lower-cased name bytes, then up to 30 of them.
 std::vector<uint8_t> gmd_name_key(const std::string& name);
 std::vector<uint8_t> gmd_build(const gmd_spec& spec);
+
+struct gmd_file_options {
+    bool big_endian = false;  // every multi-byte field stored the other way round, byte 5 set
+    // Platform id of the vertex data (byte 4): ids 1, 2, 3 and 6 store it big-endian.
+    uint8_t platform = 0;
+};
+// The model file as stored. A big-endian file swaps each field with the width the format gives it (the
+// extension parameter at 120 as two half words, as the format stores it).
+std::vector<uint8_t> gmd_build_file(const gmd_spec& spec, const gmd_file_options& options = {});
+// A big-endian file with platform id 2.
+inline std::vector<uint8_t> gmd_build_file_big(const gmd_spec& spec) { return gmd_build_file(spec, {true, 2}); }
 // A 2 x 2 24-bit TGA image.
 std::string tga_2x2();
 
