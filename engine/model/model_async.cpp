@@ -7,6 +7,7 @@
 
 #include "engine/base/path.h"
 #include "engine/gs/texture.h"
+#include "engine/model/gmd_buffer.h"
 #include "engine/system/csl_buffer.h"
 #include "engine/system/lock_word.h"
 #include "engine/system/virtual_file_tree.h"
@@ -156,9 +157,11 @@ bool next_texture(cgs_async_resource_mesh* r, char (&path)[kModelPathChars]) {
 bool take_read(cgs_async_resource_mesh* r, char (&path)[kModelPathChars]) {
     cgs_model* m = r->model;
     csl_buffer* buffer = r->buffer;
-    const bool read = r->read_result > 0 && buffer != nullptr;
+    bool read = r->read_result > 0 && buffer != nullptr;
     r->buffer = nullptr;
     if (r->step == kStepModel) {
+        // The model file is prepared in its own buffer before the build reads it.
+        read = read && cgs_gmd_buffer_on_read(r->read_result, buffer) > 0;
         const bool built =
             read && cgs_model_build_pending(m, buffer->data, buffer->size, m->flags, r->folder, true) == 0;
         if (buffer != nullptr) csl_buffer_release(buffer);

@@ -11,6 +11,7 @@
 #include "engine/gs/gpu_buffer.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/model_bytes.h"
+#include "engine/model/model_prepare.h"
 
 namespace vqd {
 
@@ -46,12 +47,20 @@ struct index_range {
     uint8_t topology;
 };
 
+// With build flag 0x400 every mesh draws its strip (its list when lists are forced).
 index_range select_range(const uint8_t* mesh, uint32_t flags) {
-    const uint32_t list_count = load<uint32_t>(mesh + 16), list_first = load<uint32_t>(mesh + 20);
-    const uint32_t strip_count = load<uint32_t>(mesh + 32), strip_first = load<uint32_t>(mesh + 36);
-    if (flags & kModelStripIndices) return {strip_first, strip_count, kTopologyStrip};
-    if ((flags & kModelAlwaysLists) || list_count < strip_count) return {list_first, list_count, kTopologyList};
-    return {strip_first, strip_count, kTopologyStrip};
+    const bool forced = gmd_force_triangle_lists();
+    if (flags & kModelStripIndices)
+        return {gmd_mesh_strip_first_index(mesh, forced), gmd_mesh_strip_index_count(mesh, forced),
+                forced ? kTopologyList : kTopologyStrip};
+    const bool lists = (flags & kModelAlwaysLists) != 0;
+    return {gmd_mesh_first_index(mesh, lists, forced), gmd_mesh_index_count(mesh, lists, forced),
+            uint8_t(gmd_mesh_topology(mesh, lists, forced))};
+}
+
+// Strips drawn back to back are separated by a restart index.
+bool restart_after(const index_range& r, uint32_t flags) {
+    return (flags & kModelStripIndices) != 0 && r.topology == kTopologyStrip;
 }
 
 // Where a vertex keeps what the per-bone bounds read, from its 64-bit format word.
@@ -124,7 +133,12 @@ int32_t cgs_model::build_geometry_tables(const cgs_gmd_view& data) {
         !data.table(kGmdBoneTable, kBoneMatrixBytes, &bones, &bone_total) ||
         !data.table(kGmdMaterialTable, kGmdMaterialBytes, &materials, &material_total))
         return kGsFail;
-    const uint32_t width = (load<uint32_t>(data.data + kGmdModelFlags) & kGmdWidePalettes) ? 2 : 1;
+    uint32_t width = (load<uint32_t>(data.data + kGmdModelFlags) & kGmdWidePalettes) ? 2 : 1;
+    if (data.packed_palettes != nullptr) {
+        remap = data.packed_palettes;
+        remap_bytes = data.packed_palette_bytes & ~1u;
+        width = 2;
+    }
     const bool has_remap = remap_bytes != 0;
     if (!geometry) vb_total = mesh_total = material_total = 0;
 
@@ -215,7 +229,6 @@ int32_t cgs_model::build_meshes(const cgs_gmd_view& data) {
         !data.table(kGmdNodeTable, kGmdNodeBytes, &nodes_in, &node_total) ||
         !data.table(kGmdMaterialTable, kGmdMaterialBytes, &materials, &material_total))
         return kGsFail;
-    const bool skip_strips = (flags & kModelStripIndices) != 0;
     uint64_t running = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* e = entries + size_t(i) * kMeshBytes;
@@ -235,16 +248,15 @@ int32_t cgs_model::build_meshes(const cgs_gmd_view& data) {
         m.index_count = r.count;
         m.first_index = uint32_t(running);
         m.topology = r.topology;
-        running += uint64_t(r.count) + (skip_strips ? 1 : 0);
+        running += uint64_t(r.count) + (restart_after(r, flags) ? 1 : 0);
         if (running > 0xFFFFFFFFu) return kGsFail;
+        // The mesh's palette: a list of the table's width, or a window of the packed palette.
+        const uint8_t* palette = nullptr;
+        uint32_t palette_count = 0;
         if (load<uint32_t>(e + 40) != 0) {
-            // The mesh's palette list: an entry count, then that many bones, all of the table's width.
-            const uint32_t offset = load<uint32_t>(e + 44), w = bone_remap_width;
-            if (bone_remap == nullptr || offset % w != 0) return kGsFail;
-            const uint64_t bytes = uint64_t(bone_remap_count) * w;
-            if (uint64_t(offset) + w > bytes) return kGsFail;
-            const uint32_t n = w == 2 ? load<uint16_t>(bone_remap + offset) : bone_remap[offset];
-            if (uint64_t(offset) + uint64_t(w) * (1 + n) > bytes) return kGsFail;
+            const uint32_t offset = load<uint32_t>(e + 44);
+            if (!gmd_palette_bones(bone_remap, bone_remap_count, bone_remap_width, offset, &palette, &palette_count))
+                return kGsFail;
             m.bone_remap = bone_remap + offset;
         } else if (m.node >= node_total) {
             return kGsFail;
@@ -257,12 +269,10 @@ int32_t cgs_model::build_meshes(const cgs_gmd_view& data) {
         const vertex_reader reader(load<uint64_t>(vb + 8), vertex_buffers[m.vertex_buffer]->stride);
         const uint8_t* vertices = vertex_data + load<uint32_t>(vb + 16);
         const uint32_t vertex_total = load<uint32_t>(vb + 4);
-        const uint32_t list_count =
-            m.bone_remap == nullptr ? 0 : (bone_remap_width == 2 ? load<uint16_t>(m.bone_remap) : m.bone_remap[0]);
         auto bone_of = [&](uint32_t local, uint32_t* bone) {
             if (m.bone_remap != nullptr) {
-                if (local >= list_count) return false;
-                local = bone_remap_width == 2 ? load<uint16_t>(m.bone_remap + 2 * (local + 1)) : m.bone_remap[local + 1];
+                if (local >= palette_count) return false;
+                local = bone_remap_width == 2 ? load<uint16_t>(palette + 2 * local) : palette[local];
             }
             if (local >= bone_matrix_count) return false;
             *bone = local;
@@ -336,12 +346,11 @@ int32_t cgs_model::build_index_buffer(const cgs_gmd_view& data) {
         return kOutOfMemory;
     }
     uint16_t* all = gathered.data();
-    const bool restarts = (flags & kModelStripIndices) != 0;
     for (uint32_t i = 0; i < count; ++i) {
         const index_range r = select_range(entries + size_t(i) * kMeshBytes, flags);
         uint16_t* out = all + meshes[i].first_index;
         if (r.count != 0) std::memcpy(out, indices + size_t(r.first) * 2, size_t(r.count) * 2);
-        if (restarts) out[r.count] = kIndexRestart;
+        if (restart_after(r, flags)) out[r.count] = kIndexRestart;
     }
     index_buffer = cgs_index_buffer_create(index_count, kGsKindImmutableIndex, flags & 0xF0000000u, all);
     return index_buffer != nullptr ? 0 : kGsFail;

@@ -18,7 +18,11 @@
 #include "engine/system/csl_buffer.h"
 #include "engine/system/lock_word.h"
 #include "engine/system/virtual_file_tree.h"
+#include "engine/model/gmd_buffer.h"
+#include "engine/model/gmd_format.h"
 #include "engine/model/model_bytes.h"
+#include "engine/model/model_prepare.h"
+#include "engine/system/debug_output.h"
 
 namespace vqd {
 
@@ -395,6 +399,50 @@ bool check_data(const cgs_gmd_view& data, uint32_t* flags) {
     return true;
 }
 
+// What a model is built from: the caller's bytes when they are prepared and nothing is to rewrite them,
+// else a prepared copy with its meshes merged (flag 16) and its palettes packed (flag 19), which lives
+// until the build is over. The caller's bytes are never changed.
+struct build_source {
+    cgs_gmd_view view{nullptr, 0};
+    uint8_t* copy = nullptr;
+    gmd_packed_palettes packed;
+
+    build_source() = default;
+    build_source(const build_source&) = delete;
+    build_source& operator=(const build_source&) = delete;
+    ~build_source() {
+        gmd_packed_palettes_free(&packed);
+        if (copy != nullptr) g_gs_context->buffer_allocator->free(copy);
+    }
+
+    bool open(const void* bytes, size_t size, uint32_t* flags) {
+        if (bytes == nullptr || !gmd_has_magic(bytes, size)) return false;
+        view = cgs_gmd_view{static_cast<const uint8_t*>(bytes), size};
+        if (gmd_is_prepared(bytes, size)) {
+            if (!check_data(view, flags)) return false;
+            if ((*flags & (kModelPrepare | kModelRepack)) == 0) return true;
+        }
+        copy = static_cast<uint8_t*>(g_gs_context->buffer_allocator->allocate(size, 16));
+        if (copy == nullptr) return false;
+        std::memcpy(copy, bytes, size);
+        view = cgs_gmd_view{copy, size};
+        if (gmd_header_fixup(copy, size) < 0 || !check_data(view, flags)) return false;
+        // Merging and packing are refused for data they cannot rewrite safely; the model is then built
+        // as the file has it.
+        if ((*flags & kModelPrepare) && gmd_merge_meshes(copy, size, gmd_force_triangle_lists()) < 0)
+            debug_print("model: meshes of \"%.30s\" left unmerged\n", reinterpret_cast<const char*>(copy + 18));
+        if (*flags & kModelRepack) {
+            if (gmd_pack_palettes(copy, size, &packed) == 0) {
+                view.packed_palettes = packed.table;
+                view.packed_palette_bytes = packed.table_bytes;
+            } else {
+                debug_print("model: palettes of \"%.30s\" left unpacked\n", reinterpret_cast<const char*>(copy + 18));
+            }
+        }
+        return true;
+    }
+};
+
 // A zeroed instance with its extra blocks and one reference.
 cgs_model* allocate_instance(uint32_t flags) {
     const size_t total = sizeof(cgs_model) + size_t(extra_blocks(flags)) * kModelExtraBlockBytes;
@@ -416,8 +464,9 @@ uint32_t release_from_queue(void* model) { return cgs_model_release(static_cast<
 int32_t cgs_model_build_pending(cgs_model* m, const void* bytes, size_t size, uint32_t flags, const char* folder,
                                 bool textures_later) {
     if (m == nullptr || bytes == nullptr) return kGsFail;
-    const cgs_gmd_view data{static_cast<const uint8_t*>(bytes), size};
-    if (!check_data(data, &flags)) return kGsFail;
+    build_source source;
+    if (!source.open(bytes, size, &flags)) return kGsFail;
+    const cgs_gmd_view& data = source.view;
     spin_lock_recursive(&m->lock);
     // A second build replaces the first; a load still pending stays with the instance.
     cgs_async_resource_mesh* pending = m->async_resource;
@@ -444,8 +493,9 @@ cgs_model* cgs_model_create(const void* bytes, size_t size, const char* folder, 
     if (c == nullptr || bytes == nullptr) return nullptr;
     char texture_folder[kModelPathChars];
     std::snprintf(texture_folder, sizeof texture_folder, "%s", folder != nullptr ? folder : "");
-    const cgs_gmd_view data{static_cast<const uint8_t*>(bytes), size};
-    if (!check_data(data, &flags)) return nullptr;
+    build_source source;
+    if (!source.open(bytes, size, &flags)) return nullptr;
+    const cgs_gmd_view& data = source.view;
 
     cgs_model* m = allocate_instance(flags);
     if (m == nullptr) return nullptr;
@@ -510,7 +560,7 @@ cgs_model* cgs_model_load(const char* path, const char* folder, uint32_t flags) 
         folder = own_folder;
     }
     csl_buffer* buffer =
-        csl_buffer_load(path, kLoadFlags, c->buffer_allocator != nullptr ? c->buffer_allocator : c->base_allocator);
+        cgs_gmd_buffer_load(path, kLoadFlags, c->buffer_allocator != nullptr ? c->buffer_allocator : c->base_allocator);
     if (buffer == nullptr) return nullptr;
     cgs_model* m = cgs_model_find_or_create(buffer->data, buffer->size, folder, flags);
     csl_buffer_release(buffer);

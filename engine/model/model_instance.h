@@ -74,6 +74,10 @@ constexpr uint32_t kModelDrawLists = 16;
 struct cgs_gmd_view {
     const uint8_t* data;
     size_t size;
+    // The packed palette table made by palette packing: read (as 16-bit entries) in place of the data's
+    // palette lists when set.
+    const uint8_t* packed_palettes = nullptr;
+    uint32_t packed_palette_bytes = 0;
 
     // 0 when the data is prepared "GSGM" data of a supported version with a whole header, else E_FAIL.
     int32_t validate() const;
@@ -146,7 +150,9 @@ struct cgs_model_mesh {
     uint8_t topology;
     uint8_t unused[3];
     cgs_model* model;
-    const uint8_t* bone_remap;   // the mesh's palette list in the bone remap table (count, then bones), or null
+    // The mesh's palette record in the bone remap table, or null: a plain list (count, then bones) or a
+    // window of the packed palette (see gmd_palette_bones).
+    const uint8_t* bone_remap;
 };
 
 // A bounding volume: its object id and node, its mesh list in the user data, and sphere (centre, radius),
@@ -256,7 +262,7 @@ struct cgs_model {
     uint32_t index_count;
     uint16_t* group_table;
     uint32_t group_count;
-    uint8_t* bone_remap;         // the palette lists as stored: 8-bit, or 16-bit with bone_remap_width 2
+    uint8_t* bone_remap;         // the palette lists as stored (8-bit, or 16-bit with width 2), or the packed table
     uint32_t bone_remap_count;   // entries
     uint32_t bone_remap_width;
     float (*bone_matrices)[4][4];  // only with a bone remap table
