@@ -12,6 +12,7 @@
 #include "engine/model/model_instance.h"
 #include "engine/model/model_bytes.h"
 #include "engine/model/model_prepare.h"
+#include "engine/model/model_vertex_buffer.h"
 
 namespace vqd {
 
@@ -193,24 +194,11 @@ int32_t cgs_model::build_geometry_tables(const cgs_gmd_view& data) {
 }
 
 int32_t cgs_model::build_vertex_buffers(const cgs_gmd_view& data) {
-    const uint8_t *entries, *vertex_data;
+    const uint8_t* entries;
     uint32_t count;
-    size_t vertex_bytes;
-    if (!data.table(kGmdVertexBufferTable, kVertexBufferBytes, &entries, &count) ||
-        !data.tail(kGmdVertexData, &vertex_data, &vertex_bytes))
-        return kGsFail;
+    if (!data.table(kGmdVertexBufferTable, kVertexBufferBytes, &entries, &count)) return kGsFail;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* e = entries + size_t(i) * kVertexBufferBytes;
-        const uint32_t vertices = load<uint32_t>(e + 4);
-        const uint64_t format = load<uint64_t>(e + 8);
-        const uint32_t offset = load<uint32_t>(e + 16), bytes = load<uint32_t>(e + 20);
-        const uint32_t stride = gs_vertex_format_stride(format);
-        // The vertices must lie inside the vertex data, laid out at the format's stride.
-        if (stride == 0 || vertices == 0 || uint64_t(offset) + bytes > vertex_bytes ||
-            uint64_t(vertices) * stride > bytes)
-            return kGsFail;
-        cgs_vertex_buffer* b =
-            cgs_vertex_buffer_create(format, vertices, kGsKindImmutableVertex, flags & 0xF0000000u, vertex_data + offset);
+        cgs_vertex_buffer* b = cgs_model_vertex_buffer_create(data, i, flags);
         if (b == nullptr) return kGsFail;
         vertex_buffers[i] = b;
         vertex_buffer_count = i + 1;
