@@ -170,6 +170,15 @@ cgs_index_buffer* cgs_index_buffer_create(uint32_t count, uint32_t kind, uint32_
     return b;
 }
 
+uint32_t cgs_index_buffer_addref(cgs_index_buffer* b) {
+    if (b == nullptr) return 0;
+    uint32_t* w = lock_word(kGsLockIndexBuffer);
+    recursive_lock_acquire(w);
+    const uint32_t n = ++b->reference_count;
+    recursive_lock_release(w);
+    return n;
+}
+
 uint32_t cgs_index_buffer_release(cgs_index_buffer* b) {
     if (b == nullptr) return 0;
     if (gs_defer_release(kGsReleaseIndexBuffer, b)) return 1;

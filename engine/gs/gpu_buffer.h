@@ -81,6 +81,8 @@ uint32_t cgs_vertex_buffer_release(cgs_vertex_buffer* buffer);
 
 // count 16-bit indices; kind 0x3B makes a staging buffer.
 cgs_index_buffer* cgs_index_buffer_create(uint32_t count, uint32_t kind, uint32_t flags, const void* data);
+// Adds a reference under the index-buffer lock; the new count.
+uint32_t cgs_index_buffer_addref(cgs_index_buffer* buffer);
 uint32_t cgs_index_buffer_release(cgs_index_buffer* buffer);
 
 // size_or_format: the element size, or the format word when bit 0 of the flags asks for a typed buffer.
