@@ -331,6 +331,11 @@ void cgs_model::release_contents() {
     spin_lock_recursive(&lock);
     if (async_resource != nullptr) cgs_async_resource_mesh_destroy(async_resource);
     async_resource = nullptr;
+    if (loader_results != nullptr) {
+        gs_free(loader_results);
+        loader_results = nullptr;
+        if (void* block = extra_block(0)) std::memset(block, 0, sizeof(void*));
+    }
     for (uint32_t i = 0; i < texture_count; ++i)
         if (texture_handles[i] != 0) cgs_texture_release(texture_handles[i]);
     for (uint32_t i = 0; i < effect_count; ++i)

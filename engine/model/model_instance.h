@@ -276,6 +276,9 @@ struct cgs_model {
     cgs_model_draw_list* draw_lists;  // 16 lists
     uint32_t async_state;
     cgs_async_resource_mesh* async_resource;
+    // The model loader's result table (one public texture id per texture), owned by the instance; its
+    // address is also kept at the start of the first extra block when there is one.
+    uint32_t* loader_results;
 
     // The n-th extra 128-byte block asked for by creation flag bits 20-23, or null.
     void* extra_block(uint32_t n);
