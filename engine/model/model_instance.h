@@ -244,6 +244,8 @@ struct cgs_model {
     uint32_t bone_count;         // the first nodes are the bones
     uint32_t kind2_nodes;
     float (*bone_vectors)[2][4]; // absent with creation flag bit 9
+    // Per bone: bit 0 push the matrix stack before the node, bit 1 pop it after the node; with both set
+    // the node pushes, then pops.
     uint8_t* bone_flags;
     cgs_name_table* node_names;  // absent with creation flag bit 8
     void* node_block;

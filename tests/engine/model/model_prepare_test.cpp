@@ -460,4 +460,20 @@ TEST_F(ModelPrepare, BigEndianFilesBuildTheSameModel) {
     }
 }
 
+TEST_F(ModelPrepare, BoneFlagsKeepBothPushAndPop) {
+    gmd_spec s;
+    s.nodes = {{1, 0xFFFF, 0, 1, "a", {}}, {0xFFFF, 2, 0, 3, "b", {}}, {0xFFFF, 0xFFFF, 0, 2, "c", {}}};
+    s.bones = 3;
+    for (bool big : {false, true}) {
+        const std::vector<uint8_t> d = zelk_test::gmd_build_file(s, {big, 0});
+        cgs_model* m = cgs_model_create(d.data(), d.size(), "", 0);
+        ASSERT_NE(m, nullptr);
+        // Both bits set: the node pushes, then pops.
+        EXPECT_EQ(m->bone_flags[0], 1u);
+        EXPECT_EQ(m->bone_flags[1], 3u);
+        EXPECT_EQ(m->bone_flags[2], 2u);
+        cgs_model_release(m);
+    }
+}
+
 }  // namespace
