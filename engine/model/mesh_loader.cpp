@@ -75,9 +75,22 @@ bool begin_read(mesh_loader_slot* s) {
     return true;
 }
 
-// Waits out the worker, drops the read (a pending one is abandoned and its file closed) and idles.
+// The read's outcome: 1 read, -1 failed, 0 still pending. A buffer that has settled without telling (no
+// completion could be attached) counts by its state.
+int32_t read_outcome(const mesh_loader_slot* s) {
+    const int32_t r = s->read_result.load(std::memory_order_acquire);
+    if (s->buffer == nullptr) return r != 0 ? r : -1;  // no read in flight
+    if (r != 0) return r;
+    const int32_t state = std::atomic_ref<int32_t>(s->buffer->state).load(std::memory_order_acquire);
+    return state == kBufferPending ? 0 : (state == kBufferReady ? 1 : -1);
+}
+
+// Waits out the worker and a pending read (its completion writes into the slot), drops the buffer and
+// idles.
 void slot_cancel(mesh_loader_slot* s) {
     while (s->worker_busy.load(std::memory_order_acquire) != 0) yield();
+    if (s->state.load(std::memory_order_acquire) == kSlotReading)
+        while (read_outcome(s) == 0) yield();
     if (s->buffer != nullptr) csl_buffer_release(s->buffer);
     s->buffer = nullptr;
     s->state.store(kSlotIdle, std::memory_order_release);
@@ -117,7 +130,7 @@ enum class slot_step_result { idle, busy, done, failed };
 slot_step_result slot_step(mesh_loader* l, mesh_loader_slot* s) {
     switch (s->state.load(std::memory_order_acquire)) {
         case kSlotReading: {
-            const int32_t r = s->read_result.load(std::memory_order_acquire);
+            const int32_t r = read_outcome(s);
             if (r == 0) return slot_step_result::busy;
             if (r < 0) {
                 if (s->buffer != nullptr) csl_buffer_release(s->buffer);
