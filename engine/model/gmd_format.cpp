@@ -104,7 +104,8 @@ bool locate(const header_copy& hc, uint32_t field, uint32_t record_bytes, sizing
     *out = located{};
     const int32_t offset = hc.offset(field);
     if (offset == 0) return true;
-    if (offset < 0 || uint64_t(offset) > size) return false;
+    // Tables follow the header: one inside it would be converted over the header's own fields.
+    if (offset < int32_t(kGmdHeaderBytes) || uint64_t(offset) > size) return false;
     out->start = uint64_t(offset);
     const uint64_t room = size - out->start;
     switch (how) {
@@ -133,7 +134,7 @@ bool locate_all(const header_copy& hc, size_t size, layout* l) {
         // As many extension B records as extension A has.
         const int32_t offset = hc.offset(kGmdMaterialExtB);
         if (offset != 0) {
-            if (offset < 0 || uint64_t(offset) > size) return false;
+            if (offset < int32_t(kGmdHeaderBytes) || uint64_t(offset) > size) return false;
             l->ext_b.start = uint64_t(offset);
             l->ext_b.count = l->at(kGmdMaterialExtA).count;
             l->ext_b.bytes = uint64_t(l->ext_b.count) * kGmdMaterialBytes;

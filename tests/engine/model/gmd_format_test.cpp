@@ -148,6 +148,7 @@ TEST(GmdFormat, RefusedFilesAreLeftUnchanged) {
         {"wrong magic", [](auto& f) { f[0] = 'X'; }},
         {"version below 0x10008", [](auto& f) { put32(f, 8, 0x10007); }},
         {"negative offset", [](auto& f) { put32(f, kGmdNodeTable, 0xFFFFFF00u); }},
+        {"table inside the header", [](auto& f) { put32(f, kGmdObjectMeshLists, 3); }},
         {"offset past the end", [](auto& f) { put32(f, kGmdObjectTable, uint32_t(f.size() + 16)); }},
         {"count past the end", [](auto& f) { put32(f, kGmdMeshTable + 4, 0x04000000); }},
         {"huge count", [](auto& f) { put32(f, kGmdMaterialTable + 4, 0xFFFFFFFFu); }},
