@@ -405,9 +405,9 @@ int32_t gmd_merge_meshes(uint8_t* data, size_t size, bool forced) {
             std::memset(l + 4 + 4 * kept, 0, size_t(n - kept) * 4);
             store16(l, uint16_t(kept));
         }
-        std::memcpy(t.indices, new_indices.data(), new_indices.size() * 2);
+        if (!new_indices.empty()) std::memcpy(t.indices, new_indices.data(), new_indices.size() * 2);
         store32(data + kGmdIndexData + 4, uint32_t(new_indices.size()));
-        std::memcpy(t.palettes, new_palettes.data(), new_palettes.size());
+        if (!new_palettes.empty()) std::memcpy(t.palettes, new_palettes.data(), new_palettes.size());
         return 0;
     } catch (const std::bad_alloc&) {
         return kGsFail;
