@@ -60,7 +60,7 @@ index_range select_range(const uint8_t* mesh, uint32_t flags) {
 }
 
 // Strips drawn back to back are separated by a restart index.
-bool restart_after(const index_range& r, uint32_t flags) {
+bool strip_restart_after(const index_range& r, uint32_t flags) {
     return (flags & kModelStripIndices) != 0 && r.topology == kTopologyStrip;
 }
 
@@ -236,7 +236,7 @@ int32_t cgs_model::build_meshes(const cgs_gmd_view& data) {
         m.index_count = r.count;
         m.first_index = uint32_t(running);
         m.topology = r.topology;
-        running += uint64_t(r.count) + (restart_after(r, flags) ? 1 : 0);
+        running += uint64_t(r.count) + (strip_restart_after(r, flags) ? 1 : 0);
         if (running > 0xFFFFFFFFu) return kGsFail;
         // The mesh's palette: a list of the table's width, or a window of the packed palette.
         const uint8_t* palette = nullptr;
@@ -338,7 +338,7 @@ int32_t cgs_model::build_index_buffer(const cgs_gmd_view& data) {
         const index_range r = select_range(entries + size_t(i) * kMeshBytes, flags);
         uint16_t* out = all + meshes[i].first_index;
         if (r.count != 0) std::memcpy(out, indices + size_t(r.first) * 2, size_t(r.count) * 2);
-        if (restart_after(r, flags)) out[r.count] = kIndexRestart;
+        if (strip_restart_after(r, flags)) out[r.count] = kIndexRestart;
     }
     index_buffer = cgs_index_buffer_create(index_count, kGsKindImmutableIndex, flags & 0xF0000000u, all);
     return index_buffer != nullptr ? 0 : kGsFail;

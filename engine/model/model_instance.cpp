@@ -407,15 +407,15 @@ bool check_data(const cgs_gmd_view& data, uint32_t* flags) {
 // What a model is built from: the caller's bytes when they are prepared and nothing is to rewrite them,
 // else a prepared copy with its meshes merged (flag 16) and its palettes packed (flag 19), which lives
 // until the build is over. The caller's bytes are never changed.
-struct build_source {
+struct model_build_source {
     cgs_gmd_view view{nullptr, 0};
     uint8_t* copy = nullptr;
     gmd_packed_palettes packed;
 
-    build_source() = default;
-    build_source(const build_source&) = delete;
-    build_source& operator=(const build_source&) = delete;
-    ~build_source() {
+    model_build_source() = default;
+    model_build_source(const model_build_source&) = delete;
+    model_build_source& operator=(const model_build_source&) = delete;
+    ~model_build_source() {
         gmd_packed_palettes_free(&packed);
         if (copy != nullptr) g_gs_context->buffer_allocator->free(copy);
     }
@@ -469,7 +469,7 @@ uint32_t release_from_queue(void* model) { return cgs_model_release(static_cast<
 int32_t cgs_model_build_pending(cgs_model* m, const void* bytes, size_t size, uint32_t flags, const char* folder,
                                 bool textures_later) {
     if (m == nullptr || bytes == nullptr) return kGsFail;
-    build_source source;
+    model_build_source source;
     if (!source.open(bytes, size, &flags)) return kGsFail;
     const cgs_gmd_view& data = source.view;
     spin_lock_recursive(&m->lock);
@@ -498,7 +498,7 @@ cgs_model* cgs_model_create(const void* bytes, size_t size, const char* folder, 
     if (c == nullptr || bytes == nullptr) return nullptr;
     char texture_folder[kModelPathChars];
     std::snprintf(texture_folder, sizeof texture_folder, "%s", folder != nullptr ? folder : "");
-    build_source source;
+    model_build_source source;
     if (!source.open(bytes, size, &flags)) return nullptr;
     const cgs_gmd_view& data = source.view;
 

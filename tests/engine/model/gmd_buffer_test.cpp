@@ -18,6 +18,7 @@
 #include "tests/support/temp_dir.h"
 
 namespace {
+namespace gmd_buffer_test_detail {
 
 using namespace vqd;
 
@@ -127,4 +128,5 @@ TEST_F(GmdBuffer, ModelsLoadFromFilesOfEitherByteOrder) {
     cgs_model_release(d);
 }
 
+}  // namespace gmd_buffer_test_detail
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tests/support/gmd_writer.h"
 
 namespace {
+namespace gmd_format_test_detail {
 
 using namespace vqd;
 using zelk_test::gmd_build;
@@ -198,4 +199,5 @@ TEST(GmdFormat, TruncatedFilesNeverReadPastTheirEnd) {
     }
 }
 
+}  // namespace gmd_format_test_detail
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tests/engine/gs/gs_fixture.h"
 
 namespace {
+namespace gpu_buffer_primitives_test_detail {
 
 using namespace vqd;
 namespace gpu = plat::gpu;
@@ -92,4 +93,5 @@ TEST_F(GpuBufferPrimitives, IndexBuffersAreSharedByReference) {
     EXPECT_EQ(cgs_index_buffer_create(0, kGsKindImmutableIndex, 0, nullptr), nullptr);
 }
 
+}  // namespace gpu_buffer_primitives_test_detail
 }  // namespace

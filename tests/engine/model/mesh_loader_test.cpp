@@ -18,6 +18,7 @@
 #include "tests/support/temp_dir.h"
 
 namespace {
+namespace mesh_loader_test_detail {
 
 using namespace vqd;
 
@@ -283,4 +284,5 @@ TEST(MeshLoaderLife, CreateAndDeleteWhileIdle) {
     handle_table_release();
 }
 
+}  // namespace mesh_loader_test_detail
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tests/support/gmd_writer.h"
 
 namespace {
+namespace model_prepare_test_detail {
 
 using namespace vqd;
 using zelk_test::gmd_build;
@@ -476,4 +477,5 @@ TEST_F(ModelPrepare, BoneFlagsKeepBothPushAndPop) {
     }
 }
 
+}  // namespace model_prepare_test_detail
 }  // namespace

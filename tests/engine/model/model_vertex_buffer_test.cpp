@@ -14,6 +14,7 @@
 #include "tests/support/gmd_writer.h"
 
 namespace {
+namespace model_vertex_buffer_test_detail {
 
 using namespace vqd;
 
@@ -73,4 +74,5 @@ TEST_F(ModelVertexBuffer, RecordsOutsideTheVertexDataAreRefused) {
     }
 }
 
+}  // namespace model_vertex_buffer_test_detail
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tests/support/shader_block.h"
 
 namespace {
+namespace shader_archive_holder_test_detail {
 
 using namespace vqd;
 
@@ -99,4 +100,5 @@ TEST_F(ShaderArchiveHolder, ParticleGeometryRecords) {
     particle_geometry_free(nullptr);
 }
 
+}  // namespace shader_archive_holder_test_detail
 }  // namespace

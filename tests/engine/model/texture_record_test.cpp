@@ -12,6 +12,7 @@
 #include "tests/engine/gs/gs_fixture.h"
 
 namespace {
+namespace texture_record_test_detail {
 
 using namespace vqd;
 
@@ -78,4 +79,5 @@ TEST_F(TextureRecord, AGuardLeftByAnExceptionDropsItsSharedHold) {
     EXPECT_EQ(*word, before);
 }
 
+}  // namespace texture_record_test_detail
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tests/engine/gs/gs_fixture.h"
 
 namespace {
+namespace vertex_decl_test_detail {
 
 using namespace vqd;
 
@@ -155,4 +156,5 @@ TEST_F(VertexDecl, ManyThreadsGetAndReleaseOneDeclaration) {
     EXPECT_EQ(cgs_vertex_decl_cached(), baseline_);
 }
 
+}  // namespace vertex_decl_test_detail
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/gs/gpu_buffer.h"
 
 namespace {
+namespace vertex_format_test_detail {
 
 using namespace vqd;
 
@@ -235,4 +236,5 @@ TEST(VertexFormat, PackedSkinTest) {
     EXPECT_FALSE(vertex_format_packed_skin(parse_one("GSW3nIVTX0")));
 }
 
+}  // namespace vertex_format_test_detail
 }  // namespace
