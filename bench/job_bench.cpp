@@ -1,10 +1,15 @@
 // Job dispatch: 8,192 jobs (small: 64 steps; larger: 2,048 steps) submitted in batches of up to 255 and joined (fork-join), against the
-// same work run serially and against one std::thread per batch.
+// same work run serially and against one std::thread per batch. And the CPU an idle engine burns: CPU
+// seconds of the whole process per wall second while the started engine has nothing to do.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <chrono>
 #include <thread>
 #include <vector>
 
+#include "engine/system/engine_start.h"
 #include "engine/system/handle.h"
 #include "engine/system/job.h"
 
@@ -84,5 +89,28 @@ void BM_StdThreadPerBatch(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kJobs);
 }
 BENCHMARK(BM_StdThreadPerBatch)->Arg(64)->Arg(2048)->UseRealTime();
+
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Each iteration idles for 100 ms with the whole engine started (file threads, job workers, server).
+void BM_IdleEngineCpu(benchmark::State& state) {
+    vqd::engine_start(0x400000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // past the start-up work
+    double cpu = 0.0, wall = 0.0;
+    for (auto _ : state) {
+        const double c0 = process_cpu_seconds();
+        const auto w0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        cpu += process_cpu_seconds() - c0;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+    }
+    vqd::engine_stop();
+    state.counters["cpu_per_wall"] = wall > 0.0 ? cpu / wall : 0.0;
+}
+BENCHMARK(BM_IdleEngineCpu)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

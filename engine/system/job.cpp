@@ -16,6 +16,8 @@ namespace {
 constexpr uint32_t kWorkerStack = 0x80000;
 constexpr uint32_t kServerStack = 0x20000;
 constexpr uint32_t kBarrierJobs = 6;
+// Pauses the server keeps watching for wakes after passing some on, before it sleeps (some tens of us).
+constexpr uint32_t kServerWatchPauses = 2048;
 
 // The job system's state object (static storage).
 struct job_state {
@@ -25,12 +27,15 @@ struct job_state {
     engine_handle workers[csl_job::kWorkerCount] = {};
     engine_handle server = 0;
     engine_handle wake = 0;
+    engine_handle server_wake = 0;  // the server sleeps on it while no wake is pending
     // The counters that every worker changes each get their own cache line.
     alignas(64) uint32_t stop = 0;
     alignas(64) uint32_t submitted = 0;
     alignas(64) uint32_t taken = 0;
     alignas(64) uint32_t completed = 0;
     alignas(64) uint32_t pending = 0;
+    alignas(64) uint32_t server_idle = 0;  // 1 while the server is (about to go) asleep
+    uint64_t server_rounds = 0;            // times round the server's loop
     alignas(64) uint32_t arena_offset = 0;
     uint32_t refused = 0;
     alignas(64) csl_job::function_t slots[csl_job::kCapacity];
@@ -102,16 +107,45 @@ uint32_t job_worker_main(uint64_t argument) {
     }
 }
 
+// The server passes pending wakes on to the workers' semaphore. Right after passing some it watches for
+// more for a short while (work comes in bursts within a frame), then sleeps until a submitter wakes it
+// (see announce). The idle flag and the pending count are each written before the other is read
+// (sequentially consistent on both sides), so either the server sees the new wakes before it sleeps
+// or the submitter sees it asleep and wakes it.
 uint32_t job_server_main(uint64_t) {
     touch_stack(static_cast<unsigned char*>(__builtin_alloca(3136)));
-    while (!load(g_jobs.stop)) {
+    uint32_t watch = 0;
+    for (;;) {
+        if (load(g_jobs.stop)) return 0;
         if (load(g_jobs.pending) != 0) {
             const uint32_t k = counter(g_jobs.pending).exchange(0, std::memory_order_acq_rel);
-            if (k != 0) semaphore_signal_count(g_jobs.wake, k);
+            if (k != 0) {
+                semaphore_signal_count(g_jobs.wake, k);
+                std::atomic_ref<uint64_t>(g_jobs.server_rounds).fetch_add(1, std::memory_order_relaxed);
+                watch = kServerWatchPauses;
+                continue;
+            }
         }
-        yield();
+        if (watch != 0) {
+            --watch;
+            lock_detail::pause();
+            continue;
+        }
+        counter(g_jobs.server_idle).store(1, std::memory_order_seq_cst);
+        if (counter(g_jobs.pending).load(std::memory_order_seq_cst) == 0 && !load(g_jobs.stop))
+            semaphore_wait(g_jobs.server_wake);
+        counter(g_jobs.server_idle).store(0, std::memory_order_seq_cst);
+        std::atomic_ref<uint64_t>(g_jobs.server_rounds).fetch_add(1, std::memory_order_relaxed);
     }
-    return 0;
+}
+
+// Adds n wakes for the server to pass on, and wakes the server when it sleeps. Only the submitter that
+// takes the idle flag releases the server, so a burst of submissions costs it one wake.
+void announce(uint32_t n) {
+    counter(g_jobs.pending).fetch_add(n, std::memory_order_seq_cst);
+    if (counter(g_jobs.server_idle).load(std::memory_order_seq_cst) != 0 &&
+        counter(g_jobs.server_idle).exchange(0, std::memory_order_seq_cst) != 0)
+        semaphore_signal(g_jobs.server_wake);
 }
 
 void reset_frame() {
@@ -146,9 +180,16 @@ uint32_t job_system_start() {
     counter(g_jobs.generation_bits).store(0, std::memory_order_release);
     g_jobs.stop = 0;
     g_jobs.pending = 0;
+    g_jobs.server_idle = 0;
     reset_frame();
     g_jobs.wake = semaphore_create(0);
     if (g_jobs.wake == kNullHandle) return 0x80004005;
+    g_jobs.server_wake = semaphore_create(0);
+    if (g_jobs.server_wake == kNullHandle) {
+        semaphore_destroy(g_jobs.wake);
+        g_jobs.wake = kNullHandle;
+        return 0x80004005;
+    }
     t_thread_block.worker_number = 0;
     bool ok = true;
     for (uint32_t i = 0; i < csl_job::kWorkerCount; ++i) {
@@ -170,7 +211,8 @@ uint32_t job_system_start() {
 
 void job_system_stop() {
     if (g_jobs.wake == kNullHandle) return;
-    counter(g_jobs.stop).store(1, std::memory_order_release);
+    counter(g_jobs.stop).store(1, std::memory_order_seq_cst);
+    semaphore_signal(g_jobs.server_wake);
     semaphore_signal_count(g_jobs.wake, csl_job::kWorkerCount);
     for (engine_handle& worker : g_jobs.workers) {
         thread_join(worker);
@@ -180,6 +222,8 @@ void job_system_stop() {
     // semaphore goes.
     thread_join(g_jobs.server);
     g_jobs.server = kNullHandle;
+    semaphore_destroy(g_jobs.server_wake);
+    g_jobs.server_wake = kNullHandle;
     semaphore_destroy(g_jobs.wake);
     g_jobs.wake = kNullHandle;
 }
@@ -198,9 +242,9 @@ csl_job::function_t* job_alloc_slots(uint32_t* ticket, uint32_t n) {
     return &g_jobs.slots[first];
 }
 
-void job_add_pending_wake() { counter(g_jobs.pending).fetch_add(1, std::memory_order_acq_rel); }
+void job_add_pending_wake() { announce(1); }
 
-void job_wake_batch(uint32_t ticket) { counter(g_jobs.pending).fetch_add((ticket >> 16) & 0xFF, std::memory_order_acq_rel); }
+void job_wake_batch(uint32_t ticket) { announce((ticket >> 16) & 0xFF); }
 
 void job_barrier() {
     uint32_t ticket = 0;
@@ -213,8 +257,10 @@ void job_barrier() {
             spin_wait_at_least(completed, first);
         };
     }
-    counter(g_jobs.pending).fetch_add(kBarrierJobs, std::memory_order_acq_rel);
+    announce(kBarrierJobs);
 }
+
+uint64_t job_server_rounds() { return std::atomic_ref<uint64_t>(g_jobs.server_rounds).load(std::memory_order_relaxed); }
 
 uint32_t job_batch_done(uint32_t ticket) {
     if ((ticket & 0xFF000000u) != load(g_jobs.generation_bits)) return 1;

@@ -147,5 +147,7 @@ void job_wait_batch(uint32_t ticket);
 void job_wait_all();
 // Main thread, once per frame: waits for all jobs, clears the table and advances the generation.
 void job_frame_end();
+// How often the server has passed wakes on or woken from its sleep (it sleeps while none are pending).
+uint64_t job_server_rounds();
 
 }  // namespace vqd

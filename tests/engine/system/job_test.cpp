@@ -57,6 +57,25 @@ TEST_F(Jobs, StartsSixNamedWorkersAndTheServer) {
     EXPECT_EQ(threads_named("vqd::server_job"), 1);
 }
 
+// The server sleeps while nothing is announced: its loop count stays put however long the engine idles,
+// and one announcement wakes it once.
+TEST_F(Jobs, ServerSleepsUntilWorkIsAnnounced) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let it settle into its sleep
+    const uint64_t settled = vqd::job_server_rounds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LE(vqd::job_server_rounds() - settled, 1u) << "the server went round its loop without work";
+    for (int round = 0; round < 3; ++round) {
+        const uint64_t before = vqd::job_server_rounds();
+        std::atomic<int> ran{0};
+        uint32_t ticket = 0;
+        *vqd::job_alloc_slot(&ticket) = [&ran] { ran.fetch_add(1); };
+        vqd::job_add_pending_wake();
+        vqd::job_wait_batch(ticket);  // only the server passes the wake on to a worker
+        EXPECT_EQ(ran.load(), 1);
+        EXPECT_GE(vqd::job_server_rounds(), before + 1);
+    }
+}
+
 TEST_F(Jobs, SingleJobRunsOnAWorkerAndItsTicketCompletes) {
     std::atomic<uint32_t> worker{99};
     uint32_t ticket = 0;
