@@ -28,7 +28,24 @@ namespace win = plat::window;
 namespace {
 
 using clock_type = std::chrono::steady_clock;
-clock_type::time_point g_previous_present{};
+
+uint64_t steady_now_ns() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(clock_type::now().time_since_epoch()).count());
+}
+
+// Gives the processor away while more than 2 ms are left; spins through the last 2 ms.
+void steady_wait_ns(uint64_t until) {
+    const uint64_t now = steady_now_ns();
+    if (until > now + 2000000) {
+        std::this_thread::yield();
+    } else {
+        ZELK_PAUSE();
+    }
+}
+
+constexpr gs_frame_clock kSteadyFrameClock{steady_now_ns, steady_wait_ns};
+gs_frame_clock g_frame_clock = kSteadyFrameClock;
+uint64_t g_previous_present = 0;
 
 // The display frequency of a monitor's current mode, doubled for interlaced modes; 0 when unreadable.
 float monitor_rate(win::Monitor monitor) {
@@ -96,6 +113,11 @@ float gs_present_refresh_rate(cgs_device* d) {
     return r;
 }
 
+void gs_present_set_frame_clock(const gs_frame_clock* clock) {
+    g_frame_clock = clock != nullptr ? *clock : kSteadyFrameClock;
+    g_previous_present = 0;
+}
+
 int32_t gs_present(cgs_device* d, uint32_t sync_interval) {
     if (d == nullptr || d->chain == nullptr) return 1;
     Brix::display_info& info = get_display_info();
@@ -124,14 +146,12 @@ int32_t gs_present(cgs_device* d, uint32_t sync_interval) {
         win::control().frame_presented();
     }
 
-    // Hold the frame to the target rate: sleep-free spinning only in the last 2 ms.
-    const double frame = 1.0 / double(target);
-    auto now = clock_type::now();
-    double elapsed = std::chrono::duration<double>(now - g_previous_present).count();
-    while (elapsed < frame) {
-        if (frame - 0.002 > elapsed) std::this_thread::yield();
-        now = clock_type::now();
-        elapsed = std::chrono::duration<double>(now - g_previous_present).count();
+    // Hold the frame to the target rate.
+    const uint64_t frame_ns = 1000000000u / uint64_t(target);
+    uint64_t now = g_frame_clock.now_ns();
+    while (now - g_previous_present < frame_ns) {
+        g_frame_clock.wait_ns(g_previous_present + frame_ns);
+        now = g_frame_clock.now_ns();
     }
     g_previous_present = now;
 
@@ -231,3 +251,4 @@ void gs_device_create_timing_queries(cgs_device* d) {
 }
 
 }  // namespace vqd
+#undef ZELK_PAUSE

@@ -8,6 +8,15 @@ namespace vqd {
 
 struct cgs_device;
 
+// The clock the frame limiter holds frames by: a monotonic time in nanoseconds, and a wait that returns
+// by the time given or earlier (the limiter looks at the time again). Tests put in a clock of their own.
+struct gs_frame_clock {
+    uint64_t (*now_ns)();
+    void (*wait_ns)(uint64_t until);
+};
+// Replaces the limiter's clock (null: the steady clock again) and forgets the previous present.
+void gs_present_set_frame_clock(const gs_frame_clock* clock);
+
 // Presents the device's swap chain; the swap chain's result.
 int32_t gs_present(cgs_device* device, uint32_t sync_interval);
 // The refresh rate (Hz) the present step counts with: the mode in force in exclusive full screen, else the

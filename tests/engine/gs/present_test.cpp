@@ -30,10 +30,21 @@ gpu::mode_desc present_mode(uint32_t num, uint32_t den) {
     return m;
 }
 
+// The frame limiter's clock in the tests: time stands still until the limiter waits, and a wait moves it
+// straight to the time waited for.
+std::atomic<uint64_t> g_test_now{1000000000000u};
+uint64_t test_now_ns() { return g_test_now.load(); }
+void test_wait_ns(uint64_t until) {
+    if (until > g_test_now.load()) g_test_now.store(until);
+}
+constexpr gs_frame_clock kTestClock{test_now_ns, test_wait_ns};
+
 // A device on one 1920 x 1080 display whose current refresh rate each test chooses.
 class Present : public ::testing::Test {
 protected:
+    void SetUp() override { gs_present_set_frame_clock(&kTestClock); }
     void TearDown() override {
+        gs_present_set_frame_clock(nullptr);
         gs_device_shutdown(&device_);
         gs_window_destroy(window_);
         g_gs_applied_settings = nullptr;
@@ -124,10 +135,10 @@ TEST_F(Present, AFailedPresentKeepsTheBackBufferIndex) {
     device_.timestamp_frequency = 12345;
     device_.frequency_invalid = 0;
     gpu::control().fail_presents(true, gpu::e_outofmemory);
-    const auto t0 = std::chrono::steady_clock::now();
+    const uint64_t t0 = test_now_ns();
     EXPECT_EQ(gs_present(&device_, 1), gpu::e_outofmemory);
     EXPECT_EQ(gs_present(&device_, 1), gpu::e_outofmemory);
-    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::microseconds(2 * 33000));
+    EXPECT_EQ(test_now_ns() - t0, 2u * (1000000000u / 30));  // two frames held at 30 a second
     EXPECT_EQ(device_.back_buffer_index, index);
     EXPECT_EQ(plat::window::control().frames_presented(), frames);
     EXPECT_EQ(device_.timestamp_frequency, 12345u);
@@ -177,9 +188,14 @@ TEST_F(Present, TheSlowerOfTheWindowsAndThePrimaryMonitorCounts) {
 TEST_F(Present, TheLimiterHoldsThirtyFramesASecond) {
     start(60, 1, 0);
     ASSERT_GE(gs_present(&device_, 1), 0);
-    const auto t0 = std::chrono::steady_clock::now();
+    const uint64_t t0 = test_now_ns();
     for (int i = 0; i < 3; ++i) ASSERT_GE(gs_present(&device_, 1), 0);
-    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::microseconds(3 * 33000));
+    EXPECT_EQ(test_now_ns() - t0, 3u * (1000000000u / 30));
+    // A frame that took longer than its share is not held further.
+    g_test_now.fetch_add(50000000u);
+    const uint64_t t1 = test_now_ns();
+    ASSERT_GE(gs_present(&device_, 1), 0);
+    EXPECT_EQ(test_now_ns(), t1);
 }
 
 TEST_F(Present, FpsModeOneIssuesNoTimerQueries) {
