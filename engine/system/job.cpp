@@ -120,8 +120,8 @@ uint32_t job_server_main(uint64_t) {
         if (load(g_jobs.pending) != 0) {
             const uint32_t k = counter(g_jobs.pending).exchange(0, std::memory_order_acq_rel);
             if (k != 0) {
-                semaphore_signal_count(g_jobs.wake, k);
                 std::atomic_ref<uint64_t>(g_jobs.server_rounds).fetch_add(1, std::memory_order_relaxed);
+                semaphore_signal_count(g_jobs.wake, k);
                 watch = kServerWatchPauses;
                 continue;
             }

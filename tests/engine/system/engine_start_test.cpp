@@ -15,6 +15,7 @@
 #include "engine/system/file_async.h"
 #include "engine/system/file_request.h"
 #include "engine/system/thread.h"
+#include "engine/system/thread_index.h"
 #include "tests/support/file_system_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,11 +23,24 @@ namespace {
 
 using zelk_test::eventually;
 
+// Whether the calling thread has an index in the thread table (earlier tests in the same process may
+// have left it registered).
+bool calling_thread_registered() {
+    vqd::library_context& c = *vqd::g_library_context;
+    vqd::spin_lock(&c.thread_table_lock.word);
+    const uint32_t found = vqd::thread_detail::find_index(c, vqd::thread_detail::system_thread_id());
+    vqd::spin_unlock(&c.thread_table_lock.word);
+    return found != 0;
+}
+
 TEST(EngineStart, StartsEverythingAndStopsItAgainTwice) {
     vqd::library_context& c = vqd::library_context_static();
     zelk_test::TempDir dir;
     const std::string path = dir.write("f.bin", zelk_test::pattern_bytes(3000));
     for (int round = 0; round < 2; ++round) {
+        // Threads that earlier tests registered stay in the table: count from what is there now.
+        const uint32_t before = zelk_test::engine_thread_count();
+        const bool main_registered = calling_thread_registered();
         ASSERT_EQ(vqd::engine_start(0x400000), 0u) << round;
         EXPECT_EQ(vqd::g_library_context, &c);
         EXPECT_EQ(c.descriptor.size, 16u);
@@ -52,9 +66,10 @@ TEST(EngineStart, StartsEverythingAndStopsItAgainTwice) {
         EXPECT_EQ(vqd::file_close(f), 0u);
         // Main, file callback, two readers, six job workers and the job server. A new thread registers when it
         // first runs, which under load can be a little after the start returns.
-        constexpr uint32_t kEngineThreads = 11;
-        EXPECT_TRUE(eventually([] { return zelk_test::engine_thread_count() == kEngineThreads; }))
-            << round << ": " << zelk_test::engine_thread_count();
+        const uint32_t engine_threads = main_registered ? 10 : 11;
+        EXPECT_TRUE(calling_thread_registered());
+        EXPECT_TRUE(eventually([&] { return zelk_test::engine_thread_count() == before + engine_threads; }))
+            << round << ": " << zelk_test::engine_thread_count() << " after " << before;
 
         vqd::engine_stop();
         EXPECT_EQ(c.main_thread_index, 0u);
@@ -66,7 +81,8 @@ TEST(EngineStart, StartsEverythingAndStopsItAgainTwice) {
         EXPECT_EQ(c.handle_slots, nullptr);
         EXPECT_EQ(vqd::file_system_current(), nullptr);
         EXPECT_EQ(vqd::file_access_get(), nullptr);
-        EXPECT_TRUE(eventually([] { return zelk_test::engine_thread_count() == 0; })) << round;
+        EXPECT_TRUE(eventually([&] { return zelk_test::engine_thread_count() == before; })) << round;
+        EXPECT_EQ(calling_thread_registered(), main_registered);
     }
 }
 
