@@ -96,10 +96,26 @@ TEST(BootLogo, TallAndWideScreensKeepTheCornerInThePicture) {
     EXPECT_FLOAT_EQ(tiny.right, 0.925f * 800.0f);
 }
 
-// Runs body in a forked child (the whole program's globals are its own there) and returns its exit code.
-int RunInChild(const std::function<int()>& body) {
+// Gives a child run a home of its own: the settings, data and document folders and everything the
+// program derives from the home lie in `home`, never in the real user's.
+void UseTemporaryHome(const std::string& home) {
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
+    plat::os::set_known_folder_root(home);
+}
+
+// Runs body in a forked child (the whole program's globals are its own there) with `home` as its home,
+// and returns its exit code.
+int RunInChild(const std::string& home, const std::function<int()>& body) {
     const pid_t pid = fork();
-    if (pid == 0) _exit(body());
+    if (pid == 0) {
+        UseTemporaryHome(home);
+        _exit(body());
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
@@ -151,7 +167,7 @@ protected:
 
 TEST_F(StartupRun, WholeRunStopsCleanlyAfterTheHeadlessFrames) {
     const std::string folder = temp.path();
-    const int code = RunInChild([&] {
+    const int code = RunInChild(temp.path(), [&] {
         if (chdir(folder.c_str()) != 0) return 101;
         plat::os::set_known_folder_root(folder);
         const int before = ThreadCount();  // a sanitizer may keep a thread of its own
@@ -209,7 +225,7 @@ TEST_F(StartupRun, TelemetryFollowsTheEndpointSetting) {
                 got += n;
             }
             if (chdir(folder.c_str()) != 0) _exit(101);
-            plat::os::set_known_folder_root(folder);
+            UseTemporaryHome(folder);
             plat::window::control().set_headless_frames(3);
             if (c.configured) {
                 setenv(kDrelmEndpointSetting, address, 1);
@@ -250,7 +266,7 @@ TEST_F(StartupRun, TelemetryFollowsTheEndpointSetting) {
 TEST_F(StartupRun, SecondInstanceIsToldAndEndsWithZero) {
     plat::os::InstanceLock first;
     ASSERT_TRUE(first.acquire(kInstanceMutexName));
-    const int code = RunInChild([] {
+    const int code = RunInChild(temp.path(), [] {
         if (WinMain(nullptr, nullptr, "", 1) != 0) return 101;
         const auto calls = plat::os::message_box_control().calls();
         if (calls.size() != 1 || calls[0].text != kAnotherInstanceText || !calls[0].caption.empty()) return 102;
@@ -264,7 +280,7 @@ TEST_F(StartupRun, DupliStartsBesideARunningInstance) {
     plat::os::InstanceLock first;
     ASSERT_TRUE(first.acquire(kInstanceMutexName));
     const std::string folder = temp.path();
-    const int code = RunInChild([&] {
+    const int code = RunInChild(temp.path(), [&] {
         if (chdir(folder.c_str()) != 0) return 101;
         plat::os::set_known_folder_root(folder);
         plat::window::control().set_headless_frames(2);
@@ -276,7 +292,7 @@ TEST_F(StartupRun, DupliStartsBesideARunningInstance) {
 
 TEST_F(StartupRun, DeviceFailureShowsTheErrorBoxAndStillStopsEveryThread) {
     const std::string folder = temp.path();
-    const int code = RunInChild([&] {
+    const int code = RunInChild(temp.path(), [&] {
         if (chdir(folder.c_str()) != 0) return 101;
         plat::os::set_known_folder_root(folder);
         plat::gpu::control().fail_device_creation(true);
@@ -296,7 +312,8 @@ TEST_F(StartupRun, DeviceFailureShowsTheErrorBoxAndStillStopsEveryThread) {
 }
 
 TEST(StartupProbe, MissingDirect3D11EndsTheRunOnlyWhenTheRequirementBoxSaysSo) {
-    const int code = RunInChild([] {
+    zelk_test::TempDir home;
+    const int code = RunInChild(home.path(), [] {
         plat::gpu::control().fail_device_creation(true);
         plat::sysreq::control().set_failing(false);
         if (!ProbeDirect3D11()) return 101;  // the box lets the program go on
