@@ -465,10 +465,9 @@ void context::resolve_subresource(resource* dst, uint32_t dst_subresource, resou
 
 namespace {
 
-// Calls fn for every texel (every sample) that a texture view covers.
+// Calls fn(first texel, texel count) for every row (every sample) that a texture view covers.
 template <class Fn>
-void for_each_texel(resource_store& s, const view_range& r, Fn fn) {
-    const uint32_t bytes = info_of(s.fmt).bytes;
+void for_each_row(resource_store& s, const view_range& r, Fn fn) {
     for (uint32_t m = r.first_mip; m < r.first_mip + r.mip_count; ++m) {
         const bool volume = s.dimension == resource_dimension::texture3d;
         const uint32_t slice_lo = volume ? 0 : r.first_slice, slice_hi = volume ? 1 : r.first_slice + r.slice_count;
@@ -479,11 +478,45 @@ void for_each_texel(resource_store& s, const view_range& r, Fn fn) {
             for (uint32_t smp = 0; smp < s.samples; ++smp)
                 for (uint32_t z = z_lo; z < z_hi && z < l.depth; ++z)
                     for (uint32_t y = 0; y < l.height; ++y)
-                        for (uint32_t x = 0; x < l.width; ++x)
-                            fn(s.sub_data(sub, smp) + static_cast<size_t>(z) * l.depth_pitch +
-                               static_cast<size_t>(y) * l.row_pitch + static_cast<size_t>(x) * bytes);
+                        fn(s.sub_data(sub, smp) + static_cast<size_t>(z) * l.depth_pitch +
+                               static_cast<size_t>(y) * l.row_pitch,
+                           l.width);
         }
     }
+}
+
+// Calls fn for every texel (every sample) that a texture view covers.
+template <class Fn>
+void for_each_texel(resource_store& s, const view_range& r, Fn fn) {
+    const uint32_t bytes = info_of(s.fmt).bytes;
+    for_each_row(s, r, [&](uint8_t* row, uint32_t width) {
+        for (uint32_t x = 0; x < width; ++x) fn(row + static_cast<size_t>(x) * bytes);
+    });
+}
+
+// Fills every row a view covers with one texel of n bytes. Where mask leaves bits clear (padding
+// channels), the texels keep their bits; a texel without padding is copied whole, doubling the filled
+// part of the row with each copy.
+void fill_texels(resource_store& s, const view_range& r, const uint8_t* texel, const uint8_t* mask, uint32_t n) {
+    const uint32_t stride = info_of(s.fmt).bytes;
+    bool whole = stride == n;
+    for (uint32_t i = 0; i < n; ++i) whole = whole && mask[i] == 0xFF;
+    for_each_row(s, r, [&](uint8_t* row, uint32_t width) {
+        if (width == 0 || n == 0) return;
+        const size_t total = static_cast<size_t>(width) * stride;
+        if (whole) {
+            std::memcpy(row, texel, n);
+            for (size_t done = n; done < total;) {
+                const size_t step = std::min(done, total - done);
+                std::memcpy(row + done, row, step);
+                done += step;
+            }
+            return;
+        }
+        for (size_t at = 0; at < total; at += stride)
+            for (uint32_t i = 0; i < n; ++i)
+                row[at + i] = static_cast<uint8_t>((row[at + i] & ~mask[i]) | (texel[i] & mask[i]));
+    });
 }
 
 // Buffer views: element stride and first byte.
@@ -510,14 +543,10 @@ void context::clear_render_target_view(render_target_view* v, const float color[
         detail::report("clear_render_target_view", "clear of a format without a plain channel layout");
         return;
     }
-    const uint32_t n = info_of(v->view_format()).bytes;
-    for_each_texel(v->get_resource()->store(), v->range(), [&](uint8_t* p) {
-        // Padding channels (x8) keep their bytes; encode_texel wrote only the channels.
-        uint8_t t[16];
-        std::memcpy(t, p, n);
-        encode_texel(v->view_format(), color, t);
-        std::memcpy(p, t, n);
-    });
+    // Padding channels (x8) keep their bits: only the channel bits are written.
+    uint8_t mask[16] = {};
+    const uint32_t n = texel_channel_mask(v->view_format(), mask);
+    fill_texels(v->get_resource()->store(), v->range(), texel, mask, n);
     ++state_->counters.clears;
 }
 
@@ -599,7 +628,9 @@ void clear_uav(context& c, unordered_access_view* v, const Value values[4], Enco
             return;
         }
         const uint32_t n = info_of(v->view_format()).bytes;
-        for_each_texel(s, v->range(), [&](uint8_t* p) { std::memcpy(p, texel, n); });
+        uint8_t whole[16];
+        std::memset(whole, 0xFF, sizeof whole);
+        fill_texels(s, v->range(), texel, whole, n);
     }
     ++c.state().counters.clears;
 }

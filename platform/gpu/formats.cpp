@@ -246,20 +246,27 @@ float to_srgb(float v) {
 }
 float from_srgb(float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); }
 
+// Channels are packed from the lowest bit up; each step writes the part of a channel that falls in one byte.
 void put_bits(uint8_t* out, uint32_t bit, uint32_t width, uint32_t value) {
-    for (uint32_t b = 0; b < width; ++b) {
-        const uint32_t at = bit + b;
-        if ((value >> b) & 1u)
-            out[at / 8] = static_cast<uint8_t>(out[at / 8] | (1u << (at % 8)));
-        else
-            out[at / 8] = static_cast<uint8_t>(out[at / 8] & ~(1u << (at % 8)));
+    while (width > 0) {
+        const uint32_t at = bit / 8, shift = bit % 8;
+        const uint32_t take = width < 8 - shift ? width : 8 - shift;
+        const uint32_t mask = ((1u << take) - 1u) << shift;
+        out[at] = static_cast<uint8_t>((out[at] & ~mask) | ((value << shift) & mask));
+        value >>= take;
+        bit += take;
+        width -= take;
     }
 }
 uint32_t get_bits(const uint8_t* in, uint32_t bit, uint32_t width) {
     uint32_t v = 0;
-    for (uint32_t b = 0; b < width; ++b) {
-        const uint32_t at = bit + b;
-        v |= static_cast<uint32_t>((in[at / 8] >> (at % 8)) & 1u) << b;
+    uint32_t got = 0;
+    while (got < width) {
+        const uint32_t at = bit / 8, shift = bit % 8;
+        const uint32_t take = width - got < 8 - shift ? width - got : 8 - shift;
+        v |= ((static_cast<uint32_t>(in[at]) >> shift) & ((1u << take) - 1u)) << got;
+        got += take;
+        bit += take;
     }
     return v;
 }
@@ -374,6 +381,18 @@ bool encode_texel(format f, const float rgba[4], uint8_t* out) {
     }
     // Bytes past the channels (x8 padding) are left as they are.
     return true;
+}
+
+uint32_t texel_channel_mask(format f, uint8_t* mask) {
+    const format_info& i = info_of(f);
+    std::memset(mask, 0, i.bytes);
+    if (!plain(i)) return 0;
+    uint32_t bit = 0;
+    for (uint32_t c = 0; c < i.channels; ++c) {
+        put_bits(mask, bit, i.bits[c], i.bits[c] >= 32 ? 0xFFFFFFFFu : (1u << i.bits[c]) - 1u);
+        bit += i.bits[c];
+    }
+    return i.bytes;
 }
 
 bool decode_texel(format f, const uint8_t* in, float rgba[4]) {

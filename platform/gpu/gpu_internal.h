@@ -38,6 +38,8 @@ bool same_family(format a, format b);
 // Converts between four floats (r, g, b, a) and one texel of a format with a plain channel layout.
 // Returns false for formats without one (block-compressed, typeless, shared-exponent).
 bool encode_texel(format f, const float rgba[4], uint8_t* out);
+// Sets the bits of a texel's channels in mask (the format's bytes; padding bits stay 0); the byte count.
+uint32_t texel_channel_mask(format f, uint8_t* mask);
 bool decode_texel(format f, const uint8_t* in, float rgba[4]);
 // Writes the low bits of each value into the channels (unsigned clears).
 bool encode_texel_bits(format f, const uint32_t values[4], uint8_t* out);

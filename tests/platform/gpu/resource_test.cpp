@@ -158,6 +158,46 @@ TEST_F(ResourceTest, ClearsWriteTheViewFormat) {
     for (object* o : std::initializer_list<object*>{rb, uav, raw, dst, dsv, depth, st, rtv, color}) o->release();
 }
 
+// Clears fill whole rows: every texel of an odd-sized target takes the packed colour, and bits past the
+// channels (x8 padding) keep what they had.
+TEST_F(ResourceTest, ClearsFillEveryTexelAndKeepPadding) {
+    struct Case {
+        format f;
+        float color[4];
+        uint32_t want;       // the texel's 32 bits after the clear
+        uint32_t keep_mask;  // bits that keep what was there (padding)
+    };
+    const Case cases[] = {
+        {format::b8g8r8x8_unorm, {1.0f, 0.0f, 0.5f, 0.0f}, 0x00FF0080u, 0},
+        {format::r24_unorm_x8_typeless, {1.0f, 0.0f, 0.0f, 0.0f}, 0x00FFFFFFu, 0xFF000000u},
+        {format::r10g10b10a2_unorm, {1.0f, 0.0f, 1.0f, 1.0f}, 0xFFF003FFu, 0},
+        {format::r8g8b8a8_unorm, {0.0f, 1.0f, 0.0f, 1.0f}, 0xFF00FF00u, 0},
+    };
+    constexpr uint32_t kW = 7, kH = 3;
+    for (const Case& c : cases) {
+        texture2d* t = MakeTexture(kW, kH, c.f, bind::render_target);
+        std::vector<uint32_t> before(kW * kH, 0xA5A5A5A5u);
+        ctx->update_subresource(t, 0, nullptr, before.data(), kW * 4, kW * kH * 4);
+        render_target_view* rtv = nullptr;
+        ASSERT_EQ(dev->create_render_target_view(t, nullptr, &rtv), ok);
+        ctx->clear_render_target_view(rtv, c.color);
+        texture2d* st = MakeTexture(kW, kH, c.f, 0, usage::staging, cpu_access::read);
+        ctx->copy_resource(st, t);
+        mapped_subresource m;
+        ASSERT_EQ(ctx->map(st, 0, map_type::read, 0, &m), ok);
+        for (uint32_t y = 0; y < kH; ++y)
+            for (uint32_t x = 0; x < kW; ++x) {
+                uint32_t texel;
+                std::memcpy(&texel, static_cast<const uint8_t*>(m.data) + y * m.row_pitch + x * 4, 4);
+                EXPECT_EQ(texel, (c.want & ~c.keep_mask) | (0xA5A5A5A5u & c.keep_mask))
+                    << static_cast<int>(c.f) << " at " << x << "," << y;
+            }
+        ctx->unmap(st, 0);
+        for (object* o : std::initializer_list<object*>{st, rtv, t}) o->release();
+    }
+    EXPECT_EQ(control().error_count(), 0u);
+}
+
 TEST_F(ResourceTest, ResolveAveragesTheSamples) {
     texture2d* ms = MakeTexture(2, 1, format::r8g8b8a8_unorm, bind::render_target, usage::default_, 0, 1, 4);
     render_target_view* rtv = nullptr;
