@@ -1,5 +1,6 @@
-// Reading a member of a mounted par archive against reading the same bytes as a loose file, and KVLZ
-// version 1 and 2 decoding against zlib inflating the same data.
+// Reading a member of a mounted par archive against reading the same bytes as a loose file, a packed
+// member against decoding its stream alone, and KVLZ version 1 and 2 decoding against zlib inflating
+// the same data.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -39,9 +40,8 @@ std::vector<uint8_t> sample(size_t n) {
 
 void put32(std::string& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
 
-// An archive with one plain member "data.bin" at a sector boundary.
-std::string archive_of(const std::vector<uint8_t>& member) {
-    const uint32_t header = 32 + 96 * 2;
+// An archive with one member "data.bin" at a sector boundary: plain, or a KVLZ stream of `unpacked` bytes.
+std::string archive_of(const std::vector<uint8_t>& member, uint32_t unpacked, bool compressed) {
     std::string b(2048 + member.size(), '\0');
     std::memcpy(&b[0], "PARC", 4);
     put32(b, 16, 1);
@@ -51,19 +51,27 @@ std::string archive_of(const std::vector<uint8_t>& member) {
     b[32] = '.';
     std::memcpy(&b[96], "data.bin", 8);
     put32(b, 160 + 8, 1);  // root: one file, the first
-    put32(b, 192 + 4, static_cast<uint32_t>(member.size()));
+    put32(b, 192, compressed ? 0x80000000u : 0u);
+    put32(b, 192 + 4, unpacked);
     put32(b, 192 + 8, static_cast<uint32_t>(member.size()));
     put32(b, 192 + 12, 2048);
-    (void)header;
     std::memcpy(&b[2048], member.data(), member.size());
     return b;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
 }
 
 struct Files {
     std::string dir;
     std::string loose;
     std::string member;
+    std::string packed_member;
     uint32_t archive = 0;
+    uint32_t packed_archive = 0;
     Files() {
         char name[] = "/tmp/archive_bench_XXXXXX";
         dir = mkdtemp(name);
@@ -72,23 +80,23 @@ struct Files {
         vqd::file_system_start(128, 0);
         const std::vector<uint8_t> bytes = sample(kMemberSize);
         loose = dir + "/loose.bin";
-        FILE* f = std::fopen(loose.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-        const std::string par = archive_of(bytes);
-        const std::string par_path = dir + "/pack.par";
-        f = std::fopen(par_path.c_str(), "wb");
-        std::fwrite(par.data(), 1, par.size(), f);
-        std::fclose(f);
-        archive = vqd::archive_load_sync(par_path.c_str(), 0, nullptr, nullptr);
+        write_file(loose, std::string(bytes.begin(), bytes.end()));
+        write_file(dir + "/pack.par", archive_of(bytes, kMemberSize, false));
+        archive = vqd::archive_load_sync((dir + "/pack.par").c_str(), 0, nullptr, nullptr);
         member = dir + "/pack/data.bin";
+        std::vector<uint8_t> stream(kMemberSize);
+        const int32_t n = vqd::kvlz_compress_into(stream.data(), kMemberSize, bytes.data(), kMemberSize, 2);
+        stream.resize(n > 0 ? size_t(n) : 0);
+        write_file(dir + "/packed.par", archive_of(stream, kMemberSize, true));
+        packed_archive = vqd::archive_load_sync((dir + "/packed.par").c_str(), 0, nullptr, nullptr);
+        packed_member = dir + "/packed/data.bin";
     }
     ~Files() {
         vqd::archive_unmount(archive);
+        vqd::archive_unmount(packed_archive);
         vqd::file_system_stop();
         vqd::handle_table_release();
-        std::remove(loose.c_str());
-        std::remove((dir + "/pack.par").c_str());
+        for (const char* f : {"/loose.bin", "/pack.par", "/packed.par"}) std::remove((dir + f).c_str());
         rmdir(dir.c_str());
     }
 };
@@ -112,8 +120,12 @@ void read_whole(benchmark::State& state, const std::string& path) {
 
 void BM_ReadArchiveMember(benchmark::State& state) { read_whole(state, files().member); }
 void BM_ReadLooseFile(benchmark::State& state) { read_whole(state, files().loose); }
+// A KVLZ version-2 member of the same bytes, read and decoded while its pieces arrive: compare with
+// BM_KvlzV2Decode, the decode alone.
+void BM_ReadPackedArchiveMember(benchmark::State& state) { read_whole(state, files().packed_member); }
 BENCHMARK(BM_ReadArchiveMember)->UseRealTime();
 BENCHMARK(BM_ReadLooseFile)->UseRealTime();
+BENCHMARK(BM_ReadPackedArchiveMember)->UseRealTime();
 
 struct Streams {
     std::vector<uint8_t> plain = sample(kMemberSize);

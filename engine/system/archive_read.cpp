@@ -24,6 +24,9 @@ namespace {
 constexpr int64_t kReadFailed = -1;
 constexpr int64_t kReadCancelled = -2;
 constexpr uint32_t kPiece = 0x10000;
+// Whole 64 KB pieces of a plain member handed to the disk reader in one request (a cancel is seen
+// between requests).
+constexpr uint32_t kPiecesPerRequest = 16;
 constexpr uint32_t kMaxChain = 16;
 
 // What a member read needs of its file object, taken under its lock.
@@ -266,15 +269,18 @@ int64_t csl_archive_standard::read_plain(uint32_t file_handle, uint32_t count) {
         std::memcpy(v.buffer + v.done, source.memory + at, n);
         return static_cast<int64_t>(n);
     }
-    // Pieces never cross a 64 KB boundary of the archive file.
+    // Pieces never cross a 64 KB boundary of the archive file. The piece up to the first boundary is one
+    // request; after it, a run of whole pieces goes to the disk reader as one request, which it reads
+    // piece by piece in the same 64 KB steps without a hand-off between the threads for each piece.
     uint64_t got = 0;
     while (got < n) {
         if (is_cancelled(file_handle)) return kReadCancelled;
         const uint64_t position = source.offset + at + got;
-        const uint64_t piece = std::min({n - got, uint64_t{kPiece}, kPiece - position % kPiece});
-        const int64_t read = read_file_piece(source.file, position, v.buffer + v.done + got, static_cast<uint32_t>(piece));
-        if (read != static_cast<int64_t>(piece)) return kReadFailed;
-        got += piece;
+        const uint64_t length = position % kPiece != 0 ? std::min(n - got, kPiece - position % kPiece)
+                                                       : std::min(n - got, uint64_t{kPiece} * kPiecesPerRequest);
+        const int64_t read = read_file_piece(source.file, position, v.buffer + v.done + got, static_cast<uint32_t>(length));
+        if (read != static_cast<int64_t>(length)) return kReadFailed;
+        got += length;
     }
     return static_cast<int64_t>(got);
 }
