@@ -173,8 +173,35 @@ void BM_ZlibInflate(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * kMemberSize);
     state.counters["stored"] = double(s.zlib.size());
 }
+// zlib inflating the very chunk streams of the KVLZ version-2 stream, each with zlib's own one-call
+// inflate: the same deflate data as BM_KvlzV2Decode (whose 4 KB-window chunks inflate more slowly than the
+// 32 KB-window stream of BM_ZlibInflate).
+void BM_ZlibInflateKvlzChunks(benchmark::State& state) {
+    const std::vector<uint8_t>& v2 = streams().v2;
+    std::vector<uint8_t> out(kMemberSize);
+    for (auto _ : state) {
+        size_t at = vqd::kKvlzHeaderSize, produced = 0;
+        while (at + 5 <= v2.size() && produced < kMemberSize) {
+            const uint8_t* h = v2.data() + at;
+            const uint32_t size = uint32_t(h[0] & 0x7F) << 16 | uint32_t(h[1]) << 8 | h[2];
+            const uint32_t raw = (uint32_t(h[3]) << 8 | h[4]) + 1;
+            uLongf n = raw;
+            if (h[0] & 0x80) {
+                std::memcpy(out.data() + produced, h + 5, raw);
+            } else if (uncompress(out.data() + produced, &n, h + 5, size - 5) != Z_OK || n != raw) {
+                state.SkipWithError("inflate failed");
+                break;
+            }
+            produced += raw;
+            at += size;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kMemberSize);
+}
 BENCHMARK(BM_KvlzV1Decode);
 BENCHMARK(BM_KvlzV2Decode);
 BENCHMARK(BM_ZlibInflate);
+BENCHMARK(BM_ZlibInflateKvlzChunks);
 
 }  // namespace
