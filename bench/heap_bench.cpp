@@ -1,4 +1,5 @@
-// Game heap allocate/free of mixed sizes against the C runtime's malloc/free on the same sequence.
+// Game heap allocate/free of mixed sizes against the C runtime's malloc/free on the same sequence, from
+// one thread and from four at once (each with its own blocks, all in the same category).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -34,7 +35,7 @@ template <typename Alloc, typename Free>
 void run(benchmark::State& state, Alloc alloc, Free release) {
     const Workload& w = workload();
     std::vector<void*> live(kLive, nullptr);
-    size_t i = 0;
+    size_t i = size_t(state.thread_index()) * 1237;  // each thread its own place in the sequence
     for (auto _ : state) {
         const size_t k = i % w.sizes.size();
         void*& slot = live[w.victims[k]];
@@ -47,22 +48,31 @@ void run(benchmark::State& state, Alloc alloc, Free release) {
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
+// The game heap stays up for the whole program: the threads of a run start and end together, and no
+// thread may free into a heap that another has shut down.
+bool game_heap_up() {
+    static const bool up = [] {
+        if (vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x2800) != 0) return false;
+        return vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0) == 0;
+    }();
+    return up;
+}
+
 void BM_GameHeapMixed(benchmark::State& state) {
-    if (vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x2800) != 0) {
+    if (!game_heap_up()) {
         state.SkipWithError("heap_init failed");
         return;
     }
-    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
     run(state, [](uint32_t n) { return vqd::heap_alloc_any_thread(n); },
         [](void* p) { vqd::heap_free_any_thread(p); });
-    vqd::heap_pop_category();
-    vqd::heap_shutdown();
 }
-BENCHMARK(BM_GameHeapMixed);
+BENCHMARK(BM_GameHeapMixed)->UseRealTime();
+BENCHMARK(BM_GameHeapMixed)->Threads(4)->UseRealTime();
 
 void BM_MallocMixed(benchmark::State& state) {
     run(state, [](uint32_t n) { return std::malloc(n); }, [](void* p) { std::free(p); });
 }
-BENCHMARK(BM_MallocMixed);
+BENCHMARK(BM_MallocMixed)->UseRealTime();
+BENCHMARK(BM_MallocMixed)->Threads(4)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/base/heap.h"
 
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -8,8 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "engine/base/library_context.h"
 #include "engine/base/virtual_block.h"
@@ -22,6 +26,7 @@ constinit heap_category_stack g_heap_category_stack;
 constinit bool_stack g_bool_stack;
 
 namespace {
+namespace game_heap_impl {
 
 constexpr uint32_t kSizeMask = 0x7FFFFFFFu;
 constexpr uint64_t kHeaderSize = sizeof(heap_block);
@@ -29,9 +34,42 @@ constexpr uint32_t kExtraBytes = 4;          // room for the back-distance word
 constexpr uint64_t kMinAlignment = 16;
 // Requests at or above this cannot be described by a 31-bit size word with its padding.
 constexpr uint64_t kLargestRequest = 0x40000000;
+constexpr uint32_t kSubHeapSlots = kHeapCategoryCount * kSubHeapCount;
 
-// The one lock of every game-heap entry point.
-constinit std::mutex s_heap_lock;
+// ---------------------------------------------------------------- the lock
+
+// The one lock of the sub-heaps' block lists and bins. Its holders stay only for a few list operations,
+// so waiters spin (and give the processor away after a while) instead of sleeping.
+class heap_spin_lock {
+public:
+    void lock() {
+        for (uint32_t spins = 0; word_.exchange(1, std::memory_order_acquire) != 0;) {
+            while (word_.load(std::memory_order_relaxed) != 0) {
+                if (++spins < 256) {
+#if defined(__x86_64__) || defined(__i386__)
+                    _mm_pause();
+#endif
+                } else {
+                    sched_yield();
+                }
+            }
+        }
+    }
+    void unlock() { word_.store(0, std::memory_order_release); }
+
+private:
+    std::atomic<uint32_t> word_{0};
+};
+
+constinit heap_spin_lock s_heap_lock;
+
+class heap_guard {
+public:
+    heap_guard() { s_heap_lock.lock(); }
+    ~heap_guard() { s_heap_lock.unlock(); }
+    heap_guard(const heap_guard&) = delete;
+    heap_guard& operator=(const heap_guard&) = delete;
+};
 
 // Where the game heap's memory lies. Written before s_ready is raised; a retired range is kept after
 // shutdown so that a late delete of a game-heap block is dropped instead of reaching the C runtime.
@@ -39,6 +77,7 @@ std::atomic<uintptr_t> s_heap_lo{0};
 std::atomic<uintptr_t> s_heap_hi{0};
 std::atomic<bool> s_ready{false};
 uint64_t s_block_size = 0;  // bytes committed by the heap itself (0 when given memory)
+std::atomic<uint64_t> s_generation_source{0};
 
 // After a shutdown the heap's own block is given back but its address range stays reserved without
 // access, so that nothing else is placed where stale game-heap pointers point.
@@ -63,6 +102,16 @@ bool retire_block(void* base, uint64_t size) {
     s_retired_base = base;
     s_retired_size = size;
     return true;
+}
+
+// Fields that allocations of every thread read without the lock are read and written whole.
+template <typename T>
+T relaxed_load(const T& field) {
+    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
+}
+template <typename T>
+void relaxed_store(T& field, T value) {
+    std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
 }
 
 uint64_t round_up_pow2(uint64_t v) {
@@ -91,33 +140,70 @@ uint32_t caller_tag(const void* return_address) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(return_address));
 }
 
-// ---- free-list maintenance
+void new_generation(block_heap* h) {
+    relaxed_store(h->generation, s_generation_source.fetch_add(1, std::memory_order_relaxed) + 1);
+}
 
-void free_list_remove(block_heap* h, heap_block* b) {
-    if (b->prev_free != nullptr) b->prev_free->next_free = b->next_free; else h->lowest_free = b->next_free;
-    if (b->next_free != nullptr) b->next_free->prev_free = b->prev_free; else h->highest_free = b->prev_free;
+// ---------------------------------------------------------------- size bins
+
+struct bin_index {
+    uint32_t level;
+    uint32_t step;
+};
+
+// The bin a free block of size d is filed in.
+bin_index bin_of(uint64_t d) {
+    if (d < kHeapBinSteps) return {0, 0};
+    const uint32_t level = 63u - static_cast<uint32_t>(__builtin_clzll(d));
+    return {level, static_cast<uint32_t>(d >> (level - 2)) & (kHeapBinSteps - 1)};
+}
+
+// The first bin whose every block is at least d bytes (level kHeapBinLevels when there is none).
+bin_index bin_at_least(uint64_t d) {
+    if (d <= kHeapBinSteps) return bin_of(d);
+    const uint32_t level = 63u - static_cast<uint32_t>(__builtin_clzll(d));
+    const uint64_t step_size = uint64_t{1} << (level - 2);
+    return bin_of(d + step_size - 1);
+}
+
+void bin_insert(block_heap* h, heap_block* b) {
+    const bin_index i = bin_of(b->size & kSizeMask);
+    heap_block*& head = h->bins[i.level][i.step];
+    b->prev_free = nullptr;
+    b->next_free = head;
+    if (head != nullptr) head->prev_free = b;
+    head = b;
+    h->step_bits[i.level] = static_cast<uint8_t>(h->step_bits[i.level] | (1u << i.step));
+    h->level_bits |= 1u << i.level;
+    ++h->free_blocks;
+}
+
+// Takes b out of its bin; b's size must still be the one it was filed with.
+void bin_remove(block_heap* h, heap_block* b) {
+    const bin_index i = bin_of(b->size & kSizeMask);
+    heap_block*& head = h->bins[i.level][i.step];
+    if (b->prev_free != nullptr) b->prev_free->next_free = b->next_free; else head = b->next_free;
+    if (b->next_free != nullptr) b->next_free->prev_free = b->prev_free;
     b->next_free = b->prev_free = nullptr;
+    if (head == nullptr) {
+        h->step_bits[i.level] = static_cast<uint8_t>(h->step_bits[i.level] & ~(1u << i.step));
+        if (h->step_bits[i.level] == 0) h->level_bits &= ~(1u << i.level);
+    }
+    --h->free_blocks;
 }
 
-// fresh takes old's place in the free list.
-void free_list_replace(block_heap* h, heap_block* old, heap_block* fresh) {
-    fresh->prev_free = old->prev_free;
-    fresh->next_free = old->next_free;
-    if (fresh->prev_free != nullptr) fresh->prev_free->next_free = fresh; else h->lowest_free = fresh;
-    if (fresh->next_free != nullptr) fresh->next_free->prev_free = fresh; else h->highest_free = fresh;
-    old->next_free = old->prev_free = nullptr;
+// The head of the first non-empty bin at or after `from`, or null.
+heap_block* first_block_from(const block_heap* h, bin_index from) {
+    if (from.level >= kHeapBinLevels) return nullptr;
+    const uint32_t steps = h->step_bits[from.level] & (~0u << from.step) & 0xFu;
+    if (steps != 0) return h->bins[from.level][__builtin_ctz(steps)];
+    const uint32_t levels = from.level + 1 < kHeapBinLevels ? h->level_bits & (~0u << (from.level + 1)) : 0;
+    if (levels == 0) return nullptr;
+    const uint32_t level = static_cast<uint32_t>(__builtin_ctz(levels));
+    return h->bins[level][__builtin_ctz(h->step_bits[level])];
 }
 
-void free_list_insert_sorted(block_heap* h, heap_block* b) {
-    // The highest free block below b: the nearest free block walking down the block list, which is
-    // usually much closer than walking up the free list from its lowest end.
-    heap_block* after = b->prev;
-    while (after != nullptr && !is_free(after)) after = after->prev;
-    b->prev_free = after;
-    b->next_free = after != nullptr ? after->next_free : h->lowest_free;
-    if (b->prev_free != nullptr) b->prev_free->next_free = b; else h->lowest_free = b;
-    if (b->next_free != nullptr) b->next_free->prev_free = b; else h->highest_free = b;
-}
+// ---------------------------------------------------------------- block list
 
 // Puts fresh right after b in the block list.
 void block_list_insert_after(heap_block* b, heap_block* fresh) {
@@ -141,124 +227,182 @@ void* hand_out(heap_block* b, uint64_t padding) {
     return user;
 }
 
+void clear_bins(block_heap* h) {
+    h->free_blocks = 0;
+    h->level_bits = 0;
+    std::memset(h->step_bits, 0, sizeof h->step_bits);
+    std::memset(h->bins, 0, sizeof h->bins);
+}
+
 void build_sub_heap(block_heap* h, char* base, uint64_t size, uint64_t requested_granularity, uint32_t extra) {
     const uint64_t g = granularity_for(requested_granularity);
-    h->granularity = g;
+    relaxed_store(h->granularity, g);
     h->mask = ~(g - 1);
     h->extra = extra;
     const uintptr_t a = reinterpret_cast<uintptr_t>(base);
     const uintptr_t end = (a + size) & h->mask;
     const uintptr_t first = (a + g - 1) & h->mask;
-    h->end = reinterpret_cast<char*>(end);
-    h->lowest_free = h->highest_free = h->block_list = nullptr;
+    clear_bins(h);
+    h->block_list = nullptr;
+    new_generation(h);
     if (end <= first + g) {  // too small for one block
-        h->first_block = nullptr;
-        h->end = nullptr;
+        relaxed_store(h->first_block, static_cast<heap_block*>(nullptr));
+        relaxed_store(h->end, static_cast<char*>(nullptr));
         return;
     }
     heap_block* b = reinterpret_cast<heap_block*>(first);
     std::memset(b, 0, sizeof(heap_block));
     b->size = static_cast<uint32_t>(end - first - g);
-    h->first_block = b;
-    h->lowest_free = h->highest_free = h->block_list = b;
+    relaxed_store(h->end, reinterpret_cast<char*>(end));
+    relaxed_store(h->first_block, b);
+    h->block_list = b;
+    bin_insert(h, b);
 }
 
-// ---- the allocators of one sub-heap
+// ---------------------------------------------------------------- the allocators of one sub-heap
+
+// Whether free block p can give `need` bytes at alignment a: 1 taken whole, 2 split, 0 not.
+int fits_bottom(const heap_block* p, uint64_t need, uint64_t a) {
+    const uint64_t d = p->size & kSizeMask;
+    const uint64_t padding = padding_for(reinterpret_cast<uintptr_t>(p) + kHeaderSize, a);
+    if (padding + need == d) return 1;
+    // A block only a little larger is left alone: the rest would be too small for a header.
+    return padding + need + kHeaderSize < d ? 2 : 0;
+}
+
+int fits_top(const heap_block* p, uint64_t need, uint64_t a) {
+    const uint64_t d = p->size & kSizeMask;
+    const uint64_t padding = padding_for(reinterpret_cast<uintptr_t>(p) + kHeaderSize, a);
+    if (padding + need == d) return 1;
+    return need + a + kHeaderSize < d ? 2 : 0;
+}
+
+// Free blocks of the bin that holds `need` are looked at one by one (they may be a little too small);
+// this many at most, before a bin whose blocks all fit is taken.
+constexpr uint32_t kBinScan = 8;
+
+// Finds a free block for need bytes at alignment a: the smallest bins first. Null when none fits.
+heap_block* find_fit(const block_heap* h, uint64_t need, uint64_t a, bool from_top) {
+    auto fits = [&](const heap_block* p) { return from_top ? fits_top(p, need, a) : fits_bottom(p, need, a); };
+    const bin_index own = bin_of(need);
+    uint32_t scanned = 0;
+    for (heap_block* p = h->bins[own.level][own.step]; p != nullptr && scanned < kBinScan; p = p->next_free, ++scanned)
+        if (fits(p) != 0) return p;
+    // Every block from this bin on fits: the worst padding is a - 8 and a split needs a header more.
+    const uint64_t sure = need + (from_top ? a : a - 8) + kHeaderSize + 8;
+    if (heap_block* p = first_block_from(h, bin_at_least(sure))) return p;
+    // Nearly full: look at every free block that could still fit.
+    for (uint32_t level = own.level; level < kHeapBinLevels; ++level) {
+        if (!(h->level_bits & (1u << level))) continue;
+        for (uint32_t step = 0; step < kHeapBinSteps; ++step)
+            for (heap_block* p = h->bins[level][step]; p != nullptr; p = p->next_free)
+                if (fits(p) != 0) return p;
+    }
+    return nullptr;
+}
 
 void* alloc_bottom(block_heap* h, uint64_t n, uint64_t a) {
     const uint64_t need = need_for(n, h);
-    for (heap_block* p = h->lowest_free; p != nullptr; p = p->next_free) {
-        const uint64_t d = p->size & kSizeMask;
-        const uint64_t padding = padding_for(reinterpret_cast<uintptr_t>(p) + kHeaderSize, a);
-        if (padding + need == d) {
-            free_list_remove(h, p);
-            return hand_out(p, padding);
-        }
-        if (padding + need + kHeaderSize >= d) continue;
-        heap_block* rest = block_at(bytes(p) + kHeaderSize + padding + need);
-        std::memset(rest, 0, sizeof(heap_block));
-        rest->size = static_cast<uint32_t>(d - padding - need - kHeaderSize);
-        free_list_replace(h, p, rest);
-        block_list_insert_after(p, rest);
-        p->size = static_cast<uint32_t>(padding + need);
-        return hand_out(p, padding);
-    }
-    return nullptr;
+    heap_block* p = find_fit(h, need, a, false);
+    if (p == nullptr) return nullptr;
+    const uint64_t d = p->size & kSizeMask;
+    const uint64_t padding = padding_for(reinterpret_cast<uintptr_t>(p) + kHeaderSize, a);
+    bin_remove(h, p);
+    if (padding + need == d) return hand_out(p, padding);
+    heap_block* rest = block_at(bytes(p) + kHeaderSize + padding + need);
+    std::memset(rest, 0, sizeof(heap_block));
+    rest->size = static_cast<uint32_t>(d - padding - need - kHeaderSize);
+    block_list_insert_after(p, rest);
+    bin_insert(h, rest);
+    p->size = static_cast<uint32_t>(padding + need);
+    return hand_out(p, padding);
 }
 
+// Carves the block from the top end of a free block, so that it ends where that block ended.
 void* alloc_top(block_heap* h, uint64_t n, uint64_t a) {
     const uint64_t need = need_for(n, h);
-    for (heap_block* p = h->highest_free; p != nullptr; p = p->prev_free) {
-        const uint64_t d = p->size & kSizeMask;
-        const uint64_t padding = padding_for(reinterpret_cast<uintptr_t>(p) + kHeaderSize, a);
-        if (padding + need == d) {
-            free_list_remove(h, p);
-            return hand_out(p, padding);
-        }
-        if (need + a + kHeaderSize >= d) continue;
-        heap_block* s = block_at(bytes(p) + d - need - a);
-        std::memset(s, 0, sizeof(heap_block));
-        s->size = static_cast<uint32_t>(need + a);
-        p->size = static_cast<uint32_t>(d - need - a - kHeaderSize);
-        block_list_insert_after(p, s);
-        return hand_out(s, padding_for(reinterpret_cast<uintptr_t>(s) + kHeaderSize, a));
-    }
-    return nullptr;
+    heap_block* p = find_fit(h, need, a, true);
+    if (p == nullptr) return nullptr;
+    const uint64_t d = p->size & kSizeMask;
+    const uint64_t padding = padding_for(reinterpret_cast<uintptr_t>(p) + kHeaderSize, a);
+    bin_remove(h, p);
+    if (padding + need == d) return hand_out(p, padding);
+    heap_block* s = block_at(bytes(p) + d - need - a);
+    std::memset(s, 0, sizeof(heap_block));
+    s->size = static_cast<uint32_t>(need + a);
+    p->size = static_cast<uint32_t>(d - need - a - kHeaderSize);
+    bin_insert(h, p);
+    block_list_insert_after(p, s);
+    return hand_out(s, padding_for(reinterpret_cast<uintptr_t>(s) + kHeaderSize, a));
 }
 
 bool can_alloc(const block_heap* h, uint64_t n, uint64_t a, bool from_top) {
-    const uint64_t need = need_for(n, h);
-    for (heap_block* p = h->lowest_free; p != nullptr; p = p->next_free) {
-        const uint64_t d = p->size & kSizeMask;
-        const uint64_t padding = padding_for(reinterpret_cast<uintptr_t>(p) + kHeaderSize, a);
-        if (padding + need == d) return true;
-        if (from_top ? need + a + kHeaderSize < d : padding + need + kHeaderSize < d) return true;
-    }
-    return false;
+    if (h->first_block == nullptr) return false;
+    return find_fit(h, need_for(n, h), a, from_top) != nullptr;
 }
 
+// The sub-heap whose range holds b: within the category whose main heap holds it, the highest carved
+// sub-heap that holds it (they lie inside the main heap).
 block_heap* heap_holding(const void* b) {
     for (uint32_t c = 0; c < kHeapCategoryCount; ++c) {
-        for (int i = kSubHeapCount - 1; i >= 0; --i) {
+        block_heap* main_heap = &g_game_heap.sub_heaps[c][0];
+        const void* first = relaxed_load(main_heap->first_block);
+        if (first == nullptr || b < first || b >= static_cast<const void*>(relaxed_load(main_heap->end))) continue;
+        for (uint32_t i = kSubHeapCount - 1; i > 0; --i) {
             block_heap* h = &g_game_heap.sub_heaps[c][i];
-            if (h->first_block != nullptr && b >= static_cast<const void*>(h->first_block) && b < h->end) return h;
+            const void* lo = relaxed_load(h->first_block);
+            if (lo != nullptr && b >= lo && b < static_cast<const void*>(relaxed_load(h->end))) return h;
         }
+        return main_heap;
     }
     return nullptr;
 }
 
-void free_in(block_heap* h, void* block) {
+// The header of a user pointer of h, or null when the pointer cannot be a block of h.
+heap_block* header_of(const block_heap* h, const void* block) {
     uint32_t back;
-    std::memcpy(&back, static_cast<char*>(block) - sizeof(uint32_t), sizeof(back));
-    heap_block* b = block_at(static_cast<char*>(block) - back);
-    // A pointer that is no block of this heap gives a header outside it: drop it rather than write there.
-    if (back < kHeaderSize || b < h->first_block || bytes(b) >= h->end) return;
-    if (is_free(b)) return;
+    std::memcpy(&back, static_cast<const char*>(block) - sizeof(uint32_t), sizeof(back));
+    heap_block* b = block_at(const_cast<char*>(static_cast<const char*>(block)) - back);
+    const void* first = relaxed_load(h->first_block);
+    if (back < kHeaderSize || static_cast<const void*>(b) < first || bytes(b) >= relaxed_load(h->end)) return nullptr;
+    return b;
+}
 
+void free_in(block_heap* h, void* block) {
+    heap_block* b = header_of(h, block);
+    // A pointer that is no block of this heap gives a header outside it: drop it rather than write there.
+    if (b == nullptr || is_free(b)) return;
+    // A block that a thread keeps was freed already.
+    if (std::atomic_ref<uint32_t>(b->kept).load(std::memory_order_relaxed) == kHeapKeptMark) return;
     heap_block* next = b->next;
     heap_block* prev = b->prev;
+    b->size &= kSizeMask;
     if (next != nullptr && is_free(next)) {
-        free_list_replace(h, next, b);
-        b->size = (b->size & kSizeMask) + next->size + static_cast<uint32_t>(kHeaderSize);
+        bin_remove(h, next);
+        b->size += next->size + static_cast<uint32_t>(kHeaderSize);
         block_list_remove(h, next);
-        if (prev != nullptr && is_free(prev)) {
-            prev->size += b->size + static_cast<uint32_t>(kHeaderSize);
-            free_list_remove(h, b);
-            block_list_remove(h, b);
-        }
-    } else if (prev != nullptr && is_free(prev)) {
-        prev->size += (b->size & kSizeMask) + static_cast<uint32_t>(kHeaderSize);
+    }
+    if (prev != nullptr && is_free(prev)) {
+        bin_remove(h, prev);
+        prev->size += b->size + static_cast<uint32_t>(kHeaderSize);
         block_list_remove(h, b);
+        bin_insert(h, prev);
     } else {
-        free_list_insert_sorted(h, b);
-        b->size &= kSizeMask;
+        bin_insert(h, b);
     }
 }
 
+// ---------------------------------------------------------------- tracking
+
 void track(void* block, uint32_t tag, const char* file, int line) {
     heap_tracking_table& t = g_heap_tracking_table;
-    if (t.records == nullptr) return;
-    heap_tracking_record& r = t.records[t.cursor];
+    heap_tracking_record* records = std::atomic_ref<heap_tracking_record*>(t.records).load(std::memory_order_acquire);
+    if (records == nullptr) return;
+    std::atomic_ref<uint32_t> cursor(t.cursor);
+    uint32_t at = cursor.load(std::memory_order_relaxed);
+    while (!cursor.compare_exchange_weak(at, (at + 1) % kHeapTrackingRecords, std::memory_order_relaxed)) {
+    }
+    heap_tracking_record& r = records[at];
     std::memset(&r, 0, sizeof(r));
     r.address = reinterpret_cast<uint64_t>(block);
     if (file != nullptr) {
@@ -267,27 +411,227 @@ void track(void* block, uint32_t tag, const char* file, int line) {
     } else {
         r.caller_tag = tag;
     }
-    t.cursor = (t.cursor + 1) % kHeapTrackingRecords;
+}
+
+// ---------------------------------------------------------------- blocks kept by each thread
+
+// A thread keeps the small blocks it frees in bins of its own, one set per sub-heap, and hands them out
+// again without the lock. A kept block stays in use for its sub-heap; it goes back when the bin is full,
+// when the thread ends or flushes, or when its sub-heap runs out of room. Size classes follow the
+// granularity: a block of class k has (k + 1) x granularity - 64 bytes from its user pointer to its end,
+// so that the next block's user pointer is aligned without padding.
+constexpr uint32_t kKeptClasses = 32;
+constexpr uint32_t kKeptMaxPerClass = 32;
+constexpr uint64_t kKeptBudget = 256 * 1024;  // bytes one thread keeps of one sub-heap at most
+constexpr uint32_t kRefillBlocks = 4;          // blocks taken at once when a class runs dry
+
+struct kept_bin {
+    void* head;  // the user pointers are linked through their first word
+    uint32_t count;
+};
+
+struct kept_set {
+    uint64_t generation;
+    uint64_t granularity;
+    uint64_t bytes;
+    uint64_t budget;
+    kept_bin bins[kKeptClasses];
+};
+
+thread_local constinit kept_set* t_kept[kSubHeapSlots] = {};
+
+uint32_t slot_of(const block_heap* h) {
+    return static_cast<uint32_t>(h - &g_game_heap.sub_heaps[0][0]);
+}
+
+uint64_t class_span(uint32_t k, uint64_t g) { return (k + 1) * g; }
+uint64_t class_need(uint32_t k, uint64_t g) { return class_span(k, g) - kHeaderSize; }
+
+// The class of a need (rounded up), or kKeptClasses when it is too large to keep.
+uint32_t class_of_need(uint64_t need, uint64_t g) {
+    const uint64_t span = (need + kHeaderSize + g - 1) & ~(g - 1);
+    const uint64_t k = span / g - 1;
+    return k < kKeptClasses ? static_cast<uint32_t>(k) : kKeptClasses;
+}
+
+heap_block* header_unchecked(void* p) {
+    uint32_t back;
+    std::memcpy(&back, static_cast<char*>(p) - sizeof(uint32_t), sizeof(back));
+    return block_at(static_cast<char*>(p) - back);
+}
+
+void* kept_next(void* p) {
+    void* n;
+    std::memcpy(&n, p, sizeof n);
+    return n;
+}
+void kept_link(void* p, void* next) { std::memcpy(p, &next, sizeof next); }
+
+// Gives every block of one set back to its sub-heap; the caller holds the lock and has checked that
+// the set belongs to the sub-heap's current generation.
+void return_kept_locked(block_heap* h, kept_set* set) {
+    for (kept_bin& bin : set->bins) {
+        for (void* p = bin.head; p != nullptr;) {
+            void* next = kept_next(p);
+            std::atomic_ref<uint32_t>(header_unchecked(p)->kept).store(0, std::memory_order_relaxed);
+            free_in(h, p);
+            p = next;
+        }
+        bin = kept_bin{};
+    }
+    set->bytes = 0;
+}
+
+// Drops a set whose sub-heap was rebuilt since: its blocks went with the old memory.
+void forget_kept(kept_set* set) {
+    for (kept_bin& bin : set->bins) bin = kept_bin{};
+    set->bytes = 0;
+}
+
+// A set starts over for a (re)built sub-heap: at most 1/32 of the sub-heap is kept by one thread.
+void adopt_generation(const block_heap* h, kept_set* set, uint64_t generation, uint64_t g) {
+    set->generation = generation;
+    set->granularity = g;
+    const char* first = bytes(relaxed_load(h->first_block));
+    const char* end = relaxed_load(h->end);
+    const uint64_t size = first != nullptr && end > first ? static_cast<uint64_t>(end - first) : 0;
+    set->budget = size / 32 < kKeptBudget ? size / 32 : kKeptBudget;
+}
+
+void release_thread_kept() {
+    for (uint32_t slot = 0; slot < kSubHeapSlots; ++slot) {
+        kept_set* set = t_kept[slot];
+        if (set == nullptr) continue;
+        if (set->bytes != 0) {
+            heap_guard guard;
+            block_heap* h = &g_game_heap.sub_heaps[0][0] + slot;
+            if (s_ready.load(std::memory_order_relaxed) && h->generation == set->generation)
+                return_kept_locked(h, set);
+        }
+        std::free(set);
+        t_kept[slot] = nullptr;
+    }
+}
+
+// Returns the thread's blocks when it ends.
+struct kept_owner {
+    ~kept_owner() { release_thread_kept(); }
+};
+
+// The calling thread's set for h in h's generation (emptied when it was of an older one); null when
+// no set can be had.
+kept_set* kept_for(block_heap* h, uint64_t generation, uint64_t g) {
+    kept_set*& set = t_kept[slot_of(h)];
+    if (set == nullptr) {
+        static thread_local kept_owner owner;
+        (void)&owner;
+        set = static_cast<kept_set*>(std::calloc(1, sizeof(kept_set)));
+        if (set == nullptr) return nullptr;
+        adopt_generation(h, set, generation, g);
+    } else if (set->generation != generation || set->granularity != g) {
+        forget_kept(set);
+        adopt_generation(h, set, generation, g);
+    }
+    return set;
+}
+
+void* pop_kept(kept_set* set, uint32_t k) {
+    kept_bin& bin = set->bins[k];
+    void* p = bin.head;
+    if (p == nullptr) return nullptr;
+    bin.head = kept_next(p);
+    --bin.count;
+    set->bytes -= class_span(k, set->granularity);
+    std::atomic_ref<uint32_t>(header_unchecked(p)->kept).store(0, std::memory_order_relaxed);
+    return p;
+}
+
+void push_kept(kept_set* set, uint32_t k, void* p) {
+    std::atomic_ref<uint32_t>(header_unchecked(p)->kept).store(kHeapKeptMark, std::memory_order_relaxed);
+    kept_bin& bin = set->bins[k];
+    kept_link(p, bin.head);
+    bin.head = p;
+    ++bin.count;
+    set->bytes += class_span(k, set->granularity);
+}
+
+}  // namespace game_heap_impl
+}  // namespace
+
+namespace {
+namespace game_heap_impl {
+
+bool from_top_flag() { return relaxed_load(g_game_heap.allocate_from_top) != 0; }
+
+enum class side { flag, top };
+
+// Allocation from sub-heap h; the caller holds the lock. When h has no room, the blocks this thread
+// keeps of h go back first and the allocation is tried once more.
+void* alloc_in_locked(block_heap* h, uint64_t n, uint64_t alignment, bool from_top) {
+    if (n >= kLargestRequest || h->first_block == nullptr) return nullptr;
+    const uint64_t a = alignment != 0 ? effective_alignment(alignment) : h->granularity;
+    void* block = from_top ? alloc_top(h, n, a) : alloc_bottom(h, n, a);
+    if (block == nullptr) {
+        kept_set* set = t_kept[slot_of(h)];
+        if (set != nullptr && set->bytes != 0 && set->generation == h->generation) {
+            return_kept_locked(h, set);
+            block = from_top ? alloc_top(h, n, a) : alloc_bottom(h, n, a);
+        }
+    }
+    return block;
 }
 
 // Allocation from the current sub-heap; the caller holds the lock.
 void* allocate_locked(uint64_t n, uint64_t alignment, bool from_top, uint32_t tag, const char* file, int line) {
-    block_heap* h = g_game_heap.current;
-    void* block = nullptr;
-    if (n < kLargestRequest) {
-        const uint64_t a = alignment != 0 ? effective_alignment(alignment) : h->granularity;
-        block = from_top ? alloc_top(h, n, a) : alloc_bottom(h, n, a);
-    }
+    void* block = alloc_in_locked(g_game_heap.current, n, alignment, from_top);
     track(block, tag, file, line);
     return block;
 }
 
-bool from_top_flag() { return g_game_heap.allocate_from_top != 0; }
+// A class ran dry: a few blocks of it are taken under one lock, one for the caller, the rest kept.
+void* refill_kept(block_heap* h, kept_set* set, uint32_t k) {
+    heap_guard guard;
+    if (h->first_block == nullptr) return nullptr;
+    if (h->generation != set->generation || h->granularity != set->granularity) {
+        forget_kept(set);
+        adopt_generation(h, set, h->generation, h->granularity);
+        if (k >= kKeptClasses) return nullptr;
+    }
+    const uint64_t g = h->granularity;
+    const uint64_t request = class_need(k, g) - kExtraBytes;  // its need is the class's
+    void* first = alloc_in_locked(h, request, g, false);
+    if (first == nullptr) return nullptr;
+    const uint64_t span = class_span(k, g);
+    for (uint32_t i = 1; i < kRefillBlocks && set->bytes + span <= set->budget / 2; ++i) {
+        void* more = alloc_bottom(h, request, g);
+        if (more == nullptr) break;
+        push_kept(set, k, more);
+    }
+    return first;
+}
 
-enum class side { flag, top };
+// Plain allocations of small sizes at the granularity come from the blocks the thread keeps; null when
+// this path does not serve the request (the locked path then does).
+void* allocate_kept(uint64_t n) {
+    block_heap* h = relaxed_load(g_game_heap.current);
+    if (relaxed_load(h->first_block) == nullptr) return nullptr;
+    const uint64_t g = relaxed_load(h->granularity);
+    const uint32_t k = class_of_need((n + kExtraBytes + 7) & ~uint64_t(7), g);
+    if (k >= kKeptClasses) return nullptr;
+    kept_set* set = kept_for(h, relaxed_load(h->generation), g);
+    if (set == nullptr) return nullptr;
+    if (void* p = pop_kept(set, k)) return p;
+    return refill_kept(h, set, k);
+}
 
 void* allocate(uint64_t n, uint64_t alignment, side where, uint32_t tag, const char* file, int line) {
-    std::lock_guard<std::mutex> guard(s_heap_lock);
+    if (where == side::flag && alignment == 0 && n < kLargestRequest && !from_top_flag()) {
+        if (void* p = allocate_kept(n)) {
+            track(p, tag, file, line);
+            return p;
+        }
+    }
+    heap_guard guard;
     return allocate_locked(n, alignment, where == side::top || from_top_flag(), tag, file, line);
 }
 
@@ -295,14 +639,46 @@ void free_locked(void* block) {
     if (block_heap* h = heap_holding(block)) free_in(h, block);
 }
 
+// A freed block that fits a class is kept by the freeing thread while its bin and budget have room;
+// true when it was kept (or was found freed already).
+bool keep_freed(block_heap* h, void* block) {
+    heap_block* b = header_of(h, block);
+    if (b == nullptr) return true;  // no block of this heap: dropped
+    const uint32_t size = b->size;
+    if ((size & kHeapInUse) == 0) return true;  // freed already
+    const uint64_t g = relaxed_load(h->granularity);
+    const uint64_t usable = (size & kSizeMask) - b->padding;
+    if ((reinterpret_cast<uintptr_t>(block) & (g - 1)) != 0 || (usable + kHeaderSize) % g != 0) return false;
+    const uint64_t k = (usable + kHeaderSize) / g - 1;
+    if (k >= kKeptClasses) return false;
+    kept_set* set = kept_for(h, relaxed_load(h->generation), g);
+    if (set == nullptr) return false;
+    const uint64_t span = class_span(static_cast<uint32_t>(k), g);
+    if (set->bins[k].count >= kKeptMaxPerClass || set->bytes + span > set->budget) {
+        // Full: half of the class goes back under one lock, and this block after it.
+        heap_guard guard;
+        if (h->generation != set->generation) return false;
+        kept_bin& bin = set->bins[k];
+        for (uint32_t i = 0; i < kKeptMaxPerClass / 2 && bin.head != nullptr; ++i) {
+            void* p = pop_kept(set, static_cast<uint32_t>(k));
+            free_in(h, p);
+        }
+        return false;
+    }
+    if (std::atomic_ref<uint32_t>(b->kept).exchange(kHeapKeptMark, std::memory_order_relaxed) == kHeapKeptMark)
+        return true;  // freed twice
+    push_kept(set, static_cast<uint32_t>(k), block);
+    return true;
+}
+
 bool valid_pair(int32_t c, int32_t i) {
     return static_cast<uint32_t>(c) < kHeapCategoryCount && static_cast<uint32_t>(i) < kSubHeapCount;
 }
 
 void make_current(uint32_t c, uint32_t i) {
-    g_game_heap.current_category = c;
-    g_game_heap.current_index = i;
-    g_game_heap.current = &g_game_heap.sub_heaps[c][i];
+    relaxed_store(g_game_heap.current_category, c);
+    relaxed_store(g_game_heap.current_index, i);
+    relaxed_store(g_game_heap.current, &g_game_heap.sub_heaps[c][i]);
 }
 
 thread_local uint64_t t_system_id = 0;
@@ -318,22 +694,24 @@ void* crt_alloc(size_t size, size_t alignment) {
     return posix_memalign(&p, alignment, size == 0 ? 1 : size) == 0 ? p : nullptr;
 }
 
+}  // namespace game_heap_impl
 }  // namespace
+
 
 namespace heap_detail {
 
 // Heap for the main thread once the heap is up; the C runtime everywhere else.
 void* route_new(size_t size, size_t alignment, const void* return_address) {
-    if (s_ready.load(std::memory_order_acquire) && on_main_thread())
-        return allocate(size, alignment, side::flag, caller_tag(return_address), nullptr, 0);
-    return crt_alloc(size, alignment);
+    if (game_heap_impl::s_ready.load(std::memory_order_acquire) && game_heap_impl::on_main_thread())
+        return game_heap_impl::allocate(size, alignment, game_heap_impl::side::flag, game_heap_impl::caller_tag(return_address), nullptr, 0);
+    return game_heap_impl::crt_alloc(size, alignment);
 }
 
 // The array forms reach the game heap from any thread once it is up.
 void* route_new_array(size_t size, size_t alignment, const void* return_address) {
-    if (s_ready.load(std::memory_order_acquire))
-        return allocate(size, alignment, side::flag, caller_tag(return_address), nullptr, 0);
-    return crt_alloc(size, alignment);
+    if (game_heap_impl::s_ready.load(std::memory_order_acquire))
+        return game_heap_impl::allocate(size, alignment, game_heap_impl::side::flag, game_heap_impl::caller_tag(return_address), nullptr, 0);
+    return game_heap_impl::crt_alloc(size, alignment);
 }
 
 }  // namespace heap_detail
@@ -341,22 +719,24 @@ void* route_new_array(size_t size, size_t alignment, const void* return_address)
 using heap_detail::route_new_array;
 
 int block_heap::reset() {
-    first_block = nullptr;
-    end = nullptr;
+    game_heap_impl::relaxed_store(first_block, static_cast<heap_block*>(nullptr));
+    game_heap_impl::relaxed_store(end, static_cast<char*>(nullptr));
     category = 0;
     index = 0;
-    granularity = 32;
+    game_heap_impl::relaxed_store(granularity, uint64_t{32});
     mask = ~uint64_t(31);
-    lowest_free = highest_free = block_list = nullptr;
+    block_list = nullptr;
+    game_heap_impl::clear_bins(this);
+    game_heap_impl::new_generation(this);
     return 0;
 }
 
 bool heap_contains(const void* address) {
     const uintptr_t a = reinterpret_cast<uintptr_t>(address);
-    return a >= s_heap_lo.load(std::memory_order_acquire) && a < s_heap_hi.load(std::memory_order_acquire);
+    return a >= game_heap_impl::s_heap_lo.load(std::memory_order_acquire) && a < game_heap_impl::s_heap_hi.load(std::memory_order_acquire);
 }
 
-bool heap_is_initialised() { return s_ready.load(std::memory_order_acquire); }
+bool heap_is_initialised() { return game_heap_impl::s_ready.load(std::memory_order_acquire); }
 
 // ---- entry points
 
@@ -370,47 +750,63 @@ void* heap_alloc_aligned_any_thread(size_t size, size_t alignment) {
 
 void heap_free_any_thread(void* block) {
     if (block == nullptr) return;
-    if (heap_contains(block)) {
-        std::lock_guard<std::mutex> guard(s_heap_lock);
-        if (s_ready.load(std::memory_order_relaxed)) free_locked(block);
-        return;  // a block of a heap that has been shut down is dropped
+    if (!heap_contains(block)) {
+        std::free(block);
+        return;
     }
-    std::free(block);
+    if (!game_heap_impl::s_ready.load(std::memory_order_acquire)) return;  // a block of a heap that has been shut down is dropped
+    block_heap* h = game_heap_impl::heap_holding(block);
+    if (h == nullptr || game_heap_impl::keep_freed(h, block)) return;
+    game_heap_impl::heap_guard guard;
+    if (game_heap_impl::s_ready.load(std::memory_order_relaxed)) game_heap_impl::free_locked(block);
 }
 
 void heap_free(void* block) { heap_free_any_thread(block); }
 
 void* heap_alloc_tagged(size_t size, const char* file, int line) {
-    if (!heap_is_initialised()) return crt_alloc(size, 0);
-    return allocate(size, 0, side::flag, 0, file != nullptr ? file : "", line);
+    if (!heap_is_initialised()) return game_heap_impl::crt_alloc(size, 0);
+    return game_heap_impl::allocate(size, 0, game_heap_impl::side::flag, 0, file != nullptr ? file : "", line);
 }
 
 void* heap_alloc_aligned_tagged(size_t size, size_t alignment, const char* file, int line) {
-    if (!heap_is_initialised()) return crt_alloc(size, alignment);
-    return allocate(size, alignment, side::flag, 0, file != nullptr ? file : "", line);
+    if (!heap_is_initialised()) return game_heap_impl::crt_alloc(size, alignment);
+    return game_heap_impl::allocate(size, alignment, game_heap_impl::side::flag, 0, file != nullptr ? file : "", line);
 }
 
 void* heap_alloc_tagged_alt(size_t size, const char* file, int line) {
-    if (!heap_is_initialised()) return crt_alloc(size, 0);
-    return allocate(size, 0, side::top, 0, file != nullptr ? file : "", line);
+    if (!heap_is_initialised()) return game_heap_impl::crt_alloc(size, 0);
+    return game_heap_impl::allocate(size, 0, game_heap_impl::side::top, 0, file != nullptr ? file : "", line);
 }
 
 void* heap_alloc_aligned_tagged_alt(size_t size, size_t alignment, const char* file, int line) {
-    if (!heap_is_initialised()) return crt_alloc(size, alignment);
-    return allocate(size, alignment, side::top, 0, file != nullptr ? file : "", line);
+    if (!heap_is_initialised()) return game_heap_impl::crt_alloc(size, alignment);
+    return game_heap_impl::allocate(size, alignment, game_heap_impl::side::top, 0, file != nullptr ? file : "", line);
+}
+
+void heap_flush_thread_cache() {
+    for (uint32_t slot = 0; slot < game_heap_impl::kSubHeapSlots; ++slot) {
+        game_heap_impl::kept_set* set = game_heap_impl::t_kept[slot];
+        if (set == nullptr || set->bytes == 0) continue;
+        game_heap_impl::heap_guard guard;
+        block_heap* h = &g_game_heap.sub_heaps[0][0] + slot;
+        if (game_heap_impl::s_ready.load(std::memory_order_relaxed) && h->generation == set->generation)
+            game_heap_impl::return_kept_locked(h, set);
+        else
+            game_heap_impl::forget_kept(set);
+    }
 }
 
 // ---- categories
 
 uint32_t heap_push_category(int32_t category, int32_t sub_heap) {
-    std::lock_guard<std::mutex> guard(s_heap_lock);
+    game_heap_impl::heap_guard guard;
     heap_category_stack& s = g_heap_category_stack;
-    if (!valid_pair(category, sub_heap) || s.top + 1 >= kHeapCategoryStackSize) {
+    if (!game_heap_impl::valid_pair(category, sub_heap) || s.top + 1 >= kHeapCategoryStackSize) {
         std::fprintf(stderr, "heap_push_category(%d, %d) refused: %s\n", category, sub_heap,
-                     valid_pair(category, sub_heap) ? "category stack full" : "no such category");
+                     game_heap_impl::valid_pair(category, sub_heap) ? "category stack full" : "no such category");
         return kHeapFail;
     }
-    make_current(static_cast<uint32_t>(category), static_cast<uint32_t>(sub_heap));
+    game_heap_impl::make_current(static_cast<uint32_t>(category), static_cast<uint32_t>(sub_heap));
     ++s.top;
     s.entries[s.top][0] = static_cast<uint32_t>(category);
     s.entries[s.top][1] = static_cast<uint32_t>(sub_heap);
@@ -418,79 +814,89 @@ uint32_t heap_push_category(int32_t category, int32_t sub_heap) {
 }
 
 uint32_t heap_pop_category() {
-    std::lock_guard<std::mutex> guard(s_heap_lock);
+    game_heap_impl::heap_guard guard;
     heap_category_stack& s = g_heap_category_stack;
     if (s.top <= 1) {
         std::fputs("heap_pop_category refused: nothing pushed\n", stderr);
         return kHeapFail;
     }
     --s.top;
-    make_current(s.entries[s.top][0], s.entries[s.top][1]);
+    game_heap_impl::make_current(s.entries[s.top][0], s.entries[s.top][1]);
     return 0;
 }
 
-int32_t heap_current_category() { return static_cast<int32_t>(g_game_heap.current_category); }
+int32_t heap_current_category() { return static_cast<int32_t>(game_heap_impl::relaxed_load(g_game_heap.current_category)); }
 
 int heap_can_allocate(size_t size) { return heap_can_allocate_aligned(size, 0); }
 
 int heap_can_allocate_aligned(size_t size, size_t alignment) {
-    std::lock_guard<std::mutex> guard(s_heap_lock);
+    game_heap_impl::heap_guard guard;
     const block_heap* h = g_game_heap.current;
-    if (size >= kLargestRequest) return 0;
-    const uint64_t a = alignment != 0 ? effective_alignment(alignment) : h->granularity;
-    return can_alloc(h, size, a, from_top_flag()) ? 1 : 0;
+    if (size >= game_heap_impl::kLargestRequest) return 0;
+    const bool from_top = game_heap_impl::from_top_flag();
+    if (alignment == 0 && !from_top && h->first_block != nullptr) {
+        // A block this thread keeps would serve it.
+        const uint32_t k = game_heap_impl::class_of_need((size + game_heap_impl::kExtraBytes + 7) & ~uint64_t(7), h->granularity);
+        const game_heap_impl::kept_set* set = game_heap_impl::t_kept[game_heap_impl::slot_of(h)];
+        if (k < game_heap_impl::kKeptClasses && set != nullptr && set->generation == h->generation &&
+            set->granularity == h->granularity && set->bins[k].head != nullptr)
+            return 1;
+    }
+    const uint64_t a = alignment != 0 ? game_heap_impl::effective_alignment(alignment) : h->granularity;
+    return game_heap_impl::can_alloc(h, size, a, from_top) ? 1 : 0;
 }
 
 void heap_create_sub_heap(int32_t category, int32_t sub_heap, uint32_t size, uint32_t alignment, int from_top) {
-    if (sub_heap == 0 || !valid_pair(category, sub_heap)) return;
-    std::lock_guard<std::mutex> guard(s_heap_lock);
+    if (sub_heap == 0 || !game_heap_impl::valid_pair(category, sub_heap)) return;
+    game_heap_impl::heap_guard guard;
     const uint32_t c = static_cast<uint32_t>(category), i = static_cast<uint32_t>(sub_heap);
-    const uint32_t saved_c = g_game_heap.current_category, saved_i = g_game_heap.current_index;
-    make_current(c, 0);
     const uint64_t bytes_wanted = uint64_t(size) * 2;
-    char* memory = static_cast<char*>(allocate_locked(bytes_wanted, alignment, from_top != 0 || from_top_flag(),
-                                                      caller_tag(__builtin_return_address(0)), nullptr, 0));
-    make_current(saved_c, saved_i);
+    // Carved from the category's main heap directly: other threads keep allocating from the current pair.
+    char* memory = static_cast<char*>(
+        game_heap_impl::alloc_in_locked(&g_game_heap.sub_heaps[c][0], bytes_wanted, alignment, from_top != 0 || game_heap_impl::from_top_flag()));
+    game_heap_impl::track(memory, game_heap_impl::caller_tag(__builtin_return_address(0)), nullptr, 0);
     // The main heap may not have the room: the sub-heap then stays absent and its allocations fail.
     if (memory == nullptr) return;
     block_heap* h = &g_game_heap.sub_heaps[c][i];
     g_game_heap.sub_heap_memory[c][i] = memory;
-    build_sub_heap(h, memory, bytes_wanted, alignment, kExtraBytes);
+    game_heap_impl::build_sub_heap(h, memory, bytes_wanted, alignment, game_heap_impl::kExtraBytes);
     h->category = c;
     h->index = i;
 }
 
 void heap_destroy_sub_heap(int32_t category, int32_t sub_heap) {
-    if (sub_heap == 0 || !valid_pair(category, sub_heap)) return;
-    std::lock_guard<std::mutex> guard(s_heap_lock);
+    if (sub_heap == 0 || !game_heap_impl::valid_pair(category, sub_heap)) return;
+    game_heap_impl::heap_guard guard;
     void*& memory = g_game_heap.sub_heap_memory[category][sub_heap];
     if (memory == nullptr) return;
     g_game_heap.sub_heaps[category][sub_heap].reset();
-    free_locked(memory);
+    game_heap_impl::free_locked(memory);
     memory = nullptr;
 }
 
 void heap_set_category_granularity(uint32_t value, int32_t category, int32_t sub_heap) {
-    if (!valid_pair(category, sub_heap)) return;
-    std::lock_guard<std::mutex> guard(s_heap_lock);
+    if (!game_heap_impl::valid_pair(category, sub_heap)) return;
+    game_heap_impl::heap_guard guard;
     block_heap& h = g_game_heap.sub_heaps[category][sub_heap];
-    h.granularity = granularity_for(value);
+    game_heap_impl::relaxed_store(h.granularity, game_heap_impl::granularity_for(value));
     h.mask = ~(h.granularity - 1);
+    game_heap_impl::new_generation(&h);  // kept blocks were sized for the old granularity
 }
 
 uint32_t heap_get_category_stat(int32_t category, int32_t sub_heap) {
-    if (!valid_pair(category, sub_heap)) return 0;
-    return static_cast<uint32_t>(g_game_heap.sub_heaps[category][sub_heap].granularity);
+    if (!game_heap_impl::valid_pair(category, sub_heap)) return 0;
+    return static_cast<uint32_t>(game_heap_impl::relaxed_load(g_game_heap.sub_heaps[category][sub_heap].granularity));
 }
 
 uint32_t heap_block_size(const void* block) {
     if (block == nullptr || !heap_contains(block)) return 0;
-    std::lock_guard<std::mutex> guard(s_heap_lock);
-    if (heap_holding(block) == nullptr) return 0;
-    uint32_t back;
-    std::memcpy(&back, static_cast<const char*>(block) - sizeof(uint32_t), sizeof(back));
-    const heap_block* b = reinterpret_cast<const heap_block*>(static_cast<const char*>(block) - back);
-    return b->size & kSizeMask;
+    game_heap_impl::heap_guard guard;
+    const block_heap* h = game_heap_impl::heap_holding(block);
+    if (h == nullptr) return 0;
+    const heap_block* b = game_heap_impl::header_of(h, block);
+    // The memory of a carved sub-heap is itself a block of its category's main heap.
+    if (b == nullptr) b = game_heap_impl::header_of(&g_game_heap.sub_heaps[h->category][0], block);
+    return b != nullptr ? b->size & game_heap_impl::kSizeMask : 0;
 }
 
 uint64_t heap_reserve_size() {
@@ -504,18 +910,18 @@ uint64_t heap_debug_size() { return kHeapCategories[eHEAP_CATEGORY_DEBUG].size; 
 // ---- start and stop
 
 uint32_t heap_init(void* memory, uint64_t size) {
-    std::lock_guard<std::mutex> guard(s_heap_lock);
+    game_heap_impl::heap_guard guard;
     game_heap& g = g_game_heap;
-    if (s_ready.load(std::memory_order_relaxed) || size == 0 || size > 0xFFFFFFFFull) return kHeapFail;
+    if (game_heap_impl::s_ready.load(std::memory_order_relaxed) || size == 0 || size > 0xFFFFFFFFull) return kHeapFail;
     char* base = static_cast<char*>(memory);
-    s_block_size = 0;
+    game_heap_impl::s_block_size = 0;
     if (base == nullptr) {
-        release_retired_range();
+        game_heap_impl::release_retired_range();
         // The reservation is lazily backed: only the pages the heap writes become resident.
         void* block = virtual_block_alloc(size + kHeapGraphicsArea);
         if (block == nullptr) return kHeapFail;
         g.block_base = block;
-        s_block_size = size + kHeapGraphicsArea;
+        game_heap_impl::s_block_size = size + kHeapGraphicsArea;
         base = static_cast<char*>(block) + kHeapGraphicsArea;
     }
 
@@ -523,7 +929,7 @@ uint32_t heap_init(void* memory, uint64_t size) {
     g.regions[0] = heap_region{1, base, static_cast<uint32_t>(size), nullptr, nullptr};
     g.first_region = &g.regions[0];
 
-    make_current(0, 0);
+    game_heap_impl::make_current(0, 0);
     for (uint32_t c = 0; c < kHeapCategoryCount; ++c) {
         const uint64_t b = kHeapCategories[c].size;
         if (b == 0) continue;
@@ -549,25 +955,25 @@ uint32_t heap_init(void* memory, uint64_t size) {
         // Without a spare record the whole region is taken.
         chosen->state = 2;
         block_heap* h = &g.sub_heaps[c][0];
-        build_sub_heap(h, chosen->base, b, kHeapCategories[c].granularity, kExtraBytes);
+        game_heap_impl::build_sub_heap(h, chosen->base, b, kHeapCategories[c].granularity, game_heap_impl::kExtraBytes);
         h->category = c;
         h->index = 0;
         g.category_region[c] = chosen;
         g.sub_heap_memory[c][0] = chosen->base;
     }
-    make_current(g_heap_category_stack.entries[g_heap_category_stack.top][0],
+    game_heap_impl::make_current(g_heap_category_stack.entries[g_heap_category_stack.top][0],
                  g_heap_category_stack.entries[g_heap_category_stack.top][1]);
 
-    s_heap_lo.store(reinterpret_cast<uintptr_t>(base), std::memory_order_release);
-    s_heap_hi.store(reinterpret_cast<uintptr_t>(base) + size, std::memory_order_release);
-    s_ready.store(true, std::memory_order_release);
+    game_heap_impl::s_heap_lo.store(reinterpret_cast<uintptr_t>(base), std::memory_order_release);
+    game_heap_impl::s_heap_hi.store(reinterpret_cast<uintptr_t>(base) + size, std::memory_order_release);
+    game_heap_impl::s_ready.store(true, std::memory_order_release);
     return 0;
 }
 
 void heap_shutdown() {
-    std::lock_guard<std::mutex> guard(s_heap_lock);
+    game_heap_impl::heap_guard guard;
     game_heap& g = g_game_heap;
-    s_ready.store(false, std::memory_order_release);
+    game_heap_impl::s_ready.store(false, std::memory_order_release);
     for (auto& row : g.sub_heaps)
         for (block_heap& h : row) h.reset();
     for (auto& row : g.sub_heap_memory)
@@ -576,46 +982,47 @@ void heap_shutdown() {
     for (heap_region& r : g.regions) r = heap_region{};
     g.first_region = nullptr;
     if (g.block_base != nullptr) {
-        release_retired_range();
-        if (!retire_block(g.block_base, s_block_size)) {
+        game_heap_impl::release_retired_range();
+        if (!game_heap_impl::retire_block(g.block_base, game_heap_impl::s_block_size)) {
             // The addresses could not be held: forget the range, late deletes go to the C runtime.
-            s_heap_lo.store(0, std::memory_order_release);
-            s_heap_hi.store(0, std::memory_order_release);
+            game_heap_impl::s_heap_lo.store(0, std::memory_order_release);
+            game_heap_impl::s_heap_hi.store(0, std::memory_order_release);
         }
         g.block_base = nullptr;
     }
-    s_block_size = 0;
+    game_heap_impl::s_block_size = 0;
 }
 
 void heap_create_tracking_table() {
     if (g_heap_tracking_table.records != nullptr) return;
-    g_heap_tracking_table.records =
-        static_cast<heap_tracking_record*>(std::calloc(kHeapTrackingRecords, sizeof(heap_tracking_record)));
+    auto* records = static_cast<heap_tracking_record*>(std::calloc(kHeapTrackingRecords, sizeof(heap_tracking_record)));
     g_heap_tracking_table.cursor = 0;
+    std::atomic_ref<heap_tracking_record*>(g_heap_tracking_table.records).store(records, std::memory_order_release);
 }
 
 void heap_release_tracking_table() {
-    std::lock_guard<std::mutex> guard(s_heap_lock);
-    std::free(g_heap_tracking_table.records);
-    g_heap_tracking_table.records = nullptr;
-    g_heap_tracking_table.cursor = 0;
+    game_heap_impl::heap_guard guard;
+    heap_tracking_record* records = g_heap_tracking_table.records;
+    std::atomic_ref<heap_tracking_record*>(g_heap_tracking_table.records).store(nullptr, std::memory_order_release);
+    std::free(records);
+    std::atomic_ref<uint32_t>(g_heap_tracking_table.cursor).store(0, std::memory_order_relaxed);
 }
 
-// ---- allocate-from-top flag
+// ---- game_heap_impl::allocate-from-top flag
 
-// The flag is read under the heap lock by allocations of every thread, so it is written under it too.
+// The flag is read by allocations of every thread, so it is written under the lock too.
 void bool_stack_push(int value) {
-    std::lock_guard<std::mutex> guard(s_heap_lock);
+    game_heap_impl::heap_guard guard;
     g_bool_stack.bits = g_bool_stack.bits * 2 + (value != 0 ? 1u : 0u);
     ++g_bool_stack.depth;
-    g_game_heap.allocate_from_top = value != 0 ? 1u : 0u;
+    game_heap_impl::relaxed_store(g_game_heap.allocate_from_top, value != 0 ? 1u : 0u);
 }
 
 int bool_stack_pop() {
-    std::lock_guard<std::mutex> guard(s_heap_lock);
+    game_heap_impl::heap_guard guard;
     g_bool_stack.bits >>= 1;
     --g_bool_stack.depth;
-    g_game_heap.allocate_from_top = g_bool_stack.bits & 1u;
+    game_heap_impl::relaxed_store(g_game_heap.allocate_from_top, g_bool_stack.bits & 1u);
     return static_cast<int>(g_game_heap.allocate_from_top);
 }
 

@@ -18,18 +18,24 @@ constexpr uint64_t kHeapGraphicsArea = 0x20000000;  // the first 512 MiB of a se
 constexpr uint32_t kHeapRegionSlack = 512;           // taken beyond each category's size
 constexpr uint32_t kHeapInUse = 0x80000000u;         // bit 31 of a block's size word
 constexpr uint32_t kHeapFail = 0x80004005;
+constexpr uint32_t kHeapKeptMark = 0x4B455054;         // "KEPT"
 
 // The 64-byte header at the start of every block.
 struct heap_block {
-    heap_block* next_free;  // higher address
+    heap_block* next_free;  // the next free block of the same size bin
     heap_block* prev_free;
     heap_block* next;       // by address
     heap_block* prev;
     uint32_t size;          // bits 0-30 the bytes after the header, bit 31 in use
     uint32_t padding;       // bytes between the header's end and the user pointer
-    uint8_t reserved[24];
+    uint32_t kept;          // kHeapKeptMark while a thread keeps the freed block for quick reuse
+    uint8_t reserved[20];
 };
 static_assert(sizeof(heap_block) == 64, "block arithmetic counts on a 64-byte header");
+
+// Free blocks are filed by size: bin (f, s) holds the sizes from 2^f up, in quarters of the power of two.
+constexpr uint32_t kHeapBinLevels = 32;
+constexpr uint32_t kHeapBinSteps = 4;
 
 // One sub-heap. An emptied sub-heap has granularity 32 and no blocks.
 struct block_heap {
@@ -39,10 +45,15 @@ struct block_heap {
     uint32_t index = 0;
     uint64_t granularity = 32;
     uint64_t mask = ~uint64_t(31);
-    heap_block* lowest_free = nullptr;
-    heap_block* highest_free = nullptr;
     heap_block* block_list = nullptr;
     uint32_t extra = 0;
+    uint32_t free_blocks = 0;  // how many blocks are free
+    // Changes whenever the sub-heap is built, emptied or given another granularity: blocks that threads
+    // keep for reuse belong to the generation they were freed in.
+    uint64_t generation = 0;
+    uint32_t level_bits = 0;                  // bit f: some bin of level f holds a block
+    uint8_t step_bits[kHeapBinLevels] = {};   // bit s: bin (f, s) holds a block
+    heap_block* bins[kHeapBinLevels][kHeapBinSteps] = {};
 
     // Empties the sub-heap: granularity 32, no blocks. Returns 0.
     int reset();
@@ -133,6 +144,9 @@ bool heap_is_initialised();
 bool heap_contains(const void* address);
 void heap_create_tracking_table();
 void heap_release_tracking_table();
+// Gives back to their sub-heaps the freed small blocks that the calling thread keeps for quick reuse
+// (a thread also gives them back when it ends, and when its sub-heap runs out of room).
+void heap_flush_thread_cache();
 
 // ---- allocate-from-top flag
 void bool_stack_push(int value);

@@ -21,14 +21,25 @@ using vqd::heap_block;
 
 block_heap& sub(int c, int i) { return vqd::g_game_heap.sub_heaps[c][i]; }
 
-int free_count(const block_heap& h) {
-    int n = 0;
-    for (heap_block* f = h.lowest_free; f != nullptr; f = f->next_free) ++n;
-    return n;
+// The free blocks in address order (the blocks a thread keeps for reuse are given back first).
+std::vector<heap_block*> free_blocks(const block_heap& h) {
+    vqd::heap_flush_thread_cache();
+    std::vector<heap_block*> frees;
+    for (heap_block* b = h.block_list; b != nullptr; b = b->next)
+        if ((b->size & vqd::kHeapInUse) == 0) frees.push_back(b);
+    return frees;
 }
 
-// Walks the block list: blocks follow each other without gaps, the free list holds exactly the free
-// blocks in address order, and no two free blocks touch (freeing always merges them).
+int free_count(const block_heap& h) { return static_cast<int>(free_blocks(h).size()); }
+
+// The lowest free block (the one a fresh sub-heap starts with).
+heap_block* first_free(const block_heap& h) {
+    const std::vector<heap_block*> frees = free_blocks(h);
+    return frees.empty() ? nullptr : frees.front();
+}
+
+// Walks the block list: blocks follow each other without gaps, no two free blocks touch (freeing always
+// merges them), and the size bins hold exactly the free blocks, each in the bin of its size.
 void check_heap(const block_heap& h) {
     if (h.first_block == nullptr) return;
     std::vector<heap_block*> frees;
@@ -44,10 +55,30 @@ void check_heap(const block_heap& h) {
         ASSERT_LE(reinterpret_cast<char*>(b) + 64 + (b->size & 0x7FFFFFFF), h.end);
         prev = b;
     }
-    std::vector<heap_block*> listed;
-    for (heap_block* f = h.lowest_free; f != nullptr; f = f->next_free) listed.push_back(f);
-    ASSERT_EQ(listed, frees);
-    ASSERT_EQ(h.highest_free, frees.empty() ? nullptr : frees.back());
+    std::vector<heap_block*> binned;
+    for (uint32_t level = 0; level < vqd::kHeapBinLevels; ++level) {
+        for (uint32_t step = 0; step < vqd::kHeapBinSteps; ++step) {
+            const bool marked = (h.step_bits[level] >> step) & 1u;
+            ASSERT_EQ(marked, h.bins[level][step] != nullptr) << level << "/" << step;
+            heap_block* before = nullptr;
+            for (heap_block* f = h.bins[level][step]; f != nullptr; f = f->next_free) {
+                ASSERT_EQ(f->prev_free, before);
+                const uint32_t size = f->size & 0x7FFFFFFF;
+                ASSERT_GE(size, (4u << level) / 4 + step * ((1u << level) / 4)) << "block in too high a bin";
+                if (step + 1 < vqd::kHeapBinSteps) {
+                    ASSERT_LT(size, (1u << level) + (step + 1) * ((1u << level) / 4)) << "block in too low a bin";
+                } else {
+                    ASSERT_LT(size, 2u << level) << "block in too low a bin";
+                }
+                binned.push_back(f);
+                before = f;
+            }
+        }
+        ASSERT_EQ((h.level_bits >> level) & 1u, h.step_bits[level] != 0 ? 1u : 0u) << level;
+    }
+    std::sort(binned.begin(), binned.end());
+    ASSERT_EQ(binned, frees);
+    ASSERT_EQ(h.free_blocks, frees.size());
 }
 
 uint64_t this_thread_id() { return static_cast<uint64_t>(syscall(SYS_gettid)); }
@@ -118,7 +149,7 @@ TEST_F(GameHeap, GranularityRoundsToAPowerOfTwoOfAtLeast64) {
 TEST_F(GameHeap, FreeingThreeAdjacentBlocksFirstThirdSecondLeavesOneFreeBlock) {
     ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_STAGE, 0), 0u);
     block_heap& h = sub(vqd::eHEAP_CATEGORY_STAGE, 0);
-    const uint32_t whole = h.lowest_free->size;
+    const uint32_t whole = first_free(h)->size;
     void* a = vqd::heap_alloc_any_thread(100);
     void* b = vqd::heap_alloc_any_thread(300);
     void* c = vqd::heap_alloc_any_thread(1000);
@@ -133,8 +164,8 @@ TEST_F(GameHeap, FreeingThreeAdjacentBlocksFirstThirdSecondLeavesOneFreeBlock) {
     vqd::heap_free(b);
     check_heap(h);
     ASSERT_EQ(free_count(h), 1);
-    EXPECT_EQ(h.lowest_free, h.first_block);
-    EXPECT_EQ(h.lowest_free->size, whole);
+    EXPECT_EQ(first_free(h), h.first_block);
+    EXPECT_EQ(first_free(h)->size, whole);
 }
 
 TEST_F(GameHeap, UserPointersFollowTheGranularityAndKnowTheirSize) {
@@ -144,8 +175,9 @@ TEST_F(GameHeap, UserPointersFollowTheGranularityAndKnowTheirSize) {
     ASSERT_TRUE(p && q);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 128, 0u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(q) % 256, 0u);
+    // The padding, the request with its size word, and at most the rest of one granularity step.
     EXPECT_GE(vqd::heap_block_size(p), 104u);
-    EXPECT_LT(vqd::heap_block_size(p), 104u + 128u);
+    EXPECT_LT(vqd::heap_block_size(p), 64u + 104u + 128u);
     int local = 0;
     EXPECT_EQ(vqd::heap_block_size(&local), 0u);
     vqd::heap_free(p);
@@ -158,7 +190,7 @@ TEST_F(GameHeap, UserPointersFollowTheGranularityAndKnowTheirSize) {
 TEST_F(GameHeap, AnExactFitIsTakenWholeAndASlightlyLargerBlockIsSkipped) {
     block_heap& h = fresh_sub_heap(4096);
     ASSERT_EQ(free_count(h), 1);
-    const uint32_t d = h.lowest_free->size;
+    const uint32_t d = first_free(h)->size;
     // need = request + 4 rounded to 8; the header end is aligned, so the padding is 0.
     const struct { uint32_t request; bool fits; } cases[] = {
         {d - 4, true},       // need == d: whole block
@@ -203,7 +235,7 @@ TEST_F(GameHeap, FromTheTopWhileTheFlagIsSetAndAlwaysForTheAltEntryPoints) {
 
 TEST_F(GameHeap, CanAllocateFollowsThePathInForce) {
     block_heap& h = fresh_sub_heap(4096);
-    const uint32_t d = h.lowest_free->size;
+    const uint32_t d = first_free(h)->size;
     const uint32_t request = d - 4 - 72;  // splits from the bottom; leaves no room for the top's carve
     EXPECT_EQ(vqd::heap_can_allocate(request), 1);
     vqd::bool_stack_push(1);
@@ -285,7 +317,7 @@ TEST_F(GameHeap, TrackingRecordsEveryAllocationAndWraps) {
 TEST_F(GameHeap, RandomAllocationsNeverOverlapAndAllMergeBack) {
     ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0), 0u);
     block_heap& h = sub(vqd::eHEAP_CATEGORY_EFFECT, 0);
-    const uint32_t whole = h.lowest_free->size;
+    const uint32_t whole = first_free(h)->size;
     std::mt19937 rng(7);
     struct Live { unsigned char* p; size_t n; unsigned char v; };
     std::vector<Live> live;
@@ -316,7 +348,59 @@ TEST_F(GameHeap, RandomAllocationsNeverOverlapAndAllMergeBack) {
     for (const Live& l : live) vqd::heap_free(l.p);
     check_heap(h);
     ASSERT_EQ(free_count(h), 1);
-    EXPECT_EQ(h.lowest_free->size, whole);
+    EXPECT_EQ(first_free(h)->size, whole);
+}
+
+// A thread keeps the small blocks it frees and hands them out again for requests of their size class.
+TEST_F(GameHeap, AFreedSmallBlockIsHandedOutAgainAndAFreeTwiceIsIgnored) {
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_STAGE, 0), 0u);
+    void* p = vqd::heap_alloc_any_thread(100);
+    ASSERT_NE(p, nullptr);
+    vqd::heap_free(p);
+    EXPECT_EQ(vqd::heap_alloc_any_thread(90), p);  // the same class: 90 and 100 bytes take one granularity step
+    vqd::heap_free(p);
+    vqd::heap_free(p);  // freed twice: nothing happens
+    void* a = vqd::heap_alloc_any_thread(100);
+    void* b = vqd::heap_alloc_any_thread(100);
+    EXPECT_NE(a, b);
+    vqd::heap_free(a);
+    vqd::heap_free(b);
+    check_heap(sub(vqd::eHEAP_CATEGORY_STAGE, 0));
+    EXPECT_EQ(free_count(sub(vqd::eHEAP_CATEGORY_STAGE, 0)), 1);
+}
+
+// Kept blocks never make an allocation fail: when the sub-heap has no room, they go back first.
+TEST_F(GameHeap, KeptBlocksGoBackWhenTheSubHeapRunsOutOfRoom) {
+    block_heap& h = fresh_sub_heap(1 << 16);  // 128 KiB at granularity 64
+    const uint32_t whole = first_free(h)->size;
+    std::vector<void*> blocks;
+    while (void* p = vqd::heap_alloc_any_thread(200)) blocks.push_back(p);
+    ASSERT_GT(blocks.size(), 100u);
+    for (void* p : blocks) vqd::heap_free(p);
+    void* big = vqd::heap_alloc_any_thread(whole - 4);  // the whole sub-heap as one block
+    EXPECT_NE(big, nullptr);
+    vqd::heap_free(big);
+    check_heap(h);
+    EXPECT_EQ(free_count(h), 1);
+}
+
+// Blocks kept of a sub-heap that is destroyed are forgotten with it, never handed out of the new one.
+TEST_F(GameHeap, BlocksKeptOfADestroyedSubHeapAreForgotten) {
+    fresh_sub_heap(8192);
+    void* p = vqd::heap_alloc_any_thread(100);
+    ASSERT_NE(p, nullptr);
+    vqd::heap_free(p);  // kept by this thread
+    vqd::heap_destroy_sub_heap(vqd::eHEAP_CATEGORY_MISSION, 1);
+    check_heap(sub(vqd::eHEAP_CATEGORY_MISSION, 0));
+    EXPECT_EQ(free_count(sub(vqd::eHEAP_CATEGORY_MISSION, 0)), 1);
+    vqd::heap_create_sub_heap(vqd::eHEAP_CATEGORY_MISSION, 1, 8192, 64, 0);
+    std::vector<void*> fresh;
+    for (int i = 0; i < 8; ++i) fresh.push_back(vqd::heap_alloc_any_thread(100));
+    std::sort(fresh.begin(), fresh.end());
+    EXPECT_TRUE(std::adjacent_find(fresh.begin(), fresh.end()) == fresh.end()) << "one block handed out twice";
+    for (void* q : fresh) vqd::heap_free(q);
+    check_heap(sub(vqd::eHEAP_CATEGORY_MISSION, 1));
+    EXPECT_EQ(free_count(sub(vqd::eHEAP_CATEGORY_MISSION, 1)), 1);
 }
 
 TEST_F(GameHeap, OperatorNewUsesTheHeapOnlyOnTheMainThread) {
