@@ -16,8 +16,8 @@ namespace {
 constexpr uint32_t kWorkerStack = 0x80000;
 constexpr uint32_t kServerStack = 0x20000;
 constexpr uint32_t kBarrierJobs = 6;
-// Pauses the server keeps watching for wakes after passing some on, before it sleeps (some tens of us).
-constexpr uint32_t kServerWatchPauses = 2048;
+// Pauses the server keeps watching for wakes after passing some on, before it sleeps (a few microseconds).
+constexpr uint32_t kServerWatchPauses = 256;
 
 // The job system's state object (static storage).
 struct job_state {
