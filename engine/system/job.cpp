@@ -109,7 +109,7 @@ uint32_t job_worker_main(uint64_t argument) {
 
 // The server passes pending wakes on to the workers' semaphore. Right after passing some it watches for
 // more for a short while (work comes in bursts within a frame), then sleeps until a submitter wakes it
-// (see announce). The idle flag and the pending count are each written before the other is read
+// (see announce_wakes). The idle flag and the pending count are each written before the other is read
 // (sequentially consistent on both sides), so either the server sees the new wakes before it sleeps
 // or the submitter sees it asleep and wakes it.
 uint32_t job_server_main(uint64_t) {
@@ -141,7 +141,7 @@ uint32_t job_server_main(uint64_t) {
 
 // Adds n wakes for the server to pass on, and wakes the server when it sleeps. Only the submitter that
 // takes the idle flag releases the server, so a burst of submissions costs it one wake.
-void announce(uint32_t n) {
+void announce_wakes(uint32_t n) {
     counter(g_jobs.pending).fetch_add(n, std::memory_order_seq_cst);
     if (counter(g_jobs.server_idle).load(std::memory_order_seq_cst) != 0 &&
         counter(g_jobs.server_idle).exchange(0, std::memory_order_seq_cst) != 0)
@@ -242,9 +242,9 @@ csl_job::function_t* job_alloc_slots(uint32_t* ticket, uint32_t n) {
     return &g_jobs.slots[first];
 }
 
-void job_add_pending_wake() { announce(1); }
+void job_add_pending_wake() { announce_wakes(1); }
 
-void job_wake_batch(uint32_t ticket) { announce((ticket >> 16) & 0xFF); }
+void job_wake_batch(uint32_t ticket) { announce_wakes((ticket >> 16) & 0xFF); }
 
 void job_barrier() {
     uint32_t ticket = 0;
@@ -257,7 +257,7 @@ void job_barrier() {
             spin_wait_at_least(completed, first);
         };
     }
-    announce(kBarrierJobs);
+    announce_wakes(kBarrierJobs);
 }
 
 uint64_t job_server_rounds() { return std::atomic_ref<uint64_t>(g_jobs.server_rounds).load(std::memory_order_relaxed); }
