@@ -40,8 +40,15 @@ function(zelk_area name)
       # Tests are compiled for quick builds and readable failures; the code they test keeps the build's optimisation.
       target_compile_options(test_${name} PRIVATE -Og)
       target_link_libraries(test_${name} PRIVATE ${name} zelk_test_support GTest::gmock GTest::gtest_main)
-      gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-                           PROPERTIES ENVIRONMENT "ZELK_TEST_AREA=${name}")
+      if(ZELK_SANITIZE STREQUAL "")
+        gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
+                             PROPERTIES ENVIRONMENT "ZELK_TEST_AREA=${name}")
+      else()
+        # A sanitized process costs about half a second to start and check at exit, so sanitizer builds run each
+        # test program once, all its tests in one process; this also keeps tests honest about running together.
+        add_test(NAME test_${name} COMMAND test_${name})
+        set_tests_properties(test_${name} PROPERTIES ENVIRONMENT "ZELK_TEST_AREA=${name}")
+      endif()
     endif()
   endif()
 endfunction()
