@@ -1,9 +1,14 @@
-// The render backend's per-frame calls made by the game's frame. Minimal for now: they record
+// The render backend's per-frame calls made by the game's frame. The frame hand-over, the deferred
+// passes and the matrix stack are real (their headers below); the rest are minimal for now: they record
 // nothing and keep only the values their callers read back.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+
+#include "engine/gs/draw_context.h"
+#include "engine/gs/matrix_stack_heap.h"
+#include "engine/gs/render_thread.h"
 
 namespace vqd {
 
@@ -31,10 +36,6 @@ inline void gs_set_viewport(const float*) {}
 inline void gs_set_screen_rect(const float*, uint32_t) {}
 inline void gs_set_view_look_at(const float*, const float*, const float*) {}
 inline void gs_set_default_matrices() {}
-inline void gs_begin_deferred_pass() {}
-inline void gs_end_deferred_pass() {}
-inline void gs_set_matrix_stack_identity() {}
-inline void gs_flip(int32_t) {}
 // A 2-D primitive (a 32-byte descriptor, one to four vertices of three floats: 4 with flag 0x80, 2 with 0x40,
 // else 1) drawn at once, or queued on a layer of the 2-D pass. Minimal for now: the last queued primitive is
 // kept for reading back.
@@ -84,15 +85,5 @@ inline void* gs_begin_lines(uint32_t count, uint32_t size) {
     return gs_render_detail::line_bytes;
 }
 inline void gs_end_lines() { ++gs_render_detail::line_batches; }
-
-// Multiplies a matrix (row layout) by the top of the calling thread's matrix stack into out, or into a
-// per-thread scratch matrix when out is null; returns the product. Minimal for now: the top is the
-// identity.
-inline float* gs_mul_matrix_stack_top(const float* matrix, float* out) {
-    thread_local float scratch[16];
-    float* product = out != nullptr ? out : scratch;
-    for (int i = 0; i < 16; ++i) product[i] = matrix[i];
-    return product;
-}
 
 }  // namespace vqd

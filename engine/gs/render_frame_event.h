@@ -1,22 +1,21 @@
-// The render thread's frame-completion event and the render backend's debug switch. The main thread waits
-// for the event, without time limit, before the render targets or the display mode change.
-// Minimal for now: there is no render thread, so the handle stays 0 and a wait on it returns at once.
+// The render thread's frame-completion event and the render backend's debug switch. The event is the
+// render backend's manual-reset "done" event: signalled while the render thread is idle. The main thread
+// waits for it, without time limit, before the render targets or the display mode change. Its handle is
+// 0 while the backend is not started, and a wait on it then returns at once.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/system/handle.h"
 
-// Signalled by the render thread when it has finished a frame.
-inline vqd::engine_handle RenderFrameDoneEvent = vqd::kNullHandle;
+// The render thread's "done" event.
+extern vqd::engine_handle RenderFrameDoneEvent;
 
 namespace vqd {
 
-namespace gs_render_switch_detail {
-inline bool render_switch = false;
-}  // namespace gs_render_switch_detail
+void gs_set_render_thread_enabled(uint32_t flag);
 
-// Stores a switch of the render backend (toggled by a debug window command).
-inline void gs_set_render_switch(bool flag) { gs_render_switch_detail::render_switch = flag; }
+// The developer window command's switch: whether frames run on the render thread.
+inline void gs_set_render_switch(bool flag) { gs_set_render_thread_enabled(flag ? 1 : 0); }
 
 }  // namespace vqd

@@ -1,24 +1,156 @@
 #include "engine/gs/render_release_queue.h"
 
+#include <atomic>
+
+#include "engine/gs/gpu_buffer.h"
+#include "engine/gs/gs_context.h"
+#include "engine/gs/gs_facade.h"
+#include "engine/gs/gs_resources.h"
+#include "engine/gs/occlusion_ring.h"
+#include "engine/gs/render_globals.h"
+#include "engine/gs/texture.h"
 #include "engine/system/debug_output.h"
+#include "engine/system/time.h"
 
 namespace vqd {
 
-uint64_t render_release_queue[kRenderReleaseQueueCapacity];
-std::atomic<uint32_t> render_release_queue_count{0};
+namespace {
+namespace render_release_detail {
 
-bool render_release_queue_push(uint32_t kind, const void* object) {
-    // The slot is claimed only while one is left, so a full queue refuses instead of writing past its end.
-    uint32_t n = render_release_queue_count.load(std::memory_order_relaxed);
+constexpr uint64_t kValueMask = 0xFFFFFFFFFFFFull;
+constexpr uint64_t kCountMask = 0xFFFFFFFFull;
+
+// The two arrays; entries are written with release stores, 0 meaning "claimed but not written yet".
+uint64_t g_arrays[2][kRenderReleaseQueueCapacity];
+// Bit 32: the array that takes new entries; bits 0-31: its count.
+std::atomic<uint64_t> g_state{0};
+std::atomic<uint32_t> g_full_reports{0};
+std::atomic<uint64_t> g_processed{0};
+// The handed-over array and its count (render side only).
+uint32_t g_processing_array = 1;
+uint32_t g_processing_count = 0;
+
+std::atomic_ref<uint64_t> slot(uint32_t array, uint32_t i) { return std::atomic_ref<uint64_t>(g_arrays[array][i]); }
+
+void* object_of(uint64_t entry) { return reinterpret_cast<void*>(static_cast<intptr_t>(entry << 16) >> 16); }
+
+// The entry once its writer has stored it (it claimed the slot before writing it).
+uint64_t wait_written(uint32_t array, uint32_t i) {
+    uint64_t e;
+    while ((e = slot(array, i).load(std::memory_order_acquire)) == 0) yield();
+    return e;
+}
+
+void release_index_buffer(cgs_index_buffer* ib) {
+    if (cgs_index_buffer_release(ib) == 0) gs_index_copy_remove(ib);
+}
+
+void release_vertex_buffer(cgs_vertex_buffer* vb) {
+    // The last reference of a vertex buffer takes its attached index buffer along; the index buffer's
+    // CPU copy goes when nothing else holds that buffer.
+    if (std::atomic_ref<uint32_t>(vb->reference_count).load(std::memory_order_acquire) == 1 &&
+        vb->index_buffer != nullptr) {
+        cgs_index_buffer* ib = vb->index_buffer;
+        vb->index_buffer = nullptr;
+        release_index_buffer(ib);
+    }
+    cgs_vertex_buffer_release(vb);
+}
+
+void release_query(occlusion_query_holder* holder) {
+    if (holder == nullptr) return;
+    if (holder->query != nullptr) gs_destroy_occlusion_ring(holder->query);
+    holder->query = nullptr;
+    if (g_gs_context != nullptr) g_gs_context->current_allocator->free(holder);
+}
+
+void release_first_pass(uint64_t entry) {
+    void* object = object_of(entry & kValueMask);
+    switch (entry >> 48) {
+        case kRenderReleaseModel: cgs_model_release(object); break;
+        case kRenderReleaseVertexBuffer: release_vertex_buffer(static_cast<cgs_vertex_buffer*>(object)); break;
+        case kRenderReleaseIndexBuffer: release_index_buffer(static_cast<cgs_index_buffer*>(object)); break;
+        case kRenderReleaseQuery: release_query(static_cast<occlusion_query_holder*>(object)); break;
+        default: break;  // textures go in the second pass; unknown kinds are dropped
+    }
+}
+
+}  // namespace render_release_detail
+}  // namespace
+
+bool render_release_queue_push_value(uint32_t kind, uint64_t value) {
+    using namespace render_release_detail;
+    if (kind == kRenderReleaseTexture && (value & 0xFFFF) == 0) return false;  // handle 0 names no texture
+    const uint64_t entry = uint64_t{kind} << 48 | (value & kValueMask);
+    if (entry == 0) return false;
+    uint64_t s = g_state.load(std::memory_order_relaxed);
     do {
-        if (n >= kRenderReleaseQueueCapacity) {
-            debug_print("render release queue full: kind %u dropped\n", kind);
+        if ((s & kCountMask) >= kRenderReleaseQueueCapacity) {
+            // The object stays alive: a leak is the orderly way out of a full frame.
+            if (g_full_reports.fetch_add(1, std::memory_order_relaxed) == 0)
+                debug_print("render release queue full: kind %u dropped\n", kind);
             return false;
         }
-    } while (!render_release_queue_count.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel));
-    const uint64_t address = reinterpret_cast<uintptr_t>(object) & 0xFFFFFFFFFFFFull;
-    render_release_queue[n] = uint64_t{kind} << 48 | address;
+    } while (!g_state.compare_exchange_weak(s, s + 1, std::memory_order_acq_rel, std::memory_order_relaxed));
+    slot(static_cast<uint32_t>(s >> 32) & 1, static_cast<uint32_t>(s & kCountMask)).store(entry, std::memory_order_release);
     return true;
+}
+
+bool render_release_queue_push(uint32_t kind, const void* object) {
+    return render_release_queue_push_value(kind, reinterpret_cast<uintptr_t>(object));
+}
+
+uint32_t render_release_queue_count() {
+    return static_cast<uint32_t>(render_release_detail::g_state.load(std::memory_order_acquire) &
+                                 render_release_detail::kCountMask);
+}
+
+uint64_t render_release_queue_entry(uint32_t i) {
+    using namespace render_release_detail;
+    const uint64_t s = g_state.load(std::memory_order_acquire);
+    if (i >= (s & kCountMask)) return 0;
+    return slot(static_cast<uint32_t>(s >> 32) & 1, i).load(std::memory_order_acquire);
+}
+
+void render_release_queue_hand_over() {
+    using namespace render_release_detail;
+    uint64_t s = g_state.load(std::memory_order_relaxed);
+    uint64_t next;
+    do {
+        next = ((s >> 32) & 1) ^ 1;
+        next <<= 32;
+    } while (!g_state.compare_exchange_weak(s, next, std::memory_order_acq_rel, std::memory_order_relaxed));
+    g_processing_array = static_cast<uint32_t>(s >> 32) & 1;
+    g_processing_count = static_cast<uint32_t>(s & kCountMask);
+    g_full_reports.store(0, std::memory_order_relaxed);
+}
+
+void gs_process_deferred_releases() {
+    using namespace render_release_detail;
+    const uint32_t array = g_processing_array;
+    const uint32_t count = g_processing_count;
+    for (uint32_t i = 0; i < count; ++i) release_first_pass(wait_written(array, i));
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t e = slot(array, i).load(std::memory_order_relaxed);
+        // A handle that names no texture any more is passed over by the release itself.
+        if ((e >> 48) == kRenderReleaseTexture && g_gs_context != nullptr)
+            cgs_texture_release(static_cast<uint32_t>(e & 0xFFFF));
+        // Emptied for the frame that takes this array next.
+        slot(array, i).store(0, std::memory_order_relaxed);
+    }
+    g_processed.fetch_add(count, std::memory_order_relaxed);
+    g_processing_count = 0;
+}
+
+uint64_t render_release_queue_processed() { return render_release_detail::g_processed.load(std::memory_order_relaxed); }
+
+void render_release_queue_reset() {
+    using namespace render_release_detail;
+    const uint64_t s = g_state.exchange(0, std::memory_order_acq_rel);
+    for (uint32_t i = 0; i < (s & kCountMask); ++i) slot((s >> 32) & 1, i).store(0, std::memory_order_relaxed);
+    for (uint32_t i = 0; i < g_processing_count; ++i) slot(g_processing_array, i).store(0, std::memory_order_relaxed);
+    g_processing_array = 1;
+    g_processing_count = 0;
 }
 
 }  // namespace vqd

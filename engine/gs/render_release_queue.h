@@ -1,20 +1,41 @@
-// The render side's release queue: graphics objects given up during a frame, one 64-bit entry each
-// (kind << 48 | low 48 bits of the object address), claimed by an atomic increase of the count from any
-// thread; the render side destroys the listed objects after the frame has executed.
-// Minimal for now: one array that the render side does not drain yet.
+// The render side's release queue: graphics objects given up during a frame, destroyed by the render
+// thread after that frame has executed. An entry is kind << 48 | the low 48 bits of the object's address
+// (for textures, the 1-based texture handle). Any thread queues at any time with one atomic step on a
+// word that holds both the current array and its count; the frame hand-over swaps the two arrays in the
+// same single step, so an entry is never lost nor processed twice.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 namespace vqd {
 
 constexpr uint32_t kRenderReleaseQueueCapacity = 1048576;
 
-extern uint64_t render_release_queue[kRenderReleaseQueueCapacity];
-extern std::atomic<uint32_t> render_release_queue_count;
+// Kinds: 0 texture (handle), 1 model, 2 vertex buffer, 3 index buffer, 4 occlusion-query holder.
+// Each entry stands for one reference that the render side drops after the frame (for kind 4 the holder
+// and its query are destroyed).
+enum render_release_kind : uint32_t {
+    kRenderReleaseTexture = 0, kRenderReleaseModel = 1, kRenderReleaseVertexBuffer = 2,
+    kRenderReleaseIndexBuffer = 3, kRenderReleaseQuery = 4,
+};
 
-// Appends an entry: true, or false when the queue is full (nothing is written past its end).
+// Queues an object: true, or false when the array in use is full or the entry names nothing (texture
+// handle 0); refused entries are reported and their objects stay alive.
 bool render_release_queue_push(uint32_t kind, const void* object);
+bool render_release_queue_push_value(uint32_t kind, uint64_t value);
+
+// Entries queued for the frame being recorded.
+uint32_t render_release_queue_count();
+// Entry i of the frame being recorded once it has been written, else 0.
+uint64_t render_release_queue_entry(uint32_t i);
+
+// The hand-over's step: the recorded entries become the ones to process, the other array takes new ones.
+void render_release_queue_hand_over();
+// Processes the handed-over entries in order (kinds 1-4 first, then the textures) and empties them.
+void gs_process_deferred_releases();
+// Entries processed since the process started (diagnostics and tests).
+uint64_t render_release_queue_processed();
+// Forgets every entry without processing it (render start-up).
+void render_release_queue_reset();
 
 }  // namespace vqd

@@ -31,13 +31,14 @@ TEST(OcclusionQueryValue, KeepsTheLastResultWhileNoneIsAvailable) {
 
 TEST(OcclusionQueryRelease, QueuesTheHolderAsKind4) {
     alignas(32) vqd::occlusion_query_holder holder{nullptr, 0};
-    const uint32_t before = vqd::render_release_queue_count.load();
+    const uint32_t before = vqd::render_release_queue_count();
     vqd::occlusion_query_release(&holder);
-    ASSERT_EQ(vqd::render_release_queue_count.load(), before + 1);
-    const uint64_t entry = vqd::render_release_queue[before];
+    ASSERT_EQ(vqd::render_release_queue_count(), before + 1);
+    const uint64_t entry = vqd::render_release_queue_entry(before);
     EXPECT_EQ(entry >> 48, 4u);
     EXPECT_EQ(entry & 0xFFFFFFFFFFFFull, reinterpret_cast<uintptr_t>(&holder) & 0xFFFFFFFFFFFFull);
-    vqd::render_release_queue_count.store(before);
+    // The holder lives on this stack: nothing may ever process the entry.
+    vqd::render_release_queue_reset();
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+// Operations of the other parts of the render backend that the render start-up, the frame hand-over and
+// the frame execution call at fixed points: the system shaders and constant-bank tables, the default
+// drawing state, the post-processing working sets and targets, the execution slots' sampler overrides,
+// the final composite and the debug text's double buffer. Minimal for now: each says below what it will
+// do and does only what the render core itself needs.
+#pragma once
+
+#include <cstdint>
+
+namespace vqd {
+
+class cgs_device_context;
+struct render_context;
+
+// Builds the system shaders and the constant-bank tables (start-up) and releases them (shutdown).
+void gs_system_shaders_create();
+void gs_system_shaders_release();
+// Sets the default drawing state of the main thread's context: colour and colour block, the key light,
+// lights 1-7 off, fog and scattering, the fixed pixel constants and the UV-animation defaults.
+void gs_set_default_draw_state(render_context* context);
+// Releases the anti-aliasing, sharpening and ambient-occlusion working sets, and the display and
+// anti-aliasing targets.
+void gs_post_process_release();
+void gs_display_targets_release();
+// Copies the graphics context's pixel sampler-override list into an executing state object and into the
+// record of its execution slot.
+void gs_apply_sampler_overrides(cgs_device_context* context, uint32_t execution_slot);
+// Draws the display texture "<display>" onto the back buffer with the composite shaders.
+void gs_draw_final_composite(cgs_device_context* context);
+// The hand-over's step of the debug text: the current record buffer becomes the one drawn, and the
+// colour goes back to opaque white.
+void gs_debug_text_hand_over();
+
+}  // namespace vqd

@@ -1,0 +1,402 @@
+#include "engine/gs/render_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/gs/cgs_device_context.h"
+#include "engine/gs/draw_context.h"
+#include "engine/gs/gpu_buffer.h"
+#include "engine/gs/gs_context.h"
+#include "engine/gs/render_release_queue.h"
+#include "engine/gs/texture.h"
+#include "platform/gpu/device.h"
+#include "platform/window/control.h"
+#include "tests/engine/gs/render_fixture.h"
+
+namespace {
+
+using render_test::probe;
+using render_test::probe_log;
+using render_test::probe_run;
+
+class RenderFrames : public render_test::RenderBackend {};
+
+TEST_F(RenderFrames, StartUpHandsTheCallerContextZeroAndPublishesTheDoneEvent) {
+    EXPECT_EQ(vqd::gs_current_render_context(), &vqd::g_render_contexts[0]);
+    EXPECT_NE(RenderFrameDoneEvent, vqd::kNullHandle);
+    EXPECT_EQ(RenderFrameDoneEvent, vqd::g_render.done);
+    EXPECT_NE(vqd::g_render.render_thread, vqd::kNullHandle);
+    for (uint32_t k = 0; k < vqd::kDeferredSlotCount; ++k) EXPECT_NE(vqd::g_render.deferred_thread[k], vqd::kNullHandle);
+    // Mode 0 with no size held yet.
+    EXPECT_EQ(vqd::gs_render_size()[0], 800.0f);
+    EXPECT_EQ(vqd::gs_render_size()[1], 600.0f);
+    EXPECT_FLOAT_EQ(vqd::gs_render_aspect(), 800.0f / 600.0f);
+}
+
+TEST_F(RenderFrames, FlipWithoutTheRenderThreadPresentsAndReleasesBeforeReturning) {
+    vqd::gs_set_render_thread_enabled(0);
+    const uint64_t presents = plat::gpu::control().presents();
+    const uint64_t frames = plat::window::control().frames_presented();
+    ASSERT_TRUE(vqd::render_release_queue_push(vqd::kRenderReleaseModel, &render_test::g_models[7]));
+    ASSERT_TRUE(probe(0, 1));
+    vqd::gs_flip();
+    EXPECT_EQ(probe_log(), (std::vector<probe_run>{{0, 1, 0}}));
+    EXPECT_EQ(plat::gpu::control().presents(), presents + 1);
+    EXPECT_EQ(plat::window::control().frames_presented(), frames + 1);
+    EXPECT_EQ(render_test::g_model_releases[7].load(), 1u);
+    EXPECT_EQ(vqd::gs_frame_count(), 1u);
+}
+
+TEST_F(RenderFrames, TheRenderThreadExecutesAndPresentsTheHandedOverFrame) {
+    const uint64_t presents = plat::gpu::control().presents();
+    ASSERT_TRUE(vqd::render_release_queue_push(vqd::kRenderReleaseModel, &render_test::g_models[3]));
+    ASSERT_TRUE(probe(0, 1));
+    vqd::gs_flip();
+    ASSERT_TRUE(probe(0, 2));  // recorded into the next frame meanwhile
+    render_test::wait_render_idle();
+    EXPECT_EQ(probe_log(), (std::vector<probe_run>{{0, 1, 0}}));
+    EXPECT_EQ(plat::gpu::control().presents(), presents + 1);
+    EXPECT_EQ(render_test::g_model_releases[3].load(), 1u);
+    vqd::gs_flip();
+    render_test::wait_render_idle();
+    EXPECT_EQ(probe_log().size(), 2u);
+    EXPECT_EQ(plat::gpu::control().presents(), presents + 2);
+}
+
+TEST_F(RenderFrames, TheFirstPacketOfAFrameCountsFromZero) {
+    ASSERT_TRUE(probe(0, 1));
+    ASSERT_TRUE(probe(0, 2));
+    vqd::gs_flip();
+    auto* first = reinterpret_cast<vqd::cpacket*>(vqd::g_render_contexts[0].cursor);
+    ASSERT_TRUE(probe(0, 3));
+    EXPECT_EQ(first->sequence, 0u);
+    render_test::wait_render_idle();
+}
+
+TEST_F(RenderFrames, AFailingPacketEndsItsListButTheFrameStillPresentsAndReleases) {
+    vqd::gs_set_render_thread_enabled(0);
+    const uint64_t presents = plat::gpu::control().presents();
+    ASSERT_TRUE(vqd::render_release_queue_push(vqd::kRenderReleaseModel, &render_test::g_models[9]));
+    probe(0, 1);
+    probe(0, 2);
+    probe(0, 3, true);
+    probe(0, 4);
+    vqd::gs_flip();
+    EXPECT_EQ(probe_log(), (std::vector<probe_run>{{0, 1, 0}, {0, 2, 0}, {0, 3, 0}}));
+    char report[128];
+    vqd::gs_last_corrupt_packet_report(report, sizeof report);
+    EXPECT_EQ(std::string(report).rfind("*** Corrupted packet 2 - ", 0), 0u) << report;
+    EXPECT_EQ(plat::gpu::control().presents(), presents + 1);
+    EXPECT_EQ(render_test::g_model_releases[9].load(), 1u);
+}
+
+TEST_F(RenderFrames, AModeChangeSkipsTheFrameButNotItsReleases) {
+    const uint64_t presents = plat::gpu::control().presents();
+    std::atomic_ref<uint32_t>(get_display_info().mode_update_flag).store(1);
+    ASSERT_TRUE(vqd::render_release_queue_push(vqd::kRenderReleaseModel, &render_test::g_models[1]));
+    probe(0, 1);
+    vqd::gs_flip();
+    render_test::wait_render_idle();
+    std::atomic_ref<uint32_t>(get_display_info().mode_update_flag).store(0);
+    EXPECT_TRUE(probe_log().empty());
+    EXPECT_EQ(plat::gpu::control().presents(), presents);
+    EXPECT_EQ(render_test::g_model_releases[1].load(), 1u);
+}
+
+// A texture released during a frame is still there when that frame executes, and gone after it.
+int32_t g_texture_to_check = 0;
+bool g_texture_alive_in_frame = false;
+int32_t check_texture(vqd::cgs_device_context*, vqd::cpacket*) {
+    g_texture_alive_in_frame = vqd::cgs_texture_get(static_cast<uint32_t>(g_texture_to_check)) != nullptr;
+    return 0;
+}
+
+TEST_F(RenderFrames, AReleasedTextureOutlivesTheFrameThatDrawsIt) {
+    static const vqd::gs_packet_class kCheck = {"texture check", 24, 0, check_texture};
+    const uint32_t kind = vqd::gs_packet_register_kind(&kCheck);
+    ASSERT_NE(kind, 0u);
+    const uint8_t texel[4] = {1, 2, 3, 4};
+    const uint32_t id = vqd::cgs_texture_create(2, 1, 1, 0, 1, vqd::kFormatR8G8B8A8, vqd::kTextureUsageDefault,
+                                                vqd::gs_make_name_key("released"), 0, texel, nullptr);
+    ASSERT_NE(id, 0u);
+    g_texture_to_check = static_cast<int32_t>(id);
+    ASSERT_NE(vqd::gs_record_packet(kind), nullptr);
+    ASSERT_TRUE(vqd::render_release_queue_push_value(vqd::kRenderReleaseTexture, id));
+    vqd::gs_flip();
+    render_test::wait_render_idle();
+    EXPECT_TRUE(g_texture_alive_in_frame);
+    EXPECT_EQ(vqd::cgs_texture_get(id), nullptr);
+    vqd::gs_packet_unregister_kind(kind);
+    // A handle 0 names nothing and is not queued.
+    EXPECT_FALSE(vqd::render_release_queue_push_value(vqd::kRenderReleaseTexture, 0));
+}
+
+TEST_F(RenderFrames, AVertexBufferTakesItsIndexBufferAndCopyAlongUnlessHeldElsewhere) {
+    for (bool held : {false, true}) {
+        vqd::cgs_vertex_buffer* vb = vqd::cgs_vertex_buffer_create(0xE00003, 4, vqd::kGsKindDynamicVertex, 0, nullptr);
+        vqd::cgs_index_buffer* ib = vqd::cgs_index_buffer_create(6, vqd::kGsKindDynamicIndex, 0, nullptr);
+        ASSERT_NE(vb, nullptr);
+        ASSERT_NE(ib, nullptr);
+        vb->index_buffer = ib;
+        if (held) ++ib->reference_count;
+        void* copy = vqd::g_gs_context->current_allocator->allocate(12, 16);
+        ASSERT_TRUE(vqd::gs_index_copy_insert(ib, copy));
+        ASSERT_TRUE(vqd::render_release_queue_push(vqd::kRenderReleaseVertexBuffer, vb));
+        vqd::gs_flip();
+        render_test::wait_render_idle();
+        EXPECT_EQ(vqd::gs_index_copy_find(ib) != nullptr, held) << held;
+        if (held) {
+            EXPECT_EQ(ib->reference_count, 1u);
+            ASSERT_TRUE(vqd::render_release_queue_push(vqd::kRenderReleaseIndexBuffer, ib));
+            vqd::gs_flip();
+            render_test::wait_render_idle();
+            EXPECT_EQ(vqd::gs_index_copy_find(ib), nullptr);
+        }
+    }
+}
+
+TEST_F(RenderFrames, WorkerDrawContextsComeFromFifteenDown) {
+    vqd::render_context* a = vqd::gs_begin_draw_context(0);
+    vqd::render_context* b = vqd::gs_begin_draw_context(0);
+    EXPECT_EQ(a, &vqd::g_render_contexts[15]);
+    EXPECT_EQ(b, &vqd::g_render_contexts[14]);
+    EXPECT_EQ(vqd::g_render.open_draw_contexts.load(), 2u);
+    EXPECT_EQ(vqd::gs_detach_draw_context(b), 2u);
+    EXPECT_EQ(vqd::gs_detach_draw_context(a), 1u);
+    // Closing on the main thread gives it context 0 back.
+    EXPECT_EQ(vqd::gs_current_render_context(), &vqd::g_render_contexts[0]);
+    EXPECT_EQ(vqd::gs_begin_draw_context(0), a);  // the last one closed is taken again
+    vqd::gs_detach_draw_context(a);
+}
+
+TEST_F(RenderFrames, DrawContextsPlayWhereTheyWereOpenedInOpeningOrder) {
+    vqd::gs_set_render_thread_enabled(0);
+    probe(0, 1);
+    vqd::render_context* first = vqd::gs_begin_draw_context(0);
+    vqd::render_context* second = vqd::gs_begin_draw_context(0);
+    probe(0, 4);
+    // The second context records before the first; the frame still plays them in opening order.
+    std::thread t2([second] {
+        vqd::gs_attach_draw_context(second);
+        probe(2, 3);
+        vqd::gs_detach_draw_context(second);
+    });
+    t2.join();
+    std::thread t1([first] {
+        vqd::gs_attach_draw_context(first);
+        probe(1, 2);
+        vqd::gs_detach_draw_context(first);
+    });
+    t1.join();
+    vqd::gs_flip();
+    EXPECT_EQ(probe_log(), (std::vector<probe_run>{{0, 1, 0}, {1, 2, 0}, {2, 3, 0}, {0, 4, 0}}));
+}
+
+TEST_F(RenderFrames, AStateOnlyContextRecordsAndTerminatesNothing) {
+    vqd::render_context* main = &vqd::g_render_contexts[0];
+    uint8_t* cursor = main->cursor;
+    vqd::render_context* c = vqd::gs_begin_draw_context(1);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(main->cursor, cursor);
+    EXPECT_EQ(c->context_kind, 1u);
+    vqd::gs_attach_draw_context(c);
+    EXPECT_FALSE(probe(0, 1));  // no packet area
+    vqd::gs_detach_draw_context(c);
+    EXPECT_EQ(main->cursor, cursor);
+    EXPECT_EQ(vqd::gs_current_render_context(), main);
+}
+
+TEST_F(RenderFrames, WorkerContextsStopWhenTheDataBufferIsUsedUp) {
+    uint32_t opened = 0;
+    while (vqd::render_context* c = vqd::gs_begin_draw_context(0)) {
+        vqd::gs_detach_draw_context(c);
+        ++opened;
+        ASSERT_LT(opened, 100u);
+    }
+    EXPECT_EQ(opened, 22u);  // 136 MiB hold 22 areas of 6 MiB
+    EXPECT_EQ(vqd::g_render.open_draw_contexts.load(), 0u);
+    vqd::gs_flip();
+    render_test::wait_render_idle();
+    vqd::render_context* again = vqd::gs_begin_draw_context(0);
+    EXPECT_NE(again, nullptr);
+    vqd::gs_detach_draw_context(again);
+}
+
+TEST_F(RenderFrames, ASixteenthOpenWaitsForAClose) {
+    std::vector<vqd::render_context*> open;
+    for (int i = 0; i < 15; ++i) open.push_back(vqd::gs_begin_draw_context(1));
+    std::atomic<vqd::render_context*> got{nullptr};
+    std::thread waiter([&got] { got.store(vqd::gs_begin_draw_context(1)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(got.load(), nullptr);
+    vqd::gs_detach_draw_context(open[4]);
+    waiter.join();
+    EXPECT_EQ(got.load(), open[4]);
+    open[4] = got.load();
+    for (vqd::render_context* c : open) vqd::gs_detach_draw_context(c);
+    EXPECT_EQ(vqd::g_render.open_draw_contexts.load(), 0u);
+}
+
+TEST_F(RenderFrames, ADeferredPassPlaysOnADeferredThreadAndLandsAtItsPacket) {
+    plat::gpu::context* immediate = vqd::g_gs_context->device_context->immediate;
+    immediate->reset_counters();
+    probe(0, 1);
+    vqd::gs_begin_deferred_pass();
+    probe(0, 2);
+    probe(0, 3);
+    vqd::gs_end_deferred_pass();
+    probe(0, 4);
+    vqd::gs_flip();
+    render_test::wait_render_idle();
+    std::vector<probe_run> main_list, deferred;
+    for (const probe_run& r : probe_log()) (r.slot == 0 ? main_list : deferred).push_back(r);
+    EXPECT_EQ(main_list, (std::vector<probe_run>{{0, 1, 0}, {0, 4, 0}}));
+    EXPECT_EQ(deferred, (std::vector<probe_run>{{0, 2, 1}, {0, 3, 1}}));
+    EXPECT_EQ(immediate->counters().command_lists_executed, 1u);
+}
+
+TEST_F(RenderFrames, AFifthDeferredPassStaysInTheMainList) {
+    vqd::gs_set_render_thread_enabled(0);
+    for (uint32_t i = 0; i < 5; ++i) {
+        vqd::gs_begin_deferred_pass();
+        probe(0, i);
+        vqd::gs_end_deferred_pass();
+    }
+    EXPECT_EQ(vqd::g_render.next_deferred_slot, 4u);
+    vqd::gs_flip();
+    const std::vector<probe_run> log = probe_log();
+    ASSERT_EQ(log.size(), 5u);
+    for (const probe_run& r : log) EXPECT_EQ(r.slot, r.number < 4 ? r.number + 1 : 0u) << r.number;
+}
+
+TEST_F(RenderFrames, AFrameWithoutDeferredPassesLeavesTheDeferredThreadsAsleep) {
+    plat::gpu::context* immediate = vqd::g_gs_context->device_context->immediate;
+    immediate->reset_counters();
+    probe(0, 1);
+    vqd::gs_flip();
+    render_test::wait_render_idle();
+    EXPECT_EQ(immediate->counters().command_lists_executed, 0u);
+    for (const probe_run& r : probe_log()) EXPECT_EQ(r.slot, 0u);
+}
+
+TEST_F(RenderFrames, ImmediateExecutionRunsMainThreadPacketsAtOnce) {
+    vqd::gs_set_immediate_execution(1);
+    probe(0, 1);
+    vqd::gs_flush_immediate(0);
+    EXPECT_EQ(probe_log(), (std::vector<probe_run>{{0, 1, 0}}));
+    vqd::render_context* worker = vqd::gs_begin_draw_context(0);
+    std::thread t([worker] {
+        vqd::gs_attach_draw_context(worker);
+        probe(1, 2);
+        vqd::gs_flush_immediate(0);  // not the main thread's context: nothing runs
+        vqd::gs_detach_draw_context(worker);
+    });
+    t.join();
+    EXPECT_EQ(probe_log().size(), 1u);
+    vqd::gs_set_immediate_execution(0);
+    vqd::gs_flip();
+    render_test::wait_render_idle();
+    // Only what came after the immediate run is in the frame.
+    EXPECT_EQ(probe_log(), (std::vector<probe_run>{{0, 1, 0}, {1, 2, 0}}));
+}
+
+// The main thread and three workers record one frame at once while other threads keep queueing
+// releases through the hand-overs; every frame plays in recorded order, and every release runs once.
+TEST_F(RenderFrames, AFrameRecordedOnFourThreadsPlaysInOrderWhileReleasesPourIn) {
+    constexpr uint32_t kFrames = 12;
+    constexpr uint32_t kWorkers = 3;
+    constexpr uint32_t kPackets = 200;
+    constexpr uint32_t kPushers = 2;
+    constexpr uint32_t kPerPusher = 1500;
+    std::atomic<bool> go{false};
+    std::vector<std::thread> pushers;
+    for (uint32_t p = 0; p < kPushers; ++p)
+        pushers.emplace_back([p, &go] {
+            while (!go.load()) std::this_thread::yield();
+            for (uint32_t i = 0; i < kPerPusher; ++i)
+                ASSERT_TRUE(vqd::render_release_queue_push(vqd::kRenderReleaseModel, &render_test::g_models[p * kPerPusher + i]));
+        });
+    go.store(true);
+    for (uint32_t f = 0; f < kFrames; ++f) {
+        probe(0, f * 10000);
+        vqd::render_context* contexts[kWorkers];
+        for (vqd::render_context*& c : contexts) c = vqd::gs_begin_draw_context(0);
+        std::vector<std::thread> workers;
+        for (uint32_t w = 0; w < kWorkers; ++w)
+            workers.emplace_back([w, f, c = contexts[w]] {
+                vqd::gs_attach_draw_context(c);
+                for (uint32_t i = 0; i < kPackets; ++i) probe(w + 1, f * 10000 + i);
+                vqd::gs_detach_draw_context(c);
+            });
+        for (uint32_t i = 1; i <= kPackets; ++i) probe(0, f * 10000 + i);  // the main thread records meanwhile
+        for (std::thread& t : workers) t.join();
+        vqd::gs_flip();
+    }
+    for (std::thread& t : pushers) t.join();
+    vqd::gs_flip();  // hands over what the pushers queued last
+    render_test::wait_render_idle();
+
+    std::vector<probe_run> want;
+    for (uint32_t f = 0; f < kFrames; ++f) {
+        want.push_back({0, f * 10000, 0});
+        for (uint32_t w = 0; w < kWorkers; ++w)
+            for (uint32_t i = 0; i < kPackets; ++i) want.push_back({w + 1, f * 10000 + i, 0});
+        for (uint32_t i = 1; i <= kPackets; ++i) want.push_back({0, f * 10000 + i, 0});
+    }
+    EXPECT_EQ(probe_log(), want);
+    for (uint32_t i = 0; i < kPushers * kPerPusher; ++i) ASSERT_EQ(render_test::g_model_releases[i].load(), 1u) << i;
+}
+
+TEST(RenderStartUp, RenderModesChooseTheRenderSize) {
+    struct Case {
+        uint32_t mode;
+        float held_w, held_h;
+        uint32_t want_w, want_h;
+    };
+    constexpr Case kCases[] = {
+        {1, 0, 0, 2560, 1440},      {2, 0, 0, 3840, 2160},     {3, 1280, 720, 7680, 4320},
+        {4, 0, 0, 15360, 8640},     {0, 0, 0, 800, 600},       {0, 640, 480, 800, 600},
+        {0, 1920.5f, 1080, 1920, 1080}, {7, 1024, 500, 1024, 600},
+    };
+    for (const Case& c : kCases) {
+        uint32_t w = 0, h = 0;
+        vqd::gs_render_mode_size(c.mode, c.held_w, c.held_h, &w, &h);
+        EXPECT_EQ(w, c.want_w) << c.mode;
+        EXPECT_EQ(h, c.want_h) << c.mode;
+    }
+}
+
+class RenderModeThree : public render_test::RenderBackend {
+    void configure(vqd::gs_render_start_record& r) override { r.render_mode = 3; }
+};
+
+TEST_F(RenderModeThree, GivesEightKWhateverTheWindow) {
+    EXPECT_EQ(vqd::gs_render_size()[0], 7680.0f);
+    EXPECT_EQ(vqd::gs_render_size()[1], 4320.0f);
+    EXPECT_FLOAT_EQ(vqd::gs_render_size()[2], 1.0f / 7680.0f);
+}
+
+TEST(RenderStartUp, AFailedGraphicsStartLeavesNothingBehind) {
+    plat::gpu::control().reset();
+    ASSERT_EQ(vqd::handle_table_init(render_test::kHandles), 0u);
+    plat::gpu::control().fail_device_creation(true);
+    vqd::gs_config config = gs_test::small_config();
+    const vqd::gs_render_start_record record{320, 240, 0, 0, 0, 0, 0, nullptr, 0};
+    EXPECT_LT(vqd::gs_render_start(&record, &config), 0);
+    EXPECT_FALSE(vqd::gs_render_started());
+    EXPECT_EQ(vqd::g_render.frame_base, nullptr);
+    EXPECT_EQ(vqd::g_render.allocator, nullptr);
+    EXPECT_EQ(vqd::g_render.render_thread, vqd::kNullHandle);
+    EXPECT_EQ(vqd::g_library_context->handle_free_count, render_test::kHandles);
+    EXPECT_EQ(RenderFrameDoneEvent, vqd::kNullHandle);
+    vqd::gs_flip();  // nothing to hand over: returns at once
+    vqd::handle_table_release();
+    plat::gpu::control().reset();
+}
+
+}  // namespace
