@@ -6,6 +6,7 @@
 #include "engine/gs/device_create.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/render_frame_event.h"
+#include "engine/gs/render_globals.h"
 #include "engine/system/event.h"
 #include "engine/system/handle.h"
 #include "platform/os/event.h"
@@ -39,6 +40,8 @@ void record_display_size(uint32_t width, uint32_t height) {
     const float w = float(width), h = float(height);
     display_size = {w, h, 1.0f / w, 1.0f / h};
     display_aspect = w / h;
+    // The render backend keeps the same size as its render size.
+    vqd::gs_set_render_size(width, height);
 }
 
 ring_queue<uint32_t>& display_mode_requests() {

@@ -34,11 +34,18 @@ task_state g_tasks;
 
 std::atomic_ref<uint32_t> atomic(uint32_t& word) { return std::atomic_ref<uint32_t>(word); }
 
+// The participant number of the item the calling thread is running (0 outside any item): a loop started
+// inside an item runs inline under the same number, so it keeps using that participant's scratch.
+thread_local uint32_t t_item_participant = 0;
+
 void run_items(uint32_t participant) {
     const uint32_t count = g_tasks.item_count;
+    const uint32_t outer = t_item_participant;
+    t_item_participant = participant;
     for (uint32_t i = atomic(g_tasks.next_item).fetch_add(1, std::memory_order_relaxed); i < count;
          i = atomic(g_tasks.next_item).fetch_add(1, std::memory_order_relaxed))
         g_tasks.function(participant, g_tasks.context, i);
+    t_item_participant = outer;
 }
 
 void task_touch_stack(volatile unsigned char* pad) { pad[0] = 0; }
@@ -131,7 +138,8 @@ void mt_task_dispatch(uint32_t mode) {
 uint32_t mt_parallel_for(mt_loop_fn function, void* context, uint32_t count) {
     const bool taken = atomic(g_tasks.busy).exchange(1, std::memory_order_acq_rel) == 0;
     if (!taken || !has_threads() || count < 2) {
-        for (uint32_t i = 0; i < count; ++i) function(0, context, i);
+        const uint32_t participant = t_item_participant;
+        for (uint32_t i = 0; i < count; ++i) function(participant, context, i);
         if (taken) atomic(g_tasks.busy).store(0, std::memory_order_release);
         return 1;
     }

@@ -38,6 +38,9 @@ void mt_task_dispatch(uint32_t mode);
 
 // Calls function(participant, context, i) once for every i below count, spread over the task threads
 // and the caller. 1 when the loop ran on the calling thread alone, 0 when it ran on the task threads.
+// A loop started inside an item runs inline with that item's participant number. A loop started on
+// another thread while one owns the pool also runs inline, as participant 0 beside the owner's own
+// participant 0: item functions that can be reached that way must not use per-participant scratch.
 uint32_t mt_parallel_for(mt_loop_fn function, void* context, uint32_t count);
 
 }  // namespace vqd

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/gs/mouse_state.h"
 #include "engine/system/event.h"
 #include "engine/system/job.h"
 #include "engine/system/time.h"
@@ -9,7 +10,6 @@
 #include "port/display_info_request.h"
 #include "platform/os/event.h"
 #include "platform/store/store.h"
-#include "platform/window/control.h"
 #include "platform/window/window.h"
 #include "engine/base/heap.h"
 #include "engine/input/input_device.h"
@@ -255,6 +255,7 @@ int32_t FrameTick() {
     plat::store::run_callbacks();
     // Pads are not read while the store's gamepad text entry has them.
     vqd::pad_set_read_suspended(g_GamepadTextInputFlag != 0 ? 1 : 0);
+    vqd::mouse_update();
     if (IsAppActive() && g_SizeMoveCopy.load() == 0) {
         if (InputMouse* mouse = g_pInputMouse.load()) mouse->Update();
         vqd::input_system_update(0);
@@ -271,10 +272,6 @@ int32_t FrameTick() {
     StepPadLostPopup();
     if (g_pInputDeviceStatus != nullptr) g_PreviousPadCount = g_pInputDeviceStatus->m_connectedDeviceCount;
     vqd::job_frame_end();
-
-    // Headless runs count presented frames here, at the frame's end, until the render backend's present
-    // reports them itself.
-    plat::window::control().frame_presented();
 
     g_FrameTimeUsec = vqd::time_ticks_to_usec(static_cast<uint64_t>(vqd::time_counter() - g_TickStartTime));
     return result;

@@ -4,12 +4,17 @@
 #include <cstring>
 
 #include "engine/base/ini_document.h"
+#include "src/util/absolute_path.h"
 
 namespace {
 
 constexpr size_t kHexTextSize = 64;
 
-vqd::ini_document* OpenOrCreate(const char* path) {
+vqd::ini_document* OpenOrCreate(const char* given) {
+    // A relative path names a file below the current folder.
+    char absolute[kAbsolutePathBytes];
+    const char* path = given;
+    if (given[0] != '/' && MakeAbsolutePath(absolute, sizeof absolute, "%s", given) != nullptr) path = absolute;
     vqd::ini_document* doc = vqd::ini_document_create(path, 0, nullptr);
     if (doc != nullptr) return doc;
     doc = vqd::ini_document_create(path, vqd::kIniCreateIfMissing, nullptr);

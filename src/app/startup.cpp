@@ -7,8 +7,10 @@
 #include "engine/base/heap.h"
 #include "engine/gs/display_manager.h"
 #include "engine/gs/gs_context.h"
-#include "engine/gs/gs_init.h"
 #include "engine/gs/gs_render.h"
+#include "engine/gs/matrix_stack_heap.h"
+#include "engine/gs/mouse_state.h"
+#include "engine/gs/render_start.h"
 #include "engine/input/input_binding_config.h"
 #include "engine/input/input_device.h"
 #include "engine/input/input_mouse.h"
@@ -85,19 +87,6 @@ constexpr int32_t kCategoryPhysics = vqd::eHEAP_CATEGORY_PHYSICS;
 constexpr int32_t kTaskParticipants = 4;
 constexpr uint32_t kCollisionWorkAlignment = 128;
 
-// The graphics start-up record, in the order the graphics start reads it.
-struct GraphicsStartupRecord {
-    int32_t width;
-    int32_t height;
-    uint32_t flags;
-    uint32_t reserved;
-    uint64_t window;
-    int32_t renderMode;
-    uint32_t reserved2;
-    void* memory;
-    uint64_t memorySize;
-};
-static_assert(sizeof(GraphicsStartupRecord) == 48);
 
 // The input layer forms its settings folder from the first two names.
 const char* const kInputFolderNames[kInputFolderNameCount] = {"Orvo", "Varnel4"};
@@ -124,6 +113,8 @@ CFileArchiveHead* s_fontArchive = nullptr;
 plat::os::InstanceLock s_instanceLock;
 bool s_graphicsStarted = false;
 bool s_tasksStarted = false;
+bool s_matrixStacksCreated = false;
+bool s_mouseStarted = false;
 plat::window::Accel s_accelerators = nullptr;
 
 void WaitEngineEvent(vqd::engine_handle h) {
@@ -305,6 +296,8 @@ int32_t AppInit() {
     InstallInputShellView();
     vqd::input_system_start(kInputFolderNames, vqd::kPadStateCount, nullptr, nullptr, 1);
     s_tasksStarted = vqd::mt_task_start(kTaskParticipants) == 0;
+    s_matrixStacksCreated = vqd::gs_create_matrix_stacks(vqd::kMatrixStackDefaultCapacity) == 0;
+    s_mouseStarted = vqd::mouse_start(0) == 0;
     vqd::heap_pop_category();
 
     vqd::heap_push_category(kCategoryPhysics, 0);
@@ -324,14 +317,14 @@ int32_t AppInit() {
 }
 
 int32_t CreateGraphicsDevice() {
-    GraphicsStartupRecord record{};
-    record.width = g_WindowWidth;
-    record.height = g_WindowHeight;
-    record.flags = kGraphicsStartFlags;
+    vqd::gs_render_start_record record{};
+    record.width = static_cast<uint32_t>(g_WindowWidth);
+    record.height = static_cast<uint32_t>(g_WindowHeight);
+    record.window_flags = kGraphicsStartFlags;
     record.window = reinterpret_cast<uint64_t>(GetMainWindowHandle());
-    record.renderMode = g_RenderMode;
-    record.memory = g_DeviceMemoryBlock;
-    record.memorySize = kDeviceMemoryBlockSize;
+    record.render_mode = static_cast<uint32_t>(g_RenderMode);
+    record.heap_region = g_DeviceMemoryBlock;
+    record.heap_region_size = g_DeviceMemoryBlock != nullptr ? kDeviceMemoryBlockSize : 0;
 
     uint64_t words[6];
     std::memcpy(words, &record, sizeof words);
@@ -341,12 +334,8 @@ int32_t CreateGraphicsDevice() {
         settings.init();
         plat::store::Utils* utils = plat::store::utils();
         if (utils != nullptr && utils->big_picture_mode()) settings.set_window_mode(0, false);
-        vqd::gs_config config;
-        config.width = static_cast<uint32_t>(g_WindowWidth);
-        config.height = static_cast<uint32_t>(g_WindowHeight);
         // The device presents into the game's window; only without one does it make its hidden window.
-        if (record.window != 0) config.window = record.window;
-        const int32_t started = vqd::gs_init(&config);
+        const int32_t started = vqd::gs_render_start(&record);
         result = started < 0 ? static_cast<uint32_t>(started) : 0;
         s_graphicsStarted = started >= 0;
     }
@@ -444,7 +433,8 @@ void AppTeardown() {
     BootLogoRelease();
     SetAppInfo(nullptr);
     g_AppInfoImpl.ClearTitleCode();
-    if (s_graphicsStarted) vqd::gs_shutdown();
+    // The render thread and the deferred threads are joined here.
+    if (s_graphicsStarted) vqd::gs_render_shutdown();
     // The mode lists live in the game heap, which ends below (also when the game never started).
     get_display_info().clear();
     s_graphicsStarted = false;
@@ -452,6 +442,10 @@ void AppTeardown() {
     g_CollisionWorkBlock = nullptr;
     if (s_tasksStarted) vqd::mt_task_stop();
     s_tasksStarted = false;
+    if (s_mouseStarted) vqd::mouse_stop();
+    s_mouseStarted = false;
+    if (s_matrixStacksCreated) vqd::gs_destroy_matrix_stacks();
+    s_matrixStacksCreated = false;
     // The pump thread reads the input objects while it sets the cursor: it is joined before they go. On
     // the device-error path the loop never ran, so nothing has stopped it yet.
     JoinPumpThread();

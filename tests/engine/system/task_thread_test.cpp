@@ -112,6 +112,40 @@ TEST_F(TaskThreads, RunAsyncUsesOneThreadAndRunsInlineWhileALoopRuns) {
     EXPECT_EQ(vqd::mt_parallel_for(record_item, &after, 64), 0u);
 }
 
+// A loop started inside an item runs inline under the participant number of that item, so it can keep
+// using that participant's scratch.
+TEST_F(TaskThreads, NestedLoopsKeepTheirItemsParticipant) {
+    ASSERT_EQ(vqd::mt_task_start(4), 0u);
+    struct Outer {
+        std::atomic<int> mismatches{0};
+        std::atomic<int> inner_items{0};
+        std::atomic<uint32_t> participants_seen{0};
+    } outer;
+    struct Inner {
+        Outer* outer;
+        uint32_t participant;
+    };
+    EXPECT_EQ(vqd::mt_parallel_for(
+                  [](uint32_t participant, void* c, uint32_t) {
+                      auto* o = static_cast<Outer*>(c);
+                      o->participants_seen.fetch_or(1u << participant);
+                      Inner in{o, participant};
+                      const uint32_t r = vqd::mt_parallel_for(
+                          [](uint32_t p, void* ic, uint32_t) {
+                              auto* i = static_cast<Inner*>(ic);
+                              if (p != i->participant) i->outer->mismatches.fetch_add(1);
+                              i->outer->inner_items.fetch_add(1);
+                          },
+                          &in, 5);
+                      if (r != 1) o->mismatches.fetch_add(1);
+                  },
+                  &outer, 400),
+              0u);
+    EXPECT_EQ(outer.mismatches.load(), 0);
+    EXPECT_EQ(outer.inner_items.load(), 2000);
+    EXPECT_EQ(outer.participants_seen.load() & ~0xFu, 0u);
+}
+
 // Several threads dispatch loops and single calls at once: the busy flag makes the losers run inline,
 // and every item of every loop still runs exactly once.
 TEST_F(TaskThreads, ConcurrentDispatchersEachGetEveryItemOnce) {

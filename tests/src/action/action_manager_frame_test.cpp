@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "engine/gs/display_manager.h"
+#include "engine/gs/render_start.h"
+#include "engine/gs/render_thread.h"
+#include "engine/system/handle.h"
+#include "platform/gpu/control.h"
 #include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/scene_frame.h"
 #include "src/scene/scene_pass.h"
+#include "tests/engine/gs/gs_small_config.h"
 #include "tests/src/action/action_fixture.h"
 
 namespace {
@@ -125,6 +130,28 @@ TEST_F(Frame, HalfRateSkipsDrawingEveryOtherFrame) {
     skipped.clear();
     for (int i = 0; i < 3; ++i) manager->RunFrame();
     EXPECT_EQ(skipped, (std::vector<bool>{false, false, false}));
+}
+
+// At 30 frames a second the frames whose drawing is skipped are not handed to the render side either:
+// every other frame presents.
+TEST_F(Frame, ThirtyFramesASecondPresentEveryOtherFrame) {
+    plat::gpu::control().reset();
+    ASSERT_EQ(vqd::handle_table_init(512), 0u);
+    vqd::gs_config config = gs_test::small_config();
+    const vqd::gs_render_start_record record{320, 240, 0, 0, 0, 0, 0, nullptr, 0};
+    ASSERT_GE(vqd::gs_render_start(&record, &config), 0);
+    vqd::gs_set_render_thread_enabled(0);  // each present happens inside its frame
+    Brix::graphics_settings::instance().set_fps_mode(0, false);
+    const uint64_t presents = plat::gpu::control().presents();
+    for (int i = 0; i < 4; ++i) manager->RunFrame();
+    EXPECT_EQ(plat::gpu::control().presents(), presents + 2);
+    Brix::graphics_settings::instance().set_fps_mode(1, false);
+    get_display_info().set_skip_frame(0);
+    for (int i = 0; i < 3; ++i) manager->RunFrame();
+    EXPECT_EQ(plat::gpu::control().presents(), presents + 5);
+    vqd::gs_render_shutdown();
+    vqd::handle_table_release();
+    plat::gpu::control().reset();
 }
 
 TEST_F(Frame, SlowFramesAlsoHalveTheRate) {
