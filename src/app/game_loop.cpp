@@ -40,6 +40,7 @@
 int64_t g_FrameStartTime = 0;
 int64_t g_TickStartTime = 0;
 uint32_t g_FrameTimeUsec = 0;
+uint32_t g_FrameTickCount = 0;
 std::atomic<uint32_t> g_FocusPauseRequest{0};
 std::atomic<uint32_t> g_DeferredFocusPauseRequest{0};
 CActionBase* g_FocusLossPopup = nullptr;
@@ -274,6 +275,7 @@ int32_t FrameTick() {
     vqd::job_frame_end();
 
     g_FrameTimeUsec = vqd::time_ticks_to_usec(static_cast<uint64_t>(vqd::time_counter() - g_TickStartTime));
+    ++g_FrameTickCount;
     return result;
 }
 

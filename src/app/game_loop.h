@@ -17,6 +17,8 @@ constexpr int32_t kPadGraceStart = 30;
 extern int64_t g_FrameStartTime;
 extern int64_t g_TickStartTime;
 extern uint32_t g_FrameTimeUsec;
+// Frame ticks run so far (headless runs count presented frames at the present instead).
+extern uint32_t g_FrameTickCount;
 // Raised by the window procedure on the pump thread, taken by the frame.
 extern std::atomic<uint32_t> g_FocusPauseRequest;
 extern std::atomic<uint32_t> g_DeferredFocusPauseRequest;

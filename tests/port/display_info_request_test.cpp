@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/gs/render_globals.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -157,11 +159,12 @@ TEST(WindowMessages, AQuitPostsMessageEighteenWithNoParameters) {
     EXPECT_EQ(posted[0], std::make_tuple(18u, uint64_t(0), uint64_t(0)));
 }
 
+// The developer switch decides whether frames run on the render thread.
 TEST(RenderSwitch, PassesWhetherTheFlagIsSet) {
     set_render_switch(7);
-    EXPECT_TRUE(vqd::gs_render_switch_detail::render_switch);
+    EXPECT_EQ(vqd::g_render.render_thread_enabled.load(), 1u);
     set_render_switch(0);
-    EXPECT_FALSE(vqd::gs_render_switch_detail::render_switch);
+    EXPECT_EQ(vqd::g_render.render_thread_enabled.load(), 0u);
 }
 
 }  // namespace

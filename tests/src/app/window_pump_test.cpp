@@ -268,10 +268,10 @@ TEST_F(PumpAndLoop, OneRecordPerPassEachFollowedByAFrame) {
     QueueWindowMessage(100, 0, 0, 0);  // no handler: dropped, the frame still runs
     QueueWindowMessage(100, 0, 0, 0);
     QueueWindowMessage(kWmQuit, 0, 0, 0);
-    const uint64_t before = control().frames_presented();
+    const uint32_t before = g_FrameTickCount;
     GameLoop();
     // Two passes with a frame each, the quit pass without one, then the last frame after the quit.
-    EXPECT_EQ(control().frames_presented() - before, 3u);
+    EXPECT_EQ(g_FrameTickCount - before, 3u);
     EXPECT_TRUE(IsQuitRequested());
     // A quit record with the game-quit flag clear leaves the window to its owner.
     EXPECT_EQ(g_WindowDestroying, 0u);
