@@ -72,7 +72,8 @@ bool opener_has_room(const render_context* opener) {
         return false;
     const uint8_t* data_end = opener->data_buffer + opener->data_buffer_size;
     const uint8_t* command_end = opener->command_buffer + opener->command_buffer_size;
-    return data_end >= opener->data_cursor && static_cast<uint64_t>(data_end - opener->data_cursor) >= kWorkerAreaBytes &&
+    return data_end >= opener->data_cursor &&
+           static_cast<uint64_t>(data_end - opener->data_cursor) >= kWorkerAreaBytes &&
            static_cast<uint64_t>(command_end - opener->cursor) >= sizeof(cpacket_cmd_draw_context) + kPacketHeaderBytes;
 }
 
@@ -97,19 +98,18 @@ void gs_draw_contexts_reset() {
 }
 
 render_context* gs_begin_draw_context(uint32_t kind) {
-    using namespace draw_context_detail;
     render_context* opener = gs_current_render_context();
-    if (kind == 0 && !opener_has_room(opener)) {
+    if (kind == 0 && !draw_context_detail::opener_has_room(opener)) {
         debug_print("render: worker draw context refused: the opener has no room for another\n");
         return nullptr;
     }
     g_render.open_draw_contexts.fetch_add(1, std::memory_order_acq_rel);
-    render_context* c = pop_free();
+    render_context* c = draw_context_detail::pop_free();
     c->context_kind = kind;
     if (kind != 0) return c;
 
     uint8_t* b = opener->data_cursor;
-    opener->data_cursor += kWorkerAreaBytes;
+    opener->data_cursor += draw_context_detail::kWorkerAreaBytes;
     // The whole drawing state up to the frame-memory base: keys, sent copies, shaders, textures, registers.
     std::memcpy(static_cast<void*>(c), opener, offsetof(render_context, frame_base));
     c->frame_base = opener->frame_base;
@@ -156,19 +156,21 @@ int32_t gs_execute_draw_context_packet(cgs_device_context* dc, cpacket* packet) 
 }
 
 void gs_begin_deferred_pass() {
-    using namespace draw_context_detail;
     render_context* c = gs_current_render_context();
-    if (g_pass_state != 0 || g_render.next_deferred_slot >= kDeferredSlotCount || c != &g_render_contexts[0]) {
-        debug_print("render: deferred pass refused (%s)\n", g_pass_state != 0 ? "one is open" : "no slot left");
-        g_pass_state = g_pass_state != 0 ? g_pass_state : 2;
+    if (draw_context_detail::g_pass_state != 0 || g_render.next_deferred_slot >= kDeferredSlotCount ||
+        c != &g_render_contexts[0]) {
+        debug_print("render: deferred pass refused (%s)\n",
+                    draw_context_detail::g_pass_state != 0 ? "one is open" : "no slot left");
+        draw_context_detail::g_pass_state =
+            draw_context_detail::g_pass_state != 0 ? draw_context_detail::g_pass_state : 2;
         return;
     }
     auto* p = gs_record<cpacket_deferred>(kPacketDeferred);
     if (p == nullptr) {
-        g_pass_state = 2;
+        draw_context_detail::g_pass_state = 2;
         return;
     }
-    g_pass_state = 1;
+    draw_context_detail::g_pass_state = 1;
     p->sub_list = reinterpret_cast<uintptr_t>(p + 1);
     p->slot = g_render.next_deferred_slot;
     p->sub_list_end = 0;
@@ -178,9 +180,8 @@ void gs_begin_deferred_pass() {
 }
 
 void gs_end_deferred_pass() {
-    using namespace draw_context_detail;
-    const uint32_t state = g_pass_state;
-    g_pass_state = 0;
+    const uint32_t state = draw_context_detail::g_pass_state;
+    draw_context_detail::g_pass_state = 0;
     if (state != 1) return;
     render_context* c = &g_render_contexts[0];
     cpacket_deferred* p = g_render.recorded_deferred[g_render.next_deferred_slot];
@@ -203,7 +204,8 @@ uint32_t gs_deferred_thread_main(uint64_t argument) {
         cpacket_deferred* p = g_render.handed_deferred[k];
         if (p == nullptr) return k;
         gs_deferred_context_begin(k);
-        gs_execute_packet_list(g_render.deferred_contexts[k], reinterpret_cast<cpacket*>(static_cast<uintptr_t>(p->sub_list)));
+        gs_execute_packet_list(g_render.deferred_contexts[k],
+                               reinterpret_cast<cpacket*>(static_cast<uintptr_t>(p->sub_list)));
         gs_deferred_context_end(k);
         draw_context_detail::set_event(g_render.deferred_done[k]);
     }

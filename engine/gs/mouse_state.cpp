@@ -21,24 +21,22 @@ bool down(uint32_t virtual_key) { return (plat::window::get_async_key_state(virt
 }  // namespace
 
 int32_t mouse_start(uint32_t options) {
-    using namespace mouse_state_detail;
     mouse_stop();
-    g_options = options & 0x7FFFFFFF;
-    g_records = static_cast<mouse_state_record*>(heap_alloc_any_thread(sizeof(mouse_state_record)));
-    if (g_records == nullptr) return kMouseFail;
-    std::memset(g_records, 0, sizeof(mouse_state_record));
+    mouse_state_detail::g_options = options & 0x7FFFFFFF;
+    mouse_state_detail::g_records = static_cast<mouse_state_record*>(heap_alloc_any_thread(sizeof(mouse_state_record)));
+    if (mouse_state_detail::g_records == nullptr) return mouse_state_detail::kMouseFail;
+    std::memset(mouse_state_detail::g_records, 0, sizeof(mouse_state_record));
     plat::window::Point p{0, 0};
     plat::window::get_cursor_pos(&p);
-    g_records[0].cursor_x = static_cast<int16_t>(p.x);
-    g_records[0].cursor_y = static_cast<int16_t>(p.y);
-    g_count = 1;
+    mouse_state_detail::g_records[0].cursor_x = static_cast<int16_t>(p.x);
+    mouse_state_detail::g_records[0].cursor_y = static_cast<int16_t>(p.y);
+    mouse_state_detail::g_count = 1;
     return 0;
 }
 
 void mouse_update() {
-    using namespace mouse_state_detail;
-    for (uint32_t i = 0; i < g_count; ++i) {
-        mouse_state_record& r = g_records[i];
+    for (uint32_t i = 0; i < mouse_state_detail::g_count; ++i) {
+        mouse_state_record& r = mouse_state_detail::g_records[i];
         plat::window::Point p{r.cursor_x, r.cursor_y};
         plat::window::get_cursor_pos(&p);
         r.move_x = static_cast<int16_t>(static_cast<int16_t>(p.x) - r.cursor_x);
@@ -46,9 +44,9 @@ void mouse_update() {
         r.cursor_x = static_cast<int16_t>(p.x);
         r.cursor_y = static_cast<int16_t>(p.y);
         r.previous = r.buttons;
-        r.buttons = static_cast<uint16_t>((down(plat::window::kVkLButton) ? 1 : 0) |
-                                          (down(plat::window::kVkRButton) ? 2 : 0) |
-                                          (down(plat::window::kVkMButton) ? 4 : 0));
+        r.buttons = static_cast<uint16_t>((mouse_state_detail::down(plat::window::kVkLButton) ? 1 : 0) |
+                                          (mouse_state_detail::down(plat::window::kVkRButton) ? 2 : 0) |
+                                          (mouse_state_detail::down(plat::window::kVkMButton) ? 4 : 0));
         r.pressed = static_cast<uint16_t>(r.buttons & ~r.previous);
         r.released = static_cast<uint16_t>(r.previous & ~r.buttons);
     }
@@ -62,10 +60,9 @@ uint32_t mouse_record_count() { return mouse_state_detail::g_count; }
 uint32_t mouse_options() { return mouse_state_detail::g_options; }
 
 void mouse_stop() {
-    using namespace mouse_state_detail;
-    heap_free_any_thread(g_records);
-    g_records = nullptr;
-    g_count = 0;
+    heap_free_any_thread(mouse_state_detail::g_records);
+    mouse_state_detail::g_records = nullptr;
+    mouse_state_detail::g_count = 0;
 }
 
 }  // namespace vqd

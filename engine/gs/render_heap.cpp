@@ -348,8 +348,10 @@ uint32_t cgs_heap_size_class(uint64_t n) {
     return kCgsHeapClassCount - 1;
 }
 
-cgs_heap* cgs_heap_create(uint64_t capacity, uint32_t flags, void* region) {
-    using namespace render_heap_detail;
+namespace {
+namespace render_heap_detail {
+
+cgs_heap* heap_create_impl(uint64_t capacity, uint32_t flags, void* region) {
     if (capacity <= 144 || capacity > kCgsHeapMaxCapacity || (capacity & 15) != 0 ||
         (reinterpret_cast<uintptr_t>(region) & 15) != 0)
         return nullptr;
@@ -390,7 +392,7 @@ cgs_heap* cgs_heap_create(uint64_t capacity, uint32_t flags, void* region) {
     return heap;
 }
 
-void cgs_heap_destroy(cgs_heap* heap) {
+void heap_destroy_impl(cgs_heap* heap) {
     if (heap == nullptr) return;
     for (auto& list : heap->lists) list = {};
     heap->class_bits[0] = heap->class_bits[1] = 0;
@@ -400,14 +402,13 @@ void cgs_heap_destroy(cgs_heap* heap) {
     mem_free(heap);
 }
 
-void* cgs_heap_alloc(cgs_heap* heap, uint64_t size, uint32_t flags) {
+void* heap_alloc_impl(cgs_heap* heap, uint64_t size, uint32_t flags) {
     if (heap == nullptr) return nullptr;
-    render_heap_detail::heap_guard guard(heap);
-    return render_heap_detail::alloc_locked(heap, size, flags);
+    heap_guard guard(heap);
+    return alloc_locked(heap, size, flags);
 }
 
-void cgs_heap_free(void* payload) {
-    using namespace render_heap_detail;
+void heap_free_impl(void* payload) {
     if (payload == nullptr) return;
     uint8_t* h = used_header(nullptr, payload);
     if (h == nullptr) {
@@ -421,8 +422,7 @@ void cgs_heap_free(void* payload) {
     free_block(heap, h);
 }
 
-void* cgs_heap_realloc(cgs_heap* heap, void* payload, uint64_t size, uint32_t flags) {
-    using namespace render_heap_detail;
+void* heap_realloc_impl(cgs_heap* heap, void* payload, uint64_t size, uint32_t flags) {
     if (heap == nullptr) return nullptr;
     if (payload == nullptr) return cgs_heap_alloc(heap, size, flags);
     if (size >= heap->capacity) return nullptr;
@@ -462,13 +462,12 @@ void* cgs_heap_realloc(cgs_heap* heap, void* payload, uint64_t size, uint32_t fl
     return moved;
 }
 
-uint64_t cgs_heap_block_size(const void* payload) {
+uint64_t heap_block_size_impl(const void* payload) {
     if (payload == nullptr) return 0;
-    return static_cast<uint64_t>(render_heap_detail::read32(static_cast<const uint8_t*>(payload) - 4)) - 4;
+    return static_cast<uint64_t>(read32(static_cast<const uint8_t*>(payload) - 4)) - 4;
 }
 
-int32_t cgs_heap_walk(cgs_heap* heap, cgs_heap_stats* stats) {
-    using namespace render_heap_detail;
+int32_t heap_walk_impl(cgs_heap* heap, cgs_heap_stats* stats) {
     if (heap == nullptr || stats == nullptr) return kHeapFail;
     heap_guard guard(heap);
     cgs_heap_stats s{};
@@ -505,8 +504,7 @@ int32_t cgs_heap_walk(cgs_heap* heap, cgs_heap_stats* stats) {
     return 0;
 }
 
-int32_t cgs_heap_check(cgs_heap* heap) {
-    using namespace render_heap_detail;
+int32_t heap_check_impl(cgs_heap* heap) {
     if (heap == nullptr) return kHeapFail;
     heap_guard guard(heap);
     uint8_t* before = nullptr;
@@ -520,8 +518,7 @@ int32_t cgs_heap_check(cgs_heap* heap) {
     return kHeapFail;
 }
 
-void* cgs_heap_move(cgs_heap* heap, void* payload, uint32_t flags) {
-    using namespace render_heap_detail;
+void* heap_move_impl(cgs_heap* heap, void* payload, uint32_t flags) {
     if (heap == nullptr || payload == nullptr) return payload;
     heap_guard guard(heap);
     uint8_t* h = used_header(heap, payload);
@@ -576,28 +573,56 @@ void* cgs_heap_move(cgs_heap* heap, void* payload, uint32_t flags) {
     return to;
 }
 
-void cgs_heap_sort_large(cgs_heap* heap) {
+void heap_sort_large_impl(cgs_heap* heap) {
     if (heap == nullptr || (heap->flags & kCgsHeapUnordered) == 0) return;
-    render_heap_detail::heap_guard guard(heap);
-    render_heap_detail::sort_free_list(heap->lists[kCgsHeapClassCount - 1]);
+    heap_guard guard(heap);
+    sort_free_list(heap->lists[kCgsHeapClassCount - 1]);
 }
 
-uint32_t cgs_heap_list_length(cgs_heap* heap, uint32_t size_class) {
+uint32_t heap_list_length_impl(cgs_heap* heap, uint32_t size_class) {
     if (heap == nullptr || size_class >= kCgsHeapClassCount) return 0;
-    render_heap_detail::heap_guard guard(heap);
+    heap_guard guard(heap);
     uint32_t n = 0;
-    for (uint8_t* q = heap->lists[size_class].head; q != nullptr; q = render_heap_detail::list_next(q)) ++n;
+    for (uint8_t* q = heap->lists[size_class].head; q != nullptr; q = list_next(q)) ++n;
     return n;
 }
 
-bool cgs_heap_list_sorted(cgs_heap* heap, uint32_t size_class) {
+bool heap_list_sorted_impl(cgs_heap* heap, uint32_t size_class) {
     if (heap == nullptr || size_class >= kCgsHeapClassCount) return true;
-    render_heap_detail::heap_guard guard(heap);
-    for (uint8_t* q = heap->lists[size_class].head; q != nullptr; q = render_heap_detail::list_next(q)) {
-        uint8_t* n = render_heap_detail::list_next(q);
+    heap_guard guard(heap);
+    for (uint8_t* q = heap->lists[size_class].head; q != nullptr; q = list_next(q)) {
+        uint8_t* n = list_next(q);
         if (n != nullptr && n < q) return false;
     }
     return true;
+}
+
+}  // namespace render_heap_detail
+}  // namespace
+
+cgs_heap* cgs_heap_create(uint64_t capacity, uint32_t flags, void* region) {
+    return render_heap_detail::heap_create_impl(capacity, flags, region);
+}
+void cgs_heap_destroy(cgs_heap* heap) { render_heap_detail::heap_destroy_impl(heap); }
+void* cgs_heap_alloc(cgs_heap* heap, uint64_t size, uint32_t flags) {
+    return render_heap_detail::heap_alloc_impl(heap, size, flags);
+}
+void cgs_heap_free(void* payload) { render_heap_detail::heap_free_impl(payload); }
+void* cgs_heap_realloc(cgs_heap* heap, void* payload, uint64_t size, uint32_t flags) {
+    return render_heap_detail::heap_realloc_impl(heap, payload, size, flags);
+}
+uint64_t cgs_heap_block_size(const void* payload) { return render_heap_detail::heap_block_size_impl(payload); }
+int32_t cgs_heap_walk(cgs_heap* heap, cgs_heap_stats* stats) { return render_heap_detail::heap_walk_impl(heap, stats); }
+int32_t cgs_heap_check(cgs_heap* heap) { return render_heap_detail::heap_check_impl(heap); }
+void* cgs_heap_move(cgs_heap* heap, void* payload, uint32_t flags) {
+    return render_heap_detail::heap_move_impl(heap, payload, flags);
+}
+void cgs_heap_sort_large(cgs_heap* heap) { render_heap_detail::heap_sort_large_impl(heap); }
+uint32_t cgs_heap_list_length(cgs_heap* heap, uint32_t size_class) {
+    return render_heap_detail::heap_list_length_impl(heap, size_class);
+}
+bool cgs_heap_list_sorted(cgs_heap* heap, uint32_t size_class) {
+    return render_heap_detail::heap_list_sorted_impl(heap, size_class);
 }
 
 }  // namespace vqd

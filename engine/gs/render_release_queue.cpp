@@ -79,20 +79,22 @@ void release_first_pass(uint64_t entry) {
 }  // namespace
 
 bool render_release_queue_push_value(uint32_t kind, uint64_t value) {
-    using namespace render_release_detail;
     if (kind == kRenderReleaseTexture && (value & 0xFFFF) == 0) return false;  // handle 0 names no texture
-    const uint64_t entry = uint64_t{kind} << 48 | (value & kValueMask);
+    const uint64_t entry = uint64_t{kind} << 48 | (value & render_release_detail::kValueMask);
     if (entry == 0) return false;
-    uint64_t s = g_state.load(std::memory_order_relaxed);
+    uint64_t s = render_release_detail::g_state.load(std::memory_order_relaxed);
     do {
-        if ((s & kCountMask) >= kRenderReleaseQueueCapacity) {
+        if ((s & render_release_detail::kCountMask) >= kRenderReleaseQueueCapacity) {
             // The object stays alive: a leak is the orderly way out of a full frame.
-            if (g_full_reports.fetch_add(1, std::memory_order_relaxed) == 0)
+            if (render_release_detail::g_full_reports.fetch_add(1, std::memory_order_relaxed) == 0)
                 debug_print("render release queue full: kind %u dropped\n", kind);
             return false;
         }
-    } while (!g_state.compare_exchange_weak(s, s + 1, std::memory_order_acq_rel, std::memory_order_relaxed));
-    slot(static_cast<uint32_t>(s >> 32) & 1, static_cast<uint32_t>(s & kCountMask)).store(entry, std::memory_order_release);
+    } while (!render_release_detail::g_state.compare_exchange_weak(s, s + 1, std::memory_order_acq_rel,
+                                                                   std::memory_order_relaxed));
+    render_release_detail::slot(static_cast<uint32_t>(s >> 32) & 1,
+                                static_cast<uint32_t>(s & render_release_detail::kCountMask))
+        .store(entry, std::memory_order_release);
     return true;
 }
 
@@ -106,51 +108,51 @@ uint32_t render_release_queue_count() {
 }
 
 uint64_t render_release_queue_entry(uint32_t i) {
-    using namespace render_release_detail;
-    const uint64_t s = g_state.load(std::memory_order_acquire);
-    if (i >= (s & kCountMask)) return 0;
-    return slot(static_cast<uint32_t>(s >> 32) & 1, i).load(std::memory_order_acquire);
+    const uint64_t s = render_release_detail::g_state.load(std::memory_order_acquire);
+    if (i >= (s & render_release_detail::kCountMask)) return 0;
+    return render_release_detail::slot(static_cast<uint32_t>(s >> 32) & 1, i).load(std::memory_order_acquire);
 }
 
 void render_release_queue_hand_over() {
-    using namespace render_release_detail;
-    uint64_t s = g_state.load(std::memory_order_relaxed);
+    uint64_t s = render_release_detail::g_state.load(std::memory_order_relaxed);
     uint64_t next;
     do {
         next = ((s >> 32) & 1) ^ 1;
         next <<= 32;
-    } while (!g_state.compare_exchange_weak(s, next, std::memory_order_acq_rel, std::memory_order_relaxed));
-    g_processing_array = static_cast<uint32_t>(s >> 32) & 1;
-    g_processing_count = static_cast<uint32_t>(s & kCountMask);
-    g_full_reports.store(0, std::memory_order_relaxed);
+    } while (!render_release_detail::g_state.compare_exchange_weak(s, next, std::memory_order_acq_rel,
+                                                                   std::memory_order_relaxed));
+    render_release_detail::g_processing_array = static_cast<uint32_t>(s >> 32) & 1;
+    render_release_detail::g_processing_count = static_cast<uint32_t>(s & render_release_detail::kCountMask);
+    render_release_detail::g_full_reports.store(0, std::memory_order_relaxed);
 }
 
 void gs_process_deferred_releases() {
-    using namespace render_release_detail;
-    const uint32_t array = g_processing_array;
-    const uint32_t count = g_processing_count;
-    for (uint32_t i = 0; i < count; ++i) release_first_pass(wait_written(array, i));
+    const uint32_t array = render_release_detail::g_processing_array;
+    const uint32_t count = render_release_detail::g_processing_count;
+    for (uint32_t i = 0; i < count; ++i)
+        render_release_detail::release_first_pass(render_release_detail::wait_written(array, i));
     for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t e = slot(array, i).load(std::memory_order_relaxed);
+        const uint64_t e = render_release_detail::slot(array, i).load(std::memory_order_relaxed);
         // A handle that names no texture any more is passed over by the release itself.
         if ((e >> 48) == kRenderReleaseTexture && g_gs_context != nullptr)
             cgs_texture_release(static_cast<uint32_t>(e & 0xFFFF));
         // Emptied for the frame that takes this array next.
-        slot(array, i).store(0, std::memory_order_relaxed);
+        render_release_detail::slot(array, i).store(0, std::memory_order_relaxed);
     }
-    g_processed.fetch_add(count, std::memory_order_relaxed);
-    g_processing_count = 0;
+    render_release_detail::g_processed.fetch_add(count, std::memory_order_relaxed);
+    render_release_detail::g_processing_count = 0;
 }
 
 uint64_t render_release_queue_processed() { return render_release_detail::g_processed.load(std::memory_order_relaxed); }
 
 void render_release_queue_reset() {
-    using namespace render_release_detail;
-    const uint64_t s = g_state.exchange(0, std::memory_order_acq_rel);
-    for (uint32_t i = 0; i < (s & kCountMask); ++i) slot((s >> 32) & 1, i).store(0, std::memory_order_relaxed);
-    for (uint32_t i = 0; i < g_processing_count; ++i) slot(g_processing_array, i).store(0, std::memory_order_relaxed);
-    g_processing_array = 1;
-    g_processing_count = 0;
+    const uint64_t s = render_release_detail::g_state.exchange(0, std::memory_order_acq_rel);
+    for (uint32_t i = 0; i < (s & render_release_detail::kCountMask); ++i)
+        render_release_detail::slot((s >> 32) & 1, i).store(0, std::memory_order_relaxed);
+    for (uint32_t i = 0; i < render_release_detail::g_processing_count; ++i)
+        render_release_detail::slot(render_release_detail::g_processing_array, i).store(0, std::memory_order_relaxed);
+    render_release_detail::g_processing_array = 1;
+    render_release_detail::g_processing_count = 0;
 }
 
 }  // namespace vqd

@@ -88,7 +88,6 @@ void gs_render_mode_size(uint32_t mode, float held_width, float held_height, uin
 }
 
 int32_t gs_render_start(const gs_render_start_record* r, const gs_config* context_config) {
-    using namespace render_start_detail;
     if (r == nullptr) return kGsFail;
     if (g_render.started) {
         debug_print("render: the backend is already started\n");
@@ -98,13 +97,13 @@ int32_t gs_render_start(const gs_render_start_record* r, const gs_config* contex
     // 1. The render allocator over its heap.
     const uint64_t heap_bytes = r->heap_region != nullptr ? r->heap_region_size : kRenderHeapDefaultBytes;
     cgs_allocator* allocator = cgs_allocator_create(heap_bytes, kCgsHeapRenderFlags, r->heap_region);
-    if (allocator == nullptr) return kOutOfMemory;
+    if (allocator == nullptr) return render_start_detail::kOutOfMemory;
     g_render.allocator = allocator;
 
     // 2. The graphics context, allocating from the render heap.
     gs_config cfg = context_config != nullptr ? *context_config : gs_config{};
     if (context_config == nullptr) cfg.extra_contexts = g_library_context->processor_count + 6;
-    cfg.extra_contexts = std::max(cfg.extra_contexts, kSmallestContextPools);
+    cfg.extra_contexts = std::max(cfg.extra_contexts, render_start_detail::kSmallestContextPools);
     cfg.allocator = allocator;
     cfg.windowed = r->window_flags != 0 ? 1 : 0;
     cfg.window = r->window != 0 ? r->window : ~0ull;
@@ -125,7 +124,7 @@ int32_t gs_render_start(const gs_render_start_record* r, const gs_config* contex
     auto* frame = static_cast<uint8_t*>(virtual_block_alloc(kFrameMemoryBytes));
     if (frame == nullptr) {
         gs_render_shutdown();
-        return kOutOfMemory;
+        return render_start_detail::kOutOfMemory;
     }
     g_render.frame_base = frame;
     g_render.command_ring = gs_buffer_ring{{}, 4, 0, 0, 0};
@@ -146,7 +145,8 @@ int32_t gs_render_start(const gs_render_start_record* r, const gs_config* contex
     main->data_cursor = main->data_buffer = gs_buffer_ring_take(&g_render.data_ring);
     g_render.packet_counter.store(0, std::memory_order_relaxed);
     g_render.next_deferred_slot = 0;
-    for (uint32_t k = 0; k < kDeferredSlotCount; ++k) g_render.recorded_deferred[k] = g_render.handed_deferred[k] = nullptr;
+    for (uint32_t k = 0; k < kDeferredSlotCount; ++k)
+        g_render.recorded_deferred[k] = g_render.handed_deferred[k] = nullptr;
 
     // 9-10. Release queue, sampler words and overrides, border colours.
     render_release_queue_reset();
@@ -161,7 +161,7 @@ int32_t gs_render_start(const gs_render_start_record* r, const gs_config* contex
     g_render.done = event_create(1);
     if (g_render.kick == kNullHandle || g_render.done == kNullHandle) {
         gs_render_shutdown();
-        return kOutOfMemory;
+        return render_start_detail::kOutOfMemory;
     }
 
     // 12-14. Render size, the render thread.
@@ -172,7 +172,7 @@ int32_t gs_render_start(const gs_render_start_record* r, const gs_config* contex
                                            kThreadPriorityNormal, kRenderThreadStack);
     if (g_render.render_thread == kNullHandle) {
         gs_render_shutdown();
-        return kOutOfMemory;
+        return render_start_detail::kOutOfMemory;
     }
     gs_set_render_size(width, height);
     main->bound_target_key = ~uint64_t{0};
@@ -183,9 +183,9 @@ int32_t gs_render_start(const gs_render_start_record* r, const gs_config* contex
 
     // 17. The deferred slots.
     for (uint32_t k = 0; k < kDeferredSlotCount; ++k) {
-        if (!start_deferred_slot(k)) {
+        if (!render_start_detail::start_deferred_slot(k)) {
             gs_render_shutdown();
-            return kOutOfMemory;
+            return render_start_detail::kOutOfMemory;
         }
     }
 
@@ -199,21 +199,20 @@ int32_t gs_render_start(const gs_render_start_record* r, const gs_config* contex
 }
 
 void gs_render_shutdown() {
-    using namespace render_start_detail;
     if (!g_render.started) return;
     RenderFrameDoneEvent = kNullHandle;
     // 1. The render thread has finished the last frame.
-    if (g_render.done != kNullHandle) wait_event(g_render.done);
+    if (g_render.done != kNullHandle) render_start_detail::wait_event(g_render.done);
     // 2-3. The deferred threads and the render thread end.
-    for (uint32_t k = 0; k < kDeferredSlotCount; ++k) stop_deferred_slot(k);
+    for (uint32_t k = 0; k < kDeferredSlotCount; ++k) render_start_detail::stop_deferred_slot(k);
     g_render.current_list.store(nullptr, std::memory_order_release);
     if (g_render.render_thread != kNullHandle) {
         semaphore_signal(g_render.kick);
         thread_join(g_render.render_thread);
         g_render.render_thread = kNullHandle;
     }
-    destroy_event(g_render.done);
-    destroy_semaphore(g_render.kick);
+    render_start_detail::destroy_event(g_render.done);
+    render_start_detail::destroy_semaphore(g_render.kick);
     // 4. Post-processing working sets and the system shaders.
     gs_post_process_release();
     gs_system_shaders_release();

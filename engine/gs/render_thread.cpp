@@ -48,14 +48,13 @@ void gs_set_render_thread_enabled(uint32_t flag) {
 uint32_t gs_frame_count() { return g_render.frame_count; }
 
 void gs_execute_frame() {
-    using namespace render_thread_detail;
     gs_context* gc = g_gs_context;
     if (gc == nullptr) return;
     // 1. The deferred threads with work build their command lists while the main list plays.
     bool kicked[kDeferredSlotCount] = {};
     for (uint32_t k = 0; k < kDeferredSlotCount; ++k) {
         if (g_render.handed_deferred[k] == nullptr) continue;
-        if (plat::os::Event* e = event_of(g_render.deferred_done[k])) e->reset();
+        if (plat::os::Event* e = render_thread_detail::event_of(g_render.deferred_done[k])) e->reset();
         semaphore_signal(g_render.deferred_kick[k]);
         kicked[k] = true;
     }
@@ -65,7 +64,7 @@ void gs_execute_frame() {
     // Every deferred thread started is done before its buffers are reused or releases run, also when
     // the list ended early and never reached the pass.
     for (uint32_t k = 0; k < kDeferredSlotCount; ++k)
-        if (kicked[k]) wait_event(g_render.deferred_done[k]);
+        if (kicked[k]) render_thread_detail::wait_event(g_render.deferred_done[k]);
     // 3-7. Sampler overrides, present interval, composite, debug text and present.
     gs_apply_sampler_overrides(dc, 0);
     gs_set_sync_interval(g_render.frame_v_sync.load(std::memory_order_relaxed) != 0 ? 1 : 0);
@@ -89,7 +88,6 @@ uint32_t gs_render_thread_main(uint64_t) {
 }
 
 void gs_flip(int32_t) {
-    using namespace render_thread_detail;
     if (!g_render.started) return;
     render_context* c = &g_render_contexts[0];
     // 1. No worker is still recording.
@@ -100,7 +98,7 @@ void gs_flip(int32_t) {
     }
     // 2-3. Close the list; the render thread has finished the previous frame and its releases.
     gs_terminate_list_on(c);
-    wait_event(g_render.done);
+    render_thread_detail::wait_event(g_render.done);
     // 4-5. Depth-copy marks, deferred passes.
     for (auto& mark : g_render.depth_copy_marks) mark.store(0, std::memory_order_relaxed);
     for (uint32_t k = 0; k < kDeferredSlotCount; ++k) {
@@ -117,7 +115,7 @@ void gs_flip(int32_t) {
     gs_debug_text_hand_over();
     // 9.
     if (g_render.render_thread_enabled.load(std::memory_order_acquire) != 0 && g_render.render_thread != kNullHandle) {
-        if (plat::os::Event* e = event_of(g_render.done)) e->reset();
+        if (plat::os::Event* e = render_thread_detail::event_of(g_render.done)) e->reset();
         semaphore_signal(g_render.kick);
     } else {
         gs_execute_frame();
