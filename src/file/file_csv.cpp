@@ -214,17 +214,32 @@ int32_t BinaryTableGetStageIndex(const void* table, uint32_t column, uint32_t ro
     return -1;
 }
 
-int32_t BinaryTableTestCondition(const void* table, uint32_t column, uint32_t row, int32_t valueWhenEmpty) {
-    using namespace binary_table;
+namespace {
+namespace binary_table {
+
+// The first word of the row's condition list, or null when the column holds no list for the row.
+const uint8_t* ConditionList(const void* table, uint32_t column, uint32_t row, const uint8_t** endOut) {
     Column c;
-    if (!GetColumn(table, column, &c) || c.type != kBinColCondition || !RowInTable(table, row)) return 0;
+    if (!GetColumn(table, column, &c) || c.type != kBinColCondition || !RowInTable(table, row)) return nullptr;
     const uint8_t* p = c.data;
     const uint8_t* const end = c.end();
     for (uint32_t passed = 0; passed < row; p += 4) {
-        if (end - p < 4) return 0;  // the column holds no list for this row
+        if (end - p < 4) return nullptr;
         if (Load32(p) == kBinCondEnd) ++passed;
     }
-    if (end - p < 4) return 0;
+    if (end - p < 4) return nullptr;
+    *endOut = end;
+    return p;
+}
+
+}  // namespace binary_table
+}  // namespace
+
+int32_t BinaryTableTestCondition(const void* table, uint32_t column, uint32_t row, int32_t valueWhenEmpty) {
+    using namespace binary_table;
+    const uint8_t* end = nullptr;
+    const uint8_t* p = ConditionList(table, column, row, &end);
+    if (p == nullptr) return 0;  // the column holds no list for this row
     const uint32_t first = Load32(p);
     if (first == kBinCondEnd) return valueWhenEmpty;
     int32_t verdict = TestTerm(first);
@@ -240,6 +255,16 @@ int32_t BinaryTableTestCondition(const void* table, uint32_t column, uint32_t ro
         }
     }
     return verdict;
+}
+
+int32_t BinaryTableFirstConditionTerm(const void* table, uint32_t column, uint32_t row, uint32_t* term) {
+    const uint8_t* end = nullptr;
+    const uint8_t* p = binary_table::ConditionList(table, column, row, &end);
+    if (p == nullptr) return -1;
+    const uint32_t first = binary_table::Load32(p);
+    if (first == kBinCondEnd) return 0;
+    if (term != nullptr) *term = first;
+    return 1;
 }
 
 uint32_t BinaryTableRowCount(const void* table) {

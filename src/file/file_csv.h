@@ -63,6 +63,9 @@ int32_t BinaryTableGetInt(const void* table, uint32_t column, uint32_t row);
 void BinaryTableGetPair(const void* table, uint32_t column, uint32_t row, uint16_t* high, uint16_t* low);
 int32_t BinaryTableGetStageIndex(const void* table, uint32_t column, uint32_t row);
 int32_t BinaryTableTestCondition(const void* table, uint32_t column, uint32_t row, int32_t valueWhenEmpty);
+// The first term of a row's condition list: 1 with *term set, 0 for an empty list, -1 when the column is no
+// condition column or holds no list for the row (term untouched then).
+int32_t BinaryTableFirstConditionTerm(const void* table, uint32_t column, uint32_t row, uint32_t* term);
 // The keyed-text lookup over a column's data of byteSize bytes holding count entries.
 const char* BinaryTableFindKeyed(const void* data, uint32_t byteSize, uint32_t row, uint32_t count);
 uint32_t BinaryTableRowCount(const void* table);

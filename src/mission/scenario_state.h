@@ -1,14 +1,25 @@
 // The story flags of the scenario state. Minimal for now: flags are set only by whoever writes them here,
 // and the scenario-state table's entries are not loaded: named-flag slots and flags named by text are
-// kept apart from the group flags.
+// kept apart from the group flags, and the (group, bit) pair of a named-flag slot is whatever was stored in
+// s_namedPairs.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
+// A story flag: its group and bit.
+struct ScenarioFlagRef {
+    int32_t group;
+    int32_t bit;
+};
+
 class CScenarioState {
 public:
     static constexpr int32_t kGroups = 64;
+
+    // Whether the game's scenario state object exists. Minimal for now: the flags are static, so it exists
+    // unless a caller says otherwise.
+    static bool Exists() { return s_exists; }
 
     // 1 when the story flag's bit equals the expected value.
     static int32_t TestFlag(int32_t group, int32_t bit, int32_t expected) {
@@ -34,6 +45,12 @@ public:
         s_named[slot / 32] = value != 0 ? s_named[slot / 32] | bit : s_named[slot / 32] & ~bit;
     }
 
+    // The (group, bit) pair of named-flag slot n; (-1, -1) for a slot outside the table.
+    static ScenarioFlagRef GetNamedFlag(int32_t slot) {
+        if (slot < 0 || slot >= kNamedSlots) return {-1, -1};
+        return s_namedPairs[slot];
+    }
+
     // Story flags by name.
     static constexpr int32_t kNamedByText = 32;
     static constexpr int32_t kNameBytes = 96;
@@ -44,8 +61,10 @@ public:
         return 0;
     }
 
+    static inline bool s_exists = true;
     static inline uint32_t s_flags[kGroups] = {};
     static inline uint32_t s_named[kNamedSlots / 32] = {};
+    static inline ScenarioFlagRef s_namedPairs[kNamedSlots] = {};
     static inline char s_names[kNamedByText][kNameBytes] = {};
 };
 
@@ -66,8 +85,4 @@ inline void SetScenarioFlagByName(const char* name, int32_t value) {
 }
 
 // The story flag that the scenario-state table names for the pub show: its group and bit.
-struct ScenarioFlagRef {
-    int32_t group;
-    int32_t bit;
-};
 inline ScenarioFlagRef ScenarioPubShowFlag = {0, 0};

@@ -66,6 +66,15 @@ BinColumn bin_pooled(std::vector<std::string> pool, std::vector<uint8_t> indexes
     return c;
 }
 
+std::vector<BinColumn> bin_text_grid(const std::vector<std::vector<std::string>>& rows, uint32_t columns) {
+    std::vector<BinColumn> out(columns);
+    for (uint32_t c = 0; c < columns; ++c) {
+        out[c].type = 0;
+        for (const auto& row : rows) out[c].texts.push_back(c < row.size() ? row[c] : std::string());
+    }
+    return out;
+}
+
 BinColumn bin_keyed(std::vector<std::pair<uint16_t, std::string>> entries, uint32_t type) {
     BinColumn c;
     c.type = type;

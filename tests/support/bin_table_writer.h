@@ -29,6 +29,10 @@ BinColumn bin_ints(std::vector<int32_t> values);
 BinColumn bin_pairs(std::vector<std::pair<uint16_t, uint16_t>> values);
 BinColumn bin_conditions(std::vector<std::vector<uint32_t>> lists);
 
+// Text columns built from rows of cells: column c holds cell c of every row ("" where a row is shorter). Tests
+// then put condition or integer columns in place of the columns that need them.
+std::vector<BinColumn> bin_text_grid(const std::vector<std::vector<std::string>>& rows, uint32_t columns);
+
 // A condition term: the flag (group, bit) must be set (true) or clear.
 uint32_t bin_term(uint32_t group, uint32_t bit, bool set);
 
