@@ -1,0 +1,60 @@
+#include "src/file/file_scenario_data_base.h"
+
+#include "engine/system/debug_output.h"
+
+namespace {
+namespace scenario_code {
+
+// A control code that carries a string: with `argCount` arguments, argument `stringArg` holds the string's
+// file offset in its low 31 bits.
+struct TextCode {
+    uint32_t code;
+    uint32_t argCount;
+    uint32_t stringArg;
+};
+// Minimal for now: the control codes that carry strings belong to the scenario script, which is not built;
+// until it lists them, no argument is rewritten.
+constexpr TextCode kTextCodes[] = {{0xFFFFFFFFu, 0, 0}};
+
+const TextCode* FindTextCode(uint32_t code, uint32_t argCount) {
+    if (code > kScenarioLastTextCode) return nullptr;
+    for (const TextCode& t : kTextCodes)
+        if (t.code == code && t.argCount == argCount && t.stringArg < argCount) return &t;
+    return nullptr;
+}
+
+}  // namespace scenario_code
+}  // namespace
+
+bool CFileScenarioDataBase::LinkTextCodes(uint32_t* words, uint32_t count) {
+    using namespace scenario_code;
+    if (count == 0) return true;
+    const auto* begin = static_cast<const uint8_t*>(buffer);
+    const auto* first = reinterpret_cast<const uint8_t*>(words);
+    if (buffer == nullptr || words == nullptr || first < begin || first - begin > int64_t{size} ||
+        uint64_t{count} * 4 > size - static_cast<uint64_t>(first - begin))
+        return false;
+    for (uint32_t i = 0; i < count;) {
+        if ((words[i] & kScenarioControlBit) == 0) {
+            ++i;
+            continue;
+        }
+        const uint32_t code = words[i] & ~kScenarioControlBit;
+        uint32_t args = 0;
+        while (i + 1 + args < count && (words[i + 1 + args] & kScenarioControlBit) == 0) ++args;
+        if (const TextCode* t = FindTextCode(code, args)) {
+            uint32_t& arg = words[i + 1 + t->stringArg];
+            const uint32_t target = arg & ~kScenarioControlBit;
+            if (target < size) {
+                const int64_t from = reinterpret_cast<const uint8_t*>(&arg) - begin;
+                const int64_t distance = int64_t{target} - from;
+                arg = (arg & kScenarioControlBit) | (static_cast<uint32_t>(distance) & ~kScenarioControlBit);
+            } else {
+                vqd::debug_print("%s: control code %u names a string at %u, past the file's %u bytes\n", path, code,
+                                 target, size);
+            }
+        }
+        i += 1 + args;
+    }
+    return true;
+}
