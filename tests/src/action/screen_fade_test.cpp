@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/gs/gs_render.h"
 #include "port/display_info_request.h"
 #include "port/letterbox.h"
 #include "src/file/file_environment.h"
+#include "src/mission/scenario_state.h"
 #include "tests/src/action/action_fixture.h"
+#include "tests/support/bin_table_writer.h"
 
 namespace {
 
@@ -128,18 +132,26 @@ TEST(EnvironmentIndices, CreatedOnceFreedAndSetFromTheEnvironmentFile) {
     EXPECT_EQ(pair->weather, 0u);
     EXPECT_EQ(pair->timeOfDay, 1u);
 
-    CFileEnvironment file;
+    // Row 0 (flag 1/0): rain in Shift-JIS, evening as UTF-8 text; row 1 (flag 1/1): an unknown weather.
+    std::vector<zelk_test::BinColumn> columns = zelk_test::bin_text_grid({{"", "\x89\x4A", "夕"}, {"", "fog", ""}}, 3);
+    columns[0] = zelk_test::bin_conditions({{zelk_test::bin_term(1, 0, true)}, {zelk_test::bin_term(1, 1, true)}});
+    std::string bytes = zelk_test::write_bin_table(columns, 2);
+    CFileEnvironment file("environment.bin", 2, 0);  // no file manager here: the test hands the bytes over
+    file.externalBuffer = true;
+    file.buffer = bytes.data();
+    CFileBase::OnLoadComplete(&file, static_cast<uint32_t>(bytes.size()), 1, 0);
+    ASSERT_NE(file.table, nullptr);
     g_pFileEnvironment = &file;
-    file.m_weatherName = "\x89\x4A";  // rain, Shift-JIS
-    file.m_timeName = "夕";           // evening, as UTF-8 text
+    CScenarioState::SetFlag(1, 0, true);
     ApplyEnvironmentFile(pair);
     EXPECT_EQ(pair->weather, 1u);
     EXPECT_EQ(pair->timeOfDay, 2u);
-    file.m_weatherName = "fog";  // unknown: unchanged
-    file.m_timeName = nullptr;
+    CScenarioState::SetFlag(1, 1, true);  // unknown weather: unchanged; the time comes from row 0 again
     ApplyEnvironmentFile(pair);
     EXPECT_EQ(pair->weather, 1u);
     EXPECT_EQ(pair->timeOfDay, 2u);
+    CScenarioState::SetFlag(1, 0, false);
+    CScenarioState::SetFlag(1, 1, false);
     g_pFileEnvironment = nullptr;
 
     FreeEnvironmentIndices();

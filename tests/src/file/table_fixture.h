@@ -57,6 +57,9 @@ protected:
     bool big() const { return GetParam(); }
 };
 
+// A condition term that always holds in these tests: flag (0, 31), which no test sets, is clear.
+constexpr uint32_t kAlways = 31;
+
 inline std::string Str(const char* text) { return text != nullptr ? text : "<null>"; }
 
 }  // namespace table_test

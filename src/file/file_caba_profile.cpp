@@ -1,0 +1,83 @@
+#include "src/file/file_caba_profile.h"
+
+#include <cstring>
+
+#include "engine/system/debug_output.h"
+#include "src/minigame/02CabaIkusei/cabaiku_names.h"
+#include "src/string_tbl/text_tables.h"
+
+namespace {
+namespace caba_profile {
+
+constexpr uint32_t kColName = 0;
+constexpr uint32_t kColCondition = 11;
+constexpr uint32_t kColText = 12;
+constexpr uint32_t kColExtraText = 13;
+constexpr uint32_t kPlaceholders = 3;
+
+}  // namespace caba_profile
+}  // namespace
+
+CFileCabaProfile::CFileCabaProfile(const char* path, uint32_t category, uint32_t mode)
+    : CFileComplete(path, category, mode, caba_profile::kColName, caba_profile::kColCondition, caba_profile::kColText) {}
+
+const char* CFileCabaProfile::Substitute(const char* text, char* out) const {
+    using namespace caba_profile;
+    if (text == nullptr) return nullptr;
+    for (uint32_t k = 0; k < kPlaceholders; ++k) {
+        const char* placeholder = CabaikuNamePlaceholders[k];
+        if (placeholder == nullptr || placeholder[0] == '\0' || std::strstr(text, placeholder) == nullptr) continue;
+        const char* name = GetCabaikuGirlName(k);
+        if (name == nullptr) return nullptr;
+        const size_t placeholderLength = std::strlen(placeholder);
+        const size_t nameLength = std::strlen(name);
+        size_t n = 0;
+        for (const char* p = text; *p != '\0';) {
+            const bool here = std::strncmp(p, placeholder, placeholderLength) == 0;
+            const size_t take = here ? nameLength : 1;
+            if (n + take >= kCabaProfileTextBytes) {
+                vqd::debug_print("CFileCabaProfile: a text of %s with hostess %u's name does not fit %u bytes\n", path, k,
+                                 kCabaProfileTextBytes);
+                return nullptr;
+            }
+            if (here) {
+                std::memcpy(out + n, name, nameLength);
+                p += placeholderLength;
+            } else {
+                out[n] = *p++;
+            }
+            n += take;
+        }
+        out[n] = '\0';
+        return out;
+    }
+    return text;
+}
+
+const char* CFileCabaProfile::GetEntryName(uint32_t index) const {
+    const char* name = CFileComplete::GetEntryName(index);
+    if (name == nullptr) return nullptr;
+    for (uint32_t k = 0; k < caba_profile::kPlaceholders; ++k) {
+        const char* placeholder = CabaikuNamePlaceholders[k];
+        if (placeholder != nullptr && std::strcmp(name, placeholder) == 0) return GetCabaikuGirlName(k);
+    }
+    return name;
+}
+
+const char* CFileCabaProfile::GetEntryText(uint32_t index) const {
+    return Substitute(CFileComplete::GetEntryText(index), m_text);
+}
+
+const char* CFileCabaProfile::GetEntryColumn13Text(uint32_t index) const {
+    const CompleteEntry* e = GetEntry(index);
+    if (e == nullptr) return nullptr;
+    return Substitute(BinaryTableGetCell(table, caba_profile::kColExtraText, e->first_row), m_column13);
+}
+
+const char* CFileCabaProfile::GetEntryColumnText(uint32_t index, uint32_t column) const {
+    if (column < kCabaProfileFirstColumn || column > kCabaProfileLastColumn) return nullptr;
+    const CompleteEntry* e = GetEntry(index);
+    const char* cell = e != nullptr ? BinaryTableGetCell(table, column, e->first_row) : nullptr;
+    if (cell != nullptr) return cell;
+    return column == kCabaProfileLastColumn ? nullptr : "";
+}
