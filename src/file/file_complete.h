@@ -60,4 +60,3 @@ protected:
     void FreeEntries();
 };
 
-// The boot completion tables are kept in global pointers by the boot load.
