@@ -11,6 +11,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_window.h"
 #include "engine/gs/present.h"
+#include "engine/gs/target_bind.h"
 #include "platform/gpu/display.h"
 #include "platform/gpu/vendor_ext.h"
 #include "platform/window/window.h"
@@ -21,7 +22,6 @@ namespace gpu = plat::gpu;
 namespace win = plat::window;
 
 gs_device_globals g_gs_device_globals = {};
-const gpu::guid kBoundTargetsGuid = {0xA84B07F7, 0x3BD0, 0x4C4E, {0x89, 0x90, 0xE9, 0xD5, 0xAF, 0x6E, 0xFB, 0xA2}};
 
 namespace {
 
@@ -125,7 +125,7 @@ gpu::result attempt(cgs_device* d, const gpu::swap_chain_desc& sd, uint32_t flag
 }
 
 void device_clear_bound(cgs_device* d) {
-    d->bound = gs_bound_targets{};
+    d->bound = gs_target_record{};
     for (auto& c : d->bound.clear_colours) std::memcpy(c, d->clear_colour, sizeof c);
 }
 
@@ -244,16 +244,13 @@ int32_t gs_device_create(cgs_device* d, const gs_device_description* record) {
     d->max_frame_latency = 3;
     uint32_t latency = 0;
     if (gpu::succeeded(d->device->get_maximum_frame_latency(&latency)) && latency != 0) d->max_frame_latency = latency;
-    const gs_bound_targets* bound = &d->bound;
-    d->immediate->set_private_data(kBoundTargetsGuid, sizeof bound, &bound);
+    gs_attach_target_record(d->immediate, &d->bound);
     gs_device_set_target_descs(d, width, height, kBackBufferFormatWord, kDepthFormatWord);
 
     if (gpu::succeeded(result)) {
         for (uint32_t i = 0; i < d->buffer_count; ++i) {
-            gpu::render_target_view* views[1] = {d->back_buffer_view};
-            d->immediate->om_set_render_targets(1, views, d->depth_view);
-            d->immediate->clear_render_target_view(d->back_buffer_view, d->clear_colour);
-            d->immediate->clear_depth_stencil_view(d->depth_view, 3, 1.0f, 0);
+            gs_set_target(d->immediate, kGsBackBuffer, kGsBackBuffer, nullptr, 0, 0);
+            gs_clear_bound_colour_depth(d->immediate, d->clear_colour, 1.0f, 0);
             device_clear_bound(d);
             gs_present(d, 0);
         }
@@ -499,7 +496,7 @@ void gs_device_shutdown(cgs_device* d) {
     if (d->immediate != nullptr) {
         d->immediate->clear_state();
         gs_device_wait_idle(d);
-        d->immediate->set_private_data(kBoundTargetsGuid, 0, nullptr);
+        gs_attach_target_record(d->immediate, nullptr);
     }
     release_to_zero(d->calibration_query);
     d->frequency_invalid = 1;

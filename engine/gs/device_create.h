@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/gs/cgs_device.h"
+#include "engine/gs/cgs_device_context.h"  // gs_target_record
 #include "engine/gs/frame_pacing.h"
 #include "platform/gpu/gpu_types.h"
 
@@ -42,14 +43,6 @@ struct gs_target_desc {
     uint32_t image_count = 0;
 };
 
-struct gs_bound_targets {
-    plat::gpu::render_target_view* views[8] = {};
-    plat::gpu::depth_stencil_view* depth = nullptr;
-    uint32_t count = 0;
-    uint32_t width = 0, height = 0;
-    float clear_colours[8][4] = {};
-};
-
 // One set of GPU timer queries: the disjoint interval and the two timestamps of a frame.
 struct gs_timer_set {
     plat::gpu::query* disjoint = nullptr;
@@ -75,7 +68,9 @@ struct cgs_device {
     int32_t output_top = 0, output_left = 0;
     plat::gpu::context* immediate = nullptr;
     plat::gpu::vendor_context* vendor = nullptr;
-    gs_bound_targets bound;
+    // The immediate context's target record, attached to it as its private data: the same record type
+    // that every device context carries, so the target operations may write all of it.
+    gs_target_record bound{};
     uint32_t feature_level = 0;
     uint32_t association_flags = 0;
     uint32_t max_frame_latency = 3;
@@ -103,9 +98,6 @@ struct gs_device_globals {
     uint32_t* extra_swap_chains;
 };
 extern gs_device_globals g_gs_device_globals;
-
-// The private-data key under which the immediate context carries the bound-target record.
-extern const plat::gpu::guid kBoundTargetsGuid;
 
 // The process's device object.
 cgs_device& gs_device_object();

@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "engine/gs/cgs_device_context.h"
+#include "engine/gs/device_create.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/render_target.h"
 #include "platform/gpu/device.h"
+#include "platform/gpu/display.h"
 
 namespace vqd {
 
@@ -18,30 +20,35 @@ constexpr gpu::guid kTargetRecordKey{0xA84B07F7, 0x3BD0, 0x4C4E, {0x89, 0x90, 0x
 constexpr float kDefaultColour[4] = {0, 0, 0, 0};
 constexpr uint32_t kBindDepthStencil = 0x40 << 8;
 
-gs_swap_chain_targets g_back_buffer{};
-
 bool is_back_buffer(const cgs_render_target* t) { return t == kGsBackBuffer; }
+
+// The device whose swap chain the back-buffer value names; null before the device is made.
+const cgs_device* back_buffer_device() { return g_gs_device_globals.swap_chain_owner; }
 
 gpu::render_target_view* colour_view(const cgs_render_target* t) {
     if (t == nullptr) return nullptr;
-    if (is_back_buffer(t)) return g_back_buffer.colour;
+    if (is_back_buffer(t)) return back_buffer_device() != nullptr ? back_buffer_device()->back_buffer_view : nullptr;
     return (t->flags & 0x30000) == kGsTargetKindColour ? static_cast<gpu::render_target_view*>(t->view) : nullptr;
 }
 
 gpu::depth_stencil_view* depth_view(const cgs_render_target* t) {
     if (t == nullptr) return nullptr;
-    if (is_back_buffer(t)) return g_back_buffer.depth;
+    if (is_back_buffer(t)) return back_buffer_device() != nullptr ? back_buffer_device()->depth_view : nullptr;
     return (t->flags & 0x30000) == kGsTargetKindDepth ? static_cast<gpu::depth_stencil_view*>(t->view) : nullptr;
 }
 
 const float* own_colour(const cgs_render_target* t) {
     if (t == nullptr) return kDefaultColour;
-    return is_back_buffer(t) ? g_back_buffer.clear_colour : t->clear_value;
+    if (!is_back_buffer(t)) return t->clear_value;
+    return back_buffer_device() != nullptr ? back_buffer_device()->clear_colour : kDefaultColour;
 }
+
+void desc_size(const gs_target_desc& d, uint32_t& w, uint32_t& h) { w = d.width, h = d.height; }
 
 void colour_size(const cgs_render_target* t, uint32_t& w, uint32_t& h) {
     if (is_back_buffer(t)) {
-        w = g_back_buffer.colour_width, h = g_back_buffer.colour_height;
+        w = h = 0;
+        if (const cgs_device* d = back_buffer_device()) desc_size(d->back_buffer_desc, w, h);
     } else {
         w = (t->size_word & 0x3FFF) + 1, h = ((t->size_word >> 14) & 0x3FFF) + 1;
     }
@@ -49,7 +56,8 @@ void colour_size(const cgs_render_target* t, uint32_t& w, uint32_t& h) {
 
 void depth_size(const cgs_render_target* t, uint32_t& w, uint32_t& h) {
     if (is_back_buffer(t)) {
-        w = g_back_buffer.depth_width, h = g_back_buffer.depth_height;
+        w = h = 0;
+        if (const cgs_device* d = back_buffer_device()) desc_size(d->depth_desc, w, h);
     } else {
         w = (t->size_word & 0x3FFF) + 1, h = ((t->size_word >> 14) & 0x3FFF) + 1;
     }
@@ -100,13 +108,34 @@ void clear_bound_depth_view(gpu::context* ctx, uint32_t flags, float depth, uint
     if (r != nullptr) clear_depth_view(ctx, r->depth, flags, depth, stencil);
 }
 
-gpu::resource* resource_of(const cgs_render_target* t) {
-    return is_back_buffer(t) ? g_back_buffer.colour_resource : t->resource;
-}
+// The resource of a target; for the back buffer the swap chain's buffer 0, held while this lives.
+class target_resource {
+public:
+    explicit target_resource(const cgs_render_target* t) {
+        if (!is_back_buffer(t)) {
+            resource_ = t->resource;
+            return;
+        }
+        const cgs_device* d = back_buffer_device();
+        gpu::texture2d* buffer = nullptr;
+        if (d != nullptr && d->chain != nullptr && gpu::succeeded(d->chain->get_buffer(0, &buffer))) {
+            resource_ = buffer;
+            held_ = buffer;
+        }
+    }
+    ~target_resource() {
+        if (held_ != nullptr) held_->release();
+    }
+    target_resource(const target_resource&) = delete;
+    target_resource& operator=(const target_resource&) = delete;
+    gpu::resource* get() const { return resource_; }
+
+private:
+    gpu::resource* resource_ = nullptr;
+    gpu::texture2d* held_ = nullptr;
+};
 
 }  // namespace
-
-gs_swap_chain_targets* gs_back_buffer_targets() { return &g_back_buffer; }
 
 void gs_attach_target_record(gpu::context* ctx, gs_target_record* record) {
     if (ctx == nullptr) return;
@@ -195,14 +224,13 @@ void gs_set_targets(gpu::context* ctx, const cgs_render_target* const* targets, 
     record_and_frame(ctx, views, colours, count, dview, depth_flags_of(depth), w, h);
 }
 
-void gs_set_swap_chain_targets(gpu::context* ctx, const gs_swap_chain_targets* set) {
+void gs_set_swap_chain_targets(gpu::context* ctx, const cgs_device* device) {
     ctx->clear_state();
-    gpu::render_target_view* view = set->colour;
-    ctx->om_set_render_targets(view != nullptr ? 1 : 0, &view, set->depth);
-    const float* colours[1] = {set->clear_colour};
-    const uint32_t w = view != nullptr ? set->colour_width : set->depth_width;
-    const uint32_t h = view != nullptr ? set->colour_height : set->depth_height;
-    record_and_frame(ctx, &view, colours, view != nullptr ? 1 : 0, set->depth, 0, w, h);
+    gpu::render_target_view* view = device->back_buffer_view;
+    ctx->om_set_render_targets(view != nullptr ? 1 : 0, &view, device->depth_view);
+    const float* colours[1] = {device->clear_colour};
+    const gs_target_desc& shape = view != nullptr ? device->back_buffer_desc : device->depth_desc;
+    record_and_frame(ctx, &view, colours, view != nullptr ? 1 : 0, device->depth_view, 0, shape.width, shape.height);
 }
 
 void gs_clear_target(gpu::context* ctx, const cgs_render_target* colour, const cgs_render_target* depth,
@@ -296,7 +324,8 @@ uint32_t gs_target_subresource(const cgs_render_target* r, uint32_t code) {
 
 void gs_copy_target(gpu::context* ctx, const cgs_render_target* dst, const cgs_render_target* src) {
     if (dst == nullptr || src == nullptr) return;
-    ctx->copy_resource(resource_of(dst), resource_of(src));
+    const target_resource to(dst), from(src);
+    if (to.get() != nullptr && from.get() != nullptr) ctx->copy_resource(to.get(), from.get());
 }
 
 bool gs_copy_region_box(const cgs_render_target* src, uint32_t level, uint32_t box[6]) {
@@ -315,7 +344,8 @@ bool gs_copy_region_box(const cgs_render_target* src, uint32_t level, uint32_t b
 
 void gs_copy_target_region(gpu::context* ctx, const cgs_render_target* dst, uint32_t dst_code,
                            const cgs_render_target* src, uint32_t src_code) {
-    if (dst == nullptr || src == nullptr) return;
+    // Region copies name subresources of records: the back buffer is neither end.
+    if (dst == nullptr || src == nullptr || is_back_buffer(dst) || is_back_buffer(src)) return;
     uint32_t v[6];
     const bool boxed = gs_copy_region_box(src, src_code & 0xFF, v);
     const gpu::box b{v[0], v[1], v[2], v[3], v[4], v[5]};
@@ -325,9 +355,11 @@ void gs_copy_target_region(gpu::context* ctx, const cgs_render_target* dst, uint
 
 void gs_copy_target_subresource(gpu::context* ctx, const cgs_render_target* dst, uint32_t dst_code,
                                 const cgs_render_target* src, uint32_t src_code) {
-    if (dst == nullptr || src == nullptr) return;
+    if (dst == nullptr || src == nullptr || is_back_buffer(dst)) return;
     const bool back = is_back_buffer(src);
-    gpu::resource* from = resource_of(src);
+    const target_resource source(src);
+    gpu::resource* from = source.get();
+    if (from == nullptr) return;
     const uint32_t src_sub = back ? 0 : gs_target_subresource(src, src_code);
     const uint32_t dst_sub = gs_target_subresource(dst, dst_code);
     if (!back && src->sample_count() > 1) {
@@ -336,16 +368,23 @@ void gs_copy_target_subresource(gpu::context* ctx, const cgs_render_target* dst,
         ctx->copy_resource(dst->resource, from);
     } else {
         const uint32_t level = back ? 0 : src_code & 0xFF;
-        const uint32_t w = back ? g_back_buffer.colour_width : std::max<uint32_t>(src->width >> level, 1);
-        const uint32_t h = back ? g_back_buffer.colour_height : std::max<uint32_t>(src->height >> level, 1);
+        uint32_t w = 0, h = 0;
+        if (back) {
+            colour_size(src, w, h);
+        } else {
+            w = std::max<uint32_t>(src->width >> level, 1);
+            h = std::max<uint32_t>(src->height >> level, 1);
+        }
         const gpu::box b{0, 0, 0, w, h, 1};
         ctx->copy_subresource_region(dst->resource, dst_sub, 0, 0, 0, from, src_sub, &b);
     }
 }
 
 void gs_resolve_or_copy_target(gpu::context* ctx, const cgs_render_target* dst, const cgs_render_target* src) {
-    if (dst == nullptr || src == nullptr) return;
-    gpu::resource* from = resource_of(src);
+    if (dst == nullptr || src == nullptr || is_back_buffer(dst)) return;
+    const target_resource source(src);
+    gpu::resource* from = source.get();
+    if (from == nullptr) return;
     if (is_back_buffer(src) || src->sample_count() == 1) {
         ctx->copy_resource(dst->resource, from);
         return;

@@ -16,24 +16,12 @@ class resource;
 namespace vqd {
 
 class cgs_device_context;
+struct cgs_device;
 struct cgs_render_target;
 struct gs_target_record;
 struct gs_rect;
 
 inline cgs_render_target* const kGsBackBuffer = reinterpret_cast<cgs_render_target*>(~uintptr_t(0));
-
-// A swap-chain target set of the device: the back buffer's colour view and the depth view, their
-// sizes, the colour resource and the clear colour.
-struct gs_swap_chain_targets {
-    plat::gpu::render_target_view* colour;
-    plat::gpu::depth_stencil_view* depth;
-    plat::gpu::resource* colour_resource;
-    uint32_t colour_width, colour_height;
-    uint32_t depth_width, depth_height;
-    float clear_colour[4];
-};
-// The device's back-buffer targets, which the device code keeps up to date as the swap chain changes.
-gs_swap_chain_targets* gs_back_buffer_targets();
 
 // Private data: the record's address under the key {A84B07F7-3BD0-4C4E-8990-E9D5AF6EFBA2}; null removes it.
 void gs_attach_target_record(plat::gpu::context* context, gs_target_record* record);
@@ -43,13 +31,16 @@ int32_t gs_create_deferred_context(cgs_device_context* wrapper);
 void gs_destroy_context(cgs_device_context* wrapper);
 
 // Binding: ClearState, bind, record the views, clear colours and size, and set a whole-target viewport
-// and scissor.
+// and scissor. kGsBackBuffer resolves to the device's own back-buffer and depth views, sizes and clear
+// colour (nothing while no device has been made).
 void gs_set_target(plat::gpu::context* context, const cgs_render_target* colour, const cgs_render_target* depth,
                    plat::gpu::unordered_access_view* uav, uint32_t uav_start, uint32_t uav_count);
 void gs_set_targets(plat::gpu::context* context, const cgs_render_target* const* colours, uint32_t count,
                     const cgs_render_target* depth, plat::gpu::unordered_access_view* uav, uint32_t uav_start,
                     uint32_t uav_count);
-void gs_set_swap_chain_targets(plat::gpu::context* context, const gs_swap_chain_targets* set);
+// Binds a device's swap-chain targets: its back-buffer view (when it has one) and its depth view, with
+// its clear colour; the size is the back buffer's, or the depth buffer's without a colour view.
+void gs_set_swap_chain_targets(plat::gpu::context* context, const cgs_device* device);
 
 // Clears ("bound" = the views in the context's target record; null colours = the default (0, 0, 0, 0)).
 void gs_clear_target(plat::gpu::context* context, const cgs_render_target* colour, const cgs_render_target* depth,

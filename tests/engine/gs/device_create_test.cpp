@@ -7,6 +7,7 @@
 
 #include "engine/gs/display_manager.h"
 #include "engine/gs/gs_window.h"
+#include "engine/gs/target_bind.h"
 #include "platform/gpu/control.h"
 #include "platform/gpu/display.h"
 #include "platform/window/control.h"
@@ -90,10 +91,25 @@ TEST_F(DeviceCreate, TheBackBufferTakesTheModeInForceAndAtLeastTwoBuffers) {
     std::memcpy(&bits, &device_.global_vectors[200][3], 4);
     EXPECT_EQ(bits, kQuietNanBits);
     // The bound-target record rides on the immediate context.
-    const gs_bound_targets* bound = nullptr;
-    uint32_t size = sizeof bound;
-    ASSERT_EQ(device_.immediate->get_private_data(kBoundTargetsGuid, &size, &bound), gpu::ok);
-    EXPECT_EQ(bound, &device_.bound);
+    EXPECT_EQ(gs_target_record_of(device_.immediate), &device_.bound);
+}
+
+TEST_F(DeviceCreate, TargetBindingOnTheImmediateContextFillsTheDevicesRecordAndNothingElse) {
+    ASSERT_GE(gs_device_init(&device_, &record_), 0);
+    const uint32_t level = device_.feature_level;
+    const uint32_t association = device_.association_flags;
+    ASSERT_NE(level, 0u);
+    EXPECT_EQ(gs_target_record_of(device_.immediate), &device_.bound);
+    // The back buffer and its depth view, the way the device binds them for its first clears.
+    gs_set_target(device_.immediate, kGsBackBuffer, kGsBackBuffer, nullptr, 0, 0);
+    EXPECT_EQ(device_.bound.count, 1u);
+    EXPECT_EQ(device_.bound.colour[0], device_.back_buffer_view);
+    EXPECT_EQ(device_.bound.depth, device_.depth_view);
+    EXPECT_EQ(device_.bound.width, 1280u);
+    EXPECT_EQ(device_.bound.height, 720u);
+    // The fields after the record are the device's own: nothing was written past the record.
+    EXPECT_EQ(device_.feature_level, level);
+    EXPECT_EQ(device_.association_flags, association);
 }
 
 TEST_F(DeviceCreate, TheVendorPathIsTakenOnlyOnItsGraphicsProcessor) {

@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "engine/gs/cgs_device_context.h"
+#include "engine/gs/device_create.h"
 #include "engine/gs/render_target.h"
 #include "platform/gpu/device.h"
+#include "platform/gpu/display.h"
 #include "platform/gpu/gpu_internal.h"
 #include "tests/engine/gs/gs_fixture.h"
 
@@ -18,6 +20,7 @@ namespace gpu = plat::gpu;
 
 constexpr uint32_t kFloatWord = 2 | 1 << 7;  // R32G32B32A32_FLOAT over its typeless format
 constexpr uint32_t kTbDepthWord = 0x06214994;
+constexpr uint32_t kTbBackBufferWord = 0x8110ED57;  // B8G8R8A8_UNORM over its typeless format
 constexpr uint32_t kTbBindTarget = 0x2800;
 constexpr uint32_t kTbBindDepth = 0x4800;
 
@@ -35,7 +38,6 @@ protected:
         ASSERT_EQ(cgs_render_target::create_depth_2d(&depth_, 40, 20, kTbDepthWord, 0, kTbBindDepth, 0), 0);
     }
     void TearDown() override {
-        *gs_back_buffer_targets() = {};
         for (cgs_render_target& r : colour_) cgs_render_target::release_resources(&r);
         cgs_render_target::release_resources(&depth_);
         gs_test::Graphics::TearDown();
@@ -61,38 +63,90 @@ protected:
         return out;
     }
 
+    // The first texel of a four-byte resource.
+    std::array<uint8_t, 4> first_bytes(gpu::texture2d* t) {
+        gpu::texture2d_desc d;
+        t->get_desc(&d);
+        d.usage = gpu::usage::staging;
+        d.bind_flags = 0;
+        d.cpu_access_flags = gpu::cpu_access::read;
+        d.misc_flags = 0;
+        gpu::texture2d* staging = nullptr;
+        std::array<uint8_t, 4> out{};
+        if (gpu::failed(g_gs_context->swap_chain.device->create_texture2d(&d, nullptr, &staging))) return out;
+        ctx_->copy_resource(staging, t);
+        gpu::mapped_subresource m;
+        if (gpu::succeeded(ctx_->map(staging, 0, gpu::map_type::read, 0, &m))) {
+            std::memcpy(out.data(), m.data, sizeof out);
+            ctx_->unmap(staging, 0);
+        }
+        staging->release();
+        return out;
+    }
+    std::array<uint8_t, 4> byte_texel(const cgs_render_target& r) {
+        return first_bytes(static_cast<gpu::texture2d*>(r.resource));
+    }
+    std::array<uint8_t, 4> back_buffer_texel() {
+        gpu::texture2d* back = nullptr;
+        if (gpu::failed(g_gs_context->swap_chain.chain->get_buffer(0, &back))) return {};
+        const std::array<uint8_t, 4> out = first_bytes(back);
+        back->release();
+        return out;
+    }
+
     gpu::context* ctx_ = nullptr;
     gs_target_record* record_ = nullptr;
     cgs_render_target colour_[3]{};
     cgs_render_target depth_{};
 };
 
-TEST_F(TargetBinding, BackBufferBindsTheDeviceViewAndItsSize) {
-    gs_swap_chain_targets* bb = gs_back_buffer_targets();
-    bb->colour = static_cast<gpu::render_target_view*>(colour_[1].view);
-    bb->colour_resource = colour_[1].resource;
-    bb->colour_width = 32, bb->colour_height = 8;
-    bb->depth = static_cast<gpu::depth_stencil_view*>(depth_.view);
-    bb->depth_width = 40, bb->depth_height = 20;
-    bb->clear_colour[2] = 0.5f;
-    gs_set_target(ctx_, kGsBackBuffer, nullptr, nullptr, 0, 0);
-    EXPECT_EQ(record_->colour[0], bb->colour);
+TEST_F(TargetBinding, BackBufferBindsClearsAndCopiesTheStartedDevicesTargets) {
+    const cgs_device* d = gs_device_of(g_gs_context);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->back_buffer_view, nullptr);
+    ASSERT_NE(d->depth_view, nullptr);
+    gs_set_target(ctx_, kGsBackBuffer, kGsBackBuffer, nullptr, 0, 0);
+    EXPECT_EQ(record_->colour[0], d->back_buffer_view);
+    EXPECT_EQ(record_->depth, d->depth_view);
     EXPECT_EQ(record_->count, 1u);
-    EXPECT_EQ(record_->width, 32u);
-    EXPECT_EQ(record_->height, 8u);
-    EXPECT_FLOAT_EQ(record_->clear_colours[0][2], 0.5f);
-    EXPECT_EQ(state().rtv[0].get(), bb->colour);
+    EXPECT_EQ(record_->width, 320u);
+    EXPECT_EQ(record_->height, 240u);
+    EXPECT_EQ(state().rtv[0].get(), d->back_buffer_view);
+    EXPECT_EQ(state().dsv.get(), d->depth_view);
     ASSERT_EQ(state().viewport_count, 1u);
-    EXPECT_FLOAT_EQ(state().viewports[0].width, 32.0f);
-    EXPECT_EQ(state().scissors[0].right, 32);
+    EXPECT_FLOAT_EQ(state().viewports[0].width, 320.0f);
+    EXPECT_EQ(state().scissors[0].bottom, 240);
 
-    // The swap-chain set without a colour view takes its size from the depth view.
-    gs_swap_chain_targets depth_only = *bb;
-    depth_only.colour = nullptr;
+    // Cleared through the bound record and through the back-buffer value, then copied into a record.
+    const float red[4] = {1, 0, 0, 1};
+    gs_clear_bound_colours_one(ctx_, red);
+    EXPECT_EQ(back_buffer_texel(), (std::array<uint8_t, 4>{0, 0, 255, 255}));  // B, G, R, A
+    const float green[4] = {0, 1, 0, 1};
+    gs_clear_colour(ctx_, kGsBackBuffer, green);
+    EXPECT_EQ(back_buffer_texel(), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+    cgs_render_target copy{};
+    ASSERT_EQ(cgs_render_target::create_2d(&copy, 320, 240, kTbBackBufferWord, 0, kTbBindTarget, 0), 0);
+    gs_copy_target_subresource(ctx_, &copy, 0, kGsBackBuffer, 0);
+    EXPECT_EQ(byte_texel(copy), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+    gs_clear_colour(ctx_, &copy, red);
+    gs_resolve_or_copy_target(ctx_, &copy, kGsBackBuffer);
+    EXPECT_EQ(byte_texel(copy), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+    cgs_render_target::release_resources(&copy);
+
+    // The device's swap-chain set binds the same views; without a colour view the depth shape counts.
+    gs_set_swap_chain_targets(ctx_, d);
+    EXPECT_EQ(record_->colour[0], d->back_buffer_view);
+    EXPECT_EQ(record_->depth, d->depth_view);
+    EXPECT_EQ(record_->width, 320u);
+    cgs_device depth_only = *d;
+    depth_only.back_buffer_view = nullptr;
+    depth_only.depth_desc.width = 40;
+    depth_only.depth_desc.height = 20;
     gs_set_swap_chain_targets(ctx_, &depth_only);
     EXPECT_EQ(record_->count, 0u);
-    EXPECT_EQ(record_->depth, bb->depth);
+    EXPECT_EQ(record_->depth, d->depth_view);
     EXPECT_EQ(record_->width, 40u);
+    EXPECT_EQ(record_->height, 20u);
 }
 
 TEST_F(TargetBinding, BoundTargetsClearToTheirRecordedColours) {
