@@ -58,6 +58,14 @@ void cgs_device_context::set_render_targets(const int32_t* ids, uint32_t count, 
     for (uint32_t i = 0; i < target_count; ++i) targets[i] = ids[i];
     depth_target = depth;
     recorded = 1;
+    // Minimal for now: of the render-target table only target 0, the back buffer, is bound (alone, with
+    // no depth target). Binding starts from a cleared device state, so the cached device bindings go.
+    if (immediate != nullptr && target_count == 1 && targets[0] == 0 && depth < 0) {
+        gs_set_target(immediate, kGsBackBuffer, nullptr, nullptr, 0, 0);
+        topology = 0;
+        index_buffer_id = nullptr;
+        index_buffer_force = 0;
+    }
 }
 
 void cgs_device_context::reset_state() {

@@ -146,11 +146,9 @@ cgs_constant_buffer* cgs_constant_buffer_create(uint32_t size, uint32_t kind, ui
     return b;
 }
 
-// The release queue's kinds 4 and 5 are taken by queries and plain GPU buffers, whose releases would
-// misread these objects: constant and read-write buffers are released where they are dropped (the
-// device's releases are free-threaded).
 uint32_t cgs_constant_buffer_release(cgs_constant_buffer* b) {
     if (b == nullptr) return 0;
+    if (gs_defer_release(kGsReleaseConstantBuffer, b)) return 1;
     uint32_t* w = lock_word(kGsLockGpuBuffer);
     return release_counted(b, [w] { recursive_lock_acquire(w); }, [w] { recursive_lock_release(w); },
                            [](cgs_constant_buffer*) {});
@@ -275,6 +273,7 @@ cgs_rw_buffer* cgs_rw_buffer_create(uint32_t count, uint32_t size_or_format, uin
 
 uint32_t cgs_rw_buffer_release(cgs_rw_buffer* b) {
     if (b == nullptr) return 0;
+    if (gs_defer_release(kGsReleaseReadWriteBuffer, b)) return 1;
     critical_section* s = &g_gs_context->section;
     return release_counted(b, [s] { critical_section_enter(s); }, [s] { critical_section_leave(s); },
                            [](cgs_rw_buffer*) {});

@@ -13,6 +13,6 @@ uint32_t occlusion_query_value(occlusion_query_holder* holder) {
     return holder->last_value;
 }
 
-void occlusion_query_release(occlusion_query_holder* holder) { render_release_queue_push(kGsReleaseQuery, holder); }
+void occlusion_query_release(occlusion_query_holder* holder) { render_release_queue_push(kRenderReleaseQuery, holder); }
 
 }  // namespace vqd

@@ -5,13 +5,17 @@
 #include <new>
 
 #include "engine/gs/builtin_shader.h"
+#include "engine/gs/cgs_device_context.h"
 #include "engine/gs/debug_draw.h"
 #include "engine/gs/debug_font.h"
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gs_context.h"
+#include "engine/gs/input_layout.h"
 #include "engine/gs/release_queue.h"
+#include "engine/gs/shader_stage.h"
 #include "engine/gs/state_cache.h"
 #include "engine/gs/texture.h"
+#include "engine/gs/user_draw.h"
 #include "platform/gpu/device.h"
 
 namespace vqd {
@@ -97,7 +101,94 @@ void gs_shared_geometry_release() { gs_release_debug_geometry(); }
 
 // gs_debug_font_init and gs_debug_font_release are in debug_font.cpp.
 
-void gs_debug_font_draw() { gs_debug_text_clear(); }
+namespace {
+namespace frame_text {
+
+// The render context the frame-end text draws on: the wrapper, and whether the selected effect could be
+// applied to its device context.
+struct target {
+    cgs_device_context* wrapper;
+    bool drawable;
+};
+
+target& of(void* context) { return *static_cast<target*>(context); }
+
+// Binds the vertex and pixel stages of an effect handle and the vertex stage's own input layout.
+// Minimal for now: the render backend's state application takes this over with the rest of the effect;
+// until then an effect whose vertex stage reads vertices but has no layout of its own draws nothing.
+void set_effect(void* context, uint64_t effect) {
+    target& t = of(context);
+    gpu::context* ctx = t.wrapper->immediate;
+    auto* vs = static_cast<cgs_vertex_shader*>(gs_shader_stage_get(kGsStageVertex, uint32_t(effect & 0xFFFF)));
+    cgs_shader_stage* ps = gs_shader_stage_get(kGsStagePixel, uint32_t(effect >> 16) & 0xFFFF);
+    gpu::input_layout* layout =
+        vs != nullptr && vs->default_layout != nullptr ? vs->default_layout->layout : nullptr;
+    ctx->set_shader(gpu::shader_stage::vertex, vs != nullptr ? vs->shader : nullptr);
+    ctx->set_shader(gpu::shader_stage::pixel, ps != nullptr ? ps->shader : nullptr);
+    ctx->ia_set_input_layout(layout);
+    t.drawable = vs != nullptr && vs->shader != nullptr && (layout != nullptr || vs->shader->assembler_inputs() == 0);
+}
+
+void set_topology(void* context, uint32_t topology) {
+    cgs_device_context* w = of(context).wrapper;
+    w->immediate->ia_set_primitive_topology(gpu::primitive_topology(topology));
+    w->topology = topology;
+}
+
+void set_vertex_buffer(void* context, const void* buffer, uint32_t stride) {
+    const auto* v = static_cast<const cgs_vertex_buffer*>(buffer);
+    gpu::buffer* b = v != nullptr ? v->inner.buffer : nullptr;
+    const uint32_t offset = 0;
+    of(context).wrapper->immediate->ia_set_vertex_buffers(0, 1, &b, &stride, &offset);
+}
+
+void draw_up(void* context, const void* vertices, uint32_t count, uint32_t stride) {
+    if (of(context).drawable) gs_dc_draw_up(of(context).wrapper, vertices, count, stride);
+}
+
+void draw_instanced_up(void* context, uint32_t vertices, const void* instances, uint32_t count, uint32_t stride) {
+    if (of(context).drawable) gs_dc_draw_instanced_up(of(context).wrapper, instances, vertices, count, 0, stride);
+}
+
+void set_ps_texture(void* context, uint32_t slot, uint32_t texture) {
+    of(context).wrapper->bind_ps_texture(slot, texture);
+}
+
+// Minimal for now: the render backend's draw constants.
+void set_draw_constants(void*, const void*, uint32_t) {}
+
+constexpr gs_debug_draw_ops kOps = {set_effect,        set_topology,   set_vertex_buffer, draw_up,
+                                    draw_instanced_up, set_ps_texture, set_draw_constants};
+
+}  // namespace frame_text
+}  // namespace
+
+// Draws the queued text on the device-context wrapper's current target and empties the queue; the
+// depth and blend state it changes are marked for the wrapper to send again.
+void gs_debug_font_draw() {
+    gs_context* c = g_gs_context;
+    cgs_device_context* w = c != nullptr ? c->device_context : nullptr;
+    if (w == nullptr || w->immediate == nullptr) {
+        gs_debug_text_clear();
+        return;
+    }
+    frame_text::target target{w, false};
+    gs_debug_draw_state state{};
+    state.context = &target;
+    state.ops = &frame_text::kOps;
+    state.topology = w->topology;
+    state.ps_texture = w->bound.ps_texture0;
+    state.depth_stencil_word = w->depth_word;
+    state.depth_mode = w->depth_mode;
+    state.rects = c->rect_sets[0];
+    gs_debug_text_flush(&state);
+    if (state.depth_stencil_dirty != 0) {
+        w->depth_word = state.depth_stencil_word;
+        w->depth_mode = state.depth_mode;
+        w->dirty |= kGsDirtyDepthStencil;
+    }
+    if (state.blend_dirty != 0) w->dirty |= kGsDirtyBlend;
+}
 
 int32_t gs_state_array_clear() {
     gs_destroy_sampler_states();

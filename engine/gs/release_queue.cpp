@@ -7,9 +7,11 @@
 #include "engine/gs/cgs_device.h"
 #include "engine/gs/cgs_device_context.h"
 #include "engine/gs/gs_context.h"
+#include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gs_resources.h"
 #include "engine/gs/occlusion_ring.h"
 #include "engine/gs/texture.h"
+#include "engine/system/debug_output.h"
 #include "engine/system/lock_word.h"
 #include "engine/system/semaphore.h"
 #include "engine/system/thread.h"
@@ -21,6 +23,10 @@ namespace vqd {
 namespace {
 
 constexpr uint64_t kAddressMask = 0x0000FFFFFFFFFFFFull;
+// A ring word holds its entry with this mark, so that a slot not yet stored (0) differs from every
+// entry, including the entry 0 (kind 0, value 0).
+constexpr uint64_t kStoredMark = 1ull << 63;
+constexpr uint32_t kKindMask = 0x7FFF;
 
 std::atomic_ref<uint32_t> word(uint32_t& w) { return std::atomic_ref<uint32_t>(w); }
 std::atomic_ref<uint64_t> entry_at(gs_context* c, uint32_t position) {
@@ -28,20 +34,25 @@ std::atomic_ref<uint64_t> entry_at(gs_context* c, uint32_t position) {
 }
 void* object_of(uint64_t entry) { return reinterpret_cast<void*>(static_cast<intptr_t>(entry << 16) >> 16); }
 
-uint32_t release_texture(uint64_t e) { return uint32_t(cgs_texture_release(uint32_t(e & 0xFFFF))); }
+uint32_t release_texture(uint64_t e) { return uint32_t(cgs_texture_release(uint32_t(e))); }
 uint32_t release_model(uint64_t e) { return cgs_model_release(object_of(e)); }
 uint32_t release_vertex_buffer(uint64_t e) { return cgs_vertex_buffer_release(object_of(e)); }
 uint32_t release_index_buffer(uint64_t e) { return cgs_index_buffer_release(object_of(e)); }
-uint32_t release_query(uint64_t e) { return cgs_query_release(object_of(e)); }
-uint32_t release_buffer(uint64_t e) { return cgs_buffer_release(static_cast<cgs_buffer*>(object_of(e))); }
+uint32_t release_rw_buffer(uint64_t e) { return cgs_rw_buffer_release(static_cast<cgs_rw_buffer*>(object_of(e))); }
+uint32_t release_constant_buffer(uint64_t e) {
+    return cgs_constant_buffer_release(static_cast<cgs_constant_buffer*>(object_of(e)));
+}
 uint32_t release_motion(uint64_t e) { return cgs_motion_release(object_of(e)); }
 uint32_t release_motion_resource(uint64_t e) { return cgs_gmt_resource_release(object_of(e)); }
 uint32_t release_motion_binding(uint64_t e) { return cgs_motion_bind_release(object_of(e)); }
+uint32_t release_query(uint64_t e) { return cgs_query_release(object_of(e)); }
+uint32_t release_buffer(uint64_t e) { return cgs_buffer_release(static_cast<cgs_buffer*>(object_of(e))); }
 
 using release_fn = uint32_t (*)(uint64_t entry);
-constexpr release_fn kReleaseByKind[9] = {
-    release_texture, release_model, release_vertex_buffer, release_index_buffer, release_query,
-    release_buffer, release_motion, release_motion_resource, release_motion_binding,
+constexpr release_fn kReleaseByKind[kGsReleaseKindCount] = {
+    release_texture,      release_model,          release_vertex_buffer,   release_index_buffer,
+    release_rw_buffer,    release_constant_buffer, release_motion,         release_motion_resource,
+    release_motion_binding, release_query,        release_buffer,
 };
 
 // Queues the batch [handed-over, write) under the batch lock; false when there is nothing new.
@@ -60,6 +71,7 @@ bool hand_over(gs_release_state& r) {
 bool gs_defer_release_id(uint32_t kind, uint64_t value) {
     gs_context* c = g_gs_context;
     if (c == nullptr) return false;
+    if (kind >= kGsReleaseKindCount) return false;
     gs_release_state& r = c->release;
     const uint32_t owner = word(r.thread_index).load(std::memory_order_acquire);
     if (owner == 0 || owner == thread_current_index()) return false;
@@ -69,8 +81,8 @@ bool gs_defer_release_id(uint32_t kind, uint64_t value) {
         const uint32_t released = word(r.released_position).load(std::memory_order_acquire);
         if (position - released >= kGsReleaseRingSize) return false;
     } while (!word(r.write_position).compare_exchange_weak(position, position + 1, std::memory_order_acq_rel));
-    // The entry itself is the ready flag: the release thread waits for it to become non-zero.
-    entry_at(c, position).store(uint64_t(kind) << 48 | (value & kAddressMask), std::memory_order_release);
+    // The marked word is the ready flag: the release thread waits for the slot to become non-zero.
+    entry_at(c, position).store(kStoredMark | uint64_t(kind) << 48 | (value & kAddressMask), std::memory_order_release);
     return true;
 }
 
@@ -81,11 +93,16 @@ bool gs_defer_release(uint32_t kind, const void* object) {
 uint32_t gs_deferred_release_thread(uint64_t) {
     gs_context* c = g_gs_context;
     gs_release_state& r = c->release;
-    word(r.thread_index).store(thread_current_index(), std::memory_order_release);
+    const uint32_t me = thread_current_index();
+    word(r.thread_index).store(me, std::memory_order_release);
+    word(r.saved_thread_index).store(me, std::memory_order_release);
     for (;;) {
-        semaphore_wait(r.semaphore);
+        if (semaphore_wait(r.semaphore) != kWaitSignalled) break;
         spin_lock(&r.batch_lock);
-        if (r.queued == 0) break;
+        if (r.queued == 0) {
+            spin_unlock(&r.batch_lock);
+            break;
+        }
         const uint64_t slot = r.batch_slots[r.read_slot];
         r.read_slot = r.read_slot == r.last_index ? 0 : r.read_slot + 1;
         --r.queued;
@@ -97,13 +114,12 @@ uint32_t gs_deferred_release_thread(uint64_t) {
             uint32_t spins = 0;
             while ((e = entry_at(c, p).load(std::memory_order_acquire)) == 0) lock_detail::spin(spins);
             entry_at(c, p).store(0, std::memory_order_relaxed);
-            const uint32_t kind = uint32_t(e >> 48);
-            if (kind < 9) kReleaseByKind[kind](e & kAddressMask);
+            const uint32_t kind = uint32_t(e >> 48) & kKindMask;
+            if (kind < kGsReleaseKindCount) kReleaseByKind[kind](e & kAddressMask);
         }
         word(r.released_position).store(end, std::memory_order_release);
         word(r.under_release).store(0, std::memory_order_release);
     }
-    spin_unlock(&r.batch_lock);
     word(r.thread_index).store(0, std::memory_order_release);
     return 0;
 }
@@ -118,8 +134,14 @@ void gs_deferred_release_start(uint32_t enable) {
     word(r.released_position).store(0);
     r.queued = r.read_slot = r.write_slot = 0;
     word(r.under_release).store(0);
+    word(r.saved_thread_index).store(0);
     if (enable == 0) return;
+    // Without a semaphore the thread could never be woken: every release stays immediate then.
     r.semaphore = semaphore_create(0);
+    if (r.semaphore == 0) {
+        debug_print("gs_deferred_release_start: no semaphore, releases stay immediate\n");
+        return;
+    }
     r.thread = thread_create(gs_deferred_release_thread, 10, "vqd::gs_deferred_release()", kThreadAnyProcessor,
                              kThreadPriorityNormal, 0x40000);
     if (r.thread == 0) {
@@ -127,8 +149,9 @@ void gs_deferred_release_start(uint32_t enable) {
         r.semaphore = 0;
         return;
     }
-    while (word(r.thread_index).load(std::memory_order_acquire) == 0) yield();
-    r.saved_thread_index = word(r.thread_index).load();
+    // The thread announces its index in the saved index, which only the start and the stop clear, so
+    // that the wait ends even when the thread has already left again.
+    while (word(r.saved_thread_index).load(std::memory_order_acquire) == 0) yield();
 }
 
 void gs_deferred_release_enable(bool on) {

@@ -10,15 +10,18 @@ namespace vqd {
 
 class cgs_device_context;
 
-// Release kinds: entry = kind << 48 | low 48 bits of the object address (the id for a texture).
+// Release kinds, one numbering for every release queue of the graphics layer: entry = kind << 48 | low
+// 48 bits of the object address (the id for a texture). Read-write and constant buffers take 4 and 5;
+// queries and the plain GPU buffers of the graphics context follow the motion kinds.
 enum gs_release_kind : uint32_t {
     kGsReleaseTexture = 0, kGsReleaseModel = 1, kGsReleaseVertexBuffer = 2, kGsReleaseIndexBuffer = 3,
-    kGsReleaseQuery = 4, kGsReleaseBuffer = 5, kGsReleaseMotion = 6, kGsReleaseMotionResource = 7,
-    kGsReleaseMotionBinding = 8,
+    kGsReleaseReadWriteBuffer = 4, kGsReleaseConstantBuffer = 5, kGsReleaseMotion = 6,
+    kGsReleaseMotionResource = 7, kGsReleaseMotionBinding = 8, kGsReleaseQuery = 9, kGsReleaseBuffer = 10,
+    kGsReleaseKindCount = 11,
 };
 
 // True when the release was queued; false when the caller must release at once (no release thread, the
-// caller is the release thread, or the ring has no free entry).
+// caller is the release thread, the ring has no free entry, or the kind has no release operation).
 bool gs_defer_release(uint32_t kind, const void* object);
 bool gs_defer_release_id(uint32_t kind, uint64_t value);
 void gs_deferred_release_start(uint32_t enable);

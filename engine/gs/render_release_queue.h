@@ -7,16 +7,19 @@
 
 #include <cstdint>
 
+#include "engine/gs/release_queue.h"
+
 namespace vqd {
 
 constexpr uint32_t kRenderReleaseQueueCapacity = 1048576;
 
-// Kinds: 0 texture (handle), 1 model, 2 vertex buffer, 3 index buffer, 4 occlusion-query holder.
-// Each entry stands for one reference that the render side drops after the frame (for kind 4 the holder
-// and its query are destroyed).
+// Kinds, numbered as every release kind of the graphics layer (release_queue.h): texture (handle), model,
+// vertex buffer, index buffer, occlusion-query holder. Each entry stands for one reference that the render
+// side drops after the frame (for the query kind the holder and its query are destroyed).
 enum render_release_kind : uint32_t {
-    kRenderReleaseTexture = 0, kRenderReleaseModel = 1, kRenderReleaseVertexBuffer = 2,
-    kRenderReleaseIndexBuffer = 3, kRenderReleaseQuery = 4,
+    kRenderReleaseTexture = kGsReleaseTexture, kRenderReleaseModel = kGsReleaseModel,
+    kRenderReleaseVertexBuffer = kGsReleaseVertexBuffer, kRenderReleaseIndexBuffer = kGsReleaseIndexBuffer,
+    kRenderReleaseQuery = kGsReleaseQuery,
 };
 
 // Queues an object: true, or false when the array in use is full or the entry names nothing (texture

@@ -277,8 +277,9 @@ int32_t cgs_texture_release_object(cgs_texture* t) {
 }
 
 int32_t cgs_texture_release(uint32_t id) {
-    if (g_gs_context == nullptr) return 0;
-    if (gs_defer_release_id(kGsReleaseTexture, id & 0xFFFF)) return 1;
+    // Slot bits 0 name no texture: there is nothing to release, now or later.
+    if (g_gs_context == nullptr || (id & 0xFFFF) == 0) return 0;
+    if (gs_defer_release_id(kGsReleaseTexture, id)) return 1;
     exclusive_guard g(texture_lock());
     cgs_texture* t = lookup(id);
     if (t == nullptr) return 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/gs/release_queue.h"
 #include "engine/gs/render_release_queue.h"
 
 namespace {
@@ -29,13 +30,13 @@ TEST(OcclusionQueryValue, KeepsTheLastResultWhileNoneIsAvailable) {
     EXPECT_EQ(vqd::occlusion_query_value(&holder), 0xFFFFFFFFu);
 }
 
-TEST(OcclusionQueryRelease, QueuesTheHolderAsKind4) {
+TEST(OcclusionQueryRelease, QueuesTheHolderAsAQueryRelease) {
     alignas(32) vqd::occlusion_query_holder holder{nullptr, 0};
     const uint32_t before = vqd::render_release_queue_count();
     vqd::occlusion_query_release(&holder);
     ASSERT_EQ(vqd::render_release_queue_count(), before + 1);
     const uint64_t entry = vqd::render_release_queue_entry(before);
-    EXPECT_EQ(entry >> 48, 4u);
+    EXPECT_EQ(entry >> 48, vqd::kGsReleaseQuery);
     EXPECT_EQ(entry & 0xFFFFFFFFFFFFull, reinterpret_cast<uintptr_t>(&holder) & 0xFFFFFFFFFFFFull);
     // The holder lives on this stack: nothing may ever process the entry.
     vqd::render_release_queue_reset();

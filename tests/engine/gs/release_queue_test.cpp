@@ -7,13 +7,21 @@
 #include <vector>
 
 #include "engine/gs/cgs_device_context.h"
+#include "engine/gs/debug_font.h"
+#include "engine/gs/device_create.h"
+#include "engine/gs/gpu_buffer.h"
+#include "engine/gs/gpu_texture.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_resources.h"
+#include "engine/gs/render_target.h"
+#include "engine/gs/target_bind.h"
 #include "engine/gs/texture.h"
 #include "engine/system/lock_word.h"
 #include "gs_fixture.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/display.h"
+#include "platform/gpu/gpu_internal.h"
+#include "platform/gpu/control.h"
 
 namespace {
 
@@ -125,6 +133,85 @@ TEST_F(DeferredRelease, ManyThreadsReleaseWhileFramesEnd) {
     EXPECT_EQ(live(), before);
 }
 
+TEST_F(DeferredRelease, TextureIdZeroIsNothingToReleaseAndAZeroEntryNeverStallsTheThread) {
+    EXPECT_EQ(vqd::cgs_texture_release(0), 0);
+    EXPECT_EQ(vqd::cgs_texture_release(0x10000), 0);  // slot bits 0: no texture either
+    // An entry whose word is 0 (kind 0, value 0) is released like any other: flush and stop return.
+    vqd::gs_defer_release_id(vqd::kGsReleaseTexture, 0);
+    const uint32_t id = make_texture();
+    EXPECT_EQ(vqd::cgs_texture_release(id), 1);
+    vqd::gs_frame_end();
+    vqd::gs_deferred_release_flush();
+    EXPECT_EQ(vqd::cgs_texture_get(id), nullptr);
+    vqd::gs_release_state& r = g_gs_context->release;
+    EXPECT_EQ(r.released_position, r.write_position);
+}
+
+std::atomic<int> g_models_released{0};
+uint32_t counting_model_release(void* model) {
+    if (vqd::gs_defer_release(vqd::kGsReleaseModel, model)) return 1;
+    g_models_released.fetch_add(1);
+    return 0;
+}
+
+// A released object with a second reference: the release shows as its count going from 2 to 1.
+template <typename T>
+void expect_deferred_then_released(T* object, uint32_t (*release)(T*), const char* what) {
+    ASSERT_NE(object, nullptr) << what;
+    object->reference_count = 2;
+    EXPECT_EQ(release(object), 1u) << what;  // deferred
+    EXPECT_EQ(uint32_t(object->reference_count), 2u) << what;
+}
+
+TEST_F(DeferredRelease, EveryKindWaitsForTheFrameEndAndIsReleasedByItsOwnOperation) {
+    static_assert(vqd::kGsReleaseReadWriteBuffer == 4 && vqd::kGsReleaseConstantBuffer == 5);
+    const uint32_t texture = make_texture();
+    EXPECT_EQ(vqd::cgs_texture_release(texture), 1);
+    vqd::gs_set_model_release(counting_model_release);
+    int model = 0;
+    EXPECT_EQ(vqd::cgs_model_release(&model), 1u);
+    const uint8_t bytes[64] = {};
+    auto* vertices = vqd::cgs_vertex_buffer_create(0, 64, vqd::kGsKindDynamicVertex, 0, nullptr);
+    auto* indices = vqd::cgs_index_buffer_create(32, vqd::kGsKindDynamicIndex, 0, nullptr);
+    auto* rw = vqd::cgs_rw_buffer_create(4, 16, vqd::kGsRwStructured, 0, nullptr);
+    auto* constants = vqd::cgs_constant_buffer_create(64, vqd::kGsKindConstant, 0, nullptr);
+    auto* plain = vqd::cgs_buffer_create(16, vqd::kGsBufferImmutableConstant, 4, bytes);
+    expect_deferred_then_released(vertices, vqd::cgs_vertex_buffer_release, "vertex buffer");
+    expect_deferred_then_released(indices, vqd::cgs_index_buffer_release, "index buffer");
+    expect_deferred_then_released(rw, vqd::cgs_rw_buffer_release, "read-write buffer");
+    expect_deferred_then_released(constants, vqd::cgs_constant_buffer_release, "constant buffer");
+    expect_deferred_then_released(plain, vqd::cgs_buffer_release, "buffer");
+    // Kinds whose objects belong to other libraries: the release is queued all the same.
+    int other = 0;
+    for (auto release : {vqd::cgs_query_release, vqd::cgs_motion_release, vqd::cgs_gmt_resource_release,
+                         vqd::cgs_motion_bind_release})
+        EXPECT_EQ(release(&other), 1u);
+    EXPECT_NE(vqd::cgs_texture_get(texture), nullptr);
+    EXPECT_EQ(g_models_released.load(), 0);
+
+    vqd::gs_frame_end();
+    vqd::gs_deferred_release_flush();
+    EXPECT_EQ(vqd::cgs_texture_get(texture), nullptr);
+    EXPECT_EQ(g_models_released.load(), 1);
+    EXPECT_EQ(vertices->reference_count, 1u);
+    EXPECT_EQ(indices->reference_count, 1u);
+    EXPECT_EQ(rw->reference_count, 1u);
+    EXPECT_EQ(constants->reference_count, 1u);
+    EXPECT_EQ(plain->reference_count, 1);
+    const vqd::gs_release_state& r = g_gs_context->release;
+    EXPECT_EQ(r.released_position, r.write_position);
+
+    // The last references go at once while deferral is off.
+    vqd::gs_deferred_release_enable(false);
+    vqd::gs_set_model_release(nullptr);
+    EXPECT_EQ(vqd::cgs_vertex_buffer_release(vertices), 0u);
+    EXPECT_EQ(vqd::cgs_index_buffer_release(indices), 0u);
+    EXPECT_EQ(vqd::cgs_rw_buffer_release(rw), 0u);
+    EXPECT_EQ(vqd::cgs_constant_buffer_release(constants), 0u);
+    EXPECT_EQ(vqd::cgs_buffer_release(plain), 0u);
+    vqd::gs_deferred_release_enable(true);
+}
+
 using FrameEnd = Graphics;
 
 TEST_F(FrameEnd, PresentsAndCountsFrames) {
@@ -134,8 +221,52 @@ TEST_F(FrameEnd, PresentsAndCountsFrames) {
     EXPECT_EQ(g_gs_context->frame_counter, frame + 1);
     EXPECT_EQ(g_gs_context->swap_chain.chain->present_count(), presents + 1);
     EXPECT_NE(g_gs_context->present_time, 0);
-    // The debug text binds the back buffer when nothing is bound.
-    EXPECT_EQ(g_gs_context->device_context->target_count, 0u);  // reset after the frame
+    EXPECT_EQ(g_gs_context->device_context->target_count, 0u);  // the wrapper is reset after the frame
+}
+
+TEST_F(FrameEnd, QueuedDebugTextIsDrawnOnTheBackBuffer) {
+    vqd::cgs_device_context* w = g_gs_context->device_context;
+    plat::gpu::context* immediate = g_gs_context->swap_chain.immediate;
+    const vqd::cgs_device* device = vqd::gs_device_of(g_gs_context);
+    ASSERT_NE(device, nullptr);
+    const uint32_t font = g_gs_context->debug_text.font_texture;
+    ASSERT_NE(font, 0u);
+    // The present clears the device's state: what was bound shows in the context's target record.
+    const vqd::gs_target_record* record = vqd::gs_target_record_of(immediate);
+    ASSERT_NE(record, nullptr);
+    for (const bool back_buffer_first : {false, true}) {
+        // Something else is bound on the device, and the wrapper has bound nothing or the back buffer.
+        vqd::cgs_render_target other{};
+        ASSERT_EQ(vqd::cgs_render_target::create_2d(&other, 16, 16, 0x8110ED57, 0, 0x2800, 0), 0);
+        if (back_buffer_first) {
+            const int32_t back_buffer = 0;
+            w->set_render_targets(&back_buffer, 1, -1);
+        }
+        vqd::gs_set_target(immediate, &other, nullptr, nullptr, 0, 0);
+        w->bind_ps_texture(0, 0);
+        const uint32_t viewport_sets = w->viewport_sets;
+        ASSERT_TRUE(vqd::gs_debug_text_append(4, 4, {8.0f, 0xFFFFFFFF, 0}, "ab\ncd"));
+        const size_t errors = plat::gpu::control().error_count();
+        vqd::gs_frame_end();
+        // The text went through the wrapper with the font on pixel slot 0, and the queue is empty.
+        EXPECT_EQ(w->bound.ps_texture0, font) << back_buffer_first;
+        EXPECT_EQ(g_gs_context->debug_text.record_count, 0u);
+        EXPECT_EQ(plat::gpu::control().error_count(), errors);
+        if (back_buffer_first) {
+            // Bound already: only the viewport goes back to the whole target.
+            EXPECT_EQ(w->viewport_sets, viewport_sets + 1);
+            EXPECT_EQ(record->colour[0], other.view);
+        } else {
+            // The back buffer is bound alone for the text.
+            EXPECT_EQ(w->viewport_sets, viewport_sets);
+            EXPECT_EQ(record->colour[0], device->back_buffer_view);
+            EXPECT_EQ(record->count, 1u);
+            EXPECT_EQ(record->depth, nullptr);
+            EXPECT_EQ(record->width, 320u);
+        }
+        EXPECT_EQ(w->target_count, 0u);  // reset after the frame
+        vqd::cgs_render_target::release_resources(&other);
+    }
 }
 
 TEST_F(FrameEnd, SyncIntervalAndResize) {
