@@ -146,7 +146,9 @@ void SortByKey(Brix::keyed_pair* pairs, int32_t count) {
     if (pairs == nullptr || count <= 1) return;
     int32_t lo = 0, hi = count - 1;
     while (lo < hi) {
-        const float pivot = (pairs[lo].key + pairs[hi].key) * 0.5f;
+        // Halved before they are added, so that two large keys cannot sum to infinity: the pivot stays
+        // between the two end keys, which then stop both scans inside the range.
+        const float pivot = pairs[lo].key * 0.5f + pairs[hi].key * 0.5f;
         int32_t i = lo, j = hi;
         while (i <= j) {
             while (pairs[i].key < pivot) ++i;

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,25 @@ TEST(MathHelper, SortByKeyAscending) {
     std::vector<Brix::keyed_pair> same(20, Brix::keyed_pair{1, 2.0f});
     SortByKey(same.data(), 20);
     EXPECT_EQ(same[19].key, 2.0f);
+}
+
+TEST(MathHelper, SortByKeyStaysInsideItsRangeWhenTheEndKeysOverflow) {
+    // FLT_MAX + FLT_MAX is infinite: a pivot taken from that sum would send the left scan past the end.
+    // The element behind the range is a guard that must not be touched.
+    constexpr float kMax = std::numeric_limits<float>::max();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case { std::vector<float> keys; };
+    const Case kCases[] = {
+        {{kMax, 0.0f, kMax}}, {{-kMax, 0.0f, -kMax}}, {{kMax, -kMax, 1.0f, kMax}}, {{kInf, 1.0f, -kInf, 2.0f}},
+    };
+    for (const Case& c : kCases) {
+        std::vector<Brix::keyed_pair> pairs;
+        for (size_t i = 0; i < c.keys.size(); ++i) pairs.push_back({uint32_t(i), c.keys[i]});
+        pairs.push_back({99, kInf});
+        SortByKey(pairs.data(), static_cast<int32_t>(c.keys.size()));
+        for (size_t i = 1; i < c.keys.size(); ++i) EXPECT_LE(pairs[i - 1].key, pairs[i].key) << c.keys[0];
+        EXPECT_EQ(pairs.back().id, 99u);
+    }
 }
 
 TEST(MathHelper, Identifiers) {
