@@ -5,6 +5,7 @@
 
 #include "engine/base/cp932_table.h"
 #include "engine/base/heap.h"
+#include "src/util/math_helper.h"
 
 namespace Brix {
 namespace {
@@ -276,9 +277,12 @@ char* dup_utf8_as_sjis(const char* text) {
     if (text == nullptr) return nullptr;
     // Shift-JIS never needs more bytes than the UTF-8 it came from.
     size_t size = std::strlen(text) + 1;
-    vqd::heap_push_category(kCategoryInstance, 0);
-    char* copy = new char[size];
-    vqd::heap_pop_category();
+    char* copy = nullptr;
+    {
+        vqd::heap_push_category(kCategoryInstance, 0);
+        const MemoryCategoryScopeExit pop;  // also when the allocation throws
+        copy = new char[size];
+    }
     utf8_to_sjis(copy, static_cast<int>(size), text);
     return copy;
 }

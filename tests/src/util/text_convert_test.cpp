@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
+
+#include "engine/base/heap.h"
 
 using namespace Brix;
 
@@ -181,6 +184,25 @@ TEST(DupUtf8AsSjis, AllocatesTheConvertedCopy) {
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy, "\x82\xA0!");
     delete[] copy;
+}
+
+TEST(DupUtf8AsSjis, AFailedCopyLeavesTheHeapCategoryAsItWas) {
+    // A game heap of one megabyte has no room for the instance category: the copy cannot be made.
+    const std::string text(64 * 1024, 'a');
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, 0x100000), 0u);
+    const uint32_t depth = vqd::g_heap_category_stack.top;
+    bool refused = false;
+    try {
+        delete[] dup_utf8_as_sjis(text.c_str());
+    } catch (const std::bad_alloc&) {
+        refused = true;
+    }
+    const uint32_t depth_after = vqd::g_heap_category_stack.top;
+    vqd::heap_shutdown();
+    vqd::heap_release_tracking_table();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(depth_after, depth);
 }
 
 TEST(ToFullwidth, ConvertsAsciiAndKatakanaAndCombinesVoicing) {
