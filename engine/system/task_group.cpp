@@ -28,6 +28,13 @@ void task_group_init(task_group* group, uintptr_t owner_value) {
 void task_group_attach(task_group* group, engine_handle notification_handle) {
     recursive_lock_acquire(group_global_lock());
     if (notification* n = group_notification_lookup(notification_handle)) {
+        // A notification is in one list at a time: one attached elsewhere (or here) is unlinked first,
+        // or that list would keep a node that the notification's destruction no longer knows about.
+        if (task_group* previous = group_of(n).exchange(nullptr, std::memory_order_acq_rel)) {
+            recursive_lock_acquire(&previous->lock);
+            notification_list_remove(&previous->list, n);
+            recursive_lock_release(&previous->lock);
+        }
         recursive_lock_acquire(&group->lock);
         notification_list_append(&group->list, n);
         group_of(n).store(group, std::memory_order_release);

@@ -275,4 +275,35 @@ TEST_F(TaskGroup, ConcurrentLifetimesAgainstCompletion) {
     for (auto& g : groups) EXPECT_EQ(g.list.first, nullptr);
 }
 
+TEST_F(TaskGroup, AttachingToASecondGroupLeavesTheFirst) {
+    Log log;
+    vqd::task_group a, b;
+    vqd::task_group_init(&a, 1);
+    vqd::task_group_init(&b, 2);
+    const vqd::engine_handle h = vqd::notification_create(log_call, &log, &alloc);
+    const vqd::engine_handle other = vqd::notification_create(log_call, &log, &alloc);
+    vqd::task_group_attach(&a, other);
+    vqd::task_group_attach(&a, h);
+    vqd::task_group_attach(&b, h);
+    // Only the second group holds it now, and the first group's list is whole without it.
+    EXPECT_EQ(a.list.first, a.list.last);
+    EXPECT_EQ(b.list.first, b.list.last);
+    auto* n = static_cast<vqd::notification*>(vqd::handle_lookup(h, vqd::kHandleTypeNotify));
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(b.list.first, n);
+    EXPECT_EQ(n->group, &b);
+    // Attaching again to the group that holds it keeps one entry.
+    vqd::task_group_attach(&b, h);
+    EXPECT_EQ(b.list.first, n);
+    EXPECT_EQ(b.list.last, n);
+    // Destroyed, it leaves no node behind in either group: completing them touches only live ones.
+    vqd::notification_destroy(h);
+    EXPECT_EQ(b.list.first, nullptr);
+    vqd::task_group_complete(&a, 3);
+    vqd::task_group_complete(&b, 4);
+    ASSERT_EQ(log.calls.size(), 1u);
+    EXPECT_EQ(log.calls[0], std::make_pair(other, 3));
+    vqd::notification_destroy(other);
+}
+
 }  // namespace
