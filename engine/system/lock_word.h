@@ -4,16 +4,15 @@
 //   reader/writer        bit 31 writer, bits 0-30 reader count
 //   shared/recursive     high 16 bits owner thread index (0 none), low 16 bits depth or shared count
 //
-// Header-only and inline: engine/base code uses these words without linking engine_system. Every wait
-// pauses on each spin and yields the time slice once every 65,537 spins; releases are a full fence and
-// a store of 0. Words are plain uint32_t so that they can live in any record (the library context keeps
-// them as plain data and does not include this header).
+// Inline, so that the engine's base code takes them without a call. Every wait pauses on each spin and
+// gives up the time slice once every 65,537 spins with the engine's alertable yield, so that calls queued
+// to a waiting thread run while it waits; releases are a full fence and a store of 0. Words are plain
+// uint32_t so that they can live in any record (the library context keeps them as plain data and does not
+// include this header).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-
-#include <sched.h>
 
 #include "engine/system/thread_block.h"
 
@@ -21,6 +20,8 @@ namespace vqd {
 
 // The caller's engine thread index, registering the thread first when needed (defined in thread_index.h).
 inline uint32_t thread_current_index();
+// Gives up the rest of the time slice with an alertable sleep of 0 ms (defined in time.cpp).
+void yield();
 
 namespace lock_detail {
 
@@ -40,7 +41,7 @@ inline void pause() {
 // One spin of a wait: pause, and give up the time slice when the count would pass 0x10000.
 inline void spin(uint32_t& count) {
     if (++count > kSpinsBeforeYield) {
-        sched_yield();
+        vqd::yield();
         count = 0;
     }
     pause();
@@ -77,13 +78,54 @@ inline void release_store(uint32_t* w, uint32_t value) { word(w).store(value, st
 // The owner's own change of a word whose high half holds its index: nobody else writes it meanwhile.
 inline void owner_store(uint32_t* w, uint32_t value) { word(w).store(value, std::memory_order_relaxed); }
 
+// Owner numbers for threads that get no thread index because all 4,096 are in use: the numbers above the
+// thread table that fit the owner half of a word, each held by one live thread and given back when it
+// ends, so that a recursive word still tells its owner from every other thread. A thread keeps the
+// number it took for its whole life, so that its owner value never changes while it holds a word.
+constexpr uint32_t kFirstSpareOwner = 4097;
+constexpr uint32_t kSpareOwnerCount = 0xFFFF - kFirstSpareOwner + 1;
+inline std::atomic<uint64_t> g_spare_owner_bits[(kSpareOwnerCount + 63) / 64];
+inline thread_local uint32_t t_spare_owner = 0;
+
+struct spare_owner_return {
+    ~spare_owner_return() {
+        if (t_spare_owner == 0) return;
+        const uint32_t bit = t_spare_owner - kFirstSpareOwner;
+        g_spare_owner_bits[bit / 64].fetch_and(~(uint64_t{1} << (bit % 64)), std::memory_order_release);
+    }
+};
+
+// Takes a spare owner number for the calling thread; 0 only when every one is held.
+inline uint32_t take_spare_owner() {
+    for (uint32_t w = 0; w < (kSpareOwnerCount + 63) / 64; ++w) {
+        uint64_t bits = g_spare_owner_bits[w].load(std::memory_order_relaxed);
+        while (~bits != 0) {
+            const uint32_t bit = static_cast<uint32_t>(__builtin_ctzll(~bits));
+            if (w * 64 + bit >= kSpareOwnerCount) break;
+            const uint64_t mask = uint64_t{1} << bit;
+            bits = g_spare_owner_bits[w].fetch_or(mask, std::memory_order_acquire);
+            if ((bits & mask) == 0) {
+                thread_local spare_owner_return give_back;  // made on this first take only
+                (void)give_back;
+                return t_spare_owner = kFirstSpareOwner + w * 64 + bit;
+            }
+        }
+    }
+    return 0;
+}
+
+// The owner value of the calling thread in a shared/recursive word: its thread index, or a spare owner
+// number when it could get no index.
 inline uint32_t owner_index() {
     for (;;) {
+        if (t_spare_owner != 0) return t_spare_owner;
         uint32_t index = t_thread_block.thread_index;
         if (index != 0) return index;
         index = thread_current_index();
         if (index != 0) return index;
-        sched_yield();  // every thread index is taken: wait for one to be given back
+        index = take_spare_owner();
+        if (index != 0) return index;
+        vqd::yield();  // 65,535 threads hold an owner value: wait for one to end
     }
 }
 
@@ -293,6 +335,8 @@ inline uint32_t spin_wait_below(const uint32_t* c, uint32_t value) {
 #include "engine/system/thread_index.h"
 
 namespace vqd {
+
+static_assert(lock_detail::kFirstSpareOwner == kThreadTableCapacity + 1, "spare owners start above the thread table");
 
 // The buffer stripe lock (a shared/recursive word of the library context) chosen by the low six bits of
 // an object's index.

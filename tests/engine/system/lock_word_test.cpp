@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
+
+#include "engine/base/library_context.h"
+#include "engine/system/critical_section.h"
+#include "platform/os/event.h"
 
 namespace {
 
@@ -195,6 +200,82 @@ TEST(LockWordThreads, EveryKindExcludesUnderContention) {
     EXPECT_EQ(spin, 0u);
     EXPECT_EQ(rw, 0u);
     EXPECT_EQ(recursive, 0u);
+}
+
+// Polls a flag a bounded number of times, sleeping a millisecond between polls.
+bool eventually(const std::atomic<bool>& flag) {
+    for (int i = 0; i < 20000 && !flag.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return flag.load();
+}
+
+TEST(LockWordThreads, CallsQueuedToAWaitingThreadRunWhileItWaits) {
+    uint32_t word = 1;  // held by this thread
+    std::atomic<bool> waiting{false}, ran{false}, done{false};
+    std::atomic<plat::os::ThreadToken> token{0};
+    std::thread waiter([&] {
+        token = plat::os::current_thread_token();
+        waiting = true;
+        vqd::spin_lock(&word);
+        vqd::spin_unlock(&word);
+        done = true;
+    });
+    ASSERT_TRUE(eventually(waiting));
+    ASSERT_TRUE(plat::os::queue_user_call(token.load(), [&] { ran = true; }));
+    // The waiter yields alertably between its spins, so the queued call runs before the word is free.
+    const bool ran_while_held = eventually(ran);
+    vqd::spin_unlock(&word);
+    waiter.join();
+    EXPECT_TRUE(ran_while_held);
+    EXPECT_TRUE(done.load());
+}
+
+TEST(LockWordThreads, ARecursiveWordWorksOnAThreadThatGetsNoIndex) {
+    vqd::library_context& c = *vqd::g_library_context;
+    // Every index taken: a new thread cannot register.
+    std::vector<uint64_t> saved_bits(std::begin(c.thread_bits), std::end(c.thread_bits));
+    std::vector<uint64_t> saved_ids(std::begin(c.thread_system_ids), std::end(c.thread_system_ids));
+    for (uint64_t& w : c.thread_bits) w = ~uint64_t{0};
+    for (uint64_t& id : c.thread_system_ids) id = 0;  // no system thread id is 0
+    uint32_t word = 0;
+    std::atomic<bool> done{false};
+    std::atomic<uint32_t> owner{0}, depth_word{0};
+    std::thread t([&] {
+        vqd::recursive_lock_acquire(&word);
+        vqd::spin_lock_recursive(&word);
+        owner = word >> 16;
+        depth_word = word & 0xFFFF;
+        vqd::spin_unlock_recursive(&word);
+        vqd::recursive_lock_release(&word);
+        done = true;
+    });
+    const bool finished = eventually(done);
+    // Restored, the table lets a stuck thread go on.
+    std::copy(saved_bits.begin(), saved_bits.end(), c.thread_bits);
+    std::copy(saved_ids.begin(), saved_ids.end(), c.thread_system_ids);
+    t.join();
+    EXPECT_TRUE(finished);
+    EXPECT_GT(owner.load(), vqd::kThreadTableCapacity);  // an owner number no thread index uses
+    EXPECT_EQ(depth_word.load(), 2u);
+    EXPECT_EQ(word, 0u);
+}
+
+TEST(CriticalSection, ReentersSpinsBeforeBlockingAndExcludesOthers) {
+    vqd::critical_section s;
+    ASSERT_EQ(vqd::critical_section_init(&s), 1);
+    EXPECT_EQ(vqd::critical_section_spin_count(&s), 4096u);
+    vqd::critical_section_enter(&s);
+    EXPECT_TRUE(vqd::critical_section_try_enter(&s));  // its owner enters again
+    std::atomic<bool> other{true};
+    std::thread([&] { other = vqd::critical_section_try_enter(&s); }).join();
+    EXPECT_FALSE(other.load());
+    vqd::critical_section_leave(&s);
+    vqd::critical_section_leave(&s);
+    std::thread([&] {
+        other = vqd::critical_section_try_enter(&s);
+        if (other) vqd::critical_section_leave(&s);
+    }).join();
+    EXPECT_TRUE(other.load());
+    vqd::critical_section_delete(&s);
 }
 
 }  // namespace
