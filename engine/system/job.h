@@ -49,7 +49,9 @@ public:
 
     // Places f in the allocator's memory; an older functor in this word is destroyed first. When the
     // allocator refuses, the word holds its no-op refusal functor instead (the allocator reports it).
+    // A functor aligned beyond what the allocator's blocks are aligned to cannot be placed at all.
     template <typename F>
+        requires(alignof(cfunctor_object<std::decay_t<F>>) <= Allocator::kAlignment)
     t_dynamic_function& operator=(F&& f) {
         using Object = cfunctor_object<std::decay_t<F>>;
         // Functors are never destroyed after they run, so their captures must not need destruction.
@@ -108,8 +110,10 @@ public:
     static constexpr uint32_t kWorkerCount = 6;
     static constexpr uint32_t kMaxBatch = 255;
 
-    // Bump allocation from the static functor arena, reset at the frame end; nothing is freed.
+    // Bump allocation from the static functor arena, reset at the frame end; nothing is freed. Blocks
+    // are aligned to 16 bytes (the arena is, and every size is rounded up to 16).
     struct functor_allocator_t {
+        static constexpr size_t kAlignment = 16;
         // Null (and reported) when the arena cannot hold size more bytes this frame.
         static void* allocate(size_t size);
         static void deallocate(void*, size_t) {}

@@ -43,4 +43,20 @@ void mt_task_dispatch(uint32_t mode);
 // participant 0: item functions that can be reached that way must not use per-participant scratch.
 uint32_t mt_parallel_for(mt_loop_fn function, void* context, uint32_t count);
 
+// A function bound to its context, for places that pass one pointer where a call wants both: the
+// binding's address goes where the context would, and mt_task_trampoline<Args...> calls the stored
+// function with the stored context in place of its own first argument, passing the other arguments on.
+// mt_run_async(mt_task_trampoline<>, &binding) runs binding.function(binding.context) on a task thread.
+template <typename... Args>
+struct mt_task_binding {
+    void (*function)(void* context, Args... args);
+    void* context;
+};
+
+template <typename... Args>
+void mt_task_trampoline(void* binding, Args... args) {
+    const auto* b = static_cast<const mt_task_binding<Args...>*>(binding);
+    b->function(b->context, args...);
+}
+
 }  // namespace vqd

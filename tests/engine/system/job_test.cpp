@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/library_context.h"
@@ -237,5 +238,17 @@ TEST(JobSystem, StartsAndStopsRepeatedly) {
     EXPECT_EQ(vqd::g_library_context->handle_free_count, 64u);
     vqd::handle_table_release();
 }
+
+// A functor aligned beyond what the arena gives cannot be placed in a slot; ordinary ones can.
+struct alignas(64) WideCapture {
+    float lanes[16];
+};
+using JobFunction = vqd::csl_job::function_t;
+template <typename F>
+constexpr bool kAssignable = std::is_assignable_v<JobFunction&, F>;
+static_assert(kAssignable<decltype([] {})>);
+static_assert(kAssignable<decltype([x = 1.0] { (void)x; })>);
+static_assert(!kAssignable<decltype([w = WideCapture{}] { (void)w; })>);
+static_assert(vqd::csl_job::functor_allocator_t::kAlignment == 16);
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/base/library_context.h"
@@ -172,6 +173,41 @@ TEST_F(TaskThreads, ConcurrentDispatchersEachGetEveryItemOnce) {
     for (auto& t : callers) t.join();
     EXPECT_EQ(errors.load(), 0);
     EXPECT_EQ(async_runs.load(), kCallers * kRounds);
+}
+
+struct TrampolineCall {
+    void* context = nullptr;
+    uint32_t a = 0, b = 0;
+    std::atomic<int> calls{0};
+};
+
+void record_bound_pair(void* context, uint32_t a, uint32_t b) {
+    auto* call = static_cast<TrampolineCall*>(static_cast<std::pair<TrampolineCall*, int>*>(context)->first);
+    call->context = context;
+    call->a = a;
+    call->b = b;
+    call->calls.fetch_add(1);
+}
+
+void record_bound(void* context) { static_cast<TrampolineCall*>(context)->calls.fetch_add(1); }
+
+TEST_F(TaskThreads, TrampolineCallsTheStoredFunctionWithTheStoredContext) {
+    TrampolineCall call;
+    std::pair<TrampolineCall*, int> context{&call, 7};
+    const vqd::mt_task_binding<uint32_t, uint32_t> pair{record_bound_pair, &context};
+    vqd::mt_task_trampoline<uint32_t, uint32_t>(const_cast<void*>(static_cast<const void*>(&pair)), 3, 4);
+    EXPECT_EQ(call.context, &context);  // the stored context, not the binding
+    EXPECT_EQ(call.a, 3u);
+    EXPECT_EQ(call.b, 4u);
+    EXPECT_EQ(call.calls.load(), 1);
+
+    // Through a single call on a task thread: the binding stands in for the argument.
+    ASSERT_EQ(vqd::mt_task_start(3), 0u);
+    TrampolineCall async;
+    const vqd::mt_task_binding<> single{record_bound, &async};
+    const uint32_t run = vqd::mt_run_async(vqd::mt_task_trampoline<>, const_cast<void*>(static_cast<const void*>(&single)));
+    vqd::mt_wait_async(run);
+    EXPECT_EQ(async.calls.load(), 1);
 }
 
 }  // namespace
