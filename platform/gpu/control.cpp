@@ -26,6 +26,7 @@ struct control_data {
     std::atomic<uint32_t> query_latency{0};
     std::atomic<uint32_t> extension_vendor{0};
     std::atomic<bool> extension_fails{false};
+    std::atomic<uint32_t> quality_levels{1};
 #ifdef NDEBUG
     std::atomic<bool> break_on_error{false};
 #else
@@ -96,6 +97,7 @@ void gpu_control::reset() {
     d.query_latency = 0;
     d.extension_vendor = 0;
     d.extension_fails = false;
+    d.quality_levels = 1;
 #ifdef NDEBUG
     d.break_on_error = false;
 #else
@@ -152,6 +154,8 @@ void gpu_control::set_extension_vendor(uint32_t vendor_id) { data().extension_ve
 uint32_t gpu_control::extension_vendor() const { return data().extension_vendor; }
 void gpu_control::fail_extension_device_creation(bool on) { data().extension_fails = on; }
 bool gpu_control::extension_device_creation_fails() const { return data().extension_fails; }
+void gpu_control::set_multisample_quality_levels(uint32_t levels) { data().quality_levels = levels; }
+uint32_t gpu_control::multisample_quality_levels() const { return data().quality_levels; }
 std::string gpu_control::extension_app_name() const {
     std::lock_guard<std::mutex> g(data().lock);
     return data().extension_app_name;

@@ -77,6 +77,10 @@ public:
     uint32_t extension_vendor() const;
     void fail_extension_device_creation(bool on);
     bool extension_device_creation_fails() const;
+    // Quality levels offered for 2, 4 and 8 samples of a format that can be multisampled (1 by default;
+    // 0 makes those counts unsupported). Textures accept a quality below the level count.
+    void set_multisample_quality_levels(uint32_t levels);
+    uint32_t multisample_quality_levels() const;
     // Application name handed to the last extension device creation.
     std::string extension_app_name() const;
     void set_extension_app_name(const std::string& name);

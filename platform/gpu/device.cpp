@@ -448,7 +448,7 @@ result device::check_multisample_quality_levels(gpu::format fmt, uint32_t sample
         *levels = 1;
     } else if ((sample_count == 2 || sample_count == 4 || sample_count == 8) &&
                (info_of(fmt).support & format_support::multisample_rendertarget)) {
-        *levels = 1;
+        *levels = control().multisample_quality_levels();
     } else if (sample_count == 0 || sample_count > 32) {
         return e_invalidarg;
     }

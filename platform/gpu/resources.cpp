@@ -229,7 +229,9 @@ result make_texture(detail::resource_store* s, uint32_t w, uint32_t h, uint32_t 
     if (fi.depth && (s->bind & bind::shader_resource)) return e_invalidarg;  // read depth through a typeless format
     if (s->samples != 1) {
         if (s->samples != 2 && s->samples != 4 && s->samples != 8) return e_invalidarg;
-        if (s->mips != 1 || s->use != usage::default_ || s->tex2d.sample_desc.quality != 0) return e_invalidarg;
+        if (s->mips != 1 || s->use != usage::default_ ||
+            s->tex2d.sample_desc.quality >= control().multisample_quality_levels())
+            return e_invalidarg;
         if (!(s->bind & (bind::render_target | bind::depth_stencil))) return e_invalidarg;
     }
     if ((s->misc & misc::texture_cube) && (s->slices % 6 != 0 || w != h)) return e_invalidarg;

@@ -19,8 +19,9 @@ public:
     static constexpr int kDataFiles = 8;
 
     // The manager's data file n, or null when it is absent, not loaded or not ready.
-    // Minimal for now: no files are loaded yet.
-    CFileBase* GetLoadedFile(int /*n*/) { return nullptr; }
+    // Minimal for now: the data files that are loaded and ready, which nothing loads yet (tests set them).
+    CFileBase* GetLoadedFile(int n) { return n >= 0 && n < kDataFiles ? ready_files[n] : nullptr; }
+    CFileBase* ready_files[kDataFiles] = {};
 
     // The current record of data file n; false when the file is not loaded.
     // Minimal for now: answers the record a caller handed to m_standInRecords, if any.

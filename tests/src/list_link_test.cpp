@@ -18,13 +18,20 @@ TEST(MovieWindowList, StartsEmptyWithEveryPointerAtItsOwnInlineStorage) {
     }
 }
 
-TEST(MovieWindowList, WithoutALoadedScenarioTableTheDataPointerStaysNull) {
+TEST(MovieWindowList, TakesTheScenarioTableOnceWhenItIsLoaded) {
     EXPECT_EQ(CMovieWindowList().scenario_data, nullptr);  // no scenario manager yet
     CScenarioManager manager;
     g_pScenarioManager = &manager;
+    EXPECT_EQ(CMovieWindowList().scenario_data, nullptr);  // file 0 not loaded
+    auto* table = reinterpret_cast<CFileBase*>(0x1000);
+    manager.ready_files[1] = reinterpret_cast<CFileBase*>(0x2000);  // another file: not the table
+    EXPECT_EQ(CMovieWindowList().scenario_data, nullptr);
+    manager.ready_files[0] = table;
     CMovieWindowList list;
+    EXPECT_EQ(list.scenario_data, table);
+    manager.ready_files[0] = nullptr;  // taken once: nothing refreshes it
+    EXPECT_EQ(list.scenario_data, table);
     g_pScenarioManager = nullptr;
-    EXPECT_EQ(list.scenario_data, nullptr);
 }
 
 TEST(MovieWindowList, ARowCopiedIntoTheListPointsAtItsOwnEntries) {

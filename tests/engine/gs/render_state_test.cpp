@@ -87,7 +87,18 @@ TEST_F(RenderState, BlendAndDepthResetsFollowTheBoundTargets) {
         w_->target_record.depth_flags = c.flags;
         gs_state_reset_depth_stencil(w_);
         EXPECT_EQ(w_->depth_word & 0x3F, c.low) << c.depth << c.flags;
-        EXPECT_EQ(w_->depth_word >> 6, kGsDepthWordDefault >> 6);
+        // The rest of the word by its fields: stencil off, both masks 0xFF, both faces keep, keep, keep
+        // with the function "always" (8), the extra flag and byte 0.
+        struct Field { uint32_t shift, bits; uint64_t value; const char* name; };
+        constexpr Field kFields[] = {
+            {6, 1, 0, "extra flag"},      {7, 1, 0, "stencil enable"},   {8, 8, 0xFF, "read mask"},
+            {16, 8, 0xFF, "write mask"},  {24, 8, 0, "extra byte"},      {32, 4, 1, "front fail"},
+            {36, 4, 1, "front depth fail"}, {40, 4, 1, "front pass"},    {44, 4, 8, "front function"},
+            {48, 4, 1, "back fail"},      {52, 4, 1, "back depth fail"}, {56, 4, 1, "back pass"},
+            {60, 4, 8, "back function"},
+        };
+        for (const Field& f : kFields)
+            EXPECT_EQ((w_->depth_word >> f.shift) & ((1ull << f.bits) - 1), f.value) << f.name;
         EXPECT_EQ(w_->depth_mode, c.mode);
         EXPECT_EQ(w_->depth_state_cache, ~0ull);
         EXPECT_NE(w_->dirty & kGsDirtyDepthStencil, 0u);

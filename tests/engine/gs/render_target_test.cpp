@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/gs/gpu_texture.h"
+#include "platform/gpu/control.h"
 #include "platform/gpu/device.h"
 #include "tests/engine/gs/gs_fixture.h"
 
@@ -53,12 +54,27 @@ TEST_F(RenderTargets, SingleSampledColourRecord) {
 }
 
 TEST_F(RenderTargets, SampleWordsAreClampedToWhatTheDeviceOffers) {
-    // Four samples with quality 8 asked; the device offers one quality level: quality 0.
-    ASSERT_EQ(cgs_render_target::create_2d(&a_, 64, 64, kColourWord, 4 | 8 << 8, kBindTarget, 0), 0);
-    EXPECT_EQ(rtv(a_).view_dimension, gpu::rtv_dimension::texture2dms);
-    EXPECT_EQ((a_.layer_word >> 22) & 7, 2u);
-    EXPECT_EQ((a_.layer_word >> 25) & 31, 0u);
-    EXPECT_EQ(a_.sample_count(), 4u);
+    struct Case {
+        uint32_t levels;  // quality levels the device offers for four samples
+        uint32_t sample_word;
+        uint32_t quality;
+    };
+    constexpr Case kCases[] = {
+        {1, 4 | 8 << 8, 0}, {4, 4 | 8 << 8, 3}, {4, 4 | 2 << 8, 2}, {32, 4 | 20 << 8, 16}, {32, 4 | 16 << 8, 16},
+    };
+    for (const Case& c : kCases) {
+        gpu::control().set_multisample_quality_levels(c.levels);
+        ASSERT_EQ(cgs_render_target::create_2d(&a_, 64, 64, kColourWord, c.sample_word, kBindTarget, 0), 0) << c.levels;
+        EXPECT_EQ(rtv(a_).view_dimension, gpu::rtv_dimension::texture2dms);
+        EXPECT_EQ((a_.layer_word >> 22) & 7, 2u);
+        EXPECT_EQ((a_.layer_word >> 25) & 31, c.quality) << c.levels << " " << (c.sample_word >> 8);
+        EXPECT_EQ(a_.sample_count(), 4u);
+        gpu::texture2d_desc t;
+        static_cast<gpu::texture2d*>(a_.resource)->get_desc(&t);
+        EXPECT_EQ(t.sample_desc.quality, c.quality);
+        cgs_render_target::release_resources(&a_);
+    }
+    gpu::control().set_multisample_quality_levels(1);
     // Sixteen samples: the device answers 0 levels, and the record falls back to one sample.
     ASSERT_EQ(cgs_render_target::create_2d(&b_, 64, 64, kColourWord, 16 | 3 << 8, kBindTarget, 0), 0);
     EXPECT_EQ(rtv(b_).view_dimension, gpu::rtv_dimension::texture2d);
