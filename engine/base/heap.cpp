@@ -528,8 +528,15 @@ kept_set* kept_for(block_heap* h, uint64_t generation, uint64_t g) {
         set = static_cast<kept_set*>(std::calloc(1, sizeof(kept_set)));
         if (set == nullptr) return nullptr;
         adopt_generation(h, set, generation, g);
-    } else if (set->generation != generation || set->granularity != g) {
+    } else if (set->generation != generation) {
         forget_kept(set);
+        adopt_generation(h, set, generation, g);
+    } else if (set->granularity != g) {
+        // Classed for the old granularity: the blocks are still the sub-heap's, so they go back to it.
+        if (set->bytes != 0) {
+            heap_guard guard;
+            if (h->generation == set->generation) return_kept_locked(h, set); else forget_kept(set);
+        }
         adopt_generation(h, set, generation, g);
     }
     return set;
@@ -593,7 +600,7 @@ void* refill_kept(block_heap* h, kept_set* set, uint32_t k) {
     heap_guard guard;
     if (h->first_block == nullptr) return nullptr;
     if (h->generation != set->generation || h->granularity != set->granularity) {
-        forget_kept(set);
+        if (h->generation == set->generation) return_kept_locked(h, set); else forget_kept(set);
         adopt_generation(h, set, h->generation, h->granularity);
         if (k >= kKeptClasses) return nullptr;
     }
@@ -880,7 +887,8 @@ void heap_set_category_granularity(uint32_t value, int32_t category, int32_t sub
     block_heap& h = g_game_heap.sub_heaps[category][sub_heap];
     game_heap_impl::relaxed_store(h.granularity, game_heap_impl::granularity_for(value));
     h.mask = ~(h.granularity - 1);
-    game_heap_impl::new_generation(&h);  // kept blocks were sized for the old granularity
+    // Blocks that threads keep stay blocks of this sub-heap; each thread gives them back when it sees the
+    // new granularity (they were classed for the old one).
 }
 
 uint32_t heap_get_category_stat(int32_t category, int32_t sub_heap) {

@@ -403,6 +403,27 @@ TEST_F(GameHeap, BlocksKeptOfADestroyedSubHeapAreForgotten) {
     EXPECT_EQ(free_count(sub(vqd::eHEAP_CATEGORY_MISSION, 1)), 1);
 }
 
+// A new granularity changes how freed blocks are classed, not whether they exist: blocks a thread kept
+// before the change still go back to their sub-heap.
+TEST_F(GameHeap, BlocksKeptBeforeAGranularityChangeStillGoBack) {
+    block_heap& h = fresh_sub_heap(8192);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 4; ++i) blocks.push_back(vqd::heap_alloc_any_thread(100));
+    for (void* p : blocks) {
+        ASSERT_NE(p, nullptr);
+        vqd::heap_free(p);  // kept by this thread
+    }
+    vqd::heap_set_category_granularity(128, vqd::eHEAP_CATEGORY_MISSION, 1);
+    check_heap(h);
+    EXPECT_EQ(free_count(h), 1) << "blocks kept before the change stayed in use";
+    void* p = vqd::heap_alloc_any_thread(100);  // served at the new granularity
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 128, 0u);
+    vqd::heap_free(p);
+    check_heap(h);
+    EXPECT_EQ(free_count(h), 1);
+}
+
 TEST_F(GameHeap, OperatorNewUsesTheHeapOnlyOnTheMainThread) {
     ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0), 0u);
     int* off_main = new int(1);
