@@ -115,8 +115,10 @@ void csl_file_access_archive::push_front(int32_t slot) {
 
 const uint8_t* csl_file_access_archive::read_sector(uint32_t file, uint64_t sector_offset) {
     if (work_area == nullptr || file == 0) return nullptr;
+    const uint64_t serial = file_open_serial(file);
+    if (serial == 0) return nullptr;
     for (int32_t k = first_slot; k >= 0; k = slots[k].next != 0 ? k + slots[k].next : -1) {
-        if (slots[k].file == file && slots[k].offset == sector_offset) {
+        if (slots[k].file == file && slots[k].serial == serial && slots[k].offset == sector_offset) {
             // A hit goes to the end of the list: it is the next one to be replaced.
             unlink(k);
             append(k);
@@ -127,6 +129,7 @@ const uint8_t* csl_file_access_archive::read_sector(uint32_t file, uint64_t sect
     unlink(k);
     slots[k].file = file;
     slots[k].offset = sector_offset;
+    slots[k].serial = serial;
     uint8_t* buffer = work_area + uint64_t(k) * kArchiveSectorBytes;
 
     bool ok = false;
@@ -148,6 +151,7 @@ const uint8_t* csl_file_access_archive::read_sector(uint32_t file, uint64_t sect
         // A failed read leaves no key behind.
         slots[k].file = 0;
         slots[k].offset = 0;
+        slots[k].serial = 0;
         append(k);
         return nullptr;
     }

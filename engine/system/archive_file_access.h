@@ -21,6 +21,7 @@ struct archive_sector_slot {
     int16_t next;
     uint32_t file;
     uint64_t offset;
+    uint64_t serial;  // open serial of the file the sector was read from (a handle value can come back)
 };
 
 class csl_file_access_archive : public isl_file_access {

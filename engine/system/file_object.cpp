@@ -38,6 +38,8 @@ uint32_t read_flags(file_object* o) {
     return flags;
 }
 
+std::atomic<uint64_t> s_open_serial{0};
+
 uint32_t ring_next(uint32_t index) {
     return index >= g_library_context->file_ring_last_index ? 0 : index + 1;
 }
@@ -140,6 +142,7 @@ file_object* file_object_alloc(const char* path) {
         return nullptr;
     }
     object->handle = handle;
+    object->open_serial = s_open_serial.fetch_add(1, std::memory_order_relaxed) + 1;
     object->set_path(path);
     object->flags = kFileInUse;
     rw_unlock_write(&object->lock);
@@ -343,6 +346,15 @@ uint32_t file_location(uint32_t file) {
     if (flags & kFileMemoryBacked) return 3;
     if (flags & kFileArchiveMember) return 2;
     return 1;
+}
+
+uint64_t file_open_serial(uint32_t file) {
+    file_object* o = file_object_get(file);
+    if (o == nullptr) return 0;
+    rw_lock_read(&o->lock);
+    const uint64_t serial = o->handle == file ? o->open_serial : 0;
+    spin_unlock_read(&o->lock);
+    return serial;
 }
 
 const char* file_path(uint32_t file) {

@@ -82,6 +82,9 @@ struct alignas(16) file_object {
     uint32_t request_slot;      // 1-based request node of the serving reader, 0 when none
     uint32_t status;
     uint32_t lock;              // reader/writer lock word guarding the fields above
+    // Set at every allocation and never repeated: tells apart two files that carry the same handle value
+    // (a handle value comes back once its slot and generation come round again).
+    uint64_t open_serial;
 
     // Binds the object to member index of the mounted archive: false when the archive or the member is
     // not there (nothing is changed then).
@@ -126,6 +129,8 @@ file_object* file_object_get(uint32_t file);
 
 // Stores a result code in the error-code field of a live file object.
 void file_set_error(uint32_t file, uint32_t code);
+// The open serial of a live file handle (never 0), or 0 for a bad handle.
+uint64_t file_open_serial(uint32_t file);
 // 0 bad handle, 1 file on disk, 2 archive member, 3 member of an archive held in memory.
 uint32_t file_location(uint32_t file);
 // The path field, or null for a bad handle.

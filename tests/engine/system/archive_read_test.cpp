@@ -144,6 +144,35 @@ TEST_F(ArchiveRead, TwoSmallMembersOfOneSectorCostOneSectorRead) {
     EXPECT_EQ(access->slots[access->last_slot].file, archive_file(h));
 }
 
+// A handle value comes back once enough others were made: a file opened later may carry the very value
+// of an archive file that was closed. The sectors kept of the closed file are not that file's bytes.
+TEST_F(ArchiveRead, ASectorOfAClosedArchiveFileIsNotServedForANewFileWithTheSameHandle) {
+    const uint32_t first = mount();
+    ASSERT_NE(first, 0u);
+    const uint32_t old_file = archive_file(first);
+    EXPECT_EQ(read_all(member("small/a.txt"), 100), std::string(100, 'a'));
+    vqd::archive_unmount(first);
+    mounted.clear();
+
+    std::vector<ParMember> changed = game_members();
+    for (ParMember& m : changed)
+        if (m.path == "small/a.txt") m.data = std::string(100, 'z');
+    ParLayout changed_layout;
+    dir.write("game.par", zelk_test::write_par(changed, {}, &changed_layout));
+    // Bring the closed file's handle slot to the head of the free list and its generation round again,
+    // as happens after 2,048 further file handles.
+    vqd::library_context& c = *vqd::g_library_context;
+    int dummy = 0;
+    for (uint32_t i = 0; i < c.handle_capacity && c.handle_free_head - 1 != (old_file & 0xFFFFF); ++i)
+        vqd::handle_free(vqd::handle_alloc(&dummy, 200));
+    c.handle_type_counters[vqd::kHandleTypeFile] = (old_file >> 21) & 0x7FF;
+
+    const uint32_t second = mount();
+    ASSERT_NE(second, 0u);
+    ASSERT_EQ(archive_file(second), old_file) << "the new archive file did not get the old handle value";
+    EXPECT_EQ(read_all(member("small/a.txt"), 100), std::string(100, 'z'));
+}
+
 TEST_F(ArchiveRead, CompressedMembersAreReadOnlyWholeFromTheStart) {
     mount();
     for (const char* path : {"kvlz/v1.bin", "kvlz/v2.bin", "kvlz/tiny.bin"}) {
