@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -17,6 +16,7 @@
 
 #include "engine/base/library_context.h"
 #include "engine/base/virtual_block.h"
+#include "engine/system/debug_output.h"
 
 namespace vqd {
 
@@ -806,30 +806,35 @@ void heap_flush_thread_cache() {
 // ---- categories
 
 uint32_t heap_push_category(int32_t category, int32_t sub_heap) {
-    game_heap_impl::heap_guard guard;
-    heap_category_stack& s = g_heap_category_stack;
-    if (!game_heap_impl::valid_pair(category, sub_heap) || s.top + 1 >= kHeapCategoryStackSize) {
-        std::fprintf(stderr, "heap_push_category(%d, %d) refused: %s\n", category, sub_heap,
-                     game_heap_impl::valid_pair(category, sub_heap) ? "category stack full" : "no such category");
-        return kHeapFail;
+    const bool valid = game_heap_impl::valid_pair(category, sub_heap);
+    {
+        game_heap_impl::heap_guard guard;
+        heap_category_stack& s = g_heap_category_stack;
+        if (valid && s.top + 1 < kHeapCategoryStackSize) {
+            game_heap_impl::make_current(static_cast<uint32_t>(category), static_cast<uint32_t>(sub_heap));
+            ++s.top;
+            s.entries[s.top][0] = static_cast<uint32_t>(category);
+            s.entries[s.top][1] = static_cast<uint32_t>(sub_heap);
+            return 0;
+        }
     }
-    game_heap_impl::make_current(static_cast<uint32_t>(category), static_cast<uint32_t>(sub_heap));
-    ++s.top;
-    s.entries[s.top][0] = static_cast<uint32_t>(category);
-    s.entries[s.top][1] = static_cast<uint32_t>(sub_heap);
-    return 0;
+    debug_print("heap_push_category(%d, %d) refused: %s\n", category, sub_heap,
+                valid ? "category stack full" : "no such category");
+    return kHeapFail;
 }
 
 uint32_t heap_pop_category() {
-    game_heap_impl::heap_guard guard;
-    heap_category_stack& s = g_heap_category_stack;
-    if (s.top <= 1) {
-        std::fputs("heap_pop_category refused: nothing pushed\n", stderr);
-        return kHeapFail;
+    {
+        game_heap_impl::heap_guard guard;
+        heap_category_stack& s = g_heap_category_stack;
+        if (s.top > 1) {
+            --s.top;
+            game_heap_impl::make_current(s.entries[s.top][0], s.entries[s.top][1]);
+            return 0;
+        }
     }
-    --s.top;
-    game_heap_impl::make_current(s.entries[s.top][0], s.entries[s.top][1]);
-    return 0;
+    debug_print("heap_pop_category refused: nothing pushed\n");
+    return kHeapFail;
 }
 
 int32_t heap_current_category() { return static_cast<int32_t>(game_heap_impl::relaxed_load(g_game_heap.current_category)); }

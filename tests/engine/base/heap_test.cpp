@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/base/library_context.h"
+#include "engine/system/debug_output.h"
 
 namespace {
 
@@ -285,6 +286,22 @@ TEST_F(GameHeap, CategoryStackRefusesOverflowUnderflowAndUnknownPairs) {
     while (vqd::heap_pop_category() == 0) {}
     EXPECT_EQ(vqd::g_heap_category_stack.top, 1u);
     EXPECT_EQ(vqd::heap_current_category(), 0);
+}
+
+// Refusals are reported through the engine's debug output, which a thread can silence.
+TEST_F(GameHeap, CategoryStackRefusalsGoThroughTheEngineDebugOutput) {
+    const uint32_t old = vqd::debug_set_thread_flags(vqd::kDebugThreadSilent);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(vqd::heap_pop_category(), vqd::kHeapFail);
+    EXPECT_EQ(vqd::heap_push_category(15, 0), vqd::kHeapFail);
+    const std::string silenced = testing::internal::GetCapturedStderr();
+    vqd::debug_set_thread_flags(0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(vqd::heap_push_category(15, 0), vqd::kHeapFail);
+    const std::string shown = testing::internal::GetCapturedStderr();
+    vqd::debug_set_thread_flags(old);
+    EXPECT_EQ(silenced, "");
+    EXPECT_NE(shown.find("heap_push_category(15, 0) refused"), std::string::npos) << shown;
 }
 
 TEST_F(GameHeap, TrackingRecordsEveryAllocationAndWraps) {
