@@ -30,6 +30,7 @@
 #include "engine/system/time.h"
 #include "platform/os/known_folder.h"
 #include "platform/os/shell_stub.h"
+#include "platform/window/window.h"
 
 extern char** environ;
 
@@ -534,18 +535,35 @@ bool shell_drop_files_all(const shell_window_list* list, const packed_string* na
     return result;
 }
 
-// Sizing and redrawing need the window system; this system has no window of its own to size here.
 uint32_t window_set_client_size(void* window, int32_t width, int32_t height, void* bar_window) {
-    (void)window;
-    (void)width;
-    (void)height;
-    (void)bar_window;
+    namespace pw = plat::window;
+    const auto w = static_cast<pw::Window>(window);
+    pw::Rect client;
+    if (!pw::get_client_rect(w, &client)) return 0;
+    if (width < 0) width = client.right - client.left;
+    if (height < 0) height = client.bottom - client.top;
+    pw::Rect bar;
+    if (bar_window != nullptr && pw::get_window_rect(static_cast<pw::Window>(bar_window), &bar))
+        height += bar.bottom - bar.top;
+    const auto style = static_cast<uint32_t>(pw::get_window_long(w, pw::kGwlStyle));
+    const auto ex_style = static_cast<uint32_t>(pw::get_window_long(w, pw::kGwlExStyle));
+    pw::Rect frame{0, 0, width, height};
+    pw::adjust_window_rect_ex(&frame, style, pw::get_menu(w) != nullptr, ex_style);
+    constexpr uint32_t kPlace = pw::kSwpNoMove | pw::kSwpNoZOrder | pw::kSwpNoActivate;
+    const int32_t frame_width = frame.right - frame.left;
+    int32_t frame_height = frame.bottom - frame.top;
+    pw::set_window_pos(w, nullptr, 0, 0, frame_width, frame_height, kPlace);
+    // A menu that wrapped onto a second line takes from the client area: grow by what is missing.
+    if (pw::get_client_rect(w, &client) && client.bottom - client.top < height) {
+        frame_height += height - (client.bottom - client.top);
+        pw::set_window_pos(w, nullptr, 0, 0, frame_width, frame_height, kPlace);
+    }
     return 0;
 }
 
 bool window_redraw(void* window) {
-    (void)window;
-    return false;
+    // The headless windows keep no picture to invalidate: redrawing is updating.
+    return plat::window::update_window(static_cast<plat::window::Window>(window));
 }
 
 // --- processor and text

@@ -89,7 +89,10 @@ uint32_t temp_file_create(char16_t* out_name, const char16_t* prefix);
 // Posts the names as a file drop to the window(s); false when it could not be delivered.
 bool shell_drop_files(void* window, const packed_string* names, uint32_t count);
 bool shell_drop_files_all(const shell_window_list* list, const packed_string* names, uint32_t count);
+// Sizes a window (without moving it) so that its client area is width x height plus the height of the
+// bar window when one is given; a negative side keeps the current client size. Returns 0.
 uint32_t window_set_client_size(void* window, int32_t width, int32_t height, void* bar_window);
+// Redraws the whole window at once; false for a handle that is not a live window.
 bool window_redraw(void* window);
 
 // CPUID leaf 1: EAX to signature, ECX to features (each when not null); returns EAX.

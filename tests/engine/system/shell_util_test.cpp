@@ -15,6 +15,8 @@
 #include "engine/base/packed_string.h"
 #include "platform/os/known_folder.h"
 #include "platform/os/shell_stub.h"
+#include "platform/window/control.h"
+#include "platform/window/window.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -339,6 +341,45 @@ TEST_F(ShellUtil, ProcessorSignatureAndFixedConversions) {
     char out[16];
     EXPECT_GT(vqd::utf8_to_sjis_4096(out, "\xE3\x81\x82"), 0);
     EXPECT_STREQ(out, "\x82\xA0");
+}
+
+// The window helpers size and redraw the program's windows.
+TEST_F(ShellUtil, ClientSizeTakesTheBarAndKeepsANegativeSide) {
+    namespace pw = plat::window;
+    pw::control().reset();
+    pw::WindowClass cls;
+    cls.proc = pw::default_window_proc;
+    cls.class_name = "SHELL_UTIL_SIZE_TEST";
+    ASSERT_NE(pw::register_class(cls), 0);
+    const auto menu = reinterpret_cast<pw::Menu>(uintptr_t(0x51));
+    pw::Window w = pw::create_window(0, "SHELL_UTIL_SIZE_TEST", "w", pw::kWsOverlappedWindow, 5, 7, 300, 200, nullptr,
+                                     menu, nullptr, nullptr);
+    pw::Window bar = pw::create_window(0, "SHELL_UTIL_SIZE_TEST", "bar", pw::kWsPopup, 0, 0, 100, 30, nullptr,
+                                       nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(bar, nullptr);
+    auto client = [](pw::Window window) {
+        pw::Rect r;
+        pw::get_client_rect(window, &r);
+        return std::make_pair(r.right - r.left, r.bottom - r.top);
+    };
+    EXPECT_EQ(vqd::window_set_client_size(w, 640, 480, nullptr), 0u);
+    EXPECT_EQ(client(w), std::make_pair(640, 480));
+    pw::Rect placed;
+    pw::get_window_rect(w, &placed);
+    EXPECT_EQ(placed.left, 5);  // sized, not moved
+    EXPECT_EQ(placed.top, 7);
+    vqd::window_set_client_size(w, -1, 300, nullptr);
+    EXPECT_EQ(client(w), std::make_pair(640, 300));
+    vqd::window_set_client_size(w, 320, -1, bar);  // the bar's height is added
+    EXPECT_EQ(client(w), std::make_pair(320, 330));
+    EXPECT_TRUE(vqd::window_redraw(w));
+    pw::destroy_window(bar);
+    pw::destroy_window(w);
+    EXPECT_FALSE(vqd::window_redraw(w));
+    EXPECT_EQ(vqd::window_set_client_size(w, 10, 10, nullptr), 0u);
+    pw::unregister_class("SHELL_UTIL_SIZE_TEST", nullptr);
+    pw::control().reset();
 }
 
 }  // namespace
