@@ -142,6 +142,8 @@ void CActionManager::QueueDestroy(CActionBase* action, uint32_t immediate) {
 }
 
 void CActionManager::DestroyAction(CActionBase* action) {
+    for (UpdateWalk* walk = m_walks; walk != nullptr; walk = walk->outer)
+        if (walk->next == action) walk->next = action->m_updateLink.next_owner();
     const uint32_t flags = action->m_flags;
     const int32_t id = action->m_id;
     const bool clearSlot = (flags & kActionFlagKilled) == 0 && GetById(id) == action;

@@ -173,6 +173,16 @@ public:
     PassNodeList m_framePassLists[kScenePassCount];
 
 private:
+    // A walk of the update list under way: the action it takes next. An action destroyed at once while
+    // walks run hands each walk its own successor, so no walk steps onto a deleted action.
+    struct UpdateWalk {
+        CActionBase* next;
+        UpdateWalk* outer;
+    };
+    // Calls fn on every action of the update list, front to back, reading the next one before the call.
+    template <class Fn>
+    void WalkUpdateList(Fn fn);
+
     void RaisePostEffectCapture();
     void RunFirstFrameStep();
     void RunUpdateStep();
@@ -186,6 +196,7 @@ private:
     otl::link<CVisibleBase> m_visibleList;
     otl::link<CDrawBase> m_drawList;
     otl::link<CActManCallback> m_callbacks;
+    UpdateWalk* m_walks = nullptr;
 };
 
 // The one action manager; null before game initialisation creates it.

@@ -76,9 +76,19 @@ static bool TakesSteps(const CActionBase* action, uint32_t modeMask) {
     return (action->GetModeMask() & modeMask) != 0;
 }
 
+template <class Fn>
+void CActionManager::WalkUpdateList(Fn fn) {
+    UpdateWalk walk{m_updateList.next_owner(), m_walks};
+    m_walks = &walk;
+    while (CActionBase* a = walk.next) {
+        walk.next = a->m_updateLink.next_owner();
+        fn(a);
+    }
+    m_walks = walk.outer;
+}
+
 void CActionManager::RunFirstFrameStep() {
-    for (CActionBase* a = m_updateList.next_owner(); a != nullptr;) {
-        CActionBase* next = a->m_updateLink.next_owner();
+    WalkUpdateList([](CActionBase* a) {
         if ((a->m_flags & kActionFlagNew) &&
             !(a->m_flags & (kActionFlagUnseen | kActionFlagSuspended | kActionFlagKilled))) {
             a->m_flags &= ~kActionFlagNew;
@@ -87,40 +97,32 @@ void CActionManager::RunFirstFrameStep() {
                 a->CreateDrawNode();
             });
         }
-        a = next;
-    }
+    });
 }
 
 void CActionManager::RunUpdateStep() {
-    for (CActionBase* a = m_updateList.next_owner(); a != nullptr;) {
-        CActionBase* next = a->m_updateLink.next_owner();
-        if (TakesSteps(a, m_modeMask)) {
-            UnderCategory(a, [this, a] {
-                const int32_t g = a->m_timeGroup >= 0 && a->m_timeGroup < kTimeGroupCount ? a->m_timeGroup : 0;
-                a->m_timeFactor = m_groupScale[g] * m_globalTimeScale;
-                a->m_timeFactorSquared = m_groupScaleSquared[g] * m_globalTimeScale2;
-                const bool heldByPopup = IsPopupOpen() && a != GetTopPopup() && a->m_id != kStageDrawId;
-                if (!heldByPopup) a->Update();
-            });
-        }
-        a = next;
-    }
+    WalkUpdateList([this](CActionBase* a) {
+        if (!TakesSteps(a, m_modeMask)) return;
+        UnderCategory(a, [this, a] {
+            const int32_t g = a->m_timeGroup >= 0 && a->m_timeGroup < kTimeGroupCount ? a->m_timeGroup : 0;
+            a->m_timeFactor = m_groupScale[g] * m_globalTimeScale;
+            a->m_timeFactorSquared = m_groupScaleSquared[g] * m_globalTimeScale2;
+            const bool heldByPopup = IsPopupOpen() && a != GetTopPopup() && a->m_id != kStageDrawId;
+            if (!heldByPopup) a->Update();
+        });
+    });
     const bool paused = m_pauseLike != 0 || m_gameSpeed == 0 || SystemPaused();
     if (paused && RenderTargetsRebuilt != 0) {
-        for (CActionBase* a = m_updateList.next_owner(); a != nullptr;) {
-            CActionBase* next = a->m_updateLink.next_owner();
+        WalkUpdateList([](CActionBase* a) {
             if (a->m_id == kCameraManagerId && !(a->m_flags & kActionFlagKilled)) a->OnPauseUpdate(1);
-            a = next;
-        }
+        });
     }
 }
 
 void CActionManager::RunPostUpdateStep() {
-    for (CActionBase* a = m_updateList.next_owner(); a != nullptr;) {
-        CActionBase* next = a->m_updateLink.next_owner();
+    WalkUpdateList([this](CActionBase* a) {
         if (TakesSteps(a, m_modeMask)) UnderCategory(a, [a] { a->PostUpdate(); });
-        a = next;
-    }
+    });
     for (CActionBase* a = m_updateList.next_owner(); a != nullptr; a = a->m_updateLink.next_owner()) {
         if (!a->m_visibleList.empty())
             a->m_flags |= kActionFlagUnseen;
@@ -130,15 +132,13 @@ void CActionManager::RunPostUpdateStep() {
 }
 
 void CActionManager::RunLateUpdateStep() {
-    for (CActionBase* a = m_updateList.next_owner(); a != nullptr;) {
-        CActionBase* next = a->m_updateLink.next_owner();
+    WalkUpdateList([this](CActionBase* a) {
         if (a->m_flags & (kActionFlagUnseen | kActionFlagSuspended)) {
             a->m_flags &= ~kActionFlagUnseen;
         } else if (TakesSteps(a, m_modeMask)) {
             UnderCategory(a, [a] { a->LateUpdate(); });
         }
-        a = next;
-    }
+    });
 }
 
 // ---- drawing

@@ -25,19 +25,31 @@ public:
         if (onDestroy) onDestroy();
     }
     int32_t GetKind() override { return kind; }
-    void OnFirstFrame() override { Log("F"); }
+    void OnFirstFrame() override {
+        Log("F");
+        if (onFirstFrame) onFirstFrame();
+    }
     void Update() override {
         Log("U");
         if (onUpdate) onUpdate();
     }
     void OnPauseUpdate(uint32_t) override { Log("P"); }
-    void PostUpdate() override { Log("Q"); }
-    void LateUpdate() override { Log("L"); }
+    void PostUpdate() override {
+        Log("Q");
+        if (onPostUpdate) onPostUpdate();
+    }
+    void LateUpdate() override {
+        Log("L");
+        if (onLateUpdate) onLateUpdate();
+    }
 
     void Log(const char* what) { ActionLog().push_back(what + std::to_string(m_id)); }
 
     int32_t kind = kPauseNoOpinion;
+    std::function<void()> onFirstFrame;
     std::function<void()> onUpdate;
+    std::function<void()> onPostUpdate;
+    std::function<void()> onLateUpdate;
     std::function<void()> onDestroy;
 };
 

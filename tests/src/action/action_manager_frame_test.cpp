@@ -82,6 +82,48 @@ TEST_F(Frame, KilledActionTakesNoLaterStepAndIsDeletedNextFrame) {
     EXPECT_EQ(Steps(), (std::vector<std::string>{"D2", "U1", "Q1", "L1"}));
 }
 
+
+// An action may destroy another at once from any of its steps (the pre-battle camera facade does so):
+// the walk goes on with the action after it, whichever step is running.
+TEST_F(Frame, ActionDestroyedAtOnceByTheOneBeforeItIsSkippedAndTheWalkGoesOn) {
+    struct Case {
+        const char* name;
+        void (*arm)(ProbeAction* first, ProbeAction* victim);
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"update",
+         [](ProbeAction* first, ProbeAction* victim) { first->onUpdate = [victim] { victim->DestroyNow(); }; },
+         {"U1", "D2", "U3", "Q1", "Q3", "L1", "L3"}},
+        {"post update",
+         [](ProbeAction* first, ProbeAction* victim) { first->onPostUpdate = [victim] { victim->DestroyNow(); }; },
+         {"U1", "U2", "U3", "Q1", "D2", "Q3", "L1", "L3"}},
+        {"late update",
+         [](ProbeAction* first, ProbeAction* victim) { first->onLateUpdate = [victim] { victim->DestroyNow(); }; },
+         {"U1", "U2", "U3", "Q1", "Q2", "Q3", "L1", "D2", "L3"}},
+        {"first frame",
+         [](ProbeAction* first, ProbeAction* victim) { first->onFirstFrame = [victim] { victim->DestroyNow(); }; },
+         {"F1", "D2", "F3", "U1", "U3", "Q1", "Q3", "L1", "L3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* first = new ProbeAction(1, 0);
+        auto* victim = new ProbeAction(2, 1);
+        auto* last = new ProbeAction(3, 2);
+        const bool setUp = std::string(c.name) != "first frame";
+        if (setUp) {
+            manager->RunFrame();
+            Steps();
+        }
+        c.arm(first, victim);
+        manager->RunFrame();
+        EXPECT_EQ(Steps(), c.want);
+        EXPECT_EQ(manager->GetById(2), nullptr);
+        first->DestroyNow();
+        last->DestroyNow();
+        Steps();
+    }
+}
 TEST_F(Frame, SuspendedAndMaskedActionsSkipTheirSteps) {
     auto* suspended = new ProbeAction(1, 0);
     auto* masked = new ProbeAction(2, 0);
