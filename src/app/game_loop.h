@@ -19,7 +19,7 @@ extern int64_t g_TickStartTime;
 extern uint32_t g_FrameTimeUsec;
 // Frame ticks run so far (headless runs count presented frames at the present instead).
 extern uint32_t g_FrameTickCount;
-// Raised by the window procedure on the pump thread, taken by the frame.
+// Raised by the focus-loss handler (main thread) and the common popup, taken by the frame.
 extern std::atomic<uint32_t> g_FocusPauseRequest;
 extern std::atomic<uint32_t> g_DeferredFocusPauseRequest;
 extern CActionBase* g_FocusLossPopup;

@@ -214,7 +214,7 @@ intptr_t MainWndProc(Window window, uint32_t message, uintptr_t wparam, intptr_t
         }
         clip_cursor(nullptr);
         g_AppActive = 0;
-        g_FocusPauseRequest = (IsPauseOnFocusLossAllowed(true) && !FocusLossPopupOpen()) ? 1 : 0;
+        // Whether the loss may pause the game is decided when the record is taken (OnFocusLost).
         if (g_WindowDestroying == 0) Queue(window, message, wparam, lparam);
         return 0;
     case kWmActivateApp:
@@ -263,13 +263,8 @@ intptr_t MainWndProc(Window window, uint32_t message, uintptr_t wparam, intptr_t
         return 0;
     case kWmSysCommand:
         if ((wparam & 0xFFF0) == kScKeyMenu && lparam == kAltEnterKey) {
-            // A playing movie stops while the mode changes, and the focus pause follows it.
-            auto* movie = dynamic_cast<CActionMovie*>(GetActionById(kMovieActionId));
-            if (movie != nullptr && movie->GetState() == kMovieStatePlaying && IsPauseOnFocusLossAllowed(0)) {
-                movie->SetPaused(true);
-                if (!FocusLossPopupOpen()) g_DeferredFocusPauseRequest = 1;
-            }
-            // One record per press sequence: later presses wait until the first has been handled.
+            // One record per press sequence: later presses wait until the first has been handled. The
+            // movie's pause is decided when the record is taken (OnSysCommand).
             if (g_AltEnterPending.exchange(1) != 0) return 0;
             Queue(window, kWmSysCommand, wparam, kAltEnterKey);
             return 0;
@@ -350,6 +345,9 @@ uint8_t OnExitSizeMove(intptr_t*, Window window, uint32_t, uintptr_t, intptr_t) 
 
 uint8_t OnFocusLost(intptr_t*, Window window, uint32_t, uintptr_t, intptr_t) {
     if (g_WindowDestroying != 0) return 1;
+    // Decided here on the main thread, where the action tree and the mission may be read; a refusal is
+    // recorded so that the pause opens once it is allowed.
+    g_FocusPauseRequest = (IsPauseOnFocusLossAllowed(1) && !FocusLossPopupOpen()) ? 1 : 0;
     PauseForFocusLoss(1);
     if (g_GameReady != 0 && AppliedWindowMode() == 0 && GraphicsUp()) {
         WaitRenderFrameDone();
@@ -388,6 +386,12 @@ uint8_t OnSysCommand(intptr_t*, Window window, uint32_t, uintptr_t wparam, intpt
     } else if (command == kScRestore) {
         show_window(window, kSwRestore);
     } else if (command == kScKeyMenu && lparam == kAltEnterKey) {
+        // A playing movie stops while the mode changes, and the focus pause follows it.
+        auto* movie = dynamic_cast<CActionMovie*>(GetActionById(kMovieActionId));
+        if (movie != nullptr && movie->GetState() == kMovieStatePlaying && IsPauseOnFocusLossAllowed(0)) {
+            movie->SetPaused(true);
+            if (!FocusLossPopupOpen()) g_DeferredFocusPauseRequest = 1;
+        }
         Brix::display_info& info = get_display_info();
         if (info.remote_desktop == 0 && g_GameReady != 0 && g_LoopRunning.load() != 0 && ModeChangeFlag().load() == 0)
             ToggleFullscreen();

@@ -18,7 +18,11 @@
 #include "src/app/message_ring.h"
 #include "src/app/startup.h"
 #include "src/app/window_pump.h"
+#include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
 #include "src/main/system_state.h"
+#include "src/mission/mission_flags.h"
+#include "src/sound/movie_action.h"
 
 using namespace plat::window;
 
@@ -126,6 +130,41 @@ TEST_F(WindowProcTest, KillFocusLowersVolumeAndSetFocusRestoresIt) {
     MainWndProc(window, kWmSetFocus, 0, 0);
     EXPECT_FLOAT_EQ(g_MasterVolumeFactor, 0.75f);
     EXPECT_EQ(WindowMessageCount(), 2u);
+}
+
+// The window procedure only queues and flags: whether the focus pause or the movie's pause may open is
+// decided on the main thread when the record is taken, since it reads the action tree and the mission.
+TEST_F(WindowProcTest, PauseDecisionsWaitForTheMainThread) {
+    Brix::graphics_settings::instance().set_window_mode(1, false);
+    CMission mission;
+    mission.m_kind = 200;
+    CurrentMissionStandIn = &mission;
+    g_pActionManager = new CActionManager();
+    g_LoopRunning.store(1);
+    ScreenFadeReset();
+    auto* movie = dynamic_cast<CActionMovie*>(CreateAction(kMovieActionId, nullptr));
+    ASSERT_NE(movie, nullptr);
+    movie->m_state = kMovieStatePlaying;
+
+    MainWndProc(window, kWmKillFocus, 0, 0);
+    EXPECT_EQ(g_FocusPauseRequest.load(), 0u);
+    uint32_t ending = 0;
+    EXPECT_EQ(DispatchOneWindowMessage(&ending), 0);
+    EXPECT_EQ(g_FocusPauseRequest.load(), 1u);
+    EXPECT_EQ(g_DeferredFocusPauseRequest.load(), 0u);
+
+    MainWndProc(window, kWmSysCommand, kScKeyMenu, kAltEnterKey);
+    EXPECT_FALSE(movie->m_paused);
+    EXPECT_EQ(DispatchOneWindowMessage(&ending), 0);
+    EXPECT_TRUE(movie->m_paused);
+    EXPECT_EQ(g_DeferredFocusPauseRequest.load(), 1u);
+
+    g_pActionManager->DestroyAll();
+    delete g_pActionManager;
+    g_pActionManager = nullptr;
+    CurrentMissionStandIn = nullptr;
+    g_LoopRunning.store(0);
+    ResetFrameTickState();
 }
 
 TEST_F(WindowProcTest, FocusLostInFullScreenTakesTheForegroundBackAndQueuesAFocusReturn) {
