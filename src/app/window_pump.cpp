@@ -26,6 +26,7 @@
 #include "src/app/startup.h"
 #include "src/menu/popup.h"
 #include "src/save_data/system_data.h"
+#include "src/scene/render_target_table.h"
 #include "src/sound/movie_action.h"
 
 using namespace plat::window;
@@ -316,7 +317,10 @@ uint8_t OnWindowSize(intptr_t*, Window, uint32_t, uintptr_t wparam, intptr_t lpa
     WaitRenderFrameDone();
     ResizeBackBuffer(width, height);
     Brix::record_display_size(width < 2 ? 1 : width, height < 2 ? 1 : height);
-    if (g_GameReady != 0 && ModeChangeFlag().load() == 0) BackBufferToWindowSize();
+    if (g_GameReady != 0 && ModeChangeFlag().load() == 0) {
+        RenderTargetsResize(&g_RenderTargetTable, 0);
+        BackBufferToWindowSize();
+    }
     return 1;
 }
 
@@ -339,6 +343,7 @@ uint8_t OnExitSizeMove(intptr_t*, Window window, uint32_t, uintptr_t, intptr_t) 
         Settings().set_window_height(static_cast<int32_t>(g_LastSizeHeight), false);
         Settings().save_version();
     }
+    if (g_GameReady != 0) RenderTargetsResize(&g_RenderTargetTable, 0);
     BackBufferToWindowSize();
     return 1;
 }

@@ -22,6 +22,7 @@
 #include "src/action/screen_fade.h"
 #include "src/main/system_state.h"
 #include "src/mission/mission_flags.h"
+#include "src/scene/render_target_table.h"
 #include "src/sound/movie_action.h"
 
 using namespace plat::window;
@@ -92,6 +93,37 @@ TEST_F(WindowProcTest, MinimizedSizeChangesLastSizeButQueuesNothing) {
     EXPECT_EQ(WindowMessageCount(), 0u);
     MainWndProc(window, kWmSize, kSizeMaximized, (300 << 16) | 400);
     EXPECT_EQ(WindowMessageCount(), 1u);
+}
+
+// A size record resizes the render targets to the new display size once the game is ready and no
+// display-mode change is under way; a minimised window resizes nothing.
+TEST_F(WindowProcTest, SizeRecordsResizeTheRenderTargetsOnceTheGameIsReady) {
+    struct Case {
+        uint32_t ready, modeChange;
+        uintptr_t kind;
+        bool resized;
+    };
+    const Case cases[] = {
+        {0, 0, kSizeRestored, false}, {1, 0, kSizeRestored, true}, {1, 0, kSizeMaximized, true},
+        {1, 1, kSizeRestored, false}, {1, 0, kSizeMinimized, false},
+    };
+    const float scale = Brix::graphics_settings::instance().get_render_scale_factor(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ready << c.modeChange << c.kind);
+        g_GameReady = c.ready;
+        get_display_info().mode_update_flag = c.modeChange;
+        g_RenderTargetTable = RenderTargetTable{};
+        intptr_t slot = 0;
+        OnWindowSize(&slot, window, kWmSize, c.kind, (900 << 16) | 1600);
+        EXPECT_EQ(g_RenderTargetTable.resizes, c.resized ? 1u : 0u);
+        if (c.resized) {
+            EXPECT_EQ(g_RenderTargetTable.width, uint32_t(1600 * scale));
+            EXPECT_EQ(g_RenderTargetTable.height, uint32_t(900 * scale));
+        }
+    }
+    g_GameReady = 0;
+    get_display_info().mode_update_flag = 0;
+    g_RenderTargetTable = RenderTargetTable{};
 }
 
 TEST_F(WindowProcTest, MinimumTrackingSizeIsAClientOf800By600) {
