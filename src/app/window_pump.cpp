@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/base/heap.h"
+#include "engine/gs/device_create.h"
 #include "engine/gs/display_manager.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/release_queue.h"
@@ -98,6 +99,16 @@ void SetFullscreenState(bool on) {
 }
 
 bool FocusLossPopupOpen() { return g_FocusLossPopup != nullptr; }
+
+// Whether the swap chain holds exclusive full screen (no device: it does not).
+bool SwapChainFullscreen() {
+    if (!GraphicsUp()) return false;
+    vqd::cgs_device* device = vqd::gs_device_of(vqd::g_gs_context);
+    return device != nullptr && vqd::gs_device_is_fullscreen(device);
+}
+
+// Only a window that holds exclusive full screen stays topmost while it has no focus.
+bool KeepsExclusiveFullscreen() { return AppliedWindowMode() == 0 && SwapChainFullscreen(); }
 
 // Handlers that touch the swap chain first let the render thread finish its frame.
 void WaitRenderFrameDone() {
@@ -359,7 +370,7 @@ uint8_t OnFocusLost(intptr_t*, Window window, uint32_t, uintptr_t, intptr_t) {
         SetFullscreenState(false);
         show_window_async(window, kSwMinimize);
     }
-    if (AppliedWindowMode() != 0) set_window_pos(window, kHwndNoTopmost, 0, 0, 0, 0, kSetWindowPosNotTopmostFlags);
+    if (!KeepsExclusiveFullscreen()) set_window_pos(window, kHwndNoTopmost, 0, 0, 0, 0, kSetWindowPosNotTopmostFlags);
     return 1;
 }
 
@@ -380,7 +391,7 @@ uint8_t OnFocusGained(intptr_t*, Window window, uint32_t, uintptr_t, intptr_t) {
         Settings().apply_display_mode();
         ModeChangeFlag().exchange(0);
     }
-    if (AppliedWindowMode() != 0) set_window_pos(window, kHwndTopmost, 0, 0, 0, 0, kSetWindowPosTopmostFlags);
+    if (!KeepsExclusiveFullscreen()) set_window_pos(window, kHwndTopmost, 0, 0, 0, 0, kSetWindowPosTopmostFlags);
     return 1;
 }
 

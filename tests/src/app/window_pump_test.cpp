@@ -199,6 +199,26 @@ TEST_F(WindowProcTest, PauseDecisionsWaitForTheMainThread) {
     ResetFrameTickState();
 }
 
+// The window stays topmost only while it holds exclusive full screen: in window mode 0 with a swap chain
+// that is not (or no longer) full screen, losing the focus lets other windows over it, and gaining it
+// puts it on top again.
+TEST_F(WindowProcTest, TopmostFollowsTheSwapChainsFullScreenState) {
+    auto topmost = [this] { return (get_window_long(window, kGwlExStyle) & kWsExTopmost) != 0; };
+    for (int32_t mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        Brix::graphics_settings::instance().set_window_mode(mode, false);
+        set_window_pos(window, kHwndTopmost, 0, 0, 0, 0, kSwpNoMove | kSwpNoSize);
+        ASSERT_TRUE(topmost());
+        intptr_t slot = 0;
+        OnFocusLost(&slot, window, kWmKillFocus, 0, 0);
+        EXPECT_FALSE(topmost());
+        OnFocusGained(&slot, window, kWmSetFocus, 0, 0);
+        EXPECT_TRUE(topmost());
+    }
+    Brix::graphics_settings::instance().set_window_mode(1, false);
+    ResetFrameTickState();
+}
+
 TEST_F(WindowProcTest, FocusLostInFullScreenTakesTheForegroundBackAndQueuesAFocusReturn) {
     Brix::graphics_settings::instance().set_window_mode(0, false);
     g_LoopRunning.store(1);
