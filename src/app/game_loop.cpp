@@ -32,6 +32,7 @@
 #include "src/menu/select_pause.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
+#include "src/save_data/save_data.h"
 #include "src/sound/bgm_manager.h"
 #include "src/sound/movie_action.h"
 #include "src/sound/sound_system.h"
@@ -332,9 +333,11 @@ int32_t ServiceSaveRequest() {
     int32_t written = -1;
     if (GetSystemRequestBits(kSaveRequestKind0) != 0) {
         written = 0;
+        if (g_pSaveData != nullptr) g_pSaveData->WriteSlot(0, 0);
         SetSystemRequestBits(kSaveRequestKind0, false);
     } else if (GetSystemRequestBits(kSaveRequestKind1) != 0) {
         written = 1;
+        if (g_pSaveData != nullptr) g_pSaveData->WriteSlot(1, 0);
         SetSystemRequestBits(kSaveRequestKind1, false);
     }
     vqd::sleep(1);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 class CSaveData {
 public:
@@ -22,8 +23,11 @@ public:
         return true;
     }
     void CopyFrom(const CSaveData& other) { std::memcpy(m_image, other.m_image, kImageSize); }
+    // Writes the save slot of a kind (0 or 1). Minimal for now: the kinds written are kept, in order.
+    void WriteSlot(int32_t kind, int32_t /*flag*/) { m_slotWrites.push_back(kind); }
 
     uint8_t m_image[kImageSize];
+    std::vector<int32_t> m_slotWrites;
 };
 
 // The live save data; null until the save system exists.

@@ -2,6 +2,7 @@
 
 #include "src/app/game_loop.h"
 #include "src/main/system_state.h"
+#include "src/save_data/save_data.h"
 
 namespace {
 
@@ -18,11 +19,18 @@ protected:
 };
 
 TEST_F(SystemState, BothSaveRequestsAreServedInTwoFramesKindZeroFirst) {
+    CSaveData* saveData = new CSaveData();
+    g_pSaveData = saveData;
     SetSystemRequestBits(kSaveRequestKind0 | kSaveRequestKind1, true);
     EXPECT_EQ(ServiceSaveRequest(), 0);
+    EXPECT_EQ(saveData->m_slotWrites, (std::vector<int32_t>{0}));
     EXPECT_EQ(ServiceSaveRequest(), 1);
+    EXPECT_EQ(saveData->m_slotWrites, (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(ServiceSaveRequest(), -1);
+    EXPECT_EQ(saveData->m_slotWrites.size(), 2u);
     EXPECT_EQ(GetSystemRequestBits(0xFFFFFFFF), 0u);
+    g_pSaveData = nullptr;
+    delete saveData;
 }
 
 TEST_F(SystemState, PendingStateTakesEffectAtTheNextFrame) {
