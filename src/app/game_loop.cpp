@@ -22,6 +22,7 @@
 #include "src/app/message_ring.h"
 #include "src/app/startup.h"
 #include "src/app/window_pump.h"
+#include "src/cse/font.h"
 #include "src/file/file_manager.h"
 #include "src/file/first_load.h"
 #include "src/file/loading.h"
@@ -252,6 +253,7 @@ void GameLoop() {
 
 int32_t FrameTick() {
     g_FrameStartTime = vqd::time_counter();
+    if (g_pFont != nullptr) g_pFont->UpdatePages();
     g_TickStartTime = vqd::time_counter();
     ServiceSaveRequest();
     plat::store::run_callbacks();
@@ -264,6 +266,7 @@ int32_t FrameTick() {
     }
     if (g_pInputDeviceManager != nullptr) g_pInputDeviceManager->PreUpdate();
     UpdatePadVibration();
+    if (g_pMissionManager != nullptr) g_pMissionManager->Step();
 
     int32_t result = 0;
     if (g_pActionManager != nullptr) result = static_cast<int32_t>(g_pActionManager->RunFrame());

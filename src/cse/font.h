@@ -26,6 +26,11 @@ public:
         va_end(args);
     }
 
+    // Takes the font pages whose textures finished loading. Minimal for now: pages are not loaded; the
+    // calls are counted.
+    void UpdatePages() { ++m_pageUpdates; }
+    int32_t m_pageUpdates = 0;
+
     // Draw state.
     int32_t m_x = 0;  // layout units (1280 x 720)
     int32_t m_y = 0;

@@ -17,7 +17,9 @@
 #include "src/app/startup.h"
 #include "src/app/window_pump.h"
 #include "src/file/file_manager.h"
+#include "src/cse/font.h"
 #include "src/input_device_manager.h"
+#include "src/mission/mission_manager.h"
 #include "src/main/system_state.h"
 #include "src/menu/popup.h"
 #include "src/menu/select_pause.h"
@@ -99,6 +101,22 @@ TEST_F(FrameTickTest, ReadsTheMouseAndDevicesOnlyWhileActiveAndNotSizing) {
         EXPECT_EQ(listener->frames, frames + 1);
     }
     delete listener;
+}
+
+// Every tick takes the font pages that finished loading and steps the mission manager, before the
+// action manager's frame; without a font or a mission manager it skips them.
+TEST_F(FrameTickTest, EveryTickUpdatesTheFontPagesAndStepsTheMissionManager) {
+    FrameTick();
+    CFont font;
+    MissionManager missions;
+    g_pFont = &font;
+    g_pMissionManager = &missions;
+    FrameTick();
+    FrameTick();
+    EXPECT_EQ(font.m_pageUpdates, 2);
+    EXPECT_EQ(missions.m_steps, 2);
+    g_pFont = nullptr;
+    g_pMissionManager = nullptr;
 }
 
 TEST_F(FrameTickTest, AFocusLossOpensOneFocusPausePopupUntilItCloses) {
