@@ -18,6 +18,7 @@
 #include "src/action/framework_actions.h"
 #include "src/action/listed_entity_managers.h"
 #include "src/action/sound_area_managers.h"
+#include "src/camera/camera_action.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/pre_battle_camera.h"
 #include "src/cloth_action.h"
@@ -53,7 +54,6 @@
 namespace {
 
 // ---- stand-ins for classes still to come
-class CActionCamera final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActWandererPathGroupManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActWandererPathNodeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActWandererPathEdgeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };

@@ -22,10 +22,12 @@
 #include "src/app/message_ring.h"
 #include "src/app/startup.h"
 #include "src/app/window_pump.h"
+#include "src/camera/camera_action.h"
 #include "src/cse/font.h"
 #include "src/file/file_manager.h"
 #include "src/file/first_load.h"
 #include "src/file/loading.h"
+#include "src/hact/hact_manager.h"
 #include "src/input_device_manager.h"
 #include "src/main/system_state.h"
 #include "src/menu/popup.h"
@@ -66,6 +68,9 @@ uint32_t s_systemStatus = 0;
 constexpr int32_t kFocusPauseBlockers[] = {77, 78, 80, 84, 85, 104, 105, 132, 133, 134, 135, 226, 243, 244, 245, 246, 247};
 constexpr int32_t kFocusPauseMinMissionType = 200;
 constexpr int32_t kBattleFinishEffectId = 118;
+// Mission types in which a running heat action does not hold the focus pause back.
+constexpr int32_t kHActPauseMissionFirst = 401;
+constexpr int32_t kHActPauseMissionLast = 414;
 constexpr int32_t kLoadingScreenId = 65;
 constexpr uint32_t kLoadingBusyBit = 1u << 28;
 constexpr int32_t kFocusPausePopupType = 244;
@@ -320,7 +325,15 @@ bool IsPauseOnFocusLossAllowed(uint8_t record) {
         for (int32_t id : kFocusPauseBlockers)
             if (Exists(id)) allowed = false;
         if (SelectPauseBusy()) allowed = false;
-        if (IsMissionFlagBit30() != 0 && Exists(kBattleFinishEffectId)) allowed = false;
+        if (IsMissionFlagBit30() != 0) {
+            // A battle: not while it is finishing, while the camera runs its special mode, or while a
+            // heat action plays outside the mission types that allow it.
+            if (Exists(kBattleFinishEffectId)) allowed = false;
+            if (auto* camera = dynamic_cast<CActionCamera*>(GetActionById(kCameraActionId)))
+                if (camera->IsNotInSpecialMode() == 0) allowed = false;
+            if (IsHActActive() && (mission->m_kind < kHActPauseMissionFirst || mission->m_kind > kHActPauseMissionLast))
+                allowed = false;
+        }
         if (IsMissionFlagBit27() != 0 && g_pActionManager->m_gameMode == 12) allowed = false;
         if (!ScreenFadeIsClear()) allowed = false;
         if (auto* loading = dynamic_cast<CActionLoading*>(g_pActionManager->GetById(kLoadingScreenId)))

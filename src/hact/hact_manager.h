@@ -1,6 +1,7 @@
 // The heat-action manager (id 112). Minimal for now: no heat action states.
 #pragma once
 
+#include "src/action/action_manager.h"
 #include "src/entity/entity_management_method.h"
 
 class CActionHActManager : public EntityManagementMethod {
@@ -8,5 +9,13 @@ public:
     using EntityManagementMethod::EntityManagementMethod;
     void ApplyStateRequest() {}
     int32_t GetPlayingArchiveNo() const { return -1; }
-    bool IsPlaying() const { return false; }
+    bool IsPlaying() const { return m_playing; }
+
+    bool m_playing = false;  // set by tests until heat actions exist
 };
+
+// Whether a heat action is playing: the heat-action manager (id 112) exists and plays one.
+inline bool IsHActActive() {
+    auto* manager = dynamic_cast<CActionHActManager*>(GetActionById(112));
+    return manager != nullptr && manager->IsPlaying();
+}

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
 #include "src/app/game_loop.h"
+#include "src/app/startup.h"
+#include "src/camera/camera_action.h"
+#include "src/action/action_root.h"
+#include "src/hact/hact_manager.h"
+#include "src/mission/mission_flags.h"
 #include "src/main/system_state.h"
 #include "src/save_data/save_data.h"
 
@@ -79,6 +86,60 @@ TEST(FocusPause, RefusedWithoutAMissionAndRecordedAsDeferred) {
     EXPECT_EQ(g_DeferredFocusPauseRequest, 0u);
     EXPECT_FALSE(IsPauseOnFocusLossAllowed(1));
     EXPECT_EQ(g_DeferredFocusPauseRequest, 1u);
+    ResetFrameTickState();
+}
+
+// In a battle mission (attribute bit 30) the focus pause also waits for the camera to leave its special
+// mode and, while a heat action runs, allows only the mission types 401 to 414.
+TEST(FocusPause, BattleMissionsWaitForTheCameraAndHeatActions) {
+    struct Case {
+        uint32_t attributes;
+        int32_t cameraMode;  // -1: no camera action
+        bool heatAction;
+        int32_t missionKind;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {0xFFFFFFFFu, -1, false, 200, true}, {0xFFFFFFFFu, 0, false, 200, true},
+        {0xFFFFFFFFu, 1, false, 200, false}, {0xFFFFFFFFu, 2, false, 200, false},
+        {0xFFFFFFFFu, 3, false, 200, true},  {0xBFFFFFFFu, 1, false, 200, true},
+        {0xFFFFFFFFu, -1, true, 200, false}, {0xFFFFFFFFu, -1, true, 401, true},
+        {0xFFFFFFFFu, -1, true, 414, true},  {0xFFFFFFFFu, -1, true, 415, false},
+        {0xBFFFFFFFu, -1, true, 200, true},
+    };
+    ResetFrameTickState();
+    ScreenFadeReset();
+    g_pActionManager = new CActionManager();
+    g_LoopRunning.store(1);
+    CMission mission;
+    CurrentMissionStandIn = &mission;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.attributes << std::dec << " camera " << c.cameraMode
+                                        << " heat " << c.heatAction << " kind " << c.missionKind);
+        MissionAttributeStandIn = c.attributes;
+        mission.m_kind = c.missionKind;
+        CActionBase* camera = nullptr;
+        if (c.cameraMode >= 0) {
+            camera = CreateAction(kCameraActionId, nullptr);
+            ASSERT_NE(dynamic_cast<CActionCamera*>(camera), nullptr);
+            static_cast<CActionCamera*>(camera)->m_specialMode = c.cameraMode;
+        }
+        CActionBase* hact = nullptr;
+        if (c.heatAction) {
+            hact = CreateAction(kHActManagerActionId, nullptr);
+            ASSERT_NE(dynamic_cast<CActionHActManager*>(hact), nullptr);
+            static_cast<CActionHActManager*>(hact)->m_playing = true;
+        }
+        EXPECT_EQ(IsPauseOnFocusLossAllowed(0), c.allowed);
+        if (camera != nullptr) camera->DestroyNow();
+        if (hact != nullptr) hact->DestroyNow();
+    }
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+    CurrentMissionStandIn = nullptr;
+    g_LoopRunning.store(0);
+    g_pActionManager->DestroyAll();
+    delete g_pActionManager;
+    g_pActionManager = nullptr;
     ResetFrameTickState();
 }
 
