@@ -6,9 +6,12 @@
 #include "engine/base/heap.h"
 #include "engine/gs/display_manager.h"
 #include "engine/gs/gs_context.h"
+#include "engine/gs/gs_immediate.h"
 #include "engine/gs/gs_render.h"
 #include "engine/gs/texture.h"
 #include "engine/system/time.h"
+#include "port/display_info_request.h"
+#include "port/letterbox.h"
 #include "src/app/startup.h"
 #include "src/main/system_state.h"
 
@@ -82,6 +85,18 @@ BootLogoQuad BootLogoGeometry(float width, float height, float aspect, float dx,
     return BootLogoQuad{right - quadWidth, bottom - side, right, bottom};
 }
 
+BootLogoQuad BootLogoPlacement() {
+    // The display size recorded at the last mode change; the window's size until there was one.
+    const float width = Brix::display_size.width, height = Brix::display_size.height;
+    if (!(width > 0.0f && height > 0.0f)) {
+        const float w = static_cast<float>(g_WindowWidth), h = static_cast<float>(g_WindowHeight);
+        return BootLogoGeometry(w, h, w / h, 0.0f, 0.0f);
+    }
+    float dx = 0.0f, dy = 0.0f;
+    Brix::get_letterbox_size(&dx, &dy, false);
+    return BootLogoGeometry(width, height, Brix::display_aspect, dx, dy);
+}
+
 void BootLogoCreate() {
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0);
     std::vector<uint8_t> image = StoredLogo();
@@ -108,11 +123,9 @@ int32_t BootLogoDraw(bool present) {
     s_lastDraw = now;
     if (present) vqd::gs_bind_render_target(0, 0);
     vqd::gs_set_blend_mode(kBlendMode2D);
+    if (s_texture > 0) vqd::gs_set_texture(static_cast<uint32_t>(s_texture));
 
-    const Brix::display_mode& mode = get_display_info().current_mode();
-    const float width = static_cast<float>(mode.width != 0 ? mode.width : static_cast<uint32_t>(g_WindowWidth));
-    const float height = static_cast<float>(mode.height != 0 ? mode.height : static_cast<uint32_t>(g_WindowHeight));
-    const BootLogoQuad q = BootLogoGeometry(width, height, width / height, 0.0f, 0.0f);
+    const BootLogoQuad q = BootLogoPlacement();
     if (float* v = vqd::gs_begin_quads(4, kQuadFloats)) {
         const float corners[4][5] = {{q.left, q.top, 0, 0, 0},
                                      {q.left, q.bottom, 0, 0, 1},

@@ -90,6 +90,9 @@ struct BootLogoQuad {
 // The logo's rectangle for a display of width x height (each raised to 800 x 600 at least) with aspect
 // `aspect` and the letterbox offsets (dx, dy).
 BootLogoQuad BootLogoGeometry(float width, float height, float aspect, float dx, float dy);
+// The logo's rectangle on the display in force: its size and aspect, and the letterbox bars beside or
+// above and below the 16:9 picture.
+BootLogoQuad BootLogoPlacement();
 void BootLogoCreate();
 int32_t BootLogoDraw(bool present);
 void BootLogoDrawAndPresent();

@@ -20,6 +20,7 @@
 #include "platform/os/known_folder.h"
 #include "platform/os/message_box.h"
 #include "platform/window/control.h"
+#include "port/display_info_request.h"
 #include "src/app/startup.h"
 #include "src/app/window_pump.h"
 #include "src/main/system_state.h"
@@ -80,6 +81,33 @@ TEST(BootLogo, SixteenByNineCornerAndSize) {
     EXPECT_FLOAT_EQ(q.bottom, 0.925f * 720.0f);
     EXPECT_FLOAT_EQ(q.bottom - q.top, 256.0f);
     EXPECT_NEAR(q.right - q.left, 256.0f, 1e-3f);  // square when the aspect is the screen's
+}
+
+// On the display in force the logo keeps to the 16:9 picture: on a 1280 x 1024 display the picture has
+// bars of 152 pixels above and below, and the logo's corner sits at 92.5 % of the picture.
+TEST(BootLogo, PlacedInThePictureOfTheDisplayInForce) {
+    struct Case {
+        uint32_t width, height;
+        BootLogoQuad want;
+    };
+    const float s1024 = 256.0f * 1024.0f / 720.0f;
+    const float s1080 = 256.0f * 1080.0f / 720.0f;
+    const Case cases[] = {
+        {1280, 1024, {1184.0f - s1024, 818.0f - s1024, 1184.0f, 818.0f}},
+        // 2560 x 1080: pillars of 320 pixels; the corner at 92.5 % of the 1920-wide picture.
+        {2560, 1080, {2096.0f - s1080, 999.0f - s1080, 2096.0f, 999.0f}},
+        {1920, 1080, {1776.0f - s1080, 999.0f - s1080, 1776.0f, 999.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        Brix::record_display_size(c.width, c.height);
+        const BootLogoQuad q = BootLogoPlacement();
+        EXPECT_NEAR(q.left, c.want.left, 0.01f);
+        EXPECT_NEAR(q.top, c.want.top, 0.01f);
+        EXPECT_NEAR(q.right, c.want.right, 0.01f);
+        EXPECT_NEAR(q.bottom, c.want.bottom, 0.01f);
+    }
+    Brix::record_display_size(0, 0);
 }
 
 TEST(BootLogo, TallAndWideScreensKeepTheCornerInThePicture) {
