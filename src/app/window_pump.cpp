@@ -33,14 +33,14 @@
 using namespace plat::window;
 
 std::atomic<uint32_t> g_AppActive{0};
-uint32_t g_WindowDestroying = 0;
+std::atomic<uint32_t> g_WindowDestroying{0};
 uint32_t g_InSizeMove = 0;
 std::atomic<uint8_t> g_SizeMoveCopy{0};
 std::atomic<uint8_t> g_AltHeld{0};
 std::atomic<uint8_t> g_RefocusPending{0};
 std::atomic<uint32_t> g_AltEnterPending{0};
-uint32_t g_LastSizeWidth = 0;
-uint32_t g_LastSizeHeight = 0;
+std::atomic<uint32_t> g_LastSizeWidth{0};
+std::atomic<uint32_t> g_LastSizeHeight{0};
 std::atomic<uint32_t> g_ModifierBits{0};
 uint8_t g_RenderDebugSwitch = 1;
 float g_SavedMasterVolumeFactor = 1.0f;
@@ -343,15 +343,15 @@ uint8_t OnEnterSizeMove(intptr_t*, Window, uint32_t, uintptr_t, intptr_t) {
 uint8_t OnExitSizeMove(intptr_t*, Window window, uint32_t, uintptr_t, intptr_t) {
     g_SizeMoveCopy.exchange(0);
     if (!GraphicsUp()) return 1;
-    if (vqd::g_gs_context->back_buffer_width == g_LastSizeWidth &&
-        vqd::g_gs_context->back_buffer_height == g_LastSizeHeight)
-        return 1;
+    // The pump thread may be writing a newer size: work with one reading of it.
+    const uint32_t width = g_LastSizeWidth.load(), height = g_LastSizeHeight.load();
+    if (vqd::g_gs_context->back_buffer_width == width && vqd::g_gs_context->back_buffer_height == height) return 1;
     WaitRenderFrameDone();
-    ResizeBackBuffer(g_LastSizeWidth, g_LastSizeHeight);
-    Brix::record_display_size(g_LastSizeWidth, g_LastSizeHeight);
+    ResizeBackBuffer(width, height);
+    Brix::record_display_size(width, height);
     if (window == GetMainWindowHandle() && g_LoopRunning.load() != 0 && AppliedWindowMode() == 1) {
-        Settings().set_window_width(static_cast<int32_t>(g_LastSizeWidth), false);
-        Settings().set_window_height(static_cast<int32_t>(g_LastSizeHeight), false);
+        Settings().set_window_width(static_cast<int32_t>(width), false);
+        Settings().set_window_height(static_cast<int32_t>(height), false);
         Settings().save_version();
     }
     if (g_GameReady != 0) RenderTargetsResize(&g_RenderTargetTable, 0);
@@ -479,7 +479,8 @@ void ResetWindowState() {
     g_AltHeld.store(0);
     g_RefocusPending.store(0);
     g_AltEnterPending.store(0);
-    g_LastSizeWidth = g_LastSizeHeight = 0;
+    g_LastSizeWidth = 0;
+    g_LastSizeHeight = 0;
     g_ModifierBits.store(0);
     g_RenderDebugSwitch = 1;
     g_MasterVolumeFactor = 1.0f;

@@ -26,14 +26,15 @@ constexpr int kWindowMessageHandlerCount = 10;
 // ---- window-state flags
 // Written on the pump thread and by the focus handler, read by the frame.
 extern std::atomic<uint32_t> g_AppActive;
-extern uint32_t g_WindowDestroying;
+// Written on the pump thread, read by the handlers on the main thread.
+extern std::atomic<uint32_t> g_WindowDestroying;
 extern uint32_t g_InSizeMove;
 extern std::atomic<uint8_t> g_SizeMoveCopy;
 extern std::atomic<uint8_t> g_AltHeld;
 extern std::atomic<uint8_t> g_RefocusPending;
 extern std::atomic<uint32_t> g_AltEnterPending;
-extern uint32_t g_LastSizeWidth;
-extern uint32_t g_LastSizeHeight;
+extern std::atomic<uint32_t> g_LastSizeWidth;
+extern std::atomic<uint32_t> g_LastSizeHeight;
 extern std::atomic<uint32_t> g_ModifierBits;
 extern uint8_t g_RenderDebugSwitch;
 // The sound layer's master volume factor (the sound core owns it) and the copy saved while the window is

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/gs/display_manager.h"
 #include "engine/system/engine_start.h"
 #include "engine/system/event.h"
@@ -124,6 +126,29 @@ TEST_F(WindowProcTest, SizeRecordsResizeTheRenderTargetsOnceTheGameIsReady) {
     g_GameReady = 0;
     get_display_info().mode_update_flag = 0;
     g_RenderTargetTable = RenderTargetTable{};
+}
+
+// The window procedure runs on the pump thread while the handlers run on the main thread: what the one
+// writes and the other reads (the destroying flag, the last size) is shared without a data race.
+TEST_F(WindowProcTest, HandlersReadWhatTheWindowProcedureWritesWithoutARace) {
+    Brix::graphics_settings::instance().set_window_mode(1, false);
+    std::thread pump([this] {
+        for (uint32_t i = 0; i < 500; ++i) {
+            MainWndProc(window, kWmSize, kSizeMinimized, intptr_t(((i + 1) << 16) | (i + 2)));
+            if (i == 250) MainWndProc(window, kWmDestroy, 0, 0);
+        }
+    });
+    intptr_t slot = 0;
+    for (int i = 0; i < 500; ++i) {
+        OnFocusLost(&slot, window, kWmKillFocus, 0, 0);
+        OnExitSizeMove(&slot, window, kWmExitSizeMove, 0, 0);
+    }
+    pump.join();
+    EXPECT_EQ(g_WindowDestroying, 1u);
+    EXPECT_EQ(g_LastSizeWidth, 501u);
+    EXPECT_EQ(g_LastSizeHeight, 500u);
+    ClearWindowMessages();
+    ResetFrameTickState();
 }
 
 TEST_F(WindowProcTest, MinimumTrackingSizeIsAClientOf800By600) {
