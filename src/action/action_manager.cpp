@@ -261,11 +261,15 @@ void CActionManager::UpdateGameModes() {
 }
 
 void CActionManager::SetGameMode(uint32_t mode) {
-    for (CActManCallback* node = m_callbacks.next_owner(); node != nullptr;) {
-        CActManCallback* next = node->m_link.next_owner();
+    // A callback may remove others (its owner goes with the mode change): the walk's cursor is kept where
+    // RemoveModeCallback can move it past a removed node.
+    CallbackWalk walk{m_callbacks.next_owner(), m_callbackWalks};
+    m_callbackWalks = &walk;
+    while (CActManCallback* node = walk.next) {
+        walk.next = node->m_link.next_owner();
         if (node->m_function != nullptr) node->m_function(m_gameMode, mode);
-        node = next;
     }
+    m_callbackWalks = walk.outer;
     const bool wasPauseLike = IsPauseLikeMode(m_gameMode);
     const bool isPauseLike = IsPauseLikeMode(mode);
     if (!wasPauseLike && isPauseLike) {
@@ -307,6 +311,8 @@ CActManCallback* CActionManager::AddModeCallback(CActManCallback::Function funct
 
 void CActionManager::RemoveModeCallback(CActManCallback* node) {
     if (node == nullptr) return;
+    for (CallbackWalk* walk = m_callbackWalks; walk != nullptr; walk = walk->outer)
+        if (walk->next == node) walk->next = node->m_link.next_owner();
     node->m_link.unlink();
     delete node;
 }

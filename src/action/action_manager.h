@@ -197,6 +197,13 @@ private:
     otl::link<CDrawBase> m_drawList;
     otl::link<CActManCallback> m_callbacks;
     UpdateWalk* m_walks = nullptr;
+    // Mode-change walks of the callback list under way, each with the callback it calls next; a removed
+    // callback hands each walk its successor.
+    struct CallbackWalk {
+        CActManCallback* next;
+        CallbackWalk* outer;
+    };
+    CallbackWalk* m_callbackWalks = nullptr;
 };
 
 // The one action manager; null before game initialisation creates it.

@@ -130,6 +130,27 @@ TEST_F(Manager, ModeRequestsPushAndPopThroughCallbacks) {
     EXPECT_EQ(g_modeChanges.size(), 2u);
 }
 
+// A callback may remove another one (its owner is destroyed by the mode change): the removed one is not
+// called, and the callbacks after it still are.
+CActManCallback* g_removedByFirst = nullptr;
+std::vector<int> g_calledCallbacks;
+
+TEST_F(Manager, ACallbackRemovedByAnEarlierOneIsNotCalled) {
+    g_calledCallbacks.clear();
+    manager->AddModeCallback([](uint32_t, uint32_t) { g_calledCallbacks.push_back(3); });
+    g_removedByFirst = manager->AddModeCallback([](uint32_t, uint32_t) { g_calledCallbacks.push_back(2); });
+    // The newest callback is called first.
+    manager->AddModeCallback([](uint32_t, uint32_t) {
+        g_calledCallbacks.push_back(1);
+        if (g_removedByFirst != nullptr) g_pActionManager->RemoveModeCallback(g_removedByFirst);
+        g_removedByFirst = nullptr;
+    });
+    manager->SetGameMode(1);
+    EXPECT_EQ(g_calledCallbacks, (std::vector<int>{1, 3}));
+    manager->SetGameMode(0);
+    EXPECT_EQ(g_calledCallbacks, (std::vector<int>{1, 3, 1, 3}));
+}
+
 struct ModeCase {
     uint32_t from, to;
     uint8_t pauseLikeAfter;
