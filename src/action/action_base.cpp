@@ -101,13 +101,15 @@ void CActionBase::DestroyNow() {
         vqd::heap_pop_category();
         return;
     }
-    for (CActionBase* child = m_childList.next_owner(); child != nullptr;) {
-        CActionBase* next = child->m_siblingLink.next_owner();
-        child->DestroyNow();
-        child = next;
+    // Each child leaves the list as it is destroyed, and a child's destructor may take siblings along:
+    // always take the child that is first now rather than one read before the call.
+    while (CActionBase* child = m_childList.next_owner()) {
+        if (child->m_destroyLink.is_linked())
+            child->m_siblingLink.unlink();  // already queued: the queue deletes it
+        else
+            child->DestroyNow();  // leaves the list
     }
     m_siblingLink.unlink();
-    while (otl::link<CActionBase>* child = m_childList.next_link()) child->unlink();
     if (g_pActionManager != nullptr) {
         g_pActionManager->QueueDestroy(this, 1);
         g_pActionManager->DestroyAction(this);  // the action is gone after this call

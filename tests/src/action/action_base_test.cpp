@@ -58,6 +58,21 @@ TEST_F(ActionBase, DestroyNowDeletesAtOnceChildrenFirst) {
     for (int id : {1, 2, 3}) EXPECT_EQ(GetActionById(id), nullptr) << id;
 }
 
+// A child whose destructor destroys its older sibling at once: the parent's destruction goes on with
+// the children still there and deletes each once.
+TEST_F(ActionBase, DestroyNowSurvivesAChildThatTakesItsSiblingAlong) {
+    auto* parent = new ProbeAction(1, 0);
+    new ProbeAction(2, 0, 1);  // older: after the newer one in the child list
+    auto* newer = new ProbeAction(3, 0, 1);
+    new ProbeAction(4, 0, 2);  // a grandchild under the older one
+    newer->onDestroy = [] {
+        if (CActionBase* sibling = GetActionById(2)) sibling->DestroyNow();
+    };
+    parent->DestroyNow();
+    EXPECT_EQ(ActionLog(), (std::vector<std::string>{"D3", "D4", "D2", "D1"}));
+    for (int id : {1, 2, 3, 4}) EXPECT_EQ(GetActionById(id), nullptr) << id;
+}
+
 // Two actions under one id: killing or destroying the older must not hide the newer from lookup.
 TEST_F(ActionBase, SharedSlotKeepsTheLiveAction) {
     auto* older = new ProbeAction(7, 0);
