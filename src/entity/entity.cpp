@@ -56,8 +56,11 @@ Entity::~Entity() {
     delete m_translator;
     m_translator = nullptr;
     m_modules.clear();  // the modules are not ours
-    // Leave the spatial tree too, so the registry never keeps a node of a dead entity.
-    if (g_pEntityManager != nullptr && m_spatialNode.parent != nullptr) g_pEntityManager->SpatialRemove(this);
+    // Leave the spatial tree and the pass lists too, so the registry never keeps a dead entity.
+    if (g_pEntityManager != nullptr) {
+        if (m_spatialNode.parent != nullptr) g_pEntityManager->SpatialRemove(this);
+        g_pEntityManager->Forget(this);
+    }
 }
 
 void Entity::OnSetup() {}

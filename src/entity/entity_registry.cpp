@@ -155,6 +155,15 @@ CActEntityManager::Range CActEntityManager::IdRangeOfKind(uint32_t kind) {
     return {m_ids.lower_bound(low), m_ids.upper_bound(low | 0xFFFFFF)};
 }
 
+void CActEntityManager::Forget(Entity* entity) {
+    while (RemoveUpdate(entity) != 0) {
+    }
+    uint64_t out = 0;
+    for (uint64_t i = 0; i < m_activeCount; ++i)
+        if (m_activeFirst[i] != entity) m_activeFirst[out++] = m_activeFirst[i];
+    m_activeCount = out;
+}
+
 void CActEntityManager::SpatialInsert(Entity* entity) {
     if (entity->GetSpatialNode().parent != nullptr) return;  // already in the tree
     m_spatial.insert_equal(&entity->GetSpatialNode());

@@ -62,6 +62,9 @@ public:
     Range IdRangeOfKind(uint32_t kind);
     IdTree& Ids() { return m_ids; }
 
+    // Takes every occurrence of a dying entity out of the update and active lists.
+    void Forget(Entity* entity);
+
     void SpatialInsert(Entity* entity);
     void SpatialRemove(Entity* entity);
     Range FindSpatialCell(uint32_t key);

@@ -76,6 +76,26 @@ TEST_F(RegistryTest, RemoveUpdateTakesOnlyTheFirstOccurrence) {
     EXPECT_EQ(reg.RemoveUpdate(&absent), 0);
 }
 
+// An entity destroyed while the registry still lists it leaves both lists, so no pass calls a dead one.
+TEST_F(RegistryTest, ADestroyedEntityLeavesTheUpdateAndActiveLists) {
+    std::vector<int> log;
+    CActEntityManager& reg = *g_pEntityManager;
+    auto* gone = new Counting(&log, 1);
+    Counting stays(&log, 2);
+    gone->SetFlags(gone->GetFlags() | kEntityFlagActive);
+    reg.AddUpdate(gone);
+    reg.AddUpdate(&stays);
+    reg.AddUpdate(gone);
+    reg.PushActive(gone);
+    delete gone;
+    ASSERT_EQ(reg.UpdateCount(), 1u);
+    EXPECT_EQ(reg.UpdateAt(0), &stays);
+    EXPECT_EQ(reg.ActiveCount(), 0u);
+    reg.UpdateEntities();
+    EXPECT_EQ(log, (std::vector<int>{2}));
+    reg.RemoveUpdate(&stays);
+}
+
 TEST_F(RegistryTest, FullListsRefuseInsteadOfOverrunning) {
     CActEntityManager& reg = *g_pEntityManager;
     Entity e;
