@@ -30,6 +30,8 @@ EntityBase::EntityBase() : m_flags(0), m_id(kEntityNoId), m_placementRecord(null
 EntityBase::~EntityBase() { Unregister(); }
 
 void EntityBase::AssignId(uint32_t id) {
+    // An entity that has an id leaves the id tree under it first: its node's key changes below.
+    Unregister();
     m_id = id;
     m_idNode.key = id;
     m_idNode.value = this;

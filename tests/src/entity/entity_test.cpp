@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "src/effect/entity_module.h"
 #include "src/entity/geometry.h"
 #include "src/entity/render.h"
@@ -100,6 +103,27 @@ TEST_F(EntityTest, IdsAreFoundUntilTheEntityDiesAndWeakReferencesThenReadNull) {
     f.Unregister();
     EXPECT_EQ(f.GetId(), kEntityNoId);
     EXPECT_EQ(g_pEntityManager->FindById(0x2BFF2345), nullptr);
+}
+
+// Giving an entity that already has an id a new one moves it in the id tree: the old id is gone, the
+// new one found, and the tree keeps its order for every other entity.
+TEST_F(EntityTest, ANewIdReplacesTheOldOneInTheIdTree) {
+    std::vector<std::unique_ptr<Entity>> others;
+    for (uint32_t n = 0; n < 16; ++n) {
+        others.push_back(std::make_unique<Entity>());
+        others.back()->SetUniqueId(7, n * 2);
+    }
+    Entity e;
+    e.SetUniqueId(7, 5);
+    e.SetUniqueId(7, 31);
+    EXPECT_EQ(e.GetId(), 0x0700001Fu);
+    EXPECT_EQ(g_pEntityManager->FindById(0x07000005), nullptr);
+    EXPECT_EQ(g_pEntityManager->FindById(0x0700001F), &e);
+    e.SetIdFromValue(0x07000003);
+    EXPECT_EQ(g_pEntityManager->FindById(0x0700001F), nullptr);
+    EXPECT_EQ(g_pEntityManager->FindById(0x07000003), &e);
+    for (uint32_t n = 0; n < 16; ++n) EXPECT_EQ(g_pEntityManager->FindById(0x07000000 | (n * 2)), others[n].get()) << n;
+    EXPECT_EQ(g_pEntityManager->Ids().size(), 17u);
 }
 
 TEST_F(EntityTest, ModulesAreFoundAndRemovedByName) {
