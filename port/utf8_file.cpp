@@ -108,10 +108,22 @@ int delete_file_utf8(const char* path) { return ::unlink(native_path(path).c_str
 int copy_file_utf8(const char* source, const char* destination, int fail_if_exists) {
     const int in = ::open(native_path(source).c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return 0;
-    const int out = ::open(native_path(destination).c_str(),
-                           O_WRONLY | O_CREAT | O_CLOEXEC | (fail_if_exists ? O_EXCL : O_TRUNC), 0644);
+    // The destination is emptied only once it is known not to be the source itself (under any spelling
+    // of its path): truncating it would lose the file the copy was to read.
+    const int out = ::open(native_path(destination).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (fail_if_exists ? O_EXCL : 0),
+                           0644);
     if (out < 0) {
         ::close(in);
+        return 0;
+    }
+    struct stat from {}, to {};
+    const bool known = ::fstat(in, &from) == 0 && ::fstat(out, &to) == 0;
+    const bool same = known && from.st_dev == to.st_dev && from.st_ino == to.st_ino;
+    if (!known || same || ::ftruncate(out, 0) != 0) {
+        const int reason = same ? EBUSY : errno;
+        ::close(in);
+        ::close(out);
+        errno = reason;
         return 0;
     }
     char block[65536];

@@ -86,6 +86,17 @@ TEST(Utf8File, FilesAndFoldersAreCreatedCopiedAndRemoved) {
     EXPECT_EQ(get_file_attributes_utf8(folder.c_str()), kInvalidFileAttributes);
 }
 
+// Copying a file onto itself, however the two paths are spelt, fails and leaves the file as it was.
+TEST(Utf8File, CopyOntoItselfFailsAndKeepsTheFile) {
+    zelk_test::TempDir dir;
+    const std::string file = dir.write("keep/a.bin", "contents");
+    for (const std::string& target : {file, dir.path() + "/keep/../keep/a.bin", dir.path() + "\\keep\\a.bin"}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(copy_file_utf8(file.c_str(), target.c_str(), 0), 0);
+        EXPECT_EQ(dir.read("keep/a.bin"), "contents");
+    }
+}
+
 TEST(Utf8File, FullPathNameFoldsDotsAndPointsAtTheFilePart) {
     char buffer[64];
     char* part = nullptr;
