@@ -60,6 +60,9 @@ void sound_control::reset() {
     k.fail_players = false;
     k.fail_sheets = false;
     k.files.clear();
+    k.file_source = nullptr;
+    k.file_source_user = nullptr;
+    k.file_source_queries = 0;
     k.device_present = true;
     k.device_id = u"{headless.output.0}";
     k.device = device_format{1, 2, 48000};
@@ -189,6 +192,28 @@ std::vector<bandwidth_config> sound_control::bandwidth_reservations() const {
     std::vector<bandwidth_config> out;
     for (const auto& e : k.bandwidth) out.push_back(e.second);
     return out;
+}
+
+uint32_t sound_control::stream_source_queries() const {
+    kit_state& k = kit();
+    sound_control_impl::lock_t lock(k.mutex);
+    return k.file_source_queries;
+}
+
+bool sound_control::feed_float_samples(player* p, const std::vector<std::vector<float>>& channels) {
+    kit_state& k = kit();
+    sound_control_impl::lock_t lock(k.mutex);
+    if (std::find(k.players.begin(), k.players.end(), p) == k.players.end() || p->callback == nullptr) return false;
+    std::vector<std::vector<float>> copy = channels;
+    std::vector<int16_t*> data;
+    size_t samples = copy.empty() ? 0 : copy[0].size();
+    for (auto& c : copy) {
+        samples = std::min(samples, c.size());
+        // The callback reads the arrays by the format word it is given (1: 32-bit floats).
+        data.push_back(reinterpret_cast<int16_t*>(c.data()));
+    }
+    p->callback(p->callback_user, 1, static_cast<uint32_t>(data.size()), static_cast<uint32_t>(samples), data.data());
+    return true;
 }
 
 uint32_t sound_control::cue_sheet_count() const {

@@ -79,9 +79,11 @@ public:
     // Puts a player into the kit's error status.
     void set_player_error(player* p);
 
-    // ---- streamed files (by the path a player is given)
+    // ---- streamed files (by the path a player is given; others are asked of the kit's file source)
     void add_stream_file(const std::string& path, uint32_t channels, uint32_t sampling_rate, uint32_t length_ms);
     void remove_stream_file(const std::string& path);
+    // How often the kit asked its stream-file source (kit.h) for a file it did not have registered.
+    uint32_t stream_source_queries() const;
 
     // ---- read-back
     library_info library() const;
@@ -97,6 +99,8 @@ public:
     // Calls the player's sample callback with the samples (one array per channel); false when the player
     // has none. Any thread may call it.
     bool feed_samples(player* p, const std::vector<std::vector<int16_t>>& channels);
+    // The same with 32-bit float samples (format word 1).
+    bool feed_float_samples(player* p, const std::vector<std::vector<float>>& channels);
 
     // ---- output device
     void set_output_device(const std::u16string& id, const device_format& format);

@@ -104,6 +104,8 @@ void player_set_file(player* p, const char* path);
 void player_set_data_format(player* p, int32_t format);
 void player_set_channel_count(player* p, int32_t channels);
 // Starts what was set; the playback id (never 0). An unknown cue or a missing file ends in status kError.
+// A player prepares for the kit's preparation time whether or not it is paused (a paused player holds a
+// prepared stream buffered and reports kPlaying); only playing time stops while it is paused.
 uint32_t player_start(player* p);
 // Stop with the kit's release time / at once.
 void player_stop(player* p);
@@ -131,6 +133,21 @@ using sample_callback = void (*)(void* user, uint32_t format, uint32_t channels,
 void player_set_sample_callback(player* p, sample_callback callback, void* user);
 void player_clear_callback(player* p);
 
+// ---- streamed files
+// The format of a streamed file: channels, sampling rate and length (0 = plays until stopped).
+struct stream_file_info {
+    uint32_t channels = 0;
+    uint32_t sampling_rate = 0;
+    uint32_t length_ms = 0;
+};
+// Where the kit finds a streamed file that the control side did not register: the routine answers true
+// with the file's format when the path names a stream file it can read. Without a source (null) only
+// registered files exist.
+using stream_file_source = bool (*)(const char* path, stream_file_info* out, void* user);
+void set_stream_file_source(stream_file_source source, void* user);
+// Reads the header of a stream file in the kit's format (stream_file_format.h); false for anything else.
+bool parse_stream_file_header(const void* data, uint32_t size, stream_file_info* out);
+
 // ---- playbacks (by the id player_start returned; an id whose player started again reads as stopped)
 int32_t playback_status(uint32_t playback_id);
 // Milliseconds played, or -1 when the playback is unknown.
@@ -143,5 +160,8 @@ struct playback_format {
 bool playback_get_format(uint32_t playback_id, playback_format* out);
 // Linear level of what the playback outputs (0 while it does not play).
 float playback_level(uint32_t playback_id);
+// The kit's running sample count of the playback, counted at 96,000 a second of playing time (pauses
+// and preparation left out); -1 when the playback is unknown.
+int64_t playback_sample_count_96k(uint32_t playback_id);
 
 }  // namespace plat::sound

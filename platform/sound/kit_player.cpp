@@ -4,6 +4,7 @@
 
 #include "platform/sound/kit.h"
 #include "platform/sound/kit_state.h"
+#include "platform/sound/stream_file_format.h"
 
 namespace plat::sound {
 
@@ -18,11 +19,19 @@ bool alive(const kit_state& k, const player* p) {
     return p != nullptr && std::find(k.players.begin(), k.players.end(), p) != k.players.end();
 }
 
-// Microseconds the player has been running (preparation included), pauses left out.
-uint64_t elapsed_us(const kit_state& k, const player& p) {
+// The end of the player's preparation on the kit's clock.
+uint64_t prep_end_us(const player& p) { return p.start_us + p.prep_us; }
+
+// Microseconds the player has played since its preparation ended, pauses left out.
+uint64_t played_us(const kit_state& k, const player& p) {
     const uint64_t now = p.paused ? p.paused_at_us : kit_now_us(k);
-    const uint64_t since = now > p.start_us ? now - p.start_us : 0;
+    const uint64_t end = prep_end_us(p);
+    const uint64_t since = now > end ? now - end : 0;
     return since > p.paused_total_us ? since - p.paused_total_us : 0;
+}
+
+uint32_t le_word(const uint8_t* b) {
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
 player* by_playback(const kit_state& k, uint32_t id) {
@@ -52,11 +61,11 @@ int32_t kit_player_status(const kit_state& k, const player& p) {
         case player::phase::error: return kError;
         case player::phase::started: break;
     }
-    if (p.stopping && kit_now_us(k) >= p.stop_at_us) return kStopped;
-    const uint64_t t = kit_player::elapsed_us(k, p);
-    if (t < k.prep_us) return kPrep;
+    const uint64_t now = kit_now_us(k);
+    if (p.stopping && now >= p.stop_at_us) return kStopped;
+    if (now < kit_player::prep_end_us(p)) return kPrep;
     if (p.length_ms == 0) return kPlaying;
-    return t - k.prep_us >= uint64_t(p.length_ms) * 1000 ? kPlayEnd : kPlaying;
+    return kit_player::played_us(k, p) >= uint64_t(p.length_ms) * 1000 ? kPlayEnd : kPlaying;
 }
 
 int32_t player_work_size(const player_config& config) {
@@ -145,14 +154,23 @@ uint32_t player_start(player* p) {
     ++p->starts;
     p->stopping = false;
     p->start_us = kit_now_us(k);
+    p->prep_us = k.prep_us;
     p->paused_total_us = 0;
     if (p->paused) p->paused_at_us = p->start_us;
     if (p->has_file) {
         auto f = k.files.find(p->path);
-        if (f != k.files.end()) {
-            p->length_ms = f->second.length_ms;
-            p->channels = f->second.channels;
-            p->sampling_rate = f->second.sampling_rate;
+        stream_file_info found;
+        bool known = f != k.files.end();
+        if (known) {
+            found = {f->second.channels, f->second.sampling_rate, f->second.length_ms};
+        } else if (k.file_source != nullptr) {
+            ++k.file_source_queries;
+            known = k.file_source(p->path.c_str(), &found, k.file_source_user);
+        }
+        if (known) {
+            p->length_ms = found.length_ms;
+            p->channels = found.channels;
+            p->sampling_rate = found.sampling_rate;
             p->state = player::phase::started;
         } else {
             p->state = player::phase::error;
@@ -196,8 +214,10 @@ void player_pause(player* p, bool pause) {
     const uint64_t now = kit_now_us(k);
     if (pause) {
         p->paused_at_us = now;
-    } else if (now > p->paused_at_us) {
-        p->paused_total_us += now - p->paused_at_us;
+    } else {
+        // Only a pause after the preparation holds playing time back: a paused player still prepares.
+        const uint64_t from = std::max(p->paused_at_us, kit_player::prep_end_us(*p));
+        if (now > from) p->paused_total_us += now - from;
     }
     p->paused = pause;
 }
@@ -287,10 +307,42 @@ int64_t playback_time_ms(uint32_t playback_id) {
     kit_player::lock_t lock(k.mutex);
     const player* p = kit_player::by_playback(k, playback_id);
     if (p == nullptr || p->state != player::phase::started) return -1;
-    const uint64_t t = kit_player::elapsed_us(k, *p);
-    uint64_t played = t > k.prep_us ? (t - k.prep_us) / 1000 : 0;
+    uint64_t played = kit_player::played_us(k, *p) / 1000;
     if (p->length_ms != 0) played = std::min<uint64_t>(played, p->length_ms);
     return static_cast<int64_t>(played);
+}
+
+int64_t playback_sample_count_96k(uint32_t playback_id) {
+    kit_state& k = kit();
+    kit_player::lock_t lock(k.mutex);
+    const player* p = kit_player::by_playback(k, playback_id);
+    if (p == nullptr || p->state != player::phase::started) return -1;
+    uint64_t played = kit_player::played_us(k, *p);
+    if (p->length_ms != 0) played = std::min<uint64_t>(played, uint64_t(p->length_ms) * 1000);
+    return static_cast<int64_t>(played * 96 / 1000);
+}
+
+void set_stream_file_source(stream_file_source source, void* user) {
+    kit_state& k = kit();
+    kit_player::lock_t lock(k.mutex);
+    k.file_source = source;
+    k.file_source_user = user;
+}
+
+bool parse_stream_file_header(const void* data, uint32_t size, stream_file_info* out) {
+    if (data == nullptr || size < kStreamFileHeaderSize || out == nullptr) return false;
+    const auto* b = static_cast<const uint8_t*>(data);
+    const uint32_t channels = kit_player::le_word(b + 8);
+    const uint32_t rate = kit_player::le_word(b + 12);
+    const uint32_t samples = kit_player::le_word(b + 16);
+    if (kit_player::le_word(b) != kStreamFileMagic || kit_player::le_word(b + 4) != kStreamFileVersion) return false;
+    if (channels == 0 || channels > kStreamFileMaxChannels || rate == 0 || rate > kStreamFileMaxRate) return false;
+    out->channels = channels;
+    out->sampling_rate = rate;
+    // A length of a few milliseconds or more is kept whole; the product fits 64 bits.
+    out->length_ms = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(samples) * 1000 / rate, 0xFFFFFFFFu));
+    if (samples != 0 && out->length_ms == 0) out->length_ms = 1;
+    return true;
 }
 
 bool playback_get_format(uint32_t playback_id, playback_format* out) {

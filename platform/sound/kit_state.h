@@ -46,7 +46,8 @@ struct player {
     phase state = phase::idle;
     uint32_t playback_id = 0;
     uint64_t start_us = 0;
-    uint64_t paused_total_us = 0;
+    uint64_t prep_us = 0;          // the preparation time taken at the start
+    uint64_t paused_total_us = 0;  // paused time after the preparation
     bool paused = false;
     uint64_t paused_at_us = 0;
     bool stopping = false;
@@ -104,6 +105,9 @@ struct kit_state {
     bool fail_players = false;
     bool fail_sheets = false;
     std::map<std::string, stream_file> files;
+    stream_file_source file_source = nullptr;
+    void* file_source_user = nullptr;
+    uint32_t file_source_queries = 0;
     // Output device.
     bool device_present = true;
     std::u16string device_id = u"{headless.output.0}";

@@ -1,6 +1,7 @@
 #include "tests/support/sound_data_writer.h"
 
 #include "platform/sound/cue_sheet_format.h"
+#include "platform/sound/stream_file_format.h"
 
 namespace zelk_test {
 
@@ -90,6 +91,18 @@ std::vector<TestCue> numbered_cues(uint32_t count, uint32_t first, uint32_t leng
     std::vector<TestCue> out;
     for (uint32_t i = 0; i < count; ++i) out.push_back({first + i, "cue" + std::to_string(first + i), length_ms, 0, {}});
     return out;
+}
+
+std::string write_test_stream_file(uint32_t channels, uint32_t sampling_rate, uint32_t samples, uint32_t data_bytes) {
+    using sound_data_writer_impl::put_le;
+    std::string b;
+    put_le(b, plat::sound::kStreamFileMagic);
+    put_le(b, plat::sound::kStreamFileVersion);
+    put_le(b, channels);
+    put_le(b, sampling_rate);
+    put_le(b, samples);
+    b.append(data_bytes, '\0');
+    return b;
 }
 
 }  // namespace zelk_test

@@ -1,5 +1,5 @@
 // Writers for the sound data the tests need: the sheet table "sound_def.bin" (big-endian, as the game
-// reads it) and cue sheets in the headless sound kit's own format.
+// reads it), and cue sheets and stream files in the headless sound kit's own formats.
 #pragma once
 
 #include <cstdint>
@@ -34,5 +34,10 @@ struct TestCue {
 std::string write_test_cue_sheet(const std::vector<TestCue>& cues);
 // Cues numbered first, first + 1, ... with the given length.
 std::vector<TestCue> numbered_cues(uint32_t count, uint32_t first = 0, uint32_t length_ms = 1000);
+
+// ---- kit stream files
+// A stream file in the headless kit's format: the header, then data_bytes of silence.
+std::string write_test_stream_file(uint32_t channels, uint32_t sampling_rate, uint32_t samples,
+                                   uint32_t data_bytes = 64);
 
 }  // namespace zelk_test

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -246,6 +247,119 @@ TEST_F(SoundKitTest, SampleCallbackIsFedFromAnyThreadWhilePlayersComeAndGo) {
     feeder.join();
     EXPECT_EQ(level.calls.load(), after);
     EXPECT_GT(level.peak.load(), 0);
+}
+
+TEST_F(SoundKitTest, APausedPlayerPreparesAndHoldsItsStreamBuffered) {
+    ps::control().set_prep_time_us(100000);
+    ps::control().add_stream_file("s.adx", 2, 48000, 1000);
+    ps::player* p = NewPlayer();
+    ps::player_pause(p, true);
+    ps::player_set_file(p, "s.adx");
+    const uint32_t id = ps::player_start(p);
+    EXPECT_EQ(ps::player_status(p), ps::kPrep);
+    ps::control().advance_us(100000);
+    // Buffered while paused: it reports playing, but no time passes.
+    EXPECT_EQ(ps::player_status(p), ps::kPlaying);
+    ps::control().advance_us(5000000);
+    EXPECT_EQ(ps::playback_time_ms(id), 0);
+    EXPECT_EQ(ps::playback_sample_count_96k(id), 0);
+    ps::player_pause(p, false);
+    ps::control().advance_us(250000);
+    EXPECT_EQ(ps::playback_time_ms(id), 250);
+    EXPECT_EQ(ps::playback_sample_count_96k(id), 24000);
+    ps::control().advance_us(750000);
+    EXPECT_EQ(ps::player_status(p), ps::kPlayEnd);
+    EXPECT_EQ(ps::playback_sample_count_96k(id + 100), -1);
+}
+
+// Stream files come from the kit's file source when the control side did not register them.
+struct SourceRecord {
+    std::string asked;
+    std::string bytes;
+};
+bool ServeStreamFile(const char* path, ps::stream_file_info* out, void* user) {
+    auto* r = static_cast<SourceRecord*>(user);
+    r->asked = path;
+    return ps::parse_stream_file_header(r->bytes.data(), static_cast<uint32_t>(r->bytes.size()), out);
+}
+
+TEST_F(SoundKitTest, StreamFilesComeFromTheFileSource) {
+    SourceRecord source{"", zelk_test::write_test_stream_file(6, 48000, 48000 * 3)};
+    ps::set_stream_file_source(&ServeStreamFile, &source);
+    ps::player* p = NewPlayer();
+    ps::player_set_file(p, "data/snda2/stream/x.adx");
+    const uint32_t id = ps::player_start(p);
+    EXPECT_EQ(source.asked, "data/snda2/stream/x.adx");
+    EXPECT_EQ(ps::player_status(p), ps::kPlaying);
+    ps::playback_format format;
+    ASSERT_TRUE(ps::playback_get_format(id, &format));
+    EXPECT_EQ(format.channels, 6u);
+    EXPECT_EQ(format.samples, 48000 * 3);
+    // A registered file is not asked for.
+    ps::control().add_stream_file("reg.adx", 2, 48000, 10);
+    ps::player_set_file(p, "reg.adx");
+    ps::player_start(p);
+    EXPECT_EQ(ps::control().stream_source_queries(), 1u);
+    source.bytes = "not a stream";
+    ps::player_set_file(p, "data/snda2/stream/y.adx");
+    ps::player_start(p);
+    EXPECT_EQ(ps::player_status(p), ps::kError);
+    // Reset forgets the source.
+    ps::control().reset();
+    EXPECT_EQ(ps::control().stream_source_queries(), 0u);
+}
+
+TEST(SoundKitStreamHeader, RefusesAnythingButAWholeValidHeader) {
+    const std::string good = zelk_test::write_test_stream_file(2, 44100, 44100);
+    ps::stream_file_info info;
+    ASSERT_TRUE(ps::parse_stream_file_header(good.data(), static_cast<uint32_t>(good.size()), &info));
+    EXPECT_EQ(info.length_ms, 1000u);
+    struct Case {
+        size_t offset;
+        uint32_t value;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, 0x4D525454, "magic"}, {4, 2, "version"},        {8, 0, "no channels"},
+        {8, 9, "too many channels"}, {12, 0, "no rate"},     {12, 192001, "rate too high"},
+    };
+    for (const Case& c : cases) {
+        std::string bad = good;
+        for (int i = 0; i < 4; ++i) bad[c.offset + i] = static_cast<char>((c.value >> (8 * i)) & 0xFF);
+        EXPECT_FALSE(ps::parse_stream_file_header(bad.data(), static_cast<uint32_t>(bad.size()), &info)) << c.why;
+    }
+    EXPECT_FALSE(ps::parse_stream_file_header(good.data(), 19, &info));
+    EXPECT_FALSE(ps::parse_stream_file_header(nullptr, 20, &info));
+    // A length that rounds to no milliseconds still has one; an endless one stays 0.
+    const std::string tiny = zelk_test::write_test_stream_file(1, 48000, 1);
+    ASSERT_TRUE(ps::parse_stream_file_header(tiny.data(), static_cast<uint32_t>(tiny.size()), &info));
+    EXPECT_EQ(info.length_ms, 1u);
+    const std::string endless = zelk_test::write_test_stream_file(1, 48000, 0);
+    ASSERT_TRUE(ps::parse_stream_file_header(endless.data(), static_cast<uint32_t>(endless.size()), &info));
+    EXPECT_EQ(info.length_ms, 0u);
+    const std::string longest = zelk_test::write_test_stream_file(1, 1, 0xFFFFFFFFu);
+    ASSERT_TRUE(ps::parse_stream_file_header(longest.data(), static_cast<uint32_t>(longest.size()), &info));
+    EXPECT_EQ(info.length_ms, 0xFFFFFFFFu);
+}
+
+struct FloatPeak {
+    uint32_t format = 99;
+    float peak = 0.0f;
+};
+void KeepFloatPeak(void* user, uint32_t format, uint32_t channels, uint32_t samples, int16_t* const* data) {
+    auto* r = static_cast<FloatPeak*>(user);
+    r->format = format;
+    for (uint32_t c = 0; c < channels; ++c)
+        for (uint32_t i = 0; i < samples; ++i) r->peak = std::max(r->peak, reinterpret_cast<const float*>(data[c])[i]);
+}
+
+TEST_F(SoundKitTest, FloatSamplesArriveWithTheirFormatWord) {
+    ps::player* p = NewPlayer();
+    FloatPeak peak;
+    ps::player_set_sample_callback(p, &KeepFloatPeak, &peak);
+    ASSERT_TRUE(ps::control().feed_float_samples(p, {{0.25f, -0.9f}, {0.5f, 0.1f}}));
+    EXPECT_EQ(peak.format, 1u);
+    EXPECT_FLOAT_EQ(peak.peak, 0.5f);
 }
 
 }  // namespace
