@@ -14,4 +14,7 @@ public:
     float GetAmbientLevel() const { return m_ambientLevel; }
 
     float m_ambientLevel = 1.0f;
+    // While set, preloaded AIX streams play in the cut-scene track's volume category (6) instead of their
+    // own (15). Minimal for now: nothing sets it.
+    uint8_t m_aixPreloadFlag = 0;
 };

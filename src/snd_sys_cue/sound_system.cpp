@@ -5,6 +5,7 @@
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "src/action/action_manager.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_adx2/snd_sys_adx2.h"
 #include "src/snd_sys_adx2/sound_core.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -125,6 +126,7 @@ void SuspendSheetLoading() { SuspendSheetSlots(); }
 void StopEverything() {
     for (snd_sys_cue::voice* v = snd_sys_cue::ActiveVoices().head; v != nullptr; v = v->m_next)
         if (v->m_player != nullptr) plat::sound::player_stop_now(v->m_player);
+    snd_stream::StopAllIfRunning();
     snd_sys_adx2::DestroyVoicePools();
 }
 

@@ -32,6 +32,8 @@ public:
     uint8_t m_ambience = 0;
     uint8_t m_volumeScaling = 0;
     float m_volumeFactor = 1.0f;
+    // Multiplies the music and shop-music volumes while a conversation ducks them.
+    float m_duckFactor = 1.0f;
     // The reverb send every cue voice gets while enabled.
     uint8_t m_reverbEnabled = 0;
     float m_reverbLevel = 0.0f;

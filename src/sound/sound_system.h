@@ -1,10 +1,11 @@
 // The shell's calls into the sound layer: start, frame step, focus pause and end of the sound system.
-// The sound core (snd_cue) does the work; the record below keeps what the shell asked, and the stream and
-// voice-player parts, which are minimal for now, only move their state there.
+// The sound core (snd_cue) and the stream system (snd_stream) do the work; the record below keeps what the
+// shell asked, and the voice-player part, which is minimal for now, only moves its state there.
 #pragma once
 
 #include <cstdint>
 
+#include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_cue/snd_cue.h"
 
 // The sound core's frame step (voices, sheet slots, output-device watch).
@@ -14,8 +15,8 @@ inline void SoundPendingStep() {}
 
 class CSndStreamControl {
 public:
-    // Minimal for now: there is no stream system to step.
-    static void Update() {}
+    // The stream system's frame: ports, preload players, talk voices, shop music.
+    static void Update() { snd_stream::Update(); }
 };
 
 struct SoundSystemRecord {
@@ -42,6 +43,7 @@ inline int SoundSystemInit() {
 inline void SoundStartSystemCues() { g_SoundSystem.systemCuesStarted = true; }
 inline void SoundVoicePoolsInit() {
     snd_cue::CreateVoicePools();
+    snd_stream::Init();
     g_SoundSystem.voicePools = true;
 }
 // Stops every playing voice and releases the voice pools.
@@ -49,8 +51,10 @@ inline void SoundVoicePoolsEnd() {
     snd_cue::StopEverything();
     g_SoundSystem.voicePools = false;
 }
-// Minimal for now: the stream system that ends here does not exist yet.
+// Ends the stream system (its ports and the talk voice ports) before the sound core goes.
 inline void SoundShutdown() {
+    snd_stream::Shutdown();
+    snd_stream::FreePauseLists();
     g_SoundSystem.started = false;
     g_SoundSystem.systemCuesStarted = false;
     ++g_SoundSystem.shutdowns;
@@ -65,8 +69,12 @@ inline void SoundSetSystemPause(bool paused) {
     snd_cue::PauseForFocus(paused ? 1 : 0);
     g_SoundSystem.categoriesPaused = paused;
 }
-// Minimal for now: there is no stream system to pause.
-inline void SoundStreamSetPause(bool paused, int /*reserved*/) { g_SoundSystem.streamsPaused = paused; }
+// Pauses or releases every stream for the window's focus (the system pause, which leaves the game's own
+// stream pauses alone).
+inline void SoundStreamSetPause(bool paused, int /*reserved*/) {
+    snd_stream::SystemPauseAll(paused ? 1 : 0);
+    g_SoundSystem.streamsPaused = paused;
+}
 // At the quit request: no sheet slot loads any more, and every playing voice stops.
 inline void SoundStopAll() {
     snd_cue::SuspendSheetLoading();
