@@ -105,4 +105,19 @@ std::string write_test_stream_file(uint32_t channels, uint32_t sampling_rate, ui
     return b;
 }
 
+std::string write_preload_list(const std::vector<PreloadListEntry>& entries) {
+    std::string b(16, '\0');
+    auto put_be = [&b](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<char>((v >> shift) & 0xFF));
+    };
+    put_be(static_cast<uint32_t>(entries.size()));
+    for (const PreloadListEntry& e : entries) put_be(e.time);
+    for (const PreloadListEntry& e : entries) put_be(static_cast<uint32_t>(e.kind));
+    for (const PreloadListEntry& e : entries) {
+        b += e.name;
+        b.push_back('\0');
+    }
+    return b;
+}
+
 }  // namespace zelk_test

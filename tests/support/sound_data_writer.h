@@ -40,4 +40,13 @@ std::vector<TestCue> numbered_cues(uint32_t count, uint32_t first = 0, uint32_t 
 std::string write_test_stream_file(uint32_t channels, uint32_t sampling_rate, uint32_t samples,
                                    uint32_t data_bytes = 64);
 
+// ---- stream preload lists (big-endian)
+struct PreloadListEntry {
+    uint32_t time = 0;
+    int32_t kind = 0;
+    std::string name;
+};
+// 16 header bytes, the count at 16, the times, the kinds, then the names with their terminators.
+std::string write_preload_list(const std::vector<PreloadListEntry>& entries);
+
 }  // namespace zelk_test
