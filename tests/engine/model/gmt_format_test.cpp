@@ -1,0 +1,199 @@
+#include "engine/model/gmt_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/model/gmt_buffer.h"
+#include "engine/system/csl_buffer.h"
+#include "tests/engine/model/motion_test_util.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace vqd;
+using zelk_test::gmt_build;
+using zelk_test::gmt_layout;
+
+uint32_t word_at(const std::vector<uint8_t>& b, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, &b[at], 4);
+    return v;
+}
+void set_word(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
+
+// A file with every kind of key data that the big-endian swap treats differently.
+zelk_test::gmt_spec all_layouts_spec() {
+    using zelk_test::gmt_track;
+    zelk_test::gmt_motion m;
+    m.name = "every";
+    m.length = 20;
+    m.key_times = {{0, 20}};
+    m.nodes = {{"a",
+                {gmt_track{0, 0, 1, 0, zelk_test::gmt_floats({0.1f, 0.2f, 0.3f, 0.3f, 0.2f, 0.1f})},
+                 gmt_track{0, 0, 2, 0, zelk_test::gmt_shorts({1, 2, 3, 16000, 4, 5, 6, 16000})},
+                 gmt_track{0, 0, 3, 0, zelk_test::gmt_words({0x12345678, 0x9ABCDEF0})},
+                 gmt_track{0, 0, 30, 0,
+                           zelk_test::gmt_join({zelk_test::gmt_range_header({-100, -200, -300, -400}, {1000, 2000, 3000, 4000}),
+                                                zelk_test::gmt_words({0x11223344, 0x55667788})})},
+                 gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({1, 2, 3, 4, 5, 6})},
+                 gmt_track{1, 0, 14, 0, zelk_test::gmt_shorts({0x3C00, 0x4000, 0x4200, 0x4400, 0x4500, 0x4600})}}},
+               {"b",
+                {gmt_track{0, 3, 18, 0, zelk_test::gmt_floats({0.5f, 0.8f, 0.6f, 0.7f})},
+                 gmt_track{0, 1, 19, 0, zelk_test::gmt_shorts({100, 16000, 200, 15000})},
+                 gmt_track{1, 2, 4, 0, zelk_test::gmt_floats({7, 8})},
+                 gmt_track{5, 3, 12, 0, zelk_test::gmt_shorts({0x3C00, 0x4000})},
+                 gmt_track{6, 9, 29, 0, zelk_test::gmt_bytes({10, 250})},
+                 gmt_track{4, 1, 28, 0, zelk_test::gmt_shorts({1, 2, 3, 4})}}}};
+    zelk_test::gmt_spec spec;
+    spec.motions = {m, motion_test::two_node_spec().motions[0]};
+    return spec;
+}
+
+TEST(GmtFormat, BothByteOrdersLinkToTheSameBytes) {
+    std::vector<uint8_t> little = gmt_build(all_layouts_spec(), false);
+    std::vector<uint8_t> big = gmt_build(all_layouts_spec(), true);
+    ASSERT_EQ(little.size(), big.size());
+    EXPECT_NE(little, big);
+    EXPECT_EQ(cgs_gmt_link(little.data(), little.size()), 0);
+    EXPECT_EQ(cgs_gmt_link(big.data(), big.size()), 0);
+    EXPECT_EQ(little[4], 0x20);
+    EXPECT_EQ(little[5], 0);
+    EXPECT_EQ(little[7], 0xFF);
+    EXPECT_EQ(little, big);  // bytes 4 and 5 included: both are rewritten
+}
+
+TEST(GmtFormat, LinkingAgainChangesNothing) {
+    std::vector<uint8_t> b = gmt_build(all_layouts_spec(), true);
+    ASSERT_EQ(cgs_gmt_link(b.data(), b.size()), 0);
+    const std::vector<uint8_t> once = b;
+    EXPECT_EQ(cgs_gmt_link(b.data(), b.size()), 1);
+    EXPECT_EQ(b, once);
+}
+
+TEST(GmtFormat, OffsetsBecomeSelfRelativeAndZeroStaysAbsent) {
+    gmt_layout l;
+    std::vector<uint8_t> b = gmt_build(all_layouts_spec(), false, &l);
+    set_word(b, 108, 0);
+    ASSERT_EQ(cgs_gmt_link(b.data(), b.size()), 0);
+    EXPECT_EQ(word_at(b, 52), uint32_t(l.motion_table - 52));
+    EXPECT_EQ(word_at(b, 100), uint32_t(l.track_table - 100));
+    EXPECT_EQ(word_at(b, 108), 0u);
+    const gmt_view v{b.data(), b.size()};
+    ASSERT_TRUE(v.valid());
+    const uint8_t* motions;
+    uint32_t count;
+    ASSERT_TRUE(v.table(kGmtMotionCount, kGmtMotionBytes, &motions, &count));
+    EXPECT_EQ(motions, b.data() + l.motion_table);
+    EXPECT_EQ(count, 2u);
+}
+
+TEST(GmtFormat, RangedTrackOffsetAddressesItsRangeHeader) {
+    gmt_layout l;
+    std::vector<uint8_t> b = gmt_build(all_layouts_spec(), true, &l);
+    ASSERT_EQ(cgs_gmt_link(b.data(), b.size()), 0);
+    const gmt_view v{b.data(), b.size()};
+    const uint8_t* rec = b.data() + l.track_table + 3 * kGmtTrackBytes;  // the kind 30 track
+    ASSERT_EQ(word_at(b, l.track_table + 3 * kGmtTrackBytes + 8), 30u);
+    const uint8_t* data;
+    ASSERT_TRUE(v.resolve(rec + 4, 24, &data));
+    int16_t minimum;
+    std::memcpy(&minimum, data, 2);
+    EXPECT_EQ(minimum, -100);
+    uint32_t first_key;
+    std::memcpy(&first_key, data + 16, 4);
+    EXPECT_EQ(first_key, 0x11223344u);
+}
+
+TEST(GmtFormat, RefusesWrongMagicAndShortData) {
+    std::vector<uint8_t> b = gmt_build(all_layouts_spec());
+    std::vector<uint8_t> wrong = b;
+    wrong[0] = 'X';
+    const std::vector<uint8_t> before = wrong;
+    EXPECT_EQ(cgs_gmt_link(wrong.data(), wrong.size()), kGsFail);
+    EXPECT_EQ(wrong, before);
+    EXPECT_EQ(cgs_gmt_link(b.data(), 127), kGsFail);
+    EXPECT_EQ(cgs_gmt_link(nullptr, 4096), kGsFail);
+}
+
+// Damage to one field of a little-endian file, and whether linking still succeeds.
+struct damage_case {
+    const char* what;
+    size_t (*field)(const gmt_layout&);
+    uint32_t value;
+};
+
+TEST(GmtFormat, OffsetsAndCountsOutsideTheDataAreRefused) {
+    const damage_case cases[] = {
+        {"motion count past the end", [](const gmt_layout&) -> size_t { return kGmtMotionCount; }, 0x1000000},
+        {"track table inside the header", [](const gmt_layout&) -> size_t { return kGmtTrackTable; }, 64},
+        {"negative table offset", [](const gmt_layout&) -> size_t { return kGmtNameTable; }, 0xFFFFFF00u},
+        {"key data past the end",
+         [](const gmt_layout& l) { return l.motion_table + kGmtEntryKeyData; }, 0x7FFFFFF0},
+        {"key data size past the end",
+         [](const gmt_layout& l) { return l.motion_table + kGmtEntryKeyDataBytes; }, 0x10000000},
+        {"key-time array outside the pool", [](const gmt_layout& l) { return l.key_time_table; }, 8},
+        {"track data past the end", [](const gmt_layout& l) { return l.track_table + 4; }, 0x7FFFFFF0},
+    };
+    for (const damage_case& c : cases) {
+        gmt_layout l;
+        std::vector<uint8_t> b = gmt_build(all_layouts_spec(), false, &l);
+        set_word(b, c.field(l), c.value);
+        EXPECT_EQ(cgs_gmt_link(b.data(), b.size()), kGsFail) << c.what;
+        EXPECT_NE(b[7], 0xFF) << c.what;
+    }
+}
+
+TEST(GmtFormat, BigEndianTracksThatReachOutsideAreRefused) {
+    gmt_layout l;
+    std::vector<uint8_t> b = gmt_build(all_layouts_spec(), true, &l);
+    // The first track's key-time index (big-endian) beyond the key-time table.
+    b[l.track_table + 2] = 0x7F;
+    EXPECT_EQ(cgs_gmt_link(b.data(), b.size()), kGsFail);
+    EXPECT_NE(b[7], 0xFF);
+}
+
+TEST(GmtFormat, DataMarkedLinkedIsCheckedToo) {
+    std::vector<uint8_t> b = gmt_build(all_layouts_spec());
+    ASSERT_EQ(cgs_gmt_link(b.data(), b.size()), 0);
+    set_word(b, kGmtTrackTable, 0x40000000);
+    EXPECT_EQ(cgs_gmt_link(b.data(), b.size()), kGsFail);
+    std::vector<uint8_t> raw = gmt_build(all_layouts_spec());
+    raw[7] = 0xFF;  // on disk with the mark, offsets still from the file start
+    set_word(raw, kGmtMotionTable, uint32_t(raw.size()));
+    EXPECT_EQ(cgs_gmt_link(raw.data(), raw.size()), kGsFail);
+}
+
+TEST(GmtFormat, BlockSizeFollowsTheMotionsCounts) {
+    gmt_layout l;
+    std::vector<uint8_t> b = gmt_build(motion_test::two_node_spec(), false, &l);
+    ASSERT_EQ(cgs_gmt_link(b.data(), b.size()), 0);
+    // N 2, T 3, A 2, key times 2 + 4 + 2 + 6 = 14 bytes, keys 24 + 24 + 36 = 84 bytes.
+    const size_t tables = (8 * 3 + 8 * 2 + ((8 * 2 + 8 * 2) & ~size_t(15)) + 31) & ~size_t(15);
+    EXPECT_EQ(cgs_gmt_motion_block_size(b.data(), b.size(), 0), tables + 16 + 96);
+    EXPECT_EQ(cgs_gmt_motion_block_size(b.data(), b.size(), 1), 0u);
+}
+
+class GmtBuffer : public gs_test::Graphics {
+protected:
+    zelk_test::TempDir dir_;
+};
+
+TEST_F(GmtBuffer, LoadsAndLinksAFileOrRefusesIt) {
+    const std::vector<uint8_t> file = gmt_build(all_layouts_spec(), true);
+    const std::string good = dir_.write("good.gmt", std::string(file.begin(), file.end()));
+    csl_buffer* buffer = cgs_gmt_buffer_load(good.c_str(), 0x80000010u, nullptr);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->state, kBufferReady);
+    EXPECT_EQ(buffer->data[7], 0xFF);
+    EXPECT_TRUE((gmt_view{buffer->data, buffer->size}.valid()));
+    EXPECT_EQ(cgs_gmt_buffer_link_status(buffer), 1);
+    csl_buffer_release(buffer);
+
+    const std::string bad = dir_.write("bad.gmt", std::string(file.begin(), file.begin() + 128));
+    EXPECT_EQ(cgs_gmt_buffer_load(bad.c_str(), 0x80000010u, nullptr), nullptr);
+    EXPECT_EQ(cgs_gmt_buffer_load(dir_.file("missing.gmt").c_str(), 0x80000010u, nullptr), nullptr);
+}
+
+}  // namespace
