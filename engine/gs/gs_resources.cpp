@@ -213,9 +213,30 @@ uint32_t cgs_model_release(void* model) {
 uint32_t cgs_vertex_buffer_release(void* b) { return cgs_vertex_buffer_release(static_cast<cgs_vertex_buffer*>(b)); }
 uint32_t cgs_query_release(void* q) { return gs_defer_release(kGsReleaseQuery, q) ? 1 : 0; }
 uint32_t cgs_index_buffer_release(void* b) { return cgs_index_buffer_release(static_cast<cgs_index_buffer*>(b)); }
-uint32_t cgs_motion_release(void* m) { return gs_defer_release(kGsReleaseMotion, m) ? 1 : 0; }
-uint32_t cgs_gmt_resource_release(void* r) { return gs_defer_release(kGsReleaseMotionResource, r) ? 1 : 0; }
-uint32_t cgs_motion_bind_release(void* b) { return gs_defer_release(kGsReleaseMotionBinding, b) ? 1 : 0; }
+namespace {
+std::atomic<gs_model_release_function> g_motion_release{nullptr};
+std::atomic<gs_model_release_function> g_motion_resource_release{nullptr};
+std::atomic<gs_model_release_function> g_motion_binding_release{nullptr};
+}  // namespace
+
+void gs_set_motion_releases(gs_model_release_function motion, gs_model_release_function resource,
+                            gs_model_release_function binding) {
+    g_motion_release.store(motion);
+    g_motion_resource_release.store(resource);
+    g_motion_binding_release.store(binding);
+}
+uint32_t cgs_motion_release(void* m) {
+    if (gs_model_release_function release = g_motion_release.load()) return release(m);
+    return gs_defer_release(kGsReleaseMotion, m) ? 1 : 0;
+}
+uint32_t cgs_gmt_resource_release(void* r) {
+    if (gs_model_release_function release = g_motion_resource_release.load()) return release(r);
+    return gs_defer_release(kGsReleaseMotionResource, r) ? 1 : 0;
+}
+uint32_t cgs_motion_bind_release(void* b) {
+    if (gs_model_release_function release = g_motion_binding_release.load()) return release(b);
+    return gs_defer_release(kGsReleaseMotionBinding, b) ? 1 : 0;
+}
 
 // cgs_async_resource_tex_start is in async_resource_tex.cpp.
 

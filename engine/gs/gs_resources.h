@@ -85,9 +85,13 @@ void gs_set_model_release(gs_model_release_function function);
 uint32_t cgs_vertex_buffer_release(void* buffer);
 uint32_t cgs_query_release(void* query);
 uint32_t cgs_index_buffer_release(void* buffer);
+// Motion objects, motion resources and motion bindings likewise go through the model library's releases,
+// installed the same way; without them these only defer.
 uint32_t cgs_motion_release(void* motion);
 uint32_t cgs_gmt_resource_release(void* resource);
 uint32_t cgs_motion_bind_release(void* binding);
+void gs_set_motion_releases(gs_model_release_function motion, gs_model_release_function resource,
+                            gs_model_release_function binding);
 
 // Starts the background load of a shared texture; false when it cannot start (the texture's CPU-side
 // object is then deleted).

@@ -133,10 +133,8 @@ float read_float(const uint8_t* p) { return load<float>(p); }
 float read_half(const uint8_t* p) { return half_to_float(load<uint16_t>(p)); }
 float read_byte(const uint8_t* p) { return *p / 255.0f; }
 
-// Five floats a key; only the first is used, whatever the fraction.
-void decode_first_of_five(const cgs_motion_track* track, void* output, const cgs_key_sample* s) {
-    std::memcpy(output, key_at(track, s->index, 20), 4);
-}
+// Kind 8 is reserved (16-byte keys that no channel uses): it writes nothing.
+void decode_reserved(const cgs_motion_track*, void*, const cgs_key_sample*) {}
 
 void decode_pair_weight(const cgs_motion_track* track, void* output, const cgs_key_sample* s) {
     const uint8_t* k = key_at(track, s->index, 4);
@@ -158,7 +156,7 @@ const cgs_key_decoder cgs_key_decoders[kKeyFormatCount] = {
     decode_linear<2, 8, read_float>,                  // 5
     decode_linear<3, 12, read_float>,                 // 6
     decode_linear<4, 16, read_float>,                 // 7
-    decode_first_of_five,                             // 8
+    decode_reserved,                                  // 8
     decode_rotation_slerp<12, rebuild_w>,             // 9
     decode_rotation_slerp<8, short4>,                 // 10
     decode_packed_nlerp,                              // 11

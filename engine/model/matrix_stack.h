@@ -1,7 +1,7 @@
-// The matrix stack interface of the model layer: 4 x 4 float matrices (row-vector convention) with the
-// current transform on top. Every implementation shares this layout: top, base, depth, capacity.
-// Minimal for now: the layout, push, pop and loading the top; the multiplies and rotations come with the
-// model layer's transform code.
+// The matrix stack interface of the model layer: 4 x 4 float matrices (row-vector convention: p x M, row
+// 3 the translation) with the current transform on top. Every implementation shares this layout: top,
+// base, depth, capacity. Pushes never pass the capacity and the first entry is never popped; pose
+// evaluation checks a model's nesting against the room left before it walks.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +41,63 @@ public:
         std::memset(top, 0, 16 * sizeof(float));
         top[0] = top[5] = top[10] = top[15] = 1.0f;
     }
+    // Pushes still possible.
+    uint32_t room() const { return capacity > depth ? capacity - depth : 0; }
+    // Row 3 += x row 0 + y row 1 + z row 2: the translation applied in the current (parent) space.
+    void translate(float x, float y, float z) {
+        for (int c = 0; c < 4; ++c) top[12 + c] += x * top[c] + y * top[4 + c] + z * top[8 + c];
+    }
+    // Rows 0-2 become R x rows 0-2, R the rotation of the quaternion (x, y, z, w); row 3 is unchanged.
+    // Translating, then rotating, makes the top R x T x parent.
+    void rotate_quat(const float* q) {
+        const float x = q[0], y = q[1], z = q[2], w = q[3];
+        const float r[3][3] = {
+            {1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)},
+            {2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)},
+            {2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)},
+        };
+        float rows[12];
+        std::memcpy(rows, top, sizeof rows);
+        for (int i = 0; i < 3; ++i)
+            for (int c = 0; c < 4; ++c)
+                top[4 * i + c] = r[i][0] * rows[c] + r[i][1] * rows[4 + c] + r[i][2] * rows[8 + c];
+    }
 };
+
+// A stack whose matrices live inside the object: one identity matrix on it at the start.
+template <uint32_t Capacity>
+class t_matrix_stack : public cmm_matrix_stack {
+public:
+    t_matrix_stack() {
+        base = top = storage_;
+        depth = 1;
+        capacity = Capacity;
+        load_identity();
+    }
+    t_matrix_stack(const t_matrix_stack&) = delete;
+    t_matrix_stack& operator=(const t_matrix_stack&) = delete;
+
+private:
+    alignas(16) float storage_[16 * Capacity];
+};
+
+// The deepest nesting a node walk reaches (flags bit 0 push before the node, bit 1 pop after it; both set:
+// push, then pop); -1 when a pop finds nothing the walk pushed.
+inline int32_t cgs_node_stack_nesting(const uint8_t* flags, uint32_t count) {
+    int32_t level = 0, deepest = 0;
+    for (uint32_t n = 0; n < count; ++n) {
+        if (flags[n] & 1) {
+            ++level;
+            if (level > deepest) deepest = level;
+        }
+        if (flags[n] & 2) {
+            if (level == 0) return -1;
+            --level;
+        }
+    }
+    return deepest;
+}
+// Pushes a model's skeleton may nest: the drawing threads' stacks hold 256 matrices, one of them the base.
+constexpr uint32_t kModelStackNestingLimit = 255;
 
 }  // namespace vqd

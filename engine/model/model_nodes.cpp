@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "engine/gs/name_table.h"
+#include "engine/model/matrix_stack.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/model_bytes.h"
 
@@ -65,6 +66,10 @@ int32_t cgs_model::build_nodes(const cgs_gmd_view& data) {
         nodes[i].flagged_bones = flagged;
         if (bone_flags[i] != 0) ++flagged;
     }
+    // Pose evaluation walks the bones with these push and pop bits on a matrix stack: a walk that pops what
+    // it did not push, or nests deeper than a stack holds, is refused here once rather than on every frame.
+    const int32_t nesting = cgs_node_stack_nesting(bone_flags, bone_total);
+    if (nesting < 0 || uint32_t(nesting) > kModelStackNestingLimit) return kGsFail;
     // Parents from the child lists; a list that runs longer than the node count loops.
     for (uint32_t p = 0; p < count; ++p) {
         uint32_t steps = 0;

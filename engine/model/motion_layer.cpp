@@ -1,18 +1,32 @@
 #include "engine/model/motion_layer.h"
 
-#include "engine/gs/gs_resources.h"
 #include "engine/model/motion_object.h"
+#include "engine/model/node_map.h"
 
 namespace vqd {
 
 namespace {
+namespace motion_layer_detail {
 
 cgs_motion* motion_of(const cgs_motion_controller* controller, int32_t index) {
     if (controller == nullptr || index < 0 || uint32_t(index) >= controller->motion_count) return nullptr;
     return controller->motions[index].motion;
 }
 
+}  // namespace motion_layer_detail
 }  // namespace
+
+void cgs_motion_entry_clear(cgs_motion_entry* entry) {
+    if (entry->motion != nullptr) cgs_motion_release(entry->motion);
+    if (entry->node_map != nullptr) cgs_node_map_release(entry->node_map);
+    entry->motion = nullptr;
+    entry->node_map = nullptr;
+}
+
+uint32_t cgs_motion_start_loop(const cgs_motion* motion, uint32_t mode) {
+    if ((mode & 3) != 0) return mode & kMotionLayerLoops;
+    return motion != nullptr && motion->flags != 0 ? kMotionLayerLoops : 0;
+}
 
 int32_t cgs_motion_layer_set(cgs_motion_controller* controller, cgs_motion_layer* layer, int32_t motion) {
     layer->motion = motion;
@@ -21,9 +35,8 @@ int32_t cgs_motion_layer_set(cgs_motion_controller* controller, cgs_motion_layer
         layer->time = 0.0f;
         return -1;
     }
-    const cgs_motion* m = motion_of(controller, motion);
     layer->time = 0.0f;
-    layer->state = (m != nullptr && m->flags != 0) ? kMotionLayerLoops : 0;
+    layer->state = cgs_motion_start_loop(motion_layer_detail::motion_of(controller, motion), 0);
     return int32_t(layer->state);
 }
 
@@ -31,29 +44,19 @@ int32_t cgs_motion_layer_set_flags(cgs_motion_controller* controller, cgs_motion
                                    uint32_t flags) {
     if ((flags & 3) == 0) return cgs_motion_layer_set(controller, layer, motion);
     layer->motion = motion;
-    layer->state = flags & kMotionLayerLoops;
+    layer->state = cgs_motion_start_loop(nullptr, flags);
     layer->time = 0.0f;
     return int32_t(layer->state);
 }
 
 void cgs_motion_layer_clear(cgs_motion_controller* controller, int32_t motion) {
     if (controller == nullptr || motion < 0 || uint32_t(motion) >= controller->motion_count) return;
-    cgs_motion_entry& entry = controller->motions[motion];
-    if (entry.motion != nullptr) cgs_motion_release(entry.motion);
-    entry.motion = nullptr;
-    entry.value = 0;
+    cgs_motion_entry_clear(&controller->motions[motion]);
 }
 
-uint32_t cgs_motion_layer_advance(cgs_motion_controller* controller, cgs_motion_layer* layer, float delta) {
-    const cgs_motion* m = layer->motion == -1 ? nullptr : motion_of(controller, layer->motion);
-    if (m == nullptr) {
-        layer->state = 0;
-        return 0;
-    }
-    uint32_t state = layer->state & ~kMotionLayerEvents;
-    const float step = delta * m->rate * layer->speed;
-    float t = layer->time + step;
-    const float length = float(m->length);
+uint32_t cgs_motion_step(uint32_t state, float* time, float step, float length) {
+    state &= ~kMotionLayerEvents;
+    float t = *time + step;
     if (state & kMotionLayerLoops) {
         // One correction at most per step, both tests on the same t.
         const bool over = t - length >= 0.0f;
@@ -75,8 +78,18 @@ uint32_t cgs_motion_layer_advance(cgs_motion_controller* controller, cgs_motion_
             if (t + step <= 0.0f) state |= kMotionLayerEndNext;
         }
     }
-    layer->time = t;
-    layer->state = state & 0xFFFF;
+    *time = t;
+    return state;
+}
+
+uint32_t cgs_motion_layer_advance(cgs_motion_controller* controller, cgs_motion_layer* layer, float delta) {
+    const cgs_motion* m = layer->motion == -1 ? nullptr : motion_layer_detail::motion_of(controller, layer->motion);
+    if (m == nullptr) {
+        layer->state = 0;
+        return 0;
+    }
+    const float step = delta * m->rate * layer->speed;
+    layer->state = cgs_motion_step(layer->state, &layer->time, step, float(m->length)) & 0xFFFF;
     return layer->state;
 }
 

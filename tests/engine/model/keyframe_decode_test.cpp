@@ -150,16 +150,14 @@ TEST(KeyframeDecode, LinearFloatHalfAndByteFormats) {
     EXPECT_FLOAT_EQ(out, 0.5f);
 }
 
-TEST(KeyframeDecode, FiveFloatKeyGivesItsFirstFloatForEveryFraction) {
-    const float keys[10] = {3, 9, 9, 9, 9, 7, 9, 9, 9, 9};
+TEST(KeyframeDecode, ReservedKindWritesNothing) {
+    const float keys[8] = {3, 9, 9, 9, 7, 9, 9, 9};
     track_image image(keys, sizeof keys);
-    float out = 0;
-    for (float t : {0.0f, 0.5f, 0.99f}) {
-        cgs_decode_key(8, image.track(), &out, {0, t});
-        EXPECT_EQ(out, 3.0f);
+    float out[4] = {-1, -1, -1, -1};
+    for (float t : {0.0f, 0.5f}) {
+        cgs_decode_key(8, image.track(), out, {0, t});
+        for (float v : out) EXPECT_EQ(v, -1.0f);
     }
-    cgs_decode_key(8, image.track(), &out, {1, 0.0f});
-    EXPECT_EQ(out, 7.0f);
 }
 
 TEST(KeyframeDecode, PairWeightIsZeroForEqualValues) {

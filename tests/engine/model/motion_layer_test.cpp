@@ -8,10 +8,19 @@ namespace {
 
 using namespace vqd;
 
+cgs_motion motion_of_length(uint32_t loops, int32_t length) {
+    cgs_motion m{};
+    m.reference_count = 1;
+    m.flags = loops;
+    m.length = length;
+    m.rate = 1.0f;
+    return m;
+}
+
 struct fixture {
-    cgs_motion looping{1, 30, 1.0f, 1};
-    cgs_motion clamped{0, 30, 1.0f, 1};
-    cgs_motion_entry entries[2] = {{&looping, 7}, {&clamped, 8}};
+    cgs_motion looping = motion_of_length(1, 30);
+    cgs_motion clamped = motion_of_length(0, 30);
+    cgs_motion_entry entries[2] = {{&looping, nullptr}, {&clamped, nullptr}};
     cgs_motion_controller controller{entries, 2};
 };
 
@@ -97,12 +106,5 @@ TEST(MotionLayer, LayerWithoutMotionGetsStateZero) {
     EXPECT_EQ(layer.state, 0u);
 }
 
-TEST(MotionLayer, ClearEmptiesTheTableEntry) {
-    fixture f;
-    cgs_motion_layer_clear(&f.controller, 1);
-    EXPECT_EQ(f.entries[1].motion, nullptr);
-    EXPECT_EQ(f.entries[1].value, 0u);
-    EXPECT_EQ(f.entries[0].motion, &f.looping);
-}
 
 }  // namespace
