@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/gs/name_table.h"
+#include "engine/gs/render_release_queue.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/motion_ctrl.h"
 #include "engine/model/motion_object.h"
@@ -277,10 +278,16 @@ TEST_F(MotionController, ModelChangesGoThroughTheRenderReleaseQueue) {
     cgs_model* other = skeleton_model({"root"}, "other");
     EXPECT_EQ(c->set_model(other), 0);
     EXPECT_EQ(other->reference_count, 2);
-    // The old model's reference goes to the render side, which drops it after the frame.
+    // The old model's reference goes to the render side, which drops it after the frame: here the test
+    // takes the entry back and drops it in the render side's place.
+    const uint32_t queued = render_release_queue_count.load();
     EXPECT_EQ(c->set_model(nullptr), 1);
     EXPECT_EQ(other->reference_count, 2);
     EXPECT_EQ(c->model, nullptr);
+    ASSERT_EQ(render_release_queue_count.load(), queued + 1);
+    EXPECT_EQ(render_release_queue[queued], (uint64_t(1) << 48 | (reinterpret_cast<uintptr_t>(other) & 0xFFFFFFFFFFFFull)));
+    render_release_queue_count.store(queued);
+    cgs_model_release(other);
     cgs_motion_ctrl_delete(c);
     cgs_model_release(other);
 }
