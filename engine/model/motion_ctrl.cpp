@@ -17,8 +17,6 @@ namespace vqd {
 namespace {
 namespace motion_ctrl_detail {
 
-constexpr uint32_t kRenderReleaseModelKind = 1;
-
 const cgs_motion* motion_in_slot(const cgs_motion_bind* binding, int32_t slot) {
     const cgs_motion_entry* entry = binding != nullptr ? binding->slot(slot) : nullptr;
     return entry != nullptr ? entry->motion : nullptr;
@@ -101,7 +99,7 @@ void cgs_motion_ctrl_delete(cgs_motion_ctrl* controller) { delete controller; }
 cgs_motion_ctrl::~cgs_motion_ctrl() { set_model(nullptr); }
 
 int32_t cgs_motion_ctrl::set_model(vqd::cgs_model* new_model) {
-    if (model != nullptr && !vqd::render_release_queue_push(vqd::motion_ctrl_detail::kRenderReleaseModelKind, model))
+    if (model != nullptr && !vqd::render_release_queue_push(vqd::kRenderReleaseModel, model))
         vqd::debug_print("motion controller: the render release queue refused a model\n");
     if (new_model != nullptr) vqd::cgs_model_add_ref(new_model);
     model = new_model;

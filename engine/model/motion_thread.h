@@ -1,5 +1,6 @@
 // Where evaluation runs by default: the calling thread's matrix stack and its default matrix output buffer
-// (one matrix per skeleton node, up to kThreadMatrixBufferNodes).
+// (one matrix per skeleton node, up to kThreadMatrixBufferNodes), those of its render context for the
+// threads that draw, a spare pair of its own for any other thread.
 #pragma once
 
 #include <cstdint>

@@ -280,13 +280,14 @@ TEST_F(MotionController, ModelChangesGoThroughTheRenderReleaseQueue) {
     EXPECT_EQ(other->reference_count, 2);
     // The old model's reference goes to the render side, which drops it after the frame: here the test
     // takes the entry back and drops it in the render side's place.
-    const uint32_t queued = render_release_queue_count.load();
+    const uint32_t queued = render_release_queue_count();
     EXPECT_EQ(c->set_model(nullptr), 1);
     EXPECT_EQ(other->reference_count, 2);
     EXPECT_EQ(c->model, nullptr);
-    ASSERT_EQ(render_release_queue_count.load(), queued + 1);
-    EXPECT_EQ(render_release_queue[queued], (uint64_t(1) << 48 | (reinterpret_cast<uintptr_t>(other) & 0xFFFFFFFFFFFFull)));
-    render_release_queue_count.store(queued);
+    ASSERT_EQ(render_release_queue_count(), queued + 1);
+    EXPECT_EQ(render_release_queue_entry(queued),
+              uint64_t(kRenderReleaseModel) << 48 | (reinterpret_cast<uintptr_t>(other) & 0xFFFFFFFFFFFFull));
+    render_release_queue_reset();
     cgs_model_release(other);
     cgs_motion_ctrl_delete(c);
     cgs_model_release(other);
