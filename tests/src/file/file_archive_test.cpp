@@ -165,7 +165,7 @@ TEST_P(ArchiveTest, MemberHooksHandOverToTheirReceivers) {
     std::string records(kMssgMemberBytes, '\0');
     records[16 + 3] = 9;  // the first word, big-endian
 
-    const std::string auth = Pack("auth.par", {{"e.spd", table(2, 2)}, {"e.ind", table(50, 2)}, {"p.pib", "pib"}, {"x.txt", "-"}});
+    const std::string auth = Pack("AUTH.par", {{"e.spd", table(2, 2)}, {"e.ind", table(50, 2)}, {"p.pib", "pib"}, {"x.txt", "-"}});
     const std::string bc = Pack("bc.par", {{"c07.bcd", "c"}, {"x107.bcd", "c"}, {"07.bcd", "c"}, {"r07.bin", "r"}, {"r08.bin", "r"}});
     const std::string mg = Pack("mg.par", {{"short.msd", std::string(100, 'x')}, {"ok.msd", records}});
     const std::string cam = Pack("cam.par", {{"k.cmt", "cmt"}, {"k.bin", "bin data"}});
