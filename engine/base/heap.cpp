@@ -416,8 +416,11 @@ void track(void* block, uint32_t tag, const char* file, int line) {
 // ---------------------------------------------------------------- blocks kept by each thread
 
 // A thread keeps the small blocks it frees in bins of its own, one set per sub-heap, and hands them out
-// again without the lock. A kept block stays in use for its sub-heap; it goes back when the bin is full,
-// when the thread ends or flushes, or when its sub-heap runs out of room. Size classes follow the
+// again without the heap lock. A kept block stays in use for its sub-heap; it goes back when the bin is
+// full, when the thread ends or flushes, or when its sub-heap runs out of room for any thread: every set
+// is listed by sub-heap, so that an allocation that finds no room takes back what all threads keep
+// before it fails. Locks are taken in one order: heap lock, then the list's lock, then a set's lock; a
+// set's lock is never held while another lock is taken. Size classes follow the
 // granularity: a block of class k has (k + 1) x granularity - 64 bytes from its user pointer to its end,
 // so that the next block's user pointer is aligned without padding.
 constexpr uint32_t kKeptClasses = 32;
@@ -431,6 +434,9 @@ struct kept_bin {
 };
 
 struct kept_set {
+    heap_spin_lock busy;  // the owner's use of its bins, and another thread taking them back
+    kept_set* next;       // the sets of the same sub-heap
+    kept_set* prev;
     uint64_t generation;
     uint64_t granularity;
     uint64_t bytes;
@@ -439,6 +445,36 @@ struct kept_set {
 };
 
 thread_local constinit kept_set* t_kept[kSubHeapSlots] = {};
+
+constinit heap_spin_lock s_kept_list_lock;
+constinit kept_set* s_kept_sets[kSubHeapSlots] = {};
+
+class kept_lock {
+public:
+    explicit kept_lock(kept_set* set) : set_(set) { set_->busy.lock(); }
+    ~kept_lock() { set_->busy.unlock(); }
+    kept_lock(const kept_lock&) = delete;
+    kept_lock& operator=(const kept_lock&) = delete;
+
+private:
+    kept_set* set_;
+};
+
+void list_kept(kept_set* set, uint32_t slot) {
+    s_kept_list_lock.lock();
+    set->prev = nullptr;
+    set->next = s_kept_sets[slot];
+    if (set->next != nullptr) set->next->prev = set;
+    s_kept_sets[slot] = set;
+    s_kept_list_lock.unlock();
+}
+
+void unlist_kept(kept_set* set, uint32_t slot) {
+    s_kept_list_lock.lock();
+    if (set->prev != nullptr) set->prev->next = set->next; else s_kept_sets[slot] = set->next;
+    if (set->next != nullptr) set->next->prev = set->prev;
+    s_kept_list_lock.unlock();
+}
 
 uint32_t slot_of(const block_heap* h) {
     return static_cast<uint32_t>(h - &g_game_heap.sub_heaps[0][0]);
@@ -502,12 +538,14 @@ void release_thread_kept() {
     for (uint32_t slot = 0; slot < kSubHeapSlots; ++slot) {
         kept_set* set = t_kept[slot];
         if (set == nullptr) continue;
-        if (set->bytes != 0) {
+        {
             heap_guard guard;
+            unlist_kept(set, slot);  // from here on no other thread reaches the set
             block_heap* h = &g_game_heap.sub_heaps[0][0] + slot;
-            if (s_ready.load(std::memory_order_relaxed) && h->generation == set->generation)
+            if (set->bytes != 0 && s_ready.load(std::memory_order_relaxed) && h->generation == set->generation)
                 return_kept_locked(h, set);
         }
+        set->~kept_set();
         std::free(set);
         t_kept[slot] = nullptr;
     }
@@ -521,22 +559,26 @@ struct kept_owner {
 // The calling thread's set for h in h's generation (emptied when it was of an older one); null when
 // no set can be had.
 kept_set* kept_for(block_heap* h, uint64_t generation, uint64_t g) {
-    kept_set*& set = t_kept[slot_of(h)];
+    // Only the owner writes a set's generation and granularity, so it reads them without the set's lock.
+    const uint32_t slot = slot_of(h);
+    kept_set*& set = t_kept[slot];
     if (set == nullptr) {
         static thread_local kept_owner owner;
         (void)&owner;
-        set = static_cast<kept_set*>(std::calloc(1, sizeof(kept_set)));
-        if (set == nullptr) return nullptr;
+        void* memory = std::calloc(1, sizeof(kept_set));
+        if (memory == nullptr) return nullptr;
+        set = new (memory) kept_set{};
         adopt_generation(h, set, generation, g);
+        list_kept(set, slot);
     } else if (set->generation != generation) {
+        kept_lock lock(set);
         forget_kept(set);
         adopt_generation(h, set, generation, g);
     } else if (set->granularity != g) {
         // Classed for the old granularity: the blocks are still the sub-heap's, so they go back to it.
-        if (set->bytes != 0) {
-            heap_guard guard;
-            if (h->generation == set->generation) return_kept_locked(h, set); else forget_kept(set);
-        }
+        heap_guard guard;
+        kept_lock lock(set);
+        if (h->generation == set->generation) return_kept_locked(h, set); else forget_kept(set);
         adopt_generation(h, set, generation, g);
     }
     return set;
@@ -572,19 +614,27 @@ bool from_top_flag() { return relaxed_load(g_game_heap.allocate_from_top) != 0; 
 
 enum class side { flag, top };
 
-// Allocation from sub-heap h; the caller holds the lock. When h has no room, the blocks this thread
-// keeps of h go back first and the allocation is tried once more.
+// Takes back the blocks every thread keeps of h; the caller holds the heap lock. True when any came back.
+bool reclaim_kept_locked(block_heap* h) {
+    bool any = false;
+    s_kept_list_lock.lock();
+    for (kept_set* set = s_kept_sets[slot_of(h)]; set != nullptr; set = set->next) {
+        kept_lock lock(set);
+        if (set->bytes == 0 || set->generation != h->generation) continue;
+        return_kept_locked(h, set);
+        any = true;
+    }
+    s_kept_list_lock.unlock();
+    return any;
+}
+
+// Allocation from sub-heap h; the caller holds the lock. When h has no room, the blocks all threads
+// keep of h go back first and the allocation is tried once more.
 void* alloc_in_locked(block_heap* h, uint64_t n, uint64_t alignment, bool from_top) {
     if (n >= kLargestRequest || h->first_block == nullptr) return nullptr;
     const uint64_t a = alignment != 0 ? effective_alignment(alignment) : h->granularity;
     void* block = from_top ? alloc_top(h, n, a) : alloc_bottom(h, n, a);
-    if (block == nullptr) {
-        kept_set* set = t_kept[slot_of(h)];
-        if (set != nullptr && set->bytes != 0 && set->generation == h->generation) {
-            return_kept_locked(h, set);
-            block = from_top ? alloc_top(h, n, a) : alloc_bottom(h, n, a);
-        }
-    }
+    if (block == nullptr && reclaim_kept_locked(h)) block = from_top ? alloc_top(h, n, a) : alloc_bottom(h, n, a);
     return block;
 }
 
@@ -600,6 +650,7 @@ void* refill_kept(block_heap* h, kept_set* set, uint32_t k) {
     heap_guard guard;
     if (h->first_block == nullptr) return nullptr;
     if (h->generation != set->generation || h->granularity != set->granularity) {
+        kept_lock lock(set);
         if (h->generation == set->generation) return_kept_locked(h, set); else forget_kept(set);
         adopt_generation(h, set, h->generation, h->granularity);
         if (k >= kKeptClasses) return nullptr;
@@ -609,6 +660,7 @@ void* refill_kept(block_heap* h, kept_set* set, uint32_t k) {
     void* first = alloc_in_locked(h, request, g, false);
     if (first == nullptr) return nullptr;
     const uint64_t span = class_span(k, g);
+    kept_lock lock(set);
     for (uint32_t i = 1; i < kRefillBlocks && set->bytes + span <= set->budget / 2; ++i) {
         void* more = alloc_bottom(h, request, g);
         if (more == nullptr) break;
@@ -627,7 +679,10 @@ void* allocate_kept(uint64_t n) {
     if (k >= kKeptClasses) return nullptr;
     kept_set* set = kept_for(h, relaxed_load(h->generation), g);
     if (set == nullptr) return nullptr;
-    if (void* p = pop_kept(set, k)) return p;
+    {
+        kept_lock lock(set);
+        if (void* p = pop_kept(set, k)) return p;
+    }
     return refill_kept(h, set, k);
 }
 
@@ -661,21 +716,26 @@ bool keep_freed(block_heap* h, void* block) {
     kept_set* set = kept_for(h, relaxed_load(h->generation), g);
     if (set == nullptr) return false;
     const uint64_t span = class_span(static_cast<uint32_t>(k), g);
-    if (set->bins[k].count >= kKeptMaxPerClass || set->bytes + span > set->budget) {
-        // Full: half of the class goes back under one lock, and this block after it.
-        heap_guard guard;
-        if (h->generation != set->generation) return false;
-        kept_bin& bin = set->bins[k];
-        for (uint32_t i = 0; i < kKeptMaxPerClass / 2 && bin.head != nullptr; ++i) {
-            void* p = pop_kept(set, static_cast<uint32_t>(k));
-            free_in(h, p);
+    {
+        kept_lock lock(set);
+        if (set->bins[k].count < kKeptMaxPerClass && set->bytes + span <= set->budget) {
+            if (std::atomic_ref<uint32_t>(b->kept).exchange(kHeapKeptMark, std::memory_order_relaxed) ==
+                kHeapKeptMark)
+                return true;  // freed twice
+            push_kept(set, static_cast<uint32_t>(k), block);
+            return true;
         }
-        return false;
     }
-    if (std::atomic_ref<uint32_t>(b->kept).exchange(kHeapKeptMark, std::memory_order_relaxed) == kHeapKeptMark)
-        return true;  // freed twice
-    push_kept(set, static_cast<uint32_t>(k), block);
-    return true;
+    // Full: half of the class goes back under one lock, and this block after it.
+    heap_guard guard;
+    if (h->generation != set->generation) return false;
+    kept_lock lock(set);
+    kept_bin& bin = set->bins[k];
+    for (uint32_t i = 0; i < kKeptMaxPerClass / 2 && bin.head != nullptr; ++i) {
+        void* p = pop_kept(set, static_cast<uint32_t>(k));
+        free_in(h, p);
+    }
+    return false;
 }
 
 bool valid_pair(int32_t c, int32_t i) {
@@ -793,8 +853,10 @@ void* heap_alloc_aligned_tagged_alt(size_t size, size_t alignment, const char* f
 void heap_flush_thread_cache() {
     for (uint32_t slot = 0; slot < game_heap_impl::kSubHeapSlots; ++slot) {
         game_heap_impl::kept_set* set = game_heap_impl::t_kept[slot];
-        if (set == nullptr || set->bytes == 0) continue;
+        if (set == nullptr) continue;
         game_heap_impl::heap_guard guard;
+        game_heap_impl::kept_lock lock(set);
+        if (set->bytes == 0) continue;
         block_heap* h = &g_game_heap.sub_heaps[0][0] + slot;
         if (game_heap_impl::s_ready.load(std::memory_order_relaxed) && h->generation == set->generation)
             game_heap_impl::return_kept_locked(h, set);

@@ -401,6 +401,30 @@ TEST_F(GameHeap, KeptBlocksGoBackWhenTheSubHeapRunsOutOfRoom) {
     EXPECT_EQ(free_count(h), 1);
 }
 
+// Blocks another thread keeps come back too: an allocation fails only when no thread keeps anything of
+// the sub-heap. The keeping thread stays alive (and keeps its blocks) while the allocation runs.
+TEST_F(GameHeap, BlocksAnotherThreadKeepsGoBackWhenTheSubHeapRunsOutOfRoom) {
+    block_heap& h = fresh_sub_heap(1 << 16);
+    const uint32_t whole = first_free(h)->size;
+    std::vector<void*> blocks;
+    while (void* p = vqd::heap_alloc_any_thread(200)) blocks.push_back(p);
+    ASSERT_GT(blocks.size(), 100u);
+    std::atomic<int> stage{0};
+    std::thread keeper([&] {
+        for (void* p : blocks) vqd::heap_free(p);  // kept by this thread as far as its budget goes
+        stage.store(1);
+        while (stage.load() != 2) std::this_thread::yield();
+    });
+    while (stage.load() != 1) std::this_thread::yield();
+    void* big = vqd::heap_alloc_any_thread(whole - 4);
+    EXPECT_NE(big, nullptr);
+    vqd::heap_free(big);
+    stage.store(2);
+    keeper.join();
+    check_heap(h);
+    EXPECT_EQ(free_count(h), 1);
+}
+
 // Blocks kept of a sub-heap that is destroyed are forgotten with it, never handed out of the new one.
 TEST_F(GameHeap, BlocksKeptOfADestroyedSubHeapAreForgotten) {
     fresh_sub_heap(8192);
