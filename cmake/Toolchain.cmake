@@ -12,6 +12,13 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 
+# lld links the test programs in about two thirds of the time of the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" ZELK_HAVE_LLD)
+if(ZELK_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Sanitizer builds compile at -O1 with line tables only: stack traces keep their lines and the build stays short.
 if(NOT ZELK_SANITIZE STREQUAL "")
   add_compile_options(-O1 -g1)
