@@ -31,10 +31,10 @@ protected:
     uint32_t m_state = kCueSheetFileIdle;
 };
 
-struct CueSheetRead;
+class CFileCueSheet;
 
-// Reads through the engine's asynchronous file requests; the read's completion arrives on the file
-// threads and is taken up by Update on the main thread.
+// Reads through a cue-sheet loader of the game's file manager; the manager runs the loader's completion on
+// the main thread, and Update takes up its result.
 class snd_sys_cuesheet_file_vosk final : public snd_sys_cuesheet_file_base {
 public:
     snd_sys_cuesheet_file_vosk() = default;
@@ -52,9 +52,9 @@ public:
     const char* GetFileName() const override;
 
     // True while a read exists that may still write into its block.
-    bool IsBusy() const { return m_state == kCueSheetFileReading || m_state == kCueSheetFileCancelling; }
+    bool IsBusy() const;
 
 private:
     void DeleteRead();
-    CueSheetRead* m_read = nullptr;
+    CFileCueSheet* m_read = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "engine/system/file_access.h"
 #include "platform/sound/control.h"
 #include "src/action/action_manager.h"
+#include "src/file/file_manager.h"
 #include "src/snd_sys_adx2/sound_core.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_port/sheet_slots.h"
@@ -61,6 +62,10 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return holding_; });
     }
+    bool is_held() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return holding_;
+    }
     void release() {
         std::lock_guard<std::mutex> lock(mutex_);
         holding_ = false;
@@ -87,6 +92,11 @@ protected:
         access_ = new RootedAccess(dir_.path());
         previous_ = vqd::file_access_set(access_);
         plat::sound::control().reset();
+        // Cue sheets are read by loaders of the game's file manager, stepped with every frame here.
+        files_ = new CFileManager(64);
+        files_->m_loadingMode = 1;
+        files_->m_stepsPerFrame = kFileManagerNoStepLimit;
+        g_pFileManager = files_;
         StartUpSoundCore();
         snd_cue::CreateVoicePools();
         snd_cue::Core().volumes.se = 1.0f;
@@ -104,6 +114,10 @@ protected:
             delete manager_;
             g_pActionManager = nullptr;
         }
+        files_->CancelAll();
+        files_->WaitAll();
+        delete files_;
+        g_pFileManager = nullptr;
         vqd::file_access_set(previous_);
         FileSystemTest::TearDown();
         delete access_;
@@ -123,7 +137,7 @@ protected:
     // Steps frames until the sheet is ready; false after about ten seconds.
     bool StepUntilReady(uint32_t sheetId) {
         return eventually([&] {
-            snd_cue::Update();
+            Step();
             return snd_cue::FindValidSlot(sheetId) != nullptr;
         });
     }
@@ -136,8 +150,13 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             plat::sound::control().advance_frames(1);
-            snd_cue::Update();
+            Step();
         }
+    }
+    // One frame of the file manager and the sound core, in the game loop's order.
+    void Step() {
+        files_->Update();
+        snd_cue::Update();
     }
 
     TempDir dir_;
@@ -145,6 +164,7 @@ protected:
     vqd::isl_file_access* previous_ = nullptr;
     std::vector<uint32_t> table_;
     CActionManager* manager_ = nullptr;
+    CFileManager* files_ = nullptr;
 };
 
 }  // namespace zelk_test

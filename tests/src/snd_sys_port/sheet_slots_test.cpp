@@ -94,7 +94,7 @@ TEST_F(SheetSlotsTest, EvictedGroupSlotNeverStaysUnloading) {
     ASSERT_EQ(group->m_state, snd_sys_port::kSlotCache);
 
     ASSERT_EQ(snd_cue::LoadSheet(kStageB, nullptr, 0, 0), 1);
-    snd_cue::Update();
+    Step();
     EXPECT_EQ(CountInState(snd_sys_port::kSlotUnld), 0);
     EXPECT_EQ(snd_cue::IsSheetInSlots(kStageA), 0);
     ASSERT_TRUE(StepUntilReady(kStageB));
@@ -155,7 +155,7 @@ TEST_F(SheetSlotsTest, UnreadableSheetWaitsUntilReleased) {
     EXPECT_EQ(snd_cue::IsSheetReady(kMissing), 0);
     EXPECT_EQ(snd_cue::IsSheetInSlots(kMissing), 1);
     snd_cue::ReleaseSheet(kMissing, 0, 0);
-    snd_cue::Update();
+    Step();
     EXPECT_EQ(snd_cue::IsSheetInSlots(kMissing), 0);
     EXPECT_EQ(CountInState(snd_sys_port::kSlotUnld), 0);
     // Ids the table does not hold are refused and count as ready.
@@ -169,9 +169,13 @@ TEST_F(SheetSlotsTest, BulkReleaseWaitsForARunningRead) {
     cuesheet_port* group = snd_cue::ReserveSheetSlot(snd_cue::GetSheetGroup(kStageA), 5, 64 * 1024);
     ASSERT_NE(group, nullptr);
     access_->hold_next();
+    files_->m_loadingMode = 0;  // one frame starts the read and leaves it running
     ASSERT_EQ(snd_cue::LoadSheet(kStageA, nullptr, 0, 0), 1);
     ASSERT_EQ(group->m_state, snd_sys_port::kSlotRead);
-    ASSERT_TRUE(access_->wait_held());
+    ASSERT_TRUE(zelk_test::eventually([this] {
+        files_->Update();
+        return access_->is_held();
+    }));
     // The read into the slot's block is still to come when the slots are unreserved; the block may go
     // only once the read has ended.
     std::thread letGo([this] {
@@ -229,10 +233,10 @@ TEST_F(SheetSlotsTest, ReadsCancelledInFlightLeaveNothingBehind) {
     InstallTable(sheets);
     for (int round = 0; round < 200; ++round) {
         for (uint32_t i = 0; i < 8; ++i) snd_cue::LoadSheet(900 + i, nullptr, round % 2, 0);
-        for (int step = 0; step < round % 4; ++step) snd_cue::Update();
+        for (int step = 0; step < round % 4; ++step) Step();
         for (uint32_t i = 0; i < 8; ++i) snd_cue::ReleaseSheet(900 + i, 0, (round + i) % 3 == 0 ? 1 : 0);
     }
-    snd_cue::Update();
+    Step();
     EXPECT_EQ(snd_sys_port::ActiveSlots().count, 0);
     EXPECT_EQ(snd_sys_port::FreeSlots().count, snd_sys_port::kSheetSlotCount);
     for (int32_t i = 0; i < snd_sys_port::kSheetSlotCount; ++i) {
