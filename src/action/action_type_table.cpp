@@ -45,10 +45,11 @@
 #include "src/msg/msg_picture.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/save_data/load_game.h"
-#include "src/scene/light_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "src/sound/bgm_manager.h"
 #include "src/sound/movie_action.h"
 #include "src/stage/post_effect.h"
+#include "src/stage/light_animation.h"
 #include "src/stage/stage_action.h"
 
 namespace {
@@ -132,7 +133,6 @@ class CActionSHLightManager final : public CActionBase { public: using CActionBa
 class CActionIconManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSoundGayaManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSoundSEManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionLightAnimation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCrowdManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoInfomation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumHumanInfo final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -22,6 +22,8 @@ public:
         m_eye[3] = 0.0f;
     }
     const float* GetPosition() const { return m_eye; }
+    // The point the camera looks at.
+    const float* GetTarget() const { return m_target; }
     uint32_t GetId() const { return m_id; }
 
     int32_t m_kind = 0;
@@ -29,6 +31,7 @@ public:
     float m_near = 0.1f;
     float m_far = 1000.0f;
     float m_eye[4] = {0.0f, 2.0f, 10.0f, 0.0f};
+    float m_target[4] = {0.0f, 2.0f, 0.0f, 0.0f};
     uint32_t m_id = 0;
     // Row layout (a point is a row vector on the left); identity until the view is built.
     float m_view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -11,7 +11,7 @@
 #include "src/entity/model_meshes.h"
 #include "src/mission/mission_flags.h"
 #include "src/scene/culling.h"
-#include "src/scene/light_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "src/scene/scene_frame.h"
 
 namespace {
@@ -68,9 +68,6 @@ struct BlendGroup {
     int32_t blendState;
 };
 constexpr BlendGroup kTranslucentGroups[4] = {{0x11, 1}, {0x22, 2}, {0x44, 3}, {0x08, 4}};
-
-// Point lights uploaded for one model.
-constexpr int32_t kModelPointLights = 4;
 
 // Hands an oriented box to the frame's shadow casters (kind 1).
 void AddCaster(const OrientedBox& box) {
@@ -257,7 +254,7 @@ int32_t geomRigidMesh::IsVisible(int32_t cameraIndex) {
 
     if (m_visible != 0) {
         if (CActLightManager* lights = GetLightManager())
-            m_lightSelection = lights->FindLightsAt(int32_t(m_lightBank), &m_position.x, &m_lightState);
+            m_lightSelection = uint32_t(lights->FindLightsAt(int32_t(m_lightBank), &m_position.x, m_lightIds));
         m_tooFar = uint8_t(depth < kRigidMeshTooFarDepth);
         if (m_options & kMeshOptFixedOpacity) {
             m_opacity = m_maxOpacity;
@@ -299,7 +296,7 @@ int32_t geomRigidMesh::IsShadowBoxVisible(const OrientedBox& bounds) {
     // The world bounds moved by the shadow offset and stretched along the light: the box plus its copy
     // moved by the length of its half extents twice over in the light's direction.
     float dir[4] = {0, -1, 0, 0};
-    if (CActLightManager* lights = GetLightManager()) lights->GetDirLightDir(dir, int32_t(m_lightBank), 0);
+    if (CActLightManager* lights = GetLightManager()) lights->GetDirLightDir(int32_t(m_lightBank), 0, dir, nullptr);
     const float reach = bounds.centre.w;  // half of the sweep: the length of the half extents
     EntityVec4 centre{bounds.centre.x + m_shadowBoxOffset.x + dir[0] * reach,
                       bounds.centre.y + m_shadowBoxOffset.y + dir[1] * reach,
@@ -343,10 +340,10 @@ void geomRigidMesh::BindLights() {
     if (lights == nullptr) return;
     if (m_lightBank == 1) {
         lights->BindStageDirLight();
-        lights->BindStageLightsForModel(&m_position.x, m_lightSelection, kModelPointLights);
+        lights->BindStageLightsForModel(&m_position.x, m_lightIds, int32_t(m_lightSelection));
     } else {
         lights->BindCharaDirLight();
-        lights->BindCharaLightsForModel(&m_position.x, m_lightSelection, kModelPointLights);
+        lights->BindCharaLightsForModel(&m_position.x, m_lightIds, int32_t(m_lightSelection));
     }
 }
 

@@ -81,8 +81,8 @@ public:
     uint32_t m_meshFlagUnion = 0;
     uint32_t m_lightBank = 1;
     uint32_t m_shadowKind = 4;
-    uint32_t m_lightSelection = 0;
-    uint32_t m_lightState = 0;
+    uint32_t m_lightSelection = 0;                // point lights found for the position (0-2)
+    uint16_t m_lightIds[2] = {0xFFFF, 0xFFFF};    // their ids
     float m_opacity = 1.0f;
     uint32_t m_modelAttribute = 0;
     uint8_t m_visible = 0;

@@ -56,7 +56,17 @@ inline void ShadowMapSetSize(int32_t size) { ShadowMapWidth = ShadowMapHeight = 
 
 class CShadowMap {
 public:
-    static bool Exists() { return false; }
+    // No shadow map is made while minimal; tests may say there is one.
+    static bool Exists() { return s_exists; }
+    static inline bool s_exists = false;
+    // The shadow strengths: the two shadow densities and the three shadow parameters. Kept while minimal.
+    static void SetStrength(float densityChara, float densityStage, float a, float b, float c) {
+        const float values[5] = {densityChara, densityStage, a, b, c};
+        for (int i = 0; i < 5; ++i) s_strength[i] = values[i];
+        ++s_strengthSets;
+    }
+    static inline float s_strength[5] = {};
+    static inline uint32_t s_strengthSets = 0;
     static void BeginFrame() {}
     // Releases and recreates the shadow-map targets at the current shadow-map size.
     static void Recreate() {}

@@ -11,7 +11,11 @@ class CActionStage : public CActionBase {
 public:
     using CActionBase::CActionBase;
     int32_t GetStageId() const { return m_stageId; }
+    // The hook after a point-light bank switch: refreshes the light references of the stage parts of
+    // three stages. Minimal for now: only counted.
+    void RefreshStageLights() { ++m_lightRefreshes; }
     int32_t m_stageId = -1;
+    uint32_t m_lightRefreshes = 0;
 };
 
 class CActionStageDraw : public CActionBase {

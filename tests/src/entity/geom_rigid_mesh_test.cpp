@@ -10,7 +10,9 @@
 #include "src/entity/model_meshes.h"
 #include "src/entity/render.h"
 #include "src/mission/mission_flags.h"
-#include "src/scene/light_manager.h"
+#include "engine/base/library_context.h"
+#include "engine/gs/render_context.h"
+#include "src/light_manager/light_manager.h"
 #include "src/scene/scene_frame.h"
 #include "tests/src/entity/entity_fixture.h"
 
@@ -211,30 +213,48 @@ TEST_F(RigidMeshTest, ViewDepthReachesEveryAttachedRendererOfAVisibleMesh) {
 }
 
 TEST_F(RigidMeshTest, LightsArePickedWhenSeenAndBoundPerBankWhileLightingIsOn) {
+    const bool madeScratch = vqd::g_library_context->scratch_block == nullptr && vqd::scratch_block_create(0x100000) == 0;
+    vqd::render_context context0;
+    vqd::render_context* previous = vqd::gs_current_render_context();
+    vqd::gs_set_current_render_context(&context0);
     auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
-    lights->m_selection = 42;
+    SLightPointDesc light = {};
+    light.light.kind = kLightKindPoint;
+    light.light.radius = 50.0f;
+    light.light.intensity = 1.0f;
+    light.enabled = 1;
+    light.mask = kPointLightChara | kPointLightStage;
+    light.id = 42;
+    ASSERT_EQ(lights->AddBankLight(light), 42);
+    lights->PostUpdate();  // this frame's visible lists
+
     geomRigidMesh* g = Mesh();
     vqd::gs_model_draw_record& context = vqd::gs_thread_draw_record();
     context.lighting = 1;
     ASSERT_EQ(g->IsVisible(0), 1);
-    EXPECT_EQ(lights->m_finds, 1u);
-    EXPECT_EQ(lights->m_lastFindBank, 1);
-    EXPECT_EQ(g->m_lightSelection, 42u);
+    EXPECT_EQ(g->m_lightSelection, 1u);
+    EXPECT_EQ(g->m_lightIds[0], 42);
     g->DrawOpaque10();
-    EXPECT_EQ(lights->m_stageDirBinds, 1u);
-    EXPECT_EQ(lights->m_stageLightBinds, 1u);
-    EXPECT_EQ(lights->m_lastBoundSelection, 42u);
+    EXPECT_EQ(lights->lastBinding[0].kind, 1);
+    EXPECT_EQ(lights->lastBinding[0].count, 1);
+    EXPECT_EQ(lights->lastBinding[0].idA, 42);
     g->m_lightBank = 0;
+    lights->lastBinding[0] = {};
     g->DrawOpaque13();
-    EXPECT_EQ(lights->m_charaDirBinds, 1u);
-    EXPECT_EQ(lights->m_charaLightBinds, 1u);
+    EXPECT_EQ(lights->lastBinding[0].kind, 0);
+    EXPECT_EQ(lights->lastBinding[0].count, 1);
+    lights->lastBinding[0] = {};
     g->DrawOpaque4();  // pass 4 binds no lights
     context.lighting = 0;
     g->DrawSorted12();
-    EXPECT_EQ(lights->m_charaDirBinds + lights->m_stageDirBinds, 2u);
+    EXPECT_EQ(lights->lastBinding[0].valid, 0);
     visible = 0;
+    g->m_lightSelection = 7;
     g->IsVisible(0);
-    EXPECT_EQ(lights->m_finds, 1u);  // unseen: no pick
+    EXPECT_EQ(g->m_lightSelection, 7u);  // unseen: no pick
+    delete lights;
+    vqd::gs_set_current_render_context(previous);
+    if (madeScratch) vqd::scratch_block_release();
 }
 
 TEST_F(RigidMeshTest, DetailFlagAndShaderTimeHoldOnlyForTheDraw) {

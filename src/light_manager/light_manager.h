@@ -1,0 +1,306 @@
+// CActLightManager (action 125): owns every light of the game world and the lighting state that draws read:
+// three sets of key and fill directional lights with their ambient colours (0 characters, 1 stage, 2 menu
+// models), the hemisphere light, the shadow values, the light files the stage hands over and the blend from
+// one lighting scene to the next; per drawing thread, the light-state stack and the binding of lights into
+// the thread's render state; the point, capsule and one-shot lights and the point-light banks.
+#pragma once
+
+#include <cstdint>
+
+#include "src/action/action_base.h"
+#include "src/light_manager/light_records.h"
+#include "src/light_text/light_data.h"
+#include "src/otl/link.h"
+
+namespace vqd {
+struct block_pool;
+struct render_context;
+}
+
+constexpr int32_t kLightManagerActionId = 125;
+constexpr int32_t kLightAnimationActionId = 128;
+constexpr uint32_t kLightSlots = 12;          // drawing threads: worker_slot 0-11
+constexpr uint32_t kLightStateEntries = 8;    // per slot
+constexpr uint32_t kBankLights = 2240;
+constexpr uint32_t kBankMaxRecords = 2239;
+constexpr uint32_t kCapsuleLights = 128;
+constexpr uint32_t kLightKeyEntries = 32;
+constexpr uint32_t kLightSortCapacity = 2304;
+constexpr int32_t kStageFileOffset = 100000;
+constexpr int32_t kLockedLightFileNo = 9999;
+constexpr int32_t kLightSwitchUnchanged = -1;
+constexpr uint32_t kLightSlotOff = 0x7FFFFFFF;
+// Point-light bank files (".plb"): a 24-byte big-endian header, then the records.
+constexpr uint32_t kBankHeaderSize = 24;
+constexpr uint32_t kBankRecordMaxSize = 128;
+constexpr uint32_t kBankVersionMin = 10;
+constexpr uint32_t kBankVersionMax = 16;
+// Records a directional file (direct, ambient, hemisphere) and a scattering file (base, target) must hold.
+constexpr uint32_t kDirFileRecords = 3;
+constexpr uint32_t kScatterFileRecords = 2;
+
+// The blended values of one end of a file-set blend.
+struct SLightBlendImage {
+    uint8_t keyColour[2][4];
+    float keyIntensity[2];
+    uint8_t fillColour[2][4];
+    float fillIntensity[2];
+    uint8_t ambient[2][4];
+    float shadowDensity[2];
+    float shadowParamA, shadowParamB;
+    float albedo;
+    int32_t hemisphereLevel;
+    uint8_t sky[4];
+    uint8_t ground[4];
+};
+
+struct SLightBlend {
+    SLightBlendImage from, to;
+    uint32_t length;   // frames; 0: the next step writes the target image
+    uint32_t counter;
+    int32_t curve;     // 0 none, 1 linear, 2 square, 3 fourth power, 4 sine
+    int32_t active;
+    float t;
+    int32_t charaPrepared;
+};
+
+// A light file handed over by the stage: its records (owned) or, for a bank, its data (the stage's).
+struct SLightFileNode {
+    SLightFileNode* next;
+    SLightData* records;
+    uint32_t count;
+    int32_t fileNo;
+    const uint8_t* bankData;
+    uint32_t bankSize;
+};
+
+struct SScatterAnim {
+    uint32_t counter;
+    int32_t step;
+    uint32_t duration;
+    uint32_t secondLimit;
+    uint32_t limit;
+};
+
+// The lists and depths the visibility jobs and the list building work in.
+struct SLightVisibilityWork {
+    uint8_t flags[kLightSortCapacity];
+    int32_t depths[kLightSortCapacity];
+    SLightSortEntry stage[kLightSortCapacity];
+    SLightSortEntry chara[kLightSortCapacity];
+};
+
+class CActLightManager : public CActionBase {
+public:
+    CActLightManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActLightManager() override;
+
+    void PostUpdate() override;
+    void Draw() override {}
+    void CreateDrawNode() override {}
+
+    // ---- directional lights and the lighting scene
+    void ResetLights();
+    int32_t SwitchLightFiles(int32_t charaNo, int32_t stageNo, int32_t force);
+    void StartLightBlend();
+    void StepLightBlend();
+    uint32_t GetDirLightColor(int32_t set, int32_t light) const;
+    float GetDirLightIntensity(int32_t set, int32_t light) const;
+    void GetDirLightDir(int32_t set, int32_t light, float* out, float* out2) const;
+    int32_t GetDirLightEnabled(int32_t set, int32_t light) const { return dirEnabled[set][light]; }
+    void SetDirLightColor(int32_t set, int32_t light, uint32_t colour);
+    void SetDirLightIntensity(int32_t set, int32_t light, float intensity);
+    void SetDirLightEnabled(int32_t set, int32_t light, int32_t enabled);
+    void SetDirLightDir(int32_t set, int32_t light, const float* direction);
+    void SetDirLight(int32_t set, int32_t light, const SLightParam& record);
+    uint32_t GetAmbientColor(int32_t set) const;
+    void SetAmbientColor(int32_t set, uint32_t colour);
+    float GetAlbedo(int32_t set) const { return albedo[set]; }
+    void SetAlbedo(int32_t set, float value) { albedo[set] = value; }
+    void SetHemisphereColours(uint32_t sky, uint32_t ground);
+    void SetHemisphereLevel(uint8_t level) { hemisphereLevel = level; }
+    void SetShadowDirection(const float* direction);
+    void SetShadowDensity(int32_t set, float value);
+    void SetShadowParamA(float value);
+    void SetShadowParamB(float value);
+    void SetShadowParamC(float value);
+    void OnDirLightArea(const SLightArea& area, int32_t event);
+    void OnBankLightArea(const SLightArea& area, int32_t event);
+    void OnScatterLightArea(const SLightArea& area, int32_t event);
+
+    // ---- binding for draws (on the calling drawing thread's slot)
+    void SetLightSet(int32_t set);
+    void PushLightState();
+    void PopLightState();
+    int32_t SetLightStateMode(int32_t mode);
+    void SetScatterColour(uint32_t colour);
+    void SetScatterIntensity(float value);
+    void SetScatterRayleigh(float value);
+    void SetScatterMie(float value);
+    void SetScatterG(float value);
+    void SetFogColour(uint32_t colour);
+    void SetFogStart(float value);
+    void SetFogEnd(float value);
+    void SetScatterAnimEnabled(int32_t value);
+    void BindCharaDirLight();
+    void BindStageDirLight();
+    void AlignLightToCamera();
+    void BindCharaLightsAt(const float* position);
+    void BindStageLightsAt(const float* position);
+    void BindCharaLightsForModel(const float* position, const uint16_t* ids, int32_t count);
+    void BindStageLightsForModel(const float* position, const uint16_t* ids, int32_t count);
+    void UnbindCharaLights();
+    void UnbindStageLights();
+    int32_t FindLightsAt(int32_t list, const float* position, uint16_t* out) const;
+    void SetLightKey(const uint8_t* key);
+    void ClearLightKey();
+    void SetCharaOverrideLight(const float* from, const float* to, float intensity);
+    void DisableCharaOverrideLight();
+    // The worker draw-context brackets: the record is a depth followed by the main slot's eight entries.
+    struct SavedLightState {
+        uint32_t depth;
+        SLightState entries[kLightStateEntries];
+    };
+    void SaveLightState(SavedLightState* record);
+    void RestoreLightState(const SavedLightState* record);
+    void ApplySavedLightStateMode(const SavedLightState* record);
+    void BuildVisibleLightLists();
+    void SetPointLightFromDesc(uint32_t index, const SLightPointDesc& desc, int32_t force);
+    void StepScatterAnimation();
+    void AddLightKeyEntry(uint32_t index, const uint8_t* key);
+    void RemoveLightKeyEntry(uint32_t index);
+    void ClearLightKeyEntries();
+    int32_t FindNearestLights(const float* position, uint16_t* out) const;
+    int32_t FindNearestLightsMasked(const float* box, uint16_t* out, uint32_t mask) const;
+    int32_t FindNearestLightsInBox(const float* box, uint16_t* out, uint32_t mask) const;
+
+    // ---- point, capsule and one-shot lights
+    int32_t AddPointLight(const SOneshotPLightDesc& desc);
+    void RemoveOneshotLight(int32_t id);
+    int32_t AddBankLight(const SLightPointDesc& desc);
+    void RemoveBankLight(uint32_t index);
+    uint32_t FindFreePointLightIndex(int32_t flag) const;
+    static void CopyPointLightDesc(SLightPointDesc* record, const SLightPointDesc& desc);
+    int32_t AddAnimLight(const SLightPointDesc& desc);
+    void RemoveAnimLight(int32_t id);
+    SLightPoint* FindAnimLight(int32_t id) const;
+    int32_t AddCapsuleLight(const SLightCapsuleDesc& desc);
+    void RemoveCapsuleLight(uint32_t index);
+    void ClearPointLights();
+    void ClearOneshotLights();
+    void ClearCapsuleLights();
+    void StepOneshotLights();
+
+    // ---- light files handed over by the stage (the data lies whole in memory, `size` bytes)
+    void LoadDirLightFile(const void* data, uint32_t size, const char* name);
+    void LoadScatterFile(const void* data, uint32_t size, const char* name);
+    void LoadCapsuleLightFile(const void* data, uint32_t size, const char* name);
+    void LoadPointLightBank(const void* data, uint32_t size, const char* name);
+    int32_t SwitchPointLightBank(int32_t number);
+    void SwitchScatterFile(int32_t number);
+    void FreeLightFileLists();
+    // A bank record (at most 128 bytes, zero-padded) in native order: the big-endian words swapped, the
+    // position of a directional-type light normalised, w cleared.
+    static void SwapPointLightRecord(const uint8_t* record, SLightPointDesc* out);
+
+    // ---- state read and written directly by drawing code and other subsystems
+    SLightParam dirLights[3][2];
+    SLightParam hemisphere;
+    int32_t dirEnabled[3][2];
+    float albedo[3];
+    uint8_t ambientColour[3][4];
+    float shadowDensity[2];
+    int32_t charaFileNo = 0, stageFileNo = 0;
+    int32_t bankNo = 0;
+    int32_t scatterFileNo = 0;
+    uint8_t hemisphereLevel = 128;
+    int32_t lightSet[kLightSlots] = {};
+    int32_t boundDirSet[kLightSlots] = {};
+    float shadowDirection[4];
+    float shadowDirFrom[4];
+    float shadowDirTo[4];
+    float shadowRatio = 1.0f;
+    float shadowParamA = 0.8f, shadowParamB = 0.8f, shadowParamC = -1.0f;
+    float stageShadowAlbedo = 1.0f;
+    float pointIntensityScale = 1.0f;
+    int32_t eventLighting = 0;
+    int32_t effectBankSwitched = 0;
+    int32_t requestedFileNo = 0, requestedBankNo = 0;
+    int32_t lightsLocked = 0;
+    int32_t dirAreaSwitchOff = 0;
+    SLightBlend blend = {};
+
+    SLightState lightStates[kLightSlots][kLightStateEntries] = {};
+    uint8_t lightStateDepth[kLightSlots] = {};
+    SLightState scatterTarget = {};
+    int32_t scatterAnimEnabled = 0;
+    int32_t scatterAnimSaved = 0;
+    SScatterAnim scatterAnim = {};
+    const SLightPointDesc* candidates[kLightSlots][2] = {};
+    SLightBinding lastBinding[kLightSlots] = {};
+    uint8_t lightKey[kLightSlots][16] = {};
+    int32_t overrideOn[kLightSlots] = {};
+    int32_t keyLightsOn[kLightSlots] = {};
+    SLightKeyEntry* lightKeys = nullptr;
+    SLightPointDesc overrideLight = {};
+    SLightPointDesc capsuleScratch[kLightSlots][2] = {};
+    const SLightPointDesc* charaVisible[kBankLights] = {};
+    const SLightPointDesc* stageVisible[kBankLights] = {};
+    uint32_t charaCount = 0, stageCount = 0;
+    int32_t charaMinBack = 0x7FFFFFFF, stageMinBack = 0x7FFFFFFF;
+    float listView[4][4] = {};
+    uint32_t forcedCount = 0;
+    uint16_t forced[kBankLights] = {};
+
+    SLightPoint* bankTable[kBankLights] = {};
+    float (*sphereTable)[4] = nullptr;
+    SLightCapsuleLink* capsuleTable[kCapsuleLights] = {};
+    int32_t oneshotNextId = 0;
+    uint32_t oneshotCount = 0;
+    uint32_t capsuleCount = 0;
+    otl::link<SLightPoint> bankLights;
+    otl::link<SLightPoint> animLights;
+    otl::link<SOneshotPLight> oneshotLights;
+    otl::link<SLightCapsuleLink> capsuleLights;
+    SLightFileNode* dirFiles = nullptr;
+    SLightFileNode* bankFiles = nullptr;
+    SLightFileNode* scatterFiles = nullptr;
+    SLightVisibilityWork* visibility = nullptr;
+    uint32_t visibilityTicket = 0;
+    vqd::block_pool* recordPool = nullptr;
+    void* recordPoolMemory = nullptr;
+
+private:
+    void SetDefaultDirLights(int32_t set);
+    void SwitchSlotOff(vqd::render_context* context, uint32_t slot);
+    void SendLight(vqd::render_context* context, uint32_t slot, const SLightParam& light, bool always);
+    void BindDirSet(vqd::render_context* context, int32_t set, bool withHemisphere);
+    void BindPointLightsAt(const float* position, int32_t list);
+    void BindPointLightsForModel(const float* position, const uint16_t* ids, int32_t count, int32_t list);
+    void CollectVisibleCandidates(uint32_t slot, const float* position, int32_t list, float* d);
+    void CollectCapsuleCandidates(uint32_t slot, const float* position, float* d);
+    void CollectOneshotCandidates(uint32_t slot, const float* position, uint32_t listBit, float* d);
+    void CollectKeyedCandidates(uint32_t slot, const float* position, float* d);
+    void InsertOverrideLight(uint32_t slot);
+    void UploadCandidates(vqd::render_context* context, uint32_t slot, int32_t kind);
+    void UnbindPointLights(int32_t kind);
+    void ApplyLightState(const SLightState& entry);
+    SLightState* TopLightState(uint32_t slot);
+    void UploadScattering(const SLightState& entry);
+    void UploadFog(const SLightState& entry);
+    void ApplyDirFileAtLoad(const SLightData* records, uint32_t count, int32_t fileNo, uint32_t version);
+    void ApplyScatterFileAtLoad(const SLightData* records);
+    SLightFileNode* ReadLightFileNode(const void* data, uint32_t size, SLightFileNode** list, uint32_t* version);
+    void LoadBankRecords(const SLightFileNode& bank, bool atLoad);
+    void SetUpLightAnimation(SLightPointDesc* desc, bool atLoad);
+    void ShadowStrengthChanged(bool clamp);
+
+    uint8_t lightStateOverflow_[kLightSlots] = {};
+};
+
+// The light manager while it exists, else null.
+extern CActLightManager* g_pLightManager;
+inline CActLightManager* GetLightManager() { return g_pLightManager; }
+
+// Spot cone test of a light record at a point: lights without the spot flag pass.
+bool LightPassesCone(const SLightPointDesc& light, const float* position);
