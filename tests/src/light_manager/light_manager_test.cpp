@@ -1,0 +1,317 @@
+#include "src/light_manager/light_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "src/hact/hact_manager.h"
+#include "tests/src/light_manager/light_manager_fixture.h"
+
+namespace {
+namespace light_manager_cases {
+
+using light_manager_test::Colour;
+using light_manager_test::DirFile;
+using light_manager_test::DirFileValues;
+using light_manager_test::LightManagerTest;
+
+constexpr float kInvSqrt3 = 0.57735027f;
+
+TEST_F(LightManagerTest, ConstructionGivesTheDefaultLightsAndPublishesTheManager) {
+    EXPECT_EQ(GetLightManager(), lights);
+    ASSERT_NE(Animation(), nullptr);  // the light-animation action is made with it
+    for (int set = 0; set < 3; ++set) {
+        EXPECT_EQ(lights->GetDirLightColor(set, 0), 0xFFFFFFFFu);
+        EXPECT_FLOAT_EQ(lights->GetDirLightIntensity(set, 1), 1.2f);
+        EXPECT_EQ(lights->GetAmbientColor(set), Colour(std::array<uint8_t, 4>{96, 96, 96, 0}.data()));
+        EXPECT_EQ(lights->GetDirLightEnabled(set, 0), 1);
+    }
+    float key[4], fill[4];
+    lights->GetDirLightDir(0, 0, key, nullptr);
+    lights->GetDirLightDir(0, 1, fill, nullptr);
+    EXPECT_NEAR(key[0], kInvSqrt3, 1e-5f);
+    EXPECT_NEAR(key[1], -kInvSqrt3, 1e-5f);
+    EXPECT_NEAR(fill[2], kInvSqrt3, 1e-5f);
+    EXPECT_EQ(key[3], 0.0f);
+    EXPECT_EQ(lights->lightSet[0], 1);
+    for (int32_t s : lights->boundDirSet) EXPECT_EQ(s, 3);
+    EXPECT_EQ(lights->shadowParamC, -1.0f);
+    EXPECT_EQ(lights->hemisphereLevel, 128);
+    EXPECT_EQ(lights->scatterAnim.limit, 300u);
+    EXPECT_EQ(lights->lightStates[0][0].intensity, 25.0f);
+    // The default scattering state went out, with fog off.
+    EXPECT_GE(constructionLog.scattering_sets, 1u);
+    EXPECT_EQ(constructionLog.last_scattering.intensity, 25.0f);
+    EXPECT_EQ(context->light.fog_mode, 0);
+    lights->DestroyNow();
+    EXPECT_EQ(GetLightManager(), nullptr);
+    EXPECT_EQ(GetActionById(kLightAnimationActionId), nullptr);
+}
+
+TEST_F(LightManagerTest, GettersAndSettersIgnoreLightTwoAndAbove) {
+    float out[4] = {9, 9, 9, 9}, out2[4] = {9, 9, 9, 9};
+    lights->GetDirLightDir(1, 2, out, nullptr);
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_EQ(out[2], 1.0f);
+    EXPECT_EQ(out[3], 1.0f);
+    EXPECT_EQ(lights->GetDirLightColor(0, 2), 0u);
+    EXPECT_EQ(lights->GetDirLightIntensity(0, 5), 0.0f);
+    lights->boundDirSet[0] = 1;
+    lights->SetDirLightColor(0, 2, 0x12345678u);
+    EXPECT_EQ(lights->boundDirSet[0], 1);
+    const float d[4] = {0, 0, 4, 7};
+    lights->SetDirLightDir(0, 0, d);
+    EXPECT_EQ(lights->boundDirSet[0], 3);
+    lights->GetDirLightDir(0, 0, out, out2);
+    EXPECT_NEAR(out[2], 1.0f, 1e-5f);
+    EXPECT_EQ(out[3], 0.0f);  // w cleared
+    EXPECT_EQ(out2[2], out[2]);
+}
+
+TEST_F(LightManagerTest, ShadowSettersClampTheParametersOnlyThroughTheirOwnSetters) {
+    CShadowMap::s_exists = true;
+    struct Case {
+        float value, sent;
+    };
+    const Case cases[] = {{0.5f, 0.5f}, {2.0f, 1.0f}, {255.0f, 0.0f}, {-0.1f, 0.0f}};
+    for (const Case& c : cases) {
+        lights->SetShadowParamA(c.value);
+        EXPECT_EQ(CShadowMap::s_strength[2], c.sent) << c.value;
+        EXPECT_EQ(lights->shadowParamA, c.value);
+    }
+    lights->SetShadowParamA(300.0f);
+    lights->SetShadowDensity(1, 0.25f);
+    EXPECT_EQ(CShadowMap::s_strength[1], 0.25f);
+    EXPECT_EQ(CShadowMap::s_strength[2], 300.0f);  // the density setter passes A as stored
+    const uint32_t sets = CShadowMap::s_strengthSets;
+    CShadowMap::s_exists = false;
+    lights->SetShadowParamB(0.1f);
+    EXPECT_EQ(CShadowMap::s_strengthSets, sets);
+    EXPECT_EQ(lights->shadowParamB, 0.1f);
+}
+
+// Two files of lighting scene 5 handed over while the game asks for another scene.
+class LightSceneTest : public LightManagerTest {
+protected:
+    void SetUp() override {
+        LightManagerTest::SetUp();
+        lights->requestedFileNo = 1;
+        LoadDir(DirFile(5, chara));
+        LoadDir(DirFile(100005, stage));
+    }
+    DirFileValues chara, stage;
+};
+
+TEST_F(LightSceneTest, SwitchingToTheSceneInUseReturnsTwoUnlessForced) {
+    EXPECT_EQ(lights->SwitchLightFiles(5, 5, 0), 1);
+    EXPECT_EQ(lights->charaFileNo, 5);
+    EXPECT_EQ(lights->stageFileNo, 5);
+    lights->StartLightBlend();
+    const uint32_t key = lights->GetDirLightColor(0, 0);
+    EXPECT_EQ(key, Colour(chara.key));
+    EXPECT_EQ(lights->SwitchLightFiles(5, 5, 0), 2);
+    EXPECT_EQ(lights->blend.active, 0);
+    EXPECT_EQ(lights->SwitchLightFiles(5, -1, 0), 2);
+    EXPECT_EQ(lights->SwitchLightFiles(5, 5, 1), 1);  // forced: the same blend again
+    EXPECT_EQ(lights->blend.active, 1);
+    EXPECT_EQ(lights->blend.length, 3u);
+}
+
+TEST_F(LightSceneTest, AStageSwitchBlendsOverItsLengthWithItsCurve) {
+    lights->SetShadowDirection(std::array<float, 4>{0, -1, 1, 0}.data());
+    ASSERT_EQ(lights->SwitchLightFiles(-1, 5, 0), 1);
+    EXPECT_EQ(lights->blend.curve, 1);
+    EXPECT_EQ(lights->blend.length, 3u);
+    // Set 0 is not touched by a stage-only switch.
+    const uint32_t charaKey = lights->GetDirLightColor(0, 0);
+    // The colour steps use t = 0, 0 and 1/3; the fourth step writes the target image.
+    const uint8_t expected[] = {255, 255, 237};  // red from 255 towards 200
+    for (uint8_t red : expected) {
+        lights->StepLightBlend();
+        EXPECT_EQ(lights->dirLights[1][0].colour[0], red);
+        EXPECT_EQ(lights->GetDirLightColor(0, 0), charaKey);
+    }
+    // The shadow direction took t = 1/3 and then 2/3 (towards POS of record 0: (0, -1, 0)).
+    EXPECT_NEAR(lights->shadowDirection[2], 1.0f / 3.0f, 1e-5f);
+    lights->StepLightBlend();
+    EXPECT_EQ(lights->blend.active, 0);
+    EXPECT_EQ(lights->GetDirLightColor(1, 0), Colour(stage.key));
+    EXPECT_EQ(lights->GetDirLightColor(1, 1), Colour(stage.fill));
+    EXPECT_FLOAT_EQ(lights->GetDirLightIntensity(1, 1), stage.intensity2);
+    EXPECT_EQ(lights->GetAmbientColor(1), Colour(stage.ambient));
+    EXPECT_EQ(lights->shadowDirection[1], -1.0f);
+    EXPECT_EQ(lights->shadowDirection[2], 0.0f);
+    EXPECT_FLOAT_EQ(lights->shadowParamA, stage.rayleigh);
+    EXPECT_FLOAT_EQ(lights->shadowDensity[1], stage.shadowDeep);
+    EXPECT_EQ(lights->GetDirLightColor(0, 0), charaKey);
+}
+
+TEST_F(LightSceneTest, ACharacterSwitchBlendsSetZeroAndLeavesSetOne) {
+    ASSERT_EQ(lights->SwitchLightFiles(-1, 5, 0), 1);
+    lights->StartLightBlend();
+    lights->requestedFileNo = 0;
+    LoadDir(DirFile(6, DirFileValues{{1, 2, 3, 4}}));
+    const uint32_t stageKey = lights->GetDirLightColor(1, 0);
+    ASSERT_EQ(lights->SwitchLightFiles(6, -1, 0), 1);
+    EXPECT_EQ(lights->blend.charaPrepared, 1);
+    EXPECT_EQ(lights->blend.active, 0);  // a character match does not start the blend
+    lights->StartLightBlend();
+    EXPECT_EQ(lights->GetDirLightColor(0, 0), Colour(std::array<uint8_t, 4>{1, 2, 3, 4}.data()));
+    EXPECT_EQ(lights->GetDirLightColor(1, 0), stageKey);
+    EXPECT_EQ(lights->hemisphereLevel, 77);
+    EXPECT_FLOAT_EQ(lights->albedo[0], 0.7f);
+}
+
+TEST_F(LightManagerTest, AStageFileWithSpotFlagBit31SwitchesAtTheNextStep) {
+    DirFileValues v;
+    v.spotFlag = 0x80000000u | 0x40000000u;
+    lights->requestedFileNo = 1;
+    LoadDir(DirFile(100007, v));
+    ASSERT_EQ(lights->SwitchLightFiles(-1, 7, 0), 1);
+    EXPECT_EQ(lights->blend.curve, 0);
+    EXPECT_EQ(lights->blend.length, 0u);
+    lights->StepLightBlend();
+    EXPECT_EQ(lights->blend.active, 0);
+    EXPECT_EQ(lights->GetDirLightColor(1, 0), Colour(v.key));
+}
+
+TEST_F(LightManagerTest, SceneZeroWithoutAFileRestoresTheDefaults) {
+    lights->SetDirLightColor(0, 0, 0x01020304u);
+    lights->SetDirLightColor(1, 1, 0x01020304u);
+    lights->blend.active = 1;
+    EXPECT_EQ(lights->SwitchLightFiles(0, 0, 0), 2);  // scene 0 is the one in use
+    lights->charaFileNo = lights->stageFileNo = 3;
+    EXPECT_EQ(lights->SwitchLightFiles(0, 0, 0), 0);
+    EXPECT_EQ(lights->GetDirLightColor(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(lights->GetDirLightColor(1, 1), 0xFF808080u);
+    EXPECT_EQ(lights->shadowDensity[0], 0.8f);
+    EXPECT_EQ(lights->shadowDensity[1], 0.8f);
+    EXPECT_EQ(lights->GetAmbientColor(0), 0u);
+    EXPECT_EQ(lights->blend.active, 0);
+    EXPECT_EQ(lights->shadowRatio, 1.0f);
+    EXPECT_EQ(lights->SwitchLightFiles(4, -1, 0), 0);  // unknown numbers change nothing
+    EXPECT_EQ(lights->GetDirLightColor(0, 0), 0xFFFFFFFFu);
+}
+
+TEST_F(LightManagerTest, DirectionalFilesApplyAtLoadOnlyForTheRequestedScene) {
+    lights->requestedFileNo = 8;
+    CShadowMap::s_exists = true;
+    DirFileValues chara;
+    LoadDir(DirFile(8, chara));
+    EXPECT_EQ(lights->charaFileNo, 8);
+    EXPECT_EQ(lights->GetDirLightColor(0, 0), Colour(chara.key));
+    EXPECT_EQ(lights->GetDirLightColor(0, 1), Colour(chara.fill));
+    EXPECT_EQ(lights->GetAmbientColor(0), Colour(chara.ambient));
+    EXPECT_EQ(lights->hemisphereLevel, 77);
+    EXPECT_FLOAT_EQ(lights->shadowParamC, 0.4f);  // a file of version 1.16
+    EXPECT_EQ(lights->stageFileNo, 0);
+
+    DirFileValues stage;
+    stage.record1SpotFlag = 1;  // the shadow follows POS of record 1
+    LoadDir(DirFile(100008, stage));
+    EXPECT_EQ(lights->stageFileNo, 8);
+    EXPECT_EQ(lights->GetDirLightColor(1, 0), Colour(stage.key));
+    EXPECT_EQ(lights->shadowDirection[0], 1.0f);
+    EXPECT_EQ(lights->shadowDirTo[0], 1.0f);
+    EXPECT_FLOAT_EQ(lights->shadowRatio, 1.0f);
+    EXPECT_FLOAT_EQ(lights->stageShadowAlbedo, stage.albedo);
+    EXPECT_FLOAT_EQ(CShadowMap::s_strength[3], stage.mie);
+
+    LoadDir(DirFile(9));  // any other number is only listed
+    int listed = 0;
+    for (const SLightFileNode* n = lights->dirFiles; n != nullptr; n = n->next) ++listed;
+    EXPECT_EQ(listed, 3);
+}
+
+TEST_F(LightManagerTest, TwoFilesOfOneNumberAreBothAppliedInListOrder) {
+    lights->requestedFileNo = 0;
+    DirFileValues first, second;
+    second.key[0] = 7;
+    LoadDir(DirFile(4, first));
+    LoadDir(DirFile(4, second));
+    ASSERT_EQ(lights->SwitchLightFiles(4, -1, 0), 1);
+    EXPECT_EQ(lights->blend.to.keyColour[0][0], 7);
+}
+
+TEST_F(LightManagerTest, ShortOrBrokenDirectionalFilesAreNotApplied) {
+    lights->requestedFileNo = 2;
+    const uint32_t before = lights->GetDirLightColor(0, 0);
+    zelk_test::LightBinaryHeader header;
+    header.file_no = 2;
+    std::vector<SLightData> one = light_manager_test::DirRecords({});
+    one.resize(1);
+    LoadDir(zelk_test::light_binary_file(header, one));  // version 1.16 with only a direct record
+    EXPECT_EQ(lights->GetDirLightColor(0, 0), before);
+    EXPECT_EQ(lights->SwitchLightFiles(2, -1, 1), 0);
+    std::string broken = DirFile(2);
+    broken.resize(40);
+    LoadDir(broken);
+    int listed = 0;
+    for (const SLightFileNode* n = lights->dirFiles; n != nullptr; n = n->next) ++listed;
+    EXPECT_EQ(listed, 1);  // the truncated file is not kept
+}
+
+TEST_F(LightManagerTest, ResetLightsReturnsToTheStagelessState) {
+    lights->requestedFileNo = 3;
+    LoadDir(DirFile(3));
+    LoadDir(DirFile(100003));
+    lights->AddBankLight(light_manager_test::PointLight(4, 0, 0, 0, 5));
+    lights->SetDirLightColor(2, 0, 0x11223344u);
+    lights->lastBinding[0] = {1, 2, 3, 2, 1};
+    lights->PushLightState();
+    lights->ResetLights();
+    EXPECT_EQ(lights->dirFiles, nullptr);
+    EXPECT_EQ(lights->bankTable[4], nullptr);
+    EXPECT_EQ(lights->GetDirLightColor(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(lights->GetDirLightColor(2, 0), 0x11223344u);  // set 2 is kept
+    EXPECT_EQ(lights->charaFileNo, 3);                       // so are the numbers
+    EXPECT_EQ(lights->lightStateDepth[0], 0);
+    EXPECT_EQ(lights->lastBinding[0].valid, 0);
+    EXPECT_EQ(lights->shadowDensity[1], 0.8f);
+    EXPECT_NEAR(lights->shadowDirection[0], kInvSqrt3, 1e-5f);
+    EXPECT_EQ(lights->shadowRatio, 1.0f);
+}
+
+TEST_F(LightManagerTest, LightAreasActOnlyWhenTheGameLetsThem) {
+    lights->requestedFileNo = 0;
+    LoadDir(DirFile(5));
+    LoadDir(DirFile(100005));
+    const SLightArea chara{1, 5}, stage{3, 5};
+    MissionAttributeStandIn = 0xFFFFFFFFu;  // bit 29 set (as with no mission): nothing
+    lights->OnDirLightArea(chara, 1);
+    EXPECT_EQ(lights->charaFileNo, 0);
+    MissionAttributeStandIn = 0;
+    lights->OnDirLightArea(chara, 2);  // only event 1 acts
+    lights->lightsLocked = 1;
+    lights->OnDirLightArea(chara, 1);
+    lights->lightsLocked = 0;
+    lights->dirAreaSwitchOff = 1;
+    lights->OnDirLightArea(chara, 1);
+    EXPECT_EQ(lights->charaFileNo, 0);
+    lights->dirAreaSwitchOff = 0;
+    auto* hact = new CActionHActManager(112, 10, 2, kActionNoParent);
+    hact->m_playing = true;
+    lights->OnDirLightArea(chara, 1);
+    EXPECT_EQ(lights->charaFileNo, 0);
+    hact->m_playing = false;
+    lights->OnDirLightArea(chara, 1);
+    EXPECT_EQ(lights->charaFileNo, 5);
+    lights->OnDirLightArea(stage, 1);
+    EXPECT_EQ(lights->stageFileNo, 5);
+    EXPECT_EQ(lights->blend.active, 1);  // no fade running: the blend runs its frames
+}
+
+TEST_F(LightManagerTest, PostUpdateStepsTheBlendAndBuildsTheVisibleLists) {
+    lights->AddBankLight(light_manager_test::PointLight(3, 0, 0, -5, 2));
+    lights->blend.active = 1;
+    lights->blend.length = 0;
+    lights->blend.to = {};
+    lights->PostUpdate();
+    EXPECT_EQ(lights->blend.active, 0);
+    EXPECT_EQ(lights->charaCount, 1u);
+    EXPECT_EQ(lights->stageCount, 1u);
+}
+
+}  // namespace light_manager_cases
+}  // namespace
