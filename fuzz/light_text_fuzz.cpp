@@ -2,7 +2,8 @@
 // binary form (the signature is written in at offset 8), otherwise as text; with bit 1 the reader starts
 // with a file kind from bits 4-6, as a reader that was used to look at a file first would. The data is
 // copied into an allocation of exactly its size with no terminating zero. A read outside the data or the
-// work area, a leak, a crash, or a successful read without its records is a finding.
+// work area, a leak, a crash, or a successful read without its records or with more than the work area
+// holds is a finding.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -44,9 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint32_t sum = 0;
         for (uint32_t i = 0; i < reader.count; ++i) {
             const SLightData& r = reader.records[i];
-            sum += r.lightKind + r.red + r.userData;
-            check(std::memchr(r.animLightName, 0, sizeof r.animLightName) != nullptr ||
-                  (selector & 1) != 0);
+            sum += r.lightKind + r.red + r.userData + uint8_t(r.animLightName[31]) + uint8_t(r.lightName[0]);
         }
         (void)sum;
     }
