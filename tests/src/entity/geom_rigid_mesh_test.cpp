@@ -252,7 +252,6 @@ TEST_F(RigidMeshTest, LightsArePickedWhenSeenAndBoundPerBankWhileLightingIsOn) {
     g->m_lightSelection = 7;
     g->IsVisible(0);
     EXPECT_EQ(g->m_lightSelection, 7u);  // unseen: no pick
-    delete lights;
     vqd::gs_set_current_render_context(previous);
     if (madeScratch) vqd::scratch_block_release();
 }
