@@ -387,7 +387,8 @@ void CActLightManager::BindPointLightsForModel(const float* p, const uint16_t* i
         d[placed] = light_binding::Dist2(l->light.position, p);
         ++placed;
     }
-    const bool plain = overrideOn[s] != 0 && oneshotCount == 0 && capsuleCount == 0;
+    // With no override, one-shot or capsule light the given lights are the candidates as they stand.
+    const bool plain = overrideOn[s] == 0 && oneshotCount == 0 && capsuleCount == 0;
     if (!plain) {
         if (list == 0) {
             if (capsuleCount != 0 && eventLighting == 0) CollectCapsuleCandidates(s, p, d);

@@ -99,7 +99,10 @@ CActLightManager::CActLightManager(int32_t id, int32_t priority, int32_t heapCat
     hemisphere = defaults.hemisphere;
     lightSet[0] = 1;
     for (int32_t& s : boundDirSet) s = 3;
-    for (int i = 0; i < 4; ++i) shadowDirection[i] = shadowDirFrom[i] = shadowDirTo[i] = 0.5f;
+    // The ratio always follows the shadow direction it was computed from.
+    static const float kHalf[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    SetShadowDirection(kHalf);
+    for (int i = 0; i < 4; ++i) shadowDirFrom[i] = shadowDirTo[i] = 0.5f;
     scatterAnim = {0, 1, 300, 300, 300};
     g_pLightManager = this;
 
@@ -398,7 +401,6 @@ int32_t CActLightManager::SwitchLightFiles(int32_t charaNo, int32_t stageNo, int
         albedo[1] = 0.0f;
         shadowDensity[1] = 0.8f;
         shadowParamA = shadowParamB = 0.8f;
-        shadowRatio = 1.0f;
     }
     if (charaNo == 0 || stageNo == 0) {
         boundDirSet[0] = 3;
@@ -520,7 +522,6 @@ void CActLightManager::ResetLights() {
     hemisphereLevel = 128;
     scatterAnim = {0, 1, 300, 300, 300};
     lastBinding[0] = {};
-    shadowRatio = 1.0f;
     blend.curve = 0;
     blend.active = 0;
     overrideLight = {};

@@ -107,7 +107,10 @@ public:
     uint32_t GetDirLightColor(int32_t set, int32_t light) const;
     float GetDirLightIntensity(int32_t set, int32_t light) const;
     void GetDirLightDir(int32_t set, int32_t light, float* out, float* out2) const;
-    int32_t GetDirLightEnabled(int32_t set, int32_t light) const { return dirEnabled[set][light]; }
+    // Light 2 or above answers 0, as the other per-light getters do.
+    int32_t GetDirLightEnabled(int32_t set, int32_t light) const {
+        return uint32_t(light) < 2 ? dirEnabled[set][light] : 0;
+    }
     void SetDirLightColor(int32_t set, int32_t light, uint32_t colour);
     void SetDirLightIntensity(int32_t set, int32_t light, float intensity);
     void SetDirLightEnabled(int32_t set, int32_t light, int32_t enabled);

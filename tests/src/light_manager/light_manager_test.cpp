@@ -38,6 +38,7 @@ TEST_F(LightManagerTest, ConstructionGivesTheDefaultLightsAndPublishesTheManager
     for (int32_t s : lights->boundDirSet) EXPECT_EQ(s, 3);
     EXPECT_EQ(lights->shadowParamC, -1.0f);
     EXPECT_EQ(lights->hemisphereLevel, 128);
+    EXPECT_FLOAT_EQ(lights->shadowRatio, std::sqrt(2.0f));  // of the direction (0.5, 0.5, 0.5)
     EXPECT_EQ(lights->scatterAnim.limit, 300u);
     EXPECT_EQ(lights->lightStates[0][0].intensity, 25.0f);
     // The default scattering state went out, with fog off.
@@ -189,7 +190,7 @@ TEST_F(LightManagerTest, SceneZeroWithoutAFileRestoresTheDefaults) {
     EXPECT_EQ(lights->shadowDensity[1], 0.8f);
     EXPECT_EQ(lights->GetAmbientColor(0), 0u);
     EXPECT_EQ(lights->blend.active, 0);
-    EXPECT_EQ(lights->shadowRatio, 1.0f);
+    EXPECT_FLOAT_EQ(lights->shadowRatio, std::sqrt(2.0f));
     EXPECT_EQ(lights->SwitchLightFiles(4, -1, 0), 0);  // unknown numbers change nothing
     EXPECT_EQ(lights->GetDirLightColor(0, 0), 0xFFFFFFFFu);
 }
@@ -270,7 +271,7 @@ TEST_F(LightManagerTest, ResetLightsReturnsToTheStagelessState) {
     EXPECT_EQ(lights->lastBinding[0].valid, 0);
     EXPECT_EQ(lights->shadowDensity[1], 0.8f);
     EXPECT_NEAR(lights->shadowDirection[0], kInvSqrt3, 1e-5f);
-    EXPECT_EQ(lights->shadowRatio, 1.0f);
+    EXPECT_FLOAT_EQ(lights->shadowRatio, std::sqrt(2.0f));  // follows the default key direction
 }
 
 TEST_F(LightManagerTest, LightAreasActOnlyWhenTheGameLetsThem) {
