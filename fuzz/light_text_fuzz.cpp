@@ -18,9 +18,17 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
+// The work area lives for the whole run and is given back at exit, so that the leak check at the end sees
+// only what the inputs left behind.
+bool make_work_area() {
+    if (vqd::g_library_context->scratch_block != nullptr) return true;
+    if (vqd::scratch_block_create(kLightWorkBytes + 4096) != 0) return false;
+    std::atexit([] { vqd::scratch_block_release(); });
+    return true;
+}
+
 bool ensure_work_area() {
-    static const bool ready = vqd::g_library_context->scratch_block != nullptr ||
-                              vqd::scratch_block_create(kLightWorkBytes + 4096) == 0;
+    static const bool ready = make_work_area();
     return ready;
 }
 
