@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "src/camera/camera_manager.h"
 #include "tests/src/light_manager/light_manager_fixture.h"
 
 namespace {
@@ -229,9 +230,26 @@ TEST_F(LightBindingTest, SetLightSetZeroMakesTheDirectionalLightsGoOutAgain) {
 TEST_F(LightBindingTest, AlignLightToCameraTurnsSetTwosKeyLight) {
     lights->AlignLightToCamera();  // no camera: the direction stays, the set is bound
     EXPECT_EQ(Log().dir_sets[0], 1u);
+    auto* cameras = new CActionCameraManager(kCameraManagerActionId, 10, 2, kActionNoParent);
+    auto* camera = new CCameraFree();
+    camera->m_eye[0] = 1;
+    camera->m_eye[1] = 5;
+    camera->m_eye[2] = 0;
+    camera->m_target[0] = 1;
+    camera->m_target[1] = 5;
+    camera->m_target[2] = -3;
+    cameras->SetCurrentCamera(int32_t(cameras->AddCamera(camera)));
+    lights->SetAmbientColor(2, 0x00030201u);
+    lights->AlignLightToCamera();
+    float d[4];
+    lights->GetDirLightDir(2, 0, d, nullptr);
+    EXPECT_NEAR(d[2], -1.0f, 1e-5f);
+    EXPECT_EQ(Log().dir_sets[0], 2u);
+    EXPECT_EQ(Log().last[0].position[2], d[2]);
+    EXPECT_EQ(Log().last_colour_rgb, 0x00030201u);
     lights->SetLightSet(0);
     lights->AlignLightToCamera();  // light set 0: nothing
-    EXPECT_EQ(Log().dir_sets[0], 1u);
+    EXPECT_EQ(Log().dir_sets[0], 2u);
 }
 
 TEST_F(LightBindingTest, PopAtTheBottomDoesNothingAndPushPopRestoresTheScatterFlag) {
