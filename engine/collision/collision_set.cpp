@@ -41,7 +41,7 @@ bool array_fits(uint32_t offset, uint64_t bytes, uint64_t body_start, uint64_t b
 
 // The header's counts and offsets against the block size; the body's start and length.
 bool check_layout(const set_header& h, uint32_t size, uint64_t* body_start, uint64_t* body_length) {
-    if (h.cell_count == 0 || h.cell_offset % 4 != 0) return false;
+    if (h.cell_count == 0 || h.cell_count > kSetMaxCells || h.cell_offset % 4 != 0) return false;
     const uint64_t polygons = uint64_t(h.triangle_count) + h.quad_count;
     const uint64_t start = uint64_t(h.cell_offset) + kCellSize * (uint64_t(h.cell_count) + 1);
     const uint64_t length = polygons * kPolygonBytes + uint64_t(h.vertex_count) * kVertexBytes;
@@ -112,8 +112,15 @@ bool check_content(const uint8_t* block, const set_header& h) {
                 if (++parents[ch] > 1) return false;  // a cell has one parent: the cells form a tree
             }
         } else {
-            if (c.triangle_count != 0 && uint64_t(c.first_triangle) + c.triangle_count > polygons) return false;
-            if (c.quad_count != 0 && uint64_t(c.first_quad) + c.quad_count > polygons) return false;
+            // A walker reads a triangle run as triangles and a quadrangle run as quadrangles, so each run
+            // stays within its own kind.
+            if (c.triangle_count != 0 && uint64_t(c.first_triangle) + c.triangle_count > h.triangle_count) {
+                return false;
+            }
+            if (c.quad_count != 0 &&
+                (c.first_quad < h.triangle_count || uint64_t(c.first_quad) + c.quad_count > polygons)) {
+                return false;
+            }
         }
     }
     // Depth of every cell below the cells that have no parent; a cell never reached lies on a cycle.

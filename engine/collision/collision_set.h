@@ -16,6 +16,9 @@ constexpr uint32_t kSetVersionCurrent = 0x50000;   // every version from 0x50000
 constexpr uint32_t kSetPreparedMark = 0x50455250;  // "PREP"
 // Cells of a valid set lie at most this many levels below the root; walkers bound their descents by it.
 constexpr int kSetMaxDepth = 32;
+// The most cells a set may have: the flood walks keep one visited byte and one 16-bit stack entry per
+// cell on the calling thread's stack, and this keeps the two within 48 KB.
+constexpr uint32_t kSetMaxCells = 16383;
 
 // Header, 64 bytes at offset 0.
 struct set_header {
@@ -71,8 +74,9 @@ inline uint32_t set_quad_index(const set_polygon& p, int i) {
 }
 
 // Checks the block against its size (every offset and count, the cell array and the body, every cell's
-// child and neighbour number, polygon runs, vertex indices, the tree's depth), swaps a big-endian block
-// in place, applies the version upgrades and stores the normalised version. 0 when the block was
+// child and neighbour number, the cell count against kSetMaxCells, triangle runs within the triangles and
+// quadrangle runs within the quadrangles, vertex indices, the tree's depth), swaps a big-endian block in
+// place, applies the version upgrades and stores the normalised version. 0 when the block was
 // little-endian, 1 when it was swapped, kSetFail when it is not a valid set (a big-endian block may then
 // be left partly swapped). A block prepared before is checked again but not changed.
 int32_t prepare_set(void* block, uint32_t size);

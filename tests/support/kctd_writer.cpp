@@ -226,6 +226,123 @@ KctdSet kctd_two_levels(const std::vector<std::array<float, 3>>& vertices,
     return set;
 }
 
+namespace {
+namespace kctd_octree_build {
+
+struct Node {
+    KctdCell cell;
+    std::vector<uint32_t> polygons;  // indices into the unsplit polygon list (triangles first)
+};
+
+bool box_meets_cube(const std::array<float, 3>& lo, const std::array<float, 3>& hi, const KctdCell& c) {
+    const float slack = c.half * 1e-4f;
+    for (int a = 0; a < 3; ++a) {
+        if (hi[a] < c.centre[a] - c.half - slack || lo[a] > c.centre[a] + c.half + slack) return false;
+    }
+    return true;
+}
+
+// The smallest cell whose half size is at least `half` that holds p, or 0 when p lies outside the root.
+uint16_t find_cell(const std::vector<Node>& nodes, const std::array<float, 3>& p, float half) {
+    const KctdCell& root = nodes[0].cell;
+    for (int a = 0; a < 3; ++a) {
+        if (std::fabs(p[a] - root.centre[a]) > root.half) return 0;
+    }
+    uint32_t n = 1;
+    for (;;) {
+        const KctdCell& c = nodes[n - 1].cell;
+        if (c.child[0] == 0) return static_cast<uint16_t>(n);
+        const int k = (p[0] >= c.centre[0] ? 1 : 0) + (p[1] >= c.centre[1] ? 2 : 0) + (p[2] >= c.centre[2] ? 4 : 0);
+        const uint32_t next = c.child[k];
+        if (nodes[next - 1].cell.half < half * 0.999f) return static_cast<uint16_t>(n);
+        n = next;
+    }
+}
+
+}  // namespace kctd_octree_build
+}  // namespace
+
+KctdSet kctd_octree(const std::vector<std::array<float, 3>>& vertices,
+                    const std::vector<std::array<uint32_t, 3>>& triangles,
+                    const std::vector<std::array<uint32_t, 4>>& quads, int max_depth, uint32_t leaf_limit,
+                    uint32_t version) {
+    using kctd_octree_build::Node;
+    KctdSet flat;
+    flat.version = version;
+    kctd_writer::add_polygons(&flat, vertices, triangles, quads);
+    const uint32_t t = static_cast<uint32_t>(triangles.size());
+    const uint32_t total = t + static_cast<uint32_t>(quads.size());
+    std::vector<std::array<float, 3>> lo(total), hi(total);
+    for (uint32_t i = 0; i < total; ++i) {
+        const uint32_t* idx = i < t ? triangles[i].data() : quads[i - t].data();
+        const int corners = i < t ? 3 : 4;
+        lo[i] = hi[i] = vertices[idx[0]];
+        for (int k = 1; k < corners; ++k) {
+            for (int a = 0; a < 3; ++a) {
+                lo[i][a] = std::fmin(lo[i][a], vertices[idx[k]][a]);
+                hi[i][a] = std::fmax(hi[i][a], vertices[idx[k]][a]);
+            }
+        }
+    }
+    std::vector<Node> nodes(1);
+    nodes[0].cell = kctd_writer::root_cell(vertices);
+    for (uint32_t i = 0; i < total; ++i) nodes[0].polygons.push_back(i);
+    std::vector<int> depth(1, 0);
+    for (size_t n = 0; n < nodes.size(); ++n) {
+        if (depth[n] >= max_depth || nodes[n].polygons.size() <= leaf_limit) continue;
+        const KctdCell parent = nodes[n].cell;
+        const std::vector<uint32_t> list = nodes[n].polygons;
+        nodes[n].polygons.clear();
+        for (int k = 0; k < 8; ++k) {
+            Node child;
+            const float h = parent.half * 0.5f;
+            child.cell.half = h;
+            child.cell.centre = {parent.centre[0] + ((k & 1) ? h : -h), parent.centre[1] + ((k & 2) ? h : -h),
+                                 parent.centre[2] + ((k & 4) ? h : -h), 0.0f};
+            for (uint32_t i : list) {
+                if (kctd_octree_build::box_meets_cube(lo[i], hi[i], child.cell)) child.polygons.push_back(i);
+            }
+            nodes[n].cell.child[k] = static_cast<uint16_t>(nodes.size() + 1);
+            nodes.push_back(child);
+            depth.push_back(depth[n] + 1);
+        }
+    }
+    KctdSet set;
+    set.version = version;
+    set.vertices = flat.vertices;
+    // Triangles of every leaf first, then the quadrangles, each leaf's run consecutive.
+    for (Node& node : nodes) {
+        if (node.cell.child[0] != 0) continue;
+        node.cell.first_triangle = static_cast<uint32_t>(set.triangles.size());
+        for (uint32_t i : node.polygons) {
+            if (i < t) set.triangles.push_back(flat.triangles[i]);
+        }
+        node.cell.triangle_count = static_cast<uint32_t>(set.triangles.size()) - node.cell.first_triangle;
+    }
+    const uint32_t t_out = static_cast<uint32_t>(set.triangles.size());
+    for (Node& node : nodes) {
+        if (node.cell.child[0] != 0) continue;
+        node.cell.first_quad = t_out + static_cast<uint32_t>(set.quads.size());
+        for (uint32_t i : node.polygons) {
+            if (i >= t) set.quads.push_back(flat.quads[i - t]);
+        }
+        node.cell.quad_count = t_out + static_cast<uint32_t>(set.quads.size()) - node.cell.first_quad;
+    }
+    // Faces in link order -X, +X, -Y, +Y, +Z, -Z.
+    const int axis[6] = {0, 0, 1, 1, 2, 2};
+    const float side[6] = {-1, 1, -1, 1, 1, -1};
+    for (Node& node : nodes) {
+        if (node.cell.child[0] != 0) continue;
+        for (int f = 0; f < 6; ++f) {
+            std::array<float, 3> p{node.cell.centre[0], node.cell.centre[1], node.cell.centre[2]};
+            p[axis[f]] += side[f] * node.cell.half * 1.5f;
+            node.cell.neighbour[f] = kctd_octree_build::find_cell(nodes, p, node.cell.half);
+        }
+    }
+    for (const Node& node : nodes) set.cells.push_back(node.cell);
+    return set;
+}
+
 uint32_t kctd_word(const std::vector<uint8_t>& block, size_t offset) {
     uint32_t v;
     std::memcpy(&v, block.data() + offset, 4);

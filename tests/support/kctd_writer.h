@@ -59,6 +59,16 @@ KctdSet kctd_two_levels(const std::vector<std::array<float, 3>>& vertices,
                         const std::vector<std::array<uint32_t, 3>>& triangles,
                         const std::vector<std::array<uint32_t, 4>>& quads, uint32_t version = 0x50000);
 
+// An octree over the polygons: a cell is split into eight while it lists more than `leaf_limit`
+// polygons and lies above `max_depth`; a leaf lists every polygon whose box meets its cube (each leaf's
+// polygons are written as their own records, so a polygon crossing several leaves is stored once per
+// leaf, with its attribute). Every leaf links each face to the smallest cell at least its size across
+// that face (0 outside the root).
+KctdSet kctd_octree(const std::vector<std::array<float, 3>>& vertices,
+                    const std::vector<std::array<uint32_t, 3>>& triangles,
+                    const std::vector<std::array<uint32_t, 4>>& quads, int max_depth, uint32_t leaf_limit,
+                    uint32_t version = 0x50000);
+
 // Little-endian word and half-word access to a block.
 uint32_t kctd_word(const std::vector<uint8_t>& block, size_t offset);
 void kctd_set_word(std::vector<uint8_t>& block, size_t offset, uint32_t value);

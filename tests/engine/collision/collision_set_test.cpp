@@ -142,6 +142,12 @@ TEST(CollisionSet, RefusesBlocksThatDoNotHoldTogether) {
          }},
         {"triangle run beyond the polygons", [](auto& b, auto&, size_t, size_t c2) { kctd_set_word(b, c2 + 0x14, 2); }},
         {"quadrangle run beyond the polygons", [](auto& b, auto&, size_t, size_t c2) { kctd_set_word(b, c2 + 0x20, 2); }},
+        {"triangle run reaching into the quadrangles",
+         [](auto& b, auto&, size_t, size_t c2) { kctd_set_word(b, c2 + 0x14, 1); }},
+        {"quadrangle run starting among the triangles", [](auto& b, auto&, size_t, size_t c2) {
+             kctd_set_word(b, c2 + 0x1C, 1);
+             kctd_set_word(b, c2 + 0x20, 1);
+         }},
         {"vertex index beyond the vertices", [](auto& b, auto& l, size_t, size_t) {
              kctd_set_word(b, l.polygon_offset + 0x14, 10);
          }},
@@ -188,6 +194,16 @@ TEST(CollisionSet, RefusesTooFewVerticesForTheBoundsAndTooDeepTrees) {
     block = chain(32);
     EXPECT_EQ(prepare(block), 0);
     block = chain(33);
+    EXPECT_EQ(prepare(block), ct::kSetFail);
+}
+
+TEST(CollisionSet, RefusesMoreCellsThanAFloodCanKeepOnItsStack) {
+    KctdSet s = zelk_test::kctd_single_leaf({{0, 0, 0}, {1, 1, 1}}, {}, {}, 0x50000);
+    s.cells.assign(ct::kSetMaxCells, zelk_test::KctdCell{});
+    std::vector<uint8_t> block = zelk_test::write_kctd(s);
+    EXPECT_EQ(prepare(block), 0);
+    s.cells.push_back(zelk_test::KctdCell{});
+    block = zelk_test::write_kctd(s);
     EXPECT_EQ(prepare(block), ct::kSetFail);
 }
 
