@@ -1,7 +1,9 @@
 #include "engine/collision/collision_world.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "engine/base/library_context.h"
 #include "engine/collision/collision_matrix.h"
@@ -48,6 +50,8 @@ struct world_tables {
 };
 
 world_tables g_world;
+// The thread that gave the world its scratch block; only it gathers into the record area.
+std::atomic<std::thread::id> g_records_owner{};
 
 void unlink(node_list& list, instance_node* n) {
     if (n->previous != nullptr) n->previous->next = n->next; else list.head = n->next;
@@ -134,6 +138,7 @@ int32_t init_world(void* block, uint32_t size) {
     g_world.block = static_cast<uint8_t*>(block);
     g_world.records = records;
     g_world.tail = g_world.block + records * kScratchRecordSize;
+    g_records_owner.store(std::this_thread::get_id(), std::memory_order_release);
     return 0;
 }
 
@@ -142,6 +147,7 @@ int32_t shutdown_world() {
     g_world.block = nullptr;
     g_world.records = 0;
     g_world.tail = nullptr;
+    g_records_owner.store(std::thread::id{}, std::memory_order_release);
     for (int i = 0; i < kSetSlots; ++i) {
         if (g_world.owned[i] == nullptr) continue;
         vqd::csl_buffer* owned = g_world.owned[i];
@@ -151,6 +157,10 @@ int32_t shutdown_world() {
         vqd::csl_buffer_release(owned);
     }
     return 0;
+}
+
+bool world_records_belong_to_caller() {
+    return collision_world::g_records_owner.load(std::memory_order_acquire) == std::this_thread::get_id();
 }
 
 uint8_t* world_records(uint32_t* count) {

@@ -61,6 +61,9 @@ int32_t init_world(void* block, uint32_t size);
 int32_t shutdown_world();
 // The scratch block's record area and count, and its 16 KB tail (null before init_world).
 uint8_t* world_records(uint32_t* count);
+// Whether the calling thread may use the scratch record area: it belongs to the thread that gave the
+// world its block, so gathers on two threads never write the same records.
+bool world_records_belong_to_caller();
 uint8_t* world_scratch_tail();
 
 // Registers a collision set block of `size` bytes (checked and prepared in place; the world keeps a

@@ -201,7 +201,8 @@ void release(int32_t claim) {
     g_claims.fetch_sub(1, std::memory_order_acq_rel);
 }
 
-// The walk frame: every candidate whose box passes `test`, in walk order, through `visit`.
+// The walk frame: every candidate whose box passes `test`, in walk order, through `visit`; a visit that
+// answers false ends the walk.
 template <typename Test, typename Visit>
 void walk(uint32_t mask, Test&& test, Visit&& visit) {
     if (g_linear) {
@@ -210,7 +211,7 @@ void walk(uint32_t mask, Test&& test, Visit&& visit) {
             const ct_primitive* p = primitive_slot(slot);
             if ((p->state & kPrimitiveStateActive) == 0 || (p->mask & mask) == 0) continue;
             if (!test(box_of(primitive_bounds[slot]))) continue;
-            visit(p);
+            if (!visit(p)) return;
         }
         return;
     }
@@ -230,7 +231,7 @@ void walk(uint32_t mask, Test&& test, Visit&& visit) {
                 const ct_primitive* p = primitive_slot(slot);
                 if ((p->state & kPrimitiveStateActive) == 0 || (p->mask & mask) == 0) continue;
                 if (!test(box_of(primitive_bounds[slot]))) continue;
-                visit(p);
+                if (!visit(p)) return;
             }
         }
         const uint32_t first = (word >> 2) & 0x3FF, second = (word >> 12) & 0x3FF;
@@ -330,6 +331,7 @@ int primitives_ray_cast(int32_t claim, hit_result* result, const ray& r, uint32_
          [&](const ct_primitive* p) {
              hit_result scratch = *result;
              if (p->cast_ray(&scratch, r)) keep(result, scratch);
+             return true;
          });
     return (result->flags & kHitFlag) ? 1 : 0;
 }
@@ -342,6 +344,7 @@ int primitives_segment_cast(int32_t claim, hit_result* result, const segment& s,
          [&](const ct_primitive* p) {
              hit_result scratch = *result;
              if (p->cast_segment(&scratch, q) && keep(result, scratch)) shorten(&q, result->position);
+             return true;
          });
     return (result->flags & kHitFlag) ? 1 : 0;
 }
@@ -360,6 +363,7 @@ int primitives_sphere_overlap(int32_t claim, hit_result* result, const vec4& cen
          [&](const ct_primitive* p) {
              hit_result scratch = *result;
              if (p->overlap_sphere(&scratch, wide)) keep(result, scratch);
+             return true;
          });
     return (result->flags & kHitFlag) ? 1 : 0;
 }
@@ -379,8 +383,17 @@ int primitives_sphere_sweep(int32_t claim, hit_result* result, const moving_sphe
                  q.end = path.end;
                  q.motion = with_w(result->position - q.start, 0.0f);
              }
+             return true;
          });
     return (result->flags & kHitFlag) ? 1 : 0;
+}
+
+void primitives_walk(int32_t claim, uint32_t mask, primitive_box_test test, const void* test_context,
+                     primitive_visit visit, void* visit_context) {
+    using namespace primitive_tree;
+    release(claim);
+    walk(mask, [&](const aabox& b) { return test(b, test_context); },
+         [&](const ct_primitive* p) { return visit(p, visit_context); });
 }
 
 }  // namespace ct

@@ -57,4 +57,13 @@ int primitives_segment_cast(int32_t claim, hit_result* result, const segment& s,
 int primitives_sphere_overlap(int32_t claim, hit_result* result, const vec4& sphere, uint32_t mask);
 int primitives_sphere_sweep(int32_t claim, hit_result* result, const moving_sphere& s, uint32_t mask);
 
+class ct_primitive;
+// A walk's test of a node's or slot's box, and its visit of a primitive (false ends the walk).
+using primitive_box_test = bool (*)(const aabox& box, const void* context);
+using primitive_visit = bool (*)(const ct_primitive* primitive, void* context);
+// Releases the claim, then visits every active primitive sharing a mask bit whose tree nodes and own
+// bounds pass the test, in tree order, until a visit answers false.
+void primitives_walk(int32_t claim, uint32_t mask, primitive_box_test test, const void* test_context,
+                     primitive_visit visit, void* visit_context);
+
 }  // namespace ct

@@ -45,40 +45,12 @@ aabox cube_box(const set_cell& c) {
                  vec4{c.half, c.half, c.half, 0.0f}};
 }
 
-// Pops cells until the sentinel: a leaf is handed to `leaf` and offers its six neighbours, an internal
-// cell its eight children; an unvisited cell is marked and pushed when `reach` accepts its cube.
-template <typename Reach, typename Leaf>
-void flood(set_walker& w, uint32_t start_leaf, Reach&& reach, Leaf&& leaf) {
-    const uint32_t bytes = ((w.cell_count + 1 + 127) / 128) * 128;
-    std::memset(w.visited, 0, bytes);
-    w.visited[0] = 1;
-    w.visited[start_leaf] = 1;
-    uint32_t top = 0;
-    w.cell_stack[top++] = 0;
-    w.cell_stack[top++] = static_cast<uint16_t>(start_leaf);
-    while (top > 0) {
-        const uint32_t n = w.cell_stack[--top];
-        if (n == 0) break;
-        const set_cell& cell = w.cells[n];
-        const bool is_leaf = cell.child[0] == 0;
-        if (is_leaf) leaf(cell);
-        const uint16_t* links = is_leaf ? cell.neighbour : cell.child;
-        const int count = is_leaf ? 6 : 8;
-        for (int k = 0; k < count; ++k) {
-            const uint32_t m = links[k];
-            if (w.visited[m]) continue;
-            w.visited[m] = 1;
-            // Every cell is pushed at most once, so the stack never holds more than the cell count.
-            if (reach(w.cells[m])) w.cell_stack[top++] = static_cast<uint16_t>(m);
-        }
-    }
-}
-
 // Runs `step` for every triangle, then every quadrangle of a leaf.
 template <typename Step>
-void each_polygon(const set_cell& cell, Step&& step) {
+bool each_polygon(const set_cell& cell, Step&& step) {
     for (uint32_t k = 0; k < cell.triangle_count; ++k) step(cell.first_triangle + k);
     for (uint32_t k = 0; k < cell.quad_count; ++k) step(cell.first_quad + k);
+    return true;
 }
 
 vec4 normal_of(const set_polygon& p) {
@@ -123,9 +95,9 @@ void set_walker::flood_sphere(uint32_t start_leaf) {
     const vec4 c = with_w(origin, 0.0f);
     const float reach = origin.w + sphere_query_margin.x;
     flood(
-        *this, start_leaf, [&](const set_cell& cell) { return distance_sq_to_cube(c, cell) <= reach * reach; },
+        start_leaf, [&](const set_cell& cell) { return distance_sq_to_cube(c, cell) <= reach * reach; },
         [&](const set_cell& cell) {
-            each_polygon(cell, [&](uint32_t i) {
+            return each_polygon(cell, [&](uint32_t i) {
                 const set_polygon& p = polygons[i];
                 if ((p.mask & mask) == 0) return;
                 const vec4 sph = polygon_sphere(i);
@@ -259,9 +231,9 @@ void set_walker::flood_sweep_short(uint32_t start_leaf) {
     const vec4 c = with_w(origin, 0.0f);
     const float big_r = origin.w;
     flood(
-        *this, start_leaf, [&](const set_cell& cell) { return distance_sq_to_cube(c, cell) <= big_r * big_r; },
+        start_leaf, [&](const set_cell& cell) { return distance_sq_to_cube(c, cell) <= big_r * big_r; },
         [&](const set_cell& cell) {
-            each_polygon(cell, [&](uint32_t i) {
+            return each_polygon(cell, [&](uint32_t i) {
                 if (!faces_motion(*this, i)) return;
                 const vec4 sph = polygon_sphere(i);
                 const float rr = big_r + sph.w;
@@ -276,7 +248,7 @@ void set_walker::flood_sweep_long(uint32_t start_leaf) {
     const float r = sweep.start.w;
     const segment axis{sweep.start, sweep.direction, sweep.end};
     flood(
-        *this, start_leaf,
+        start_leaf,
         [&](const set_cell& cell) {
             for (int a = 0; a < 3; ++a) {
                 if (!(std::fabs(swept_box.centre[a] - cell.centre[a]) <= cell.half + swept_box.half[a])) return false;
@@ -284,7 +256,7 @@ void set_walker::flood_sweep_long(uint32_t start_leaf) {
             return test_capsule_aabb(cube_box(cell), axis) != 0;
         },
         [&](const set_cell& cell) {
-            each_polygon(cell, [&](uint32_t i) {
+            return each_polygon(cell, [&](uint32_t i) {
                 if (!faces_motion(*this, i)) return;
                 const vec4 sph = polygon_sphere(i);
                 if (!(distance_sq_to_box(sph, swept_box) <= sph.w * sph.w)) return;

@@ -69,6 +69,12 @@ struct alignas(16) set_walker {
     void flood_sweep_short(uint32_t start_leaf);
     void flood_sweep_long(uint32_t start_leaf);
 
+    // Pops cells until the sentinel (visited and cell_stack must be set): a leaf is handed to `leaf` and
+    // offers its six neighbours, an internal cell its eight children; an unvisited cell is marked and
+    // pushed when `reach` accepts it. `leaf` answers false to end the flood.
+    template <typename Reach, typename Leaf>
+    void flood(uint32_t start_leaf, Reach&& reach, Leaf&& leaf);
+
     // The general and the straight-down walk from a leaf; test_only stops at the first hit.
     void walk_cells(uint32_t leaf, bool test_only);
     void walk_down(uint32_t leaf);
@@ -94,5 +100,32 @@ struct alignas(128) set_flood_space {
     uint8_t visited[((kSetMaxCells + 1 + 127) / 128) * 128];
     uint16_t stack[kSetMaxCells + 2];
 };
+
+template <typename Reach, typename Leaf>
+void set_walker::flood(uint32_t start_leaf, Reach&& reach, Leaf&& leaf) {
+    const uint32_t bytes = ((cell_count + 1 + 127) / 128) * 128;
+    for (uint32_t i = 0; i < bytes; ++i) visited[i] = 0;
+    visited[0] = 1;
+    visited[start_leaf] = 1;
+    uint32_t top = 0;
+    cell_stack[top++] = 0;
+    cell_stack[top++] = static_cast<uint16_t>(start_leaf);
+    while (top > 0) {
+        const uint32_t n = cell_stack[--top];
+        if (n == 0) break;
+        const set_cell& cell = cells[n];
+        const bool is_leaf = cell.child[0] == 0;
+        if (is_leaf && !leaf(cell)) return;
+        const uint16_t* links = is_leaf ? cell.neighbour : cell.child;
+        const int count = is_leaf ? 6 : 8;
+        for (int k = 0; k < count; ++k) {
+            const uint32_t m = links[k];
+            if (visited[m]) continue;
+            visited[m] = 1;
+            // Every cell is pushed at most once, so the stack never holds more than the cell count.
+            if (reach(cells[m])) cell_stack[top++] = static_cast<uint16_t>(m);
+        }
+    }
+}
 
 }  // namespace ct
