@@ -125,6 +125,8 @@ ct_primitive* primitive_slot(uint32_t index) {
     return index < kPrimitivePoolSize ? primitive_pool::g_pool.objects[index] : nullptr;
 }
 
+const ct_primitive* first_active_primitive() { return primitive_pool::g_pool.active.head; }
+
 void primitive_counts(uint32_t* active, uint32_t* inactive, uint32_t* free_count) {
     using primitive_pool::g_pool;
     if (active != nullptr) *active = g_pool.active.count;

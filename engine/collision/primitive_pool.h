@@ -128,5 +128,7 @@ void reset_primitive_slot(ct_primitive* slot, uint32_t index);
 // The object in pool slot i, and the list counts (active, inactive, free).
 ct_primitive* primitive_slot(uint32_t index);
 void primitive_counts(uint32_t* active, uint32_t* inactive, uint32_t* free_count);
+// The head of the active list (follow `next`), for walks in list order.
+const ct_primitive* first_active_primitive();
 
 }  // namespace ct
