@@ -7,7 +7,7 @@
 
 #include "engine/base/angle.h"
 #include "engine/base/heap.h"
-#include "engine/collision/segment_cast.h"
+#include "engine/collision/world_queries.h"
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
 #include "src/entity/entity_registry.h"
@@ -276,9 +276,9 @@ EntityVec4 ExtendToObstacle(EntityVec4 end, const EntityVec4& outward) {
     seg.end.y = raised;
     seg.end.z = seg.start.z + outward.z * 0.8f;
     seg.end.w = 0.8f;
-    ct::hit_record hit{};
-    if (ct::segment_cast(seg, &hit, 0) == 0) return end;
-    return EntityVec4{hit.position[0] - outward.x * 0.01f, raised, hit.position[2] - outward.z * 0.01f, 0};
+    ct::hit_result hit{};
+    if (ct::segment_cast(&hit, seg, 0) == 0) return end;
+    return EntityVec4{hit.position.x - outward.x * 0.01f, raised, hit.position.z - outward.z * 0.01f, 0};
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/collision/segment_cast.h"
+#include "engine/collision/world_queries.h"
 
 void MakeLineSegment(ct::segment* out, const Brix::vec4& from, const Brix::vec4& to) {
     const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
@@ -12,13 +12,13 @@ void MakeLineSegment(ct::segment* out, const Brix::vec4& from, const Brix::vec4&
 }
 
 Brix::vec4 CheckLineCollision(uint8_t* hitFlag, const Brix::vec4& from, const Brix::vec4& to, uint32_t mask,
-                              ct::hit_record* hit) {
+                              ct::hit_result* hit) {
     ct::segment seg;
     MakeLineSegment(&seg, from, to);
-    ct::hit_record local{};
-    ct::hit_record* record = hit != nullptr ? hit : &local;
-    const bool hitSomething = ct::segment_cast(seg, record, mask) != 0;
+    ct::hit_result local{};
+    ct::hit_result* record = hit != nullptr ? hit : &local;
+    const bool hitSomething = ct::segment_cast(record, seg, mask) != 0;
     if (hitFlag != nullptr) *hitFlag = hitSomething ? 1 : 0;
     if (!hitSomething) return to;
-    return Brix::vec4{record->position[0], record->position[1], record->position[2], to.w};
+    return Brix::vec4{record->position.x, record->position.y, record->position.z, to.w};
 }

@@ -7,13 +7,13 @@
 
 namespace ct {
 struct segment;
-struct hit_record;
+struct hit_result;
 }  // namespace ct
 
 // Builds the segment from `from` to `to`.
 void MakeLineSegment(ct::segment* out, const Brix::vec4& from, const Brix::vec4& to);
 
-// Casts from -> to against every collision set with the mask, into hit (or a local record). Sets *hitFlag
+// Casts from -> to against the collision world (sets, instances, primitives) with the mask, into hit (or a local record). Sets *hitFlag
 // when given. Returns the hit position on a hit, else to.
 Brix::vec4 CheckLineCollision(uint8_t* hitFlag, const Brix::vec4& from, const Brix::vec4& to, uint32_t mask,
-                              ct::hit_record* hit);
+                              ct::hit_result* hit);

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/collision/segment_cast.h"
+#include "engine/collision/collision_world.h"
+#include "engine/collision/hit_result.h"
+#include "engine/collision/shape_records.h"
 #include "src/util/collision_query.h"
+#include "tests/support/kctd_writer.h"
 #include "src/util/debug_draw_helper.h"
 #include "src/util/math_helper.h"
 
@@ -153,6 +156,22 @@ TEST(CollisionQuery, SegmentOfTwoPointsAndMissReturnsTo) {
     EXPECT_EQ(hit, 0);
     EXPECT_FLOAT_EQ(r.x, 1.0f);
     EXPECT_FLOAT_EQ(r.z, 3.0f);
+}
+
+TEST(CollisionQuery, AHitReturnsThePositionOnTheSurface) {
+    // A floor at height 0 over [0, 4] x [0, 4].
+    std::vector<uint8_t> block = zelk_test::write_kctd(
+        zelk_test::kctd_single_leaf({{0, 0, 0}, {0, 0, 4}, {4, 0, 0}, {4, 0, 4}}, {{0, 1, 2}, {2, 1, 3}}, {}));
+    const uint32_t set = ct::register_set(block.data(), uint32_t(block.size()));
+    ASSERT_NE(set, ct::kInvalidHandle);
+    uint8_t hit = 0;
+    ct::hit_result record{};
+    const vec4 r = CheckLineCollision(&hit, vec4{1, 3, 1, 5}, vec4{1, -3, 1, 5}, 0xFFFFFFFF, &record);
+    ct::remove(set);
+    EXPECT_EQ(hit, 1);
+    EXPECT_FLOAT_EQ(r.y, 0.0f);
+    EXPECT_FLOAT_EQ(r.w, 5.0f);
+    EXPECT_EQ(record.handle, set);
 }
 
 TEST(DebugDraw, BoxEdgesJoinCornersThatDifferInOneAxis) {
