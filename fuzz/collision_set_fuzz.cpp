@@ -1,6 +1,9 @@
 // Feeds collision set blocks to preparation: raw bytes behind the "KCTD" tag, and a small valid set (little
 // or big endian) with words overwritten from the input. A prepared block is then read through every cell,
 // polygon, vertex, bounding sphere and attribute, and prepared a second time, which must change nothing.
+// Registered, it is then walked by every query shape: casts, overlaps, sweeps, gathers, blocking tests and
+// visitors, from points picked by the input around its root cell.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +12,10 @@
 
 #include "engine/collision/collision_set.h"
 #include "engine/collision/collision_world.h"
+#include "engine/collision/polygon_collector.h"
+#include "engine/collision/shape_math.h"
+#include "engine/collision/world_queries.h"
+#include "engine/collision/world_visitors.h"
 
 namespace {
 
@@ -105,6 +112,90 @@ uint32_t read_all(const uint8_t* block) {
     return sum;
 }
 
+// Points around the root cell picked by the input bytes.
+struct picker {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    ct::vec4 centre{};
+    float half = 1.0f;
+    float unit() { return size == 0 ? 0.5f : float(data[(at++) % size]) / 255.0f; }
+    ct::vec4 point() {
+        const float reach = std::isfinite(half) && half < 1e6f ? half * 1.5f : 1.0f;
+        ct::vec4 p;
+        for (int k = 0; k < 3; ++k) p[k] = (std::isfinite(centre[k]) ? centre[k] : 0.0f) + (unit() * 2.0f - 1.0f) * reach;
+        p.w = 0.0f;
+        return p;
+    }
+    float radius() { return 0.05f + unit() * (std::isfinite(half) && half < 1e6f ? half : 1.0f); }
+};
+
+int count_visit(uint64_t user, uint32_t, uint32_t, uint32_t kind, const void*) {
+    if (kind != ct::kVisitTriangle && kind != ct::kVisitQuadrangle) std::abort();
+    ++*reinterpret_cast<uint32_t*>(user);
+    return 1;
+}
+
+void check_hit(const ct::hit_result& r, int got, uint32_t polygons, uint32_t handle) {
+    if (!got) return;
+    if ((r.flags & ct::kHitFlag) == 0) std::abort();
+    if ((r.flags & (ct::kHitPrimitive | ct::kHitGathered)) == 0 && (r.polygon >= polygons || r.handle != handle)) {
+        std::abort();
+    }
+}
+
+// Every query of the world against the one registered set.
+void walk_everything(const uint8_t* block, uint32_t handle, const uint8_t* data, size_t size) {
+    const ct::set_header* h = ct::set_header_of(block);
+    const uint32_t polygons = h->triangle_count + h->quad_count;
+    const ct::set_cell* root = ct::set_cell_at(block, 1);
+    picker pick{data, size};
+    pick.centre = ct::vec4{root->centre[0], root->centre[1], root->centre[2], 0.0f};
+    pick.half = root->half;
+    for (int round = 0; round < 4; ++round) {
+        const ct::vec4 a = pick.point(), b = pick.point();
+        const float r = pick.radius();
+        ct::hit_result hit;
+        const ct::segment s = ct::make_segment(a, b, 0.0f);
+        check_hit(hit, ct::segment_cast(&hit, s, ~0u), polygons, handle);
+        check_hit(hit, ct::ray_cast(&hit, ct::ray{a, s.direction}, ~0u), polygons, handle);
+        check_hit(hit, ct::ground_cast(&hit, a, ~0u), polygons, handle);
+        check_hit(hit, ct::ground_cast_handle(&hit, b, ~0u, handle), polygons, handle);
+        check_hit(hit, ct::sphere_overlap(&hit, ct::sphere{ct::with_w(a, r)}, ~0u), polygons, handle);
+        const ct::vec4 m = ct::with_w(b - a, 0.0f);
+        const ct::moving_sphere sweep{ct::with_w(a, r), ct::safe_normalize(m), ct::with_w(b, std::sqrt(ct::dot(m, m))), m};
+        check_hit(hit, ct::sphere_sweep(&hit, sweep, ~0u), polygons, handle);
+        const ct::vec4 short_end = a + s.direction * (r * 0.1f);
+        const ct::moving_sphere nudge{ct::with_w(a, r), s.direction, ct::with_w(short_end, r * 0.1f),
+                                      ct::with_w(short_end - a, 0.0f)};
+        check_hit(hit, ct::sphere_sweep_handle(&hit, nudge, ~0u, handle), polygons, handle);
+        (void)ct::segment_test(s, ~0u);
+
+        ct::gathered_polygon records[8];
+        ct::polygon_collector c;
+        c.buffer = records;
+        c.capacity = 8;
+        c.options = ct::kCollectorBounds;
+        const ct::vec4 half{r, r * 0.5f, r * 0.25f, 0.0f};
+        const ct::aabox box{ct::with_w(a, std::sqrt(ct::dot(half, half))), half};
+        const ct::vec4 q = ct::normalize_quat(ct::vec4{pick.unit(), pick.unit(), pick.unit(), 0.5f});
+        const ct::orbox obox{box.centre, box.half, q};
+        const ct::vec4 n = ct::vec4{0, 1, 0, 0};
+        ct::quadrangle quad{n, {ct::with_w(a, a.y), a + ct::vec4{0, 0, r, 0}, a + ct::vec4{r, 0, r, 0}, a + ct::vec4{r, 0, 0, 0}}};
+        if (ct::gather_polygons(&c, ct::sphere{ct::with_w(a, r)}, ~0u) > 8) std::abort();
+        check_hit(hit, ct::gathered_segment_cast(&hit, s, ~0u, c), polygons, handle);
+        check_hit(hit, ct::gathered_sphere_sweep(&hit, sweep, ~0u, c), polygons, handle);
+        if (ct::gather_aabox(&c, box, ~0u) > 8 || ct::gather_orbox(&c, obox, ~0u) > 8) std::abort();
+        if (ct::gather_quadrangle(&c, quad, ~0u) > 8) std::abort();
+        (void)ct::aabox_test(box, ~0u);
+        (void)ct::orbox_test(obox, ~0u);
+        uint32_t visits = 0;
+        ct::visit_sphere(ct::sphere{ct::with_w(a, r)}, count_visit, reinterpret_cast<uint64_t>(&visits), ~0u);
+        ct::visit_quadrangle(quad, count_visit, reinterpret_cast<uint64_t>(&visits), ~0u);
+        ct::visit_orbox(obox, count_visit, reinterpret_cast<uint64_t>(&visits), ~0u);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -143,6 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ct::set_bounds bounds;
     ct::handle_bounds(&bounds, handle);
     ct::world_bounds(&bounds);
+    walk_everything(copy.data(), handle, data, size);
     ct::remove(handle);
     return 0;
 }
