@@ -377,6 +377,52 @@ TEST_F(SetWalker, OctreeWalksAgreeWithALoopOverEveryPolygon) {
     EXPECT_GT(sweeps, 50);
 }
 
+TEST_F(SetWalker, AStartOnTheRootFaceIsNotClipped) {
+    ct::set_walker& w = walker_for(floor_set());
+    const ct::set_cell& root = w.cells[1];
+    const ct::vec4 on_face = v3(2, root.centre[1] + root.half + 0.00001f, 2);
+    ct::hit_result r{};
+    ASSERT_EQ(w.segment_cast(&r, ctt::seg(on_face, v3(2, -1, 2)), ~0u), 1);
+    EXPECT_EQ(w.current.start.y, on_face.y);  // the walk started from the given start
+    const ct::vec4 outside = v3(2, root.centre[1] + root.half + 0.01f, 2);
+    ASSERT_EQ(fresh().segment_cast(&r, ctt::seg(outside, v3(2, -1, 2)), ~0u), 1);
+    EXPECT_NEAR(walker_.current.start.y, root.centre[1] + root.half, 1e-4f);  // clipped to the root
+    EXPECT_NEAR(r.distance, outside.y, 1e-4f);  // still measured from the given start
+}
+
+TEST_F(SetWalker, BigAndLittleEndianSetsWalkAlike) {
+    const Soup soup = random_soup(3, 120);
+    KctdSet set = zelk_test::kctd_octree(soup.v, soup.tris, {}, 4, 4);
+    const uint32_t little = add_set(zelk_test::write_kctd(set));
+    set.big_endian = true;
+    const uint32_t big = add_set(zelk_test::write_kctd(set));
+    ASSERT_NE(little, ct::kInvalidHandle);
+    ASSERT_NE(big, ct::kInvalidHandle);
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<float> pos(-24.0f, 24.0f);
+    int hits = 0;
+    for (int q = 0; q < 100; ++q) {
+        const ct::segment s = ctt::seg(v3(pos(rng), pos(rng), pos(rng)), v3(pos(rng), pos(rng), pos(rng)));
+        const ct::sphere ball = ctt::ball(v3(pos(rng), pos(rng), pos(rng)), 3.0f);
+        ct::hit_result a{}, b{};
+        for (int pass = 0; pass < 2; ++pass) {
+            ct::set_walker wa{}, wb{};
+            wa.reset().attach(ct::set_of_handle(little), little);
+            wb.reset().attach(ct::set_of_handle(big), big);
+            const int ga = pass == 0 ? wa.segment_cast(&a, s, ~0u) : wa.sphere_overlap(&a, ball, ~0u);
+            const int gb = pass == 0 ? wb.segment_cast(&b, s, ~0u) : wb.sphere_overlap(&b, ball, ~0u);
+            ASSERT_EQ(ga, gb) << q;
+            if (ga) {
+                ++hits;
+                EXPECT_EQ(a.distance, b.distance) << q;
+                EXPECT_EQ(a.polygon, b.polygon) << q;
+                EXPECT_EQ(a.attribute, b.attribute) << q;
+            }
+        }
+    }
+    EXPECT_GT(hits, 10);
+}
+
 TEST_F(SetWalker, WithinHalfExtentsIgnoresW) {
     EXPECT_EQ(ct::within_half_extents(v3(1, -2, 3, 100), v3(1, 2, 3, 0)), 1);
     EXPECT_EQ(ct::within_half_extents(v3(1, -2.001f, 3), v3(1, 2, 3)), 0);

@@ -142,6 +142,35 @@ TEST_F(WorldQueries, SetHitsShortenTheSegmentForPrimitivesAndTheNearerPrimitiveW
     EXPECT_EQ(ct::segment_cast_handle(&r, ctt::seg(v3(0, 2, 2), v3(10, 2, 2)), 0u, far), 0);
 }
 
+TEST_F(WorldQueries, ASetHitShortensTheSweepForThePrimitives) {
+    add_set(wall_block(4));
+    const uint32_t beyond = ct::add_sphere(v3(6, 2, 2, 0.5f), 3, ~0u);
+    ct::hit_result r{};
+    ASSERT_EQ(ct::sphere_sweep(&r, sweep_of(v3(0, 2, 2), v3(10, 2, 2), 0.5f), ~0u), 1);
+    EXPECT_NE(r.handle, beyond);
+    EXPECT_NEAR(r.distance, 3.5f, 1e-4f);
+    EXPECT_NEAR(r.position.x, 3.5f, 1e-4f);
+    // The sphere primitive alone is found by its handle.
+    ASSERT_EQ(ct::sphere_sweep_handle(&r, sweep_of(v3(0, 2, 2), v3(10, 2, 2), 0.5f), ~0u, beyond), 1);
+    EXPECT_NEAR(r.distance, 5.0f, 1e-4f);
+}
+
+TEST_F(WorldQueries, GroundCastThroughATurnedInstanceFallsAlongTheWorldDown) {
+    const uint32_t set = add_set(floor_block(0, 0));
+    ct::set_active(set, 0);
+    // Lifted by 5: the floor lies at y = 5 in the world.
+    const uint32_t inst = ct::add_instance(set, v3(0, 5, 0), ctt::quat_axis_angle(v3(0, 1, 0), 0.0f));
+    ct::hit_result r{};
+    ASSERT_EQ(ct::ground_cast(&r, v3(1, 8, 1), ~0u), 1);
+    EXPECT_EQ(r.handle, inst);
+    EXPECT_NEAR(r.point.y, 5.0f, 1e-5f);
+    EXPECT_NEAR(r.distance, 3.0f, 1e-5f);
+    ASSERT_EQ(ct::ground_cast_handle(&r, v3(1, 8, 1), ~0u, inst), 1);
+    EXPECT_NEAR(r.distance, 3.0f, 1e-5f);
+    EXPECT_EQ(ct::ground_cast_handle(&r, v3(1, 8, 1), ~0u, set), 1);  // the set itself, unmoved
+    EXPECT_NEAR(r.distance, 8.0f, 1e-5f);
+}
+
 TEST_F(WorldQueries, AnInstanceHitBeforeAPrimitiveIsKept) {
     const uint32_t set = add_set(wall_block(2));
     ct::set_active(set, 0);
