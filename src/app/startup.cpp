@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/base/heap.h"
+#include "engine/collision/collision_world.h"
 #include "engine/gs/display_manager.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_render.h"
@@ -301,8 +302,10 @@ int32_t AppInit() {
     vqd::heap_pop_category();
 
     vqd::heap_push_category(kCategoryPhysics, 0);
+    ct::reset_world(0);
     g_CollisionWorkBlock =
         vqd::heap_alloc_aligned_tagged(kCollisionWorkBlockSize, kCollisionWorkAlignment, __FILE__, __LINE__);
+    if (g_CollisionWorkBlock != nullptr) ct::init_world(g_CollisionWorkBlock, kCollisionWorkBlockSize);
     vqd::heap_pop_category();
 
     vqd::heap_push_category(kCategoryInstance, 0);
@@ -438,6 +441,7 @@ void AppTeardown() {
     // The mode lists live in the game heap, which ends below (also when the game never started).
     get_display_info().clear();
     s_graphicsStarted = false;
+    ct::shutdown_world();
     if (g_CollisionWorkBlock != nullptr) vqd::heap_free(g_CollisionWorkBlock);
     g_CollisionWorkBlock = nullptr;
     if (s_tasksStarted) vqd::mt_task_stop();

@@ -7,6 +7,9 @@
 
 #include "engine/base/angle.h"
 #include "engine/base/heap.h"
+#include "engine/collision/box_overlap.h"
+#include "engine/collision/collision_world.h"
+#include "engine/collision/shape_math.h"
 #include "engine/collision/world_queries.h"
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
@@ -25,13 +28,13 @@ EntityVec4 WallDirection(int32_t angle) {
     return EntityVec4{vqd::angle16_sin(angle & 0xFFFF), 0, vqd::angle16_cos(angle & 0xFFFF), 0};
 }
 
-void Widen(EntityVec4& lo, EntityVec4& hi, const float* p) {
-    lo.x = std::fmin(lo.x, p[0]);
-    lo.y = std::fmin(lo.y, p[1]);
-    lo.z = std::fmin(lo.z, p[2]);
-    hi.x = std::fmax(hi.x, p[0]);
-    hi.y = std::fmax(hi.y, p[1]);
-    hi.z = std::fmax(hi.z, p[2]);
+void Widen(EntityVec4& lo, EntityVec4& hi, const ct::vec4& p) {
+    lo.x = std::fmin(lo.x, p.x);
+    lo.y = std::fmin(lo.y, p.y);
+    lo.z = std::fmin(lo.z, p.z);
+    hi.x = std::fmax(hi.x, p.x);
+    hi.y = std::fmax(hi.y, p.y);
+    hi.z = std::fmax(hi.z, p.z);
 }
 
 float Distance2D(const EntityVec4& a, const EntityVec4& b) {
@@ -55,18 +58,20 @@ Wall::Wall(const EntityVec4& position, int32_t heading, const EntityVec4& size, 
     m_angle = heading;
     // The quadrangle spans the half width to either side across the heading, from the foot up.
     const EntityVec4 across = WallDirection(heading + 0x4000);
-    ct::quad_primitive quad{};
+    ct::quadrangle quad{};
     for (int i = 0; i < 4; ++i) {
         const float side = (i == 0 || i == 3) ? -size.x : size.x;
-        quad.corners[i][0] = position.x + across.x * side;
-        quad.corners[i][1] = position.y + (i >= 2 ? size.y : 0.0f);
-        quad.corners[i][2] = position.z + across.z * side;
-        quad.corners[i][3] = 1.0f;
+        quad.corner[i] = ct::vec4{position.x + across.x * side, position.y + (i >= 2 ? size.y : 0.0f),
+                                  position.z + across.z * side, 0.0f};
     }
-    quad.flags = collisionFlags;
-    quad.kind = collisionKind;
-    m_collisionHandle = ct::create_quad(quad);
-    if (m_collisionHandle == 0) vqd::debug_print("wall: the collision table is full, the wall has no body\n");
+    quad.normal = ct::safe_normalize(ct::cross(quad.corner[1] - quad.corner[0], quad.corner[2] - quad.corner[1]));
+    quad.corner[0].w = ct::dot(quad.normal, quad.corner[0]);
+    // The collision kind is the surface's attribute word, the collision flags its query mask; all four
+    // edges are marked.
+    m_collisionHandle = ct::add_quadrangle(quad, collisionKind, collisionFlags, 0xF0000000u);
+    if (m_collisionHandle == ct::kInvalidHandle) {
+        vqd::debug_print("wall: the collision primitives are all taken, the wall has no body\n");
+    }
     geometry* box = new geomBox(size);
     box->SetPosition(position);
     AddGeometry(box);
@@ -77,8 +82,8 @@ Wall::Wall(const EntityVec4& position, int32_t heading, const EntityVec4& size, 
 
 Wall::~Wall() {
     if (m_listLink.list != nullptr) m_listLink.list->remove(&m_listLink);
-    ct::release_primitive(m_collisionHandle);
-    m_collisionHandle = 0;
+    ct::remove_primitive(m_collisionHandle);
+    m_collisionHandle = ct::kInvalidHandle;
 }
 
 CWallWanderer::~CWallWanderer() { delete m_teamWall; }
@@ -159,7 +164,7 @@ void CActWallManager::UnlinkWall(Wall* wall) {
 }
 
 bool CActWallManager::HasWallWithHandle(uint32_t handle) {
-    if (handle == 0) return false;
+    if (handle == ct::kInvalidHandle) return false;
     for (otl::ilist<Wall>& list : m_lists)
         for (otl::ilist_node<Wall>* n = list.first(); n != nullptr; n = n->next)
             if (n->element->m_collisionHandle == handle) return true;
@@ -168,8 +173,8 @@ bool CActWallManager::HasWallWithHandle(uint32_t handle) {
 
 bool CActWallManager::BoundsOfList1(EntityVec4 box[2]) {
     for (otl::ilist_node<Wall>* n = m_lists[1].first(); n != nullptr; n = n->next)
-        if (const ct::quad_primitive* quad = n->element->Quad())
-            for (const float* corner : quad->corners) Widen(box[0], box[1], corner);
+        if (const ct::quadrangle* quad = n->element->Quad())
+            for (const ct::vec4& corner : quad->corner) Widen(box[0], box[1], corner);
     return !m_lists[1].empty();
 }
 
@@ -219,9 +224,9 @@ void CActBattleAreaLimitWall::UpdateAreaBox() {
     EntityVec4 lo{kWallFloatMax, kWallFloatMax, kWallFloatMax, 0}, hi{-kWallFloatMax, -kWallFloatMax, -kWallFloatMax, 0};
     bool any = false;
     for (uint64_t i = 0; i < m_wallCount; ++i) {
-        const ct::quad_primitive* quad = m_wallsFirst[i]->Quad();
+        const ct::quadrangle* quad = m_wallsFirst[i]->Quad();
         if (quad == nullptr) continue;
-        for (const float* corner : quad->corners) Widen(lo, hi, corner);
+        for (const ct::vec4& corner : quad->corner) Widen(lo, hi, corner);
         any = true;
     }
     if (any) SetAreaBox(lo, hi);
@@ -236,16 +241,17 @@ bool CActBattleAreaLimitWall::SetAreaFromFixedWalls() {
     return true;
 }
 
-void CActBattleAreaLimitWall::TestShapeAgainstWalls(const ct::obb& shape) {
+void CActBattleAreaLimitWall::TestShapeAgainstWalls(const ct::orbox& shape) {
     for (uint64_t i = 0; i < m_wallCount; ++i) {
         auto* wall = dynamic_cast<CWallWanderer*>(m_wallsFirst[i]);
         if (wall == nullptr || wall->m_teamWall == nullptr) continue;
         TeamWall* team = wall->m_teamWall;
-        const ct::quad_primitive* quad = wall->Quad();
+        const ct::quadrangle* quad = wall->Quad();
         if (quad != nullptr && ct::test_obb_quad(shape, *quad) != 0) {
             team->m_state = 1;
         } else {
-            std::memcpy(team->m_vectors, shape.v, sizeof(team->m_vectors));
+            static_assert(sizeof(team->m_vectors) == sizeof(shape));
+            std::memcpy(team->m_vectors, &shape, sizeof(team->m_vectors));
             team->m_state = 3;
         }
         team->Notify(0);

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "engine/collision/primitive.h"
+#include "engine/collision/collision_world.h"
+#include "engine/collision/primitive_pool.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_management_method.h"
 #include "src/otl/ilist.h"
@@ -32,15 +33,15 @@ public:
     ~Wall() override;
     virtual void OnWallSetup() {}
 
-    // The wall's collision quadrangle, or null when the collision table had no room for it.
-    const ct::quad_primitive* Quad() const { return ct::get_primitive(m_collisionHandle); }
+    // The wall's collision quadrangle primitive, or null when the primitive pool had no room for it.
+    const ct::quadrangle* Quad() const { return ct::get_quadrangle(m_collisionHandle); }
     const EntityVec4& Size() const { return m_size; }
     uint32_t CollisionFlags() const { return m_collisionFlags; }
 
     otl::ilist_node<Wall> m_listLink;
     int32_t m_listIndex = -1;
     uint32_t m_wallFlags = 0;
-    uint32_t m_collisionHandle = 0;  // created with the wall, freed when it is deleted
+    uint32_t m_collisionHandle = ct::kInvalidHandle;  // created with the wall, freed when it is deleted
     bool m_battleAreaWall = false;   // owned by the battle-area manager, which deletes it
 
 protected:
@@ -93,7 +94,7 @@ public:
     void ClearWalls();
     void UpdateAreaBox();
     bool SetAreaFromFixedWalls();
-    void TestShapeAgainstWalls(const ct::obb& shape);
+    void TestShapeAgainstWalls(const ct::orbox& shape);
     void ResetWallTeamStates();
 
     uint64_t WallCount() const { return m_wallCount; }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/collision/shape_math.h"
 #include "src/wanderer/path_graph.h"
 #include "tests/src/entity/entity_fixture.h"
 
@@ -18,6 +19,7 @@ class WallTest : public EntityWorldTest {
 protected:
     void SetUp() override {
         EntityWorldTest::SetUp();
+        ct::reset_world(0);  // the application's start-up does this before any wall is placed
         walls = new CActWallManager(kWallManagerActionId, 11, 6, kActionNoParent);
         battle = new CActBattleAreaLimitWall(166, 11, 6, kActionNoParent);
     }
@@ -63,8 +65,14 @@ TEST_F(WallTest, PlacedWallsTakeTheirSizeFlagsAndList) {
     EXPECT_TRUE(walls->List(1).empty());
 }
 
+uint32_t live_primitives() {
+    uint32_t active = 0, inactive = 0;
+    ct::primitive_counts(&active, &inactive, nullptr);
+    return active + inactive;
+}
+
 TEST_F(WallTest, EveryWallHoldsACollisionQuadUntilItIsDeleted) {
-    const uint32_t baseline = ct::live_primitive_count();
+    const uint32_t baseline = live_primitives();
     AddRecord(0x05000001, ePlacementCreatePending, WallPayload(4, 0, 0, 200, 300, 100, 0x0400, 0));
     AddRecord(0x05000002, ePlacementCreatePending, WallPayload(8, 0, 0, 200, 300, 100, 0, kWallSelectorList1));
     walls->Update();
@@ -73,47 +81,52 @@ TEST_F(WallTest, EveryWallHoldsACollisionQuadUntilItIsDeleted) {
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     const uint32_t ha = a->m_collisionHandle, hb = b->m_collisionHandle;
-    ASSERT_NE(ha, 0u);
-    ASSERT_NE(hb, 0u);
+    ASSERT_NE(ha, ct::kInvalidHandle);
+    ASSERT_NE(hb, ct::kInvalidHandle);
     EXPECT_NE(ha, hb);
-    EXPECT_EQ(ct::live_primitive_count(), baseline + 2);
+    EXPECT_EQ(live_primitives(), baseline + 2);
 
-    // The primitive is the wall's upright quadrangle: 1.0 to either side of x = 4, 3.0 high.
-    const ct::quad_primitive* q = ct::get_primitive(ha);
+    // The primitive is the wall's upright quadrangle: 1.0 to either side of x = 4, 3.0 high, with the
+    // collision kind as its attribute and the flags as its mask.
+    const ct::quadrangle* q = ct::get_quadrangle(ha);
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(q, a->Quad());
-    EXPECT_EQ(q->kind, kWallCollisionKind);
-    EXPECT_EQ(q->flags, 0u);  // bit 10 cleared
+    const ct::ct_primitive* p = ct::lookup_primitive(ha);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->attribute, kWallCollisionKind);
+    EXPECT_EQ(p->mask, 0u);  // bit 10 cleared
+    EXPECT_EQ(p->state & 0xF0000000u, 0xF0000000u);
+    EXPECT_NEAR(std::fabs(q->normal.z), 1.0f, 1e-5f);  // upright across the heading
+    EXPECT_NEAR(q->corner[0].w, ct::dot(q->normal, q->corner[0]), 1e-5f);
     float minX = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    for (const auto& c : q->corners) {
-        minX = std::fmin(minX, c[0]);
-        maxX = std::fmax(maxX, c[0]);
-        maxY = std::fmax(maxY, c[1]);
+    for (const auto& c : q->corner) {
+        minX = std::fmin(minX, c.x);
+        maxX = std::fmax(maxX, c.x);
+        maxY = std::fmax(maxY, c.y);
     }
     EXPECT_NEAR(minX, 3.0f, 1e-5f);
     EXPECT_NEAR(maxX, 5.0f, 1e-5f);
     EXPECT_NEAR(maxY, 3.0f, 1e-5f);
     EXPECT_TRUE(walls->HasWallWithHandle(ha));
     EXPECT_TRUE(walls->HasWallWithHandle(hb));
-    EXPECT_FALSE(walls->HasWallWithHandle(0));
+    EXPECT_FALSE(walls->HasWallWithHandle(ct::kInvalidHandle));
 
     // Deleting a wall frees its handle; the handle stays dead when its slot is used again.
     EXPECT_EQ(walls->DeleteEntityById(0x05000001), 1);
-    EXPECT_EQ(ct::get_primitive(ha), nullptr);
+    EXPECT_EQ(ct::get_quadrangle(ha), nullptr);
     EXPECT_FALSE(walls->HasWallWithHandle(ha));
-    EXPECT_EQ(ct::live_primitive_count(), baseline + 1);
-    ct::quad_primitive other{};
-    const uint32_t reused = ct::create_quad(other);
-    ASSERT_NE(reused, 0u);
+    EXPECT_EQ(live_primitives(), baseline + 1);
+    const uint32_t reused = ct::add_quadrangle(ct::quadrangle{}, 0, 0, 0);
+    ASSERT_NE(reused, ct::kInvalidHandle);
     EXPECT_NE(reused, ha);
-    EXPECT_EQ(ct::get_primitive(ha), nullptr);
-    ct::release_primitive(reused);
-    ct::release_primitive(reused);  // a second release of a dead handle changes nothing
-    EXPECT_EQ(ct::live_primitive_count(), baseline + 1);
+    EXPECT_EQ(ct::get_quadrangle(ha), nullptr);
+    ct::remove_primitive(reused);
+    ct::remove_primitive(reused);  // a second removal of a dead handle changes nothing
+    EXPECT_EQ(live_primitives(), baseline + 1);
 
     walls->DeleteAllEntities();
-    EXPECT_EQ(ct::get_primitive(hb), nullptr);
-    EXPECT_EQ(ct::live_primitive_count(), baseline);
+    EXPECT_EQ(ct::get_quadrangle(hb), nullptr);
+    EXPECT_EQ(live_primitives(), baseline);
 }
 
 TEST_F(WallTest, WithoutAGraphNoWallsAndTheAreaCoversEverything) {
@@ -186,8 +199,8 @@ TEST_F(WallTest, NoMoreThan33BattleWallsAreBuilt) {
 TEST_F(WallTest, ShapeTestsReachEveryTeamWall) {
     Graph g(1, 1, 0, 2);
     battle->BuildWalls({0, 0, 0, 0}, 10);
-    ct::obb shape{};
-    shape.v[1][0] = 7;
+    ct::orbox shape{};
+    shape.half.x = 7;
     battle->TestShapeAgainstWalls(shape);
     auto* w = dynamic_cast<CWallWanderer*>(battle->WallAt(1));
     ASSERT_NE(w, nullptr);
@@ -199,17 +212,17 @@ TEST_F(WallTest, ShapeTestsReachEveryTeamWall) {
 }
 
 TEST_F(WallTest, BattleWallsFreeTheirCollisionQuadsWhenCleared) {
-    const uint32_t baseline = ct::live_primitive_count();
+    const uint32_t baseline = live_primitives();
     Graph g(1, 1, 0, 3);
     battle->BuildWalls({0, 0, 0, 0}, 10);
     ASSERT_EQ(battle->WallCount(), 3u);
     const uint32_t h = battle->WallAt(2)->m_collisionHandle;
     EXPECT_TRUE(walls->HasWallWithHandle(h));
-    EXPECT_EQ(ct::live_primitive_count(), baseline + 3);
+    EXPECT_EQ(live_primitives(), baseline + 3);
     battle->ClearWalls();
-    EXPECT_EQ(ct::get_primitive(h), nullptr);
+    EXPECT_EQ(ct::get_quadrangle(h), nullptr);
     EXPECT_FALSE(walls->HasWallWithHandle(h));
-    EXPECT_EQ(ct::live_primitive_count(), baseline);
+    EXPECT_EQ(live_primitives(), baseline);
 }
 
 }  // namespace
