@@ -190,15 +190,17 @@ void cconvex::build_edges() {
     for (uint32_t j = 0; j < face_count; ++j) {
         const convex_face& fj = faces[j];
         const int n = corner_count(fj);
-        uint32_t coplanar[4];
-        int found = 0;
-        for (uint32_t l = 0; l < face_count && found < n; ++l)
+        // Every coplanar face counts: with a cap of three or four, the diagonals inside a flat region of
+        // more faces (the caps of 14- and 16-sided cylinders) would be listed as hull edges.
+        uint32_t coplanar[kHullMaxFaces];
+        uint32_t found = 0;
+        for (uint32_t l = 0; l < face_count; ++l)
             if (l != j && ct::dot(normal_of(fj), normal_of(faces[l])) > kCoplanarDot) coplanar[found++] = l;
         for (int k = 0; k < n; ++k) {
             const uint8_t p = fj.corners[k], q = fj.corners[(k + 1) % n];
             if (!(p < q)) continue;
             bool inner = false;
-            for (int c = 0; c < found && !inner; ++c) inner = face_has_directed_edge(faces[coplanar[c]], q, p);
+            for (uint32_t c = 0; c < found && !inner; ++c) inner = face_has_directed_edge(faces[coplanar[c]], q, p);
             if (inner) continue;
             if (e < kHullMaxEdges) edges[e++] = convex_edge{p, q, 0};
         }
