@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/physics/phys_geometry.h"
+#include "tests/engine/physics/physics_fixture.h"
 #include "tests/support/physics_record_writer.h"
 
 namespace {
@@ -20,19 +21,9 @@ struct Hull {
     cswconvex& operator*() { return *h; }
 };
 
-const std::vector<std::array<float, 3>> kCube = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
-                                                 {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
-// Six quads counter-clockwise from outside, and the same split into twelve triangles.
-const std::vector<uint8_t> kCubeQuads = {0, 3, 2, 1, 4, 5, 6, 7, 0, 1, 5, 4, 2, 3, 7, 6, 1, 2, 6, 5, 0, 4, 7, 3};
-
-std::vector<uint16_t> cube_triangles() {
-    std::vector<uint16_t> t;
-    for (size_t f = 0; f < kCubeQuads.size(); f += 4) {
-        const uint8_t* q = &kCubeQuads[f];
-        t.insert(t.end(), {q[0], q[1], q[2], q[2], q[3], q[0]});
-    }
-    return t;
-}
+using physics_test::cube_triangles;
+using physics_test::kCube;
+using physics_test::kCubeQuads;
 
 uint32_t first_link(const phys::convex_edge& e) { return e.links >> 10; }
 uint32_t second_link(const phys::convex_edge& e) { return (e.links >> 4) & 63; }

@@ -1,0 +1,193 @@
+#include "engine/physics/rigid_body.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/physics/physics_fixture.h"
+
+namespace {
+
+using physics_test::material;
+using physics_test::SceneFixture;
+using namespace vqd;
+
+TEST(RigidBody, FreshBodyIsUnbuiltAndRefusesToBePlaced) {
+    cphys_rigid_sphere s;
+    EXPECT_EQ(s.flags, kBodyNotBuilt);
+    EXPECT_EQ(s.collide_mask, 0xFFFFFFFFu);
+    EXPECT_EQ(s.collide_group, 0xFFFFFFFFu);
+    EXPECT_EQ(s.owner_collide_mask, 0xFFFFFFFFu);
+    EXPECT_EQ(s.owner_collide_group, 0xFFFFFFFFu);
+    EXPECT_EQ(s.owner, 0u);
+    EXPECT_EQ(s.orientation.w, 1.0f);
+    EXPECT_EQ(s.linear_retention, 1.0f);
+    EXPECT_EQ(s.place(vec4{1, 2, 3, 0}, vec4{1, 0, 0, 0}), kPhysNotInitialized);
+    EXPECT_EQ(s.position.x, 0.0f);
+    cphys_rigid_complex c;
+    EXPECT_EQ(c.place(vec4{1, 2, 3, 0}, vec4{}), kPhysNotInitialized);
+}
+
+TEST(RigidBody, PlacingResetsStateAndKeepsBuildFlags) {
+    cphys_rigid_box b;
+    ASSERT_EQ(b.build_box(0.5f, 0.01f, 0.5f, material(0.2f, 0.5f, 1.0f, 0.0f)), 0);
+    b.flags |= kBodyResting | kBodyTouchedStatic | kBodyFast | 0x40000000u;
+    b.force = vec4{1, 1, 1, 0};
+    b.rest_count = 12;
+    ASSERT_EQ(b.place(vec4{1, 2, 3, 7}, vec4{0, 1, 0, 0}), 0);
+    EXPECT_EQ(b.flags & (kBodyResting | kBodyTouchedStatic | kBodyFast), 0u);
+    EXPECT_NE(b.flags & kBodyThin, 0u);
+    EXPECT_NE(b.flags & kBodyRotation, 0u);
+    EXPECT_NE(b.flags & 0x40000000u, 0u);
+    EXPECT_EQ(b.position.w, 0.0f);
+    EXPECT_EQ(b.frame_start_position.w, 7.0f);
+    EXPECT_EQ(b.previous_position.y, 2.0f);
+    EXPECT_EQ(b.force.x, 0.0f);
+    EXPECT_EQ(b.rest_count, 0);
+    EXPECT_EQ(b.linear_retention, kDefaultRetention);
+    EXPECT_EQ(b.centre.x, 1.0f);  // geometry refreshed
+}
+
+TEST(RigidBody, FallsFromRestWithTheVelocityVerletSteps) {
+    SceneFixture f;
+    f.scene.set_time_step(1.0f / 180.0f, 1);
+    cphys_rigid_sphere s;
+    ASSERT_EQ(s.build_sphere(0.5f, material(0, 0, 1, 0)), 0);
+    ASSERT_EQ(s.place(vec4{0, 10, 0, 0}, vec4{}), 0);
+    ASSERT_EQ(f.scene.add_shape(&s), 0);
+    const float dt = 1.0f / 180.0f, g = 9.79763f;
+    s.integrate();
+    EXPECT_FLOAT_EQ(s.position.y, 10.0f);
+    EXPECT_NEAR(s.velocity.y, -g * dt / 2, 1e-7f);
+    s.integrate();
+    EXPECT_NEAR(s.position.y, 10.0f - g * dt * dt, 1e-6f);
+    EXPECT_NEAR(s.velocity.y, -1.5f * g * dt, 1e-6f);
+    EXPECT_FLOAT_EQ(s.centre.y, s.position.y);
+    EXPECT_FLOAT_EQ(s.previous_centre.y, s.previous_position.y);
+}
+
+TEST(RigidBody, SpeedsAreClampedAtIntegration) {
+    SceneFixture f;
+    cphys_rigid_box b;
+    ASSERT_EQ(b.build_box(1, 1, 1, material(0, 0, 1, 0)), 0);
+    ASSERT_EQ(b.place(vec4{}, vec4{150, 0, 0, 0}, vec4{0, 0, 70, 0}, vec4{0, 0, 0, 1}), 0);
+    ASSERT_EQ(f.scene.add_shape(&b), 0);
+    b.integrate();
+    EXPECT_FLOAT_EQ(b.velocity.x, 100.0f);
+    EXPECT_FLOAT_EQ(b.angular_velocity.z, 35.0f);
+    EXPECT_NE(b.flags & kBodyFast, 0u) << "moved far more than 0.4 of its thickness";
+}
+
+TEST(RigidBody, RestsOnTheSixtyFourthCountedSlowFrame) {
+    cphys_rigid_sphere s;
+    ASSERT_EQ(s.build_sphere(0.5f, material(0, 0, 1, 0)), 0);
+    ASSERT_EQ(s.place(vec4{}, vec4{}), 0);
+    for (int i = 0; i < 63; ++i) s.motion_measure();
+    EXPECT_EQ(s.flags & kBodyResting, 0u);
+    s.motion_measure();
+    EXPECT_NE(s.flags & kBodyResting, 0u);
+    EXPECT_EQ(s.rest_count, 0);
+
+    // 40 slow frames, a while of motion, then 24 more slow ones.
+    ASSERT_EQ(s.place(vec4{}, vec4{}), 0);
+    for (int i = 0; i < 40; ++i) s.motion_measure();
+    s.velocity = vec4{1, 0, 0, 0};
+    for (int i = 0; i < 10; ++i) s.motion_measure();
+    s.velocity = vec4{};
+    for (int i = 0; i < 23; ++i) s.motion_measure();
+    EXPECT_EQ(s.flags & kBodyResting, 0u);
+    s.motion_measure();
+    EXPECT_NE(s.flags & kBodyResting, 0u);
+}
+
+TEST(RigidBody, VelocitySetOnARestingBodyWakesItAtTheNextMeasure) {
+    cphys_rigid_sphere s;
+    ASSERT_EQ(s.build_sphere(0.5f, material(0, 0, 1, 0)), 0);
+    ASSERT_EQ(s.place(vec4{}, vec4{}), 0);
+    s.settle();
+    ASSERT_NE(s.flags & kBodyResting, 0u);
+    s.velocity = vec4{0.3f, 0, 0, 0};
+    s.motion_measure();
+    EXPECT_EQ(s.flags & kBodyResting, 0u);
+    EXPECT_NE(s.flags & kBodyWoke, 0u);
+    s.motion_measure();
+    EXPECT_EQ(s.flags & kBodyWoke, 0u) << "cleared by the following measure";
+}
+
+TEST(RigidBody, SlowBodyInContactLosesSpeedQuadratically) {
+    SceneFixture f;
+    cphys_rigid_sphere s;
+    ASSERT_EQ(s.build_sphere(0.5f, material(0, 0, 1, 0)), 0);
+    ASSERT_EQ(s.place(vec4{}, vec4{0.11f, 0, 0, 0}), 0);
+    ASSERT_EQ(f.scene.add_shape(&s), 0);
+    s.contact_count = 1;
+    s.integrate();
+    EXPECT_NEAR(s.velocity.x, 0.055f, 1e-6f);
+    EXPECT_EQ(s.contact_count, 0);
+}
+
+TEST(RigidBody, MotionMeasureCountsFrameTravelInThicknesses) {
+    SceneFixture f;
+    cphys_rigid_sphere s;
+    ASSERT_EQ(s.build_sphere(1.0f, material(0, 0, 1, 0)), 0);
+    ASSERT_EQ(s.place(vec4{}, vec4{42, 0, 0, 0}), 0);
+    ASSERT_EQ(f.scene.add_shape(&s), 0);
+    s.linear_retention = 1.0f;
+    EXPECT_NEAR(s.motion_measure().x, 0.7f, 1e-5f);
+    EXPECT_EQ(s.support, nullptr);
+}
+
+TEST(RigidBody, MomentumLimitCapsTheVelocity) {
+    cphys_rigid_sphere s;
+    ASSERT_EQ(s.build_sphere(0.5f, material(0, 0, 0, 10.0f)), 0);
+    ASSERT_EQ(s.place(vec4{}, vec4{0, 0, 50, 0}), 0);
+    s.linear_retention = 1.0f;
+    set_momentum_limit(100.0f);
+    s.motion_measure();
+    set_momentum_limit(kPhysFloatMax);
+    EXPECT_NEAR(s.velocity.z, 10.0f, 1e-5f);
+}
+
+TEST(RigidBody, SettleRestsAMovingBoxAndTurnsItsExtents) {
+    cphys_rigid_box b;
+    ASSERT_EQ(b.build_box(1, 2, 3, material(0, 0, 1, 0)), 0);
+    const float s = std::sqrt(0.5f);
+    ASSERT_EQ(b.place(vec4{5, 0, 0, 0}, vec4{3, 0, 0, 0}, vec4{1, 1, 1, 0}, vec4{0, 0, s, s}), 0);
+    b.linear_impulse = vec4{9, 9, 9, 0};
+    b.settle();
+    EXPECT_EQ(b.flags & (kBodyResting | kBodySlow | kBodySlowTurning), kBodyResting | kBodySlow | kBodySlowTurning);
+    EXPECT_EQ(b.velocity.x, 0.0f);
+    EXPECT_EQ(b.angular_velocity.x, 0.0f);
+    EXPECT_EQ(b.linear_impulse.x, 9.0f) << "impulse accumulators are left alone";
+    // A quarter turn about z swaps the x and y extents.
+    EXPECT_NEAR(b.world_half.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(b.world_half.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(b.world_half.z, 3.0f, 1e-5f);
+    EXPECT_NEAR(b.axis[0].y, 1.0f, 1e-6f);
+    EXPECT_EQ(b.axis[0].w, 1.0f);
+    EXPECT_EQ(b.previous_position.x, 5.0f);
+}
+
+TEST(RigidBody, ImpulsesBecomeVelocitiesAndAreCleared) {
+    cphys_rigid_box b;
+    ASSERT_EQ(b.build_box(1, 1, 1, material(0, 0, 0, 2.0f)), 0);
+    ASSERT_EQ(b.place(vec4{}, vec4{}), 0);
+    b.linear_impulse = vec4{4, 0, 0, 0};
+    b.angular_impulse = vec4{0, 0, 1, 0};
+    b.apply_impulses();
+    EXPECT_FLOAT_EQ(b.velocity.x, 2.0f);
+    // Inverse inertia of a 2 kg cube of half size 1: 3 / (2 * 2) per axis.
+    EXPECT_FLOAT_EQ(b.angular_velocity.z, 0.75f);
+    EXPECT_EQ(b.linear_impulse.x, 0.0f);
+    EXPECT_EQ(b.angular_impulse.z, 0.0f);
+}
+
+TEST(RigidBody, StaticPoolIsOneCountedBlock) {
+    cphys_static_triangle* pool = create_static_pool<cphys_static_triangle>(2048);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(reinterpret_cast<static_pool_header*>(pool)[-1].count, 2048u);
+    EXPECT_EQ(pool[2047].kind, kShapeStaticTriangle);
+    EXPECT_EQ(pool[2047].flags, kBodyNotBuilt);
+    EXPECT_EQ(pool[5].collide_group, 0xFFFFFFFFu);
+    destroy_static_pool(pool);  // the sanitizer build checks the whole block is freed
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "engine/physics/hull_mass.h"
+#include "engine/physics/rigid_body.h"
+#include "tests/engine/physics/physics_fixture.h"
+#include "tests/support/physics_record_writer.h"
+
+namespace {
+
+using physics_test::material;
+using namespace vqd;
+
+using physics_test::cube_triangles;
+using physics_test::kCube;
+using physics_test::kCubeQuads;
+
+TEST(RigidKinds, SizeLimitsOfSpheresBoxesAndCapsules) {
+    cphys_rigid_sphere s;
+    EXPECT_EQ(s.build_sphere(0.0049f, material(0, 0, 1, 0)), kPhysInvalidArg);
+    EXPECT_EQ(s.flags, kBodyNotBuilt) << "nothing changes on failure";
+    EXPECT_EQ(s.build_sphere(0.005f, material(0, 0, 1, 0)), 0);
+    cphys_rigid_box b;
+    EXPECT_EQ(b.build_box(0.005f, 1, 1, material(0, 0, 1, 0)), kPhysInvalidArg);
+    EXPECT_EQ(b.build_box(0.0051f, 1, 1, material(0, 0, 1, 0)), 0);
+    cphys_rigid_capsule c;
+    EXPECT_EQ(c.build_capsule(0.1f, 0.005f, material(0, 0, 1, 0)), kPhysInvalidArg);
+    EXPECT_EQ(c.build_capsule(0.1f, 0.0051f, material(0, 0, 1, 0)), 0);
+}
+
+TEST(RigidKinds, MassFromDensityOrGiven) {
+    cphys_rigid_sphere s;
+    ASSERT_EQ(s.build_sphere(0.5f, material(0.3f, 0.4f, 1.0f, 0.0f)), 0);
+    EXPECT_NEAR(s.mass(), 523.6f, 0.01f);
+    EXPECT_NEAR(s.inverse_mass(), 1.0f / 523.599f, 1e-7f);
+    EXPECT_FLOAT_EQ(s.material.x, 0.3f);
+    EXPECT_EQ(s.flags, kBodyRotation);
+    EXPECT_FLOAT_EQ(s.extents.y, 0.5f);
+    EXPECT_FLOAT_EQ(s.extents.w, 0.5f);
+    EXPECT_FLOAT_EQ(s.inverse_inertia.row[0].x, 1.0f / (0.4f * s.mass() * 0.25f));
+    cphys_rigid_sphere given;
+    ASSERT_EQ(given.build_sphere(0.5f, material(0, 0, 1.0f, 3.0f)), 0);
+    EXPECT_EQ(given.mass(), 3.0f);
+}
+
+TEST(RigidKinds, BodyWithoutMassOrDensityIsRefused) {
+    cphys_rigid_sphere s;
+    EXPECT_EQ(s.build_sphere(0.5f, material(0.2f, 0.5f, 0.0f, 0.0f)), kPhysInvalidArg);
+    EXPECT_EQ(s.flags, kBodyNotBuilt);
+    EXPECT_EQ(s.material.w, 0.0f);
+    cphys_rigid_box b;
+    EXPECT_EQ(b.build_box(1, 1, 1, material(0, 0, -1.0f, 0.0f)), kPhysInvalidArg);
+    cphys_rigid_convex h;
+    const auto tris = cube_triangles();
+    EXPECT_EQ(h.build_convex_triangles(kCube.data(), 8, 12, tris.data(), 36, material(0, 0, 0, 0)), kPhysInvalidArg);
+    EXPECT_EQ(h.vertex_count, 0u);
+}
+
+TEST(RigidKinds, ThinBoxAndParticleSphere) {
+    cphys_rigid_box b;
+    ASSERT_EQ(b.build_box(0.5f, 0.01f, 0.5f, material(0, 0, 1, 0)), 0);
+    EXPECT_NEAR(b.extents.w, 0.168f, 0.001f);
+    EXPECT_FLOAT_EQ(b.thickness(), 0.01f);
+    EXPECT_NE(b.flags & kBodyThin, 0u);
+    cphys_rigid_sphere p;
+    p.flags |= kBodyRotation | 0x01000000u;
+    ASSERT_EQ(p.build_particle_sphere(0.2f, material(0, 0, 1, 0)), 0);
+    EXPECT_EQ(p.flags, kBodyParticle | 0x01000000u);
+}
+
+TEST(RigidKinds, ConvexHullBodyFromTrianglesQuadsAndCylinder) {
+    const auto tris = cube_triangles();
+    cphys_rigid_convex t;
+    ASSERT_EQ(t.build_convex_triangles(kCube.data(), 8, 12, tris.data(), 36, material(0, 0, 1, 0)), 0);
+    EXPECT_NEAR(t.extents.x, 8.0f, 1e-5f);
+    EXPECT_NEAR(t.mass(), 8000.0f, 0.1f);
+    EXPECT_NEAR(t.thickness(), 1.0f, 1e-5f);
+    EXPECT_EQ(t.face_count, 6u);
+    // Solid cube: I = m (2h)^2 / 6 = 8000 * 4 / 6 on each axis.
+    EXPECT_NEAR(t.inverse_inertia.row[0].x, 6.0f / (8000.0f * 4.0f), 1e-8f);
+    EXPECT_EQ(t.flags & kBodyFullInertia, 0u);
+    cphys_rigid_convex q;
+    ASSERT_EQ(q.build_convex_quads(kCube.data(), 8, 12, kCubeQuads.data(), 26, material(0, 0, 1, 0)), 0);
+    EXPECT_EQ(q.face_count, 6u);
+    cphys_rigid_convex c;
+    ASSERT_EQ(c.build_cylinder(16, 0.5f, 1.0f, material(0, 0, 1, 0)), 0);
+    EXPECT_NE(c.flags & kBodyCylinder, 0u);
+    EXPECT_EQ(c.vertex_count, 32u);
+    EXPECT_EQ(c.face_count, 30u);
+    EXPECT_EQ(c.build_cylinder(7, 0.5f, 1.0f, material(0, 0, 1, 0)), kPhysInvalidArg);
+}
+
+TEST(RigidKinds, HullInputLimits) {
+    std::vector<std::array<float, 3>> many(33, {0, 0, 0});
+    const auto tris = cube_triangles();
+    std::vector<uint16_t> long_list(183, 0);
+    std::vector<uint16_t> bad_index = tris;
+    bad_index[7] = 8;
+    std::vector<uint8_t> bad_quad = kCubeQuads;
+    bad_quad[5] = 200;
+    std::vector<uint8_t> many_quads(244, 0);
+    const vec4 m = material(0, 0, 1, 0);
+    cphys_rigid_convex h;
+    EXPECT_EQ(h.build_convex_triangles(many.data(), 33, 12, tris.data(), 36, m), kPhysInvalidArg);
+    EXPECT_EQ(h.build_convex_triangles(kCube.data(), 8, 12, long_list.data(), 181, m), kPhysInvalidArg);
+    EXPECT_EQ(h.build_convex_triangles(kCube.data(), 8, 14, tris.data(), 36, m), kPhysInvalidArg);
+    EXPECT_EQ(h.build_convex_triangles(kCube.data(), 8, 12, bad_index.data(), 36, m), kPhysInvalidArg);
+    EXPECT_EQ(h.build_convex_quads(kCube.data(), 8, 12, bad_quad.data(), 24, m), kPhysInvalidArg);
+    EXPECT_EQ(h.build_convex_quads(kCube.data(), 8, 12, many_quads.data(), 244, m), kPhysInvalidArg);
+    EXPECT_EQ(h.flags, kBodyNotBuilt);
+    EXPECT_EQ(h.vertex_count, 0u);
+}
+
+TEST(RigidKinds, PreparedHullInBothByteOrders) {
+    zelk_test::CookedConvex c = zelk_test::cooked_cube(0.5f);
+    c.flags = kBodyFullInertia | kBodyRotation;
+    c.inertia = {6, 5, 4, 0.5f, 0.25f, 0.125f};
+    c.thickness = 0.5f;
+    const vec4 m = material(0.1f, 0.2f, 1, 0);
+    auto le = zelk_test::write_cooked_convex(c);
+    c.big_endian = true;
+    auto be = zelk_test::write_cooked_convex(c);
+    cphys_rigid_convex a, b;
+    ASSERT_EQ(a.build_convex_prepared(le.data(), le.size(), m), 0);
+    ASSERT_EQ(b.build_convex_prepared(be.data(), be.size(), m), 0);
+    for (const cphys_rigid_convex* h : {&a, &b}) {
+        EXPECT_NEAR(h->mass(), 1000.0f, 1e-3f);
+        EXPECT_EQ(h->flags & ~kBodyThin, kBodyRotation | kBodyFullInertia);
+        EXPECT_EQ(h->inverse_inertia.row[0].x, 6.0f);
+        EXPECT_EQ(h->inverse_inertia.row[0].y, 0.5f);
+        EXPECT_EQ(h->inverse_inertia.row[1].z, 0.25f);
+        EXPECT_EQ(h->inverse_inertia.row[2].x, 0.125f);
+        EXPECT_EQ(h->thickness(), 0.5f);
+        EXPECT_EQ(h->vertex_count, 8u);
+    }
+    EXPECT_EQ(0, std::memcmp(static_cast<const phys::cswconvex*>(&a), static_cast<const phys::cswconvex*>(&b),
+                             sizeof(phys::cswconvex)));
+
+    cphys_rigid_convex wrong;
+    EXPECT_EQ(wrong.build_convex_prepared(nullptr, 0, m), kPhysInvalidArg);
+    auto v2 = zelk_test::write_cooked_convex(zelk_test::cooked_cube(0.5f));
+    v2[0] = 2;
+    EXPECT_EQ(wrong.build_convex_prepared(v2.data(), v2.size(), m), kPhysAbort);
+    auto small = zelk_test::write_cooked_convex(zelk_test::cooked_cube(0.5f));
+    EXPECT_EQ(wrong.build_convex_prepared(small.data(), small.size() - 3, m), kPhysAbort);
+    EXPECT_EQ(wrong.flags, kBodyNotBuilt);
+}
+
+// Children for compound tests.
+std::unique_ptr<cphys_child_shape> sphere_child(float r, const vec4* m, vec4 at) {
+    auto c = std::make_unique<cphys_child_shape>();
+    EXPECT_EQ(build_child_sphere(c.get(), r, m), 0);
+    set_child_pose(c.get(), at, vec4{0, 0, 0, 1});
+    return c;
+}
+
+TEST(Compound, MixedChildMassesFail) {
+    const vec4 with_mass = material(0, 0, 0, 2.0f);
+    auto a = sphere_child(0.5f, &with_mass, vec4{-1, 0, 0, 0});
+    auto b = sphere_child(0.5f, nullptr, vec4{1, 0, 0, 0});
+    cphys_rigid_complex c;
+    ASSERT_EQ(c.build_compound(2, material(0.2f, 0.5f, 1, 0)), 0);
+    EXPECT_EQ(c.add_child(a.get()), 0);
+    EXPECT_EQ(c.add_child(b.get()), kPhysFail);
+    EXPECT_EQ(c.child_count, 2);
+    EXPECT_EQ(c.extents.x, 0.0f) << "no mass properties";
+}
+
+TEST(Compound, ChildMaterialsCombineByMeanAndGeometricMean) {
+    const vec4 m1 = material(0.2f, 0.4f, 1, 0), m2 = material(0.4f, 0.9f, 1, 0);
+    auto a = sphere_child(0.5f, &m1, vec4{-1, 0, 0, 0});
+    auto b = sphere_child(0.5f, &m2, vec4{1, 0, 0, 0});
+    cphys_rigid_complex c;
+    cphys_child_shape* list[2] = {a.get(), b.get()};
+    ASSERT_EQ(c.build_compound_with_children(list, 2, material(0, 0, 1, 0)), 0);
+    EXPECT_NEAR(c.material.y, 0.6f, 1e-6f);
+    EXPECT_NEAR(c.material.x, 0.3f, 1e-6f);
+    EXPECT_NEAR(c.mass(), 2 * 523.6f, 0.02f);
+}
+
+TEST(Compound, CentreOfMassBoundsAndSummedInertia) {
+    const vec4 m1 = material(0, 0, 0, 1.0f), m3 = material(0, 0, 0, 3.0f);
+    auto a = sphere_child(0.5f, &m1, vec4{-2, 0, 0, 0});
+    auto b = sphere_child(0.5f, &m3, vec4{2, 0, 0, 0});
+    cphys_rigid_complex c;
+    ASSERT_EQ(c.build_compound(2, material(0.1f, 0.2f, 0, 0)), 0);
+    ASSERT_EQ(c.add_child(a.get()), 0);
+    ASSERT_EQ(c.add_child(b.get()), 0);
+    EXPECT_EQ(c.mass(), 4.0f);
+    // Centre of mass at x = 1; children re-expressed around it.
+    EXPECT_FLOAT_EQ(a->local_position.x, -3.0f);
+    EXPECT_FLOAT_EQ(b->local_position.x, 1.0f);
+    EXPECT_FLOAT_EQ(c.extents.y, 3.5f);
+    EXPECT_FLOAT_EQ(c.box_half.x, 2.5f);
+    EXPECT_FLOAT_EQ(a->material.x, 0.1f) << "children take the compound's material";
+    // Iyy = sum 0.4 m r^2 + m d^2 = 0.1 + 0.3 + 9 + 3.
+    EXPECT_NEAR(c.inverse_inertia.row[0].y, 1.0f / 12.4f, 1e-6f);
+    EXPECT_NEAR(c.inverse_inertia.row[0].x, 1.0f / 0.4f, 1e-5f);
+    ASSERT_EQ(c.place(vec4{10, 0, 0, 0}, vec4{}), 0);
+    EXPECT_FLOAT_EQ(a->sphere.centre.x, 7.0f);
+    EXPECT_FLOAT_EQ(b->sphere.centre.x, 11.0f);
+    EXPECT_FLOAT_EQ(c.box_centre.x, 9.0f);
+}
+
+TEST(Compound, ChildCountLimitsAndFinishingOnTheLastExpectedChild) {
+    const vec4 m = material(0.2f, 0.5f, 1, 0);
+    std::vector<std::unique_ptr<cphys_child_shape>> kids;
+    for (int i = 0; i < 16; ++i) kids.push_back(sphere_child(0.1f, &m, vec4{float(i), 0, 0, 0}));
+    cphys_rigid_complex c;
+    EXPECT_EQ(c.build_compound(16, m), kPhysInvalidArg);
+    EXPECT_EQ(c.build_compound(1, m), kPhysInvalidArg);
+    ASSERT_EQ(c.build_compound(15, m), 0);
+    EXPECT_EQ(c.flags & kBodyNotBuilt, 0u);
+    for (int i = 0; i < 14; ++i) ASSERT_EQ(c.add_child(kids[size_t(i)].get()), 0);
+    EXPECT_EQ(c.mass(), 0.0f);
+    ASSERT_EQ(c.add_child(kids[14].get()), 0);
+    EXPECT_GT(c.mass(), 0.0f) << "the fifteenth child finished the compound";
+    EXPECT_EQ(c.add_child(kids[15].get()), kPhysOutOfMemory);
+}
+
+TEST(Compound, CylinderChildrenBuildAsHullsAndTheAnalyticKindIsRefused) {
+    const vec4 m = material(0.2f, 0.5f, 1, 0);
+    cphys_child_shape cyl;
+    ASSERT_EQ(build_child_cylinder(&cyl, 0.5f, 1.0f, &m), 0);
+    EXPECT_EQ(cyl.kind, kShapeCylinder);
+    cphys_rigid_complex c;
+    ASSERT_EQ(c.build_compound(2, m), 0);
+    EXPECT_EQ(c.add_child(&cyl), kPhysInvalidArg);
+    EXPECT_EQ(c.child_count, 0);
+    auto hull = std::make_unique<cphys_child_shape>();
+    ASSERT_EQ(build_child_cylinder_hull(hull.get(), 16, 0.5f, 1.0f, &m), 0);
+    EXPECT_EQ(hull->kind, kShapeConvex);
+    EXPECT_EQ(hull->convex.vertex_count, 32u);
+    auto ball = sphere_child(0.5f, &m, vec4{0, 2, 0, 0});
+    ASSERT_EQ(c.add_child(hull.get()), 0);
+    ASSERT_EQ(c.add_child(ball.get()), 0);
+    EXPECT_GT(c.mass(), 0.0f);
+}
+
+TEST(Compound, PreparedRecordInBothOrdersAndRefusals) {
+    zelk_test::PreparedCompound p;
+    p.flags = 0;
+    p.centre_offset = {0.5f, 0, 0};
+    p.radius = 2.0f;
+    p.box_half = {2, 1, 1};
+    p.inverse_inertia = {1, 2, 3, 0, 0, 0};
+    p.volume = 1.0f;
+    p.thickness = 0.25f;
+    p.equal_radius = 0.62f;
+    const vec4 m = material(0.2f, 0.5f, 1, 0);
+    for (bool big : {false, true}) {
+        p.big_endian = big;
+        auto rec = zelk_test::write_prepared_compound(p);
+        auto a = sphere_child(0.5f, &m, vec4{-1, 0, 0, 0});
+        auto b = sphere_child(0.5f, &m, vec4{1, 0, 0, 0});
+        cphys_rigid_complex c;
+        ASSERT_EQ(c.attach_prepared_compound(rec.data(), rec.size(), 2, m), 0);
+        ASSERT_EQ(c.add_child(a.get()), 0);
+        ASSERT_EQ(c.add_child(b.get()), 0);
+        EXPECT_FLOAT_EQ(a->local_position.x, -1.5f) << big;
+        EXPECT_FLOAT_EQ(c.inverse_inertia.row[0].y, 2.0f);
+        EXPECT_FLOAT_EQ(c.thickness(), 0.25f);
+        EXPECT_FLOAT_EQ(c.extents.w, 0.62f);
+        EXPECT_FLOAT_EQ(c.extents.y, 2.0f);
+    }
+    // Wrong version or short record: E_ABORT, nothing changed.
+    p.big_endian = false;
+    p.version = 2;
+    auto v2 = zelk_test::write_prepared_compound(p);
+    cphys_rigid_complex c;
+    EXPECT_EQ(c.attach_prepared_compound(v2.data(), v2.size(), 2, m), kPhysAbort);
+    EXPECT_EQ(c.flags, kBodyNotBuilt);
+    p.version = 1;
+    auto v1 = zelk_test::write_prepared_compound(p);
+    EXPECT_EQ(c.attach_prepared_compound(v1.data(), 79, 2, m), kPhysAbort);
+    EXPECT_EQ(c.attach_prepared_compound(nullptr, 80, 2, m), kPhysAbort);
+    EXPECT_EQ(c.flags, kBodyNotBuilt);
+}
+
+}  // namespace
