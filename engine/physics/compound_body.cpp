@@ -441,6 +441,8 @@ int32_t cphys_rigid_complex::finish() {
     set_inverse_inertia_from_tensor(sum);
     extents = vec4{total_volume, bound, thick, equal_volume_radius(total_volume)};
     refresh_geometry();
+    // Until the body is placed its geometry centre holds the centre of mass found above.
+    compound_centre = vec4{com.x, com.y, com.z, bound};
     return kPhysOk;
 }
 

@@ -73,7 +73,7 @@ public:
 template <typename Geometry, uint32_t Kind>
 class cphys_kinematic_primitive : public cphys_shape {
 public:
-    cphys_kinematic_primitive() : cphys_shape(Kind) { flags = 0; }
+    cphys_kinematic_primitive() : cphys_shape(Kind) {}
     Geometry geometry{};
 };
 using cphys_kinematic_sphere = cphys_kinematic_primitive<phys::cswsphere, kShapeKinematicSphere>;

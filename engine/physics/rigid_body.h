@@ -203,7 +203,7 @@ struct cphys_child_shape {
     vec4 material{};
     vec4 local_position{};
     vec4 local_orientation{0, 0, 0, 1};
-    uint32_t kind = 0;
+    uint32_t kind = kShapeConvex;  // the child builds write their own kind
     uint32_t child_flags = 0;
     float volume = 0.0f;
     float bounding_radius = 0.0f;

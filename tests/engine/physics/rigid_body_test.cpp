@@ -191,3 +191,36 @@ TEST(RigidBody, StaticPoolIsOneCountedBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RigidBodyBounds, SweptBoundsCoverNowAndTheNextFrame) {
+    SceneFixture f;  // frame time 1/60 s
+    const vec4 m = material(0, 0, 1, 0);
+    cphys_rigid_box box;
+    ASSERT_EQ(box.build_box(1, 0.1f, 0.1f, m), 0);
+    // Half a turn a second about y: one frame later the long axis has swung by 3 degrees.
+    ASSERT_EQ(box.place(vec4{}, vec4{60, 0, 0, 0}, vec4{0, 3.14159265f, 0, 0}, vec4{0, 0, 0, 1}), 0);
+    vec4 c, h;
+    box.swept_bounds(&c, &h);
+    EXPECT_NEAR(c.x - h.x, -1.0f, 1e-5f);
+    const float a = 3.14159265f / 60.0f;
+    EXPECT_NEAR(c.x + h.x, 1.0f + std::cos(a) + 0.1f * std::sin(a), 1e-4f);
+    EXPECT_GT(h.z, 0.1f) << "the turned box reaches further in z";
+
+    cphys_rigid_convex hull;
+    ASSERT_EQ(hull.build_cylinder(8, 0.5f, 1.0f, m), 0);
+    ASSERT_EQ(hull.place(vec4{0, 5, 0, 0}, vec4{}), 0);
+    hull.swept_bounds(&c, &h);
+    EXPECT_NEAR(c.y, 5.0f, 1e-5f);
+    EXPECT_NEAR(h.y, 0.5f, 1e-5f);
+
+    cphys_rigid_capsule cap;
+    ASSERT_EQ(cap.build_capsule(0.25f, 1.0f, m), 0);
+    ASSERT_EQ(cap.place(vec4{}, vec4{0, 0, -6, 0}), 0);
+    cap.swept_bounds(&c, &h);
+    EXPECT_NEAR(c.z - h.z, -0.35f, 1e-5f);
+    EXPECT_NEAR(h.y, 0.75f, 1e-5f);
+}
+
+}  // namespace

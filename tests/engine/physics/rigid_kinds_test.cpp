@@ -169,6 +169,18 @@ TEST(Compound, MixedChildMassesFail) {
     EXPECT_EQ(c.extents.x, 0.0f) << "no mass properties";
 }
 
+TEST(Compound, MixedChildMaterialsFailAndKeepTheChildrenAsTheyWere) {
+    const vec4 with_material = material(0.3f, 0.6f, 1, 0), bare = material(0, 0, 1, 0);
+    auto a = sphere_child(0.5f, &with_material, vec4{-1, 0, 0, 0});
+    auto b = sphere_child(0.5f, &bare, vec4{1, 0, 0, 0});
+    cphys_rigid_complex c;
+    cphys_child_shape* list[2] = {a.get(), b.get()};
+    EXPECT_EQ(c.build_compound_with_children(list, 2, material(0.1f, 0.2f, 1, 0)), kPhysFail);
+    EXPECT_FLOAT_EQ(a->local_position.x, -1.0f);
+    EXPECT_FLOAT_EQ(b->material.x, 0.0f);
+    EXPECT_EQ(c.mass(), 0.0f);
+}
+
 TEST(Compound, ChildMaterialsCombineByMeanAndGeometricMean) {
     const vec4 m1 = material(0.2f, 0.4f, 1, 0), m2 = material(0.4f, 0.9f, 1, 0);
     auto a = sphere_child(0.5f, &m1, vec4{-1, 0, 0, 0});
@@ -266,6 +278,24 @@ TEST(Compound, PreparedRecordInBothOrdersAndRefusals) {
         EXPECT_FLOAT_EQ(c.extents.w, 0.62f);
         EXPECT_FLOAT_EQ(c.extents.y, 2.0f);
     }
+    // A record carrying the full-inertia flag gives the whole symmetric matrix.
+    p.big_endian = true;
+    p.flags = kBodyFullInertia;
+    p.inverse_inertia = {1, 2, 3, 0.5f, 0.25f, 0.125f};
+    {
+        auto rec = zelk_test::write_prepared_compound(p);
+        auto a = sphere_child(0.5f, &m, vec4{-1, 0, 0, 0});
+        auto b = sphere_child(0.5f, &m, vec4{1, 0, 0, 0});
+        cphys_child_shape* kids[2] = {a.get(), b.get()};
+        cphys_rigid_complex c;
+        ASSERT_EQ(c.attach_prepared_compound(rec.data(), rec.size(), kids, 2, m), 0);
+        EXPECT_NE(c.flags & kBodyFullInertia, 0u);
+        EXPECT_EQ(c.inverse_inertia.row[0].y, 0.5f);
+        EXPECT_EQ(c.inverse_inertia.row[1].z, 0.25f);
+        EXPECT_EQ(c.inverse_inertia.row[2].x, 0.125f);
+        EXPECT_EQ(c.inverse_inertia.row[2].z, 3.0f);
+    }
+    p.flags = 0;
     // Wrong version or short record: E_ABORT, nothing changed.
     p.big_endian = false;
     p.version = 2;
