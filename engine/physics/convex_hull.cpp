@@ -115,6 +115,8 @@ vec4 cswconvex::build_from_mesh(const void* vertex_data, uint32_t count, uint32_
 
     // Face links and the real-edge masks.
     for (uint32_t e2 = 0; e2 < edge_count; ++e2) edges[e2].links = 0;
+    // Records past the edge list keep only the face masks written below.
+    for (uint32_t e2 = edge_count; e2 < kHullMaxEdges; ++e2) edges[e2] = convex_edge{0, 0, 0};
     for (uint32_t i = 0; i < face_count; ++i) {
         uint32_t mask = 0;
         const convex_face& f = faces[i];
