@@ -19,7 +19,7 @@ std::vector<uint8_t> wall_block(float x, uint32_t version = 0x50000) {
     return zelk_test::write_kctd(zelk_test::kctd_single_leaf(v, {{0, 2, 1}, {1, 2, 3}}, {}, version));
 }
 
-ct::moving_sphere sweep_of(ct::vec4 from, ct::vec4 to, float radius) {
+ct::moving_sphere query_sweep_of(ct::vec4 from, ct::vec4 to, float radius) {
     const ct::vec4 m = ct::with_w(to - from, 0.0f);
     return ct::moving_sphere{ct::with_w(from, radius), ct::safe_normalize(m), ct::with_w(to, std::sqrt(ct::dot(m, m))),
                              m};
@@ -37,7 +37,7 @@ TEST_F(WorldQueries, AnEmptyWorldAnswersNothing) {
     check(ct::ray_cast(&r, ctt::ray_to(v3(0, 5, 0), v3(0, -1, 0)), ~0u), "ray");
     check(ct::segment_cast(&r, ctt::seg(v3(0, 5, 0), v3(0, -5, 0)), ~0u), "segment");
     check(ct::sphere_overlap(&r, ctt::ball(v3(0, 0, 0), 3), ~0u), "overlap");
-    check(ct::sphere_sweep(&r, sweep_of(v3(0, 5, 0), v3(0, -5, 0), 1), ~0u), "sweep");
+    check(ct::sphere_sweep(&r, query_sweep_of(v3(0, 5, 0), v3(0, -5, 0), 1), ~0u), "sweep");
     check(ct::ground_cast(&r, v3(0, 5, 0), ~0u), "ground");
 }
 
@@ -85,7 +85,7 @@ TEST_F(WorldQueries, EveryQueryFindsAFloorInTheWorld) {
     EXPECT_NEAR(r.point.y, 0.0f, 1e-5f);
     ASSERT_EQ(ct::sphere_overlap(&r, ctt::ball(v3(1, 0.25f, 1), 0.5f), ~0u), 1);
     EXPECT_NEAR(r.position.y, 0.5025f, 1e-5f);
-    ASSERT_EQ(ct::sphere_sweep(&r, sweep_of(v3(1, 3, 1), v3(1, -3, 1), 0.5f), ~0u), 1);
+    ASSERT_EQ(ct::sphere_sweep(&r, query_sweep_of(v3(1, 3, 1), v3(1, -3, 1), 0.5f), ~0u), 1);
     EXPECT_NEAR(r.distance, 2.5f, 1e-4f);
     EXPECT_EQ(r.flags, ct::kHitFlag);
     // The mask decides.
@@ -146,12 +146,12 @@ TEST_F(WorldQueries, ASetHitShortensTheSweepForThePrimitives) {
     add_set(wall_block(4));
     const uint32_t beyond = ct::add_sphere(v3(6, 2, 2, 0.5f), 3, ~0u);
     ct::hit_result r{};
-    ASSERT_EQ(ct::sphere_sweep(&r, sweep_of(v3(0, 2, 2), v3(10, 2, 2), 0.5f), ~0u), 1);
+    ASSERT_EQ(ct::sphere_sweep(&r, query_sweep_of(v3(0, 2, 2), v3(10, 2, 2), 0.5f), ~0u), 1);
     EXPECT_NE(r.handle, beyond);
     EXPECT_NEAR(r.distance, 3.5f, 1e-4f);
     EXPECT_NEAR(r.position.x, 3.5f, 1e-4f);
     // The sphere primitive alone is found by its handle.
-    ASSERT_EQ(ct::sphere_sweep_handle(&r, sweep_of(v3(0, 2, 2), v3(10, 2, 2), 0.5f), ~0u, beyond), 1);
+    ASSERT_EQ(ct::sphere_sweep_handle(&r, query_sweep_of(v3(0, 2, 2), v3(10, 2, 2), 0.5f), ~0u, beyond), 1);
     EXPECT_NEAR(r.distance, 5.0f, 1e-4f);
 }
 
@@ -177,7 +177,7 @@ TEST_F(WorldQueries, AnInstanceHitBeforeAPrimitiveIsKept) {
     const uint32_t inst = ct::add_instance(set, v3(0, 0, 0), ctt::identity_quat());
     ct::add_sphere(v3(6, 2, 2, 0.5f), 3, ~0u);
     ct::hit_result r{};
-    ASSERT_EQ(ct::sphere_sweep(&r, sweep_of(v3(0, 2, 2), v3(10, 2, 2), 0.5f), ~0u), 1);
+    ASSERT_EQ(ct::sphere_sweep(&r, query_sweep_of(v3(0, 2, 2), v3(10, 2, 2), 0.5f), ~0u), 1);
     EXPECT_EQ(r.handle, inst);
     EXPECT_NEAR(r.distance, 1.5f, 1e-4f);
 }
