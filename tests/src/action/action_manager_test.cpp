@@ -137,10 +137,10 @@ std::vector<int> g_calledCallbacks;
 
 TEST_F(Manager, ACallbackRemovedByAnEarlierOneIsNotCalled) {
     g_calledCallbacks.clear();
-    manager->AddModeCallback([](uint32_t, uint32_t) { g_calledCallbacks.push_back(3); });
+    CActManCallback* last = manager->AddModeCallback([](uint32_t, uint32_t) { g_calledCallbacks.push_back(3); });
     g_removedByFirst = manager->AddModeCallback([](uint32_t, uint32_t) { g_calledCallbacks.push_back(2); });
     // The newest callback is called first.
-    manager->AddModeCallback([](uint32_t, uint32_t) {
+    CActManCallback* first = manager->AddModeCallback([](uint32_t, uint32_t) {
         g_calledCallbacks.push_back(1);
         if (g_removedByFirst != nullptr) g_pActionManager->RemoveModeCallback(g_removedByFirst);
         g_removedByFirst = nullptr;
@@ -149,6 +149,9 @@ TEST_F(Manager, ACallbackRemovedByAnEarlierOneIsNotCalled) {
     EXPECT_EQ(g_calledCallbacks, (std::vector<int>{1, 3}));
     manager->SetGameMode(0);
     EXPECT_EQ(g_calledCallbacks, (std::vector<int>{1, 3, 1, 3}));
+    // Callbacks belong to their owners, who remove them.
+    manager->RemoveModeCallback(first);
+    manager->RemoveModeCallback(last);
 }
 
 struct ModeCase {
