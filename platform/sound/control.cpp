@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/sound/kit_state.h"
+#include "platform/sound/movie_kit.h"
 
 namespace plat::sound {
 
@@ -36,6 +37,7 @@ sound_control& control() {
 void sound_control::reset() {
     kit_state& k = kit();
     sound_control_impl::lock_t lock(k.mutex);
+    movie_kit_reset();
     kit_destroy_all(k);
     k.initialized = false;
     k.config = library_config{};
