@@ -1,6 +1,7 @@
 #include "engine/gs/texture_handle.h"
 
 #include "engine/gs/gs_context.h"
+#include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/texture.h"
 
 namespace vqd {
@@ -12,10 +13,16 @@ int32_t gs_create_texture_from_memory(const void* data, size_t size, const char*
     return id != 0 ? static_cast<int32_t>(id) - 1 : -1;
 }
 
-void gs_set_texture_address(int32_t, int32_t, int32_t, int32_t) {}
+void gs_set_texture_address(int32_t texture, int32_t u, int32_t v, int32_t w) {
+    if (gs_is_texture_2d(texture)) gs_texture_2d_set_address(texture, u, v, w);
+}
 
 int32_t gs_release_texture(int32_t texture) {
     if (texture < 0) return 0;
+    if (gs_is_texture_2d(texture)) {
+        gs_texture_2d_release(texture);
+        return 0;
+    }
     cgs_texture_release(static_cast<uint32_t>(texture) + 1);
     return 0;
 }

@@ -39,6 +39,32 @@ public:
     uint32_t m_colour = 0xFFFFFFFFu;
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
+    int32_t m_size = 0;
+    int32_t m_linePitch = 0;
+    int32_t m_align = 0;
+    uint32_t m_edgeColour = 0;
+    int32_t m_style = 0;
+
+    // Back to the default draw state.
+    void ResetDrawState() {
+        m_x = m_y = 0;
+        m_z = 0.0f;
+        m_mode = 2;
+        m_colour = 0xFFFFFFFFu;
+        m_scaleX = m_scaleY = 1.0f;
+        m_size = m_linePitch = m_align = m_style = 0;
+        m_edgeColour = 0;
+    }
+    void SetSize(int32_t size, int32_t linePitch) {
+        m_size = size;
+        m_linePitch = linePitch;
+    }
+    // The height of a text at the current size: its line count times the line pitch.
+    int32_t GetTextHeight(const char* text) const {
+        int32_t lines = 1;
+        for (const char* c = text; c != nullptr && *c != '\0'; ++c) lines += *c == '\n' ? 1 : 0;
+        return lines * m_linePitch;
+    }
 
     // What the last print drew.
     char m_lastText[kTextCapacity] = {};

@@ -14,6 +14,7 @@
 #include "src/snd_sys_port/cuesheet_port.h"
 #include "src/snd_sys_port/sheet_slots.h"
 #include "src/snd_sys_port/sheet_table.h"
+#include "src/sofdec_player/sofdec_player.h"
 #include "src/sound/bgm_manager.h"
 
 namespace {
@@ -88,6 +89,7 @@ void Finalize() {
 void CreateVoicePools() { snd_sys_adx2::CreateVoicePools(); }
 
 void Update() {
+    MovieKitStep();
     CoreRecord& core = Core();
     if (core.fade.framesLeft > 0) {
         if (--core.fade.framesLeft == 0)
