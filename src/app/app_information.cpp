@@ -3,9 +3,6 @@
 #include <cstdio>
 #include <initializer_list>
 
-int32_t ConfirmButtonIndex = 1;
-int32_t CancelButtonIndex = 0;
-
 capp_info_impl g_AppInfoImpl;
 
 namespace {

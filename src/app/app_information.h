@@ -4,11 +4,10 @@
 
 #include <cstdint>
 
+#include "port/button_assignment.h"
 #include "src/app_info.h"
 
-// Bit numbers of the confirm and cancel buttons in the pad button mask, read by every menu.
-extern int32_t ConfirmButtonIndex;
-extern int32_t CancelButtonIndex;
+// ConfirmButtonIndex and CancelButtonIndex: port/button_assignment.h.
 
 constexpr int kEditionRowCount = 12;
 constexpr int kEditionSignatureSize = 128;

@@ -32,7 +32,6 @@
 
 using namespace plat::window;
 
-std::atomic<uint32_t> g_AppActive{0};
 std::atomic<uint32_t> g_WindowDestroying{0};
 uint32_t g_InSizeMove = 0;
 std::atomic<uint8_t> g_SizeMoveCopy{0};
@@ -140,8 +139,6 @@ WindowMessageHandler FindWindowMessageHandler(uint32_t message) {
         if (e.message == message) return e.handler;
     return nullptr;
 }
-
-bool IsAppActive() { return g_AppActive != 0; }
 
 void StopMessagePump() {
     {

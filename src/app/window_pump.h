@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "port/app_active.h"
 #include "platform/window/window.h"
 
 constexpr uint32_t kCmdReloadGraphicsSettings = 40265;
@@ -24,8 +25,7 @@ constexpr uint32_t kSetWindowPosTopmostFlags = 0x4003;
 constexpr int kWindowMessageHandlerCount = 10;
 
 // ---- window-state flags
-// Written on the pump thread and by the focus handler, read by the frame.
-extern std::atomic<uint32_t> g_AppActive;
+// g_AppActive and IsAppActive: port/app_active.h.
 // Written on the pump thread, read by the handlers on the main thread.
 extern std::atomic<uint32_t> g_WindowDestroying;
 extern uint32_t g_InSizeMove;
@@ -58,7 +58,6 @@ uint32_t MessagePumpThread(uint64_t argument);
 void StopMessagePump();
 intptr_t MainWndProc(plat::window::Window window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 intptr_t LowLevelKeyboardHook(int code, uintptr_t wparam, intptr_t lparam);
-bool IsAppActive();
 
 uint8_t OnWindowSize(intptr_t*, plat::window::Window, uint32_t, uintptr_t, intptr_t);
 uint8_t OnEnterSizeMove(intptr_t*, plat::window::Window, uint32_t, uintptr_t, intptr_t);

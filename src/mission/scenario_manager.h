@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 class CFileBase;
 
@@ -31,7 +34,91 @@ public:
         return true;
     }
     ScenarioRecordView m_standInRecords[kDataFiles] = {};
+
+    // ---- scenarios and their parameters. Minimal for now: the scenario data is a model that tests fill
+    // (m_groups); ids are group number << 16 | index within the group.
+    struct Scenario {
+        int32_t kind = 0;  // 2 = movie scenario
+        bool open = false;
+        uint32_t word2 = 0;
+        std::string flagName;  // the flag group this scenario starts, found by FindScenarioByFlagName
+        std::map<int32_t, int32_t> ints;  // parameter (value index 0) -> value
+        std::map<int32_t, std::string> texts;
+    };
+    struct Group {
+        uint32_t number = 0;
+        int32_t kind = 0;
+        std::vector<Scenario> scenarios;
+    };
+    std::vector<Group> m_groups;
+    uint32_t m_currentScenario = 0;
+    int32_t m_bulkFlag = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> m_completions;  // CompleteUpTo calls, in order
+    std::vector<int32_t> m_startedScenarios;
+    std::vector<std::pair<std::string, std::string>> m_advances;
+
+    const Scenario* FindScenario(uint32_t id) const {
+        for (const Group& g : m_groups)
+            if (g.number == (id >> 16)) return (id & 0xFFFF) < g.scenarios.size() ? &g.scenarios[id & 0xFFFF] : nullptr;
+        return nullptr;
+    }
+    int32_t GetScenarioKind(uint32_t id) const {
+        const Scenario* s = FindScenario(id);
+        return s != nullptr ? s->kind : 0;
+    }
+    int32_t GetScenarioParamInt(uint32_t id, int32_t parameter, int32_t index) const {
+        const Scenario* s = FindScenario(id);
+        if (s == nullptr || index != 0) return -1;
+        const auto it = s->ints.find(parameter);
+        return it != s->ints.end() ? it->second : -1;
+    }
+    int32_t GetCurrentScenarioParamInt(int32_t parameter, int32_t index) const {
+        return GetScenarioParamInt(m_currentScenario, parameter, index);
+    }
+    const char* GetScenarioParamText(uint32_t id, int32_t parameter, int32_t index) const {
+        const Scenario* s = FindScenario(id);
+        if (s == nullptr || index != 0) return nullptr;
+        const auto it = s->texts.find(parameter);
+        return it != s->texts.end() ? it->second.c_str() : nullptr;
+    }
+    uint32_t GetScenarioWord2(uint32_t id) const {
+        const Scenario* s = FindScenario(id);
+        return s != nullptr ? s->word2 : 0;
+    }
+    int32_t FindScenarioByFlagName(const char* name) const {
+        if (name == nullptr) return -1;
+        for (const Group& g : m_groups)
+            for (size_t k = 0; k < g.scenarios.size(); ++k)
+                if (g.scenarios[k].flagName == name) return static_cast<int32_t>(g.number << 16 | k);
+        return -1;
+    }
+    int32_t IsScenarioOpen(uint32_t id) const {
+        const Scenario* s = FindScenario(id);
+        return s != nullptr && s->open ? 1 : 0;
+    }
+    void AdvanceToScenario(const char* chapter, const char* scenario) {
+        m_advances.emplace_back(chapter != nullptr ? chapter : "", scenario != nullptr ? scenario : "");
+    }
+    void CompleteUpTo(uint32_t from, uint32_t to) { m_completions.emplace_back(from, to); }
+    void SetCurrentScenario(int32_t id) { m_currentScenario = static_cast<uint32_t>(id); }
+    void StartScenario(int32_t n) { m_startedScenarios.push_back(n); }
 };
 
 // The one scenario manager; null until the game creates it.
 inline CScenarioManager* g_pScenarioManager = nullptr;
+
+// ---- the scenario data file (the manager's loaded file 0): its scenario groups. Every query answers 0 or
+// false unless the file has loaded. Minimal for now: the groups are the manager's model.
+inline uint32_t ScenarioDataGroupCount(const CFileBase* file) {
+    return file != nullptr && g_pScenarioManager != nullptr ? static_cast<uint32_t>(g_pScenarioManager->m_groups.size()) : 0;
+}
+// Group entry n: its scenario count, kind and group number.
+inline bool ScenarioDataGroup(const CFileBase* file, uint32_t n, uint32_t* count, int32_t* kind, uint32_t* number) {
+    if (n >= ScenarioDataGroupCount(file)) return false;
+    const CScenarioManager::Group& g = g_pScenarioManager->m_groups[n];
+    if (count != nullptr) *count = static_cast<uint32_t>(g.scenarios.size());
+    if (kind != nullptr) *kind = g.kind;
+    if (number != nullptr) *number = g.number;
+    return true;
+}
+

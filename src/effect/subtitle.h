@@ -1,0 +1,18 @@
+// One subtitle line of the cut-scene player, centred at x 640 (y 654, or 642 for a taller text). Minimal
+// for now: nothing is drawn; the last line and its alpha factor are kept.
+#pragma once
+
+#include <cstdio>
+
+struct SubtitleLineRecord {
+    char text[256] = {};
+    float alpha = 0.0f;
+    int lines = 0;
+};
+inline SubtitleLineRecord g_LastSubtitleLine;
+
+inline void DrawSubtitleLine(const char* text, float alphaFactor) {
+    std::snprintf(g_LastSubtitleLine.text, sizeof g_LastSubtitleLine.text, "%s", text != nullptr ? text : "");
+    g_LastSubtitleLine.alpha = alphaFactor;
+    ++g_LastSubtitleLine.lines;
+}

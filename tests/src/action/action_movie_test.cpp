@@ -1,0 +1,266 @@
+#include "src/action/action_movie.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/input/pad_slot.h"
+#include "port/app_active.h"
+#include "src/action/action_manager.h"
+#include "src/menu/popup.h"
+#include "src/mission/mission_globals.h"
+#include "src/mission/mission_stack.h"
+#include "src/save_data/system_data.h"
+#include "src/sofdec_player/sofdec_player.h"
+#include "tests/support/movie_fixture.h"
+
+namespace {
+
+struct ParamCase {
+    const char* name;
+    bool atOnce;
+    float width, height, volume;
+    uint32_t background;
+};
+constexpr ParamCase kParamCases[] = {
+    {"pitch_moto01", true, 256, 256, 0.75f, 0},
+    {"ci_jp", false, 0, 0, 1.0f, 0},
+    {"darts_intro", true, 640, 400, 0.05f, 0},
+    {"c10_0020_uturi", true, 1024, 512, 0.75f, 0},
+    {"Advertise", true, 1280, 720, 0.24f, 0xFF000000u},
+    {"b0010", true, 1280, 720, 0.75f, 0xFF000000u},
+    {"d0320", true, 1280, 720, 0.75f, 0xFF000000u},
+    {"b00101", false, 0, 0, 1.0f, 0},
+    {"e0010", false, 0, 0, 1.0f, 0},
+    {"pachi", true, 512, 256, 0.75f, 0},
+    {"spa_room", true, 1024, 512, 0.45f, 0},
+    {"training3", true, 256, 256, 0.75f, 0},
+    {"title", false, 0, 0, 1.0f, 0},
+};
+
+TEST(MovieParams, FirstMatchingRowDecides) {
+    for (const ParamCase& c : kParamCases) {
+        const MovieParams p = GetMovieParams(c.name);
+        EXPECT_EQ(p.startAtOnce, c.atOnce) << c.name;
+        if (!c.atOnce) continue;
+        EXPECT_EQ(p.width, c.width) << c.name;
+        EXPECT_EQ(p.height, c.height) << c.name;
+        EXPECT_FLOAT_EQ(p.volume, c.volume) << c.name;
+        EXPECT_EQ(p.background, c.background) << c.name;
+    }
+    EXPECT_EQ(GetMovieVolumePreset(7), -1.0f);
+    EXPECT_EQ(GetMovieVolumePreset(5), 1.0f);
+}
+
+class ActionMovieTest : public zelk_test::MovieKitFixture {
+protected:
+    void SetUp() override {
+        MovieKitFixture::SetUp();
+        g_pActionManager = &manager;
+        g_pSystemData = &systemData;
+        g_AppActive = 1;
+        ResetMovieSavedVolumeScale();
+        *vqd::input_pad_state(0) = vqd::PadState{};
+        movie = dynamic_cast<CActionMovie*>(CreateAction(kMovieActionId, nullptr));
+        ASSERT_NE(movie, nullptr);
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        g_pActionManager = nullptr;
+        g_pSystemData = nullptr;
+        g_AppActive = 0;
+        CMissionStack::SetScenarioId(0);
+        g_MissionGlobals = MissionGlobalsStandIn{};
+        *vqd::input_pad_state(0) = vqd::PadState{};
+        MovieKitFixture::TearDown();
+    }
+    // One game frame: the action's update, then the frame counter and the kit clock move on.
+    void Frame() {
+        movie->Update();
+        ++manager.m_totalFrameCounter;
+        plat::sound::control().advance_frames(1);
+    }
+    void PlayToStart(const char* name, int32_t textureMode = 0, uint32_t frames = 600) {
+        const std::string folder = std::string(name) == "advertise" ? "data/mvuen/" : "data/mvusm/";
+        AddMovie(folder + name + ".usm", {16, 8, 60000, frames});
+        movie->Play(name, textureMode, 0);
+        for (int i = 0; i < 10 && movie->IsReady() == 0; ++i) Frame();
+        ASSERT_EQ(movie->IsReady(), 1);
+        movie->Start();
+    }
+    void SetStart(bool held, bool released) {
+        vqd::PadState& pad = *vqd::input_pad_state(0);
+        pad.held = held ? 0x100u : 0u;
+        pad.released = released ? 0x100u : 0u;
+    }
+    bool Fading() const { return (movie->GetPlayer()->GetFlags() & kSofdecFading) != 0; }
+
+    CActionManager manager;
+    CSystemData systemData;
+    CActionMovie* movie = nullptr;
+};
+
+TEST_F(ActionMovieTest, PlaysAStoryMovieToItsEnd) {
+    PlayToStart("b0010", 0, 10);
+    EXPECT_STREQ(movie->GetFileName(), "data/mvusm/b0010.usm");
+    EXPECT_FLOAT_EQ(movie->GetPlayer()->GetVolumeScale(), 0.75f);
+    EXPECT_EQ(movie->m_state, kMovieStatePlaying);
+    for (int i = 0; i < 30 && movie->IsFinished() == 0; ++i) Frame();
+    EXPECT_EQ(movie->IsFinished(), 1);
+    EXPECT_EQ(movie->GetCurrentFrame(), 9);
+    movie->Release();
+    EXPECT_EQ(movie->GetPlayer(), nullptr);
+    EXPECT_EQ(movie->GetCurrentFrame(), 0);
+}
+
+TEST_F(ActionMovieTest, ChoosesTheFileFromTheName) {
+    movie->Play("ci_jp", 0, 0);
+    EXPECT_STREQ(movie->GetFileName(), "data/mvuen/ci_us.usm");
+    EXPECT_EQ(movie->m_state, kMovieStateHeadPending);
+    EXPECT_EQ(movie->IsIntroMovie(), 1);
+    Frame();  // no file manager: the head counts as read
+    EXPECT_EQ(movie->m_state, kMovieStatePreparing);
+    ASSERT_NE(movie->GetPlayer(), nullptr);
+    EXPECT_EQ(movie->GetPlayer()->GetDisplayWidth(), 0.0f);
+    movie->Release();
+    movie->Play("Advertise", 0, 0);  // the table lower-cases, the path test does not
+    EXPECT_STREQ(movie->GetFileName(), "data/mvusm/Advertise.usm");
+    EXPECT_EQ(movie->m_state, kMovieStatePreparing);
+    movie->Release();
+    movie->Play(std::string(300, 'x').c_str(), 0, 0);  // does not fit the path: nothing plays
+    EXPECT_EQ(movie->GetPlayer(), nullptr);
+    EXPECT_EQ(movie->m_state, kMovieStateFinished);
+}
+
+TEST_F(ActionMovieTest, HoldingStartFor181UpdatesAsksOnceAndOnlyYesSkips) {
+    PlayToStart("b0010");
+    SetStart(true, false);
+    for (int i = 0; i < 180; ++i) Frame();
+    EXPECT_EQ(movie->GetPopup(), nullptr);
+    SetStart(false, false);  // released at 180: counting starts again
+    Frame();
+    EXPECT_EQ(movie->GetHoldCounter(), 0u);
+    SetStart(true, false);
+    for (int i = 0; i < 180; ++i) Frame();
+    EXPECT_EQ(movie->GetPopup(), nullptr);
+    Frame();  // the 181st
+    ASSERT_NE(movie->GetPopup(), nullptr);
+    EXPECT_EQ(movie->GetSkipRequest(), -1);
+    auto* popup = dynamic_cast<CActionCommonPopup*>(movie->GetPopup());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->m_kind, 3);
+    EXPECT_EQ(popup->m_openFlags, 7);
+    movie->OnPopupClosed(0);
+    EXPECT_EQ(movie->GetSkipRequest(), -1);
+    EXPECT_FALSE(Fading());
+    SetStart(false, false);
+    Frame();
+    // A new request and a yes.
+    SetStart(true, false);
+    for (int i = 0; i < 181; ++i) Frame();
+    ASSERT_NE(movie->GetPopup(), nullptr);
+    movie->OnPopupClosed(1);
+    EXPECT_EQ(movie->GetSkipRequest(), 1);
+    SetStart(false, false);
+    Frame();
+    EXPECT_TRUE(Fading());
+    EXPECT_EQ(movie->GetSkipRequest(), 0);
+}
+
+TEST_F(ActionMovieTest, QuickRuleSkipsAdvertisementsAtOnceAndNeverTheCompanyMovies) {
+    systemData.m_options[0] = 1;
+    PlayToStart("advertise");
+    SetStart(false, true);
+    Frame();
+    EXPECT_TRUE(Fading());
+    EXPECT_EQ(movie->GetPopup(), nullptr);
+    movie->Release();
+
+    AddMovie("data/mvuen/ci_us.usm", {16, 8, 60000, 600});
+    movie->Play("ci_us", 0, 0);
+    SetStart(false, false);
+    for (int i = 0; i < 10 && movie->IsReady() == 0; ++i) Frame();
+    movie->Start();
+    SetStart(false, true);
+    Frame();
+    EXPECT_FALSE(Fading());
+    EXPECT_EQ(movie->GetPopup(), nullptr);
+    EXPECT_EQ(movie->GetSkipRequest(), 0);
+    movie->Release();
+
+    SetStart(false, false);
+    PlayToStart("b0020");
+    SetStart(false, true);
+    Frame();
+    EXPECT_NE(movie->GetPopup(), nullptr);
+    EXPECT_FALSE(Fading());
+}
+
+TEST_F(ActionMovieTest, StartDoesNothingDuringATextureModeMovieOrTheNoSkipScenario) {
+    systemData.m_options[0] = 1;
+    PlayToStart("b0010", 1);
+    EXPECT_NE(movie->GetMovieTexture(), -1);
+    SetStart(false, true);
+    Frame();
+    EXPECT_EQ(movie->GetPopup(), nullptr);
+    movie->Release();
+    CMissionStack::SetScenarioId(CMissionStack::kNoSkipScenario);
+    PlayToStart("b0010");
+    Frame();
+    EXPECT_EQ(movie->GetPopup(), nullptr);
+}
+
+TEST_F(ActionMovieTest, LosingTheFocusTwiceKeepsTheFirstSavedVolume) {
+    PlayToStart("b0010");
+    g_AppActive = 0;
+    Frame();
+    EXPECT_FLOAT_EQ(GetMovieSavedVolumeScale(), 0.75f);
+    EXPECT_EQ(movie->GetPlayer()->GetVolumeScale(), 0.0f);
+    Frame();
+    EXPECT_FLOAT_EQ(GetMovieSavedVolumeScale(), 0.75f);
+    g_AppActive = 1;
+    Frame();
+    EXPECT_FLOAT_EQ(movie->GetPlayer()->GetVolumeScale(), 0.75f);
+    EXPECT_EQ(GetMovieSavedVolumeScale(), -1.0f);
+}
+
+TEST_F(ActionMovieTest, TheSyncClockStallsToMinusOneOnThe181stEqualReading) {
+    PlayToStart("b0010");
+    movie->SetPause(1);
+    float last = 0.0f;
+    for (int i = 0; i < 180; ++i) last = movie->GetSyncFrame();
+    EXPECT_GE(last, 0.0f);
+    EXPECT_EQ(movie->GetSyncFrame(), -1.0f);
+}
+
+TEST_F(ActionMovieTest, PauseModesPauseTheMovie) {
+    PlayToStart("b0010");
+    OnGameModeChangedForMovie(0, 3);
+    EXPECT_NE(movie->GetPlayer()->GetFlags() & kSofdecPauseA, 0u);
+    OnGameModeChangedForMovie(3, 11);  // leaving the pause menu wins over the new mode
+    EXPECT_EQ(movie->GetPlayer()->GetFlags() & (kSofdecPauseA | kSofdecPauseB), 0u);
+    OnGameModeChangedForMovie(0, 11);
+    EXPECT_NE(movie->GetPlayer()->GetFlags() & kSofdecPauseB, 0u);
+    OnGameModeChangedForMovie(11, 0);
+    EXPECT_EQ(movie->GetPlayer()->GetFlags() & kSofdecPauseB, 0u);
+}
+
+TEST_F(ActionMovieTest, QuickSkipFlagIsTakenAtConstruction) {
+    manager.DestroyAll();
+    g_MissionGlobals.specialFlag = 0x102;
+    auto* a = dynamic_cast<CActionMovie*>(CreateAction(kMovieActionId, nullptr));
+    EXPECT_EQ(a->GetQuickSkip(), 2);
+    manager.DestroyAll();
+    g_MissionGlobals.specialFlag = 0;
+    systemData.m_options[0] = 1;
+    CMissionStack::SetScenarioId(CMissionStack::kNoSkipScenario);
+    a = dynamic_cast<CActionMovie*>(CreateAction(kMovieActionId, nullptr));
+    EXPECT_EQ(a->GetQuickSkip(), 0);
+    manager.DestroyAll();
+    CMissionStack::SetScenarioId(0);
+    a = dynamic_cast<CActionMovie*>(CreateAction(kMovieActionId, nullptr));
+    EXPECT_EQ(a->GetQuickSkip(), 1);
+    movie = a;
+}
+
+}  // namespace
