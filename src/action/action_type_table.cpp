@@ -47,6 +47,7 @@
 #include "src/save_data/load_game.h"
 #include "src/light_manager/light_manager.h"
 #include "src/sound/bgm_manager.h"
+#include "src/action/action_movietex_manager.h"
 #include "src/sound/movie_action.h"
 #include "src/stage/post_effect.h"
 #include "src/stage/light_animation.h"
@@ -165,7 +166,6 @@ class CActionMapManager final : public CActionBase { public: using CActionBase::
 class CActionSignalManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionBigScreen final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEncountPreload final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMovieTexManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCellular final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMailDisplay final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTenkeiSelect final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -16,6 +16,22 @@ public:
     void RefreshStageLights() { ++m_lightRefreshes; }
     int32_t m_stageId = -1;
     uint32_t m_lightRefreshes = 0;
+
+    // Texture slot n of every stage mesh uses the texture until reset. Minimal for now: there are no stage
+    // meshes; the overrides are kept (-1: none) and counted.
+    static constexpr int32_t kTextureOverrideSlots = 16;
+    void SetMeshTextureOverride(int32_t slot, int32_t texture) {
+        ++m_overrideSets;
+        if (slot >= 0 && slot < kTextureOverrideSlots) m_textureOverrides[slot] = texture;
+    }
+    void ResetMeshTextureOverrides() {
+        ++m_overrideResets;
+        for (int32_t& t : m_textureOverrides) t = -1;
+    }
+    int32_t m_textureOverrides[kTextureOverrideSlots] = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                                        -1, -1, -1, -1, -1, -1, -1, -1};
+    int32_t m_overrideSets = 0;
+    int32_t m_overrideResets = 0;
 };
 
 class CActionStageDraw : public CActionBase {
