@@ -42,7 +42,6 @@
 #include "src/util/pad_vibration.h"
 
 int64_t g_FrameStartTime = 0;
-int64_t g_TickStartTime = 0;
 uint32_t g_FrameTimeUsec = 0;
 uint32_t g_FrameTickCount = 0;
 std::atomic<uint32_t> g_FocusPauseRequest{0};

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "port/frame_stamp.h"
+
 class CActionBase;
 
 constexpr int32_t kHeapCategorySound = 7;
@@ -15,7 +17,7 @@ constexpr int32_t kPadGraceStart = 30;
 
 // ---- shell values of the frame tick
 extern int64_t g_FrameStartTime;
-extern int64_t g_TickStartTime;
+// g_TickStartTime: port/frame_stamp.h.
 extern uint32_t g_FrameTimeUsec;
 // Frame ticks run so far (headless runs count presented frames at the present instead).
 extern uint32_t g_FrameTickCount;
