@@ -24,6 +24,10 @@ public:
     const float* GetPosition() const { return m_eye; }
     // The point the camera looks at.
     const float* GetTarget() const { return m_target; }
+    void SetTarget(const float* p) {
+        for (int i = 0; i < 3; ++i) m_target[i] = p[i];
+        m_target[3] = 0.0f;
+    }
     uint32_t GetId() const { return m_id; }
 
     int32_t m_kind = 0;
@@ -33,6 +37,11 @@ public:
     float m_eye[4] = {0.0f, 2.0f, 10.0f, 0.0f};
     float m_target[4] = {0.0f, 2.0f, 0.0f, 0.0f};
     uint32_t m_id = 0;
+    // Control fields of the free camera: its mode word, its hold byte and the id of the camera its record
+    // names.
+    int32_t m_modeWord = 0;
+    uint8_t m_holdByte = 0;
+    int32_t m_linkedCameraId = -1;
     // Row layout (a point is a row vector on the left); identity until the view is built.
     float m_view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float m_projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -86,6 +95,19 @@ public:
     int32_t GetCurrentCameraId() const { return m_current != nullptr ? static_cast<int32_t>(m_current->m_id) : -1; }
     // Makes a registered camera current at once (the manager's own switch step).
     void SetCurrentCamera(int32_t id) { m_current = FindCamera(id); }
+    // The first registered camera of kind 4 (the free camera), or null.
+    CCameraBase* FindFreeCamera() const {
+        for (CCameraBase* c : m_cameras)
+            if (c != nullptr && c->m_kind == 4) return c;
+        return nullptr;
+    }
+    // Queues the removal of a camera. Minimal for now: the request is recorded.
+    void RequestRemove(int32_t id, int32_t /*kind*/, int32_t /*frames*/) {
+        m_lastRemoveId = id;
+        ++m_removeRequests;
+    }
+    int32_t m_lastRemoveId = -1;
+    int32_t m_removeRequests = 0;
     void RequestSwitch(int32_t id, int32_t transition, int32_t delay) {
         m_lastSwitchId = id;
         m_lastSwitchTransition = transition;

@@ -123,6 +123,10 @@ public:
     void AddRenderer(render* r);
 
     const char* GetName() const { return m_name; }
+    // Asks that the entity not be drawn this frame; the request has to be repeated every frame. Minimal for
+    // now: the requests are counted; the drawing side does not read them yet.
+    void RequestHideThisFrame() { ++m_frameHideRequests; }
+    uint32_t m_frameHideRequests = 0;
     uint32_t GetSpatialKey() const { return m_spatialNode.key; }
     void SetSpatialKey(uint32_t key) { m_spatialNode.key = key; }
     SpatialNode& GetSpatialNode() { return m_spatialNode; }

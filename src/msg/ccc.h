@@ -24,6 +24,27 @@ public:
     uint8_t m_placementActive = 0;
     PlacementSet* m_placementSet = nullptr;  // not owned while minimal
 
+    // The message player of the current conversation (null when none); writing 1 to its wait signal lets
+    // a script that waits for it go on. Minimal for now: tests set the player.
+    struct MessagePlayer {
+        int32_t waitSignal = 0;
+    };
+    MessagePlayer* m_messagePlayer = nullptr;
+    // Starts a talk (or keeps it pending). Minimal for now: the requests are kept, the last one in full.
+    struct TalkRequest {
+        uint32_t speaker;
+        int32_t variant;
+        int32_t number;
+        uint32_t partner;
+        int32_t flag;
+    };
+    void RequestTalk(uint32_t speaker, int32_t variant, int32_t number, uint32_t partner, int32_t flag) {
+        m_lastTalk = TalkRequest{speaker, variant, number, partner, flag};
+        ++m_talkRequests;
+    }
+    TalkRequest m_lastTalk = {};
+    int32_t m_talkRequests = 0;
+
 private:
     static void* Allocate(size_t size) noexcept {
         vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
