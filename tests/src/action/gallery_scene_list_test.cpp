@@ -1,0 +1,174 @@
+#include "src/action/gallery_scene_list.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "src/mission/mission_globals.h"
+#include "src/mission/scenario_manager.h"
+#include "src/mission/scenario_state.h"
+#include "src/save_data/system_data.h"
+
+namespace {
+
+using Scenario = CScenarioManager::Scenario;
+
+// A movie scenario: open, with a parameter 54 (-2: none).
+Scenario Movie(int32_t p54, bool open = true) {
+    Scenario s;
+    s.kind = kMovieScenarioKind;
+    s.open = open;
+    if (p54 != -2) s.ints[54] = p54;
+    s.ints[47] = 0;
+    return s;
+}
+Scenario Other() {
+    Scenario s;
+    s.kind = 1;
+    s.open = true;
+    return s;
+}
+
+class GallerySceneListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pScenarioManager = &scenarios;
+        g_pSystemData = &system;
+        scenarios.ready_files[0] = reinterpret_cast<CFileBase*>(0x1000);  // the scenario data has loaded
+        CScenarioState::SetNamedFlag(kGalleryStoryOpenSlot, 0);
+    }
+    void TearDown() override {
+        g_pScenarioManager = nullptr;
+        g_pSystemData = nullptr;
+        g_MissionGlobals = MissionGlobalsStandIn{};
+    }
+    // A group of kind 4 whose first scenario starts the chapter's flag group.
+    void AddGroup(uint32_t number, const char* flagGroup, std::vector<Scenario> scenarioList) {
+        CScenarioManager::Group g;
+        g.number = number;
+        g.kind = kGalleryGroupKind;
+        g.scenarios = std::move(scenarioList);
+        if (!g.scenarios.empty()) g.scenarios[0].flagName = flagGroup;
+        scenarios.m_groups.push_back(std::move(g));
+    }
+    std::vector<std::pair<int32_t, uint32_t>> Queued() const {
+        std::vector<std::pair<int32_t, uint32_t>> out;
+        for (int32_t i = 0; i < g_MissionGlobals.replayCount; ++i)
+            out.emplace_back(g_MissionGlobals.replay[i].position, g_MissionGlobals.replay[i].scenarioId);
+        return out;
+    }
+
+    CScenarioManager scenarios;
+    CSystemData system;
+};
+
+TEST_F(GallerySceneListTest, ScenariosSharingParameter54FormOneScene) {
+    AddGroup(0x301, MovieChapterTable[0].flagGroup, {Other(), Movie(7), Movie(7), Movie(9), Movie(-1), Movie(-1)});
+    auto list = std::make_unique<GallerySceneList>();
+    list->AddChapter(0, MovieChapterTable[0].flagGroup);
+    ASSERT_EQ(list->GetRowCount(), 1u);
+    ASSERT_EQ(list->GetSceneCount(0), 4u);
+    EXPECT_EQ(list->GetPosition(0, 0), 0);
+    EXPECT_EQ(list->GetScenarioId(0, 0), 0x3010001u);
+    EXPECT_EQ(list->GetPosition(0, 1), 2);
+    EXPECT_EQ(list->GetPosition(0, 2), 3);
+    EXPECT_EQ(list->GetPosition(0, 3), 4);
+    EXPECT_EQ(list->GetPosition(0, 4), -1);  // outside the row
+
+    list->QueueScenesFrom(0, 0, false);  // the scene of 7, 7: both scenarios
+    EXPECT_EQ(Queued(), (std::vector<std::pair<int32_t, uint32_t>>{{0, 0x3010001u}, {1, 0x3010002u}}));
+    ClearReplayQueue();
+    list->QueueScenesFrom(0, 2, false);  // a -1 scenario queues only itself
+    EXPECT_EQ(Queued(), (std::vector<std::pair<int32_t, uint32_t>>{{3, 0x3010004u}}));
+}
+
+TEST_F(GallerySceneListTest, AChapterWithoutViewableScenesAddsNoRowAndPlayAllStopsAtTheFirstUnviewable) {
+    AddGroup(0x301, MovieChapterTable[0].flagGroup, {Movie(1, false), Movie(2, false)});
+    AddGroup(0x302, MovieChapterTable[1].flagGroup, {Movie(1), Movie(2), Movie(3, false), Movie(4)});
+    auto list = std::make_unique<GallerySceneList>();
+    list->AddChapter(0, MovieChapterTable[0].flagGroup);
+    list->AddChapter(1, MovieChapterTable[1].flagGroup);
+    list->AddChapter(2, "no such group");
+    ASSERT_EQ(list->GetRowCount(), 1u);
+    EXPECT_EQ(list->GetChapter(0), 1);  // the row moved up; its chapter stays
+    list->QueueScenesFrom(0, 1, true);
+    EXPECT_EQ(Queued(), (std::vector<std::pair<int32_t, uint32_t>>{{0, 0x3020000u}, {1, 0x3020001u}}));
+}
+
+TEST_F(GallerySceneListTest, ViewableRules) {
+    Scenario forced = Movie(1, false);
+    forced.ints[47] = 1;
+    AddGroup(0x201, "g", {forced, Movie(1, false)});
+    AddGroup(0x301, "h", {Movie(1, false)});
+    EXPECT_EQ(IsSceneViewable(0x2010000), 1);  // parameter 47 = 1
+    EXPECT_EQ(IsSceneViewable(0x2010001), 0);
+    EXPECT_EQ(IsSceneViewable(0x3010000), 0);
+    CScenarioState::SetNamedFlag(kGalleryStoryOpenSlot, 1);
+    EXPECT_EQ(IsSceneViewable(0x3010000), 1);
+    EXPECT_EQ(IsSceneViewable(0x2010001), 0);
+    CScenarioState::SetNamedFlag(kGalleryStoryOpenSlot, 0);
+}
+
+TEST_F(GallerySceneListTest, RowsAndScenesBeyondThirtyTwoAreLeftOut) {
+    std::vector<Scenario> many;
+    for (int32_t i = 0; i < 40; ++i) many.push_back(Movie(i));
+    AddGroup(0x301, "many", many);
+    auto list = std::make_unique<GallerySceneList>();
+    for (int32_t i = 0; i < 40; ++i) list->AddChapter(i, "many");
+    EXPECT_EQ(list->GetRowCount(), 32u);
+    EXPECT_EQ(list->GetSceneCount(0), 32u);
+    EXPECT_EQ(list->GetPosition(0, 31), 31);
+}
+
+TEST_F(GallerySceneListTest, NothingIsListedBeforeTheScenarioDataHasLoaded) {
+    AddGroup(0x301, MovieChapterTable[0].flagGroup, {Movie(1)});
+    scenarios.ready_files[0] = nullptr;
+    auto list = std::make_unique<GallerySceneList>();
+    list->AddChapter(0, MovieChapterTable[0].flagGroup);
+    EXPECT_EQ(list->GetRowCount(), 0u);
+    EXPECT_EQ(MovieWindowHasNoNewScenes(list.get()), 1);
+}
+
+TEST_F(GallerySceneListTest, ViewedRecordsSurviveASaveAndLoadRoundTrip) {
+    AddGroup(0x301, "a", {Movie(1), Other(), Movie(2, false), Movie(3)});
+    CScenarioManager::Group otherKind;
+    otherKind.number = 0x305;
+    otherKind.kind = 1;
+    otherKind.scenarios = {Movie(1)};
+    scenarios.m_groups.push_back(otherKind);
+    AddGroup(0x302, "b", {Movie(1, false), Movie(2)});
+    RecordViewedScenes();
+    EXPECT_EQ(system.m_viewed[0], 0xC0000000u);  // the two open movies of the first group
+    EXPECT_EQ(system.m_viewed[1], 0x80000000u);
+
+    std::vector<uint8_t> image(CSystemData::kImageSize);
+    system.WriteImage(image.data());
+    CSystemData loaded;
+    ASSERT_TRUE(loaded.ReadImage(image.data(), image.size()));
+    EXPECT_FALSE(loaded.ReadImage(image.data(), image.size() - 1));
+    g_pSystemData = &loaded;
+    ApplyViewedBitsToScenario();
+    // Bits number the group's movie scenarios: bits 0 and 1 of group 0 are its movies 0 and 1.
+    const std::vector<std::pair<uint32_t, uint32_t>> want = {
+        {0x4000000u, 0x3010000u}, {0x3010001u, 0x3010002u}, {0x4010000u, 0x3020000u}};
+    EXPECT_EQ(scenarios.m_completions, want);
+    EXPECT_EQ(scenarios.m_bulkFlag, 0);
+}
+
+TEST_F(GallerySceneListTest, NewScenesAreThoseWhoseWatchedBitIsClear) {
+    AddGroup(0x301, "a", {Movie(1), Movie(2)});
+    auto list = std::make_unique<GallerySceneList>();
+    list->AddChapter(0, "a");
+    EXPECT_EQ(MovieWindowHasNoNewScenes(list.get()), 0);
+    list->QueueScenesFrom(0, 0, true);
+    StartReplay();  // replaying sets the watched bits
+    EXPECT_EQ(CSystemData::TestUnlockBit(&system, 0, 0), 0);
+    EXPECT_EQ(MovieWindowHasNoNewScenes(list.get()), 1);
+    list->Clear();
+    EXPECT_EQ(MovieWindowHasNoNewScenes(list.get()), 1);
+    EXPECT_EQ(CSystemData::TestUnlockBit(&system, 40, 0), 0);  // outside the words: never new
+}
+
+}  // namespace
