@@ -118,6 +118,13 @@ void CActionMovie::CreateDrawNode() { new CDrawBase(this, nullptr, action_movie:
 
 void CActionMovie::Play(const char* name, int32_t textureMode, int32_t loop) {
     if (name == nullptr) return;
+    // A movie still held is let go first: its player would otherwise be lost with the kit player running.
+    if (m_player != nullptr || m_headBlock != nullptr) {
+        FreeHead();
+        delete m_player;
+        m_player = nullptr;
+        m_headArrived = 0;
+    }
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
     const MovieParams params = GetMovieParams(name);
     // The path is built within its field: a name that does not fit plays nothing.

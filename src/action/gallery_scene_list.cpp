@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "src/action/action_manager.h"
 #include "src/mission/mission_globals.h"
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
@@ -236,4 +237,8 @@ void RecordViewedScenes() {
 void ApplyViewedBitsToScenario() {
     GallerySceneList list;
     list.ApplyViewedBits();
+}
+
+void OpenMovieWindow() {
+    if (GetActionById(kMovieWindowActionId) == nullptr) CreateAction(kMovieWindowActionId, GetActionById(1));
 }

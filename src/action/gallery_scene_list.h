@@ -39,6 +39,9 @@ public:
 };
 
 int32_t IsSceneViewable(uint32_t scenarioId);
+// Opens the movie gallery (action 81) under the action with id 1 unless it is open already.
+constexpr int32_t kMovieWindowActionId = 81;
+void OpenMovieWindow();
 // 1 when the list has no row or no scene of its first three rows is new.
 int32_t MovieWindowHasNoNewScenes(const GallerySceneList* list);
 // Record or apply the viewed words through a list of their own (save-slot writes, the results screen, the

@@ -139,6 +139,8 @@ float GetVolumeFactorB() { return Core().volumes.factorB; }
 
 int32_t StartUpSoundCore() {
     snd_cue::Initialize();
+    // The movie kit reads its files through the engine's file layer, as the stream ports do.
+    InstallMovieFileSource();
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_SOUND, 0);
     for (int32_t i = 0; i < snd_sys_port::kSheetSlotCount; ++i) {
         snd_sys_port::cuesheet_port* slot = snd_sys_port::GetSlot(i);

@@ -126,6 +126,8 @@ TEST_F(ActionMovieTest, ChoosesTheFileFromTheName) {
     movie->Play("Advertise", 0, 0);  // the table lower-cases, the path test does not
     EXPECT_STREQ(movie->GetFileName(), "data/mvusm/Advertise.usm");
     EXPECT_EQ(movie->m_state, kMovieStatePreparing);
+    movie->Play("b0010", 0, 0);  // played over a movie still held: the old player goes
+    EXPECT_EQ(plat::sound::movie_kit_state().players, 1u);
     movie->Release();
     movie->Play(std::string(300, 'x').c_str(), 0, 0);  // does not fit the path: nothing plays
     EXPECT_EQ(movie->GetPlayer(), nullptr);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/action/action_manager.h"
 #include "src/mission/mission_globals.h"
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
@@ -169,6 +170,18 @@ TEST_F(GallerySceneListTest, NewScenesAreThoseWhoseWatchedBitIsClear) {
     list->Clear();
     EXPECT_EQ(MovieWindowHasNoNewScenes(list.get()), 1);
     EXPECT_EQ(CSystemData::TestUnlockBit(&system, 40, 0), 0);  // outside the words: never new
+}
+
+TEST_F(GallerySceneListTest, TheGalleryOpensOnce) {
+    CActionManager manager;
+    g_pActionManager = &manager;
+    OpenMovieWindow();
+    CActionBase* window = GetActionById(kMovieWindowActionId);
+    ASSERT_NE(window, nullptr);
+    OpenMovieWindow();
+    EXPECT_EQ(GetActionById(kMovieWindowActionId), window);
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
 }
 
 }  // namespace
