@@ -37,9 +37,12 @@ struct LibraryState {
     void* work = nullptr;
 };
 LibraryState g_library;
-// The game frame the kit was last stepped in (with an action manager).
+// The game frame the kit was last stepped in (with an action manager), and the kit's pass count right
+// after: a kit that was reset since (its count differs) is stepped again in the same frame.
 bool g_stepped = false;
+const void* g_steppedManager = nullptr;
 uint32_t g_steppedFrame = 0;
+uint32_t g_steppedPasses = 0;
 
 plat::sound::movie_library_config LibraryConfig() {
     plat::sound::movie_library_config config;
@@ -141,14 +144,17 @@ int32_t MovieLibraryRefCount() { return sofdec_player::g_library.refs; }
 
 void MovieKitStep() {
     // Both the movie action and the sound system's frame step ask; the kit advances once a game frame.
-    if (g_pActionManager != nullptr) {
-        const uint32_t frame = g_pActionManager->m_totalFrameCounter;
-        if (sofdec_player::g_stepped && sofdec_player::g_steppedFrame == frame) return;
-        sofdec_player::g_stepped = true;
-        sofdec_player::g_steppedFrame = frame;
-    }
+    const uint32_t frame = g_pActionManager != nullptr ? g_pActionManager->m_totalFrameCounter : 0;
+    if (g_pActionManager != nullptr && sofdec_player::g_stepped && sofdec_player::g_steppedManager == g_pActionManager &&
+        sofdec_player::g_steppedFrame == frame &&
+        sofdec_player::g_steppedPasses == plat::sound::movie_kit_state().execute_passes)
+        return;
     plat::sound::movie_sync_pass();
     plat::sound::movie_execute_pass();
+    sofdec_player::g_stepped = g_pActionManager != nullptr;
+    sofdec_player::g_steppedManager = g_pActionManager;
+    sofdec_player::g_steppedFrame = frame;
+    sofdec_player::g_steppedPasses = plat::sound::movie_kit_state().execute_passes;
 }
 
 void InstallMovieFileSource() { plat::sound::set_movie_file_source(&sofdec_player::ReadWholeFile, nullptr); }

@@ -261,6 +261,10 @@ TEST_F(SofdecPlayerTest, TheKitStepsOnceAGameFrameHoweverManyAsk) {
     MovieKitStep();
     MovieKitStep();
     EXPECT_EQ(ps::movie_kit_state().execute_passes, before + 2);
+    ps::control().reset();  // a reset kit is stepped again within the same frame
+    MovieKitStep();
+    MovieKitStep();
+    EXPECT_EQ(ps::movie_kit_state().execute_passes, 1u);
     g_pActionManager = nullptr;
 }
 
