@@ -8,9 +8,30 @@
 
 class CCameraBase;
 
+namespace human_draw {
+// The character record of a human draw. Minimal for now: its kind code only.
+class CHumanInfo {
+public:
+    // The kind byte, capped at 210; codes 0, 3, 4 and 5 are the four protagonists' body kinds.
+    static int32_t GetKindCode(const CHumanInfo* info) { return info->m_kind > 210 ? 210 : info->m_kind; }
+    int32_t m_kind = 0;
+};
+}  // namespace human_draw
+
 class CHumanDraw {
 public:
     static constexpr int32_t kReady = 3;
+    // 1 when the draw has a character record of kind code 0, 3, 4 or 5.
+    int32_t IsKindCode0() const { return IsKindCode(0); }
+    int32_t IsKindCode3() const { return IsKindCode(3); }
+    int32_t IsKindCode4() const { return IsKindCode(4); }
+    int32_t IsKindCode5() const { return IsKindCode(5); }
+    int32_t IsKindCode(int32_t code) const {
+        return m_info != nullptr && human_draw::CHumanInfo::GetKindCode(m_info) == code ? 1 : 0;
+    }
+    int32_t m_modelKind = 0;     // the model kind code
+    uint8_t m_flagByte = 1;      // clear: footsteps take the remapped surfaces
+    human_draw::CHumanInfo* m_info = nullptr;
     static void BeginLoadSelection() {}
     static void OfferForLoad(CHumanDraw* /*draw*/, float /*squaredDistance*/) {}
     static void LoadSelected() {}
@@ -36,6 +57,9 @@ public:
         out[3] = m_position.w;
     }
     CHumanDraw* GetDraw() { return &m_draw; }
+    // The voice kind byte (1-103 for voiced kinds).
+    static int32_t GetVoiceKind(const Human* human) { return human->m_voiceKind; }
+    uint8_t m_voiceKind = 0;
 
     Human* m_prevLive = nullptr;
     Human* m_nextLive = nullptr;

@@ -46,22 +46,25 @@
 #include "src/ptc/ptc_manager.h"
 #include "src/save_data/load_game.h"
 #include "src/light_manager/light_manager.h"
-#include "src/sound/bgm_manager.h"
 #include "src/action/action_movietex_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/sound/movie_action.h"
-#include "src/stage/post_effect.h"
 #include "src/stage/light_animation.h"
+#include "src/stage/post_effect.h"
+#include "src/stage/showpub_manager.h"
 #include "src/stage/stage_action.h"
 
 namespace {
 
 // ---- stand-ins for classes still to come
+class CActionWandererManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
+class CActionSoundReloadPackManager final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionSoundTalkPackManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActWandererPathGroupManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActWandererPathNodeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActWandererPathEdgeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActionStageWarpEx final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTeam final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionWandererManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActAfterImage final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPauseMan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDraw2dDepth final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -129,7 +132,6 @@ class CActionHActCounter final : public CActionBase { public: using CActionBase:
 class CActionDraw2D final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionAbility final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEffectFinishBattle final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionShowPubManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSHLightManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIconManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSoundGayaManager final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -155,7 +157,6 @@ class CActionShogiPresent final : public CActionBase { public: using CActionBase
 class CActionMissionExplanation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDrawMesh final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionInstall final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSoundReloadPackManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActArmsDispose final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActInterestManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActionItemGetWindow final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -174,7 +175,6 @@ class CActionMssgPointCard final : public CActionBase { public: using CActionBas
 class CActionMgBcGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMgBcZoZorirMask final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSoundTalkPackManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActNpSignIn final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChase final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumStart final : public CActionBase { public: using CActionBase::CActionBase; };

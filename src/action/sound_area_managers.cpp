@@ -16,20 +16,16 @@
 #include "src/fighter/fighter.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/placement_set.h"
-#include "src/sound/bgm_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/sound/sound_cue.h"
 #include "src/stage/stage_action.h"
 
 namespace {
 
-CActionSoundBGMManager* GetBgmManager() {
-    if (g_pActionManager == nullptr) return nullptr;
-    return dynamic_cast<CActionSoundBGMManager*>(g_pActionManager->GetById(kBgmManagerActionId));
-}
-
-// The BGM manager lets the range managers update while its first gate is set and its second clear.
+// The range managers follow the player while the field ambience runs (the music manager has started its
+// streams) and no requested music (a fight, an event song) has taken over.
 bool BgmGatesAllow(const CActionSoundBGMManager* bgm) {
-    return bgm == nullptr || (bgm->m_updateGate1 != 0 && bgm->m_updateGate2 == 0);
+    return bgm == nullptr || (bgm->m_started != 0 && bgm->m_musicRequested == 0);
 }
 
 int32_t CurrentStageId() {
@@ -192,7 +188,7 @@ void CActSndstreamRangeManager::GetVolumes(int32_t* first, int32_t* second) {
         *second = r->m_secondVolume;
     } else {
         CActionSoundBGMManager* bgm = GetBgmManager();
-        *second = (bgm != nullptr && bgm->m_ambience) ? 100 : 50;
+        *second = (bgm != nullptr && bgm->m_adxBattleMusic) ? 100 : 50;
     }
 }
 
@@ -204,18 +200,18 @@ void CActSndstreamRangeManager::Apply(CSndStreamRange* range, bool force) {
     if (range == nullptr) {
         if (m_current == nullptr) return;
         m_current = nullptr;
-        if (bgm != nullptr) bgm->RestoreStreamVolumes(fade);
+        if (bgm != nullptr) bgm->RestoreRangeVolumes(fade);
         return;
     }
     m_current = range;
     int32_t first, second;
     GetVolumes(&first, &second);
     if (bgm != nullptr) {
-        if (bgm->m_volumeScaling) {
-            first = int32_t(float(first) * bgm->m_volumeFactor);
-            second = int32_t(float(second) * bgm->m_volumeFactor);
+        if (bgm->m_duckingApplies) {
+            first = int32_t(float(first) * bgm->m_duckFactor);
+            second = int32_t(float(second) * bgm->m_duckFactor);
         }
-        bgm->SetStreamVolumes(first, second, fade);
+        bgm->ApplyRangeVolumes(first, second, fade);
     }
 }
 
@@ -371,7 +367,7 @@ void CActionSoundSphereManager::ReleaseAllSounds() {
 
 void CActionSoundSphereManager::Update() {
     CActionSoundBGMManager* bgm = GetBgmManager();
-    if (IsMissionFlagBit30() != 0 || m_paused != 0 || (bgm != nullptr && bgm->m_sphereGate == 0)) return;
+    if (IsMissionFlagBit30() != 0 || m_paused != 0 || (bgm != nullptr && bgm->m_started == 0)) return;
     CreatePending(26);
     if (GetPlayerFighter() == nullptr) return;
 

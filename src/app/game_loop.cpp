@@ -36,7 +36,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
 #include "src/save_data/save_data.h"
-#include "src/sound/bgm_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/sound/movie_action.h"
 #include "src/sound/sound_system.h"
 #include "src/util/pad_vibration.h"

@@ -36,6 +36,7 @@ public:
     float m_far = 1000.0f;
     float m_eye[4] = {0.0f, 2.0f, 10.0f, 0.0f};
     float m_target[4] = {0.0f, 2.0f, 0.0f, 0.0f};
+    float m_up[4] = {0.0f, 1.0f, 0.0f, 0.0f};
     uint32_t m_id = 0;
     // Control fields of the free camera: its mode word, its hold byte and the id of the camera its record
     // names.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "src/entity/entity.h"
+#include "src/reactive_object/arms_slots.h"
 
 class CHumanDraw;
 
@@ -29,6 +30,11 @@ public:
     void SetAngle(int32_t angle) { m_angle = angle; }
     EntityVec4 m_position;
     int32_t m_angle = 0;
+    // Non-zero for a human fighter.
+    virtual int32_t IsHuman() const { return m_isHuman; }
+    virtual ~CFighter() = default;
+    int32_t m_isHuman = 1;
+    HumanArmsSlots m_arms;
 
     uint16_t m_lastAttachItem = 0;
     int32_t m_lastAttachFlag = -1;
@@ -40,3 +46,7 @@ inline CFighter*& PlayerFighterSlot() {
     return fighter;
 }
 inline CFighter* GetPlayerFighter() { return PlayerFighterSlot(); }
+
+// The fighter in a fighter-manager slot (0-31) or null. Minimal for now: the slots tests fill.
+inline CFighter* FighterSlotsStandIn[32] = {};
+inline CFighter* GetFighterBySlot(int32_t slot) { return slot >= 0 && slot < 32 ? FighterSlotsStandIn[slot] : nullptr; }

@@ -22,6 +22,8 @@ public:
     CFileCuesheetTable(const char* path, uint32_t heapCategory, uint32_t loadMode);
     void OnLoaded(uint32_t size, int32_t result, uint32_t fileHandle) override;
 };
+// The sheet-table loader the boot loading action creates and keeps for the whole run; null until then.
+inline CFileCuesheetTable* g_pCuesheetTableLoader = nullptr;
 
 class CFileDefault : public CFileBase {
 public:

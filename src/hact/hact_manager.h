@@ -12,6 +12,7 @@ public:
     bool IsPlaying() const { return m_playing; }
 
     bool m_playing = false;  // set by tests until heat actions exist
+    int32_t m_targetSlot = -1;  // the fighter slot of the current heat action's target
 };
 
 // Whether a heat action is playing: the heat-action manager (id 112) exists and plays one.

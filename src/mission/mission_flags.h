@@ -10,11 +10,14 @@ inline float PlayerPositionStandIn[4] = {0, 0, 0, 0};
 
 inline int32_t IsMissionFlagBit27() { return int32_t((MissionAttributeStandIn >> 27) & 1); }
 inline int32_t IsMissionFlagBit29() { return int32_t((MissionAttributeStandIn >> 29) & 1); }
-inline int32_t GetCurrentProtagonist() { return 0; }
+inline int32_t ProtagonistStandIn = 0;
+inline int32_t GetCurrentProtagonist() { return ProtagonistStandIn; }
 
 class CMission {
 public:
     int32_t m_kind = 0;  // the mission type code
+    // Name field 0 of the mission's descriptor: the player model of the mission.
+    char m_playerModel[32] = {};
 };
 inline CMission* CurrentMissionStandIn = nullptr;
 inline CMission* GetCurrentMission() { return CurrentMissionStandIn; }
@@ -33,3 +36,33 @@ inline int32_t IsMissionFlagBit31() { return int32_t((MissionAttributeStandIn >>
 // Kept by the arena missions: 1 from the arena battle's closing fade until their reset or finish; no
 // gated cue plays while it is set.
 inline int32_t ArenaSoundGate = 0;
+
+// Escape and pursuit missions, the battle counter kept with the mission globals and the protagonist
+// game-data case that releases the stage SE sheets. Minimal for now: values tests set.
+inline int32_t EscapeMissionStandIn = 0;
+inline int32_t PursuitMissionStandIn = 0;
+inline int32_t IsEscapeMissionActive() { return EscapeMissionStandIn; }
+inline int32_t IsPursuitMissionActive() { return PursuitMissionStandIn; }
+inline int32_t BattleMissionCounterStandIn = 0;
+inline int32_t GetBattleMissionCounter() { return BattleMissionCounterStandIn; }
+inline int32_t CharaGameDataFlagsStandIn = 0;
+inline int32_t CheckCharaGameDataFlags() { return CharaGameDataFlagsStandIn; }
+
+// The game's time-of-day word (0 night, 1 day, 2 evening, 3 special) and weather word (1 rain); a mission
+// reset sets weather 0 and time 1.
+inline int32_t g_GameTimeOfDay = 1;
+inline int32_t g_GameWeather = 0;
+
+// The world-condition record: the first value 1 makes the weather sound apply.
+struct WorldConditionRecord {
+    int32_t first = 0;
+    int32_t second = 1;
+};
+inline WorldConditionRecord g_WorldCondition;
+
+// The mission stack's stage id (the current stage). Minimal for now: the value tests set.
+class CMissionStack {
+public:
+    static int32_t GetStageId() { return s_stageId; }
+    static inline int32_t s_stageId = 0;
+};

@@ -23,6 +23,10 @@ public:
 
     uint8_t m_placementActive = 0;
     PlacementSet* m_placementSet = nullptr;  // not owned while minimal
+    // A conversation is loaded; the three talk-state words ((first and second) or third non-zero: a scene
+    // conversation). Minimal for now: set by whoever drives a talk.
+    uint8_t m_conversationLoaded = 0;
+    uint32_t m_talkState[3] = {};
 
     // The message player of the current conversation (null when none); writing 1 to its wait signal lets
     // a script that waits for it go on. Minimal for now: tests set the player.

@@ -8,7 +8,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
-#include "src/sound/bgm_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/wanderer/random15.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "src/snd_sys_port/sheet_slots.h"
 #include "src/snd_sys_port/sheet_table.h"
 #include "src/sofdec_player/sofdec_player.h"
-#include "src/sound/bgm_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
 
 namespace {
 namespace sound_system {

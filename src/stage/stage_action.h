@@ -32,6 +32,25 @@ public:
                                                         -1, -1, -1, -1, -1, -1, -1, -1};
     int32_t m_overrideSets = 0;
     int32_t m_overrideResets = 0;
+
+    // The copy of the game's time-of-day word taken when the stage loaded.
+    int32_t m_stageTime = 0;
+
+    // 1 when the stage is loaded, in play state 1 or 2, and the point lies inside one of its range-check
+    // volumes. Minimal for now: the volumes are boxes (min x, y, z, max x, y, z) that tests place.
+    static constexpr int32_t kMaxRangeBoxes = 8;
+    int32_t QueryRangeCheck(const float* p) const {
+        if (m_playState != 1 && m_playState != 2) return 0;
+        for (int32_t i = 0; i < m_rangeBoxCount && i < kMaxRangeBoxes; ++i) {
+            const float* b = m_rangeBoxes[i];
+            if (p[0] >= b[0] && p[1] >= b[1] && p[2] >= b[2] && p[0] <= b[3] && p[1] <= b[4] && p[2] <= b[5])
+                return 1;
+        }
+        return 0;
+    }
+    int32_t m_playState = 0;
+    int32_t m_rangeBoxCount = 0;
+    float m_rangeBoxes[kMaxRangeBoxes][6] = {};
 };
 
 class CActionStageDraw : public CActionBase {

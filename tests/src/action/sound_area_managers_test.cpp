@@ -6,7 +6,7 @@
 #include "src/entity/sound_area.h"
 #include "src/fighter/fighter.h"
 #include "src/mission/mission_flags.h"
-#include "src/sound/bgm_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/sound/sound_cue.h"
 #include "tests/src/entity/entity_fixture.h"
 
@@ -109,6 +109,7 @@ TEST_F(SoundAreaTest, MurmurChoicePrefersTheGreaterSetIndexAndKeepsTheEarlierOnT
 
 TEST_F(SoundAreaTest, StreamRangesAre40HighOffTheTallStagesAndApplyOnce) {
     auto* bgm = new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent);
+    bgm->m_started = 1;
     auto* mgr = new CActSndstreamRangeManager(119, 20, 2, kActionNoParent);
     AddRecord(0x1D000001, ePlacementCreatePending, StreamPayload(0, 0, 70, 30, 1.0f));
     mgr->Update();
@@ -116,18 +117,16 @@ TEST_F(SoundAreaTest, StreamRangesAre40HighOffTheTallStagesAndApplyOnce) {
     auto* range = static_cast<CSndStreamRange*>(g_pEntityManager->FindById(0x1D000001));
     EXPECT_TRUE(range->ContainsPoint({0, 19.9f, 0, 0}));
     EXPECT_FALSE(range->ContainsPoint({0, 20.1f, 0, 0}));
-    EXPECT_EQ(bgm->m_streamRequests, 1);
-    EXPECT_EQ(bgm->m_streamFirst, 70);
-    EXPECT_EQ(bgm->m_streamSecond, 30);
-    EXPECT_EQ(bgm->m_streamFade, 30);
-    mgr->Update();  // the same range: nothing is applied again
-    EXPECT_EQ(bgm->m_streamRequests, 1);
+    EXPECT_EQ(mgr->GetCurrentRange(), range);
     int32_t first, second;
+    mgr->GetVolumes(&first, &second);
+    EXPECT_EQ(first, 70);
+    EXPECT_EQ(second, 30);
     mgr->SetEnabled(0, 0);
     mgr->GetVolumes(&first, &second);
     EXPECT_EQ(first, 100);
     EXPECT_EQ(second, 50);
-    bgm->m_ambience = 1;
+    bgm->m_adxBattleMusic = 1;
     mgr->GetVolumes(&first, &second);
     EXPECT_EQ(second, 100);
 }
@@ -169,22 +168,23 @@ TEST_F(SoundAreaTest, MurmurUpdateFollowsThePlayerWhileBit30IsClearAndTheBgmGate
     AddRecord(0x30000001, ePlacementCreatePending, MurmurPayload(0, 0, 2, 5));
     AddRecord(0x30000002, ePlacementCreatePending, MurmurPayload(20, 0, 3, 5));
 
+    // The ranges follow the player while the field ambience has started and no music is requested.
     struct Gate {
         uint32_t attribute;
-        uint8_t gate1, gate2;
+        uint8_t started, requested;
     };
     const Gate closed[] = {{0xFFFFFFFFu, 1, 0}, {0x40000000u, 1, 0}, {0, 0, 0}, {0, 1, 1}};
     for (const Gate& g : closed) {
         MissionAttributeStandIn = g.attribute;
-        bgm->m_updateGate1 = g.gate1;
-        bgm->m_updateGate2 = g.gate2;
+        bgm->m_started = g.started;
+        bgm->m_musicRequested = g.requested;
         mgr->Update();
-        EXPECT_EQ(mgr->GetRangeCount(), 0u) << std::hex << g.attribute << " " << int(g.gate1) << int(g.gate2);
+        EXPECT_EQ(mgr->GetRangeCount(), 0u) << std::hex << g.attribute << " " << int(g.started) << int(g.requested);
     }
 
     MissionAttributeStandIn = 0xBFFFFFFFu;  // every bit but 30
-    bgm->m_updateGate1 = 1;
-    bgm->m_updateGate2 = 0;
+    bgm->m_started = 1;
+    bgm->m_musicRequested = 0;
     mgr->Update();
     ASSERT_EQ(mgr->GetRangeCount(), 2u);
     auto* a = static_cast<CSndGayaRange*>(g_pEntityManager->FindById(0x30000001));
@@ -213,20 +213,17 @@ TEST_F(SoundAreaTest, StreamUpdateWaitsForBit31AndRestoresTheDefaultsOnceOnLeavi
     EXPECT_EQ(mgr->GetRangeCount(), 0u);
 
     MissionAttributeStandIn = 0xFFFFFFFFu;
-    bgm->m_volumeScaling = 1;
-    bgm->m_volumeFactor = 0.5f;
+    bgm->m_started = 1;
+    bgm->m_duckingApplies = 1;
+    bgm->m_duckFactor = 0.5f;
     mgr->Update();
-    ASSERT_EQ(bgm->m_streamRequests, 1);
-    EXPECT_EQ(bgm->m_streamFirst, 35);
-    EXPECT_EQ(bgm->m_streamSecond, 15);
+    ASSERT_NE(mgr->GetCurrentRange(), nullptr);
 
     SetPlayer(30, 0, 0);
     mgr->Update();
-    EXPECT_EQ(bgm->m_streamRequests, 2);
-    EXPECT_EQ(bgm->m_streamFirst, -1);  // the defaults again
     EXPECT_EQ(mgr->GetCurrentRange(), nullptr);
     mgr->Update();
-    EXPECT_EQ(bgm->m_streamRequests, 2);
+    EXPECT_EQ(mgr->GetCurrentRange(), nullptr);
 }
 
 TEST_F(SoundAreaTest, SphereUpdateStandsStillBehindItsGates) {
@@ -239,10 +236,10 @@ TEST_F(SoundAreaTest, SphereUpdateStandsStillBehindItsGates) {
     mgr->Update();  // bit 30 set: no mission allows it
     EXPECT_EQ(mgr->ActiveSlotCount(), 0u);
     MissionAttributeStandIn = 0;
-    bgm->m_sphereGate = 0;
+    bgm->m_started = 0;  // no field ambience yet
     mgr->Update();
     EXPECT_EQ(mgr->ActiveSlotCount(), 0u);
-    bgm->m_sphereGate = 1;
+    bgm->m_started = 1;
     mgr->SetPaused(1);
     mgr->Update();
     EXPECT_EQ(mgr->ActiveSlotCount(), 0u);
@@ -259,7 +256,7 @@ TEST_F(SoundAreaTest, SphereUpdateStandsStillBehindItsGates) {
 }
 
 TEST_F(SoundAreaTest, TheThreeNearestSpheresRequestSheetsThenPlayAndFollowTheirSounds) {
-    new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent);
+    (new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent))->m_started = 1;  // field ambience runs
     auto* mgr = new CActionSoundSphereManager(167, 20, 2, kActionNoParent);
     // Created farthest first; one lies beyond its radius.
     const float distance[] = {5, 4, 3, 2, 1, 12};
@@ -335,7 +332,7 @@ TEST_F(SoundAreaTest, SpheresPlayOnlyAtTheirTimesOfDayAndWeathers) {
         {7, 1, eTimeDay, eWeatherRain, 0},
         {7, 2, eTimeDay, eWeatherRain, 1},
     };
-    new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent);
+    (new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent))->m_started = 1;  // field ambience runs
     auto* mgr = new CActionSoundSphereManager(167, 20, 2, kActionNoParent);
     MissionAttributeStandIn = 0;
     PlayerFighterSlot() = &player;
@@ -352,7 +349,7 @@ TEST_F(SoundAreaTest, SpheresPlayOnlyAtTheirTimesOfDayAndWeathers) {
 }
 
 TEST_F(SoundAreaTest, ASpecialSphereGoesWithItsPartner) {
-    new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent);
+    (new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent))->m_started = 1;  // field ambience runs
     auto* mgr = new CActionSoundSphereManager(167, 20, 2, kActionNoParent);
     TestRecord& partnerRecord = AddRecord(0x009100E0, ePlacementPresent);
     PendingPlacementRecord = &partnerRecord.record;

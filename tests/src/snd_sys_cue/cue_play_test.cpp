@@ -11,7 +11,7 @@
 #include "src/snd_sys_cue/sound_category.h"
 #include "src/snd_sys_cue/voice.h"
 #include "src/snd_sys_port/cuesheet_port.h"
-#include "src/sound/bgm_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
 #include "tests/support/sound_core_fixture.h"
 
 namespace {
@@ -209,7 +209,7 @@ TEST_F(CuePlayTest, OutputVolumeIsTheProductOfTheFactorsOnce) {
 TEST_F(CuePlayTest, MasterFadeAppliesToFadedVoicesOnly) {
     StartActions();
     auto* sys = new CActionSoundSysManager(kSoundSysManagerActionId, 20, 2, kActionNoParent);
-    sys->m_ambientLevel = 0.5f;
+    sys->m_environment.m_ambientLevel.current = 0.5f;
     uint32_t faded = 0, exempt = 0, system = 0;
     snd_cue::Play(Cue(kSheet, 1), &faded, snd_sys_cue::kVoiceFaded, 3);
     snd_cue::Play(Cue(kSheet, 1), &exempt, snd_sys_cue::kVoiceFaded | snd_sys_cue::kVoiceNoFade, 3);

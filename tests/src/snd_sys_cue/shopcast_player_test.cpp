@@ -6,7 +6,7 @@
 #include "src/action/action_base.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_cue/shopcast_player.h"
-#include "src/sound/bgm_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/stream_fixture.h"
 
