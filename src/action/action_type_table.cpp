@@ -12,6 +12,9 @@
 #include "engine/base/heap.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_root.h"
+#include "src/action/action_sound_gaya_manager.h"
+#include "src/action/action_sound_se_manager.h"
+#include "src/action/action_sound_talkpack_manager.h"
 #include "src/action/action_soundsys_manager.h"
 #include "src/action/action_type_table.h"
 #include "src/action/action_visible_manager.h"
@@ -52,14 +55,12 @@
 #include "src/stage/light_animation.h"
 #include "src/stage/post_effect.h"
 #include "src/stage/showpub_manager.h"
+#include "src/wanderer/wanderer_manager.h"
 #include "src/stage/stage_action.h"
 
 namespace {
 
 // ---- stand-ins for classes still to come
-class CActionWandererManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
-class CActionSoundReloadPackManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSoundTalkPackManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActWandererPathGroupManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActWandererPathNodeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActWandererPathEdgeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
@@ -134,8 +135,6 @@ class CActionAbility final : public CActionBase { public: using CActionBase::CAc
 class CActionEffectFinishBattle final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSHLightManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIconManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSoundGayaManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSoundSEManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCrowdManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoInfomation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumHumanInfo final : public CActionBase { public: using CActionBase::CActionBase; };

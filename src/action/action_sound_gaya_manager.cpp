@@ -1,0 +1,307 @@
+// Crowd murmur: the reloadable SE slot, the murmur cue lists and the murmur manager's frame.
+#include "src/action/action_sound_gaya_manager.h"
+
+#include <vector>
+
+#include "src/action/action_sound_bgm_manager.h"
+#include "src/action/sound_area_managers.h"
+#include "src/fighter/fighter.h"
+#include "src/hact/hact_manager.h"
+#include "src/msg/ccc.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_port/sheet_slots.h"
+#include "src/stage/stage_action.h"
+#include "src/wanderer/random15.h"
+#include "src/wanderer/wanderer_manager.h"
+
+namespace {
+namespace gaya {
+
+constexpr int32_t kStreamRangeManagerId = 119;
+constexpr int32_t kGayaRangeManagerId = 120;
+constexpr uint32_t kWorldSoundFlag = 0x100;
+constexpr int32_t kMurmurCategory = 5;
+
+uint32_t* Out(int32_t* handle) { return reinterpret_cast<uint32_t*>(handle); }
+uint32_t U(int32_t handle) { return static_cast<uint32_t>(handle); }
+
+// A list is a run of sheet ranges, in order; an empty list holds the single id 0.
+struct SheetRange {
+    uint16_t first;
+    uint16_t last;
+};
+struct MurmurList {
+    const SheetRange* ranges;
+    int32_t rangeCount;
+};
+
+#define GAYA_LIST(name, ...) constexpr SheetRange name[] = {__VA_ARGS__};
+GAYA_LIST(kDefault0, {1101, 1105}, {1592, 1602}, {2145, 2185})
+GAYA_LIST(kDefault2, {1099, 1100}, {1578, 1591}, {2120, 2144})
+GAYA_LIST(kArea1a, {1094, 1098}, {1164, 1168}, {2118, 2119})
+GAYA_LIST(kArea1b, {1091, 1093}, {1159, 1163})
+GAYA_LIST(kArea2a, {1086, 1090}, {1157, 1158}, {2113, 2117})
+GAYA_LIST(kArea2b, {1082, 1085}, {1156, 1156}, {2112, 2112})
+GAYA_LIST(kArea4a, {1758, 1771})
+GAYA_LIST(kArea4b, {1756, 1757})
+GAYA_LIST(kArea5a, {2107, 2111})
+GAYA_LIST(kArea5b, {2104, 2106})
+GAYA_LIST(kArea6a, {1742, 1755})
+GAYA_LIST(kArea6b, {1737, 1741})
+GAYA_LIST(kArea7a, {1938, 2103})
+GAYA_LIST(kArea7b, {1772, 1937})
+GAYA_LIST(kShop1a, {1607, 1617}, {2201, 2214})
+GAYA_LIST(kShop1b, {1603, 1606}, {2193, 2200})
+GAYA_LIST(kShop2a, {2229, 2234})
+GAYA_LIST(kShop2b, {2225, 2228})
+GAYA_LIST(kShop3a, {1107, 1107}, {1131, 1139}, {2218, 2224})
+GAYA_LIST(kShop3b, {1106, 1106}, {1142, 1150}, {2215, 2217})
+GAYA_LIST(kShop5a, {2271, 2276})
+GAYA_LIST(kShop5b, {2265, 2270})
+GAYA_LIST(kShop6a, {2280, 2284})
+GAYA_LIST(kShop6b, {2277, 2279})
+GAYA_LIST(kShop7a, {1622, 1627}, {2239, 2243})
+GAYA_LIST(kShop7b, {1618, 1621}, {2235, 2238})
+GAYA_LIST(kShop8a, {2252, 2259})
+GAYA_LIST(kShop8b, {2244, 2251})
+GAYA_LIST(kShop9a, {2262, 2264})
+GAYA_LIST(kShop9b, {2260, 2261})
+GAYA_LIST(kShop12a, {2186, 2192})
+#undef GAYA_LIST
+
+template <size_t N>
+constexpr MurmurList L(const SheetRange (&ranges)[N]) {
+    return {ranges, static_cast<int32_t>(N)};
+}
+constexpr MurmurList kNone = {nullptr, 0};
+
+// Columns 0 and 2 of a range row (columns 1 and 3 are the single id 0 everywhere).
+struct RangeRow {
+    MurmurList column0;
+    MurmurList column2;
+};
+constexpr RangeRow kAreaRows[9] = {
+    {kNone, kNone},           {L(kArea1a), L(kArea1b)}, {L(kArea2a), L(kArea2b)},
+    {kNone, kNone},           {L(kArea4a), L(kArea4b)}, {L(kArea5a), L(kArea5b)},
+    {L(kArea6a), L(kArea6b)}, {L(kArea7a), L(kArea7b)}, {kNone, kNone},
+};
+constexpr RangeRow kShopRows[13] = {
+    {kNone, kNone},           {L(kShop1a), L(kShop1b)}, {L(kShop2a), L(kShop2b)}, {L(kShop3a), L(kShop3b)},
+    {kNone, kNone},           {L(kShop5a), L(kShop5b)}, {L(kShop6a), L(kShop6b)}, {L(kShop7a), L(kShop7b)},
+    {L(kShop8a), L(kShop8b)}, {L(kShop9a), L(kShop9b)}, {kNone, kNone},           {kNone, kNone},
+    {L(kShop12a), kNone},
+};
+
+// The list of (kind, index, column), or null when the kind or index lies outside the table.
+const MurmurList* FindList(int32_t kind, int32_t index, int32_t column) {
+    static const MurmurList kDefaultLists[4] = {L(kDefault0), kNone, L(kDefault2), kNone};
+    static const MurmurList kEmpty = kNone;
+    if (column < 0 || column >= 4) return nullptr;
+    const RangeRow* row = nullptr;
+    if (kind == kMurmurDefault) return &kDefaultLists[column];
+    if (kind == 0 && index >= 0 && index < 9) row = &kAreaRows[index];
+    else if (kind == 1 && index >= 0 && index < 13) row = &kShopRows[index];
+    else if (kind == 2 && index == 0) return &kEmpty;
+    if (row == nullptr) return nullptr;
+    return column == 0 ? &row->column0 : column == 2 ? &row->column2 : &kEmpty;
+}
+
+int32_t Count(const MurmurList& list) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < list.rangeCount; ++i) n += list.ranges[i].last - list.ranges[i].first + 1;
+    return n == 0 ? 1 : n;
+}
+
+uint32_t CueAt(const MurmurList& list, int32_t position) {
+    for (int32_t i = 0; i < list.rangeCount; ++i) {
+        const int32_t n = list.ranges[i].last - list.ranges[i].first + 1;
+        if (position < n) return static_cast<uint32_t>(list.ranges[i].first + position) << 16;
+        position -= n;
+    }
+    return 0;
+}
+
+}  // namespace gaya
+}  // namespace
+
+// ---- murmur lists
+
+int32_t GetMurmurListCount(int32_t kind, int32_t index, int32_t column) {
+    const gaya::MurmurList* list = gaya::FindList(kind, index, column);
+    return list != nullptr ? gaya::Count(*list) : 1;
+}
+
+uint32_t GetMurmurListCue(int32_t kind, int32_t index, int32_t column, int32_t position) {
+    const gaya::MurmurList* list = gaya::FindList(kind, index, column);
+    return list != nullptr && position >= 0 ? gaya::CueAt(*list, position) : 0;
+}
+
+uint32_t PickMurmurCue(int32_t column) {
+    int32_t kind = kMurmurDefault, index = 0;
+    auto* ranges = dynamic_cast<CActSndGayaRangeManager*>(GetActionById(gaya::kGayaRangeManagerId));
+    MurmurValues values{};
+    if (ranges != nullptr && ranges->GetCurrentValues(&values) != 0) {
+        kind = values.setIndex;
+        index = static_cast<int32_t>(values.flags);
+        // About one pick in five keeps the default list, except in the foreign quarter (area 7).
+        if (!(kind == 0 && index == 7) && static_cast<float>(Random15()) / 32767.0f <= 0.2f) kind = kMurmurDefault;
+    }
+    const gaya::MurmurList* list = gaya::FindList(kind, kind == kMurmurDefault ? 0 : index, column);
+    if (list == nullptr) return 0;
+    const int32_t x = Random15();
+    return gaya::CueAt(*list, x % gaya::Count(*list));
+}
+
+float GetMurmurVolume(int32_t a, bool scaled) {
+    float f = 1.0f;
+    if (scaled) {
+        if (auto* range = dynamic_cast<CActSndstreamRangeManager*>(GetActionById(gaya::kStreamRangeManagerId))) {
+            int32_t first = 100, second = 100;
+            range->GetVolumes(&first, &second);
+            f = static_cast<float>(first) / 100.0f;
+        }
+    }
+    float volume = static_cast<float>(a) / 30.0f * f;
+    volume = volume < 0.4f ? 0.4f : volume > 1.0f ? 1.0f : volume;
+    CActionSoundBGMManager* bgm = GetBgmManager();
+    if (bgm != nullptr && bgm->m_adxBattleMusic != 0) volume *= 0.1f;
+    return volume;
+}
+
+// ---- the slot
+
+CReloadPackSESlot::~CReloadPackSESlot() { Release(); }
+
+void CReloadPackSESlot::PlayStored() {
+    snd_cue::Stop(gaya::U(m_handle), 0);
+    m_handle = -1;  // a refused play leaves no handle
+    snd_cue::PlayAtPosition(m_cueId, m_position, gaya::Out(&m_handle), m_flags, m_category);
+    snd_cue::SetVolume(gaya::U(m_handle), m_volume);
+    m_state = kPlaying;
+}
+
+void CReloadPackSESlot::Request(uint32_t cueId, const float* position, float volume, uint32_t flags, int32_t category) {
+    m_volume = volume;
+    m_flags = flags;
+    m_category = category;
+    if (m_state != kIdle) return;
+    const uint32_t oldSheet = m_cueId >> 16, newSheet = cueId >> 16;
+    m_cueId = cueId;
+    for (int i = 0; i < 4; ++i) m_position[i] = position != nullptr ? position[i] : 0.0f;
+    if (newSheet == oldSheet) {
+        PlayStored();
+        return;
+    }
+    if (oldSheet != 0) snd_cue::ReleaseSheet(oldSheet, 0, 1);
+    // A refused load holds nothing: the slot stays idle and free for the next request.
+    if (snd_cue::LoadSheet(newSheet, nullptr, 1, 0) == 0) {
+        m_cueId = 0;
+        return;
+    }
+    m_state = kLoading;
+}
+
+void CReloadPackSESlot::Update() {
+    switch (m_state) {
+        case kLoading:
+            if (snd_cue::IsSheetReady(m_cueId >> 16) != 0) PlayStored();
+            break;
+        case kPlaying: {
+            const int32_t status = snd_cue::GetStatus(gaya::U(m_handle));
+            if (status == 3 || status == 0) {
+                snd_cue::Stop(gaya::U(m_handle), 1);
+                if ((m_cueId >> 16) != 0) snd_cue::ReleaseSheet(m_cueId >> 16, 0, 1);
+                m_handle = -1;
+                m_cueId = 0;
+                m_state = kIdle;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void CReloadPackSESlot::Stop() {
+    if (m_state == kPlaying) snd_cue::Stop(gaya::U(m_handle), 0);
+}
+
+void CReloadPackSESlot::Release() {
+    if (m_state == kPlaying && (m_cueId >> 16) != 0) snd_cue::ReleaseSheet(m_cueId >> 16, 1, 1);
+    else if (m_state == kLoading) snd_cue::DropSheet(m_cueId >> 16);
+    m_handle = -1;
+    m_cueId = 0;
+    m_state = kIdle;
+}
+
+// ---- the murmur manager
+
+CActionSoundGayaManager::CActionSoundGayaManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+    : CActionBase(id, priority, heapCategory, parentId) {}
+
+CActionSoundGayaManager::~CActionSoundGayaManager() {
+    for (int32_t i = 0; i < m_slotCount; ++i) m_slots[i].Release();
+}
+
+void CActionSoundGayaManager::Update() {
+    for (int32_t i = 0; i < m_slotCount; ++i) m_slots[i].Update();
+    auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    if (talk != nullptr && talk->m_conversationLoaded != 0) return;
+    if (IsHActActive()) return;
+    CActionSoundBGMManager* bgm = GetBgmManager();
+    if (bgm != nullptr && bgm->m_started == 0) return;
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(7));
+    if (stage == nullptr || stage->GetStageId() != ST_HAZURO) return;
+    MurmurStep();
+}
+
+bool CActionSoundGayaManager::Offer(uint32_t cue, const float* position, float volume) {
+    int32_t playing = 0;
+    for (int32_t i = 0; i < m_slotCount; ++i) playing += m_slots[i].m_state == CReloadPackSESlot::kPlaying ? 1 : 0;
+    if (playing >= m_slotCount) return false;
+    for (int32_t i = 0; i < m_slotCount; ++i) {
+        if (m_slots[i].m_state != CReloadPackSESlot::kIdle) continue;
+        m_slots[i].Request(cue, position, volume, gaya::kWorldSoundFlag, gaya::kMurmurCategory);
+        return true;
+    }
+    return false;
+}
+
+void CActionSoundGayaManager::MurmurStep() {
+    --m_wait;
+    CFighter* player = GetPlayerFighter();
+    auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    if (player == nullptr || wanderers == nullptr || m_wait > 0) return;
+    const float p[4] = {player->m_position.x, player->m_position.y, player->m_position.z, 0.0f};
+    const std::vector<Human*>& near = wanderers->GatherNear(p, kNearRadius);
+    const int32_t n = static_cast<int32_t>(near.size());
+    if (n > 0) {
+        int32_t s = (Random15() >> 4) % n;
+        // The walk lowers s once per pedestrian before it looks: it starts at max(s - 1, 0).
+        Human* chosen = nullptr;
+        for (int32_t i = s > 0 ? s - 1 : 0; i < n && chosen == nullptr; ++i) {
+            const int32_t t = near[static_cast<size_t>(i)]->GetDraw()->m_modelKind;
+            if (t == 13 || t == 41 || t == 23 || t == 51) chosen = near[static_cast<size_t>(i)];
+        }
+        if (chosen != nullptr) {
+            const int32_t t = chosen->GetDraw()->m_modelKind;
+            const uint32_t cue = PickMurmurCue(t == 13 || t == 41 ? 0 : 2);
+            const float volume = GetMurmurVolume(n, true);
+            float position[4];
+            chosen->GetRootPosition(position);
+            Offer(cue, position, volume);
+            m_wait = n > 30 ? 30 : n > 15 ? 60 : n > 10 ? 120 : 180;
+        }
+    } else {
+        const int32_t x1 = Random15();
+        const int32_t x2 = Random15();
+        const int32_t column = (x1 & 1) == 0 ? 2 : 0;
+        const float d = 20.0f + 20.0f * static_cast<float>(x2) / 32767.0f;
+        const uint32_t cue = PickMurmurCue(column);
+        const float volume = GetMurmurVolume(Random15() % 30, false);
+        const float position[4] = {p[0] + d * 0.70711f, p[1], p[2] + d * 0.70711f, 0.0f};
+        Offer(cue, position, volume);
+        m_wait = (Random15() % 10) * 30 + 180;
+    }
+    wanderers->ClearResult();
+}
