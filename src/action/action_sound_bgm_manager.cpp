@@ -262,7 +262,9 @@ void CActionSoundBGMManager::StartAdx() {
     if (bgm_core::Valid(m_adx.handle) && m_adx.handle != m_prevAdx.handle) {
         snd_stream::StartPreparedAdx(bgm_core::H(m_adx.handle), startFade, volume);
         m_adxStartState = 0;
-    } else if (m_adx.preload == 1 && m_adx.loader != nullptr && m_adx.loader->IsLoaded()) {
+    } else if (m_adx.preload == 1 && m_adx.loader != nullptr && m_adx.loader->IsLoaded() &&
+               m_adx.loader->result == 1 && m_adx.loader->buffer != nullptr) {
+        // A failed read has no data to play: the start waits, as for a refused preparation.
         char path[kBgmNameChars];
         bgm_core::StreamPath(path, m_adx.name);
         m_adx.handle = static_cast<int32_t>(

@@ -1,10 +1,11 @@
 // The shell's calls into the sound layer: start, frame step, focus pause and end of the sound system.
 // The sound core (snd_cue) and the stream system (snd_stream) do the work; the record below keeps what the
-// shell asked, and the voice-player part, which is minimal for now, only moves its state there.
+// shell asked.
 #pragma once
 
 #include <cstdint>
 
+#include "src/snd_stream_port_adx2/adv_voice_talk.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_cue/snd_cue.h"
 
@@ -82,6 +83,10 @@ inline void SoundStopAll() {
     ++g_SoundSystem.stopAllCalls;
 }
 
-// The voice player's pause. Minimal for now: there is no voice player.
+// The voice player's pause: the talk voice stream (the ADV voice-talk controller) pauses and resumes with
+// it; the record keeps the pause the shell asked for, so a pause taken while no talk plays is still known.
 inline bool SoundVoiceIsPaused() { return g_SoundSystem.voicePaused; }
-inline void SoundVoiceSetPaused(bool paused) { g_SoundSystem.voicePaused = paused; }
+inline void SoundVoiceSetPaused(bool paused) {
+    g_SoundSystem.voicePaused = paused;
+    GetAdvVoiceTalk().Pause(paused ? 1 : 0);
+}

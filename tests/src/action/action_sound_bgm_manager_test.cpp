@@ -280,6 +280,13 @@ TEST_F(BgmManagerTest, APreloadSlotGivesBackItsLoaderBeforeTakingAnother) {
     bgm->SetAdxName("battle.adx", 11, 1);
     bgm->PlayAdxSlot(1, 0, -1, -1);
     ASSERT_NE(bgm->m_adx.loader, nullptr);  // the first one was deleted (a leak shows under the sanitizer)
+    // A preload whose read failed has nothing to play: no port is claimed, frame after frame.
+    bgm->m_adx.loader->loaded = true;
+    bgm->m_adx.loader->result = 0;
+    bgm->m_adxStartState = 2;
+    Run(3);
+    EXPECT_EQ(bgm->m_adx.handle, -1);
+    EXPECT_TRUE(snd_stream::AllPortsIdle());
     BgmStreamSlot other;
     other.Assign(bgm->m_adx);
     EXPECT_EQ(bgm->m_adx.loader, nullptr);  // moved: one owner only
