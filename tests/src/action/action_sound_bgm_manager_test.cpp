@@ -31,7 +31,7 @@ protected:
         for (const char* name :
              {"amb_hazuro_yoru.aix", "amb_hazuro_yoru_base.adx", "amb_hazuro_hiru.aix", "amb_hazuro_hiru_base.adx",
               "amb_k_bowling.aix", "battle.aix", "battle.adx", "btlbgm_enc2_torigai.adx", "btlbgm_chase.adx",
-              "other.aix", "adv_talk_bgm/talk.adx", "next.adx"})
+              "other.aix", "adv_talk_bgm/talk.adx", "next.adx", "btlbgm_long01.adx", "btlbgm_long_def.adx"})
             AddStream(FilePath(name), 0);
         ASSERT_EQ(snd_stream::Start(snd_stream::kConfigNormal), 1);
         CMissionStack::s_stageId = 0;
@@ -482,6 +482,33 @@ TEST_F(BgmManagerTest, TheNextMusicWaitsForAFreePortAndIsPromotedAtFullVolume) {
     EXPECT_EQ(bgm->m_nextReady, 0);
     EXPECT_EQ(bgm->m_nextAdx.handle, -1);
     EXPECT_TRUE(snd_stream::IsStopping(static_cast<uint32_t>(music)));
+}
+
+TEST_F(BgmManagerTest, UnderTheStoryHoldTwoLayersPlayInStepAndTwoSelectionsSwapOnce) {
+    CScenarioState::SetNamedFlag(771, 1);
+    MissionAttributeStandIn = kBattleMission;
+    bgm->PlayBattleMissionBgm(nullptr, 0, 0);
+    EXPECT_STREQ(bgm->m_adx.name, "btlbgm_long01.adx");
+    EXPECT_STREQ(bgm->m_layerAdx.name, "btlbgm_long_def.adx");
+    EXPECT_EQ(bgm->m_layerPrepared, 1);
+    Run(3);
+    bgm->StartHeldStreams();
+    ASSERT_EQ(bgm->m_started, 1);
+    EXPECT_EQ(bgm->m_layerPrepared, 0);
+    ASSERT_TRUE(bgm->AreLayersActive());
+    EXPECT_EQ(snd_stream::GetVolume(static_cast<uint32_t>(bgm->m_layerAdx.handle)), 0);  // the silent layer
+    bgm->SelectSecondLayer(0);
+    bgm->SelectSecondLayer(0);
+    EXPECT_STREQ(bgm->m_adx.name, "btlbgm_long_def.adx");
+    EXPECT_STREQ(bgm->m_keptMusicName, "btlbgm_long_def.adx");
+    EXPECT_EQ(snd_stream::GetVolume(static_cast<uint32_t>(bgm->m_adx.handle)), 100);
+    EXPECT_EQ(snd_stream::GetVolume(static_cast<uint32_t>(bgm->m_layerAdx.handle)), 0);
+    bgm->SelectFirstLayer(0);
+    EXPECT_STREQ(bgm->m_adx.name, "btlbgm_long01.adx");
+    // A new request while both layers play keeps the running pair.
+    bgm->PlayBattleMissionBgm("other.adx", 0, 0);
+    EXPECT_STREQ(bgm->m_keptMusicName, "btlbgm_long01.adx");
+    CScenarioState::SetNamedFlag(771, 0);
 }
 
 // ---- ducking, muffling, reverb
