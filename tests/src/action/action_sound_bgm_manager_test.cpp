@@ -55,6 +55,7 @@ protected:
     // Frames of the kit, the stream system and the manager's own update.
     void Run(int n) {
         for (int i = 0; i < n; ++i) {
+            files_->Update();
             StreamFrames(1);
             bgm->Update();
         }
@@ -271,22 +272,34 @@ TEST_F(BgmManagerTest, VolumeRequestsOutsideTheGateAreDroppedAndBufferingOnesWai
     EXPECT_EQ(snd_stream::GetVolume(static_cast<uint32_t>(bgm->m_adx.handle)), 20);
 }
 
-TEST_F(BgmManagerTest, APreloadSlotGivesBackItsLoaderBeforeTakingAnother) {
-    bgm->SetAdxName("next.adx", 11, 1);
+TEST_F(BgmManagerTest, APreloadSlotGivesBackItsLoaderBeforeTakingAnotherAndPlaysOnlyARead) {
+    dir_.write("data/sound/stream/song.adx", "stream bytes read whole");
+    auto loaded = [&] {
+        return zelk_test::eventually([&] {
+            files_->Update();
+            return bgm->m_adx.loader != nullptr && bgm->m_adx.loader->IsLoaded();
+        });
+    };
+    bgm->SetAdxName("missing.adx", 11, 1);
     bgm->PlayAdxSlot(1, 0, -1, -1);
-    CFileBase* first = bgm->m_adx.loader;
-    ASSERT_NE(first, nullptr);
+    ASSERT_NE(bgm->m_adx.loader, nullptr);
     EXPECT_EQ(bgm->m_adx.handle, -1);
-    bgm->SetAdxName("battle.adx", 11, 1);
-    bgm->PlayAdxSlot(1, 0, -1, -1);
-    ASSERT_NE(bgm->m_adx.loader, nullptr);  // the first one was deleted (a leak shows under the sanitizer)
-    // A preload whose read failed has nothing to play: no port is claimed, frame after frame.
-    bgm->m_adx.loader->loaded = true;
-    bgm->m_adx.loader->result = 0;
-    bgm->m_adxStartState = 2;
-    Run(3);
+    ASSERT_TRUE(loaded());
+    EXPECT_TRUE(bgm->IsAdxReady());
+    // A read that failed has nothing to play: no port is claimed, frame after frame.
+    bgm->StartAdx();
+    bgm->StartAdx();
     EXPECT_EQ(bgm->m_adx.handle, -1);
     EXPECT_TRUE(snd_stream::AllPortsIdle());
+
+    bgm->SetAdxName("song.adx", 11, 1);
+    bgm->PlayAdxSlot(1, 0, -1, -1);  // the first loader is deleted (a leak shows under the sanitizer)
+    ASSERT_TRUE(loaded());
+    ASSERT_EQ(bgm->m_adx.loader->result, 1);
+    bgm->StartAdx();
+    EXPECT_NE(bgm->m_adx.handle, -1);
+    EXPECT_TRUE(snd_stream::IsValidHandle(static_cast<uint32_t>(bgm->m_adx.handle)));
+
     BgmStreamSlot other;
     other.Assign(bgm->m_adx);
     EXPECT_EQ(bgm->m_adx.loader, nullptr);  // moved: one owner only

@@ -127,6 +127,7 @@ TEST_F(SoundSysTest, TheListenerSitsAtTheCameraTargetAndKeepsItsPreviousPlace) {
     const float eye[3] = {0, 2, 10};
     camera->SetEye(eye);
     camera->m_target[0] = 4.0f;
+    camera->m_target[1] = 0.0f;
     camera->m_target[2] = 10.0f;
     cameras->SetCurrentCamera(static_cast<int32_t>(cameras->AddCamera(camera)));
     sys->m_startupState = 3;
