@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "src/mission/mission_stack.h"
+
 inline uint32_t MissionAttributeStandIn = 0xFFFFFFFFu;
 inline float PlayerPositionStandIn[4] = {0, 0, 0, 0};
 
@@ -60,9 +62,3 @@ struct WorldConditionRecord {
 };
 inline WorldConditionRecord g_WorldCondition;
 
-// The mission stack's stage id (the current stage). Minimal for now: the value tests set.
-class CMissionStack {
-public:
-    static int32_t GetStageId() { return s_stageId; }
-    static inline int32_t s_stageId = 0;
-};
