@@ -1,6 +1,11 @@
-// A render context's constant bank: shader constants staged on the CPU per thread, uploaded by block when
-// a block's dirty bit is set. Minimal for now: the layout the bank writes use (four dirty words, one word
-// per block, the data area 1,056 bytes in).
+// The constant bank of an executing device context: a CPU image of every constant buffer that
+// execution-side code fills (camera block, world matrix or skinning palette, colour block, defaults,
+// stage flags and user blocks), divided into slots. A setter writes the image and flags its slot; the
+// state cache uploads every flagged slot into a pooled constant buffer before the next draw or dispatch.
+//
+// A slot key: bits 0-7 slot byte (its low four bits the register), 8-15 stage mask (0x01 vertex, 0x02
+// pixel, 0x04 geometry, 0x08 compute, 0x10 hull, 0x20 domain), 16-27 size in 16-byte rows, 28 and up the
+// slot's first row in the data area. A location inside a slot is (key << 16) | byte offset.
 #pragma once
 
 #include <cstddef>
@@ -9,47 +14,68 @@
 
 namespace vqd {
 
-constexpr uint32_t kGsBankBlockCount = 128;
+constexpr uint32_t kGsBankSlotCount = 94;
 constexpr uint32_t kGsBankDataRows = 1009;
 
-struct gs_constant_bank {
-    uint64_t dirty[4];                        // bit 63 - (block & 63) of word block >> 6
-    uint64_t block_words[kGsBankBlockCount];  // what the upload needs to know of each block
+struct cgs_constant_bank;
+using gs_bank_reset_hook = void (*)(cgs_constant_bank* bank, void* user_area);
+
+struct cgs_constant_bank {
+    uint64_t link;                       // of the graphics context's lock-free pool
+    uint64_t dirty[2];                   // bit 63 - (s mod 64) of word s / 64: slot s is to be uploaded
+    uint64_t key[kGsBankSlotCount];      // the key each slot was last written with
+    float near_distance, far_distance;   // of the last projection set
+    uint32_t user_size;
+    gs_bank_reset_hook reset_hook;
+    alignas(16) float world[4][4];       // CPU copies, row layout
+    float view[4][4];
+    float projection[4][4];
+    float view_projection[4][4];
     alignas(16) uint8_t data[kGsBankDataRows * 16];
+    // The user area (user_size bytes) follows.
+    uint8_t* user_area() { return reinterpret_cast<uint8_t*>(this + 1); }
 };
-static_assert(offsetof(gs_constant_bank, data) == 1056);
+static_assert(offsetof(cgs_constant_bank, data) == 1056);
+static_assert(sizeof(cgs_constant_bank) == 1056 + kGsBankDataRows * 16);
+// The name the model code uses.
+using gs_constant_bank = cgs_constant_bank;
 
 constexpr uint64_t kBankUnchanged = 15;  // answer of a compared write that changed nothing
 
-// A slot descriptor (64-bit) addresses a constant slot: bits 0-15 byte offset inside the block, 16-23
-// block number (bits 22-23 choose the dirty word, 16-21 the bit 63 - n in it), 24-43 further block data,
-// 44-63 the block's start in 16-byte units.
-inline uint8_t* gs_bank_slot_address(gs_constant_bank* bank, uint64_t slot) {
-    return bank->data + (slot >> 44) * 16 + (slot & 0xFFFF);
+inline uint8_t* gs_bank_slot_address(cgs_constant_bank* bank, uint64_t location) {
+    return bank->data + (location >> 44) * 16 + (location & 0xFFFF);
 }
-inline uint64_t& gs_bank_dirty_word(gs_constant_bank* bank, uint64_t slot) { return bank->dirty[(slot >> 22) & 3]; }
-inline uint64_t gs_bank_dirty_bit(uint64_t slot) { return 1ull << (63 - ((slot >> 16) & 63)); }
+inline uint32_t gs_bank_slot_of(uint64_t location) { return static_cast<uint32_t>(location >> 16) & 0xFF; }
+inline uint64_t& gs_bank_dirty_word(cgs_constant_bank* bank, uint64_t location) {
+    return bank->dirty[(gs_bank_slot_of(location) >> 6) & 1];
+}
+inline uint64_t gs_bank_dirty_bit(uint64_t location) { return 1ull << (63 - (gs_bank_slot_of(location) & 63)); }
+// Stores a slot's key (a slot byte past the table is ignored).
+inline void gs_bank_set_key(cgs_constant_bank* bank, uint64_t key) {
+    const uint32_t slot = static_cast<uint32_t>(key) & 0xFF;
+    if (slot < kGsBankSlotCount) bank->key[slot] = key;
+}
 
-// Flags the slot's block dirty, sets its block word to slot >> 16 and returns the dirty word.
-inline uint64_t gs_bank_mark_written(gs_constant_bank* bank, uint64_t slot) {
-    uint64_t& dirty = gs_bank_dirty_word(bank, slot);
-    dirty |= gs_bank_dirty_bit(slot);
-    bank->block_words[(slot >> 16) & 0x7F] = slot >> 16;
+// Flags the slot, stores its key and returns the dirty word.
+inline uint64_t gs_bank_mark_written(cgs_constant_bank* bank, uint64_t location) {
+    uint64_t& dirty = gs_bank_dirty_word(bank, location);
+    dirty |= gs_bank_dirty_bit(location);
+    gs_bank_set_key(bank, location >> 16);
     return dirty;
 }
 
 // Writes `count` 16-byte vectors, each only when it differs from the stored one; when any changed the
-// block is flagged and the dirty word returned, else 15.
-inline uint64_t gs_write_bank_constants(gs_constant_bank* bank, uint64_t slot, const float* vectors,
+// slot is flagged and the dirty word returned, else 15.
+inline uint64_t gs_write_bank_constants(cgs_constant_bank* bank, uint64_t location, const float* vectors,
                                         uint32_t count) {
-    uint8_t* target = gs_bank_slot_address(bank, slot);
+    uint8_t* target = gs_bank_slot_address(bank, location);
     bool changed = false;
     for (uint32_t i = 0; i < count; ++i) {
         if (std::memcmp(target + 16 * i, vectors + 4 * i, 16) == 0) continue;
         std::memcpy(target + 16 * i, vectors + 4 * i, 16);
         changed = true;
     }
-    return changed ? gs_bank_mark_written(bank, slot) : kBankUnchanged;
+    return changed ? gs_bank_mark_written(bank, location) : kBankUnchanged;
 }
 
 }  // namespace vqd

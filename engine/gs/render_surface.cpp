@@ -588,8 +588,8 @@ int32_t gs_draw_texture_scaled(cgs_device_context* dc, uint32_t texture, uint32_
     // Drawing the depth being written into is skipped. A colour texture is never the bound depth surface,
     // also when no depth surface is bound.
     const cgs_render_surface* surface = surface_of(t);
-    if (surface != nullptr && surface == dc->bound.depth_surface) return 1;
-    const uint32_t w = dc->target_record.width, h = dc->target_record.height;
+    if (surface != nullptr && surface == dc->depth_target) return 1;
+    const uint32_t w = dc->target_size[0], h = dc->target_size[1];
     const scaled_mode m = scaled_mode_of(mode);
     const uint32_t tw = t->gpu->width(), th = t->gpu->height();
     if (m.factor != 0 && (tw != w * m.factor || th != h * m.factor)) return kGsFail;
@@ -597,29 +597,32 @@ int32_t gs_draw_texture_scaled(cgs_device_context* dc, uint32_t texture, uint32_
     const float W = float(w), H = float(h);
     const float strip[4][5] = {
         {0, 0, 0, du, dv}, {W, 0, 0, 1 + du, dv}, {0, H, 0, du, 1 + dv}, {W, H, 0, 1 + du, 1 + dv}};
-    dc->save_state();
+    const gs_dc_pass_state pass = dc->pass;
     dc->select_full_screen_pass();
     dc->select_builtin_pixel_shader(m.shader);
     dc->bind_ps_texture(0, texture);
     gs_dc_draw_strip4_up(dc, strip, sizeof strip[0]);
-    dc->restore_state();
+    dc->pass = pass;
+    dc->bind_ps_texture(0, pass.ps_texture0);
     return 0;
 }
 
 int32_t gs_copy_depth_to_texture(cgs_device_context* dc, uint32_t texture) {
     if (dc == nullptr) return kGsFail;
-    cgs_render_surface* bound = dc->bound.depth_surface;
+    cgs_render_surface* bound = dc->depth_target != kDcDisplayDepth ? dc->depth_target : nullptr;
     cgs_render_surface* s = surface_of(texture_of(texture));
     if (bound == nullptr || s == nullptr) return kGsFail;
     if (s->width != bound->width || s->height != bound->height || s->sample_word != bound->sample_word) return kGsFail;
     if (s == bound) return 1;
-    const float W = float(dc->target_record.width), H = float(dc->target_record.height);
+    const float W = float(dc->target_size[0]), H = float(dc->target_size[1]);
     const float strip[4][3] = {{0, 0, 0}, {W, 0, 0}, {0, H, 0}, {W, H, 0}};
-    dc->save_state();
-    dc->bind_targets(nullptr, nullptr, 0, s);
+    // The pass draws into the texture's surface alone, then the targets and the kept state come back.
+    cgs_state_snapshot saved;
+    dc->save_state_and_targets(&saved, 0x3FFF0000u);
+    dc->set_render_targets(nullptr, 0, s, 0);
     dc->bind_ps_texture(0, bound->texture);
     gs_dc_draw_strip4_up(dc, strip, sizeof strip[0]);
-    dc->restore_state();
+    dc->restore_state_and_targets(saved);
     return 0;
 }
 
@@ -628,9 +631,11 @@ namespace {
 // The texture and code of render-target slot n (bits 8-10 of the slot flags); false when it has none.
 bool bound_slot(const cgs_device_context* dc, uint32_t slot_flags, uint32_t* texture, uint32_t* code) {
     const uint32_t n = (slot_flags >> 8) & 7;
-    if (dc == nullptr || n >= dc->bound.count || dc->bound.textures[n] == 0) return false;
-    *texture = dc->bound.textures[n];
-    *code = dc->bound.codes[n];
+    if (dc == nullptr || dc->color_count <= 0 || n >= uint32_t(dc->color_count) || n >= 7 ||
+        dc->color_target[n].handle == 0)
+        return false;
+    *texture = dc->color_target[n].handle;
+    *code = dc->color_target[n].sub;
     return true;
 }
 

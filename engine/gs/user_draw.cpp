@@ -29,10 +29,14 @@ void set_topology(cgs_device_context* w, uint32_t topology) {
 // Binds a shared index buffer of the graphics context when it is not the one bound, or when forced.
 void bind_shared_indices(cgs_device_context* w, uint32_t which) {
     auto* b = static_cast<cgs_buffer*>(g_gs_context->shared_index_buffers[which]);
-    if (b == nullptr || (w->index_buffer_id == b && w->index_buffer_force == 0)) return;
+    // The state cache's index-buffer record says what is bound, whoever bound it.
+    const uint64_t id = reinterpret_cast<uintptr_t>(b);
+    if (b == nullptr || (w->ib_id == id && w->ib_offset == 0 && w->index_buffer_force == 0)) return;
     w->immediate->ia_set_index_buffer(b->buffer, gpu::format(kGsFormatR16Uint), 0);
     w->index_buffer_id = b;
     w->index_buffer_force = 0;
+    w->ib_id = id;
+    w->ib_offset = 0;
 }
 
 // Unmaps the ring's vertex buffer and lets other mappers in: the fence of the unlock orders the unmap first.
@@ -55,6 +59,9 @@ void bind_vertices(cgs_device_context* w, uint32_t slot) {
     const uint32_t offset = r->vertex_start;
     w->vertex_offset = offset;
     w->immediate->ia_set_vertex_buffers(slot, 1, &b, &stride, &offset);
+    // The ring is now the stream's buffer in the state cache's records.
+    w->vb_id[slot] = r->vertices->self;
+    w->vb_offset[slot] = offset;
 }
 
 // Copies count x stride bytes into the ring; false when the ring cannot take them.
@@ -154,6 +161,8 @@ void gs_dc_draw_indexed_up(cgs_device_context* w, const void* vertices, uint32_t
     // The ring now sits where the shared index buffers go: the next fan, quad or strip draw rebinds its own.
     w->index_buffer_id = r->indices;
     w->index_buffer_force = 1;
+    w->ib_id = r->indices->self;
+    w->ib_offset = r->index_start;
     w->apply_draw_state();
     w->immediate->draw_indexed(index_count, 0, 0);
 }
@@ -198,6 +207,8 @@ void gs_dc_draw_quads_up(cgs_device_context* w, const void* vertices, uint32_t c
         gpu::buffer* b = r->vertices->inner.buffer;
         const uint32_t offset = r->vertex_start;
         w->immediate->ia_set_vertex_buffers(0, 1, &b, &stride, &offset);
+        w->vb_id[0] = r->vertices->self;
+        w->vb_offset[0] = offset;
         w->immediate->draw_indexed(chunk + chunk / 2, 0, 0);
         p += size_t(chunk) * stride;
     }

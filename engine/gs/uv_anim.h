@@ -10,7 +10,8 @@
 
 namespace vqd {
 
-struct gs_constant_bank;
+struct cgs_constant_bank;
+using gs_constant_bank = cgs_constant_bank;
 
 constexpr uint32_t kUvAnimScrollBits = 0x7;          // bits 0-2: layer i scrolls
 constexpr uint32_t kUvAnimSheetBits = 0x38;          // bits 3-5: layer i steps through a sprite sheet

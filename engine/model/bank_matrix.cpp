@@ -21,7 +21,7 @@ uint64_t write_compared(gs_constant_bank* bank, uint64_t slot, const float* rows
 // A run keeps the block start and block number and records its byte size in bits 12-27.
 uint64_t mark_run(gs_constant_bank* bank, uint64_t slot, uint32_t count) {
     gs_bank_dirty_word(bank, slot) |= gs_bank_dirty_bit(slot);
-    bank->block_words[(slot >> 16) & 0x7F] = ((slot >> 16) & ~0xFFFF000ull) | (uint64_t(count) * kMatrix34Bytes << 12);
+    gs_bank_set_key(bank, ((slot >> 16) & ~0xFFFF000ull) | (uint64_t(count) * kMatrix34Bytes << 12));
     return kBankRunWritten;
 }
 

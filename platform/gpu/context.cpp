@@ -51,8 +51,8 @@ std::vector<T> copy_of(uint32_t count, const T* items) {
     return items ? std::vector<T>(items, items + count) : std::vector<T>();
 }
 
-void changed(context& c, const char* name) {
-    detail::note(c, name);
+void changed(context& c, const char* name, std::initializer_list<uint32_t> args = {}) {
+    detail::note(c, name, args);
     ++c.state().counters.state_changes;
 }
 
@@ -80,7 +80,7 @@ void context::om_set_render_targets_and_unordered_access_views(uint32_t count, r
                                                                uint32_t uav_count,
                                                                unordered_access_view* const* uavs,
                                                                const uint32_t* initial_counts) {
-    changed(*this, "om_set_render_targets");
+    changed(*this, "om_set_render_targets", {count});
     const bool keep_rt = count == kKeepRenderTargets;
     const bool keep_uav = uav_count == kKeepUnorderedAccessViews;
     if ((!keep_rt && count > kRenderTargetSlots) ||
@@ -142,7 +142,7 @@ void context::om_set_blend_state(blend_state* state, const float factor[4], uint
 }
 
 void context::om_set_depth_stencil_state(depth_stencil_state* state, uint32_t stencil_ref) {
-    changed(*this, "om_set_depth_stencil_state");
+    changed(*this, "om_set_depth_stencil_state", {stencil_ref});
     if (kind_ == kind::deferred) {
         held<depth_stencil_state> s(state);
         detail::record(*this, [=](context& c) { c.om_set_depth_stencil_state(s.get(), stencil_ref); });
@@ -154,7 +154,7 @@ void context::om_set_depth_stencil_state(depth_stencil_state* state, uint32_t st
 // ---- rasterizer ----
 
 void context::rs_set_viewports(uint32_t count, const viewport* viewports) {
-    changed(*this, "rs_set_viewports");
+    changed(*this, "rs_set_viewports", {count});
     if (count > kViewportSlots || (count && !viewports)) {
         detail::report("rs_set_viewports", "more than 16 viewports");
         return;
@@ -168,7 +168,7 @@ void context::rs_set_viewports(uint32_t count, const viewport* viewports) {
 }
 
 void context::rs_set_scissor_rects(uint32_t count, const rect* rects) {
-    changed(*this, "rs_set_scissor_rects");
+    changed(*this, "rs_set_scissor_rects", {count});
     if (count > kViewportSlots || (count && !rects)) {
         detail::report("rs_set_scissor_rects", "more than 16 scissor rectangles");
         return;
@@ -203,7 +203,7 @@ void context::ia_set_input_layout(input_layout* layout) {
 
 void context::ia_set_vertex_buffers(uint32_t start, uint32_t count, buffer* const* buffers, const uint32_t* strides,
                                     const uint32_t* offsets) {
-    changed(*this, "ia_set_vertex_buffers");
+    changed(*this, "ia_set_vertex_buffers", {start, count, offsets != nullptr && count != 0 ? offsets[0] : 0u});
     if (start > kVertexInputSlots || count > kVertexInputSlots - start) {
         detail::report("ia_set_vertex_buffers", "vertex buffer slot out of range");
         return;
@@ -227,7 +227,7 @@ void context::ia_set_vertex_buffers(uint32_t start, uint32_t count, buffer* cons
 }
 
 void context::ia_set_index_buffer(buffer* buf, gpu::format fmt, uint32_t offset) {
-    changed(*this, "ia_set_index_buffer");
+    changed(*this, "ia_set_index_buffer", {buf != nullptr ? 1u : 0u, offset});
     if (buf && fmt != format::r16_uint && fmt != format::r32_uint) {
         detail::report("ia_set_index_buffer", "index format must be R16_UINT or R32_UINT");
         return;
@@ -242,7 +242,7 @@ void context::ia_set_index_buffer(buffer* buf, gpu::format fmt, uint32_t offset)
 }
 
 void context::ia_set_primitive_topology(primitive_topology topology) {
-    changed(*this, "ia_set_primitive_topology");
+    changed(*this, "ia_set_primitive_topology", {static_cast<uint32_t>(topology)});
     if (kind_ == kind::deferred) detail::record(*this, [=](context& c) { c.ia_set_primitive_topology(topology); });
     state_->bound->topology = topology;
 }
@@ -250,7 +250,7 @@ void context::ia_set_primitive_topology(primitive_topology topology) {
 // ---- shader stages ----
 
 void context::set_shader(shader_stage stage, shader* sh) {
-    changed(*this, "set_shader");
+    changed(*this, "set_shader", {static_cast<uint32_t>(stage), sh != nullptr ? 1u : 0u});
     if (!check_stage(stage) || (sh && sh->stage() != stage)) {
         detail::report("set_shader", "shader bound to a stage of another kind");
         return;
@@ -264,7 +264,7 @@ void context::set_shader(shader_stage stage, shader* sh) {
 
 void context::set_shader_resources(shader_stage stage, uint32_t start, uint32_t count,
                                    shader_resource_view* const* views) {
-    changed(*this, "set_shader_resources");
+    changed(*this, "set_shader_resources", {static_cast<uint32_t>(stage), start, count});
     if (!check_stage(stage) || start > kResourceSlots || count > kResourceSlots - start) {
         detail::report("set_shader_resources", "resource slot out of range");
         return;
@@ -281,7 +281,7 @@ void context::set_shader_resources(shader_stage stage, uint32_t start, uint32_t 
 }
 
 void context::set_samplers(shader_stage stage, uint32_t start, uint32_t count, sampler_state* const* samplers) {
-    changed(*this, "set_samplers");
+    changed(*this, "set_samplers", {static_cast<uint32_t>(stage), start, count});
     if (!check_stage(stage) || start > kSamplerSlots || count > kSamplerSlots - start) {
         detail::report("set_samplers", "sampler slot out of range");
         return;
@@ -298,7 +298,7 @@ void context::set_samplers(shader_stage stage, uint32_t start, uint32_t count, s
 }
 
 void context::set_constant_buffers(shader_stage stage, uint32_t start, uint32_t count, buffer* const* buffers) {
-    changed(*this, "set_constant_buffers");
+    changed(*this, "set_constant_buffers", {static_cast<uint32_t>(stage), start, count});
     if (!check_stage(stage) || start > kConstantBufferSlots || count > kConstantBufferSlots - start) {
         detail::report("set_constant_buffers", "constant buffer slot out of range");
         return;
@@ -321,7 +321,7 @@ void context::set_constant_buffers(shader_stage stage, uint32_t start, uint32_t 
 
 void context::cs_set_unordered_access_views(uint32_t start, uint32_t count, unordered_access_view* const* uavs,
                                             const uint32_t* initial_counts) {
-    changed(*this, "cs_set_unordered_access_views");
+    changed(*this, "cs_set_unordered_access_views", {start, count});
     if (start > kUavSlots || count > kUavSlots - start) {
         detail::report("cs_set_unordered_access_views", "unordered-access slot out of range");
         return;
@@ -536,7 +536,7 @@ bool predicated_away(const detail::bound_state& b) {
 namespace {
 
 void run_draw(context& c, const char* call, const draw_args& a) {
-    detail::note(c, call);
+    detail::note(c, call, {a.count, a.instances, a.start, static_cast<uint32_t>(a.base_vertex)});
     detail::context_state& st = c.state();
     if (detail::is_deferred(c)) {
         ++st.counters.draws;
@@ -819,7 +819,14 @@ context_counters context::counters() const { return state_->counters; }
 void context::reset_counters() { state_->counters = context_counters{}; }
 void context::enable_call_log(bool on) {
     state_->log_on = on;
-    if (!on) state_->log.clear();
+    if (!on) clear_call_log();
+}
+void context::clear_call_log() {
+    state_->log.clear();
+    state_->log_args.clear();
+}
+uint32_t context::call_log_arg(size_t i, uint32_t n) const {
+    return i < state_->log_args.size() && n < kCallLogArgs ? state_->log_args[i][n] : 0;
 }
 size_t context::call_log_size() const { return state_->log.size(); }
 const char* context::call_log_entry(size_t i) const {

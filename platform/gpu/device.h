@@ -15,6 +15,9 @@ class device;
 class context;
 class adapter;
 
+// Arguments the call log keeps per call.
+constexpr uint32_t kCallLogArgs = 4;
+
 namespace detail {
 struct private_store;
 struct resource_store;
@@ -381,12 +384,17 @@ public:
     result finish_command_list(bool restore_deferred_state, command_list** out);
     void execute_command_list(command_list* list, bool restore_state);
 
-    // Counters and the optional call log (names of the calls made, in order).
+    // Counters and the optional call log (names of the calls made, in order, each with its arguments:
+    // stage number, first slot and count for stage binds; counts and starts for draws).
     context_counters counters() const;
     void reset_counters();
     void enable_call_log(bool on);
     size_t call_log_size() const;
     const char* call_log_entry(size_t i) const;
+    // Argument n (0-3) of entry i; 0 past the arguments the call logs or past the log.
+    uint32_t call_log_arg(size_t i, uint32_t n) const;
+    // Empties the log (it stays on when it was on).
+    void clear_call_log();
 
     detail::context_state& state() { return *state_; }
 

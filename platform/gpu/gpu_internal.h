@@ -2,6 +2,8 @@
 // references, the context's bound state, recorded command lists and the device's shared tables.
 #pragma once
 
+#include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -159,6 +161,8 @@ struct context_state {
     context_counters counters;
     bool log_on = false;
     std::vector<std::string> log;
+    // Arguments of each logged call (what the call names: stage, first slot, count ...), zero-filled.
+    std::vector<std::array<uint32_t, kCallLogArgs>> log_args;
     // Deferred contexts.
     std::unique_ptr<command_list_data> recording = std::make_unique<command_list_data>();
     std::map<resource*, deferred_shadow> shadows;
@@ -166,8 +170,14 @@ struct context_state {
     // Draws issued since creation (occlusion queries count them).
     uint64_t draws_issued = 0;
 
-    void log_call(const char* name) {
-        if (log_on) log.emplace_back(name);
+    void log_call(const char* name, std::initializer_list<uint32_t> args = {}) {
+        if (!log_on) return;
+        log.emplace_back(name);
+        std::array<uint32_t, kCallLogArgs> a{};
+        size_t i = 0;
+        for (uint32_t v : args)
+            if (i < kCallLogArgs) a[i++] = v;
+        log_args.push_back(a);
     }
 };
 
@@ -193,7 +203,9 @@ struct device_data {
 
 inline bool is_deferred(context& c) { return c.context_kind() == context::kind::deferred; }
 inline void record(context& c, command cmd) { c.state().recording->commands.push_back(std::move(cmd)); }
-inline void note(context& c, const char* name) { c.state().log_call(name); }
+inline void note(context& c, const char* name, std::initializer_list<uint32_t> args = {}) {
+    c.state().log_call(name, args);
+}
 
 // Layout of a texture's subresources; false when a size does not fit.
 bool build_layout(resource_store& s);

@@ -103,15 +103,16 @@ TEST_F(GsInit, ContextIsFilledFromTheConfiguration) {
     EXPECT_NE(g_gs_context->constant_buffer, nullptr);
     ASSERT_NE(g_gs_context->device_context, nullptr);
     // extra contexts 1: two of each per-context object; the wrapper holds one of each.
-    EXPECT_NE(g_gs_context->device_context->work_block, nullptr);
-    EXPECT_NE(g_gs_context->device_context->dynamic_geometry, nullptr);
+    EXPECT_NE(g_gs_context->device_context->cb_pool, nullptr);
+    EXPECT_NE(g_gs_context->device_context->upload_ring, nullptr);
+    EXPECT_NE(g_gs_context->device_context->constant_bank, nullptr);
     int blocks = 0;
     for (uint64_t w = g_gs_context->work_block_stack & 0x0000FFFFFFFFFFFFull; w != 0;
          w = *reinterpret_cast<uint64_t*>(w) & 0x0000FFFFFFFFFFFFull)
         ++blocks;
     EXPECT_EQ(blocks, 1);
     const vqd::cgs_upload_ring* ring = g_gs_context->device_context->upload_ring;
-    ASSERT_EQ(static_cast<const void*>(ring), g_gs_context->device_context->dynamic_geometry);
+    ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->vertex_size, 65536u);
     EXPECT_NE(ring->cpu_copy[0], nullptr);
     EXPECT_NE(g_gs_context->device_context->cb_pool, nullptr);

@@ -303,11 +303,10 @@ TEST_F(FrameEnd, DeviceContextWrapperFromTheAllocator) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(w) % 64, 0u);
     EXPECT_EQ(w->arguments[0], 5u);
-    w->depth_target = 0;
-    w->depth_sample_count = 4;
+    w->dirty_draw = 0;
     vqd::cgs_device_context::reset_rasterizer_key(w);
-    EXPECT_EQ(w->rasterizer_key, 191u);
-    EXPECT_EQ(w->dirty & 1, 1u);
+    EXPECT_EQ(w->raster_key, 159u);
+    EXPECT_EQ(w->dirty_draw & 1, 1u);
     w->shutdown();
     vqd::gs_free(w);
 }

@@ -257,7 +257,7 @@ protected:
         ctx_ = dc_->immediate;
     }
     void TearDown() override {
-        dc_->bind_targets(nullptr, nullptr, 0, nullptr);
+        dc_->unbind_render_targets();
         for (uint32_t id : made_) vqd::cgs_texture_release(id);
         gs_test::Graphics::TearDown();
     }
@@ -290,7 +290,8 @@ protected:
         return v;
     }
     void bind(uint32_t texture, uint32_t code = 0, vqd::cgs_render_surface* depth = nullptr) {
-        dc_->bind_targets(&texture, &code, texture != 0 ? 1 : 0, depth);
+        const vqd::cgs_target_binding t{texture, code};
+        dc_->set_render_targets(&t, texture != 0 ? 1 : 0, depth, 0);
     }
     uint64_t draws() const { return ctx_->counters().draws + ctx_->counters().rejected_draws; }
     // The floats of the last vertex block written to the context's upload ring.
@@ -433,8 +434,8 @@ TEST_F(RenderCopies, DrawTextureScaledChecksTheSizeOfEachMode) {
         const uint64_t before = draws();
         EXPECT_EQ(vqd::gs_draw_texture_scaled(dc_, source, r.mode), r.result) << r.mode << " " << r.width;
         EXPECT_EQ(draws(), before + (r.result == 0 ? 1 : 0)) << r.mode;
-        EXPECT_EQ(dc_->bound.textures[0], target);  // state restored
-        EXPECT_EQ(dc_->bound.ps_texture0, 0u);
+        EXPECT_EQ(dc_->color_target[0].handle, target);  // state restored
+        EXPECT_EQ(dc_->pass.ps_texture0, 0u);
     }
     EXPECT_EQ(vqd::gs_draw_texture_scaled(dc_, 0, 0), vqd::kGsFail);
 
@@ -465,7 +466,7 @@ TEST_F(RenderCopies, DepthCopiesAndDrawsOfTheBoundDepth) {
     EXPECT_EQ(vqd::gs_copy_depth_to_texture(dc_, copy), 0);
     EXPECT_EQ(draws(), before + 1);
     EXPECT_EQ(dc_->upload_ring->vertex_stride, 12u);  // positions only
-    EXPECT_EQ(dc_->bound.depth_surface, surface);     // targets restored
+    EXPECT_EQ(dc_->depth_target, surface);            // targets restored
 
     // The depth being written is not drawn from; a colour texture is drawn whether or not depth is bound.
     EXPECT_EQ(vqd::gs_draw_texture_scaled(dc_, depth, 0), 1);

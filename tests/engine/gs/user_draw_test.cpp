@@ -48,6 +48,8 @@ protected:
         ASSERT_EQ(dev->create_input_layout(&e, 1, code.data(), code.size(), &layout_), 0);
         ctx_->set_shader(gpu::shader_stage::vertex, vs_);
         ctx_->ia_set_input_layout(layout_);
+        // The constant bank's start-up slots are uploaded once, so maps below are the ring's alone.
+        w_->apply_draw_state();
         ctx_->enable_call_log(true);
         plat::gpu::control().clear_errors();
         vertices_.resize(1000, vertex{1, 2, 3, 0xFFFFFFFF});
@@ -80,6 +82,7 @@ protected:
 
 TEST_F(UserDraws, FansDrawThreeIndicesPerTriangleAndRefuseBadCounts) {
     const uint64_t before = draws();
+    const uint32_t applies = w_->draw_state_applies;
     gs_dc_draw_fan_up(w_, vertices_.data(), 3, sizeof(vertex));
     EXPECT_EQ(draws(), before + 1);
     EXPECT_EQ(w_->topology, kGsTopologyTriangleList);
@@ -93,7 +96,7 @@ TEST_F(UserDraws, FansDrawThreeIndicesPerTriangleAndRefuseBadCounts) {
     EXPECT_EQ(draws(), before + 2);
     EXPECT_EQ(ctx_->counters().rejected_draws, 0u);
     EXPECT_EQ(plat::gpu::control().error_count(), 0u);
-    EXPECT_EQ(w_->draw_state_applies, 2u);
+    EXPECT_EQ(w_->draw_state_applies, applies + 2);
 }
 
 TEST_F(UserDraws, QuadListsAreCutAt768Vertices) {

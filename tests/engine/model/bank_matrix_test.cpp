@@ -26,7 +26,7 @@ TEST(BankMatrix, SameMatrixTwiceFlagsOnceAndAnswers15) {
     for (int i = 0; i < 16; ++i) m[i] = float(i + 1);
     const uint64_t dirty = gs_write_bank_matrix44(bank.get(), matrix_slot(1), m);
     EXPECT_EQ(dirty, 1ull << (63 - 12));
-    EXPECT_EQ(bank->block_words[12], matrix_slot(1) >> 16);
+    EXPECT_EQ(bank->key[12], matrix_slot(1) >> 16);
     EXPECT_EQ(std::memcmp(bank->data + 6 * 16 + 64 * 4, m, 64), 0);
 
     bank->dirty[0] = 0;  // the block was uploaded
@@ -58,7 +58,7 @@ TEST(BankMatrix, BankBitsOfTheBlockNumberChooseTheDirtyWord) {
     EXPECT_EQ(gs_write_bank_constants(bank.get(), slot, v, 1), 1ull << 58);
     EXPECT_EQ(bank->dirty[1], 1ull << 58);
     EXPECT_EQ(bank->dirty[0], 0u);
-    EXPECT_EQ(bank->block_words[0x45], slot >> 16);
+    EXPECT_EQ(bank->key[0x45], slot >> 16);
     EXPECT_EQ(gs_write_bank_constants(bank.get(), slot, v, 1), kBankUnchanged);
 }
 
@@ -75,8 +75,8 @@ TEST(BankMatrix, RunsWriteInOrderAndRecordTheirSize) {
     EXPECT_EQ(out[0], 36.0f);
     EXPECT_EQ(out[12], 0.0f);
     EXPECT_EQ(out[24], 36.0f);
-    EXPECT_EQ(bank->block_words[10], keep | (uint64_t(3 * 48) << 12));
-    EXPECT_EQ(bank->block_words[10] >> 28, 0x25u);  // the block start survives
+    EXPECT_EQ(bank->key[10], keep | (uint64_t(3 * 48) << 12));
+    EXPECT_EQ(bank->key[10] >> 28, 0x25u);  // the block start survives
 
     EXPECT_EQ(gs_write_bank_palette16(bank.get(), kPaletteSlot, palette, idx16, 2), kBankRunWritten);
     EXPECT_EQ(out[0], 24.0f);
@@ -84,15 +84,15 @@ TEST(BankMatrix, RunsWriteInOrderAndRecordTheirSize) {
 
     EXPECT_EQ(gs_write_bank_matrices34(bank.get(), kPaletteSlot, palette, 4), kBankRunWritten);
     EXPECT_EQ(out[47], 47.0f);
-    EXPECT_EQ(bank->block_words[10], keep | (uint64_t(4 * 48) << 12));
+    EXPECT_EQ(bank->key[10], keep | (uint64_t(4 * 48) << 12));
 }
 
 TEST(BankMatrix, EmptyPaletteStillFlagsTheBlockWithSizeZero) {
     auto bank = make_bank();
     EXPECT_EQ(gs_write_bank_palette8(bank.get(), kPaletteSlot, nullptr, nullptr, 0), kBankRunWritten);
     EXPECT_EQ(bank->dirty[0], 1ull << (63 - 10));
-    EXPECT_EQ((bank->block_words[10] >> 12) & 0xFFFF, 0u);
-    EXPECT_EQ(bank->block_words[10] & 0xFF, 10u);
+    EXPECT_EQ((bank->key[10] >> 12) & 0xFFFF, 0u);
+    EXPECT_EQ(bank->key[10] & 0xFF, 10u);
 }
 
 }  // namespace
