@@ -9,6 +9,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/render_backend_hooks.h"
 #include "engine/gs/render_globals.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/event.h"
@@ -256,11 +257,16 @@ void gs_deferred_context_begin(uint32_t k) {
         w->finished_list = nullptr;
     }
     draw_context_detail::g_deferred_stamp[k] = g_gs_context->frame_counter;
+    // Every list starts from the full reset, with the slot's default sampler overrides.
+    w->reset_all();
+    gs_apply_sampler_overrides(w, k + 1);
 }
 
 void gs_deferred_context_end(uint32_t k) {
     cgs_device_context* w = g_render.deferred_contexts[k];
     if (w == nullptr || w->immediate == nullptr) return;
+    // Copies held back by the list's targets run inside the list.
+    w->unbind_render_targets();
     plat::gpu::command_list* list = nullptr;
     if (plat::gpu::succeeded(w->immediate->finish_command_list(false, &list))) w->finished_list = list;
 }

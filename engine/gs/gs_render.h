@@ -1,5 +1,6 @@
 // The render backend's per-frame calls made by the game's frame. The frame hand-over, the deferred
-// passes and the matrix stack are real (their headers below); the rest are minimal for now: they record
+// passes, the matrix stack, target binding and the transform state are real (their headers below); the
+// rest are minimal for now: they record
 // nothing and keep only the values their callers read back.
 #pragma once
 
@@ -9,6 +10,8 @@
 #include "engine/gs/draw_context.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/render_thread.h"
+#include "engine/gs/target_packets.h"
+#include "engine/gs/transform_state.h"
 
 namespace vqd {
 
@@ -31,10 +34,6 @@ inline void gs_advance_shader_clock(float seconds) {
 inline void gs_reset_batch_counter() {}
 inline void gs_reset_batch_list() {}
 inline void gs_set_blend_mode(int32_t) {}
-inline void gs_bind_render_target(int32_t, int32_t) {}
-inline void gs_set_viewport(const float*) {}
-inline void gs_set_screen_rect(const float*, uint32_t) {}
-inline void gs_set_view_look_at(const float*, const float*, const float*) {}
 inline void gs_set_default_matrices() {}
 // A 2-D primitive (a 32-byte descriptor, one to four vertices of three floats: 4 with flag 0x80, 2 with 0x40,
 // else 1) drawn at once, or queued on a layer of the 2-D pass. Minimal for now: the last queued primitive is

@@ -1,25 +1,27 @@
-// Light, fog and scattering constants of the calling thread's render context, and its colour multiplier:
-// the calls through which the light manager hands its lights to the render state.
-// Minimal for now: the register writes are not made; each call keeps what it was given in the calling
-// thread's log, the point-light call raises its draw-parameter bits and the fog-mode call keeps its mode in
-// the render context, so that the light binding above can be driven and checked.
+// Light, fog and scattering constants of the calling thread's render context: the eight light slots
+// (colour at register 20 + n, vector at 28 + n of both banks), the fog range (vertex register 63) and
+// colour (pixel register 67), and the four scattering registers 52-55. Each setter skips values that
+// equal the copy last written. These are the calls through which the light manager hands its lights to
+// the render state; each thread also keeps a record of what it handed over (gs_thread_light_log).
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "engine/gs/render_context.h"
 
 namespace vqd {
 
-// The 32-byte light record handed to a light slot. For the hemisphere form, the radius field holds the
-// ground colour as four bytes.
+// The 32-byte light record: kind (0 directional, 1 point, 2 hemisphere), colour bytes R, G, B, A, radius
+// (or the hemisphere's ground colour bytes), intensity, position or direction.
 struct SLightParam {
-    uint32_t kind;  // 0 directional, 1 point, 2 hemisphere
+    uint32_t kind;
     uint8_t colour[4];
-    float radius;
+    union {
+        float radius;
+        uint8_t ground[4];
+    };
     float intensity;
-    float position[4];  // position or direction
+    float position[4];  // position (point light) or direction
 };
 static_assert(sizeof(SLightParam) == 32, "a light record is 32 bytes");
 
@@ -29,8 +31,8 @@ struct gs_scattering_record {
     float intensity;
     float rayleigh;
     float mie;
-    float g;
-    float scale;
+    float g;      // asymmetry
+    float scale;  // distance scale
 };
 
 // Linear fog: colour and the near and far distances.
@@ -41,9 +43,10 @@ struct gs_fog_record {
 };
 
 constexpr uint32_t kLightSlotCount = 8;
-constexpr uint32_t kDrawParamPointLightBit = 11;  // word 0 bit 11 + slot
+constexpr uint32_t kDrawParamPointLightBit = 11;  // draw-parameter word 0 bit 11 + slot: a point light
 
-// What the calling thread sent through the calls below.
+// What the calling thread handed to the render state through the calls below (counts per slot and the
+// last records), so that the light binding above can be checked.
 struct gs_light_call_log {
     uint32_t point_sets[kLightSlotCount] = {};
     uint32_t dir_sets[kLightSlotCount] = {};
@@ -58,63 +61,19 @@ struct gs_light_call_log {
     uint32_t colour_rgb_sets = 0;
     uint32_t last_colour_rgb = 0;
 };
+gs_light_call_log& gs_thread_light_log();
 
-inline gs_light_call_log& gs_thread_light_log() {
-    thread_local gs_light_call_log log;
-    return log;
-}
-
-inline void gs_set_point_light(uint32_t slot, const SLightParam* light) {
-    if (slot >= kLightSlotCount) return;
-    gs_light_call_log& log = gs_thread_light_log();
-    ++log.point_sets[slot];
-    log.last[slot] = *light;
-    if (render_context* c = gs_current_render_context()) {
-        c->draw_params[0] |= 1u << (kDrawParamPointLightBit + slot);
-        c->draw_params[1] |= 1u;
-        c->dirty |= uint64_t{1} << kDirtyDrawParams;
-    }
-}
-
-inline void gs_set_dir_light(uint32_t slot, const SLightParam* light) {
-    if (slot >= kLightSlotCount) return;
-    gs_light_call_log& log = gs_thread_light_log();
-    ++log.dir_sets[slot];
-    log.last[slot] = *light;
-}
-
-inline void gs_set_hemisphere_light(uint32_t slot, const SLightParam* light) {
-    if (slot >= kLightSlotCount) return;
-    gs_light_call_log& log = gs_thread_light_log();
-    ++log.hemisphere_sets[slot];
-    log.last[slot] = *light;
-}
-
-inline void gs_clear_light_color(uint32_t slot) {
-    if (slot >= kLightSlotCount) return;
-    ++gs_thread_light_log().clears[slot];
-}
-
-inline void gs_set_scattering(const gs_scattering_record* scattering) {
-    gs_light_call_log& log = gs_thread_light_log();
-    ++log.scattering_sets;
-    log.last_scattering = *scattering;
-}
-
-inline void gs_set_fog(const gs_fog_record* fog) {
-    gs_light_call_log& log = gs_thread_light_log();
-    ++log.fog_sets;
-    log.last_fog = *fog;
-}
-
-inline void gs_set_fog_mode(int32_t mode) {
-    render_context* c = gs_current_render_context();
-    if (c == nullptr || c->light.fog_mode == mode) return;
-    c->light.fog_mode = mode;
-    ++gs_thread_light_log().fog_mode_sets;
-}
+// Light slots 0-7 (others are refused).
+void gs_set_point_light(uint32_t slot, const SLightParam* light);
+void gs_set_dir_light(uint32_t slot, const SLightParam* light);
+void gs_set_hemisphere_light(uint32_t slot, const SLightParam* light);
+void gs_clear_light_color(uint32_t slot);
+void gs_set_fog(const gs_fog_record* fog);
+void gs_set_scattering(const gs_scattering_record* scattering);
+void gs_set_fog_mode(int32_t mode);
 
 // The render state's colour multiplier (red, green, blue and a fourth byte, in memory order).
+// Minimal for now: it belongs to the material state; the call is only recorded in the thread's log.
 inline void gs_set_color_rgb(uint32_t colour) {
     gs_light_call_log& log = gs_thread_light_log();
     ++log.colour_rgb_sets;

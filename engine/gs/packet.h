@@ -35,6 +35,30 @@ enum gs_packet_kind : uint32_t {
     kPacketTerminate = 1,
     kPacketDrawContext = 2,  // cpacket_cmd_draw_context: plays a worker's sub-list inline
     kPacketDeferred = 3,     // cpacket_deferred: executes a deferred thread's command list
+    // State packets.
+    kPacketSetViewport = 4,
+    kPacketSetScissor = 5,
+    kPacketSamplerAnisotropy = 6,
+    kPacketSamplerMaskAnisotropy = 7,
+    kPacketSamplerBorderColor = 8,
+    kPacketSamplerLodBias = 9,
+    kPacketSamplerForceLod = 10,
+    kPacketMarkerPush = 11,
+    kPacketMarkerPop = 12,
+    // Frame-memory draws and the depth copy for sampling.
+    kPacketDrawUp = 13,
+    kPacketDrawIndexedUp = 14,
+    kPacketDrawInstanced = 15,
+    kPacketResolveDepth = 16,
+    // Texture level uploads.
+    kPacketTexUpdate = 17,
+    // Render targets: clear, depth copy, binds, resolve and restore.
+    kPacketClear = 18,
+    kPacketDepthResolve = 19,
+    kPacketRtBind = 20,
+    kPacketRtBindTex = 21,
+    kPacketRtResolve = 22,
+    kPacketRtRestore = 23,
     kPacketFirstDynamicKind = 96,
     kPacketKindCapacity = 128,
 };

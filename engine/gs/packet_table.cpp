@@ -1,7 +1,11 @@
 // The table of packet kinds: one row per kind, indexed by the kind number in the packet header. Each
 // part of the render backend that records packets adds its rows here.
 #include "engine/gs/draw_context.h"
+#include "engine/gs/draw_packets.h"
 #include "engine/gs/packet.h"
+#include "engine/gs/state_packets.h"
+#include "engine/gs/target_packets.h"
+#include "engine/gs/texture_handle.h"
 
 namespace vqd {
 
@@ -15,6 +19,26 @@ constexpr gs_packet_class kRows[] = {
     {"cpacket_terminate", 24, kPacketEndsList, nullptr},                                    // 1
     {"cpacket_cmd_draw_context", 32, 0, gs_execute_draw_context_packet},                    // 2
     {"cpacket_deferred", 48, kPacketMaySkip, gs_execute_deferred_packet},                   // 3
+    {"cpacket_cmd_set_viewport", 40, 0, gs_execute_set_viewport},                           // 4
+    {"cpacket_cmd_set_scissor", 40, 0, gs_execute_set_scissor},                             // 5
+    {"cpacket_cmd_tex_sampler_anisotropy", 32, 0, gs_execute_sampler_anisotropy},           // 6
+    {"cpacket_cmd_tex_sampler_mask_anisotropy", 32, 0, gs_execute_sampler_mask_anisotropy}, // 7
+    {"cpacket_cmd_tex_sampler_border_color", 32, 0, gs_execute_sampler_border_color},       // 8
+    {"cpacket_cmd_tex_sampler_lod_bias", 32, 0, gs_execute_sampler_lod_bias},               // 9
+    {"cpacket_brix_force_cmd_tex_sampler_lod_bias", 32, 0, gs_execute_sampler_force_lod},   // 10
+    {"cpacket_cmd_dbg_marker_push", 32, 0, gs_execute_marker_push},                         // 11
+    {"cpacket_cmd_dbg_marker_pop", 24, 0, gs_execute_marker_pop},                           // 12
+    {"cpacket_draw_up", 232, kPacketDrawState, gs_execute_draw_up},                         // 13
+    {"cpacket_draw_indexed_up", 240, kPacketDrawState, gs_execute_draw_indexed_up},         // 14
+    {"cpacket_draw_instanced", 232, kPacketDrawState, gs_execute_draw_instanced},           // 15
+    {"cpacket_cmd_resolve_depth", 32, 0, gs_execute_resolve_depth},                         // 16
+    {"cpacket_cmd_tex_update", 40, 0, gs_execute_tex_update},                               // 17
+    {"cpacket_cmd_clear", 32, 0, gs_execute_clear},                                         // 18
+    {"cpacket_cmd_depth_resolve", 32, 0, gs_execute_depth_resolve},                         // 19
+    {"cpacket_cmd_rt_bind", 24, 0, gs_execute_rt_bind},                                     // 20
+    {"cpacket_cmd_rt_bind_tex", 48, 0, gs_execute_rt_bind_tex},                             // 21
+    {"cpacket_cmd_rt_resolve", 40, 0, gs_execute_rt_resolve},                               // 22
+    {"cpacket_cmd_rt_restore", 32, 0, gs_execute_rt_restore},                               // 23
 };
 constexpr uint32_t kRowCount = sizeof kRows / sizeof kRows[0];
 static_assert(kRowCount <= kPacketFirstDynamicKind);

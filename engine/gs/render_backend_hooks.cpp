@@ -1,29 +1,47 @@
 #include "engine/gs/render_backend_hooks.h"
 
+#include "engine/gs/cgs_device_context.h"
+#include "engine/gs/constant_groups.h"
 #include "engine/gs/gs_context.h"
+#include "engine/gs/light_constants.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/render_globals.h"
 
 namespace vqd {
 
-// Minimal for now: no system shader set exists yet; the tables stay zero.
-void gs_system_shaders_create() {}
+// Minimal for now: no system shader set exists yet; the constant groups are built.
+void gs_system_shaders_create() { gs_init_constant_groups(); }
 void gs_system_shaders_release() {}
 
-// Minimal for now: the colour is set; the light, fog and constant defaults come with their setters.
+// Minimal for now: the colour is set, and fog starts off (forced through its setter, so the first mode
+// set always writes its registers and draw-parameter bits).
 void gs_set_default_draw_state(render_context* c) {
     if (c == nullptr) return;
     for (float& v : c->colour.colour) v = 1.0f;
+    render_context* previous = gs_current_render_context();
+    gs_set_current_render_context(c);
+    c->light.fog_mode = -1;
+    gs_set_fog_mode(0);
+    gs_set_current_render_context(previous);
 }
 
 // Minimal for now: there are no post-processing working sets or display targets to release.
 void gs_post_process_release() {}
 void gs_display_targets_release() {}
 
-// Minimal for now: the execution slots keep the graphics context's default override record.
-void gs_apply_sampler_overrides(cgs_device_context*, uint32_t execution_slot) {
-    if (execution_slot < kExecutionSlotCount && g_gs_context != nullptr)
-        g_render.sampler_overrides[execution_slot] = g_gs_context->sampler_sets[0];
+// The default pixel override list: one entry per slot, each with the default texture sampler word
+// (trilinear, wrap), so that the sampler words draws carry take effect slot by slot.
+void gs_apply_sampler_overrides(cgs_device_context* dc, uint32_t execution_slot) {
+    if (g_gs_context == nullptr) return;
+    const gs_sampler_set& defaults = g_gs_context->sampler_sets[kGsDefaultOverrideSet];
+    if (execution_slot < kExecutionSlotCount) {
+        g_render.sampler_overrides[execution_slot] = defaults;
+        g_render.override_stale[execution_slot] = 0;
+    }
+    if (dc != nullptr) {
+        dc->override_list[kSamplerPixel] = defaults;
+        dc->dirty_draw |= kDcDirtyPixelOverrides;
+    }
 }
 
 // Minimal for now: without the display texture and its shaders nothing is composed; the present shows

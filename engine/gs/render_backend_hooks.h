@@ -9,6 +9,10 @@
 
 namespace vqd {
 
+// The graphics context's sampler set that is the default pixel override list (one entry per slot with
+// the default texture sampler word).
+constexpr uint32_t kGsDefaultOverrideSet = 4;
+
 class cgs_device_context;
 struct render_context;
 

@@ -13,7 +13,7 @@
 namespace vqd {
 
 struct cpacket;
-struct cgs_render_surface;
+struct gs_depth_surface;
 struct cmm_matrix_stack;
 
 constexpr uint32_t kRenderContextCount = 16;
@@ -21,6 +21,7 @@ constexpr uint32_t kWorkerSlotCount = 12;  // 0 main, 1-6 job workers, 7-11 task
 constexpr uint32_t kPendingUploadCapacity = 16;
 constexpr uint32_t kConstantRegisterCount = 256;
 constexpr uint32_t kPaletteStagingMatrices = 256;
+constexpr uint32_t kPaletteStagingRows = 144;  // 48 matrices of three rows
 
 // Default keys of a fresh context.
 constexpr uint32_t kDefaultCullMode = 3;
@@ -47,21 +48,29 @@ struct matrix4 {
 };
 
 // Transform and view state (set by the transform operations; the target size by the target binding).
+// The _t fields hold the transposed forms that the vertex bank receives.
 struct render_transform_block {
-    float near_far[2];
+    float view_near_z;  // minus the near distance of the last projection built here
+    float view_far_z;
     matrix4 view;
+    matrix4 view_t;
     matrix4 projection;
-    matrix4 view_transposed;
-    matrix4 projection_transposed;
-    matrix4 free_matrices[4];
+    matrix4 projection_jittered;  // row 3 moved by projection_offset
+    matrix4 projection_t;
+    matrix4 user_matrix[4];
+    matrix4 user_matrix_t[4];
     matrix4 view_projection;
+    matrix4 view_projection_t;
     float4 eye;
+    float4 projection_rcp;  // 1/P00, 1/P11, 1/P20, 1/P30
     matrix4 world;
-    uint32_t target_size[2];
-    float jitter[2];
-    float viewport[4];
-    float screen_2d_size[2];
-    float screen_2d_rect[4];
+    matrix4 world_t;
+    float4 target_size;  // width, height, 1/width, 1/height of the bound target
+    float4 projection_offset;
+    float4 viewport_origin;
+    float4 viewport_size;
+    float4 screen_size_2d;
+    int32_t screen_rect[4];
 };
 
 // Colour and material state.
@@ -81,13 +90,13 @@ struct render_light_cell {
 
 // Light, fog and scattering state.
 struct render_light_block {
-    float fog_colour[4];
-    float fog_range[2];
-    float scattering[8];
-    int32_t fog_mode;
+    float4 fog_color;
+    float4 fog_range;  // near, far, 1/(far - near), -near/(far - near)
+    float4 scatter_params[4];
+    int32_t fog_mode;  // 0 none, 1 scattering, 2 linear fog
     render_light_cell light_cache[8];
-    float last_light_colours[8][4];
-    float last_light_vectors[8][4];
+    float4 light_color[8];   // last written to registers 20 + slot
+    float4 light_vector[8];  // last written to registers 28 + slot
 };
 
 // Pending uploads: (object, frame-memory pointer) pairs of texture levels, vertex buffers and index
@@ -105,7 +114,7 @@ struct alignas(64) render_context {
     render_colour_block colour;
     render_light_block light;
     uint64_t bound_target_key;
-    cgs_render_surface* bound_depth_surface;
+    gs_depth_surface* bound_depth_surface;
     float shader_time;
     uint32_t draw_colours[4];
     uint16_t vs_index, ps_index;
@@ -143,7 +152,7 @@ struct alignas(64) render_context {
 
     // Everything above is the drawing state that a worker draw context copies from its opener.
     uint8_t* frame_base;
-    float palette_rows[kPaletteStagingMatrices * 3][4];
+    float palette_rows[kPaletteStagingRows][4];
     matrix4 node_scratch[kPaletteStagingMatrices];
 
     // Packet-cursor block.

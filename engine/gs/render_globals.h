@@ -86,6 +86,18 @@ struct gs_render_globals {
     std::atomic<uint32_t> open_draw_contexts;
     gs_shader_constant_record vs_table[kShaderTableEntries];
     gs_shader_constant_record ps_table[kShaderTableEntries];
+    // Constant groups: the block mask of vertex groups 1-7 and pixel groups 1-5 (index = group), and the
+    // group of each four-register block (0 = none).
+    uint64_t vs_group_mask[8];
+    uint64_t ps_group_mask[6];
+    uint8_t vs_block_group[64];
+    uint8_t ps_block_group[64];
+    // Per execution slot: whether the draw being applied writes depth, and whether depth was written
+    // since the slot's last target bind.
+    uint32_t draw_writes_depth[kExecutionSlotCount];
+    uint32_t depth_written[kExecutionSlotCount];
+    // Per execution slot: pixel override entries to rebuild at the next draw (a border colour changed).
+    uint32_t override_stale[kExecutionSlotCount];
     uint16_t texture_sampler_word[kTextureHandleCount];
     std::atomic<uint64_t> depth_copy_marks[kTextureHandleCount / 64];
     gs_index_copy index_copies[kIndexCopyCapacity];
@@ -120,6 +132,13 @@ float gs_render_aspect();
 bool gs_index_copy_insert(const void* index_buffer, void* copy);
 void* gs_index_copy_find(const void* index_buffer);
 bool gs_index_copy_remove(const void* index_buffer);
+
+// The frame-memory address of an offset that packets store, when `bytes` from there lie inside frame
+// memory; null otherwise (a packet whose offsets do not fit is refused, never followed).
+inline uint8_t* gs_frame_span(uint32_t offset, uint64_t bytes) {
+    if (g_render.frame_base == nullptr || offset > kFrameMemoryBytes || bytes > kFrameMemoryBytes - offset) return nullptr;
+    return g_render.frame_base + offset;
+}
 
 // The offset of a frame-memory address from the base (what packets store).
 inline uint32_t gs_frame_offset(const void* p) {

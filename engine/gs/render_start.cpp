@@ -17,6 +17,7 @@
 #include "engine/gs/render_heap.h"
 #include "engine/gs/render_release_queue.h"
 #include "engine/gs/render_thread.h"
+#include "engine/gs/target_packets.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/event.h"
 #include "engine/system/semaphore.h"
@@ -153,7 +154,11 @@ int32_t gs_render_start(const gs_render_start_record* r, const gs_config* contex
     std::fill(std::begin(g_render.texture_sampler_word), std::end(g_render.texture_sampler_word), kDefaultSamplerWord);
     for (auto& mark : g_render.depth_copy_marks) mark.store(0, std::memory_order_relaxed);
     g_render.index_copy_count = 0;
-    for (gs_sampler_set& s : g_render.sampler_overrides) s = g_gs_context->sampler_sets[0];
+    for (uint32_t k = 0; k < kExecutionSlotCount; ++k) gs_apply_sampler_overrides(nullptr, k);
+    gs_apply_sampler_overrides(g_gs_context->device_context, 0);
+    // Render textures leave the attachment table as they are released.
+    gs_attachments_reset();
+    gs_set_callback(3, gs_render_texture_release_hook);
     std::fill(std::begin(g_render.border_color_index), std::end(g_render.border_color_index), 0u);
 
     // 11. The render thread's handles.
@@ -227,6 +232,8 @@ void gs_render_shutdown() {
         dc = nullptr;
     }
     gs_display_targets_release();
+    gs_set_callback(3, nullptr);
+    gs_attachments_reset();
     gs_shutdown();
     // 9. Frame memory and the render allocator.
     if (g_render.frame_base != nullptr) virtual_block_free(g_render.frame_base);

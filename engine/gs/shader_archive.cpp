@@ -38,6 +38,4 @@ void gs_shader_archive_destroy(cgs_shader_archive* archive) {
     g_gs_context->current_allocator->free(archive);
 }
 
-void gs_register_shader_constants(uint64_t) {}  // minimal for now
-
 }  // namespace vqd

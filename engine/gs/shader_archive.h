@@ -3,6 +3,8 @@
 // groups with the render backend.
 #pragma once
 
+#include "engine/gs/constant_groups.h"
+
 #include <cstdint>
 
 namespace vqd {
@@ -36,8 +38,7 @@ void gs_shader_archive_release(cgs_shader_archive* archive);
 // Releases, then frees the object (from the graphics context's allocator); null does nothing.
 void gs_shader_archive_destroy(cgs_shader_archive* archive);
 
-// Enters the constant groups of a shader or effect into the render backend's tables. Minimal for now:
-// nothing is recorded.
-void gs_register_shader_constants(uint64_t handle);
+// gs_register_shader_constants (constant_groups.h) enters a shader's constant groups into the render
+// backend's tables.
 
 }  // namespace vqd

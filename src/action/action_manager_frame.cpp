@@ -346,7 +346,7 @@ uint32_t CActionManager::RunFrame() {
     CSndStreamControl::Update();
     if (CRenderTarget::Exists()) {
         CRenderTarget::Select(2);
-        const float viewport[4] = {0.0f, 0.0f, 1280.0f, 720.0f};
+        const int32_t viewport[4] = {0, 0, 1280, 720};
         vqd::gs_set_viewport(viewport);
     }
 

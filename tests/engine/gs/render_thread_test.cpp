@@ -72,7 +72,8 @@ TEST_F(RenderFrames, TheFirstPacketOfAFrameCountsFromZero) {
     ASSERT_TRUE(probe(0, 1));
     ASSERT_TRUE(probe(0, 2));
     vqd::gs_flip();
-    auto* first = reinterpret_cast<vqd::cpacket*>(vqd::g_render_contexts[0].cursor);
+    // The hand-over itself opens the next list with the target bind of the display.
+    auto* first = reinterpret_cast<vqd::cpacket*>(vqd::g_render_contexts[0].list_head);
     ASSERT_TRUE(probe(0, 3));
     EXPECT_EQ(first->sequence, 0u);
     render_test::wait_render_idle();
