@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/gs/cgs_device_context.h"
+#include "engine/gs/device_create.h"
 #include "engine/gs/constant_bank.h"
 #include "engine/gs/gpu_texture.h"
 #include "engine/gs/gs_context.h"
@@ -19,6 +20,24 @@ namespace vqd {
 
 namespace {
 namespace dc_targets {
+
+// The swap chain's own views and sizes (all null and zero before the device is made).
+struct swap_chain_views {
+    plat::gpu::render_target_view* colour = nullptr;
+    plat::gpu::depth_stencil_view* depth = nullptr;
+    uint32_t colour_width = 0, colour_height = 0, depth_width = 0, depth_height = 0;
+};
+
+swap_chain_views back_buffer_views() {
+    swap_chain_views v;
+    if (const cgs_device* d = g_gs_device_globals.swap_chain_owner) {
+        v.colour = d->back_buffer_view;
+        v.depth = d->depth_view;
+        v.colour_width = d->back_buffer_desc.width, v.colour_height = d->back_buffer_desc.height;
+        v.depth_width = d->depth_desc.width, v.depth_height = d->depth_desc.height;
+    }
+    return v;
+}
 
 const cgs_render_target* colour_record(uint32_t handle, uint32_t sub) {
     cgs_render_view_set* set = gs_render_texture_view_set(handle);
@@ -75,10 +94,10 @@ void cgs_device_context::bind_targets(const cgs_target_binding* targets, int32_t
             const cgs_render_target* back[1] = {kGsBackBuffer};
             gs_set_targets(immediate, back, 1, nullptr, nullptr, 0, 0);
         }
-        const gs_swap_chain_targets* b = gs_back_buffer_targets();
-        color_view[0] = b->colour;
-        target_size[0] = b->colour_width;
-        target_size[1] = b->colour_height;
+        const dc_targets::swap_chain_views b = dc_targets::back_buffer_views();
+        color_view[0] = b.colour;
+        target_size[0] = b.colour_width;
+        target_size[1] = b.colour_height;
     } else {
         const cgs_render_target* records[7] = {};
         uint32_t w = 0, h = 0;
@@ -99,8 +118,8 @@ void cgs_device_context::bind_targets(const cgs_target_binding* targets, int32_t
             if (w == 0) w = depth->width, h = depth->height;
         }
         if (display_depth && w == 0) {
-            w = gs_back_buffer_targets()->depth_width;
-            h = gs_back_buffer_targets()->depth_height;
+            w = dc_targets::back_buffer_views().depth_width;
+            h = dc_targets::back_buffer_views().depth_height;
         }
         color_count = count == 0 ? -1 : count;
         target_size[0] = w;
@@ -108,8 +127,8 @@ void cgs_device_context::bind_targets(const cgs_target_binding* targets, int32_t
         if (immediate != nullptr) {
             if (display_depth) {
                 gs_set_targets(immediate, records, static_cast<uint32_t>(count), nullptr, nullptr, 0, 0);
-                gs_swap_chain_targets* b = gs_back_buffer_targets();
-                immediate->om_set_render_targets(static_cast<uint32_t>(count), color_view, b->depth);
+                immediate->om_set_render_targets(static_cast<uint32_t>(count), color_view,
+                                                 dc_targets::back_buffer_views().depth);
             } else {
                 gs_set_targets(immediate, records, static_cast<uint32_t>(count), depth_record,
                                uav_count != 0 ? uav[0] : nullptr, static_cast<uint32_t>(count), uav_count);
@@ -173,8 +192,8 @@ void cgs_device_context::set_render_targets(const cgs_target_binding* t, int32_t
     }
     const bool display = color_count > 0 && color_target[0].handle == 0;
     if (display) {
-        const gs_swap_chain_targets* b = gs_back_buffer_targets();
-        set_viewport_constants(float(b->colour_width), float(b->colour_height), 0.0f, 0.0f);
+        const dc_targets::swap_chain_views b = dc_targets::back_buffer_views();
+        set_viewport_constants(float(b.colour_width), float(b.colour_height), 0.0f, 0.0f);
     } else {
         set_viewport_constants(viewport_scale[0], viewport_scale[1], 0.0f, 0.0f);
     }

@@ -177,17 +177,17 @@ void gs_debug_font_draw() {
     state.context = &target;
     state.ops = &frame_text::kOps;
     state.topology = w->topology;
-    state.ps_texture = w->bound.ps_texture0;
-    state.depth_stencil_word = w->depth_word;
+    state.ps_texture = w->pass.ps_texture0;
+    state.depth_stencil_word = w->depth_key;
     state.depth_mode = w->depth_mode;
     state.rects = c->rect_sets[0];
     gs_debug_text_flush(&state);
     if (state.depth_stencil_dirty != 0) {
-        w->depth_word = state.depth_stencil_word;
+        w->depth_key = state.depth_stencil_word;
         w->depth_mode = state.depth_mode;
-        w->dirty |= kGsDirtyDepthStencil;
+        w->dirty_draw |= kDcDirtyDepth;
     }
-    if (state.blend_dirty != 0) w->dirty |= kGsDirtyBlend;
+    if (state.blend_dirty != 0) w->dirty_draw |= kDcDirtyBlend;
 }
 
 int32_t gs_state_array_clear() {

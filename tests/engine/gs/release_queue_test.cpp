@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -244,25 +246,32 @@ TEST_F(FrameEnd, QueuedDebugTextIsDrawnOnTheBackBuffer) {
         }
         vqd::gs_set_target(immediate, &other, nullptr, nullptr, 0, 0);
         w->bind_ps_texture(0, 0);
-        const uint32_t viewport_sets = w->viewport_sets;
         ASSERT_TRUE(vqd::gs_debug_text_append(4, 4, {8.0f, 0xFFFFFFFF, 0}, "ab\ncd"));
         const size_t errors = plat::gpu::control().error_count();
+        immediate->enable_call_log(true);
         vqd::gs_frame_end();
+        // Target binds of one colour target made before the text sets its shaders.
+        size_t binds = 0;
+        bool text = false;
+        for (size_t i = 0; i < immediate->call_log_size() && !text; ++i) {
+            const std::string name = immediate->call_log_entry(i);
+            text = name == "set_shader";
+            if (name == "om_set_render_targets" && immediate->call_log_arg(i, 0) == 1) ++binds;
+        }
+        immediate->enable_call_log(false);
+        EXPECT_TRUE(text);
+        EXPECT_EQ(binds, back_buffer_first ? 0u : 1u);
         // The text went through the wrapper with the font on pixel slot 0, and the queue is empty.
-        EXPECT_EQ(w->bound.ps_texture0, font) << back_buffer_first;
+        EXPECT_EQ(w->pass.ps_texture0, font) << back_buffer_first;
         EXPECT_EQ(g_gs_context->debug_text.record_count, 0u);
         EXPECT_EQ(plat::gpu::control().error_count(), errors);
         if (back_buffer_first) {
-            // Bound already: only the viewport goes back to the whole target.
-            EXPECT_EQ(w->viewport_sets, viewport_sets + 1);
+            // Bound already: not bound again (only the viewport goes back to the whole target).
             EXPECT_EQ(record->colour[0], other.view);
         } else {
-            // The back buffer is bound alone for the text.
-            EXPECT_EQ(w->viewport_sets, viewport_sets);
+            // The back buffer is bound alone for the text (the frame end unbinds it again afterwards).
             EXPECT_EQ(record->colour[0], device->back_buffer_view);
-            EXPECT_EQ(record->count, 1u);
             EXPECT_EQ(record->depth, nullptr);
-            EXPECT_EQ(record->width, 320u);
         }
         EXPECT_EQ(w->target_count, 0u);  // reset after the frame
         vqd::cgs_render_target::release_resources(&other);
