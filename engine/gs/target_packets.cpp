@@ -145,7 +145,7 @@ int32_t gs_attach_depth_surface(int32_t texture, gs_depth_surface* surface) {
     } else {
         stored = false;
     }
-    if (stored && surface != nullptr) ++surface->reference_count;
+    if (stored && surface != nullptr) std::atomic_ref<int32_t>(surface->reference_count).fetch_add(1, std::memory_order_relaxed);
     spin_unlock(&target_packets::g_lock);
     if (!stored) {
         debug_print("render: attachment table full (%u), texture %d refused\n", kAttachmentCapacity, texture);

@@ -1,6 +1,7 @@
 #include "engine/gs/texture_handle.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "engine/gs/cgs_device_context.h"
@@ -254,7 +255,8 @@ int32_t gs_create_depth_texture(uint32_t width, uint32_t height, int32_t, int32_
 }
 
 void gs_depth_surface_release(gs_depth_surface* s) {
-    if (s == nullptr || --s->reference_count > 0) return;
+    // Attachments on several recording threads take and drop references: the count changes atomically.
+    if (s == nullptr || std::atomic_ref<int32_t>(s->reference_count).fetch_sub(1, std::memory_order_acq_rel) > 1) return;
     if (s->depth_target != nullptr) s->depth_target->release();
     if (s->buffer_handle != 0) cgs_texture_release(s->buffer_handle);
     s->depth_target = nullptr;

@@ -1,0 +1,270 @@
+// The recording side of the render state: depth modes and bias, constant groups and named register
+// slots, transforms, light and fog constants, and the sampler override list's version.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/gs/cgs_device_context.h"
+#include "engine/gs/constant_groups.h"
+#include "engine/gs/gs_context.h"
+#include "engine/gs/light_constants.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/render_globals.h"
+#include "engine/gs/state_packets.h"
+#include "engine/gs/target_packets.h"
+#include "engine/gs/transform_state.h"
+#include "tests/engine/gs/render_fixture.h"
+
+namespace {
+
+namespace render_state_record_test {
+
+int32_t stored_depth_bias(const vqd::render_context* c) {
+    return static_cast<int32_t>(static_cast<uint32_t>(c->raster_key >> 8) << 8) >> 8;
+}
+
+}  // namespace render_state_record_test
+
+class RenderStateRecord : public render_test::RenderBackend {
+protected:
+    void SetUp() override {
+        render_test::RenderBackend::SetUp();
+        c_ = vqd::gs_current_render_context();
+        ASSERT_NE(c_, nullptr);
+    }
+    vqd::render_context* c_ = nullptr;
+};
+
+TEST_F(RenderStateRecord, DepthBiasIsQuantisedAwayFromZero) {
+    struct Case {
+        uint32_t depth_mode;
+        float units;
+        int32_t stored;
+    };
+    constexpr Case kCases[] = {
+        {0, 100, 96},   {0, 300, 256},   {0, 5000, 4096}, {0, -17, -32},  {0, 15, 0},      {0, 4095, 3840},
+        {0, -300, -512}, {0, -5000, -4096}, {0, 0, 0},
+        {6, 100, -112},  // GREATER: the bias is negated first
+    };
+    c_->reversed_depth = 0;
+    for (const Case& k : kCases) {
+        vqd::gs_set_depth_mode(k.depth_mode);
+        c_->dirty = 0;
+        const uint32_t slope_bits = vqd::gs_set_depth_bias(k.units / 16777215.0f, 2.5f);
+        EXPECT_EQ(render_state_record_test::stored_depth_bias(c_), k.stored) << k.units << " mode " << k.depth_mode;
+        uint32_t bits;
+        const float slope = 2.5f;
+        std::memcpy(&bits, &slope, 4);
+        EXPECT_EQ(slope_bits, bits >> 16);
+        EXPECT_EQ(c_->raster_key >> 48, bits >> 16);
+        EXPECT_EQ(c_->dirty & 1, 1u);
+    }
+}
+
+TEST_F(RenderStateRecord, ReversedDepthRemapsTheModeAndReadsItBack) {
+    c_->reversed_depth = 1;
+    vqd::gs_set_depth_mode(0);
+    EXPECT_EQ(c_->depth_mode, 4u);
+    EXPECT_EQ(c_->depth_stencil_key & 0x3F, vqd::kDepthModeBytes[4]);
+    EXPECT_EQ(vqd::gs_get_depth_mode(), 0u);
+    c_->reversed_depth = 0;
+    vqd::gs_set_depth_mode(3);
+    EXPECT_EQ(c_->depth_stencil_key & 0x3F, 0x20u);
+    for (uint32_t m = 0; m < 16; ++m) EXPECT_EQ(vqd::gs_reversed_depth_mode(vqd::gs_reversed_depth_mode(m)), m);
+}
+
+TEST_F(RenderStateRecord, EmptyOverrideListVersion) {
+    vqd::gs_sampler_set list{};
+    list.rehash();
+    EXPECT_EQ(list.hash, 0x48674BC7u);
+    EXPECT_EQ(list.hash, vqd::kGsEmptyOverrideVersion);
+    // A list changed and changed back comes back to the same version.
+    list.count = 1;
+    list.words[0] = 0x124F0;
+    list.rehash();
+    const uint32_t one = list.hash;
+    EXPECT_NE(one, vqd::kGsEmptyOverrideVersion);
+    list.words[0] = 0x46DF0;
+    list.rehash();
+    EXPECT_NE(list.hash, one);
+    list.words[0] = 0x124F0;
+    list.rehash();
+    EXPECT_EQ(list.hash, one);
+}
+
+TEST_F(RenderStateRecord, ConstantGroupsCoverTheirRegisters) {
+    // Block 16 (registers 64-67) is in vertex group 2 and pixel group 2.
+    EXPECT_EQ(vqd::g_render.vs_block_group[16], 2u);
+    EXPECT_EQ(vqd::g_render.ps_block_group[16], 2u);
+    // Vertex group 6 reaches register 223, so the whole palette (112-255) lies in groups 5-7.
+    EXPECT_EQ(vqd::g_render.vs_group_mask[6], ((uint64_t{1} << 56) - 1) & ~((uint64_t{1} << 34) - 1));
+    EXPECT_EQ(vqd::g_render.vs_group_mask[5] | vqd::g_render.vs_group_mask[6] | vqd::g_render.vs_group_mask[7],
+              ~((uint64_t{1} << 28) - 1));
+    // Groups 1 and 5: registers 16-35 and 112-135.
+    const uint64_t want = (((uint64_t{1} << 5) - 1) << 4) | (((uint64_t{1} << 6) - 1) << 28);
+    EXPECT_EQ(vqd::gs_vs_groups_block_mask((1u << 1) | (1u << 5)), want);
+}
+
+TEST_F(RenderStateRecord, NamedSlotsWriteTheirRegistersAndRefuseRangesPastTheirCapacity) {
+    c_->vs_bank_dirty = 0;
+    const float v[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(vqd::gs_set_vs_constants(12, v, 1, 2));
+    EXPECT_EQ(std::memcmp(c_->vs_registers[30].v, v, 16), 0);
+    EXPECT_EQ(c_->vs_bank_dirty, uint64_t{1} << 7);
+    // Slot 12 holds 8 elements; slot 99 does not exist.
+    c_->vs_bank_dirty = 0;
+    const float many[9 * 4] = {};
+    EXPECT_FALSE(vqd::gs_set_vs_constants(12, many, 9, 0));
+    EXPECT_FALSE(vqd::gs_set_vs_constants(12, many, 1, 8));
+    EXPECT_FALSE(vqd::gs_set_vs_constants(99, many, 1, 0));
+    EXPECT_FALSE(vqd::gs_set_ps_constants(12, many, 1, 0));
+    EXPECT_EQ(c_->vs_bank_dirty, 0u);
+    EXPECT_EQ(c_->vs_registers[30].v[0], 1.0f);
+}
+
+TEST_F(RenderStateRecord, PaletteMarksItsBlocksAndForcesTheNextWorldMatrix) {
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    vqd::gs_set_world_matrix(identity);
+    float m[2][16];
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 16; ++i) m[k][i] = float(k * 16 + i);
+    const uint16_t order[2] = {1, 0};
+    c_->vs_bank_dirty = 0;
+    ASSERT_TRUE(vqd::gs_upload_matrix_palette(&m[0][0], order, 2, 0));
+    EXPECT_EQ(c_->vs_bank_dirty, (uint64_t{1} << 28) | (uint64_t{1} << 29));
+    // Register 112 holds column 0 of matrix 1 (the transposed form's first row).
+    EXPECT_EQ(c_->vs_registers[112].v[0], m[1][0]);
+    EXPECT_EQ(c_->vs_registers[112].v[1], m[1][4]);
+    EXPECT_EQ(c_->vs_registers[115].v[0], m[0][0]);
+    // The unchanged world matrix is written again over the palette.
+    c_->vs_bank_dirty = 0;
+    vqd::gs_set_world_matrix(identity);
+    EXPECT_EQ(c_->vs_bank_dirty, uint64_t{1} << 28);
+    EXPECT_EQ(c_->vs_registers[112].v[0], 1.0f);
+}
+
+TEST_F(RenderStateRecord, WorldMatrixChangeTestIsBitwise) {
+    float w[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+    vqd::gs_set_world_matrix(w);
+    c_->vs_bank_dirty = 0;
+    vqd::gs_set_world_matrix(w);
+    EXPECT_EQ(c_->vs_bank_dirty, 0u);
+    w[1] = -0.0f;
+    vqd::gs_set_world_matrix(w);
+    EXPECT_EQ(c_->vs_bank_dirty, uint64_t{1} << 28);
+}
+
+TEST_F(RenderStateRecord, PerspectiveMapsNearToOneAndFarToZero) {
+    const int32_t rect[4] = {0, 0, 1280, 720};
+    vqd::gs_set_viewport(rect);
+    vqd::gs_set_perspective_radians(1.0f, 2.0f, 100.0f, 0.0f);
+    const vqd::matrix4& p = c_->transform.projection;
+    EXPECT_NEAR(p.m[1][1] / p.m[0][0], 1280.0f / 720.0f, 1e-4f);
+    auto depth = [&](float z) {
+        const float cz = z * p.m[2][2] + p.m[3][2];
+        const float cw = z * p.m[2][3] + p.m[3][3];
+        return cz / cw;
+    };
+    EXPECT_NEAR(depth(-2.0f), 1.0f, 1e-5f);
+    EXPECT_NEAR(depth(-100.0f), 0.0f, 1e-5f);
+    // Orthographic without reversed depth: near 0, far 1.
+    c_->reversed_depth = 0;
+    vqd::gs_set_orthographic(10.0f, 2.0f, 100.0f, 1.0f);
+    EXPECT_NEAR(-2.0f * p.m[2][2] + p.m[3][2], 0.0f, 1e-6f);
+    EXPECT_NEAR(-100.0f * p.m[2][2] + p.m[3][2], 1.0f, 1e-6f);
+}
+
+TEST_F(RenderStateRecord, LookAtTargetProjectsToTheScreenCentre) {
+    const int32_t rect[4] = {0, 0, 640, 480};
+    vqd::gs_set_viewport(rect);
+    vqd::gs_set_perspective_radians(1.0f, 1.0f, 1000.0f, 0.0f);
+    const float eye[3] = {3, 4, 5}, target[3] = {3, 4, -5}, up[3] = {0, 1, 0};
+    vqd::gs_set_view_look_at(eye, target, up);
+    float out[4];
+    const float point[4] = {3, 4, -5, 1};
+    vqd::gs_project_to_screen(point, out);
+    EXPECT_NEAR(out[0], 0.5f, 1e-5f);
+    EXPECT_NEAR(out[1], 0.5f, 1e-5f);
+    EXPECT_NEAR(out[2], -10.0f, 1e-4f);
+    EXPECT_EQ(c_->transform.eye.v[0], 3.0f);
+    EXPECT_EQ(c_->vs_registers[56].v[2], 5.0f);
+}
+
+TEST_F(RenderStateRecord, ViewportOnARemappedTargetRecordsTheRealSize) {
+    c_->transform.target_size = vqd::float4{{1920, 1080, 1.0f / 1920, 1.0f / 1080}};
+    ASSERT_TRUE(vqd::gs_add_target_size_remap(1920, 1080, 1280, 720));
+    auto* p = reinterpret_cast<vqd::cpacket_cmd_set_viewport*>(c_->cursor);
+    const int32_t rect[4] = {0, 0, 1920, 1080};
+    vqd::gs_set_viewport(rect);
+    ASSERT_EQ(static_cast<uint32_t>(p->header.class_word), uint32_t{vqd::kPacketSetViewport});
+    EXPECT_EQ(p->rect[2], 1280);
+    EXPECT_EQ(p->rect[3], 720);
+    EXPECT_EQ(c_->transform.viewport_size.v[0], 1280.0f);
+    EXPECT_EQ(c_->transform.screen_size_2d.v[0], 1920.0f);
+    vqd::gs_set_2d_screen_size(3840, 2160);
+    EXPECT_FLOAT_EQ(c_->vs_registers[58].v[0], 2.0f / 1920.0f);
+    EXPECT_FLOAT_EQ(c_->vs_registers[58].v[1], -2.0f / 1080.0f);
+    vqd::gs_clear_target_size_remaps();
+}
+
+TEST_F(RenderStateRecord, PointLightsAndTheirDrawParameterBits) {
+    vqd::SLightParam l{};
+    l.kind = 1;
+    l.colour[0] = 255;
+    l.intensity = 2.0f;
+    l.radius = 4.0f;
+    l.position[3] = 7.0f;
+    vqd::gs_set_point_light(2, &l);
+    EXPECT_EQ(c_->vs_registers[30].v[3], 0.125f);
+    EXPECT_EQ(c_->vs_registers[22].v[3], 0.0f);
+    EXPECT_EQ(c_->ps_registers[22].v[0], 2.0f);
+    EXPECT_NE(c_->draw_params[0] & (1u << 13), 0u);
+    EXPECT_NE(c_->draw_params[1] & 1u, 0u);
+    // The same light again writes nothing but raises the bits again.
+    c_->vs_bank_dirty = c_->ps_bank_dirty = 0;
+    c_->dirty = 0;
+    c_->draw_params[0] = 0;
+    vqd::gs_set_point_light(2, &l);
+    EXPECT_EQ(c_->vs_bank_dirty, 0u);
+    EXPECT_NE(c_->draw_params[0] & (1u << 13), 0u);
+    EXPECT_NE(c_->dirty & (1u << 10), 0u);
+    // Radius 0: lane 3 of the colour is 1 and the vector keeps its own lane 3.
+    l.radius = 0.0f;
+    vqd::gs_set_point_light(3, &l);
+    EXPECT_EQ(c_->vs_registers[23].v[3], 1.0f);
+    EXPECT_EQ(c_->vs_registers[31].v[3], 7.0f);
+    // Kind 0: a light at infinity.
+    vqd::SLightParam d{};
+    d.position[1] = 1.0f;
+    vqd::gs_set_point_light(0, &d);
+    EXPECT_EQ(c_->vs_registers[28].v[1], -10000000.0f);
+    EXPECT_EQ(c_->vs_registers[28].v[3], 0.0f);
+    // Slot 4 would reach bit 15, the scattering switch: it stays.
+    c_->draw_params[0] = 0;
+    vqd::gs_set_point_light(4, &l);
+    EXPECT_EQ(c_->draw_params[0] & (1u << 15), 0u);
+}
+
+TEST_F(RenderStateRecord, FogRegistersFollowTheFogMode) {
+    vqd::gs_set_fog_mode(0);
+    const vqd::gs_fog_record fog{{255, 0, 0, 255}, 10.0f, 110.0f};
+    c_->vs_bank_dirty = c_->ps_bank_dirty = 0;
+    vqd::gs_set_fog(&fog);
+    EXPECT_EQ(c_->vs_bank_dirty | c_->ps_bank_dirty, 0u);
+    EXPECT_FLOAT_EQ(c_->light.fog_range.v[2], 0.01f);
+    EXPECT_FLOAT_EQ(c_->light.fog_range.v[3], -0.1f);
+    vqd::gs_set_fog_mode(2);
+    EXPECT_EQ(c_->ps_registers[67].v[0], 1.0f);
+    EXPECT_EQ(c_->vs_registers[63].v[1], 110.0f);
+    EXPECT_EQ(c_->draw_params[1] & 4, 0u);
+    // The same mode again does nothing, not even the dirty bit.
+    c_->dirty = 0;
+    vqd::gs_set_fog_mode(2);
+    EXPECT_EQ(c_->dirty, 0u);
+    vqd::gs_set_fog_mode(1);
+    EXPECT_NE(c_->draw_params[0] & (1u << 15), 0u);
+    EXPECT_NE(c_->draw_params[1] & 4, 0u);
+}
+
+}  // namespace
