@@ -1,0 +1,313 @@
+// Render targets on both sides: binds recorded from a render context and executed on its state cache,
+// clears fitted to what is bound, the state cache's resets, and texture handles with their sampler words
+// and level uploads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/gs/cgs_device_context.h"
+#include "engine/gs/constant_bank.h"
+#include "engine/gs/draw_packets.h"
+#include "engine/gs/gs_context.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/render_globals.h"
+#include "engine/gs/render_surface.h"
+#include "engine/gs/state_packets.h"
+#include "engine/gs/target_packets.h"
+#include "engine/gs/texture.h"
+#include "engine/gs/texture_handle.h"
+#include "platform/gpu/device.h"
+#include "tests/engine/gs/render_fixture.h"
+
+namespace {
+
+namespace target_state_test {
+
+// The kinds of the packets recorded from `from` up to the context's cursor.
+std::vector<uint32_t> kinds_since(const vqd::render_context* c, const uint8_t* from) {
+    std::vector<uint32_t> out;
+    while (from < c->cursor) {
+        const auto* p = reinterpret_cast<const vqd::cpacket*>(from);
+        out.push_back(static_cast<uint32_t>(p->class_word));
+        if (p->next_offset == 0) break;
+        from += p->next_offset;
+    }
+    return out;
+}
+
+}  // namespace target_state_test
+
+class TargetState : public render_test::RenderBackend {
+protected:
+    void SetUp() override {
+        render_test::RenderBackend::SetUp();
+        vqd::gs_set_render_thread_enabled(0);
+        c_ = vqd::gs_current_render_context();
+        dc_ = vqd::g_gs_context->device_context;
+        ASSERT_NE(c_, nullptr);
+        ASSERT_NE(dc_, nullptr);
+        ctx_ = dc_->immediate;
+    }
+    void TearDown() override {
+        ctx_->enable_call_log(false);
+        render_test::RenderBackend::TearDown();
+    }
+    size_t calls(const char* name) const {
+        size_t n = 0;
+        for (size_t i = 0; i < ctx_->call_log_size(); ++i) n += std::string(ctx_->call_log_entry(i)) == name;
+        return n;
+    }
+
+    vqd::render_context* c_ = nullptr;
+    vqd::cgs_device_context* dc_ = nullptr;
+    plat::gpu::context* ctx_ = nullptr;
+};
+
+TEST_F(TargetState, BindingRecordsOnceAndAnUnattachedIdRecordsNothing) {
+    vqd::gs_depth_surface* surface = vqd::gs_create_depth_surface(64, 32, 0, 0, nullptr);
+    ASSERT_NE(surface, nullptr);
+    const int32_t id = vqd::gs_create_render_texture(64, 32, surface, 0, 1, "target");
+    ASSERT_GE(id, 0);
+    const uint8_t* from = c_->cursor;
+    vqd::gs_bind_render_target(id, 0);
+    const std::vector<uint32_t> first = target_state_test::kinds_since(c_, from);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first[0], uint32_t{vqd::kPacketRtBindTex});
+    EXPECT_EQ(c_->bound_target_key, uint64_t(uint32_t(id)) << 32);
+    EXPECT_EQ(c_->bound_depth_surface, surface);
+    EXPECT_EQ(c_->transform.target_size.v[0], 64.0f);
+    // The same target again: only the tail (viewport and scissor).
+    from = c_->cursor;
+    vqd::gs_bind_render_target(id, 0);
+    for (const uint32_t k : target_state_test::kinds_since(c_, from)) {
+        EXPECT_NE(k, uint32_t{vqd::kPacketRtBindTex});
+        EXPECT_NE(k, uint32_t{vqd::kPacketRtBind});
+    }
+    // A plain texture was never attached: no bind, the size and surface stay.
+    const int32_t plain = vqd::gs_create_texture_2d(16, 16, 0x8110ED57, 1, nullptr, 0, 0, "plain");
+    ASSERT_GE(plain, 0);
+    from = c_->cursor;
+    vqd::gs_bind_render_target(plain, 0);
+    for (const uint32_t k : target_state_test::kinds_since(c_, from)) EXPECT_NE(k, uint32_t{vqd::kPacketRtBindTex});
+    EXPECT_EQ(c_->bound_target_key, uint64_t(uint32_t(plain)) << 32);
+    EXPECT_EQ(c_->bound_depth_surface, surface);
+    EXPECT_EQ(c_->transform.target_size.v[0], 64.0f);
+    // Executed: the texture with its depth target is bound on the state cache.
+    vqd::gs_bind_render_target(0, 0);
+    vqd::gs_bind_render_target(id, 0);
+    vqd::gs_flush_immediate(1);
+    EXPECT_EQ(dc_->color_count, 1);
+    EXPECT_EQ(dc_->color_target[0].handle, uint32_t(id) + 1);
+    EXPECT_EQ(dc_->depth_target, surface->depth_target);
+    EXPECT_NE(dc_->depth_flags & vqd::kGsDepthFlagsBound, 0u);
+    vqd::gs_bind_render_target(0, 0);
+    vqd::gs_flush_immediate(1);
+    EXPECT_EQ(vqd::gs_attach_depth_surface(id, nullptr), 0);
+    vqd::gs_depth_surface_release(surface);
+    vqd::gs_release_texture(plain);
+    vqd::gs_release_texture(id);
+}
+
+TEST_F(TargetState, DepthCopyMarksLoadTheSurfaceBackOnTheNextBind) {
+    vqd::gs_depth_surface* surface = vqd::gs_create_depth_surface(32, 32, 0, 0, nullptr);
+    ASSERT_NE(surface, nullptr);
+    const int32_t depth_texture = vqd::gs_create_depth_texture(32, 32, 0, 0, "depth");
+    ASSERT_GE(depth_texture, 0);
+    EXPECT_EQ(vqd::gs_texture_sampler_word(depth_texture), vqd::kTextureSamplerWordDepth);
+    surface->depth_texture = depth_texture;
+    const int32_t id = vqd::gs_create_render_texture(32, 32, surface, 0, 1, "target");
+    ASSERT_GE(id, 0);
+    vqd::gs_resolve_depth(depth_texture, 0);
+    EXPECT_TRUE(vqd::gs_depth_copy_marked(depth_texture));
+    auto* bind = reinterpret_cast<vqd::cpacket_cmd_rt_bind_tex*>(c_->cursor);
+    vqd::gs_bind_render_target(id, 0);
+    EXPECT_EQ(bind->load_back, depth_texture);
+    EXPECT_FALSE(vqd::gs_depth_copy_marked(depth_texture));
+    // Leaving the target copies its depth buffer out (the surface names a depth texture).
+    const uint8_t* from = c_->cursor;
+    vqd::gs_bind_render_target(0, 0);
+    const std::vector<uint32_t> kinds = target_state_test::kinds_since(c_, from);
+    ASSERT_GE(kinds.size(), 2u);
+    EXPECT_EQ(kinds[0], uint32_t{vqd::kPacketDepthResolve});
+    EXPECT_EQ(kinds[1], uint32_t{vqd::kPacketRtBind});
+    // The mark was taken: a second bind in the frame loads nothing back.
+    bind = reinterpret_cast<vqd::cpacket_cmd_rt_bind_tex*>(c_->cursor);
+    vqd::gs_bind_render_target(id, 0);
+    EXPECT_EQ(bind->load_back, -1);
+    vqd::gs_bind_render_target(0, 0);
+    vqd::gs_flush_immediate(1);
+    EXPECT_EQ(vqd::gs_attach_depth_surface(id, nullptr), 0);
+    vqd::gs_depth_surface_release(surface);
+    vqd::gs_release_texture(id);
+    vqd::gs_release_texture(depth_texture);
+}
+
+TEST_F(TargetState, ClearsKeepToWhatTheBoundTargetsCanTake) {
+    vqd::gs_depth_surface* surface = vqd::gs_create_depth_surface(32, 32, 0, 0, nullptr);
+    ASSERT_NE(surface, nullptr);
+    // Only a depth target: colour and depth asked, depth cleared alone.
+    dc_->set_render_targets(nullptr, 0, surface->depth_target, 0);
+    EXPECT_EQ(dc_->color_count, -1);
+    EXPECT_EQ((dc_->blend_key >> 59) & 7, 1u);
+    ctx_->enable_call_log(true);
+    dc_->clear(3, 0xFF00FF00, 0);
+    EXPECT_EQ(calls("clear_render_target_view"), 0u);
+    EXPECT_EQ(calls("clear_depth_stencil_view"), 1u);
+    ctx_->clear_call_log();
+    // The display alone: no depth buffer, so a depth clear does nothing.
+    const vqd::cgs_target_binding display{0, 0};
+    dc_->set_render_targets(&display, 1, nullptr, 0);
+    ctx_->clear_call_log();
+    dc_->clear(2, 0, 0);
+    EXPECT_EQ(calls("clear_depth_stencil_view"), 0u);
+    dc_->clear(1, 0, 0);
+    EXPECT_EQ(calls("clear_render_target_view"), 1u);
+    dc_->unbind_render_targets();
+    vqd::gs_depth_surface_release(surface);
+}
+
+TEST_F(TargetState, TwoColourTargetsCarryTheirCountInTheBlendKey) {
+    const int32_t a = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "a");
+    const int32_t b = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "b");
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    const vqd::cgs_target_binding two[2] = {{uint32_t(a) + 1, 0}, {uint32_t(b) + 1, 0}};
+    dc_->set_render_targets(two, 2, nullptr, 0);
+    EXPECT_EQ(dc_->color_count, 2);
+    EXPECT_EQ((dc_->blend_key >> 59) & 7, 2u);
+    // A packet's blend key takes the bound count, whatever it asked for.
+    vqd::cpacket_draw_up p{};
+    p.base.header.state_mask = 2;
+    p.base.blend_key = vqd::kDcBlendKeyDefault;
+    ASSERT_TRUE(vqd::gs_apply_packet_state(dc_, &p.base));
+    EXPECT_EQ((dc_->blend_key >> 59) & 7, 2u);
+    // Re-binding the same targets with nothing kept resets the keys without binding again.
+    dc_->raster_key = 0x9B;
+    ctx_->enable_call_log(true);
+    dc_->set_render_targets(two, 2, nullptr, 0);
+    EXPECT_EQ(calls("om_set_render_targets"), 0u);
+    EXPECT_EQ(dc_->raster_key & 0xFF, 0x9Fu);
+    dc_->unbind_render_targets();
+    vqd::gs_release_texture(a);
+    vqd::gs_release_texture(b);
+}
+
+TEST_F(TargetState, DepthKeyFollowsTheBoundDepthTarget) {
+    const vqd::cgs_target_binding display{0, 0};
+    dc_->set_render_targets(&display, 1, nullptr, 0);
+    // No depth target: depth off with comparison always, mode 3; the draw's own key says it writes depth.
+    vqd::cpacket_draw_up p{};
+    p.base.header.state_mask = 4;
+    p.base.depth_stencil_key = vqd::kDcDepthKeyDefault | 0x80;  // test, write, stencil on
+    ASSERT_TRUE(vqd::gs_apply_packet_state(dc_, &p.base));
+    EXPECT_EQ(dc_->depth_key & 0x3F, 0x20u);
+    EXPECT_EQ(dc_->depth_mode, 3u);
+    EXPECT_EQ(vqd::g_render.draw_writes_depth[0], 1u);
+    // Without stencil the stencil goes off with masks 0xFF and keep operations.
+    EXPECT_EQ(dc_->depth_key & 0x80, 0u);
+    EXPECT_EQ((dc_->depth_key >> 8) & 0xFFFF, 0xFFFFu);
+    EXPECT_EQ(dc_->depth_key >> 32, 0x81118111u);
+    dc_->unbind_render_targets();
+}
+
+TEST_F(TargetState, FullResetMakesTheFirstApplySendEveryKey) {
+    // A fresh object's requested keys equal its applied copies: nothing goes out.
+    auto* fresh = new vqd::cgs_device_context();
+    EXPECT_EQ(fresh->raster_key, fresh->applied_raster);
+    EXPECT_EQ(fresh->blend_key, fresh->applied_blend);
+    EXPECT_EQ(fresh->depth_key, fresh->applied_depth);
+    EXPECT_EQ(fresh->dirty_draw, ~uint64_t{0});
+    // Without a holder, the end of a deferred list does nothing.
+    fresh->end_deferred();
+    delete fresh;
+    dc_->apply_draw_state();
+    dc_->reset_all();
+    ctx_->enable_call_log(true);
+    dc_->apply_draw_state();
+    EXPECT_EQ(calls("rs_set_state"), 1u);
+    EXPECT_EQ(calls("om_set_blend_state"), 1u);
+    EXPECT_EQ(calls("om_set_depth_stencil_state"), 1u);
+    ctx_->clear_call_log();
+    dc_->apply_draw_state();
+    EXPECT_EQ(calls("rs_set_state") + calls("om_set_blend_state") + calls("om_set_depth_stencil_state"), 0u);
+    // Only the stencil reference changed: the depth state object is sent again with it.
+    dc_->stencil_ref = 5;
+    dc_->dirty_draw |= vqd::kDcDirtyStencilRef;
+    dc_->apply_draw_state();
+    ASSERT_EQ(calls("om_set_depth_stencil_state"), 1u);
+    for (size_t i = 0; i < ctx_->call_log_size(); ++i)
+        if (std::string(ctx_->call_log_entry(i)) == "om_set_depth_stencil_state") {
+            EXPECT_EQ(ctx_->call_log_arg(i, 0), 5u);
+        }
+}
+
+TEST_F(TargetState, ConstantBankFlagsOnlyWhatChanged) {
+    vqd::cgs_constant_bank* bank = dc_->constant_bank;
+    ASSERT_NE(bank, nullptr);
+    constexpr uint32_t kWorldSlot = 10;
+    dc_->reset_all();
+    vqd::cgs_constant_bank_clear_pending(bank, kWorldSlot);
+    // After a reset the world row holds FLT_MAX, so the identity is new.
+    dc_->set_world_identity();
+    EXPECT_TRUE(vqd::cgs_constant_bank_pending(bank, kWorldSlot));
+    vqd::cgs_constant_bank_clear_pending(bank, kWorldSlot);
+    dc_->set_world_identity();
+    EXPECT_FALSE(vqd::cgs_constant_bank_pending(bank, kWorldSlot));
+    // A palette of 40 matrices goes as 120 rows; the next world matrix as 3.
+    std::vector<float> rows(40 * 12, 0.5f);
+    ASSERT_TRUE(dc_->set_palette(rows.data(), 40));
+    EXPECT_EQ((bank->key[kWorldSlot] >> 16) & 0xFFF, 120u);
+    const float world[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 1, 1, 1};
+    dc_->set_world(world);
+    EXPECT_EQ((bank->key[kWorldSlot] >> 16) & 0xFFF, 3u);
+    // A viewport of width 0 is taken as 1.
+    dc_->set_viewport_constants(0.0f, 100.0f, 0.0f, 0.0f);
+    const auto* mapping = reinterpret_cast<const float*>(bank->data + (vqd::gs_bank_key_row(vqd::kBankKeyCamera) +
+                                                                       vqd::kCameraViewportMappingRow) * 16);
+    EXPECT_EQ(mapping[0], 2.0f);
+    EXPECT_FLOAT_EQ(mapping[1], -0.02f);
+    dc_->upload_constant_bank();
+    EXPECT_EQ(bank->dirty[0] | bank->dirty[1], 0u);
+}
+
+TEST_F(TargetState, TextureSamplerWordsAndLevelLocks) {
+    const int32_t id = vqd::gs_create_texture_2d(100, 60, 0x8110ED57, 4, nullptr, 0, 0, "levels");
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(vqd::gs_texture_sampler_word(id), vqd::kTextureSamplerWordDefault);
+    vqd::gs_set_texture_address(id, 0, -1, -1);
+    EXPECT_EQ((vqd::gs_texture_sampler_word(id) >> 3) & 0x1FF, 3u | 3u << 3 | 3u << 6);
+    vqd::gs_set_texture_filter(id, 5);
+    EXPECT_EQ(vqd::gs_texture_sampler_word(id) & 7, 1u);
+    vqd::gs_set_texture_filter(-1, 0);  // does nothing
+    vqd::cgs_texture_map_record out{};
+    void* level = vqd::gs_texture_lock_level(&out, id, 3);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(out.width, 12u);
+    EXPECT_EQ(out.height, 7u);
+    EXPECT_EQ(out.row_pitch, 12u * 4);
+    auto* update = reinterpret_cast<vqd::cpacket_cmd_tex_update*>(c_->cursor);
+    vqd::gs_texture_unlock_level(id, 3);
+    EXPECT_EQ(static_cast<uint32_t>(update->header.class_word), uint32_t{vqd::kPacketTexUpdate});
+    EXPECT_EQ(update->handle, uint32_t(id) + 1);
+    EXPECT_EQ(update->level, 3u);
+    EXPECT_EQ(vqd::gs_frame_span(update->data_offset, 0), level);
+    vqd::gs_flush_immediate(1);
+    // A texture with two references survives one release.
+    vqd::gs_addref_texture(id);
+    vqd::gs_release_texture(id);
+    EXPECT_TRUE(vqd::gs_texture_is_ready(id));
+    vqd::gs_release_texture(id);
+}
+
+TEST_F(TargetState, RenderTexturesReportTheSizeTheirCreatorAskedFor) {
+    ASSERT_TRUE(vqd::gs_add_target_size_remap(200, 100, 100, 50));
+    const int32_t id = vqd::gs_create_render_texture(200, 100, nullptr, 0, 1, "scaled");
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(vqd::gs_get_texture_width(id), 200u);
+    EXPECT_EQ(vqd::gs_get_texture_height(id), 100u);
+    vqd::gs_release_texture(id);
+    vqd::gs_clear_target_size_remaps();
+}
+
+}  // namespace
