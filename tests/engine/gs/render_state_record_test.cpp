@@ -20,6 +20,12 @@ namespace {
 
 namespace render_state_record_test {
 
+bool letterbox_on() { return true; }
+void letterbox_bars(float* x, float* y) {
+    *x = 10.0f;
+    *y = 20.0f;
+}
+
 int32_t stored_depth_bias(const vqd::render_context* c) {
     return static_cast<int32_t>(static_cast<uint32_t>(c->raster_key >> 8) << 8) >> 8;
 }
@@ -265,6 +271,74 @@ TEST_F(RenderStateRecord, FogRegistersFollowTheFogMode) {
     vqd::gs_set_fog_mode(1);
     EXPECT_NE(c_->draw_params[0] & (1u << 15), 0u);
     EXPECT_NE(c_->draw_params[1] & 4, 0u);
+}
+
+TEST_F(RenderStateRecord, ScatteringRegistersFromTheRecord) {
+    const vqd::gs_scattering_record rec{{255, 255, 255, 255}, 1.0f, 2.0f, 1.0f, 0.5f, 1.0f};
+    c_->vs_bank_dirty = c_->ps_bank_dirty = 0;
+    vqd::gs_set_scattering(&rec);
+    const float w[3] = {65.0f / 255.0f, 55.0f / 255.0f, 45.0f / 255.0f};
+    for (int i = 0; i < 3; ++i) {
+        const float r = 2.0f * 0.01f * w[i], m = 1.0f * 0.01f * w[i];
+        EXPECT_FLOAT_EQ(c_->vs_registers[52].v[i], -(r + m)) << i;
+        EXPECT_FLOAT_EQ(c_->vs_registers[53].v[i], r * 0.059683103f) << i;
+        EXPECT_FLOAT_EQ(c_->vs_registers[54].v[i], m * 0.25f / 12.566371f) << i;
+        EXPECT_FLOAT_EQ(c_->ps_registers[55].v[i], 1.0f / (r + m)) << i;
+    }
+    EXPECT_EQ(c_->vs_registers[52].v[3], 0.0f);
+    EXPECT_FLOAT_EQ(c_->vs_registers[53].v[3], 1.25f);
+    EXPECT_FLOAT_EQ(c_->vs_registers[54].v[3], -1.0f);
+    EXPECT_EQ(c_->vs_registers[55].v[3], 1.0f);
+    EXPECT_EQ(c_->vs_bank_dirty, uint64_t{1} << 13);
+    EXPECT_EQ(c_->ps_bank_dirty, uint64_t{1} << 13);
+}
+
+TEST_F(RenderStateRecord, ScreenRectangleInsideTheLetterboxBars) {
+    const vqd::gs_screen_hooks hooks{render_state_record_test::letterbox_on, render_state_record_test::letterbox_bars,
+                                     nullptr};
+    vqd::gs_set_screen_hooks(&hooks);
+    vqd::g_render.screen_2d_size[0] = 800;
+    vqd::g_render.screen_2d_size[1] = 600;
+    c_->transform.target_size = vqd::float4{{800, 600, 1.0f / 800, 1.0f / 600}};
+    auto* p = reinterpret_cast<vqd::cpacket_cmd_set_scissor*>(c_->cursor);
+    vqd::gs_set_screen_rect(nullptr, 2);
+    EXPECT_EQ(static_cast<uint32_t>(p->header.class_word), uint32_t{vqd::kPacketSetScissor});
+    EXPECT_EQ(p->rect[0], 10);
+    EXPECT_EQ(p->rect[1], 20);
+    EXPECT_EQ(p->rect[2], 790);
+    EXPECT_EQ(p->rect[3], 580);
+    vqd::gs_set_screen_rect(nullptr, 0);
+    EXPECT_EQ(c_->transform.screen_rect[0], 0);
+    EXPECT_EQ(c_->transform.screen_rect[2], 800);
+    // Not the whole design screen: flag 2 leaves the rectangle alone, flag 8 letterboxes it anyway.
+    const int32_t part[4] = {0, 0, 400, 300};
+    vqd::gs_set_screen_rect(part, 2);
+    EXPECT_EQ(c_->transform.screen_rect[2], 400);
+    vqd::gs_set_screen_rect(part, 8);
+    EXPECT_EQ(c_->transform.screen_rect[0], 10);
+    EXPECT_EQ(c_->transform.screen_rect[3], 580);
+    vqd::gs_set_screen_hooks(nullptr);
+}
+
+TEST_F(RenderStateRecord, UnprojectionUndoesTheProjection) {
+    const int32_t rect[4] = {0, 0, 640, 480};
+    vqd::gs_set_viewport(rect);
+    vqd::gs_set_perspective_radians(1.2f, 1.0f, 500.0f, 0.0f);
+    const float eye[3] = {1, 2, 3}, target[3] = {4, 2, -6}, up[3] = {0, 1, 0};
+    vqd::gs_set_view_look_at(eye, target, up);
+    const float world[4] = {2.0f, 3.0f, -4.0f, 1.0f};
+    float screen[4];
+    vqd::gs_project_to_screen(world, screen);
+    float back[4] = {};
+    vqd::gs_unproject_from_screen(screen, screen[2], back);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(back[i], world[i], 1e-3f) << i;
+    // The same through view space.
+    const float view_point[4] = {1.0f, -2.0f, -10.0f, 1.0f};
+    vqd::gs_project_view_to_screen(view_point, screen);
+    EXPECT_NEAR(screen[2], -10.0f, 1e-4f);
+    vqd::gs_unproject_to_view(screen, -10.0f, back);
+    EXPECT_NEAR(back[0], 1.0f, 1e-4f);
+    EXPECT_NEAR(back[1], -2.0f, 1e-4f);
 }
 
 }  // namespace

@@ -310,4 +310,40 @@ TEST_F(TargetState, RenderTexturesReportTheSizeTheirCreatorAskedFor) {
     vqd::gs_clear_target_size_remaps();
 }
 
+TEST_F(TargetState, CopiesOutOfABoundTargetWaitUntilItIsUnbound) {
+    const int32_t a = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "source");
+    const int32_t b = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "other");
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    const vqd::cgs_target_binding bound{uint32_t(a) + 1, 0};
+    dc_->set_render_targets(&bound, 1, nullptr, 0);
+    const uint64_t copies = ctx_->counters().copies;
+    EXPECT_EQ(dc_->copy_texture(uint32_t(b) + 1, uint32_t(a) + 1, 0, 0, 0), 0);
+    EXPECT_EQ(dc_->copy_count, 1u);
+    EXPECT_EQ(ctx_->counters().copies, copies);
+    // Into the bound target: at once.
+    EXPECT_EQ(dc_->copy_texture(uint32_t(a) + 1, uint32_t(b) + 1, 0, 0, 0), 0);
+    EXPECT_EQ(dc_->copy_count, 1u);
+    EXPECT_EQ(ctx_->counters().copies, copies + 1);
+    dc_->unbind_render_targets();
+    EXPECT_EQ(dc_->copy_count, 0u);
+    EXPECT_EQ(ctx_->counters().copies, copies + 2);
+    vqd::gs_release_texture(a);
+    vqd::gs_release_texture(b);
+}
+
+TEST_F(TargetState, ANewVertexShaderDropsTheStageProgram) {
+    dc_->stage_program_index = 5;
+    dc_->dirty_draw = 0;
+    vqd::cpacket_draw_up p{};
+    p.base.header.state_mask = 1u << 4;
+    p.base.vs_index = 3;
+    ASSERT_TRUE(vqd::gs_apply_packet_state(dc_, &p.base));
+    EXPECT_EQ(dc_->vs_index, 3u);
+    EXPECT_EQ(dc_->stage_program_index, 0u);
+    EXPECT_EQ(dc_->dirty_draw & 0xF0, vqd::kDcDirtyVertexShader | vqd::kDcDirtyStageProgram | vqd::kDcDirtyVertexFormat);
+    dc_->vs_index = 0;
+    dc_->apply_draw_state();
+}
+
 }  // namespace
