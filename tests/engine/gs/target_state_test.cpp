@@ -346,4 +346,39 @@ TEST_F(TargetState, ANewVertexShaderDropsTheStageProgram) {
     dc_->apply_draw_state();
 }
 
+TEST_F(TargetState, KindOneTexturesAreNeverSampledAnisotropically) {
+    const int32_t id = vqd::gs_create_texture_2d(8, 8, 0x8110ED57, 1, nullptr, 0, 0, "kind");
+    ASSERT_GE(id, 0);
+    vqd::cgs_texture* t = vqd::cgs_texture_get(uint32_t(id) + 1);
+    ASSERT_NE(t, nullptr);
+    const uint32_t flags = t->flags;
+    constexpr uint32_t kSlot = 3;
+    // An anisotropic request (x8) on pixel slot 3, with an ordinary texture bound there.
+    vqd::cgs_sampler_key& key = dc_->sampler_key[vqd::kSamplerPixel][kSlot];
+    key.w[0] = (vqd::kGsSamplerKeyWord0 & ~7u) | 0x10u | (7u << 21);
+    dc_->bind_texture(vqd::kBindPixel, kSlot, uint32_t(id) + 1);
+    dc_->apply_draw_state();
+    EXPECT_EQ(dc_->applied_sampler[vqd::kSamplerPixel][kSlot].w[0] & 0x10u, 0x10u);
+    // The same texture as kind 1: the slot is sent again, plain trilinear, the request unchanged.
+    t->flags = (flags & 0x0FFFFFFFu) | (1u << 28);
+    dc_->dirty_draw |= uint64_t{1} << (vqd::kDcDirtyPixelSampler0 + kSlot);
+    ctx_->enable_call_log(true);
+    dc_->apply_draw_state();
+    EXPECT_EQ(calls("set_samplers"), 1u);
+    const uint32_t sent = dc_->applied_sampler[vqd::kSamplerPixel][kSlot].w[0];
+    EXPECT_EQ(sent & 0x10u, 0u);
+    EXPECT_EQ((sent >> 21) & 0xF, 0u);
+    EXPECT_EQ(sent & 7u, 7u);
+    EXPECT_EQ(key.w[0] & 0x10u, 0x10u);
+    // Back to an ordinary texture: the anisotropic sampler goes out again.
+    t->flags = flags;
+    dc_->dirty_draw |= uint64_t{1} << (vqd::kDcDirtyPixelSampler0 + kSlot);
+    ctx_->clear_call_log();
+    dc_->apply_draw_state();
+    EXPECT_EQ(calls("set_samplers"), 1u);
+    EXPECT_EQ(dc_->applied_sampler[vqd::kSamplerPixel][kSlot].w[0] & 0x10u, 0x10u);
+    dc_->reset_textures();
+    vqd::gs_release_texture(id);
+}
+
 }  // namespace
