@@ -381,4 +381,26 @@ TEST_F(TargetState, KindOneTexturesAreNeverSampledAnisotropically) {
     vqd::gs_release_texture(id);
 }
 
+TEST_F(TargetState, DispatchStateSendsChangedComputeSamplersInOneRun) {
+    dc_->apply_dispatch_state();
+    for (const uint32_t slot : {4u, 5u}) {
+        dc_->sampler_key[vqd::kSamplerCompute][slot].w[0] = (vqd::kGsSamplerKeyWord0 & ~0x700u) | (3u << 8);
+        dc_->dirty_compute |= uint64_t{1} << (16 + slot);
+    }
+    ctx_->enable_call_log(true);
+    dc_->apply_dispatch_state();
+    ASSERT_EQ(calls("set_samplers"), 1u);
+    for (size_t i = 0; i < ctx_->call_log_size(); ++i)
+        if (std::string(ctx_->call_log_entry(i)) == "set_samplers") {
+            EXPECT_EQ(ctx_->call_log_arg(i, 0), static_cast<uint32_t>(plat::gpu::shader_stage::compute));
+            EXPECT_EQ(ctx_->call_log_arg(i, 1), 4u);
+            EXPECT_EQ(ctx_->call_log_arg(i, 2), 2u);
+        }
+    EXPECT_EQ(dc_->dirty_compute, 0u);
+    // Nothing pending: nothing sent.
+    ctx_->clear_call_log();
+    dc_->apply_dispatch_state();
+    EXPECT_EQ(calls("set_samplers"), 0u);
+}
+
 }  // namespace
