@@ -21,7 +21,6 @@ struct entry {
 struct table {
     std::mutex mutex;
     entry entries[kGsTexture2dCapacity];
-    float screen_width = 1280.0f, screen_height = 720.0f;
 };
 
 table& the_table() {
@@ -68,16 +67,16 @@ int32_t create(uint32_t width, uint32_t height, uint32_t format, bool target, co
 }  // namespace gs_texture_2d_table
 }  // namespace
 
-int32_t gs_create_texture_2d(uint32_t width, uint32_t height, uint32_t format, uint32_t, const void* data, int32_t,
+int32_t gs_texture_2d_create(uint32_t width, uint32_t height, uint32_t format, uint32_t, const void* data, int32_t,
                              uint32_t, const char*) {
     return gs_texture_2d_table::create(width, height, format, false, data);
 }
 
-int32_t gs_create_render_texture(uint32_t width, uint32_t height, uint32_t format, const char*) {
+int32_t gs_texture_2d_create_target(uint32_t width, uint32_t height, uint32_t format, const char*) {
     return gs_texture_2d_table::create(width, height, format, true, nullptr);
 }
 
-void* gs_texture_lock_level(int32_t texture, uint32_t level, uint32_t* pitch) {
+void* gs_texture_2d_lock(int32_t texture, uint32_t level, uint32_t* pitch) {
     auto& t = gs_texture_2d_table::the_table();
     std::lock_guard<std::mutex> lock(t.mutex);
     gs_texture_2d_table::entry* e = gs_texture_2d_table::find(t, texture);
@@ -89,14 +88,14 @@ void* gs_texture_lock_level(int32_t texture, uint32_t level, uint32_t* pitch) {
     return e->pixels.data();
 }
 
-void gs_texture_unlock_level(int32_t texture, uint32_t level) {
+void gs_texture_2d_unlock(int32_t texture, uint32_t level) {
     auto& t = gs_texture_2d_table::the_table();
     std::lock_guard<std::mutex> lock(t.mutex);
     gs_texture_2d_table::entry* e = gs_texture_2d_table::find(t, texture);
     if (e != nullptr && level == 0) ++e->uploads;
 }
 
-void gs_set_texture_filter(int32_t texture, int32_t filter) {
+void gs_texture_2d_set_filter(int32_t texture, int32_t filter) {
     auto& t = gs_texture_2d_table::the_table();
     std::lock_guard<std::mutex> lock(t.mutex);
     if (gs_texture_2d_table::entry* e = gs_texture_2d_table::find(t, texture)) e->filter = filter;
@@ -116,20 +115,6 @@ void gs_texture_2d_release(int32_t texture) {
     auto& t = gs_texture_2d_table::the_table();
     std::lock_guard<std::mutex> lock(t.mutex);
     if (gs_texture_2d_table::entry* e = gs_texture_2d_table::find(t, texture)) *e = gs_texture_2d_table::entry{};
-}
-
-void gs_set_2d_screen_size(float width, float height) {
-    auto& t = gs_texture_2d_table::the_table();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    t.screen_width = width;
-    t.screen_height = height;
-}
-
-void gs_get_2d_screen_size(float* width, float* height) {
-    auto& t = gs_texture_2d_table::the_table();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    if (width != nullptr) *width = t.screen_width;
-    if (height != nullptr) *height = t.screen_height;
 }
 
 void gs_set_texture_unit(uint32_t unit, int32_t texture) {

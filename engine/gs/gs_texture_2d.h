@@ -1,8 +1,9 @@
-// Plain 2-D textures the game writes itself every frame (movie planes, render textures), the 2-D screen
-// size and the texture units of the calling thread's render state. Minimal for now: such textures are
+// Plain 2-D textures the game writes itself every frame (movie planes, render textures) and the
+// texture units of the calling thread's render state. Minimal for now: such textures are
 // CPU-side images in a table of their own (handles from kGsTexture2dFirstHandle up, so they never meet the
 // texture objects' handles); a lock hands out the image and its row pitch, an unlock counts one upload,
-// and every setting can be read back. gs_release_texture frees them like any other texture.
+// and every setting can be read back. They live apart from the render side's texture handles until the
+// movie planes move onto those.
 #pragma once
 
 #include <cstdint>
@@ -16,17 +17,16 @@ constexpr uint32_t kGsFormatB8G8R8A8 = 0x8110ed57;    // 32-bit BGRA, 8 bits a c
 
 // A 2-D texture of one or more levels (level 0 is the one that is kept); data, when given, fills level 0
 // (rows packed). The handle, or -1 when the table is full or the size is 0.
-int32_t gs_create_texture_2d(uint32_t width, uint32_t height, uint32_t format, uint32_t mip_count, const void* data,
+int32_t gs_texture_2d_create(uint32_t width, uint32_t height, uint32_t format, uint32_t mip_count, const void* data,
                              int32_t ignored, uint32_t flags, const char* name);
 // A texture the game draws into.
-int32_t gs_create_render_texture(uint32_t width, uint32_t height, uint32_t format, const char* name);
+int32_t gs_texture_2d_create_target(uint32_t width, uint32_t height, uint32_t format, const char* name);
 // A write pointer to the level and its row pitch in bytes; null (pitch 0) for a handle without a texture
 // or a level other than 0.
-void* gs_texture_lock_level(int32_t texture, uint32_t level, uint32_t* pitch);
+void* gs_texture_2d_lock(int32_t texture, uint32_t level, uint32_t* pitch);
 // Records the upload of what was written.
-void gs_texture_unlock_level(int32_t texture, uint32_t level);
-void gs_set_texture_filter(int32_t texture, int32_t filter);
-void gs_set_2d_screen_size(float width, float height);
+void gs_texture_2d_unlock(int32_t texture, uint32_t level);
+void gs_texture_2d_set_filter(int32_t texture, int32_t filter);
 // Texture unit n of the calling thread's render state (units 0-7).
 void gs_set_texture_unit(uint32_t unit, int32_t texture);
 
@@ -44,8 +44,6 @@ gs_texture_2d_info gs_texture_2d_describe(int32_t texture);
 uint32_t gs_texture_2d_live_count();
 bool gs_is_texture_2d(int32_t texture);
 int32_t gs_texture_unit(uint32_t unit);
-void gs_get_2d_screen_size(float* width, float* height);
-// Used by gs_set_texture_address and gs_release_texture for handles of this table.
 void gs_texture_2d_set_address(int32_t texture, int32_t u, int32_t v, int32_t w);
 void gs_texture_2d_release(int32_t texture);
 

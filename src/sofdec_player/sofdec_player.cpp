@@ -9,6 +9,7 @@
 #include "engine/base/virtual_block.h"
 #include "engine/gs/gs_render.h"
 #include "engine/gs/gs_texture_2d.h"
+#include "engine/gs/transform_state.h"
 #include "engine/gs/texture_handle.h"
 #include "engine/system/file_request.h"
 #include "platform/sound/movie_kit.h"
@@ -207,10 +208,10 @@ void CSofdecPlayer::SetKitFile() { plat::sound::movie_set_file(m_kitPlayer, m_pa
 
 void CSofdecPlayer::ReleaseTextures() {
     for (int32_t& t : m_planeTextures) {
-        if (t != -1) vqd::gs_release_texture(t);
+        if (t != -1) vqd::gs_texture_2d_release(t);
         t = -1;
     }
-    if ((m_flags & kSofdecTextureMode) != 0 && m_renderTexture != -1) vqd::gs_release_texture(m_renderTexture);
+    if ((m_flags & kSofdecTextureMode) != 0 && m_renderTexture != -1) vqd::gs_texture_2d_release(m_renderTexture);
     m_renderTexture = -1;
 }
 
@@ -247,13 +248,13 @@ void CSofdecPlayer::Update() {
             const uint32_t widths[3] = {m_movieWidth, m_movieWidth / 2, m_movieWidth / 2};
             const uint32_t heights[3] = {m_movieHeight, m_movieHeight / 2, m_movieHeight / 2};
             for (int i = 0; i < 3; ++i) {
-                m_planeTextures[i] = vqd::gs_create_texture_2d(widths[i], heights[i], vqd::kGsFormatR8Unorm, 1, nullptr,
+                m_planeTextures[i] = vqd::gs_texture_2d_create(widths[i], heights[i], vqd::kGsFormatR8Unorm, 1, nullptr,
                                                                0, 0, "movie plane");
-                vqd::gs_set_texture_address(m_planeTextures[i], 0, 0, 0);
+                vqd::gs_texture_2d_set_address(m_planeTextures[i], 0, 0, 0);
             }
             if ((m_flags & kSofdecTextureMode) != 0)
                 m_renderTexture =
-                    vqd::gs_create_render_texture(m_movieWidth, m_movieHeight, vqd::kGsFormatB8G8R8A8, "movie");
+                    vqd::gs_texture_2d_create_target(m_movieWidth, m_movieHeight, vqd::kGsFormatB8G8R8A8, "movie");
             m_state = kSofdecStatePrepared;
             break;
         }
@@ -268,13 +269,13 @@ void CSofdecPlayer::Update() {
                 plat::sound::movie_plane planes[3];
                 for (int i = 0; i < 3; ++i) {
                     uint32_t pitch = 0;
-                    planes[i].data = static_cast<uint8_t*>(vqd::gs_texture_lock_level(m_planeTextures[i], 0, &pitch));
+                    planes[i].data = static_cast<uint8_t*>(vqd::gs_texture_2d_lock(m_planeTextures[i], 0, &pitch));
                     planes[i].pitch = pitch;
                     planes[i].size = pitch * rows[i];
                 }
                 // The kit refuses planes that are missing or smaller than its frame (nothing is written).
                 plat::sound::movie_copy_frame_yuv(m_kitPlayer, &frame, planes);
-                for (int i = 0; i < 3; ++i) vqd::gs_texture_unlock_level(m_planeTextures[i], 0);
+                for (int i = 0; i < 3; ++i) vqd::gs_texture_2d_unlock(m_planeTextures[i], 0);
                 plat::sound::movie_release_frame(m_kitPlayer, &frame);
                 // The fade counts delivered frames: it stands still while no new picture comes.
                 if ((m_flags & kSofdecFading) != 0 && !plat::sound::movie_is_paused(m_kitPlayer)) {
@@ -310,8 +311,8 @@ void CSofdecPlayer::Draw() {
     }
     vqd::gs_set_blend_mode(3);
     if ((m_flags & kSofdecTextureMode) != 0) {
-        vqd::gs_set_texture_address(m_renderTexture, 0, 0, 0);
-        vqd::gs_set_texture_filter(m_renderTexture, 1);
+        vqd::gs_texture_2d_set_address(m_renderTexture, 0, 0, 0);
+        vqd::gs_texture_2d_set_filter(m_renderTexture, 1);
         vqd::gs_bind_render_target(m_renderTexture, -1);
     }
     vqd::gs_set_texture_unit(1, m_planeTextures[1]);
