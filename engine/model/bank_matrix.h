@@ -21,5 +21,7 @@ uint64_t gs_write_bank_palette8(gs_constant_bank* bank, uint64_t slot, const flo
                                 uint32_t count);
 uint64_t gs_write_bank_palette16(gs_constant_bank* bank, uint64_t slot, const float* palette,
                                  const uint16_t* indices, uint32_t count);
+// Each write whose bytes would run past the bank's data area writes and flags nothing, is reported and
+// answers 0.
 
 }  // namespace vqd
