@@ -76,9 +76,10 @@ bool gs_is_tga(const void* data, size_t size) {
     if (size >= 18 && std::memcmp(p + size - 18, "TRUEVISION-XFILE.", 18) == 0) return true;
     const uint8_t depth = p[16], type = p[2];
     if (u16(p + 12) > 16384 || u16(p + 14) > 16384) return false;
+    // Every depth the TGA decoder reads: 16, 24 and 32 bits for any type, 8 bits for colour-mapped and grey.
     const bool colour = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
     const bool mapped_or_grey = type == 1 || type == 3 || type == 9 || type == 11;
-    return colour && (depth == 24 || depth == 32 || (mapped_or_grey && (depth == 8 || depth == 16)));
+    return colour && (depth == 16 || depth == 24 || depth == 32 || (mapped_or_grey && depth == 8));
 }
 
 uint32_t gs_format_from_dxgi(uint32_t number) { return number < 100 ? kDxgiWords[number] : 0; }

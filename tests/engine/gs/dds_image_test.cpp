@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/gs/bitmap_image.h"
+#include "engine/gs/texture.h"
 #include "engine/system/csl_buffer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/engine/gs/gs_fixture.h"
@@ -81,6 +83,27 @@ TEST(DdsFormats, ContainerChecks) {
     bytes mapped;  // an 8-bit colour-mapped image
     mapped.zeros(2), mapped.u8(1), mapped.zeros(9), mapped.u16(2), mapped.u16(2), mapped.u8(8), mapped.u8(0);
     EXPECT_TRUE(vqd::gs_is_tga(mapped.v.data(), mapped.v.size()));
+}
+
+TEST(DdsFormats, SixteenBitTrueColourTgaWithoutFooterIsATga) {
+    // Every pixel depth the TGA decoder reads is recognised by the check, also without the 2.0 footer.
+    for (const uint8_t type : {uint8_t(2), uint8_t(10)}) {
+        bytes tga;
+        tga.zeros(2), tga.u8(type), tga.zeros(9), tga.u16(2), tga.u16(1), tga.u8(16), tga.u8(0x20);
+        if (type == 10) tga.u8(0x81);  // one run packet of two pixels
+        tga.u16(0x7C00);               // opaque red
+        if (type == 2) tga.u16(0x7C00);
+        EXPECT_TRUE(vqd::gs_is_tga(tga.v.data(), tga.v.size())) << int(type);
+        EXPECT_EQ(vqd::cgs_image_kind(tga.v.data(), tga.v.size()), vqd::kGsImageTga) << int(type);
+        vqd::cgs_tga_image* image = vqd::cgs_tga_image_create(tga.v.data(), tga.v.size(), nullptr);
+        ASSERT_NE(image, nullptr) << "the decoder reads it";
+        image->release();
+    }
+    // Depths the decoder refuses stay unrecognised.
+    bytes odd;
+    odd.zeros(2), odd.u8(2), odd.zeros(9), odd.u16(2), odd.u16(1), odd.u8(15), odd.u8(0);
+    odd.u32(0);
+    EXPECT_FALSE(vqd::gs_is_tga(odd.v.data(), odd.v.size()));
 }
 
 TEST(DdsImage, RefusesBadHeaders) {
