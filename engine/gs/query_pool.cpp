@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/gs/device_create.h"
 #include "engine/gs/gs_context.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/display.h"
@@ -115,9 +116,10 @@ void gs_destroy_query_pool(gs_query_pool* pool) {
 }
 
 uint32_t gs_query_frame_slot(const gs_query_pool* pool) {
-    if (pool->count == 0 || g_gs_context == nullptr) return 0;
-    // The flip chain's back buffer advances by one at every present.
-    return (g_gs_context->frame_counter % swap_chain_buffers()) % pool->count;
+    if (pool->count == 0) return 0;
+    // The buffer the device presents next; without a started device there is only slot 0.
+    const cgs_device* device = gs_device_of(g_gs_context);
+    return device != nullptr ? device->back_buffer_index % pool->count : 0;
 }
 
 void gs_query_begin_frame(gs_query_pool* pool, gpu::context* ctx) {

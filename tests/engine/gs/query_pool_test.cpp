@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/gs/device_create.h"
 #include "platform/gpu/device.h"
 #include "tests/engine/gs/gs_fixture.h"
 
@@ -96,6 +97,27 @@ TEST_F(QueryPools, PredicatesOnePerFrameSlot) {
     gs_query_predicate_frame(&pool_, ctx_, false);
     EXPECT_EQ(pool_.entries[slot].state, kGsQueryRead);
     ctx_->set_predication(nullptr, false);
+}
+
+TEST_F(QueryPools, TheFrameSlotIsTheDevicesBackBufferIndex) {
+    cgs_device* device = gs_device_of(g_gs_context);
+    ASSERT_NE(device, nullptr);
+    g_gs_context->swap_chain.max_frame_latency = 3;
+    ASSERT_EQ(gs_create_predicate_pool(&pool_), 0);
+    ASSERT_GE(pool_.count, 3u);
+    // The frame counter runs on its own; the slot follows the buffer the device presents next.
+    const uint32_t saved_index = device->back_buffer_index, saved_frame = g_gs_context->frame_counter;
+    for (const uint32_t index : {0u, 1u, 2u}) {
+        device->back_buffer_index = index;
+        g_gs_context->frame_counter = 7 + index * 5;
+        EXPECT_EQ(gs_query_frame_slot(&pool_), index);
+        gs_query_begin_frame(&pool_, ctx_);
+        EXPECT_EQ(pool_.entries[index].state, kGsQueryBegun) << index;
+        gs_query_end_frame(&pool_, ctx_);
+        EXPECT_EQ(pool_.entries[index].state, kGsQueryEnded) << index;
+    }
+    device->back_buffer_index = saved_index;
+    g_gs_context->frame_counter = saved_frame;
 }
 
 }  // namespace
