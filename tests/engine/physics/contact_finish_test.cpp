@@ -89,6 +89,25 @@ TEST(ContactFinish, DirectionFlagsFollowGravity) {
     }
 }
 
+TEST(ContactFinish, KinematicPrimitiveUsesItsGeometryCentreAndItsOwnMaterial) {
+    PairBench pb;
+    cphys_rigid_sphere body;
+    cphys_kinematic_box kin;
+    body.position = v3(0, 2, 0);
+    body.flags = kSlowBits;
+    kin.geometry.centre = vec4{0, -1, 0, 1.5f};  // below the body
+    kin.material = vec4{0.4f, 0.4f, 0.9f, 0};
+    const vec4 mb{0.2f, 0.5f, 1, 0};
+    cphys_contact w{};
+    w.scene = &pb.scene;
+    w.shape_a = &kin, w.shape_b = &body;
+    w.material_a.address = &kin.material, w.material_b = &mb;
+    set_direction_flags(w, &kin, &body);
+    EXPECT_EQ(w.contact_flags, kContactAbove);
+    combine_material(w);
+    EXPECT_NEAR(w.material_a.combined.friction, 0.6708204f, 1e-5f);  // slow body: the kinematic's lane 2
+}
+
 TEST(ContactFinish, ManifoldGetsEqualWeightsSharedDirectionAndOneMaterial) {
     PairBench pb(8);
     cphys_rigid_sphere a, b;
