@@ -268,7 +268,7 @@ uint32_t CActionManager::RunFrame() {
                 vqd::heap_push_category(vqd::eHEAP_CATEGORY_PHYSICS, 0);
                 PhysicsStep(m_frameLength);
                 vqd::heap_pop_category();
-                if (auto* motion = dynamic_cast<MotionManager*>(GetById(kMotionManagerId))) motion->ApplyPhysics(0);
+                if (auto* motion = dynamic_cast<MotionManager*>(GetById(kMotionManagerId))) motion->UpdateAfterPhysicsGroup(0);
                 physicsRan = true;
             }
             RunPostUpdateStep();

@@ -113,7 +113,7 @@ void CActionVisibleManager::PostUpdate() {
     }
     if (forced) f->m_drawOverride = savedOverride;
 
-    if (auto* motion = dynamic_cast<MotionManager*>(GetActionById(kVisibleMotionManagerId))) motion->StartEvaluationPasses();
+    if (auto* motion = dynamic_cast<MotionManager*>(GetActionById(kVisibleMotionManagerId))) motion->EvaluateAndFinish();
     if (g_pActionManager != nullptr && g_pActionManager->m_gameMode != 19)
         if (auto* cloth = dynamic_cast<CActionCloth*>(GetActionById(kVisibleClothId))) cloth->StartSimulationJob();
     ResetHumanRenderPassFlags();

@@ -1,11 +1,106 @@
-// The motion manager (id 4). Minimal for now: no motion controllers.
+// MotionManager (action id 4): the single owner of the motion tables and motion data, and the driver of
+// every motion object's per-frame passes. It is an action and a Motion::ResourceManager at once; every part
+// of the motion system reaches it through MotionManager::Get().
 #pragma once
 
-#include "src/action/action_base.h"
+#include <cstdint>
 
-class MotionManager : public CActionBase {
+#include "src/action/action_base.h"
+#include "src/motion/motion_resource_manager.h"
+
+class CFileMotionProperty;
+class CFileMotionSet;
+class CDrawBase;
+
+namespace vqd {
+struct cgs_model;
+}
+
+namespace Motion {
+class EntityMotion;
+constexpr uint32_t kMotionListCapacity = 2048;
+constexpr uint32_t kDeferredReleaseCapacity = 1024;
+}  // namespace Motion
+
+class MotionManager : public CActionBase, public Motion::ResourceManager {
 public:
-    using CActionBase::CActionBase;
-    void ApplyPhysics(int32_t) {}
-    void StartEvaluationPasses() {}
+    MotionManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~MotionManager() override;
+
+    static MotionManager* Get();
+
+    void OnFirstFrame() override;
+    void Update() override;
+    void Draw() override {}
+    void CreateDrawNode() override;
+
+    void OnArchiveLoaded(Motion::LoadRequestArchive* request) override;
+    void ReleaseArchive(int32_t number) override;
+    void ReleaseGmt(int32_t index) override;
+    void BeginDeferredRelease() override;
+    void EndDeferredRelease() override;
+
+    // ---- tables and names
+    CFileMotionProperty* GetPropertyFile() const { return property_; }
+    CFileMotionSet* GetActionSetFile() const { return actionSet_; }
+    const char* GetBankEntry(int32_t id);
+    const char* GetGmtName(int32_t index);
+    const char* GetArchiveName(int32_t number);
+    int32_t FindActionSet(const char* name) const;
+    bool IsTalkKey(int32_t key) const;
+
+    // ---- residency and groups
+    int32_t IsMotionSetResident(int32_t id) const;
+    int32_t EnsureMotionResident(int32_t id);
+    uint32_t CollectMotionData(int32_t id, int32_t* out) const;
+    int32_t BindDataToAllBanks(int32_t index);
+    void SetMotionGroup(int32_t id, int32_t group, bool on);
+    void AddBattleMotion(int32_t id) { SetMotionGroup(id, 4, true); }
+    void ClearGroup(int32_t group) { ClearGroupBits(group); }
+    void RequestModeArchives(int32_t mode);
+    void TrimOnDemandMotions();
+
+    // ---- registration and the per-frame passes
+    // Appends a motion; false (with a report) when the list already holds 2,048.
+    bool Register(Motion::EntityMotion* motion);
+    void Unregister(Motion::EntityMotion* motion);
+    uint32_t GetMotionCount() const { return motionCount_; }
+    Motion::EntityMotion* GetMotion(uint32_t i) const { return i < motionCount_ ? motions_[i] : nullptr; }
+    int32_t FindMotionIndex(const Motion::EntityMotion* motion) const;
+    void UpdateGroup(int32_t group);
+    void EvaluateGroupParallel(int32_t group);
+    void UpdateAfterPhysicsGroup(int32_t group);
+    void FinishFrameGroup(int32_t group);
+    void EvaluateAndFinish();
+
+    // ---- the frame's clock, read from the action manager at each update
+    float GetFrameStep() const { return frameStep_; }
+    float GetTimeScale() const { return timeScale_; }
+    bool IsDoubleStep() const { return doubleStep_; }
+    void SetFrameClock(float frameStep, float timeScale, bool doubleStep);
+
+    // Where the banks find their shared skeletons (the mesh code's shared models); null: no banks.
+    using BankModelSource = vqd::cgs_model* (*)(int32_t bank);
+    static void SetBankModelSource(BankModelSource source);
+
+    bool IsDeferring() const { return deferring_; }
+    uint32_t GetDeferredCount() const { return deferredCount_; }
+
+private:
+    void BuildBanks();
+
+    CFileMotionSet* actionSet_ = nullptr;
+    CDrawBase* drawNode_ = nullptr;
+    Motion::EntityMotion* motions_[Motion::kMotionListCapacity] = {};
+    uint32_t motionCount_ = 0;
+    uint16_t deferred_[Motion::kDeferredReleaseCapacity] = {};
+    uint32_t deferredCount_ = 0;
+    bool deferring_ = false;
+    bool setUp_ = false;
+    float frameStep_ = 1.0f;
+    float timeScale_ = 1.0f;
+    bool doubleStep_ = false;
+    char bankEntryText_[32] = {};
+    char gmtNameText_[32] = {};
+    char archiveNameText_[32] = {};
 };

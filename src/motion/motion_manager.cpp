@@ -1,0 +1,333 @@
+#include "src/motion/motion_manager.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/base/format.h"
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "engine/model/motion_bind.h"
+#include "engine/system/debug_output.h"
+#include "engine/system/task_thread.h"
+#include "src/action/action_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/motion/entity_motion.h"
+#include "src/motion/file_motion_property.h"
+#include "src/motion/file_motion_set.h"
+#include "src/motion/motion_tables.h"
+#include "src/scene/draw_node.h"
+
+namespace {
+namespace motion_manager_impl {
+
+MotionManager* g_instance = nullptr;
+MotionManager::BankModelSource g_bankSource = nullptr;
+
+constexpr uint32_t kDrawPassMask = 0x400;
+
+struct EvaluateBatch {
+    Motion::EntityMotion* motions[Motion::kMotionListCapacity];
+};
+
+void EvaluateOne(uint32_t participant, void* context, uint32_t item) {
+    static_cast<EvaluateBatch*>(context)->motions[item]->EvaluatePose(participant);
+}
+
+}  // namespace motion_manager_impl
+}  // namespace
+
+MotionManager* MotionManager::Get() { return motion_manager_impl::g_instance; }
+
+void MotionManager::SetBankModelSource(BankModelSource source) { motion_manager_impl::g_bankSource = source; }
+
+MotionManager::MotionManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+    : CActionBase(id, priority, heapCategory, parentId) {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+    motion_manager_impl::g_instance = this;
+    property_ = new (std::nothrow) CFileMotionProperty(Motion::kPropertyPath, vqd::eHEAP_CATEGORY_CHARA, kFileLoadAllocFlagged);
+    actionSet_ = new (std::nothrow) CFileMotionSet(Motion::kActionSetPath, vqd::eHEAP_CATEGORY_CHARA, kFileLoadAllocFlagged);
+    RequestArchive(Motion::kArchivePattern, true, false);
+    RequestArchive(Motion::kArchiveCommon, true, false);
+    vqd::heap_pop_category();
+}
+
+MotionManager::~MotionManager() {
+    delete drawNode_;
+    delete actionSet_;
+    actionSet_ = nullptr;
+    for (Motion::BankRecord& bank : banks_) {
+        if (bank.binding != nullptr) vqd::cgs_motion_bind_release(bank.binding);
+        bank = Motion::BankRecord{};
+    }
+    TearDownResources();
+    delete property_;
+    property_ = nullptr;
+    if (motion_manager_impl::g_instance == this) motion_manager_impl::g_instance = nullptr;
+}
+
+void MotionManager::CreateDrawNode() {
+    if (drawNode_ == nullptr) drawNode_ = new (std::nothrow) CDrawBase(this, nullptr, motion_manager_impl::kDrawPassMask, 1);
+}
+
+void MotionManager::OnFirstFrame() {
+    if (setUp_ || property_ == nullptr || !property_->IsReady()) return;
+    setUp_ = true;
+    vqd::bool_stack_push(1);
+    CreateTables();
+    BuildBanks();
+    FlushArchiveQueue();
+    ReleaseArchive(Motion::kArchivePattern);
+    const int32_t empty = property_->FindGmtByName("empty");
+    if (empty != Motion::kNoData) BindDataToAllBanks(empty);
+    vqd::bool_stack_pop();
+}
+
+void MotionManager::BuildBanks() {
+    for (int32_t b = 0; b < Motion::kBankCount; ++b) {
+        Motion::BankRecord& bank = banks_[b];
+        bank = Motion::BankRecord{};
+        bank.model = motion_manager_impl::g_bankSource != nullptr ? motion_manager_impl::g_bankSource(b) : nullptr;
+        if (bank.model == nullptr) continue;
+        bank.binding = vqd::cgs_motion_bind_create(bank.model, uint32_t(dataCount_));
+        if (bank.binding == nullptr) continue;
+        for (int32_t i = 0; i < dataCount_; ++i) BindData(i, bank.binding);
+    }
+}
+
+void MotionManager::SetFrameClock(float frameStep, float timeScale, bool doubleStep) {
+    frameStep_ = frameStep > 0.0f ? frameStep : 1.0f;
+    timeScale_ = timeScale;
+    doubleStep_ = doubleStep;
+}
+
+void MotionManager::Update() {
+    if (!setUp_) OnFirstFrame();
+    StepAllMotionsScan();
+    PollMemberQueue();
+    StepArchiveQueue();
+    UpdateGroup(0);
+}
+
+// ---- archive completion and releases
+
+void MotionManager::OnArchiveLoaded(Motion::LoadRequestArchive* request) {
+    ResourceManager::OnArchiveLoaded(request);
+}
+
+void MotionManager::ReleaseArchive(int32_t number) {
+    if (number == Motion::kArchiveBattle) ClearGroupBits(4);
+    ResourceManager::ReleaseArchive(number);
+    RefreshBankBindings();
+}
+
+void MotionManager::ReleaseGmt(int32_t index) {
+    if (index < 0 || index >= dataCount_ || index > 0xFFFF) return;
+    if (!deferring_) {
+        BeginDeferredRelease();
+        deferred_[deferredCount_++] = uint16_t(index);
+        EndDeferredRelease();
+        return;
+    }
+    if (deferredCount_ >= Motion::kDeferredReleaseCapacity) {
+        EndDeferredRelease();
+        BeginDeferredRelease();
+    }
+    deferred_[deferredCount_++] = uint16_t(index);
+}
+
+void MotionManager::BeginDeferredRelease() { deferring_ = true; }
+
+void MotionManager::EndDeferredRelease() {
+    if (deferredCount_ > 0) {
+        for (uint32_t i = 0; i < motionCount_; ++i) motions_[i]->OnMotionsReleased(deferred_, deferredCount_);
+        for (uint32_t i = 0; i < deferredCount_; ++i) ResourceManager::ReleaseGmt(deferred_[i]);
+    }
+    deferredCount_ = 0;
+    deferring_ = false;
+}
+
+// ---- names
+
+const char* MotionManager::GetBankEntry(int32_t id) {
+    const int32_t n = property_ != nullptr ? property_->GetMotionCount() : 0;
+    if (id >= 0 && id < n) return property_->GetMotionName(id);
+    if (id >= n && id < n + Motion::kFreeSlots)
+        vqd::snprintf(bankEntryText_, int32_t(sizeof bankEntryText_), "FREEBANK%2d", id - n);
+    else
+        vqd::snprintf(bankEntryText_, int32_t(sizeof bankEntryText_), "UNKNOWN:%d", id);
+    return bankEntryText_;
+}
+
+const char* MotionManager::GetGmtName(int32_t index) {
+    const int32_t g = property_ != nullptr ? property_->GetDataCount() : 0;
+    if (index >= 0 && index < g) return property_->GetDataName(index);
+    if (index >= g && index < g + Motion::kFreeSlots)
+        vqd::snprintf(gmtNameText_, int32_t(sizeof gmtNameText_), "FREEBANK%2d", index - g);
+    else
+        vqd::snprintf(gmtNameText_, int32_t(sizeof gmtNameText_), "UNKNOWN:%d", index);
+    return gmtNameText_;
+}
+
+const char* MotionManager::GetArchiveName(int32_t number) {
+    if (const char* name = Motion::ArchiveTableName(number)) return name;
+    vqd::snprintf(archiveNameText_, int32_t(sizeof archiveNameText_), "%d", number);
+    return archiveNameText_;
+}
+
+int32_t MotionManager::FindActionSet(const char* name) const {
+    return actionSet_ != nullptr ? actionSet_->FindSet(name) : -1;
+}
+
+bool MotionManager::IsTalkKey(int32_t key) const {
+    if (key == -1 || actionSet_ == nullptr) return false;
+    const char* name = actionSet_->GetKeyName(key);
+    return name != nullptr && std::strncmp(name, "Talk", 4) == 0;
+}
+
+// ---- residency
+
+int32_t MotionManager::IsMotionSetResident(int32_t id) const {
+    if (id == 0 || property_ == nullptr) return 0;
+    const Motion::MotionRecord* record = property_->GetEntry(id);
+    if (record == nullptr) return 0;
+    for (uint32_t i = 0; i < record->alternatives.count; ++i) {
+        const Motion::ListEntry& e = record->alternatives.entries[i];
+        if (e.Unused() || e.kind == 1) continue;
+        if (e.value == Motion::kFileNoData || !IsDataResident(e.value)) return 0;
+    }
+    if (record->effect_reference == -1) return 1;
+    return GetEffectData(record->effect_reference + 1) != nullptr ? 1 : 0;
+}
+
+int32_t MotionManager::EnsureMotionResident(int32_t id) {
+    if (IsMotionSetResident(id)) return 1;
+    if (id != 0 && property_ != nullptr) {
+        const uint32_t first = property_->GetValue(id);
+        if (first != Motion::kInvalidMotionValue && !IsDataLoadedOrPending(int32_t(first))) RequestMotionSet(id);
+    }
+    return 0;
+}
+
+uint32_t MotionManager::CollectMotionData(int32_t id, int32_t* out) const {
+    const Motion::MotionRecord* record = property_ != nullptr ? property_->GetEntry(id) : nullptr;
+    if (record == nullptr) return 0;
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < record->alternatives.count && n < Motion::kMaxUsedMotions; ++i) {
+        const Motion::ListEntry& e = record->alternatives.entries[i];
+        if (e.Unused() || e.kind == 1) continue;
+        out[n++] = e.value == Motion::kFileNoData ? Motion::kNoData : int32_t(e.value);
+    }
+    return n;
+}
+
+int32_t MotionManager::BindDataToAllBanks(int32_t index) {
+    for (Motion::BankRecord& bank : banks_)
+        if (bank.binding != nullptr) BindData(index, bank.binding);
+    return 1;
+}
+
+void MotionManager::SetMotionGroup(int32_t id, int32_t group, bool on) {
+    if (property_ == nullptr || group < 0 || group >= 32) return;
+    const uint32_t first = property_->GetValue(id);
+    if (first != Motion::kInvalidMotionValue && first != uint32_t(Motion::kNoData)) SetDataGroup(int32_t(first), group, on);
+    SetEffectGroup(id, group, on);
+}
+
+void MotionManager::RequestModeArchives(int32_t mode) {
+    auto request = [this](int32_t number) {
+        if (GetArchiveState(number) != Motion::kArchiveResident) RequestArchive(number, true, true);
+    };
+    switch (mode) {
+        case 0: {
+            const int32_t protagonist = GetCurrentProtagonist();
+            request(protagonist == 1 ? 2 : protagonist == 2 ? 4 : protagonist == 3 ? 6 : 3);
+            request(22);
+            RequestArchive(Motion::kArchiveBattle, false, true);
+            break;
+        }
+        case 1:
+            request(5);
+            break;
+        case 2:
+            RequestArchive(24, false, false);
+            break;
+        default:
+            break;
+    }
+}
+
+void MotionManager::TrimOnDemandMotions() {
+    const uint32_t kept = 1u << Motion::kArchiveKept, all = 1u << Motion::kArchiveAll;
+    if (GetArchiveState(Motion::kArchiveKept) == Motion::kArchiveIdle) archiveStates_[Motion::kArchiveKept] = Motion::kArchiveResident;
+    ReleaseArchive(Motion::kArchiveAll);
+    for (int32_t i = 0; i < dataCount_; ++i)
+        if (data_[i].holder & kept) data_[i].holder |= all;
+    for (int32_t i = 0; i < effectCount_; ++i)
+        if (effects_[i].holder & kept) effects_[i].holder |= all;
+    ReleaseArchive(Motion::kArchiveKept);
+}
+
+// ---- registration and passes
+
+bool MotionManager::Register(Motion::EntityMotion* motion) {
+    if (motion == nullptr) return false;
+    if (motionCount_ >= Motion::kMotionListCapacity) {
+        vqd::debug_print("motion manager: motion refused, the list holds %u motions\n", motionCount_);
+        return false;
+    }
+    motions_[motionCount_++] = motion;
+    return true;
+}
+
+void MotionManager::Unregister(Motion::EntityMotion* motion) {
+    const int32_t at = FindMotionIndex(motion);
+    if (at < 0) return;
+    for (uint32_t i = uint32_t(at) + 1; i < motionCount_; ++i) motions_[i - 1] = motions_[i];
+    motions_[--motionCount_] = nullptr;
+}
+
+int32_t MotionManager::FindMotionIndex(const Motion::EntityMotion* motion) const {
+    for (uint32_t i = 0; i < motionCount_; ++i)
+        if (motions_[i] == motion) return int32_t(i);
+    return -1;
+}
+
+void MotionManager::UpdateGroup(int32_t group) {
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        for (uint32_t i = 0; i < motionCount_; ++i) {
+            Motion::EntityMotion* m = motions_[i];
+            if (m->updateGroup != group) continue;
+            if (m->IsSuspended()) {
+                if (pass == 0) m->UpdateSuspended();
+            } else if (m->GetUpdatePass() == pass) {
+                m->UpdateMotion();
+            }
+        }
+    }
+}
+
+void MotionManager::EvaluateGroupParallel(int32_t group) {
+    auto* batch = new (std::nothrow) motion_manager_impl::EvaluateBatch;
+    if (batch == nullptr) return;
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < motionCount_; ++i)
+        if (motions_[i]->updateGroup == group && !motions_[i]->IsSuspended()) batch->motions[n++] = motions_[i];
+    if (n > 0) vqd::mt_parallel_for(motion_manager_impl::EvaluateOne, batch, n);
+    delete batch;
+}
+
+void MotionManager::UpdateAfterPhysicsGroup(int32_t group) {
+    for (uint32_t i = 0; i < motionCount_; ++i)
+        if (motions_[i]->updateGroup == group && !motions_[i]->IsSuspended()) motions_[i]->UpdateAfterPhysics();
+}
+
+void MotionManager::FinishFrameGroup(int32_t group) {
+    for (uint32_t i = 0; i < motionCount_; ++i)
+        if (motions_[i]->updateGroup == group && !motions_[i]->IsSuspended()) motions_[i]->FinishFrame();
+}
+
+void MotionManager::EvaluateAndFinish() {
+    EvaluateGroupParallel(0);
+    FinishFrameGroup(2);
+    FinishFrameGroup(0);
+}

@@ -1,0 +1,432 @@
+// The motion property file, the action-set file and motion effect files: parsing in both byte orders, the
+// queries other motion code relies on, and refusal of files whose counts and offsets do not fit.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/motion/file_mep.h"
+#include "src/motion/file_motion_property.h"
+#include "src/motion/file_motion_set.h"
+#include "src/motion/motion_tables.h"
+#include "src/wanderer/random15.h"
+#include "tests/src/file/file_fixture.h"
+#include "tests/support/motion_table_writer.h"
+
+namespace {
+
+using zelk_test::motion_list_entry;
+using zelk_test::motion_playing;
+using zelk_test::motion_property_spec;
+
+void PutU32(std::string& bytes, uint32_t at, uint32_t v, bool big) {
+    for (int i = 0; i < 4; ++i) bytes[at + uint32_t(i)] = char(big ? v >> (24 - 8 * i) : v >> (8 * i));
+}
+
+// Fourteen motions: id 1 "Walk" (index 1, mirrored second alternative, a transition, an event list with a
+// kind-5 payload), id 2 "NoData" (0xFFFF), id 3 "Unused" (first entry unused), id 12 the fallback.
+motion_property_spec SampleSpec() {
+    motion_property_spec spec;
+    spec.data_names = {"d_zero", "Walk", "d_two", "Idle"};
+    spec.third_count = 2;
+    for (int i = 0; i < 14; ++i) spec.motions.push_back(motion_playing("m" + std::to_string(i), 0));
+    auto& walk = spec.motions[1];
+    walk.name = "Walk";
+    walk.alternatives[0].value = 1;
+    motion_list_entry mirrored;
+    mirrored.value = 2;
+    mirrored.flags = 0x10A;
+    walk.alternatives.push_back(mirrored);
+    motion_list_entry transition;
+    transition.kind = 1;
+    transition.value = 4;
+    transition.end = 6;
+    transition.payload = {11, 22, 33, 44, 55};
+    walk.alternatives.push_back(transition);
+    walk.effect = 4;
+    walk.attributes[0] = 0x20;
+    walk.attributes[4] = 1;
+    walk.attribute_word = 0x1234;
+    motion_list_entry window;
+    window.start = 10;
+    window.end = 12;
+    window.value = 3;
+    window.kind = 29;
+    window.flags = 0x77;
+    window.last = -5;
+    walk.events.push_back(window);
+    motion_list_entry five;
+    five.start = 4;
+    five.end = 4;
+    five.kind = 5;
+    five.payload = {0xCAFEBABE, 0xBEEF};
+    walk.events.push_back(five);
+    spec.motions[2].name = "NoData";
+    spec.motions[2].alternatives[0].value = 0xFFFF;
+    spec.motions[3].name = "Unused";
+    spec.motions[3].alternatives[0].start = 0xFFFF;
+    spec.motions[3].alternatives[0].kind = 1;
+    spec.motions[3].alternatives[0].last = 0x7FFFFFF0;  // a payload offset far outside: never followed
+    spec.motions[5].no_record = true;
+    spec.motions[12].name = "Fallback";
+    spec.motions[12].alternatives[0].value = 3;
+    return spec;
+}
+
+std::unique_ptr<CFileMotionProperty> ParseProperty(const std::string& bytes) {
+    auto p = std::make_unique<CFileMotionProperty>("", 5u, kFileLoadAlloc);
+    if (!p->Parse(bytes.data(), bytes.size())) return nullptr;
+    return p;
+}
+
+class PropertyFile : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PropertyFile, ParsesRecordsListsPayloadsAndNames) {
+    auto p = ParseProperty(zelk_test::write_motion_property(SampleSpec(), GetParam()));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetMotionCount(), 14);
+    EXPECT_EQ(p->GetDataCount(), 4);
+    const Motion::MotionRecord* walk = p->GetEntry(1);
+    ASSERT_NE(walk, nullptr);
+    ASSERT_EQ(walk->alternatives.count, 3u);
+    EXPECT_EQ(walk->alternatives.entries[1].flags, 0x10Au);
+    EXPECT_EQ(walk->alternatives.entries[2].kind, 1);
+    ASSERT_TRUE(walk->alternatives.entries[2].has_payload);
+    EXPECT_EQ(walk->alternatives.entries[2].payload[4], 55u);
+    EXPECT_EQ(walk->effect_reference, 4);
+    EXPECT_EQ(walk->attributes[0], 0x20);
+    EXPECT_EQ(walk->attributes[4], 1);
+    EXPECT_EQ(walk->attribute_word, 0x1234);
+    ASSERT_EQ(walk->events.count, 2u);
+    EXPECT_EQ(walk->events.entries[0].start, 10);
+    EXPECT_EQ(walk->events.entries[0].end, 12);
+    EXPECT_EQ(walk->events.entries[0].kind, 29);
+    EXPECT_EQ(walk->events.entries[0].plain, -5);
+    EXPECT_EQ(walk->events.entries[1].payload[0], 0xCAFEBABEu);
+    EXPECT_EQ(walk->events.entries[1].payload[1], 0xBEEFu);
+    EXPECT_STREQ(p->GetMotionName(1), "Walk");
+    EXPECT_STREQ(p->GetDataName(3), "Idle");
+    // A motion without a record plays nothing.
+    ASSERT_NE(p->GetEntry(5), nullptr);
+    EXPECT_EQ(p->GetEntry(5)->alternatives.count, 0u);
+}
+
+TEST_P(PropertyFile, ValuesOfIdsAndFreeSlots) {
+    auto p = ParseProperty(zelk_test::write_motion_property(SampleSpec(), GetParam()));
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        int32_t id;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {0, 0xffff}, {-1, 0xffff}, {1, 1}, {2, 0x7fffffff}, {3, 0x7fffffff}, {12, 3},
+        {14, 0x7fffffff},  // a fresh free slot plays nothing
+        {21, 0x7fffffff}, {22, 0xffff}, {1000, 0xffff},
+    };
+    for (const Case& c : cases) EXPECT_EQ(p->GetValue(c.id), c.want) << c.id;
+    EXPECT_EQ(p->GetEntry(22), nullptr);
+    ASSERT_TRUE(p->SetFreeMotion(17, 7344, true, false));
+    EXPECT_EQ(p->GetValue(17), 7344u);
+    EXPECT_EQ(p->GetEntry(17)->attributes[0], 0x26);
+    ASSERT_TRUE(p->SetFreeMotion(18, 2, false, true));
+    EXPECT_EQ(p->GetEntry(18)->attributes[0], 0x08);
+    EXPECT_EQ(p->GetEntry(18)->attributes[4], 1);
+    EXPECT_EQ(p->GetEntry(18)->attributes[5], 1);
+    EXPECT_EQ(p->GetEntry(18)->alternatives.entries[0].end, 100);
+    EXPECT_FALSE(p->SetFreeMotion(13, 1, false, false));
+    EXPECT_FALSE(p->SetFreeMotion(22, 1, false, false));
+}
+
+TEST_P(PropertyFile, UnusedEntryKeepsItsBytesAndItsOffsetIsNotFollowed) {
+    auto p = ParseProperty(zelk_test::write_motion_property(SampleSpec(), GetParam()));
+    ASSERT_NE(p, nullptr);
+    const Motion::ListEntry& e = p->GetEntry(3)->alternatives.entries[0];
+    EXPECT_TRUE(e.Unused());
+    EXPECT_FALSE(e.has_payload);
+    int32_t stored = 0x7FFFFFF0;
+    if (GetParam()) stored = int32_t(__builtin_bswap32(uint32_t(stored)));
+    EXPECT_EQ(e.plain, stored);  // as stored, not swapped
+}
+
+TEST_P(PropertyFile, NameMaps) {
+    auto p = ParseProperty(zelk_test::write_motion_property(SampleSpec(), GetParam()));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->FindByName("Walk"), 1);
+    EXPECT_EQ(p->FindByName("walk"), 0);
+    EXPECT_EQ(p->FindByName("nothing"), 0);
+    EXPECT_EQ(p->FindByLowerName("walk"), 1);
+    EXPECT_EQ(p->FindByLowerName("Walk"), Motion::kNoData);
+    EXPECT_EQ(p->FindGmtByName("Idle"), 3);
+    EXPECT_EQ(p->FindGmtByName("idle"), Motion::kNoData);
+    EXPECT_EQ(p->FindGmtByMotionName("walk"), 1);
+    EXPECT_EQ(p->FindGmtByMotionName("fallback"), Motion::kNoData);  // no data named "Fallback"
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteOrders, PropertyFile, ::testing::Bool());
+
+TEST(PropertyFileDamage, EveryTruncationIsRefusedOrParsedWithoutReadingPastTheEnd) {
+    for (bool big : {false, true}) {
+        const std::string full = zelk_test::write_motion_property(SampleSpec(), big);
+        for (size_t n = 0; n < full.size(); ++n) {
+            const std::vector<char> copy(full.begin(), full.begin() + std::ptrdiff_t(n));
+            CFileMotionProperty p("", 5u, kFileLoadAlloc);
+            p.Parse(copy.data(), copy.size());  // must not read outside; ASan checks
+            if (n < full.size() - 2) {
+                EXPECT_FALSE(p.IsReady()) << n;
+            }
+        }
+    }
+}
+
+TEST(PropertyFileDamage, OffsetsAndCountsOutsideTheFileAreRefused) {
+    zelk_test::motion_property_layout layout;
+    const bool big = true;
+    const std::string good = zelk_test::write_motion_property(SampleSpec(), big, &layout);
+    ASSERT_NE(ParseProperty(good), nullptr);
+    const uint32_t h = layout.table_header;
+    struct Patch {
+        const char* what;
+        uint32_t at;
+        uint32_t value;
+    };
+    const Patch patches[] = {
+        {"table header past the end", 12, uint32_t(good.size() + 4)},
+        {"table header before its size", 12, 20},
+        {"motion count beyond the arrays", h, 0x40000000},
+        {"data-name count beyond the file", h + 12, 0x10000000},
+        {"third table beyond the file", h + 20, 0x10000000},
+        {"records array outside", h + 8, uint32_t(good.size() - 8)},
+        {"name outside", h + 28, uint32_t(good.size() + 100)},
+        {"record outside", layout.table_header + 28 + 4 * 14 + 4, uint32_t(good.size() - 4)},
+        {"alternatives list outside", layout.record_offsets[1], 0x00100000},
+        {"alternatives list before the file", layout.record_offsets[1], 0x80000000},
+        {"attribute block outside", layout.record_offsets[1] + 8, uint32_t(good.size())},
+        {"event count too large", layout.event_lists[1], 0x01000000},
+        {"alternative count too large", layout.alternative_lists[1], 0x10000},
+        {"payload outside", layout.alternative_lists[1] + 4 + 2 * 16 + 12, 0x00FFFF00},
+        {"event payload outside", layout.event_lists[1] + 4 + 16 + 12, uint32_t(good.size())},
+    };
+    for (const Patch& patch : patches) {
+        std::string bad = good;
+        PutU32(bad, patch.at, patch.value, big);
+        EXPECT_EQ(ParseProperty(bad), nullptr) << patch.what;
+    }
+    // A name without its terminator at the end of the file.
+    std::string unterminated = good + "tail";
+    PutU32(unterminated, h + 28, uint32_t(good.size()), big);
+    EXPECT_EQ(ParseProperty(unterminated), nullptr);
+}
+
+// ---- the action-set file
+
+class ActionSetFile : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        motion_property_spec spec;
+        for (const char* name : {"none", "IdleA", "IdleB", "IdleC", "WalkA", "Talk1"})
+            spec.motions.push_back(motion_playing(name, 0));
+        for (int i = 0; i < 20; ++i) spec.motions.push_back(motion_playing("Many" + std::to_string(i), 0));
+        property = ParseProperty(zelk_test::write_motion_property(spec, GetParam()));
+        ASSERT_NE(property, nullptr);
+    }
+    std::unique_ptr<CFileMotionSet> Load(const zelk_test::action_set_spec& spec) {
+        auto set = std::make_unique<CFileMotionSet>("", 5u, kFileLoadAlloc, 0, property.get());
+        const std::string bytes = zelk_test::write_action_set(spec, GetParam());
+        if (!set->Parse(bytes.data(), bytes.size())) return nullptr;
+        return set;
+    }
+    // Set 0 "ADV/a": Idle x3, Walk, then Idle again (a second run). Set 1 "BTL/b": 20 Idle. Set 2 empty.
+    zelk_test::action_set_spec Spec(const std::string& firstSet = "ADV/a") {
+        zelk_test::action_set_spec s;
+        s.sets = {firstSet, "BTL/b", "BTL/empty"};
+        s.keys = {"Idle", "Walk", "Talk_No"};
+        s.entries = {{"IdleA", 0}, {"IdleB", 0}, {"IdleC", 0}, {"WalkA", 1}, {"Talk1", 0}, {"Missing", 1}};
+        for (int i = 0; i < 20; ++i) s.entries.push_back({"Many" + std::to_string(i), 0});
+        s.ends = {6, 26, 26};
+        return s;
+    }
+    std::unique_ptr<CFileMotionProperty> property;
+};
+
+TEST_P(ActionSetFile, ChoosesAmongTheFirstRunWithTheSharedGenerator) {
+    auto set = Load(Spec());
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetSetCount(), 3);
+    EXPECT_EQ(set->GetKeyCount(), 3);
+    EXPECT_EQ(set->FindSet("BTL/b"), 1);
+    EXPECT_EQ(set->FindKey("Walk"), 1);
+    const int32_t idles[] = {1, 2, 3};  // ids of IdleA..IdleC; the later "Talk1" run is never used
+    for (uint32_t state = 0; state < 40; ++state) {
+        g_Random15State = state;
+        const uint32_t next = (state * 85 + 127) & 0x7fff;
+        EXPECT_EQ(set->CollectIds(0, 0), idles[next % 3]) << state;
+        EXPECT_EQ(g_Random15State, next);  // one draw per call that finds the key
+    }
+    g_Random15State = 5;
+    EXPECT_EQ(set->CollectIds(0, 1), 4);  // one candidate still draws
+    EXPECT_NE(g_Random15State, 5u);
+    g_Random15State = 5;
+    EXPECT_EQ(set->CollectIds(2, 0), 0);
+    EXPECT_EQ(set->CollectIds(0, 2), 0);
+    EXPECT_EQ(set->CollectIds(3, 0), 0);
+    EXPECT_EQ(g_Random15State, 5u);  // no draw without a match
+    EXPECT_EQ(set->FindIdByNames("ADV/a", "Walk"), 4);
+    EXPECT_EQ(set->FindIdByNames("ADV/x", "Walk"), 0);
+    EXPECT_EQ(set->FindIdByNames("ADV/a", "Run"), 0);
+    EXPECT_EQ(set->FindByName("WalkA"), 4);
+    EXPECT_EQ(set->FindByName("Missing"), 0);
+}
+
+TEST_P(ActionSetFile, AtMostSixteenAlternativesAndMissingNamesPlayNothing) {
+    auto set = Load(Spec());
+    ASSERT_NE(set, nullptr);
+    int32_t run[32];
+    ASSERT_EQ(set->CollectRun(run, 32, 1, 0), 20u);
+    EXPECT_EQ(set->CollectRun(run, 3, 1, 0), 3u);
+    for (uint32_t state = 0; state < 300; ++state) {
+        g_Random15State = state;
+        const int32_t id = set->CollectIds(1, 0);
+        EXPECT_GE(id, 6);
+        EXPECT_LE(id, 6 + 15) << "only the first sixteen can be chosen";
+    }
+    EXPECT_EQ(set->CollectRun(run, 32, 0, 1), 1u);
+    EXPECT_EQ(run[0], 4);
+}
+
+TEST_P(ActionSetFile, PaddingFollowsTheParityOfThePositionAfterTheKeyNames) {
+    // Set names of one and two bytes shift the key names' end between odd and even positions.
+    for (const char* first : {"A", "AB"}) {
+        auto set = Load(Spec(first));
+        ASSERT_NE(set, nullptr) << first;
+        EXPECT_EQ(set->GetEntryCount(), 26) << first;
+        EXPECT_GE(set->FindIdByNames("BTL/b", "Idle"), 6) << first;
+        int32_t run[4];
+        ASSERT_EQ(set->CollectRun(run, 4, 0, 1), 1u) << first;
+        EXPECT_EQ(run[0], 4) << first;
+    }
+}
+
+TEST_P(ActionSetFile, DamagedFilesAreRefused) {
+    const std::string good = zelk_test::write_action_set(Spec(), GetParam());
+    for (size_t n = 0; n < good.size(); ++n) {
+        CFileMotionSet set("", 5u, kFileLoadAlloc, 0, property.get());
+        EXPECT_FALSE(set.Parse(good.data(), n)) << n;
+    }
+    auto ends = Spec();
+    ends.ends = {6, 27, 27};  // past the entries
+    EXPECT_EQ(Load(ends), nullptr);
+    ends.ends = {6, 5, 26};  // running backwards
+    EXPECT_EQ(Load(ends), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteOrders, ActionSetFile, ::testing::Bool());
+
+// ---- effect files
+
+TEST(MotionEffectFile, SwapsWholeWordsAndWalksCheckedElements) {
+    zelk_test::mep_element a;
+    a.type = Motion::kMepParticleElement;
+    a.parameter = 9;
+    a.payload = {0, 0, 0, 7};
+    zelk_test::mep_element b;
+    b.type = 1010;
+    std::string bytes = zelk_test::write_mep({a, b}) + "xy";  // a trailing remainder stays as it is
+    std::vector<uint32_t> aligned((bytes.size() + 3) / 4);
+    std::memcpy(aligned.data(), bytes.data(), bytes.size());
+    ASSERT_TRUE(CFileMep::Prepare(aligned.data(), bytes.size()));
+    const auto* raw = reinterpret_cast<const uint8_t*>(aligned.data());
+    EXPECT_EQ(raw[0], 0xA0);  // the header is not touched
+    EXPECT_EQ(std::memcmp(raw + bytes.size() - 2, "xy", 2), 0);
+    Motion::MepElements elements(raw + 16, bytes.size() - 16);
+    Motion::MepElement e{};
+    ASSERT_TRUE(elements.At(0, &e));
+    EXPECT_EQ(e.type(), Motion::kMepParticleElement);
+    EXPECT_EQ(e.words[6], 9u);
+    EXPECT_EQ(e.payload_size, 4u);
+    EXPECT_EQ(reinterpret_cast<const uint32_t*>(e.payload)[0], 7u);
+    const size_t next = Motion::MepElements::Next(0, e);
+    ASSERT_TRUE(elements.At(next, &e));
+    EXPECT_EQ(e.type(), 1010u);
+    EXPECT_FALSE(elements.At(Motion::MepElements::Next(next, e), &e));  // the end mark
+    EXPECT_EQ(elements.Count(), 2u);
+    EXPECT_FALSE(CFileMep::Prepare(aligned.data(), 15));
+}
+
+TEST(MotionEffectFile, PayloadsThatLeaveTheFileEndTheWalk) {
+    zelk_test::mep_element a;
+    a.payload.resize(8);
+    std::string bytes = zelk_test::write_mep({a, a}, false);
+    PutU32(bytes, 16 + 32 + 8 + 20, 0x7FFFFFF0u, true);  // the second element claims a huge payload
+    std::vector<uint32_t> aligned((bytes.size() + 3) / 4);
+    std::memcpy(aligned.data(), bytes.data(), bytes.size());
+    CFileMep::Prepare(aligned.data(), bytes.size());
+    Motion::MepElements elements(reinterpret_cast<const uint8_t*>(aligned.data()) + 16, bytes.size() - 16);
+    EXPECT_EQ(elements.Count(), 1u);
+    PutU32(bytes, 16 + 20, 6, true);  // a payload that is not whole words
+    std::memcpy(aligned.data(), bytes.data(), bytes.size());
+    CFileMep::Prepare(aligned.data(), bytes.size());
+    EXPECT_EQ(elements.Count(), 0u);
+}
+
+// ---- loading through the file manager, the way the motion manager does
+
+class MotionTableLoads : public file_test::Loaders {};
+
+TEST_F(MotionTableLoads, PropertyActionSetAndEffectFilesLoadAsAsked) {
+    motion_property_spec spec = SampleSpec();
+    const std::string propertyPath = dir.write("property.bin", zelk_test::write_motion_property(spec, true));
+    zelk_test::action_set_spec sets;
+    sets.sets = {"ADV/a"};
+    sets.keys = {"Idle"};
+    sets.ends = {1};
+    sets.entries = {{"Walk", 0}};
+    const std::string setPath = dir.write("ActionSet.cas", zelk_test::write_action_set(sets, true));
+    zelk_test::mep_element e;
+    e.type = 1001;
+    const std::string mepPath = dir.write("walk.mep", zelk_test::write_mep({e}));
+
+    CFileMotionProperty property(propertyPath.c_str(), 5, kFileLoadAllocFlagged);
+    Pump();
+    ASSERT_TRUE(property.IsReady());
+    CFileMotionSet set(setPath.c_str(), 5, kFileLoadAllocFlagged, 0, &property);
+    CFileMep mep(mepPath.c_str(), 5, kFileLoadAllocFlagged);
+    Pump();
+    ASSERT_TRUE(set.IsReady());
+    g_Random15State = 0;
+    EXPECT_EQ(set.CollectIds(0, 0), 1);
+    ASSERT_NE(mep.GetFileDataPointer(), nullptr);
+    EXPECT_EQ(mep.Elements().Count(), 1u);
+
+    CFileMotionProperty missing(dir.file("none.bin").c_str(), 5, kFileLoadAllocFlagged);
+    Pump();
+    EXPECT_TRUE(missing.IsLoaded());
+    EXPECT_FALSE(missing.IsReady());
+    EXPECT_EQ(missing.GetValue(1), 0xffffu);
+}
+
+TEST(MotionTables, KeysSetsAndArchives) {
+    struct KeyCase {
+        int32_t key;
+        const char* name;
+    };
+    const KeyCase keys[] = {{0, "AntidownAttack"}, {62, "Dash"}, {95, "Idle"}, {184, "Run"}, {220, "Stand"},
+                            {341, "Walk"}, {376, "Yoroke_FR_small"}};
+    for (const KeyCase& k : keys) {
+        EXPECT_STREQ(Motion::ActionSetKeyName(k.key), k.name);
+        EXPECT_EQ(Motion::FindActionSetKey(k.name), k.key);
+    }
+    EXPECT_EQ(Motion::ActionSetKeyName(377), nullptr);
+    EXPECT_EQ(GetHumanKindMotionSet(16, 0), 235);
+    EXPECT_EQ(GetHumanKindMotionSet(10, 5), 60);
+    EXPECT_EQ(GetHumanKindMotionSet(23, 1), 1);
+    EXPECT_EQ(GetHumanKindMotionSet(24, 0), Motion::kActionSetNone);
+    EXPECT_STREQ(Motion::ArchiveTableName(1), "Battle.par");
+    EXPECT_STREQ(Motion::ArchiveTableName(25), "WdrCheer.par");
+    EXPECT_EQ(Motion::ArchiveTableName(26), nullptr);
+    const int32_t groups[][2] = {{8, 0}, {21, 0}, {23, 2}, {0, 3}, {1, 4}, {22, 4}, {7, 5}, {9, 6}, {18, 6}, {2, 1}, {31, 1}};
+    for (const auto& g : groups) EXPECT_EQ(Motion::ArchiveGroup(g[0]), g[1]) << g[0];
+}
+
+}  // namespace
