@@ -441,6 +441,7 @@ void ResourceManager::PollMemberQueue() {
 }
 
 bool ResourceManager::ScanMember(LoadRequestArchive* request) {
+    ++scannedMembers_;
     ArchiveMemberEntry member{};
     CFileArchiveMotion* pack = request->Pack();
     if (pack == nullptr || !pack->NextEntry(&member)) {
@@ -551,16 +552,33 @@ void ResourceManager::StepArchiveQueue() {
     archiveCount_ = kept;
 }
 
+uint64_t ResourceManager::FlushSignature() const {
+    uint64_t sig = uint64_t(archiveCount_) << 48 | uint64_t(memberCount_) << 32 | scannedMembers_;
+    for (uint32_t i = 0; i < archiveCount_; ++i) {
+        const LoadRequestArchive* r = archiveQueue_[i];
+        sig = sig * 31 + uint64_t(archiveStates_[r->archive]) * 2 + (r->done ? 1 : 0);
+    }
+    return sig;
+}
+
 void ResourceManager::FlushArchiveQueue() {
-    // Each pass either finishes a request or moves its load or scan on; a pack still loading is waited for.
+    // Each pass finishes a request or moves its load or scan on. A pack that cannot arrive (no request made
+    // for it) would never move: the flush then stops and leaves the queue to the frame steps.
     while (archiveCount_ > 0) {
-        for (uint32_t i = 0; i < archiveCount_; ++i)
-            if (archiveQueue_[i]->loader != nullptr) archiveQueue_[i]->loader->WaitLoaded();
-        if (locked_ != nullptr && locked_->loader != nullptr) locked_->loader->WaitLoaded();
+        bool moving = false;
+        for (uint32_t i = 0; i < archiveCount_; ++i) {
+            LoadRequestArchive* r = archiveQueue_[i];
+            if (r->loader != nullptr) r->loader->WaitLoaded();
+            if (archiveStates_[r->archive] == kArchiveQueued ? locked_ == nullptr : r->loader != nullptr && r->loader->IsLoaded())
+                moving = true;
+        }
+        if (!moving) break;
+        const uint64_t before = FlushSignature();
         StepArchiveQueue();
         for (uint32_t i = 0; i < memberCount_; ++i)
             if (memberQueue_[i]->loader != nullptr) memberQueue_[i]->loader->WaitLoaded();
         PollMemberQueue();
+        if (FlushSignature() == before) break;
     }
 }
 

@@ -185,6 +185,7 @@ protected:
     bool IsDataRequested(int32_t index) const;
     bool IsEffectRequested(int32_t id) const;
     void CompleteMember(LoadRequestData* request);
+    uint64_t FlushSignature() const;
     bool QueueMember(LoadRequestData* request);
 
     CFileMotionProperty* property_ = nullptr;
@@ -202,6 +203,7 @@ protected:
     int32_t effectCount_ = 0;  // N
     BankRecord banks_[kBankCount];
     bool tornDown_ = false;
+    uint32_t scannedMembers_ = 0;
 
     friend class LoadRequestArchive;
 };

@@ -1,0 +1,251 @@
+// The motion manager: the registered motion list and its limit, the per-frame passes by group and update
+// pass, the motion data table with its holder bits and deferred releases, archive requests and their room,
+// and the names it gives motions, data and archives.
+#include "src/motion/motion_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/model/motion_object.h"
+#include "src/motion/entity_motion.h"
+#include "src/motion/file_motion_property.h"
+#include "src/motion/motion_tables.h"
+#include "engine/system/file_system.h"
+#include "engine/system/time.h"
+#include "tests/engine/gs/gs_fixture.h"
+#include "tests/support/gmt_writer.h"
+#include "tests/support/motion_table_writer.h"
+
+namespace {
+
+std::vector<std::string>* g_log = nullptr;
+
+class FakeMotion : public Motion::EntityMotion {
+public:
+    explicit FakeMotion(std::string n, int32_t group = 0, int32_t pass = 0) : name(std::move(n)), pass_(pass) {
+        updateGroup = group;
+    }
+    int32_t GetUpdatePass() const override { return pass_; }
+    float GetFrame() const override { return 0.0f; }
+    float GetLength() const override { return 1.0f; }
+    void UpdateMotion() override { Log("update"); }
+    void UpdateSuspended() override { Log("suspended"); }
+    void UpdateAfterPhysics() override { Log("physics"); }
+    void EvaluatePose(uint32_t) override { ++evaluated; }
+    void FinishFrame() override { Log("finish"); }
+    void OnMotionsReleased(const uint16_t* list, uint32_t count) override {
+        released.assign(list, list + count);
+        MotionManager* m = MotionManager::Get();
+        for (uint32_t i = 0; i < count; ++i) stillThere += m->IsDataResident(list[i]) ? 1 : 0;
+        ++releaseCalls;
+    }
+    void Log(const char* what) {
+        if (g_log != nullptr) g_log->push_back(name + ":" + what);
+    }
+    std::string name;
+    int evaluated = 0;
+    std::vector<uint16_t> released;
+    int stillThere = 0;
+    int releaseCalls = 0;
+
+private:
+    int32_t pass_;
+};
+
+class Manager : public gs_test::Graphics {
+protected:
+    void SetUp() override {
+        Graphics::SetUp();
+        ASSERT_EQ(vqd::time_init(), 0u);
+        ASSERT_EQ(vqd::file_system_start(64, 0), 0u);
+        g_log = &log;
+        manager = std::make_unique<MotionManager>(4, 15, 5, 315);
+    }
+    void TearDown() override {
+        manager.reset();
+        g_log = nullptr;
+        vqd::file_system_stop();
+        Graphics::TearDown();
+    }
+    // A property file of `motions` motions playing index i % data, and `data` motion data names.
+    void LoadTables(int32_t motions, int32_t data) {
+        zelk_test::motion_property_spec spec;
+        for (int32_t i = 0; i < data; ++i) spec.data_names.push_back("d" + std::to_string(i));
+        for (int32_t i = 0; i < motions; ++i) spec.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), uint16_t(i % data)));
+        spec.motions[3].effect = 4;  // motion 3 also needs the effect of motion 5
+        const std::string bytes = zelk_test::write_motion_property(spec, true);
+        ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
+        manager->OnFirstFrame();
+        ASSERT_EQ(manager->DataEntryCount(), data + 8);
+    }
+    static vqd::cgs_motion* MakeMotion(uint32_t length = 30) {
+        zelk_test::gmt_spec spec;
+        zelk_test::gmt_motion m;
+        m.length = length;
+        m.key_times = {{0, uint16_t(length)}};
+        m.nodes = {{"center_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 1, 1, 1})}}}};
+        spec.motions = {m};
+        std::vector<uint8_t> image = zelk_test::gmt_build(spec);
+        return Motion::ResourceManager::MakeMotionObject(image.data(), uint32_t(image.size()));
+    }
+    std::vector<std::string> log;
+    std::unique_ptr<MotionManager> manager;
+};
+
+TEST_F(Manager, EveryMotionRegistersAndTheListRefusesTheOneAfter2048) {
+    EXPECT_EQ(MotionManager::Get(), manager.get());
+    std::vector<FakeMotion*> motions;
+    for (uint32_t i = 0; i < Motion::kMotionListCapacity; ++i) motions.push_back(Motion::CreateMotion<FakeMotion>("m"));
+    EXPECT_EQ(manager->GetMotionCount(), 2048u);
+    FakeMotion* extra = Motion::CreateMotion<FakeMotion>("extra");
+    ASSERT_NE(extra, nullptr);
+    EXPECT_FALSE(extra->registered);
+    EXPECT_EQ(manager->GetMotionCount(), 2048u);
+    EXPECT_EQ(manager->FindMotionIndex(extra), -1);
+    delete extra;
+    EXPECT_EQ(manager->GetMotionCount(), 2048u);
+    delete motions[5];
+    EXPECT_EQ(manager->GetMotion(5), motions[6]);  // the order of the others is kept
+    EXPECT_EQ(manager->GetMotionCount(), 2047u);
+    for (size_t i = 0; i < motions.size(); ++i)
+        if (i != 5) delete motions[i];
+    EXPECT_EQ(manager->GetMotionCount(), 0u);
+}
+
+TEST_F(Manager, PassesRunByGroupWithFollowersAfterLeaders) {
+    auto* follower = Motion::CreateMotion<FakeMotion>("follower", 0, 1);
+    auto* leader = Motion::CreateMotion<FakeMotion>("leader", 0, 0);
+    auto* fighter = Motion::CreateMotion<FakeMotion>("fighter", 2, 0);
+    auto* asleep = Motion::CreateMotion<FakeMotion>("asleep", 0, 0);
+    asleep->SetSuspended(1);
+    manager->UpdateGroup(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"leader:update", "asleep:suspended", "follower:update"}));
+    log.clear();
+    manager->UpdateAfterPhysicsGroup(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"fighter:physics"}));
+    log.clear();
+    manager->EvaluateAndFinish();
+    EXPECT_EQ(log, (std::vector<std::string>{"fighter:finish", "follower:finish", "leader:finish"}));
+    EXPECT_EQ(follower->evaluated + leader->evaluated, 2);
+    EXPECT_EQ(fighter->evaluated + asleep->evaluated, 0);
+    for (FakeMotion* m : {follower, leader, fighter, asleep}) delete m;
+}
+
+TEST_F(Manager, BoneMatrixArraysOwnedAndBorrowed) {
+    auto* m = Motion::CreateMotion<FakeMotion>("m");
+    ASSERT_NE(m->bones, nullptr);
+    EXPECT_EQ(m->boneCount, 1u);
+    EXPECT_EQ(m->boneCapacity, 1u);
+    EXPECT_NE(m->stateFlags & Motion::kStateOwnsBones, 0u);
+    EXPECT_EQ(m->bones[0], 1.0f);
+    EXPECT_EQ(m->bones[15], 1.0f);
+    m->AllocateBones(20);
+    float* owned = m->bones;
+    m->AllocateBones(10);
+    EXPECT_EQ(m->bones, owned);
+    EXPECT_EQ(m->boneCount, 10u);
+    EXPECT_EQ(m->boneCapacity, 20u);
+    std::vector<float> borrowed(40 * 16, 7.0f);
+    m->AttachBoneMatrices(borrowed.data(), 40, 0);
+    EXPECT_EQ(m->boneCapacity, 40u);
+    EXPECT_EQ(m->stateFlags & Motion::kStateOwnsBones, 0u);
+    m->AllocateBones(30);  // fits: the borrowed array stays
+    EXPECT_EQ(m->bones, borrowed.data());
+    delete m;  // must not free the borrowed array
+    EXPECT_EQ(borrowed[0], 7.0f);
+}
+
+TEST_F(Manager, ResidencyNeedsEveryDataFileAndTheEffect) {
+    LoadTables(16, 10);
+    EXPECT_EQ(manager->IsMotionSetResident(0), 0);
+    EXPECT_EQ(manager->EnsureMotionResident(0), 0);
+    EXPECT_EQ(manager->GetMemberQueueCount(), 0u);
+    EXPECT_EQ(manager->IsMotionSetResident(2), 0);
+    manager->AdoptMotion(2, MakeMotion(45), 1u << 8);
+    EXPECT_EQ(manager->IsMotionSetResident(2), 1);
+    EXPECT_EQ(manager->GetMotionLength(2), 45.0f);
+    EXPECT_EQ(manager->GetMotionFrameCount(2), 45);
+    EXPECT_EQ(manager->GetMotionLength(3), 1.0f);
+    manager->AdoptMotion(3, MakeMotion(), 1u << 8);
+    EXPECT_EQ(manager->IsMotionSetResident(3), 0) << "its effect file is not in memory";
+    int32_t data[32];
+    ASSERT_EQ(manager->CollectMotionData(12, data), 1u);
+    EXPECT_EQ(data[0], 2);
+}
+
+TEST_F(Manager, ReleasesTellEveryMotionFirstAndFollowTheHolders) {
+    LoadTables(16, 10);
+    auto* human = Motion::CreateMotion<FakeMotion>("human");
+    manager->AdoptMotion(1, MakeMotion(), (1u << 8) | (1u << 0));
+    manager->AdoptMotion(2, MakeMotion(), 1u << 8);
+    manager->ReleaseArchive(8);
+    EXPECT_EQ(human->released, std::vector<uint16_t>{2});
+    EXPECT_EQ(human->stillThere, 1) << "the data is still there while the motions are told";
+    EXPECT_FALSE(manager->IsDataResident(2));
+    EXPECT_TRUE(manager->IsDataResident(1)) << "a file held by two archives stays after one goes";
+    manager->ReleaseArchive(0);
+    EXPECT_FALSE(manager->IsDataResident(1));
+    EXPECT_EQ(human->releaseCalls, 2);
+    delete human;
+}
+
+TEST_F(Manager, TheDeferredListFlushesBeforeIts1025thEntry) {
+    LoadTables(8, 1100);
+    auto* human = Motion::CreateMotion<FakeMotion>("human");
+    manager->BeginDeferredRelease();
+    for (int32_t i = 0; i < 1024; ++i) manager->ReleaseGmt(i);
+    EXPECT_EQ(human->releaseCalls, 0);
+    EXPECT_EQ(manager->GetDeferredCount(), 1024u);
+    manager->ReleaseGmt(1024);
+    EXPECT_EQ(human->releaseCalls, 1);
+    EXPECT_EQ(human->released.size(), 1024u);
+    EXPECT_EQ(manager->GetDeferredCount(), 1u);
+    EXPECT_TRUE(manager->IsDeferring());
+    manager->EndDeferredRelease();
+    EXPECT_EQ(human->released, std::vector<uint16_t>{1024});
+    EXPECT_FALSE(manager->IsDeferring());
+    delete human;
+}
+
+TEST_F(Manager, GroupBitsAndTheBattlePack) {
+    LoadTables(16, 10);
+    manager->AddBattleMotion(4);
+    EXPECT_EQ(manager->GetDataEntry(4)->group, 1u << 4);
+    EXPECT_EQ(manager->GetEffectEntry(4)->group, 1u << 4);
+    manager->SetMotionGroup(4, 6, true);
+    manager->ReleaseArchive(Motion::kArchiveBattle);  // the next battle has to ask again
+    EXPECT_EQ(manager->GetDataEntry(4)->group, 1u << 6);
+}
+
+TEST_F(Manager, ArchiveRequestsNeedRoom) {
+    LoadTables(16, 10);
+    // The pattern and common packs the manager asked for when it was built failed (no file manager runs
+    // here) and went at the first frame.
+    ASSERT_EQ(manager->GetArchiveQueueCount(), 0u);
+    EXPECT_EQ(manager->GetArchiveState(Motion::kArchiveCommon), Motion::kArchiveIdle);
+    for (int32_t number : {0, 2, 3, 7}) manager->RequestArchive(number, false, false);
+    EXPECT_EQ(manager->GetArchiveState(7), Motion::kArchiveLoading);
+    manager->RequestArchive(9, false, false);
+    EXPECT_EQ(manager->GetArchiveQueueCount(), 4u);
+    EXPECT_EQ(manager->GetArchiveState(9), Motion::kArchiveIdle) << "a refused request leaves the state alone";
+    manager->ReleaseArchive(7);
+    EXPECT_EQ(manager->GetArchiveState(7), Motion::kArchiveReleasedWhileLoading);
+    EXPECT_FALSE(manager->IsIdle());
+}
+
+TEST_F(Manager, NamesOfMotionsDataAndArchives) {
+    LoadTables(16, 10);
+    EXPECT_STREQ(manager->GetBankEntry(3), "m3");
+    EXPECT_STREQ(manager->GetBankEntry(16 + 3), "FREEBANK 3");
+    EXPECT_STREQ(manager->GetBankEntry(24), "UNKNOWN:24");
+    EXPECT_STREQ(manager->GetGmtName(9), "d9");
+    EXPECT_STREQ(manager->GetGmtName(10 + 3), "FREEBANK 3");
+    EXPECT_STREQ(manager->GetGmtName(-2), "UNKNOWN:-2");
+    EXPECT_STREQ(manager->GetArchiveName(1), "Battle.par");
+    EXPECT_STREQ(manager->GetArchiveName(31), "31");
+}
+
+}  // namespace
