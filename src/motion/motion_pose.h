@@ -18,6 +18,7 @@ struct Skeleton {
     const uint16_t* firstChild = nullptr;
     const uint16_t* nextSibling = nullptr;
     const BoneTransform* bind = nullptr;
+    const uint8_t (*names)[32] = nullptr;  // per bone its 32-byte name key (MakeNameKey)
 };
 
 constexpr uint8_t kLocalStale = 0x1;
