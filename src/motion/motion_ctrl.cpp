@@ -1,0 +1,101 @@
+#include "src/motion/motion_ctrl.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/gs/name_table.h"
+#include "engine/model/model_instance.h"
+#include "engine/model/motion_bind.h"
+#include "src/fighter/name_key.h"
+
+namespace Motion {
+
+int32_t FindModelBone(const vqd::cgs_model* model, const char* name) {
+    if (model == nullptr || model->node_names == nullptr || name == nullptr) return -1;
+    vqd::gs_name_key key{};
+    MakeNameKey(key.bytes, name);
+    const int32_t at = vqd::cgs_name_table_find(model->node_names, key);
+    return at >= 0 && uint32_t(at) < model->bone_count ? at : -1;
+}
+
+bool MotionCtrl::Setup(vqd::cgs_motion_bind* binding, uint32_t slots) {
+    if (binding == nullptr || binding->model == nullptr || slots == 0 || init(binding, slots) < 0) return false;
+    slotCount = slots;
+    boneCount = binding->model->bone_count;
+    stride = (boneCount + 3) & ~3u;
+    const size_t bytes = sizeof(BoneTransform) * size_t(stride ? stride : 4) * slots;
+    poseSlots = static_cast<BoneTransform*>(::operator new(bytes, std::align_val_t(kPoseSlotAlignment), std::nothrow));
+    if (poseSlots == nullptr) return false;
+    for (size_t i = 0; i < size_t(stride) * slots; ++i) poseSlots[i] = IdentityTransform();
+    return true;
+}
+
+MotionCtrl* MotionCtrl::Create(vqd::cgs_motion_bind* binding, uint32_t slots) {
+    auto* c = new MotionCtrl();
+    if (c == nullptr) return nullptr;
+    if (!c->Setup(binding, slots)) {
+        delete c;
+        return nullptr;
+    }
+    return c;
+}
+
+MotionCtrl::~MotionCtrl() {
+    ::operator delete(poseSlots, std::align_val_t(kPoseSlotAlignment), std::nothrow);
+    poseSlots = nullptr;
+}
+
+float* MotionCtrl::BuildMatrices(float* out, const BoneTransform* locals, vqd::cmm_matrix_stack* stack) {
+    return poses_to_matrices_on(out, locals, stack);
+}
+
+float* MotionCtrl::Evaluate(float* out) {
+    if (poseSlots == nullptr || blend_poses(poseSlots) < 0) return out;
+    return BuildMatrices(out, poseSlots, nullptr);
+}
+
+int32_t MotionCtrl::SampleLayerToSlot(uint32_t layer, uint32_t slot) {
+    BoneTransform* p = Slots().Slot(slot);
+    if (p == nullptr) return -1;
+    return sample_layer(p, layer);
+}
+
+void MotionCtrl::ApplyHandPatternRecord(uint32_t slot, const HandPatternRecord& record, const BoneTransform* patterns,
+                                        uint32_t patternCount, const uint32_t* leftMask, const uint32_t* rightMask) const {
+    const PoseSlots s = Slots();
+    if (patterns == nullptr || s.Slot(slot) == nullptr) return;
+    const uint32_t* masks[2] = {leftMask, rightMask};
+    for (int hand = 0; hand < 2; ++hand) {
+        const HandPatternEntry& e = record.entries[hand];
+        if (masks[hand] == nullptr || e.from < 0 || uint32_t(e.from) >= patternCount ||
+            (e.to >= 0 && uint32_t(e.to) >= patternCount))
+            continue;
+        s.CopyMasked(slot, patterns + size_t(e.from) * stride, masks[hand]);
+        if (e.to != e.from && e.to >= 0) s.LerpToward(slot, slot, patterns + size_t(e.to) * stride, masks[hand], e.weight);
+    }
+}
+
+HumanMotionCtrl* HumanMotionCtrl::Create(int32_t bankNumber, vqd::cgs_motion_bind* binding, uint32_t slots) {
+    auto* c = new HumanMotionCtrl();
+    if (c == nullptr) return nullptr;
+    if (!c->Setup(binding, slots)) {
+        delete c;
+        return nullptr;
+    }
+    static const char* const kNames[4] = {"buki_r_n", "buki_l_n", "pattern_n", "face"};
+    for (int i = 0; i < 4; ++i) c->referenceBones[i] = FindModelBone(binding->model, kNames[i]);
+    c->faceScale = 1.0f;
+    c->bank = bankNumber;
+    return c;
+}
+
+float* HumanMotionCtrl::BuildMatrices(float* out, const BoneTransform* locals, vqd::cmm_matrix_stack* stack) {
+    float* m = MotionCtrl::BuildMatrices(out, locals, stack);
+    const int32_t face = referenceBones[kFace];
+    if (m != nullptr && face >= 0 && uint32_t(face) < boneCount && faceScale != 1.0f)
+        for (int k = 0; k < 12; ++k)
+            if ((k & 3) != 3) m[16 * face + k] *= faceScale;
+    return m;
+}
+
+}  // namespace Motion

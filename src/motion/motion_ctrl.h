@@ -1,0 +1,81 @@
+// The game's motion controllers over the engine controller: MotionCtrl adds a block of pose slots (six for
+// every bone motion) that layers are sampled into and blended in; HumanMotionCtrl knows four reference
+// bones of the human skeleton and builds the face bone's matrix with the face scale.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/model/motion_ctrl.h"
+#include "src/motion/pose_slots.h"
+
+namespace Motion {
+
+constexpr uint32_t kPoseSlotAlignment = 128;
+constexpr uint32_t kBoneMotionSlots = 6;
+
+// Pose slots of a bone motion by number.
+constexpr uint32_t kSlotEvaluated = 0;
+constexpr uint32_t kSlotScratch = 1;
+constexpr uint32_t kSlotFrom = 2;
+constexpr uint32_t kSlotSecond = 3;
+constexpr uint32_t kSlotAsync0 = 4;
+constexpr uint32_t kSlotAsync1 = 5;
+
+// A hand-pattern entry: blend pattern `from` toward pattern `to` by weight; negative means none.
+struct HandPatternEntry {
+    int16_t from = -1;
+    int16_t to = -1;
+    float weight = 0.0f;
+};
+struct HandPatternRecord {
+    HandPatternEntry entries[4];
+};
+
+class MotionCtrl : public ::cgs_motion_ctrl {
+public:
+    // A controller of `slots` layers over the binding with `slots` identity pose slots; null when the engine
+    // refuses the binding (the half-built controller is deleted).
+    static MotionCtrl* Create(vqd::cgs_motion_bind* binding, uint32_t slots);
+    ~MotionCtrl() override;
+
+    virtual float* BuildMatrices(float* out, const BoneTransform* locals, vqd::cmm_matrix_stack* stack);
+    // Samples and blends every layer into slot 0, then builds the matrices.
+    virtual float* Evaluate(float* out);
+    virtual void ApplyHandPatterns(uint32_t slot) { (void)slot; }
+
+    // Samples one layer into a pose slot: 0, or negative (slot untouched) when the layer plays nothing.
+    int32_t SampleLayerToSlot(uint32_t layer, uint32_t slot);
+    // For hand entries 0 and 1 (masks 3 and 4): copies pattern `from` into the slot on the mask's bones, then
+    // blends toward pattern `to`. Entries with a negative pattern or one not below patternCount are skipped.
+    void ApplyHandPatternRecord(uint32_t slot, const HandPatternRecord& record, const BoneTransform* patterns,
+                                uint32_t patternCount, const uint32_t* leftMask, const uint32_t* rightMask) const;
+
+    PoseSlots Slots() const { return PoseSlots{poseSlots, slotCount, boneCount, stride}; }
+
+    BoneTransform* poseSlots = nullptr;
+    uint32_t slotCount = 0;
+    uint32_t boneCount = 0;
+    uint32_t stride = 0;
+
+protected:
+    MotionCtrl() = default;
+    bool Setup(vqd::cgs_motion_bind* binding, uint32_t slots);
+};
+
+class HumanMotionCtrl : public MotionCtrl {
+public:
+    enum ReferenceBone { kRightWeapon = 0, kLeftWeapon = 1, kPattern = 2, kFace = 3 };
+    static HumanMotionCtrl* Create(int32_t bank, vqd::cgs_motion_bind* binding, uint32_t slots);
+
+    // Builds the matrices, then scales the face bone's three axis rows by the face scale.
+    float* BuildMatrices(float* out, const BoneTransform* locals, vqd::cmm_matrix_stack* stack) override;
+
+    int32_t bank = 41;
+    int32_t referenceBones[4] = {-1, -1, -1, -1};
+    float faceScale = 1.0f;
+};
+
+// The bone of that name in the model's node-name table, or -1.
+int32_t FindModelBone(const vqd::cgs_model* model, const char* name);
+
+}  // namespace Motion
