@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/gs/gs_context.h"
 #include "engine/gs/name_table.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/motion_bind.h"

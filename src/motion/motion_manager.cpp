@@ -11,7 +11,10 @@
 #include "engine/system/task_thread.h"
 #include "src/action/action_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/bank_skeleton.h"
+#include "src/motion/bone_mask_set.h"
 #include "src/motion/entity_motion.h"
+#include "src/motion/motion_ctrl.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/motion_tables.h"
@@ -55,10 +58,7 @@ MotionManager::~MotionManager() {
     delete drawNode_;
     delete actionSet_;
     actionSet_ = nullptr;
-    for (Motion::BankRecord& bank : banks_) {
-        if (bank.binding != nullptr) vqd::cgs_motion_bind_release(bank.binding);
-        bank = Motion::BankRecord{};
-    }
+    for (Motion::BankRecord& bank : banks_) ReleaseBank(&bank);
     TearDownResources();
     delete property_;
     property_ = nullptr;
@@ -82,15 +82,30 @@ void MotionManager::OnFirstFrame() {
     vqd::bool_stack_pop();
 }
 
+void MotionManager::ReleaseBank(Motion::BankRecord* bank) {
+    delete bank->controller;
+    delete bank->masks;
+    delete bank->skeleton;
+    if (bank->binding != nullptr) vqd::cgs_motion_bind_release(bank->binding);
+    *bank = Motion::BankRecord{};
+}
+
 void MotionManager::BuildBanks() {
     for (int32_t b = 0; b < Motion::kBankCount; ++b) {
         Motion::BankRecord& bank = banks_[b];
-        bank = Motion::BankRecord{};
+        ReleaseBank(&bank);
         bank.model = motion_manager_impl::g_bankSource != nullptr ? motion_manager_impl::g_bankSource(b) : nullptr;
         if (bank.model == nullptr) continue;
         bank.binding = vqd::cgs_motion_bind_create(bank.model, uint32_t(dataCount_));
         if (bank.binding == nullptr) continue;
         for (int32_t i = 0; i < dataCount_; ++i) BindData(i, bank.binding);
+        bank.controller = Motion::MotionCtrl::Create(bank.binding, Motion::kBoneMotionSlots);
+        if (bank.controller == nullptr) continue;
+        bank.skeleton = new (std::nothrow) Motion::BankSkeleton;
+        if (bank.skeleton == nullptr || !bank.skeleton->Build(bank.model)) continue;
+        bank.masks = new (std::nothrow) Motion::BoneMaskSet;
+        if (bank.masks != nullptr) bank.masks->Build(bank.skeleton->Get());
+        bank.supportsSolving = bank.skeleton->SupportsSolving();
     }
 }
 

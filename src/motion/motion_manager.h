@@ -88,6 +88,7 @@ public:
 
 private:
     void BuildBanks();
+    void ReleaseBank(Motion::BankRecord* bank);
 
     CFileMotionSet* actionSet_ = nullptr;
     CDrawBase* drawNode_ = nullptr;

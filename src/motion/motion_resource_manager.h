@@ -21,6 +21,7 @@ struct cgs_model;
 
 namespace Motion {
 
+class BankSkeleton;
 class BoneMaskSet;
 class MotionCtrl;
 
@@ -66,6 +67,7 @@ struct BankRecord {
     vqd::cgs_motion_bind* binding = nullptr;
     MotionCtrl* controller = nullptr;
     BoneMaskSet* masks = nullptr;
+    BankSkeleton* skeleton = nullptr;
     void* handPoses = nullptr;  // 9 poses of the bone count (hand banks only)
     bool supportsSolving = false;
     bool Complete() const { return model != nullptr && binding != nullptr && controller != nullptr; }

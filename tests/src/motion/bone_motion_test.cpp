@@ -1,0 +1,184 @@
+// Bone motions on a motion bank built by the motion manager: controller, pose and masks of the bank,
+// starting the pending motion (binding its data on demand), layers from property entries, blends that
+// keep the from-pose, and the fallback when data is released.
+#include "src/motion/bone_motion.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/model/gmt_format.h"
+#include "engine/model/model_instance.h"
+#include "engine/model/motion_bind.h"
+#include "engine/system/file_system.h"
+#include "engine/system/time.h"
+#include "src/motion/bank_skeleton.h"
+#include "src/motion/bone_mask_set.h"
+#include "src/motion/file_motion_property.h"
+#include "src/motion/motion_ctrl.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/motion_tables.h"
+#include "tests/engine/gs/gs_fixture.h"
+#include "tests/support/gmd_writer.h"
+#include "tests/support/gmt_writer.h"
+#include "tests/support/motion_table_writer.h"
+
+namespace {
+
+vqd::cgs_model* g_bankModel = nullptr;
+vqd::cgs_model* BankModel(int32_t bank) { return bank == Motion::kRootBank ? g_bankModel : nullptr; }
+
+class TestBoneMotion : public Motion::BoneMotion {
+public:
+    using BoneMotion::BoneMotion;
+    void UpdateMotion() override {}
+    void UpdateAfterPhysics() override {}
+    void FinishFrame() override {}
+};
+
+class BoneMotions : public gs_test::Graphics {
+protected:
+    void SetUp() override {
+        Graphics::SetUp();
+        ASSERT_EQ(vqd::time_init(), 0u);
+        ASSERT_EQ(vqd::file_system_start(64, 0), 0u);
+        // center_n > kosi_n > {ude3_l_n, ude3_r_n}
+        zelk_test::gmd_spec spec;
+        spec.name = "bank41";
+        spec.meshes = 0;
+        const char* names[] = {"center_n", "kosi_n", "ude3_l_n", "ude3_r_n"};
+        const uint16_t first[] = {1, 2, 0xffff, 0xffff}, next[] = {0xffff, 0xffff, 3, 0xffff};
+        for (int i = 0; i < 4; ++i) {
+            zelk_test::gmd_node node;
+            node.name = names[i];
+            node.first_child = first[i];
+            node.next_sibling = next[i];
+            spec.nodes.push_back(node);
+        }
+        spec.bones = 4;
+        const std::vector<uint8_t> data = zelk_test::gmd_build(spec);
+        g_bankModel = vqd::cgs_model_create(data.data(), data.size(), "", vqd::kModelNoTextures);
+        ASSERT_NE(g_bankModel, nullptr);
+        MotionManager::SetBankModelSource(BankModel);
+        manager = std::make_unique<MotionManager>(4, 15, 5, 315);
+        zelk_test::motion_property_spec props;
+        props.data_names = {"walk", "idle", "kick"};
+        for (int i = 0; i < 14; ++i) props.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), 1));
+        props.motions[1] = zelk_test::motion_playing("Walk", 0, Motion::kAttrLoops);
+        props.motions[2] = zelk_test::motion_playing("Kick", 2);
+        props.motions[2].alternatives[0].flags = Motion::kEntryMirrored;
+        props.motions[12] = zelk_test::motion_playing("Fallback", 1);
+        const std::string bytes = zelk_test::write_motion_property(props, false);
+        ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
+        manager->OnFirstFrame();
+        const float offsets[] = {10.0f, 20.0f, 30.0f};
+        for (int32_t index = 0; index < 3; ++index) manager->AdoptMotion(index, MakeMotion(offsets[index]), 1u << 8);
+    }
+    void TearDown() override {
+        manager.reset();
+        MotionManager::SetBankModelSource(nullptr);
+        vqd::cgs_model_release(g_bankModel);
+        g_bankModel = nullptr;
+        vqd::file_system_stop();
+        Graphics::TearDown();
+    }
+    // A looping 60-frame motion in which "ude3_l_n" moves from 0 to x over frames 0-10.
+    static vqd::cgs_motion* MakeMotion(float x) {
+        zelk_test::gmt_spec spec;
+        spec.name = "data" + std::to_string(int(x));
+        zelk_test::gmt_motion m;
+        m.length = 60;
+        m.loop = 1;
+        m.key_times = {{0, 10}};
+        m.nodes = {{"ude3_l_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, x, 0, 0})}}}};
+        spec.motions = {m};
+        std::vector<uint8_t> image = zelk_test::gmt_build(spec);
+        return Motion::ResourceManager::MakeMotionObject(image.data(), uint32_t(image.size()));
+    }
+    std::unique_ptr<MotionManager> manager;
+};
+
+TEST_F(BoneMotions, TheBankGivesControllerPoseAndMasks) {
+    const Motion::BankRecord* bank = manager->GetBank(Motion::kRootBank);
+    ASSERT_TRUE(bank->Complete());
+    ASSERT_NE(bank->masks, nullptr);
+    EXPECT_EQ(bank->masks->MirrorTable()[2], 3);
+    EXPECT_FALSE(bank->supportsSolving);
+    auto* m = Motion::CreateMotion<TestBoneMotion>(Motion::kRootBank);
+    ASSERT_NE(m->controller, nullptr);
+    ASSERT_NE(m->pose, nullptr);
+    EXPECT_EQ(m->boneCapacity, 4u);
+    EXPECT_EQ(m->controller->slotCount, 6u);
+    delete m;
+}
+
+TEST_F(BoneMotions, RestartingBindsThePendingMotionAndLayersFollowItsEntries) {
+    auto* m = Motion::CreateMotion<TestBoneMotion>(Motion::kRootBank);
+    EXPECT_FALSE(m->IsBound(0));
+    m->SetMotionId(1);
+    m->requestFlags = Motion::kRequestCut | Motion::kRequestWaiting | 0x100;
+    m->current.frame = 5.0f;
+    m->RestartMotion();
+    EXPECT_EQ(m->current.id, 1);
+    EXPECT_EQ(m->pendingId, 0);
+    EXPECT_EQ(m->requestFlags, 0x100u);
+    EXPECT_NE(m->frameFlags & Motion::kFrameRestarted, 0u);
+    EXPECT_TRUE(m->IsBound(0));
+    EXPECT_EQ(m->GetMotionIndex(), 0);
+    EXPECT_EQ(m->GetMotionLength(), 60.0f);
+    EXPECT_EQ(m->controller->layers[0].slot, 0);
+    EXPECT_EQ(m->controller->layers[0].time, 5.0f);
+    m->SetupLayers();
+    EXPECT_NEAR(m->controller->poseSlots[2].translation[0], 5.0f, 1e-4f);  // ude3_l_n at frame 5
+    m->EvaluatePose(0);
+    EXPECT_NEAR(m->bones[16 * 2 + 12], m->bones[16 * 1 + 12] + 5.0f, 1e-4f);  // under its parent
+    // A mirrored entry puts the left arm's movement on the right arm, turned over.
+    m->SetMotionId(2);
+    m->RestartMotion();
+    m->SetupLayers();
+    EXPECT_NEAR(m->controller->poseSlots[3].translation[0], -15.0f, 1e-4f);
+    const Motion::Skeleton* skeleton = manager->GetBank(Motion::kRootBank)->skeleton->Get();
+    EXPECT_NEAR(m->controller->poseSlots[2].translation[0], -skeleton->bind[3].translation[0], 1e-4f);
+    delete m;
+}
+
+TEST_F(BoneMotions, NormalBlendsKeepTheFromPoseAndDualBlendsNameTheirSecondMotion) {
+    auto* m = Motion::CreateMotion<TestBoneMotion>(Motion::kRootBank);
+    m->SetMotionId(1);
+    m->current.frame = 10.0f;
+    m->RestartMotion();
+    m->SetupLayers();
+    m->SetBlend(Motion::kBlendNormal, 0.1f);
+    EXPECT_NEAR(m->controller->Slots().Slot(Motion::kSlotFrom)[2].translation[0], 10.0f, 1e-4f);
+    EXPECT_EQ(m->blend.second.id, 1);
+    EXPECT_EQ(m->blend.second.frame, 10.0f);
+    int32_t used[40];
+    EXPECT_EQ(m->CollectUsedMotions(used), 1u);
+    m->SetBlend(Motion::kBlendDual, 0.1f);
+    ASSERT_EQ(m->CollectUsedMotions(used), 2u);
+    EXPECT_EQ(used[1], 0);
+    delete m;
+}
+
+TEST_F(BoneMotions, ReleasedDataFallsBackToMotion12) {
+    auto* m = Motion::CreateMotion<TestBoneMotion>(Motion::kRootBank);
+    m->SetMotionId(1);
+    m->RestartMotion();
+    m->SetMotionId(2);  // pending
+    m->RequestUsedMotions();
+    manager->BindMotionToBank(12, Motion::kRootBank);
+    const uint16_t released[] = {2};
+    m->OnMotionsReleased(released, 1);
+    EXPECT_EQ(m->pendingId, Motion::kMotionFallback);
+    EXPECT_EQ(m->GetMotionId(), Motion::kMotionFallback);
+    const uint16_t current[] = {0};
+    m->OnMotionsReleased(current, 1);
+    EXPECT_EQ(m->controller->layers[0].slot, 1) << "layer 0 plays motion 12's data";
+    manager->ReleaseArchive(8);  // every data file goes; the bank's binding lets go too
+    EXPECT_FALSE(m->IsBound(0));
+    delete m;
+}
+
+}  // namespace
