@@ -1,0 +1,209 @@
+#include "src/motion/motion_collision.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/base/angle.h"
+#include "engine/collision/primitive_pool.h"
+#include "engine/collision/segment_cast.h"
+#include "src/motion/entity_motion.h"
+
+namespace {
+namespace motion_collision_impl {
+
+constexpr uint32_t kNoBox = 0;
+constexpr float kFootprintEpsilon = 1.1920929e-07f;
+constexpr uint32_t kBoxMask = 0xffff;
+
+}  // namespace motion_collision_impl
+}  // namespace
+
+namespace Motion {
+
+void GroundInfo::SetMiss(const float* top) {
+    std::memset(&hit, 0, sizeof hit);
+    hit.position = {top[0], top[1] - kGroundProbeLength, top[2], 0.0f};
+    hit.point = hit.position;
+    hit.normal = {0.0f, 1.0f, 0.0f, 0.0f};
+}
+
+void GroundInfo::Compute(const float* top) {
+    dirty = 0;
+    ct::segment seg{};
+    seg.start = {top[0], top[1], top[2], 0.0f};
+    seg.direction = {0.0f, -1.0f, 0.0f, 0.0f};
+    seg.end = {top[0], top[1] - kGroundProbeLength, top[2], kGroundProbeLength};
+    ct::hit_record record{};
+    if (ct::segment_cast(seg, &record, queryMask) == 0) {
+        SetMiss(top);
+        return;
+    }
+    std::memset(&hit, 0, sizeof hit);
+    hit.position = {record.position[0], record.position[1], record.position[2], record.position[3]};
+    hit.point = hit.position;
+    hit.normal = {record.normal[0], record.normal[1], record.normal[2], record.normal[3]};
+    hit.flags = ct::kHitFlag;
+    hit.attribute = record.attribute;
+}
+
+Collision::~Collision() { RemoveBox(); }
+
+void Collision::GetProbeOffset(float* out) const {
+    out[0] = 0.0f;
+    out[1] = kStepHeight + radius_;
+    out[2] = 0.0f;
+    out[3] = 0.0f;
+}
+
+void Collision::RemoveBox() {
+    if (boxHandle_ == motion_collision_impl::kNoBox) return;
+    ct::remove_primitive(boxHandle_);
+    boxHandle_ = motion_collision_impl::kNoBox;
+}
+
+void Collision::RegisterBox() {
+    RemoveBox();
+    // The box stands on the position, 2.0 high, turned by the heading about the vertical axis.
+    const float half = float(heading_ & 0xFFFF) * (3.14159265358979f / 65536.0f);
+    ct::orbox box{};
+    box.rotation = {0.0f, std::sin(half), 0.0f, std::cos(half)};
+    const float* f = footprint_;
+    if (f[0] * f[0] + f[1] * f[1] + f[2] * f[2] < motion_collision_impl::kFootprintEpsilon) {
+        box.half = {radius_ * widthScale_, 1.0f, radius_, 0.0f};
+        box.centre = {position_[0], position_[1] + 1.0f, position_[2], 0.0f};
+    } else {
+        const float lx = (f[0] + f[2]) * 0.5f, lz = (f[1] + f[3]) * 0.5f;
+        box.half = {std::fabs(f[2] - f[0]) * 0.5f, 1.0f, std::fabs(f[3] - f[1]) * 0.5f, 0.0f};
+        const float s = vqd::angle16_sin(heading_), c = vqd::angle16_cos(heading_);
+        box.centre = {position_[0] + lx * c + lz * s, position_[1] + 1.0f, position_[2] - lx * s + lz * c, 0.0f};
+    }
+    box.centre.w = std::sqrt(box.half.x * box.half.x + box.half.y * box.half.y + box.half.z * box.half.z);
+    const uint32_t handle = ct::add_orbox(box, uint32_t(boxAttribute_), motion_collision_impl::kBoxMask);
+    boxHandle_ = handle == 0xFFFFFFFFu ? motion_collision_impl::kNoBox : handle;
+}
+
+void Collision::Rebuild() {
+    const bool suspended = owner_ != nullptr && owner_->IsSuspended();
+    if (suspended || !IsEnabled()) {
+        RemoveBox();
+        return;
+    }
+    if (IsBoxMode()) {
+        RegisterBox();
+        return;
+    }
+    // Cylinder mode: the character body belongs to the physics world, which this build does not have; the
+    // box goes and the position stays authoritative here.
+    RemoveBox();
+}
+
+void Collision::SetEnabled(bool on) {
+    if (IsEnabled() == on) return;
+    flags_ = on ? flags_ | kCollisionEnabled : flags_ & ~kCollisionEnabled;
+    Rebuild();
+}
+
+void Collision::SetBoxMode(bool on) {
+    if (IsBoxMode() == on) return;
+    flags_ = on ? flags_ | kCollisionBox : flags_ & ~kCollisionBox;
+    Rebuild();
+}
+
+void Collision::SetCylinderFlag(bool on) {
+    flags_ = on ? flags_ | kCollisionCylinderFlag : flags_ & ~kCollisionCylinderFlag;
+    if (IsEnabled() && !IsBoxMode()) Rebuild();
+}
+
+void Collision::SetShapeFlag(bool on) {
+    flags_ = on ? flags_ | kCollisionShapeFlag : flags_ & ~kCollisionShapeFlag;
+    Rebuild();
+}
+
+void Collision::SetNoGravity(bool on) { flags_ = on ? flags_ | kCollisionNoGravity : flags_ & ~kCollisionNoGravity; }
+
+void Collision::SetRadius(float r) {
+    radius_ = r;
+    if (IsEnabled()) Rebuild();
+}
+
+void Collision::SetWidthScale(float s) {
+    widthScale_ = s;
+    if (IsEnabled()) Rebuild();
+}
+
+void Collision::SetHeading(int32_t angle) {
+    heading_ = angle;
+    if (IsEnabled() && IsBoxMode()) RegisterBox();
+}
+
+void Collision::SetFootprint(const float* rect) {
+    std::memcpy(footprint_, rect, sizeof footprint_);
+    if (IsEnabled() && IsBoxMode()) RegisterBox();
+}
+
+void Collision::SetQueryMask(uint32_t mask) { queryMask_ = mask; }
+
+void Collision::SetKind(uint32_t kind) {
+    kind_ = kind;
+    ground_.queryMask = queryMask_;
+}
+
+void Collision::SetGroup(uint16_t group) { group_ = group; }
+void Collision::SetMask(uint32_t word) { maskWord_ = word; }
+
+void Collision::SetContactFlags(bool a, bool b) {
+    previousContact_ = contact_;
+    contact_ = (a ? 0x80000000u : 0u) | (b ? 0x40000000u : 0u);
+}
+
+void Collision::SetParam(const CollisionParam& p) {
+    RemoveBox();
+    flags_ = p.flags;
+    radius_ = p.radius;
+    queryMask_ = p.queryMask;
+    kind_ = p.kind;
+    group_ = p.group;
+    maskWord_ = p.maskWord;
+    ground_.queryMask = queryMask_;
+    Rebuild();
+}
+
+void Collision::SetLinked(bool linked) {
+    linked_ = linked;
+    Rebuild();
+}
+
+void Collision::SetPosition(const float* p) {
+    ground_.dirty = 1;
+    std::memcpy(position_, p, sizeof position_);
+    if (boxHandle_ != motion_collision_impl::kNoBox) RegisterBox();
+}
+
+void Collision::Warp(const float* p) {
+    std::memcpy(position_, p, sizeof position_);
+    ground_.dirty = 1;
+    if (boxHandle_ != motion_collision_impl::kNoBox) RegisterBox();
+}
+
+const GroundInfo& Collision::GetGround(const float* top) {
+    if (ground_.dirty) ground_.Compute(top);
+    return ground_;
+}
+
+void Collision::SetGround(const float* p) {
+    pendingQuery_ = 0;
+    std::memset(&ground_.hit, 0, sizeof ground_.hit);
+    ground_.hit.position = {p[0], p[1], p[2], p[3]};
+    ground_.hit.point = ground_.hit.position;
+    ground_.hit.normal = {0.0f, 1.0f, 0.0f, 0.0f};
+    ground_.hit.flags = ct::kHitFlag;
+    ground_.hit.attribute = 0;
+    ground_.dirty = 0;
+}
+
+void Collision::ResetQuery(bool drop) {
+    if (drop) pendingQuery_ = 0;
+    Rebuild();
+}
+
+}  // namespace Motion

@@ -1,0 +1,127 @@
+// Motion::Collision: the body of a human motion in the collision world and the cache of the ground under
+// its feet. Enabled, it is either a character body (cylinder mode) or, while the motion's position is
+// fixed, a static oriented box registered as a collision primitive; its ground record is computed lazily
+// from a probe 100.0 straight down.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/collision/hit_result.h"
+
+namespace Motion {
+
+class EntityMotion;
+
+constexpr uint32_t kCollisionEnabled = 0x80000000;
+constexpr uint32_t kCollisionBox = 0x40000000;
+constexpr uint32_t kCollisionNoGravity = 0x20000000;
+constexpr uint32_t kCollisionCylinderFlag = 0x10000000;
+constexpr uint32_t kCollisionShapeFlag = 0x08000000;
+
+constexpr float kStepHeight = 0.42f;
+constexpr float kGroundProbeLength = 100.0f;
+constexpr float kDefaultRadius = 0.35f;
+constexpr int32_t kDefaultBoxAttribute = -309;
+
+// The ground under a character: the hit of the last probe (a miss reads as ground 100.0 below the probe
+// with the up normal) and whether it must be computed again.
+struct GroundInfo {
+    uint32_t dirty = 1;
+    ct::hit_result hit{};
+    uint32_t queryMask = 0xffff;
+
+    bool IsHit() const { return (hit.flags & ct::kHitFlag) != 0; }
+    // Casts from top 100.0 down and keeps the result.
+    void Compute(const float* top);
+    // A ground with no hit: 100.0 below top, normal up.
+    void SetMiss(const float* top);
+};
+
+// The parameter record a human motion copies in whole.
+struct CollisionParam {
+    uint32_t flags = 0;
+    float radius = kDefaultRadius;
+    uint32_t queryMask = 0xffff;
+    uint32_t kind = 7;
+    uint16_t group = 0x8000;
+    uint32_t maskWord = 0;
+};
+
+class Collision {
+public:
+    explicit Collision(EntityMotion* owner) : owner_(owner) {}
+    virtual ~Collision();
+    Collision(const Collision&) = delete;
+    Collision& operator=(const Collision&) = delete;
+
+    // (0, 0.42 + radius, 0, 0): where every probe starts above the position.
+    void GetProbeOffset(float* out) const;
+
+    void SetEnabled(bool on);
+    void SetBoxMode(bool on);
+    void SetCylinderFlag(bool on);
+    void SetShapeFlag(bool on);
+    void SetNoGravity(bool on);
+    void SetRadius(float r);
+    void SetWidthScale(float s);
+    void SetHeading(int32_t angle);
+    void SetFootprint(const float* rect);
+    void SetQueryMask(uint32_t mask);
+    void SetKind(uint32_t kind);
+    void SetGroup(uint16_t group);
+    void SetMask(uint32_t word);
+    void SetBoxAttribute(int32_t attribute) { boxAttribute_ = attribute; }
+    void SetContactFlags(bool a, bool b);
+    void SetParam(const CollisionParam& param);
+    // While linked to a partner the body takes the shared partner group.
+    void SetLinked(bool linked);
+
+    void SetPosition(const float* p);
+    void Warp(const float* p);
+    // The ground record, computed from top when dirty.
+    const GroundInfo& GetGround(const float* top);
+    void SetGround(const float* p);
+    void MarkGroundDirty() { ground_.dirty = 1; }
+    void ResetQuery(bool drop);
+    void Rebuild();
+
+    uint32_t Flags() const { return flags_; }
+    bool IsEnabled() const { return (flags_ & kCollisionEnabled) != 0; }
+    bool IsBoxMode() const { return (flags_ & kCollisionBox) != 0; }
+    bool HasNoGravity() const { return (flags_ & kCollisionNoGravity) != 0; }
+    uint32_t BoxHandle() const { return boxHandle_; }
+    const float* Position() const { return position_; }
+    float Radius() const { return radius_; }
+    uint32_t ContactFlags() const { return contact_; }
+    uint32_t PreviousContactFlags() const { return previousContact_; }
+    void RaiseContactBit(uint32_t bit) { contact_ |= bit; }
+    const GroundInfo& Ground() const { return ground_; }
+    uint32_t QueryMask() const { return queryMask_; }
+    uint32_t Kind() const { return kind_; }
+    uint16_t Group() const { return group_; }
+
+private:
+    void RegisterBox();
+    void RemoveBox();
+
+    EntityMotion* owner_;
+    uint32_t flags_ = 0;
+    float radius_ = kDefaultRadius;
+    uint32_t queryMask_ = 0xffff;
+    uint32_t kind_ = 7;
+    uint16_t group_ = 0x8000;
+    uint32_t maskWord_ = 0;
+    float footprint_[4] = {};
+    GroundInfo ground_;
+    float position_[4] = {};
+    int32_t heading_ = 0;
+    uint32_t boxHandle_ = 0;
+    int32_t boxAttribute_ = kDefaultBoxAttribute;
+    uint32_t contact_ = 0;
+    uint32_t previousContact_ = 0;
+    uint32_t pendingQuery_ = 0;
+    float widthScale_ = 1.0f;
+    bool linked_ = false;
+};
+
+}  // namespace Motion

@@ -1,0 +1,106 @@
+// Motion collision: the probe offset, ground over empty space, the static box of fixed mode (extents,
+// footprint, width scale, re-registration), switches that change nothing, and a suspended owner.
+#include "src/motion/motion_collision.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/collision/primitive_pool.h"
+#include "src/motion/entity_motion.h"
+
+namespace {
+
+class Owner : public Motion::EntityMotion {
+public:
+    float GetFrame() const override { return 0; }
+    float GetLength() const override { return 1; }
+    void UpdateMotion() override {}
+    void UpdateAfterPhysics() override {}
+    void EvaluatePose(uint32_t) override {}
+    void FinishFrame() override {}
+};
+
+class MotionCollision : public ::testing::Test {
+protected:
+    void SetUp() override { ct::init_primitive_pool(); }
+    void TearDown() override { ct::init_primitive_pool(); }
+    Owner owner;
+};
+
+TEST_F(MotionCollision, ProbesStartAboveThePositionAndMissesGiveGroundFarBelow) {
+    Motion::Collision c(&owner);
+    float offset[4];
+    c.GetProbeOffset(offset);
+    EXPECT_FLOAT_EQ(offset[1], 0.42f + 0.35f);
+    const float top[4] = {1.0f, 5.0f, 2.0f, 0.0f};
+    const Motion::GroundInfo& g = c.GetGround(top);
+    EXPECT_FALSE(g.IsHit());
+    EXPECT_FLOAT_EQ(g.hit.position.y, 5.0f - 100.0f);
+    EXPECT_EQ(g.hit.normal.y, 1.0f);
+    EXPECT_EQ(g.dirty, 0u);
+    const float p[4] = {0, 3, 0, 0};
+    c.SetGround(p);
+    EXPECT_TRUE(c.Ground().IsHit());
+    EXPECT_EQ(c.Ground().hit.position.y, 3.0f);
+    c.SetPosition(p);
+    EXPECT_EQ(c.Ground().dirty, 1u);
+}
+
+TEST_F(MotionCollision, TheFixedModeBoxStandsOnThePositionWithItsExtents) {
+    Motion::Collision c(&owner);
+    const float p[4] = {4.0f, 1.0f, -2.0f, 0.0f};
+    c.Warp(p);
+    c.SetBoxMode(true);
+    EXPECT_EQ(c.BoxHandle(), 0u) << "nothing is registered while disabled";
+    c.SetEnabled(true);
+    ASSERT_NE(c.BoxHandle(), 0u);
+    const ct::orbox* box = ct::get_orbox(c.BoxHandle());
+    ASSERT_NE(box, nullptr);
+    EXPECT_FLOAT_EQ(box->half.x, 0.35f);
+    EXPECT_FLOAT_EQ(box->half.y, 1.0f);
+    EXPECT_FLOAT_EQ(box->half.z, 0.35f);
+    EXPECT_FLOAT_EQ(box->centre.y, 2.0f);
+    const uint32_t first = c.BoxHandle();
+    c.SetEnabled(true);  // unchanged: nothing rebuilt
+    EXPECT_EQ(c.BoxHandle(), first);
+    c.SetWidthScale(1.5f);
+    box = ct::get_orbox(c.BoxHandle());
+    EXPECT_FLOAT_EQ(box->half.x, 0.525f);
+    EXPECT_FLOAT_EQ(box->half.z, 0.35f);
+    const float rect[4] = {-1.0f, 0.0f, 1.0f, 4.0f};
+    c.SetFootprint(rect);
+    box = ct::get_orbox(c.BoxHandle());
+    EXPECT_FLOAT_EQ(box->half.x, 1.0f);
+    EXPECT_FLOAT_EQ(box->half.z, 2.0f);
+    EXPECT_FLOAT_EQ(box->centre.z, -2.0f + 2.0f);
+    c.SetHeading(0x4000);  // a quarter turn carries the footprint's centre onto x
+    box = ct::get_orbox(c.BoxHandle());
+    EXPECT_NEAR(box->centre.x, 4.0f + 2.0f, 1e-5f);
+    EXPECT_NEAR(box->centre.z, -2.0f, 1e-5f);
+    c.SetEnabled(false);
+    EXPECT_EQ(c.BoxHandle(), 0u);
+}
+
+TEST_F(MotionCollision, ASuspendedOwnerHasNoBodyAndContactFlagsRollOver) {
+    Motion::Collision c(&owner);
+    owner.SetSuspended(1);
+    c.SetBoxMode(true);
+    c.SetEnabled(true);
+    EXPECT_EQ(c.BoxHandle(), 0u);
+    owner.SetSuspended(0);
+    c.ResetQuery(true);
+    EXPECT_NE(c.BoxHandle(), 0u);
+    c.SetContactFlags(true, false);
+    c.SetContactFlags(false, true);
+    EXPECT_EQ(c.PreviousContactFlags(), 0x80000000u);
+    EXPECT_EQ(c.ContactFlags(), 0x40000000u);
+    Motion::CollisionParam param;
+    param.radius = 0.5f;
+    param.queryMask = 4;
+    c.SetParam(param);
+    EXPECT_FALSE(c.IsEnabled());
+    EXPECT_EQ(c.BoxHandle(), 0u);
+    EXPECT_EQ(c.Radius(), 0.5f);
+    EXPECT_EQ(c.Ground().queryMask, 4u);
+}
+
+}  // namespace
