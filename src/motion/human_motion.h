@@ -1,0 +1,109 @@
+// Motion::HumanMotion: the motion object of every humanoid. It turns requests for motion ids into a
+// playing pose (starting motions with the transition their property records ask for, waiting for motions
+// that are not in memory yet), blends transitions, tracks the event windows of the playing motion, and
+// keeps the placement (position, headings, world matrix) and the collision that everybody queries.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "src/motion/blend_state.h"
+#include "src/motion/bone_motion.h"
+#include "src/motion/event_windows.h"
+#include "src/motion/motion_collision.h"
+
+class Human;
+
+namespace Motion {
+
+// State flags.
+constexpr uint32_t kHumanPoseReset = 0x1;
+constexpr uint32_t kHumanPlacementSet = 0x10;
+constexpr uint32_t kHumanVelocitySet = 0x20;
+constexpr uint32_t kHumanTargetSet = 0x80;
+constexpr uint32_t kHumanEvaluated = 0x200;
+constexpr uint32_t kHumanMoved = 0x400;
+constexpr uint32_t kHumanWorldStale = 0x800;
+constexpr uint32_t kHumanRootStale = 0x1000;
+
+// Option flags.
+constexpr uint32_t kOptionLean = 0x8000000;
+constexpr uint32_t kOptionGroundAdjust = 0x20000000;
+
+constexpr int32_t kDefaultActionSet = 61;
+
+class HumanMotion : public BoneMotion {
+public:
+    HumanMotion(Human* owner, int32_t bank);
+    void Initialize() override;
+    ~HumanMotion() override;
+
+    void UpdateMotion() override;
+    void UpdateAfterPhysics() override {}
+    void EvaluatePose(uint32_t worker) override;
+    void FinishFrame() override;
+    void SetPosition(const float* position) override;
+    void SetSuspended(uint32_t flag) override;
+    void SetFrame(float frame) override;
+    void SetMotionId(int32_t id) override;
+    void CreateController() override;
+    void SetupLayers() override;
+    const float* GetWorldMatrix() override;
+    void RebuildWorldMatrix() override;
+
+    // ---- requests
+    // Plays id at the next update without a transition.
+    void ChangeMotion(int32_t id);
+    // The pending id set earlier starts without a transition.
+    void ApplyNow();
+    // Asks for id; it starts once its motion is in memory, the current one playing meanwhile.
+    void RequestMotion(int32_t id);
+    // False while the fallback motion stands in for a pending motion that is being loaded.
+    bool IsMotionReady() const;
+    void ResetBlend();
+
+    // ---- placement
+    void SetHeading(int32_t heading);
+    void Turn(int32_t delta);
+    void SetTransformPosition(const float* p);
+    // The ground under the character, probed from the position (from the transform's position for motions
+    // whose attribute byte 4 is 1 while ground adjustment is on) plus the probe offset.
+    const GroundInfo& GetCollisionInfo();
+
+    // ---- the frame's steps
+    void BeginFrame();
+    void ProcessRequests();
+    void StartMotion();
+    void AdvanceFrames();
+    void StepPoseBlend();
+    void ApplyBlend();
+    void ProcessMotionEvents();
+    bool PrepareEvaluation();
+    void EvaluateNow();
+
+    Human* owner;
+    int32_t actionSet = kDefaultActionSet;
+    int32_t actionSetKey = 95;
+    uint32_t mainStatus = 0;
+    uint32_t stateFlags2 = kHumanPlacementSet | kHumanWorldStale | kHumanRootStale;
+    uint32_t optionFlags = 0;
+    uint32_t eventFlags = 0;
+    float speedBlendParameter = -1.0f;
+    float speedBlendTarget = -1.0f;
+    float leanValue = 0.0f, leanTarget = 0.0f, leanVelocity = 0.0f;
+    Transform transform;
+    int32_t displayHeading = 0;
+    float storedPosition[4] = {};
+    int32_t storedHeading = 0;
+    float gravity[4] = {0.0f, -9.8f, 0.0f, 0.0f};
+    IBlendPoseParam* poseParam = nullptr;
+    EventWindows windows;
+    Collision collision;
+    uint32_t worldRebuilds = 0;  // how often the world matrix was rebuilt (read by diagnostics)
+
+private:
+    void DualBlend(bool rootReset);
+    std::atomic<uint32_t> worldLock_{0};
+};
+
+}  // namespace Motion

@@ -1,0 +1,219 @@
+// Human motions: requests that wait for their data, the fallback motion, transitions chosen from the
+// property records (and skipped by the cut flag or a transition of kind 0), the position blend that a
+// placement ends, the ground probe's start, and the world matrix rebuilt once under several threads.
+#include "src/motion/human_motion.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/model/model_instance.h"
+#include "engine/system/file_system.h"
+#include "engine/system/time.h"
+#include "src/motion/file_motion_property.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/motion_tables.h"
+#include "tests/engine/gs/gs_fixture.h"
+#include "tests/support/gmd_writer.h"
+#include "tests/support/gmt_writer.h"
+#include "tests/support/motion_table_writer.h"
+
+namespace {
+
+vqd::cgs_model* g_humanBank = nullptr;
+vqd::cgs_model* HumanBank(int32_t bank) { return bank == 10 ? g_humanBank : nullptr; }
+
+zelk_test::motion_property_motion WithTransition(const std::string& name, uint16_t index, uint16_t kind, uint16_t frames,
+                                                 uint8_t attr4 = 0) {
+    zelk_test::motion_property_motion m = zelk_test::motion_playing(name, index, Motion::kAttrLoops);
+    zelk_test::motion_list_entry t;
+    t.kind = 1;
+    t.value = kind;
+    t.end = frames;
+    m.alternatives.push_back(t);
+    m.attributes[4] = attr4;
+    return m;
+}
+
+class HumanMotions : public gs_test::Graphics {
+protected:
+    void SetUp() override {
+        Graphics::SetUp();
+        ASSERT_EQ(vqd::time_init(), 0u);
+        ASSERT_EQ(vqd::file_system_start(64, 0), 0u);
+        zelk_test::gmd_spec spec;
+        spec.name = "human10";
+        spec.meshes = 0;
+        for (const char* n : {"center_n", "kosi_n", "face"}) {
+            zelk_test::gmd_node node;
+            node.name = n;
+            spec.nodes.push_back(node);
+        }
+        spec.nodes[0].first_child = 1;
+        spec.nodes[1].first_child = 2;
+        spec.bones = 3;
+        const std::vector<uint8_t> data = zelk_test::gmd_build(spec);
+        g_humanBank = vqd::cgs_model_create(data.data(), data.size(), "", vqd::kModelNoTextures);
+        ASSERT_NE(g_humanBank, nullptr);
+        MotionManager::SetBankModelSource(HumanBank);
+        manager = std::make_unique<MotionManager>(4, 15, 5, 315);
+        zelk_test::motion_property_spec props;
+        props.data_names = {"d0", "d1", "d2", "d3"};
+        for (int i = 0; i < 14; ++i) props.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), 1));
+        props.motions[1] = WithTransition("Walk", 0, Motion::kBlendNormal, 10, 1);
+        props.motions[2] = WithTransition("Run", 1, Motion::kBlendDual, 5);
+        props.motions[3] = WithTransition("Switch", 2, Motion::kBlendDualSwitch, 10);
+        props.motions[4] = zelk_test::motion_playing("Far", 3);
+        props.motions[5] = WithTransition("NoBlend", 2, Motion::kBlendNone, 10);
+        props.motions[6] = WithTransition("ZeroFrames", 2, Motion::kBlendNormal, 0);
+        props.motions[7] = WithTransition("Walk2", 0, Motion::kBlendNormal, 10, 1);
+        props.motions[12] = zelk_test::motion_playing("Fallback", 1, Motion::kAttrLoops);
+        const std::string bytes = zelk_test::write_motion_property(props, true);
+        ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
+        manager->OnFirstFrame();
+        for (int32_t index = 0; index < 3; ++index) manager->AdoptMotion(index, MakeMotion(index), 1u << 8);
+        human = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 10);
+        ASSERT_NE(human, nullptr);
+    }
+    void TearDown() override {
+        delete human;
+        manager.reset();
+        MotionManager::SetBankModelSource(nullptr);
+        vqd::cgs_model_release(g_humanBank);
+        vqd::file_system_stop();
+        Graphics::TearDown();
+    }
+    static vqd::cgs_motion* MakeMotion(int32_t index) {
+        zelk_test::gmt_spec spec;
+        spec.name = "hdata" + std::to_string(index);
+        zelk_test::gmt_motion m;
+        m.length = 60;
+        m.loop = 1;
+        m.key_times = {{0, 10}};
+        m.nodes = {{"kosi_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, float(index), 0, 0})}}}};
+        spec.motions = {m};
+        std::vector<uint8_t> image = zelk_test::gmt_build(spec);
+        return Motion::ResourceManager::MakeMotionObject(image.data(), uint32_t(image.size()));
+    }
+    // One frame as the passes run it.
+    void Frame() {
+        human->UpdateMotion();
+        human->EvaluatePose(0);
+        human->FinishFrame();
+    }
+    std::unique_ptr<MotionManager> manager;
+    Motion::HumanMotion* human = nullptr;
+};
+
+TEST_F(HumanMotions, TheFirstUpdatePlaysTheFallbackInPlaceOfAMotionNotInMemory) {
+    human->RequestMotion(4);
+    Frame();
+    EXPECT_EQ(human->current.id, Motion::kMotionFallback);
+    EXPECT_EQ(human->pendingId, 0) << "the request is dropped";
+    EXPECT_EQ(human->requestFlags & Motion::kRequestWaiting, 0u);
+    EXPECT_TRUE(human->IsMotionReady());
+}
+
+TEST_F(HumanMotions, ARequestWaitsForItsDataWhileTheCurrentMotionPlays) {
+    Frame();  // the fallback
+    human->RequestMotion(4);
+    Frame();
+    EXPECT_EQ(human->current.id, Motion::kMotionFallback);
+    EXPECT_EQ(human->pendingId, 4);
+    EXPECT_FALSE(human->IsMotionReady());
+    EXPECT_GT(manager->GetMemberQueueCount(), 0u) << "its data was asked for";
+    Frame();
+    EXPECT_EQ(human->pendingId, 4);
+    manager->AdoptMotion(3, MakeMotion(3), 1u << 31);
+    Frame();
+    EXPECT_EQ(human->current.id, 4);
+    EXPECT_EQ(human->pendingId, 0);
+    EXPECT_TRUE(human->IsMotionReady());
+}
+
+TEST_F(HumanMotions, TransitionsBlendUnlessCutOrOfKindZero) {
+    struct Case {
+        const char* what;
+        int32_t id;
+        bool cut;
+        int32_t kind;
+        float rate;
+    };
+    const Case cases[] = {
+        {"dual transition", 2, false, Motion::kBlendDual, 0.1f},
+        {"cut flag", 2, true, Motion::kBlendNone, 0.0f},
+        {"transition kind 0", 5, false, Motion::kBlendNone, 0.0f},
+        {"transition of 0 frames", 6, false, Motion::kBlendNone, 0.0f},
+        {"switch from another kind becomes normal", 3, false, Motion::kBlendNormal, 0.05f},
+    };
+    for (const Case& c : cases) {
+        human->ChangeMotion(1);
+        Frame();
+        Frame();
+        ASSERT_EQ(human->current.id, 1) << c.what;
+        ASSERT_FALSE(human->blend.IsRunning()) << c.what;
+        if (c.cut)
+            human->ChangeMotion(c.id);
+        else
+            human->RequestMotion(c.id);
+        human->UpdateMotion();
+        EXPECT_EQ(human->current.id, c.id) << c.what;
+        EXPECT_EQ(human->blend.kind, c.kind) << c.what;
+        if (c.kind != 0) {
+            EXPECT_FLOAT_EQ(human->blend.rate, c.rate) << c.what;
+            EXPECT_EQ(human->blend.second.id, 1) << c.what;
+        }
+        human->EvaluatePose(0);
+        human->ResetBlend();
+    }
+}
+
+TEST_F(HumanMotions, APlacementEndsThePositionBlendAndTheWorldMatrixFollowsTheHeading) {
+    human->ChangeMotion(1);
+    Frame();
+    Frame();
+    human->RequestMotion(7);  // both ask for the position blend
+    Frame();
+    ASSERT_EQ(human->current.id, 7);
+    ASSERT_NE(human->poseParam, nullptr);
+    EXPECT_TRUE(human->poseParam->IsActive());
+    const float p[4] = {3.0f, 0.0f, 4.0f, 0.0f};
+    human->SetPosition(p);
+    EXPECT_FALSE(human->poseParam->IsActive());
+    human->SetHeading(0x4000);
+    const float* w = human->GetWorldMatrix();
+    EXPECT_NEAR(w[12], 3.0f, 1e-6f);
+    EXPECT_NEAR(w[14], 4.0f, 1e-6f);
+    EXPECT_NEAR(w[0], 0.0f, 1e-6f);  // a quarter turn
+    const uint32_t rebuilt = human->worldRebuilds;
+    human->GetWorldMatrix();
+    EXPECT_EQ(human->worldRebuilds, rebuilt) << "a second call does not rebuild";
+}
+
+TEST_F(HumanMotions, TheGroundIsProbedFromTheTransformForMotionsThatAskWhileAdjusting) {
+    human->ChangeMotion(1);  // attribute byte 4 is 1
+    Frame();
+    const float p[4] = {0.0f, 0.0f, 0.0f, 0.0f}, t[4] = {0.0f, 5.0f, 0.0f, 0.0f};
+    human->SetPosition(p);
+    human->SetTransformPosition(t);
+    EXPECT_NEAR(human->GetCollisionInfo().hit.position.y, 0.77f - 100.0f, 1e-4f);
+    human->optionFlags |= Motion::kOptionGroundAdjust;
+    human->collision.MarkGroundDirty();
+    EXPECT_NEAR(human->GetCollisionInfo().hit.position.y, 5.77f - 100.0f, 1e-4f);
+}
+
+TEST_F(HumanMotions, ThreadsAskingForAStaleWorldMatrixRebuildItOnce) {
+    for (int round = 0; round < 50; ++round) {
+        human->Turn(0x100);  // stale
+        const uint32_t before = human->worldRebuilds;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) threads.emplace_back([this] { human->GetWorldMatrix(); });
+        for (auto& th : threads) th.join();
+        EXPECT_EQ(human->worldRebuilds, before + 1) << round;
+    }
+}
+
+}  // namespace
