@@ -7,6 +7,7 @@
 #include "engine/base/angle.h"
 #include "engine/system/time.h"
 #include "src/motion/file_motion_property.h"
+#include "src/motion/file_motion_set.h"
 #include "src/motion/motion_ctrl.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_pose.h"
@@ -95,6 +96,38 @@ bool HumanMotion::IsMotionReady() const { return !(current.id == kMotionFallback
 void HumanMotion::ResetBlend() {
     blend.Clear();
     if ((optionFlags & kOptionLean) == 0) leanValue = leanTarget = leanVelocity = 0.0f;
+}
+
+int32_t HumanMotion::GetActionSetMotion(int32_t key) const {
+    const MotionManager* m = MotionManager::Get();
+    const CFileMotionSet* sets = m != nullptr ? m->GetActionSetFile() : nullptr;
+    return sets != nullptr ? sets->CollectIds(actionSet, key) : 0;
+}
+
+void HumanMotion::RequestActionSetMotion(int32_t key) {
+    pendingId = GetActionSetMotion(key);
+    actionSetKey = key;
+    requestFlags = (requestFlags & ~kRequestRandomStart) | kRequestWaiting;
+}
+
+void HumanMotion::SetActionSet(int32_t set) {
+    actionSet = set;
+    int32_t stand = GetActionSetMotion(kKeyStand);
+    if (stand == 0) stand = GetActionSetMotion(kKeyIdle);
+    speedBlendMotions[0] = stand;
+    speedBlendMotions[1] = GetActionSetMotion(kKeyWalk);
+    speedBlendMotions[2] = GetActionSetMotion(kKeyRun);
+    speedBlendMotions[3] = GetActionSetMotion(kKeyDash);
+}
+
+void HumanMotion::SetActionSetOverride(int32_t key, int32_t id) {
+    switch (key) {
+        case kKeyDash: speedBlendMotions[3] = id; break;
+        case kKeyIdle: speedBlendMotions[0] = id; break;
+        case kKeyRun: speedBlendMotions[2] = id; break;
+        case kKeyWalk: speedBlendMotions[1] = id; break;
+        default: break;
+    }
 }
 
 void HumanMotion::SetFrame(float frame) {

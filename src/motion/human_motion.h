@@ -62,6 +62,15 @@ public:
     bool IsMotionReady() const;
     void ResetBlend();
 
+    // ---- action sets
+    // Stores the set and takes its stand, walk, run and dash motions as the speed-blend motions.
+    void SetActionSet(int32_t set);
+    // One motion id of the human's action set for the key (chosen among up to 16), 0 when the set has none.
+    int32_t GetActionSetMotion(int32_t key) const;
+    void RequestActionSetMotion(int32_t key);
+    // Replaces one speed-blend motion: key 62 the fourth, 95 the first, 184 the third, 341 the second.
+    void SetActionSetOverride(int32_t key, int32_t id);
+
     // ---- placement
     void SetHeading(int32_t heading);
     void Turn(int32_t delta);
@@ -90,6 +99,7 @@ public:
     uint32_t eventFlags = 0;
     float speedBlendParameter = -1.0f;
     float speedBlendTarget = -1.0f;
+    int32_t speedBlendMotions[4] = {};
     float leanValue = 0.0f, leanTarget = 0.0f, leanVelocity = 0.0f;
     Transform transform;
     int32_t displayHeading = 0;

@@ -60,6 +60,23 @@ public:
     void RequestModeArchives(int32_t mode);
     void TrimOnDemandMotions();
 
+    // ---- root motion, sampled on the root bank's skeleton
+    struct RootPose {
+        float translation[4] = {};
+        int32_t heading = 0;
+    };
+    // The root bone of the motion at the frame (false, out untouched, when the motion is not in memory).
+    bool SampleRootPose(RootPose* out, int32_t id, float frame);
+    int32_t GetRootHeadingAt(int32_t id, float frame);
+    // The root translation at frame 1.
+    bool GetRootPosition(float* out, int32_t id);
+    // Where z lies between the root z of A and B: -1 below A, 2 above B, 0 when they are equal, else the ratio.
+    float GetTravelRatio(float z, int32_t idA, int32_t idB);
+    // The root travel of A and B between fractions from and to of their lengths, blended by t (the height is
+    // the blend of their start heights); with addEnds each adds its translation at its full length.
+    void BlendRootTravel(float* out, float t, int32_t idA, int32_t idB, float from, float to, bool addEnds);
+    static int32_t GetQuaternionHeading(const float* q);
+
     // ---- registration and the per-frame passes
     // Appends a motion; false (with a report) when the list already holds 2,048.
     bool Register(Motion::EntityMotion* motion);

@@ -182,3 +182,43 @@ TEST_F(BoneMotions, ReleasedDataFallsBackToMotion12) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BoneMotions, RootMotionIsSampledOnTheRootBank) {
+    // A free motion slot playing a free data slot whose root bone moves 0 -> (0, 2, 10) over frames 0-10.
+    const int32_t id = manager->GetPropertyFile()->GetMotionCount();
+    const int32_t index = manager->GetPropertyFile()->GetDataCount();
+    ASSERT_TRUE(manager->GetPropertyFile()->SetFreeMotion(id, index, true, false));
+    zelk_test::gmt_spec spec;
+    spec.name = "rootdata";
+    zelk_test::gmt_motion m;
+    m.length = 20;
+    m.key_times = {{0, 10}};
+    m.nodes = {{"center_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 0, 2, 10})}}}};
+    spec.motions = {m};
+    std::vector<uint8_t> image = zelk_test::gmt_build(spec);
+    manager->AdoptMotion(index, Motion::ResourceManager::MakeMotionObject(image.data(), uint32_t(image.size())), 1u << 31);
+    MotionManager::RootPose pose;
+    ASSERT_TRUE(manager->SampleRootPose(&pose, id, 5.0f));
+    EXPECT_NEAR(pose.translation[2], 5.0f, 1e-5f);
+    EXPECT_NEAR(pose.translation[1], 1.0f, 1e-5f);
+    EXPECT_EQ(pose.heading, 0);
+    EXPECT_FALSE(manager->SampleRootPose(&pose, 0, 5.0f));
+    float at1[4];
+    ASSERT_TRUE(manager->GetRootPosition(at1, id));
+    EXPECT_NEAR(at1[2], 1.0f, 1e-5f);
+    struct Case {
+        float z, want;
+    };
+    for (const Case& c : {Case{0.5f, -1.0f}, Case{1.0f, 0.0f}, Case{3.0f, 2.0f}})
+        EXPECT_EQ(manager->GetTravelRatio(c.z, id, id), c.want) << c.z;
+    float travel[4];
+    manager->BlendRootTravel(travel, 0.5f, id, id, 0.0f, 0.25f, false);
+    EXPECT_NEAR(travel[2], 5.0f, 1e-5f);  // a quarter of 20 frames
+    EXPECT_NEAR(travel[1], 0.0f, 1e-5f);  // the start height
+    const float q[4] = {0.0f, 0.70710678f, 0.0f, 0.70710678f};
+    EXPECT_NEAR(MotionManager::GetQuaternionHeading(q), 0x4000, 2);
+}
+
+}  // namespace

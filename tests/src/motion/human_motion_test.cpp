@@ -14,6 +14,8 @@
 #include "engine/system/file_system.h"
 #include "engine/system/time.h"
 #include "src/motion/file_motion_property.h"
+#include "src/motion/file_motion_set.h"
+#include "src/wanderer/random15.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_tables.h"
 #include "tests/engine/gs/gs_fixture.h"
@@ -214,6 +216,45 @@ TEST_F(HumanMotions, ThreadsAskingForAStaleWorldMatrixRebuildItOnce) {
         for (auto& th : threads) th.join();
         EXPECT_EQ(human->worldRebuilds, before + 1) << round;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HumanMotions, ActionSetsGiveTheRequestsAndTheSpeedBlendMotions) {
+    zelk_test::action_set_spec sets;
+    sets.sets = {"ADV/a", "ADV/b"};
+    sets.keys.resize(Motion::kActionSetKeyCount);
+    for (int32_t k = 0; k < Motion::kActionSetKeyCount; ++k) sets.keys[size_t(k)] = Motion::ActionSetKeyName(k);
+    // Set 0: Idle (no Stand), Walk, Run, Dash. Set 1: Stand, Walk.
+    sets.entries = {{"Fallback", Motion::kKeyIdle}, {"Walk", Motion::kKeyWalk}, {"Run", Motion::kKeyRun},
+                    {"Switch", Motion::kKeyDash},  {"Walk2", Motion::kKeyStand}, {"Walk", Motion::kKeyWalk}};
+    sets.ends = {4, 6};
+    const std::string bytes = zelk_test::write_action_set(sets, false);
+    ASSERT_TRUE(manager->GetActionSetFile()->Parse(bytes.data(), bytes.size()));
+    human->SetActionSet(0);
+    EXPECT_EQ(human->speedBlendMotions[0], 12) << "Idle stands in for a missing Stand";
+    EXPECT_EQ(human->speedBlendMotions[1], 1);
+    EXPECT_EQ(human->speedBlendMotions[2], 2);
+    EXPECT_EQ(human->speedBlendMotions[3], 3);
+    human->SetActionSet(1);
+    EXPECT_EQ(human->speedBlendMotions[0], 7);
+    EXPECT_EQ(human->speedBlendMotions[3], 0);
+    human->SetActionSetOverride(Motion::kKeyDash, 4);
+    human->SetActionSetOverride(100, 5);
+    EXPECT_EQ(human->speedBlendMotions[3], 4);
+    human->RequestActionSetMotion(Motion::kKeyWalk);
+    EXPECT_EQ(human->pendingId, 1);
+    EXPECT_EQ(human->actionSetKey, Motion::kKeyWalk);
+    EXPECT_NE(human->requestFlags & Motion::kRequestWaiting, 0u);
+    Frame();
+    EXPECT_EQ(human->current.id, 1);
+    EXPECT_EQ(human->GetActionSetMotion(Motion::kKeyRun), 0);
+    EXPECT_TRUE(manager->IsTalkKey(Motion::FindActionSetKey("Talk_No")));
+    EXPECT_FALSE(manager->IsTalkKey(Motion::kKeyWalk));
+    EXPECT_FALSE(manager->IsTalkKey(-1));
+    EXPECT_EQ(manager->FindActionSet("ADV/b"), 1);
 }
 
 }  // namespace
