@@ -5,8 +5,10 @@
 #include <new>
 
 #include "engine/base/angle.h"
+#include "engine/model/motion_layer.h"
 #include "engine/system/time.h"
 #include "src/motion/file_motion_property.h"
+#include "src/motion/bone_mask_set.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/motion_ctrl.h"
 #include "src/motion/motion_manager.h"
@@ -135,8 +137,171 @@ void HumanMotion::SetFrame(float frame) {
     BoneMotion::SetFrame(frame);
 }
 
+// ---- sub-motions
+
+void HumanMotion::QueueSubMotion(int32_t id, int32_t mask) {
+    subMotionRequest = SubMotionRequest{};
+    subMotionRequest.id = id;
+    subMotionRequest.mask = mask;
+    const MotionRecord* r = RecordOf(id);
+    if (r != nullptr && r->alternatives.count > 0 && (r->alternatives.entries[0].flags & 0xFF) != 0)
+        subMotionRequest.mask = int32_t(r->alternatives.entries[0].flags & 0xFF);
+    subMotionRequest.cancelMask = kCancelOnRestart;
+    requestFlags &= ~kRequestSubBlend;
+}
+
+void HumanMotion::ClearSubMotionRequest(bool normalBlend) {
+    subMotionRequest = SubMotionRequest{};
+    requestFlags = normalBlend ? requestFlags | kRequestSubBlend : requestFlags & ~kRequestSubBlend;
+}
+
+int32_t HumanMotion::FindSubMotion(int32_t id) const {
+    for (int32_t i = 0; i < 2; ++i)
+        if (id != 0 && subMotions[i].id == id) return i;
+    return -1;
+}
+
+void HumanMotion::ClearSubMotion(uint32_t index, bool noBlend) {
+    if (index >= 2) return;
+    if (!noBlend) SetBlend(kBlendNormal, 0.2f);
+    subMotions[index] = SubMotion{};
+}
+
+void HumanMotion::CancelSubMotions() {
+    for (SubMotion& sub : subMotions) {
+        if (sub.id == 0) continue;
+        const bool restarted = (frameFlags & kFrameRestarted) != 0;
+        bool drop = (sub.cancelMask & kCancelAlways) != 0 || ((sub.cancelMask & kCancelOnRestart) != 0 && restarted);
+        if ((sub.cancelMask & kCancelAlways) != 0 && subMotionRequest.id == sub.id && (subMotionRequest.cancelMask & kCancelAlways) != 0)
+            drop = false;
+        if (drop) sub = SubMotion{};
+    }
+}
+
+void HumanMotion::TakeSubMotionRequest() {
+    subMotions[0].started = 0;
+    MotionManager* m = MotionManager::Get();
+    if (subMotionRequest.id != 0 && m != nullptr) {
+        if (m->IsMotionSetResident(subMotionRequest.id)) {
+            SubMotion& sub = subMotions[0];
+            sub.id = subMotionRequest.id;
+            sub.frame = subMotionRequest.frame;
+            sub.previousFrame = subMotionRequest.previousFrame;
+            sub.mask = subMotionRequest.mask;
+            sub.cancelMask = subMotionRequest.cancelMask;
+            sub.status = subMotionRequest.status;
+            sub.started = 1;
+        } else {
+            m->RequestMotionSet(subMotionRequest.id);
+        }
+    }
+    if ((requestFlags & kRequestSubBlend) != 0) {
+        SetBlend(kBlendNormal, 0.2f);
+        requestFlags &= ~kRequestSubBlend;
+    }
+    subMotionRequest = SubMotionRequest{};
+}
+
+void HumanMotion::ApplySubMotions(uint32_t slot) {
+    const BoneMaskSet* masks = GetBankMasks();
+    if (controller == nullptr || masks == nullptr) return;
+    for (const SubMotion& sub : subMotions) {
+        if (sub.id == 0) continue;
+        const int32_t index = IndexOf(sub.id);
+        const uint32_t* mask = masks->GetMask(uint32_t(sub.mask));
+        if (index == kNoData || mask == nullptr) continue;
+        controller->set_layer(index, vqd::kMotionModeLoop, kSlotScratch);
+        controller->layers[kSlotScratch].time = sub.frame;
+        if (controller->SampleLayerToSlot(kSlotScratch, kSlotScratch) < 0) continue;
+        controller->Slots().CopyMaskedFrom(slot, kSlotScratch, mask);
+    }
+}
+
+uint32_t HumanMotion::CollectUsedMotions(int32_t* out) const {
+    uint32_t n = 0;
+    if (const MotionRecord* r = RecordOf(current.id))
+        for (uint32_t i = 0; i < r->alternatives.count && n < kMaxUsedMotions - 4; ++i) {
+            const ListEntry& e = r->alternatives.entries[i];
+            if (!e.Unused() && e.kind != 1) out[n++] = e.value == kFileNoData ? kNoData : int32_t(e.value);
+        }
+    const int32_t extra[3] = {speedBlendMotions[0], IsSpeedBlendRunning() ? speedBlendFrom : 0,
+                              IsSpeedBlendRunning() ? speedBlendTo : 0};
+    for (int32_t id : extra)
+        if (id != 0 && n < kMaxUsedMotions - 3) out[n++] = IndexOf(id);
+    for (const SubMotion& sub : subMotions)
+        if (sub.id != 0 && n < kMaxUsedMotions - 1) out[n++] = IndexOf(sub.id);
+    return n + CollectBlendMotions(out + n);
+}
+
+void HumanMotion::OnMotionsReleased(const uint16_t* list, uint32_t count) {
+    for (uint32_t k = 0; k < count; ++k) {
+        const int32_t index = list[k];
+        if (current.id != 0 && IndexOf(current.id) == index) {
+            SetMotionId(kMotionFallback);
+            requestFlags |= kRequestCut;
+            ResetBlend();
+            StartMotion();
+        }
+        for (uint32_t i = 0; i < 2; ++i)
+            if (subMotions[i].id != 0 && IndexOf(subMotions[i].id) == index) ClearSubMotion(i, false);
+    }
+}
+
+bool HumanMotion::IsSpeedBlendRunning() const { return speedBlendParameter > human_motion_impl::kStillRunning; }
+
+void HumanMotion::SetSpeedBlendTarget(float target, float rate, float startPhase) {
+    speedBlendTarget = target;
+    speedBlendRate = rate;
+    speedBlendStartPhase = startPhase;
+}
+
+void HumanMotion::ComputeSpeedBlendSegment() {
+    MotionManager* m = MotionManager::Get();
+    const float a = speedBlendParameter;
+    const int32_t* mo = speedBlendMotions;
+    auto clamp01 = [](float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; };
+    if (a > 2.0f && mo[3] != 0 && mo[2] != 0) {
+        speedBlendSegment = 2, speedBlendFrom = mo[2], speedBlendTo = mo[3], speedBlendWeight = clamp01(a - 2.0f);
+    } else if (a > 1.0f && mo[2] != 0) {
+        speedBlendSegment = 1, speedBlendFrom = mo[1], speedBlendTo = mo[2], speedBlendWeight = clamp01(a - 1.0f);
+    } else {
+        speedBlendSegment = 0, speedBlendFrom = mo[0], speedBlendTo = mo[1], speedBlendWeight = clamp01(a);
+    }
+    if (m == nullptr) return;
+    if (!m->IsMotionSetResident(speedBlendFrom)) speedBlendFrom = mo[0];
+    // A to-motion that is not in memory is asked for, and the from-motion stands in meanwhile.
+    if (m->EnsureMotionResident(speedBlendTo) == 0) speedBlendTo = speedBlendFrom;
+    speedBlendLengthFrom = m->GetMotionLength(IndexOf(speedBlendFrom));
+    speedBlendLengthTo = m->GetMotionLength(IndexOf(speedBlendTo));
+    if (speedBlendSegment == 0)
+        speedBlendLength = speedBlendWeight < 0.01f ? speedBlendLengthFrom : speedBlendLengthTo;
+    else
+        speedBlendLength = speedBlendLengthFrom + (speedBlendLengthTo - speedBlendLengthFrom) * speedBlendWeight;
+}
+
 void HumanMotion::ProcessRequests() {
     MotionManager* m = MotionManager::Get();
+    const bool targetCounts = speedBlendTarget > human_motion_impl::kStillRunning;
+    if (IsSpeedBlendRunning() && !targetCounts) {
+        speedBlendParameter = speedBlendTarget = -1.0f;
+        speedBlendStartPhase = 0.0f;
+        SetBlend(kBlendLite, 0.2f);
+    } else if (IsSpeedBlendRunning()) {
+        speedBlendParameter += (speedBlendTarget - speedBlendParameter) * speedBlendRate;
+        ComputeSpeedBlendSegment();
+        current.id = speedBlendTo;
+    } else if (targetCounts) {
+        const float parameter = speedBlendTarget * speedBlendRate;
+        speedBlendParameter = parameter;
+        ComputeSpeedBlendSegment();
+        pendingId = m != nullptr && m->IsMotionSetResident(speedBlendTo) ? speedBlendTo : kMotionFallback;
+        const float target = speedBlendTarget, rate = speedBlendRate, phase = speedBlendStartPhase;
+        StartMotion();
+        speedBlendParameter = parameter;
+        speedBlendTarget = target;
+        speedBlendRate = rate;
+        current.previousFrame = current.frame = phase;
+    }
     if (pendingId != 0 && m != nullptr) {
         if (m->IsMotionSetResident(pendingId)) {
             StartMotion();
@@ -195,6 +360,32 @@ void HumanMotion::StartMotion() {
 void HumanMotion::AdvanceFrames() {
     if (controller == nullptr || current.id == 0) return;
     const MotionManager* m = MotionManager::Get();
+    const float subStep = GetFrameStep() * (m != nullptr ? m->GetTimeScale() : 1.0f);
+    for (SubMotion& sub : subMotions) {
+        if (sub.id != 0 && (sub.status & 0xC000) != 0 && (sub.cancelMask & kCancelOnEnd) != 0) sub = SubMotion{};
+        if (sub.id == 0) continue;
+        const int32_t index = IndexOf(sub.id);
+        controller->set_layer(index == kNoData ? -1 : index, 0, kSlotScratch);
+        controller->layers[kSlotScratch].time = sub.frame;
+        sub.status = controller->advance_layer(subStep, kSlotScratch);
+        sub.frame = controller->layers[kSlotScratch].time;
+        if ((sub.status & 0xC000) != 0 && (human_motion_impl::Attribute(sub.id, 0) & kAttrLoops) != 0) sub.frame = 0.0f;
+    }
+    if (IsSpeedBlendRunning()) {
+        mainStatus = 0;
+        const float extra = speedBlendParameter - 3.0f > 0.0f ? speedBlendParameter - 3.0f : 0.0f;
+        if (speedBlendLength > 0.0f) current.frame += GetFrameStep() * 0.5f * (extra + 1.0f) / speedBlendLength;
+        if (current.frame > 1.0f) {
+            current.frame -= 1.0f;
+            mainStatus = vqd::kMotionLayerWrapped;
+        }
+        const int32_t from = IndexOf(speedBlendFrom), to = IndexOf(speedBlendTo);
+        controller->set_layer(from == kNoData ? -1 : from, vqd::kMotionModeLoop, 0);
+        controller->layers[0].time = current.frame * speedBlendLengthFrom;
+        controller->set_layer(to == kNoData ? -1 : to, vqd::kMotionModeLoop, kSlotSecond);
+        controller->layers[kSlotSecond].time = current.frame * speedBlendLengthTo;
+        return;
+    }
     const float scale = m != nullptr ? m->GetTimeScale() : 1.0f;
     const bool twice = m != nullptr && m->IsDoubleStep();
     const uint8_t attr0 = human_motion_impl::Attribute(current.id, 0);
@@ -216,6 +407,7 @@ void HumanMotion::BeginFrame() {
     frameFlags = (frameFlags & ~kFrameEvaluated) | ((stateFlags2 & kHumanEvaluated) ? kFrameEvaluated : 0u);
     stateFlags2 &= ~kHumanEvaluated;
     current.previousFrame = current.frame;
+    for (SubMotion& sub : subMotions) sub.previousFrame = sub.frame;
     frameFlags &= ~kFrameRestarted;
     collision.SetContactFlags(false, false);
 }
@@ -229,6 +421,8 @@ void HumanMotion::ProcessMotionEvents() {
 void HumanMotion::UpdateMotion() {
     BeginFrame();
     ProcessRequests();
+    CancelSubMotions();
+    TakeSubMotionRequest();
     RequestUsedMotions();
     AdvanceFrames();
     StepPoseBlend();
@@ -240,16 +434,37 @@ void HumanMotion::UpdateMotion() {
 // ---- pose
 
 void HumanMotion::SetupLayers() {
+    if (IsSpeedBlendRunning() && controller != nullptr && pose != nullptr) {
+        pose->InvalidateMatrices();
+        controller->SampleLayerToSlot(0, kSlotEvaluated);
+        controller->SampleLayerToSlot(kSlotSecond, kSlotSecond);
+        controller->Slots().LerpRootAndRotations(kSlotEvaluated, kSlotEvaluated, kSlotSecond, speedBlendWeight);
+        ResetPoseSlot(kSlotEvaluated);
+        return;
+    }
     BoneMotion::SetupLayers();
     ResetPoseSlot(kSlotEvaluated);
+    const BoneMaskSet* masks = GetBankMasks();
+    for (const SubMotion& sub : subMotions) {
+        if (sub.id == 0 || sub.mask == int32_t(kMaskNeck) || masks == nullptr || controller == nullptr) continue;
+        const int32_t index = IndexOf(sub.id);
+        const uint32_t* mask = masks->GetMask(uint32_t(sub.mask));
+        if (index == kNoData || mask == nullptr) continue;
+        controller->set_layer(index, vqd::kMotionModeNoLoop, kSlotScratch);
+        controller->layers[kSlotScratch].time = sub.frame;
+        if (controller->SampleLayerToSlot(kSlotScratch, kSlotScratch) < 0) continue;
+        ResetPoseSlot(kSlotScratch);
+        controller->Slots().CopyMaskedFrom(kSlotEvaluated, kSlotScratch, mask);
+    }
 }
 
-void HumanMotion::DualBlend(bool rootReset) {
+void HumanMotion::DualBlend(bool rootReset, bool withSubMotions) {
     if (controller == nullptr) return;
     const int32_t index = IndexOf(blend.second.id);
     controller->set_layer(index == kNoData ? -1 : index, 0, kSlotSecond);
     controller->layers[kSlotSecond].time = blend.second.frame;
     if (controller->SampleLayerToSlot(kSlotSecond, kSlotSecond) < 0) return;
+    if (withSubMotions) ApplySubMotions(kSlotSecond);
     if (rootReset) ResetPoseSlot(kSlotSecond);
     controller->Slots().Lerp(kSlotEvaluated, kSlotEvaluated, kSlotSecond, blend.GetEffectiveRatio());
 }
@@ -271,8 +486,10 @@ void HumanMotion::ApplyBlend() {
         case kBlendDualCurve:
         case kBlendDualSwitch:
         case kBlendRun:
+            DualBlend(true, true);
+            break;
         case kBlendDualPlain:
-            DualBlend(true);
+            DualBlend(true, false);
             break;
         default:
             break;

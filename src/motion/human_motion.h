@@ -62,6 +62,40 @@ public:
     bool IsMotionReady() const;
     void ResetBlend();
 
+    // ---- partial-body sub-motions (two records, filled from one queued request)
+    struct SubMotion {
+        int32_t id = 0;
+        float frame = 0.0f;
+        float previousFrame = 0.0f;
+        int32_t mask = 0;
+        uint32_t cancelMask = 0;
+        uint32_t started = 0;
+        uint32_t status = 0;
+    };
+    static constexpr uint32_t kCancelOnEnd = 0x40000000;       // dropped when it ends
+    static constexpr uint32_t kCancelOnRestart = 0x20000000;   // dropped when the main motion restarts
+    static constexpr uint32_t kCancelAlways = 0x80000000;
+    // Queues id on the mask (the motion's own first-entry mask wins when it has one).
+    void QueueSubMotion(int32_t id, int32_t mask);
+    void ClearSubMotionRequest(bool normalBlend);
+    bool HasSubMotion(int32_t id) const { return FindSubMotion(id) >= 0; }
+    int32_t FindSubMotion(int32_t id) const;
+    bool IsSubMotionRequested(int32_t id) const { return id != 0 && subMotionRequest.id == id; }
+    void SetSubMotionFrame(float frame) { subMotions[0].frame = frame; }
+    void ClearSubMotion(uint32_t index, bool noBlend);
+    void CancelSubMotions();
+    void TakeSubMotionRequest();
+    void ApplySubMotions(uint32_t slot);
+    uint32_t CollectUsedMotions(int32_t* out) const override;
+    void OnMotionsReleased(const uint16_t* list, uint32_t count) override;
+
+    // ---- the speed blend (locomotion as a continuous blend of the set's stand, walk, run and dash)
+    // A target of -1 stops it; a target while it is off starts it.
+    void SetSpeedBlendTarget(float target, float rate, float startPhase);
+    bool IsSpeedBlendRunning() const;
+    // Chooses the segment (stand-walk, walk-run or run-dash), its motions, weight and lengths.
+    void ComputeSpeedBlendSegment();
+
     // ---- action sets
     // Stores the set and takes its stand, walk, run and dash motions as the speed-blend motions.
     void SetActionSet(int32_t set);
@@ -100,6 +134,12 @@ public:
     float speedBlendParameter = -1.0f;
     float speedBlendTarget = -1.0f;
     int32_t speedBlendMotions[4] = {};
+    float speedBlendStartPhase = 0.0f;
+    float speedBlendRate = 0.0f;
+    int32_t speedBlendSegment = 0;
+    int32_t speedBlendFrom = 0, speedBlendTo = 0;
+    float speedBlendWeight = 0.0f;
+    float speedBlendLengthFrom = 1.0f, speedBlendLengthTo = 1.0f, speedBlendLength = 1.0f;
     float leanValue = 0.0f, leanTarget = 0.0f, leanVelocity = 0.0f;
     Transform transform;
     int32_t displayHeading = 0;
@@ -107,12 +147,13 @@ public:
     int32_t storedHeading = 0;
     float gravity[4] = {0.0f, -9.8f, 0.0f, 0.0f};
     IBlendPoseParam* poseParam = nullptr;
+    SubMotion subMotions[2];
     EventWindows windows;
     Collision collision;
     uint32_t worldRebuilds = 0;  // how often the world matrix was rebuilt (read by diagnostics)
 
 private:
-    void DualBlend(bool rootReset);
+    void DualBlend(bool rootReset, bool withSubMotions);
     std::atomic<uint32_t> worldLock_{0};
 };
 

@@ -14,7 +14,9 @@
 #include "engine/system/file_system.h"
 #include "engine/system/time.h"
 #include "src/motion/file_motion_property.h"
+#include "src/motion/bone_mask_set.h"
 #include "src/motion/file_motion_set.h"
+#include "src/motion/motion_ctrl.h"
 #include "src/wanderer/random15.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_tables.h"
@@ -255,6 +257,82 @@ TEST_F(HumanMotions, ActionSetsGiveTheRequestsAndTheSpeedBlendMotions) {
     EXPECT_FALSE(manager->IsTalkKey(Motion::kKeyWalk));
     EXPECT_FALSE(manager->IsTalkKey(-1));
     EXPECT_EQ(manager->FindActionSet("ADV/b"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HumanMotions, TheSpeedBlendRunsBetweenTheSegmentsOfItsParameter) {
+    human->SetActionSetOverride(Motion::kKeyIdle, 12);
+    human->SetActionSetOverride(Motion::kKeyWalk, 1);
+    human->SetActionSetOverride(Motion::kKeyRun, 2);
+    human->SetActionSetOverride(Motion::kKeyDash, 3);
+    Frame();
+    human->SetSpeedBlendTarget(2.5f, 1.0f, 0.0f);
+    Frame();
+    ASSERT_TRUE(human->IsSpeedBlendRunning());
+    EXPECT_EQ(human->speedBlendSegment, 2);
+    EXPECT_EQ(human->speedBlendFrom, 2);
+    EXPECT_EQ(human->speedBlendTo, 3);
+    EXPECT_FLOAT_EQ(human->speedBlendWeight, 0.5f);
+    EXPECT_EQ(human->current.id, 3) << "the current id follows the segment's to-motion";
+    const float before = human->current.frame;
+    Frame();
+    const float normalStep = human->current.frame - before;
+    EXPECT_NEAR(normalStep, 0.5f / 60.0f, 1e-6f);
+    human->SetSpeedBlendTarget(4.0f, 1.0f, 0.0f);
+    const float before4 = human->current.frame;
+    Frame();
+    EXPECT_FLOAT_EQ(human->speedBlendWeight, 1.0f);
+    EXPECT_NEAR(human->current.frame - before4, 2.0f * normalStep, 1e-6f) << "past 3 the phase runs faster";
+    human->SetSpeedBlendTarget(0.5f, 1.0f, 0.0f);
+    Frame();
+    EXPECT_EQ(human->speedBlendSegment, 0);
+    EXPECT_EQ(human->speedBlendFrom, 12);
+    EXPECT_EQ(human->speedBlendTo, 1);
+    human->SetSpeedBlendTarget(-1.0f, 1.0f, 0.0f);
+    human->UpdateMotion();
+    EXPECT_FALSE(human->IsSpeedBlendRunning());
+    EXPECT_EQ(human->blend.kind, Motion::kBlendLite);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HumanMotions, SubMotionsOverlayTheirMaskUntilTheMainMotionRestarts) {
+    human->ChangeMotion(1);
+    Frame();
+    human->QueueSubMotion(2, Motion::kMaskLowerBody);  // "kosi_n" and below
+    EXPECT_TRUE(human->IsSubMotionRequested(2));
+    Frame();
+    ASSERT_TRUE(human->HasSubMotion(2));
+    EXPECT_EQ(human->subMotions[0].started, 1u);
+    EXPECT_EQ(human->subMotions[0].mask, int32_t(Motion::kMaskLowerBody));
+    ASSERT_GT(human->subMotions[0].frame, 0.0f);
+    // The main motion keeps kosi_n at 0; the sub-motion's moves it by 0.1 a frame.
+    EXPECT_NEAR(human->controller->poseSlots[1].translation[0], 0.1f * human->subMotions[0].frame, 1e-4f);
+    int32_t used[40];
+    const uint32_t n = human->CollectUsedMotions(used);
+    EXPECT_EQ(used[n - 1], 1) << "the sub-motion's data is in use";
+    Frame();
+    EXPECT_EQ(human->subMotions[0].started, 0u);
+    EXPECT_TRUE(human->HasSubMotion(2));
+    human->QueueSubMotion(4, Motion::kMaskLowerBody);  // not in memory: asked for and dropped
+    Frame();
+    EXPECT_FALSE(human->HasSubMotion(4));
+    EXPECT_FALSE(human->IsSubMotionRequested(4));
+    human->ChangeMotion(7);
+    Frame();
+    EXPECT_FALSE(human->HasSubMotion(2)) << "dropped when the main motion restarts";
+    human->QueueSubMotion(2, Motion::kMaskLowerBody);
+    Frame();
+    ASSERT_TRUE(human->HasSubMotion(2));
+    const uint16_t released[] = {1};
+    human->OnMotionsReleased(released, 1);
+    EXPECT_FALSE(human->HasSubMotion(2));
+    EXPECT_EQ(human->blend.kind, Motion::kBlendNormal);
 }
 
 }  // namespace
