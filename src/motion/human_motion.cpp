@@ -137,6 +137,50 @@ void HumanMotion::SetFrame(float frame) {
     BoneMotion::SetFrame(frame);
 }
 
+// ---- the lean
+
+void HumanMotion::SetLeanTarget(float x, bool snap) {
+    leanTarget = x;
+    if (snap) {
+        leanValue = x;
+        leanVelocity = 0.0f;
+    }
+}
+
+void HumanMotion::StepLean() {
+    if ((optionFlags & kOptionLean) != 0)
+        leanTarget = leanTarget < -leanLimit ? -leanLimit : leanTarget > leanLimit ? leanLimit : leanTarget;
+    else
+        leanTarget = 0.0f;
+    leanVelocity = ((leanTarget - leanValue) * leanStiffness + leanVelocity) * (1.0f - leanDamping);
+    if (std::fabs(leanVelocity) < 0x1p-121f) leanVelocity = 0.0f;
+    leanValue += leanVelocity;
+    if (std::fabs(leanValue - leanTarget) < 0x1p-16f) leanValue = leanTarget;
+    const float clamped = leanValue < -1.0f ? -1.0f : leanValue > 1.0f ? 1.0f : leanValue;
+    leanLayer.baseMotion = kLeanBaseMotion;
+    leanLayer.leanMotion = leanValue > 0.0f ? kLeanRightMotion : kLeanLeftMotion;
+    leanLayer.weight = std::fabs(clamped);
+}
+
+void HumanMotion::ApplyLean() {
+    if (leanLayer.weight < 0x1p-23f || controller == nullptr) return;
+    const int32_t base = IndexOf(leanLayer.baseMotion), lean = IndexOf(leanLayer.leanMotion);
+    if (base == kNoData || lean == kNoData || !IsBound(base) || !IsBound(lean)) return;
+    const float length = GetMotionLength();
+    const float fraction = length > 0.0f ? current.frame / length : 0.0f;
+    const MotionManager* m = MotionManager::Get();
+    controller->set_layer(lean, 0, kSlotSecond);
+    controller->layers[kSlotSecond].time = fraction * (m != nullptr ? m->GetMotionLength(lean) : 1.0f);
+    controller->set_layer(base, 0, kSlotScratch);
+    controller->layers[kSlotScratch].time = fraction * (m != nullptr ? m->GetMotionLength(base) : 1.0f);
+    if (controller->SampleLayerToSlot(kSlotSecond, kSlotSecond) < 0 || controller->SampleLayerToSlot(kSlotScratch, kSlotScratch) < 0)
+        return;
+    // The lean motion's difference from the base motion, added with the lean's weight.
+    const PoseSlots s = controller->Slots();
+    s.AddRotation(kSlotSecond, kSlotSecond, kSlotScratch, -1.0f);
+    s.AddRotation(kSlotEvaluated, kSlotEvaluated, kSlotSecond, leanLayer.weight > 1.0f ? 1.0f : leanLayer.weight);
+}
+
 // ---- sub-motions
 
 void HumanMotion::QueueSubMotion(int32_t id, int32_t mask) {
@@ -425,6 +469,7 @@ void HumanMotion::UpdateMotion() {
     TakeSubMotionRequest();
     RequestUsedMotions();
     AdvanceFrames();
+    StepLean();
     StepPoseBlend();
     ProcessMotionEvents();
     stateFlags2 &= ~(kHumanPlacementSet | kHumanVelocitySet | kHumanTargetSet);
@@ -444,6 +489,7 @@ void HumanMotion::SetupLayers() {
     }
     BoneMotion::SetupLayers();
     ResetPoseSlot(kSlotEvaluated);
+    ApplyLean();
     const BoneMaskSet* masks = GetBankMasks();
     for (const SubMotion& sub : subMotions) {
         if (sub.id == 0 || sub.mask == int32_t(kMaskNeck) || masks == nullptr || controller == nullptr) continue;

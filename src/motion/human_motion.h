@@ -96,6 +96,16 @@ public:
     // Chooses the segment (stand-walk, walk-run or run-dash), its motions, weight and lengths.
     void ComputeSpeedBlendSegment();
 
+    // ---- the lean: an additive sway of the upper body that follows its target as a damped spring
+    static constexpr int32_t kLeanBaseMotion = 1136;
+    static constexpr int32_t kLeanRightMotion = 5666;
+    static constexpr int32_t kLeanLeftMotion = 5667;
+    // The target; with snap the value jumps there and stops.
+    void SetLeanTarget(float x, bool snap);
+    // One spring step (the target counts only while option 0x8000000 is on) and the lean layer record.
+    void StepLean();
+    void ApplyLean();
+
     // ---- action sets
     // Stores the set and takes its stand, walk, run and dash motions as the speed-blend motions.
     void SetActionSet(int32_t set);
@@ -141,6 +151,12 @@ public:
     float speedBlendWeight = 0.0f;
     float speedBlendLengthFrom = 1.0f, speedBlendLengthTo = 1.0f, speedBlendLength = 1.0f;
     float leanValue = 0.0f, leanTarget = 0.0f, leanVelocity = 0.0f;
+    float leanStiffness = 0.125f, leanDamping = 0.5f, leanLimit = 1.0f;
+    struct LeanLayer {
+        int32_t baseMotion = kLeanBaseMotion;
+        int32_t leanMotion = kLeanLeftMotion;
+        float weight = 0.0f;
+    } leanLayer;
     Transform transform;
     int32_t displayHeading = 0;
     float storedPosition[4] = {};

@@ -336,3 +336,37 @@ TEST_F(HumanMotions, SubMotionsOverlayTheirMaskUntilTheMainMotionRestarts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HumanMotions, TheLeanFollowsItsTargetAndSnapsOnceClose) {
+    Frame();
+    human->SetLeanTarget(1.0f, false);
+    human->StepLean();
+    EXPECT_EQ(human->leanValue, 0.0f) << "without the lean option the target is 0";
+    human->optionFlags |= Motion::kOptionLean;
+    human->SetLeanTarget(3.0f, false);
+    float previous = 0.0f;
+    int steps = 0;
+    while (human->leanValue != 1.0f && steps < 1000) {
+        human->StepLean();
+        EXPECT_GE(human->leanValue, previous - 0.2f);
+        previous = human->leanValue;
+        ++steps;
+    }
+    EXPECT_EQ(human->leanValue, 1.0f) << "clamped to the limit, then snapped";
+    EXPECT_LT(steps, 1000);
+    EXPECT_EQ(human->leanLayer.baseMotion, 1136);
+    EXPECT_EQ(human->leanLayer.leanMotion, 5666);
+    EXPECT_EQ(human->leanLayer.weight, 1.0f);
+    human->SetLeanTarget(-0.5f, true);
+    human->StepLean();
+    EXPECT_EQ(human->leanValue, -0.5f);
+    EXPECT_EQ(human->leanLayer.leanMotion, 5667);
+    EXPECT_EQ(human->leanLayer.weight, 0.5f);
+    human->optionFlags &= ~Motion::kOptionLean;
+    human->ResetBlend();
+    EXPECT_EQ(human->leanValue, 0.0f) << "a blend reset drops the lean unless the option keeps it";
+}
+
+}  // namespace
