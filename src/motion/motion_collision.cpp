@@ -5,7 +5,8 @@
 
 #include "engine/base/angle.h"
 #include "engine/collision/primitive_pool.h"
-#include "engine/collision/segment_cast.h"
+#include "engine/collision/shape_math.h"
+#include "engine/collision/world_queries.h"
 #include "src/motion/entity_motion.h"
 
 namespace {
@@ -29,21 +30,14 @@ void GroundInfo::SetMiss(const float* top) {
 
 void GroundInfo::Compute(const float* top) {
     dirty = 0;
-    ct::segment seg{};
-    seg.start = {top[0], top[1], top[2], 0.0f};
-    seg.direction = {0.0f, -1.0f, 0.0f, 0.0f};
-    seg.end = {top[0], top[1] - kGroundProbeLength, top[2], kGroundProbeLength};
-    ct::hit_record record{};
-    if (ct::segment_cast(seg, &record, queryMask) == 0) {
+    const ct::segment seg = ct::make_segment(ct::vec4{top[0], top[1], top[2], 0.0f},
+                                             ct::vec4{top[0], top[1] - kGroundProbeLength, top[2], 0.0f}, 0.0f);
+    ct::hit_result result{};
+    if (ct::segment_cast(&result, seg, queryMask) == 0) {
         SetMiss(top);
         return;
     }
-    std::memset(&hit, 0, sizeof hit);
-    hit.position = {record.position[0], record.position[1], record.position[2], record.position[3]};
-    hit.point = hit.position;
-    hit.normal = {record.normal[0], record.normal[1], record.normal[2], record.normal[3]};
-    hit.flags = ct::kHitFlag;
-    hit.attribute = record.attribute;
+    hit = result;
 }
 
 Collision::~Collision() { RemoveBox(); }

@@ -45,6 +45,26 @@ TEST_F(MotionCollision, ProbesStartAboveThePositionAndMissesGiveGroundFarBelow) 
     EXPECT_EQ(c.Ground().dirty, 1u);
 }
 
+TEST_F(MotionCollision, TheGroundRecordKeepsTheHitOfTheProbe) {
+    ct::aabox floor{};
+    floor.centre = {0.0f, -0.5f, 0.0f, 10.02f};  // w: the bounding radius
+    floor.half = {10.0f, 0.5f, 10.0f, 0.0f};
+    const uint32_t handle = ct::add_aabox(floor, 7, 0xffff);
+    ASSERT_NE(handle, 0xFFFFFFFFu);
+    Motion::Collision c(&owner);
+    const float top[4] = {1.0f, 0.77f, 2.0f, 0.0f};
+    const Motion::GroundInfo& g = c.GetGround(top);
+    ASSERT_TRUE(g.IsHit());
+    EXPECT_NEAR(g.hit.position.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(g.hit.normal.y, 1.0f, 1e-4f);
+    EXPECT_EQ(g.hit.attribute, 7u);
+    // Outside the floor the probe misses.
+    c.MarkGroundDirty();
+    const float away[4] = {50.0f, 0.77f, 0.0f, 0.0f};
+    EXPECT_FALSE(c.GetGround(away).IsHit());
+    ct::remove_primitive(handle);
+}
+
 TEST_F(MotionCollision, TheFixedModeBoxStandsOnThePositionWithItsExtents) {
     Motion::Collision c(&owner);
     const float p[4] = {4.0f, 1.0f, -2.0f, 0.0f};
