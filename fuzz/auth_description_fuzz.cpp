@@ -1,0 +1,77 @@
+// Prepares arbitrary bytes as a cut-scene description (and as a resource list) and, when they are accepted,
+// walks the converted node tree and records the way the cut-scene player does, through the self-relative
+// offsets: any read outside the buffer, a node met twice or nesting past the limit is a finding.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "src/file/file_auth.h"
+
+namespace {
+
+const uint8_t* g_begin;
+const uint8_t* g_end;
+
+int32_t Word(const uint8_t* p) {
+    if (p < g_begin || p + 4 > g_end) __builtin_trap();
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The target of the self-relative offset at p, or null; the target must lie in the buffer.
+const uint8_t* Follow(const uint8_t* p) {
+    const int32_t v = Word(p);
+    if (v == 0) return nullptr;
+    const uint8_t* t = p + v;
+    if (t < g_begin || t >= g_end) __builtin_trap();
+    return t;
+}
+
+void WalkNodes(const uint8_t* node, uint32_t depth, std::vector<const uint8_t*>& seen) {
+    if (depth > kAuthNodeDepthLimit) __builtin_trap();
+    while (node != nullptr) {
+        for (const uint8_t* s : seen)
+            if (s == node) __builtin_trap();
+        seen.push_back(node);
+        const uint8_t* elements = Follow(node + kAuthNodeElements);
+        const uint32_t count = static_cast<uint32_t>(Word(node + kAuthNodeElementCount));
+        for (uint32_t i = 0; elements != nullptr && i < count; ++i) {
+            Follow(elements + i * kAuthElementBytes + 32);
+            Follow(elements + i * kAuthElementBytes + 36);
+        }
+        Follow(node + 104);
+        if (const uint8_t* child = Follow(node + kAuthNodeFirstChild)) WalkNodes(child, depth + 1, seen);
+        node = Follow(node + kAuthNodeNext);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (1u << 20)) return 0;
+    std::vector<uint8_t> a(data, data + size);
+    std::vector<uint8_t> b(data, data + size);
+    g_begin = a.data();
+    g_end = a.data() + a.size();
+    if (auto* root = static_cast<const uint8_t*>(AuthDescriptionPrepare(a.empty() ? nullptr : a.data(), uint32_t(size)))) {
+        Follow(root + 4);
+        Follow(root + 16);
+        std::vector<const uint8_t*> seen;
+        if (const uint8_t* first = Follow(root + kAuthRootFirstNode)) WalkNodes(first, 1, seen);
+        if (Word(root + kAuthRootCount) > 0) Follow(root + kAuthRootCounted);
+    } else if (a != std::vector<uint8_t>(data, data + size)) {
+        __builtin_trap();  // a refused file must be left as it was
+    }
+    g_begin = b.data();
+    g_end = b.data() + b.size();
+    if (auto* root = static_cast<const uint8_t*>(AuthResourcePrepare(b.empty() ? nullptr : b.data(), uint32_t(size)))) {
+        const uint8_t* records = Follow(root + kAuthResRecords);
+        const uint32_t count = static_cast<uint32_t>(Word(root + kAuthResCount));
+        for (uint32_t i = 0; records != nullptr && i < count; ++i) {
+            Follow(records + i * kAuthResourceBytes + 24);
+            Follow(records + i * kAuthResourceBytes + 28);
+        }
+    }
+    return 0;
+}
