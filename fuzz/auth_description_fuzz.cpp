@@ -49,7 +49,7 @@ void WalkNodes(const uint8_t* node, uint32_t depth, std::vector<const uint8_t*>&
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > (1u << 20)) return 0;
+    if (size > (1u << 16)) return 0;  // the walk's check of met nodes is quadratic
     std::vector<uint8_t> a(data, data + size);
     std::vector<uint8_t> b(data, data + size);
     g_begin = a.data();

@@ -62,6 +62,36 @@ public:
     }
 
     static inline bool s_exists = true;
+
+    // Flag groups and counters by name (the heat-action table resolves its names through them). Minimal for
+    // now: a short table of names that whoever knows them fills in.
+    struct NamedGroup {
+        char name[kNameBytes];
+        int32_t group;
+        int32_t bit;
+    };
+    static constexpr int32_t kNamedGroups = 32;
+    // The group and bit of a named flag group: false, and both -1, when no group has the name.
+    static bool FindGroupByName(const char* name, int32_t* group, int32_t* bit) {
+        for (int32_t i = 0; name != nullptr && i < kNamedGroups; ++i) {
+            if (s_groupNames[i].name[0] == '\0' || std::strcmp(s_groupNames[i].name, name) != 0) continue;
+            if (group != nullptr) *group = s_groupNames[i].group;
+            if (bit != nullptr) *bit = s_groupNames[i].bit;
+            return true;
+        }
+        if (group != nullptr) *group = -1;
+        if (bit != nullptr) *bit = -1;
+        return false;
+    }
+    // The index of the scenario counter of that name, -1 when absent.
+    static int32_t FindCounterByName(const char* name) {
+        for (int32_t i = 0; name != nullptr && i < kNamedGroups; ++i)
+            if (s_counterNames[i][0] != '\0' && std::strcmp(s_counterNames[i], name) == 0) return i;
+        return -1;
+    }
+    static inline NamedGroup s_groupNames[kNamedGroups] = {};
+    static inline char s_counterNames[kNamedGroups][kNameBytes] = {};
+
     static inline uint32_t s_flags[kGroups] = {};
     static inline uint32_t s_named[kNamedSlots / 32] = {};
     static inline ScenarioFlagRef s_namedPairs[kNamedSlots] = {};

@@ -6,27 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "tests/src/file/converted_words.h"
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/auth_writer.h"
 
 namespace {
+namespace auth_test {
 
+using file_test::Follow;
+using file_test::Native;
+using file_test::Signed;
+using file_test::TextAt;
 using zelk_test::AuthDescriptionSpec;
 using zelk_test::AuthLayout;
 using zelk_test::AuthNodeSpec;
 using zelk_test::AuthResourceSpec;
 
-uint32_t Native(const std::string& b, size_t at) {
-    uint32_t v;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
 
-// Where the self-relative offset at `at` leads, as a file offset (or -1 for 0).
-int64_t Follow(const std::string& b, size_t at) {
-    const int32_t v = static_cast<int32_t>(Native(b, at));
-    return v == 0 ? -1 : static_cast<int64_t>(at) + v;
-}
 
 AuthDescriptionSpec TreeSpec() {
     AuthDescriptionSpec s;
@@ -228,4 +224,5 @@ TEST_F(AuthLoaders, ARefusedFileLeavesNoRoot) {
     EXPECT_EQ(a.GetRoot(), nullptr);
 }
 
+}  // namespace auth_test
 }  // namespace
