@@ -1,13 +1,22 @@
 // The camera manager (id 116) and the cameras it owns. Minimal for now: cameras are kept under 8-bit
-// ids and one of them may be current; switch requests are only recorded, nothing is queued or run.
+// ids (1-255) and one of them may be current; switch requests are only recorded, nothing is queued or run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
 
 #include "src/action/action_base.h"
 
+// Camera objects are allocated 16-byte aligned.
+inline void* CameraNew(size_t size) { return ::operator new(size, std::align_val_t(16)); }
+inline void CameraDelete(void* block) { ::operator delete(block, std::align_val_t(16)); }
+
 class CCameraBase {
 public:
+    static void* operator new(size_t size) { return CameraNew(size); }
+    static void operator delete(void* block) { CameraDelete(block); }
     virtual ~CCameraBase() = default;
     virtual uint16_t GetFov() const { return 9102; }
     // Runs the camera's frame step.
@@ -29,6 +38,13 @@ public:
         m_target[3] = 0.0f;
     }
     uint32_t GetId() const { return m_id; }
+    void SetFovDegrees(float degrees) { m_fovDegrees = degrees; }
+    // Names the camera and enters it into the entity registry. Minimal for now: cameras are no entities
+    // yet, so only the name is kept.
+    CCameraBase* SetNameAndRegister(const char* name) {
+        std::strncpy(m_name, name != nullptr ? name : "", sizeof m_name - 1);
+        return this;
+    }
 
     int32_t m_kind = 0;
     uint32_t m_flagWord = 0;
@@ -43,6 +59,8 @@ public:
     int32_t m_modeWord = 0;
     uint8_t m_holdByte = 0;
     int32_t m_linkedCameraId = -1;
+    float m_fovDegrees = 0.0f;
+    char m_name[32] = {};
     // Row layout (a point is a row vector on the left); identity until the view is built.
     float m_view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float m_projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -79,16 +97,17 @@ public:
     CCameraBase* GetCurrentCamera(int32_t /*flag*/) { return m_current; }
     // The camera registered under the second camera id the manager keeps.
     CCameraBase* GetSecondCamera() { return nullptr; }
-    // Takes ownership of the camera and gives it the lowest free id; 255 when every id is taken.
+    // Takes ownership of the camera and gives it the lowest free id (1-255); 0 when every id is taken (the
+    // camera is then deleted).
     uint32_t AddCamera(CCameraBase* camera) {
-        for (int32_t id = 0; id < kMaxCameras; ++id) {
+        for (int32_t id = 1; id < kMaxCameras; ++id) {
             if (m_cameras[id] != nullptr) continue;
             m_cameras[id] = camera;
             camera->m_id = static_cast<uint32_t>(id);
             return static_cast<uint32_t>(id);
         }
         delete camera;
-        return 255;
+        return 0;
     }
     CCameraBase* FindCamera(int32_t id) const {
         return id >= 0 && id < kMaxCameras ? m_cameras[id] : nullptr;
@@ -120,6 +139,8 @@ public:
     int32_t m_lastSwitchTransition = 0;
     int32_t m_lastSwitchDelay = 0;
     int32_t m_switchRequests = 0;
+    // The default stage camera that the stage's camera files named, or null.
+    CCameraBase* m_defaultStageCamera = nullptr;
 
 private:
     CCameraBase* m_cameras[kMaxCameras] = {};
