@@ -80,7 +80,8 @@ int32_t gs_create_texture_from_file_buffer(const void* data, size_t size, int32_
 
 int32_t gs_create_texture_from_memory(const void* data, size_t size, const char* name, int32_t, uint32_t registry) {
     if (g_gs_context == nullptr || data == nullptr || size == 0) return -1;
-    const gs_name_key key = name != nullptr ? gs_make_name_key(name) : cgs_texture_unique_key();
+    // Keyed by the name's base name, as textures loaded by path are.
+    const gs_name_key key = name != nullptr ? cgs_texture_path_key(name) : cgs_texture_unique_key();
     // Texture files are read with 4-byte loads: data that is not 4-byte aligned is copied first.
     void* copy = nullptr;
     if (reinterpret_cast<uintptr_t>(data) & 3) {
@@ -100,12 +101,17 @@ int32_t gs_find_resource_by_key(const void* key, uint32_t registry) {
     if (g_gs_context == nullptr || key == nullptr) return -1;
     gs_name_key k;
     std::memcpy(k.bytes, key, sizeof k.bytes);
-    return texture_handle_detail::id_of(cgs_texture_find(k, (registry & 0xFu) << 28));
+    const uint32_t handle = cgs_texture_find(k, (registry & 0xFu) << 28);
+    if (handle == 0) return -1;
+    cgs_texture_release(handle);  // the look-up's own reference: the texture stays with its holders
+    return texture_handle_detail::id_of(handle);
 }
 
 void gs_addref_texture(int32_t id) {
     if (id >= 0 && g_gs_context != nullptr) cgs_texture_add_ref(uint32_t(id) + 1);
 }
+
+void gs_texture_add_ref(int32_t id) { gs_addref_texture(id); }
 
 uint32_t gs_get_texture_width(int32_t id) {
     const cgs_texture* t = texture_handle_detail::texture_of(id);

@@ -56,8 +56,11 @@ int32_t gs_create_texture_2d(uint32_t width, uint32_t height, uint32_t format, u
 int32_t gs_create_texture_from_file_buffer(const void* data, size_t size, int32_t ignored, uint32_t registry);
 int32_t gs_create_texture_from_memory(const void* data, size_t size, const char* name, int32_t ignored,
                                       uint32_t registry);
+// The id of the texture registered under the 32-byte name key, or -1; no reference is taken for the caller.
 int32_t gs_find_resource_by_key(const void* key, uint32_t registry);
 void gs_addref_texture(int32_t id);
+// The name the game's loaders use for gs_addref_texture.
+void gs_texture_add_ref(int32_t id);
 uint32_t gs_get_texture_width(int32_t id);
 uint32_t gs_get_texture_height(int32_t id);
 void gs_set_texture_filter(int32_t id, int32_t filter);

@@ -127,7 +127,7 @@ TEST_P(TextureLoaders, TheLayoutListOrdersTheTextures) {
     Pump();
     ASSERT_EQ(cse.texture_count, 3u);
     for (uint32_t i = 0; i < 3; ++i) EXPECT_TRUE(Exists(cse.texture_handles[i])) << i;
-    const uint32_t b = vqd::cgs_texture_find(vqd::gs_make_name_key((dir.file("cse") + "/1/b.dds").c_str()), 7u << 28);
+    const uint32_t b = vqd::cgs_texture_find(vqd::cgs_texture_path_key((dir.file("cse") + "/1/b.dds").c_str()), 7u << 28);
     EXPECT_EQ(static_cast<uint32_t>(cse.texture_handles[1]) + 1, b);
     vqd::cgs_texture_release(b);  // the lookup took a reference
     EXPECT_STREQ(cse.texture_names[2], "c.dds");
