@@ -1,14 +1,15 @@
 #include "src/file/file_gmt.h"
 
 #include "engine/base/heap.h"
-#include "engine/model/motion_services.h"
+#include "engine/model/gmt_format.h"
+#include "engine/model/motion_object.h"
 
 CFileGmt::CFileGmt(const char* path, uint32_t category, uint32_t mode, int32_t blockingArg)
     : CFileBase(path, category, mode, blockingArg) {}
 
 void CFileGmt::OnLoaded(uint32_t, int32_t, uint32_t) {
     if (result != 1 || buffer == nullptr) return;
-    vqd::cgs_gmt_prepare(buffer, size);
+    vqd::cgs_gmt_link(buffer, size);
 }
 
 vqd::cgs_motion* CFileGmt::CreateMotion() {

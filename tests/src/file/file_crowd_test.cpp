@@ -5,19 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/model/motion_services.h"
+#include "engine/model/motion_bind.h"
+#include "engine/model/motion_ctrl.h"
+#include "engine/model/motion_resource.h"
 #include "src/mesh.h"
 #include "tests/src/file/human_fixture.h"
 
 namespace {
 namespace crowd_test {
-
-// The smallest data the motion preparation takes.
-std::string Motion() {
-    std::string b(32, '\0');
-    b.replace(0, 4, "GSGT");
-    return b;
-}
 
 class CrowdMotions : public file_test::HumanData {
 protected:
@@ -39,11 +34,11 @@ protected:
 TEST_F(CrowdMotions, BindsEveryKnownMotionToTheSkeleton) {
     const std::string path = Pack("chara/crowd_motion.par",
                                   {
-                                      {"SetF_nml_cheer_sitchr_hakusyu.gmt", Motion()},
+                                      {"SetF_nml_cheer_sitchr_hakusyu.gmt", Motion("hakusyu")},
                                       {"SetF_nml_cheer_stand_look.gmt", "no motion file"},
-                                      {"setm_nml_cheer_stand_yaji.gmt", Motion()},  // names fold to lower case
-                                      {"SetYoroi_stand_yari.gmt", Motion()},        // walked later: takes slot 0
-                                      {"unknown_motion.gmt", Motion()},
+                                      {"setm_nml_cheer_stand_yaji.gmt", Motion("yaji")},  // names fold to lower case
+                                      {"SetYoroi_stand_yari.gmt", Motion("yari")},       // walked later: takes slot 0
+                                      {"unknown_motion.gmt", Motion("unknown")},
                                   });
     CFileCrowdASync crowd(skeleton, path.c_str());
     EXPECT_EQ(crowd.binding, nullptr);
@@ -58,9 +53,9 @@ TEST_F(CrowdMotions, BindsEveryKnownMotionToTheSkeleton) {
     ASSERT_NE(crowd.binding, nullptr);
     EXPECT_EQ(crowd.binding->model, skeleton->model);
     EXPECT_EQ(crowd.binding->slot_count, kCrowdMotions);
-    EXPECT_EQ(crowd.binding->slots[0], crowd.motions[0]->motions[0]);
-    EXPECT_EQ(crowd.binding->slots[35], crowd.motions[35]->motions[0]);
-    EXPECT_EQ(crowd.binding->slots[8], nullptr);  // a member that could not be read leaves its layer unset
+    EXPECT_EQ(crowd.binding->slots()[0].motion, crowd.motions[0]->motions[0]);
+    EXPECT_EQ(crowd.binding->slots()[35].motion, crowd.motions[35]->motions[0]);
+    EXPECT_EQ(crowd.binding->slots()[8].motion, nullptr);  // a member that could not be read leaves its layer unset
     ASSERT_NE(crowd.controller, nullptr);
     EXPECT_EQ(crowd.controller->binding, crowd.binding);
     EXPECT_EQ(crowd.controller->layer_count, 2u);

@@ -3,21 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "engine/model/motion_services.h"
-#include "tests/src/file/file_fixture.h"
+#include "engine/model/gmt_format.h"
+#include "engine/model/motion_object.h"
+#include "tests/src/file/human_fixture.h"
+#include "tests/support/gmt_writer.h"
 
 namespace {
 namespace gmt_test {
 
-// The smallest data the motion preparation takes: its header with the "GSGT" magic.
+// A one-motion file: one node with one translation track of two keys.
 std::string MotionHeader() {
-    std::string b(32, '\0');
-    b.replace(0, 4, "GSGT");
-    return b;
+    zelk_test::gmt_motion m;
+    m.length = 10;
+    m.key_times = {{0, 10}};
+    m.nodes = {{"root", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 1, 2, 3})}}}};
+    zelk_test::gmt_spec spec;
+    spec.motions = {m};
+    const std::vector<uint8_t> bytes = zelk_test::gmt_build(spec, true);
+    return std::string(bytes.begin(), bytes.end());
 }
 
-class GmtLoader : public file_test::Loaders {};
+// Motion objects live in the graphics layer: the character-data fixture starts it.
+class GmtLoader : public file_test::HumanData {};
 
 TEST_F(GmtLoader, BuildsMotionsOnlyFromADeliveredMotionFile) {
     const std::string good = dir.write("m/good.gmt", MotionHeader());
@@ -36,7 +45,7 @@ TEST_F(GmtLoader, BuildsMotionsOnlyFromADeliveredMotionFile) {
     // A caller's buffer: prepared data gives a motion, anything else none.
     std::string held = MotionHeader();
     EXPECT_EQ(CFileGmt::CreateMotionFromBuffer(held.data(), held.size(), 12), nullptr);  // not prepared
-    ASSERT_EQ(vqd::cgs_gmt_prepare(held.data(), held.size()), 0);
+    ASSERT_EQ(vqd::cgs_gmt_link(held.data(), held.size()), 0);
     motion = g.CreateMotionFromBuffer(held.data(), held.size());
     ASSERT_NE(motion, nullptr);
     vqd::cgs_motion_release(motion);

@@ -18,6 +18,7 @@
 #include "tests/engine/gs/gs_small_config.h"
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/gmd_writer.h"
+#include "tests/support/gmt_writer.h"
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/par_writer.h"
 
@@ -55,6 +56,19 @@ protected:
         zelk_test::gmd_spec spec;
         spec.name = name;
         const std::vector<uint8_t> bytes = zelk_test::gmd_build_file(spec);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    // A one-motion "GSGT" file: one node with one translation track of two keys.
+    static std::string Motion(const std::string& name = "motion") {
+        zelk_test::gmt_motion m;
+        m.name = "m";
+        m.length = 10;
+        m.key_times = {{0, 10}};
+        m.nodes = {{"root", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 1, 2, 3})}}}};
+        zelk_test::gmt_spec spec;
+        spec.name = name;
+        spec.motions = {m};
+        const std::vector<uint8_t> bytes = zelk_test::gmt_build(spec);
         return std::string(bytes.begin(), bytes.end());
     }
     static std::vector<uint8_t> Key(const char* name) {
