@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "src/entity/entity.h"
+#include "src/human_info.h"
 
 class CCameraBase;
 
@@ -17,6 +18,22 @@ public:
     int32_t m_kind = 0;
 };
 }  // namespace human_draw
+
+// Heights by height class: centimetres and three scale factors (entry 16, 185 cm, is 1.0 each).
+struct HumanHeightEntry {
+    uint16_t centimetres;
+    uint16_t pad;
+    float scale[3];
+};
+constexpr uint32_t kHumanHeightClasses = 24;
+// Minimal for now: the heights are the table's, every scale factor is 1.0.
+inline const HumanHeightEntry HumanHeightTable[kHumanHeightClasses] = {
+    {80, 0, {1, 1, 1}},  {90, 0, {1, 1, 1}},  {100, 0, {1, 1, 1}}, {110, 0, {1, 1, 1}}, {120, 0, {1, 1, 1}},
+    {130, 0, {1, 1, 1}}, {140, 0, {1, 1, 1}}, {150, 0, {1, 1, 1}}, {150, 0, {1, 1, 1}}, {155, 0, {1, 1, 1}},
+    {160, 0, {1, 1, 1}}, {165, 0, {1, 1, 1}}, {170, 0, {1, 1, 1}}, {175, 0, {1, 1, 1}}, {178, 0, {1, 1, 1}},
+    {180, 0, {1, 1, 1}}, {185, 0, {1, 1, 1}}, {190, 0, {1, 1, 1}}, {195, 0, {1, 1, 1}}, {200, 0, {1, 1, 1}},
+    {205, 0, {1, 1, 1}}, {230, 0, {1, 1, 1}}, {100, 0, {1, 1, 1}}, {100, 0, {1, 1, 1}},
+};
 
 class CHumanDraw {
 public:
@@ -64,6 +81,15 @@ public:
     Human* m_prevLive = nullptr;
     Human* m_nextLive = nullptr;
     CHumanDraw m_draw;
+    // The character info of the human's model (null when none) and the human's own kind byte.
+    human_draw::CHumanInfo* m_info = nullptr;
+    uint8_t m_kindByte = 0;
+    // The human's own kind byte when above 1, else its info's voice kind (0 without info).
+    static uint8_t GetVoiceKind(const Human* human) {
+        if (human == nullptr) return 0;
+        if (human->m_kindByte > 1) return human->m_kindByte;
+        return human->m_info != nullptr ? human->m_info->GetVoiceKind() : 0;
+    }
     // The character record's name: 30 bytes that need not be zero-terminated.
     char m_charaName[30] = {};
 };

@@ -30,7 +30,9 @@
 #include "src/entity/entity_registry.h"
 #include "src/entity/safety_range.h"
 #include "src/entity/wall.h"
+#include "src/fighter/dispose_manager.h"
 #include "src/fighter/fighter_manager.h"
+#include "src/fighter/random_encount.h"
 #include "src/fighter/stalker_manager.h"
 #include "src/file/db_registry.h"
 #include "src/file/first_load.h"
@@ -57,6 +59,7 @@
 #include "src/stage/showpub_manager.h"
 #include "src/wanderer/wanderer_manager.h"
 #include "src/stage/stage_action.h"
+#include "src/wanderer/wanderer_manager.h"
 
 namespace {
 
@@ -121,7 +124,6 @@ class CActionTurnPage final : public CActionBase { public: using CActionBase::CA
 class CActionCorrelationDiagram final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPicSel final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMinigameCabaret final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionDisposeManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPauseRootMinigame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPauseItemYesNo final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -143,7 +145,6 @@ class CActionTougijyoResult final : public CActionBase { public: using CActionBa
 class CActionColosseumSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumSE final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMsgTelop final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionRandomEncount final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEncountMission final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMinigameBet final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretManager final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -12,6 +12,14 @@ public:
     static void SetScenarioId(uint32_t id) { s_scenarioId = id; }
     static int32_t GetStageId() { return s_stageId; }
 
+    // The saved player position and 16-bit heading: what a caller stored.
+    static void GetSavedPosition(float* out) {
+        for (int i = 0; i < 4; ++i) out[i] = s_savedPosition[i];
+    }
+    static uint16_t GetSavedHeading() { return s_savedHeading; }
+    static inline float s_savedPosition[4] = {0, 0, 0, 0};
+    static inline uint16_t s_savedHeading = 0;
+
     static inline uint32_t s_scenarioId = 0;
     static inline int32_t s_stageId = 0;
 };

@@ -1,6 +1,7 @@
 // The stage action (id 7) and the stage-draw action (id 8). Minimal for now: no stage is loaded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "src/action/action_base.h"
@@ -14,8 +15,17 @@ public:
     // The hook after a point-light bank switch: refreshes the light references of the stage parts of
     // three stages. Minimal for now: only counted.
     void RefreshStageLights() { ++m_lightRefreshes; }
+    // The current area's entry of the loaded area table (records of m_areaRecordSize bytes), or null.
+    const uint8_t* GetCurrentAreaEntry() const {
+        if (m_areaTable == nullptr || m_currentArea < 0 || uint32_t(m_currentArea) >= m_areaCount) return nullptr;
+        return m_areaTable + size_t(m_currentArea) * m_areaRecordSize;
+    }
     int32_t m_stageId = -1;
     uint32_t m_lightRefreshes = 0;
+    const uint8_t* m_areaTable = nullptr;
+    uint32_t m_areaRecordSize = 0;
+    uint32_t m_areaCount = 0;
+    int32_t m_currentArea = -1;
 
     // Texture slot n of every stage mesh uses the texture until reset. Minimal for now: there are no stage
     // meshes; the overrides are kept (-1: none) and counted.

@@ -1,6 +1,6 @@
 // The wanderer manager (action 40): keeps the pedestrians of the district in nine lists and answers
-// nearness queries through its result list. Minimal for now: the lists are filled by whoever places
-// pedestrians (tests), and the queries below are the whole behaviour.
+// nearness queries through its result list, and keeps the passers-by enemy placement looks at.
+// Minimal for now: the lists are filled by whoever places pedestrians (tests); nobody walks.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,14 @@
 #include "src/human.h"
 
 constexpr int32_t kWandererManagerActionId = 40;
+// State-word bits that keep a passer-by out of enemy spots.
+constexpr uint32_t kWandererBusy = 0x40000000u;
+constexpr uint32_t kWandererHeld = 0x20000000u;
+
+class Wanderer : public Human {
+public:
+    uint32_t m_stateWord = 0;
+};
 
 class CActionWandererManager final : public EntityManagementMethod {
 public:
@@ -37,6 +45,9 @@ public:
     void ClearResult() { m_result.clear(); }
 
     std::vector<Human*> m_lists[kLists];
+    static constexpr uint32_t kCapacity = 128;
+    Wanderer* m_passers[kCapacity] = {};
+    uint32_t m_passerCount = 0;
 
 private:
     std::vector<Human*> m_result;

@@ -1,0 +1,39 @@
+// What the arena and fighter training give an arena bout: the tournament kind, the parameter rows, the
+// trained fighter and the opponents of a slot, the training opponent's strength.
+// Minimal for now: every value is what a caller stored; the fighters are filled with fixed values.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "src/file/enemy_dispose_record.h"
+
+constexpr uint32_t kArenaSlots = 8;
+constexpr uint32_t kArenaParamRowBytes = 20;  // five byte columns, 4 bytes apart
+
+inline int32_t ArenaModeFlag = 0;
+inline int32_t ArenaTournamentKind = 0;
+inline uint8_t ArenaParamTable[kArenaSlots][kArenaParamRowBytes] = {};
+inline char ArenaCurrentItemName[16] = {};
+inline uint8_t ArenaSlotModelKeys[kArenaSlots][32] = {};
+inline uint8_t ArenaStateByte = 0;
+
+// True while the arena mode flag is set and the tournament kind is 13-28.
+inline bool IsArenaKind13To28() { return ArenaModeFlag != 0 && ArenaTournamentKind >= 13 && ArenaTournamentKind <= 28; }
+
+// The training opponent of a slot: its hit points and strength factor (0.5 to 1.2).
+struct TrainingOpponent {
+    uint16_t hp;
+    float strength;
+};
+inline TrainingOpponent ArenaTrainingOpponentStandIn = {300, 1.0f};
+inline int32_t ArenaTrainingLastSlotStandIn = -1;
+inline TrainingOpponent ComputeTrainingOpponent(int32_t slot, int32_t /*flag*/) {
+    ArenaTrainingLastSlotStandIn = slot;
+    return ArenaTrainingOpponentStandIn;
+}
+
+// Fills a record with the slot's entrant: -1 the player's trained fighter (side 3), 0 or 1 an opponent.
+inline void FillArenaFighterRecord(EnemyDisposeRecord* record, int32_t /*slot*/, int32_t entrant) {
+    record->side = entrant < 0 ? 3 : 4;
+}

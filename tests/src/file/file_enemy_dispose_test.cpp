@@ -1,0 +1,561 @@
+#include "src/file/file_enemy_dispose.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/base/angle.h"
+#include "src/action/action_manager.h"
+#include "src/colosseum/arena.h"
+#include "src/entity/entity_registry.h"
+#include "src/fighter/dispose_manager.h"
+#include "src/fighter/name_key.h"
+#include "src/fighter/random_encount.h"
+#include "src/file/file_enemy_name_tbl.h"
+#include "src/human.h"
+#include "src/human_preload.h"
+#include "src/menu/item_name_lookup.h"
+#include "src/mission/mission_flags.h"
+#include "src/scene/culling.h"
+#include "src/stage/stage_action.h"
+#include "src/wanderer/random15.h"
+#include "src/wanderer/wanderer_manager.h"
+#include "tests/src/file/file_fixture.h"
+#include "tests/support/enemy_dispose_writer.h"
+
+namespace {
+namespace dispose_test {
+
+using zelk_test::DisposeFileSpec;
+using zelk_test::DisposeRecordSpec;
+
+// A loader whose file is given as bytes (no file is read).
+struct Parsed : CFileEnemyDispose {
+    explicit Parsed(std::string bytes, const char* name = "data/enemy_dispose/ene_STID_ST_BAR_0012.bin", int32_t gen = 0)
+        : CFileEnemyDispose(name, 2, 1, gen, kFileLoadAlloc, 0), data(std::move(bytes)) {
+        result = 1;
+        buffer = data.data();
+        size = uint32_t(data.size());
+        externalBuffer = true;
+        OnLoaded(size, 1, 0);
+    }
+    std::string data;
+};
+
+std::string ModelOf(const EnemyDisposeRecord* r) { return std::string(reinterpret_cast<const char*>(r->model_key + 2), 30).c_str(); }
+
+DisposeRecordSpec PlayerSpec() {
+    DisposeRecordSpec p;
+    p.name = "player";
+    p.model = "c_cm_player";
+    p.entity_id = kDisposePlayerEntityId;
+    return p;
+}
+
+DisposeRecordSpec EnemySpec() {
+    DisposeRecordSpec e;
+    e.flags = 0x80000001u;
+    e.name = "enemy";
+    e.model = "c_em_thug";
+    e.item = "bat";
+    e.hp = 450;
+    e.kind_flags = 0x01020304u;
+    e.points = 77;
+    e.height = 170;
+    e.bytes92 = {0, 3, 2, 12, 44, 9};
+    e.half98 = 0x1234;
+    e.position = {1.5f, -2.0f, 3.25f, 1.0f};
+    e.heading = 0xC001;
+    e.byte130 = 5;
+    e.wave = 2;
+    e.init_motion = "eMID_FIGHT";
+    e.entity_id = 0x36001234u;
+    e.half168 = 0xABCD;
+    e.half170 = 0x5678;
+    return e;
+}
+
+TEST(EnemyDisposeFile, ReadsTheRecordsFromByte28InNativeOrder) {
+    DisposeFileSpec s;
+    s.records = {PlayerSpec(), EnemySpec()};
+    s.ai = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    Parsed d(zelk_test::write_enemy_dispose(s));
+    ASSERT_EQ(d.count, 2u);
+    EXPECT_EQ(d.countLoop, 2u);
+    EXPECT_EQ(d.header.version, 12u);
+    EXPECT_EQ(d.header.recordSize, 176u);
+    EXPECT_EQ(d.header.ai[3], 4);
+    EXPECT_EQ(d.stageId, 7);  // "STID_ST_BAR"
+    EXPECT_EQ(d.fileNumber, 12u);
+    const EnemyDisposeRecord* e = d.GetRecord(1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(d.recordTable[1], e);
+    EXPECT_EQ(e->flags, 0x80000001u);
+    EXPECT_STREQ(e->name, "enemy");
+    EXPECT_EQ(ModelOf(e), "c_em_thug");
+    uint8_t key[32];
+    MakeNameKey(key, "c_em_thug");
+    EXPECT_EQ(std::memcmp(e->model_key, key, 32), 0);  // the sum is swapped
+    EXPECT_STREQ(e->item_name, "bat");
+    EXPECT_EQ(e->hp, 450);
+    EXPECT_EQ(e->kind_flags, 0x01020304u);
+    EXPECT_EQ(e->points, 77);
+    EXPECT_EQ(e->height, 170);
+    EXPECT_EQ(e->voice, 3);
+    EXPECT_EQ(e->side, 2);
+    EXPECT_EQ(e->fighter_kind, 44);
+    EXPECT_EQ(e->half98, 0x1234);  // carried as stored
+    EXPECT_EQ(e->position[0], 1.5f);
+    EXPECT_EQ(e->position[3], 1.0f);
+    EXPECT_EQ(e->heading, 0xC001);
+    EXPECT_EQ(e->wave, 2);
+    EXPECT_STREQ(e->init_motion, "eMID_FIGHT");
+    EXPECT_EQ(e->entity_id, 0x36001234u);
+    EXPECT_EQ(e->half168, 0xABCD);
+    EXPECT_EQ(e->half170, 0x5678);
+    EXPECT_EQ(d.GetRecord(2), nullptr);
+    EXPECT_EQ(d.FindPlayerRecord(), d.GetRecord(0));
+}
+
+TEST(EnemyDisposeFile, CopiesRecordsAtTheStoredStrideAndAtMostARecord) {
+    for (uint32_t stride : {100u, 176u, 200u}) {
+        DisposeFileSpec s;
+        s.record_size = stride;
+        s.records = {PlayerSpec(), EnemySpec()};
+        Parsed d(zelk_test::write_enemy_dispose(s));
+        ASSERT_EQ(d.count, 2u) << stride;
+        const EnemyDisposeRecord* e = d.GetRecord(1);
+        EXPECT_EQ(e->hp, 450) << stride;
+        EXPECT_EQ(e->position[0], stride >= 116 ? 1.5f : 0.0f) << stride;  // a short record leaves the rest zero
+        EXPECT_EQ(e->entity_id, stride >= 168 ? 0x36001234u : 0u) << stride;
+    }
+}
+
+struct Refusal {
+    const char* what;
+    int64_t count;
+    uint32_t stride;
+    size_t cut;
+};
+const Refusal kRefusals[] = {
+    {"count past the end", 3, 176, 0},
+    {"stride 0", 2, 0, 0},
+    {"huge count", 0x7FFFFFFF, 176, 0},
+    {"huge stride", 2, 0x80000000u, 0},
+    {"short header", 2, 176, 20},
+};
+
+TEST(EnemyDisposeFile, RefusesRecordsThatDoNotFitTheFile) {
+    for (const Refusal& c : kRefusals) {
+        DisposeFileSpec s;
+        s.records = {PlayerSpec(), EnemySpec()};
+        s.count = c.count;
+        s.record_size = 176;
+        std::string bytes = zelk_test::write_enemy_dispose(s);
+        bytes[12] = char(c.stride >> 24);
+        bytes[13] = char(c.stride >> 16);
+        bytes[14] = char(c.stride >> 8);
+        bytes[15] = char(c.stride);
+        if (c.cut != 0) bytes.resize(c.cut);
+        Parsed d(bytes);
+        EXPECT_EQ(d.count, 0u) << c.what;
+        EXPECT_EQ(d.records, nullptr) << c.what;
+        EXPECT_EQ(d.GetFirstEnemyRecord(), nullptr) << c.what;
+    }
+    DisposeFileSpec none;
+    Parsed empty(zelk_test::write_enemy_dispose(none));
+    EXPECT_EQ(empty.count, 0u);
+}
+
+TEST(EnemyDisposeFile, RenamesOneFixedNameAndIgnoresTheFileWhenGenerated) {
+    DisposeFileSpec s;
+    DisposeRecordSpec renamed = EnemySpec();
+    renamed.name = kDisposeRenameFrom;
+    s.records = {PlayerSpec(), renamed};
+    Parsed d(zelk_test::write_enemy_dispose(s));
+    EXPECT_STREQ(d.GetRecord(1)->name, kDisposeRenameTo);
+    Parsed generated(zelk_test::write_enemy_dispose(s), "data/enemy_dispose/ene_STID_ST_BAR_0001.bin", 1);
+    EXPECT_EQ(generated.count, 0u);
+}
+
+struct NameCase {
+    const char* path;
+    int32_t stageId;
+    uint32_t number;
+};
+const NameCase kNames[] = {
+    {"data/enemy_dispose/ene_stid_st_hazuro_0042.bin", 0, 42},
+    {"data/enemy_dispose/ene_STID_NOWHERE_0003.bin", -1, 3},
+    {"data/enemy_dispose/ene_a.bin", -1, 0},  // too short for the pattern
+    {"x.bin", -1, 0},
+    {"", -1, 0},
+};
+
+TEST(EnemyDisposeFile, ReadsTheStageAndNumberFromTheFileName) {
+    for (const NameCase& c : kNames) {
+        CFileEnemyDispose d(c.path, 2, 0, 1, kFileLoadAlloc, 0);
+        EXPECT_EQ(d.stageId, c.stageId) << c.path;
+        EXPECT_EQ(d.fileNumber, c.number) << c.path;
+    }
+}
+
+TEST(EnemyDisposeFile, TrainingBoutsTakeTheSlotOfTheirFileName) {
+    const struct {
+        const char* name;
+        size_t records;
+        int32_t slot;
+    } cases[] = {
+        {"data/enemy_dispose/ene_dojo_ikusei_7002.bin", 2, 2},
+        {"data/enemy_dispose/ene_dojo_ikusei_7000.bin", 2, 0},
+        {"data/enemy_dispose/ene_dojo_ikusei_7009.bin", 2, 4},
+        {"data/enemy_dispose/ene_dojo_ikusei_7002.bin", 3, -1},  // three records: nothing changes
+    };
+    ArenaTrainingOpponentStandIn = {999, 0.5f};
+    for (const auto& c : cases) {
+        ArenaTrainingLastSlotStandIn = -1;
+        DisposeFileSpec s;
+        s.records = {PlayerSpec(), EnemySpec(), EnemySpec()};
+        s.records.resize(c.records);
+        Parsed d(zelk_test::write_enemy_dispose(s), c.name);
+        EXPECT_EQ(ArenaTrainingLastSlotStandIn, c.slot) << c.name;
+        EXPECT_EQ(d.GetRecord(1)->hp, c.slot >= 0 ? 999 : 450) << c.name;
+        EXPECT_EQ(d.GetRecord(1)->power, c.slot >= 0 ? 6 : 12) << c.name;  // 12 x 0.5
+    }
+    ArenaTrainingOpponentStandIn = {300, 1.0f};
+}
+
+TEST(EnemyDisposeFile, FirstEnemyAccessorsNeedTwoRecords) {
+    DisposeFileSpec one;
+    one.records = {EnemySpec()};
+    Parsed single(zelk_test::write_enemy_dispose(one));
+    EXPECT_EQ(single.GetFirstEnemyRecord(), nullptr);
+    EXPECT_EQ(single.GetFirstEnemyHeight(), 185);
+    EXPECT_STREQ(single.GetFirstEnemyModelName(), "c_em_default");
+    EXPECT_EQ(single.GetFirstEnemyByte130(), 0);
+    DisposeFileSpec two;
+    two.records = {PlayerSpec(), EnemySpec()};
+    Parsed pair(zelk_test::write_enemy_dispose(two));
+    EXPECT_EQ(pair.GetFirstEnemyRecord(), pair.GetRecord(1));
+    EXPECT_EQ(pair.GetFirstEnemyHeight(), 170);
+    EXPECT_EQ(pair.GetFirstEnemyByte130(), 5);
+    two.records = {EnemySpec(), PlayerSpec()};
+    two.records[0].model = "c_em_a_model_name_of_thirty_ch";  // fills all 30 key bytes
+    Parsed enemyFirst(zelk_test::write_enemy_dispose(two));
+    EXPECT_EQ(enemyFirst.GetFirstEnemyRecord(), enemyFirst.GetRecord(0));
+    EXPECT_STREQ(enemyFirst.GetFirstEnemyModelName(), "c_em_a_model_name_of_thirty_ch");
+}
+
+TEST(EnemyDisposeFile, PreloadsTheModelsOfEveryNonPlayerRecordOnce) {
+    DisposeFileSpec s;
+    s.records = {PlayerSpec(), EnemySpec(), EnemySpec()};
+    s.records[2].model = "c_em_other";
+    Parsed d(zelk_test::write_enemy_dispose(s));
+    d.RequestModelPreload();
+    d.RequestModelPreload();
+    ASSERT_EQ(d.preload->count, 2u);
+    uint8_t key[32];
+    MakeNameKey(key, "c_em_other");
+    EXPECT_EQ(std::memcmp(d.preload->keys[1], key, 32), 0);
+    EXPECT_EQ(d.preloadPending, 0);
+}
+
+// Battles built in memory, with the actions they ask.
+class EnemyDisposeBuild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manager = new CActionManager();
+        g_pActionManager = manager;
+        registry = new IActEntityManager(kEntityRegistryActionId, 11, 2, kActionNoParent);
+        dispose = dynamic_cast<CActionDisposeManager*>(CreateAction(kDisposeManagerActionId, nullptr));
+        ASSERT_NE(dispose, nullptr);
+        g_Random15State = 0;
+        CMissionStack::s_savedPosition[0] = 10.0f;
+        CMissionStack::s_savedPosition[2] = 20.0f;
+    }
+    void TearDown() override {
+        manager->DestroyAll();
+        delete manager;
+        g_pActionManager = nullptr;
+        CullingSphereTestStandIn = nullptr;
+        g_pFileEnemyNameTbl = nullptr;
+        ArenaModeFlag = 0;
+        ArenaTournamentKind = 0;
+        std::memset(CMissionStack::s_savedPosition, 0, sizeof CMissionStack::s_savedPosition);
+    }
+    CFileEnemyDispose Generated() { return CFileEnemyDispose(nullptr, 2, 0, 1, kFileLoadAlloc, 0); }
+    CActionManager* manager = nullptr;
+    IActEntityManager* registry = nullptr;
+    CActionDisposeManager* dispose = nullptr;
+};
+
+TEST_F(EnemyDisposeBuild, AnEncounterWithNobodyStillHasTwoRecords) {
+    CFileEnemyDispose d(nullptr, 2, 0, 1, kFileLoadAlloc, 0);
+    d.BuildEncounterBattle();
+    ASSERT_EQ(d.count, 2u);
+    EXPECT_EQ(d.recordTable[0], d.GetRecord(0));
+    EXPECT_EQ(d.GetRecord(0)->entity_id, kDisposePlayerEntityId);
+    EXPECT_EQ(d.GetRecord(0)->position[0], 10.0f);
+    EXPECT_EQ(d.recordTable[1], nullptr);
+    const EnemyDisposeRecord zero = {};
+    EXPECT_EQ(std::memcmp(d.GetRecord(1), &zero, sizeof zero), 0);
+    EXPECT_EQ(d.header.version, 12u);
+    EXPECT_EQ(d.header.ai[3], 2);
+    EXPECT_EQ(dispose->m_otherRecords, 1u);
+}
+
+TEST_F(EnemyDisposeBuild, ExtraEnemiesStandAtSpotsThenAheadOfThemInWaveOne) {
+    auto* encount = dynamic_cast<CActionRandomEncount*>(CreateAction(kRandomEncountActionId, nullptr));
+    auto* wanderers = dynamic_cast<CActionWandererManager*>(CreateAction(kWandererManagerActionId, nullptr));
+    ASSERT_NE(encount, nullptr);
+    ASSERT_NE(wanderers, nullptr);
+    encount->m_enemyCount = 5;
+    encount->m_hasArea = true;
+    encount->m_areaChances[3] = 44;
+    encount->m_areaAttackers = 7;
+    for (uint32_t i = 1; i <= 5; ++i) {
+        encount->m_entries[i].fighterKind = uint8_t(30 + i);
+        MakeNameKey(encount->m_entries[i].modelKey, "c_em_street");
+    }
+    encount->m_entries[2].hp = 1234;
+    Wanderer a, b, busy, inView;
+    a.SetPositionRaw({0.0f, 0.0f, 0.0f, 0.0f});
+    b.SetPositionRaw({5.0f, 0.0f, 5.0f, 0.0f});
+    busy.m_stateWord = kWandererBusy;
+    inView.SetPositionRaw({100.0f, 0.0f, 0.0f, 0.0f});
+    wanderers->m_passers[0] = &a;
+    wanderers->m_passers[1] = &busy;
+    wanderers->m_passers[2] = &inView;
+    wanderers->m_passers[3] = &b;
+    wanderers->m_passerCount = 4;
+    CullingSphereTestStandIn = [](const float* c, float) { return c[0] > 50.0f ? 1 : 0; };
+    CFileEnemyDispose d(nullptr, 2, 0, 1, kFileLoadAlloc, 0);
+    d.BuildEncounterBattle();
+    ASSERT_EQ(d.count, 6u);
+    EXPECT_EQ(d.header.ai[10], 44);
+    EXPECT_EQ(d.header.ai[3], 7);
+    const float spots[2][3] = {{0, 0, 0}, {5, 0, 5}};
+    std::set<uint32_t> ids = {d.GetRecord(0)->entity_id};
+    for (uint32_t j = 1; j < 6; ++j) {
+        const EnemyDisposeRecord* r = d.GetRecord(j);
+        const uint32_t spot = (j - 1) % 2;
+        const bool ahead = j > 2;
+        EXPECT_EQ(r->wave, ahead ? 1 : 0) << j;
+        EXPECT_EQ(r->flags & kDisposeBuilt, ahead ? 0u : kDisposeBuilt) << j;
+        EXPECT_NE(r->flags & kDisposeExtraEnemy, 0u) << j;
+        const EntityVec4 dir = wanderers->m_passers[spot == 0 ? 0 : 3]->GetHeadingDir0();
+        EXPECT_NEAR(r->position[0], spots[spot][0] + (ahead ? 0.5f * dir.x : 0.0f), 1e-5f) << j;
+        EXPECT_NEAR(r->position[2], spots[spot][2] + (ahead ? 0.5f * dir.z : 0.0f), 1e-5f) << j;
+        EXPECT_EQ(r->side, 2) << j;
+        EXPECT_EQ(r->fighter_kind, 30 + j) << j;
+        EXPECT_EQ(r->entity_id >> 24, 0x36u) << j;
+        EXPECT_TRUE(ids.insert(r->entity_id).second) << j;
+        EXPECT_EQ(d.recordTable[j], r) << j;
+        EXPECT_STREQ(r->name, kDisposeThugName) << j;  // no name table: the name stays
+        // Every extra enemy faces the player's saved place.
+        const int32_t toPlayer = vqd::math_atan2_angle16(10.0f - r->position[0], 20.0f - r->position[2]);
+        EXPECT_NEAR(double(int16_t(r->heading - toPlayer)), 0.0, 2.0) << j;
+    }
+    EXPECT_EQ(d.GetRecord(2)->hp, 1234);
+    EXPECT_EQ(d.GetRecord(1)->hp, 300);
+    EXPECT_EQ(d.GetRecord(1)->height, 165);  // kind 31 of the fighter-kind table
+    EXPECT_EQ(dispose->m_extrasAtSpots, 2u);
+    EXPECT_EQ(dispose->m_extrasInWave1, 3u);
+    EXPECT_EQ(dispose->m_otherRecords, 5u);
+}
+
+TEST_F(EnemyDisposeBuild, WithoutAnySpotNoExtraEnemyIsPlaced) {
+    auto* encount = dynamic_cast<CActionRandomEncount*>(CreateAction(kRandomEncountActionId, nullptr));
+    encount->m_enemyCount = 3;
+    CFileEnemyDispose d(nullptr, 2, 0, 1, kFileLoadAlloc, 0);
+    d.BuildEncounterBattle();
+    EXPECT_EQ(d.count, 2u);
+    EXPECT_EQ(d.recordTable[1], nullptr);
+}
+
+TEST_F(EnemyDisposeBuild, EntityIdsStayUniqueWithTheirKindByte) {
+    std::set<uint32_t> ids;
+    for (uint32_t j = 0; j < 100; ++j) {
+        const uint32_t id = DisposeEncounterEntityId(j);
+        EXPECT_EQ(id >> 24, 0x36u) << j;
+        EXPECT_TRUE(ids.insert(id).second) << j;
+    }
+    EXPECT_EQ(DisposeEncounterEntityId(0), kDisposePlayerEntityId);
+    EXPECT_EQ(DisposeEncounterEntityId(1), 0x36000002u);
+}
+
+TEST_F(EnemyDisposeBuild, JoinedCharactersAndTheVoiceLimit) {
+    auto* encount = dynamic_cast<CActionRandomEncount*>(CreateAction(kRandomEncountActionId, nullptr));
+    encount->m_entries[0].fighterKind = 42;
+    encount->m_entries[0].hp = 777;
+    // Joined: an enemy (voice from the character's kind byte), an ally, and five more enemies of distinct
+    // voices, the fifth distinct voice replaced by the fallback.
+    std::vector<Human> humans(7);
+    const uint8_t kinds[7] = {2, 3, 4, 5, 6, 7, 4};
+    for (uint32_t i = 0; i < 7; ++i) {
+        humans[i].SetIdFromValue(0x12000100u + i);
+        humans[i].m_kindByte = kinds[i];
+        humans[i].SetPositionRaw({float(i), 0.0f, 0.0f, 0.0f});
+        humans[i].SetAngle(0x1000 * int32_t(i));
+        dispose->m_joined[i] = {0x12000100u + i, 0, i == 1 ? 1u : 0u, 0};
+    }
+    dispose->m_joinedCount = 7;
+    CFileEnemyDispose d(nullptr, 2, 0, 1, kFileLoadAlloc, 0);
+    d.BuildEncounterBattle();
+    ASSERT_EQ(d.count, 8u);
+    const EnemyDisposeRecord* enemy = d.GetRecord(1);
+    EXPECT_EQ(enemy->side, 2);
+    EXPECT_EQ(enemy->fighter_kind, 42);
+    EXPECT_EQ(enemy->hp, 777);
+    EXPECT_EQ(enemy->entity_id, 0x12000100u);
+    EXPECT_EQ(enemy->position[0], 0.0f);
+    EXPECT_EQ(enemy->flags, kDisposeBuilt | kDisposeFromPasserBy);
+    const EnemyDisposeRecord* ally = d.GetRecord(2);
+    EXPECT_EQ(ally->side, 1);
+    EXPECT_EQ(ally->fighter_kind, 1);
+    EXPECT_EQ(ally->heading, 0x1000);
+    // Voices in order: 2, 1 (the ally keeps the default), 4, 5, then 6 and 7 are past the fourth: fallback 5.
+    const uint8_t voices[7] = {2, 1, 4, 5, 5, 5, 4};
+    for (uint32_t j = 1; j <= 7; ++j) EXPECT_EQ(d.GetRecord(j)->voice, voices[j - 1]) << j;
+}
+
+TEST_F(EnemyDisposeBuild, ArenaBoutsPlaceTheFightersOnTheRing) {
+    ArenaParamTable[3][0] = 40;
+    ArenaParamTable[3][4] = 41;
+    ArenaParamTable[3][8] = 42;
+    ArenaParamTable[3][12] = 43;
+    ArenaParamTable[3][16] = 44;
+    CFileEnemyDispose d(nullptr, 2, 0, 1, kFileLoadAlloc, 0);
+    d.BuildArenaBattle(3, 0);
+    ASSERT_EQ(d.count, 2u);
+    EXPECT_EQ(d.GetRecord(0)->entity_id, kDisposePlayerEntityId);
+    EXPECT_EQ(d.GetRecord(0)->heading, 0x40D5);
+    EXPECT_EQ(d.GetRecord(1)->entity_id, 0x36000002u);
+    EXPECT_EQ(d.GetRecord(1)->heading, 0xBFF6);
+    EXPECT_EQ(d.GetRecord(1)->kind_flags & 64u, 64u);
+    const uint8_t ai[12] = {40, 41, 42, 2, 3, 44, 0, 40, 41, 42, 43, 43};
+    EXPECT_EQ(std::memcmp(d.header.ai, ai, 12), 0);
+    d.BuildArenaBattle(9, 1);  // a tag match; a slot outside the table keeps the default chances
+    ASSERT_EQ(d.count, 4u);
+    EXPECT_EQ(d.GetRecord(1)->side, 3);
+    EXPECT_EQ(d.GetRecord(3)->entity_id, 0x36000008u);
+    EXPECT_EQ(d.GetRecord(3)->heading, 0xBF93);
+    EXPECT_EQ(d.header.ai[0], 10);
+    ArenaModeFlag = 1;
+    ArenaTournamentKind = 6;
+    std::strcpy(ArenaCurrentItemName, "knuckle");
+    ItemTableEntry item{};
+    std::strcpy(reinterpret_cast<char*>(item.bytes + 288), "item text");
+    const char* names[] = {"KNUCKLE"};
+    ItemEntriesStandIn = &item;
+    ItemEntryNamesStandIn = names;
+    ItemEntryCountStandIn = 1;
+    d.BuildArenaBattle(0, 0);
+    EXPECT_EQ(d.count, 2u);
+    EXPECT_STREQ(d.GetRecord(0)->item_name, "knuckle");
+    EXPECT_STREQ(ItemWindowLastTextStandIn, "item text");
+    EXPECT_EQ(d.GetRecord(1)->kind_flags & 80u, 80u);
+    ItemEntriesStandIn = nullptr;
+    ItemEntryNamesStandIn = nullptr;
+    ItemEntryCountStandIn = 0;
+    ArenaTournamentKind = 14;
+    d.BuildArenaBattle(1, 0);
+    ASSERT_EQ(d.count, 3u);
+    EXPECT_EQ(d.GetRecord(0)->position[0], -20.0f);
+    EXPECT_EQ(d.GetRecord(2)->side, 3);
+    EXPECT_EQ(d.GetRecord(2)->entity_id, 0x36000004u);
+    std::memset(ArenaParamTable, 0, sizeof ArenaParamTable);
+    std::memset(ArenaCurrentItemName, 0, sizeof ArenaCurrentItemName);
+}
+
+TEST_F(EnemyDisposeBuild, NamesComeFromTheEnemyNameTable) {
+    // List 1: two names; list 2: one name (7-byte entries).
+    std::string table("\0\0\0\x03\0\0\0\x02", 8);
+    table += std::string("aaa\0\0\0\0", 7) + std::string("bbb\0\0\0\0", 7) + std::string("ccc\0\0\0\0", 7);
+    CFileEnemyNameTbl names(nullptr, 2, kFileLoadAlloc, 0);
+    names.result = 1;
+    names.buffer = table.data();
+    names.size = uint32_t(table.size());
+    names.externalBuffer = true;
+    names.OnLoaded(names.size, 1, 0);
+    ASSERT_EQ(names.list1Count, 2u);
+    g_pFileEnemyNameTbl = &names;
+    auto* encount = dynamic_cast<CActionRandomEncount*>(CreateAction(kRandomEncountActionId, nullptr));
+    auto* wanderers = dynamic_cast<CActionWandererManager*>(CreateAction(kWandererManagerActionId, nullptr));
+    Wanderer w;
+    wanderers->m_passers[0] = &w;
+    wanderers->m_passerCount = 1;
+    encount->m_enemyCount = 1;
+    MakeNameKey(encount->m_entries[1].modelKey, "c_em_metal");
+    CFileEnemyDispose d(nullptr, 2, 0, 1, kFileLoadAlloc, 0);
+    d.BuildEncounterBattle();
+    EXPECT_STREQ(d.GetRecord(1)->name, "ccc");  // an ordinary area: list 2
+    auto* stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
+    ASSERT_NE(stage, nullptr);
+    uint8_t area[48] = {};
+    const int32_t negative = -1;
+    std::memcpy(area + 40, &negative, 4);
+    stage->m_areaTable = area;
+    stage->m_areaRecordSize = 48;
+    stage->m_areaCount = 1;
+    stage->m_currentArea = 0;
+    d.BuildEncounterBattle();
+    EXPECT_STREQ(d.GetRecord(1)->name, kDisposeRichManName);
+    MakeNameKey(encount->m_entries[1].modelKey, "c_em_plain");
+    g_Random15State = 0;  // the next draw is 127: odd, so the second name of list 1
+    d.BuildEncounterBattle();
+    EXPECT_STREQ(d.GetRecord(1)->name, "bbb");
+    encount->m_kind = 4;
+    g_Random15State = 0;
+    d.BuildEncounterBattle();
+    EXPECT_STREQ(d.GetRecord(1)->name, kDisposeForeignNameTable[127 % kDisposeForeignNames]);
+    names.buffer = nullptr;
+}
+
+class EnemyDisposePack : public file_test::Loaders {};
+
+TEST_F(EnemyDisposePack, MembersParseTheirFilesAndTheNearestIsSelected) {
+    DisposeFileSpec near;
+    near.records = {PlayerSpec()};
+    near.records[0].position = {1.0f, 0.0f, 1.0f, 0.0f};
+    DisposeFileSpec far = near;
+    far.records[0].position = {3.0f, 0.0f, 3.0f, 0.0f};
+    DisposeFileSpec tie = near;
+    tie.records[0].position = {-1.0f, 5.0f, -1.0f, 0.0f};
+    const std::vector<zelk_test::ParMember> members = {{"ene_a_0001.bin", zelk_test::write_enemy_dispose(far)},
+                                                       {"ene_b_0002.bin", zelk_test::write_enemy_dispose(near)},
+                                                       {"ene_c_0003.bin", zelk_test::write_enemy_dispose(tie)}};
+    const std::string path = dir.write("dispose.par", zelk_test::write_par(members));
+    files->m_stepsPerFrame = 1;  // one finished request per frame: the members wait while the test mounts
+    CFileArchiveEnemyDispose pack(path.c_str(), 2, 1, 1, kFileLoadAlloc);
+    EXPECT_FALSE(pack.IsLoaded());
+    // The members are read after the walk, by their paths under the mount name: once the pack has been
+    // walked and let go of that name, a copy held in memory serves them.
+    ASSERT_TRUE(zelk_test::eventually([&] {
+        files->Update();
+        return pack.memberCount == 3;
+    }));
+    EXPECT_FALSE(pack.IsLoaded());
+    std::string served = zelk_test::write_par(members);
+    ASSERT_NE(MountInMemory("data/enemy_dispose", served), 0u);
+    files->m_stepsPerFrame = kFileManagerNoStepLimit;
+    Pump();
+    ASSERT_TRUE(pack.IsLoaded());
+    ASSERT_EQ(pack.memberCount, 3u);
+    EXPECT_EQ(pack.preload, 0);  // generated packs preload nothing
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(pack.GetMember(i)->count, 1u) << i;  // members parse though generated
+    EXPECT_EQ(pack.GetMember(3), nullptr);
+    EXPECT_EQ(pack.GetMember(9), nullptr);
+    const float origin[4] = {0, 0, 0, 0};
+    pack.SelectNearest(origin);
+    EXPECT_EQ(pack.current, pack.GetMember(2));  // equal distance: the later member
+    const float away[4] = {50000.0f, 0, 0, 0};
+    pack.SelectNearest(away);
+    EXPECT_EQ(pack.current, pack.GetMember(0));  // nothing within 10000: the first
+}
+
+}  // namespace dispose_test
+}  // namespace
