@@ -52,8 +52,6 @@ void Collect(List& list, void (*destroy)(T*)) {
 }  // namespace human_caches
 }  // namespace
 
-CHumanMesh::CHumanMesh(int32_t modelSlot) : CMesh(modelSlot) {}
-CHumanMesh::~CHumanMesh() = default;
 
 namespace human_draw {
 

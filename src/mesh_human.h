@@ -13,10 +13,38 @@
 class CFileHumanMeshInterface;
 class CFileHumanTexInterface;
 
+// The human draw globals, set by the character drawing code on the main thread before it draws.
+constexpr uint32_t kHumanDrawKeepParam = 1u << 0;      // keep the material's integer draw parameter
+constexpr uint32_t kHumanDrawModelTexture = 1u << 2;   // force the model's texture for each material
+constexpr uint32_t kHumanDrawOverrideForm = 1u << 3;   // material set-up in the override form
+constexpr int32_t kHumanDrawNoLayerOverride = 15;
+inline uint64_t g_HumanPartMask = 0;  // the parts to draw: an entry or section is drawn when it has all of them
+inline uint32_t g_HumanDrawMode = 0;
+inline int32_t g_HumanDrawLayerOverride = kHumanDrawNoLayerOverride;
+
+constexpr uint32_t kHumanDamageTables = 9;
+
+// The mesh of a character model: per-material and per-section part masks hide body parts, per-material
+// damage texture tables, and material hooks and a draw that follow the human draw globals.
 class CHumanMesh : public CMesh {
 public:
     explicit CHumanMesh(int32_t modelSlot);
     ~CHumanMesh() override;
+    void OnMaterialBegin(const vqd::cgs_model_part* material) override;
+    void OnMaterialSet(const vqd::cgs_model_part* material) override;
+    void OnMaterialTexture(const vqd::cgs_model_part* material) override;
+    void Draw(uint32_t passMask, int32_t layer, int32_t blendMode, const float (*matrices)[16], uint32_t first,
+              uint32_t end) override;
+
+    uint32_t* damageTextures[kHumanDamageTables] = {};  // one texture handle per material each, one block
+    uint64_t* entryPartMasks = nullptr;                 // one per material
+    uint64_t* primitivePartMasks = nullptr;             // one per section
+    void* workBuffer = nullptr;
+
+private:
+    // The integer draw parameter of the material under the current draw mode.
+    void SetDrawParam(const vqd::cgs_model_part* material) const;
+    void BuildPartMasks();
 };
 
 // Part folders by folder index 0-5 (null: no folder).
