@@ -1,0 +1,50 @@
+// Feeds enemy disposition files to the loader's data hook. The input up to its first zero byte (at most 300
+// bytes) is the file's path, read by the constructor for its stage part and number; the rest, copied into an
+// allocation of exactly its size, is the file. Every parsed record is then read through the loader's
+// accessors and the preload request. A read outside the file or the records, a leak or a crash is a finding.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/file/file_enemy_dispose.h"
+
+namespace {
+
+constexpr size_t kPathLimit = 300;
+
+volatile uint32_t g_sink;
+
+void ReadRecords(CFileEnemyDispose& d) {
+    if (d.count != d.countLoop) __builtin_trap();
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < d.countLoop; ++i) {
+        const EnemyDisposeRecord* r = d.recordTable[i];
+        if (r != &d.records[i]) __builtin_trap();
+        sum += r->flags + r->hp + r->side + r->entity_id + uint32_t(r->position[0]);
+    }
+    if (d.GetRecord(d.countLoop) != nullptr) __builtin_trap();
+    if (const EnemyDisposeRecord* p = d.FindPlayerRecord()) sum += p->heading;
+    sum += d.GetFirstEnemyHeight() + d.GetFirstEnemyByte130();
+    sum += uint32_t(std::strlen(d.GetFirstEnemyModelName()));
+    d.RequestModelPreload();
+    g_sink = sum + uint32_t(d.stageId) + d.fileNumber;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    size_t cut = 0;
+    while (cut < size && cut < kPathLimit && data[cut] != 0) ++cut;
+    const std::string path(reinterpret_cast<const char*>(data), cut);
+    const size_t fileAt = cut < size ? cut + 1 : size;
+    std::vector<uint8_t> file(data + fileAt, data + size);
+
+    CFileEnemyDispose d(path.c_str(), 2, 1, 0, kFileLoadAlloc, 0);
+    d.externalBuffer = true;
+    d.buffer = file.empty() ? nullptr : file.data();
+    CFileBase::OnLoadComplete(&d, uint32_t(file.size()), 1, 0);
+    ReadRecords(d);
+    d.buffer = nullptr;
+    return 0;
+}
