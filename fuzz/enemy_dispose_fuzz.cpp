@@ -21,7 +21,9 @@ void ReadRecords(CFileEnemyDispose& d) {
     for (uint32_t i = 0; i < d.countLoop; ++i) {
         const EnemyDisposeRecord* r = d.recordTable[i];
         if (r != &d.records[i]) __builtin_trap();
-        sum += r->flags + r->hp + r->side + r->entity_id + uint32_t(r->position[0]);
+        uint32_t x;
+        std::memcpy(&x, &r->position[0], 4);
+        sum += r->flags + r->hp + r->side + r->entity_id + x;
     }
     if (d.GetRecord(d.countLoop) != nullptr) __builtin_trap();
     if (const EnemyDisposeRecord* p = d.FindPlayerRecord()) sum += p->heading;
