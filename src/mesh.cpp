@@ -184,7 +184,7 @@ void CMesh::DrawWithCallback(MeshSectionCallback callback, uint32_t passMask, in
 
 int32_t CMesh::DrawPart(MeshSectionCallback callback, uint32_t passMask, int32_t depthMode, int32_t blendMode,
                         const float (*matrices)[16], uint32_t object) {
-    if (object >= ObjectCount() || (objectMasks[object] & passMask) == 0) return 0;
+    if (object >= ObjectCount() || objectMasks == nullptr || (objectMasks[object] & passMask) == 0) return 0;
     vqd::gs_set_blend_mode(blendMode);
     vqd::gs_set_layer(uint8_t(depthMode & 0x0F));
     int32_t last = 0;
