@@ -22,7 +22,7 @@
 #include "src/human_info.h"
 #include "src/human_preload.h"
 #include "src/menu/item_name_lookup.h"
-#include "src/mission/mission_flags.h"
+#include "src/mission/mission_stack.h"
 #include "src/scene/culling.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_id_names.h"
