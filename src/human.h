@@ -9,16 +9,6 @@
 
 class CCameraBase;
 
-namespace human_draw {
-// The character record of a human draw. Minimal for now: its kind code only.
-class CHumanInfo {
-public:
-    // The kind byte, capped at 210; codes 0, 3, 4 and 5 are the four protagonists' body kinds.
-    static int32_t GetKindCode(const CHumanInfo* info) { return info->m_kind > 210 ? 210 : info->m_kind; }
-    int32_t m_kind = 0;
-};
-}  // namespace human_draw
-
 // Heights by height class: centimetres and three scale factors (entry 16, 185 cm, is 1.0 each).
 struct HumanHeightEntry {
     uint16_t centimetres;
@@ -74,9 +64,6 @@ public:
         out[3] = m_position.w;
     }
     CHumanDraw* GetDraw() { return &m_draw; }
-    // The voice kind byte (1-103 for voiced kinds).
-    static int32_t GetVoiceKind(const Human* human) { return human->m_voiceKind; }
-    uint8_t m_voiceKind = 0;
 
     Human* m_prevLive = nullptr;
     Human* m_nextLive = nullptr;

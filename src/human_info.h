@@ -19,13 +19,19 @@ namespace human_draw {
 class CHumanInfo {
 public:
     CHumanInfo(const uint8_t* record, const uint8_t* nameKey);
+    // An info of no file and no name, not listed (a caller's own record).
+    CHumanInfo() : record(nullptr), nameKey{} {}
     virtual ~CHumanInfo();
     const uint8_t* record;
     uint8_t nameKey[32];
     CHumanInfo* next = nullptr;
     // Minimal for now: the record bytes that hold them are the human drawing's to fix.
-    uint8_t GetHeightClass() const { return record[16]; }
-    uint8_t GetVoiceKind() const { return record[21]; }
+    uint8_t GetHeightClass() const { return record != nullptr ? record[16] : 0; }
+    uint8_t GetVoiceKind() const { return record != nullptr ? record[21] : 0; }
+    // The kind byte, capped at 210; codes 0, 3, 4 and 5 are the four protagonists' body kinds. Minimal for
+    // now: the value a caller set.
+    static int32_t GetKindCode(const CHumanInfo* info) { return info->m_kind > 210 ? 210 : info->m_kind; }
+    int32_t m_kind = 0;
 };
 
 // A named group of characters; it owns its buffer.

@@ -170,7 +170,7 @@ void ResolveActors(const View& v, uint32_t entry) {
             const uint32_t s = uint32_t(sub) + j * 48;
             if (v.Get(s) != kHactMotionSetKind) continue;
             const char* name = v.Text(s + 4);
-            const uint32_t set = g_pFileMotionSet != nullptr && name != nullptr ? g_pFileMotionSet->FindByName(name) : 0;
+            const uint32_t set = g_pFileMotionSetNames != nullptr && name != nullptr ? g_pFileMotionSetNames->FindByName(name) : 0;
             v.Put(s + 16, static_cast<int32_t>(set));
         }
     }

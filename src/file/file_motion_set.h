@@ -1,11 +1,12 @@
-// The action-set loader of the motion system ("data/motion/ActionSet.cas"): motion ids by motion name.
-// Minimal for now: no file is read; the names are whatever the motion system (or a test) puts in the list.
+// The heat-action loader's view of the action set ("data/motion/ActionSet.cas"): motion ids by motion name.
+// Minimal for now: no file is read; the names are whatever the motion system (or a test) puts in the list,
+// until the motion manager's own action-set loader (src/motion/file_motion_set.h) is put behind it.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
-class CFileMotionSet {
+class CFileMotionSetNames {
 public:
     static constexpr uint32_t kNames = 64;
     static constexpr uint32_t kNameBytes = 64;
@@ -24,4 +25,4 @@ public:
 };
 
 // The loaded action set; null until the motion system has loaded it.
-inline CFileMotionSet* g_pFileMotionSet = nullptr;
+inline CFileMotionSetNames* g_pFileMotionSetNames = nullptr;

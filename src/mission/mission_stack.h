@@ -11,10 +11,6 @@ public:
     static uint32_t GetScenarioId() { return s_scenarioId; }
     static void SetScenarioId(uint32_t id) { s_scenarioId = id; }
     static int32_t GetStageId() { return s_stageId; }
-    static void GetSavedPosition(float* out) {
-        for (int i = 0; i < 4; ++i) out[i] = s_savedPosition[i];
-    }
-    static uint16_t GetSavedHeading() { return s_savedHeading; }
 
     // The saved player position and 16-bit heading: what a caller stored.
     static void GetSavedPosition(float* out) {
@@ -26,6 +22,4 @@ public:
 
     static inline uint32_t s_scenarioId = 0;
     static inline int32_t s_stageId = 0;
-    static inline float s_savedPosition[4] = {0, 0, 0, 0};
-    static inline uint16_t s_savedHeading = 0;
 };

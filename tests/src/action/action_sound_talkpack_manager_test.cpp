@@ -23,7 +23,7 @@ protected:
     }
     void Add(Human& h, float x, float y, float z, uint8_t kind, int32_t list = 1) {
         h.SetPosition(EntityVec4{x, y, z, 0});
-        h.m_voiceKind = kind;
+        h.m_kindByte = kind;
         wanderers->m_lists[list].push_back(&h);
     }
     CActionManager manager;

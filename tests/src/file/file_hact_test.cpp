@@ -56,14 +56,14 @@ protected:
         motionSet.count = 1;
         std::strcpy(motionSet.entries[0].name, "set_walk");
         motionSet.entries[0].id = 0x1234;
-        g_pFileMotionSet = &motionSet;
+        g_pFileMotionSetNames = &motionSet;
     }
     void TearDown() override {
-        g_pFileMotionSet = nullptr;
+        g_pFileMotionSetNames = nullptr;
         std::memset(CScenarioState::s_groupNames, 0, sizeof CScenarioState::s_groupNames);
         std::memset(CScenarioState::s_counterNames, 0, sizeof CScenarioState::s_counterNames);
     }
-    CFileMotionSet motionSet;
+    CFileMotionSetNames motionSet;
 };
 
 TEST_F(HactCsv, ConvertsTheTablesAndKeepsZeroOffsets) {
