@@ -362,8 +362,10 @@ int32_t gs_device_apply_display_mode(cgs_device* d, const Brix::display_mode* re
     if (request->kind == Brix::kFullScreen) {
         gpu::output* target = nullptr;
         device_held<gpu::adapter> adapter;
+        // The system's own output number: the entry's index may have been renumbered past outputs that
+        // are off the desktop.
         if (gpu::succeeded(d->device->get_adapter(&adapter.p)) && entry != nullptr &&
-            gpu::succeeded(adapter.p->enum_outputs(entry->output_index, &target))) {
+            gpu::succeeded(adapter.p->enum_outputs(entry->ordinal, &target))) {
             r = d->chain->set_fullscreen_state(true, target);
             target->release();
         } else {

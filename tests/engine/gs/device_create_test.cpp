@@ -240,6 +240,30 @@ TEST_F(DeviceCreate, ThePlatformWindowIsStyledAndPlacedForEachMode) {
     pw::control().reset();
 }
 
+TEST_F(DeviceCreate, ExclusiveFullScreenTakesTheEntrysOwnOutputWhenOutputsWereRenumbered) {
+    // Only the second output is on the desktop: the display information lists it as output 0.
+    gpu::display_profile p;
+    p.adapters.resize(1);
+    p.adapters[0].outputs = {device_output(u"\\\\.\\DISPLAY1", 0), device_output(u"\\\\.\\DISPLAY2", 1920)};
+    p.adapters[0].outputs[0].attached = false;
+    gpu::control().set_profile(p);
+    Brix::display_info& info = get_display_info();
+    info.clear();
+    ASSERT_EQ(info.enumerate(nullptr), 0u);
+    ASSERT_EQ(info.adapters[0].outputs.count, 1u);
+    ASSERT_EQ(info.adapters[0].outputs[0].output_index, 0u);
+    ASSERT_GE(gs_device_init(&device_, &record_), 0);
+    const Brix::display_mode full{1920, 1080, 60, 1, Brix::kFullScreen, 0, 0};
+    ASSERT_GE(gs_device_apply_display_mode(&device_, &full, true), 0);
+    bool on = false;
+    gpu::output* target = nullptr;
+    device_.chain->get_fullscreen_state(&on, &target);
+    ASSERT_TRUE(on);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->index(), 1u);  // the attached monitor, not the one off the desktop
+    target->release();
+}
+
 TEST_F(DeviceCreate, GammaIsRefusedInAWindow) {
     ASSERT_GE(gs_device_init(&device_, &record_), 0);
     EXPECT_EQ(gs_set_gamma(&device_, 1.0f), kGsAbort);
