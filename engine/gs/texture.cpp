@@ -443,7 +443,8 @@ uint32_t cgs_texture_load(const char* path, uint32_t flags, uint32_t notificatio
     if (cgs_texture* found = registry_find(key, flags)) {
         if (found->id != 0) {
             add_ref_found(found);
-            if (found->cpu_object != nullptr)
+            // Only a shared texture's CPU-side object is its loader; a render texture keeps its views there.
+            if ((found->flags & kTextureFlagShared) && found->cpu_object != nullptr)
                 task_group_attach(static_cast<task_group*>(found->cpu_object), notification);
             else
                 notification_fire(notification, 0, reinterpret_cast<uintptr_t>(found));

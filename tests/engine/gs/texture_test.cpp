@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/gs/dds_image.h"
 #include "engine/gs/gpu_texture.h"
+#include "engine/gs/render_surface.h"
 #include "engine/system/notification.h"
 #include "gs_fixture.h"
 #include "platform/gpu/device.h"
@@ -253,6 +255,27 @@ TEST_F(Texture, SharedLoadMakesAPlaceholderShowingTheSecondDefault) {
     EXPECT_NE(vqd::cgs_texture_get_gpu(2), nullptr);
     EXPECT_NE(vqd::cgs_texture_get_gpu(2)->resource, nullptr);
     vqd::notification_destroy(n);
+}
+
+TEST_F(Texture, SharedLoadOfARenderTextureNameCompletesAtOnceAndLeavesItsViewsAlone) {
+    // A render texture keeps its view set where a loading texture keeps its loader.
+    const uint32_t rt = vqd::gs_render_texture_create(64, 64, 1, 0x8110CD9C, 1, vqd::cgs_texture_path_key("scene_copy"),
+                                                      0, nullptr, 0);
+    ASSERT_NE(rt, 0u);
+    vqd::cgs_render_view_set* views = vqd::gs_render_texture_view_set(rt);
+    ASSERT_NE(views, nullptr);
+    std::vector<uint8_t> before(reinterpret_cast<uint8_t*>(views), reinterpret_cast<uint8_t*>(views) + 64);
+    int fired = 0;
+    const vqd::engine_handle n = vqd::notification_create(
+        [](vqd::engine_handle, int32_t, uintptr_t, void* user) { ++*static_cast<int*>(user); }, &fired, nullptr);
+    ASSERT_NE(n, 0u);
+    EXPECT_EQ(vqd::cgs_texture_load("data/tex/scene_copy.dds", vqd::kTextureFlagShared, n), rt);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(vqd::gs_render_texture_view_set(rt), views);
+    EXPECT_EQ(std::memcmp(before.data(), views, before.size()), 0);
+    vqd::notification_destroy(n);
+    EXPECT_EQ(vqd::cgs_texture_release(rt), 1);
+    EXPECT_EQ(vqd::cgs_texture_release(rt), 0);
 }
 
 TEST_F(Texture, MultisampleQualityByVendor) {
