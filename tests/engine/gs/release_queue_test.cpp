@@ -279,6 +279,7 @@ TEST_F(FrameEnd, QueuedDebugTextIsDrawnOnTheBackBuffer) {
 }
 
 TEST_F(FrameEnd, SyncIntervalAndResize) {
+    vqd::gs_set_sync_interval(1);  // a known start: the render thread's tests leave the context's value behind
     EXPECT_EQ(vqd::gs_set_sync_interval(7), 1u);
     EXPECT_EQ(g_gs_context->sync_interval, 4u);
     EXPECT_EQ(vqd::gs_set_sync_interval(0), 4u);
