@@ -8,15 +8,9 @@ namespace vqd {
     int name(cphys_contact&, cphys_shape*, const void*, const cphys_shape_array&, cphys_contact_buffer&) { \
         return 0;                                                                                             \
     }
-ZELK_STATICS_NONE(collide_sphere_statics)
 ZELK_STATICS_NONE(collide_box_statics)
 ZELK_STATICS_NONE(collide_capsule_statics)
 ZELK_STATICS_NONE(collide_convex_statics)
 #undef ZELK_STATICS_NONE
-
-// Minimal for now: no contact.
-int collide_complex_statics(cphys_contact&, cphys_rigid_complex*, const cphys_shape_array&, cphys_contact_buffer&) {
-    return 0;
-}
 
 }  // namespace vqd

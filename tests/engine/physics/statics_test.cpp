@@ -1,0 +1,270 @@
+// The static-polygon routines of spheres and compounds, and their dispatch.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/physics/statics_common.h"
+#include "tests/engine/physics/pair_fixture.h"
+
+namespace {
+
+using namespace vqd;
+using pair_test::PairBench;
+using pair_test::v3;
+
+constexpr uint32_t kAllEdges = 0xF0000000u;
+
+// Static polygons of a floor at height y (normal +y), with their bounds filled as the world's gather does.
+struct StaticSet {
+    std::vector<std::unique_ptr<cphys_shape>> owned;
+    std::vector<cphys_shape*> items;
+    cphys_shape_array array;
+
+    cphys_static_quad* quad(float y, float half, const vec4& at = v3(0, 0, 0), uint32_t edges = kAllEdges) {
+        auto q = std::make_unique<cphys_static_quad>();
+        q->normal = v3(0, 1, 0);
+        q->corner[0] = at + v3(-half, y, half);
+        q->corner[1] = at + v3(half, y, half);
+        q->corner[2] = at + v3(half, y, -half);
+        q->corner[3] = at + v3(-half, y, -half);
+        q->bounds_centre = at + v3(0, y, 0);
+        q->bounds_half = v3(half, 0, half);
+        q->flags = edges;
+        q->material = vec4{0.2f, 0.6f, 0.9f, 0};
+        return add(std::move(q));
+    }
+    cphys_static_triangle* triangle(float y, float half) {
+        auto t = std::make_unique<cphys_static_triangle>();
+        t->normal = v3(0, 1, 0);
+        t->corner[0] = v3(-half, y, half);
+        t->corner[1] = v3(half, y, half);
+        t->corner[2] = v3(0, y, -half);
+        t->bounds_centre = v3(0, y, 0);
+        t->bounds_half = v3(half, 0, half);
+        t->flags = kAllEdges;
+        return add(std::move(t));
+    }
+    cphys_static_plane* plane(float y) {
+        auto p = std::make_unique<cphys_static_plane>();
+        p->normal = v3(0, 1, 0);
+        p->point = v3(0, y, 0);
+        return add(std::move(p));
+    }
+    template <typename T>
+    T* add(std::unique_ptr<T> s) {
+        T* raw = s.get();
+        owned.push_back(std::move(s));
+        items.push_back(raw);
+        array.items = items.data();
+        array.count = array.capacity = items.size();
+        return raw;
+    }
+};
+
+struct SphereCase {
+    cphys_rigid_sphere body;
+    phys::cswsphere g{};
+    SphereCase(float r, const vec4& from, const vec4& to) {
+        body.build_sphere(r, pair_test::mat(0.5f, 0.5f));
+        body.place(to, v3(0, 0, 0));
+        g.centre = vec4{to.x, to.y, to.z, r};
+        g.previous_centre = from;
+    }
+    int run(PairBench& b, StaticSet& s) {
+        b.work.material_a.address = &body.material;
+        b.work.material_b = nullptr;
+        return collide_sphere_statics(b.work, &body, &g, s.array, b.out);
+    }
+};
+
+// A sphere resting 0.9 r above each kind of floor: one contact, normal +y, depth 0.1 r.
+TEST(SphereStatics, RestingSphereGetsOneContactPerKind) {
+    for (int kind = 0; kind < 3; ++kind) {
+        StaticSet s;
+        cphys_shape* floor = kind == 0 ? static_cast<cphys_shape*>(s.quad(0, 5))
+                             : kind == 1 ? static_cast<cphys_shape*>(s.triangle(0, 5))
+                                         : static_cast<cphys_shape*>(s.plane(0));
+        PairBench b;
+        SphereCase sc(2.0f, v3(0, 1.8f, 0), v3(0, 1.8f, 0));
+        ASSERT_EQ(sc.run(b, s), 1) << kind;
+        ASSERT_EQ(b.out.count, 1u);
+        const cphys_contact& c = b.at(0);
+        EXPECT_FLOAT_EQ(c.normal.y, 1.0f);
+        EXPECT_FLOAT_EQ(c.normal.w, 1.0f);
+        EXPECT_NEAR(pair_test::depth_of(c), 0.2f, 1e-5f) << kind;
+        EXPECT_EQ(c.shape_a, &sc.body);
+        EXPECT_EQ(c.shape_b, floor);
+        EXPECT_NE(c.contact_flags & kContactFlagBody, 0u);
+        EXPECT_EQ(c.contact_flags & (kContactBelow | kContactAbove), 0u);
+        EXPECT_FLOAT_EQ(c.material_a.combined.bounce, 1.0f + (0.5f + floor->material.x) * 0.5f);
+    }
+}
+
+TEST(SphereStatics, StartBehindOrOnThePlaneGivesNothing) {
+    for (float start : {-0.5f, 0.0f, 1.0f / 131072.0f}) {
+        StaticSet s;
+        s.quad(0, 5);
+        s.plane(0);
+        PairBench b;
+        SphereCase sc(1.0f, v3(0, start, 0), v3(0, 0.5f, 0));
+        EXPECT_EQ(sc.run(b, s), 0) << start;
+        EXPECT_EQ(b.out.count, 0u);
+    }
+}
+
+// A fast sphere passing through the plane within one step: the contact is made at the touching position and
+// its normal is the plane's, not the backward c - Q of the tunnelled centre.
+TEST(SphereStatics, TunnelledSphereTakesThePlaneNormal) {
+    for (int kind = 0; kind < 2; ++kind) {
+        StaticSet s;
+        if (kind == 0) s.quad(0, 5); else s.plane(0);
+        PairBench b;
+        SphereCase sc(1.0f, v3(0.5f, 5, 0), v3(0.5f, -1, 0));
+        ASSERT_EQ(sc.run(b, s), 1) << kind;
+        const cphys_contact& c = b.at(0);
+        EXPECT_FLOAT_EQ(c.normal.x, 0.0f);
+        EXPECT_FLOAT_EQ(c.normal.y, 1.0f);
+        EXPECT_NEAR(c.point_b.y, 0.0f, 1e-6f);
+        EXPECT_NEAR(c.point_a.y, -2.0f, 1e-6f);
+    }
+}
+
+TEST(SphereStatics, DisabledEdgeAndFarBoundsSkipTheQuad) {
+    struct Row { uint32_t edges; vec4 quad_at; int expect; };
+    const Row rows[] = {
+        {kAllEdges, v3(0, 0, 0), 1},
+        {kAllEdges & ~(1u << 28), v3(0, 0, 0), 0},  // the sphere lies off edge 0 (V0-V1, at +z)
+        {kAllEdges & ~(1u << 29), v3(0, 0, 0), 1},
+    };
+    for (const Row& r : rows) {
+        StaticSet s;
+        s.quad(0, 2, r.quad_at, r.edges);
+        PairBench b;
+        SphereCase sc(1.0f, v3(0, 0.5f, 2.3f), v3(0, 0.5f, 2.3f));
+        EXPECT_EQ(sc.run(b, s), r.expect) << std::hex << r.edges;
+    }
+    // Bounds that do not hold the sphere (enlarged by r) skip the quad whatever its corners say.
+    StaticSet s;
+    cphys_static_quad* q = s.quad(0, 2);
+    q->bounds_centre = v3(10, 0, 0);
+    PairBench b;
+    SphereCase sc(1.0f, v3(0, 0.5f, 0), v3(0, 0.5f, 0));
+    EXPECT_EQ(sc.run(b, s), 0);
+}
+
+TEST(SphereStatics, DeepestPolygonWinsAndLaterOneOnTies) {
+    {
+        StaticSet s;
+        s.quad(0, 5);
+        cphys_static_quad* later = s.quad(0, 5);
+        PairBench b;
+        SphereCase sc(1.0f, v3(0, 0.9f, 0), v3(0, 0.9f, 0));
+        ASSERT_EQ(sc.run(b, s), 1);
+        EXPECT_EQ(b.at(0).shape_b, later);
+    }
+    {
+        StaticSet s;
+        cphys_static_quad* deeper = s.quad(0.2f, 5);
+        s.quad(0, 5);
+        PairBench b;
+        SphereCase sc(1.0f, v3(0, 0.9f, 0), v3(0, 0.9f, 0));
+        ASSERT_EQ(sc.run(b, s), 1);
+        EXPECT_EQ(b.at(0).shape_b, deeper);
+        EXPECT_NEAR(pair_test::depth_of(b.at(0)), 0.3f, 1e-5f);
+    }
+}
+
+TEST(SphereStatics, GroupMaskFiltersAndFullBufferRefuses) {
+    StaticSet s;
+    s.quad(0, 5)->collide_group = 0x4;
+    PairBench b;
+    SphereCase sc(1.0f, v3(0, 0.9f, 0), v3(0, 0.9f, 0));
+    sc.body.collide_mask = 0x3;
+    EXPECT_EQ(sc.run(b, s), 0);
+    sc.body.collide_mask = 0x4;
+    PairBench full(0);
+    EXPECT_EQ(sc.run(full, s), 0);
+    EXPECT_EQ(sc.run(b, s), 1);
+}
+
+// A compound of two unit spheres 3 apart.
+struct CompoundCase {
+    cphys_child_shape k1, k2;
+    cphys_rigid_complex body;
+    explicit CompoundCase(const vec4& at) {
+        const vec4 m = pair_test::mat(0.5f, 0.5f);
+        EXPECT_EQ(build_child_sphere(&k1, 1.0f, &m), 0);
+        EXPECT_EQ(build_child_sphere(&k2, 1.0f, &m), 0);
+        set_child_pose(&k1, v3(-1.5f, 0, 0), vec4{0, 0, 0, 1});
+        set_child_pose(&k2, v3(1.5f, 0, 0), vec4{0, 0, 0, 1});
+        cphys_child_shape* kids[2] = {&k1, &k2};
+        EXPECT_EQ(body.build_compound_with_children(kids, 2, m), 0);
+        // Placed twice, so the children's previous centres are where they are now (at rest).
+        EXPECT_EQ(body.place(at, v3(0, 0, 0)), 0);
+        EXPECT_EQ(body.place(at, v3(0, 0, 0)), 0);
+    }
+    int run(PairBench& b, StaticSet& s) { return collide_complex_statics(b.work, &body, s.array, b.out); }
+};
+
+TEST(CompoundStatics, ChildrenShareTheWeight) {
+    StaticSet s;
+    cphys_static_quad* q = s.quad(0, 5);
+    PairBench b;
+    CompoundCase cc(v3(0, 0.9f, 0));
+    ASSERT_EQ(cc.run(b, s), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(b.at(i).shape_a, &cc.body);
+        EXPECT_EQ(b.at(i).shape_b, q);
+        EXPECT_FLOAT_EQ(b.at(i).normal.w, 0.5f);
+        EXPECT_FLOAT_EQ(b.at(i).normal.y, 1.0f);
+    }
+    EXPECT_NEAR(b.at(0).point_a.x, -1.5f, 1e-5f);
+    EXPECT_NEAR(b.at(1).point_a.x, 1.5f, 1e-5f);
+}
+
+// Children see only the first 16 gathered polygons: of 20 equal floors the 16th is the latest they see.
+TEST(CompoundStatics, ChildrenSeeTheFirstSixteen) {
+    StaticSet s;
+    std::vector<cphys_static_quad*> floors;
+    for (int i = 0; i < 20; ++i) floors.push_back(s.quad(0, 5));
+    PairBench b;
+    CompoundCase cc(v3(0, 0.9f, 0));
+    ASSERT_EQ(cc.run(b, s), 2);
+    EXPECT_EQ(b.at(0).shape_b, floors[15]);
+    EXPECT_EQ(b.at(1).shape_b, floors[15]);
+}
+
+TEST(CompoundStatics, FastCompoundCrossingAPlaneGetsOneSweptContact) {
+    StaticSet s;
+    cphys_static_plane* p = s.plane(0);
+    PairBench b;
+    CompoundCase cc(v3(0, -0.5f, 0));
+    cc.body.previous_position = v3(0, 3, 0);
+    cc.body.flags |= kBodyFast;
+    ASSERT_EQ(cc.run(b, s), 1);
+    ASSERT_EQ(b.out.count, 1u);
+    const cphys_contact& c = b.at(0);
+    EXPECT_EQ(c.shape_b, p);
+    EXPECT_EQ(c.shape_a, &cc.body);
+    EXPECT_GT(c.normal.y, 0.99f);
+    EXPECT_FLOAT_EQ(c.normal.w, 1.0f);
+    EXPECT_NEAR(c.point_b.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(c.point_a.y, -0.5f - cc.body.extents.y, 1e-5f);
+    // Without the fast flag the children run instead (both spheres reach the plane).
+    PairBench slow;
+    cc.body.flags &= ~kBodyFast;
+    EXPECT_EQ(cc.run(slow, s), 0);  // their centres started below the plane: one-sided, nothing
+}
+
+TEST(CompoundStatics, NothingNearGivesNothing) {
+    StaticSet s;
+    s.quad(0, 5, v3(40, 0, 0));
+    s.plane(-10);
+    PairBench b;
+    CompoundCase cc(v3(0, 0.9f, 0));
+    EXPECT_EQ(cc.run(b, s), 0);
+    EXPECT_EQ(b.out.count, 0u);
+}
+
+}  // namespace
