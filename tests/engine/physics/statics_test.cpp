@@ -1,7 +1,9 @@
 // The static-polygon routines of spheres and compounds, and their dispatch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/physics/statics_common.h"
@@ -265,6 +267,123 @@ TEST(CompoundStatics, NothingNearGivesNothing) {
     CompoundCase cc(v3(0, 0.9f, 0));
     EXPECT_EQ(cc.run(b, s), 0);
     EXPECT_EQ(b.out.count, 0u);
+}
+
+// A box body with its geometry moved from `from` to where it was placed.
+struct BoxCase {
+    cphys_rigid_box body;
+    BoxCase(const vec4& half, const vec4& at, const vec4& orient = pair_test::no_turn()) {
+        pair_test::make_box(body, half, at, orient);
+    }
+    int run(PairBench& b, StaticSet& s) {
+        b.work.material_a.address = &body.material;
+        b.work.material_b = nullptr;
+        return collide_box_statics(b.work, &body, static_cast<const phys::cswbox*>(&body), s.array, b.out);
+    }
+};
+
+TEST(BoxStatics, FlatBoxOnAQuadGetsFourCornerContacts) {
+    StaticSet s;
+    cphys_static_quad* q = s.quad(0, 5);
+    PairBench b;
+    BoxCase bc(v3(1, 0.5f, 1), v3(0, 0.49f, 0));
+    ASSERT_EQ(bc.run(b, s), 4);
+    for (int i = 0; i < 4; ++i) {
+        const cphys_contact& c = b.at(i);
+        EXPECT_EQ(c.shape_a, &bc.body);
+        EXPECT_EQ(c.shape_b, q);
+        EXPECT_FLOAT_EQ(c.normal.y, 1.0f);
+        EXPECT_FLOAT_EQ(c.normal.w, 0.25f);
+        EXPECT_NEAR(c.point_a.y, -0.01f, 1e-5f);
+        EXPECT_NEAR(c.point_b.y, 0.0f, 1e-6f);
+        EXPECT_FLOAT_EQ(std::fabs(c.point_a.x), 1.0f);
+        EXPECT_FLOAT_EQ(c.material_a.combined.bounce, 1.0f + (0.5f + q->material.x) * 0.5f);
+    }
+    // Lifted clear of the quad: nothing.
+    PairBench clear;
+    BoxCase up(v3(1, 0.5f, 1), v3(0, 0.51f, 0));
+    EXPECT_EQ(up.run(clear, s), 0);
+}
+
+TEST(BoxStatics, FastBoxThroughAThinQuadGetsOneSweptContact) {
+    StaticSet s;
+    cphys_static_quad* q = s.quad(0, 5);
+    PairBench b;
+    BoxCase bc(v3(0.5f, 0.5f, 0.5f), v3(0, -0.4f, 0));
+    bc.body.previous_centre = v3(0, 3, 0);
+    bc.body.flags |= kBodyFast;
+    ASSERT_EQ(bc.run(b, s), 1);
+    ASSERT_EQ(b.out.count, 1u);
+    const cphys_contact& c = b.at(0);
+    EXPECT_EQ(c.shape_b, q);
+    EXPECT_FLOAT_EQ(c.normal.y, 1.0f);
+    EXPECT_FLOAT_EQ(c.normal.w, 1.0f);
+    EXPECT_LT(c.point_a.y, 0.0f);  // on the far side of the quad
+    EXPECT_NEAR(c.point_a.y, -0.4f - bc.body.extents.y, 1e-5f);
+    EXPECT_NEAR(c.point_b.y, 0.0f, 1e-5f);
+}
+
+// A box turned edge-down beside the edge of a step: the quad's edge passes through the box, no corner
+// reaches the quad and no quad vertex enters the box, so only an enabled edge gives contacts.
+TEST(BoxStatics, EdgeContactsOnlyFromEnabledEdges) {
+    const vec4 turned = pair_test::turn(v3(0, 0, 1), 0.78539816f);
+    for (uint32_t edges : {kAllEdges, 0u, kAllEdges & ~(1u << 29)}) {
+        StaticSet s;
+        s.quad(0, 2, v3(0, 0, 0), edges);
+        PairBench b;
+        BoxCase bc(v3(0.5f, 0.5f, 0.5f), v3(2.2f, 0.5f, 0), turned);
+        const int n = bc.run(b, s);
+        if (edges == kAllEdges) {
+            ASSERT_GE(n, 1);
+            for (int i = 0; i < n; ++i) {
+                EXPECT_NEAR(b.at(i).point_b.x, 2.0f, 1e-4f);  // on the quad's edge 1
+                EXPECT_NEAR(b.at(i).point_b.y, 0.0f, 1e-5f);
+                EXPECT_NEAR(length3(b.at(i).normal), 1.0f, 1e-5f);
+            }
+        } else {
+            EXPECT_EQ(n, 0) << std::hex << edges;
+        }
+    }
+}
+
+// More small quads near the box than the quad list holds: the further ones in front are taken as planes.
+TEST(BoxStatics, OverflowingQuadsActAsPlanes) {
+    StaticSet s;
+    std::vector<cphys_static_quad*> tiles;
+    for (int i = 0; i < 12; ++i) tiles.push_back(s.quad(0, 0.2f, v3(-0.9f + 0.15f * float(i), 0, 0)));
+    PairBench b;
+    BoxCase bc(v3(1, 0.5f, 1), v3(0, 0.49f, 0));
+    const int n = bc.run(b, s);
+    // Four corner contacts (tile vertices and edges inside the box may add vertex and edge contacts).
+    int corner_contacts = 0;
+    for (int i = 0; i < n; ++i) {
+        const cphys_contact& c = b.at(i);
+        if (!(std::fabs(std::fabs(c.point_a.x) - 1.0f) < 1e-5f && std::fabs(std::fabs(c.point_a.z) - 1.0f) < 1e-5f))
+            continue;
+        ++corner_contacts;
+        const size_t idx = size_t(std::find(tiles.begin(), tiles.end(), c.shape_b) - tiles.begin());
+        ASSERT_LT(idx, tiles.size());
+        // The corners at x = +1 lie outside every tile; only a tile taken as its plane meets them.
+        if (c.point_a.x > 0.0f) {
+            EXPECT_GE(idx, 8u);
+        }
+    }
+    EXPECT_EQ(corner_contacts, 4);
+}
+
+// A box falling onto a static quad through the scene comes to rest on it.
+TEST(BoxStatics, FallingBoxRestsOnAQuadThroughTheScene) {
+    physics_test::SceneFixture f;
+    StaticSet s;
+    cphys_static_quad* q = s.quad(0, 5);
+    ASSERT_TRUE(f.statics.push(q));
+    cphys_rigid_box box;
+    box.build_box(0.5f, 0.5f, 0.5f, pair_test::mat(0.1f, 0.5f));
+    ASSERT_EQ(box.place(v3(0, 1.5f, 0), v3(0, 0, 0)), 0);
+    ASSERT_EQ(f.scene.add_shape(&box), 0);
+    for (int i = 0; i < 240; ++i) f.scene.step();
+    EXPECT_GT(box.position.y, 0.4f);
+    EXPECT_LT(box.position.y, 0.6f);
 }
 
 }  // namespace
