@@ -8,7 +8,6 @@ namespace vqd {
     int name(cphys_contact&, cphys_shape*, const void*, const cphys_shape_array&, cphys_contact_buffer&) { \
         return 0;                                                                                             \
     }
-ZELK_STATICS_NONE(collide_capsule_statics)
 ZELK_STATICS_NONE(collide_convex_statics)
 #undef ZELK_STATICS_NONE
 

@@ -386,4 +386,90 @@ TEST(BoxStatics, FallingBoxRestsOnAQuadThroughTheScene) {
     EXPECT_LT(box.position.y, 0.6f);
 }
 
+struct CapsuleCase {
+    cphys_rigid_capsule body;
+    CapsuleCase(float r, float len, const vec4& at, const vec4& orient = pair_test::no_turn()) {
+        pair_test::make_capsule(body, r, len, at, orient);
+    }
+    int run(PairBench& b, StaticSet& s) {
+        b.work.material_a.address = &body.material;
+        b.work.material_b = nullptr;
+        return collide_capsule_statics(b.work, &body, static_cast<const phys::cswcapsule*>(&body), s.array, b.out);
+    }
+};
+const vec4 kLying = pair_test::turn(v3(0, 0, 1), 1.5707964f);  // the capsule's axis along x
+
+TEST(CapsuleStatics, LyingCapsuleGetsBothEndsAtHalfWeight) {
+    StaticSet s;
+    cphys_static_quad* q = s.quad(0, 5);
+    PairBench b;
+    CapsuleCase cc(0.5f, 2.0f, v3(0, 0.49f, 0), kLying);
+    ASSERT_EQ(cc.run(b, s), 2);
+    for (int i = 0; i < 2; ++i) {
+        const cphys_contact& c = b.at(i);
+        EXPECT_EQ(c.shape_b, q);
+        EXPECT_NEAR(c.normal.y, 1.0f, 1e-6f);
+        EXPECT_FLOAT_EQ(c.normal.w, 0.5f);
+        EXPECT_NE(c.contact_flags & kContactCountHit, 0u);
+        EXPECT_NEAR(c.point_a.y, -0.01f, 1e-5f);
+        EXPECT_NEAR(c.point_b.y, 0.0f, 1e-5f);
+        EXPECT_NEAR(std::fabs(c.point_a.x), 1.0f, 1e-5f);
+    }
+}
+
+TEST(CapsuleStatics, UprightCapsuleGetsItsLowerEndOnly) {
+    StaticSet s;
+    s.quad(0, 5);
+    PairBench b;
+    CapsuleCase cc(0.5f, 2.0f, v3(0, 1.49f, 0));
+    ASSERT_EQ(cc.run(b, s), 1);
+    EXPECT_NEAR(b.at(0).point_a.y, -0.01f, 1e-5f);
+    EXPECT_FLOAT_EQ(b.at(0).normal.w, 1.0f);
+}
+
+// An end whose direction makes n·g = 0.005 with the floor: a plane skips that end, a polygon tests it.
+TEST(CapsuleStatics, NearlyFlatEndSkipsPlanesNotPolygons) {
+    const vec4 tilt = pair_test::turn(v3(0, 0, 1), std::acos(0.005f));
+    for (bool as_plane : {true, false}) {
+        StaticSet s;
+        if (as_plane) s.plane(0); else s.quad(0, 5);
+        PairBench b;
+        CapsuleCase cc(0.5f, 2.0f, v3(0, 0.49f, 0), tilt);
+        ASSERT_NEAR(cc.body.axis.y, 0.005f, 1e-5f);
+        EXPECT_EQ(cc.run(b, s), as_plane ? 1 : 2) << as_plane;
+    }
+}
+
+TEST(CapsuleStatics, CapsuleOverAStepEdgeGetsAnEdgeContact) {
+    for (bool edge_on : {true, false}) {
+        StaticSet s;
+        s.quad(0, 2, v3(0, 0, 0), edge_on ? kAllEdges : kAllEdges & ~(1u << 29));  // edge 1 runs along x = 2
+        PairBench b;
+        CapsuleCase cc(0.5f, 2.0f, v3(2, 0.49f, 0), kLying);
+        const int n = cc.run(b, s);
+        int at_edge = 0;
+        for (int i = 0; i < n; ++i)
+            if (std::fabs(b.at(i).point_b.x - 2.0f) < 1e-5f) {
+                ++at_edge;
+                EXPECT_NEAR(b.at(i).normal.y, 1.0f, 1e-5f);
+                EXPECT_NEAR(b.at(i).point_a.y, -0.01f, 1e-5f);
+            }
+        EXPECT_EQ(at_edge, edge_on ? 1 : 0);
+        EXPECT_EQ(n, edge_on ? 2 : 1);  // the end over the quad, and the edge
+    }
+}
+
+TEST(CapsuleStatics, FastCapsuleCrossingGetsOneContact) {
+    StaticSet s;
+    s.quad(0, 5);
+    PairBench b;
+    CapsuleCase cc(0.5f, 2.0f, v3(0, 0.3f, 0), kLying);
+    cc.body.previous_centre = v3(0, 4, 0);
+    cc.body.flags |= kBodyFast;
+    ASSERT_EQ(cc.run(b, s), 1);
+    EXPECT_EQ(b.out.count, 1u);
+    EXPECT_NEAR(b.at(0).normal.y, 1.0f, 1e-5f);
+    EXPECT_LT(b.at(0).point_a.y, 0.0f);
+}
+
 }  // namespace
