@@ -472,4 +472,92 @@ TEST(CapsuleStatics, FastCapsuleCrossingGetsOneContact) {
     EXPECT_LT(b.at(0).point_a.y, 0.0f);
 }
 
+struct HullCase {
+    cphys_rigid_convex body;
+    HullCase(float h, const vec4& at, const vec4& orient = pair_test::no_turn()) {
+        pair_test::make_cube_hull(body, h, at, orient);
+    }
+    int run(PairBench& b, StaticSet& s) {
+        b.work.material_a.address = &body.material;
+        b.work.material_b = nullptr;
+        return collide_convex_statics(b.work, &body, static_cast<const phys::cswconvex*>(&body), s.array, b.out);
+    }
+};
+
+TEST(ConvexStatics, CubeHullOnAQuadGetsItsFourLowerVertices) {
+    StaticSet s;
+    cphys_static_quad* q = s.quad(0, 5);
+    PairBench b;
+    HullCase hc(0.5f, v3(0, 0.49f, 0));
+    ASSERT_EQ(hc.run(b, s), 4);
+    for (int i = 0; i < 4; ++i) {
+        const cphys_contact& c = b.at(i);
+        EXPECT_EQ(c.shape_a, &hc.body);
+        EXPECT_EQ(c.shape_b, q);
+        EXPECT_NEAR(c.normal.y, 1.0f, 1e-6f);
+        EXPECT_FLOAT_EQ(c.normal.w, 0.25f);
+        EXPECT_NEAR(c.point_a.y, -0.01f, 1e-5f);
+        EXPECT_NEAR(c.point_b.y, 0.0f, 1e-5f);
+    }
+    PairBench clear;
+    HullCase up(0.5f, v3(0, 0.51f, 0));
+    EXPECT_EQ(up.run(clear, s), 0);
+}
+
+TEST(ConvexStatics, FastHullThroughATriangleGetsOneContact) {
+    StaticSet s;
+    cphys_static_triangle* t = s.triangle(0, 5);
+    PairBench b;
+    HullCase hc(0.5f, v3(0, -0.3f, 0));
+    hc.body.previous_centre = v3(0, 3, 0);
+    hc.body.flags |= kBodyFast;
+    ASSERT_EQ(hc.run(b, s), 1);
+    EXPECT_EQ(b.out.count, 1u);
+    EXPECT_EQ(b.at(0).shape_b, t);
+    EXPECT_NEAR(b.at(0).normal.y, 1.0f, 1e-5f);
+    EXPECT_LT(b.at(0).point_a.y, 0.0f);
+}
+
+// A hull whose centre started behind the quad's plane meets it only through flagged edges.
+TEST(ConvexStatics, HullBehindThePlaneMeetsOnlyFlaggedEdges) {
+    const vec4 turned = pair_test::turn(v3(0, 0, 1), 0.78539816f);
+    for (uint32_t edges : {kAllEdges, 0u}) {
+        StaticSet s;
+        s.quad(0, 2, v3(0, 0, 0), edges);
+        PairBench b;
+        HullCase hc(0.5f, v3(2.2f, -0.1f, 0), turned);
+        const int n = hc.run(b, s);
+        if (edges == 0u) {
+            EXPECT_EQ(n, 0);
+        } else {
+            ASSERT_GE(n, 1);
+            for (int i = 0; i < n; ++i) EXPECT_NEAR(b.at(i).point_b.x, 2.0f, 1e-4f);
+        }
+    }
+}
+
+// A compound of two boxes on a quad: the corner contacts of both children share one weight.
+TEST(CompoundStatics, TwoBoxesShareTheWeightOfAllCornerContacts) {
+    StaticSet s;
+    s.quad(0, 5);
+    const vec4 m = pair_test::mat(0.5f, 0.5f);
+    cphys_child_shape k1, k2;
+    ASSERT_EQ(build_child_box(&k1, 0.5f, 0.5f, 0.5f, &m), 0);
+    ASSERT_EQ(build_child_box(&k2, 0.5f, 0.5f, 0.5f, &m), 0);
+    set_child_pose(&k1, v3(-1, 0, 0), vec4{0, 0, 0, 1});
+    set_child_pose(&k2, v3(1, 0, 0), vec4{0, 0, 0, 1});
+    cphys_child_shape* kids[2] = {&k1, &k2};
+    cphys_rigid_complex body;
+    ASSERT_EQ(body.build_compound_with_children(kids, 2, m), 0);
+    ASSERT_EQ(body.place(v3(0, 0.49f, 0), v3(0, 0, 0)), 0);
+    ASSERT_EQ(body.place(v3(0, 0.49f, 0), v3(0, 0, 0)), 0);
+    PairBench b;
+    ASSERT_EQ(collide_complex_statics(b.work, &body, s.array, b.out), 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_FLOAT_EQ(b.at(i).normal.w, 0.125f);
+        EXPECT_EQ(b.at(i).shape_a, &body);
+        EXPECT_NEAR(b.at(i).point_a.y, -0.01f, 1e-5f);
+    }
+}
+
 }  // namespace
