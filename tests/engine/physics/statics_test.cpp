@@ -560,4 +560,45 @@ TEST(CompoundStatics, TwoBoxesShareTheWeightOfAllCornerContacts) {
     }
 }
 
+// The tip of a sloping triangle pokes 0.1 into a box's bottom face: no corner enters the triangle, so the
+// tip gives the one polygon-vertex contact, with the bottom face's inward normal.
+TEST(BoxStatics, TriangleTipInTheBottomFaceGivesOneVertexContact) {
+    StaticSet s;
+    cphys_static_triangle* t = s.triangle(0, 1);
+    t->corner[0] = v3(0.1f, 0.1f, 0.1f);
+    t->corner[1] = v3(-3, -3, 2);
+    t->corner[2] = v3(3, -3, 2);
+    const vec4 n = ct::cross(t->corner[1] - t->corner[0], t->corner[2] - t->corner[0]);
+    t->normal = n * (1.0f / length3(n));
+    t->bounds_centre = v3(0, -1.45f, 1.05f);
+    t->bounds_half = v3(3, 1.55f, 0.95f);
+    t->flags = 0;  // no edge contacts
+    ASSERT_GT(t->normal.y, 0.0f);
+    PairBench b;
+    BoxCase bc(v3(0.5f, 0.5f, 0.5f), v3(0, 0.5f, 0));
+    ASSERT_EQ(bc.run(b, s), 1);
+    const cphys_contact& c = b.at(0);
+    EXPECT_EQ(c.shape_b, t);
+    EXPECT_NEAR(c.normal.y, 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(c.normal.w, 1.0f);
+    EXPECT_NEAR(c.point_b.y, 0.1f, 1e-6f);  // the tip
+    EXPECT_NEAR(c.point_a.y, 0.0f, 1e-6f);  // its foot on the bottom face
+    EXPECT_NEAR(c.point_a.x, 0.1f, 1e-6f);
+}
+
+// A hull vertex that started deeper behind the plane than the thickness is ignored for that plane. The cube
+// (half 0.5, thickness 0.5) stands on an edge, its two lowest vertices 0.707 below the centre.
+TEST(ConvexStatics, VertexAlreadyDeeperThanTheThicknessIsIgnored) {
+    const vec4 on_edge = pair_test::turn(v3(0, 0, 1), 0.78539816f);
+    struct Row { float centre_y; int expect; };
+    for (const Row& r : {Row{0.3f, 2}, Row{0.1f, 0}}) {
+        StaticSet s;
+        s.plane(0);
+        PairBench b;
+        HullCase hc(0.5f, v3(0, r.centre_y, 0), on_edge);
+        ASSERT_FLOAT_EQ(hc.body.extents.z, 0.5f);
+        EXPECT_EQ(hc.run(b, s), r.expect) << r.centre_y;
+    }
+}
+
 }  // namespace
