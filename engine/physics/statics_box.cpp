@@ -65,16 +65,6 @@ bool box_reaches_polygon(const phys::cswbox& box, const vec4 h[3], const static_
     return true;
 }
 
-bool crossing(const static_polygon_view& p, const vec4& s, const vec4& e, float* t) {
-    if (p.corners == 4) return segment_crosses_quad(s, e, p.v, t) != 0;
-    if (p.corners == 3) return segment_crosses_triangle(s, e, p.v, t) != 0;
-    const float hs = ct::dot(p.normal, s - p.v[0]);
-    const float he = ct::dot(p.normal, e - p.v[0]);
-    if (!(hs > kPhysTiny) || !(he < 0.0f)) return false;
-    *t = hs / (hs - he);
-    return true;
-}
-
 bool inside_outline(const listed_polygon& p, const vec4& x) {
     if (p.view.corners == 4) return point_in_quad_outline(*static_cast<const cphys_static_quad*>(p.shape), x) != 0;
     if (p.view.corners == 3)
@@ -136,20 +126,8 @@ int collide_box_statics(cphys_contact& work, cphys_shape* body, const void* g, c
 
     // Phase 1: a fast box's path against every listed polygon; the longest gap wins.
     if (fast) {
-        float best = -kPhysFloatMax;
-        const listed_polygon* kept = nullptr;
         vec4 kq{}, ke{}, kn{};
-        for (int l = 0; l < 3; ++l)
-            for (int i = 0; i < counts[l]; ++i) {
-                const listed_polygon& p = lists[l][i];
-                const vec4 e = c - p.view.normal * Rs;
-                float t = 0.0f;
-                if (!crossing(p.view, c0, e, &t)) continue;
-                const vec4 q = c0 + (e - c0) * t;
-                const vec4 gap = q - e;
-                const float g2 = ct::dot(gap, gap);
-                if (g2 > best) best = g2, kept = &p, kq = q, ke = e, kn = gap + p.view.normal;
-            }
+        const listed_polygon* kept = static_longest_gap(lists, counts, 3, c, c0, Rs, &kq, &ke, &kn);
         if (kept != nullptr && !near_zero3(kn, 0.0f)) {
             const vec4 unit = kn * (1.0f / length3(kn));
             fill_contact(work, unit, ke, body, kq, kept->shape);

@@ -50,16 +50,6 @@ bool capsule_separating_tests(const phys::cswcapsule& cap, const static_polygon_
     return passes_direction(p, c, x2 * (1.0f / l2), cap.radius);
 }
 
-bool capsule_crossing(const static_polygon_view& p, const vec4& s, const vec4& e, float* t) {
-    if (p.corners == 4) return segment_crosses_quad(s, e, p.v, t) != 0;
-    if (p.corners == 3) return segment_crosses_triangle(s, e, p.v, t) != 0;
-    const float hs = ct::dot(p.normal, s - p.v[0]);
-    const float he = ct::dot(p.normal, e - p.v[0]);
-    if (!(hs > kPhysTiny) || !(he < 0.0f)) return false;
-    *t = hs / (hs - he);
-    return true;
-}
-
 }  // namespace statics_capsule_detail
 }  // namespace
 
@@ -103,22 +93,10 @@ int collide_capsule_statics(cphys_contact& work, cphys_shape* body, const void* 
 
     // Phase 1: a fast capsule's path against the front polygons and the planes.
     if (body->flags & kBodyFast) {
-        float best = -kPhysFloatMax;
-        const capsule_listed* kept = nullptr;
-        vec4 kq{}, ke{}, kn{};
         const capsule_listed* lists[2] = {front, planes};
         const int counts[2] = {n_front, n_planes};
-        for (int l = 0; l < 2; ++l)
-            for (int i = 0; i < counts[l]; ++i) {
-                const capsule_listed& p = lists[l][i];
-                const vec4 e = c - p.view.normal * Rs;
-                float t = 0.0f;
-                if (!capsule_crossing(p.view, c0, e, &t)) continue;
-                const vec4 q = c0 + (e - c0) * t;
-                const vec4 gap = q - e;
-                const float g2 = ct::dot(gap, gap);
-                if (g2 > best) best = g2, kept = &p, kq = q, ke = e, kn = gap + p.view.normal;
-            }
+        vec4 kq{}, ke{}, kn{};
+        const capsule_listed* kept = static_longest_gap(lists, counts, 2, c, c0, Rs, &kq, &ke, &kn);
         if (kept != nullptr && !near_zero3(kn, 0.0f)) {
             fill_contact(work, kn * (1.0f / length3(kn)), ke, body, kq, kept->shape);
             combine_material(work);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/physics/narrow_geometry.h"
 #include "engine/physics/phys_shape.h"
 
 namespace vqd {
@@ -51,6 +52,39 @@ inline static_polygon_view view_static(const cphys_shape* s) {
     }
     p.valid = true;
     return p;
+}
+
+// Where the path s -> e crosses a listed shape: inside a quad's or triangle's outline, or a plane from its front.
+// True with the fraction of the path in *t.
+inline bool static_path_crossing(const static_polygon_view& p, const vec4& s, const vec4& e, float* t) {
+    if (p.corners == 4) return segment_crosses_quad(s, e, p.v, t) != 0;
+    if (p.corners == 3) return segment_crosses_triangle(s, e, p.v, t) != 0;
+    const float hs = ct::dot(p.normal, s - p.v[0]);
+    const float he = ct::dot(p.normal, e - p.v[0]);
+    if (!(hs > kPhysTiny) || !(he < 0.0f)) return false;
+    *t = hs / (hs - he);
+    return true;
+}
+
+// Phase 1 of a fast body: its path from c0 to each listed shape's deepest point e = c - normal x Rs; the shape whose
+// crossing q leaves the longest gap q - e wins. The winner (null when no path crosses) with q, e and gap + normal.
+template <class Listed>
+const Listed* static_longest_gap(const Listed* const* lists, const int* counts, int list_count, const vec4& c,
+                                 const vec4& c0, float Rs, vec4* kq, vec4* ke, vec4* kn) {
+    float best = -kPhysFloatMax;
+    const Listed* kept = nullptr;
+    for (int l = 0; l < list_count; ++l)
+        for (int i = 0; i < counts[l]; ++i) {
+            const Listed& p = lists[l][i];
+            const vec4 e = c - p.view.normal * Rs;
+            float t = 0.0f;
+            if (!static_path_crossing(p.view, c0, e, &t)) continue;
+            const vec4 q = c0 + (e - c0) * t;
+            const vec4 gap = q - e;
+            const float g2 = ct::dot(gap, gap);
+            if (g2 > best) best = g2, kept = &p, *kq = q, *ke = e, *kn = gap + p.view.normal;
+        }
+    return kept;
 }
 
 }  // namespace vqd

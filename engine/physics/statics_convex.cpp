@@ -29,16 +29,6 @@ struct hull_split_list {
     int size() const { return n_front + n_back; }
 };
 
-bool hull_crossing(const static_polygon_view& p, const vec4& s, const vec4& e, float* t) {
-    if (p.corners == 4) return segment_crosses_quad(s, e, p.v, t) != 0;
-    if (p.corners == 3) return segment_crosses_triangle(s, e, p.v, t) != 0;
-    const float hs = ct::dot(p.normal, s - p.v[0]);
-    const float he = ct::dot(p.normal, e - p.v[0]);
-    if (!(hs > kPhysTiny) || !(he < 0.0f)) return false;
-    *t = hs / (hs - he);
-    return true;
-}
-
 bool hull_inside_outline(const hull_listed& p, const vec4& x) {
     if (p.view.corners == 4) return point_in_quad_outline(*static_cast<const cphys_static_quad*>(p.shape), x) != 0;
     if (p.view.corners == 3)
@@ -113,20 +103,8 @@ int collide_convex_statics(cphys_contact& work, cphys_shape* body, const void* g
 
     // Phase 1: a fast body's path against the front polygons and the planes.
     if (fast) {
-        float best = -kPhysFloatMax;
-        const hull_listed* kept = nullptr;
         vec4 kq{}, ke{}, kn{};
-        for (int l = 0; l < 3; ++l)
-            for (int i = 0; i < front_counts[l]; ++i) {
-                const hull_listed& p = fronts[l][i];
-                const vec4 e = c - p.view.normal * Rs;
-                float t = 0.0f;
-                if (!hull_crossing(p.view, c0, e, &t)) continue;
-                const vec4 q = c0 + (e - c0) * t;
-                const vec4 gap = q - e;
-                const float g2 = ct::dot(gap, gap);
-                if (g2 > best) best = g2, kept = &p, kq = q, ke = e, kn = gap + p.view.normal;
-            }
+        const hull_listed* kept = static_longest_gap(fronts, front_counts, 3, c, c0, Rs, &kq, &ke, &kn);
         if (kept != nullptr && !near_zero3(kn, 0.0f)) {
             fill_contact(work, kn * (1.0f / length3(kn)), ke, body, kq, kept->shape);
             combine_material(work);
