@@ -23,7 +23,7 @@ inline vqd::gs_name_key name_key(const char* name) {
     return k;
 }
 
-// A linked copy of the file the spec describes (the vector owns the bytes).
+// A linked copy of the motion file (the vector owns the bytes).
 inline std::vector<uint8_t> linked(const zelk_test::gmt_spec& spec, bool big_endian = false) {
     std::vector<uint8_t> b = zelk_test::gmt_build(spec, big_endian);
     EXPECT_EQ(vqd::cgs_gmt_link(b.data(), b.size()), 0);

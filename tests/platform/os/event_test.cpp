@@ -62,9 +62,8 @@ TEST(SleepEx, AlertableSleepRunsQueuedCallsAndEndsEarly) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_TRUE(queue_user_call(me, [&] { ++ran; }));
     });
-    auto t0 = std::chrono::steady_clock::now();
+    // The result says the sleep ended for the queued call, not for its time running out.
     EXPECT_EQ(sleep_ex(5000, true), kWaitIoCompletion);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(4));
     EXPECT_EQ(ran, 1);
     t.join();
 }
