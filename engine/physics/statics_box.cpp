@@ -65,13 +65,6 @@ bool box_reaches_polygon(const phys::cswbox& box, const vec4 h[3], const static_
     return true;
 }
 
-bool inside_outline(const listed_polygon& p, const vec4& x) {
-    if (p.view.corners == 4) return point_in_quad_outline(*static_cast<const cphys_static_quad*>(p.shape), x) != 0;
-    if (p.view.corners == 3)
-        return point_in_triangle_outline(*static_cast<const cphys_static_triangle*>(p.shape), x) != 0;
-    return true;
-}
-
 void emit(cphys_contact& work, const vec4& normal, const vec4& pa, cphys_shape* a, const vec4& pb, cphys_shape* b,
           cphys_contact_buffer& out) {
     fill_contact(work, normal, pa, a, pb, b);
@@ -165,7 +158,7 @@ int collide_box_statics(cphys_contact& work, cphys_shape* body, const void* g, c
                     x = n1 + p.view.normal * b;
                     measure = a;
                 }
-                if (l < 2 && !inside_outline(p, x)) continue;
+                if (l < 2 && !static_inside_outline(p, x)) continue;
                 best = measure;
                 cand = &p;
                 cand_x = x;

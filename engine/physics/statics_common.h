@@ -66,6 +66,15 @@ inline bool static_path_crossing(const static_polygon_view& p, const vec4& s, co
     return true;
 }
 
+// Whether x lies inside a listed quad's or triangle's outline; a plane has none, so always.
+template <class Listed>
+bool static_inside_outline(const Listed& p, const vec4& x) {
+    if (p.view.corners == 4) return point_in_quad_outline(*static_cast<const cphys_static_quad*>(p.shape), x) != 0;
+    if (p.view.corners == 3)
+        return point_in_triangle_outline(*static_cast<const cphys_static_triangle*>(p.shape), x) != 0;
+    return true;
+}
+
 // Phase 1 of a fast body: its path from c0 to each listed shape's deepest point e = c - normal x Rs; the shape whose
 // crossing q leaves the longest gap q - e wins. The winner (null when no path crosses) with q, e and gap + normal.
 template <class Listed>

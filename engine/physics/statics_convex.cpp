@@ -29,13 +29,6 @@ struct hull_split_list {
     int size() const { return n_front + n_back; }
 };
 
-bool hull_inside_outline(const hull_listed& p, const vec4& x) {
-    if (p.view.corners == 4) return point_in_quad_outline(*static_cast<const cphys_static_quad*>(p.shape), x) != 0;
-    if (p.view.corners == 3)
-        return point_in_triangle_outline(*static_cast<const cphys_static_triangle*>(p.shape), x) != 0;
-    return true;
-}
-
 void hull_emit(cphys_contact& work, const vec4& normal, const vec4& pa, cphys_shape* a, const vec4& pb,
                cphys_shape* b, cphys_contact_buffer& out) {
     fill_contact(work, normal, pa, a, pb, b);
@@ -143,7 +136,7 @@ int collide_convex_statics(cphys_contact& work, cphys_shape* body, const void* g
                     measure = a;
                     n = p.view.normal;
                 }
-                if (l < 2 && !hull_inside_outline(p, x)) continue;
+                if (l < 2 && !static_inside_outline(p, x)) continue;
                 best = measure;
                 cand = &p;
                 cand_x = x;
