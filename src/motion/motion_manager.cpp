@@ -19,12 +19,19 @@
 #include "src/motion/file_motion_set.h"
 #include "src/motion/motion_tables.h"
 #include "src/scene/draw_node.h"
+#include "src/mesh.h"
 
 namespace {
 namespace motion_manager_impl {
 
 MotionManager* g_instance = nullptr;
-MotionManager::BankModelSource g_bankSource = nullptr;
+// A bank's model is the shared skeleton mesh of its number.
+vqd::cgs_model* SharedMeshModel(int32_t bank) {
+    const CMesh* mesh = GetSharedMesh(bank);
+    return mesh != nullptr ? mesh->model : nullptr;
+}
+
+MotionManager::BankModelSource g_bankSource = &SharedMeshModel;
 
 constexpr uint32_t kDrawPassMask = 0x400;
 
@@ -41,7 +48,9 @@ void EvaluateOne(uint32_t participant, void* context, uint32_t item) {
 
 MotionManager* MotionManager::Get() { return motion_manager_impl::g_instance; }
 
-void MotionManager::SetBankModelSource(BankModelSource source) { motion_manager_impl::g_bankSource = source; }
+void MotionManager::SetBankModelSource(BankModelSource source) {
+    motion_manager_impl::g_bankSource = source != nullptr ? source : &motion_manager_impl::SharedMeshModel;
+}
 
 MotionManager::MotionManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {

@@ -96,7 +96,8 @@ public:
     bool IsDoubleStep() const { return doubleStep_; }
     void SetFrameClock(float frameStep, float timeScale, bool doubleStep);
 
-    // Where the banks find their shared skeletons (the mesh code's shared models); null: no banks.
+    // Where the banks find their models: by default the shared skeleton mesh of the bank's number (GetSharedMesh);
+    // tests give their own. Null puts the default back.
     using BankModelSource = vqd::cgs_model* (*)(int32_t bank);
     static void SetBankModelSource(BankModelSource source);
 
