@@ -199,6 +199,7 @@ bool defer(file_async_reader* r, file_async_request* node, uint32_t queue_index,
     if (r->hold == 0) {
         r->hold = 1;
         r->hold_stamp = time_counter();
+        atomic(r->hold_windows).fetch_add(1, std::memory_order_release);
         put_back();
         return true;
     }
@@ -318,6 +319,7 @@ file_async_reader::file_async_reader(file_access_source access_source, uint32_t 
       fresh{},
       hold(0),
       hold_stamp(0),
+      hold_windows(0),
       number(s_reader_number.fetch_add(1)),
       section_ready(false) {
     section_ready = critical_section_init(&section) != 0;

@@ -53,6 +53,7 @@ struct file_async_reader {
     // Deferral state of the thread.
     uint32_t hold;
     int64_t hold_stamp;
+    uint32_t hold_windows;  // how many hold windows have begun (read by tests; reader thread writes)
     uint32_t number;  // the number in the thread's name
 
     static void* operator new(size_t size);

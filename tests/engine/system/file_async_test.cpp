@@ -219,10 +219,11 @@ TEST_F(FileAsync, ADeferredOpenWaitsAboutASecond) {
     vqd::file_object* missing = vqd::file_object_alloc(dir_.file("none.bin").c_str());
     missing->flags |= vqd::kFileDeferred;
     missing->reset_event();
-    const auto again = std::chrono::steady_clock::now();
+    const uint32_t windows = std::atomic_ref<uint32_t>(reader0()->hold_windows).load(std::memory_order_acquire);
     reader0()->submit(missing->handle, vqd::kFileCmdOpen, 0);
     missing->wait();
-    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(900));
+    // No second hold window began: the command was served without being held back.
+    EXPECT_EQ(std::atomic_ref<uint32_t>(reader0()->hold_windows).load(std::memory_order_acquire), windows);
     EXPECT_EQ(zelk_test::status_of(missing), 0x10181u);
     vqd::file_object_free(missing);
     vqd::file_close(f);
