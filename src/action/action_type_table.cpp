@@ -12,6 +12,7 @@
 #include "engine/base/heap.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_root.h"
+#include "src/action/action_movie_window.h"
 #include "src/action/action_sound_gaya_manager.h"
 #include "src/action/action_sound_se_manager.h"
 #include "src/action/action_sound_talkpack_manager.h"
@@ -105,7 +106,6 @@ class CActionBoard final : public CActionBase { public: using CActionBase::CActi
 class CActionShop final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMemcardWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemExchangeWindow final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMovieWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTutorial final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCoinLockerHazuro final : public CActionBase { public: using CActionBase::CActionBase; };

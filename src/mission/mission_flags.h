@@ -20,9 +20,15 @@ public:
     int32_t m_kind = 0;  // the mission type code
     // Name field 0 of the mission's descriptor: the player model of the mission.
     char m_playerModel[32] = {};
+    bool m_notFinishing = false;
 };
 inline CMission* CurrentMissionStandIn = nullptr;
 inline CMission* GetCurrentMission() { return CurrentMissionStandIn; }
+// 0 when the mission is in its finishing state and its end test holds, else 1. Minimal for now: the
+// mission states are not built; a mission answers its m_notFinishing, no mission answers 0.
+inline int32_t IsMissionNotFinishing(const CMission* mission) {
+    return mission != nullptr && mission->m_notFinishing ? 1 : 0;
+}
 
 // The player's position (from the player entity, else the value kept by the mission stack).
 inline void GetPlayerPosition(float* out) {

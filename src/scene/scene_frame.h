@@ -17,6 +17,9 @@ public:
     }
     static int32_t SelectMain() { return Select(40); }
     static int32_t GetCurrent() { return s_current; }
+    // Clears the selected target's colour (ARGB). Minimal for now: the last colour is kept.
+    static void ClearColour(uint32_t argb) { s_lastClear = argb; }
+    static uint32_t GetLastClearColour() { return s_lastClear; }
     static void BeginFrame(bool, bool) {}
     static void Copy(int32_t, int32_t, int32_t, uint32_t) {}
     static void DrawQuad(float, float, float, float, int32_t) {}
@@ -31,6 +34,7 @@ public:
 
 private:
     static inline int32_t s_current = 39;
+    static inline uint32_t s_lastClear = 0;
 };
 
 // The view and projection matrices of the five scene cameras.

@@ -1,0 +1,18 @@
+// Base of the home menu's windows: the home menu drives each window through these operations.
+// Minimal for now: the home menu itself is not built; the base answers as the windows' defaults.
+#pragma once
+
+#include <cstdint>
+
+#include "src/cse/cse_reload_base.h"
+
+class CActionHomeMenuBase : public CActionCseReloadBase {
+public:
+    using CActionCseReloadBase::CActionCseReloadBase;
+    virtual void Setup(int32_t /*mode*/) {}
+    virtual int32_t IsClosed() { return 1; }
+    virtual void Cleanup() {}
+    // Non-zero when the window took over again after a return (the movie gallery after a replay).
+    virtual int32_t GetResult() { return 0; }
+    virtual int32_t CanClose() { return 1; }
+};

@@ -1,0 +1,405 @@
+#include "src/action/action_movie_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/library_context.h"
+#include "port/button_assignment.h"
+#include "src/action/action_manager.h"
+#include "src/action/gallery_scene_list.h"
+#include "src/action/screen_fade.h"
+#include "src/cse/layout.h"
+#include "src/cse/sprite.h"
+#include "src/file/file_texture.h"
+#include "src/input_device_manager.h"
+#include "src/main/system_state.h"
+#include "src/mission/mission_globals.h"
+#include "src/mission/scenario_manager.h"
+#include "src/mission/scenario_state.h"
+#include "src/save_data/menu_cursor.h"
+#include "src/save_data/system_data.h"
+
+namespace {
+
+using Window = CActionMovieWindow;
+
+constexpr uint32_t kUp = kMovieWindowPadUp;
+constexpr uint32_t kDown = kMovieWindowPadDown;
+constexpr uint32_t kLeft = kMovieWindowPadLeft;
+constexpr uint32_t kRight = kMovieWindowPadRight;
+
+// An open movie scene with its own parameter 54, so that each scenario is a scene of its own.
+CScenarioManager::Scenario Scene(int32_t n, const char* thumbnail = nullptr) {
+    CScenarioManager::Scenario s;
+    s.kind = kMovieScenarioKind;
+    s.open = true;
+    s.ints[54] = n;
+    s.ints[47] = 0;
+    s.word2 = 0x100u + static_cast<uint32_t>(n);
+    if (thumbnail != nullptr) s.texts[27] = thumbnail;
+    return s;
+}
+
+class MovieWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &manager;
+        g_pScenarioManager = &scenarios;
+        g_pSystemData = &system;
+        scenarios.ready_files[0] = reinterpret_cast<CFileBase*>(0x1000);
+        g_CseLayoutStandIn = CseLayoutStandIn{};
+        g_Frame2dRecord.Clear();
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = pads;
+        c->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        delete g_pInputDeviceManager;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = nullptr;
+        c->input_device_count = 0;
+        ClearSystemState();
+        g_pActionManager = nullptr;
+        g_pScenarioManager = nullptr;
+        g_pSystemData = nullptr;
+        g_MissionGlobals = MissionGlobalsStandIn{};
+        g_CseLayoutStandIn = CseLayoutStandIn{};
+        g_Frame2dRecord.Clear();
+        for (MenuCursorSlot& s : g_MenuCursorSlots) s = MenuCursorSlot{};
+    }
+    // Chapter i of the table gets scenes[i] scenes (its flag group starts with the first of them).
+    void AddChapters(const std::vector<int32_t>& scenes) {
+        for (size_t i = 0; i < scenes.size(); ++i) {
+            CScenarioManager::Group g;
+            g.number = 0x301 + static_cast<uint32_t>(i);
+            g.kind = kGalleryGroupKind;
+            for (int32_t k = 0; k < scenes[i]; ++k) g.scenarios.push_back(Scene(k, k == 0 ? "tm_s01" : nullptr));
+            if (!g.scenarios.empty()) g.scenarios[0].flagName = MovieChapterTable[i].flagGroup;
+            scenarios.m_groups.push_back(std::move(g));
+        }
+    }
+    Window* Open(int32_t mode = 0) {
+        window = dynamic_cast<Window*>(CreateAction(kMovieWindowActionId, nullptr));
+        EXPECT_NE(window, nullptr);
+        if (window == nullptr) return nullptr;
+        window->Setup(mode);
+        for (int i = 0; i < 4; ++i) Frame();
+        return window;
+    }
+    // Marks every thumbnail loader as having loaded its texture.
+    void ThumbnailsLoaded() {
+        int32_t texture = 100;
+        for (const auto* list : {&window->GetChapterThumbnails(), &window->GetSceneThumbnails()})
+            for (CFileTexture* t : *list) {
+                t->result = 1;
+                t->texture = texture++;
+            }
+    }
+    // One frame with the buttons held (pressed too when fresh).
+    void Frame(uint32_t held = 0, bool fresh = true) {
+        pads[0].held = held;
+        pads[0].pressed = fresh ? held : 0;
+        g_pInputDeviceManager->PreUpdate();
+        window->PostUpdate();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        g_pInputDeviceManager->PreUpdate();
+        g_pInputDeviceManager->PostUpdate();
+    }
+    // A press, then the frame that takes the handler it asked for.
+    void Press(uint32_t buttons) {
+        Frame(buttons);
+        Frame();
+    }
+    void Cursor(int32_t pageTop, int32_t column, int32_t row) const {
+        EXPECT_EQ(window->GetPageTop(), pageTop);
+        EXPECT_EQ(window->GetColumn(), column);
+        EXPECT_EQ(window->GetRow(), row);
+    }
+    static uint32_t Confirm() { return 1u << ConfirmButtonIndex; }
+    static uint32_t Cancel() { return 1u << CancelButtonIndex; }
+
+    CActionManager manager;
+    CScenarioManager scenarios;
+    CSystemData system;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    Window* window = nullptr;
+};
+
+TEST_F(MovieWindowTest, OpensOnTheChapterListAndLoadsItsThumbnails) {
+    AddChapters({2, 1});
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_TRUE(window->IsBuilt());
+    EXPECT_TRUE(window->IsChapterListShown());
+    EXPECT_EQ(window->GetHandler(), &Window::ChapterInput);
+    EXPECT_EQ(window->GetChapterCount(), 2);
+    ASSERT_EQ(window->GetChapterThumbnails().size(), 2u);
+    EXPECT_EQ(std::string(window->GetChapterThumbnails()[0]->path),
+              std::string("data/2d/cse/movie/") + MovieChapterTable[0].thumbnail + ".dds");
+    // The first scene's thumbnail is named "tm_s01": its first three characters are skipped; the
+    // second scene has none.
+    ASSERT_EQ(window->GetSceneThumbnails().size(), 2u);
+    EXPECT_STREQ(window->GetSceneThumbnails()[0]->path, "data/2d/cse/movie/s01.dds");
+    EXPECT_STREQ(window->GetSceneThumbnails()[1]->path, "data/2d/cse/movie/p59.dds");
+    EXPECT_EQ(window->GetChapterBadges().size(), 3u);
+    EXPECT_EQ(window->GetSceneBadges().size(), 2u);
+    // Every scene is new: the badges of both chapters and of both scenes are shown, the third row's not.
+    EXPECT_FALSE(window->GetChapterBadges()[0]->m_hidden);
+    EXPECT_FALSE(window->GetChapterBadges()[1]->m_hidden);
+    EXPECT_TRUE(window->GetChapterBadges()[2]->m_hidden);
+    EXPECT_FALSE(window->GetSceneBadges()[1]->m_hidden);
+}
+
+TEST_F(MovieWindowTest, WithTwoChaptersTheCursorMovesBetweenRowsAndNeverScrolls) {
+    AddChapters({1, 1});
+    ASSERT_NE(Open(), nullptr);
+    ThumbnailsLoaded();
+    Frame(kDown);
+    EXPECT_EQ(window->GetChapterCursor(), 1);
+    ThumbnailsLoaded();  // the new chapter's scene thumbnails
+    Frame(kDown);
+    EXPECT_EQ(window->GetChapterCursor(), 1);
+    EXPECT_EQ(window->GetChapterTop(), 0);
+    Frame(kUp);
+    Frame(kUp);
+    EXPECT_EQ(window->GetChapterCursor(), 0);
+    EXPECT_EQ(window->GetChapterTop(), 0);
+}
+
+TEST_F(MovieWindowTest, TheChapterListScrollsPastThreeRows) {
+    AddChapters({1, 1, 1, 1, 1});
+    ASSERT_NE(Open(), nullptr);
+    for (int i = 0; i < 6; ++i) {
+        ThumbnailsLoaded();
+        Frame(kDown);
+    }
+    EXPECT_EQ(window->GetChapterCursor(), 2);
+    EXPECT_EQ(window->GetChapterTop(), 2);
+    EXPECT_EQ(window->GetCursorChapterRow(), 4);
+    // The chapter arrows hide the down arrow at the end of the list and show the up arrow.
+    EXPECT_EQ(window->GetChapterArrows()->m_hiddenNodes.count(0x60002), 1u);
+    EXPECT_EQ(window->GetChapterArrows()->m_hiddenNodes.count(0x60001), 0u);
+    ThumbnailsLoaded();
+    Frame(kUp);
+    EXPECT_EQ(window->GetChapterCursor(), 1);
+    EXPECT_EQ(window->GetChapterTop(), 2);
+}
+
+TEST_F(MovieWindowTest, SceneGridMovesWithinTheExistingCellsAndWrapsOnlyOnAFreshPress) {
+    AddChapters({5});
+    ASSERT_NE(Open(), nullptr);
+    ThumbnailsLoaded();
+    Press(Confirm());
+    ASSERT_EQ(window->GetHandler(), &Window::SceneInput);
+    EXPECT_TRUE(window->IsSceneGridActive());
+    for (int i = 0; i < 3; ++i) Frame(kRight);
+    Cursor(0, 3, 0);
+    // Five scenes are two rows: down from column 3 lands on the only cell of the second row.
+    Frame(kDown);
+    Cursor(0, 0, 1);
+    Frame(kUp);
+    Cursor(0, 0, 0);
+    for (int i = 0; i < 3; ++i) Frame(kRight);
+    // Held right on the last cell of a full row: the repeat does not wrap.
+    pads[0].held = kRight;
+    for (int i = 0; i < 40; ++i) {
+        pads[0].pressed = i == 0 ? kRight : 0;
+        g_pInputDeviceManager->PreUpdate();
+        window->PostUpdate();
+        g_pInputDeviceManager->PostUpdate();
+    }
+    pads[0].held = 0;
+    g_pInputDeviceManager->PreUpdate();
+    g_pInputDeviceManager->PostUpdate();
+    Cursor(0, 3, 0);
+    Frame(kRight);  // a fresh press wraps to the row's first cell
+    Cursor(0, 0, 0);
+    Frame(kLeft);   // and left on the first cell to the row's last
+    Cursor(0, 3, 0);
+    Frame(kDown);
+    Frame(kDown);   // down on the last row goes to the first
+    Cursor(0, 0, 0);
+    Frame(kUp);     // up on the first row goes to the last, column clamped
+    Cursor(0, 0, 1);
+    Press(Cancel());
+    EXPECT_EQ(window->GetHandler(), &Window::ChapterInput);
+    EXPECT_FALSE(window->IsSceneGridActive());
+}
+
+TEST_F(MovieWindowTest, LeftOnTheFirstCellOfASingleShortRowDoesNothing) {
+    AddChapters({3});
+    ASSERT_NE(Open(), nullptr);
+    ThumbnailsLoaded();
+    Press(Confirm());
+    Frame(kLeft);
+    Cursor(0, 0, 0);
+    Frame(kRight);
+    Frame(kRight);
+    Frame(kRight);  // right on the row's last cell wraps to its first
+    Cursor(0, 0, 0);
+}
+
+TEST_F(MovieWindowTest, LongChaptersScrollTheGridByRowsOfFour) {
+    AddChapters({20});
+    ASSERT_NE(Open(), nullptr);
+    ThumbnailsLoaded();
+    Press(Confirm());
+    for (int i = 0; i < 4; ++i) Frame(kDown);
+    Cursor(8, 0, 2);  // row 4 of 5 shown as the page's last row
+    EXPECT_EQ(window->GetSceneBadges().size(), 20u);
+    EXPECT_TRUE(window->GetSceneBadges()[0]->m_hidden);     // above the page
+    EXPECT_FALSE(window->GetSceneBadges()[8]->m_hidden);
+    EXPECT_FALSE(window->GetSceneBadges()[19]->m_hidden);
+    Frame(kDown);  // the last row: a fresh press wraps to the top
+    Cursor(0, 0, 0);
+    Frame(kUp);
+    Cursor(8, 0, 2);
+}
+
+TEST_F(MovieWindowTest, ConfirmingASceneQueuesItAndStartsTheReplayOnceTheFadeIsDone) {
+    AddChapters({1, 3});
+    ASSERT_NE(Open(), nullptr);
+    ThumbnailsLoaded();
+    Frame(kDown);
+    ThumbnailsLoaded();
+    Press(Confirm());
+    Frame(kRight);
+    Frame(Confirm());
+    EXPECT_EQ(g_MissionGlobals.replayCount, 1);
+    EXPECT_EQ(g_MissionGlobals.replay[0].scenarioId, 0x3020001u);
+    EXPECT_EQ(g_MissionGlobals.galleryReplayFlag, 1);
+    EXPECT_EQ(window->GetSelection(), 0x101);
+    const int32_t* saved = LoadMenuCursor(1);
+    EXPECT_EQ(std::vector<int32_t>(saved, saved + 6), (std::vector<int32_t>{0, 0, 1, 0, 1, 0}));
+    // The scene thumbnails were kept; they hold the closing until all have loaded.
+    window->GetSceneThumbnails()[0]->result = 0;
+    Frame();
+    ASSERT_EQ(window->GetHandler(), &Window::Closing);
+    Frame();
+    EXPECT_EQ(window->GetHandler(), &Window::Closing);
+    ThumbnailsLoaded();
+    Frame();
+    Frame();
+    ASSERT_EQ(window->GetHandler(), &Window::StartReplayState);
+    for (int i = 0; i < 40 && g_MissionGlobals.replayStarts == 0; ++i) {
+        ScreenFadeUpdate();
+        Frame();
+    }
+    EXPECT_EQ(g_MissionGlobals.replayStarts, 1);
+    EXPECT_FALSE(window->IsBuilt());
+    EXPECT_EQ(window->GetLayout(), nullptr);
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(g_MissionGlobals.replayStarts, 1);  // once
+
+    // Back from the replay: the home menu asks the window, which reopens on the same chapter and scene.
+    EXPECT_EQ(window->GetResult(), 0);  // no replay running: nothing changes
+    g_MissionGlobals.specialFlag = 1;
+    EXPECT_EQ(window->GetResult(), 1);
+    for (int i = 0; i < 6; ++i) Frame();
+    EXPECT_EQ(window->GetHandler(), &Window::SceneInput);
+    EXPECT_EQ(window->GetCursorChapterRow(), 1);
+    Cursor(0, 1, 0);
+    EXPECT_TRUE(window->IsSceneGridActive());
+    EXPECT_EQ(g_MissionGlobals.galleryReplayFlag, 0);
+}
+
+TEST_F(MovieWindowTest, PlayAllQueuesTheChapterAndReturnsToTheChapterList) {
+    AddChapters({3});
+    ASSERT_NE(Open(), nullptr);
+    ThumbnailsLoaded();
+    Frame(kMovieWindowPlayAllButton);
+    EXPECT_EQ(g_MissionGlobals.playAllFlag, 1);
+    EXPECT_EQ(g_MissionGlobals.replayCount, 3);
+    EXPECT_TRUE(window->GetSceneThumbnails().empty());
+    for (int i = 0; i < 40 && g_MissionGlobals.replayStarts == 0; ++i) {
+        ScreenFadeUpdate();
+        Frame();
+    }
+    ASSERT_EQ(g_MissionGlobals.replayStarts, 1);
+    g_MissionGlobals.specialFlag = 1;
+    ASSERT_EQ(window->GetResult(), 1);
+    EXPECT_TRUE(window->GetPlayAll());
+    for (int i = 0; i < 6; ++i) Frame();
+    EXPECT_EQ(window->GetHandler(), &Window::ChapterInput);
+    EXPECT_FALSE(window->GetPlayAll());
+    EXPECT_EQ(g_MissionGlobals.playAllFlag, 0);
+    EXPECT_FALSE(window->IsSceneGridActive());
+}
+
+TEST_F(MovieWindowTest, CancelClosesTheWindow) {
+    AddChapters({1});
+    ASSERT_NE(Open(), nullptr);
+    ThumbnailsLoaded();
+    EXPECT_EQ(window->IsClosed(), 0);
+    Press(Cancel());
+    Frame();
+    EXPECT_EQ(window->IsClosed(), 1);
+    EXPECT_EQ(window->GetSelection(), -1);
+    EXPECT_EQ(g_MissionGlobals.replayStarts, 0);
+}
+
+TEST_F(MovieWindowTest, ThumbnailsThatFailToLoadHoldTheClosingAndAreNotDrawn) {
+    AddChapters({2});
+    ASSERT_NE(Open(), nullptr);
+    // No file manager: every load failed.
+    EXPECT_EQ(window->CanClose(), 0);
+    Press(Cancel());
+    Frame();
+    EXPECT_EQ(window->IsClosed(), 0);
+    window->Draw();
+    EXPECT_TRUE(g_Frame2dRecord.sprites.empty());
+}
+
+TEST_F(MovieWindowTest, DrawsTheVisibleThumbnailsWithTheCursorRowBrighter) {
+    AddChapters({2, 1, 1, 1});
+    g_CseLayoutStandIn.nodePositions[kMovieWindowChapterRowNode + 1] = {200.0f, 230.0f};
+    ASSERT_NE(Open(), nullptr);
+    ThumbnailsLoaded();
+    Frame(kDown);
+    ThumbnailsLoaded();
+    g_Frame2dRecord.Clear();
+    window->Draw();
+    std::vector<uint32_t> chapterAlpha;
+    for (const SpriteDrawRecord& s : g_Frame2dRecord.sprites) {
+        EXPECT_EQ(s.width, 160.0f);
+        EXPECT_EQ(s.order, 0x8000u);
+        if (s.texture < 104) chapterAlpha.push_back(s.colour >> 24);
+        if (s.texture == 101) {
+            EXPECT_EQ(s.x, 200.0f);
+            EXPECT_EQ(s.y, 230.0f);
+        }
+    }
+    EXPECT_EQ(chapterAlpha, (std::vector<uint32_t>{160, 255, 160}));  // three visible rows of four
+    ASSERT_EQ(g_Frame2dRecord.boxes.size(), 2u);
+    EXPECT_EQ(g_Frame2dRecord.boxes[0].total, 4);
+    EXPECT_EQ(g_Frame2dRecord.boxes[0].visible, 3);
+    // The button guide of the chapter list.
+    g_Frame2dRecord.Clear();
+    Frame();
+    EXPECT_EQ(g_Frame2dRecord.guide, (std::vector<std::pair<int32_t, int32_t>>{{3, 70}, {0, 22}, {1, 15}}));
+}
+
+TEST_F(MovieWindowTest, FromTheTitleScreenItRebuildsTheStoryStateAndKillsItselfWhenClosed) {
+    AddChapters({1});
+    system.m_clearMarks = 1;
+    ASSERT_NE(Open(1), nullptr);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(6, 1), 1);
+    ASSERT_EQ(scenarios.m_advances.size(), 1u);
+    EXPECT_EQ(scenarios.m_advances[0].first, "最終章");
+    EXPECT_EQ(window->GetChapterThumbnails().size(), 1u);  // loaded by the opening in this mode
+    ThumbnailsLoaded();
+    Press(Cancel());
+    Frame();
+    EXPECT_EQ(window->IsClosed(), 1);
+    Frame();
+    Frame();
+    EXPECT_NE(window->GetFlags() & kActionFlagKilled, 0u);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(6, 1), 0);  // cleared by the clean-up
+}
+
+}  // namespace
