@@ -37,7 +37,9 @@
 #include "src/fighter/stalker_manager.h"
 #include "src/file/db_registry.h"
 #include "src/file/first_load.h"
+#include "src/file/install.h"
 #include "src/file/loading.h"
+#include "src/file/resident_managers.h"
 #include "src/hact/hact_manager.h"
 #include "src/menu/home_window.h"
 #include "src/menu/pause_root.h"
@@ -100,7 +102,6 @@ class CActionMap final : public CActionBase { public: using CActionBase::CAction
 class CActionStreetName final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPress final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItem final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSpriteFileManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMessage final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionBoard final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShop final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -156,7 +157,6 @@ class CActionShogiEnemySelect final : public CActionBase { public: using CAction
 class CActionShogiPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMissionExplanation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDrawMesh final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionInstall final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActArmsDispose final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActInterestManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActionItemGetWindow final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -178,7 +178,6 @@ class CActionGolfPresent final : public CActionBase { public: using CActionBase:
 class CActNpSignIn final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChase final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumStart final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionTrophyInstall final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTimer final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionHitman final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChaseSelect final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -188,7 +187,6 @@ class CActionCostumeChange final : public CActionBase { public: using CActionBas
 class CActionItemIconMove final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionOnedariGauge final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemExpansion final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionPatch final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTenkeiBlog final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChaseHodan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoCaption final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -215,10 +213,8 @@ class CActionTougijyoAllStarResult final : public CActionBase { public: using CA
 class CActionSurvivalTagHelp final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTutorialRetryYesNo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionInstallProgress final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDelusion final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDelusionCtrl final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActFaceSpecialFileManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDrawBigPicture final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEffectReturn final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };

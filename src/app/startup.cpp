@@ -47,6 +47,7 @@
 #include "src/action/screen_fade.h"
 #include "src/file/file_archive_head.h"
 #include "src/file/file_manager.h"
+#include "src/file/loading.h"
 #include "src/input_device_manager.h"
 #include "src/main/system_state.h"
 #include "src/mission/mission_start.h"
@@ -105,6 +106,8 @@ void InstallInputShellView() {
     g_InputShellView.swap_chain_fullscreen = [] { return Brix::is_fullscreen_state(); };
     g_InputShellView.in_size_move = [] { return g_SizeMoveCopy.load() != 0; };
     g_InputShellView.main_window = [] { return static_cast<void*>(GetMainWindowHandle()); };
+    // The loading screen moves its layout on short displays.
+    g_LoadingDisplayHeight = [] { return g_WindowHeight; };
 }
 
 CShaderSet* s_shaderSet = nullptr;

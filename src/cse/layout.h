@@ -82,6 +82,7 @@ public:
     int32_t m_nextAnim = -1;
     uint32_t m_nextFlags = 0;
     int32_t m_animStarts = 0;
+    float m_frame = 0.0f;  // the current animation time
     bool m_stopped = false;
     bool m_hidden = false;
     uint32_t m_drawOrder = kCseDefaultDrawOrder;

@@ -295,7 +295,7 @@ TEST_F(LetterboxDecision, ActionsAndFlagsDecide) {
          true},
         {"loading without the bars bit", [](LetterboxDecision* t) { t->make<CActionLoading>(65); }, false},
         {"loading with the bars bit",
-         [](LetterboxDecision* t) { t->make<CActionLoading>(65)->m_loadingFlags = kLoadingBarsFlag; }, true},
+         [](LetterboxDecision* t) { t->make<CActionLoading>(65)->SetRequested(true, 0); }, true},
         {"message picture in another mode",
          [](LetterboxDecision* t) { t->make<CActionMsgPicture>(137)->m_state = 5; }, false},
         {"message picture in 16:9", [](LetterboxDecision* t) { t->make<CActionMsgPicture>(137)->m_state = 6; },

@@ -26,6 +26,7 @@
 #include "src/wanderer/wanderer_manager.h"
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/enemy_dispose_writer.h"
+#include "tests/support/par_writer.h"
 
 namespace {
 namespace dispose_test {

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "src/action/action_manager.h"
+#include "src/cse/layout.h"
+#include "src/cse/sprite.h"
+#include "src/file/file_texture.h"
+#include "src/file/install.h"
+#include "src/file/loading.h"
+#include "src/file/resident_managers.h"
+#include "src/mission/mission_callback.h"
+#include "src/mission/mission_flags.h"
+#include "tests/src/file/file_fixture.h"
+
+namespace {
+
+int64_t g_fakeMicroseconds = 0;
+int64_t FakeClock() { return g_fakeMicroseconds; }
+
+class BootScreens : public file_test::Loaders {
+protected:
+    void SetUp() override {
+        Loaders::SetUp();
+        g_pActionManager = &manager;
+        g_CseLayoutStandIn = CseLayoutStandIn{};
+        g_fakeMicroseconds = 1000000;
+        CActionLoading::s_clock = &FakeClock;
+        g_LoadingDisplayHeight = nullptr;
+        CurrentMissionStandIn = nullptr;
+        g_TrophiesInstalled = false;
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        g_pActionManager = nullptr;
+        CActionLoading::s_clock = &LoadingClockMicroseconds;
+        g_LoadingDisplayHeight = nullptr;
+        CurrentMissionStandIn = nullptr;
+        g_CseLayoutStandIn = CseLayoutStandIn{};
+        g_Frame2dRecord.Clear();
+        g_TrophiesInstalled = false;
+        ResetInstallStatus();
+        Loaders::TearDown();
+    }
+    CActionLoading* Loading() {
+        auto* l = dynamic_cast<CActionLoading*>(CreateAction(kLoadingActionId, nullptr));
+        EXPECT_NE(l, nullptr);
+        return l;
+    }
+    void AdvanceMs(int64_t ms) { g_fakeMicroseconds += ms * 1000; }
+    static bool Shown(const CActionLoading* l) { return (l->GetLoadingFlags() & kLoadingFlagShown) != 0; }
+
+    CActionManager manager;
+};
+
+TEST_F(BootScreens, TheLoadingLayoutShowsOnlyAfterTheRequestStoodForItsDelay) {
+    CActionLoading* l = Loading();
+    l->Update();
+    EXPECT_NE(l->GetLoadingFlags() & kLoadingFlagSetUp, 0u);
+    l->SetRequested(true, 500);
+    EXPECT_EQ(files->m_frameBudgetMs, 33u);
+    AdvanceMs(300);
+    l->SetRequested(true, 100);  // a second request keeps the first start and delay
+    EXPECT_EQ(l->GetDelay(), 500);
+    l->Update();
+    EXPECT_FALSE(Shown(l));
+    AdvanceMs(250);
+    l->Update();
+    ASSERT_TRUE(Shown(l));
+    const CSEObj* o = l->GetLayout()->GetObj(0);
+    EXPECT_EQ(o->m_anim, 1);
+    EXPECT_EQ(o->m_drawOrder, kLoadingPriority);
+    EXPECT_EQ(o->m_appliedX, 0.0f);
+    // Withdrawn while shown: the next update hides it, and the file manager drops to 1 ms.
+    l->SetRequested(false);
+    EXPECT_EQ(files->m_frameBudgetMs, 1u);
+    l->Update();
+    EXPECT_FALSE(Shown(l));
+    EXPECT_TRUE(o->m_stopped);
+}
+
+TEST_F(BootScreens, ARequestWithdrawnBeforeTheDefaultDelayNeverShows) {
+    CActionLoading* l = Loading();
+    MissionCallbackDispatch(7);  // the mission system's show event: the default delay
+    EXPECT_EQ(l->GetDelay(), kLoadingDefaultDelayMs);
+    for (int i = 0; i < 9; ++i) {
+        AdvanceMs(1000);
+        l->Update();
+    }
+    MissionCallbackDispatch(8);
+    for (int i = 0; i < 5; ++i) {
+        AdvanceMs(1000);
+        l->Update();
+    }
+    EXPECT_FALSE(Shown(l));
+    ShowLoadingScreen(true);  // the missions' entry
+    EXPECT_NE(l->GetLoadingFlags() & kLoadingFlagRequested, 0u);
+}
+
+TEST_F(BootScreens, OnAShortDisplayDuringMission217TheLayoutSitsToTheLeft) {
+    CMission mission;
+    mission.m_kind = 217;
+    CurrentMissionStandIn = &mission;
+    g_LoadingDisplayHeight = [] { return 480; };  // taken as 600
+    CActionLoading* l = Loading();
+    l->SetRequested(true, 0);
+    l->Update();
+    ASSERT_TRUE(Shown(l));
+    EXPECT_EQ(l->GetLayout()->GetObj(0)->m_appliedX, -120.0f);
+}
+
+TEST_F(BootScreens, ALayoutThatNeverLoadsShowsNothing) {
+    g_CseLayoutStandIn.loaded = false;
+    CActionLoading* l = Loading();
+    l->SetRequested(true, 0);
+    l->Update();
+    EXPECT_EQ(l->GetLoadingFlags() & (kLoadingFlagSetUp | kLoadingFlagShown), 0u);
+}
+
+TEST_F(BootScreens, ThePatchActionHoldsTheLoadingScreenOnlyDuringItsMission) {
+    CActionLoading* l = Loading();
+    CActionBase* patch = CreateAction(202, nullptr);
+    ASSERT_NE(patch, nullptr);
+    EXPECT_EQ(l->GetLoadingFlags() & kLoadingFlagRequested, 0u);
+    patch->DestroyNow();
+    EXPECT_EQ(files->m_frameBudgetMs, kFileManagerNormalBudgetMs);  // never touched
+
+    CMission mission;
+    mission.m_kind = kPatchMissionType;
+    CurrentMissionStandIn = &mission;
+    patch = CreateAction(202, nullptr);
+    EXPECT_EQ(l->GetDelay(), kPatchLoadingDelayMs);
+    patch->Update();
+    EXPECT_NE(patch->GetFlags() & kActionFlagKilled, 0u);
+    manager.FlushDestroyQueue();
+    EXPECT_EQ(l->GetLoadingFlags() & kLoadingFlagRequested, 0u);
+}
+
+TEST_F(BootScreens, TheSpritePackManagerFinishesItsRequestBeforeItGoes) {
+    CActionBase* manager74 = CreateAction(74, nullptr);
+    ASSERT_NE(manager74, nullptr);
+    auto* sprites = dynamic_cast<CActionSpriteFileManager*>(manager74);
+    ASSERT_NE(sprites, nullptr);
+    EXPECT_STREQ(sprites->GetLoader()->mountPath, "data/sprite");
+    EXPECT_GT(files->ActiveRequestCount(), 0);
+    manager74->DestroyNow();  // in the frame it was created
+    EXPECT_EQ(files->ActiveRequestCount(), 0);
+}
+
+TEST_F(BootScreens, InstallProgressIsClampedAndTheSinkAccumulates) {
+    CActionBase* install = CreateAction(152, nullptr);
+    ASSERT_NE(install, nullptr);
+    EXPECT_NE(install->GetModeMask() & kInstallModeBit, 0u);
+    InstallReportProgress(7, "copying", 40);
+    InstallReportProgress(7, "copying more", 55);
+    EXPECT_EQ(GetInstallStatus().accumulated.load(), 55);
+    EXPECT_STREQ(GetInstallStatus().text, "copying more");
+    InstallReportProgress(3, "x", 0);
+    EXPECT_TRUE(InstallHasFailed());
+    EXPECT_STREQ(GetInstallStatus().text, "");
+    InstallReportProgress(1, nullptr, 0);
+    EXPECT_TRUE(InstallIsComplete());
+    install->DestroyNow();
+    EXPECT_EQ(GetInstallStatus().active, 0);
+
+    auto* progress = dynamic_cast<CActionInstallProgress*>(CreateAction(230, nullptr));
+    ASSERT_NE(progress, nullptr);
+    progress->AddProgress(3);
+    progress->AddProgress(-5);
+    EXPECT_EQ(progress->GetProgress(), 0);
+    progress->AddProgress(250);
+    EXPECT_EQ(progress->GetProgress(), 100);
+}
+
+TEST_F(BootScreens, TheProgressSinkTakesReportsFromAnotherThread) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 1000; ++i) GetInstallStatus().accumulated.fetch_add(1);
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(GetInstallStatus().accumulated.load(), 4000);
+}
+
+TEST_F(BootScreens, TheInstallSlideshowFadesHoldsAndCrossFades) {
+    auto* progress = dynamic_cast<CActionInstallProgress*>(CreateAction(230, nullptr));
+    ASSERT_NE(progress, nullptr);
+    progress->Update();  // 0 -> 1
+    // The pack and the pictures are missing here: once their loads ended, mark them delivered.
+    Pump();
+    progress->GetPack()->result = 1;
+    progress->Update();  // pictures requested
+    Pump();
+    ASSERT_EQ(progress->GetSlideState(), 2);
+    for (int i = 0; i < kInstallPictureCount; ++i) {
+        progress->GetPicture(i)->result = 1;
+        progress->GetPicture(i)->texture = 10 + i;
+    }
+    progress->Update();
+    EXPECT_EQ(progress->GetSlideState(), 2);  // ready, not yet visible
+    progress->Show();
+    ASSERT_NE(progress->GetBar(), nullptr);
+    EXPECT_TRUE(progress->GetFinish()->m_hidden);
+    progress->Update();
+    ASSERT_EQ(progress->GetSlideState(), 4);
+    progress->Update();  // the first fade-in starts at half alpha
+    EXPECT_EQ(progress->GetColourA() >> 24, 127u);
+    int frames = 0;
+    while (progress->GetSlideState() == 4) {
+        progress->Update();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 29);
+    frames = 0;
+    while (progress->GetSlideState() == 5) {
+        progress->Update();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 390);
+    // The cross-fade: both transparent between frames 20 and 40; A's picture then advances by two.
+    EXPECT_EQ(progress->GetSlideState(), 6);
+    for (int d = 1; d <= 60; ++d) {
+        progress->Update();
+        if (d >= 20 && d <= 40) {
+            EXPECT_EQ(progress->GetColourA() >> 24, 0u) << d;
+            EXPECT_EQ(progress->GetColourB() >> 24, 0u) << d;
+        }
+    }
+    EXPECT_EQ(progress->GetColourB() >> 24, 255u);
+    EXPECT_EQ(progress->GetPictureA(), 2);
+    EXPECT_FALSE(progress->GetTurn());
+    g_Frame2dRecord.Clear();
+    progress->Draw();
+    ASSERT_EQ(g_Frame2dRecord.sprites.size(), 2u);
+    EXPECT_EQ(g_Frame2dRecord.sprites[0].x, 896.0f);
+    EXPECT_EQ(g_Frame2dRecord.sprites[1].texture, 11);
+}
+
+TEST_F(BootScreens, TheAchievementsSetUpShowsTheLoadingScreenForOneUpdate) {
+    CActionLoading* l = Loading();
+    CActionBase* trophy = CreateAction(191, nullptr);
+    ASSERT_NE(trophy, nullptr);
+    EXPECT_NE(l->GetLoadingFlags() & kLoadingFlagRequested, 0u);
+    EXPECT_EQ(l->GetDelay(), 0);
+    trophy->Update();
+    EXPECT_NE(trophy->GetFlags() & kActionFlagKilled, 0u);
+    manager.FlushDestroyQueue();
+    EXPECT_EQ(l->GetLoadingFlags() & kLoadingFlagRequested, 0u);
+}
+
+}  // namespace
