@@ -172,6 +172,9 @@ public:
     PassNodeList m_passLists[kScenePassCount];
     PassNodeList m_framePassLists[kScenePassCount];
 
+    // The first-frame set-up of every new action that is not unseen, suspended or killed (the boot load's end).
+    void RunPendingFirstFrames() { RunFirstFrameStep(); }
+
 private:
     // A walk of the update list under way: the action it takes next. An action destroyed at once while
     // walks run hands each walk its own successor, so no walk steps onto a deleted action.

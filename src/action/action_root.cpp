@@ -13,7 +13,7 @@ CActionRoot::CActionRoot(int32_t id, int32_t priority, int32_t heapCategory, int
         g_pFileManager->m_frameBudgetMs = kFileManagerBootBudgetMs;
         g_pFileManager->m_stepsPerFrame = kFileManagerNoStepLimit;
     }
-    CreateAction(kFirstLoadActionId, this);
+    if (s_startBootLoad) CreateAction(kFirstLoadActionId, this);
 }
 
 CActionRoot::~CActionRoot() {

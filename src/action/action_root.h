@@ -13,4 +13,7 @@ public:
     ~CActionRoot() override;
     void Update() override;
     void CreateDrawNode() override;
+
+    // Whether a new root starts the boot load (tests of single subsystems build a bare root).
+    static inline bool s_startBootLoad = true;
 };

@@ -1,24 +1,74 @@
-// The first-load action (id 95), which runs the boot load. Minimal for now: ending the load puts the file
-// manager back to its normal budget.
+// The first-load action (id 95, the root's first child): brings up everything the game keeps resident (the
+// common 2-D packs, the boot tables, the string table, sound definitions, the font, the database and PUID
+// registries and the manager actions that run for the whole game). It queues every request in one frame,
+// lets the file manager run them in its loading phase, waits for the last queued request and then ends the
+// loading phase. The mission system can make it release everything (callback event 0) and load again
+// (event 1); its destructor releases everything at shutdown.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "src/action/action_base.h"
 #include "src/action/action_root.h"
 #include "src/file/file_manager.h"
 
+class CFileBase;
+class CFileTexture;
+class CFileArchiveBase;
+class CMissionCallBackListener;
+
+constexpr int32_t kFirstLoadPictureCount = 6;
+constexpr int32_t kFirstLoadPackCount = 9;
+constexpr int32_t kBootActionCount = 47;
+constexpr uint32_t kFirstLoadBudgetMs = 16;
+constexpr int32_t kFirstLoadPicturelessMission = 124;
+
+struct BootActionEntry {
+    int32_t id;
+    bool suspend;
+};
+extern const BootActionEntry BootActionTable[kBootActionCount];
+extern const char* const FirstLoadPictureNames[kFirstLoadPictureCount];
+
 class CActionFirstLoad final : public CActionBase {
 public:
-    using CActionBase::CActionBase;
-    // Ends the boot load: the file manager gets 33 ms, its normal step count and loading mode off.
+    CActionFirstLoad(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionFirstLoad() override;
+
+    void Update() override;
+
+    void Load();
+    void Unload();
+    // Ends the loading phase once (later calls do nothing).
+    void FinishLoading();
+    // The shell's and the mission manager's form.
     static void FinishLoading(CActionFirstLoad* action) {
-        if (action != nullptr) action->m_finished = true;
-        if (g_pFileManager != nullptr) {
-            g_pFileManager->m_frameBudgetMs = kFileManagerNormalBudgetMs;
-            g_pFileManager->m_stepsPerFrame = kFileManagerNormalSteps;
-            g_pFileManager->m_loadingMode = 0;
-        }
+        if (action != nullptr) action->FinishLoading();
     }
-    bool m_finished = false;
+    // False only while a wait target exists and its request slot is already free.
+    bool IsNotAwaitingFinish() const;
+    bool ArePicturesReady() const;
+    void ReleasePictures();
+
+    bool IsFinishPending() const { return m_finishPending != 0; }
+    bool IsWaiting() const { return m_waitIndex != kFileRequestNone; }
+    int32_t ResidentLoaderCount() const { return static_cast<int32_t>(m_resident.size()); }
+    // The resident loader of the path (null when none).
+    CFileBase* FindResident(const char* path) const;
+    int32_t PictureCount() const;
+    const std::vector<CFileBase*>& LanguageExtras() const { return m_languageExtras; }
+
+private:
+    CFileTexture* m_pictures[kFirstLoadPictureCount] = {};
+    CFileArchiveBase* m_packs[kFirstLoadPackCount] = {};
+    CMissionCallBackListener* m_listener = nullptr;
+    uint16_t m_waitIndex = kFileRequestNone;  // the request slot the load waits for
+    void* m_spare[2] = {};
+    CFileArchiveBase* m_bootPack = nullptr;
+    std::vector<CFileBase*> m_languageExtras;  // subtitle packs and shogi piece textures
+    int32_t m_hillsRoofTexture = -1;
+    uint32_t m_finishPending = 1;
+    std::vector<CFileBase*> m_resident;  // the resident loaders, in load order
+    CFileArchiveBase* m_lightAnimPack = nullptr;
 };

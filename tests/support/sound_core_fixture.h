@@ -14,6 +14,7 @@
 #include "engine/system/file_access.h"
 #include "platform/sound/control.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_root.h"
 #include "src/file/file_manager.h"
 #include "src/snd_sys_adx2/sound_core.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -141,11 +142,14 @@ protected:
             return snd_cue::FindValidSlot(sheetId) != nullptr;
         });
     }
-    // A manager with its root action, for the parts that look for actions by id.
+    // A manager with a bare root action (no boot load), for the parts that look for actions by id: the tests
+    // create the sound actions they need themselves.
     void StartActions() {
         manager_ = new CActionManager();
         g_pActionManager = manager_;
+        CActionRoot::s_startBootLoad = false;
         CreateAction(0, nullptr);
+        CActionRoot::s_startBootLoad = true;
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {

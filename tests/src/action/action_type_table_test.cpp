@@ -9,6 +9,7 @@
 #include "src/action/action_visible_manager.h"
 #include "src/entity/entity_management_method.h"
 #include "src/file/file_manager.h"
+#include "src/file/first_load.h"
 #include "tests/src/action/action_fixture.h"
 
 namespace {
@@ -107,7 +108,8 @@ TEST_F(TypeTable, RootStartsTheBootLoadInBootMode) {
     ASSERT_NE(dynamic_cast<CActionRoot*>(root), nullptr);
     EXPECT_EQ(root->GetParent(), nullptr);
     EXPECT_EQ(files.m_loadingMode, 1);
-    EXPECT_EQ(files.m_frameBudgetMs, 66u);
+    // The boot load the root starts runs its own loading phase of 16 ms a frame.
+    EXPECT_EQ(files.m_frameBudgetMs, kFirstLoadBudgetMs);
     EXPECT_EQ(files.m_stepsPerFrame, kFileManagerNoStepLimit);
     CActionBase* firstLoad = GetActionById(95);
     ASSERT_NE(firstLoad, nullptr);

@@ -1,0 +1,340 @@
+#include "src/file/first_load.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "engine/input/input_mouse.h"
+#include "platform/window/window.h"
+#include "src/action/action_manager.h"
+#include "src/cse/font.h"
+#include "src/file/db_registry.h"
+#include "src/file/file_ability.h"
+#include "src/file/file_archive.h"
+#include "src/file/file_base.h"
+#include "src/file/file_chase.h"
+#include "src/file/file_complete_heat.h"
+#include "src/file/file_enemy_name_tbl.h"
+#include "src/file/file_environment.h"
+#include "src/file/file_explanation.h"
+#include "src/file/file_explanation_substory.h"
+#include "src/file/file_face.h"
+#include "src/file/file_plain.h"
+#include "src/file/file_texture.h"
+#include "src/mission/mission_callback.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/language_index.h"
+
+namespace {
+namespace first_load {
+
+constexpr int32_t kUnloadEvent = 0;
+constexpr int32_t kLoadEvent = 1;
+constexpr int32_t kShogiLanguage = 3;
+constexpr uint32_t kInstance = vqd::eHEAP_CATEGORY_INSTANCE;
+
+enum Pack { kPause, kLayout, kPicture, kFirstPicture, kFirst, kCommonTexture, kEffect, kSaveData, kArena };
+
+// Greys out or re-enables the window's close command (nothing without a window).
+void SetCloseCommand(bool enabled) {
+    void* window = g_InputShellView.main_window != nullptr ? g_InputShellView.main_window() : nullptr;
+    if (window == nullptr) return;
+    plat::window::Menu menu = plat::window::get_system_menu(static_cast<plat::window::Window>(window), false);
+    plat::window::enable_menu_item(menu, plat::window::kScClose,
+                                   enabled ? plat::window::kMfEnabled : plat::window::kMfGrayed);
+}
+
+CFileArchiveBase* MountPack(const char* pathFormat, const char* mountFormat, uint32_t heapCategory) {
+    char path[vqd::kPathChars];
+    char mount[vqd::kPathChars];
+    std::snprintf(path, sizeof path, pathFormat, GetLanguageSuffix());
+    std::snprintf(mount, sizeof mount, mountFormat, GetLanguageSuffix());
+    return new CFileArchiveBase(path, heapCategory, mount, kFileLoadAlloc);
+}
+
+// A resident loader: its path and how it is made. Kinds whose classes are not built yet are plain loaders
+// (minimal for now): their requests are queued and waited for, their data hooks do not run.
+struct ResidentSpec {
+    const char* path;
+    uint32_t heapCategory;
+    CFileBase* (*make)(const char*, uint32_t);
+};
+
+CFileBase* Plain(const char* path, uint32_t heap) { return new CFileBase(path, heap, kFileLoadAlloc, 0); }
+
+// A plain table (no run-time construction): it is read again by a load after a mission's unload and must
+// not depend on the game heap's lifetime.
+const ResidentSpec kResidentSpecs[] = {
+    {"data/boot/string_tbl.bin", kInstance, Plain},
+    {"data/boot/environment.bin", kInstance,
+     [](const char* p, uint32_t h) -> CFileBase* {
+         return g_pFileEnvironment = new CFileEnvironment(p, h, kFileLoadAlloc);
+     }},
+    {"data/boot/explanation.bin", kInstance,
+     [](const char* p, uint32_t h) -> CFileBase* {
+         return g_pFileExplanation = new CFileExplanation(p, 0, h, kFileLoadAlloc);
+     }},
+    {"data/boot/item.bin", kInstance, Plain},
+    {"data/boot/human_model.bin", kInstance, Plain},
+    {"data/boot/chase_base.bin", kInstance,
+     [](const char* p, uint32_t h) -> CFileBase* {
+         return g_pFileChaseBase = new CFileChaseBase(p, h, kFileLoadAlloc);
+     }},
+    {"data/boot/chase_project_table.bin", kInstance,
+     [](const char* p, uint32_t h) -> CFileBase* {
+         return g_pFileChaseProjectTable = new CFileChaseProjectTable(p, h, kFileLoadAlloc);
+     }},
+    {"data/boot/wdraccessory.bin", kInstance, Plain},
+    {"data/boot/default.dds", kInstance, Plain},
+    {"data/boot/complete_heat.bin", kInstance,
+     [](const char* p, uint32_t h) -> CFileBase* { return new CFileCompleteHeat(p, h, kFileLoadAlloc); }},
+    {"data/boot/tenkei_blog.bin", kInstance, Plain},
+    {"data/boot/ability.bin", kInstance,
+     [](const char* p, uint32_t h) -> CFileBase* {
+         return g_pFileAbility = new CFileAbility(p, h, kFileLoadAlloc);
+     }},
+    {"data/boot/substory.bin", kInstance,
+     [](const char* p, uint32_t h) -> CFileBase* {
+         return g_pFileSubstory = new CFileSubstory(p, h, kFileLoadAlloc);
+     }},
+    {"data/boot/exp.bin", kInstance, Plain},
+    {"data/boot/kiyaku.bin", kInstance, Plain},
+    {"data/boot/complete_acquaintance.bin", kInstance, Plain},
+    {"data/boot/complete_if7r.bin", kInstance, Plain},
+    {"data/boot/complete_kaku_tsuku.bin", kInstance, Plain},
+    {"data/boot/complete_police.bin", kInstance, Plain},
+    {"data/boot/complete_team_encount.bin", kInstance, Plain},
+    {"data/boot/complete_train_thalmer.bin", kInstance, Plain},
+    {"data/boot/complete_train_divuva.bin", kInstance, Plain},
+    {"data/boot/complete_train_vidud.bin", kInstance, Plain},
+    {"data/snda2/global_setting.acf", kInstance, Plain},
+    {"data/snda2/sound_def.bin", vqd::eHEAP_CATEGORY_SOUND,
+     [](const char* p, uint32_t h) -> CFileBase* {
+         auto* t = new CFileCuesheetTable(p, h, kFileLoadAlloc);
+         g_pCuesheetTableLoader = t;
+         return t;
+     }},
+    {"data/enemy_dispose/enemy_name_tbl.bin", kInstance,
+     [](const char* p, uint32_t h) -> CFileBase* {
+         return g_pFileEnemyNameTbl = new CFileEnemyNameTbl(p, h, kFileLoadAlloc, 0);
+     }},
+};
+
+// Forgets the process-wide pointer a resident loader was published under.
+void Unpublish(const CFileBase* f) {
+    if (f == nullptr) return;
+    if (f == g_pFileEnvironment) g_pFileEnvironment = nullptr;
+    if (f == g_pFileExplanation) g_pFileExplanation = nullptr;
+    if (f == g_pFileChaseBase) g_pFileChaseBase = nullptr;
+    if (f == g_pFileChaseProjectTable) g_pFileChaseProjectTable = nullptr;
+    if (f == g_pFileAbility) g_pFileAbility = nullptr;
+    if (f == g_pFileSubstory) g_pFileSubstory = nullptr;
+    if (f == g_pCuesheetTableLoader) g_pCuesheetTableLoader = nullptr;
+    if (f == g_pFileEnemyNameTbl) g_pFileEnemyNameTbl = nullptr;
+}
+
+}  // namespace first_load
+}  // namespace
+
+const char* const FirstLoadPictureNames[kFirstLoadPictureCount] = {
+    "firstload_cesa",  "firstload_light_sensitive", "firstload_fiction",
+    "firstload_anniversary", "firstload_brix", "firstload_varnel_pad"};
+
+const BootActionEntry BootActionTable[kBootActionCount] = {
+    {43, false},  {44, false},  {115, false}, {151, false}, {10, true},  {65, true},  {4, true},   {5, true},
+    {9, true},    {116, true},  {74, true},   {123, true},  {45, true},  {139, true}, {140, true}, {8, true},
+    {7, true},    {37, true},   {290, true},  {111, true},  {101, true}, {46, true},  {53, true},  {146, true},
+    {110, true},  {67, true},   {76, true},   {72, true},   {117, true}, {75, true},  {71, true},  {64, true},
+    {125, true},  {89, true},   {165, true},  {168, true},  {185, true}, {186, true}, {229, true}, {187, false},
+    {126, true},  {127, true},  {207, true},  {224, true},  {60, true},  {233, true}, {55, false}};
+
+CActionFirstLoad::CActionFirstLoad(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+    : CActionBase(id, priority, heapCategory, parentId) {
+    m_finishPending = 1;
+    m_listener = new CMissionCallBackListener(priority, "CActionFirstLoad::CActionFirstLoad");
+    m_listener->Bind(first_load::kUnloadEvent, [this] { Unload(); });
+    m_listener->Bind(first_load::kLoadEvent, [this] { Load(); });
+    Load();
+}
+
+CActionFirstLoad::~CActionFirstLoad() {
+    Unload();
+    delete m_listener;
+    m_listener = nullptr;
+}
+
+void CActionFirstLoad::Load() {
+    using namespace first_load;
+    SetSuspended(0, 0);
+    SetCloseCommand(false);
+
+    CreateAction(kActionIdPuid, GetActionById(0));
+    CreateAction(kActionIdDb, GetActionById(0));
+    PuidInitTables();
+    DbInitTables();
+
+    if (CFileManager* files = g_pFileManager) {
+        files->m_loadingMode = 1;
+        files->m_frameBudgetMs = kFirstLoadBudgetMs;
+        files->m_stepsPerFrame = kFileManagerNoStepLimit;
+    }
+
+    vqd::heap_push_category(kInstance, 0);
+    m_packs[kFirstPicture] = MountPack("data/2d/first_load_picture%s.par", "data/2d/first_load_picture%s", kInstance);
+    m_packs[kFirst] = MountPack("data/2d/firstload%s.par", "data/2d/firstload%s", kInstance);
+    m_packs[kCommonTexture] = MountPack("data/2d/tex_common%s.par", "data/2d/tex_common%s", kInstance);
+    vqd::heap_pop_category();
+
+    if (g_pFont == nullptr) {
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_2D, 0);
+        g_pFont = new CFont();
+        vqd::heap_pop_category();
+    }
+
+    const CMission* mission = GetCurrentMission();
+    if (mission != nullptr && mission->m_kind != kFirstLoadPicturelessMission) {
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_2D, 0);
+        for (int32_t i = 0; i < kFirstLoadPictureCount; ++i) {
+            char path[vqd::kPathChars];
+            std::snprintf(path, sizeof path, "data/2d/first_load_picture%s/%s.dds", GetLanguageSuffix(),
+                          FirstLoadPictureNames[i]);
+            m_pictures[i] = new CFileTexture(path, vqd::eHEAP_CATEGORY_2D, 0, true, 0, 0, 0, false);
+        }
+        vqd::heap_pop_category();
+    }
+
+    vqd::heap_push_category(kInstance, 0);
+    m_packs[kLayout] = MountPack("data/2d/cse%s.par", "data/2d/cse", kInstance);
+    m_packs[kPicture] = MountPack("data/2d/picture%s.par", "data/2d/picture", kInstance);
+    m_packs[kEffect] = MountPack("data/effect.par", "data/effect", kInstance);
+    m_packs[kSaveData] = MountPack("data/savedata.par", "data/savedata", kInstance);
+    m_packs[kArena] = MountPack("data/tougijyo.par", "data/tougijyo", kInstance);
+    m_bootPack = MountPack("data/bootpar/boot%s.par", "data/boot", vqd::eHEAP_CATEGORY_TEMP);
+
+    for (const ResidentSpec& spec : kResidentSpecs) {
+        vqd::heap_push_category(static_cast<int32_t>(spec.heapCategory), 0);
+        m_resident.push_back(spec.make(spec.path, spec.heapCategory));
+        vqd::heap_pop_category();
+        if (std::strcmp(spec.path, "data/boot/complete_train_vidud.bin") == 0) {
+            // The pause pack and the light-animation pack come after the completion tables.
+            m_packs[kPause] = MountPack("data/pausepar/pause%s.par", "data/pause", kInstance);
+            m_lightAnimPack = MountPack("data/light_anim/light_anim.par", "data/light_anim", kInstance);
+        }
+    }
+    vqd::heap_pop_category();
+
+    for (const BootActionEntry& e : BootActionTable) {
+        CActionBase* action = CreateAction(e.id, nullptr);
+        if (e.suspend && action != nullptr) action->SetSuspended(1, 1);
+    }
+    m_spare[0] = m_spare[1] = nullptr;
+
+    if (GetLanguageIndex() == kShogiLanguage) {
+        vqd::heap_push_category(kInstance, 0);
+        m_languageExtras.push_back(
+            new CFileArchiveBase("data/auth/subtitle.par", kInstance, "data/auth/subtitle", kFileLoadAlloc));
+        m_languageExtras.push_back(
+            new CFileArchiveBase("data/hact/subtitle.par", kInstance, "data/hact/subtitle", kFileLoadAlloc));
+        m_languageExtras.push_back(
+            new CFileTexture("data/boot/o_my_shogi_koma_d.dds", kInstance, 0, true, 0, 0, 0, false));
+        m_languageExtras.push_back(
+            new CFileTexture("data/boot/o_my_shogi_koma_n.dds", kInstance, 0, true, 0, 0, 0, false));
+        vqd::heap_pop_category();
+    }
+    LoadFaceHitFile();
+
+    // The file manager runs requests strictly in ring order: the newest slot freeing means the whole load
+    // has completed.
+    m_waitIndex = kFileRequestNone;
+    if (CFileManager* files = g_pFileManager; files != nullptr && files->HasPendingRequests()) {
+        const uint16_t write = files->WriteIndex();
+        m_waitIndex = static_cast<uint16_t>(write == 0 ? files->Capacity() - 1 : write - 1);
+    }
+}
+
+void CActionFirstLoad::Update() {
+    if (m_waitIndex != kFileRequestNone && g_pFileManager != nullptr && g_pFileManager->RequestState(m_waitIndex) != 0)
+        return;
+    FinishLoading();
+    SetSuspended(1, 0);
+    m_waitIndex = kFileRequestNone;
+}
+
+bool CActionFirstLoad::IsNotAwaitingFinish() const {
+    if (m_waitIndex == kFileRequestNone || g_pFileManager == nullptr) return true;
+    return g_pFileManager->RequestState(m_waitIndex) != 0;
+}
+
+void CActionFirstLoad::FinishLoading() {
+    if (m_finishPending == 0) return;
+    m_finishPending = 0;
+    if (CFileManager* files = g_pFileManager) {
+        files->m_loadingMode = 0;
+        files->m_frameBudgetMs = kFileManagerNormalBudgetMs;
+        files->m_stepsPerFrame = files->m_normalStepsPerFrame;
+    }
+    delete m_bootPack;
+    m_bootPack = nullptr;
+    for (const BootActionEntry& e : BootActionTable) {
+        if (!e.suspend) continue;
+        if (CActionBase* action = GetActionById(e.id)) action->SetSuspended(0, 1);
+    }
+    if (g_pActionManager != nullptr) g_pActionManager->RunPendingFirstFrames();
+    first_load::SetCloseCommand(true);
+}
+
+bool CActionFirstLoad::ArePicturesReady() const {
+    for (const CFileTexture* p : m_pictures)
+        if (p == nullptr || !p->IsLoaded() || p->result == 0) return false;
+    return true;
+}
+
+void CActionFirstLoad::ReleasePictures() {
+    for (CFileTexture*& p : m_pictures) {
+        delete p;
+        p = nullptr;
+    }
+}
+
+int32_t CActionFirstLoad::PictureCount() const {
+    int32_t n = 0;
+    for (const CFileTexture* p : m_pictures) n += p != nullptr ? 1 : 0;
+    return n;
+}
+
+CFileBase* CActionFirstLoad::FindResident(const char* path) const {
+    for (CFileBase* f : m_resident)
+        if (f != nullptr && std::strcmp(f->path, path) == 0) return f;
+    return nullptr;
+}
+
+void CActionFirstLoad::Unload() {
+    vqd::heap_free(m_spare[1]);
+    m_spare[1] = nullptr;
+    for (CFileBase* f : m_languageExtras) delete f;
+    m_languageExtras.clear();
+    for (int32_t i = kBootActionCount; i-- > 0;)
+        if (CActionBase* action = GetActionById(BootActionTable[i].id)) action->DestroyNow();
+    for (size_t i = m_resident.size(); i-- > 0;) {
+        first_load::Unpublish(m_resident[i]);
+        delete m_resident[i];
+    }
+    m_resident.clear();
+    delete m_bootPack;
+    m_bootPack = nullptr;
+    delete m_lightAnimPack;
+    m_lightAnimPack = nullptr;
+    for (CFileArchiveBase*& p : m_packs) {
+        delete p;
+        p = nullptr;
+    }
+    ReleasePictures();
+    delete g_pFont;
+    g_pFont = nullptr;
+    ReleaseFaceHitFile();
+    if (CActionBase* db = GetActionById(kActionIdDb)) db->DestroyNow();
+    if (CActionBase* puid = GetActionById(kActionIdPuid)) puid->DestroyNow();
+    m_waitIndex = kFileRequestNone;
+    m_finishPending = 1;
+}

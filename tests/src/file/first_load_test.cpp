@@ -1,0 +1,148 @@
+#include "src/file/first_load.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/input/input_mouse.h"
+#include "platform/window/control.h"
+#include "platform/window/window.h"
+#include "src/action/action_manager.h"
+#include "src/cse/font.h"
+#include "src/file/file_environment.h"
+#include "src/file/file_plain.h"
+#include "src/mission/mission_callback.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/language_index.h"
+#include "tests/src/file/file_fixture.h"
+
+namespace {
+
+plat::window::Window g_bootWindow = nullptr;
+
+class FirstLoad : public file_test::Loaders {
+protected:
+    void SetUp() override {
+        Loaders::SetUp();
+        g_pActionManager = &manager;
+        CurrentMissionStandIn = nullptr;
+        LanguageIndexStandIn = 0;
+        plat::window::control().reset();
+        plat::window::WindowClass cls;
+        cls.proc = [](plat::window::Window w, uint32_t m, uintptr_t wp, intptr_t lp) {
+            return plat::window::default_window_proc(w, m, wp, lp);
+        };
+        cls.class_name = "FIRST_LOAD_TEST";
+        plat::window::register_class(cls);
+        g_bootWindow = plat::window::create_window(0, "FIRST_LOAD_TEST", "", plat::window::kWsOverlappedWindow, 0, 0,
+                                                   640, 480, nullptr, nullptr, nullptr, nullptr);
+        g_InputShellView.main_window = [] { return static_cast<void*>(g_bootWindow); };
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        g_pActionManager = nullptr;
+        CurrentMissionStandIn = nullptr;
+        LanguageIndexStandIn = 3;
+        g_InputShellView.main_window = nullptr;
+        plat::window::destroy_window(g_bootWindow);
+        g_bootWindow = nullptr;
+        plat::window::control().reset();
+        Loaders::TearDown();
+    }
+    CActionFirstLoad* Boot() {
+        auto* boot = dynamic_cast<CActionFirstLoad*>(CreateAction(kFirstLoadActionId, nullptr));
+        EXPECT_NE(boot, nullptr);
+        return boot;
+    }
+    // Whether the close command is greyed (asks by setting it back to what it was).
+    static bool CloseGreyed() {
+        plat::window::Menu menu = plat::window::get_system_menu(g_bootWindow, false);
+        const int previous = plat::window::enable_menu_item(menu, plat::window::kScClose, plat::window::kMfGrayed);
+        plat::window::enable_menu_item(menu, plat::window::kScClose, static_cast<uint32_t>(previous));
+        return previous == static_cast<int>(plat::window::kMfGrayed);
+    }
+
+    CActionManager manager;
+};
+
+TEST_F(FirstLoad, QueuesTheResidentDataThenFinishesOnceTheLastRequestIsDone) {
+    CActionFirstLoad* boot = Boot();
+    ASSERT_NE(boot, nullptr);
+    EXPECT_TRUE(boot->IsFinishPending());
+    EXPECT_TRUE(boot->IsWaiting());
+    EXPECT_TRUE(CloseGreyed());
+    EXPECT_EQ(files->m_frameBudgetMs, kFirstLoadBudgetMs);
+    EXPECT_EQ(boot->PictureCount(), 0);  // no current mission: no first-load pictures
+    EXPECT_TRUE(boot->LanguageExtras().empty());
+    ASSERT_NE(boot->FindResident("data/boot/environment.bin"), nullptr);
+    EXPECT_EQ(g_pFileEnvironment, boot->FindResident("data/boot/environment.bin"));
+    EXPECT_NE(g_pCuesheetTableLoader, nullptr);
+    EXPECT_NE(g_pFont, nullptr);
+    // The boot actions exist; those with the flag are suspended until the finish.
+    for (const BootActionEntry& e : BootActionTable) {
+        CActionBase* a = GetActionById(e.id);
+        ASSERT_NE(a, nullptr) << e.id;
+        EXPECT_EQ((a->GetFlags() & kActionFlagSuspended) != 0, e.suspend) << e.id;
+    }
+    boot->Update();
+    EXPECT_TRUE(boot->IsFinishPending());  // the load is still running
+
+    Pump();  // the files are missing: every request ends, failed, without holding up the finish
+    boot->Update();
+    EXPECT_FALSE(boot->IsFinishPending());
+    EXPECT_FALSE(boot->IsWaiting());
+    EXPECT_NE(boot->GetFlags() & kActionFlagSuspended, 0u);
+    EXPECT_FALSE(CloseGreyed());
+    EXPECT_EQ(files->m_frameBudgetMs, kFileManagerNormalBudgetMs);
+    EXPECT_EQ(files->m_loadingMode, 0);
+    for (const BootActionEntry& e : BootActionTable)
+        EXPECT_EQ(GetActionById(e.id)->GetFlags() & kActionFlagSuspended, 0u) << e.id;
+    // Resumed actions got their first-frame set-up at the finish.
+    EXPECT_EQ(GetActionById(65)->GetFlags() & kActionFlagNew, 0u);
+
+    files->m_frameBudgetMs = 5;
+    CActionFirstLoad::FinishLoading(boot);  // a second finish does nothing
+    EXPECT_EQ(files->m_frameBudgetMs, 5u);
+}
+
+TEST_F(FirstLoad, PicturesAndLanguageExtrasFollowTheMissionAndTheLanguage) {
+    CMission mission;
+    mission.m_kind = 12;
+    CurrentMissionStandIn = &mission;
+    LanguageIndexStandIn = 3;
+    CActionFirstLoad* boot = Boot();
+    ASSERT_NE(boot, nullptr);
+    EXPECT_EQ(boot->PictureCount(), kFirstLoadPictureCount);
+    EXPECT_EQ(boot->LanguageExtras().size(), 4u);
+    EXPECT_FALSE(boot->ArePicturesReady());
+    boot->ReleasePictures();
+    EXPECT_EQ(boot->PictureCount(), 0);
+    manager.DestroyAll();
+
+    mission.m_kind = kFirstLoadPicturelessMission;
+    LanguageIndexStandIn = 0;
+    boot = Boot();
+    ASSERT_NE(boot, nullptr);
+    EXPECT_EQ(boot->PictureCount(), 0);
+}
+
+TEST_F(FirstLoad, TheMissionSystemCanUnloadAndLoadAgain) {
+    CActionFirstLoad* boot = Boot();
+    ASSERT_NE(boot, nullptr);
+    Pump();
+    boot->Update();
+    ASSERT_FALSE(boot->IsFinishPending());
+    MissionCallbackDispatch(0);
+    EXPECT_TRUE(boot->IsFinishPending());
+    EXPECT_EQ(boot->ResidentLoaderCount(), 0);
+    EXPECT_EQ(g_pFileEnvironment, nullptr);
+    EXPECT_EQ(GetActionById(65), nullptr);
+    EXPECT_EQ(g_pFont, nullptr);
+    MissionCallbackDispatch(1);
+    EXPECT_EQ(boot->GetFlags() & kActionFlagSuspended, 0u);
+    EXPECT_NE(GetActionById(65), nullptr);
+    EXPECT_GT(boot->ResidentLoaderCount(), 0);
+    Pump();
+    boot->Update();
+    EXPECT_FALSE(boot->IsFinishPending());
+}
+
+}  // namespace
