@@ -2,6 +2,7 @@
 // scheme of box-box: a cheap separating test picks a push direction and depth, then vertices, corners and
 // edges are swept back along the push vector into the other shape, with a face-centre fallback.
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/physics/contact_finish.h"
 #include "engine/physics/narrow_geometry.h"
