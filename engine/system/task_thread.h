@@ -42,6 +42,8 @@ void mt_task_dispatch(uint32_t mode);
 // another thread while one owns the pool also runs inline, as participant 0 beside the owner's own
 // participant 0: item functions that can be reached that way must not use per-participant scratch.
 uint32_t mt_parallel_for(mt_loop_fn function, void* context, uint32_t count);
+// While on, mt_parallel_for runs every loop on its calling thread, as when there are no task threads.
+void mt_force_single_thread(bool on);
 
 // A function bound to its context, for places that pass one pointer where a call wants both: the
 // binding's address goes where the context would, and mt_task_trampoline<Args...> calls the stored

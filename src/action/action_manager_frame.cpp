@@ -6,7 +6,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/gs/gs_render.h"
-#include "engine/physics/physics_step.h"
+#include "src/vosk_physics/physics_world.h"
 #include "engine/system/job.h"
 #include "engine/gs/display_manager.h"
 #include "port/graphics_settings.h"
@@ -264,9 +264,9 @@ uint32_t CActionManager::RunFrame() {
         bool physicsRan = false;
         if (m_sweepIndex == 0) {
             if (!systemPause && IsPauseMode(1) == 0) {
-                PhysicsPreStep();
+                ops::StageObjectJobsStart();
                 vqd::heap_push_category(vqd::eHEAP_CATEGORY_PHYSICS, 0);
-                PhysicsStep(m_frameLength);
+                ops::PhysicsFrameStep();
                 vqd::heap_pop_category();
                 if (auto* motion = dynamic_cast<MotionManager*>(GetById(kMotionManagerId))) motion->UpdateAfterPhysicsGroup(0);
                 physicsRan = true;
@@ -275,7 +275,7 @@ uint32_t CActionManager::RunFrame() {
         }
 
         RunQueuedFrameJobs();
-        if (physicsRan) PhysicsPostStep();
+        if (physicsRan) ops::StageObjectJobsWait();
 
         if (!systemPause) {
             for (CVisibleBase* v = m_visibleList.next_owner(); v != nullptr; v = v->ManagerLink().next_owner())

@@ -1,0 +1,20 @@
+// What the reactive objects do just before the physics step: keep the collision world's bounds.
+// Minimal for now: the reactive objects are not built; only their world-bounds record is kept.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/collision/collision_world.h"
+
+struct ReactiveWorldBounds {
+    ct::set_bounds bounds{};
+    int32_t valid = 0;
+};
+inline ReactiveWorldBounds g_ReactiveWorldBounds;
+
+// The collision world's bounds into the record; a non-negative result marks it valid.
+inline int32_t ReactiveObjectsPrePhysics() {
+    const int32_t r = ct::world_bounds(&g_ReactiveWorldBounds.bounds);
+    if (r >= 0) g_ReactiveWorldBounds.valid = 1;
+    return r;
+}

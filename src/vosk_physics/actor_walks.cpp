@@ -1,0 +1,84 @@
+// Grid walks: the own cell's later shapes and the forward half of the neighbours at the shape's level,
+// then the whole neighbourhood of each coarser parent cell.
+#include "src/vosk_physics/actor_walks.h"
+
+namespace ops {
+
+namespace {
+namespace actor_walks {
+
+using Grue3Physics::ActorShape;
+
+bool filter_passes(const ActorShape& s, const ActorShape& o) {
+    return ((1u << (s.GetGroup() & 31)) & o.GetMask()) != 0 && ((1u << (o.GetGroup() & 31)) & s.GetMask()) != 0;
+}
+
+void try_pair(ActorShape* s, ActorShape* o, bool same_type) {
+    if (o == s) return;
+    if (same_type && o->actor_type != s->actor_type) return;
+    if (!filter_passes(*s, *o)) return;
+    if (s->OverlapsShape(*o) == 0) return;
+    Grue3Physics::PairActors(o, s);
+}
+
+void visit_cell(Grue3Physics::ActorGrid* grid, ActorShape* s, uint32_t level, uint32_t code, uint32_t mask,
+                bool same_type) {
+    for (ActorShape* o = Grue3Physics::GridFindCell(grid, level, code, mask); o != nullptr;
+         o = Grue3Physics::GridNextOfType(o, mask))
+        try_pair(s, o, same_type);
+}
+
+void walk(Grue3Physics::ActorGrid* grid, ActorShape* s, uint32_t mask, bool same_type) {
+    if (grid == nullptr || s == nullptr || s->cell_code == Grue3Physics::kNoCell) return;
+    grid->current = s;
+    const uint32_t level = s->grid_level;
+    uint32_t code = s->cell_code;
+    // Own cell: the shapes after s (a head walks its list; a listed shape walks the rest of the list).
+    for (ActorShape* o = Grue3Physics::GridNextOfType(s, mask); o != nullptr; o = Grue3Physics::GridNextOfType(o, mask))
+        try_pair(s, o, same_type);
+    const uint32_t side = 1u << level;
+    const uint32_t row = code >> level, col = code & (side - 1);
+    if (col < side - 1) visit_cell(grid, s, level, code + 1, mask, same_type);
+    if (row > 0 && col < side - 1) visit_cell(grid, s, level, code - side + 1, mask, same_type);
+    if (row < side - 1) visit_cell(grid, s, level, code + side, mask, same_type);
+    if (row < side - 1 && col < side - 1) visit_cell(grid, s, level, code + side + 1, mask, same_type);
+    // Coarser levels down to the coarsest, so shapes of every level meet the finer ones.
+    for (uint32_t l = level; l > Grue3Physics::kGridFirstLevel; --l) {
+        code = ParentCellCode(code, l);
+        const uint32_t lv = l - 1;
+        const uint32_t n = 1u << lv;
+        const uint32_t r = code >> lv, c = code & (n - 1);
+        for (int dr = -1; dr <= 1; ++dr) {
+            if ((dr < 0 && r == 0) || (dr > 0 && r == n - 1)) continue;
+            for (int dc = -1; dc <= 1; ++dc) {
+                if ((dc < 0 && c == 0) || (dc > 0 && c == n - 1)) continue;
+                visit_cell(grid, s, lv, uint32_t(int32_t(code) + dr * int32_t(n) + dc), mask, same_type);
+            }
+        }
+    }
+}
+
+}  // namespace actor_walks
+}  // namespace
+
+uint32_t ParentCellCode(uint32_t code, uint32_t level) {
+    return ((code >> 2) & (0xFFFFFFFFu << (level - 1))) + ((code >> 1) & ((1u << (level - 1)) - 1));
+}
+
+void WalkActorPairs(Grue3Physics::ActorGrid* grid, Grue3Physics::ActorShape* shape, uint32_t list_mask) {
+    actor_walks::walk(grid, shape, list_mask, false);
+}
+
+void WalkCharacterPairs(Grue3Physics::ActorGrid* grid, Grue3Physics::ActorShape* shape, uint32_t list_mask) {
+    actor_walks::walk(grid, shape, list_mask, true);
+}
+
+void WalkActorPairs(Grue3Physics::ActorShape* shape, uint32_t list_mask) {
+    WalkActorPairs(Grue3Physics::actor_grid(), shape, list_mask);
+}
+
+void WalkCharacterPairs(Grue3Physics::ActorShape* shape, uint32_t list_mask) {
+    WalkCharacterPairs(Grue3Physics::actor_grid(), shape, list_mask);
+}
+
+}  // namespace ops

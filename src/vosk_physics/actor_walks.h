@@ -1,0 +1,20 @@
+// The actor grid walks that pair overlapping shapes into physics groups: the object walk over objects and
+// characters, and the narrower character walk that pairs characters only.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/physics/actor_base.h"
+
+namespace ops {
+
+void WalkActorPairs(Grue3Physics::ActorGrid* grid, Grue3Physics::ActorShape* shape, uint32_t list_mask);
+void WalkCharacterPairs(Grue3Physics::ActorGrid* grid, Grue3Physics::ActorShape* shape, uint32_t list_mask);
+// The same on the process's grid.
+void WalkActorPairs(Grue3Physics::ActorShape* shape, uint32_t list_mask);
+void WalkCharacterPairs(Grue3Physics::ActorShape* shape, uint32_t list_mask);
+
+// The parent cell code of a code at `level` (the cell at level - 1 that holds it).
+uint32_t ParentCellCode(uint32_t code, uint32_t level);
+
+}  // namespace ops
