@@ -1,0 +1,394 @@
+// Actor shapes: creation from descriptions, the checked description reader, the slots of the rigid kinds,
+// the character cylinder and the precise tests.
+#include "src/vosk_physics/actor_shape.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/base/heap.h"
+#include "src/vosk_physics/character_cylinder.h"
+#include "src/vosk_physics/physics_world.h"
+#include "src/vosk_physics/shape_desc_helpers.h"
+#include "tests/support/actor_shape_desc_writer.h"
+
+namespace {
+namespace actor_shape_test {
+
+using ct::vec4;
+using zelk_test::DescBytes;
+
+struct Created {
+    ops::ActorShape* shape = nullptr;
+    vec4 centre{9, 9, 9, 9}, orientation{9, 9, 9, 9}, local{7, 7, 7, 7};
+};
+
+Created create(const DescBytes& d, const ct::sphere& fallback = ct::sphere{vec4{1, 2, 3, 0.5f}}) {
+    Created c;
+    c.shape = ops::CreateActorShape(&c.centre, &c.orientation, &c.local, d.data(), uint32_t(d.size()), fallback, nullptr);
+    return c;
+}
+
+class ShapeTest : public ::testing::Test {
+protected:
+    void SetUp() override { Grue3Physics::CreateActorGrid(); }
+    void TearDown() override {
+        while (ops::actor_shape_list().first != nullptr) ops::DestroyActorShape(ops::actor_shape_list().first->shape);
+        Grue3Physics::DestroyActorGrid();
+    }
+    static ops::RigidActorShape* rigid(ops::ActorShape* s) { return static_cast<ops::RigidActorShape*>(s); }
+};
+
+TEST_F(ShapeTest, EveryKindIsMadeAndListed) {
+    const zelk_test::DescMaterial m{};
+    const DescBytes descs[] = {
+        zelk_test::desc_sphere({1, 2, 3}, 0.5f, m),
+        zelk_test::desc_box({0, 1, 0}, {0.5f, 0.25f, 0.1f}, {0, 0, 0, 1}, m),
+        zelk_test::desc_cylinder({0, 0, 0}, 0.3f, 0.5f, {0, 0, 0, 1}, m),
+        zelk_test::desc_capsule({0, 0, 0}, 0.3f, 0.5f, {0, 0, 0, 1}, m),
+        zelk_test::desc_cube_mesh({0, 0, 0}, 0.5f, m),
+        zelk_test::desc_complex({zelk_test::desc_sphere({0, 0, 0}, 0.3f, m), zelk_test::desc_box({1, 0, 0}, {0.2f, 0.2f, 0.2f})}),
+    };
+    const ops::ShapeKind kinds[] = {ops::ShapeKind::Sphere,   ops::ShapeKind::Box,        ops::ShapeKind::Cylinder,
+                                    ops::ShapeKind::Capsule,  ops::ShapeKind::ConvexMesh, ops::ShapeKind::Complex};
+    for (int i = 0; i < 6; ++i) {
+        Created c = create(descs[i]);
+        ASSERT_NE(c.shape, nullptr) << i;
+        EXPECT_EQ(c.shape->Kind(), kinds[i]) << i;
+        EXPECT_EQ(c.shape->actor_type, 0u);
+        EXPECT_EQ(ops::actor_shape_list().last->shape, c.shape);
+    }
+    EXPECT_EQ(ops::actor_shape_list().count, 6);
+}
+
+TEST_F(ShapeTest, UnknownKindFallsBackToTheDefaultSphere) {
+    Created c = create(zelk_test::desc_with_kind(zelk_test::desc_sphere({0, 0, 0}, 1), 5));
+    ASSERT_NE(c.shape, nullptr);
+    EXPECT_EQ(c.shape->Kind(), ops::ShapeKind::Sphere);
+    EXPECT_EQ(c.local.x, 7.0f);  // local centre not written
+    EXPECT_EQ(c.centre.y, 2.0f);
+    EXPECT_EQ(c.orientation.w, 1.0f);
+    const vec4 mat = c.shape->Body()->material;
+    EXPECT_FLOAT_EQ(mat.x, 0.15f);
+    EXPECT_FLOAT_EQ(mat.y, 0.8f);
+    // Density 0.33 over a sphere of radius 0.5: 0.33 x 1000 x 0.5236.
+    EXPECT_NEAR(c.shape->Body()->mass(), 330.0f * 0.5235988f, 0.05f);
+}
+
+TEST_F(ShapeTest, FailedKindsFallBackWithTheirOwnMaterial) {
+    zelk_test::DescMaterial m{0.0f, 0.4f, 0.6f, 3.0f};
+    struct Case {
+        const char* what;
+        DescBytes d;
+    };
+    const Case cases[] = {
+        {"tiny sphere", zelk_test::desc_sphere({0, 0, 0}, 0.004f, m)},
+        {"flat box", zelk_test::desc_box({0, 0, 0}, {0.005f, 1, 1}, {0, 0, 0, 1}, m)},
+    };
+    for (const Case& k : cases) {
+        Created c = create(k.d);
+        ASSERT_NE(c.shape, nullptr) << k.what;
+        EXPECT_EQ(c.shape->Kind(), ops::ShapeKind::Sphere) << k.what;
+        EXPECT_FLOAT_EQ(c.shape->Body()->material.x, 0.4f) << k.what;
+        EXPECT_FLOAT_EQ(c.shape->Body()->mass(), 3.0f) << k.what;
+        EXPECT_EQ(c.centre.x, 1.0f) << k.what;
+    }
+    EXPECT_EQ(ops::actor_shape_list().count, 2);
+}
+
+TEST_F(ShapeTest, MassZeroTakesTheDensity) {
+    Created c = create(zelk_test::desc_box({0, 0, 0}, {0.5f, 0.5f, 0.5f}, {0, 0, 0, 1}, {0.5f, 0.2f, 0.5f, 0.0f}));
+    ASSERT_NE(c.shape, nullptr);
+    EXPECT_EQ(c.shape->Kind(), ops::ShapeKind::Box);
+    EXPECT_NEAR(c.shape->Body()->mass(), 500.0f, 0.01f);
+}
+
+TEST_F(ShapeTest, BadDescriptionsAreRefusedBeforeAnythingIsRead) {
+    DescBytes mesh = zelk_test::desc_cube_mesh({0, 0, 0}, 0.5f);
+    struct Case {
+        const char* what;
+        DescBytes d;
+        uint32_t available;
+    };
+    auto with = [](DescBytes d, uint32_t off, uint32_t v) {
+        zelk_test::put_u32(d, off, v);
+        return d;
+    };
+    const DescBytes sphere = zelk_test::desc_sphere({0, 0, 0}, 1);
+    const Case cases[] = {
+        {"length past the buffer", with(sphere, 0, 4096), 48},
+        {"short sphere", with(sphere, 0, 40), 48},
+        {"short box", with(zelk_test::desc_box({0, 0, 0}, {1, 1, 1}), 0, 64), 80},
+        {"vertex count past the record", with(mesh, 96, 200), uint32_t(mesh.size())},
+        {"face count past the record", with(mesh, 104, 100), uint32_t(mesh.size())},
+        {"vertex offset outside", with(mesh, 100, 0x7FFFFF00u), uint32_t(mesh.size())},
+        {"face offset before the record", with(mesh, 108, uint32_t(-200)), uint32_t(mesh.size())},
+        {"count without an array", with(mesh, 100, 0), uint32_t(mesh.size())},
+        {"face index past the vertices", with(mesh, 112 + 96, 9), uint32_t(mesh.size())},
+        {"complex count past its sub-records", zelk_test::desc_complex({sphere, sphere}, 3), 16 + 96},
+        {"complex with no sub-record", zelk_test::desc_complex({}, 0), 16},
+        {"complex inside a complex", zelk_test::desc_complex({sphere, zelk_test::desc_complex({sphere, sphere})}), 0},
+        {"complex with kind 9", zelk_test::desc_complex({sphere, sphere, zelk_test::desc_with_kind(sphere, 9)}), 0},
+    };
+    for (const Case& k : cases) {
+        const uint32_t available = k.available != 0 ? k.available : uint32_t(k.d.size());
+        EXPECT_FALSE(ops::DescView::Check(k.d.data(), available, nullptr)) << k.what;
+        vec4 a, b, l;
+        ops::ActorShape* s = ops::CreateActorShape(&a, &b, &l, k.d.data(), available, ct::sphere{vec4{0, 0, 0, 0.5f}}, nullptr);
+        ASSERT_NE(s, nullptr) << k.what;
+        EXPECT_EQ(s->Kind(), ops::ShapeKind::Sphere) << k.what;
+    }
+    EXPECT_TRUE(ops::DescView::Check(mesh.data(), uint32_t(mesh.size()), nullptr));
+}
+
+TEST_F(ShapeTest, HullLimitsAreCheckedBeforeTheWorkArrayIsFilled) {
+    std::vector<zelk_test::Vec3> v(40, zelk_test::Vec3{0, 0, 0});
+    for (size_t i = 0; i < v.size(); ++i) v[i] = {std::cos(float(i)), float(i % 3), std::sin(float(i))};
+    const DescBytes d = zelk_test::desc_convex({0, 0, 0}, v, {{0, 1, 2, 255}}, 2.0f);
+    ASSERT_TRUE(ops::DescView::Check(d.data(), uint32_t(d.size()), nullptr));
+    Created c = create(d);
+    ASSERT_NE(c.shape, nullptr);
+    EXPECT_EQ(c.shape->Kind(), ops::ShapeKind::Sphere);  // the fallback
+}
+
+TEST_F(ShapeTest, ComplexFailuresAndLimits) {
+    const DescBytes s = zelk_test::desc_sphere({0, 0, 0}, 0.3f);
+    std::vector<DescBytes> sixteen(16, s);
+    for (const DescBytes& d : {zelk_test::desc_complex({s}), zelk_test::desc_complex(sixteen)}) {
+        Created c = create(d);
+        ASSERT_NE(c.shape, nullptr);
+        EXPECT_EQ(c.shape->Kind(), ops::ShapeKind::Sphere);
+    }
+    Created ok = create(zelk_test::desc_complex({s, zelk_test::desc_capsule({0, 1, 0}, 0.2f, 0.3f),
+                                                 zelk_test::desc_cylinder({0, -1, 0}, 0.3f, 0.2f),
+                                                 zelk_test::desc_cube_mesh({1, 0, 0}, 0.2f)}));
+    ASSERT_NE(ok.shape, nullptr);
+    EXPECT_EQ(ok.shape->Kind(), ops::ShapeKind::Complex);
+    EXPECT_EQ(rigid(ok.shape)->complex_body().child_count, 4u);
+}
+
+TEST_F(ShapeTest, CreatorFrameIsBalancedOnEveryPath) {
+    const uint32_t depth = vqd::g_bool_stack.depth;
+    const uint32_t top = vqd::g_heap_category_stack.top;
+    create(zelk_test::desc_sphere({0, 0, 0}, 0.004f));  // fails, then falls back
+    create(zelk_test::desc_complex({zelk_test::desc_sphere({0, 0, 0}, 1), zelk_test::desc_with_kind(zelk_test::desc_sphere({0, 0, 0}, 1), 9)}));
+    ops::CreateCharactorShapeCylinder(vec4{0, 0, 0, 0}, 2.0f, 0.001f, 0, 0, 1);  // body refused
+    EXPECT_EQ(vqd::g_bool_stack.depth, depth);
+    EXPECT_EQ(vqd::g_heap_category_stack.top, top);
+}
+
+TEST_F(ShapeTest, DestroyRemovesFromTheListAndDeletesUnlistedShapes) {
+    Created a = create(zelk_test::desc_sphere({0, 0, 0}, 1));
+    Created b = create(zelk_test::desc_sphere({3, 0, 0}, 1));
+    ops::DestroyActorShape(a.shape);
+    EXPECT_EQ(ops::actor_shape_list().count, 1);
+    EXPECT_EQ(ops::actor_shape_list().first->shape, b.shape);
+    ops::DestroyActorShape(nullptr);
+    EXPECT_EQ(ops::actor_shape_list().count, 1);
+}
+
+TEST_F(ShapeTest, GroupAndMaskFilterWords) {
+    Created c = create(zelk_test::desc_sphere({0, 0, 0}, 1));
+    ops::ActorShape& s = *c.shape;
+    EXPECT_EQ(s.collide_group_source, 0xFFFFFFFFu);
+    s.SetGroup(4);
+    EXPECT_EQ(s.collide_mask_source, 0x10u);
+    EXPECT_EQ(s.collide_group_source, 0xFFFFFFECu);
+    s.collide_mask_source = 0x10000;
+    s.SetGroup(1);
+    EXPECT_EQ(s.collide_mask_source, 0x10000u);
+    s.SetMask(0x00F0);
+    EXPECT_EQ(s.collide_group_source, 0xFFFF00E0u);
+    EXPECT_EQ(s.AddMaskBit(0), 0xFFFF00E1u);
+    EXPECT_EQ(s.ClearMaskBit(5), 0xFFFF00C1u);
+    s.filter_dirty = 1;
+    ops::PhysicsWorld w;
+    vqd::cphys_shape* items[4];
+    w.bodies.items = items;
+    w.bodies.capacity = 1;
+    vqd::cphys_contact contacts[1];
+    w.contacts.entries = contacts;
+    w.contacts.capacity = 1;
+    ASSERT_EQ(w.scene.init(&w.bodies, nullptr, nullptr, &w.contacts), 0);
+    EXPECT_EQ(s.Submit(&w.scene), 1);
+    EXPECT_EQ(s.Body()->collide_group, 0xFFFF00C1u);
+    EXPECT_EQ(s.Body()->collide_mask, 0x10000u);
+    EXPECT_EQ(s.filter_dirty, 0u);
+    // A full body list refuses the body: it is not counted as awake and not stepped.
+    Created d = create(zelk_test::desc_sphere({5, 0, 0}, 1));
+    EXPECT_EQ(d.shape->Submit(&w.scene), 0);
+    EXPECT_EQ(w.bodies.count, 1u);
+}
+
+TEST_F(ShapeTest, SlotsOfTheRigidKinds) {
+    Created c = create(zelk_test::desc_sphere({0, 0, 0}, 0.5f, {0, 0.2f, 0.5f, 2.0f}));
+    ops::ActorShape& s = *c.shape;
+    vec4 a{0, -0.01f, 0, 0};
+    s.SetAcceleration(&a);
+    EXPECT_FLOAT_EQ(a.y, -36.0f);
+    EXPECT_FLOAT_EQ(s.Body()->force.y, -72.0f);
+    EXPECT_EQ(s.Body()->force.w, 0.0f);
+    // Sphere SetPositionMotion sets the velocity and wakes, but leaves the body where it is.
+    s.Body()->flags |= vqd::kBodyResting;
+    s.SetPositionMotion(vec4{4, 0, 0, 0}, vec4{0.1f, 0, 0, 0});
+    EXPECT_EQ(s.Body()->position.x, 0.0f);
+    EXPECT_FLOAT_EQ(s.Body()->velocity.x, 6.0f);
+    EXPECT_EQ(s.Body()->flags & vqd::kBodyResting, 0u);
+    EXPECT_FLOAT_EQ(s.GetMotion().x, 0.1f);
+    // A box moving at 6 per second sweeps one frame: 0.1.
+    Created b = create(zelk_test::desc_box({0, 0, 0}, {0.5f, 0.5f, 0.5f}));
+    b.shape->SetPose(vec4{0, 0, 0, 0}, vec4{0.1f, 0, 0, 0}, vec4{0, 0, 0, 1}, 0);
+    EXPECT_NEAR(b.shape->GetSweptSegment().end.w, 0.1f, 1e-6f);
+    // Box orientation round trip through its reference rotation.
+    const float h = std::sqrt(0.5f);
+    Created r = create(zelk_test::desc_box({0, 0, 0}, {0.5f, 0.2f, 0.1f}, {0, h, 0, h}));
+    const vec4 q{h, 0, 0, h};
+    r.shape->SetOrientation(q);
+    EXPECT_NEAR(r.shape->GetOrientation().x, h, 1e-6f);
+    r.shape->ReadBack();
+    EXPECT_NEAR(r.shape->GetOrientation().x, h, 1e-5f);
+    EXPECT_NEAR(r.shape->GetOrientation().w, h, 1e-5f);
+    // A disabled shape submits nothing.
+    r.shape->Disable();
+    EXPECT_EQ(r.shape->Submit(nullptr), 0);
+    EXPECT_EQ(r.shape->cell_code, Grue3Physics::kNoCell);
+}
+
+TEST_F(ShapeTest, CapsuleAndCylinderComeOutAtTheOrigin) {
+    for (const DescBytes& d : {zelk_test::desc_capsule({3, 4, 5}, 0.3f, 0.5f), zelk_test::desc_cylinder({3, 4, 5}, 0.3f, 0.5f)}) {
+        Created c = create(d);
+        ASSERT_NE(c.shape, nullptr);
+        EXPECT_EQ(c.shape->Body()->position.x, 0.0f);
+        EXPECT_EQ(c.shape->Body()->velocity.x, 0.0f);
+        EXPECT_NEAR(c.centre.x, 3.0f, 1e-6f);
+        EXPECT_NEAR(c.centre.y, 4.0f, 1e-6f);
+    }
+}
+
+TEST_F(ShapeTest, PreciseTests) {
+    Created box = create(zelk_test::desc_box({0, 0, 0}, {0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(box.shape->TouchesSphere(ct::sphere{vec4{0.65f, 0, 0, 0.1f}}), 0);
+    // 0.1 from the face (within float rounding of 0.6 - 0.5).
+    EXPECT_EQ(box.shape->TouchesSphere(ct::sphere{vec4{0.59999f, 0, 0, 0.1f}}), 1);
+    // A capsule lying along x touches a box beside one end only within the end's hemisphere.
+    const float h = std::sqrt(0.5f);
+    Created cap = create(zelk_test::desc_capsule({0, 0, 0}, 0.2f, 1.0f));
+    cap.shape->SetPose(vec4{0, 0, 0, 0}, vec4{}, vec4{0, 0, h, h}, 0);
+    EXPECT_EQ(cap.shape->TouchesBox(ct::aabox{vec4{1.3f, 0, 0, 0.2f}, vec4{0.11f, 0.11f, 0.11f, 0}}), 1);
+    EXPECT_EQ(cap.shape->TouchesBox(ct::aabox{vec4{1.35f, 0, 0, 0.2f}, vec4{0.11f, 0.11f, 0.11f, 0}}), 0);
+    // A small box inside a convex mesh touches no face.
+    Created mesh = create(zelk_test::desc_cube_mesh({0, 0, 0}, 1.0f));
+    mesh.shape->SetPose(vec4{10, 0, 0, 0}, vec4{}, vec4{0, 0, 0, 1}, 0);
+    mesh.shape->Body()->settle();
+    EXPECT_EQ(mesh.shape->TouchesBox(ct::aabox{vec4{10, 0, 0, 0.2f}, vec4{0.1f, 0.1f, 0.1f, 0}}), 0);
+    EXPECT_EQ(mesh.shape->TouchesBox(ct::aabox{vec4{11, 0, 0, 0.2f}, vec4{0.1f, 0.1f, 0.1f, 0}}), 1);
+    // A complex answers at its touching child.
+    Created cx = create(zelk_test::desc_complex({zelk_test::desc_sphere({0, 0, 0}, 0.3f),
+                                                 zelk_test::desc_box({2, 0, 0}, {0.3f, 0.3f, 0.3f})}));
+    ASSERT_EQ(cx.shape->Kind(), ops::ShapeKind::Complex);
+    cx.shape->SetPose(vec4{0, 0, 0, 0}, vec4{}, vec4{0, 0, 0, 1}, 0);
+    const vec4 child = static_cast<ops::RigidActorShape*>(cx.shape)->children[1]->local_position;
+    EXPECT_EQ(cx.shape->TouchesSphere(ct::sphere{ct::with_w(child, 0.05f)}), 1);
+    EXPECT_EQ(cx.shape->TouchesSphere(ct::sphere{vec4{child.x, child.y + 3, child.z, 0.05f}}), 0);
+}
+
+TEST_F(ShapeTest, CharacterCylinderLayout) {
+    ops::CharactorShapeCylinder* c = ops::CreateCharactorShapeCylinder(vec4{1, 10, 2, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 1);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NEAR(c->axis_bottom.y, 10.0f - 0.02f, 1e-5f);
+    EXPECT_NEAR(c->axis_top.w, 1.3f, 1e-5f);
+    EXPECT_NEAR(c->body_height, 0.4f, 1e-6f);
+    auto* cap = static_cast<vqd::cphys_rigid_capsule*>(c->body);
+    EXPECT_NEAR(cap->half_length * 2.0f, 0.65f, 1e-5f);
+    EXPECT_NEAR(c->body->position.y - c->axis_bottom.y, 0.4f, 1e-5f);
+    EXPECT_EQ(c->actor_type, 1u);
+    EXPECT_TRUE(c->body->flags & vqd::kBodyKinematic);
+    ops::CharactorShapeCylinder* boxed = ops::CreateCharactorShapeCylinder(vec4{5, 0, 0, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 0);
+    ASSERT_NE(boxed, nullptr);
+    auto* box = static_cast<vqd::cphys_rigid_box*>(boxed->body);
+    EXPECT_NEAR(box->axis[0].w, 0.2475f, 1e-4f);
+    EXPECT_NEAR(box->axis[1].w, 0.65f, 1e-5f);
+    EXPECT_NEAR(boxed->body_height, 0.8f, 1e-6f);
+    // Enable on an enabled character does nothing; a disabled one gets its body back at its axis.
+    c->body->position = vec4{50, 50, 50, 0};
+    c->Enable();
+    EXPECT_EQ(c->body->position.x, 50.0f);
+    c->Disable();
+    c->Enable();
+    EXPECT_NEAR(c->body->position.y, c->axis_bottom.y + c->body_height, 1e-5f);
+}
+
+TEST_F(ShapeTest, CharactersOnDifferentFloorsNeverCollide) {
+    ops::CharactorShapeCylinder* a = ops::CreateCharactorShapeCylinder(vec4{0, 0, 0, 0}, 2.0f, 0.35f, 0, -0.37f, 1);
+    ops::CharactorShapeCylinder* b = ops::CreateCharactorShapeCylinder(vec4{0.1f, 5, 0, 0}, 2.0f, 0.35f, 0, -0.37f, 1);
+    vec4 p, q, n;
+    float t = 0;
+    EXPECT_EQ(a->CollideCharacter(&p, &q, &n, &t, *b), 0);
+    ops::CharactorShapeCylinder* c = ops::CreateCharactorShapeCylinder(vec4{0.5f, 0, 0, 0}, 2.0f, 0.35f, 0, -0.37f, 1);
+    EXPECT_EQ(a->CollideCharacter(&p, &q, &n, &t, *c), 2);
+    EXPECT_LT(t, 0.0f);  // overlap depth
+    EXPECT_LT(n.x, 0.0f);  // from c towards a
+}
+
+TEST(ShapeDescHelpers, CylinderHullQuads) {
+    uint32_t vc = 0, fb = 0;
+    float v[48];
+    uint8_t f[64];
+    ops::BuildCylinderHullQuads(&vc, v, &fb, f, 0.5f, 1.0f, vec4{0, 0, 0, 1});
+    EXPECT_EQ(vc, 16u);
+    EXPECT_EQ(fb, 64u);
+    EXPECT_NEAR(v[3 * 2 + 0], 0.0f, 1e-6f);
+    EXPECT_NEAR(v[3 * 2 + 1], 0.5f, 1e-6f);
+    EXPECT_NEAR(v[3 * 2 + 2], -1.0f, 1e-6f);
+    EXPECT_NEAR(v[3 * 10 + 1], -0.5f, 1e-6f);
+    EXPECT_NEAR(v[3 * 10 + 2], -1.0f, 1e-6f);
+    // Every edge belongs to exactly two faces.
+    int uses[16][16] = {};
+    for (int i = 0; i < 16; ++i) {
+        const int n = f[4 * i + 3] == 255 ? 3 : 4;
+        for (int k = 0; k < n; ++k) {
+            const int a = f[4 * i + k], b = f[4 * i + (k + 1) % n];
+            ++uses[std::min(a, b)][std::max(a, b)];
+        }
+    }
+    for (int a = 0; a < 16; ++a)
+        for (int b = 0; b < 16; ++b) EXPECT_TRUE(uses[a][b] == 0 || uses[a][b] == 2) << a << "," << b;
+}
+
+TEST(ShapeDescHelpers, DirectionToAngles) {
+    float pitch = 9, yaw = 9;
+    ops::DirectionToAngles(&pitch, &yaw, vec4{0, -1, 0, 0});
+    EXPECT_EQ(pitch, 0.0f);
+    EXPECT_EQ(yaw, 0.0f);
+    ops::DirectionToAngles(&pitch, &yaw, vec4{1, 0, 0, 0});
+    EXPECT_NEAR(yaw, 1.5707963f, 1e-3f);
+    EXPECT_NEAR(pitch, 1.5707963f, 1e-3f);
+}
+
+TEST(ShapeDescHelpers, DescriptionsTouchOnlyThroughFaces) {
+    const DescBytes big = zelk_test::desc_cube_mesh({0, 0, 0}, 2.0f);
+    const DescBytes small = zelk_test::desc_cube_mesh({0, 0, 0}, 0.5f);
+    const DescBytes cyl = zelk_test::desc_cylinder({0, 0, 0}, 0.5f, 0.5f);
+    ops::DescView vb, vs, vc;
+    ASSERT_TRUE(ops::DescView::Check(big.data(), uint32_t(big.size()), &vb));
+    ASSERT_TRUE(ops::DescView::Check(small.data(), uint32_t(small.size()), &vs));
+    ASSERT_TRUE(ops::DescView::Check(cyl.data(), uint32_t(cyl.size()), &vc));
+    ops::DescMatrix at0{{vec4{1, 0, 0, 0}, vec4{0, 1, 0, 0}, vec4{0, 0, 1, 0}, vec4{0, 0, 0, 1}}};
+    ops::DescMatrix at2 = at0;
+    at2.row[3] = vec4{2.2f, 0, 0, 1};
+    ops::DescMatrix far = at0;
+    far.row[3] = vec4{10, 0, 0, 1};
+    EXPECT_EQ(ops::MeshDescTouchesMeshDesc(vb, at0, vs, at0), 0);  // wholly inside
+    EXPECT_EQ(ops::MeshDescTouchesMeshDesc(vb, at0, vs, at2), 1);
+    EXPECT_EQ(ops::MeshDescTouchesMeshDesc(vb, at0, vs, far), 0);
+    EXPECT_EQ(ops::CylinderDescTouchesMeshDesc(vc, at2, vb, at0), 1);
+    EXPECT_EQ(ops::MeshDescTouchesCylinderDesc(vb, at0, vc, at2), 1);
+    EXPECT_EQ(ops::CylinderDescTouchesCylinderDesc(vc, at0, vc, far), 0);
+    ops::DescMatrix near = at0;
+    near.row[3] = vec4{0.9f, 0, 0, 1};
+    EXPECT_EQ(ops::CylinderDescTouchesCylinderDesc(vc, at0, vc, near), 1);
+}
+
+}  // namespace actor_shape_test
+}  // namespace
