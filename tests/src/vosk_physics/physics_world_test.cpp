@@ -1,0 +1,225 @@
+// The physics worlds and the frame step: bodies on a floor of the collision world, jobs per group, resting
+// jobs, the job list's room, failed worlds, the grid walks, and the frame step on the task threads.
+#include "src/vosk_physics/physics_world.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/base/library_context.h"
+#include "engine/collision/collision_world.h"
+#include "engine/collision/primitive_pool.h"
+#include "engine/system/handle.h"
+#include "engine/system/task_thread.h"
+#include "src/mission/mission_flags.h"
+#include "src/vosk_physics/actor_shape.h"
+#include "src/vosk_physics/actor_walks.h"
+#include "src/vosk_physics/character_cylinder.h"
+
+namespace {
+namespace physics_world_test {
+
+using ct::vec4;
+
+ct::quadrangle floor_quad(float half, float y) {
+    ct::quadrangle q{};
+    q.normal = vec4{0, 1, 0, 0};
+    q.corner[0] = vec4{-half, y, -half, y};
+    q.corner[1] = vec4{-half, y, half, 0};
+    q.corner[2] = vec4{half, y, half, 0};
+    q.corner[3] = vec4{half, y, -half, 0};
+    return q;
+}
+
+class FrameStep : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MissionAttributeStandIn = 0;  // no mission bits: collision mode 1, no character sweep
+        ct::reset_world(0);
+        block_ = static_cast<uint8_t*>(std::aligned_alloc(128, kBlockSize));
+        ASSERT_EQ(ct::init_world(block_, kBlockSize), 0);
+        ct::add_quadrangle(floor_quad(200, 0), 0x0300, 0xFFFFFFFFu, 0);
+        ops::PhysicsStartup();
+    }
+    void TearDown() override {
+        while (ops::actor_shape_list().first != nullptr) ops::DestroyActorShape(ops::actor_shape_list().first->shape);
+        ops::PhysicsShutdown();
+        ct::shutdown_world();
+        ct::reset_world(0);
+        std::free(block_);
+        MissionAttributeStandIn = 0xFFFFFFFFu;
+    }
+    static ops::ActorShape* ball(float x, float y, float z, float r = 0.5f) {
+        ops::ActorShape* s = ops::CreateActorShapeSphere(0, ct::sphere{vec4{x, y, z, r}}, vec4{0.1f, 0.5f, 0, 1});
+        if (s != nullptr) s->SetGroup(2);
+        return s;
+    }
+    static constexpr uint32_t kBlockSize = 16384 + 128 * 2048;
+    uint8_t* block_ = nullptr;
+};
+
+TEST_F(FrameStep, ABallFallsOntoTheFloorAndComesToRest) {
+    ops::ActorShape* s = ball(0, 2, 0);
+    ASSERT_NE(s, nullptr);
+    for (int i = 0; i < 120; ++i) {
+        s->UpdateMotion();
+        ops::PhysicsFrameStep();
+    }
+    EXPECT_NEAR(s->Body()->position.y, 0.5f, 0.05f);
+    EXPECT_NEAR(s->position.y, 0.5f, 0.05f);
+    EXPECT_TRUE(s->state & Grue3Physics::kStateWorldResolved);
+    EXPECT_EQ(s->GetRestingWord() >> 24, 0xFFu);
+    // Resting bodies submit but step nothing.
+    for (int i = 0; i < 200; ++i) {
+        ops::PhysicsFrameStep();
+        s->UpdateMotion();
+    }
+    EXPECT_EQ(ops::LastPhysicsFrameStats().jobs, 1u);
+    EXPECT_EQ(ops::LastPhysicsFrameStats().scenes_stepped, 0u);
+    EXPECT_NEAR(s->Body()->position.y, 0.5f, 0.05f);
+}
+
+TEST_F(FrameStep, TouchingShapesShareOneJobAndApartShapesGetTheirOwn) {
+    ops::ActorShape* a = ball(0, 3, 0);
+    ops::ActorShape* b = ball(0.6f, 3, 0);
+    ops::ActorShape* c = ball(20, 3, 0);
+    ASSERT_TRUE(a && b && c);
+    ops::PhysicsFrameStep();
+    EXPECT_EQ(ops::LastPhysicsFrameStats().jobs, 2u);
+    EXPECT_EQ(ops::LastPhysicsFrameStats().scenes_stepped, 2u);
+    // A disabled shape is neither submitted nor read back.
+    c->Disable();
+    const vec4 before = c->position;
+    ops::PhysicsFrameStep();
+    EXPECT_EQ(ops::LastPhysicsFrameStats().jobs, 1u);
+    EXPECT_EQ(c->position.y, before.y);
+    EXPECT_EQ(Grue3Physics::GroupCount(), 0u);  // the groups end with the frame
+}
+
+TEST_F(FrameStep, TheJobListStaysInsideTheScratchBlock) {
+    vqd::library_context* ctx = vqd::g_library_context;
+    void* old_block = ctx->scratch_block;
+    const uint64_t old_size = ctx->scratch_size;
+    std::vector<uint8_t> small(ops::kJobListOffset + 3 * ops::kJobEntryBytes + 16);
+    ctx->scratch_block = small.data() + (16 - reinterpret_cast<uintptr_t>(small.data()) % 16) % 16;
+    ctx->scratch_size = ops::kJobListOffset + 3 * ops::kJobEntryBytes;
+    for (int i = 0; i < 5; ++i) ball(float(i) * 10.0f, 3, 0);
+    ops::PhysicsFrameStep();
+    ctx->scratch_block = old_block;
+    ctx->scratch_size = old_size;
+    EXPECT_EQ(ops::LastPhysicsFrameStats().jobs, 3u);
+    EXPECT_EQ(ops::LastPhysicsFrameStats().jobs_dropped, 2u);
+}
+
+TEST_F(FrameStep, AWorldWithoutItsBlockIsNeverStepped) {
+    ops::ActorShape* s = ball(0, 3, 0);
+    ops::PhysicsWorld* w = ops::physics_world(0);
+    void* block = w->block;
+    w->block = nullptr;
+    ops::PhysicsJobEntry e{1, 0, s};
+    const uint32_t steps = w->steps;
+    ops::PhysicsJob(0, &e, 0);
+    EXPECT_EQ(w->steps, steps);
+    w->block = block;
+    ops::PhysicsJob(0, &e, 0);
+    EXPECT_EQ(w->steps, steps + 1);
+    EXPECT_EQ(ops::physics_world(4), nullptr);
+}
+
+TEST_F(FrameStep, StaticPolygonsTakeTheSurfaceMaterialAndOwnerWords) {
+    ops::ActorShape* s = ball(0, 0.4f, 0);
+    ops::PhysicsWorld* w = ops::physics_world(0);
+    w->scene.clear_lists(255);
+    ASSERT_EQ(s->Submit(&w->scene), 1);
+    ASSERT_EQ(ops::GatherStaticPolygons(w), 1u);
+    ASSERT_EQ(w->statics.count, 1u);
+    const vqd::cphys_shape* st = w->statics.items[0];
+    EXPECT_EQ(st->kind, vqd::kShapeStaticQuad);
+    EXPECT_EQ(st->user_word, 0xFF000000u);
+    EXPECT_EQ(st->collide_mask, 0u);
+    EXPECT_EQ(st->collide_group, 0xFFFFFF6Cu);
+    EXPECT_FLOAT_EQ(st->material.x, 0.19f);  // row 3
+    EXPECT_FLOAT_EQ(ops::SurfaceMaterial(72).z, 0.8f);
+    EXPECT_FLOAT_EQ(ops::SurfaceMaterial(200).x, 0.209f);
+}
+
+TEST_F(FrameStep, WalksPairByMaskAndType) {
+    ops::ActorShape* a = ball(0, 3, 0);
+    ops::ActorShape* b = ball(0.6f, 3, 0);
+    a->SetMask(~(1u << 2));  // a does not take group 2
+    ops::WalkActorPairs(a, Grue3Physics::kListAll);
+    ops::WalkActorPairs(b, Grue3Physics::kListAll);
+    EXPECT_EQ(Grue3Physics::GroupCount(), 0u);
+    a->SetMask(0xFFFFFFFFu);
+    // A character walk ignores the object next to a character.
+    ops::CharactorShapeCylinder* c = ops::CreateCharactorShapeCylinder(vec4{0.3f, 2.5f, 0, 0}, 2.0f, 0.35f, 0, -0.37f, 1);
+    ASSERT_NE(c, nullptr);
+    c->SetGroup(3);
+    ops::WalkCharacterPairs(c, Grue3Physics::kListCharacters);
+    EXPECT_EQ(Grue3Physics::GroupCount(), 0u);
+    ops::WalkActorPairs(c, Grue3Physics::kListAll);
+    ops::WalkActorPairs(a, Grue3Physics::kListAll);
+    ASSERT_EQ(Grue3Physics::GroupCount(), 1u);
+    EXPECT_EQ(Grue3Physics::GroupAt(0)->members.count, 3);
+    Grue3Physics::ResetGroups();
+    // A large shape (coarse level) meets a small one through the small one's walk.
+    ops::ActorShape* big = ball(100, 3, 100, 40.0f);
+    ops::ActorShape* small = ball(100, 3, 139.0f, 0.5f);
+    ASSERT_LT(big->grid_level, small->grid_level);
+    ops::WalkActorPairs(big, Grue3Physics::kListAll);
+    EXPECT_EQ(Grue3Physics::GroupCount(), 0u);
+    ops::WalkActorPairs(small, Grue3Physics::kListAll);
+    EXPECT_EQ(Grue3Physics::GroupCount(), 1u);
+    Grue3Physics::ResetGroups();
+}
+
+TEST(GridWalk, ParentCodes) {
+    // (row 5, column 3) at level 5 -> (2, 1) at level 4.
+    EXPECT_EQ(ops::ParentCellCode((5u << 5) + 3, 5), (2u << 4) + 1);
+    EXPECT_EQ(ops::ParentCellCode((2047u << 11) + 2047, 11), (1023u << 10) + 1023);
+}
+
+// Bodies thrown onto the floor in clusters, stepped with the task threads and then on one thread: the same
+// result either way.
+std::vector<vec4> run_piles(int frames) {
+    std::vector<ops::ActorShape*> shapes;
+    for (int pile = 0; pile < 8; ++pile)
+        for (int k = 0; k < 6; ++k) {
+            ops::ActorShape* s = ops::CreateActorShapeSphere(
+                0, ct::sphere{vec4{pile * 6.0f + 0.3f * float(k % 2), 1.0f + 1.1f * float(k), 0.2f * float(k % 3), 0.5f}},
+                vec4{0.1f, 0.5f, 0, 1});
+            s->SetGroup(2);
+            shapes.push_back(s);
+        }
+    for (int f = 0; f < frames; ++f) {
+        ops::PhysicsFrameStep();
+        for (ops::ActorShape* s : shapes) s->UpdateMotion();
+    }
+    std::vector<vec4> out;
+    for (ops::ActorShape* s : shapes) {
+        out.push_back(s->Body()->position);
+        ops::DestroyActorShape(s);
+    }
+    return out;
+}
+
+TEST_F(FrameStep, TaskThreadsGiveTheSameResultAsOneThread) {
+    ASSERT_EQ(vqd::handle_table_init(256), 0u);
+    ASSERT_EQ(vqd::mt_task_start(4), 0u);
+    const std::vector<vec4> threaded = run_piles(90);
+    vqd::mt_force_single_thread(true);
+    const std::vector<vec4> single = run_piles(90);
+    vqd::mt_force_single_thread(false);
+    vqd::mt_task_stop();
+    vqd::handle_table_release();
+    ASSERT_EQ(threaded.size(), single.size());
+    for (size_t i = 0; i < threaded.size(); ++i) {
+        EXPECT_EQ(threaded[i].x, single[i].x) << i;
+        EXPECT_EQ(threaded[i].y, single[i].y) << i;
+        EXPECT_GT(threaded[i].y, 0.3f) << i;  // on or above the floor
+    }
+}
+
+}  // namespace physics_world_test
+}  // namespace
