@@ -284,8 +284,10 @@ TEST_F(ShapeTest, PreciseTests) {
     EXPECT_EQ(mesh.shape->TouchesBox(ct::aabox{vec4{10, 0, 0, 0.2f}, vec4{0.1f, 0.1f, 0.1f, 0}}), 0);
     EXPECT_EQ(mesh.shape->TouchesBox(ct::aabox{vec4{11, 0, 0, 0.2f}, vec4{0.1f, 0.1f, 0.1f, 0}}), 1);
     // A complex answers at its touching child.
-    Created cx = create(zelk_test::desc_complex({zelk_test::desc_sphere({0, 0, 0}, 0.3f),
-                                                 zelk_test::desc_box({2, 0, 0}, {0.3f, 0.3f, 0.3f})}));
+    // The complex keeps reading its description, which lives as long as the shape.
+    const DescBytes cx_desc = zelk_test::desc_complex({zelk_test::desc_sphere({0, 0, 0}, 0.3f),
+                                                       zelk_test::desc_box({2, 0, 0}, {0.3f, 0.3f, 0.3f})});
+    Created cx = create(cx_desc);
     ASSERT_EQ(cx.shape->Kind(), ops::ShapeKind::Complex);
     cx.shape->SetPose(vec4{0, 0, 0, 0}, vec4{}, vec4{0, 0, 0, 1}, 0);
     const vec4 child = static_cast<ops::RigidActorShape*>(cx.shape)->children[1]->local_position;
