@@ -31,8 +31,6 @@ struct task_state {
 };
 
 task_state g_tasks;
-// While set, every loop runs on its calling thread (tests and measurements of the single-thread case).
-uint32_t g_force_single = 0;
 
 std::atomic_ref<uint32_t> atomic(uint32_t& word) { return std::atomic_ref<uint32_t>(word); }
 
@@ -137,10 +135,13 @@ void mt_task_dispatch(uint32_t mode) {
     for (uint32_t i = 0; i < others; ++i) semaphore_wait(g_tasks.done);
 }
 
-void mt_force_single_thread(bool on) { atomic(g_force_single).store(on ? 1u : 0u, std::memory_order_relaxed); }
+// While set, every loop runs on its calling thread (tests and measurements of the single-thread case).
+std::atomic<uint32_t> g_force_single_loops{0};
+
+void mt_force_single_thread(bool on) { g_force_single_loops.store(on ? 1u : 0u, std::memory_order_relaxed); }
 
 uint32_t mt_parallel_for(mt_loop_fn function, void* context, uint32_t count) {
-    if (atomic(g_force_single).load(std::memory_order_relaxed) != 0) {
+    if (g_force_single_loops.load(std::memory_order_relaxed) != 0) {
         const uint32_t participant = t_item_participant;
         for (uint32_t i = 0; i < count; ++i) function(participant, context, i);
         return 1;

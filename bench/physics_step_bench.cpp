@@ -1,0 +1,97 @@
+// Frame steps per second of 500 bodies (spheres and boxes) on a floor of the collision world: some resting,
+// some stacked and knocked into each other, thrown again every few frames so the frame keeps working.
+// The same scene is stepped with the task threads and forced onto one thread, in one run.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/collision/collision_world.h"
+#include "engine/collision/primitive_pool.h"
+#include "engine/system/handle.h"
+#include "engine/system/task_thread.h"
+#include "src/mission/mission_flags.h"
+#include "src/vosk_physics/actor_shape.h"
+#include "src/vosk_physics/physics_world.h"
+
+namespace {
+
+using ct::vec4;
+
+constexpr int kBodies = 500;
+constexpr uint32_t kBlockSize = 16384 + 128 * 2048;
+
+struct Floor {
+    uint8_t* block = nullptr;
+    std::vector<ops::ActorShape*> shapes;
+
+    Floor() {
+        MissionAttributeStandIn = 0;
+        ct::reset_world(0);
+        block = static_cast<uint8_t*>(std::aligned_alloc(128, kBlockSize));
+        ct::init_world(block, kBlockSize);
+        ct::quadrangle q{};
+        q.normal = vec4{0, 1, 0, 0};
+        q.corner[0] = vec4{-400, 0, -400, 0};
+        q.corner[1] = vec4{-400, 0, 400, 0};
+        q.corner[2] = vec4{400, 0, 400, 0};
+        q.corner[3] = vec4{400, 0, -400, 0};
+        ct::add_quadrangle(q, 0, 0xFFFFFFFFu, 0);
+        ops::PhysicsStartup();
+        for (int i = 0; i < kBodies; ++i) {
+            // Columns of three: the lowest rests, the two above fall on it.
+            const float x = float(i / 3 % 25) * 3.0f - 36.0f, z = float(i / 75) * 3.0f - 10.0f;
+            const float y = 0.5f + float(i % 3) * 1.2f;
+            ops::ActorShape* s = nullptr;
+            if (i % 2 == 0) {
+                s = ops::CreateActorShapeSphere(0, ct::sphere{vec4{x + 0.2f * float(i % 3), y, z, 0.5f}}, vec4{0.2f, 0.5f, 0, 1});
+            } else {
+                ct::orbox b{vec4{x, y, z, 0.75f}, vec4{0.4f, 0.4f, 0.4f, 0}, vec4{0, 0, 0, 1}};
+                s = ops::CreateActorShapeBox(0, b, vec4{0.2f, 0.5f, 0, 1});
+            }
+            s->SetGroup(2);
+            shapes.push_back(s);
+        }
+    }
+    ~Floor() {
+        for (ops::ActorShape* s : shapes) ops::DestroyActorShape(s);
+        ops::PhysicsShutdown();
+        ct::shutdown_world();
+        ct::reset_world(0);
+        std::free(block);
+    }
+    void frame(int n) {
+        if (n % 90 == 0)  // every second and a half a tenth of the bodies is thrown into its neighbours
+            for (size_t i = 0; i < shapes.size(); i += 10)
+                shapes[i]->SetPose(shapes[i]->Body()->position + vec4{0, 0.5f, 0, 0}, vec4{0.05f, 0.05f, 0, 0},
+                                   vec4{0, 0, 0, 1}, 1);
+        for (ops::ActorShape* s : shapes) s->UpdateMotion();
+        ops::PhysicsFrameStep();
+    }
+};
+
+void run(benchmark::State& state, bool threads) {
+    vqd::handle_table_init(256);
+    if (threads) vqd::mt_task_start(4);
+    vqd::mt_force_single_thread(!threads);
+    {
+        Floor f;
+        int n = 0;
+        for (auto _ : state) f.frame(n++);
+        state.counters["frames/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsRate);
+        state.counters["jobs"] = double(ops::LastPhysicsFrameStats().jobs);
+    }
+    vqd::mt_force_single_thread(false);
+    if (threads) vqd::mt_task_stop();
+    vqd::handle_table_release();
+}
+
+void BM_FrameStepTaskThreads(benchmark::State& state) { run(state, true); }
+void BM_FrameStepOneThread(benchmark::State& state) { run(state, false); }
+
+BENCHMARK(BM_FrameStepTaskThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameStepOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
