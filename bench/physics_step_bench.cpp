@@ -1,5 +1,5 @@
 // Frame steps per second of 500 bodies (spheres and boxes) on a floor of the collision world: some resting,
-// some stacked and knocked into each other, thrown again every few frames so the frame keeps working.
+// some stacked and knocked into each other, a fifth thrown again every 30 frames so the frame keeps working.
 // The same scene is stepped with the task threads and forced onto one thread, in one run.
 #include <benchmark/benchmark.h>
 
@@ -61,8 +61,8 @@ struct Floor {
         std::free(block);
     }
     void frame(int n) {
-        if (n % 90 == 0)  // every second and a half a tenth of the bodies is thrown into its neighbours
-            for (size_t i = 0; i < shapes.size(); i += 10)
+        if (n % 30 == 0)  // every half second a fifth of the bodies is thrown into its neighbours
+            for (size_t i = size_t(n / 30 % 5); i < shapes.size(); i += 5)
                 shapes[i]->SetPose(shapes[i]->Body()->position + vec4{0, 0.5f, 0, 0}, vec4{0.05f, 0.05f, 0, 0},
                                    vec4{0, 0, 0, 1}, 1);
         for (ops::ActorShape* s : shapes) s->UpdateMotion();
@@ -77,9 +77,15 @@ void run(benchmark::State& state, bool threads) {
     {
         Floor f;
         int n = 0;
-        for (auto _ : state) f.frame(n++);
+        double stepped = 0.0, jobs = 0.0;
+        for (auto _ : state) {
+            f.frame(n++);
+            stepped += ops::LastPhysicsFrameStats().scenes_stepped;
+            jobs += ops::LastPhysicsFrameStats().jobs;
+        }
         state.counters["frames/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsRate);
-        state.counters["jobs"] = double(ops::LastPhysicsFrameStats().jobs);
+        state.counters["jobs/frame"] = n > 0 ? jobs / n : 0.0;
+        state.counters["stepped/frame"] = n > 0 ? stepped / n : 0.0;
     }
     vqd::mt_force_single_thread(false);
     if (threads) vqd::mt_task_stop();
