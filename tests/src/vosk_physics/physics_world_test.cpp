@@ -223,3 +223,58 @@ TEST_F(FrameStep, TaskThreadsGiveTheSameResultAsOneThread) {
 
 }  // namespace physics_world_test
 }  // namespace
+
+namespace {
+namespace character_resolve_test {
+
+using ct::vec4;
+
+class CharacterResolve : public physics_world_test::FrameStep {};
+
+TEST_F(CharacterResolve, WalkingIntoEachOtherPairsAndPushesBothApart) {
+    ops::CharactorShapeCylinder* a = ops::CreateCharactorShapeCylinder(vec4{0, 0, 0, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 1);
+    ops::CharactorShapeCylinder* b = ops::CreateCharactorShapeCylinder(vec4{0.6f, 0, 0, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 1);
+    ASSERT_TRUE(a && b);
+    a->SetGroup(3);
+    b->SetGroup(3);
+    a->SetPositionMotion(a->position, vec4{0.05f, 0, 0, 0});
+    b->SetPositionMotion(b->position, vec4{-0.05f, 0, 0, 0});
+    const float ax = a->position.x, bx = b->position.x;
+    ops::WalkCharacterPairs(a, Grue3Physics::kListCharacters);
+    ASSERT_EQ(Grue3Physics::GroupCount(), 1u);
+    Grue3Physics::ResolveGroups(1);
+    EXPECT_TRUE(a->state & Grue3Physics::kStateMovedByPair);
+    EXPECT_TRUE(b->state & Grue3Physics::kStateMovedByPair);
+    // Equal ranks overlapping by 0.1: each is pushed back along its normal.
+    EXPECT_LT(a->position.x, ax);
+    EXPECT_GT(b->position.x, bx);
+    EXPECT_LT(a->contact_normal.x, 0.0f);
+    EXPECT_GT(b->contact_normal.x, 0.0f);
+    EXPECT_EQ(Grue3Physics::GroupCount(), 0u);
+    EXPECT_EQ(a->group_index, Grue3Physics::kNoGroup);
+}
+
+TEST_F(CharacterResolve, ACharacterAgainstAWallKeepsAWorldContact) {
+    ct::quadrangle wall{};
+    wall.normal = vec4{-1, 0, 0, 0};
+    wall.corner[0] = vec4{1, -5, -5, -1};
+    wall.corner[1] = vec4{1, -5, 5, 0};
+    wall.corner[2] = vec4{1, 5, 5, 0};
+    wall.corner[3] = vec4{1, 5, -5, 0};
+    ct::add_quadrangle(wall, 0, 0xFFFFFFFFu, 0);
+    ops::CharactorShapeCylinder* c = ops::CreateCharactorShapeCylinder(vec4{0.7f, 1, 0, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 1);
+    ASSERT_NE(c, nullptr);
+    c->SetGroup(3);
+    c->SetPositionMotion(c->position, vec4{0.1f, 0, 0, 0});
+    Grue3Physics::SetCollisionMode(1);
+    Grue3Physics::ActorWorldContact(c);
+    EXPECT_TRUE(c->world_contact.flags & ct::kHitFlag);
+    EXPECT_EQ(c->rank, 0xFFFFFFFFu);
+    ASSERT_EQ(Grue3Physics::GroupCount(), 1u);  // a group of its own
+    Grue3Physics::ResolveGroups(1);
+    EXPECT_TRUE(c->state & Grue3Physics::kStateWorldResolved);
+    EXPECT_NEAR(c->position.x, 1.0f - 0.352f, 1e-4f);  // kept radius + 0.002 off the wall
+}
+
+}  // namespace character_resolve_test
+}  // namespace
