@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -274,6 +275,27 @@ TEST_F(CharacterResolve, ACharacterAgainstAWallKeepsAWorldContact) {
     Grue3Physics::ResolveGroups(1);
     EXPECT_TRUE(c->state & Grue3Physics::kStateWorldResolved);
     EXPECT_NEAR(c->position.x, 1.0f - 0.352f, 1e-4f);  // kept radius + 0.002 off the wall
+}
+
+TEST_F(CharacterResolve, SweepModeTakesAtLeastOneStepForWideActors) {
+    ct::quadrangle wall{};
+    wall.normal = vec4{-1, 0, 0, 0};
+    wall.corner[0] = vec4{5, -20, -20, -5};
+    wall.corner[1] = vec4{5, -20, 20, 0};
+    wall.corner[2] = vec4{5, 20, 20, 0};
+    wall.corner[3] = vec4{5, 20, -20, 0};
+    ct::add_quadrangle(wall, 0, 0xFFFFFFFFu, 0);
+    // Radius 4: 4 / (4 + 0.05) truncates to no step at all.
+    ops::CharactorShapeCylinder* c = ops::CreateCharactorShapeCylinder(vec4{0.9f, 1, 0, 0}, 10.0f, 4.0f, 0.0f, -4.02f, 1);
+    ASSERT_NE(c, nullptr);
+    c->SetGroup(3);
+    c->SetPositionMotion(c->position, vec4{0.1f, 0, 0, 0});
+    Grue3Physics::SetCollisionMode(2);
+    Grue3Physics::ActorWorldContact(c);
+    ASSERT_TRUE(c->world_contact.flags & ct::kHitFlag);
+    Grue3Physics::ResolveGroups(2);
+    EXPECT_TRUE(std::isfinite(c->position.x));
+    EXPECT_NEAR(c->position.x, 0.95f, 0.02f);  // moved, then pushed out to radius + 0.05 off the wall
 }
 
 }  // namespace character_resolve_test
