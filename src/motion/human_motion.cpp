@@ -58,6 +58,9 @@ void HumanMotion::Initialize() {
 }
 
 HumanMotion::~HumanMotion() {
+    // A partner link does not outlive either partner.
+    if (follower != nullptr) follower->SetLeader(nullptr);
+    if (leader != nullptr) SetLeader(nullptr);
     delete poseParam;
     poseParam = nullptr;
 }
@@ -372,6 +375,7 @@ void HumanMotion::StartMotion() {
     float oldFrames = 0.0f, frames = 0.0f;
     human_motion_impl::Transition(current.id, &oldKind, &oldFrames);
     human_motion_impl::Transition(pendingId, &kind, &frames);
+    const int32_t newKind = kind;
     // The cut flag, or a transition of kind 0, starts the motion without a blend.
     const bool cut = (requestFlags & kRequestCut) != 0;
     if (current.id != 0 && !cut && kind != kBlendNone) {
@@ -380,8 +384,25 @@ void HumanMotion::StartMotion() {
         const float rate = BlendRateForFrames(frames);
         if (IsMotionRunning()) SetBlend(kind, rate);
         if (human_motion_impl::Attribute(current.id, 4) == 1 && human_motion_impl::Attribute(pendingId, 4) == 1 &&
-            kind == kBlendNormal && (stateFlags2 & kHumanPlacementSet) == 0 && poseParam != nullptr && rate > 0.0f)
+            kind == kBlendNormal && (stateFlags2 & kHumanPlacementSet) == 0 && leader == nullptr && follower == nullptr &&
+            poseParam != nullptr && rate > 0.0f)
             poseParam->Start(position, displayHeading, rate);
+    }
+    // Where the new motion starts: in fixed mode back at the stored placement, else aligned to the old one.
+    MotionManager* mm = MotionManager::Get();
+    MotionManager::RootPose startRoot;
+    const int32_t startHeading = mm != nullptr && mm->SampleRootPose(&startRoot, pendingId, 0.0f) ? startRoot.heading : 0;
+    const uint8_t oldHeadingMode = human_motion_impl::Attribute(current.id, 5);
+    const uint8_t oldPositionMode = human_motion_impl::Attribute(current.id, 4);
+    if (IsFixedMode()) {
+        if (oldHeadingMode == 0) SetHeading(storedHeading);
+        if (oldPositionMode == 0) {
+            std::memcpy(transform.position, storedPosition, sizeof transform.position);
+            std::memset(rootOffset, 0, sizeof rootOffset);
+        }
+    } else {
+        const int32_t offset = (int32_t(human_motion_impl::Attribute(pendingId, 6)) + human_motion_impl::Attribute(current.id, 7)) * 256;
+        AlignStart(oldHeadingMode, oldPositionMode, offset - startHeading);
     }
     // The start frame.
     const MotionManager* m = MotionManager::Get();
@@ -396,9 +417,19 @@ void HumanMotion::StartMotion() {
         start = float(Random15()) * (1.0f / 32767.0f) * newLength;
     }
     speedBlendParameter = speedBlendTarget = -1.0f;
+    speedBlendStartPhase = 0.0f;
+    if (kind != kBlendDualSwitch && kind != kBlendRun && newKind != kBlendRun) std::memset(rootDisplacement, 0, sizeof rootDisplacement);
     RestartMotion();
     current.frame = start;
     if (controller != nullptr) controller->layers[0].time = start;
+    // The root transform at the last frame: a looping motion's next cycle starts there.
+    endRoot = Transform{};
+    MotionManager::RootPose endPose;
+    if (mm != nullptr && mm->SampleRootPose(&endPose, current.id, newLength)) {
+        std::memcpy(endRoot.position, endPose.translation, sizeof endRoot.position);
+        endRoot.position[3] = 0.0f;
+        endRoot.heading = endPose.heading;
+    }
 }
 
 void HumanMotion::AdvanceFrames() {
@@ -415,6 +446,25 @@ void HumanMotion::AdvanceFrames() {
         sub.frame = controller->layers[kSlotScratch].time;
         if ((sub.status & 0xC000) != 0 && (human_motion_impl::Attribute(sub.id, 0) & kAttrLoops) != 0) sub.frame = 0.0f;
     }
+    // A follower plays its leader's frame at its leader's anchor.
+    const float speed = playSpeed;
+    if (leader != nullptr) {
+        if (!linkSettingUp) {
+            playSpeed = 0.0f;
+            SetFrame(GetLeaderFrame());
+        }
+        Transform anchor;
+        leader->GetPartnerAnchor(&anchor);
+        std::memcpy(transform.position, anchor.position, sizeof transform.position);
+        SetHeading(anchor.heading);
+    }
+    linkSettingUp = false;
+    AdvanceMainLayer();
+    playSpeed = speed;
+}
+
+void HumanMotion::AdvanceMainLayer() {
+    const MotionManager* m = MotionManager::Get();
     if (IsSpeedBlendRunning()) {
         mainStatus = 0;
         const float extra = speedBlendParameter - 3.0f > 0.0f ? speedBlendParameter - 3.0f : 0.0f;
@@ -450,10 +500,13 @@ void HumanMotion::StepPoseBlend() {
 void HumanMotion::BeginFrame() {
     frameFlags = (frameFlags & ~kFrameEvaluated) | ((stateFlags2 & kHumanEvaluated) ? kFrameEvaluated : 0u);
     stateFlags2 &= ~kHumanEvaluated;
+    std::memcpy(previousRootPosition, rootPosition, sizeof previousRootPosition);
+    std::memcpy(previousPosition, position, sizeof previousPosition);
     current.previousFrame = current.frame;
     for (SubMotion& sub : subMotions) sub.previousFrame = sub.frame;
     frameFlags &= ~kFrameRestarted;
-    collision.SetContactFlags(false, false);
+    const bool onGround = IsOnGround();
+    collision.SetContactFlags(onGround, IsOnSurfaceKind4());
 }
 
 void HumanMotion::ProcessMotionEvents() {
@@ -471,9 +524,8 @@ void HumanMotion::UpdateMotion() {
     AdvanceFrames();
     StepLean();
     StepPoseBlend();
-    ProcessMotionEvents();
-    stateFlags2 &= ~(kHumanPlacementSet | kHumanVelocitySet | kHumanTargetSet);
-    stateFlags2 |= kHumanWorldStale | kHumanRootStale;
+    ExtractRootMotion();
+    UpdateMovement();
 }
 
 // ---- pose
@@ -488,7 +540,10 @@ void HumanMotion::SetupLayers() {
         return;
     }
     BoneMotion::SetupLayers();
-    ResetPoseSlot(kSlotEvaluated);
+    if (IsFixedMode() && positionMode != 2)
+        RemoveRootRotation(kSlotEvaluated);
+    else
+        ResetPoseSlot(kSlotEvaluated);
     ApplyLean();
     const BoneMaskSet* masks = GetBankMasks();
     for (const SubMotion& sub : subMotions) {
@@ -532,7 +587,7 @@ void HumanMotion::ApplyBlend() {
         case kBlendDualCurve:
         case kBlendDualSwitch:
         case kBlendRun:
-            DualBlend(true, true);
+            DualBlend(!IsFixedMode(), true);
             break;
         case kBlendDualPlain:
             DualBlend(true, false);
@@ -546,8 +601,26 @@ void HumanMotion::ApplyBlend() {
 bool HumanMotion::PrepareEvaluation() {
     if ((stateFlags2 & kHumanEvaluated) != 0) return false;
     SetupLayers();
-    ApplyBlend();
+    // Dual blends mix whole poses before the ground adjustment; the others blend over its result.
+    const bool early = blend.kind == kBlendDual || blend.kind == kBlendDualSwitch || blend.kind == kBlendDualPlain ||
+                       blend.kind == kBlendDualCurve;
+    if (early) ApplyBlend();
+    ApplyGroundAdjust();
+    if (!early) ApplyBlend();
     return true;
+}
+
+void HumanMotion::RemoveRootRotation(uint32_t slot) {
+    BoneTransform* p = controller != nullptr ? controller->Slots().Slot(slot) : nullptr;
+    if (p == nullptr) return;
+    // t' = conjugate(q) t q: the translation turned back by the rotation that is removed.
+    const float qx = -p[0].rotation[0], qy = -p[0].rotation[1], qz = -p[0].rotation[2], qw = p[0].rotation[3];
+    const float* t = p[0].translation;
+    const float cx = qy * t[2] - qz * t[1] + qw * t[0], cy = qz * t[0] - qx * t[2] + qw * t[1], cz = qx * t[1] - qy * t[0] + qw * t[2];
+    const float r[3] = {t[0] + 2.0f * (qy * cz - qz * cy), t[1] + 2.0f * (qz * cx - qx * cz), t[2] + 2.0f * (qx * cy - qy * cx)};
+    std::memcpy(p[0].translation, r, sizeof r);
+    p[0].rotation[0] = p[0].rotation[1] = p[0].rotation[2] = 0.0f;
+    p[0].rotation[3] = 1.0f;
 }
 
 void HumanMotion::EvaluateNow() {

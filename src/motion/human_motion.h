@@ -20,7 +20,9 @@ namespace Motion {
 constexpr uint32_t kHumanPoseReset = 0x1;
 constexpr uint32_t kHumanPlacementSet = 0x10;
 constexpr uint32_t kHumanVelocitySet = 0x20;
+constexpr uint32_t kHumanRootRebase = 0x40;     // the next root extraction re-places the character at its root
 constexpr uint32_t kHumanTargetSet = 0x80;
+constexpr uint32_t kHumanKeepVertical = 0x100;  // a target move keeps the vertical part computed before
 constexpr uint32_t kHumanEvaluated = 0x200;
 constexpr uint32_t kHumanMoved = 0x400;
 constexpr uint32_t kHumanWorldStale = 0x800;
@@ -29,6 +31,22 @@ constexpr uint32_t kHumanRootStale = 0x1000;
 // Option flags.
 constexpr uint32_t kOptionLean = 0x8000000;
 constexpr uint32_t kOptionGroundAdjust = 0x20000000;
+constexpr uint32_t kOptionGroundAdjustOverride = 0x2000000;
+constexpr uint32_t kOptionGroundAdjustFine = 0x10000000;
+constexpr uint32_t kOptionSlope = 0x40000000;
+constexpr uint32_t kOptionRootScaled = 0x80000000;
+
+// Event flags that placement reads.
+constexpr uint32_t kEventNoGroundAdjust = 0x2000000;
+constexpr uint32_t kEventPartOnGround = 25;  // an active window of this part keeps the character on the ground
+
+// Attribute byte 0 bits that placement reads.
+constexpr uint8_t kAttrKeepDisplacementOnWrap = 0x02;
+constexpr uint8_t kAttrRebaseOnRestart = 0x04;
+constexpr uint8_t kAttrPositionMode1 = 0x08;
+constexpr uint8_t kAttrPositionMode2 = 0x10;
+
+constexpr float kPartnerDistance = 1.2f;
 
 constexpr int32_t kDefaultActionSet = 61;
 
@@ -39,7 +57,8 @@ public:
     ~HumanMotion() override;
 
     void UpdateMotion() override;
-    void UpdateAfterPhysics() override {}
+    void UpdateAfterPhysics() override;
+    int32_t GetUpdatePass() const override { return leader != nullptr ? 1 : 0; }
     void EvaluatePose(uint32_t worker) override;
     void FinishFrame() override;
     void SetPosition(const float* position) override;
@@ -115,10 +134,66 @@ public:
     // Replaces one speed-blend motion: key 62 the fourth, 95 the first, 184 the third, 341 the second.
     void SetActionSetOverride(int32_t key, int32_t id);
 
-    // ---- placement
-    void SetHeading(int32_t heading);
-    void Turn(int32_t delta);
+    // ---- placement (human_placement.cpp)
+    virtual void SetHeading(int32_t heading);
+    virtual void Turn(int32_t delta);
+    virtual void TurnTo(int32_t heading) { Turn(heading - displayHeading); }
+    void TurnWithBank(int32_t delta);
+    // Turns about a pivot: the pivot stays where it was.
+    void TurnAbout(int32_t delta, const float* pivot);
     void SetTransformPosition(const float* p);
+    void SetTransform(const Transform& t) { transform = t; }
+    void SetPositionDirect(const float* p);
+    void SetPositionAndHeading(const float* p, int32_t heading);
+    void SetPositionAndHeading(const Transform& t) { SetPositionAndHeading(t.position, t.heading); }
+    virtual void Warp(const float* p);
+    virtual void SetTargetPosition(const float* p);
+    virtual void AddLocalDisplacement(const float* v);
+    virtual void AddWorldDisplacement(const float* v);
+    virtual void AddDisplacementTo(const float* p);
+    void SetVelocity(const float* v);
+    void SetVelocityLocal(const float* v);
+    void SetMoveVector(const float* v);
+    const float* GetMoveVector() const { return velocity; }
+    void SetScale(float s);
+    void SnapTransformToPosition();
+    virtual void SetWarpHeight(float y) { warpHeight = y; }
+    // The world position of bone 0, recomputed when stale.
+    const float* GetRootPosition();
+    void RefreshRootPosition();
+    void GetRotatedRootOffset(float* out) const;
+    void GetDisplacement(float* out) const;
+    static int32_t GetMatrixHeading(const float* matrix);
+    int32_t GetPositionMode() const;
+    void SetPositionMode(int32_t mode) { positionMode = mode; }
+    bool IsFixedMode() const { return collision.IsBoxMode(); }
+    void SetFixedMode(bool on);
+    void SetCollisionParam(const CollisionParam& param);
+    void SetCollisionKind(uint32_t kind) { collision.SetKind(kind); }
+    void SetRootMotionScaled(bool on);
+    virtual bool IsOnSurfaceKind4();
+    bool IsOnGround();
+    // The root heading of the current motion at a frame.
+    int32_t GetRootHeadingAt(float frame) const;
+
+    // ---- partner links: a follower plays its leader's frame at the leader's anchor
+    void SetLeader(HumanMotion* leader);
+    void LinkTo(HumanMotion* leader);
+    virtual void GetPartnerAnchor(Transform* out) const;
+    float GetLeaderFrame() const;
+    uint32_t PartnerGroupWord() const { return partnerGroupWord; }
+
+    // ---- movement, each update
+    void ExtractRootMotion();
+    void UpdateMovement();
+    void Move();
+    void MoveBy(const float* velocity, const float* displacement);
+    void SnapToGround();
+    void FinishPlacement();
+    void ApplyGroundAdjust();
+    // Start alignment of a new motion: the old motion's heading and position modes and a heading offset.
+    void AlignStart(uint8_t headingMode, uint8_t positionMode, int32_t headingOffset);
+    void RebaseTransform();
     // The ground under the character, probed from the position (from the transform's position for motions
     // whose attribute byte 4 is 1 while ground adjustment is on) plus the probe offset.
     const GroundInfo& GetCollisionInfo();
@@ -128,6 +203,9 @@ public:
     void ProcessRequests();
     void StartMotion();
     void AdvanceFrames();
+    void AdvanceMainLayer();
+    // Sets the root bone's rotation in a pose slot to the identity, turning its translation back by it.
+    void RemoveRootRotation(uint32_t slot);
     void StepPoseBlend();
     void ApplyBlend();
     void ProcessMotionEvents();
@@ -166,10 +244,57 @@ public:
     SubMotion subMotions[2];
     EventWindows windows;
     Collision collision;
+    // Placement state.
+    float rootPosition[4] = {};
+    float previousRootPosition[4] = {};
+    float previousPosition[4] = {};
+    float rootOffset[4] = {};
+    float rootDisplacement[4] = {};
+    int32_t rootHeading = 0;
+    Transform endRoot;
+    float localDisplacement[4] = {};
+    float worldDisplacement[4] = {};
+    float targetPosition[4] = {};
+    float velocity[4] = {};
+    float desiredPosition[4] = {};
+    float heightOffset = 0.0f, heightOffsetTarget = 0.0f;
+    int32_t bankAngle = 0, turnInput = 0;
+    float bodyScale = 1.0f;
+    float warpHeight = 0.0f;
+    int32_t positionMode = 0;
+    HumanMotion* leader = nullptr;
+    HumanMotion* follower = nullptr;
+    bool linkSettingUp = false;
+    uint32_t partnerGroupWord = 0;
     uint32_t worldRebuilds = 0;  // how often the world matrix was rebuilt (read by diagnostics)
+
+protected:
+    // The solvers as placement sees them (the look, foot and jump solvers replace these answers); the
+    // stand-by answers move nothing.
+    virtual bool JumpKeepsInAir(float groundHeight) {
+        (void)groundHeight;
+        return false;
+    }
+    virtual bool JumpTakesOverMove() { return false; }
+    virtual void JumpTakeVelocity(const float* v, float vertical) {
+        (void)v;
+        (void)vertical;
+    }
+    virtual float FootLowestAdjust() { return 0.0f; }
+    virtual float FootBodyOffset(const float* world) {
+        (void)world;
+        return 0.0f;
+    }
+    virtual void SolveFeet(const float* world) { (void)world; }
+    virtual void ShiftFeet(float dx, float dz) {
+        (void)dx;
+        (void)dz;
+    }
 
 private:
     void DualBlend(bool rootReset, bool withSubMotions);
+    void ReleasePartnerBit();
+    bool warping_ = false;
     std::atomic<uint32_t> worldLock_{0};
 };
 

@@ -124,6 +124,11 @@ void MotionManager::SetFrameClock(float frameStep, float timeScale, bool doubleS
     doubleStep_ = doubleStep;
 }
 
+void MotionManager::SetMovementClock(int32_t frameCount, float movementFactor) {
+    frameCount_ = frameCount > 0 ? frameCount : 1;
+    movementFactor_ = movementFactor;
+}
+
 void MotionManager::Update() {
     if (!setUp_) OnFirstFrame();
     StepAllMotionsScan();

@@ -95,6 +95,10 @@ public:
     float GetTimeScale() const { return timeScale_; }
     bool IsDoubleStep() const { return doubleStep_; }
     void SetFrameClock(float frameStep, float timeScale, bool doubleStep);
+    // The frames the current update covers (1 when 0) and the factor that scales root movement.
+    int32_t GetFrameCount() const { return frameCount_; }
+    float GetMovementFactor() const { return movementFactor_; }
+    void SetMovementClock(int32_t frameCount, float movementFactor);
 
     // Where the banks find their models: by default the shared skeleton mesh of the bank's number (GetSharedMesh);
     // tests give their own. Null puts the default back.
@@ -119,6 +123,8 @@ private:
     float frameStep_ = 1.0f;
     float timeScale_ = 1.0f;
     bool doubleStep_ = false;
+    int32_t frameCount_ = 1;
+    float movementFactor_ = 1.0f;
     char bankEntryText_[32] = {};
     char gmtNameText_[32] = {};
     char archiveNameText_[32] = {};

@@ -105,6 +105,7 @@ protected:
     // One frame as the passes run it.
     void Frame() {
         human->UpdateMotion();
+        human->UpdateAfterPhysics();
         human->EvaluatePose(0);
         human->FinishFrame();
     }
