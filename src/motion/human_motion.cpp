@@ -535,8 +535,12 @@ void HumanMotion::SetupLayers() {
         pose->InvalidateMatrices();
         controller->SampleLayerToSlot(0, kSlotEvaluated);
         controller->SampleLayerToSlot(kSlotSecond, kSlotSecond);
+        controller->ApplyHandPatterns(0);
+        controller->ApplyHandPatterns(kSlotSecond);
         controller->Slots().LerpRootAndRotations(kSlotEvaluated, kSlotEvaluated, kSlotSecond, speedBlendWeight);
         ResetPoseSlot(kSlotEvaluated);
+        for (uint32_t hand = 0; hand < 2; ++hand)
+            if (!handOverride[hand]) handPatterns.entries[hand] = HandPatternEntry{};
         return;
     }
     BoneMotion::SetupLayers();
@@ -546,6 +550,9 @@ void HumanMotion::SetupLayers() {
         ResetPoseSlot(kSlotEvaluated);
     ApplyLean();
     const BoneMaskSet* masks = GetBankMasks();
+    HumanMotionCtrl* human = static_cast<HumanMotionCtrl*>(controller);
+    uint32_t overridden = 0, claimed = 0;
+    for (uint32_t i = 0; i < 4; ++i) overridden |= handOverride[i] ? 1u << i : 0u;
     for (const SubMotion& sub : subMotions) {
         if (sub.id == 0 || sub.mask == int32_t(kMaskNeck) || masks == nullptr || controller == nullptr) continue;
         const int32_t index = IndexOf(sub.id);
@@ -556,7 +563,32 @@ void HumanMotion::SetupLayers() {
         if (controller->SampleLayerToSlot(kSlotScratch, kSlotScratch) < 0) continue;
         ResetPoseSlot(kSlotScratch);
         controller->Slots().CopyMaskedFrom(kSlotEvaluated, kSlotScratch, mask);
+        // Whole-body and arm sub-motions bring their own hands.
+        const uint32_t claims = sub.mask == 1 ? 0x7u : sub.mask == int32_t(kMaskLeftArm) ? 0x1u : sub.mask == int32_t(kMaskRightArm) ? 0x2u : 0u;
+        if (claims != 0) human->ReadHandPatterns(kSlotScratch, &handPatterns, claims & ~overridden);
+        claimed |= claims;
     }
+    if (controller != nullptr) human->ReadHandPatterns(0, &handPatterns, 0x7u & ~claimed & ~overridden);
+}
+
+// ---- hand patterns
+
+void HumanMotion::SetHandPattern(uint32_t entry, int16_t pattern) {
+    if (entry >= 4) return;
+    handPatterns.entries[entry] = HandPatternEntry{pattern, pattern, 0.0f};
+    handOverride[entry] = true;
+}
+
+void HumanMotion::ClearHandPatternOverride(uint32_t entry) {
+    if (entry < 4) handOverride[entry] = false;
+}
+
+void HumanMotion::ClearHandPatternOverrides() {
+    for (uint32_t i = 0; i < 3; ++i) handOverride[i] = false;
+}
+
+void HumanMotion::ApplyHandPatternsToSlot(uint32_t slot) {
+    if (controller != nullptr) static_cast<HumanMotionCtrl*>(controller)->ApplyHandPatternsOfBank(slot, handPatterns);
 }
 
 void HumanMotion::DualBlend(bool rootReset, bool withSubMotions) {
@@ -567,6 +599,7 @@ void HumanMotion::DualBlend(bool rootReset, bool withSubMotions) {
     if (controller->SampleLayerToSlot(kSlotSecond, kSlotSecond) < 0) return;
     if (withSubMotions) ApplySubMotions(kSlotSecond);
     if (rootReset) ResetPoseSlot(kSlotSecond);
+    controller->ApplyHandPatterns(kSlotSecond);
     controller->Slots().Lerp(kSlotEvaluated, kSlotEvaluated, kSlotSecond, blend.GetEffectiveRatio());
 }
 
@@ -575,6 +608,9 @@ void HumanMotion::ApplyBlend() {
     pose->GetLocals();
     pose->InvalidateMatrices();
     const PoseSlots s = controller->Slots();
+    const MotionManager* m = MotionManager::Get();
+    const int32_t secondIndex = IndexOf(blend.second.id);
+    const float secondLength = m != nullptr ? m->GetMotionLength(secondIndex) : 1.0f;
     switch (blend.kind) {
         case kBlendNormal:
         case kBlendLite:
@@ -585,17 +621,77 @@ void HumanMotion::ApplyBlend() {
             break;
         case kBlendDual:
         case kBlendDualCurve:
-        case kBlendDualSwitch:
-        case kBlendRun:
             DualBlend(!IsFixedMode(), true);
             break;
+        case kBlendDualSwitch:
+            blend.second.frame = current.frame;
+            DualBlend(true, true);
+            break;
+        case kBlendRun: {
+            const float length = GetMotionLength();
+            blend.second.frame = length > 0.0f ? secondLength * current.frame / length : 0.0f;
+            DualBlend(true, true);
+            break;
+        }
+        case kBlendEffect:
+            ApplyEffectBlend(secondIndex, secondLength);
+            if (!blend.IsRunning()) return;
+            break;
         case kBlendDualPlain:
+            blend.second.frame += playSpeed;
             DualBlend(true, false);
             break;
         default:
             break;
     }
     blend.Step(GetFrameStep());
+    // A looping second motion wraps.
+    const bool wraps = blend.kind == kBlendDual || blend.kind == kBlendDualSwitch || blend.kind == kBlendDualPlain ||
+                       blend.kind == kBlendDualCurve;
+    if (wraps && secondLength > 0.0f && secondLength <= blend.second.frame &&
+        (human_motion_impl::Attribute(blend.second.id, 0) & kAttrLoops) != 0)
+        blend.second.frame = std::fmod(blend.second.frame, secondLength);
+}
+
+void HumanMotion::ApplyEffectBlend(int32_t index, float length) {
+    // The effect motion's change since its first frame is added with the ratio.
+    if (length <= blend.second.frame || index == kNoData) {
+        blend.Clear();
+        return;
+    }
+    controller->set_layer(index, 0, kSlotSecond);
+    controller->layers[kSlotSecond].time = 0.0f;
+    if (controller->SampleLayerToSlot(kSlotSecond, kSlotSecond) < 0) return;
+    ResetPoseSlot(kSlotSecond);
+    const PoseSlots s = controller->Slots();
+    s.AddRotation(kSlotEvaluated, kSlotEvaluated, kSlotSecond, -blend.ratio);
+    controller->layers[kSlotSecond].time = blend.second.frame;
+    if (controller->SampleLayerToSlot(kSlotSecond, kSlotSecond) < 0) return;
+    ResetPoseSlot(kSlotSecond);
+    s.AddRotation(kSlotEvaluated, kSlotEvaluated, kSlotSecond, blend.ratio);
+}
+
+bool HumanMotion::PlayEffectBlend(int32_t id, float parameter, float ratio) {
+    MotionManager* m = MotionManager::Get();
+    if (m == nullptr || !m->IsMotionSetResident(id)) return false;
+    ResetBlend();
+    // The record's frames are left as they were.
+    blend.kind = kBlendEffect;
+    blend.second.id = id;
+    blend.ratio = ratio;
+    blend.rate = parameter;
+    return true;
+}
+
+void HumanMotion::TakePoseFrom(const HumanMotion& other) {
+    if (controller == nullptr || other.controller == nullptr || other.controller->boneCount != controller->boneCount) return;
+    if (other.pose != nullptr) other.pose->GetLocals();
+    // The other pose becomes the pose this one blends from.
+    const BoneTransform* from = other.controller->Slots().Slot(kSlotEvaluated);
+    BoneTransform* to = controller->Slots().Slot(kSlotFrom);
+    if (from == nullptr || to == nullptr) return;
+    std::memcpy(to, from, sizeof(BoneTransform) * controller->boneCount);
+    blend.Start(kBlendNormal, 0.03f, current);
 }
 
 bool HumanMotion::PrepareEvaluation() {
@@ -607,6 +703,7 @@ bool HumanMotion::PrepareEvaluation() {
     if (early) ApplyBlend();
     ApplyGroundAdjust();
     if (!early) ApplyBlend();
+    ApplyHandPatternsToSlot(kSlotEvaluated);
     return true;
 }
 

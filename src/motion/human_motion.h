@@ -10,11 +10,17 @@
 #include "src/motion/blend_state.h"
 #include "src/motion/bone_motion.h"
 #include "src/motion/event_windows.h"
+#include "src/motion/hand_pattern.h"
 #include "src/motion/motion_collision.h"
 
 class Human;
+namespace vqd {
+struct cgs_local_pose;
+}
 
 namespace Motion {
+
+using BoneTransform = vqd::cgs_local_pose;
 
 // State flags.
 constexpr uint32_t kHumanPoseReset = 0x1;
@@ -80,6 +86,11 @@ public:
     // False while the fallback motion stands in for a pending motion that is being loaded.
     bool IsMotionReady() const;
     void ResetBlend();
+    // An additive effect blend (kind 8) of a resident motion: its change since its first frame is added with
+    // the ratio, which falls by the parameter each frame. False when the motion is not in memory.
+    bool PlayEffectBlend(int32_t id, float parameter, float ratio);
+    // Blends from the other motion's pose (a Normal blend at 0.03 per frame).
+    void TakePoseFrom(const HumanMotion& other);
 
     // ---- partial-body sub-motions (two records, filled from one queued request)
     struct SubMotion {
@@ -108,6 +119,15 @@ public:
     uint32_t CollectUsedMotions(int32_t* out) const override;
     void OnMotionsReleased(const uint16_t* list, uint32_t count) override;
 
+    // ---- hand patterns: read from the playing motions' "pattern_n" tracks unless an entry is overridden
+    void SetHandPattern(uint32_t entry, int16_t pattern);
+    void ClearHandPatternOverride(uint32_t entry);
+    // Clears the overrides of entries 0, 1 and 2 (entry 3 keeps its flag).
+    void ClearHandPatternOverrides();
+    bool IsFacePatternNone() const { return handPatterns.entries[2].from < 0; }
+    // Puts the hands of the motion's hand-pattern record on a pose slot.
+    void ApplyHandPatternsToSlot(uint32_t slot);
+
     // ---- the speed blend (locomotion as a continuous blend of the set's stand, walk, run and dash)
     // A target of -1 stops it; a target while it is off starts it.
     void SetSpeedBlendTarget(float target, float rate, float startPhase);
@@ -131,6 +151,32 @@ public:
     // One motion id of the human's action set for the key (chosen among up to 16), 0 when the set has none.
     int32_t GetActionSetMotion(int32_t key) const;
     void RequestActionSetMotion(int32_t key);
+    // The same, and the key is kept as the last locomotion key.
+    void RequestActionSetMotion(int32_t key, bool locomotion);
+    void RequestMotionByName(const char* name);
+    int32_t GetActionSetMotionByName(const char* keyName) const;
+    // Every candidate of the key in the human's action set (at most capacity).
+    uint32_t CollectActionSetMotions(int32_t* out, uint32_t capacity, int32_t key) const;
+    void ClearSubMotionRequestAndSet(int32_t id);
+    // The first of the speed blend's second, third, fourth and first motions that is set, else 1136.
+    int32_t FirstLocomotionMotion() const;
+    // The speed-blend parameter whose blend travels `travel` forward per cycle (0-3).
+    float SpeedBlendParameterFor(float travel) const;
+    // The forward root travel of the running speed blend over one frame of its cycle.
+    float GetSpeedBlendTravel() const;
+    // The start frame of the window of a part in motion id's events that holds the frame, or else the next
+    // one; 10000 without one.
+    float GetEventWindowStart(uint32_t part, int32_t id, float frame) const;
+    uint32_t FindMotionListIndex() const;
+    void GetBoneWorldPosition(uint32_t n, float* out);
+    // The same after bringing the pose up to date.
+    void GetBonePosition(uint32_t n, float* out);
+    BoneTransform* GetPoseSlotBone(uint32_t n) const;
+    void SetupCollision(uint32_t kind, float radius, uint16_t group, bool cylinderFlag);
+    int32_t BindMotion(int32_t id);
+    // Shows motion id (12 when it is not in memory) at its first frame at once.
+    void ResetPose(int32_t id);
+    uint32_t ReservedQuery() const { return 0; }
     // Replaces one speed-blend motion: key 62 the fourth, 95 the first, 184 the third, 341 the second.
     void SetActionSetOverride(int32_t key, int32_t id);
 
@@ -215,6 +261,7 @@ public:
     Human* owner;
     int32_t actionSet = kDefaultActionSet;
     int32_t actionSetKey = 95;
+    int32_t locomotionKey = 95;
     uint32_t mainStatus = 0;
     uint32_t stateFlags2 = kHumanPlacementSet | kHumanWorldStale | kHumanRootStale;
     uint32_t optionFlags = 0;
@@ -242,6 +289,8 @@ public:
     float gravity[4] = {0.0f, -9.8f, 0.0f, 0.0f};
     IBlendPoseParam* poseParam = nullptr;
     SubMotion subMotions[2];
+    HandPatternRecord handPatterns;
+    bool handOverride[4] = {};
     EventWindows windows;
     Collision collision;
     // Placement state.
@@ -293,6 +342,7 @@ protected:
 
 private:
     void DualBlend(bool rootReset, bool withSubMotions);
+    void ApplyEffectBlend(int32_t index, float length);
     void ReleasePartnerBit();
     bool warping_ = false;
     std::atomic<uint32_t> worldLock_{0};

@@ -7,7 +7,11 @@
 #include "engine/gs/name_table.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/motion_bind.h"
+#include "engine/model/motion_sample.h"
 #include "src/fighter/name_key.h"
+#include "src/motion/bone_mask_set.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/motion_resource_manager.h"
 
 namespace Motion {
 
@@ -74,6 +78,29 @@ void MotionCtrl::ApplyHandPatternRecord(uint32_t slot, const HandPatternRecord& 
         s.CopyMasked(slot, patterns + size_t(e.from) * stride, masks[hand]);
         if (e.to != e.from && e.to >= 0) s.LerpToward(slot, slot, patterns + size_t(e.to) * stride, masks[hand], e.weight);
     }
+}
+
+bool HumanMotionCtrl::ReadHandPatterns(uint32_t layer, HandPatternRecord* out, uint32_t entries) {
+    if (referenceBones[kPattern] < 0 || layer >= layer_count) return false;
+    vqd::cgs_channel_record r;
+    if (sample_node_channels(&r, uint32_t(referenceBones[kPattern]), layer) < 0 || (r.channels & (1u << 4)) == 0) return false;
+    for (uint32_t i = 0; i < 4; ++i)
+        if ((entries & (1u << i)) != 0)
+            out->entries[i] = HandPatternEntry{int16_t(r.pattern[i].p), int16_t(r.pattern[i].q), r.pattern[i].weight};
+    return true;
+}
+
+void HumanMotionCtrl::ApplyHandPatternsOfBank(uint32_t slot, const HandPatternRecord& record) const {
+    const MotionManager* m = MotionManager::Get();
+    const BankRecord* b = m != nullptr ? m->GetBank(bank) : nullptr;
+    if (b == nullptr || b->handPoses == nullptr || b->masks == nullptr) return;
+    ApplyHandPatternRecord(slot, record, static_cast<const BoneTransform*>(b->handPoses), kHandPatternCount, b->masks->GetMask(kMaskLeftHand),
+                           b->masks->GetMask(kMaskRightHand));
+}
+
+void HumanMotionCtrl::ApplyHandPatterns(uint32_t slot) {
+    HandPatternRecord record;
+    if (ReadHandPatterns(slot, &record, 0x3)) ApplyHandPatternsOfBank(slot, record);
 }
 
 HumanMotionCtrl* HumanMotionCtrl::Create(int32_t bankNumber, vqd::cgs_motion_bind* binding, uint32_t slots) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/model/motion_ctrl.h"
+#include "src/motion/hand_pattern.h"
 #include "src/motion/pose_slots.h"
 
 namespace Motion {
@@ -21,15 +22,6 @@ constexpr uint32_t kSlotSecond = 3;
 constexpr uint32_t kSlotAsync0 = 4;
 constexpr uint32_t kSlotAsync1 = 5;
 
-// A hand-pattern entry: blend pattern `from` toward pattern `to` by weight; negative means none.
-struct HandPatternEntry {
-    int16_t from = -1;
-    int16_t to = -1;
-    float weight = 0.0f;
-};
-struct HandPatternRecord {
-    HandPatternEntry entries[4];
-};
 
 class MotionCtrl : public ::cgs_motion_ctrl {
 public:
@@ -69,6 +61,14 @@ public:
 
     // Builds the matrices, then scales the face bone's three axis rows by the face scale.
     float* BuildMatrices(float* out, const BoneTransform* locals, vqd::cmm_matrix_stack* stack) override;
+    // Reads the hand patterns of the layer's "pattern_n" track at its frame and puts both hands' patterns on
+    // the slot.
+    void ApplyHandPatterns(uint32_t slot) override;
+    // Reads the entries whose bit (1 << entry) is in `entries` from the layer's "pattern_n" track; false (the
+    // record untouched) when the skeleton or the layer's motion has no such node.
+    bool ReadHandPatterns(uint32_t layer, HandPatternRecord* out, uint32_t entries);
+    // Puts both hands of the record on the slot with the bank's pattern poses.
+    void ApplyHandPatternsOfBank(uint32_t slot, const HandPatternRecord& record) const;
 
     int32_t bank = 41;
     int32_t referenceBones[4] = {-1, -1, -1, -1};

@@ -35,6 +35,12 @@ MotionManager::BankModelSource g_bankSource = &SharedMeshModel;
 
 constexpr uint32_t kDrawPassMask = 0x400;
 
+// The banks whose skeletons have hands that take patterns.
+constexpr int32_t kHandBanks[8] = {6, 11, 13, 20, 23, 39, 41, 51};
+constexpr const char* kHandPatternNames[Motion::kHandPatternCount] = {
+    "Hand_parts_0_Neutral", "Hand_parts_1_Gu",     "Hand_parts_2_Katana", "Hand_parts_3_Hako",  "Hand_parts_4_taiken",
+    "Hand_parts_5_bou",     "Hand_parts_6_shotgun", "Hand_parts_7_gun",    "Hand_parts_8_tonfa"};
+
 struct EvaluateBatch {
     Motion::EntityMotion* motions[Motion::kMotionListCapacity];
 };
@@ -92,6 +98,7 @@ void MotionManager::OnFirstFrame() {
 }
 
 void MotionManager::ReleaseBank(Motion::BankRecord* bank) {
+    delete[] static_cast<Motion::BoneTransform*>(bank->handPoses);
     delete bank->controller;
     delete bank->masks;
     delete bank->skeleton;
@@ -140,7 +147,40 @@ void MotionManager::Update() {
 // ---- archive completion and releases
 
 void MotionManager::OnArchiveLoaded(Motion::LoadRequestArchive* request) {
+    if (request != nullptr && request->archive == Motion::kArchivePattern && !request->cancelled) BuildHandPatternPoses();
     ResourceManager::OnArchiveLoaded(request);
+}
+
+bool MotionManager::IsHandBank(int32_t bank) {
+    for (int32_t b : motion_manager_impl::kHandBanks)
+        if (b == bank) return true;
+    return false;
+}
+
+void MotionManager::BuildHandPatternPoses() {
+    if (property_ == nullptr) return;
+    for (int32_t b : motion_manager_impl::kHandBanks) {
+        Motion::BankRecord& bank = banks_[b];
+        if (!bank.Complete()) continue;
+        Motion::MotionCtrl* c = bank.controller;
+        const size_t stride = c->stride;
+        if (bank.handPoses == nullptr) {
+            auto* poses = new (std::nothrow) Motion::BoneTransform[stride * Motion::kHandPatternCount];
+            if (poses == nullptr) continue;
+            for (size_t i = 0; i < stride * Motion::kHandPatternCount; ++i) poses[i] = Motion::IdentityTransform();
+            bank.handPoses = poses;
+        }
+        auto* poses = static_cast<Motion::BoneTransform*>(bank.handPoses);
+        for (int32_t i = 0; i < Motion::kHandPatternCount; ++i) {
+            const int32_t index = property_->FindGmtByName(motion_manager_impl::kHandPatternNames[i]);
+            if (index == Motion::kNoData || !IsDataResident(index)) continue;
+            BindDataToBank(index, b);
+            c->set_layer(index, 0, 0);
+            c->layers[0].time = 0.0f;
+            if (c->SampleLayerToSlot(0, Motion::kSlotScratch) < 0) continue;
+            std::memcpy(poses + stride * size_t(i), c->Slots().Slot(Motion::kSlotScratch), sizeof(Motion::BoneTransform) * c->boneCount);
+        }
+    }
 }
 
 void MotionManager::ReleaseArchive(int32_t number) {

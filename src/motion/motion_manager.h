@@ -35,6 +35,10 @@ public:
     void CreateDrawNode() override;
 
     void OnArchiveLoaded(Motion::LoadRequestArchive* request) override;
+    // The nine hand-pattern poses of every hand bank, sampled at frame 0 of the "Hand_parts_*" motions that
+    // are in memory (identity poses stand in for the others).
+    void BuildHandPatternPoses();
+    static bool IsHandBank(int32_t bank);
     void ReleaseArchive(int32_t number) override;
     void ReleaseGmt(int32_t index) override;
     void BeginDeferredRelease() override;

@@ -3,119 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "engine/collision/primitive_pool.h"
-#include "engine/model/model_instance.h"
-#include "engine/system/file_system.h"
-#include "engine/system/time.h"
-#include "src/motion/file_motion_property.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
-#include "src/motion/motion_tables.h"
-#include "tests/engine/gs/gs_fixture.h"
-#include "tests/support/gmd_writer.h"
-#include "tests/support/gmt_writer.h"
-#include "tests/support/motion_table_writer.h"
+#include "tests/src/motion/human_fixture.h"
 
 namespace {
 
-vqd::cgs_model* g_placementBank = nullptr;
-vqd::cgs_model* PlacementBank(int32_t bank) { return bank == 10 || bank == Motion::kRootBank ? g_placementBank : nullptr; }
-
-constexpr int32_t kStill = 12;     // plays data 0: the root stays put
-constexpr int32_t kForward = 1;    // loops data 1: the root walks 1.0 forward every 10 frames
-constexpr int32_t kTurnedStart = 2;  // data 0, attribute byte 6 asks for a quarter turn at the start
-
-class HumanPlacement : public gs_test::Graphics {
-protected:
-    void SetUp() override {
-        Graphics::SetUp();
-        ASSERT_EQ(vqd::time_init(), 0u);
-        ASSERT_EQ(vqd::file_system_start(64, 0), 0u);
-        ct::init_primitive_pool();
-        zelk_test::gmd_spec spec;
-        spec.name = "placement10";
-        spec.meshes = 0;
-        for (const char* n : {"center_n", "kosi_n", "face"}) {
-            zelk_test::gmd_node node;
-            node.name = n;
-            spec.nodes.push_back(node);
-        }
-        spec.nodes[0].first_child = 1;
-        spec.nodes[1].first_child = 2;
-        spec.bones = 3;
-        const std::vector<uint8_t> data = zelk_test::gmd_build(spec);
-        g_placementBank = vqd::cgs_model_create(data.data(), data.size(), "", vqd::kModelNoTextures);
-        ASSERT_NE(g_placementBank, nullptr);
-        MotionManager::SetBankModelSource(PlacementBank);
-        manager = std::make_unique<MotionManager>(4, 15, 5, 315);
-        zelk_test::motion_property_spec props;
-        props.data_names = {"still", "forward"};
-        for (int i = 0; i < 14; ++i) props.motions.push_back(zelk_test::motion_playing("p" + std::to_string(i), 0));
-        props.motions[kForward] = zelk_test::motion_playing("Forward", 1, Motion::kAttrLoops);
-        props.motions[kTurnedStart] = zelk_test::motion_playing("Turned", 0);
-        props.motions[kTurnedStart].attributes[6] = 0x40;
-        const std::string bytes = zelk_test::write_motion_property(props, true);
-        ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
-        manager->OnFirstFrame();
-        manager->AdoptMotion(0, MakeMotion("still", 0.0f), 1u << 8);
-        manager->AdoptMotion(1, MakeMotion("forward", 1.0f), 1u << 8);
-        human = NewHuman();
-    }
-    void TearDown() override {
-        for (Motion::HumanMotion* h : others) delete h;
-        delete human;
-        manager.reset();
-        MotionManager::SetBankModelSource(nullptr);
-        vqd::cgs_model_release(g_placementBank);
-        g_placementBank = nullptr;
-        ct::init_primitive_pool();
-        vqd::file_system_stop();
-        Graphics::TearDown();
-    }
-    // A looping 10-frame motion whose root bone moves from 0 to (0, 0, z) over its length.
-    static vqd::cgs_motion* MakeMotion(const std::string& name, float z) {
-        zelk_test::gmt_spec spec;
-        spec.name = "place_" + name;
-        zelk_test::gmt_motion m;
-        m.length = 10;
-        m.loop = 1;
-        m.key_times = {{0, 10}};
-        m.nodes = {{"center_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 0, 0, z})}}}};
-        spec.motions = {m};
-        std::vector<uint8_t> image = zelk_test::gmt_build(spec);
-        return Motion::ResourceManager::MakeMotionObject(image.data(), uint32_t(image.size()));
-    }
-    Motion::HumanMotion* NewHuman() {
-        auto* h = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 10);
-        EXPECT_NE(h, nullptr);
-        // Floating: no ground pulls these characters down unless a test asks for it.
-        h->collision.SetNoGravity(true);
-        return h;
-    }
-    Motion::HumanMotion* Another() {
-        others.push_back(NewHuman());
-        return others.back();
-    }
-    static void Frame(Motion::HumanMotion* h) {
-        h->UpdateMotion();
-        h->UpdateAfterPhysics();
-        h->EvaluatePose(0);
-        h->FinishFrame();
-    }
-    void Floor(float top) {
-        ct::aabox floor{};
-        floor.centre = {0.0f, top - 0.5f, 0.0f, 20.02f};
-        floor.half = {20.0f, 0.5f, 20.0f, 0.0f};
-        ASSERT_NE(ct::add_aabox(floor, 7, 0xffff), 0xFFFFFFFFu);
-    }
-    std::unique_ptr<MotionManager> manager;
-    Motion::HumanMotion* human = nullptr;
-    std::vector<Motion::HumanMotion*> others;
-};
+using HumanPlacement = motion_test::HumanWorld;
+using motion_test::kForward;
+using motion_test::kStill;
+using motion_test::kTurnedStart;
 
 TEST_F(HumanPlacement, ALoopingRootKeepsTravellingForwardAcrossTheLoopPoint) {
     human->ChangeMotion(kForward);

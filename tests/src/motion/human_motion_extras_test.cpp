@@ -1,0 +1,130 @@
+// The human motion's hand patterns, effect blends, pose hand-over, the speed blend's root travel and its
+// smaller queries.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_ctrl.h"
+#include "src/motion/motion_manager.h"
+#include "tests/src/motion/human_fixture.h"
+
+namespace {
+
+using HumanExtras = motion_test::HumanWorld;
+using motion_test::kFast;
+using motion_test::kForward;
+using motion_test::kNotLoaded;
+using motion_test::kPatterned;
+using motion_test::kStill;
+using motion_test::kWindows;
+
+TEST_F(HumanExtras, HandPatternsFollowThePatternTrackUnlessOverridden) {
+    human->ChangeMotion(kStill);
+    Frame(human);
+    EXPECT_TRUE(human->IsFacePatternNone()) << "a motion without the track leaves the entries at none";
+    EXPECT_EQ(human->handPatterns.entries[0].from, -1);
+    human->ChangeMotion(kPatterned);
+    Frame(human);
+    EXPECT_EQ(human->handPatterns.entries[0].from, 2);
+    EXPECT_EQ(human->handPatterns.entries[1].from, 5);
+    human->SetHandPattern(0, 7);
+    Frame(human);
+    EXPECT_EQ(human->handPatterns.entries[0].from, 7) << "an override is never overwritten";
+    EXPECT_EQ(human->handPatterns.entries[0].to, 7);
+    EXPECT_EQ(human->handPatterns.entries[1].from, 5);
+    human->SetHandPattern(3, 1);
+    human->ClearHandPatternOverrides();
+    EXPECT_TRUE(human->handOverride[3]) << "entry 3 keeps its flag";
+    Frame(human);
+    EXPECT_EQ(human->handPatterns.entries[0].from, 2);
+}
+
+TEST_F(HumanExtras, HandPatternPosesAreSampledFromTheHandPartsMotions) {
+    manager->BuildHandPatternPoses();
+    const Motion::BankRecord* bank = manager->GetBank(Motion::kRootBank);
+    ASSERT_NE(bank->handPoses, nullptr);
+    EXPECT_EQ(manager->GetBank(10)->handPoses, nullptr) << "bank 10 has no hands";
+    const auto* poses = static_cast<const Motion::BoneTransform*>(bank->handPoses);
+    const size_t stride = bank->controller->stride;
+    // Pose 1 ("Hand_parts_1_Gu") puts kosi_n (bone 1) at (1, 2, 3); pose 0 is not in memory: identity.
+    EXPECT_NEAR(poses[stride + 1].translation[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(poses[stride + 1].translation[2], 3.0f, 1e-5f);
+    EXPECT_EQ(poses[1].translation[0], 0.0f);
+    EXPECT_EQ(poses[1].rotation[3], 1.0f);
+}
+
+TEST_F(HumanExtras, AnEffectBlendRunsOverTheMotionUntilItsEnd) {
+    human->ChangeMotion(kStill);
+    Frame(human);
+    EXPECT_FALSE(human->PlayEffectBlend(kNotLoaded, 0.001f, 0.5f));
+    EXPECT_EQ(human->blend.kind, Motion::kBlendNone);
+    ASSERT_TRUE(human->PlayEffectBlend(kForward, 0.001f, 0.5f));
+    EXPECT_EQ(human->blend.kind, Motion::kBlendEffect);
+    EXPECT_EQ(human->blend.second.id, kForward);
+    int frames = 0;
+    while (human->blend.kind == Motion::kBlendEffect && frames < 40) {
+        Frame(human);
+        ++frames;
+    }
+    EXPECT_EQ(human->blend.kind, Motion::kBlendNone);
+    EXPECT_EQ(frames, 11) << "ten frames of a ten-frame motion, then it is cleared";
+}
+
+TEST_F(HumanExtras, TakingAnotherPoseBlendsFromIt) {
+    Motion::HumanMotion* other = Another();
+    other->ChangeMotion(kForward);
+    for (int i = 0; i < 5; ++i) Frame(other);
+    human->ChangeMotion(kStill);
+    Frame(human);
+    human->TakePoseFrom(*other);
+    EXPECT_EQ(human->blend.kind, Motion::kBlendNormal);
+    EXPECT_FLOAT_EQ(human->blend.rate, 0.03f);
+    const Motion::BoneTransform* from = human->controller->Slots().Slot(Motion::kSlotFrom);
+    const Motion::BoneTransform* theirs = other->controller->Slots().Slot(Motion::kSlotEvaluated);
+    EXPECT_EQ(std::memcmp(from, theirs, sizeof(Motion::BoneTransform) * human->controller->boneCount), 0);
+}
+
+TEST_F(HumanExtras, TheSpeedBlendParameterForATravelAndTheTravelOfTheBlend) {
+    // Root travel at frame 1: still 0, forward 0.1, fast 0.2.
+    human->speedBlendMotions[0] = kStill;
+    human->speedBlendMotions[1] = kForward;
+    human->speedBlendMotions[2] = kFast;
+    struct Case {
+        float travel, want;
+    };
+    for (const Case& c : {Case{-1.0f, 0.0f}, Case{0.05f, 0.5f}, Case{0.15f, 1.5f}, Case{5.0f, 3.0f}})
+        EXPECT_NEAR(human->SpeedBlendParameterFor(c.travel), c.want, 1e-4f) << c.travel;
+    human->speedBlendFrom = kForward;
+    human->speedBlendTo = kFast;
+    human->speedBlendWeight = 0.5f;
+    human->speedBlendLength = 10.0f;
+    EXPECT_NEAR(human->GetSpeedBlendTravel(), 0.15f, 1e-4f);
+    human->speedBlendTo = kNotLoaded;
+    EXPECT_EQ(human->GetSpeedBlendTravel(), 0.0f);
+}
+
+TEST_F(HumanExtras, SmallQueries) {
+    struct Window {
+        float frame, want;
+    };
+    for (const Window& w : {Window{0.0f, 10.0f}, Window{15.0f, 10.0f}, Window{25.0f, 40.0f}, Window{60.0f, 10000.0f}})
+        EXPECT_EQ(human->GetEventWindowStart(3, kWindows, w.frame), w.want) << w.frame;
+    EXPECT_EQ(human->GetEventWindowStart(4, kWindows, 15.0f), 10000.0f) << "another part";
+
+    EXPECT_EQ(human->FirstLocomotionMotion(), Motion::HumanMotion::kLeanBaseMotion);
+    human->speedBlendMotions[0] = kStill;
+    EXPECT_EQ(human->FirstLocomotionMotion(), kStill);
+    human->speedBlendMotions[3] = kFast;
+    EXPECT_EQ(human->FirstLocomotionMotion(), kFast);
+
+    EXPECT_EQ(human->FindMotionListIndex(), uint32_t(manager->FindMotionIndex(human)));
+
+    human->ResetPose(kForward);
+    EXPECT_EQ(human->current.id, kForward);
+    EXPECT_EQ(human->pendingId, kForward);
+    human->ResetPose(kNotLoaded);
+    EXPECT_EQ(human->current.id, Motion::kMotionFallback);
+}
+
+}  // namespace
