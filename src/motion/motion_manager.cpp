@@ -16,6 +16,7 @@
 #include "src/motion/entity_motion.h"
 #include "src/motion/motion_ctrl.h"
 #include "src/motion/file_motion_property.h"
+#include "src/file/file_motion_set.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/motion_tables.h"
 #include "src/scene/draw_node.h"
@@ -64,6 +65,8 @@ MotionManager::MotionManager(int32_t id, int32_t priority, int32_t heapCategory,
     motion_manager_impl::g_instance = this;
     property_ = new (std::nothrow) CFileMotionProperty(Motion::kPropertyPath, vqd::eHEAP_CATEGORY_CHARA, kFileLoadAllocFlagged);
     actionSet_ = new (std::nothrow) CFileMotionSet(Motion::kActionSetPath, vqd::eHEAP_CATEGORY_CHARA, kFileLoadAllocFlagged);
+    // The heat-action loader resolves its motion names through this loader.
+    g_pFileMotionSetNames = actionSet_;
     RequestArchive(Motion::kArchivePattern, true, false);
     RequestArchive(Motion::kArchiveCommon, true, false);
     vqd::heap_pop_category();
@@ -71,6 +74,7 @@ MotionManager::MotionManager(int32_t id, int32_t priority, int32_t heapCategory,
 
 MotionManager::~MotionManager() {
     delete drawNode_;
+    if (g_pFileMotionSetNames == actionSet_) g_pFileMotionSetNames = nullptr;
     delete actionSet_;
     actionSet_ = nullptr;
     for (Motion::BankRecord& bank : banks_) ReleaseBank(&bank);

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "src/file/file_motion_set.h"
+#include "src/motion/file_motion_property.h"
 #include "src/mission/scenario_state.h"
 #include "tests/src/file/converted_words.h"
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/hact_writer.h"
+#include "tests/support/motion_table_writer.h"
 
 namespace {
 namespace hact_test {
@@ -53,9 +55,12 @@ protected:
         CScenarioState::s_groupNames[0].group = 7;
         CScenarioState::s_groupNames[0].bit = 3;
         std::strcpy(CScenarioState::s_counterNames[4], "COUNTER_B");
-        motionSet.count = 1;
-        std::strcpy(motionSet.entries[0].name, "set_walk");
-        motionSet.entries[0].id = 0x1234;
+        // Motion 3 of the property file is named "set_walk".
+        zelk_test::motion_property_spec props;
+        props.data_names = {"d0"};
+        for (const char* name : {"m0", "m1", "m2", "set_walk"}) props.motions.push_back(zelk_test::motion_playing(name, 0));
+        const std::string bytes = zelk_test::write_motion_property(props, true);
+        ASSERT_TRUE(property.Parse(bytes.data(), bytes.size()));
         g_pFileMotionSetNames = &motionSet;
     }
     void TearDown() override {
@@ -63,7 +68,8 @@ protected:
         std::memset(CScenarioState::s_groupNames, 0, sizeof CScenarioState::s_groupNames);
         std::memset(CScenarioState::s_counterNames, 0, sizeof CScenarioState::s_counterNames);
     }
-    CFileMotionSetNames motionSet;
+    CFileMotionProperty property{"", 5u, kFileLoadAlloc};
+    CFileMotionSetNames motionSet{"", 5u, kFileLoadAlloc, 0, &property};
 };
 
 TEST_F(HactCsv, ConvertsTheTablesAndKeepsZeroOffsets) {
@@ -120,7 +126,7 @@ TEST_F(HactCsv, ResolvesFlagGroupsCountersAndMotionSets) {
     EXPECT_EQ(Signed(b, f + 36), -1);
     EXPECT_EQ(Signed(b, f + 64 + 16), 0x5EED);  // first word not 0: not resolved
     const uint32_t e = l.tables[4];
-    EXPECT_EQ(Native(b, e + 16), 0x1234u);
+    EXPECT_EQ(Native(b, e + 16), 3u);
     EXPECT_EQ(Native(b, e + 48 + 16), 0u);      // kind 17: untouched (written as 0)
     EXPECT_EQ(Native(b, e + 96 + 16), 0u);      // unknown motion set
 }

@@ -1,6 +1,7 @@
 // The motion manager: the registered motion list and its limit, the per-frame passes by group and update
 // pass, the motion data table with its holder bits and deferred releases, archive requests and their room,
 // and the names it gives motions, data and archives.
+#include "src/file/file_motion_set.h"
 #include "src/motion/motion_manager.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,12 @@ protected:
     std::vector<std::string> log;
     std::unique_ptr<MotionManager> manager;
 };
+
+TEST_F(Manager, TheHeatActionLoaderResolvesNamesThroughTheManagersActionSetLoader) {
+    EXPECT_EQ(g_pFileMotionSetNames, manager->GetActionSetFile());
+    manager.reset();
+    EXPECT_EQ(g_pFileMotionSetNames, nullptr);
+}
 
 TEST_F(Manager, EveryMotionRegistersAndTheListRefusesTheOneAfter2048) {
     EXPECT_EQ(MotionManager::Get(), manager.get());
