@@ -190,6 +190,11 @@ public:
     void SetTransformPosition(const float* p);
     void SetTransform(const Transform& t) { transform = t; }
     void SetPositionDirect(const float* p);
+    // Moves toward p as the collision's sphere allows: pushed out when it already overlaps, else stopped at
+    // the first hit of its sweep; a move shorter than 2^-23 changes nothing.
+    void SetPositionWithCollision(const float* p);
+    // Where the sphere at the probe offset ends up moving toward target; false for a move too short to count.
+    bool MoveThroughCollision(const float* target, float* out) const;
     void SetPositionAndHeading(const float* p, int32_t heading);
     void SetPositionAndHeading(const Transform& t) { SetPositionAndHeading(t.position, t.heading); }
     virtual void Warp(const float* p);

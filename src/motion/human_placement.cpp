@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/base/angle.h"
+#include "engine/collision/shape_math.h"
+#include "engine/collision/world_queries.h"
 #include "engine/model/motion_layer.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/human_motion.h"
@@ -62,6 +64,45 @@ void HumanMotion::SetPositionDirect(const float* p) {
     std::memcpy(position, p, sizeof position);
     collision.SetPosition(p);
     stateFlags2 |= kHumanWorldStale | kHumanRootStale;
+}
+
+bool HumanMotion::MoveThroughCollision(const float* target, float* out) const {
+    float offset[4];
+    collision.GetProbeOffset(offset);
+    const float r = collision.Radius();
+    ct::vec4 from{position[0] + offset[0], position[1] + offset[1], position[2] + offset[2], 0.0f};
+    const ct::vec4 to{target[0] + offset[0], target[1] + offset[1], target[2] + offset[2], 0.0f};
+    ct::hit_result hit{};
+    // A sphere that already overlaps is first pushed out along the contact; the sweep then starts there, so
+    // that a character touching a wall can still move away from it.
+    bool pushed = false;
+    if (ct::sphere_overlap(&hit, ct::sphere{ct::with_w(from, r)}, collision.QueryMask()) != 0) {
+        from = ct::vec4{hit.position.x, hit.position.y, hit.position.z, 0.0f};
+        pushed = true;
+    }
+    ct::vec4 centre = to;
+    const ct::vec4 motion{to.x - from.x, to.y - from.y, to.z - from.z, 0.0f};
+    const float length = std::sqrt(ct::dot(motion, motion));
+    if (length < 0x1p-23f) {
+        if (!pushed) return false;
+        centre = from;
+    } else {
+        hit = ct::hit_result{};
+        const ct::moving_sphere sweep{ct::with_w(from, r), ct::safe_normalize(motion), ct::with_w(to, length), motion};
+        if (ct::sphere_sweep(&hit, sweep, collision.QueryMask()) != 0) centre = hit.position;
+    }
+    out[0] = centre.x - offset[0];
+    out[1] = centre.y - offset[1];
+    out[2] = centre.z - offset[2];
+    out[3] = target[3];
+    return true;
+}
+
+void HumanMotion::SetPositionWithCollision(const float* p) {
+    float resolved[4];
+    if (!MoveThroughCollision(p, resolved)) return;
+    SetPosition(p);
+    SetPosition(resolved);
 }
 
 void HumanMotion::SetPositionAndHeading(const float* p, int32_t heading) {

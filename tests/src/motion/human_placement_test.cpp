@@ -104,6 +104,20 @@ TEST_F(HumanPlacement, ATargetPositionIsReachedInOneMoveAndClearsTheVelocity) {
     EXPECT_EQ(human->stateFlags2 & Motion::kHumanTargetSet, 0u);
 }
 
+TEST_F(HumanPlacement, APlacementThroughCollisionStopsAtAWall) {
+    ct::aabox wall{};
+    wall.centre = {2.5f, 1.0f, 0.0f, 5.0f};
+    wall.half = {0.5f, 2.0f, 4.0f, 0.0f};
+    ASSERT_NE(ct::add_aabox(wall, 7, 0xffff), 0xFFFFFFFFu);
+    const float beyond[4] = {5.0f, 0.0f, 0.0f, 0.0f};
+    human->SetPositionWithCollision(beyond);
+    EXPECT_NEAR(human->position[0], 2.0f - human->collision.Radius(), 1e-3f);
+    EXPECT_NEAR(human->position[1], 0.0f, 1e-4f);
+    const float back[4] = {-1.0f, 0.0f, 0.0f, 0.0f};
+    human->SetPositionWithCollision(back);
+    EXPECT_NEAR(human->position[0], -1.0f, 1e-5f) << "a free path reaches its end";
+}
+
 TEST_F(HumanPlacement, TurningAboutAPivotKeepsThePivotInPlace) {
     human->ChangeMotion(kStill);
     Frame(human);
