@@ -172,6 +172,24 @@ public:
     // The same after bringing the pose up to date.
     void GetBonePosition(uint32_t n, float* out);
     BoneTransform* GetPoseSlotBone(uint32_t n) const;
+    // Loads bone n's world matrix (the bone's matrix, then the world matrix) on the calling thread's matrix
+    // stack; the second form first brings the pose up to date (for n > 0).
+    void LoadBoneMatrix(uint32_t n);
+    void LoadBoneMatrixUpdated(uint32_t n);
+    // Writes bone n's model matrix through the pose; the bones below follow.
+    void SetBoneMatrix(uint32_t n, const float* matrix);
+    // Where an attachment sits: bone -1 the world matrix, -2 bone 4 moved halfway toward bone 8, any other the
+    // bone's matrix under the world matrix (or alone with direct). Flag kAttachKeepHeight keeps the world
+    // matrix's height; mode 1 takes the world matrix's rotation, mode 2 the bone's. Loaded on the calling
+    // thread's matrix stack; returns its top (null without a stack).
+    struct AttachPoint {
+        int32_t bone = -1;
+        uint32_t flags = 0;
+        int32_t mode = 0;
+    };
+    static constexpr uint32_t kAttachKeepHeight = 0x2;
+    static const float* ComputeAttachMatrix(const AttachPoint& a, const float* world, const float* boneMatrices, uint32_t boneCount,
+                                            bool direct);
     void SetupCollision(uint32_t kind, float radius, uint16_t group, bool cylinderFlag);
     int32_t BindMotion(int32_t id);
     // Shows motion id (12 when it is not in memory) at its first frame at once.

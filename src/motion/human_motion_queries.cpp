@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/human_motion.h"
@@ -15,6 +17,16 @@ namespace {
 namespace human_queries_impl {
 
 constexpr float kNoWindow = 10000.0f;
+
+// out = a x b (row vectors: a first, then b).
+void MultiplyRows(const float* a, const float* b, float* out) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            float v = 0.0f;
+            for (int k = 0; k < 4; ++k) v += a[4 * r + k] * b[4 * k + c];
+            out[4 * r + c] = v;
+        }
+}
 
 }  // namespace human_queries_impl
 }  // namespace
@@ -115,6 +127,58 @@ BoneTransform* HumanMotion::GetPoseSlotBone(uint32_t n) const {
     if (controller == nullptr || n >= controller->boneCount) return nullptr;
     BoneTransform* slot = controller->Slots().Slot(kSlotEvaluated);
     return slot != nullptr ? slot + n : nullptr;
+}
+
+void HumanMotion::LoadBoneMatrix(uint32_t n) {
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    if (stack == nullptr || stack->top == nullptr) return;
+    const float* w = GetWorldMatrix();
+    if (bones == nullptr || n >= boneCount) {
+        stack->load(w);
+        return;
+    }
+    float m[16];
+    human_queries_impl::MultiplyRows(bones + 16 * size_t(n), w, m);
+    stack->load(m);
+}
+
+void HumanMotion::LoadBoneMatrixUpdated(uint32_t n) {
+    if (n > 0) EvaluateNow();
+    LoadBoneMatrix(n);
+}
+
+void HumanMotion::SetBoneMatrix(uint32_t n, const float* matrix) {
+    if (pose == nullptr || matrix == nullptr) return;
+    // The bones below follow.
+    if (float* m = pose->EditMatrix(n, 1)) std::memcpy(m, matrix, 16 * sizeof(float));
+}
+
+const float* HumanMotion::ComputeAttachMatrix(const AttachPoint& a, const float* world, const float* boneMatrices, uint32_t boneCount,
+                                              bool direct) {
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    if (stack == nullptr || stack->top == nullptr || world == nullptr) return nullptr;
+    float bone[16], m[16];
+    const bool inRange = boneMatrices != nullptr && a.bone >= 0 && uint32_t(a.bone) < boneCount;
+    if (a.bone == -1 || (a.bone != -2 && !inRange) || (a.bone == -2 && (boneMatrices == nullptr || boneCount <= 8))) {
+        std::memcpy(m, world, sizeof m);
+    } else {
+        // Bone -2: bone 4 with its translation halfway toward bone 8's.
+        const uint32_t n = a.bone == -2 ? 4u : uint32_t(a.bone);
+        std::memcpy(bone, boneMatrices + 16 * size_t(n), sizeof bone);
+        if (a.bone == -2)
+            for (int k = 12; k < 15; ++k) bone[k] = 0.5f * (bone[k] + boneMatrices[16 * 8 + k]);
+        if (direct)
+            std::memcpy(m, bone, sizeof m);
+        else
+            human_queries_impl::MultiplyRows(bone, world, m);
+    }
+    if ((a.flags & kAttachKeepHeight) != 0) m[13] = world[13];
+    if (a.mode == 1 || (a.mode == 2 && a.bone != -1)) {
+        const float* rotation = a.mode == 1 || a.bone == -1 ? world : bone;
+        for (int k = 0; k < 12; ++k) m[k] = rotation[k];
+    }
+    stack->load(m);
+    return stack->top;
 }
 
 void HumanMotion::SetupCollision(uint32_t kind, float radius, uint16_t group, bool cylinderFlag) {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
+
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
 
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_ctrl.h"
@@ -125,6 +129,51 @@ TEST_F(HumanExtras, SmallQueries) {
     EXPECT_EQ(human->pendingId, kForward);
     human->ResetPose(kNotLoaded);
     EXPECT_EQ(human->current.id, Motion::kMotionFallback);
+}
+
+TEST_F(HumanExtras, BoneAndAttachmentMatricesGoOnTheThreadsMatrixStack) {
+    human->ChangeMotion(kForward);
+    Frame(human);
+    const float p[4] = {1.0f, 2.0f, 3.0f, 0.0f};
+    human->SetPosition(p);
+    float world[4];
+    human->GetBoneWorldPosition(1, world);
+    human->LoadBoneMatrix(1);
+    const float* top = vqd::cgs_thread_matrix_stack()->top;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(top[12 + k], world[k], 1e-5f) << k;
+
+    // Eleven bones standing at (n, 10 n, 0), under a world matrix that moves by (100, 200, 300).
+    std::vector<float> bones(11 * 16, 0.0f);
+    for (int n = 0; n < 11; ++n) {
+        float* b = &bones[16 * n];
+        b[0] = b[5] = b[10] = b[15] = 1.0f;
+        b[12] = float(n);
+        b[13] = 10.0f * float(n);
+    }
+    float w[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 100, 200, 300, 1};
+    struct Case {
+        int32_t bone;
+        uint32_t flags;
+        bool direct;
+        float x, y;
+    };
+    constexpr Case kCases[] = {
+        {-1, 0, false, 100.0f, 200.0f},
+        {3, 0, false, 103.0f, 230.0f},
+        {3, 0, true, 3.0f, 30.0f},
+        {-2, 0, false, 106.0f, 260.0f},  // halfway between bones 4 and 8
+        {3, Motion::HumanMotion::kAttachKeepHeight, false, 103.0f, 200.0f},
+        {40, 0, false, 100.0f, 200.0f},  // no such bone: the world matrix
+    };
+    for (const Case& c : kCases) {
+        Motion::HumanMotion::AttachPoint a;
+        a.bone = c.bone;
+        a.flags = c.flags;
+        const float* m = Motion::HumanMotion::ComputeAttachMatrix(a, w, bones.data(), 11, c.direct);
+        ASSERT_NE(m, nullptr);
+        EXPECT_NEAR(m[12], c.x, 1e-4f) << c.bone << " " << c.direct;
+        EXPECT_NEAR(m[13], c.y, 1e-4f) << c.bone << " " << c.direct;
+    }
 }
 
 }  // namespace
