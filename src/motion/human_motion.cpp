@@ -261,6 +261,10 @@ void HumanMotion::ApplySubMotions(uint32_t slot) {
         controller->layers[kSlotScratch].time = sub.frame;
         if (controller->SampleLayerToSlot(kSlotScratch, kSlotScratch) < 0) continue;
         controller->Slots().CopyMaskedFrom(slot, kSlotScratch, mask);
+        const uint32_t claims = sub.mask == 1 ? 0x7u : sub.mask == int32_t(kMaskLeftArm) ? 0x1u : sub.mask == int32_t(kMaskRightArm) ? 0x2u : 0u;
+        uint32_t overridden = 0;
+        for (uint32_t i = 0; i < 4; ++i) overridden |= handOverride[i] ? 1u << i : 0u;
+        if (claims != 0) static_cast<HumanMotionCtrl*>(controller)->ReadHandPatterns(kSlotScratch, &handPatterns, claims & ~overridden);
     }
 }
 
@@ -734,7 +738,11 @@ void HumanMotion::EvaluatePose(uint32_t) {
     frameFlags |= kFrameEvaluated;
 }
 
-void HumanMotion::FinishFrame() { stateFlags2 |= kHumanWorldStale; }
+void HumanMotion::FinishFrame() {
+    stateFlags2 |= kHumanWorldStale;
+    // The drawn root for everybody who asks before the next update.
+    RefreshRootPosition();
+}
 
 void HumanMotion::SetSuspended(uint32_t flag) {
     const bool changed = ((stateFlags >> 1) & 1u) != (flag & 1u);
@@ -786,7 +794,9 @@ void HumanMotion::RebuildWorldMatrix() {
     t.heading = displayHeading;
     if (poseParam != nullptr && poseParam->IsActive()) poseParam->Apply(&t);
     const float s = vqd::angle16_sin(t.heading), c = vqd::angle16_cos(t.heading);
-    const float r[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, t.position[0], t.position[1], t.position[2], 1};
+    // The bank rolls the body about its forward axis, then the heading turns it about the vertical.
+    const float bs = vqd::angle16_sin(bankAngle), bc = vqd::angle16_cos(bankAngle);
+    const float r[16] = {bc * c, bs, -bc * s, 0, -bs * c, bc, bs * s, 0, s, 0, c, 0, t.position[0], t.position[1], t.position[2], 1};
     // world = base (body scale) x heading and position, as an affine product of rows.
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col) {

@@ -681,6 +681,7 @@ void HumanMotion::FinishPlacement() {
     const int32_t turn = turnInput < -2048 ? -2048 : turnInput > 2048 ? 2048 : turnInput;
     bankAngle = int32_t(float(bankAngle) * s * 0.6f - float(turn) * s * 0.4f);
     turnInput = 0;
+    stateFlags2 |= kHumanWorldStale;
 }
 
 void HumanMotion::ApplyGroundAdjust() {

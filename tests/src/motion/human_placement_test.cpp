@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+
+#include "engine/base/angle.h"
 #include <vector>
 
 #include "engine/collision/primitive_pool.h"
@@ -116,6 +119,22 @@ TEST_F(HumanPlacement, APlacementThroughCollisionStopsAtAWall) {
     const float back[4] = {-1.0f, 0.0f, 0.0f, 0.0f};
     human->SetPositionWithCollision(back);
     EXPECT_NEAR(human->position[0], -1.0f, 1e-5f) << "a free path reaches its end";
+}
+
+TEST_F(HumanPlacement, TurningWhileMovingBanksTheWorldMatrix) {
+    human->ChangeMotion(kStill);
+    Frame(human);
+    human->TurnWithBank(4096);
+    human->RefreshRootPosition();
+    // The root moved 0.1 sideways since the last frame (s = 0.5); the turn input is clamped to 2048.
+    std::memcpy(human->previousRootPosition, human->rootPosition, sizeof human->previousRootPosition);
+    human->previousRootPosition[0] -= 0.1f;
+    human->FinishPlacement();
+    EXPECT_EQ(human->bankAngle, -409);
+    EXPECT_EQ(human->turnInput, 0);
+    const float* w = human->GetWorldMatrix();
+    EXPECT_NEAR(w[1], vqd::angle16_sin(-409), 1e-5f) << "the forward axis rolls the side axis";
+    EXPECT_NEAR(w[9], 0.0f, 1e-6f) << "the forward axis stays level";
 }
 
 TEST_F(HumanPlacement, TurningAboutAPivotKeepsThePivotInPlace) {
