@@ -176,6 +176,10 @@ public:
     // stack; the second form first brings the pose up to date (for n > 0).
     void LoadBoneMatrix(uint32_t n);
     void LoadBoneMatrixUpdated(uint32_t n);
+    // Loads bone 0's world matrix moved by the named node of the current motion (or of sub-motion 0 when asked
+    // and playing) at its frame; 0 (the stack untouched) when the node is missing.
+    int32_t AttachToNode(const uint8_t key[32], bool useSubMotion);
+    int32_t AttachToNode(const char* name, bool useSubMotion);
     // Writes bone n's model matrix through the pose; the bones below follow.
     void SetBoneMatrix(uint32_t n, const float* matrix);
     // Where an attachment sits: bone -1 the world matrix, -2 bone 4 moved halfway toward bone 8, any other the

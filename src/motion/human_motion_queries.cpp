@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/gs/gs_context.h"
 #include "engine/model/matrix_stack.h"
+#include "engine/model/motion_sample.h"
+#include "src/fighter/name_key.h"
 #include "engine/model/motion_thread.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/file_motion_set.h"
@@ -145,6 +148,27 @@ void HumanMotion::LoadBoneMatrix(uint32_t n) {
 void HumanMotion::LoadBoneMatrixUpdated(uint32_t n) {
     if (n > 0) EvaluateNow();
     LoadBoneMatrix(n);
+}
+
+int32_t HumanMotion::AttachToNode(const uint8_t key[32], bool useSubMotion) {
+    MotionManager* m = MotionManager::Get();
+    const bool sub = useSubMotion && subMotions[0].id != 0;
+    const int32_t index = IndexOf(sub ? subMotions[0].id : current.id);
+    vqd::cgs_channel_record node;
+    if (m == nullptr || !m->SampleNode(&node, key, index, sub ? subMotions[0].frame : current.frame)) return 0;
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    if (stack == nullptr || stack->top == nullptr) return 0;
+    LoadBoneMatrix(0);
+    stack->translate(node.translation[0], node.translation[1], node.translation[2]);
+    if ((node.channels & 1u) != 0) stack->rotate_quat(node.rotation);
+    return 1;
+}
+
+int32_t HumanMotion::AttachToNode(const char* name, bool useSubMotion) {
+    if (name == nullptr) return 0;
+    uint8_t key[32];
+    MakeNameKey(key, name);
+    return AttachToNode(key, useSubMotion);
 }
 
 void HumanMotion::SetBoneMatrix(uint32_t n, const float* matrix) {

@@ -13,6 +13,7 @@ class CFileMotionSet;
 class CDrawBase;
 
 namespace vqd {
+struct cgs_channel_record;
 struct cgs_model;
 }
 
@@ -80,6 +81,9 @@ public:
     // the blend of their start heights); with addEnds each adds its translation at its full length.
     void BlendRootTravel(float* out, float t, int32_t idA, int32_t idB, float from, float to, bool addEnds);
     static int32_t GetQuaternionHeading(const float* q);
+    // Samples the node of that name key in the data of property index `index` at a frame (all its channels);
+    // false when the data is not in memory or has no such node.
+    bool SampleNode(vqd::cgs_channel_record* out, const uint8_t key[32], int32_t index, float frame) const;
 
     // ---- registration and the per-frame passes
     // Appends a motion; false (with a report) when the list already holds 2,048.

@@ -4,7 +4,11 @@
 #include <cstring>
 
 #include "engine/base/angle.h"
+#include "engine/gs/gs_context.h"
+#include "engine/gs/name_table.h"
 #include "engine/model/motion_bind.h"
+#include "engine/model/motion_object.h"
+#include "engine/model/motion_sample.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/motion_ctrl.h"
 #include "src/motion/motion_manager.h"
@@ -93,4 +97,18 @@ void MotionManager::BlendRootTravel(float* out, float t, int32_t idA, int32_t id
     }
     for (int i = 0; i < 4; ++i) out[i] = travel[0][i] + (travel[1][i] - travel[0][i]) * t;
     out[1] = start[0][1] + (start[1][1] - start[0][1]) * t;
+}
+
+bool MotionManager::SampleNode(vqd::cgs_channel_record* out, const uint8_t key[32], int32_t index, float frame) const {
+    if (out == nullptr || key == nullptr || !IsDataResident(index)) return false;
+    const Motion::DataEntry* e = GetDataEntry(index);
+    const vqd::cgs_motion* motion = e != nullptr ? e->motion : nullptr;
+    if (motion == nullptr || motion->node_names == nullptr) return false;
+    vqd::gs_name_key name{};
+    std::memcpy(name.bytes, key, sizeof name.bytes);
+    const int32_t node = vqd::cgs_name_table_find(motion->node_names, name);
+    if (node < 0 || uint32_t(node) >= motion->node_count) return false;
+    std::memset(out, 0, sizeof *out);
+    vqd::cgs_anim_track_sample(motion, uint32_t(node), frame, vqd::kChannelMaskAll, out, 0);
+    return true;
 }

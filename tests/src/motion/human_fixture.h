@@ -89,8 +89,10 @@ protected:
         {
             // Left hand pattern 2, right hand pattern 5 throughout.
             using zelk_test::gmt_track;
+            // It also carries an attachment node that is not a bone: "attach_n" at (1, 2, 3).
             manager->AdoptMotion(2, MakeMotionWith("patterned", {{"pattern_n", {gmt_track{4, 0, 28, 0, zelk_test::gmt_shorts({2, 2, 2, 2})},
-                                                                                gmt_track{4, 1, 28, 0, zelk_test::gmt_shorts({5, 5, 5, 5})}}}}),
+                                                                                gmt_track{4, 1, 28, 0, zelk_test::gmt_shorts({5, 5, 5, 5})}}},
+                                                                 {"attach_n", {gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({1, 2, 3, 1, 2, 3})}}}}),
                                  1u << 8);
             // A hand pose: kosi_n stands at (1, 2, 3).
             manager->AdoptMotion(3, MakeMotionWith("gu", {{"kosi_n", {gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({1, 2, 3, 1, 2, 3})}}}}),

@@ -142,6 +142,16 @@ TEST_F(HumanExtras, BoneAndAttachmentMatricesGoOnTheThreadsMatrixStack) {
     const float* top = vqd::cgs_thread_matrix_stack()->top;
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(top[12 + k], world[k], 1e-5f) << k;
 
+    human->ChangeMotion(kPatterned);
+    Frame(human);
+    EXPECT_EQ(human->AttachToNode("none_n", false), 0);
+    ASSERT_EQ(human->AttachToNode("attach_n", false), 1);
+    float root[4];
+    human->GetBoneWorldPosition(0, root);
+    EXPECT_NEAR(top[12], root[0] + 1.0f, 1e-4f);
+    EXPECT_NEAR(top[13], root[1] + 2.0f, 1e-4f);
+    EXPECT_NEAR(top[14], root[2] + 3.0f, 1e-4f);
+
     // Eleven bones standing at (n, 10 n, 0), under a world matrix that moves by (100, 200, 300).
     std::vector<float> bones(11 * 16, 0.0f);
     for (int n = 0; n < 11; ++n) {
