@@ -4,12 +4,12 @@
 
 #include <cmath>
 #include <cstring>
-
-#include "engine/base/angle.h"
 #include <vector>
 
+#include "engine/base/angle.h"
 #include "engine/collision/primitive_pool.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/motion_ctrl.h"
 #include "src/motion/motion_manager.h"
 #include "tests/src/motion/human_fixture.h"
 
@@ -135,6 +135,38 @@ TEST_F(HumanPlacement, TurningWhileMovingBanksTheWorldMatrix) {
     const float* w = human->GetWorldMatrix();
     EXPECT_NEAR(w[1], vqd::angle16_sin(-409), 1e-5f) << "the forward axis rolls the side axis";
     EXPECT_NEAR(w[9], 0.0f, 1e-6f) << "the forward axis stays level";
+}
+
+// A human whose foot solver wants the body 0.2 higher.
+class RaisedFeetHuman : public Motion::HumanMotion {
+public:
+    using HumanMotion::HumanMotion;
+    int solves = 0;
+
+protected:
+    float FootLowestAdjust() override { return 0.2f; }
+    void SolveFeet(const float*) override { ++solves; }
+};
+
+TEST_F(HumanPlacement, GroundAdjustmentMovesTheBodyTowardItsTargetInSmallSteps) {
+    auto* h = Motion::CreateMotion<RaisedFeetHuman>(nullptr, 10);
+    others.push_back(h);
+    h->collision.SetNoGravity(true);
+    h->optionFlags |= Motion::kOptionGroundAdjustOverride;
+    h->ChangeMotion(kStill);
+    // The target settles at 0.2 - 0.1 x 0.2 = 0.18; the offset climbs 0.03 per evaluation.
+    const float want[] = {0.03f, 0.06f, 0.09f, 0.12f, 0.15f, 0.18f, 0.18f};
+    for (float w : want) {
+        Frame(h);
+        EXPECT_NEAR(h->heightOffset, w, 1e-5f);
+    }
+    EXPECT_EQ(h->solves, 7) << "the foot solver runs every evaluation";
+    EXPECT_NEAR(h->controller->Slots().Slot(Motion::kSlotEvaluated)[0].translation[1] - 0.0f, 0.18f, 1e-4f)
+        << "the root is raised by the offset";
+    h->eventFlags |= Motion::kEventNoGroundAdjust;
+    h->ApplyGroundAdjust();
+    EXPECT_EQ(h->heightOffset, 0.0f);
+    EXPECT_EQ(h->heightOffsetTarget, 0.0f);
 }
 
 TEST_F(HumanPlacement, TurningAboutAPivotKeepsThePivotInPlace) {
