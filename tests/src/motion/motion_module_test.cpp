@@ -1,0 +1,232 @@
+// Motion module: ids and the queue's room, the start decision (a repeat of the running idle is dropped, a
+// motion waits behind a motion that is not endless and for its own data), expiry, the running move that
+// returns its id, a move finishing beside its target, and a standing turn choosing its column by the sign.
+#include "src/motion/motion_module.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/system/file_system.h"
+#include "engine/system/time.h"
+#include "src/action/action_manager.h"
+#include "src/motion/file_motion_property.h"
+#include "src/motion/file_motion_set.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/motion_tables.h"
+#include "tests/engine/gs/gs_fixture.h"
+#include "tests/support/gmt_writer.h"
+#include "tests/support/motion_table_writer.h"
+
+namespace {
+namespace motion_module_test {
+
+// Motions 1-13 play data index id % 4; data 0-2 are in memory, 3 is not. Motion 5 is endless.
+class MotionModuleTest : public gs_test::Graphics {
+protected:
+    void SetUp() override {
+        Graphics::SetUp();
+        ASSERT_EQ(vqd::time_init(), 0u);
+        ASSERT_EQ(vqd::file_system_start(64, 0), 0u);
+        actions = new CActionManager();
+        g_pActionManager = actions;
+        manager = std::make_unique<MotionManager>(4, 15, 5, 315);
+        zelk_test::motion_property_spec props;
+        props.data_names = {"d0", "d1", "d2", "d3"};
+        for (int i = 0; i < 14; ++i)
+            props.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), uint16_t(i % 4)));
+        props.motions[5].attributes[0] = Motion::kAttrEndless;
+        const std::string bytes = zelk_test::write_motion_property(props, true);
+        ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
+        manager->OnFirstFrame();
+        for (int32_t index = 0; index < 3; ++index) manager->AdoptMotion(index, MakeMotion(index), 1u << 8);
+        human = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 0);
+        ASSERT_NE(human, nullptr);
+        module = std::make_unique<MotionModule>();
+        module->Attach(nullptr, human);
+    }
+    void TearDown() override {
+        module.reset();
+        delete human;
+        manager.reset();
+        g_pActionManager = nullptr;
+        delete actions;
+        vqd::file_system_stop();
+        Graphics::TearDown();
+    }
+    static vqd::cgs_motion* MakeMotion(int32_t index) {
+        zelk_test::gmt_spec spec;
+        spec.name = "mm" + std::to_string(index);
+        zelk_test::gmt_motion m;
+        m.length = 30;
+        m.key_times = {{0, 30}};
+        m.nodes = {{"center_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 1, 1, 1})}}}};
+        spec.motions = {m};
+        std::vector<uint8_t> image = zelk_test::gmt_build(spec);
+        return Motion::ResourceManager::MakeMotionObject(image.data(), uint32_t(image.size()));
+    }
+    // The human now plays id; `ended` raises the motion's end bit.
+    void Plays(int32_t id, bool ended = false) {
+        human->current.id = id;
+        human->pendingId = 0;
+        human->mainStatus = ended ? 0x8000u : 0u;
+    }
+    void Tick(uint32_t frames = 1) {
+        for (uint32_t i = 0; i < frames; ++i) {
+            ++actions->m_frameCounter;
+            module->Update();
+        }
+    }
+    // An action set 0 holding `entries` (motion name, key).
+    void ActionSet(const std::vector<std::pair<std::string, uint16_t>>& entries) {
+        zelk_test::action_set_spec sets;
+        sets.sets = {"ADV/a"};
+        sets.keys.resize(Motion::kActionSetKeyCount);
+        for (int32_t k = 0; k < Motion::kActionSetKeyCount; ++k) sets.keys[size_t(k)] = Motion::ActionSetKeyName(k);
+        sets.entries = entries;
+        sets.ends = {uint16_t(entries.size())};
+        const std::string bytes = zelk_test::write_action_set(sets, false);
+        ASSERT_TRUE(manager->GetActionSetFile()->Parse(bytes.data(), bytes.size()));
+        human->actionSet = 0;
+    }
+    CActionManager* actions = nullptr;
+    std::unique_ptr<MotionManager> manager;
+    Motion::HumanMotion* human = nullptr;
+    std::unique_ptr<MotionModule> module;
+};
+
+TEST_F(MotionModuleTest, IdsCountUpAndTheSeventeenthPushIsRefused) {
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(module->PushMotion(1, 0), i);
+    EXPECT_EQ(module->PushMotion(1, 0), -1);
+    EXPECT_EQ(module->QueueCount(), 16u);
+    EXPECT_EQ(module->GetCommandState(3), MotionModule::kQueued);
+    EXPECT_EQ(module->GetCommandState(99), MotionModule::kUnknown);
+    module->ClearCommands();
+    EXPECT_EQ(module->QueueCount(), 0u);
+    EXPECT_EQ(module->GetCommandState(3), MotionModule::kUnknown);
+    EXPECT_EQ(module->PushMotion(1, 0), 16) << "ids are not reused";
+}
+
+TEST_F(MotionModuleTest, ARepeatOfTheRunningIdleIsDroppedAndAnotherIdleCutsIn) {
+    const int32_t first = module->PushIdle(1, 0);
+    const int32_t repeat = module->PushIdle(1, 0);
+    Tick();
+    EXPECT_EQ(module->GetCommandState(first), MotionModule::kRunning);
+    EXPECT_EQ(module->GetCommandState(repeat), MotionModule::kCutOff);
+    EXPECT_EQ(human->pendingId, 1) << "the idle asks for its motion";
+    Tick(61);
+    EXPECT_EQ(module->GetCommandState(repeat), MotionModule::kUnknown) << "destroyed 60 frames after it finished";
+    const int32_t other = module->PushIdle(2, 0);
+    Tick();
+    EXPECT_EQ(module->GetCommandState(other), MotionModule::kRunning);
+    EXPECT_EQ(module->GetCommandState(first), MotionModule::kCutOff);
+}
+
+TEST_F(MotionModuleTest, AMotionWaitsBehindAMotionThatEndsButNotBehindAnEndlessOne) {
+    const int32_t a = module->PushMotion(1, 0);
+    Tick();
+    EXPECT_EQ(module->GetCommandState(a), MotionModule::kRunning);
+    Plays(1);
+    const int32_t idle = module->PushIdle(2, 0);
+    Tick(5);
+    EXPECT_EQ(module->GetCommandState(idle), MotionModule::kQueued) << "waits for the motion to end";
+    Plays(1, true);
+    Tick();
+    EXPECT_EQ(module->GetCommandState(a), MotionModule::kDone);
+    Tick();
+    EXPECT_EQ(module->GetCommandState(idle), MotionModule::kRunning) << "starts on the next update";
+
+    module->ClearCommands();
+    const int32_t endless = module->PushMotion(5, 0);
+    Tick();
+    Plays(5);
+    const int32_t next = module->PushIdle(2, 0);
+    Tick();
+    EXPECT_EQ(module->GetCommandState(endless), MotionModule::kDone) << "an endless motion gives way at once";
+    EXPECT_EQ(module->GetCommandState(next), MotionModule::kRunning);
+}
+
+TEST_F(MotionModuleTest, AMotionBehindAMotionWaitsForItsDataAndExpiresAfterItsTimeout) {
+    module->PushMotion(1, 0);
+    Tick();
+    Plays(1);
+    const int32_t missing = module->PushMotion(3, 0);  // data index 3 is not in memory
+    Tick(10);
+    EXPECT_EQ(module->GetCommandState(missing), MotionModule::kQueued);
+    EXPECT_GT(manager->GetMemberQueueCount(), 0u) << "its data was asked for";
+    Tick(231);
+    EXPECT_EQ(module->GetCommandState(missing), MotionModule::kExpired);
+    const int32_t resident = module->PushMotion(2, 0);
+    Tick();
+    EXPECT_EQ(module->GetCommandState(resident), MotionModule::kRunning) << "a resident motion follows a motion";
+    EXPECT_EQ(human->pendingId, 2);
+}
+
+TEST_F(MotionModuleTest, PushStatusReturnsTheRunningMoveAndAMoveBesideItsTargetCompletes) {
+    const int32_t running = module->PushStatus(0);
+    Tick();
+    EXPECT_EQ(module->GetCommandState(running), MotionModule::kRunning);
+    EXPECT_EQ(module->PushStatus(0), running);
+    EXPECT_EQ(module->QueueCount(), 0u);
+    // A new move with a target 0.04 straight ahead and speed 0: it completes on its first run.
+    const int32_t move = module->PushStatus(1);
+    const float target[4] = {0.0f, 0.0f, 0.04f, 0.0f};
+    module->SetTargetPosition(target);
+    module->SetMoveSpeed(0.0f);
+    EXPECT_NEAR(module->GetTargetDistance(), 0.04f, 1e-6f);
+    Tick();
+    EXPECT_EQ(module->GetCommandState(move), MotionModule::kDone);
+    EXPECT_NEAR(module->moveVector[2], 0.004f, 1e-6f);
+    // A 17th push: the queue is full.
+    for (int i = 0; i < 16; ++i) module->PushStatus(1);
+    EXPECT_EQ(module->PushStatus(1), -1);
+}
+
+TEST_F(MotionModuleTest, AStandingTurnWithOnlyQuarterTurnsPicksItsColumnBySign) {
+    ActionSet({{"m1", 134}, {"m2", 136}});
+    struct Case {
+        float x;
+        int32_t column;
+        int32_t direction;
+        int32_t motion;
+    };
+    // About 100 degrees to either side; a positive angle is column 0 ("Nml_TurnL90").
+    const Case cases[] = {{1.0f, 0, 0, 1}, {-1.0f, 1, 1, 2}};
+    for (const Case& c : cases) {
+        module->ClearCommands();
+        human->transform.heading = 0;
+        const int32_t id = module->PushStatus(1);
+        module->SetMoveSpeed(0.0f);
+        const float target[4] = {c.x * 5.0f, 0.0f, -0.87f, 0.0f};
+        module->SetTargetPosition(target);
+        Tick();
+        ASSERT_EQ(module->GetCommandState(id), MotionModule::kRunning);
+        EXPECT_EQ(module->Move().moveState, 2) << c.x;
+        EXPECT_EQ(module->Move().turnRow, 0) << c.x;
+        EXPECT_EQ(module->Move().turnAvailability, 1) << c.x;
+        EXPECT_EQ(module->Move().turnColumn, c.column) << c.x;
+        EXPECT_EQ(module->Move().turnDirection, c.direction) << c.x;
+        EXPECT_EQ(module->Move().turnMotion, c.motion) << c.x;
+        EXPECT_EQ(human->pendingId, c.motion) << c.x;
+    }
+}
+
+TEST_F(MotionModuleTest, UnpairDissolvesTheChainBelowAndClearingCommandsUnpairs) {
+    MotionModule a, b, c;
+    const float offset[4] = {1, 0, 0, 0};
+    b.PairWith(&a, offset);
+    c.AttachTo(&b);
+    EXPECT_TRUE(a.IsPaired());
+    EXPECT_EQ(c.FollowMode(), 1);
+    b.ClearCommands();
+    EXPECT_EQ(b.Leader(), nullptr);
+    EXPECT_EQ(a.Follower(), nullptr);
+    EXPECT_EQ(c.Leader(), nullptr) << "the links below go too";
+    EXPECT_FALSE(a.IsPaired());
+}
+
+}  // namespace motion_module_test
+}  // namespace
