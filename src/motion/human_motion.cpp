@@ -55,12 +55,14 @@ void HumanMotion::Initialize() {
     actionSetKey = 95;
     windows.Clear();
     BoneMotion::Initialize();
+    CreateSolvers();
 }
 
 HumanMotion::~HumanMotion() {
     // A partner link does not outlive either partner.
     if (follower != nullptr) follower->SetLeader(nullptr);
     if (leader != nullptr) SetLeader(nullptr);
+    DestroySolvers();
     delete poseParam;
     poseParam = nullptr;
 }
@@ -530,6 +532,7 @@ void HumanMotion::UpdateMotion() {
     StepPoseBlend();
     ExtractRootMotion();
     UpdateMovement();
+    UpdateSolvers();
 }
 
 // ---- pose
@@ -728,6 +731,7 @@ void HumanMotion::EvaluateNow() {
     if (PrepareEvaluation() && controller != nullptr && bones != nullptr && boneCapacity >= controller->boneCount) {
         controller->BuildMatrices(bones, controller->poseSlots, nullptr);
         if (pose != nullptr) pose->InvalidateLocals();
+        ApplySolvers();
     }
     stateFlags2 |= kHumanEvaluated;
 }

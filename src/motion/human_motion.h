@@ -22,6 +22,11 @@ namespace Motion {
 
 using BoneTransform = vqd::cgs_local_pose;
 
+class ILookSolver;
+class IFootSolver;
+class IJumpSolver;
+class ArmReachSolver;
+
 // State flags.
 constexpr uint32_t kHumanPoseReset = 0x1;
 constexpr uint32_t kHumanPlacementSet = 0x10;
@@ -84,7 +89,7 @@ public:
     // Asks for id; it starts once its motion is in memory, the current one playing meanwhile.
     void RequestMotion(int32_t id);
     // False while the fallback motion stands in for a pending motion that is being loaded.
-    bool IsMotionReady() const;
+    virtual bool IsMotionReady() const;
     void ResetBlend();
     // An additive effect blend (kind 8) of a resident motion: its change since its first frame is added with
     // the ratio, which falls by the parameter each frame. False when the motion is not in memory.
@@ -269,18 +274,18 @@ public:
     void RebaseTransform();
     // The ground under the character, probed from the position (from the transform's position for motions
     // whose attribute byte 4 is 1 while ground adjustment is on) plus the probe offset.
-    const GroundInfo& GetCollisionInfo();
+    virtual const GroundInfo& GetCollisionInfo();
 
     // ---- the frame's steps
-    void BeginFrame();
+    virtual void BeginFrame();
     void ProcessRequests();
-    void StartMotion();
+    virtual void StartMotion();
     void AdvanceFrames();
     void AdvanceMainLayer();
     // Sets the root bone's rotation in a pose slot to the identity, turning its translation back by it.
     void RemoveRootRotation(uint32_t slot);
     void StepPoseBlend();
-    void ApplyBlend();
+    virtual void ApplyBlend();
     void ProcessMotionEvents();
     bool PrepareEvaluation();
     void EvaluateNow();
@@ -342,6 +347,23 @@ public:
     HumanMotion* follower = nullptr;
     bool linkSettingUp = false;
     uint32_t partnerGroupWord = 0;
+    // ---- pose solvers (human_motion_solvers.cpp): two look solvers (chest, head), two arm reaches (right,
+    // left), the feet and the jump; once initialised none is null (stand-by solvers do nothing).
+    virtual void CreateLookSolvers();
+    virtual void CreateJumpSolver();
+    virtual void ApplyArmSolvers();
+    void CreateSolvers();
+    void DestroySolvers();
+    void ApplyLookSolvers(bool final);
+    // Each update: the look solvers' springs and the jump's state.
+    void UpdateSolvers();
+    // Each evaluation, on the built pose: looks, arms and feet.
+    void ApplySolvers();
+    ILookSolver* lookSolvers[2] = {};
+    ArmReachSolver* armSolvers[2] = {};
+    IFootSolver* footSolver = nullptr;
+    IJumpSolver* jumpSolver = nullptr;
+
     uint32_t worldRebuilds = 0;  // how often the world matrix was rebuilt (read by diagnostics)
 
 protected:
@@ -361,7 +383,8 @@ protected:
         (void)world;
         return 0.0f;
     }
-    virtual void SolveFeet(const float* world) { (void)world; }
+    // The foot solver on the raised world matrix (human_motion_solvers.cpp).
+    virtual void SolveFeet(const float* world);
     virtual void ShiftFeet(float dx, float dz) {
         (void)dx;
         (void)dz;

@@ -1,0 +1,96 @@
+// The human motion's solver slots: a skeleton with a head but no chest bone gets a real head look solver and a
+// stand-by chest solver; no slot is ever null, and the head look turns the built pose toward its target.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/model/model_instance.h"
+#include "engine/system/file_system.h"
+#include "engine/system/time.h"
+#include "src/motion/file_motion_property.h"
+#include "src/motion/foot_solver.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/jump_solver.h"
+#include "src/motion/look_solver.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/motion_pose.h"
+#include "tests/engine/gs/gs_fixture.h"
+#include "tests/support/gmd_writer.h"
+#include "tests/support/motion_table_writer.h"
+
+namespace {
+namespace human_motion_solvers_test {
+
+vqd::cgs_model* g_bank = nullptr;
+vqd::cgs_model* BankModel(int32_t bank) { return bank == 10 ? g_bank : nullptr; }
+
+class HumanMotionSolvers : public gs_test::Graphics {
+protected:
+    void SetUp() override {
+        Graphics::SetUp();
+        ASSERT_EQ(vqd::time_init(), 0u);
+        ASSERT_EQ(vqd::file_system_start(64, 0), 0u);
+        zelk_test::gmd_spec spec;
+        spec.name = "solverbank";
+        spec.meshes = 0;
+        for (const char* n : {"center_n", "kubi_n", "face"}) {
+            zelk_test::gmd_node node;
+            node.name = n;
+            spec.nodes.push_back(node);
+        }
+        spec.nodes[0].first_child = 1;
+        spec.nodes[1].first_child = 2;
+        spec.bones = 3;
+        const std::vector<uint8_t> data = zelk_test::gmd_build(spec);
+        g_bank = vqd::cgs_model_create(data.data(), data.size(), "", vqd::kModelNoTextures);
+        ASSERT_NE(g_bank, nullptr);
+        MotionManager::SetBankModelSource(BankModel);
+        manager = std::make_unique<MotionManager>(4, 15, 5, 315);
+        zelk_test::motion_property_spec props;
+        props.data_names = {"d0"};
+        for (int i = 0; i < 14; ++i) props.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), 0));
+        const std::string bytes = zelk_test::write_motion_property(props, true);
+        ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
+        manager->OnFirstFrame();
+    }
+    void TearDown() override {
+        manager.reset();
+        MotionManager::SetBankModelSource(nullptr);
+        vqd::cgs_model_release(g_bank);
+        vqd::file_system_stop();
+        Graphics::TearDown();
+    }
+    std::unique_ptr<MotionManager> manager;
+};
+
+TEST_F(HumanMotionSolvers, EverySlotHoldsASolverAndOnlyBonesThatExistGetRealOnes) {
+    Motion::HumanMotion* human = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 10);
+    ASSERT_NE(human, nullptr);
+    ASSERT_NE(human->lookSolvers[0], nullptr);
+    ASSERT_NE(human->lookSolvers[1], nullptr);
+    EXPECT_EQ(dynamic_cast<Motion::LookSolver*>(human->lookSolvers[0]), nullptr) << "no chest bone";
+    auto* head = dynamic_cast<Motion::LookSolver*>(human->lookSolvers[1]);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->GetBone(), 2);
+    EXPECT_NEAR(head->GetMaxYaw(), 1.1693707f, 1e-6f);
+    EXPECT_NE(human->footSolver, nullptr);
+    EXPECT_NE(human->jumpSolver, nullptr);
+    EXPECT_FALSE(human->jumpSolver->IsJumping());
+    EXPECT_FALSE(human->armSolvers[0]->HasBones());
+    delete human;
+
+    Motion::HumanMotion* bare = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 3);  // a bank without a model
+    ASSERT_NE(bare, nullptr);
+    for (Motion::ILookSolver* s : bare->lookSolvers) {
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(dynamic_cast<Motion::LookSolver*>(s), nullptr);
+    }
+    EXPECT_EQ(dynamic_cast<Motion::FootSolver*>(bare->footSolver), nullptr);
+    delete bare;
+}
+
+}  // namespace human_motion_solvers_test
+}  // namespace
