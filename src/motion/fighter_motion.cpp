@@ -1,0 +1,343 @@
+#include "src/motion/fighter_motion.h"
+
+#include <cmath>
+#include <new>
+
+#include "src/action/action_manager.h"
+#include "src/motion/bank_skeleton.h"
+#include "src/motion/file_motion_property.h"
+#include "src/motion/foot_solver.h"
+#include "src/motion/jump_solver.h"
+#include "src/motion/look_solver.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/solver_math.h"
+
+namespace {
+namespace fighter_motion_impl {
+
+constexpr int32_t kFighterBoxAttribute = -885;
+constexpr uint32_t kOptionSlopeAlign = 0x40000000;
+constexpr uint32_t kOptionGroundAdjustBit = 0x20000000;
+constexpr uint32_t kFighterQueryMask = 0xFDDF;
+constexpr uint32_t kRequestHeld = 0x20000000;
+constexpr uint32_t kRequestForced = 0x40000000;
+constexpr float kFlushBelow = 1.1754944e-38f;
+constexpr float kSnapWithin = 1.0f / 65536.0f;
+constexpr float kStillRunning = -1.1920929e-07f;
+constexpr float kSameDirection = 0.8f;
+
+uint32_t FrameNow() { return g_pActionManager != nullptr ? g_pActionManager->m_frameCounter : 0; }
+
+const Motion::Skeleton* SkeletonOfBank(int32_t bank) {
+    const MotionManager* m = MotionManager::Get();
+    const Motion::BankRecord* b = m != nullptr ? m->GetBank(bank) : nullptr;
+    return b != nullptr && b->skeleton != nullptr ? b->skeleton->Get() : nullptr;
+}
+
+bool IsResidentMotion(int32_t id) {
+    MotionManager* m = MotionManager::Get();
+    return id != 0 && m != nullptr && m->EnsureMotionResident(id) != 0;
+}
+
+}  // namespace fighter_motion_impl
+}  // namespace
+
+FighterMotion::FighterMotion(Human* owner, int32_t bank) : IFighterMotion(owner, bank) {
+    using namespace fighter_motion_impl;
+    tilt[1].bone = 10;
+    tilt[1].stiffness = 0.125f;
+    tilt[1].damping = 0.25f;
+    overlay.stiffness = 0.03125f;
+    overlay.damping = 0.5f;
+    collision.SetBoxAttribute(kFighterBoxAttribute);
+    kindFlags |= Motion::kKindFighter;
+    optionFlags |= kOptionSlopeAlign | kOptionGroundAdjustBit;
+    updateGroup = 2;
+}
+
+int32_t FighterMotion::CheckMotionGate() {
+    const uint8_t* attributes = GetMotionAttributes();
+    const bool gated = attributes != nullptr && (attributes[0] & 1) != 0;
+    return (!gated || (requestFlags & 0xC000) != 0) ? 1 : 0;
+}
+
+void FighterMotion::SetHandOverride(int32_t i, int32_t motion) {
+    if (i == 0 || i == 1) handOverrides[i] = motion;
+}
+
+bool FighterMotion::IsFresh(const HitDirection& h, uint32_t now) {
+    const bool set = h.direction[0] != 0.0f || h.direction[1] != 0.0f || h.direction[2] != 0.0f;
+    return set && now - h.stamp <= kHitMemoryFrames;
+}
+
+void FighterMotion::RegisterHitDirection(const float* d) {
+    using namespace Motion::solver_math;
+    const uint32_t now = fighter_motion_impl::FrameNow();
+    float n[4] = {d[0], d[1], d[2], 0.0f};
+    Normalize3(n);
+    int32_t chosen = -1;
+    float best = -2.0f;
+    int32_t bestIndex = -1;
+    for (int32_t i = 0; i < 2; ++i) {
+        const HitDirection& h = hitDirections[i];
+        const bool candidate = IsFresh(h, now);
+        if (!candidate) continue;
+        float o[4] = {h.direction[0], h.direction[1], h.direction[2], 0.0f};
+        Normalize3(o);
+        const float dot = Dot3(n, o);
+        if (dot > fighter_motion_impl::kSameDirection && chosen < 0) chosen = i;
+        if (dot > best) {
+            best = dot;
+            bestIndex = i;
+        }
+    }
+    // A stale record is replaced before a fresh dissimilar one.
+    if (chosen < 0) {
+        for (int32_t i = 0; i < 2 && chosen < 0; ++i)
+            if (!IsFresh(hitDirections[i], now)) chosen = i;
+    }
+    if (chosen < 0) chosen = bestIndex >= 0 ? bestIndex : 0;
+    hitDirections[chosen].stamp = now;
+    for (int k = 0; k < 4; ++k) hitDirections[chosen].direction[k] = d[k];
+}
+
+int32_t FighterMotion::HasEffectBlend() const {
+    for (uint32_t i = 0; i < blendCount; ++i)
+        if (blendRing[(blendHead + i) % kBlendRing].kind == Motion::kBlendEffect) return 1;
+    return 0;
+}
+
+void FighterMotion::SetHeadBoneRelative(bool on) {
+    Motion::ILookSolver* head = lookSolvers[1];
+    if (head == nullptr) return;
+    head->SetBoneRelative(on);
+    head->restoreFlags = on ? 0u : Motion::ILookSolver::kRestoreDefaults;
+    if (on) head->SetStiffness(0.5f);
+}
+
+void FighterMotion::RequestMotion(int32_t motion) {
+    using namespace fighter_motion_impl;
+    requestedMotion = motion;
+    Motion::HumanMotion::RequestMotion(motion);
+    requestFlags = (requestFlags & ~kRequestHeld) | kRequestForced;
+}
+
+void FighterMotion::PushDualSwitch(int32_t motion, float ratio) {
+    if (!fighter_motion_impl::IsResidentMotion(motion)) return;
+    Motion::BlendState* record = nullptr;
+    for (uint32_t i = 0; i < blendCount && record == nullptr; ++i) {
+        Motion::BlendState& b = QueuedBlend(i);
+        if (b.kind == Motion::kBlendDualSwitch && b.second.id == motion) record = &b;
+    }
+    if (record == nullptr) {
+        const uint32_t before = blendCount;
+        SetBlend(Motion::kBlendCustom, 1.0f);
+        if (blendCount == before) return;  // the queue had no room
+        record = &QueuedBlend(0);
+    }
+    record->kind = Motion::kBlendDualSwitch;
+    record->second.id = motion;
+    record->second.frame = current.frame;
+    record->ratio = ratio;
+}
+
+uint32_t FighterMotion::CollectBlendMotions(int32_t* out) const {
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < blendCount && n + 3 <= Motion::kMaxUsedMotions; ++i) {
+        const Motion::BlendState& b = blendRing[(blendHead + i) % kBlendRing];
+        if (b.second.id != 0) out[n++] = IndexOf(b.second.id);
+    }
+    out[n++] = IndexOf(kOverlayA);
+    out[n++] = IndexOf(kOverlayB);
+    return n;
+}
+
+bool FighterMotion::PushBlendFront(const Motion::BlendState& b) {
+    if (blendCount >= kBlendQueueLimit) return false;
+    blendHead = (blendHead + kBlendRing - 1) % kBlendRing;
+    blendRing[blendHead] = b;
+    ++blendCount;
+    blendTail = (blendHead + blendCount) % kBlendRing;
+    return true;
+}
+
+bool FighterMotion::PushBlendBack(const Motion::BlendState& b) {
+    if (blendCount >= kBlendQueueLimit) return false;
+    blendRing[blendTail] = b;
+    blendTail = (blendTail + 1) % kBlendRing;
+    ++blendCount;
+    return true;
+}
+
+uint32_t FighterMotion::EraseBlends(uint32_t first, uint32_t n) {
+    if (first >= blendCount) return blendCount;
+    if (n > blendCount - first) n = blendCount - first;
+    for (uint32_t i = first; i + n < blendCount; ++i) QueuedBlend(i) = QueuedBlend(i + n);
+    blendCount -= n;
+    blendTail = (blendHead + blendCount) % kBlendRing;
+    return first;
+}
+
+void FighterMotion::SetBlend(int32_t kind, float rate) {
+    if (kind == Motion::kBlendRun && blendCount > 0) {
+        Motion::BlendState& head = QueuedBlend(0);
+        if (head.kind == Motion::kBlendRun && head.second.id == pendingId) {
+            head.ratio = 1.0f - head.ratio;
+            head.second = current;
+            return;
+        }
+    }
+    Motion::HumanMotion::SetBlend(kind, rate);
+    if (blendCount <= 2 && blend.IsRunning()) PushBlendFront(blend);
+}
+
+void FighterMotion::CreateLookSolvers() {
+    const Motion::Skeleton* skeleton = fighter_motion_impl::SkeletonOfBank(bank);
+    struct Slot {
+        const char* names[2];
+        uint32_t count;
+        int32_t mode;
+        float limit;
+    };
+    static constexpr Slot kSlots[2] = {{{"mune_n", nullptr}, 1, 3, 1.5707964f}, {{"face", "atama_n"}, 2, 0, 1.2217305f}};
+    for (uint32_t s = 0; s < 2; ++s) {
+        Motion::ILookSolver* solver = nullptr;
+        for (uint32_t i = 0; i < kSlots[s].count && solver == nullptr; ++i) {
+            const uint16_t bone = Motion::FindSkeletonBone(skeleton, kSlots[s].names[i]);
+            if (bone == Motion::kNoBone) continue;
+            auto* look = new (std::nothrow) Motion::LookSolver(skeleton, bone, 2, Motion::LookSolver::kMaxChain,
+                                                               kSlots[s].mode, false);
+            if (look != nullptr) look->SetYawLimits(-kSlots[s].limit, kSlots[s].limit);
+            solver = look;
+        }
+        lookSolvers[s] = solver != nullptr ? solver : new (std::nothrow) Motion::ILookSolver;
+    }
+}
+
+void FighterMotion::CreateJumpSolver() {
+    if (jumpSolver == nullptr) jumpSolver = new (std::nothrow) Motion::JumpSolver(this);
+    collision.SetKind(4);
+    collision.SetRadius(Motion::kDefaultRadius);
+    collision.SetGroup(0x8000);
+    collision.SetCylinderFlag(true);
+    collision.SetQueryMask(fighter_motion_impl::kFighterQueryMask);
+}
+
+void FighterMotion::StartMotion() {
+    hitEvent = nullptr;
+    if (requestedMotion != 0 && HasSubMotion(requestedMotion) && (requestFlags & Motion::kRequestCut) != 0)
+        ClearSubMotion(1, false);
+    Motion::HumanMotion::StartMotion();
+    const float scale = (current.id == kWideMotionA || current.id == kWideMotionB) ? 1.5f : 1.0f;
+    if (scale != widthScale) {
+        widthScale = scale;
+        collision.SetWidthScale(scale);
+    }
+    if (jumpSolver != nullptr) jumpSolver->Start(current.id);
+}
+
+void FighterMotion::ApplyBlend() {
+    float remaining = 1.0f;
+    bool applied = false;
+    for (uint32_t i = 0; i < blendCount;) {
+        Motion::BlendState& record = QueuedBlend(i);
+        const bool plain = blend.kind == Motion::kBlendNormal || blend.kind == Motion::kBlendLite;
+        if (record.kind == Motion::kBlendNone || (applied && plain)) {
+            EraseBlends(i, 1);
+            continue;
+        }
+        blend = record;
+        blend.ratio = record.ratio * remaining;
+        const float used = blend.ratio;
+        Motion::HumanMotion::ApplyBlend();
+        record.kind = blend.kind;
+        record.ratio = blend.ratio;
+        remaining -= used;
+        applied = true;
+        ++i;
+    }
+}
+
+bool FighterMotion::PlayEffectBlend(int32_t motion, float parameter, float ratio) {
+    if (!fighter_motion_impl::IsResidentMotion(motion) || blendCount >= kBlendQueueLimit) return false;
+    Motion::BlendState b;
+    b.kind = Motion::kBlendEffect;
+    b.second.id = motion;
+    b.ratio = ratio;
+    b.rate = parameter;
+    return PushBlendBack(b);
+}
+
+void FighterMotion::ResetBlend() {
+    blendHead = blendTail = blendCount = 0;
+    Motion::HumanMotion::ResetBlend();
+}
+
+void FighterMotion::CancelPoseBlend() {
+    for (uint32_t i = 0; i < blendCount;) {
+        if (QueuedBlend(i).kind == Motion::kBlendKeep)
+            EraseBlends(i, 1);
+        else
+            ++i;
+    }
+}
+
+void FighterMotion::StepTiltSprings() {
+    using namespace fighter_motion_impl;
+    for (TiltSpring& t : tilt) {
+        bool near = true;
+        for (int k = 0; k < 4; ++k) {
+            float v = ((t.target[k] - t.current[k]) * t.stiffness + t.velocity[k]) * (1.0f - t.damping);
+            if (std::fabs(v) < kFlushBelow) v = 0.0f;
+            t.velocity[k] = v;
+            if (std::fabs(t.current[k] + v - t.target[k]) > kSnapWithin) near = false;
+        }
+        for (int k = 0; k < 4; ++k) t.current[k] = near ? t.target[k] : t.current[k] + t.velocity[k];
+        Motion::QuatNormalize(t.current);
+    }
+}
+
+// ---- the player
+
+PlayerMotion::PlayerMotion(Human* owner, int32_t bank) : FighterMotion(owner, bank) {
+    kindFlags |= Motion::kKindPlayer;
+}
+
+bool PlayerMotion::IsCycleMotion(int32_t id) { return id == 381 || id == 432 || id == 474 || (id >= 477 && id <= 484); }
+
+int16_t PlayerMotion::CyclePhaseFor(int32_t previous, float frame, float length, float pendingLength) const {
+    auto eighth = [](float v) { return int16_t(int32_t(v) & 0xff); };
+    switch (previous) {
+        case 386: case 462: case 475: case 5228: case 5455:
+            return 0;
+        case 387: case 437: case 476: case 2765: case 5229:
+            return 128;
+        case 458: case 461:
+            return (cyclePhase >= 0 && cyclePhase < 128 && blendCount > 0) ? 128 : 0;
+        case 3289: case 3290: case 5233:
+            if (!(pendingLength > 0.0f)) return 0;
+            return eighth((pendingLength - (length - frame)) * 256.0f / pendingLength);
+        default:
+            if (previous == 474 || (previous >= 477 && previous <= 484))
+                return length > 0.0f ? eighth(frame * 256.0f / length) : 0;
+            return -1;
+    }
+}
+
+void PlayerMotion::StartMotion() {
+    MotionManager* m = MotionManager::Get();
+    const float pendingLength = m != nullptr ? m->GetMotionLength(IndexOf(pendingId)) : 1.0f;
+    const int32_t previous = current.id;
+    const int32_t pending = pendingId;
+    cyclePhase = CyclePhaseFor(previous, current.frame, GetMotionLength(), pendingLength);
+    const bool adjustHead = (previous == 3289 || previous == 3290 || previous == 5233) && (pending == 381 || pending == 432);
+    FighterMotion::StartMotion();
+    if (adjustHead && blendCount > 0) {
+        Motion::BlendState& head = QueuedBlend(0);
+        head.kind = Motion::kBlendDual;
+        head.ratio *= 0.5f;
+        head.rate *= 2.0f;
+    }
+    if (cyclePhase >= 0 && !(speedBlendParameter > fighter_motion_impl::kStillRunning) && IsCycleMotion(current.id))
+        current.frame = float((int32_t(cyclePhase) * int32_t(GetMotionLength())) >> 8);
+}

@@ -1,0 +1,117 @@
+// Fighter motions: the human motion of fighters (the player, enemies, fighting passers-by). On top of the
+// human motion they keep a small queue of blends applied together (hit reactions, effects, dual switches),
+// spring-driven tilts of the body to slopes and steps, memory of the directions recent hits came from, an
+// exhaustion overlay, hand overrides and a real jump solver. PlayerMotion also keeps walk and run cycles in
+// step across motion changes and leans into recent hits.
+#pragma once
+
+#include <cstdint>
+
+#include "src/fighter/spring_float.h"
+#include "src/motion/human_motion.h"
+
+
+// The fighter additions; their own operations do nothing by default.
+class IFighterMotion : public Motion::HumanMotion {
+public:
+    IFighterMotion(Human* owner, int32_t bank) : Motion::HumanMotion(owner, bank) {}
+    virtual void Reserved() {}
+    virtual int32_t CheckMotionGate() { return 1; }
+    virtual void SetHandOverride(int32_t i, int32_t motion) {
+        (void)i;
+        (void)motion;
+    }
+    virtual void AlignToPartner() {}
+    virtual void ShiftBy(const float* v) { (void)v; }
+    virtual void RegisterHitDirection(const float* direction) { (void)direction; }
+    virtual int32_t HasEffectBlend() const { return 0; }
+    virtual void SetHeadBoneRelative(bool on) { (void)on; }
+    virtual void DragPartner() {}
+    // The human motion's request, taken with mode 1 (waits for the data).
+    virtual void RequestMotion(int32_t motion) { Motion::HumanMotion::RequestMotion(motion); }
+    virtual void PushDualSwitch(int32_t motion, float ratio) {
+        (void)motion;
+        (void)ratio;
+    }
+};
+
+class FighterMotion : public IFighterMotion {
+public:
+    static constexpr uint32_t kBlendRing = 4;
+    static constexpr uint32_t kBlendQueueLimit = 3;  // a push is refused once three are queued
+    static constexpr uint32_t kHitMemoryFrames = 15;
+    static constexpr int32_t kWideMotionA = 2397, kWideMotionB = 2398;
+    static constexpr int32_t kOverlayA = 4669, kOverlayB = 4668;
+
+    struct TiltSpring {
+        float current[4] = {0, 0, 0, 1};
+        float target[4] = {0, 0, 0, 1};
+        float velocity[4] = {};
+        float stiffness = 0.5f;
+        float damping = 0.5f;
+        int32_t bone = 0;
+    };
+    struct HitDirection {
+        uint32_t stamp = 0;
+        float direction[4] = {};
+    };
+
+    FighterMotion(Human* owner, int32_t bank);
+
+    int32_t CheckMotionGate() override;
+    void SetHandOverride(int32_t i, int32_t motion) override;
+    void RegisterHitDirection(const float* direction) override;
+    int32_t HasEffectBlend() const override;
+    void SetHeadBoneRelative(bool on) override;
+    void RequestMotion(int32_t motion) override;
+    void PushDualSwitch(int32_t motion, float ratio) override;
+
+    uint32_t CollectBlendMotions(int32_t* out) const override;
+    void SetBlend(int32_t kind, float rate) override;
+    void CreateLookSolvers() override;
+    void CreateJumpSolver() override;
+    void StartMotion() override;
+    void ApplyBlend() override;
+    // A kind-8 record at the tail for a resident motion while fewer than three are queued.
+    bool PlayEffectBlend(int32_t motion, float parameter, float ratio);
+    void ResetBlend();
+    void CancelPoseBlend();
+    // The tilt springs' step (after the placement of each frame).
+    void StepTiltSprings();
+
+    // Registered within the last 15 frames (and not zero).
+    static bool IsFresh(const HitDirection& h, uint32_t now);
+
+    // ---- the blend queue
+    uint32_t QueuedBlends() const { return blendCount; }
+    Motion::BlendState& QueuedBlend(uint32_t i) { return blendRing[(blendHead + i) % kBlendRing]; }
+    bool PushBlendFront(const Motion::BlendState& b);
+    bool PushBlendBack(const Motion::BlendState& b);
+    // Erases queued records [first, first + n) (positions from the head); returns the position after them.
+    uint32_t EraseBlends(uint32_t first, uint32_t n);
+
+    TiltSpring tilt[2];
+    Motion::BlendState blendRing[kBlendRing];
+    uint32_t blendHead = 0, blendTail = 0, blendCount = 0;
+    SpringFloat overlay;
+    const Motion::ListEntry* hitEvent = nullptr;
+    int32_t handOverrides[2] = {-1, -1};
+    HitDirection hitDirections[2];
+    int32_t requestedMotion = 0;
+    float widthScale = 1.0f;
+};
+
+class PlayerMotion : public FighterMotion {
+public:
+    PlayerMotion(Human* owner, int32_t bank);
+    void StartMotion() override;
+
+    // The phase (0-255 of the cycle, or -1) that a change away from `previous` keeps; `pendingLength` is the
+    // length of the motion about to start.
+    int16_t CyclePhaseFor(int32_t previous, float frame, float length, float pendingLength) const;
+    // Motions whose start frame follows the kept phase.
+    static bool IsCycleMotion(int32_t id);
+
+    int16_t cyclePhase = -1;
+    float turnWeight = 0.0f;
+};

@@ -1,0 +1,155 @@
+// Fighter motions: the set-up of a fighter's motion, the blend queue that refuses a fourth record and applies
+// only the first of two Normal blends, hit directions (a stale record goes before a fresh dissimilar one),
+// the tilt springs settling, and the player's walk and run cycles kept in step.
+#include "src/motion/fighter_motion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/system/file_system.h"
+#include "engine/system/time.h"
+#include "src/action/action_manager.h"
+#include "src/motion/file_motion_property.h"
+#include "src/motion/jump_solver.h"
+#include "src/motion/motion_manager.h"
+#include "tests/engine/gs/gs_fixture.h"
+#include "tests/support/gmt_writer.h"
+#include "tests/support/motion_table_writer.h"
+
+namespace {
+namespace fighter_motion_test {
+
+class FighterMotionTest : public gs_test::Graphics {
+protected:
+    void SetUp() override {
+        Graphics::SetUp();
+        ASSERT_EQ(vqd::time_init(), 0u);
+        ASSERT_EQ(vqd::file_system_start(64, 0), 0u);
+        actions = new CActionManager();
+        g_pActionManager = actions;
+        manager = std::make_unique<MotionManager>(4, 15, 5, 315);
+        zelk_test::motion_property_spec props;
+        props.data_names = {"d0", "d1"};
+        for (int i = 0; i < 14; ++i)
+            props.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), uint16_t(i % 2)));
+        const std::string bytes = zelk_test::write_motion_property(props, true);
+        ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
+        manager->OnFirstFrame();
+        zelk_test::gmt_spec spec;
+        spec.name = "fdata";
+        zelk_test::gmt_motion m;
+        m.length = 30;
+        m.key_times = {{0, 30}};
+        m.nodes = {{"center_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 1, 1, 1})}}}};
+        spec.motions = {m};
+        std::vector<uint8_t> image = zelk_test::gmt_build(spec);
+        manager->AdoptMotion(0, Motion::ResourceManager::MakeMotionObject(image.data(), uint32_t(image.size())), 1u << 8);
+        fighter = Motion::CreateMotion<FighterMotion>(nullptr, 0);
+        ASSERT_NE(fighter, nullptr);
+    }
+    void TearDown() override {
+        delete fighter;
+        manager.reset();
+        g_pActionManager = nullptr;
+        delete actions;
+        vqd::file_system_stop();
+        Graphics::TearDown();
+    }
+    CActionManager* actions = nullptr;
+    std::unique_ptr<MotionManager> manager;
+    FighterMotion* fighter = nullptr;
+};
+
+TEST_F(FighterMotionTest, AFighterMotionIsSetUpAsOne) {
+    EXPECT_NE(fighter->kindFlags & Motion::kKindFighter, 0u);
+    EXPECT_EQ(fighter->updateGroup, 2);
+    EXPECT_NE(fighter->optionFlags & 0x60000000u, 0u);
+    EXPECT_NE(dynamic_cast<Motion::JumpSolver*>(fighter->jumpSolver), nullptr) << "fighters get a real jump solver";
+    EXPECT_EQ(fighter->collision.QueryMask(), 0xFDDFu);
+    EXPECT_EQ(fighter->collision.Kind(), 4u);
+    EXPECT_EQ(fighter->handOverrides[0], -1);
+    PlayerMotion* player = Motion::CreateMotion<PlayerMotion>(nullptr, 0);
+    EXPECT_NE(player->kindFlags & Motion::kKindPlayer, 0u);
+    delete player;
+}
+
+TEST_F(FighterMotionTest, TheBlendQueueRefusesAFourthRecordAndAppliesOneNormalBlend) {
+    // Motion 2 plays data 0 (in memory); motion 1 plays data 1 (not).
+    EXPECT_FALSE(fighter->PlayEffectBlend(1, 0.1f, 0.5f)) << "not resident";
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(fighter->PlayEffectBlend(2, 0.1f, 0.5f)) << i;
+    EXPECT_FALSE(fighter->PlayEffectBlend(2, 0.1f, 0.5f)) << "three are queued";
+    EXPECT_EQ(fighter->QueuedBlends(), 3u);
+    EXPECT_EQ(fighter->HasEffectBlend(), 1);
+    fighter->ResetBlend();
+    EXPECT_EQ(fighter->QueuedBlends(), 0u);
+    EXPECT_EQ(fighter->HasEffectBlend(), 0);
+
+    Motion::BlendState normal;
+    normal.kind = Motion::kBlendNormal;
+    normal.ratio = 0.6f;
+    ASSERT_TRUE(fighter->PushBlendBack(normal));
+    ASSERT_TRUE(fighter->PushBlendBack(normal));
+    fighter->ApplyBlend();
+    EXPECT_EQ(fighter->QueuedBlends(), 1u) << "the second Normal record is erased";
+    // A kind-0 record is erased too, and the ring wraps.
+    Motion::BlendState none;
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(fighter->PushBlendFront(none));
+    fighter->ApplyBlend();
+    EXPECT_EQ(fighter->QueuedBlends(), 1u);
+    EXPECT_EQ(fighter->QueuedBlend(0).kind, Motion::kBlendNormal);
+}
+
+TEST_F(FighterMotionTest, HitDirectionsReplaceAStaleRecordBeforeAFreshDissimilarOne) {
+    const float x[4] = {1, 0, 0, 0}, z[4] = {0, 0, 1, 0}, mx[4] = {-1, 0, 0, 0};
+    actions->m_frameCounter = 1;
+    fighter->RegisterHitDirection(x);
+    actions->m_frameCounter = 2;
+    fighter->RegisterHitDirection(z);
+    EXPECT_EQ(fighter->hitDirections[1].direction[2], 1.0f) << "90 degrees away takes the other record";
+    actions->m_frameCounter = 3;
+    const float nearX[4] = {0.95f, 0, 0.1f, 0};
+    fighter->RegisterHitDirection(nearX);
+    EXPECT_EQ(fighter->hitDirections[0].direction[0], 0.95f) << "a similar direction replaces its record";
+    actions->m_frameCounter = 40;
+    fighter->RegisterHitDirection(z);
+    EXPECT_EQ(fighter->hitDirections[0].direction[2], 1.0f) << "after 15 frames record 0 is reused";
+    // Record 0 fresh at 40, record 1 stale: a dissimilar hit takes the stale record.
+    actions->m_frameCounter = 45;
+    fighter->RegisterHitDirection(mx);
+    EXPECT_EQ(fighter->hitDirections[1].direction[0], -1.0f);
+    EXPECT_EQ(fighter->hitDirections[0].direction[2], 1.0f);
+}
+
+TEST_F(FighterMotionTest, TiltSpringsSettleOnTheirTargetsAndStayNormalised) {
+    const float s = std::sin(0.2f), c = std::cos(0.2f);
+    fighter->tilt[0].target[0] = s;
+    fighter->tilt[0].target[3] = c;
+    for (int i = 0; i < 200; ++i) fighter->StepTiltSprings();
+    EXPECT_NEAR(fighter->tilt[0].current[0], s, 1e-4f);
+    EXPECT_NEAR(fighter->tilt[0].current[3], c, 1e-4f);
+    EXPECT_EQ(fighter->tilt[1].current[3], 1.0f);
+}
+
+TEST_F(FighterMotionTest, ThePlayerKeepsItsCycleInStep) {
+    PlayerMotion* player = Motion::CreateMotion<PlayerMotion>(nullptr, 0);
+    struct Case {
+        int32_t previous;
+        float frame, length;
+        int16_t phase;
+    };
+    const Case cases[] = {
+        {474, 30, 60, 128}, {386, 10, 60, 0}, {2765, 10, 60, 128}, {480, 15, 60, 64}, {100, 15, 60, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(player->CyclePhaseFor(c.previous, c.frame, c.length, 60), c.phase) << c.previous;
+    EXPECT_EQ(player->CyclePhaseFor(3289, 50, 60, 40), int16_t((40 - 10) * 256 / 40 & 0xff));
+    EXPECT_TRUE(PlayerMotion::IsCycleMotion(432));
+    EXPECT_FALSE(PlayerMotion::IsCycleMotion(476));
+    delete player;
+}
+
+}  // namespace fighter_motion_test
+}  // namespace
