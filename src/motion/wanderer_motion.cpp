@@ -1,0 +1,95 @@
+#include "src/motion/wanderer_motion.h"
+
+#include <new>
+
+#include "src/motion/foot_solver.h"
+#include "src/motion/jump_solver.h"
+
+namespace {
+namespace wanderer_motion_impl {
+
+constexpr uint32_t kStepSnapContact = 0x20000000;
+
+}  // namespace wanderer_motion_impl
+}  // namespace
+
+WandererMotion::WandererMotion(Human* owner, int32_t bank, bool withShape) : Motion::HumanMotion(owner, bank) {
+    if (withShape) collision.SetShapeFlag(true);
+    kindFlags |= Motion::kKindWanderer;
+}
+
+void WandererMotion::Initialize() {
+    Motion::HumanMotion::Initialize();
+    collision.SetEnabled(false);
+    collision.SetNoGravity(true);  // bit 29: the ground record, not a body, holds the passer-by up
+    collision.SetRadius(kRadius);
+    if (footSolver != nullptr)
+        for (uint32_t i = 0; i < 2; ++i) footSolver->GetFoot(i).directQuery = 1;
+}
+
+void WandererMotion::FinishFrame() {
+    float offset[4];
+    collision.GetProbeOffset(offset);
+    for (int k = 0; k < 4; ++k) queryTop_[k] = position[k] + offset[k];
+    queryPending_ = true;
+    Motion::HumanMotion::FinishFrame();
+}
+
+void WandererMotion::BeginFrame() {
+    if (queryPending_) {
+        // The query of the last frame: its result becomes the ground record (a miss: 100.0 below, normal up).
+        collision.MarkGroundDirty();
+        collision.GetGround(queryTop_);
+        queryPending_ = false;
+    }
+    Motion::HumanMotion::BeginFrame();
+}
+
+void WandererMotion::SetPosition(const float* p) {
+    Motion::HumanMotion::SetPosition(p);
+    collision.SetGround(p);
+}
+
+void WandererMotion::CreateJumpSolver() {
+    if (jumpSolver == nullptr) jumpSolver = new (std::nothrow) Motion::IJumpSolver(this);
+    collision.SetKind(7);
+    collision.SetRadius(Motion::kDefaultRadius);
+    collision.SetGroup(0x8000);
+    collision.SetCylinderFlag(true);
+    collision.SetQueryMask(kQueryMask);
+}
+
+const Motion::GroundInfo& WandererMotion::GetCollisionInfo() { return collision.Ground(); }
+
+void WandererMotion::SetWarpHeight(float y) {
+    const float p[4] = {position[0], y, position[2], 0.0f};
+    collision.SetGround(p);
+    warpHeight = y;
+}
+
+bool WandererMotion::TakeRestart() {
+    if (restartRequest == 0) return false;
+    restartRequest = 0;
+    frameFlags |= Motion::kFrameRestarted;
+    return true;
+}
+
+void WandererMotion::StartMotion() {
+    TakeRestart();
+    Motion::HumanMotion::StartMotion();
+}
+
+bool WandererMotion::WantsGroundAdjust() {
+    if ((optionFlags & kGroundAdjustOverride) != 0) return true;
+    if ((collision.PreviousContactFlags() & wanderer_motion_impl::kStepSnapContact) != 0) return true;
+    if (footSolver == nullptr) return false;
+    for (uint32_t i = 0; i < 2; ++i) {
+        const Motion::FootRecord& f = footSolver->GetFoot(i);
+        if (f.mode != 0 || f.active != 0) return true;
+    }
+    return false;
+}
+
+void WandererMotion::ApplyGroundAdjust() {
+    if (WantsGroundAdjust()) Motion::HumanMotion::ApplyGroundAdjust();
+}

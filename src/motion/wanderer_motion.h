@@ -1,0 +1,45 @@
+// WandererMotion: the cheap human motion of the passers-by that fill the streets: no physics body, a ground
+// probe asked for at the end of one frame and read at the start of the next (never blocking the queries in
+// between), feet probed with one segment against the stage, and the ground adjustment skipped while both feet
+// stand free.
+#pragma once
+
+#include <cstdint>
+
+#include "src/motion/human_motion.h"
+
+class WandererMotion : public Motion::HumanMotion {
+public:
+    static constexpr float kRadius = 0.15f;
+    static constexpr uint32_t kQueryMask = 0xFDBF;
+    static constexpr uint32_t kGroundAdjustOverride = 0x2000000;
+
+    // withShape: the collision's shape flag is set (the second form leaves it clear).
+    WandererMotion(Human* owner, int32_t bank, bool withShape = true);
+
+    void Initialize() override;
+    void FinishFrame() override;
+    void SetPosition(const float* p) override;
+    void CreateJumpSolver() override;
+    const Motion::GroundInfo& GetCollisionInfo() override;
+    void BeginFrame() override;
+    void StartMotion() override;
+    void ApplyGroundAdjust() override;
+
+    void SetWarpHeight(float y);
+    void RequestRestart() { restartRequest = 1; }
+    void StoreWarpHeight(float y) { warpHeight = y; }
+    // The restart asked for since the last start, taken once (the motion then restarts).
+    bool TakeRestart();
+    // Whether the ground adjustment runs this frame (a pinned foot, a fixed foot, a step snap or the override).
+    bool WantsGroundAdjust();
+    // True between the end of a frame and the next begin: a ground query waits to be read.
+    bool IsGroundQueryPending() const { return queryPending_; }
+
+    int32_t restartRequest = 0;
+    float warpHeight = 0.0f;
+
+private:
+    float queryTop_[4] = {};
+    bool queryPending_ = false;
+};
