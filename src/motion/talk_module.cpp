@@ -1,0 +1,383 @@
+#include "src/motion/talk_module.h"
+
+#include <cstring>
+
+#include "src/action/action_manager.h"
+#include "src/motion/file_motion_property.h"
+#include "src/motion/file_motion_set.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/motion_module.h"
+#include "src/motion/motion_tables.h"
+
+namespace {
+namespace talk_module_impl {
+
+constexpr int32_t kNoKey = 377;
+constexpr uint32_t kNeckAndBelow = 7;
+constexpr uint32_t kEnded = 0x8000;
+constexpr uint32_t kLayerEnding = 0x3000;
+// Keys whose gestures play with the ground flag (the feet follow the ground).
+constexpr int32_t kGroundKeys[] = {62,  118, 119, 121, 122, 123, 125, 126, 127, 128, 129, 133,
+                                   135, 184, 217, 276, 277, 330, 331, 341, 361, 365, 369, 373};
+
+uint32_t FrameNow() { return g_pActionManager != nullptr ? g_pActionManager->m_frameCounter : 0; }
+
+bool IsEndlessMotion(int32_t id) {
+    const Motion::MotionRecord* r = Motion::BoneMotion::RecordOf(id);
+    return r != nullptr && (r->attributes[0] & Motion::kAttrEndless) != 0;
+}
+
+bool IsResidentMotion(int32_t id) {
+    const MotionManager* m = MotionManager::Get();
+    return id != 0 && m != nullptr && m->IsMotionSetResident(id) != 0;
+}
+
+// The two-letter suffix of name ("st", "ed", ...) or "" when it is shorter.
+const char* Suffix(const char* name) {
+    const size_t n = name != nullptr ? std::strlen(name) : 0;
+    return n >= 2 ? name + n - 2 : "";
+}
+
+// name with its last two letters replaced by "lp" (empty when it is too short or too long).
+void LoopName(char* out, size_t room, const char* name) {
+    out[0] = 0;
+    const size_t n = name != nullptr ? std::strlen(name) : 0;
+    if (n < 2 || n + 1 > room) return;
+    std::memcpy(out, name, n - 2);
+    out[n - 2] = 'l';
+    out[n - 1] = 'p';
+    out[n] = 0;
+}
+
+}  // namespace talk_module_impl
+}  // namespace
+
+AdvTalkModule::AdvTalkModule() {
+    savedCollision.radius = Motion::kDefaultRadius;
+    savedCollision.queryMask = 0xffff;
+    savedCollision.kind = 7;
+    savedCollision.group = 0x8000;
+}
+
+AdvTalkModule::~AdvTalkModule() { Stop(); }
+
+void AdvTalkModule::Attach(Human* h, Motion::HumanMotion* m, MotionModule* module) {
+    human = h;
+    motion = m;
+    motionModule = module;
+}
+
+int32_t AdvTalkModule::SetMotion(int32_t key) const {
+    const MotionManager* m = MotionManager::Get();
+    const CFileMotionSet* sets = m != nullptr ? m->GetActionSetFile() : nullptr;
+    return sets != nullptr ? sets->CollectIds(actionSet, key) : 0;
+}
+
+int32_t AdvTalkModule::IdleMotion() const { return SetMotion(Motion::kKeyIdle); }
+
+int32_t AdvTalkModule::DeriveEndValue(int32_t kind, int32_t id) {
+    if (talk_module_impl::IsEndlessMotion(id)) return 2;
+    switch (kind) {
+        case kById:
+            return 5;
+        case kByKey:
+        case kStartOrEnd:
+        case kParts:
+        case kActionSet:
+            return 3;
+        default:
+            return 1;
+    }
+}
+
+bool AdvTalkModule::IsGroundKey(int32_t key) {
+    for (int32_t k : talk_module_impl::kGroundKeys)
+        if (k == key) return true;
+    return false;
+}
+
+void AdvTalkModule::UnpairIfAttached() {
+    if (motionModule != nullptr && motionModule->IsPaired() && motionModule->FollowMode() == 1) motionModule->Unpair();
+}
+
+bool AdvTalkModule::Queue(Gesture g) {
+    if (count_ > 0) UnpairIfAttached();
+    if (g.endValue == 0) g.endValue = DeriveEndValue(g.kind, g.motion);
+    if (count_ >= kMaxGestures) return false;
+    g.queued = talk_module_impl::FrameNow();
+    ring_[write_] = g;
+    write_ = (write_ + 1) % kRingSlots;
+    ++count_;
+    MotionManager* m = MotionManager::Get();
+    if (m != nullptr && g.kind != kActionSet && g.motion != 0 && !m->IsMotionLoadedOrPending(g.motion))
+        m->RequestMotionSet(g.motion);
+    return true;
+}
+
+void AdvTalkModule::ResetGestures() {
+    read_ = write_ = count_ = 0;
+    if (motion != nullptr) {
+        startMotion = motion->current.id;
+        motion->SetActionSet(actionSet);
+    }
+    returnMotion = IdleMotion();
+    current = Gesture{};
+    current.kind = kLoop;
+    current.key = Motion::kKeyIdle;
+    current.endValue = 1;
+    current.queued = talk_module_impl::FrameNow();
+    firstGesture = 1;
+}
+
+void AdvTalkModule::PlayGesture(int32_t key, int32_t endValue) {
+    using namespace talk_module_impl;
+    Gesture g;
+    g.kind = kByKey;
+    g.motion = SetMotion(key);
+    g.key = key;
+    g.endValue = endValue;
+    g.ground = IsGroundKey(key) ? 1 : 0;
+    const char* name = Motion::ActionSetKeyName(key);
+    char loopName[64];
+    LoopName(loopName, sizeof loopName, name);
+    const int32_t loopKey = loopName[0] != 0 ? Motion::FindActionSetKey(loopName) : -1;
+    const int32_t loop = loopKey >= 0 && loopKey < kNoKey ? SetMotion(loopKey) : 0;
+    const char* suffix = Suffix(name);
+    if (std::strcmp(suffix, "st") == 0 && loop != 0) {
+        g.kind = kStartOrEnd;
+        Queue(g);
+        Gesture l;
+        l.kind = kLoop;
+        l.motion = loop;
+        l.key = loopKey;
+        l.ground = IsGroundKey(loopKey) ? 1 : 0;
+        Queue(l);
+    } else if (std::strcmp(suffix, "ed") == 0 && loop != 0) {
+        g.kind = kStartOrEnd;
+        Queue(g);
+        Gesture idle;
+        idle.kind = kReturnToIdle;
+        idle.motion = IdleMotion();
+        idle.key = Motion::kKeyIdle;
+        Queue(idle);
+    } else if (IsEndlessMotion(g.motion)) {
+        g.kind = kLoop;
+        Queue(g);
+    } else {
+        Queue(g);
+        if (placedMotion != 0 && placedMotion == returnMotion) {
+            Gesture idle;
+            idle.kind = kReturnToIdle;
+            idle.motion = IdleMotion();
+            idle.key = Motion::kKeyIdle;
+            Queue(idle);
+        }
+    }
+}
+
+void AdvTalkModule::PlayBankMotion(int32_t id, uint8_t ground, uint8_t applyNow) {
+    using namespace talk_module_impl;
+    MotionManager* m = MotionManager::Get();
+    const char* entry = m != nullptr ? m->GetBankEntry(id) : nullptr;
+    char name[64] = {};
+    if (entry != nullptr) std::strncpy(name, entry, sizeof name - 1);
+    char loopName[64];
+    LoopName(loopName, sizeof loopName, name);
+    const CFileMotionProperty* props = m != nullptr ? m->GetPropertyFile() : nullptr;
+    const int32_t loop = loopName[0] != 0 && props != nullptr ? props->FindByName(loopName) : 0;
+    Gesture g;
+    g.motion = id;
+    g.ground = ground;
+    g.applyNow = applyNow;
+    const char* suffix = Suffix(name);
+    if (std::strcmp(suffix, "st") == 0 && loop > 0) {
+        g.kind = kStartOrEnd;
+        Queue(g);
+        Gesture l;
+        l.kind = kLoop;
+        l.motion = loop;
+        l.ground = ground;
+        Queue(l);
+    } else if (std::strcmp(suffix, "ed") == 0 && loop > 0) {
+        g.kind = kStartOrEnd;
+        Queue(g);
+        Gesture idle;
+        idle.kind = kReturnToIdle;
+        idle.motion = IdleMotion();
+        idle.key = Motion::kKeyIdle;
+        Queue(idle);
+    } else {
+        g.kind = IsEndlessMotion(id) ? kLoop : kById;
+        Queue(g);
+    }
+}
+
+void AdvTalkModule::PlayKey(int32_t key, int32_t endValue) {
+    Gesture g;
+    g.kind = kParts;
+    g.motion = SetMotion(key);
+    g.key = key;
+    g.endValue = endValue;
+    Queue(g);
+}
+
+void AdvTalkModule::PlayPlacedMotion() {
+    if (placedMotion == 0) return;
+    Gesture g;
+    g.kind = kLoop;
+    g.motion = placedMotion;
+    Queue(g);
+}
+
+void AdvTalkModule::SetEndMotion(int32_t id) {
+    endMotion = id;
+    Gesture g;
+    g.kind = kEndMotion;
+    g.motion = id;
+    g.endValue = 6;
+    Queue(g);
+}
+
+void AdvTalkModule::SetActionSet(int32_t set) {
+    if (motion != nullptr) motion->SetActionSet(set);
+    actionSet = set;
+}
+
+bool AdvTalkModule::PlaysCurrent() const {
+    if (motion == nullptr || current.motion == 0) return false;
+    if (current.kind == kParts) return motion->subMotions[0].id == current.motion;
+    return motion->current.id == current.motion;
+}
+
+void AdvTalkModule::StepQueue() {
+    if (motion != nullptr && motion->subMotions[0].id != 0) motion->ClearSubMotion(0, false);
+    for (uint32_t guard = 0; guard <= kRingSlots; ++guard) {
+        if (count_ == 0) {
+            Gesture back;
+            back.kind = kLoop;
+            back.motion = returnMotion != 0 ? returnMotion : IdleMotion();
+            Queue(back);
+        }
+        Gesture g = ring_[read_];
+        read_ = (read_ + 1) % kRingSlots;
+        --count_;
+        if (g.kind == kReturnToIdle) returnMotion = IdleMotion();
+        if (g.kind == kActionSet) {
+            if (motion != nullptr) motion->SetActionSet(g.key);
+            returnMotion = g.motion;
+            return;
+        }
+        if (g.kind == kLoop || g.kind == kEndMotion) returnMotion = g.motion;
+        current = g;
+        if (g.kind == kEndMotion) continue;  // not played: the next one is taken at once
+        PlayCurrent();
+        firstGesture = 0;
+        return;
+    }
+}
+
+void AdvTalkModule::PlayCurrent() {
+    if (motion == nullptr) return;
+    MotionManager* m = MotionManager::Get();
+    if (!flushing_ && current.motion != 0 && !talk_module_impl::IsResidentMotion(current.motion)) {
+        if (m != nullptr && !m->IsMotionLoadedOrPending(current.motion)) m->RequestMotionSet(current.motion);
+        return;  // played by a later update
+    }
+    if (!flushing_) {
+        // Grounded gestures leave fixed mode; the others stand fixed.
+        const bool fixed = current.ground == 0;
+        if (motion->collision.IsBoxMode() != fixed) motion->collision.SetBoxMode(fixed);
+    }
+    if (current.kind == kParts) {
+        if (motionModule != nullptr) motionModule->PlayPartsMotion(current.motion, talk_module_impl::kNeckAndBelow, 0);
+        return;
+    }
+    if (current.applyNow != 0) motion->ApplyNow();
+    if (firstGesture != 0 && motion->current.id == current.motion && talk_module_impl::IsEndlessMotion(current.motion)) {
+        motion->requestFlags &= ~Motion::kRequestCut;
+        return;
+    }
+    if (motionModule != nullptr) {
+        motionModule->ClearCommands();
+        motionModule->PushMotion(current.motion, 0);
+    }
+}
+
+void AdvTalkModule::Update() {
+    using namespace talk_module_impl;
+    if (motion == nullptr) return;
+    if (current.motion == 0) StepQueue();
+    if (!PlaysCurrent()) {
+        PlayCurrent();
+        return;
+    }
+    const Motion::HumanMotion::SubMotion& sub = motion->subMotions[0];
+    const bool ended = (motion->mainStatus & kEnded) != 0;
+    const bool partsEnding = sub.id != 0 && (sub.status & kLayerEnding) != 0;
+    const bool waitingBehindLoop = count_ > 0 && IsEndlessMotion(motion->current.id) && sub.id == 0;
+    if (ended || partsEnding || waitingBehindLoop) {
+        StepQueue();
+        const uint32_t now = FrameNow();
+        while (count_ > 0 && current.kind != kStartOrEnd && now - current.queued > kStaleFrames) StepQueue();
+        return;
+    }
+    // A short gesture waiting behind this one: skip up to it.
+    for (uint32_t i = 0; i < count_; ++i) {
+        const Gesture& g = Queued(i);
+        if ((g.kind == kById || g.kind == kByKey) && !IsEndlessMotion(g.motion)) {
+            for (uint32_t n = 0; n <= i; ++n) StepQueue();
+            break;
+        }
+    }
+}
+
+void AdvTalkModule::Flush() {
+    UnpairIfAttached();
+    flushing_ = true;
+    for (uint32_t guard = 0; count_ > 0 && guard <= kRingSlots; ++guard) StepQueue();
+    if (current.motion != 0 && motion != nullptr && motion->current.id != returnMotion) StepQueue();
+    flushing_ = false;
+}
+
+int32_t AdvTalkModule::IsIdle() {
+    if (count_ != 0 || motion == nullptr) return count_ == 0 ? 1 : 0;
+    if (current.kind == kLoop && motion->current.id == returnMotion) return 1;
+    return motion->IsSpeedBlendRunning() ? 1 : 0;
+}
+
+bool AdvTalkModule::IsPlayingPlacedMotion() const {
+    if (motion == nullptr) return false;
+    return placedMotion != 0 ? motion->current.id == placedMotion : motion->current.id == 0;
+}
+
+void AdvTalkModule::Start() {
+    if (motion != nullptr) actionSet = motion->actionSet;
+    ResetGestures();
+    if (motion != nullptr) {
+        returnMotion = motion->current.id;
+        const Motion::Collision& c = motion->collision;
+        savedCollision.flags = c.Flags();
+        savedCollision.radius = c.Radius();
+        savedCollision.queryMask = c.QueryMask();
+        savedCollision.kind = c.Kind();
+        savedCollision.group = c.Group();
+    }
+    started_ = true;
+    if (!IsPlayingPlacedMotion()) PlayGesture(Motion::kKeyIdle, 0);
+}
+
+void AdvTalkModule::End() {
+    ending = 1;
+    UnpairIfAttached();
+    if (motion == nullptr || enabled == 0 || keepPose != 0) return;
+    if ((motion->kindFlags & Motion::kKindHAct) != 0) return;
+    const int32_t id = endMotion != 0 ? endMotion : placedMotion;
+    if (id != 0) motion->RequestMotion(id);
+}
+
+void AdvTalkModule::Stop() {
+    // The settings saved at the start go back once.
+    if (started_ && motion != nullptr) motion->collision.SetParam(savedCollision);
+    started_ = false;
+}

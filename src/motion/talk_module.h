@@ -1,0 +1,135 @@
+// Talk modules: the entity module ("TalkModule") that plays a human's gestures while it takes part in a
+// conversation: nods, pointing, phone and mail gestures, and the start, loop and end parts of longer actions.
+// Gestures are queued and played one after another through the human's motion module. TalkModule is the base
+// whose operations do nothing; AdvTalkModule is the adventure behaviour.
+#pragma once
+
+#include <cstdint>
+
+#include "src/effect/entity_module.h"
+#include "src/motion/motion_collision.h"
+
+class Human;
+class MotionModule;
+namespace Motion {
+class HumanMotion;
+}
+
+constexpr const char* kTalkModuleName = "TalkModule";
+
+class TalkModule : public EntityModule {
+public:
+    ~TalkModule() override = default;
+    virtual void ResetGestures() {}
+    virtual void Start() {}
+    virtual void End() {}
+    virtual void Update() {}
+    virtual void PlayGesture(int32_t key, int32_t endValue) {
+        (void)key;
+        (void)endValue;
+    }
+    virtual void PlayBankMotion(int32_t motion, uint8_t ground, uint8_t applyNow) {
+        (void)motion;
+        (void)ground;
+        (void)applyNow;
+    }
+    virtual void PlayKey(int32_t key, int32_t endValue) {
+        (void)key;
+        (void)endValue;
+    }
+    virtual void PlayPlacedMotion() {}
+    virtual void SetEndMotion(int32_t motion) { (void)motion; }
+    virtual void SetActionSet(int32_t set) { (void)set; }
+    virtual void Flush() {}
+    virtual void KeepPose() {}
+    virtual int32_t IsIdle() { return 1; }
+    virtual void SetResumeFlag() {}
+    virtual void Stop() {}
+
+    Human* human = nullptr;
+    uint8_t enabled = 1;
+};
+
+class AdvTalkModule : public TalkModule {
+public:
+    enum GestureKind : int32_t {
+        kById = 0,
+        kByKey = 1,
+        kStartOrEnd = 2,
+        kLoop = 3,
+        kReturnToIdle = 4,
+        kParts = 5,
+        kEndMotion = 7,
+        kActionSet = 8,
+    };
+    struct Gesture {
+        int32_t kind = kLoop;
+        int32_t motion = 0;
+        int32_t key = 377;
+        int32_t endValue = 0;
+        uint32_t queued = 0;
+        uint8_t ground = 0;
+        uint8_t applyNow = 0;
+    };
+    static constexpr uint32_t kRingSlots = 33;
+    static constexpr uint32_t kMaxGestures = 32;
+    static constexpr uint32_t kStaleFrames = 60;
+
+    AdvTalkModule();
+    ~AdvTalkModule() override;
+
+    // Binds the module to its human, the human's motion and its motion module (all outlive the module).
+    void Attach(Human* h, Motion::HumanMotion* m, MotionModule* module);
+
+    void ResetGestures() override;
+    void Start() override;
+    void End() override;
+    void Update() override;
+    void PlayGesture(int32_t key, int32_t endValue) override;
+    void PlayBankMotion(int32_t motion, uint8_t ground, uint8_t applyNow) override;
+    void PlayKey(int32_t key, int32_t endValue) override;
+    void PlayPlacedMotion() override;
+    void SetEndMotion(int32_t motion) override;
+    void SetActionSet(int32_t set) override;
+    void Flush() override;
+    void KeepPose() override { keepPose = 1; }
+    int32_t IsIdle() override;
+    void SetResumeFlag() override { resume = 1; }
+    void Stop() override;
+
+    bool IsPlayingPlacedMotion() const;
+    // The end value a gesture gets when the caller gives none.
+    static int32_t DeriveEndValue(int32_t kind, int32_t motion);
+    static bool IsGroundKey(int32_t key);
+
+    uint32_t QueueCount() const { return count_; }
+    const Gesture& Queued(uint32_t i) const { return ring_[(read_ + i) % kRingSlots]; }
+    // Queues a gesture (dropped when 32 are queued); false when dropped.
+    bool Queue(Gesture g);
+    void StepQueue();
+
+    Gesture current;
+    int32_t returnMotion = 0;
+    int32_t startMotion = 0;
+    int32_t endMotion = 0;
+    int32_t actionSet = 61;
+    // The motion named by the entity record the human was created from (0 without one).
+    int32_t placedMotion = 0;
+    uint8_t firstGesture = 0, ending = 0, noChipSwitch = 0, keepPose = 0, resume = 0;
+    Motion::CollisionParam savedCollision;
+
+    Motion::HumanMotion* motion = nullptr;
+    MotionModule* motionModule = nullptr;
+
+private:
+    int32_t SetMotion(int32_t key) const;
+    int32_t IdleMotion() const;
+    bool PlaysCurrent() const;
+    void PlayCurrent();
+    void UnpairIfAttached();
+
+    Gesture ring_[kRingSlots];
+    uint32_t read_ = 0, write_ = 0, count_ = 0;
+    bool flushing_ = false;
+    bool started_ = false;
+};

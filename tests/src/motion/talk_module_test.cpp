@@ -1,0 +1,162 @@
+// Talk modules: three-part gestures queue their start and loop (or end and "Idle"), a plain gesture is
+// followed by "Idle" when the placed motion is the return motion, the 33rd gesture is dropped, end values are
+// derived, the base module is always idle, and gestures are played through the motion module in turn.
+#include "src/motion/talk_module.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/system/file_system.h"
+#include "engine/system/time.h"
+#include "src/action/action_manager.h"
+#include "src/motion/file_motion_property.h"
+#include "src/motion/file_motion_set.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/motion_module.h"
+#include "src/motion/motion_tables.h"
+#include "tests/engine/gs/gs_fixture.h"
+#include "tests/support/gmt_writer.h"
+#include "tests/support/motion_table_writer.h"
+
+namespace {
+namespace talk_module_test {
+
+// Motions: 1 "Idle", 2 "Kosite_st", 3 "Kosite_lp" (endless), 4 "Kosite_ed", 5 "OK"; all play data 0.
+class TalkModuleTest : public gs_test::Graphics {
+protected:
+    void SetUp() override {
+        Graphics::SetUp();
+        ASSERT_EQ(vqd::time_init(), 0u);
+        ASSERT_EQ(vqd::file_system_start(64, 0), 0u);
+        actions = new CActionManager();
+        g_pActionManager = actions;
+        manager = std::make_unique<MotionManager>(4, 15, 5, 315);
+        zelk_test::motion_property_spec props;
+        props.data_names = {"d0"};
+        const char* names[6] = {"m0", "Idle", "Kosite_st", "Kosite_lp", "Kosite_ed", "OK"};
+        for (int i = 0; i < 14; ++i)
+            props.motions.push_back(zelk_test::motion_playing(i < 6 ? names[i] : "m" + std::to_string(i), 0));
+        props.motions[3].attributes[0] = Motion::kAttrEndless;
+        const std::string bytes = zelk_test::write_motion_property(props, true);
+        ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
+        manager->OnFirstFrame();
+        zelk_test::gmt_spec spec;
+        spec.name = "tdata";
+        zelk_test::gmt_motion m;
+        m.length = 30;
+        m.key_times = {{0, 30}};
+        m.nodes = {{"center_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 1, 1, 1})}}}};
+        spec.motions = {m};
+        std::vector<uint8_t> image = zelk_test::gmt_build(spec);
+        manager->AdoptMotion(0, Motion::ResourceManager::MakeMotionObject(image.data(), uint32_t(image.size())), 1u << 8);
+
+        zelk_test::action_set_spec sets;
+        sets.sets = {"ADV/talk"};
+        sets.keys.resize(Motion::kActionSetKeyCount);
+        for (int32_t k = 0; k < Motion::kActionSetKeyCount; ++k) sets.keys[size_t(k)] = Motion::ActionSetKeyName(k);
+        sets.entries = {{"Idle", uint16_t(Motion::kKeyIdle)},
+                        {"Kosite_st", uint16_t(Motion::FindActionSetKey("Talk_Kosite_st"))},
+                        {"Kosite_lp", uint16_t(Motion::FindActionSetKey("Talk_Kosite_lp"))},
+                        {"Kosite_ed", uint16_t(Motion::FindActionSetKey("Talk_Kosite_ed"))},
+                        {"OK", uint16_t(Motion::FindActionSetKey("Talk_OK"))}};
+        sets.ends = {5};
+        const std::string setBytes = zelk_test::write_action_set(sets, false);
+        ASSERT_TRUE(manager->GetActionSetFile()->Parse(setBytes.data(), setBytes.size()));
+
+        human = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 0);
+        human->actionSet = 0;
+        module = std::make_unique<MotionModule>();
+        module->Attach(nullptr, human);
+        talk = std::make_unique<AdvTalkModule>();
+        talk->Attach(nullptr, human, module.get());
+        talk->actionSet = 0;
+    }
+    void TearDown() override {
+        talk.reset();
+        module.reset();
+        delete human;
+        manager.reset();
+        g_pActionManager = nullptr;
+        delete actions;
+        vqd::file_system_stop();
+        Graphics::TearDown();
+    }
+    std::vector<int32_t> QueuedMotions() const {
+        std::vector<int32_t> out;
+        for (uint32_t i = 0; i < talk->QueueCount(); ++i) out.push_back(talk->Queued(i).motion);
+        return out;
+    }
+    CActionManager* actions = nullptr;
+    std::unique_ptr<MotionManager> manager;
+    Motion::HumanMotion* human = nullptr;
+    std::unique_ptr<MotionModule> module;
+    std::unique_ptr<AdvTalkModule> talk;
+};
+
+TEST_F(TalkModuleTest, ThreePartGesturesQueueTheirLoopOrTheirReturnToIdle) {
+    talk->PlayGesture(Motion::FindActionSetKey("Talk_Kosite_st"), 0);
+    EXPECT_EQ(QueuedMotions(), (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(talk->Queued(0).kind, AdvTalkModule::kStartOrEnd);
+    EXPECT_EQ(talk->Queued(1).kind, AdvTalkModule::kLoop);
+    EXPECT_EQ(talk->Queued(1).endValue, 2) << "the loop is endless";
+    EXPECT_EQ(talk->Queued(1).key, Motion::FindActionSetKey("Talk_Kosite_lp"));
+    talk->ResetGestures();
+    talk->PlayGesture(Motion::FindActionSetKey("Talk_Kosite_ed"), 0);
+    EXPECT_EQ(QueuedMotions(), (std::vector<int32_t>{4, 1}));
+    EXPECT_EQ(talk->Queued(1).kind, AdvTalkModule::kReturnToIdle);
+}
+
+TEST_F(TalkModuleTest, APlainGestureIsFollowedByIdleWhenThePlacedMotionIsTheReturnMotion) {
+    const int32_t ok = Motion::FindActionSetKey("Talk_OK");
+    talk->ResetGestures();
+    talk->PlayGesture(ok, 0);
+    EXPECT_EQ(QueuedMotions(), (std::vector<int32_t>{5}));
+    EXPECT_EQ(talk->Queued(0).endValue, 3);
+    talk->ResetGestures();
+    talk->placedMotion = talk->returnMotion;  // the "Idle" of the set
+    talk->PlayGesture(ok, 0);
+    EXPECT_EQ(QueuedMotions(), (std::vector<int32_t>{5, 1}));
+}
+
+TEST_F(TalkModuleTest, TheThirtyThirdGestureIsDroppedAndTheBaseIsAlwaysIdle) {
+    for (int i = 0; i < 32; ++i) talk->PlayBankMotion(5, 0, 0);
+    EXPECT_EQ(talk->QueueCount(), 32u);
+    talk->PlayBankMotion(5, 0, 0);
+    EXPECT_EQ(talk->QueueCount(), 32u);
+    EXPECT_EQ(talk->Queued(0).kind, AdvTalkModule::kById);
+    EXPECT_EQ(talk->Queued(0).endValue, 5);
+    TalkModule base;
+    EXPECT_EQ(base.IsIdle(), 1);
+    struct Case {
+        int32_t kind, motion, want;
+    };
+    const Case cases[] = {{0, 5, 5}, {1, 5, 3}, {2, 5, 3}, {5, 5, 3}, {8, 5, 3}, {3, 5, 1}, {4, 5, 1}, {7, 5, 1}, {0, 3, 2}};
+    for (const Case& c : cases) EXPECT_EQ(AdvTalkModule::DeriveEndValue(c.kind, c.motion), c.want) << c.kind;
+}
+
+TEST_F(TalkModuleTest, GesturesPlayThroughTheMotionModuleOneAfterAnother) {
+    talk->ResetGestures();
+    talk->PlayBankMotion(2, 0, 0);  // "Kosite_st": its start, then the loop by name
+    EXPECT_EQ(QueuedMotions(), (std::vector<int32_t>{2, 3}));
+    talk->Update();
+    EXPECT_EQ(talk->current.motion, 2);
+    module->Update();
+    EXPECT_EQ(human->pendingId, 2) << "the motion module asks for the gesture";
+    EXPECT_TRUE(human->collision.IsBoxMode()) << "a gesture without the ground flag stands fixed";
+    human->current.id = 2;
+    human->pendingId = 0;
+    talk->Update();  // playing, not ended
+    EXPECT_EQ(talk->current.motion, 2);
+    human->mainStatus = 0x8000;
+    talk->Update();
+    EXPECT_EQ(talk->current.motion, 3) << "the loop follows the ended start";
+    EXPECT_EQ(talk->returnMotion, 3);
+    EXPECT_EQ(talk->IsIdle(), 0);
+}
+
+}  // namespace talk_module_test
+}  // namespace
