@@ -701,7 +701,8 @@ void MotionModule::RunMove() {
         if (m.turnMotion != 0) {
             if (Plays(m.turnMotion)) {
                 const int32_t remaining = Signed16(GetTargetHeading() - h);
-                const int32_t inDirection = m.turnDirection == 1 ? remaining : -remaining;
+                // Direction 0 turns toward positive angles (the columns chosen for b >= 0).
+                const int32_t inDirection = m.turnDirection == 0 ? remaining : -remaining;
                 if ((motion->mainStatus & kEndedOrLooped) != 0 || (!TurnRow(m.turnRow) && inDirection < 1024) ||
                     IsEndless(m.turnMotion)) {
                     EndTurn();

@@ -211,6 +211,12 @@ TEST_F(MotionModuleTest, AStandingTurnWithOnlyQuarterTurnsPicksItsColumnBySign) 
         EXPECT_EQ(module->Move().turnDirection, c.direction) << c.x;
         EXPECT_EQ(module->Move().turnMotion, c.motion) << c.x;
         EXPECT_EQ(human->pendingId, c.motion) << c.x;
+        // While the turn motion plays the human turns by |signed amount| x 4608 / 32768 a frame at most.
+        Plays(c.motion);
+        const int32_t before = human->transform.heading;
+        Tick();
+        EXPECT_EQ(module->Move().moveState, 2) << c.x;
+        EXPECT_EQ(human->transform.heading - before, c.x > 0 ? 2304 : -2304) << c.x;
     }
 }
 
