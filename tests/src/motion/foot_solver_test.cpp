@@ -181,6 +181,22 @@ TEST_F(FootSolverTest, AFlatHigherToeWinsAndASteepToeLosesToTheHeel) {
     s.Solve(pose, kIdentity);
     EXPECT_NEAR(s.GetFoot(0).groundPoint[1], 0.02f, 1e-4f);
     EXPECT_EQ(s.GetFoot(0).surfaceAttribute, 9);
+
+    // A steeper toe surface (20 degrees) 0.05 above the heel's ground: the heel wins.
+    ct::init_primitive_pool();
+    Block(0.05f, 2.0f, 0.0f);
+    const float r = 20.0f * 3.14159265f / 180.0f;
+    ct::orbox ramp{};
+    ramp.half = {0.5f, 0.5f, 0.5f, 0.0f};
+    ramp.rotation = {-std::sin(r / 2), 0.0f, 0.0f, std::cos(r / 2)};
+    ramp.centre = {0.2f, 0.05f - 0.5f * std::cos(r), 0.2f + 0.5f * std::sin(r), 0.0f};
+    ramp.centre.w = 0.9f;
+    ASSERT_NE(ct::add_orbox(ramp, 11, 0xffff), 0xFFFFFFFFu);
+    Motion::FootSolver t(&legs.skeleton);
+    pose.SetBindPose();
+    t.Solve(pose, kIdentity);
+    EXPECT_NEAR(t.GetFoot(0).groundPoint[1], 0.0f, 1e-4f);
+    EXPECT_EQ(t.GetFoot(0).surfaceAttribute, 3);
 }
 
 TEST_F(FootSolverTest, AFootMovingATenthPerFrameIsNeverGrounded) {
