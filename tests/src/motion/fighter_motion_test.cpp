@@ -34,7 +34,7 @@ protected:
         manager = std::make_unique<MotionManager>(4, 15, 5, 315);
         zelk_test::motion_property_spec props;
         props.data_names = {"d0", "d1"};
-        for (int i = 0; i < 14; ++i)
+        for (int i = 0; i < 2400; ++i)
             props.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), uint16_t(i % 2)));
         const std::string bytes = zelk_test::write_motion_property(props, true);
         ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
@@ -42,8 +42,8 @@ protected:
         zelk_test::gmt_spec spec;
         spec.name = "fdata";
         zelk_test::gmt_motion m;
-        m.length = 30;
-        m.key_times = {{0, 30}};
+        m.length = 60;
+        m.key_times = {{0, 60}};
         m.nodes = {{"center_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 1, 1, 1})}}}};
         spec.motions = {m};
         std::vector<uint8_t> image = zelk_test::gmt_build(spec);
@@ -148,6 +148,28 @@ TEST_F(FighterMotionTest, ThePlayerKeepsItsCycleInStep) {
     EXPECT_EQ(player->CyclePhaseFor(3289, 50, 60, 40), int16_t((40 - 10) * 256 / 40 & 0xff));
     EXPECT_TRUE(PlayerMotion::IsCycleMotion(432));
     EXPECT_FALSE(PlayerMotion::IsCycleMotion(476));
+    delete player;
+}
+
+TEST_F(FighterMotionTest, StartingMotionsWidensTheBodyForTheWideMotionsAndKeepsThePlayerCycle) {
+    fighter->pendingId = FighterMotion::kWideMotionA;
+    fighter->StartMotion();
+    EXPECT_EQ(fighter->current.id, FighterMotion::kWideMotionA);
+    EXPECT_EQ(fighter->widthScale, 1.5f);
+    fighter->pendingId = 5;
+    fighter->StartMotion();
+    EXPECT_EQ(fighter->widthScale, 1.0f) << "back to the normal width";
+
+    // From motion 474 at frame 30 of 60 to motion 432 with the speed blend off: half of 432's length.
+    PlayerMotion* player = Motion::CreateMotion<PlayerMotion>(nullptr, 0);
+    player->current.id = 474;
+    player->current.frame = 30.0f;
+    player->pendingId = 432;
+    player->requestFlags |= Motion::kRequestCut;
+    player->StartMotion();
+    EXPECT_EQ(player->current.id, 432);
+    EXPECT_EQ(player->cyclePhase, 128);
+    EXPECT_FLOAT_EQ(player->current.frame, 30.0f);
     delete player;
 }
 
