@@ -268,7 +268,7 @@ public:
     void MoveBy(const float* velocity, const float* displacement);
     void SnapToGround();
     void FinishPlacement();
-    void ApplyGroundAdjust();
+    virtual void ApplyGroundAdjust();
     // Start alignment of a new motion: the old motion's heading and position modes and a heading offset.
     void AlignStart(uint8_t headingMode, uint8_t positionMode, int32_t headingOffset);
     void RebaseTransform();

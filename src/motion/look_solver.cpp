@@ -1,5 +1,6 @@
 #include "src/motion/look_solver.h"
 
+#include <initializer_list>
 #include <cmath>
 #include <new>
 

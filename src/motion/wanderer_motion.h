@@ -26,7 +26,7 @@ public:
     void StartMotion() override;
     void ApplyGroundAdjust() override;
 
-    void SetWarpHeight(float y);
+    void SetWarpHeight(float y) override;
     void RequestRestart() { restartRequest = 1; }
     void StoreWarpHeight(float y) { warpHeight = y; }
     // The restart asked for since the last start, taken once (the motion then restarts).
@@ -37,7 +37,6 @@ public:
     bool IsGroundQueryPending() const { return queryPending_; }
 
     int32_t restartRequest = 0;
-    float warpHeight = 0.0f;
 
 private:
     float queryTop_[4] = {};
