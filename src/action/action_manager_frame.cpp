@@ -251,7 +251,8 @@ uint32_t CActionManager::RunFrame() {
                 if (m_sweepIndex == 0)
                     camera->SetRenderCamera(m.view, m.projection, m_crossFadeFov, m_crossFadeNear, m_crossFadeFar);
                 else
-                    camera->SetRenderCamera(m.view, m.projection, camera->GetFov(), camera->m_near, camera->m_far);
+                    camera->SetRenderCamera(m.view, m.projection, static_cast<uint16_t>(camera->GetFovAngle16()), camera->m_near,
+                                            camera->m_far);
             }
             for (int32_t id : {kStageDrawId, kLightManagerId}) {
                 CActionBase* a = GetById(id);
@@ -371,7 +372,7 @@ uint32_t CActionManager::RunFrame() {
 int32_t CActionManager::StartCameraCrossFade(int32_t kind, float duration, int32_t fadeIn) {
     auto* cameras = dynamic_cast<CActionCameraManager*>(GetById(kCameraManagerId));
     if (CCameraBase* camera = cameras != nullptr ? cameras->GetCurrentCamera(0) : nullptr) {
-        m_crossFadeFov = camera->GetFov();
+        m_crossFadeFov = static_cast<uint16_t>(camera->GetFovAngle16());
         m_crossFadeNear = camera->m_near;
         m_crossFadeFar = camera->m_far;
     } else {

@@ -116,11 +116,16 @@ CSndShowPubControler::CSndShowPubControler() {
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
     auto* camera = new CCameraFixed();
     vqd::heap_pop_category();
-    std::strcpy(camera->m_name, "CCameraFixed");
-    if (CActionCameraManager* cameras = snd_showpub::Cameras())
-        m_fixedCamera = static_cast<int32_t>(cameras->AddCamera(camera));
-    else
+    camera->SetNameAndRegister("CCameraFixed");
+    CActionCameraManager* cameras = snd_showpub::Cameras();
+    const uint32_t id = cameras != nullptr ? cameras->AddCamera(camera) : kCameraIdFailure;
+    if (id == kCameraIdFailure) {
+        // Not registered: the camera is still ours.
+        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(camera);
         delete camera;
+    } else {
+        m_fixedCamera = static_cast<int32_t>(id);
+    }
 }
 
 CSndShowPubControler::~CSndShowPubControler() {
@@ -387,8 +392,8 @@ void CSndShowPubControler::PlaceCameraAndTalk() {
             eye[1] = 2.0f;
             if (p[2] < 0.0f) eye[2] -= 1.0f;
             const float target[4] = {p[0], p[1] + 1.3f, p[2], p[3]};
-            fixed->SetEyePoint(0, eye);
-            fixed->SetTargetPoint(0, target);
+            fixed->SetPointEye(0, eye);
+            fixed->SetPointTarget(0, target);
         }
     }
     if (snd_showpub::Conversation() == nullptr) return;

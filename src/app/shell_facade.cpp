@@ -4,6 +4,7 @@
 
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_free.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/pre_battle_camera.h"
 #include "src/fighter/fighter_manager.h"

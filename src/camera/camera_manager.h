@@ -1,148 +1,157 @@
-// The camera manager (id 116) and the cameras it owns. Minimal for now: cameras are kept under 8-bit
-// ids (1-255) and one of them may be current; switch requests are only recorded, nothing is queued or run.
+// The camera manager (action 116): the single owner of every camera. It keeps up to 256 cameras under
+// 8-bit ids, one current camera, delayed switch and removal requests, a history and a recency list of
+// current cameras, the stage's data-defined cameras, and updates the current camera every frame.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <new>
 
 #include "src/action/action_base.h"
+#include "src/camera/camera_base.h"
 
-// Camera objects are allocated 16-byte aligned.
-inline void* CameraNew(size_t size) { return ::operator new(size, std::align_val_t(16)); }
-inline void CameraDelete(void* block) { ::operator delete(block, std::align_val_t(16)); }
-
-class CCameraBase {
-public:
-    static void* operator new(size_t size) { return CameraNew(size); }
-    static void operator delete(void* block) { CameraDelete(block); }
-    virtual ~CCameraBase() = default;
-    virtual uint16_t GetFov() const { return 9102; }
-    // Runs the camera's frame step.
-    virtual void Update() {}
-    void SetRenderCamera(const float* /*view*/, const float* /*projection*/, uint16_t, float, float) {}
-    int32_t GetKind() const { return m_kind; }
-    bool IsViewTestPassed() const { return false; }
-    bool IsSecondViewTestPassed() const { return false; }
-    // The eye is the camera's position.
-    void SetEye(const float* p) {
-        for (int i = 0; i < 3; ++i) m_eye[i] = p[i];
-        m_eye[3] = 0.0f;
-    }
-    const float* GetPosition() const { return m_eye; }
-    // The point the camera looks at.
-    const float* GetTarget() const { return m_target; }
-    void SetTarget(const float* p) {
-        for (int i = 0; i < 3; ++i) m_target[i] = p[i];
-        m_target[3] = 0.0f;
-    }
-    uint32_t GetId() const { return m_id; }
-    void SetFovDegrees(float degrees) { m_fovDegrees = degrees; }
-    // Names the camera and enters it into the entity registry. Minimal for now: cameras are no entities
-    // yet, so only the name is kept.
-    CCameraBase* SetNameAndRegister(const char* name) {
-        std::strncpy(m_name, name != nullptr ? name : "", sizeof m_name - 1);
-        return this;
-    }
-
-    int32_t m_kind = 0;
-    uint32_t m_flagWord = 0;
-    float m_near = 0.1f;
-    float m_far = 1000.0f;
-    float m_eye[4] = {0.0f, 2.0f, 10.0f, 0.0f};
-    float m_target[4] = {0.0f, 2.0f, 0.0f, 0.0f};
-    float m_up[4] = {0.0f, 1.0f, 0.0f, 0.0f};
-    uint32_t m_id = 0;
-    // Control fields of the free camera: its mode word, its hold byte and the id of the camera its record
-    // names.
-    int32_t m_modeWord = 0;
-    uint8_t m_holdByte = 0;
-    int32_t m_linkedCameraId = -1;
-    float m_fovDegrees = 0.0f;
-    char m_name[32] = {};
-    // Row layout (a point is a row vector on the left); identity until the view is built.
-    float m_view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float m_projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-};
-
-// The free camera (kind 5).
-class CCameraFree : public CCameraBase {
-public:
-    CCameraFree() { m_kind = 5; }
-    // Places the camera at a yaw, taken relative to behind the player unless absolute is set. Minimal
-    // for now: only the request is kept.
-    void PlaceAtHeading(int32_t yaw, int32_t absolute) {
-        m_placedYaw = yaw;
-        m_placedAbsolute = absolute;
-        ++m_placeCount;
-    }
-    int32_t m_placedYaw = 0;
-    int32_t m_placedAbsolute = 0;
-    int32_t m_placeCount = 0;
-};
+class CCameraDefault;
+class CFileCamera;
 
 constexpr int32_t kCameraManagerActionId = 116;
+constexpr uint32_t kCameraIdFailure = 255;  // the answer of a failed registration; never assigned
+constexpr uint32_t kCameraFreeId = 3;       // reserved for the free camera
+constexpr uint32_t kCameraMaxCameras = 256;
+constexpr uint32_t kCameraMaxSwitches = 32;
+constexpr uint32_t kCameraMaxRemovals = 256;
+constexpr uint32_t kCameraHistory = 16;
+constexpr uint16_t kCameraHistoryEmpty = 0xFFFF;
+constexpr uint32_t kCameraManagerTestHook = 0x80000000u;  // flag bit 31: test camera entered by the hook
+constexpr float kCameraManagerNear = 0.1f;
+constexpr float kCameraManagerFar = 1000.0f;
+
+// A delayed switch or removal; transition 0 enters the camera as a cut, any other value blended.
+struct CameraRequest {
+    int32_t id;
+    int32_t transition;
+    int32_t delay;
+};
+
+// What a stage camera area hands over when the player enters it.
+struct CameraAreaRecord {
+    int32_t areaId;
+    int32_t rangeKind;
+    int32_t group;
+};
 
 class CActionCameraManager : public CActionBase {
 public:
-    static constexpr int32_t kMaxCameras = 256;
-    using CActionBase::CActionBase;
-    ~CActionCameraManager() override {
-        for (CCameraBase*& c : m_cameras) {
-            delete c;
-            c = nullptr;
-        }
-    }
-    CCameraBase* GetCurrentCamera(int32_t /*flag*/) { return m_current; }
-    // The camera registered under the second camera id the manager keeps.
-    CCameraBase* GetSecondCamera() { return nullptr; }
-    // Takes ownership of the camera and gives it the lowest free id (1-255); 0 when every id is taken (the
-    // camera is then deleted).
-    uint32_t AddCamera(CCameraBase* camera) {
-        for (int32_t id = 1; id < kMaxCameras; ++id) {
-            if (m_cameras[id] != nullptr) continue;
-            m_cameras[id] = camera;
-            camera->m_id = static_cast<uint32_t>(id);
-            return static_cast<uint32_t>(id);
-        }
-        delete camera;
-        return 0;
-    }
-    CCameraBase* FindCamera(int32_t id) const {
-        return id >= 0 && id < kMaxCameras ? m_cameras[id] : nullptr;
-    }
-    int32_t GetCurrentCameraId() const { return m_current != nullptr ? static_cast<int32_t>(m_current->m_id) : -1; }
-    // Makes a registered camera current at once (the manager's own switch step).
-    void SetCurrentCamera(int32_t id) { m_current = FindCamera(id); }
-    // The first registered camera of kind 4 (the free camera), or null.
-    CCameraBase* FindFreeCamera() const {
-        for (CCameraBase* c : m_cameras)
-            if (c != nullptr && c->m_kind == 4) return c;
-        return nullptr;
-    }
-    // Queues the removal of a camera. Minimal for now: the request is recorded.
-    void RequestRemove(int32_t id, int32_t /*kind*/, int32_t /*frames*/) {
-        m_lastRemoveId = id;
-        ++m_removeRequests;
-    }
-    int32_t m_lastRemoveId = -1;
-    int32_t m_removeRequests = 0;
-    void RequestSwitch(int32_t id, int32_t transition, int32_t delay) {
-        m_lastSwitchId = id;
-        m_lastSwitchTransition = transition;
-        m_lastSwitchDelay = delay;
-        ++m_switchRequests;
-    }
+    CActionCameraManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionCameraManager() override;
 
-    int32_t m_lastSwitchId = -1;
-    int32_t m_lastSwitchTransition = 0;
-    int32_t m_lastSwitchDelay = 0;
-    int32_t m_switchRequests = 0;
-    // The default stage camera that the stage's camera files named, or null.
-    CCameraBase* m_defaultStageCamera = nullptr;
+    // ---- action operations
+    void Update() override;
+    void OnPauseUpdate(uint32_t flag) override;
+    void Draw() override;
+    void CreateDrawNode() override;
+
+    // ---- registration and switching
+    // Registers a camera the caller created; kCameraIdFailure when the table or the id space is full (the
+    // caller then still owns the camera and deletes it).
+    uint32_t AddCamera(CCameraBase* camera);
+    void RequestSwitch(int32_t id, int32_t transition, int32_t delay);
+    void RequestRemove(int32_t id, int32_t transition, int32_t delay);
+    void SetCurrentCamera(int32_t id, int32_t transition = 1);
+    void SwitchNow(int32_t id, int32_t transition);
+    void RemoveCamera(int32_t id, int32_t transition);
+
+    // The current camera; the slot argument is kept for the render side's callers (every slot is the
+    // camera in use).
+    CCameraBase* GetCurrentCamera(int32_t slot = 0) const;
+    int32_t GetCurrentCameraId() const { return m_currentId; }
+    CCameraBase* FindCamera(int32_t id) const;
+    CCameraBase* FindFreeCamera() const;
+    // The camera registered under the manager's second view id. Minimal for now: the scene's second view
+    // test has no camera of its own.
+    CCameraBase* GetSecondCamera() const { return nullptr; }
+    int32_t GetPreviousId() const;
+    void TouchRecent(int32_t id);
+    int32_t IsFirstPersonIdle(const CCameraBase* camera) const;
+    int32_t UpdateCameraFrame(CCameraBase* camera);
+    void PublishCurrentMatrices();
+
+    // ---- stage integration
+    int32_t RegisterStageCameras(CFileCamera* const* records, uint32_t count);
+    void UnregisterStageCameras();
+    CCameraBase* FindStageCameraByGroup(int32_t group) const;
+    void OnCameraAreaEnter(const CameraAreaRecord* area, int32_t flag);
+    void OnCameraAreaLeave(const int32_t* areaId, int32_t flag);
+
+    // ---- first-person hiding of objects near the eye
+    void HideObjectsNear(const float* point);
+    void RestoreHiddenObjects();
+
+    // ---- operations kept in the interface that nothing calls yet
+    void RequestRemoveAllButPermanent();
+    void RemoveAndPublish(int32_t id, int32_t transition);
+    void EnterTestCameraHook();
+    void ResetTestCameraHook();
+    void TouchRecentThenCurrent(int32_t id);
+    void UpdateViewOnly(CCameraBase* camera);
+
+    // ---- read by tests and the neighbours
+    uint32_t GetCameraCount() const { return m_cameraCount; }
+    CCameraBase* CameraAt(uint32_t i) const { return i < m_cameraCount ? m_cameras[i] : nullptr; }
+    uint32_t GetRecencyCount() const { return m_recencyCount; }
+    uint16_t GetHistory(uint32_t i) const { return i < kCameraHistory ? m_history[i] : kCameraHistoryEmpty; }
+    uint32_t GetPendingSwitches() const { return m_switchCount; }
+    uint32_t GetPendingRemovals() const { return m_removalCount; }
+    // Pending request i in queue order; id -1 past the end.
+    CameraRequest GetPendingSwitch(uint32_t i) const { return i < m_switchCount ? m_switches[i] : CameraRequest{-1, 0, 0}; }
+    CameraRequest GetPendingRemoval(uint32_t i) const {
+        return i < m_removalCount ? m_removals[i] : CameraRequest{-1, 0, 0};
+    }
+    uint32_t GetStaticCameraId() const { return m_staticId; }
+    uint32_t GetTestCameraId() const { return m_testId; }
+    uint32_t GetStageCameraCount() const { return m_stageCount; }
+    const int32_t* GetStageCameraIds() const { return m_stageIds; }
+    CCameraDefault* GetDefaultCamera() const { return m_defaultCamera; }
+    void SetDefaultCamera(CCameraDefault* camera) { m_defaultCamera = camera; }
+    void ClearSwitchQueue() { m_switchCount = 0; }
+
+    uint32_t m_flags2 = 0;          // bit 31 while the test camera hook is active
+    uint8_t m_cut = 0;              // this frame is a camera cut
+    uint8_t m_switched = 0;         // a switch happened that no blended entry absorbed
+    uint8_t m_nearObjectsShown = 1;
+    uint8_t m_handOver = 1;         // the outgoing camera's last hand-over answer
+    float m_nearClip = kCameraManagerNear;
+    float m_farClip = kCameraManagerFar;
 
 private:
-    CCameraBase* m_cameras[kMaxCameras] = {};
+    void DrainRemovals();
+    void DrainSwitches();
+    void EraseFromQueues(int32_t id);
+    void SwitchForArea(CCameraBase* target, int32_t transition);
+
+    CCameraBase* m_cameras[kCameraMaxCameras] = {};
+    uint32_t m_cameraCount = 0;
+    uint8_t m_idInUse[256] = {};
+    uint16_t m_recency[kCameraMaxCameras] = {};
+    uint32_t m_recencyCount = 0;
+    uint16_t m_history[kCameraHistory];
+    // Pending requests in the order they were queued.
+    CameraRequest m_switches[kCameraMaxSwitches] = {};
+    uint32_t m_switchCount = 0;
+    CameraRequest m_removals[kCameraMaxRemovals] = {};
+    uint32_t m_removalCount = 0;
+    uint32_t m_lastId = 255;
+    int32_t m_currentId = -1;
+    uint32_t m_staticId = 0;
+    uint32_t m_testId = 0;
+    uint32_t m_freeId = kCameraFreeId;
+    uint32_t m_stageCount = 0;
+    uint32_t m_stageCapacity = 0;
+    int32_t* m_stageIds = nullptr;
     CCameraBase* m_current = nullptr;
+    CCameraDefault* m_defaultCamera = nullptr;
+    CVisibleBase* m_visibleNode = nullptr;
+    CDrawBase* m_drawNode = nullptr;
 };
+
+// The manager, set by its constructor and cleared by its destructor.
+extern CActionCameraManager* g_pActionCameraManager;
+// The capture camera's id, set when the manager registers it.
+extern uint32_t g_CaptureCameraId;

@@ -1,94 +1,107 @@
-// The stage cameras that a stage's camera files describe (camera kinds 15-26): alley, pan, fixed, rail,
-// path, chase, both, straight, quad, square, default and off-street. A camera file hands every value over
-// through the point operations and the fields below, then calls ApplyFileSettings once.
-// Minimal for now: the cameras keep what they are given; they do not move between their points.
+// CCameraStage: the base of the cameras that follow the player through the world. It adds a framing
+// profile (distance, height, target offset, follow rate, dead zone), the rule that keeps the look-at point
+// on the player, the blended entry from the previous camera, the heading control that keeps the player's
+// stick direction stable across cuts, a camera shake, and the indexed interface through which the stage
+// camera data feed control points. Its own update is empty: each class decides how eye and target move.
 #pragma once
 
 #include <cstdint>
 
-#include "src/action/action_manager.h"
-#include "src/camera/camera_manager.h"
+#include "src/camera/camera_base.h"
 
-constexpr uint32_t kCameraStagePoints = 16;
+class CFighter;
+
+// Bits of the stage data record's flag word: which optional parameters the record gives.
+constexpr uint32_t kCameraDataFov = 0x80000000u;
+constexpr uint32_t kCameraDataMinHeight = 0x40000000u;
+constexpr uint32_t kCameraDataMaxHeight = 0x20000000u;
+constexpr uint32_t kCameraDataHeight = 0x04000000u;
+constexpr uint32_t kCameraDataDistance = 0x02000000u;
+constexpr uint32_t kCameraDataDeadZone = 0x01000000u;
+constexpr uint32_t kCameraDataUnread = 0x00800000u;
+constexpr uint32_t kCameraDataTargetOffset = 0x00400000u;
+constexpr uint32_t kCameraDataFollowRate = 0x00200000u;
+constexpr uint32_t kCameraDataHandOverYaw = 0x00100000u;
+constexpr uint32_t kCameraDataSideRule = 0x00080000u;
+constexpr uint32_t kCameraDataLeaveTransition = 0x00040000u;
+
+constexpr int32_t kCameraBlendNone = 4;  // blend curves: 0/2 linear, 1/3 smoothstep, other values no blend
+constexpr int32_t kCameraGameModeFrozen = 19;  // no camera moves in this game mode
 
 class CCameraStage : public CCameraBase {
 public:
-    // Called once after a camera file's values were handed over.
-    virtual void ApplyFileSettings() {}
-    // The field of view (degrees), eye and look-at point of key point `index`; the plain stage camera sets
-    // its own and ignores the index.
-    virtual void SetPointFov(uint32_t /*index*/, float degrees) { SetFovDegrees(degrees); }
-    virtual void SetPointEye(uint32_t /*index*/, const float* eye) { SetEye(eye); }
-    virtual void SetPointTarget(uint32_t /*index*/, const float* target) { SetTarget(target); }
+    CCameraStage();
+    ~CCameraStage() override;
 
+    void SetDefaults(int32_t argument) override;
+    void Enter() override;
+    void Update() override;
+    void UpdateView() override;
+    void ApplyToRender() override;
+    void OnNotify() override;
+    void StartShake(int32_t intensity) override;
+    int32_t GetViewHeading() override;
+    void TurnToHeading(int32_t inputHeading) override;
+    void SetHeadingControl(int32_t on) override;
+    int32_t IsStageCamera() const override;
+    int32_t GetLeaveTransition() override;
+    int32_t GetInputHeading() override;
+
+    virtual void OnDataLoaded();
+    virtual void ApplyShake();
+    virtual CFighter* GetSubject();
+    virtual void GetFollowPoint(float* out);
+    virtual void FollowTarget(float* out, const float* point, const float* target, float rate);
+    virtual void SetPointFovDegrees(uint32_t index, float degrees);
+    virtual void SetPointEye(uint32_t index, const float* position);
+    virtual void SetPointTarget(uint32_t index, const float* position);
+    virtual int32_t IsBlending() const;
+    // A point of the camera's guide line; cameras without a guide line ignore it.
+    virtual void SetLinePoint(uint32_t index, const float* point);
+
+    void SyncHeadingFromPrevious();
+    int32_t StartBlendFromPrevious();
+    float StepBlend(float current, float goal, int32_t framesLeft) const;
+    void StepBlendVec(float* current, const float* goal, int32_t framesLeft) const;
+    float BlendAt(float start, float goal, int32_t framesLeft) const;
+    int32_t ComputeOwnHeading();
+    float GetYawInput();
+    float GetPitchInput();
+    // Runs Update once with the follow rate set to 1 (the target jumps to where it follows).
+    void UpdateWithFullFollow();
+    // 1 when blended entries may start a blend: a mission exists and is not finishing.
+    static int32_t MayBlend();
+    // 1 while the action manager's game mode freezes the cameras.
+    static int32_t IsFrozen();
+
+    int32_t m_shakeFrames = 0;
+    int32_t m_shakeIntensity = 0;
+    uint8_t m_headingControl = 0;
+    int16_t m_controlledHeading = 0;
+    uint16_t m_inputHeading = 0;
+    int16_t m_controlFrames = 0;
+    int32_t m_group = -1;
+    int32_t m_areaId = 0;
     uint32_t m_pointCount = 0;
-    float m_minH = 0.0f, m_maxH = 0.0f, m_iniH = 0.0f, m_iniD = 0.0f, m_minT = 0.0f, m_maxT = 0.0f;
-    float m_offsetY[4] = {};
-    float m_follow = 0.0f;
-    float m_initDeg = -1000.0f;
-    uint32_t m_rangeIn = 0;
-    uint32_t m_chain = 1;
-    int32_t m_moveMode = 4;
-    float m_moveValue = 0.0f;
-    float m_moveSpeed = 0.0f;
-    uint32_t m_given = 0;
-    int32_t m_fileId = -1;
+    float m_distance = 4.1f;
+    float m_height = 0.6f;
+    float m_targetOffset[4] = {0.0f, 1.4f, 0.0f, 0.0f};
+    float m_minDistance = 2.0f;
+    float m_maxDistance = 6.0f;
+    float m_minHeight = -0.1f;
+    float m_maxHeight = 1.8f;
+    float m_followRate = 0.25f;
+    float m_deadZone = 0.25f;
+    float m_unread = 0.2f;
+    float m_handOverYaw = -1000.0f;
+    int32_t m_sideRule = 0;
+    int32_t m_leaveTransition = 1;
+    int32_t m_blendCurve = kCameraBlendNone;
+    float m_blendTime = 0.0f;
+    float m_blendSpeed = 0.0f;
+    int32_t m_blendFrames = 0;
+    uint32_t m_dataFlags = 0;
 };
 
-// Kinds that keep a field of view and an eye per point; with KeepTargets also a look-at point per point.
-template <int32_t Kind, bool KeepTargets>
-class CCameraStagePoints : public CCameraStage {
-public:
-    CCameraStagePoints() { m_kind = Kind; }
-    void SetPointFov(uint32_t index, float degrees) override {
-        if (index < kCameraStagePoints) m_pointFov[index] = degrees;
-    }
-    void SetPointEye(uint32_t index, const float* eye) override {
-        if (index >= kCameraStagePoints) return;
-        for (int i = 0; i < 4; ++i) m_pointEye[index][i] = eye[i];
-    }
-    void SetPointTarget(uint32_t index, const float* target) override {
-        if (!KeepTargets) {
-            SetTarget(target);
-            return;
-        }
-        if (index >= kCameraStagePoints) return;
-        for (int i = 0; i < 4; ++i) m_pointTarget[index][i] = target[i];
-    }
-    float m_pointFov[kCameraStagePoints] = {};
-    float m_pointEye[kCameraStagePoints][4] = {};
-    float m_pointTarget[kCameraStagePoints][4] = {};
-};
-
-class CCameraAlley : public CCameraStage {
-public:
-    CCameraAlley() { m_kind = 15; }
-    void SetPointFov(uint32_t, float degrees) override { m_pointFov = degrees; }
-    void SetPointEye(uint32_t, const float* eye) override {
-        for (int i = 0; i < 4; ++i) m_pointEye[i] = eye[i];
-    }
-    float m_pointFov = 0.0f;
-    float m_pointEye[4] = {};
-};
-class CCameraPan : public CCameraStagePoints<16, false> {};
-class CCameraFixed : public CCameraStagePoints<17, true> {};
-class CCameraRail : public CCameraStagePoints<18, false> {};
-class CCameraPath : public CCameraStagePoints<19, true> {};
-class CCameraChase : public CCameraStagePoints<20, true> {};
-class CCameraBoth : public CCameraStagePoints<21, false> {};
-class CCameraStraight : public CCameraStagePoints<22, true> {};
-class CCameraQuad : public CCameraStagePoints<23, true> {};
-class CCameraSquare : public CCameraStagePoints<24, true> {};
-class CCameraDefault : public CCameraStage {
-public:
-    CCameraDefault() { m_kind = 25; }
-    // Records itself as the camera manager's default stage camera.
-    void ApplyFileSettings() override {
-        if (auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId)))
-            cameras->m_defaultStageCamera = this;
-    }
-};
-class CCameraOffStreet : public CCameraStage {
-public:
-    CCameraOffStreet() { m_kind = 26; }
-};
+// The accumulator of the vertical camera-stick value, shared by every camera.
+extern float g_CameraPitchAccumulator;

@@ -34,6 +34,12 @@ public:
     virtual int32_t IsHuman() const { return m_isHuman; }
     virtual ~CFighter() = default;
     int32_t m_isHuman = 1;
+    // The movement stick (x, y) and the camera stick (x, y) of the fighter's controller. Minimal for now:
+    // values tests set.
+    float m_moveStick[2] = {};
+    float m_cameraStick[2] = {};
+    // State bit 30 of the fighter. Minimal for now: a value tests set.
+    int32_t m_stateBit30 = 0;
     HumanArmsSlots m_arms;
 
     uint16_t m_lastAttachItem = 0;

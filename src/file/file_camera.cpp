@@ -7,7 +7,12 @@
 #include "engine/base/number_parse.h"
 #include "engine/base/string_func.h"
 #include "src/action/action_manager.h"
-#include "src/camera/camera_stage.h"
+#include "src/entity/entity_registry.h"
+#include "src/camera/camera_chase.h"
+#include "src/camera/camera_default.h"
+#include "src/camera/camera_fixed.h"
+#include "src/camera/camera_guide_line.h"
+#include "src/camera/camera_manager.h"
 
 namespace {
 namespace file_camera {
@@ -200,17 +205,20 @@ uint32_t CFileCamera::CreateCamera() {
     if (cls == nullptr) return 0;
     auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId));
     if (cameras == nullptr) return 0;
-    CCameraStage* made = cls->create();
-    made->SetNameAndRegister(cls->name);
-    const uint32_t cameraId = cameras->AddCamera(made);  // the manager owns the camera from here on
-    if (cameraId == 0) return 0;
-    auto* camera = dynamic_cast<CCameraStage*>(cameras->FindCamera(static_cast<int32_t>(cameraId)));
-    if (camera == nullptr) return 0;
+    CCameraStage* camera = cls->create();
+    camera->SetNameAndRegister(cls->name);
+    const uint32_t cameraId = cameras->AddCamera(camera);  // the manager owns the camera from here on
+    if (cameraId == kCameraIdFailure) {
+        // Not registered: the camera is still ours to delete.
+        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(camera);
+        delete camera;
+        return 0;
+    }
 
     uint32_t collected = 0;
     for (uint32_t j = 0; j < point_count && j < kCameraFilePoints; ++j) {
         if (point_fov[j] == kCameraFileNoFov) continue;
-        camera->SetPointFov(j, point_fov[j]);
+        camera->SetPointFovDegrees(j, point_fov[j]);
         camera->SetPointEye(j, point_eye[j]);
         camera->SetPointTarget(j, point_target[j]);
         ++collected;
@@ -221,23 +229,23 @@ uint32_t CFileCamera::CreateCamera() {
         if (ini_h < min_h) ini_h = min_h;
         if (ini_h > max_h) ini_h = max_h;
     }
-    if (given & kCameraGivenMinH) camera->m_minH = min_h;
-    if (given & kCameraGivenMaxH) camera->m_maxH = max_h;
-    if (given & kCameraGivenIniH) camera->m_iniH = ini_h;
-    if (given & kCameraGivenIniD) camera->m_iniD = ini_d;
-    if (given & kCameraGivenMinT) camera->m_minT = min_t;
-    if (given & kCameraGivenMaxT) camera->m_maxT = max_t;
+    if (given & kCameraGivenMinH) camera->m_minHeight = min_h;
+    if (given & kCameraGivenMaxH) camera->m_maxHeight = max_h;
+    if (given & kCameraGivenIniH) camera->m_height = ini_h;
+    if (given & kCameraGivenIniD) camera->m_distance = ini_d;
+    if (given & kCameraGivenMinT) camera->m_deadZone = min_t;
+    if (given & kCameraGivenMaxT) camera->m_unread = max_t;
     if (given & kCameraGivenOfsY)
-        for (int i = 0; i < 4; ++i) camera->m_offsetY[i] = offset_y[i];
-    if (given & kCameraGivenFollow) camera->m_follow = follow < 0.0f ? 0.0f : (follow > 1.0f ? 1.0f : follow);
-    if (given & kCameraGivenInitDeg) camera->m_initDeg = init_deg;
-    if (given & kCameraGivenRangeIn) camera->m_rangeIn = range_in;
-    if (given & kCameraGivenNoChain) camera->m_chain = chain;
-    camera->m_moveMode = move_mode;
-    camera->m_moveValue = move_value;
-    camera->m_moveSpeed = move_speed;
-    camera->m_given = given;
-    camera->m_fileId = static_cast<int32_t>(id);
-    camera->ApplyFileSettings();
+        for (int i = 0; i < 4; ++i) camera->m_targetOffset[i] = offset_y[i];
+    if (given & kCameraGivenFollow) camera->m_followRate = follow < 0.0f ? 0.0f : (follow > 1.0f ? 1.0f : follow);
+    if (given & kCameraGivenInitDeg) camera->m_handOverYaw = init_deg;
+    if (given & kCameraGivenRangeIn) camera->m_sideRule = static_cast<int32_t>(range_in);
+    if (given & kCameraGivenNoChain) camera->m_leaveTransition = static_cast<int32_t>(chain);
+    camera->m_blendCurve = move_mode;
+    camera->m_blendTime = move_value;
+    camera->m_blendSpeed = move_speed;
+    camera->m_dataFlags = given;
+    camera->m_group = static_cast<int32_t>(id);
+    camera->OnDataLoaded();
     return cameraId;
 }

@@ -183,7 +183,7 @@ void CActLightManager::AlignLightToCamera() {
     if (!light_binding::CallingSlot(&s) || lightSet[s] == 0) return;
     auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(light_binding::kCameraManagerId));
     if (CCameraBase* camera = cameras != nullptr ? cameras->GetCurrentCamera(1) : nullptr) {
-        const float* eye = camera->GetPosition();
+        const float* eye = camera->GetEye();
         const float* target = camera->GetTarget();
         const float d[4] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2], 0.0f};
         SetDirLightDir(2, 0, d);

@@ -30,6 +30,11 @@ inline int32_t IsMissionNotFinishing(const CMission* mission) {
     return mission != nullptr && mission->m_notFinishing ? 1 : 0;
 }
 
+// 0 while the current mission runs its play state with no screen fade (camera blends may start), else 1.
+// Minimal for now: the value tests set.
+inline int32_t MissionFinishingStandIn = 0;
+inline int32_t IsMissionNotFinishing() { return MissionFinishingStandIn; }
+
 // The player's position (from the player entity, else the value kept by the mission stack).
 inline void GetPlayerPosition(float* out) {
     for (int i = 0; i < 4; ++i) out[i] = PlayerPositionStandIn[i];

@@ -181,7 +181,7 @@ int32_t camera_distance_alpha(const vec4& point) {
 int32_t camera_distance_alpha(const vec4& point, float farDistance, float nearDistance) {
     const CCameraBase* camera = CurrentCamera();
     if (camera == nullptr || !(farDistance > 0.0f)) return 0;
-    const float* eye = camera->GetPosition();
+    const float* eye = camera->GetEye();
     const float dx = point.x - eye[0], dy = point.y - eye[1], dz = point.z - eye[2];
     float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
     if (distance < nearDistance) distance = nearDistance;

@@ -123,7 +123,7 @@ TEST_F(SoundSysTest, StartUpWaitsForTheSheetTableThenLoadsTheSystemSheet) {
 
 TEST_F(SoundSysTest, TheListenerSitsAtTheCameraTargetAndKeepsItsPreviousPlace) {
     auto* cameras = new CActionCameraManager(116, 1, 2, kActionNoParent);
-    auto* camera = new CCameraBase;
+    auto* camera = new CCameraStatic;
     const float eye[3] = {0, 2, 10};
     camera->SetEye(eye);
     camera->m_target[0] = 4.0f;

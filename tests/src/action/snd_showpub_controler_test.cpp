@@ -8,6 +8,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_fixed.h"
+#include "src/camera/camera_free.h"
 #include "src/camera/camera_manager.h"
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
@@ -83,6 +84,12 @@ protected:
         return show->m_state == state;
     }
 
+    // The id of the newest pending switch request (-1 when none).
+    int32_t LastSwitch() const {
+        const uint32_t n = cameras->GetPendingSwitches();
+        return n == 0 ? -1 : cameras->GetPendingSwitch(n - 1).id;
+    }
+
     CActionManager manager;
     CScenarioManager scenarios;
     CActionCameraManager* cameras = nullptr;
@@ -93,10 +100,12 @@ protected:
 TEST_F(ShowPubTest, RegistersItsFixedCameraAndRemovesItAtTheEnd) {
     auto* fixed = dynamic_cast<CCameraFixed*>(cameras->FindCamera(show->m_fixedCamera));
     ASSERT_NE(fixed, nullptr);
-    EXPECT_STREQ(fixed->m_name, "CCameraFixed");
+    const int32_t show_fixed_id = static_cast<int32_t>(fixed->GetCameraId());
+    EXPECT_STREQ(fixed->GetName(), "CCameraFixed");
     delete show;
     show = nullptr;
-    EXPECT_EQ(cameras->m_lastRemoveId, static_cast<int32_t>(fixed->m_id));
+    ASSERT_EQ(cameras->GetPendingRemovals(), 1u);
+    EXPECT_EQ(cameras->GetPendingRemoval(0).id, show_fixed_id);
 }
 
 TEST_F(ShowPubTest, WhileNotRunningOnlyTheFadeMoves) {
@@ -127,7 +136,7 @@ TEST_F(ShowPubTest, APlainDanceEndsThirtyFramesBeforeItsMusicAndGoesIdle) {
     EXPECT_TRUE(snd_stream::IsStarted(show->m_bgmHandle));
     EXPECT_TRUE(snd_stream::IsStarted(show->m_ambienceHandle));
     EXPECT_NEAR(show->m_bgmLength, 240.0f, 1.0f);
-    EXPECT_EQ(cameras->m_switchRequests, 0);  // plain: no camera work
+    EXPECT_EQ(cameras->GetPendingSwitches(), 0u);  // plain: no camera work
     ASSERT_TRUE(RunTo(kShowPubFinishPlaying));
     EXPECT_GE(show->m_bgmFrame, show->m_bgmLength - 30.0f);
     EXPECT_LT(show->m_bgmFrame, show->m_bgmLength - 25.0f);
@@ -149,13 +158,12 @@ TEST_F(ShowPubTest, TheHalfWayTalkComesOncePerDance) {
     show->m_playingType = kShowPubDancePole;
     show->m_showKind = 2;
     show->m_state = kShowPubFinishInitializing;
-    auto* free = new CCameraBase();
-    free->m_kind = 4;
+    auto* free = new CCameraFree();
     cameras->AddCamera(free);
-    auto* danceCamera = new CCameraBase();
+    auto* danceCamera = new CCameraStatic();
     free->m_linkedCameraId = static_cast<int32_t>(cameras->AddCamera(danceCamera));
     ASSERT_TRUE(RunTo(kShowPubPlaying));
-    EXPECT_EQ(cameras->m_lastSwitchId, free->m_linkedCameraId);
+    EXPECT_EQ(LastSwitch(), free->m_linkedCameraId);
     EXPECT_EQ(danceCamera->m_holdByte, 1);
     EXPECT_FLOAT_EQ(danceCamera->m_target[1], 1.3f);
     EXPECT_EQ(CScenarioState::TestNamedFlag(813, 1), 1);
@@ -173,20 +181,19 @@ TEST_F(ShowPubTest, AnIdleShowWaitsForTheFreeCameraAndTheFadeThenTalks) {
     const int32_t kind = show->m_showKind;
     Frames(3);
     EXPECT_EQ(show->m_state, kShowPubInitializing);
-    auto* free = new CCameraBase();
-    free->m_kind = 4;
+    auto* free = new CCameraFree();
     cameras->SetCurrentCamera(static_cast<int32_t>(cameras->AddCamera(free)));
     g_ScreenFade.mode = 2;
     g_ScreenFade.alpha = g_ScreenFade.target = 0.0f;
     ASSERT_TRUE(RunTo(kShowPubPlaying));
     g_ScreenFade = ScreenFadeState{};
-    EXPECT_EQ(cameras->m_lastSwitchId, show->m_fixedCamera);
+    EXPECT_EQ(LastSwitch(), show->m_fixedCamera);
     EXPECT_EQ(talk->m_lastTalk.speaker, CSndShowPubControler::IdleEntity(0, kind));
     EXPECT_EQ(talk->m_lastTalk.variant, 1);
     EXPECT_EQ(talk->m_lastTalk.number, 16);
     auto* fixed = dynamic_cast<CCameraFixed*>(cameras->FindCamera(show->m_fixedCamera));
-    EXPECT_FLOAT_EQ(fixed->m_eyePoints[0][1], 2.0f);
-    EXPECT_FLOAT_EQ(fixed->m_eyePoints[0][2], -0.56f);
+    EXPECT_FLOAT_EQ(fixed->m_pointEye[0][1], 2.0f);
+    EXPECT_FLOAT_EQ(fixed->m_pointEye[0][2], -0.56f);
     CCCC::MessagePlayer player;
     talk->m_messagePlayer = &player;
     ASSERT_TRUE(RunTo(kShowPubFinishPlaying, 300));

@@ -5,6 +5,7 @@
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
 #include "src/app/shell_facade.h"
+#include "src/camera/camera_free.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/pre_battle_camera.h"
 #include "src/fighter/fighter_manager.h"
@@ -25,6 +26,11 @@ protected:
         manager->DestroyAll();
         delete manager;
         g_pActionManager = nullptr;
+    }
+    // The newest pending switch request (id -1 when none).
+    CameraRequest LastSwitch() const {
+        const uint32_t n = cameras->GetPendingSwitches();
+        return cameras->GetPendingSwitch(n == 0 ? 0 : n - 1);
     }
     template <class T>
     T* Make(int32_t id) {
@@ -58,7 +64,7 @@ TEST_F(ShellFacade, WithoutACameraTheDefaultsAnswer) {
     PreBattleCameraUpdate();
     PreBattleCameraPlaceAtPlayer();
     PreBattleCameraReleaseMotion(0, 0);
-    EXPECT_EQ(cameras->m_switchRequests, 0);
+    EXPECT_EQ(cameras->GetPendingSwitches(), 0u);
     CreateAction(kPreBattleConnectCameraId, nullptr);
     PreBattleCameraEnd();  // nothing to end: the connect camera stays
     EXPECT_NE(manager->GetById(kPreBattleConnectCameraId), nullptr);
@@ -77,7 +83,7 @@ TEST_F(ShellFacade, AutoCameraIsPreferredOverTheMotionCamera) {
     MakeMotion(10.0f, 60.0f, &motionCamera);
     auto* autoCamera = Make<CActionPreBtlCamAuto>(kPreBattleAutoCameraId);
     autoCamera->m_time = 4500;
-    autoCamera->m_cameraId = static_cast<int32_t>(cameras->AddCamera(new CCameraBase()));
+    autoCamera->m_cameraId = static_cast<int32_t>(cameras->AddCamera(new CCameraStatic()));
 
     EXPECT_FLOAT_EQ(PreBattleCameraTime(), 45.0f);
     EXPECT_FLOAT_EQ(PreBattleCameraTime2(), 90.0f);
@@ -91,8 +97,8 @@ TEST_F(ShellFacade, AutoCameraIsPreferredOverTheMotionCamera) {
     EXPECT_EQ(motionCamera->m_updateCount, 0);
 
     PreBattleCameraActivate();
-    EXPECT_EQ(cameras->m_lastSwitchId, autoCamera->m_cameraId);
-    EXPECT_EQ(cameras->m_lastSwitchTransition, 1);
+    EXPECT_EQ(LastSwitch().id, autoCamera->m_cameraId);
+    EXPECT_EQ(LastSwitch().transition, 1);
 
     autoCamera->m_time = 9000;
     EXPECT_TRUE(PreBattleCameraIsFinished());
@@ -142,9 +148,9 @@ TEST_F(ShellFacade, ActivatingTheMotionCameraTurnsTheCurrentCameraByTheOpponentC
         if (c.opponents >= 0) Make<CActionFighterManager>(kFighterManagerId)->m_opponentCount = c.opponents;
 
         PreBattleCameraActivate();
-        EXPECT_EQ(cameras->m_lastSwitchId, motion->m_cameraId) << c.opponents;
-        EXPECT_EQ(cameras->m_lastSwitchTransition, 1);
-        EXPECT_EQ(cameras->m_lastSwitchDelay, 0);
+        EXPECT_EQ(LastSwitch().id, motion->m_cameraId) << c.opponents;
+        EXPECT_EQ(LastSwitch().transition, 1);
+        EXPECT_EQ(LastSwitch().delay, 0);
         EXPECT_EQ(free->m_placeCount, 1) << c.opponents;
         EXPECT_EQ(free->m_placedYaw, c.turn) << c.opponents;
         EXPECT_EQ(free->m_placedAbsolute, 0);

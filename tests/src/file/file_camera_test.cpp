@@ -6,7 +6,11 @@
 #include <string>
 
 #include "src/action/action_manager.h"
-#include "src/camera/camera_stage.h"
+#include "src/camera/camera_default.h"
+#include "src/camera/camera_fixed.h"
+#include "src/camera/camera_guide_line.h"
+#include "src/camera/camera_manager.h"
+#include "src/camera/camera_math.h"
 #include "tests/src/file/file_fixture.h"
 
 namespace {
@@ -57,15 +61,15 @@ TEST_F(CameraFile, ParsesATypicalFile) {
     EXPECT_EQ(f.given, kCameraGivenPers | kCameraGivenMinH | kCameraGivenOfsY | kCameraGivenRangeIn);
     auto* camera = Created<CCameraAlley>(f);
     ASSERT_NE(camera, nullptr);
-    EXPECT_STREQ(camera->m_name, "CCameraAlley");
-    EXPECT_EQ(camera->m_fileId, 12);
-    EXPECT_EQ(camera->m_pointFov, 45.5f);
-    EXPECT_EQ(camera->m_pointEye[1], 2.0f);
+    EXPECT_STREQ(camera->GetName(), "CCameraAlley");
+    EXPECT_EQ(camera->m_group, 12);
+    EXPECT_EQ(camera->m_pointFov[0], 45.5f);
+    EXPECT_EQ(camera->m_pointEye[0][1], 2.0f);
     EXPECT_EQ(camera->m_target[2], 6.0f);  // the alley camera sets its own look-at point
-    EXPECT_EQ(camera->m_minH, 1.5f);
-    EXPECT_EQ(camera->m_maxH, 0.0f);  // not given: the camera keeps its own
-    EXPECT_EQ(camera->m_rangeIn, 9u);
-    EXPECT_EQ(camera->m_given, f.given);
+    EXPECT_EQ(camera->m_minHeight, 1.5f);
+    EXPECT_EQ(camera->m_maxHeight, 1.8f);  // not given: the camera keeps its own
+    EXPECT_EQ(camera->m_sideRule, 9);
+    EXPECT_EQ(camera->m_dataFlags, f.given);
 }
 
 TEST_F(CameraFile, ClampsThePointIndexToTheKindsLastPoint) {
@@ -87,8 +91,8 @@ TEST_F(CameraFile, HandsOverOnlyPointsWithAFieldOfView) {
     EXPECT_EQ(camera->m_pointCount, 2u);
     EXPECT_EQ(camera->m_pointFov[0], 30.0f);
     EXPECT_EQ(camera->m_pointFov[2], 40.0f);  // a gap stays a gap
-    EXPECT_EQ(camera->m_pointFov[1], 0.0f);
-    EXPECT_EQ(camera->m_pointEye[1][0], 0.0f);  // "PX" of a point without "PERS" never arrives
+    EXPECT_EQ(camera->m_pointFov[1], kCameraUnsetFov);
+    EXPECT_EQ(camera->m_pointEye[1][0], kCameraUnsetPoint);  // "PX" of a point without "PERS" never arrives
     EXPECT_EQ(camera->m_pointEye[0][0], 1.0f);
     EXPECT_EQ(camera->m_pointEye[2][1], 2.0f);
     EXPECT_EQ(camera->m_pointTarget[2][2], 7.0f);
@@ -102,11 +106,12 @@ struct ValueCase {
     float fileFollow;
 };
 const ValueCase kValueCases[] = {
-    {"NAME FIXED MINH 1 MAXH 2 INIH 5", 2.0f, 2.0f, 0.0f, 0.0f},
-    {"NAME FIXED MINH 3 MAXH 2 INIH 0", 2.0f, 2.0f, 0.0f, 0.0f},
-    {"NAME FIXED MAXH 2 INIH 5", 5.0f, 5.0f, 0.0f, 0.0f},  // without both bounds no clamp
-    {"NAME FIXED FOLLOW 3.5", 0.0f, 0.0f, 1.0f, 3.5f},
-    {"NAME FIXED FOLLOW -2", 0.0f, 0.0f, 0.0f, -2.0f},
+    // Values not given keep the camera's own (the mission profile: height 0.9, follow rate 0.25).
+    {"NAME FIXED MINH 1 MAXH 2 INIH 5", 2.0f, 2.0f, 0.25f, 0.0f},
+    {"NAME FIXED MINH 3 MAXH 2 INIH 0", 2.0f, 2.0f, 0.25f, 0.0f},
+    {"NAME FIXED MAXH 2 INIH 5", 5.0f, 5.0f, 0.25f, 0.0f},  // without both bounds no clamp
+    {"NAME FIXED FOLLOW 3.5", 0.9f, 0.0f, 1.0f, 3.5f},
+    {"NAME FIXED FOLLOW -2", 0.9f, 0.0f, 0.0f, -2.0f},
 };
 
 TEST_F(CameraFile, ClampsTheInitialHeightAndTheFollowValue) {
@@ -114,9 +119,9 @@ TEST_F(CameraFile, ClampsTheInitialHeightAndTheFollowValue) {
         Parsed f(c.text);
         auto* camera = Created<CCameraFixed>(f);
         ASSERT_NE(camera, nullptr) << c.text;
-        EXPECT_EQ(camera->m_iniH, c.iniH) << c.text;
+        EXPECT_EQ(camera->m_height, c.iniH) << c.text;
         EXPECT_EQ(f.ini_h, c.fileIniH) << c.text;
-        EXPECT_EQ(camera->m_follow, c.follow) << c.text;
+        EXPECT_EQ(camera->m_followRate, c.follow) << c.text;
         EXPECT_EQ(f.follow, c.fileFollow) << c.text;
     }
 }
@@ -149,8 +154,8 @@ TEST_F(CameraFile, ReadsTheMoveKeysAndTheChainFlag) {
         EXPECT_EQ(f.given, c.given) << c.text;
         auto* camera = Created<CCameraRail>(f);
         ASSERT_NE(camera, nullptr) << c.text;
-        EXPECT_EQ(camera->m_moveMode, c.moveMode) << c.text;
-        EXPECT_EQ(camera->m_chain, c.chain) << c.text;
+        EXPECT_EQ(camera->m_blendCurve, c.moveMode) << c.text;
+        EXPECT_EQ(camera->m_leaveTransition, c.chain) << c.text;
     }
 }
 
@@ -191,14 +196,19 @@ TEST_F(CameraFile, ADefaultCameraBecomesTheManagersDefaultStageCamera) {
     Parsed f("NAME DEFAULT CAM 0 PERS 60 PX 1 PY 2 PZ 3");
     auto* camera = Created<CCameraDefault>(f);
     ASSERT_NE(camera, nullptr);
-    EXPECT_EQ(cameras->m_defaultStageCamera, camera);
-    EXPECT_EQ(camera->m_fovDegrees, 60.0f);
+    EXPECT_EQ(cameras->GetDefaultCamera(), camera);
+    EXPECT_NEAR(camera->GetFovDegrees(), 60.0f, 1e-4f);
     EXPECT_EQ(camera->m_eye[1], 2.0f);
 }
 
 TEST_F(CameraFile, GivesNoCameraWhenTheManagerHasNoId) {
     Parsed f("NAME SQUARE");
-    for (int i = 1; i < CActionCameraManager::kMaxCameras; ++i) cameras->AddCamera(new CCameraBase());
+    for (;;) {
+        auto* filler = new CCameraStatic();
+        if (cameras->AddCamera(filler) != kCameraIdFailure) continue;
+        delete filler;  // not registered: still ours
+        break;
+    }
     EXPECT_EQ(f.CreateCamera(), 0u);
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "src/camera/camera_free.h"
 #include "src/camera/camera_manager.h"
 #include "tests/src/light_manager/light_manager_fixture.h"
 

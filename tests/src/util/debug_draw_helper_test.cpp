@@ -90,8 +90,7 @@ protected:
 };
 
 TEST_F(CameraAlpha, FadesWithTheDistanceToTheCurrentCamera) {
-    EXPECT_EQ(Brix::camera_distance_alpha(vec4{0, 0, 0, 1}), 0);  // no current camera
-    auto* camera = new CCameraBase();
+    auto* camera = new CCameraStatic();
     const float eye[3] = {1, 1, 1};
     camera->SetEye(eye);
     cameras->SetCurrentCamera(static_cast<int32_t>(cameras->AddCamera(camera)));
@@ -111,6 +110,8 @@ TEST_F(CameraAlpha, FadesWithTheDistanceToTheCurrentCamera) {
             EXPECT_EQ(Brix::camera_distance_alpha(point), c.alpha) << c.distance;
         }
     }
+    manager.DestroyAll();
+    EXPECT_EQ(Brix::camera_distance_alpha(vec4{0, 0, 0, 1}), 0);  // no camera manager, no current camera
 }
 
 void ExpectRow(const matrix44& m, int row, float x, float y, float z, float w) {
@@ -152,7 +153,7 @@ class DebugText : public CameraAlpha {
 protected:
     void SetUp() override {
         CameraAlpha::SetUp();
-        camera = new CCameraBase();
+        camera = new CCameraStatic();
         cameras->SetCurrentCamera(static_cast<int32_t>(cameras->AddCamera(camera)));
         g_pFont = &font;
     }
@@ -337,7 +338,8 @@ TEST_F(DebugText, NumberDigitByDigitAlongTheCamerasRightAtAScaleOfFourTenths) {
         EXPECT_EQ(font.m_scaleX, 1.5f);
         EXPECT_EQ(font.m_scaleY, 1.5f);
     }
-    cameras->SetCurrentCamera(-1);
+    manager.DestroyAll();  // no camera manager, so no current camera
+    cameras = nullptr;
     const int32_t before = font.m_prints;
     Brix::draw_number_3d(vec4{0, 0, 0, 1}, 7);
     EXPECT_EQ(font.m_prints, before);

@@ -1,0 +1,229 @@
+#include "src/camera/camera_base.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/base/angle.h"
+#include "engine/gs/transform_state.h"
+#include "src/camera/camera_manager.h"
+#include "src/camera/camera_math.h"
+#include "src/scene/culling.h"
+#include "src/scene/scene_frame.h"
+#include "src/util/math_helper.h"
+
+namespace {
+namespace camera_base {
+
+constexpr float kDegenerate = 2.3283064e-10f;  // 2^-32
+
+// The view matrix of a camera at eye looking at target (row layout, the same build as the renderer's).
+void BuildLookAt(float* out, const float* eye, const float* target, const float* up) {
+    float z[3] = {eye[0] - target[0], eye[1] - target[1], eye[2] - target[2]};
+    const auto normalise = [](float* v) {
+        const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        for (int i = 0; i < 3; ++i) v[i] /= l;
+    };
+    normalise(z);
+    float x[3] = {up[1] * z[2] - up[2] * z[1], up[2] * z[0] - up[0] * z[2], up[0] * z[1] - up[1] * z[0]};
+    normalise(x);
+    const float y[3] = {z[1] * x[2] - z[2] * x[1], z[2] * x[0] - z[0] * x[2], z[0] * x[1] - z[1] * x[0]};
+    const auto dot = [eye](const float* a) { return a[0] * eye[0] + a[1] * eye[1] + a[2] * eye[2]; };
+    const float v[16] = {x[0], y[0], z[0], 0, x[1], y[1], z[1], 0, x[2], y[2], z[2], 0, -dot(x), -dot(y), -dot(z), 1};
+    std::memcpy(out, v, sizeof v);
+}
+
+// A reversed-depth perspective (distance n maps to 1, f to 0), as the renderer builds it.
+void BuildPerspective(float* out, float fov, float n, float f, float aspect) {
+    const float cot = 1.0f / std::tan(fov * 0.5f);
+    float p[16] = {};
+    p[0] = cot / aspect;
+    p[5] = cot;
+    p[10] = static_cast<float>(-(double(f) / (double(n) - double(f))) - 1.0);
+    p[11] = -1.0f;
+    p[14] = static_cast<float>(-(double(f) * double(n) / (double(n) - double(f))));
+    std::memcpy(out, p, sizeof p);
+}
+
+Brix::vec4 AsBrix(const float* p) { return Brix::vec4{p[0], p[1], p[2], p[3]}; }
+
+}  // namespace camera_base
+}  // namespace
+
+CCameraBase::CCameraBase() { CCameraBase::SetFov(kCameraDefaultFov); }
+
+CCameraBase::~CCameraBase() = default;
+
+EntityVec4* CCameraBase::GetPosition(EntityVec4* out) {
+    *out = EntityVec4{m_eye[0], m_eye[1], m_eye[2], m_eye[3]};
+    return out;
+}
+
+void CCameraBase::SetPosition(const EntityVec4& position, int64_t, int64_t) {
+    const float copy[4] = {position.x, position.y, position.z, position.w};
+    SetEye(copy);
+}
+
+EntityVec4* CCameraBase::GetCentrePoint(EntityVec4* out) {
+    *out = EntityVec4{};
+    return out;
+}
+
+void CCameraBase::OnPositionChanged() {}
+
+EntityVec4 CCameraBase::GetHeadingDir0() { return GetViewDirection(); }
+
+void CCameraBase::SetDefaults(int32_t) {}
+void CCameraBase::Enter() {}
+
+void CCameraBase::EnterBlended() {
+    // A blended entry of a plain camera does not count as a cut.
+    if (g_pActionCameraManager != nullptr) g_pActionCameraManager->m_switched = 0;
+}
+
+void CCameraBase::EnterCut() {}
+void CCameraBase::Leave() {}
+
+void CCameraBase::UpdateView() {
+    using namespace camera_base;
+    const CameraVec eye = CameraVec::Load(m_eye), target = CameraVec::Load(m_target), up = CameraVec::Load(m_up);
+    const CameraVec forward = target - eye;
+    if (forward.LengthSq3() < kDegenerate || up.Cross3(forward).LengthSq3() < kDegenerate) {
+        const float e[3] = {0, 0, 0}, t[3] = {0, 0, 1}, u[3] = {0, 1, 0};
+        BuildLookAt(m_view, e, t, u);
+    } else {
+        BuildLookAt(m_view, m_eye, m_target, m_up);
+    }
+    BuildPerspective(m_projection, GetFov(), m_near, m_far, kCameraViewAspect);
+    vqd::gs_set_view_matrix(m_view);
+    vqd::gs_set_projection_matrix(m_projection);
+
+    if (!IsCurrent()) return;
+    // The culling camera stands at the eye; the scene's per-camera pass runs on the new view.
+    float* culling = CullingCameraPosition();
+    for (int i = 0; i < 3; ++i) culling[i] = m_eye[i];
+    OnViewSet(m_view);
+    // The main view and the scene's second (reflection) camera slot both take the current camera.
+    for (int slot = 0; slot < 2; ++slot) {
+        std::memcpy(SceneCameras[slot].view, m_view, sizeof m_view);
+        std::memcpy(SceneCameras[slot].projection, m_projection, sizeof m_projection);
+    }
+}
+
+void CCameraBase::ApplyToRender() {}
+void CCameraBase::OnNotify() {}
+
+void CCameraBase::SetEye(const float* position) {
+    for (int i = 0; i < 3; ++i) m_eye[i] = position[i];
+    m_eye[3] = 0.0f;
+    m_position = EntityVec4{m_eye[0], m_eye[1], m_eye[2], 0.0f};
+}
+
+void CCameraBase::SetTarget(const float* position) {
+    for (int i = 0; i < 3; ++i) m_target[i] = position[i];
+    m_target[3] = 0.0f;
+}
+
+void CCameraBase::SetFov(float radians) {
+    m_fov = radians;
+    m_tanHalfFov = std::tan(radians * 0.5f);
+    m_cotHalfFov = 1.0f / m_tanHalfFov;
+}
+
+void CCameraBase::SetFovAngle16(int32_t angle) {
+    // Only the low 23 bits count, bit 22 being their sign.
+    const int32_t low = static_cast<int32_t>(static_cast<uint32_t>(angle) << 9) >> 9;
+    SetFov(static_cast<float>(low) * kCameraUnitsToRadians);
+}
+
+void CCameraBase::SetFovDegrees(float degrees) { SetFov(degrees * kCameraDegreesToRadians); }
+float CCameraBase::GetFov() const { return m_fov; }
+int32_t CCameraBase::GetFovAngle16() const { return static_cast<int32_t>(GetFov() * kCameraRadiansToUnits); }
+float CCameraBase::GetFovDegrees() const { return GetFov() * kCameraRadiansToDegrees; }
+void CCameraBase::StartShake(int32_t) {}
+
+int32_t CCameraBase::GetPreviousCameraId() {
+    return g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetPreviousId() : -1;
+}
+
+int32_t CCameraBase::GetViewHeading() { return GetHeading(); }
+void CCameraBase::TurnToHeading(int32_t) {}
+void CCameraBase::SetHeadingControl(int32_t) {}
+int32_t CCameraBase::IsStageCamera() const { return 0; }
+int32_t CCameraBase::AcceptsCameraInput() { return 0; }
+int32_t CCameraBase::GetLeaveTransition() { return 1; }
+void CCameraBase::OnViewSet(const float*) {}
+int32_t CCameraBase::CanHandOver(CCameraBase*, int32_t) { return 1; }
+int32_t CCameraBase::GetInputHeading() { return 0; }
+
+uint32_t CCameraBase::AssignId(uint32_t id) {
+    const uint32_t previous = m_registration;
+    if ((m_registration & kCameraRegistered) == 0) {
+        m_cameraId = id;
+        m_registration |= kCameraRegistered;
+    }
+    return previous;
+}
+
+int32_t CCameraBase::GetHeading() const { return CameraYawBetween(m_eye, m_target); }
+
+int32_t CCameraBase::IsCurrent() const {
+    return g_pActionCameraManager != nullptr &&
+                   g_pActionCameraManager->GetCurrentCameraId() == static_cast<int32_t>(m_cameraId) &&
+                   g_pActionCameraManager->GetCurrentCamera() == this
+               ? 1
+               : 0;
+}
+
+float CCameraBase::GetEyeTargetDistance() const {
+    return (CameraVec::Load(m_target) - CameraVec::Load(m_eye)).Length3();
+}
+
+EntityVec4 CCameraBase::GetViewDirection() const {
+    const CameraVec d = CameraVec::Load(m_target) - CameraVec::Load(m_eye);
+    const float dd = d.LengthSq3();
+    if (!(dd > 0.0f)) return EntityVec4{};
+    // One reciprocal square root refined by one Newton step.
+    float r = 1.0f / std::sqrt(dd);
+    r = r * 0.5f * (3.0f - dd * r * r);
+    return EntityVec4{d.x * r, d.y * r, d.z * r, 0.0f};
+}
+
+// ---- helpers
+
+void RotateAroundAxisRadians(float* out, const float* vector, const float* axis, float radians) {
+    const CameraVec v = CameraVec::Load(vector).NoW(), k = CameraVec::Load(axis).NoW();
+    const float s = std::sin(radians), c = std::cos(radians);
+    const CameraVec r = v * c + k.Cross3(v) * s + k * (k.Dot3(v) * (1.0f - c));
+    r.Store(out);
+}
+
+void RotateAroundAxis(float* out, const float* vector, const float* axis, int32_t angle) {
+    const CameraVec v = CameraVec::Load(vector).NoW(), k = CameraVec::Load(axis).NoW();
+    const float s = vqd::angle16_sin(angle), c = vqd::angle16_cos(angle);
+    const CameraVec r = v * c + k.Cross3(v) * s + k * (k.Dot3(v) * (1.0f - c));
+    r.Store(out);
+}
+
+void ClosestPointOnLine(float* out, const float* point, const float* a, const float* b) {
+    const CameraVec pa = CameraVec::Load(a).NoW();
+    const CameraVec d = (CameraVec::Load(b) - CameraVec::Load(a)).Unit3();
+    const CameraVec r = pa + d * (CameraVec::Load(point) - pa).Dot3(d);
+    r.NoW().Store(out);
+}
+
+void UpdateHorizontalDistanceAndYaw(const float* vector, float* distance, int32_t* yaw) {
+    if (distance != nullptr) *distance = std::sqrt(vector[0] * vector[0] + vector[2] * vector[2]);
+    if (yaw == nullptr) return;
+    const float zero[4] = {0, 0, 0, 0};
+    const int32_t computed = CameraYawBetween(zero, vector);
+    const int32_t diff = static_cast<int16_t>(static_cast<uint16_t>(computed - *yaw));
+    if (diff > 1 || diff < -1) *yaw = computed;
+}
+
+int32_t CameraYawBetween(const float* from, const float* to) {
+    return CalcYawAngle16(camera_base::AsBrix(from), camera_base::AsBrix(to));
+}
+
+int32_t CameraElevationBetween(const float* from, const float* to) {
+    return CalcElevationAngle16(camera_base::AsBrix(from), camera_base::AsBrix(to));
+}

@@ -1,0 +1,169 @@
+#include "src/camera/camera_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "src/camera/camera_capture.h"
+#include "src/camera/camera_free.h"
+#include "src/camera/camera_test.h"
+#include "src/scene/scene_frame.h"
+#include "tests/src/camera/camera_fixture.h"
+
+namespace {
+
+using camtest::Counting;
+using Manager = camtest::CameraTest;
+
+TEST_F(Manager, StartsWithThePermanentCamerasAndReservesTheFreeCameraId) {
+    EXPECT_EQ(cameras->GetCurrentCameraId(), 0);
+    EXPECT_NE(dynamic_cast<CCameraStatic*>(cameras->GetCurrentCamera()), nullptr);
+    EXPECT_NE(dynamic_cast<CCameraTest*>(cameras->FindCamera(1)), nullptr);
+    EXPECT_NE(dynamic_cast<CCameraCapture*>(cameras->FindCamera(2)), nullptr);
+    EXPECT_EQ(g_CaptureCameraId, 2u);
+    EXPECT_STREQ(cameras->FindCamera(0)->GetName(), "CCameraStatic");
+    EXPECT_EQ(Add(new Counting()), 4);
+    // Every free camera takes the reserved id.
+    EXPECT_EQ(Add(new CCameraFree()), 3);
+    EXPECT_EQ(Add(new CCameraFree()), 3);
+    EXPECT_EQ(Add(new Counting()), 5);
+}
+
+TEST_F(Manager, AFullIdSpaceOrTableAnswers255AndTheCallerKeepsTheCamera) {
+    // Ids 0-254 less the reserved 3: 251 more plain cameras fit after the three permanent ones.
+    for (int i = 0; i < 251; ++i) ASSERT_NE(cameras->AddCamera(new Counting()), kCameraIdFailure) << i;
+    auto* refused = new Counting();
+    EXPECT_EQ(cameras->AddCamera(refused), kCameraIdFailure);
+    EXPECT_EQ(refused->GetRegistration(), 0u);
+    delete refused;
+    // Free cameras share id 3 until the table itself is full.
+    EXPECT_EQ(cameras->AddCamera(new CCameraFree()), 3u);
+    EXPECT_EQ(cameras->AddCamera(new CCameraFree()), 3u);
+    EXPECT_EQ(cameras->GetCameraCount(), 256u);
+    auto* free = new CCameraFree();
+    EXPECT_EQ(cameras->AddCamera(free), kCameraIdFailure);
+    delete free;
+    // 255 was never handed out.
+    EXPECT_EQ(cameras->FindCamera(255), nullptr);
+}
+
+TEST_F(Manager, IdsWrapAndAreReusedOnceFreed) {
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 251; ++i) ids.push_back(Add(new Counting()));
+    EXPECT_EQ(ids.back(), 254);
+    cameras->RemoveCamera(ids[10], 0);  // id 14
+    cameras->RemoveCamera(ids[3], 0);   // id 7
+    // The search goes on from the last id given, wrapping past 254 and skipping the reserved id.
+    EXPECT_EQ(Add(new Counting()), 7);
+    EXPECT_EQ(Add(new Counting()), 14);
+}
+
+TEST_F(Manager, DelayedSwitchesRunInTheSameFrameInOrderOfDelay) {
+    auto* a = new Counting();
+    auto* b = new Counting();
+    const int32_t ia = Add(a), ib = Add(b);
+    cameras->RequestSwitch(ib, 1, 5);
+    cameras->RequestSwitch(ia, 1, 0);
+    Frame();
+    EXPECT_EQ(cameras->GetPendingSwitches(), 0u);
+    EXPECT_EQ(cameras->GetCurrentCameraId(), ib);
+    EXPECT_EQ(a->enters, 1);
+    EXPECT_EQ(a->leaves, 1);
+    EXPECT_EQ(cameras->GetHistory(0), ib);
+    EXPECT_EQ(cameras->GetHistory(1), ia);
+}
+
+TEST_F(Manager, RemovalRequestsOfProtectedOrUnknownIdsAreDropped) {
+    cameras->RequestRemove(0, 0, 0);
+    cameras->RequestRemove(1, 0, 0);
+    cameras->RequestRemove(77, 0, 0);
+    EXPECT_EQ(cameras->GetPendingRemovals(), 0u);
+    cameras->RemoveCamera(0, 0);
+    EXPECT_NE(cameras->FindCamera(0), nullptr);
+}
+
+TEST_F(Manager, RemovingTheCurrentCameraBringsBackThePreviousOne) {
+    auto* a = new Counting();
+    auto* b = new Counting();
+    const int32_t ia = Add(a), ib = Add(b);
+    cameras->SetCurrentCamera(ia, 0);
+    cameras->SetCurrentCamera(ib, 0);
+    EXPECT_EQ(cameras->GetPreviousId(), ia);
+    // A pending removal suppresses the camera's update but not its view.
+    cameras->RequestRemove(ib, 0, 0);
+    cameras->UpdateCameraFrame(b);
+    EXPECT_EQ(b->updates, 0);
+    EXPECT_EQ(b->views, 1);
+    Frame();
+    EXPECT_EQ(cameras->FindCamera(ib), nullptr);
+    EXPECT_EQ(cameras->GetCurrentCameraId(), ia);
+    EXPECT_EQ(a->updates, 1);
+}
+
+TEST_F(Manager, SwitchingToTheCurrentIdOnlyReappliesTheClipsAndUnknownIdsChangeNothing) {
+    auto* a = new Counting();
+    const int32_t ia = Add(a);
+    cameras->SetCurrentCamera(ia, 0);
+    a->SetNearClip(5.0f);
+    a->SetFarClip(6.0f);
+    cameras->SetCurrentCamera(ia, 1);
+    EXPECT_EQ(a->enters, 1);
+    EXPECT_FLOAT_EQ(a->m_near, 0.1f);
+    EXPECT_FLOAT_EQ(a->m_far, 1000.0f);
+    cameras->SetCurrentCamera(200, 1);
+    EXPECT_EQ(cameras->GetCurrentCameraId(), ia);
+    EXPECT_EQ(a->leaves, 0);
+}
+
+TEST_F(Manager, ACutSwitchMarksTheFrameAndABlendedBaseEntryDoesNot) {
+    const int32_t ia = Add(new Counting()), ib = Add(new Counting());
+    cameras->RequestSwitch(ia, 0, 0);
+    Frame();
+    EXPECT_EQ(cameras->m_cut, 1);
+    EXPECT_EQ(StageCameraCutFlag, 1);
+    Frame();
+    EXPECT_EQ(cameras->m_cut, 0);
+    cameras->RequestSwitch(ib, 1, 0);
+    Frame();
+    EXPECT_EQ(cameras->m_cut, 0);
+}
+
+TEST_F(Manager, OnlyTheCurrentCameraUpdatesUnlessAFirstPersonCameraIsCurrent) {
+    auto* a = new Counting();
+    auto* follower = new Counting();
+    follower->m_flagWord |= kCameraFlagUpdateWithFirstPerson;
+    const int32_t ia = Add(a);
+    Add(follower);
+    auto* fp = new Counting(kCameraKindFirstPerson);
+    const int32_t ifp = Add(fp);
+    cameras->SetCurrentCamera(ia, 0);
+    Frame();
+    EXPECT_EQ(a->updates, 1);
+    EXPECT_EQ(follower->updates, 0);
+    cameras->SetCurrentCamera(ifp, 0);
+    Frame();
+    EXPECT_EQ(fp->updates, 1);
+    EXPECT_EQ(follower->updates, 1);
+    EXPECT_EQ(a->updates, 1);
+    // A pause keeps the current camera moving.
+    cameras->OnPauseUpdate(1);
+    EXPECT_EQ(fp->updates, 2);
+}
+
+TEST_F(Manager, TheViewOfTheCurrentCameraReachesTheSceneCameras) {
+    auto* a = new Counting();
+    const int32_t ia = Add(a);
+    const float eye[4] = {0, 0, 5, 0}, target[4] = {0, 0, 0, 0};
+    a->SetEye(eye);
+    a->SetTarget(target);
+    cameras->SetCurrentCamera(ia, 0);
+    Frame();
+    // Looking down -z from z = 5: the view moves the eye to the origin.
+    EXPECT_NEAR(a->m_view[14], -5.0f, 1e-5f);
+    EXPECT_NEAR(SceneCameras[0].view[14], -5.0f, 1e-5f);
+    EXPECT_NEAR(SceneCameras[1].view[14], -5.0f, 1e-5f);
+    EXPECT_NEAR(SceneCameras[0].projection[5], 1.0f / std::tan(0.87266463f * 0.5f), 1e-4f);
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+#include "src/camera/camera_stage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "src/camera/camera_default.h"
+#include "src/camera/camera_free.h"
+#include "src/camera/camera_math.h"
+#include "src/fighter/fighter_manager.h"
+#include "src/file/file_camera.h"
+#include "src/file/file_base.h"
+#include "src/stage/stage_action.h"
+#include "tests/src/camera/camera_fixture.h"
+
+namespace {
+
+using Stage = camtest::CameraTest;
+
+// A stage camera that only holds what it is given.
+class Plain : public CCameraStage {};
+
+TEST_F(Stage, ANewBaseCameraHasAFiftyDegreeFieldOfView) {
+    CCameraStatic c;
+    EXPECT_EQ(c.GetFovAngle16(), 9102);
+    EXPECT_NEAR(c.GetFovDegrees(), 50.0f, 1e-4f);
+}
+
+TEST_F(Stage, OnlyTheLow23BitsOfAnAngleFieldOfViewCount) {
+    struct Case {
+        int32_t angle;
+        float radians;
+    };
+    const Case cases[] = {{0x10000, 6.2831855f}, {0x7FFFFF, -9.58738e-05f}, {-1, -9.58738e-05f}, {9102, 0.87264f}};
+    CCameraStatic c;
+    for (const Case& k : cases) {
+        c.SetFovAngle16(k.angle);
+        EXPECT_NEAR(c.GetFov(), k.radians, 1e-4f) << k.angle;
+    }
+}
+
+TEST_F(Stage, TheEyeIsTheEntityPositionAndADegenerateViewFallsBack) {
+    CCameraStatic c;
+    const float eye[4] = {3, 4, 5, 9};
+    c.SetEye(eye);
+    EntityVec4 p;
+    c.GetPosition(&p);
+    EXPECT_EQ(p.x, 3.0f);
+    EXPECT_EQ(p.w, 0.0f);
+    c.GetCentrePoint(&p);
+    EXPECT_EQ(p.y, 0.0f);
+    c.SetTarget(eye);  // eye on the target
+    c.UpdateView();
+    for (float v : c.m_view) EXPECT_TRUE(std::isfinite(v));
+    EXPECT_EQ(c.m_view[12], 0.0f);  // the fallback view stands at the origin
+    EXPECT_NEAR(c.m_view[10], -1.0f, 1e-6f);
+    EXPECT_EQ(c.AssignId(7), 0u);
+    c.AssignId(9);
+    EXPECT_EQ(c.GetCameraId(), 7u);
+}
+
+struct ProfileCase {
+    uint32_t missionBits;
+    int32_t battleKind;
+    int32_t escape;
+    int32_t stageId;
+    float distance, height;
+    int32_t fov;
+};
+constexpr ProfileCase kProfiles[] = {
+    {0, 0, 0, 0, 4.1f, 0.6f, 6553},             // the normal walking camera
+    {1u << 30, 0, 0, 0, 3.3f, 0.9f, 10012},     // a mission camera
+    {1u << 30, 2, 0, 0, 6.0f, 0.9f, 12743},     // a wide battle wins over the plain mission row
+    {1u << 30, 39, 0, 0, 6.0f, 0.9f, 12743},
+    {0, 0, 1, 3, 2.7f, 0.55f, 10012},           // an escape away from the city district
+    {0, 0, 1, ST_HAZURO, 3.5f, 0.54f, 7736},    // an escape in the city district
+};
+
+TEST_F(Stage, TheFramingProfileFollowsTheGameSituation) {
+    auto* fighters = dynamic_cast<CActionFighterManager*>(CreateAction(3, nullptr));
+    auto* stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
+    ASSERT_NE(fighters, nullptr);
+    ASSERT_NE(stage, nullptr);
+    for (const ProfileCase& c : kProfiles) {
+        MissionAttributeStandIn = c.missionBits;
+        fighters->m_battleKind = c.battleKind;
+        EscapeMissionStandIn = c.escape;
+        stage->m_stageId = c.stageId;
+        Plain cam;
+        EXPECT_FLOAT_EQ(cam.m_distance, c.distance) << c.fov;
+        EXPECT_FLOAT_EQ(cam.m_height, c.height) << c.fov;
+        EXPECT_NEAR(cam.GetFovAngle16(), c.fov, 1) << c.fov;
+    }
+}
+
+TEST_F(Stage, BlendsFollowTheirCurveAndTime) {
+    Plain cam;
+    cam.m_blendTime = 0.5f;
+    cam.m_blendCurve = 0;
+    // Curve 0 closes 1/n of the gap each frame and lands on the goal on the last frame.
+    float v = 0.0f;
+    int frames = static_cast<int>(cam.m_blendTime * 60.0f);
+    EXPECT_EQ(frames, 30);
+    for (int n = frames; n >= 1; --n) {
+        const float before = v;
+        v = cam.StepBlend(v, 30.0f, n);
+        if (n > 1) {
+            EXPECT_NEAR(v - before, (30.0f - before) / float(n), 1e-4f);
+        }
+    }
+    EXPECT_EQ(v, 30.0f);
+    // The smoothstep curve also lands exactly on the goal and passes its middle half-way.
+    cam.m_blendCurve = 1;
+    v = 0.0f;
+    for (int n = 30; n >= 16; --n) v = cam.StepBlend(v, 1.0f, n);
+    EXPECT_NEAR(v, 0.5f, 0.02f);
+    for (int n = 15; n >= 1; --n) v = cam.StepBlend(v, 1.0f, n);
+    EXPECT_EQ(v, 1.0f);
+    cam.m_blendCurve = kCameraBlendNone;
+    EXPECT_EQ(cam.StepBlend(0.0f, 5.0f, 10), 5.0f);
+}
+
+TEST_F(Stage, ABlendStartsOnlyWithACurveAndAPositiveTimeAndItsSpeedSetsTheTime) {
+    auto* previous = new CCameraStatic();
+    const float pe[4] = {0, 0, 0, 0}, pt[4] = {0, 0, -1, 0};
+    previous->SetEye(pe);
+    previous->SetTarget(pt);
+    const int32_t ip = Add(previous);
+    auto* cam = new Plain();
+    const float eye[4] = {3, 0, 4, 0};
+    cam->SetEye(eye);
+    const int32_t ic = Add(cam);
+    cameras->SetCurrentCamera(ip, 0);
+    cameras->SetCurrentCamera(ic, 0);
+    EXPECT_EQ(cam->StartBlendFromPrevious(), 0);  // blend time 0
+    cam->m_blendCurve = 0;
+    cam->m_blendSpeed = 2.0f;  // the eyes are 5 apart: 2.5 seconds
+    cameras->m_switched = 1;
+    EXPECT_EQ(cam->StartBlendFromPrevious(), 1);
+    EXPECT_FLOAT_EQ(cam->m_blendTime, 2.5f);
+    EXPECT_EQ(cam->m_blendFrames, 150);
+    EXPECT_EQ(cameras->m_switched, 0);  // a started blend is no cut
+    EXPECT_EQ(cam->m_eye[0], 0.0f);     // the blend starts from the previous eye
+    EXPECT_NEAR(cam->m_target[2], -cam->m_distance, 1e-5f);
+}
+
+TEST_F(Stage, TheFollowedTargetStaysInsideTheDeadZone) {
+    Plain cam;
+    const float eye[4] = {0, 0, 10, 0}, target[4] = {0, 0, 0, 0};
+    cam.SetEye(eye);
+    float out[4];
+    const float near[4] = {0.2f, 0, 0, 0};
+    cam.FollowTarget(out, near, target, cam.m_followRate);
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_EQ(out[2], 0.0f);
+    const float far[4] = {2.25f, 0, 0, 0};
+    cam.FollowTarget(out, far, target, cam.m_followRate);
+    EXPECT_NEAR(out[0], 0.5f, 1e-3f);  // (2.25 - 0.25) x 0.25
+}
+
+TEST_F(Stage, HeadingControlEndsOnALargeStickTurnAndItsFramesStopAt120) {
+    Plain cam;
+    const float eye[4] = {0, 0, 10, 0}, target[4] = {0, 0, 0, 0};
+    cam.SetEye(eye);
+    cam.SetTarget(target);
+    cam.SetHeadingControl(1);
+    cam.m_controlledHeading = 0x3000;
+    cam.TurnToHeading(0);
+    for (int i = 0; i < 200; ++i) cam.TurnToHeading(0);
+    EXPECT_EQ(cam.m_controlFrames, 120);
+    EXPECT_EQ(cam.m_headingControl, 1);
+    cam.TurnToHeading(8192);
+    EXPECT_EQ(cam.m_headingControl, 0);
+    EXPECT_EQ(cam.GetViewHeading(), static_cast<int16_t>(cam.ComputeOwnHeading()));
+    EXPECT_EQ(cam.GetInputHeading(), 8192);
+}
+
+TEST_F(Stage, AShakeIsCappedAndNeverMovesTheStoredCamera) {
+    Plain cam;
+    cam.StartShake(100);
+    EXPECT_EQ(cam.m_shakeIntensity, 20);
+    EXPECT_EQ(cam.m_shakeFrames, 30);
+    const float eye[4] = {1, 2, 3, 0};
+    cam.SetEye(eye);
+    cam.UpdateView();
+    EXPECT_EQ(cam.m_eye[1], 2.0f);
+    EXPECT_EQ(cam.m_shakeFrames, 29);
+}
+
+// ---- stage registration and camera areas
+
+struct CameraText : CFileCamera {
+    explicit CameraText(const char* text) : CFileCamera(nullptr, 2, kFileLoadAlloc, 0) {
+        Parse(text, static_cast<uint32_t>(std::strlen(text)));
+    }
+};
+
+TEST_F(Stage, TheStageDefaultOverrideArisesOnlyInTheDefaultCamerasOwnArea) {
+    auto* free = new CCameraFree();
+    Add(free);
+    const float baseDistance = free->m_distance;
+    CameraText def("ID 1 NAME DEFAULT CAM 0 PERS 40 INID 3.0");
+    CameraText off("ID 2 NAME OFFSTREET CAM 0 PERS 30 INID 5.0");
+    CFileCamera* records[2] = {&def, &off};
+    cameras->RegisterStageCameras(records, 2);
+    ASSERT_EQ(cameras->GetStageCameraCount(), 2u);
+    // Registration gives the free camera the stage's framing for good: no override is left to restore.
+    EXPECT_FLOAT_EQ(free->m_distance, 3.0f);
+    EXPECT_EQ(free->m_override, nullptr);
+
+    const CameraAreaRecord defaultArea{10, 0, 1}, offStreetArea{11, 0, 2};
+    cameras->OnCameraAreaEnter(&defaultArea, 0);
+    EXPECT_EQ(free->m_override, cameras->GetDefaultCamera());
+    Frame();
+    EXPECT_EQ(cameras->GetCurrentCamera(), free);
+    // An off-street area while the default override holds: the override stays, the switch still happens.
+    cameras->OnCameraAreaEnter(&offStreetArea, 0);
+    EXPECT_EQ(free->m_override, cameras->GetDefaultCamera());
+    EXPECT_EQ(cameras->GetPendingSwitch(0).id, static_cast<int32_t>(free->GetCameraId()));
+    cameras->OnCameraAreaLeave(&defaultArea.areaId, 0);
+    EXPECT_EQ(free->m_override, nullptr);
+    cameras->OnCameraAreaEnter(&offStreetArea, 0);
+    EXPECT_FLOAT_EQ(free->m_distance, 5.0f);
+    cameras->UnregisterStageCameras();
+    EXPECT_EQ(cameras->GetStageCameraCount(), 0u);
+    EXPECT_FLOAT_EQ(free->m_distance, baseDistance);
+    EXPECT_EQ(cameras->GetDefaultCamera(), nullptr);
+}
+
+TEST_F(Stage, RestoringWithACameraThatIsNotTheOverrideChangesNothing) {
+    auto* free = new CCameraFree();
+    Add(free);
+    auto* a = new CCameraDefault();
+    auto* b = new CCameraOffStreet();
+    a->m_dataFlags = b->m_dataFlags = kCameraDataDistance;
+    a->m_distance = 3.0f;
+    b->m_distance = 9.0f;
+    Add(a);
+    Add(b);
+    a->ApplyToFreeCamera();
+    b->RestoreFreeCamera();
+    EXPECT_EQ(free->m_override, a);
+    EXPECT_FLOAT_EQ(free->m_distance, 3.0f);
+}
+
+TEST_F(Stage, AnExclusiveCameraKeepsTheScreenAndTheAreaCameraComesBackAfterIt) {
+    CameraText rec("ID 5 NAME PAN CAM 0 PERS 40");
+    CFileCamera* records[1] = {&rec};
+    cameras->RegisterStageCameras(records, 1);
+    const int32_t areaCamera = cameras->GetStageCameraIds()[0];
+    auto* talk = new camtest::Counting(kCameraKindTalk);
+    const int32_t it = Add(talk);
+    cameras->SetCurrentCamera(it, 0);
+    const CameraAreaRecord record{3, 0, 5};
+    cameras->OnCameraAreaEnter(&record, 0);
+    Frame();
+    EXPECT_EQ(cameras->GetCurrentCameraId(), it);
+    cameras->RequestRemove(it, 0, 0);
+    Frame();
+    EXPECT_EQ(cameras->GetCurrentCameraId(), areaCamera);
+}
+
+}  // namespace
