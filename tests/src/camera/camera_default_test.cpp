@@ -1,0 +1,133 @@
+#include "src/camera/camera_default.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "src/camera/camera_cliff.h"
+#include "src/camera/camera_math.h"
+#include "src/fighter/fighter_manager.h"
+#include "tests/engine/collision/collision_world_fixture.h"
+#include "tests/src/camera/camera_fixture.h"
+
+namespace {
+
+class Dead : public camtest::CameraTest {
+protected:
+    void SetUp() override {
+        camtest::CameraTest::SetUp();
+        ctt::empty_collision_world();
+        player.m_position = EntityVec4{0, 0, 0, 0};
+        PlayerFighterSlot() = &player;
+        FighterSlotsStandIn[0] = &player;
+        CurrentMissionStandIn = &mission;
+    }
+    void TearDown() override {
+        ctt::empty_collision_world();
+        camtest::CameraTest::TearDown();
+    }
+    // A dead camera entered blended from a static camera at the eye, the player facing its heading.
+    CCameraDead* Enter(const float* eye, int32_t heading) {
+        player.m_angle = heading;
+        auto* before = new CCameraStatic();
+        before->SetEye(eye);
+        cameras->SetCurrentCamera(Add(before), 0);
+        auto* dead = new CCameraDead();
+        dead->SetMode(2);  // the player is the subject (no partners)
+        cameras->SetCurrentCamera(Add(dead), 1);
+        return dead;
+    }
+    CFighter player;
+    std::vector<uint8_t> block;
+};
+
+TEST_F(Dead, AnEntryWithTheSubjectStraightAheadStartsAnEighthTurnThatDecays) {
+    const float eye[4] = {0, 1, 5, 0};  // yaw of (eye - target) is 0
+    CCameraDead* dead = Enter(eye, 0);
+    EXPECT_EQ(dead->m_yaw, 0);
+    EXPECT_EQ(dead->m_pendingTurn, 8192);
+    EXPECT_FLOAT_EQ(dead->m_goalDistance, 1.4f);
+    Frame();
+    EXPECT_EQ(dead->m_yaw, 128);
+    EXPECT_EQ(dead->m_pendingTurn, 8192 - 128);
+    Frame();
+    EXPECT_EQ(dead->m_pendingTurn, 8064 - 126);
+}
+
+TEST_F(Dead, AnOrbitThatHitsAWallStopsTurning) {
+    // A wall at x = 0.5, facing -x, in the way of the orbit toward +x.
+    const std::vector<std::array<float, 3>> v = {{0.5f, -4, -4}, {0.5f, 4, -4}, {0.5f, -4, 4}, {0.5f, 4, 4}};
+    zelk_test::KctdSet set = zelk_test::kctd_single_leaf(v, {{0, 2, 1}, {1, 2, 3}}, {});
+    for (auto& t : set.triangles) t.mask = kDeadCameraLineMask;
+    block = zelk_test::write_kctd(set);
+    ct::register_set(block.data(), uint32_t(block.size()));
+    const float eye[4] = {0, 1, 5, 0};
+    CCameraDead* dead = Enter(eye, 0x4000);  // a quarter turn toward +x
+    for (int i = 0; i < 200 && dead->m_stopped == 0; ++i) Frame();
+    ASSERT_EQ(dead->m_stopped, 1);
+    const int32_t yaw = dead->m_yaw;
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(dead->m_yaw, yaw);
+    EXPECT_LE(dead->m_eye[0], 0.5f + 1e-4f);
+}
+
+TEST_F(Dead, TheEyeKeepsClearOfTheOtherFighters) {
+    CFighter other;
+    other.m_position = EntityVec4{0, 1.0f, 1.0f, 0};
+    FighterSlotsStandIn[1] = &other;
+    auto* fighters = dynamic_cast<CActionFighterManager*>(CreateAction(3, nullptr));
+    ASSERT_NE(fighters, nullptr);
+    const float eye[4] = {0, 1, 1, 0};
+    CCameraDead* dead = Enter(eye, 0);
+    Frame();
+    const CameraVec gap = CameraVec::Load(dead->m_eye) - CameraVec{0, 1.0f, 1.0f, 0};
+    EXPECT_GE(gap.Length3(), 0.75f - 1e-4f);
+}
+
+using Cliff = camtest::CameraTest;
+
+TEST_F(Cliff, AHeldCliffCameraKeepsItsViewAndTheFinishZoomSlowsTime) {
+    CFighter fighter;
+    fighter.m_position = EntityVec4{3, -5, 4, 0};
+    FighterSlotsStandIn[2] = &fighter;
+    auto* cliff = new CCameraCliff();
+    const int32_t id = Add(cliff);
+    cameras->RequestSwitch(id, 1, 0);
+    cliff->SetTargetFighter(&fighter);
+    EXPECT_EQ(cliff->m_fighterSlot, 2u);
+    EXPECT_NEAR(cliff->m_eyeGoal[0], 3.15f, 1e-5f);  // 5.25 toward the fighter
+    EXPECT_NEAR(cliff->m_eyeGoal[2], 4.2f, 1e-5f);
+    EXPECT_EQ(cliff->m_eyeGoal[1], 2.0f);
+    Frame();
+    EXPECT_EQ(cameras->m_cut, 1);  // entering the cliff camera counts as a cut
+    for (int i = 0; i < 10; ++i) Frame();
+    cliff->Hold();  // the springs land on their targets
+    Frame();
+    EXPECT_NEAR(cliff->m_eye[0], 3.15f, 1e-5f);
+    const float held[3] = {cliff->m_eye[0], cliff->m_eye[1], cliff->m_eye[2]};
+    fighter.m_position = EntityVec4{9, -40, 9, 0};
+    for (int i = 0; i < 10; ++i) Frame();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(cliff->m_eye[i], held[i]) << i;
+
+    cliff->m_hold = 0;
+    cliff->StartFinishZoom();
+    EXPECT_FLOAT_EQ(manager->m_requestedGroupScale[0], 0.2f);
+    EXPECT_FLOAT_EQ(manager->m_requestedGroupScale[4], 0.2f);
+    for (int i = 0; i < 200; ++i) Frame();
+    EXPECT_NEAR(cliff->GetFov(), CCameraCliff::kZoomFov, 1e-4f);
+}
+
+TEST_F(Cliff, ACoinLockerCameraShowsExactlyWhatItsOwnerSet) {
+    auto* locker = new CCameraCoinLocker();
+    const float eye[4] = {1, 2, 3, 0}, target[4] = {4, 5, 6, 0};
+    locker->SetEye(eye);
+    locker->SetTarget(target);
+    cameras->RequestSwitch(Add(locker), 1, 0);
+    PlayerPositionStandIn[0] = 30.0f;
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(cameras->GetCurrentCamera(), locker);
+    EXPECT_EQ(locker->m_eye[2], 3.0f);
+    EXPECT_EQ(locker->m_target[0], 4.0f);
+}
+
+}  // namespace
