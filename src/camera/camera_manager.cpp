@@ -230,7 +230,11 @@ void CActionCameraManager::RemoveCamera(int32_t id, int32_t transition) {
         if (id >= 0 && id < 256) m_idInUse[id] = 0;
         for (uint32_t j = i + 1; j < m_cameraCount; ++j) m_cameras[j - 1] = m_cameras[j];
         m_cameras[--m_cameraCount] = nullptr;
-        if (camera == m_current) m_current = nullptr;  // only when no previous camera could take over
+        if (camera == m_current) {
+            // Only when no previous camera could take over.
+            m_current = nullptr;
+            m_currentId = -1;
+        }
         if (camera == reinterpret_cast<CCameraBase*>(m_defaultCamera)) m_defaultCamera = nullptr;
         camera_manager::DestroyCamera(camera);
         return;
