@@ -261,4 +261,32 @@ TEST_F(Stage, AnExclusiveCameraKeepsTheScreenAndTheAreaCameraComesBackAfterIt) {
     EXPECT_EQ(cameras->GetCurrentCameraId(), areaCamera);
 }
 
+TEST_F(Stage, AnEntranceAreaIsRefusedWhileThePlayerPushesAwayFromIt) {
+    CameraText rec("ID 6 NAME PAN CAM 0 PERS 40");
+    CFileCamera* records[1] = {&rec};
+    cameras->RegisterStageCameras(records, 1);
+    const int32_t areaCamera = cameras->GetStageCameraIds()[0];
+    auto* view = dynamic_cast<CCameraStatic*>(cameras->GetCurrentCamera());
+    ASSERT_NE(view, nullptr);
+    const float eye[4] = {0, 2, 10, 0}, target[4] = {0, 0, 0, 0};  // heading 0x8000: stick y is world +z
+    view->SetEye(eye);
+    view->SetTarget(target);
+    StageRange range;
+    range.id = 8;
+    CStageRangeCheckMan::AddRange(range);
+    CStageRangeCheckMan::s_entranceCheck = true;
+    CFighter player;
+    PlayerFighterSlot() = &player;
+    const CameraAreaRecord entrance{8, 13, 6};
+    const int32_t releasedBefore = CStageRangeCheckMan::s_releasedCallbacks;
+    player.m_moveStick[1] = -1.0f;  // away from the area's forward axis (+z)
+    cameras->OnCameraAreaEnter(&entrance, 0);
+    EXPECT_EQ(cameras->GetPendingSwitches(), 0u);
+    EXPECT_EQ(CStageRangeCheckMan::s_releasedCallbacks, releasedBefore + 1);
+    player.m_moveStick[1] = 1.0f;
+    cameras->OnCameraAreaEnter(&entrance, 0);
+    EXPECT_EQ(cameras->GetPendingSwitch(0).id, areaCamera);
+    CStageRangeCheckMan::s_entranceCheck = false;
+}
+
 }  // namespace
