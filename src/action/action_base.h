@@ -55,6 +55,8 @@ public:
     CActionBase& operator=(const CActionBase&) = delete;
 
     uint32_t GetFlags() const { return m_flags; }
+    // A camera saw one of the action's visible nodes: its late update runs this frame.
+    void ClearSkipLateUpdate() { m_flags &= ~kActionFlagUnseen; }
     uint32_t GetModeMask() const { return m_modeMask; }
     void SetModeMask(uint32_t mask) { m_modeMask = mask; }
     int32_t GetId() const { return m_id; }

@@ -26,7 +26,10 @@
 #include "src/motion/motion_manager.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/scene_frame.h"
+#include "src/scene/frame_jobs.h"
 #include "src/scene/scene_pass.h"
+#include "src/scene/segment_casts.h"
+#include "src/scene/water.h"
 #include "src/sound/sound_system.h"
 #include "src/stage/stage_action.h"
 
@@ -247,11 +250,12 @@ uint32_t CActionManager::RunFrame() {
             SwapCameraMatrices();
             auto* cameras = dynamic_cast<CActionCameraManager*>(GetById(kCameraManagerId));
             if (CCameraBase* camera = cameras != nullptr ? cameras->GetCurrentCamera(0) : nullptr) {
-                const SceneCameraMatrices& m = SceneCameras[0];
+                const float* view = SceneCameras.view[0];
+                const float* projection = SceneCameras.projection[0];
                 if (m_sweepIndex == 0)
-                    camera->SetRenderCamera(m.view, m.projection, m_crossFadeFov, m_crossFadeNear, m_crossFadeFar);
+                    camera->SetRenderCamera(view, projection, m_crossFadeFov, m_crossFadeNear, m_crossFadeFar);
                 else
-                    camera->SetRenderCamera(m.view, m.projection, static_cast<uint16_t>(camera->GetFovAngle16()), camera->m_near,
+                    camera->SetRenderCamera(view, projection, static_cast<uint16_t>(camera->GetFovAngle16()), camera->m_near,
                                             camera->m_far);
             }
             for (int32_t id : {kStageDrawId, kLightManagerId}) {
@@ -275,12 +279,12 @@ uint32_t CActionManager::RunFrame() {
             RunPostUpdateStep();
         }
 
-        RunQueuedFrameJobs();
+        RunPendingSegmentCasts();
         if (physicsRan) ops::StageObjectJobsWait();
 
         if (!systemPause) {
             for (CVisibleBase* v = m_visibleList.next_owner(); v != nullptr; v = v->ManagerLink().next_owner())
-                v->m_visibilityMask = 0;
+                v->m_seenMask = v->m_askedMask = 0;
             for (CDrawBase* n = m_drawList.next_owner(); n != nullptr; n = n->ManagerLink().next_owner())
                 if (n->GetVisible() != nullptr) n->m_nodeMask = 0;
             CullDrawNodes();
@@ -294,9 +298,9 @@ uint32_t CActionManager::RunFrame() {
         }
 
         if (m_modeMask & kWorldModes)
-            CRippleManager::Update();
+            CRippleManager::Step();
         else
-            CRippleManager::Clear();
+            CRippleManager::ClearRipples();
 
         CAsyncMeshLoader::Poll();
         if (auto* cloth = dynamic_cast<CActionCloth*>(GetById(kClothId))) cloth->FlushPending();
@@ -339,7 +343,7 @@ uint32_t CActionManager::RunFrame() {
     if (IsBootLogoLive()) BootLogoRedraw();
     SoundFrameStep();
     SoundPendingStep();
-    CloseFrameJobBatch();
+    FrameJobsClose();
     if (!(halfRate && skipToggle && !rebuilt)) vqd::gs_flip(0);
 
     // 12
@@ -410,19 +414,19 @@ void CActionManager::UpdateCrossFade() {
     const float target[3] = {m_crossFadeTarget.x, m_crossFadeTarget.y, m_crossFadeTarget.z};
     const float up[3] = {m_crossFadeUp.x, m_crossFadeUp.y, m_crossFadeUp.z};
     vqd::gs_set_view_look_at(eye, target, up);
-    std::memcpy(m_savedView, SceneCameras[0].view, sizeof m_savedView);
-    std::memcpy(m_savedProjection, SceneCameras[0].projection, sizeof m_savedProjection);
+    std::memcpy(m_savedView, SceneCameras.view[0], sizeof m_savedView);
+    std::memcpy(m_savedProjection, SceneCameras.projection[0], sizeof m_savedProjection);
     if (m_crossFadeElapsed >= m_crossFadeDuration && m_crossFadeTargetBlend == 0.0f)
         m_crossFadeFlags &= ~kCrossFadeRunning;
 }
 
 void CActionManager::SwapCameraMatrices() {
     float temp[16];
-    std::memcpy(temp, SceneCameras[0].view, sizeof temp);
-    std::memcpy(SceneCameras[0].view, m_savedView, sizeof temp);
+    std::memcpy(temp, SceneCameras.view[0], sizeof temp);
+    std::memcpy(SceneCameras.view[0], m_savedView, sizeof temp);
     std::memcpy(m_savedView, temp, sizeof temp);
-    std::memcpy(temp, SceneCameras[0].projection, sizeof temp);
-    std::memcpy(SceneCameras[0].projection, m_savedProjection, sizeof temp);
+    std::memcpy(temp, SceneCameras.projection[0], sizeof temp);
+    std::memcpy(SceneCameras.projection[0], m_savedProjection, sizeof temp);
     std::memcpy(m_savedProjection, temp, sizeof temp);
 }
 

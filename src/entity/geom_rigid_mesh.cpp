@@ -77,6 +77,15 @@ void AddCaster(const OrientedBox& box) {
     CShadowMap::AddCasterBoundsOriented(bounds, 1);
 }
 
+
+// The view-volume test of a box; without a view volume every box is in view, just in front of the eye.
+bool RigidMeshBoxInView(float* depth, const float* centre, const float (*axes)[4]) {
+    if (g_pCullingFOV == nullptr) {
+        if (depth != nullptr) *depth = -1.0f;
+        return true;
+    }
+    return g_pCullingFOV->IsBoxVisible(depth, centre, axes) != 0;
+}
 }  // namespace
 
 int32_t IsBoxInViewFrustum(float* depth, const EntityVec4& centre, const EntityVec4& halfExtents,
@@ -87,8 +96,8 @@ int32_t IsBoxInViewFrustum(float* depth, const EntityVec4& centre, const EntityV
         for (int j = 0; j < 3; ++j) axes[i][j] = matrix[i][j] * h[i];
         axes[i][3] = 0;
     }
-    if (CCullingFOV::IsBoxVisible(depth, &centre.x, axes) == 0) return 0;
-    return OcclusionTestBox(&centre.x) != 0 ? 1 : 0;
+    if (!RigidMeshBoxInView(depth, &centre.x, axes)) return 0;
+    return OcclusionTestBox(&centre.x, axes) != 0 ? 1 : 0;
 }
 
 int32_t IsOrientedBoxVisible(float* depth, const EntityVec4& centre, const EntityVec4& halfExtents,
@@ -101,8 +110,8 @@ int32_t IsOrientedBoxVisible(float* depth, const EntityVec4& centre, const Entit
         for (int j = 0; j < 3; ++j) axes[i][j] = rows[i][j] * h[i];
         axes[i][3] = 0;
     }
-    if (CCullingFOV::IsBoxVisible(depth, &centre.x, axes) == 0) return 0;
-    return OcclusionTestBox(&centre.x) != 0 ? 1 : 0;
+    if (!RigidMeshBoxInView(depth, &centre.x, axes)) return 0;
+    return OcclusionTestBox(&centre.x, axes) != 0 ? 1 : 0;
 }
 
 void BoxWorldBounds(OrientedBox* out, const OrientedBox& box) {

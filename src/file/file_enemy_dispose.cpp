@@ -101,6 +101,15 @@ struct Spot {
     float direction[4];
 };
 
+// A spot is in view when the view volume sees a unit sphere there through the camera's view (the identity
+// without a camera); without a view volume every spot counts as in view.
+bool SpotInView(const float* centre, const float* view) {
+    if (g_pCullingFOV == nullptr) return true;
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float* m = view != nullptr ? view : kIdentity;
+    return g_pCullingFOV->IsSphereVisible(nullptr, centre, 1.0f, reinterpret_cast<const float (*)[4]>(m)) != 0;
+}
+
 // Passers-by who may stand in as enemy spots, out of view first; when none is out of view, any.
 uint32_t CollectSpots(Spot* spots, uint32_t capacity) {
     auto* wanderers = Action<CActionWandererManager>(kWandererManagerActionId);
@@ -118,7 +127,7 @@ uint32_t CollectSpots(Spot* spots, uint32_t capacity) {
             EntityVec4 p;
             w->GetPosition(&p);
             const float centre[4] = {p.x, p.y, p.z, p.w};
-            if (pass == 0 && CCullingFOV::IsSphereVisible(nullptr, 0, centre, 1.0f, view) != 0) continue;
+            if (pass == 0 && SpotInView(centre, view)) continue;
             const EntityVec4 d = w->GetHeadingDir0();
             spots[k] = {{p.x, p.y, p.z, p.w}, {d.x, d.y, d.z, d.w}};
             ++k;

@@ -37,17 +37,6 @@ private:
     static inline uint32_t s_lastClear = 0;
 };
 
-// The view and projection matrices of the five scene cameras.
-struct SceneCameraMatrices {
-    float view[16];
-    float projection[16];
-};
-inline SceneCameraMatrices SceneCameras[5] = {};
-
-inline void CullDrawNodes() {}
-inline void InitSceneCameras() {}
-inline void RunQueuedFrameJobs() {}
-inline void CloseFrameJobBatch() {}
 inline void ResetFrameJobCounters() {}
 inline void CollectFighterPositions() {}
 inline void BeginParallelHumanSection() {}
@@ -72,6 +61,9 @@ public:
     static inline float s_strength[5] = {};
     static inline uint32_t s_strengthSets = 0;
     static void BeginFrame() {}
+    // The scene passes' hooks around each pass: every pass is active while minimal.
+    static int32_t BeginPass(int32_t /*pass*/) { return 1; }
+    static void EndPass(int32_t /*pass*/) {}
     // Releases and recreates the shadow-map targets at the current shadow-map size.
     static void Recreate() {}
     // Appends an oriented bounding volume (centre, half extents, rotation quaternion) to the frame's
@@ -85,8 +77,3 @@ public:
     static inline float s_lastCaster[3][4] = {};
 };
 
-class CRippleManager {
-public:
-    static void Update() {}
-    static void Clear() {}
-};

@@ -1,42 +1,63 @@
-// Culling of long lists of bounding volumes on the job workers, and the descending merge sort used next
-// to it. Minimal for now: the sphere list is culled on the calling thread (no job, ticket 0) without a view
-// volume or occluders: every sphere with a radius is visible, at the view depth of its nearest point under
-// the calling thread's view matrix; the sort is a plain stable sort.
+// Culling of long lists of bounding volumes on the job workers against the packed view context (view
+// volume, occluders, minimum screen size), a fork-join form of the box kernel over the task threads, a few
+// small jobs, a segment clipper for convex volumes and a descending merge sort.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 
-#include "engine/gs/render_context.h"
+constexpr uint32_t kSpheresPerJob = 128;
+constexpr uint32_t kBoxesPerJob = 64;
+constexpr float kMinScreenSize = 0.012f;
 
-// Tests each sphere (centre x, y, z, radius) and writes its flag (1 visible, 0 not) and, when visible, its
-// depth (the view z of its nearest point, as float bits); returns the batch ticket.
-inline uint32_t CullSpheresJobs(uint8_t* flags, int32_t* depths, const float (*spheres)[4], uint32_t count,
-                                const float (*model)[4]) {
-    float view[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    if (const vqd::render_context* c = vqd::gs_current_render_context()) std::memcpy(view, c->transform.view.m, sizeof view);
-    for (uint32_t i = 0; i < count; ++i) {
-        const float* s = spheres[i];
-        if (!(s[3] > 0.0f)) {
-            flags[i] = 0;
-            continue;
-        }
-        float world[3];
-        for (int k = 0; k < 3; ++k) world[k] = s[0] * model[0][k] + s[1] * model[1][k] + s[2] * model[2][k] + model[3][k];
-        const float z = world[0] * view[0][2] + world[1] * view[1][2] + world[2] * view[2][2] + view[3][2] + s[3];
-        flags[i] = 1;
-        std::memcpy(&depths[i], &z, 4);
-    }
-    return 0;
-}
+// The far limit of the kernels: the nearer of minus the camera's far distance and the packed far depth,
+// stored by the camera's view set-up after it rebuilt the occluders.
+inline float g_CullFarLimit = -1.0e30f;
 
-// Sorts pointers by the signed 32-bit integer each points to, largest first; equal keys keep their order.
-inline void SortByKeyDescending(void** items, uint32_t count, void** /*scratch*/) {
-    std::stable_sort(items, items + count, [](const void* a, const void* b) {
-        int32_t ka, kb;
-        std::memcpy(&ka, a, 4);
-        std::memcpy(&kb, b, 4);
-        return ka > kb;
-    });
-}
+// Spheres are (x, y, z, radius), 16 bytes. One job per 128 spheres (the last takes the rest); flags get 1
+// or 0, depths of visible spheres get the view z of the centre plus the radius (float bits). Returns the
+// batch ticket (0 when the work ran on the calling thread because no job slot could be had).
+uint32_t CullSpheresJobs(uint8_t* flags, int32_t* depths, const float (*spheres)[4], uint32_t count,
+                         const float (*model)[4]);
+// Oriented boxes are centre, half extents, rotation quaternion (48 bytes). One job per 64 boxes; a group
+// whose whole bound fails is cleared at once. Depth: view z of the nearest corner.
+uint32_t CullBoxGroupJobs(uint8_t* flags, int32_t* depths, const float (*boxes)[3][4], uint32_t count,
+                          const float (*model)[4]);
+// The box-group kernel over the task threads (fork-join, the caller takes part); returns when done.
+void CullBoxGroupsParallel(uint8_t* flags, int32_t* depths, const float (*boxes)[3][4], uint32_t count,
+                           const float (*model)[4]);
+// The box-group kernel for one group of at most 64 boxes, on the calling thread.
+void CullBoxGroup(uint8_t* flags, int32_t* depths, const float (*boxes)[3][4], uint32_t count,
+                  const float (*modelView)[4], float farLimit);
+// Shadow casters: elements of 48 bytes or more with the centre at bytes 16-31 and half extents with the
+// bounding radius in w at bytes 32-47; stride in bytes. Runs on the calling thread.
+void CullShadowCasters(uint8_t* flags, const uint8_t* elements, uint32_t count, uint32_t stride,
+                       const float* shadowDirection);
+
+// Slot records of 16 bytes: word 0 := 0, word 1 := word 2, for the first table (firstCount records) and the
+// second and third tables (secondCount records each). Returns the ticket.
+uint32_t SubmitSlotResetJob(uint16_t (*first)[8], uint32_t firstCount, uint16_t (*second)[8], uint32_t secondCount,
+                            uint16_t (*third)[8]);
+void ResetDrawSlots(uint16_t (*first)[8], uint32_t firstCount, uint16_t (*second)[8], uint32_t secondCount,
+                    uint16_t (*third)[8]);
+
+// One entry of ClipSegmentsToVolume: start, a 64-bit tag, end with the weight in w (48 bytes).
+struct ClipSegmentEntry {
+    float start[4];
+    uint64_t tag;
+    uint64_t pad;
+    float end[4];
+};
+// One plane of the volume (80 bytes): unit normal, then the distance in the w of the second vector.
+struct ClipVolumePlane {
+    float normal[4];
+    float distance[4];
+    float unused[3][4];
+};
+// Clips every entry to the six planes (inside: n . p >= distance) and writes the survivors to the front of
+// the same array after a count: {int32 count, int32 0} then {tag, weight x remaining / length} of 16 bytes.
+// Returns the count.
+int32_t ClipSegmentsToVolume(const ClipVolumePlane* planes, ClipSegmentEntry* entries, int32_t count);
+
+// Stable sort of pointers by the signed 32-bit integer each points to, largest first; scratch holds count
+// pointers (null: a stack area, at most 4,096 items).
+void SortByKeyDescending(void** items, uint32_t count, void** scratch);

@@ -20,6 +20,7 @@
 #include "src/human_preload.h"
 #include "src/menu/item_name_lookup.h"
 #include "src/mission/mission_stack.h"
+#include "src/camera/camera_manager.h"
 #include "src/scene/culling.h"
 #include "src/stage/stage_action.h"
 #include "src/wanderer/random15.h"
@@ -281,7 +282,8 @@ protected:
         manager->DestroyAll();
         delete manager;
         g_pActionManager = nullptr;
-        CullingSphereTestStandIn = nullptr;
+        delete g_pCullingFOV;
+        g_pCullingFOV = nullptr;
         g_pFileEnemyNameTbl = nullptr;
         ArenaModeFlag = 0;
         ArenaTournamentKind = 0;
@@ -332,7 +334,15 @@ TEST_F(EnemyDisposeBuild, ExtraEnemiesStandAtSpotsThenAheadOfThemInWaveOne) {
     wanderers->m_passers[2] = &inView;
     wanderers->m_passers[3] = &b;
     wanderers->m_passerCount = 4;
-    CullingSphereTestStandIn = [](const float* c, float) { return c[0] > 50.0f ? 1 : 0; };
+    // A camera at (100, 0, 20) looking along -z sees the passer-by at x = 100 only.
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* camera = new CCameraBase();
+    camera->m_view[12] = -100.0f;
+    camera->m_view[14] = -20.0f;
+    ASSERT_EQ(cameras->AddCamera(camera), 1u);
+    g_pCullingFOV = new CCullingFOV();
+    g_pCullingFOV->SetPerspective(7281, 1.0f, 1000.0f, 16.0f / 9.0f);
     CFileEnemyDispose d(nullptr, 2, 0, 1, kFileLoadAlloc, 0);
     d.BuildEncounterBattle();
     ASSERT_EQ(d.count, 6u);

@@ -1,0 +1,162 @@
+#include "src/scene/visibility_jobs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/system/handle.h"
+#include "engine/system/job.h"
+#include "src/scene/culling.h"
+#include "src/scene/occlusion.h"
+
+namespace {
+
+const float kVisIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+
+struct KernelTest : ::testing::Test {
+    void SetUp() override {
+        ASSERT_EQ(vqd::handle_table_init(1024), 0u);
+        ASSERT_EQ(vqd::job_system_start(), 0u);
+        fov.SetPerspective(0x4000, 1.0f, 1000.0f, 1.0f);  // 90 degrees: projection scale 1
+        g_pCullingFOV = &fov;
+        OccluderSet::Create();
+        OccluderSet::Rebuild(kVisIdentity);
+        g_CullFarLimit = -1000.0f;
+    }
+    void TearDown() override {
+        vqd::job_frame_end();
+        vqd::job_system_stop();
+        vqd::handle_table_release();
+        OccluderSet::Destroy();
+        g_pCullingFOV = nullptr;
+    }
+    CCullingFOV fov;
+};
+
+float DepthOf(int32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+TEST_F(KernelTest, SpheresAreCulledByVolumeAndScreenSize) {
+    const float spheres[][4] = {
+        {0, 0, -10, 1},      // in view
+        {50, 0, -10, 1},     // outside the right plane
+        {0, 0, -500, 1},     // 1 / 500 is below the minimum screen size
+        {0, 0, -1.0f, 0.01f}  // tiny, but through the near plane
+    };
+    uint8_t flags[4] = {9, 9, 9, 9};
+    int32_t depths[4] = {};
+    vqd::job_wait_batch(CullSpheresJobs(flags, depths, spheres, 4, kVisIdentity));
+    EXPECT_EQ(flags[0], 1);
+    EXPECT_EQ(DepthOf(depths[0]), -9.0f);
+    EXPECT_EQ(flags[1], 0);
+    EXPECT_EQ(flags[2], 0);
+    EXPECT_EQ(flags[3], 1);
+}
+
+TEST_F(KernelTest, ThreeHundredSpheresBecomeThreeJobsOnTheWorkers) {
+    std::vector<float> spheres(300 * 4);
+    for (int i = 0; i < 300; ++i) {
+        spheres[i * 4 + 0] = float(i % 2 == 0 ? 0 : 500);
+        spheres[i * 4 + 2] = -10.0f;
+        spheres[i * 4 + 3] = 1.0f;
+    }
+    std::vector<uint8_t> flags(300, 9);
+    std::vector<int32_t> depths(300);
+    const uint32_t ticket = CullSpheresJobs(flags.data(), depths.data(),
+                                            reinterpret_cast<const float (*)[4]>(spheres.data()), 300, kVisIdentity);
+    EXPECT_EQ((ticket >> 16) & 0xFF, 3u);
+    vqd::job_wait_batch(ticket);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(flags[i], i % 2 == 0 ? 1 : 0) << i;
+}
+
+TEST_F(KernelTest, BoxGroupsMatchTheViewVolumeOverTheTaskThreads) {
+    std::vector<float> boxes;
+    const int n = 200;
+    for (int i = 0; i < n; ++i) {
+        const float b[12] = {float(i) - 99.5f, 0, -20, 1, 1, 1, 1, 0, 0, 0, 0, 1};
+        boxes.insert(boxes.end(), b, b + 12);
+    }
+    auto* list = reinterpret_cast<const float (*)[3][4]>(boxes.data());
+    std::vector<uint8_t> a(n), b(n);
+    std::vector<int32_t> da(n), db(n);
+    vqd::job_wait_batch(CullBoxGroupJobs(a.data(), da.data(), list, n, kVisIdentity));
+    CullBoxGroupsParallel(b.data(), db.data(), list, n, kVisIdentity);
+    for (int i = 0; i < n; ++i) {
+        const float axes[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+        const int32_t want = g_pPackedView->IsBoxVisible(list[i][0], axes, -1000.0f);
+        ASSERT_EQ(a[i], want) << i;
+        ASSERT_EQ(b[i], want) << i;
+        if (want != 0) {
+            ASSERT_EQ(DepthOf(da[i]), -19.0f);
+        }
+    }
+    // Unit boxes 20 in front are in view while |x| < 22: x = -21.5 .. 21.5, 44 of the 200.
+    int seen = 0;
+    for (uint8_t f : a) seen += f;
+    EXPECT_EQ(seen, 44);
+}
+
+TEST_F(KernelTest, AShadowCasterSeventyUnitsAwayIsNeverVisible) {
+    struct Element {
+        float head[4];
+        float centre[4];
+        float half[4];
+    };
+    const Element e[2] = {{{}, {0, 1, -10, 0}, {1, 1, 1, 1.8f}}, {{}, {0, 1, -70, 0}, {1, 1, 1, 1.8f}}};
+    const float light[3] = {0, -1, 0};
+    uint8_t flags[2] = {9, 9};
+    CullShadowCasters(flags, reinterpret_cast<const uint8_t*>(e), 2, sizeof(Element), light);
+    EXPECT_EQ(flags[0], 1);
+    EXPECT_EQ(flags[1], 0);
+}
+
+TEST(ClipSegments, DropsOutsideEntriesAndHalvesTheWeightOfOneCutAtItsMiddle) {
+    ClipVolumePlane planes[6] = {};
+    // A box 0 <= x <= 10 and -100..100 on y and z, as six inward planes.
+    const float n[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    const float d[6] = {0, -10, -100, -100, -100, -100};
+    for (int i = 0; i < 6; ++i) {
+        std::memcpy(planes[i].normal, n[i], 12);
+        planes[i].distance[3] = d[i];
+    }
+    ClipSegmentEntry entries[3] = {};
+    auto set = [](ClipSegmentEntry& e, float x0, float x1, uint64_t tag) {
+        e.start[0] = x0;
+        e.end[0] = x1;
+        e.end[3] = 2.0f;
+        e.tag = tag;
+    };
+    set(entries[0], 20, 30, 1);  // wholly outside x <= 10
+    set(entries[1], 5, 15, 2);   // cut at its middle
+    set(entries[2], 1, 9, 3);    // inside
+    ASSERT_EQ(ClipSegmentsToVolume(planes, entries, 3), 2);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(entries);
+    int32_t count;
+    std::memcpy(&count, bytes, 4);
+    EXPECT_EQ(count, 2);
+    uint64_t tag;
+    float weight;
+    std::memcpy(&tag, bytes + 16, 8);
+    std::memcpy(&weight, bytes + 24, 4);
+    EXPECT_EQ(tag, 2u);
+    EXPECT_FLOAT_EQ(weight, 1.0f);
+    std::memcpy(&tag, bytes + 32, 8);
+    std::memcpy(&weight, bytes + 40, 4);
+    EXPECT_EQ(tag, 3u);
+    EXPECT_FLOAT_EQ(weight, 2.0f);
+}
+
+TEST(SortByKeyDescending, IsStableLargestFirst) {
+    int32_t keys[6] = {3, 7, 3, -1, 7, 0};
+    void* items[6];
+    for (int i = 0; i < 6; ++i) items[i] = &keys[i];
+    SortByKeyDescending(items, 6, nullptr);
+    const int want[6] = {1, 4, 0, 2, 5, 3};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(items[i], &keys[want[i]]) << i;
+}
+
+}  // namespace
