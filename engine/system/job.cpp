@@ -209,6 +209,8 @@ uint32_t job_system_start() {
     return 0;
 }
 
+uint32_t job_system_running() { return g_jobs.wake != kNullHandle ? 1u : 0u; }
+
 void job_system_stop() {
     if (g_jobs.wake == kNullHandle) return;
     counter(g_jobs.stop).store(1, std::memory_order_seq_cst);

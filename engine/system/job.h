@@ -130,6 +130,9 @@ public:
 uint32_t job_system_start();
 // Stops and joins every thread, then destroys the wake semaphore.
 void job_system_stop();
+// 1 while the workers run (between a successful start and the stop); submitters that must not wait on
+// jobs nobody will run do the work themselves otherwise.
+uint32_t job_system_running();
 
 // Takes one slot: its ticket and the slot word to assign the functor into. When the table is full the
 // slot is refused (reported): null, and a ticket that names no job.

@@ -6,6 +6,7 @@
 
 #include "engine/gs/gs_render.h"
 #include "engine/gs/state_packets.h"
+#include "engine/system/debug_output.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
 #include "port/graphics_settings.h"
@@ -29,9 +30,6 @@ constexpr uint32_t kSortCapacity = kPassNodeCapacity;
 SceneSortRecord g_records[kSortCapacity];
 SceneSortRecord* g_order[kSortCapacity];
 SceneSortRecord* g_merge[kSortCapacity];
-
-// The light set the calling thread's passes last handed to the light manager.
-int32_t g_currentLightSet = -1;
 
 void SetCamera(int32_t camera) {
     vqd::gs_set_view_matrix(SceneCameras.view[camera]);
@@ -98,14 +96,17 @@ void CullDrawNodes() {
         const uint32_t passes = n->GetPassMask();
         if ((passes & all) == 0 || n->GetVisible() == nullptr) continue;
         if ((passes & ~SceneCameras.cameraMask[0]) != 0) {
-            if (workCount < 8192) work[workCount++] = {passes & all, n->GetVisible()};
+            if (workCount < 8192)
+                work[workCount++] = {passes & all, n->GetVisible()};
+            else if (workCount++ == 8192)
+                vqd::debug_printf_raw("visibility pass: more than 8192 nodes for cameras 1-4, the rest stay unasked\n");
         }
         if ((passes & SceneCameras.cameraMask[0]) != 0) AskVisible(n->GetVisible(), 0);
     }
     for (int32_t c = 1; c < kSceneCameraCount; ++c) {
         SceneCameras.currentCamera = c;
         SetCamera(c);
-        for (uint32_t i = 0; i < workCount; ++i)
+        for (uint32_t i = 0; i < workCount && i < 8192; ++i)
             if ((work[i].mask & SceneCameras.cameraMask[c]) != 0) AskVisible(work[i].visible, c);
     }
     SceneCameras.currentCamera = 0;
@@ -162,9 +163,9 @@ void CSceneBase::RenderPass() {
             if ((node->m_nodeMask & m_mask) == 0) continue;
             vqd::gs_set_blend_mode(row.blendMode);
             vqd::gs_set_depth_mode(0);
-            if (g_currentLightSet != row.lightSet) {
-                g_currentLightSet = row.lightSet;
-                if (CActLightManager* lights = GetLightManager()) lights->SetLightSet(row.lightSet);
+            if (CActLightManager* lights = GetLightManager()) {
+                const uint32_t slot = vqd::gs_worker_slot();
+                if (slot < kLightSlots && lights->lightSet[slot] != row.lightSet) lights->SetLightSet(row.lightSet);
             }
             if (lodBias)
                 for (uint32_t slot = 0; slot < 16; ++slot) vqd::gs_set_sampler_lod_bias(slot, TextureLodBias());

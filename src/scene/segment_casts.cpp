@@ -168,7 +168,7 @@ uint32_t RequestSegmentCast(const ct::segment& segment, uint32_t layerMask, int3
     vqd::csl_job::function_t* slot = nullptr;
     uint32_t jobTicket = 0;
     const bool ownJob = g_ring.running.load(std::memory_order_seq_cst) != 0;
-    if (ownJob) slot = vqd::job_alloc_slot(&jobTicket);
+    if (ownJob && vqd::job_system_running() != 0) slot = vqd::job_alloc_slot(&jobTicket);
     r->jobTicket = slot != nullptr ? jobTicket : 0;
     std::atomic_ref<uint32_t>(r->stamp).store(ticket, std::memory_order_release);
     if (slot != nullptr) {
@@ -192,7 +192,8 @@ void RunPendingSegmentCasts() {
     const uint32_t first = g_ring.half.load() * kSegmentCastHalfRecords;
     const uint32_t generation = g_ring.generation.load();
     uint32_t jobTicket = 0;
-    vqd::csl_job::function_t* slots = vqd::job_alloc_slots(&jobTicket, kBatchJobs);
+    vqd::csl_job::function_t* slots =
+        vqd::job_system_running() != 0 ? vqd::job_alloc_slots(&jobTicket, kBatchJobs) : nullptr;
     g_ring.batchTicket.store(jobTicket, std::memory_order_release);
     if (slots == nullptr) {
         RunBatch(n, first, generation);

@@ -123,7 +123,8 @@ uint32_t CullSpheresJobs(uint8_t* flags, int32_t* depths, const float (*spheres)
     const float farLimit = g_CullFarLimit;
     const uint32_t jobs = (count + kSpheresPerJob - 1) / kSpheresPerJob;
     uint32_t ticket = 0;
-    vqd::csl_job::function_t* slots = jobs <= vqd::csl_job::kMaxBatch ? vqd::job_alloc_slots(&ticket, jobs) : nullptr;
+    vqd::csl_job::function_t* slots =
+        jobs <= vqd::csl_job::kMaxBatch && vqd::job_system_running() != 0 ? vqd::job_alloc_slots(&ticket, jobs) : nullptr;
     if (slots == nullptr) {
         SphereKernel(flags, depths, spheres, 0, count, mv, farLimit);
         return 0;
@@ -193,7 +194,8 @@ uint32_t CullBoxGroupJobs(uint8_t* flags, int32_t* depths, const float (*boxes)[
     const BoxWork w{flags, depths, boxes, count, g_CullFarLimit, ModelView(model)};
     const uint32_t jobs = (count + kBoxesPerJob - 1) / kBoxesPerJob;
     uint32_t ticket = 0;
-    vqd::csl_job::function_t* slots = jobs <= vqd::csl_job::kMaxBatch ? vqd::job_alloc_slots(&ticket, jobs) : nullptr;
+    vqd::csl_job::function_t* slots =
+        jobs <= vqd::csl_job::kMaxBatch && vqd::job_system_running() != 0 ? vqd::job_alloc_slots(&ticket, jobs) : nullptr;
     if (slots == nullptr) {
         for (uint32_t j = 0; j < jobs; ++j) BoxChunkItem(0, const_cast<BoxWork*>(&w), j);
         return 0;
@@ -256,7 +258,8 @@ void ResetDrawSlots(uint16_t (*first)[8], uint32_t firstCount, uint16_t (*second
 uint32_t SubmitSlotResetJob(uint16_t (*first)[8], uint32_t firstCount, uint16_t (*second)[8], uint32_t secondCount,
                             uint16_t (*third)[8]) {
     uint32_t ticket = 0;
-    if (vqd::csl_job::function_t* slot = vqd::job_alloc_slot(&ticket)) {
+    vqd::csl_job::function_t* slot = vqd::job_system_running() != 0 ? vqd::job_alloc_slot(&ticket) : nullptr;
+    if (slot != nullptr) {
         *slot = [=] { ResetDrawSlots(first, firstCount, second, secondCount, third); };
         vqd::job_add_pending_wake();
         return ticket;

@@ -1,0 +1,188 @@
+#include "src/wanderer/human_gather.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "src/action/action_manager.h"
+#include "src/entity/entity_registry.h"
+#include "src/human.h"
+#include "src/msg/placement_set.h"
+
+namespace {
+
+class GatherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manager = new CActionManager();
+        g_pActionManager = manager;
+        registry = new IActEntityManager(kEntityRegistryActionId, 11, 2, kActionNoParent);
+    }
+    void TearDown() override {
+        scratch.Empty();
+        for (auto& h : humans) g_pEntityManager->SpatialRemove(h.get());
+        humans.clear();
+        manager->DestroyAll();
+        delete manager;
+        g_pActionManager = nullptr;
+    }
+    Human* Place(float x, float y, float z) {
+        humans.push_back(std::make_unique<Human>());
+        Human* h = humans.back().get();
+        h->SetPositionRaw({x, y, z, 1.0f});
+        Human::UpdateSpatialKey(h);
+        return h;
+    }
+    std::vector<Human*> Gathered() {
+        std::vector<Human*> out;
+        for (HumanListLink* l = scratch.first; l != scratch.Head(); l = l->next) out.push_back(l->owner);
+        return out;
+    }
+
+    CActionManager* manager = nullptr;
+    IActEntityManager* registry = nullptr;
+    std::vector<std::unique_ptr<Human>> humans;
+    HumanList scratch;
+};
+
+TEST_F(GatherTest, TakesHumansWithinTheRadiusBoundaryIncludedInCellOrder) {
+    Human* onEdge = Place(3.0f, 0.0f, 0.0f);
+    Place(3.001f, 0.0f, 0.0f);
+    Human* lowZ = Place(1.0f, 0.0f, -2.0f);
+    Place(0.0f, 5.0f, 0.0f);  // too high: its cell key has a height part
+    const float p[4] = {0, 0, 0, 0};
+    GatherHumansInRadius(&scratch, p, 3.0f);
+    EXPECT_EQ(Gathered(), (std::vector<Human*>{lowZ, onEdge}));
+    EXPECT_EQ(scratch.count, 2u);
+}
+
+TEST_F(GatherTest, ACentreBetweenCellsFindsBothSides) {
+    Human* a = Place(-2.4f, 0.0f, 0.0f);
+    Human* b = Place(-0.6f, 0.0f, 0.0f);
+    const float p[4] = {-1.5f, 0, 0, 0};
+    GatherHumansInRadius(&scratch, p, 1.0f);
+    EXPECT_EQ(Gathered(), (std::vector<Human*>{a, b}));
+}
+
+TEST_F(GatherTest, RestrictedGathersFollowStatePairingAndChip) {
+    Human* placed = Place(0.5f, 0, 0);
+    Human* paired = Place(1.0f, 0, 0);
+    Human* wandering = Place(1.5f, 0, 0);
+    Place(2.0f, 0, 0);
+    placed->m_managerLinks.links[0].set_list_number(3);
+    paired->m_statusWord = 0x200;
+    wandering->m_managerLinks.links[0].set_list_number(3);
+    wandering->m_controllerChipKind = kAIChipWanderingKind;
+    const float p[4] = {0, 0, 0, 0};
+    GatherPlacedOrPairedHumansInRadius(&scratch, p, 3.0f);
+    EXPECT_EQ(Gathered(), (std::vector<Human*>{placed, paired, wandering}));
+    scratch.Empty();
+    GatherWanderingHumansInRadius(&scratch, p, 3.0f);
+    EXPECT_EQ(Gathered(), (std::vector<Human*>{wandering}));
+}
+
+TEST_F(GatherTest, AHumanStillInAnEarlierGatherIsSkippedNotRelinked) {
+    Human* h = Place(0.5f, 0, 0);
+    const float p[4] = {0, 0, 0, 0};
+    GatherHumansInRadius(&scratch, p, 1.0f);
+    HumanList other;
+    GatherHumansInRadius(&other, p, 1.0f);
+    EXPECT_EQ(other.count, 0u);
+    EXPECT_EQ(scratch.count, 1u);
+    EXPECT_EQ(scratch.first, &h->m_gatherLink);
+    EXPECT_EQ(h->m_gatherLink.next, scratch.Head());
+}
+
+class VisibilityWalk : public ::testing::Test {
+protected:
+    void Link(HumanList& list, int32_t index, Human& h) {
+        h.m_managerLinks.links[0].set_list_number(index);
+        list.Append(&h.m_managerLinks.links[0]);
+    }
+};
+
+// A human whose hiding moves it (and, in a second case, the next one) into another list.
+class MovingHuman : public Human {
+public:
+    void SetHidden(int32_t shown) override {
+        Human::SetHidden(shown);
+        if (from == nullptr) return;
+        Human* who = moveNext != nullptr ? moveNext : this;
+        from->Remove(&who->m_managerLinks.links[0]);
+        who->m_managerLinks.links[0].set_list_number(7);
+        to->Append(&who->m_managerLinks.links[0]);
+    }
+    HumanList* from = nullptr;
+    HumanList* to = nullptr;
+    Human* moveNext = nullptr;
+};
+
+TEST_F(VisibilityWalk, VisitsEveryRemainingHumanOnceWhenTheCurrentOneLeaves) {
+    HumanList list, other;
+    MovingHuman a;
+    Human b, c;
+    a.from = &list;
+    a.to = &other;
+    Link(list, 1, a);
+    Link(list, 1, b);
+    Link(list, 1, c);
+    HumanListLink* cur = list.first;
+    EXPECT_EQ(SetRangeVisibility(&cur, list.Head(), 0), 0);
+    for (Human* h : {static_cast<Human*>(&a), &b, &c}) EXPECT_NE(h->GetFlags() & kEntityFlagHidden, 0u);
+    EXPECT_EQ(cur, list.Head());
+    EXPECT_EQ(list.count, 2u);
+    list.Empty();
+    other.Empty();
+}
+
+TEST_F(VisibilityWalk, AHumanRelinkedElsewhereEndsTheWalkInsteadOfWalkingTheOtherList) {
+    HumanList list, other;
+    MovingHuman a;
+    Human b, c, stranger;
+    Link(other, 7, stranger);
+    a.from = &list;
+    a.to = &other;
+    a.moveNext = &b;  // hiding a moves b into the other list
+    Link(list, 1, a);
+    Link(list, 1, b);
+    Link(list, 1, c);
+    HumanListLink* cur = list.first;
+    SetRangeVisibility(&cur, list.Head(), 0);
+    EXPECT_NE(a.GetFlags() & kEntityFlagHidden, 0u);
+    EXPECT_EQ(b.GetFlags() & kEntityFlagHidden, 0u) << "moved away before the walk reached it";
+    EXPECT_EQ(stranger.GetFlags() & kEntityFlagHidden, 0u) << "the other list is never walked";
+    EXPECT_EQ(cur, list.Head());
+    list.Empty();
+    other.Empty();
+}
+
+TEST(VisibilityExempt, ReadsTheBitThroughCheckedOffsets) {
+    // Header: offset at byte 4 (self-relative) to the attribute block at 16; the block's byte 2 has the bit.
+    uint8_t data[32] = {};
+    const int32_t toBlock = 12;
+    std::memcpy(data + 4, &toBlock, 4);
+    data[16 + 2] = 0x80;
+    PlacementRecord record;
+    record.header = data;
+    record.extent = sizeof data;
+    struct PlacedHuman : Human {
+        explicit PlacedHuman(PlacementRecord* r) {
+            m_placementRecord = r;
+            m_flags |= kEntityFlagPlaced;
+        }
+    } h(&record);
+    EXPECT_EQ(IsVisibilityExempt(&h), 1);
+    const int32_t outside = 1000;
+    std::memcpy(data + 4, &outside, 4);
+    EXPECT_EQ(IsVisibilityExempt(&h), 0) << "an offset past the record is refused";
+    std::memcpy(data + 4, &toBlock, 4);
+    const uint16_t hasSub = 1;
+    std::memcpy(data + 16 + 6, &hasSub, 2);
+    const int32_t toSub = -100;
+    std::memcpy(data + 16 + 8, &toSub, 4);
+    EXPECT_EQ(IsVisibilityExempt(&h), 0) << "a sub-block before the record is refused";
+}
+
+}  // namespace
