@@ -2,6 +2,7 @@
 // part of the render backend that records packets adds its rows here.
 #include "engine/gs/draw_context.h"
 #include "engine/gs/draw_packets.h"
+#include "engine/gs/geometry_packets.h"
 #include "engine/gs/packet.h"
 #include "engine/gs/state_packets.h"
 #include "engine/gs/target_packets.h"
@@ -41,12 +42,13 @@ constexpr gs_packet_class kRows[] = {
     {"cpacket_cmd_rt_restore", 32, 0, gs_execute_rt_restore},                               // 23
 };
 constexpr uint32_t kRowCount = sizeof kRows / sizeof kRows[0];
-static_assert(kRowCount <= kPacketFirstDynamicKind);
+static_assert(kRowCount <= uint32_t{kPacketGeometryFirst} && uint32_t{kPacketGeometryEnd} <= uint32_t{kPacketFirstDynamicKind});
 
 }  // namespace packet_table
 }  // namespace
 
 const gs_packet_class* gs_builtin_packet_class(uint32_t kind) {
+    if (kind >= kPacketGeometryFirst && kind < kPacketGeometryEnd) return gs_geometry_packet_class(kind);
     if (kind >= packet_table::kRowCount || packet_table::kRows[kind].size == 0) return nullptr;
     return &packet_table::kRows[kind];
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/system/debug_output.h"
+#include "engine/system/lock_word.h"
 
 namespace vqd {
 
@@ -58,6 +59,15 @@ uint32_t lower_bound(const void* key) {
 
 }  // namespace render_globals_detail
 }  // namespace
+
+namespace {
+namespace render_globals_detail {
+uint32_t index_copy_lock_word = 0;
+}  // namespace render_globals_detail
+}  // namespace
+
+void gs_index_copy_lock() { spin_lock(&render_globals_detail::index_copy_lock_word); }
+void gs_index_copy_unlock() { spin_unlock(&render_globals_detail::index_copy_lock_word); }
 
 bool gs_index_copy_insert(const void* index_buffer, void* copy) {
     const uint32_t at = render_globals_detail::lower_bound(index_buffer);

@@ -132,6 +132,10 @@ float gs_render_aspect();
 bool gs_index_copy_insert(const void* index_buffer, void* copy);
 void* gs_index_copy_find(const void* index_buffer);
 bool gs_index_copy_remove(const void* index_buffer);
+// The copies are shared by the executing threads and the deferred releases: callers hold this lock
+// around a find and the use of the copy it returns, an insert or a remove.
+void gs_index_copy_lock();
+void gs_index_copy_unlock();
 
 // The frame-memory address of an offset that packets store, when `bytes` from there lie inside frame
 // memory; null otherwise (a packet whose offsets do not fit is refused, never followed).

@@ -6,6 +6,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_facade.h"
 #include "engine/gs/gs_resources.h"
+#include "engine/gs/ib_upload.h"
 #include "engine/gs/occlusion_ring.h"
 #include "engine/gs/render_globals.h"
 #include "engine/gs/texture.h"
@@ -42,7 +43,10 @@ uint64_t wait_written(uint32_t array, uint32_t i) {
 }
 
 void release_index_buffer(cgs_index_buffer* ib) {
-    if (cgs_index_buffer_release(ib) == 0) gs_index_copy_remove(ib);
+    if (cgs_index_buffer_release(ib) != 0) return;
+    gs_index_copy_lock();
+    gs_index_copy_remove(ib);
+    gs_index_copy_unlock();
 }
 
 void release_vertex_buffer(cgs_vertex_buffer* vb) {
@@ -59,8 +63,7 @@ void release_vertex_buffer(cgs_vertex_buffer* vb) {
 
 void release_query(occlusion_query_holder* holder) {
     if (holder == nullptr) return;
-    if (holder->query != nullptr) gs_destroy_occlusion_ring(holder->query);
-    holder->query = nullptr;
+    gs_destroy_occlusion_query(holder);  // the ring's queries and the ring itself
     if (g_gs_context != nullptr) g_gs_context->current_allocator->free(holder);
 }
 

@@ -92,6 +92,10 @@ void gs_dc_bind_quad_indices(cgs_device_context* w) {
     if (usable(w)) bind_shared_indices(w, kQuadIndices);
 }
 
+void gs_dc_bind_fan_indices(cgs_device_context* w) {
+    if (usable(w)) bind_shared_indices(w, kFanIndices);
+}
+
 void* gs_dc_begin_topology(cgs_device_context* w, uint32_t topology, uint32_t count, uint32_t stride) {
     if (!usable(w)) return nullptr;
     set_topology(w, topology);

@@ -1,0 +1,331 @@
+// Vertex-buffer draws, their merging, buffer refills, index uploads with their CPU copies, occlusion
+// brackets and debug shapes: what is recorded and what reaches the headless device.
+#include "engine/gs/vb_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/gs/cgs_device_context.h"
+#include "engine/gs/debug_shapes.h"
+#include "engine/gs/geometry_packets.h"
+#include "engine/gs/gpu_buffer.h"
+#include "engine/gs/gs_context.h"
+#include "engine/gs/ib_upload.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/render_globals.h"
+#include "engine/gs/upload_ring.h"
+#include "platform/gpu/device.h"
+#include "tests/engine/gs/gs_buffer_fixture.h"
+#include "tests/engine/gs/render_fixture.h"
+
+namespace {
+
+namespace vb_draw_test {
+
+constexpr uint64_t kFormat = vqd::kGsUploadRingVertexFormat;  // 16-byte vertices
+
+struct call {
+    std::string name;
+    uint32_t count, start, base;
+};
+
+}  // namespace vb_draw_test
+
+class VbDraw : public render_test::RenderBackend {
+protected:
+    void SetUp() override {
+        render_test::RenderBackend::SetUp();
+        vqd::gs_set_render_thread_enabled(0);
+        c_ = vqd::gs_current_render_context();
+        dc_ = vqd::g_gs_context->device_context;
+        ASSERT_NE(c_, nullptr);
+        ASSERT_NE(dc_, nullptr);
+        ctx_ = dc_->immediate;
+    }
+    void TearDown() override {
+        for (vqd::cgs_vertex_buffer* b : vbs_) vqd::cgs_vertex_buffer_release(b);
+        ctx_->enable_call_log(false);
+        render_test::RenderBackend::TearDown();
+    }
+    // A vertex buffer of n vertices whose default index buffer holds `indices` indices.
+    vqd::cgs_vertex_buffer* make_vb(uint32_t n, uint32_t indices = 0, const void* data = nullptr) {
+        vqd::cgs_vertex_buffer* vb =
+            vqd::cgs_vertex_buffer_create(vb_draw_test::kFormat, n, vqd::kGsVertexBufferCreationFlags, 0, data);
+        if (vb != nullptr && indices != 0) vb->index_buffer = vqd::gs_create_index_buffer(indices);
+        if (vb != nullptr) vbs_.push_back(vb);
+        return vb;
+    }
+    // Kinds of the packets recorded from `from` to the cursor.
+    std::vector<uint32_t> kinds_since(const uint8_t* from) const {
+        std::vector<uint32_t> out;
+        for (const uint8_t* p = from; p < c_->cursor;) {
+            const auto* h = reinterpret_cast<const vqd::cpacket*>(p);
+            out.push_back(vqd::gs_packet_kind_of(h));
+            if (h->next_offset == 0) break;
+            p += h->next_offset;
+        }
+        return out;
+    }
+    template <typename F>
+    std::vector<vb_draw_test::call> calls(F f) {
+        ctx_->enable_call_log(true);
+        ctx_->clear_call_log();
+        f();
+        std::vector<vb_draw_test::call> out;
+        for (size_t i = 0; i < ctx_->call_log_size(); ++i)
+            out.push_back({ctx_->call_log_entry(i), ctx_->call_log_arg(i, 0), ctx_->call_log_arg(i, 2),
+                           ctx_->call_log_arg(i, 3)});
+        ctx_->enable_call_log(false);
+        return out;
+    }
+    static std::vector<vb_draw_test::call> named(const std::vector<vb_draw_test::call>& all, const char* name) {
+        std::vector<vb_draw_test::call> out;
+        for (const auto& c : all)
+            if (c.name == name) out.push_back(c);
+        return out;
+    }
+
+    vqd::render_context* c_ = nullptr;
+    vqd::cgs_device_context* dc_ = nullptr;
+    plat::gpu::context* ctx_ = nullptr;
+    std::vector<vqd::cgs_vertex_buffer*> vbs_;
+};
+
+TEST_F(VbDraw, ContiguousSectionDrawsFoldIntoOnePacket) {
+    struct Case {
+        const char* what;
+        uint32_t second_start;
+        bool texture_between;
+        int32_t second_base;
+        std::vector<uint32_t> counts;
+    };
+    const Case kCases[] = {
+        {"contiguous", 300, false, 0, {600}},
+        {"texture change between", 300, true, 0, {300, 300}},
+        {"gap", 600, false, 0, {300, 300}},
+        {"other base vertex", 300, false, 8, {300, 300}},
+    };
+    vqd::cgs_vertex_buffer* vb = make_vb(64, 900);
+    ASSERT_NE(vb, nullptr);
+    for (const Case& k : kCases) {
+        // An unrelated packet first, so each case starts with no merge target.
+        vqd::gs_draw_indexed_vb_triangles(vb, nullptr, 3, 0, 0);
+        const uint8_t* from = c_->cursor;
+        EXPECT_EQ(vqd::gs_draw_indexed_vb(vb, 0, 300, 0, 0, 0), 0) << k.what;
+        if (k.texture_between) {
+            c_->ps_textures[0] = 5;
+            c_->dirty |= uint64_t{1} << vqd::kDirtyPixelTexture0;
+        }
+        const int32_t merged = vqd::gs_draw_indexed_vb(vb, 0, 300, k.second_start, k.second_base, 0);
+        EXPECT_EQ(merged, k.counts.size() == 1 ? 1 : 0) << k.what;
+        std::vector<uint32_t> counts;
+        for (const uint8_t* p = from; p < c_->cursor; p += reinterpret_cast<const vqd::cpacket*>(p)->next_offset) {
+            const auto* d = reinterpret_cast<const vqd::cpacket_draw_indexed_vb*>(p);
+            EXPECT_EQ(vqd::gs_packet_kind_of(&d->base.header), uint32_t{vqd::kPacketDrawIndexedVb});
+            EXPECT_EQ(d->base.primitive_kind, 4);
+            counts.push_back(d->index_count);
+        }
+        EXPECT_EQ(counts, k.counts) << k.what;
+    }
+}
+
+TEST_F(VbDraw, ADrawOfAnotherBufferPairNeverFolds) {
+    vqd::cgs_vertex_buffer* a = make_vb(64, 900);
+    vqd::cgs_vertex_buffer* b = make_vb(64, 900);
+    const uint8_t* from = c_->cursor;
+    vqd::gs_draw_indexed_vb(a, 0, 300, 0, 0, 0);
+    EXPECT_EQ(vqd::gs_draw_indexed_vb(b, 0, 300, 300, 0, 0), 0);
+    EXPECT_EQ(kinds_since(from).size(), 2u);
+    // The second packet carries the new vertex buffer and index buffer.
+    const auto* second = reinterpret_cast<const vqd::cpacket_draw_indexed_vb*>(from + 240);
+    EXPECT_EQ(second->base.vertex_buffer0, reinterpret_cast<uintptr_t>(b));
+    EXPECT_EQ(second->base.index_buffer, reinterpret_cast<uintptr_t>(b->index_buffer));
+}
+
+TEST_F(VbDraw, QuadsFromAVertexBufferUseTheSharedQuadIndicesAndTheNextDrawRebindsItsOwn) {
+    vqd::gs_set_immediate_execution(1);
+    vqd::cgs_vertex_buffer* vb = make_vb(8, 36);
+    const auto quad = calls([&] { vqd::gs_draw_vb_quads(vb, 8, 0); });
+    const auto draws = named(quad, "draw_indexed");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].count, 12u);
+    EXPECT_EQ(draws[0].start, 0u);
+    EXPECT_EQ(draws[0].base, 0u);
+    const auto next = calls([&] { vqd::gs_draw_indexed_vb_triangles(vb, nullptr, 6, 0, 0); });
+    EXPECT_EQ(named(next, "ia_set_index_buffer").size(), 1u);
+    ASSERT_EQ(named(next, "draw_indexed").size(), 1u);
+    EXPECT_EQ(named(next, "draw_indexed")[0].count, 6u);
+    // Plain kinds draw with their counts; a fan is (n - 2) x 3 indices.
+    EXPECT_EQ(named(calls([&] { vqd::gs_draw_vb_triangles(vb, 0, 2); }), "draw")[0].count, 8u);
+    EXPECT_EQ(named(calls([&] { vqd::gs_draw_vb_triangle_fan(vb, 5, 0); }), "draw_indexed")[0].count, 9u);
+    // Past what the shared quad buffer covers nothing is drawn.
+    vqd::cgs_vertex_buffer* big = make_vb(800);
+    EXPECT_TRUE(named(calls([&] { vqd::gs_draw_vb_quads(big, 800, 0); }), "draw_indexed").empty());
+}
+
+TEST_F(VbDraw, AnIndexedQuadDrawIsExpandedFromTheIndexCopy) {
+    vqd::gs_set_immediate_execution(1);
+    vqd::cgs_vertex_buffer* vb = make_vb(8);
+    vqd::cgs_index_buffer* ib = vqd::gs_create_index_buffer(8);
+    ASSERT_NE(ib, nullptr);
+    // No copy yet: nothing is drawn.
+    EXPECT_TRUE(named(calls([&] { vqd::gs_draw_indexed_vb_kind(vqd::kPrimitiveQuads, vb, ib, 8, 0, 0); }),
+                      "draw_indexed")
+                    .empty());
+    const uint16_t quads[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    ASSERT_TRUE(vqd::gs_ib_update(ib, quads, 0, 0));
+    const auto drawn = named(calls([&] { vqd::gs_draw_indexed_vb_kind(vqd::kPrimitiveQuads, vb, ib, 4, 4, 2); }),
+                             "draw_indexed");
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].count, 6u);
+    EXPECT_EQ(drawn[0].start, 6u);
+    EXPECT_EQ(drawn[0].base, 2u);
+    vqd::cgs_index_buffer_release(ib);
+    vqd::gs_index_copy_lock();
+    vqd::gs_index_copy_remove(ib);
+    vqd::gs_index_copy_unlock();
+}
+
+TEST_F(VbDraw, APartialUpdateKeepsTheRestOfTheBuffer) {
+    vqd::gs_set_immediate_execution(1);
+    std::vector<float> first(4 * 4, 1.0f);
+    vqd::cgs_vertex_buffer* vb = make_vb(4, 0, first.data());
+    ASSERT_NE(vb, nullptr);
+    // Frame memory behind the next block holds something else.
+    auto* junk = static_cast<uint8_t*>(vqd::gs_frame_alloc(4096));
+    ASSERT_NE(junk, nullptr);
+    std::memset(junk, 0xEE, 4096);
+    c_->data_cursor = junk;
+    const float two[4] = {2, 2, 2, 2};
+    ASSERT_EQ(vqd::gs_vb_update(vb, two, 0, 1, 1), 0);
+    std::vector<uint8_t> bytes = gs_test::read_buffer(vb->inner.buffer);
+    ASSERT_GE(bytes.size(), 64u);
+    std::vector<float> got(16);
+    std::memcpy(got.data(), bytes.data(), 64);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(got[i], i >= 4 && i < 8 ? 2.0f : 1.0f) << i;
+    // Refusals: another format, a range past the buffer.
+    EXPECT_EQ(vqd::gs_vb_update(vb, two, 0x123, 1, 0), vqd::kGsFail);
+    EXPECT_EQ(vqd::gs_vb_update(vb, two, 0, 2, 3), vqd::kGsFail);
+    // A whole refill through begin and end.
+    auto* block = static_cast<float*>(vqd::gs_vb_update_begin(vb));
+    ASSERT_NE(block, nullptr);
+    for (int i = 0; i < 16; ++i) block[i] = float(i);
+    vqd::gs_vb_update_end(vb);
+    bytes = gs_test::read_buffer(vb->inner.buffer);
+    std::memcpy(got.data(), bytes.data(), 64);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(got[i], float(i)) << i;
+}
+
+TEST_F(VbDraw, EndingAnUpdateThatWasNeverBegunRecordsNothing) {
+    vqd::cgs_vertex_buffer* vb = make_vb(4);
+    vqd::cgs_index_buffer* ib = vqd::gs_create_index_buffer(18);
+    const uint8_t* from = c_->cursor;
+    vqd::gs_vb_update_end(vb);
+    vqd::gs_ib_update_end(ib);
+    EXPECT_EQ(c_->cursor, from);
+    // An index buffer of 36 bytes takes 64 bytes of frame memory.
+    const uint8_t* data = c_->data_cursor;
+    ASSERT_NE(vqd::gs_ib_update_begin(ib), nullptr);
+    EXPECT_EQ(c_->data_cursor - data, 64);
+    vqd::gs_ib_update_end(ib);
+    EXPECT_EQ(kinds_since(from), (std::vector<uint32_t>{vqd::kPacketIbUpdate}));
+    vqd::cgs_index_buffer_release(ib);
+}
+
+TEST_F(VbDraw, IndexUploadsAddTheirBaseAndRefreshTheCopyInOrder) {
+    vqd::gs_set_immediate_execution(1);
+    vqd::cgs_index_buffer* ib = vqd::gs_create_index_buffer(4);
+    const uint16_t in[4] = {0, 1, 0xFFFF, 2};
+    ASSERT_TRUE(vqd::gs_ib_update_offset(ib, in, 4, 0, 100));
+    vqd::gs_index_copy_lock();
+    const auto* copy = static_cast<const uint16_t*>(vqd::gs_index_copy_find(ib));
+    vqd::gs_index_copy_unlock();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(std::vector<uint16_t>(copy, copy + 4), (std::vector<uint16_t>{100, 101, 0xFFFF, 102}));
+    // Two uploads recorded in one list run in order; the copy ends with the second.
+    vqd::gs_set_immediate_execution(0);
+    const uint16_t a[4] = {1, 1, 1, 1}, b[4] = {2, 2, 2, 2};
+    ASSERT_TRUE(vqd::gs_ib_update(ib, a, 0, 0));
+    ASSERT_TRUE(vqd::gs_ib_update(ib, b, 0, 0));
+    vqd::gs_flush_immediate(1);
+    EXPECT_EQ(std::vector<uint16_t>(copy, copy + 4), (std::vector<uint16_t>{2, 2, 2, 2}));
+    EXPECT_EQ(gs_test::read_buffer(ib->inner.buffer)[0], 2);
+    EXPECT_FALSE(vqd::gs_ib_update(ib, a, 2, 3));  // past the buffer
+    vqd::cgs_index_buffer_release(ib);
+    vqd::gs_index_copy_lock();
+    vqd::gs_index_copy_remove(ib);
+    vqd::gs_index_copy_unlock();
+}
+
+TEST_F(VbDraw, OcclusionPacketsBracketTheDrawsBetweenThem) {
+    vqd::gs_set_immediate_execution(1);
+    vqd::occlusion_query_holder* h = vqd::gs_create_occlusion_query();
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h->query, nullptr);
+    const uint32_t before = h->query->current;
+    vqd::cgs_vertex_buffer* vb = make_vb(3);
+    vqd::gs_set_immediate_execution(0);
+    vqd::gs_occlusion_begin(h);
+    vqd::gs_draw_vb_triangles(vb, 3, 0);
+    vqd::gs_occlusion_end(h);
+    std::vector<std::string> names;
+    for (const auto& c : calls([&] { vqd::gs_flush_immediate(1); }))
+        if (c.name == "begin" || c.name == "end" || c.name == "draw") names.push_back(c.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"begin", "draw", "end"}));
+    EXPECT_EQ(h->query->current, (before + 1) & 7);
+    vqd::gs_destroy_occlusion_query(h);
+    EXPECT_EQ(h->query, nullptr);
+    vqd::g_gs_context->current_allocator->free(h);
+}
+
+TEST_F(VbDraw, DebugShapesCarryTheDrawColourAndTheirFixedFunctionState) {
+    EXPECT_EQ(vqd::gs_set_draw_color(0xFF00FF00u), 0xFFA0A0A0u);
+    const float sphere[4] = {0, 0, 0, 1};
+    vqd::cpacket_primitive_draw* first = vqd::gs_draw_debug_sphere(sphere);
+    ASSERT_NE(first, nullptr);
+    vqd::gs_set_draw_color(0x80FF0000u);
+    vqd::cpacket_primitive_draw* second = vqd::gs_draw_debug_sphere(sphere);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->color, 0xFF00FF00u);
+    EXPECT_EQ(second->color, 0x80FF0000u);
+    EXPECT_EQ(second->base.header.state_mask, 0u);
+    EXPECT_EQ(vqd::gs_packet_kind_of(&first->base.header), uint32_t{vqd::kPacketDebugShapeFirst} + uint32_t{vqd::kShapeSphere});
+    // The data block: view, projection, identity transform, the parameters.
+    const uint8_t* block = vqd::gs_frame_span(second->data_offset, 208);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::memcmp(block, &c_->transform.view, 64), 0);
+    float transform[16];
+    std::memcpy(transform, block + 128, 64);
+    EXPECT_EQ(transform[0], 1.0f);
+    EXPECT_EQ(transform[12], 0.0f);
+    EXPECT_EQ(std::memcmp(block + 192, sphere, 16), 0);
+    // A blend change travels with the next shape; the next ordinary draw sends its shaders again.
+    c_->blend_key ^= 0x1;
+    c_->dirty |= uint64_t{1} << vqd::kDirtyBlend;
+    const float segment[12] = {0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0};
+    vqd::cpacket_primitive_draw* third = vqd::gs_draw_debug_segment(segment);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->base.header.state_mask, 0x2u);
+    auto* next = reinterpret_cast<vqd::cpacket_draw_vb*>(c_->cursor);
+    vqd::gs_draw_vb_triangles(make_vb(3), 3, 0);
+    EXPECT_EQ(next->base.header.state_mask & 0x30, 0x30u);
+}
+
+TEST_F(VbDraw, ExecutedShapesReachTheShapeDrawers) {
+    vqd::gs_set_immediate_execution(1);
+    const float sphere[4] = {0, 0, 0, 1};
+    const float box[8] = {0, 0, 0, 1, 1, 1, 1, 0};
+    const uint32_t corrupt = vqd::gs_corrupt_packet_count();
+    const auto all = calls([&] {
+        vqd::gs_draw_debug_sphere(sphere);
+        vqd::gs_draw_debug_aabox(box);
+    });
+    EXPECT_EQ(named(all, "draw_instanced").size(), 1u);
+    EXPECT_EQ(named(all, "draw").size(), 1u);
+    EXPECT_EQ(vqd::gs_corrupt_packet_count(), corrupt);
+}
+
+}  // namespace
