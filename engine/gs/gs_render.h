@@ -1,13 +1,14 @@
 // The render backend's per-frame calls made by the game's frame. The frame hand-over, the deferred
-// passes, the matrix stack, target binding and the transform state are real (their headers below); the
-// rest are minimal for now: they record
-// nothing and keep only the values their callers read back.
+// passes, the matrix stack, target binding, the transform state and the immediate batches are real
+// (their headers below); the rest are minimal for now: they record nothing and keep only the values
+// their callers read back.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
 #include "engine/gs/draw_context.h"
+#include "engine/gs/immediate_draw.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/render_thread.h"
 #include "engine/gs/target_packets.h"
@@ -32,7 +33,6 @@ inline void gs_advance_shader_clock(float seconds) {
     if (gs_render_detail::shader_clock >= 1048576.0f) gs_render_detail::shader_clock = 0.0f;
 }
 inline void gs_reset_batch_counter() {}
-inline void gs_reset_batch_list() {}
 inline void gs_set_blend_mode(int32_t) {}
 inline void gs_set_default_matrices() {}
 // A 2-D primitive (a 32-byte descriptor, one to four vertices of three floats: 4 with flag 0x80, 2 with 0x40,
@@ -60,29 +60,5 @@ inline void gs_queue_2d(int32_t layer, const void* descriptor, const float* vert
     q.flags = flags;
     ++gs_render_detail::queued_2d_count;
 }
-
-// An immediate batch of `count` quad vertices of `floats` floats each; the space is valid until
-// gs_end_quads.
-inline float* gs_begin_quads(int32_t count, int32_t floats) {
-    static float scratch[4 * 8];
-    return count * floats <= 32 ? scratch : nullptr;
-}
-inline void gs_end_quads() {}
-
-// An immediate batch of `count` line-list vertices of `size` bytes each (pairs of vertices are the
-// lines); null when it does not fit. Minimal for now: the submitted batch is kept for reading back.
-namespace gs_render_detail {
-inline uint8_t line_bytes[1024];
-inline uint32_t line_count = 0;
-inline uint32_t line_size = 0;
-inline uint32_t line_batches = 0;  // batches submitted
-}  // namespace gs_render_detail
-inline void* gs_begin_lines(uint32_t count, uint32_t size) {
-    if (uint64_t(count) * size > sizeof gs_render_detail::line_bytes) return nullptr;
-    gs_render_detail::line_count = count;
-    gs_render_detail::line_size = size;
-    return gs_render_detail::line_bytes;
-}
-inline void gs_end_lines() { ++gs_render_detail::line_batches; }
 
 }  // namespace vqd

@@ -442,7 +442,7 @@ void CActionManager::DrawCrossFade() {
         // A slanted wipe: the old image slides off to the right along a sloped edge.
         const float l = w / 2.0f;
         const float g = std::sqrt(1.0f - b) * (l + 100.0f);
-        if (float* v = vqd::gs_begin_quads(4, 5)) {
+        if (auto* v = static_cast<float*>(vqd::gs_begin_quads(4, 5 * sizeof(float)))) {
             const float quad[4][5] = {
                 {g + l + 100.0f, 0.0f, 0.0f, (l + 100.0f) / w - 0.25f, 0.0f},
                 {g + l - 100.0f, h, 0.0f, (l - 100.0f) / w - 0.25f, 1.0f},
@@ -456,7 +456,7 @@ void CActionManager::DrawCrossFade() {
         const uint32_t colour = m_crossFadeAlpha == 255 ? 0xFFFFFFFFu : (uint32_t(m_crossFadeAlpha) << 24 | 0xFFFFFFu);
         float c;
         std::memcpy(&c, &colour, sizeof c);
-        if (float* v = vqd::gs_begin_quads(4, 6)) {
+        if (auto* v = static_cast<float*>(vqd::gs_begin_quads(4, 6 * sizeof(float)))) {
             const float quad[4][6] = {
                 {w * b, 0.0f, 0.0f, c, b, 0.0f},
                 {w * b, h, 0.0f, c, b, 1.0f},

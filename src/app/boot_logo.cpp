@@ -126,7 +126,7 @@ int32_t BootLogoDraw(bool present) {
     if (s_texture > 0) vqd::gs_set_texture(static_cast<uint32_t>(s_texture));
 
     const BootLogoQuad q = BootLogoPlacement();
-    if (float* v = vqd::gs_begin_quads(4, kQuadFloats)) {
+    if (auto* v = static_cast<float*>(vqd::gs_begin_quads(4, kQuadFloats * sizeof(float)))) {
         const float corners[4][5] = {{q.left, q.top, 0, 0, 0},
                                      {q.left, q.bottom, 0, 0, 1},
                                      {q.right, q.bottom, 0, 1, 1},

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/gs/gs_immediate.h"
@@ -17,6 +18,7 @@
 #include "src/msg/msg_picture.h"
 #include "src/scene/render_target_table.h"
 #include "tests/src/action/action_fixture.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -24,17 +26,28 @@ using namespace Brix;
 
 uint64_t g_frame_us = 0;
 
-// The bars drawn since the last reset, read back from the immediate batches.
+// The test's recording context (one per test) and the bars drawn into it since the last reset, each with
+// the texture set before it.
+zelk_test::recording_context* g_recording = nullptr;
+
+void reset_drawn() {
+    if (g_recording != nullptr) g_recording->clear();
+    vqd::gs_reset_texture_log();
+}
+
 std::vector<letterbox_bar> drawn() {
     std::vector<letterbox_bar> bars;
-    const uint32_t n = std::min<uint32_t>(vqd::gs_immediate_detail::batch_count, 8);
-    for (uint32_t i = 0; i < n; ++i) {
-        const vqd::gs_triangle_batch& b = vqd::gs_immediate_detail::batches[i];
+    if (g_recording == nullptr) return bars;
+    const std::vector<zelk_test::recorded_draw> draws = g_recording->draws();
+    for (size_t i = 0; i < draws.size(); ++i) {
+        const zelk_test::recorded_draw& d = draws[i];
         letterbox_bar bar{};
-        EXPECT_EQ(b.vertex_count, 6u);
-        EXPECT_EQ(b.vertex_size, sizeof(bar_vertex));
-        std::memcpy(bar.vertices, b.bytes, sizeof bar.vertices);
-        bar.texture = b.texture;
+        EXPECT_EQ(d.kind, 4u);  // a triangle list
+        EXPECT_EQ(d.count, 6u);
+        EXPECT_EQ(d.stride, sizeof(bar_vertex));
+        if (d.vertices.size() < sizeof bar.vertices) continue;
+        std::memcpy(bar.vertices, d.vertices.data(), sizeof bar.vertices);
+        bar.texture = i < 16 && i < vqd::gs_immediate_detail::texture_log_count ? vqd::gs_immediate_detail::texture_log[i] : 0;
         bars.push_back(bar);
     }
     return bars;
@@ -44,7 +57,9 @@ class Letterbox : public ::testing::Test {
 protected:
     void SetUp() override {
         letterbox() = letterbox_state{};
-        vqd::gs_reset_triangle_batches();
+        recording_ = std::make_unique<zelk_test::recording_context>();
+        g_recording = recording_.get();
+        reset_drawn();
         letterbox_frame_microseconds = [] { return g_frame_us; };
         g_frame_us = 100000;
     }
@@ -55,8 +70,11 @@ protected:
         record_display_size(1920, 1080);
         get_graphics_settings()->set_ui_scale(1.0f, 1.0f, false);
         get_graphics_settings()->set_ui_offset(0.0f, 0.0f, false);
-        vqd::gs_reset_triangle_batches();
+        reset_drawn();
+        g_recording = nullptr;
+        recording_.reset();
     }
+    std::unique_ptr<zelk_test::recording_context> recording_;
 };
 
 TEST_F(Letterbox, AWideDisplayGetsPillars) {
@@ -207,7 +225,7 @@ TEST_F(Letterbox, BarsFadeInAndOut) {
     EXPECT_FLOAT_EQ(bars[1].vertices[0].x, 2560.0f - 320.0f);
     EXPECT_EQ(bars[0].texture, 77u);  // no sprite manager: the renderer's plain texture
     for (int i = 0; i < 5; ++i) {
-        vqd::gs_reset_triangle_batches();
+        reset_drawn();
         draw_letterbox_bars(0, 0, 2560, 1080);
     }
     EXPECT_FLOAT_EQ(letterbox().ramp, 2.0f);
@@ -220,7 +238,7 @@ TEST_F(Letterbox, BarsFadeInAndOut) {
     g_frame_us = 300000;
     draw_letterbox_bars(0, 0, 2560, 1080);  // still fully shown 0.2 s after the need ends
     EXPECT_FLOAT_EQ(letterbox().ramp, 0.5f);
-    vqd::gs_reset_triangle_batches();
+    reset_drawn();
     draw_letterbox_bars(0, 0, 2560, 1080);
     EXPECT_EQ(letterbox().ramp, 0.0f);
     EXPECT_TRUE(drawn().empty());
@@ -343,7 +361,7 @@ TEST_F(LetterboxDrawing, BarsTakeTheSpritePicturesWhenTattoosAreOn) {
     constexpr Case cases[] = {{1, {40, 9}}, {0, {9, 9}}};
     for (const Case& c : cases) {
         s->applied[kTattoosEnabled] = c.tattoos;
-        vqd::gs_reset_triangle_batches();
+        reset_drawn();
         draw_letterbox_bars(0, 0, 2560, 1080);
         const std::vector<letterbox_bar> bars = drawn();
         ASSERT_EQ(bars.size(), 2u);
@@ -391,7 +409,7 @@ TEST_F(LetterboxDrawing, ThePictureIsDrawnBesideTheBarsOrOverTheWholeRectangle) 
     EXPECT_FLOAT_EQ(RenderTargetsLastPicture.bar, 320.0f);
     EXPECT_EQ(drawn().size(), 2u);
 
-    vqd::gs_reset_triangle_batches();
+    reset_drawn();
     record_display_size(1920, 1080);
     const float plain[4] = {0, 0, 1920, 1080};
     draw_picture_with_bars(plain, uv);

@@ -13,6 +13,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/cse/font.h"
 #include "src/util/debug_draw_helper.h"
+#include "tests/support/recording_context.h"
 
 using Brix::line_vertex;
 using Brix::matrix44;
@@ -20,21 +21,26 @@ using Brix::vec4;
 
 namespace {
 
-std::vector<line_vertex> SubmittedLines() {
-    std::vector<line_vertex> v(vqd::gs_render_detail::line_count);
-    std::memcpy(v.data(), vqd::gs_render_detail::line_bytes, v.size() * sizeof(line_vertex));
+// The vertices of the last line batch the context recorded.
+std::vector<line_vertex> SubmittedLines(const zelk_test::recording_context& rc) {
+    const std::vector<zelk_test::recorded_draw> draws = rc.draws();
+    if (draws.empty()) return {};
+    std::vector<line_vertex> v(draws.back().count);
+    std::memcpy(v.data(), draws.back().vertices.data(), v.size() * sizeof(line_vertex));
     return v;
 }
 
 TEST(DebugDrawBox, AxisAlignedBoxIsOneBatchOfTwelveEdgesOnTheLineTexture) {
     DefaultTextures[0] = 7;
     vqd::gs_set_texture(3);
-    const uint32_t batches = vqd::gs_render_detail::line_batches;
+    zelk_test::recording_context rc;
     Brix::debug_draw_aabb(vec4{1, 2, 3, 1}, vec4{0.5f, 1, 2, 0}, 0xFF00FF00u);
-    EXPECT_EQ(vqd::gs_render_detail::line_batches, batches + 1);
-    EXPECT_EQ(vqd::gs_render_detail::line_size, sizeof(line_vertex));
+    const std::vector<zelk_test::recorded_draw> draws = rc.draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].kind, 2u);  // a line list
+    EXPECT_EQ(draws[0].stride, sizeof(line_vertex));
     EXPECT_EQ(vqd::gs_immediate_detail::texture, 7u);
-    const std::vector<line_vertex> v = SubmittedLines();
+    const std::vector<line_vertex> v = SubmittedLines(rc);
     ASSERT_EQ(v.size(), 24u);
     const float extent[3] = {1.0f, 2.0f, 4.0f};
     for (size_t e = 0; e < 24; e += 2) {
@@ -58,10 +64,11 @@ TEST(DebugDrawBox, AxisAlignedBoxIsOneBatchOfTwelveEdgesOnTheLineTexture) {
 
 TEST(DebugDrawBox, OrientedBoxIsTurnedByItsQuaternion) {
     const float s = std::sqrt(0.5f);
+    zelk_test::recording_context rc;
     // A quarter turn about y.
     Brix::debug_draw_obb(vec4{0, 0, 0, 1}, vec4{2, 1, 0.5f, 0}, vec4{0, s, 0, s}, 0xFFFFFFFFu);
     float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
-    for (const line_vertex& p : SubmittedLines()) {
+    for (const line_vertex& p : SubmittedLines(rc)) {
         const float c[3] = {p.x, p.y, p.z};
         for (int a = 0; a < 3; ++a) {
             lo[a] = std::fmin(lo[a], c[a]);
