@@ -1,7 +1,8 @@
 // Feeds "SCTD" collision data blocks to the fix-up: raw bytes behind the magic, and small valid blocks
 // (either byte order, a version picked by the input) with 32-bit words overwritten from the input. The
 // block lives in an allocation exactly its size, so any read or write past it is caught; a block the
-// fix-up accepts must come through a second run unchanged.
+// fix-up accepts must come through a second run with result 0, and unchanged unless it was newer than
+// the version the fix-up writes back.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (where + 4 <= block.size()) std::memcpy(block.data() + where, data + at + 2, 4);
         }
     }
+    // The version as stored: a block newer than 0x50000 is written back as 0x50000, so a second run
+    // takes it for one that still needs bit 11; only older blocks come through a second run unchanged.
+    uint32_t version = 0;
+    if (block.size() >= 12) {
+        std::memcpy(&version, block.data() + 8, 4);
+        if (block[5] != 0) version = __builtin_bswap32(version);
+    }
     uint8_t* copy = static_cast<uint8_t*>(std::malloc(block.size() == 0 ? 1 : block.size()));
     if (!block.empty()) std::memcpy(copy, block.data(), block.size());
     const int32_t first = ct::sctd_fixup(copy, block.size());
@@ -63,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         const std::vector<uint8_t> once(copy, copy + block.size());
         if (ct::sctd_fixup(copy, block.size()) != 0) std::abort();
-        if (std::memcmp(copy, once.data(), once.size()) != 0) std::abort();
+        if (version <= 0x50000 && std::memcmp(copy, once.data(), once.size()) != 0) std::abort();
     }
     std::free(copy);
     return 0;
