@@ -48,7 +48,4 @@ void gs_apply_sampler_overrides(cgs_device_context* dc, uint32_t execution_slot)
 // the back buffer as the frame left it.
 void gs_draw_final_composite(cgs_device_context*) {}
 
-// Minimal for now: the debug text keeps its own buffer in the graphics context and draws it at frame end.
-void gs_debug_text_hand_over() {}
-
 }  // namespace vqd

@@ -31,8 +31,7 @@ void gs_display_targets_release();
 void gs_apply_sampler_overrides(cgs_device_context* context, uint32_t execution_slot);
 // Draws the display texture "<display>" onto the back buffer with the composite shaders.
 void gs_draw_final_composite(cgs_device_context* context);
-// The hand-over's step of the debug text: the current record buffer becomes the one drawn, and the
-// colour goes back to opaque white.
+// The hand-over's step of the debug text (debug_printf_at.h).
 void gs_debug_text_hand_over();
 
 }  // namespace vqd

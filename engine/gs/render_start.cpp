@@ -5,6 +5,7 @@
 
 #include "engine/base/library_context.h"
 #include "engine/base/virtual_block.h"
+#include "engine/gs/debug_printf_at.h"
 #include "engine/gs/draw_context.h"
 #include "engine/gs/frame_pacing.h"
 #include "engine/gs/gs_context.h"
@@ -182,7 +183,8 @@ int32_t gs_render_start(const gs_render_start_record* r, const gs_config* contex
     gs_set_render_size(width, height);
     main->bound_target_key = ~uint64_t{0};
 
-    // 15-16. Debug text (set up with the graphics context), the default drawing state.
+    // 15-16. Debug text, the default drawing state.
+    gs_debug_text_start();
     gs_set_default_draw_state(main);
     g_render.fxaa_available = 1;
 
@@ -218,7 +220,8 @@ void gs_render_shutdown() {
     }
     render_start_detail::destroy_event(g_render.done);
     render_start_detail::destroy_semaphore(g_render.kick);
-    // 4. Post-processing working sets and the system shaders.
+    // 4. Post-processing working sets and the system shaders; the debug font.
+    gs_debug_text_release();
     gs_post_process_release();
     gs_system_shaders_release();
     // 5. Whatever is still queued for release.

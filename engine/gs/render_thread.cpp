@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "engine/gs/debug_printf_at.h"
 #include "engine/gs/display_manager.h"
 #include "engine/gs/draw_context.h"
 #include "engine/gs/frame_pacing.h"
@@ -69,6 +70,7 @@ void gs_execute_frame() {
     gs_apply_sampler_overrides(dc, 0);
     gs_set_sync_interval(g_render.frame_v_sync.load(std::memory_order_relaxed) != 0 ? 1 : 0);
     gs_draw_final_composite(dc);
+    gs_debug_text_draw(dc);
     gs_frame_end();
     // 8.
     gs_apply_sampler_overrides(nullptr, 0);
