@@ -53,6 +53,8 @@ int32_t sctd_fixup(void* block, size_t size) {
     const uint64_t data_at = kSctdHeaderBytes + kSctdRecordBytes * a;
     const uint64_t data_bytes = 68 * (bc + d) + 12 * c;
     if (data_at + data_bytes > size || table + kSctdTableRecordBytes * (bc + d) > size) return kSctdFail;
+    // The upgrades rewrite table records: a table over the header would rewrite the counts themselves.
+    if (bc + d != 0 && table < kSctdHeaderBytes) return kSctdFail;
 
     int32_t result = 0;
     if (big) {

@@ -18,7 +18,8 @@ constexpr uint32_t kSctdRecordBytes = 64;      // the A records after the header
 constexpr uint32_t kSctdTableRecordBytes = 32;  // B and D records of the record table
 
 // Converts a block of `size` bytes to host byte order and upgrades its layout. kSctdFail when the magic
-// is not "SCTD" or the counts and the table offset do not fit the block (the block is left untouched);
+// is not "SCTD", the counts and the table offset do not fit the block, or the table starts inside the
+// header (the block is left untouched);
 // else 1 when it swapped the block, 0 when it did not.
 int32_t sctd_fixup(void* block, size_t size);
 

@@ -125,6 +125,7 @@ TEST(SctdFixup, RefusesForeignOrOversizedBlocksUntouched) {
         {"first-kind count", 20, 0x40000000, 0},
         {"word triples", 24, 0xFFFFFFFF, 0},
         {"table offset", 32, 0xFFFFFFF0, 0},
+        {"table over the header", 32, 12, 0},
         {"second-kind count", 40, 0x7FFFFFFF, 0},
     };
     for (bool big : {false, true}) {
