@@ -5,6 +5,7 @@
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/gs/gs_model_draw.h"
+#include "engine/gs/vb_draw.h"
 #include "engine/gs/gs_render.h"
 #include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
@@ -111,11 +112,14 @@ bool CMesh::SetSectionMatrices(const vqd::cgs_model_mesh* s, const float (*matri
 }
 
 void CMesh::DrawSection(const vqd::cgs_model_mesh* s) const {
-    const void* buffers = model->vertex_buffers != nullptr && s->vertex_buffer < model->vertex_buffer_count
-                              ? model->vertex_buffers[s->vertex_buffer]
-                              : nullptr;
-    vqd::gs_draw_indexed_vb(buffers, s->topology == mesh_ids::kTopologyStrip ? 1 : 0, s->base_vertex, s->vertex_count,
-                            s->first_index, s->index_count);
+    vqd::cgs_vertex_buffer* buffer = model->vertex_buffers != nullptr && s->vertex_buffer < model->vertex_buffer_count
+                                         ? model->vertex_buffers[s->vertex_buffer]
+                                         : nullptr;
+    const int32_t strip = s->topology == mesh_ids::kTopologyStrip ? 1 : 0;
+    vqd::gs_note_section_draw(strip, s->base_vertex, s->vertex_count, s->first_index, s->index_count);
+    // Through the model's index buffer, which the model hooks made the buffer's default.
+    if (buffer != nullptr)
+        vqd::gs_draw_indexed_vb(buffer, strip, s->index_count, s->first_index, static_cast<int32_t>(s->base_vertex), 0);
 }
 
 void CMesh::OnMaterialBegin(const vqd::cgs_model_part* material) {

@@ -1,7 +1,7 @@
 // The render backend's calls that draw models into the calling thread's render context: shader time,
 // detail flag, lighting switch, render state, node matrices, matrix palettes, world matrix and indexed
-// draws. Minimal for now: there is no render thread behind them; each call keeps what it was given in
-// the calling thread's record so that the drawing code above can be tested.
+// draws. Minimal for now: except for the section draws themselves (vb_draw.h), each call keeps what it was
+// given in the calling thread's record so that the drawing code above can be tested.
 #pragma once
 
 #include <cstdint>
@@ -114,9 +114,9 @@ inline void gs_set_world_matrix_transposed(const float* matrix) {
     std::memcpy(r.last_world, matrix, sizeof(r.last_world));
 }
 
-// Records an indexed draw of a section of a vertex/index buffer pair.
-inline void gs_draw_indexed_vb(const void* /*buffers*/, int32_t strip, uint32_t vertex_start, uint32_t vertex_count,
-                               uint32_t index_start, uint32_t index_count) {
+// Notes a section draw in the calling thread's record (the draw itself is gs_draw_indexed_vb, vb_draw.h).
+inline void gs_note_section_draw(int32_t strip, uint32_t vertex_start, uint32_t vertex_count, uint32_t index_start,
+                                 uint32_t index_count) {
     gs_model_draw_record& r = gs_thread_draw_record();
     ++r.draws;
     r.last_strip = strip;

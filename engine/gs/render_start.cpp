@@ -10,6 +10,7 @@
 #include "engine/gs/frame_pacing.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_init.h"
+#include "engine/gs/model_hooks.h"
 #include "engine/gs/render_allocator.h"
 #include "engine/gs/render_backend_hooks.h"
 #include "engine/gs/render_context.h"
@@ -118,6 +119,8 @@ int32_t gs_render_start(const gs_render_start_record* r, const gs_config* contex
         return status;
     }
     g_render.started = true;
+    // The model hooks: built models share their index buffer with their vertex buffers.
+    gs_register_model_hooks(true);
 
     // 3. System shaders and constant-bank tables.
     gs_system_shaders_create();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/gs/gs_model_draw.h"
+#include "engine/gs/vb_draw.h"
 #include "engine/model/model_instance.h"
 
 namespace {
@@ -95,8 +96,14 @@ uint32_t DrawSections(const vqd::cgs_model* model, const float (*palette)[16], u
                 if (s.node >= paletteCount) continue;
                 vqd::gs_set_world_matrix_transposed(palette[s.node]);
             }
-            vqd::gs_draw_indexed_vb(s.buffers, s.primitive == kTopologyStrip ? 1 : 0, s.vertexStart, s.vertexCount,
-                                    s.indexStart, s.indexCount);
+            const int32_t strip = s.primitive == kTopologyStrip ? 1 : 0;
+            vqd::gs_note_section_draw(strip, s.vertexStart, s.vertexCount, s.indexStart, s.indexCount);
+            // The mesh's vertex buffer, drawn through the model's index buffer that the model hooks made
+            // its default.
+            const auto* mesh = static_cast<const vqd::cgs_model_mesh*>(s.buffers);
+            if (model->vertex_buffers != nullptr && mesh->vertex_buffer < model->vertex_buffer_count)
+                vqd::gs_draw_indexed_vb(model->vertex_buffers[mesh->vertex_buffer], strip, s.indexCount, s.indexStart,
+                                        static_cast<int32_t>(mesh->base_vertex), 0);
             ++drawn;
         }
     }

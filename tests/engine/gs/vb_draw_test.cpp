@@ -14,6 +14,8 @@
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/ib_upload.h"
+#include "engine/gs/model_hooks.h"
+#include "engine/model/model_instance.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/render_globals.h"
 #include "engine/gs/upload_ring.h"
@@ -93,6 +95,27 @@ protected:
     plat::gpu::context* ctx_ = nullptr;
     std::vector<vqd::cgs_vertex_buffer*> vbs_;
 };
+
+TEST_F(VbDraw, ModelHooksShareTheModelsIndexBufferWithItsVertexBuffers) {
+    vqd::cgs_model model{};
+    vqd::cgs_vertex_buffer* buffers[2] = {make_vb(4, 6), make_vb(4)};
+    vqd::cgs_index_buffer* own = buffers[0]->index_buffer;
+    model.vertex_buffers = buffers;
+    model.vertex_buffer_count = 2;
+    model.index_buffer = vqd::gs_create_index_buffer(30);
+    ASSERT_NE(model.index_buffer, nullptr);
+    vqd::cgs_index_buffer_addref(own);  // kept alive to read its count after the hook drops it
+    vqd::gs_model_create_hook(&model, nullptr, 0);
+    EXPECT_EQ(buffers[0]->index_buffer, model.index_buffer);
+    EXPECT_EQ(buffers[1]->index_buffer, model.index_buffer);
+    EXPECT_EQ(model.index_buffer->reference_count, 3u);
+    EXPECT_EQ(own->reference_count, 1u);
+    vqd::gs_model_release_hook(&model);
+    EXPECT_EQ(buffers[0]->index_buffer, nullptr);
+    EXPECT_EQ(model.index_buffer->reference_count, 1u);
+    vqd::cgs_index_buffer_release(own);
+    vqd::cgs_index_buffer_release(model.index_buffer);
+}
 
 TEST_F(VbDraw, ContiguousSectionDrawsFoldIntoOnePacket) {
     struct Case {

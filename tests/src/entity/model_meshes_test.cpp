@@ -6,7 +6,12 @@
 #include <vector>
 
 #include "engine/gs/gs_model_draw.h"
+#include "engine/gs/draw_packets.h"
+#include "engine/gs/geometry_packets.h"
+#include "engine/gs/gpu_buffer.h"
+#include "engine/gs/vb_draw.h"
 #include "engine/model/model_instance.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -77,6 +82,39 @@ TEST(ModelMeshes, EachMeshDrawsItsRangeBoundByNodeOrPaletteList) {
     DrawModelMeshes(&m.model, m.palette);
     EXPECT_EQ(r.last_strip, 1);
     r = {};
+}
+
+TEST(ModelMeshes, SectionsBecomeIndexedDrawsOfTheModelsBuffers) {
+    MeshModel m;
+    // One vertex buffer (no device buffer behind it: only recorded here) and the model's index buffer,
+    // linked as the model's creation hook links them.
+    vqd::cgs_vertex_buffer vb{};
+    vqd::cgs_vertex_buffer* buffers[1] = {&vb};
+    vqd::cgs_index_buffer ib{};
+    ib.reference_count = 1;
+    ib.count = 400;
+    m.model.vertex_buffers = buffers;
+    m.model.vertex_buffer_count = 1;
+    m.model.index_buffer = &ib;
+    vb.index_buffer = &ib;
+    for (vqd::cgs_model_mesh& mesh : m.meshes) mesh.base_vertex = 4;
+    // Meshes 0 and 1 continue each other's index ranges under one node matrix: one packet.
+    m.meshes[1].first_index = 30;
+    m.meshes[1].bone_remap = nullptr;
+    m.meshes[1].node = 1;
+    m.model.mesh_count = 2;
+    zelk_test::recording_context rc;
+    EXPECT_EQ(DrawModelMeshes(&m.model, m.palette), 2u);
+    std::vector<const vqd::cpacket_draw_indexed_vb*> draws;
+    for (const vqd::cpacket* p : rc.packets())
+        if (vqd::gs_packet_kind_of(p) == vqd::kPacketDrawIndexedVb)
+            draws.push_back(reinterpret_cast<const vqd::cpacket_draw_indexed_vb*>(p));
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0]->start_index, 0u);
+    EXPECT_EQ(draws[0]->index_count, 60u);
+    EXPECT_EQ(draws[0]->base_vertex, 4);
+    EXPECT_EQ(draws[0]->base.vertex_buffer0, reinterpret_cast<uintptr_t>(&vb));
+    EXPECT_EQ(draws[0]->base.index_buffer, reinterpret_cast<uintptr_t>(&ib));
 }
 
 TEST(ModelMeshes, PaletteListsRunningPastTheRemapTableAreCut) {
