@@ -58,8 +58,6 @@ struct gs_light_call_log {
     uint32_t fog_sets = 0;
     gs_fog_record last_fog = {};
     uint32_t fog_mode_sets = 0;
-    uint32_t colour_rgb_sets = 0;
-    uint32_t last_colour_rgb = 0;
 };
 gs_light_call_log& gs_thread_light_log();
 
@@ -73,11 +71,6 @@ void gs_set_scattering(const gs_scattering_record* scattering);
 void gs_set_fog_mode(int32_t mode);
 
 // The render state's colour multiplier (red, green, blue and a fourth byte, in memory order).
-// Minimal for now: it belongs to the material state; the call is only recorded in the thread's log.
-inline void gs_set_color_rgb(uint32_t colour) {
-    gs_light_call_log& log = gs_thread_light_log();
-    ++log.colour_rgb_sets;
-    log.last_colour_rgb = colour;
-}
+void gs_set_color_rgb(uint32_t colour);
 
 }  // namespace vqd

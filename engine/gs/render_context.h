@@ -76,11 +76,13 @@ struct render_transform_block {
 // Colour and material state.
 struct render_colour_block {
     uint64_t colour_block_masks[2];
-    uint64_t colour_block_key;
+    uint64_t colour_block_key;       // first half of the colour block last uploaded (0: none)
+    uint64_t colour_block_key_high;  // its second half, after masking
     float colour[4];
     uint64_t material_keys[4];
     uint64_t uv_keys[2];
     float rgb[4];
+    uint32_t rgb_key;  // the value last given to the RGB colour setter
 };
 
 // One light cell: the 32-byte light record handed to a light slot; the first word INT_MAX is "off".
