@@ -159,6 +159,8 @@ void* gs_frame_alloc_on(render_context* c, uint32_t bytes) {
 void* gs_frame_alloc(uint32_t bytes) { return gs_frame_alloc_on(gs_current_render_context(), bytes); }
 
 cpacket* gs_terminate_list_on(render_context* c) {
+    // A closed list takes no more draws folded into its packets.
+    if (c != nullptr) c->last_indexed_draw = nullptr;
     if (cpacket* t = gs_record_packet_on(c, kPacketTerminate)) return t;
     if (c == nullptr || c->cursor == nullptr || c->cursor - c->command_buffer < kPacketHeaderBytes) return nullptr;
     // Only a terminate packet takes the kept room, so the list being closed is empty and the terminate

@@ -166,6 +166,7 @@ int32_t gs_draw_indexed_vb(cgs_vertex_buffer* vb, int32_t, uint32_t count, uint3
     vb_draw::bind_vertex_buffer(c, vb);
     auto* last = reinterpret_cast<cpacket_draw_indexed_vb*>(c->last_indexed_draw);
     if (last != nullptr && c->cursor == reinterpret_cast<uint8_t*>(last) + sizeof(cpacket_draw_indexed_vb) &&
+        gs_packet_kind_of(&last->base.header) == kPacketDrawIndexedVb &&
         (c->dirty & vb_draw::kMergeRelevance) == 0 && (c->vs_bank_dirty & c->vs_entry[1]) == 0 &&
         (c->ps_bank_dirty & c->ps_entry[1]) == 0 && last->base_vertex == base_vertex &&
         uint64_t(last->start_index) + last->index_count == start) {

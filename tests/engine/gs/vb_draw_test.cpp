@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/gs/cgs_device_context.h"
@@ -155,6 +157,13 @@ TEST_F(VbDraw, ContiguousSectionDrawsFoldIntoOnePacket) {
     }
 }
 
+TEST_F(VbDraw, ADrawAfterTheListWasClosedNeverFolds) {
+    vqd::cgs_vertex_buffer* vb = make_vb(64, 900);
+    vqd::gs_draw_indexed_vb(vb, 0, 300, 0, 0, 0);
+    vqd::gs_terminate_list();
+    EXPECT_EQ(vqd::gs_draw_indexed_vb(vb, 0, 300, 300, 0, 0), 0);
+}
+
 TEST_F(VbDraw, ADrawOfAnotherBufferPairNeverFolds) {
     vqd::cgs_vertex_buffer* a = make_vb(64, 900);
     vqd::cgs_vertex_buffer* b = make_vb(64, 900);
@@ -281,6 +290,60 @@ TEST_F(VbDraw, IndexUploadsAddTheirBaseAndRefreshTheCopyInOrder) {
     vqd::gs_index_copy_lock();
     vqd::gs_index_copy_remove(ib);
     vqd::gs_index_copy_unlock();
+}
+
+TEST_F(VbDraw, IndexUploadsOnSeveralExecutingThreadsKeepEveryCopyWhole) {
+    // Each deferred state object uploads into buffers of its own while a reader checks copies, as the
+    // deferred threads and the render thread do within one frame.
+    constexpr uint32_t kThreads = 4, kBuffers = 3, kIndices = 64, kRounds = 200;
+    std::vector<vqd::cgs_index_buffer*> buffers;
+    std::vector<vqd::cpacket_cmd_ib_update> packets(kThreads * kBuffers * 2);
+    for (uint32_t b = 0; b < kThreads * kBuffers; ++b) {
+        buffers.push_back(vqd::gs_create_index_buffer(kIndices));
+        ASSERT_NE(buffers.back(), nullptr);
+        for (uint32_t v = 0; v < 2; ++v) {
+            auto* data = static_cast<uint16_t*>(vqd::gs_frame_alloc(kIndices * 2));
+            ASSERT_NE(data, nullptr);
+            for (uint32_t i = 0; i < kIndices; ++i) data[i] = uint16_t(b * 2 + v);
+            vqd::cpacket_cmd_ib_update& p = packets[b * 2 + v];
+            p.index_buffer = buffers.back();
+            p.data_offset = vqd::gs_frame_offset(data);
+        }
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<uint32_t> torn{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            for (vqd::cgs_index_buffer* ib : buffers) {
+                vqd::gs_index_copy_lock();
+                if (const auto* copy = static_cast<const uint16_t*>(vqd::gs_index_copy_find(ib)))
+                    for (uint32_t i = 1; i < kIndices; ++i)
+                        if (copy[i] != copy[0]) torn.fetch_add(1);
+                vqd::gs_index_copy_unlock();
+            }
+        }
+    });
+    std::vector<std::thread> writers;
+    for (uint32_t t = 0; t < kThreads; ++t)
+        writers.emplace_back([&, t] {
+            vqd::cgs_device_context* dc = vqd::g_render.deferred_contexts[t];
+            for (uint32_t r = 0; r < kRounds; ++r)
+                for (uint32_t b = t * kBuffers; b < (t + 1) * kBuffers; ++b)
+                    vqd::gs_execute_ib_update(dc, &packets[b * 2 + (r & 1)].header);
+        });
+    for (std::thread& w : writers) w.join();
+    stop.store(true);
+    reader.join();
+    EXPECT_EQ(torn.load(), 0u);
+    for (uint32_t b = 0; b < buffers.size(); ++b) {
+        vqd::gs_index_copy_lock();
+        const auto* copy = static_cast<const uint16_t*>(vqd::gs_index_copy_find(buffers[b]));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy[kIndices - 1], uint16_t(b * 2 + 1)) << b;  // the last round wrote the second block
+        vqd::gs_index_copy_remove(buffers[b]);
+        vqd::gs_index_copy_unlock();
+        vqd::cgs_index_buffer_release(buffers[b]);
+    }
 }
 
 TEST_F(VbDraw, OcclusionPacketsBracketTheDrawsBetweenThem) {
