@@ -9,6 +9,7 @@
 #include "src/camera/camera_math.h"
 #include "src/scene/culling.h"
 #include "src/scene/scene_frame.h"
+#include "src/scene/scene_pass.h"
 #include "src/util/math_helper.h"
 
 namespace {
@@ -104,8 +105,8 @@ void CCameraBase::UpdateView() {
     OnViewSet(m_view);
     // The main view and the scene's second (reflection) camera slot both take the current camera.
     for (int slot = 0; slot < 2; ++slot) {
-        std::memcpy(SceneCameras[slot].view, m_view, sizeof m_view);
-        std::memcpy(SceneCameras[slot].projection, m_projection, sizeof m_projection);
+        std::memcpy(SceneCameras.view[slot], m_view, sizeof m_view);
+        std::memcpy(SceneCameras.projection[slot], m_projection, sizeof m_projection);
     }
 }
 

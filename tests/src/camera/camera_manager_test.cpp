@@ -9,6 +9,7 @@
 #include "src/camera/camera_free.h"
 #include "src/camera/camera_test.h"
 #include "src/scene/scene_frame.h"
+#include "src/scene/scene_pass.h"
 #include "tests/src/camera/camera_fixture.h"
 
 namespace {
@@ -161,9 +162,9 @@ TEST_F(Manager, TheViewOfTheCurrentCameraReachesTheSceneCameras) {
     Frame();
     // Looking down -z from z = 5: the view moves the eye to the origin.
     EXPECT_NEAR(a->m_view[14], -5.0f, 1e-5f);
-    EXPECT_NEAR(SceneCameras[0].view[14], -5.0f, 1e-5f);
-    EXPECT_NEAR(SceneCameras[1].view[14], -5.0f, 1e-5f);
-    EXPECT_NEAR(SceneCameras[0].projection[5], 1.0f / std::tan(0.87266463f * 0.5f), 1e-4f);
+    EXPECT_NEAR(SceneCameras.view[0][14], -5.0f, 1e-5f);
+    EXPECT_NEAR(SceneCameras.view[1][14], -5.0f, 1e-5f);
+    EXPECT_NEAR(SceneCameras.projection[0][5], 1.0f / std::tan(0.87266463f * 0.5f), 1e-4f);
 }
 
 }  // namespace

@@ -337,10 +337,11 @@ TEST_F(EnemyDisposeBuild, ExtraEnemiesStandAtSpotsThenAheadOfThemInWaveOne) {
     // A camera at (100, 0, 20) looking along -z sees the passer-by at x = 100 only.
     auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
     ASSERT_NE(cameras, nullptr);
-    auto* camera = new CCameraBase();
+    // The spots are judged from camera 1 (one of the manager's own cameras).
+    CCameraBase* camera = cameras->FindCamera(1);
+    ASSERT_NE(camera, nullptr);
     camera->m_view[12] = -100.0f;
     camera->m_view[14] = -20.0f;
-    ASSERT_EQ(cameras->AddCamera(camera), 1u);
     g_pCullingFOV = new CCullingFOV();
     g_pCullingFOV->SetPerspective(7281, 1.0f, 1000.0f, 16.0f / 9.0f);
     CFileEnemyDispose d(nullptr, 2, 0, 1, kFileLoadAlloc, 0);
