@@ -23,11 +23,20 @@ struct cgs_shader_archive {
     uint32_t capacity;
     uint32_t count;
     csl_buffer* buffer;     // the file while it loads
+    uint32_t read_buffer_size;  // bytes of the scan's read buffer (the largest root member)
 };
 
-// The archive of the file loaded with the load flags (0x70000: in the background), or null. Minimal for
-// now: no archive is loaded (null).
+constexpr const char* kGsShaderArchiveMount = "_shader_archive_";
+
+// The archive of the file, or null when the file is missing, is no archive or holds an "fxo" member that
+// is no valid effect. The file is read whole before this returns (a background flag is ignored).
 cgs_shader_archive* gs_shader_archive_create(const char* path, uint32_t load_flags, isl_allocator* allocator);
+// Reads the file and scans it: 0, or E_FAIL.
+int32_t gs_shader_archive_load(cgs_shader_archive* archive, const char* path, uint32_t load_flags,
+                               isl_allocator* allocator);
+// Mounts the buffer for the scan and creates an effect from every root member with the extension "fxo":
+// 0, or E_FAIL (state failed) when the mount or an effect fails; the other effects are kept.
+int32_t gs_shader_archive_scan(cgs_shader_archive* archive, csl_buffer* buffer);
 uint32_t gs_shader_archive_count(const cgs_shader_archive* archive);
 // The handle of effect i, 0 past the count.
 uint64_t gs_shader_archive_effect(const cgs_shader_archive* archive, uint32_t i);
