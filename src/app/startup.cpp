@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/base/heap.h"
@@ -53,7 +54,9 @@
 #include "src/mission/mission_start.h"
 #include "src/mission/mt_random.h"
 #include "src/save_data/achievements.h"
-#include "src/scene/shader_set.h"
+#include "src/shader_set/shader_set.h"
+#include "engine/model/shader_archive_holder.h"
+#include "engine/base/path.h"
 #include "src/sound/sound_system.h"
 #include "src/msg/game_language.h"
 #include "src/util/pad_vibration.h"
@@ -112,7 +115,7 @@ void InstallInputShellView() {
 }
 
 CShaderSet* s_shaderSet = nullptr;
-void* s_shaderArchiveHolder = nullptr;
+vqd::shader_archive_holder* s_shaderArchiveHolder = nullptr;
 CFileArchiveHead* s_fontArchive = nullptr;
 
 plat::os::InstanceLock s_instanceLock;
@@ -366,10 +369,15 @@ int32_t GameInit() {
 
     vqd::heap_push_category(kCategoryInstance, 0);
     s_shaderSet = new CShaderSet();
-    if (s_shaderSet->Load(BootLogoDrawAndPresent)) {
-        // The shader archive itself comes through the model loader, which does not exist yet: the holder
-        // stays empty, as it does when the set fails to load.
-        s_shaderArchiveHolder = nullptr;
+    g_pShaderSet = s_shaderSet;
+    if (s_shaderSet->Load([]() -> int32_t {
+            BootLogoDrawAndPresent();
+            return 0;
+        })) {
+        // The engine's effect archive follows only a complete shader set.
+        char path[vqd::kPathChars];
+        std::snprintf(path, sizeof path, vqd::kShaderArchiveFolder, vqd::kShaderArchiveName);
+        s_shaderArchiveHolder = vqd::shader_archive_holder_open(path);
     }
     vqd::heap_pop_category();
 
@@ -426,10 +434,12 @@ void GameTeardown() {
     g_pFileManager = nullptr;
     delete g_pMtRandom;
     g_pMtRandom = nullptr;
+    g_pShaderSet = nullptr;
     delete s_shaderSet;
     s_shaderSet = nullptr;
     delete g_pInputDeviceManager;
     g_pInputDeviceManager = nullptr;
+    if (s_shaderArchiveHolder != nullptr) vqd::shader_archive_holder_release(s_shaderArchiveHolder);
     s_shaderArchiveHolder = nullptr;
     SoundVoicePoolsEnd();
     SoundShutdown();

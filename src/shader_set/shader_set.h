@@ -1,0 +1,60 @@
+// The game's own shaders: 105 effects, 1,664 vertex shaders and 173 pixel shaders loaded once at game
+// start-up from the main and the particle shader archives, each at a fixed slot that game code reads.
+#pragma once
+
+#include <cstdint>
+
+constexpr const char* kShaderSetFolder = "data/shader";
+constexpr const char* kShaderSetArchive = "data/shader/sh_vosk_w64.par";
+constexpr const char* kShaderSetParticleArchive = "data/shader/sh_ptc_w64.par";
+
+constexpr const char* kShaderSetMainFailed = "Failed!! Load Kelth Shader Archive\n";
+constexpr const char* kShaderSetParticleFailed = "Failed!! Load Ptc Shader Archive\n";
+
+constexpr uint32_t kShaderSetEffects = 105;
+constexpr uint32_t kShaderSetVertexShaders = 1664;
+constexpr uint32_t kShaderSetPixelShaders = 173;
+constexpr uint32_t kShaderSetParticleVertex = 1600;  // slots 0-1,599
+constexpr uint32_t kShaderSetParticlePixel = 60;     // slots 0-59
+constexpr uint32_t kShaderSetMainVertexFirst = 1600;
+constexpr uint32_t kShaderSetMainPixelFirst = 60;
+
+// Pixel-shader slots read by the rest of the scene front end.
+constexpr uint32_t kPsTexture = 61;
+constexpr uint32_t kPsTextureReg24 = 63;
+constexpr uint32_t kPsTextureA255 = 65;
+constexpr uint32_t kPsGrayscale = 119;
+constexpr uint32_t kPsRenderFb = 139;
+constexpr uint32_t kPsDownSample = 161;
+
+// The name of each slot; null for an empty particle slot.
+const char* ShaderSetEffectName(uint32_t slot);
+const char* ShaderSetVertexName(uint32_t slot);  // writes generated particle names into a per-thread buffer
+const char* ShaderSetPixelName(uint32_t slot);
+
+class CShaderSet {
+public:
+    // The loading callback: a negative result aborts the load.
+    using LoadCallback = int32_t (*)();
+
+    CShaderSet();
+    virtual ~CShaderSet();
+    CShaderSet(const CShaderSet&) = delete;
+    CShaderSet& operator=(const CShaderSet&) = delete;
+
+    // Loads everything from the two archives under the folder; true when every list completed.
+    bool Load(LoadCallback callback, const char* folder = kShaderSetFolder);
+
+    uint64_t Effect(uint32_t slot) const { return slot < kShaderSetEffects ? m_effects[slot] : 0; }
+    int32_t VertexShader(uint32_t slot) const { return slot < kShaderSetVertexShaders ? m_vertexShaders[slot] : 0; }
+    int32_t PixelShader(uint32_t slot) const { return slot < kShaderSetPixelShaders ? m_pixelShaders[slot] : 0; }
+
+    // Effect handles keep all 64 bits: the effect's own slot is in bits 32-47, which a 32-bit value would
+    // lose and with it the way to release the effect.
+    uint64_t m_effects[kShaderSetEffects];
+    int32_t m_vertexShaders[kShaderSetVertexShaders];
+    int32_t m_pixelShaders[kShaderSetPixelShaders];
+};
+
+// The one shader set of the game, null while there is none.
+extern CShaderSet* g_pShaderSet;
