@@ -59,6 +59,10 @@ enum gs_packet_kind : uint32_t {
     kPacketRtBindTex = 21,
     kPacketRtResolve = 22,
     kPacketRtRestore = 23,
+    // Post-processing: anti-aliasing, ambient occlusion, sharpening.
+    kPacketAaExecute = 24,
+    kPacketAssaoExecute = 25,
+    kPacketFidelityFxExecute = 26,
     kPacketFirstDynamicKind = 96,
     kPacketKindCapacity = 128,
 };

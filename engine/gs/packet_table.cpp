@@ -4,6 +4,7 @@
 #include "engine/gs/draw_packets.h"
 #include "engine/gs/geometry_packets.h"
 #include "engine/gs/packet.h"
+#include "engine/gs/post_process.h"
 #include "engine/gs/state_packets.h"
 #include "engine/gs/target_packets.h"
 #include "engine/gs/texture_handle.h"
@@ -40,6 +41,9 @@ constexpr gs_packet_class kRows[] = {
     {"cpacket_cmd_rt_bind_tex", 48, 0, gs_execute_rt_bind_tex},                             // 21
     {"cpacket_cmd_rt_resolve", 40, 0, gs_execute_rt_resolve},                               // 22
     {"cpacket_cmd_rt_restore", 32, 0, gs_execute_rt_restore},                               // 23
+    {"cpacket_cmd_aa_execute", 32, 0, gs_execute_aa},                                       // 24
+    {"cpacket_cmd_assao_execute", 96, 0, gs_execute_assao},                                 // 25
+    {"cpacket_cmd_fidelity_fx_execute", 40, 0, gs_execute_fidelity_fx},                     // 26
 };
 constexpr uint32_t kRowCount = sizeof kRows / sizeof kRows[0];
 static_assert(kRowCount <= uint32_t{kPacketGeometryFirst} && uint32_t{kPacketGeometryEnd} <= uint32_t{kPacketFirstDynamicKind});

@@ -4,14 +4,20 @@
 #include "engine/gs/constant_groups.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/light_constants.h"
+#include "engine/gs/post_process.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/render_globals.h"
+#include "engine/gs/system_shaders.h"
 
 namespace vqd {
 
-// Minimal for now: no system shader set exists yet; the constant groups are built.
-void gs_system_shaders_create() { gs_init_constant_groups(); }
-void gs_system_shaders_release() {}
+// The constant groups, then the post-processing members of the system shader set (the 2-D, debug and
+// utility stages are registered with the graphics context).
+void gs_system_shaders_create() {
+    gs_init_constant_groups();
+    gs_create_postfx_shaders();
+}
+void gs_system_shaders_release() { gs_release_postfx_shaders(); }
 
 // Minimal for now: the colour is set, and fog starts off (forced through its setter, so the first mode
 // set always writes its registers and draw-parameter bits).
@@ -25,9 +31,12 @@ void gs_set_default_draw_state(render_context* c) {
     gs_set_current_render_context(previous);
 }
 
-// Minimal for now: there are no post-processing working sets or display targets to release.
-void gs_post_process_release() {}
-void gs_display_targets_release() {}
+void gs_post_process_release() {
+    gs_release_cmaa_resources();
+    gs_release_assao_resources();
+    gs_release_cas_resources();
+}
+void gs_display_targets_release() { gs_release_postfx_targets(); }
 
 // The default pixel override list: one entry per slot, each with the default texture sampler word
 // (trilinear, wrap), so that the sampler words draws carry take effect slot by slot.

@@ -603,7 +603,7 @@ void context::draw_indexed_instanced(uint32_t index_count, uint32_t instance_cou
 }
 
 void context::dispatch(uint32_t x, uint32_t y, uint32_t z) {
-    detail::note(*this, "dispatch");
+    detail::note(*this, "dispatch", {x, y, z});
     if (kind_ == kind::deferred) {
         ++state_->counters.dispatches;
         detail::record(*this, [=](context& c) { c.dispatch(x, y, z); });
