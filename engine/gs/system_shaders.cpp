@@ -4,6 +4,7 @@
 
 #include "engine/gs/compute_shader.h"
 #include "engine/gs/constant_groups.h"
+#include "engine/gs/gs_context.h"
 #include "engine/gs/post_process.h"
 #include "engine/gs/shader_stage.h"
 
@@ -35,7 +36,9 @@ uint32_t* compute_slot(uint32_t i) {
 namespace ssi = system_shaders_impl;
 
 void gs_create_postfx_shaders() {
-    uint8_t* scratch = new uint8_t[kBuiltinUnpackBytes];
+    if (g_gs_context == nullptr) return;
+    auto* scratch = static_cast<uint8_t*>(g_gs_context->current_allocator->allocate(kBuiltinUnpackBytes, 16));
+    if (scratch == nullptr) return;
     for (uint32_t i = 0; i < kPostfxPixelCount; ++i) {
         size_t size = 0;
         const uint8_t* bytes = gs_builtin_image_unpack(kPostfxPixelImages[i], scratch, &size);
@@ -50,7 +53,7 @@ void gs_create_postfx_shaders() {
         const uint8_t* bytes = gs_builtin_image_unpack(kPostfxComputeImages[i], scratch, &size);
         *ssi::compute_slot(i) = bytes != nullptr ? gs_create_compute_shader(bytes, size, kPostfxComputeNames[i]) : 0;
     }
-    delete[] scratch;
+    g_gs_context->current_allocator->free(scratch);
 }
 
 void gs_release_postfx_shaders() {

@@ -5,6 +5,8 @@
 #include <array>
 #include <initializer_list>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <functional>
 #include <map>
 #include <memory>
@@ -77,6 +79,25 @@ struct subresource_layout {
     size_t size = 0;                            // bytes of one sample plane
 };
 
+// Resource memory stands for the graphics card's own memory: it comes from the C library, not from the
+// program's heaps (whose categories are sized for what the game keeps in main memory).
+template <typename T>
+struct device_memory_allocator {
+    using value_type = T;
+    device_memory_allocator() = default;
+    template <typename U>
+    device_memory_allocator(const device_memory_allocator<U>&) {}
+    T* allocate(size_t n) {
+        void* p = std::malloc(n * sizeof(T));
+        if (p == nullptr) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) { std::free(p); }
+    template <typename U>
+    bool operator==(const device_memory_allocator<U>&) const { return true; }
+};
+using device_bytes = std::vector<uint8_t, device_memory_allocator<uint8_t>>;
+
 struct resource_store {
     resource_dimension dimension = resource_dimension::unknown;
     buffer_desc buffer;        // buffers
@@ -88,7 +109,7 @@ struct resource_store {
     uint32_t bind = 0, cpu = 0, misc = 0;
     uint32_t mips = 1, slices = 1, samples = 1;
     std::vector<subresource_layout> subs;
-    std::vector<uint8_t> memory;  // subresources one after another; sample planes after each other
+    device_bytes memory;  // subresources one after another; sample planes after each other
     std::vector<uint8_t> mapped;  // one flag per subresource
     uint64_t discard_frame = ~0ull;  // device frame of the last write-discard map
     std::atomic<int> live_views{0};   // views the callers still hold

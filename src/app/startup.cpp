@@ -54,6 +54,7 @@
 #include "src/mission/mission_start.h"
 #include "src/mission/mt_random.h"
 #include "src/save_data/achievements.h"
+#include "src/render_target/render_target.h"
 #include "src/shader_set/shader_set.h"
 #include "engine/model/shader_archive_holder.h"
 #include "engine/base/path.h"
@@ -379,6 +380,7 @@ int32_t GameInit() {
         std::snprintf(path, sizeof path, vqd::kShaderArchiveFolder, vqd::kShaderArchiveName);
         s_shaderArchiveHolder = vqd::shader_archive_holder_open(path);
     }
+    RenderTargetCreate();
     vqd::heap_pop_category();
 
     if (SoundSystemInit() != 0) SoundStartSystemCues();
@@ -434,6 +436,7 @@ void GameTeardown() {
     g_pFileManager = nullptr;
     delete g_pMtRandom;
     g_pMtRandom = nullptr;
+    RenderTargetDestroy();
     g_pShaderSet = nullptr;
     delete s_shaderSet;
     s_shaderSet = nullptr;

@@ -1,6 +1,5 @@
 // The render-target table's services that the port layer uses: the bars flag, the 16:9 picture's edges,
 // drawing the scene picture beside the bars and resizing the render targets to the display.
-// Minimal for now: the table keeps the values its callers set and read, and records what it was asked to do.
 #pragma once
 
 #include <algorithm>
@@ -23,17 +22,9 @@ inline uint8_t RenderTargetsBarsFlag = 0;
 inline float RenderTargetPictureEdges[2] = {0.0f, 0.0f};
 
 // Without the defer flag: resizes the render targets to the display size, at least 800 x 600, times the
-// applied render scale. With it: queues display-mode request 1 instead.
-inline void RenderTargetsResize(RenderTargetTable* table, int32_t defer) {
-    if (defer != 0) {
-        Brix::queue_display_mode_request(Brix::kRequestApplySettings);
-        return;
-    }
-    const float scale = Brix::get_graphics_settings()->get_render_scale_factor(false);
-    table->width = uint32_t(std::max(Brix::display_size.width, 800.0f) * scale);
-    table->height = uint32_t(std::max(Brix::display_size.height, 600.0f) * scale);
-    ++table->resizes;
-}
+// applied render scale, rebuilding the game's render-target table when it exists. With it: queues
+// display-mode request 1 instead.
+void RenderTargetsResize(RenderTargetTable* table, int32_t defer);
 
 // The last picture drawn: its rectangle (x, y, w, h), texture coordinates, the bar size and the side the
 // bars are on (0 none, 1 left and right, 2 above and below).

@@ -7,35 +7,8 @@
 // Set when the render targets were recreated; the action manager's frame clears it at its end.
 inline uint8_t RenderTargetsRebuilt = 0;
 
-// Render targets by id: 40 the current ping-pong half, 41 the other half, 2 the final image, 39 none.
-class CRenderTarget {
-public:
-    static int32_t Select(int32_t id) {
-        const int32_t previous = s_current;
-        s_current = id;
-        return previous;
-    }
-    static int32_t SelectMain() { return Select(40); }
-    static int32_t GetCurrent() { return s_current; }
-    // Clears the selected target's colour (ARGB). Minimal for now: the last colour is kept.
-    static void ClearColour(uint32_t argb) { s_lastClear = argb; }
-    static uint32_t GetLastClearColour() { return s_lastClear; }
-    static void BeginFrame(bool, bool) {}
-    static void Copy(int32_t, int32_t, int32_t, uint32_t) {}
-    static void DrawQuad(float, float, float, float, int32_t) {}
-    static void SetTexture(int32_t, int32_t) {}
-    static void DrawFinal(int32_t) {}
-    static void ResetFrameSelectors() {}
-    static bool Exists() { return true; }
-    static float GetWidth(int32_t) { return 1280.0f; }
-    static float GetHeight(int32_t) { return 720.0f; }
-    static float GetCurrentWidth() { return 1280.0f; }
-    static float GetCurrentHeight() { return 720.0f; }
-
-private:
-    static inline int32_t s_current = 39;
-    static inline uint32_t s_lastClear = 0;
-};
+// Render targets by id (the table of the game's off-screen images).
+#include "src/render_target/render_target.h"
 
 inline void ResetFrameJobCounters() {}
 inline void CollectFighterPositions() {}

@@ -37,7 +37,7 @@ protected:
     // A loaded archive holding the effects (each keeps the reference its creation gave).
     cgs_shader_archive* archive_of(const std::vector<uint64_t>& handles) {
         auto* a = static_cast<cgs_shader_archive*>(g_gs_context->current_allocator->allocate(sizeof(cgs_shader_archive), 16));
-        *a = cgs_shader_archive{kGsShaderArchiveLoaded, nullptr, uint32_t(handles.size()), 0, nullptr};
+        *a = cgs_shader_archive{kGsShaderArchiveLoaded, nullptr, uint32_t(handles.size()), 0, nullptr, 0};
         if (!handles.empty())
             a->effects = static_cast<cgs_effect**>(g_gs_context->current_allocator->allocate(8 * handles.size(), 8));
         for (uint64_t h : handles) {

@@ -1,0 +1,141 @@
+// The render-target table: screen sizes and letterbox rows, the ids the table makes, the special ids and
+// the ping-pong pair, selection that binds only on change, and the rebuild that a resize runs.
+#include "src/render_target/render_target.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/gs/post_process.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/render_globals.h"
+#include "port/display_info_request.h"
+#include "port/graphics_settings.h"
+#include "src/scene/render_target_table.h"
+#include "tests/engine/gs/render_fixture.h"
+
+namespace {
+
+class RenderTargets : public render_test::RenderBackend {
+protected:
+    void SetUp() override {
+        RenderBackend::SetUp();
+        render_test::wait_render_idle();
+        Brix::graphics_settings::instance().set_render_scale(100, false);
+        Brix::graphics_settings::instance().set_temp_render_scale(100);
+    }
+    void TearDown() override {
+        RenderTargetDestroy();
+        g_ScreenSizes.mahjongWanted = g_ScreenSizes.seaWanted = g_ScreenSizes.golfWanted = 0;
+        Brix::record_display_size(1920, 1080);
+        RenderBackend::TearDown();
+    }
+    void Build(uint32_t w, uint32_t h) {
+        Brix::record_display_size(w, h);
+        RenderTargetDestroy();
+        RenderTargetCreate();
+        ASSERT_TRUE(CRenderTarget::Exists());
+    }
+    static uint32_t BoundTexture() { return uint32_t(vqd::gs_current_render_context()->bound_target_key >> 32); }
+};
+
+TEST_F(RenderTargets, LetterboxRowsKeepA16By9Picture) {
+    struct Case {
+        uint32_t w, h;
+        float top, bottom;
+    };
+    const Case cases[] = {{1280, 1024, 152.0f, 872.0f}, {1920, 1080, 0.0f, 1080.0f}, {1280, 721, 0.0f, 720.0f}};
+    for (const Case& c : cases) {
+        Build(c.w, c.h);
+        EXPECT_FLOAT_EQ(RenderTargetPictureEdges[0], c.top) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(RenderTargetPictureEdges[1], c.bottom) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(RenderTargets, ScreenSizesFollowTheWindow) {
+    Build(1024, 600);
+    EXPECT_EQ(g_ScreenSizes.smallWindow, 1);
+    EXPECT_FLOAT_EQ(g_ScreenSizes.size2D[0], 1280.0f);
+    EXPECT_FLOAT_EQ(g_ScreenSizes.size2D[1], 720.0f);
+    EXPECT_FLOAT_EQ(g_ScreenSizes.renderSize[0], 1024.0f);
+    EXPECT_EQ(g_ScreenSizes.tallWindow, 0);
+    Brix::graphics_settings::instance().set_render_scale(50, false);
+    Build(1600, 2200);
+    EXPECT_EQ(g_ScreenSizes.smallWindow, 0);
+    EXPECT_EQ(g_ScreenSizes.tallWindow, 1);
+    EXPECT_FLOAT_EQ(g_ScreenSizes.renderSize[0], 800.0f);
+    EXPECT_FLOAT_EQ(g_ScreenSizes.renderSize[1], 1100.0f);
+    EXPECT_FLOAT_EQ(CRenderTarget::GetWidth(0), 800.0f);
+    EXPECT_FLOAT_EQ(CRenderTarget::GetWidth(5), 1600.0f);  // the window size itself
+    EXPECT_FLOAT_EQ(CRenderTarget::GetWidth(2), 1600.0f);
+    // The post-processing base size is the window's; its sets are made at the applied scale.
+    EXPECT_EQ(vqd::g_render.post_size[0], 1600u);
+    EXPECT_EQ(vqd::g_render.post_size[1], 2200u);
+    EXPECT_EQ(vqd::g_postfx.sizes.scaled_width, 800u);
+    EXPECT_NE(vqd::g_render.display_texture, 0u);
+}
+
+TEST_F(RenderTargets, TheTableMakesIdsZeroToTwentyEight) {
+    Build(1280, 720);
+    for (int32_t id = 0; id <= 28; ++id) EXPECT_EQ(CRenderTarget::IsValid(id), 1) << id;
+    for (int32_t id : {29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 43, -1}) EXPECT_EQ(CRenderTarget::IsValid(id), 0) << id;
+    EXPECT_EQ(CRenderTarget::IsValid(39), 1);
+    EXPECT_FLOAT_EQ(CRenderTarget::GetWidth(26), 1.0f);
+    EXPECT_FLOAT_EQ(CRenderTarget::GetWidth(18), 32.0f);
+    EXPECT_EQ(CRenderTarget::GetTextureId(33), -1);
+    // Shared depth surfaces.
+    EXPECT_EQ(CRenderTarget::GetDepthSurface(1), CRenderTarget::GetDepthSurface(0));
+    EXPECT_EQ(CRenderTarget::GetDepthSurface(4), CRenderTarget::GetDepthSurface(0));
+    EXPECT_EQ(CRenderTarget::GetDepthSurface(8), CRenderTarget::GetDepthSurface(7));
+    EXPECT_EQ(CRenderTarget::GetDepthSurface(9), CRenderTarget::GetDepthSurface(12));
+    EXPECT_NE(CRenderTarget::GetDepthSurface(0), nullptr);
+    // Targets made on request survive a rebuild while wanted.
+    EXPECT_EQ(CRenderTarget::CreateSeaTarget(), 1);
+    EXPECT_EQ(CRenderTarget::CreateMahjongTargets(), 1);
+    CRenderTarget::Rebuild();
+    EXPECT_EQ(CRenderTarget::IsValid(32), 1);
+    EXPECT_FLOAT_EQ(CRenderTarget::GetWidth(35), 1280.0f);
+    CRenderTarget::ReleaseSeaTarget();
+    EXPECT_EQ(CRenderTarget::IsValid(32), 0);
+}
+
+TEST_F(RenderTargets, SpecialIdsAndThePingPongPair) {
+    Build(1280, 720);
+    EXPECT_EQ(CRenderTarget::GetTarget(40), CRenderTarget::GetTarget(7));
+    EXPECT_EQ(CRenderTarget::GetTarget(41), CRenderTarget::GetTarget(1));  // flip 0, ping-pong off
+    EXPECT_EQ(CRenderTarget::GetTarget(42), CRenderTarget::GetTarget(8));
+    EXPECT_EQ(CRenderTarget::SetPingPong(1), 0u);
+    EXPECT_EQ(CRenderTarget::GetTarget(40), CRenderTarget::GetTarget(7));  // until the next frame start
+    CRenderTarget::BeginFrame(false, true);
+    EXPECT_EQ(CRenderTarget::GetTarget(40), CRenderTarget::GetTarget(1));  // flip 1
+    EXPECT_EQ(CRenderTarget::GetTarget(41), CRenderTarget::GetTarget(0));
+    EXPECT_EQ(CRenderTarget::GetTarget(42), CRenderTarget::GetTarget(4));
+    EXPECT_EQ(CRenderTarget::GetCurrent(), 40);
+    EXPECT_EQ(BoundTexture(), uint32_t(CRenderTarget::GetTextureId(1)));
+}
+
+TEST_F(RenderTargets, SelectBindsOnlyWhatExistsAndChanged) {
+    Build(1280, 720);
+    CRenderTarget::ResetFrameSelectors();
+    EXPECT_EQ(CRenderTarget::Select(2), 39);
+    EXPECT_EQ(BoundTexture(), uint32_t(CRenderTarget::GetTextureId(2)));
+    EXPECT_EQ(CRenderTarget::Select(38), 2);
+    EXPECT_EQ(CRenderTarget::Select(43), 2);
+    EXPECT_EQ(CRenderTarget::GetCurrent(), 2);
+    EXPECT_EQ(CRenderTarget::Select(2), 2);  // already bound
+    EXPECT_EQ(CRenderTarget::Select(42), 2);
+    EXPECT_EQ(BoundTexture(), uint32_t(CRenderTarget::GetTextureId(8)));
+    EXPECT_FLOAT_EQ(CRenderTarget::GetCurrentWidth(), 1280.0f);
+}
+
+// A resize through the port layer rebuilds an existing table at the new size.
+TEST_F(RenderTargets, ResizeRebuildsTheTable) {
+    Build(1280, 720);
+    RenderTargetTable table{};
+    Brix::record_display_size(1600, 900);
+    RenderTargetsResize(&table, 0);
+    EXPECT_EQ(table.resizes, 1u);
+    EXPECT_NE(g_pRenderTarget, nullptr);
+    EXPECT_FLOAT_EQ(CRenderTarget::GetWidth(0), 1600.0f);
+    EXPECT_EQ(vqd::g_render.post_size[0], 1600u);
+}
+
+}  // namespace
