@@ -31,11 +31,9 @@ void gs_set_default_draw_state(render_context* c) {
     gs_set_current_render_context(previous);
 }
 
-void gs_post_process_release() {
-    gs_release_cmaa_resources();
-    gs_release_assao_resources();
-    gs_release_cas_resources();
-}
+// The display and anti-aliasing targets go with the working sets, before the shutdown empties the release
+// queue for the last time (what is released after that would never be destroyed).
+void gs_post_process_release() { gs_release_postfx_targets(); }
 void gs_display_targets_release() { gs_release_postfx_targets(); }
 
 // The default pixel override list: one entry per slot, each with the default texture sampler word
