@@ -26,7 +26,6 @@ gs_postfx_state g_postfx;
 namespace {
 namespace post_process_impl {
 
-namespace gpu = plat::gpu;
 
 constexpr uint32_t kFullScreenVertexShader = 7;
 constexpr uint32_t kAssaoConstantSlotKey = 16;
@@ -65,34 +64,34 @@ void settle_post_size() {
 
 // ---- device helpers
 
-gpu::unordered_access_view* texture_uav(uint32_t handle) {
+plat::gpu::unordered_access_view* texture_uav(uint32_t handle) {
     const cgs_gpu_texture* g = handle != 0 ? cgs_texture_get_gpu(handle) : nullptr;
     return g != nullptr ? g->uav : nullptr;
 }
-gpu::shader_resource_view* texture_srv(uint32_t handle) {
+plat::gpu::shader_resource_view* texture_srv(uint32_t handle) {
     const cgs_gpu_texture* g = handle != 0 ? cgs_texture_get_gpu(handle) : nullptr;
     return g != nullptr ? g->views[0] : nullptr;
 }
-gpu::unordered_access_view* buffer_uav(void* b) {
+plat::gpu::unordered_access_view* buffer_uav(void* b) {
     return b != nullptr ? static_cast<cgs_rw_buffer*>(b)->inner.unordered_view : nullptr;
 }
-gpu::buffer* buffer_of(void* b) { return b != nullptr ? static_cast<cgs_rw_buffer*>(b)->inner.buffer : nullptr; }
+plat::gpu::buffer* buffer_of(void* b) { return b != nullptr ? static_cast<cgs_rw_buffer*>(b)->inner.buffer : nullptr; }
 
 void bind_compute(cgs_device_context* dc, uint32_t handle) {
     const cgs_compute_shader* cs = gs_compute_shader_get(handle);
-    dc->immediate->set_shader(gpu::shader_stage::compute, cs != nullptr ? cs->shader.shader : nullptr);
+    dc->immediate->set_shader(plat::gpu::shader_stage::compute, cs != nullptr ? cs->shader.shader : nullptr);
     // The state cache's own compute binding is no longer what the device holds.
     dc->applied_cs_index = ~0u;
     dc->dirty_compute |= kDcDirtyComputeShader;
 }
 
-void bind_uav(cgs_device_context* dc, uint32_t slot, gpu::unordered_access_view* view, uint32_t initial_count) {
+void bind_uav(cgs_device_context* dc, uint32_t slot, plat::gpu::unordered_access_view* view, uint32_t initial_count) {
     dc->immediate->cs_set_unordered_access_views(slot, 1, &view, &initial_count);
 }
 
 void bind_cs_texture(cgs_device_context* dc, uint32_t slot, uint32_t handle) {
-    gpu::shader_resource_view* v = texture_srv(handle);
-    dc->immediate->set_shader_resources(gpu::shader_stage::compute, slot, 1, &v);
+    plat::gpu::shader_resource_view* v = texture_srv(handle);
+    dc->immediate->set_shader_resources(plat::gpu::shader_stage::compute, slot, 1, &v);
 }
 
 void bind_targets(cgs_device_context* dc, const uint32_t* handles, uint32_t count, uint32_t sub = 0) {
@@ -494,13 +493,13 @@ int32_t gs_execute_assao(cgs_device_context* dc, cpacket* packet) {
                                   ? cgs_constant_buffer_pool_get(dc->cb_pool, ppi::kAssaoConstantSlotKey, sizeof constants / 16)
                                   : nullptr;
     auto upload = [&]() {
-        gpu::buffer* b = cb != nullptr ? cb->inner.buffer : nullptr;
+        plat::gpu::buffer* b = cb != nullptr ? cb->inner.buffer : nullptr;
         if (b == nullptr) return;
-        gpu::mapped_subresource m{};
-        if (gpu::failed(dc->immediate->map(b, 0, gpu::map_type::write_discard, 0, &m)) || m.data == nullptr) return;
+        plat::gpu::mapped_subresource m{};
+        if (plat::gpu::failed(dc->immediate->map(b, 0, plat::gpu::map_type::write_discard, 0, &m)) || m.data == nullptr) return;
         std::memcpy(m.data, &constants, sizeof constants);
         dc->immediate->unmap(b, 0);
-        dc->immediate->set_constant_buffers(gpu::shader_stage::pixel, 0, 1, &b);
+        dc->immediate->set_constant_buffers(plat::gpu::shader_stage::pixel, 0, 1, &b);
     };
     const int32_t quality = g_postfx.assao.quality_level;
     // Prepare depths.
@@ -569,8 +568,8 @@ int32_t gs_execute_fidelity_fx(cgs_device_context* dc, cpacket* packet) {
     const float r = ppi::temp_scale();
     const uint32_t w = uint32_t(float(g_render.post_size[0]) * r), h = uint32_t(float(g_render.post_size[1]) * r);
     auto* cb = static_cast<cgs_constant_buffer*>(g_postfx.cas_constants);
-    gpu::buffer* b = cb->inner.buffer;
-    dc->immediate->set_constant_buffers(gpu::shader_stage::compute, 0, 1, &b);
+    plat::gpu::buffer* b = cb->inner.buffer;
+    dc->immediate->set_constant_buffers(plat::gpu::shader_stage::compute, 0, 1, &b);
     ppi::bind_cs_texture(dc, 0, p->source);
     ppi::bind_uav(dc, 0, ppi::texture_uav(g_postfx.cas_result), ~0u);
     const bool upscale = g_postfx.settings.cas_type != 0 && g_postfx.settings.temp_render_scale < 100;
