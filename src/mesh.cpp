@@ -1,5 +1,6 @@
 #include "src/mesh.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/base/heap.h"
@@ -7,31 +8,95 @@
 #include "engine/gs/gs_model_draw.h"
 #include "engine/gs/vb_draw.h"
 #include "engine/gs/gs_render.h"
+#include "engine/gs/uv_anim.h"
 #include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/model_prepare.h"
+#include "src/fighter/name_key.h"
 
 namespace {
-namespace mesh_ids {
-// Each mesh takes the next 4,096-wide block of part ids.
-int32_t g_next = INT32_MIN;
+namespace mesh_core {
+// Each mesh takes the next 4,096-wide block of part ids; the counter is never reset and wraps.
+uint32_t g_nextPartIds = 0x80000000u;
 CMesh* g_shared[kSharedMeshCount] = {};
+int32_t* g_hidden = nullptr;
+uint32_t g_hiddenCount = 0;
 constexpr const char* kSource = "src/mesh";
-// Every material and object is in every pass until the classes are derived from the shader names.
-constexpr uint16_t kAllPasses = 0xFFFF;
 constexpr uint32_t kTopologyStrip = 5;
-}  // namespace mesh_ids
+// Sections an object may list for one draw.
+constexpr uint32_t kObjectSections = 1024;
+
+// The light sets' pulse constants: a material's pulse value is uploaded only when it changed.
+vqd::gs_anim_constant_record g_pulse[vqd::kGsLightSets];
+
+const char* SharedMeshName(uint32_t i, char out[16]) {
+    if (i >= 1 && i <= 26) {
+        std::memcpy(out, "c_a?_bone", 10);
+        out[3] = char('a' + i - 1);
+    } else if (i >= 29 && i <= 54) {
+        std::memcpy(out, "c_c?_bone", 10);
+        out[3] = char('a' + i - 29);
+    } else if (i >= 57 && i <= 86) {
+        std::memcpy(out, "c_d??_bone", 11);
+        out[3] = char('0' + (i - 57) / 10);
+        out[4] = char('0' + (i - 57) % 10);
+    } else {
+        std::memcpy(out, "c_dummy_bone", 13);
+    }
+    return out;
+}
+}  // namespace mesh_core
 }  // namespace
 
-CMesh::CMesh(int32_t modelSlot) {
-    model = modelSlot > 0 ? vqd::gs_model_from_handle(static_cast<uint32_t>(modelSlot)) : nullptr;
-    if (model != nullptr) vqd::cgs_model_add_ref(model);
-    if (model != nullptr) BuildPassMasks();
-    partIdBase = mesh_ids::g_next;
-    mesh_ids::g_next = static_cast<int32_t>(static_cast<uint32_t>(mesh_ids::g_next) + 4096u);
+vqd::gs_anim_constant_record* MeshPulseEntry(uint32_t lightSet) { return &mesh_core::g_pulse[lightSet % vqd::kGsLightSets]; }
+
+uint16_t MeshPassMaskOf(const char* name, uint32_t alphaRef, uint32_t materialFlags) {
+    char letter = 0;
+    if (name != nullptr && name[0] != 0 && name[1] == '_')
+        letter = name[2];
+    else if (name != nullptr && name[0] != 0 && name[1] == 'p' && name[2] == '_')
+        letter = name[3];
+    uint16_t mask = kPassOther;
+    if (letter != 0) {
+        mask = letter == 'b' ? kPassB : letter == 'm' ? kPassM : letter == 'a' ? kPassA : kPassOther;
+        if (alphaRef != 0) mask = uint16_t(mask << 4);
+    }
+    if (materialFlags & kMaterialCopyPasses) mask = uint16_t(mask | (mask & 0xFF) << 8);
+    return mask;
+}
+
+int32_t MeshTakePartIdBlock() {
+    const uint32_t base = mesh_core::g_nextPartIds;
+    mesh_core::g_nextPartIds += kMeshPartIds;
+    return int32_t(base);
+}
+
+CMesh::CMesh(int32_t modelHandle) {
+    vqd::cgs_model* m = modelHandle > 0 ? vqd::gs_model_from_handle(static_cast<uint32_t>(modelHandle)) : nullptr;
+    if (m != nullptr) vqd::cgs_model_add_ref(m);
+    Adopt(m);
+}
+
+CMesh::CMesh(vqd::cgs_model* acquired) { Adopt(acquired); }
+
+CMesh::CMesh(const char* path, uint32_t flagsHigh, uint32_t flagsLow, const char* archive) {
+    const int32_t handle = LoadModel(path, archive, flagsLow, flagsHigh);
+    if (handle < 0) return;
+    vqd::cgs_model* m = vqd::gs_model_from_handle(uint32_t(handle));
+    if (m != nullptr) vqd::cgs_model_add_ref(m);
+    ReleaseModelHandle(handle);
+    Adopt(m);
+}
+
+void CMesh::Adopt(vqd::cgs_model* acquired) {
+    model = acquired;
+    if (model == nullptr) return;
+    BuildPassMasks();
+    partIdBase = MeshTakePartIdBlock();
 }
 
 CMesh::~CMesh() {
+    WaitCullJobs();
     vqd::heap_free(maskBlock);
     maskBlock = nullptr;
     materialMasks = objectMasks = nullptr;
@@ -39,8 +104,21 @@ CMesh::~CMesh() {
     model = nullptr;
 }
 
+void CMesh::WaitCullJobs() {
+    // Tickets are only set by the culling helpers; none is pending without them.
+    cullTicket = 0;
+    auxTicket = 0;
+}
+
+void CMesh::ShaderName(uint32_t i, char out[31]) const {
+    out[0] = 0;
+    if (model == nullptr || model->effect_keys == nullptr || i >= model->effect_count) return;
+    std::memcpy(out, model->effect_keys[i].bytes + 2, 30);
+    out[30] = 0;
+}
+
 void CMesh::BuildPassMasks() {
-    using namespace mesh_ids;
+    using namespace mesh_core;
     passMaskUnion = 0;
     const uint32_t materials = MaterialCount(), objects = ObjectCount();
     if (materials + objects == 0) return;
@@ -51,10 +129,19 @@ void CMesh::BuildPassMasks() {
     auto* masks = static_cast<uint16_t*>(maskBlock);
     materialMasks = materials != 0 ? masks : nullptr;
     objectMasks = objects != 0 ? masks + materials : nullptr;
-    for (uint32_t i = 0; i < materials; ++i) materialMasks[i] = kAllPasses;
+    for (uint32_t i = 0; i < materials; ++i) {
+        const vqd::cgs_model_part& part = model->parts[i];
+        char name[31];
+        ShaderName(part.shader, name);
+        materialMasks[i] = MeshPassMaskOf(name, part.alpha_ref, part.material_flags);
+    }
     for (uint32_t j = 0; j < objects; ++j) {
-        objectMasks[j] = kAllPasses;
-        passMaskUnion |= objectMasks[j];
+        uint16_t sections[kObjectSections];
+        const uint32_t n = ObjectSections(j, sections, kObjectSections);
+        uint16_t mask = 0;
+        for (uint32_t k = 0; k < n; ++k) mask = uint16_t(mask | SectionPassMask(&model->meshes[sections[k]]));
+        objectMasks[j] = mask;
+        passMaskUnion |= mask;
     }
 }
 
@@ -62,9 +149,17 @@ uint32_t CMesh::MaterialCount() const { return model != nullptr && model->parts 
 
 uint32_t CMesh::ObjectCount() const { return model != nullptr && model->volumes != nullptr ? model->volume_count : 0; }
 
+uint32_t CMesh::SectionCount() const { return model != nullptr && model->meshes != nullptr ? model->mesh_count : 0; }
+
 const vqd::cgs_model_part* CMesh::SectionMaterial(const vqd::cgs_model_mesh* section) const {
     if (section == nullptr || section->material >= MaterialCount()) return nullptr;
     return &model->parts[section->material];
+}
+
+uint16_t CMesh::SectionPassMask(const vqd::cgs_model_mesh* section) const {
+    return materialMasks != nullptr && section != nullptr && section->material < MaterialCount()
+               ? materialMasks[section->material]
+               : 0;
 }
 
 uint32_t CMesh::ObjectSections(uint32_t object, uint16_t* out, uint32_t capacity) const {
@@ -82,13 +177,14 @@ uint32_t CMesh::ObjectSections(uint32_t object, uint16_t* out, uint32_t capacity
     for (uint32_t i = 0; i < count && n < capacity; ++i) {
         uint16_t section;
         std::memcpy(&section, list + 4 + size_t(i) * 4 + 2, 2);
-        if (model->meshes != nullptr && section < model->mesh_count) out[n++] = section;
+        if (section < SectionCount()) out[n++] = section;
     }
     return n;
 }
 
 bool CMesh::SetSectionMatrices(const vqd::cgs_model_mesh* s, const float (*matrices)[16]) const {
     if (matrices == nullptr) return false;
+    // A palette is present when the section's palette flag was set, whatever its offset (0 is valid).
     if (s->bone_remap == nullptr) {
         if (s->node >= model->node_count) return false;
         vqd::gs_set_world_matrix_transposed(matrices[s->node]);
@@ -97,7 +193,8 @@ bool CMesh::SetSectionMatrices(const vqd::cgs_model_mesh* s, const float (*matri
     const uint8_t* first = nullptr;
     uint32_t count = 0;
     const uint32_t offset = uint32_t(s->bone_remap - model->bone_remap);
-    if (!vqd::gmd_palette_bones(model->bone_remap, model->bone_remap_count, model->bone_remap_width, offset, &first, &count) ||
+    if (!vqd::gmd_palette_bones(model->bone_remap, model->bone_remap_count, model->bone_remap_width, offset, &first,
+                                &count) ||
         count > vqd::kGsScratchPaletteMatrices)
         return false;
     uint16_t list[vqd::kGsScratchPaletteMatrices];
@@ -115,72 +212,71 @@ void CMesh::DrawSection(const vqd::cgs_model_mesh* s) const {
     vqd::cgs_vertex_buffer* buffer = model->vertex_buffers != nullptr && s->vertex_buffer < model->vertex_buffer_count
                                          ? model->vertex_buffers[s->vertex_buffer]
                                          : nullptr;
-    const int32_t strip = s->topology == mesh_ids::kTopologyStrip ? 1 : 0;
+    const int32_t strip = s->topology == mesh_core::kTopologyStrip ? 1 : 0;
     vqd::gs_note_section_draw(strip, s->base_vertex, s->vertex_count, s->first_index, s->index_count);
     // Through the model's index buffer, which the model hooks made the buffer's default.
     if (buffer != nullptr)
         vqd::gs_draw_indexed_vb(buffer, strip, s->index_count, s->first_index, static_cast<int32_t>(s->base_vertex), 0);
+    vqd::gs_mesh_log_draw(model, uint32_t(s - model->meshes));
+}
+
+void CMesh::SetDrawState(int32_t depthMode, int32_t blendMode) {
+    vqd::gs_set_blend_mode(blendMode);
+    vqd::gs_mesh_set_blend(blendMode);
+    vqd::gs_mesh_set_depth(depthMode & 0x0F);
 }
 
 void CMesh::OnMaterialBegin(const vqd::cgs_model_part* material) {
-    vqd::gs_apply_material(material);
+    vqd::gs_material_apply(model, material);
     vqd::gs_render_state_block& state = vqd::gs_render_state();
-    vqd::gs_anim_constant_record* record = state.anim_record;
-    if (record == nullptr || record->active == 0) return;
+    vqd::gs_anim_constant_record* record =
+        state.anim_record != nullptr ? state.anim_record : MeshPulseEntry(state.light_set);
+    if (record->active == 0) return;
     // Uploaded only when the value changed; a NaN on either side counts as a change.
-    const float value = vqd::gs_material_animated_value(material);
+    const float value = vqd::gs_material_pulse(material);
     if (value == record->cached) return;
     record->cached = value;
-    for (int i = 0; i < 3; ++i) record->constant[i] = value;
+    for (float& c : record->constant) c = value;
     std::memcpy(state.anim_shader_constant, record->constant, sizeof state.anim_shader_constant);
     state.changed |= vqd::kGsChangedAnimConstant;
 }
 
-void CMesh::OnMaterialSet(const vqd::cgs_model_part* material) { vqd::gs_apply_material_model_texture(model, material); }
+void CMesh::OnMaterialSet(const vqd::cgs_model_part* material) { vqd::gs_material_apply_fixed(model, material); }
 
 void CMesh::OnMaterialTexture(const vqd::cgs_model_part* material) {
-    vqd::gs_apply_material_model_texture(model, material);
+    vqd::gs_material_apply_keep_shader(model, material);
+    if (material != nullptr) vqd::gs_render_state().alpha_ref = material->alpha_ref;
 }
 
 void CMesh::Draw(uint32_t passMask, int32_t depthMode, int32_t blendMode, const float (*matrices)[16], uint32_t first,
                  uint32_t end) {
     if ((passMask & passMaskUnion) == 0) return;
-    vqd::gs_set_blend_mode(blendMode);
-    vqd::gs_set_layer(uint8_t(depthMode & 0x0F));
+    SetDrawState(depthMode, blendMode);
     const uint32_t materials = MaterialCount();
     for (uint32_t m = first; m < end && m < materials; ++m) {
         const vqd::cgs_model_part& part = model->parts[m];
         if (part.material >= materials || (materialMasks[part.material] & passMask) == 0) continue;
         for (uint32_t k = 0; k < part.mesh_count; ++k) {
             const uint32_t index = uint32_t(part.first_mesh) + k;
-            if (model->meshes == nullptr || index >= model->mesh_count) break;
+            if (index >= SectionCount()) break;
             const vqd::cgs_model_mesh* s = &model->meshes[index];
             if (SetSectionMatrices(s, matrices)) DrawSection(s);
         }
     }
 }
 
-namespace {
-namespace mesh_ids {
-// Sections an object may list for one draw.
-constexpr uint32_t kObjectSections = 1024;
-}  // namespace mesh_ids
-}  // namespace
-
 void CMesh::DrawWithCallback(MeshSectionCallback callback, uint32_t passMask, int32_t depthMode, int32_t blendMode,
                              const float (*matrices)[16], uint32_t first, uint32_t end) {
     if ((passMask & passMaskUnion) == 0) return;
-    vqd::gs_set_blend_mode(blendMode);
-    vqd::gs_set_layer(uint8_t(depthMode & 0x0F));
+    SetDrawState(depthMode, blendMode);
     const uint32_t objects = ObjectCount();
     for (uint32_t j = first; j < end && j < objects; ++j) {
         if ((objectMasks[j] & passMask) == 0) continue;
-        uint16_t sections[mesh_ids::kObjectSections];
-        const uint32_t n = ObjectSections(j, sections, mesh_ids::kObjectSections);
+        uint16_t sections[mesh_core::kObjectSections];
+        const uint32_t n = ObjectSections(j, sections, mesh_core::kObjectSections);
         for (uint32_t i = 0; i < n; ++i) {
             const vqd::cgs_model_mesh* s = &model->meshes[sections[i]];
-            const vqd::cgs_model_part* material = SectionMaterial(s);
-            if (material == nullptr || (materialMasks[s->material] & passMask) == 0) continue;
+            if ((SectionPassMask(s) & passMask) == 0) continue;
             if (SetSectionMatrices(s, matrices) && callback != nullptr) callback(this, s);
         }
     }
@@ -189,32 +285,159 @@ void CMesh::DrawWithCallback(MeshSectionCallback callback, uint32_t passMask, in
 int32_t CMesh::DrawPart(MeshSectionCallback callback, uint32_t passMask, int32_t depthMode, int32_t blendMode,
                         const float (*matrices)[16], uint32_t object) {
     if (object >= ObjectCount() || objectMasks == nullptr || (objectMasks[object] & passMask) == 0) return 0;
-    vqd::gs_set_blend_mode(blendMode);
-    vqd::gs_set_layer(uint8_t(depthMode & 0x0F));
+    SetDrawState(depthMode, blendMode);
     int32_t last = 0;
-    uint16_t sections[mesh_ids::kObjectSections];
-    const uint32_t n = ObjectSections(object, sections, mesh_ids::kObjectSections);
+    uint16_t sections[mesh_core::kObjectSections];
+    const uint32_t n = ObjectSections(object, sections, mesh_core::kObjectSections);
     for (uint32_t i = 0; i < n; ++i) {
         const vqd::cgs_model_mesh* s = &model->meshes[sections[i]];
-        if (SectionMaterial(s) == nullptr || (materialMasks[s->material] & passMask) == 0) continue;
+        if ((SectionPassMask(s) & passMask) == 0) continue;
         if (SetSectionMatrices(s, matrices) && callback != nullptr) last = callback(this, s);
     }
     return last;
 }
 
-int32_t LoadModelFile(const void* image, size_t size, const char*, uint32_t flagsLow, int32_t, uint32_t flagsHigh) {
-    const uint32_t flags = flagsHigh << 28 | flagsLow | 0x102800u;
-    vqd::cgs_model* model = vqd::cgs_model_create(image, size, "", flags);
-    return model != nullptr ? static_cast<int32_t>(model->handle) : -1;
+namespace {
+namespace mesh_core {
+int32_t Frames(float seconds) { return int32_t(60.0f * seconds); }
+}  // namespace mesh_core
+}  // namespace
+
+int32_t CMesh::GetMaterialAnimFrames() {
+    if (animFrames >= 0) return animFrames;
+    int32_t frames = 0;
+    auto take = [&](float seconds) {
+        const int32_t f = mesh_core::Frames(seconds);
+        if (f > frames) frames = f;
+    };
+    // Each texture layer's 32-byte channel holds its start and end times in its first two floats, or (a
+    // sprite sheet) its frame count and rate at floats 2 and 6; the pulses' lengths are their third floats.
+    for (uint32_t i = 0; i < MaterialCount(); ++i) {
+        const vqd::cgs_model_part& part = model->parts[i];
+        if (part.uv_anim == nullptr) continue;
+        const vqd::cgs_uv_anim_desc& p = part.uv_anim->desc;
+        const uint32_t flags = part.material_flags;
+        if (flags & 0x7) {
+            for (const auto& c : p.layers) {
+                take(c[0]);
+                take(c[1]);
+            }
+        } else if (flags & 0x38) {
+            for (const auto& c : p.layers)
+                if (c[6] != 0.0f) take(c[2] / c[6]);
+        }
+        if (flags & 0x40) take(p.pulse_a[2]);
+        if (flags & 0x100) take(p.pulse_b[2]);
+    }
+    animFrames = frames;
+    return animFrames;
 }
 
-void ReleaseModelSlotRef(int32_t slot) {
-    if (slot <= 0) return;
-    if (vqd::cgs_model* model = vqd::gs_model_from_handle(static_cast<uint32_t>(slot))) vqd::cgs_model_release(model);
+bool CMesh::IsPartShown(uint32_t part) const {
+    const int32_t id = int32_t(uint32_t(partIdBase) + part);
+    for (uint32_t i = 0; i < mesh_core::g_hiddenCount; ++i)
+        if (mesh_core::g_hidden[i] == id) return false;
+    return true;
+}
+
+void MeshHiddenPartsInit() {
+    if (mesh_core::g_hidden == nullptr) {
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+        mesh_core::g_hidden =
+            static_cast<int32_t*>(vqd::heap_alloc_tagged(sizeof(int32_t) * kMeshPartIds, mesh_core::kSource, __LINE__));
+        vqd::heap_pop_category();
+    }
+    mesh_core::g_hiddenCount = 0;
+}
+
+void MeshHiddenPartsPush(int32_t id) {
+    if (id == 0 || mesh_core::g_hidden == nullptr || mesh_core::g_hiddenCount >= kMeshPartIds) return;
+    mesh_core::g_hidden[mesh_core::g_hiddenCount++] = id;
+}
+
+uint32_t MeshHiddenPartsPop() {
+    if (mesh_core::g_hiddenCount != 0) --mesh_core::g_hiddenCount;
+    return mesh_core::g_hiddenCount;
+}
+
+void MeshHiddenPartsFree() {
+    vqd::heap_free(mesh_core::g_hidden);
+    mesh_core::g_hidden = nullptr;
+    mesh_core::g_hiddenCount = 0;
+}
+
+int32_t MeshSectionDraw(CMesh* mesh, const vqd::cgs_model_mesh* section) {
+    mesh->DrawSection(section);
+    return 1;
+}
+
+int32_t MeshSectionDrawMaterial(CMesh* mesh, const vqd::cgs_model_mesh* section) {
+    mesh->OnMaterialBegin(mesh->SectionMaterial(section));
+    mesh->DrawSection(section);
+    return 1;
+}
+
+int32_t MeshSectionDrawMaterialSet(CMesh* mesh, const vqd::cgs_model_mesh* section) {
+    mesh->OnMaterialSet(mesh->SectionMaterial(section));
+    mesh->DrawSection(section);
+    return 1;
+}
+
+int32_t MeshSectionDrawTexture(CMesh* mesh, const vqd::cgs_model_mesh* section) {
+    mesh->OnMaterialTexture(mesh->SectionMaterial(section));
+    mesh->DrawSection(section);
+    return 1;
+}
+
+int32_t LoadModel(const char* path, const char* archive, uint32_t flagsLow, uint32_t flagsHigh) {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    vqd::cgs_model* m = vqd::cgs_model_load(path, archive, flagsHigh << 28 | flagsLow | kMeshLoadFlags);
+    vqd::heap_pop_category();
+    return m != nullptr ? int32_t(m->handle) : -1;
+}
+
+int32_t LoadModelFile(const void* image, size_t size, const char* name, uint32_t flagsLow, int32_t, uint32_t flagsHigh) {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    vqd::cgs_model* m = vqd::cgs_model_create(image, size, name != nullptr ? name : "",
+                                              flagsHigh << 28 | flagsLow | kMeshLoadFlags);
+    vqd::heap_pop_category();
+    return m != nullptr ? static_cast<int32_t>(m->handle) : -1;
+}
+
+void ReleaseModelHandle(int32_t handle) {
+    if (handle <= 0) return;
+    if (vqd::cgs_model* m = vqd::gs_model_from_handle(static_cast<uint32_t>(handle))) vqd::cgs_model_release(m);
 }
 
 CMesh* GetSharedMesh(int32_t index) {
-    return index >= 0 && uint32_t(index) < kSharedMeshCount ? mesh_ids::g_shared[index] : nullptr;
+    return index >= 0 && uint32_t(index) < kSharedMeshCount ? mesh_core::g_shared[index] : nullptr;
 }
 
-void BuildBoneTable() {}
+CMesh* SetSharedMesh(int32_t index, CMesh* mesh) {
+    if (index < 0 || uint32_t(index) >= kSharedMeshCount) return mesh;
+    CMesh* old = mesh_core::g_shared[index];
+    mesh_core::g_shared[index] = mesh;
+    return old;
+}
+
+void CreateSharedMeshes() {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+    vqd::bool_stack_push(1);
+    for (uint32_t i = 0; i < kSharedMeshCount; ++i) {
+        char name[16];
+        const vqd::gs_name_key key = vqd::gs_make_name_key(mesh_core::SharedMeshName(i, name));
+        // The skeleton models live in the human registry (4) of the model table.
+        vqd::cgs_model* m = vqd::cgs_model_find(key, 4u << 28);
+        if (m == nullptr) m = vqd::cgs_model_find(key, 0);
+        CMesh* mesh = m != nullptr ? new CMesh(m) : nullptr;  // the find's reference becomes the mesh's
+        delete SetSharedMesh(int32_t(i), mesh);
+    }
+    vqd::bool_stack_pop();
+    vqd::heap_pop_category();
+}
+
+void ReleaseSharedMeshes() {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+    for (uint32_t i = 0; i < kSharedMeshCount; ++i) delete SetSharedMesh(int32_t(i), nullptr);
+    vqd::heap_pop_category();
+}

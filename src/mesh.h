@@ -1,8 +1,8 @@
-// CMesh: the game's drawable object over one loaded engine model, and the model helpers of the meshes.
-// A mesh draws ranges of the model's materials, or of its objects through a per-section callback, and sets
-// up materials through its material hooks.
-// Minimal for now: pass masks are not derived from shader names yet (every material and object is in every
-// pass) and the shared skeleton table stays empty.
+// CMesh: the game's drawable object over one loaded engine model. It holds one counted reference to the
+// model, sorts the model's materials and objects into render-pass groups by the class letter of their
+// shader names, and draws ranges of materials or objects with caller-supplied matrices. Beside it: the
+// hidden-part id list, the section callbacks handed to DrawWithCallback and DrawPart, the model helpers and
+// the table of shared skeleton meshes.
 #pragma once
 
 #include <cstddef>
@@ -19,21 +19,36 @@ class CMesh;
 using MeshSectionCallback = int32_t (*)(CMesh* mesh, const vqd::cgs_model_mesh* section);
 
 constexpr uint32_t kSharedMeshCount = 88;
+constexpr uint32_t kMeshPartIds = 4096;         // part ids per mesh, and the hidden-part list's capacity
+constexpr uint32_t kMeshLoadFlags = 0x102800;   // always in a mesh's model load flag word
+
+// Pass-mask bits of a material or object: the four shader classes, the same with an alpha test, and the
+// copies of both made by material flag bit 29.
+constexpr uint16_t kPassOther = 0x0001;
+constexpr uint16_t kPassB = 0x0002;
+constexpr uint16_t kPassM = 0x0004;
+constexpr uint16_t kPassA = 0x0008;
+constexpr uint32_t kMaterialCopyPasses = 1u << 29;
 
 class CMesh {
 public:
-    // A mesh over a loaded model slot (the handle LoadModelFile gives); it takes its own reference.
-    explicit CMesh(int32_t modelSlot);
+    // A mesh over a loaded model handle (the handle LoadModelFile gives); it takes its own reference.
+    explicit CMesh(int32_t modelHandle);
+    // A mesh over a model that already carries the mesh's reference.
+    explicit CMesh(vqd::cgs_model* model);
+    // Loads the model file at path (archive: texture folder or null) with the load flag word
+    // flagsHigh << 28 | flagsLow | 0x102800. A failed load leaves a mesh without model, masks or ids.
+    CMesh(const char* path, uint32_t flagsHigh, uint32_t flagsLow, const char* archive);
     virtual ~CMesh();
     CMesh(const CMesh&) = delete;
     CMesh& operator=(const CMesh&) = delete;
 
-    // Material hooks, run on the drawing thread before, during and after a material's sections.
+    // Material set-ups, run on the drawing thread before a material's sections are drawn.
     virtual void OnMaterialBegin(const vqd::cgs_model_part* material);
     virtual void OnMaterialSet(const vqd::cgs_model_part* material);
     virtual void OnMaterialTexture(const vqd::cgs_model_part* material);
     // Draws the sections of the materials [first, end) that are in a pass of passMask; depthMode's low four
-    // bits become the layer.
+    // bits become the depth mode. No material is applied.
     virtual void Draw(uint32_t passMask, int32_t depthMode, int32_t blendMode, const float (*matrices)[16],
                       uint32_t first, uint32_t end);
     // Sets up the matrices of each section of the objects [first, end) in a pass of passMask and calls the
@@ -44,10 +59,18 @@ public:
     virtual int32_t DrawPart(MeshSectionCallback callback, uint32_t passMask, int32_t depthMode, int32_t blendMode,
                              const float (*matrices)[16], uint32_t object);
 
+    // Frames at 60 a second that the longest material animation lasts (computed once).
+    int32_t GetMaterialAnimFrames();
+    // False when this mesh's part id of part index p is on the hidden-part list.
+    bool IsPartShown(uint32_t part) const;
+
     uint32_t MaterialCount() const;
     uint32_t ObjectCount() const;
-    // The material of a section, or null.
+    uint32_t SectionCount() const;
+    // The material of a section (by the section's material index), or null.
     const vqd::cgs_model_part* SectionMaterial(const vqd::cgs_model_mesh* section) const;
+    // The pass mask of a section's material (0 when it has none).
+    uint16_t SectionPassMask(const vqd::cgs_model_mesh* section) const;
     // The sections of object j (the mesh list in the model's user data), each index checked against the
     // model: the number written to out (at most capacity).
     uint32_t ObjectSections(uint32_t object, uint16_t* out, uint32_t capacity) const;
@@ -56,25 +79,69 @@ public:
     bool SetSectionMatrices(const vqd::cgs_model_mesh* section, const float (*matrices)[16]) const;
     // Records the section's indexed draw.
     void DrawSection(const vqd::cgs_model_mesh* section) const;
+    // The shader name of shader-table entry i, terminated (empty when out of range).
+    void ShaderName(uint32_t i, char out[31]) const;
 
     vqd::cgs_model* model = nullptr;
     uint32_t passMaskUnion = 0;
     uint16_t* objectMasks = nullptr;    // one pass mask per model object
     uint16_t* materialMasks = nullptr;  // one pass mask per model material
     void* maskBlock = nullptr;          // holds materialMasks, then objectMasks
+    int32_t cullTicket = 0;
+    int32_t auxTicket = 0;
+    int32_t animFrames = -1;
     int32_t partIdBase = 0;
 
+protected:
+    // Sets the blend mode and the depth mode (low four bits) for a draw.
+    static void SetDrawState(int32_t depthMode, int32_t blendMode);
+
 private:
+    void WaitCullJobs();
+    void Adopt(vqd::cgs_model* acquired);
     void BuildPassMasks();
 };
 
-// Builds a model from a model-file image held in memory (size bytes); the caller frees the image. The model
-// slot (with the loader's hold on it), or -1.
+// The pass mask of a shader name with the material's alpha-test reference and flag word.
+uint16_t MeshPassMaskOf(const char* shaderName, uint32_t alphaRef, uint32_t materialFlags);
+// The next mesh's part-id block (each call takes one: 4,096 ids, wrapping).
+int32_t MeshTakePartIdBlock();
+
+// The hidden-part id list (main thread).
+void MeshHiddenPartsInit();
+void MeshHiddenPartsPush(int32_t id);
+uint32_t MeshHiddenPartsPop();
+void MeshHiddenPartsFree();
+
+// Section callbacks: draw only; the material's full set-up, fixed-shader set-up or texture set-up first.
+int32_t MeshSectionDraw(CMesh* mesh, const vqd::cgs_model_mesh* section);
+int32_t MeshSectionDrawMaterial(CMesh* mesh, const vqd::cgs_model_mesh* section);
+int32_t MeshSectionDrawMaterialSet(CMesh* mesh, const vqd::cgs_model_mesh* section);
+int32_t MeshSectionDrawTexture(CMesh* mesh, const vqd::cgs_model_mesh* section);
+
+// Loads a model file by path under the heap category INSTANCE: its handle, or -1.
+int32_t LoadModel(const char* path, const char* archive, uint32_t flagsLow, uint32_t flagsHigh);
+// Builds a model from a model-file image held in memory (size bytes); the caller frees the image. Unless
+// flagsLow has the value-8 bit, every texture outside the reserved handles gets its sampler re-derived.
+// The model handle (with the loader's reference on it), or -1.
 int32_t LoadModelFile(const void* image, size_t size, const char* name, uint32_t flagsLow, int32_t unused,
                       uint32_t flagsHigh);
-// Drops the loader's hold on a model slot.
-void ReleaseModelSlotRef(int32_t slot);
+// Drops the loader's reference on a model handle.
+void ReleaseModelHandle(int32_t handle);
+inline void ReleaseModelSlotRef(int32_t handle) { ReleaseModelHandle(handle); }
+
 // The shared skeleton mesh of that index (0-87), null for -1 or an empty entry.
 CMesh* GetSharedMesh(int32_t index);
-// After the bone archive: the table of the shared skeleton meshes.
-void BuildBoneTable();
+// Stores a shared skeleton mesh (the human data's set-up fills the table); the entry's old mesh is returned.
+CMesh* SetSharedMesh(int32_t index, CMesh* mesh);
+// Once the skeleton archive is in: the shared skeleton meshes over the resident bone models.
+void CreateSharedMeshes();
+inline void BuildBoneTable() { CreateSharedMeshes(); }
+// Deletes the shared skeleton meshes.
+void ReleaseSharedMeshes();
+
+namespace vqd {
+struct gs_anim_constant_record;
+}
+// The pulse constant entry of a light set.
+vqd::gs_anim_constant_record* MeshPulseEntry(uint32_t lightSet);

@@ -3,7 +3,7 @@
 // number), each found by the part's 32-byte name key, and the common human data loaders.
 // Minimal for now: the caches are plain lists searched in order; a container or colour only creates its
 // loader (a bare interface that a character pack fills, or the loading form) and is destroyed when
-// released; the human mesh builds no part masks or damage textures.
+// released.
 #pragma once
 
 #include <cstdint>
@@ -13,39 +13,130 @@
 class CFileHumanMeshInterface;
 class CFileHumanTexInterface;
 
-// The human draw globals, set by the character drawing code on the main thread before it draws.
-constexpr uint32_t kHumanDrawKeepParam = 1u << 0;      // keep the material's integer draw parameter
-constexpr uint32_t kHumanDrawModelTexture = 1u << 2;   // force the model's texture for each material
-constexpr uint32_t kHumanDrawOverrideForm = 1u << 3;   // material set-up in the override form
-constexpr int32_t kHumanDrawNoLayerOverride = 15;
-inline uint64_t g_HumanPartMask = 0;  // the parts to draw: an entry or section is drawn when it has all of them
-inline uint32_t g_HumanDrawMode = 0;
-inline int32_t g_HumanDrawLayerOverride = kHumanDrawNoLayerOverride;
+// The human draw globals, written by the character drawing code on the main thread before each draw.
+inline uint64_t g_HumanPartMask = 0;      // an object, material or mesh is drawn when its part mask has all of it
+inline int32_t g_HumanLodLevel = 1;       // 0-5
+inline int32_t g_HumanDepthOverride = 15; // 15 = none
+inline int32_t g_HumanDrawFlags = 1;      // bit 0 alpha test; bits 2 and 3 damage overlay
+inline int32_t g_HumanDamageLevel = 9;    // 0-8 damage A01 ... C03; 9 = none
+inline uint32_t g_HumanDamageSelector = 0;      // the damage overlay's low selector half
+inline uint32_t g_HumanDamageSelectorHigh = 0;  // its high half (from the scene state)
+inline bool g_HumanAltShaders = false;     // the human manager's alternate-shader flag
+inline float g_HumanLodSizeScale = 1.0f;   // from the geometry-quality setting
+inline int32_t g_HumanCameraKind = 0;      // the current camera's kind, set by the human passes
+constexpr int32_t kHumanDrawAlphaTest = 1 << 0;
+constexpr int32_t kHumanDrawDamage4 = 1 << 2;
+constexpr int32_t kHumanDrawDamage8 = 1 << 3;
+constexpr int32_t kHumanNoDepthOverride = 15;
+constexpr int32_t kHumanNoDamage = 9;
+
+// The shadow map's selector entries the human passes use (per light set), set by the scene.
+struct HumanShadowSelectors {
+    uint32_t receiverSkinned[8] = {};
+    uint32_t receiverBase[8] = {};
+    uint32_t receiverRigid[8] = {};
+    uint32_t caster[8][2] = {};  // by whether the model's shadow selector is non-zero
+    uint32_t casterBase[8] = {};
+};
+inline HumanShadowSelectors g_HumanShadowSelectors;
 
 constexpr uint32_t kHumanDamageTables = 9;
+constexpr uint32_t kHumanPartPrefixes = 66;
 
-// The mesh of a character model: per-material and per-section part masks hide body parts, per-material
-// damage texture tables, and material hooks and a draw that follow the human draw globals.
+class CHumanMesh;
+// A human draw object: what the human draw hands to the level-of-detail wrapper.
+struct HumanDrawObject {
+    int32_t kind = 0;
+    CHumanMesh* mesh = nullptr;
+};
+// A pass body: draws the mesh with the given matrix palette (null: the thread's default palette).
+using HumanPassBody = void (*)(CHumanMesh* mesh, const float (*palette)[16]);
+inline HumanPassBody g_HumanPassBody = nullptr;
+// A per-object body.
+using HumanObjectBody = void (*)(CHumanMesh* mesh, const float (*palette)[16], uint32_t object);
+
+// The mesh of a character's body, costume and accessories: 64-bit part masks per object, material and mesh
+// number that the current human part mask tests, substitute shader tables ("c_", "a_" and their "[low]"
+// forms) and the nine face damage texture tables.
 class CHumanMesh : public CMesh {
 public:
-    explicit CHumanMesh(int32_t modelSlot);
+    explicit CHumanMesh(int32_t modelHandle);
     ~CHumanMesh() override;
     void OnMaterialBegin(const vqd::cgs_model_part* material) override;
     void OnMaterialSet(const vqd::cgs_model_part* material) override;
     void OnMaterialTexture(const vqd::cgs_model_part* material) override;
-    void Draw(uint32_t passMask, int32_t layer, int32_t blendMode, const float (*matrices)[16], uint32_t first,
+    void Draw(uint32_t passMask, int32_t depthMode, int32_t blendMode, const float (*matrices)[16], uint32_t first,
               uint32_t end) override;
 
-    uint32_t* damageTextures[kHumanDamageTables] = {};  // one texture handle per material each, one block
-    uint64_t* entryPartMasks = nullptr;                 // one per material
-    uint64_t* primitivePartMasks = nullptr;             // one per section
-    void* workBuffer = nullptr;
+    void SetupPartMasks();
+    void SetupDamageTextures();
+    void FreePartBlock();
+    // Calls body(mesh, palette, i) for every object whose part mask holds the current human part mask.
+    void ForEachVisibleObject(const float (*palette)[16], HumanObjectBody body);
+    // The mesh number count of the model (one past the largest section mesh number).
+    uint32_t MeshNumberCount() const { return meshNumbers; }
+    // The model's shader table as built from the file.
+    uint64_t* BaseShaders() const { return baseShaders; }
+    uint32_t* BaseTextures() const { return baseTextures; }
+
+    uint32_t* damageTextures[kHumanDamageTables] = {};  // one texture handle per model texture each, one block
+    uint64_t wholeMask = 0;
+    uint64_t* objectParts = nullptr;
+    uint64_t* materialParts = nullptr;
+    uint64_t* meshParts = nullptr;
+    uint64_t* shadersC = nullptr;
+    uint64_t* shadersA = nullptr;
+    uint64_t* shadersCLow = nullptr;
+    uint64_t* shadersALow = nullptr;
+    void* partBlock = nullptr;
 
 private:
-    // The integer draw parameter of the material under the current draw mode.
-    void SetDrawParam(const vqd::cgs_model_part* material) const;
-    void BuildPartMasks();
+    void ApplyAlphaRef(const vqd::cgs_model_part* material) const;
+    uint32_t meshNumbers = 0;
+    uint64_t* baseShaders = nullptr;
+    uint32_t* baseTextures = nullptr;
 };
+
+// The level of detail (0-5) for a human at view-space depth z, from the current level, the projection
+// matrix (rows) and the near flag.
+int32_t HumanMeshLodLevel(int32_t level, float z, const float (*projection)[4], bool nearFlag);
+// The level-of-detail class bits for a level and whether the draw object is of kind 4.
+uint64_t HumanLodClass(int32_t level, bool kind4);
+// Runs the installed pass body for the draw object's mesh at the current level.
+void HumanDrawWithLod(const HumanDrawObject* object, const float (*palette)[16]);
+// Writes the model objects (their indexes) whose part masks hold the required bits: how many.
+uint32_t HumanMeshCollectObjects(const HumanDrawObject* object, uint32_t* out, uint32_t capacity, uint64_t hidden,
+                                 int32_t level);
+
+// Pass bodies.
+void HumanPassShadowShaderBlend4(CHumanMesh* mesh, const float (*palette)[16]);
+void HumanPassShadowShader(CHumanMesh* mesh, const float (*palette)[16]);
+void HumanPassShadowShaderWithObjects(CHumanMesh* mesh, const float (*palette)[16]);
+void HumanPassLuminanceOpaque(CHumanMesh* mesh, const float (*palette)[16]);
+void HumanPassOpaqueWithDamage(CHumanMesh* mesh, const float (*palette)[16]);
+void HumanPassOpaqueThenBlended(CHumanMesh* mesh, const float (*palette)[16]);
+void HumanPassBlended(CHumanMesh* mesh, const float (*palette)[16]);
+void HumanPassMaterialD0(CHumanMesh* mesh, const float (*palette)[16]);
+void HumanPassMaterialD1(CHumanMesh* mesh, const float (*palette)[16]);
+void HumanPassFixedShaderD0(CHumanMesh* mesh, const float (*palette)[16]);
+void HumanPassFixedShaderD1(CHumanMesh* mesh, const float (*palette)[16]);
+void HumanPassDepthOnly(CHumanMesh* mesh, const float (*palette)[16]);
+void HumanPassObjectsBlend1(CHumanMesh* mesh, const float (*palette)[16]);
+void HumanPassObjectsBlend3(CHumanMesh* mesh, const float (*palette)[16]);
+void HumanPassObjectsOpaque(CHumanMesh* mesh, const float (*palette)[16]);
+void HumanPassLuminanceSorted(CHumanMesh* mesh, const float (*palette)[16]);
+// Per-object bodies.
+void HumanObjShadowShaderBlend4(CHumanMesh* mesh, const float (*palette)[16], uint32_t object);
+void HumanObjShadowShader(CHumanMesh* mesh, const float (*palette)[16], uint32_t object);
+void HumanObjShadowShaderBlend1(CHumanMesh* mesh, const float (*palette)[16], uint32_t object);
+void HumanObjMaterialBlend1(CHumanMesh* mesh, const float (*palette)[16], uint32_t object);
+void HumanObjMaterialBlend3(CHumanMesh* mesh, const float (*palette)[16], uint32_t object);
+void HumanObjMaterialOpaque(CHumanMesh* mesh, const float (*palette)[16], uint32_t object);
+void HumanObjBlended(CHumanMesh* mesh, const float (*palette)[16], uint32_t object);
+void HumanObjBlendedFixedShader(CHumanMesh* mesh, const float (*palette)[16], uint32_t object);
+// Per-section bodies.
+int32_t HumanSectionShadowShader(CMesh* mesh, const vqd::cgs_model_mesh* section);
+int32_t HumanSectionAlphaTested(CMesh* mesh, const vqd::cgs_model_mesh* section);
 
 // Part folders by folder index 0-5 (null: no folder).
 constexpr int32_t kHumanFolderCount = 6;

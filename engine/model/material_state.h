@@ -1,10 +1,9 @@
-// The calling thread's material render state and the material set-ups the mesh draw slots call: material
-// word, texture override, integer draw parameter and its scale factor, the parameter block in use, the
-// blend-state index and object, the current pass's animated-constant record with its shader constant, the
-// state word, the layer and the changed-flags word.
-// Minimal for now: the state lives in one record per thread and nothing reaches a device; a material's
-// integer draw parameter is its byte P0, its animated value its first extension value, and its blend index
-// its blend group.
+// The calling thread's mesh render state: what the game's mesh draws set before each indexed draw
+// (material, blend mode, depth-stencil control byte, face culling, shader selector pair and shader object,
+// alpha-test reference, colour multiplier, light set, shadow-map mode) and a log of the draws recorded
+// under it, so that the drawing code above can be checked draw by draw.
+// The render backend's per-thread render context does not read this record yet: it stands in for the
+// backend's material services (minimal for now). A material's pulse value is its first extension value.
 #pragma once
 
 #include <cmath>
@@ -18,33 +17,63 @@ namespace vqd {
 constexpr uint64_t kGsChangedBlend = 1u << 0;
 constexpr uint64_t kGsChangedParams = 1u << 1;
 constexpr uint64_t kGsChangedAnimConstant = 1u << 2;
-constexpr uint64_t kGsChangedLayer = 1u << 3;
+constexpr uint64_t kGsChangedDepth = 1u << 3;
+constexpr uint64_t kGsChangedRaster = 1u << 4;
+constexpr uint64_t kGsChangedShader = 1u << 5;
 
-constexpr uint32_t kGsBlendStates = 32;
-constexpr uint8_t kGsLayerStencil = 14;  // the layer whose six following bytes carry stencil values
+constexpr uint8_t kGsDepthStencilReset = 14;  // the depth mode whose six following bytes carry stencil values
+constexpr uint32_t kGsLightSets = 8;
+constexpr uint32_t kGsMeshDrawLog = 256;
 
-// A screen effect's animated constant: while active, materials store their animated value in it.
+// A screen effect's pulse constant: while enabled, materials store their pulse value in it.
 struct gs_anim_constant_record {
     int32_t active = 0;
     float cached = 0.0f;
     float constant[4] = {};
 };
 
+// One recorded draw with the state it was recorded under.
+struct gs_mesh_draw {
+    const cgs_model* model;
+    uint16_t section;
+    uint8_t depth_control;
+    uint8_t cull_bits;
+    int32_t blend_mode;
+    uint32_t alpha_ref;
+    uint32_t selector[2];
+    uint64_t shader;
+    const cgs_model_part* material;  // the material applied last (null when none since the last reset)
+    uint32_t texture0;               // the texture the material's first slot resolved to at the apply
+    float alpha;
+    uint8_t shadow_mode, shadow_sub;
+};
+
 struct gs_render_state_block {
-    uint32_t material_word = 0;
-    uint32_t texture_override = 0;  // texture handle; 0 none
-    int32_t draw_param = 0;
-    float scale = 1.0f;
+    const cgs_model_part* material = nullptr;
+    uint32_t texture0 = 0;
     const void* params = nullptr;  // the parameter block in use
-    int32_t blend_index = 0;
-    const void* blend_object = nullptr;
-    gs_anim_constant_record* anim_record = nullptr;  // the current pass's, or null
+    gs_anim_constant_record* anim_record = nullptr;  // the current light set's pulse entry, or null
     float anim_shader_constant[4] = {};
-    uint32_t state_word = 0;
-    uint8_t layer = 0;
+    int32_t blend_mode = 0;
+    uint8_t depth_control = 0;  // low nibble depth mode, high nibble stencil
     uint8_t stencil[6] = {};
+    uint8_t winding = 0;
+    uint8_t cull_bits = 0;
+    uint8_t sent_cull_bits = 0;
+    uint32_t selector[2] = {};
+    uint64_t shader = 0;  // the bound shader object (0 = none)
+    uint32_t alpha_ref = 0;
+    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    uint32_t light_set = 0;
+    uint8_t shadow_mode[kGsLightSets] = {};
+    uint8_t shadow_sub[kGsLightSets] = {};
+    uint32_t shadow_applies = 0;
     uint64_t changed = 0;
-    uint32_t material_applies = 0;  // standard material set-ups made
+    uint32_t material_applies = 0;  // full material applies
+    uint32_t fixed_applies = 0;     // applies with the model's fixed shader pair
+    uint32_t texture_applies = 0;   // texture-only applies
+    uint32_t draw_count = 0;
+    gs_mesh_draw draws[kGsMeshDrawLog] = {};
 };
 
 inline gs_render_state_block& gs_render_state() {
@@ -52,16 +81,17 @@ inline gs_render_state_block& gs_render_state() {
     return state;
 }
 
-// The global blend-state table: the object of each blend-state index.
-inline const void* const* gs_blend_state_table() {
-    static const uint8_t objects[kGsBlendStates] = {};
-    static const void* table[kGsBlendStates] = {};
-    if (table[0] == nullptr)
-        for (uint32_t i = 0; i < kGsBlendStates; ++i) table[i] = &objects[i];
-    return table;
+// Forgets the draws logged so far.
+inline void gs_clear_mesh_draws() { gs_render_state().draw_count = 0; }
+
+// The model's texture of the material's first texture slot through its active texture table, 0 when none.
+inline uint32_t gs_material_model_texture(const cgs_model* model, const cgs_model_part* material) {
+    if (model == nullptr || material == nullptr || material->texture_slots == 0) return 0;
+    const uint16_t t = material->textures[0];
+    return t < 0x7FFF && t < model->texture_count && model->texture_handles != nullptr ? model->texture_handles[t] : 0;
 }
 
-// Uploads the material's parameter block when it is not the one in use.
+// Makes the material's parameter block current when it is not the one in use.
 inline void gs_apply_material_params(const cgs_model_part* material) {
     gs_render_state_block& s = gs_render_state();
     if (material == nullptr || s.params == material->attribute) return;
@@ -69,52 +99,107 @@ inline void gs_apply_material_params(const cgs_model_part* material) {
     s.changed |= kGsChangedParams;
 }
 
-// The standard set-up: material word, no texture override, the integer draw parameter, then the
-// parameter block.
-inline void gs_apply_material(const cgs_model_part* material) {
+// The material's textures and parameter block, keeping the bound shader.
+inline void gs_material_apply_keep_shader(const cgs_model* model, const cgs_model_part* material) {
     if (material == nullptr) return;
     gs_render_state_block& s = gs_render_state();
-    s.material_word = material->material_flags;
-    s.texture_override = 0;
-    s.draw_param = material->parameters[0];
-    ++s.material_applies;
+    s.material = material;
+    s.texture0 = gs_material_model_texture(model, material);
+    ++s.texture_applies;
     gs_apply_material_params(material);
 }
 
-// The model's texture of the material's first texture slot, 0 when it has none.
-inline uint32_t gs_material_model_texture(const cgs_model* model, const cgs_model_part* material) {
-    if (model == nullptr || material == nullptr || material->texture_slots == 0) return 0;
-    const uint16_t t = material->textures[0];
-    return t < 0x7FFF && t < model->texture_count && model->texture_handles != nullptr ? model->texture_handles[t] : 0;
-}
-
-// The set-up with the model's own texture for the material as the texture override.
-inline void gs_apply_material_model_texture(const cgs_model* model, const cgs_model_part* material) {
-    gs_apply_material(material);
-    gs_render_state().texture_override = gs_material_model_texture(model, material);
-}
-
-// The material's animated float parameter.
-inline float gs_material_animated_value(const cgs_model_part* material) {
-    return material != nullptr ? material->values[0] : 0.0f;
-}
-
-// Selects a blend state; nothing changes when the index is the current one.
-inline void gs_select_blend_state(int32_t index) {
+// The full material: its shader from the model's active shader table, textures, alpha-test reference and
+// parameter block.
+inline void gs_material_apply(const cgs_model* model, const cgs_model_part* material) {
+    if (material == nullptr) return;
     gs_render_state_block& s = gs_render_state();
-    if (index == s.blend_index) return;
-    s.blend_index = index;
-    s.blend_object = index >= 0 && uint32_t(index) < kGsBlendStates ? gs_blend_state_table()[index] : nullptr;
+    s.shader = model != nullptr && model->effect_handles != nullptr && material->shader < model->effect_count
+                   ? model->effect_handles[material->shader]
+                   : 0;
+    s.alpha_ref = material->alpha_ref;
+    s.changed |= kGsChangedShader;
+    gs_material_apply_keep_shader(model, material);
+    --s.texture_applies;
+    ++s.material_applies;
+}
+
+// The material with the model's fixed shader pair in place of its own shader.
+inline void gs_material_apply_fixed(const cgs_model* model, const cgs_model_part* material) {
+    if (material == nullptr) return;
+    gs_render_state_block& s = gs_render_state();
+    s.shader = 0;
+    s.alpha_ref = material->alpha_ref;
+    gs_material_apply_keep_shader(model, material);
+    --s.texture_applies;
+    ++s.fixed_applies;
+}
+
+// The material's pulse value.
+inline float gs_material_pulse(const cgs_model_part* material) { return material != nullptr ? material->values[0] : 0.0f; }
+
+inline void gs_mesh_set_blend(int32_t mode) {
+    gs_render_state_block& s = gs_render_state();
+    s.blend_mode = mode;
     s.changed |= kGsChangedBlend;
 }
 
-// Sets the layer; leaving the stencil layer first resets the six bytes that follow it.
-inline void gs_set_layer(uint8_t layer) {
+// Depth mode into the low nibble of the depth-stencil control byte; leaving mode 14 first resets the six
+// stencil bytes after it.
+inline void gs_mesh_set_depth(int32_t mode) {
     gs_render_state_block& s = gs_render_state();
-    if (s.layer == kGsLayerStencil)
+    if ((s.depth_control & 0x0F) == kGsDepthStencilReset)
         for (uint8_t& b : s.stencil) b = 0xF0;
-    s.layer = layer & 0x0F;
-    s.changed |= kGsChangedLayer;
+    s.depth_control = uint8_t((s.depth_control & 0xF0) | (mode & 0x0F));
+    s.changed |= kGsChangedDepth;
+}
+
+// Stencil nibble off (0) or on (0xF).
+inline void gs_mesh_set_stencil(bool on) {
+    gs_render_state_block& s = gs_render_state();
+    s.depth_control = uint8_t((s.depth_control & 0x0F) | (on ? 0xF0 : 0x00));
+    s.changed |= kGsChangedDepth;
+}
+
+// Face culling from the culling table of the thread's winding with an override (0 default, 2 two-sided).
+inline void gs_mesh_set_culling(uint32_t override_index) {
+    static constexpr uint8_t kRows[2][4] = {{3, 2, 1, 0}, {2, 3, 1, 0}};
+    gs_render_state_block& s = gs_render_state();
+    s.cull_bits = kRows[s.winding & 1][override_index & 3];
+    if (s.cull_bits != s.sent_cull_bits) s.changed |= kGsChangedRaster;
+}
+
+// The shader selector pair; the shader object is cleared.
+inline void gs_mesh_set_selector(uint32_t selector) {
+    gs_render_state_block& s = gs_render_state();
+    s.selector[0] = selector & 0xFFFF;
+    s.selector[1] = selector >> 16;
+    s.shader = 0;
+    s.changed |= kGsChangedShader;
+}
+
+// The shadow map's mode and sub-mode for the thread's light set: applied only when either changed.
+inline void gs_mesh_shadow_state(uint8_t mode, uint8_t sub) {
+    gs_render_state_block& s = gs_render_state();
+    const uint32_t set = s.light_set % kGsLightSets;
+    if (s.shadow_mode[set] == mode && s.shadow_sub[set] == sub) return;
+    s.shadow_mode[set] = mode;
+    s.shadow_sub[set] = sub;
+    ++s.shadow_applies;
+}
+
+// Logs an indexed draw of a model's section with the state it is recorded under.
+inline void gs_mesh_log_draw(const cgs_model* model, uint32_t section) {
+    gs_render_state_block& s = gs_render_state();
+    if (s.draw_count < kGsMeshDrawLog) {
+        const uint32_t set = s.light_set % kGsLightSets;
+        s.draws[s.draw_count] = {model,          uint16_t(section), s.depth_control,  s.cull_bits,
+                                 s.blend_mode,   s.alpha_ref,        {s.selector[0], s.selector[1]},
+                                 s.shader,       s.material,         s.texture0,       s.colour[3],
+                                 s.shadow_mode[set], s.shadow_sub[set]};
+    }
+    ++s.draw_count;
+    s.sent_cull_bits = s.cull_bits;
 }
 
 }  // namespace vqd

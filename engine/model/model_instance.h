@@ -132,6 +132,9 @@ struct cgs_model_part {
     uint8_t parameters[3];       // material bytes P0, P1, P2
     uint8_t blend_group;         // P1 bits 0-1
     float values[4];             // extension B's last four half floats (0 without it)
+    uint16_t shader;             // index into the shader (effect) name table; checked by its readers
+    uint16_t reserved;
+    uint32_t alpha_ref;          // alpha-test reference (0 = none); set by the code that builds the model
 };
 
 // A mesh of the instance: its values from the data and the index range it draws in the instance's index
@@ -281,6 +284,10 @@ struct cgs_model {
     // The model loader's result table (one public texture id per texture), owned by the instance; its
     // address is also kept at the start of the first extra block when there is one.
     uint32_t* loader_results;
+    // Set by the code that builds the model (the file has no field for them): the model kind (2 = a stage
+    // model) and the shadow-shader selector (non-zero picks the second caster shader pair).
+    uint16_t kind;
+    uint16_t shadow_selector;
 
     // The n-th extra 128-byte block asked for by creation flag bits 20-23, or null.
     void* extra_block(uint32_t n);

@@ -81,6 +81,7 @@ int32_t cgs_model::build_parts(const cgs_gmd_view& data) {
         const uint8_t* m = materials + size_t(i) * kGmdMaterialBytes;
         cgs_model_part& p = parts[i];
         p.material = uint16_t(load<uint32_t>(m));
+        p.shader = uint16_t(load<uint32_t>(m + 8));
         p.first_mesh = uint16_t(load<uint32_t>(m + 12));
         p.mesh_count = uint16_t(load<uint32_t>(m + 16));
         p.texture_slots = uint16_t(load<uint32_t>(m + 20));

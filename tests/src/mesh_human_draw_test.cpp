@@ -1,243 +1,344 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
-#include <vector>
-
-#include "engine/gs/display_manager.h"
-#include "engine/gs/gs_init.h"
-#include "engine/gs/gs_model_draw.h"
-#include "engine/model/material_state.h"
-#include "engine/model/model_instance.h"
-#include "engine/system/handle.h"
-#include "platform/gpu/control.h"
 #include "src/mesh_human.h"
-#include "tests/engine/gs/gs_small_config.h"
-#include "tests/support/gmd_writer.h"
+#include "tests/src/mesh_fixture.h"
 
 namespace {
-namespace human_mesh_draw_test {
+namespace human_mesh_test {
 
-// Two nodes; material 0 draws sections 0 (node 0) and 1 (a bone palette of nodes 1 and 0), material 1
-// section 2 (node 1, a strip); one object lists sections 2 and 0.
-zelk_test::gmd_spec TwoMaterialSpec() {
-    zelk_test::gmd_spec spec;
-    spec.name = "c_body";
-    spec.nodes.resize(2);
-    spec.nodes[0].first_child = 1;
-    spec.bones = 2;
-    spec.palettes = {2, 1, 0, 0};
-    spec.indices = {0, 1, 2};
-    zelk_test::gmd_mesh a;
-    a.list_count = 3;
-    zelk_test::gmd_mesh b = a;
-    b.palette = 1;
-    zelk_test::gmd_mesh c;
-    c.material = 1, c.node = 1, c.strip_count = 3;
-    spec.mesh_list = {a, b, c};
-    zelk_test::gmd_material m0;
-    m0.first_mesh = 0, m0.mesh_count = 2;
-    zelk_test::gmd_material m1;
-    m1.first_mesh = 2, m1.mesh_count = 1;
-    spec.materials = {m0, m1};
-    spec.object_mesh_lists = {2, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0};
-    spec.object_mesh_lists.resize(16, 0);
-    zelk_test::gmd_object o;
-    spec.objects = {o};
-    return spec;
-}
+using mesh_fixture::MeshGraphics;
+using mesh_fixture::ModelBuilder;
 
-class HumanMeshDraw : public ::testing::Test {
+constexpr uint64_t kStart = 0xFFFFFFFFFFFFF380ull;
+uint64_t Bit(int n) { return uint64_t(1) << n; }
+
+class HumanMesh : public MeshGraphics {
 protected:
     void SetUp() override {
-        plat::gpu::control().reset();
-        get_display_info().clear();
-        get_display_info().current_mode() = {};
-        ASSERT_EQ(vqd::handle_table_init(256), 0u);
-        config = gs_test::small_config();
-        ASSERT_GE(vqd::gs_init(&config), 0);
-        const std::vector<uint8_t> file = zelk_test::gmd_build_file(TwoMaterialSpec());
-        const int32_t slot = LoadModelFile(file.data(), file.size(), nullptr, 8, -1, 4);
-        ASSERT_GT(slot, 0);
-        mesh = new CHumanMesh(slot);
-        ReleaseModelSlotRef(slot);
-        ASSERT_NE(mesh->model, nullptr);
-        ASSERT_EQ(mesh->MaterialCount(), 2u);
-        ASSERT_EQ(mesh->model->mesh_count, 3u);
-        g_HumanPartMask = 0;
-        g_HumanDrawMode = 0;
-        g_HumanDrawLayerOverride = kHumanDrawNoLayerOverride;
-        vqd::gs_render_state() = vqd::gs_render_state_block{};
-        vqd::gs_thread_draw_record() = vqd::gs_model_draw_record{};
+        MeshGraphics::SetUp();
+        ResetGlobals();
     }
     void TearDown() override {
         delete mesh;
-        g_HumanPartMask = 0;
-        g_HumanDrawMode = 0;
-        g_HumanDrawLayerOverride = kHumanDrawNoLayerOverride;
-        vqd::gs_render_state() = vqd::gs_render_state_block{};
-        vqd::gs_shutdown();
-        vqd::handle_table_release();
-        plat::gpu::control().reset();
+        mesh = nullptr;
+        ResetGlobals();
+        MeshGraphics::TearDown();
     }
-    uint32_t Draws() const { return vqd::gs_thread_draw_record().draws; }
-    void DrawAll(uint32_t passMask = 1, int32_t layer = 2) { mesh->Draw(passMask, layer, 0, matrices, 0, 2); }
-
-    vqd::gs_config config;
+    static void ResetGlobals() {
+        g_HumanPartMask = 0;
+        g_HumanLodLevel = 1;
+        g_HumanDepthOverride = kHumanNoDepthOverride;
+        g_HumanDrawFlags = kHumanDrawAlphaTest;
+        g_HumanDamageLevel = kHumanNoDamage;
+        g_HumanAltShaders = false;
+        g_HumanCameraKind = 0;
+        g_HumanPassBody = nullptr;
+        g_HumanLodSizeScale = 1.0f;
+    }
+    // One material (and one section) per object, each of its own shader class.
+    CHumanMesh* MakeObjects(const std::vector<std::pair<std::string, std::string>>& objects) {
+        ModelBuilder b;
+        for (const auto& [node, shader] : objects) b.Object(node, {uint16_t(b.Material(shader))});
+        mesh = Make<CHumanMesh>(b.spec);
+        return mesh;
+    }
     CHumanMesh* mesh = nullptr;
-    float matrices[2][16] = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 7, 8, 9, 1}};
 };
 
-TEST_F(HumanMeshDraw, WithAPartMaskOfZeroEverySectionIsDrawn) {
-    DrawAll();
-    const vqd::gs_model_draw_record& r = vqd::gs_thread_draw_record();
-    EXPECT_EQ(r.draws, 3u);
-    EXPECT_EQ(r.palette_uploads, 1u);  // section 1 names its bones
-    EXPECT_EQ(r.last_palette_count, 2u);
-    EXPECT_EQ(r.last_palette_nodes[0], 1u);
-    EXPECT_EQ(r.world_sets, 2u);
-    EXPECT_EQ(r.last_strip, mesh->model->meshes[2].topology == 5 ? 1 : 0);  // the last section is on node 1
-    EXPECT_EQ(r.last_world[12], 7.0f);
+TEST_F(HumanMesh, ObjectNamesGiveLevelTagsAndClearTheBitsOfTheirPartPrefixes) {
+    ASSERT_NE(MakeObjects({{"[s]obj03_gl_body", "s_b1d"},
+                           {"as_obj01_arm", "s_b1d"},
+                           {"plain", "s_b1d"},
+                           {"[l]shoes_x", "s_b1d"},
+                           {"[ss]obj43_obj44_fobj_y", "s_b1d"}}),
+              nullptr);
+    EXPECT_EQ(mesh->objectParts[0], (kStart & ~Bit(23) & ~Bit(7)) | 0x40 | 2);
+    EXPECT_EQ(mesh->objectParts[1], (kStart & ~Bit(21)) | 0x40 | 7);
+    EXPECT_EQ(mesh->objectParts[2], kStart | 7);
+    EXPECT_EQ(mesh->objectParts[3], (kStart & ~Bit(8)) | 0x40 | 1);
+    EXPECT_EQ(mesh->objectParts[4], (kStart & ~Bit(18) & ~Bit(19) & ~Bit(31)) | 0x40 | 4);
+    EXPECT_EQ(mesh->meshParts[0], mesh->objectParts[0]);
+    EXPECT_EQ(mesh->materialParts[0], mesh->objectParts[0]);  // back-propagated from its mesh
+    uint64_t whole = 0;
+    for (uint32_t i = 0; i < 5; ++i) whole |= mesh->meshParts[i];
+    EXPECT_EQ(mesh->wholeMask, whole);
 }
 
-TEST_F(HumanMeshDraw, PartAndPassMasksChooseWhatIsDrawn) {
-    g_HumanPartMask = 0x3;
-    mesh->entryPartMasks[0] = 0x1;  // lacks one part: none of material 0's sections, whatever they hold
-    DrawAll();
-    EXPECT_EQ(Draws(), 1u);
-    mesh->entryPartMasks[0] = 0x7;
-    mesh->primitivePartMasks[1] = 0x2;  // only the section is hidden
-    DrawAll();
-    EXPECT_EQ(Draws(), 1u + 2u);
-    mesh->materialMasks[1] = 0x2;  // material 1 is in another pass
-    DrawAll();
-    EXPECT_EQ(Draws(), 3u + 1u);
-    mesh->materialMasks[0] = 0x1;
-    DrawAll(0x2);
-    EXPECT_EQ(Draws(), 4u + 1u);
-    mesh->passMaskUnion = 0x1;
-    DrawAll(0x2);  // no pass of the mesh: nothing at all
-    EXPECT_EQ(Draws(), 5u);
-}
-
-TEST_F(HumanMeshDraw, TheLayerOverrideReplacesTheLayerUnlessItIs15) {
+TEST_F(HumanMesh, LevelTagsFillTheMissingClasses) {
     struct Case {
-        int32_t override;
-        int32_t layer;
-        uint8_t want;
+        std::vector<std::string> names;
+        std::vector<uint64_t> lod;
     };
-    constexpr Case kCases[] = {{15, 3, 3}, {5, 3, 5}, {15, 0x1E, 14}};
+    const Case kCases[] = {
+        {{"[l]a", "b"}, {7, 7}},       // only [l]: drawn at every level
+        {{"[l]a", "[s]b"}, {1, 6}},    // [s] objects also at [ss]
+        {{"[s]a", "[ss]b"}, {3, 4}},   // [s] objects also at [l]
+        {{"[l]a", "[ss]b"}, {1, 6}},   // [ss] objects also at [s]
+        {{"[x]a", "b"}, {7, 7}},       // another tag counts as all three
+    };
     for (const Case& c : kCases) {
-        g_HumanDrawLayerOverride = c.override;
-        DrawAll(1, c.layer);
-        EXPECT_EQ(vqd::gs_render_state().layer, c.want) << c.override << " " << c.layer;
+        std::vector<std::pair<std::string, std::string>> objects;
+        for (const std::string& n : c.names) objects.push_back({n, "s_b1d"});
+        ASSERT_NE(MakeObjects(objects), nullptr);
+        for (size_t i = 0; i < c.lod.size(); ++i) EXPECT_EQ(mesh->objectParts[i] & 7, c.lod[i]) << c.names[i];
+        delete mesh;
+        mesh = nullptr;
     }
-    // Leaving the stencil layer resets the six bytes after it.
-    std::memset(vqd::gs_render_state().stencil, 0, 6);
-    g_HumanDrawLayerOverride = 15;
-    DrawAll(1, 2);
-    for (uint8_t b : vqd::gs_render_state().stencil) EXPECT_EQ(b, 0xF0);
 }
 
-TEST_F(HumanMeshDraw, TheIntegerDrawParameterFollowsModeBit0AndTheScale) {
+TEST_F(HumanMesh, MaterialShaderNamesSetTheEyeAndMoveBits) {
+    ASSERT_NE(MakeObjects({{"a", "s_o1dzt[eye]"}, {"b", "s_b1d[mv]"}, {"c", "s_b1d[mvc]"}, {"d", "s_b1d[mv][mvc]"}}), nullptr);
+    EXPECT_EQ(mesh->materialParts[0] & 0x38, 0x08u);
+    EXPECT_EQ(mesh->materialParts[1] & 0x38, 0x10u);
+    EXPECT_EQ(mesh->materialParts[2] & 0x38, 0x20u);
+    EXPECT_EQ(mesh->materialParts[3] & 0x38, 0x10u);
+}
+
+TEST_F(HumanMesh, SubstituteShaderTablesPreferTheirFamilyAndKeepTheOwnShaderWithoutOne) {
+    const uint64_t c = Effect("c_b1dzt");
+    const uint64_t cLow = Effect("c_o1dz[low]");
+    const uint64_t aLow = Effect("a_o1dz[low]");
+    ASSERT_NE(MakeObjects({{"a", "s_b1dzt"}, {"b", "x_other"}}), nullptr);
+    const uint64_t own0 = mesh->BaseShaders()[0], own1 = mesh->BaseShaders()[1];
+    EXPECT_EQ(mesh->shadersC[0], c);
+    EXPECT_EQ(mesh->shadersA[0], c);  // no "a_" form: the "c_" one
+    EXPECT_EQ(mesh->shadersCLow[0], cLow);
+    EXPECT_EQ(mesh->shadersALow[0], aLow);
+    EXPECT_EQ(mesh->shadersC[1], own1);
+    EXPECT_EQ(mesh->shadersCLow[1], own1);
+    EXPECT_NE(own0, c);
+}
+
+// Installed as the pass body: what the wrapper handed it.
+uint64_t g_seenShader = 0;
+uint64_t g_seenMask = 0;
+void CaptureBody(CHumanMesh* mesh, const float (*)[16]) {
+    g_seenShader = mesh->model->effect_handles[0];
+    g_seenMask = g_HumanPartMask;
+}
+
+TEST_F(HumanMesh, TheWrapperInstallsTheTableOfTheLevelAndKindAndRestoresTheBase) {
+    const uint64_t c = Effect("c_b1dzt");
+    const uint64_t a = Effect("a_b1dzt");
+    const uint64_t cLow = Effect("c_o1dz[low]");
+    ASSERT_NE(MakeObjects({{"a", "s_b1dzt"}}), nullptr);
+    const uint64_t base = mesh->BaseShaders()[0];
+    g_HumanPassBody = &CaptureBody;
     struct Case {
-        uint32_t mode;
-        float scale;
-        uint8_t param;
+        int32_t level;
+        int32_t kind;
+        bool alt;
+        uint64_t shader;
+        uint64_t lod;
+    };
+    const Case kCases[] = {
+        {3, 4, false, cLow, 2}, {3, 1, false, c, 2}, {4, 1, false, cLow, 4}, {2, 4, false, c, 2},
+        {2, 1, true, a, 1},     {3, 1, true, c, 2},  {0, 4, true, a, 1},     {6, 1, false, cLow, 0},
+    };
+    for (const Case& k : kCases) {
+        g_HumanLodLevel = k.level;
+        g_HumanPartMask = 0x80 | 7;
+        g_HumanAltShaders = k.alt;
+        HumanDrawObject object{k.kind, mesh};
+        HumanDrawWithLod(&object, nullptr);
+        EXPECT_EQ(g_seenShader, k.shader) << k.level << " " << k.kind;
+        EXPECT_EQ(g_seenMask, 0x80 | k.lod) << k.level << " " << k.kind;
+        EXPECT_EQ(mesh->model->effect_handles[0], base);
+    }
+}
+
+TEST(HumanLod, SwitchesAtTheDistancesAndBySize) {
+    // Perspective with x' = x and w = -z: the size of a half unit at distance d is 0.5 / d.
+    const float P[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, -1}, {0, 0, 0, 0}};
+    struct Case {
+        int32_t level;
+        float distance;
+        bool nearFlag;
+        int32_t camera;
         int32_t want;
     };
-    constexpr Case kCases[] = {{0, 1.0f, 7, 0}, {1, 0.5f, 7, 3}, {1, 1.0f, 7, 7}, {1, 2.0f, 7, 7}, {9, 0.5f, 9, 4}};
-    vqd::cgs_model_part* m = &mesh->model->parts[0];
+    constexpr Case kCases[] = {
+        {0, 0.3f, false, 0, 0},   {0, 0.56f, false, 0, 1}, {5, 39.97f, false, 0, 5}, {5, 39.94f, false, 0, 4},
+        {0, 40.06f, false, 0, 5}, {3, 0.44f, false, 0, 0}, {3, 0.46f, false, 0, 1},  {1, 5.0f, false, 0, 2},
+        {2, 5.0f, false, 0, 2},   {0, 1.0f, false, 5, 0},  {0, 0.1f, false, 17, 1},  {1, 1.2f, true, 0, 0},
+        {4, 40.04f, false, 0, 4}, {4, 40.06f, false, 0, 5}, {1, 12.6f, false, 0, 4}, {3, 10.0f, false, 0, 3},
+    };
     for (const Case& c : kCases) {
-        g_HumanDrawMode = c.mode;
-        vqd::gs_render_state().scale = c.scale;
-        m->parameters[0] = c.param;
+        g_HumanCameraKind = c.camera;
+        EXPECT_EQ(HumanMeshLodLevel(c.level, -c.distance, P, c.nearFlag), c.want)
+            << c.level << " at " << c.distance << " camera " << c.camera;
+    }
+    g_HumanCameraKind = 0;
+}
+
+TEST_F(HumanMesh, LevelOfDetailChoosesWhichObjectsThePassDraws) {
+    ASSERT_NE(MakeObjects({{"[l]near", "s_b1d"}, {"[s]mid", "s_b1d"}, {"[ss]far", "s_b1d"}}), nullptr);
+    const float P[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, -1}, {0, 0, 0, 0}};
+    g_HumanPassBody = &HumanPassObjectsOpaque;
+    HumanDrawObject object{1, mesh};
+    struct Case {
+        float distance;
+        int32_t level;
+        std::vector<uint32_t> drawn;
+    };
+    const Case kCases[] = {{0.3f, 0, {0}}, {3.0f, 1, {0}}, {5.0f, 2, {0}}, {10.0f, 3, {1}}, {20.0f, 4, {2}}, {50.0f, 5, {2}}};
+    int32_t level = 0;
+    for (const Case& c : kCases) {
+        level = HumanMeshLodLevel(level, -c.distance, P, false);
+        EXPECT_EQ(level, c.level) << c.distance;
+        g_HumanLodLevel = level;
+        vqd::gs_clear_mesh_draws();
+        HumanDrawWithLod(&object, nullptr);
+        EXPECT_EQ(Drawn(), c.drawn) << c.distance;
+    }
+}
+
+TEST_F(HumanMesh, ASetPartBitHidesTheObjectsCarryingItsPrefix) {
+    ASSERT_NE(MakeObjects({{"body", "s_b1d"}, {"gl_glasses", "s_b1d"}, {"shoes_left", "s_b1d"}}), nullptr);
+    g_HumanPartMask = 0x1;
+    HumanPassObjectsOpaque(mesh, nullptr);
+    EXPECT_EQ(Drawn(), (std::vector<uint32_t>{0, 1, 2}));
+    vqd::gs_clear_mesh_draws();
+    g_HumanPartMask = 0x1 | Bit(7);
+    HumanPassObjectsOpaque(mesh, nullptr);
+    EXPECT_EQ(Drawn(), (std::vector<uint32_t>{0, 2}));
+    uint32_t out[4];
+    HumanDrawObject object{1, mesh};
+    // Without hidden bits every prefixed part is left out; a hidden bit stops requiring its part bit.
+    EXPECT_EQ(HumanMeshCollectObjects(&object, out, 4, 0, 0), 1u);
+    EXPECT_EQ(out[0], 0u);
+    EXPECT_EQ(HumanMeshCollectObjects(&object, out, 4, Bit(8), 0), 2u);
+    EXPECT_EQ(out[1], 2u);
+    EXPECT_EQ(HumanMeshCollectObjects(&object, out, 2, Bit(7) | Bit(8), 0), 2u);  // the capacity
+    EXPECT_EQ(HumanMeshCollectObjects(&object, out, 4, Bit(7) | Bit(8), 0), 3u);
+    HumanDrawObject none{1, nullptr};
+    EXPECT_EQ(HumanMeshCollectObjects(&none, out, 4, 0, 0), 0u);
+}
+
+TEST_F(HumanMesh, TheDepthOnlyPassNeverDrawsNsPartsAndKeepsThePartMask) {
+    ASSERT_NE(MakeObjects({{"body", "s_o1d"}, {"ns_hair", "s_o1d"}, {"coat", "s_b1d"}}), nullptr);
+    const uint64_t hideAll = 1 | Bit(10);  // no object has bit 10
+    for (uint64_t m : {uint64_t(1), uint64_t(1) | Bit(9), uint64_t(2), hideAll}) {
+        g_HumanPartMask = m;
+        vqd::gs_clear_mesh_draws();
+        HumanPassDepthOnly(mesh, nullptr);
+        const std::vector<uint32_t> want = m == hideAll ? std::vector<uint32_t>{} : std::vector<uint32_t>{0, 2};
+        EXPECT_EQ(Drawn(), want) << m;
+        EXPECT_EQ(g_HumanPartMask, m);
+    }
+    g_HumanPartMask = 1;
+    vqd::gs_clear_mesh_draws();
+    HumanPassDepthOnly(mesh, nullptr);
+    const vqd::gs_render_state_block& s = vqd::gs_render_state();
+    EXPECT_EQ(s.draws[0].depth_control & 0x0F, 0);  // group 0x11
+    EXPECT_EQ(s.draws[1].depth_control & 0x0F, 1);  // group 0x22
+    EXPECT_EQ(s.draws[0].material, nullptr);        // no material is applied
+}
+
+TEST_F(HumanMesh, TheDamageOverlayAtLevel9DrawsNothingAndItsFlagsAreRestored) {
+    ASSERT_NE(MakeObjects({{"body", "s_o1d"}}), nullptr);
+    g_HumanPartMask = 1;
+    HumanPassOpaqueWithDamage(mesh, nullptr);
+    EXPECT_EQ(Drawn(), (std::vector<uint32_t>{0}));
+    EXPECT_EQ(g_HumanDamageLevel, kHumanNoDamage);
+    // A level without a damage table (no face texture) is consumed too.
+    g_HumanDamageLevel = 4;
+    vqd::gs_clear_mesh_draws();
+    HumanPassOpaqueWithDamage(mesh, nullptr);
+    EXPECT_EQ(Drawn(), (std::vector<uint32_t>{0}));
+    EXPECT_EQ(g_HumanDamageLevel, kHumanNoDamage);
+    EXPECT_EQ(g_HumanDrawFlags, kHumanDrawAlphaTest);
+}
+
+TEST_F(HumanMesh, TheDepthOverrideReplacesEveryDepthStep) {
+    ASSERT_NE(MakeObjects({{"a", "s_b1d"}, {"b", "s_m1d"}, {"c", "s_a1d"}, {"d", "s_o1d"}}), nullptr);
+    g_HumanPartMask = 1;
+    g_HumanDepthOverride = 2;
+    HumanPassOpaqueThenBlended(mesh, nullptr);
+    HumanPassDepthOnly(mesh, nullptr);
+    const vqd::gs_render_state_block& s = vqd::gs_render_state();
+    ASSERT_GE(s.draw_count, 4u);
+    for (uint32_t i = 0; i < s.draw_count; ++i) EXPECT_EQ(s.draws[i].depth_control & 0x0F, 2) << i;
+    g_HumanDepthOverride = kHumanNoDepthOverride;
+    vqd::gs_clear_mesh_draws();
+    HumanPassOpaqueThenBlended(mesh, nullptr);
+    // The opaque group at depth 1, then the objects: class b at 1, class m at 3, class a at 2.
+    EXPECT_EQ(Drawn(), (std::vector<uint32_t>{3, 0, 1, 2}));
+    const uint8_t want[4] = {1, 1, 3, 2};
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(s.draws[i].depth_control & 0x0F, want[i]) << i;
+}
+
+TEST_F(HumanMesh, ShadowBodiesTurnTheStencilAndAlphaTestOffAndBackOn) {
+    ModelBuilder b;
+    b.Object("a", {uint16_t(b.Material("s_o1d"))});
+    b.Object("b", {uint16_t(b.Material("s_b1d"))});
+    mesh = Make<CHumanMesh>(b.spec);
+    ASSERT_NE(mesh, nullptr);
+    g_HumanShadowSelectors.receiverSkinned[0] = 0x00050000;
+    g_HumanShadowSelectors.receiverBase[0] = 0x00000003;
+    g_HumanPartMask = 1;
+    vqd::gs_render_state().depth_control = 0xF0;
+    HumanPassShadowShaderBlend4(mesh, nullptr);
+    const vqd::gs_render_state_block& s = vqd::gs_render_state();
+    ASSERT_EQ(Drawn(), (std::vector<uint32_t>{1, 0}));  // the object (class b), then the opaque group
+    for (uint32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(s.draws[i].depth_control & 0xF0, 0) << i;
+        EXPECT_EQ(s.draws[i].blend_mode, 4) << i;
+        EXPECT_EQ(s.draws[i].selector[0], 3u);
+        EXPECT_EQ(s.draws[i].selector[1], 5u);
+        EXPECT_EQ(s.draws[i].shadow_mode, 0);
+    }
+    EXPECT_EQ(s.depth_control & 0xF0, 0xF0);
+    EXPECT_EQ(g_HumanDrawFlags, kHumanDrawAlphaTest);
+    g_HumanShadowSelectors = HumanShadowSelectors{};
+}
+
+TEST_F(HumanMesh, HumanDrawUsesPartMasksAndTheDepthOverride) {
+    ModelBuilder b;
+    b.Material("s_b1d", 2);
+    b.Material("s_b1d");
+    b.Object("gl_a", {0});
+    b.Object("b", {1, 2});
+    mesh = Make<CHumanMesh>(b.spec);
+    ASSERT_NE(mesh, nullptr);
+    g_HumanPartMask = 1;
+    mesh->Draw(0x2, 5, 0, matrices, 0, 2);
+    EXPECT_EQ(Drawn(), (std::vector<uint32_t>{0, 1, 2}));
+    vqd::gs_clear_mesh_draws();
+    g_HumanPartMask = 1 | Bit(7);  // hides the section of gl_a, not its material (which b shares)
+    g_HumanDepthOverride = 6;
+    mesh->Draw(0x2, 5, 0, matrices, 0, 2);
+    EXPECT_EQ(Drawn(), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(vqd::gs_render_state().draws[0].depth_control & 0x0F, 6);
+    vqd::gs_clear_mesh_draws();
+    mesh->Draw(0x1, 5, 0, matrices, 0, 2);  // not a pass of the mesh
+    EXPECT_TRUE(Drawn().empty());
+}
+
+TEST_F(HumanMesh, AlphaTestReferenceFollowsTheFlagAndTheColourAlpha) {
+    ASSERT_NE(MakeObjects({{"a", "s_b1d"}}), nullptr);
+    vqd::cgs_model_part* m = &mesh->model->parts[0];
+    m->alpha_ref = 100;
+    vqd::gs_render_state_block& s = vqd::gs_render_state();
+    struct Case {
+        int32_t flags;
+        float alpha;
+        uint32_t want;
+    };
+    constexpr Case kCases[] = {{1, 1.0f, 100}, {1, 0.5f, 50}, {1, 0.333f, 33}, {0, 1.0f, 0}, {0, 0.5f, 0}};
+    for (const Case& c : kCases) {
+        g_HumanDrawFlags = c.flags;
+        s.colour[3] = c.alpha;
         for (int hook = 0; hook < 3; ++hook) {
-            vqd::gs_render_state().draw_param = -1;
+            s.alpha_ref = 7;
             if (hook == 0) mesh->OnMaterialBegin(m);
             if (hook == 1) mesh->OnMaterialSet(m);
             if (hook == 2) mesh->OnMaterialTexture(m);
-            EXPECT_EQ(vqd::gs_render_state().draw_param, c.want) << c.mode << " " << c.scale << " hook " << hook;
+            EXPECT_EQ(s.alpha_ref, c.want) << c.flags << " " << c.alpha << " hook " << hook;
         }
     }
+    m->alpha_ref = 0;
 }
 
-TEST_F(HumanMeshDraw, TheOverrideFormChangesTheBlendStateOnlyWhenItsIndexDiffers) {
-    g_HumanDrawMode = kHumanDrawOverrideForm;
-    vqd::cgs_model_part* m = &mesh->model->parts[1];
-    m->blend_group = 2;
-    m->material_flags = 0x55;
-    vqd::gs_render_state_block& s = vqd::gs_render_state();
-    s.texture_override = 99;
-    mesh->OnMaterialBegin(m);
-    EXPECT_EQ(s.material_word, 0x55u);
-    EXPECT_EQ(s.texture_override, 0u);
-    EXPECT_EQ(s.blend_index, 2);
-    EXPECT_EQ(s.blend_object, vqd::gs_blend_state_table()[2]);
-    EXPECT_NE(s.changed & vqd::kGsChangedBlend, 0u);
-    EXPECT_EQ(s.material_applies, 0u);  // not the standard set-up
-    s.changed = 0;
-    mesh->OnMaterialBegin(m);
-    EXPECT_EQ(s.changed & vqd::kGsChangedBlend, 0u);
-    // The end hook selects the blend index of the model's first part.
-    mesh->OnMaterialTexture(m);
-    EXPECT_EQ(s.blend_index, mesh->model->parts[0].blend_group);
-    // Without the override form the standard set-up runs.
-    g_HumanDrawMode = 0;
-    mesh->OnMaterialBegin(m);
-    EXPECT_EQ(s.material_applies, 1u);
-}
-
-TEST_F(HumanMeshDraw, TheAnimatedConstantIsUploadedOnlyWhenItsValueChanges) {
-    vqd::gs_anim_constant_record record;
-    record.active = 1;
-    record.constant[3] = 4.0f;
-    vqd::gs_render_state_block& s = vqd::gs_render_state();
-    s.anim_record = &record;
-    vqd::cgs_model_part* m = &mesh->model->parts[0];
-    m->values[0] = 0.25f;
-    mesh->OnMaterialBegin(m);
-    EXPECT_EQ(record.cached, 0.25f);
-    EXPECT_EQ(s.anim_shader_constant[0], 0.25f);
-    EXPECT_EQ(s.anim_shader_constant[2], 0.25f);
-    EXPECT_EQ(s.anim_shader_constant[3], 4.0f);  // the fourth keeps its value
-    EXPECT_NE(s.changed & vqd::kGsChangedAnimConstant, 0u);
-    s.changed = 0;
-    mesh->OnMaterialBegin(m);
-    EXPECT_EQ(s.changed & vqd::kGsChangedAnimConstant, 0u);
-    m->values[0] = std::nanf("");
-    mesh->OnMaterialBegin(m);
-    s.changed = 0;
-    mesh->OnMaterialBegin(m);  // a NaN never equals itself: stored again
-    EXPECT_NE(s.changed & vqd::kGsChangedAnimConstant, 0u);
-    record.active = 0;
-    s.changed = 0;
-    m->values[0] = 1.0f;
-    mesh->OnMaterialBegin(m);
-    EXPECT_EQ(s.changed & vqd::kGsChangedAnimConstant, 0u);
-}
-
-std::vector<uint32_t> g_called;
-int32_t RecordSection(CMesh* mesh, const vqd::cgs_model_mesh* section) {
-    g_called.push_back(uint32_t(section - mesh->model->meshes));
-    return int32_t(g_called.size()) * 10;
-}
-
-TEST_F(HumanMeshDraw, CallbackDrawsFollowTheObjectsSectionListAndTheMasks) {
-    g_called.clear();
-    mesh->DrawWithCallback(&RecordSection, 1, 2, 0, matrices, 0, 5);
-    EXPECT_EQ(g_called, (std::vector<uint32_t>{2, 0}));
-    EXPECT_EQ(Draws(), 0u);  // the callback records the draws
-    mesh->materialMasks[1] = 0x2;
-    g_called.clear();
-    EXPECT_EQ(mesh->DrawPart(&RecordSection, 1, 2, 0, matrices, 0), 10);
-    EXPECT_EQ(g_called, (std::vector<uint32_t>{0}));
-    mesh->objectMasks[0] = 0x4;
-    g_called.clear();
-    EXPECT_EQ(mesh->DrawPart(&RecordSection, 1, 2, 0, matrices, 0), 0);
-    EXPECT_EQ(mesh->DrawPart(&RecordSection, 4, 2, 0, matrices, 7), 0);  // no such object
-    EXPECT_TRUE(g_called.empty());
-}
-
-}  // namespace human_mesh_draw_test
+}  // namespace human_mesh_test
 }  // namespace

@@ -127,7 +127,7 @@ std::vector<uint8_t> gmd_build(const gmd_spec& given) {
         for (uint32_t i = 0; i < n; ++i) {
             const gmd_material& mat = spec.materials[i];
             std::vector<uint8_t> m(128, 0);
-            const uint32_t words[7] = {i, mat.colour, 0, mat.first_mesh, mat.mesh_count, mat.texture_slots, mat.flags};
+            const uint32_t words[7] = {i, mat.colour, mat.shader, mat.first_mesh, mat.mesh_count, mat.texture_slots, mat.flags};
             std::memcpy(&m[0], words, sizeof words);
             std::memcpy(&m[28], mat.p, 3);
             std::memcpy(&m[32], mat.textures, sizeof mat.textures);

@@ -30,6 +30,7 @@ struct gmd_material {
     uint16_t pulse_b[4] = {};
     uint16_t values_b[4] = {};  // extension B halves 4-7
     uint32_t colour = 0;
+    uint32_t shader = 0;  // index into the shader name table
     uint32_t first_mesh = 0;
     uint32_t mesh_count = 0;
     uint32_t texture_slots = 0;

@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/gs/uv_anim.h"
+#include "tests/src/mesh_fixture.h"
+
+namespace {
+namespace mesh_test {
+
+using mesh_fixture::MeshGraphics;
+using mesh_fixture::ModelBuilder;
+
+TEST(MeshPassMask, ComesFromTheShaderClassLetterTheAlphaTestAndFlagBit29) {
+    struct Case {
+        const char* name;
+        uint32_t alphaRef;
+        uint32_t flags;
+        uint16_t want;
+    };
+    constexpr Case kCases[] = {
+        {"s_b1dzt", 0, 0, 0x0002},        {"s_b1dzt", 128, 0, 0x0020},    {"s_b1dzt", 128, 1u << 29, 0x2020},
+        {"xp_m1d", 0, 0, 0x0004},         {"xp_m1d", 9, 0, 0x0040},       {"s_a1d", 0, 0, 0x0008},
+        {"s_o1dzt", 0, 0, 0x0001},        {"s_o1dzt", 3, 0, 0x0010},      {"plain", 0, 0, 0x0001},
+        {"plain", 200, 0, 0x0001},        {"plain", 200, 1u << 29, 0x0101}, {"", 1, 0, 0x0001},
+        {"s_m", 0, 1u << 29, 0x0404},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(MeshPassMaskOf(c.name, c.alphaRef, c.flags), c.want) << c.name << " " << c.alphaRef;
+}
+
+class Mesh : public MeshGraphics {};
+
+// Material 0 (class b, sections 0-1), material 1 (class m, section 2), material 2 (class a, section 3);
+// object 0 lists sections 2 and 0, object 1 section 3, object 2 nothing.
+ModelBuilder ThreeClassModel() {
+    ModelBuilder b;
+    b.Material("s_b1dzt", 2);
+    b.Material("s_m1d");
+    b.Material("s_a1d");
+    b.Object("o_body", {2, 0});
+    b.Object("o_hair", {3});
+    b.Object("o_empty", {});
+    return b;
+}
+
+TEST_F(Mesh, BuildsMaterialAndObjectMasksFromTheModelsShaderNames) {
+    CMesh* mesh = Make<CMesh>(ThreeClassModel().spec);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->MaterialCount(), 3u);
+    ASSERT_EQ(mesh->ObjectCount(), 3u);
+    EXPECT_EQ(mesh->materialMasks[0], 0x0002);
+    EXPECT_EQ(mesh->materialMasks[1], 0x0004);
+    EXPECT_EQ(mesh->materialMasks[2], 0x0008);
+    EXPECT_EQ(mesh->objectMasks[0], 0x0006);
+    EXPECT_EQ(mesh->objectMasks[1], 0x0008);
+    EXPECT_EQ(mesh->objectMasks[2], 0x0000);  // no sections: never drawn
+    EXPECT_EQ(mesh->passMaskUnion, 0x000Eu);
+    EXPECT_EQ(mesh->animFrames, -1);
+    EXPECT_EQ(mesh->cullTicket, 0);
+    delete mesh;
+}
+
+std::vector<uint32_t> g_sections;
+int32_t Record(CMesh* mesh, const vqd::cgs_model_mesh* s) {
+    g_sections.push_back(uint32_t(s - mesh->model->meshes));
+    return int32_t(g_sections.size());
+}
+
+TEST_F(Mesh, CallbackDrawsVisitOnlyTheSectionsOfObjectsInThePass) {
+    CMesh* mesh = Make<CMesh>(ThreeClassModel().spec);
+    ASSERT_NE(mesh, nullptr);
+    g_sections.clear();
+    mesh->DrawWithCallback(&Record, 0x0006, 2, 1, matrices, 0, 3);
+    EXPECT_EQ(g_sections, (std::vector<uint32_t>{2, 0}));
+    g_sections.clear();
+    mesh->DrawWithCallback(&Record, 0x0004, 2, 1, matrices, 0, 3);  // only material 1's section
+    EXPECT_EQ(g_sections, (std::vector<uint32_t>{2}));
+    g_sections.clear();
+    EXPECT_EQ(mesh->DrawPart(&Record, 0xFFFF, 0, 0, matrices, 2), 0);  // the empty object
+    EXPECT_EQ(mesh->DrawPart(&Record, 0x0008, 0, 0, matrices, 1), 1);
+    EXPECT_EQ(mesh->DrawPart(&Record, 0x0008, 0, 0, matrices, 9), 0);  // no such object
+    EXPECT_EQ(g_sections, (std::vector<uint32_t>{3}));
+    delete mesh;
+}
+
+TEST_F(Mesh, DrawRecordsTheMaterialsOfThePassWithTheBlendAndDepthModes) {
+    CMesh* mesh = Make<CMesh>(ThreeClassModel().spec);
+    ASSERT_NE(mesh, nullptr);
+    mesh->Draw(0x0002 | 0x0008, 0x35, 4, matrices, 0, 3);
+    EXPECT_EQ(Drawn(), (std::vector<uint32_t>{0, 1, 3}));
+    const vqd::gs_mesh_draw& d = vqd::gs_render_state().draws[0];
+    EXPECT_EQ(d.blend_mode, 4);
+    EXPECT_EQ(d.depth_control & 0x0F, 5);  // the low four bits only
+    vqd::gs_clear_mesh_draws();
+    mesh->Draw(0xFFFF, 0, 0, matrices, 1, 2);  // the material range
+    EXPECT_EQ(Drawn(), (std::vector<uint32_t>{2}));
+    delete mesh;
+}
+
+TEST_F(Mesh, ADrawOutsideTheMeshsPassesRecordsNothingAndLeavesTheStateAlone) {
+    ModelBuilder b;
+    b.Material("s_b1d");
+    b.Material("s_m1d");
+    b.Material("s_a1d");
+    b.Object("o", {0, 1, 2});
+    CMesh* mesh = Make<CMesh>(b.spec);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->passMaskUnion, 0x000Eu);  // every class is blended
+    vqd::gs_render_state_block& s = vqd::gs_render_state();
+    s.blend_mode = 7;
+    s.depth_control = 0x2E;
+    s.changed = 0;
+    mesh->Draw(0x11, 3, 1, matrices, 0, 3);
+    mesh->DrawWithCallback(&Record, 0x11, 3, 1, matrices, 0, 1);
+    EXPECT_EQ(s.draw_count, 0u);
+    EXPECT_EQ(s.blend_mode, 7);
+    EXPECT_EQ(s.depth_control, 0x2E);
+    EXPECT_EQ(s.changed, 0u);
+    delete mesh;
+}
+
+TEST_F(Mesh, LeavingDepthMode14ResetsTheStencilBytes) {
+    CMesh* mesh = Make<CMesh>(ThreeClassModel().spec);
+    ASSERT_NE(mesh, nullptr);
+    mesh->Draw(0xFFFF, 14, 0, matrices, 0, 1);
+    std::memset(vqd::gs_render_state().stencil, 0, 6);
+    mesh->Draw(0xFFFF, 2, 0, matrices, 0, 1);
+    for (uint8_t b : vqd::gs_render_state().stencil) EXPECT_EQ(b, 0xF0);
+    delete mesh;
+}
+
+TEST_F(Mesh, APaletteFlagWithOffsetZeroStillUploadsThePalette) {
+    ModelBuilder b;
+    b.spec.nodes.resize(2);
+    b.spec.nodes[0].first_child = 1;
+    b.spec.bones = 2;
+    b.spec.palettes = {2, 1, 0, 0};  // the list at offset 0: two bones, 1 and 0
+    b.Material("s_b1d", 2);
+    b.spec.mesh_list[0].palette = 1;
+    b.spec.mesh_list[0].palette_offset = 0;
+    b.spec.mesh_list[1].node = 1;
+    b.Object("o", {0, 1});
+    CMesh* mesh = Make<CMesh>(b.spec);
+    ASSERT_NE(mesh, nullptr);
+    float two[2][16] = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1}};
+    mesh->Draw(0xFFFF, 0, 0, two, 0, 1);
+    const vqd::gs_model_draw_record& r = vqd::gs_thread_draw_record();
+    EXPECT_EQ(r.palette_uploads, 1u);
+    EXPECT_EQ(r.last_palette_count, 2u);
+    EXPECT_EQ(r.last_palette_nodes[0], 1u);
+    EXPECT_EQ(r.world_sets, 1u);  // the second section uses its node's matrix
+    EXPECT_EQ(r.last_world[12], 5.0f);
+    EXPECT_EQ(Drawn().size(), 2u);
+    delete mesh;
+}
+
+TEST_F(Mesh, EachMeshOwnsTheNextBlockOf4096PartIds) {
+    CMesh* a = Make<CMesh>(ThreeClassModel().spec);
+    CMesh* b = Make<CMesh>(ThreeClassModel().spec);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    EXPECT_EQ(uint32_t(b->partIdBase) - uint32_t(a->partIdBase), 4096u);
+    delete a;
+    delete b;
+}
+
+TEST_F(Mesh, HiddenPartIdsHideOnlyTheirOwnMeshsParts) {
+    CMesh* a = Make<CMesh>(ThreeClassModel().spec);
+    CMesh* b = Make<CMesh>(ThreeClassModel().spec);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    MeshHiddenPartsInit();
+    EXPECT_TRUE(a->IsPartShown(5));  // empty list
+    MeshHiddenPartsPush(a->partIdBase + 5);
+    MeshHiddenPartsPush(0);  // ignored
+    EXPECT_FALSE(a->IsPartShown(5));
+    EXPECT_TRUE(a->IsPartShown(6));
+    EXPECT_TRUE(b->IsPartShown(5));
+    EXPECT_EQ(MeshHiddenPartsPop(), 0u);
+    EXPECT_TRUE(a->IsPartShown(5));
+    EXPECT_EQ(MeshHiddenPartsPop(), 0u);  // popping an empty list stays at 0
+    for (uint32_t i = 0; i < kMeshPartIds + 10; ++i) MeshHiddenPartsPush(b->partIdBase + int32_t(i % 4096) + 1);
+    EXPECT_EQ(MeshHiddenPartsPop(), kMeshPartIds - 1);  // pushes beyond the capacity were dropped
+    MeshHiddenPartsFree();
+    EXPECT_TRUE(b->IsPartShown(1));
+    delete a;
+    delete b;
+}
+
+TEST_F(Mesh, AFailedLoadByPathLeavesAMeshWithoutModelMasksOrIds) {
+    CMesh mesh("data/no/such/model.gmd", 0, 0, nullptr);
+    EXPECT_EQ(mesh.model, nullptr);
+    EXPECT_EQ(mesh.maskBlock, nullptr);
+    EXPECT_EQ(mesh.partIdBase, 0);
+    EXPECT_EQ(mesh.passMaskUnion, 0u);
+    mesh.Draw(0xFFFF, 0, 0, matrices, 0, 10);
+    mesh.DrawWithCallback(&Record, 0xFFFF, 0, 0, matrices, 0, 10);
+    EXPECT_EQ(vqd::gs_render_state().draw_count, 0u);
+}
+
+TEST_F(Mesh, MaterialAnimationLengthIsTheLongestChannelInFrames) {
+    ModelBuilder b;
+    b.Material("s_b1d");
+    b.Material("s_b2d");
+    b.Object("o", {0, 1});
+    CMesh* mesh = Make<CMesh>(b.spec);
+    ASSERT_NE(mesh, nullptr);
+    vqd::cgs_uv_anim scroll = {}, sheet = {};
+    scroll.desc.layers[1][1] = 2.5f;  // ends at 2.5 s: 150 frames
+    scroll.desc.pulse_a[2] = 3.01f;   // loop of bit 6: 180 frames (truncated)
+    sheet.desc.layers[0][2] = 12.0f;  // 12 frames at 4 a second: 3 s
+    sheet.desc.layers[0][6] = 4.0f;
+    vqd::cgs_model_part* parts = mesh->model->parts;
+    vqd::cgs_uv_anim* saved[2] = {parts[0].uv_anim, parts[1].uv_anim};
+    const uint32_t flags[2] = {parts[0].material_flags, parts[1].material_flags};
+    parts[0].uv_anim = &scroll;
+    parts[0].material_flags = 0x2;
+    parts[1].uv_anim = &sheet;
+    parts[1].material_flags = 0x8;
+    EXPECT_EQ(mesh->GetMaterialAnimFrames(), 180);
+    parts[0].material_flags = 0x42;
+    mesh->animFrames = -1;
+    EXPECT_EQ(mesh->GetMaterialAnimFrames(), 180);
+    parts[0].material_flags = 0x2;
+    mesh->animFrames = -1;
+    EXPECT_EQ(mesh->GetMaterialAnimFrames(), 180);  // sheet: 3 s
+    sheet.desc.layers[0][2] = 6.0f;
+    mesh->animFrames = -1;
+    EXPECT_EQ(mesh->GetMaterialAnimFrames(), 150);
+    sheet.desc.layers[0][2] = 60.0f;
+    EXPECT_EQ(mesh->GetMaterialAnimFrames(), 150);  // computed once
+    for (int i = 0; i < 2; ++i) parts[i].uv_anim = saved[i], parts[i].material_flags = flags[i];
+    delete mesh;
+}
+
+TEST_F(Mesh, ThePulseConstantIsUploadedOnlyWhenItsValueChanges) {
+    CMesh* mesh = Make<CMesh>(ThreeClassModel().spec);
+    ASSERT_NE(mesh, nullptr);
+    vqd::gs_anim_constant_record record;
+    record.active = 1;
+    vqd::gs_render_state_block& s = vqd::gs_render_state();
+    s.anim_record = &record;
+    vqd::cgs_model_part* m = &mesh->model->parts[0];
+    m->values[0] = 0.25f;
+    mesh->OnMaterialBegin(m);
+    EXPECT_EQ(record.cached, 0.25f);
+    for (float c : s.anim_shader_constant) EXPECT_EQ(c, 0.25f);
+    EXPECT_NE(s.changed & vqd::kGsChangedAnimConstant, 0u);
+    s.changed = 0;
+    mesh->OnMaterialBegin(m);
+    EXPECT_EQ(s.changed & vqd::kGsChangedAnimConstant, 0u);
+    m->values[0] = std::nanf("");
+    mesh->OnMaterialBegin(m);
+    s.changed = 0;
+    mesh->OnMaterialBegin(m);  // a NaN never equals itself: stored again
+    EXPECT_NE(s.changed & vqd::kGsChangedAnimConstant, 0u);
+    record.active = 0;
+    s.changed = 0;
+    m->values[0] = 1.0f;
+    mesh->OnMaterialBegin(m);
+    EXPECT_EQ(s.changed & vqd::kGsChangedAnimConstant, 0u);
+    m->values[0] = 0.0f;
+    delete mesh;
+}
+
+TEST_F(Mesh, SectionCallbacksApplyTheirMaterialSetUpBeforeTheDraw) {
+    CMesh* mesh = Make<CMesh>(ThreeClassModel().spec);
+    ASSERT_NE(mesh, nullptr);
+    vqd::gs_render_state_block& s = vqd::gs_render_state();
+    const vqd::cgs_model_mesh* section = &mesh->model->meshes[2];
+    MeshSectionDraw(mesh, section);
+    EXPECT_EQ(s.draws[0].material, nullptr);
+    MeshSectionDrawMaterial(mesh, section);
+    EXPECT_EQ(s.draws[1].material, &mesh->model->parts[1]);
+    EXPECT_EQ(s.draws[1].shader, mesh->model->effect_handles[mesh->model->parts[1].shader]);
+    MeshSectionDrawMaterialSet(mesh, section);
+    EXPECT_EQ(s.draws[2].shader, 0u);  // the model's fixed pair
+    s.shader = 77;
+    MeshSectionDrawTexture(mesh, section);
+    EXPECT_EQ(s.draws[3].shader, 77u);  // keeps the bound shader
+    EXPECT_EQ(s.material_applies, 1u);
+    EXPECT_EQ(s.fixed_applies, 1u);
+    EXPECT_EQ(s.texture_applies, 1u);
+    delete mesh;
+}
+
+TEST_F(Mesh, SharedSkeletonMeshesAreMadeForTheResidentBoneModels) {
+    ModelBuilder b;
+    b.spec.name = "c_ab_bone";
+    b.Material("s_b1d");
+    const int32_t handle = Build(b.spec, 4);
+    ASSERT_GT(handle, 0);
+    CreateSharedMeshes();
+    ASSERT_NE(GetSharedMesh(2), nullptr);  // c_ab_bone
+    EXPECT_EQ(GetSharedMesh(2)->model->handle, uint32_t(handle));
+    EXPECT_EQ(GetSharedMesh(0), nullptr);   // c_dummy_bone is not loaded
+    EXPECT_EQ(GetSharedMesh(1), nullptr);
+    EXPECT_EQ(GetSharedMesh(-1), nullptr);
+    EXPECT_EQ(GetSharedMesh(88), nullptr);
+    ReleaseModelHandle(handle);
+    ReleaseSharedMeshes();
+    EXPECT_EQ(GetSharedMesh(2), nullptr);
+}
+
+}  // namespace mesh_test
+}  // namespace
