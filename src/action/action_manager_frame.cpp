@@ -302,7 +302,7 @@ uint32_t CActionManager::RunFrame() {
         else
             CRippleManager::ClearRipples();
 
-        CAsyncMeshLoader::Poll();
+        if (CAsyncMeshLoader* meshLoader = AsyncMeshLoader()) meshLoader->Update();
         if (auto* cloth = dynamic_cast<CActionCloth*>(GetById(kClothId))) cloth->FlushPending();
         CollectFighterPositions();
 

@@ -1,0 +1,180 @@
+#include "src/async_mesh_loader.h"
+
+#include <cstring>
+
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "engine/model/mesh_loader.h"
+#include "engine/model/model_instance.h"
+#include "src/mesh.h"
+
+namespace {
+namespace async_mesh {
+CAsyncMeshLoader* g_instance = nullptr;
+
+struct InstanceHeap {
+    InstanceHeap() { vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0); }
+    ~InstanceHeap() { vqd::heap_pop_category(); }
+};
+
+constexpr int32_t kIdMask = 0xFFF;
+
+bool IsModelImage(const void* image, size_t size) {
+    return image != nullptr && size >= vqd::kGmdHeaderBytes && std::memcmp(image, "GSGM", 4) == 0;
+}
+}  // namespace async_mesh
+}  // namespace
+
+CAsyncMeshLoader::CAsyncMeshLoader() {
+    async_mesh::InstanceHeap heap;
+    loader = vqd::mesh_loader_create(kAsyncMeshLoaderId);
+}
+
+CAsyncMeshLoader::~CAsyncMeshLoader() {
+    async_mesh::InstanceHeap heap;
+    vqd::mesh_loader_delete(loader);
+    loader = nullptr;
+}
+
+bool CAsyncMeshLoader::TryClaim(CAsyncMeshClient* client) {
+    if (current != nullptr || client == nullptr) return false;
+    current = client;
+    return true;
+}
+
+bool CAsyncMeshLoader::StartFromFile(const void* image, size_t size, const char* textureFolder, uint32_t buildFlags,
+                                     uint32_t creationValue, const char* alternateFolder) {
+    async_mesh::InstanceHeap heap;
+    return vqd::mesh_loader_start_file(loader, image, size, textureFolder, buildFlags, creationValue, -1,
+                                       alternateFolder) != int32_t(0x80004005u);
+}
+
+bool CAsyncMeshLoader::StartFromModel(CMesh* mesh, const char* textureFolder, uint32_t buildFlags, int32_t registry,
+                                      const char* alternateFolder) {
+    async_mesh::InstanceHeap heap;
+    background = 1;
+    return vqd::mesh_loader_start_model(loader, mesh != nullptr ? mesh->model : nullptr, textureFolder, buildFlags,
+                                        registry, alternateFolder) == 0;
+}
+
+int32_t CAsyncMeshLoader::Poll() {
+    async_mesh::InstanceHeap heap;
+    return vqd::mesh_loader_poll(loader);
+}
+
+int32_t CAsyncMeshLoader::TakeModel() {
+    if (loader == nullptr || loader->model == nullptr) return -1;
+    vqd::cgs_model_add_ref(loader->model);
+    return int32_t(loader->model->handle);
+}
+
+void CAsyncMeshLoader::ReleaseClaim() {
+    current = nullptr;
+    background = 0;
+}
+
+void CAsyncMeshLoader::Abandon() {
+    current = nullptr;
+    background = 0;
+    async_mesh::InstanceHeap heap;
+    vqd::mesh_loader_cancel(loader);
+}
+
+void CAsyncMeshLoader::Update() {
+    if (background != 1) return;
+    const int32_t r = Poll();
+    // The engine loader keeps its own reference on the finished model until its next request; the
+    // client's mesh holds its own.
+    if (uint32_t(r) > uint32_t(async_mesh::kIdMask)) return;
+    CAsyncMeshClient* client = current;
+    current = nullptr;
+    background = 0;
+    if (client != nullptr) client->FinishInBackground();
+}
+
+CAsyncMeshLoader* AsyncMeshLoader() { return async_mesh::g_instance; }
+
+void AsyncMeshLoaderCreate() {
+    if (async_mesh::g_instance != nullptr) return;
+    async_mesh::InstanceHeap heap;
+    async_mesh::g_instance = new CAsyncMeshLoader();
+}
+
+void AsyncMeshLoaderDestroy() {
+    delete async_mesh::g_instance;
+    async_mesh::g_instance = nullptr;
+}
+
+CAsyncMeshClient::~CAsyncMeshClient() { CancelMeshLoad(); }
+
+int32_t CAsyncMeshClient::StepMeshLoad() {
+    CAsyncMeshLoader* l = AsyncMeshLoader();
+    switch (meshLoadState) {
+        case kMeshLoadWaiting: {
+            if (!async_mesh::IsModelImage(image, imageSize)) {
+                meshLoadState = kMeshLoadFailed;
+                break;
+            }
+            if (l == nullptr || !l->TryClaim(this)) break;
+            const char* alternate = alternateFolder != nullptr && alternateFolder[0] != 0 ? alternateFolder : nullptr;
+            if (!l->StartFromFile(image, imageSize, textureFolder, buildFlags, creationValue, alternate)) {
+                // Refused: give the loader back and try again next frame, so that no other request's
+                // result is ever taken for this one.
+                l->ReleaseClaim();
+                break;
+            }
+            meshLoadState = kMeshLoadPolling;
+            break;
+        }
+        case kMeshLoadPolling: {
+            if (l == nullptr || l->current != this) {
+                meshLoadState = kMeshLoadFailed;
+                break;
+            }
+            const int32_t r = l->Poll();
+            if (r < 0) {
+                l->Abandon();
+                l->ReleaseClaim();
+                meshLoadState = kMeshLoadFailed;
+            } else if (r <= async_mesh::kIdMask) {
+                if (!meshMade) {
+                    meshMade = CreateMeshOn(r + 1);
+                    FreeFileImage();
+                }
+                l->ReleaseClaim();
+                meshLoadState = meshMade ? kMeshLoadDone : kMeshLoadFailed;
+                if (meshMade) OnMeshReady();
+            } else if ((uint32_t(r) & vqd::kMeshLoaderBuilt) == vqd::kMeshLoaderBuilt && !meshMade) {
+                const int32_t handle = l->TakeModel();
+                if (handle > 0) {
+                    meshMade = CreateMeshOn(handle);
+                    ReleaseModelHandle(handle);
+                }
+                if (!meshMade) break;
+                FreeFileImage();
+                meshLoadState = kMeshLoadBackground;
+                l->ContinueInBackground();
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return meshLoadState;
+}
+
+void CAsyncMeshClient::FinishInBackground() {
+    if (meshLoadState != kMeshLoadBackground) return;
+    meshLoadState = kMeshLoadDone;
+    OnMeshReady();
+}
+
+void CAsyncMeshClient::CancelMeshLoad() {
+    CAsyncMeshLoader* l = AsyncMeshLoader();
+    if (l != nullptr && l->current == this) {
+        l->Abandon();
+        l->ReleaseClaim();
+    }
+    if (meshLoadState == kMeshLoadPolling || meshLoadState == kMeshLoadBackground || meshLoadState == kMeshLoadWaiting)
+        meshLoadState = kMeshLoadFailed;
+}

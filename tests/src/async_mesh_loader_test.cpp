@@ -1,0 +1,248 @@
+#include "src/async_mesh_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/gs/display_manager.h"
+#include "engine/gs/gs_init.h"
+#include "engine/model/mesh_loader.h"
+#include "engine/model/model_instance.h"
+#include "engine/system/file_access.h"
+#include "platform/gpu/control.h"
+#include "src/mesh.h"
+#include "tests/engine/gs/gs_small_config.h"
+#include "tests/support/file_system_fixture.h"
+#include "tests/support/gmd_writer.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+namespace async_mesh_test {
+
+// A mesh-file loader that follows the protocol with a file image it owns.
+class Client : public CAsyncMeshClient {
+public:
+    Client(const std::string& name, std::vector<std::string> textures, std::string folder) : folderText(std::move(folder)) {
+        zelk_test::gmd_spec s;
+        s.name = name;
+        s.textures = std::move(textures);
+        file = zelk_test::gmd_build(s);
+        image = file.data();
+        imageSize = file.size();
+        textureFolder = folderText.c_str();
+    }
+    ~Client() override {
+        CancelMeshLoad();
+        delete mesh;
+    }
+    bool CreateMeshOn(int32_t handle) override {
+        mesh = new CMesh(handle);
+        return mesh->model != nullptr;
+    }
+    void FreeFileImage() override { ++freed; }
+    void OnMeshReady() override { ++ready; }
+    bool Settled() const { return meshLoadState == kMeshLoadDone || meshLoadState == kMeshLoadFailed; }
+    std::string ModelName() const {
+        return mesh != nullptr && mesh->model != nullptr ? std::string(reinterpret_cast<const char*>(mesh->model->name.bytes + 2)) : "";
+    }
+
+    std::vector<uint8_t> file;
+    std::string folderText;
+    CMesh* mesh = nullptr;
+    int freed = 0;
+    int ready = 0;
+};
+
+// Holds the first read of the file whose path ends in the given name.
+class HoldTexture : public zelk_test::RecordingAccess {
+public:
+    explicit HoldTexture(std::string name) : name_(std::move(name)) {}
+    bool open_read(const char* path, uint32_t file) override {
+        const std::string p(path);
+        if (p.size() >= name_.size() && p.compare(p.size() - name_.size(), name_.size(), name_) == 0) hold(file);
+        return RecordingAccess::open_read(path, file);
+    }
+
+private:
+    std::string name_;
+};
+
+class AsyncMeshLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::gpu::control().reset();
+        get_display_info().clear();
+        get_display_info().current_mode() = {};
+        ASSERT_EQ(vqd::handle_table_init(4096), 0u);
+        ASSERT_EQ(vqd::time_init(), 0u);
+        ASSERT_EQ(vqd::file_system_start(128, 0), 0u);
+        vqd::gs_config c = gs_test::small_config();
+        ASSERT_GE(vqd::gs_init(&c), 0);
+        AsyncMeshLoaderCreate();
+        ASSERT_NE(AsyncMeshLoader(), nullptr);
+        ASSERT_NE(AsyncMeshLoader()->loader, nullptr);
+        folder = dir.path() + "/tex/";
+    }
+    void TearDown() override {
+        AsyncMeshLoaderDestroy();
+        vqd::gs_shutdown();
+        vqd::file_system_stop();
+        vqd::handle_table_release();
+        plat::gpu::control().reset();
+    }
+    // One frame: every unsettled client steps in order, then the loader's update.
+    static void Frame(const std::vector<Client*>& clients) {
+        for (Client* c : clients)
+            if (!c->Settled()) c->StepMeshLoad();
+        AsyncMeshLoader()->Update();
+    }
+    static bool RunUntilSettled(const std::vector<Client*>& clients) {
+        return zelk_test::eventually([&] {
+            Frame(clients);
+            for (Client* c : clients)
+                if (!c->Settled()) return false;
+            return true;
+        });
+    }
+    // A 32-bit RGBA DDS image of 4 x 4 texels.
+    static std::string Dds() {
+        std::string d = "DDS ";
+        auto u32 = [&](uint32_t v) { d.append(reinterpret_cast<const char*>(&v), 4); };
+        for (uint32_t w : {124u, 0x1007u, 4u, 4u, 0u, 0u, 1u}) u32(w);
+        d.append(44, '\0');
+        for (uint32_t w : {32u, 0x41u, 0u, 32u, 0xFFu, 0xFF00u, 0xFF0000u, 0xFF000000u, 0x1000u, 0u}) u32(w);
+        d.append(12, '\0');
+        for (int i = 0; i < 16; ++i) u32(0xFF204080u);
+        return d;
+    }
+
+    zelk_test::TempDir dir;
+    std::string folder;
+};
+
+TEST_F(AsyncMeshLoaderTest, ClientsReadyInTheSameFrameTakeTurns) {
+    Client a("crate", {}, folder), b("barrel", {}, folder);
+    Frame({&a, &b});
+    EXPECT_EQ(AsyncMeshLoader()->current == &a || a.Settled(), true);
+    EXPECT_EQ(b.meshLoadState, CAsyncMeshClient::kMeshLoadWaiting);  // the loader was taken
+    ASSERT_TRUE(RunUntilSettled({&a, &b}));
+    EXPECT_EQ(a.meshLoadState, CAsyncMeshClient::kMeshLoadDone);
+    EXPECT_EQ(b.meshLoadState, CAsyncMeshClient::kMeshLoadDone);
+    EXPECT_EQ(a.ModelName(), "crate");
+    EXPECT_EQ(b.ModelName(), "barrel");
+    EXPECT_EQ(a.ready, 1);
+    EXPECT_EQ(b.ready, 1);
+    EXPECT_EQ(a.freed, 1);
+    EXPECT_EQ(AsyncMeshLoader()->current, nullptr);
+}
+
+TEST_F(AsyncMeshLoaderTest, AResidentModelGivesTheClientAMeshOverIt) {
+    Client a("crate", {}, folder);
+    vqd::cgs_model* resident = vqd::cgs_model_create(a.file.data(), a.file.size(), "", 0);
+    ASSERT_NE(resident, nullptr);
+    ASSERT_TRUE(RunUntilSettled({&a}));
+    ASSERT_NE(a.mesh, nullptr);
+    EXPECT_EQ(a.mesh->model, resident);
+    EXPECT_EQ(a.ready, 1);
+    EXPECT_EQ(AsyncMeshLoader()->current, nullptr);
+    delete a.mesh;
+    a.mesh = nullptr;
+    vqd::mesh_loader_cancel(AsyncMeshLoader()->loader);
+    AsyncMeshLoaderDestroy();  // the engine loader's finished reference goes with it
+    EXPECT_EQ(resident->reference_count, 1);
+    vqd::cgs_model_release(resident);
+}
+
+TEST_F(AsyncMeshLoaderTest, TheMeshExistsWhileTexturesLoadAndTheUpdateTellsTheClientWhenTheyAreDone) {
+    dir.write("tex/skin.dds", Dds());
+    auto access = std::make_unique<HoldTexture>("skin.dds");
+    vqd::isl_file_access* saved = vqd::file_access_set(access.get());
+    Client a("body", {"skin"}, folder), b("crate", {}, folder);
+    ASSERT_TRUE(zelk_test::eventually([&] {
+        Frame({&a});
+        return a.meshLoadState == CAsyncMeshClient::kMeshLoadBackground;
+    }));
+    ASSERT_NE(a.mesh, nullptr);  // made from the model object while the texture is held
+    EXPECT_EQ(a.ready, 0);
+    EXPECT_EQ(a.freed, 1);
+    EXPECT_EQ(AsyncMeshLoader()->current, &a);  // the claim is kept
+    EXPECT_EQ(AsyncMeshLoader()->background, 1);
+    Frame({&b});
+    EXPECT_EQ(b.meshLoadState, CAsyncMeshClient::kMeshLoadWaiting);
+    ASSERT_TRUE(access->wait_held());
+    access->release();
+    ASSERT_TRUE(RunUntilSettled({&a, &b}));
+    EXPECT_EQ(a.meshLoadState, CAsyncMeshClient::kMeshLoadDone);
+    EXPECT_EQ(a.ready, 1);
+    EXPECT_EQ(b.ModelName(), "crate");
+    vqd::file_access_set(saved);
+}
+
+TEST_F(AsyncMeshLoaderTest, CancellingABackgroundClientAbandonsTheRequestAndFreesTheLoader) {
+    dir.write("tex/skin.dds", Dds());
+    auto access = std::make_unique<HoldTexture>("skin.dds");
+    vqd::isl_file_access* saved = vqd::file_access_set(access.get());
+    auto a = std::make_unique<Client>("body", std::vector<std::string>{"skin"}, folder);
+    ASSERT_TRUE(zelk_test::eventually([&] {
+        Frame({a.get()});
+        return a->meshLoadState == CAsyncMeshClient::kMeshLoadBackground;
+    }));
+    ASSERT_TRUE(access->wait_held());
+    access->release();  // the cancel waits for the read in flight
+    a->CancelMeshLoad();
+    EXPECT_EQ(AsyncMeshLoader()->current, nullptr);
+    EXPECT_EQ(AsyncMeshLoader()->background, 0);
+    EXPECT_EQ(a->meshLoadState, CAsyncMeshClient::kMeshLoadFailed);
+    AsyncMeshLoader()->Update();
+    EXPECT_EQ(a->ready, 0);
+    Client b("crate", {}, folder);
+    ASSERT_TRUE(RunUntilSettled({&b}));
+    EXPECT_EQ(b.ModelName(), "crate");
+    a.reset();
+    vqd::file_access_set(saved);
+}
+
+TEST_F(AsyncMeshLoaderTest, ARefusedStartGivesTheClaimBackAndNeverTakesAnotherRequestsModel) {
+    Client a("crate", {}, std::string(300, 'x'));  // a folder the engine loader refuses
+    Client b("barrel", {}, folder);
+    Frame({&a, &b});
+    EXPECT_EQ(a.meshLoadState, CAsyncMeshClient::kMeshLoadWaiting);
+    EXPECT_NE(AsyncMeshLoader()->current, &a);
+    EXPECT_NE(b.meshLoadState, CAsyncMeshClient::kMeshLoadWaiting);  // b claimed in the same frame
+    ASSERT_TRUE(RunUntilSettled({&b}));
+    for (int i = 0; i < 5; ++i) Frame({&a});  // refused every frame, b's finished model is not taken
+    EXPECT_EQ(a.mesh, nullptr);
+    EXPECT_EQ(a.meshLoadState, CAsyncMeshClient::kMeshLoadWaiting);
+    EXPECT_EQ(AsyncMeshLoader()->current, nullptr);
+    a.folderText = folder;
+    a.textureFolder = a.folderText.c_str();
+    ASSERT_TRUE(RunUntilSettled({&a}));
+    EXPECT_EQ(a.ModelName(), "crate");
+    EXPECT_EQ(b.ModelName(), "barrel");
+}
+
+TEST_F(AsyncMeshLoaderTest, AFailedRequestFailsTheClientAndFreesTheLoader) {
+    Client a("crate", {}, folder);
+    // A model file whose mesh table runs past its end.
+    const uint32_t bad = 0x7FFFFFF0u;
+    std::memcpy(a.file.data() + 64, &bad, 4);
+    a.file[69] = 1;
+    ASSERT_TRUE(RunUntilSettled({&a}));
+    EXPECT_EQ(a.meshLoadState, CAsyncMeshClient::kMeshLoadFailed);
+    EXPECT_EQ(a.mesh, nullptr);
+    EXPECT_EQ(AsyncMeshLoader()->current, nullptr);
+    // An image that is no model file fails without taking the loader.
+    Client b("x", {}, folder);
+    b.file.assign(300, 0);
+    b.image = b.file.data();
+    b.imageSize = b.file.size();
+    Frame({&b});
+    EXPECT_EQ(b.meshLoadState, CAsyncMeshClient::kMeshLoadFailed);
+    EXPECT_EQ(AsyncMeshLoader()->current, nullptr);
+}
+
+}  // namespace async_mesh_test
+}  // namespace
