@@ -15,6 +15,17 @@ struct cgs_model_mesh;
 }  // namespace vqd
 
 class CMesh;
+
+// The shadow map's shader selector entries per light set that the mesh passes bind (set by the scene).
+struct MeshShadowSelectors {
+    uint32_t receiverSkinned[8] = {};
+    uint32_t receiverBase[8] = {};
+    uint32_t receiverRigid[8] = {};
+    uint32_t caster[8][2] = {};  // by whether the model's shadow selector is non-zero
+    uint32_t casterBase[8] = {};
+};
+inline MeshShadowSelectors g_MeshShadowSelectors;
+
 // A section callback of CMesh::DrawWithCallback and CMesh::DrawPart: (mesh, section); it records the draw.
 using MeshSectionCallback = int32_t (*)(CMesh* mesh, const vqd::cgs_model_mesh* section);
 

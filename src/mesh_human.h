@@ -30,15 +30,6 @@ constexpr int32_t kHumanDrawDamage8 = 1 << 3;
 constexpr int32_t kHumanNoDepthOverride = 15;
 constexpr int32_t kHumanNoDamage = 9;
 
-// The shadow map's selector entries the human passes use (per light set), set by the scene.
-struct HumanShadowSelectors {
-    uint32_t receiverSkinned[8] = {};
-    uint32_t receiverBase[8] = {};
-    uint32_t receiverRigid[8] = {};
-    uint32_t caster[8][2] = {};  // by whether the model's shadow selector is non-zero
-    uint32_t casterBase[8] = {};
-};
-inline HumanShadowSelectors g_HumanShadowSelectors;
 
 constexpr uint32_t kHumanDamageTables = 9;
 constexpr uint32_t kHumanPartPrefixes = 66;

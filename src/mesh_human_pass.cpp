@@ -100,7 +100,7 @@ uint32_t LightSet() { return vqd::gs_render_state().light_set % 8; }
 
 uint32_t ReceiverSelector() {
     const uint32_t set = LightSet();
-    return g_HumanShadowSelectors.receiverSkinned[set] | g_HumanShadowSelectors.receiverBase[set];
+    return g_MeshShadowSelectors.receiverSkinned[set] | g_MeshShadowSelectors.receiverBase[set];
 }
 
 uint8_t ShadowSub(const CHumanMesh* mesh, const vqd::cgs_model_mesh* s) {
@@ -246,7 +246,7 @@ void HumanPassDepthOnly(CHumanMesh* mesh, const float (*palette)[16]) {
     if (human_pass::WholeVisible(mesh)) {
         const uint32_t set = human_pass::LightSet();
         const uint32_t which = mesh->model != nullptr && mesh->model->shadow_selector != 0 ? 1 : 0;
-        vqd::gs_mesh_set_selector(g_HumanShadowSelectors.caster[set][which] | g_HumanShadowSelectors.casterBase[set]);
+        vqd::gs_mesh_set_selector(g_MeshShadowSelectors.caster[set][which] | g_MeshShadowSelectors.casterBase[set]);
         human_pass::MeshGroup(mesh, palette, 0x11, 0, 0, Op::Draw);
         human_pass::MeshGroup(mesh, palette, 0x22, 0, 1, Op::Draw);
     }

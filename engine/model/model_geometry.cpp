@@ -356,6 +356,7 @@ int32_t cgs_model::build_volumes(const cgs_gmd_view& data) {
         cgs_model_volume& v = volumes[i];
         v.id = low16(e);
         v.node = low16(e + 4);
+        v.attribute = load<uint32_t>(e + 8);
         if (v.node >= node_total) return kGsFail;
         if (user_data != nullptr) {
             // The object's mesh list: an entry count, a value, then two values per entry.

@@ -163,6 +163,7 @@ struct cgs_model_mesh {
 struct cgs_model_volume {
     uint16_t id;
     uint16_t node;
+    uint32_t attribute;          // record offset 8 as stored: a byte offset into the value table (unchecked)
     const uint8_t* user_data;
     float bounds[3][4];
 };

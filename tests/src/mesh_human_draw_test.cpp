@@ -274,8 +274,8 @@ TEST_F(HumanMesh, ShadowBodiesTurnTheStencilAndAlphaTestOffAndBackOn) {
     b.Object("b", {uint16_t(b.Material("s_b1d"))});
     mesh = Make<CHumanMesh>(b.spec);
     ASSERT_NE(mesh, nullptr);
-    g_HumanShadowSelectors.receiverSkinned[0] = 0x00050000;
-    g_HumanShadowSelectors.receiverBase[0] = 0x00000003;
+    g_MeshShadowSelectors.receiverSkinned[0] = 0x00050000;
+    g_MeshShadowSelectors.receiverBase[0] = 0x00000003;
     g_HumanPartMask = 1;
     vqd::gs_render_state().depth_control = 0xF0;
     HumanPassShadowShaderBlend4(mesh, nullptr);
@@ -290,7 +290,7 @@ TEST_F(HumanMesh, ShadowBodiesTurnTheStencilAndAlphaTestOffAndBackOn) {
     }
     EXPECT_EQ(s.depth_control & 0xF0, 0xF0);
     EXPECT_EQ(g_HumanDrawFlags, kHumanDrawAlphaTest);
-    g_HumanShadowSelectors = HumanShadowSelectors{};
+    g_MeshShadowSelectors = MeshShadowSelectors{};
 }
 
 TEST_F(HumanMesh, HumanDrawUsesPartMasksAndTheDepthOverride) {

@@ -176,7 +176,8 @@ std::vector<uint8_t> gmd_build(const gmd_spec& given) {
             e[20] = n.flags;
             std::memcpy(&e[24], &i, 4);
             std::memcpy(&e[28], &n.kind, 4);
-            const float vectors[5][4] = {{float(i), 0, 0, 1}, {0, 0, 0, 1}, {1, 1, 1, 0}, {float(i), 1, 2, 3}, {4, 5, 6, 7}};
+            float vectors[5][4] = {{float(i), 0, 0, 1}, {0, 0, 0, 1}, {1, 1, 1, 0}, {float(i), 1, 2, 3}, {4, 5, 6, 7}};
+            if (n.custom_rest) std::memcpy(vectors, n.rest, sizeof n.rest);
             std::memcpy(&e[32], vectors, sizeof vectors);
             std::memcpy(&e[112], n.object_params.data(), 16);
             t.insert(t.end(), e.begin(), e.end());
@@ -198,7 +199,7 @@ std::vector<uint8_t> gmd_build(const gmd_spec& given) {
         std::vector<uint8_t> t;
         for (const gmd_object& o : spec.objects) {
             std::vector<uint8_t> e(64, 0);
-            const uint32_t words[4] = {o.id, o.node, 0, o.list_offset};
+            const uint32_t words[4] = {o.id, o.node, o.attribute, o.list_offset};
             std::memcpy(&e[0], words, 16);
             std::memcpy(&e[16], o.bounds, sizeof o.bounds);
             t.insert(t.end(), e.begin(), e.end());

@@ -19,6 +19,10 @@ struct gmd_node {
     uint8_t flags = 0;
     std::string name;
     std::array<float, 4> object_params = {};  // node offset 112
+    // The rest transform (translation, rotation quaternion, scale) when set; else (index, 0, 0, 1),
+    // the identity rotation and scale 1.
+    bool custom_rest = false;
+    float rest[3][4] = {};
 };
 
 // A material with its texture-animation data: per group eight 16-bit values (half floats for scrolling,
@@ -64,6 +68,7 @@ struct gmd_vertex_buffer {
 struct gmd_object {
     uint32_t id = 0;
     uint32_t node = 0;
+    uint32_t attribute = 0;       // record offset 8: byte offset of the object's attribute block in the value table
     uint32_t list_offset = 0;     // byte offset within the object mesh lists
     float bounds[12] = {};        // record bytes 16-63
 };

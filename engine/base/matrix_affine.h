@@ -1,0 +1,21 @@
+// Affine matrix helpers of the engine's math (row-vector convention, p x M; row 3 is the translation):
+// the affine product, a rotation by a quaternion and a rotation about Y by a 16-bit angle.
+#pragma once
+
+#include <cstdint>
+
+namespace vqd {
+
+// out = a x b for affine matrices: each of rows 0-2 of a times the 3x3 part of b; row 3 of a times the
+// 3x3 part of b plus row 3 of b. Column 3 of out is (0, 0, 0, 1). out may be a or b.
+void MulMatrixAffine(float out[4][4], const float a[4][4], const float b[4][4]);
+// The rotation matrix of a unit quaternion (x, y, z, w) in the 3x3 part, identity elsewhere.
+void MatrixFromQuat(float out[4][4], const float q[4]);
+// out = R(q) x m: m's rows 0-2 rotated by the quaternion's rotation; row 3 kept.
+void MatrixRotateByQuat(float out[4][4], const float m[4][4], const float q[4]);
+// out = Ry(angle) x m, with Ry rows (c, 0, -s), (0, 1, 0), (s, 0, c); row 3 of m kept.
+void MatrixRotateY16(float out[4][4], const float m[4][4], int32_t angle);
+// out = Rx(angle) x m, with Rx rows (1, 0, 0), (0, c, s), (0, -s, c); row 3 of m kept.
+void MatrixRotateX16(float out[4][4], const float m[4][4], int32_t angle);
+
+}  // namespace vqd

@@ -1,0 +1,45 @@
+#include "engine/base/matrix_affine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+namespace matrix_affine_test {
+
+constexpr float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+
+void ExpectNear(const float a[4][4], const float b[4][4]) {
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(a[i][k], b[i][k], 1e-5f) << i << " " << k;
+}
+
+TEST(MatrixAffine, TheProductRotatesTheFirstRowsAndAddsTheSecondTranslation) {
+    const float a[4][4] = {{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 4, 0}, {1, 2, 3, 1}};
+    const float b[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {10, 20, 30, 1}};
+    float out[4][4];
+    vqd::MulMatrixAffine(out, a, b);
+    const float want[4][4] = {{0, 2, 0, 0}, {-3, 0, 0, 0}, {0, 0, 4, 0}, {-2 + 10, 1 + 20, 3 + 30, 1}};
+    ExpectNear(out, want);
+    vqd::MulMatrixAffine(out, kIdentity, b);  // in place of a second copy
+    ExpectNear(out, b);
+}
+
+TEST(MatrixAffine, QuarterTurnsAboutYAgreeBetweenTheAngleAndTheQuaternion) {
+    float byAngle[4][4], byQuat[4][4];
+    vqd::MatrixRotateY16(byAngle, kIdentity, 0x4000);
+    const float h = std::sqrt(0.5f);
+    const float q[4] = {0, h, 0, h};
+    vqd::MatrixRotateByQuat(byQuat, kIdentity, q);
+    ExpectNear(byAngle, byQuat);
+    EXPECT_NEAR(byAngle[0][2], -1.0f, 1e-5f);  // x turns to -z
+    float x[4][4];
+    vqd::MatrixRotateX16(x, kIdentity, 0x4000);
+    EXPECT_NEAR(x[1][2], 1.0f, 1e-5f);  // y turns to z
+    const float moved[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {4, 5, 6, 1}};
+    vqd::MatrixRotateY16(x, moved, 0x2000);
+    EXPECT_EQ(x[3][0], 4.0f);  // the translation row is kept
+}
+
+}  // namespace matrix_affine_test
+}  // namespace

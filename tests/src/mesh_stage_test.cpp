@@ -1,0 +1,514 @@
+#include "src/mesh_stage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/base/matrix_affine.h"
+#include "engine/gs/name_table.h"
+#include "tests/src/mesh_fixture.h"
+#include "tests/support/stage_mesh_writer.h"
+
+namespace {
+namespace stage_mesh_test {
+
+using zelk_test::stage_layout;
+using zelk_test::stage_node;
+
+stage_node Object(const std::string& name, std::vector<std::string> shaders, int parent = -1) {
+    stage_node n;
+    n.name = name;
+    n.parent = parent;
+    n.sections = std::move(shaders);
+    return n;
+}
+
+stage_layout InstanceLayoutForOrder();
+
+class StageMesh : public mesh_fixture::MeshGraphics {
+protected:
+    void SetUp() override {
+        MeshGraphics::SetUp();
+        ResetGlobals();
+    }
+    void TearDown() override {
+        delete mesh;
+        mesh = nullptr;
+        ResetGlobals();
+        MeshGraphics::TearDown();
+    }
+    static void ResetGlobals() {
+        g_StageFrameStep = 1.0f / 60.0f;
+        g_StageFadingOn = true;
+        g_StageImmediateFade = false;
+        g_StageFarSwitch = false;
+        g_StageFadesFrozen = false;
+        g_StageDrawOn = true;
+        g_StageGeometryQuality = 0;
+        g_StageHighDetail = false;
+        g_StageLodScale = 1.0f;
+        g_StageId = 0;
+        StageDrawNodesReset();
+    }
+    // Builds the model of the layout (as a stage model unless told otherwise) and a stage mesh over it.
+    CStageMesh* Make(const stage_layout& layout, void (*patch)(vqd::cgs_model*) = nullptr, bool stageKind = true) {
+        const zelk_test::gmd_spec spec = zelk_test::stage_model_gmd(zelk_test::stage_model_from_layout(layout));
+        const int32_t handle = Build(spec);
+        EXPECT_GT(handle, 0);
+        if (handle <= 0) return nullptr;
+        vqd::cgs_model* model = vqd::gs_model_from_handle(uint32_t(handle));
+        if (stageKind) model->kind = uint16_t(kStageModelKind);
+        if (patch != nullptr) patch(model);
+        delete mesh;
+        mesh = new CStageMesh(handle);
+        ReleaseModelHandle(handle);
+        return mesh;
+    }
+    // The record of the object on the node of that name.
+    StageObjectRecord* Named(const std::string& name) {
+        const vqd::gs_name_key key = vqd::gs_make_name_key(name.c_str());
+        for (uint32_t j = 0; j < mesh->ObjectRecordCount(); ++j) {
+            const uint16_t node = mesh->model->volumes[j].node;
+            if (mesh->model->node_names->names[node] == key) return mesh->Record(j);
+        }
+        ADD_FAILURE() << "no object " << name;
+        return nullptr;
+    }
+    void WalkAt(StageObjectRecord* r, float depth) {
+        mesh->objectDepth[r->index] = depth;
+        Walk();
+    }
+    void Walk() {
+        mesh->ResetBins();
+        mesh->meshFlags |= kStageMeshWalkDue;
+        StageDrawNodesReset();
+        mesh->Walk();
+    }
+    static bool InList(const StageList<StageObjectRecord*>& list, const StageObjectRecord* r) {
+        for (uint32_t i = 0; i < list.Size(); ++i)
+            if (list.At(i) == r) return true;
+        return false;
+    }
+    CStageMesh* mesh = nullptr;
+};
+
+TEST_F(StageMesh, SetUpReadsTheObjectAttributesAndSizesTheBinsAndLists) {
+    stage_layout l;
+    l.mesh_flags = kStageMeshOverride;
+    stage_node a = Object("wall", {"s_o1d", "s_o1d"});
+    a.attributes.distance = 30;
+    a.attributes.flags = kStageObjReduced | kStageObjTwoSided;
+    a.attributes.lights = 2;
+    a.attributes.light_a = 7;
+    a.attributes.light_b = 9;
+    stage_node glass = Object("glass", {"s_b1d"});
+    glass.attributes.group = 3;
+    glass.attributes.flags = kStageObjFadeFar;
+    l.objects = {a, glass};
+    ASSERT_NE(Make(l), nullptr);
+    ASSERT_TRUE(mesh->IsStage());
+    EXPECT_EQ(mesh->meshFlags, kStageMeshOverride);
+    StageObjectRecord* r = Named("wall");
+    EXPECT_EQ(r->drawDistance, -30.0f);
+    EXPECT_EQ(r->flags, kStageObjReduced | kStageObjTwoSided | kStageObjOverride);
+    EXPECT_EQ(r->lightCount, 2);
+    EXPECT_EQ(r->lights[0], 7);
+    EXPECT_EQ(r->lights[1], 9);
+    EXPECT_EQ(r->alpha, 1.0f);
+    EXPECT_EQ(Named("glass")->drawDistance, -10000.0f);  // 0: no limit
+    EXPECT_EQ(mesh->DrawGroups(), 4u);
+    EXPECT_EQ(mesh->InstanceCount(), 0u);
+    // Material 0 of the wall has one section: near and far opaque bins of one entry.
+    EXPECT_EQ(mesh->OpaqueBin(0, false)->capacity, 1u);
+    EXPECT_EQ(mesh->TranslucentBin(3, 2, true)->capacity, 1u);   // the glass's class-b material
+    EXPECT_EQ(mesh->TranslucentBin(3, 0, true)->capacity, 0u);   // an opaque material has none
+    EXPECT_EQ(mesh->listA.capacity, 1u);  // the glass fades and is blended
+    EXPECT_EQ(mesh->listB.capacity, 1u);
+}
+
+TEST_F(StageMesh, ABigEndianFileGivesTheSameSetUp) {
+    const zelk_test::stage_model_spec spec = zelk_test::stage_model_from_layout(InstanceLayoutForOrder());
+    for (bool big : {false, true}) {
+        for (const std::string& e : zelk_test::stage_model_gmd(spec).effects) Effect(e);
+        const std::vector<uint8_t> file = zelk_test::stage_model_file(spec, big);
+        const int32_t handle = LoadModelFile(file.data(), file.size(), nullptr, 8, -1, 0);
+        ASSERT_GT(handle, 0) << big;
+        vqd::gs_model_from_handle(uint32_t(handle))->kind = uint16_t(kStageModelKind);
+        delete mesh;
+        mesh = new CStageMesh(handle);
+        ReleaseModelHandle(handle);
+        ASSERT_TRUE(mesh->IsStage()) << big;
+        EXPECT_EQ(mesh->InstanceCount(), 2u) << big;
+        EXPECT_EQ(mesh->VariantGroupCount(), 1u) << big;
+        StageObjectRecord* lamp = Named("lamp");
+        EXPECT_EQ(lamp->instanceIndex, 1u) << big;
+        EXPECT_EQ(lamp->lights[0], 0x1234u) << big;
+        EXPECT_EQ(lamp->drawDistance, -40.0f) << big;
+        EXPECT_EQ(lamp->lightCount, 3u) << big;
+        EXPECT_EQ(lamp->instance->L[3][1], 6.0f) << big;
+    }
+}
+
+TEST_F(StageMesh, AModelOfAnotherKindIsAPlainMesh) {
+    stage_layout l;
+    l.objects = {Object("wall", {"s_o1d"})};
+    ASSERT_NE(Make(l, nullptr, false), nullptr);
+    EXPECT_FALSE(mesh->IsStage());
+    EXPECT_EQ(mesh->ObjectRecordCount(), 0u);
+    mesh->Walk();  // does nothing
+    mesh->Draw(0xFFFF, 0, 0, matrices, 0, 10);
+    EXPECT_FALSE(Drawn().empty());
+}
+
+// Instances of kind 3 in variant group 0 (a group node and its variant child) and one without a group.
+stage_layout InstanceLayout() {
+    stage_layout l;
+    l.objects = {Object("wall", {"s_o1d"})};
+    stage_node grouped = Object("tree", {"s_o1d"});
+    grouped.attributes.instance = 0;
+    grouped.attributes.variant_group = 0;
+    stage_node single = Object("lamp", {"s_o1d"});
+    single.attributes.instance = 1;
+    single.custom_rest = true;
+    const float rest[3][4] = {{5, 6, 7, 1}, {0, 0, 0, 1}, {2, 2, 2, 0}};
+    std::memcpy(single.rest, rest, sizeof rest);
+    l.instances[3] = {grouped, single};
+    l.groups = {Object("tree_v0", {"s_o1d"})};
+    stage_node far = Object("tree_v1", {"s_o1d"});
+    l.group_variants = {far};
+    l.instance_count = 2;
+    return l;
+}
+
+stage_layout InstanceLayoutForOrder() {
+    stage_layout l = InstanceLayout();
+    l.instances[3][1].attributes.light_a = 0x1234;
+    l.instances[3][1].attributes.distance = 40;
+    l.instances[3][1].attributes.lights = 3;
+    return l;
+}
+
+TEST_F(StageMesh, OutOfRangeIndexesInTheFileRefuseTheSetUp) {
+    struct Case {
+        const char* what;
+        void (*edit)(stage_layout&);
+        void (*patch)(vqd::cgs_model*);
+    };
+    const Case kCases[] = {
+        {"instance index", [](stage_layout& l) { l.instances[3][1].attributes.instance = 2; }, nullptr},
+        {"variant group", [](stage_layout& l) { l.instances[3][0].attributes.variant_group = 1; }, nullptr},
+        {"group count", [](stage_layout& l) { l.group_count = 256; }, nullptr},
+        {"instance count", [](stage_layout& l) { l.instance_count = 0x10000; }, nullptr},
+        {"material index", nullptr, [](vqd::cgs_model* m) { m->meshes[0].material = uint16_t(m->part_count); }},
+        {"mesh number", nullptr, [](vqd::cgs_model* m) { m->meshes[1].index = uint16_t(m->mesh_count); }},
+        {"attribute offset", nullptr, [](vqd::cgs_model* m) { m->volumes[1].attribute = m->group_count * 2 - 11; }},
+        {"node loop", nullptr, [](vqd::cgs_model* m) { m->nodes[1].next_sibling = 0; }},
+        {"missing node", nullptr, [](vqd::cgs_model* m) { m->nodes[1].first_child = uint16_t(m->node_count); }},
+    };
+    for (const Case& c : kCases) {
+        stage_layout l = InstanceLayout();
+        if (c.edit != nullptr) c.edit(l);
+        ASSERT_NE(Make(l, c.patch), nullptr) << c.what;
+        EXPECT_FALSE(mesh->IsStage()) << c.what;
+        EXPECT_EQ(mesh->ObjectRecordCount(), 0u) << c.what;
+        mesh->meshFlags |= kStageMeshWalkDue;
+        mesh->Walk();
+    }
+    ASSERT_NE(Make(InstanceLayout()), nullptr);
+    EXPECT_TRUE(mesh->IsStage());
+}
+
+TEST_F(StageMesh, NearFadingLosesAlphaUntilHiddenAndReturnsOnlyBeyondTheReturnDistance) {
+    stage_layout l;
+    stage_node post = Object("post", {"s_o1d"});
+    post.attributes.flags = kStageObjFadeNear;
+    l.objects = {post};
+    ASSERT_NE(Make(l), nullptr);
+    StageObjectRecord* r = Named("post");
+    g_StageFrameStep = 0.1f;
+    WalkAt(r, -1.4f);  // nearer than -1.5: starts fading out
+    EXPECT_EQ(r->fadeState, 1);
+    EXPECT_FLOAT_EQ(r->alpha, 1.0f);
+    EXPECT_EQ(mesh->OpaqueBin(0, false)->Size(), 1u);  // still fully shown this frame: binned
+    WalkAt(r, -1.4f);
+    EXPECT_NEAR(r->alpha, 0.6f, 1e-6);
+    EXPECT_TRUE(InList(mesh->listA, r));  // fading objects go to list A
+    EXPECT_NE(mesh->meshFlags & kStageMeshFading, 0);
+    WalkAt(r, -1.4f);
+    WalkAt(r, -1.4f);
+    EXPECT_NEAR(r->alpha, 0.0f, 1e-6);
+    WalkAt(r, -1.4f);
+    EXPECT_EQ(r->fadeState, 2);
+    EXPECT_EQ(r->alpha, 0.0f);
+    EXPECT_FALSE(InList(mesh->listA, r));
+    WalkAt(r, -1.6f);  // between the two thresholds: stays hidden
+    EXPECT_EQ(r->fadeState, 2);
+    WalkAt(r, -1.8f);
+    EXPECT_EQ(r->fadeState, 3);
+    WalkAt(r, -1.8f);
+    EXPECT_NEAR(r->alpha, 0.4f, 1e-6);
+    for (int i = 0; i < 3; ++i) WalkAt(r, -1.8f);
+    EXPECT_EQ(r->fadeState, 0);
+    EXPECT_EQ(r->alpha, 1.0f);
+    EXPECT_EQ(mesh->OpaqueBin(0, false)->Size(), 1u);
+}
+
+TEST_F(StageMesh, FarFadingUsesTheStagesThresholds) {
+    struct Case {
+        int32_t stage;
+        float out, back;
+    };
+    constexpr Case kCases[] = {{0, -106.6f, -99.9f}, {85, -56.6f, -49.9f}, {12, -46.6f, -39.9f}};
+    for (const Case& c : kCases) {
+        g_StageId = c.stage;
+        stage_layout l;
+        stage_node sign = Object("sign", {"s_o1d"});
+        sign.attributes.flags = kStageObjFadeFar;
+        l.objects = {sign};
+        ASSERT_NE(Make(l), nullptr);
+        StageObjectRecord* r = Named("sign");
+        g_StageFrameStep = 0.5f;
+        WalkAt(r, c.out + 0.2f);  // not yet beyond
+        EXPECT_EQ(r->fadeState, 0) << c.stage;
+        WalkAt(r, c.out);
+        EXPECT_EQ(r->fadeState, 4) << c.stage;
+        WalkAt(r, c.out);
+        WalkAt(r, c.out);
+        EXPECT_EQ(r->fadeState, 5) << c.stage;
+        WalkAt(r, c.back - 0.2f);  // not yet back
+        EXPECT_EQ(r->fadeState, 5) << c.stage;
+        WalkAt(r, c.back);
+        EXPECT_EQ(r->fadeState, 6) << c.stage;
+    }
+    float t[4];
+    g_StageId = 86;
+    EXPECT_EQ(StageFadeThresholds(t), 2);
+    g_StageId = 0;
+    EXPECT_EQ(StageFadeThresholds(t), 0);
+}
+
+TEST_F(StageMesh, ImmediateFadingJumpsToTheEndStateAndFrozenFadesDoNotMove) {
+    stage_layout l;
+    stage_node sign = Object("sign", {"s_o1d"});
+    sign.attributes.flags = kStageObjFadeFar | kStageObjFadeNear;
+    l.objects = {sign};
+    ASSERT_NE(Make(l), nullptr);
+    StageObjectRecord* r = Named("sign");
+    g_StageImmediateFade = true;
+    WalkAt(r, -200.0f);
+    EXPECT_EQ(r->fadeState, 5);
+    EXPECT_EQ(r->alpha, 0.0f);
+    WalkAt(r, -1.0f);
+    EXPECT_EQ(r->fadeState, 2);
+    WalkAt(r, -10.0f);
+    EXPECT_EQ(r->fadeState, 0);
+    EXPECT_EQ(r->alpha, 1.0f);
+    g_StageImmediateFade = false;
+    g_StageFadesFrozen = true;
+    WalkAt(r, -1.0f);
+    EXPECT_EQ(r->fadeState, 0);
+}
+
+TEST_F(StageMesh, ACulledParentSkipsItsWholeSubtreeAndDistanceLimitsApply) {
+    stage_layout l;
+    l.objects = {Object("block", {"s_o1d"}), Object("door", {"s_o1d"}, 0), Object("far", {"s_o1d"})};
+    l.objects[2].attributes.flags = kStageObjReduced;
+    l.objects[2].attributes.distance = 20;
+    ASSERT_NE(Make(l), nullptr);
+    StageObjectRecord* block = Named("block");
+    StageObjectRecord* door = Named("door");
+    StageObjectRecord* far = Named("far");
+    auto binned = [&](StageObjectRecord* r) {
+        for (uint32_t m = 0; m < mesh->MaterialCount(); ++m)
+            for (bool far : {false, true}) {
+                const StageList<StageBinEntry>* bin = mesh->OpaqueBin(m, far);
+                for (uint32_t i = 0; i < bin->Size(); ++i)
+                    if (bin->At(i).record == r) return true;
+            }
+        return false;
+    };
+    mesh->objectDepth[far->index] = -10.0f;
+    Walk();
+    EXPECT_FALSE(binned(block));  // a node with children only gates its subtree
+    EXPECT_TRUE(binned(door));
+    EXPECT_TRUE(binned(far));
+    mesh->objectVisible[block->index] = 0;
+    mesh->objectDepth[far->index] = -25.0f;  // beyond its draw distance
+    Walk();
+    EXPECT_FALSE(binned(door));
+    EXPECT_FALSE(binned(far));
+    g_StageGeometryQuality = 2;  // high detail: limit -1000
+    Walk();
+    EXPECT_TRUE(binned(far));
+    mesh->meshFlags |= kStageMeshReduced;  // reduced mode hides flag-0 objects
+    Walk();
+    EXPECT_FALSE(binned(far));
+}
+
+TEST_F(StageMesh, BinsSortSectionsByMaterialDistanceAndLights) {
+    stage_layout l;
+    l.objects = {Object("a", {"s_o1d"}), Object("b", {"s_o1d"}), Object("c", {"s_b1d"}), Object("d", {"s_b1d"})};
+    l.objects[1].attributes.lights = 1;  // to the back of the bins
+    l.objects[2].attributes.group = 1;
+    ASSERT_NE(Make(l), nullptr);
+    StageObjectRecord* c = Named("c");
+    StageObjectRecord* d = Named("d");
+    mesh->objectDepth[Named("b")->index] = -80.0f;  // far
+    mesh->objectDepth[c->index] = -5.0f;
+    Walk();
+    EXPECT_EQ(mesh->OpaqueBin(0, false)->Size(), 1u);
+    EXPECT_EQ(mesh->OpaqueBin(1, true)->Size(), 1u);
+    EXPECT_EQ(mesh->OpaqueBin(1, true)->back, 0u);  // added at the back
+    EXPECT_NE(Named("b")->flags & kStageObjFar, 0);
+    EXPECT_EQ(mesh->TranslucentBin(1, 2, false)->Size(), 1u);
+    EXPECT_NE(mesh->meshFlags & kStageMeshTranslucent, 0);
+    EXPECT_NE(mesh->meshFlags & kStageMeshOpaque, 0);
+    // Without a draw group a blended object goes to an opaque bin and list A, a class-b one also to list B.
+    EXPECT_TRUE(InList(mesh->listA, d));
+    EXPECT_TRUE(InList(mesh->listB, d));
+    EXPECT_FALSE(InList(mesh->listA, c));
+    g_StageFarSwitch = true;
+    Walk();
+    EXPECT_EQ(Named("b")->flags & kStageObjFar, 0);
+}
+
+TEST_F(StageMesh, InstancesChooseTheirVariantByDistanceAndQuality) {
+    ASSERT_NE(Make(InstanceLayout()), nullptr);
+    ASSERT_EQ(mesh->InstanceCount(), 2u);
+    ASSERT_EQ(mesh->VariantGroupCount(), 1u);
+    const StageVariantGroup* g = mesh->VariantGroup(0);
+    EXPECT_EQ(g->switchDistance, -50.0f);
+    EXPECT_EQ(g->members, 1u);
+    StageObjectRecord* tree = Named("tree");
+    EXPECT_NE(tree->flags & kStageObjInstance, 0);
+    ASSERT_NE(tree->instance, nullptr);
+    EXPECT_EQ(tree->instance->hasVariants, 1);
+    mesh->objectDepth[tree->index] = -60.0f;
+    Walk();
+    EXPECT_EQ(tree->object, g->variant[1]);
+    EXPECT_EQ(mesh->InstanceBin(1, 0, false)->Size(), 1u);
+    EXPECT_NE(mesh->meshFlags & kStageMeshInstances, 0);
+    mesh->objectDepth[tree->index] = -40.0f;
+    Walk();
+    EXPECT_EQ(tree->object, g->variant[0]);
+    EXPECT_EQ(mesh->InstanceBin(0, 0, false)->Size(), 1u);
+    g_StageLodScale = 0.5f;  // the scaled switch distance is 25
+    Walk();
+    EXPECT_EQ(tree->object, g->variant[1]);
+    g_StageGeometryQuality = 3;
+    mesh->objectDepth[tree->index] = -500.0f;
+    Walk();
+    EXPECT_EQ(tree->object, g->variant[0]);
+    StageObjectRecord* lamp = Named("lamp");
+    EXPECT_TRUE(InList(mesh->instIndividual, lamp));
+    EXPECT_FALSE(InList(mesh->instNearPlain, tree));
+}
+
+TEST_F(StageMesh, RigidInstancesArePlacedByTheMeshMatrixAndTheirLocalMatrix) {
+    ASSERT_NE(Make(InstanceLayout()), nullptr);
+    StageObjectRecord* lamp = Named("lamp");
+    const StageInstanceRecord* inst = lamp->instance;
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(inst->L[0][0], 2.0f);  // scale 2, identity rotation
+    EXPECT_EQ(inst->L[3][0], 5.0f);
+    EXPECT_EQ(inst->L[3][2], 7.0f);
+    const float M[4][4] = {{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {10, 20, 30, 1}};
+    std::memcpy(mesh->M, M, sizeof M);
+    Walk();
+    float want[4][4];
+    vqd::MulMatrixAffine(want, M, inst->L);
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(inst->W[i][k], want[i][k]) << i << k;
+    // The individually drawn lamp reaches the draw nodes with its world matrix.
+    bool found = false;
+    for (uint32_t i = 0; i < StageDrawNodesAdded(); ++i)
+        if (g_StageDrawNodes[i].record == lamp) found = true;
+    EXPECT_FALSE(found);  // class other (0x01): not a caster or blended object
+}
+
+TEST_F(StageMesh, CameraFacingInstancesFollowTheViewWhileTheirLocalMatrixStays) {
+    stage_layout l = InstanceLayout();
+    l.instances[0] = {l.instances[3][1]};
+    l.instances[0][0].sections = {"s_b1d"};  // class b: handed to the draw nodes
+    l.instances[3].pop_back();
+    ASSERT_NE(Make(l), nullptr);
+    StageObjectRecord* lamp = Named("lamp");
+    const StageInstanceRecord* inst = lamp->instance;
+    ASSERT_NE(inst, nullptr);
+    const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    std::memcpy(mesh->M, identity, sizeof identity);
+    std::memcpy(mesh->V, identity, sizeof identity);
+    Walk();
+    float first[4][4];
+    std::memcpy(first, inst->W, sizeof first);
+    const float L0 = inst->L[0][0];
+    const float turned[4][4] = {{0, 0, 1, 0}, {0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 0, 1}};
+    std::memcpy(mesh->V, turned, sizeof turned);
+    Walk();
+    EXPECT_NE(std::memcmp(first, inst->W, sizeof first), 0);
+    EXPECT_EQ(inst->L[0][0], L0);
+    // C is the transposed rotation of V: W row 0 = V column 0 times L.
+    EXPECT_FLOAT_EQ(inst->W[0][2], -2.0f);
+    ASSERT_GE(StageDrawNodesAdded(), 1u);
+    // Near and plain, class b: the shadow body in pass 32 and, being blended, the caster body in pass 4096.
+    std::vector<uint32_t> passes;
+    for (uint32_t i = 0; i < StageDrawNodesAdded(); ++i) {
+        const StageDrawNode& n = g_StageDrawNodes[i];
+        if (n.record != lamp) continue;
+        passes.push_back(n.passMask);
+        EXPECT_EQ(n.body, n.passMask == 32u ? &StageObjDrawShadow : &StageObjDrawCaster);
+        EXPECT_EQ(std::memcmp(n.world, inst->W, sizeof n.world), 0);
+    }
+    EXPECT_EQ(passes, (std::vector<uint32_t>{32u, 4096u}));
+}
+
+TEST_F(StageMesh, FadingObjectsAreHandedToTheDrawNodesAndTheBlendedBodyDrawsAtTheirAlpha) {
+    stage_layout l;
+    stage_node glass = Object("glass", {"s_b1d"});
+    glass.attributes.flags = kStageObjFadeNear | kStageObjTwoSided;
+    l.objects = {glass};
+    ASSERT_NE(Make(l), nullptr);
+    StageObjectRecord* r = Named("glass");
+    g_StageFrameStep = 0.1f;
+    WalkAt(r, -1.0f);
+    WalkAt(r, -1.0f);  // alpha 0.6
+    ASSERT_EQ(StageDrawNodesAdded(), 1u);
+    EXPECT_EQ(g_StageDrawNodes[0].passMask, 4096u);
+    EXPECT_EQ(g_StageDrawNodes[0].body, &StageObjDrawBlendedVisible);
+    vqd::gs_clear_mesh_draws();
+    g_StageDrawNodes[0].body(mesh, r);
+    const vqd::gs_render_state_block& s = vqd::gs_render_state();
+    ASSERT_EQ(s.draw_count, 1u);
+    EXPECT_NEAR(s.draws[0].alpha, 0.6f, 1e-6);
+    EXPECT_EQ(s.draws[0].depth_control & 0x0F, 1);
+    EXPECT_EQ(s.draws[0].cull_bits, 1);  // two-sided
+    EXPECT_EQ(s.colour[3], 1.0f);        // restored
+    mesh->meshVisible[mesh->model->meshes[0].index] = 0;
+    vqd::gs_clear_mesh_draws();
+    StageObjDrawBlendedVisible(mesh, r);
+    EXPECT_EQ(s.draw_count, 0u);
+    StageObjDrawBlended(mesh, r);
+    EXPECT_EQ(s.draw_count, 1u);
+    g_StageDrawOn = false;
+    WalkAt(r, -1.0f);
+    EXPECT_EQ(StageDrawNodesAdded(), 0u);
+}
+
+TEST_F(StageMesh, ShadowBodiesDrawCastersWithoutMaterialAndAlphaTestedOnesWithTheirTextures) {
+    stage_layout l;
+    l.objects = {Object("fence", {"s_b1d", "s_b1d"})};
+    ASSERT_NE(Make(l), nullptr);
+    StageObjectRecord* r = Named("fence");
+    vqd::gs_clear_mesh_draws();
+    StageObjDrawShadow(mesh, r);
+    const vqd::gs_render_state_block& s = vqd::gs_render_state();
+    ASSERT_EQ(s.draw_count, 2u);
+    EXPECT_EQ(s.draws[0].blend_mode, 1);
+    EXPECT_EQ(s.draws[0].material, nullptr);
+    EXPECT_EQ(s.draws[0].shadow_mode, 0);
+}
+
+}  // namespace stage_mesh_test
+}  // namespace
