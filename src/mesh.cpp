@@ -13,6 +13,7 @@
 #include "engine/model/model_instance.h"
 #include "engine/model/model_prepare.h"
 #include "src/fighter/name_key.h"
+#include "src/stage/stage_draw_nodes.h"
 
 namespace {
 namespace mesh_core {
@@ -441,3 +442,53 @@ void ReleaseSharedMeshes() {
     for (uint32_t i = 0; i < kSharedMeshCount; ++i) delete SetSharedMesh(int32_t(i), nullptr);
     vqd::heap_pop_category();
 }
+
+void CMesh::DrawMaterialSections(uint32_t m) {
+    const vqd::cgs_model_part& part = model->parts[m];
+    for (uint32_t k = 0; k < part.mesh_count && uint32_t(part.first_mesh) + k < SectionCount(); ++k)
+        DrawSection(&model->meshes[part.first_mesh + k]);
+}
+
+void CMesh::StagePart(bool shadow, bool atDepth, float depth) {
+    if (model == nullptr) return;
+    auto queue = [&] {
+        if (atDepth) StageSortQueueMeshAtDepth(this, nullptr, depth);
+        else StageSortQueueMesh(this, nullptr);
+    };
+    if (vqd::gs_render_state().colour[3] < 1.0f) {
+        queue();
+        return;
+    }
+    if (passMaskUnion & 0x11) {
+        if (!shadow) {
+            SetDrawState(0, 0);
+            for (uint32_t m = 0; m < MaterialCount(); ++m) {
+                if ((materialMasks[m] & 0x11) == 0) continue;
+                OnMaterialBegin(&model->parts[m]);
+                DrawMaterialSections(m);
+            }
+        } else {
+            const uint32_t set = vqd::gs_render_state().light_set % 8;
+            const uint32_t depthPair =
+                g_MeshShadowSelectors.caster[set][model->shadow_selector != 0 ? 1 : 0] | g_MeshShadowSelectors.casterBase[set];
+            vqd::gs_mesh_shadow_state(0, 0);
+            vqd::gs_mesh_set_selector(depthPair);
+            SetDrawState(0, 0);
+            for (uint32_t m = 0; m < MaterialCount(); ++m)
+                if (materialMasks[m] & 0x01) DrawMaterialSections(m);
+            vqd::gs_mesh_shadow_state(1, 0);
+            vqd::gs_mesh_set_selector(depthPair);
+            for (uint32_t m = 0; m < MaterialCount(); ++m) {
+                if ((materialMasks[m] & 0x10) == 0) continue;
+                OnMaterialTexture(&model->parts[m]);
+                DrawMaterialSections(m);
+            }
+        }
+    }
+    if (passMaskUnion & 0xEE) queue();
+}
+
+void CMesh::DrawStagePart() { StagePart(false, false, 0.0f); }
+void CMesh::DrawStagePartAtDepth(float depth) { StagePart(false, true, depth); }
+void CMesh::DrawStagePartShadow() { StagePart(true, false, 0.0f); }
+void CMesh::DrawStagePartShadowAtDepth(float depth) { StagePart(true, true, depth); }

@@ -70,6 +70,13 @@ public:
     virtual int32_t DrawPart(MeshSectionCallback callback, uint32_t passMask, int32_t depthMode, int32_t blendMode,
                              const float (*matrices)[16], uint32_t object);
 
+    // Stage-part draws under the world matrix the caller set: opaque materials now (or, below full colour
+    // alpha, the whole mesh into the stage's sorted pass), blended ones queued for the sorted pass.
+    void DrawStagePart();
+    void DrawStagePartAtDepth(float depth);
+    void DrawStagePartShadow();
+    void DrawStagePartShadowAtDepth(float depth);
+
     // Frames at 60 a second that the longest material animation lasts (computed once).
     int32_t GetMaterialAnimFrames();
     // False when this mesh's part id of part index p is on the hidden-part list.
@@ -108,6 +115,8 @@ protected:
     static void SetDrawState(int32_t depthMode, int32_t blendMode);
 
 private:
+    void StagePart(bool shadow, bool atDepth, float depth);
+    void DrawMaterialSections(uint32_t material);
     void WaitCullJobs();
     void Adopt(vqd::cgs_model* acquired);
     void BuildPassMasks();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/gs/uv_anim.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "tests/src/mesh_fixture.h"
 
 namespace {
@@ -298,6 +299,38 @@ TEST_F(Mesh, SharedSkeletonMeshesAreMadeForTheResidentBoneModels) {
     ReleaseModelHandle(handle);
     ReleaseSharedMeshes();
     EXPECT_EQ(GetSharedMesh(2), nullptr);
+}
+
+TEST_F(Mesh, StagePartsDrawOpaqueMaterialsAndQueueBlendedOnesForTheSortedPass) {
+    ModelBuilder b;
+    b.Material("s_o1d", 2);  // opaque (0x01)
+    b.Material("s_b1d");     // blended (0x02)
+    b.Object("o", {0, 1, 2});
+    CMesh* mesh = Make<CMesh>(b.spec);
+    ASSERT_NE(mesh, nullptr);
+    g_StageSortCount = 0;
+    mesh->DrawStagePart();
+    EXPECT_EQ(Drawn(), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(vqd::gs_render_state().material_applies, 1u);
+    EXPECT_EQ(g_StageSortCount.load(), 1u);
+    EXPECT_EQ(g_StageSortMeshes[0], mesh);
+    // Below full colour alpha the whole mesh is queued once and nothing is drawn.
+    vqd::gs_clear_mesh_draws();
+    vqd::gs_render_state().colour[3] = 0.999f;
+    mesh->DrawStagePartAtDepth(-3.0f);
+    EXPECT_TRUE(Drawn().empty());
+    EXPECT_EQ(g_StageSortCount.load(), 2u);
+    vqd::gs_render_state().colour[3] = 1.0f;
+    // The shadow form draws the opaque sections without a material in shadow mode 0.
+    vqd::gs_clear_mesh_draws();
+    mesh->DrawStagePartShadow();
+    const vqd::gs_render_state_block& s = vqd::gs_render_state();
+    ASSERT_EQ(s.draw_count, 2u);
+    EXPECT_EQ(s.draws[0].shadow_mode, 0);
+    EXPECT_EQ(s.material_applies, 1u);
+    EXPECT_EQ(s.texture_applies, 0u);
+    g_StageSortCount = 0;
+    delete mesh;
 }
 
 }  // namespace mesh_test
