@@ -7,11 +7,17 @@
 #include "engine/base/heap_category.h"
 #include "src/file/file_human_common.h"
 #include "src/file/file_human_mesh.h"
+#include "engine/gs/gs_context.h"
+#include "engine/gs/name_table.h"
+#include "engine/gs/texture_handle.h"
+#include "engine/model/model_instance.h"
+#include "src/fighter/name_key.h"
 
 const char* g_HumanFolders[kHumanFolderCount] = {"data/chara/adv/",  "data/chara/auth/", "data/chara/old/",
                                                  "data/chara/body/", "data/chara/face/", "data/chara/accessory/"};
 HumanCacheFlags g_HumanCacheFlags;
 HumanCommonFiles g_HumanCommonFiles;
+HumanScratchRing g_HumanScratchRing;
 
 namespace {
 namespace human_caches {
@@ -22,6 +28,43 @@ struct List {
 };
 List g_containers;
 List g_colours;
+constexpr uint32_t kBuckets = 1024;
+human_draw::CHumanMeshContainer* g_containerBuckets[kBuckets] = {};
+human_draw::CHumanColor* g_colourBuckets[kBuckets] = {};
+constexpr const char* kSource = "src/mesh_human";
+
+uint32_t BucketOf(const uint8_t key[32]) { return uint32_t(key[0] | key[1] << 8) & (kBuckets - 1); }
+
+template <typename T>
+void BucketLink(T** buckets, T* entry, const uint8_t key[32]) {
+    T*& head = buckets[BucketOf(key)];
+    entry->bucketNext = head;
+    entry->bucketPrev = nullptr;
+    if (head != nullptr) head->bucketPrev = entry;
+    head = entry;
+}
+
+template <typename T>
+void BucketUnlink(T** buckets, T* entry, const uint8_t key[32]) {
+    if (entry->bucketPrev != nullptr) entry->bucketPrev->bucketNext = entry->bucketNext;
+    else if (buckets[BucketOf(key)] == entry) buckets[BucketOf(key)] = entry->bucketNext;
+    if (entry->bucketNext != nullptr) entry->bucketNext->bucketPrev = entry->bucketPrev;
+    entry->bucketPrev = entry->bucketNext = nullptr;
+}
+
+// An entry whose count reached zero: goes now, or waits for the collection while release is deferred and
+// its loader is not busy (a busy loader's entry is deleted at once, cancelling the load).
+template <typename T, typename Loader>
+void Release(T* entry, uint8_t defer, uint8_t* pending, Loader* loader, void (*destroy)(T*)) {
+    if (entry == nullptr) return;
+    if (entry->refCount > 0) --entry->refCount;
+    if (entry->refCount != 0) return;
+    if (defer != 0 && (loader == nullptr || loader->IsLoaded())) {
+        *pending = 1;
+        return;
+    }
+    destroy(entry);
+}
 
 template <typename T>
 void Link(List& list, T* entry) {
@@ -59,9 +102,23 @@ CHumanMeshContainer::CHumanMeshContainer(const uint8_t key[32], int32_t index, c
     : folderIndex(index), folder(folderArg) {
     std::memcpy(nameKey, key, sizeof nameKey);
     human_caches::Link(human_caches::g_containers, this);
+    human_caches::BucketLink(human_caches::g_containerBuckets, this, nameKey);
 }
 
-CHumanMeshContainer::~CHumanMeshContainer() { delete loader; }
+CHumanMeshContainer::~CHumanMeshContainer() {
+    delete loader;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    vqd::heap_free(nodeRemap);
+    vqd::heap_pop_category();
+}
+
+void CHumanMeshContainer::Update() {
+    if (state != 1 || loader == nullptr || !loader->IsLoaded()) return;
+    state = 3;
+    mesh = loader->GetMesh();
+    if (mesh == nullptr) return;
+    for (uint32_t i = 0; i < 20; ++i) parts[i] = loader->GetFaceTable(i);
+}
 
 void CHumanMeshContainer::StartLoad(int32_t mode) {
     if (state != 0) return;
@@ -82,11 +139,56 @@ void CHumanMeshContainer::StartLoad(int32_t mode) {
 CHumanColor::CHumanColor(const uint8_t key[32], int32_t colourArg, int32_t mode, const char* folderArg)
     : folder(folderArg), colour(static_cast<uint8_t>(colourArg)) {
     std::memcpy(nameKey, key, sizeof nameKey);
+    HumanColorCacheKey(nameKey, colourArg, cacheKey);
     human_caches::Link(human_caches::g_colours, this);
+    human_caches::BucketLink(human_caches::g_colourBuckets, this, cacheKey);
     if (mode != 0 || folder == nullptr) StartLoad(mode);
 }
 
-CHumanColor::~CHumanColor() { delete loader; }
+CHumanColor::~CHumanColor() {
+    for (uint32_t i = 0; newHandles != nullptr && i < textureCount; ++i)
+        if (newHandles[i] != baseHandles[i] && newHandles[i] != 0) vqd::gs_release_texture(int32_t(newHandles[i]) - 1);
+    vqd::heap_free(newHandles);
+    newHandles = baseHandles = nullptr;
+    delete loader;
+}
+
+void CHumanColor::Update(const vqd::cgs_model* model) {
+    if (state != 1 || (loader != nullptr && !loader->IsLoaded()) || model == nullptr) return;
+    state = 3;
+    textureCount = model->texture_handles != nullptr ? model->texture_count : 0;
+    if (textureCount == 0) return;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+    newHandles = static_cast<uint32_t*>(vqd::heap_alloc_tagged(sizeof(uint32_t) * 2 * textureCount, human_caches::kSource, __LINE__));
+    vqd::heap_pop_category();
+    if (newHandles == nullptr) {
+        textureCount = 0;
+        return;
+    }
+    baseHandles = newHandles + textureCount;
+    std::memcpy(newHandles, model->texture_handles, sizeof(uint32_t) * textureCount);
+    std::memcpy(baseHandles, model->texture_handles, sizeof(uint32_t) * textureCount);
+    for (uint32_t i = 0; i < textureCount; ++i) {
+        const vqd::gs_name_key& k = model->texture_keys[i];
+        int32_t id = -1;
+        if (colour != 0) {
+            char name[31];
+            std::memcpy(name, k.bytes + 2, 30);
+            name[30] = 0;
+            if (std::strlen(name) <= 27) {
+                char coloured[40];
+                std::snprintf(coloured, sizeof coloured, "%s_%02d", name, int(colour));
+                uint8_t key[32];
+                MakeNameKey(key, coloured);
+                id = vqd::gs_find_resource_by_key(key, kHumanTextureRegistry);
+            }
+        }
+        if (id < 0) id = vqd::gs_find_resource_by_key(k.bytes, kHumanTextureRegistry);
+        if (id < 0) continue;  // found by neither: keeps the model's handle
+        newHandles[i] = uint32_t(id) + 1;
+        if (newHandles[i] != baseHandles[i]) vqd::gs_texture_add_ref(id);
+    }
+}
 
 void CHumanColor::StartLoad(int32_t mode) {
     if (state != 0) return;
@@ -107,25 +209,38 @@ void CHumanColor::StartLoad(int32_t mode) {
 }  // namespace human_draw
 
 human_draw::CHumanMeshContainer* HumanMeshContainerFind(const uint8_t key[32]) {
-    for (auto* c = static_cast<human_draw::CHumanMeshContainer*>(human_caches::g_containers.newest); c != nullptr;
-         c = c->older)
+    for (auto* c = human_caches::g_containerBuckets[human_caches::BucketOf(key)]; c != nullptr; c = c->bucketNext)
         if (std::memcmp(c->nameKey, key, 32) == 0) return c;
     return nullptr;
 }
 
-human_draw::CHumanMeshContainer* HumanMeshContainerCreate(const uint8_t key[32], int32_t folderIndex, void*, int32_t mode) {
+human_draw::CHumanMeshContainer* HumanMeshContainerCreate(const uint8_t key[32], int32_t folderIndex, void* owner, int32_t mode) {
     if (folderIndex < 0 || folderIndex >= kHumanFolderCount || g_HumanFolders[folderIndex] == nullptr) return nullptr;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
     auto* c = new human_draw::CHumanMeshContainer(key, folderIndex, g_HumanFolders[folderIndex]);
     vqd::heap_pop_category();
+    c->owner = owner;
     if (mode != 0) c->StartLoad(mode);
     return c;
 }
 
 human_draw::CHumanColor* HumanColorFind(const uint8_t key[32], int32_t colour) {
-    for (auto* c = static_cast<human_draw::CHumanColor*>(human_caches::g_colours.newest); c != nullptr; c = c->older)
-        if (c->colour == uint8_t(colour) && std::memcmp(c->nameKey, key, 32) == 0) return c;
+    uint8_t cache[32];
+    HumanColorCacheKey(key, colour, cache);
+    for (auto* c = human_caches::g_colourBuckets[human_caches::BucketOf(cache)]; c != nullptr; c = c->bucketNext)
+        if (std::memcmp(c->cacheKey, cache, 32) == 0) return c;
     return nullptr;
+}
+
+void HumanColorCacheKey(const uint8_t key[32], int32_t colour, uint8_t out[32]) {
+    char name[31];
+    std::memcpy(name, key + 2, 30);
+    name[30] = 0;
+    const int digits = int(uint32_t(colour) % 100);
+    char text[40];
+    if (name[0] == 'c') std::snprintf(text, sizeof text, "%02d%s", digits, name[0] != 0 && name[1] != 0 ? name + 2 : "");
+    else std::snprintf(text, sizeof text, "%02d%s", digits, name);
+    MakeNameKey(out, text);
 }
 
 human_draw::CHumanColor* HumanColorCreate(const uint8_t key[32], int32_t folderIndex, int32_t colour, int32_t mode,
@@ -141,13 +256,59 @@ human_draw::CHumanColor* HumanColorCreate(const uint8_t key[32], int32_t folderI
 void HumanMeshContainerDestroy(human_draw::CHumanMeshContainer* c) {
     if (c == nullptr) return;
     human_caches::Unlink(human_caches::g_containers, c);
+    human_caches::BucketUnlink(human_caches::g_containerBuckets, c, c->nameKey);
     delete c;
 }
 
 void HumanColorDestroy(human_draw::CHumanColor* c) {
     if (c == nullptr) return;
     human_caches::Unlink(human_caches::g_colours, c);
+    human_caches::BucketUnlink(human_caches::g_colourBuckets, c, c->cacheKey);
     delete c;
+}
+
+void HumanMeshContainerRelease(human_draw::CHumanMeshContainer* c) {
+    HumanCacheFlags& f = g_HumanCacheFlags;
+    human_caches::Release(c, f.containerDefer, &f.containerPending, c != nullptr ? c->loader : nullptr,
+                          &HumanMeshContainerDestroy);
+}
+
+void HumanColorRelease(human_draw::CHumanColor* c) {
+    HumanCacheFlags& f = g_HumanCacheFlags;
+    human_caches::Release(c, f.colourDefer, &f.colourPending, c != nullptr ? c->loader : nullptr, &HumanColorDestroy);
+}
+
+int32_t HumanTextureMode(uint32_t flags, int32_t kind) {
+    switch (kind) {
+        case 0: case 1: case 4: case 6: case 7: case 8: case 9: case 10: return 2;
+        default: return int32_t((flags >> 10) & 3);
+    }
+}
+
+uint8_t* HumanNodeRemap(const vqd::cgs_model* a, const vqd::cgs_model* b) {
+    if (a == nullptr || b == nullptr || a->handle == b->handle || a->node_count == 0) return nullptr;
+    auto nameOf = [](const vqd::cgs_model* m, uint32_t i) -> const vqd::gs_name_key& {
+        return m->node_names != nullptr && i < m->node_names->count ? m->node_names->names[i]
+                                                                    : vqd::g_gs_context->default_name_key;
+    };
+    uint8_t scratch[1024];
+    const uint32_t n = a->node_count < sizeof scratch ? a->node_count : uint32_t(sizeof scratch);
+    bool identity = true;
+    for (uint32_t i = 0; i < n; ++i) {
+        scratch[i] = 255;
+        for (uint32_t j = 0; j < b->node_count && j < 255; ++j)
+            if (nameOf(a, i) == nameOf(b, j)) {
+                scratch[i] = uint8_t(j);
+                break;
+            }
+        if (scratch[i] != i) identity = false;
+    }
+    if (identity) return nullptr;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    auto* copy = static_cast<uint8_t*>(vqd::heap_alloc_tagged(n, human_caches::kSource, __LINE__));
+    vqd::heap_pop_category();
+    if (copy != nullptr) std::memcpy(copy, scratch, n);
+    return copy;
 }
 
 void HumanCachesCollect() {
@@ -202,4 +363,27 @@ void HumanCommonFilesRelease() {
     delete f.bones;
     f = HumanCommonFiles{};
     HumanCachesCollect();
+}
+
+void HumanCommonInit() {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+    if (g_HumanScratchRing.start == nullptr) {
+        auto* ring = static_cast<uint8_t*>(vqd::heap_alloc_tagged(kHumanScratchBytes, "src/alloc", __LINE__));
+        g_HumanScratchRing = {ring, ring, ring, ring != nullptr ? ring + kHumanScratchBytes : nullptr};
+    }
+    vqd::heap_pop_category();
+    for (int32_t i = 0; i < int32_t(kSharedMeshCount); ++i) delete SetSharedMesh(i, nullptr);
+    g_HumanCommonFiles = HumanCommonFiles{};
+}
+
+void HumanCommonShutdown() {
+    vqd::heap_free(g_HumanScratchRing.start);
+    g_HumanScratchRing = HumanScratchRing{};
+    ReleaseSharedMeshes();
+    HumanCommonFilesRelease();
+    HumanCachesCollect();
+}
+
+bool HumanBoneArchiveReady() {
+    return g_HumanCommonFiles.bones == nullptr || g_HumanCommonFiles.bones->IsLoaded();
 }

@@ -10,6 +10,10 @@
 
 #include "src/mesh.h"
 
+namespace vqd {
+struct cgs_model;
+}
+
 class CFileHumanMeshInterface;
 class CFileHumanTexInterface;
 
@@ -142,14 +146,23 @@ public:
     // Once only: mode 2 creates a bare mesh interface, any other mode the loading form for the folder.
     void StartLoad(int32_t mode);
 
+    // In state 1 with a ready loader: loaded (state 3); the mesh and the loader's 20 sub-records are taken.
+    void Update();
+
     int32_t refCount = 1;
     CHumanMeshContainer* newer = nullptr;
     CHumanMeshContainer* older = nullptr;
+    CHumanMeshContainer* bucketPrev = nullptr;
+    CHumanMeshContainer* bucketNext = nullptr;
     int32_t folderIndex;
     int32_t state = 0;  // 0 created, 1 load started, 3 loaded
     uint8_t nameKey[32];
     const char* folder;
     CFileHumanMeshInterface* loader = nullptr;
+    CHumanMesh* mesh = nullptr;
+    void* owner = nullptr;
+    void* parts[20] = {};
+    uint8_t* nodeRemap = nullptr;  // against the draw's base model; null when every node maps to itself
 };
 
 class CHumanColor {
@@ -160,14 +173,23 @@ public:
     // the loading form.
     void StartLoad(int32_t mode);
 
+    // In state 1, once the loader is ready (or without one): the model's textures in this colour (state 3).
+    void Update(const vqd::cgs_model* model);
+
     int32_t refCount = 1;
     CHumanColor* newer = nullptr;
     CHumanColor* older = nullptr;
-    int32_t state = 0;
+    CHumanColor* bucketPrev = nullptr;
+    CHumanColor* bucketNext = nullptr;
+    uint8_t cacheKey[32];
+    int32_t state = 0;  // 0 created, 1 load started, 3 applied
     uint8_t nameKey[32];
     const char* folder;
     CFileHumanTexInterface* loader = nullptr;
     uint8_t colour;
+    uint32_t textureCount = 0;
+    uint32_t* newHandles = nullptr;   // the model's texture handles in this colour (owns both arrays)
+    uint32_t* baseHandles = nullptr;  // the model's handles before colouring
 };
 
 }  // namespace human_draw
@@ -192,6 +214,19 @@ void HumanCachesCollect();
 void HumanCachesDeferRelease();
 uint32_t HumanMeshContainerCount();
 uint32_t HumanColorCount();
+// Drops a reference a draw object holds: at zero the entry goes now, or (while release is deferred) waits
+// for the next collection unless its loader is still busy.
+void HumanMeshContainerRelease(human_draw::CHumanMeshContainer* container);
+void HumanColorRelease(human_draw::CHumanColor* colour);
+// The cache key of a colour: the part name with its first two characters replaced by the colour's two
+// digits when it starts with 'c', else the two digits followed by the whole name.
+void HumanColorCacheKey(const uint8_t nameKey[32], int32_t colour, uint8_t out[32]);
+// The colour-load mode: 2 for kinds 0, 1, 4, 6-10, else bits 10-11 of the flags.
+int32_t HumanTextureMode(uint32_t flags, int32_t kind);
+// The node remap of a part model against a base model: for each node of the part, the first node of the
+// base with the same name (255 none). Null when both are one model, either is missing, or every node maps
+// to itself; else an allocation the caller frees.
+uint8_t* HumanNodeRemap(const vqd::cgs_model* part, const vqd::cgs_model* base);
 
 struct HumanCacheFlags {
     uint8_t containerDefer = 0;
@@ -221,3 +256,19 @@ void HumanBoneArchiveLoad();
 void HumanCommonFilesLoad();
 // Deletes the common loaders (skeleton archive included), then collects both caches.
 void HumanCommonFilesRelease();
+// Game start: the 8 MiB scratch ring and empty tables. Game teardown: the ring, the shared meshes and the
+// common files go, and both caches are collected.
+void HumanCommonInit();
+void HumanCommonShutdown();
+// True without a skeleton archive, else whether it has loaded.
+bool HumanBoneArchiveReady();
+
+// The scratch ring shared by the human code.
+struct HumanScratchRing {
+    uint8_t* start = nullptr;
+    uint8_t* read = nullptr;
+    uint8_t* write = nullptr;
+    uint8_t* end = nullptr;
+};
+constexpr size_t kHumanScratchBytes = 8u << 20;
+extern HumanScratchRing g_HumanScratchRing;

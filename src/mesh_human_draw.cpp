@@ -114,8 +114,8 @@ constexpr const char* kDamageNames[kHumanDamageTables] = {"c_cm_damageA01", "c_c
 
 uint32_t FindTexture(const char* name) {
     const vqd::gs_name_key key = vqd::gs_make_name_key(name);
-    const int32_t h = vqd::gs_find_resource_by_key(&key, 0);
-    return h > 0 ? uint32_t(h) : 0;
+    const int32_t id = vqd::gs_find_resource_by_key(&key, 0);  // a public id; the model holds handles (id + 1)
+    return id >= 0 ? uint32_t(id) + 1 : 0;
 }
 
 // Level-of-detail class by level (0-7) and kind 4.
