@@ -8,6 +8,7 @@
 
 #include "engine/base/matrix_affine.h"
 #include "engine/gs/name_table.h"
+#include "engine/system/task_thread.h"
 #include "tests/src/mesh_fixture.h"
 #include "tests/support/stage_mesh_writer.h"
 
@@ -508,6 +509,57 @@ TEST_F(StageMesh, ShadowBodiesDrawCastersWithoutMaterialAndAlphaTestedOnesWithTh
     EXPECT_EQ(s.draws[0].blend_mode, 1);
     EXPECT_EQ(s.draws[0].material, nullptr);
     EXPECT_EQ(s.draws[0].shadow_mode, 0);
+}
+
+TEST_F(StageMesh, WalksOfSeveralMeshesRunTogetherOnTheTaskThreads) {
+    // Each mesh: two fading blended objects and a camera-facing class-b instance.
+    stage_layout l;
+    for (const char* name : {"a", "b"}) {
+        stage_node n = Object(name, {"s_b1d"});
+        n.attributes.flags = kStageObjFadeNear;
+        l.objects.push_back(n);
+    }
+    stage_node lamp = Object("lamp", {"s_b1d"});
+    lamp.attributes.instance = 0;
+    l.instances[0] = {lamp};
+    l.instance_count = 1;
+    const zelk_test::gmd_spec spec = zelk_test::stage_model_gmd(zelk_test::stage_model_from_layout(l));
+    constexpr uint32_t kMeshes = 6;
+    std::vector<CStageMesh*> meshes;
+    for (uint32_t i = 0; i < kMeshes; ++i) {
+        zelk_test::gmd_spec own = spec;
+        own.name = "st_" + std::to_string(i);
+        const int32_t handle = Build(own);
+        ASSERT_GT(handle, 0);
+        vqd::gs_model_from_handle(uint32_t(handle))->kind = uint16_t(kStageModelKind);
+        meshes.push_back(new CStageMesh(handle));
+        ReleaseModelHandle(handle);
+        ASSERT_TRUE(meshes.back()->IsStage());
+        for (uint32_t j = 0; j < meshes.back()->ObjectRecordCount(); ++j) meshes.back()->objectDepth[j] = -1.0f;
+    }
+    ASSERT_EQ(vqd::mt_task_start(4), 0u);
+    g_StageFrameStep = 0.05f;
+    for (int frame = 0; frame < 40; ++frame) {
+        StageDrawNodesReset();
+        for (CStageMesh* m : meshes) {
+            m->ResetBins();
+            m->meshFlags |= kStageMeshWalkDue;
+        }
+        vqd::mt_parallel_for([](uint32_t, void* context, uint32_t i) { (*static_cast<std::vector<CStageMesh*>*>(context))[i]->Walk(); },
+                             &meshes, kMeshes);
+        // Every mesh hands over the same nodes: its fading objects while they fade, its instance always.
+        uint32_t perMesh[kMeshes] = {};
+        for (uint32_t n = 0; n < StageDrawNodesAdded(); ++n)
+            for (uint32_t i = 0; i < kMeshes; ++i)
+                if (g_StageDrawNodes[n].owner == meshes[i]) ++perMesh[i];
+        for (uint32_t i = 1; i < kMeshes; ++i) EXPECT_EQ(perMesh[i], perMesh[0]) << frame;
+        EXPECT_GE(perMesh[0], 2u) << frame;  // the instance's shadow and caster nodes
+    }
+    vqd::mt_task_stop();
+    for (CStageMesh* m : meshes) {
+        EXPECT_EQ(m->Record(1)->fadeState, 2);  // object "a" faded out after 5 frames and stayed hidden
+        delete m;
+    }
 }
 
 }  // namespace stage_mesh_test
