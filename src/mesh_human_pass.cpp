@@ -160,13 +160,12 @@ int32_t HumanSectionAlphaTested(CMesh* base, const vqd::cgs_model_mesh* s) {
                                 : 0;
     vqd::gs_render_state_block& st = vqd::gs_render_state();
     const uint32_t receiver = human_pass::ReceiverSelector();
-    if ((g_HumanDrawFlags & kHumanDrawDamage8) && (g_HumanDrawFlags & kHumanDrawDamage4)) {
-    } else if (g_HumanDrawFlags & kHumanDrawDamage8) {
-        st.selector[0] = receiver & 0xFFFF;
-    } else {
-        st.selector[0] = receiver & 0xFFFF;
-        st.selector[1] = receiver >> 16;
-    }
+    // With both damage flags only the shader object is bound; with flag 8 alone the receiver's low half
+    // too; otherwise both halves.
+    const bool damage8 = (g_HumanDrawFlags & kHumanDrawDamage8) != 0;
+    const bool damage4 = (g_HumanDrawFlags & kHumanDrawDamage4) != 0;
+    if (!(damage8 && damage4)) st.selector[0] = receiver & 0xFFFF;
+    if (!damage8) st.selector[1] = receiver >> 16;
     st.shader = object;
     if (material != nullptr) {
         st.alpha_ref = material->alpha_ref;

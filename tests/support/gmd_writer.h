@@ -68,9 +68,9 @@ struct gmd_vertex_buffer {
 struct gmd_object {
     uint32_t id = 0;
     uint32_t node = 0;
-    uint32_t attribute = 0;       // record offset 8: byte offset of the object's attribute block in the value table
     uint32_t list_offset = 0;     // byte offset within the object mesh lists
     float bounds[12] = {};        // record bytes 16-63
+    uint32_t attribute = 0;       // record offset 8: byte offset of the object's attribute block in the value table
 };
 
 struct gmd_spec {
