@@ -88,10 +88,22 @@ protected:
     }
     void TearDown() override {
         AsyncMeshLoaderDestroy();
-        vqd::gs_shutdown();
+        // A cancelled texture read finishes its buffer's teardown on a reader thread, through the graphics
+        // allocator: the reader threads stop before the graphics layer. The file system owns the installed
+        // access and a reader may still close a file through a held one, so the saved access goes back first
+        // and ours is deleted after the threads have stopped.
+        if (access != nullptr) vqd::file_access_set(savedAccess);
         vqd::file_system_stop();
+        access.reset();
+        vqd::gs_shutdown();
         vqd::handle_table_release();
         plat::gpu::control().reset();
+    }
+    // Reads go through an access that holds the first read of the named file.
+    HoldTexture* Hold(const char* name) {
+        access = std::make_unique<HoldTexture>(name);
+        savedAccess = vqd::file_access_set(access.get());
+        return access.get();
     }
     // One frame: every unsettled client steps in order, then the loader's update.
     static void Frame(const std::vector<Client*>& clients) {
@@ -121,6 +133,8 @@ protected:
 
     zelk_test::TempDir dir;
     std::string folder;
+    std::unique_ptr<HoldTexture> access;
+    vqd::isl_file_access* savedAccess = nullptr;
 };
 
 TEST_F(AsyncMeshLoaderTest, ClientsReadyInTheSameFrameTakeTurns) {
@@ -158,8 +172,7 @@ TEST_F(AsyncMeshLoaderTest, AResidentModelGivesTheClientAMeshOverIt) {
 
 TEST_F(AsyncMeshLoaderTest, TheMeshExistsWhileTexturesLoadAndTheUpdateTellsTheClientWhenTheyAreDone) {
     dir.write("tex/skin.dds", Dds());
-    auto access = std::make_unique<HoldTexture>("skin.dds");
-    vqd::isl_file_access* saved = vqd::file_access_set(access.get());
+    HoldTexture* held = Hold("skin.dds");
     Client a("body", {"skin"}, folder), b("crate", {}, folder);
     ASSERT_TRUE(zelk_test::eventually([&] {
         Frame({&a});
@@ -172,26 +185,24 @@ TEST_F(AsyncMeshLoaderTest, TheMeshExistsWhileTexturesLoadAndTheUpdateTellsTheCl
     EXPECT_EQ(AsyncMeshLoader()->background, 1);
     Frame({&b});
     EXPECT_EQ(b.meshLoadState, CAsyncMeshClient::kMeshLoadWaiting);
-    ASSERT_TRUE(access->wait_held());
-    access->release();
+    ASSERT_TRUE(held->wait_held());
+    held->release();
     ASSERT_TRUE(RunUntilSettled({&a, &b}));
     EXPECT_EQ(a.meshLoadState, CAsyncMeshClient::kMeshLoadDone);
     EXPECT_EQ(a.ready, 1);
     EXPECT_EQ(b.ModelName(), "crate");
-    vqd::file_access_set(saved);
 }
 
 TEST_F(AsyncMeshLoaderTest, CancellingABackgroundClientAbandonsTheRequestAndFreesTheLoader) {
     dir.write("tex/skin.dds", Dds());
-    auto access = std::make_unique<HoldTexture>("skin.dds");
-    vqd::isl_file_access* saved = vqd::file_access_set(access.get());
+    HoldTexture* held = Hold("skin.dds");
     auto a = std::make_unique<Client>("body", std::vector<std::string>{"skin"}, folder);
     ASSERT_TRUE(zelk_test::eventually([&] {
         Frame({a.get()});
         return a->meshLoadState == CAsyncMeshClient::kMeshLoadBackground;
     }));
-    ASSERT_TRUE(access->wait_held());
-    access->release();  // the cancel waits for the read in flight
+    ASSERT_TRUE(held->wait_held());
+    held->release();  // the cancel waits for the read in flight
     a->CancelMeshLoad();
     EXPECT_EQ(AsyncMeshLoader()->current, nullptr);
     EXPECT_EQ(AsyncMeshLoader()->background, 0);
@@ -201,8 +212,6 @@ TEST_F(AsyncMeshLoaderTest, CancellingABackgroundClientAbandonsTheRequestAndFree
     Client b("crate", {}, folder);
     ASSERT_TRUE(RunUntilSettled({&b}));
     EXPECT_EQ(b.ModelName(), "crate");
-    a.reset();
-    vqd::file_access_set(saved);
 }
 
 TEST_F(AsyncMeshLoaderTest, ARefusedStartGivesTheClaimBackAndNeverTakesAnotherRequestsModel) {
