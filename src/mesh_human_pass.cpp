@@ -14,18 +14,17 @@ enum class Op { Draw, Shadow, AlphaTested, Begin, Set };
 
 bool Holds(uint64_t mask) { return (mask & g_HumanPartMask) == g_HumanPartMask; }
 
-// The thread's default palette: identity matrices.
-const float (*DefaultPalette())[16] {
-    thread_local float palette[256][16];
-    thread_local bool made = false;
-    if (!made) {
-        for (auto& m : palette) {
-            std::memset(m, 0, sizeof m);
-            m[0] = m[5] = m[10] = m[15] = 1.0f;
-        }
-        made = true;
+// The default palette: identity matrices (shared, read only).
+struct IdentityPalette {
+    float m[256][16];
+    IdentityPalette() {
+        std::memset(m, 0, sizeof m);
+        for (auto& row : m) row[0] = row[5] = row[10] = row[15] = 1.0f;
     }
-    return palette;
+};
+const float (*DefaultPalette())[16] {
+    static const IdentityPalette palette;
+    return palette.m;
 }
 
 void Depth(int32_t d) { vqd::gs_mesh_set_depth(g_HumanDepthOverride != kHumanNoDepthOverride ? g_HumanDepthOverride : d); }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "engine/model/model_instance.h"
 
@@ -76,9 +77,12 @@ struct gs_render_state_block {
     gs_mesh_draw draws[kGsMeshDrawLog] = {};
 };
 
+// Made on a thread's first use and freed when it ends; the thread-local storage itself holds only the
+// pointer (threads with small stacks keep their room).
 inline gs_render_state_block& gs_render_state() {
-    thread_local gs_render_state_block state;
-    return state;
+    thread_local std::unique_ptr<gs_render_state_block> state;
+    if (!state) state = std::make_unique<gs_render_state_block>();
+    return *state;
 }
 
 // Forgets the draws logged so far.
