@@ -5,6 +5,8 @@
 #include <cassert>
 #include <cstdio>
 #include <mutex>
+#include <set>
+#include <utility>
 
 #include "platform/gpu/gpu_internal.h"
 
@@ -14,7 +16,9 @@ namespace {
 struct control_data {
     mutable std::mutex lock;
     display_profile profile = default_display_profile();
-    std::vector<validation_error> errors;
+    std::vector<validation_error> errors;  // the first kMaxKeptErrors reports
+    size_t error_total = 0;                 // every report since the last reset
+    std::set<std::pair<std::string, std::string>> printed;  // (call, message) pairs already printed
     std::vector<bool> unsupported = std::vector<bool>(kFormatCount, false);
     std::string extension_app_name;
     std::atomic<result> device_failure{ok};
@@ -85,6 +89,8 @@ void gpu_control::reset() {
         std::lock_guard<std::mutex> g(d.lock);
         d.profile = default_display_profile();
         d.errors.clear();
+        d.error_total = 0;
+        d.printed.clear();
         d.unsupported.assign(kFormatCount, false);
         d.extension_app_name.clear();
     }
@@ -165,12 +171,20 @@ void gpu_control::set_extension_app_name(const std::string& name) {
     data().extension_app_name = name;
 }
 
+// A run that repeats one faulty draw every frame must neither grow without bound nor flood the log: the
+// first reports are kept, every report is counted, and each kind of report is printed once.
+constexpr size_t kMaxKeptErrors = 4096;
+
 void gpu_control::report_error(const char* call, const std::string& message) {
+    const std::string name = call ? call : "";
+    bool print = false;
     {
         std::lock_guard<std::mutex> g(data().lock);
-        data().errors.push_back({call ? call : "", message});
+        ++data().error_total;
+        if (data().errors.size() < kMaxKeptErrors) data().errors.push_back({name, message});
+        print = data().printed.insert({name, message}).second;
     }
-    std::fprintf(stderr, "gpu: %s: %s\n", call ? call : "", message.c_str());
+    if (print) std::fprintf(stderr, "gpu: %s: %s (printed once)\n", name.c_str(), message.c_str());
     if (data().break_on_error.load()) assert(!"graphics validation error");
 }
 std::vector<validation_error> gpu_control::errors() const {
@@ -179,7 +193,7 @@ std::vector<validation_error> gpu_control::errors() const {
 }
 size_t gpu_control::error_count() const {
     std::lock_guard<std::mutex> g(data().lock);
-    return data().errors.size();
+    return data().error_total;
 }
 bool gpu_control::has_error(const std::string& fragment) const {
     std::lock_guard<std::mutex> g(data().lock);
@@ -191,6 +205,7 @@ bool gpu_control::has_error(const std::string& fragment) const {
 void gpu_control::clear_errors() {
     std::lock_guard<std::mutex> g(data().lock);
     data().errors.clear();
+    data().error_total = 0;
 }
 void gpu_control::set_break_on_error(bool on) { data().break_on_error = on; }
 

@@ -86,7 +86,8 @@ public:
     void set_extension_app_name(const std::string& name);
 
     // Validation errors (a draw without a vertex shader, an out-of-range index, ...). In debug builds an
-    // error also stops at an assertion unless break_on_error is switched off.
+    // error also stops at an assertion unless break_on_error is switched off. errors() keeps the first 4,096
+    // reports, error_count() counts them all, and each kind of report is printed once.
     void report_error(const char* call, const std::string& message);
     std::vector<validation_error> errors() const;
     size_t error_count() const;

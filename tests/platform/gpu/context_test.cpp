@@ -124,6 +124,19 @@ TEST_F(ContextTest, DrawWithMissingOrBadStateIsReported) {
     }
 }
 
+TEST_F(ContextTest, ARepeatedFaultIsCountedKeptBoundedAndPrintedOnce) {
+    ctx->set_shader(shader_stage::vertex, nullptr);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 5000; ++i) ctx->draw(3, 0);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(control().error_count(), 5000u);
+    EXPECT_EQ(control().errors().size(), 4096u);
+    EXPECT_EQ(printed.find("no vertex shader bound"), printed.rfind("no vertex shader bound"));
+    EXPECT_NE(printed.find("no vertex shader bound"), std::string::npos);
+    control().clear_errors();
+    EXPECT_EQ(control().error_count(), 0u);
+}
+
 TEST_F(ContextTest, DifferentSubresourcesMayBeReadAndWrittenTogether) {
     texture2d* chain = MakeTexture(8, 8, format::r8g8b8a8_unorm, bind::render_target | bind::shader_resource,
                                    usage::default_, 0, 2);
