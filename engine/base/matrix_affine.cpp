@@ -1,5 +1,7 @@
 #include "engine/base/matrix_affine.h"
 
+#include <cmath>
+
 #include <cstring>
 
 #include "engine/base/angle.h"
@@ -57,6 +59,23 @@ void MatrixRotateX16(float out[4][4], const float m[4][4], int32_t angle) {
     const float s = angle16_sin(angle), c = angle16_cos(angle);
     const float r[3][3] = {{1, 0, 0}, {0, c, s}, {0, -s, c}};
     matrix_affine::RotateRows(out, r, m);
+}
+
+void MatrixLookAt(float out[4][4], const float eye[3], const float target[3], const float up[3]) {
+    float z[3] = {eye[0] - target[0], eye[1] - target[1], eye[2] - target[2]};
+    const auto normalise = [](float* v) {
+        const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        for (int i = 0; i < 3; ++i) v[i] /= l;
+    };
+    normalise(z);
+    float x[3] = {up[1] * z[2] - up[2] * z[1], up[2] * z[0] - up[0] * z[2], up[0] * z[1] - up[1] * z[0]};
+    normalise(x);
+    const float y[3] = {z[1] * x[2] - z[2] * x[1], z[2] * x[0] - z[0] * x[2], z[0] * x[1] - z[1] * x[0]};
+    const auto dot = [eye](const float* a) { return a[0] * eye[0] + a[1] * eye[1] + a[2] * eye[2]; };
+    const float v[4][4] = {{x[0], y[0], z[0], 0}, {x[1], y[1], z[1], 0}, {x[2], y[2], z[2], 0},
+                           {-dot(x), -dot(y), -dot(z), 1}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) out[r][c] = v[r][c];
 }
 
 }  // namespace vqd

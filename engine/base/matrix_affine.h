@@ -1,5 +1,5 @@
 // Affine matrix helpers of the engine's math (row-vector convention, p x M; row 3 is the translation):
-// the affine product, a rotation by a quaternion and a rotation about Y by a 16-bit angle.
+// the affine product, a rotation by a quaternion, rotations by a 16-bit angle and the look-at view.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +17,8 @@ void MatrixRotateByQuat(float out[4][4], const float m[4][4], const float q[4]);
 void MatrixRotateY16(float out[4][4], const float m[4][4], int32_t angle);
 // out = Rx(angle) x m, with Rx rows (1, 0, 0), (0, c, s), (0, -s, c); row 3 of m kept.
 void MatrixRotateX16(float out[4][4], const float m[4][4], int32_t angle);
+// The view matrix of an eye at `eye` looking at `target` with the up direction `up`: rows 0-2 hold the
+// camera's x, y, z axes as columns (z points from the target to the eye), row 3 the eye moved to the origin.
+void MatrixLookAt(float out[4][4], const float eye[3], const float target[3], const float up[3]);
 
 }  // namespace vqd

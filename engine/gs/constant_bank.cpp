@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/base/angle.h"
+#include "engine/base/matrix_affine.h"
 #include "engine/gs/cgs_device_context.h"
 #include "engine/gs/gs_matrix.h"
 #include "engine/system/debug_output.h"
@@ -168,18 +169,8 @@ void cgs_device_context::set_view_projection(const float* view, const float* pro
 }
 
 void cgs_device_context::set_look_at(const float* eye, const float* target, const float* up) {
-    float z[3] = {eye[0] - target[0], eye[1] - target[1], eye[2] - target[2]};
-    const auto normalise = [](float* v) {
-        const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        for (int i = 0; i < 3; ++i) v[i] /= l;
-    };
-    normalise(z);
-    float x[3] = {up[1] * z[2] - up[2] * z[1], up[2] * z[0] - up[0] * z[2], up[0] * z[1] - up[1] * z[0]};
-    normalise(x);
-    const float y[3] = {z[1] * x[2] - z[2] * x[1], z[2] * x[0] - z[0] * x[2], z[0] * x[1] - z[1] * x[0]};
-    const auto dot = [eye](const float* a) { return a[0] * eye[0] + a[1] * eye[1] + a[2] * eye[2]; };
-    const float v[4][4] = {{x[0], y[0], z[0], 0}, {x[1], y[1], z[1], 0}, {x[2], y[2], z[2], 0},
-                           {-dot(x), -dot(y), -dot(z), 1}};
+    float v[4][4];
+    MatrixLookAt(v, eye, target, up);
     set_view(&v[0][0]);
 }
 

@@ -43,3 +43,12 @@ TEST(MatrixAffine, QuarterTurnsAboutYAgreeBetweenTheAngleAndTheQuaternion) {
 
 }  // namespace matrix_affine_test
 }  // namespace
+
+TEST(MatrixAffine, LookAtMovesTheEyeToTheOriginAndLooksDownMinusZ) {
+    const float eye[3] = {3.0f, 0.0f, 5.0f}, target[3] = {3.0f, 0.0f, 0.0f}, up[3] = {0.0f, 1.0f, 0.0f};
+    float v[4][4];
+    vqd::MatrixLookAt(v, eye, target, up);
+    const float want[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {-3, 0, -5, 1}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(v[r][c], want[r][c], 1e-6f) << r << " " << c;
+}
