@@ -326,4 +326,18 @@ std::string tga_2x2() {
     return s;
 }
 
+gmd_spec gmd_skeleton(const std::string& name, const std::vector<std::string>& bones, bool chain) {
+    gmd_spec spec;
+    spec.name = name;
+    spec.meshes = 0;
+    for (size_t i = 0; i < bones.size(); ++i) {
+        gmd_node node;
+        node.name = bones[i];
+        if (chain && i + 1 < bones.size()) node.first_child = static_cast<uint16_t>(i + 1);
+        spec.nodes.push_back(node);
+    }
+    spec.bones = static_cast<uint32_t>(bones.size());
+    return spec;
+}
+
 }  // namespace zelk_test

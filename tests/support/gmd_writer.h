@@ -101,6 +101,9 @@ struct gmd_spec {
 // The 32-byte name key: 16-bit sum of the lower-cased name bytes, then up to 30 of them.
 std::vector<uint8_t> gmd_name_key(const std::string& name);
 std::vector<uint8_t> gmd_build(const gmd_spec& spec);
+// A skeleton without meshes: one bone node per name, all bones. chain: each node is the first child of the
+// one before it; else they are roots side by side.
+gmd_spec gmd_skeleton(const std::string& name, const std::vector<std::string>& bones, bool chain = false);
 
 struct gmd_file_options {
     bool big_endian = false;  // every multi-byte field stored the other way round, byte 5 set

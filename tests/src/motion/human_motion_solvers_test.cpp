@@ -33,18 +33,8 @@ protected:
         Graphics::SetUp();
         ASSERT_EQ(vqd::time_init(), 0u);
         ASSERT_EQ(vqd::file_system_start(64, 0), 0u);
-        zelk_test::gmd_spec spec;
-        spec.name = "solverbank";
-        spec.meshes = 0;
-        for (const char* n : {"center_n", "kubi_n", "face"}) {
-            zelk_test::gmd_node node;
-            node.name = n;
-            spec.nodes.push_back(node);
-        }
-        spec.nodes[0].first_child = 1;
-        spec.nodes[1].first_child = 2;
-        spec.bones = 3;
-        const std::vector<uint8_t> data = zelk_test::gmd_build(spec);
+        const std::vector<uint8_t> data =
+            zelk_test::gmd_build(zelk_test::gmd_skeleton("solverbank", {"center_n", "kubi_n", "face"}, true));
         g_bank = vqd::cgs_model_create(data.data(), data.size(), "", vqd::kModelNoTextures);
         ASSERT_NE(g_bank, nullptr);
         MotionManager::SetBankModelSource(BankModel);

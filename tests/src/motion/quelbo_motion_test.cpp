@@ -18,16 +18,7 @@
 namespace {
 
 vqd::cgs_model* QuelboSkeleton(const std::string& name, const std::vector<std::string>& bones) {
-    zelk_test::gmd_spec spec;
-    spec.name = name;
-    spec.meshes = 0;
-    for (const std::string& n : bones) {
-        zelk_test::gmd_node node;
-        node.name = n;
-        spec.nodes.push_back(node);
-    }
-    spec.bones = uint32_t(bones.size());
-    const std::vector<uint8_t> data = zelk_test::gmd_build(spec);
+    const std::vector<uint8_t> data = zelk_test::gmd_build(zelk_test::gmd_skeleton(name, bones));
     return vqd::cgs_model_create(data.data(), data.size(), "", vqd::kModelNoTextures);
 }
 

@@ -19,16 +19,7 @@
 namespace {
 
 vqd::cgs_model* SkeletonModel(const std::vector<std::string>& names) {
-    zelk_test::gmd_spec spec;
-    spec.name = "prop";
-    spec.meshes = 0;
-    for (const std::string& n : names) {
-        zelk_test::gmd_node node;
-        node.name = n;
-        spec.nodes.push_back(node);
-    }
-    spec.bones = uint32_t(names.size());
-    const std::vector<uint8_t> data = zelk_test::gmd_build(spec);
+    const std::vector<uint8_t> data = zelk_test::gmd_build(zelk_test::gmd_skeleton("prop", names));
     return vqd::cgs_model_create(data.data(), data.size(), "", vqd::kModelNoTextures);
 }
 
