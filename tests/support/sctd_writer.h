@@ -19,7 +19,7 @@ struct sctd_spec {
     uint32_t word_triples = 2;                   // C: 12-byte records of the data area
 };
 
-// Byte offset of the record table in a block built from the spec.
+// Byte offset of the record table in a block built from these fields.
 uint32_t sctd_table_offset(const sctd_spec& spec);
 std::vector<uint8_t> sctd_build(const sctd_spec& spec, bool big_endian = false);
 

@@ -27,7 +27,7 @@ struct stage_attributes {
 };
 
 struct stage_node {
-    int parent = -1;  // index into the spec's nodes; -1 for a root (roots in the order given)
+    int parent = -1;  // index into this description's nodes; -1 for a root (roots in the order given)
     std::string name;
     bool object = true;
     stage_attributes attributes;
