@@ -46,11 +46,13 @@
 #include "src/app/telemetry.h"
 #include "src/app/window_pump.h"
 #include "src/action/screen_fade.h"
+#include "src/async_mesh_loader.h"
 #include "src/file/file_archive_head.h"
 #include "src/file/file_manager.h"
 #include "src/file/loading.h"
 #include "src/input_device_manager.h"
 #include "src/main/system_state.h"
+#include "src/mesh_human.h"
 #include "src/mission/mission_start.h"
 #include "src/mission/mt_random.h"
 #include "src/save_data/achievements.h"
@@ -387,6 +389,8 @@ int32_t GameInit() {
 
     g_pInputDeviceManager = new CActInputDeviceManager();
     ScreenFadeReset();
+    HumanCommonInit();
+    AsyncMeshLoaderCreate();
 
     vqd::heap_push_category(kCategoryInstance, 0);
     g_pActionManager = new CActionManager();
@@ -432,6 +436,8 @@ void GameTeardown() {
         g_pActionManager = nullptr;
         delete manager;
     }
+    AsyncMeshLoaderDestroy();
+    HumanCommonShutdown();
     delete g_pFileManager;
     g_pFileManager = nullptr;
     delete g_pMtRandom;
