@@ -8,6 +8,7 @@
 #include "engine/collision/shape_math.h"
 #include "engine/collision/world_queries.h"
 #include "src/motion/entity_motion.h"
+#include "src/scene/segment_casts.h"
 
 namespace {
 namespace motion_collision_impl {
@@ -193,6 +194,30 @@ void Collision::SetGround(const float* p) {
     ground_.hit.flags = ct::kHitFlag;
     ground_.hit.attribute = 0;
     ground_.dirty = 0;
+}
+
+void Collision::RequestGroundQuery(const float* p) {
+    float offset[4];
+    GetProbeOffset(offset);
+    const ct::vec4 top{p[0] + offset[0], p[1] + offset[1], p[2] + offset[2], 0.0f};
+    const ct::segment seg = ct::make_segment(top, ct::vec4{top.x, top.y - kGroundProbeLength, top.z, 0.0f}, 0.0f);
+    // No stage collision handle is kept yet: the cast goes against every collision set.
+    pendingQuery_ = RequestSegmentCast(seg, queryMask_, kSegmentCastAllSets);
+}
+
+void Collision::CollectGroundQuery() {
+    if (pendingQuery_ == 0) return;
+    const ct::hit_result* result = WaitSegmentCast(pendingQuery_);
+    if (result != nullptr && (result->flags & ct::kHitFlag) != 0) {
+        ground_.hit = *result;
+    } else {
+        float offset[4];
+        GetProbeOffset(offset);
+        const float top[4] = {position_[0] + offset[0], position_[1] + offset[1], position_[2] + offset[2], 0.0f};
+        ground_.SetMiss(top);
+    }
+    ground_.dirty = 0;
+    pendingQuery_ = 0;
 }
 
 void Collision::ResetQuery(bool drop) {

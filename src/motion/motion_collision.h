@@ -84,6 +84,14 @@ public:
     void MarkGroundDirty() { ground_.dirty = 1; }
     void ResetQuery(bool drop);
     void Rebuild();
+    // The asynchronous ground query (passers-by): files a cast from p + probe offset 100 down, to be collected
+    // in a later pass (the result stays readable through the next frame).
+    void RequestGroundQuery(const float* p);
+    // Takes the filed query's result into the ground record, clean afterwards: its hit, or ground 100 below
+    // the position's probe with the up normal when it missed or is no longer readable. Nothing when none is
+    // filed.
+    void CollectGroundQuery();
+    bool IsGroundQueryPending() const { return pendingQuery_ != 0; }
 
     uint32_t Flags() const { return flags_; }
     bool IsEnabled() const { return (flags_ & kCollisionEnabled) != 0; }

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/collision/primitive_pool.h"
+#include "engine/system/handle.h"
+#include "engine/system/job.h"
 #include "src/motion/entity_motion.h"
+#include "src/scene/frame_jobs.h"
+#include "src/scene/segment_casts.h"
 
 namespace {
 
@@ -123,4 +127,63 @@ TEST_F(MotionCollision, ASuspendedOwnerHasNoBodyAndContactFlagsRollOver) {
     EXPECT_EQ(c.Ground().queryMask, 4u);
 }
 
+namespace motion_collision_async {
+
+class MotionGroundQuery : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ct::init_primitive_pool();
+        ASSERT_EQ(vqd::handle_table_init(1024), 0u);
+        ASSERT_EQ(vqd::job_system_start(), 0u);
+        ASSERT_EQ(FrameTasksInit(kFrameTaskCapacity), 0u);
+    }
+    void TearDown() override {
+        vqd::job_frame_end();
+        vqd::job_system_stop();
+        vqd::handle_table_release();
+        FrameTasksShutdown();
+        ct::init_primitive_pool();
+    }
+    Owner owner;
+};
+
+TEST_F(MotionGroundQuery, AFiledQueryIsCollectedAsTheGroundRecordInALaterPass) {
+    ct::aabox floor{};
+    floor.centre = {0.0f, -0.5f, 0.0f, 10.02f};
+    floor.half = {10.0f, 0.5f, 10.0f, 0.0f};
+    const uint32_t handle = ct::add_aabox(floor, 7, 0xffff);
+    ASSERT_NE(handle, 0xFFFFFFFFu);
+    Motion::Collision c(&owner);
+    c.CollectGroundQuery();  // none filed: nothing changes
+    EXPECT_EQ(c.Ground().dirty, 1u);
+
+    const float on[4] = {1.0f, 0.0f, 2.0f, 0.0f};
+    c.SetPosition(on);
+    c.RequestGroundQuery(on);
+    ASSERT_TRUE(c.IsGroundQueryPending());
+    RunPendingSegmentCasts();
+    c.CollectGroundQuery();
+    EXPECT_FALSE(c.IsGroundQueryPending());
+    EXPECT_EQ(c.Ground().dirty, 0u);
+    ASSERT_TRUE(c.Ground().IsHit());
+    EXPECT_NEAR(c.Ground().hit.position.y, 0.0f, 1e-4f);
+    EXPECT_EQ(c.Ground().hit.attribute, 7u);
+    FrameJobsClose();
+
+    // Filed off the floor and collected in the next frame: a miss is ground 100 below the probe's top.
+    const float off[4] = {50.0f, 0.0f, 0.0f, 0.0f};
+    c.SetPosition(off);
+    c.RequestGroundQuery(off);
+    RunPendingSegmentCasts();
+    FrameJobsClose();
+    c.CollectGroundQuery();
+    EXPECT_FALSE(c.Ground().IsHit());
+    float probe[4];
+    c.GetProbeOffset(probe);
+    EXPECT_NEAR(c.Ground().hit.position.y, probe[1] - 100.0f, 1e-4f);
+    EXPECT_EQ(c.Ground().hit.normal.y, 1.0f);
+    ct::remove_primitive(handle);
+}
+
+}  // namespace motion_collision_async
 }  // namespace
