@@ -31,6 +31,9 @@ void WandererMotion::FinishFrame() {
     float offset[4];
     collision.GetProbeOffset(offset);
     for (int k = 0; k < 4; ++k) queryTop_[k] = position[k] + offset[k];
+    // Filed as an asynchronous cast for the next frame; when none can be filed (no cast ring, or this
+    // frame's half is full) the next frame probes at once from the same top.
+    collision.RequestGroundQuery(position);
     queryPending_ = true;
     Motion::HumanMotion::FinishFrame();
 }
@@ -38,8 +41,12 @@ void WandererMotion::FinishFrame() {
 void WandererMotion::BeginFrame() {
     if (queryPending_) {
         // The query of the last frame: its result becomes the ground record (a miss: 100.0 below, normal up).
-        collision.MarkGroundDirty();
-        collision.GetGround(queryTop_);
+        if (collision.IsGroundQueryPending()) {
+            collision.CollectGroundQuery();
+        } else {
+            collision.MarkGroundDirty();
+            collision.GetGround(queryTop_);
+        }
         queryPending_ = false;
     }
     Motion::HumanMotion::BeginFrame();
