@@ -208,12 +208,12 @@ void CActionInstallProgress::Draw() {
 CActionTrophyInstall::CActionTrophyInstall(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     SetModeMask(GetModeMask() | kInstallModeBit);
-    if (auto* loading = dynamic_cast<CActionLoading*>(GetActionById(kLoadingActionId))) loading->SetRequested(true, 0);
+    if (CActionLoading* loading = FindLoadingAction()) loading->SetRequested(true, 0);
     g_TrophiesInstalled = true;
 }
 
 CActionTrophyInstall::~CActionTrophyInstall() {
-    if (auto* loading = dynamic_cast<CActionLoading*>(GetActionById(kLoadingActionId))) loading->SetRequested(false);
+    if (CActionLoading* loading = FindLoadingAction()) loading->SetRequested(false);
 }
 
 void CActionTrophyInstall::CreateDrawNode() { new CDrawBase(this, nullptr, install_screen::kEmptyPassMask, 1); }

@@ -119,6 +119,8 @@ void CActionLoading::HideLayout() {
     m_loadingFlags &= ~kLoadingFlagShown;
 }
 
+CActionLoading* FindLoadingAction() { return dynamic_cast<CActionLoading*>(GetActionById(kLoadingActionId)); }
+
 void ShowLoadingScreen(bool show) {
-    if (auto* loading = dynamic_cast<CActionLoading*>(GetActionById(kLoadingActionId))) loading->SetRequested(show, -1);
+    if (CActionLoading* loading = FindLoadingAction()) loading->SetRequested(show, -1);
 }

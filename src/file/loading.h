@@ -80,5 +80,8 @@ private:
 // The display height the shell reports (null: 720).
 inline int32_t (*g_LoadingDisplayHeight)() = nullptr;
 
+// Action 65, or null when it does not exist.
+CActionLoading* FindLoadingAction();
+
 // The missions' entry: asks action 65, when it exists, to show (delay -1) or withdraw the loading screen.
 void ShowLoadingScreen(bool show);

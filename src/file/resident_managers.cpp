@@ -55,13 +55,13 @@ void CActFaceSpecialFileManager::Update() { PurgeSpecialFaces(); }
 CActionPatch::CActionPatch(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     if (!resident_managers::InPatchMission()) return;
-    if (auto* loading = dynamic_cast<CActionLoading*>(GetActionById(kLoadingActionId)))
+    if (CActionLoading* loading = FindLoadingAction())
         loading->SetRequested(true, kPatchLoadingDelayMs);
 }
 
 CActionPatch::~CActionPatch() {
     if (!resident_managers::InPatchMission()) return;
-    if (auto* loading = dynamic_cast<CActionLoading*>(GetActionById(kLoadingActionId))) loading->SetRequested(false);
+    if (CActionLoading* loading = FindLoadingAction()) loading->SetRequested(false);
 }
 
 void CActionPatch::CreateDrawNode() { new CDrawBase(this, nullptr, resident_managers::kEmptyPassMask, 1); }
