@@ -41,12 +41,13 @@ function(zelk_area name)
       # full debug information); the code they test keeps the build's optimisation and debug information.
       target_compile_options(test_${name} PRIVATE -Og -g1)
       target_link_libraries(test_${name} PRIVATE ${name} zelk_test_support GTest::gmock GTest::gtest_main)
-      if(ZELK_SANITIZE STREQUAL "")
+      if(ZELK_TEST_EACH)
         gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
                              PROPERTIES ENVIRONMENT "ZELK_TEST_AREA=${name}")
       else()
-        # A sanitized process costs about half a second to start and check at exit, so sanitizer builds run each
-        # test program once, all its tests in one process; this also keeps tests honest about running together.
+        # ctest runs each test program once, all its tests in one process: a process per test costs about a
+        # tenth of a second to start (half a second sanitized), a fifth of the whole run, and running together
+        # keeps tests honest about not depending on running alone. --gtest_filter picks single tests.
         add_test(NAME test_${name} COMMAND test_${name})
         set_tests_properties(test_${name} PROPERTIES ENVIRONMENT "ZELK_TEST_AREA=${name}")
       endif()
