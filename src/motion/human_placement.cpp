@@ -285,6 +285,8 @@ void HumanMotion::SetLeader(HumanMotion* newLeader) {
         // The two bodies collide again.
         ReleasePartnerBit();
         leader->partnerGroupWord = 0;
+        collision.SetPartnerWord(0);
+        leader->collision.SetPartnerWord(0);
         if (leader->follower == this) leader->follower = nullptr;
         leader->collision.SetLinked(leader->leader != nullptr || leader->follower != nullptr);
         leader->collision.Rebuild();
@@ -301,6 +303,8 @@ void HumanMotion::SetLeader(HumanMotion* newLeader) {
         hp::g_partnerBits |= bit;
         partnerGroupWord = bit << 16;
         leader->partnerGroupWord = partnerGroupWord;
+        collision.SetPartnerWord(partnerGroupWord);
+        leader->collision.SetPartnerWord(partnerGroupWord);
         if (leader->follower != nullptr && leader->follower != this) leader->follower->SetLeader(nullptr);
         leader->follower = this;
         leader->collision.SetLinked(true);
@@ -558,6 +562,12 @@ void HumanMotion::Move() {
         if ((stateFlags2 & kHumanPlacementSet) == 0 && base[1] - previousPosition[1] > velocity[1] * delta + hp::kPushOffRise) {
             pushedOff = true;
             float dx = base[0] - previousPosition[0], dz = base[2] - previousPosition[2];
+            if (hp::HorizontalLength(dx, dz) <= hp::kTiny && collision.HasBody()) {
+                // No travel since the last frame: the body's own drift gives the direction.
+                float bodyVelocity[4];
+                collision.GetBodyVelocity(bodyVelocity);
+                dx = bodyVelocity[0], dz = bodyVelocity[2];
+            }
             const float length = hp::HorizontalLength(dx, dz);
             if (length > hp::kTiny) {
                 dx /= length, dz /= length;
@@ -595,7 +605,19 @@ void HumanMotion::Move() {
         SetPositionDirect(desiredPosition);
         return;
     }
-    if (JumpTakesOverMove()) return;
+    if (JumpTakesOverMove()) {
+        // The jump carries the character; the body is only kept from sinking below it.
+        float bodyAt[4];
+        if (collision.GetBodyBasePosition(bodyAt) && bodyAt[1] < base[1] - hp::kTiny) {
+            float offset[4], lifted[4];
+            collision.GetProbeOffset(offset);
+            for (int k = 0; k < 3; ++k) lifted[k] = bodyAt[k] + offset[k];
+            lifted[1] = base[1] + offset[1];
+            lifted[3] = 0.0f;
+            collision.TeleportBody(lifted);
+        }
+        return;
+    }
     float v[4], d[4];
     for (int k = 0; k < 4; ++k) {
         v[k] = mv[k] + worldDisplacement[k] * frameCount * frameStep;
@@ -608,8 +630,21 @@ void HumanMotion::Move() {
 void HumanMotion::MoveBy(const float* v, const float* displacement) {
     float p[4];
     GetBasePosition(p);
-    for (int k = 0; k < 3; ++k) p[k] += displacement[k];
-    SetPositionDirect(p);
+    if (collision.HasBody()) {
+        // The body is sent where the character should stand; the physics step may stop it short, and the
+        // position follows it after the step.
+        const MotionManager* m = MotionManager::Get();
+        const float frameStep = m != nullptr ? m->GetFrameStep() : 1.0f;
+        const float timeScale = m != nullptr ? m->GetTimeScale() : 1.0f;
+        float offset[4], target[4];
+        collision.GetProbeOffset(offset);
+        for (int k = 0; k < 3; ++k) target[k] = p[k] + offset[k] + v[k] * timeScale * frameStep;
+        target[3] = 0.0f;
+        collision.MoveBodyTo(target);
+    } else {
+        for (int k = 0; k < 3; ++k) p[k] += displacement[k];
+        SetPositionDirect(p);
+    }
     float stored[4];
     std::memcpy(stored, v, sizeof stored);
     if ((stateFlags2 & kHumanTargetSet) != 0) std::memset(stored, 0, sizeof stored);
@@ -653,7 +688,17 @@ void HumanMotion::SnapToGround() {
 }
 
 void HumanMotion::UpdateAfterPhysics() {
-    if (!IsFixedMode() && !collision.HasNoGravity()) SnapToGround();
+    if (!IsFixedMode()) {
+        float bodyAt[4];
+        if (collision.GetBodyBasePosition(bodyAt)) {
+            // The character stands where the physics step left its body.
+            SetPositionDirect(bodyAt);
+            collision.SyncFromShape();
+            SnapToGround();
+        } else if (!collision.HasNoGravity()) {
+            SnapToGround();
+        }
+    }
     collision.MarkGroundDirty();
     const float dx = position[0] - desiredPosition[0], dy = position[1] - desiredPosition[1], dz = position[2] - desiredPosition[2];
     if (!IsFixedMode() && dx * dx + dy * dy + dz * dz > 0.0001f) {

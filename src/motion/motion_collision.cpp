@@ -7,8 +7,12 @@
 #include "engine/collision/primitive_pool.h"
 #include "engine/collision/shape_math.h"
 #include "engine/collision/world_queries.h"
+#include "src/action/action_manager.h"
 #include "src/motion/entity_motion.h"
+#include "src/motion/human_motion.h"
 #include "src/scene/segment_casts.h"
+#include "src/stage/stage_action.h"
+#include "src/vosk_physics/character_cylinder.h"
 
 namespace {
 namespace motion_collision_impl {
@@ -16,6 +20,28 @@ namespace motion_collision_impl {
 constexpr uint32_t kNoBox = 0;
 constexpr float kFootprintEpsilon = 1.1920929e-07f;
 constexpr uint32_t kBoxMask = 0xffff;
+constexpr float kBodyHeight = 2.0f;
+constexpr float kBodySkin = 0.02f;
+constexpr uint32_t kLinkedGroup = 0xe000;
+constexpr uint32_t kShapeFlagBit = 0x40000000;
+constexpr uint32_t kStageActionId = 7;
+constexpr int32_t kNoStageHandle = -1;
+
+// The stage's collision handle, or none (-1) without a loaded stage.
+int32_t StageCollisionHandle() {
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
+    return stage != nullptr ? stage->m_collisionHandle : kNoStageHandle;
+}
+
+ct::vec4 ToVec(const float* p) { return ct::vec4{p[0], p[1], p[2], 0.0f}; }
+
+// Both directions of a partner link of the owner are let go.
+void BreakPartnerLinks(Motion::EntityMotion* owner) {
+    auto* human = dynamic_cast<Motion::HumanMotion*>(owner);
+    if (human == nullptr) return;
+    if (human->leader != nullptr) human->SetLeader(nullptr);
+    if (human->follower != nullptr) human->follower->SetLeader(nullptr);
+}
 
 }  // namespace motion_collision_impl
 }  // namespace
@@ -41,7 +67,53 @@ void GroundInfo::Compute(const float* top) {
     hit = result;
 }
 
-Collision::~Collision() { RemoveBox(); }
+Collision::~Collision() {
+    RemoveBox();
+    // The owner has already let go of its partners; only the body goes.
+    ops::CharactorShapeCylinder* body = shape_;
+    shape_ = nullptr;
+    if (body != nullptr) ops::DestroyActorShape(body);
+}
+
+void Collision::CreateCylinder() {
+    if (shape_ != nullptr) return;
+    const float r = radius_ * widthScale_;
+    shape_ = ops::CreateCharactorShapeCylinder(motion_collision_impl::ToVec(position_), motion_collision_impl::kBodyHeight,
+                                               r, kStepHeight, -(r + motion_collision_impl::kBodySkin),
+                                               (flags_ & kCollisionCylinderFlag) != 0 ? 1 : 0);
+    if (shape_ == nullptr) return;
+    storedGroupWord_ = shape_->collide_group_source;
+    removedMaskBits_ = 0;
+}
+
+void Collision::DestroyCylinder() {
+    // The pointer goes first: letting go of a partner rebuilds this collision again.
+    ops::CharactorShapeCylinder* body = shape_;
+    shape_ = nullptr;
+    if (body == nullptr) return;
+    motion_collision_impl::BreakPartnerLinks(owner_);
+    ops::DestroyActorShape(body);
+}
+
+void Collision::ApplyShapeWords() {
+    ops::CharactorShapeCylinder* s = shape_;
+    if (linked_) {
+        // Partners share a group and drop their private bit from the collision mask.
+        s->collide_group_source = partnerWord_ | motion_collision_impl::kLinkedGroup;
+        removedMaskBits_ |= s->collide_mask_source & partnerWord_;
+        s->collide_mask_source &= ~partnerWord_;
+    } else {
+        s->collide_group_source = (storedGroupWord_ & 0xFFFF0000u) | group_;
+        s->collide_mask_source |= removedMaskBits_;
+        removedMaskBits_ = 0;
+    }
+    s->SetGroup(kind_);
+    s->Grue3Physics::ActorShape::SetMask(queryMask_);
+    s->spare_word = maskWord_;
+    s->filter_dirty = 1;
+    s->state = (s->state & ~motion_collision_impl::kShapeFlagBit) |
+               ((flags_ & kCollisionShapeFlag) != 0 ? motion_collision_impl::kShapeFlagBit : 0u);
+}
 
 void Collision::GetProbeOffset(float* out) const {
     out[0] = 0.0f;
@@ -81,15 +153,17 @@ void Collision::Rebuild() {
     const bool suspended = owner_ != nullptr && owner_->IsSuspended();
     if (suspended || !IsEnabled()) {
         RemoveBox();
+        DestroyCylinder();
         return;
     }
     if (IsBoxMode()) {
+        DestroyCylinder();
         RegisterBox();
         return;
     }
-    // Cylinder mode: the character body belongs to the physics world, which this build does not have; the
-    // box goes and the position stays authoritative here.
     RemoveBox();
+    CreateCylinder();
+    if (shape_ != nullptr) ApplyShapeWords();
 }
 
 void Collision::SetEnabled(bool on) {
@@ -106,7 +180,10 @@ void Collision::SetBoxMode(bool on) {
 
 void Collision::SetCylinderFlag(bool on) {
     flags_ = on ? flags_ | kCollisionCylinderFlag : flags_ & ~kCollisionCylinderFlag;
-    if (IsEnabled() && !IsBoxMode()) Rebuild();
+    if (IsEnabled() && !IsBoxMode()) {
+        DestroyCylinder();
+        Rebuild();
+    }
 }
 
 void Collision::SetShapeFlag(bool on) {
@@ -118,12 +195,24 @@ void Collision::SetNoGravity(bool on) { flags_ = on ? flags_ | kCollisionNoGravi
 
 void Collision::SetRadius(float r) {
     radius_ = r;
-    if (IsEnabled()) Rebuild();
+    if (!IsEnabled()) return;
+    if (IsBoxMode()) {
+        RegisterBox();
+    } else {
+        DestroyCylinder();
+        Rebuild();
+    }
 }
 
 void Collision::SetWidthScale(float s) {
     widthScale_ = s;
-    if (IsEnabled()) Rebuild();
+    if (!IsEnabled()) return;
+    if (IsBoxMode()) {
+        RegisterBox();
+    } else {
+        DestroyCylinder();
+        Rebuild();
+    }
 }
 
 void Collision::SetHeading(int32_t angle) {
@@ -136,15 +225,28 @@ void Collision::SetFootprint(const float* rect) {
     if (IsEnabled() && IsBoxMode()) RegisterBox();
 }
 
-void Collision::SetQueryMask(uint32_t mask) { queryMask_ = mask; }
+void Collision::SetQueryMask(uint32_t mask) {
+    queryMask_ = mask;
+    if (shape_ != nullptr) shape_->Grue3Physics::ActorShape::SetMask(mask);
+}
 
 void Collision::SetKind(uint32_t kind) {
     kind_ = kind;
+    if (shape_ != nullptr) shape_->SetGroup(kind);
     ground_.queryMask = queryMask_;
 }
 
-void Collision::SetGroup(uint16_t group) { group_ = group; }
-void Collision::SetMask(uint32_t word) { maskWord_ = word; }
+void Collision::SetGroup(uint16_t group) {
+    group_ = group;
+    if (shape_ != nullptr) shape_->collide_group_source = (shape_->collide_group_source & 0xFFFF0000u) | group;
+}
+
+void Collision::SetMask(uint32_t word) {
+    maskWord_ = word;
+    if (shape_ == nullptr) return;
+    shape_->spare_word = word;
+    shape_->filter_dirty = 1;
+}
 
 void Collision::SetContactFlags(bool a, bool b) {
     previousContact_ = contact_;
@@ -170,14 +272,63 @@ void Collision::SetLinked(bool linked) {
 
 void Collision::SetPosition(const float* p) {
     ground_.dirty = 1;
-    std::memcpy(position_, p, sizeof position_);
-    if (boxHandle_ != motion_collision_impl::kNoBox) RegisterBox();
+    if (boxHandle_ != motion_collision_impl::kNoBox) {
+        std::memcpy(position_, p, sizeof position_);
+        RegisterBox();
+    } else if (shape_ == nullptr) {
+        // With a body the body is where the character stands.
+        std::memcpy(position_, p, sizeof position_);
+    }
 }
 
 void Collision::Warp(const float* p) {
     std::memcpy(position_, p, sizeof position_);
     ground_.dirty = 1;
     if (boxHandle_ != motion_collision_impl::kNoBox) RegisterBox();
+    if (shape_ != nullptr) {
+        float offset[4];
+        GetProbeOffset(offset);
+        const float top[4] = {p[0] + offset[0], p[1] + offset[1], p[2] + offset[2], 0.0f};
+        TeleportBody(top);
+    }
+}
+
+void Collision::SyncFromShape() {
+    if (shape_ == nullptr) return;
+    GetBodyBasePosition(position_);
+}
+
+bool Collision::GetBodyBasePosition(float* out) const {
+    if (shape_ == nullptr) return false;
+    float offset[4];
+    GetProbeOffset(offset);
+    out[0] = shape_->position.x - offset[0];
+    out[1] = shape_->position.y - offset[1];
+    out[2] = shape_->position.z - offset[2];
+    out[3] = 0.0f;
+    return true;
+}
+
+void Collision::GetBodyVelocity(float* out) const {
+    const ct::vec4 m = shape_ != nullptr ? shape_->GetMotion() : ct::vec4{0, 0, 0, 0};
+    out[0] = m.x, out[1] = m.y, out[2] = m.z, out[3] = 0.0f;
+}
+
+void Collision::MoveBodyTo(const float* target) {
+    if (shape_ == nullptr) return;
+    const ct::vec4 at = shape_->position;
+    shape_->SetCharacterMotion(ct::vec4{target[0] - at.x, target[1] - at.y, target[2] - at.z, 0.0f});
+}
+
+void Collision::TeleportBody(const float* target) {
+    if (shape_ == nullptr) return;
+    shape_->SetCharacterPosition(motion_collision_impl::ToVec(target));
+}
+
+bool Collision::QueryHandle(ct::hit_result* result, const ct::segment& segment) const {
+    const int32_t handle = motion_collision_impl::StageCollisionHandle();
+    if (handle == motion_collision_impl::kNoStageHandle) return false;
+    return ct::segment_cast_handle(result, segment, queryMask_, uint32_t(handle)) != 0;
 }
 
 const GroundInfo& Collision::GetGround(const float* top) {
@@ -201,8 +352,9 @@ void Collision::RequestGroundQuery(const float* p) {
     GetProbeOffset(offset);
     const ct::vec4 top{p[0] + offset[0], p[1] + offset[1], p[2] + offset[2], 0.0f};
     const ct::segment seg = ct::make_segment(top, ct::vec4{top.x, top.y - kGroundProbeLength, top.z, 0.0f}, 0.0f);
-    // No stage collision handle is kept yet: the cast goes against every collision set.
-    pendingQuery_ = RequestSegmentCast(seg, queryMask_, kSegmentCastAllSets);
+    // Without a loaded stage the cast goes against every collision set.
+    const int32_t handle = motion_collision_impl::StageCollisionHandle();
+    pendingQuery_ = RequestSegmentCast(seg, queryMask_, handle == motion_collision_impl::kNoStageHandle ? kSegmentCastAllSets : handle);
 }
 
 void Collision::CollectGroundQuery() {

@@ -8,6 +8,13 @@
 
 #include "engine/collision/hit_result.h"
 
+namespace ct {
+struct segment;
+}
+namespace ops {
+class CharactorShapeCylinder;
+}
+
 namespace Motion {
 
 class EntityMotion;
@@ -75,6 +82,9 @@ public:
     void SetParam(const CollisionParam& param);
     // While linked to a partner the body takes the shared partner group.
     void SetLinked(bool linked);
+    // The pair's private collision bit (shifted left by 16; 0 when none could be had): it becomes the body's
+    // group word while linked and is taken out of its collision mask, so that the two partners never meet.
+    void SetPartnerWord(uint32_t word) { partnerWord_ = word; }
 
     void SetPosition(const float* p);
     void Warp(const float* p);
@@ -92,6 +102,23 @@ public:
     // filed.
     void CollectGroundQuery();
     bool IsGroundQueryPending() const { return pendingQuery_ != 0; }
+    // The segment against the stage's collision handle only, with the query mask; false on a miss or when
+    // no stage collision is loaded.
+    bool QueryHandle(ct::hit_result* result, const ct::segment& segment) const;
+
+    // ---- the character body of cylinder mode (null when none)
+    ops::CharactorShapeCylinder* Body() const { return shape_; }
+    bool HasBody() const { return shape_ != nullptr; }
+    // The position follows the body: body position - probe offset.
+    void SyncFromShape();
+    // Where the body stands: its position less the probe offset (false without a body).
+    bool GetBodyBasePosition(float* out) const;
+    // The body's motion of this frame (zero without a body).
+    void GetBodyVelocity(float* out) const;
+    // Moves the body from where it stands toward `target` (a body position, probe offset included).
+    void MoveBodyTo(const float* target);
+    // Puts the body at `target` (a body position) at once.
+    void TeleportBody(const float* target);
 
     uint32_t Flags() const { return flags_; }
     bool IsEnabled() const { return (flags_ & kCollisionEnabled) != 0; }
@@ -111,6 +138,9 @@ public:
 private:
     void RegisterBox();
     void RemoveBox();
+    void CreateCylinder();
+    void DestroyCylinder();
+    void ApplyShapeWords();
 
     EntityMotion* owner_;
     uint32_t flags_ = 0;
@@ -130,6 +160,11 @@ private:
     uint32_t pendingQuery_ = 0;
     float widthScale_ = 1.0f;
     bool linked_ = false;
+    ops::CharactorShapeCylinder* shape_ = nullptr;
+    uint32_t partnerWord_ = 0;
+    // The body's own group word when it was made (restored when a link ends) and the mask bits a link took.
+    uint32_t storedGroupWord_ = 0;
+    uint32_t removedMaskBits_ = 0;
 };
 
 }  // namespace Motion

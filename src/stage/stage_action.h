@@ -43,6 +43,9 @@ public:
     int32_t m_overrideSets = 0;
     int32_t m_overrideResets = 0;
 
+    // The stage's collision handle, against which direct ground and foot probes run (-1: none loaded).
+    int32_t m_collisionHandle = -1;
+
     // The copy of the game's time-of-day word taken when the stage loaded.
     int32_t m_stageTime = 0;
 

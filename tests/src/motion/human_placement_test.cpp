@@ -11,6 +11,7 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_ctrl.h"
 #include "src/motion/motion_manager.h"
+#include "src/vosk_physics/character_cylinder.h"
 #include "tests/src/motion/human_fixture.h"
 
 namespace {
@@ -102,7 +103,11 @@ TEST_F(HumanPlacement, ATargetPositionIsReachedInOneMoveAndClearsTheVelocity) {
     const float target[4] = {2.0f, 0.5f, -1.0f, 0.0f};
     human->SetTargetPosition(target);
     human->UpdateMotion();
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(human->position[k], target[k], 1e-5f) << k;
+    // The enabled collision has a body: the body is sent to the target, the position follows it after the
+    // physics step.
+    float bodyAt[4];
+    ASSERT_TRUE(human->collision.GetBodyBasePosition(bodyAt));
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(bodyAt[k], target[k], 1e-5f) << k;
     for (int k = 0; k < 3; ++k) EXPECT_EQ(human->GetMoveVector()[k], 0.0f) << k;
     EXPECT_EQ(human->stateFlags2 & Motion::kHumanTargetSet, 0u);
 }
@@ -301,6 +306,73 @@ TEST_F(HumanPlacement, PartnerPairsShareSixteenCollisionBitsAndTheSeventeenthGet
     Motion::HumanMotion* follower = Another();
     follower->SetLeader(Another());
     EXPECT_EQ(follower->PartnerGroupWord(), freed);
+}
+
+TEST_F(HumanPlacement, LinkedPartnersBodiesShareTheLinkGroupAndDropTheirPrivateBit) {
+    Motion::HumanMotion* leader = Another();
+    Motion::HumanMotion* follower = Another();
+    leader->collision.SetEnabled(true);
+    follower->collision.SetEnabled(true);
+    ops::CharactorShapeCylinder* a = leader->collision.Body();
+    ops::CharactorShapeCylinder* b = follower->collision.Body();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const uint32_t ownGroupWord = b->collide_group_source;
+    a->collide_mask_source = b->collide_mask_source = 0xFFFFFFFFu;
+    follower->SetLeader(leader);
+    const uint32_t bit = follower->PartnerGroupWord();
+    ASSERT_NE(bit, 0u);
+    for (ops::CharactorShapeCylinder* s : {a, b}) {
+        EXPECT_EQ(s->collide_group_source, bit | 0xe000u);
+        EXPECT_EQ(s->collide_mask_source & bit, 0u) << "neither body accepts the pair's bit";
+    }
+    follower->SetLeader(nullptr);
+    EXPECT_EQ(b->collide_group_source, ownGroupWord);
+    EXPECT_EQ(b->collide_mask_source, 0xFFFFFFFFu);
+    EXPECT_EQ(a->collide_group_source & 0xFFFFu, 0x8000u);
+    EXPECT_EQ(a->collide_mask_source, 0xFFFFFFFFu);
+}
+
+TEST_F(HumanPlacement, DroppingABodyLetsGoOfThePartner) {
+    Motion::HumanMotion* leader = Another();
+    Motion::HumanMotion* follower = Another();
+    leader->collision.SetEnabled(true);
+    follower->collision.SetEnabled(true);
+    follower->SetLeader(leader);
+    ASSERT_EQ(leader->follower, follower);
+    leader->collision.SetEnabled(false);
+    EXPECT_FALSE(leader->collision.HasBody());
+    EXPECT_EQ(leader->follower, nullptr);
+    EXPECT_EQ(follower->leader, nullptr);
+    EXPECT_TRUE(follower->collision.HasBody());
+    EXPECT_EQ(follower->collision.Body()->collide_group_source & 0xFFFFu, 0x8000u);
+}
+
+TEST_F(HumanPlacement, WithABodyTheCharacterFollowsWhereThePhysicsStepLeftIt) {
+    Floor(0.0f);
+    ct::aabox wall{};
+    wall.centre = {2.5f, 1.0f, 0.0f, 5.0f};
+    wall.half = {0.5f, 2.0f, 4.0f, 0.0f};
+    ASSERT_NE(ct::add_aabox(wall, 7, 0xffff), 0xFFFFFFFFu);
+    human->collision.SetNoGravity(false);
+    human->collision.SetEnabled(true);
+    ASSERT_TRUE(human->collision.HasBody());
+    human->ChangeMotion(kStill);
+    Frame(human);
+    const float start[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    human->Warp(start);
+    // Aim well past the wall: the move sends the body, the step's read-back stops it at the wall, and the
+    // character stands where the body stopped.
+    const float beyond[4] = {4.0f, 0.0f, 0.0f, 0.0f};
+    human->SetTargetPosition(beyond);
+    human->UpdateMotion();
+    EXPECT_EQ(human->position[0], 0.0f) << "not moved before the physics step";
+    human->collision.Body()->ReadBack();
+    human->UpdateAfterPhysics();
+    EXPECT_GT(human->position[0], 1.0f);
+    EXPECT_LT(human->position[0], 2.0f - 0.3f) << "stopped by the wall";
+    EXPECT_NEAR(human->position[1], 0.0f, 1e-3f) << "on the floor";
+    EXPECT_NEAR(human->collision.Position()[0], human->position[0], 1e-5f);
 }
 
 }  // namespace

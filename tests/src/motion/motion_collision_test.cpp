@@ -9,7 +9,10 @@
 #include "engine/system/job.h"
 #include "src/motion/entity_motion.h"
 #include "src/scene/frame_jobs.h"
+#include "src/action/action_manager.h"
 #include "src/scene/segment_casts.h"
+#include "src/stage/stage_action.h"
+#include "src/vosk_physics/character_cylinder.h"
 
 namespace {
 
@@ -125,6 +128,110 @@ TEST_F(MotionCollision, ASuspendedOwnerHasNoBodyAndContactFlagsRollOver) {
     EXPECT_EQ(c.BoxHandle(), 0u);
     EXPECT_EQ(c.Radius(), 0.5f);
     EXPECT_EQ(c.Ground().queryMask, 4u);
+}
+
+TEST_F(MotionCollision, AnEnabledCylinderModeHasACharacterBodyCarryingTheCollisionSettings) {
+    Motion::Collision c(&owner);
+    const float at[4] = {1.0f, 2.0f, 3.0f, 0.0f};
+    c.SetPosition(at);
+    c.SetRadius(0.5f);  // disabled: only stored
+    EXPECT_FALSE(c.HasBody());
+    c.SetRadius(0.35f);
+    c.SetMask(0x1234);
+    c.SetShapeFlag(true);
+    c.SetEnabled(true);
+    ops::CharactorShapeCylinder* body = c.Body();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(c.BoxHandle(), 0u);
+    // The body's actor stands at the probe's top; its lower hemisphere 0.02 below the position.
+    EXPECT_NEAR(body->position.y, 2.0f + 0.42f + 0.35f, 1e-5f);
+    EXPECT_NEAR(body->axis_bottom.y, 2.0f - 0.02f, 1e-5f);
+    EXPECT_NEAR(body->axis_bottom.w, 0.35f, 1e-6f);
+    EXPECT_EQ(body->collide_group_source & 0xFFFFu, 0x8000u);
+    EXPECT_EQ(body->group, 7u) << "the kind is the body's collision group";
+    EXPECT_EQ(body->mask, 0xffffu) << "the query mask filters the body's tests";
+    EXPECT_EQ(body->spare_word, 0x1234u);
+    EXPECT_EQ(body->filter_dirty, 1u);
+    EXPECT_NE(body->state & 0x40000000u, 0u) << "shape flag";
+    float there[4];
+    ASSERT_TRUE(c.GetBodyBasePosition(there));
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(there[k], at[k], 1e-5f);
+
+    c.SetEnabled(true);  // unchanged: the same body
+    EXPECT_EQ(c.Body(), body);
+    c.SetGroup(0x0400);
+    EXPECT_EQ(body->collide_group_source & 0xFFFFu, 0x0400u);
+    c.SetRadius(0.5f);  // enabled: a new body of the new radius
+    ASSERT_NE(c.Body(), nullptr);
+    EXPECT_NEAR(c.Body()->axis_bottom.w, 0.5f, 1e-6f);
+    EXPECT_EQ(c.Body()->collide_group_source & 0xFFFFu, 0x0400u);
+    c.SetBoxMode(true);
+    EXPECT_FALSE(c.HasBody());
+    EXPECT_NE(c.BoxHandle(), 0u);
+    c.SetBoxMode(false);
+    EXPECT_TRUE(c.HasBody());
+    c.SetEnabled(false);
+    EXPECT_FALSE(c.HasBody());
+    EXPECT_EQ(c.BoxHandle(), 0u);
+}
+
+TEST_F(MotionCollision, ALiveBodyKeepsThePositionUntilAWarpTeleportsIt) {
+    Motion::Collision c(&owner);
+    const float at[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    c.SetPosition(at);
+    c.SetEnabled(true);
+    ASSERT_TRUE(c.HasBody());
+    const float elsewhere[4] = {5.0f, 1.0f, 0.0f, 0.0f};
+    c.SetPosition(elsewhere);
+    EXPECT_EQ(c.Position()[0], 0.0f) << "the body is authoritative";
+    EXPECT_EQ(c.Ground().dirty, 1u);
+    c.Warp(elsewhere);
+    EXPECT_EQ(c.Position()[0], 5.0f);
+    float there[4];
+    ASSERT_TRUE(c.GetBodyBasePosition(there));
+    EXPECT_NEAR(there[0], 5.0f, 1e-5f);
+    EXPECT_NEAR(there[1], 1.0f, 1e-5f);
+
+    // Moved toward a point: the body goes there; the collision syncs its position from it.
+    float offset[4];
+    c.GetProbeOffset(offset);
+    const float target[4] = {6.0f, 1.0f + offset[1], 0.5f, 0.0f};
+    c.MoveBodyTo(target);
+    float v[4];
+    c.GetBodyVelocity(v);
+    EXPECT_NEAR(v[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(v[2], 0.5f, 1e-5f);
+    c.SyncFromShape();
+    EXPECT_NEAR(c.Position()[0], 6.0f, 1e-5f);
+    EXPECT_NEAR(c.Position()[1], 1.0f, 1e-5f);
+}
+
+TEST_F(MotionCollision, TheHandleQueryLooksAtTheStagesCollisionOnly) {
+    ct::aabox floor{};
+    floor.centre = {0.0f, -0.5f, 0.0f, 10.02f};
+    floor.half = {10.0f, 0.5f, 10.0f, 0.0f};
+    const uint32_t stageFloor = ct::add_aabox(floor, 3, 0xffff);
+    floor.centre.y = 2.5f;
+    const uint32_t shelf = ct::add_aabox(floor, 4, 0xffff);  // nearer, but not the stage's
+    ASSERT_NE(stageFloor, 0xFFFFFFFFu);
+    ASSERT_NE(shelf, 0xFFFFFFFFu);
+    Motion::Collision c(&owner);
+    const ct::segment down = ct::make_segment(ct::vec4{0, 5, 0, 0}, ct::vec4{0, -5, 0, 0}, 0.0f);
+    ct::hit_result hit{};
+    EXPECT_FALSE(c.QueryHandle(&hit, down)) << "no stage loaded";
+
+    auto* manager = new CActionManager();
+    g_pActionManager = manager;
+    auto* stage = new CActionStage(7, 10, 2, kActionNoParent);
+    stage->m_collisionHandle = int32_t(stageFloor);
+    ASSERT_TRUE(c.QueryHandle(&hit, down));
+    EXPECT_NEAR(hit.position.y, 0.0f, 1e-4f);
+    EXPECT_EQ(hit.attribute, 3u);
+    c.SetQueryMask(0x10000);  // a mask the floor does not carry
+    EXPECT_FALSE(c.QueryHandle(&hit, down));
+    manager->DestroyAll();
+    delete manager;
+    g_pActionManager = nullptr;
 }
 
 namespace motion_collision_async {
