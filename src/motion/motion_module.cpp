@@ -837,13 +837,15 @@ void MotionModule::FollowLeader() {
     turned[2] = -offset_[0] * s + offset_[2] * c;
     const float point[4] = {leader->motion->position[0] + turned[0], leader->motion->position[1] + offset_[1],
                             leader->motion->position[2] + turned[2], 0.0f};
-    // The leader's speed parameter stands for the speed at which this one keeps pace.
-    const float leaderSpeed = leader->motion->IsSpeedBlendRunning() ? leader->motion->speedBlendParameter : 0.0f;
+    // I: the parameter at which this human travels as fast as the leader; L: the one that would reach the
+    // point, seen in this human's own frame.
+    const float pace = motion->SpeedBlendParameterFor(leader->motion->GetSpeedBlendTravel());
     const float dx = point[0] - motion->position[0], dz = point[2] - motion->position[2];
-    const float reach = std::sqrt(dx * dx + dz * dz);
-    const float lo = leaderSpeed < move_.speed - 0.01f ? leaderSpeed : move_.speed - 0.01f;
-    const float hi = leaderSpeed > move_.speed + 0.01f ? leaderSpeed : move_.speed + 0.01f;
-    float l = leaderSpeed + reach;
+    const float own = float(motion->transform.heading & 0xffff) * (2.0f * 3.14159265f / 65536.0f);
+    const float ahead = -dx * std::sin(-own) + dz * std::cos(-own);
+    const float lo = pace < move_.speed - 0.01f ? pace : move_.speed - 0.01f;
+    const float hi = pace > move_.speed + 0.01f ? pace : move_.speed + 0.01f;
+    float l = motion->SpeedBlendParameterFor(ahead);
     l = l < lo ? lo : (l > hi ? hi : l);
     move_.speed = l;
     move_.speedLatch = 1;

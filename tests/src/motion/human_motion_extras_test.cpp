@@ -11,6 +11,7 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_ctrl.h"
 #include "src/motion/motion_manager.h"
+#include "src/motion/motion_module.h"
 #include "tests/src/motion/human_fixture.h"
 
 namespace {
@@ -106,6 +107,43 @@ TEST_F(HumanExtras, TheSpeedBlendParameterForATravelAndTheTravelOfTheBlend) {
     EXPECT_NEAR(human->GetSpeedBlendTravel(), 0.15f, 1e-4f);
     human->speedBlendTo = kNotLoaded;
     EXPECT_EQ(human->GetSpeedBlendTravel(), 0.0f);
+}
+
+TEST_F(HumanExtras, AFollowerKeepingAnOffsetMatchesItsLeadersPaceWithinItsOwnSpeed) {
+    // The leader's blend travels 0.15 a frame (parameter 1.5 for the follower, whose blend motions are the
+    // same); the follower's move speed is 1.0.
+    Motion::HumanMotion* leaderMotion = Another();
+    for (Motion::HumanMotion* h : {leaderMotion, human}) {
+        h->speedBlendMotions[0] = kStill;
+        h->speedBlendMotions[1] = kForward;
+        h->speedBlendMotions[2] = kFast;
+    }
+    leaderMotion->speedBlendFrom = kForward;
+    leaderMotion->speedBlendTo = kFast;
+    leaderMotion->speedBlendWeight = 0.5f;
+    leaderMotion->speedBlendLength = 10.0f;
+    struct Case {
+        float ahead;  // where the kept point lies ahead of the follower
+        float want;   // the follower's new move speed
+    };
+    // 0.05 ahead asks for 0.5: held at 0.99 (the pace is faster, the speed may only drop by 0.01); far
+    // ahead asks for 3: held at the leader's pace 1.5.
+    for (const Case& c : {Case{0.05f, 0.99f}, Case{5.0f, 1.5f}}) {
+        MotionModule leader, follower;
+        leader.Attach(nullptr, leaderMotion);
+        follower.Attach(nullptr, human);
+        follower.SetMoveSpeed(1.0f);
+        const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        const float at[4] = {0.0f, 0.0f, -c.ahead, 0.0f};
+        leaderMotion->SetPosition(zero);
+        human->SetPosition(at);
+        follower.PairWith(&leader, zero);
+        follower.Update();
+        EXPECT_NEAR(follower.Move().speed, c.want, 1e-4f) << c.ahead;
+        EXPECT_EQ(follower.Move().targetMode, 1);
+        EXPECT_NEAR(follower.Move().targetPosition[2], 1.0f, 1e-5f) << "one unit ahead of the point";
+        follower.Unpair();
+    }
 }
 
 TEST_F(HumanExtras, SmallQueries) {
