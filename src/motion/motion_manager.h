@@ -17,6 +17,8 @@ struct cgs_channel_record;
 struct cgs_model;
 }
 
+class Human;
+
 namespace Motion {
 class EntityMotion;
 constexpr uint32_t kMotionListCapacity = 2048;
@@ -64,6 +66,13 @@ public:
     void ClearGroup(int32_t group) { ClearGroupBits(group); }
     void RequestModeArchives(int32_t mode);
     void TrimOnDemandMotions();
+
+    // ---- reactions: the motion of row 0-1, column 0-7 of the reaction table (0 outside it)
+    static int32_t GetReactionMotion(int32_t row, int32_t column);
+    // Raises the human's talk emotion (level 4 for columns 0-3, else 2) and makes the reaction the human
+    // motion's next motion, at once when asked; EndReactionMotion lets the emotion go.
+    void PlayReactionMotion(Human* human, int32_t row, int32_t column, bool applyNow);
+    void EndReactionMotion(Human* human);
 
     // ---- root motion, sampled on the root bank's skeleton
     struct RootPose {

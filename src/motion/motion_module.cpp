@@ -4,7 +4,9 @@
 #include <new>
 
 #include "src/action/action_manager.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/entity/entity.h"
+#include "src/human.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
@@ -771,6 +773,10 @@ void MotionModule::RunMove() {
 void MotionModule::UpdateOverlay() {
     using namespace motion_module_impl;
     if (motion == nullptr) return;
+    // The talk emotion's flags, when the human carries the module.
+    if (human != nullptr)
+        if (auto* emotion = dynamic_cast<HumanTalkEmotion*>(human->FindModuleByName(kHumanTalkEmotionName)))
+            emotionFlags = emotion->flags;
     int32_t id = 0, mask = 0;
     const float p = SpeedParameter();
     if ((humanFlags & kHumanUmbrella) != 0) {
@@ -854,6 +860,7 @@ void MotionModule::FollowLeader() {
     move_.targetPosition[0] = point[0] + s;
     move_.targetPosition[1] = point[1];
     move_.targetPosition[2] = point[2] + c;
+    Human::UpdateSpatialKey(human);
     const CommandStatus* lc = leader->current_;
     if (lc != nullptr && (current_ == nullptr || current_->kind != lc->kind)) {
         if (lc->kind == kMove)

@@ -11,6 +11,8 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_ctrl.h"
 #include "src/motion/motion_manager.h"
+#include "src/effect/human_talk_emotion.h"
+#include "src/human.h"
 #include "src/motion/motion_module.h"
 #include "tests/src/motion/human_fixture.h"
 
@@ -144,6 +146,42 @@ TEST_F(HumanExtras, AFollowerKeepingAnOffsetMatchesItsLeadersPaceWithinItsOwnSpe
         EXPECT_NEAR(follower.Move().targetPosition[2], 1.0f, 1e-5f) << "one unit ahead of the point";
         follower.Unpair();
     }
+}
+
+TEST_F(HumanExtras, AReactionRaisesTheTalkEmotionAndBecomesTheNextMotion) {
+    Human person;
+    MotionModule module;
+    HumanTalkEmotion emotion;
+    uint8_t key[32];
+    AttachEntityModule(&person, key, kMotionModuleName, &module);
+    AttachEntityModule(&person, key, kHumanTalkEmotionName, &emotion);
+    module.Attach(&person, human);
+    struct Case {
+        int32_t row, column, id, level;
+        bool now;
+    };
+    for (const Case& c : {Case{0, 0, 1512, 4, false}, Case{0, 3, 1518, 4, true}, Case{1, 4, 1138, 2, false},
+                          Case{1, 7, 1132, 2, true}}) {
+        human->requestFlags = 0;
+        manager->PlayReactionMotion(&person, c.row, c.column, c.now);
+        EXPECT_EQ(human->pendingId, c.id) << c.row << "," << c.column;
+        EXPECT_EQ(emotion.level, c.level);
+        EXPECT_TRUE(emotion.IsPlaying());
+        EXPECT_EQ((human->requestFlags & Motion::kRequestCut) != 0, c.now);
+        manager->EndReactionMotion(&person);
+        EXPECT_FALSE(emotion.IsPlaying());
+    }
+    // Outside the table nothing happens.
+    human->pendingId = -1;
+    emotion.level = 0;
+    manager->PlayReactionMotion(&person, 2, 0, true);
+    manager->PlayReactionMotion(&person, 0, 8, true);
+    manager->PlayReactionMotion(&person, 0, -1, true);
+    EXPECT_EQ(human->pendingId, -1);
+    EXPECT_EQ(emotion.level, 0);
+    manager->PlayReactionMotion(nullptr, 0, 0, true);  // no human: nothing
+    person.RemoveModuleByName(kMotionModuleName);
+    person.RemoveModuleByName(kHumanTalkEmotionName);
 }
 
 TEST_F(HumanExtras, SmallQueries) {
