@@ -50,6 +50,21 @@ public:
         m_extrasInWave1 = inWave1;
         m_otherRecords = others;
     }
+    // The fighters of the current encounter: the number of slots (1 without an encounter) and the record of
+    // a slot (the default record out of range). Minimal for now: the records are the ones set here.
+    static constexpr uint32_t kBattleCapacity = 32;
+    uint32_t GetBattleFighterCount() const { return m_battleCount > 0 ? m_battleCount : 1; }
+    const EnemyDisposeRecord& GetBattleFighterRecord(uint32_t slot) const {
+        static const EnemyDisposeRecord fallback = [] {
+            EnemyDisposeRecord r;
+            InitDisposeRecord(&r);
+            return r;
+        }();
+        return slot < m_battleCount && slot < kBattleCapacity ? m_battle[slot] : fallback;
+    }
+    EnemyDisposeRecord m_battle[kBattleCapacity] = {};
+    uint32_t m_battleCount = 0;
+
     DisposeJoinedEntry m_joined[kJoinedCapacity] = {};
     uint32_t m_joinedCount = 0;
     uint32_t m_extrasAtSpots = 0;

@@ -101,6 +101,10 @@ public:
     }
     void CompleteUpTo(uint32_t from, uint32_t to) { m_completions.emplace_back(from, to); }
     void SetCurrentScenario(int32_t id) { m_currentScenario = static_cast<uint32_t>(id); }
+    // Tests of the current scenario that choose the battle archives.
+    bool IsCurrentParam28(int32_t value) const { return GetCurrentScenarioParamInt(28, 0) == value; }
+    bool IsCurrentParam35Off() const { return GetCurrentScenarioParamInt(35, 0) == 1; }
+    bool IsCurrentScenarioKind1() const { return GetScenarioKind(m_currentScenario) == 1; }
     void StartScenario(int32_t n) { m_startedScenarios.push_back(n); }
 };
 

@@ -11,6 +11,7 @@
 #include "engine/system/task_thread.h"
 #include "src/action/action_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/scenario_manager.h"
 #include "src/motion/bank_skeleton.h"
 #include "src/motion/bone_mask_set.h"
 #include "src/motion/entity_motion.h"
@@ -306,6 +307,11 @@ void MotionManager::SetMotionGroup(int32_t id, int32_t group, bool on) {
     SetEffectGroup(id, group, on);
 }
 
+bool MotionManager::IsBattleFreeScenario() {
+    const CScenarioManager* s = g_pScenarioManager;
+    return s != nullptr && s->IsCurrentParam28(1) && s->IsCurrentParam35Off() && s->IsCurrentScenarioKind1();
+}
+
 void MotionManager::RequestModeArchives(int32_t mode) {
     auto request = [this](int32_t number) {
         if (GetArchiveState(number) != Motion::kArchiveResident) RequestArchive(number, true, true);
@@ -315,11 +321,14 @@ void MotionManager::RequestModeArchives(int32_t mode) {
             const int32_t protagonist = GetCurrentProtagonist();
             request(protagonist == 1 ? 2 : protagonist == 2 ? 4 : protagonist == 3 ? 6 : 3);
             request(22);
-            RequestArchive(Motion::kArchiveBattle, false, true);
+            if (!IsBattleFreeScenario()) {
+                AddEncounterMotions();
+                RequestArchive(Motion::kArchiveBattle, false, true);
+            }
             break;
         }
         case 1:
-            request(5);
+            request(IsBattleFreeScenario() ? 25 : 5);
             break;
         case 2:
             RequestArchive(24, false, false);

@@ -66,6 +66,14 @@ public:
     void ClearGroup(int32_t group) { ClearGroupBits(group); }
     void RequestModeArchives(int32_t mode);
     void TrimOnDemandMotions();
+    // Group 4 for every battle motion of a fighter kind: the motions of its action sets, of its move tables
+    // (a kind-5 move's first motion excepted) and of its special moves.
+    void AddBattleMotionsOfKind(int32_t kind);
+    // The same for the kind of every fighter of the current encounter.
+    void AddEncounterMotions();
+    // The action sets, move tables and special-move entries of a kind (eight slots each; counts[3] says how
+    // many are used), gathered from every row of that kind; returns the number of rows.
+    static uint32_t GetBattleMotionRows(int32_t kind, int32_t* sets, int32_t* tables, int32_t* specials, int32_t* counts);
 
     // ---- reactions: the motion of row 0-1, column 0-7 of the reaction table (0 outside it)
     static int32_t GetReactionMotion(int32_t row, int32_t column);
@@ -126,6 +134,8 @@ public:
     uint32_t GetDeferredCount() const { return deferredCount_; }
 
 private:
+    // The current scenario has parameter 28 = 1, parameter 35 = 1 and kind 1: its own archives, no encounter.
+    static bool IsBattleFreeScenario();
     void BuildBanks();
     void ReleaseBank(Motion::BankRecord* bank);
 

@@ -16,6 +16,11 @@
 #include "src/motion/motion_tables.h"
 #include "engine/system/file_system.h"
 #include "engine/system/time.h"
+#include "src/action/action_manager.h"
+#include "src/fighter/dispose_manager.h"
+#include "src/fighter/fighter_moves.h"
+#include "src/mission/scenario_manager.h"
+#include "src/motion/file_motion_set.h"
 #include "tests/engine/gs/gs_fixture.h"
 #include "tests/support/gmt_writer.h"
 #include "tests/support/motion_table_writer.h"
@@ -255,4 +260,113 @@ TEST_F(Manager, NamesOfMotionsDataAndArchives) {
     EXPECT_STREQ(manager->GetArchiveName(31), "31");
 }
 
+namespace battle_motion_tests {
+
+class BattleMotions : public Manager {
+protected:
+    void SetUp() override {
+        Manager::SetUp();
+        LoadTables(16, 10);
+        // Set 231 (kind 41's) holds m2 under key 0 and m3 under key 1; the sets before it are empty.
+        zelk_test::action_set_spec sets;
+        for (int i = 0; i < 232; ++i) {
+            sets.sets.push_back("s" + std::to_string(i));
+            sets.ends.push_back(i < 231 ? 0 : 2);
+        }
+        sets.keys = {"Idle", "Walk"};
+        sets.entries = {{"m2", 0}, {"m3", 1}};
+        const std::string bytes = zelk_test::write_action_set(sets, true);
+        ASSERT_TRUE(manager->GetActionSetFile()->Parse(bytes.data(), bytes.size()));
+        // Kind 41's move tables 34 and 35 and special moves 66 and 67.
+        FighterMoveTables()[{34, 0}] = {5, 5, 6};     // kind 5: its first motion is not a battle motion
+        FighterMoveTables()[{35, 70}] = {1, 7, 8};
+        FighterMoveTables()[{34, 71}] = {1, 9, 9};    // past the 71 moves of a table
+        FighterMoveTables()[{60, 66}] = {5, 11, 12};  // special moves give both motions
+        FighterMoveTables()[{60, 65}] = {1, 13, 13};  // not one of kind 41's entries
+    }
+    void TearDown() override {
+        FighterMoveTables().clear();
+        Manager::TearDown();
+    }
+    bool Grouped(int32_t id) const { return (manager->GetEffectEntry(id)->group & (1u << 4)) != 0; }
+};
+
+TEST_F(BattleMotions, TheRowsOfAKindGiveItsSetsMoveTablesAndSpecialMoves) {
+    int32_t sets[8], tables[8], specials[8], counts[3];
+    struct Case {
+        int32_t kind;
+        std::vector<int32_t> sets, tables, specials;
+    };
+    for (const Case& c : {Case{35, {214}, {}, {}}, Case{38, {270, 272, 273, 274, 271}, {32, 33}, {}},
+                          Case{41, {231}, {34, 35}, {66, 67}}, Case{136, {222}, {28, 27}, {46, 47, 48, 49}}}) {
+        EXPECT_EQ(MotionManager::GetBattleMotionRows(c.kind, sets, tables, specials, counts), 1u) << c.kind;
+        EXPECT_EQ(std::vector<int32_t>(sets, sets + counts[0]), c.sets) << c.kind;
+        EXPECT_EQ(std::vector<int32_t>(tables, tables + counts[1]), c.tables) << c.kind;
+        EXPECT_EQ(std::vector<int32_t>(specials, specials + counts[2]), c.specials) << c.kind;
+    }
+    EXPECT_EQ(MotionManager::GetBattleMotionRows(177, sets, tables, specials, counts), 0u);
+    EXPECT_EQ(counts[0] + counts[1] + counts[2], 0);
+}
+
+TEST_F(BattleMotions, AKindsBattleMotionsJoinTheBattleGroup) {
+    manager->AddBattleMotionsOfKind(41);
+    for (int32_t id : {2, 3, 6, 7, 8, 11, 12}) EXPECT_TRUE(Grouped(id)) << id;
+    for (int32_t id : {0, 1, 5, 9, 13}) EXPECT_FALSE(Grouped(id)) << id;
+    EXPECT_NE(manager->GetDataEntry(6)->group & (1u << 4), 0u);
+    EXPECT_EQ(manager->GetDataEntry(5)->group & (1u << 4), 0u);
+    manager->AddBattleMotionsOfKind(177);  // no row: nothing more
+    EXPECT_FALSE(Grouped(13));
+}
+
+class ModeArchives : public BattleMotions {
+protected:
+    void SetUp() override {
+        BattleMotions::SetUp();
+        actions = new CActionManager();
+        g_pActionManager = actions;
+        auto* dispose = new CActionDisposeManager(kDisposeManagerActionId, 10, 2, kActionNoParent);
+        dispose->m_battleCount = 2;
+        dispose->m_battle[0].fighter_kind = 35;
+        dispose->m_battle[1].fighter_kind = 41;
+        CScenarioManager::Group group;
+        group.scenarios.resize(1);
+        group.scenarios[0].kind = 1;
+        group.scenarios[0].ints = {{28, 1}, {35, 1}};
+        scenarios.m_groups.push_back(group);
+        g_pScenarioManager = &scenarios;
+    }
+    void TearDown() override {
+        g_pScenarioManager = nullptr;
+        actions->DestroyAll();
+        delete actions;
+        g_pActionManager = nullptr;
+        BattleMotions::TearDown();
+    }
+    CActionManager* actions = nullptr;
+    CScenarioManager scenarios;
+};
+
+TEST_F(ModeArchives, ABattleFreeScenarioTakesNoEncounterAndItsOwnAdventurePack) {
+    manager->RequestModeArchives(0);
+    EXPECT_EQ(manager->GetArchiveState(3), Motion::kArchiveLoading) << "protagonist 0's battle pack";
+    EXPECT_EQ(manager->GetArchiveState(22), Motion::kArchiveLoading);
+    EXPECT_FALSE(Grouped(2)) << "no encounter motions";
+    EXPECT_EQ(manager->GetArchiveState(Motion::kArchiveBattle), Motion::kArchiveIdle);
+    manager->RequestModeArchives(1);
+    EXPECT_EQ(manager->GetArchiveState(25), Motion::kArchiveLoading);
+    EXPECT_EQ(manager->GetArchiveState(5), Motion::kArchiveIdle);
+}
+
+TEST_F(ModeArchives, TheStoryModeTakesTheMotionsOfEveryFighterOfTheEncounter) {
+    scenarios.m_groups[0].scenarios[0].ints[35] = 0;
+    manager->RequestModeArchives(0);
+    EXPECT_TRUE(Grouped(2)) << "the second fighter's kind 41";
+    EXPECT_TRUE(Grouped(12));
+    EXPECT_EQ(manager->GetArchiveState(Motion::kArchiveBattle), Motion::kArchiveLoading);
+    manager->RequestModeArchives(1);
+    EXPECT_EQ(manager->GetArchiveState(5), Motion::kArchiveLoading);
+    EXPECT_EQ(manager->GetArchiveState(25), Motion::kArchiveIdle);
+}
+
+}  // namespace battle_motion_tests
 }  // namespace
