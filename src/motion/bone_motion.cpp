@@ -145,7 +145,7 @@ void BoneMotion::SetLayerFromEntry(uint32_t layer, const ListEntry& entry, float
     const int32_t index = entry.Unused() || entry.value == kFileNoData ? -1 : int32_t(entry.value);
     controller->set_layer(index, loop ? vqd::kMotionModeLoop : vqd::kMotionModeNoLoop, layer);
     controller->layers[layer].time = frame - float(entry.start);
-    if (controller->SampleLayerToSlot(layer, layer) < 0) return;
+    if (!TakeLayerSample(layer) && controller->SampleLayerToSlot(layer, layer) < 0) return;
     if ((entry.flags & kEntryMirrored) != 0 && GetBankMasks() != nullptr) {
         const PoseSlots s = controller->Slots();
         s.Copy(kSlotSecond, layer);

@@ -63,6 +63,9 @@ public:
     virtual uint32_t CollectBlendMotions(int32_t* out) const;
     virtual void CreateController();
     virtual void SetupLayers();
+    // Fills the pose slot of `layer` from a sample taken earlier for exactly the layer as it now stands;
+    // false when there is none (the caller samples the layer itself).
+    virtual bool TakeLayerSample(uint32_t) { return false; }
     virtual void SetBlend(int32_t kind, float rate);
     virtual void RequestUsedMotions();
     virtual void RebuildWorldMatrix();

@@ -59,6 +59,7 @@ void HumanMotion::Initialize() {
 }
 
 HumanMotion::~HumanMotion() {
+    WaitLayerJobs();
     // A partner link does not outlive either partner.
     if (follower != nullptr) follower->SetLeader(nullptr);
     if (leader != nullptr) SetLeader(nullptr);
@@ -290,6 +291,9 @@ void HumanMotion::OnMotionsReleased(const uint16_t* list, uint32_t count) {
     for (uint32_t k = 0; k < count; ++k) {
         const int32_t index = list[k];
         if (current.id != 0 && IndexOf(current.id) == index) {
+            // A layer sample may still be reading the data that goes.
+            WaitLayerJobs();
+            DropLayerSamples();
             SetMotionId(kMotionFallback);
             requestFlags |= kRequestCut;
             ResetBlend();
@@ -533,6 +537,7 @@ void HumanMotion::UpdateMotion() {
     ExtractRootMotion();
     UpdateMovement();
     UpdateSolvers();
+    StartLayerJobs();
 }
 
 // ---- pose
@@ -540,8 +545,8 @@ void HumanMotion::UpdateMotion() {
 void HumanMotion::SetupLayers() {
     if (IsSpeedBlendRunning() && controller != nullptr && pose != nullptr) {
         pose->InvalidateMatrices();
-        controller->SampleLayerToSlot(0, kSlotEvaluated);
-        controller->SampleLayerToSlot(kSlotSecond, kSlotSecond);
+        if (!TakeLayerSample(0)) controller->SampleLayerToSlot(0, kSlotEvaluated);
+        if (!TakeLayerSample(kSlotSecond)) controller->SampleLayerToSlot(kSlotSecond, kSlotSecond);
         controller->ApplyHandPatterns(0);
         controller->ApplyHandPatterns(kSlotSecond);
         controller->Slots().LerpRootAndRotations(kSlotEvaluated, kSlotEvaluated, kSlotSecond, speedBlendWeight);
@@ -743,6 +748,8 @@ void HumanMotion::EvaluatePose(uint32_t) {
 }
 
 void HumanMotion::FinishFrame() {
+    WaitLayerJobs();
+    DropLayerSamples();
     stateFlags2 |= kHumanWorldStale;
     // The drawn root for everybody who asks before the next update.
     RefreshRootPosition();

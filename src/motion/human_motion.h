@@ -78,6 +78,24 @@ public:
     void SetMotionId(int32_t id) override;
     void CreateController() override;
     void SetupLayers() override;
+    bool TakeLayerSample(uint32_t layer) override;
+    void UpdateSuspended() override;
+
+    // ---- layer samples taken ahead on the frame's job batch: layer 0 into pose slot 4 and, while the speed
+    // blend runs, layer 3 into pose slot 5, from controller layers 4 and 5 set up as those layers stand
+    struct LayerSample {
+        uint32_t ticket = 0;  // 0: none running
+        bool armed = false;
+        int16_t slot = -1;
+        uint16_t flags = 0;
+        float time = 0.0f;
+        std::atomic<uint8_t> sampled{0};
+    };
+    void StartLayerJobs();
+    void WaitLayerJobs();
+    void DropLayerSamples();
+    // How many layers came from a finished sample (tests).
+    uint32_t layerSamplesTaken = 0;
     const float* GetWorldMatrix() override;
     void RebuildWorldMatrix() override;
 
@@ -363,6 +381,7 @@ public:
     ArmReachSolver* armSolvers[2] = {};
     IFootSolver* footSolver = nullptr;
     IJumpSolver* jumpSolver = nullptr;
+    LayerSample layerSamples[2];
 
     uint32_t worldRebuilds = 0;  // how often the world matrix was rebuilt (read by diagnostics)
 

@@ -1,0 +1,101 @@
+// Layer samples taken ahead on the job workers: a human whose samples ran on the workers ends each frame
+// with the same pose as its twin that sampled every layer itself, whether or not the sample had finished
+// when the evaluation came, and a released motion waits for its sample.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/system/handle.h"
+#include "engine/system/job.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_ctrl.h"
+#include "tests/src/motion/human_fixture.h"
+
+namespace {
+namespace human_motion_jobs_test {
+
+class LayerJobs : public motion_test::HumanWorld {
+protected:
+    void SetUp() override {
+        HumanWorld::SetUp();
+        ASSERT_EQ(vqd::handle_table_init(1024), 0u);
+        ASSERT_EQ(vqd::job_system_start(), 0u);
+    }
+    void TearDown() override {
+        vqd::job_frame_end();
+        // The humans wait for their samples when they go, so they go while the workers still run.
+        for (Motion::HumanMotion* h : others) delete h;
+        others.clear();
+        delete human;
+        human = nullptr;
+        vqd::job_system_stop();
+        vqd::handle_table_release();
+        HumanWorld::TearDown();
+    }
+    static bool SamePose(Motion::HumanMotion* a, Motion::HumanMotion* b) {
+        const Motion::PoseSlots sa = a->controller->Slots(), sb = b->controller->Slots();
+        return std::memcmp(sa.Slot(Motion::kSlotEvaluated), sb.Slot(Motion::kSlotEvaluated),
+                           sizeof(Motion::BoneTransform) * a->controller->boneCount) == 0;
+    }
+};
+
+TEST_F(LayerJobs, SamplesFromTheWorkersGiveTheSamePoseAsSamplingInPlace) {
+    constexpr int kPairs = 6;
+    std::vector<Motion::HumanMotion*> ahead, inPlace;
+    for (int i = 0; i < kPairs; ++i) {
+        ahead.push_back(Another());
+        inPlace.push_back(Another());
+        const int32_t id = i % 2 == 0 ? motion_test::kForward : motion_test::kFast;
+        for (Motion::HumanMotion* h : {ahead.back(), inPlace.back()}) {
+            ASSERT_NE(h->controller, nullptr);
+            h->ChangeMotion(id);
+        }
+    }
+    uint32_t taken = 0;
+    for (int frame = 0; frame < 25; ++frame) {
+        for (int i = 0; i < kPairs; ++i) {
+            ahead[size_t(i)]->UpdateMotion();
+            inPlace[size_t(i)]->UpdateMotion();
+            inPlace[size_t(i)]->DropLayerSamples();  // its samples run but are never taken
+        }
+        for (int i = 0; i < kPairs; ++i) {
+            Motion::HumanMotion* a = ahead[size_t(i)];
+            Motion::HumanMotion* b = inPlace[size_t(i)];
+            if ((i + frame) % 3 == 0) a->WaitLayerJobs();  // some find their sample ready, others may not
+            a->UpdateAfterPhysics();
+            b->UpdateAfterPhysics();
+            a->EvaluatePose(0);
+            b->EvaluatePose(0);
+            EXPECT_TRUE(SamePose(a, b)) << "pair " << i << ", frame " << frame;
+        }
+        for (int i = 0; i < kPairs; ++i) {
+            ahead[size_t(i)]->FinishFrame();
+            inPlace[size_t(i)]->FinishFrame();
+        }
+        vqd::job_frame_end();
+    }
+    for (Motion::HumanMotion* a : ahead) taken += a->layerSamplesTaken;
+    for (Motion::HumanMotion* b : inPlace) EXPECT_EQ(b->layerSamplesTaken, 0u);
+    EXPECT_GE(taken, uint32_t(kPairs * 25 / 3)) << "every waited-for sample is taken";
+}
+
+TEST_F(LayerJobs, ASampleThatNoLongerMatchesTheLayerIsNotTaken) {
+    human->ChangeMotion(motion_test::kForward);
+    human->UpdateMotion();
+    human->WaitLayerJobs();
+    human->SetFrame(human->current.frame + 3.0f);  // the layer moves on after the sample was filed
+    human->UpdateAfterPhysics();
+    human->EvaluatePose(0);
+    EXPECT_EQ(human->layerSamplesTaken, 0u);
+    human->FinishFrame();
+    vqd::job_frame_end();
+    human->UpdateMotion();
+    human->WaitLayerJobs();
+    human->UpdateAfterPhysics();
+    human->EvaluatePose(0);
+    EXPECT_EQ(human->layerSamplesTaken, 1u);
+}
+
+}  // namespace human_motion_jobs_test
+}  // namespace
