@@ -734,7 +734,7 @@ void HumanMotion::RemoveRootRotation(uint32_t slot) {
 
 void HumanMotion::EvaluateNow() {
     if (PrepareEvaluation() && controller != nullptr && bones != nullptr && boneCapacity >= controller->boneCount) {
-        controller->BuildMatrices(bones, controller->poseSlots, nullptr);
+        controller->BuildModelMatrices(bones, controller->poseSlots);
         if (pose != nullptr) pose->InvalidateLocals();
         ApplySolvers();
     }

@@ -227,7 +227,7 @@ void HumanMotion::ResetPose(int32_t id) {
     // The pose is built at once, as an update would leave it.
     SetupLayers();
     if (controller != nullptr && bones != nullptr && boneCapacity >= controller->boneCount) {
-        controller->BuildMatrices(bones, controller->poseSlots, nullptr);
+        controller->BuildModelMatrices(bones, controller->poseSlots);
         if (pose != nullptr) pose->InvalidateLocals();
     }
     stateFlags2 |= kHumanEvaluated | kHumanWorldStale;

@@ -7,7 +7,9 @@
 #include "engine/gs/name_table.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/motion_bind.h"
+#include "engine/model/matrix_stack.h"
 #include "engine/model/motion_sample.h"
+#include "engine/model/motion_thread.h"
 #include "src/fighter/name_key.h"
 #include "src/motion/bone_mask_set.h"
 #include "src/motion/motion_manager.h"
@@ -52,6 +54,16 @@ MotionCtrl::~MotionCtrl() {
 
 float* MotionCtrl::BuildMatrices(float* out, const BoneTransform* locals, vqd::cmm_matrix_stack* stack) {
     return poses_to_matrices_on(out, locals, stack);
+}
+
+float* MotionCtrl::BuildModelMatrices(float* out, const BoneTransform* locals) {
+    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    const bool pushed = stack != nullptr && stack->push();
+    if (pushed) stack->load(identity);
+    float* m = BuildMatrices(out, locals, pushed ? stack : nullptr);
+    if (pushed) stack->pop();
+    return m;
 }
 
 float* MotionCtrl::Evaluate(float* out) {

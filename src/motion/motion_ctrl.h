@@ -31,6 +31,8 @@ public:
     ~MotionCtrl() override;
 
     virtual float* BuildMatrices(float* out, const BoneTransform* locals, vqd::cmm_matrix_stack* stack);
+    // Model-space matrices whatever the calling thread's matrix stack holds: built on a pushed identity.
+    float* BuildModelMatrices(float* out, const BoneTransform* locals);
     // Samples and blends every layer into slot 0, then builds the matrices.
     virtual float* Evaluate(float* out);
     virtual void ApplyHandPatterns(uint32_t slot) { (void)slot; }

@@ -184,6 +184,25 @@ TEST_F(HumanExtras, AReactionRaisesTheTalkEmotionAndBecomesTheNextMotion) {
     person.RemoveModuleByName(kHumanTalkEmotionName);
 }
 
+TEST_F(HumanExtras, BoneMatricesDoNotDependOnWhatTheThreadsMatrixStackHolds) {
+    human->ChangeMotion(kStill);
+    Frame(human);
+    float clean[16];
+    std::memcpy(clean, human->bones, sizeof clean);
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    const uint32_t depth = stack->depth;
+    stack->translate(100.0f, 0.0f, -50.0f);  // left there by an earlier caller
+    float callers[16];
+    std::memcpy(callers, stack->top, sizeof callers);
+    Frame(human);
+    EXPECT_EQ(std::memcmp(clean, human->bones, sizeof clean), 0);
+    EXPECT_EQ(stack->depth, depth);
+    EXPECT_EQ(std::memcmp(callers, stack->top, sizeof callers), 0) << "the caller's matrix is left as it was";
+    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    stack->load(identity);
+}
+
 TEST_F(HumanExtras, SmallQueries) {
     struct Window {
         float frame, want;

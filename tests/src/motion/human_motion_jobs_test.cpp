@@ -8,6 +8,7 @@
 
 #include "engine/system/handle.h"
 #include "engine/system/job.h"
+#include "engine/system/thread_block.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_ctrl.h"
 #include "tests/src/motion/human_fixture.h"
@@ -19,6 +20,8 @@ class LayerJobs : public motion_test::HumanWorld {
 protected:
     void SetUp() override {
         HumanWorld::SetUp();
+        // Starting the workers makes this thread worker 0; the next test gets the thread as it was.
+        savedWorker = vqd::current_thread_block().worker_number;
         ASSERT_EQ(vqd::handle_table_init(1024), 0u);
         ASSERT_EQ(vqd::job_system_start(), 0u);
     }
@@ -31,8 +34,10 @@ protected:
         human = nullptr;
         vqd::job_system_stop();
         vqd::handle_table_release();
+        vqd::current_thread_block().worker_number = savedWorker;
         HumanWorld::TearDown();
     }
+    decltype(vqd::current_thread_block().worker_number) savedWorker{};
     static bool SamePose(Motion::HumanMotion* a, Motion::HumanMotion* b) {
         const Motion::PoseSlots sa = a->controller->Slots(), sb = b->controller->Slots();
         return std::memcmp(sa.Slot(Motion::kSlotEvaluated), sb.Slot(Motion::kSlotEvaluated),
