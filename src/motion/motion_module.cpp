@@ -869,3 +869,23 @@ void MotionModule::FollowLeader() {
             PushIdle(0, 0);
     }
 }
+
+void MotionModule::ApplyStanceActionSet(bool staggering) {
+    if (motion == nullptr) return;
+    constexpr int32_t kStaggerSet = 63, kHeavySet = 14, kHeavyOtherSet = 62, kCarrySet = 15;
+    constexpr int32_t kKeyWalk = 341, kKeyWalkMail = 344, kKeyWalkPhone = 345;
+    const bool bigBank = motion->bank == 23 || motion->bank == 51;
+    int32_t set = -1;
+    if (staggering) {
+        set = kStaggerSet;
+    } else if ((characterFlags & 0x20000u) != 0) {
+        set = bigBank ? kHeavySet : kHeavyOtherSet;
+    } else if ((humanFlags & 0x1000000u) != 0) {
+        // Walking with the phone or with mail in hand changes the walk only.
+        motion->SetActionSetOverride(kKeyWalk, motion->GetActionSetMotion((humanFlags & 0x8000u) != 0 ? kKeyWalkPhone : kKeyWalkMail));
+        return;
+    } else if ((humanFlags & 0x800000u) != 0) {
+        set = bigBank ? kCarrySet : kHeavyOtherSet;
+    }
+    if (set >= 0) motion->SetActionSet(set);
+}

@@ -144,6 +144,8 @@ public:
     void Unpair();
     void SaveCollisionState();
     void RestoreCollisionState();
+    // The action set of the human's stance: staggering, its character's stance, or a phone or mail in hand.
+    void ApplyStanceActionSet(bool staggering);
     MotionModule* Leader() const { return leader_; }
     MotionModule* Follower() const { return follower_; }
     uint8_t FollowMode() const { return followMode_; }
@@ -156,6 +158,8 @@ public:
     // Where the upper-body overlay comes from: the talk emotion's flags word, and the human's flags.
     uint32_t emotionFlags = 0;
     uint32_t humanFlags = 0;
+    // The flags of the human's character record (its owner sets them).
+    uint32_t characterFlags = 0;
 
     Human* human = nullptr;
     Motion::HumanMotion* motion = nullptr;

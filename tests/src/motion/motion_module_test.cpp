@@ -236,3 +236,43 @@ TEST_F(MotionModuleTest, UnpairDissolvesTheChainBelowAndClearingCommandsUnpairs)
 
 }  // namespace motion_module_test
 }  // namespace
+
+namespace {
+namespace motion_module_stance {
+
+using Stance = motion_module_test::MotionModuleTest;
+
+TEST_F(Stance, TheStanceChoosesTheActionSetOrOnlyTheWalk) {
+    struct Case {
+        bool staggering;
+        uint32_t character, human;
+        int32_t bank, set;  // set -1: left as it was
+    };
+    for (const Case& c : {Case{true, 0x20000, 0x800000, 23, 63}, Case{false, 0x20000, 0, 23, 14}, Case{false, 0x20000, 0, 51, 14},
+                          Case{false, 0x20000, 0, 10, 62}, Case{false, 0, 0x800000, 51, 15}, Case{false, 0, 0x800000, 0, 62},
+                          Case{false, 0, 0, 23, -1}}) {
+        human->actionSet = 0;
+        human->bank = c.bank;
+        module->characterFlags = c.character;
+        module->humanFlags = c.human;
+        module->ApplyStanceActionSet(c.staggering);
+        EXPECT_EQ(human->actionSet, c.set < 0 ? 0 : c.set) << c.staggering << " " << c.character << " " << c.human << " " << c.bank;
+    }
+    human->bank = 0;
+}
+
+TEST_F(Stance, APhoneOrMailInHandOverridesOnlyTheWalk) {
+    ActionSet({{"m1", 341}, {"m2", 344}, {"m3", 345}});
+    human->SetActionSet(0);
+    module->characterFlags = 0;
+    module->humanFlags = 0x1000000 | 0x800000;  // the phone or mail wins over carrying
+    module->ApplyStanceActionSet(false);
+    EXPECT_EQ(human->speedBlendMotions[1], 2) << "Walk_Mail";
+    EXPECT_EQ(human->actionSet, 0);
+    module->humanFlags = 0x1000000 | 0x8000;
+    module->ApplyStanceActionSet(false);
+    EXPECT_EQ(human->speedBlendMotions[1], 3) << "Walk_Phone";
+}
+
+}  // namespace motion_module_stance
+}  // namespace
