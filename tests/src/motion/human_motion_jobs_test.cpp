@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/system/handle.h"
 #include "engine/system/job.h"
 #include "engine/system/thread_block.h"
 #include "src/motion/human_motion.h"
@@ -22,7 +21,6 @@ protected:
         HumanWorld::SetUp();
         // Starting the workers makes this thread worker 0; the next test gets the thread as it was.
         savedWorker = vqd::current_thread_block().worker_number;
-        ASSERT_EQ(vqd::handle_table_init(1024), 0u);
         ASSERT_EQ(vqd::job_system_start(), 0u);
     }
     void TearDown() override {
@@ -33,7 +31,6 @@ protected:
         delete human;
         human = nullptr;
         vqd::job_system_stop();
-        vqd::handle_table_release();
         vqd::current_thread_block().worker_number = savedWorker;
         HumanWorld::TearDown();
     }
