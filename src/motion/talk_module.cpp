@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "src/action/action_manager.h"
+#include "src/effect/human_talk_emotion.h"
+#include "src/human.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/human_motion.h"
@@ -17,6 +19,11 @@ constexpr int32_t kNoKey = 377;
 constexpr uint32_t kNeckAndBelow = 7;
 constexpr uint32_t kEnded = 0x8000;
 constexpr uint32_t kLayerEnding = 0x3000;
+constexpr int32_t kNoGestureKey = 377;
+constexpr int32_t kKeyTalkPhoneLoop = 293;
+constexpr uint32_t kEmotionBit28 = 0x10000000;
+constexpr uint32_t kEmotionBit29 = 0x20000000;
+constexpr uint32_t kEmotionPhone = 0x40000000;
 // Keys whose gestures play with the ground flag (the feet follow the ground).
 constexpr int32_t kGroundKeys[] = {62,  118, 119, 121, 122, 123, 125, 126, 127, 128, 129, 133,
                                    135, 184, 217, 276, 277, 330, 331, 341, 361, 365, 369, 373};
@@ -121,7 +128,12 @@ void AdvTalkModule::ResetGestures() {
         startMotion = motion->current.id;
         motion->SetActionSet(actionSet);
     }
-    returnMotion = IdleMotion();
+    // On the phone the talk returns to the phone loop.
+    const HumanTalkEmotion* emotion = Emotion();
+    const int32_t phoneLoop = emotion != nullptr && (emotion->flags & talk_module_impl::kEmotionPhone) != 0 && motion != nullptr
+                                  ? motion->GetActionSetMotion(talk_module_impl::kKeyTalkPhoneLoop)
+                                  : 0;
+    returnMotion = phoneLoop != 0 ? phoneLoop : IdleMotion();
     current = Gesture{};
     current.kind = kLoop;
     current.key = Motion::kKeyIdle;
@@ -304,9 +316,45 @@ void AdvTalkModule::PlayCurrent() {
     }
 }
 
+HumanTalkEmotion* AdvTalkModule::Emotion() const {
+    return human != nullptr ? dynamic_cast<HumanTalkEmotion*>(human->FindModuleByName(kHumanTalkEmotionName)) : nullptr;
+}
+
+int32_t AdvTalkModule::EmotionArgument(const Gesture& g) {
+    using namespace talk_module_impl;
+    if (g.key != kNoGestureKey) {
+        switch (g.key) {
+            case 130: case 132: case 141: case 143: case 284: case 286: case 292: case 295: return 1;
+            case 311: return 2;
+            case 314: return 3;
+            default: return 0;
+        }
+    }
+    switch (g.motion) {
+        case 6672: return 6;
+        case 6895: return 3;
+        case 6382: case 6384: return 1;
+        default: return 0;
+    }
+}
+
+void AdvTalkModule::PlayEmotionFromWindows() {
+    HumanTalkEmotion* emotion = Emotion();
+    if (emotion == nullptr || motion == nullptr) return;
+    const bool part6 = motion->windows.IsActive(6), part15 = motion->windows.IsActive(15);
+    if (!part6 && !part15) return;
+    int32_t a = EmotionArgument(current);
+    if (a == 2)
+        a = part6 || (emotion->flags & talk_module_impl::kEmotionBit29) == 0 ? 3 : 2;
+    else if (a == 3 && part6 && (emotion->flags & talk_module_impl::kEmotionBit28) != 0)
+        a = 2;
+    if (a != 0) emotion->Play(a, part6 ? 1 : 0, current.motion == 6895 ? 1 : 0, 0);
+}
+
 void AdvTalkModule::Update() {
     using namespace talk_module_impl;
     if (motion == nullptr) return;
+    PlayEmotionFromWindows();
     if (current.motion == 0) StepQueue();
     if (!PlaysCurrent()) {
         PlayCurrent();

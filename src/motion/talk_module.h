@@ -10,6 +10,7 @@
 #include "src/motion/motion_collision.h"
 
 class Human;
+class HumanTalkEmotion;
 class MotionModule;
 namespace Motion {
 class HumanMotion;
@@ -121,7 +122,12 @@ public:
     Motion::HumanMotion* motion = nullptr;
     MotionModule* motionModule = nullptr;
 
+    // The emotion a gesture gives while parts 6 or 15 of the motion's event windows are active (0: none).
+    static int32_t EmotionArgument(const Gesture& g);
+
 private:
+    HumanTalkEmotion* Emotion() const;
+    void PlayEmotionFromWindows();
     int32_t SetMotion(int32_t key) const;
     int32_t IdleMotion() const;
     bool PlaysCurrent() const;

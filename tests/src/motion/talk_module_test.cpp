@@ -12,6 +12,8 @@
 #include "engine/system/file_system.h"
 #include "engine/system/time.h"
 #include "src/action/action_manager.h"
+#include "src/effect/human_talk_emotion.h"
+#include "src/human.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/human_motion.h"
@@ -62,8 +64,9 @@ protected:
                         {"Kosite_st", uint16_t(Motion::FindActionSetKey("Talk_Kosite_st"))},
                         {"Kosite_lp", uint16_t(Motion::FindActionSetKey("Talk_Kosite_lp"))},
                         {"Kosite_ed", uint16_t(Motion::FindActionSetKey("Talk_Kosite_ed"))},
-                        {"OK", uint16_t(Motion::FindActionSetKey("Talk_OK"))}};
-        sets.ends = {5};
+                        {"OK", uint16_t(Motion::FindActionSetKey("Talk_OK"))},
+                        {"Kosite_lp", uint16_t(Motion::FindActionSetKey("Talk_Phone_lp"))}};
+        sets.ends = {6};
         const std::string setBytes = zelk_test::write_action_set(sets, false);
         ASSERT_TRUE(manager->GetActionSetFile()->Parse(setBytes.data(), setBytes.size()));
 
@@ -156,6 +159,70 @@ TEST_F(TalkModuleTest, GesturesPlayThroughTheMotionModuleOneAfterAnother) {
     EXPECT_EQ(talk->current.motion, 3) << "the loop follows the ended start";
     EXPECT_EQ(talk->returnMotion, 3);
     EXPECT_EQ(talk->IsIdle(), 0);
+}
+
+TEST_F(TalkModuleTest, EventPartsSixAndFifteenPlayTheGesturesEmotion) {
+    Human person;
+    HumanTalkEmotion emotion;
+    uint8_t key[32];
+    AttachEntityModule(&person, key, kHumanTalkEmotionName, &emotion);
+    talk->Attach(&person, human, module.get());
+    struct Case {
+        int32_t key, motion;
+        bool part6, part15;
+        uint32_t flags;
+        int32_t argument;  // 0: nothing played
+        int32_t gesture;
+    };
+    const Case cases[] = {
+        {311, 0, true, false, 0, 3, 0},            // Talk_Tabako_ed with part 6
+        {311, 0, false, true, 0, 3, 0},            // part 15, bit 29 clear
+        {311, 0, false, true, 0x20000000, 2, 0},   // part 15, bit 29 set
+        {314, 0, true, false, 0x10000000, 2, 0},   // Talk_Tabako_st with part 6 and bit 28
+        {314, 0, true, false, 0, 3, 0},
+        {314, 0, false, true, 0x10000000, 3, 0},   // bit 28 counts only with part 6
+        {130, 0, false, true, 0, 1, 0},            // Mail_ed
+        {377, 6895, false, true, 0, 3, 1},         // by motion id
+        {377, 6672, true, false, 0, 6, 0},
+        {95, 0, true, true, 0, 0, 0},              // Idle gives no emotion
+        {311, 0, false, false, 0, 0, 0},           // neither part active
+    };
+    static const Motion::ListEntry window{};
+    for (const Case& c : cases) {
+        human->windows.Clear();
+        if (c.part6) human->windows.AddActive(6, &window);
+        if (c.part15) human->windows.AddActive(15, &window);
+        emotion.flags = c.flags;
+        emotion.plays = 0;
+        talk->current.key = c.key;
+        talk->current.motion = c.motion;
+        talk->Update();
+        EXPECT_EQ(emotion.plays, c.argument != 0 ? 1 : 0) << c.key << "/" << c.motion;
+        if (c.argument != 0) {
+            EXPECT_EQ(emotion.lastArgument, c.argument) << c.key << "/" << c.motion << " flags " << c.flags;
+            EXPECT_EQ(emotion.lastPartActive, c.part6 ? 1 : 0);
+            EXPECT_EQ(emotion.lastGesture, c.gesture);
+        }
+    }
+    person.RemoveModuleByName(kHumanTalkEmotionName);
+}
+
+TEST_F(TalkModuleTest, OnThePhoneTheTalkReturnsToThePhoneLoop) {
+    Human person;
+    HumanTalkEmotion emotion;
+    uint8_t key[32];
+    AttachEntityModule(&person, key, kHumanTalkEmotionName, &emotion);
+    talk->Attach(&person, human, module.get());
+    talk->ResetGestures();
+    const int32_t idle = human->GetActionSetMotion(Motion::kKeyIdle);
+    EXPECT_EQ(talk->returnMotion, idle);
+    emotion.flags = 0x40000000;
+    talk->ResetGestures();
+    const int32_t phoneLoop = human->GetActionSetMotion(Motion::FindActionSetKey("Talk_Phone_lp"));
+    ASSERT_NE(phoneLoop, 0);
+    EXPECT_NE(phoneLoop, idle);
+    EXPECT_EQ(talk->returnMotion, phoneLoop);
+    person.RemoveModuleByName(kHumanTalkEmotionName);
 }
 
 }  // namespace talk_module_test
