@@ -331,6 +331,7 @@ void MotionModule::SetMoveDirection(const float* direction, float speed) {
     moveVector[1] = 0.0f;
     moveVector[2] = z * speed;
     moveVector[3] = 0.0f;
+    if (motion != nullptr) motion->SetMoveVector(moveVector);
 }
 
 void MotionModule::TurnClamped(int32_t angle, int32_t limit) {
@@ -655,6 +656,8 @@ void MotionModule::RunMove() {
         }
     } else {
         motion->collision.SetNoGravity((savedCollision_.flags & Motion::kCollisionNoGravity) != 0);
+        // A target above: a character that keeps to the ground steps down onto it.
+        if (v[1] > kEpsilon && motion->collision.HasNoGravity()) motion->SnapToGround();
     }
 
     if (m.moveState == 1) {

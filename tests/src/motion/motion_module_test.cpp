@@ -274,5 +274,17 @@ TEST_F(Stance, APhoneOrMailInHandOverridesOnlyTheWalk) {
     EXPECT_EQ(human->speedBlendMotions[1], 3) << "Walk_Phone";
 }
 
+TEST_F(Stance, AMoveDirectionBecomesTheHumansMoveVector) {
+    struct Case {
+        float direction[4];
+        float speed;
+        float want[3];
+    };
+    for (const Case& c : {Case{{3, 7, 4, 0}, 2.0f, {1.2f, 0.0f, 1.6f}}, Case{{0, 5, 0, 0}, 0.5f, {0.0f, 0.0f, 0.5f}}}) {
+        module->SetMoveDirection(c.direction, c.speed);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(human->GetMoveVector()[k], c.want[k], 1e-6f) << k;
+    }
+}
+
 }  // namespace motion_module_stance
 }  // namespace
