@@ -10,6 +10,7 @@
 #include "src/action/action_manager.h"
 #include "src/motion/entity_motion.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/jump_solver.h"
 #include "src/scene/segment_casts.h"
 #include "src/stage/stage_action.h"
 #include "src/vosk_physics/character_cylinder.h"
@@ -107,7 +108,7 @@ void Collision::ApplyShapeWords() {
         s->collide_mask_source |= removedMaskBits_;
         removedMaskBits_ = 0;
     }
-    s->SetGroup(kind_);
+    s->SetGroup(BodyKind());
     s->Grue3Physics::ActorShape::SetMask(queryMask_);
     s->spare_word = maskWord_;
     s->filter_dirty = 1;
@@ -230,9 +231,15 @@ void Collision::SetQueryMask(uint32_t mask) {
     if (shape_ != nullptr) shape_->Grue3Physics::ActorShape::SetMask(mask);
 }
 
+uint32_t Collision::BodyKind() const {
+    // The owner's jump solver may translate the kind the body gets.
+    auto* human = dynamic_cast<HumanMotion*>(owner_);
+    return human != nullptr && human->jumpSolver != nullptr ? uint32_t(human->jumpSolver->TranslateKind(int32_t(kind_))) : kind_;
+}
+
 void Collision::SetKind(uint32_t kind) {
     kind_ = kind;
-    if (shape_ != nullptr) shape_->SetGroup(kind);
+    if (shape_ != nullptr) shape_->SetGroup(BodyKind());
     ground_.queryMask = queryMask_;
 }
 

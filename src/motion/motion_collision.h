@@ -141,6 +141,7 @@ private:
     void CreateCylinder();
     void DestroyCylinder();
     void ApplyShapeWords();
+    uint32_t BodyKind() const;
 
     EntityMotion* owner_;
     uint32_t flags_ = 0;
