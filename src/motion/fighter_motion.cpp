@@ -341,3 +341,42 @@ void PlayerMotion::StartMotion() {
     if (cyclePhase >= 0 && !(speedBlendParameter > fighter_motion_impl::kStillRunning) && IsCycleMotion(current.id))
         current.frame = float((int32_t(cyclePhase) * int32_t(GetMotionLength())) >> 8);
 }
+
+// ---- partners: a fighter holding another drags it along with its own move
+
+void FighterMotion::ShiftBy(const float* v) {
+    if (collision.IsBoxMode()) return;
+    float base[4], want[4], resolved[4];
+    std::memcpy(base, position, sizeof base);
+    for (int k = 0; k < 3; ++k) want[k] = base[k] + v[k];
+    want[3] = base[3];
+    MoveThroughCollision(want, resolved);
+    for (int k = 0; k < 3; ++k) rootDisplacement[k] += resolved[k] - base[k];
+    resolved[3] = base[3];
+    SetPositionDirect(resolved);
+}
+
+void FighterMotion::DragPartner() {
+    auto* partner = dynamic_cast<IFighterMotion*>(follower);
+    if (partner == nullptr || (fighterMove[0] == 0.0f && fighterMove[2] == 0.0f)) return;
+    const float drag[4] = {fighterMove[0], 0.0f, fighterMove[2], 0.0f};
+    partner->ShiftBy(drag);
+}
+
+void FighterMotion::MoveBy(const float* velocity, const float* displacement) {
+    HumanMotion::MoveBy(velocity, displacement);
+    // While event part 5 holds a window whose flag bits 6-8 are 3 the fighter does not drag (unless the
+    // motion's attribute bit 4 says otherwise).
+    const Motion::MotionRecord* r = RecordOf(current.id);
+    const bool attributeBit4 = r != nullptr && r->has_attributes && (r->attributes[0] & 0x10) != 0;
+    const Motion::ListEntry* window = windows.IsActive(5) ? windows.GetFirstActiveEntry(5) : nullptr;
+    if (!attributeBit4 && window != nullptr && ((window->flags >> 6) & 7u) == 3u) {
+        std::memset(fighterMove, 0, sizeof fighterMove);
+        return;
+    }
+    fighterMove[0] = velocity[0] * 0.1f;
+    fighterMove[1] = 0.0f;
+    fighterMove[2] = velocity[2] * 0.1f;
+    fighterMove[3] = 0.0f;
+}
+

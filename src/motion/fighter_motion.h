@@ -72,6 +72,11 @@ public:
     void CreateJumpSolver() override;
     void StartMotion() override;
     void ApplyBlend() override;
+    void ShiftBy(const float* v) override;
+    void DragPartner() override;
+    void MoveBy(const float* velocity, const float* displacement) override;
+    // The move of the last MoveBy that a held partner is dragged by (x and z, a tenth of the velocity).
+    float fighterMove[4] = {};
     // A kind-8 record at the tail for a resident motion while fewer than three are queued.
     bool PlayEffectBlend(int32_t motion, float parameter, float ratio);
     void ResetBlend();

@@ -283,7 +283,7 @@ public:
     void ExtractRootMotion();
     void UpdateMovement();
     void Move();
-    void MoveBy(const float* velocity, const float* displacement);
+    virtual void MoveBy(const float* velocity, const float* displacement);
     void SnapToGround();
     void FinishPlacement();
     virtual void ApplyGroundAdjust();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/collision/primitive_pool.h"
 #include "engine/system/file_system.h"
 #include "engine/system/time.h"
 #include "src/action/action_manager.h"
@@ -173,5 +174,49 @@ TEST_F(FighterMotionTest, StartingMotionsWidensTheBodyForTheWideMotionsAndKeepsT
     delete player;
 }
 
+TEST_F(FighterMotionTest, AFighterHoldingAnotherDragsItByATenthOfItsMoveUpToAWall) {
+    ct::init_primitive_pool();
+    FighterMotion* held = Motion::CreateMotion<FighterMotion>(nullptr, 0);
+    ASSERT_NE(held, nullptr);
+    held->SetLeader(fighter);
+    ASSERT_EQ(fighter->follower, held);
+    const float at[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    held->SetPositionDirect(at);
+    const float velocity[4] = {1.0f, 5.0f, 2.0f, 0.0f}, displacement[4] = {};
+    fighter->MoveBy(velocity, displacement);
+    EXPECT_FLOAT_EQ(fighter->fighterMove[0], 0.1f);
+    EXPECT_FLOAT_EQ(fighter->fighterMove[1], 0.0f);
+    EXPECT_FLOAT_EQ(fighter->fighterMove[2], 0.2f);
+    fighter->DragPartner();
+    EXPECT_NEAR(held->position[0], 0.1f, 1e-6f);
+    EXPECT_NEAR(held->position[1], 0.0f, 1e-6f);
+    EXPECT_NEAR(held->position[2], 0.2f, 1e-6f);
+    EXPECT_NEAR(held->rootDisplacement[0], 0.1f, 1e-6f);
+
+    // A wall just ahead stops the drag at its face.
+    ct::aabox wall{};
+    wall.centre = {0.5f + 0.1f, 1.0f, 0.0f, 5.0f};
+    wall.half = {0.1f, 2.0f, 4.0f, 0.0f};
+    ASSERT_NE(ct::add_aabox(wall, 7, 0xffff), 0xFFFFFFFFu);
+    const float fast[4] = {10.0f, 0.0f, 0.0f, 0.0f};
+    fighter->MoveBy(fast, displacement);
+    fighter->DragPartner();
+    EXPECT_NEAR(held->position[0], 0.5f - held->collision.Radius(), 1e-3f);
+
+    // While event part 5 holds a window with flag bits 6-8 at 3, the move drags nobody.
+    Motion::ListEntry window{};
+    window.flags = 3u << 6;
+    fighter->windows.AddActive(5, &window);
+    fighter->MoveBy(fast, displacement);
+    EXPECT_EQ(fighter->fighterMove[0], 0.0f);
+    const float before = held->position[0];
+    fighter->DragPartner();
+    EXPECT_EQ(held->position[0], before);
+    held->SetLeader(nullptr);
+    delete held;
+    ct::init_primitive_pool();
+}
+
 }  // namespace fighter_motion_test
 }  // namespace
+
