@@ -1,8 +1,10 @@
 #include "src/motion/fighter_motion.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
+#include "engine/base/angle.h"
 #include "src/action/action_manager.h"
 #include "src/motion/bank_skeleton.h"
 #include "src/motion/file_motion_property.h"
@@ -378,5 +380,30 @@ void FighterMotion::MoveBy(const float* velocity, const float* displacement) {
     fighterMove[1] = 0.0f;
     fighterMove[2] = velocity[2] * 0.1f;
     fighterMove[3] = 0.0f;
+}
+
+void FighterMotion::AlignToPartner() {
+    Motion::HumanMotion* partner = follower != nullptr ? follower : leader;
+    MotionManager* m = MotionManager::Get();
+    if (partner == nullptr || m == nullptr) return;
+    // The partner's next motion at its start and its current motion where this one is now.
+    MotionManager::RootPose start, now;
+    const int32_t next = partner->pendingId != 0 ? partner->pendingId : partner->current.id;
+    m->SampleRootPose(&start, next, 0.0f);
+    m->SampleRootPose(&now, partner->current.id, current.frame);
+    const int32_t heading = partner->transform.heading + (start.heading - now.heading);
+    const float s = vqd::angle16_sin(heading), c = vqd::angle16_cos(heading);
+    const float x = -start.translation[0], z = -start.translation[2];
+    float p[4];
+    std::memcpy(p, partner->position, sizeof p);
+    p[0] += x * c + z * s;
+    p[2] += -x * s + z * c;
+    // Slide there over five frames from where this motion stood.
+    float previous[4];
+    std::memcpy(previous, position, sizeof previous);
+    const int32_t previousHeading = displayHeading;
+    SetPositionWithCollision(p);
+    SetHeading(heading);
+    if (poseParam != nullptr) poseParam->Start(previous, previousHeading, 0.2f);
 }
 

@@ -73,6 +73,7 @@ public:
     void StartMotion() override;
     void ApplyBlend() override;
     void ShiftBy(const float* v) override;
+    void AlignToPartner() override;
     void DragPartner() override;
     void MoveBy(const float* velocity, const float* displacement) override;
     // The move of the last MoveBy that a held partner is dragged by (x and z, a tenth of the velocity).

@@ -217,6 +217,30 @@ TEST_F(FighterMotionTest, AFighterHoldingAnotherDragsItByATenthOfItsMoveUpToAWal
     ct::init_primitive_pool();
 }
 
+TEST_F(FighterMotionTest, AligningToAPartnerTakesItsPlacementAndSlidesThereOverFiveFrames) {
+    ct::init_primitive_pool();
+    FighterMotion* held = Motion::CreateMotion<FighterMotion>(nullptr, 0);
+    ASSERT_NE(held, nullptr);
+    fighter->AlignToPartner();  // no partner: nothing
+    EXPECT_EQ(fighter->position[0], 0.0f);
+    held->SetLeader(fighter);
+    const float partnerAt[4] = {1.0f, 0.0f, 2.0f, 0.0f};
+    held->SetPosition(partnerAt);
+    held->SetHeading(0x4000);
+    const float here[4] = {5.0f, 0.0f, 5.0f, 0.0f};
+    fighter->SetPosition(here);
+    fighter->AlignToPartner();
+    // No root motion in memory here: the partner's own placement.
+    EXPECT_NEAR(fighter->position[0], 1.0f, 1e-4f);
+    EXPECT_NEAR(fighter->position[2], 2.0f, 1e-4f);
+    EXPECT_EQ(fighter->transform.heading, 0x4000);
+    ASSERT_NE(fighter->poseParam, nullptr);
+    EXPECT_TRUE(fighter->poseParam->IsActive()) << "the blend from the old placement runs";
+    held->SetLeader(nullptr);
+    delete held;
+    ct::init_primitive_pool();
+}
+
 }  // namespace fighter_motion_test
 }  // namespace
 
