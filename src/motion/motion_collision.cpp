@@ -262,6 +262,8 @@ void Collision::SetContactFlags(bool a, bool b) {
 
 void Collision::SetParam(const CollisionParam& p) {
     RemoveBox();
+    // A body of another size or kind is made anew.
+    if (shape_ != nullptr && (p.radius != radius_ || ((p.flags ^ flags_) & kCollisionCylinderFlag) != 0)) DestroyCylinder();
     flags_ = p.flags;
     radius_ = p.radius;
     queryMask_ = p.queryMask;

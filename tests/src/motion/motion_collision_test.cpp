@@ -175,6 +175,23 @@ TEST_F(MotionCollision, AnEnabledCylinderModeHasACharacterBodyCarryingTheCollisi
     EXPECT_EQ(c.BoxHandle(), 0u);
 }
 
+TEST_F(MotionCollision, ACopiedParameterRecordOfAnotherRadiusMakesTheBodyAnew) {
+    Motion::Collision c(&owner);
+    c.SetEnabled(true);
+    ASSERT_TRUE(c.HasBody());
+    Motion::CollisionParam param;
+    param.flags = Motion::kCollisionEnabled;
+    param.radius = 0.5f;
+    param.group = 0x0100;
+    c.SetParam(param);
+    ASSERT_TRUE(c.HasBody());
+    EXPECT_NEAR(c.Body()->axis_bottom.w, 0.5f, 1e-6f);
+    EXPECT_EQ(c.Body()->collide_group_source & 0xFFFFu, 0x0100u);
+    param.flags = 0;
+    c.SetParam(param);
+    EXPECT_FALSE(c.HasBody());
+}
+
 TEST_F(MotionCollision, ALiveBodyKeepsThePositionUntilAWarpTeleportsIt) {
     Motion::Collision c(&owner);
     const float at[4] = {0.0f, 0.0f, 0.0f, 0.0f};
