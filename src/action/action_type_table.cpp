@@ -105,7 +105,6 @@ class CActionItem final : public CActionBase { public: using CActionBase::CActio
 class CActionMessage final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionBoard final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShop final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMemcardWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemExchangeWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTutorial final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -153,7 +153,7 @@ int32_t ShowSystemDialog(int32_t index) {
     const int32_t kind = kSystemDialogKinds[index];
     if (kind == 6 || kind == 7) {
         CActionBase* screen = CreateAction(kLoadGameScreenId, Live(0));
-        if (auto* loadGame = dynamic_cast<CActionLoadGame*>(screen)) loadGame->Begin(1, 0, kind == 7 ? 1 : 0, 0);
+        if (auto* loadGame = dynamic_cast<CActionLoadGame*>(screen)) loadGame->Begin(1, kind == 7 ? 1 : 0, 0, 0);
     } else if (kind == 8 || kind == 9) {
         if (auto* popup = dynamic_cast<CActionCommonPopup*>(PushMenuAction(kCommonPopupId, nullptr, 1)))
             popup->Open(kind, 0, 0);

@@ -195,8 +195,8 @@ TEST_F(ShellFacade, SystemDialogsOpenTheLoadGameScreenOrACommonPopup) {
         if (index == 6 || index == 7) {
             ASSERT_NE(loadGame, nullptr) << index;
             EXPECT_TRUE(loadGame->m_begun);
-            EXPECT_EQ(loadGame->m_mode, 1);
-            EXPECT_EQ(loadGame->m_flag, index == 7 ? 1 : 0);
+            EXPECT_EQ(loadGame->GetMode(), 1);
+            EXPECT_EQ(loadGame->GetDecoration(), index == 7 ? 1 : 0);
         } else {
             EXPECT_EQ(loadGame, nullptr) << index;
         }

@@ -1,0 +1,303 @@
+#include "src/file/load_game.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/base/library_context.h"
+#include "port/button_assignment.h"
+#include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/cse/sprite.h"
+#include "src/input_device_manager.h"
+#include "src/main/system_state.h"
+#include "src/save_data/save_data.h"
+
+namespace {
+
+constexpr int32_t kFrames = 216000 * 2 + 3600 * 5 + 60 * 9;  // 2:05:09
+
+class LoadGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &manager;
+        g_pSaveData = &save;
+        g_CseLayoutStandIn = CseLayoutStandIn{};
+        g_CseLayoutStandIn.objectCount = 16;
+        g_Frame2dRecord.Clear();
+        g_LoadGameHandOver = LoadGameHandOver{};
+        g_MenuDeco = MenuDecoStandIn{};
+        ScreenFadeReset();
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = pads;
+        c->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        g_pFont = &font;
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        delete g_pInputDeviceManager;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = nullptr;
+        c->input_device_count = 0;
+        ClearSystemState();
+        ScreenFadeReset();
+        g_pActionManager = nullptr;
+        g_pSaveData = nullptr;
+        g_pFont = nullptr;
+        g_CseLayoutStandIn = CseLayoutStandIn{};
+        g_Frame2dRecord.Clear();
+        g_LoadGameHandOver = LoadGameHandOver{};
+        g_MenuDeco = MenuDecoStandIn{};
+        MissionAttributeStandIn = 0xFFFFFFFFu;
+    }
+    void PutSave(int32_t slot, int64_t stamp, uint32_t playTime = 0, int32_t kind = 0, int32_t readResult = 0) {
+        CSaveData::SlotFile f;
+        f.timestamp = stamp;
+        f.playTime = playTime;
+        f.readResult = readResult;
+        save.PutSlotFile(kind, slot, f);
+    }
+    CActionLoadGame* Open(int32_t mode, int32_t fromContinue = 0, int32_t fileKind = 0) {
+        screen = dynamic_cast<CActionLoadGame*>(CreateAction(kLoadGameActionId, nullptr));
+        EXPECT_NE(screen, nullptr);
+        if (screen == nullptr) return nullptr;
+        screen->Begin(mode, 0, 0, fromContinue, fileKind, 0);
+        Frame();  // builds the layout
+        return screen;
+    }
+    // One frame with the buttons pressed.
+    void Frame(uint32_t pressed = 0) {
+        pads[0].held = pressed;
+        pads[0].pressed = pressed;
+        g_pInputDeviceManager->PreUpdate();
+        ScreenFadeUpdate();
+        if (screen != nullptr) screen->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        g_pInputDeviceManager->PreUpdate();
+        g_pInputDeviceManager->PostUpdate();
+    }
+    std::vector<int32_t> ListSlots() const {
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i < screen->GetSaveCount(); ++i) out.push_back(screen->GetListSlot(i));
+        return out;
+    }
+    bool Gone() {
+        manager.FlushDestroyQueue();
+        return GetActionById(kLoadGameActionId) == nullptr;
+    }
+    static uint32_t Confirm() { return 1u << ConfirmButtonIndex; }
+    static uint32_t Cancel() { return 1u << CancelButtonIndex; }
+
+    CActionManager manager;
+    CSaveData save;
+    CFont font;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    CActionLoadGame* screen = nullptr;
+};
+
+TEST_F(LoadGameTest, ListsSavesNewestFirstAndKeepsTheLiveGameData) {
+    PutSave(3, 100, kFrames);
+    PutSave(7, 200);
+    PutSave(12, 300);
+    PutSave(20, 250);
+    PutSave(21, 250);  // equal stamps keep their scan order
+    PutSave(2, 400, 0, 0, -5);  // unreadable: skipped, and not a free slot either
+    PutSave(5, 999, 0, 1);      // another file kind
+    PutSave(30, 50, 0xFFFFFFFFu);  // longer than the field shows
+    save.m_playTime = 77;
+    std::memset(save.m_image, 0x33, 16);
+    ASSERT_NE(Open(0), nullptr);
+
+    EXPECT_EQ(ListSlots(), (std::vector<int32_t>{12, 20, 21, 7, 3, 30}));
+    EXPECT_EQ(screen->GetRowCount(), 6);
+    EXPECT_STREQ(screen->GetPlayTimeText(5), "999:59:59");
+    EXPECT_EQ(screen->GetFirstFreeSlot(), 1);
+    EXPECT_STREQ(screen->GetPlayTimeText(4), "  2:05:09");
+    EXPECT_STREQ(screen->GetPlayTimeText(0), "  0:00:00");
+    EXPECT_EQ(std::strlen(screen->GetDateText(0)), 19u);  // "YYYY-MM-DD hh:mm:ss"
+    EXPECT_EQ(save.m_playTime, 77u);                        // the scan loaded every slot, then gave it back
+    EXPECT_EQ(save.m_image[0], 0x33);
+    EXPECT_EQ(screen->GetCursorSlot(), 12);
+    EXPECT_STREQ(screen->GetLabel(0), "ＬＯＡＤ ＧＡＭＥ");
+    EXPECT_STREQ(screen->GetLabel(4), "String not found!");
+
+    // The cleared-game kind lists its own files, under its own prefix.
+    screen->Begin(0, 0, 0, 0, 1, 0);
+    EXPECT_EQ(ListSlots(), (std::vector<int32_t>{5}));
+    Frame();
+    screen->Draw();
+    EXPECT_EQ(std::string(font.m_lastText), "プレイ時間:   0:00:00\n");
+}
+
+TEST_F(LoadGameTest, DownScrollsPastTheSeventhRowAndHidesTheDownArrowAtTheEnd) {
+    for (int32_t s = 1; s <= 9; ++s) PutSave(s, 1000 - s);  // listed in slot order
+    ASSERT_NE(Open(0), nullptr);
+    const uint32_t down = kLoadGamePadDown;
+    for (int32_t i = 0; i < 6; ++i) Frame(down);
+    EXPECT_EQ(screen->GetCursor(), 6);
+    EXPECT_EQ(screen->GetTopRow(), 0);
+    Frame();
+    CSEObj* arrows = screen->GetLayout()->GetObj(12);
+    EXPECT_EQ(arrows->m_hiddenNodes.count(0xC0001u), 1u);
+    EXPECT_EQ(arrows->m_hiddenNodes.count(0xC0002u), 0u);
+    Frame(down);
+    EXPECT_EQ(screen->GetCursor(), 7);
+    EXPECT_EQ(screen->GetTopRow(), 1);
+    Frame(down);
+    EXPECT_EQ(screen->GetTopRow(), 2);  // top + 7 reaches 9
+    Frame();
+    EXPECT_EQ(arrows->m_hiddenNodes.count(0xC0002u), 1u);
+    Frame(down);  // nothing below the last row
+    EXPECT_EQ(screen->GetCursor(), 8);
+    EXPECT_EQ(screen->GetTopRow(), 2);
+    Frame(kLoadGamePadUp);
+    EXPECT_EQ(screen->GetCursor(), 7);
+    EXPECT_EQ(screen->GetTopRow(), 2);
+}
+
+TEST_F(LoadGameTest, DeleteKeepsTheScreenStateRescansAndStepsBack) {
+    for (int32_t s = 1; s <= 9; ++s) PutSave(s, 1000 - s);
+    ASSERT_NE(Open(0, /*fromContinue=*/1), nullptr);
+    EXPECT_TRUE(screen->IsWorldPaused());
+    EXPECT_EQ(manager.m_modeRequestCount, 1);
+    for (int32_t i = 0; i < 8; ++i) Frame(kLoadGamePadDown);
+    ASSERT_EQ(screen->GetCursor(), 8);
+    ASSERT_EQ(screen->GetTopRow(), 2);
+
+    Frame(kLoadGameDeleteButton);
+    EXPECT_EQ(screen->GetOpenPopupKind(), eLoadGamePopupDelete);
+    EXPECT_FALSE(screen->IsInputEnabled());
+    screen->OnPopupResult(1);
+    EXPECT_TRUE(screen->IsInputEnabled());
+    Frame();
+
+    EXPECT_FALSE(save.HasSlotFile(0, 9));
+    EXPECT_EQ(screen->GetSaveCount(), 8);
+    EXPECT_EQ(screen->GetRowCount(), 8);
+    EXPECT_EQ(screen->GetCursor(), 7);
+    EXPECT_EQ(screen->GetTopRow(), 1);
+    EXPECT_TRUE(screen->IsWorldPaused());
+    EXPECT_TRUE(screen->IsFromContinue());
+    EXPECT_EQ(screen->GetFirstFreeSlot(), 9);
+
+    // A "no" deletes nothing.
+    Frame(kLoadGameDeleteButton);
+    screen->OnPopupResult(0);
+    Frame();
+    EXPECT_EQ(screen->GetSaveCount(), 8);
+
+    // Closing answers the continue screen and undoes the pause this screen made.
+    Frame(Cancel());
+    Frame();
+    EXPECT_TRUE(screen->IsFinished());
+    EXPECT_TRUE(Gone());
+    EXPECT_EQ(g_LoadGameHandOver.continueNotified, 1);
+    EXPECT_EQ(g_LoadGameHandOver.loadChosen, 0);
+    EXPECT_EQ(manager.m_modeRequestCount, 2);
+    EXPECT_EQ(manager.m_modeRequests[1], kModePop);
+}
+
+TEST_F(LoadGameTest, NoSavesInLoadModeReportsOnceAndTheAnswerCloses) {
+    ASSERT_NE(Open(0), nullptr);
+    EXPECT_EQ(screen->GetRowCount(), 0);
+    Frame();
+    EXPECT_EQ(screen->GetOpenPopupKind(), eLoadGamePopupNoSaveData);
+    EXPECT_EQ(screen->GetPopupsOpened(), 1);
+    Frame();
+    Frame();
+    EXPECT_EQ(screen->GetPopupsOpened(), 1);  // input stays off until the answer
+    screen->OnPopupResult(1);
+    Frame();
+    EXPECT_TRUE(screen->IsFinished());
+    EXPECT_EQ(screen->GetPopupsOpened(), 1);
+}
+
+TEST_F(LoadGameTest, ALoadFadesToBlackBeforeTheScreenCloses) {
+    PutSave(4, 10);
+    ASSERT_NE(Open(0), nullptr);
+    Frame(Confirm());
+    EXPECT_TRUE(screen->IsClosing());
+    EXPECT_EQ(screen->GetLastCue(), 0x10003u);
+    int32_t frames = 0;
+    while (!screen->IsFinished() && frames < 100) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_TRUE(screen->IsFinished());
+    EXPECT_GE(frames, 30);
+    EXPECT_LE(frames, 32);
+    EXPECT_EQ(screen->GetCursorSlot(), 4);
+}
+
+TEST_F(LoadGameTest, SaveModeWritesTheFirstFreeSlotOverwritesOnYesAndReportsAFullCard) {
+    PutSave(1, 10);
+    PutSave(3, 20);
+    save.m_fileClock = 500;
+    ASSERT_NE(Open(1), nullptr);
+    EXPECT_EQ(screen->GetRowCount(), 3);  // the new-save row first
+    EXPECT_EQ(g_MenuDeco.mode, 7);
+    Frame(Confirm());
+    Frame();
+    EXPECT_TRUE(GetActionById(kLoadGameActionId) == nullptr || screen->IsFinished());
+    EXPECT_TRUE(Gone());
+    ASSERT_TRUE(save.HasSlotFile(0, 2));
+    EXPECT_EQ(save.GetSlotTimestamp(0, 2), 500);
+
+    // Overwrite: the row under the cursor (row 1 is the newest save, slot 2 now), only after a yes.
+    screen = nullptr;
+    ASSERT_NE(Open(1), nullptr);
+    Frame(kLoadGamePadDown);
+    ASSERT_EQ(screen->GetCursorSlot(), 2);
+    Frame(Confirm());
+    EXPECT_EQ(screen->GetOpenPopupKind(), eLoadGamePopupOverwrite);
+    screen->OnPopupResult(0);
+    Frame();
+    EXPECT_FALSE(screen->IsFinished());
+    Frame(Confirm());
+    screen->OnPopupResult(1);
+    Frame();
+    EXPECT_TRUE(Gone());
+    EXPECT_EQ(save.GetSlotTimestamp(0, 2), 501);
+
+    // All forty slots used: popup kind 7 and no cue.
+    for (int32_t s = 1; s <= kLoadGameSlotCount; ++s) PutSave(s, s);
+    screen = nullptr;
+    ASSERT_NE(Open(1), nullptr);
+    EXPECT_EQ(screen->GetFirstFreeSlot(), -1);
+    const int32_t cues = screen->GetCueCount();
+    Frame(Confirm());
+    EXPECT_EQ(screen->GetOpenPopupKind(), eLoadGamePopupNoFreeSlot);
+    EXPECT_EQ(screen->GetCueCount(), cues);
+    screen->OnPopupResult(1);
+    EXPECT_TRUE(screen->IsInputEnabled());
+    EXPECT_FALSE(screen->IsClosing());
+}
+
+TEST_F(LoadGameTest, TheSaveWindowOpensTheSaveScreenWithItsRequest) {
+    auto* window = dynamic_cast<CActionMemcardWindow*>(CreateAction(kMemcardWindowActionId, nullptr));
+    ASSERT_NE(window, nullptr);
+    window->Setup(1);
+    EXPECT_TRUE(window->IsPending());
+    SetSystemStateBits(0x2, true);  // a pause keeps the window waiting for the screen
+    window->PostUpdate();
+    auto* opened = dynamic_cast<CActionLoadGame*>(GetActionById(kLoadGameActionId));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetMode(), 1);
+    EXPECT_EQ(opened->GetDecoration(), 1);
+    EXPECT_EQ(MissionAttributeStandIn >> 31, 1u);
+    EXPECT_FALSE(window->IsPending());
+    EXPECT_EQ(window->GetRequest(), 1);
+    opened->Kill();
+    manager.FlushDestroyQueue();
+    window->PostUpdate();
+    EXPECT_EQ(window->GetRequest(), 0);
+    EXPECT_EQ(window->IsClosed(), 1);
+}
+
+}  // namespace
