@@ -8,12 +8,15 @@
 #include "engine/input/input_mouse.h"
 #include "platform/window/window.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_type_table.h"
 #include "src/cse/font.h"
 #include "src/file/db_registry.h"
 #include "src/file/file_ability.h"
+#include "src/file/file_arrow.h"
 #include "src/file/file_archive.h"
 #include "src/file/file_base.h"
 #include "src/file/file_chase.h"
+#include "src/file/file_complete.h"
 #include "src/file/file_complete_heat.h"
 #include "src/file/file_enemy_name_tbl.h"
 #include "src/file/file_environment.h"
@@ -22,6 +25,7 @@
 #include "src/file/file_face.h"
 #include "src/file/file_plain.h"
 #include "src/file/file_texture.h"
+#include "src/mesh_human.h"
 #include "src/mission/mission_callback.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/language_index.h"
@@ -62,6 +66,8 @@ struct ResidentSpec {
 };
 
 CFileBase* Plain(const char* path, uint32_t heap) { return new CFileBase(path, heap, kFileLoadAlloc, 0); }
+// A completion list: names in column 0, conditions in column 1, texts in column 2.
+CFileBase* Complete(const char* path, uint32_t heap) { return new CFileComplete(path, heap, kFileLoadAlloc, 0, 1, 2); }
 
 // A plain table (no run-time construction): it is read again by a load after a mission's unload and must
 // not depend on the game heap's lifetime.
@@ -100,14 +106,14 @@ const ResidentSpec kResidentSpecs[] = {
      }},
     {"data/boot/exp.bin", kInstance, Plain},
     {"data/boot/kiyaku.bin", kInstance, Plain},
-    {"data/boot/complete_acquaintance.bin", kInstance, Plain},
-    {"data/boot/complete_if7r.bin", kInstance, Plain},
-    {"data/boot/complete_kaku_tsuku.bin", kInstance, Plain},
-    {"data/boot/complete_police.bin", kInstance, Plain},
-    {"data/boot/complete_team_encount.bin", kInstance, Plain},
-    {"data/boot/complete_train_thalmer.bin", kInstance, Plain},
-    {"data/boot/complete_train_divuva.bin", kInstance, Plain},
-    {"data/boot/complete_train_vidud.bin", kInstance, Plain},
+    {"data/boot/complete_acquaintance.bin", kInstance, Complete},
+    {"data/boot/complete_if7r.bin", kInstance, Complete},
+    {"data/boot/complete_kaku_tsuku.bin", kInstance, Complete},
+    {"data/boot/complete_police.bin", kInstance, Complete},
+    {"data/boot/complete_team_encount.bin", kInstance, Complete},
+    {"data/boot/complete_train_thalmer.bin", kInstance, Complete},
+    {"data/boot/complete_train_divuva.bin", kInstance, Complete},
+    {"data/boot/complete_train_vidud.bin", kInstance, Complete},
     {"data/snda2/global_setting.acf", kInstance, Plain},
     {"data/snda2/sound_def.bin", vqd::eHEAP_CATEGORY_SOUND,
      [](const char* p, uint32_t h) -> CFileBase* {
@@ -134,8 +140,42 @@ void Unpublish(const CFileBase* f) {
     if (f == g_pFileEnemyNameTbl) g_pFileEnemyNameTbl = nullptr;
 }
 
+bool IsKnownActionId(int32_t id) {
+    for (int32_t i = 0; i < kActionTypeCount; ++i)
+        if (id >= ActionTypeTable::LowId[i] && id <= ActionTypeTable::HighId[i]) return ActionTypeTable::Factory[i] != nullptr;
+    return false;
+}
+
 }  // namespace first_load
 }  // namespace
+
+namespace {
+namespace first_load {
+
+// Why entry i of a boot action table cannot be created, or null when it can.
+const char* BootEntryProblem(const BootActionEntry* table, int32_t i) {
+    const int32_t id = table[i].id;
+    if (id == kFirstLoadActionId) return "is the boot load itself";
+    if (!IsKnownActionId(id)) return "names no known action";
+    for (int32_t k = 0; k < i; ++k)
+        if (table[k].id == id) return "appears twice";
+    return nullptr;
+}
+
+}  // namespace first_load
+}  // namespace
+
+int32_t CheckBootActionTable(const BootActionEntry* table, int32_t count, char* error, size_t errorSize) {
+    int32_t bad = 0;
+    if (error != nullptr && errorSize > 0) error[0] = '\0';
+    for (int32_t i = 0; i < count; ++i) {
+        const char* why = first_load::BootEntryProblem(table, i);
+        if (why == nullptr) continue;
+        if (bad++ == 0 && error != nullptr && errorSize > 0)
+            std::snprintf(error, errorSize, "boot action table entry %d (action %d) %s", i, table[i].id, why);
+    }
+    return bad;
+}
 
 const char* const FirstLoadPictureNames[kFirstLoadPictureCount] = {
     "firstload_cesa",  "firstload_light_sensitive", "firstload_fiction",
@@ -216,6 +256,8 @@ void CActionFirstLoad::Load() {
         vqd::heap_push_category(static_cast<int32_t>(spec.heapCategory), 0);
         m_resident.push_back(spec.make(spec.path, spec.heapCategory));
         vqd::heap_pop_category();
+        // The guide arrows (seven meshes, no file of their own) come after the side stories.
+        if (std::strcmp(spec.path, "data/boot/substory.bin") == 0 && m_arrow == nullptr) m_arrow = new CFileArrow();
         if (std::strcmp(spec.path, "data/boot/complete_train_vidud.bin") == 0) {
             // The pause pack and the light-animation pack come after the completion tables.
             m_packs[kPause] = MountPack("data/pausepar/pause%s.par", "data/pause", kInstance);
@@ -224,7 +266,15 @@ void CActionFirstLoad::Load() {
     }
     vqd::heap_pop_category();
 
-    for (const BootActionEntry& e : BootActionTable) {
+    // A bad entry (an unknown kind, a repeat, the boot load itself) is refused with a clear line instead of
+    // being created twice or recursing into another boot load.
+    char tableError[160];
+    g_FirstLoadReport.skippedBootActions = CheckBootActionTable(BootActionTable, kBootActionCount, tableError, sizeof tableError);
+    if (g_FirstLoadReport.skippedBootActions > 0)
+        std::fprintf(stderr, "CActionFirstLoad: %s (%d bad entries skipped)\n", tableError, g_FirstLoadReport.skippedBootActions);
+    for (int32_t i = 0; i < kBootActionCount; ++i) {
+        const BootActionEntry& e = BootActionTable[i];
+        if (first_load::BootEntryProblem(BootActionTable, i) != nullptr) continue;
         CActionBase* action = CreateAction(e.id, nullptr);
         if (e.suspend && action != nullptr) action->SetSuspended(1, 1);
     }
@@ -242,6 +292,9 @@ void CActionFirstLoad::Load() {
             new CFileTexture("data/boot/o_my_shogi_koma_n.dds", kInstance, 0, true, 0, 0, 0, false));
         vqd::heap_pop_category();
     }
+    HumanBoneArchiveLoad();
+    HumanCommonFilesLoad();
+    m_humanCommonCreated = true;
     LoadFaceHitFile();
 
     // The file manager runs requests strictly in ring order: the newest slot freeing means the whole load
@@ -256,6 +309,7 @@ void CActionFirstLoad::Load() {
 void CActionFirstLoad::Update() {
     if (m_waitIndex != kFileRequestNone && g_pFileManager != nullptr && g_pFileManager->RequestState(m_waitIndex) != 0)
         return;
+    if (m_finishPending != 0) ++g_FirstLoadReport.finishesInRun;
     FinishLoading();
     SetSuspended(1, 0);
     m_waitIndex = kFileRequestNone;
@@ -282,6 +336,27 @@ void CActionFirstLoad::FinishLoading() {
     }
     if (g_pActionManager != nullptr) g_pActionManager->RunPendingFirstFrames();
     first_load::SetCloseCommand(true);
+    Report();
+}
+
+void CActionFirstLoad::Report() const {
+    FirstLoadReport& r = g_FirstLoadReport;
+    ++r.finishes;
+    r.residentLoaded = r.residentMissing = 0;
+    r.firstMissing[0] = '\0';
+    for (const CFileBase* f : m_resident) {
+        if (f == nullptr) continue;
+        if (f->IsLoaded() && f->result == 1) {
+            ++r.residentLoaded;
+            continue;
+        }
+        if (r.residentMissing++ == 0) std::snprintf(r.firstMissing, sizeof r.firstMissing, "%s", f->path);
+    }
+    // A loader whose file is missing simply stays empty; one line tells a person running the game without
+    // its data why nothing shows.
+    if (r.residentMissing > 0)
+        std::fprintf(stderr, "CActionFirstLoad: %d of %d common data files are missing or unreadable (first: %s)\n",
+                     r.residentMissing, r.residentMissing + r.residentLoaded, r.firstMissing);
 }
 
 bool CActionFirstLoad::ArePicturesReady() const {
@@ -321,6 +396,8 @@ void CActionFirstLoad::Unload() {
         delete m_resident[i];
     }
     m_resident.clear();
+    delete m_arrow;
+    m_arrow = nullptr;
     delete m_bootPack;
     m_bootPack = nullptr;
     delete m_lightAnimPack;
@@ -332,6 +409,10 @@ void CActionFirstLoad::Unload() {
     ReleasePictures();
     delete g_pFont;
     g_pFont = nullptr;
+    if (m_humanCommonCreated) {
+        HumanCommonFilesRelease();
+        m_humanCommonCreated = false;
+    }
     ReleaseFaceHitFile();
     if (CActionBase* db = GetActionById(kActionIdDb)) db->DestroyNow();
     if (CActionBase* puid = GetActionById(kActionIdPuid)) puid->DestroyNow();

@@ -31,6 +31,23 @@ struct BootActionEntry {
 extern const BootActionEntry BootActionTable[kBootActionCount];
 extern const char* const FirstLoadPictureNames[kFirstLoadPictureCount];
 
+// What the last finish of the boot load found: how many resident files arrived and how many did not
+// (missing or unreadable; the game runs on without them), and whether the finish came from the load's own
+// wait rather than from a shutdown. Read by the run's diagnostics and by tests.
+struct FirstLoadReport {
+    int32_t finishes = 0;
+    int32_t finishesInRun = 0;
+    int32_t residentLoaded = 0;
+    int32_t residentMissing = 0;
+    char firstMissing[260] = {};
+    int32_t skippedBootActions = 0;  // boot table entries refused (unknown, repeated or the boot load itself)
+};
+inline FirstLoadReport g_FirstLoadReport;
+
+// Checks a boot action table: every id must name a known action kind, appear once and not be the boot
+// load itself. Answers the number of bad entries and writes a line about the first of them into error.
+int32_t CheckBootActionTable(const BootActionEntry* table, int32_t count, char* error, size_t errorSize);
+
 class CActionFirstLoad final : public CActionBase {
 public:
     CActionFirstLoad(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
@@ -60,6 +77,9 @@ public:
     const std::vector<CFileBase*>& LanguageExtras() const { return m_languageExtras; }
 
 private:
+    // Counts what the finished load brought and prints one line when common data is missing.
+    void Report() const;
+
     CFileTexture* m_pictures[kFirstLoadPictureCount] = {};
     CFileArchiveBase* m_packs[kFirstLoadPackCount] = {};
     CMissionCallBackListener* m_listener = nullptr;
@@ -71,4 +91,6 @@ private:
     uint32_t m_finishPending = 1;
     std::vector<CFileBase*> m_resident;  // the resident loaders, in load order
     CFileArchiveBase* m_lightAnimPack = nullptr;
+    class CFileArrow* m_arrow = nullptr;
+    bool m_humanCommonCreated = false;
 };

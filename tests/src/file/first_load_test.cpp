@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/input/input_mouse.h"
 #include "platform/window/control.h"
 #include "platform/window/window.h"
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
 #include "src/file/file_environment.h"
+#include "src/file/file_complete.h"
 #include "src/file/file_plain.h"
+#include "src/mesh_human.h"
 #include "src/mission/mission_callback.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/language_index.h"
@@ -76,6 +80,10 @@ TEST_F(FirstLoad, QueuesTheResidentDataThenFinishesOnceTheLastRequestIsDone) {
     EXPECT_EQ(g_pFileEnvironment, boot->FindResident("data/boot/environment.bin"));
     EXPECT_NE(g_pCuesheetTableLoader, nullptr);
     EXPECT_NE(g_pFont, nullptr);
+    EXPECT_NE(dynamic_cast<CFileComplete*>(boot->FindResident("data/boot/complete_police.bin")), nullptr);
+    EXPECT_NE(g_HumanCommonFiles.bones, nullptr);
+    EXPECT_NE(g_HumanCommonFiles.info, nullptr);
+    g_FirstLoadReport = FirstLoadReport{};
     // The boot actions exist; those with the flag are suspended until the finish.
     for (const BootActionEntry& e : BootActionTable) {
         CActionBase* a = GetActionById(e.id);
@@ -88,6 +96,12 @@ TEST_F(FirstLoad, QueuesTheResidentDataThenFinishesOnceTheLastRequestIsDone) {
     Pump();  // the files are missing: every request ends, failed, without holding up the finish
     boot->Update();
     EXPECT_FALSE(boot->IsFinishPending());
+    EXPECT_EQ(g_FirstLoadReport.finishes, 1);
+    EXPECT_EQ(g_FirstLoadReport.finishesInRun, 1);
+    EXPECT_EQ(g_FirstLoadReport.residentLoaded, 0);
+    EXPECT_EQ(g_FirstLoadReport.residentMissing, boot->ResidentLoaderCount());
+    EXPECT_STREQ(g_FirstLoadReport.firstMissing, "data/boot/string_tbl.bin");
+    EXPECT_EQ(g_FirstLoadReport.skippedBootActions, 0);
     EXPECT_FALSE(boot->IsWaiting());
     EXPECT_NE(boot->GetFlags() & kActionFlagSuspended, 0u);
     EXPECT_FALSE(CloseGreyed());
@@ -136,6 +150,7 @@ TEST_F(FirstLoad, TheMissionSystemCanUnloadAndLoadAgain) {
     EXPECT_EQ(g_pFileEnvironment, nullptr);
     EXPECT_EQ(GetActionById(65), nullptr);
     EXPECT_EQ(g_pFont, nullptr);
+    EXPECT_EQ(g_HumanCommonFiles.bones, nullptr);
     MissionCallbackDispatch(1);
     EXPECT_EQ(boot->GetFlags() & kActionFlagSuspended, 0u);
     EXPECT_NE(GetActionById(65), nullptr);
@@ -143,6 +158,26 @@ TEST_F(FirstLoad, TheMissionSystemCanUnloadAndLoadAgain) {
     Pump();
     boot->Update();
     EXPECT_FALSE(boot->IsFinishPending());
+}
+
+TEST(BootActionTableCheck, RefusesUnknownRepeatedAndSelfEntries) {
+    char error[160];
+    EXPECT_EQ(CheckBootActionTable(BootActionTable, kBootActionCount, error, sizeof error), 0);
+    EXPECT_STREQ(error, "");
+    struct Case {
+        std::vector<BootActionEntry> table;
+        int32_t bad;
+        const char* first;
+    };
+    const Case cases[] = {
+        {{{65, true}, {74, true}, {65, false}}, 1, "boot action table entry 2 (action 65) appears twice"},
+        {{{74, true}, {kFirstLoadActionId, true}}, 1, "boot action table entry 1 (action 95) is the boot load itself"},
+        {{{100000, true}, {65, true}, {-3, false}}, 2, "boot action table entry 0 (action 100000) names no known action"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckBootActionTable(c.table.data(), static_cast<int32_t>(c.table.size()), error, sizeof error), c.bad);
+        EXPECT_STREQ(error, c.first);
+    }
 }
 
 }  // namespace
