@@ -1,0 +1,19 @@
+// Writes a small data tree that the game's boot load reads whole: the boot pack with every boot table, the
+// resident 2-D, effect, save-data, arena, pause and light-animation packs, and the sound and enemy-name
+// tables, each a well-formed file of its kind with a few rows. Used by the whole-run test and by
+// `scripts/run` (through zelk4_gen_data), which runs the program on it from a folder under the build.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zelk_test {
+
+// Writes the tree below root ("root/data/..."), for the data paths of every language suffix. Answers the
+// files written (relative to root), or an empty list with error set when a file could not be written.
+std::vector<std::string> write_boot_data_tree(const std::string& root, std::string* error = nullptr);
+
+// The boot tables that the boot pack carries (their "data/boot/..." paths as the game asks for them).
+const std::vector<std::string>& boot_pack_tables();
+
+}  // namespace zelk_test
