@@ -23,6 +23,7 @@ constexpr uint32_t kShaderSetMainPixelFirst = 60;
 constexpr uint32_t kPsTexture = 61;
 constexpr uint32_t kPsTextureReg24 = 63;
 constexpr uint32_t kPsTextureA255 = 65;
+constexpr uint32_t kPsSofdec = 106;  // "ps_sofdec": the movie planes' YUV-to-RGB conversion
 constexpr uint32_t kPsGrayscale = 119;
 constexpr uint32_t kPsRenderFb = 139;
 constexpr uint32_t kPsDownSample = 161;

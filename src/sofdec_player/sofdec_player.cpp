@@ -9,6 +9,8 @@
 #include "engine/base/virtual_block.h"
 #include "engine/gs/gs_render.h"
 #include "engine/gs/gs_texture_2d.h"
+#include "engine/gs/immediate_draw.h"
+#include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
 #include "engine/gs/texture_handle.h"
 #include "engine/system/file_request.h"
@@ -17,6 +19,7 @@
 #include "src/action/action_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/language_index.h"
+#include "src/shader_set/shader_set.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_adx2/sound_core.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -317,12 +320,27 @@ void CSofdecPlayer::Draw() {
     }
     vqd::gs_set_texture_unit(1, m_planeTextures[1]);
     vqd::gs_set_texture_unit(2, m_planeTextures[2]);
+    SelectShaders();
     bool raw = false;
     if (const CMission* mission = GetCurrentMission()) {
         for (int32_t kind : sofdec_player::kFullTargetMissions) raw = raw || mission->m_kind == kind;
     }
     sofdec_player::DrawRect(m_displayWidth, m_displayHeight, 0xFFFFFFFFu, m_planeTextures[0], raw, true);
     DrawMovieCaption(m_currentFrame, m_path);
+}
+
+void CSofdecPlayer::SelectShaders() {
+    // The common 2-D vertex stage and the shader set's YUV-to-RGB pixel shader (0, the device's default,
+    // while the game has no shader set).
+    m_vertexShader = vqd::kSys2dVertexShader;
+    m_pixelShader = g_pShaderSet != nullptr ? g_pShaderSet->PixelShader(kPsSofdec) : 0;
+    vqd::render_context* c = vqd::gs_current_render_context();
+    if (c == nullptr) return;
+    if (c->vs_index != m_vertexShader || c->ps_index != static_cast<uint16_t>(m_pixelShader)) {
+        c->vs_index = m_vertexShader;
+        c->ps_index = static_cast<uint16_t>(m_pixelShader);
+        c->dirty |= (1ull << vqd::kDirtyVertexShader) | (1ull << vqd::kDirtyPixelShader);
+    }
 }
 
 void CSofdecPlayer::Start() {

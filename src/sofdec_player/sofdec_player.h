@@ -35,6 +35,8 @@ public:
 
     void Update();
     void Draw();
+    // Selects the 2-D vertex stage and the YUV-to-RGB pixel shader into the calling thread's render state.
+    void SelectShaders();
     void Start();
     int32_t StartIfReady();
     int32_t IsReady() const { return m_state == kSofdecStatePrepared ? 1 : 0; }
@@ -51,6 +53,9 @@ public:
     uint32_t GetFlags() const { return m_flags; }
     int32_t GetCurrentFrame() const { return m_currentFrame; }
     int32_t GetRenderTexture() const { return m_renderTexture; }
+    // The shaders the last movie draw selected (vertex stage, pixel shader handle).
+    uint16_t GetVertexShader() const { return m_vertexShader; }
+    int32_t GetPixelShader() const { return m_pixelShader; }
     int32_t GetPlaneTexture(int32_t plane) const { return plane >= 0 && plane < 3 ? m_planeTextures[plane] : -1; }
     float GetDisplayWidth() const { return m_displayWidth; }
     float GetDisplayHeight() const { return m_displayHeight; }
@@ -75,6 +80,8 @@ private:
     int32_t m_state = kSofdecStateHeader;
     uint32_t m_flags = 0;
     int32_t m_renderTexture = -1;
+    uint16_t m_vertexShader = 0;
+    int32_t m_pixelShader = 0;
     int32_t m_currentFrame = 0;
     int32_t m_fadeLength = 0;
     int32_t m_fadeCounter = 0;

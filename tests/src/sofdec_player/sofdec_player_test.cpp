@@ -9,9 +9,12 @@
 
 #include "engine/gs/gs_render.h"
 #include "engine/gs/gs_texture_2d.h"
+#include "engine/gs/immediate_draw.h"
+#include "engine/gs/render_context.h"
 #include "platform/sound/movie_kit.h"
 #include "src/action/action_manager.h"
 #include "src/msg/language_index.h"
+#include "src/shader_set/shader_set.h"
 #include "tests/support/movie_fixture.h"
 
 namespace {
@@ -109,6 +112,43 @@ TEST_F(SofdecPlayerTest, PlaysATenFrameMovieToItsEndWithEveryFrameReachingTheTex
     EXPECT_EQ(frames, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(player.GetState(), kSofdecStateFinished);
     EXPECT_EQ(player.GetFadeFactor(), 0.0f);
+}
+
+TEST_F(SofdecPlayerTest, APlayingMovieDrawsThroughTheYuvShaderWithItsChromaPlanesOnUnitsOneAndTwo) {
+    EXPECT_STREQ(ShaderSetPixelName(kPsSofdec), "ps_sofdec");
+    CShaderSet shaders;
+    shaders.m_pixelShaders[kPsSofdec] = 777;
+    g_pShaderSet = &shaders;
+    auto* context = new vqd::render_context();
+    vqd::render_context* previous = vqd::gs_current_render_context();
+    vqd::gs_set_current_render_context(context);
+    context->dirty = 0;
+
+    AddMovie("m.usm", {16, 8, 60000, 10});
+    CSofdecPlayer player("m.usm", 640, 360, 1.0f, 0, 0, 0);
+    ASSERT_TRUE(RunUntil(player, kSofdecStatePrepared));
+    player.Draw();  // not playing yet: only the background rectangle, no shader choice
+    EXPECT_EQ(player.GetPixelShader(), 0);
+    player.Start();
+    player.Update();
+    player.Draw();
+    EXPECT_EQ(player.GetVertexShader(), vqd::kSys2dVertexShader);
+    EXPECT_EQ(player.GetPixelShader(), 777);
+    EXPECT_EQ(context->vs_index, vqd::kSys2dVertexShader);
+    EXPECT_EQ(context->ps_index, 777);
+    EXPECT_NE(context->dirty & (1ull << vqd::kDirtyPixelShader), 0u);
+    EXPECT_EQ(vqd::gs_texture_unit(1), player.GetPlaneTexture(1));
+    EXPECT_EQ(vqd::gs_texture_unit(2), player.GetPlaneTexture(2));
+
+    // Without a shader set the draw falls back to the device's default pixel shader.
+    g_pShaderSet = nullptr;
+    player.Draw();
+    EXPECT_EQ(player.GetPixelShader(), 0);
+    EXPECT_EQ(context->ps_index, 0);
+
+    vqd::gs_set_current_render_context(previous);
+    delete context;
+    shaders.m_pixelShaders[kPsSofdec] = 0;
 }
 
 TEST_F(SofdecPlayerTest, ScreenModeDrawsAtTheScreenSizeUnlessTheMovieIs1280Wide) {
