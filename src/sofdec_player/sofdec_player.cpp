@@ -11,6 +11,8 @@
 #include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/target_packets.h"
+#include "engine/gs/texture.h"
 #include "engine/gs/transform_state.h"
 #include "engine/gs/texture_handle.h"
 #include "engine/system/file_request.h"
@@ -211,10 +213,10 @@ void CSofdecPlayer::SetKitFile() { plat::sound::movie_set_file(m_kitPlayer, m_pa
 
 void CSofdecPlayer::ReleaseTextures() {
     for (int32_t& t : m_planeTextures) {
-        if (t != -1) vqd::gs_texture_2d_release(t);
+        if (t >= 0) vqd::gs_release_texture(t);
         t = -1;
     }
-    if ((m_flags & kSofdecTextureMode) != 0 && m_renderTexture != -1) vqd::gs_texture_2d_release(m_renderTexture);
+    if ((m_flags & kSofdecTextureMode) != 0 && m_renderTexture >= 0) vqd::gs_release_texture(m_renderTexture);
     m_renderTexture = -1;
 }
 
@@ -251,13 +253,14 @@ void CSofdecPlayer::Update() {
             const uint32_t widths[3] = {m_movieWidth, m_movieWidth / 2, m_movieWidth / 2};
             const uint32_t heights[3] = {m_movieHeight, m_movieHeight / 2, m_movieHeight / 2};
             for (int i = 0; i < 3; ++i) {
-                m_planeTextures[i] = vqd::gs_texture_2d_create(widths[i], heights[i], vqd::kGsFormatR8Unorm, 1, nullptr,
-                                                               0, 0, "movie plane");
-                vqd::gs_texture_2d_set_address(m_planeTextures[i], 0, 0, 0);
+                // Without the graphics layer there is no texture (-1): frames are then not copied.
+                m_planeTextures[i] = vqd::gs_create_texture_2d(widths[i], heights[i], kSofdecPlaneFormat, 1, nullptr, 0,
+                                                               0, "movie plane");
+                vqd::gs_set_texture_address(m_planeTextures[i], 0, 0, 0);
             }
             if ((m_flags & kSofdecTextureMode) != 0)
                 m_renderTexture =
-                    vqd::gs_texture_2d_create_target(m_movieWidth, m_movieHeight, vqd::kGsFormatB8G8R8A8, "movie");
+                    vqd::gs_create_render_texture(m_movieWidth, m_movieHeight, nullptr, kSofdecTargetFormat, 1, "movie");
             m_state = kSofdecStatePrepared;
             break;
         }
@@ -270,15 +273,21 @@ void CSofdecPlayer::Update() {
                 m_currentFrame = static_cast<int32_t>(frame.number);
                 const uint32_t rows[3] = {m_movieHeight, m_movieHeight / 2, m_movieHeight / 2};
                 plat::sound::movie_plane planes[3];
+                bool locked[3] = {};
                 for (int i = 0; i < 3; ++i) {
-                    uint32_t pitch = 0;
-                    planes[i].data = static_cast<uint8_t*>(vqd::gs_texture_2d_lock(m_planeTextures[i], 0, &pitch));
-                    planes[i].pitch = pitch;
-                    planes[i].size = pitch * rows[i];
+                    vqd::cgs_texture_map_record level{};
+                    planes[i].data = m_planeTextures[i] >= 0
+                                         ? static_cast<uint8_t*>(vqd::gs_texture_lock_level(&level, m_planeTextures[i], 0))
+                                         : nullptr;
+                    locked[i] = planes[i].data != nullptr;
+                    planes[i].pitch = locked[i] ? level.row_pitch : 0;
+                    planes[i].size = planes[i].pitch * rows[i];
                 }
                 // The kit refuses planes that are missing or smaller than its frame (nothing is written).
-                plat::sound::movie_copy_frame_yuv(m_kitPlayer, &frame, planes);
-                for (int i = 0; i < 3; ++i) vqd::gs_texture_2d_unlock(m_planeTextures[i], 0);
+                if (plat::sound::movie_copy_frame_yuv(m_kitPlayer, &frame, planes) && locked[0] && locked[1] && locked[2])
+                    ++m_framesCopied;
+                for (int i = 0; i < 3; ++i)
+                    if (locked[i]) vqd::gs_texture_unlock_level(m_planeTextures[i], 0);
                 plat::sound::movie_release_frame(m_kitPlayer, &frame);
                 // The fade counts delivered frames: it stands still while no new picture comes.
                 if ((m_flags & kSofdecFading) != 0 && !plat::sound::movie_is_paused(m_kitPlayer)) {
@@ -314,8 +323,8 @@ void CSofdecPlayer::Draw() {
     }
     vqd::gs_set_blend_mode(3);
     if ((m_flags & kSofdecTextureMode) != 0) {
-        vqd::gs_texture_2d_set_address(m_renderTexture, 0, 0, 0);
-        vqd::gs_texture_2d_set_filter(m_renderTexture, 1);
+        vqd::gs_set_texture_address(m_renderTexture, 0, 0, 0);
+        vqd::gs_set_texture_filter(m_renderTexture, 1);
         vqd::gs_bind_render_target(m_renderTexture, -1);
     }
     vqd::gs_set_texture_unit(1, m_planeTextures[1]);

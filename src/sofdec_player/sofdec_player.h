@@ -24,6 +24,10 @@ constexpr uint32_t kSofdecScreenMode = 0x100;
 
 constexpr uint32_t kSofdecPathCapacity = 260;
 
+// The plane textures hold one 8-bit channel; the render texture of texture mode is 32-bit BGRA.
+constexpr uint32_t kSofdecPlaneFormat = 0x8104DE3D;
+constexpr uint32_t kSofdecTargetFormat = 0x8110ED57;
+
 class CSofdecPlayer {
 public:
     // path: UTF-8, without a length limit here (a path that does not fit 259 bytes plays nothing).
@@ -52,6 +56,8 @@ public:
     int32_t GetState() const { return m_state; }
     uint32_t GetFlags() const { return m_flags; }
     int32_t GetCurrentFrame() const { return m_currentFrame; }
+    // Frames whose planes reached all three textures.
+    uint32_t GetFramesCopied() const { return m_framesCopied; }
     int32_t GetRenderTexture() const { return m_renderTexture; }
     // The shaders the last movie draw selected (vertex stage, pixel shader handle).
     uint16_t GetVertexShader() const { return m_vertexShader; }
@@ -83,6 +89,7 @@ private:
     uint16_t m_vertexShader = 0;
     int32_t m_pixelShader = 0;
     int32_t m_currentFrame = 0;
+    uint32_t m_framesCopied = 0;
     int32_t m_fadeLength = 0;
     int32_t m_fadeCounter = 0;
     float m_fadeFactor = 1.0f;

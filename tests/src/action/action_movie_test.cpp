@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 
 #include "engine/input/pad_slot.h"
@@ -12,6 +14,7 @@
 #include "src/mission/mission_stack.h"
 #include "src/save_data/system_data.h"
 #include "src/sofdec_player/sofdec_player.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/movie_fixture.h"
 
 namespace {
@@ -56,6 +59,7 @@ class ActionMovieTest : public zelk_test::MovieKitFixture {
 protected:
     void SetUp() override {
         MovieKitFixture::SetUp();
+        graphics = std::make_unique<zelk_test::ScopedGraphics>();
         g_pActionManager = &manager;
         g_pSystemData = &systemData;
         g_AppActive = 1;
@@ -72,8 +76,10 @@ protected:
         CMissionStack::SetScenarioId(0);
         g_MissionGlobals = MissionGlobalsStandIn{};
         *vqd::input_pad_state(0) = vqd::PadState{};
+        graphics.reset();
         MovieKitFixture::TearDown();
     }
+    std::unique_ptr<zelk_test::ScopedGraphics> graphics;
     // One game frame: the action's update, then the frame counter and the kit clock move on.
     void Frame() {
         movie->Update();

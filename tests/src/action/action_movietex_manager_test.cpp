@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <vector>
 
 #include "engine/gs/gs_texture_2d.h"
+#include "engine/gs/texture_handle.h"
+#include "tests/support/graphics_fixture.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_movie.h"
 #include "src/sofdec_player/sofdec_player.h"
@@ -17,6 +21,7 @@ class MovieTexManagerTest : public zelk_test::MovieKitFixture {
 protected:
     void SetUp() override {
         MovieKitFixture::SetUp();
+        graphics = std::make_unique<zelk_test::ScopedGraphics>();
         g_pActionManager = &manager;
         texManager = dynamic_cast<CActionMovieTexManager*>(CreateAction(kMovieTexManagerId, nullptr));
         ASSERT_NE(texManager, nullptr);
@@ -24,8 +29,10 @@ protected:
     void TearDown() override {
         manager.DestroyAll();
         g_pActionManager = nullptr;
+        graphics.reset();
         MovieKitFixture::TearDown();
     }
+    std::unique_ptr<zelk_test::ScopedGraphics> graphics;
     void Frame() {
         texManager->Update();
         KitFrame();
@@ -91,7 +98,8 @@ TEST_F(MovieTexManagerTest, PlaysTheFrontEntryOntoTheStageMeshes) {
     EXPECT_EQ(texManager->IsFrontPlaying(id), 1);
     Frame();
     const int32_t target = texManager->Front()->player->GetRenderTexture();
-    EXPECT_TRUE(vqd::gs_texture_2d_describe(target).render_target);
+    ASSERT_GE(target, 0);
+    EXPECT_EQ(vqd::gs_get_texture_width(target), 16u);
     EXPECT_EQ(stage->m_textureOverrides[3], target);
     for (int i = 0; i < 20 && texManager->Front()->state != 5; ++i) Frame();
     EXPECT_EQ(texManager->Front()->state, 5);

@@ -15,18 +15,30 @@
 #include "src/action/action_manager.h"
 #include "src/msg/language_index.h"
 #include "src/shader_set/shader_set.h"
+#include "engine/gs/texture.h"
+#include "engine/gs/texture_handle.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/movie_fixture.h"
 
 namespace {
 
 namespace ps = plat::sound;
 
+// The movie kit and a running graphics layer (uploads land in their textures at once).
 class SofdecPlayerTest : public zelk_test::MovieKitFixture {
 protected:
+    void SetUp() override {
+        MovieKitFixture::SetUp();
+        graphics_ = std::make_unique<zelk_test::ScopedGraphics>();
+    }
     void TearDown() override {
         LanguageIndexStandIn = 3;
+        graphics_.reset();
         MovieKitFixture::TearDown();
     }
+    static uint8_t PlaneTexel(int32_t id, uint32_t x, uint32_t y) { return zelk_test::ScopedGraphics::TexelByte(id, x, y); }
+    std::unique_ptr<zelk_test::ScopedGraphics> graphics_;
+
     // Runs frames of update and kit step until the player reaches the state (at most n frames).
     static bool RunUntil(CSofdecPlayer& p, int32_t state, int n = 20) {
         for (int i = 0; i < n && p.GetState() != state; ++i) {
@@ -80,32 +92,30 @@ TEST_F(SofdecPlayerTest, PlaysATenFrameMovieToItsEndWithEveryFrameReachingTheTex
     CSofdecPlayer player("m.usm", 640, 360, 1.0f, 1, 0, 0);
     ASSERT_TRUE(RunUntil(player, kSofdecStatePrepared));
     const int32_t y = player.GetPlaneTexture(0);
-    const vqd::gs_texture_2d_info yInfo = vqd::gs_texture_2d_describe(y);
-    ASSERT_TRUE(yInfo.exists);
-    EXPECT_EQ(yInfo.format, vqd::kGsFormatR8Unorm);
-    EXPECT_EQ(yInfo.address[0], 0);
-    const vqd::gs_texture_2d_info uInfo = vqd::gs_texture_2d_describe(player.GetPlaneTexture(1));
-    EXPECT_EQ(uInfo.width, 8u);
-    EXPECT_EQ(uInfo.height, 4u);
-    const vqd::gs_texture_2d_info target = vqd::gs_texture_2d_describe(player.GetRenderTexture());
-    EXPECT_TRUE(target.render_target);
-    EXPECT_EQ(target.width, 16u);
-    EXPECT_EQ(target.format, vqd::kGsFormatB8G8R8A8);
+    ASSERT_GE(y, 0);
+    EXPECT_EQ(vqd::gs_get_texture_width(y), 16u);
+    EXPECT_EQ(vqd::gs_get_texture_height(y), 8u);
+    EXPECT_EQ(vqd::cgs_texture_get(static_cast<uint32_t>(y) + 1)->format, kSofdecPlaneFormat);
+    // Address mode 0 (clamp) on U, V and W, in place of the default wrap.
+    EXPECT_EQ((vqd::gs_texture_sampler_word(y) >> 3) & 0x1FFu, 0xDBu);
+    EXPECT_EQ(vqd::gs_get_texture_width(player.GetPlaneTexture(1)), 8u);
+    EXPECT_EQ(vqd::gs_get_texture_height(player.GetPlaneTexture(2)), 4u);
+    const int32_t target = player.GetRenderTexture();
+    ASSERT_GE(target, 0);
+    EXPECT_EQ(vqd::gs_get_texture_width(target), 16u);
+    EXPECT_EQ(vqd::cgs_texture_get(static_cast<uint32_t>(target) + 1)->format, kSofdecTargetFormat);
 
     player.Start();
     std::vector<int32_t> frames;
-    uint32_t uploads = 0;
+    uint32_t copied = 0;
     for (int i = 0; i < 40 && player.GetState() == kSofdecStatePlaying; ++i) {
         player.Update();
-        const vqd::gs_texture_2d_info now = vqd::gs_texture_2d_describe(y);
-        if (now.uploads != uploads) {
-            uploads = now.uploads;
-            frames.push_back(static_cast<int32_t>(zelk_test::movie_frame_of_y(now.pixels[0])));
+        if (player.GetFramesCopied() != copied) {
+            copied = player.GetFramesCopied();
+            frames.push_back(static_cast<int32_t>(zelk_test::movie_frame_of_y(PlaneTexel(y, 0, 0))));
             EXPECT_EQ(frames.back(), player.GetCurrentFrame());
-            // The second row sits one pitch further on.
-            EXPECT_EQ(now.pixels[now.pitch], zelk_test::movie_pixel(frames.back(), 0, 1, 0));
-            const vqd::gs_texture_2d_info v = vqd::gs_texture_2d_describe(player.GetPlaneTexture(2));
-            EXPECT_EQ(v.pixels[v.pitch * 3 + 7], zelk_test::movie_pixel(frames.back(), 2, 3, 7));
+            EXPECT_EQ(PlaneTexel(y, 0, 1), zelk_test::movie_pixel(frames.back(), 0, 1, 0));
+            EXPECT_EQ(PlaneTexel(player.GetPlaneTexture(2), 7, 3), zelk_test::movie_pixel(frames.back(), 2, 3, 7));
         }
         KitFrame();
     }
@@ -286,7 +296,6 @@ TEST_F(SofdecPlayerTest, TwoPlayersShareOneLibraryStart) {
     EXPECT_EQ(MovieLibraryRefCount(), 0);
     MovieLibraryRelease();  // at 0: nothing
     EXPECT_EQ(MovieLibraryRefCount(), 0);
-    EXPECT_EQ(vqd::gs_texture_2d_live_count(), 0u);
 }
 
 TEST_F(SofdecPlayerTest, TheKitStepsOnceAGameFrameHoweverManyAsk) {
