@@ -197,18 +197,7 @@ void CActionLoadGame::Update() {
     m_shown = 1;
     PlaceCursor();
     CSpriteCommand prompt;
-    if (m_inputEnabled != 0) HandleInput();
-    if (m_layout == nullptr) return;
-    if (m_inputEnabled != 0 || m_closing == 0) {
-        prompt.SetParam(0, 1);
-        prompt.SetParam(1, 15);
-        prompt.SetParam(2, 0);
-        prompt.SetParam(3, 22);
-        if (m_mode == 0) {
-            prompt.SetParam(4, 3);
-            prompt.SetParam(5, 79);
-        }
-    }
+    if (m_inputEnabled != 0) HandleInput(prompt);
     prompt.Submit();
 }
 
@@ -247,7 +236,7 @@ void CActionLoadGame::PlaceCursor() {
     }
 }
 
-void CActionLoadGame::HandleInput() {
+void CActionLoadGame::HandleInput(CSpriteCommand& prompt) {
     using namespace load_game_screen;
     if (m_closing != 0) {
         if (!ScreenFadeIsDone() && m_mode != 1 && m_loadChosen != 0) return;  // a chosen load waits for black
@@ -307,6 +296,15 @@ void CActionLoadGame::HandleInput() {
             }
         }
         mouse->UpdateClickCommand();
+    }
+
+    prompt.SetParam(0, 1);
+    prompt.SetParam(1, 15);
+    prompt.SetParam(2, 0);
+    prompt.SetParam(3, 22);
+    if (m_mode == 0) {
+        prompt.SetParam(4, 3);
+        prompt.SetParam(5, 79);
     }
 
     const PadButtonState* pad = m_listener->GetInputState();

@@ -9,6 +9,7 @@
 
 class CCSEObjAll;
 class CSIXAXISListener;
+class CSpriteCommand;
 
 constexpr int32_t kLoadGameActionId = 243;
 constexpr int32_t kMemcardWindowActionId = 79;
@@ -68,7 +69,7 @@ public:
     void Rescan();
     void SetupLayout();
     void PlaceCursor();
-    void HandleInput();
+    void HandleInput(CSpriteCommand& prompt);
     void Confirm();
     void RequestDelete();
     void WriteChosenSlot();

@@ -126,6 +126,10 @@ TEST_F(LoadGameTest, ListsSavesNewestFirstAndKeepsTheLiveGameData) {
     EXPECT_EQ(screen->GetCursorSlot(), 12);
     EXPECT_STREQ(screen->GetLabel(0), "ＬＯＡＤ ＧＡＭＥ");
     EXPECT_STREQ(screen->GetLabel(4), "String not found!");
+    // The button guide of load mode: confirm, cancel and delete.
+    g_Frame2dRecord.Clear();
+    Frame();
+    EXPECT_EQ(g_Frame2dRecord.guide, (std::vector<std::pair<int32_t, int32_t>>{{1, 15}, {0, 22}, {3, 79}}));
 
     // The cleared-game kind lists its own files, under its own prefix.
     screen->Begin(0, 0, 0, 0, 1, 0);
