@@ -165,7 +165,7 @@ void InputRecorder::Step(uint8_t* input) {
             uint8_t* slot = m_records + static_cast<size_t>(m_index) * kRecorderRecordSize;
             std::memset(slot, 0, kRecorderInputSize);
             if (input != nullptr) std::memcpy(slot, input, kRecorderInputSize);
-            if (CFighter* player = GetPlayerFighter()) {
+            if (Fighter* player = GetPlayerFighter()) {
                 EntityVec4 position;
                 player->GetPosition(&position);
                 std::memcpy(slot + 48, &position, 16);
@@ -187,7 +187,7 @@ void InputRecorder::Step(uint8_t* input) {
             }
             const uint8_t* slot = m_records + static_cast<size_t>(m_index) * kRecorderRecordSize;
             if (input != nullptr) std::memcpy(input, slot, kRecorderInputSize);
-            if (CFighter* player = GetPlayerFighter()) {
+            if (Fighter* player = GetPlayerFighter()) {
                 EntityVec4 position;
                 std::memcpy(&position, slot + 48, 16);
                 player->SetPosition(position);

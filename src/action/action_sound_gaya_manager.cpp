@@ -269,7 +269,7 @@ bool CActionSoundGayaManager::Offer(uint32_t cue, const float* position, float v
 
 void CActionSoundGayaManager::MurmurStep() {
     --m_wait;
-    CFighter* player = GetPlayerFighter();
+    Fighter* player = GetPlayerFighter();
     auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
     if (player == nullptr || wanderers == nullptr || m_wait > 0) return;
     const float p[4] = {player->m_position.x, player->m_position.y, player->m_position.z, 0.0f};

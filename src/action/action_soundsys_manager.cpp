@@ -57,7 +57,7 @@ int32_t HalfSecondFrames() {
 }
 
 bool PlayerPosition(float* out) {
-    CFighter* player = GetPlayerFighter();
+    Fighter* player = GetPlayerFighter();
     if (player == nullptr) return false;
     out[0] = player->m_position.x;
     out[1] = player->m_position.y;
@@ -136,7 +136,7 @@ void CActionSoundSysManager::PlaceListener() {
         for (int i = 0; i < 3; ++i) position[i] = camera->m_eye[i] + (length > 0.0f ? front[i] / length : 0.0f) * distance;
         position[3] = 0.0f;
     } else {
-        CFighter* player = GetPlayerFighter();
+        Fighter* player = GetPlayerFighter();
         if (player == nullptr) return;
         const float angle = static_cast<float>(player->m_angle & 0xFFFF) * (2.0f * sys_sound::kPi / 65536.0f);
         front[0] = std::sin(angle);

@@ -32,7 +32,7 @@
 #include "src/entity/safety_range.h"
 #include "src/entity/wall.h"
 #include "src/fighter/dispose_manager.h"
-#include "src/fighter/fighter_manager.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/fighter/random_encount.h"
 #include "src/fighter/stalker_manager.h"
 #include "src/file/db_registry.h"

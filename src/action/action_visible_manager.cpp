@@ -80,7 +80,7 @@ void CActionVisibleManager::PostUpdate() {
     const uint32_t v = ComputeViewFlags(archive, missionBits, mission != nullptr ? mission->m_kind : 0,
                                         stage != nullptr ? stage->GetStageId() : -1);
 
-    CFighter* f = GetPlayerFighter();
+    Fighter* f = GetPlayerFighter();
     float p[4];
     GetPlayerPosition(p);
 

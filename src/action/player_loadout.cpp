@@ -14,7 +14,7 @@ bool IsWeaponSlot(int32_t slot) { return slot >= 0 && slot <= 2; }
 bool IsCurrentStyleSlot(int32_t slot) { return StyleWeaponSlot(GetPlayerBattleStyle()) == slot; }
 
 void RemovePart(int32_t slot) {
-    CFighter* fighter = GetPlayerFighter();
+    Fighter* fighter = GetPlayerFighter();
     const EquipEntry* e = Current(slot);
     if (fighter != nullptr && e != nullptr && e->item != 0) fighter->AttachItem(e->item, 0);
 }
@@ -155,7 +155,7 @@ EquipEntry* SetEquipDurability(int32_t slot, int32_t value) {
 void SetPlayerBattleStyle(uint32_t style) {
     if (CanSelectBattleStyle(style) == 0) return;
     const uint32_t old = GetPlayerBattleStyle();
-    if (CFighter* fighter = GetPlayerFighter()) {
+    if (Fighter* fighter = GetPlayerFighter()) {
         const EquipEntry* was = GetStyleWeaponEntry(old, 4);
         const EquipEntry* now = GetStyleWeaponEntry(style, 4);
         if (was != nullptr && was->item != 0) fighter->AttachItem(was->item, 0);
@@ -205,7 +205,7 @@ int32_t PreviewLoadoutStat(int32_t stat, int32_t slotA, int32_t slotB, EquipEntr
 int32_t EquipPlayerItem(int32_t slot, const EquipEntry* entry, int32_t flag) {
     CGameData* data = GetGameData();
     if (data == nullptr) return 0;
-    CFighter* fighter = GetPlayerFighter();
+    Fighter* fighter = GetPlayerFighter();
     if (IsAccessorySlot(slot) && fighter != nullptr) {
         RemovePart(slot);
         if (entry != nullptr && entry->item != 0) fighter->AttachItem(entry->item, 1);

@@ -69,7 +69,7 @@ float GetPlayerVoiceAisac(CActionSoundSysManager* sys) {
         if (g_pActionManager == nullptr) return 0.0f;
         auto* hact = dynamic_cast<CActionHActManager*>(GetActionById(snd_helpers::kHActManagerId));
         if (hact == nullptr) return 0.0f;
-        CFighter* target = GetFighterBySlot(hact->m_targetSlot);
+        Fighter* target = GetFighterBySlot(hact->m_targetSlot);
         CHumanDraw* draw = target != nullptr && target->IsHuman() != 0 ? target->GetDraw() : nullptr;
         if (draw != nullptr && draw->IsKindCode0() != 0) v = 1;
         else if (draw != nullptr && draw->IsKindCode3() != 0) v = 2;
@@ -107,7 +107,7 @@ float GetHostessVoiceAisac(CActionSoundSysManager* sys) {
 }
 
 float GetHeldWeaponAisac(CActionSoundSysManager* /*sys*/) {
-    CFighter* player = GetPlayerFighter();
+    Fighter* player = GetPlayerFighter();
     if (player == nullptr) return 0.0f;
     const WeaponParamRecord* held = HumanArmsSlots::GetHeldParam(&player->m_arms, 3);
     return held != nullptr && held->kind == 20 && held->type == 2 ? 0.2f : 0.0f;

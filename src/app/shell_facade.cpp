@@ -7,7 +7,7 @@
 #include "src/camera/camera_free.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/pre_battle_camera.h"
-#include "src/fighter/fighter_manager.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/menu/popup.h"
 #include "src/mission/mission_flags.h"
 #include "src/save_data/load_game.h"

@@ -80,9 +80,9 @@ void CCameraCliff::Update() {
 void CCameraCliff::ApplyToRender() {}
 void CCameraCliff::OnNotify() {}
 
-CFighter* CCameraCliff::GetSubject() { return GetFighterBySlot(static_cast<int32_t>(m_fighterSlot)); }
+Fighter* CCameraCliff::GetSubject() { return GetFighterBySlot(static_cast<int32_t>(m_fighterSlot)); }
 
-void CCameraCliff::SetTargetFighter(CFighter* fighter) {
+void CCameraCliff::SetTargetFighter(Fighter* fighter) {
     if (fighter == nullptr) return;
     // Minimal for now: the fighter's slot is where the fighter table holds it.
     for (int32_t slot = 0; slot < 32; ++slot)

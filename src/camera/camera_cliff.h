@@ -31,9 +31,9 @@ public:
     void Update() override;
     void ApplyToRender() override;
     void OnNotify() override;
-    CFighter* GetSubject() override;
+    Fighter* GetSubject() override;
 
-    void SetTargetFighter(CFighter* fighter);
+    void SetTargetFighter(Fighter* fighter);
     void Hold();
     void StartFinishZoom();
 

@@ -10,14 +10,13 @@
 #include "src/camera/camera_math.h"
 #include "src/camera/camera_scenario.h"
 #include "src/fighter/fighter.h"
-#include "src/fighter/fighter_manager.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/util/collision_query.h"
 
 namespace {
 namespace camera_default {
 
-constexpr int32_t kFighterManagerActionId = 3;
 constexpr int32_t kDeadCameraFlagC = 1276;  // scenario flag that makes the dead camera watch the player
 constexpr int32_t kMissionTypePlayerOnly = 220;
 constexpr float kFighterClearance = 0.75f;
@@ -28,7 +27,7 @@ CCameraFree* FreeCamera() {
 }
 
 // Minimal for now: fighters have no motions, so a bone's world position is the fighter's position.
-CameraVec FighterPoint(CFighter* fighter) {
+CameraVec FighterPoint(Fighter* fighter) {
     EntityVec4 p;
     fighter->GetPosition(&p);
     return CameraVec{p.x, p.y, p.z, 0.0f};
@@ -144,7 +143,7 @@ void CCameraDead::OrbitTo(int32_t angle) {
     SetEye(eye);
 }
 
-CFighter* CCameraDead::ChooseSubject(int32_t withFraming) {
+Fighter* CCameraDead::ChooseSubject(int32_t withFraming) {
     using namespace camera_default;
     auto* fighters = dynamic_cast<CActionFighterManager*>(GetActionById(kFighterManagerActionId));
     int32_t rule = 1;
@@ -152,10 +151,10 @@ CFighter* CCameraDead::ChooseSubject(int32_t withFraming) {
     if (CameraScenarioFlag(kDeadCameraFlagC) || (mission != nullptr && mission->m_kind == kMissionTypePlayerOnly)) {
         rule = 0;
     } else if (m_mode == 2) {
-        CFighter* player = GetPlayerFighter();
-        if (player != nullptr && player->m_stateBit30 != 0)
+        Fighter* player = GetPlayerFighter();
+        if (player != nullptr && player->IsDead() != 0)
             rule = 0;
-        else if (!(fighters != nullptr && fighters->m_partnerMask != 0 && fighters->m_livePartnerMask == 0))
+        else if (!(fighters != nullptr && fighters->npcMask != 0 && fighters->activeNpcMask == 0))
             rule = 0;
     } else {
         rule = 2;
@@ -167,14 +166,14 @@ CFighter* CCameraDead::ChooseSubject(int32_t withFraming) {
         }
         return GetSubject();
     }
-    CFighter* chosen = nullptr;
+    Fighter* chosen = nullptr;
     if (fighters != nullptr) {
         if (rule == 1) {
             for (int32_t slot = 0; slot < 32 && chosen == nullptr; ++slot)
-                if (fighters->m_partnerMask & (0x80000000u >> slot)) chosen = GetFighterBySlot(slot);
-        } else if (fighters->m_lastEnemySlot != 0xFF) {
+                if (fighters->npcMask & (0x80000000u >> slot)) chosen = GetFighterBySlot(slot);
+        } else if (fighters->lastRetiredEnemySlot != 0xFF) {
             // The empty slot is checked before the fighter is looked up.
-            chosen = GetFighterBySlot(static_cast<int32_t>(fighters->m_lastEnemySlot));
+            chosen = GetFighterBySlot(static_cast<int32_t>(fighters->lastRetiredEnemySlot));
         }
     }
     if (chosen == nullptr) chosen = GetPlayerFighter();
@@ -186,7 +185,7 @@ CFighter* CCameraDead::ChooseSubject(int32_t withFraming) {
 }
 
 void CCameraDead::GetFollowPoint(float* out) {
-    CFighter* subject = ChooseSubject(0);
+    Fighter* subject = ChooseSubject(0);
     if (subject == nullptr) {
         std::memcpy(out, m_target, sizeof(float) * 4);
         return;
@@ -203,7 +202,7 @@ void CCameraDead::EnterBlended() {
         SetEye(previous->m_eye);
     m_yaw = CameraYawBetween(m_target, m_eye);
     m_pendingTurn = 0;
-    if (CFighter* subject = ChooseSubject(1)) {
+    if (Fighter* subject = ChooseSubject(1)) {
         int32_t turn = static_cast<int16_t>(static_cast<uint16_t>(subject->GetAngle() - m_yaw));
         // The camera always swings at least an eighth of a turn toward the subject's front.
         if (turn < 8192 && turn > -8192) turn = turn < 0 ? turn - 8192 : turn + 8192;
@@ -214,7 +213,7 @@ void CCameraDead::EnterBlended() {
 void CCameraDead::Update() {
     using namespace camera_default;
     if (IsFrozen() != 0) return;
-    CFighter* subject = ChooseSubject(0);
+    Fighter* subject = ChooseSubject(0);
     if (m_timer > 0) --m_timer;
     const CameraVec oldTarget = CameraVec::Load(m_target), eye = CameraVec::Load(m_eye);
     float g = std::sqrt((eye.x - oldTarget.x) * (eye.x - oldTarget.x) + (eye.z - oldTarget.z) * (eye.z - oldTarget.z));
@@ -246,7 +245,7 @@ void CCameraDead::Update() {
                     u = w + d * (kFighterClearance / len);
             };
             for (int32_t slot = 0; slot < 32; ++slot) {
-                CFighter* other = GetFighterBySlot(slot);
+                Fighter* other = GetFighterBySlot(slot);
                 if (other != nullptr && other != subject) pushOut(FighterPoint(other));
             }
             pushOut(FighterPoint(subject));

@@ -59,7 +59,7 @@ public:
     void SetTimer(int32_t frames) { m_timer = frames; }
     void SetMode(int32_t mode) { m_mode = mode; }
     // The fighter the camera circles; with framing also its goal distance and height.
-    CFighter* ChooseSubject(int32_t withFraming);
+    Fighter* ChooseSubject(int32_t withFraming);
 
     int32_t m_mode = 0;
     float m_storedEye[4] = {};

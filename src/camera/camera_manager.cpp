@@ -408,7 +408,7 @@ void CActionCameraManager::OnCameraAreaEnter(const CameraAreaRecord* area, int32
             return;
         }
         if (IsEscapeMissionActive() == 0 && IsPursuitMissionActive() == 0 && CStageRangeCheckMan::IsEntranceCheckOn()) {
-            CFighter* player = GetPlayerFighter();
+            Fighter* player = GetPlayerFighter();
             const float sx = player != nullptr ? player->m_moveStick[0] : 0.0f;
             const float sy = player != nullptr ? player->m_moveStick[1] : 0.0f;
             if (sx * sx + sy * sy >= 0.09f && m_current != nullptr) {

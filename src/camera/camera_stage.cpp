@@ -11,7 +11,7 @@
 #include "src/camera/camera_math.h"
 #include "src/camera/camera_scenario.h"
 #include "src/fighter/fighter.h"
-#include "src/fighter/fighter_manager.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/save_data/system_data.h"
 #include "src/stage/stage_action.h"
@@ -21,7 +21,6 @@ float g_CameraPitchAccumulator = 0.0f;
 namespace {
 namespace camera_stage {
 
-constexpr int32_t kFighterManagerActionId = 3;
 constexpr int32_t kStageActionId = 7;
 // Scenario flags that pick the city escape profile.
 constexpr int32_t kEscapeProfileFlagA = 3378;
@@ -145,10 +144,10 @@ int32_t CCameraStage::GetLeaveTransition() { return m_leaveTransition; }
 int32_t CCameraStage::GetInputHeading() { return m_inputHeading; }
 void CCameraStage::OnDataLoaded() {}
 
-CFighter* CCameraStage::GetSubject() { return GetPlayerFighter(); }
+Fighter* CCameraStage::GetSubject() { return GetPlayerFighter(); }
 
 void CCameraStage::GetFollowPoint(float* out) {
-    CFighter* subject = GetSubject();
+    Fighter* subject = GetSubject();
     CameraVec p;
     if (subject != nullptr) {
         EntityVec4 position;
@@ -268,7 +267,7 @@ void CCameraStage::SyncHeadingFromPrevious() {
 }
 
 int32_t CCameraStage::ComputeOwnHeading() {
-    CFighter* subject = GetSubject();
+    Fighter* subject = GetSubject();
     if (subject == nullptr) return CameraYawBetween(m_eye, m_target);
     EntityVec4 q4;
     subject->GetPosition(&q4);
@@ -307,7 +306,7 @@ void CCameraStage::TurnToHeading(int32_t a) {
 }
 
 float CCameraStage::GetYawInput() {
-    CFighter* subject = GetSubject();
+    Fighter* subject = GetSubject();
     if (subject == nullptr) return 0.0f;
     // Minimal for now: the pad's camera stick only; the keyboard-and-mouse path needs the input device
     // manager's active device kind.
@@ -317,7 +316,7 @@ float CCameraStage::GetYawInput() {
 }
 
 float CCameraStage::GetPitchInput() {
-    CFighter* subject = GetSubject();
+    Fighter* subject = GetSubject();
     if (subject == nullptr) return 0.0f;
     g_CameraPitchAccumulator = 0.0f;
     float y = subject->m_cameraStick[1];

@@ -9,7 +9,7 @@
 
 #include "src/camera/camera_base.h"
 
-class CFighter;
+class Fighter;
 
 // Bits of the stage data record's flag word: which optional parameters the record gives.
 constexpr uint32_t kCameraDataFov = 0x80000000u;
@@ -49,7 +49,7 @@ public:
 
     virtual void OnDataLoaded();
     virtual void ApplyShake();
-    virtual CFighter* GetSubject();
+    virtual Fighter* GetSubject();
     virtual void GetFollowPoint(float* out);
     virtual void FollowTarget(float* out, const float* point, const float* target, float rate);
     virtual void SetPointFovDegrees(uint32_t index, float degrees);

@@ -1,58 +1,552 @@
-// The player's fighter. Minimal for now: there is no fighter.
+// Fighters: the humans that can fight (the protagonist, enemies, allies, chasers, the training dummy). A
+// fighter carries the battle side of a human (health through a status record, a machine of 26 states, hit and
+// damage bookkeeping, abilities, timers) and is owned and stepped by the fighter manager.
 #pragma once
 
 #include <cstdint>
 
-#include "src/entity/entity.h"
+#include "src/fighter/fighter_spawn_record.h"
+#include "src/human.h"
 #include "src/reactive_object/arms_slots.h"
 
-class CHumanDraw;
+class CActionFighterManager;
 
-class CFighter {
+constexpr int32_t kFighterStateCount = 26;
+constexpr int32_t kFighterStateNone = 26;
+constexpr uint8_t kNoSlot = 255;
+constexpr uint32_t kFighterEntityKind = 54;
+constexpr uint32_t kInputHistoryEntries = 60;
+constexpr uint16_t kDamageTotalCap = 50000;
+constexpr int32_t kStateLoopPassLimit = 10;
+
+// Fighter states (0..25; 26 none).
+enum FighterState : int32_t {
+    kStateNeutral = 0,
+    kStateRun = 1,
+    kStateAttack = 2,
+    kStateDamage = 3,
+    kStateDown = 4,
+    kStateStep = 5,
+    kStateGetUp = 6,
+    kStateStance = 7,
+    kStatePickUp = 8,
+    kStateHeatAction = 15,
+    kStateHeatPartner = 16,
+    kStateFall = 13,
+    kStateWait = 22,
+    kStateSpecial = 23,
+    kStateScripted = 24,
+    kStateGrabAttempt = 25,
+};
+
+// stateFlags bits.
+constexpr uint32_t kStateFlagNew = 1u << 31;
+constexpr uint32_t kStateFlagDead = 1u << 30;
+constexpr uint32_t kStateFlagReenter = 1u << 28;
+constexpr uint32_t kStateFlagKnockOutAtZero = 1u << 27;
+constexpr uint32_t kStateFlagRedraw = 1u << 25;
+constexpr uint32_t kStateFlagDeferred23 = 1u << 23;
+constexpr uint32_t kStateFlagLeaving = 1u << 22;
+constexpr uint32_t kStateFlagGrab19 = 1u << 19;
+constexpr uint32_t kStateFlagGrab18 = 1u << 18;
+constexpr uint32_t kStateFlagKillRequest = 1u << 17;
+constexpr uint32_t kStateFlagFrozen = 1u << 16;
+constexpr uint32_t kStateFlagKnockedOut = 1u << 15;
+constexpr uint32_t kStateFlagMovesetReset = 1u << 14;
+constexpr uint32_t kStateFlagTalkEmotion = 1u << 12;
+constexpr uint32_t kStateFlagSentToNeutral = 1u << 11;
+constexpr uint32_t kStateFlagPlacementRestored = 1u << 7;
+constexpr uint32_t kStateFlagChasingAtSetup = 1u << 4;
+constexpr uint32_t kStateFlagCarriedRelease = 1u << 3;
+constexpr uint32_t kStateFlagSceneEnd = 1u << 1;
+
+// The status record (176 bytes) that holds a fighter's health; the protagonist's lives in the game data.
+struct FighterStatusRecord {
+    uint8_t protagonist = 0;
+    uint8_t pad1 = 0;
+    uint16_t hp = 0;
+    uint16_t maxHp = 0;
+    uint16_t pad6 = 0;
+    float heat = 0.0f;
+    float maxHeat = 0.0f;
+    uint32_t statusWord = 0;
+    uint16_t meter = 0;  // 0..1,000
+    uint16_t heatStocks = 0;
+    uint16_t chaseStamina = 0;
+    uint16_t chaseStaminaMax = 0;
+    uint8_t rest[148] = {};
+
+    // Clears the record and gives it `baseHp` of health and of chase gauge.
+    void Reset(uint16_t baseHp);
+};
+static_assert(sizeof(FighterStatusRecord) == 176);
+
+// One entry of the input record and of its history: stick magnitude, relative and absolute stick angle,
+// pressed and held command bits.
+struct FighterInputRecord {
+    float stick = 0.0f;
+    uint16_t relativeAngle = 0;
+    uint16_t absoluteAngle = 0;
+    uint16_t pressed = 0;
+    uint16_t held = 0;
+};
+static_assert(sizeof(FighterInputRecord) == 12);
+
+// A hit that the next state step applies (Fighter::QueueHit).
+struct FighterQueuedHit {
+    class Fighter* attacker = nullptr;
+    uint16_t damage = 0;
+    uint16_t kind = 0;
+    float power = 0.0f;
+    float point[4] = {};
+};
+
+// The abstract layer of the fighter family: the operations whose default body the player replaces.
+class FighterBase : public Human {
 public:
-    CHumanDraw* GetDraw() { return m_draw; }
-    CHumanDraw* m_draw = nullptr;
-    uint8_t m_drawOverride = 0;  // forced to 1 by the visibility manager for one draw preparation
+    ~FighterBase() override = default;
+    virtual int32_t IsInHeatMode() const { return 0; }
+    virtual int32_t CanUseHeatStock() const { return 0; }
+    virtual int32_t TestStateBit3() const { return 0; }
+    virtual float GetHeat() const { return 0.0f; }
+    virtual float GetMaxHeat() const { return 0.0f; }
+    virtual float GetOdometer() const { return 0.0f; }
+    virtual int32_t HasSkill(int32_t /*skill*/) const { return 0; }
+    virtual void RequestHeatAction() {}
+    virtual int32_t GetBattleStyleIndex() const { return 0; }
+    virtual void OnSecondWind() {}
+    virtual void StartBattleEffect() {}
+    virtual void QueueTouchHit() {}
+    virtual void ApplyEquipment(int32_t /*item*/, int32_t /*on*/) {}
+    virtual void ReportTutorialEvent(int32_t /*event*/) {}
+    virtual int32_t GetFrameEventCount() const { return 0; }
+    virtual void RecordHeatAction() {}
+    virtual int32_t WasHeatActionUsed(int32_t /*id*/) const { return 0; }
+    virtual void SpareHook() {}
+    // Marks a hand of the held-object record for a refresh and re-binds the held objects. Minimal for now: the
+    // refreshes are counted.
+    virtual void RefreshHand0() { ++handRefreshes[0]; }
+    virtual void RefreshHand1() { ++handRefreshes[1]; }
+    uint32_t handRefreshes[2] = {};
+};
 
-    // Adds (flag 1) or removes (flag 0) an item's model part; kept as a count of calls while minimal.
+class Fighter : public FighterBase {
+public:
+    using StateOp = void (Fighter::*)();
+
+    explicit Fighter(const FighterSpawnRecord& record = FighterSpawnRecord{}, CActionFighterManager* manager = nullptr);
+    ~Fighter() override;
+    Fighter(const Fighter&) = delete;
+    Fighter& operator=(const Fighter&) = delete;
+
+    // Life cycle.
+    void OnSetup() override;
+    void ReleaseAttachments() override;
+    virtual void ResetForStage(int32_t value);
+
+    // Identity and class questions.
+    virtual int32_t IsHuman() const { return 1; }
+    virtual int32_t IsFighter() const { return 1; }
+    virtual int32_t HasHands() const { return 1; }
+    virtual int32_t IsProtagonist() const { return 0; }
+    virtual int32_t IsEnemy() const { return 0; }
+    virtual int32_t IsChaserClass() const { return 0; }
+    virtual int32_t IsNpc() const { return 0; }
+    virtual int32_t IsOpponentRole() const { return 1; }
+    virtual int32_t GetMapIconKind() const { return 0; }
+    int32_t GetSlot() const { return slot; }
+    int32_t GetRole() const { return role; }
+    int32_t GetFighterKind() const { return kind; }
+    int32_t GetEntityNumber() const { return entityNumber; }
+    const FighterSpawnRecord& GetSpawnRecord() const { return spawnRecord; }
+    int32_t IsNamedEnemy() const { return role == kRoleNamedEnemy ? 1 : 0; }
+    CActionFighterManager* GetManager() const { return manager; }
+
+    // State bits.
+    int32_t IsNewThisFrame() const { return (stateFlags & kStateFlagNew) ? 1 : 0; }
+    int32_t IsDead() const { return (stateFlags & kStateFlagDead) ? 1 : 0; }
+    int32_t IsLeaving() const { return (stateFlags & kStateFlagLeaving) ? 1 : 0; }
+    int32_t IsGrabbing() const { return (stateFlags & (kStateFlagGrab18 | kStateFlagGrab19)) || grabValue != 0 ? 1 : 0; }
+    int32_t IsBattleFlag27() const { return (battleFlags >> 27) & 1; }
+    int32_t IsBattleFlag21() const { return (battleFlags >> 21) & 1; }
+    int32_t IsBattleFlag20() const { return (battleFlags >> 20) & 1; }
+    int32_t IsControlFlag27() const { return (controlFlags >> 27) & 1; }
+    int32_t IsSpawnFlag6() const { return (attributeFlags >> 6) & 1; }
+    int32_t IsAttribute22() const { return (attributeFlags >> 22) & 1; }
+    int32_t IsAttribute22b() const { return IsAttribute22(); }
+    int32_t IsAttribute22c() const { return IsAttribute22(); }
+    int32_t IsProtectFlag12() const { return (protectFlags >> 12) & 1; }
+    int32_t WasHitByWeaponStrike() const { return (damageFlags >> 1) & 1; }
+    int32_t IsEffectFlag3() const { return (effectFlags >> 3) & 1; }
+    int32_t IsEffectFlag2() const { return (effectFlags >> 2) & 1; }
+    int32_t IsChasing() const { return (chaseFlags >> 31) & 1; }
+    int32_t IsInChaseIntro() const { return (chaseFlags >> 29) & 1; }
+    void SetChaseIntro(int32_t on) { chaseFlags = on ? chaseFlags | (1u << 29) : chaseFlags & ~(1u << 29); }
+    void SetSpawnFlag29(int32_t on) { attributeFlags = on ? attributeFlags | (1u << 29) : attributeFlags & ~(1u << 29); }
+    void SetStateLock() { stateLocked = 1; }
+    void ClearStateLock() { stateLocked = 0; }
+    void RequestKill() { stateFlags |= kStateFlagKillRequest; }
+    void ClearControlBit27() { controlFlags &= ~(1u << 27); }
+    void SetControlBit18() { controlFlags |= 1u << 18; }
+    void SetControlBit25(int32_t on) { controlFlags = on ? controlFlags | (1u << 25) : controlFlags & ~(1u << 25); }
+    void MarkLedgeFall() { battleFlags |= 1u; }
+    void NoteTouch() { touchHistory |= 1u; }
+
+    // Simple values.
+    int32_t GetState() const { return state; }
+    int32_t GetRequestedState() const { return requestedState; }
+    int32_t GetPosture() const { return posture; }
+    int32_t GetTargetSlot() const { return targetSlot; }
+    int32_t GetLockOnSlot() const { return lockOnSlot; }
+    int32_t GetLastAttackerSlot() const { return lastAttackerSlot; }
+    int32_t GetEventMotion() const { return eventMotion; }
+    int32_t GetMoveset() const { return moveset; }
+    uint16_t GetCancelTurn() const { return cancelTurn; }
+    int32_t GetCounterKind() const { return counterKind; }
+    int32_t GetGuardByte() const { return guardByte; }
+    int32_t GetCombatByte() const { return combatByte; }
+    int32_t GetComboCount() const { return comboCount; }
+    int32_t GetTimedGuardHit() const { return timedGuardHit; }
+    int32_t WasLastHitWeapon() const { return lastHitWeapon; }
+    int32_t GetAirborneFrames() const { return airborneFrames; }
+    int32_t GetStepSpeedPercent() const { return stepSpeedPercent; }
+    void SetStepSpeedPercent(int32_t v) { stepSpeedPercent = uint16_t(v); }
+    int32_t GetStepBlendPercent() const { return stepBlendPercent; }
+    void SetStepBlendPercent(int32_t v) { stepBlendPercent = uint16_t(v); }
+    void SetTakenScale(float scale) { takenScale = scale; }
+    void SetDealtScale(float scale) { dealtScale = scale; }
+    void SetWaitLayerMotion(int32_t motion) { waitLayerMotion = motion; }
+    int32_t GetWaitLayerMotion() const { return waitLayerMotion; }
+    void SetWaitMotion(int32_t motion) { waitMotion = motion; }
+    int32_t GetWaitMotion() const { return waitMotion; }
+    void IncrementCharge() { if (charge < 60) ++charge; }
+    void DecrementCharge() { if (charge > 0) --charge; }
+    int32_t GetCharge() const { return charge; }
+    int32_t GetChargeMax() const { return 60; }
+    float GetLeaveFade() const { return IsLeaving() && leaveCountdown <= 60 ? float(leaveCountdown) / 60.0f : 1.0f; }
+    int32_t GetStanceDuration() const { return HasSkill(46) ? 60 : 30; }
+    int32_t GetSkill70Level() const { return HasSkill(70) ? 3 : 0; }
+    void SetAttackOverride(int32_t active, uint16_t word, uint16_t power);
+    int32_t GetAttackPhase() const;
+    uint16_t GetAttackWord() const;
+    void ResetMoveset();
+
+    // Input.
+    int32_t GetInputMode() const { return inputMode; }
+    void SetInputMode(int32_t mode);
+    float GetStickMagnitude() const { return inputRecord.stick; }
+    float GetStickX() const { return PadAxis(0); }
+    float GetStickY() const { return PadAxis(1); }
+    float GetStickZ() const { return PadAxis(2); }
+    float GetStickW() const { return PadAxis(3); }
+    virtual void PushInputHistory();
+    void ClearInputHistory();
+
+    // Health, damage and abilities.
+    int32_t GetHealth() const { return status != nullptr ? status->hp : 0; }
+    int32_t GetMaxHealth() const { return status != nullptr ? status->maxHp : 0; }
+    int32_t GetChaseStamina() const { return status != nullptr ? status->chaseStamina : 0; }
+    int32_t GetMaxChaseStamina() const { return status != nullptr ? status->chaseStaminaMax : 0; }
+    uint32_t GetStatusWord() const { return status != nullptr ? status->statusWord : 0; }
+    int32_t IsMeterAboveTen() const { return status != nullptr && status->meter > 10 ? 1 : 0; }
+    float GetHealthPercent() const;
+    float GetChaseStaminaPercent() const;
+    int32_t AddHealth(int32_t n);
+    int32_t AddChaseStamina(int32_t n);
+    int32_t CanChangeHealth(int32_t a, int32_t b) const;
+    virtual int32_t AddHeat(int32_t /*n*/) { return 0; }
+    virtual int32_t CanChangeHeat(int32_t /*a*/) const { return 0; }
+    virtual int32_t GetHeatStock() const { return 0; }
+    virtual void SetHeatStock(int32_t /*n*/) {}
+    int32_t HasAbility(int32_t n) const;
+    void SetAbility(int32_t n, int32_t on);
+    int32_t HasAbilityLevel(int32_t n, int32_t level) const;
+    void Kill();
+    void Revive();
+    void KnockOut();
+    void ApplyDamage();
+    int32_t RollDodge(int32_t damage, int32_t held);
+    float GetAttackPower(float base) const;
+    void QueueHit(Fighter* attacker, uint16_t damage, float power, uint16_t kind, const float* point);
+    virtual void OnDealtDamage(int32_t amount, int32_t type, int32_t victimSlot);
+    virtual int32_t CannotDieNow() const { return 0; }
+    virtual int32_t IsDamageSuspended() const { return 0; }
+    virtual int32_t IsInstantKill(int32_t /*hitCount*/) const { return 0; }
+    virtual int32_t IsImmortalNow() const { return 0; }
+    virtual int32_t IsBlockingHit() const { return 0; }
+    virtual void OnKnockOut() {}
+    virtual void CreditDefeat() {}
+    int32_t IsUntouchable() const;
+
+    // The state machine and the per-frame steps, in the order the manager calls them.
+    virtual void BeginFrame();
+    virtual void UpdateThink();
+    void UpdateStateChange();
+    virtual void UpdateMotionControl() {}
+    void UpdateAfterMotion() {}
+    virtual void PostMotionUpdate() {}
+    void UpdateBodyCollision() {}
+    void UpdateObjectInteraction() {}
+    void UpdateState();
+    virtual void RegenerateHealth();
+    // Requests state 0 with an entry mode (3 becomes 1 unless chasing) unless the state is locked; clears
+    // state bits 2, 18, 19 and 26 and the input history.
+    void ReturnToNeutral(int32_t entryMode);
+    void RequestState(int32_t s) { requestedState = s; }
+    void QueueState(int32_t s) { queuedState = s; }
+    void RequestReenter() { stateFlags |= kStateFlagReenter; }
+    void RequestWait() { requestedState = kStateWait; stateFlags |= kStateFlagReenter; }
+    int32_t IsInState15Or16() const;
+    int32_t IsNeutralMode1() const { return state == 0 && neutralMode == 1 ? 1 : 0; }
+    int32_t IsNeutralMode4() const { return state == 0 && neutralMode == 4 ? 1 : 0; }
+    int32_t IsNeutralMode5() const { return state == 0 && (neutralMode == 5 || mode5Byte != 0) ? 1 : 0; }
+    int32_t IsNeutralMode7() const { return state == 0 && (neutralMode == 7 || mode7Byte != 0) ? 1 : 0; }
+    int32_t IsState21Open() const { return state == 21 && (phase == 0 || phase == 1 || phase == 3) ? 1 : 0; }
+    int32_t IsState1Phase4() const { return state == 1 && phase == 4 ? 1 : 0; }
+    int32_t IsState24() const { return state == 24 ? 1 : 0; }
+    int32_t IsState23Phase4() const { return state == 23 && phaseB == 4 ? 1 : 0; }
+    int32_t IsState23Waiting() const { return state == 23 && phaseB != 3 && specialWait == 0 ? 1 : 0; }
+    int32_t IsStanceTurning() const { return state == 7 && phase == 3 ? 1 : 0; }
+    // The posture category of a state (16: computed from the fighter's phase).
+    int32_t ComputePosture() const;
+    virtual int32_t ShouldRetire() { return 0; }
+    virtual void UpdateHeldWeaponAttack() {}
+    virtual void OnBattleEventFlags() {}
+    virtual void AfterDamageStep() {}
+    virtual void KeepTimedEffect(int32_t /*mode*/) {}
+    virtual int32_t ChooseTarget() { return lockOnSlot; }
+    // The hit reactions of the hit states: minimal for now they request state 3 (heavy: with re-entry).
+    virtual void RunLightHitReaction(int32_t attackerSlot, float power);
+    virtual void RunHeavyHitReaction(int32_t attackerSlot, float power);
+    virtual void ReleaseGrab(int32_t kind);
+    virtual void ResolveHits() {}
+    // Two-body actions. The class (0-3) of a grab phase decides which of two requests for one target wins;
+    // minimal for now (the grab table comes with the grab states) every phase is of class 1.
+    virtual int32_t GetGrabPhaseClass(int32_t /*phase*/) const { return 1; }
+    // Starts a granted pair action on this side (performer or receiver). Minimal for now: the grab record and
+    // the partner are stored and the grab state is requested.
+    virtual void StartPairAction(int32_t performer, int32_t pairKind, int32_t pairPhase, int32_t partner);
+    // Ends a pair action on this side: clears the release kind and the partner.
+    virtual void RunGrabRelease(int32_t releaseKind);
+    void ClearPairRequest() {
+        pendingGrabKind = 0;
+        pendingGrabPhase = 0;
+        pendingGrabPartner = kNoSlot;
+    }
+    // Leaves chase mode (nothing when not chasing) and returns to neutral with entry mode 0.
+    void LeaveChaseMode();
+
+    // The 26 state groups: think, enter, update, late update. Minimal for now: the handlers of the states
+    // (other packages) are empty, except that the neutral update settles the entry mode.
+#define ZELK_FIGHTER_STATE_GROUP(Name)  \
+    virtual void Name##Think() {}       \
+    virtual void Name##Enter() {}       \
+    virtual void Name##Update() {}      \
+    virtual void Name##LateUpdate() {}
+    virtual void NeutralThink() {}
+    virtual void NeutralEnter() {}
+    virtual void UpdateMotionState();
+    virtual void NeutralLateUpdate() {}
+    ZELK_FIGHTER_STATE_GROUP(Run)
+    ZELK_FIGHTER_STATE_GROUP(Attack)
+    ZELK_FIGHTER_STATE_GROUP(Damage)
+    ZELK_FIGHTER_STATE_GROUP(Down)
+    ZELK_FIGHTER_STATE_GROUP(Step)
+    ZELK_FIGHTER_STATE_GROUP(GetUp)
+    ZELK_FIGHTER_STATE_GROUP(Stance)
+    ZELK_FIGHTER_STATE_GROUP(PickUp)
+    ZELK_FIGHTER_STATE_GROUP(Hold)
+    ZELK_FIGHTER_STATE_GROUP(Held)
+    ZELK_FIGHTER_STATE_GROUP(Throw)
+    ZELK_FIGHTER_STATE_GROUP(Thrown)
+    ZELK_FIGHTER_STATE_GROUP(Fall)
+    ZELK_FIGHTER_STATE_GROUP(StyleChange)
+    ZELK_FIGHTER_STATE_GROUP(HeatAction)
+    ZELK_FIGHTER_STATE_GROUP(HeatPartner)
+    ZELK_FIGHTER_STATE_GROUP(GrabHoldPost)
+    ZELK_FIGHTER_STATE_GROUP(GrabHeldPost)
+    ZELK_FIGHTER_STATE_GROUP(Guard)
+    ZELK_FIGHTER_STATE_GROUP(Stun)
+    ZELK_FIGHTER_STATE_GROUP(Jump)
+    ZELK_FIGHTER_STATE_GROUP(Wait)
+    ZELK_FIGHTER_STATE_GROUP(Special)
+    ZELK_FIGHTER_STATE_GROUP(Scripted)
+    ZELK_FIGHTER_STATE_GROUP(GrabAttempt)
+#undef ZELK_FIGHTER_STATE_GROUP
+
+    // The four dispatch tables (26 entries each), indexed by state.
+    static const StateOp kThinkOps[kFighterStateCount];
+    static const StateOp kEnterOps[kFighterStateCount];
+    static const StateOp kUpdateOps[kFighterStateCount];
+    static const StateOp kLateUpdateOps[kFighterStateCount];
+
+    // Placement and lines.
+    void SavePlacement();
+    void RestorePlacement();
+    bool HasLineOfSightTo(Fighter* other, int32_t flag);
+    bool HasLineOfSightToSlot(int32_t otherSlot, int32_t flag);
+    bool HasClearLineTo(Fighter* other);
+    // The snapshot that heat actions and cameras read.
+    struct Snapshot {
+        float matrix[4][4];
+        float position[4];
+        int32_t heading;
+        int32_t role;
+        int32_t guardByte;
+        uint8_t lastAttackerSlot;
+        uint8_t slot;
+        uint8_t pad[2];
+        int32_t hp;
+        int32_t maxHp;
+        uint32_t flags;
+    };
+    int32_t FillSnapshot(Snapshot* out);
+
+    // The entity's position and heading, read directly by the sound and camera code that follows the player.
+    using Entity::m_angle;
+    using Entity::m_position;
+
+    // Item model parts and the draw override of the visibility pass. Minimal for now: the item calls are
+    // recorded (the human's model parts are not built yet).
     void AttachItem(uint16_t item, int32_t flag) {
         m_lastAttachItem = item;
         m_lastAttachFlag = flag;
         ++m_attachCalls;
     }
-    // The fighter's place in the world (an entity's position and 16-bit heading).
-    EntityVec4* GetPosition(EntityVec4* out) {
-        *out = m_position;
-        return out;
-    }
-    void SetPosition(const EntityVec4& position, int64_t = 0, int64_t = 0) { m_position = position; }
-    int32_t GetAngle() { return m_angle; }
-    void SetAngle(int32_t angle) { m_angle = angle; }
-    EntityVec4 m_position;
-    int32_t m_angle = 0;
-    // Non-zero for a human fighter.
-    virtual int32_t IsHuman() const { return m_isHuman; }
-    virtual ~CFighter() = default;
-    int32_t m_isHuman = 1;
-    // The movement stick (x, y) and the camera stick (x, y) of the fighter's controller. Minimal for now:
-    // values tests set.
-    float m_moveStick[2] = {};
-    float m_cameraStick[2] = {};
-    // State bit 30 of the fighter. Minimal for now: a value tests set.
-    int32_t m_stateBit30 = 0;
-    HumanArmsSlots m_arms;
-
     uint16_t m_lastAttachItem = 0;
     int32_t m_lastAttachFlag = -1;
     int32_t m_attachCalls = 0;
+    uint8_t m_drawOverride = 0;  // forced to 1 by the visibility manager for one draw preparation
+    // The held-object record (the human does not carry one yet).
+    HumanArmsSlots m_arms;
+    // The pad axes the input listener reads for input modes 2 and 3: movement stick (x, y) and camera stick
+    // (x, y). Minimal for now: values the input side (or a test) writes; every axis counts as valid.
+    float m_moveStick[2] = {};
+    float m_cameraStick[2] = {};
+
+    // Fields, in declared order.
+    CActionFighterManager* manager;
+    uint32_t stateFlags = kStateFlagNew;
+    uint32_t attributeFlags = 0;
+    uint32_t battleFlags = 0;
+    uint32_t controlFlags = 0;
+    uint32_t sceneFlags = 0x80000000u;
+    uint32_t attackFlags = 0;
+    uint32_t chaseFlags = 0;
+    uint32_t abilities[9] = {};
+    int32_t entityNumber = -1;
+    uint32_t protectFlags = 0;
+    FighterSpawnRecord spawnRecord;
+    int32_t eventMotion = 0;
+    uint8_t slot = 0;
+    uint8_t leaveCountdown = 0;
+    uint8_t inputWindow = 30;
+    char name[32] = {};
+    int32_t kind = 0;
+    int32_t moveset = 233;
+    int32_t role = 0;
+    FighterStatusRecord* status = nullptr;
+    FighterStatusRecord ownStatus;
+    int16_t stepValue = 200;
+    uint32_t hitMaskAttack = 0, hitMaskThrow = 0;
+    uint64_t hitMaskGrab = 0;
+    uint32_t hitMaskWeapon = 0, hitMaskObject = 0;
+    uint32_t hitObjects[8] = {};
+    uint16_t reactionWord = 0;
+    uint8_t bodyPointCount = 0;
+    uint32_t activeParts = 0, struckPoints = 0, contactWord = 0;
+    uint64_t touchHistory = 0, obstacleHistory = 0, facingWallHistory = 0;
+    float slideScale = 1.0f, slideLimit = 1.0f, slideStep = 0.0f;
+    int32_t inputMode = 0;
+    FighterInputRecord inputRecord;
+    FighterInputRecord inputHistory[kInputHistoryEntries];
+    float strongStick = 0.0f;
+    uint16_t strongAngle = 0;
+    uint8_t historyWrite = 0;
+    uint8_t historyRead = 0;
+    int32_t previousState = kFighterStateNone;
+    int32_t state = kFighterStateNone;
+    int32_t requestedState = kFighterStateNone;
+    int32_t queuedState = kFighterStateNone;
+    uint8_t phaseB = 0;
+    uint8_t phase = 0;
+    uint8_t targetSlot = kNoSlot;
+    uint8_t lockOnSlot = kNoSlot;
+    uint8_t deferredArgument = 0;
+    uint8_t regenTimer = 0;
+    int32_t neutralMode = 1;
+    int32_t neutralEntryMode = 7;
+    uint8_t mode5Byte = 0, mode7Byte = 0;
+    int32_t attackMode = 0;
+    float cancelFrame = 0.0f;
+    uint16_t cancelTurn = 0;
+    uint16_t attackHeading = 0;
+    int32_t attackHeldKind = 0;
+    uint32_t hitThisSwing = 0;
+    uint32_t swingObjects[8] = {};
+    uint8_t guardTimer = 0;
+    uint8_t afterAttackTimer = 0;
+    int32_t lastAttackMotion = 0;
+    uint8_t chargeDecayPercent = 15;
+    uint8_t attackerSlot = kNoSlot;
+    uint16_t pendingDamage = 0;
+    uint16_t rawDamage = 0;
+    uint16_t damageDealt = 0;
+    uint16_t damageTotal = 0;
+    uint16_t hitCount = 0;
+    uint32_t damageFlags = 0;
+    uint32_t dealtHitFlags = 0;  // per-frame dealt-type mask: bit (31 - type)
+    float takenScale = 1.0f;
+    float dealtScale = 1.0f;
+    uint8_t untouchableFlag = 0, state5Byte = 0;
+    uint8_t counterKind = 0;
+    uint16_t stepSpeedPercent = 550, stepBlendPercent = 40;
+    uint8_t timedGuardHit = 0;
+    int8_t guardByte = 0, combatByte = 0;
+    uint8_t thinkFrames = 20;
+    int32_t pickUpTarget = -1;
+    uint8_t comboCount = 0;
+    uint8_t counterByte = 0;
+    int32_t grabKind = 0, grabPhase = 0, grabValue = 0, grabWord = 0;
+    uint8_t grabByte = kNoSlot, grabPartnerSlot = kNoSlot, lastAttackerSlot = kNoSlot;
+    uint8_t airborneFrames = 0;
+    uint16_t delayedDamage = 0;
+    uint8_t damageCooldown = 0, lastHitProperty = 255;
+    FighterQueuedHit queuedHit;
+    int32_t attackOverrideActive = 0;
+    uint16_t attackOverrideWord = 0, attackOverridePower = 0;
+    uint16_t frameAttackWord = 0xFFFF, frameReaction = 0xFFFF;
+    int32_t posture = 0;
+    uint8_t lastHitWeapon = 0;
+    int32_t charge = 0;
+    int32_t waitLayerMotion = 0, waitMotion = 0;
+    uint32_t effectFlags = 0;
+    uint8_t specialWait = 0;
+    uint8_t stateLocked = 0;      // kept apart from the record's flag bit 26 (collision off at creation)
+    uint8_t perFrameByte = 0;
+    uint32_t perFrameWords[8] = {};
+    uint32_t dealtMotion = 0;     // the motion that has dealt damage
+    uint8_t lowHealthShown = 0;   // the human draw's low-health switch
+    uint16_t chaseTarget = kNoSlot;
+    // The pending two-body request (target slot, 255 none) and the release kind of a running one (0 none).
+    int32_t pendingGrabKind = 0;
+    int32_t pendingGrabPhase = 0;
+    uint8_t pendingGrabPartner = kNoSlot;
+    int32_t grabReleaseKind = 0;
+    // The saved placement.
+    EntityVec4 savedPosition;
+    int32_t savedHeading = 0;
+    uint8_t setupDone = 0;
+
+private:
+    float PadAxis(int32_t axis) const;
+    void RunStateLoop();
+    void ApplyQueuedHit();
 };
 
-inline CFighter*& PlayerFighterSlot() {
-    static CFighter* fighter = nullptr;
-    return fighter;
-}
-inline CFighter* GetPlayerFighter() { return PlayerFighterSlot(); }
-
-// The fighter in a fighter-manager slot (0-31) or null. Minimal for now: the slots tests fill.
-inline CFighter* FighterSlotsStandIn[32] = {};
-inline CFighter* GetFighterBySlot(int32_t slot) { return slot >= 0 && slot < 32 ? FighterSlotsStandIn[slot] : nullptr; }
+// The player's fighter and the fighter in a manager slot, on the live fighter manager (null when there is
+// none, the slot is not live or has no fighter).
+Fighter* GetPlayerFighter();
+Fighter* GetPlayerFighterCopy();
+Fighter* GetFighterBySlot(int32_t slot);
+Fighter* GetMannequinFighter();

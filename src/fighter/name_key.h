@@ -1,33 +1,39 @@
-// Name keys: the 32-byte keys made from names that key every by-name tree of the game.
-// Minimal for now: the key builder only.
+// Name keys: the 32-byte keys made from names that key every by-name tree of the game, and their order.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
-// Writes the 16-bit sum of the stored bytes, then up to 30 name bytes: 'A'-'Z' folded to lower case, a byte of
-// 0x80 or above stored with the byte after it (such a byte at position 29 ends the name); the rest zero.
-// Returns the buffer.
+constexpr uint32_t kNameKeyBytes = 32;
+constexpr uint32_t kNameKeyNameBytes = 30;
+
+// Writes the key of a name: bytes 2-31 are the first 30 name bytes with capital ASCII letters folded to lower
+// case unless the byte before them lies in 0x80-0xFF (the second byte of a double-byte character), zero after
+// the terminator; bytes 0-1 are the little-endian 16-bit sum of those 30 bytes. Nothing past the terminator is
+// read. A null name gives the empty key. Returns the buffer.
 inline uint8_t* MakeNameKey(uint8_t key[32], const char* name) {
-    std::memset(key, 0, 32);
+    std::memset(key, 0, kNameKeyBytes);
     if (name == nullptr) return key;
-    uint16_t sum = 0;
-    int n = 0;
-    for (const auto* p = reinterpret_cast<const uint8_t*>(name); n < 30 && *p != 0;) {
-        uint8_t c = *p;
-        if (c < 0x80) {
-            if (c >= 'A' && c <= 'Z') c = uint8_t(c + 32);
-            key[2 + n++] = c;
-            sum = uint16_t(sum + c);
-            ++p;
-            continue;
-        }
-        if (n >= 29 || p[1] == 0) break;
-        key[2 + n++] = c;
-        key[2 + n++] = p[1];
-        sum = uint16_t(sum + c + p[1]);
-        p += 2;
+    const auto* p = reinterpret_cast<const uint8_t*>(name);
+    uint32_t sum = 0;
+    uint8_t before = 0;
+    for (uint32_t i = 0; i < kNameKeyNameBytes && p[i] != 0; ++i) {
+        uint8_t c = p[i];
+        if (c >= 'A' && c <= 'Z' && before < 0x80) c = uint8_t(c + 0x20);
+        before = p[i];
+        key[2 + i] = c;
+        sum += c;
     }
-    std::memcpy(key, &sum, 2);
+    key[0] = uint8_t(sum & 0xFF);
+    key[1] = uint8_t((sum >> 8) & 0xFF);
     return key;
+}
+
+// Orders two keys: by their 16-bit sums as unsigned numbers, then by all 32 bytes in unsigned byte order.
+// Negative, 0 or positive.
+inline int32_t CompareNameKeys(const uint8_t a[32], const uint8_t b[32]) {
+    const uint32_t sa = uint32_t(a[0]) | uint32_t(a[1]) << 8;
+    const uint32_t sb = uint32_t(b[0]) | uint32_t(b[1]) << 8;
+    if (sa != sb) return sa < sb ? -1 : 1;
+    return std::memcmp(a, b, kNameKeyBytes);
 }

@@ -85,10 +85,10 @@ void ModelName(const EnemyDisposeRecord* r, char out[32]) {
 void TakeKindValues(EnemyDisposeRecord* r, bool height) {
     const FighterKindEntry* k = GetFighterKindEntry(r->fighter_kind);
     if (k == nullptr) return;
-    r->kind_flags = k->behaviourBits;
-    r->points = k->defeatPoints;
+    r->kind_flags = k->baseFlags;
+    r->points = uint16_t(k->baseValueB);
     if (height) r->height = k->height;
-    r->power = k->power;
+    r->power = k->level;
 }
 
 template <typename T>

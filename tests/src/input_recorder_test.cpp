@@ -1,6 +1,8 @@
 #include "src/input_recorder.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/support/fighter_slots.h"
 #include <unistd.h>
 
 #include <cstring>
@@ -31,6 +33,7 @@ int64_t Clock() { return g_now; }
 // player fighter.
 class Recorder : public zelk_test::FileSystemTest {
 protected:
+    zelk_test::TestFighterSlots fighterSlots;
     void SetUp() override {
         FileSystemTest::SetUp();
         char cwd[4096];
@@ -39,14 +42,14 @@ protected:
         ASSERT_EQ(chdir(m_dir.path().c_str()), 0);
         std::memset(m_live.m_image, 0x5A, sizeof(m_live.m_image));
         g_pSaveData = &m_live;
-        PlayerFighterSlot() = &m_player;
+        fighterSlots.SetPlayer(&m_player);
         InputRecorderCreate();
         m_recorder = GetInputRecorder();
         ASSERT_NE(m_recorder, nullptr);
     }
     void TearDown() override {
         InputRecorderDestroy();
-        PlayerFighterSlot() = nullptr;
+        fighterSlots.Reset();
         g_pSaveData = nullptr;
         EXPECT_EQ(chdir(m_cwd.c_str()), 0);
         FileSystemTest::TearDown();
@@ -67,7 +70,7 @@ protected:
     zelk_test::TempDir m_dir;
     std::string m_cwd;
     CSaveData m_live;
-    CFighter m_player;
+    Fighter m_player;
     InputRecorder* m_recorder = nullptr;
 };
 

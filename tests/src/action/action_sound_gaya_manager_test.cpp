@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fighter_slots.h"
+
 #include <cmath>
 
 #include "src/action/action_sound_bgm_manager.h"
@@ -103,6 +105,7 @@ TEST_F(ReloadSlotTest, ARefusedLoadLeavesTheSlotIdleAndAZeroCueEndsAtOnce) {
 
 class GayaManagerTest : public zelk_test::SoundCoreTest {
 protected:
+    zelk_test::TestFighterSlots fighterSlots;
     void SetUp() override {
         SoundCoreTest::SetUp();
         StartActions();
@@ -110,16 +113,16 @@ protected:
         stage->m_stageId = ST_HAZURO;
         wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 6, kActionNoParent);
         gaya = new CActionSoundGayaManager(kGayaManagerActionId, 20, 2, kActionNoParent);
-        PlayerFighterSlot() = &player;
+        fighterSlots.SetPlayer(&player);
         player.m_position = EntityVec4{100, 0, 50, 0};
     }
     void TearDown() override {
-        PlayerFighterSlot() = nullptr;
+        fighterSlots.Reset();
         SoundCoreTest::TearDown();
     }
     CActionWandererManager* wanderers = nullptr;
     CActionSoundGayaManager* gaya = nullptr;
-    CFighter player;
+    Fighter player;
 };
 
 TEST_F(GayaManagerTest, WithNobodyNearAMurmurSoundsOffOnTheDiagonal) {

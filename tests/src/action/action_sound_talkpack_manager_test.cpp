@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fighter_slots.h"
+
 #include "src/action/action_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/wanderer/wanderer_manager.h"
@@ -10,16 +12,17 @@ namespace {
 
 class TalkPackTest : public ::testing::Test {
 protected:
+    zelk_test::TestFighterSlots fighterSlots;
     void SetUp() override {
         g_pActionManager = &manager;
         wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 6, kActionNoParent);
         packs = new CActionSoundTalkPackManager(kTalkPackManagerActionId, 20, 2, kActionNoParent);
-        PlayerFighterSlot() = &player;
+        fighterSlots.SetPlayer(&player);
     }
     void TearDown() override {
         manager.DestroyAll();
         g_pActionManager = nullptr;
-        PlayerFighterSlot() = nullptr;
+        fighterSlots.Reset();
     }
     void Add(Human& h, float x, float y, float z, uint8_t kind, int32_t list = 1) {
         h.SetPosition(EntityVec4{x, y, z, 0});
@@ -29,7 +32,7 @@ protected:
     CActionManager manager;
     CActionWandererManager* wanderers = nullptr;
     CActionSoundTalkPackManager* packs = nullptr;
-    CFighter player;
+    Fighter player;
 };
 
 TEST_F(TalkPackTest, TheThreeNearestDistinctKindsArePicked) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fighter_slots.h"
+
 #include <cmath>
 
 #include "src/action/action_sound_bgm_manager.h"
@@ -22,6 +24,7 @@ constexpr uint32_t kSysTestSheet = 500;
 
 class SoundSysTest : public zelk_test::SoundCoreTest {
 protected:
+    zelk_test::TestFighterSlots fighterSlots;
     void SetUp() override {
         SoundCoreTest::SetUp();
         WriteSheet("console_sys", numbered_cues(2));
@@ -29,11 +32,11 @@ protected:
         InstallTable({{1, "console_sys"}, {kSysTestSheet, "other_a"}});
         StartActions();
         sys = new CActionSoundSysManager(kSoundSysManagerActionId, 20, 2, kActionNoParent);
-        PlayerFighterSlot() = &player;
+        fighterSlots.SetPlayer(&player);
         CMissionStack::s_stageId = 5;
     }
     void TearDown() override {
-        PlayerFighterSlot() = nullptr;
+        fighterSlots.Reset();
         CMissionStack::s_stageId = 0;
         g_pCuesheetTableLoader = nullptr;
         SoundCoreTest::TearDown();
@@ -48,7 +51,7 @@ protected:
         return h;
     }
     CActionSoundSysManager* sys = nullptr;
-    CFighter player;
+    Fighter player;
 };
 
 TEST_F(SoundSysTest, HeightAttenuationHalvesAtFourBelowAndSilencesFromEight) {

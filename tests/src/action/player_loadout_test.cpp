@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fighter_slots.h"
+
 #include "src/fighter/fighter.h"
 #include "src/save_data/game_data.h"
 
@@ -9,17 +11,18 @@ namespace {
 
 class LoadoutTest : public ::testing::Test {
 protected:
+    zelk_test::TestFighterSlots fighterSlots;
     void SetUp() override {
         GameDataSlot() = &data;
-        PlayerFighterSlot() = &fighter;
+        fighterSlots.SetPlayer(&fighter);
         data.m_battleStyle = kStyleSlot0;
     }
     void TearDown() override {
         GameDataSlot() = nullptr;
-        PlayerFighterSlot() = nullptr;
+        fighterSlots.Reset();
     }
     CGameData data;
-    CFighter fighter;
+    Fighter fighter;
 };
 
 TEST_F(LoadoutTest, CountersAndDurabilityClampAndRespectTheNeverChangingValues) {

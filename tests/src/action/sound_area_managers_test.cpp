@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fighter_slots.h"
+
 #include "src/action/screen_fade.h"
 #include "src/entity/sound_area.h"
 #include "src/fighter/fighter.h"
@@ -61,6 +63,7 @@ std::vector<uint8_t> SpherePayload(uint32_t cue) { return SpherePayloadAt(0, 0, 
 // stand-in are reset around every test.
 class SoundAreaTest : public EntityWorldTest {
 protected:
+    zelk_test::TestFighterSlots fighterSlots;
     void SetUp() override {
         EntityWorldTest::SetUp();
         snd_cue::stand_in() = {};
@@ -71,7 +74,7 @@ protected:
         EntityWorldTest::TearDown();
         MissionAttributeStandIn = 0xFFFFFFFFu;
         SetPlayer(0, 0, 0);
-        PlayerFighterSlot() = nullptr;
+        fighterSlots.Reset();
         g_pEnvironmentIndices = savedEnvironment;
         snd_cue::stand_in() = {};
     }
@@ -82,7 +85,7 @@ protected:
     }
     EnvironmentIndices environment{eWeatherClear, eTimeDay};
     EnvironmentIndices* savedEnvironment = nullptr;
-    CFighter player;
+    Fighter player;
 };
 
 TEST_F(SoundAreaTest, MurmurChoicePrefersTheGreaterSetIndexAndKeepsTheEarlierOnTies) {
@@ -231,7 +234,7 @@ TEST_F(SoundAreaTest, SphereUpdateStandsStillBehindItsGates) {
     auto* mgr = new CActionSoundSphereManager(167, 20, 2, kActionNoParent);
     AddRecord(0x1A000001, ePlacementCreatePending, SpherePayloadAt(1, 0, 0, 0x10001));
     snd_cue::stand_in().loadAnswer = 1;
-    PlayerFighterSlot() = &player;
+    fighterSlots.SetPlayer(&player);
 
     mgr->Update();  // bit 30 set: no mission allows it
     EXPECT_EQ(mgr->ActiveSlotCount(), 0u);
@@ -245,11 +248,11 @@ TEST_F(SoundAreaTest, SphereUpdateStandsStillBehindItsGates) {
     EXPECT_EQ(mgr->ActiveSlotCount(), 0u);
     mgr->SetPaused(0);
 
-    PlayerFighterSlot() = nullptr;  // created, but no player to hear it
+    fighterSlots.Reset();  // created, but no player to hear it
     mgr->Update();
     ASSERT_EQ(mgr->ActiveSlotCount(), 1u);
     EXPECT_EQ(snd_cue::stand_in().loads, 0);
-    PlayerFighterSlot() = &player;
+    fighterSlots.SetPlayer(&player);
     mgr->Update();
     EXPECT_EQ(snd_cue::stand_in().loads, 1);
     EXPECT_EQ(mgr->FindSlot(0x1A000001)->state, 1);
@@ -263,7 +266,7 @@ TEST_F(SoundAreaTest, TheThreeNearestSpheresRequestSheetsThenPlayAndFollowTheirS
     for (uint32_t i = 0; i < 6; ++i)
         AddRecord(0x1A000001 + i, ePlacementCreatePending, SpherePayloadAt(distance[i], 0, 0, 0x10001 + i));
     MissionAttributeStandIn = 0;
-    PlayerFighterSlot() = &player;
+    fighterSlots.SetPlayer(&player);
     snd_cue::StandIn& cue = snd_cue::stand_in();
     cue.loadAnswer = 1;
 
@@ -335,7 +338,7 @@ TEST_F(SoundAreaTest, SpheresPlayOnlyAtTheirTimesOfDayAndWeathers) {
     (new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent))->m_started = 1;  // field ambience runs
     auto* mgr = new CActionSoundSphereManager(167, 20, 2, kActionNoParent);
     MissionAttributeStandIn = 0;
-    PlayerFighterSlot() = &player;
+    fighterSlots.SetPlayer(&player);
     snd_cue::stand_in().loadAnswer = 1;
     uint32_t id = 0x1A000100;
     for (const Case& c : cases) {
@@ -358,7 +361,7 @@ TEST_F(SoundAreaTest, ASpecialSphereGoesWithItsPartner) {
     partner->SetNameAndRegister("partner");
     AddRecord(0x1A630086, ePlacementCreatePending, SpherePayloadAt(1, 0, 0, 0x10001));
     MissionAttributeStandIn = 0;
-    PlayerFighterSlot() = &player;
+    fighterSlots.SetPlayer(&player);
 
     mgr->Update();
     ASSERT_NE(mgr->FindSlot(0x1A630086), nullptr);

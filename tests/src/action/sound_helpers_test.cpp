@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fighter_slots.h"
+
 #include "src/action/action_soundsys_manager.h"
 #include "src/action/player_loadout.h"
 #include "src/fighter/fighter.h"
@@ -74,6 +76,7 @@ TEST(FootstepCue, EquippedShoesChangeTheStepWhileTheArenaFlagIsClear) {
 
 class HeatAisacTest : public ::testing::Test {
 protected:
+    zelk_test::TestFighterSlots fighterSlots;
     void SetUp() override {
         g_pActionManager = &manager;
         sys = new CActionSoundSysManager(kSoundSysManagerActionId, 20, 2, kActionNoParent);
@@ -81,8 +84,8 @@ protected:
     void TearDown() override {
         manager.DestroyAll();
         g_pActionManager = nullptr;
-        FighterSlotsStandIn[3] = nullptr;
-        PlayerFighterSlot() = nullptr;
+        fighterSlots.Place(3, nullptr);
+        fighterSlots.Reset();
         ProtagonistStandIn = 0;
         CabaretSelectionStandIn = 4;
     }
@@ -94,12 +97,10 @@ TEST_F(HeatAisacTest, PlayerVoiceFollowsTheTargetsBodyOrTheProtagonist) {
     EXPECT_FLOAT_EQ(GetPlayerVoiceAisac(sys), 0.0f);  // no heat-action manager
     auto* hact = new CActionHActManager(112, 24, 2, kActionNoParent);
     hact->m_targetSlot = 3;
-    CFighter target;
-    CHumanDraw draw;
+    Fighter target;
     human_draw::CHumanInfo info;
-    draw.m_info = &info;
-    target.m_draw = &draw;
-    FighterSlotsStandIn[3] = &target;
+    target.m_draw.m_info = &info;
+    fighterSlots.Place(3, &target);
     struct Case {
         int32_t kind;
         float want;
@@ -113,7 +114,12 @@ TEST_F(HeatAisacTest, PlayerVoiceFollowsTheTargetsBodyOrTheProtagonist) {
         ProtagonistStandIn = c.kind;
         EXPECT_FLOAT_EQ(GetPlayerVoiceAisac(sys), c.want) << "protagonist " << c.kind;
     }
-    target.m_isHuman = 0;
+    // A target that is not a human: its draw is not asked.
+    struct NotHuman final : Fighter {
+        int32_t IsHuman() const override { return 0; }
+    } other;
+    other.m_draw.m_info = &info;
+    fighterSlots.Place(3, &other);
     ProtagonistStandIn = 0;
     info.m_kind = 4;
     EXPECT_FLOAT_EQ(GetPlayerVoiceAisac(sys), 1.0f);
@@ -136,8 +142,8 @@ TEST_F(HeatAisacTest, HostessVoiceLevelsAndTheCabaretSelection) {
 }
 
 TEST_F(HeatAisacTest, OnlyTheHeavyHeldWeaponIsLoud) {
-    CFighter player;
-    PlayerFighterSlot() = &player;
+    Fighter player;
+    fighterSlots.SetPlayer(&player);
     EXPECT_FLOAT_EQ(GetHeldWeaponAisac(sys), 0.0f);
     WeaponParamRecord heavy{20, 2}, other{20, 1};
     player.m_arms.m_held[0] = &other;

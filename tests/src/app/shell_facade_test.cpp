@@ -8,7 +8,7 @@
 #include "src/camera/camera_free.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/pre_battle_camera.h"
-#include "src/fighter/fighter_manager.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/menu/popup.h"
 #include "src/save_data/load_game.h"
 
@@ -145,7 +145,9 @@ TEST_F(ShellFacade, ActivatingTheMotionCameraTurnsTheCurrentCameraByTheOpponentC
         auto* free = new CCameraFree();
         cameras->SetCurrentCamera(static_cast<int32_t>(cameras->AddCamera(free)));
         free->m_placedYaw = -1;
-        if (c.opponents >= 0) Make<CActionFighterManager>(kFighterManagerId)->m_opponentCount = c.opponents;
+        if (c.opponents >= 0)
+            Make<CActionFighterManager>(kFighterManagerId)->activeOpponentMask =
+                c.opponents > 0 ? ~0u << (32 - c.opponents) : 0u;
 
         PreBattleCameraActivate();
         EXPECT_EQ(LastSwitch().id, motion->m_cameraId) << c.opponents;

@@ -6,7 +6,7 @@
 
 #include "src/camera/camera_cliff.h"
 #include "src/camera/camera_math.h"
-#include "src/fighter/fighter_manager.h"
+#include "src/action/action_fighter_manager.h"
 #include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/src/camera/camera_fixture.h"
 
@@ -18,8 +18,7 @@ protected:
         camtest::CameraTest::SetUp();
         ctt::empty_collision_world();
         player.m_position = EntityVec4{0, 0, 0, 0};
-        PlayerFighterSlot() = &player;
-        FighterSlotsStandIn[0] = &player;
+        fighterSlots.SetPlayer(&player);
         CurrentMissionStandIn = &mission;
     }
     void TearDown() override {
@@ -37,7 +36,7 @@ protected:
         cameras->SetCurrentCamera(Add(dead), 1);
         return dead;
     }
-    CFighter player;
+    Fighter player;
     std::vector<uint8_t> block;
 };
 
@@ -72,11 +71,14 @@ TEST_F(Dead, AnOrbitThatHitsAWallStopsTurning) {
 }
 
 TEST_F(Dead, TheEyeKeepsClearOfTheOtherFighters) {
-    CFighter other;
+    Fighter other;
     other.m_position = EntityVec4{0, 1.0f, 1.0f, 0};
-    FighterSlotsStandIn[1] = &other;
+    // The camera walks the fighters of the action tree's manager: the fighters go into that one.
+    fighterSlots.Reset();
     auto* fighters = dynamic_cast<CActionFighterManager*>(CreateAction(3, nullptr));
     ASSERT_NE(fighters, nullptr);
+    fighterSlots.SetPlayer(&player);
+    fighterSlots.Place(1, &other);
     const float eye[4] = {0, 1, 1, 0};
     CCameraDead* dead = Enter(eye, 0);
     Frame();
@@ -87,9 +89,9 @@ TEST_F(Dead, TheEyeKeepsClearOfTheOtherFighters) {
 using Cliff = camtest::CameraTest;
 
 TEST_F(Cliff, AHeldCliffCameraKeepsItsViewAndTheFinishZoomSlowsTime) {
-    CFighter fighter;
+    Fighter fighter;
     fighter.m_position = EntityVec4{3, -5, 4, 0};
-    FighterSlotsStandIn[2] = &fighter;
+    fighterSlots.Place(2, &fighter);
     auto* cliff = new CCameraCliff();
     const int32_t id = Add(cliff);
     cameras->RequestSwitch(id, 1, 0);

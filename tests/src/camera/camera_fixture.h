@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fighter_slots.h"
+
 #include <cstdint>
 
 #include "src/action/action_manager.h"
@@ -36,6 +38,7 @@ public:
 
 class CameraTest : public ::testing::Test {
 protected:
+    zelk_test::TestFighterSlots fighterSlots;
     void SetUp() override {
         manager = new CActionManager();
         g_pActionManager = manager;
@@ -44,6 +47,7 @@ protected:
         ResetWorld();
     }
     void TearDown() override {
+        fighterSlots.Reset();  // before the fighter manager (when one was created) is destroyed
         manager->DestroyAll();
         delete manager;
         g_pActionManager = nullptr;
@@ -56,8 +60,6 @@ protected:
         MissionFinishingStandIn = 0;
         CurrentMissionStandIn = nullptr;
         for (float& p : PlayerPositionStandIn) p = 0.0f;
-        PlayerFighterSlot() = nullptr;
-        for (CFighter*& f : FighterSlotsStandIn) f = nullptr;
         CStageRangeCheckMan::ClearRanges();
         StageCameraCutFlag = 0;
     }

@@ -8,7 +8,7 @@
 #include "src/camera/camera_default.h"
 #include "src/camera/camera_free.h"
 #include "src/camera/camera_math.h"
-#include "src/fighter/fighter_manager.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/file/file_camera.h"
 #include "src/file/file_base.h"
 #include "src/stage/stage_action.h"
@@ -84,7 +84,7 @@ TEST_F(Stage, TheFramingProfileFollowsTheGameSituation) {
     ASSERT_NE(stage, nullptr);
     for (const ProfileCase& c : kProfiles) {
         MissionAttributeStandIn = c.missionBits;
-        fighters->m_battleKind = c.battleKind;
+        fighters->battleEventIndex = c.battleKind;
         EscapeMissionStandIn = c.escape;
         stage->m_stageId = c.stageId;
         Plain cam;
@@ -275,8 +275,8 @@ TEST_F(Stage, AnEntranceAreaIsRefusedWhileThePlayerPushesAwayFromIt) {
     range.id = 8;
     CStageRangeCheckMan::AddRange(range);
     CStageRangeCheckMan::s_entranceCheck = true;
-    CFighter player;
-    PlayerFighterSlot() = &player;
+    Fighter player;
+    fighterSlots.SetPlayer(&player);
     const CameraAreaRecord entrance{8, 13, 6};
     const int32_t releasedBefore = CStageRangeCheckMan::s_releasedCallbacks;
     player.m_moveStick[1] = -1.0f;  // away from the area's forward axis (+z)

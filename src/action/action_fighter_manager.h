@@ -1,0 +1,171 @@
+// The fighter manager (action 3): the single owner of every fighting human. It keeps up to 32 fighters in
+// numbered slots, turns creation records into fighters once the stage is loaded, destroys them on request or
+// when they leave the world, and steps every fighter each frame in a fixed order.
+#pragma once
+
+#include <cstdint>
+
+#include "src/entity/entity_management_method.h"
+#include "src/fighter/fighter_spawn_record.h"
+
+class Fighter;
+class EnemyManager;
+
+constexpr int32_t kFighterManagerActionId = 3;
+constexpr int32_t kFighterSlots = 32;
+constexpr uint32_t kOwnedObjectCapacity = 32;
+constexpr uint32_t kAttachmentPoolNodes = 64;
+
+// managerFlags bits.
+constexpr uint32_t kManagerFirstFrame = 1u << 31;
+constexpr uint32_t kManagerRemoveAll = 1u << 30;
+constexpr uint32_t kManagerRemoveEnemies = 1u << 29;
+constexpr uint32_t kManagerRemoveAllButPlayer = 1u << 28;
+constexpr uint32_t kManagerLocked = 1u << 26;
+constexpr uint32_t kManagerEnemyCreated = 1u << 25;
+constexpr uint32_t kManagerLesson = 1u << 22;
+constexpr uint32_t kManagerLessonEntered = 1u << 21;
+constexpr uint32_t kManagerChase = 1u << 20;
+
+// The mask bit of a slot: slot 0 is the most significant bit.
+constexpr uint32_t SlotBit(int32_t slot) { return 0x80000000u >> slot; }
+
+// One entry of CActionFighterManager::ListOtherFighters.
+struct FighterDistanceEntry {
+    uint32_t slot;
+    float key;
+};
+
+// A node of the shared pool that the fighters' attached-object lists draw from.
+struct alignas(16) FighterAttachmentNode {
+    FighterAttachmentNode* next;
+    uint32_t objectId;
+    int32_t bone;
+    float offset[4];
+    uint32_t options;
+    uint32_t pad[3];
+};
+
+class CActionFighterManager : public EntityManagementMethod {
+public:
+    CActionFighterManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionFighterManager() override;
+
+    void Update() override;
+    void PostUpdate() override;
+    void LateUpdate() override {}
+
+    // Lookups: null (or 0, 255) for slots that are not live.
+    Fighter* GetFighter(int32_t slot) const;
+    Fighter* GetPlayer() const { return GetFighter(playerSlot); }
+    bool IsLive(int32_t slot) const {
+        return slot >= 0 && slot < kFighterSlots && (aliveMask & SlotBit(slot)) && !(pendingMask & SlotBit(slot));
+    }
+    Fighter* FindFighterById(int32_t id) const;
+    bool IsFighterIdPresent(int32_t id) const;
+    int32_t GetPreviousSlot(int32_t s, int32_t wrap) const;
+    int32_t GetNextSlot(int32_t s, int32_t wrap) const;
+    float GetDistanceSq(int32_t a, int32_t b) const;
+    float GetHorizontalDistanceSq(int32_t a, int32_t b) const;
+    int32_t GetDirection(int32_t a, int32_t b) const;
+    int32_t GetRelativeDirection(int32_t a, int32_t b) const;
+    float GetHeightDifference(int32_t a, int32_t b) const;
+    // Fills up to `capacity` entries with the other candidates (alive or active fighters but n, without the
+    // excluded roles: bit r = role r) sorted by horizontal distance to n; returns the count (0 when n is not a
+    // candidate or nobody else is). Every entry is first set to slot 255.
+    int32_t ListOtherFighters(int32_t n, FighterDistanceEntry* entries, int32_t capacity, uint32_t excludedRoles,
+                              int32_t all) const;
+    int32_t CountActiveInGroup(int32_t group) const;
+    int32_t CountOpponents() const;
+    bool AreEnemiesGone() const;
+    bool IsSpecialBattle() const;
+    bool IsWeaponBattle() const;
+    // Battle-event indices 2, 5 and 39 frame the fight with the wide camera.
+    int32_t IsWideCameraBattle() const {
+        return battleEventIndex == 2 || battleEventIndex == 5 || battleEventIndex == 39 ? 1 : 0;
+    }
+    int32_t GetModeValue() const { return protagonistIndex; }
+    void SetModeValue(int32_t value) { protagonistIndex = value; }
+
+    // Creation, removal and notifications.
+    int32_t RequestFighter(const FighterSpawnRecord& record);
+    void RequestRemoval(int32_t slot);
+    void RemoveDefeatedOpponents();
+    void RemoveOpponentsOfGroup(int32_t group) { RemoveOpponentsOfGroup(group, opponentMask); }
+    void RemoveOpponentsOfGroup(int32_t group, uint32_t mask);
+    void JoinBattle(int32_t slot);
+    void LeaveBattle(int32_t slot);
+    void AddOwnedObject(uint32_t id);
+    void SetLocked(int32_t on) { managerFlags = on ? managerFlags | kManagerLocked : managerFlags & ~kManagerLocked; }
+    void StartMissionBattle(int32_t value);
+    void KillActiveEnemies();
+    void SetAllInputModes(int32_t on);
+    void SetSecondPadFighter(int32_t on);
+    void ClearBattleFlag27();
+    void EndChaseForAll();
+    void SelectBattleEventIndex();
+
+    // The frame's parts.
+    void RemoveFighters();
+    void CreatePendingFighters();
+    void UpdateLineOfSight();
+    void ResolvePairRequests();
+    void ReleaseOwnedObjects();
+
+    // The shared attachment pool.
+    FighterAttachmentNode* TakeAttachmentNode();
+    void ReturnAttachmentNode(FighterAttachmentNode* node);
+
+    // Fields, in order.
+    void* fighters[kFighterSlots] = {};  // a Fighter (alive slot), a heap-held record (pending slot) or null
+    uint32_t aliveMask = 0;
+    uint32_t activeMask = 0;
+    uint32_t pendingMask = 0;
+    uint32_t removeMask = 0;
+    uint32_t createdMask = 0;
+    uint32_t pairedMask = 0;
+    uint32_t opponentMask = 0;
+    uint32_t activeOpponentMask = 0;
+    uint32_t npcMask = 0;
+    uint32_t activeNpcMask = 0;
+    uint32_t lineOfSightMask = 0;
+    int32_t protagonistIndex = 0;
+    uint32_t roles[kFighterSlots] = {};
+    uint32_t managerFlags = kManagerFirstFrame;
+    int8_t playerSlot = -1;
+    int8_t secondSlot = -1;
+    int8_t mannequinSlot = -1;
+    int32_t battleEventIndex = 0;
+    uint8_t lastRetiredEnemySlot = 255;
+    EnemyManager* enemyManager = nullptr;
+    uint32_t lessonCounter = 0;
+    uint32_t lessonLastHealth = 0;
+    uint32_t lessonDamageTotal = 0;
+    uint32_t impactPairs[4][2] = {};
+    uint32_t ownedObjectIds[kOwnedObjectCapacity] = {};
+    uint8_t ownedObjectCount = 0;
+    // Counts assigned entity numbers apart by 32 per generation.
+    uint32_t generation = 0;
+
+private:
+    FighterAttachmentNode* m_pool = nullptr;
+    FighterAttachmentNode* m_freeNodes = nullptr;
+
+    Fighter* BuildFighter(const FighterSpawnRecord& record, int32_t slot);
+    void FreePendingRecord(int32_t slot);
+};
+
+// The live fighter manager (action 3), or null.
+CActionFighterManager* GetFighterManager();
+// The same services on the live manager; -1, null, 0 or true without one as each says.
+int32_t RequestFighter(const FighterSpawnRecord& record);
+uint32_t GetFighterRole(int32_t slot);
+int32_t CountActiveFighters();
+bool AreEnemiesGone();
+void KillActiveEnemies();
+void RequestRemoveAllFighters();
+void RequestRemoveEnemies();
+void RequestRemoveAllButPlayer();
+void SetFighterManagerLocked(int32_t on);
+bool IsFighterManagerLocked();
+void RevivePlayer();

@@ -1,0 +1,230 @@
+#include "src/fighter/fighter.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "engine/collision/world_queries.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/entity/entity.h"
+#include "src/fighter/fighter_lines.h"
+#include "src/fighter/name_key.h"
+#include "src/hact/hact_interface_fighter.h"
+
+namespace {
+namespace fighter_core {
+
+constexpr const char* kModulesRemovedOnRelease[] = {"HumanBodyWet", "HumanBodyOil", "HumanConfettiForceGen"};
+
+void DeleteModule(Fighter* fighter, const char* name) {
+    if (EntityModule* m = fighter->RemoveModuleByName(name)) delete m;
+}
+
+bool SegmentBlockedInWorld(const float from[4], const float to[4], uint32_t collisionClass) {
+    ct::segment s{};
+    const float d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+    const float length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    if (!(length2 > 0.0f)) return false;
+    const float length = std::sqrt(length2);
+    s.start = ct::vec4{from[0], from[1], from[2], 0.0f};
+    s.direction = ct::vec4{d[0] / length, d[1] / length, d[2] / length, 0.0f};
+    s.end = ct::vec4{to[0], to[1], to[2], length};
+    ct::hit_result hit{};
+    return ct::segment_cast(&hit, s, 1u << (collisionClass & 31)) != 0;
+}
+
+FighterLineQuery g_lineQuery = &SegmentBlockedInWorld;
+
+}  // namespace fighter_core
+}  // namespace
+
+FighterLineQuery SetFighterLineQuery(FighterLineQuery query) {
+    const FighterLineQuery before = fighter_core::g_lineQuery;
+    fighter_core::g_lineQuery = query != nullptr ? query : &fighter_core::SegmentBlockedInWorld;
+    return before;
+}
+
+bool IsFighterLineBlocked(const float from[4], const float to[4], uint32_t collisionClass) {
+    return fighter_core::g_lineQuery(from, to, collisionClass);
+}
+
+void FighterStatusRecord::Reset(uint16_t baseHp) {
+    *this = FighterStatusRecord{};
+    hp = baseHp;
+    maxHp = baseHp;
+    chaseStamina = baseHp;
+    chaseStaminaMax = baseHp;
+}
+
+Fighter::Fighter(const FighterSpawnRecord& record, CActionFighterManager* owner) : manager(owner) {
+    // The model name fills the key's 30 name bytes without a terminator when it is 30 characters long.
+    char modelName[kNameKeyNameBytes + 1] = {};
+    std::memcpy(modelName, record.modelKey + 2, kNameKeyNameBytes);
+    (void)modelName;  // the human takes its model from its draw once models are wired to humans
+    m_position.x = record.position[0];
+    m_position.y = record.position[1];
+    m_position.z = record.position[2];
+    m_position.w = record.position[3];
+    m_angle = record.heading;
+
+    attributeFlags = record.baseFlags;
+    entityNumber = record.entityNumber;
+    spawnRecord = record;
+    slot = record.slot;
+    role = record.role;
+    ClearInputHistory();
+    if (record.flags & kSpawnBattleFlag27) battleFlags |= 1u << 27;
+    if (manager != nullptr && slot < kFighterSlots) manager->fighters[slot] = this;
+    const size_t n = strnlen(record.displayName, sizeof record.displayName);
+    std::memcpy(name, record.displayName, n < sizeof name - 1 ? n : sizeof name - 1);
+
+    if (auto* module = new (std::nothrow) CHActInterfaceFighter(this)) {
+        uint8_t key[32];
+        AttachEntityModule(this, key, kHActInterfaceFighterName, module);
+    }
+}
+
+Fighter::~Fighter() {
+    fighter_core::DeleteModule(this, kHActInterfaceFighterName);
+    if (manager != nullptr && slot < kFighterSlots && manager->fighters[slot] == this) manager->fighters[slot] = nullptr;
+}
+
+void Fighter::OnSetup() {
+    ownStatus.Reset(spawnRecord.baseValueA);
+    status = &ownStatus;
+    ClearInputHistory();
+    ReturnToNeutral(1);
+    if (IsChasing()) stateFlags |= kStateFlagChasingAtSetup;
+    stepValue = spawnRecord.baseValueB;
+    if (status->hp == 0) {
+        status->hp = 1;
+        stateFlags &= ~(kStateFlagDead | kStateFlagKnockedOut);
+    }
+    setupDone = 1;
+}
+
+void Fighter::ResetForStage(int32_t /*value*/) {
+    SavePlacement();
+    if (status != nullptr && status->hp == 0) status->hp = 1;
+}
+
+void Fighter::ReleaseAttachments() {
+    m_arms.m_held[1] = nullptr;
+    m_arms.m_held[0] = nullptr;
+    for (const char* module : fighter_core::kModulesRemovedOnRelease) fighter_core::DeleteModule(this, module);
+    Entity::ReleaseAttachments();
+    LeaveChaseMode();
+}
+
+void Fighter::SetAttackOverride(int32_t active, uint16_t word, uint16_t power) {
+    attackOverrideActive = active;
+    attackOverrideWord = word;
+    attackOverridePower = power;
+}
+
+int32_t Fighter::GetAttackPhase() const { return attackOverrideActive ? 2 : 0; }
+
+uint16_t Fighter::GetAttackWord() const {
+    if (attackOverrideActive) return attackOverrideWord;
+    if (frameAttackWord != 0xFFFF) return frameAttackWord;
+    return 0;
+}
+
+void Fighter::ResetMoveset() {
+    stateFlags |= kStateFlagMovesetReset;
+    moveset = 233;
+}
+
+void Fighter::SetInputMode(int32_t mode) {
+    if (mode == 0) {
+        inputRecord = FighterInputRecord{};
+        ClearInputHistory();
+    }
+    inputMode = mode;
+}
+
+float Fighter::PadAxis(int32_t axis) const {
+    if (inputMode != 2 && inputMode != 3) return 0.0f;
+    return axis < 2 ? m_moveStick[axis] : m_cameraStick[axis - 2];
+}
+
+void Fighter::PushInputHistory() {
+    inputHistory[historyWrite] = inputRecord;
+    historyWrite = uint8_t((historyWrite + 1) % kInputHistoryEntries);
+    if (historyWrite == historyRead) historyRead = uint8_t((historyRead + 1) % kInputHistoryEntries);
+}
+
+void Fighter::ClearInputHistory() {
+    for (FighterInputRecord& entry : inputHistory) entry = FighterInputRecord{};
+    strongStick = 0.0f;
+    strongAngle = 0;
+    historyWrite = 0;
+    historyRead = 0;
+}
+
+void Fighter::SavePlacement() {
+    GetPosition(&savedPosition);
+    savedHeading = GetAngle() & 0xFFFF;
+}
+
+void Fighter::RestorePlacement() {
+    SetPosition(savedPosition);
+    SetAngle(savedHeading);
+    stateFlags |= kStateFlagPlacementRestored;
+    airborneFrames = 0;
+}
+
+bool Fighter::HasLineOfSightTo(Fighter* other, int32_t flag) {
+    if (other == nullptr) return false;
+    // The protagonist answers for itself; a protagonist asking another protagonist casts its own ray, so two
+    // player fighters never ask each other in a circle.
+    if (flag == 0 && other->IsProtagonist() && !IsProtagonist()) return other->HasLineOfSightToSlot(slot, 0);
+    EntityVec4 from, to;
+    GetRootPoint(&from);
+    other->GetRootPoint(&to);
+    return !IsFighterLineBlocked(&from.x, &to.x, 4);
+}
+
+bool Fighter::HasLineOfSightToSlot(int32_t otherSlot, int32_t flag) {
+    Fighter* other = manager != nullptr ? manager->GetFighter(otherSlot) : nullptr;
+    return other != nullptr && HasLineOfSightTo(other, flag);
+}
+
+bool Fighter::HasClearLineTo(Fighter* other) {
+    if (other == nullptr) return false;
+    EntityVec4 from, to;
+    GetRootPoint(&from);
+    other->GetRootPoint(&to);
+    return !IsFighterLineBlocked(&from.x, &to.x, 19);
+}
+
+int32_t Fighter::FillSnapshot(Snapshot* out) {
+    std::memset(out, 0, sizeof *out);
+    EntityVec4 p;
+    GetPosition(&p);
+    for (int i = 0; i < 3; ++i) out->matrix[i][i] = 1.0f;
+    out->matrix[3][0] = p.x;
+    out->matrix[3][1] = p.y;
+    out->matrix[3][2] = p.z;
+    out->matrix[3][3] = 1.0f;
+    out->position[0] = p.x;
+    out->position[1] = p.y;
+    out->position[2] = p.z;
+    out->position[3] = p.w;
+    out->heading = GetAngle();
+    out->role = role;
+    out->guardByte = guardByte;
+    out->lastAttackerSlot = lastAttackerSlot;
+    out->slot = slot;
+    out->hp = GetHealth();
+    out->maxHp = GetMaxHealth();
+    uint32_t flags = 1u << 25;  // the human's modules answer
+    if (IsLeaving()) flags |= 1u << 31;
+    if (GetTimedGuardHit()) flags |= 1u << 30;
+    if (IsEffectFlag3()) flags |= 1u << 29;
+    if (IsEffectFlag2()) flags |= 1u << 28;
+    if (IsInHeatMode()) flags |= 1u << 27;
+    if (WasHitByWeaponStrike()) flags |= 1u << 26;
+    out->flags = flags;
+    return IsLeaving();
+}

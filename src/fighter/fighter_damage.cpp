@@ -1,0 +1,280 @@
+// Health, damage and abilities of a fighter.
+#include <cmath>
+
+#include "src/action/action_fighter_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/hact/hact_manager.h"
+#include "src/mission/scenario_state.h"
+#include "src/wanderer/random15.h"
+
+namespace {
+namespace fighter_damage {
+
+constexpr int32_t kAbilityBits = 96;
+
+// The combination abilities: owned while all three required ones are.
+struct Combination {
+    int32_t required[3];
+    int32_t granted;
+};
+constexpr Combination kCombinations[] = {
+    {{0, 1, 2}, 3}, {{4, 5, 6}, 7}, {{8, 9, 10}, 11}, {{12, 13, 14}, 15}, {{16, 17, 18}, 19}, {{20, 21, 21}, 22},
+};
+
+// The shared 15-bit generator scaled to 0..1.
+float DrawUnit() { return float(Random15()) * (1.0f / 32767.0f); }
+
+bool TestBit(const uint32_t* set, int32_t n) { return (set[n / 32] >> (n % 32)) & 1u; }
+void PutBit(uint32_t* set, int32_t n, bool on) {
+    const uint32_t bit = 1u << (n % 32);
+    set[n / 32] = on ? set[n / 32] | bit : set[n / 32] & ~bit;
+}
+
+uint16_t ClampDamage(float x) {
+    const long rounded = std::lrint(x);
+    if (rounded < 1) return 1;
+    return rounded > 0xFFFF ? uint16_t(0xFFFF) : uint16_t(rounded);
+}
+
+// The attack power byte table of the chase event, by protagonist.
+constexpr float kChasePower[4] = {40.0f, 30.0f, 60.0f, 40.0f};
+
+}  // namespace fighter_damage
+}  // namespace
+
+int32_t Fighter::HasAbility(int32_t n) const {
+    if (n < 0 || n >= fighter_damage::kAbilityBits) return 0;
+    if (IsChasing() && (n < 76 || n > 81)) return 0;
+    return fighter_damage::TestBit(abilities, n) ? 1 : 0;
+}
+
+int32_t Fighter::HasAbilityLevel(int32_t n, int32_t level) const {
+    if (n < 0 || n >= fighter_damage::kAbilityBits || level < 1 || level > 3) return 0;
+    return fighter_damage::TestBit(abilities + 3 * (level - 1), n) ? 1 : 0;
+}
+
+void Fighter::SetAbility(int32_t n, int32_t on) {
+    if (n < 0 || n >= fighter_damage::kAbilityBits) return;
+    uint32_t* owned = abilities;
+    uint32_t* second = abilities + 3;
+    uint32_t* third = abilities + 6;
+    if (on && HasAbility(n)) {
+        if (!fighter_damage::TestBit(second, n))
+            fighter_damage::PutBit(second, n, true);
+        else if (!fighter_damage::TestBit(third, n))
+            fighter_damage::PutBit(third, n, true);
+        return;
+    }
+    if (!on && fighter_damage::TestBit(second, n)) {
+        if (fighter_damage::TestBit(third, n))
+            fighter_damage::PutBit(third, n, false);
+        else
+            fighter_damage::PutBit(second, n, false);
+        return;
+    }
+    fighter_damage::PutBit(owned, n, on != 0);
+    for (const auto& c : fighter_damage::kCombinations) {
+        const bool all = HasAbility(c.required[0]) && HasAbility(c.required[1]) && HasAbility(c.required[2]);
+        fighter_damage::PutBit(owned, c.granted, all);
+    }
+}
+
+float Fighter::GetHealthPercent() const {
+    const int32_t hp = GetHealth(), max = GetMaxHealth();
+    if (hp == max) return 100.0f;
+    return max > 0 ? float(hp) * 100.0f / float(max) : 0.0f;
+}
+
+float Fighter::GetChaseStaminaPercent() const {
+    const int32_t v = GetChaseStamina(), max = GetMaxChaseStamina();
+    if (v == max) return 100.0f;
+    return max > 0 ? float(v) * 100.0f / float(max) : 0.0f;
+}
+
+namespace {
+namespace fighter_damage {
+int32_t AddClamped(uint16_t* value, uint16_t max, int32_t n) {
+    if (n > 0 && *value == max) return 0;
+    int32_t v = int32_t(*value) + n;
+    if (v < 1) v = 1;
+    if (v > max) v = max;
+    *value = uint16_t(v);
+    return 1;
+}
+}  // namespace fighter_damage
+}  // namespace
+
+int32_t Fighter::AddHealth(int32_t n) {
+    return status != nullptr ? fighter_damage::AddClamped(&status->hp, status->maxHp, n) : 0;
+}
+
+int32_t Fighter::AddChaseStamina(int32_t n) {
+    return status != nullptr ? fighter_damage::AddClamped(&status->chaseStamina, status->chaseStaminaMax, n) : 0;
+}
+
+int32_t Fighter::CanChangeHealth(int32_t a, int32_t b) const {
+    const int32_t hp = GetHealth();
+    if (a > 0 && hp + b >= GetMaxHealth()) return 0;
+    if (a < 0 && hp + b < 2) return 0;
+    return 1;
+}
+
+int32_t Fighter::IsUntouchable() const {
+    return IsLeaving() || IsImmortalNow() || (state == kStateStep && untouchableFlag != 0) ? 1 : 0;
+}
+
+void Fighter::Kill() {
+    if (IsDead() && GetHealth() == 0) return;
+    stateFlags |= kStateFlagDead;
+    if (status != nullptr) status->hp = 0;
+    if (manager != nullptr) manager->LeaveBattle(slot);
+}
+
+void Fighter::Revive() {
+    if (status != nullptr) status->hp = status->maxHp;
+    stateFlags &= ~(kStateFlagDead | kStateFlagLeaving | kStateFlagKnockedOut);
+    leaveCountdown = 0;
+    if (manager != nullptr) manager->JoinBattle(slot);
+    stateFlags |= kStateFlagReenter;
+}
+
+void Fighter::KnockOut() {
+    stateFlags |= kStateFlagKnockedOut;
+    m_arms.m_held[0] = nullptr;
+    m_arms.m_held[1] = nullptr;
+    OnKnockOut();
+    Kill();
+}
+
+int32_t Fighter::RollDodge(int32_t damage, int32_t held) {
+    int32_t result = damage;
+    if (kind == 30 && !held) result = 0;
+    if (HasAbility(19)) {
+        if (fighter_damage::DrawUnit() < 0.5f) result = 0;
+    } else {
+        const int32_t owned = HasAbility(16) + HasAbility(17) + HasAbility(18);
+        if (owned > 0 && fighter_damage::DrawUnit() < float(owned) * 0.1f) result = 0;
+    }
+    if (manager != nullptr && manager->battleEventIndex == 40 && !IsProtagonist()) result = 0;
+    return result;
+}
+
+float Fighter::GetAttackPower(float base) const {
+    float c = (base != 0.0f ? base : 10.0f) * 0.1f;
+    if (HasSkill(66)) c *= 1.2f;
+    float p;
+    if (attackOverrideActive) {
+        p = float(attackOverridePower);
+    } else if (manager != nullptr && (manager->managerFlags & kManagerChase)) {
+        p = fighter_damage::kChasePower[manager->protagonistIndex & 3];
+    } else {
+        p = 1.0f;  // the motion's attack power byte; no motion carries one yet
+        if (HasAbility(44)) p *= 0.9f;
+        if (HasAbility(60) && (activeParts & (SlotBit(12) | SlotBit(14)))) p *= 1.2f;
+    }
+    if (spawnRecord.level != 10) p = float(spawnRecord.level) * p * 0.1f;
+    const int32_t hp = GetHealth(), max = GetMaxHealth();
+    if (max > 0) {
+        const float missing = 1.0f + float(max - hp) / float(max);
+        if (HasAbility(63)) p *= missing;
+        if (HasAbility(64)) p *= missing;
+    }
+    if (IsMeterAboveTen() && HasSkill(29)) p *= 1.2f;
+    if (HasSkill(65)) p *= 1.2f;
+    const uint16_t word = GetAttackWord();
+    const uint32_t form = (word >> 6) & 7, high = word >> 12;
+    if (form == 3 || high == 5 || high == 6 || high == 12 || word >= 0x9000) return p;
+    return c * p * (HasAbility(62) ? 2.0f : 1.0f);
+}
+
+void Fighter::OnDealtDamage(int32_t amount, int32_t type, int32_t /*victimSlot*/) {
+    damageDealt = uint16_t(damageDealt + amount);
+    if (type >= 0 && type < 32) dealtHitFlags |= 1u << (31 - type);
+}
+
+void Fighter::ApplyDamage() {
+    if (status == nullptr) return;
+    FighterStatusRecord& s = *status;
+    CActionFighterManager* m = manager;
+    // The gauge protects health while it holds anything before this hit; the hit after it emptied takes all.
+    const bool gaugeHeld = s.chaseStamina > 0;
+    if (IsChasing() && !IsInChaseIntro()) {
+        int32_t d = pendingDamage;
+        if (damageFlags & (1u << 3)) {
+            Fighter* player = GetPlayerFighter();
+            float x = float(pendingDamage);
+            if (IsChaserClass() && player != nullptr && player->HasAbility(77)) x = x * 3.0f / 2.0f;
+            d = int32_t(x) * 60;
+            if (IsProtagonist()) d /= 2;
+            if (d > int32_t(s.chaseStamina) - 1) d = int32_t(s.chaseStamina) - 1;
+            if (d < 0) d = 0;
+        } else if (damageFlags & 1u) {
+            d = IsProtagonist() ? 1250 : 2500;
+            Fighter* player = GetPlayerFighter();
+            if (IsChaserClass() && player != nullptr)
+                d = player->HasAbility(81) ? 5000 : player->HasAbility(80) ? 3000 : 2500;
+            if (m != nullptr && m->battleEventIndex == 30 && CScenarioState::TestNamedFlag(5, 1)) d = 0;
+        }
+        if (m != nullptr && (m->battleEventIndex == 12 || m->battleEventIndex == 15) && IsEnemy() &&
+            int32_t(s.chaseStamina) * 2 <= int32_t(s.chaseStaminaMax))
+            d /= 4;
+        s.chaseStamina = uint16_t(s.chaseStamina - (d < s.chaseStamina ? d : s.chaseStamina));
+    }
+    if ((IsDead() && s.hp > 0) || (!IsDead() && s.hp == 0)) {
+        s.hp = 1;
+        stateFlags &= ~kStateFlagDead;
+    }
+    stateFlags &= ~kStateFlagKnockedOut;
+    rawDamage = pendingDamage;
+    pendingDamage = fighter_damage::ClampDamage(float(pendingDamage) * takenScale);
+    damageTotal = uint16_t(damageTotal + pendingDamage > kDamageTotalCap ? kDamageTotalCap : damageTotal + pendingDamage);
+    hitCount = uint16_t(hitCount + 1 > kDamageTotalCap ? kDamageTotalCap : hitCount + 1);
+    if (IsInstantKill(hitCount)) pendingDamage = s.hp;
+    if (IsChasing()) pendingDamage = gaugeHeld || IsProtagonist() ? 0 : s.hp;
+    if (!IsDead()) {
+        int32_t hp = s.hp;
+        if (!(protectFlags & 1u) && hp - int32_t(pendingDamage) < 1) {
+            if (CannotDieNow()) {
+                // the hit leaves 1 HP
+            } else {
+                bool survive = false;
+                if (!(battleFlags & (1u << 28))) {
+                    const bool heatSurvive = IsInHeatMode() && HasSkill(16) && !HasAbility(52);
+                    const bool lonePlayer = IsProtagonist() && m != nullptr && m->activeOpponentMask == 0 &&
+                                            !m->IsSpecialBattle();
+                    survive = (protectFlags & 2u) || (attributeFlags & (1u << 9)) ||
+                              (IsNpc() && !(attributeFlags & (1u << 3))) || heatSurvive ||
+                              ((damageFlags & (1u << 5)) && (battleFlags & (1u << 30))) || lonePlayer;
+                    if (heatSurvive) rawDamage = uint16_t(rawDamage * 6);
+                }
+                if (survive) {
+                    hp = 1;
+                    pendingDamage = 0;
+                } else {
+                    if (requestedState == kStateDamage || (IsBlockingHit() && !IsHActActive()))
+                        RunHeavyHitReaction(attackerSlot, float(pendingDamage));
+                    if (!(battleFlags & (1u << 28)) && HasAbility(75)) {
+                        pendingDamage = 0;
+                        OnSecondWind();
+                        if (IsProtagonist()) {
+                            hp = s.maxHp;
+                            ApplyEquipment(912, 0);
+                        } else {
+                            hp = 1;
+                            attributeFlags |= 1u << 9;
+                            SetAbility(75, 0);
+                        }
+                    } else {
+                        KnockOut();
+                        stateFlags &= ~kStateFlagKillRequest;
+                    }
+                }
+            }
+        }
+        if (!(stateFlags & kStateFlagKnockedOut) && !(protectFlags & 1u)) {
+            const int32_t left = hp - int32_t(pendingDamage);
+            s.hp = uint16_t(left < 1 ? 1 : left);
+        }
+    }
+    if (GetHealthPercent() <= 20.0f) lowHealthShown = 1;
+}

@@ -1,0 +1,354 @@
+// The fighter's state machine and its per-frame steps.
+#include <cstring>
+#include <initializer_list>
+
+#include "src/action/action_fighter_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/hact/hact_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mission_manager.h"
+
+namespace {
+namespace fighter_step {
+
+constexpr int8_t kComputedPosture = 16;
+constexpr int8_t kPostureTable[kFighterStateCount] = {0,  0,  16, 6,  16, 2,  16, 16, 13, 4,  10, 5,  11,
+                                                      13, 13, 14, 15, 4,  10, 12, 6,  13, 13, 16, 13, 13};
+
+bool IsValidRequest(int32_t s) { return s >= 0 && s <= kFighterStateNone; }
+
+bool InMissionBattle() { return g_pMissionManager == nullptr || IsMissionFlagBit30() != 0; }
+
+}  // namespace fighter_step
+}  // namespace
+
+#define ZELK_STATE_OPS(Name) &Fighter::Name##Think, &Fighter::Name##Enter, &Fighter::Name##Update, &Fighter::Name##LateUpdate
+namespace {
+namespace fighter_step {
+// All four operations of every state in state order; the four dispatch tables are cut from it.
+const Fighter::StateOp kAllOps[kFighterStateCount][4] = {
+    {&Fighter::NeutralThink, &Fighter::NeutralEnter, &Fighter::UpdateMotionState, &Fighter::NeutralLateUpdate},
+    {ZELK_STATE_OPS(Run)},          {ZELK_STATE_OPS(Attack)},      {ZELK_STATE_OPS(Damage)},
+    {ZELK_STATE_OPS(Down)},         {ZELK_STATE_OPS(Step)},        {ZELK_STATE_OPS(GetUp)},
+    {ZELK_STATE_OPS(Stance)},       {ZELK_STATE_OPS(PickUp)},      {ZELK_STATE_OPS(Hold)},
+    {ZELK_STATE_OPS(Held)},         {ZELK_STATE_OPS(Throw)},       {ZELK_STATE_OPS(Thrown)},
+    {ZELK_STATE_OPS(Fall)},         {ZELK_STATE_OPS(StyleChange)}, {ZELK_STATE_OPS(HeatAction)},
+    {ZELK_STATE_OPS(HeatPartner)},  {ZELK_STATE_OPS(GrabHoldPost)}, {ZELK_STATE_OPS(GrabHeldPost)},
+    {ZELK_STATE_OPS(Guard)},        {ZELK_STATE_OPS(Stun)},        {ZELK_STATE_OPS(Jump)},
+    {ZELK_STATE_OPS(Wait)},         {ZELK_STATE_OPS(Special)},     {ZELK_STATE_OPS(Scripted)},
+    {ZELK_STATE_OPS(GrabAttempt)},
+};
+}  // namespace fighter_step
+}  // namespace
+#undef ZELK_STATE_OPS
+
+#define ZELK_STATE_COLUMN(c)                                                                                          \
+    {fighter_step::kAllOps[0][c],  fighter_step::kAllOps[1][c],  fighter_step::kAllOps[2][c],                         \
+     fighter_step::kAllOps[3][c],  fighter_step::kAllOps[4][c],  fighter_step::kAllOps[5][c],                         \
+     fighter_step::kAllOps[6][c],  fighter_step::kAllOps[7][c],  fighter_step::kAllOps[8][c],                         \
+     fighter_step::kAllOps[9][c],  fighter_step::kAllOps[10][c], fighter_step::kAllOps[11][c],                        \
+     fighter_step::kAllOps[12][c], fighter_step::kAllOps[13][c], fighter_step::kAllOps[14][c],                        \
+     fighter_step::kAllOps[15][c], fighter_step::kAllOps[16][c], fighter_step::kAllOps[17][c],                        \
+     fighter_step::kAllOps[18][c], fighter_step::kAllOps[19][c], fighter_step::kAllOps[20][c],                        \
+     fighter_step::kAllOps[21][c], fighter_step::kAllOps[22][c], fighter_step::kAllOps[23][c],                        \
+     fighter_step::kAllOps[24][c], fighter_step::kAllOps[25][c]}
+const Fighter::StateOp Fighter::kThinkOps[kFighterStateCount] = ZELK_STATE_COLUMN(0);
+const Fighter::StateOp Fighter::kEnterOps[kFighterStateCount] = ZELK_STATE_COLUMN(1);
+const Fighter::StateOp Fighter::kUpdateOps[kFighterStateCount] = ZELK_STATE_COLUMN(2);
+const Fighter::StateOp Fighter::kLateUpdateOps[kFighterStateCount] = ZELK_STATE_COLUMN(3);
+#undef ZELK_STATE_COLUMN
+
+int32_t Fighter::ComputePosture() const {
+    if (state < 0 || state >= kFighterStateCount) return 13;
+    const int32_t p = fighter_step::kPostureTable[state];
+    if (p != fighter_step::kComputedPosture) return p;
+    switch (state) {
+        case 2: return 3;  // 13 only while motion 446 plays
+        case 4: return phase <= 1 ? 7 : phase == 8 ? 13 : 8;
+        case 6: return phase != 0 ? 9 : 8;
+        case 7: return phase == 4 ? 3 : 1;
+        default: return 13;
+    }
+}
+
+int32_t Fighter::IsInState15Or16() const {
+    for (int32_t s : {state, requestedState, queuedState})
+        if (s == kStateHeatAction || s == kStateHeatPartner) return 1;
+    return 0;
+}
+
+void Fighter::ReturnToNeutral(int32_t entryMode) {
+    if (stateLocked) return;
+    neutralEntryMode = entryMode == 3 && !IsChasing() ? 1 : entryMode;
+    requestedState = kStateNeutral;
+    stateFlags &= ~((1u << 2) | kStateFlagGrab18 | kStateFlagGrab19 | (1u << 26));
+    ClearInputHistory();
+}
+
+void Fighter::UpdateMotionState() { neutralEntryMode = 7; }
+
+void Fighter::RunLightHitReaction(int32_t attacker, float /*power*/) {
+    if (attacker >= 0 && attacker < kNoSlot) attackerSlot = uint8_t(attacker);
+    requestedState = kStateDamage;
+}
+
+void Fighter::RunHeavyHitReaction(int32_t attacker, float /*power*/) {
+    if (attacker >= 0 && attacker < kNoSlot) attackerSlot = uint8_t(attacker);
+    requestedState = kStateDamage;
+    stateFlags |= kStateFlagReenter;
+}
+
+void Fighter::ReleaseGrab(int32_t kind) {
+    if (manager != nullptr && grabPartnerSlot != kNoSlot) {
+        if (Fighter* partner = manager->GetFighter(grabPartnerSlot)) {
+            partner->grabPartnerSlot = kNoSlot;
+            partner->stateFlags &= ~(kStateFlagGrab18 | kStateFlagGrab19);
+            if (kind == 2) partner->ReturnToNeutral(0);
+        }
+    }
+    stateFlags &= ~(kStateFlagGrab18 | kStateFlagGrab19);
+    grabValue = 0;
+    grabPartnerSlot = kNoSlot;
+}
+
+void Fighter::StartPairAction(int32_t performer, int32_t pairKind, int32_t pairPhase, int32_t partner) {
+    grabKind = pairKind;
+    grabPhase = pairPhase;
+    grabPartnerSlot = partner >= 0 && partner < kFighterSlots ? uint8_t(partner) : kNoSlot;
+    stateFlags |= performer ? kStateFlagGrab19 : kStateFlagGrab18;
+    requestedState = performer ? 9 : 10;
+}
+
+void Fighter::RunGrabRelease(int32_t /*releaseKind*/) {
+    grabReleaseKind = 0;
+    grabPartnerSlot = kNoSlot;
+    stateFlags &= ~(kStateFlagGrab18 | kStateFlagGrab19);
+}
+
+void Fighter::LeaveChaseMode() {
+    if (!IsChasing()) return;
+    chaseFlags &= ~(1u << 31);
+    chaseTarget = kNoSlot;
+    ReturnToNeutral(0);
+}
+
+void Fighter::BeginFrame() {
+    posture = ComputePosture();
+    inputWindow = 30;
+    frameAttackWord = 0xFFFF;
+    frameReaction = 0xFFFF;
+    hitMaskAttack = hitMaskThrow = hitMaskWeapon = hitMaskObject = 0;
+    hitMaskGrab = 0;
+    pendingDamage = 0;
+    std::memset(hitObjects, 0, sizeof hitObjects);
+    targetSlot = kNoSlot;
+    if (lockOnSlot != kNoSlot && (manager == nullptr || manager->GetFighter(lockOnSlot) == nullptr)) lockOnSlot = kNoSlot;
+    stateFlags &= ~kStateFlagSceneEnd;
+    if ((controlFlags & (1u << 30)) && HasSkill(47) && (inputRecord.pressed & (1u << 4)))
+        controlFlags = (controlFlags & ~(1u << 30)) | (1u << 31);
+    if (damageCooldown > 0) --damageCooldown;
+    stateFlags &= ~kStateFlagFrozen;  // no stage freeze object reports a frozen world
+    contactWord = 0;
+    OnBattleEventFlags();
+    if (afterAttackTimer > 0 && --afterAttackTimer == 0) lastAttackMotion = 0;
+    if (stateFlags & kStateFlagDeferred23) {
+        stateFlags &= ~kStateFlagDeferred23;
+        requestedState = kStateSpecial;
+    }
+    if (controlFlags & (1u << 28)) {
+        spawnRecord.flags |= 1u << 25;
+        controlFlags &= ~(1u << 28);
+    }
+}
+
+void Fighter::UpdateThink() {
+    if (stateFlags & (kStateFlagNew | kStateFlagFrozen)) return;
+    if (ShouldRetire()) {
+        ReleaseGrab(2);
+        grabByte = kNoSlot;
+        grabValue = 0;
+        grabWord = 0;
+        ClearInputHistory();
+        inputRecord = FighterInputRecord{};
+        stateFlags |= kStateFlagFrozen;
+        return;
+    }
+    const bool escapeOrPursuit = IsEscapeMissionActive() != 0 || IsPursuitMissionActive() != 0;
+    if (GetCurrentMission() != nullptr && IsMissionFlagBit31() != 0 && !escapeOrPursuit) return;
+    UpdateHeldWeaponAttack();
+    if (requestedState != state || queuedState != kFighterStateNone || (stateFlags & kStateFlagReenter)) return;
+    if (state < 0 || state >= kFighterStateCount) return;
+    if ((IsChasing() || escapeOrPursuit) && state != kStateDamage && state != kStateSpecial) return;
+    (this->*kThinkOps[state])();
+}
+
+void Fighter::RunStateLoop() {
+    for (int32_t pass = 1;; ++pass) {
+        if (!fighter_step::IsValidRequest(requestedState)) requestedState = state;  // no such state
+        if (!fighter_step::IsValidRequest(queuedState)) queuedState = kFighterStateNone;
+        const bool pending =
+            requestedState != state || queuedState != kFighterStateNone || (stateFlags & kStateFlagReenter);
+        if (pending && pass > kStateLoopPassLimit) {
+            // A loop that does not settle: the request is dropped and the frame goes on.
+            ClearInputHistory();
+            inputRecord = FighterInputRecord{};
+            requestedState = state;
+            queuedState = kFighterStateNone;
+            stateFlags &= ~kStateFlagReenter;
+            return;
+        }
+        if (pending) {
+            previousState = state;
+            if (requestedState == state && queuedState != kFighterStateNone) {
+                state = requestedState = queuedState;
+                queuedState = kFighterStateNone;
+            } else {
+                state = requestedState;
+            }
+            stateFlags &= ~kStateFlagReenter;
+            if (state >= 0 && state < kFighterStateCount) (this->*kEnterOps[state])();
+            continue;
+        }
+        if (state < 0 || state >= kFighterStateCount) return;
+        (this->*kUpdateOps[state])();
+        if (requestedState == state && queuedState == kFighterStateNone && !(stateFlags & kStateFlagReenter)) return;
+    }
+}
+
+void Fighter::UpdateStateChange() {
+    if (battleFlags & (1u << 27)) RefreshHand0();
+    if (!IsHActActive() && GetAttackPhase() != 2) {
+        perFrameByte = 0;
+        std::memset(perFrameWords, 0, sizeof perFrameWords);
+    }
+    controlFlags &= ~(1u << 27);
+    if (state != kStateAttack) {
+        const int32_t target = ChooseTarget();
+        lockOnSlot = target >= 0 && target < kFighterSlots ? uint8_t(target) : kNoSlot;
+        Fighter* t = manager != nullptr ? manager->GetFighter(lockOnSlot) : nullptr;
+        if (t != nullptr && t->kind == 29) lockOnSlot = kNoSlot;
+    }
+    RunStateLoop();
+    struckPoints = 0;
+    damageFlags = 0;
+    frameReaction = 0xFFFF;
+    if (hitCount != 0 && state != kStateDamage && state != kStateDown) {
+        damageTotal = 0;
+        hitCount = 0;
+    }
+    if (stateFlags & kStateFlagTalkEmotion) {
+        if ((kind == 38 || kind == 160) && state != kStateAttack) {
+            m_arms.m_held[0] = nullptr;
+            m_arms.m_held[1] = nullptr;
+            stateFlags &= ~kStateFlagTalkEmotion;
+        } else if (kind != 38 && kind != 160 && state != kStateSpecial) {
+            stateFlags &= ~kStateFlagTalkEmotion;
+        }
+    }
+    if (stateFlags & kStateFlagCarriedRelease) {
+        const int32_t p = ComputePosture();
+        if (p == 6 || p == 7 || p == 8 || p == 10 || p == 11 || p == 13) stateFlags &= ~kStateFlagCarriedRelease;
+    }
+}
+
+void Fighter::QueueHit(Fighter* attacker, uint16_t damage, float power, uint16_t hitKind, const float* point) {
+    if (IsDamageSuspended() || IsImmortalNow()) return;
+    queuedHit.attacker = attacker;
+    queuedHit.damage = damage;
+    queuedHit.kind = hitKind;
+    queuedHit.power = power;
+    if (point != nullptr) std::memcpy(queuedHit.point, point, sizeof queuedHit.point);
+}
+
+void Fighter::ApplyQueuedHit() {
+    if (queuedHit.kind == 0) return;
+    if (!IsDamageSuspended() && state != kStateHeatAction && state != kStateHeatPartner) {
+        pendingDamage = uint16_t(pendingDamage + queuedHit.damage);
+        damageFlags |= 1u << 0;  // type 31
+        const int32_t from = queuedHit.attacker != nullptr ? queuedHit.attacker->slot : kNoSlot;
+        RunLightHitReaction(from, queuedHit.power);
+    }
+    queuedHit.kind = 0;
+}
+
+void Fighter::UpdateState() {
+    if (GetAttackPhase() == 2)
+        guardTimer = 5;
+    else if (guardTimer > 0)
+        --guardTimer;
+    if (state >= 0 && state < kFighterStateCount) (this->*kLateUpdateOps[state])();
+    bool hit = hitMaskAttack != 0 || hitMaskThrow != 0 || hitMaskGrab != 0 || hitMaskWeapon != 0 || hitMaskObject != 0;
+    for (uint32_t id : hitObjects) hit = hit || id != 0;
+    if (hit) ResolveHits();
+    if (!IsDead()) {
+        if (stateFlags & kStateFlagKillRequest) {
+            reactionWord = 52;
+            damageFlags |= 1u << 6;
+            pendingDamage = uint16_t(GetMaxHealth());
+            RunHeavyHitReaction(kNoSlot, 100000.0f);
+        }
+        ApplyQueuedHit();
+    }
+    if ((stateFlags & kStateFlagKnockOutAtZero) && !IsDead() && GetHealth() == 0) {
+        KnockOut();
+        pendingDamage = 0;
+        delayedDamage = 0;
+        reactionWord = 0;
+        RunHeavyHitReaction(kNoSlot, 100000.0f);
+        if (IsGrabbing()) grabWord = 1;
+        if (status != nullptr) status->hp = 0;
+        status = &ownStatus;
+    }
+    if (pendingDamage != 0 || delayedDamage != 0) {
+        if (delayedDamage != 0) {
+            pendingDamage = delayedDamage;
+            delayedDamage = 0;
+            damageFlags = 32;
+        }
+        if (!IsDamageSuspended()) ApplyDamage();
+        lastHitProperty = 255;
+    }
+    AfterDamageStep();
+    if (stateFlags & kStateFlagRedraw) stateFlags &= ~kStateFlagRedraw;
+    const bool locked = IsFighterManagerLocked();
+    if (IsEnemy() && !IsChasing() && !IsHActActive() && damageCooldown == 0 && IsLeaving() && leaveCountdown != 0 &&
+        !locked) {
+        --leaveCountdown;
+        if (leaveCountdown == 0 && manager != nullptr) manager->RequestRemoval(slot);
+    }
+    if (m_position.z > -70.0f) attributeFlags &= ~(1u << 13);
+    stateFlags &= ~kStateFlagNew;
+}
+
+void Fighter::RegenerateHealth() {
+    if (fighter_step::InMissionBattle() && !IsFighterManagerLocked() && !IsHActActive() && status != nullptr &&
+        status->hp < status->maxHp) {
+        // Each timer reloads to its period minus the reload frame itself, so the points come every N frames.
+        auto tick = [this](uint8_t period) {
+            if (regenTimer == 0) {
+                regenTimer = uint8_t(period - 1);
+                AddHealth(1);
+            } else {
+                --regenTimer;
+            }
+        };
+        if (HasAbility(59)) {
+            tick(2);
+        } else {
+            const bool idle = IsNeutralMode1() != 0;
+            int32_t mode = 0;
+            if (HasSkill(68) && idle)
+                mode = 2;
+            else if ((HasAbility(57) && idle) || HasAbility(58))
+                mode = 1;
+            else if (HasAbility(22) && idle)
+                mode = 4;
+            if (mode != 0) {
+                tick(mode == 4 ? 60 : 10);
+                KeepTimedEffect(mode == 2 ? 3 : 2);
+            }
+        }
+    }
+    if (battleFlags & (1u << 26)) battleFlags &= 1u << 27;  // bit 27 comes from the record and stays
+    SetAttackOverride(0, 0, 0);
+}

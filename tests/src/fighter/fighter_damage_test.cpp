@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include "src/fighter/fighter.h"
+#include "src/fighter/fighter_classes.h"
+#include "src/wanderer/random15.h"
+#include "tests/src/fighter/fighter_fixture.h"
+
+namespace {
+
+using fighter_test::Record;
+
+// A fighter set up with the given health, its pending damage applied once.
+struct Hurt {
+    explicit Hurt(uint16_t maxHp, uint8_t role = kRoleEnemy) : f(Record(role, maxHp)) { f.OnSetup(); }
+    void Hit(uint16_t damage, uint32_t flags = 0) {
+        f.pendingDamage = damage;
+        f.damageFlags = flags;
+        f.ApplyDamage();
+    }
+    Fighter f;
+};
+
+TEST(FighterHealth, AddHealthStaysWithinOneAndTheMaximum) {
+    struct Case {
+        uint16_t hp, max;
+        int32_t n;
+        uint16_t want;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {50, 100, -100, 1, 1},  // never below 1
+        {100, 100, 5, 100, 0},  // adding at full changes nothing
+        {99, 100, 5, 100, 1},
+        {100, 100, -5, 95, 1},
+        {0, 0, 5, 0, 0},  // no maximum: nothing to add, nothing divided
+    };
+    for (const Case& c : cases) {
+        Hurt h(c.max);
+        h.f.status->hp = c.hp;
+        EXPECT_EQ(h.f.AddHealth(c.n), c.result) << c.hp << " " << c.n;
+        EXPECT_EQ(h.f.GetHealth(), c.want) << c.hp << " " << c.n;
+    }
+}
+
+TEST(FighterHealth, CanChangeHealthAndThePercentages) {
+    Hurt h(100);
+    h.f.status->hp = 90;
+    EXPECT_FALSE(h.f.CanChangeHealth(1, 10));
+    EXPECT_TRUE(h.f.CanChangeHealth(1, 9));
+    EXPECT_FALSE(h.f.CanChangeHealth(-1, -89));
+    EXPECT_TRUE(h.f.CanChangeHealth(-1, -88));
+    EXPECT_FLOAT_EQ(h.f.GetHealthPercent(), 90.0f);
+    h.f.status->maxHp = 0;  // a record without a maximum
+    h.f.status->chaseStaminaMax = 0;
+    EXPECT_FLOAT_EQ(h.f.GetHealthPercent(), 0.0f);
+    h.f.status->hp = 0;
+    EXPECT_FLOAT_EQ(h.f.GetHealthPercent(), 100.0f);
+    EXPECT_FLOAT_EQ(h.f.GetChaseStaminaPercent(), 0.0f);
+}
+
+TEST(FighterDamage, ScaledDamageRemovesAtLeastOnePointAndTheTotalsStop) {
+    Hurt h(1000);
+    h.f.SetTakenScale(0.1f);
+    h.Hit(4);  // 0.4 after scaling
+    EXPECT_EQ(h.f.GetHealth(), 999);
+    EXPECT_EQ(h.f.rawDamage, 4);
+    EXPECT_EQ(h.f.pendingDamage, 1);
+    h.f.SetTakenScale(1.0f);
+    h.f.damageTotal = 49990;
+    h.f.hitCount = 50000;
+    h.Hit(20);
+    EXPECT_EQ(h.f.damageTotal, 50000);
+    EXPECT_EQ(h.f.hitCount, 50000);
+    h.f.SetTakenScale(1000.0f);  // far past 16 bits: held at the largest amount, not wrapped
+    h.f.status->hp = 900;
+    h.f.protectFlags = 1u << 1;
+    h.Hit(1000);
+    EXPECT_EQ(h.f.GetHealth(), 1);
+}
+
+TEST(FighterDamage, ProtectionAndAlliesSurviveALethalHitWithOnePoint) {
+    Hurt protectedOne(100);
+    protectedOne.f.protectFlags = 1u << 1;
+    protectedOne.Hit(500);
+    EXPECT_EQ(protectedOne.f.GetHealth(), 1);
+    EXPECT_EQ(protectedOne.f.pendingDamage, 0);
+    EXPECT_FALSE(protectedOne.f.IsDead());
+
+    Npc ally(Record(kRoleNpc, 100));
+    ally.OnSetup();
+    ally.pendingDamage = 500;
+    ally.ApplyDamage();
+    EXPECT_EQ(ally.GetHealth(), 1);
+    ally.attributeFlags |= 1u << 3;  // such an ally may be killed
+    ally.pendingDamage = 500;
+    ally.ApplyDamage();
+    EXPECT_TRUE(ally.IsDead());
+
+    Hurt untouchable(100);
+    untouchable.f.protectFlags = 1u;  // takes no HP loss at all
+    untouchable.Hit(40);
+    EXPECT_EQ(untouchable.f.GetHealth(), 100);
+}
+
+TEST(FighterDamage, SecondWindSavesOnceThenTheFighterIsKnockedOut) {
+    Hurt h(100);
+    h.f.SetAbility(75, 1);
+    h.Hit(500);
+    EXPECT_EQ(h.f.GetHealth(), 1);
+    EXPECT_FALSE(h.f.IsDead());
+    EXPECT_FALSE(h.f.HasAbility(75));
+    EXPECT_TRUE(h.f.attributeFlags & (1u << 9));
+    h.f.attributeFlags &= ~(1u << 9);
+    h.Hit(500);
+    EXPECT_TRUE(h.f.IsDead());
+    EXPECT_EQ(h.f.GetHealth(), 0);
+    EXPECT_TRUE(h.f.stateFlags & kStateFlagKnockedOut);
+
+    Hurt noSecondWind(100);
+    noSecondWind.f.SetAbility(75, 1);
+    noSecondWind.f.battleFlags |= 1u << 28;
+    noSecondWind.Hit(500);
+    EXPECT_TRUE(noSecondWind.f.IsDead());
+}
+
+TEST(FighterDamage, WhileChasingTheGaugeProtectsHealthUntilItIsEmpty) {
+    Hurt h(5000);
+    h.f.chaseFlags |= 1u << 31;
+    h.Hit(10, 1u);  // a queued hit drains 2,500 of the gauge
+    EXPECT_EQ(h.f.GetChaseStamina(), 2500);
+    EXPECT_EQ(h.f.GetHealth(), 5000);
+    h.Hit(10, 1u);
+    EXPECT_EQ(h.f.GetChaseStamina(), 0);
+    EXPECT_EQ(h.f.GetHealth(), 5000);
+    h.Hit(10);
+    EXPECT_TRUE(h.f.IsDead());
+}
+
+TEST(FighterDamage, DeadBitAndHealthAreMadeToAgree) {
+    Hurt h(100);
+    h.f.stateFlags |= kStateFlagDead;  // dead with health left
+    h.f.protectFlags = 1u << 1;
+    h.Hit(10);
+    EXPECT_FALSE(h.f.IsDead());
+    EXPECT_EQ(h.f.GetHealth(), 1);  // repaired to 1, then protected by the floor of 1
+}
+
+TEST(FighterAbilities, LevelsAndCombinations) {
+    Fighter f(Record());
+    f.SetAbility(16, 1);
+    f.SetAbility(17, 1);
+    EXPECT_FALSE(f.HasAbility(19));
+    f.SetAbility(18, 1);
+    EXPECT_TRUE(f.HasAbility(19));  // 16, 17 and 18 grant 19
+    f.SetAbility(17, 0);
+    EXPECT_FALSE(f.HasAbility(19));
+    f.SetAbility(20, 1);
+    f.SetAbility(21, 1);
+    EXPECT_TRUE(f.HasAbility(22));
+
+    f.SetAbility(40, 1);
+    f.SetAbility(40, 1);
+    f.SetAbility(40, 1);
+    f.SetAbility(40, 1);  // a fourth level changes nothing
+    EXPECT_TRUE(f.HasAbilityLevel(40, 1) && f.HasAbilityLevel(40, 2) && f.HasAbilityLevel(40, 3));
+    f.SetAbility(40, 0);
+    EXPECT_FALSE(f.HasAbilityLevel(40, 3));
+    EXPECT_TRUE(f.HasAbilityLevel(40, 2));
+    f.SetAbility(40, 0);
+    f.SetAbility(40, 0);
+    EXPECT_FALSE(f.HasAbility(40));
+    f.SetAbility(200, 1);  // outside the set: ignored
+    EXPECT_FALSE(f.HasAbility(200));
+
+    f.SetAbility(77, 1);
+    f.chaseFlags |= 1u << 31;
+    EXPECT_FALSE(f.HasAbility(40 - 20));  // while chasing only 76-81 count
+    EXPECT_TRUE(f.HasAbility(77));
+}
+
+TEST(FighterDamage, DodgeRollsDrawTheSharedGenerator) {
+    Fighter f(Record());
+    for (int32_t a : {16, 17, 18}) f.SetAbility(a, 1);  // together they grant 19: half of all hits miss
+    ASSERT_TRUE(f.HasAbility(19));
+    g_Random15State = 0;  // next draw 127: below half
+    EXPECT_EQ(f.RollDodge(30, 0), 0);
+    g_Random15State = 300;  // next draw 25,627: above half
+    EXPECT_EQ(f.RollDodge(30, 0), 30);
+    Fighter k(Record());
+    k.kind = 30;
+    EXPECT_EQ(k.RollDodge(30, 0), 0);
+    EXPECT_EQ(k.RollDodge(30, 1), 30);
+}
+
+TEST(FighterDamage, AttackPowerScalesByBaseLevelAndWord) {
+    FighterSpawnRecord r = Record();
+    Fighter f(r);
+    f.OnSetup();
+    EXPECT_FLOAT_EQ(f.GetAttackPower(0.0f), 1.0f);   // base 10 x 0.1, power 1
+    EXPECT_FLOAT_EQ(f.GetAttackPower(20.0f), 2.0f);
+    f.SetAbility(62, 1);
+    EXPECT_FLOAT_EQ(f.GetAttackPower(20.0f), 4.0f);
+    f.SetAttackOverride(1, 0x9000, 7);  // a heavy word takes the power alone
+    EXPECT_FLOAT_EQ(f.GetAttackPower(20.0f), 7.0f);
+    r.level = 20;
+    Fighter strong(r);
+    strong.OnSetup();
+    EXPECT_FLOAT_EQ(strong.GetAttackPower(0.0f), 2.0f);
+}
+
+}  // namespace

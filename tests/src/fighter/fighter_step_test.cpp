@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "src/fighter/fighter.h"
+#include "tests/src/fighter/fighter_fixture.h"
+
+namespace {
+
+using fighter_test::Frame;
+using fighter_test::Probe;
+using fighter_test::Record;
+using Log = std::vector<std::string>;
+
+TEST(FighterStep, ANewFighterEntersNeutralInItsFirstFrameAndThinksFromTheNext) {
+    Log log;
+    Probe f(Record());
+    f.log = &log;
+    f.OnSetup();
+    EXPECT_EQ(f.GetState(), kFighterStateNone);
+    Frame(f);
+    EXPECT_EQ(log, (Log{"enter 0", "update 0", "late 0"}));
+    EXPECT_EQ(f.GetState(), 0);
+    EXPECT_FALSE(f.IsNewThisFrame());
+    log.clear();
+    Frame(f);
+    EXPECT_EQ(log, (Log{"think 0", "update 0", "late 0"}));
+}
+
+TEST(FighterStep, AQueuedStateIsTakenAfterTheRequestedOne) {
+    Log log;
+    Probe f(Record());
+    f.log = &log;
+    f.OnSetup();
+    Frame(f);
+    log.clear();
+    // Requesting the current state with a queued state makes the queued state current.
+    f.RequestState(0);
+    f.QueueState(5);
+    f.UpdateStateChange();
+    EXPECT_EQ(f.GetState(), 5);
+    EXPECT_EQ(f.queuedState, kFighterStateNone);
+    EXPECT_EQ(f.previousState, 0);
+    EXPECT_EQ(log, (Log{"enter 5", "update 5"}));
+    // A different request first, then the queued one, in the same loop.
+    log.clear();
+    f.RequestState(3);
+    f.QueueState(5);
+    f.UpdateStateChange();
+    EXPECT_EQ(log, (Log{"enter 3", "enter 5", "update 5"}));
+}
+
+// A state whose update asks to re-enter every time never settles.
+class Restless final : public Fighter {
+public:
+    using Fighter::Fighter;
+    int32_t updates = 0, enters = 0;
+    void NeutralEnter() override { ++enters; }
+    void UpdateMotionState() override {
+        ++updates;
+        RequestReenter();
+    }
+};
+
+TEST(FighterStep, AStateLoopThatNeverSettlesEndsAndDropsTheRequest) {
+    Restless f(Record());
+    f.OnSetup();
+    f.inputRecord.pressed = 0x10;
+    f.PushInputHistory();
+    f.UpdateStateChange();
+    EXPECT_LE(f.enters + f.updates, 11);
+    EXPECT_EQ(f.GetState(), 0);
+    EXPECT_EQ(f.GetRequestedState(), 0);
+    EXPECT_EQ(f.stateFlags & kStateFlagReenter, 0u);
+    EXPECT_EQ(f.inputRecord.pressed, 0);
+    EXPECT_EQ(f.historyWrite, 0);
+}
+
+TEST(FighterStep, ARequestForNoSuchStateIsIgnored) {
+    Fighter f(Record());
+    f.OnSetup();
+    Frame(f);
+    f.RequestState(40);
+    f.QueueState(-3);
+    f.UpdateStateChange();
+    f.UpdateState();
+    EXPECT_EQ(f.GetState(), 0);
+    EXPECT_EQ(f.queuedState, kFighterStateNone);
+}
+
+TEST(FighterStep, PostureFollowsTheStateTable) {
+    struct Case {
+        int32_t state, phase, posture;
+    };
+    const Case cases[] = {{0, 0, 0},  {1, 0, 0},  {2, 0, 3},  {3, 0, 6},   {4, 1, 7},  {4, 8, 13}, {4, 3, 8},
+                          {5, 0, 2},  {6, 0, 8},  {6, 2, 9},  {7, 4, 3},   {7, 0, 1},  {8, 0, 13}, {15, 0, 14},
+                          {16, 0, 15}, {19, 0, 12}, {23, 0, 13}, {25, 0, 13}, {26, 0, 13}};
+    Fighter f(Record());
+    for (const Case& c : cases) {
+        f.state = c.state;
+        f.phase = uint8_t(c.phase);
+        f.BeginFrame();
+        EXPECT_EQ(f.GetPosture(), c.posture) << c.state << "/" << c.phase;
+    }
+}
+
+TEST(FighterStep, AKillRequestKnocksTheFighterOutAtFullHealth) {
+    Fighter f(Record(kRoleEnemy, 300));
+    f.OnSetup();
+    Frame(f);
+    f.RequestKill();
+    Frame(f);
+    EXPECT_TRUE(f.IsDead());
+    EXPECT_EQ(f.GetHealth(), 0);
+    EXPECT_EQ(f.stateFlags & kStateFlagKillRequest, 0u);
+    EXPECT_EQ(f.damageTotal, 300);
+}
+
+TEST(FighterStep, TheStateLockIsNotTheRecordsCollisionFlag) {
+    FighterSpawnRecord r = Record();
+    r.flags = kSpawnCollisionOff;  // collision off at creation: still returns to neutral
+    Fighter f(r);
+    f.OnSetup();
+    Frame(f);
+    f.RequestState(3);
+    f.UpdateStateChange();
+    f.ReturnToNeutral(0);
+    f.UpdateStateChange();
+    EXPECT_EQ(f.GetState(), 0);
+    f.SetStateLock();
+    f.RequestState(3);
+    f.UpdateStateChange();
+    f.ReturnToNeutral(0);
+    f.UpdateStateChange();
+    EXPECT_EQ(f.GetState(), 3);
+    f.ClearStateLock();
+    f.ReturnToNeutral(3);
+    EXPECT_EQ(f.neutralEntryMode, 1);  // mode 3 becomes 1 outside a chase
+}
+
+TEST(FighterStep, RegenerationComesEveryStatedNumberOfFrames) {
+    struct Case {
+        int32_t ability, second;  // ability 22 is owned through 20 and 21
+        int32_t frames;
+        int32_t points;
+    };
+    // Ability 59 gives a point every 2 frames; ability 22 (idle) every 60; ability 58 every 10.
+    const Case cases[] = {{59, 59, 20, 10}, {20, 21, 120, 2}, {58, 58, 100, 10}};
+    for (const Case& c : cases) {
+        Fighter f(Record(kRoleEnemy, 1000));
+        f.OnSetup();
+        Frame(f);
+        f.status->hp = 500;
+        f.SetAbility(c.ability, 1);
+        f.SetAbility(c.second, 1);
+        for (int32_t i = 0; i < c.frames; ++i) Frame(f);
+        EXPECT_EQ(f.GetHealth(), 500 + c.points) << c.ability;
+    }
+}
+
+TEST(FighterStep, TheClearAllBattleFlagKeepsTheRecordsBit27) {
+    FighterSpawnRecord r = Record();
+    r.flags = kSpawnBattleFlag27;
+    Fighter f(r);
+    f.OnSetup();
+    EXPECT_TRUE(f.IsBattleFlag27());
+    f.battleFlags |= (1u << 26) | (1u << 20) | (1u << 28);
+    f.RegenerateHealth();
+    EXPECT_EQ(f.battleFlags, 1u << 27);
+}
+
+TEST(FighterStep, InputHistoryWrapsAndPushesTheReadIndex) {
+    Fighter f(Record());
+    for (uint32_t i = 0; i < kInputHistoryEntries; ++i) {
+        f.inputRecord.pressed = uint16_t(i + 1);
+        f.PushInputHistory();
+    }
+    EXPECT_EQ(f.historyWrite, 0);
+    EXPECT_EQ(f.historyRead, 1);  // the write index caught up with it
+    EXPECT_EQ(f.inputHistory[59].pressed, 60);
+    f.SetInputMode(0);
+    EXPECT_EQ(f.inputHistory[59].pressed, 0);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include "src/fighter/fighter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "src/fighter/fighter_kind_table.h"
+#include "src/fighter/fighter_lines.h"
+#include "src/hact/hact_interface_fighter.h"
+#include "tests/src/fighter/fighter_fixture.h"
+
+namespace {
+
+using fighter_test::Record;
+
+TEST(Fighter, ConstructionTakesTheRecordsValues) {
+    FighterSpawnRecord r = Record(kRoleNamedEnemy, 250, "0123456789012345678901234567890");  // 31 characters
+    r.flags = kSpawnBattleFlag27;
+    r.baseFlags = 0x40;
+    r.slot = 7;
+    r.entityNumber = 1234;
+    r.position[1] = 2.5f;
+    r.heading = 0x4000;
+    Fighter f(r);
+    EXPECT_STREQ(f.name, "0123456789012345678901234567890");
+    EXPECT_EQ(f.GetSlot(), 7);
+    EXPECT_EQ(f.GetRole(), kRoleNamedEnemy);
+    EXPECT_TRUE(f.IsNamedEnemy());
+    EXPECT_EQ(f.GetEntityNumber(), 1234);
+    EXPECT_TRUE(f.IsSpawnFlag6());
+    EXPECT_TRUE(f.IsBattleFlag27());
+    EXPECT_TRUE(f.IsNewThisFrame());
+    EXPECT_EQ(f.GetState(), kFighterStateNone);
+    EXPECT_EQ(f.GetMoveset(), 233);
+    EXPECT_EQ(f.GetStepSpeedPercent(), 550);
+    EXPECT_EQ(f.GetAngle(), 0x4000);
+    EXPECT_FLOAT_EQ(f.m_position.y, 2.5f);
+    auto* module = dynamic_cast<CHActInterfaceFighter*>(f.FindModuleByName("CHActInterfaceFighter"));
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->GetFighter(), &f);
+}
+
+TEST(Fighter, AFullLengthDisplayNameIsCutToThirtyOneCharacters) {
+    FighterSpawnRecord r{};
+    std::memset(r.displayName, 'x', sizeof r.displayName);  // no terminator in the record
+    Fighter f(r);
+    EXPECT_EQ(std::strlen(f.name), 31u);
+}
+
+TEST(Fighter, SetUpGivesAFighterAtZeroHealthOnePoint) {
+    Fighter f(Record(kRoleEnemy, 0));
+    f.stateFlags |= kStateFlagDead | kStateFlagKnockedOut;
+    f.OnSetup();
+    EXPECT_EQ(f.GetHealth(), 1);
+    EXPECT_FALSE(f.IsDead());
+    EXPECT_EQ(f.stateFlags & kStateFlagKnockedOut, 0u);
+    EXPECT_EQ(f.GetRequestedState(), 0);
+    EXPECT_EQ(f.stepValue, 0);
+}
+
+TEST(Fighter, SnapshotCarriesHealthSlotsAndFlags) {
+    FighterSpawnRecord r = Record(kRoleEnemy, 80);
+    r.slot = 4;
+    Fighter f(r);
+    f.OnSetup();
+    f.status->hp = 30;
+    f.stateFlags |= kStateFlagLeaving;
+    f.timedGuardHit = 1;
+    Fighter::Snapshot s;
+    EXPECT_EQ(f.FillSnapshot(&s), 1);
+    EXPECT_EQ(s.hp, 30);
+    EXPECT_EQ(s.maxHp, 80);
+    EXPECT_EQ(s.slot, 4);
+    EXPECT_EQ(s.lastAttackerSlot, 255);
+    EXPECT_EQ(s.flags, (1u << 31) | (1u << 30) | (1u << 25));
+}
+
+TEST(Fighter, PlacementIsSavedAndRestored) {
+    Fighter f(Record());
+    f.SetPosition(EntityVec4{1, 2, 3, 0});
+    f.SetAngle(0x1234);
+    f.SavePlacement();
+    f.SetPosition(EntityVec4{9, -80, 9, 0});
+    f.SetAngle(0);
+    f.airborneFrames = 200;
+    f.RestorePlacement();
+    EntityVec4 p;
+    f.GetPosition(&p);
+    EXPECT_FLOAT_EQ(p.y, 2.0f);
+    EXPECT_EQ(f.GetAngle(), 0x1234);
+    EXPECT_EQ(f.GetAirborneFrames(), 0);
+    EXPECT_TRUE(f.stateFlags & kStateFlagPlacementRestored);
+}
+
+bool g_blockEverything = false;
+uint32_t g_lastClass = 0;
+bool ScriptedLine(const float*, const float*, uint32_t collisionClass) {
+    g_lastClass = collisionClass;
+    return g_blockEverything;
+}
+
+TEST(Fighter, LinesOfSightAskTheCollisionClassOfTheQuestion) {
+    const FighterLineQuery before = SetFighterLineQuery(&ScriptedLine);
+    Fighter a(Record()), b(Record());
+    g_blockEverything = false;
+    EXPECT_TRUE(a.HasLineOfSightTo(&b, 0));
+    EXPECT_EQ(g_lastClass, 4u);
+    EXPECT_TRUE(a.HasClearLineTo(&b));
+    EXPECT_EQ(g_lastClass, 19u);
+    g_blockEverything = true;
+    EXPECT_FALSE(a.HasLineOfSightTo(&b, 0));
+    EXPECT_FALSE(a.HasLineOfSightTo(nullptr, 0));
+    EXPECT_FALSE(a.HasLineOfSightToSlot(3, 0));  // no manager: no fighter in that slot
+    SetFighterLineQuery(before);
+}
+
+TEST(FighterKindTable, ProtagonistRowsAndTheTableBounds) {
+    EXPECT_EQ(GetFighterKindCount(), 178u);
+    const char* names[4] = {"HODAN", "SEKIMON", "TORIGAI", "MINEGAWA"};
+    for (uint32_t k = 0; k < 4; ++k) {
+        const FighterKindEntry* e = GetFighterKindEntry(k);
+        ASSERT_NE(e, nullptr);
+        EXPECT_STREQ(e->kindName, names[k]);
+        EXPECT_EQ(e->role, 1);
+        EXPECT_EQ(e->baseValueA, 1000);
+        EXPECT_EQ(e->height, 185);
+        EXPECT_EQ(e->classValue, 9 + k);
+        EXPECT_EQ(e->level, 10);
+    }
+    int roleCount[7] = {};
+    for (uint32_t k = 0; k < GetFighterKindCount(); ++k) ++roleCount[GetFighterKindTable()[k].role];
+    EXPECT_EQ(roleCount[2], 30);
+    EXPECT_EQ(roleCount[4], 130);
+    EXPECT_EQ(roleCount[3], 13);
+    EXPECT_EQ(roleCount[6], 1);
+    EXPECT_EQ(GetFighterKindEntry(178), nullptr);
+}
+
+}  // namespace
