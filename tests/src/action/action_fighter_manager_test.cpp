@@ -1,0 +1,344 @@
+#include "src/action/action_fighter_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "src/action/action_manager.h"
+#include "src/fighter/fighter_classes.h"
+#include "src/stage/stage_state.h"
+#include "tests/src/fighter/fighter_fixture.h"
+
+namespace {
+
+using fighter_test::Probe;
+using fighter_test::Record;
+using Log = std::vector<std::string>;
+
+class FighterManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CActionManager* saved = g_pActionManager;
+        g_pActionManager = nullptr;  // the manager under test stays out of any action tree
+        m = std::make_unique<CActionFighterManager>(kFighterManagerActionId, 14, 2, kActionNoParent);
+        g_pActionManager = saved;
+        StageLoadedStandIn = true;
+    }
+    void TearDown() override {
+        m.reset();
+        StageLoadedStandIn = true;
+    }
+    // Puts a probe fighter (owned by the manager from then on) into a slot.
+    Probe* Place(int32_t slot, uint32_t role, float x = 0, float y = 0, float z = 0) {
+        FighterSpawnRecord r = Record(uint8_t(role), 100);
+        r.slot = uint8_t(slot);
+        auto* p = new Probe(r, m.get());
+        p->log = &log;
+        p->tag = slot;
+        p->OnSetup();
+        p->SetPosition(EntityVec4{x, y, z, 0});
+        m->aliveMask |= SlotBit(slot);
+        m->activeMask |= SlotBit(slot);
+        m->roles[slot] = role;
+        if (role == kRolePlayer) m->playerSlot = int8_t(slot);
+        if (role == kRoleEnemy || role == kRoleNamedEnemy) m->activeOpponentMask |= SlotBit(slot);
+        if (role == kRoleEnemy || role == kRoleNamedEnemy) m->opponentMask |= SlotBit(slot);
+        return p;
+    }
+    std::unique_ptr<CActionFighterManager> m;
+    Log log;
+};
+
+TEST_F(FighterManagerTest, RequestsTakeTheLowestFreeSlotAndTheThirtyThirdIsRefused) {
+    for (int32_t i = 0; i < kFighterSlots; ++i) ASSERT_EQ(m->RequestFighter(Record()), i);
+    EXPECT_EQ(m->RequestFighter(Record()), -1);
+    EXPECT_EQ(m->pendingMask, 0xFFFFFFFFu);
+    EXPECT_EQ(m->CountOpponents(), 32);
+    m->RequestRemoval(5);  // a pending slot is freed at once
+    EXPECT_EQ(m->pendingMask & SlotBit(5), 0u);
+    EXPECT_EQ(m->RequestFighter(Record()), 5);
+}
+
+TEST_F(FighterManagerTest, RecordsWithoutAClassOrPastTheKindTableAreRefused) {
+    struct Case {
+        uint8_t role;
+        uint32_t flags;
+        uint8_t kind;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {0, 0, 0, -1}, {7, 0, 0, -1}, {255, 0, 0, -1},
+        {kRoleEnemy, kSpawnFromKindTable, 178, -1}, {kRoleEnemy, kSpawnFromKindTable, 255, -1},
+        {kRoleEnemy, kSpawnFromKindTable, 177, 0}, {kRoleEnemy, 0, 200, 1},  // the kind is not read without bit 31
+    };
+    for (const Case& c : cases) {
+        FighterSpawnRecord r = Record(c.role);
+        r.flags = c.flags;
+        r.kind = c.kind;
+        EXPECT_EQ(m->RequestFighter(r), c.want) << int(c.role) << " " << int(c.kind);
+    }
+}
+
+TEST_F(FighterManagerTest, PendingRecordsBecomeFightersOfTheirRoleOnceTheStageIsLoaded) {
+    for (uint8_t role = 1; role <= 6; ++role) ASSERT_EQ(m->RequestFighter(Record(role)), role - 1);
+    StageLoadedStandIn = false;
+    m->Update();
+    EXPECT_EQ(m->aliveMask, 0u);
+    EXPECT_EQ(m->pendingMask, 0xFC000000u);
+    StageLoadedStandIn = true;
+    m->Update();
+    EXPECT_EQ(m->pendingMask, 0u);
+    EXPECT_EQ(m->aliveMask, 0xFC000000u);
+    EXPECT_EQ(m->playerSlot, 0);
+    EXPECT_EQ(m->mannequinSlot, 4);
+    EXPECT_EQ(m->opponentMask, SlotBit(1) | SlotBit(3) | SlotBit(5));
+    EXPECT_EQ(m->npcMask, SlotBit(2));
+    EXPECT_EQ(GetPlayerFighter(), m->GetFighter(0));
+    EXPECT_TRUE(m->GetFighter(0)->IsProtagonist());
+    EXPECT_NE(dynamic_cast<Hodan*>(m->GetFighter(0)), nullptr);
+    EXPECT_TRUE(m->GetFighter(1)->IsEnemy());
+    EXPECT_TRUE(m->GetFighter(2)->IsNpc());
+    EXPECT_NE(dynamic_cast<Mannequin*>(m->GetFighter(4)), nullptr);
+    EXPECT_TRUE(m->GetFighter(5)->IsChaserClass());
+    EXPECT_EQ(GetMannequinFighter(), m->GetFighter(4));
+    // Entity numbers left at -1 are assigned from the slot; the id is of kind 54.
+    EXPECT_EQ(m->GetFighter(3)->GetEntityNumber(), 3);
+    EXPECT_EQ(m->GetFighter(3)->GetId(), (54u << 24) | 3u);
+    EXPECT_EQ(m->FindFighterById(3), m->GetFighter(3));
+    EXPECT_TRUE(m->IsFighterIdPresent(3));
+    EXPECT_FALSE(m->IsFighterIdPresent(31));
+    EXPECT_EQ(m->GetFighter(32), nullptr);
+    EXPECT_EQ(m->GetFighter(-1), nullptr);
+}
+
+TEST_F(FighterManagerTest, AKindTableRecordTakesItsRowsValues) {
+    FighterSpawnRecord r = Record(kRoleEnemy);
+    r.flags = kSpawnFromKindTable;
+    r.kind = 2;  // the third protagonist's row: role 1
+    ASSERT_EQ(m->RequestFighter(r), 0);
+    m->Update();
+    Fighter* f = m->GetFighter(0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetRole(), kRolePlayer);
+    EXPECT_STREQ(f->name, "TORIGAI");
+    EXPECT_EQ(f->GetSpawnRecord().baseValueA, 1000);
+    EXPECT_EQ(f->GetSpawnRecord().classValue, 11);
+    EXPECT_EQ(f->GetMaxHealth(), 1000);
+}
+
+TEST_F(FighterManagerTest, RemovingEnemiesKeepsPendingAlliesMannequinsAndChasers) {
+    for (uint8_t role = 2; role <= 6; ++role) m->RequestFighter(Record(role));
+    RequestRemoveEnemies();
+    m->Update();
+    EXPECT_EQ(m->aliveMask, SlotBit(1) | SlotBit(3) | SlotBit(4));
+    EXPECT_EQ(m->GetFighter(0), nullptr);
+    // Alive enemies go the same way at the next request.
+    m->RequestFighter(Record(kRoleNamedEnemy));
+    m->Update();
+    EXPECT_TRUE(m->aliveMask & SlotBit(0));
+    RequestRemoveEnemies();
+    m->Update();
+    EXPECT_EQ(m->aliveMask, SlotBit(1) | SlotBit(3) | SlotBit(4));
+    EXPECT_TRUE(AreEnemiesGone());
+}
+
+TEST_F(FighterManagerTest, RemovingThePlayerClearsThePlayerSlot) {
+    m->RequestFighter(Record(kRolePlayer));
+    m->Update();
+    ASSERT_NE(GetPlayerFighter(), nullptr);
+    for (uint32_t i = 0; i < 40; ++i) m->AddOwnedObject(100 + i);
+    EXPECT_EQ(m->ownedObjectCount, 32);  // further ids are dropped
+    m->RequestRemoval(0);
+    m->Update();
+    EXPECT_EQ(m->playerSlot, -1);
+    EXPECT_EQ(GetPlayerFighter(), nullptr);
+}
+
+TEST_F(FighterManagerTest, ThePlayersStateStepRunsAfterEveryOtherFighters) {
+    Place(0, kRolePlayer);
+    Place(1, kRoleEnemy);
+    Place(2, kRoleNpc);
+    m->Update();
+    log.clear();
+    m->PostUpdate();
+    EXPECT_EQ(log, (Log{"late 1", "late 2", "late 0"}));
+}
+
+TEST_F(FighterManagerTest, FightersOutOfTheWorldAreRemovedButThePlayerIsPutBack) {
+    Probe* player = Place(0, kRolePlayer, 1, 2, 3);
+    player->SavePlacement();
+    player->SetPosition(EntityVec4{1, -60, 3, 0});
+    Place(1, kRoleEnemy, 0, -60, 0);
+    Probe* high = Place(2, kRoleEnemy, 0, 0.5f, 0);
+    high->attributeFlags |= 1u << 13;  // high ground: the floor is at 1.0
+    Place(3, kRoleEnemy, 0, 0, 0)->airborneFrames = 241;
+    Place(4, kRoleEnemy, 0, 0, 0);
+    m->Update();
+    EXPECT_EQ(m->aliveMask, SlotBit(0) | SlotBit(4));
+    EXPECT_FLOAT_EQ(player->m_position.y, 2.0f);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "credit 1"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "credit 2"), 1);
+}
+
+TEST_F(FighterManagerTest, ListOtherFightersKeepsToTheCallersCapacity) {
+    Place(0, kRolePlayer);
+    Place(1, kRoleEnemy, 4, 0, 0);
+    Place(2, kRoleNpc, 1, 0, 0);
+    Place(3, kRoleEnemy, 0, 0, 3);
+    Place(4, kRoleEnemy, 0, 9, 2);  // height does not count
+    FighterDistanceEntry entries[4];
+    entries[3] = FighterDistanceEntry{77, -1.0f};
+    EXPECT_EQ(m->ListOtherFighters(0, entries, 3, 0, 0), 3);
+    EXPECT_EQ(entries[0].slot, 2u);
+    EXPECT_EQ(entries[1].slot, 4u);
+    EXPECT_EQ(entries[2].slot, 3u);
+    EXPECT_FLOAT_EQ(entries[1].key, 4.0f);
+    EXPECT_EQ(entries[3].slot, 77u);  // past the capacity: untouched
+    // Excluded roles: bit n is role n.
+    EXPECT_EQ(m->ListOtherFighters(0, entries, 4, 1u << kRoleEnemy, 0), 1);
+    EXPECT_EQ(entries[0].slot, 2u);
+    EXPECT_EQ(entries[1].slot, 255u);
+    EXPECT_EQ(m->ListOtherFighters(0, entries, 4, (1u << kRoleEnemy) | (1u << kRoleNpc), 0), 0);
+    EXPECT_EQ(m->ListOtherFighters(9, entries, 4, 0, 0), 0);  // n is no candidate
+}
+
+TEST_F(FighterManagerTest, ListOtherFightersWithOneOtherOrNone) {
+    Place(0, kRolePlayer);
+    FighterDistanceEntry entries[2];
+    EXPECT_EQ(m->ListOtherFighters(0, entries, 2, 0, 0), 0);
+    EXPECT_EQ(entries[0].slot, 255u);
+    EXPECT_EQ(entries[1].slot, 255u);
+    Place(6, kRoleEnemy, 3, 0, 4);
+    EXPECT_EQ(m->ListOtherFighters(0, entries, 2, 0, 0), 1);
+    EXPECT_EQ(entries[0].slot, 6u);
+    EXPECT_FLOAT_EQ(entries[0].key, 25.0f);
+}
+
+TEST_F(FighterManagerTest, DeathLeavesTheBattleAndOnlyLiveSlotsJoinIt) {
+    Probe* enemy = Place(3, kRoleEnemy);
+    enemy->Kill();
+    EXPECT_EQ(m->activeOpponentMask & SlotBit(3), 0u);
+    EXPECT_EQ(m->lastRetiredEnemySlot, 3);
+    EXPECT_TRUE(m->AreEnemiesGone());
+    enemy->Revive();
+    EXPECT_TRUE(m->activeOpponentMask & SlotBit(3));
+    EXPECT_EQ(m->lastRetiredEnemySlot, 255);
+    EXPECT_EQ(enemy->GetHealth(), 100);
+    m->roles[9] = kRoleEnemy;
+    m->JoinBattle(9);  // no fighter there
+    m->JoinBattle(40);
+    EXPECT_EQ(m->activeMask & SlotBit(9), 0u);
+    EXPECT_EQ(m->activeOpponentMask & SlotBit(9), 0u);
+    m->RemoveDefeatedOpponents();
+    EXPECT_EQ(m->removeMask, 0u);
+    enemy->Kill();
+    m->RemoveDefeatedOpponents();
+    EXPECT_EQ(m->removeMask, SlotBit(3));
+}
+
+TEST_F(FighterManagerTest, SlotWalksDirectionsAndDistances) {
+    Place(2, kRolePlayer, 0, 0, 0);
+    Place(5, kRoleEnemy, 3, 1, 0);
+    Place(9, kRoleEnemy, 0, 0, -2);
+    EXPECT_EQ(m->GetNextSlot(2, 0), 5);
+    EXPECT_EQ(m->GetNextSlot(9, 0), 255);
+    EXPECT_EQ(m->GetNextSlot(9, 1), 2);
+    EXPECT_EQ(m->GetPreviousSlot(2, 1), 9);
+    EXPECT_EQ(m->GetPreviousSlot(2, 0), 255);
+    EXPECT_EQ(m->GetPreviousSlot(0x80, 0), 9);
+    EXPECT_EQ(m->GetNextSlot(0x80, 0), 2);
+    EXPECT_EQ(m->GetDirection(2, 5), 0x4000);
+    EXPECT_EQ(m->GetRelativeDirection(2, 2), 0);
+    m->GetFighter(2)->SetAngle(0x1000);
+    EXPECT_EQ(m->GetRelativeDirection(2, 5), 0x3000);
+    EXPECT_EQ(m->GetRelativeDirection(2, 9), (0x8000 - 0x1000) & 0xFFFF);
+    EXPECT_FLOAT_EQ(m->GetDistanceSq(2, 5), 10.0f);
+    EXPECT_FLOAT_EQ(m->GetHorizontalDistanceSq(2, 5), 9.0f);
+    EXPECT_FLOAT_EQ(m->GetHeightDifference(2, 5), 1.0f);
+    EXPECT_FLOAT_EQ(m->GetDistanceSq(2, 7), 0.0f);
+}
+
+// A probe whose grab requests have a chosen phase class.
+class Grabber final : public Probe {
+public:
+    using Probe::Probe;
+    int32_t phaseClass = 1;
+    int32_t GetGrabPhaseClass(int32_t) const override { return phaseClass; }
+};
+
+TEST_F(FighterManagerTest, PairRequestsForOneTargetGoToTheLowerSlotAndToThePlayerFirst) {
+    auto place = [&](int32_t slot, uint32_t role, int32_t phaseClass) {
+        FighterSpawnRecord r = Record(uint8_t(role));
+        r.slot = uint8_t(slot);
+        auto* g = new Grabber(r, m.get());
+        g->phaseClass = phaseClass;
+        g->OnSetup();
+        m->aliveMask |= SlotBit(slot);
+        m->activeMask |= SlotBit(slot);
+        m->roles[slot] = role;
+        if (role == kRolePlayer) m->playerSlot = int8_t(slot);
+        return g;
+    };
+    Grabber* target = place(0, kRoleEnemy, 1);
+    Grabber* npc = place(1, kRoleNpc, 1);
+    Grabber* enemy = place(2, kRoleEnemy, 1);
+    npc->pendingGrabKind = enemy->pendingGrabKind = 4;
+    npc->pendingGrabPartner = enemy->pendingGrabPartner = 0;
+    m->ResolvePairRequests();
+    EXPECT_EQ(m->pairedMask, SlotBit(1));
+    EXPECT_EQ(target->grabPartnerSlot, 1);
+    EXPECT_EQ(enemy->pendingGrabKind, 0);
+    EXPECT_EQ(enemy->pendingGrabPartner, 255);
+
+    Grabber* player = place(5, kRolePlayer, 3);
+    player->pendingGrabKind = npc->pendingGrabKind = 7;
+    player->pendingGrabPartner = npc->pendingGrabPartner = 2;
+    npc->phaseClass = 3;
+    m->ResolvePairRequests();
+    EXPECT_TRUE(m->pairedMask & SlotBit(5));
+    EXPECT_EQ(npc->grabKind, 4);  // still its first pair: the second request was dropped
+    EXPECT_EQ(enemy->grabPartnerSlot, 5);
+    // A request for a fighter outside the battle is dropped.
+    enemy->pendingGrabKind = 2;
+    enemy->pendingGrabPartner = 12;
+    m->ResolvePairRequests();
+    EXPECT_EQ(enemy->pendingGrabKind, 0);
+}
+
+TEST_F(FighterManagerTest, InputModesAndTheSecondPad) {
+    Probe* a = Place(0, kRolePlayer);
+    Probe* b = Place(1, kRoleEnemy);
+    a->SetInputMode(2);
+    m->SetAllInputModes(1);
+    EXPECT_EQ(a->GetInputMode(), 2);
+    EXPECT_EQ(b->GetInputMode(), 1);
+    m->SetSecondPadFighter(1);
+    EXPECT_EQ(b->GetInputMode(), 3);
+    m->SetSecondPadFighter(0);
+    EXPECT_EQ(b->GetInputMode(), 1);
+}
+
+TEST_F(FighterManagerTest, KillingActiveEnemiesKnocksThemOutAtTheirNextStep) {
+    Place(0, kRolePlayer);
+    Probe* e = Place(1, kRoleEnemy);
+    m->Update();
+    m->PostUpdate();
+    KillActiveEnemies();
+    m->Update();
+    m->PostUpdate();
+    EXPECT_TRUE(e->IsDead());
+    EXPECT_FALSE(GetPlayerFighter()->IsDead());
+    EXPECT_EQ(m->activeOpponentMask, 0u);
+}
+
+TEST_F(FighterManagerTest, TheDestructorFreesFightersAndPendingRecords) {
+    m->RequestFighter(Record(kRolePlayer));
+    m->Update();
+    m->RequestFighter(Record(kRoleEnemy));
+    Place(7, kRoleEnemy);
+    m.reset();  // the leak check of the sanitizer build sees anything left behind
+    EXPECT_EQ(GetFighterManager(), nullptr);
+    EXPECT_EQ(GetPlayerFighter(), nullptr);
+}
+
+}  // namespace
