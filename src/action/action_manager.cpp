@@ -8,6 +8,7 @@
 #include "engine/input/input_binding.h"
 #include "src/input_device_manager.h"
 #include "src/action/action_base.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/main/system_state.h"
 #include "src/menu/home_window.h"
 #include "src/menu/pause_root.h"
@@ -401,4 +402,17 @@ void CActionManager::RemovePassNode(int32_t pass, CDrawBase* node) {
 
 CActionBase* GetActionById(int32_t id) {
     return g_pActionManager != nullptr ? g_pActionManager->GetById(id) : nullptr;
+}
+
+void CActionManager::AddHudHide(int32_t raise) {
+    if (raise != 0)
+        ++m_hudHideCount;
+    else if (m_hudHideCount > 0)
+        --m_hudHideCount;
+    SetFighterManagerLocked(m_hudHideCount > 0 ? 1 : 0);
+}
+
+void CActionManager::ResetHudHide() {
+    m_hudHideCount = 0;
+    SetFighterManagerLocked(0);
 }

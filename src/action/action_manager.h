@@ -112,6 +112,12 @@ public:
     bool IsFrameRateHalved() const;
     bool IsDrawSkipped() const;
 
+    // ---- the HUD-hide count: non-zero raises it, zero lowers it (not below 0); while it is above zero the
+    // fighter manager is locked. ResetHudHide zeroes it and unlocks.
+    void AddHudHide(int32_t raise);
+    void ResetHudHide();
+    int32_t m_hudHideCount = 0;
+
     // ---- state (read and written directly by the subsystems that drive it)
     uint8_t m_pauseLike = 0;
     uint32_t m_frameCounter = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "src/fighter/name_key.h"
 #include "src/otl/rb_tree.h"
 
 struct NameKey {
@@ -13,13 +14,7 @@ struct NameKey {
 
 // The byte sum at the start of the key first, then the whole 32 bytes as big-endian words.
 struct NameKeyLess {
-    bool operator()(const NameKey& a, const NameKey& b) const {
-        uint16_t sa, sb;
-        std::memcpy(&sa, a.bytes, 2);
-        std::memcpy(&sb, b.bytes, 2);
-        if (sa != sb) return sa < sb;
-        return std::memcmp(a.bytes, b.bytes, 32) < 0;
-    }
+    bool operator()(const NameKey& a, const NameKey& b) const { return CompareNameKeys(a.bytes, b.bytes) < 0; }
 };
 
 template <class V>

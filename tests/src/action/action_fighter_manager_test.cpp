@@ -341,4 +341,37 @@ TEST_F(FighterManagerTest, TheDestructorFreesFightersAndPendingRecords) {
     EXPECT_EQ(GetPlayerFighter(), nullptr);
 }
 
+TEST_F(FighterManagerTest, TheHudHideCountLocksTheManagerAndStopsRegeneration) {
+    CActionManager actions;
+    Probe* p = Place(0, kRolePlayer);
+    p->status->hp = 50;
+    p->SetAbility(59, 1);
+    actions.AddHudHide(1);
+    actions.AddHudHide(1);
+    actions.AddHudHide(0);
+    EXPECT_TRUE(IsFighterManagerLocked());
+    for (int i = 0; i < 10; ++i) p->RegenerateHealth();
+    EXPECT_EQ(p->GetHealth(), 50);
+    actions.AddHudHide(0);
+    actions.AddHudHide(0);  // not below zero
+    EXPECT_FALSE(IsFighterManagerLocked());
+    actions.AddHudHide(1);
+    actions.ResetHudHide();
+    EXPECT_FALSE(IsFighterManagerLocked());
+    p->RegenerateHealth();
+    EXPECT_EQ(p->GetHealth(), 51);
+}
+
+TEST_F(FighterManagerTest, TheAttachmentPoolHandsOutSixtyFourNodes) {
+    std::vector<FighterAttachmentNode*> taken;
+    while (FighterAttachmentNode* n = m->TakeAttachmentNode()) taken.push_back(n);
+    EXPECT_EQ(taken.size(), kAttachmentPoolNodes);
+    EXPECT_EQ(m->TakeAttachmentNode(), nullptr);  // an empty pool attaches nothing
+    FighterAttachmentNode stranger{};
+    m->ReturnAttachmentNode(&stranger);  // not the pool's: refused
+    EXPECT_EQ(m->TakeAttachmentNode(), nullptr);
+    m->ReturnAttachmentNode(taken[10]);
+    EXPECT_EQ(m->TakeAttachmentNode(), taken[10]);
+}
+
 }  // namespace
