@@ -8,6 +8,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/entity/entity.h"
 #include "src/fighter/fighter_lines.h"
+#include "src/fighter/fighter_math.h"
 #include "src/fighter/name_key.h"
 #include "src/hact/hact_interface_fighter.h"
 
@@ -227,4 +228,17 @@ int32_t Fighter::FillSnapshot(Snapshot* out) {
     if (WasHitByWeaponStrike()) flags |= 1u << 26;
     out->flags = flags;
     return IsLeaving();
+}
+
+EntityVec4 Fighter::GetInteractionPoint() {
+    EntityVec4 p;
+    GetPosition(&p);
+    if (IsNeutralMode5() || IsNeutralMode7()) {
+        const Vec4f ahead = RotateVectorY16(Vec4f{0.0f, 0.0f, 2.0f, 0.0f}, GetAngle());
+        p.x += ahead.x;
+        p.y += ahead.y;
+        p.z += ahead.z;
+    }
+    p.w = 0.72f;
+    return p;
 }

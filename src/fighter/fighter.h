@@ -192,6 +192,16 @@ public:
     void MarkLedgeFall() { battleFlags |= 1u; }
     void NoteTouch() { touchHistory |= 1u; }
 
+    // Pressed command bit 12; pressed command bit 7, or state 23 with its flag byte set.
+    int32_t IsCommand12() const { return (inputRecord.pressed >> 12) & 1; }
+    int32_t IsCommand7OrState23() const {
+        return (inputRecord.pressed & (1u << 7)) || (state == kStateSpecial && specialFlagByte != 0) ? 1 : 0;
+    }
+    // False when attribute bit 4 or protection bit 22 forbids it.
+    virtual int32_t CanBeGrabbed() const { return (attributeFlags & (1u << 4)) || (protectFlags & (1u << 22)) ? 0 : 1; }
+    // In neutral modes 5 and 7 the point two units ahead, else the position; w is 0.72.
+    EntityVec4 GetInteractionPoint();
+
     // Simple values.
     int32_t GetState() const { return state; }
     int32_t GetRequestedState() const { return requestedState; }
@@ -522,6 +532,7 @@ public:
     int32_t waitLayerMotion = 0, waitMotion = 0;
     uint32_t effectFlags = 0;
     uint8_t specialWait = 0;
+    uint8_t specialFlagByte = 0;
     uint8_t stateLocked = 0;      // kept apart from the record's flag bit 26 (collision off at creation)
     uint8_t perFrameByte = 0;
     uint32_t perFrameWords[8] = {};

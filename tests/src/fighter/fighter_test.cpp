@@ -136,4 +136,25 @@ TEST(FighterKindTable, ProtagonistRowsAndTheTableBounds) {
     EXPECT_EQ(GetFighterKindEntry(178), nullptr);
 }
 
+TEST(Fighter, SmallQuestionsOfInputGrabsAndTheInteractionPoint) {
+    Fighter f(Record());
+    f.OnSetup();
+    fighter_test::Frame(f);
+    f.inputRecord.pressed = 1u << 12;
+    EXPECT_TRUE(f.IsCommand12());
+    EXPECT_FALSE(f.IsCommand7OrState23());
+    EXPECT_TRUE(f.CanBeGrabbed());
+    f.protectFlags |= 1u << 22;
+    EXPECT_FALSE(f.CanBeGrabbed());
+    f.SetPosition(EntityVec4{1, 0, 1, 0});
+    f.SetAngle(0x4000);
+    EntityVec4 p = f.GetInteractionPoint();
+    EXPECT_FLOAT_EQ(p.x, 1.0f);
+    EXPECT_FLOAT_EQ(p.w, 0.72f);
+    f.neutralMode = 5;
+    p = f.GetInteractionPoint();
+    EXPECT_NEAR(p.x, 3.0f, 1e-6f);
+    EXPECT_NEAR(p.z, 1.0f, 1e-6f);
+}
+
 }  // namespace
