@@ -722,3 +722,14 @@ bool IsFighterManagerLocked() {
 void RevivePlayer() {
     if (Fighter* p = GetPlayerFighter()) p->Revive();
 }
+void SetPlayerHeatFull(int32_t fill) {
+    Fighter* p = GetPlayerFighter();
+    if (p == nullptr) return;
+    if (fill)
+        p->AddHeat(int32_t(p->GetMaxHeat() + 1.0f));
+    else
+        p->AddHeat(int32_t(-p->GetHeat() - 1.0f));
+}
+void StartPlayerHeatAction(int32_t /*value*/) {
+    if (Fighter* p = GetPlayerFighter()) p->RequestHeatAction();
+}

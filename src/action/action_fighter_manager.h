@@ -169,3 +169,7 @@ void RequestRemoveAllButPlayer();
 void SetFighterManagerLocked(int32_t on);
 bool IsFighterManagerLocked();
 void RevivePlayer();
+// Fills (non-zero) or empties the player's heat through its clamped AddHeat.
+void SetPlayerHeatFull(int32_t fill);
+// Asks the live player for a heat action; the value is passed on and not used.
+void StartPlayerHeatAction(int32_t value);

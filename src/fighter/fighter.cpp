@@ -242,3 +242,12 @@ EntityVec4 Fighter::GetInteractionPoint() {
     p.w = 0.72f;
     return p;
 }
+
+bool Fighter::IsPathBlocked(const float offset[3]) {
+    EntityVec4 p;
+    GetPosition(&p);
+    const float from[4] = {p.x, p.y + 0.75f, p.z, 0.0f};
+    const Vec4f turned = RotateVectorY16(Vec4f{offset[0], offset[1], offset[2], 0.0f}, GetAngle());
+    const float to[4] = {from[0] + turned.x, from[1] + turned.y, from[2] + turned.z, 0.0f};
+    return IsFighterLineBlocked(from, to, 1);
+}

@@ -201,6 +201,9 @@ public:
     virtual int32_t CanBeGrabbed() const { return (attributeFlags & (1u << 4)) || (protectFlags & (1u << 22)) ? 0 : 1; }
     // In neutral modes 5 and 7 the point two units ahead, else the position; w is 0.72.
     EntityVec4 GetInteractionPoint();
+    // Whether collision of class 1 lies between 0.75 above the fighter and that point plus a local offset
+    // turned by the fighter's heading.
+    bool IsPathBlocked(const float offset[3]);
 
     // Simple values.
     int32_t GetState() const { return state; }

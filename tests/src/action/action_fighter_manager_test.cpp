@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "src/action/action_manager.h"
@@ -372,6 +373,36 @@ TEST_F(FighterManagerTest, TheAttachmentPoolHandsOutSixtyFourNodes) {
     EXPECT_EQ(m->TakeAttachmentNode(), nullptr);
     m->ReturnAttachmentNode(taken[10]);
     EXPECT_EQ(m->TakeAttachmentNode(), taken[10]);
+}
+
+// A player with a clamped heat value, as the player's heat gauge keeps it.
+class HeatPlayer final : public Probe {
+public:
+    using Probe::Probe;
+    float heat = 40.0f;
+    int32_t heatRequests = 0;
+    float GetHeat() const override { return heat; }
+    float GetMaxHeat() const override { return 300.0f; }
+    int32_t AddHeat(int32_t n) override {
+        heat = std::min(std::max(heat + float(n), 0.0f), 300.0f);
+        return 1;
+    }
+    void RequestHeatAction() override { ++heatRequests; }
+};
+
+TEST_F(FighterManagerTest, PlayerHeatIsFilledOrEmptiedThroughItsClamp) {
+    FighterSpawnRecord r = Record(kRolePlayer);
+    auto* p = new HeatPlayer(r, m.get());
+    m->fighters[0] = p;
+    m->aliveMask = m->activeMask = SlotBit(0);
+    m->roles[0] = kRolePlayer;
+    m->playerSlot = 0;
+    SetPlayerHeatFull(1);
+    EXPECT_FLOAT_EQ(p->heat, 300.0f);
+    SetPlayerHeatFull(0);
+    EXPECT_FLOAT_EQ(p->heat, 0.0f);
+    StartPlayerHeatAction(5);
+    EXPECT_EQ(p->heatRequests, 1);
 }
 
 }  // namespace

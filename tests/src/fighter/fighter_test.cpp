@@ -107,7 +107,11 @@ TEST(Fighter, LinesOfSightAskTheCollisionClassOfTheQuestion) {
     EXPECT_EQ(g_lastClass, 4u);
     EXPECT_TRUE(a.HasClearLineTo(&b));
     EXPECT_EQ(g_lastClass, 19u);
+    const float ahead[3] = {0, 0, 1};
+    EXPECT_FALSE(a.IsPathBlocked(ahead));
+    EXPECT_EQ(g_lastClass, 1u);
     g_blockEverything = true;
+    EXPECT_TRUE(a.IsPathBlocked(ahead));
     EXPECT_FALSE(a.HasLineOfSightTo(&b, 0));
     EXPECT_FALSE(a.HasLineOfSightTo(nullptr, 0));
     EXPECT_FALSE(a.HasLineOfSightToSlot(3, 0));  // no manager: no fighter in that slot
