@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "src/action/action_manager.h"
+#include "src/fighter/enemy_manager.h"
 #include "src/fighter/fighter_classes.h"
 #include "src/stage/stage_state.h"
 #include "tests/src/fighter/fighter_fixture.h"
@@ -403,6 +404,46 @@ TEST_F(FighterManagerTest, PlayerHeatIsFilledOrEmptiedThroughItsClamp) {
     EXPECT_FLOAT_EQ(p->heat, 0.0f);
     StartPlayerHeatAction(5);
     EXPECT_EQ(p->heatRequests, 1);
+}
+
+TEST_F(FighterManagerTest, ALeavingEnemyIsRemovedWhenItsCountdownRunsOut) {
+    Place(0, kRolePlayer);
+    FighterSpawnRecord r = Record(kRoleEnemy);
+    r.slot = 1;
+    auto* e = new Enemy(r, m.get());
+    e->OnSetup();
+    m->fighters[1] = e;
+    m->aliveMask |= SlotBit(1);
+    m->activeMask |= SlotBit(1);
+    m->roles[1] = kRoleEnemy;
+    e->stateFlags |= kStateFlagLeaving;
+    e->leaveCountdown = 90;
+    e->damageCooldown = 3;  // the countdown waits while the cooldown runs
+    for (int i = 0; i < 40; ++i) {
+        m->Update();
+        m->PostUpdate();
+    }
+    EXPECT_EQ(e->leaveCountdown, 90 - 38);
+    EXPECT_FLOAT_EQ(e->GetLeaveFade(), 52.0f / 60.0f);
+    for (int i = 0; i < 60; ++i) {
+        m->Update();
+        m->PostUpdate();
+    }
+    EXPECT_EQ(m->GetFighter(1), nullptr);
+    EXPECT_EQ(m->aliveMask, SlotBit(0));
+}
+
+TEST_F(FighterManagerTest, AMissionBattleStartResetsTheFightersAndTheEnemyManager) {
+    Probe* p = Place(0, kRolePlayer, 4, 0, 0);
+    p->status->hp = 0;
+    m->AddOwnedObject(12);
+    const uint32_t resets = m->enemyManager->m_resets;
+    m->StartMissionBattle(1);
+    EXPECT_EQ(m->enemyManager->m_resets, resets + 1);
+    EXPECT_EQ(p->GetHealth(), 1);
+    EXPECT_FLOAT_EQ(p->savedPosition.x, 4.0f);
+    EXPECT_EQ(m->ownedObjectCount, 0);
+    EXPECT_EQ(m->battleEventIndex, 0);
 }
 
 }  // namespace
