@@ -8,11 +8,16 @@
 #include "engine/gs/gs_model_draw.h"
 #include "engine/gs/vb_draw.h"
 #include "engine/gs/gs_render.h"
+#include "engine/gs/render_context.h"
 #include "engine/gs/uv_anim.h"
 #include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/model_prepare.h"
+#include "engine/system/job.h"
 #include "src/fighter/name_key.h"
+#include "src/scene/culling.h"
+#include "src/scene/frame_jobs.h"
+#include "src/scene/visibility_jobs.h"
 #include "src/stage/stage_draw_nodes.h"
 
 namespace {
@@ -93,6 +98,7 @@ void CMesh::Adopt(vqd::cgs_model* acquired) {
     model = acquired;
     if (model == nullptr) return;
     BuildPassMasks();
+    BuildVisibility();
     partIdBase = MeshTakePartIdBlock();
 }
 
@@ -101,14 +107,56 @@ CMesh::~CMesh() {
     vqd::heap_free(maskBlock);
     maskBlock = nullptr;
     materialMasks = objectMasks = nullptr;
+    vqd::heap_free(visibilityBlock);
+    visibilityBlock = nullptr;
+    objectVisible = nullptr;
+    objectDepth = nullptr;
+    meshVisible = nullptr;
+    objectSpheres = nullptr;
     if (model != nullptr) vqd::cgs_model_release(model);
     model = nullptr;
 }
 
 void CMesh::WaitCullJobs() {
-    // Tickets are only set by the culling helpers; none is pending without them.
+    // The culling job writes into this mesh's visibility block: it must be over before the block goes.
+    WaitCullJob();
+    WaitAuxJob();
+}
+
+void CMesh::WaitCullJob() {
+    if (cullTicket != 0) vqd::job_wait_batch(uint32_t(cullTicket));
     cullTicket = 0;
+}
+
+void CMesh::WaitAuxJob() {
+    if (auxTicket != 0) vqd::job_wait_batch(uint32_t(auxTicket));
     auxTicket = 0;
+}
+
+void CMesh::BuildVisibility() {
+    // Visibility bytes, then (at the next 64-byte boundary) one depth per object, the spheres (16-byte
+    // aligned) and one flag per mesh number (the section count: mesh numbers are below it).
+    const uint32_t objects = ObjectCount(), sections = SectionCount();
+    if (objects + sections == 0) return;
+    const size_t visibleBytes = (size_t(objects) + 63) & ~size_t(63);
+    const size_t depthBytes = (sizeof(float) * objects + 15) & ~size_t(15);
+    const size_t sphereBytes = sizeof(float[4]) * objects;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    visibilityBlock = vqd::heap_alloc_aligned_tagged(visibleBytes + depthBytes + sphereBytes + sections + 1, 64,
+                                                     mesh_core::kSource, __LINE__);
+    vqd::heap_pop_category();
+    if (visibilityBlock == nullptr) return;
+    auto* base = static_cast<uint8_t*>(visibilityBlock);
+    objectVisible = base;
+    objectDepth = reinterpret_cast<float*>(base + visibleBytes);
+    objectSpheres = reinterpret_cast<float (*)[4]>(base + visibleBytes + depthBytes);
+    meshVisible = base + visibleBytes + depthBytes + sphereBytes;
+    std::memset(objectVisible, 1, objects);
+    for (uint32_t j = 0; j < objects; ++j) {
+        objectDepth[j] = 0.0f;
+        std::memcpy(objectSpheres[j], model->volumes[j].bounds[0], sizeof objectSpheres[j]);
+    }
+    std::memset(meshVisible, 1, sections);
 }
 
 void CMesh::ShaderName(uint32_t i, char out[31]) const {
@@ -492,3 +540,65 @@ void CMesh::DrawStagePart() { StagePart(false, false, 0.0f); }
 void CMesh::DrawStagePartAtDepth(float depth) { StagePart(false, true, depth); }
 void CMesh::DrawStagePartShadow() { StagePart(true, false, 0.0f); }
 void CMesh::DrawStagePartShadowAtDepth(float depth) { StagePart(true, true, depth); }
+
+namespace {
+namespace mesh_cull {
+constexpr float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+
+// The calling thread's current camera view (the identity without a render context).
+void CurrentView(float (*view)[4]) {
+    if (const vqd::render_context* c = vqd::gs_current_render_context())
+        std::memcpy(view, c->transform.view.m, sizeof(float[4][4]));
+    else
+        std::memcpy(view, kIdentity, sizeof(float[4][4]));
+}
+}  // namespace mesh_cull
+}  // namespace
+
+bool CMesh::ModelBoxInView(const float (*matrix)[4]) const {
+    if (model == nullptr) return false;
+    // Without a view volume nothing is culled.
+    if (g_pCullingFOV == nullptr) return true;
+    float view[4][4];
+    mesh_cull::CurrentView(view);
+    return g_pCullingFOV->IsOrientedBoxVisible(nullptr, model->bounds[0], model->bounds[1], matrix, view) != 0;
+}
+
+void CMesh::SubmitObjectCulling(const float (*matrix)[4]) {
+    WaitCullJob();
+    const uint32_t objects = ObjectCount();
+    if (objectVisible == nullptr || objects == 0) return;
+    if (!ModelBoxInView(matrix)) {
+        std::memset(objectVisible, 0, objects);
+        return;
+    }
+    // The placement travels in this frame's job-parameter record; when the frame's records are used up
+    // the caller's matrix is read at once (the job keeps its own copy of the product).
+    const float (*placement)[4] = matrix;
+    if (uint8_t* record = AllocFrameTaskRecord()) {
+        std::memcpy(record, matrix, sizeof(float[4][4]));
+        placement = reinterpret_cast<const float (*)[4]>(record);
+    }
+    cullTicket = int32_t(CullSpheresJobs(objectVisible, reinterpret_cast<int32_t*>(objectDepth), objectSpheres, objects,
+                                         placement));
+}
+
+void CMesh::SubmitObjectCullingStatic() { SubmitObjectCulling(mesh_cull::kIdentity); }
+
+void CMesh::CullObjectsNow() {
+    WaitCullJob();
+    const uint32_t objects = ObjectCount();
+    if (objectVisible == nullptr || objects == 0) return;
+    // The kernel itself on this thread: every object of this mesh in one pass.
+    const int32_t ticket = int32_t(CullSpheresJobs(objectVisible, reinterpret_cast<int32_t*>(objectDepth),
+                                                   objectSpheres, objects, mesh_cull::kIdentity));
+    if (ticket != 0) vqd::job_wait_batch(uint32_t(ticket));
+    cullTicket = 0;
+}
+
+void CMesh::ShowAllMeshesIfInView(const float (*matrix)[4]) {
+    if (meshVisible != nullptr && ModelBoxInView(matrix)) std::memset(meshVisible, 1, SectionCount());
+    auxTicket = 0;
+}
+
+void CMesh::ShowAllMeshesIfInViewStatic() { ShowAllMeshesIfInView(mesh_cull::kIdentity); }

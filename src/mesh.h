@@ -77,6 +77,20 @@ public:
     void DrawStagePartShadow();
     void DrawStagePartShadowAtDepth(float depth);
 
+    // Per-object culling against the calling thread's camera. SubmitObjectCulling tests the model's box
+    // placed by matrix (row layout) and, when it may be seen, submits a job that writes every object's
+    // visibility byte and view depth; otherwise every object is marked unseen. The Static forms use the
+    // identity placement; CullObjectsNow tests the objects at once on the calling thread.
+    void SubmitObjectCulling(const float (*matrix)[4]);
+    void SubmitObjectCullingStatic();
+    void CullObjectsNow();
+    // Marks every mesh number visible when the model's box (placed by matrix) may be seen; clears auxTicket.
+    void ShowAllMeshesIfInView(const float (*matrix)[4]);
+    void ShowAllMeshesIfInViewStatic();
+    // Wait for the pending job of the ticket (when there is one), then clear it.
+    void WaitCullJob();
+    void WaitAuxJob();
+
     // Frames at 60 a second that the longest material animation lasts (computed once).
     int32_t GetMaterialAnimFrames();
     // False when this mesh's part id of part index p is on the hidden-part list.
@@ -109,6 +123,13 @@ public:
     int32_t auxTicket = 0;
     int32_t animFrames = -1;
     int32_t partIdBase = 0;
+    // Written by the object culling (read only after WaitCullJob): one visibility byte and one view depth
+    // (negative in front) per object; one visibility flag per mesh number. Everything is shown until culled.
+    uint8_t* objectVisible = nullptr;
+    float* objectDepth = nullptr;
+    uint8_t* meshVisible = nullptr;
+    float (*objectSpheres)[4] = nullptr;  // each object's bounding sphere (centre, radius), for the culling job
+    void* visibilityBlock = nullptr;
 
 protected:
     // Sets the blend mode and the depth mode (low four bits) for a draw.
@@ -118,6 +139,8 @@ private:
     void StagePart(bool shadow, bool atDepth, float depth);
     void DrawMaterialSections(uint32_t material);
     void WaitCullJobs();
+    void BuildVisibility();
+    bool ModelBoxInView(const float (*matrix)[4]) const;
     void Adopt(vqd::cgs_model* acquired);
     void BuildPassMasks();
 };

@@ -10,6 +10,7 @@
 #include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
 #include "engine/system/debug_output.h"
+#include "engine/system/job.h"
 
 namespace {
 namespace stage_mesh {
@@ -155,15 +156,9 @@ bool CStageMesh::Setup() {
         textureTable = Alloc<uint32_t>(model->texture_count);
         if (model->texture_count != 0 && textureTable == nullptr) return Refuse("out of memory");
     }
-    // The visibility bytes and depths the culling writes, and the per-mesh flags: shown until culled.
-    const size_t visible = (size_t(objectCount) + 63) & ~size_t(63);
-    visibilityBlock = Alloc<uint8_t>(visible + sizeof(float) * objectCount + SectionCount() + 1);
-    if (visibilityBlock == nullptr) return Refuse("out of memory");
-    objectVisible = static_cast<uint8_t*>(visibilityBlock);
-    objectDepth = reinterpret_cast<float*>(objectVisible + visible);
-    meshVisible = reinterpret_cast<uint8_t*>(objectDepth + objectCount);
-    std::memset(objectVisible, 1, objectCount);
-    std::memset(meshVisible, 1, SectionCount());
+    // The visibility bytes, depths and per-mesh flags are the base mesh's (shown until culled).
+    if (objectCount != 0 && (objectVisible == nullptr || objectDepth == nullptr || meshVisible == nullptr))
+        return Refuse("out of memory");
     setUp = true;
     return true;
 }
@@ -402,7 +397,6 @@ void CStageMesh::Teardown() {
     vqd::heap_free(instanceBinStorage);
     vqd::heap_free(listStorage);
     vqd::heap_free(textureTable);
-    vqd::heap_free(visibilityBlock);
     records = nullptr;
     instances = nullptr;
     groups = nullptr;
@@ -414,10 +408,6 @@ void CStageMesh::Teardown() {
     instanceBinStorage = nullptr;
     listStorage = nullptr;
     textureTable = nullptr;
-    visibilityBlock = nullptr;
-    objectVisible = nullptr;
-    objectDepth = nullptr;
-    meshVisible = nullptr;
     binCount = objectCount = instanceCount = groupCount = 0;
     for (auto* l : {&listA, &listB, &collected, &instTranslucent, &instCaster, &instIndividual, &instNearPlain}) *l = {};
 }
@@ -649,9 +639,10 @@ void CStageMesh::Walk() {
     if (g_StageImmediateFade) meshFlags |= kStageMeshImmediate;
     else meshFlags &= uint16_t(~kStageMeshImmediate);
     if (meshFlags & kStageMeshWalkDue) {
+        if (binResetTicket != 0) vqd::job_wait_batch(uint32_t(binResetTicket));
         binResetTicket = 0;
-        cullTicket = 0;
-        auxTicket = 0;
+        WaitAuxJob();
+        WaitCullJob();
         const uint16_t first = model->nodes[0].first_child;
         if (first != kNoNode) WalkNodes(first, false);
         if (instanceCount != 0 && instancesBuilt) WalkInstances();

@@ -153,12 +153,6 @@ public:
     // Empties every bin (the bin-reset job's work).
     void ResetBins();
 
-    // The per-object visibility bytes and view depths written by the culling, and the per-mesh visibility
-    // flags (one per mesh number).
-    uint8_t* objectVisible = nullptr;
-    float* objectDepth = nullptr;
-    uint8_t* meshVisible = nullptr;
-
     float V[4][4] = {};
     float M[4][4] = {};
     uint16_t meshFlags = 0;
@@ -204,7 +198,6 @@ private:
     StageList<StageObjectRecord*>* instanceBins = nullptr;  // near then far: 2 variants x groups each
     StageObjectRecord** instanceBinStorage = nullptr;
     StageObjectRecord** listStorage = nullptr;
-    void* visibilityBlock = nullptr;
 };
 
 // Sets the four fade thresholds from the stage id; returns stage id - 84 (0 on the city stage).
