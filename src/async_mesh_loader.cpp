@@ -123,8 +123,9 @@ int32_t CAsyncMeshClient::StepMeshLoad() {
                 l->ReleaseClaim();
                 break;
             }
+            // Polled at once: a model that is already resident finishes in this very step.
             meshLoadState = kMeshLoadPolling;
-            break;
+            [[fallthrough]];
         }
         case kMeshLoadPolling: {
             if (l == nullptr || l->current != this) {

@@ -141,7 +141,11 @@ TEST_F(AsyncMeshLoaderTest, ClientsReadyInTheSameFrameTakeTurns) {
     Client a("crate", {}, folder), b("barrel", {}, folder);
     Frame({&a, &b});
     EXPECT_EQ(AsyncMeshLoader()->current == &a || a.Settled(), true);
-    EXPECT_EQ(b.meshLoadState, CAsyncMeshClient::kMeshLoadWaiting);  // the loader was taken
+    // The loader was taken; only a build that finished within a's first step (it polls at once) frees it
+    // for b in the same frame.
+    if (!a.Settled()) {
+        EXPECT_EQ(b.meshLoadState, CAsyncMeshClient::kMeshLoadWaiting);
+    }
     ASSERT_TRUE(RunUntilSettled({&a, &b}));
     EXPECT_EQ(a.meshLoadState, CAsyncMeshClient::kMeshLoadDone);
     EXPECT_EQ(b.meshLoadState, CAsyncMeshClient::kMeshLoadDone);
