@@ -9,8 +9,10 @@
 #include "engine/base/matrix_affine.h"
 #include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
+#include "engine/gs/render_context.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/job.h"
+#include "src/light_manager/light_manager.h"
 
 namespace {
 namespace stage_mesh {
@@ -727,8 +729,51 @@ void Group(CStageMesh* mesh, StageObjectRecord* r, uint16_t group, int32_t blend
     }
 }
 
+// The light-state mode switched for one draw body and put back when the body ends (also by unwinding).
+class LightModeScope {
+public:
+    LightModeScope(CActLightManager* lights, int32_t mode) : lights_(lights) {
+        if (lights_ != nullptr) previous_ = lights_->SetLightStateMode(mode);
+    }
+    ~LightModeScope() {
+        if (lights_ != nullptr) lights_->SetLightStateMode(previous_);
+    }
+    LightModeScope(const LightModeScope&) = delete;
+    LightModeScope& operator=(const LightModeScope&) = delete;
+
+private:
+    CActLightManager* lights_;
+    int32_t previous_ = 0;
+};
+
+// The light manager when it lights the calling thread's draws (light set 0 switches lighting off).
+CActLightManager* ObjectLights() {
+    CActLightManager* lights = GetLightManager();
+    const uint32_t slot = vqd::gs_worker_slot();
+    if (lights == nullptr || slot >= kLightSlots || lights->lightSet[slot] == 0) return nullptr;
+    return lights;
+}
+
+// Binds the object's local lights (placed by the mesh's world matrix), or none.
+void BindObjectLights(CActLightManager* lights, const CStageMesh* mesh, const StageObjectRecord* r) {
+    if (r->lightCount == 0) {
+        lights->UnbindStageLights();
+        return;
+    }
+    const float* c = r->sphere;
+    float p[3];
+    for (int a = 0; a < 3; ++a) p[a] = c[0] * mesh->M[0][a] + c[1] * mesh->M[1][a] + c[2] * mesh->M[2][a] + mesh->M[3][a];
+    lights->BindStageLightsForModel(p, r->lights, r->lightCount);
+}
+
 void Blended(CStageMesh* mesh, StageObjectRecord* r, bool caster, bool visibleOnly) {
+    CActLightManager* lights = ObjectLights();
+    // Lit with the object's own lights in mode 1; an object that follows the stage's override draws in
+    // mode 0. The mode in force before the body comes back after it.
+    LightModeScope lit(lights, 1);
+    if (lights != nullptr) BindObjectLights(lights, mesh, r);
     vqd::gs_mesh_set_culling((r->flags & kStageObjTwoSided) ? 2 : 0);
+    LightModeScope overridden((r->flags & kStageObjOverride) ? lights : nullptr, 0);
     vqd::gs_render_state_block& s = vqd::gs_render_state();
     if (!caster) s.colour[3] = r->alpha;
     Group(mesh, r, caster ? 0x22 : 0x33, 0, 1, MaterialOp::Begin, visibleOnly);

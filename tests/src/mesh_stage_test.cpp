@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/library_context.h"
 #include "engine/base/matrix_affine.h"
+#include "engine/gs/render_context.h"
 #include "engine/gs/name_table.h"
 #include "engine/system/task_thread.h"
+#include "src/action/action_base.h"
+#include "src/action/action_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "tests/src/mesh_fixture.h"
 #include "tests/support/stage_mesh_writer.h"
 
@@ -563,4 +568,111 @@ TEST_F(StageMesh, WalksOfSeveralMeshesRunTogetherOnTheTaskThreads) {
 }
 
 }  // namespace stage_mesh_test
+}  // namespace
+
+namespace {
+namespace stage_light_test {
+
+class StageLights : public mesh_fixture::MeshGraphics {
+protected:
+    void SetUp() override {
+        MeshGraphics::SetUp();
+        madeScratch = vqd::g_library_context->scratch_block == nullptr && vqd::scratch_block_create(0x100000) == 0;
+        previous = vqd::gs_current_render_context();
+        vqd::gs_set_current_render_context(&context);
+        // An action manager of the test's own owns the light manager and the animation action it makes.
+        manager = new CActionManager();
+        previousManager = g_pActionManager;
+        g_pActionManager = manager;
+        lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+        SLightPointDesc light = {};
+        light.light.kind = kLightKindPoint;
+        light.light.radius = 50.0f;
+        light.light.intensity = 1.0f;
+        light.enabled = 1;
+        light.mask = kPointLightChara | kPointLightStage;
+        light.id = 42;
+        ASSERT_EQ(lights->AddBankLight(light), 42);
+    }
+    void TearDown() override {
+        delete mesh;
+        manager->DestroyAll();  // the light manager and its animation action
+        delete manager;
+        g_pActionManager = previousManager;
+        vqd::gs_set_current_render_context(previous);
+        if (madeScratch) vqd::scratch_block_release();
+        MeshGraphics::TearDown();
+    }
+    // A stage mesh of one class-b object, lit by bank light 42 or by none.
+    StageObjectRecord* Make(uint8_t flags, uint8_t lightCount) {
+        zelk_test::stage_layout l;
+        zelk_test::stage_node n;
+        n.name = "lamp";
+        n.sections = {"s_b1d"};
+        n.attributes.flags = flags;
+        n.attributes.lights = lightCount;
+        n.attributes.light_a = 42;
+        l.objects = {n};
+        const int32_t handle = Build(zelk_test::stage_model_gmd(zelk_test::stage_model_from_layout(l)));
+        EXPECT_GT(handle, 0);
+        vqd::gs_model_from_handle(uint32_t(handle))->kind = uint16_t(kStageModelKind);
+        delete mesh;
+        mesh = new CStageMesh(handle);
+        ReleaseModelHandle(handle);
+        EXPECT_TRUE(mesh->IsStage());
+        const vqd::gs_name_key key = vqd::gs_make_name_key("lamp");
+        for (uint32_t j = 0; j < mesh->ObjectRecordCount(); ++j)
+            if (mesh->model->node_names->names[mesh->model->volumes[j].node] == key) return mesh->Record(j);
+        return nullptr;
+    }
+    int32_t Mode() const { return lights->lightStates[0][lights->lightStateDepth[0]].mode; }
+
+    bool madeScratch = false;
+    CActionManager* manager = nullptr;
+    CActionManager* previousManager = nullptr;
+    vqd::render_context context;
+    vqd::render_context* previous = nullptr;
+    CActLightManager* lights = nullptr;
+    CStageMesh* mesh = nullptr;
+};
+
+TEST_F(StageLights, BlendedAndCasterBodiesBindTheObjectsOwnLightsAndPutTheModeBack) {
+    StageObjectRecord* r = Make(0, 1);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->lightCount, 1);
+    lights->lightStates[0][lights->lightStateDepth[0]].mode = 5;
+    vqd::gs_clear_mesh_draws();
+    StageObjDrawCaster(mesh, r);
+    EXPECT_EQ(vqd::gs_render_state().draw_count, 1u);
+    EXPECT_EQ(lights->lastBinding[0].kind, 1);  // stage lights
+    EXPECT_EQ(lights->lastBinding[0].count, 1);
+    EXPECT_EQ(lights->lastBinding[0].idA, 42);
+    EXPECT_EQ(Mode(), 5);  // the mode in force before the body
+
+    // Without local lights the point-light slots are switched off.
+    r = Make(kStageObjOverride, 0);
+    lights->lastBinding[0] = {};
+    lights->lastBinding[0].valid = 1;
+    StageObjDrawBlended(mesh, r);
+    EXPECT_EQ(lights->lastBinding[0].kind, 1);
+    EXPECT_EQ(lights->lastBinding[0].valid, 0);
+    EXPECT_EQ(Mode(), 5);
+
+    // Light set 0 (lighting off for this thread): nothing is bound and the mode is not touched.
+    r = Make(0, 1);
+    lights->lightSet[0] = 0;
+    lights->lastBinding[0] = {};
+    StageObjDrawCaster(mesh, r);
+    EXPECT_EQ(lights->lastBinding[0].valid, 0);
+    EXPECT_EQ(lights->lastBinding[0].idA, 0);
+    EXPECT_EQ(Mode(), 5);
+
+    // The shadow bodies bind no lights.
+    lights->lightSet[0] = 1;
+    lights->lastBinding[0] = {};
+    StageObjDrawShadow(mesh, r);
+    EXPECT_EQ(lights->lastBinding[0].idA, 0);
+}
+
+}  // namespace stage_light_test
 }  // namespace
