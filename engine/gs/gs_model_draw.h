@@ -1,7 +1,8 @@
 // The render backend's calls that draw models into the calling thread's render context: shader time,
 // detail flag, lighting switch, render state, node matrices, matrix palettes, world matrix and indexed
-// draws. Minimal for now: except for the section draws themselves (vb_draw.h), each call keeps what it was
-// given in the calling thread's record so that the drawing code above can be tested.
+// draws. Minimal for now: except for the section draws (vb_draw.h) and the node palette (model_palette.cpp),
+// each call keeps what it was given in the calling thread's record so that the drawing code above can be
+// tested.
 #pragma once
 
 #include <cstdint>
@@ -88,15 +89,10 @@ inline void gs_set_render_state(int32_t state, int32_t blend_state) {
     gs_thread_draw_record().blend_state = blend_state;
 }
 
-// Computes the model's node matrices against the base into `out`, or into the calling thread's scratch
-// palette when `out` is null; returns the matrices written.
-inline float (*gs_model_calc_node_matrices(const cgs_model* /*model*/, float (*out)[16],
-                                          const float (*base)[16]))[16] {
-    thread_local float scratch[kGsScratchPaletteMatrices][16];
-    ++gs_thread_draw_record().node_matrix_calcs;
-    (void)base;  // nothing is computed without the render backend
-    return out != nullptr ? out : scratch;
-}
+// The model's 4x4 palette: transpose(B x N) per node (B the node's inverse bind matrix when the model has
+// one for it, N its world matrix from `in`); null arrays are the calling thread's node scratch. Returns the
+// output (model_palette.cpp; the other builders are in model_palette.h).
+float (*gs_model_calc_node_matrices(const cgs_model* model, float (*out)[16], const float (*in)[16]))[16];
 
 // Uploads the matrices that the node index list picks from the palette into the calling thread's palette.
 inline void gs_upload_matrix_palette(const float (*/*palette*/)[16], const uint16_t* nodes, uint32_t count,

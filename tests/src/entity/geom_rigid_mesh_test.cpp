@@ -169,7 +169,12 @@ TEST_F(RigidMeshTest, NodeMatricesStackEachNodeOnItsParent) {
     g.SetPosition({10, 0, 0, 0});
     const uint32_t calcs = vqd::gs_thread_draw_record().node_matrix_calcs;
     g.UpdateTransform();
-    const float(*n)[16] = g.NodeMatrices();
+    // The current matrices are the node matrices' array: the model's palette (each node matrix transposed)
+    // replaces them in place; read back in row layout.
+    float n[3][16];
+    for (int i = 0; i < 3; ++i)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) n[i][r * 4 + c] = g.NodeMatrices()[i][c * 4 + r];
     ExpectTranslation(n[0], 11, 0, 0, "root on the world matrix");
     ExpectTranslation(n[1], 11, 2, 0, "first child on the root");
     ExpectTranslation(n[2], 14, 0, 0, "second child on the root, not on its sibling");
