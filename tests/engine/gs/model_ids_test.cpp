@@ -1,0 +1,98 @@
+#include "engine/gs/model_ids.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/gs/gs_context.h"
+#include "engine/gs/name_table.h"
+#include "engine/gs/gs_resources.h"
+#include "engine/gs/release_queue.h"
+#include "engine/gs/render_release_queue.h"
+#include "engine/model/model_instance.h"
+#include "tests/engine/gs/gs_fixture.h"
+#include "tests/support/gmd_writer.h"
+
+namespace {
+namespace model_ids_test {
+
+class ModelIds : public gs_test::Graphics {
+protected:
+    void SetUp() override {
+        Graphics::SetUp();
+        vqd::render_release_queue_reset();
+        // The drops the render side makes act at once here (no hand-on to the graphics layer's own
+        // release thread), so the test sees when the references go.
+        vqd::gs_deferred_release_enable(false);
+        // The model library's release (other tests of this program swap it for counters of their own).
+        vqd::gs_set_model_release(
+            [](void* model) { return vqd::cgs_model_release(static_cast<vqd::cgs_model*>(model)); });
+    }
+    void TearDown() override {
+        vqd::render_release_queue_reset();
+        Graphics::TearDown();
+    }
+    // Builds a model of that name in kind 2: its id.
+    int32_t Create(const char* name) {
+        zelk_test::gmd_spec spec;
+        spec.name = name;
+        const std::vector<uint8_t> file = zelk_test::gmd_build_file(spec);
+        return vqd::gs_model_create("", file.data(), file.size(), 0, 2);
+    }
+    // Runs the render thread's side of the frame: the queued releases are processed.
+    static void ExecuteFrame() {
+        vqd::render_release_queue_hand_over();
+        vqd::gs_process_deferred_releases();
+    }
+};
+
+TEST_F(ModelIds, IdsFindGetAndReleaseThroughTheFramesReleaseQueue) {
+    const int32_t id = Create("crate");
+    ASSERT_GE(id, 0);
+    vqd::cgs_model* m = vqd::gs_model_get(id);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(int32_t(m->handle) - 1, id);
+    EXPECT_EQ(m->reference_count, 2);
+    EXPECT_EQ(vqd::gs_model_addref(id), 3);
+
+    // Found in its kind's tree without a reference; another kind or a key that differs only in its last
+    // byte finds nothing.
+    vqd::gs_name_key key = vqd::gs_make_name_key("crate");
+    EXPECT_EQ(vqd::gs_model_find(key, 2), id);
+    EXPECT_EQ(m->reference_count, 3);
+    EXPECT_EQ(vqd::gs_model_find(key, 3), vqd::kGsModelNone);
+    key.bytes[31] ^= 1;
+    EXPECT_EQ(vqd::gs_model_find(key, 2), vqd::kGsModelNone);
+
+    // Two releases stay queued until the frame has executed.
+    vqd::gs_model_release(id);
+    vqd::gs_model_release_object(m);
+    EXPECT_EQ(vqd::render_release_queue_count(), 2u);
+    EXPECT_EQ(m->reference_count, 3);
+    ExecuteFrame();
+    EXPECT_EQ(m->reference_count, 1);
+    vqd::gs_model_release(id);
+    ExecuteFrame();
+    EXPECT_EQ(vqd::gs_model_from_handle(uint32_t(id + 1)), nullptr);  // the creation's reference was the last
+}
+
+TEST_F(ModelIds, IdsWhoseLow16BitsAre0xFFFFNameNoModel) {
+    const int32_t id = Create("barrel");
+    ASSERT_GE(id, 0);
+    for (int32_t none : {-1, int32_t(0x0001FFFF), int32_t(0x7FFFFFFF)}) {
+        EXPECT_EQ(vqd::gs_model_addref(none), 0) << none;
+        EXPECT_EQ(vqd::gs_model_get(none), nullptr) << none;
+        vqd::gs_model_release(none);
+    }
+    EXPECT_EQ(vqd::render_release_queue_count(), 0u);
+    // The low 16 bits are what counts.
+    vqd::cgs_model* m = vqd::gs_model_get(id | 0x10000);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(int32_t(m->handle) - 1, id);
+    vqd::cgs_model_release(m);
+    vqd::gs_model_release(id);
+    ExecuteFrame();
+}
+
+}  // namespace model_ids_test
+}  // namespace
