@@ -23,6 +23,8 @@ class depth_stencil_state;
 
 namespace vqd {
 
+struct gs_sprite_desc;
+
 struct cgs_upload_ring;
 struct cgs_constant_buffer_pool;
 struct cgs_constant_buffer;
@@ -292,6 +294,12 @@ public:
     // Records and binds a texture handle on a slot of a stage (bind order); sets the sampler bit when the
     // texture exists. Nothing happens when the handle is the one cached.
     void bind_texture(uint32_t bind_stage, uint32_t slot, uint32_t handle);
+    // Immediate sprite quads (sprite_render.cpp): the description's texture into pixel slot 0, then one quad
+    // in the format's vertices at depth z; shaders, blend and depth stay as the caller set them.
+    void draw_sprite_uv1(const gs_sprite_desc* d, const void* position, float z, uint32_t flags);
+    void draw_sprite_uv1_c2(const gs_sprite_desc* d, const void* position, float z, uint32_t flags);
+    void draw_sprite_uv2(const gs_sprite_desc* d, const void* position, float z, uint32_t flags);
+    void draw_sprite_uv2_c2(const gs_sprite_desc* d, const void* position, float z, uint32_t flags);
     // Binds a vertex stream or the index buffer through the caches (by buffer id and offset).
     void bind_vertex_stream(uint32_t stream, uint64_t id, void* buffer, uint32_t stride, uint32_t offset);
     void bind_index_buffer(uint64_t id, void* buffer, uint32_t offset);

@@ -8,6 +8,8 @@
 
 namespace vqd {
 
+class cgs_device_context;
+
 // The description a quad is built from (texture as a handle, 1-based; 0 = none; low 16 bits used).
 struct gs_sprite_desc {
     uint32_t texture;
@@ -86,6 +88,10 @@ struct cgs_sprite_list {
     // Copies the list into a block of `size` bytes (header in its first 32 bytes); the new list, or null
     // when the block is smaller than used + 32.
     cgs_sprite_list* copy_to(void* block, size_t size) const;
+    // Draws every record on the executing thread's device-context wrapper (flags: bit 2 depth test when a
+    // depth target is bound, bits 3-4 the cull column, bit 10 the second vertex-shader set); the list is
+    // left as it was.
+    void render(cgs_device_context* wrapper, uint32_t flags) const;
     void reset() { last = nullptr, used = 0, count = 0; }
 };
 static_assert(sizeof(cgs_sprite_list) <= 32);
