@@ -303,7 +303,7 @@ uint32_t CActionManager::RunFrame() {
             CRippleManager::ClearRipples();
 
         if (CAsyncMeshLoader* meshLoader = AsyncMeshLoader()) meshLoader->Update();
-        if (auto* cloth = dynamic_cast<CActionCloth*>(GetById(kClothId))) cloth->FlushPending();
+        if (auto* cloth = dynamic_cast<CActionCloth*>(GetById(kClothId))) cloth->FinishClothFrame();
         CollectFighterPositions();
 
         vqd::gs_set_matrix_stack_identity();

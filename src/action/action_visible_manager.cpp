@@ -115,7 +115,7 @@ void CActionVisibleManager::PostUpdate() {
 
     if (auto* motion = dynamic_cast<MotionManager*>(GetActionById(kVisibleMotionManagerId))) motion->EvaluateAndFinish();
     if (g_pActionManager != nullptr && g_pActionManager->m_gameMode != 19)
-        if (auto* cloth = dynamic_cast<CActionCloth*>(GetActionById(kVisibleClothId))) cloth->StartSimulationJob();
+        if (auto* cloth = dynamic_cast<CActionCloth*>(GetActionById(kVisibleClothId))) cloth->StartClothFrame();
     ResetHumanRenderPassFlags();
 
     uint32_t ready = 0, unready = 0;

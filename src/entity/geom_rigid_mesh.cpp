@@ -8,6 +8,7 @@
 #include "engine/model/model_instance.h"
 #include "port/graphics_settings.h"
 #include "src/effect/cutscene_switches.h"
+#include "src/cloth_stage.h"
 #include "src/entity/model_meshes.h"
 #include "src/mission/mission_flags.h"
 #include "src/scene/culling.h"
@@ -151,9 +152,11 @@ geomRigidMesh::geomRigidMesh(vqd::cgs_model* model, int32_t castsShadow, int32_t
     }
     m_worldBox = m_localBox;
     m_worldBox.rotation = EntityVec4{0, 0, 0, 1};
+    if (withCloth != 0) m_cloth = CreateStageCloth(this);
 }
 
 geomRigidMesh::~geomRigidMesh() {
+    delete m_cloth;
     delete[] m_nodeMatrices;
     delete[] m_overrideTable;
 }

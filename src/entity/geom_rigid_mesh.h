@@ -10,6 +10,7 @@
 namespace vqd {
 struct cgs_model;
 }
+class CClothObjStage;
 
 constexpr float kRigidMeshNever = -3.4028235e38f;
 constexpr float kRigidMeshTooFarDepth = -70.0f;
@@ -73,6 +74,11 @@ public:
     const float (*NodeMatrices() const)[16] { return m_nodeMatrices; }
     const float (*CurrentMatrices() const)[16] { return m_currentMatrices; }
     uint32_t NodeMatrixCount() const { return m_nodeCount; }
+    // The node matrices for a writer that drives bones (the stage cloth), which then calls OnBonesChanged.
+    float (*MutableNodeMatrices())[16] { return m_nodeMatrices; }
+    void OnBonesChanged() { CalcNodeMatrices(); }
+    // The stage cloth the mesh's model carries (banner or golf flag), or null.
+    CClothObjStage* StageCloth() const { return m_cloth; }
     const uint32_t* OverrideTable() const { return m_overrideTable; }
 
     vqd::cgs_model* m_model;
@@ -116,6 +122,7 @@ private:
     float (*m_currentMatrices)[16] = nullptr;
     uint32_t m_nodeCount = 0;
     uint32_t* m_overrideTable = nullptr;
+    CClothObjStage* m_cloth = nullptr;
     OrientedBox m_localBox;
     EntityVec4 m_rotation{0, 0, 0, 1};
     OrientedBox m_worldBox;

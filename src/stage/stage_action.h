@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "src/action/action_base.h"
+#include "src/stage/stage_wind.h"
 
 constexpr int32_t ST_HAZURO = 0;
 
@@ -21,6 +22,8 @@ public:
         return m_areaTable + size_t(m_currentArea) * m_areaRecordSize;
     }
     int32_t m_stageId = -1;
+    // The stage wind, or null when the stage has none.
+    CStageWind::CWindPower* m_wind = nullptr;
     uint32_t m_lightRefreshes = 0;
     const uint8_t* m_areaTable = nullptr;
     uint32_t m_areaRecordSize = 0;

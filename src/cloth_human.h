@@ -1,0 +1,90 @@
+// CClothHuman: the cloth set of one human draw (up to ten bone and mesh cloth objects), with the factory
+// that turns set-up records into cloth objects and the per-model set-up lists.
+#pragma once
+
+#include <cstdint>
+
+#include "src/cloth_obj.h"
+
+class CClothObjChara;
+
+// What the cloth set reads of the human it belongs to.
+class ClothOwner {
+public:
+    virtual ~ClothOwner() = default;
+    virtual void GetWorldMatrix(float out[4][4]) const = 0;
+    // The ground point under the human; false when it has none.
+    virtual bool GetGroundPoint(float /*out*/[4]) const { return false; }
+    virtual int32_t GetCurrentMotion() const { return -1; }
+};
+
+// The record every character cloth is built from.
+struct ClothObjSetup {
+    ClothSimParam param;
+    uint8_t rootKey[32] = {};
+    const uint8_t (*boneKeys)[32] = nullptr;  // boneCount keys
+    uint8_t boneCount = 0;
+    uint8_t outputCount = 0;
+};
+
+constexpr uint32_t kClothSetCapacity = 10;
+constexpr uint32_t kClothSetupListCapacity = 10;
+
+struct ClothSetupList {
+    uint8_t nameKey[32] = {};
+    ClothObjSetup records[kClothSetupListCapacity];
+    uint16_t count = 0;
+};
+
+constexpr uint8_t kClothSetActive = 2;
+
+class CClothHuman {
+public:
+    CClothHuman();
+    virtual ~CClothHuman();
+    CClothHuman(const CClothHuman&) = delete;
+    CClothHuman& operator=(const CClothHuman&) = delete;
+
+    // The n-th object (from 0, in list order) of the kind; null when there is none.
+    CClothObjChara* GetCloth(int32_t kind, int32_t n);
+    // Appends an object (false when the set is full; the caller still owns it then).
+    bool Add(CClothObjChara* object);
+    // Inserts at the front (false when full).
+    bool InsertFront(CClothObjChara* object);
+    // Builds the set-up list of the model name and creates its objects, bound to the skeleton.
+    void SetupBoneCloth(const ClothModel* skeleton, const char* modelName);
+    void ResetAll();
+    void PrepareAll();
+    void SetLevelOfDetail(int32_t level);
+    // Every object takes the length scale and the model; the set becomes enabled.
+    void AttachDraw(ClothModel* model, float lengthScale);
+    // The objects whose draw mask shares a bit with the mask get the draw mode and go to the callback.
+    void DrawCloth(uint32_t mask, void (*callback)(CClothObjChara* object, void* context), void* context,
+                   int32_t globalClothOption);
+    void Calc();
+    int32_t IsSynchronous() const;
+    void SetOwner(const ClothOwner* owner) { m_owner = owner; }
+    uint32_t Count() const { return m_count; }
+    CClothObjChara* At(uint32_t i) const { return i < m_count ? m_objects[i] : nullptr; }
+
+    CClothObjChara* m_objects[kClothSetCapacity] = {};
+    uint32_t m_count = 0;
+    uint8_t m_enabled = 0;
+    uint8_t m_state = kClothSetActive;
+    uint8_t m_frameCounter = 10;
+    uint8_t m_warmup = 1;
+    int32_t m_lod = 1;
+    const ClothOwner* m_owner = nullptr;
+    float m_world[4][4];
+    float m_worldInv[4][4];
+    uint32_t m_reset = 0;
+    ClothModel* m_draw = nullptr;
+    uint8_t m_registered = 0;
+};
+
+// The factory: the object for the record's class kind (null for kinds without a class), with the colliders
+// and per-model adjustments the model name selects, owned by the set.
+CClothObjChara* CreateClothObject(CClothHuman* set, const ClothObjSetup& record, const char* modelName,
+                                  const char* partName);
+// The set-up list of a model (and part) name; an unknown name gives an empty list.
+void BuildSetupList(ClothSetupList* list, const char* modelName, const char* partName);
