@@ -106,11 +106,11 @@ struct SetupRow {
 
 // The per-character rows are content authored with the character models.
 constexpr SetupRow kSetupRows[] = {
-    {"c_ct_hostess01", nullptr, {{6, 0, kCentre3, "face"}, {13, 0, kEarringL, "face"}, {13, 101, kEarringR, "face"}}, 3},
-    {"c_ct_story_female", nullptr,
+    {"c_cw_hostess01", nullptr, {{6, 0, kCentre3, "face"}, {13, 0, kEarringL, "face"}, {13, 101, kEarringR, "face"}}, 3},
+    {"c_cw_story_female", nullptr,
      {{7, 0, kCentre4, "face"}, {14, 0, kRight4, "face"}, {14, 101, kLeft4, "face"}}, 3},
     {"c_cm_story_male", nullptr, {{9, 0, kNecktie, "mune_n"}}, 1},
-    {"c_ct_child_a", nullptr, {{8, 8, kBackHair2, "face"}, {6, 4, kSideR2, "face"}, {6, 104, kSideL2, "face"}}, 3},
+    {"c_cc_child_a", nullptr, {{8, 8, kBackHair2, "face"}, {6, 4, kSideR2, "face"}, {6, 104, kSideL2, "face"}}, 3},
 };
 
 struct Adjustment {
@@ -122,10 +122,10 @@ struct Adjustment {
 };
 
 constexpr Adjustment kAdjustments[] = {
-    {"c_ct_hostess01", &kLongHairTable, 0.2f, 0.03f, -1.0f},
-    {"c_ct_story_female", &kLongHairTable, 0.24f, -1.0f, 0.2f},
+    {"c_cw_hostess01", &kLongHairTable, 0.2f, 0.03f, -1.0f},
+    {"c_cw_story_female", &kLongHairTable, 0.24f, -1.0f, 0.2f},
     {"c_cm_story_male", &kHeadTable, 0.1f, -1.0f, -1.0f},
-    {"c_ct_child_a", &kHeadTable, 0.1f, 0.03f, -1.0f},
+    {"c_cc_child_a", &kHeadTable, 0.1f, 0.03f, -1.0f},
 };
 
 bool HairFamily(uint32_t kind) { return kind == 6 || kind == 7 || kind == 8 || kind == 9 || kind == 13 || kind == 14; }
