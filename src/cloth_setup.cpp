@@ -1,10 +1,13 @@
 // The cloth factory, the per-model set-up lists with their start-up tables, and the per-model adjustments
 // of hair-family cloth.
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "src/cloth_bone.h"
 #include "src/cloth_human.h"
+#include "src/cloth_mesh/cloth_mesh.h"
+#include "src/cloth_obj_mesh.h"
 #include "src/fighter/name_key.h"
 
 namespace {
@@ -227,4 +230,127 @@ CClothObjChara* CreateClothObject(CClothHuman* set, const ClothObjSetup& record,
     o->SetupColliders(table, category, bodyType, modelName);
     o->m_set = set;
     return o;
+}
+
+// ---------------------------------------------------------------- mesh cloth and costume parts
+
+namespace {
+namespace cloth_setup_mesh {
+
+constexpr ClothCapsuleDef kMeshColliders[] = {
+    {2, 3, 0.16f, {0, 0, 0, 1}, {0, 0, 0, 1}, -1},
+    {4, 5, 0.10f, {0, 0, 0, 1}, {0, 0, 0, 1}, -1},
+    {7, 8, 0.10f, {0, 0, 0, 1}, {0, 0, 0, 1}, -1},
+};
+constexpr ClothColliderTable kMeshTable = {kMeshColliders, 3};
+
+enum MeshClass : uint8_t { kPlain, kCyl, kSuit, kSuitSekimon, kCoatTorigai, kSkirt, kSkirtChara };
+
+struct MeshRow {
+    const char* model;
+    MeshClass cls;
+    uint8_t variant;
+    float animWeight;  // < 0: unchanged
+};
+
+// The protagonists' suits and coats; further costume rows are content authored with the models.
+constexpr MeshRow kMeshRows[] = {
+    {"c_cm_hodan", kSuit, 5, 0.1f},
+    {"c_cm_sekimon", kSuitSekimon, 0, -1.0f},
+    {"c_cm_sekimon_narikin", kSuitSekimon, 0, -1.0f},
+    {"c_cm_sekimon_mohuku", kSuitSekimon, 0, -1.0f},
+    {"c_cm_torigai", kCoatTorigai, 0, -1.0f},
+};
+
+// The protagonists' base part models, whose first cloth (the suit or coat) drives their bones.
+constexpr const char* kBasePartModels[] = {"B0_c_cm_hodan", "B0_c_cm_sekimon", "B0_c_cm_sekimon_narikin",
+                                           "B0_c_cm_sekimon_mohuku", "B0_c_cm_torigai"};
+
+CClothObjMesh* MakeMesh(MeshClass cls, const ClothSimParam& p, std::unique_ptr<cloth_mesh::Mesh> mesh) {
+    switch (cls) {
+        case kCyl: return new (std::nothrow) CClothObjMeshCyl(p, std::move(mesh));
+        case kSuit: return new (std::nothrow) CClothObjMeshSuit(p, std::move(mesh));
+        case kSuitSekimon: return new (std::nothrow) CClothObjMeshSuitSekimon(p, std::move(mesh));
+        case kCoatTorigai: return new (std::nothrow) CClothObjMeshCoatTorigai(p, std::move(mesh));
+        case kSkirt: return new (std::nothrow) CClothObjMeshSkirt(p, std::move(mesh));
+        case kSkirtChara: return new (std::nothrow) CClothObjMeshSkirtChara(p, std::move(mesh));
+        default: return new (std::nothrow) CClothObjMesh(p, std::move(mesh));
+    }
+}
+
+}  // namespace cloth_setup_mesh
+}  // namespace
+
+CClothObjMesh* SetupMeshCloth(CClothHuman* set, ClothModel* model, const void* buffer, size_t size,
+                              uint32_t typeNumber, const char* modelName) {
+    using namespace cloth_setup_mesh;
+    auto mesh = std::make_unique<cloth_mesh::Mesh>();
+    const uint32_t bones = model != nullptr ? model->boneCount : cloth_mesh::kMaxSkinBones;
+    if (cloth_mesh::Load(mesh.get(), buffer, size, bones) != cloth_mesh::kLoadOk) return nullptr;
+    ClothSimParam p = CClothObjMesh::ParamFor(*mesh);
+    MeshClass cls = kPlain;
+    const ClothColliderTable* table = nullptr;
+    float weight = -1.0f;
+    bool named = false;
+    for (const MeshRow& row : kMeshRows) {
+        if (!cloth_setup_impl::NameIs(row.model, modelName)) continue;
+        cls = row.cls;
+        p.variant = row.variant;
+        weight = row.animWeight;
+        table = &kMeshTable;
+        named = true;
+        break;
+    }
+    if (!named) {
+        switch (typeNumber) {
+            case 10: case 20: cls = kCyl; break;
+            case 11: cls = kSuit; p.variant = 5; break;
+            case 21: cls = kSkirt; break;
+            case 22: cls = kSkirtChara; break;
+            default: cls = kPlain; break;
+        }
+        if (cls != kPlain) table = &kMeshTable;
+    }
+    CClothObjMesh* o = MakeMesh(cls, p, std::move(mesh));
+    if (o == nullptr) return nullptr;
+    if (o->NodeCount() == 0) {
+        delete o;
+        return nullptr;
+    }
+    if (weight >= 0.0f) o->m_animWeight = o->m_animWeightDefault = weight;
+    o->m_set = set;
+    int32_t bodyType = 0, category = 0;
+    ClothBodyTypeFromName(modelName, &bodyType, &category);
+    o->SetupColliders(table, category, 0, "");
+    o->SetUserValue(typeNumber);
+    return o;
+}
+
+void CClothHuman::SetupPartModel(ClothModel* partModel, const char* partModelName, const char* partName,
+                                 const char* modelName, int32_t addOnly) {
+    using namespace cloth_setup_mesh;
+    bool base = false;
+    for (const char* name : kBasePartModels) base = base || cloth_setup_impl::NameIs(name, partModelName);
+    if (base) {
+        if (m_count != 0)
+            if (auto* suit = dynamic_cast<CClothObjMeshSuit*>(m_objects[0])) suit->Link(partModel);
+        return;
+    }
+    ClothSetupList list;
+    BuildSetupList(&list, modelName, partName);
+    for (uint32_t i = list.count; i > 0; --i) {
+        const ClothObjSetup& record = list.records[i - 1];
+        if (addOnly != 0) {
+            if (CClothObjChara* o = GetCloth(int32_t(record.param.kind), int32_t(i - 1))) o->AddTargetModel(partModel);
+            continue;
+        }
+        CClothObjChara* o = CreateClothObject(this, record, modelName, partName);
+        if (o == nullptr) continue;
+        if (!InsertFront(o)) {
+            delete o;
+            continue;
+        }
+        o->BindSkeleton(partModel);
+        o->AddTargetModel(partModel);
+    }
 }

@@ -1,0 +1,151 @@
+#include "src/cloth_obj_mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "src/cloth_human.h"
+#include "src/cloth_mesh/cloth_mesh.h"
+#include "tests/src/cloth_fixture.h"
+#include "tests/support/cloth_mesh_writer.h"
+
+namespace {
+
+using cloth_test::Dist;
+using cloth_test::FloorScope;
+using cloth_test::Skeleton;
+
+struct MeshRig {
+    Skeleton skeleton{{{"base", {0, 0, 0}}, {"root", {0, 0, 0}}}};
+    CClothHuman set;
+    CClothObjMesh* cloth = nullptr;
+    MeshRig(const zelk_test::ClothMeshSpec& spec, const char* model, uint32_t type = 99) {
+        const std::vector<uint8_t> file = zelk_test::cloth_mesh_file(spec);
+        cloth = SetupMeshCloth(&set, &skeleton.model, file.data(), file.size(), type, model);
+        if (cloth != nullptr) {
+            set.Add(cloth);
+            set.AttachDraw(&skeleton.model, 1.0f);
+            set.m_warmup = 0;
+        }
+    }
+    const cloth_mesh::Vertex& V(uint32_t s, uint32_t n) { return cloth->Mesh()->At(s, n); }
+};
+
+TEST(ClothMeshObj, RefusesAMeshWhoseBonesTheModelLacks) {
+    zelk_test::ClothMeshSpec spec;
+    spec.bone = 2;  // the rig has two bones
+    MeshRig rig(spec, "c_cw_skirt");
+    EXPECT_EQ(rig.cloth, nullptr);
+    zelk_test::ClothMeshSpec ok;
+    ok.bone = 1;
+    MeshRig good(ok, "c_cw_skirt");
+    ASSERT_NE(good.cloth, nullptr);
+    EXPECT_EQ(good.cloth->GetUserValue(), 99u);
+    EXPECT_EQ(good.cloth->IsSynchronous(), 0);
+}
+
+TEST(ClothMeshObj, TypeNumbersChooseTheClass) {
+    struct Case {
+        uint32_t type;
+        int32_t kind;
+        bool colliders;
+    };
+    const Case cases[] = {{10, 10, true}, {11, 10, true}, {20, 10, true}, {21, 10, true}, {22, 10, true}, {7, 0, false}};
+    for (const Case& c : cases) {
+        MeshRig rig(zelk_test::ClothMeshSpec{}, "c_cw_unknown", c.type);
+        ASSERT_NE(rig.cloth, nullptr) << c.type;
+        EXPECT_EQ(rig.cloth->GetKind(), c.kind) << c.type;
+        EXPECT_EQ(rig.cloth->GetColliders() != nullptr, c.colliders) << c.type;
+    }
+    MeshRig suit(zelk_test::ClothMeshSpec{}, "c_cm_hodan");
+    ASSERT_NE(dynamic_cast<CClothObjMeshSuit*>(suit.cloth), nullptr);
+    EXPECT_FLOAT_EQ(suit.cloth->m_animWeightDefault, 0.1f);
+    EXPECT_FLOAT_EQ(suit.cloth->m_maxDeviation, 0.12f);
+}
+
+TEST(ClothMeshObj, SkinWeightDecidesThePullTowardsTheSkinnedShape) {
+    struct Case {
+        uint8_t freeByte;
+        float weight;
+        float wantPull;
+    };
+    const Case cases[] = {{0, 0.5f, 1.0f}, {255, 0.5f, 0.5f}, {0, 0.0f, 1.0f}, {255, 0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        zelk_test::ClothMeshSpec spec;
+        spec.freeByte = c.freeByte;
+        MeshRig rig(spec, "c_cw_skirt");
+        ASSERT_NE(rig.cloth, nullptr);
+        rig.cloth->m_animWeight = c.weight;
+        rig.cloth->m_maxDeviation = 10.0f;
+        rig.cloth->PullToSkin();
+        EXPECT_FLOAT_EQ(rig.cloth->Node(1, 2)->pull, c.wantPull) << int(c.freeByte) << " " << c.weight;
+    }
+}
+
+TEST(ClothMeshObj, TiedVerticesSitOnTheSkinnedMesh) {
+    FloorScope noFloor(-1000.0f);
+    zelk_test::ClothMeshSpec spec;
+    spec.freeByte = 0;
+    MeshRig rig(spec, "c_cw_skirt");
+    ASSERT_NE(rig.cloth, nullptr);
+    rig.cloth->m_animWeight = rig.cloth->m_animWeightDefault = 0.5f;
+    rig.skeleton.SetTranslation(0, 0.3f, 0, 0);  // every vertex is skinned to bone 0, moved 0.3 m
+    for (int f = 0; f < 5; ++f) rig.set.Calc();
+    for (uint32_t s = 0; s < 4; ++s)
+        for (uint32_t n = 0; n < 3; ++n) {
+            EXPECT_NEAR(rig.V(s, n).position[0], float(s) * 0.1f + 0.3f, 2e-3f) << s << n;
+            EXPECT_NEAR(rig.V(s, n).position[1], -float(n) * 0.1f, 2e-3f) << s << n;
+        }
+}
+
+TEST(ClothMeshObj, OpenRingLeavesTheLastAndFirstStrandsApart) {
+    for (uint8_t closed : {0, 1}) {
+        zelk_test::ClothMeshSpec spec;
+        spec.closed = closed;
+        MeshRig rig(spec, "c_cw_skirt");
+        ASSERT_NE(rig.cloth, nullptr);
+        CClothObjMesh& c = *rig.cloth;
+        c.m_structStiffness = 0.0f;
+        c.m_shearStiffness = 0.0f;
+        // Strand 0's free nodes are pulled far to -x; only a closed ring joins them to the last strand.
+        const float lastX = c.Node(3, 1)->position[0];
+        for (uint32_t n = 1; n < 3; ++n) c.Node(0, n)->position[0] = -5.0f;
+        c.CClothObjBase::SolveConstraints();
+        if (closed != 0)
+            EXPECT_LT(c.Node(3, 1)->position[0], lastX - 0.1f);
+        else
+            EXPECT_GT(c.Node(3, 1)->position[0], lastX - 0.05f);
+        EXPECT_EQ(c.m_seam, closed != 0 ? 0xFFFF : 0);
+    }
+}
+
+class MotionOwner : public ClothOwner {
+public:
+    void GetWorldMatrix(float out[4][4]) const override {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) out[r][c] = r == c ? 1.0f : 0.0f;
+    }
+    int32_t GetCurrentMotion() const override { return motion; }
+    int32_t motion = 0;
+};
+
+TEST(ClothMeshObj, SuitMotionsPutTheVerticesOnTheSkin) {
+    FloorScope noFloor(-1000.0f);
+    zelk_test::ClothMeshSpec spec;
+    spec.freeByte = 255;  // free vertices: only the animation weight holds them
+    MeshRig rig(spec, "c_cm_hodan");
+    ASSERT_NE(rig.cloth, nullptr);
+    MotionOwner owner;
+    owner.motion = 3952;
+    rig.set.SetOwner(&owner);
+    for (int f = 0; f < 30; ++f) rig.set.Calc();
+    // On the skin up to the one sub-step of gravity integrated after the pull.
+    EXPECT_NEAR(rig.V(2, 2).position[1], -0.2f, 1e-3f);
+    EXPECT_FLOAT_EQ(rig.cloth->m_animWeight, 1.0f);
+    owner.motion = 100;
+    rig.set.Calc();
+    EXPECT_FLOAT_EQ(rig.cloth->m_animWeight, 0.1f);
+}
+
+}  // namespace
