@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -166,6 +167,45 @@ void BuildDrawLists(Mesh* mesh) {
             const uint32_t kc = keyIndex(c), kd = keyIndex(d | setD << kKeySetShift);
             m.triangleIndices.insert(m.triangleIndices.end(), {ka, kb, kc, kb, kd, kc});
         }
+    }
+}
+
+namespace {
+namespace cloth_mesh_pack {
+
+uint8_t PackUnit(float v) {
+    const float b = std::nearbyint(v * 127.0f + 127.0f);
+    return uint8_t(b < 0.0f ? 0.0f : (b > 255.0f ? 255.0f : b));
+}
+
+}  // namespace cloth_mesh_pack
+}  // namespace
+
+void PackDrawVertices(const Mesh& mesh, std::vector<uint8_t>* out) {
+    using namespace cloth_mesh_pack;
+    out->assign(mesh.triangleKeys.size() * kDrawVertexSize, 0);
+    for (size_t i = 0; i < mesh.triangleKeys.size(); ++i) {
+        const uint32_t key = mesh.triangleKeys[i];
+        const uint32_t index = key & (kMaxVertices - 1), set = key >> kKeySetShift;
+        if (index >= mesh.vertices.size()) continue;
+        const Vertex& v = mesh.vertices[index];
+        uint8_t* d = out->data() + i * kDrawVertexSize;
+        std::memcpy(d, v.position, 12);
+        for (int k = 0; k < 3; ++k) d[20 + k] = PackUnit(v.normal[k]);
+        d[23] = PackUnit(v.normal[3]);
+        for (int k = 0; k < 3; ++k) d[24 + k] = PackUnit(v.tangent[k]);
+        d[27] = 254;
+        const uint32_t uv = SetCoords(v, set & 3);
+        std::memcpy(d + 28, &uv, 4);
+    }
+}
+
+void PackStripPositions(const Mesh& mesh, std::vector<float>* out) {
+    out->clear();
+    out->reserve(mesh.stripVertices.size() * 3);
+    for (uint32_t index : mesh.stripVertices) {
+        if (index >= mesh.vertices.size()) continue;
+        out->insert(out->end(), mesh.vertices[index].position, mesh.vertices[index].position + 3);
     }
 }
 

@@ -79,6 +79,14 @@ int32_t Load(Mesh* out, const void* data, size_t size, uint32_t modelBones);
 // Builds the strip and triangle lists of a loaded grid (Load calls it).
 void BuildDrawLists(Mesh* mesh);
 
+// One vertex of the full draw passes: position, 8 zero bytes, normal and tangent packed to bytes
+// (n * 127 + 127, rounded and clamped; the tangent's fourth byte 254), the texture coordinates of the key's set.
+constexpr uint32_t kDrawVertexSize = 32;
+// Packs one draw vertex per triangle key into out (kDrawVertexSize bytes each, native byte order).
+void PackDrawVertices(const Mesh& mesh, std::vector<uint8_t>* out);
+// The positions of the unique strip vertices (3 floats each), for the position-only passes.
+void PackStripPositions(const Mesh& mesh, std::vector<float>* out);
+
 // Texture-coordinate set (0-3) of a vertex: group 0, 2, 4 or 6.
 inline uint32_t SetCoords(const Vertex& v, uint32_t set) { return v.uvHalf[set * 2]; }
 

@@ -151,4 +151,37 @@ TEST(ClothMeshFile, SeamVerticesGetOneKeyPerTextureSet) {
     EXPECT_TRUE(hasSet1);
 }
 
+TEST(ClothMeshFile, PacksDrawVerticesWithBytePackedFrames) {
+    ClothMeshSpec spec;
+    spec.strands = 2;
+    spec.nodes = 2;
+    cloth_mesh::Mesh m;
+    ASSERT_EQ(LoadSpec(&m, spec), cloth_mesh::kLoadOk);
+    for (cloth_mesh::Vertex& v : m.vertices) {
+        const float n[4] = {0, 1, 0, 0}, t[4] = {-1, 0, 0.5f, 0};
+        std::memcpy(v.normal, n, 16);
+        std::memcpy(v.tangent, t, 16);
+    }
+    std::vector<uint8_t> out;
+    cloth_mesh::PackDrawVertices(m, &out);
+    ASSERT_EQ(out.size(), m.triangleKeys.size() * cloth_mesh::kDrawVertexSize);
+    const uint8_t* first = out.data();
+    const uint32_t vertex = m.triangleKeys[0] & (cloth_mesh::kMaxVertices - 1);
+    float pos[3];
+    std::memcpy(pos, first, 12);
+    EXPECT_FLOAT_EQ(pos[1], m.vertices[vertex].position[1]);
+    for (int i = 12; i < 20; ++i) EXPECT_EQ(first[i], 0) << i;
+    EXPECT_EQ(first[20], 127);
+    EXPECT_EQ(first[21], 254);
+    EXPECT_EQ(first[24], 0);
+    EXPECT_EQ(first[26], 190);  // 0.5 * 127 + 127 = 190.5, rounded to nearest even
+    EXPECT_EQ(first[27], 254);
+    uint32_t uv;
+    std::memcpy(&uv, first + 28, 4);
+    EXPECT_EQ(uv, cloth_mesh::SetCoords(m.vertices[vertex], m.triangleKeys[0] >> cloth_mesh::kKeySetShift));
+    std::vector<float> strip;
+    cloth_mesh::PackStripPositions(m, &strip);
+    EXPECT_EQ(strip.size(), m.stripVertices.size() * 3);
+}
+
 }  // namespace
