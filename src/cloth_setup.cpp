@@ -102,7 +102,7 @@ struct RecordDef {
 
 struct SetupRow {
     const char* model;
-    const char* part;  // null: any part name
+    const char* part;  // null: the model itself (empty part name)
     RecordDef records[6];
     uint8_t count;
 };
@@ -114,6 +114,7 @@ constexpr SetupRow kSetupRows[] = {
      {{7, 0, kCentre4, "face"}, {14, 0, kRight4, "face"}, {14, 101, kLeft4, "face"}}, 3},
     {"c_cm_story_male", nullptr, {{9, 0, kNecktie, "mune_n"}}, 1},
     {"c_cc_child_a", nullptr, {{8, 8, kBackHair2, "face"}, {6, 4, kSideR2, "face"}, {6, 104, kSideL2, "face"}}, 3},
+    {"c_cc_child_a", "c_cc_child_a_hat", {{9, 0, kScarf, "mune_n"}}, 1},
 };
 
 struct Adjustment {
@@ -193,7 +194,8 @@ void BuildSetupList(ClothSetupList* list, const char* modelName, const char* par
     }
     for (const SetupRow& row : kSetupRows) {
         if (!NameIs(row.model, modelName)) continue;
-        if (row.part != nullptr && !NameIs(row.part, partName)) continue;
+        // A row without a part name is the model's own cloth; a row with one belongs to that costume part.
+        if (row.part == nullptr ? !emptyPart : !NameIs(row.part, partName)) continue;
         for (uint32_t i = 0; i < row.count && list->count < kClothSetupListCapacity; ++i) {
             const RecordDef& d = row.records[i];
             const uint8_t bones = kNameLists[d.list].count;

@@ -201,6 +201,13 @@ TEST(ClothBone, EarringsAreTwoBonesOneOutputTwoNodes) {
     ClothSetupList none;
     BuildSetupList(&none, "c_cm_nobody", "");
     EXPECT_EQ(none.count, 0);
+    // A costume part gets only the rows written for it, not the model's own cloth again.
+    ClothSetupList part;
+    BuildSetupList(&part, "c_cc_child_a", "c_cc_child_a_hat");
+    ASSERT_EQ(part.count, 1);
+    EXPECT_EQ(part.records[0].param.kind, 9u);
+    BuildSetupList(&part, "c_cc_child_a", "c_cc_child_a_shoes");
+    EXPECT_EQ(part.count, 0);
 }
 
 TEST(ClothBone, FulcrumHoldsItsNodeWithinATenthOfAMetre) {
@@ -248,6 +255,24 @@ TEST(ClothBone, TipSwingIsLimitedToTheMaximumAngle) {
     const float dy = node->position[1] - 1.4f, dz = node->position[2];
     const float angle = std::atan2(dy, dz) * 180.0f / 3.14159265f;
     EXPECT_NEAR(angle, 45.0f, 0.5f);
+}
+
+TEST(ClothBone, CostumePartsAddObjectsOrTargets) {
+    Skeleton part({{"base", {0, 0, 0}}, {"mune_n", {0, 1.4f, 0}}, {"scarf1_n", {0, -0.1f, 0}},
+                   {"scarf2_n", {0, -0.1f, 0}}, {"scarf3_n", {0, -0.1f, 0}}});
+    Skeleton copy = part;
+    copy.Bind();
+    CClothHuman set;
+    set.SetupPartModel(&part.model, "A1_c_cc_child_a_hat", "c_cc_child_a_hat", "c_cc_child_a", 0);
+    ASSERT_EQ(set.Count(), 1u);
+    auto* scarf = dynamic_cast<CClothObjBoneSkarf*>(set.At(0));
+    ASSERT_NE(scarf, nullptr);
+    EXPECT_EQ(scarf->m_targetCount, 1);
+    EXPECT_EQ(scarf->m_boneIndex[0], 2);
+    set.SetupPartModel(&copy.model, "A2_c_cc_child_a_hat", "c_cc_child_a_hat", "c_cc_child_a", 1);
+    EXPECT_EQ(set.Count(), 1u);
+    EXPECT_EQ(scarf->m_targetCount, 2);
+    EXPECT_EQ(scarf->m_targets[1], &copy.model);
 }
 
 }  // namespace
