@@ -123,7 +123,9 @@ TEST_F(StageCloth, BannerHangsWithoutWindAndWritesItsBones) {
         EXPECT_NEAR(node->position[0], 0.4f, 0.05f) << n;
     }
     EXPECT_NE(nodes[2][0], 99.0f);  // bone matrix 1 (node 1 of strand 1) landed at node 2
-    EXPECT_NEAR(nodes[2][13], banner->Node(1, 2)->position[1], 1e-5f);
+    // The mesh turns its node matrices into the draw palette in place (each matrix transposed): the height
+    // sits in row 1, column 3.
+    EXPECT_NEAR(nodes[2][7], banner->Node(1, 2)->position[1], 1e-5f);
 }
 
 TEST_F(StageCloth, GolfFlagDrivesTheBonesAfterItsNamedOnes) {
