@@ -6,6 +6,7 @@
 #include "engine/gs/effect_file.h"
 #include "engine/gs/gs_context.h"
 #include "engine/system/csl_buffer.h"
+#include "engine/system/debug_output.h"
 #include "engine/system/par_archive.h"
 
 namespace vqd {
@@ -47,10 +48,11 @@ int32_t gs_shader_archive_scan(cgs_shader_archive* archive, csl_buffer* buffer) 
     }
     if (archive->effects != nullptr) {
         archive->capacity = n;
+        // Member sizes come from the file: one past any real effect is refused rather than allocated.
         uint32_t largest = 0;
         for (uint32_t i = 0; i < n; ++i) {
             const uint32_t size = arc->file_size(arc->child_file(0, i));
-            if (size > largest) largest = size;
+            if (size > largest && size <= kGsShaderArchiveMemberLimit) largest = size;
         }
         auto* read = static_cast<uint8_t*>(sai::context_allocator()->allocate(largest ? largest : 1, 16));
         archive->read_buffer_size = largest;
@@ -63,6 +65,11 @@ int32_t gs_shader_archive_scan(cgs_shader_archive* archive, csl_buffer* buffer) 
             if (std::strcmp(extension, "fxo") != 0) continue;
             const uint32_t file = arc->child_file(0, i);
             const uint32_t size = arc->file_size(file);
+            if (size > kGsShaderArchiveMemberLimit) {
+                debug_print("shader archive: member \"%s\" claims %u bytes; refused\n", name, size);
+                result = kGsFail;
+                continue;
+            }
             // A member that does not deliver all its bytes is a bad effect, not a shorter one.
             const uint32_t got = size != 0 ? arc->read_file(file, read, largest) : 0;
             const uint64_t handle = got == size && size != 0 ? gs_create_effect_from_memory(read, size) : 0;

@@ -13,6 +13,8 @@ class csl_buffer;
 class isl_allocator;
 struct cgs_effect;
 
+// The largest member a scan reads (64 MiB); sizes come from the file, so a larger claim is refused.
+constexpr uint32_t kGsShaderArchiveMemberLimit = 64u << 20;
 constexpr int32_t kGsShaderArchiveLoading = 0;
 constexpr int32_t kGsShaderArchiveLoaded = 1;
 constexpr int32_t kGsShaderArchiveFailed = int32_t(0x80000000u);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,22 @@ TEST_F(ShaderArchive, RefusedFiles) {
     for (const std::string& p : {bad_member, not_archive, cut, dir_.file("missing.par")})
         EXPECT_EQ(vqd::gs_shader_archive_create(p.c_str(), 0, nullptr), nullptr) << p;
     EXPECT_EQ(effects_in_use(), before);  // the good member's effect went with the refused archive
+}
+
+TEST_F(ShaderArchive, MembersClaimingHugeSizesAreRefusedNotAllocated) {
+    zelk_test::ParLayout layout;
+    const std::string good = effect_image("fine", 7);
+    std::string bytes = zelk_test::write_par({{"a.fxo", good}, {"b.fxo", effect_image("huge", 8)}}, {}, &layout);
+    // b.fxo's unpacked size (the second word of its 32-byte file record) claims 4 GB.
+    const uint32_t huge = 0xFFFF0000u;
+    std::memcpy(&bytes[layout.file_offset + 32 + 4], &huge, 4);
+    const std::string path = dir_.write("huge.par", bytes);
+    vqd::cgs_shader_archive arc = {};
+    EXPECT_EQ(vqd::gs_shader_archive_load(&arc, path.c_str(), 0, nullptr), vqd::kGsFail);
+    EXPECT_EQ(arc.read_buffer_size, uint32_t(good.size()));  // the read buffer never took the claimed size
+    EXPECT_TRUE(vqd::gs_shader_archive_failed(&arc));
+    vqd::gs_shader_archive_release(&arc);
+    EXPECT_EQ(vqd::gs_shader_archive_create(path.c_str(), 0, nullptr), nullptr);
 }
 
 TEST_F(ShaderArchive, ScanStatesOnAnObject) {
