@@ -12,6 +12,7 @@
 #include "src/mission/mission_flags.h"
 #include "engine/base/library_context.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/shadow_fit.h"
 #include "src/light_manager/light_manager.h"
 #include "src/scene/scene_frame.h"
 #include "tests/src/entity/entity_fixture.h"
@@ -351,18 +352,24 @@ TEST_F(RigidMeshTest, ACastingMeshHandsItsWorldBoxToTheShadowMap) {
     g->SetBox(local, 0);
     g->SetPosition({3, 0, 0, 0});
     g->UpdateTransform();
-    const uint32_t before = CShadowMap::s_casters;
+    CShadowMap::Create();
     ASSERT_EQ(g->IsVisible(0), 1);
     EXPECT_EQ(g->IsVisible(2), 1);
-    EXPECT_EQ(CShadowMap::s_casters, before + 1);
-    EXPECT_EQ(CShadowMap::s_lastCaster[0][0], 3.0f);
-    EXPECT_EQ(CShadowMap::s_lastCaster[0][1], -5.0f);
-    EXPECT_EQ(CShadowMap::s_lastCaster[2][3], 1.0f);
+    // One oriented box (two slots of the shadow bound list), kind 1.
+    ASSERT_EQ(vqd::gs_shadow_bounds_registered(), 2u);
+    const float* slot = vqd::gs_shadow_bounds_slot(0);
+    EXPECT_EQ(slot[0], 3.0f);
+    EXPECT_EQ(slot[1], -5.0f);
+    uint32_t mask;
+    std::memcpy(&mask, slot + 7, sizeof mask);
+    EXPECT_EQ(mask, 0x80000001u);
+    EXPECT_EQ(slot[11], 1.0f);  // rotation w
 
     g->m_hidden = 1;  // hidden: no shadow either
     g->IsVisible(0);
     EXPECT_EQ(g->IsVisible(2), 0);
-    EXPECT_EQ(CShadowMap::s_casters, before + 1);
+    EXPECT_EQ(vqd::gs_shadow_bounds_registered(), 2u);
+    CShadowMap::Destroy();
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ protected:
         previousSlot = vqd::current_thread_block().worker_number;
         vqd::current_thread_block().worker_number = 0;
         missionBits = MissionAttributeStandIn;
-        CShadowMap::s_exists = false;
+        CShadowMap::Destroy();
         plat::os::message_box_control().clear();
         Log() = {};
         lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
@@ -134,7 +134,7 @@ protected:
         vqd::gs_set_current_render_context(previousContext);
         vqd::current_thread_block().worker_number = previousSlot;
         MissionAttributeStandIn = missionBits;
-        CShadowMap::s_exists = false;
+        CShadowMap::Destroy();
         plat::os::message_box_control().clear();
         if (madeScratch) vqd::scratch_block_release();
     }

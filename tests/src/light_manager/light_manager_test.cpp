@@ -71,24 +71,27 @@ TEST_F(LightManagerTest, GettersAndSettersIgnoreLightTwoAndAbove) {
 }
 
 TEST_F(LightManagerTest, ShadowSettersClampTheParametersOnlyThroughTheirOwnSetters) {
-    CShadowMap::s_exists = true;
+    CShadowMap::Create();
+    // Parameter A reaches the shadow map as t0, the third lane of its first constant row.
     struct Case {
         float value, sent;
     };
     const Case cases[] = {{0.5f, 0.5f}, {2.0f, 1.0f}, {255.0f, 0.0f}, {-0.1f, 0.0f}};
     for (const Case& c : cases) {
         lights->SetShadowParamA(c.value);
-        EXPECT_EQ(CShadowMap::s_strength[2], c.sent) << c.value;
+        EXPECT_EQ(g_pShadowMap->m_constants[0][2], c.sent) << c.value;
         EXPECT_EQ(lights->shadowParamA, c.value);
     }
-    lights->SetShadowParamA(300.0f);
+    lights->SetShadowParamA(0.0f);
+    lights->SetShadowParamA(300.0f);  // the setter's own clamp sends 0 (out of its range)
+    lights->SetShadowParamB(0.6f);
     lights->SetShadowDensity(1, 0.25f);
-    EXPECT_EQ(CShadowMap::s_strength[1], 0.25f);
-    EXPECT_EQ(CShadowMap::s_strength[2], 300.0f);  // the density setter passes A as stored
-    const uint32_t sets = CShadowMap::s_strengthSets;
-    CShadowMap::s_exists = false;
-    lights->SetShadowParamB(0.1f);
-    EXPECT_EQ(CShadowMap::s_strengthSets, sets);
+    EXPECT_EQ(g_pShadowMap->m_strength[1], 0.25f);
+    // The density setter passes A as stored (300, unclamped); the shadow map limits it to 1.
+    EXPECT_EQ(g_pShadowMap->m_constants[0][2], 1.0f);
+    EXPECT_FLOAT_EQ(g_pShadowMap->m_strength[2], 0.6f);
+    CShadowMap::Destroy();
+    lights->SetShadowParamB(0.1f);  // no shadow map: only the manager's own value changes
     EXPECT_EQ(lights->shadowParamB, 0.1f);
 }
 
@@ -197,7 +200,7 @@ TEST_F(LightManagerTest, SceneZeroWithoutAFileRestoresTheDefaults) {
 
 TEST_F(LightManagerTest, DirectionalFilesApplyAtLoadOnlyForTheRequestedScene) {
     lights->requestedFileNo = 8;
-    CShadowMap::s_exists = true;
+    CShadowMap::Create();
     DirFileValues chara;
     LoadDir(DirFile(8, chara));
     EXPECT_EQ(lights->charaFileNo, 8);
@@ -217,7 +220,7 @@ TEST_F(LightManagerTest, DirectionalFilesApplyAtLoadOnlyForTheRequestedScene) {
     EXPECT_EQ(lights->shadowDirTo[0], 1.0f);
     EXPECT_FLOAT_EQ(lights->shadowRatio, 1.0f);
     EXPECT_FLOAT_EQ(lights->stageShadowAlbedo, stage.albedo);
-    EXPECT_FLOAT_EQ(CShadowMap::s_strength[3], stage.mie);
+    EXPECT_FLOAT_EQ(g_pShadowMap->m_strength[2], stage.mie);  // parameter B is s2
 
     LoadDir(DirFile(9));  // any other number is only listed
     int listed = 0;

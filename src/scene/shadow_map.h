@@ -1,0 +1,133 @@
+// CShadowMap: the scene's shadows. Two shadow-map layers rendered from the light in scene passes 2 and 3,
+// a screen-space shadow image built from them in passes 4 and 5 (render target 3), and the state every
+// shadow-receiving draw needs (constants, textures, shader variants). Objects that cast shadows register
+// their bounds each frame; the layer fits turn them into light projections. One instance, reached through
+// g_pShadowMap; the static operations do nothing while it is absent.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/gs/view_volume.h"
+
+namespace vqd {
+struct gs_shadow_fitter;
+}  // namespace vqd
+
+// Shadow-map width and height, used when the layer textures are next made (2,048 until the graphics
+// settings choose 1,024, 2,048 or 4,096).
+inline int32_t ShadowMapWidth = 2048;
+inline int32_t ShadowMapHeight = 2048;
+void ShadowMapSetSize(int32_t size);
+
+constexpr uint32_t kShadowMapSlots = 12;          // one per drawing thread (worker slot 0-11)
+constexpr uint32_t kShadowBoundSlots = 0x8000;    // caster bound list capacity
+constexpr uint32_t kShadowStageCasterLists = 32;  // mesh groups per stage caster list
+constexpr float kShadowCameraRadius = 64.0f;
+
+// One row of the receiver shader table: shader-set slots and whether the row samples the point-light
+// texture (which selects mesh parameter word 7 during the screen-shadow passes).
+struct ShadowShaderRow {
+    const char* pixel;
+    const char* rigid;
+    const char* skinned[3];
+    int32_t flag;
+};
+extern const ShadowShaderRow kShadowShaderRows[24];
+
+class CShadowMap {
+public:
+    CShadowMap();
+    ~CShadowMap();
+    CShadowMap(const CShadowMap&) = delete;
+    CShadowMap& operator=(const CShadowMap&) = delete;
+
+    // ---- the one instance
+    static void Create();
+    static void Destroy();
+    static bool Exists();
+
+    static void SetSize(int32_t size);
+    static void BeginFrame();
+    static void CollectStageCasters();
+    static int32_t BeginPass(int32_t pass);
+    static void EndPass(int32_t pass);
+    static void ApplyState();
+
+    static void AddCasterBounds(const float* centre, const float* halfExtents, uint32_t mask);
+    static void AddCasterBoundsOriented(const float* centre, const float* halfExtents, const float* rotation,
+                                        uint32_t mask);
+    // {centre, half extents, rotation} rows.
+    static void AddCasterBoundsOriented(const float (*bounds)[4], uint32_t mask);
+    // centreRadius: centre with the box's radius in w.
+    static void AddCasterBoundsIfSeen(const float* centreRadius, const float* halfExtents, const float* rotation,
+                                      uint32_t mask);
+    static void AddUnitCaster(const float* position, uint32_t mask);
+
+    // s0, s1, t0, s2, t1; a negative value takes its default (s1, s2 from s0, t0 = 0.4 s0, t1 = s1), all
+    // from the values as given; then each is clamped to 0-1.
+    static void SetStrength(float s0, float s1, float t0, float s2, float t1);
+    static void SetTwoLayers(uint32_t flag);
+    static void SetMode(uint32_t mode);
+    static void SetProjector(int32_t texture, const float* position, float size);
+    // 1 for a small object on screen, 2 otherwise (also for a point behind the camera).
+    static int32_t ClassifyScreenSize(const float* positionRadius, const float* world);
+    static float GetCoverage();
+    static void RebuildTextures();
+    static void Recreate() { RebuildTextures(); }
+
+    // ---- state (in the order the drawing code reads it)
+    float m_textureBias[4][4];
+    float m_constants[3][4];  // rows A, B, C
+    float m_cameraSphere[4];
+    vqd::gs_view_volume m_layers[2];  // per layer the view volume of its light projection
+    vqd::gs_shadow_fitter* m_fitters[2] = {};
+    int32_t m_layerTexture[2] = {-1, -1};
+    int32_t m_layerDepth[2] = {-1, -1};
+    float m_depthBias[2][2];
+    float m_strength[3];
+    int32_t m_receive[kShadowMapSlots];
+    uint32_t m_twoLayers = 1;
+    uint32_t m_mode = 1;
+    uint32_t m_query = 0;          // occlusion query of the screen shadow volumes (0: none)
+    uint32_t m_coveredPixels = 0;
+    int32_t m_receiverVariant[kShadowMapSlots] = {};
+    uint32_t m_screenShadowActive[kShadowMapSlots] = {};
+    uint32_t m_projectorOn = 0;
+    int32_t m_projectorTexture = 0;
+    float m_projectorMatrix[4][4] = {};
+    int32_t m_skinVariant[kShadowMapSlots] = {};
+    uint32_t m_stageCasterCount[2] = {};
+    void* m_stageCasters[2][kShadowStageCasterLists] = {};
+    int32_t m_vertexShaders[kShadowMapSlots][2] = {};
+    int32_t m_pixelShader[kShadowMapSlots] = {};
+    int32_t m_layerShaders[3] = {};
+    float m_blurScale = 1.0f;
+
+    // What the last blur used (taps, weights), for the frame's own diagnostics.
+    int32_t m_lastBlurTaps = 0;
+    float m_lastBlurWeights[8] = {};
+
+private:
+    void CreateTextures();
+    void ReleaseTextures();
+    int32_t SetUpLayer(int32_t layer);
+    void EndLayer(int32_t layer);
+    void BindScreenShadow();
+    void SetReceive(uint32_t slot, int32_t on);
+    void EndScreenShadow(int32_t pass);
+    void Blur();
+    void ApplyStateForSlot(uint32_t slot);
+    void RebuildConstants(float s0, float s1, float t0, float s2, float t1);
+};
+
+extern CShadowMap* g_pShadowMap;
+
+// The receiver shader-table row of a flag combination.
+inline int32_t ShadowShaderRowIndex(uint32_t twoLayers, int32_t receiverVariant, uint32_t projectorOn,
+                                    int32_t skinVariant) {
+    return (int32_t(twoLayers) * 4 + receiverVariant + int32_t(projectorOn) * 2) * 3 + skinVariant;
+}
+
+// Separable blur weights: taps n (4 or 6), w_k = exp(-k^2 / (2 sigma^2)), sigma 32, normalised by
+// w_0 + 2 (w_1 + ... + w_(n-1)); eight lanes, those past the taps 0.
+void ShadowBlurWeights(int32_t taps, float* weights);

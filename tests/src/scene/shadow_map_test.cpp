@@ -1,0 +1,306 @@
+// The shadow map: creation and sizes, strengths, receiver state of the passes, layer fits, the screen
+// shadow binding and its blur, the receiver shader table, caster registration and screen-size classes.
+#include "src/scene/shadow_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/gs/gs_context.h"
+#include "engine/gs/cgs_device_context.h"
+#include "engine/gs/packet.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/render_thread.h"
+#include "engine/gs/shadow_fit.h"
+#include "engine/gs/texture_handle.h"
+#include "engine/gs/transform_state.h"
+#include "platform/gpu/device.h"
+#include "port/display_info_request.h"
+#include "src/render_target/render_target.h"
+#include "src/scene/culling.h"
+#include "src/shader_set/shader_set.h"
+#include "tests/engine/gs/render_fixture.h"
+
+namespace {
+
+class ShadowMapTest : public render_test::RenderBackend {
+protected:
+    void SetUp() override {
+        RenderBackend::SetUp();
+        render_test::wait_render_idle();
+        vqd::gs_set_render_thread_enabled(0);
+        vqd::gs_set_immediate_execution(1);
+        c_ = vqd::gs_current_render_context();
+        ASSERT_NE(c_, nullptr);
+        dc_ = vqd::g_gs_context->device_context;
+        Build(1280, 720);
+        ShadowMapSetSize(512);
+        CShadowMap::Create();
+        ASSERT_TRUE(CShadowMap::Exists());
+        s_ = g_pShadowMap;
+    }
+    void TearDown() override {
+        dc_->immediate->enable_call_log(false);
+        CShadowMap::Destroy();
+        ShadowMapSetSize(2048);
+        RenderTargetDestroy();
+        Brix::record_display_size(1920, 1080);
+        RenderBackend::TearDown();
+    }
+    void Build(uint32_t w, uint32_t h) {
+        Brix::record_display_size(w, h);
+        RenderTargetDestroy();
+        RenderTargetCreate();
+        ASSERT_TRUE(CRenderTarget::Exists());
+    }
+    // The screen triangles drawn while f runs (plain draws; the target binds may add indexed ones).
+    template <typename F>
+    size_t Draws(F f) {
+        dc_->immediate->enable_call_log(true);
+        dc_->immediate->clear_call_log();
+        f();
+        size_t n = 0;
+        for (size_t i = 0; i < dc_->immediate->call_log_size(); ++i)
+            n += std::strcmp(dc_->immediate->call_log_entry(i), "draw") == 0;
+        dc_->immediate->enable_call_log(false);
+        return n;
+    }
+    vqd::render_context* c_ = nullptr;
+    vqd::cgs_device_context* dc_ = nullptr;
+    CShadowMap* s_ = nullptr;
+};
+
+TEST_F(ShadowMapTest, CreationMakesBothLayersAtTheShadowMapSize) {
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_GE(s_->m_layerTexture[i], 0) << i;
+        ASSERT_GE(s_->m_layerDepth[i], 0) << i;
+        EXPECT_EQ(vqd::gs_get_texture_width(s_->m_layerDepth[i]), 512u);
+        EXPECT_NE(s_->m_fitters[i], nullptr);
+        EXPECT_FLOAT_EQ(s_->m_depthBias[i][0], 1.5258791e-05f);
+        EXPECT_FLOAT_EQ(s_->m_depthBias[i][1], 1.2f);
+    }
+    EXPECT_EQ(vqd::gs_shadow_bounds_capacity(), 0x8000u);
+    EXPECT_EQ(s_->m_twoLayers, 1u);
+    EXPECT_EQ(s_->m_mode, 1u);
+    EXPECT_FLOAT_EQ(s_->m_strength[1], 0.8f);
+    EXPECT_FLOAT_EQ(s_->m_constants[0][2], 0.32f);  // t0 = 0.4 x s0
+    // A quality change rebuilds the layers at the new size.
+    const int32_t before = s_->m_layerDepth[0];
+    ShadowMapSetSize(256);
+    CShadowMap::Recreate();
+    ASSERT_GE(s_->m_layerDepth[0], 0);
+    EXPECT_EQ(vqd::gs_get_texture_width(s_->m_layerDepth[0]), 256u);
+    (void)before;
+}
+
+TEST_F(ShadowMapTest, StrengthDefaultsComeFromTheValuesAsGiven) {
+    struct Case {
+        float in[5];
+        float rows[3][4];
+    };
+    const Case cases[] = {
+        {{1.5f, -1, -1, -1, -1}, {{1, 0, 0.6f, 0.4f}, {1, 0, 0, 0}, {1, 0, 1, 0}}},
+        {{0.5f, 0.25f, 0.1f, 0.75f, -1}, {{0.5f, 0.5f, 0.1f, 0.9f}, {0.75f, 0.25f, 0, 0}, {0.25f, 0.75f, 0.25f, 0.75f}}},
+        {{-0.5f, 2.0f, -1, -1, 0.3f}, {{0, 1, 0, 1}, {0, 1, 0, 0}, {1, 0, 0.3f, 0.7f}}},
+    };
+    for (const Case& c : cases) {
+        CShadowMap::SetStrength(c.in[0], c.in[1], c.in[2], c.in[3], c.in[4]);
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 4; ++k) EXPECT_NEAR(s_->m_constants[r][k], c.rows[r][k], 1e-6f) << c.in[0] << " " << r << k;
+    }
+}
+
+TEST_F(ShadowMapTest, ReceivingPassesUploadTheShadowStateAndOthersClearIt) {
+    ASSERT_EQ(CShadowMap::BeginPass(10), 1);
+    EXPECT_NE(c_->draw_params[1] & 8u, 0u);
+    EXPECT_EQ(std::memcmp(c_->ps_registers[63].v, s_->m_constants[0], 16), 0);
+    EXPECT_EQ(std::memcmp(c_->ps_registers[64].v, s_->m_constants[1], 16), 0);
+    EXPECT_EQ(std::memcmp(c_->ps_registers[65].v, s_->m_constants[2], 16), 0);
+    EXPECT_EQ(c_->vs_registers[64].v[0], 1.0f / 8388608.0f);
+    EXPECT_EQ(c_->ps_textures[13], uint32_t(CRenderTarget::GetTextureId(3) + 1));
+    // Pass 12 forces the upload again even though the slot already receives.
+    c_->ps_registers[63].v[0] = 42.0f;
+    ASSERT_EQ(CShadowMap::BeginPass(12), 1);
+    EXPECT_EQ(c_->ps_registers[63].v[0], s_->m_constants[0][0]);
+    ASSERT_EQ(CShadowMap::BeginPass(11), 1);
+    EXPECT_EQ(c_->draw_params[1] & 8u, 0u);
+    EXPECT_EQ(s_->m_receive[0], 0);
+}
+
+TEST_F(ShadowMapTest, LayerPassesFitTheRegisteredCastersOrStayInactive) {
+    EXPECT_EQ(CShadowMap::BeginPass(2), 0);  // nothing registered: no projection, pass inactive
+    EXPECT_EQ(c_->reversed_depth, 1);        // the failed set-up still ends the layer
+    const float p[3] = {0, 0, -10};
+    CShadowMap::AddUnitCaster(p, 1);
+    ASSERT_EQ(vqd::gs_shadow_bounds_registered(), 1u);
+    EXPECT_FLOAT_EQ(vqd::gs_shadow_bounds_slot(0)[3], std::sqrt(3.0f));
+    ASSERT_EQ(CShadowMap::BeginPass(2), 1);
+    EXPECT_EQ(std::memcmp(c_->transform.view.m, s_->m_fitters[0]->light_view, 64), 0);
+    EXPECT_EQ(std::memcmp(c_->transform.projection.m, s_->m_fitters[0]->light_projection, 64), 0);
+    EXPECT_EQ(c_->blend_key & 0xF0u, 0u);  // colour writes off
+    EXPECT_EQ(c_->reversed_depth, 0);
+    CShadowMap::EndPass(2);
+    EXPECT_EQ(c_->blend_key & 0xF0u, 0xF0u);
+    EXPECT_EQ(c_->reversed_depth, 1);
+    // Layer 1 takes mask 2: the unit caster (mask 1) is not in it.
+    EXPECT_EQ(CShadowMap::BeginPass(3), 0);
+    CShadowMap::AddUnitCaster(p, 2);
+    EXPECT_EQ(CShadowMap::BeginPass(3), 1);
+    CShadowMap::EndPass(3);
+    // Without the second layer pass 3 is inactive whatever is registered.
+    CShadowMap::SetTwoLayers(0);
+    EXPECT_EQ(CShadowMap::BeginPass(3), 0);
+    // The frame start empties the bound list.
+    CShadowMap::BeginFrame();
+    EXPECT_EQ(vqd::gs_shadow_bounds_registered(), 0u);
+}
+
+TEST_F(ShadowMapTest, ScreenShadowPassesBindTheLayersAndBlurByMode) {
+    const float p[3] = {0, 0, -10};
+    CShadowMap::AddUnitCaster(p, 3);
+    ASSERT_EQ(CShadowMap::BeginPass(2), 1);
+    CShadowMap::EndPass(2);
+    ASSERT_EQ(CShadowMap::BeginPass(4), 1);
+    EXPECT_EQ(s_->m_screenShadowActive[0], 1u);
+    EXPECT_EQ(c_->ps_textures[14], uint32_t(s_->m_layerDepth[0] + 1));
+    EXPECT_EQ(c_->ps_textures[15], uint32_t(s_->m_layerDepth[1] + 1));
+    // User matrix 3 is layer 0's view-projection followed by the texture bias.
+    float expected[4];
+    const float(&lvp)[4][4] = s_->m_fitters[0]->light_view_projection;
+    for (int j = 0; j < 4; ++j) {
+        expected[j] = 0.0f;
+        for (int k = 0; k < 4; ++k) expected[j] += lvp[0][k] * s_->m_textureBias[k][j];
+    }
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(c_->transform.user_matrix[3].m[0][j], expected[j], 1e-5f);
+    const size_t blurred = Draws([] { CShadowMap::EndPass(4); });
+    EXPECT_EQ(s_->m_screenShadowActive[0], 0u);
+    EXPECT_EQ(blurred, 2u);  // horizontal and vertical
+    EXPECT_EQ(s_->m_lastBlurTaps, 6);  // a 720-row window
+    CShadowMap::SetMode(0);
+    s_->m_lastBlurTaps = 0;
+    CShadowMap::BeginPass(5);
+    EXPECT_EQ(Draws([] { CShadowMap::EndPass(5); }), 0u);
+    EXPECT_EQ(s_->m_lastBlurTaps, 0);  // mode 0 leaves target 3 unblurred
+    CShadowMap::SetMode(2);
+    CShadowMap::BeginPass(4);
+    EXPECT_EQ(Draws([] { CShadowMap::EndPass(4); }), 3u);  // the reduced copy, then the blur
+}
+
+TEST_F(ShadowMapTest, ShortWindowsBlurWithFourTaps) {
+    Build(1280, 700);
+    CShadowMap::BeginPass(4);
+    CShadowMap::EndPass(4);
+    EXPECT_EQ(s_->m_lastBlurTaps, 4);
+    float sum = s_->m_lastBlurWeights[0];
+    for (int k = 1; k < 8; ++k) sum += 2.0f * s_->m_lastBlurWeights[k];
+    EXPECT_NEAR(sum, 1.0f, 1e-6f);
+    EXPECT_EQ(s_->m_lastBlurWeights[4], 0.0f);
+    EXPECT_GT(s_->m_lastBlurWeights[0], s_->m_lastBlurWeights[3]);
+    EXPECT_EQ(std::memcmp(c_->ps_registers[208].v, s_->m_lastBlurWeights, 32), 0);
+}
+
+TEST_F(ShadowMapTest, ReceiverRowsFollowTheFlagsAndNameShaderSetShaders) {
+    EXPECT_EQ(ShadowShaderRowIndex(0, 1, 1, 2), 11);
+    EXPECT_STREQ(kShadowShaderRows[11].skinned[2], "vs_shadow_skin_pt_pj[mvc]");
+    EXPECT_STREQ(kShadowShaderRows[12].pixel, "ps_shadow_full[fp32]");
+    EXPECT_STREQ(kShadowShaderRows[21].rigid, "vs_shadow_normal_full_pt_pj");
+    // Every name of the table is a shader of the set.
+    auto in_set = [](const char* name, bool vertex) {
+        const uint32_t n = vertex ? kShaderSetVertexShaders : kShaderSetPixelShaders;
+        for (uint32_t s = 0; s < n; ++s) {
+            const char* v = vertex ? ShaderSetVertexName(s) : ShaderSetPixelName(s);
+            if (v != nullptr && std::strcmp(v, name) == 0) return true;
+        }
+        return false;
+    };
+    for (const ShadowShaderRow& r : kShadowShaderRows) {
+        EXPECT_TRUE(in_set(r.pixel, false)) << r.pixel;
+        EXPECT_TRUE(in_set(r.rigid, true)) << r.rigid;
+        for (const char* sk : r.skinned) EXPECT_TRUE(in_set(sk, true)) << sk;
+    }
+    // A point-light row sets mesh parameter word 7 while the screen shadow is drawn; a plain row 0.
+    s_->m_screenShadowActive[0] = 1;
+    s_->m_receiverVariant[0] = 1;
+    CShadowMap::ApplyState();
+    EXPECT_EQ(c_->draw_params[2], 7u);
+    s_->m_receiverVariant[0] = 0;
+    CShadowMap::ApplyState();
+    EXPECT_EQ(c_->draw_params[2], 0u);
+    EXPECT_FLOAT_EQ(c_->vs_registers[224].v[0], 1.0f / 64.0f);
+    s_->m_screenShadowActive[0] = 0;
+}
+
+TEST_F(ShadowMapTest, ProjectorMapsAroundItsPosition) {
+    const float pos[3] = {10, 2, -4};
+    CShadowMap::SetProjector(5, pos, 8.0f);
+    EXPECT_EQ(s_->m_projectorOn, 1u);
+    const float(&m)[4][4] = s_->m_projectorMatrix;
+    auto map = [&](float x, float y, float z, int j) { return x * m[0][j] + y * m[1][j] + z * m[2][j] + m[3][j]; };
+    EXPECT_FLOAT_EQ(map(10, 2, -4, 0), 0.5f);
+    EXPECT_FLOAT_EQ(map(10, 2, -4, 1), 0.5f);
+    EXPECT_FLOAT_EQ(map(14, 2, -4, 0), 1.5f);   // u = d (x - p.x) + 0.5 with d = 2 / 8
+    EXPECT_FLOAT_EQ(map(10, 2, 0, 1), -0.5f);   // v = -d (z - p.z) + 0.5
+    EXPECT_FLOAT_EQ(map(10, 6, -4, 2), 1.0f);
+    EXPECT_EQ(c_->ps_textures[12], 5u);  // its own slot, not the screen shadow's
+    CShadowMap::SetProjector(0, pos, 8.0f);
+    EXPECT_EQ(s_->m_projectorOn, 0u);
+}
+
+TEST_F(ShadowMapTest, ClassifyScreenSizeByProjectedRadius) {
+    float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    vqd::gs_set_view_matrix(view);
+    vqd::gs_set_perspective_radians(0.8726646f, 1.0f, 1000.0f, 16.0f / 9.0f);
+    const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float behind[4] = {0, 0, 5, 100};
+    const float far_small[4] = {0, 0, -100, 0.5f};
+    const float near_big[4] = {0, 0, -5, 2};
+    const float no_radius[4] = {0, 0, -100, 0};  // counts as 1
+    EXPECT_EQ(CShadowMap::ClassifyScreenSize(behind, world), 2);
+    EXPECT_EQ(CShadowMap::ClassifyScreenSize(far_small, world), 1);
+    EXPECT_EQ(CShadowMap::ClassifyScreenSize(near_big, world), 2);
+    EXPECT_EQ(CShadowMap::ClassifyScreenSize(no_radius, world), 1);
+}
+
+TEST_F(ShadowMapTest, CastersRegisterOnlyWhenTheirShadowCanBeSeen) {
+    float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    vqd::gs_set_view_matrix(view);  // camera at the origin looking along -z
+    const float half[4] = {1, 1, 1, 0}, q[4] = {0, 0, 0, 1};
+    const float nearBox[4] = {0, 1, -10, 1.8f};
+    const float farBox[4] = {0, 1, -80, 1.8f};  // more than 64 from the camera
+    CShadowMap::AddCasterBoundsIfSeen(farBox, half, q, 1);
+    EXPECT_EQ(vqd::gs_shadow_bounds_registered(), 0u);
+    CShadowMap::AddCasterBoundsIfSeen(nearBox, half, q, 1);
+    EXPECT_EQ(vqd::gs_shadow_bounds_registered(), 2u);
+    // Out of the view volume (behind the camera) with the volume in place: skipped.
+    CCullingFOV fov;
+    fov.SetPerspective(0x2000, 1.0f, 1000.0f, 16.0f / 9.0f);
+    CCullingFOV* saved = g_pCullingFOV;
+    g_pCullingFOV = &fov;
+    const float behindBox[4] = {0, 1, 30, 1.8f};
+    CShadowMap::AddCasterBoundsIfSeen(behindBox, half, q, 1);
+    EXPECT_EQ(vqd::gs_shadow_bounds_registered(), 2u);
+    CShadowMap::AddCasterBoundsIfSeen(nearBox, half, q, 1);
+    EXPECT_EQ(vqd::gs_shadow_bounds_registered(), 4u);
+    g_pCullingFOV = saved;
+}
+
+TEST(ShadowMapAbsent, StaticOperationsDoNothingWithoutTheInstance) {
+    ASSERT_FALSE(CShadowMap::Exists());
+    EXPECT_EQ(CShadowMap::BeginPass(2), 1);
+    CShadowMap::EndPass(4);
+    CShadowMap::ApplyState();
+    CShadowMap::SetStrength(1, 1, 1, 1, 1);
+    const float p[3] = {0, 0, 0};
+    CShadowMap::AddUnitCaster(p, 1);
+    CShadowMap::BeginFrame();
+    EXPECT_EQ(CShadowMap::GetCoverage(), 0.0f);
+    ShadowMapSetSize(1024);
+    EXPECT_EQ(ShadowMapWidth, 1024);
+    EXPECT_EQ(ShadowMapHeight, 1024);
+    ShadowMapSetSize(2048);
+}
+
+}  // namespace
