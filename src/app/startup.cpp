@@ -57,6 +57,7 @@
 #include "src/mission/mt_random.h"
 #include "src/save_data/achievements.h"
 #include "src/render_target/render_target.h"
+#include "src/scene/shadow_map.h"
 #include "src/shader_set/shader_set.h"
 #include "engine/model/shader_archive_holder.h"
 #include "engine/base/path.h"
@@ -383,6 +384,7 @@ int32_t GameInit() {
         s_shaderArchiveHolder = vqd::shader_archive_holder_open(path);
     }
     RenderTargetCreate();
+    CShadowMap::Create();
     vqd::heap_pop_category();
 
     if (SoundSystemInit() != 0) SoundStartSystemCues();
@@ -442,6 +444,7 @@ void GameTeardown() {
     g_pFileManager = nullptr;
     delete g_pMtRandom;
     g_pMtRandom = nullptr;
+    CShadowMap::Destroy();
     RenderTargetDestroy();
     g_pShaderSet = nullptr;
     delete s_shaderSet;

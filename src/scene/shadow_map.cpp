@@ -392,6 +392,9 @@ void CShadowMap::AddCasterBoundsIfSeen(const float* cr, const float* half, const
 void CShadowMap::CollectStageCasters() {
     CShadowMap* s = g_pShadowMap;
     if (s == nullptr) return;
+    // The frame's caster bounds start here, before the updates register them; the layer fits of the passes
+    // read them after the render-target frame start.
+    vqd::gs_shadow_bounds_clear();
     // The stage's shadow mesh groups enter here once the stage world offers them; until then both lists
     // stay empty (minimal for now).
     s->m_stageCasterCount[0] = s->m_stageCasterCount[1] = 0;
@@ -401,7 +404,6 @@ void CShadowMap::BeginFrame() {
     using namespace shadow_map_impl;
     CShadowMap* s = g_pShadowMap;
     if (s == nullptr) return;
-    vqd::gs_shadow_bounds_clear();
     select_screen_shadow_target();
     CRenderTarget::ClearColour(0xFF00FFFF);
     set_reversed_depth(0);

@@ -153,8 +153,11 @@ TEST_F(ShadowMapTest, LayerPassesFitTheRegisteredCastersOrStayInactive) {
     // Without the second layer pass 3 is inactive whatever is registered.
     CShadowMap::SetTwoLayers(0);
     EXPECT_EQ(CShadowMap::BeginPass(3), 0);
-    // The frame start empties the bound list.
+    // The render-target frame start (between the updates and the passes) keeps the registered bounds; the
+    // frame's caster collection, before the updates, empties them.
     CShadowMap::BeginFrame();
+    EXPECT_EQ(vqd::gs_shadow_bounds_registered(), 2u);
+    CShadowMap::CollectStageCasters();
     EXPECT_EQ(vqd::gs_shadow_bounds_registered(), 0u);
 }
 
