@@ -264,7 +264,7 @@ uint32_t CActionManager::RunFrame() {
             }
         }
 
-        if (CShadowMap::Exists()) CShadowMap::BeginFrame();
+        if (CShadowMap::Exists()) CShadowMap::CollectStageCasters();
 
         bool physicsRan = false;
         if (m_sweepIndex == 0) {
@@ -337,7 +337,7 @@ uint32_t CActionManager::RunFrame() {
     CRenderTarget::Select(39);
     vqd::gs_set_viewport(nullptr);
     vqd::gs_set_screen_rect(nullptr, 7);
-    CRenderTarget::DrawFinal(2);
+    CRenderTarget::DrawToDisplay(2);
 
     // 9-11: boot logo, sound, job batch, present
     if (IsBootLogoLive()) BootLogoRedraw();

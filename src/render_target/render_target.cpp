@@ -360,9 +360,6 @@ void CRenderTarget::ResetFrameSelectors() {
     t->m_currentId = kRenderTargetNone;
 }
 
-void CRenderTarget::Copy(int32_t, int32_t, int32_t, uint32_t) {}
-void CRenderTarget::DrawQuad(float, float, float, float, int32_t) {}
-void CRenderTarget::DrawFinal(int32_t) {}
 
 int32_t CRenderTarget::CreateMahjongTargets() {
     CRenderTarget* t = g_pRenderTarget;

@@ -101,12 +101,27 @@ public:
     static void ClearColour(uint32_t argb);
     static uint32_t GetLastClearColour();
 
-    // Minimal for now: the 2-D draws of targets (copies, rectangles, the display composition) need the
-    // immediate-mode batches; they do nothing yet.
+    // Draws the source target over the whole destination (mode 1: mesh parameter word 0, else 7); nothing
+    // when either id is invalid.
     static void Copy(int32_t source, int32_t destination, int32_t mode, uint32_t xOffset);
+    // The bound texture as a rectangle of the current target (top first, in pixels); a rectangle that covers
+    // the whole target is one oversized triangle. The plain form has no colour word in its vertices.
+    static void DrawQuadEx(float top, float left, float width, float height, uint32_t colour, float u0, float v0,
+                           float u1, float v1, float xOffset);
+    static void DrawQuadPlain(float top, float left, float width, float height, float u0, float v0, float u1,
+                              float v1, float xOffset);
+    // Target id as a rectangle with blend mode 1 and depth mode 3.
     static void DrawQuad(float top, float left, float width, float height, int32_t id);
-    static void DrawFinal(int32_t id);
-
+    // The whole current target: with a colour, without, or with a colour and UVs 0-1.
+    static void DrawFull(uint32_t colour, float u0, float v0, float u1, float v1, float xOffset);
+    static void DrawFullPlain(float u0, float v0, float u1, float v1, float xOffset);
+    static void DrawFull(uint32_t colour);
+    // The post-effect chain into the current target (the plain copy of the main image).
+    static void DrawPostEffect();
+    // Composes target id onto the display with the brightness option and the letterbox rows.
+    static void DrawToDisplay(int32_t id);
+    // The brightness factor of the display composition: 0.25 + 0.75 x option 7 / 100 (clamped to 0-2).
+    static float DisplayBrightness();
     static int32_t CreateMahjongTargets();
     static int32_t CreateSeaTarget();
     static int32_t CreateGolfTarget();
