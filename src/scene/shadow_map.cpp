@@ -545,9 +545,11 @@ void CShadowMap::EndLayer(int32_t layer) {
 void CShadowMap::BindScreenShadow() {
     using namespace shadow_map_impl;
     for (int32_t i = 0; i < 2; ++i) {
-        float m[16];
-        mul44(&m_fitters[i]->light_view_projection[0][0], &m_textureBias[0][0], m);
-        vqd::gs_set_user_matrix(uint32_t(3 - i), m);
+        if (m_fitters[i] != nullptr) {
+            float m[16];
+            mul44(&m_fitters[i]->light_view_projection[0][0], &m_textureBias[0][0], m);
+            vqd::gs_set_user_matrix(uint32_t(3 - i), m);
+        }
         if (m_layerDepth[i] >= 0) vqd::gs_set_texture_filter(m_layerDepth[i], 1);
         bind_ps_texture(kLayerPixelSlot + uint32_t(i), m_layerDepth[i]);
         vqd::gs_set_sampler_border_color(kLayerPixelSlot + uint32_t(i), 0xFFFFFFFF);
