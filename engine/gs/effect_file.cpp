@@ -8,6 +8,7 @@
 #include "engine/base/allocator.h"
 #include "engine/gs/shader_stage.h"
 #include "engine/system/csl_buffer.h"
+#include "engine/gs/effect_handles.h"
 #include "engine/system/lock_word.h"
 
 namespace vqd {
@@ -78,6 +79,7 @@ void destroy_effect(cgs_effect* e) {
         if (effect_tree::find(&g_gs_context->effect_root, e->name, path) == e)
             effect_tree::erase(&g_gs_context->effect_root, e, path);
     }
+    gs_effect_cache_forget(e);
     g_gs_context->current_allocator->free(e);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/gs/effect_file.h"
+#include "engine/gs/effect_handles.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/shader_stage.h"
 #include "tests/engine/gs/gs_fixture.h"
@@ -109,6 +110,39 @@ TEST_F(ShaderArchive, MembersClaimingHugeSizesAreRefusedNotAllocated) {
     EXPECT_TRUE(vqd::gs_shader_archive_failed(&arc));
     vqd::gs_shader_archive_release(&arc);
     EXPECT_EQ(vqd::gs_shader_archive_create(path.c_str(), 0, nullptr), nullptr);
+}
+
+TEST_F(ShaderArchive, EffectsByIdGoThroughTheOneEntryCache) {
+    const std::string image = effect_image("cached", 9);
+    const uint64_t handle = vqd::gs_create_effect_from_memory(image.data(), image.size());
+    ASSERT_NE(handle, 0u);
+    const uint32_t id = vqd::gs_find_effect_id(vqd::gs_make_name_key("cached"));
+    EXPECT_EQ(id, uint32_t(handle >> 32) & 0xFFFF);
+    EXPECT_EQ(vqd::gs_find_effect_id(vqd::gs_make_name_key("absent")), 0u);
+    vqd::cgs_effect* e = vqd::gs_find_effect_object(vqd::gs_make_name_key("cached"));
+    // The id lookup filled the cache: no search for it, and one search for another id.
+    const uint32_t searches = vqd::gs_effect_id_searches();
+    EXPECT_EQ(vqd::gs_get_effect(id), e);
+    EXPECT_EQ(vqd::gs_get_effect(id), e);
+    EXPECT_EQ(vqd::gs_effect_id_searches(), searches);
+    EXPECT_EQ(vqd::gs_get_effect(id + 100), nullptr);
+    EXPECT_EQ(vqd::gs_get_effect(id), e);  // searched again after the miss, then cached
+    EXPECT_EQ(vqd::gs_get_effect(id), e);
+    EXPECT_EQ(vqd::gs_effect_id_searches(), searches + 2);
+    EXPECT_EQ(vqd::gs_find_effect_by_id(id), e);
+    EXPECT_EQ(vqd::gs_effect_add_ref(id), 2u);
+    EXPECT_EQ(vqd::gs_release_effect_by_id(id), 1u);
+    EXPECT_EQ(vqd::gs_release_effect_by_id(0), 0u);
+    EXPECT_EQ(vqd::gs_release_effect_by_id(id), 0u);  // destroyed: the cache is emptied
+    EXPECT_EQ(vqd::gs_get_effect(id), nullptr);
+    EXPECT_EQ(vqd::gs_effect_id_searches(), searches + 3);
+    EXPECT_EQ(vqd::gs_effect_add_ref(id), 0u);
+    // An effect destroyed by handle leaves no stale cache entry either.
+    const uint64_t again = vqd::gs_create_effect_from_memory(image.data(), image.size());
+    const uint32_t id2 = uint32_t(again >> 32) & 0xFFFF;
+    ASSERT_NE(vqd::gs_get_effect(id2), nullptr);
+    vqd::gs_release_effect(again);
+    EXPECT_EQ(vqd::gs_get_effect(id2), nullptr);
 }
 
 TEST_F(ShaderArchive, ScanStatesOnAnObject) {
