@@ -6,6 +6,7 @@
 
 #include "src/entity/entity.h"
 #include "src/list_link.h"
+#include "src/human_draw.h"
 #include "src/human_info.h"
 
 class CCameraBase;
@@ -24,26 +25,6 @@ inline const HumanHeightEntry HumanHeightTable[kHumanHeightClasses] = {
     {160, 0, {1, 1, 1}}, {165, 0, {1, 1, 1}}, {170, 0, {1, 1, 1}}, {175, 0, {1, 1, 1}}, {178, 0, {1, 1, 1}},
     {180, 0, {1, 1, 1}}, {185, 0, {1, 1, 1}}, {190, 0, {1, 1, 1}}, {195, 0, {1, 1, 1}}, {200, 0, {1, 1, 1}},
     {205, 0, {1, 1, 1}}, {230, 0, {1, 1, 1}}, {100, 0, {1, 1, 1}}, {100, 0, {1, 1, 1}},
-};
-
-class CHumanDraw {
-public:
-    static constexpr int32_t kReady = 3;
-    // 1 when the draw has a character record of kind code 0, 3, 4 or 5.
-    int32_t IsKindCode0() const { return IsKindCode(0); }
-    int32_t IsKindCode3() const { return IsKindCode(3); }
-    int32_t IsKindCode4() const { return IsKindCode(4); }
-    int32_t IsKindCode5() const { return IsKindCode(5); }
-    int32_t IsKindCode(int32_t code) const {
-        return m_info != nullptr && human_draw::CHumanInfo::GetKindCode(m_info) == code ? 1 : 0;
-    }
-    int32_t m_modelKind = 0;     // the model kind code
-    uint8_t m_flagByte = 1;      // clear: footsteps take the remapped surfaces
-    human_draw::CHumanInfo* m_info = nullptr;
-    static void BeginLoadSelection() {}
-    static void OfferForLoad(CHumanDraw* /*draw*/, float /*squaredDistance*/) {}
-    static void LoadSelected() {}
-    int32_t m_state = 0;
 };
 
 // A human is an entity of the registry's active list (flag bit 30 from its constructor).

@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
+
+#include "src/wanderer/random15.h"
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
@@ -38,6 +41,71 @@ human_draw::CHumanList* g_lists = nullptr;
 human_draw::CColorList* g_colorList = nullptr;
 
 }  // namespace human_info
+}  // namespace
+
+namespace {
+namespace human_info_tables {
+
+const uint16_t kHeights[19] = {185, 155, 160, 165, 170, 175, 178, 180, 190, 195,
+                               200, 205, 230, 130, 100, 110, 120, 140, 150};
+
+uint32_t Native32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+float NativeFloat(const uint8_t* p) {
+    float v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Swaps a list or colour-list block in place when big-endian: count, the word at 20 and per entry the name
+// index and the word at entry bytes 4-7. False when the block is too short for its count.
+bool SwapListBlock(uint8_t* b, uint32_t size) {
+    if (b == nullptr || size < kHumanFileHeaderBytes) return false;
+    const bool big = b[5] != 0;
+    const uint32_t count = big ? __builtin_bswap32(Native32(b + 16)) : Native32(b + 16);
+    if (count > (size - kHumanFileHeaderBytes) / 8) return false;
+    if (!big) return true;
+    b[5] = 0;
+    human_info::Swap32At(b + 16);
+    human_info::Swap32At(b + 20);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* e = b + kHumanFileHeaderBytes + i * 8;
+        human_info::Swap16At(e);
+        human_info::Swap32At(e + 4);
+    }
+    return true;
+}
+
+// The key of index i of a name-key list block (entry i is the (i + 1)-th key; the first 32 bytes are the
+// header), or null when out of range.
+const uint8_t* NameListKey(const HumanNameList& list, uint32_t i) {
+    if (list.buffer == nullptr || list.size < kHumanFileHeaderBytes) return nullptr;
+    const auto* b = static_cast<const uint8_t*>(list.buffer);
+    const uint64_t end = kHumanFileHeaderBytes + (uint64_t(i) + 1) * kHumanNameKeyBytes;
+    if (end > list.size) return nullptr;
+    return b + kHumanFileHeaderBytes + uint64_t(i) * kHumanNameKeyBytes;
+}
+
+struct Element {
+    uint8_t key[32];
+    uint8_t count;
+    uint8_t base;
+    int32_t nextInBucket;
+};
+constexpr uint32_t kBuckets = 1024;
+std::vector<Element>* g_elements = nullptr;
+int32_t g_elementBuckets[kBuckets];
+
+uint32_t Bucket(const uint8_t* key) {
+    uint16_t sum;
+    std::memcpy(&sum, key, 2);
+    return sum & (kBuckets - 1);
+}
+
+}  // namespace human_info_tables
 }  // namespace
 
 namespace human_draw {
@@ -115,6 +183,7 @@ void* ParseHumanInfoFile(void* buffer, uint32_t size) {
             Swap16At(r);
             Swap16At(r + 2);
             Swap16At(r + 4);
+            Swap32At(r + 28);  // the material mask
         }
     }
     auto** infos = records != 0 ? static_cast<human_draw::CHumanInfo**>(
@@ -130,6 +199,10 @@ void* ParseHumanInfoFile(void* buffer, uint32_t size) {
         // A record whose name lies outside the name table has no info object.
         human_draw::CHumanInfo* info =
             infos != nullptr && index < names ? new human_draw::CHumanInfo(r, nameTable + index * kHumanNameKeyBytes) : nullptr;
+        if (info != nullptr) {
+            info->nameTable = nameTable;
+            info->nameCount = names;
+        }
         if (infos != nullptr) infos[i] = info;
     }
     *slot = {buffer, infos, infos != nullptr ? records : 0};
@@ -166,6 +239,8 @@ human_draw::CHumanList* FindHumanList(const uint8_t key[32]) {
 }
 
 human_draw::CHumanList* CreateHumanList(const uint8_t key[32], void* buffer, uint32_t size) {
+    // A block too short for its entries keeps its bytes but counts no entry.
+    human_info_tables::SwapListBlock(static_cast<uint8_t*>(buffer), size);
     auto* list = new human_draw::CHumanList(key, buffer, size);
     list->next = human_info::g_lists;
     human_info::g_lists = list;
@@ -181,6 +256,7 @@ void DestroyHumanLists() {
 
 bool CreateColorList(void* buffer, uint32_t size) {
     if (human_info::g_colorList != nullptr || buffer == nullptr) return false;
+    human_info_tables::SwapListBlock(static_cast<uint8_t*>(buffer), size);
     human_info::g_colorList = new human_draw::CColorList(buffer, size);
     return true;
 }
@@ -188,10 +264,174 @@ bool CreateColorList(void* buffer, uint32_t size) {
 human_draw::CColorList* GetColorList() { return human_info::g_colorList; }
 
 void BuildColorElementLists() {
-    if (human_info::g_colorList != nullptr) human_info::g_colorList->elementLists = 1;
+    using namespace human_info_tables;
+    human_draw::CColorList* list = human_info::g_colorList;
+    // The colour archive's own name list names the entries; the global human name table stands in for it.
+    const HumanNameList& names = g_ColorNameList.buffer != nullptr ? g_ColorNameList : g_HumanNameList;
+    if (list == nullptr || names.buffer == nullptr) return;
+    delete g_elements;
+    g_elements = new std::vector<Element>();
+    for (int32_t& b : g_elementBuckets) b = -1;
+    const uint32_t count = list->EntryCount();
+    const auto* data = static_cast<const uint8_t*>(list->buffer);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* e = data + kHumanFileHeaderBytes + i * 8;
+        uint16_t index;
+        std::memcpy(&index, e, 2);
+        const uint8_t* key = NameListKey(names, index);
+        if (key == nullptr) continue;  // an index outside the name table names nothing
+        Element el{};
+        std::memcpy(el.key, key, 32);
+        el.count = e[2];
+        el.base = e[3];
+        el.nextInBucket = g_elementBuckets[Bucket(key)];
+        g_elementBuckets[Bucket(key)] = int32_t(g_elements->size());
+        g_elements->push_back(el);
+    }
+    list->elementLists = uint32_t(g_elements->size());
 }
 
 void DestroyColorLists() {
+    delete human_info_tables::g_elements;
+    human_info_tables::g_elements = nullptr;
     delete human_info::g_colorList;
     human_info::g_colorList = nullptr;
 }
+
+// ---- record fields, lists and the element table
+
+
+namespace human_draw {
+
+CHumanInfo* CHumanInfo::FindByName(const uint8_t key[32]) { return FindHumanInfo(key); }
+
+uint32_t CHumanInfo::GetColourWord() const {
+    if (record == nullptr) return 0;
+    return uint32_t(record[16]) | uint32_t(record[17]) << 8 | uint32_t(record[18]) << 16 | uint32_t(record[19]) << 24;
+}
+
+uint32_t CHumanInfo::GetMaterialMask() const {
+    return record != nullptr ? human_info_tables::Native32(record + 28) : 0;
+}
+
+const uint8_t* CHumanInfo::PartKey(int offset) const {
+    if (record == nullptr || nameTable == nullptr) return nullptr;
+    uint16_t index;
+    std::memcpy(&index, record + offset, 2);
+    if (index == 0xFFFF || index >= nameCount) return nullptr;
+    return nameTable + uint32_t(index) * kHumanNameKeyBytes;
+}
+
+int32_t CHumanInfo::GetProtagonistIndex(const CHumanInfo* info) {
+    switch (GetKindCode(info)) {
+    case 0: return 0;
+    case 3: return 1;
+    case 4: return 2;
+    case 5: return 3;
+    default: return 4;
+    }
+}
+
+int32_t CHumanInfo::GetClass() const {
+    const int32_t c = record != nullptr ? record[25] : 10;
+    return c > 23 ? 10 : c;
+}
+
+int32_t CHumanInfo::GetPartKind() const {
+    const int32_t k = record != nullptr ? record[26] : 0;
+    return k == 1 || k == 2 ? k : 0;
+}
+
+int32_t CHumanInfo::GetHeight() const {
+    const uint8_t c = GetHeightClass();
+    return c < 19 ? human_info_tables::kHeights[c] : 0xFFFF;
+}
+
+int32_t CHumanInfo::GetHeightVariation() const {
+    switch (GetHeightVariationMode()) {
+    case 0: return 0;
+    case 1: return (Random15() % 3 - 1) * 5;
+    case 2: return (Random15() % 5 - 2) * 5;
+    default: return 0xFFFF;
+    }
+}
+
+CHumanList* CHumanList::FindByName(const uint8_t key[32]) { return FindHumanList(key); }
+
+uint32_t CHumanList::EntryCount() const {
+    if (buffer == nullptr || size < kHumanFileHeaderBytes) return 0;
+    const uint32_t count = human_info_tables::Native32(static_cast<const uint8_t*>(buffer) + 16);
+    return count <= (size - kHumanFileHeaderBytes) / 8 ? count : 0;
+}
+
+float CHumanList::TotalWeight() const {
+    return EntryCount() != 0 ? human_info_tables::NativeFloat(static_cast<const uint8_t*>(buffer) + 20) : 0.0f;
+}
+
+uint16_t CHumanList::EntryNameIndex(uint32_t i) const {
+    if (i >= EntryCount()) return 0xFFFF;
+    uint16_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(buffer) + kHumanFileHeaderBytes + i * 8, 2);
+    return v;
+}
+
+float CHumanList::EntryWeight(uint32_t i) const {
+    if (i >= EntryCount()) return 0.0f;
+    return human_info_tables::NativeFloat(static_cast<const uint8_t*>(buffer) + kHumanFileHeaderBytes + i * 8 + 4);
+}
+
+const uint8_t* CHumanList::EntryName(uint32_t i) const {
+    if (i >= EntryCount()) return nullptr;
+    return human_info_tables::NameListKey(g_HumanNameList, EntryNameIndex(i));
+}
+
+const uint8_t* CHumanList::PickDistinct(CHumanInfo* const* infos, uint32_t count) {
+    const uint32_t n = EntryCount();
+    if (n == 0) return nullptr;
+    const uint8_t* name = nullptr;
+    for (uint32_t attempt = 0; attempt <= n; ++attempt) {
+        rotation = int32_t((uint32_t(rotation + 1)) % n);
+        name = EntryName(uint32_t(rotation));
+        if (name == nullptr) continue;
+        CHumanInfo* candidate = CHumanInfo::FindByName(name);
+        if (candidate == nullptr) return name;
+        bool clash = false;
+        for (uint32_t k = 0; k < count && !clash; ++k) {
+            const CHumanInfo* other = infos[k];
+            if (other == nullptr) continue;
+            const uint8_t a = candidate->GetLookGroup(), b = other->GetLookGroup();
+            const bool sameLook = a != 0 && a != 255 && b != 0 && b != 255 && a == b;
+            clash = sameLook && candidate->GetColourIndex() == other->GetColourIndex();
+        }
+        if (!clash) return name;
+    }
+    return name;
+}
+
+uint32_t CColorList::EntryCount() const {
+    if (buffer == nullptr || size < kHumanFileHeaderBytes) return 0;
+    const uint32_t count = human_info_tables::Native32(static_cast<const uint8_t*>(buffer) + 16);
+    return count <= (size - kHumanFileHeaderBytes) / 8 ? count : 0;
+}
+
+}  // namespace human_draw
+
+bool LookupElement(const uint8_t key[32], int32_t* colourCount, int32_t* colourBase) {
+    using namespace human_info_tables;
+    if (g_elements != nullptr) {
+        for (int32_t i = g_elementBuckets[Bucket(key)]; i >= 0; i = (*g_elements)[size_t(i)].nextInBucket) {
+            const Element& e = (*g_elements)[size_t(i)];
+            if (std::memcmp(e.key, key, 32) != 0) continue;
+            if (colourCount != nullptr) *colourCount = e.count;
+            if (colourBase != nullptr) *colourBase = e.base;
+            return true;
+        }
+    }
+    if (colourCount != nullptr) *colourCount = 1;
+    if (colourBase != nullptr) *colourBase = 0;
+    return false;
+}
+
+bool ElementExists(const uint8_t key[32]) { return LookupElement(key, nullptr, nullptr); }
+
+uint32_t ElementCount() { return human_info_tables::g_elements != nullptr ? uint32_t(human_info_tables::g_elements->size()) : 0; }

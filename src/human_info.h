@@ -25,13 +25,47 @@ public:
     const uint8_t* record;
     uint8_t nameKey[32];
     CHumanInfo* next = nullptr;
-    // Minimal for now: the record bytes that hold them are the human drawing's to fix.
-    uint8_t GetHeightClass() const { return record != nullptr ? record[16] : 0; }
-    uint8_t GetVoiceKind() const { return record != nullptr ? record[21] : 0; }
-    // The kind byte, capped at 210; codes 0, 3, 4 and 5 are the four protagonists' body kinds. Minimal for
-    // now: the value a caller set.
-    static int32_t GetKindCode(const CHumanInfo* info) { return info->m_kind > 210 ? 210 : info->m_kind; }
+    int32_t refCount = 1;
+
+    // The info registered under a model's name key, or null.
+    static CHumanInfo* FindByName(const uint8_t key[32]);
+
+    // Record fields (a caller's own info without record answers from m_kind and zeros).
+    uint8_t GetHeightClass() const { return record != nullptr ? record[22] : 0; }
+    uint8_t GetVoiceKind() const { return record != nullptr ? record[27] : 0; }
+    uint8_t GetLookGroup() const { return record != nullptr ? record[21] : 0; }
+    uint8_t GetColourIndex() const { return record != nullptr ? record[16] : 0; }
+    // The colour word: colour index, second colour index, variation, second variation (low byte first).
+    uint32_t GetColourWord() const;
+    uint8_t GetFlagByte() const { return record != nullptr ? record[20] : 0; }
+    uint32_t GetMaterialMask() const;
+    // The first and second part as name keys of the file's name table; null when absent or out of range.
+    const uint8_t* GetFirstPart() const { return PartKey(2); }
+    const uint8_t* GetSecondPart() const { return PartKey(4); }
+    uint8_t GetHeightVariationMode() const { return record != nullptr ? record[23] : 0; }
+
+    // The kind byte, capped at 210; codes 0, 3, 4 and 5 are the four protagonists' body kinds.
+    static int32_t GetKindCode(const CHumanInfo* info) {
+        const int32_t k = info->record != nullptr ? info->record[24] : info->m_kind;
+        return k > 210 ? 210 : k;
+    }
+    // 0-3 for the protagonists' kind codes 0, 3, 4, 5; else 4.
+    static int32_t GetProtagonistIndex(const CHumanInfo* info);
+    // The class 0-23; 10 when above 23.
+    int32_t GetClass() const;
+    // 1 or 2; others count as 0.
+    int32_t GetPartKind() const;
+    // The height in centimetres of the height class; 0xFFFF for a class of 19 or more.
+    int32_t GetHeight() const;
+    // A height variation by mode: 0; one of -5, 0, 5; one of -10 to 10 in steps of 5; 0xFFFF otherwise.
+    int32_t GetHeightVariation() const;
     int32_t m_kind = 0;
+    // Set by the parser: the file's name table and its entry count, for the part indexes.
+    const uint8_t* nameTable = nullptr;
+    uint32_t nameCount = 0;
+
+private:
+    const uint8_t* PartKey(int offset) const;
 };
 
 // A named group of characters; it owns its buffer.
@@ -39,6 +73,19 @@ class CHumanList {
 public:
     CHumanList(const uint8_t nameKey[32], void* buffer, uint32_t size);
     virtual ~CHumanList();
+    static CHumanList* FindByName(const uint8_t key[32]);
+    // The entry count (0 when the data is too short for its header or its entries).
+    uint32_t EntryCount() const;
+    float TotalWeight() const;
+    // Entry i: its name index into the global human name table and its cumulative weight.
+    uint16_t EntryNameIndex(uint32_t i) const;
+    float EntryWeight(uint32_t i) const;
+    // The name key of entry i in the global human name table, or null when out of range.
+    const uint8_t* EntryName(uint32_t i) const;
+    // The next member in rotation that does not look like any of the given infos; its name key (null for
+    // an empty list).
+    const uint8_t* PickDistinct(CHumanInfo* const* infos, uint32_t count);
+    int32_t rotation = -1;
     uint8_t nameKey[32];
     void* buffer;
     uint32_t size;
@@ -54,6 +101,7 @@ public:
     void* buffer;
     uint32_t size;
     uint32_t elementLists = 0;
+    uint32_t EntryCount() const;
 };
 
 }  // namespace human_draw
@@ -78,6 +126,11 @@ bool CreateColorList(void* buffer, uint32_t size);
 human_draw::CColorList* GetColorList();
 // One element list per colour-table entry.
 void BuildColorElementLists();
+// The colour count and colour base of a part name: true when the name is known; otherwise false with 1
+// colour from base 0.
+bool LookupElement(const uint8_t nameKey[32], int32_t* colourCount, int32_t* colourBase);
+bool ElementExists(const uint8_t nameKey[32]);
+uint32_t ElementCount();
 void DestroyColorLists();
 
 // The name-key lists of the human lists and of the colours ("name_list" members), owned by their loaders.

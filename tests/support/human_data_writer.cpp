@@ -60,6 +60,36 @@ std::string write_human_info(const std::vector<HumanInfoRecord>& records, const 
     return b;
 }
 
+std::string write_human_list(const std::vector<HumanListEntry>& entries, float total, bool big) {
+    using namespace human_data_writer;
+    std::string b = Header(uint32_t(entries.size()), big);
+    uint32_t bits;
+    std::memcpy(&bits, &total, 4);
+    Put32(b, 20, bits, big);
+    for (const HumanListEntry& e : entries) {
+        std::string rec(8, '\0');
+        Put16(rec, 0, e.name_index, big);
+        std::memcpy(&bits, &e.cumulative_weight, 4);
+        Put32(rec, 4, bits, big);
+        b += rec;
+    }
+    return b;
+}
+
+std::string write_colour_list(const std::vector<ColourListEntry>& entries, bool big) {
+    using namespace human_data_writer;
+    std::string b = Header(uint32_t(entries.size()), big);
+    for (const ColourListEntry& e : entries) {
+        std::string rec(8, '\0');
+        Put16(rec, 0, e.name_index, big);
+        rec[2] = char(e.count);
+        rec[3] = char(e.base);
+        Put32(rec, 4, 0x01020304u, big);
+        b += rec;
+    }
+    return b;
+}
+
 std::string write_face_table(const std::vector<FaceRecord>& records, bool big) {
     using namespace human_data_writer;
     std::string b = Header(uint32_t(records.size()), big);

@@ -27,6 +27,21 @@ struct HumanInfoRecord {
 std::string write_human_info(const std::vector<HumanInfoRecord>& records, const std::vector<std::string>& names,
                              bool big_endian);
 
+// A human list: header (count at 16, total weight at 20), then 8-byte entries (name index, cumulative weight).
+struct HumanListEntry {
+    uint16_t name_index;
+    float cumulative_weight;
+};
+std::string write_human_list(const std::vector<HumanListEntry>& entries, float total_weight, bool big_endian);
+
+// A colour list: header (count at 16), then 8-byte entries (name index, colour count, colour base, a word).
+struct ColourListEntry {
+    uint16_t name_index;
+    uint8_t count;
+    uint8_t base;
+};
+std::string write_colour_list(const std::vector<ColourListEntry>& entries, bool big_endian);
+
 struct FaceRecord {
     std::string first;   // node names ("limit" for none)
     std::string second;

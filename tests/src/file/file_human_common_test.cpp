@@ -26,7 +26,7 @@ std::vector<HumanInfoRecord> InfoRecords() {
     a.bytes[22] = 3;
     HumanInfoRecord b;
     b.name_index = 0;
-    b.bytes[21] = 9;
+    b.bytes[27] = 9;  // voice kind
     HumanInfoRecord c;
     c.name_index = 5;  // outside the name table: no info object
     return {a, b, c};
@@ -60,7 +60,7 @@ TEST(HumanInfoFile, BothByteOrdersGiveTheSameTables) {
     std::vector<uint8_t> womanKey(32);
     MakeNameKey(womanKey.data(), "c_cw_woman");
     ASSERT_NE(FindHumanInfo(womanKey.data()), nullptr);
-    EXPECT_EQ(FindHumanInfo(womanKey.data())->GetHeightClass(), 7);
+    EXPECT_EQ(FindHumanInfo(womanKey.data())->GetHeightClass(), 3);  // byte 22
     ReleaseHumanInfoFile(little.data());
     EXPECT_EQ(FindHumanInfo(womanKey.data()), nullptr);
 }

@@ -1,0 +1,108 @@
+// The drawable of one person: its model key, character record, face state, load state and the services
+// that choose its model (costume substitution, hostess parameters, height rows, human-list picks).
+// The parts, skinning and passes are still to come; the draw keeps the fields their callers read.
+#pragma once
+
+#include <cstdint>
+
+#include "src/human_draw_face.h"
+#include "src/human_info.h"
+
+class Human;
+
+class CHumanDraw {
+public:
+    static constexpr int32_t kReady = 3;
+    static constexpr int32_t kNoHostess = 11;
+
+    // State flags.
+    static constexpr uint32_t kFlagEditHostess = 0x200;
+    static constexpr uint32_t kFlagHostess = 0x400;
+    static constexpr uint32_t kFlagOverlay = 0x800;
+    static constexpr uint32_t kFlagFreezeExpressions = 0x4000;
+    static constexpr uint32_t kFlagClothPending = 0x8000;
+    static constexpr uint32_t kFlagHostessDress = 0x10000;
+    static constexpr uint32_t kFlagKeepChannelSpeeds = 0x100000;
+    static constexpr uint32_t kFlagHidden = 0x80000000u;
+
+    // 1 when the draw has a character record of kind code 0, 3, 4 or 5.
+    int32_t IsKindCode0() const { return IsKindCode(0); }
+    int32_t IsKindCode3() const { return IsKindCode(3); }
+    int32_t IsKindCode4() const { return IsKindCode(4); }
+    int32_t IsKindCode5() const { return IsKindCode(5); }
+    int32_t IsKindCode(int32_t code) const {
+        return m_info != nullptr && human_draw::CHumanInfo::GetKindCode(m_info) == code ? 1 : 0;
+    }
+    int32_t m_modelKind = 0;     // the model kind code
+    uint8_t m_flagByte = 1;      // clear: footsteps take the remapped surfaces
+    human_draw::CHumanInfo* m_info = nullptr;
+    int32_t m_state = 0;         // load state 0-3
+    uint32_t m_flags = 0x80000;  // state flags
+    int32_t m_hostess = kNoHostess;
+    int32_t m_detailLevel = 1;
+    HumanFaceState m_face;
+
+    // ---- load selection: once per frame the nearest person whose parts have not started begins loading
+    static void BeginLoadSelection();
+    // Offers a draw with its squared distance; returns the all-ready flag.
+    static uint8_t OfferForLoad(CHumanDraw* draw, float squaredDistance);
+    // Starts loading the selected draw; returns the all-ready flag.
+    static uint8_t LoadSelected();
+    // Steps the draw's parts and records the lowest state. Minimal for now: a draw without parts is ready
+    // once its loading was started (its state moves from 1 to 3).
+    static int32_t UpdateLoadState(CHumanDraw* draw);
+    static void UpdateDrawObjects(CHumanDraw* draw);
+    static CHumanDraw* SelectedForLoad();
+
+    // ---- face channels
+    void UpdateEffectChannels() { m_face.Update(HumanFaceFrameStep()); }
+    void SetEffectChannelSpeed(int32_t n, float speed) { m_face.SetChannelSpeed(n, speed); }
+    void SetEffectChannelSpeedOnly(int32_t n, float speed) { m_face.SetChannelSpeedOnly(n, speed); }
+    void SetEffectChannel(int32_t n, float value) { m_face.SetChannel(n, value); }
+    void SetAllEffectChannelSpeeds(float speed) { m_face.SetAllSpeeds(speed); }
+    void SetEffectSlotSpeed(int32_t slot, float speed) { m_face.SetSlotSpeed(slot, speed); }
+    void ResetEffectChannels() { m_face.Reset(); }
+    void RestartTalkPulses() { m_face.RestartTalkPulses(); }
+    void ClampLookAngles(int32_t pitch, int32_t yaw) { m_face.ClampLookAngles(pitch, yaw); }
+    // Refuses (false) an index outside the eight presets.
+    bool SetLookPreset(uint8_t index) { return m_face.SetLookPreset(index); }
+
+    // ---- costume substitution
+    static bool IsCostumeChangeAllowed(const human_draw::CHumanInfo* info);
+    // The model of the costume the person wears now for a requested model, or null when nothing is
+    // substituted. The result lives in a static buffer until the next call.
+    static const char* GetCostumeModelName(const uint8_t requested[32], const human_draw::CHumanInfo* info);
+    static const char* GetCostumeModelNameForKey(const uint8_t requested[32]);
+
+    // ---- model choice helpers
+    // 5 for names beginning with "b"/"B"; else by the third letter: "b" 3, "f" 4, "a" 1, otherwise 0.
+    static int32_t GetPartKind(const uint8_t nameKey[32]);
+    // 0 for "_norm", 1 "_mus", 2 "_fat", else 0.
+    static int32_t GetBodyType(const char* name);
+    // The height-table row for a height code (0 none, 0xFFFF from the info) and a body class.
+    static int32_t ChooseHeightClass(int32_t heightCode, int32_t bodyClass, const human_draw::CHumanInfo* info);
+    // The entry of a human list for a number x in [0, 1]: by cumulative weight, or evenly when the total
+    // weight is 0. -1 for an empty list.
+    static int32_t PickHumanListEntry(const human_draw::CHumanList* list, float x);
+    // The index 0-15 of the first of the sixteen story-stage flags that is clear; 0 when all are set.
+    static int32_t GetStoryStage();
+    // A scene-set name resolved to its model or set name (the input itself when it is none of them).
+    static const char* ResolveSceneSetName(const char* name);
+    static int32_t IsProtagonistKind(const human_draw::CHumanInfo* info);
+    // Element-table test of a colour index: true when the name is known (the index kept when valid, else
+    // 0, and the total n + b); unknown names keep the index and give a total of 99.
+    static bool CheckColourIndex(const uint8_t nameKey[32], int32_t* colourIndex, int32_t* colourTotal);
+    // Whether a colour index is valid for n colours from base b.
+    static bool IsColourIndexValid(int32_t c, int32_t n, int32_t b) {
+        return (c < 50 && c < n) || (c >= 50 && c < b + 50);
+    }
+    static bool NameExists(const uint8_t nameKey[32]);
+};
+
+// The height table: 22 rows of height in cm and scale (rows 0-7 children, 8-21 adults).
+struct HumanHeightRow {
+    uint16_t centimetres;
+    float scale;
+};
+constexpr int32_t kHumanHeightRows = 22;
+extern const HumanHeightRow g_HumanHeightRows[kHumanHeightRows];

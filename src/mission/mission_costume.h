@@ -1,0 +1,40 @@
+// The costume services of the missions and the save data: the model names a mission descriptor gives for
+// the protagonist and the girl, the costume each protagonist wears, and whether the human model data file
+// is loaded. Minimal for now: values tests and callers set.
+#pragma once
+
+#include <cstdint>
+
+#include "src/mission/mission_flags.h"
+
+// The costume each protagonist (0-3) wears as chosen in the save data, null while the costume feature is
+// closed. Minimal for now: set by whoever owns the choice.
+inline const char* SavedCostumeModelStandIn[4] = {nullptr, nullptr, nullptr, nullptr};
+inline const char* GetSavedCostumeModel(int32_t person) {
+    return person >= 0 && person < 4 ? SavedCostumeModelStandIn[person] : nullptr;
+}
+
+// The girl's model name of the current mission descriptor (field 1). Minimal for now: set by tests.
+inline char MissionGirlModelStandIn[32] = {};
+
+// Model-name field 0 (the protagonist) or 1 (the girl) of the current mission descriptor; an empty text
+// when the field is empty or there is no mission.
+inline const char* GetMissionDescriptorName(int32_t field) {
+    const CMission* m = GetCurrentMission();
+    if (m == nullptr) return "";
+    return field == 0 ? m->m_playerModel : MissionGirlModelStandIn;
+}
+
+// The model of the person's current costume: the descriptor's field 0 for the mission's own protagonist,
+// null for person 4, otherwise the saved costume.
+inline const char* GetProtagonistCostumeModel(int32_t person) {
+    if (person == 4 || person < 0) return nullptr;
+    if (person == GetCurrentProtagonist()) {
+        const char* own = GetMissionDescriptorName(0);
+        return own[0] != 0 ? own : nullptr;
+    }
+    return GetSavedCostumeModel(person);
+}
+
+// Whether the human model data file is loaded. Minimal for now: set by its loader or tests.
+inline bool HumanModelFileLoadedStandIn = false;
