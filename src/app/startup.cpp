@@ -52,6 +52,7 @@
 #include "src/file/loading.h"
 #include "src/input_device_manager.h"
 #include "src/main/system_state.h"
+#include "src/human_draw_registry.h"
 #include "src/mesh_human.h"
 #include "src/mission/mission_start.h"
 #include "src/mission/mt_random.h"
@@ -392,6 +393,7 @@ int32_t GameInit() {
     g_pInputDeviceManager = new CActInputDeviceManager();
     ScreenFadeReset();
     HumanCommonInit();
+    HumanDrawRegistry::Create();
     AsyncMeshLoaderCreate();
 
     vqd::heap_push_category(kCategoryInstance, 0);
@@ -439,6 +441,7 @@ void GameTeardown() {
         delete manager;
     }
     AsyncMeshLoaderDestroy();
+    HumanDrawRegistry::Destroy();
     HumanCommonShutdown();
     delete g_pFileManager;
     g_pFileManager = nullptr;

@@ -1,0 +1,51 @@
+// The human draw registry: a slot number 1-255 for every person's draw, and per frame the list of slots
+// drawn near enough for the screen-average sampling that the human shaders read. Slot 0 is never handed
+// out: a full registry answers it and it is never sampled or freed.
+#pragma once
+
+#include <cstdint>
+
+class CHumanDraw;
+
+class HumanDrawRegistry {
+public:
+    static constexpr uint32_t kSlots = 256;
+    static constexpr int32_t kNoTarget = 43;
+
+    // The one registry of the game: created at start-up, destroyed at teardown.
+    static HumanDrawRegistry* Create();
+    static void Destroy();
+    static HumanDrawRegistry* Get();
+
+    void Init();
+    // A free slot for the draw, or 0 when none is free.
+    uint32_t Acquire(CHumanDraw* draw);
+    // Gives a slot back; slot 0, slots above 255 and slots already free are refused (false).
+    bool Release(uint32_t slot);
+    void BeginFrame();
+    void AddVisible(uint32_t slot);
+    void QueueNew(uint32_t slot);
+    void RequestReset() { resetRequest = 1; }
+    // Swaps the average targets and decides the blend factor of this frame; true when a sampling pass runs
+    // (enabled with visible slots).
+    bool PrepareSampling(float* blendFactor);
+    CHumanDraw* DrawOf(uint32_t slot) const { return slot < kSlots ? draws[slot] : nullptr; }
+    // Whether sampling may run: the city district by day or evening, a mission with attribute bit 31 or 30,
+    // and no heat action.
+    static bool SamplingAllowed(int32_t stage, int32_t timeOfDay, bool missionBit31or30, bool heatAction);
+
+    uint8_t initialised = 0;
+    uint32_t writePos = 0, readPos = 1, freeCount = 255, capacity = 255;
+    uint8_t freeRing[kSlots] = {};
+    CHumanDraw* draws[kSlots] = {};
+    uint8_t visible[kSlots] = {};
+    uint32_t visibleCount = 0;
+    uint8_t newSlots[kSlots] = {};
+    uint32_t newCount = 0;
+    uint8_t enabled = 0;
+    uint8_t resetRequest = 0;
+    int32_t currentTarget = kNoTarget, previousTarget = kNoTarget;
+
+private:
+    bool inUse[kSlots] = {};
+};
