@@ -77,18 +77,6 @@ CHumanDraw* CHumanDraw::SelectedForLoad() {
     return sel.busy == 0 ? sel.selected : nullptr;
 }
 
-void CHumanDraw::UpdateDrawObjects(CHumanDraw* draw) {
-    if (draw != nullptr && draw->m_state == 0) draw->m_state = 1;
-}
-
-int32_t CHumanDraw::UpdateLoadState(CHumanDraw* draw) {
-    if (draw == nullptr) return 0;
-    if (draw->m_state == kReady) return kReady;
-    // Without parts, a started load finishes at once.
-    if (draw->m_state == 1 || draw->m_state == 2) draw->m_state = kReady;
-    return draw->m_state;
-}
-
 // ---- model choice
 
 int32_t CHumanDraw::GetPartKind(const uint8_t key[32]) {

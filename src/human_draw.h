@@ -9,9 +9,26 @@
 #include "src/human_info.h"
 
 class Human;
+class CHumanMesh;
+class CMesh;
+class CClothHuman;
+namespace human_draw {
+class CDrawObject;
+}
 
 class CHumanDraw {
 public:
+    // An empty draw (no parts, no registry slot) that owners and tests fill themselves.
+    CHumanDraw() = default;
+    // A person's draw: name is a model, human-list or scene-set name; load mode is kept for the loaders;
+    // height code 0 none, 0xFFFF from the record, else centimetres; id -1 for an anonymous person; with
+    // cloth sets the cloth-pending flag; list index 0 none.
+    CHumanDraw(const char* name, int32_t loadMode, int32_t heightCode, int32_t id, uint8_t withCloth, Human* owner,
+               uint8_t listIndex);
+    virtual ~CHumanDraw();
+    CHumanDraw(const CHumanDraw&) = delete;
+    CHumanDraw& operator=(const CHumanDraw&) = delete;
+
     static constexpr int32_t kReady = 3;
     static constexpr int32_t kNoHostess = 11;
 
@@ -42,14 +59,66 @@ public:
     int32_t m_detailLevel = 1;
     HumanFaceState m_face;
 
+    // Identity, model and parts.
+    int32_t m_id = -1;
+    uint32_t m_seed = 0;
+    float m_random01 = 0.0f;
+    uint64_t m_materialMask = 0;  // optional material groups shown
+    int32_t m_bodyType = 0;
+    int32_t m_bodyClass = -1;
+    int32_t m_heightClass = 0;
+    uint8_t m_modelKey[32] = {};
+    uint8_t m_costumeA[32] = {};
+    uint8_t m_costumeB[32] = {};
+    int32_t m_loadMode = 0;
+    int32_t m_textureVariation = 9;
+    uint32_t m_partMask = 0x80000000u;
+    uint32_t m_registryId = 0;
+    float m_registryIdFloat = 0.0f;
+    CMesh* m_skeleton = nullptr;  // shared skeleton mesh of the body class, or the first part mesh
+    uint32_t m_boneCount = 0;
+    float (*m_boneMatrices)[16] = nullptr;
+    int32_t m_shadowBones[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    human_draw::CDrawObject* m_first = nullptr;
+    human_draw::CDrawObject* m_last = nullptr;
+    uint32_t m_objectCount = 0;
+    float m_bounds[4] = {};
+    int32_t m_faceBone = -1, m_eyeBoneR = -1, m_eyeBoneL = -1;
+    float (*m_dressColours)[4] = nullptr;
+    CClothHuman* m_cloth = nullptr;
+    Human* m_owner = nullptr;
+
+    // ---- parts
+    // Adds one part; null when the element table does not know the name.
+    human_draw::CDrawObject* AddDrawObject(const uint8_t nameKey[32], uint32_t colourWord, int32_t loadMode,
+                                           int32_t partKind, uint32_t partMask);
+    void AddModelParts(const human_draw::CHumanInfo* info, int32_t loadMode, uint32_t partMask);
+    // The numbered cloth parts "b<n>_" + name of a costume, stopping at the first unknown number.
+    void AddNumberedParts(const uint8_t nameKey[32], uint32_t colourWord, int32_t loadMode, uint32_t partMask);
+    void AddStoryPart();
+    // The name key of the info's first part, else its second, else the default key.
+    static const uint8_t* GetModelKey(const uint8_t* defaultKey, const human_draw::CHumanInfo* info);
+    int32_t GetInfoClass() const { return m_info != nullptr ? m_info->GetClass() : 10; }
+    // The final set-up of a loaded part mesh for this draw: the first mesh with bones gives the skeleton
+    // when there is none yet, the bounds grow, and the part's bone map against the skeleton is made.
+    bool AttachPartMesh(human_draw::CDrawObject* object);
+    void SetSkeleton(CMesh* mesh);
+    void FindFaceBones(const CMesh* mesh);
+    void AllocateBoneMatrices(uint32_t count);
+    void GrowBounds(const float sphere[4]);
+    // Cloth: the set-up runs once when the person becomes ready (the pending flag cleared).
+    static void SetUpCloth(CHumanDraw* draw);
+    static void ResetCloth(CHumanDraw* draw);
+    uint32_t m_clothSetUps = 0;
+
     // ---- load selection: once per frame the nearest person whose parts have not started begins loading
     static void BeginLoadSelection();
     // Offers a draw with its squared distance; returns the all-ready flag.
     static uint8_t OfferForLoad(CHumanDraw* draw, float squaredDistance);
     // Starts loading the selected draw; returns the all-ready flag.
     static uint8_t LoadSelected();
-    // Steps the draw's parts and records the lowest state. Minimal for now: a draw without parts is ready
-    // once its loading was started (its state moves from 1 to 3).
+    // Steps the draw's parts and records the lowest state (a draw without parts is ready); reaching the
+    // ready state runs the cloth set-up once.
     static int32_t UpdateLoadState(CHumanDraw* draw);
     static void UpdateDrawObjects(CHumanDraw* draw);
     static CHumanDraw* SelectedForLoad();

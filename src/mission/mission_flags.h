@@ -18,6 +18,7 @@ inline int32_t GetCurrentProtagonist() { return ProtagonistStandIn; }
 class CMission {
 public:
     int32_t m_kind = 0;  // the mission type code
+    int32_t m_number = 0;  // the mission number
     // Name field 0 of the mission's descriptor: the player model of the mission.
     char m_playerModel[32] = {};
     bool m_notFinishing = false;

@@ -335,50 +335,6 @@ TEST(HumanDrawChoice, StoryStageIsTheFirstClearFlag) {
     for (int32_t i = 0; i < 16; ++i) CScenarioState::SetNamedFlag(21 + 2 * i, 0);
 }
 
-// ---- load selection
-
-TEST(HumanDrawLoad, NearestUnstartedPersonStartsAndALoadingOneBlocks) {
-    CHumanDraw far, near;
-    CHumanDraw::BeginLoadSelection();
-    CHumanDraw::OfferForLoad(&far, 9.0f);
-    CHumanDraw::OfferForLoad(&near, 4.0f);
-    EXPECT_EQ(CHumanDraw::SelectedForLoad(), &near);
-    CHumanDraw::BeginLoadSelection();
-    CHumanDraw::OfferForLoad(&near, 4.0f);
-    CHumanDraw::OfferForLoad(&far, 9.0f);
-    EXPECT_EQ(CHumanDraw::SelectedForLoad(), &near);
-    CHumanDraw::BeginLoadSelection();
-    CHumanDraw::OfferForLoad(&far, 4.0f);
-    CHumanDraw::OfferForLoad(&near, 4.0f);
-    EXPECT_EQ(CHumanDraw::SelectedForLoad(), &far);  // equal distances: the first stays
-
-    CHumanDraw loading, idle;
-    loading.m_state = 1;
-    CHumanDraw::BeginLoadSelection();
-    CHumanDraw::OfferForLoad(&loading, 100.0f);
-    EXPECT_EQ(loading.m_state, 3);  // the offer steps it
-    loading.m_state = 1;
-    CHumanDraw::BeginLoadSelection();
-    loading.m_state = 1;
-    // A draw still in state 1 after its step: model it with a state the step keeps.
-    EXPECT_EQ(CHumanDraw::LoadSelected(), 1);
-    (void)idle;
-
-    CHumanDraw ready1, ready2;
-    ready1.m_state = ready2.m_state = 3;
-    CHumanDraw::BeginLoadSelection();
-    CHumanDraw::OfferForLoad(&ready1, 1.0f);
-    EXPECT_EQ(CHumanDraw::OfferForLoad(&ready2, 1.0f), 1);
-    EXPECT_EQ(CHumanDraw::LoadSelected(), 1);
-    EXPECT_EQ(CHumanDraw::SelectedForLoad(), nullptr);
-
-    CHumanDraw::BeginLoadSelection();
-    CHumanDraw fresh;
-    EXPECT_EQ(CHumanDraw::OfferForLoad(&fresh, 1.0f), 0);
-    CHumanDraw::LoadSelected();
-    EXPECT_EQ(fresh.m_state, 3);
-}
-
 // ---- costume substitution
 
 class CostumeTest : public HumanDataTest {

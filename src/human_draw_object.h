@@ -1,0 +1,91 @@
+// The draw objects of a person: one per model part, binding a shared mesh container (the part's model) and
+// a shared colour set (its textures). A draw object follows the loading of both, picks the textures of the
+// person's skin tone, hostess makeup or texture variation, and builds its bone matrices from the motion.
+#pragma once
+
+#include <cstdint>
+
+class CHumanDraw;
+class CHumanMesh;
+
+namespace human_draw {
+
+class CHumanMeshContainer;
+class CHumanColor;
+
+class CDrawObjectBase {
+public:
+    CDrawObjectBase() = default;
+    CDrawObjectBase(const CDrawObjectBase&) = delete;
+    CDrawObjectBase& operator=(const CDrawObjectBase&) = delete;
+    virtual ~CDrawObjectBase();
+    // Drops the references on the colour set and the model (each deleted at zero by its cache's rules).
+    void Release();
+    void StartLoad(int32_t mode);
+    // Both resources loaded (state 3) or absent.
+    bool IsLoaded() const;
+    int32_t ModelState() const;
+    int32_t ColourState() const;
+
+    CHumanMeshContainer* model = nullptr;
+    CHumanColor* colour = nullptr;
+};
+
+class CDrawObject : public CDrawObjectBase {
+public:
+    // A draw object for a part (kind = part kind 0-5, the folder of its files). Colour code 255 takes no
+    // colour set.
+    static CDrawObject* Create(int32_t kind, const uint8_t nameKey[32], CHumanMesh* skeleton, int32_t colourCode,
+                               int32_t colourTotal, int32_t variation, int32_t loadMode, uint32_t partMask);
+    ~CDrawObject() override;
+
+    // Advances the load state (0-3) for the draw; true when it changed.
+    bool StepLoad(CHumanDraw* draw);
+    void ContinueLoad();
+    // The loaded part mesh, or null.
+    CHumanMesh* Mesh() const;
+    // Bone count of the part mesh (0 without one).
+    uint32_t BoneCount() const;
+    // Writes the part's bone matrices from the motion's matrices through its bone map; bones without a
+    // mapped motion bone take their rest pose below the parent (unless restOutput says to leave them).
+    void CopySkin(const float (*motion)[16], uint32_t motionCount, const float world[16], float (*out)[16]) const;
+    // Texture handle of slot i (the object's own table), or 0 when none.
+    uint32_t TextureOf(uint32_t slot) const;
+
+    CDrawObject* next = nullptr;
+    CDrawObject* prev = nullptr;
+    int32_t loadState = 0;
+    int32_t unknown = -1;
+    uint8_t ready = 0;
+    uint8_t restOutput = 0;
+    uint8_t variation = 0;
+    uint32_t value = 0;  // the part mask
+    int32_t kind = 0;
+    uint8_t nameKey[32] = {};
+    float (*bones)[16] = nullptr;  // own bone matrices when the part's bone count differs from the skeleton's
+    uint32_t boneCount = 0;
+    uint32_t* textures = nullptr;  // own copy of the colour set's texture table
+    uint32_t textureCount = 0;
+    // Preparation state of the frame.
+    int32_t jobSlot = -1;
+    float (*palette)[16] = nullptr;
+    uint8_t skipOnce = 0;
+
+private:
+    void PrepareBones(CHumanDraw* draw);
+    void AssignTextures(CHumanDraw* draw);
+};
+
+// Attaches the shared resources of a part to an object (found and referenced, or created).
+void AttachDrawResources(CDrawObjectBase* object, int32_t kind, const uint8_t nameKey[32], CHumanMesh* skeleton,
+                         int32_t colourCode, int32_t colourTotal, int32_t loadMode);
+// A bare object for preloading a part.
+CDrawObjectBase* CreateDrawObjectBase(int32_t kind, const uint8_t nameKey[32], int32_t colourCode,
+                                      int32_t colourTotal);
+
+// The skin tone of a draw: 2 for the hostesses 0, 1, 4 and 6-10, else bits 10-11 of its state flags.
+int32_t SkinToneOf(int32_t hostess, uint32_t stateFlags);
+// The substitute texture name of a plain skin texture for tone 1-3, or null.
+const char* SkinToneTextureName(const uint8_t slotKey[32], int32_t tone);
+
+}  // namespace human_draw

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/fighter/name_key.h"
+#include "src/file/file_human_mesh.h"
+#include "src/human_draw.h"
+#include "src/human_draw_object.h"
+#include "src/human_draw_registry.h"
+#include "src/human_info.h"
+#include "src/mesh_human.h"
+#include "tests/support/human_data_writer.h"
+
+namespace {
+namespace human_draw_build_test {
+
+std::vector<uint8_t> Key(const char* name) {
+    std::vector<uint8_t> k(32);
+    MakeNameKey(k.data(), name);
+    return k;
+}
+
+// Names of the global table (index: name).
+const std::vector<std::string> kNames = {"c_am_man",   "c_ft_man",   "c_bt_man",  "b0_c_ft_man", "b1_c_ft_man",
+                                         "b3_c_ft_man", "c_em_default", "c_am_solo", "c_em_crowd", "c_em_walker"};
+
+class HumanDrawBuild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        names_ = zelk_test::write_name_key_list(kNames, true);
+        SwapNameKeyList(names_.data(), uint32_t(names_.size()));
+        g_HumanNameList.buffer = names_.data();
+        g_HumanNameList.size = uint32_t(names_.size());
+        // Elements: every part name but "b2_c_ft_man"; c_ft_man has 3 colours.
+        const std::string colours = zelk_test::write_colour_list(
+            {{1, 3, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0}, {6, 1, 0}, {7, 1, 0}, {0, 1, 0}}, true);
+        void* block = std::malloc(colours.size());
+        std::memcpy(block, colours.data(), colours.size());
+        ASSERT_TRUE(CreateColorList(block, uint32_t(colours.size())));
+        BuildColorElementLists();
+        // Info: c_am_man with parts c_ft_man and c_bt_man, colour index 2; c_am_solo without parts.
+        zelk_test::HumanInfoRecord man;
+        man.name_index = 0;
+        man.value2 = 1;
+        man.value4 = 2;
+        man.bytes[16] = 2;
+        man.bytes[25] = 5;
+        zelk_test::HumanInfoRecord solo;
+        solo.name_index = 7;
+        solo.value2 = 0xFFFF;
+        solo.value4 = 0xFFFF;
+        zelk_test::HumanInfoRecord def = solo;
+        def.name_index = 6;
+        info_ = zelk_test::write_human_info({man, solo, def}, kNames, true);
+        ASSERT_NE(ParseHumanInfoFile(info_.data(), uint32_t(info_.size())), nullptr);
+        HumanDrawRegistry::Create();
+    }
+    void TearDown() override {
+        HumanDrawRegistry::Destroy();
+        ReleaseHumanInfoFile(info_.data());
+        DestroyHumanLists();
+        DestroyColorLists();
+        g_HumanNameList = {};
+        HumanCachesCollect();
+    }
+    static std::vector<std::string> PartNames(const CHumanDraw& d) {
+        std::vector<std::string> out;
+        for (const human_draw::CDrawObject* o = d.m_first; o != nullptr; o = o->next)
+            out.emplace_back(reinterpret_cast<const char*>(o->nameKey + 2));
+        return out;
+    }
+    // Tests load parts through bare interfaces (ready at once) instead of files.
+    static void Bare(std::initializer_list<CHumanDraw*> draws) {
+        for (CHumanDraw* d : draws) d->m_loadMode = 2;
+    }
+    std::string names_;
+    std::string info_;
+};
+
+TEST_F(HumanDrawBuild, AModelGetsItsRecordPartsAndNumberedPartsUpToTheFirstGap) {
+    CHumanDraw d("c_am_man", 0, 0, 5, 1, nullptr, 0);
+    EXPECT_EQ(std::memcmp(d.m_modelKey, Key("c_am_man").data(), 32), 0);
+    ASSERT_NE(d.m_info, nullptr);
+    EXPECT_EQ(d.GetInfoClass(), 5);
+    EXPECT_EQ(PartNames(d), (std::vector<std::string>{"c_ft_man", "c_bt_man", "b0_c_ft_man", "b1_c_ft_man"}));
+    EXPECT_EQ(std::memcmp(d.m_costumeA, Key("c_ft_man").data(), 32), 0);
+    EXPECT_NE(d.m_registryId, 0u);
+    EXPECT_EQ(d.m_registryIdFloat, float(d.m_registryId));
+    EXPECT_EQ(d.m_materialMask, 0u);
+    // The face part takes the second colour byte (0 here), the others the first (2, valid for c_ft_man only).
+    EXPECT_EQ(d.m_heightClass, 16);
+    EXPECT_EQ(d.m_state, 0);
+    Bare({&d});
+    EXPECT_EQ(CHumanDraw::UpdateLoadState(&d), 0);  // nothing requested yet
+    CHumanDraw::UpdateDrawObjects(&d);
+    EXPECT_EQ(CHumanDraw::UpdateLoadState(&d), 3);
+    EXPECT_EQ(d.m_clothSetUps, 1u);
+    EXPECT_EQ(d.m_flags & CHumanDraw::kFlagClothPending, 0u);
+    EXPECT_EQ(CHumanDraw::UpdateLoadState(&d), 3);
+    EXPECT_EQ(d.m_clothSetUps, 1u);
+}
+
+TEST_F(HumanDrawBuild, UnknownNamesBecomeTheDefaultModelAndPartsAreShared) {
+    CHumanDraw a("nobody", 0, 0, -1, 0, nullptr, 0);
+    EXPECT_EQ(std::memcmp(a.m_modelKey, Key("c_em_default").data(), 32), 0);
+    EXPECT_EQ(PartNames(a), (std::vector<std::string>{"c_em_default"}));
+    const uint32_t containers = HumanMeshContainerCount();
+    {
+        CHumanDraw b("c_em_default", 0, 0, -1, 0, nullptr, 0);
+        EXPECT_EQ(HumanMeshContainerCount(), containers);  // one container for both
+        EXPECT_EQ(a.m_first->model, b.m_first->model);
+        EXPECT_EQ(a.m_first->model->refCount, 2);
+    }
+    ASSERT_NE(a.m_first->model, nullptr);
+    EXPECT_EQ(a.m_first->model->refCount, 1);
+    EXPECT_EQ(HumanMeshContainerCount(), containers);
+}
+
+TEST_F(HumanDrawBuild, ListMembersGoRoundRobinForAnonymousPeopleAndByIdOtherwise) {
+    const std::string list = zelk_test::write_human_list({{7, 1}, {0, 2}, {6, 3}}, 3.0f, true);
+    void* data = std::malloc(list.size());
+    std::memcpy(data, list.data(), list.size());
+    CreateHumanList(Key("c_em_crowd").data(), data, uint32_t(list.size()));
+    CHumanDraw a("c_em_crowd", 0, 0, -1, 0, nullptr, 0);
+    CHumanDraw b("c_em_crowd", 0, 0, -1, 0, nullptr, 0);
+    EXPECT_EQ(std::memcmp(a.m_modelKey, Key("c_am_solo").data(), 32), 0);
+    EXPECT_EQ(std::memcmp(b.m_modelKey, Key("c_am_man").data(), 32), 0);
+    CHumanDraw c("c_em_crowd", 0, 0, 40, 0, nullptr, 0);
+    CHumanDraw d("c_em_crowd", 0, 0, 40, 0, nullptr, 0);
+    EXPECT_EQ(std::memcmp(c.m_modelKey, d.m_modelKey, 32), 0);
+    // A list index equal to the count falls back to the rotation (next is entry 2).
+    CHumanDraw e("c_em_crowd", 0, 0, 40, 0, nullptr, 3);
+    EXPECT_EQ(std::memcmp(e.m_modelKey, Key("c_em_default").data(), 32), 0);
+    CHumanDraw f("c_em_crowd", 0, 0, 40, 0, nullptr, 1);
+    EXPECT_EQ(std::memcmp(f.m_modelKey, Key("c_am_man").data(), 32), 0);
+}
+
+TEST_F(HumanDrawBuild, RegistrySlotsComeBackWithTheDraw) {
+    uint32_t slot;
+    {
+        CHumanDraw a("c_am_solo", 0, 0, -1, 0, nullptr, 0);
+        slot = a.m_registryId;
+        EXPECT_EQ(HumanDrawRegistry::Get()->DrawOf(slot), &a);
+    }
+    EXPECT_EQ(HumanDrawRegistry::Get()->DrawOf(slot), nullptr);
+    EXPECT_EQ(HumanDrawRegistry::Get()->freeCount, 255u);
+}
+
+// ---- load selection
+
+TEST_F(HumanDrawBuild, TheNearestUnstartedPersonStartsLoadingAndALoadingOneBlocks) {
+    CHumanDraw far("c_am_solo", 0, 0, -1, 0, nullptr, 0);
+    CHumanDraw near("c_am_man", 0, 0, -1, 0, nullptr, 0);
+    Bare({&far, &near});
+    CHumanDraw::BeginLoadSelection();
+    CHumanDraw::OfferForLoad(&far, 9.0f);
+    CHumanDraw::OfferForLoad(&near, 4.0f);
+    EXPECT_EQ(CHumanDraw::SelectedForLoad(), &near);
+    CHumanDraw::BeginLoadSelection();
+    CHumanDraw::OfferForLoad(&near, 4.0f);
+    CHumanDraw::OfferForLoad(&far, 9.0f);
+    EXPECT_EQ(CHumanDraw::SelectedForLoad(), &near);
+    CHumanDraw::BeginLoadSelection();
+    CHumanDraw::OfferForLoad(&far, 4.0f);
+    EXPECT_EQ(CHumanDraw::OfferForLoad(&near, 4.0f), 0);
+    EXPECT_EQ(CHumanDraw::SelectedForLoad(), &far);  // equal distances: the first offered stays
+    EXPECT_EQ(CHumanDraw::LoadSelected(), 0);
+    EXPECT_EQ(far.m_state, 3);
+    EXPECT_EQ(near.m_state, 0);
+
+    // A person still loading (its part's model requested but not arrived) blocks every new start.
+    CHumanDraw::UpdateDrawObjects(&near);
+    near.m_first->model->state = 1;
+    delete near.m_first->model->loader;
+    near.m_first->model->loader = nullptr;
+    CHumanDraw other("c_em_default", 0, 0, -1, 0, nullptr, 0);
+    Bare({&other});
+    CHumanDraw::BeginLoadSelection();
+    CHumanDraw::OfferForLoad(&near, 100.0f);
+    EXPECT_EQ(near.m_state, 1);
+    CHumanDraw::OfferForLoad(&other, 1.0f);
+    EXPECT_EQ(CHumanDraw::SelectedForLoad(), nullptr);
+    CHumanDraw::LoadSelected();
+    EXPECT_EQ(other.m_state, 0);
+
+    CHumanDraw::BeginLoadSelection();
+    CHumanDraw::OfferForLoad(&far, 1.0f);
+    EXPECT_EQ(CHumanDraw::LoadSelected(), 1);  // everybody offered is ready
+}
+
+}  // namespace human_draw_build_test
+}  // namespace
