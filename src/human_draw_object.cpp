@@ -162,10 +162,10 @@ uint32_t CDrawObject::BoneCount() const {
 
 uint32_t CDrawObject::TextureOf(uint32_t slot) const { return textures != nullptr && slot < textureCount ? textures[slot] : 0; }
 
-void CDrawObject::ContinueLoad() {
+void CDrawObjectBase::ContinueLoad() {
     if (model != nullptr) model->Update();
     if (colour != nullptr) {
-        const CHumanMesh* m = Mesh();
+        const CHumanMesh* m = model != nullptr && model->state == 3 ? model->mesh : nullptr;
         colour->Update(m != nullptr ? m->model : nullptr);
         // A model that loaded without a mesh leaves its colour set nothing to apply to.
         if (model != nullptr && model->state == 3 && m == nullptr && colour->state == 1) colour->state = 3;

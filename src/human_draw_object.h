@@ -24,6 +24,8 @@ public:
     void StartLoad(int32_t mode);
     // Both resources loaded (state 3) or absent.
     bool IsLoaded() const;
+    // Lets a loaded model take its loader's result and gives the colour set the model to colour.
+    void ContinueLoad();
     int32_t ModelState() const;
     int32_t ColourState() const;
 
@@ -41,7 +43,6 @@ public:
 
     // Advances the load state (0-3) for the draw; true when it changed.
     bool StepLoad(CHumanDraw* draw);
-    void ContinueLoad();
     // The loaded part mesh, or null.
     CHumanMesh* Mesh() const;
     // Bone count of the part mesh (0 without one).

@@ -12,6 +12,7 @@
 #include "src/human_draw_object.h"
 #include "src/human_draw_registry.h"
 #include "src/human_info.h"
+#include "src/human_preload.h"
 #include "src/mesh_human.h"
 #include "tests/support/human_data_writer.h"
 
@@ -190,6 +191,53 @@ TEST_F(HumanDrawBuild, TheNearestUnstartedPersonStartsLoadingAndALoadingOneBlock
     CHumanDraw::BeginLoadSelection();
     CHumanDraw::OfferForLoad(&far, 1.0f);
     EXPECT_EQ(CHumanDraw::LoadSelected(), 1);  // everybody offered is ready
+}
+
+// ---- character preload
+
+TEST_F(HumanDrawBuild, PreloadingAListPicksOnlyForMembersThatAreListsThemselves) {
+    const std::string inner = zelk_test::write_human_list({{0, 1}}, 1.0f, false);
+    const std::string outer = zelk_test::write_human_list({{7, 1}, {8, 2}}, 2.0f, false);
+    for (const auto& [name, bytes] : {std::pair<const char*, const std::string*>{"c_em_crowd", &inner},
+                                      std::pair<const char*, const std::string*>{"c_em_walker", &outer}}) {
+        void* data = std::malloc(bytes->size());
+        std::memcpy(data, bytes->data(), bytes->size());
+        CreateHumanList(Key(name).data(), data, uint32_t(bytes->size()));
+    }
+    CHumanPreload p;
+    p.loadMode = 2;
+    EXPECT_EQ(p.IsReady(), 1);
+    CHumanPreload::AddByName(&p, Key("c_em_walker").data());
+    // c_am_solo has no parts: its whole model; the inner list only chose a member.
+    ASSERT_EQ(p.ObjectCount(), 1u);
+    ASSERT_NE(LastChosenPreloadMember(), nullptr);
+    EXPECT_EQ(std::memcmp(LastChosenPreloadMember(), Key("c_am_man").data(), 32), 0);
+    CHumanPreload::AddByName(&p, Key("c_em_crowd").data());
+    EXPECT_EQ(p.ObjectCount(), 3u);  // c_am_man: its face and body parts
+    EXPECT_EQ(CHumanDraw::GetPartKind(Key("c_ft_man").data()), 4);
+    CHumanPreload::AddByName(&p, Key("unknown").data());
+    EXPECT_EQ(p.ObjectCount(), 3u);
+    EXPECT_EQ(p.IsReady(), 1);  // bare interfaces are loaded at once
+    p.Clear();
+    EXPECT_EQ(p.ObjectCount(), 0u);
+    EXPECT_EQ(p.IsReady(), 1);
+    EXPECT_EQ(p.count, 3u);  // the request log
+}
+
+TEST_F(HumanDrawBuild, PreloadStopsNumberedAccessoriesAtTheFirstMissingNumber) {
+    zelk_test::HumanInfoRecord rec;
+    rec.name_index = 1;  // c_ft_man as a model of its own, no parts
+    rec.value2 = 0xFFFF;
+    rec.value4 = 0xFFFF;
+    std::string file = zelk_test::write_human_info({rec}, kNames, false);
+    ASSERT_NE(ParseHumanInfoFile(file.data(), uint32_t(file.size())), nullptr);
+    CHumanPreload p;
+    p.loadMode = 2;
+    CHumanPreload::AddByName(&p, Key("c_ft_man").data());
+    // The model itself, then b0_ and b1_; b2_ is unknown and b3_ is never reached.
+    EXPECT_EQ(p.ObjectCount(), 3u);
+    p.Clear();
+    ReleaseHumanInfoFile(file.data());
 }
 
 }  // namespace human_draw_build_test
