@@ -288,7 +288,7 @@ void BuildColorElementLists() {
         g_elementBuckets[Bucket(key)] = int32_t(g_elements->size());
         g_elements->push_back(el);
     }
-    list->elementLists = uint32_t(g_elements->size());
+    list->elementLists = 1;  // built (ElementCount tells how many)
 }
 
 void DestroyColorLists() {

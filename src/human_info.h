@@ -100,7 +100,7 @@ public:
     virtual ~CColorList();
     void* buffer;
     uint32_t size;
-    uint32_t elementLists = 0;
+    uint32_t elementLists = 0;  // 1 once the element lists were built
     uint32_t EntryCount() const;
 };
 
