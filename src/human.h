@@ -30,10 +30,58 @@ inline const HumanHeightEntry HumanHeightTable[kHumanHeightClasses] = {
 // A human is an entity of the registry's active list (flag bit 30 from its constructor).
 class Human : public Entity {
 public:
+    // A bare human: no model, not in the live list (owners and tests link it themselves).
     Human() {
         m_flags |= kEntityFlagActive;
         m_gatherLink.owner = this;
     }
+    // A human of a model: appended to the live list, active, with its draw (name: model, list or scene
+    // set; variation and value pass to the draw as height code and id).
+    Human(const EntityVec4& position, int32_t heading, int32_t exactPosition, const char* modelName,
+          uint16_t variation, int32_t value);
+    ~Human() override;
+    // Builds a new draw for a model name and replaces the current one.
+    void CreateDrawByName(const char* name, int32_t loadNow, uint16_t variation, int32_t value);
+    // Stores v below 104, else 0; returns the stored value.
+    uint8_t SetVoiceKind(uint32_t v);
+    // -1 draws a level from the shared generator; 0-99 kept; anything else 100. Returns the level.
+    int32_t SetInterestLevel(int32_t n);
+    void ResetInterest() {
+        m_interestMask = m_classBit;
+        m_interestLevel = 0;
+    }
+    // The next visibility update skips drawing (each request once).
+    void RequestDrawSkip() { m_drawSkip[0] = 1; }
+    void RequestDrawSkipOther() { m_drawSkip[1] = 1; }
+    virtual int32_t CanFadeNearCamera() { return 0; }
+    // Visibility of this frame: opacity, fade, level of detail, pass flags and shadow layer (crowd
+    // humans pass crowd 1).
+    void UpdateVisibility(CCameraBase* camera, uint32_t requestBits) { RunVisibility(camera, requestBits, 0); }
+    void RunVisibility(CCameraBase* camera, uint32_t requestBits, int32_t crowd);
+    bool IsDrawnInMainPasses(float* depth = nullptr) const;
+    bool IsDrawnInShadowPasses(float* depth = nullptr) const;
+    bool IsDrawnInAnyPass() const { return IsDrawnInMainPasses() || IsDrawnInShadowPasses(); }
+    bool IsDrawReady() const { return m_humanDraw != nullptr && m_humanDraw->m_state == CHumanDraw::kReady; }
+
+    CHumanDraw* m_humanDraw = nullptr;  // owned
+    uint8_t m_lodLevel = 1;
+    uint8_t m_drawSkip[2] = {};
+    uint8_t m_drawSkipped = 0;
+    float m_fade = 1.0f;
+    float m_alpha = 1.0f;
+    float m_cameraDepth = 0.0f;
+    uint8_t m_passFlags = 7;  // bit 0 in the frustum, bit 1 not occluded, bit 2 casts a shadow
+    uint8_t m_noShadow = 0;
+    uint8_t m_shadowLayer = 2;
+    uint32_t m_stateFlagsA = 0;
+    uint32_t m_stateFlagsB = 0;  // 0x10000 keeps the one-shot alpha; 0x400000 a large prop is held
+    uint8_t m_oneShotAlphaFlag = 0;
+    float m_oneShotAlpha = 1.0f;
+    uint32_t m_interestMask = 0;
+    int32_t m_interestLevel = 0;
+    uint32_t m_classNumber = 10;
+    uint32_t m_classBit = 1u << 10;
+    bool m_liveListed = false;
     // The list index of the first manager link.
     int32_t GetWandererState() const { return m_managerLinks.links[0].list_number(); }
     // The kind of the AI chip the human's controller runs; -1 without a controller or chip. Minimal for now:
@@ -60,7 +108,7 @@ public:
         out[2] = m_position.z;
         out[3] = m_position.w;
     }
-    CHumanDraw* GetDraw() { return &m_draw; }
+    CHumanDraw* GetDraw() { return m_humanDraw != nullptr ? m_humanDraw : &m_draw; }
 
     Human* m_prevLive = nullptr;
     Human* m_nextLive = nullptr;

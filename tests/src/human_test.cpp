@@ -1,0 +1,139 @@
+#include "src/human.h"
+
+#include <gtest/gtest.h>
+
+#include "src/camera/camera_base.h"
+#include "src/human_draw_registry.h"
+#include "src/wanderer/random15.h"
+
+namespace {
+namespace human_test {
+
+EntityVec4 At(float x, float y, float z) {
+    EntityVec4 v{};
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    v.w = 1.0f;
+    return v;
+}
+
+class StillCamera : public CCameraBase {
+public:
+    void Update() override {}
+};
+
+class HumanEntity : public ::testing::Test {
+protected:
+    void SetUp() override { LiveHumanList = {nullptr, nullptr, 0}; }
+    void TearDown() override { LiveHumanList = {nullptr, nullptr, 0}; }
+    // A human whose draw (no known parts) is ready.
+    static void MakeReady(Human& h) { CHumanDraw::UpdateLoadState(h.GetDraw()); }
+};
+
+TEST_F(HumanEntity, HumansJoinAndLeaveTheLiveListInOrder) {
+    auto* a = new Human(At(0, 0, 0), 0, 1, "c_em_a", 0, -1);
+    auto* b = new Human(At(0, 0, 0), 0, 1, "c_em_b", 0, -1);
+    auto* c = new Human(At(0, 0, 0), 0, 1, "c_em_c", 0, -1);
+    EXPECT_EQ(LiveHumanList.first, a);
+    EXPECT_EQ(LiveHumanList.last, c);
+    EXPECT_EQ(LiveHumanList.count, 3u);
+    ASSERT_NE(a->m_humanDraw, nullptr);
+    EXPECT_EQ(a->GetDraw(), a->m_humanDraw);
+    EXPECT_EQ(a->m_classNumber, 10u);  // no character record
+    EXPECT_EQ(a->m_classBit, 1u << 10);
+    delete b;
+    EXPECT_EQ(a->m_nextLive, c);
+    EXPECT_EQ(c->m_prevLive, a);
+    delete a;
+    EXPECT_EQ(LiveHumanList.first, c);
+    delete c;
+    EXPECT_EQ(LiveHumanList.first, nullptr);
+    EXPECT_EQ(LiveHumanList.last, nullptr);
+    EXPECT_EQ(LiveHumanList.count, 0u);
+}
+
+TEST_F(HumanEntity, VoiceKindsAndInterestLevelsAreKeptInRange) {
+    Human h;
+    EXPECT_EQ(h.SetVoiceKind(103), 103);
+    EXPECT_EQ(h.SetVoiceKind(104), 0);
+    EXPECT_EQ(h.SetVoiceKind(1000), 0);
+    EXPECT_EQ(h.SetInterestLevel(42), 42);
+    EXPECT_EQ(h.SetInterestLevel(100), 100);
+    EXPECT_EQ(h.SetInterestLevel(-5), 100);
+    for (int i = 0; i < 50; ++i) {
+        const int32_t v = h.SetInterestLevel(-1);
+        EXPECT_GE(v, 0);
+        EXPECT_LE(v, 99);
+    }
+    h.m_classBit = 1u << 4;
+    h.ResetInterest();
+    EXPECT_EQ(h.m_interestMask, 1u << 4);
+    EXPECT_EQ(h.m_interestLevel, 0);
+}
+
+TEST_F(HumanEntity, AnUnreadyDrawIsNeverDrawnAndASkipRequestSkipsOneUpdate) {
+    Human h(At(0, 0, 0), 0, 1, "c_em_a", 0, -1);
+    h.GetDraw()->m_state = 1;
+    h.UpdateVisibility(nullptr, 0x1F);
+    EXPECT_EQ(h.m_passFlags, 0);
+    MakeReady(h);
+    h.GetDraw()->m_state = 0;
+    CHumanDraw::UpdateLoadState(h.GetDraw());
+    ASSERT_TRUE(h.IsDrawReady());
+    h.UpdateVisibility(nullptr, 0x1F);
+    EXPECT_EQ(h.m_passFlags, 7);
+    h.RequestDrawSkip();
+    h.UpdateVisibility(nullptr, 0x1F);
+    EXPECT_EQ(h.m_passFlags, 0);
+    EXPECT_EQ(h.m_drawSkipped, 1);
+    h.UpdateVisibility(nullptr, 0x1F);
+    EXPECT_EQ(h.m_passFlags, 7);
+    EXPECT_EQ(h.m_drawSkipped, 0);
+    EXPECT_TRUE(h.IsDrawnInMainPasses());
+    EXPECT_TRUE(h.IsDrawnInShadowPasses());
+}
+
+TEST_F(HumanEntity, ATranslucentHumanCastsNoShadow) {
+    Human h(At(0, 0, 0), 0, 1, "c_em_a", 0, -1);
+    MakeReady(h);
+    h.m_oneShotAlphaFlag = 1;
+    h.m_oneShotAlpha = 0.5f;
+    h.UpdateVisibility(nullptr, 0);
+    EXPECT_EQ(h.m_alpha, 0.5f);
+    EXPECT_EQ(h.m_passFlags, 3);
+    EXPECT_EQ(h.m_oneShotAlphaFlag, 0);  // one frame only
+    h.UpdateVisibility(nullptr, 0);
+    EXPECT_EQ(h.m_passFlags, 7);
+    h.m_noShadow = 1;
+    h.UpdateVisibility(nullptr, 0);
+    EXPECT_EQ(h.m_passFlags, 3);
+}
+
+TEST_F(HumanEntity, ACrowdHumanBeyondTheFarLimitFadesOverFourUpdates) {
+    StillCamera camera;
+    Human h(At(0, 0, -60.0f), 0, 1, "c_em_a", 0, -1);
+    MakeReady(h);
+    h.m_lodLevel = 4;
+    const float fades[4] = {0.75f, 0.5f, 0.25f, 0.0f};
+    for (int i = 0; i < 4; ++i) {
+        h.RunVisibility(&camera, 2 | 4, 1);
+        EXPECT_FLOAT_EQ(h.m_fade, fades[i]) << i;
+        if (i < 3) {
+            EXPECT_EQ(h.m_lodLevel, 4) << i;
+            EXPECT_EQ(h.m_passFlags & 3, 3) << i;
+        }
+    }
+    EXPECT_EQ(h.m_lodLevel, 5);
+    EXPECT_EQ(h.m_passFlags, 0);
+    EXPECT_LT(h.m_cameraDepth, -30.0f);
+    // A plain human (crowd 0) is never faded far away: its level stays drawable.
+    h.m_fade = 1.0f;
+    h.UpdateVisibility(&camera, 2 | 4);
+    EXPECT_EQ(h.m_lodLevel, 1);
+    EXPECT_EQ(h.m_passFlags & 3, 3);
+    EXPECT_EQ(h.m_passFlags & 4, 0);  // level 4 depth beyond 30: no shadow
+}
+
+}  // namespace human_test
+}  // namespace
