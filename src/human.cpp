@@ -178,3 +178,18 @@ void Human::RunVisibility(CCameraBase* camera, uint32_t r, int32_t crowd) {
     if ((r & 8) != 0 && centre[1] - radius > camera->GetEye()[1]) return;
     if ((m_passFlags & 3) == 3) m_passFlags |= 4;
 }
+
+void Human::PrepareDraw(CCameraBase* camera, uint32_t viewFlags) {
+    if (m_humanDraw == nullptr) return;
+    UpdateVisibility(camera, viewFlags);
+    if (IsDrawnInMainPasses() || IsDrawnInShadowPasses()) {
+        m_humanDraw->UpdateEffectChannels();
+        float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, m_position.x, m_position.y, m_position.z, 1};
+        m_humanDraw->PrepareDraw(nullptr, 0, world, 0);
+        m_humanDraw->m_flags = (m_humanDraw->m_flags & ~CHumanDraw::kFlagOverlay) |
+                               ((m_stateFlagsA & 0x100) != 0 ? CHumanDraw::kFlagOverlay : 0u);
+    } else {
+        m_humanDraw->ClearQueued();
+    }
+    m_humanDraw->m_flags &= ~CHumanDraw::kFlagKeepChannelSpeeds;
+}

@@ -99,7 +99,9 @@ public:
     // puts it back in.
     static void UpdateSpatialKey(Entity* entity);
 
-    void PrepareDraw(CCameraBase* /*camera*/, uint32_t /*viewFlags*/) {}
+    // The visibility pass's step for one human: its visibility for the camera, then its draw's
+    // preparation when a main or shadow pass draws it (a human without a draw of its own does nothing).
+    void PrepareDraw(CCameraBase* camera, uint32_t viewFlags);
     void UpdateHeldObjects() {}
     void SubmitDraw() {}
     void GetRootPosition(float* out) const {

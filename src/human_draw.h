@@ -123,6 +123,19 @@ public:
     static void UpdateDrawObjects(CHumanDraw* draw);
     static CHumanDraw* SelectedForLoad();
 
+    // ---- per-frame preparation
+    // Registers the person for the frame, records its position from the matrix (rows, translation last),
+    // builds the bone matrices of every part from the pose (null: the skeleton's rest pose) with the face
+    // channels modulated, and smooths the look angles. Returns the light count.
+    int32_t PrepareDraw(const float (*pose)[16], uint32_t poseCount, const float world[16], uint8_t eyelidFlag);
+    // Not drawn this frame: the queued bit is cleared.
+    void ClearQueued() { m_frameFlags &= ~2u; }
+    uint32_t m_frameFlags = 0;  // bit 0 prepared this frame, bit 1 queued for this frame
+    float m_position[4] = {};
+    uint8_t m_faceOn = 1, m_eyelidsOn = 1;
+    uint8_t m_groundFlag = 1;
+    int32_t m_lightCount = 0;
+
     // ---- face channels
     void UpdateEffectChannels() { m_face.Update(HumanFaceFrameStep()); }
     void SetEffectChannelSpeed(int32_t n, float speed) { m_face.SetChannelSpeed(n, speed); }

@@ -193,6 +193,33 @@ TEST_F(HumanDrawBuild, TheNearestUnstartedPersonStartsLoadingAndALoadingOneBlock
     EXPECT_EQ(CHumanDraw::LoadSelected(), 1);  // everybody offered is ready
 }
 
+// ---- preparation
+
+TEST_F(HumanDrawBuild, PreparationRegistersNearPeopleOncePerFrameAndTakesThePosition) {
+    CHumanDraw d("c_am_solo", 0, 0, -1, 0, nullptr, 0);
+    HumanDrawRegistry* r = HumanDrawRegistry::Get();
+    r->enabled = 1;
+    const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 4, 5, 1};
+    d.m_flags |= CHumanDraw::kFlagFreezeExpressions;
+    d.SetEffectChannel(3, 0.5f);
+    d.PrepareDraw(nullptr, 0, world, 1);
+    EXPECT_EQ(d.m_position[0], 3.0f);
+    EXPECT_EQ(d.m_position[2], 5.0f);
+    EXPECT_EQ(d.m_frameFlags, 3u);
+    EXPECT_EQ(d.m_faceOn, 1);
+    EXPECT_EQ(d.m_flags & CHumanDraw::kFlagFreezeExpressions, 0u);
+    EXPECT_EQ(r->visibleCount, 1u);
+    EXPECT_EQ(r->newCount, 1u);
+    d.PrepareDraw(nullptr, 0, world, 1);  // already queued this frame
+    EXPECT_EQ(r->visibleCount, 2u);
+    EXPECT_EQ(r->newCount, 1u);
+    d.ClearQueued();
+    d.m_detailLevel = 3;  // coarse levels take no part in the sampling
+    d.PrepareDraw(nullptr, 0, world, 1);
+    EXPECT_EQ(r->visibleCount, 2u);
+    EXPECT_EQ(r->newCount, 1u);
+}
+
 // ---- character preload
 
 TEST_F(HumanDrawBuild, PreloadingAListPicksOnlyForMembersThatAreListsThemselves) {
