@@ -193,3 +193,13 @@ void Human::PrepareDraw(CCameraBase* camera, uint32_t viewFlags) {
     }
     m_humanDraw->m_flags &= ~CHumanDraw::kFlagKeepChannelSpeeds;
 }
+
+void Human::ChangeModel(const char* modelName, int32_t loadNow, uint16_t variation, int32_t value,
+                        int32_t /*motionId*/) {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+    uint8_t key[32];
+    MakeNameKey(key, modelName != nullptr ? modelName : "");
+    CreateDrawByName(human_entity::NameOfKey(key), loadNow, variation, value);
+    RequestDrawSkip();
+    vqd::heap_pop_category();
+}

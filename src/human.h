@@ -42,6 +42,8 @@ public:
     ~Human() override;
     // Builds a new draw for a model name and replaces the current one.
     void CreateDrawByName(const char* name, int32_t loadNow, uint16_t variation, int32_t value);
+    // Replaces the model: a new draw at the current position, not drawn for one visibility update.
+    void ChangeModel(const char* modelName, int32_t loadNow, uint16_t variation, int32_t value, int32_t motionId);
     // Stores v below 104, else 0; returns the stored value.
     uint8_t SetVoiceKind(uint32_t v);
     // -1 draws a level from the shared generator; 0-99 kept; anything else 100. Returns the level.

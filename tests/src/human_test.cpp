@@ -94,6 +94,20 @@ TEST_F(HumanEntity, AnUnreadyDrawIsNeverDrawnAndASkipRequestSkipsOneUpdate) {
     EXPECT_TRUE(h.IsDrawnInShadowPasses());
 }
 
+TEST_F(HumanEntity, AfterAModelChangeTheNextUpdateDrawsNothing) {
+    Human h(At(0, 0, 0), 0, 1, "c_em_a", 0, -1);
+    MakeReady(h);
+    CHumanDraw* old = h.GetDraw();
+    h.ChangeModel("c_em_b", 0, 0, -1, 0);
+    ASSERT_NE(h.GetDraw(), nullptr);
+    EXPECT_NE(h.GetDraw(), old);
+    MakeReady(h);
+    h.UpdateVisibility(nullptr, 0);
+    EXPECT_EQ(h.m_passFlags, 0);
+    h.UpdateVisibility(nullptr, 0);
+    EXPECT_EQ(h.m_passFlags, 7);
+}
+
 TEST_F(HumanEntity, ATranslucentHumanCastsNoShadow) {
     Human h(At(0, 0, 0), 0, 1, "c_em_a", 0, -1);
     MakeReady(h);
