@@ -79,6 +79,9 @@ public:
     uint32_t m_boneCount = 0;
     float (*m_boneMatrices)[16] = nullptr;
     int32_t m_shadowBones[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    // Set by the model constructor and by adding a part: an empty draw that never had a part list keeps the
+    // load state its owner gives it.
+    bool m_hasPartList = false;
     human_draw::CDrawObject* m_first = nullptr;
     human_draw::CDrawObject* m_last = nullptr;
     uint32_t m_objectCount = 0;

@@ -69,7 +69,7 @@ const char* const kShadowBones[11][2] = {
 
 CHumanDraw::CHumanDraw(const char* nameArg, int32_t loadMode, int32_t heightCode, int32_t id, uint8_t withCloth,
                        Human* owner, uint8_t listIndex)
-    : m_id(id), m_owner(owner) {
+    : m_id(id), m_hasPartList(true), m_owner(owner) {
     using namespace human_draw_build;
     m_flags = 0x80000;
     m_face.Reset();
@@ -259,6 +259,7 @@ human_draw::CDrawObject* CHumanDraw::AddDrawObject(const uint8_t key[32], uint32
     const int32_t variation = int32_t(partKind == 4 ? (colourWord >> 24) & 0xFF : (colourWord >> 16) & 0xFF);
     human_draw::CDrawObject* o = human_draw::CDrawObject::Create(
         partKind, key, static_cast<CHumanMesh*>(nullptr), c, n + b, variation, loadMode, partMask);
+    m_hasPartList = true;
     o->prev = m_last;
     if (m_last != nullptr)
         m_last->next = o;
@@ -401,7 +402,7 @@ void CHumanDraw::UpdateDrawObjects(CHumanDraw* draw) {
 
 int32_t CHumanDraw::UpdateLoadState(CHumanDraw* draw) {
     if (draw == nullptr) return 0;
-    if (draw->m_state == kReady) return kReady;
+    if (draw->m_state == kReady || !draw->m_hasPartList) return draw->m_state;
     int32_t lowest = kReady;
     for (human_draw::CDrawObject* o = draw->m_first; o != nullptr; o = o->next) {
         // Bounded: a part moves through at most four states.
