@@ -103,6 +103,8 @@ public:
     uint8_t m_changed = 0;
     uint8_t m_clipAllowed = 1;
     uint8_t m_hover = 0;
+    // Set while the mouse turns the camera although the pad is the active device.
+    uint8_t m_mouseLook = 0;
     uint8_t m_rectValid = 0;
     float m_moveScale = 1.0f;
     float m_moveLeft = 0, m_moveRight = 0, m_moveUp = 0, m_moveDown = 0;

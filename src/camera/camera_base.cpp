@@ -5,6 +5,7 @@
 
 #include "engine/base/angle.h"
 #include "engine/base/matrix_affine.h"
+#include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/transform_state.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_math.h"
@@ -219,4 +220,19 @@ int32_t CameraYawBetween(const float* from, const float* to) {
 
 int32_t CameraElevationBetween(const float* from, const float* to) {
     return CalcElevationAngle16(camera_base::AsBrix(from), camera_base::AsBrix(to));
+}
+
+void LoadPositionAndDirection(const float* position, const float* direction, float* out) {
+    const float horizontal = direction[0] * direction[0] + direction[2] * direction[2];
+    float yaw = 0.0f;
+    if (horizontal >= 1e-5f) yaw = std::atan2(direction[0], direction[2]);
+    const float pitch = std::atan2(-direction[1], std::sqrt(horizontal));
+    const float cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(pitch), sp = std::sin(pitch);
+    // Rows: the x axis (yaw only), the y axis and the z axis (yaw and pitch), then the position.
+    const float m[16] = {cy,           0.0f, -sy,         0.0f,  //
+                         sp * sy,      cp,   sp * cy,     0.0f,  //
+                         cp * sy,      -sp,  cp * cy,     0.0f,  //
+                         position[0],  position[1], position[2], 1.0f};
+    if (vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack()) stack->load(m);
+    if (out != nullptr) std::memcpy(out, m, sizeof m);
 }

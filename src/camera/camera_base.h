@@ -162,3 +162,8 @@ void UpdateHorizontalDistanceAndYaw(const float* vector, float* distance, int32_
 // The 16-bit yaw (atan2(dx, dz)) and elevation of the direction from one point to another.
 int32_t CameraYawBetween(const float* from, const float* to);
 int32_t CameraElevationBetween(const float* from, const float* to);
+// Builds identity translated to the position, then rotated by the yaw of the direction's horizontal part (no
+// yaw when its squared horizontal length is below 1e-5) and by its pitch, so that the matrix's z row points
+// along the direction; loads it on top of the calling thread's matrix stack when the thread has one and
+// copies it to out (16 floats, row layout) when given.
+void LoadPositionAndDirection(const float* position, const float* direction, float* out = nullptr);

@@ -7,6 +7,7 @@
 #include "engine/base/angle.h"
 #include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_input.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_math.h"
 #include "src/camera/camera_scenario.h"
@@ -308,18 +309,29 @@ void CCameraStage::TurnToHeading(int32_t a) {
 float CCameraStage::GetYawInput() {
     Fighter* subject = GetSubject();
     if (subject == nullptr) return 0.0f;
-    // Minimal for now: the pad's camera stick only; the keyboard-and-mouse path needs the input device
-    // manager's active device kind.
-    float x = subject->m_cameraStick[0];
-    if (CSystemData::GetOption(g_pSystemData, 2) == 0) x = -x;
+    const bool negate = CSystemData::GetOption(g_pSystemData, 2) == 0;
+    if (CameraMouseLook() != 0) {
+        // The mouse adds its movement to the stick; the sum is not clamped.
+        const float x = subject->m_cameraStick[0] + CameraMouseMoveX();
+        return negate ? -x : x;
+    }
+    const float x = negate ? -subject->m_cameraStick[0] : subject->m_cameraStick[0];
     return std::clamp(x, -1.0f, 1.0f);
 }
 
 float CCameraStage::GetPitchInput() {
     Fighter* subject = GetSubject();
     if (subject == nullptr) return 0.0f;
-    g_CameraPitchAccumulator = 0.0f;
-    float y = subject->m_cameraStick[1];
+    float y;
+    if (CameraMouseLook() != 0) {
+        const int32_t tenths = CameraMouseSensitivity() / 10;  // the division truncates
+        const float scale = 0.6f * static_cast<float>(tenths - 5) + 4.0f;
+        const float rate = CameraDoubleStep() != 0 ? 2.0f : 1.0f;
+        y = (subject->m_cameraStick[1] + CameraMouseMoveY()) / 20.0f * scale * rate;
+    } else {
+        g_CameraPitchAccumulator = 0.0f;
+        y = subject->m_cameraStick[1];
+    }
     if (CSystemData::GetOption(g_pSystemData, 1) == 0) y = -y;
     g_CameraPitchAccumulator = std::clamp(g_CameraPitchAccumulator + y, -1.0f, 1.0f);
     return g_CameraPitchAccumulator;

@@ -24,6 +24,9 @@ public:
     int32_t m_stageId = -1;
     // The stage wind, or null when the stage has none.
     CStageWind::CWindPower* m_wind = nullptr;
+    // The name of the current area record. Minimal for now: a name tests set ("" without areas).
+    const char* GetCurrentAreaName() const { return m_currentAreaName; }
+    char m_currentAreaName[32] = {};
     uint32_t m_lightRefreshes = 0;
     const uint8_t* m_areaTable = nullptr;
     uint32_t m_areaRecordSize = 0;
