@@ -4,10 +4,8 @@
 
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
-#include "src/camera/camera_free.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/pre_battle_camera.h"
-#include "src/action/action_fighter_manager.h"
 #include "src/menu/popup.h"
 #include "src/mission/mission_flags.h"
 #include "src/save_data/load_game.h"
@@ -32,10 +30,6 @@ CCameraMotion* MotionCameraCamera(const CActionPreBtlCamMotion* motion) {
 bool IsCurrentCameraId(int32_t id) {
     CActionCameraManager* cameras = Cameras();
     return id >= 0 && cameras != nullptr && cameras->GetCurrentCameraId() == id;
-}
-
-void RequestSwitchTo(int32_t id) {
-    if (CActionCameraManager* cameras = Cameras()) cameras->RequestSwitch(id, 1, 0);
 }
 
 // The platform service the mission manager asks for once; this platform has none.
@@ -96,20 +90,12 @@ void PreBattleCameraReset() {
 
 void PreBattleCameraActivate() {
     if (CActionPreBtlCamAuto* a = AutoCamera()) {
-        RequestSwitchTo(a->m_cameraId);
+        a->Switch();
         return;
     }
-    CActionPreBtlCamMotion* m = MotionCamera();
-    if (m == nullptr) return;
-    RequestSwitchTo(m->m_cameraId);
-    // The switch happens at the manager's next step: the camera current now (the free camera that
-    // takes over afterwards) turns aside when the battle has at most one opponent.
-    const auto* fighters = dynamic_cast<CActionFighterManager*>(Live(kFighterManagerId));
-    const int32_t opponents = fighters != nullptr ? fighters->CountOpponents() : -1;
-    const int32_t turn = opponents == 0 || opponents == 1 ? kPreBattleSideTurn : 0;
-    CActionCameraManager* cameras = Cameras();
-    if (auto* current = dynamic_cast<CCameraFree*>(cameras != nullptr ? cameras->GetCurrentCamera(0) : nullptr))
-        current->PlaceAtHeading(turn, 0);
+    // The motion camera switches to its camera and turns the free camera aside when the battle has at most
+    // one opponent.
+    if (CActionPreBtlCamMotion* m = MotionCamera()) m->Start();
 }
 
 void PreBattleCameraUpdate() {

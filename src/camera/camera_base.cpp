@@ -236,3 +236,13 @@ void LoadPositionAndDirection(const float* position, const float* direction, flo
     if (vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack()) stack->load(m);
     if (out != nullptr) std::memcpy(out, m, sizeof m);
 }
+
+CameraVec RotateVectorY16(const CameraVec& v, int32_t angle) {
+    const float s = vqd::angle16_sin(angle), c = vqd::angle16_cos(angle);
+    return {v.x * c + v.z * s, v.y, -v.x * s + v.z * c, v.w};
+}
+
+CameraVec RotateVectorPitch16(const CameraVec& v, int32_t angle) {
+    const float s = vqd::angle16_sin(angle), c = vqd::angle16_cos(angle);
+    return {v.x, v.y * c - v.z * s, v.y * s + v.z * c, v.w};
+}

@@ -50,3 +50,9 @@ inline bool CameraIsSetVec(const CameraVec& v) {
     return std::fabs(v.x - kCameraUnsetPoint) > kEps || std::fabs(v.y - kCameraUnsetPoint) > kEps ||
            std::fabs(v.z - kCameraUnsetPoint) > kEps || std::fabs(v.w - kCameraUnsetPoint) > kEps;
 }
+
+// The vector turned about the y axis by a 16-bit angle (the yaw convention atan2(x, z): (0, 0, 1) turned by
+// a is (sin a, 0, cos a)), and about the x axis by a 16-bit elevation ((0, 0, -1) pitched up by a positive
+// angle gains a positive y). w is kept.
+CameraVec RotateVectorY16(const CameraVec& v, int32_t angle);
+CameraVec RotateVectorPitch16(const CameraVec& v, int32_t angle);

@@ -1,114 +1,244 @@
-// The pre-battle cameras: the authored motion camera (ids 154 and 157), the automatic connecting shot
-// (155), the hand-over camera (156) and the archive preload (158), with the motion camera they play.
-// Minimal for now: no camera data is loaded or played; each action keeps the state its queries read.
+// The pre-battle cameras: the motion camera that plays an authored camera motion (kind 8), and the five
+// actions that show a street battle's opening: the authored motion with its timed effects (154, and 157
+// held on its first frame), the automatic connecting shot (155), the frozen hand-over view (156) and the
+// preload of the pre-battle camera archive (158).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
-
-#include "engine/base/heap.h"
 
 #include "src/action/action_base.h"
-#include "src/camera/camera_manager.h"
+#include "src/camera/camera_base.h"
 
-// The camera that plays an authored camera motion (kind 8).
+namespace vqd {
+struct cgs_motion_clip;
+struct cgs_camera_path;
+}  // namespace vqd
+class CFileArchivePreBtlCam;
+class CEffectPlayBase;
+class AutoMotionCamRotateConnect;
+struct AutoMotionSubject;
+
+constexpr int32_t kPreBtlCamMotionId = 154;
+constexpr int32_t kPreBtlCamAutoId = 155;
+constexpr int32_t kPreBtlCamConnectId = 156;
+constexpr int32_t kPreBtlCamHeldId = 157;
+constexpr int32_t kPreloadMotionCamId = 158;
+constexpr int32_t kPreBtlAutoDuration = 9000;
+constexpr uint32_t kPreBtlEffectCapacity = 1024;
+
+// ---- the motion camera
+
 class CCameraMotion : public CCameraBase {
 public:
-    CCameraMotion() { m_kind = 8; }
+    CCameraMotion() { m_kind = kCameraKindMotion; }
+    ~CCameraMotion() override;
+
+    void Enter() override { m_frame = 0.0f; }
+    void Update() override;
+    void SetEye(const float* position) override;
+    virtual void Reserved() {}
+
+    // Builds the camera path from loaded camera data (converted in place; the data must outlive the camera
+    // or the next load). False, with no path, for data the engine refuses.
+    bool LoadCameraMotion(void* data, size_t size);
+    void ReleaseMotion();
     float GetFrame() const { return m_frame; }
     float GetEndFrame() const { return m_endFrame; }
     void SetFrame(float frame) { m_frame = frame; }
+    void SetHeading(int32_t angle) { m_heading = angle; }
+    void Pause() { m_flags |= 1u; }
     void Rewind() { m_frame = 0.0f; }
     void JumpToEnd() { m_frame = m_endFrame; }
+    // Without a path the end frame is 0: a camera with nothing to play counts as finished.
     bool IsFinished() const { return m_frame >= m_endFrame; }
-    void Update() override { ++m_updateCount; }
+    const float* GetOrigin() const { return m_origin; }
+    int32_t GetHeadingAngle() const { return m_heading; }
+    float GetFrameRate() const { return m_rate; }
 
+    float m_origin[4] = {};
+    int32_t m_heading = 0;
     float m_frame = 0.0f;
     float m_endFrame = 0.0f;
-    int32_t m_updateCount = 0;
+    vqd::cgs_motion_clip* m_clip = nullptr;
+    const vqd::cgs_camera_path* m_path = nullptr;
+    float m_rate = 0.0f;
+    uint32_t m_flags = 0;  // bit 0 paused
+};
+
+// ---- the effect list of the authored motion
+
+struct PreBtlEffectEntry {
+    CEffectPlayBase* player;
+    int32_t value;
+    uint8_t flags;  // bit 0 pending, bit 1 from element word 7 bit 3, bit 2 resource not ready at creation
+    uint32_t channel;
+};
+
+class PreBtlEffectList {
+public:
+    PreBtlEffectList() = default;
+    ~PreBtlEffectList() { Clear(); }
+    PreBtlEffectList(const PreBtlEffectList&) = delete;
+    PreBtlEffectList& operator=(const PreBtlEffectList&) = delete;
+
+    // Every entry loses its pending bit; entries whose player has finished are stopped and removed.
+    void Release();
+    // Appends one entry per element of a checked table, up to the list's room.
+    void Fill(const uint8_t* table, size_t tableBytes);
+    void Update(float frame);
+    void Draw();
+    void Clear();
+    uint32_t Count() const { return m_count; }
+    const PreBtlEffectEntry& At(uint32_t i) const { return m_entries[i]; }
+
+private:
+    void RemoveAt(uint32_t i);
+    PreBtlEffectEntry m_entries[kPreBtlEffectCapacity] = {};
+    uint32_t m_count = 0;
+};
+
+// Effect data: checks the header and swaps the big-endian word region in place. False when the data is too
+// short for its header or its stated region.
+bool PreBtlEffectSwap(uint8_t* data, size_t size);
+// The element table of swapped effect data: its byte offset and the bytes up to the end of the data (0 and
+// false when there is no table or its offset lies outside the data).
+bool PreBtlEffectTable(const uint8_t* data, size_t size, size_t* offset);
+
+// ---- the actions
+
+class CActionPreloadMotionCam : public CActionBase {
+public:
+    CActionPreloadMotionCam(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionPreloadMotionCam() override;
+    void Update() override;
+
+    // Opens "data/pre_btl_cam/<name>.par" unless the name is null, empty or "rnd".
+    void OpenArchive(const char* name);
+    int32_t IsReady() const;
+    void RequestRelease();
+    int32_t IsReleasing() const { return (m_flags & 1u) != 0 ? 1 : 0; }
+    void LoadCameraData(const char* path);
+    void LoadEffectData(const char* path);
+    // Takes over an effect data buffer read elsewhere (freeing the one it held).
+    void SetSecondData(void* buffer, size_t size = 0);
+    void* GetCameraData() const { return m_cameraData; }
+    size_t GetCameraDataSize() const { return m_cameraSize; }
+    void* GetEffectData() const { return m_secondData; }
+    size_t GetEffectDataSize() const { return m_effectSize; }
+    void SetSwapped() { m_flags |= 4u; }
+    int32_t IsSwapped() const { return (m_flags & 4u) != 0 ? 1 : 0; }
+    void SetLinked() { m_flags |= 2u; }
+    int32_t IsLinked() const { return (m_flags & 2u) != 0 ? 1 : 0; }
+    void FreeBuffers();
+    void DeleteArchive();
+
+    CFileArchivePreBtlCam* m_archive = nullptr;
+    uint32_t m_flags = 0;  // bit 0 release requested, bit 1 effect data linked, bit 2 swapped
+    void* m_cameraData = nullptr;
+    size_t m_cameraSize = 0;
+    void* m_secondData = nullptr;  // the effect data
+    size_t m_effectSize = 0;
+    // The last camera member it was given, and how many.
+    char m_cameraPath[260] = {};
+    int32_t m_cmtTakes = 0;
 };
 
 class CActionPreBtlCamMotion : public CActionBase {
 public:
-    using CActionBase::CActionBase;
-    void SetPlacement(const float* origin, int32_t heading) {
-        if (m_flags2 & 4u) return;
-        for (int i = 0; i < 4; ++i) m_origin[i] = origin[i];
-        m_heading = heading;
-    }
+    CActionPreBtlCamMotion(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionPreBtlCamMotion() override;
+    void Update() override;
+    void Draw() override;
+
+    void LockPlacement();
+    void SetPlacement(const float* origin, int32_t heading);
+    void SetOrigin(const float* origin);
+    void SetHeading(int32_t heading);
     const float* GetOrigin() const { return m_origin; }
     int32_t GetHeading() const { return m_heading; }
-    // 1 when the preload action exists, else whether its own archive has loaded (1 without one).
-    bool IsReady() const { return m_ownArchiveState != 1; }
-    // Deletes its own archive loader (the loader's release takes the two arguments).
-    void ReleaseOwnArchive(int32_t /*a*/, int32_t /*b*/) {
-        m_ownArchiveState = 0;
-        ++m_archiveReleases;
-    }
+    void SetCameraKind(int32_t kind) { m_cameraKind = kind; }
+    void StartFromPreload();
+    void LoadCameraData(const char* path);
+    void LoadEffectData(const char* path);
+    void LoadOwnArchive(const char* path);
+    bool IsReady() const;
+    // Deletes its own archive loader (the two arguments of the shell's release call are not used).
+    void ReleaseOwnArchive(int32_t a = 0, int32_t b = 0);
+    void CreateCamera(void* data, size_t size);
+    void SetupEffects(uint8_t* data, size_t size);
+    void Start();
+    void Pause();
+    void Rewind();
+    void JumpToEnd();
+    int32_t IsFinished() const;
+    int32_t IsCurrent() const;
+    float GetFrame() const;
+    float GetEndFrame() const;
+    void RemoveCamera();
+    void FreeEffectBuffer();
+    CCameraMotion* GetCamera() const;
+    const PreBtlEffectList& Effects() const { return m_effects; }
 
     int32_t m_cameraId = -1;
-    uint32_t m_flags2 = 0;  // bit 2: placement locked
+    uint32_t m_flags2 = 0;  // bit 0 camera created, bit 1 effects set up, bit 2 placement locked
     float m_origin[4] = {};
     int32_t m_heading = 0;
-    int32_t m_ownArchiveState = 0;  // 0 none, 1 loading, 2 loaded
-    int32_t m_archiveReleases = 0;
-    char m_cameraPath[260] = {};  // the last camera and parameter members it was given
+    PreBtlEffectList m_effects;
+    void* m_cameraData = nullptr;
+    size_t m_cameraSize = 0;
+    void* m_effectData = nullptr;
+    size_t m_effectSize = 0;
+    CFileArchivePreBtlCam* m_ownArchive = nullptr;
+    int32_t m_cameraKind = kCameraKindMotion;
+    // The last members it was given by path.
+    char m_cameraPath[260] = {};
     char m_paramPath[260] = {};
     int32_t m_cmtTakes = 0;
     int32_t m_binTakes = 0;
+    // Effect data this action swapped itself (without a preload action): swapped once per buffer.
+    const void* m_swappedBuffer = nullptr;
 };
 
 class CActionPreBtlCamAuto : public CActionBase {
 public:
     using CActionBase::CActionBase;
+    ~CActionPreBtlCamAuto() override;
+    void Update() override;
+    void Draw() override {}
+
+    void Start(const AutoMotionSubject* subjects, int32_t count);
+    void Switch();
+    void ApplyTime();
+    void ReleaseShots();
+    void RemoveCamera();
     float GetTime() const { return static_cast<float>(m_time) / 100.0f; }
     float GetDuration() const { return static_cast<float>(m_duration) / 100.0f; }
+    int32_t IsCurrent() const;
     bool IsDone() const { return m_time >= m_duration; }
     void Rewind() { m_time = 0; }
-    void Update() override { ++m_updateCount; }
+    void JumpToEnd() { m_time = m_duration; }
 
+    AutoMotionCamRotateConnect* m_shots = nullptr;
+    int32_t m_shotCount = 0;
     int32_t m_time = 0;
-    int32_t m_duration = 9000;
+    float m_carry = 0.0f;
+    int32_t m_duration = kPreBtlAutoDuration;
     int32_t m_cameraId = -1;
-    int32_t m_updateCount = 0;
 };
 
 class CActionPreBtlCamConnect : public CActionBase {
 public:
-    using CActionBase::CActionBase;
+    CActionPreBtlCamConnect(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionPreBtlCamConnect() override;
+    void Update() override;
+    void Start();
+    void RemoveCamera();
+
     int32_t m_cameraId = -1;
 };
 
-class CActionPreloadMotionCam : public CActionBase {
-public:
-    using CActionBase::CActionBase;
-    ~CActionPreloadMotionCam() override { vqd::heap_free(m_secondData); }
-    // Takes over a buffer read from a "bin" member of the pre-battle camera pack (freeing the one it held).
-    void SetSecondData(void* buffer) {
-        vqd::heap_free(m_secondData);
-        m_secondData = buffer;
-    }
-
-    char m_cameraPath[260] = {};  // the last "cmt" member it was given
-    void* m_secondData = nullptr;
-    int32_t m_cmtTakes = 0;
-};
-
-// The pre-battle camera player takes a "cmt" member (its camera motion) or a "bin" member (its parameter
-// data) by path and reads it itself. Minimal for now: the player keeps the path it was given.
-inline void PreBattleCameraTakeCmt(CActionPreBtlCamMotion* player, const char* memberPath) {
-    if (player == nullptr || memberPath == nullptr) return;
-    std::strncpy(player->m_cameraPath, memberPath, sizeof player->m_cameraPath - 1);
-    ++player->m_cmtTakes;
-}
-inline void PreBattleCameraTakeBin(CActionPreBtlCamMotion* player, const char* memberPath) {
-    if (player == nullptr || memberPath == nullptr) return;
-    std::strncpy(player->m_paramPath, memberPath, sizeof player->m_paramPath - 1);
-    ++player->m_binTakes;
-}
-// The motion-camera preloader takes a "cmt" member by path. Minimal for now: it keeps the path.
-inline void MotionCamPreloadTakeCmt(CActionPreloadMotionCam* preload, const char* memberPath) {
-    if (preload == nullptr || memberPath == nullptr) return;
-    std::strncpy(preload->m_cameraPath, memberPath, sizeof preload->m_cameraPath - 1);
-    ++preload->m_cmtTakes;
-}
+// The archive's member hook hands members on by path.
+void PreBattleCameraTakeCmt(CActionPreBtlCamMotion* player, const char* memberPath);
+void PreBattleCameraTakeBin(CActionPreBtlCamMotion* player, const char* memberPath);
+void MotionCamPreloadTakeCmt(CActionPreloadMotionCam* preload, const char* memberPath);

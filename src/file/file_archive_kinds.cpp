@@ -147,7 +147,8 @@ void CFileArchivePreBtlCam::RegisterMembers(const char* memberPath) {
         PreBattleCameraTakeBin(player, memberPath);
         if (preload != nullptr) {
             uint32_t got = 0;
-            preload->SetSecondData(ReadMember(memberPath, vqd::eHEAP_CATEGORY_INSTANCE, &got));
+            void* data = ReadMember(memberPath, vqd::eHEAP_CATEGORY_INSTANCE, &got);
+            preload->SetSecondData(data, got);
         }
     }
 }

@@ -92,9 +92,9 @@ TEST_F(ShellFacade, AutoCameraIsPreferredOverTheMotionCamera) {
     cameras->SetCurrentCamera(autoCamera->m_cameraId);
     EXPECT_TRUE(PreBattleCameraIsCurrent());
 
-    PreBattleCameraUpdate();
-    EXPECT_EQ(autoCamera->m_updateCount, 1);
-    EXPECT_EQ(motionCamera->m_updateCount, 0);
+    PreBattleCameraUpdate();  // the automatic shot advances 50 units a frame while its camera is current
+    EXPECT_EQ(autoCamera->m_time, 4550);
+    EXPECT_EQ(motionCamera->m_frame, 10.0f);
 
     PreBattleCameraActivate();
     EXPECT_EQ(LastSwitch().id, autoCamera->m_cameraId);
@@ -115,8 +115,8 @@ TEST_F(ShellFacade, MotionCameraAnswersThroughItsRegisteredCamera) {
     EXPECT_FALSE(PreBattleCameraIsFinished());
     cameras->SetCurrentCamera(motion->m_cameraId);
     EXPECT_TRUE(PreBattleCameraIsCurrent());
-    PreBattleCameraUpdate();
-    EXPECT_EQ(camera->m_updateCount, 1);
+    PreBattleCameraUpdate();  // becoming current restarted playback; without a loaded path it holds
+    EXPECT_EQ(camera->m_frame, 0.0f);
     PreBattleCameraReset();
     EXPECT_EQ(camera->m_frame, 0.0f);
     camera->m_frame = 60.0f;
@@ -159,22 +159,17 @@ TEST_F(ShellFacade, ActivatingTheMotionCameraTurnsTheCurrentCameraByTheOpponentC
     }
 }
 
-TEST_F(ShellFacade, MotionCameraMayEndOnceItsArchiveHasLoadedOrItsPreloaderExists) {
+TEST_F(ShellFacade, MotionCameraMayEndWithoutAnArchiveOfItsOwnOrWithItsPreloader) {
     CActionPreBtlCamMotion* motion = MakeMotion(0.0f, 60.0f);
-    motion->m_ownArchiveState = 1;  // loading
-    EXPECT_FALSE(PreBattleCameraMayEnd());
-    motion->m_ownArchiveState = 2;
-    EXPECT_TRUE(PreBattleCameraMayEnd());
-    motion->m_ownArchiveState = 1;
+    EXPECT_TRUE(PreBattleCameraMayEnd());  // no archive of its own: nothing to wait for
     CreateAction(kPreBattleCameraPreloaderId, nullptr);
     EXPECT_TRUE(PreBattleCameraMayEnd());
     manager->GetById(kPreBattleCameraPreloaderId)->DestroyNow();
-    EXPECT_FALSE(PreBattleCameraMayEnd());
 
     // Released and forgotten: nothing left to wait for. The auto camera does not take this over.
     Make<CActionPreBtlCamAuto>(kPreBattleAutoCameraId);
     PreBattleCameraReleaseMotion(1, 2);
-    EXPECT_EQ(motion->m_archiveReleases, 1);
+    EXPECT_EQ(motion->m_ownArchive, nullptr);
     EXPECT_TRUE(PreBattleCameraMayEnd());
 }
 

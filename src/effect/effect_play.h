@@ -1,0 +1,50 @@
+// Effect players: the objects that play one timed element of an effect timeline (particles, sounds, trails)
+// for the effect lists of humans and of the pre-battle camera. Minimal for now: the factory makes players
+// that only keep their element's timing and count their calls; no effect is drawn or heard.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+class CEffectPlayBase {
+public:
+    virtual ~CEffectPlayBase() = default;
+    // Non-zero when the element is due at the frame (its first timing word is reached).
+    virtual int32_t IsStartable(float frame) const { return frame >= m_start ? 1 : 0; }
+    // Non-zero once the element's last timing word has passed.
+    virtual int32_t IsFinished() const { return m_lastFrame > m_end ? 1 : 0; }
+    virtual int32_t Update(float frame, const void* /*model*/, const float* /*bones*/, int32_t /*boneCount*/,
+                           int32_t /*a*/, int32_t /*b*/) {
+        ++m_updates;
+        if (frame >= 0.0f) m_lastFrame = frame;
+        else m_lastFrame = m_end + 1.0f;  // released elements run out
+        return 0;
+    }
+    virtual void Draw() { ++m_draws; }
+    virtual void Stop() { ++m_stops; }
+    virtual int32_t GetKind() const { return m_type; }
+
+    int32_t m_type = 0;
+    float m_start = 0.0f;
+    float m_end = 0.0f;
+    float m_lastFrame = -1.0f;
+    int32_t m_updates = 0;
+    int32_t m_draws = 0;
+    int32_t m_stops = 0;
+};
+
+// The player of a 32-byte element header (timing words 0-3 as integers, the type in word 4), or null.
+inline CEffectPlayBase* CreateEffectPlay(const uint8_t* element) {
+    if (element == nullptr) return nullptr;
+    int32_t words[5];
+    std::memcpy(words, element, sizeof words);
+    auto* player = new CEffectPlayBase();
+    player->m_type = words[4];
+    player->m_start = static_cast<float>(words[0]);
+    player->m_end = static_cast<float>(words[1]);
+    return player;
+}
+
+// 0 only for a particle element (type 1002) whose resource is not loaded yet. Minimal for now: resources are
+// always ready.
+inline int32_t IsEffectPlayReady(const uint8_t* /*element*/) { return 1; }

@@ -1,0 +1,297 @@
+// The pre-battle cameras: the automatic connecting shot, the hand-over view, the motion camera and the
+// effect data of the authored motion.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/base/heap.h"
+#include "engine/gs/gs_context.h"
+#include "src/auto_motion_cam_base.h"
+#include "src/camera/camera_free.h"
+#include "src/camera/pre_battle_camera.h"
+#include "src/effect/effect_play.h"
+#include "src/fighter/fighter_manager.h"
+#include "tests/src/camera/camera_fixture.h"
+#include "tests/support/cmt_writer.h"
+
+namespace {
+
+class PreBattle : public camtest::CameraTest {
+protected:
+    // A free camera registered with the manager (made current), looking from eye to target.
+    CCameraFree* MakeFree(const float* eye, const float* target) {
+        auto* free = new CCameraFree();
+        const int32_t id = Add(free);
+        std::memcpy(free->m_eye, eye, 16);
+        std::memcpy(free->m_target, target, 16);
+        cameras->SwitchNow(id, 0);
+        return free;
+    }
+    void Place(CCameraBase* c, const float* eye, const float* target) {
+        std::memcpy(c->m_eye, eye, 16);
+        std::memcpy(c->m_target, target, 16);
+    }
+};
+
+TEST_F(PreBattle, AutomaticShotRunsFromTheCurrentCameraToTheFreeCameraIn180Frames) {
+    const float freeEye[4] = {10, 2, 0, 0}, freeTarget[4] = {0, 1, 0, 0};
+    CCameraFree* free = MakeFree(freeEye, freeTarget);
+    auto* start = new CCameraStatic();
+    const int32_t startId = Add(start);
+    const float eye0[4] = {-10, 5, 0, 0}, target0[4] = {0, 0, 5, 0};
+    Place(start, eye0, target0);
+    cameras->SwitchNow(startId, 0);
+
+    auto* shot = dynamic_cast<CActionPreBtlCamAuto*>(CreateAction(kPreBtlCamAutoId, nullptr));
+    ASSERT_NE(shot, nullptr);
+    AutoMotionSubject subject{};
+    shot->Start(&subject, 1);
+    ASSERT_GE(shot->m_cameraId, 0);
+    CCameraBase* camera = cameras->FindCamera(shot->m_cameraId);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetKind(), kCameraKindAutoMotion);
+    // Time 0 shows the camera current at set-up.
+    EXPECT_FLOAT_EQ(camera->m_eye[0], -10.0f);
+    EXPECT_FLOAT_EQ(camera->m_target[2], 5.0f);
+
+    cameras->SwitchNow(shot->m_cameraId, 0);
+    int frames = 0;
+    while (!shot->IsDone() && frames < 400) {
+        shot->Update();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 180, 1);
+    EXPECT_EQ(shot->GetDuration(), 90.0f);
+    // The last window time is within one step of the free camera's view.
+    EXPECT_NEAR(camera->m_eye[0], free->m_eye[0], 0.01f);
+    EXPECT_NEAR(camera->m_target[1], free->m_target[1], 0.01f);
+    shot->DestroyNow();
+    EXPECT_GE(cameras->GetPendingRemovals(), 1u);
+}
+
+TEST_F(PreBattle, ConnectingShotKeepsClearOfThePlayersHeadButNotFarAboveIt) {
+    const float freeEye[4] = {1, 1.7f, 0, 0}, freeTarget[4] = {0, 1, 0, 0};
+    MakeFree(freeEye, freeTarget);
+    auto* start = new CCameraStatic();
+    const int32_t startId = Add(start);
+    CFighter player;
+    PlayerFighterSlot() = &player;
+    struct Case {
+        float height;
+        bool deflected;
+    } cases[] = {{1.0f, true}, {1.7f, true}, {2.0f, false}};
+    for (const Case& c : cases) {
+        const float eye0[4] = {-1, c.height, 0, 0}, target0[4] = {0, 1, 0, 0};
+        Place(start, eye0, target0);
+        CCameraFree* free = dynamic_cast<CCameraFree*>(cameras->FindFreeCamera());
+        free->m_eye[1] = c.height;
+        cameras->SwitchNow(startId, 0);
+        AutoMotionCamRotateConnect shot;
+        shot.Setup(nullptr, 0, 100);
+        shot.Update(50);  // halfway: the straight path passes through x = 0, on the player's axis
+        const float* e = shot.GetEye();
+        const float h = c.height <= 1.56f ? 0.0f : 1.56f;
+        const float d = std::sqrt(e[0] * e[0] + (c.height <= 1.56f ? 0.0f : (e[1] - h) * (e[1] - h)) + e[2] * e[2]);
+        if (c.deflected) EXPECT_NEAR(d, 0.34f, 1e-4f) << c.height;
+        else EXPECT_NEAR(e[0], 0.0f, 1e-4f) << c.height;
+    }
+}
+
+TEST_F(PreBattle, HandOverFreezesTheCurrentViewAndTurnsTheFreeCameraToTheFrozenSide) {
+    const float eye[4] = {3, 2, 0, 0}, target[4] = {0, 1, 0, 0};
+    CCameraFree* free = MakeFree(eye, target);
+    auto* fighters = dynamic_cast<CActionFighterManager*>(CreateAction(3, nullptr));
+    ASSERT_NE(fighters, nullptr);
+    fighters->m_opponentCount = 1;
+    CFighter player;  // at the origin facing +z; the frozen eye stands at +x
+    PlayerFighterSlot() = &player;
+    auto* connect = dynamic_cast<CActionPreBtlCamConnect*>(CreateAction(kPreBtlCamConnectId, nullptr));
+    ASSERT_NE(connect, nullptr);
+    CCameraBase* frozen = cameras->FindCamera(connect->m_cameraId);
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_EQ(frozen->GetKind(), kCameraKindPreBattleStatic);
+    EXPECT_FLOAT_EQ(frozen->m_eye[0], 3.0f);
+    // (player - eye) x forward = (-3, -2, 0) x (0, 0, 1): y = 3 > 0, so the free camera turns the other way.
+    EXPECT_EQ(free->m_placedYaw, -5861);
+    fighters->m_opponentCount = 2;
+    connect->DestroyNow();
+    connect = dynamic_cast<CActionPreBtlCamConnect*>(CreateAction(kPreBtlCamConnectId, nullptr));
+    EXPECT_EQ(free->m_placedYaw, 0);
+}
+
+// Effect data in file order (big-endian words after the header), with elements of the given payload sizes.
+std::vector<uint8_t> EffectData(const std::vector<uint32_t>& payloads, uint32_t regionOverride = 0) {
+    std::vector<uint32_t> words(8, 0);
+    words[6] = 32;  // the table follows the header
+    for (uint32_t i = 0; i < payloads.size(); ++i) {
+        const uint32_t element[8] = {i, i + 10, 0, 0, 1000 + i, payloads[i], 70 + i, 8u | (i & 7u)};
+        words.insert(words.end(), element, element + 8);
+        words.insert(words.end(), payloads[i] / 4, 0xABABABABu);
+    }
+    const uint32_t end[8] = {0xFFFFFFFFu, 0, 0, 0, 0, 0, 0, 0};
+    words.insert(words.end(), end, end + 8);
+    words[4] = regionOverride != 0 ? regionOverride : static_cast<uint32_t>(words.size() * 4 - 16);
+    std::vector<uint8_t> bytes(words.size() * 4);
+    for (size_t i = 0; i < words.size(); ++i)
+        for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<uint8_t>(words[i] >> (24 - 8 * b));
+    return bytes;
+}
+
+TEST_F(PreBattle, PreloadedEffectDataIsSwappedOnceAndEachElementBecomesAnEntry) {
+    auto* preload = dynamic_cast<CActionPreloadMotionCam*>(CreateAction(kPreloadMotionCamId, nullptr));
+    ASSERT_NE(preload, nullptr);
+    const std::vector<uint8_t> file = EffectData({8, 0, 4});
+    auto* buffer = static_cast<uint8_t*>(vqd::heap_alloc_tagged(file.size(), __FILE__, __LINE__));
+    std::memcpy(buffer, file.data(), file.size());
+    preload->SetSecondData(buffer, file.size());
+
+    auto* held = dynamic_cast<CActionPreBtlCamMotion*>(CreateAction(kPreBtlCamHeldId, nullptr));
+    auto* motion = dynamic_cast<CActionPreBtlCamMotion*>(CreateAction(kPreBtlCamMotionId, nullptr));
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(motion, nullptr);
+    held->StartFromPreload();
+    motion->StartFromPreload();  // uses the same buffer: not swapped again
+    EXPECT_EQ(preload->IsSwapped(), 1);
+    EXPECT_EQ(preload->IsLinked(), 1);
+    ASSERT_EQ(motion->Effects().Count(), 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        const PreBtlEffectEntry& e = motion->Effects().At(i);
+        ASSERT_NE(e.player, nullptr);
+        EXPECT_EQ(e.player->GetKind(), static_cast<int32_t>(1000 + i));
+        EXPECT_EQ(e.value, static_cast<int32_t>(70 + i));
+        EXPECT_EQ(e.flags, 1u | 2u);
+        EXPECT_EQ(e.channel, i & 7u);
+    }
+    int32_t type = 0;
+    std::memcpy(&type, buffer + 32 + 16, 4);
+    EXPECT_EQ(type, 1000);  // native after exactly one swap
+}
+
+TEST_F(PreBattle, EffectDataWithBadLengthsIsRefusedOrCutAtTheBadElement) {
+    auto* motion = dynamic_cast<CActionPreBtlCamMotion*>(CreateAction(kPreBtlCamMotionId, nullptr));
+    ASSERT_NE(motion, nullptr);
+    // A region longer than the data: nothing is swapped, no entry made.
+    std::vector<uint8_t> tooLong = EffectData({8}, 4096);
+    const std::vector<uint8_t> copy = tooLong;
+    motion->SetupEffects(tooLong.data(), tooLong.size());
+    EXPECT_EQ(motion->Effects().Count(), 0u);
+    EXPECT_EQ(tooLong, copy);
+    // A payload size that runs past the data ends the walk before that element.
+    std::vector<uint8_t> bad = EffectData({4, 8});
+    const size_t second = 32 + 32 + 4;  // header, first element and its payload
+    bad[second + 20] = 0x7F;            // big-endian payload size of the second element: huge
+    motion->SetupEffects(bad.data(), bad.size());
+    EXPECT_EQ(motion->Effects().Count(), 1u);
+    // A short buffer and a table offset outside the data are refused.
+    std::vector<uint8_t> shortData(20, 0);
+    motion->SetupEffects(shortData.data(), shortData.size());
+    std::vector<uint8_t> farTable = EffectData({});
+    farTable[24] = 0x10;  // offset 0x10000020
+    motion->SetupEffects(farTable.data(), farTable.size());
+    EXPECT_EQ(motion->Effects().Count(), 1u);
+}
+
+TEST_F(PreBattle, ASecondSetUpReleasesTheEarlierEntriesWhichPlayOutAtFrameMinusOne) {
+    auto* motion = dynamic_cast<CActionPreBtlCamMotion*>(CreateAction(kPreBtlCamMotionId, nullptr));
+    std::vector<uint8_t> a = EffectData({0});
+    std::vector<uint8_t> b = EffectData({0, 0});
+    motion->SetupEffects(a.data(), a.size());
+    CEffectPlayBase* first = motion->Effects().At(0).player;
+    first->m_lastFrame = 0.0f;  // still running
+    motion->SetupEffects(b.data(), b.size());
+    ASSERT_EQ(motion->Effects().Count(), 3u);
+    EXPECT_EQ(motion->Effects().At(0).flags & 1u, 0u);
+    EXPECT_EQ(motion->Effects().At(1).flags & 1u, 1u);
+    const_cast<PreBtlEffectList&>(motion->Effects()).Update(5.0f);  // the released one runs out
+    EXPECT_EQ(motion->Effects().Count(), 3u);
+    const_cast<PreBtlEffectList&>(motion->Effects()).Update(6.0f);
+    EXPECT_EQ(motion->Effects().Count(), 2u);
+}
+
+std::vector<uint8_t> TwoKeyPath(float rate, int keys, const float* secondTarget) {
+    zelk_test::cmt_spec spec;
+    zelk_test::cmt_path path;
+    path.rate = rate;
+    path.flags = zelk_test::kCmtFlagLookAt;
+    for (int k = 0; k < keys; ++k) {
+        const float eye[3] = {static_cast<float>(k), 0, 0};
+        const float forward[3] = {static_cast<float>(k), 0, -10};
+        const float* target = (secondTarget != nullptr && k % 2 == 1) ? secondTarget : forward;
+        path.keys.push_back(zelk_test::cmt_look_at_key(eye, 0.8f, target, 0));
+    }
+    spec.paths.push_back(path);
+    return zelk_test::cmt_build(spec);
+}
+
+// The engine's graphics context holds the registry of camera clips; a bare one serves when none was started.
+class EngineContextScope {
+public:
+    EngineContextScope() {
+        if (vqd::g_gs_context == nullptr) {
+            context_ = new vqd::gs_context();
+            vqd::g_gs_context = context_;
+        }
+    }
+    ~EngineContextScope() {
+        if (context_ != nullptr) vqd::g_gs_context = nullptr;
+        delete context_;
+    }
+    EngineContextScope(const EngineContextScope&) = delete;
+    EngineContextScope& operator=(const EngineContextScope&) = delete;
+
+private:
+    vqd::gs_context* context_ = nullptr;
+};
+
+TEST_F(PreBattle, MotionCameraAdvancesByItsRateHalvesInMissionType221AndEndsAtTheLastFrame) {
+    EngineContextScope engine;
+    std::vector<uint8_t> data = TwoKeyPath(30.0f, 61, nullptr);
+    auto* camera = new CCameraMotion();
+    Add(camera);
+    ASSERT_TRUE(camera->LoadCameraMotion(data.data(), data.size()));
+    EXPECT_EQ(camera->GetEndFrame(), 60.0f);
+    const float origin[4] = {100, 0, 0, 0};
+    camera->SetEye(origin);
+    camera->Update();
+    EXPECT_FLOAT_EQ(camera->GetFrame(), 0.5f);
+    EXPECT_NEAR(camera->m_eye[0], 100.0f, 1e-4f);
+    CMission mission221;
+    mission221.m_kind = 221;
+    CurrentMissionStandIn = &mission221;
+    camera->Update();
+    EXPECT_FLOAT_EQ(camera->GetFrame(), 0.75f);
+    CurrentMissionStandIn = nullptr;
+    camera->SetFrame(59.9f);
+    EXPECT_FALSE(camera->IsFinished());
+    camera->Update();
+    EXPECT_TRUE(camera->IsFinished());
+    const float last = camera->GetFrame();
+    camera->Update();  // at the end it keeps its last view
+    EXPECT_EQ(camera->GetFrame(), last);
+    camera->SetFrame(10.0f);
+    camera->Pause();
+    camera->Update();
+    EXPECT_EQ(camera->GetFrame(), 10.0f);
+    camera->ReleaseMotion();  // before the engine context goes
+}
+
+TEST_F(PreBattle, MotionCameraDoesNotSweepThroughACut) {
+    EngineContextScope engine;
+    const float behind[3] = {1, 0, 10};  // key 1 looks the opposite way
+    std::vector<uint8_t> data = TwoKeyPath(60.0f, 3, behind);
+    auto* camera = new CCameraMotion();
+    Add(camera);
+    ASSERT_TRUE(camera->LoadCameraMotion(data.data(), data.size()));
+    camera->Pause();
+    camera->SetFrame(0.5f);
+    camera->Update();
+    EXPECT_NEAR(camera->m_eye[0], 0.0f, 1e-4f);  // frame 0 holds
+    camera->SetFrame(0.2f);
+    camera->Update();
+    EXPECT_NEAR(camera->m_eye[0], 0.2f, 1e-4f);  // near a key it interpolates
+    camera->ReleaseMotion();
+}
+
+}  // namespace
