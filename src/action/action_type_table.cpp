@@ -22,7 +22,7 @@
 #include "src/action/framework_actions.h"
 #include "src/action/listed_entity_managers.h"
 #include "src/action/sound_area_managers.h"
-#include "src/camera/camera_action.h"
+#include "src/action/action_camera.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/pre_battle_camera.h"
 #include "src/cloth_action.h"

@@ -22,7 +22,7 @@
 #include "src/app/message_ring.h"
 #include "src/app/startup.h"
 #include "src/app/window_pump.h"
-#include "src/camera/camera_action.h"
+#include "src/action/action_camera.h"
 #include "src/cse/font.h"
 #include "src/file/file_manager.h"
 #include "src/file/first_load.h"

@@ -1,15 +1,59 @@
-// The first-person camera (kind 5). Minimal for now: it keeps its mode word (0 idle) and refuses to hand
-// over while it is current, so objects near the eye stay hidden.
+// The first-person camera (kind 5): looks out of the player's head. The free camera creates and registers
+// it and switches to it on the player's first-person request; the player turns the view with the camera
+// stick or the mouse and leaves with the first-person or return button or by pushing the movement stick.
+// Two look-back modes look over a shoulder while the player runs. A mission can make it aim at a target
+// entity: the view zooms in by 10 degrees and reports whether the target is centred.
 #pragma once
 
 #include <cstdint>
 
 #include "src/camera/camera_stage.h"
 
+constexpr float kFirstPersonEyeHeight = 1.72f;
+constexpr int32_t kFirstPersonPitchLimit = 0x3000;
+constexpr int32_t kFirstPersonLookBackYaw = 26396;
+constexpr int32_t kFirstPersonSpeedStep = 96;
+
 class CCameraFirstPerson : public CCameraStage {
 public:
     CCameraFirstPerson() { m_kind = kCameraKindFirstPerson; }
+
+    void Enter() override;
+    void EnterBlended() override;
+    void Leave() override;
+    void Update() override;
+    void SetTarget(const float* position) override;
     int32_t AcceptsCameraInput() override { return 1; }
+    // While it is current the objects near the eye stay hidden.
     int32_t CanHandOver(CCameraBase*, int32_t) override { return 0; }
-    int32_t m_mode = 0;
+
+    int32_t IsShoulderLineBlocked(int32_t side);
+    // The camera-stick axes with the inversion options applied (0 without a player fighter).
+    float GetStickX();
+    float GetStickY();
+
+    int32_t m_lookMode = 0;  // 0 free look, 1 and 2 look-back views
+    int16_t m_baseHeading = 0;
+    int32_t m_yawOffset = 0;
+    int32_t m_pitchSpeed = 0;
+    int32_t m_yawSpeed = 0;
+    float m_zoomBaseFov = 0.0f;
+    float m_zoomTargetFov = 0.0f;
+    uint8_t m_eyeAtRoot = 0;
+    uint8_t m_frozen = 0;
+
+private:
+    void AimZoom();
 };
+
+// The aim request of the mission layer's first-person aim (action 37): the zoom request, the target entity
+// and the on-target answer. Minimal for now: a record the mission layer and tests fill.
+struct FirstPersonAimRequest {
+    uint8_t active = 0;       // the aim action exists
+    uint8_t zoomRequest = 0;  // zoom in and aim at the target
+    uint32_t targetId = 0;
+    uint8_t onTarget = 0;
+};
+extern FirstPersonAimRequest g_FirstPersonAim;
+// The light manager's first-person flag: light sets stay while it is set. Minimal for now: kept here.
+extern uint8_t g_LightFirstPersonHold;

@@ -74,6 +74,8 @@ CActionCameraManager::CActionCameraManager(int32_t id, int32_t priority, int32_t
 }
 
 CActionCameraManager::~CActionCameraManager() {
+    // The cameras' destructors find no manager to send requests to while the table is taken down.
+    if (g_pActionCameraManager == this) g_pActionCameraManager = nullptr;
     for (uint32_t i = 0; i < m_cameraCount; ++i) {
         camera_manager::DestroyCamera(m_cameras[i]);
         m_cameras[i] = nullptr;
@@ -140,7 +142,7 @@ CCameraBase* CActionCameraManager::GetCurrentCamera(int32_t) const { return m_cu
 
 CCameraBase* CActionCameraManager::FindCamera(int32_t id) const {
     for (uint32_t i = 0; i < m_cameraCount; ++i)
-        if (static_cast<int32_t>(m_cameras[i]->GetCameraId()) == id) return m_cameras[i];
+        if (m_cameras[i] != nullptr && static_cast<int32_t>(m_cameras[i]->GetCameraId()) == id) return m_cameras[i];
     return nullptr;
 }
 
@@ -165,7 +167,7 @@ void CActionCameraManager::TouchRecent(int32_t id) {
 
 int32_t CActionCameraManager::IsFirstPersonIdle(const CCameraBase* camera) const {
     const auto* fp = dynamic_cast<const CCameraFirstPerson*>(camera);
-    return fp != nullptr && camera->GetKind() == kCameraKindFirstPerson && fp->m_mode == 0 ? 1 : 0;
+    return fp != nullptr && camera->GetKind() == kCameraKindFirstPerson && fp->m_lookMode == 0 ? 1 : 0;
 }
 
 void CActionCameraManager::SetCurrentCamera(int32_t id, int32_t transition) {
@@ -357,8 +359,8 @@ int32_t CActionCameraManager::RegisterStageCameras(CFileCamera* const* records, 
             // The stage's default framing is permanent: nothing restores it.
             free->m_override = nullptr;
             free->m_overrideCounter = 0;
-            free->m_runningHeight = free->m_height;
-            free->m_runningDistance = free->m_distance;
+            free->m_orbitHeight = free->m_height;
+            free->m_orbitDistance = free->m_distance;
         }
     }
     return 1;

@@ -64,6 +64,10 @@ public:
     }
     EnemyDisposeRecord m_battle[kBattleCapacity] = {};
     uint32_t m_battleCount = 0;
+    // The end of a pre-battle cut-in starts the controller of every battle fighter but the first. Minimal for
+    // now: counted.
+    void OnCutInEnd() { ++m_cutInEnds; }
+    int32_t m_cutInEnds = 0;
 
     DisposeJoinedEntry m_joined[kJoinedCapacity] = {};
     uint32_t m_joinedCount = 0;

@@ -11,6 +11,9 @@ public:
     int32_t GetPlayingArchiveNo() const { return -1; }
     bool IsPlaying() const { return m_playing; }
 
+    // The hook at the end of a pre-battle cut-in. Minimal for now: counted.
+    void OnCutInEnd() { ++m_cutInEnds; }
+    int32_t m_cutInEnds = 0;
     bool m_playing = false;  // set by tests until heat actions exist
     int32_t m_targetSlot = -1;  // the fighter slot of the current heat action's target
 };

@@ -20,6 +20,11 @@ public:
     static inline float s_savedPosition[4] = {0, 0, 0, 0};
     static inline uint16_t s_savedHeading = 0;
 
+    // The camera position a mission saved for the camera's return, and whether one is held. Minimal for now:
+    // values tests set.
+    static inline float s_savedCamera[4] = {0, 0, 0, 0};
+    static inline uint8_t s_hasSavedCamera = 0;
+
     static inline uint32_t s_scenarioId = 0;
     static inline int32_t s_stageId = 0;
 };

@@ -34,6 +34,11 @@ public:
     static inline StageRange s_ranges[kRanges] = {};
     static inline int32_t s_count = 0;
     static inline int32_t s_releasedCallbacks = 0;
+    // 1 when the range checks hold a range of the kind for the player. Minimal for now: the kind tests set.
+    static int32_t FindEntryByKind(int32_t kind) { return kind == s_playerRangeKind ? 1 : 0; }
+    static inline int32_t s_playerRangeKind = -1;
+    // Suppresses camera-area switches while a scripted camera runs; the camera action clears it.
+    static inline int32_t s_suppression = 0;
     static inline bool s_entranceCheck = false;
 };
 

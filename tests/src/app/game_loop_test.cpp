@@ -4,7 +4,7 @@
 #include "src/action/screen_fade.h"
 #include "src/app/game_loop.h"
 #include "src/app/startup.h"
-#include "src/camera/camera_action.h"
+#include "src/action/action_camera.h"
 #include "src/action/action_root.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
@@ -122,7 +122,7 @@ TEST(FocusPause, BattleMissionsWaitForTheCameraAndHeatActions) {
         if (c.cameraMode >= 0) {
             camera = CreateAction(kCameraActionId, nullptr);
             ASSERT_NE(dynamic_cast<CActionCamera*>(camera), nullptr);
-            static_cast<CActionCamera*>(camera)->m_specialMode = c.cameraMode;
+            static_cast<CActionCamera*>(camera)->m_mode = c.cameraMode;
         }
         CActionBase* hact = nullptr;
         if (c.heatAction) {

@@ -144,7 +144,7 @@ TEST_F(ShellFacade, ActivatingTheMotionCameraTurnsTheCurrentCameraByTheOpponentC
         CActionPreBtlCamMotion* motion = MakeMotion(0.0f, 60.0f);
         auto* free = new CCameraFree();
         cameras->SetCurrentCamera(static_cast<int32_t>(cameras->AddCamera(free)));
-        free->m_placedYaw = -1;
+        free->m_yaw = -1;
         if (c.opponents >= 0)
             Make<CActionFighterManager>(kFighterManagerId)->activeOpponentMask =
                 c.opponents > 0 ? ~0u << (32 - c.opponents) : 0u;
@@ -153,9 +153,8 @@ TEST_F(ShellFacade, ActivatingTheMotionCameraTurnsTheCurrentCameraByTheOpponentC
         EXPECT_EQ(LastSwitch().id, motion->m_cameraId) << c.opponents;
         EXPECT_EQ(LastSwitch().transition, 1);
         EXPECT_EQ(LastSwitch().delay, 0);
-        EXPECT_EQ(free->m_placeCount, 1) << c.opponents;
-        EXPECT_EQ(free->m_placedYaw, c.turn) << c.opponents;
-        EXPECT_EQ(free->m_placedAbsolute, 0);
+        // Without a player fighter the turn is used as the yaw itself.
+        EXPECT_EQ(static_cast<int16_t>(free->m_yaw), c.turn) << c.opponents;
     }
 }
 

@@ -25,10 +25,10 @@ TEST_F(Manager, StartsWithThePermanentCamerasAndReservesTheFreeCameraId) {
     EXPECT_EQ(g_CaptureCameraId, 2u);
     EXPECT_STREQ(cameras->FindCamera(0)->GetName(), "CCameraStatic");
     EXPECT_EQ(Add(new Counting()), 4);
-    // Every free camera takes the reserved id.
+    // Every free camera takes the reserved id; each registers its first-person camera first (ids 5 and 6).
     EXPECT_EQ(Add(new CCameraFree()), 3);
     EXPECT_EQ(Add(new CCameraFree()), 3);
-    EXPECT_EQ(Add(new Counting()), 5);
+    EXPECT_EQ(Add(new Counting()), 7);
 }
 
 TEST_F(Manager, AFullIdSpaceOrTableAnswers255AndTheCallerKeepsTheCamera) {

@@ -113,12 +113,13 @@ TEST_F(PreBattle, HandOverFreezesTheCurrentViewAndTurnsTheFreeCameraToTheFrozenS
     ASSERT_NE(frozen, nullptr);
     EXPECT_EQ(frozen->GetKind(), kCameraKindPreBattleStatic);
     EXPECT_FLOAT_EQ(frozen->m_eye[0], 3.0f);
-    // (player - eye) x forward = (-3, -2, 0) x (0, 0, 1): y = 3 > 0, so the free camera turns the other way.
-    EXPECT_EQ(free->m_placedYaw, -5861);
+    // (player - eye) x forward = (-3, -2, 0) x (0, 0, 1): y = 3 > 0, so the free camera turns the other way:
+    // it comes to rest 5861 units to one side of straight behind the player (heading 0).
+    EXPECT_EQ(static_cast<int16_t>(free->m_yaw), static_cast<int16_t>(-5861 - 0x8000));
     fighters->m_opponentCount = 2;
     connect->DestroyNow();
     connect = dynamic_cast<CActionPreBtlCamConnect*>(CreateAction(kPreBtlCamConnectId, nullptr));
-    EXPECT_EQ(free->m_placedYaw, 0);
+    EXPECT_EQ(static_cast<int16_t>(free->m_yaw), static_cast<int16_t>(-0x8000));
 }
 
 // Effect data in file order (big-endian words after the header), with elements of the given payload sizes.

@@ -1,0 +1,355 @@
+#include "src/action/action_camera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/base/heap.h"
+#include "src/action/action_manager.h"
+#include "src/auto_motion_cam_base.h"
+#include "src/camera/camera_free.h"
+#include "src/camera/camera_input.h"
+#include "src/camera/camera_manager.h"
+#include "src/camera/camera_stage.h"
+#include "src/camera/pre_battle_camera.h"
+#include "src/fighter/dispose_manager.h"
+#include "src/hact/hact_manager.h"
+#include "src/input_device_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mission_stack.h"
+#include "src/scene/draw_node.h"
+#include "src/stage/stage_camera_area.h"
+
+namespace {
+namespace action_camera {
+
+constexpr float kHintMax = 10.0f;
+constexpr float kStickDeadZone = 0.3f;
+constexpr int32_t kSkipCompletion = 90;
+constexpr uint32_t kDrawPassMask = 1024;
+constexpr int32_t kHActManagerId = 112;
+
+CActionBase* Live(int32_t id) { return g_pActionManager != nullptr ? g_pActionManager->GetById(id) : nullptr; }
+CActionPreBtlCamAuto* AutoShot() { return dynamic_cast<CActionPreBtlCamAuto*>(Live(kPreBtlCamAutoId)); }
+CActionPreBtlCamMotion* MotionShot(int32_t id = kPreBtlCamMotionId) {
+    return dynamic_cast<CActionPreBtlCamMotion*>(Live(id));
+}
+
+// ---- the pre-battle camera entry points, on whichever pre-battle camera action is live
+
+int32_t PreBattleIsRunning() { return AutoShot() != nullptr || MotionShot() != nullptr ? 1 : 0; }
+
+void PreBattleBegin() {
+    if (CActionPreBtlCamAuto* a = AutoShot()) a->Switch();
+    else if (CActionPreBtlCamMotion* m = MotionShot()) m->Start();
+}
+
+void PreBattleSkip() {
+    if (CActionPreBtlCamAuto* a = AutoShot()) a->JumpToEnd();
+    else if (CActionPreBtlCamMotion* m = MotionShot()) m->JumpToEnd();
+}
+
+void PreBattleFinish() {
+    if (CActionPreBtlCamMotion* m = MotionShot()) m->ReleaseOwnArchive();
+}
+
+int32_t PreBattleCanEnd() {
+    if (CActionPreBtlCamAuto* a = AutoShot()) return a->IsDone() ? 1 : 0;
+    if (CActionPreBtlCamMotion* m = MotionShot()) return m->IsFinished();
+    return 1;
+}
+
+int32_t PreBattleIsReady() {
+    CActionPreBtlCamMotion* m = MotionShot();
+    return m == nullptr || m->IsReady() ? 1 : 0;
+}
+
+int32_t PreBattleCompletion() {
+    if (CActionPreBtlCamAuto* a = AutoShot()) {
+        const float d = a->GetDuration();
+        return d > 0.0f ? static_cast<int32_t>(a->GetTime() / d * 100.0f) : 100;
+    }
+    if (CActionPreBtlCamMotion* m = MotionShot()) {
+        const float end = m->GetEndFrame();
+        return end > 0.0f ? static_cast<int32_t>(m->GetFrame() / end * 100.0f) : 100;
+    }
+    return -1;
+}
+
+void PreBattleUpdateAnchor() {
+    CActionPreBtlCamMotion* m = MotionShot();
+    if (m == nullptr || GetCurrentMission() == nullptr) return;
+    if (const CActionPreBtlCamMotion* held = MotionShot(kPreBtlCamHeldId)) {
+        m->SetPlacement(held->GetOrigin(), held->GetHeading());
+        return;
+    }
+    float position[4];
+    GetPlayerPosition(position);
+    m->SetPlacement(position, GetPlayerFacing());
+}
+
+void DestroyIfLive(int32_t id) {
+    if (CActionBase* a = Live(id)) a->DestroyNow();
+}
+
+void PreBattleDestroyAll() {
+    const bool any = PreBattleIsRunning() != 0;
+    DestroyIfLive(kPreBtlCamAutoId);
+    DestroyIfLive(kPreBtlCamMotionId);
+    if (!any) return;
+    for (int32_t id : {kPreBtlCamConnectId, kPreBtlCamHeldId, kPreloadMotionCamId}) DestroyIfLive(id);
+}
+
+void PlaceAtSavedCamera(CCameraBase* current, int32_t targetFromPlayer) {
+    current->SetEye(CMissionStack::s_savedCamera);
+    float target[4];
+    auto* stage = dynamic_cast<CCameraStage*>(current);
+    if (stage != nullptr && current->IsStageCamera() != 0 && targetFromPlayer == 0) stage->GetFollowPoint(target);
+    else GetPlayerPosition(target);
+    current->SetTarget(target);
+}
+
+// A stick axis inside the dead zone (an axis the listener may not read counts as 0).
+bool AxisQuiet(float v) { return std::fabs(v) <= kStickDeadZone; }
+
+}  // namespace action_camera
+}  // namespace
+
+CActionCamera::CActionCamera(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+    : CActionBase(id, priority, heapCategory, parentId) {
+    m_hint.SetPosition(640.0f, 610.0f, 0xFFFF);
+    m_hint.SetTextureHandle(10);
+    m_hint.SetSize(32.0f * 1.5f, 32.0f * 1.5f);
+    m_skipFrame.SetPosition(1172.0f, 666.0f, 0x2000);
+    m_skipFrame.SetTextureHandle(47);
+    m_skipFrame.SetSize(128.0f, 64.0f);
+    m_skipFrame.SetUvMode(10);
+    m_skipGlyph.SetPosition(1108.0f, 666.0f, 0x2000);
+    m_skipGlyph.SetTextureHandle(m_skipGlyphCode);
+    m_skipGlyph.SetSize(28.0f, 28.0f);
+    m_skipGlyph.SetUvMode(10);
+
+    if (g_pActionCameraManager != nullptr) {
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+        auto* free = new CCameraFree();
+        vqd::heap_pop_category();
+        free->SetNameAndRegister("CCameraFree");
+        const uint32_t freeId = g_pActionCameraManager->AddCamera(free);
+        if (freeId == kCameraIdFailure) {
+            delete free;
+        } else {
+            m_freeCameraId = freeId;
+            g_pActionCameraManager->RequestSwitch(static_cast<int32_t>(freeId), 0, 0);
+        }
+    }
+    m_mode = kCameraActionIdle;
+    m_listener = new CSIXAXISListener();
+    CActInputDeviceManager::AttachListener(0, m_listener, 7);
+}
+
+CActionCamera::~CActionCamera() {
+    CActInputDeviceManager::DetachListener(m_listener);
+    delete m_listener;
+    m_listener = nullptr;
+    action_camera::PreBattleDestroyAll();
+    for (int32_t id : {kPreBtlCamConnectId, kPreBtlCamHeldId, kPreloadMotionCamId}) action_camera::DestroyIfLive(id);
+    if (g_pActionCameraManager == nullptr) return;
+    if (auto* free = dynamic_cast<CCameraFree*>(g_pActionCameraManager->FindFreeCamera())) {
+        free->RemoveFirstPersonCamera();
+        g_pActionCameraManager->RequestRemove(static_cast<int32_t>(free->GetCameraId()), 0, 0);
+    }
+    if (CCameraBase* current = g_pActionCameraManager->GetCurrentCamera()) {
+        float p[4];
+        GetPlayerPosition(p);
+        current->SetEye(p);
+        p[1] += 1.0f;
+        current->SetTarget(p);
+    }
+}
+
+void CActionCamera::CreateDrawNode() { new CDrawBase(this, nullptr, action_camera::kDrawPassMask, 1); }
+
+void CActionCamera::StartPreBattleCamera(const char* name) {
+    action_camera::PreBattleDestroyAll();
+    if (name == nullptr) return;
+    if (std::strcmp(name, "rnd") == 0) {
+        auto* dispose = dynamic_cast<CActionDisposeManager*>(action_camera::Live(kDisposeManagerActionId));
+        if (dispose == nullptr) return;
+        const int32_t count = static_cast<int32_t>(std::min<uint32_t>(dispose->GetBattleFighterCount(), 32));
+        AutoMotionSubject* subjects = new (std::nothrow) AutoMotionSubject[count > 0 ? count : 1]();
+        if (subjects == nullptr) return;
+        for (int32_t i = 0; i < count; ++i) {
+            const EnemyDisposeRecord& r = dispose->GetBattleFighterRecord(static_cast<uint32_t>(i));
+            std::memcpy(subjects[i].position, r.position, sizeof subjects[i].position);
+            subjects[i].heading = r.heading;
+            subjects[i].height = static_cast<float>(r.height) * 0.01f;
+        }
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+        auto* shot = dynamic_cast<CActionPreBtlCamAuto*>(CreateAction(kPreBtlCamAutoId, action_camera::Live(0)));
+        vqd::heap_pop_category();
+        if (shot != nullptr) shot->Start(subjects, count);
+        delete[] subjects;
+        return;
+    }
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    auto* motion = dynamic_cast<CActionPreBtlCamMotion*>(CreateAction(kPreBtlCamMotionId, action_camera::Live(0)));
+    vqd::heap_pop_category();
+    if (motion == nullptr) return;
+    const bool attached = std::strncmp(name, "a_", 2) == 0;
+    if (attached) motion->LockPlacement();
+    if (action_camera::Live(kPreloadMotionCamId) != nullptr) {
+        if (!attached) {
+            if (const CActionPreBtlCamMotion* held = action_camera::MotionShot(kPreBtlCamHeldId)) {
+                motion->SetPlacement(held->GetOrigin(), held->GetHeading());
+            } else {
+                float position[4];
+                GetPlayerPosition(position);
+                motion->SetPlacement(position, GetPlayerFacing());
+            }
+        }
+        motion->StartFromPreload();
+        return;
+    }
+    char path[260];
+    const int n = std::snprintf(path, sizeof path, "data/pre_btl_cam/%s.par", name);
+    if (n > 0 && static_cast<size_t>(n) < sizeof path) motion->LoadOwnArchive(path);
+}
+
+void CActionCamera::SetMode(int32_t mode) {
+    switch (mode) {
+        case kCameraActionIdle:
+            if (g_pActionCameraManager != nullptr &&
+                g_pActionCameraManager->GetCurrentCameraId() != static_cast<int32_t>(m_freeCameraId))
+                g_pActionCameraManager->RequestSwitch(static_cast<int32_t>(m_freeCameraId), 1, 0);
+            break;
+        case kCameraActionPreBattle:
+            action_camera::PreBattleBegin();
+            m_flags &= ~kCameraActionSkippable;
+            break;
+        case 3:
+            // The end of a cut-in: the hooks run, the mode is not stored.
+            if (auto* hact = dynamic_cast<CActionHActManager*>(action_camera::Live(action_camera::kHActManagerId)))
+                hact->OnCutInEnd();
+            return;
+        default:
+            break;
+    }
+    m_mode = mode;
+}
+
+void CActionCamera::EndPreBattleCameras() { action_camera::PreBattleDestroyAll(); }
+
+void CActionCamera::RestoreSavedCamera(int32_t targetFromPlayer, int32_t skip) {
+    action_camera::PreBattleUpdateAnchor();
+    CCameraBase* current = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
+    if (current != nullptr && skip == 0 && CMissionStack::s_hasSavedCamera != 0 &&
+        current->GetKind() != kCameraKindAutoMotion && current->GetKind() != kCameraKindMotion)
+        action_camera::PlaceAtSavedCamera(current, targetFromPlayer);
+    CMissionStack::s_hasSavedCamera = 0;
+}
+
+void CActionCamera::ReturnToFreeCamera() {
+    if (g_pActionCameraManager != nullptr) {
+        g_pActionCameraManager->RequestSwitch(static_cast<int32_t>(m_freeCameraId), 0, 0);
+        CCameraBase* current = g_pActionCameraManager->GetCurrentCamera();
+        if (current != nullptr && CMissionStack::s_hasSavedCamera != 0) {
+            action_camera::PlaceAtSavedCamera(current, 0);
+            CMissionStack::s_hasSavedCamera = 0;
+        }
+    }
+    CStageRangeCheckMan::ReleaseSlotCallbacks(0);
+}
+
+int32_t CActionCamera::GetPreBattleCompletion() const {
+    return m_mode == kCameraActionPreBattle ? action_camera::PreBattleCompletion() : 0;
+}
+
+int32_t CActionCamera::IsPreBattleCameraReady() const { return action_camera::PreBattleIsReady(); }
+
+void CActionCamera::SetSkippable(int32_t on) {
+    if (on != 0) m_flags |= kCameraActionSkippable;
+    else m_flags &= ~kCameraActionSkippable;
+}
+
+void CActionCamera::SetSkipBlocked(int32_t on) {
+    if (on != 0) m_flags |= kCameraActionSkipBlocked;
+    else m_flags &= ~kCameraActionSkipBlocked;
+}
+
+int32_t CActionCamera::IsCameraHintSuppressed() {
+    if (IsMissionFlagBit27() != 0 || m_mode != kCameraActionIdle) return 1;
+    CCameraBase* current = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
+    if (current == nullptr) return 1;
+    const CameraPadView pad = CameraReadPad(m_listener);
+    if (current->GetKind() == kCameraKindFree) return (pad.held & 0x800u) != 0 ? current->AcceptsCameraInput() : 1;
+    if ((pad.held & 0x810u) == 0 && action_camera::AxisQuiet(pad.rightX) && action_camera::AxisQuiet(pad.rightY))
+        return 1;
+    return current->AcceptsCameraInput();
+}
+
+void CActionCamera::EndRunningPreBattleCamera() {
+    action_camera::PreBattleSkip();
+    m_mode = kCameraActionEnding;
+    if (g_pActionCameraManager != nullptr)
+        g_pActionCameraManager->RequestSwitch(static_cast<int32_t>(m_freeCameraId), 1, 0);
+    CStageRangeCheckMan::s_suppression = 0;
+    action_camera::PreBattleFinish();
+    if (auto* dispose = dynamic_cast<CActionDisposeManager*>(action_camera::Live(kDisposeManagerActionId)))
+        dispose->OnCutInEnd();
+    if (auto* hact = dynamic_cast<CActionHActManager*>(action_camera::Live(action_camera::kHActManagerId)))
+        hact->OnCutInEnd();
+}
+
+void CActionCamera::Update() {
+    switch (m_mode) {
+        case kCameraActionIdle: {
+            const float step = g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(0) : 1.0f;
+            m_hintLevel += IsCameraHintSuppressed() != 0 ? -step : step;
+            m_hintLevel = std::clamp(m_hintLevel, 0.0f, action_camera::kHintMax);
+            break;
+        }
+        case kCameraActionPreBattle: {
+            const bool keyboard = CameraKeyboardMouseActive() != 0 && CameraKeyboardLayoutVariant() != 0;
+            const uint32_t skipButton = keyboard ? 2u : 256u;
+            m_skipGlyphCode = keyboard ? 0 : 15;
+            m_skipGlyph.SetTextureHandle(m_skipGlyphCode);
+            bool end = action_camera::PreBattleIsRunning() == 0;
+            // Ending early needs a skippable camera with 90 percent of it shown; the camera may then end on
+            // its own word, or the player skips it with the button while skipping is not blocked.
+            if (!end && (m_flags & kCameraActionSkippable) != 0 &&
+                action_camera::PreBattleCompletion() >= action_camera::kSkipCompletion) {
+                const CameraPadView pad = CameraReadPad(m_listener);
+                const bool pressed = (pad.pressed & skipButton) != 0;
+                end = action_camera::PreBattleCanEnd() != 0 ||
+                      ((m_flags & kCameraActionSkipBlocked) == 0 && CheckCharaGameDataFlags() == 0 && pressed);
+            }
+            if (end) EndRunningPreBattleCamera();
+            break;
+        }
+        case kCameraActionEnding:
+            m_mode = kCameraActionIdle;
+            break;
+        default:
+            break;
+    }
+}
+
+void CActionCamera::Draw() {
+    if (m_mode == kCameraActionIdle) {
+        const float w = m_hintLevel / action_camera::kHintMax;
+        const uint8_t alpha = static_cast<uint8_t>(std::lround(0.0f + (255.0f - 0.0f) * w));
+        m_hint.SetColor4(alpha, 0xFF, 0xFF, 0xFF);
+        m_hint.Draw();
+    } else if (m_mode == kCameraActionPreBattle && (m_flags & kCameraActionSkippable) != 0) {
+        if (CheckCharaGameDataFlags() == 0 && (m_flags & kCameraActionSkipBlocked) == 0 &&
+            action_camera::PreBattleCompletion() >= action_camera::kSkipCompletion) {
+            m_skipFrame.SetColor(0xFFFFFFFFu);
+            m_skipGlyph.SetColor(0xFFFFFFFFu);
+            m_skipFrame.Draw();
+            m_skipGlyph.Draw();
+            ++m_promptsDrawn;
+        }
+    }
+}

@@ -1,0 +1,252 @@
+#include "src/camera/camera_first_person.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/base/angle.h"
+#include "src/action/action_manager.h"
+#include "src/camera/camera_collision.h"
+#include "src/camera/camera_input.h"
+#include "src/camera/camera_manager.h"
+#include "src/camera/camera_math.h"
+#include "src/entity/entity_registry.h"
+#include "src/fighter/fighter.h"
+#include "src/save_data/system_data.h"
+
+FirstPersonAimRequest g_FirstPersonAim;
+uint8_t g_LightFirstPersonHold = 0;
+
+namespace {
+namespace camera_first_person {
+
+constexpr float kLeaveStickSq = 0.81f;
+constexpr float kEyeFollow = 0.02f;
+constexpr float kLookDistance = 1.5f;
+constexpr float kLookBackDistance = 1.3f;
+constexpr int32_t kLookBackPitch = -5376;
+constexpr int32_t kShoulderTurn = 6372;
+constexpr float kZoomDegrees = 10.0f;
+constexpr uint32_t kWideTargetId = 9503237;
+
+CameraVec HeadPoint(CFighter* f, bool atRoot) {
+    EntityVec4 q;
+    f->GetPosition(&q);
+    return {q.x, q.y + (atRoot ? 0.0f : kFirstPersonEyeHeight), q.z, 0.0f};
+}
+
+// A non-zero new speed stays within 96 of the previous one; a reversal starts from 0.
+int32_t LimitSpeed(int32_t speed, int32_t previous) {
+    if (speed == 0) return 0;
+    if (previous != 0 && (previous > 0) != (speed > 0))
+        return std::clamp(speed, -kFirstPersonSpeedStep, kFirstPersonSpeedStep);
+    return std::clamp(speed, previous - kFirstPersonSpeedStep, previous + kFirstPersonSpeedStep);
+}
+
+void RequestBack(int32_t transition) {
+    if (g_pActionCameraManager != nullptr)
+        g_pActionCameraManager->RequestSwitch(g_pActionCameraManager->GetPreviousId(), transition, 0);
+}
+
+bool LineBlocked(const CameraVec& a, const CameraVec& b) {
+    float pa[4], pb[4], hit[4];
+    a.NoW().Store(pa);
+    b.NoW().Store(pb);
+    return CameraSweepSphere(hit, pa, pb, 0.0f, kCameraMaskEye, nullptr, nullptr);
+}
+
+// The signed 16-bit angle from u to v in the plane of the two given components.
+int32_t PlaneAngle(float ua, float ub, float va, float vb) {
+    const float cross = ua * vb - ub * va;
+    const float dot = ua * va + ub * vb;
+    return static_cast<int32_t>(std::atan2(cross, dot) * kCameraRadiansToUnits);
+}
+
+}  // namespace camera_first_person
+}  // namespace
+
+void CCameraFirstPerson::Enter() {
+    m_blendFrames = 0;
+    SyncHeadingFromPrevious();
+    m_baseHeading = 0;
+    m_pitchSpeed = m_yawSpeed = 0;
+    m_zoomBaseFov = m_zoomTargetFov = 0.0f;
+    if (m_eyeAtRoot == 0) {
+        m_blendPitch = 0;
+        m_blendYaw = 0;
+        m_yawOffset = 0;
+        if (CFighter* subject = GetSubject()) {
+            m_baseHeading = static_cast<int16_t>(subject->GetAngle() - 0x8000);
+            if (g_pActionCameraManager != nullptr) {
+                EntityVec4 q;
+                subject->GetPosition(&q);
+                const float p[4] = {q.x, q.y, q.z, 0.0f};
+                g_pActionCameraManager->HideObjectsNear(p);
+            }
+        }
+    }
+    g_LightFirstPersonHold = 1;
+}
+
+void CCameraFirstPerson::EnterBlended() {
+    if (g_pActionCameraManager == nullptr) return;
+    if (g_pActionCameraManager->FindCamera(g_pActionCameraManager->GetPreviousId()) != nullptr) {
+        m_blendCurve = 1;
+        m_blendTime = 0.5f;
+        StartBlendFromPrevious();
+        m_yawOffset = static_cast<int16_t>(static_cast<uint16_t>(m_blendYaw - m_baseHeading));
+    }
+    g_pActionCameraManager->m_switched = 0;
+}
+
+void CCameraFirstPerson::Leave() { g_LightFirstPersonHold = 0; }
+
+void CCameraFirstPerson::SetTarget(const float* position) {
+    CCameraBase::SetTarget(position);
+    m_blendPitch = CameraElevationBetween(m_eye, m_target);
+    m_yawOffset = CameraYawBetween(m_eye, m_target) - 0x8000;
+}
+
+float CCameraFirstPerson::GetStickX() {
+    CFighter* f = GetSubject();
+    if (f == nullptr) return 0.0f;
+    const float x = f->GetCameraStickX();
+    return CSystemData::GetOption(g_pSystemData, 10) != 0 ? x : -x;
+}
+
+float CCameraFirstPerson::GetStickY() {
+    CFighter* f = GetSubject();
+    if (f == nullptr) return 0.0f;
+    const float y = f->GetCameraStickY();
+    return CSystemData::GetOption(g_pSystemData, 11) != 0 ? -y : y;
+}
+
+int32_t CCameraFirstPerson::IsShoulderLineBlocked(int32_t side) {
+    CFighter* f = GetSubject();
+    if (f == nullptr) return 0;
+    const int32_t direction = f->GetAngle() + (side != 1 ? camera_first_person::kShoulderTurn : -camera_first_person::kShoulderTurn);
+    const CameraVec p = camera_first_person::HeadPoint(f, true);
+    const CameraVec behind = p - CameraVec{vqd::angle16_sin(direction), 0.0f, vqd::angle16_cos(direction), 0.0f} *
+                                     camera_first_person::kLookBackDistance;
+    return camera_first_person::LineBlocked(p, behind) ? 1 : 0;
+}
+
+void CCameraFirstPerson::AimZoom() {
+    FirstPersonAimRequest& aim = g_FirstPersonAim;
+    if (aim.active != 0 && aim.zoomRequest != 0) {
+        if (m_zoomTargetFov == 0.0f) {
+            m_zoomBaseFov = GetFovDegrees();
+            m_zoomTargetFov = m_zoomBaseFov - camera_first_person::kZoomDegrees;
+        }
+        const float fov = GetFovDegrees();
+        // Ten percent of the way each frame; within 0.01 degree it lands on the zoom exactly.
+        float next = fov + (m_zoomTargetFov - fov) * 0.1f;
+        if (std::fabs(m_zoomTargetFov - next) < 0.01f) next = m_zoomTargetFov;
+        SetFovDegrees(next);
+        Entity* target = g_pEntityManager != nullptr ? g_pEntityManager->FindById(aim.targetId) : nullptr;
+        if (target == nullptr) return;
+        EntityVec4 q;
+        target->GetPosition(&q);
+        const CameraVec e = CameraVec::Load(m_eye).NoW();
+        const CameraVec toLook = CameraVec::Load(m_target).NoW() - e;
+        const CameraVec toTarget = CameraVec{q.x, q.y, q.z, 0.0f} - e;
+        // The angles in the view's own frame: yaw about the vertical, pitch about the view's side axis.
+        const CameraVec lookLocal = RotateVectorY16(toLook, -(m_baseHeading + m_yawOffset));
+        const CameraVec targetLocal = RotateVectorY16(toTarget, -(m_baseHeading + m_yawOffset));
+        const int32_t a = camera_first_person::PlaneAngle(lookLocal.z, lookLocal.x, targetLocal.z, targetLocal.x);
+        const int32_t b = camera_first_person::PlaneAngle(-lookLocal.z, lookLocal.y, -targetLocal.z, targetLocal.y);
+        if (std::fabs(GetFovDegrees() - m_zoomTargetFov) > 1.0f) {
+            m_blendPitch += b / 10;
+            m_yawOffset += a / 10;
+            aim.onTarget = 0;
+        } else {
+            const int32_t window = aim.targetId == camera_first_person::kWideTargetId ? 3072 : 1024;
+            aim.onTarget = std::abs(a) + std::abs(b) < window ? 1 : 0;
+        }
+        return;
+    }
+    if (m_zoomTargetFov != 0.0f) {
+        const float fov = GetFovDegrees();
+        float next = fov + (m_zoomBaseFov - fov) * 0.1f;
+        if (std::fabs(m_zoomBaseFov - next) < 0.01f) {
+            next = m_zoomBaseFov;
+            SetFovDegrees(next);
+            m_zoomBaseFov = m_zoomTargetFov = 0.0f;
+        } else {
+            SetFovDegrees(next);
+        }
+        if (aim.active != 0) aim.onTarget = 0;
+    }
+}
+
+void CCameraFirstPerson::Update() {
+    CFighter* f = GetSubject();
+    if (IsFrozen() != 0 || f == nullptr || m_frozen != 0) return;
+    const CameraVec o = camera_first_person::HeadPoint(f, m_eyeAtRoot != 0);
+
+    if (m_blendFrames > 0) {
+        float goal[4];
+        o.Store(goal);
+        StepBlendVec(m_eye, goal, m_blendFrames);
+        m_blendPitch = static_cast<int32_t>(StepBlend(static_cast<float>(m_blendPitch), 0.0f, m_blendFrames));
+        m_yawOffset = static_cast<int32_t>(StepBlend(static_cast<float>(m_yawOffset), 0.0f, m_blendFrames));
+        --m_blendFrames;
+        if (g_FirstPersonAim.active != 0) g_FirstPersonAim.onTarget = 0;
+    } else if (m_lookMode == 1 || m_lookMode == 2) {
+        if (f->IsInMoveMode7() && (f->IsButton40Held() || f->IsButton80Held())) {
+            if (m_lookMode == 1 && !f->IsButton40Held()) m_lookMode = 2;
+            else if (m_lookMode == 2 && !f->IsButton80Held()) m_lookMode = 1;
+        } else {
+            camera_first_person::RequestBack(0);
+        }
+        m_blendPitch = camera_first_person::kLookBackPitch;
+        m_yawOffset = m_lookMode == 1 ? kFirstPersonLookBackYaw : -kFirstPersonLookBackYaw;
+        m_baseHeading = static_cast<int16_t>(f->GetAngle() - 0x8000);
+        o.Store(m_eye);
+    } else {
+        if (m_eyeAtRoot == 0) {
+            const float mx = f->GetMoveStickX(), my = f->GetMoveStickY();
+            if (f->WantsFirstPerson() || f->IsReturnButtonHeld() || mx * mx + my * my > camera_first_person::kLeaveStickSq)
+                camera_first_person::RequestBack(1);
+        }
+        // One inversion option per axis: option 10 for the horizontal, option 11 for the vertical, for the
+        // stick and the mouse alike.
+        float g = GetStickX(), h = GetStickY();
+        if (CameraMouseLook() != 0) {
+            g -= CameraMouseMoveX() * (CSystemData::GetOption(g_pSystemData, 10) != 0 ? -1.0f : 1.0f);
+            h += CameraMouseMoveY() * (CSystemData::GetOption(g_pSystemData, 11) != 0 ? -1.0f : 1.0f);
+        }
+        const float k = CameraFrameStep();
+        const int32_t pitchSpeed =
+            camera_first_person::LimitSpeed(static_cast<int32_t>(std::fabs(h) * h * k * 512.0f), m_pitchSpeed);
+        const int32_t yawSpeed =
+            camera_first_person::LimitSpeed(static_cast<int32_t>(std::fabs(g) * g * k * 768.0f), m_yawSpeed);
+        m_yawOffset += yawSpeed;
+        m_blendPitch = std::clamp(m_blendPitch - pitchSpeed, -kFirstPersonPitchLimit, kFirstPersonPitchLimit);
+        m_pitchSpeed = pitchSpeed;
+        m_yawSpeed = yawSpeed;
+        AimZoom();
+        if (m_eyeAtRoot == 0) {
+            const CameraVec e = CameraVec::Load(m_eye).NoW();
+            const CameraVec d = e - o;
+            if (d.LengthSq3() > camera_first_person::kEyeFollow * camera_first_person::kEyeFollow)
+                (o + d.Unit3() * camera_first_person::kEyeFollow).Store(m_eye);
+        }
+    }
+
+    const CameraVec forward =
+        RotateVectorY16(RotateVectorPitch16(CameraVec{0.0f, 0.0f, -1.0f, 0.0f}, m_blendPitch), m_baseHeading + m_yawOffset);
+    if (m_lookMode == 1 || m_lookMode == 2) {
+        const CameraVec back = CameraVec::Load(m_eye).NoW() - forward * camera_first_person::kLookBackDistance;
+        back.Store(m_eye);
+        if (camera_first_person::LineBlocked(o, back)) camera_first_person::RequestBack(0);
+    }
+    const CameraVec e = CameraVec::Load(m_eye).NoW();
+    const CameraVec ahead = e + forward * camera_first_person::kLookDistance;
+    float from[4], to[4], hit[4];
+    e.Store(from);
+    ahead.Store(to);
+    if (CameraSweepSphere(hit, from, to, 0.0f, kCameraMaskTarget, nullptr, nullptr)) std::memcpy(m_target, hit, sizeof hit);
+    else ahead.Store(m_target);
+    m_eye[3] = m_target[3] = 0.0f;
+}

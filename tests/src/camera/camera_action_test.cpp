@@ -1,0 +1,157 @@
+// The camera action: the free camera it brings, the pre-battle camera entry points, the skip rules and the
+// camera-lock hint.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/base/library_context.h"
+#include "src/action/action_camera.h"
+#include "src/camera/camera_free.h"
+#include "src/camera/pre_battle_camera.h"
+#include "src/fighter/dispose_manager.h"
+#include "src/hact/hact_manager.h"
+#include "src/input_device_manager.h"
+#include "tests/src/camera/camera_fixture.h"
+
+namespace {
+
+class CameraAction : public camtest::CameraTest {
+protected:
+    void SetUp() override {
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = states;
+        c->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        camtest::CameraTest::SetUp();
+        action = dynamic_cast<CActionCamera*>(CreateAction(kCameraActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        Frame();  // the switch to the free camera
+    }
+    void TearDown() override {
+        camtest::CameraTest::TearDown();
+        delete g_pInputDeviceManager;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = nullptr;
+        c->input_device_count = 0;
+    }
+    PadButtonState& Pad() { return g_pInputDeviceManager->GetSlot(0)->m_state; }
+    // A running automatic pre-battle camera at the given percentage of its duration.
+    CActionPreBtlCamAuto* RunAutoShotAt(int32_t percent) {
+        auto* shot = dynamic_cast<CActionPreBtlCamAuto*>(CreateAction(kPreBtlCamAutoId, nullptr));
+        shot->m_time = shot->m_duration * percent / 100;
+        action->SetMode(kCameraActionPreBattle);
+        return shot;
+    }
+
+    vqd::PadState states[vqd::kPadStateCount] = {};
+    CActionCamera* action = nullptr;
+};
+
+TEST_F(CameraAction, BringsTheFreeCameraAndMakesItCurrent) {
+    CCameraBase* free = cameras->FindFreeCamera();
+    ASSERT_NE(free, nullptr);
+    EXPECT_EQ(static_cast<uint32_t>(cameras->GetCurrentCameraId()), action->m_freeCameraId);
+    action->DestroyNow();
+    Frame();
+    EXPECT_EQ(cameras->FindFreeCamera(), nullptr);
+}
+
+TEST_F(CameraAction, ModeThreeRunsTheCutInHookWithoutBeingStored) {
+    auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(112, nullptr));
+    ASSERT_NE(hact, nullptr);
+    action->SetMode(3);
+    EXPECT_EQ(hact->m_cutInEnds, 1);
+    EXPECT_EQ(action->m_mode, kCameraActionIdle);
+    EXPECT_EQ(action->IsNotInSpecialMode(), 1);
+}
+
+TEST_F(CameraAction, TheSkipButtonNeedsSkippingUnblockedWhileTheCameraMayEndOnItsOwnWord) {
+    struct Case {
+        int32_t percent;
+        bool blocked;
+        bool pressed;
+        int32_t modeAfter;
+    } cases[] = {
+        {50, false, true, kCameraActionPreBattle},   // before 90 percent: no skip
+        {95, true, true, kCameraActionPreBattle},    // blocked: the button does nothing
+        {95, false, true, kCameraActionEnding},      // skipped
+        {95, false, false, kCameraActionPreBattle},  // not pressed, not finished
+        {100, true, false, kCameraActionEnding},     // finished: ends even while blocked
+    };
+    for (const Case& c : cases) {
+        CActionPreBtlCamAuto* shot = RunAutoShotAt(c.percent);
+        action->SetSkippable(1);
+        action->SetSkipBlocked(c.blocked ? 1 : 0);
+        Pad().pressed = c.pressed ? 256u : 0u;
+        action->Update();
+        EXPECT_EQ(action->m_mode, c.modeAfter) << c.percent << c.blocked << c.pressed;
+        Pad().pressed = 0;
+        action->Update();  // ending lasts one frame
+        shot->DestroyNow();
+        action->m_mode = kCameraActionIdle;
+    }
+}
+
+TEST_F(CameraAction, SkipPromptShowsFromNinetyPercentUnlessBlocked) {
+    CActionPreBtlCamAuto* shot = RunAutoShotAt(80);
+    action->SetSkippable(1);
+    action->Draw();
+    EXPECT_EQ(action->m_promptsDrawn, 0);
+    shot->m_time = shot->m_duration * 90 / 100;
+    action->Draw();
+    EXPECT_EQ(action->m_promptsDrawn, 1);
+    action->SetSkipBlocked(1);
+    action->Draw();
+    EXPECT_EQ(action->m_promptsDrawn, 1);
+}
+
+TEST_F(CameraAction, TheHintLevelSaturatesAtTenAndFallsBackAtTheSameRate) {
+    // The free camera in a restricted range takes no camera input: pushing the stick shows the hint.
+    Pad().held = 0x800u;
+    auto* free = dynamic_cast<CCameraFree*>(cameras->FindFreeCamera());
+    ASSERT_NE(free, nullptr);
+    struct Refuses : CCameraStatic {
+        int32_t AcceptsCameraInput() override { return 0; }
+    };
+    auto* still = new Refuses();
+    const int32_t id = Add(still);
+    cameras->SwitchNow(id, 0);
+    Pad().right_x = 1.0f;
+    for (int i = 0; i < 15; ++i) action->Update();
+    EXPECT_FLOAT_EQ(action->m_hintLevel, 10.0f);
+    Pad().held = 0;
+    Pad().right_x = 0.0f;
+    for (int i = 0; i < 4; ++i) action->Update();
+    EXPECT_FLOAT_EQ(action->m_hintLevel, 6.0f);
+    for (int i = 0; i < 10; ++i) action->Update();
+    EXPECT_FLOAT_EQ(action->m_hintLevel, 0.0f);
+}
+
+TEST_F(CameraAction, StartingEndsTheRunningCameraAndAttachedNamesStayInWorldCoordinates) {
+    auto* dispose = dynamic_cast<CActionDisposeManager*>(CreateAction(kDisposeManagerActionId, nullptr));
+    ASSERT_NE(dispose, nullptr);
+    dispose->m_battleCount = 3;
+    CreateAction(kPreBtlCamMotionId, nullptr);
+    action->StartPreBattleCamera("rnd");
+    EXPECT_EQ(manager->GetById(kPreBtlCamMotionId), nullptr);
+    auto* shot = dynamic_cast<CActionPreBtlCamAuto*>(manager->GetById(kPreBtlCamAutoId));
+    ASSERT_NE(shot, nullptr);
+    EXPECT_GE(shot->m_cameraId, 0);
+
+    CreateAction(kPreloadMotionCamId, nullptr);
+    PlayerPositionStandIn[0] = 7.0f;
+    action->StartPreBattleCamera("a_street");
+    EXPECT_EQ(manager->GetById(kPreBtlCamAutoId), nullptr);
+    auto* motion = dynamic_cast<CActionPreBtlCamMotion*>(manager->GetById(kPreBtlCamMotionId));
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(motion->GetOrigin()[0], 0.0f);
+    EXPECT_NE(motion->m_flags2 & 4u, 0u);
+    action->EndPreBattleCameras();  // ends the running camera and its preload
+    CreateAction(kPreloadMotionCamId, nullptr);
+    action->StartPreBattleCamera("street");
+    motion = dynamic_cast<CActionPreBtlCamMotion*>(manager->GetById(kPreBtlCamMotionId));
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(motion->GetOrigin()[0], 7.0f);
+}
+
+}  // namespace
