@@ -136,6 +136,7 @@ void CCameraFirstPerson::AimZoom() {
     if (aim.active != 0 && aim.zoomRequest != 0) {
         if (m_zoomTargetFov == 0.0f) {
             m_zoomBaseFov = GetFovDegrees();
+            m_zoomBaseRadians = GetFov();
             m_zoomTargetFov = m_zoomBaseFov - camera_first_person::kZoomDegrees;
         }
         const float fov = GetFovDegrees();
@@ -169,8 +170,7 @@ void CCameraFirstPerson::AimZoom() {
         const float fov = GetFovDegrees();
         float next = fov + (m_zoomBaseFov - fov) * 0.1f;
         if (std::fabs(m_zoomBaseFov - next) < 0.01f) {
-            next = m_zoomBaseFov;
-            SetFovDegrees(next);
+            SetFov(m_zoomBaseRadians);
             m_zoomBaseFov = m_zoomTargetFov = 0.0f;
         } else {
             SetFovDegrees(next);

@@ -39,6 +39,7 @@ public:
     int32_t m_yawSpeed = 0;
     float m_zoomBaseFov = 0.0f;
     float m_zoomTargetFov = 0.0f;
+    float m_zoomBaseRadians = 0.0f;  // the field of view the zoom restores exactly
     uint8_t m_eyeAtRoot = 0;
     uint8_t m_frozen = 0;
 

@@ -43,6 +43,22 @@ public:
         *count = n;
     }
 
+    // The cut-scene camera's sample: 1 with eye, target, up and field of view (radians) while the scene
+    // plays (event states 27 and 30), else 0. Minimal for now: the sample and state tests set.
+    int32_t GetCameraSample(float* eye, float* target, float* up, float* fov) const {
+        if (m_eventState != 27 && m_eventState != 30) return 0;
+        std::memcpy(eye, m_sampleEye, sizeof m_sampleEye);
+        std::memcpy(target, m_sampleTarget, sizeof m_sampleTarget);
+        std::memcpy(up, m_sampleUp, sizeof m_sampleUp);
+        *fov = m_sampleFov;
+        return 1;
+    }
+    int32_t m_eventState = 0;
+    float m_sampleEye[4] = {};
+    float m_sampleTarget[4] = {};
+    float m_sampleUp[4] = {0, 1, 0, 0};
+    float m_sampleFov = 0.87266463f;
+
     uint32_t* m_spdTable = nullptr;
     uint32_t m_spdCount = 0;
     uint32_t* m_indTable = nullptr;

@@ -14,6 +14,13 @@ public:
     // The hook at the end of a pre-battle cut-in. Minimal for now: counted.
     void OnCutInEnd() { ++m_cutInEnds; }
     int32_t m_cutInEnds = 0;
+    // The manager's state (3 while a heat action plays), the play object's per-frame camera step and the
+    // per-camera hook of the view. Minimal for now: the state tests set and counted calls.
+    int32_t m_state = 0;
+    void RunCameraStep() { ++m_cameraSteps; }
+    void OnCameraView(const void* /*record*/, const float* /*view*/) { ++m_cameraViews; }
+    int32_t m_cameraSteps = 0;
+    int32_t m_cameraViews = 0;
     bool m_playing = false;  // set by tests until heat actions exist
     int32_t m_targetSlot = -1;  // the fighter slot of the current heat action's target
 };

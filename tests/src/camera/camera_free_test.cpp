@@ -1,0 +1,188 @@
+// The free camera and its first-person companion.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "src/camera/camera_first_person.h"
+#include "src/camera/camera_free.h"
+#include "src/entity/entity_registry.h"
+#include "src/save_data/system_data.h"
+#include "tests/src/camera/camera_fixture.h"
+
+namespace {
+
+class FreeCamera : public camtest::CameraTest {
+protected:
+    void SetUp() override {
+        camtest::CameraTest::SetUp();
+        PlayerFighterSlot() = &player;
+        free = new CCameraFree();
+        freeId = Add(free);
+        firstPerson = dynamic_cast<CCameraFirstPerson*>(cameras->FindCamera(free->m_firstPersonId));
+        ASSERT_NE(firstPerson, nullptr);
+        system = std::make_unique<CSystemData>();
+        g_pSystemData = system.get();
+    }
+    void TearDown() override {
+        g_pSystemData = nullptr;
+        camtest::CameraTest::TearDown();
+    }
+    void Place(CCameraBase* c, const float* eye, const float* target) {
+        c->SetTarget(target);
+        c->SetEye(eye);
+    }
+
+    CFighter player;
+    CCameraFree* free = nullptr;
+    CCameraFirstPerson* firstPerson = nullptr;
+    int32_t freeId = -1;
+    std::unique_ptr<CSystemData> system;
+};
+
+TEST_F(FreeCamera, RegistersItsFirstPersonCameraAndAsksForItsRemovalAtTheEnd) {
+    EXPECT_EQ(firstPerson->GetKind(), kCameraKindFirstPerson);
+    EXPECT_NE(free->m_flagWord & kCameraFlagUpdateWithFirstPerson, 0u);
+    free->RemoveFirstPersonCamera();
+    EXPECT_EQ(free->m_firstPersonId, -1);
+    Frame();
+    EXPECT_EQ(cameras->FindCamera(static_cast<int32_t>(firstPerson->GetCameraId())), nullptr);
+}
+
+TEST_F(FreeCamera, ABlendedEntryEndsExactlyOnTheEyeItStored) {
+    CurrentMissionStandIn = &mission;
+    MissionFinishingStandIn = 0;
+    const float look[4] = {0, 1.4f, 0, 0}, stored[4] = {0, 2.0f, 4.0f, 0};
+    Place(free, stored, look);
+    auto* previous = new CCameraStatic();
+    const int32_t previousId = Add(previous);
+    const float otherEye[4] = {5, 3, -2, 0}, otherLook[4] = {0, 1, 0, 0};
+    std::memcpy(previous->m_eye, otherEye, 16);
+    std::memcpy(previous->m_target, otherLook, 16);
+    cameras->SwitchNow(previousId, 0);
+    cameras->SwitchNow(freeId, 1);
+    ASSERT_GT(free->m_blendFrames, 0);
+    EXPECT_NEAR(free->m_eye[0], 5.0f, 0.01f);  // it starts from the previous view (one eased step taken)
+    const int32_t frames = free->m_blendFrames;
+    for (int i = 0; i < frames; ++i) free->Update();
+    EXPECT_EQ(free->m_blendFrames, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(free->m_eye[i], stored[i], 1e-4f) << i;
+    EXPECT_EQ(cameras->m_switched, 0);
+}
+
+TEST_F(FreeCamera, TurnSpeedStaysFiniteWhenThePreviousDistanceIsZero) {
+    cameras->SwitchNow(freeId, 0);
+    const float look[4] = {0, 1.4f, 0, 0}, onTop[4] = {0, 2.0f, 0, 0};
+    Place(free, onTop, look);
+    ASSERT_EQ(free->m_orbitDistance, 0.0f);
+    player.m_cameraStick[0] = 1.0f;
+    free->Update();
+    EXPECT_LE(std::abs(free->m_yawSpeed), 96);  // no division by zero: at most one acceleration step
+    EXPECT_TRUE(std::isfinite(free->m_eye[0]) && std::isfinite(free->m_eye[2]));
+    EXPECT_GE(free->m_orbitDistance, kFreeMinDistance);
+}
+
+TEST_F(FreeCamera, HeightBoundsAreTakenEachFrameAndTheRaisedMinimumDoesNotStick) {
+    cameras->SwitchNow(freeId, 0);
+    free->m_freeMaxHeight = 0.5f;  // below what standing close to the player asks for
+    const float look[4] = {0, 1.4f, 0, 0}, close[4] = {0, 0.2f, 0.3f, 0};
+    Place(free, close, look);
+    free->Update();
+    EXPECT_GE(free->m_targetHeight, 1.2f - 1e-4f);
+    EXPECT_EQ(free->m_freeMaxHeight, 0.5f);
+    EXPECT_EQ(free->m_freeMinHeight, free->m_minHeight);
+}
+
+TEST_F(FreeCamera, PadTurnAcceleratesBy96AndAReversalPassesThroughZero) {
+    cameras->SwitchNow(freeId, 0);
+    const float look[4] = {0, 1.4f, 0, 0}, eye[4] = {0, 2.0f, 4.1f, 0};
+    Place(free, eye, look);
+    player.m_cameraStick[0] = 1.0f;
+    int32_t speeds[12];
+    for (int32_t& s : speeds) {
+        free->Update();
+        s = free->m_yawSpeed;
+    }
+    EXPECT_EQ(std::abs(speeds[0]), 96);
+    EXPECT_EQ(std::abs(speeds[1]), 192);
+    player.m_cameraStick[0] = -1.0f;
+    free->Update();
+    const int32_t reversed = free->m_yawSpeed;
+    EXPECT_LE(std::abs(reversed), 96);
+    EXPECT_TRUE(reversed == 0 || (reversed > 0) != (speeds[11] > 0));
+}
+
+TEST_F(FreeCamera, PlacingBehindThePlayerUsesItsHeadingUnlessAbsolute) {
+    player.SetAngle(0x4000);
+    free->PlaceAtHeading(0, 0);
+    EXPECT_EQ(static_cast<int16_t>(free->m_yaw), static_cast<int16_t>(0x4000 - 0x8000));
+    free->PlaceAtHeading(0x1000, 1);
+    EXPECT_EQ(free->m_yaw, 0x1000);
+    // A held placement is skipped once and released.
+    free->m_stateFlags |= kFreePlacementHold;
+    free->PlaceAtHeading(0x2000, 1);
+    EXPECT_EQ(free->m_yaw, 0x1000);
+    EXPECT_EQ(free->m_stateFlags & kFreePlacementHold, 0u);
+}
+
+TEST_F(FreeCamera, FirstPersonInversionOptionsEachTurnOneAxis) {
+    struct Case {
+        uint8_t option10, option11;
+        float x, y;  // expected signs of the stick axes after inversion
+    } cases[] = {{0, 0, -1, 1}, {1, 0, 1, 1}, {0, 1, -1, -1}, {1, 1, 1, -1}};
+    player.m_cameraStick[0] = 0.5f;
+    player.m_cameraStick[1] = 0.5f;
+    for (const Case& c : cases) {
+        system->m_options[10] = c.option10;
+        system->m_options[11] = c.option11;
+        EXPECT_FLOAT_EQ(firstPerson->GetStickX(), 0.5f * c.x);
+        EXPECT_FLOAT_EQ(firstPerson->GetStickY(), 0.5f * c.y);
+    }
+}
+
+TEST_F(FreeCamera, FirstPersonPitchStopsAtTheLimitAndTurnsAccelerate) {
+    cameras->SwitchNow(firstPerson->GetCameraId(), 0);
+    player.m_cameraStick[1] = -1.0f;
+    for (int i = 0; i < 200; ++i) firstPerson->Update();
+    EXPECT_EQ(firstPerson->m_blendPitch, kFirstPersonPitchLimit);
+    player.m_cameraStick[1] = 0.0f;
+    player.m_cameraStick[0] = 1.0f;
+    int32_t speed = 0;
+    for (int i = 0; i < 8; ++i) {
+        firstPerson->Update();
+        EXPECT_EQ(std::abs(firstPerson->m_yawSpeed), std::min(96 * (i + 1), 768)) << i;
+        speed = firstPerson->m_yawSpeed;
+    }
+    EXPECT_EQ(std::abs(speed), 768);
+}
+
+TEST_F(FreeCamera, AimZoomNarrowsByTenDegreesAndRestoresTheFieldOfViewExactly) {
+    cameras->SwitchNow(firstPerson->GetCameraId(), 0);
+    firstPerson->SetFovDegrees(50.0f);
+    const float before = firstPerson->GetFov();
+    g_FirstPersonAim = FirstPersonAimRequest{};
+    g_FirstPersonAim.active = 1;
+    g_FirstPersonAim.zoomRequest = 1;
+    for (int i = 0; i < 200; ++i) firstPerson->Update();
+    EXPECT_FLOAT_EQ(firstPerson->GetFovDegrees(), firstPerson->m_zoomBaseFov - 10.0f);
+    EXPECT_NEAR(firstPerson->m_zoomBaseFov, 50.0f, 1e-4f);
+    g_FirstPersonAim.zoomRequest = 0;
+    for (int i = 0; i < 200; ++i) firstPerson->Update();
+    EXPECT_EQ(firstPerson->GetFov(), before);
+    EXPECT_EQ(firstPerson->m_zoomTargetFov, 0.0f);
+    g_FirstPersonAim = FirstPersonAimRequest{};
+}
+
+TEST_F(FreeCamera, PushingTheMovementStickLeavesFirstPersonBlended) {
+    cameras->SwitchNow(freeId, 0);
+    cameras->SwitchNow(firstPerson->GetCameraId(), 0);
+    player.m_moveStick[0] = 0.95f;
+    firstPerson->Update();
+    ASSERT_GE(cameras->GetPendingSwitches(), 1u);
+    const CameraRequest r = cameras->GetPendingSwitch(cameras->GetPendingSwitches() - 1);
+    EXPECT_EQ(r.id, freeId);
+    EXPECT_EQ(r.transition, 1);
+}
+
+}  // namespace

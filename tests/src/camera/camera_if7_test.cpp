@@ -1,0 +1,129 @@
+// The battle framing camera: framing two sides, handing back to the free camera and reacquiring.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "src/camera/camera_free.h"
+#include "src/camera/camera_if7.h"
+#include "tests/src/camera/camera_fixture.h"
+
+namespace {
+
+class BattleFraming : public camtest::CameraTest {
+protected:
+    void SetUp() override {
+        camtest::CameraTest::SetUp();
+        PlayerFighterSlot() = &fighters[0];
+        for (int i = 0; i < 3; ++i) FighterSlotsStandIn[i] = &fighters[i];
+        fighters[0].SetPosition(EntityVec4{0, 0, 0, 0});
+        fighters[1].SetPosition(EntityVec4{4, 0, 0, 0});
+        fighters[1].m_side = 2;
+        fighters[2].SetPosition(EntityVec4{4, 0, 1, 0});
+        fighters[2].m_side = 2;
+        free = new CCameraFree();
+        cameras->SwitchNow(Add(free), 0);
+        framing = new CCameraIF7();
+        Add(framing);
+        CCameraIF7::s_arenaKind13To28 = 0;
+        CCameraIF7::s_sideBattleRunning = 0;
+    }
+    void TearDown() override {
+        CCameraIF7::s_sideBattleRunning = 0;
+        camtest::CameraTest::TearDown();
+    }
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i) framing->Update();
+    }
+
+    CFighter fighters[3];
+    CCameraFree* free = nullptr;
+    CCameraIF7* framing = nullptr;
+};
+
+TEST_F(BattleFraming, FramesBothSidesFromTheSide) {
+    IF7Framing f;
+    ASSERT_TRUE(framing->FrameGroups(false, &f));
+    // The look point sits between the sides, the eye off to the side of the line joining them.
+    EXPECT_NEAR(f.target[0], 2.0f, 0.3f);
+    EXPECT_GT(std::fabs(f.eye[2] - f.target[2]), 3.0f - 1e-3f);
+    EXPECT_FLOAT_EQ(f.fov, kIF7Fov);
+}
+
+TEST_F(BattleFraming, ASideWithoutLivingFightersHandsTheViewBackToTheFreeCameraInEveryMode) {
+    fighters[1].m_alive = fighters[2].m_alive = 0;
+    for (uint32_t mode : {0u, 1u, 2u}) {
+        framing->m_mode = mode;
+        framing->m_state = CCameraIF7::State::Tracking;
+        framing->m_if7Flags |= kIF7ModeChosen;
+        framing->m_frameCounter = 0;
+        framing->Update();
+        EXPECT_EQ(framing->m_state, CCameraIF7::State::ReturnBlend) << mode;
+        EXPECT_EQ(framing->m_holdFrames, kIF7HoldFrames);
+        Run(30);  // the return blend takes 30 frames
+        EXPECT_EQ(framing->m_state, CCameraIF7::State::Reacquire) << mode;
+        Run(1);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(framing->m_eye[i], free->m_eye[i], 1e-4f) << mode;
+    }
+}
+
+TEST_F(BattleFraming, MovingTheStickStartsTheReturnAndReacquiringHoldsSixtyFrames) {
+    framing->m_mode = 0;
+    framing->EnterBlended();  // a framing to measure the next ones against
+    Run(3);
+    ASSERT_EQ(framing->m_state, CCameraIF7::State::Tracking);
+    fighters[0].m_cameraStick[0] = 0.5f;
+    framing->Update();
+    EXPECT_EQ(framing->m_state, CCameraIF7::State::ReturnBlend);
+    fighters[0].m_cameraStick[0] = 0.0f;
+    Run(30);
+    ASSERT_EQ(framing->m_state, CCameraIF7::State::Reacquire);
+    // Reacquire prefers the other side; without a steep angle it may not find one at once.
+    for (int i = 0; i < 5 && framing->m_state == CCameraIF7::State::Reacquire; ++i) {
+        std::memcpy(framing->m_eyeSpring.goal, framing->m_eye, 16);
+        framing->Update();
+    }
+    if (framing->m_state == CCameraIF7::State::Hold) {
+        EXPECT_EQ(framing->m_holdFrames, kIF7HoldFrames);
+        Run(kIF7HoldFrames + 1);
+        EXPECT_EQ(framing->m_state, CCameraIF7::State::Tracking);
+    }
+}
+
+TEST_F(BattleFraming, InModeOneTheFramingGivesUpAfter120CountedFrames) {
+    framing->m_mode = 1;
+    framing->m_if7Flags |= kIF7ModeChosen;
+    framing->m_state = CCameraIF7::State::Tracking;
+    int frames = 0;
+    while (framing->m_state == CCameraIF7::State::Tracking && frames < 200) {
+        framing->Update();
+        ++frames;
+    }
+    EXPECT_EQ(framing->m_state, CCameraIF7::State::ReturnBlend);
+    EXPECT_EQ(frames, 122);  // the counter passes 120 on frame 121; the next frame sees it
+}
+
+TEST_F(BattleFraming, AReleasedStickSnapsTheYawOffsetToTheNearestSide) {
+    framing->m_mode = 2;
+    framing->m_state = CCameraIF7::State::Tracking;
+    fighters[1].m_group = 1;  // two groups among the opponents
+    struct Case {
+        int32_t offset, expected;
+    } cases[] = {{0x8000 - 6143, 0x8000}, {0x8000 + 6143, 0x8000}, {6143, 0}, {-6143, 0}, {0x4000, 0x4000}};
+    for (const Case& c : cases) {
+        framing->m_yawOffset = static_cast<int16_t>(c.offset);
+        framing->m_state = CCameraIF7::State::Tracking;
+        framing->Update();
+        EXPECT_EQ(static_cast<uint16_t>(framing->m_yawOffset), static_cast<uint16_t>(c.expected)) << c.offset;
+    }
+}
+
+TEST_F(BattleFraming, TheSpringSnapsToItsGoalWithinTwoToTheMinusSixteen) {
+    IF7VecSpring spring;
+    const float goal[4] = {1, 2, 3, 0};
+    std::memcpy(spring.goal, goal, 16);
+    for (int i = 0; i < 200; ++i) spring.Step();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(spring.current[i], goal[i]);
+}
+
+}  // namespace
