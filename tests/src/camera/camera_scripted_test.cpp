@@ -1,0 +1,140 @@
+// The cut-scene, heat-action and rolling cameras.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/gs/gs_context.h"
+#include "engine/model/camera_clip.h"
+#include "src/camera/camera_free.h"
+#include "src/camera/camera_rolling.h"
+#include "src/camera/camera_scripted.h"
+#include "src/effect/cutscene_event.h"
+#include "src/hact/hact_manager.h"
+#include "tests/src/camera/camera_fixture.h"
+#include "tests/support/cmt_writer.h"
+
+namespace {
+
+using ScriptedCamera = camtest::CameraTest;
+
+TEST_F(ScriptedCamera, CutSceneCameraCopiesTheSampleOnlyWhileTheScenePlays) {
+    auto* camera = new CCameraAuth();
+    Add(camera);
+    auto* event = dynamic_cast<CActionEvent*>(CreateAction(kActionIdEvent, nullptr));
+    ASSERT_NE(event, nullptr);
+    const float eye[4] = {1, 2, 3, 0};
+    std::memcpy(event->m_sampleEye, eye, 16);
+    event->m_sampleFov = 0.5f;
+    camera->Update();  // state 0: no sample, the camera keeps its view
+    EXPECT_NE(camera->m_eye[0], 1.0f);
+    for (int32_t state : {27, 30}) {
+        event->m_eventState = state;
+        camera->m_eye[0] = 0.0f;
+        camera->Update();
+        EXPECT_EQ(camera->m_eye[0], 1.0f) << state;
+        EXPECT_FLOAT_EQ(camera->GetFov(), 0.5f);
+    }
+}
+
+TEST_F(ScriptedCamera, HeatActionCameraMovesOnlyWhileTheHeatActionPlaysAndShowsTheMotionThroughItsAnchor) {
+    vqd::gs_context context;
+    const bool ownContext = vqd::g_gs_context == nullptr;
+    if (ownContext) vqd::g_gs_context = &context;
+    zelk_test::cmt_spec spec;
+    zelk_test::cmt_path path;
+    path.flags = zelk_test::kCmtFlagLookAt;
+    const float e0[3] = {1, 2, 3}, t0[3] = {1, 2, -3};
+    path.keys.push_back(zelk_test::cmt_look_at_key(e0, 0.7f, t0, 0));
+    path.keys.push_back(zelk_test::cmt_look_at_key(e0, 0.7f, t0, 0));
+    spec.paths.push_back(path);
+    std::vector<uint8_t> data = zelk_test::cmt_build(spec);
+    vqd::cgs_motion_clip* clip = vqd::cgs_motion_clip_create(data.data(), data.size(), nullptr);
+    ASSERT_NE(clip, nullptr);
+
+    auto* camera = new CCameraHAct();
+    Add(camera);
+    camera->SetSource(&clip->paths[0]);
+    auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(112, nullptr));
+    ASSERT_NE(hact, nullptr);
+    camera->Update();  // not playing: nothing moves
+    EXPECT_NE(camera->m_eye[0], 1.0f);
+    hact->m_state = 3;
+    camera->Update();  // identity anchor: the motion in its own coordinates
+    EXPECT_FLOAT_EQ(camera->m_eye[0], 1.0f);
+    EXPECT_FLOAT_EQ(camera->m_eye[2], 3.0f);
+    EXPECT_EQ(g_pHeatActionCamera, camera);
+    EXPECT_EQ(hact->m_cameraSteps, 1);
+    const float anchor[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 10, 0, 0, 1};  // a quarter turn, moved by 10 in x
+    camera->SetBaseMatrix(anchor);
+    camera->Update();
+    EXPECT_FLOAT_EQ(camera->m_eye[0], 10.0f + 3.0f);
+    EXPECT_FLOAT_EQ(camera->m_eye[2], -1.0f);
+    camera->m_source = nullptr;
+    vqd::cgs_motion_clip_release(clip);
+    if (ownContext) vqd::g_gs_context = nullptr;
+}
+
+class RollingCamera : public camtest::CameraTest {
+protected:
+    void SetUp() override {
+        camtest::CameraTest::SetUp();
+        PlayerFighterSlot() = &player;
+        FighterSlotsStandIn[1] = &chased;
+        player.m_chaseTargetSlot = 1;
+        chased.SetPosition(EntityVec4{0, 0, -6, 0});
+        free = new CCameraFree();
+        cameras->SwitchNow(Add(free), 0);
+        rolling = new CCameraRolling();
+        Add(rolling);
+    }
+    CFighter player, chased;
+    CCameraFree* free = nullptr;
+    CCameraRolling* rolling = nullptr;
+};
+
+TEST_F(RollingCamera, StyleNamesAreComparedInLowerCase) {
+    struct Case {
+        const char* name;
+        int32_t style;
+    } cases[] = {{"DIDAVER", kRollingDidaver}, {"Billiards", kRollingBilliards}, {"", kRollingSimple},
+                 {"SIMPLE", kRollingSimple},   {"other", kRollingOther}};
+    for (const Case& c : cases) {
+        rolling->Setup(c.name, 0, 240.0f);
+        EXPECT_EQ(rolling->m_style, c.style) << c.name;
+    }
+}
+
+TEST_F(RollingCamera, TheDidaverEyeStopsHalfwayBetweenTheLastTwoPoints) {
+    rolling->Setup("didaver", 0, 240.0f);
+    rolling->m_advance = 1;
+    for (int i = 0; i < 300; ++i) rolling->Step();
+    EXPECT_EQ(rolling->m_elapsed, 240.0f);
+    float offset[4];
+    CCameraRolling::PathOffset(240.0f, offset);
+    EXPECT_FLOAT_EQ(offset[2], 0.5f * (-0.8f - 1.3f));
+    // At the end the view is the free camera's.
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(rolling->m_eye[i], free->m_eye[i], 1e-4f);
+    EXPECT_EQ(free->m_headingLock, 1);
+}
+
+TEST_F(RollingCamera, WithoutAChasedFighterTheViewHolds) {
+    rolling->Setup("didaver", 0, 240.0f);
+    rolling->Place(0.0f);
+    const float held = rolling->m_eye[1];
+    player.m_chaseTargetSlot = -1;
+    player.SetPosition(EntityVec4{5, 5, 5, 0});
+    rolling->Place(100.0f);
+    EXPECT_EQ(rolling->m_eye[1], held);
+}
+
+TEST_F(RollingCamera, DestroyingItReleasesTheFreeCamerasHeadingLock) {
+    rolling->Setup("simple", 0x4000, 240.0f);
+    rolling->Step();
+    EXPECT_EQ(free->m_headingLock, 1);
+    cameras->RequestRemove(static_cast<int32_t>(rolling->GetCameraId()), 0, 0);
+    Frame();
+    EXPECT_EQ(free->m_headingLock, 0);
+}
+
+}  // namespace
