@@ -4,13 +4,16 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/library_context.h"
 #include "engine/gs/gs_context.h"
 #include "engine/model/camera_clip.h"
+#include "src/camera/camera_capture.h"
 #include "src/camera/camera_free.h"
 #include "src/camera/camera_rolling.h"
 #include "src/camera/camera_scripted.h"
 #include "src/effect/cutscene_event.h"
 #include "src/hact/hact_manager.h"
+#include "src/input_device_manager.h"
 #include "tests/src/camera/camera_fixture.h"
 #include "tests/support/cmt_writer.h"
 
@@ -135,6 +138,59 @@ TEST_F(RollingCamera, DestroyingItReleasesTheFreeCamerasHeadingLock) {
     cameras->RequestRemove(static_cast<int32_t>(rolling->GetCameraId()), 0, 0);
     Frame();
     EXPECT_EQ(free->m_headingLock, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class CaptureCamera : public camtest::CameraTest {
+protected:
+    void SetUp() override {
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = states;
+        c->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        camtest::CameraTest::SetUp();
+        capture = dynamic_cast<CCameraCapture*>(cameras->FindCamera(static_cast<int32_t>(g_CaptureCameraId)));
+        ASSERT_NE(capture, nullptr);
+    }
+    void TearDown() override {
+        camtest::CameraTest::TearDown();
+        delete g_pInputDeviceManager;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = nullptr;
+        c->input_device_count = 0;
+    }
+    PadButtonState& Pad() { return g_pInputDeviceManager->GetSlot(0)->m_state; }
+    vqd::PadState states[vqd::kPadStateCount] = {};
+    CCameraCapture* capture = nullptr;
+};
+
+TEST_F(CaptureCamera, DistanceAndHeightStayInTheirRangesWhateverTheInput) {
+    Pad().held = 0x10u | 0x80u;  // modifier + farther
+    Pad().left_y = 1.0f;
+    for (int i = 0; i < 200; ++i) capture->Update();
+    EXPECT_EQ(capture->m_orbitDistance, 10.0f);
+    EXPECT_GE(capture->m_orbitHeight, -5.0f);
+    EXPECT_LE(capture->m_orbitHeight, 5.0f);
+    Pad().held = 0x10u | 0x20u;  // nearer
+    Pad().left_y = -1.0f;
+    for (int i = 0; i < 200; ++i) capture->Update();
+    EXPECT_FLOAT_EQ(capture->m_orbitDistance, 0.1f);
+    EXPECT_GE(capture->m_orbitHeight, -5.0f);
+    EXPECT_LE(capture->m_orbitHeight, 5.0f);
+}
+
+TEST_F(CaptureCamera, OverOpenGroundTheEyeSitsHeightAboveTheCentreAndTheReadOutLastsASecond) {
+    Pad().held = 0x10u;
+    capture->Update();
+    EXPECT_EQ(capture->m_printFrames, 60);
+    Pad().held = 0;
+    capture->Update();
+    EXPECT_NEAR(capture->m_eye[1], capture->m_target[1] + capture->m_orbitHeight, 1e-5f);
+    for (int i = 0; i < 60; ++i) capture->ApplyToRender();
+    EXPECT_EQ(capture->m_printFrames, 0);
 }
 
 }  // namespace
