@@ -1,5 +1,6 @@
 #include "src/camera/camera_base.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "engine/base/matrix_affine.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/transform_state.h"
+#include "port/graphics_settings.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_math.h"
 #include "src/scene/culling.h"
@@ -92,10 +94,23 @@ void CCameraBase::UpdateView() {
     vqd::gs_set_projection_matrix(m_projection);
 
     if (!IsCurrent()) return;
-    // The culling camera stands at the eye; the scene's per-camera pass runs on the new view.
+    // The culling camera stands at the eye. On a display narrower than the output the culling view widens
+    // by the aspect ratio and the picture's projection narrows by it.
     float* culling = CullingCameraPosition();
     for (int i = 0; i < 3; ++i) culling[i] = m_eye[i];
+    const float renderAspect = Brix::get_render_aspect();
+    const float outputAspect = Brix::graphics_settings::instance().get_output_aspect(false);
+    const bool narrow = renderAspect > 0.0f && renderAspect < outputAspect;
+    int32_t units = GetFovAngle16();
+    if (narrow) units = static_cast<int32_t>(outputAspect / renderAspect * static_cast<float>(units));
+    if (g_pCullingFOV != nullptr)
+        g_pCullingFOV->SetPerspective(static_cast<uint32_t>(units), m_near, m_far, std::max(kCameraViewAspect, renderAspect));
     OnViewSet(m_view);
+    if (narrow) {
+        const float scale = renderAspect / outputAspect;
+        m_projection[0] *= scale;
+        m_projection[5] *= scale;
+    }
     // The main view and the scene's second (reflection) camera slot both take the current camera.
     for (int slot = 0; slot < 2; ++slot) {
         std::memcpy(SceneCameras.view[slot], m_view, sizeof m_view);

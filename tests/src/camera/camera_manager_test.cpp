@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "port/graphics_settings.h"
+
 #include <cmath>
 #include <vector>
 
@@ -164,7 +166,11 @@ TEST_F(Manager, TheViewOfTheCurrentCameraReachesTheSceneCameras) {
     EXPECT_NEAR(a->m_view[14], -5.0f, 1e-5f);
     EXPECT_NEAR(SceneCameras.view[0][14], -5.0f, 1e-5f);
     EXPECT_NEAR(SceneCameras.view[1][14], -5.0f, 1e-5f);
-    EXPECT_NEAR(SceneCameras.projection[0][5], 1.0f / std::tan(0.87266463f * 0.5f), 1e-4f);
+    // A display narrower than the output aspect narrows the picture's projection by the ratio.
+    const float render = Brix::get_render_aspect();
+    const float output = Brix::graphics_settings::instance().get_output_aspect(false);
+    const float scale = render < output ? render / output : 1.0f;
+    EXPECT_NEAR(SceneCameras.projection[0][5], scale / std::tan(0.87266463f * 0.5f), 1e-4f);
 }
 
 }  // namespace
