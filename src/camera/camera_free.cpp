@@ -362,6 +362,21 @@ void CCameraFree::SweepEyeMove(const float* from, const float* to, float* correc
     correction[3] = 0.0f;
 }
 
+void CCameraFree::ProbeGround() {
+    // Rays straight down from the look-at and from the eye, against every collision kind.
+    constexpr uint32_t kAllKinds = 0xFFFF;
+    constexpr float kDepth = 100.0f;
+    float lookGround[4], eyeGround[4], lookNormal[4];
+    const float lookBelow[4] = {m_target[0], m_target[1] - kDepth, m_target[2], 0.0f};
+    const float eyeBelow[4] = {m_eye[0], m_eye[1] - kDepth, m_eye[2], 0.0f};
+    const bool lookHit = CameraSweepSphere(lookGround, m_target, lookBelow, 0.0f, kAllKinds, nullptr, lookNormal);
+    const bool eyeHit = CameraSweepSphere(eyeGround, m_eye, eyeBelow, 0.0f, kAllKinds, nullptr, nullptr);
+    // On a slope rising behind the player the camera lifts a little (the surface attributes of the two hits
+    // are not reported by the queries: both count as the same surface).
+    if (lookHit && eyeHit && eyeGround[1] > lookGround[1] && lookNormal[1] != 1.0f)
+        m_targetHeight += std::min(std::max((eyeGround[1] - lookGround[1]) * 0.2f, 0.0f), 0.3f);
+}
+
 void CCameraFree::StepFieldOfView(CFighter* fighter, float& /*m*/) {
     const bool bit31 = IsMissionFlagBit31() != 0;
     const int32_t current = GetFovAngle16();
@@ -669,6 +684,9 @@ void CCameraFree::Update() {
     } else if (m_blockedFrames < 0xFFFF) {
         ++m_blockedFrames;
     }
+
+    // 23. The ground under look-at and eye.
+    if (IsBlending() == 0) ProbeGround();
 
     // 24. Height and pitch.
     if (keyboard) m_orbitHeight = m_targetHeight;

@@ -75,6 +75,7 @@ public:
     void ApplyHeadingLock();
     void AutoTurnAroundObstacles();
     void SweepEyeMove(const float* from, const float* to, float* correction);
+    void ProbeGround();
     void SyncOrbitFromEye();
     // The eye at the current yaw, height and distance around the look-at.
     void OrbitEye(float* out) const;

@@ -44,10 +44,11 @@ protected:
 TEST_F(FreeCamera, RegistersItsFirstPersonCameraAndAsksForItsRemovalAtTheEnd) {
     EXPECT_EQ(firstPerson->GetKind(), kCameraKindFirstPerson);
     EXPECT_NE(free->m_flagWord & kCameraFlagUpdateWithFirstPerson, 0u);
+    const int32_t id = free->m_firstPersonId;
     free->RemoveFirstPersonCamera();
     EXPECT_EQ(free->m_firstPersonId, -1);
     Frame();
-    EXPECT_EQ(cameras->FindCamera(static_cast<int32_t>(firstPerson->GetCameraId())), nullptr);
+    EXPECT_EQ(cameras->FindCamera(id), nullptr);
 }
 
 TEST_F(FreeCamera, ABlendedEntryEndsExactlyOnTheEyeItStored) {
