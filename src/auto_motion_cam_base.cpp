@@ -96,7 +96,7 @@ void AutoMotionCamRotateConnect::Update(int32_t time) {
     const float e = (1.0f - vqd::angle16_sin(angle)) * 0.5f;
 
     CameraVec eye = auto_motion_cam::Lerp(EyeKey(0), EyeKey(1), e);
-    if (CFighter* player = GetPlayerFighter()) {
+    if (Fighter* player = GetPlayerFighter()) {
         EntityVec4 q;
         player->GetPosition(&q);
         const CameraVec p{q.x, q.y, q.z, 0.0f};

@@ -29,7 +29,7 @@ constexpr int32_t kShoulderTurn = 6372;
 constexpr float kZoomDegrees = 10.0f;
 constexpr uint32_t kWideTargetId = 9503237;
 
-CameraVec HeadPoint(CFighter* f, bool atRoot) {
+CameraVec HeadPoint(Fighter* f, bool atRoot) {
     EntityVec4 q;
     f->GetPosition(&q);
     return {q.x, q.y + (atRoot ? 0.0f : kFirstPersonEyeHeight), q.z, 0.0f};
@@ -75,7 +75,7 @@ void CCameraFirstPerson::Enter() {
         m_blendPitch = 0;
         m_blendYaw = 0;
         m_yawOffset = 0;
-        if (CFighter* subject = GetSubject()) {
+        if (Fighter* subject = GetSubject()) {
             m_baseHeading = static_cast<int16_t>(subject->GetAngle() - 0x8000);
             if (g_pActionCameraManager != nullptr) {
                 EntityVec4 q;
@@ -108,21 +108,21 @@ void CCameraFirstPerson::SetTarget(const float* position) {
 }
 
 float CCameraFirstPerson::GetStickX() {
-    CFighter* f = GetSubject();
+    Fighter* f = GetSubject();
     if (f == nullptr) return 0.0f;
-    const float x = f->GetCameraStickX();
+    const float x = f->GetStickZ();
     return CSystemData::GetOption(g_pSystemData, 10) != 0 ? x : -x;
 }
 
 float CCameraFirstPerson::GetStickY() {
-    CFighter* f = GetSubject();
+    Fighter* f = GetSubject();
     if (f == nullptr) return 0.0f;
-    const float y = f->GetCameraStickY();
+    const float y = f->GetStickW();
     return CSystemData::GetOption(g_pSystemData, 11) != 0 ? -y : y;
 }
 
 int32_t CCameraFirstPerson::IsShoulderLineBlocked(int32_t side) {
-    CFighter* f = GetSubject();
+    Fighter* f = GetSubject();
     if (f == nullptr) return 0;
     const int32_t direction = f->GetAngle() + (side != 1 ? camera_first_person::kShoulderTurn : -camera_first_person::kShoulderTurn);
     const CameraVec p = camera_first_person::HeadPoint(f, true);
@@ -180,7 +180,7 @@ void CCameraFirstPerson::AimZoom() {
 }
 
 void CCameraFirstPerson::Update() {
-    CFighter* f = GetSubject();
+    Fighter* f = GetSubject();
     if (IsFrozen() != 0 || f == nullptr || m_frozen != 0) return;
     const CameraVec o = camera_first_person::HeadPoint(f, m_eyeAtRoot != 0);
 
@@ -193,7 +193,7 @@ void CCameraFirstPerson::Update() {
         --m_blendFrames;
         if (g_FirstPersonAim.active != 0) g_FirstPersonAim.onTarget = 0;
     } else if (m_lookMode == 1 || m_lookMode == 2) {
-        if (f->IsInMoveMode7() && (f->IsButton40Held() || f->IsButton80Held())) {
+        if (f->IsNeutralMode7() && (f->IsButton40Held() || f->IsButton80Held())) {
             if (m_lookMode == 1 && !f->IsButton40Held()) m_lookMode = 2;
             else if (m_lookMode == 2 && !f->IsButton80Held()) m_lookMode = 1;
         } else {
@@ -205,7 +205,7 @@ void CCameraFirstPerson::Update() {
         o.Store(m_eye);
     } else {
         if (m_eyeAtRoot == 0) {
-            const float mx = f->GetMoveStickX(), my = f->GetMoveStickY();
+            const float mx = f->GetStickX(), my = f->GetStickY();
             if (f->WantsFirstPerson() || f->IsReturnButtonHeld() || mx * mx + my * my > camera_first_person::kLeaveStickSq)
                 camera_first_person::RequestBack(1);
         }

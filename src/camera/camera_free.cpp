@@ -12,7 +12,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_math.h"
 #include "src/fighter/fighter.h"
-#include "src/fighter/fighter_manager.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage/stage_camera_area.h"
@@ -32,19 +32,13 @@ constexpr float kPlaceHitMinSq = 1.0f / 65536.0f;  // 2^-16: (2^-8)^2
 
 int16_t Wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
-CActionFighterManager* Fighters() {
-    return g_pActionManager != nullptr
-               ? dynamic_cast<CActionFighterManager*>(g_pActionManager->GetById(kFighterManagerActionId))
-               : nullptr;
-}
-
 int32_t CountBits(uint32_t v) {
     int32_t n = 0;
     for (; v != 0; v &= v - 1) ++n;
     return n;
 }
 
-CameraVec FighterPosition(CFighter* f) {
+CameraVec FighterPosition(Fighter* f) {
     EntityVec4 q;
     f->GetPosition(&q);
     return {q.x, q.y, q.z, 0.0f};
@@ -186,7 +180,7 @@ void CCameraFree::PlaceAtHeading(int32_t yaw, int32_t absolute) {
         CCameraBase::SetTarget(look);
         for (float* v : {m_carriedLookAt, m_desiredLookAt, m_pivot, m_nextLookAt, m_frameStartLookAt, m_lastClearPivot})
             std::memcpy(v, look, sizeof look);
-        CFighter* subject = GetSubject();
+        Fighter* subject = GetSubject();
         const int32_t heading = absolute != 0 || subject == nullptr ? yaw : subject->GetAngle() + yaw - 0x8000;
         m_height = m_baseHeight;
         m_distance = m_baseDistance;
@@ -377,13 +371,13 @@ void CCameraFree::ProbeGround() {
         m_targetHeight += std::min(std::max((eyeGround[1] - lookGround[1]) * 0.2f, 0.0f), 0.3f);
 }
 
-void CCameraFree::StepFieldOfView(CFighter* fighter, float& /*m*/) {
+void CCameraFree::StepFieldOfView(Fighter* fighter, float& /*m*/) {
     const bool bit31 = IsMissionFlagBit31() != 0;
     const int32_t current = GetFovAngle16();
     int32_t target = m_baseFov;
     int32_t step = 0;
     if (bit31 && (IsEscapeMissionActive() != 0 || IsPursuitMissionActive() != 0)) {
-        if (m_noWidening == 0 && (fighter->IsInMoveMode7() || fighter->GetState() == 21)) {
+        if (m_noWidening == 0 && (fighter->IsNeutralMode7() || fighter->GetState() == 21)) {
             ++m_runFrames;
             if (m_runFrames >= 12) target = m_baseFov + 1820;
         } else {
@@ -394,9 +388,9 @@ void CCameraFree::StepFieldOfView(CFighter* fighter, float& /*m*/) {
         float rate = 0.1f;
         if (bit31) {
             rate = 0.01f;
-            const bool offCentre = std::fabs(fighter->GetMoveStickX()) > 1.1920929e-7f ||
-                                   std::fabs(fighter->GetMoveStickY()) > 1.1920929e-7f;
-            if (m_noWidening == 0 && fighter->IsInMoveMode5() && !fighter->IsInMoveMode4() && offCentre) {
+            const bool offCentre = std::fabs(fighter->GetStickX()) > 1.1920929e-7f ||
+                                   std::fabs(fighter->GetStickY()) > 1.1920929e-7f;
+            if (m_noWidening == 0 && fighter->IsNeutralMode5() && !fighter->IsNeutralMode4() && offCentre) {
                 if (m_runFrames == 0) {
                     m_runFrames = 1;
                 } else {
@@ -418,7 +412,7 @@ void CCameraFree::StepFieldOfView(CFighter* fighter, float& /*m*/) {
     if (step != 0) SetFovAngle16(current + step);
 }
 
-void CCameraFree::ManualControl(CFighter* fighter, float m) {
+void CCameraFree::ManualControl(Fighter* fighter, float m) {
     // Centring behind the player.
     if (fighter->WantsCameraCentre()) {
         m_centreRequest = 1;
@@ -483,11 +477,11 @@ void CCameraFree::Update() {
     std::memcpy(m_frameStartEye, m_eye, sizeof m_eye);
     m_yawSpeed = 0;
 
-    // 3-4. The subject and its movement.
-    CFighter* fighter = GetSubject();
+    // 3-4. The subject and its movement (a chase that is still opening runs the fighter on its own).
+    Fighter* fighter = GetSubject();
     if (fighter == nullptr) return;
-    const bool moving = fighter->IsInMoveMode4() || fighter->IsInMoveMode5() || fighter->IsInMoveMode7() ||
-                        (fighter->GetModeFlag31() && fighter->GetModeFlag29());
+    const bool moving = fighter->IsNeutralMode4() || fighter->IsNeutralMode5() || fighter->IsNeutralMode7() ||
+                        (fighter->IsChasing() && fighter->IsInChaseIntro());
     if (moving) m_stateFlags |= kFreePlayerMoving;
     else m_stateFlags &= ~kFreePlayerMoving;
     m_inRestrictedRange = CStageRangeCheckMan::FindEntryByKind(camera_free::kRestrictedRangeKind) != 0 ? 1 : 0;
@@ -497,7 +491,7 @@ void CCameraFree::Update() {
     if (IsSteerable() != 0 && IsBlending() == 0 && IsMissionFlagBit31() != 0 && m_inRestrictedRange == 0 &&
         m_firstPersonId != -1 && g_pActionCameraManager != nullptr) {
         auto* firstPerson = dynamic_cast<CCameraFirstPerson*>(g_pActionCameraManager->FindCamera(m_firstPersonId));
-        if (firstPerson != nullptr && fighter->WantsFirstPerson() && fighter->IsInMoveMode1() &&
+        if (firstPerson != nullptr && fighter->WantsFirstPerson() && fighter->IsNeutralMode1() &&
             IsEscapeMissionActive() == 0 && IsPursuitMissionActive() == 0) {
             g_pActionCameraManager->RequestSwitch(m_firstPersonId, 1, 0);
             firstPerson->m_lookMode = 0;
@@ -506,8 +500,9 @@ void CCameraFree::Update() {
     }
 
     // 6. Lock-on counter.
-    CActionFighterManager* fighters = camera_free::Fighters();
-    const int32_t engaged = fighters != nullptr ? camera_free::CountBits(fighters->m_engagedMask) : 0;
+    // The engaged opponents are those that have joined the fight.
+    const CActionFighterManager* fighters = GetFighterManager();
+    const int32_t engaged = fighters != nullptr ? camera_free::CountBits(fighters->activeOpponentMask) : 0;
     if (IsMissionFlagBit30() != 0 && engaged == 1 && fighter->IsButton80Held()) {
         if (m_lockOnCounter < 30) ++m_lockOnCounter;
     } else if (m_lockOnCounter > 0) {
@@ -609,9 +604,9 @@ void CCameraFree::Update() {
     const float seconds = CameraFrameSeconds();
     if (m_lockOnCounter != 0 || (IsBlending() == 0 && (m_stateFlags & kFreePlayerMoving) == 0)) {
         if (m_returnWeight > 0.0f) m_returnWeight -= seconds;
-    } else if (fighter->IsInMoveMode7()) {
+    } else if (fighter->IsNeutralMode7()) {
         m_returnWeight += 2.0f * seconds;
-    } else if (fighter->IsInMoveMode5()) {
+    } else if (fighter->IsNeutralMode5()) {
         m_returnWeight += seconds;
     } else {
         m_returnWeight += seconds * (2.0f / 3.0f);
@@ -625,7 +620,7 @@ void CCameraFree::Update() {
     }
 
     // 14-15. Manual control.
-    if (IsSteerable() == 0 || IsFighterManagerLocked(fighters)) m_manualControl = 0;
+    if (IsSteerable() == 0 || IsFighterManagerLocked()) m_manualControl = 0;
     m_targetHeight = m;
     if (m_manualControl != 0) ManualControl(fighter, m);
     m_manualControl = 1;

@@ -147,6 +147,6 @@ public:
     int32_t m_overrideCounter = 0;
 
 private:
-    void StepFieldOfView(class CFighter* fighter, float& m);
-    void ManualControl(class CFighter* fighter, float m);
+    void StepFieldOfView(class Fighter* fighter, float& m);
+    void ManualControl(class Fighter* fighter, float m);
 };

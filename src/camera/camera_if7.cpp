@@ -40,7 +40,7 @@ bool SweepBlocked(const CameraVec& a, const CameraVec& b, float radius, CameraVe
     return blocked;
 }
 
-CameraVec Position(CFighter* f) {
+CameraVec Position(Fighter* f) {
     EntityVec4 q;
     f->GetPosition(&q);
     return {q.x, q.y, q.z, 0.0f};
@@ -113,9 +113,9 @@ void CCameraIF7::ChooseMode() {
 }
 
 int32_t CCameraIF7::IsStickMoving() const {
-    CFighter* player = GetPlayerFighter();
+    Fighter* player = GetPlayerFighter();
     if (m_mode > 2 || player == nullptr) return 0;
-    return player->GetCameraStickX() != 0.0f || player->GetCameraStickY() != 0.0f ? 1 : 0;
+    return player->GetStickZ() != 0.0f || player->GetStickW() != 0.0f ? 1 : 0;
 }
 
 bool CCameraIF7::FrameGroups(bool side, IF7Framing* out) {
@@ -125,14 +125,14 @@ bool CCameraIF7::FrameGroups(bool side, IF7Framing* out) {
     CameraVec points[64];
     int32_t pointCount = 0;
     for (int32_t slot = 0; slot < 32; ++slot) {
-        CFighter* f = GetFighterBySlot(slot);
-        if (f == nullptr || !f->IsAlive()) continue;
+        Fighter* f = GetFighterBySlot(slot);
+        if (f == nullptr || f->IsDead() != 0) continue;
         int32_t group;
         if (m_mode == 2) {
-            if (f->GetSide() == 1) continue;
-            group = f->GetGroup() != 0 ? 1 : 0;
+            if (f->GetRole() == kRolePlayer) continue;
+            group = f->GetSpawnRecord().group != 0 ? 1 : 0;
         } else {
-            group = f->GetSide() == 1 ? 0 : 1;
+            group = f->GetRole() == kRolePlayer ? 0 : 1;
         }
         const CameraVec p = camera_if7::Position(f);
         sums[group] += p + CameraVec{0.0f, 1.0f, 0.0f, 0.0f};
@@ -252,7 +252,7 @@ void CCameraIF7::Tracking() {
     if (m_if7Flags & kIF7ModeChosen) ++m_frameCounter;
     IF7Framing f;
     if (m_mode != 0 && !stuck) {
-        if (CFighter* player = GetPlayerFighter()) {
+        if (Fighter* player = GetPlayerFighter()) {
             if (m_returning != 0) {
                 if (std::abs(static_cast<int32_t>(m_yawOffset)) <= 3071) {
                     m_yawOffset = 0;
@@ -261,7 +261,7 @@ void CCameraIF7::Tracking() {
                     m_yawOffset = static_cast<int16_t>(m_yawOffset > 0 ? m_yawOffset - 3072 : m_yawOffset + 3072);
                 }
             } else {
-                const float x = player->GetCameraStickX();
+                const float x = player->GetStickZ();
                 if (x != 0.0f) {
                     int32_t add = static_cast<int32_t>(x * 1024.0f);
                     if (CSystemData::GetOption(g_pSystemData, 2) == 0) add = -add;

@@ -30,7 +30,7 @@ CCameraFree* Free() {
                                              : nullptr;
 }
 
-CameraVec Position(CFighter* f) {
+CameraVec Position(Fighter* f) {
     EntityVec4 q;
     f->GetPosition(&q);
     return {q.x, q.y, q.z, 0.0f};
@@ -100,7 +100,7 @@ void CCameraRolling::Step() {
 }
 
 void CCameraRolling::Place(float time) {
-    CFighter* player = GetPlayerFighter();
+    Fighter* player = GetPlayerFighter();
     if (player == nullptr || !(m_duration > 0.0f)) return;
     const float a = std::min(time, m_duration);
     const float w = a / m_duration;
@@ -109,7 +109,7 @@ void CCameraRolling::Place(float time) {
     const CameraVec p = camera_rolling::Position(player);
     const CameraVec turned = RotateVectorY16(CameraVec::Load(offset), m_chaseHeading);
     CameraVec openEye = p + CameraVec{0.0f, 1.0f, 0.0f, 0.0f} + turned;
-    CFighter* chased = GetFighterBySlot(player->m_chaseTargetSlot);
+    Fighter* chased = GetFighterBySlot(player->GetChaseTargetSlot());
     if (chased == nullptr) return;
     const CameraVec openLook = (p + camera_rolling::Position(chased)) * 0.5f + CameraVec{0.0f, 1.0f, 0.0f, 0.0f};
     if (m_style == kRollingBilliards) {
@@ -118,8 +118,8 @@ void CCameraRolling::Place(float time) {
         const float halfTan = std::tan(camera_rolling::kOpeningFov * 0.5f);
         float distance = (openEye - openLook).Length3();
         for (int32_t slot = 0; slot < 32; ++slot) {
-            CFighter* f = GetFighterBySlot(slot);
-            if (f == nullptr || !f->IsAlive()) continue;
+            Fighter* f = GetFighterBySlot(slot);
+            if (f == nullptr || f->IsDead() != 0) continue;
             const CameraVec r = camera_rolling::Position(f) + CameraVec{0.0f, 1.0f, 0.0f, 0.0f} - openLook;
             const float along = r.Dot3(dir);
             const float across = std::sqrt(std::max(r.LengthSq3() - along * along, 0.0f));

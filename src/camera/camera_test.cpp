@@ -113,7 +113,7 @@ bool CCameraTest::OrbitPoint(float* point, const float* pivot, int32_t yaw, int3
 }
 
 void CCameraTest::WarpPlayer() {
-    CFighter* player = GetPlayerFighter();
+    Fighter* player = GetPlayerFighter();
     // Without a player fighter the developer build would create one here; nothing to warp.
     if (player == nullptr) return;
     player->SetPosition(EntityVec4{m_target[0], m_target[1], m_target[2], 0.0f});

@@ -15,7 +15,7 @@
 #include "src/camera/camera_math.h"
 #include "src/effect/effect_play.h"
 #include "src/fighter/fighter.h"
-#include "src/fighter/fighter_manager.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/file/file_archive_kinds.h"
 #include "src/file/file_manager.h"
 #include "src/mission/mission_flags.h"
@@ -76,7 +76,7 @@ void RequestRemove(int32_t* id) {
 }
 
 int32_t OpponentCount() {
-    auto* fighters = dynamic_cast<CActionFighterManager*>(Live(kFighterManagerActionId));
+    const CActionFighterManager* fighters = GetFighterManager();
     return fighters != nullptr ? fighters->CountOpponents() : -1;
 }
 
@@ -609,7 +609,7 @@ void CActionPreBtlCamConnect::Start() {
     const int32_t opponents = pre_battle_camera::OpponentCount();
     if (opponents >= 0 && opponents < 2) {
         offset = pre_battle_camera::kSideTurn;
-        if (CFighter* player = GetPlayerFighter()) {
+        if (Fighter* player = GetPlayerFighter()) {
             EntityVec4 q;
             player->GetPosition(&q);
             const CameraVec forward = RotateVectorY16(CameraVec{0.0f, 0.0f, 1.0f, 0.0f}, player->GetAngle());

@@ -180,6 +180,8 @@ public:
     int32_t IsEffectFlag3() const { return (effectFlags >> 3) & 1; }
     int32_t IsEffectFlag2() const { return (effectFlags >> 2) & 1; }
     int32_t IsChasing() const { return (chaseFlags >> 31) & 1; }
+    // The slot of the fighter this one chases (255 none).
+    int32_t GetChaseTargetSlot() const { return chaseTarget; }
     int32_t IsInChaseIntro() const { return (chaseFlags >> 29) & 1; }
     void SetChaseIntro(int32_t on) { chaseFlags = on ? chaseFlags | (1u << 29) : chaseFlags & ~(1u << 29); }
     void SetSpawnFlag29(int32_t on) { attributeFlags = on ? attributeFlags | (1u << 29) : attributeFlags & ~(1u << 29); }
@@ -254,6 +256,21 @@ public:
     float GetStickW() const { return PadAxis(3); }
     virtual void PushInputHistory();
     void ClearInputHistory();
+    // Pad buttons 0x40 (stance, command bit 4) and 0x80 (run, command bit 5) held by a pad-driven fighter.
+    int32_t IsButton40Held() const { return IsPadDriven() && (inputRecord.held & (1u << 4)) ? 1 : 0; }
+    int32_t IsButton80Held() const { return IsPadDriven() && (inputRecord.held & (1u << 5)) ? 1 : 0; }
+    // The camera requests of the fighter's controller: the configured return button held, the first-person
+    // request and the camera-centre request. Minimal for now: flags the input side (or a test) writes.
+    int32_t IsReturnButtonHeld() const { return IsPadDriven() && returnButtonHeld != 0 ? 1 : 0; }
+    int32_t WantsFirstPerson() const { return firstPersonRequest != 0 ? 1 : 0; }
+    int32_t WantsCameraCentre() const { return cameraCentreRequest != 0 ? 1 : 0; }
+    uint8_t returnButtonHeld = 0;
+    uint8_t firstPersonRequest = 0;
+    uint8_t cameraCentreRequest = 0;
+    // Whether the fighter is turning back to face the other way (the battle framing camera then turns its
+    // view back). Minimal for now: a flag the state code (or a test) writes.
+    int32_t IsTurningBack() const { return turningBack != 0 ? 1 : 0; }
+    uint8_t turningBack = 0;
 
     // Health, damage and abilities.
     int32_t GetHealth() const { return status != nullptr ? status->hp : 0; }
@@ -553,6 +570,7 @@ public:
     uint8_t setupDone = 0;
 
 private:
+    bool IsPadDriven() const { return inputMode == 2 || inputMode == 3; }
     float PadAxis(int32_t axis) const;
     void RunStateLoop();
     void ApplyQueuedHit();

@@ -17,7 +17,8 @@ class FreeCamera : public camtest::CameraTest {
 protected:
     void SetUp() override {
         camtest::CameraTest::SetUp();
-        PlayerFighterSlot() = &player;
+        fighterSlots.SetPlayer(&player);
+        player.SetInputMode(2);  // pad-driven: the stick queries answer
         free = new CCameraFree();
         freeId = Add(free);
         firstPerson = dynamic_cast<CCameraFirstPerson*>(cameras->FindCamera(free->m_firstPersonId));
@@ -34,7 +35,7 @@ protected:
         c->SetEye(eye);
     }
 
-    CFighter player;
+    Fighter player;
     CCameraFree* free = nullptr;
     CCameraFirstPerson* firstPerson = nullptr;
     int32_t freeId = -1;

@@ -14,13 +14,14 @@ class BattleFraming : public camtest::CameraTest {
 protected:
     void SetUp() override {
         camtest::CameraTest::SetUp();
-        PlayerFighterSlot() = &fighters[0];
-        for (int i = 0; i < 3; ++i) FighterSlotsStandIn[i] = &fighters[i];
+        // The player on one side, two enemies on the other.
+        fighterSlots.SetPlayer(&fighters[0]);
+        fighterSlots.Place(1, &fighters[1], kRoleEnemy);
+        fighterSlots.Place(2, &fighters[2], kRoleEnemy);
+        fighters[0].SetInputMode(2);  // pad-driven: the stick queries answer
         fighters[0].SetPosition(EntityVec4{0, 0, 0, 0});
         fighters[1].SetPosition(EntityVec4{4, 0, 0, 0});
-        fighters[1].m_side = 2;
         fighters[2].SetPosition(EntityVec4{4, 0, 1, 0});
-        fighters[2].m_side = 2;
         free = new CCameraFree();
         cameras->SwitchNow(Add(free), 0);
         framing = new CCameraIF7();
@@ -36,7 +37,7 @@ protected:
         for (int i = 0; i < frames; ++i) framing->Update();
     }
 
-    CFighter fighters[3];
+    Fighter fighters[3];
     CCameraFree* free = nullptr;
     CCameraIF7* framing = nullptr;
 };
@@ -51,7 +52,8 @@ TEST_F(BattleFraming, FramesBothSidesFromTheSide) {
 }
 
 TEST_F(BattleFraming, ASideWithoutLivingFightersHandsTheViewBackToTheFreeCameraInEveryMode) {
-    fighters[1].m_alive = fighters[2].m_alive = 0;
+    fighters[1].Kill();
+    fighters[2].Kill();
     for (uint32_t mode : {0u, 1u, 2u}) {
         framing->m_mode = mode;
         framing->m_state = CCameraIF7::State::Tracking;
@@ -106,7 +108,7 @@ TEST_F(BattleFraming, InModeOneTheFramingGivesUpAfter120CountedFrames) {
 TEST_F(BattleFraming, AReleasedStickSnapsTheYawOffsetToTheNearestSide) {
     framing->m_mode = 2;
     framing->m_state = CCameraIF7::State::Tracking;
-    fighters[1].m_group = 1;  // two groups among the opponents
+    fighters[1].spawnRecord.group = 1;  // two groups among the opponents
     struct Case {
         int32_t offset, expected;
     } cases[] = {{0x8000 - 6143, 0x8000}, {0x8000 + 6143, 0x8000}, {6143, 0}, {-6143, 0}, {0x4000, 0x4000}};

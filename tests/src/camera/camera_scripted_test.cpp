@@ -82,16 +82,16 @@ class RollingCamera : public camtest::CameraTest {
 protected:
     void SetUp() override {
         camtest::CameraTest::SetUp();
-        PlayerFighterSlot() = &player;
-        FighterSlotsStandIn[1] = &chased;
-        player.m_chaseTargetSlot = 1;
+        fighterSlots.SetPlayer(&player);
+        fighterSlots.Place(1, &chased, kRoleChaser);
+        player.chaseTarget = 1;
         chased.SetPosition(EntityVec4{0, 0, -6, 0});
         free = new CCameraFree();
         cameras->SwitchNow(Add(free), 0);
         rolling = new CCameraRolling();
         Add(rolling);
     }
-    CFighter player, chased;
+    Fighter player, chased;
     CCameraFree* free = nullptr;
     CCameraRolling* rolling = nullptr;
 };
@@ -125,7 +125,7 @@ TEST_F(RollingCamera, WithoutAChasedFighterTheViewHolds) {
     rolling->Setup("didaver", 0, 240.0f);
     rolling->Place(0.0f);
     const float held = rolling->m_eye[1];
-    player.m_chaseTargetSlot = -1;
+    player.chaseTarget = kNoSlot;
     player.SetPosition(EntityVec4{5, 5, 5, 0});
     rolling->Place(100.0f);
     EXPECT_EQ(rolling->m_eye[1], held);

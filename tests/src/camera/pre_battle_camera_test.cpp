@@ -12,7 +12,7 @@
 #include "src/camera/camera_free.h"
 #include "src/camera/pre_battle_camera.h"
 #include "src/effect/effect_play.h"
-#include "src/fighter/fighter_manager.h"
+#include "src/action/action_fighter_manager.h"
 #include "tests/src/camera/camera_fixture.h"
 #include "tests/support/cmt_writer.h"
 
@@ -76,8 +76,8 @@ TEST_F(PreBattle, ConnectingShotKeepsClearOfThePlayersHeadButNotFarAboveIt) {
     MakeFree(freeEye, freeTarget);
     auto* start = new CCameraStatic();
     const int32_t startId = Add(start);
-    CFighter player;
-    PlayerFighterSlot() = &player;
+    Fighter player;
+    fighterSlots.SetPlayer(&player);
     struct Case {
         float height;
         bool deflected;
@@ -104,9 +104,9 @@ TEST_F(PreBattle, HandOverFreezesTheCurrentViewAndTurnsTheFreeCameraToTheFrozenS
     CCameraFree* free = MakeFree(eye, target);
     auto* fighters = dynamic_cast<CActionFighterManager*>(CreateAction(3, nullptr));
     ASSERT_NE(fighters, nullptr);
-    fighters->m_opponentCount = 1;
-    CFighter player;  // at the origin facing +z; the frozen eye stands at +x
-    PlayerFighterSlot() = &player;
+    fighters->activeOpponentMask = SlotBit(1);  // one opponent in the fight
+    Fighter player;  // at the origin facing +z; the frozen eye stands at +x
+    fighterSlots.SetPlayer(&player);
     auto* connect = dynamic_cast<CActionPreBtlCamConnect*>(CreateAction(kPreBtlCamConnectId, nullptr));
     ASSERT_NE(connect, nullptr);
     CCameraBase* frozen = cameras->FindCamera(connect->m_cameraId);
@@ -116,7 +116,7 @@ TEST_F(PreBattle, HandOverFreezesTheCurrentViewAndTurnsTheFreeCameraToTheFrozenS
     // (player - eye) x forward = (-3, -2, 0) x (0, 0, 1): y = 3 > 0, so the free camera turns the other way:
     // it comes to rest 5861 units to one side of straight behind the player (heading 0).
     EXPECT_EQ(static_cast<int16_t>(free->m_yaw), static_cast<int16_t>(-5861 - 0x8000));
-    fighters->m_opponentCount = 2;
+    fighters->activeOpponentMask = SlotBit(1) | SlotBit(2);  // two opponents
     connect->DestroyNow();
     connect = dynamic_cast<CActionPreBtlCamConnect*>(CreateAction(kPreBtlCamConnectId, nullptr));
     EXPECT_EQ(static_cast<int16_t>(free->m_yaw), static_cast<int16_t>(-0x8000));

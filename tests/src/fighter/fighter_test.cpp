@@ -161,4 +161,25 @@ TEST(Fighter, SmallQuestionsOfInputGrabsAndTheInteractionPoint) {
     EXPECT_NEAR(p.z, 1.0f, 1e-6f);
 }
 
+TEST(Fighter, OnlyAPadDrivenFighterAnswersTheCameraButtonAndStickQueries) {
+    struct Case {
+        int32_t inputMode;
+        bool padDriven;
+    } cases[] = {{0, false}, {1, false}, {2, true}, {3, true}};
+    for (const Case& c : cases) {
+        Fighter f(Record());
+        f.SetInputMode(c.inputMode);
+        f.inputRecord.held = 1u << 4;  // pad 0x40 only
+        f.returnButtonHeld = 1;
+        f.m_cameraStick[0] = 0.5f;
+        EXPECT_EQ(f.IsButton40Held(), c.padDriven ? 1 : 0) << c.inputMode;
+        EXPECT_EQ(f.IsButton80Held(), 0) << c.inputMode;
+        EXPECT_EQ(f.IsReturnButtonHeld(), c.padDriven ? 1 : 0) << c.inputMode;
+        EXPECT_FLOAT_EQ(f.GetStickZ(), c.padDriven ? 0.5f : 0.0f) << c.inputMode;
+        f.inputRecord.held = 1u << 5;  // pad 0x80 only
+        EXPECT_EQ(f.IsButton40Held(), 0) << c.inputMode;
+        EXPECT_EQ(f.IsButton80Held(), c.padDriven ? 1 : 0) << c.inputMode;
+    }
+}
+
 }  // namespace
