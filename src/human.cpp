@@ -161,6 +161,7 @@ void Human::RunVisibility(CCameraBase* camera, uint32_t r, int32_t crowd) {
     }
     if ((r & 16) != 0 && level != 0 && level != 5) level = 1;
     m_lodLevel = uint8_t(level);
+    if (draw->m_detailLevel != level) draw->SetClothLevelOfDetail(level);
     draw->m_detailLevel = level;
     // 14. Main passes.
     if (level >= 1 && level <= 4) {

@@ -113,6 +113,8 @@ public:
         out[3] = m_position.w;
     }
     CHumanDraw* GetDraw() { return m_humanDraw != nullptr ? m_humanDraw : &m_draw; }
+    // Every cloth object of the draw takes the length scale.
+    void SetClothScale(float scale) { GetDraw()->SetClothScale(scale); }
 
     Human* m_prevLive = nullptr;
     Human* m_nextLive = nullptr;

@@ -3,6 +3,7 @@
 // The parts, skinning and passes are still to come; the draw keeps the fields their callers read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "src/human_draw_face.h"
@@ -12,9 +13,23 @@ class Human;
 class CHumanMesh;
 class CMesh;
 class CClothHuman;
+class CClothObjChara;
 namespace human_draw {
 class CDrawObject;
+struct HumanClothData;
 }
+
+// One cloth-mesh record of a costume set's mesh: the cloth-mesh buffer and its type number.
+struct HumanClothMeshRecord {
+    const void* data = nullptr;
+    size_t size = 0;
+    uint32_t typeNumber = 0;
+};
+constexpr uint32_t kHumanClothMeshRecords = 8;
+// The cloth-mesh record `index` of the mesh with the name key; false when there is none. Minimal for now:
+// part meshes carry no cloth records yet, so the default finds none; tests and tools install their own.
+using HumanClothMeshLookup = bool (*)(const uint8_t* nameKey, uint32_t index, HumanClothMeshRecord* out);
+extern HumanClothMeshLookup g_HumanClothMeshLookup;
 
 class CHumanDraw {
 public:
@@ -111,8 +126,24 @@ public:
     void GrowBounds(const float sphere[4]);
     // Cloth: the set-up runs once when the person becomes ready (the pending flag cleared).
     static void SetUpCloth(CHumanDraw* draw);
+    // Raises the cloth set's reset request (when there is a set).
     static void ResetCloth(CHumanDraw* draw);
+    // The cloth set, created on first use (null only when it cannot be allocated).
+    CClothHuman* GetCloth();
+    // Deletes the cloth set and the skeletons it reads.
+    void DestroyCloth();
+    // The per-frame preparation of the cloth objects, once the parts are skinned.
+    void PrepareCloth();
+    void SetClothLevelOfDetail(int32_t level);
+    // Every cloth object takes the length scale.
+    void SetClothScale(float scale);
+    // The cloth objects whose draw mask shares a bit with the mask, through the callback.
+    void DrawCloth(uint32_t mask, void (*callback)(CClothObjChara* object, void* context), void* context,
+                   int32_t globalClothOption);
     uint32_t m_clothSetUps = 0;
+    human_draw::HumanClothData* m_clothData = nullptr;
+    // The set-up's object building: costume cloth, mesh cloth records, numbered parts' bone cloth.
+    void BuildClothObjects(CClothHuman* set, human_draw::HumanClothData* data);
 
     // ---- load selection: once per frame the nearest person whose parts have not started begins loading
     static void BeginLoadSelection();

@@ -228,6 +228,8 @@ CHumanDraw::CHumanDraw(const char* nameArg, int32_t loadMode, int32_t heightCode
 }
 
 CHumanDraw::~CHumanDraw() {
+    // The cloth reads the bone matrices and part palettes freed below.
+    DestroyCloth();
     if (m_registryId != 0)
         if (HumanDrawRegistry* r = HumanDrawRegistry::Get()) r->Release(m_registryId);
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
@@ -417,11 +419,4 @@ int32_t CHumanDraw::UpdateLoadState(CHumanDraw* draw) {
     return lowest;
 }
 
-void CHumanDraw::SetUpCloth(CHumanDraw* draw) {
-    if (draw == nullptr || (draw->m_flags & kFlagClothPending) == 0) return;
-    // The cloth sets of the costume are built by the cloth system; the draw records that its set-up ran.
-    ++draw->m_clothSetUps;
-    draw->m_flags &= ~kFlagClothPending;
-}
 
-void CHumanDraw::ResetCloth(CHumanDraw* /*draw*/) {}

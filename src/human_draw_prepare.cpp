@@ -50,6 +50,8 @@ int32_t CHumanDraw::PrepareDraw(const float (*pose)[16], uint32_t poseCount, con
             o->palette = o->bones != nullptr ? o->bones : m_boneMatrices;
         }
         if (facial) m_face.RestoreModulated();
+        // The parts are skinned on this thread, so the cloth can take this frame's palettes now.
+        PrepareCloth();
     }
     m_flags &= ~kFlagFreezeExpressions;
     m_face.SmoothLookOffsets();

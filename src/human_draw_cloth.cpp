@@ -1,0 +1,255 @@
+// A person's cloth: the cloth set created on first use, its set-up once the person's parts are ready (the
+// costume's own cloth, the mesh cloth of the costume sets and the bone cloth of numbered costume parts), the
+// skeletons the cloth reads and writes, the owner adapter that gives the set the person's place, and the
+// per-frame hooks (preparation after skinning, level of detail, reset, length scale).
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "engine/base/heap_category.h"
+#include "engine/gs/gs_context.h"
+#include "engine/gs/name_table.h"
+#include "engine/model/model_instance.h"
+#include "src/cloth_human.h"
+#include "src/cloth_obj_mesh.h"
+#include "src/fighter/name_key.h"
+#include "src/human.h"
+#include "src/human_draw.h"
+#include "src/human_draw_object.h"
+#include "src/mesh_human.h"
+
+static_assert(sizeof(vqd::gs_name_key) == 32, "bone name keys are read as 32-byte keys");
+
+namespace {
+namespace human_draw_cloth {
+
+bool NoClothMeshRecord(const uint8_t* /*nameKey*/, uint32_t /*index*/, HumanClothMeshRecord* /*out*/) { return false; }
+
+void KeyName(const uint8_t* key, char out[31]) {
+    std::memcpy(out, key + 2, 30);
+    out[30] = 0;
+}
+bool HasSuffix(const char* s, const char* tail) {
+    const size_t n = std::strlen(s), m = std::strlen(tail);
+    return n >= m && std::strcmp(s + n - m, tail) == 0;
+}
+
+// The set's view of the person: the world matrix from the human's position (rows, translation last).
+class HumanClothOwner final : public ClothOwner {
+public:
+    explicit HumanClothOwner(const Human* human) : m_human(human) {}
+    void GetWorldMatrix(float out[4][4]) const override {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) out[r][c] = r == c ? 1.0f : 0.0f;
+        if (m_human == nullptr) return;
+        float p[4];
+        m_human->GetRootPosition(p);
+        out[3][0] = p[0];
+        out[3][1] = p[1];
+        out[3][2] = p[2];
+    }
+    bool GetGroundPoint(float out[4]) const override {
+        if (m_human == nullptr) return false;
+        m_human->GetRootPosition(out);
+        return true;
+    }
+
+private:
+    const Human* m_human;
+};
+
+}  // namespace human_draw_cloth
+}  // namespace
+
+HumanClothMeshLookup g_HumanClothMeshLookup = human_draw_cloth::NoClothMeshRecord;
+
+namespace human_draw {
+
+// A cloth skeleton over a mesh's bones and a palette the draw owns: the bone name keys and rest transforms
+// copied out of the model's nodes.
+struct HumanClothSkeleton {
+    ClothModel model;
+    std::vector<float> rotation, translation;  // 4 per bone
+    uint8_t changed = 0;
+
+    bool Build(const CMesh* mesh, float (*palette)[16], uint32_t paletteCount) {
+        const vqd::cgs_model* m = mesh != nullptr ? mesh->model : nullptr;
+        if (m == nullptr || palette == nullptr || m->node_names == nullptr || m->nodes == nullptr) return false;
+        // Every index the cloth may use must lie inside the palette, the node array and the name table.
+        uint32_t n = m->bone_count;
+        if (n > paletteCount) n = paletteCount;
+        if (n > m->node_count) n = m->node_count;
+        if (n > m->node_names->count) n = m->node_names->count;
+        if (n == 0) return false;
+        rotation.assign(size_t(n) * 4, 0.0f);
+        translation.assign(size_t(n) * 4, 0.0f);
+        for (uint32_t i = 0; i < n; ++i) {
+            std::memcpy(&rotation[size_t(i) * 4], m->nodes[i].vectors[1], sizeof(float[4]));
+            std::memcpy(&translation[size_t(i) * 4], m->nodes[i].vectors[0], sizeof(float[4]));
+            translation[size_t(i) * 4 + 3] = 1.0f;
+        }
+        model.bones = reinterpret_cast<float(*)[4][4]>(palette);
+        model.boneCount = n;
+        model.boneNames = reinterpret_cast<const uint8_t(*)[32]>(m->node_names->names);
+        model.restRotation = reinterpret_cast<const float(*)[4]>(rotation.data());
+        model.restTranslation = reinterpret_cast<const float(*)[4]>(translation.data());
+        model.paletteChanged = &changed;
+        return true;
+    }
+};
+
+// Everything the draw keeps for its cloth set besides the set itself.
+struct HumanClothData {
+    HumanClothSkeleton skeleton;
+    bool hasSkeleton = false;
+    std::vector<std::unique_ptr<HumanClothSkeleton>> parts;
+    std::unique_ptr<human_draw_cloth::HumanClothOwner> owner;
+};
+
+}  // namespace human_draw
+
+CClothHuman* CHumanDraw::GetCloth() {
+    if (m_cloth == nullptr) {
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+        m_cloth = new (std::nothrow) CClothHuman();
+        vqd::heap_pop_category();
+    }
+    return m_cloth;
+}
+
+void CHumanDraw::DestroyCloth() {
+    delete m_cloth;
+    m_cloth = nullptr;
+    delete m_clothData;
+    m_clothData = nullptr;
+}
+
+void CHumanDraw::SetUpCloth(CHumanDraw* draw) {
+    using namespace human_draw_cloth;
+    if (draw == nullptr || (draw->m_flags & kFlagClothPending) == 0) return;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+    ++draw->m_clothSetUps;
+    draw->m_flags &= ~kFlagClothPending;
+    CClothHuman* set = draw->GetCloth();
+    if (set != nullptr) {
+        if (draw->m_clothData == nullptr) draw->m_clothData = new (std::nothrow) human_draw::HumanClothData();
+        human_draw::HumanClothData* data = draw->m_clothData;
+        if (data != nullptr) {
+            data->hasSkeleton = data->skeleton.Build(draw->m_skeleton, draw->m_boneMatrices, draw->m_boneCount);
+            draw->BuildClothObjects(set, data);
+        }
+        if (set->Count() == 0 || data == nullptr) {
+            draw->DestroyCloth();
+        } else {
+            const Human* human = draw->m_owner;
+            data->owner = std::make_unique<HumanClothOwner>(human);
+            set->SetOwner(data->owner.get());
+            set->ResetAll();
+            int32_t row = draw->m_heightClass;
+            if (row < 0 || row >= kHumanHeightRows) row = 0;
+            const float scale = draw->m_heightClass > 0 ? g_HumanHeightRows[row].scale : 1.0f;
+            set->AttachDraw(data->hasSkeleton ? &data->skeleton.model : nullptr, scale);
+        }
+    }
+    vqd::heap_pop_category();
+}
+
+void CHumanDraw::BuildClothObjects(CClothHuman* set, human_draw::HumanClothData* data) {
+    using namespace human_draw_cloth;
+    const ClothModel* skeleton = data->hasSkeleton ? &data->skeleton.model : nullptr;
+    char costumeA[31], costumeB[31], model[31];
+    KeyName(m_costumeA, costumeA);
+    KeyName(m_costumeB, costumeB);
+    KeyName(m_modelKey, model);
+    const bool twoSets = std::memcmp(m_costumeA, m_costumeB, 32) != 0 && costumeB[0] != 0;
+
+    // The costume's own cloth (breasts of "c_?t_" costumes, the model's bone cloth); unknown names add nothing.
+    if (costumeA[0] != 0) set->SetupBoneCloth(skeleton, costumeA);
+
+    // Mesh cloth of the costume sets, in record order until the first missing record.
+    const bool drawnEverywhere = std::strcmp(model, "c_cm_hodan_yukata") == 0;
+    const uint8_t* setKeys[2] = {m_costumeA, twoSets ? m_costumeB : nullptr};
+    for (const uint8_t* key : setKeys) {
+        if (key == nullptr || key[2] == 0 || g_HumanClothMeshLookup == nullptr) continue;
+        char setName[31];
+        KeyName(key, setName);
+        for (uint32_t i = 0; i < kHumanClothMeshRecords; ++i) {
+            HumanClothMeshRecord record;
+            if (!g_HumanClothMeshLookup(key, i, &record)) break;
+            CClothObjMesh* o = SetupMeshCloth(set, skeleton != nullptr ? &data->skeleton.model : nullptr,
+                                              record.data, record.size, record.typeNumber, setName);
+            if (o == nullptr) continue;  // a record that makes no cloth is skipped
+            o->SetDrawMask(drawnEverywhere ? 0xFFFFFFFFu : 0x80000000u);
+            if (!set->Add(o)) delete o;
+        }
+    }
+
+    // Bone cloth of the numbered costume parts "b<n>_" + set name.
+    const char* setNames[2] = {costumeA, twoSets ? costumeB : nullptr};
+    for (const char* raw : setNames) {
+        if (raw == nullptr || raw[0] == 0) continue;
+        char name[31];
+        std::strcpy(name, raw);
+        if (HasSuffix(name, "_up") || HasSuffix(name, "_mm")) {
+            name[std::strlen(name) - 3] = 0;
+        } else {
+            static const char* const kSharedParts[3][2] = {{"c_cm_sekimon_kt", "c_cm_sekimon"},
+                                                           {"c_am_sekimon_kt", "c_am_sekimon"},
+                                                           {"c_am_minegawa_185_mohuku", "c_am_minegawa_mohuku"}};
+            for (const auto& p : kSharedParts)
+                if (std::strcmp(name, p[0]) == 0) std::strcpy(name, p[1]);
+        }
+        for (human_draw::CDrawObject* o = m_first; o != nullptr; o = o->next) {
+            char partName[31];
+            KeyName(o->nameKey, partName);
+            for (int32_t n = 0; n <= 9; ++n) {
+                char expected[48];
+                std::snprintf(expected, sizeof expected, "b%d_%s", n, name);
+                if (std::strcmp(partName, expected) != 0) continue;
+                ClothModel* partModel = nullptr;
+                CHumanMesh* mesh = o->Mesh();
+                if (o->bones != nullptr && mesh != nullptr) {
+                    auto own = std::make_unique<human_draw::HumanClothSkeleton>();
+                    if (own->Build(mesh, o->bones, o->boneCount)) {
+                        partModel = &own->model;
+                        data->parts.push_back(std::move(own));
+                    }
+                } else if (data->hasSkeleton) {
+                    partModel = &data->skeleton.model;
+                }
+                if (partModel == nullptr) break;
+                const uint32_t before = set->Count();
+                set->SetupPartModel(partModel, partName, name, raw, 0);
+                // A part the person's part mask hides keeps its cloth undrawn.
+                if ((o->value & m_partMask) == 0)
+                    for (uint32_t k = 0; k + before < set->Count() && k < set->Count(); ++k)
+                        set->At(k)->SetDrawMask(0);
+                break;
+            }
+        }
+    }
+}
+
+void CHumanDraw::ResetCloth(CHumanDraw* draw) {
+    if (draw != nullptr && draw->m_cloth != nullptr) draw->m_cloth->m_reset = 1;
+}
+
+void CHumanDraw::PrepareCloth() {
+    if (m_cloth != nullptr) m_cloth->PrepareAll();
+}
+
+void CHumanDraw::SetClothLevelOfDetail(int32_t level) {
+    if (m_cloth != nullptr) m_cloth->SetLevelOfDetail(level);
+}
+
+void CHumanDraw::SetClothScale(float scale) {
+    if (m_cloth == nullptr) return;
+    for (uint32_t i = 0; i < m_cloth->Count(); ++i) m_cloth->At(i)->m_lengthScale = scale;
+}
+
+void CHumanDraw::DrawCloth(uint32_t mask, void (*callback)(CClothObjChara* object, void* context), void* context,
+                           int32_t globalClothOption) {
+    if (m_cloth != nullptr) m_cloth->DrawCloth(mask, callback, context, globalClothOption);
+}

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/action/action_manager.h"
+#include "src/cloth_action.h"
+#include "src/cloth_human.h"
+#include "src/cloth_obj_mesh.h"
+#include "src/fighter/name_key.h"
+#include "src/file/file_human_mesh.h"
+#include "src/human.h"
+#include "src/human_draw.h"
+#include "src/human_draw_object.h"
+#include "src/human_draw_registry.h"
+#include "src/human_info.h"
+#include "src/mesh_human.h"
+#include "tests/src/mesh_fixture.h"
+#include "tests/support/cloth_mesh_writer.h"
+#include "tests/support/human_data_writer.h"
+
+namespace {
+namespace human_draw_cloth_test {
+
+// c_am_man wears c_fm_man (costume set A), which has one cloth-mesh record; c_am_solo has no parts at all.
+const std::vector<std::string> kNames = {"c_am_man", "c_fm_man", "c_bt_man", "b0_c_fm_man", "c_em_default", "c_am_solo"};
+
+std::vector<uint8_t> g_clothFile;
+uint32_t g_clothType = 21;
+
+bool ServeClothMesh(const uint8_t* nameKey, uint32_t index, HumanClothMeshRecord* out) {
+    uint8_t k[32];
+    MakeNameKey(k, "c_fm_man");
+    if (std::memcmp(nameKey, k, 32) != 0 || index != 0 || g_clothFile.empty()) return false;
+    out->data = g_clothFile.data();
+    out->size = g_clothFile.size();
+    out->typeNumber = g_clothType;
+    return true;
+}
+
+class HumanDrawCloth : public mesh_fixture::MeshGraphics {
+protected:
+    void SetUp() override {
+        MeshGraphics::SetUp();
+        if (HasFatalFailure()) return;
+        // The people's skeleton: two bones, the cloth's root on the second.
+        zelk_test::gmd_spec spec;
+        spec.name = "c_skeleton";
+        spec.meshes = 0;
+        spec.nodes.resize(2);
+        spec.nodes[0].name = "base";
+        spec.nodes[0].first_child = 1;
+        spec.nodes[1].name = "root";
+        spec.bones = 2;
+        skeleton_ = Make<CMesh>(spec);
+        ASSERT_NE(skeleton_, nullptr);
+        ASSERT_NE(skeleton_->model, nullptr);
+        ASSERT_EQ(skeleton_->model->bone_count, 2u);
+        LiveHumanList = {nullptr, nullptr, 0};
+        names_ = zelk_test::write_name_key_list(kNames, true);
+        SwapNameKeyList(names_.data(), uint32_t(names_.size()));
+        g_HumanNameList.buffer = names_.data();
+        g_HumanNameList.size = uint32_t(names_.size());
+        const std::string colours =
+            zelk_test::write_colour_list({{1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0}, {0, 1, 0}}, true);
+        void* block = std::malloc(colours.size());
+        std::memcpy(block, colours.data(), colours.size());
+        ASSERT_TRUE(CreateColorList(block, uint32_t(colours.size())));
+        BuildColorElementLists();
+        zelk_test::HumanInfoRecord man;
+        man.name_index = 0;
+        man.value2 = 1;
+        man.value4 = 2;
+        man.bytes[25] = 5;
+        zelk_test::HumanInfoRecord solo;
+        solo.name_index = 5;
+        solo.value2 = 0xFFFF;
+        solo.value4 = 0xFFFF;
+        zelk_test::HumanInfoRecord def = solo;
+        def.name_index = 4;
+        info_ = zelk_test::write_human_info({man, solo, def}, kNames, true);
+        ASSERT_NE(ParseHumanInfoFile(info_.data(), uint32_t(info_.size())), nullptr);
+        HumanDrawRegistry::Create();
+
+        g_pActionManager = &manager_;
+        action_ = dynamic_cast<CActionCloth*>(CreateAction(kClothActionId, nullptr));
+        ASSERT_NE(action_, nullptr);
+
+        zelk_test::ClothMeshSpec sheet;
+        sheet.strands = 4;
+        sheet.nodes = 4;
+        g_clothFile = zelk_test::cloth_mesh_file(sheet);
+        g_clothType = 21;
+        savedLookup_ = g_HumanClothMeshLookup;
+        g_HumanClothMeshLookup = ServeClothMesh;
+    }
+    void TearDown() override {
+        g_HumanClothMeshLookup = savedLookup_;
+        g_clothFile.clear();
+        manager_.DestroyAll();
+        g_pActionManager = nullptr;
+        HumanDrawRegistry::Destroy();
+        ReleaseHumanInfoFile(info_.data());
+        DestroyHumanLists();
+        DestroyColorLists();
+        g_HumanNameList = {};
+        HumanCachesCollect();
+        LiveHumanList = {nullptr, nullptr, 0};
+        delete skeleton_;
+        MeshGraphics::TearDown();
+    }
+    // Loads the draw's parts through bare interfaces (ready at once) and runs the load steps.
+    int32_t LoadNow(CHumanDraw* d) {
+        d->m_loadMode = 2;
+        d->SetSkeleton(skeleton_);
+        CHumanDraw::UpdateDrawObjects(d);
+        return CHumanDraw::UpdateLoadState(d);
+    }
+    static std::vector<float> Heights(CClothObjChara* o) {
+        std::vector<float> out;
+        for (uint32_t s = 0; s < o->m_strands; ++s)
+            for (uint32_t n = 0; n < o->m_nodesPerStrand; ++n) out.push_back(o->Node(s, n)->position[1]);
+        return out;
+    }
+    void Frame() {
+        action_->StartClothFrame();
+        action_->FinishClothFrame();
+    }
+
+    CMesh* skeleton_ = nullptr;
+    CActionManager manager_;
+    CActionCloth* action_ = nullptr;
+    HumanClothMeshLookup savedLookup_ = nullptr;
+    std::string names_;
+    std::string info_;
+};
+
+TEST_F(HumanDrawCloth, AHumanWithAClothMeshPartGetsASetTheClothActionStepsAndResets) {
+    Human h(EntityVec4{1, 0, 2, 1}, 0, 1, "c_am_man", 0, -1);
+    CHumanDraw* d = h.GetDraw();
+    EXPECT_EQ(d->m_cloth, nullptr);
+    ASSERT_EQ(LoadNow(d), CHumanDraw::kReady);
+    CClothHuman* set = d->m_cloth;
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->Count(), 1u);
+    auto* skirt = dynamic_cast<CClothObjMesh*>(set->At(0));
+    ASSERT_NE(skirt, nullptr);
+    EXPECT_EQ(skirt->GetDrawMask(), 0x80000000u);
+    EXPECT_EQ(set->m_enabled, 1);
+    EXPECT_NE(set->m_owner, nullptr);
+    ASSERT_NE(set->m_draw, nullptr);  // the draw's skeleton, over its bone matrices
+    EXPECT_EQ(set->m_draw->boneCount, 2u);
+    EXPECT_EQ(set->m_draw->FindBone("root"), 1);
+    EXPECT_EQ(&set->m_draw->bones[0][0][0], &d->m_boneMatrices[0][0]);
+    EXPECT_EQ(action_->SetCount(), 1u);
+    EXPECT_EQ(action_->SetAt(0), set);
+    // The set-up ran once: a second load step adds nothing.
+    CHumanDraw::UpdateLoadState(d);
+    EXPECT_EQ(set->Count(), 1u);
+    EXPECT_EQ(d->m_clothSetUps, 1u);
+
+    // The owner adapter places the set at the human.
+    float world[4][4];
+    set->m_owner->GetWorldMatrix(world);
+    EXPECT_EQ(world[3][0], 1.0f);
+    EXPECT_EQ(world[3][2], 2.0f);
+
+    // The cloth action steps the set: free nodes fall.
+    const std::vector<float> before = Heights(skirt);
+    Frame();
+    const std::vector<float> after = Heights(skirt);
+    bool moved = false;
+    for (size_t i = 0; i < before.size(); ++i) moved = moved || after[i] != before[i];
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(set->m_warmup, 0);
+
+    // A reset request is raised on the set and consumed by its next step.
+    CHumanDraw::ResetCloth(d);
+    EXPECT_EQ(set->m_reset, 1u);
+    Frame();
+    EXPECT_EQ(set->m_reset, 0u);
+
+    // Length scale and level of detail reach the set; a parked level leaves the cloth where it is.
+    h.SetClothScale(0.5f);
+    EXPECT_EQ(skirt->m_lengthScale, 0.5f);
+    d->SetClothLevelOfDetail(5);
+    EXPECT_EQ(set->m_lod, 5);
+    const std::vector<float> parked = Heights(skirt);
+    Frame();
+    EXPECT_EQ(Heights(skirt), parked);
+
+    // The draw's cloth pass hands over objects whose mask shares a bit.
+    int drawn = 0;
+    auto count = [](CClothObjChara*, void* c) { ++*static_cast<int*>(c); };
+    d->DrawCloth(0x80000000u, count, &drawn, 0);
+    d->DrawCloth(0x1u, count, &drawn, 0);
+    EXPECT_EQ(drawn, 1);
+}
+
+TEST_F(HumanDrawCloth, PeopleWithoutClothRecordsOrWithRefusedRecordsEndWithoutASet) {
+    {
+        CHumanDraw solo("c_am_solo", 0, 0, -1, 1, nullptr, 0);
+        ASSERT_EQ(LoadNow(&solo), CHumanDraw::kReady);
+        EXPECT_EQ(solo.m_cloth, nullptr);
+        EXPECT_EQ(solo.m_clothSetUps, 1u);
+    }
+    // A cut cloth-mesh file makes no object; the empty set is deleted and leaves the action's list.
+    g_clothFile.resize(40);
+    CHumanDraw man("c_am_man", 0, 0, -1, 1, nullptr, 0);
+    ASSERT_EQ(LoadNow(&man), CHumanDraw::kReady);
+    EXPECT_EQ(man.m_cloth, nullptr);
+    EXPECT_EQ(action_->SetCount(), 0u);
+    // Without the cloth flag nothing is set up at all.
+    g_clothFile = zelk_test::cloth_mesh_file(zelk_test::ClothMeshSpec{});
+    CHumanDraw plain("c_am_man", 0, 0, -1, 0, nullptr, 0);
+    ASSERT_EQ(LoadNow(&plain), CHumanDraw::kReady);
+    EXPECT_EQ(plain.m_cloth, nullptr);
+    EXPECT_EQ(plain.m_clothSetUps, 0u);
+}
+
+TEST_F(HumanDrawCloth, DestroyingTheDrawTakesItsSetOutOfTheClothAction) {
+    auto* d = new CHumanDraw("c_am_man", 0, 0, -1, 1, nullptr, 0);
+    ASSERT_EQ(LoadNow(d), CHumanDraw::kReady);
+    ASSERT_NE(d->m_cloth, nullptr);
+    EXPECT_EQ(action_->SetCount(), 1u);
+    delete d;
+    EXPECT_EQ(action_->SetCount(), 0u);
+    Frame();  // nothing left to step
+}
+
+}  // namespace human_draw_cloth_test
+}  // namespace
