@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_base.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/fighter/name_key.h"
 #include "src/mesh_human.h"
 #include "src/wanderer/random15.h"
@@ -26,7 +28,9 @@ const char* NameOfKey(const uint8_t* key) {
 }  // namespace human_entity
 }  // namespace
 
-Human::Human(const EntityVec4& position, int32_t /*heading*/, int32_t /*exactPosition*/, const char* modelName,
+HumanMotionServices g_HumanMotionServices;
+
+Human::Human(const EntityVec4& position, int32_t heading, int32_t /*exactPosition*/, const char* modelName,
              uint16_t variation, int32_t value)
     : Human() {
     m_prevLive = LiveHumanList.last;
@@ -44,9 +48,65 @@ Human::Human(const EntityVec4& position, int32_t /*heading*/, int32_t /*exactPos
     MakeNameKey(key, modelName != nullptr ? modelName : "");
     CreateDrawByName(human_entity::NameOfKey(key), 0, variation, value);
     vqd::heap_pop_category();
+    m_angle = heading;
+    // The talk emotion and the motion module (bound to the motion once the set-up creates it).
+    uint8_t moduleKey[32];
+    if (auto* talk = new (std::nothrow) HumanTalkEmotion()) {
+        AttachEntityModule(this, moduleKey, kHumanTalkEmotionName, talk);
+        m_ownModules[0] = talk;
+    }
+    if (g_HumanMotionServices.createMotionModule != nullptr)
+        if (EntityModule* module = g_HumanMotionServices.createMotionModule()) {
+            AttachEntityModule(this, moduleKey, kHumanMotionModuleName, module);
+            m_ownModules[1] = module;
+        }
+}
+
+Motion::HumanMotion* Human::CreateMotion() {
+    return g_HumanMotionServices.createMotion != nullptr ? g_HumanMotionServices.createMotion(this) : nullptr;
+}
+
+void Human::CreateRenderPasses() {
+    if (m_motion == nullptr) m_motion = CreateMotion();
+    if (m_motion == nullptr) return;
+    if (g_HumanMotionServices.placeMotion != nullptr) {
+        float p[4];
+        GetRootPosition(p);
+        g_HumanMotionServices.placeMotion(m_motion, p, m_angle);
+    }
+    if (g_HumanMotionServices.bindMotionModule != nullptr)
+        g_HumanMotionServices.bindMotionModule(FindModuleByName(kHumanMotionModuleName), this, m_motion);
 }
 
 Human::~Human() {
+    // The modules point at the motion: they go first.
+    static const char* const kOwnModuleNames[2] = {kHumanTalkEmotionName, kHumanMotionModuleName};
+    for (int i = 0; i < 2; ++i) {
+        if (m_ownModules[i] == nullptr) continue;
+        // Take out exactly this module: others of the same name go back. One taken out by somebody else
+        // belongs to whoever took it.
+        EntityModule* others[4];
+        uint32_t otherCount = 0;
+        bool found = false;
+        while (EntityModule* removed = RemoveModuleByName(kOwnModuleNames[i])) {
+            if (removed == m_ownModules[i]) {
+                found = true;
+                break;
+            }
+            if (otherCount == 4) break;
+            others[otherCount++] = removed;
+        }
+        for (uint32_t k = 0; k < otherCount; ++k) {
+            uint8_t key[32];
+            AttachEntityModule(this, key, kOwnModuleNames[i], others[k]);
+        }
+        if (found) delete m_ownModules[i];
+        m_ownModules[i] = nullptr;
+    }
+    if (m_motion != nullptr) {
+        if (g_HumanMotionServices.destroyMotion != nullptr) g_HumanMotionServices.destroyMotion(m_motion);
+        m_motion = nullptr;
+    }
     delete m_humanDraw;
     m_humanDraw = nullptr;
     if (!m_liveListed) return;

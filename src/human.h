@@ -10,6 +10,25 @@
 #include "src/human_info.h"
 
 class CCameraBase;
+class Human;
+class EntityModule;
+namespace Motion {
+class HumanMotion;
+}
+
+// What a human needs of the motion system, which is built on top of this library: its motion (constructed and
+// initialised), the "MotionModule" and that module's binding to the human and its motion (with the motion's
+// collision state saved into it). The motion library installs them at start-up; without them a human has no
+// motion and no motion module.
+struct HumanMotionServices {
+    Motion::HumanMotion* (*createMotion)(Human* human) = nullptr;
+    void (*destroyMotion)(Motion::HumanMotion* motion) = nullptr;
+    void (*placeMotion)(Motion::HumanMotion* motion, const float position[4], int32_t heading) = nullptr;
+    EntityModule* (*createMotionModule)() = nullptr;
+    void (*bindMotionModule)(EntityModule* module, Human* human, Motion::HumanMotion* motion) = nullptr;
+};
+extern HumanMotionServices g_HumanMotionServices;
+constexpr const char* kHumanMotionModuleName = "MotionModule";
 
 // Heights by height class: centimetres and three scale factors (entry 16, 185 cm, is 1.0 each).
 struct HumanHeightEntry {
@@ -40,6 +59,15 @@ public:
     Human(const EntityVec4& position, int32_t heading, int32_t exactPosition, const char* modelName,
           uint16_t variation, int32_t value);
     ~Human() override;
+    // The human's motion: a human motion of its own (subclasses make their own motion classes); null
+    // without the motion services.
+    virtual Motion::HumanMotion* CreateMotion();
+    // The set-up after construction: the motion is created and placed at the human, and the "MotionModule"
+    // is bound to it with the motion's collision state saved.
+    void CreateRenderPasses();
+    Motion::HumanMotion* m_motion = nullptr;  // owned
+    // The modules the model constructor attaches ("HumanTalkEmotion", "MotionModule"); deleted with the human.
+    EntityModule* m_ownModules[2] = {};
     // Builds a new draw for a model name and replaces the current one.
     void CreateDrawByName(const char* name, int32_t loadNow, uint16_t variation, int32_t value);
     // Replaces the model: a new draw at the current position, not drawn for one visibility update.

@@ -56,6 +56,7 @@
 #include "src/mesh_human.h"
 #include "src/mission/mission_start.h"
 #include "src/mission/mt_random.h"
+#include "src/motion/human_motion_services.h"
 #include "src/save_data/achievements.h"
 #include "src/render_target/render_target.h"
 #include "src/scene/shadow_map.h"
@@ -394,6 +395,7 @@ int32_t GameInit() {
     ScreenFadeReset();
     HumanCommonInit();
     HumanDrawRegistry::Create();
+    InstallHumanMotionServices();
     AsyncMeshLoaderCreate();
 
     vqd::heap_push_category(kCategoryInstance, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/camera/camera_base.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/human_draw_registry.h"
 #include "src/wanderer/random15.h"
 
@@ -147,6 +148,17 @@ TEST_F(HumanEntity, ACrowdHumanBeyondTheFarLimitFadesOverFourUpdates) {
     EXPECT_EQ(h.m_lodLevel, 1);
     EXPECT_EQ(h.m_passFlags & 3, 3);
     EXPECT_EQ(h.m_passFlags & 4, 0);  // level 4 depth beyond 30: no shadow
+}
+
+TEST_F(HumanEntity, WithoutMotionServicesAHumanHasItsTalkEmotionButNoMotion) {
+    const HumanMotionServices saved = g_HumanMotionServices;
+    g_HumanMotionServices = {};
+    Human h(At(0, 0, 0), 0, 1, "c_em_a", 0, -1);
+    EXPECT_NE(dynamic_cast<HumanTalkEmotion*>(h.FindModuleByName(kHumanTalkEmotionName)), nullptr);
+    EXPECT_EQ(h.FindModuleByName(kHumanMotionModuleName), nullptr);
+    h.CreateRenderPasses();
+    EXPECT_EQ(h.m_motion, nullptr);
+    g_HumanMotionServices = saved;
 }
 
 }  // namespace human_test
