@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/name_table.h"
