@@ -25,10 +25,19 @@
 #include "src/file/file_face.h"
 #include "src/file/file_plain.h"
 #include "src/file/file_texture.h"
+#include "src/file/file_human_model.h"
+#include "src/file/file_item.h"
+#include "src/file/file_kiyaku.h"
+#include "src/file/file_pause_item.h"
+#include "src/file/file_skill.h"
+#include "src/file/file_tenkei_blog.h"
+#include "src/file/file_wdraccessory.h"
 #include "src/mesh_human.h"
 #include "src/mission/mission_callback.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/language_index.h"
+#include "src/sound/file_sound_acf.h"
+#include "src/string_tbl/file_string_tbl.h"
 
 namespace {
 namespace first_load {
@@ -57,22 +66,25 @@ CFileArchiveBase* MountPack(const char* pathFormat, const char* mountFormat, uin
     return new CFileArchiveBase(path, heapCategory, mount, kFileLoadAlloc);
 }
 
-// A resident loader: its path and how it is made. Kinds whose classes are not built yet are plain loaders
-// (minimal for now): their requests are queued and waited for, their data hooks do not run.
+// A resident loader: its path and how it is made.
 struct ResidentSpec {
     const char* path;
     uint32_t heapCategory;
     CFileBase* (*make)(const char*, uint32_t);
 };
 
-CFileBase* Plain(const char* path, uint32_t heap) { return new CFileBase(path, heap, kFileLoadAlloc, 0); }
+// A loader of kind T published in its process-wide slot.
+template <class T, T** Slot>
+CFileBase* Published(const char* path, uint32_t heap) {
+    return *Slot = new T(path, heap, kFileLoadAlloc);
+}
 // A completion list: names in column 0, conditions in column 1, texts in column 2.
 CFileBase* Complete(const char* path, uint32_t heap) { return new CFileComplete(path, heap, kFileLoadAlloc, 0, 1, 2); }
 
 // A plain table (no run-time construction): it is read again by a load after a mission's unload and must
 // not depend on the game heap's lifetime.
 const ResidentSpec kResidentSpecs[] = {
-    {"data/boot/string_tbl.bin", kInstance, Plain},
+    {"data/boot/string_tbl.bin", kInstance, Published<CFileStringTbl, &g_pFileStringTbl>},
     {"data/boot/environment.bin", kInstance,
      [](const char* p, uint32_t h) -> CFileBase* {
          return g_pFileEnvironment = new CFileEnvironment(p, h, kFileLoadAlloc);
@@ -81,8 +93,8 @@ const ResidentSpec kResidentSpecs[] = {
      [](const char* p, uint32_t h) -> CFileBase* {
          return g_pFileExplanation = new CFileExplanation(p, 0, h, kFileLoadAlloc);
      }},
-    {"data/boot/item.bin", kInstance, Plain},
-    {"data/boot/human_model.bin", kInstance, Plain},
+    {"data/boot/item.bin", kInstance, Published<CFileItem, &g_pFileItem>},
+    {"data/boot/human_model.bin", kInstance, Published<CFileHumanModel, &g_pFileHumanModel>},
     {"data/boot/chase_base.bin", kInstance,
      [](const char* p, uint32_t h) -> CFileBase* {
          return g_pFileChaseBase = new CFileChaseBase(p, h, kFileLoadAlloc);
@@ -91,11 +103,11 @@ const ResidentSpec kResidentSpecs[] = {
      [](const char* p, uint32_t h) -> CFileBase* {
          return g_pFileChaseProjectTable = new CFileChaseProjectTable(p, h, kFileLoadAlloc);
      }},
-    {"data/boot/wdraccessory.bin", kInstance, Plain},
-    {"data/boot/default.dds", kInstance, Plain},
+    {"data/boot/wdraccessory.bin", kInstance, Published<CFileWdraccessory, &g_pFileWdraccessory>},
+    {"data/boot/default.dds", kInstance, Published<CFilePauseItem, &g_pFilePauseItem>},
     {"data/boot/complete_heat.bin", kInstance,
      [](const char* p, uint32_t h) -> CFileBase* { return new CFileCompleteHeat(p, h, kFileLoadAlloc); }},
-    {"data/boot/tenkei_blog.bin", kInstance, Plain},
+    {"data/boot/tenkei_blog.bin", kInstance, Published<CFileTenkeiBlog, &g_pFileTenkeiBlog>},
     {"data/boot/ability.bin", kInstance,
      [](const char* p, uint32_t h) -> CFileBase* {
          return g_pFileAbility = new CFileAbility(p, h, kFileLoadAlloc);
@@ -104,8 +116,8 @@ const ResidentSpec kResidentSpecs[] = {
      [](const char* p, uint32_t h) -> CFileBase* {
          return g_pFileSubstory = new CFileSubstory(p, h, kFileLoadAlloc);
      }},
-    {"data/boot/exp.bin", kInstance, Plain},
-    {"data/boot/kiyaku.bin", kInstance, Plain},
+    {"data/boot/exp.bin", kInstance, Published<CFileSkill, &g_pFileSkill>},
+    {"data/boot/kiyaku.bin", kInstance, Published<CFileKiyaku, &g_pFileKiyaku>},
     {"data/boot/complete_acquaintance.bin", kInstance, Complete},
     {"data/boot/complete_if7r.bin", kInstance, Complete},
     {"data/boot/complete_kaku_tsuku.bin", kInstance, Complete},
@@ -114,7 +126,7 @@ const ResidentSpec kResidentSpecs[] = {
     {"data/boot/complete_train_thalmer.bin", kInstance, Complete},
     {"data/boot/complete_train_divuva.bin", kInstance, Complete},
     {"data/boot/complete_train_vidud.bin", kInstance, Complete},
-    {"data/snda2/global_setting.acf", kInstance, Plain},
+    {"data/snda2/global_setting.acf", kInstance, Published<CFileSoundAcf, &g_pFileSoundAcf>},
     {"data/snda2/sound_def.bin", vqd::eHEAP_CATEGORY_SOUND,
      [](const char* p, uint32_t h) -> CFileBase* {
          auto* t = new CFileCuesheetTable(p, h, kFileLoadAlloc);
@@ -138,6 +150,15 @@ void Unpublish(const CFileBase* f) {
     if (f == g_pFileSubstory) g_pFileSubstory = nullptr;
     if (f == g_pCuesheetTableLoader) g_pCuesheetTableLoader = nullptr;
     if (f == g_pFileEnemyNameTbl) g_pFileEnemyNameTbl = nullptr;
+    if (f == g_pFileStringTbl) g_pFileStringTbl = nullptr;
+    if (f == g_pFileItem) g_pFileItem = nullptr;
+    if (f == g_pFileHumanModel) g_pFileHumanModel = nullptr;
+    if (f == g_pFileWdraccessory) g_pFileWdraccessory = nullptr;
+    if (f == g_pFilePauseItem) g_pFilePauseItem = nullptr;
+    if (f == g_pFileTenkeiBlog) g_pFileTenkeiBlog = nullptr;
+    if (f == g_pFileSkill) g_pFileSkill = nullptr;
+    if (f == g_pFileKiyaku) g_pFileKiyaku = nullptr;
+    if (f == g_pFileSoundAcf) g_pFileSoundAcf = nullptr;
 }
 
 bool IsKnownActionId(int32_t id) {

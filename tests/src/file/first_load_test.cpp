@@ -11,11 +11,20 @@
 #include "src/cse/font.h"
 #include "src/file/file_environment.h"
 #include "src/file/file_complete.h"
+#include "src/file/file_human_model.h"
+#include "src/file/file_item.h"
+#include "src/file/file_kiyaku.h"
+#include "src/file/file_pause_item.h"
 #include "src/file/file_plain.h"
+#include "src/file/file_skill.h"
+#include "src/file/file_tenkei_blog.h"
+#include "src/file/file_wdraccessory.h"
 #include "src/mesh_human.h"
 #include "src/mission/mission_callback.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/language_index.h"
+#include "src/sound/file_sound_acf.h"
+#include "src/string_tbl/file_string_tbl.h"
 #include "tests/src/file/file_fixture.h"
 
 namespace {
@@ -136,6 +145,49 @@ TEST_F(FirstLoad, PicturesAndLanguageExtrasFollowTheMissionAndTheLanguage) {
     boot = Boot();
     ASSERT_NE(boot, nullptr);
     EXPECT_EQ(boot->PictureCount(), 0);
+}
+
+// Each resident table of another subsystem is made as its own kind and published in its slot; the unload
+// clears the slot again.
+TEST_F(FirstLoad, CreatesEachResidentKindInItsSlot) {
+    struct Kind {
+        const char* path;
+        bool (*isKind)(CFileBase*);
+        CFileBase* (*slot)();
+    };
+    const Kind kinds[] = {
+        {"data/boot/string_tbl.bin", [](CFileBase* f) { return dynamic_cast<CFileStringTbl*>(f) != nullptr; },
+         []() -> CFileBase* { return g_pFileStringTbl; }},
+        {"data/boot/item.bin", [](CFileBase* f) { return dynamic_cast<CFileItem*>(f) != nullptr; },
+         []() -> CFileBase* { return g_pFileItem; }},
+        {"data/boot/human_model.bin", [](CFileBase* f) { return dynamic_cast<CFileHumanModel*>(f) != nullptr; },
+         []() -> CFileBase* { return g_pFileHumanModel; }},
+        {"data/boot/wdraccessory.bin", [](CFileBase* f) { return dynamic_cast<CFileWdraccessory*>(f) != nullptr; },
+         []() -> CFileBase* { return g_pFileWdraccessory; }},
+        {"data/boot/default.dds", [](CFileBase* f) { return dynamic_cast<CFilePauseItem*>(f) != nullptr; },
+         []() -> CFileBase* { return g_pFilePauseItem; }},
+        {"data/boot/tenkei_blog.bin", [](CFileBase* f) { return dynamic_cast<CFileTenkeiBlog*>(f) != nullptr; },
+         []() -> CFileBase* { return g_pFileTenkeiBlog; }},
+        {"data/boot/exp.bin", [](CFileBase* f) { return dynamic_cast<CFileSkill*>(f) != nullptr; },
+         []() -> CFileBase* { return g_pFileSkill; }},
+        {"data/boot/kiyaku.bin", [](CFileBase* f) { return dynamic_cast<CFileKiyaku*>(f) != nullptr; },
+         []() -> CFileBase* { return g_pFileKiyaku; }},
+        {"data/snda2/global_setting.acf", [](CFileBase* f) { return dynamic_cast<CFileSoundAcf*>(f) != nullptr; },
+         []() -> CFileBase* { return g_pFileSoundAcf; }},
+    };
+    CActionFirstLoad* boot = Boot();
+    ASSERT_NE(boot, nullptr);
+    for (const Kind& k : kinds) {
+        CFileBase* f = boot->FindResident(k.path);
+        ASSERT_NE(f, nullptr) << k.path;
+        EXPECT_TRUE(k.isKind(f)) << k.path;
+        EXPECT_EQ(k.slot(), f) << k.path;
+    }
+    Pump();
+    boot->Update();
+    ASSERT_FALSE(boot->IsFinishPending());
+    MissionCallbackDispatch(0);
+    for (const Kind& k : kinds) EXPECT_EQ(k.slot(), nullptr) << k.path;
 }
 
 TEST_F(FirstLoad, TheMissionSystemCanUnloadAndLoadAgain) {

@@ -1,0 +1,16 @@
+// The sound kit's global setting file ("data/snda2/global_setting.acf"), read once at boot.
+#pragma once
+
+#include <cstdint>
+
+#include "src/file/file_base.h"
+
+// Minimal for now: the file is read and kept; the sound kit does not take its settings from it yet.
+class CFileSoundAcf : public CFileBase {
+public:
+    CFileSoundAcf(const char* path, uint32_t heapCategory, uint32_t loadMode)
+        : CFileBase(path, heapCategory, loadMode, 0) {}
+};
+
+// The global setting loader the boot load creates; null until then and after its unload.
+inline CFileSoundAcf* g_pFileSoundAcf = nullptr;
