@@ -5,6 +5,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "platform/store/store.h"
 #include "src/action/action_manager.h"
 #include "src/cse/layout.h"
 #include "src/file/file_texture.h"
@@ -208,11 +209,14 @@ void CActionInstallProgress::Draw() {
 CActionTrophyInstall::CActionTrophyInstall(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     SetModeMask(GetModeMask() | kInstallModeBit);
+    if (g_TrophiesInstalled || !plat::store::is_running()) return;
+    m_setUp = true;
     if (CActionLoading* loading = FindLoadingAction()) loading->SetRequested(true, 0);
     g_TrophiesInstalled = true;
 }
 
 CActionTrophyInstall::~CActionTrophyInstall() {
+    if (!m_setUp) return;
     if (CActionLoading* loading = FindLoadingAction()) loading->SetRequested(false);
 }
 

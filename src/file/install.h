@@ -109,16 +109,23 @@ private:
     bool m_visible = false;
 };
 
-// Set once the achievements are set up.
+// Set once the achievements are set up; the set-up runs at most once a run.
 inline bool g_TrophiesInstalled = false;
 
+// The set-up runs only while the store runs (without it there are no achievements to set up) and only when
+// it has not run before; either way the action ends at its first update.
 class CActionTrophyInstall final : public CActionBase {
 public:
     CActionTrophyInstall(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
     ~CActionTrophyInstall() override;
     void Update() override {
-        if (g_TrophiesInstalled) Kill();
+        if (g_TrophiesInstalled || !m_setUp) Kill();
     }
+    // Whether this action ran the set-up (and holds the loading-screen request).
+    bool RanSetUp() const { return m_setUp; }
     void Draw() override {}
     void CreateDrawNode() override;
+
+private:
+    bool m_setUp = false;
 };

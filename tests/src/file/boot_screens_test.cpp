@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/store/store.h"
 #include "src/action/action_manager.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
@@ -41,6 +42,7 @@ protected:
         g_CseLayoutStandIn = CseLayoutStandIn{};
         g_Frame2dRecord.Clear();
         g_TrophiesInstalled = false;
+        plat::store::control().reset();
         ResetInstallStatus();
         Loaders::TearDown();
     }
@@ -238,14 +240,57 @@ TEST_F(BootScreens, TheInstallSlideshowFadesHoldsAndCrossFades) {
     EXPECT_EQ(g_Frame2dRecord.sprites[1].texture, 11);
 }
 
-TEST_F(BootScreens, TheAchievementsSetUpShowsTheLoadingScreenForOneUpdate) {
+// The set-up holds the loading screen for one update, only while the store runs and only the first time;
+// the action ends at its first update in every case.
+TEST_F(BootScreens, TheAchievementsSetUpRunsOnceAndOnlyWhileTheStoreRuns) {
+    struct Case {
+        bool storeRunning;
+        bool installedBefore;
+        bool setUp;
+    } const cases[] = {
+        {true, false, true},
+        {false, false, false},
+        {true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "store " << c.storeRunning << ", installed " << c.installedBefore);
+        plat::store::control().reset();
+        plat::store::control().set_running(c.storeRunning);
+        ASSERT_EQ(plat::store::init(), c.storeRunning);
+        g_TrophiesInstalled = c.installedBefore;
+        CActionLoading* l = Loading();
+        auto* trophy = dynamic_cast<CActionTrophyInstall*>(CreateAction(191, nullptr));
+        ASSERT_NE(trophy, nullptr);
+        EXPECT_EQ(trophy->RanSetUp(), c.setUp);
+        EXPECT_EQ((l->GetLoadingFlags() & kLoadingFlagRequested) != 0, c.setUp);
+        if (c.setUp) {
+            EXPECT_EQ(l->GetDelay(), 0);
+        }
+        EXPECT_EQ(g_TrophiesInstalled, c.setUp || c.installedBefore);
+        trophy->Update();
+        EXPECT_NE(trophy->GetFlags() & kActionFlagKilled, 0u);
+        manager.FlushDestroyQueue();
+        EXPECT_EQ(l->GetLoadingFlags() & kLoadingFlagRequested, 0u);
+        manager.DestroyAll();
+    }
+}
+
+// A second set-up action in the same run leaves the flag and the loading screen alone: the first one's
+// request is withdrawn only by the first one.
+TEST_F(BootScreens, ASecondAchievementsSetUpInTheSameRunDoesNothing) {
+    plat::store::control().set_running(true);
+    ASSERT_TRUE(plat::store::init());
     CActionLoading* l = Loading();
-    CActionBase* trophy = CreateAction(191, nullptr);
-    ASSERT_NE(trophy, nullptr);
-    EXPECT_NE(l->GetLoadingFlags() & kLoadingFlagRequested, 0u);
-    EXPECT_EQ(l->GetDelay(), 0);
-    trophy->Update();
-    EXPECT_NE(trophy->GetFlags() & kActionFlagKilled, 0u);
+    auto* first = dynamic_cast<CActionTrophyInstall*>(CreateAction(191, nullptr));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->RanSetUp());
+    auto* second = dynamic_cast<CActionTrophyInstall*>(CreateAction(191, nullptr));
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->RanSetUp());
+    second->Update();
+    manager.FlushDestroyQueue();
+    EXPECT_NE(l->GetLoadingFlags() & kLoadingFlagRequested, 0u);  // the first one's request still stands
+    first->Update();
     manager.FlushDestroyQueue();
     EXPECT_EQ(l->GetLoadingFlags() & kLoadingFlagRequested, 0u);
 }
