@@ -544,6 +544,11 @@ void CActionLoadGame::DrawList() {
 // ---- the save window
 
 void CActionMemcardWindow::Setup(int32_t request) {
+    // A second Setup of request 2 before the window closed must not raise the hide count twice.
+    if (request == 2 && m_hudHidden == 0 && g_pActionManager != nullptr) {
+        g_pActionManager->AddHudHide(1);
+        m_hudHidden = 1;
+    }
     m_request = request;
     m_pending = 1;
 }
@@ -563,6 +568,16 @@ void CActionMemcardWindow::PostUpdate() {
 }
 
 void CActionMemcardWindow::Cleanup() {
-    if (m_request == 2) Kill();
+    if (m_request == 2) {
+        ReleaseHudHide();
+        Kill();
+    }
     m_request = 0;
 }
+
+void CActionMemcardWindow::ReleaseHudHide() {
+    if (m_hudHidden != 0 && g_pActionManager != nullptr) g_pActionManager->AddHudHide(0);
+    m_hudHidden = 0;
+}
+
+CActionMemcardWindow::~CActionMemcardWindow() { ReleaseHudHide(); }

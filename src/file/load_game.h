@@ -159,7 +159,9 @@ private:
 class CActionMemcardWindow : public CActionHomeMenuBase {
 public:
     using CActionHomeMenuBase::CActionHomeMenuBase;
-    // Request 1 saves, 2 saves with the HUD hidden, 3 does nothing.
+    ~CActionMemcardWindow() override;
+    // Request 1 saves, 2 saves with the HUD hidden (the action manager's hide count, given back when the window
+    // closes or goes), 3 does nothing.
     void Setup(int32_t request) override;
     int32_t IsClosed() override { return m_request == 0 ? 1 : 0; }
     void Cleanup() override;
@@ -170,6 +172,8 @@ public:
     bool IsPending() const { return m_pending != 0; }
 
 private:
+    void ReleaseHudHide();
     int32_t m_pending = 0;
     int32_t m_request = 0;
+    int32_t m_hudHidden = 0;
 };

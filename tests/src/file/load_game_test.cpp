@@ -304,4 +304,26 @@ TEST_F(LoadGameTest, TheSaveWindowOpensTheSaveScreenWithItsRequest) {
     EXPECT_EQ(window->IsClosed(), 1);
 }
 
+TEST_F(LoadGameTest, SavingWithTheHudHiddenHoldsOneHideUntilTheWindowCloses) {
+    auto* window = dynamic_cast<CActionMemcardWindow*>(CreateAction(kMemcardWindowActionId, nullptr));
+    ASSERT_NE(window, nullptr);
+    const int32_t before = manager.m_hudHideCount;
+    window->Setup(2);
+    window->Setup(2);  // asked again before it closed: still one hide
+    EXPECT_EQ(manager.m_hudHideCount, before + 1);
+    SetSystemStateBits(0x2, true);
+    window->PostUpdate();
+    auto* opened = dynamic_cast<CActionLoadGame*>(GetActionById(kLoadGameActionId));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetDecoration(), 0);
+    EXPECT_EQ(MissionAttributeStandIn >> 31, 0u);
+    EXPECT_EQ(manager.m_hudHideCount, before + 1);  // hidden while the save screen is up
+    opened->Kill();
+    manager.FlushDestroyQueue();
+    window->PostUpdate();
+    EXPECT_EQ(manager.m_hudHideCount, before);
+    manager.FlushDestroyQueue();
+    EXPECT_EQ(GetActionById(kMemcardWindowActionId), nullptr);  // request 2 kills the window
+}
+
 }  // namespace
