@@ -41,7 +41,7 @@ std::string StoryTable(const std::string& stem) {
 
 // The enemy-name table: the name count, the first list's count (big-endian), then 7-byte names.
 std::string EnemyNames() {
-    const char* const names[] = {"Daiki", "Kenta", "Shun"};
+    const char* const names[] = {"Foe_a", "Foe_b", "Foe_c"};
     std::string out(8, '\0');
     set_be_word(out, 0, 3);
     set_be_word(out, 4, 2);
