@@ -568,10 +568,9 @@ void CActionMemcardWindow::PostUpdate() {
 }
 
 void CActionMemcardWindow::Cleanup() {
-    if (m_request == 2) {
-        ReleaseHudHide();
-        Kill();
-    }
+    // The hide belongs to whichever request 2 raised it, even if a later Setup changed the request.
+    ReleaseHudHide();
+    if (m_request == 2) Kill();
     m_request = 0;
 }
 
