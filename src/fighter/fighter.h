@@ -366,17 +366,18 @@ public:
     // Leaves chase mode (nothing when not chasing) and returns to neutral with entry mode 0.
     void LeaveChaseMode();
 
-    // The 26 state groups: think, enter, update, late update. Minimal for now: the handlers of the states
-    // (other packages) are empty, except that the neutral update settles the entry mode.
-#define ZELK_FIGHTER_STATE_GROUP(Name)  \
-    virtual void Name##Think() {}       \
-    virtual void Name##Enter() {}       \
-    virtual void Name##Update() {}      \
-    virtual void Name##LateUpdate() {}
-    virtual void NeutralThink() {}
-    virtual void NeutralEnter() {}
+    // The 26 state groups: think, enter, update, late update (the neutral update is UpdateMotionState). The
+    // handlers of the fighting states (neutral, run, attack, hit reaction, down, get-up, stun) live in
+    // fighter_states_fighting.cpp, those of the movement, grab and scripted states in fighter_states_moves.cpp.
+#define ZELK_FIGHTER_STATE_GROUP(Name) \
+    virtual void Name##Think();        \
+    virtual void Name##Enter();        \
+    virtual void Name##Update();       \
+    virtual void Name##LateUpdate();
+    virtual void NeutralThink();
+    virtual void NeutralEnter();
     virtual void UpdateMotionState();
-    virtual void NeutralLateUpdate() {}
+    virtual void NeutralLateUpdate();
     ZELK_FIGHTER_STATE_GROUP(Run)
     ZELK_FIGHTER_STATE_GROUP(Attack)
     ZELK_FIGHTER_STATE_GROUP(Damage)
@@ -568,6 +569,31 @@ public:
     EntityVec4 savedPosition;
     int32_t savedHeading = 0;
     uint8_t setupDone = 0;
+
+    // ---- Hits, hit reactions, input and the fighting states. ----
+
+    // ---- end of hits, input and fighting states ----
+
+
+    // ---- Body points, held and carried objects, movement, grab and scripted states. ----
+
+    // ---- end of body points, objects and movement states ----
+
+
+    // ---- Player hooks: heat, styles, lock-on, effects, auras. ----
+
+    // ---- end of player hooks ----
+
+
+    // ---- Enemy and AI hooks. ----
+
+    // ---- end of enemy and AI hooks ----
+
+
+    // ---- Chase mode. ----
+
+    // ---- end of chase mode ----
+
 
 private:
     bool IsPadDriven() const { return inputMode == 2 || inputMode == 3; }

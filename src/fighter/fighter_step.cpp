@@ -85,19 +85,6 @@ void Fighter::ReturnToNeutral(int32_t entryMode) {
     ClearInputHistory();
 }
 
-void Fighter::UpdateMotionState() { neutralEntryMode = 7; }
-
-void Fighter::RunLightHitReaction(int32_t attacker, float /*power*/) {
-    if (attacker >= 0 && attacker < kNoSlot) attackerSlot = uint8_t(attacker);
-    requestedState = kStateDamage;
-}
-
-void Fighter::RunHeavyHitReaction(int32_t attacker, float /*power*/) {
-    if (attacker >= 0 && attacker < kNoSlot) attackerSlot = uint8_t(attacker);
-    requestedState = kStateDamage;
-    stateFlags |= kStateFlagReenter;
-}
-
 void Fighter::ReleaseGrab(int32_t kind) {
     if (manager != nullptr && grabPartnerSlot != kNoSlot) {
         if (Fighter* partner = manager->GetFighter(grabPartnerSlot)) {
