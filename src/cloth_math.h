@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/matrix_affine.h"
+
 namespace cloth {
 
 struct V4 {
@@ -64,17 +66,7 @@ inline void Mul(M44 out, const M44 a, const M44 b) {
 }
 // Rotation rows from a unit quaternion (x, y, z, w) and a translation.
 inline void FromQuatTrans(M44 m, const float* q, const float* t) {
-    const float x = q[0], y = q[1], z = q[2], w = q[3];
-    m[0][0] = 1 - 2 * (y * y + z * z);
-    m[0][1] = 2 * (x * y + z * w);
-    m[0][2] = 2 * (x * z - y * w);
-    m[1][0] = 2 * (x * y - z * w);
-    m[1][1] = 1 - 2 * (x * x + z * z);
-    m[1][2] = 2 * (y * z + x * w);
-    m[2][0] = 2 * (x * z + y * w);
-    m[2][1] = 2 * (y * z - x * w);
-    m[2][2] = 1 - 2 * (x * x + y * y);
-    m[0][3] = m[1][3] = m[2][3] = 0;
+    vqd::MatrixFromQuat(m, q);
     m[3][0] = t[0];
     m[3][1] = t[1];
     m[3][2] = t[2];

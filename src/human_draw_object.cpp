@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/heap.h"
+#include "engine/base/matrix_affine.h"
 #include "engine/base/heap_category.h"
 #include "engine/gs/texture_handle.h"
 #include "engine/model/model_instance.h"
@@ -56,11 +57,9 @@ void MulAffine(const float* a, const float* b, float* out) {
 
 // Local rest matrix (rows, translation in the last row) from a translation and a unit quaternion.
 void RestMatrix(const float* t, const float* q, float* m) {
-    const float x = q[0], y = q[1], z = q[2], w = q[3];
-    const float r[16] = {1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),     0,
-                         2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),     0,
-                         2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y), 0,
-                         t[0],                    t[1],                    t[2],                    1};
+    float r[4][4];
+    vqd::MatrixFromQuat(r, q);
+    r[3][0] = t[0], r[3][1] = t[1], r[3][2] = t[2];
     std::memcpy(m, r, sizeof r);
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/base/library_context.h"
+#include "engine/base/matrix_affine.h"
 #include "engine/collision/collision_matrix.h"
 #include "engine/collision/collision_set.h"
 #include "engine/collision/primitive_pool.h"
@@ -261,10 +262,10 @@ uint32_t add_instance(uint32_t target, const vec4& position, const vec4& rotatio
     if (n == nullptr) return kInvalidHandle;
     unlink(g_world.free_nodes, n);
     append(g_world.active, n);
-    const float x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
-    n->to_world[0] = vec4{1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y + w * z), 2.0f * (x * z - w * y), 0.0f};
-    n->to_world[1] = vec4{2.0f * (x * y - w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + w * x), 0.0f};
-    n->to_world[2] = vec4{2.0f * (x * z + w * y), 2.0f * (y * z - w * x), 1.0f - 2.0f * (x * x + y * y), 0.0f};
+    const float q[4] = {rotation.x, rotation.y, rotation.z, rotation.w};
+    float r[4][4];
+    vqd::MatrixFromQuat(r, q);
+    for (int i = 0; i < 3; ++i) n->to_world[i] = vec4{r[i][0], r[i][1], r[i][2], 0.0f};
     n->to_world[3] = vec4{position.x, position.y, position.z, 1.0f};
     InvertMatrix44(n->to_local, n->to_world);
     n->handle &= ~kHandleOff;

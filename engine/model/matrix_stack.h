@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/base/matrix_affine.h"
+
 namespace vqd {
 
 class cmm_matrix_stack {
@@ -50,12 +52,8 @@ public:
     // Rows 0-2 become R x rows 0-2, R the rotation of the quaternion (x, y, z, w); row 3 is unchanged.
     // Translating, then rotating, makes the top R x T x parent.
     void rotate_quat(const float* q) {
-        const float x = q[0], y = q[1], z = q[2], w = q[3];
-        const float r[3][3] = {
-            {1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)},
-            {2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)},
-            {2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)},
-        };
+        float r[4][4];
+        vqd::MatrixFromQuat(r, q);
         float rows[12];
         std::memcpy(rows, top, sizeof rows);
         for (int i = 0; i < 3; ++i)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/matrix_affine.h"
 #include "engine/gs/gs_model_draw.h"
 #include "engine/model/model_instance.h"
 #include "port/graphics_settings.h"
@@ -19,16 +20,11 @@ namespace {
 
 // Rows 0-2 are the rotated axes of a unit quaternion.
 void QuaternionRows(const EntityVec4& q, float rows[3][3]) {
-    const float x = q.x, y = q.y, z = q.z, w = q.w;
-    rows[0][0] = 1 - 2 * (y * y + z * z);
-    rows[0][1] = 2 * (x * y + z * w);
-    rows[0][2] = 2 * (x * z - y * w);
-    rows[1][0] = 2 * (x * y - z * w);
-    rows[1][1] = 1 - 2 * (x * x + z * z);
-    rows[1][2] = 2 * (y * z + x * w);
-    rows[2][0] = 2 * (x * z + y * w);
-    rows[2][1] = 2 * (y * z - x * w);
-    rows[2][2] = 1 - 2 * (x * x + y * y);
+    const float quat[4] = {q.x, q.y, q.z, q.w};
+    float m[4][4];
+    vqd::MatrixFromQuat(m, quat);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) rows[r][c] = m[r][c];
 }
 
 // The level-of-detail scales the graphics settings give each geometry quality.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/base/angle.h"
+#include "engine/base/matrix_affine.h"
 
 namespace {
 namespace view_volume {
@@ -60,17 +61,9 @@ void Compose(const float (*model)[4], const float (*view)[4], float (*out)[4]) {
 }  // namespace
 
 void QuaternionToRows(const float* q, float (*rows)[4]) {
-    const float x = q[0], y = q[1], z = q[2], w = q[3];
-    rows[0][0] = 1 - 2 * (y * y + z * z);
-    rows[0][1] = 2 * (x * y + z * w);
-    rows[0][2] = 2 * (x * z - y * w);
-    rows[1][0] = 2 * (x * y - z * w);
-    rows[1][1] = 1 - 2 * (x * x + z * z);
-    rows[1][2] = 2 * (y * z + x * w);
-    rows[2][0] = 2 * (x * z + y * w);
-    rows[2][1] = 2 * (y * z - x * w);
-    rows[2][2] = 1 - 2 * (x * x + y * y);
-    rows[0][3] = rows[1][3] = rows[2][3] = 0.0f;
+    float m[4][4];
+    vqd::MatrixFromQuat(m, q);
+    std::memcpy(rows, m, 3 * sizeof m[0]);
 }
 
 CCullingFOV::CCullingFOV() {
