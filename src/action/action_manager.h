@@ -117,6 +117,10 @@ public:
     void AddHudHide(int32_t raise);
     void ResetHudHide();
     int32_t m_hudHideCount = 0;
+    // While set, screens that read input on their own (the slot screen) leave it alone for the frame.
+    void SetBlocking(int32_t on) { m_blocking = on != 0 ? 1 : 0; }
+    int32_t IsBlocking() const { return m_blocking; }
+    int32_t m_blocking = 0;
 
     // ---- state (read and written directly by the subsystems that drive it)
     uint8_t m_pauseLike = 0;

@@ -195,6 +195,7 @@ void CActionLoadGame::Update() {
         return;
     }
     m_shown = 1;
+    if (g_pActionManager != nullptr && g_pActionManager->IsBlocking() != 0) return;
     PlaceCursor();
     CSpriteCommand prompt;
     if (m_inputEnabled != 0) HandleInput(prompt);

@@ -165,6 +165,17 @@ TEST_F(LoadGameTest, DownScrollsPastTheSeventhRowAndHidesTheDownArrowAtTheEnd) {
     EXPECT_EQ(screen->GetTopRow(), 2);
 }
 
+TEST_F(LoadGameTest, TheActionManagersBlockingFlagHoldsTheCursorUntilCleared) {
+    for (int32_t s = 1; s <= 3; ++s) PutSave(s, 1000 - s);
+    ASSERT_NE(Open(0), nullptr);
+    manager.SetBlocking(1);
+    Frame(kLoadGamePadDown);
+    EXPECT_EQ(screen->GetCursor(), 0);
+    manager.SetBlocking(0);
+    Frame(kLoadGamePadDown);
+    EXPECT_EQ(screen->GetCursor(), 1);
+}
+
 TEST_F(LoadGameTest, DeleteKeepsTheScreenStateRescansAndStepsBack) {
     for (int32_t s = 1; s <= 9; ++s) PutSave(s, 1000 - s);
     ASSERT_NE(Open(0, /*fromContinue=*/1), nullptr);
