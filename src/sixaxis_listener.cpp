@@ -3,6 +3,8 @@
 #include "src/input_device_manager.h"
 #include "src/sixaxis_slot.h"
 
+#include <cmath>
+
 CInputDeviceListener::~CInputDeviceListener() { CActInputDeviceManager::DetachListener(this); }
 
 void CInputDeviceListener::SetPriority(int32_t row) {
@@ -40,4 +42,21 @@ void CSIXAXISListener::SetPriority(int32_t row) {
         m_claim.buttons = 0;
         m_claim.axes &= ~0xFFu;
     }
+}
+
+uint16_t MapPadToFighterCommands(uint32_t padWord) {
+    uint16_t bits = 0;
+    for (uint32_t i = 0; i < 14; ++i)
+        if (kFighterPadBits[i] != 0 && (padWord & kFighterPadBits[i]) != 0) bits = uint16_t(bits | (1u << i));
+    return bits;
+}
+
+float FighterStickMagnitude(float x, float y) {
+    const float m = std::sqrt(x * x + y * y);
+    return m < 1.0f ? m : 1.0f;
+}
+
+uint16_t FighterStickScreenAngle(float x, float y) {
+    const double a = std::atan2(double(-x), double(-y));  // -pi..pi
+    return uint16_t(int32_t(std::lround(a * 32768.0 / 3.14159265358979323846)) & 0xFFFF);
 }

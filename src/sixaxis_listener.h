@@ -58,3 +58,28 @@ public:
 
     InputClaimPair m_claim;
 };
+
+class Fighter;
+
+// Fighter command bits (bit i of a fighter input record's pressed and held words) from pad bits: the pad bit of
+// entry i sets command bit i. Entry 13 is 0, so command bit 13 is never set.
+constexpr uint32_t kFighterPadBits[14] = {0x0004, 0x0008, 0x0002, 0x0001, 0x0040, 0x0080, 0x0020,
+                                          0x0010, 0x1000, 0x2000, 0x4000, 0x8000, 0x0800, 0};
+// Maps a pad word to command bits through kFighterPadBits.
+uint16_t MapPadToFighterCommands(uint32_t padWord);
+// Stick magnitude capped at 1.0, and the stick's 16-bit screen angle (atan2 of -x, -y).
+float FighterStickMagnitude(float x, float y);
+uint16_t FighterStickScreenAngle(float x, float y);
+
+// The pad listener of a fighter that a person controls (input modes 2 and 3): once a poll it turns its input
+// slot's stick and buttons into the fighter's input record. Its operations live with the fighter code.
+class FighterController : public CSIXAXISListener {
+public:
+    explicit FighterController(Fighter* fighter) : m_fighter(fighter) {}
+    ~FighterController() override;
+    // Takes the slot's shared claims as every pad listener does, then fills the fighter's record.
+    void Poll() override;
+    void OnInput() override;
+
+    Fighter* m_fighter = nullptr;
+};

@@ -86,6 +86,7 @@ Fighter::Fighter(const FighterSpawnRecord& record, CActionFighterManager* owner)
 }
 
 Fighter::~Fighter() {
+    DestroyInputListener();
     fighter_core::DeleteModule(this, kHActInterfaceFighterName);
     if (manager != nullptr && slot < kFighterSlots && manager->fighters[slot] == this) manager->fighters[slot] = nullptr;
 }
@@ -134,33 +135,6 @@ uint16_t Fighter::GetAttackWord() const {
 void Fighter::ResetMoveset() {
     stateFlags |= kStateFlagMovesetReset;
     moveset = 233;
-}
-
-void Fighter::SetInputMode(int32_t mode) {
-    if (mode == 0) {
-        inputRecord = FighterInputRecord{};
-        ClearInputHistory();
-    }
-    inputMode = mode;
-}
-
-float Fighter::PadAxis(int32_t axis) const {
-    if (inputMode != 2 && inputMode != 3) return 0.0f;
-    return axis < 2 ? m_moveStick[axis] : m_cameraStick[axis - 2];
-}
-
-void Fighter::PushInputHistory() {
-    inputHistory[historyWrite] = inputRecord;
-    historyWrite = uint8_t((historyWrite + 1) % kInputHistoryEntries);
-    if (historyWrite == historyRead) historyRead = uint8_t((historyRead + 1) % kInputHistoryEntries);
-}
-
-void Fighter::ClearInputHistory() {
-    for (FighterInputRecord& entry : inputHistory) entry = FighterInputRecord{};
-    strongStick = 0.0f;
-    strongAngle = 0;
-    historyWrite = 0;
-    historyRead = 0;
 }
 
 void Fighter::SavePlacement() {

@@ -571,6 +571,27 @@ public:
     uint8_t setupDone = 0;
 
     // ---- Hits, hit reactions, input and the fighting states. ----
+    // Input: the pad listener of input modes 2 and 3, the scanners over the input history and the numbered
+    // commands (ids in src/fighter/fighter_input.h). A successful scan consumes up to the matching entry
+    // unless the peek bit (stateFlags bit 29) is set.
+    void CreateInputListener(int32_t inputSlot);
+    void DestroyInputListener();
+    class FighterController* GetInputListener() const { return inputListener; }
+    int32_t TestCommand(int32_t command, int32_t window);
+    int32_t ScanButtons(uint32_t mask, int32_t half, int32_t window);
+    int32_t ScanHeldAndPressed(uint32_t heldMask, uint32_t pressedMask, int32_t window);
+    int32_t ScanNthPress(uint32_t mask, int32_t half, int32_t window, int32_t count);
+    int32_t ScanHeldThroughout(uint32_t mask, int32_t half, int32_t window);
+    int32_t ScanButtonsWithDirection(uint32_t mask, int32_t half, uint16_t direction, int32_t window);
+    // The entry n frames before the newest one.
+    const FighterInputRecord& GetInputHistoryEntry(int32_t n) const;
+    // True at the first entry of the window whose magnitude reaches the threshold after one below 0.3; the
+    // entry's relative angle goes to *angle.
+    int32_t FindStickFlick(float threshold, int32_t window, uint16_t* angle) const;
+    int32_t IsButtonTriggered7() const { return (inputRecord.pressed >> 7) & 1; }
+    int32_t IsButtonPressed7() const { return (inputRecord.held >> 7) & 1; }
+    void SetPeek(int32_t on) { stateFlags = on ? stateFlags | (1u << 29) : stateFlags & ~(1u << 29); }
+    class FighterController* inputListener = nullptr;
 
     // ---- end of hits, input and fighting states ----
 

@@ -176,6 +176,7 @@ TEST(FighterStep, InputHistoryWrapsAndPushesTheReadIndex) {
     EXPECT_EQ(f.historyWrite, 0);
     EXPECT_EQ(f.historyRead, 1);  // the write index caught up with it
     EXPECT_EQ(f.inputHistory[59].pressed, 60);
+    f.SetInputMode(1);  // entering mode 0 clears; staying in it does nothing
     f.SetInputMode(0);
     EXPECT_EQ(f.inputHistory[59].pressed, 0);
 }
