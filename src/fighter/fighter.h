@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "src/fighter/fighter_motion_view.h"
 #include "src/fighter/fighter_spawn_record.h"
 #include "src/human.h"
 #include "src/reactive_object/arms_slots.h"
@@ -349,7 +350,7 @@ public:
     virtual void RunLightHitReaction(int32_t attackerSlot, float power);
     virtual void RunHeavyHitReaction(int32_t attackerSlot, float power);
     virtual void ReleaseGrab(int32_t kind);
-    virtual void ResolveHits() {}
+    virtual void ResolveHits();
     // Two-body actions. The class (0-3) of a grab phase decides which of two requests for one target wins;
     // minimal for now (the grab table comes with the grab states) every phase is of class 1.
     virtual int32_t GetGrabPhaseClass(int32_t /*phase*/) const { return 1; }
@@ -592,6 +593,95 @@ public:
     int32_t IsButtonPressed7() const { return (inputRecord.held >> 7) & 1; }
     void SetPeek(int32_t on) { stateFlags = on ? stateFlags | (1u << 29) : stateFlags & ~(1u << 29); }
     class FighterController* inputListener = nullptr;
+
+    // Hits: the hit step, the victim side of strike detection, the guard and down-hit hooks of the states.
+    void ApplyHit(Fighter* attacker, int32_t damage, uint32_t properties, uint32_t objectId, int32_t type,
+                  const float* point);
+    void RegisterHit(Fighter* attacker, int32_t victimPoint, int32_t part, const float* contactPoint,
+                     const float* hitPoint, uint32_t objectId);
+    void TurnTowardAttacker(Fighter* attacker, int32_t a, int32_t b);
+    virtual int32_t FilterDamage(int32_t sum, uint32_t /*properties*/) { return sum; }
+    // The guard test and the guard reaction of the guard state; the down-hit reaction of the down state.
+    virtual int32_t TestGuard(int32_t attacker, uint32_t properties, const float* point);
+    virtual void RunGuardReaction(int32_t attacker, uint32_t properties, const float* point);
+    virtual void RunDownHitReaction(int32_t attacker, float power);
+    // The object in a hand (0, 1) as hits see it; 0 when the hand is empty.
+    virtual int32_t GetHeldObjectView(int32_t hand, struct HitObjectView* out) const;
+    int32_t GetHeldKind() const;
+    virtual void WearHeldObjects(int32_t /*bits*/) {}
+    // Writes the pending two-body request that the manager's pair resolution serves.
+    void RequestGrabPhase(int32_t kind, int32_t phase, int32_t partner);
+    // The active parts of the current attack (override value, else the attack record's first word).
+    uint32_t GetActiveParts() const;
+    int32_t IsUntargetable() const;
+    int32_t IsStrikeTarget() const;
+    FighterMotionView fightMotion;
+    uint32_t attackOverrideParts = 0;
+    float hitContactPoint[4] = {};
+    float hitPointWorld[4] = {};
+    uint32_t guardedDamageTotal = 0;
+    uint8_t hitSide = 0;
+
+    // Attack state and combo tables (combo data in src/fighter/fighter_combo.h).
+    void RequestAttack(int32_t mode);
+    void SetComboTable(int32_t n) { comboTable = n; }
+    int32_t GetComboTable() const { return comboTable; }
+    int32_t GetEntryComboTable(int32_t mode) const;
+    virtual int32_t CanStartHeatAction() { return 0; }
+    virtual void StartHeatAction() {}
+    virtual int32_t IsOffHandReady() const { return 0; }
+    // Shows an action-button prompt (input mode 2, unlocked manager). Minimal for now: the last prompt is kept.
+    void ShowPrompt(int32_t index, int32_t value);
+    int32_t comboTable = 0;
+    int32_t chargeMotion = 0;
+    float chargeStartSpeed = 1.0f;
+    float chargeValue = 0.0f;
+    float chargeTarget = 0.0f;
+    int32_t chargeFrames = 0;
+    uint32_t chargeButton = 0;
+    uint8_t chargeFlag = 0;
+    uint8_t attackProp32 = 0;
+    uint16_t perAttackCounter = 0;
+    int32_t lastPrompt[2] = {-1, -1};
+    // Whether combo condition n holds for this fighter now (target: the locked-on fighter).
+    int32_t TestComboCondition(int32_t n, int32_t entryMotion);
+    // The grab test of the grab states (arguments 0, 1 from the combo conditions). Minimal for now: no grab.
+    virtual int32_t TestGrab(int32_t /*a*/, int32_t /*b*/) { return 0; }
+    // The state handlers' follow-up after an attack motion with property 17; by default back to neutral.
+    virtual void RunAttackFollowUp() { ReturnToNeutral(5); }
+
+    // Hit reaction, down, get-up and stun (down and stun tables in src/fighter/fighter_hit_states.h).
+    void SetAttacker(int32_t attacker, const float* position);
+    void ReactToHitInPlace();
+    void RequestDown(int32_t attacker, int32_t frames, const float* position, int32_t force);
+    void RequestDownAt(int32_t attacker, int32_t frames, int32_t flag);
+    void RequestDownLying(int32_t attacker, int32_t frames);
+    void RequestRecoveryRoll(int32_t side);
+    void RequestTrip();
+    void RequestWallBounce(int32_t sideFlag, int32_t far);
+    void RequestKnockOutDown();
+    void RequestGetUp(int32_t flag, int32_t flag2);
+    void RequestStun(int32_t stunKindValue, int32_t frames, int32_t flag);
+    int32_t TryQuickRecovery();
+    int32_t ChooseHitReactionMotion(int32_t side) const;
+    int32_t GetHitKindMotion() const;
+    int32_t GetLyingMotion();
+    int32_t ComputeHitSide(int32_t anySide);
+    // Whether the fighter lies face down (1) or face up (0). Minimal for now: a value the pose code (or a
+    // test) writes.
+    virtual int32_t TestLyingPose() const { return lyingPose; }
+    virtual int32_t ChooseGetUpDirection();
+    uint8_t downKind = 0;
+    uint8_t downSide = kNoSlot;
+    uint8_t bounceCount = 0;
+    uint8_t stunKind = 0;
+    uint8_t stunFlag = 0;
+    uint8_t hitWasWeaponTouch = 0;
+    uint8_t lyingPose = 0;
+    uint8_t downFromNeutralRun = 0;
+    float attackerPosition[4] = {};
+    int32_t attackerMotion = 0;
+    float slideSpeed = 0.0f;
 
     // ---- end of hits, input and fighting states ----
 

@@ -1,0 +1,506 @@
+// Hit resolution: the frame's contacts on a fighter become one damage amount, one main attacker, one hit type
+// and one reaction word; the hit step adds the damage, credits the attacker, shapes the reaction word and
+// picks a light or heavy reaction. Also the victim side of strike detection (RegisterHit).
+#include "src/fighter/fighter_hits.h"
+
+#include <cmath>
+
+#include "engine/base/angle.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/wanderer/random15.h"
+
+namespace {
+namespace fighter_hits {
+
+HitObjectServices g_services;
+FighterBattleGlobals g_globals;
+MovesetResolver g_movesetResolver = nullptr;
+
+constexpr uint32_t kPartBit15 = 1u << (31 - 15);
+constexpr uint32_t kPartBit16 = 1u << (31 - 16);
+constexpr int32_t kWeaponSwingMotion = 6274;
+
+Fighter* LiveFighter(int32_t slot) {
+    Fighter* f = slot >= 0 && slot < kFighterSlots ? GetFighterBySlot(slot) : nullptr;
+    return f != nullptr && !f->IsDead() ? f : nullptr;
+}
+
+// 16-bit direction from one fighter to another, relative to the first one's heading.
+int32_t RelativeDirection(Fighter* from, Fighter* to) {
+    EntityVec4 a, b;
+    from->GetPosition(&a);
+    to->GetPosition(&b);
+    return (vqd::math_atan2_angle16(b.x - a.x, b.z - a.z) - from->GetAngle()) & 0xFFFF;
+}
+
+int32_t Sector(int32_t relative) { return ((relative + 8192) >> 14) & 3; }
+
+// Walks a slot mask from the top bit down.
+template <typename Fn>
+void ForEachSlot(uint32_t mask, Fn fn) {
+    for (int32_t s = 0; s < 32; ++s)
+        if (mask & (0x80000000u >> s)) fn(s);
+}
+
+}  // namespace fighter_hits
+}  // namespace
+
+void SetHitObjectServices(const HitObjectServices& services) { fighter_hits::g_services = services; }
+
+int32_t FindHitObject(uint32_t id, HitObjectView* out) {
+    if (id == 0 || fighter_hits::g_services.find == nullptr || out == nullptr) return 0;
+    return fighter_hits::g_services.find(id, out);
+}
+
+void NotifyHitObjectStruck(uint32_t id, int32_t victimSlot) {
+    if (fighter_hits::g_services.struck != nullptr) fighter_hits::g_services.struck(id, victimSlot);
+}
+
+FighterBattleGlobals& GetFighterBattleGlobals() { return fighter_hits::g_globals; }
+
+void SetMovesetResolver(MovesetResolver resolver) { fighter_hits::g_movesetResolver = resolver; }
+
+int32_t CollectMovesetMotion(int32_t moveset, int32_t code) {
+    return fighter_hits::g_movesetResolver != nullptr ? fighter_hits::g_movesetResolver(moveset, code) : 0;
+}
+
+// ---- small queries
+
+uint32_t Fighter::GetActiveParts() const { return attackOverrideActive ? attackOverrideParts : fightMotion.attackParts; }
+
+int32_t Fighter::GetHeldObjectView(int32_t hand, HitObjectView* out) const {
+    if (hand < 0 || hand > 1 || m_arms.m_held[hand] == nullptr) return 0;
+    if (out != nullptr) {
+        *out = HitObjectView{};
+        out->kind = m_arms.m_held[hand]->kind;
+        out->propertyWord = m_arms.m_held[hand]->type;
+    }
+    return 1;
+}
+
+int32_t Fighter::GetHeldKind() const {
+    HitObjectView v;
+    if (GetHeldObjectView(0, &v) || GetHeldObjectView(1, &v)) return v.kind;
+    return 0;
+}
+
+void Fighter::RequestGrabPhase(int32_t kindValue, int32_t phaseValue, int32_t partner) {
+    pendingGrabKind = kindValue;
+    pendingGrabPhase = phaseValue;
+    pendingGrabPartner = partner >= 0 && partner < kFighterSlots ? uint8_t(partner) : kNoSlot;
+}
+
+int32_t Fighter::IsUntargetable() const {
+    if (IsDamageSuspended() || IsLeaving() || IsFighterManagerLocked()) return 1;
+    if (state == kStateHeatAction) return 1;
+    if (state == kStateHeatPartner && !(battleFlags & (1u << 18))) return 1;
+    return IsImmortalNow() ? 1 : 0;
+}
+
+int32_t Fighter::IsStrikeTarget() const {
+    if (IsUntargetable() || fightMotion.HasProperty(17) || kind == 29) return 0;
+    if (state == kStateDown) {
+        if (reactionWord < 0x1000 && phase == 1) return 0;
+        const int32_t c = ReactionClass(reactionWord);
+        if (c == 2 || c == 0xE) return 0;
+    }
+    return 1;
+}
+
+// The guard state answers these; outside it nothing is guarded.
+int32_t Fighter::TestGuard(int32_t, uint32_t, const float*) { return 0; }
+void Fighter::RunGuardReaction(int32_t, uint32_t, const float*) {}
+
+// ---- resolution
+
+void Fighter::ResolveHits() {
+    int32_t best = -1;
+    int32_t sum = 0;
+    uint32_t props = 0;
+    Fighter* mainFighter = nullptr;
+    int32_t mainType = 0;
+    uint32_t mainObject = 0;
+    bool objectTookPart = false, heldTookPart = false, weaponStrike = false;
+    float point[4] = {hitPointWorld[0], hitPointWorld[1], hitPointWorld[2], hitPointWorld[3]};
+    FighterBattleGlobals& g = fighter_hits::g_globals;
+
+    // 1. Fighters whose strikes touched this one.
+    fighter_hits::ForEachSlot(hitMaskAttack, [&](int32_t s) {
+        Fighter* a = fighter_hits::LiveFighter(s);
+        if (a == nullptr) return;
+        const uint32_t contact = a->GetActiveParts() & contactWord;
+        const bool weapon = (contact & (fighter_hits::kPartBit15 | fighter_hits::kPartBit16)) != 0 ||
+                            (a->fightMotion.motionId == fighter_hits::kWeaponSwingMotion && g.battleSwitch);
+        if (weapon) {
+            float base = 0.0f;
+            uint32_t p = 0;
+            HitObjectView held;
+            const bool holding = a->GetHeldObjectView(0, &held) || a->GetHeldObjectView(1, &held);
+            if (holding) {
+                if (held.kind == 10 || held.kind == 11 || held.kind == 18 || held.kind == 19 ||
+                    (held.kind == 25 && held.grip != 1)) {
+                    p = kHitPropWeapon;
+                    base = 10.0f;
+                } else {
+                    p = ConvertObjectProperties(held.propertyWord);
+                    base = held.power;
+                    // A worn weapon hits harder with ability 23; a weapon without durability is not scaled.
+                    if (a->HasAbility(23) && held.durability > 0) {
+                        const float d = 10.0f * float(held.durability);
+                        base = held.power * (1.0f + (d - float(held.wear)) / d);
+                    }
+                    if (a->HasAbility(30) && ((Random15() >> 5) & 1) == 0) p |= 0x40;
+                    if (p == 0) p = kHitPropWeapon;
+                }
+            } else {
+                p = kHitPropWeapon;
+            }
+            props |= p;
+            int32_t damage = int32_t(uint16_t(a->GetAttackPower(base)));
+            if (a->dealtScale != 1.0f) {
+                const float scaled = std::round(float(damage) * a->dealtScale);
+                damage = scaled < 1.0f ? 0 : int32_t(scaled);
+            }
+            damage = RollDodge(damage, 0);
+            if (damage > best) {
+                best = damage;
+                mainFighter = a;
+                mainType = kHitWeaponStrike;
+                weaponStrike = true;
+            }
+            sum += damage;
+        } else {
+            const int32_t damage = RollDodge(int32_t(uint16_t(a->GetAttackPower(10.0f))), 0);
+            if (damage > best) {
+                best = damage;
+                mainFighter = a;
+                mainType = kHitBareHand;
+                weaponStrike = false;
+                if (manager != nullptr && manager->battleEventIndex == 17 && a->IsEnemy() &&
+                    (contact & (0x6C800000u | 0x200000u)))
+                    props |= 0x10;
+            }
+            sum += damage;
+        }
+    });
+
+    // 2. Objects, up to eight, stopping at the first empty entry.
+    for (uint32_t id : hitObjects) {
+        if (id == 0) break;
+        HitObjectView o;
+        if (!FindHitObject(id, &o)) continue;
+        if (HasAbility(84) && (o.kind == 8 || o.kind == 5)) continue;
+        int32_t damage = o.damage;
+        if (o.kind == 8 && IsProtagonist() && !g.battleSwitch) damage = damage * 4 / 5;
+        damage = RollDodge(damage, 0);
+        NotifyHitObjectStruck(id, slot);
+        const uint32_t p = ConvertObjectProperties(o.propertyWord);
+        if (o.kind == 10) {
+            props = 0;
+            if (IsProtagonist()) {
+                if (GetAttackPhase() == 1) damage /= 10;
+                else if (GetAttackPhase() == 2) damage = 0;
+                else if (IsInHeatMode()) damage /= 2;
+            }
+        } else {
+            props |= p;
+        }
+        objectTookPart = true;
+        sum += damage;
+        if (damage > best) {
+            best = damage;
+            mainObject = id;
+            mainType = o.kind == 10 ? kHitBall : kHitObject;
+            mainFighter = fighter_hits::LiveFighter(o.ownerSlot);
+            weaponStrike = false;
+            for (int32_t i = 0; i < 4; ++i) point[i] = o.point[i];
+        }
+    }
+
+    // 3. Weapons held by fighters that touched this one.
+    fighter_hits::ForEachSlot(hitMaskWeapon, [&](int32_t s) {
+        Fighter* h = fighter_hits::LiveFighter(s);
+        HitObjectView held;
+        if (h == nullptr || !(h->GetHeldObjectView(0, &held) || h->GetHeldObjectView(1, &held))) return;
+        props |= ConvertObjectProperties(held.propertyWord);
+        int32_t damage = RollDodge(int32_t(uint16_t(h->GetAttackPower(held.power))), 1);
+        if (attributeFlags & (1u << 11)) {
+            const int32_t fifth = int32_t(0.2f * float(damage));
+            damage = fifth > 1 ? fifth : 1;
+        }
+        if (damage > best) {
+            best = damage;
+            mainFighter = h;
+            mainType = kHitHeldContact;
+            weaponStrike = false;
+        }
+        props |= kHitPropHeldContact;
+        heldTookPart = true;
+        sum += damage;
+    });
+
+    // 4. Final damage.
+    if (attributeFlags & (1u << 19)) props = 0;
+    const int32_t finalDamage = FilterDamage(sum, props);
+    const int32_t mainSlot = mainFighter != nullptr ? mainFighter->slot : kNoSlot;
+
+    // 5. Counters.
+    const bool holdingNow = GetHeldKind() != 0;
+    if (mainFighter != nullptr && !mainFighter->IsGrabbing() && !objectTookPart && !heldTookPart &&
+        (!holdingNow || moveset == 115)) {
+        const int32_t rel = fighter_hits::RelativeDirection(this, mainFighter);
+        const int32_t off = int16_t(uint16_t(rel));
+        const bool window = (IsEnemy() && state == 19 && (phase == 1 || phase == 5) && off > -8192 && off < 8192) ||
+                            (state == kStateStance && (moveset == 313 || moveset == 196 || moveset == 279)) ||
+                            ((state == kStateNeutral || state == kStateRun) && moveset == 115);
+        if (window) {
+            int32_t counterGrab = -1;
+            if (moveset == 313 || moveset == 196 || moveset == 279 || moveset == 115) {
+                if (counterByte != 0 || kind == 72 || kind == 73) {
+                    comboTable = 0;
+                    if (mainFighter->HasSkill(57)) {
+                        combatByte = 0;
+                        reactionWord = kReactWeaponTouch;
+                        RunLightHitReaction(mainSlot, float(finalDamage));
+                    } else {
+                        if (HasSkill(27)) AddHeat(1000);
+                        RequestGrabPhase(kCounterGrabKind, kCounterPhases[fighter_hits::Sector(rel)], mainSlot);
+                    }
+                    return;
+                }
+            } else if (moveset == 119) {
+                counterGrab = (rel & 0x8000) ? 69 : 68;
+            } else if (moveset == 154) {
+                counterGrab = 70;
+            } else if (kind == 131) {
+                counterGrab = 43;
+            }
+            if (counterGrab >= 0) {
+                RequestGrabPhase(counterGrab, 1, mainSlot);
+                return;
+            }
+        }
+    }
+
+    // 6. Reaction word.
+    if (objectTookPart && frameReaction != 0xFFFF) {
+        reactionWord = frameReaction;
+        if (ReactionStrength(reactionWord) == 3) props &= ~0x40u;
+    } else if (mainFighter != nullptr) {
+        reactionWord = mainFighter->GetAttackWord();
+    } else {
+        reactionWord = 0;
+    }
+    if (mainFighter != nullptr && mainFighter->kind >= 70 && mainFighter->kind <= 73)
+        reactionWord = uint16_t((reactionWord & ~0x40u) | 0x180u);
+
+    // 7. Guard.
+    const bool guarded = TestGuard(mainSlot, props, point) != 0;
+    if (!guarded || (weaponStrike && mainFighter != nullptr && mainFighter->HasAbility(29))) {
+        ApplyHit(mainFighter, finalDamage, props, mainObject, mainType, point);
+    } else {
+        const bool form2 = ReactionForm(reactionWord) == 2;
+        const bool objectHit = mainType == kHitObject || mainType == kHitBall;
+        if (HasAbility(11) || HasAbility(46) || (HasAbility(50) && (props & 0x02)) ||
+            (HasSkill(12) && IsInHeatMode()) ||
+            (!form2 && ((!weaponStrike && !objectHit) || (attributeFlags & (1u << 19))) && !objectTookPart) ||
+            holdingNow) {
+            RunGuardReaction(mainSlot, props, point);
+            if ((weaponStrike || objectTookPart || heldTookPart) && !HasAbility(24)) WearHeldObjects(255);
+            guardByte = int8_t((props & 0x02) ? 2 : 0);
+            if (holdingNow) guardByte = int8_t(guardByte ? 3 : 2);
+            guardedDamageTotal += uint32_t(finalDamage);
+        } else {
+            combatByte = 0;
+            reactionWord = WithClass(reactionWord, 0xA);
+            RunLightHitReaction(mainSlot, float(finalDamage));
+            if (mainFighter != nullptr) mainFighter->attackFlags &= ~(1u << 25);
+        }
+    }
+}
+
+// ---- the hit step
+
+void Fighter::ApplyHit(Fighter* attacker, int32_t damage, uint32_t properties, uint32_t objectId, int32_t type,
+                       const float* point) {
+    const int32_t from = attacker != nullptr ? attacker->slot : kNoSlot;
+    // 1.
+    const int32_t total = int32_t(pendingDamage) + (damage > 0 ? damage : 0);
+    pendingDamage = uint16_t(total > 0xFFFF ? 0xFFFF : total);
+    // 2. The near-death effect and weapon effects are played by the effect services; only the bookkeeping
+    // that later steps read is kept here.
+    lastHitWeapon = uint8_t(properties & kHitPropWeapon);
+    if (point != nullptr)
+        for (int32_t i = 0; i < 4; ++i) hitPointWorld[i] = point[i];
+    // 4.
+    if (type >= 0 && type < 32) damageFlags |= 1u << (31 - type);
+    // 5. Credit.
+    if (attacker != nullptr && ReactionClass(reactionWord) != 0xA) {
+        Fighter* credited = attacker;
+        if (ReactionForm(reactionWord) == 3) {
+            Fighter* thrower = fighter_hits::LiveFighter(attacker->lastAttackerSlot);
+            if (thrower == nullptr) thrower = fighter_hits::LiveFighter(attacker->attackerSlot);
+            if (thrower != nullptr) {
+                credited = thrower;
+                thrower->dealtHitFlags |= 1u << 9;
+                hitMaskAttack |= SlotBit(thrower->slot);
+            }
+        }
+        credited->OnDealtDamage(damage, type, slot);
+    }
+    (void)objectId;
+    // 6. Grab break.
+    if ((state == 10 || state == 18) && (stateFlags & kStateFlagGrab18) && reactionWord < 0x1000 &&
+        ((((reactionWord >> 4) - 1) & 2) == 0) && (grabKind == 14 || grabKind == 15)) {
+        attackerSlot = uint8_t(from);
+        if (Fighter* partner = fighter_hits::LiveFighter(grabPartnerSlot)) partner->RequestGrabPhase(grabKind, 17, slot);
+        ReleaseGrab(grabKind);
+        return;
+    }
+    uint16_t w = reactionWord;
+    // 7. Properties to class.
+    if (properties & 0x08) w = WithClass(w, 5);
+    if (properties & 0x10) w = WithClass(w, 6);
+    if (properties & 0x20) w = WithClass(w, 8);
+    if (properties & 0x40) w = WithClass(w, 7);
+    if (properties & 0x80) w = WithClass(w, 0xF);
+    // 8. Strength by ability; a word an ability made light keeps it through the class rule.
+    bool lightByAbility = false;
+    {
+        const int32_t c = ReactionClass(w);
+        if ((c == 5 && HasAbility(38)) || (c == 6 && HasAbility(39)) || (c == 7 && HasAbility(40)) ||
+            (c >= 8 && (HasAbility(41) || HasAbility(74)))) {
+            w = WithStrength(w, 1);
+            lightByAbility = true;
+        }
+    }
+    // 9. Strength by class.
+    if (!lightByAbility) {
+        const int32_t c = ReactionClass(w);
+        if (c == 0xB || c >= 0xE || c == 8 || c == 9 || c == 2 || c == 4 || c == 5 || c == 6) w = WithStrength(w, 3);
+        else if (c == 0xC || c == 0xD || c == 0xA || c == 7) w = WithStrength(w, 2);
+    }
+    // 10. An unanswerable touch of no damage.
+    if (damage == 0 && ReactionForm(w) == 2) w = kReactWeaponTouch;
+    reactionWord = w;
+    // 11. Down.
+    if (state == kStateDown || (state == 12 && fightMotion.HasProperty(17))) {
+        if (fightMotion.HasProperty(17)) {
+            RunDownHitReaction(from, float(damage));
+            return;
+        }
+        if (!(ReactionStrength(w) == 3 && ReactionClass(w) == 4)) w = WithStrength(w, 3);
+    } else {
+        // 12. Standing.
+        const int32_t sub = (w >> 9) & 7;
+        if (kind != 15 && ReactionClass(w) == 1 && sub == 3) {
+            reactionWord = w;
+            RunDownHitReaction(from, float(damage));
+            return;
+        }
+        FighterBattleGlobals& g = fighter_hits::g_globals;
+        const bool exempt = ReactionForm(w) == 4 || sub == 5;
+        if (IsNamedEnemy() && g.modeWord == 0 && g.battleSwitch && !exempt) {
+            const int32_t c = ReactionClass(w);
+            if (c == 5 || c == 6 || c == 7 || c == 0xD || w >= 0x9000) w = WithClass(w, 0);
+        }
+        if (ReactionClass(w) == 1) w = WithClass(w, 0);
+        bool skip29 = false;
+        if (attacker != nullptr) {
+            const uint32_t parts = attacker->GetActiveParts();
+            const bool weaponPart = (parts & (fighter_hits::kPartBit15 | fighter_hits::kPartBit16)) != 0;
+            if (attacker->HasAbility(28) && weaponPart) {
+                const int32_t c = ReactionClass(w);
+                if (ReactionStrength(w) != 3) {
+                    w = WithStrength(WithClass(w, 0xE), 3);
+                } else if (c == 3 || c == 4 || c == 5 || c == 6 || c == 0xB || w < 0x1000 || w >= 0x9000) {
+                    w = WithClass(w, 0xE);
+                }
+                skip29 = true;
+            }
+            if (attacker->HasAbility(60) && (parts & (SlotBit(12) | SlotBit(14)))) {
+                const int32_t st = ReactionStrength(w);
+                if (st == 1 || st == 2) w = WithStrength(w, st + 1);
+            }
+            if (attacker->HasAbility(31)) g.battleRecord |= 0x1000000u;
+            if (ReactionForm(w) == 3 && from != kNoSlot) {
+                Fighter* thrower = fighter_hits::LiveFighter(attacker->lastAttackerSlot);
+                if (thrower != nullptr && thrower->HasSkill(51)) w = WithStrength(w, 3);
+            }
+        }
+        if (!skip29 && (attributeFlags & (1u << 29)) && g.battleSwitch && !exempt) {
+            const int32_t c = ReactionClass(w);
+            const int32_t st = ReactionStrength(w);
+            if ((c <= 4 || c == 0xE) && st > 1) w = WithStrength(w, st - 1);
+        }
+        // 13. Height 2 words and heat softening.
+        if (((w >> 2) & 3) == 2) {
+            if (ReactionStrength(w) == 3) {
+                if (HasAbility(68) || HasAbility(70)) w = WithStrength(w, 2);
+            } else if (HasAbility(67) || HasAbility(69)) {
+                w = WithStrength(w, 3);
+            }
+        }
+        if (HasAbility(72)) {
+            if (ReactionStrength(w) == 2 && ((w >> 2) & 3) == 1) w = WithStrength(w, 1);
+            if (ReactionClass(w) == 4 || ReactionClass(w) == 0xE) w = 0x0014;
+        }
+        if (ReactionStrength(w) == 3 && IsInHeatMode() && (HasSkill(20) || HasSkill(21))) w = WithStrength(w, 2);
+    }
+    reactionWord = w;
+    // 14.
+    if (ReactionStrength(w) == 3)
+        RunHeavyHitReaction(from, float(damage));
+    else
+        RunLightHitReaction(from, float(damage));
+}
+
+void Fighter::TurnTowardAttacker(Fighter* attacker, int32_t a, int32_t b) {
+    if (attacker == nullptr) return;
+    if (attacker->IsUntouchable()) {
+        stateFlags |= 1u << 9;
+        return;
+    }
+    if ((stateFlags & (1u << 9)) || (attacker->fightMotion.HasProperty(17) && ReactionClass(attacker->GetAttackWord()) != 1))
+        return;
+    const int32_t limit = b > 0 ? b : 0;
+    const int32_t speed = a ? 0 : int32_t(fightMotion.speed);
+    int32_t turn = int16_t(uint16_t(fighter_hits::RelativeDirection(this, attacker)));
+    if (speed <= limit) turn /= (limit - speed + 1);
+    if (dealtHitFlags & SlotBit(attacker->slot)) turn = turn > 2048 ? 2048 : (turn < -2048 ? -2048 : turn);
+    m_angle = (m_angle + turn) & 0xFFFF;
+}
+
+// ---- the victim side of strike detection
+
+void Fighter::RegisterHit(Fighter* attacker, int32_t victimPoint, int32_t part, const float* contactPoint,
+                          const float* hitPointIn, uint32_t objectId) {
+    if (objectId != 0) {
+        uint32_t* free = nullptr;
+        for (uint32_t& id : hitObjects)
+            if (id == 0) {
+                free = &id;
+                break;
+            }
+        if (free == nullptr) return;  // a full list drops the registration
+        *free = objectId;
+        NotifyHitObjectStruck(objectId, slot);
+        HitObjectView o;
+        if (FindHitObject(objectId, &o) && o.ownerSlot >= 0 && o.ownerSlot < kFighterSlots)
+            hitMaskObject |= SlotBit(o.ownerSlot);
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        hitContactPoint[i] = contactPoint != nullptr ? contactPoint[i] : 0.0f;
+        hitPointWorld[i] = hitPointIn != nullptr ? hitPointIn[i] : 0.0f;
+    }
+    if (attacker != nullptr) attacker->hitThisSwing |= SlotBit(slot);
+    if (objectId == 0 && attacker != nullptr) {
+        if (part == 17)
+            hitMaskWeapon |= SlotBit(attacker->slot);
+        else
+            hitMaskAttack |= SlotBit(attacker->slot);
+    }
+    if (victimPoint >= 0 && victimPoint < 32) struckPoints |= 0x80000000u >> victimPoint;
+    if (part != 17 && part >= 0 && part < 32) contactWord |= 0x80000000u >> part;
+}

@@ -1,0 +1,77 @@
+// Hit resolution: hit types, hit properties and the reaction word, the view of world objects that hit
+// resolution and strike detection read, and the battle-wide values they test.
+#pragma once
+
+#include <cstdint>
+
+// Hit types (damageFlags bit 31 - type).
+enum FighterHitType : int32_t {
+    kHitBareHand = 31,
+    kHitWeaponStrike = 30,
+    kHitHeldContact = 29,
+    kHitObject = 28,
+    kHitMotionLast = 27,
+    kHitDelayed = 26,
+    kHitKill = 25,
+    kHitMotionAttacker = 24,
+    kHitBall = 23,
+};
+
+// Hit properties.
+constexpr uint32_t kHitPropWeapon = 0x01;
+constexpr uint32_t kHitPropHeldContact = 0x100;
+
+// Reaction word fields.
+constexpr uint16_t kReactClassMask = 0xF000;
+constexpr uint16_t kReactSubClassMask = 0x0E00;
+constexpr uint16_t kReactFormMask = 0x01C0;
+constexpr uint16_t kReactStrengthMask = 0x0030;
+constexpr uint16_t kReactHeightMask = 0x000C;
+constexpr uint16_t kReactLight = 0x10, kReactMedium = 0x20, kReactHeavy = 0x30;
+constexpr uint16_t kReactWeaponTouch = 0xA000;
+inline int32_t ReactionClass(uint16_t w) { return w >> 12; }
+inline int32_t ReactionForm(uint16_t w) { return (w >> 6) & 7; }
+inline int32_t ReactionStrength(uint16_t w) { return (w >> 4) & 3; }
+inline uint16_t WithStrength(uint16_t w, int32_t s) { return uint16_t((w & ~kReactStrengthMask) | ((s & 3) << 4)); }
+inline uint16_t WithClass(uint16_t w, int32_t c) { return uint16_t((w & 0x0FFF) | ((c & 0xF) << 12)); }
+
+// Converts an object's or weapon's property word (bits numbered from the top, 27..21) into hit properties
+// 0x02..0x80.
+inline uint32_t ConvertObjectProperties(uint32_t word) { return ((word >> 4) & 0x7Fu) << 1; }
+
+// A world object (thrown, falling, kicked or held) as hits see it.
+struct HitObjectView {
+    int32_t kind = 0;
+    int32_t damage = 0;
+    uint32_t propertyWord = 0;
+    float power = 0.0f;
+    int32_t durability = 0;
+    int32_t wear = 0;
+    int32_t grip = 0;
+    int32_t ownerSlot = -1;
+    float point[4] = {};
+};
+
+// The weapons-in-the-world services hit resolution uses. Minimal for now: hooks the world-object code (or
+// a test) installs; without them no object exists.
+struct HitObjectServices {
+    int32_t (*find)(uint32_t id, HitObjectView* out) = nullptr;
+    // The object is told it hit a fighter (slot).
+    void (*struck)(uint32_t id, int32_t victimSlot) = nullptr;
+};
+void SetHitObjectServices(const HitObjectServices& services);
+int32_t FindHitObject(uint32_t id, HitObjectView* out);
+void NotifyHitObjectStruck(uint32_t id, int32_t victimSlot);
+
+// Battle-wide values that hits test: the global battle switch, the global mode word and the manager's
+// battle record bits. Minimal for now: plain values the battle code (or a test) sets.
+struct FighterBattleGlobals {
+    int32_t battleSwitch = 0;
+    int32_t modeWord = 0;
+    uint32_t battleRecord = 0;
+};
+FighterBattleGlobals& GetFighterBattleGlobals();
+
+// The counter-attack phases of grab kind 60 by the attacker's direction sector 0..3.
+constexpr int32_t kCounterGrabKind = 60;
+constexpr int32_t kCounterPhases[4] = {55, 56, 58, 57};

@@ -1,0 +1,308 @@
+// The attack state (2): entry tables, the combo walk over the combo data, the hold-to-charge attack and the
+// end of an attack.
+#include <cmath>
+
+#include "engine/base/angle.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/fighter/fighter_combo.h"
+#include "src/fighter/fighter_hits.h"
+#include "src/fighter/fighter_input.h"
+#include "src/wanderer/random15.h"
+
+namespace {
+namespace attack_state {
+
+constexpr uint32_t kStarted = 1u << 31;
+constexpr uint32_t kTurnToStick = 1u << 30;
+constexpr uint32_t kFinisher = 1u << 29;
+constexpr uint32_t kForcedOver = 1u << 28;
+constexpr uint32_t kComboRunning = 1u << 25;
+constexpr uint32_t kFollowUpQueued = 1u << 24;
+constexpr int32_t kComboCountMotion = 4844;
+constexpr float kNoCancelFrame = 9999.9f;
+
+Fighter* LiveTarget(int32_t s) {
+    Fighter* f = s >= 0 && s < kFighterSlots ? GetFighterBySlot(s) : nullptr;
+    return f != nullptr && !f->IsDead() ? f : nullptr;
+}
+
+// Signed 16-bit angle from a's heading to b.
+int32_t Off(Fighter& a, Fighter& b) {
+    EntityVec4 pa, pb;
+    a.GetPosition(&pa);
+    b.GetPosition(&pb);
+    return int16_t(uint16_t(vqd::math_atan2_angle16(pb.x - pa.x, pb.z - pa.z) - a.GetAngle()));
+}
+
+float HorizontalDistanceSq(Fighter& a, Fighter& b) {
+    EntityVec4 pa, pb;
+    a.GetPosition(&pa);
+    b.GetPosition(&pb);
+    return (pb.x - pa.x) * (pb.x - pa.x) + (pb.z - pa.z) * (pb.z - pa.z);
+}
+
+bool Banned(uint32_t protect, uint32_t command, int32_t attackMode) {
+    if ((protect & (1u << 31)) && ((command >= 1 && command <= 9) || (command >= 26 && command <= 29))) return true;
+    if ((protect & (1u << 30)) && ((command >= 10 && command <= 18) || (command >= 30 && command <= 35))) return true;
+    if ((protect & (1u << 23)) && command >= 19 && command <= 21 && attackMode != 3) return true;
+    return false;
+}
+
+}  // namespace attack_state
+}  // namespace
+
+int32_t Fighter::GetEntryComboTable(int32_t mode) const {
+    if (mode == 4) return 225;
+    if (mode == 5) return 227;
+    if (mode == 8) return 223;
+    const int32_t held = GetHeldKind();
+    return held == 20 ? 78 : (held == 22 ? 83 : 180);
+}
+
+void Fighter::RequestAttack(int32_t mode) {
+    if (mode == 9) {
+        chargeValue = 0.0f;
+        chargeTarget = 0.0f;
+    } else if (mode != 10) {
+        comboTable = GetEntryComboTable(mode);
+    }
+    attackMode = mode;
+    requestedState = kStateAttack;
+}
+
+void Fighter::ShowPrompt(int32_t index, int32_t value) {
+    if (inputMode != 2 || IsFighterManagerLocked()) return;
+    lastPrompt[0] = index;
+    lastPrompt[1] = value;
+}
+
+int32_t Fighter::TestComboCondition(int32_t n, int32_t entryMotion) {
+    Fighter* target = attack_state::LiveTarget(lockOnSlot);
+    switch (n) {
+    case 5: return (attributeFlags >> 5) & 1;
+    case 6: return fightMotion.IsInterruptible() ? 1 : 0;
+    case 7:
+        return target != nullptr && attack_state::HorizontalDistanceSq(*this, *target) <= 2.25f &&
+               target->fightMotion.IsPartOn(17);
+    case 8: return attackMode == 1;
+    case 9: return attackMode == 2;
+    case 10: return attackMode == 3;
+    case 23: return attackMode == 6;
+    case 24: return attackMode == 7;
+    case 11: return fightMotion.dealtDamage != 0;
+    case 12: return attackMode != 1;
+    case 13: return IsOffHandReady() ? 0 : 1;
+    case 14: {
+        if (target == nullptr) return 0;
+        const int32_t off = attack_state::Off(*this, *target);
+        return off > -8192 && off < 8192 && attack_state::HorizontalDistanceSq(*this, *target) <= 4.0f &&
+               !target->IsImmortalNow() && target->GetAttackPhase() == 1;
+    }
+    case 15:
+    case 16: {
+        if (target == nullptr) return 0;
+        const int32_t off = attack_state::Off(*target, *this);
+        const bool front = off >= -16384 && off <= 16384;
+        return n == 15 ? front : !front;
+    }
+    case 17: {
+        Fighter* t = target != nullptr ? target : attack_state::LiveTarget(ChooseTarget());
+        if (t == nullptr) return 0;
+        const int32_t off = attack_state::Off(*this, *t);
+        return off >= -16384 && off <= 16384;
+    }
+    case 18:
+    case 19: {
+        HitObjectView v;
+        if (!(GetHeldObjectView(0, &v) || GetHeldObjectView(1, &v))) return 0;
+        return v.grip == n - 17;
+    }
+    case 20: return ChooseTarget() == lockOnSlot;
+    case 21: return IsEnemy();
+    case 22: return entryMotion != lastAttackMotion;
+    case 25: return target != nullptr && TestGrab(0, 1);
+    case 26: return IsInHeatMode() ? 1 : 0;
+    case 27: return target != nullptr && target->state == kStateDown && (target->downKind == 23 || target->downKind == 24);
+    case 28: return chargeFlag == 0;
+    case 29: return fightMotion.HasProperty(32) && fightMotion.HasProperty(3);
+    case 30: return (HasSkill(37) && comboCount < 2) || (HasSkill(38) && comboCount == 2);
+    case 31: return IsOffHandReady() ? 1 : 0;
+    default: return 1;
+    }
+}
+
+void Fighter::AttackEnter() {
+    attackFlags &= ~(attack_state::kFollowUpQueued | attack_state::kComboRunning);
+    attackFlags |= attack_state::kStarted;
+    attackHeldKind = GetHeldKind();
+    perAttackCounter = 0;
+}
+
+void Fighter::AttackThink() {
+    targetSlot = lockOnSlot;
+    if ((attackFlags & attack_state::kFollowUpQueued) && CanStartHeatAction()) StartHeatAction();
+}
+
+void Fighter::AttackUpdate() {
+    using namespace attack_state;
+    // 1. Run and walk attacks follow the run button.
+    if (attackMode == 1 && !(inputRecord.held & kCmdBitRun)) attackMode = 0;
+    else if (attackMode == 0 && (inputRecord.held & kCmdBitRun)) attackMode = 1;
+    // 2. Abort.
+    if ((IsEnemy() && IsFighterManagerLocked()) || (GetHeldKind() != attackHeldKind && attackMode != 3)) {
+        attackFlags &= ~(kTurnToStick | kStarted);
+        stateFlags &= ~(1u << 9);
+        comboTable = 0;
+        if (fightMotion.IsDone()) ReturnToNeutral(5);
+        return;
+    }
+    // 3. Hold to charge.
+    if (chargeMotion != 0) {
+        const bool p8 = fightMotion.HasProperty(8);
+        const int32_t ph = fightMotion.GetPhase(p8 ? 8 : 32);
+        const bool holds = fightMotion.motionId == chargeMotion && fightMotion.playing && !fightMotion.finished &&
+                           (inputRecord.held & (1u << chargeButton)) &&
+                           (p8 ? (chargeFrames <= 120 && fightMotion.dealtDamage) : chargeFrames <= 40) &&
+                           (ph == 2 || ph == 3);
+        if (!holds) {
+            chargeMotion = 0;
+        } else {
+            if (chargeValue > 0.0f) chargeValue -= chargeValue * float(chargeDecayPercent) / 100.0f;
+            fightMotion.speed = chargeValue;
+            if (chargeFrames == 120) ReportTutorialEvent(19);
+            ++chargeFrames;
+            if (p8) AddHeat(int32_t(std::lround(chargeTarget)));
+            return;
+        }
+    }
+    // 4.
+    if (chargeFrames < 20) chargeFlag = 0;
+    else fightMotion.frame = std::round(fightMotion.frame * 2.0f) * 0.5f;
+    // 5. The combo window and the end of the motion.
+    const bool justStarted = (attackFlags & kStarted) != 0;
+    const bool window = !justStarted && fightMotion.HasProperty(3);
+    bool over = fightMotion.IsDone() && !window;
+    if (attackFlags & kForcedOver) {
+        over = true;
+        attackFlags &= ~kForcedOver;
+    }
+    // 7.
+    if (!justStarted && (inputRecord.pressed & kCmdBitStep)) comboTable = 0;
+    // 8. The combo walk.
+    bool taken = false;
+    bool ended = false;
+    const ComboEntry* table = GetComboTableData(comboTable);
+    if (table != nullptr && table[0].input != 38 && ((over && justStarted) || window)) {
+        for (int32_t i = 0; table[i].input != 38 && !taken; ++i) {
+            const ComboEntry& e = table[i];
+            if (e.skill != kComboNoSkill && !HasSkill(int32_t(e.skill))) continue;
+            // The action first: condition 22 compares the entry's motion.
+            int32_t motion = 0, directPhase = -1;
+            const bool followUp = (e.action & 0xE0000000u) == kComboFollowUp;
+            if ((e.action & kComboKindList) == kComboKindList) {
+                directPhase = FindKindListPhase(int32_t(e.action & 0x3FFFFFFFu), kind, GetHeldKind());
+                if (directPhase == 0) continue;
+            } else if (e.action & kComboMoveset) {
+                motion = CollectMovesetMotion(moveset, int32_t(e.action & 0x7FFFFFFFu));
+                if (motion == 0) continue;
+            } else if (e.action & kComboDirect) {
+                directPhase = int32_t(e.action & 0x3FFFFFFFu);
+            } else if (!followUp) {
+                motion = int32_t(e.action);
+                if (motion == 0) continue;
+            }
+            bool ok = true;
+            for (int32_t n = 0; n < 32 && ok; ++n)
+                if (e.conditions & (0x80000000u >> n)) ok = TestComboCondition(n, motion) != 0;
+            if (!ok || Banned(protectFlags, e.input, attackMode)) continue;
+            if (followUp) {
+                if (!CanStartHeatAction()) continue;
+                ShowPrompt(3, 35);
+            }
+            if (directPhase >= 0) {
+                if (attributeFlags & (1u << 7)) continue;
+                ShowPrompt(0, 28);
+            }
+            if (!TestCommand(int32_t(e.input), inputWindow + (attackMode == 5 ? 10 : 0))) continue;
+            taken = true;
+            if (followUp) {
+                attackFlags |= kFollowUpQueued;
+                break;
+            }
+            if (directPhase >= 0) {
+                RequestGrabPhase(kCounterGrabKind, directPhase, lockOnSlot);
+                comboTable = int32_t(e.next);
+                break;
+            }
+            if (e.input == 9 || e.input == 18) attackFlags |= kFinisher;
+            else attackFlags &= ~kFinisher;
+            // Alternatives: consecutive entries with the same command and conditions, other than the playing motion.
+            int32_t candidates[kComboAlternatives];
+            int32_t count = 0;
+            for (int32_t j = i; table[j].input != 38 && count < kComboAlternatives; ++j) {
+                if (table[j].input != e.input || table[j].conditions != e.conditions) break;
+                int32_t m = j == i ? motion
+                                   : ((table[j].action & kComboKindList) == kComboMoveset
+                                          ? CollectMovesetMotion(moveset, int32_t(table[j].action & 0x7FFFFFFFu))
+                                          : ((table[j].action & 0xE0000000u) == 0 ? int32_t(table[j].action) : 0));
+                if (m != 0 && m != fightMotion.motionId) candidates[count++] = m;
+            }
+            int32_t chosen = motion;  // every alternative equal to the playing motion: the entry's own
+            if (count == 1) chosen = candidates[0];
+            else if (count > 1) chosen = candidates[(Random15() >> 7) % count];
+            fightMotion.Play(chosen);
+            if (chosen == kComboCountMotion) ++comboCount;
+            stateFlags &= ~(1u << 9);
+            cancelFrame = kNoCancelFrame;
+            if (inputRecord.stick >= kStickDeadZone || attackMode == 3) {
+                attackHeading = inputRecord.absoluteAngle;
+                attackFlags |= kTurnToStick;
+            }
+            if (attackMode != 5 && comboCount == 0) lockOnSlot = uint8_t(ChooseTarget());
+            const int32_t button = GetChargeButtonBit(int32_t(e.input));
+            attackProp32 = fightMotion.HasProperty(32) ? 1 : 0;
+            if (button >= 0 && (inputRecord.held & (1u << button))) {
+                chargeMotion = chosen;
+                chargeStartSpeed = fightMotion.speed;
+                chargeValue = fightMotion.speed;
+                chargeButton = uint32_t(button);
+                const float t = fightMotion.attackPower != 0 ? 0.1f * float(fightMotion.attackPower) : 1.0f;
+                chargeTarget = (t < 0.001f ? 1.0f : t) * 1000.0f / 120.0f;
+                chargeFrames = 0;
+                chargeFlag = 1;
+            }
+            if (int32_t(e.next) == comboTable) ClearInputHistory();
+            comboTable = int32_t(e.next);
+            attackFlags |= kComboRunning;
+        }
+    }
+    // 9.
+    if (!taken && (over || fightMotion.IsInterruptible())) {
+        comboTable = 0;
+        if (fightMotion.IsInterruptible()) ended = true;
+    }
+    // 11.
+    if (justStarted) attackFlags &= ~kStarted;
+    if (!taken && comboTable == 0 && !ended) {
+        ReturnToNeutral(1);
+        return;
+    }
+    // 12.
+    if (ended) {
+        if (fightMotion.IsPartOn(17)) RunAttackFollowUp();
+        else ReturnToNeutral(5);
+    }
+}
+
+void Fighter::AttackLateUpdate() {
+    if (fightMotion.IsInterruptible() || !fightMotion.HasProperty(4) || fightMotion.HasProperty(3))
+        attackFlags &= ~attack_state::kTurnToStick;
+    if (requestedState != kFighterStateNone && requestedState != kStateAttack) return;
+    if ((fightMotion.IsDone() || fightMotion.HasProperty(4)) && GetComboTableData(comboTable) == nullptr) {
+        afterAttackTimer = 10;
+        lastAttackMotion = fightMotion.motionId;
+        if (fightMotion.HasProperty(17)) RunAttackFollowUp();
+        else ReturnToNeutral(IsChasing() ? 3 : 5);
+    }
+}

@@ -1,0 +1,169 @@
+// Hit resolution and the hit step: sums, the main attacker, reaction words, counters and guards.
+#include <gtest/gtest.h>
+
+#include "src/fighter/fighter_hits.h"
+#include "tests/src/fighter/hits_fixture.h"
+
+namespace {
+
+using hits_test::HitsFighter;
+
+struct HitsResolveScene {
+    zelk_test::TestFighterSlots slots;
+    HitsFighter victim{kRoleEnemy};
+    HitsFighter a{kRolePlayer};
+    HitsFighter b{kRoleNpc};
+    HitsResolveScene() {
+        slots.Place(0, &victim, kRoleEnemy);
+        slots.Place(1, &a, kRolePlayer);
+        slots.Place(2, &b, kRoleNpc);
+    }
+};
+
+TEST(HitsResolve, TwoStrikersSumAndTheStrongerGivesTheReaction) {
+    HitsResolveScene s;
+    s.a.Strike(0x0014, 30);
+    s.b.Strike(0x0428, 12);
+    s.victim.RegisterHit(&s.a, 2, 3, nullptr, nullptr, 0);
+    s.victim.RegisterHit(&s.b, 5, 3, nullptr, nullptr, 0);
+    s.victim.RegisterHit(&s.a, 6, 3, nullptr, nullptr, 0);  // two points of one swing: resolved once
+    s.victim.ResolveHits();
+    EXPECT_EQ(s.victim.pendingDamage, 42);
+    EXPECT_EQ(s.victim.reactionWord, 0x0014);
+    EXPECT_EQ(s.victim.GetRequestedState(), kStateDamage);
+    EXPECT_EQ(s.victim.attackerSlot, 1);
+    EXPECT_NE(s.victim.damageFlags & 1u, 0u);  // type 31
+    EXPECT_EQ(s.a.hitThisSwing & SlotBit(0), SlotBit(0));
+}
+
+TEST(HitsResolve, ZeroDamageTouchOfFormTwoBecomesTheWeaponTouchWordAndALightReaction) {
+    HitsResolveScene s;
+    s.a.Strike(0x00B0, 0);  // form 2, heavy
+    s.victim.RegisterHit(&s.a, 0, 3, nullptr, nullptr, 0);
+    s.victim.ResolveHits();
+    EXPECT_EQ(s.victim.reactionWord, kReactWeaponTouch);
+    EXPECT_EQ(s.victim.GetRequestedState(), kStateDamage);
+    EXPECT_EQ(s.victim.pendingDamage, 0);
+}
+
+TEST(HitsResolve, ReactionWordIsShapedByPropertiesAbilitiesAndClass) {
+    struct Case { uint16_t word; uint32_t props; int32_t ability; uint16_t want; int32_t state; };
+    const Case cases[] = {
+        {0x0014, 0, -1, 0x0014, kStateDamage},
+        {0x0014, 0x08, -1, 0x5034, kStateDown},     // class 5 is heavy
+        {0x0014, 0x08, 38, 0x5014, kStateDamage},   // ...unless ability 38 makes it light
+        {0x0024, 0x40, -1, 0x7024, kStateDamage},   // class 7 is medium
+        {0x0014, 0x80, -1, 0xF034, kStateDown},
+        {0xC014, 0, -1, 0xC024, kStateDamage},
+        {0x1014, 0, -1, 0x0014, kStateDamage},      // class 1 falls to class 0
+        {0x0038, 0, 68, 0x0028, kStateDamage},      // height 2 heavy softened by ability 68
+        {0x0018, 0, 67, 0x0038, kStateDown},        // height 2 light hardened by ability 67
+    };
+    for (const Case& c : cases) {
+        HitsFighter v;
+        if (c.ability >= 0) v.SetAbility(c.ability, 1);
+        v.reactionWord = c.word;
+        v.ApplyHit(nullptr, 10, c.props, 0, kHitObject, nullptr);
+        EXPECT_EQ(v.reactionWord, c.want) << std::hex << c.word << " " << c.props;
+        EXPECT_EQ(v.GetRequestedState(), c.state) << std::hex << c.word;
+        EXPECT_NE(v.damageFlags & (1u << 3), 0u);
+    }
+}
+
+TEST(HitsResolve, ObjectsOfKindsFiveAndEightPassAFighterWithAbility84) {
+    HitsResolveScene s;
+    hits_test::HitsObjectTable table;
+    HitObjectView rock;
+    rock.kind = 8;
+    rock.damage = 50;
+    HitObjectView crate;
+    crate.kind = 5;
+    crate.damage = 40;
+    HitObjectView bottle;
+    bottle.kind = 3;
+    bottle.damage = 7;
+    hits_test::HitsObjectTable::Objects()[11] = rock;
+    hits_test::HitsObjectTable::Objects()[12] = crate;
+    hits_test::HitsObjectTable::Objects()[13] = bottle;
+    for (int with84 = 0; with84 < 2; ++with84) {
+        HitsFighter v;
+        s.slots.Place(3, &v);
+        if (with84) v.SetAbility(84, 1);
+        v.frameReaction = 0x0014;
+        for (uint32_t id = 11; id <= 13; ++id) v.RegisterHit(nullptr, 0, 17, nullptr, nullptr, id);
+        v.ResolveHits();
+        EXPECT_EQ(v.pendingDamage, with84 ? 7 : 97) << with84;
+        EXPECT_NE(v.damageFlags & (1u << 3), 0u);  // type 28
+        s.slots.Place(3, nullptr);
+    }
+}
+
+TEST(HitsResolve, NinthObjectInOneFrameIsIgnored) {
+    HitsFighter v;
+    for (uint32_t id = 1; id <= 9; ++id) v.RegisterHit(nullptr, int32_t(id), 17, nullptr, nullptr, 100 + id);
+    for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(v.hitObjects[i], 101 + i);
+    EXPECT_EQ(v.struckPoints & (0x80000000u >> 9), 0u);  // the ninth registration left no trace
+    EXPECT_NE(v.struckPoints & (0x80000000u >> 8), 0u);
+    EXPECT_EQ(v.contactWord, 0u);                       // part 17 never enters the contact word
+}
+
+TEST(HitsResolve, CounterStanceTurnsTheHitIntoACounterGrab) {
+    HitsResolveScene s;
+    s.victim.moveset = 115;
+    s.victim.counterByte = 1;
+    s.victim.skills[0] = 27;
+    s.a.Strike(0x0014, 30);
+    s.victim.RegisterHit(&s.a, 0, 3, nullptr, nullptr, 0);
+    s.victim.ResolveHits();
+    EXPECT_EQ(s.victim.pendingDamage, 0);
+    EXPECT_EQ(s.victim.pendingGrabKind, kCounterGrabKind);
+    EXPECT_EQ(s.victim.pendingGrabPartner, 1);
+    EXPECT_EQ(s.victim.heat, 1000);
+    // Without the counter byte the hit lands.
+    HitsResolveScene t;
+    t.victim.moveset = 115;
+    t.a.Strike(0x0014, 30);
+    t.victim.RegisterHit(&t.a, 0, 3, nullptr, nullptr, 0);
+    t.victim.ResolveHits();
+    EXPECT_EQ(t.victim.pendingDamage, 30);
+    EXPECT_EQ(t.victim.pendingGrabKind, 0);
+}
+
+TEST(HitsResolve, GuardAbsorbsOrBreaks) {
+    {
+        HitsResolveScene s;
+        s.victim.guardAnswer = 1;
+        s.a.Strike(0x0014, 30);
+        s.victim.RegisterHit(&s.a, 0, 3, nullptr, nullptr, 0);
+        s.victim.ResolveHits();
+        EXPECT_EQ(s.victim.guardReactions, 1);
+        EXPECT_EQ(s.victim.pendingDamage, 0);
+        EXPECT_EQ(s.victim.guardedDamageTotal, 30u);
+    }
+    {
+        // An unanswerable form-2 word breaks the guard: class 0xA, light reaction, no damage.
+        HitsResolveScene s;
+        s.victim.guardAnswer = 1;
+        s.a.Strike(0x00A4, 30);
+        s.a.attackFlags |= 1u << 25;
+        s.victim.RegisterHit(&s.a, 0, 3, nullptr, nullptr, 0);
+        s.victim.ResolveHits();
+        EXPECT_EQ(s.victim.guardReactions, 0);
+        EXPECT_EQ(s.victim.reactionWord, 0xA0A4);
+        EXPECT_EQ(s.victim.GetRequestedState(), kStateDamage);
+        EXPECT_EQ(s.a.attackFlags & (1u << 25), 0u);
+    }
+}
+
+TEST(HitsResolve, ThrownProjectileCreditsTheThrower) {
+    HitsResolveScene s;
+    s.b.lastAttackerSlot = 1;  // b's projectile was thrown by a
+    s.victim.reactionWord = 0x00D4;  // form 3
+    s.victim.ApplyHit(&s.b, 9, 0, 0, kHitBareHand, nullptr);
+    EXPECT_EQ(s.a.damageDealt, 9);
+    EXPECT_EQ(s.b.damageDealt, 0);
+    EXPECT_NE(s.a.dealtHitFlags & (1u << 9), 0u);
+    EXPECT_NE(s.victim.hitMaskAttack & SlotBit(1), 0u);
+}
+
+}  // namespace
