@@ -683,6 +683,34 @@ public:
     int32_t attackerMotion = 0;
     float slideSpeed = 0.0f;
 
+    // Neutral (0) and run (1): the requests of the state table, the situation hooks the neutral think step
+    // asks (grab, tackle, guard, quickstep and stance come with their states) and the locomotion counters.
+    void RequestRun();
+    void RequestPickUp(int32_t objectId);
+    void RequestGuard(int32_t guardPhase, int32_t flag);
+    void RequestNeutralMode4(int32_t flag);
+    void RequestTurn(int32_t angle);
+    virtual int32_t FindGrabTarget(int32_t /*running*/) { return -1; }
+    virtual int32_t ChooseGrabKind(int32_t /*target*/) { return 0; }
+    virtual int32_t HasGrabPhase1(int32_t /*grabKindValue*/) { return 0; }
+    virtual int32_t CanGuardFromNeutral() { return 0; }
+    virtual int32_t HasPhase1GuardMotion() { return 0; }
+    virtual int32_t TryNeutralStep() { return 0; }
+    virtual void StartStanceFromNeutral() {}
+    virtual int32_t SkipsNeutralThink() { return 0; }
+    virtual void HandleStyleInput() {}
+    virtual int32_t UseHurtMoveset() { return 0; }
+    virtual int32_t IsChaseOpen() { return 1; }
+    // Pad buttons held on the fighter's listener (the slot's held word within its enable mask).
+    int32_t ArePadButtonsHeld(uint32_t mask) const;
+    void SetLayerMotion(int32_t type);
+    int32_t PlayDirectionalRun();
+    uint8_t walkCounter = 0, dashCounter = 0, dashHoldCounter = 0, stopKind = 0;
+    uint8_t runFrames = 0;
+    uint8_t stepLock = 0;
+    uint8_t neutralSituation = 0;
+    uint32_t secondWinds = 0;
+
     // ---- end of hits, input and fighting states ----
 
 

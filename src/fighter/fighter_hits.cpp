@@ -16,6 +16,7 @@ namespace fighter_hits {
 HitObjectServices g_services;
 FighterBattleGlobals g_globals;
 MovesetResolver g_movesetResolver = nullptr;
+FighterCueHook g_cueHook = nullptr;
 
 constexpr uint32_t kPartBit15 = 1u << (31 - 15);
 constexpr uint32_t kPartBit16 = 1u << (31 - 16);
@@ -58,6 +59,12 @@ void NotifyHitObjectStruck(uint32_t id, int32_t victimSlot) {
 }
 
 FighterBattleGlobals& GetFighterBattleGlobals() { return fighter_hits::g_globals; }
+
+void SetFighterCueHook(FighterCueHook hook) { fighter_hits::g_cueHook = hook; }
+
+void PlayFighterCue(uint32_t cue, int32_t category) {
+    if (fighter_hits::g_cueHook != nullptr) fighter_hits::g_cueHook(cue, category);
+}
 
 void SetMovesetResolver(MovesetResolver resolver) { fighter_hits::g_movesetResolver = resolver; }
 

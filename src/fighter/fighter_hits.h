@@ -75,3 +75,9 @@ FighterBattleGlobals& GetFighterBattleGlobals();
 // The counter-attack phases of grab kind 60 by the attacker's direction sector 0..3.
 constexpr int32_t kCounterGrabKind = 60;
 constexpr int32_t kCounterPhases[4] = {55, 56, 58, 57};
+
+// Cue playback of the fighting states (cue id sheet << 16 | cue, sound category). Minimal for now: a hook
+// the sound side (or a test) installs; without one nothing plays.
+using FighterCueHook = void (*)(uint32_t cue, int32_t category);
+void SetFighterCueHook(FighterCueHook hook);
+void PlayFighterCue(uint32_t cue, int32_t category);

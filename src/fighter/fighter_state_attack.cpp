@@ -193,7 +193,8 @@ void Fighter::AttackUpdate() {
     bool taken = false;
     bool ended = false;
     const ComboEntry* table = GetComboTableData(comboTable);
-    if (table != nullptr && table[0].input != 38 && ((over && justStarted) || window)) {
+    // A just-started attack walks its entry table whatever motion still plays (a looping idle never ends).
+    if (table != nullptr && table[0].input != 38 && (justStarted || window)) {
         for (int32_t i = 0; table[i].input != 38 && !taken; ++i) {
             const ComboEntry& e = table[i];
             if (e.skill != kComboNoSkill && !HasSkill(int32_t(e.skill))) continue;
@@ -284,7 +285,9 @@ void Fighter::AttackUpdate() {
     }
     // 11.
     if (justStarted) attackFlags &= ~kStarted;
-    if (!taken && comboTable == 0 && !ended) {
+    // A table without entries counts as none: the attack has nothing to walk.
+    const ComboEntry* left = GetComboTableData(comboTable);
+    if (!taken && (left == nullptr || left[0].input == 38) && !ended) {
         ReturnToNeutral(1);
         return;
     }

@@ -1,14 +1,394 @@
-// The fighting states: neutral, run, attack, hit reaction, down, get-up and stun. Minimal for now: the
-// handlers are empty, except that the neutral update settles the entry mode and the hit reactions request
-// the hit-reaction state.
+// The neutral (0) and run (1) states: the neutral think step that starts almost every action, the entry
+// into neutral, its locomotion modes, the run state and the requests of the state table.
+#include <cmath>
+
+#include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/fighter_hits.h"
+#include "src/fighter/fighter_input.h"
+#include "src/sixaxis_slot.h"
 
-void Fighter::NeutralThink() {}
-void Fighter::NeutralEnter() {}
-void Fighter::NeutralLateUpdate() {}
-void Fighter::UpdateMotionState() { neutralEntryMode = 7; }
+namespace {
+namespace neutral_state {
 
-void Fighter::RunThink() {}
-void Fighter::RunEnter() {}
-void Fighter::RunUpdate() {}
-void Fighter::RunLateUpdate() {}
+enum Situation : uint8_t { kNone, kWeapon, kGrab, kTackle, kPickUp, kGrabAttempt };
+
+constexpr uint32_t kSecondWindButtons = 0x0400 | 0x0800;
+constexpr uint32_t kSecondWindCue = 65545;
+constexpr int32_t kCueCategory = 18;
+constexpr uint16_t kActMask = 0x0F0F;
+
+bool Pushed(const Fighter& f) { return f.inputRecord.stick > kStickDeadZone; }
+
+}  // namespace neutral_state
+}  // namespace
+
+// ---- requests
+
+void Fighter::RequestRun() {
+    phase = uint8_t(neutralEntryMode == 0 || neutralEntryMode == 5 ? 1 : (neutralEntryMode == 1 ? 3 : 0));
+    stateFlags &= ~(kStateFlagGrab18 | kStateFlagGrab19);
+    requestedState = kStateRun;
+}
+
+void Fighter::RequestPickUp(int32_t objectId) {
+    pickUpTarget = objectId;
+    requestedState = kStatePickUp;
+}
+
+void Fighter::RequestGuard(int32_t guardPhase, int32_t flag) {
+    phase = uint8_t(guardPhase);
+    phaseB = uint8_t(flag ? 1 : 0);
+    requestedState = 19;
+}
+
+void Fighter::RequestNeutralMode4(int32_t flag) {
+    if (fightMotion.motionId != 0) fightMotion.Play(fightMotion.motionId);
+    if (flag) stateFlags |= 1u << 14;
+    stateFlags |= kStateFlagReenter;
+    ReturnToNeutral(4);
+}
+
+void Fighter::RequestTurn(int32_t angle) {
+    if (IsChasing() && (IsImmortalNow() || state == kStateDamage || UseHurtMoveset())) return;
+    if (!IsChaseOpen()) return;
+    const int32_t a = int16_t(uint16_t(angle));
+    deferredArgument = uint8_t(a < 0 ? 1 : 2);
+    if (IsChasing() && (a < 0 ? -a : a) <= 4095) deferredArgument = 0;
+    stateFlags |= kStateFlagDeferred23;
+}
+
+int32_t Fighter::ArePadButtonsHeld(uint32_t mask) const {
+    if (inputListener == nullptr || inputListener->m_slot == nullptr || inputListener->m_slot->GetKind() != 1) return 0;
+    const PadButtonState& pad = static_cast<CSIXAXISSlot*>(inputListener->m_slot)->m_state;
+    return (pad.held & uint32_t(inputListener->m_claim.buttons) & mask) == mask ? 1 : 0;
+}
+
+// ---- neutral
+
+void Fighter::NeutralThink() {
+    using namespace neutral_state;
+    if (sceneFlags & (1u << 30)) return;
+    // 3. The attack mode of attack requests.
+    int32_t mode = 0;
+    if (state == kStateRun) {
+        mode = 1;
+    } else if (neutralMode == 0) {
+        mode = (inputRecord.held & kCmdBitRun) ? 1 : 0;
+    } else if (neutralMode == 7 || neutralMode == 8) {
+        mode = 7;
+    } else if (neutralMode == 5 && IsNeutralMode5() && dashCounter == 8) {
+        mode = 2;
+    }
+    // 4.-5. The situation.
+    const int32_t target = lockOnSlot;
+    const int32_t heat = CanStartHeatAction();
+    const bool holding = GetHeldKind() != 0;
+    const bool runHeld = (inputRecord.held & kCmdBitRun) != 0;
+    int32_t grabTarget = -1;
+    neutralSituation = kNone;
+    if (holding && CanBeGrabbed()) {
+        neutralSituation = kWeapon;
+    } else if (!(holding && IsProtagonist()) && (grabTarget = FindGrabTarget(0)) >= 0) {
+        neutralSituation = kGrab;
+    } else if (runHeld && !(holding && IsProtagonist()) && HasSkill(0) && (grabTarget = FindGrabTarget(1)) >= 0) {
+        neutralSituation = kTackle;
+    } else if (!IsProtagonist() && (attributeFlags & (1u << 20)) && IsNeutralMode5() && target != kNoSlot) {
+        neutralSituation = kGrabAttempt;
+    }
+    // 6.
+    const bool guardAllowed = CanGuardFromNeutral() != 0;
+    if (stepLock > 0) --stepLock;
+    if (SkipsNeutralThink()) return;
+    // 7.
+    const bool banned = (protectFlags & (1u << 23)) || (attributeFlags & ((1u << 5) | (1u << 7)));
+    const bool grabUsable = !banned && (manager == nullptr || manager->battleEventIndex != 19);
+    // 8. Prompts.
+    if (heat) ShowPrompt(3, 35);
+    if (neutralSituation == kWeapon) ShowPrompt(0, 28);
+    else if (neutralSituation == kGrab || neutralSituation == kTackle || neutralSituation == kGrabAttempt) ShowPrompt(0, 31);
+    else if (neutralSituation == kPickUp) ShowPrompt(0, 9);
+    // 9. The first matching command decides; tests only look.
+    SetPeek(1);
+    const int32_t n = inputWindow;
+    if (TestCommand(1, n)) {
+        if (protectFlags & (1u << 31)) ClearInputHistory();
+        else RequestAttack(mode);
+    } else if (TestCommand(10, n)) {
+        if (heat) StartHeatAction();
+        else if (protectFlags & (1u << 30)) ClearInputHistory();
+        else RequestAttack(mode);
+    } else if (TestCommand(19, n)) {
+        if (neutralSituation == kWeapon) {
+            RequestAttack(3);
+        } else if (neutralSituation == kGrab && grabUsable) {
+            const int32_t k = ChooseGrabKind(grabTarget);
+            RequestGrabPhase(k, HasGrabPhase1(k) ? 1 : 9, grabTarget);
+        } else if (neutralSituation == kTackle && !banned) {
+            RequestGrabPhase(60, 11, grabTarget);
+        } else if (neutralSituation == kGrabAttempt) {
+            requestedState = kStateGrabAttempt;
+        } else if ((holding && !(protectFlags & (1u << 20))) ||
+                   (neutralSituation != kGrab && neutralSituation != kTackle && !banned)) {
+            RequestAttack(mode);
+        } else {
+            ClearInputHistory();
+        }
+    } else if (!(protectFlags & (1u << 27)) && TryNeutralStep()) {
+    } else if ((inputRecord.held & kCmdBitStance) && !(protectFlags & (1u << 28)) && !(controlFlags & (1u << 30))) {
+        StartStanceFromNeutral();
+    } else if (guardAllowed && (((inputRecord.held & kCmdBitGuard) && HasPhase1GuardMotion()) || TestCommand(25, n))) {
+        RequestGuard(0, 0);
+    } else if (runHeld && !(protectFlags & (1u << 29)) && state != kStateRun &&
+               (neutralEntryMode != 5 || Pushed(*this) || fightMotion.IsDone())) {
+        RequestRun();
+    } else {
+        HandleStyleInput();
+    }
+    // 10.
+    SetPeek(0);
+    // 11. Second wind.
+    if (HasSkill(19) && !HasAbility(52) && IsInHeatMode() && GetHealthPercent() <= 19.0f &&
+        ArePadButtonsHeld(kSecondWindButtons)) {
+        PlayFighterCue(kSecondWindCue, kCueCategory);
+        AddHealth(GetMaxHealth() / 10);
+        AddHeat(-(int32_t(GetMaxHeat()) + 1));
+        StartBattleEffect();
+        ++secondWinds;
+    }
+}
+
+void Fighter::NeutralEnter() {
+    comboTable = GetEntryComboTable(0);
+    controlFlags &= ~(1u << 31);
+    attackFlags &= ~(1u << 29);
+    neutralMode = 0;
+    walkCounter = dashCounter = dashHoldCounter = stopKind = 0;
+    hitCount = 0;
+    downKind = 0;
+    bounceCount = 0;
+    attackerSlot = kNoSlot;
+    const bool afterHeat = previousState == kStateHeatAction || previousState == kStateHeatPartner;
+    if (neutralEntryMode == 6 && afterHeat) {
+        const int32_t m = CollectMovesetMotion(moveset, 115);
+        if (m != 0) fightMotion.Play(m);
+    }
+    if (!afterHeat) UpdateThink();
+}
+
+void Fighter::SetLayerMotion(int32_t type) {
+    static constexpr int32_t kCodes[8] = {335, 338, 340, 337, 339, 336, 334, 338};
+    const int32_t code = type >= 0 && type < 8 ? kCodes[type] : 338;
+    fightMotion.layerMotion = CollectMovesetMotion(moveset, code);
+}
+
+void Fighter::UpdateMotionState() {
+    using namespace neutral_state;
+    if (stateFlags & kStateFlagFrozen) return;
+    bool forced = false;
+    if (neutralEntryMode == 4) {
+        forced = true;
+        neutralEntryMode = 0;
+    }
+    // 2. Settle the entry mode once.
+    const int32_t entry = neutralEntryMode;
+    if (entry == 1 || entry == 5) {
+        const bool act = Pushed(*this) || (inputRecord.pressed & kActMask) != 0 || fightMotion.IsDone();
+        if (!act) return;
+        if (entry == 5 && fightMotion.IsDone() && !Pushed(*this) && (inputRecord.pressed & kActMask) == 0) {
+            const int32_t m = CollectMovesetMotion(moveset, 115);
+            if (m != 0) fightMotion.Play(m);
+            neutralEntryMode = 1;
+            return;
+        }
+    } else if (entry == 6) {
+        const int32_t m = CollectMovesetMotion(moveset, 115);
+        if (m != 0) fightMotion.Play(m);
+        neutralEntryMode = 1;
+        return;
+    } else if (entry == 3) {
+        if (Pushed(*this) && (IsChasing() || (inputRecord.held & kCmdBitGuard))) runFrames = 255;
+        else neutralEntryMode = 1;
+    } else if (entry == 2 || entry >= 8) {
+        return;
+    }
+    neutralEntryMode = 7;
+    // 4. Dashing: the stick far over; the dash button (guard) held in modes 0, 7, 8 or pressed in mode 5.
+    const bool dashButton = neutralMode == 5 ? (inputRecord.pressed & kCmdBitGuard) != 0
+                                             : ((neutralMode == 0 || neutralMode == 7 || neutralMode == 8) &&
+                                                (inputRecord.held & kCmdBitGuard) != 0);
+    bool dashing = inputRecord.stick > 0.9f;
+    if (dashing && dashButton) dashHoldCounter = 5;
+    else if (!dashing && dashHoldCounter > 0) --dashHoldCounter;
+    if (dashing && dashHoldCounter != 0) {
+        const int32_t rel = int16_t(inputRecord.relativeAngle);
+        dashing = (rel < 0 ? -rel : rel) < 24577;
+    }
+    // 5. Counters.
+    const bool turning = neutralMode == 2 || neutralMode == 3;
+    if (dashing && neutralMode != 0) {
+        if (dashCounter < 8) ++dashCounter;
+    } else if (!turning && dashCounter > 0) {
+        --dashCounter;
+    }
+    if (neutralMode == 4 && Pushed(*this) && !dashing) {
+        if (walkCounter < 8) ++walkCounter;
+    } else if (!turning && walkCounter > 0) {
+        --walkCounter;
+    }
+    if (neutralMode == 5) {
+        if (runFrames < 255) ++runFrames;
+    } else {
+        runFrames = 0;
+    }
+    // 6. The next mode.
+    const bool pushed = Pushed(*this);
+    const int32_t def = dashing ? 5 : 4;
+    const int32_t rel = int16_t(inputRecord.relativeAngle);
+    const int32_t stop = dashCounter < 5 ? 1 : 6;
+    int32_t next = neutralMode;
+    switch (neutralMode) {
+    // Mode 0 is "just entered": settled without input it becomes idle, so the idle motion takes over.
+    case 0: next = pushed ? def : 1; break;
+    case 1: next = pushed ? def : 1; break;
+    case 2: next = !pushed ? 1 : (rel < -2047 ? 2 : def); break;
+    case 3: next = !pushed ? 1 : (rel > 2047 ? 3 : def); break;
+    case 4: next = pushed ? def : stop; break;
+    case 5:
+        if (!pushed) next = stop;
+        else if (!dashing) next = 4;
+        else if (!dashButton || UseHurtMoveset()) next = 5;
+        else next = runFrames >= 17 ? 7 : 5;
+        break;
+    case 6: case 8: next = pushed ? def : (fightMotion.IsDone() ? 1 : neutralMode); break;
+    case 7:
+        if (dashing && (!dashButton || UseHurtMoveset())) next = 5;
+        else if (pushed) next = dashing ? 7 : 4;
+        else next = 8;
+        break;
+    case 9: next = pushed ? def : (fightMotion.IsDone() ? 1 : 9); break;
+    default: next = 1; break;
+    }
+    // 7. The mode's motion.
+    if (next != neutralMode || forced) {
+        int32_t m = 0;
+        switch (next) {
+        case 1:
+            m = CollectMovesetMotion(moveset, 95);
+            if (m == 0) m = CollectMovesetMotion(moveset, 220);
+            if (!forced && m == fightMotion.motionId) m = 0;
+            break;
+        case 2: m = CollectMovesetMotion(moveset, walkCounter >= 5 ? 347 : 330); break;
+        case 3: m = CollectMovesetMotion(moveset, walkCounter >= 5 ? 348 : 331); break;
+        case 4: m = CollectMovesetMotion(moveset, 341); break;
+        case 5: m = CollectMovesetMotion(moveset, 184); break;
+        case 7: m = CollectMovesetMotion(moveset, 62); break;
+        case 9: m = UseHurtMoveset() ? 2777 : 2775; break;
+        default: m = CollectMovesetMotion(moveset, 95); break;
+        }
+        if (m != 0) fightMotion.Play(m);
+        if ((next >= 2 && next <= 5) || next == 9) SetLayerMotion(next == 4 ? 1 : (next == 5 || next == 7 ? 0 : 3));
+        neutralMode = next;
+    }
+    // 9. Turning toward the stick.
+    if (inputRecord.relativeAngle != 0) {
+        const int32_t a = int16_t(inputRecord.relativeAngle);
+        const int32_t turn = neutralMode == 4 ? (a >> 2) : (neutralMode == 5 ? (a >> 1) : (neutralMode == 7 ? (a >> 4) : a));
+        m_angle = (m_angle - turn) & 0xFFFF;
+    }
+    stateFlags &= ~(1u << 4);
+}
+
+void Fighter::NeutralLateUpdate() {
+    const bool moving = neutralMode == 4 || neutralMode == 5 || neutralMode == 7 || dashCounter != 0 || dashHoldCounter != 0;
+    if (moving && (stateFlags & (1u << 20))) {
+        const bool fast = neutralMode == 7 || dashHoldCounter != 0;
+        const bool b21 = (stateFlags & (1u << 21)) != 0;
+        phaseB = uint8_t(fast ? (b21 ? 4 : 0) : (b21 ? 5 : 6));
+        phase = 0;
+        requestedState = kStateSpecial;
+    }
+}
+
+// ---- run
+
+int32_t Fighter::PlayDirectionalRun() {
+    const int32_t rel = inputRecord.relativeAngle;
+    int32_t code;
+    if (CollectMovesetMotion(moveset, 54) != 0) {
+        static constexpr int32_t kEight[8] = {53, 54, 56, 51, 49, 50, 55, 52};
+        code = kEight[((rel + 4096) >> 13) & 7];
+    } else {
+        static constexpr int32_t kFour[4] = {53, 56, 49, 55};
+        static constexpr int32_t kFourAlt[4] = {233, 235, 232, 234};
+        const int32_t q = ((rel + 8192) >> 14) & 3;
+        code = (inputRecord.held & kCmdBit7) ? kFourAlt[q] : kFour[q];
+    }
+    const int32_t m = CollectMovesetMotion(moveset, code);
+    if (m != 0 && m != fightMotion.motionId) fightMotion.Play(m);
+    phase = 4;
+    return m;
+}
+
+void Fighter::RunEnter() {
+    if (phase == 3) return;
+    static constexpr int32_t kCodes[3] = {117, 116, 115};
+    int32_t m = phase <= 2 ? CollectMovesetMotion(moveset, kCodes[phase]) : 0;
+    if (m == 0 && phase == 1) m = CollectMovesetMotion(moveset, 116);
+    if (m != 0 && m != fightMotion.motionId) fightMotion.Play(m);
+    SetLayerMotion(0);
+}
+
+void Fighter::RunThink() {
+    if (attackFlags & (1u << 27)) return;
+    const int32_t runAttack = CollectMovesetMotion(moveset, 334);
+    if (runAttack != 0 && !IsOffHandReady()) {
+        SetPeek(1);
+        const int32_t heavy = TestCommand(10, inputWindow);
+        SetPeek(0);
+        if (heavy) return;  // the update step takes the press
+    }
+    NeutralThink();
+}
+
+void Fighter::RunUpdate() {
+    const bool runHeld = (inputRecord.held & kCmdBitRun) != 0 || (attackFlags & (1u << 27));
+    if (runHeld) {
+        if ((inputRecord.pressed & kCmdBitHeavy) && !(attackFlags & (1u << 27)) &&
+            CollectMovesetMotion(moveset, 334) != 0 && !IsOffHandReady()) {
+            SetLayerMotion(6);
+            attackFlags |= 1u << 27;
+        }
+        if (phase == 3 && (attackFlags & (3u << 29)) && !fightMotion.IsDone()) return;
+        if (inputRecord.stick > kStickDeadZone || (IsEnemy() && inputMode == 1 && inputRecord.stick > 0.0f)) {
+            PlayDirectionalRun();
+        } else if (phase == 4) {
+            phase = 1;
+            const int32_t m = CollectMovesetMotion(moveset, 116);
+            if (m != 0) fightMotion.Play(m);
+        }
+        return;
+    }
+    if (phase == 3) {
+        ReturnToNeutral(1);
+        return;
+    }
+    const int32_t stopMotion = CollectMovesetMotion(moveset, 115);
+    phase = 2;
+    if (stopMotion != 0) fightMotion.Play(stopMotion);
+    ReturnToNeutral(stopMotion != 0 ? 1 : 0);
+}
+
+void Fighter::RunLateUpdate() {
+    if ((attackFlags & (1u << 27)) && fightMotion.IsDone()) {
+        attackFlags &= ~(1u << 27);
+        ClearInputHistory();
+        SetLayerMotion((inputRecord.held & kCmdBit7) ? 4 : 1);
+    }
+    if ((phase == 0 || phase == 3) && fightMotion.IsDone()) {
+        const bool fromContinue = phase == 3;
+        phase = uint8_t(fromContinue ? 0 : 1);
+        const int32_t m = CollectMovesetMotion(moveset, fromContinue ? 117 : 116);
+        if (m != 0) fightMotion.Play(m);
+    }
+}

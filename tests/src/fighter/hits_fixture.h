@@ -24,6 +24,7 @@ class HitsFighter : public Fighter {
 public:
     explicit HitsFighter(uint8_t role = kRoleEnemy, uint16_t hp = 1000) : Fighter(HitsRecord(role, hp)) {
         OnSetup();
+        stateFlags &= ~kStateFlagNew;  // the manager clears it after the creation frame
         UpdateStateChange();
     }
     int32_t skills[4] = {-1, -1, -1, -1};

@@ -1,0 +1,181 @@
+// The attack state: entry tables, the combo walk, bans, kind lists, charge buttons and aborts.
+#include <gtest/gtest.h>
+
+#include "src/fighter/fighter_combo.h"
+#include "src/fighter/fighter_input.h"
+#include "tests/src/fighter/fighter_fixture.h"
+#include "tests/src/fighter/hits_fixture.h"
+
+namespace {
+
+using hits_test::HitsFighter;
+
+// Every moveset code resolves to 1000 + code.
+struct HitsComboMoveset {
+    HitsComboMoveset() { SetMovesetResolver([](int32_t, int32_t code) { return 1000 + code; }); }
+    ~HitsComboMoveset() { SetMovesetResolver(nullptr); }
+};
+
+void HitsComboFrame(Fighter& f, uint16_t pressed, uint16_t held = 0) {
+    f.inputRecord = FighterInputRecord{};
+    f.inputRecord.pressed = pressed;
+    f.inputRecord.held = uint16_t(held | pressed);
+    fighter_test::Frame(f);
+}
+
+// Requests an attack mode before the frame of a press, so the attack state sees the press first.
+void HitsComboStart(Fighter& f, int32_t mode, uint16_t pressed, uint16_t held = 0) {
+    f.RequestAttack(mode);
+    HitsComboFrame(f, pressed, held);
+}
+
+TEST(HitsComboData, BareHandedTreeIsClosedAndBounded) {
+    const ComboEntry* entry = GetComboTableData(180);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry[0].input, 26u);
+    EXPECT_EQ(entry[0].action, kComboMoveset | 113u);
+    EXPECT_EQ(entry[0].next, 186u);
+    EXPECT_EQ(entry[0].conditions, 0x80000000u >> 8);
+    int32_t tables = 0, entries = 0;
+    for (int32_t t = 180; t <= 222; ++t) {
+        const ComboEntry* e = GetComboTableData(t);
+        ASSERT_NE(e, nullptr) << t;
+        int32_t n = 0;
+        for (; e[n].input != kFighterCommandEnd; ++n) {
+            ASSERT_LT(n, 24) << t;
+            if (e[n].next != 0) {
+                EXPECT_TRUE(e[n].next >= 180 && e[n].next <= 224) << t;
+            }
+        }
+        ++tables;
+        entries += n;
+    }
+    EXPECT_EQ(tables, 43);
+    EXPECT_EQ(entries, 86);
+    EXPECT_EQ(GetComboTableData(223)[0].action, kComboMoveset | 89u);
+    EXPECT_EQ(GetComboTableData(0), nullptr);
+    EXPECT_EQ(GetComboTableData(230), nullptr);
+    EXPECT_EQ(GetComboTableData(-3), nullptr);
+}
+
+TEST(HitsComboData, KindListsAndChargeButtons) {
+    struct KindCase { int32_t list, kind, held, phase; };
+    const KindCase kinds[] = {{6, 107, 0, 48}, {7, 151, 0, 49}, {0, 69, 0, 32}, {2, 142, 21, 28},
+                              {2, 142, 0, 0}, {4, 41, 0, 66}, {4, 5, 0, 0}, {8, 107, 0, 0}, {-1, 107, 0, 0}};
+    for (const KindCase& c : kinds) EXPECT_EQ(FindKindListPhase(c.list, c.kind, c.held), c.phase) << c.list << " " << c.kind;
+    struct ButtonCase { int32_t command, bit; };
+    const ButtonCase buttons[] = {{1, 0}, {29, 0}, {10, 1}, {35, 1}, {19, 2}, {22, 3}, {25, 6}, {37, 6},
+                                  {0, -1}, {2, -1}, {20, -1}, {38, -1}, {47, -1}, {99, -1}};
+    for (const ButtonCase& c : buttons) EXPECT_EQ(GetChargeButtonBit(c.command), c.bit) << c.command;
+}
+
+TEST(HitsComboWalk, EntryTableByModeAndHeldKind) {
+    HitsFighter f;
+    EXPECT_EQ(f.GetEntryComboTable(4), 225);
+    EXPECT_EQ(f.GetEntryComboTable(5), 227);
+    EXPECT_EQ(f.GetEntryComboTable(8), 223);
+    EXPECT_EQ(f.GetEntryComboTable(0), 180);
+    WeaponParamRecord pipe;
+    pipe.kind = 20;
+    f.m_arms.m_held[1] = &pipe;
+    EXPECT_EQ(f.GetEntryComboTable(1), 78);
+    pipe.kind = 22;
+    EXPECT_EQ(f.GetEntryComboTable(1), 83);
+    f.m_arms.m_held[1] = nullptr;
+}
+
+TEST(HitsComboWalk, AttackPressPlaysTheTreeMotionAndMovesToItsNextTable) {
+    HitsComboMoveset moveset;
+    HitsFighter f;
+    HitsComboFrame(f, kCmdBitAttack);  // the neutral think step starts the attack
+    EXPECT_EQ(f.GetState(), kStateAttack);
+    EXPECT_EQ(f.fightMotion.motionId, 1007);  // table 180, command 1 outside run attacks
+    EXPECT_EQ(f.GetComboTable(), 218);
+    // The window opens and a second press continues the chain.
+    f.fightMotion.properties |= 1ull << 3;
+    HitsComboFrame(f, kCmdBitAttack);
+    EXPECT_EQ(f.fightMotion.motionId, 1008);
+    EXPECT_EQ(f.GetComboTable(), 219);
+}
+
+TEST(HitsComboWalk, RunAttackUsesTheModeOneEntries) {
+    HitsComboMoveset moveset;
+    HitsFighter f;
+    HitsComboStart(f, 1, kCmdBitAttack, kCmdBitRun);
+    EXPECT_EQ(f.fightMotion.motionId, 1102);
+    EXPECT_EQ(f.GetComboTable(), 192);
+}
+
+TEST(HitsComboWalk, ProtectBit31SkipsAttackCommandsEvenWhenPressed) {
+    HitsComboMoveset moveset;
+    for (int banned = 0; banned < 2; ++banned) {
+        HitsFighter f;
+        if (banned) f.protectFlags |= 1u << 31;
+        HitsComboStart(f, 0, kCmdBitAttack | kCmdBitHeavy, kCmdBitDir0);
+        if (banned) {
+            // Commands 26 and 1 are skipped; the heavy attack (command 10) of mode 0 has no entry without
+            // conditions 8 or 9 here, so the walk takes nothing.
+            EXPECT_NE(f.fightMotion.motionId, 1035);
+            EXPECT_NE(f.fightMotion.motionId, 1007);
+        } else {
+            EXPECT_EQ(f.fightMotion.motionId, 1035);  // command 26: direction bit 8 held, attack pressed
+            EXPECT_EQ(f.GetComboTable(), 196);
+        }
+    }
+}
+
+TEST(HitsNeutral, AttackPressUnderProtectBit31ClearsTheHistoryInstead) {
+    HitsComboMoveset moveset;
+    HitsFighter f;
+    f.protectFlags |= 1u << 31;
+    HitsComboFrame(f, kCmdBitAttack);
+    EXPECT_EQ(f.GetState(), kStateNeutral);
+    EXPECT_EQ(f.historyWrite, 0);  // cleared
+    f.protectFlags = 0;
+    HitsComboFrame(f, 0);
+    EXPECT_EQ(f.GetState(), kStateNeutral);  // the cleared press cannot match any more
+}
+
+TEST(HitsComboWalk, TableStartingWithTheEndNeverWalks) {
+    HitsComboMoveset moveset;
+    HitsFighter f;
+    f.SetComboTable(225);  // no rows known: the end entry first
+    const int32_t plays = f.fightMotion.playCount;
+    HitsComboStart(f, 10, kCmdBitAttack | kCmdBitHeavy);
+    EXPECT_EQ(f.fightMotion.playCount, plays);  // nothing played by the walk
+    EXPECT_EQ(f.GetState(), kStateNeutral);
+}
+
+TEST(HitsComboWalk, ChangeOfHeldKindEndsTheAttackWithoutANewMotion) {
+    HitsComboMoveset moveset;
+    HitsFighter f;
+    HitsComboFrame(f, kCmdBitAttack);
+    ASSERT_EQ(f.fightMotion.motionId, 1007);
+    WeaponParamRecord bottle;
+    bottle.kind = 3;
+    f.m_arms.m_held[0] = &bottle;
+    f.fightMotion.properties |= 1ull << 3;
+    HitsComboFrame(f, kCmdBitAttack);
+    EXPECT_EQ(f.fightMotion.motionId, 1007);
+    EXPECT_EQ(f.GetComboTable(), 0);
+    EXPECT_EQ(f.GetState(), kStateAttack);  // the motion still plays
+    f.fightMotion.finished = 1;
+    HitsComboFrame(f, 0);
+    EXPECT_EQ(f.GetState(), kStateNeutral);
+    f.m_arms.m_held[0] = nullptr;
+}
+
+TEST(HitsComboWalk, HoldingTheButtonChargesTheMotion) {
+    HitsComboMoveset moveset;
+    HitsFighter f;
+    HitsComboFrame(f, kCmdBitAttack);
+    ASSERT_EQ(f.chargeMotion, 1007);
+    f.fightMotion.phases[32] = 2;
+    for (int i = 0; i < 5; ++i) HitsComboFrame(f, 0, kCmdBitAttack);
+    EXPECT_EQ(f.chargeFrames, 5);
+    EXPECT_LT(f.fightMotion.speed, 1.0f);
+    HitsComboFrame(f, 0, 0);  // released: the charge ends
+    EXPECT_EQ(f.chargeMotion, 0);
+}
+
+}  // namespace
