@@ -1,0 +1,236 @@
+// Hit reaction, down, get-up and stun states, and the neutral state's second wind.
+#include <gtest/gtest.h>
+
+#include "src/fighter/fighter_hit_states.h"
+#include "src/fighter/fighter_input.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
+#include "tests/src/fighter/fighter_fixture.h"
+#include "tests/src/fighter/hits_fixture.h"
+
+namespace {
+
+using hits_test::HitsFighter;
+
+class HitsBlocker : public HitsFighter {
+public:
+    int32_t blocking = 1;
+    int32_t IsBlockingHit() const override { return blocking; }
+};
+
+void HitsStatesFrame(Fighter& f, uint16_t pressed = 0) {
+    f.inputRecord = FighterInputRecord{};
+    f.inputRecord.pressed = pressed;
+    fighter_test::Frame(f);
+}
+
+// Enters the down state with a reaction word, the attacker placed at a heading-relative position.
+void HitsStatesKnockDown(HitsFighter& f, uint16_t word, float ax = 0.0f, float az = 1.0f, int32_t frames = 60) {
+    f.reactionWord = word;
+    const float pos[4] = {ax, 0.0f, az, 0.0f};
+    f.RequestDown(kNoSlot, frames, pos, 0);
+    f.UpdateStateChange();
+}
+
+TEST(HitsStates, LightHitPlaysTheReactionBySideStrengthAndHeight) {
+    struct Case { uint16_t word; float ax, az; int32_t motion; };
+    const Case cases[] = {
+        {0x0010, 0.0f, 1.0f, 81},    // light middle from the front
+        {0x0020, 0.0f, 1.0f, 82},    // medium middle
+        {0x0014, 0.0f, 1.0f, 61},    // light upper
+        {0x0028, 0.0f, 1.0f, 4825},  // medium lower
+        {0x0010, 0.0f, -1.0f, 76},   // from behind: side 2
+        {0x3010, 0.0f, -1.0f, 5096},
+        {0xC010, 0.0f, 1.0f, 454},
+        {0xD010, 0.0f, -1.0f, 138},
+        {0xA000, 0.0f, 1.0f, 6601},
+    };
+    for (const Case& c : cases) {
+        HitsFighter f;
+        f.reactionWord = c.word;
+        const float pos[4] = {c.ax, 0.0f, c.az, 0.0f};
+        f.SetAttacker(kNoSlot, pos);
+        f.UpdateStateChange();
+        EXPECT_EQ(f.GetState(), kStateDamage) << std::hex << c.word;
+        EXPECT_EQ(f.fightMotion.motionId, c.motion) << std::hex << c.word;
+    }
+}
+
+TEST(HitsStates, HitReactionReturnsToNeutralWhenItsMotionEnds) {
+    HitsFighter f;
+    f.reactionWord = 0x0010;
+    const float pos[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    f.SetAttacker(3, pos);
+    f.UpdateStateChange();
+    HitsStatesFrame(f);
+    EXPECT_EQ(f.GetState(), kStateDamage);
+    f.fightMotion.finished = 1;
+    HitsStatesFrame(f);
+    EXPECT_EQ(f.GetRequestedState(), kStateNeutral);
+    EXPECT_EQ(f.attackerSlot, kNoSlot);
+}
+
+TEST(HitsStates, KnockDownWhileBlockingOnlyReactsInPlaceUnlessForced) {
+    HitsBlocker f;
+    f.reactionWord = 0x0030;
+    f.RequestDown(kNoSlot, 60, nullptr, 0);
+    f.UpdateStateChange();
+    EXPECT_EQ(f.GetState(), kStateNeutral);
+    EXPECT_NE(f.fightMotion.layerMotion, 0);
+    f.RequestDown(kNoSlot, 60, nullptr, 1);
+    f.UpdateStateChange();
+    EXPECT_EQ(f.GetState(), kStateDown);
+}
+
+TEST(HitsStates, DownKindFollowsTheWordWithTheSpecialCategoriesFirst) {
+    struct Case { uint16_t word; float ax, az; int32_t kind; };
+    const Case cases[] = {
+        {0x0020, 0.0f, 1.0f, 4},    // not a knock-down strength
+        {0x0220, 0.0f, 1.0f, 5},    // spin
+        {0xE030, 1.0f, 0.0f, 1},    // side 1
+        {0xE030, 0.0f, 1.0f, 8},    // side 0
+        {0xF030, 0.0f, 1.0f, 10},   // a trip outside a run
+        {0x9030, 0.0f, 1.0f, 20},
+        {0x6030, 0.0f, 1.0f, 19},
+        {0x2030, 0.0f, 1.0f, 3},
+        {0x4030, 0.0f, 1.0f, 18},
+        {0x5030, 0.0f, 1.0f, 15},
+        {0x0230, 0.0f, 1.0f, 7},
+        {0x0830, 0.0f, 1.0f, 9},
+        {0x0034, 0.0f, 1.0f, 1},    // upper
+        {0x0038, 0.0f, 1.0f, 2},    // lower
+        {0x0030, 0.0f, 1.0f, 0},
+    };
+    for (const Case& c : cases) {
+        HitsFighter f;
+        HitsStatesKnockDown(f, c.word, c.ax, c.az);
+        EXPECT_EQ(f.GetState(), kStateDown);
+        EXPECT_EQ(f.downKind, c.kind) << std::hex << c.word;
+    }
+    // From a dash in neutral the trip is kind 11.
+    HitsFighter dashing;
+    dashing.neutralMode = 7;
+    HitsStatesKnockDown(dashing, 0xF030);
+    EXPECT_EQ(dashing.downKind, 11);
+}
+
+TEST(HitsStates, FourthWallBounceInARowUsesKind25) {
+    HitsFighter f;
+    const int32_t want[5] = {23, 23, 23, 25, 25};
+    for (int32_t i = 0; i < 5; ++i) {
+        f.RequestWallBounce(0, 0);
+        f.UpdateStateChange();
+        EXPECT_EQ(f.downKind, want[i]) << i;
+        EXPECT_EQ(f.fightMotion.motionId, want[i] == 25 ? 3818 : 736) << i;
+    }
+    f.ReturnToNeutral(1);
+    f.UpdateStateChange();
+    EXPECT_EQ(f.bounceCount, 0);  // neutral clears the count
+}
+
+TEST(HitsStates, ZeroFrameDownGetsUpOnTheFirstLyingFrame) {
+    HitsFighter f;
+    HitsStatesKnockDown(f, 0x0020, 0.0f, 1.0f, 0);  // kind 4: falls straight to lying
+    ASSERT_EQ(f.downKind, 4);
+    f.fightMotion.finished = 1;
+    HitsStatesFrame(f);  // fall ends: lying
+    EXPECT_EQ(f.phase, 3);
+    EXPECT_EQ(f.fightMotion.motionId, 144);
+    HitsStatesFrame(f);
+    EXPECT_EQ(f.GetRequestedState(), kStateGetUp);
+}
+
+TEST(HitsStates, MashingShortensTheLyingTimerNeverBelowZero) {
+    struct Case { int32_t skill48; int32_t frames; int32_t mashFrames; int32_t left; };
+    const Case cases[] = {
+        {0, 20, 3, 20 - 3 * 2},  // a press and the lying frame each take one
+        {1, 20, 3, 20 - 3 * 4},  // three a press with skill 48
+        {1, 5, 3, 0},            // held at 0, no wrap
+    };
+    for (const Case& c : cases) {
+        HitsFighter f;
+        if (c.skill48) f.skills[0] = 48;
+        f.RequestDownAt(kNoSlot, c.frames, 0);  // lying at once
+        f.UpdateStateChange();
+        f.fightMotion.finished = 0;
+        f.fightMotion.playing = 1;
+        for (int32_t i = 0; i < c.mashFrames && f.GetState() == kStateDown; ++i) HitsStatesFrame(f, kCmdBitAttack);
+        if (c.left > 0) {
+            EXPECT_EQ(f.phaseB, c.left) << c.skill48 << " " << c.frames;
+        } else {
+            EXPECT_EQ(f.GetRequestedState(), kStateGetUp);
+        }
+    }
+}
+
+TEST(HitsStates, Ability73RollsOutAtACostOfAtMostFiveHealthNeverTheLast) {
+    struct Case { uint16_t hp; int32_t after; };
+    const Case cases[] = {{100, 95}, {4, 1}, {1, 1}};
+    for (const Case& c : cases) {
+        HitsFighter f(kRoleEnemy, 100);
+        f.status->hp = c.hp;
+        f.SetAbility(73, 1);
+        HitsStatesKnockDown(f, 0x0030);  // kind 0
+        f.fightMotion.finished = 1;
+        HitsStatesFrame(f);  // fall ends: land
+        ASSERT_EQ(f.phase, 1);
+        f.fightMotion.finished = 1;
+        HitsStatesFrame(f);  // land ends: the roll happens without input
+        EXPECT_EQ(f.GetHealth(), c.after) << c.hp;
+        EXPECT_EQ(f.phase, 8) << c.hp;
+        f.UpdateStateChange();
+        EXPECT_EQ(f.downKind, 22);
+        EXPECT_EQ(f.fightMotion.motionId, 3333) << c.hp;  // kind 0's side 0 rolls out on side 2
+    }
+}
+
+TEST(HitsStates, StunRunsItsThreePhasesAndTheStepButtonShortensIt) {
+    HitsFighter f;
+    f.RequestStun(2, 30, 0);
+    f.UpdateStateChange();
+    EXPECT_EQ(f.GetState(), 20);
+    EXPECT_EQ(f.fightMotion.motionId, 62);
+    f.fightMotion.frame = 11.0f;
+    HitsStatesFrame(f);
+    EXPECT_EQ(f.fightMotion.motionId, 659);
+    int32_t frames = 0;
+    while (f.fightMotion.motionId == 659 && frames < 100) {
+        HitsStatesFrame(f, kCmdBitStep);
+        ++frames;
+    }
+    EXPECT_LT(frames, 15);  // about three frames off each frame
+    EXPECT_EQ(f.fightMotion.motionId, 660);
+    f.fightMotion.finished = 1;
+    HitsStatesFrame(f);
+    EXPECT_EQ(f.GetRequestedState(), kStateNeutral);
+}
+
+TEST(HitsNeutral, SecondWindFiresAtNineteenPercentNotTwenty) {
+    struct HeatFighter : HitsFighter {
+        int32_t IsInHeatMode() const override { return 1; }
+        float GetMaxHeat() const override { return 100.0f; }
+        int32_t effects = 0;
+        void StartBattleEffect() override { ++effects; }
+    };
+    struct Case { uint16_t hp; bool fires; };
+    const Case cases[] = {{190, true}, {200, false}};
+    for (const Case& c : cases) {
+        HeatFighter f;
+        f.skills[0] = 19;
+        f.status->hp = c.hp;
+        CSIXAXISSlot slot;
+        f.SetInputMode(2);
+        ASSERT_NE(f.GetInputListener(), nullptr);
+        f.GetInputListener()->m_slot = &slot;
+        slot.m_state.held = 0x0400 | 0x0800;
+        f.heat = 0;
+        HitsStatesFrame(f);
+        EXPECT_EQ(f.secondWinds, c.fires ? 1u : 0u) << c.hp;
+        EXPECT_EQ(f.GetHealth(), c.fires ? c.hp + 100 : c.hp);
+        EXPECT_EQ(f.heat, c.fires ? -101 : 0);
+        EXPECT_EQ(f.effects, c.fires ? 1 : 0);
+        f.GetInputListener()->m_slot = nullptr;
+    }
+}
+
+}  // namespace
