@@ -317,7 +317,7 @@ public:
     void UpdateAfterMotion() {}
     virtual void PostMotionUpdate() {}
     void UpdateBodyCollision() {}
-    void UpdateObjectInteraction() {}
+    void UpdateObjectInteraction();
     void UpdateState();
     virtual void RegenerateHealth();
     // Requests state 0 with an entry mode (3 becomes 1 unless chasing) unless the state is locked; clears
@@ -710,6 +710,23 @@ public:
     uint8_t stepLock = 0;
     uint8_t neutralSituation = 0;
     uint32_t secondWinds = 0;
+
+    // Strike detection: this fighter's strikes against the other fighters. Body points and weapon segments
+    // come from the body-point and held-object code; by default a fighter has none.
+    struct StrikeSegment {
+        float start[4];  // last frame
+        float end[4];    // this frame
+        float radius;
+    };
+    virtual int32_t GetBodyPointSweep(int32_t /*point*/, StrikeSegment* /*out*/) const { return 0; }
+    virtual int32_t GetWeaponSegments(int32_t /*hand*/, StrikeSegment* /*out*/, int32_t /*capacity*/) const {
+        return 0;
+    }
+    void StrikeObjectsAndFighters();
+    // May this fighter target a fighter of a role: the player's side takes enemies (roles 2 and 4), enemies
+    // take the player's side (roles 1 and 3), the training dummy nobody, others everyone.
+    int32_t AcceptsAsOpponent(int32_t otherRole) const;
+    uint8_t weaponContact = 0;
 
     // ---- end of hits, input and fighting states ----
 

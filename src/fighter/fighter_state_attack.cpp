@@ -253,6 +253,9 @@ void Fighter::AttackUpdate() {
             if (count == 1) chosen = candidates[0];
             else if (count > 1) chosen = candidates[(Random15() >> 7) % count];
             fightMotion.Play(chosen);
+            // A new swing may strike everyone again.
+            hitThisSwing = 0;
+            for (uint32_t& id : swingObjects) id = 0;
             if (chosen == kComboCountMotion) ++comboCount;
             stateFlags &= ~(1u << 9);
             cancelFrame = kNoCancelFrame;

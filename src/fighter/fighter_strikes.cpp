@@ -1,0 +1,121 @@
+// Strike detection: once a frame, in the late pass, the swept body points and weapon segments of an active
+// attack are tested against the body points of the other fighters; every contact is registered on the victim.
+#include <cmath>
+
+#include "engine/collision/closest_points.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/fighter/fighter_hits.h"
+
+namespace {
+namespace fighter_strikes {
+
+constexpr float kReachSq = 9.0f;  // 3 units from the root
+constexpr int32_t kBodyPoints = 15;
+constexpr int32_t kWeaponSegmentCapacity = 8;
+
+ct::segment MakeSegment(const Fighter::StrikeSegment& s) {
+    ct::segment seg{};
+    seg.start = {s.start[0], s.start[1], s.start[2], s.radius};
+    const float d[3] = {s.end[0] - s.start[0], s.end[1] - s.start[1], s.end[2] - s.start[2]};
+    float len = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    len = len > 0.0f ? std::sqrt(len) : 0.0f;
+    seg.direction = len > 0.0f ? ct::vec4{d[0] / len, d[1] / len, d[2] / len, 0.0f} : ct::vec4{0, 0, 0, 0};
+    seg.end = {s.end[0], s.end[1], s.end[2], len};
+    return seg;
+}
+
+// True when two swept spheres (capsules) touch; the closest points go to the contact and hit points.
+bool Touch(const Fighter::StrikeSegment& a, const Fighter::StrikeSegment& b, float* contact, float* hit) {
+    const ct::segment sa = MakeSegment(a), sb = MakeSegment(b);
+    ct::vec4 onA{}, onB{};
+    const ct::vec4 d = ct::closest_segment_segment(&onA, &onB, sa, sb);
+    const float r = a.radius + b.radius;
+    if (d.x > r * r) return false;
+    for (int32_t i = 0; i < 4; ++i) {
+        contact[i] = onA[i];
+        hit[i] = onB[i];
+    }
+    return true;
+}
+
+// Weapon properties 25, 24, 23, 22 (bits from the top) and the victim's abilities that let such a weapon
+// pass.
+bool WeaponPasses(const Fighter& victim, uint32_t propertyWord) {
+    if ((propertyWord & (1u << 6)) && victim.HasAbility(38)) return true;
+    if ((propertyWord & (1u << 7)) && victim.HasAbility(39)) return true;
+    if ((propertyWord & (1u << 8)) && (victim.HasAbility(41) || victim.HasAbility(74))) return true;
+    if ((propertyWord & (1u << 9)) && victim.HasAbility(40)) return true;
+    return false;
+}
+
+}  // namespace fighter_strikes
+}  // namespace
+
+int32_t Fighter::AcceptsAsOpponent(int32_t otherRole) const {
+    if (role == kRoleMannequin) return 0;
+    if (role == kRolePlayer || role == kRoleNpc || IsProtagonist() || IsNpc())
+        return otherRole == kRoleEnemy || otherRole == kRoleNamedEnemy ? 1 : 0;
+    if (role == kRoleEnemy || role == kRoleNamedEnemy || IsEnemy())
+        return otherRole == kRolePlayer || otherRole == kRoleNpc ? 1 : 0;
+    return 1;
+}
+
+void Fighter::UpdateObjectInteraction() {
+    weaponContact = 0;
+    StrikeObjectsAndFighters();
+    if (!(attackFlags & (1u << 26)) && weaponContact != 0 && !HasAbility(25)) WearHeldObjects(weaponContact);
+}
+
+void Fighter::StrikeObjectsAndFighters() {
+    using fighter_strikes::Touch;
+    if (GetAttackPhase() != 2 || IsNewThisFrame() || IsDead() || IsFighterManagerLocked()) return;
+    const uint32_t parts = GetActiveParts();
+    activeParts = parts;
+    CActionFighterManager* m = GetFighterManager();
+    if (m == nullptr || parts == 0) return;
+    int32_t alive = 0;
+    for (int32_t s = 0; s < kFighterSlots; ++s)
+        if (Fighter* f = m->GetFighter(s); f != nullptr && !f->IsDead()) ++alive;
+    if (alive < 2) return;
+    const uint16_t word = GetAttackWord();
+    const bool projectile = ReactionForm(word) == 3;
+    EntityVec4 me;
+    GetPosition(&me);
+    for (int32_t s = 0; s < kFighterSlots; ++s) {
+        Fighter* v = m->GetFighter(s);
+        if (v == nullptr || v == this || v->IsDead()) continue;
+        EntityVec4 p;
+        v->GetPosition(&p);
+        const float dx = p.x - me.x, dy = p.y - me.y, dz = p.z - me.z;
+        if (dx * dx + dy * dy + dz * dz > fighter_strikes::kReachSq) continue;
+        const bool opponent = AcceptsAsOpponent(v->role) != 0;
+        if (projectile ? opponent : !opponent) continue;
+        if (!v->IsStrikeTarget() || (hitThisSwing & SlotBit(s))) continue;
+        if ((word < 0x1000 || word > 0x1FFF) && v->fightMotion.HasProperty(17)) continue;
+        for (int32_t part = 0; part <= 16; ++part) {
+            if (!(parts & (0x80000000u >> part))) continue;
+            StrikeSegment segs[fighter_strikes::kWeaponSegmentCapacity];
+            int32_t count = 0;
+            if (part <= 14) {
+                count = GetBodyPointSweep(part, &segs[0]) ? 1 : 0;
+            } else {
+                HitObjectView held;
+                if (!GetHeldObjectView(part - 15, &held)) continue;
+                if (fighter_strikes::WeaponPasses(*v, held.propertyWord)) continue;
+                count = GetWeaponSegments(part - 15, segs, fighter_strikes::kWeaponSegmentCapacity);
+                if (count > fighter_strikes::kWeaponSegmentCapacity) count = fighter_strikes::kWeaponSegmentCapacity;
+            }
+            for (int32_t i = 0; i < count; ++i) {
+                for (int32_t point = 0; point < fighter_strikes::kBodyPoints; ++point) {
+                    StrikeSegment target;
+                    if (!v->GetBodyPointSweep(point, &target)) continue;
+                    float contact[4], hit[4];
+                    if (!Touch(segs[i], target, contact, hit)) continue;
+                    v->RegisterHit(this, point, part, contact, hit, 0);
+                    if (part >= 15) weaponContact |= uint8_t(1u << (part - 15));
+                }
+            }
+        }
+    }
+}
