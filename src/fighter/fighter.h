@@ -345,7 +345,7 @@ public:
     virtual void OnBattleEventFlags() {}
     virtual void AfterDamageStep() {}
     virtual void KeepTimedEffect(int32_t /*mode*/) {}
-    virtual int32_t ChooseTarget() { return lockOnSlot; }
+    virtual int32_t ChooseTarget();
     // The hit reactions of the hit states: minimal for now they request state 3 (heavy: with re-entry).
     virtual void RunLightHitReaction(int32_t attackerSlot, float power);
     virtual void RunHeavyHitReaction(int32_t attackerSlot, float power);
@@ -726,6 +726,9 @@ public:
     // May this fighter target a fighter of a role: the player's side takes enemies (roles 2 and 4), enemies
     // take the player's side (roles 1 and 3), the training dummy nobody, others everyone.
     int32_t AcceptsAsOpponent(int32_t otherRole) const;
+    // The lowest-scored candidate within a quarter turn of a search direction (absolute 16-bit angle) with a
+    // clear line of sight; kNoSlot when none. The first candidate in distance order goes to *first.
+    int32_t FindTargetInCone(int32_t direction, int32_t* first, int32_t* candidates);
     uint8_t weaponContact = 0;
 
     // ---- end of hits, input and fighting states ----
