@@ -723,6 +723,8 @@ public:
         return 0;
     }
     void StrikeObjectsAndFighters();
+    // Flying objects that hit this fighter; a ball is caught, taken with heat or hits by the outcome rules.
+    void CatchObjectHits();
     // May this fighter target a fighter of a role: the player's side takes enemies (roles 2 and 4), enemies
     // take the player's side (roles 1 and 3), the training dummy nobody, others everyone.
     int32_t AcceptsAsOpponent(int32_t otherRole) const;

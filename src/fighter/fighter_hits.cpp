@@ -58,6 +58,12 @@ void NotifyHitObjectStruck(uint32_t id, int32_t victimSlot) {
     if (fighter_hits::g_services.struck != nullptr) fighter_hits::g_services.struck(id, victimSlot);
 }
 
+int32_t ListHitObjects(uint32_t* ids, int32_t capacity) {
+    if (fighter_hits::g_services.list == nullptr || ids == nullptr || capacity <= 0) return 0;
+    const int32_t n = fighter_hits::g_services.list(ids, capacity);
+    return n < 0 ? 0 : (n > capacity ? capacity : n);
+}
+
 FighterBattleGlobals& GetFighterBattleGlobals() { return fighter_hits::g_globals; }
 
 void SetFighterCueHook(FighterCueHook hook) { fighter_hits::g_cueHook = hook; }

@@ -50,6 +50,17 @@ struct HitObjectView {
     int32_t grip = 0;
     int32_t ownerSlot = -1;
     float point[4] = {};
+    // Flying objects: state, the fighters struck so far (bit 31 - slot), parameter flags and the collision
+    // segment of this frame (last and current centre).
+    uint8_t moving = 0;
+    uint8_t broken = 0;
+    uint8_t downOnly = 0;      // hits only fighters that are not down or getting up
+    uint8_t hitsEveryone = 0;  // parameter flag 5
+    uint8_t heavy = 0;         // object flag 25: a knock-down strength
+    uint32_t struckMask = 0;
+    float segmentStart[4] = {};
+    float segmentEnd[4] = {};
+    float radius = 0.0f;
 };
 
 // The weapons-in-the-world services hit resolution uses. Minimal for now: hooks the world-object code (or
@@ -58,7 +69,12 @@ struct HitObjectServices {
     int32_t (*find)(uint32_t id, HitObjectView* out) = nullptr;
     // The object is told it hit a fighter (slot).
     void (*struck)(uint32_t id, int32_t victimSlot) = nullptr;
+    // The stage object owner's list: up to capacity ids, the count returned.
+    int32_t (*list)(uint32_t* ids, int32_t capacity) = nullptr;
 };
+int32_t ListHitObjects(uint32_t* ids, int32_t capacity);
+// Height values of the reaction word by body point 0..14 (4 height 1, 8 height 2).
+constexpr uint16_t kPointHeightValues[15] = {4, 8, 8, 0, 8, 8, 0, 4, 8, 4, 8, 4, 4, 4, 4};
 void SetHitObjectServices(const HitObjectServices& services);
 int32_t FindHitObject(uint32_t id, HitObjectView* out);
 void NotifyHitObjectStruck(uint32_t id, int32_t victimSlot);

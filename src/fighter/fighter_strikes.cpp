@@ -6,6 +6,8 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_hits.h"
+#include "src/wanderer/random15.h"
+#include "engine/base/angle.h"
 
 namespace {
 namespace fighter_strikes {
@@ -64,6 +66,7 @@ int32_t Fighter::AcceptsAsOpponent(int32_t otherRole) const {
 void Fighter::UpdateObjectInteraction() {
     weaponContact = 0;
     StrikeObjectsAndFighters();
+    CatchObjectHits();
     if (!(attackFlags & (1u << 26)) && weaponContact != 0 && !HasAbility(25)) WearHeldObjects(weaponContact);
 }
 
@@ -116,6 +119,62 @@ void Fighter::StrikeObjectsAndFighters() {
                     if (part >= 15) weaponContact |= uint8_t(1u << (part - 15));
                 }
             }
+        }
+    }
+}
+
+void Fighter::CatchObjectHits() {
+    if (IsUntargetable()) return;
+    uint32_t ids[64];
+    const int32_t n = ListHitObjects(ids, 64);
+    EntityVec4 me;
+    GetPosition(&me);
+    for (int32_t i = 0; i < n; ++i) {
+        HitObjectView o;
+        if (!FindHitObject(ids[i], &o) || !o.moving || o.broken || (o.struckMask & SlotBit(slot))) continue;
+        const float dx = o.point[0] - me.x, dy = o.point[1] - me.y, dz = o.point[2] - me.z;
+        if (dx * dx + dy * dy + dz * dz > fighter_strikes::kReachSq) continue;
+        if (o.downOnly && (state == kStateDown || state == kStateGetUp)) continue;
+        if (fighter_strikes::WeaponPasses(*this, o.propertyWord)) continue;
+        Fighter* owner = o.ownerSlot >= 0 && o.ownerSlot < kFighterSlots ? GetFighterBySlot(o.ownerSlot) : nullptr;
+        if (!o.hitsEveryone && owner != nullptr && (owner == this || !AcceptsAsOpponent(owner->role))) continue;
+        StrikeSegment seg;
+        for (int32_t k = 0; k < 4; ++k) {
+            seg.start[k] = o.segmentStart[k];
+            seg.end[k] = o.segmentEnd[k];
+        }
+        seg.radius = o.radius;
+        for (int32_t point = 0; point < fighter_strikes::kBodyPoints; ++point) {
+            StrikeSegment body;
+            float contact[4], hit[4];
+            if (!GetBodyPointSweep(point, &body) || !fighter_strikes::Touch(seg, body, contact, hit)) continue;
+            const int32_t v = (Random15() >> 3) % 3;
+            const uint16_t variant = uint16_t(v == 1 ? 3 : (v == 2 ? 1 : 0));
+            if (o.kind == 10) {
+                int32_t outcome = 0;
+                const int32_t off = int16_t(uint16_t(vqd::math_atan2_angle16(o.point[0] - me.x, o.point[2] - me.z) - GetAngle()));
+                if (state == kStateGetUp) {
+                    outcome = 1;
+                } else if (IsProtagonist() && off >= -16384 && off <= 16384) {
+                    const int32_t ph = GetAttackPhase();
+                    if (ph == 1) {
+                        outcome = chargeMotion != 0 && !attackProp32 ? 3 : 1;
+                        if (outcome == 1) AddHeat(500);
+                    } else if (ph == 2) {
+                        outcome = fightMotion.HasProperty(32) ? 3 : 2;
+                    }
+                }
+                if (outcome == 1 || outcome == 0) {
+                    frameReaction = uint16_t(variant | (outcome == 1 ? 0x20 : 0x30));
+                    RegisterHit(nullptr, point, 17, contact, hit, ids[i]);
+                } else {
+                    AddHeat(outcome == 2 ? 1000 : 10000);
+                }
+            } else {
+                frameReaction = uint16_t(kPointHeightValues[point] | (o.heavy ? 48 : 32) | variant);
+                RegisterHit(nullptr, point, 17, contact, hit, ids[i]);
+            }
+            break;
         }
     }
 }

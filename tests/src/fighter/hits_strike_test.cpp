@@ -89,3 +89,113 @@ TEST(HitsStrike, NothingHappensOutsideAnActiveAttack) {
 }
 
 }  // namespace
+
+namespace {
+
+struct HitsFlyingScene {
+    zelk_test::TestFighterSlots slots;
+    hits_test::HitsObjectTable table;
+    HitsStriker victim{kRolePlayer};
+    HitsStriker thrower{kRoleEnemy};
+    HitsFlyingScene() {
+        slots.Place(0, &victim, kRolePlayer);
+        slots.Place(1, &thrower, kRoleEnemy);
+        thrower.m_position.z = 5.0f;
+        hits_test::HitsObjectTable::Objects().clear();
+        HitObjectServices s;
+        s.find = [](uint32_t id, HitObjectView* out) -> int32_t {
+            auto it = hits_test::HitsObjectTable::Objects().find(id);
+            if (it == hits_test::HitsObjectTable::Objects().end()) return 0;
+            *out = it->second;
+            return 1;
+        };
+        s.list = [](uint32_t* ids, int32_t capacity) -> int32_t {
+            int32_t n = 0;
+            for (auto& kv : hits_test::HitsObjectTable::Objects())
+                if (n < capacity) ids[n++] = kv.first;
+            return n;
+        };
+        SetHitObjectServices(s);
+    }
+    // An object flying through the victim's body points at height 0.3, `at` units in front of it.
+    static HitObjectView Flying(int32_t kind, float at, int32_t owner = 1) {
+        HitObjectView o;
+        o.kind = kind;
+        o.damage = 25;
+        o.moving = 1;
+        o.ownerSlot = owner;
+        o.point[2] = at;
+        o.segmentStart[0] = -1.0f;
+        o.segmentEnd[0] = 1.0f;
+        o.segmentStart[1] = o.segmentEnd[1] = 0.3f;
+        o.segmentStart[2] = o.segmentEnd[2] = at;
+        o.radius = 0.1f;
+        return o;
+    }
+};
+
+TEST(HitsCatch, AFlyingObjectHitsAsPart17AndResolvesWithItsDamage) {
+    HitsFlyingScene s;
+    hits_test::HitsObjectTable::Objects()[7] = HitsFlyingScene::Flying(3, 0.0f);
+    s.victim.CatchObjectHits();
+    EXPECT_EQ(s.victim.hitObjects[0], 7u);
+    EXPECT_EQ(s.victim.contactWord, 0u);
+    EXPECT_EQ(s.victim.frameReaction & 0x30, 0x20);
+    EXPECT_EQ(s.victim.hitMaskObject, SlotBit(1));
+    s.victim.ResolveHits();
+    EXPECT_EQ(s.victim.pendingDamage, 25);
+    EXPECT_NE(s.victim.damageFlags & (1u << 3), 0u);
+}
+
+TEST(HitsCatch, ObjectsOutOfReachOrOfTheSameSideAreNotTested) {
+    struct Case { float at; int32_t owner; int32_t everyone; bool hit; };
+    const Case cases[] = {
+        {0.0f, 1, 0, true},
+        {3.5f, 1, 0, false},  // 3.5 units from the root
+        {0.0f, 0, 0, false},  // its own object
+        {0.0f, 0, 1, true},   // an object that hits everyone
+        {0.0f, -1, 0, true},  // ownerless
+    };
+    for (const Case& c : cases) {
+        HitsFlyingScene s;
+        HitObjectView o = HitsFlyingScene::Flying(3, c.at, c.owner);
+        o.hitsEveryone = uint8_t(c.everyone);
+        if (c.at > 3.0f) {
+            // Make the segment reach the victim anyway: only the distance rule keeps it out.
+            o.segmentStart[2] = o.segmentEnd[2] = 0.0f;
+        }
+        hits_test::HitsObjectTable::Objects()[9] = o;
+        s.victim.CatchObjectHits();
+        EXPECT_EQ(s.victim.hitObjects[0] == 9u, c.hit) << c.at << " owner " << c.owner;
+    }
+}
+
+TEST(HitsCatch, ProtagonistFacingABallInPhaseTwoGainsHeatInsteadOfBeingHit) {
+    struct Protagonist : HitsStriker {
+        Protagonist() : HitsStriker(kRolePlayer) {}
+        int32_t IsProtagonist() const override { return 1; }
+    };
+    HitsFlyingScene s;
+    Protagonist p;
+    s.slots.Place(0, &p, kRolePlayer);
+    p.SetAttackOverride(1, 0, 0);  // phase 2
+    HitObjectView ball = HitsFlyingScene::Flying(10, 0.5f, -1);  // its centre in front, its sweep on the body
+    ball.segmentStart[2] = ball.segmentEnd[2] = 0.0f;
+    hits_test::HitsObjectTable::Objects()[4] = ball;
+    p.CatchObjectHits();
+    EXPECT_EQ(p.heat, 1000);
+    EXPECT_EQ(p.hitObjects[0], 0u);
+    // Facing away it is a heavy hit.
+    HitsFlyingScene t;
+    Protagonist q;
+    t.slots.Place(0, &q, kRolePlayer);
+    q.SetAttackOverride(1, 0, 0);
+    q.m_angle = 0x8000;
+    hits_test::HitsObjectTable::Objects()[4] = ball;
+    q.CatchObjectHits();
+    EXPECT_EQ(q.heat, 0);
+    EXPECT_EQ(q.hitObjects[0], 4u);
+    EXPECT_EQ(q.frameReaction & 0x30, 0x30);
+}
+
+}  // namespace
