@@ -723,6 +723,8 @@ public:
         return 0;
     }
     void StrikeObjectsAndFighters();
+    // Breakable and kickable world objects within reach of the active parts, once a swing each.
+    void StrikeWorldObjects(uint32_t parts);
     // Flying objects that hit this fighter; a ball is caught, taken with heat or hits by the outcome rules.
     void CatchObjectHits();
     // May this fighter target a fighter of a role: the player's side takes enemies (roles 2 and 4), enemies

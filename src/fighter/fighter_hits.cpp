@@ -64,6 +64,12 @@ int32_t ListHitObjects(uint32_t* ids, int32_t capacity) {
     return n < 0 ? 0 : (n > capacity ? capacity : n);
 }
 
+void StrikeHitObject(uint32_t id, int32_t durabilityChange, const float* kickDirection, float kickPower, float lift,
+                     int32_t strikerSlot) {
+    if (fighter_hits::g_services.strikeObject != nullptr)
+        fighter_hits::g_services.strikeObject(id, durabilityChange, kickDirection, kickPower, lift, strikerSlot);
+}
+
 FighterBattleGlobals& GetFighterBattleGlobals() { return fighter_hits::g_globals; }
 
 void SetFighterCueHook(FighterCueHook hook) { fighter_hits::g_cueHook = hook; }

@@ -58,6 +58,12 @@ struct HitObjectView {
     uint8_t hitsEveryone = 0;  // parameter flag 5
     uint8_t heavy = 0;         // object flag 25: a knock-down strength
     uint32_t struckMask = 0;
+    // World objects a strike may break (parameter flag 15) or kick (flag 21).
+    uint8_t breakable = 0;
+    uint8_t kickable = 0;
+    int32_t paramType = 0;
+    int32_t durabilityParam = 0;  // -1 unbreakable
+    float mass = 0.0f;
     float segmentStart[4] = {};
     float segmentEnd[4] = {};
     float radius = 0.0f;
@@ -71,8 +77,21 @@ struct HitObjectServices {
     void (*struck)(uint32_t id, int32_t victimSlot) = nullptr;
     // The stage object owner's list: up to capacity ids, the count returned.
     int32_t (*list)(uint32_t* ids, int32_t capacity) = nullptr;
+    // A fighter's strike reached a world object: durability change, kick (unit direction, power, lift) and
+    // the striker's slot.
+    void (*strikeObject)(uint32_t id, int32_t durabilityChange, const float* kickDirection, float kickPower,
+                         float lift, int32_t strikerSlot) = nullptr;
 };
+// The durability change of a breakable object struck by an attack (power byte of the attack record, -1
+// without one): -10 outside special battles, else by the power and heat mode.
+int32_t ComputeStrikeDurabilityChange(int32_t specialBattle, int32_t heatMode, int32_t powerByte);
+// The power of a kick (75 with the kick abilities, else 50), divided for a light object of parameter type 6
+// held by grip 0 by its durability parameter (a tenth for an unbreakable one); a durability of 0 or below
+// does not divide.
+float ComputeKickPower(int32_t strongKick, int32_t paramType, int32_t grip, int32_t durabilityParam);
 int32_t ListHitObjects(uint32_t* ids, int32_t capacity);
+void StrikeHitObject(uint32_t id, int32_t durabilityChange, const float* kickDirection, float kickPower, float lift,
+                     int32_t strikerSlot);
 // Height values of the reaction word by body point 0..14 (4 height 1, 8 height 2).
 constexpr uint16_t kPointHeightValues[15] = {4, 8, 8, 0, 8, 8, 0, 4, 8, 4, 8, 4, 4, 4, 4};
 void SetHitObjectServices(const HitObjectServices& services);

@@ -75,8 +75,10 @@ void Fighter::StrikeObjectsAndFighters() {
     if (GetAttackPhase() != 2 || IsNewThisFrame() || IsDead() || IsFighterManagerLocked()) return;
     const uint32_t parts = GetActiveParts();
     activeParts = parts;
+    if (parts == 0) return;
+    StrikeWorldObjects(parts);
     CActionFighterManager* m = GetFighterManager();
-    if (m == nullptr || parts == 0) return;
+    if (m == nullptr) return;
     int32_t alive = 0;
     for (int32_t s = 0; s < kFighterSlots; ++s)
         if (Fighter* f = m->GetFighter(s); f != nullptr && !f->IsDead()) ++alive;
@@ -176,5 +178,110 @@ void Fighter::CatchObjectHits() {
             }
             break;
         }
+    }
+}
+
+int32_t ComputeStrikeDurabilityChange(int32_t specialBattle, int32_t heatMode, int32_t powerByte) {
+    int32_t u = -1;
+    if (specialBattle && powerByte >= 0) {
+        if (heatMode) u = powerByte < 30 ? -2 : (powerByte < 50 ? -4 : (powerByte < 80 ? -6 : -12));
+        else u = powerByte < 50 ? -1 : (powerByte < 80 ? -2 : -3);
+    }
+    return 10 * u;
+}
+
+float ComputeKickPower(int32_t strongKick, int32_t paramType, int32_t grip, int32_t durabilityParam) {
+    float power = strongKick ? 75.0f : 50.0f;
+    if (paramType == 6 && grip == 0) {
+        if (durabilityParam == -1) power *= 0.1f;
+        else if (durabilityParam > 0) power /= float(durabilityParam);
+    }
+    return power;
+}
+
+void Fighter::StrikeWorldObjects(uint32_t parts) {
+    uint32_t ids[64];
+    const int32_t n = ListHitObjects(ids, 64);
+    if (n == 0) return;
+    EntityVec4 me;
+    GetPosition(&me);
+    CActionFighterManager* m = GetFighterManager();
+    const int32_t event = m != nullptr ? m->battleEventIndex : 0;
+    const bool special = (event >= 1 && event <= 5) || event == 39;
+    const uint16_t word = GetAttackWord();
+    for (int32_t i = 0; i < n; ++i) {
+        HitObjectView o;
+        if (!FindHitObject(ids[i], &o) || o.broken) continue;
+        if ((o.kind == 10) != (o.moving != 0)) continue;
+        bool listed = false;
+        uint32_t* free = nullptr;
+        for (uint32_t& id : swingObjects) {
+            if (id == ids[i]) listed = true;
+            if (id == 0 && free == nullptr) free = &id;
+        }
+        if (listed || free == nullptr || (!o.breakable && !o.kickable)) continue;
+        if (o.kickable && (!(parts & ((0x80000000u >> 8) | (0x80000000u >> 10))) || ReactionForm(word) == 3)) continue;
+        const float dx = o.point[0] - me.x, dy = o.point[1] - me.y, dz = o.point[2] - me.z;
+        if (dx * dx + dy * dy + dz * dz > fighter_strikes::kReachSq) continue;
+        StrikeSegment target;
+        for (int32_t k = 0; k < 4; ++k) {
+            target.start[k] = o.segmentStart[k];
+            target.end[k] = o.segmentEnd[k];
+        }
+        target.radius = o.radius;
+        bool touched = false;
+        int32_t touchedPart = -1;
+        for (int32_t part = 0; part <= 16 && !touched; ++part) {
+            if (!(parts & (0x80000000u >> part))) continue;
+            StrikeSegment segs[fighter_strikes::kWeaponSegmentCapacity];
+            int32_t count = 0;
+            if (part <= 14) {
+                // In special battles a breakable object yields only to a held weapon of kind 4 and grip 3.
+                if (special && o.breakable && o.kind != 10) continue;
+                if (GetBodyPointSweep(part, &segs[0])) {
+                    const bool wide = ((attributeFlags & (1u << 12)) && (part == 0 || part == 3)) || o.kind == 10;
+                    segs[0].radius *= wide ? 2.5f : 1.5f;
+                    count = 1;
+                }
+            } else {
+                HitObjectView held;
+                if (!GetHeldObjectView(part - 15, &held)) continue;
+                if (special && o.breakable && o.kind != 10 && !(held.kind == 4 && held.grip == 3)) continue;
+                count = GetWeaponSegments(part - 15, segs, fighter_strikes::kWeaponSegmentCapacity);
+                if (count > fighter_strikes::kWeaponSegmentCapacity) count = fighter_strikes::kWeaponSegmentCapacity;
+            }
+            for (int32_t k = 0; k < count && !touched; ++k) {
+                float contact[4], hit[4];
+                if (fighter_strikes::Touch(segs[k], target, contact, hit)) {
+                    touched = true;
+                    touchedPart = part;
+                }
+            }
+        }
+        if (!touched) continue;
+        int32_t change = 0;
+        float direction[3] = {std::sin(float(GetAngle() & 0xFFFF) * 9.58738e-5f), 0.0f,
+                              std::cos(float(GetAngle() & 0xFFFF) * 9.58738e-5f)};
+        float power = 0.0f, lift = 0.0f;
+        if (o.breakable) {
+            const int32_t t = fightMotion.attackParts != 0 || attackOverrideActive ? fightMotion.attackPower : -1;
+            change = ComputeStrikeDurabilityChange(special, IsInHeatMode(), t);
+        } else {
+            Fighter* lock = lockOnSlot != kNoSlot ? GetFighterBySlot(lockOnSlot) : nullptr;
+            if (lock != nullptr) {
+                EntityVec4 lp;
+                lock->GetPosition(&lp);
+                const float ex = o.point[0] - lp.x, ez = o.point[2] - lp.z;
+                const float len = std::sqrt(ex * ex + ez * ez);
+                if (len > 0.0f) direction[0] = ex / len, direction[2] = ez / len;
+            }
+            HitObjectView held;
+            const int32_t grip = GetHeldObjectView(0, &held) || GetHeldObjectView(1, &held) ? held.grip : 0;
+            power = ComputeKickPower(HasAbility(69) || HasAbility(70), o.paramType, grip, o.durabilityParam);
+            lift = o.paramType == 6 ? o.mass * 1000.0f / 216000.0f : 0.3f;
+        }
+        StrikeHitObject(ids[i], change, direction, power, lift, slot);
+        *free = ids[i];
+        if (touchedPart >= 15) weaponContact |= uint8_t(1u << (touchedPart - 15));
     }
 }

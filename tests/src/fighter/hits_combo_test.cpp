@@ -179,3 +179,19 @@ TEST(HitsComboWalk, HoldingTheButtonChargesTheMotion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HitsComboWalk, WhenEveryAlternativeIsThePlayingMotionTheEntryReplaysItsOwn) {
+    HitsComboMoveset moveset;
+    HitsFighter f;
+    f.RequestAttack(0);
+    f.fightMotion.Play(1007);  // the motion of the only alternative is already playing
+    const int32_t plays = f.fightMotion.playCount;
+    HitsComboFrame(f, kCmdBitAttack);
+    EXPECT_EQ(f.fightMotion.motionId, 1007);
+    EXPECT_EQ(f.fightMotion.playCount, plays + 1);
+    EXPECT_EQ(f.GetComboTable(), 218);
+}
+
+}  // namespace

@@ -167,3 +167,41 @@ TEST(HitsResolve, ThrownProjectileCreditsTheThrower) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fighter holding a weapon with power, durability and wear in hand 0.
+class HitsArmed : public HitsFighter {
+public:
+    using HitsFighter::HitsFighter;
+    HitObjectView weapon;
+    int32_t GetHeldObjectView(int32_t hand, HitObjectView* out) const override {
+        if (hand != 0) return 0;
+        if (out != nullptr) *out = weapon;
+        return 1;
+    }
+};
+
+TEST(HitsResolve, WornWeaponScalingSkipsAWeaponWithoutDurability) {
+    struct Case { int32_t durability, wear; int32_t damage; };
+    const Case cases[] = {{10, 50, 15}, {0, 50, 10}, {-3, 50, 10}};
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        HitsFighter victim;
+        HitsArmed a{kRolePlayer};
+        slots.Place(0, &victim);
+        slots.Place(1, &a, kRolePlayer);
+        a.weapon.kind = 3;
+        a.weapon.power = 10.0f;
+        a.weapon.durability = c.durability;
+        a.weapon.wear = c.wear;
+        a.SetAbility(23, 1);
+        a.Strike(0x0014, 10, 0x80000000u >> 15);  // the weapon in hand 0
+        victim.RegisterHit(&a, 0, 15, nullptr, nullptr, 0);
+        victim.ResolveHits();
+        EXPECT_EQ(victim.pendingDamage, c.damage) << c.durability;
+        EXPECT_NE(victim.damageFlags & (1u << 1), 0u);  // type 30
+    }
+}
+
+}  // namespace

@@ -199,3 +199,77 @@ TEST(HitsCatch, ProtagonistFacingABallInPhaseTwoGainsHeatInsteadOfBeingHit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HitsWorldObjects, DurabilityChangeByBattleHeatAndPower) {
+    struct Case { int32_t special, heat, power, change; };
+    const Case cases[] = {
+        {0, 0, 90, -10}, {0, 1, 10, -10}, {1, 1, 20, -20}, {1, 1, 40, -40}, {1, 1, 70, -60}, {1, 1, 90, -120},
+        {1, 0, 40, -10}, {1, 0, 60, -20}, {1, 0, 90, -30}, {1, 1, -1, -10},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ComputeStrikeDurabilityChange(c.special, c.heat, c.power), c.change) << c.special << c.heat << c.power;
+}
+
+TEST(HitsWorldObjects, KickPowerNeverDividesByAMissingDurability) {
+    struct Case { int32_t strong, type, grip, durability; float power; };
+    const Case cases[] = {
+        {0, 6, 0, 4, 12.5f}, {1, 6, 0, -1, 7.5f}, {0, 6, 0, 0, 50.0f}, {0, 6, 0, -5, 50.0f},
+        {0, 3, 0, 4, 50.0f}, {0, 6, 1, 4, 50.0f}, {1, 2, 0, 0, 75.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(ComputeKickPower(c.strong, c.type, c.grip, c.durability), c.power) << c.type << " " << c.durability;
+}
+
+struct HitsKickLog {
+    static HitsKickLog& Get() {
+        static HitsKickLog log;
+        return log;
+    }
+    int32_t calls = 0;
+    int32_t change = 0;
+    float power = 0.0f, lift = 0.0f;
+};
+
+TEST(HitsWorldObjects, AKickReachesAKickableObjectOncePerSwing) {
+    HitsFlyingScene s;
+    HitsKickLog::Get() = HitsKickLog{};
+    HitObjectServices services;
+    services.find = [](uint32_t id, HitObjectView* out) -> int32_t {
+        auto it = hits_test::HitsObjectTable::Objects().find(id);
+        if (it == hits_test::HitsObjectTable::Objects().end()) return 0;
+        *out = it->second;
+        return 1;
+    };
+    services.list = [](uint32_t* ids, int32_t capacity) -> int32_t {
+        int32_t n = 0;
+        for (auto& kv : hits_test::HitsObjectTable::Objects())
+            if (n < capacity) ids[n++] = kv.first;
+        return n;
+    };
+    services.strikeObject = [](uint32_t, int32_t change, const float*, float power, float lift, int32_t) {
+        HitsKickLog& log = HitsKickLog::Get();
+        ++log.calls;
+        log.change = change;
+        log.power = power;
+        log.lift = lift;
+    };
+    SetHitObjectServices(services);
+    HitObjectView can = HitsFlyingScene::Flying(3, 0.0f, -1);
+    can.moving = 0;
+    can.kickable = 1;
+    hits_test::HitsObjectTable::Objects()[5] = can;
+    s.victim.Strike(0x0014, 10, 0x80000000u >> 3);  // a punch (part 3) does not kick
+    s.victim.UpdateObjectInteraction();
+    EXPECT_EQ(HitsKickLog::Get().calls, 0);
+    s.victim.Strike(0x0014, 10, (0x80000000u >> 3) | (0x80000000u >> 8));  // part 8: a kick
+    s.victim.UpdateObjectInteraction();
+    EXPECT_EQ(HitsKickLog::Get().calls, 1);
+    EXPECT_FLOAT_EQ(HitsKickLog::Get().power, 50.0f);
+    EXPECT_FLOAT_EQ(HitsKickLog::Get().lift, 0.3f);
+    s.victim.UpdateObjectInteraction();  // once per swing
+    EXPECT_EQ(HitsKickLog::Get().calls, 1);
+}
+
+}  // namespace
