@@ -469,6 +469,15 @@ void Fighter::DownLateUpdate() {
     // The lying timer: presses shorten it, never below 0.
     auto takeFrames = [this](int32_t n) { phaseB = uint8_t(phaseB > n ? phaseB - n : 0); };
     if (inputRecord.pressed & (kCmdBitAttack | kCmdBitHeavy | kCmdBitGrab | kCmdBitStep)) takeFrames(HasSkill(48) ? 3 : 1);
+    // Thrown against a wall: bounce off it (the wall contact of the body collision is obstacle bit 0).
+    if (downKind != 23 && downKind != 24 && downKind != 25 && !IsDead() &&
+        (fightMotion.IsPartOn(28) || (attributeFlags & (1u << 1))) && (obstacleHistory & 1u) && !HasAbility(43)) {
+        EntityVec4 me;
+        GetPosition(&me);
+        const float dx = attackerPosition[0] - me.x, dz = attackerPosition[2] - me.z;
+        RequestWallBounce(downSide == 0 ? 1 : 0, dx * dx + dz * dz > 4.0f ? 1 : 0);
+        return;
+    }
     switch (phase) {
     case 0:
         if (!done) break;

@@ -234,3 +234,29 @@ TEST(HitsNeutral, SecondWindFiresAtNineteenPercentNotTwenty) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HitsStates, AFighterThrownAgainstAWallBouncesOffItOnce) {
+    struct Case { float attackerZ; int32_t attribute1, wall, ability43; int32_t kind; };
+    const Case cases[] = {
+        {1.0f, 1, 1, 0, 23},   // near attacker
+        {5.0f, 1, 1, 0, 24},   // farther than 2 units
+        {1.0f, 0, 1, 0, 0},    // neither part 28 nor attribute bit 1
+        {1.0f, 1, 0, 0, 0},    // no wall contact
+        {1.0f, 1, 1, 1, 0},    // ability 43
+    };
+    for (const Case& c : cases) {
+        HitsFighter f;
+        if (c.attribute1) f.attributeFlags |= 1u << 1;
+        if (c.ability43) f.SetAbility(43, 1);
+        HitsStatesKnockDown(f, 0x0030, 0.0f, c.attackerZ);  // kind 0
+        f.fightMotion.playing = 1;
+        if (c.wall) f.obstacleHistory |= 1u;
+        HitsStatesFrame(f);
+        f.UpdateStateChange();
+        EXPECT_EQ(f.downKind, c.kind) << c.attackerZ << " " << c.attribute1 << c.wall << c.ability43;
+    }
+}
+
+}  // namespace
