@@ -205,3 +205,29 @@ TEST(HitsResolve, WornWeaponScalingSkipsAWeaponWithoutDurability) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HitsResolve, TurnTowardTheAttackerIsClampedForAnAttackerItHasStruck) {
+    struct Case { int32_t struck; int32_t leaving; int32_t angle; int32_t absorbed; };
+    const Case cases[] = {
+        {0, 0, 0x4000, 0},  // a full turn toward the attacker on the right
+        {1, 0, 2048, 0},    // at most 2,048 toward a fighter this one has struck
+        {0, 1, 0, 1},       // an untouchable attacker: the attack was absorbed
+    };
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        HitsFighter v;
+        HitsFighter a{kRolePlayer};
+        slots.Place(0, &v);
+        slots.Place(1, &a, kRolePlayer);
+        a.m_position.x = 2.0f;
+        if (c.struck) v.dealtHitFlags |= SlotBit(1);
+        if (c.leaving) a.stateFlags |= kStateFlagLeaving;
+        v.TurnTowardAttacker(&a, 1, 0);
+        EXPECT_EQ(v.m_angle & 0xFFFF, c.angle) << c.struck << c.leaving;
+        EXPECT_EQ((v.stateFlags >> 9) & 1u, uint32_t(c.absorbed));
+    }
+}
+
+}  // namespace
