@@ -286,6 +286,20 @@ void Fighter::AttackUpdate() {
         comboTable = 0;
         if (fightMotion.IsInterruptible()) ended = true;
     }
+    // 10. Turning: a held kind-16 swing follows the stick; otherwise until the cancel frame (or when an entry
+    // was taken) the fighter faces its lock-on target, or the stick heading of the attack.
+    HitObjectView heldView;
+    const bool held = GetHeldObjectView(0, &heldView) || GetHeldObjectView(1, &heldView);
+    if (held && heldView.kind == 16 && fightMotion.HasProperty(31) && heldView.grip != 2) {
+        int32_t a = int16_t(inputRecord.relativeAngle);
+        a = a > 2048 ? 2048 : (a < -2048 ? -2048 : a);
+        m_angle = (m_angle - a) & 0xFFFF;
+    } else if (taken || fightMotion.frame < cancelFrame) {
+        if (Fighter* target = LiveTarget(lockOnSlot); target != nullptr && target != this)
+            TurnTowardAttacker(target, 0, 0);
+        else if (attackFlags & kTurnToStick)
+            m_angle = attackHeading;
+    }
     // 11.
     if (justStarted) attackFlags &= ~kStarted;
     // A table without entries counts as none: the attack has nothing to walk.

@@ -195,3 +195,34 @@ TEST(HitsComboWalk, WhenEveryAlternativeIsThePlayingMotionTheEntryReplaysItsOwn)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HitsComboWalk, AnAttackFacesTheLockOnTargetOrTheStick) {
+    HitsComboMoveset moveset;
+    {
+        zelk_test::TestFighterSlots slots;
+        HitsFighter f{kRolePlayer};
+        HitsFighter enemy;
+        slots.Place(0, &f, kRolePlayer);
+        slots.Place(1, &enemy);
+        enemy.m_position.x = 2.0f;  // on the right, a quarter turn away
+        f.lockOnSlot = 1;
+        f.comboCount = 1;           // keeps the lock-on through the walk
+        HitsComboStart(f, 0, kCmdBitAttack);
+        EXPECT_EQ(f.fightMotion.motionId, 1007);
+        EXPECT_EQ(f.m_angle & 0xFFFF, 0x4000);
+    }
+    {
+        HitsFighter f;
+        f.RequestAttack(0);
+        f.inputRecord = FighterInputRecord{};
+        f.inputRecord.pressed = f.inputRecord.held = kCmdBitAttack;
+        f.inputRecord.stick = 1.0f;
+        f.inputRecord.absoluteAngle = 0x8000;
+        fighter_test::Frame(f);
+        EXPECT_EQ(f.m_angle & 0xFFFF, 0x8000);  // no target: the stick heading
+    }
+}
+
+}  // namespace
