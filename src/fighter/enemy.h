@@ -1,12 +1,122 @@
-// The enemy fighter. Minimal for now: it answers its class questions; its thinking and group combat are added
-// with the enemy AI.
+// The enemy fighter: the fighter the computer drives. It owns its AI record (EnemyControl, src/enemy), takes its
+// input from the AI once a frame, chooses its own target, keeps the values the grab states read and the heat
+// actions already used on it, credits points when it is knocked out, and (kind 15) carries a blocking wall.
 #pragma once
 
+#include <cstdint>
+
+#include "src/fighter/character_cylinder.h"
 #include "src/fighter/fighter.h"
+
+class EnemyControl;
+class Wall;
+
+constexpr int32_t kEnemyHeldKinds = 27;
+constexpr int32_t kEnemyDefaultMoveset = 323;
+// The number of heat actions in the heat-action table. Minimal for now: the table has no code; the count is
+// the table's row capacity.
+constexpr int32_t kEnemyHeatActionCount = 512;
 
 class Enemy : public Fighter {
 public:
-    using Fighter::Fighter;
+    explicit Enemy(const FighterSpawnRecord& record = FighterSpawnRecord{}, CActionFighterManager* manager = nullptr);
+    ~Enemy() override;
+
+    // The blocking wall of kind 15: a wall entity and a character cylinder that follow the enemy.
+    class TosenboWall {
+    public:
+        explicit TosenboWall(Enemy& enemy);
+        virtual ~TosenboWall();
+        TosenboWall(const TosenboWall&) = delete;
+        TosenboWall& operator=(const TosenboWall&) = delete;
+        void Update();
+        Wall* entity = nullptr;
+        CharacterCylinder shape;
+    };
+
+    // Movesets by held-object kind (0-26); installers change them.
+    void SetMovesetForHeld(int32_t heldKind, int32_t movesetId);
+    static int32_t DefaultMovesetForHeld(int32_t heldKind);
+    // The grab kind for a fighter kind, whether it faces the grabber, the held kind and the variant.
+    static int32_t ChooseGrabKindForKind(int32_t fighterKind, int32_t facing, int32_t heldKind, int32_t variant);
+    // The rare placement helpers (no game path calls them): near the lock-on target, or out of the camera's view.
+    void PlaceNearTarget(int32_t drop);
+    void PlaceOutOfView(int32_t drop);
+
+    // Replaced fighter operations.
+    void OnSetup() override;
+    void ReleaseAttachments() override;
     int32_t IsEnemy() const override { return 1; }
+    int32_t CanUseHeatStock() const override { return heatStockFlag; }
+    void CreditDefeat() override;
     int32_t GetMapIconKind() const override { return IsNamedEnemy() ? 3 : 2; }
+    int32_t HasSkill(int32_t skill) const override;
+    int32_t CallControlHook(int32_t a, int32_t b) override;
+    void RecordHeatAction() override { RecordHeatActionId(lastHeatActionId); }
+    void RecordHeatActionId(int32_t id);
+    int32_t WasHeatActionUsed(int32_t id) const override;
+    int32_t HasAttribute31() const override { return (attributeFlags >> 31) & 1; }
+    EnemyControl* GetControl() const override { return control; }
+    int32_t GetMovesetForHeld(int32_t heldKind) const override;
+    int32_t GetEventMotionDefault() override;
+    void ResetMotionCollision();
+    int32_t ChooseTarget() override { return chosenTarget != -1 ? uint8_t(chosenTarget) : Fighter::ChooseTarget(); }
+    void SetMovesetHook(int32_t movesetId) override;
+    void TurnTowardAttacker();
+    int32_t IsImmortalNow() const override;
+    int32_t IsUntouchableNow() const;
+    int32_t IsBlockingHit() const override;
+    int32_t IsMotionFlagPlus() const override { return 0; }
+    int32_t CanBeGrabbed() const override;
+    int32_t HasEscapeCount() const override { return grabEscapeCount > 0 ? 1 : 0; }
+    int32_t GetGrabHoldTime() const override { return grabHoldTime; }
+    int32_t GetGrabEscapeCount() const override { return grabEscapeCount; }
+    int32_t GetGrabGripCount() const override { return grabGripCount; }
+    void WearGrabHoldTime(int32_t amount, int32_t floor) override;
+    int32_t ChooseGrabKind(int32_t slot, int32_t variant) override;
+    int32_t SkipsNeutralThink() const override { return 0; }
+    int32_t CannotDieNow() const override { return 0; }
+    int32_t IsDamageSuspended() const override { return 0; }
+    int32_t IsInstantKill(int32_t) const override { return 0; }
+    int32_t MayTargetRole(int32_t r) const override { return r == kRolePlayer || r == kRoleNpc ? 1 : 0; }
+    int32_t IsWalkAllowed() const override;
+    int32_t IsRunAllowed() const override;
+    void OnKnockOut() override;
+    void UpdateHeldWeaponAttack() override;
+    void OnBattleEventFlags() override;
+    void BeginFrame() override;
+    void PushInputHistory() override;
+    void RegenerateHealth() override;
+
+    // Fields, in order.
+    int32_t* heldMovesets = nullptr;  // 27 entries, created on the first change
+    int8_t chosenTarget = -1;
+    int8_t grabHoldTime = 0;
+    int8_t grabEscapeCount = 0;
+    int8_t grabGripCount = 0;
+    uint8_t skill63Flag = 0;
+    int32_t heatStockFlag = 0;
+    int32_t turnsToTarget = 1;
+    EnemyControl* control = nullptr;
+    int32_t areaId = -1;
+    TosenboWall* wall = nullptr;
+    uint32_t* usedHeatActions = nullptr;
+    // The heat action that RecordHeatAction records (the heat-action manager sets it before the call).
+    int32_t lastHeatActionId = -1;
+    // The idle and second motion overrides chosen by the moveset hook.
+    int32_t idleOverride = 0;
+    int32_t secondOverride = 0;
+    // The answer of the fighter command test for the weapon attack hook (see TestWeaponCommand).
+    uint8_t weaponCommandStandIn = 0;
+
+protected:
+    void DestroyWall();
+    void TurnBy(int32_t delta);
+    bool TestWeaponCommand() const;
 };
+
+// The motion id of entry `entry` of a moveset's motion set, 255 when the moveset has no such entry. Minimal
+// for now: the motion-set files are not wired; answers are scripted (SetMotionSetEntry), 255 otherwise.
+int32_t LookupMotionSetEntry(int32_t moveset, int32_t entry);
+void SetMotionSetEntry(int32_t moveset, int32_t entry, int32_t motionId);
+void ClearMotionSetEntries();

@@ -749,6 +749,48 @@ public:
 
 
     // ---- Enemy and AI hooks. ----
+    // The motion facts the enemy AI reads of a fighter (its own and its target's). Minimal for now: the
+    // fighter has no motion object yet, so the fighter states (or a test) keep these values.
+    struct AiMotionView {
+        int32_t motionId = 0;          // current motion id
+        uint8_t comboWindowOpen = 0;   // motion attribute 3 is set (the combo window is open)
+        uint8_t ended = 0;             // the current motion has ended
+        uint8_t attribute17 = 0;       // motion attribute 17
+        uint8_t attackChain = 0;       // the attack-chain counter (strikes chained so far)
+        uint8_t stancePhase = 0;       // phase of the stance state
+        uint8_t grabPhase = 0;         // phase of a running grab
+        uint8_t part11State2 = 0;      // part 11 of the motion is in part state 2
+        int32_t window5End = 1000;     // end of window 5 of the current motion
+        float keptTime = 0.0f;         // the time value the fighter keeps (open-ahead-late test)
+        float motionTime = 0.0f;       // current time of the motion
+        float speedFactor = 1.0f;      // the human motion's speed factor
+    };
+    AiMotionView aiMotion;
+    // The enemy AI record of an enemy (null for every other fighter).
+    virtual class EnemyControl* GetControl() const { return nullptr; }
+    // Forwards to the AI record's control hook (enemies only).
+    virtual int32_t CallControlHook(int32_t /*a*/, int32_t /*b*/) { return 0; }
+    virtual int32_t HasAttribute31() const { return 0; }
+    virtual int32_t GetMovesetForHeld(int32_t /*heldKind*/) const { return moveset; }
+    virtual int32_t GetEventMotionDefault() { return 0; }
+    virtual void SetMovesetHook(int32_t /*moveset*/) {}
+    virtual int32_t IsMotionFlagPlus() const { return 0; }
+    virtual int32_t HasEscapeCount() const { return 0; }
+    virtual int32_t GetGrabHoldTime() const { return 0; }
+    virtual int32_t GetGrabEscapeCount() const { return 0; }
+    virtual int32_t GetGrabGripCount() const { return 0; }
+    virtual void WearGrabHoldTime(int32_t /*amount*/, int32_t /*floor*/) {}
+    virtual int32_t ChooseGrabKind(int32_t /*slot*/, int32_t /*variant*/) { return 0; }
+    virtual int32_t SkipsNeutralThink() const { return 0; }
+    virtual int32_t IsWalkAllowed() const { return 1; }
+    virtual int32_t IsRunAllowed() const { return 1; }
+    // Whether the fighter may target a fighter of `role` (opponents: roles 2 and 4).
+    virtual int32_t MayTargetRole(int32_t role) const { return role == kRoleEnemy || role == kRoleNamedEnemy ? 1 : 0; }
+    // The visibility value the human keeps (1.0 shown).
+    float visibility = 0.0f;
+    // The motion's body collision switched off (the training dummy). Minimal for now: a flag, as the fighter
+    // has no motion collision object yet.
+    uint8_t motionCollisionOff = 0;
 
     // ---- end of enemy and AI hooks ----
 

@@ -1,0 +1,47 @@
+// Npc (allies) and Mannequin (the training dummy).
+#include "src/fighter/npc.h"
+
+#include "src/action/action_fighter_manager.h"
+#include "src/colosseum/arena.h"
+#include "src/fighter/npc_gauge.h"
+
+namespace {
+namespace npc_impl {
+
+bool IsArenaKind4Or5() { return ArenaModeFlag != 0 && (ArenaTournamentKind == 4 || ArenaTournamentKind == 5); }
+
+}  // namespace npc_impl
+}  // namespace
+
+Npc::Npc(const FighterSpawnRecord& record, CActionFighterManager* owner) : Enemy(record, owner) {
+    const CActionFighterManager* m = owner != nullptr ? owner : GetFighterManager();
+    if (npc_impl::IsArenaKind4Or5() || IsArenaKind13To28() || (m != nullptr && m->battleEventIndex == 47))
+        attributeFlags |= 1u << 3;
+}
+
+void Npc::OnSetup() {
+    Enemy::OnSetup();
+    if (kind == 78 || kind == 177) attributeFlags |= 1u << 3;
+}
+
+void Npc::OnKnockOut() {
+    GetNpcBattleRecord().stateByte = 2;
+    Enemy::OnKnockOut();
+}
+
+void Npc::RegenerateHealth() {
+    NpcGaugeReport& gauge = GetNpcGaugeReport();
+    gauge.gaugeKind = 5;
+    gauge.entityNumber = entityNumber;
+    gauge.hp = GetHealth();
+    gauge.maxHp = GetMaxHealth();
+    gauge.scale = 100;
+    ++gauge.reports;
+    Enemy::RegenerateHealth();
+}
+
+void Mannequin::OnSetup() {
+    Fighter::OnSetup();
+    motionCollisionOff = 1;
+    RequestState(kStateWait);
+}

@@ -1,0 +1,120 @@
+// The action sequences and the sequence player: frame timing of presses, releases, keeps and waits.
+#include <gtest/gtest.h>
+
+#include "tests/src/enemy/enemy_test_support.h"
+
+using enemy_test::BareControl;
+
+TEST(EnemySequenceTable, EveryIdEndsAndNoneIsNull) {
+    for (uint32_t id = 0; id < kEnemySequenceCount; ++id) {
+        const EnemySequenceStep* s = GetEnemySequence(id);
+        ASSERT_NE(s, nullptr) << id;
+        int n = 0;
+        while (s[n].op != kEnemyOpEnd) {
+            ASSERT_LE(s[n].op, 4u) << id;
+            ASSERT_LE(s[n].direction, 20u) << id;
+            ASSERT_LT(++n, 64) << id;
+        }
+        EXPECT_GT(n, 0) << id;
+    }
+    EXPECT_EQ(GetEnemySequence(244), nullptr);
+    EXPECT_EQ(GetEnemySequence(0xFFFFFFFFu), nullptr);
+}
+
+TEST(EnemySequenceTable, StickCodes) {
+    struct Case {
+        uint32_t code;
+        float magnitude;
+        uint16_t angle;
+    } cases[] = {{0, 0.0f, 0},       {1, 1.0f, 0},       {2, 1.0f, 0x4000},  {3, 1.0f, 0xC000}, {4, 1.0f, 0x8000},
+                 {5, 0.25001f, 0},   {12, 0.5f, 0x8000}, {13, 0.75f, 0},     {17, 1.0f, 0x2000},
+                 {18, 1.0f, 0xE000}, {20, 1.0f, 0xA000}, {21, 0.0f, 0}};
+    for (const Case& c : cases) {
+        const EnemyStick s = GetEnemyStick(c.code);
+        EXPECT_FLOAT_EQ(s.magnitude, c.magnitude) << c.code;
+        EXPECT_EQ(s.angle, c.angle) << c.code;
+    }
+    EXPECT_GT(GetEnemyStick(5).magnitude, 0.25f);  // just above the dead zone, never on it
+}
+
+// Frames of a sequence as (held, stick) until the queue is idle, at most `limit` frames.
+static std::vector<uint16_t> EnemySeqHeldFrames(BareControl& b, uint32_t id, int limit) {
+    b.control.PushSequence(id);
+    std::vector<uint16_t> held;
+    for (int i = 0; i < limit; ++i) {
+        const FighterInputRecord in = b.Frame();
+        held.push_back(in.held);
+        if (b.control.IsIdle() && !b.control.IsQueueNonEmpty()) break;
+    }
+    return held;
+}
+
+TEST(EnemySequencePlayer, ReleaseLeavesNPlusTwoEmptyFramesAndKeepHoldsNPlusThree) {
+    // 199 = 01 rel 35 01: one press, 37 empty frames, the second press.
+    {
+        BareControl b;
+        const auto held = EnemySeqHeldFrames(b, 199, 100);
+        ASSERT_GE(held.size(), 39u);
+        EXPECT_EQ(held[0], 0x01);
+        for (int i = 1; i <= 37; ++i) EXPECT_EQ(held[size_t(i)], 0) << i;
+        EXPECT_EQ(held[38], 0x01);
+    }
+    // 73 = 02 keep 60: the heavy attack held for 63 frames.
+    {
+        BareControl b;
+        const auto held = EnemySeqHeldFrames(b, 73, 200);
+        int n = 0;
+        while (size_t(n) < held.size() && held[size_t(n)] == 0x02) ++n;
+        EXPECT_EQ(n, 63);
+    }
+}
+
+TEST(EnemySequencePlayer, PressedOnlyOnTheFirstFrameOfAHold) {
+    BareControl b;
+    b.control.PushSequence(92);  // 40 keep 60
+    const FighterInputRecord first = b.Frame();
+    const FighterInputRecord second = b.Frame();
+    EXPECT_EQ(first.pressed, 0x40);
+    EXPECT_EQ(second.held, 0x40);
+    EXPECT_EQ(second.pressed, 0);
+}
+
+TEST(EnemySequencePlayer, StickFromDirectionCode) {
+    BareControl b;
+    b.control.PushSequence(129);  // run with d2
+    const FighterInputRecord in = b.Frame();
+    EXPECT_EQ(in.held, 0x20);
+    EXPECT_FLOAT_EQ(in.stick, 1.0f);
+    EXPECT_EQ(in.relativeAngle, 0x4000);
+}
+
+TEST(EnemySequencePlayer, ComboWaitHoldsInAChainAndDropsOutsideOne) {
+    // 1 = 01 w 01.
+    BareControl b;
+    b.control.PushSequence(1);
+    EXPECT_EQ(b.Frame().held, 0x01);
+    b.fighter.aiMotion.attackChain = 1;  // in a chain, window closed: wait
+    EXPECT_EQ(b.Frame().held, 0);
+    EXPECT_EQ(b.control.currentSequence, 1u);
+    b.fighter.aiMotion.comboWindowOpen = 1;  // the window opens: the second press comes at once
+    EXPECT_EQ(b.Frame().held, 0x01);
+
+    // A leading wait (62) while standing in neutral (chain counter 0) drops the sequence, and the next queued
+    // one plays in the same frame.
+    BareControl n;
+    n.control.PushSequence(62);
+    n.control.PushSequence(91);
+    EXPECT_EQ(n.Frame().held, 0x40);
+    EXPECT_FALSE(n.control.IsSequencePending(62));
+}
+
+TEST(EnemySequencePlayer, QuickstepPressesTheStepButtonOnItsFirstFrame) {
+    // 160 = 28 d2, 20 d2, 28 d2, rel 20: the double step presses the quickstep bit twice.
+    BareControl b;
+    b.control.PushSequence(160);
+    std::vector<uint16_t> pressed;
+    for (int i = 0; i < 3; ++i) pressed.push_back(b.Frame().pressed);
+    EXPECT_EQ(pressed[0], 0x28);
+    EXPECT_EQ(pressed[1], 0);
+    EXPECT_EQ(pressed[2], 0x08);
+}
