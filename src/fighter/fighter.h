@@ -791,6 +791,8 @@ public:
     // The motion's body collision switched off (the training dummy). Minimal for now: a flag, as the fighter
     // has no motion collision object yet.
     uint8_t motionCollisionOff = 0;
+    // The motion collision group the group-combat step gives an enemy (0x8000 + its order among the ready).
+    int32_t motionCollisionGroup = 0;
 
     // ---- end of enemy and AI hooks ----
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "src/fighter/enemy.h"
+#include "src/fighter/npc_gauge.h"
 
 class Npc final : public Enemy {
 public:

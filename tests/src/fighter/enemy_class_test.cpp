@@ -1,0 +1,378 @@
+// The enemy class: set-up, the AI step, defeat credit, skills, movesets, grab kinds and the blocking wall; and
+// the ally and training-dummy classes.
+#include <gtest/gtest.h>
+
+#include "src/action/action_fighter_manager.h"
+#include "src/colosseum/arena.h"
+#include "src/enemy/enemy_difficulty.h"
+#include "src/fighter/enemy_points.h"
+#include "tests/src/fighter/enemy_fixture.h"
+#include "tests/support/fighter_slots.h"
+
+using enemy_fixture::Rec;
+
+TEST(EnemySetup, HealthFromTheRecord) {
+    struct Case {
+        uint16_t baseA, start, hp, maxHp;
+    } cases[] = {{300, 0, 300, 300}, {300, 120, 120, 300}, {300, 500, 300, 300}, {0, 0, 1, 1}};
+    for (const Case& c : cases) {
+        FighterSpawnRecord r = Rec(4, kRoleEnemy, c.baseA);
+        r.word168 = c.start;
+        Enemy e(r);
+        e.OnSetup();
+        EXPECT_EQ(e.GetHealth(), c.hp) << c.baseA << "/" << c.start;
+        EXPECT_EQ(e.GetMaxHealth(), c.maxHp) << c.baseA << "/" << c.start;
+        EXPECT_EQ(e.GetHealthPercent() >= 0.0f, true);
+    }
+}
+
+TEST(EnemySetup, KindInputModeControlAndFlags) {
+    Enemy e(Rec(200));
+    e.OnSetup();
+    EXPECT_EQ(e.GetFighterKind(), 4);
+    EXPECT_EQ(e.GetInputMode(), 1);
+    ASSERT_NE(e.GetControl(), nullptr);
+    EXPECT_EQ(e.GetControl()->fighter, &e);
+    EXPECT_EQ(e.GetControl()->currentSequence, 244u);
+    EXPECT_EQ(e.attributeFlags & ((1u << 2) | (1u << 8)), (1u << 2) | (1u << 8));  // role 2
+    EXPECT_EQ(e.GetMapIconKind(), 2);
+
+    Enemy boss(Rec(34, kRoleNamedEnemy));
+    boss.OnSetup();
+    EXPECT_EQ(boss.GetMapIconKind(), 3);
+    EXPECT_TRUE(boss.attributeFlags & (1u << 10));
+    EXPECT_TRUE(boss.attributeFlags & (1u << 11));
+    EXPECT_EQ(boss.GetControl()->cooldownCap, 50);
+
+    const uint8_t saved = g_gameDifficultyStandIn;
+    g_gameDifficultyStandIn = 0;
+    Enemy easyBoss(Rec(34, kRoleNamedEnemy));
+    easyBoss.OnSetup();
+    EXPECT_FALSE(easyBoss.attributeFlags & (1u << 10));
+    EXPECT_FALSE(easyBoss.attributeFlags & (1u << 11));
+    EXPECT_FLOAT_EQ(easyBoss.takenScale, 1.0f);
+    Enemy easyThug(Rec(4));
+    easyThug.OnSetup();
+    EXPECT_FLOAT_EQ(easyThug.takenScale, 1.5f);
+    EXPECT_EQ(easyThug.GetControl()->easyMode, 1);
+    g_gameDifficultyStandIn = saved;
+}
+
+TEST(EnemySetup, KindFifteenCarriesAWallUntilDetached) {
+    Enemy e(Rec(15));
+    enemy_fixture::PlaceAt(e, 3.0f, 4.0f);
+    e.OnSetup();
+    ASSERT_NE(e.wall, nullptr);
+    EXPECT_TRUE(e.IsBlockingHit());
+    EXPECT_TRUE(e.wall->shape.created);
+    EXPECT_FLOAT_EQ(e.wall->shape.radius, 0.35f);
+    EXPECT_FLOAT_EQ(e.wall->shape.height, 2.0f);
+    EXPECT_EQ(e.wall->shape.group, 4);
+    EXPECT_EQ(e.wall->shape.collisionMask, 0xFFFFu);
+    // The shape follows the wall entity 0.35 up, and is still afterwards.
+    e.RegenerateHealth();
+    EXPECT_FLOAT_EQ(e.wall->shape.position[1], 0.35f);
+    EXPECT_EQ(e.wall->shape.moves, 1u);
+    e.RegenerateHealth();
+    EXPECT_EQ(e.wall->shape.moves, 1u);
+    e.ReleaseAttachments();
+    EXPECT_EQ(e.wall, nullptr);
+    // Another kind has none.
+    Enemy plain(Rec(4));
+    plain.OnSetup();
+    EXPECT_EQ(plain.wall, nullptr);
+}
+
+static int32_t EnemyClassThinkCalls = 0;
+static int32_t EnemyClassThink(EnemyControl&, const EnemySituation&, FighterInputRecord& in) {
+    ++EnemyClassThinkCalls;
+    in.held = 0x01;
+    in.relativeAngle = 0x4000;
+    return 1;
+}
+
+TEST(EnemyAiStep, LockedManagerEmptiesTheInputAndSkipsTheAi) {
+    zelk_test::TestFighterSlots slots;
+    Fighter player(Rec(0, kRolePlayer));
+    player.OnSetup();
+    slots.SetPlayer(&player, 0);
+    Enemy e(Rec(4));
+    slots.Place(3, &e, kRoleEnemy);
+    e.OnSetup();
+    e.GetControl()->think = &EnemyClassThink;
+    e.GetControl()->thinkOffMask = 0;
+    EnemyClassThinkCalls = 0;
+
+    e.PushInputHistory();
+    EXPECT_EQ(EnemyClassThinkCalls, 1);
+    EXPECT_EQ(e.inputRecord.held, 0x01);
+    EXPECT_EQ(e.inputRecord.pressed, 0x01);
+    EXPECT_EQ(e.inputRecord.absoluteAngle, uint16_t((e.m_angle - 0x4000) & 0xFFFF));
+
+    SetFighterManagerLocked(1);
+    e.PushInputHistory();
+    SetFighterManagerLocked(0);
+    EXPECT_EQ(EnemyClassThinkCalls, 1);
+    EXPECT_EQ(e.inputRecord.held, 0);
+    for (const FighterInputRecord& h : e.inputHistory) EXPECT_EQ(h.held, 0);
+}
+
+TEST(EnemyAiStep, TurnsAQuarterTowardsItsLockOnTarget) {
+    zelk_test::TestFighterSlots slots;
+    Fighter player(Rec(0, kRolePlayer));
+    player.OnSetup();
+    slots.SetPlayer(&player, 0);
+    Enemy e(Rec(4));
+    slots.Place(2, &e, kRoleEnemy);
+    e.OnSetup();
+    e.lockOnSlot = 0;
+    enemy_fixture::PlaceAt(e, 0.0f, 0.0f);
+    enemy_fixture::PlaceAt(player, 5.0f, 0.0f);
+    e.m_angle = 0;
+    e.state = 0;
+    const int32_t diff = int16_t(uint16_t(GetFighterManager()->GetRelativeDirection(2, 0)));
+    e.PushInputHistory();
+    EXPECT_EQ(int16_t(uint16_t(e.m_angle)), int16_t(diff / 4));
+    // No turning while another state runs, nor with turning switched off.
+    e.state = 3;
+    const int32_t before = e.m_angle;
+    e.PushInputHistory();
+    EXPECT_EQ(e.m_angle, before);
+}
+
+TEST(EnemyDefeat, CreditNeedsThePlayerForHitsThrowsObjectsAndWeapons) {
+    zelk_test::TestFighterSlots slots;
+    Fighter player(Rec(0, kRolePlayer));
+    player.OnSetup();
+    slots.SetPlayer(&player, 1);
+    struct Case {
+        uint32_t damageFlags;
+        bool playerInMask;
+        uint8_t lastAttacker;
+        bool credited;
+    } cases[] = {
+        {0, false, 255, true},             // nothing says who
+        {1u << 0, false, 255, false},      // a hit by someone else
+        {1u << 0, true, 255, true},        // the player's hit
+        {1u << 3, false, 255, false},      // a thrown object the player did not throw
+        {1u << 3, true, 255, true},
+        {1u << 7, false, 255, false},
+        {1u << 5, false, 255, true},       // bit 5 always credits
+        {1u << 4, false, 7, false},        // last blow by someone else
+        {1u << 4, false, 1, true},
+    };
+    for (const Case& c : cases) {
+        Enemy e(Rec(4));
+        e.OnSetup();
+        e.stepValue = 100;
+        e.damageFlags = c.damageFlags;
+        e.hitMaskObject = c.playerInMask ? SlotBit(1) : 0;
+        e.lastAttackerSlot = c.lastAttacker;
+        EnemyPointsLedger& ledger = GetEnemyPointsLedger();
+        const uint32_t credits = ledger.credits;
+        const uint32_t defeated = ledger.defeatedEnemies;
+        e.OnKnockOut();
+        EXPECT_EQ(ledger.credits - credits, c.credited ? 1u : 0u) << c.damageFlags << " " << c.playerInMask;
+        EXPECT_EQ(ledger.defeatedEnemies, defeated + 1 > 9999 ? 9999 : defeated + 1);
+    }
+}
+
+TEST(EnemyDefeat, PointsScaleByAbilitiesAndTheMission) {
+    zelk_test::TestFighterSlots slots;
+    Fighter player(Rec(0, kRolePlayer));
+    player.OnSetup();
+    slots.SetPlayer(&player, 0);
+    Enemy e(Rec(4));
+    e.OnSetup();
+    e.stepValue = 101;
+    EnemyPointsLedger& ledger = GetEnemyPointsLedger();
+    int64_t before = ledger.points;
+    e.CreditDefeat();
+    EXPECT_EQ(ledger.points - before, 101);
+    player.SetAbility(44, 1);
+    player.SetAbility(45, 1);
+    before = ledger.points;
+    e.CreditDefeat();
+    EXPECT_EQ(ledger.points - before, 182);  // 101 x 1.2 x 1.5 = 181.8
+    ledger.pointsScaling = 1;
+    before = ledger.points;
+    e.CreditDefeat();
+    ledger.pointsScaling = 0;
+    EXPECT_EQ(ledger.points - before, 9);  // 101 x 0.05 x 1.8 = 9.09
+}
+
+TEST(EnemyTables, HeatActionsUsedAreBoundedToTheTable) {
+    Enemy e(Rec(4));
+    e.RecordHeatActionId(5);
+    e.RecordHeatActionId(-1);
+    e.RecordHeatActionId(kEnemyHeatActionCount);
+    EXPECT_EQ(e.WasHeatActionUsed(5), 1);
+    EXPECT_EQ(e.WasHeatActionUsed(6), 0);
+    EXPECT_EQ(e.WasHeatActionUsed(-1), 0);
+    EXPECT_EQ(e.WasHeatActionUsed(kEnemyHeatActionCount), 0);
+    EXPECT_EQ(e.WasHeatActionUsed(1 << 30), 0);
+}
+
+TEST(EnemyTables, MovesetsByHeldKind) {
+    Enemy e(Rec(4));
+    EXPECT_EQ(e.GetMovesetForHeld(0), 323);
+    EXPECT_EQ(e.GetMovesetForHeld(20), 252);
+    EXPECT_EQ(e.GetMovesetForHeld(26), 323);
+    EXPECT_EQ(e.GetMovesetForHeld(27), 323);  // outside the table: the default moveset
+    EXPECT_EQ(e.heldMovesets, nullptr);
+    e.SetMovesetForHeld(0, 215);
+    EXPECT_EQ(e.GetMovesetForHeld(0), 215);
+    EXPECT_EQ(e.GetMovesetForHeld(1), 165);
+    // The enemy holds kind 9 now: a new moveset for that kind takes effect at once.
+    WeaponParamRecord bat{9, 0};
+    e.m_arms.m_held[1] = &bat;
+    e.SetMovesetForHeld(9, 142);
+    EXPECT_EQ(e.GetMoveset(), 142);
+    e.m_arms.m_held[1] = nullptr;
+}
+
+TEST(EnemyTables, SkillsByKindAndFlags) {
+    struct Case {
+        uint8_t kind;
+        int32_t skill;
+        int32_t owned;
+    } cases[] = {{4, 1, 1},   {4, 2, 0},   {4, 6, 1},   {34, 7, 1},  {36, 1, 1},   {44, 4, 1},  {70, 53, 1},
+                 {70, 1, 0},  {73, 70, 1}, {90, 47, 1}, {90, 1, 0},  {95, 5, 1},   {95, 1, 0},  {138, 3, 1},
+                 {40, 57, 0}, {40, 1, 0},  {67, 11, 1}, {136, 2, 1}, {172, 3, 1},  {171, 2, 1}};
+    for (const Case& c : cases) {
+        Enemy e(Rec(c.kind));
+        e.OnSetup();
+        EXPECT_EQ(e.HasSkill(c.skill), c.owned) << int(c.kind) << " skill " << c.skill;
+    }
+    Enemy boosted(Rec(40));
+    boosted.OnSetup();
+    boosted.GetControl()->kindState = 1;
+    EXPECT_EQ(boosted.HasSkill(57), 1);
+    Enemy flagged(Rec(4));
+    flagged.OnSetup();
+    flagged.attributeFlags |= 1u << 27;
+    flagged.skill63Flag = 1;
+    EXPECT_EQ(flagged.HasSkill(8), 1);
+    EXPECT_EQ(flagged.HasSkill(63), 1);
+}
+
+TEST(EnemyTables, GrabKinds) {
+    struct Case {
+        int32_t kind, facing, held, variant, grab;
+    } cases[] = {{7, 0, 0, 0, 17},   {7, 0, 0, 1, 59},  {34, 0, 0, 0, 15}, {34, 0, 3, 0, 18}, {48, 0, 0, 0, 2},
+                 {49, 0, 0, 0, 8},   {83, 0, 0, 0, 8},  {154, 0, 0, 0, 8}, {49, 1, 0, 0, 7},  {48, 1, 0, 0, 1},
+                 {4, 0, 0, 0, 15},   {4, 0, 0, 1, 59},  {4, 1, 0, 0, 14},  {4, 1, 0, 1, 58},  {165, 0, 0, 0, 57},
+                 {165, 1, 0, 0, 20}, {105, 1, 0, 0, 29}, {152, 0, 0, 0, 19}, {152, 1, 0, 0, 16}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Enemy::ChooseGrabKindForKind(c.kind, c.facing, c.held, c.variant), c.grab)
+            << c.kind << " facing " << c.facing;
+}
+
+TEST(EnemyTables, GrabHoldTimeWearsToItsFloor) {
+    Enemy e(Rec(4));
+    e.grabHoldTime = 20;
+    e.grabEscapeCount = 3;
+    e.WearGrabHoldTime(8, 60);  // below the floor: raised to it, one more escape press
+    EXPECT_EQ(e.GetGrabHoldTime(), 60);
+    EXPECT_EQ(e.GetGrabEscapeCount(), 4);
+    e.grabHoldTime = 120;
+    e.WearGrabHoldTime(8, 60);
+    EXPECT_EQ(e.GetGrabHoldTime(), 112);
+    EXPECT_EQ(e.GetGrabEscapeCount(), 4);
+    e.grabEscapeCount = 0;
+    e.grabHoldTime = 10;
+    e.WearGrabHoldTime(8, 60);
+    EXPECT_EQ(e.GetGrabEscapeCount(), 0);
+    EXPECT_FALSE(e.HasEscapeCount());
+}
+
+TEST(EnemyTables, ChosenTargetWinsUntilTheFrameEnds) {
+    Enemy e(Rec(4));
+    e.OnSetup();
+    e.lockOnSlot = 6;
+    e.chosenTarget = 3;
+    EXPECT_EQ(e.ChooseTarget(), 3);
+    e.RegenerateHealth();
+    EXPECT_EQ(e.chosenTarget, -1);
+    EXPECT_EQ(e.ChooseTarget(), 6);
+}
+
+TEST(EnemyProtection, ImmortalAndBlockingAnswers) {
+    Enemy e(Rec(4));
+    e.OnSetup();
+    EXPECT_EQ(e.IsImmortalNow(), 0);
+    e.stateFlags |= kStateFlagFrozen;
+    EXPECT_EQ(e.IsImmortalNow(), 1);
+    e.stateFlags &= ~kStateFlagFrozen;
+    e.aiMotion.part11State2 = 1;
+    EXPECT_EQ(e.IsImmortalNow(), 1);
+    Enemy sniper(Rec(29));
+    sniper.OnSetup();
+    EXPECT_EQ(sniper.IsImmortalNow(), 1);
+    e.attributeFlags |= 1u << 10;
+    EXPECT_EQ(e.IsBlockingHit(), 0);
+    e.damageFlags |= 1u << 2;
+    EXPECT_EQ(e.IsBlockingHit(), 1);
+}
+
+TEST(NpcClass, MortalOnlyInArenasBattleFortySevenAndTwoKinds) {
+    struct Case {
+        uint8_t kind;
+        int32_t arenaKind;
+        int32_t battleEvent;
+        bool mortal;
+    } cases[] = {{4, 0, 0, false}, {78, 0, 0, true}, {177, 0, 0, true}, {4, 4, 0, true},
+                 {4, 20, 0, true}, {4, 30, 0, false}, {4, 0, 47, true}};
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        CActionFighterManager* m = slots.Manager();
+        m->battleEventIndex = c.battleEvent;
+        ArenaModeFlag = c.arenaKind != 0 ? 1 : 0;
+        ArenaTournamentKind = c.arenaKind;
+        Npc ally(Rec(c.kind, kRoleNpc, 100));
+        ally.OnSetup();
+        ArenaModeFlag = 0;
+        ArenaTournamentKind = 0;
+        m->battleEventIndex = 0;
+        ally.pendingDamage = 500;
+        ally.ApplyDamage();
+        EXPECT_EQ(ally.IsDead() != 0, c.mortal) << int(c.kind) << " arena " << c.arenaKind;
+        if (!c.mortal) {
+            EXPECT_EQ(ally.GetHealth(), 1);
+        }
+    }
+}
+
+TEST(NpcClass, TargetsOnlyEnemiesAndReportsItsGauge) {
+    Npc ally(Rec(4, kRoleNpc, 100));
+    ally.OnSetup();
+    for (int32_t role = 1; role <= 6; ++role)
+        EXPECT_EQ(ally.MayTargetRole(role), role == kRoleEnemy || role == kRoleNamedEnemy ? 1 : 0) << role;
+    EXPECT_EQ(ally.GetMapIconKind(), 4);
+    EXPECT_EQ(ally.IsEnemy(), 0);
+    EXPECT_EQ(ally.IsNpc(), 1);
+    Enemy foe(Rec(4));
+    EXPECT_EQ(foe.MayTargetRole(kRolePlayer), 1);
+    EXPECT_EQ(foe.MayTargetRole(kRoleNpc), 1);
+    EXPECT_EQ(foe.MayTargetRole(kRoleMannequin), 0);
+    ally.RegenerateHealth();
+    EXPECT_EQ(GetNpcGaugeReport().gaugeKind, 5);
+    EXPECT_EQ(GetNpcGaugeReport().hp, 100);
+    ally.OnKnockOut();
+    EXPECT_EQ(GetNpcBattleRecord().stateByte, 2);
+}
+
+TEST(MannequinClass, WaitsTakesNoDamageAndTargetsNobody) {
+    Mannequin dummy(Rec(4, kRoleMannequin, 250));
+    dummy.OnSetup();
+    EXPECT_EQ(dummy.GetRequestedState(), kStateWait);
+    EXPECT_EQ(dummy.motionCollisionOff, 1);
+    EXPECT_EQ(dummy.ChooseTarget(), kNoSlot);
+    for (int32_t role = 1; role <= 6; ++role) EXPECT_EQ(dummy.MayTargetRole(role), 0);
+    for (int i = 0; i < 5; ++i) {
+        dummy.QueueHit(nullptr, 80, 1.0f, 0, nullptr);
+        dummy.UpdateState();
+    }
+    EXPECT_EQ(dummy.GetHealth(), 250);
+    EXPECT_EQ(dummy.CannotDieNow(), 1);
+}
