@@ -1,0 +1,248 @@
+// Group combat: limits, orders by rank, the ring, events, separation, allies and reactions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "src/action/action_fighter_manager.h"
+#include "src/enemy/enemy_difficulty.h"
+#include "src/fighter/enemy_group_limits.h"
+#include "src/fighter/enemy_manager.h"
+#include "tests/src/fighter/enemy_fixture.h"
+#include "tests/support/fighter_slots.h"
+
+namespace {
+
+using enemy_fixture::PlaceAt;
+using enemy_fixture::Rec;
+
+// A battle: the player in slot 0 at the origin and enemies (or allies) placed in the following slots.
+struct GroupBattle {
+    zelk_test::TestFighterSlots slots;
+    Fighter player{Rec(0, kRolePlayer, 1000)};
+    std::vector<std::unique_ptr<Enemy>> enemies;
+    std::unique_ptr<EnemyManager> group;
+    CActionFighterManager* m = nullptr;
+
+    GroupBattle() {
+        m = slots.Manager();
+        player.OnSetup();
+        slots.SetPlayer(&player, 0);
+        group = std::make_unique<EnemyManager>(m);
+    }
+    ~GroupBattle() { slots.Reset(); }
+
+    Enemy& Add(int32_t slot, float x, float z, uint8_t role = kRoleEnemy, uint8_t kind = 4) {
+        std::unique_ptr<Enemy> e = role == kRoleNpc ? std::unique_ptr<Enemy>(new Npc(Rec(kind, role)))
+                                                    : std::make_unique<Enemy>(Rec(kind, role));
+        slots.Place(slot, e.get(), role);
+        PlaceAt(*e, x, z);
+        e->OnSetup();
+        if (role == kRoleNpc)
+            m->activeNpcMask |= SlotBit(slot);
+        else
+            m->activeOpponentMask |= SlotBit(slot);
+        enemies.push_back(std::move(e));
+        return *enemies.back();
+    }
+    void Remove(Enemy& e) {
+        const int32_t s = e.GetSlot();
+        m->activeOpponentMask &= ~SlotBit(s);
+        m->activeNpcMask &= ~SlotBit(s);
+        slots.Place(s, nullptr);
+    }
+    void Step() { group->UpdateGroupCombat(); }
+};
+
+struct DifficultyScope {
+    uint8_t saved = g_gameDifficultyStandIn;
+    explicit DifficultyScope(uint8_t d) { g_gameDifficultyStandIn = d; }
+    ~DifficultyScope() {
+        g_gameDifficultyStandIn = saved;
+        EnemyGroupLimitsStandIn() = EnemyGroupLimits{};
+    }
+};
+
+}  // namespace
+
+TEST(EnemyGroup, OnlyThePlayerClearsTheCountersAndTouchesNoControl) {
+    GroupBattle b;
+    b.group->battleFrames = 50;
+    b.group->opponentCount = 3;
+    b.group->pendingEvents = 0x10;
+    b.Step();
+    EXPECT_EQ(b.group->battleFrames, 0);
+    EXPECT_EQ(b.group->opponentCount, 0);
+    EXPECT_EQ(b.group->pendingEvents, 0u);
+    EXPECT_EQ(b.group->groupEvents, 0u);
+}
+
+TEST(EnemyGroup, AttackerLimitScalesWithDifficulty) {
+    struct Case {
+        uint8_t difficulty;
+        bool settings;
+        uint8_t attackers;
+        uint8_t expected;
+    } cases[] = {{1, false, 2, 2}, {3, false, 2, 4}, {0, false, 2, 1}, {3, true, 1, 1}, {3, true, 31, 32}};
+    for (const Case& c : cases) {
+        DifficultyScope scope(c.difficulty);
+        if (c.settings) EnemyGroupLimitsStandIn() = EnemyGroupLimits{true, c.attackers, 4, 1};
+        GroupBattle b;
+        b.Add(1, 6.0f, 0.0f);
+        b.Step();
+        EXPECT_EQ(b.group->attackerLimit, c.expected) << int(c.difficulty) << " " << int(c.attackers);
+    }
+}
+
+TEST(EnemyGroup, OrdersByRankAttackThenEncircleThenWait) {
+    DifficultyScope scope(1);
+    GroupBattle b;
+    for (int32_t i = 0; i < 5; ++i) b.Add(1 + i, 6.0f + 2.0f * float(i), 0.0f);
+    b.Step();
+    const int32_t expected[5] = {4, 4, 3, 3, 2};
+    for (int32_t i = 0; i < 5; ++i) {
+        EnemyControl* c = b.enemies[size_t(i)]->GetControl();
+        EXPECT_EQ(c->groupOrder, expected[i]) << "enemy " << i;
+        EXPECT_EQ(c->orderTimer, 60);
+    }
+    // Orders stand until their timer runs out: the next frame changes none.
+    b.enemies[0]->GetControl()->groupOrder = 99;
+    b.Step();
+    EXPECT_EQ(b.enemies[0]->GetControl()->groupOrder, 99);
+}
+
+TEST(EnemyGroup, OneAllyMakesAtLeastTwoAttackers) {
+    DifficultyScope scope(0);  // one attacker
+    GroupBattle b;
+    for (int32_t i = 0; i < 3; ++i) b.Add(1 + i, 6.0f + 2.0f * float(i), 0.0f);
+    b.Add(5, -3.0f, 0.0f, kRoleNpc);
+    b.Step();
+    EXPECT_EQ(b.group->attackCount, 2);
+    EXPECT_EQ(b.enemies[0]->GetControl()->groupOrder, 4);
+    EXPECT_EQ(b.enemies[1]->GetControl()->groupOrder, 4);
+}
+
+TEST(EnemyGroup, RingHasSixPointsAlternatelyNearer) {
+    for (const int32_t mode : {2, 5}) {
+        GroupBattle b;
+        for (int32_t i = 0; i < 3; ++i) b.Add(1 + i, 6.0f + 2.0f * float(i), 3.0f);
+        b.group->groupMode = mode;
+        b.group->bossSlot = 1;  // keeps mode 5 for this frame
+        b.Step();
+        ASSERT_EQ(b.group->ringCount, 6);
+        const float r = mode == 5 ? 3.5f : 5.0f;
+        for (int32_t j = 0; j < 6; ++j) {
+            const float d = std::hypot(b.group->ringPoints[j][0], b.group->ringPoints[j][2]);
+            EXPECT_NEAR(d, (j & 1) ? r - 1.0f : r, 1e-4) << "mode " << mode << " point " << j;
+        }
+    }
+}
+
+TEST(EnemyGroup, MoreThanTwelveOpponentsKeepTheRingInBounds) {
+    GroupBattle b;
+    for (int32_t i = 0; i < 14; ++i) b.Add(1 + i, 3.0f * float(i) - 20.0f, 8.0f);
+    EnemyGroupLimitsStandIn() = EnemyGroupLimits{true, 2, 20, 1};
+    b.Step();
+    EnemyGroupLimitsStandIn() = EnemyGroupLimits{};
+    EXPECT_EQ(b.group->ringCount, 12);
+    int32_t owned = 0;
+    for (int8_t o : b.group->ringOwners) owned += o >= 0 ? 1 : 0;
+    EXPECT_EQ(owned, 12);
+    int32_t ownGoal = 0;
+    for (auto& e : b.enemies) ownGoal += e->GetControl()->groupTarget == -1 ? 1 : 0;
+    EXPECT_GE(ownGoal, 2);  // the ones past the ring stay where they are
+}
+
+TEST(EnemyGroup, EventsForFallenOpponentsAndAnAlmostBeatenPlayer) {
+    GroupBattle b;
+    Enemy& a = b.Add(1, 6.0f, 0.0f);
+    b.Add(2, 8.0f, 0.0f);
+    Enemy& c = b.Add(3, 10.0f, 0.0f);
+    b.Step();
+    EXPECT_EQ(b.group->groupEvents & ((1u << 9) | (1u << 10)), 0u);
+    b.Remove(c);
+    b.Step();
+    EXPECT_EQ(b.group->groupEvents & ((1u << 9) | (1u << 10)), 1u << 9);
+    b.Step();
+    EXPECT_EQ(b.group->groupEvents & (1u << 9), 0u);  // one frame only
+    b.Remove(a);
+    b.Step();
+    EXPECT_EQ(b.group->groupEvents & ((1u << 9) | (1u << 10)), (1u << 9) | (1u << 10));
+
+    b.player.status->hp = 1;
+    b.Step();
+    EXPECT_TRUE(b.group->groupEvents & (1u << 15));
+    b.player.status->hp = 10;
+    b.Step();
+    EXPECT_FALSE(b.group->groupEvents & (1u << 15));
+    // Posted events are merged once.
+    b.group->pendingEvents = 1u << 24;
+    b.Step();
+    EXPECT_TRUE(b.group->groupEvents & (1u << 24));
+    b.Step();
+    EXPECT_FALSE(b.group->groupEvents & (1u << 24));
+}
+
+TEST(EnemyGroup, CloseNeighboursStepApart) {
+    GroupBattle b;
+    Enemy& near = b.Add(1, 6.0f, 0.0f);
+    Enemy& far = b.Add(2, 6.5f, 0.0f);
+    b.Step();
+    EnemyControl* nc = near.GetControl();
+    EnemyControl* fc = far.GetControl();
+    // The nearer one is listed first and steps 2.0 away from the other.
+    EXPECT_FLOAT_EQ(b.group->separationSteps[1][0], -2.0f);
+    EXPECT_FLOAT_EQ(b.group->separationSteps[1][2], 0.0f);
+    EXPECT_EQ(nc->groupOrder, 11);
+    EXPECT_EQ(nc->groupPhase, 2);
+    EXPECT_EQ(nc->orderTimer, 120);
+    EXPECT_NE(fc->groupOrder, 11);
+    EXPECT_FLOAT_EQ(b.group->separationSteps[2][0], 0.0f);
+    EXPECT_NEAR(nc->goalPoint[0], 4.0f, 1e-5);
+}
+
+TEST(EnemyGroup, NeighboursNeedBothHeightsClose) {
+    // The lower slot stands 2.5 above the other: too far apart either way round.
+    GroupBattle b;
+    b.Add(1, 6.0f, 0.0f);
+    Enemy& low = b.Add(2, 6.3f, 0.0f);
+    low.m_position.y = -2.5f;
+    b.Step();
+    EXPECT_EQ(b.group->neighbourMasks[1], 0u);
+    EXPECT_EQ(b.group->neighbourMasks[2], 0u);
+}
+
+TEST(EnemyGroup, AReactionRestartsTheControl) {
+    GroupBattle b;
+    Enemy& a = b.Add(1, 6.0f, 0.0f);
+    Enemy& c = b.Add(2, 9.0f, 0.0f);
+    b.Step();
+    EnemyControl* ac = a.GetControl();
+    ac->reactionMasks[1] = 1u << 9;
+    ac->PushSequence(61);
+    ac->heldInputs[0] = 0x40;
+    b.Remove(c);
+    b.Step();
+    EXPECT_EQ(ac->groupAction, 8);
+    EXPECT_EQ(ac->groupOrder, 11);
+    EXPECT_EQ(ac->orderTimer, 180);
+    EXPECT_FALSE(ac->IsQueueNonEmpty());
+    EXPECT_EQ(ac->heldInputs[0], 0);
+    EXPECT_EQ(ac->reactionMasks[1], 0u);  // consumed
+}
+
+TEST(EnemyGroup, AlliesTakeOpponentsAndTheLastOneTurnsOnTheCentre) {
+    GroupBattle b;
+    Enemy& foe = b.Add(1, 6.0f, 0.0f);
+    Enemy& ally = b.Add(4, -3.0f, 0.0f, kRoleNpc);
+    b.Step();
+    EXPECT_EQ(ally.GetControl()->groupOrder, 9);  // locked on to nobody: go to the centre
+    EXPECT_EQ(ally.GetControl()->groupTarget, 0);
+    ally.lockOnSlot = 1;
+    ally.GetControl()->orderTimer = 0;
+    b.Step();
+    EXPECT_EQ(ally.GetControl()->groupOrder, 10);
+    EXPECT_TRUE(ally.GetControl()->behaviourFlags & (1u << 19));
+    EXPECT_EQ(foe.GetControl()->groupTarget, 0);
+}
