@@ -49,6 +49,9 @@ void EnemyControl::InstallByKind() {
     for (int32_t& t : kindTimers) t = 0;
     for (int32_t& w : kindScratch) w = 0;
     rollCounters[0] = rollCounters[1] = 0;
+    // Start values every installer builds on: think switched off in postures 1 to 8 (installers clear the
+    // bits of the postures their routine also handles).
+    thinkOffMask = 0x7F800000u;
     if (fighter == nullptr) return;
 
     const bool named = fighter->IsNamedEnemy() != 0 || (fighter->GetSpawnRecord().flags & (1u << 27)) != 0;

@@ -1,0 +1,290 @@
+// The brawler template routines and the installers of kinds 132 and 139.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "src/enemy/enemy_brawler.h"
+#include "src/enemy/enemy_difficulty.h"
+#include "src/enemy/enemy_installers.h"
+#include "src/enemy/enemy_kinds_132_139.h"
+#include "tests/src/enemy/enemy_test_support.h"
+
+namespace {
+
+using enemy_test::EnemyRecord;
+
+// An enemy of a kind with its installed AI, a target fighter, and a situation the test shapes.
+struct BrawlerBench {
+    Enemy enemy;
+    Fighter target{EnemyRecord(0, kRolePlayer)};
+    EnemySituation s;
+    explicit BrawlerBench(uint8_t kind) : enemy(EnemyRecord(kind)) {
+        enemy.OnSetup();
+        for (int32_t& t : C().kindTimers) t = -1;
+        C().attackCooldown = C().grabCooldown = C().defenseCooldown = C().swayCooldown = 0;
+        s.kind = kind;
+        s.target = &target;
+        s.chanceNear = s.chanceFar = s.chanceDefense = s.chanceSway = 0;
+    }
+    EnemyControl& C() { return *enemy.GetControl(); }
+    int32_t Think() {
+        FighterInputRecord in;
+        s.posture = enemy.GetPosture();
+        return C().think(C(), s, in);
+    }
+};
+
+bool EnemyBrawlerAllBlocked(const Fighter&, int32_t) { return false; }
+
+}  // namespace
+
+TEST(EnemyBrawlerInstall, MembersGetTheirMovesetRangesPosturesAndGrabValues) {
+    struct Case {
+        uint8_t kind;
+        int32_t held, moveset;
+        float attack, engage, close;
+        uint32_t thinkOn;  // posture bits cleared in thinkOffMask
+    } cases[] = {{169, 0, 215, 1.8f, 3.2f, 1.8f, 0x60000000u}, {112, 0, 161, 1.8f, 3.6f, 1.8f, 0x60000000u},
+                 {91, 9, 142, 2.2f, 3.6f, 1.8f, 0x60000000u},  {52, 0, 230, 1.8f, 3.2f, 2.2f, 0x40000000u},
+                 {135, 13, 158, 1.8f, 2.8f, 1.8f, 0x70000000u}, {139, 0, 109, 1.8f, 3.2f, 1.8f, 0x60000000u}};
+    for (const Case& c : cases) {
+        Enemy e(EnemyRecord(c.kind));
+        e.OnSetup();
+        EnemyControl& ctl = *e.GetControl();
+        EXPECT_EQ(ctl.think, &enemy_brawler::ThinkBrawler) << int(c.kind);
+        EXPECT_EQ(e.GetMovesetForHeld(c.held), c.moveset) << int(c.kind);
+        EXPECT_FLOAT_EQ(ctl.attackRange, c.attack) << int(c.kind);
+        EXPECT_FLOAT_EQ(ctl.engageRange, c.engage) << int(c.kind);
+        EXPECT_FLOAT_EQ(ctl.closeRange, c.close) << int(c.kind);
+        EXPECT_EQ(ctl.thinkOffMask, 0x7F800000u & ~c.thinkOn) << int(c.kind);
+        EXPECT_EQ(ctl.behaviourFlags & 0x41D000u, 0x41D000u) << int(c.kind);
+        EXPECT_EQ(e.GetGrabHoldTime(), 120);
+        EXPECT_EQ(e.GetGrabEscapeCount(), 8);
+        EXPECT_EQ(e.GetGrabGripCount(), 8);
+    }
+    const uint8_t saved = g_gameDifficultyStandIn;
+    g_gameDifficultyStandIn = 0;
+    Enemy easy(EnemyRecord(169));
+    easy.OnSetup();
+    g_gameDifficultyStandIn = saved;
+    EXPECT_EQ(easy.GetGrabEscapeCount(), 4);
+    // Kind 172 runs the default installer first: its default hooks stay, hook 10 is its own.
+    Enemy k172(EnemyRecord(172));
+    k172.OnSetup();
+    EXPECT_EQ(k172.GetControl()->postureHooks[4], &EnemyControl::HookHoldDefault);
+    EXPECT_EQ(k172.GetControl()->postureHooks[10], &enemy_brawler::HookHeldBreakFree);
+}
+
+TEST(EnemyBrawlerThink, StanceCounterOnlyBetweenFrameThirtyOneAndSixty) {
+    BrawlerBench b(169);
+    b.enemy.posture = 1;
+    b.enemy.aiMotion.stancePhase = 3;
+    b.s.targetPosture = 3;
+    b.C().chances[0] = 100;
+    b.s.chanceNear = 100;
+    for (int i = 1; i <= 30; ++i) {
+        b.Think();
+        ASSERT_FALSE(b.C().IsSequencePending(83)) << "frame " << i;
+    }
+    EXPECT_EQ(b.Think(), 2);  // frame 31
+    EXPECT_TRUE(b.C().IsSequencePending(83));
+    EXPECT_TRUE(b.enemy.attributeFlags & (1u << 18));
+    EXPECT_EQ(b.C().kindScratch[enemy_brawler::kStanceFrames], 0);
+
+    // Past 60 frames in stance the counter stops rolling until the stance is left.
+    BrawlerBench late(169);
+    late.enemy.posture = 1;
+    late.enemy.aiMotion.stancePhase = 3;
+    late.s.targetPosture = 3;
+    late.s.chanceNear = 100;
+    for (int i = 0; i < 60; ++i) {
+        late.C().attackCooldown = 5;  // a running cooldown blocks every roll
+        late.Think();
+    }
+    late.C().attackCooldown = 0;
+    late.Think();
+    EXPECT_FALSE(late.C().IsSequencePending(83));
+    // Leaving the stance restarts the count.
+    late.enemy.posture = 0;
+    late.Think();
+    EXPECT_EQ(late.C().kindScratch[enemy_brawler::kStanceFrames], 0);
+}
+
+TEST(EnemyBrawlerThink, DodgeWithoutAFreeSideKeepsItsCooldownAndCounters) {
+    BrawlerBench b(169);
+    SetEnemySideProbe(&EnemyBrawlerAllBlocked);
+    b.C().chances[3] = 50;
+    b.s.chanceSway = 100;
+    b.s.targetMotionClass = 1;         // an answerable motion: a dodge is wanted
+    b.s.targetMotionFlag17 = 1;        // and the target attacks: the counter comes next
+    b.s.targetPosture = 8;             // no opener
+    b.s.rangeFlags = kRange2_2 | kRange2_6 | kRangeAttack;
+    const int32_t code = b.Think();
+    SetEnemySideProbe(nullptr);
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(b.C().swayCooldown, EnemyControl::PercentLerp(50, 1, 100));
+    EXPECT_FALSE(b.C().IsSequencePending(154));
+    EXPECT_FALSE(b.C().IsSequencePending(155));
+    // The counter inside 2.2 with a failed near roll guards (97) or runs (132), and locks itself.
+    EXPECT_TRUE(b.C().IsSequencePending(97) || b.C().IsSequencePending(132));
+    EXPECT_GE(b.C().kindTimers[enemy_brawler::kCounterLock], 300);
+}
+
+TEST(EnemyBrawlerThink, DodgeStepsAwayWhenASideIsFree) {
+    BrawlerBench b(169);
+    b.s.chanceSway = 100;
+    b.s.targetMotionClass = 2;
+    b.s.targetPosture = 8;
+    b.s.targetBearing = 0x1000;  // target on the 0x4000 side: step to the other side (155)
+    EXPECT_EQ(b.Think(), 2);
+    EXPECT_TRUE(b.C().IsSequencePending(155));
+    b.C().ClearQueue();
+    b.C().swayCooldown = 0;
+    b.s.targetBearing = -0x1000;  // other side: 154, replaced by 87 against motion class 2
+    b.Think();
+    EXPECT_TRUE(b.C().IsSequencePending(87));
+}
+
+TEST(EnemyBrawlerThink, APlayingPickIsLeftAlone) {
+    BrawlerBench b(169);
+    b.C().PushSequence(2);
+    FighterInputRecord in;
+    b.C().Update(in, nullptr);  // 2 becomes current
+    b.C().kindScratch[enemy_brawler::kPickPending] = 1;
+    b.s.targetState20 = 1;
+    b.s.rangeFlags = kRangeAttack;
+    EXPECT_EQ(b.Think(), 2);
+    EXPECT_EQ(b.C().currentSequence, 2u);
+    EXPECT_FALSE(b.C().IsQueueNonEmpty());  // the stun answer did not run
+}
+
+TEST(EnemyBrawlerThink, StunnedTargetGetsAPickFromTheStunList) {
+    BrawlerBench b(169);
+    b.s.targetState20 = 1;
+    b.s.rangeFlags = kRangeAttack;
+    EXPECT_EQ(b.Think(), 2);
+    EXPECT_EQ(b.C().kindScratch[enemy_brawler::kPickPending], 1);
+    const uint32_t picked = b.C().sequenceQueue[b.C().queueRead];
+    const uint32_t stunList[] = {71, 64, 17, 39, 31};
+    EXPECT_NE(std::find(std::begin(stunList), std::end(stunList), picked), std::end(stunList)) << picked;
+}
+
+TEST(EnemyBrawlerThink, RunningInsideOnePointFourDropsTheQueueEveryFrame) {
+    BrawlerBench b(169);
+    b.enemy.state = 0;
+    b.enemy.neutralMode = 5;
+    b.C().kindTimers[enemy_brawler::kRunAttackLock] = 40;  // running attack locked out
+    b.s.rangeFlags = kRange1_4 | kRange2_6;
+    for (int i = 0; i < 3; ++i) {
+        b.C().PushSequence(61);
+        b.Think();
+        EXPECT_FALSE(b.C().IsQueueNonEmpty()) << i;
+    }
+    // With the lockout over, a running attack (122) on a near roll, and the lockout again.
+    b.C().kindTimers[enemy_brawler::kRunAttackLock] = -1;
+    b.s.chanceNear = 100;
+    b.Think();
+    EXPECT_TRUE(b.C().IsSequencePending(122));
+    EXPECT_EQ(b.C().kindTimers[enemy_brawler::kRunAttackLock], 60);
+}
+
+TEST(EnemyKind132, InstallerAndSpeed) {
+    Enemy e(EnemyRecord(132));
+    e.OnSetup();
+    EnemyControl& c = *e.GetControl();
+    EXPECT_EQ(c.think, &enemy_kinds_132_139::ThinkKind132);
+    EXPECT_EQ(c.postureHooks[4], &enemy_kinds_132_139::HoldHookKind132);
+    EXPECT_EQ(c.arenaStyle, 1);
+    EXPECT_EQ(c.thinkOffMask & (1u << 28), 0u);
+    EXPECT_EQ(c.behaviourFlags & 0x18000u, 0x18000u);
+    EXPECT_TRUE(c.aiFlags & (1u << 29));
+    EXPECT_TRUE(e.attributeFlags & (1u << 29));
+    struct Case {
+        int32_t posture, motion;
+        float speed;
+    } cases[] = {{2, 100, 1.25f}, {3, 100, 1.25f}, {3, 244, 1.0f}, {2, 245, 1.0f}, {0, 100, 1.0f}, {1, 100, 1.0f}};
+    for (const Case& k : cases) {
+        EnemySituation s;
+        s.posture = k.posture;
+        s.motion = k.motion;
+        FighterInputRecord in;
+        enemy_kinds_132_139::ThinkKind132(c, s, in);
+        EXPECT_FLOAT_EQ(e.aiMotion.speedFactor, k.speed) << k.posture << " " << k.motion;
+    }
+}
+
+TEST(EnemyKind132, HoldHookWaitsForItsRollThenFinishesOrGrabs) {
+    // The far chance decides the roll's quiet calls: 100 -> b = 5 (49 quiet calls), 0 -> b = 12 (287).
+    struct Case {
+        uint8_t far;
+        int32_t quiet;
+    } cases[] = {{100, 49}, {0, 287}};
+    Fighter target(EnemyRecord(0, kRolePlayer));
+    for (const Case& k : cases) {
+        Enemy e(EnemyRecord(132));
+        e.OnSetup();
+        EnemyControl& c = *e.GetControl();
+        c.kindTimers[8] = -1;
+        EnemySituation s;
+        s.target = &target;
+        s.chanceFar = k.far;
+        for (int32_t i = 0; i < k.quiet; ++i) {
+            EXPECT_EQ(enemy_kinds_132_139::HoldHookKind132(c, s), 0);
+            ASSERT_FALSE(c.IsQueueNonEmpty()) << int(k.far) << " call " << i;
+        }
+        int32_t calls = 0;
+        while (!c.IsQueueNonEmpty() && calls < 10) {
+            enemy_kinds_132_139::HoldHookKind132(c, s);
+            ++calls;
+        }
+        EXPECT_LE(calls, 2);
+        EXPECT_TRUE(c.IsSequencePending(168));  // no heat candidate: a grab
+    }
+    // With a heat candidate the finisher plays once; while T8 runs only grabs follow.
+    Enemy e(EnemyRecord(132));
+    e.OnSetup();
+    EnemyControl& c = *e.GetControl();
+    c.kindTimers[8] = -1;
+    c.rollCounters[1] = -1;  // the roll has fired
+    GetEnemyHeatView().candidatesEnabled = true;
+    GetEnemyHeatView().candidateId = 7;
+    EnemySituation s;
+    s.target = &target;
+    enemy_kinds_132_139::HoldHookKind132(c, s);
+    EXPECT_TRUE(c.IsSequencePending(171));
+    EXPECT_EQ(c.kindTimers[8], 1800);
+    c.ClearQueue();
+    enemy_kinds_132_139::HoldHookKind132(c, s);
+    GetEnemyHeatView() = EnemyHeatView{};
+    EXPECT_TRUE(c.IsSequencePending(168));
+    EXPECT_FALSE(c.IsSequencePending(171));
+    // Nothing without a target or in grab phase 1.
+    c.ClearQueue();
+    e.aiMotion.grabPhase = 1;
+    enemy_kinds_132_139::HoldHookKind132(c, s);
+    EXPECT_FALSE(c.IsQueueNonEmpty());
+}
+
+TEST(EnemyKind139, BlocksOnlyInFramesItsAttackHookRan) {
+    Enemy e(EnemyRecord(139));
+    e.OnSetup();
+    EnemyControl& c = *e.GetControl();
+    EXPECT_EQ(c.postureHooks[3], &enemy_kinds_132_139::AttackHookKind139);
+    Fighter target(EnemyRecord(0, kRolePlayer));
+    c.chances[0] = 50;
+    FighterInputRecord in;
+    e.posture = 3;  // attacking: the routine is off, the hook runs
+    c.Update(in, &target);
+    EXPECT_TRUE(e.attributeFlags & (1u << 18));
+    EXPECT_FLOAT_EQ(e.aiMotion.speedFactor, 1.2f);
+    e.posture = 0;  // the routine puts both back first
+    c.Update(in, &target);
+    EXPECT_FALSE(e.attributeFlags & (1u << 18));
+    EXPECT_FLOAT_EQ(e.aiMotion.speedFactor, 1.0f);
+    // With a near chance of 0 the hook is not called.
+    c.chances[0] = 0;
+    e.posture = 3;
+    c.Update(in, &target);
+    EXPECT_FALSE(e.attributeFlags & (1u << 18));
+}
