@@ -128,36 +128,58 @@ const Profiles& AllProfiles() {
         t.Add(p171);
         BrawlerProfile p112 = Make(112, 0, 161, k112Default, k112Stun, k112Wait);
         p112.engage = 3.6f;
+        p112.counter = CounterRule::K112;
+        p112.stunOutsideSteps = true;
         t.Add(p112);
         BrawlerProfile p91 = Make(91, 9, 142, k91Default, k91Stun, k91Wait);
         p91.attack = 2.2f;
         p91.engage = 3.6f;
+        p91.counter = CounterRule::K91;
         t.Add(p91);
         BrawlerProfile p142 = Make(142, 21, 262, nullptr, k142Lists, k142Lists);
         p142.attack = 2.2f;
+        p142.counter = CounterRule::Run132;
         t.Add(p142);
         BrawlerProfile p141 = Make(141, 0, 224, k141Armed, nullptr, nullptr);
         p141.heldKind2 = 5;
         p141.moveset2 = 225;
         p141.attack = 2.2f;
+        p141.counter = CounterRule::Run132;
         t.Add(p141);
         BrawlerProfile p109 = Make(109, 24, 226, k109Default, nullptr, nullptr);
         p109.thinkMask = 0xBFFFFFFFu;
+        p109.counter = CounterRule::K109;
+        p109.noQuickstepStep = true;
+        p109.doubleStepDodge = true;
         t.Add(p109);
         BrawlerProfile p53 = Make(53, 0, 124, k53Default, k53Default, nullptr);
         p53.thinkMask = 0xBFFFFFFFu;
         p53.hook = 3;
+        p53.counter = CounterRule::None;
+        p53.noQuickstepStep = true;
+        p53.stanceHeavy = true;
+        p53.noTargetWeaponThink = true;
+        p53.urge = UrgeRule::AttackHardOnly;
         t.Add(p53);
         BrawlerProfile p52 = Make(52, 0, 230, k52Default, k52Default, nullptr);
         p52.thinkMask = 0xBFFFFFFFu;
         p52.close = 2.2f;
         p52.hook = 3;
+        p52.counter = CounterRule::None;
+        p52.noQuickstepStep = true;
+        p52.stanceHeavy = true;
+        p52.noTargetWeaponThink = true;
+        p52.urge = UrgeRule::AttackHardOnly;
         t.Add(p52);
         BrawlerProfile p116 = Make(116, 0, 263, nullptr, nullptr, nullptr);
         p116.engage = 2.8f;
         p116.thinkMask = 0xBFFFFFFFu;
         t.Add(p116);
-        t.Add(Make(123, 2, 138, k123Default, k123Stun, k123Wait));
+        BrawlerProfile p123 = Make(123, 2, 138, k123Default, k123Stun, k123Wait);
+        p123.counter = CounterRule::K123;
+        p123.noQuickstepStep = true;
+        p123.openerBeyond32 = true;
+        t.Add(p123);
         BrawlerProfile p135 = Make(135, 13, 158, k135Default, nullptr, nullptr);
         p135.engage = 2.8f;
         p135.thinkMask = 0x8FFFFFFFu;
@@ -186,16 +208,18 @@ void SetBlocking(EnemyControl& c, bool on) {
 bool RollNear6000(EnemyControl& c, const EnemySituation& s) { return int32_t(c.randomA.Next() % 6000) < s.chanceNear; }
 
 // The stance counter (posture 1). Returns the frame's code.
-int32_t StanceStep(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input) {
-    if (c.IsSequencePending(83)) return 2;
+int32_t StanceStep(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input, const BrawlerProfile& p) {
+    const uint32_t answer = p.stanceHeavy ? 64 : 83;
+    if (c.IsSequencePending(answer)) return 2;
     int32_t& frames = c.kindScratch[kStanceFrames];
     if (frames < 60) {
         ++frames;
-        if (s.targetPosture == 3 && frames > 30 && c.IsStanceReady() && c.attackCooldown == 0 &&
+        if (s.targetPosture == 3 && frames > 30 && (p.stanceHeavy || c.IsStanceReady()) && c.attackCooldown == 0 &&
             c.CooldownGatedRoll(0, s)) {
             c.ClearQueue();
             SetBlocking(c, true);
-            c.PushSequence(83);
+            if (p.stanceHeavy) c.PushSequence(118);
+            c.PushSequence(answer);
             frames = 0;
             return 2;
         }
@@ -220,14 +244,14 @@ int32_t DodgeStep(EnemyControl& c, const EnemySituation& s, const BrawlerProfile
             return 2;
         }
     }
-    if (step == 154) {
+    if (step == 154 || step == 160) {
         c.ClearQueue();
-        c.PushSequence(s.targetMotionClass == 2 ? 87 : 154);
+        c.PushSequence(s.targetMotionClass == 2 ? 87 : (p.doubleStepDodge ? 160 : 154));
         return 2;
     }
-    if (step == 155) {
+    if (step == 155 || step == 161) {
         c.ClearQueue();
-        c.PushSequence(s.targetMotionClass == 1 ? 87 : 155);
+        c.PushSequence(s.targetMotionClass == 1 ? 87 : (p.doubleStepDodge ? 161 : 155));
         return 2;
     }
     return 0;
@@ -236,9 +260,61 @@ int32_t DodgeStep(EnemyControl& c, const EnemySituation& s, const BrawlerProfile
 // The counter step; returns 2 when it acted, 0 when it fell through.
 int32_t CounterStep(EnemyControl& c, const EnemySituation& s, const BrawlerProfile& p) {
     int32_t& lock = c.kindTimers[kCounterLock];
-    if (s.targetMotionFlag17 == 0 || lock != -1) return 0;
+    if (p.counter == CounterRule::None || s.targetMotionFlag17 == 0 || lock != -1) return 0;
+    const bool within18 = Open(s, kRange1_8);
     const bool within22 = Open(s, kRange2_2);
     const bool within26 = Open(s, kRange2_6);
+    auto stepAndRun = [&] {
+        c.PushSequence(156);
+        c.PushSequence(132);
+        c.PushSequence(132);
+    };
+    switch (p.counter) {
+        case CounterRule::K91:
+        case CounterRule::K109: {
+            const bool inner = p.counter == CounterRule::K91 ? within22 : within18;
+            if (inner) {
+                const bool hit = c.RollChance(s.chanceNear);
+                c.PushSequence(hit ? (p.counter == CounterRule::K91 ? 61 : 67) : 97);
+                lock = hit ? 480 : 900;
+            } else if (within26) {
+                c.PushSequenceUnique(p.counter == CounterRule::K91 ? 133 : 131);
+            } else {
+                lock = 300;
+            }
+            return 2;
+        }
+        case CounterRule::K112:
+            if (within26 && !c.RollChance(s.chanceNear)) {
+                c.PushSequence(97);
+                lock = 900;
+            } else {
+                stepAndRun();
+            }
+            if (lock < 300) lock = 300;
+            return 2;
+        case CounterRule::K123:
+            if (within22) {
+                if (c.RollChance(s.chanceNear)) {
+                    c.PushSequence(64);
+                } else {
+                    stepAndRun();
+                    lock = 480;
+                }
+            } else if (within26) {
+                c.PushSequenceUnique(133);
+            } else {
+                lock = 300;
+            }
+            return 2;
+        case CounterRule::Run132:
+            if (within22)
+                c.PushSequenceUnique(132);
+            else
+                lock = 300;
+            return 2;
+        default: break;
+    }
     if (within22 && c.RollChance(s.chanceNear)) {
         c.PushSequence(67);
     } else if (within22 || !within26) {
@@ -276,7 +352,7 @@ int32_t UrgeStep(EnemyControl& c, const EnemySituation& s, const BrawlerProfile&
         c.PushSequence(67);
         return 2;
     }
-    c.urgeRepeat = 0;
+    if (p.urge != UrgeRule::AttackHardOnly || c.difficulty > 2) c.urgeRepeat = 0;
     return 0;
 }
 
@@ -346,7 +422,8 @@ int32_t ThinkBrawler(EnemyControl& c, const EnemySituation& s, FighterInputRecor
         c.weightedList = Open(s, kRange3_2) ? k139Near : k139Far;
     }
     // 1, 2.
-    if (s.target == nullptr) return EnemyControl::ThinkDefault(c, s, input);
+    if (s.target == nullptr)
+        return p.noTargetWeaponThink ? EnemyControl::ThinkByHeldWeapon(c, s, input) : EnemyControl::ThinkDefault(c, s, input);
     // A member fights with its own weapon kind (or bare-handed); any other held object goes to the weapon routine.
     const int32_t held = c.GetHeldKind();
     const bool ownKind = held == p.heldKind || (p.heldKind2 >= 0 && (held == p.heldKind2 || held == 0));
@@ -357,11 +434,11 @@ int32_t ThinkBrawler(EnemyControl& c, const EnemySituation& s, FighterInputRecor
         return 2;
     }
     // 3, 4. Stance.
-    if (s.posture == 1) return StanceStep(c, s, input);
+    if (s.posture == 1) return StanceStep(c, s, input, p);
     if (!p.kind139) SetBlocking(c, false);
     c.kindScratch[kStanceFrames] = 0;
     // 5. After a quickstep.
-    if (s.posture == 2) {
+    if (s.posture == 2 && !p.noQuickstepStep) {
         if (s.targetHelpless || !Open(s, kRangeAttack) || c.attackCooldown != 0) return 2;
         if (!c.CooldownGatedRoll(0, s)) return 2;
         if (p.kind139) {
@@ -382,7 +459,11 @@ int32_t ThinkBrawler(EnemyControl& c, const EnemySituation& s, FighterInputRecor
         return 1;
     }
     if (c.fighter->IsNeutralMode5() == 0) {
-        // 8.1 A stunned target in reach.
+        // 8.1 A stunned target in reach (some members step in from outside it).
+        if (s.targetState20 && p.stunOutsideSteps && !Open(s, kRangeAttack)) {
+            c.PushSequenceUnique(157);
+            return 2;
+        }
         if (s.targetState20 && Open(s, kRangeAttack)) {
             if (p.kind139) {
                 const int32_t total = s.chanceNear + s.chanceFar;
@@ -413,6 +494,11 @@ int32_t ThinkBrawler(EnemyControl& c, const EnemySituation& s, FighterInputRecor
                 return 2;
             }
             // 8.2.2 to 8.2.4.
+            if (p.openerBeyond32 && s.targetMotionFlag17 == 0 && !Open(s, kRange3_2) && Open(s, kRange5_0) &&
+                c.CooldownGatedRoll(0, s)) {
+                c.PushSequence(67);
+                return 2;
+            }
             if (DodgeStep(c, s, p) == 2) return 2;
             if (CounterStep(c, s, p) == 2) return 2;
             if (UrgeStep(c, s, p) == 2) return 2;

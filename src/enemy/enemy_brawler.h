@@ -22,6 +22,18 @@ enum class UrgeRule : uint8_t {
     Roll6000,        // no attack and no range test; urgeRepeat 0 only on a near roll against 6,000
     ResetAndTimer,   // urgeRepeat 0 and urge timer 120, no attack
     TimerOnly,       // only the urge timer
+    AttackHardOnly,  // as Attack, but urgeRepeat is reset only at difficulty above 2
+};
+
+// The counter step against an attacking target (motion attribute 17) while the counter lockout T3 is stopped.
+enum class CounterRule : uint8_t {
+    Reference,  // 2.2: near roll 67, else guard (T3 900) or run 132 by a coin; 2.2-2.6: 157; then T3 >= 300
+    None,       // no counter step
+    K91,        // 2.2: near roll 61 (T3 480) else 97 (T3 900); 2.6: 133 uniquely; else T3 300
+    K109,       // 1.8: near roll 67 (T3 480) else 97 (T3 900); 2.6: 131 uniquely; else T3 300
+    K112,       // within 2.6 after a failed near roll 97 (T3 900), else 156, 132, 132
+    K123,       // 2.2: near roll 64, else 156, 132, 132 (T3 480); 2.6: 133 uniquely; else T3 300
+    Run132,     // 2.2: 132 uniquely; else T3 300
 };
 
 struct BrawlerProfile {
@@ -46,6 +58,13 @@ struct BrawlerProfile {
     bool dodgeCooldownFirst = false;    // the dodge sets its cooldown before rolling
     bool sidestep173 = false;           // kind 173's sway step and dodge answers
     bool kind139 = false;               // kind 139's own steps
+    CounterRule counter = CounterRule::Reference;
+    bool noQuickstepStep = false;       // no follow-up after a quickstep
+    bool doubleStepDodge = false;       // the dodge steps twice (160, 161)
+    bool stanceHeavy = false;           // the stance counter pushes 118 then 64, without the stance-ready test
+    bool noTargetWeaponThink = false;   // without a target the weapon routine runs
+    bool openerBeyond32 = false;        // before dodging: 67 on a near roll at 3.2-5.0 (target not attacking)
+    bool stunOutsideSteps = false;      // a stunned target outside the attack range: 157 uniquely
 };
 
 // The profile of a member kind, or null.

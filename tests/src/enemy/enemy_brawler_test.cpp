@@ -19,8 +19,14 @@ struct BrawlerBench {
     Enemy enemy;
     Fighter target{EnemyRecord(0, kRolePlayer)};
     EnemySituation s;
+    WeaponParamRecord weapon{};
     explicit BrawlerBench(uint8_t kind) : enemy(EnemyRecord(kind)) {
         enemy.OnSetup();
+        // A member that fights with a weapon holds one of its kind.
+        if (const enemy_brawler::BrawlerProfile* p = enemy_brawler::FindBrawlerProfile(kind); p && p->heldKind != 0) {
+            weapon.kind = uint8_t(p->heldKind);
+            enemy.m_arms.m_held[1] = &weapon;
+        }
         for (int32_t& t : C().kindTimers) t = -1;
         C().attackCooldown = C().grabCooldown = C().defenseCooldown = C().swayCooldown = 0;
         s.kind = kind;
@@ -287,4 +293,75 @@ TEST(EnemyKind139, BlocksOnlyInFramesItsAttackHookRan) {
     e.posture = 3;
     c.Update(in, &target);
     EXPECT_FALSE(e.attributeFlags & (1u << 18));
+}
+
+TEST(EnemyBrawlerThink, CounterRulesOfTheMembers) {
+    // A target whose motion has attribute 17 (attacking) and a stopped counter lockout; near rolls fail (0).
+    struct Case {
+        uint8_t kind;
+        uint32_t range;
+        uint32_t expected;     // a sequence that must be pending afterwards (244: none)
+        int32_t lockAtLeast;   // T3 afterwards
+    } cases[] = {
+        {169, kRange2_2 | kRange2_6, 244, 300},          // guard or run by a coin (checked below)
+        {169, kRange2_6, 157, -1},                       // between 2.2 and 2.6: step in, no lockout
+        {91, kRange2_6, 133, -1},                        // 91 inside 2.6 runs in
+        {91, kRange2_2 | kRange2_6, 97, 900},            // 91 inside 2.2 with a failed roll guards
+        {109, kRange1_8 | kRange2_2 | kRange2_6, 97, 900},
+        {109, kRange2_2 | kRange2_6, 131, -1},
+        {123, kRange2_2 | kRange2_6, 156, 480},
+        {142, kRange2_2 | kRange2_6, 132, -1},
+        {142, 0, 244, 300},
+        {112, kRange2_6, 97, 900},
+        {53, kRange2_2 | kRange2_6, 244, -1},            // no counter step at all
+    };
+    for (const Case& k : cases) {
+        BrawlerBench b(k.kind);
+        b.s.targetMotionFlag17 = 1;
+        b.s.targetPosture = 8;  // no opener
+        b.s.rangeFlags = k.range;
+        b.Think();
+        const int32_t lock = b.C().kindTimers[enemy_brawler::kCounterLock];
+        if (k.expected != 244) {
+            EXPECT_TRUE(b.C().IsSequencePending(k.expected)) << int(k.kind) << " " << k.range;
+        }
+        if (k.kind == 169 && k.expected == 244) {
+            EXPECT_TRUE(b.C().IsSequencePending(97) || b.C().IsSequencePending(132));
+        }
+        if (k.kind == 53) {
+            EXPECT_FALSE(b.C().IsSequencePending(97));
+            EXPECT_FALSE(b.C().IsSequencePending(132));
+            EXPECT_FALSE(b.C().IsSequencePending(67));
+        }
+        if (k.lockAtLeast < 0) {
+            EXPECT_EQ(lock, -1) << int(k.kind);
+        } else {
+            EXPECT_GE(lock, k.lockAtLeast) << int(k.kind);
+        }
+    }
+}
+
+TEST(EnemyBrawlerThink, QuickstepFollowUpHoldsTheHeavyAttackOnce) {
+    BrawlerBench b(169);
+    b.enemy.posture = 2;
+    b.s.chanceNear = 100;
+    b.C().chances[0] = 100;
+    b.s.rangeFlags = kRangeAttack;
+    FighterInputRecord in;
+    b.s.posture = 2;
+    EXPECT_EQ(b.C().think(b.C(), b.s, in), 1);
+    EXPECT_EQ(in.held, kEnemyButtonHeavy);
+    EXPECT_EQ(b.C().attackCooldown, 1);
+    // The cooldown runs: no follow-up; a member without the step (109) goes on to its other rules.
+    FighterInputRecord again;
+    EXPECT_EQ(b.C().think(b.C(), b.s, again), 2);
+    EXPECT_EQ(again.held, 0);
+    BrawlerBench k109(109);
+    k109.enemy.posture = 2;
+    k109.s.chanceNear = 100;
+    k109.s.rangeFlags = kRangeAttack;
+    FighterInputRecord none;
+    k109.s.posture = 2;
+    k109.C().think(k109.C(), k109.s, none);
+    EXPECT_NE(none.held, kEnemyButtonHeavy);
 }
