@@ -57,6 +57,8 @@ constexpr EnemyWeightedEntry k91Wait[] = {{35, 12}, {35, 15}, {30, 2}, {0, N}};
 constexpr EnemyWeightedEntry k142Lists[] = {{20, 61}, {20, 67}, {10, 199}, {15, 198}, {5, 11}, {15, 12}, {15, 64}, {0, N}};
 
 constexpr EnemyWeightedEntry k141Armed[] = {{45, 2}, {25, 15}, {30, 11}, {0, N}};
+constexpr EnemyWeightedEntry k141Near[] = {{30, 67}, {30, 61}, {40, 28}, {0, N}};
+constexpr EnemyWeightedEntry k141Far[] = {{16, 61}, {16, 71}, {16, 70}, {16, 64}, {0, N}};
 
 constexpr EnemyWeightedEntry k109Default[] = {{30, 4}, {20, 3}, {15, 2}, {15, 1}, {10, 0}, {10, 61}, {0, N}};
 constexpr EnemyWeightedEntry k53Default[] = {{25, 13}, {25, 18}, {10, 61}, {10, 67}, {10, 64}, {20, 1}, {0, N}};
@@ -122,7 +124,11 @@ const Profiles& AllProfiles() {
         p174.urge = UrgeRule::TimerOnly;
         p174.hook = 10;
         t.Add(p174);
-        t.Add(Make(167, 0, 220, k167Default, k167Stun, k167Wait));
+        BrawlerProfile p167 = Make(167, 0, 220, k167Default, k167Stun, k167Wait);
+        p167.noOpener = true;
+        p167.runNoDrop = true;
+        p167.urge = UrgeRule::Roll6000;
+        t.Add(p167);
         BrawlerProfile p171 = Make(171, 0, 222, k171Default, k171Stun, k171Wait);
         p171.hook = 10;
         t.Add(p171);
@@ -145,6 +151,7 @@ const Profiles& AllProfiles() {
         p141.moveset2 = 225;
         p141.attack = 2.2f;
         p141.counter = CounterRule::Run132;
+        p141.kind141 = true;
         t.Add(p141);
         BrawlerProfile p109 = Make(109, 24, 226, k109Default, nullptr, nullptr);
         p109.thinkMask = 0xBFFFFFFFu;
@@ -183,6 +190,10 @@ const Profiles& AllProfiles() {
         BrawlerProfile p135 = Make(135, 13, 158, k135Default, nullptr, nullptr);
         p135.engage = 2.8f;
         p135.thinkMask = 0x8FFFFFFFu;
+        p135.kind135 = true;
+        p135.noTargetWeaponThink = true;
+        p135.counter = CounterRule::None;
+        p135.urge = UrgeRule::ResetAndTimer;
         t.Add(p135);
         BrawlerProfile p139 = Make(139, 0, 109, k139Near, k139Near, k139Near);
         p139.kind139 = true;
@@ -428,6 +439,22 @@ int32_t ThinkBrawler(EnemyControl& c, const EnemySituation& s, FighterInputRecor
     const int32_t held = c.GetHeldKind();
     const bool ownKind = held == p.heldKind || (p.heldKind2 >= 0 && (held == p.heldKind2 || held == 0));
     if (!ownKind) return EnemyControl::ThinkByHeldWeapon(c, s, input);
+    if (p.kind141) {
+        // Kind 141 fights with a pipe (held kind 5) or bare-handed, with ranges and lists of its own for each.
+        const bool armed = held == p.heldKind2;
+        if (!(c.behaviourFlags & (1u << 2))) {
+            c.attackRange = 2.2f;
+            c.engageRange = armed ? 3.2f : 6.0f;
+            c.closeRange = armed ? 1.8f : 6.0f;
+        }
+        c.weightedList = armed ? k141Armed : (Open(s, kRange3_2) ? k141Near : k141Far);
+    }
+    if (p.kind135) {
+        // Kind 135 steps and attacks faster (but in its own motion 4780), and leaves those postures to the player.
+        const bool fast = (s.posture == 2 || s.posture == 3) && s.motion != 4780;
+        c.fighter->aiMotion.speedFactor = fast ? 1.25f : 1.0f;
+        if (s.posture == 2 || s.posture == 3) return 0;
+    }
     if (p.sidestep173 && c.IsTargetOpenAhead(s) && c.swayCooldown == 0 && c.RollChance(s.chanceSway)) {
         c.keepFrames = 0;
         c.PushSequence(156);
@@ -487,7 +514,7 @@ int32_t ThinkBrawler(EnemyControl& c, const EnemySituation& s, FighterInputRecor
         if (!waitPick) {
             // 8.2.1 Opener.
             const bool openerRange = p.opener71 ? (!Open(s, kRange2_2) && Open(s, kRange5_0)) : !Open(s, kRange2_6);
-            if (s.targetPosture != 8 && s.targetMotionFlag17 == 0 && openerRange && c.attackCooldown == 0 &&
+            if (!p.noOpener && s.targetPosture != 8 && s.targetMotionFlag17 == 0 && openerRange && c.attackCooldown == 0 &&
                 c.CooldownGatedRoll(0, s)) {
                 c.ClearQueue();
                 c.PushSequenceUnique(p.opener71 ? 71 : 121);
@@ -499,7 +526,24 @@ int32_t ThinkBrawler(EnemyControl& c, const EnemySituation& s, FighterInputRecor
                 c.PushSequence(67);
                 return 2;
             }
-            if (DodgeStep(c, s, p) == 2) return 2;
+            if (DodgeStep(c, s, p) == 2) {
+                if (p.kind135 && !c.IsSequencePending(87)) {
+                    c.urgeRepeat = 0;
+                    c.urgeTimer = 120;
+                }
+                return 2;
+            }
+            if (p.kind135 && !s.targetHelpless && c.kindTimers[0] == -1) {
+                if (Open(s, kRange2_0)) {
+                    c.PushSequence(70);
+                    c.kindTimers[0] = 600;
+                    return 2;
+                }
+                if (Open(s, kRangeEngage) && c.CooldownGatedRoll(0, s)) {
+                    c.PushSequenceUnique(157);
+                    return 2;
+                }
+            }
             if (CounterStep(c, s, p) == 2) return 2;
             if (UrgeStep(c, s, p) == 2) return 2;
             return EnemyControl::ThinkDefault(c, s, input);
@@ -516,7 +560,7 @@ int32_t ThinkBrawler(EnemyControl& c, const EnemySituation& s, FighterInputRecor
             c.PushSequence(122);
         }
         runLock = 60;
-    } else if (Open(s, kRange1_4)) {
+    } else if (Open(s, kRange1_4) && !p.runNoDrop) {
         c.ClearQueue();
     }
     return EnemyControl::ThinkDefault(c, s, input);

@@ -65,6 +65,10 @@ struct BrawlerProfile {
     bool noTargetWeaponThink = false;   // without a target the weapon routine runs
     bool openerBeyond32 = false;        // before dodging: 67 on a near roll at 3.2-5.0 (target not attacking)
     bool stunOutsideSteps = false;      // a stunned target outside the attack range: 157 uniquely
+    bool noOpener = false;              // no opener step
+    bool runNoDrop = false;             // running: no queue drop inside 1.4
+    bool kind141 = false;               // ranges and list follow the held kind and the range
+    bool kind135 = false;               // speed in postures 2 and 3, its close-range rule in place of the counter
 };
 
 // The profile of a member kind, or null.

@@ -593,6 +593,8 @@ Enemy::TosenboWall::TosenboWall(Enemy& enemy) {
 Enemy::TosenboWall::~TosenboWall() {
     if (entity != nullptr) {
         if (g_pEntityManager != nullptr) g_pEntityManager->UnregisterId(entity);
+        entity->ReleaseAttachments();  // its box geometry and renderer
+        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(entity);
         delete entity;
         entity = nullptr;
     }

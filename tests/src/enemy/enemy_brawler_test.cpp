@@ -365,3 +365,50 @@ TEST(EnemyBrawlerThink, QuickstepFollowUpHoldsTheHeavyAttackOnce) {
     k109.C().think(k109.C(), k109.s, none);
     EXPECT_NE(none.held, kEnemyButtonHeavy);
 }
+
+TEST(EnemyBrawlerThink, Kind141FollowsItsHeldKindAndRange) {
+    struct Case {
+        uint8_t held;
+        uint32_t range;
+        float engage;
+        uint32_t firstOfList;
+    } cases[] = {{5, 0, 3.2f, 2}, {0, kRange3_2, 6.0f, 67}, {0, 0, 6.0f, 61}};
+    for (const Case& k : cases) {
+        BrawlerBench b(141);
+        WeaponParamRecord pipe{k.held, 0};
+        b.enemy.m_arms.m_held[1] = k.held != 0 ? &pipe : nullptr;
+        b.s.rangeFlags = k.range;
+        b.s.targetPosture = 8;
+        b.Think();
+        EXPECT_FLOAT_EQ(b.C().engageRange, k.engage) << int(k.held);
+        ASSERT_NE(b.C().weightedList, nullptr);
+        EXPECT_EQ(b.C().weightedList[0].sequence, k.firstOfList) << int(k.held) << " " << k.range;
+        b.enemy.m_arms.m_held[1] = nullptr;
+    }
+}
+
+TEST(EnemyBrawlerThink, Kind135SpeedAndCloseRule) {
+    WeaponParamRecord sword{13, 0};
+    struct Case {
+        int32_t posture, motion;
+        float speed;
+        int32_t code;
+    } cases[] = {{2, 100, 1.25f, 0}, {3, 100, 1.25f, 0}, {3, 4780, 1.0f, 0}, {0, 100, 1.0f, 2}};
+    for (const Case& k : cases) {
+        BrawlerBench b(135);
+        b.enemy.m_arms.m_held[1] = &sword;
+        b.enemy.posture = k.posture;
+        b.s.motion = k.motion;
+        b.s.rangeFlags = kRange2_0 | kRange2_2 | kRange2_6;
+        b.s.targetPosture = 8;
+        b.s.targetMotionFlag17 = 1;
+        const int32_t code = b.Think();
+        EXPECT_FLOAT_EQ(b.enemy.aiMotion.speedFactor, k.speed) << k.posture << " " << k.motion;
+        EXPECT_EQ(code, k.code) << k.posture;
+        if (k.posture == 0) {
+            EXPECT_TRUE(b.C().IsSequencePending(70));  // inside 2.0 with T0 stopped
+            EXPECT_EQ(b.C().kindTimers[0], 600);
+        }
+        b.enemy.m_arms.m_held[1] = nullptr;
+    }
+}
