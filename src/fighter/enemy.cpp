@@ -12,6 +12,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/entity/wall.h"
 #include "src/fighter/enemy_points.h"
+#include "src/fighter/npc_gauge.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/reactive_object/arms_slots.h"
@@ -445,7 +446,17 @@ bool Enemy::TestWeaponCommand() const {
 }
 
 void Enemy::RegenerateHealth() {
+    // An enemy that took over a passer-by keeps that one's held object bound to hand 0.
+    if ((spawnRecord.flags & kSpawnFromEntity) && (spawnRecord.flags & kSpawnTookEntity)) RefreshHand0();
     if (wall != nullptr) wall->Update();
+    if (role == kRoleNamedEnemy) {
+        EnemyHealthGaugePost& post = GetEnemyHealthGaugePost();
+        post.entityNumber = entityNumber;
+        post.name = name;
+        post.hp = GetHealth();
+        post.maxHp = GetMaxHealth();
+        ++post.posts;
+    }
     chosenTarget = -1;
     Fighter::RegenerateHealth();
 }

@@ -27,3 +27,17 @@ inline NpcBattleRecord& GetNpcBattleRecord() {
     static NpcBattleRecord record;
     return record;
 }
+
+// The enemy health gauge of a named enemy (role 4): its entity id, name, HP and maximum HP, posted every frame.
+struct EnemyHealthGaugePost {
+    int32_t entityNumber = -1;
+    const char* name = nullptr;
+    int32_t hp = 0;
+    int32_t maxHp = 0;
+    uint32_t posts = 0;
+};
+
+inline EnemyHealthGaugePost& GetEnemyHealthGaugePost() {
+    static EnemyHealthGaugePost post;
+    return post;
+}

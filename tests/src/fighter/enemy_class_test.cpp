@@ -376,3 +376,24 @@ TEST(MannequinClass, WaitsTakesNoDamageAndTargetsNobody) {
     EXPECT_EQ(dummy.GetHealth(), 250);
     EXPECT_EQ(dummy.CannotDieNow(), 1);
 }
+
+TEST(EnemyFrameEnd, NamedEnemiesPostTheirGaugeAndTakenOverPassersByRefreshTheirHand) {
+    Enemy boss(Rec(34, kRoleNamedEnemy, 400));
+    boss.OnSetup();
+    const uint32_t posts = GetEnemyHealthGaugePost().posts;
+    boss.RegenerateHealth();
+    EXPECT_EQ(GetEnemyHealthGaugePost().posts, posts + 1);
+    EXPECT_EQ(GetEnemyHealthGaugePost().maxHp, 400);
+    Enemy thug(Rec(4));
+    thug.OnSetup();
+    thug.RegenerateHealth();
+    EXPECT_EQ(GetEnemyHealthGaugePost().posts, posts + 1);
+    EXPECT_EQ(thug.handRefreshes[0], 0u);
+    FighterSpawnRecord r = Rec(4);
+    r.flags = kSpawnFromEntity | kSpawnTookEntity;
+    Enemy passerBy(r);
+    passerBy.OnSetup();
+    EXPECT_FLOAT_EQ(passerBy.visibility, 1.0f);
+    passerBy.RegenerateHealth();
+    EXPECT_EQ(passerBy.handRefreshes[0], 1u);
+}

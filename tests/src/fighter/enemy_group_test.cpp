@@ -246,3 +246,28 @@ TEST(EnemyGroup, AlliesTakeOpponentsAndTheLastOneTurnsOnTheCentre) {
     EXPECT_TRUE(ally.GetControl()->behaviourFlags & (1u << 19));
     EXPECT_EQ(foe.GetControl()->groupTarget, 0);
 }
+
+TEST(EnemyGroup, TheFighterManagerCreatesAnEnemyWhoseAiFillsItsInput) {
+    GroupBattle b;
+    FighterSpawnRecord r = Rec(169, kRoleEnemy, 200);
+    r.position[0] = 6.0f;
+    const int32_t slot = b.m->RequestFighter(r);
+    ASSERT_GE(slot, 0);
+    b.m->Update();
+    Fighter* f = b.m->GetFighter(slot);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->GetControl(), nullptr);
+    EXPECT_EQ(f->GetInputMode(), 1);
+    EXPECT_EQ(f->GetMaxHealth(), 200);
+    EnemyControl& c = *f->GetControl();
+    c.think = nullptr;  // only the queue speaks
+    c.PushSequence(92);  // guard, held 63 frames
+    const uint32_t steps = b.m->enemyManager->m_steps;
+    b.m->Update();
+    EXPECT_EQ(b.m->enemyManager->m_steps, steps + 1);
+    EXPECT_EQ(f->inputRecord.held, 0x40);
+    EXPECT_EQ(f->inputRecord.pressed, 0x40);
+    b.m->Update();
+    EXPECT_EQ(f->inputRecord.held, 0x40);
+    EXPECT_EQ(f->inputRecord.pressed, 0);
+}
