@@ -181,6 +181,8 @@ const Profiles& AllProfiles() {
         BrawlerProfile p116 = Make(116, 0, 263, nullptr, nullptr, nullptr);
         p116.engage = 2.8f;
         p116.thinkMask = 0xBFFFFFFFu;
+        p116.kind116 = true;
+        p116.counter = CounterRule::None;
         t.Add(p116);
         BrawlerProfile p123 = Make(123, 2, 138, k123Default, k123Stun, k123Wait);
         p123.counter = CounterRule::K123;
@@ -220,9 +222,9 @@ bool RollNear6000(EnemyControl& c, const EnemySituation& s) { return int32_t(c.r
 
 // The stance counter (posture 1). Returns the frame's code.
 int32_t StanceStep(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input, const BrawlerProfile& p) {
-    const uint32_t answer = p.stanceHeavy ? 64 : 83;
+    const uint32_t answer = p.stanceHeavy || p.kind116 ? 64 : 83;
     if (c.IsSequencePending(answer)) return 2;
-    int32_t& frames = c.kindScratch[kStanceFrames];
+    int32_t& frames = c.kindScratch[p.kind116 ? 0 : kStanceFrames];
     if (frames < 60) {
         ++frames;
         if (s.targetPosture == 3 && frames > 30 && (p.stanceHeavy || c.IsStanceReady()) && c.attackCooldown == 0 &&
@@ -463,7 +465,7 @@ int32_t ThinkBrawler(EnemyControl& c, const EnemySituation& s, FighterInputRecor
     // 3, 4. Stance.
     if (s.posture == 1) return StanceStep(c, s, input, p);
     if (!p.kind139) SetBlocking(c, false);
-    c.kindScratch[kStanceFrames] = 0;
+    c.kindScratch[p.kind116 ? 0 : kStanceFrames] = 0;
     // 5. After a quickstep.
     if (s.posture == 2 && !p.noQuickstepStep) {
         if (s.targetHelpless || !Open(s, kRangeAttack) || c.attackCooldown != 0) return 2;
@@ -480,7 +482,7 @@ int32_t ThinkBrawler(EnemyControl& c, const EnemySituation& s, FighterInputRecor
     if (c.kindScratch[kPickPending] == 1 && !c.IsIdle()) return 2;
     c.kindScratch[kPickPending] = 0;
     // 7. Run hold.
-    if (c.kindTimers[kRunHoldTimer] >= 0) {
+    if (!p.kind116 && c.kindTimers[kRunHoldTimer] >= 0) {
         if (!c.IsIdle()) return 2;
         input.held = kEnemyButtonRun;
         return 1;
@@ -492,6 +494,10 @@ int32_t ThinkBrawler(EnemyControl& c, const EnemySituation& s, FighterInputRecor
             return 2;
         }
         if (s.targetState20 && Open(s, kRangeAttack)) {
+            if (p.kind116) {
+                c.PushSequence(Open(s, kRange1_8) ? 64 : 131);
+                return 2;
+            }
             if (p.kind139) {
                 const int32_t total = s.chanceNear + s.chanceFar;
                 if (total == 0 || int32_t(c.randomA.Next() % uint32_t(total)) < s.chanceNear) {
@@ -544,6 +550,19 @@ int32_t ThinkBrawler(EnemyControl& c, const EnemySituation& s, FighterInputRecor
                     return 2;
                 }
             }
+            if (p.kind116 && s.targetMotionFlag17 != 0 && c.kindTimers[1] == -1) {
+                // Kind 116's counter keeps its lockout in T1.
+                if (Open(s, kRange2_6) && c.RollChance(s.chanceNear)) {
+                    c.PushSequence(156);
+                    c.PushSequence(132);
+                    c.PushSequence(132);
+                    if (c.kindTimers[1] < 300) c.kindTimers[1] = 300;
+                    return EnemyControl::ThinkDefault(c, s, input);
+                }
+                c.PushSequence(97);
+                c.kindTimers[1] = 900;
+                return 2;
+            }
             if (CounterStep(c, s, p) == 2) return 2;
             if (UrgeStep(c, s, p) == 2) return 2;
             return EnemyControl::ThinkDefault(c, s, input);
@@ -553,6 +572,17 @@ int32_t ThinkBrawler(EnemyControl& c, const EnemySituation& s, FighterInputRecor
         return 2;
     }
     // 9. Running.
+    if (p.kind116) {
+        // Kind 116 attacks from a run without a roll, locked out by T0.
+        if (Open(s, kRange2_6) && s.targetMotionFlag17 == 0 && c.kindTimers[0] == -1) {
+            c.keepFrames = 0;
+            c.PushSequence(122);
+            c.kindTimers[0] = 60;
+        } else if (Open(s, kRange1_4)) {
+            c.ClearQueue();
+        }
+        return EnemyControl::ThinkDefault(c, s, input);
+    }
     int32_t& runLock = c.kindTimers[kRunAttackLock];
     if (Open(s, kRange2_6) && s.targetMotionFlag17 == 0 && runLock == -1) {
         if (c.RollChance(s.chanceNear)) {

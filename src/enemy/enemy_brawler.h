@@ -68,6 +68,7 @@ struct BrawlerProfile {
     bool noOpener = false;              // no opener step
     bool runNoDrop = false;             // running: no queue drop inside 1.4
     bool kind141 = false;               // ranges and list follow the held kind and the range
+    bool kind116 = false;               // stance count in S0, counter lockout in T1, running lockout in T0
     bool kind135 = false;               // speed in postures 2 and 3, its close-range rule in place of the counter
 };
 

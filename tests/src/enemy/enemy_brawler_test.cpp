@@ -412,3 +412,35 @@ TEST(EnemyBrawlerThink, Kind135SpeedAndCloseRule) {
         b.enemy.m_arms.m_held[1] = nullptr;
     }
 }
+
+TEST(EnemyBrawlerThink, Kind116KeepsItsOwnTimers) {
+    // Stunned target: 64 inside 1.8, else 131.
+    for (const bool inside : {true, false}) {
+        BrawlerBench b(116);
+        b.s.targetState20 = 1;
+        b.s.rangeFlags = kRangeAttack | (inside ? kRange1_8 : 0u);
+        b.Think();
+        EXPECT_TRUE(b.C().IsSequencePending(inside ? 64 : 131)) << inside;
+    }
+    // Counter: a failed near roll guards with T1 900; the run-hold timer of the others is not T1 here.
+    BrawlerBench k(116);
+    k.s.targetMotionFlag17 = 1;
+    k.s.targetPosture = 8;
+    k.s.rangeFlags = kRange2_6;
+    EXPECT_EQ(k.Think(), 2);
+    EXPECT_TRUE(k.C().IsSequencePending(97));
+    EXPECT_EQ(k.C().kindTimers[1], 900);
+    FighterInputRecord in;
+    k.s.targetMotionFlag17 = 0;
+    k.C().ClearQueue();
+    k.C().think(k.C(), k.s, in);
+    EXPECT_NE(in.held, kEnemyButtonRun);
+    // Running: 122 without a roll, T0 60.
+    BrawlerBench r(116);
+    r.enemy.state = 0;
+    r.enemy.neutralMode = 5;
+    r.s.rangeFlags = kRange2_6;
+    r.Think();
+    EXPECT_TRUE(r.C().IsSequencePending(122));
+    EXPECT_EQ(r.C().kindTimers[0], 60);
+}
