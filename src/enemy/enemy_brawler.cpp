@@ -131,6 +131,8 @@ const Profiles& AllProfiles() {
         t.Add(p167);
         BrawlerProfile p171 = Make(171, 0, 222, k171Default, k171Stun, k171Wait);
         p171.hook = 10;
+        p171.kind171 = true;
+        p171.counter = CounterRule::K171;
         t.Add(p171);
         BrawlerProfile p112 = Make(112, 0, 161, k112Default, k112Stun, k112Wait);
         p112.engage = 3.6f;
@@ -225,12 +227,14 @@ int32_t StanceStep(EnemyControl& c, const EnemySituation& s, FighterInputRecord&
     const uint32_t answer = p.stanceHeavy || p.kind116 ? 64 : 83;
     if (c.IsSequencePending(answer)) return 2;
     int32_t& frames = c.kindScratch[p.kind116 ? 0 : kStanceFrames];
-    if (frames < 60) {
+    const int32_t ceiling = p.kind171 ? 90 : 60;
+    const int32_t wait = p.kind171 ? 60 : 30;
+    if (frames < ceiling) {
         ++frames;
-        if (s.targetPosture == 3 && frames > 30 && (p.stanceHeavy || c.IsStanceReady()) && c.attackCooldown == 0 &&
+        if (s.targetPosture == 3 && frames > wait && (p.stanceHeavy || c.IsStanceReady()) && c.attackCooldown == 0 &&
             c.CooldownGatedRoll(0, s)) {
             c.ClearQueue();
-            SetBlocking(c, true);
+            if (!p.kind171) SetBlocking(c, true);
             if (p.stanceHeavy) c.PushSequence(118);
             c.PushSequence(answer);
             frames = 0;
@@ -320,6 +324,13 @@ int32_t CounterStep(EnemyControl& c, const EnemySituation& s, const BrawlerProfi
                 lock = 300;
             }
             return 2;
+        case CounterRule::K171:
+            if (!within18)
+                c.PushSequenceUnique(132);
+            else
+                c.PushSequence(int32_t(c.randomA.Next() % 6000) < s.chanceFar ? 132 : 61);
+            if (lock < 300) lock = 300;
+            return 2;
         case CounterRule::Run132:
             if (within22)
                 c.PushSequenceUnique(132);
@@ -372,6 +383,43 @@ int32_t UrgeStep(EnemyControl& c, const EnemySituation& s, const BrawlerProfile&
 void PushPick(EnemyControl& c, const EnemyWeightedEntry* list) {
     c.PushSequence(c.PickWeighted(list != nullptr ? list : c.weightedList));
     c.kindScratch[kPickPending] = 1;
+}
+
+// Kind 171's own steps before the shared ones; -1 when none decided the frame.
+int32_t GrapplerSteps(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input) {
+    int32_t& backOff = c.kindTimers[6];
+    if (s.targetPosture == 10 && s.targetMotion == 121) {
+        c.PushSequenceUnique(133);
+        return 2;
+    }
+    if (s.targetState20) {
+        if (backOff >= 0) {
+            // Backs off with the run button and the stick held backwards while T6 runs.
+            input.held = kEnemyButtonRun;
+            input.stick = 1.0f;
+            input.relativeAngle = 0x8000;
+            return 1;
+        }
+        if (c.RollChance(s.chanceFar)) {
+            backOff = 300;
+            return 1;
+        }
+        if (Open(s, kRange2_0) && s.target != nullptr && s.target->CanBeGrabbed() && c.grabCooldown == 0 &&
+            c.CooldownGatedRoll(1, s)) {
+            c.PushSequence(168);
+            return 2;
+        }
+        if (Open(s, kRangeAttack)) {
+            PushPick(c, k171Stun);
+            return 2;
+        }
+    }
+    if (backOff > 0 && !Open(s, kRange2_2)) {
+        c.PushSequence(121);
+        c.kindTimers[kRunAttackLock] = 10;
+        return 2;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -488,6 +536,10 @@ int32_t ThinkBrawler(EnemyControl& c, const EnemySituation& s, FighterInputRecor
         return 1;
     }
     if (c.fighter->IsNeutralMode5() == 0) {
+        if (p.kind171) {
+            const int32_t code = GrapplerSteps(c, s, input);
+            if (code >= 0) return code;
+        }
         // 8.1 A stunned target in reach (some members step in from outside it).
         if (s.targetState20 && p.stunOutsideSteps && !Open(s, kRangeAttack)) {
             c.PushSequenceUnique(157);
@@ -572,6 +624,14 @@ int32_t ThinkBrawler(EnemyControl& c, const EnemySituation& s, FighterInputRecor
         return 2;
     }
     // 9. Running.
+    if (p.kind171) {
+        if (Open(s, kRange2_6) && s.posture != 8 && c.kindTimers[kRunAttackLock] == -1) {
+            c.keepFrames = 0;
+            c.PushSequence((c.randomA.Next() & 1) ? 122 : 125);
+            c.kindTimers[kRunAttackLock] = 60;
+        }
+        return EnemyControl::ThinkDefault(c, s, input);
+    }
     if (p.kind116) {
         // Kind 116 attacks from a run without a roll, locked out by T0.
         if (Open(s, kRange2_6) && s.targetMotionFlag17 == 0 && c.kindTimers[0] == -1) {

@@ -34,6 +34,7 @@ enum class CounterRule : uint8_t {
     K112,       // within 2.6 after a failed near roll 97 (T3 900), else 156, 132, 132
     K123,       // 2.2: near roll 64, else 156, 132, 132 (T3 480); 2.6: 133 uniquely; else T3 300
     Run132,     // 2.2: 132 uniquely; else T3 300
+    K171,       // outside 1.8: 132 uniquely; inside: 132 on a far roll against 6,000, else 61
 };
 
 struct BrawlerProfile {
@@ -68,6 +69,7 @@ struct BrawlerProfile {
     bool noOpener = false;              // no opener step
     bool runNoDrop = false;             // running: no queue drop inside 1.4
     bool kind141 = false;               // ranges and list follow the held kind and the range
+    bool kind171 = false;               // the grappler: long stance count, grabs and backs off a stunned target
     bool kind116 = false;               // stance count in S0, counter lockout in T1, running lockout in T0
     bool kind135 = false;               // speed in postures 2 and 3, its close-range rule in place of the counter
 };

@@ -444,3 +444,34 @@ TEST(EnemyBrawlerThink, Kind116KeepsItsOwnTimers) {
     EXPECT_TRUE(r.C().IsSequencePending(122));
     EXPECT_EQ(r.C().kindTimers[0], 60);
 }
+
+TEST(EnemyBrawlerThink, Kind171GrapplesAStunnedTarget) {
+    // Far roll (100): backs off for 300 frames, then runs backwards while T6 runs.
+    BrawlerBench b(171);
+    b.s.targetState20 = 1;
+    b.s.chanceFar = 100;
+    b.s.rangeFlags = kRange2_0 | kRangeAttack;
+    FighterInputRecord in;
+    EXPECT_EQ(b.C().think(b.C(), b.s, in), 1);
+    EXPECT_EQ(b.C().kindTimers[6], 300);
+    FighterInputRecord back;
+    EXPECT_EQ(b.C().think(b.C(), b.s, back), 1);
+    EXPECT_EQ(back.held, kEnemyButtonRun);
+    EXPECT_EQ(back.relativeAngle, 0x8000);
+    // Without the far roll, inside 2.0 a grabbable target is grabbed on the gated far roll.
+    BrawlerBench g(171);
+    g.s.targetState20 = 1;
+    g.s.rangeFlags = kRange2_0 | kRangeAttack;
+    g.C().chances[1] = 100;
+    g.s.chanceFar = 0;
+    g.Think();
+    EXPECT_FALSE(g.C().IsSequencePending(168));  // the far chance of the frame is 0
+    EXPECT_EQ(g.C().kindScratch[enemy_brawler::kPickPending], 1);  // a pick from its stun list instead
+    // The counter outside 1.8 runs in uniquely.
+    BrawlerBench k(171);
+    k.s.targetMotionFlag17 = 1;
+    k.s.targetPosture = 8;
+    k.s.rangeFlags = kRange2_2 | kRange2_6;
+    k.Think();
+    EXPECT_TRUE(k.C().IsSequencePending(132));
+}
