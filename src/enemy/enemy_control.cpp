@@ -112,9 +112,10 @@ uint32_t EnemyControl::PickWeighted(const EnemyWeightedEntry* list) {
     if (list == nullptr || list[0].sequence == kEnemySequenceNone) return kEnemySequenceNone;
     const uint32_t r = randomB.Next() % 100;
     uint32_t sum = 0;
-    for (const EnemyWeightedEntry* e = list; e->sequence != kEnemySequenceNone; ++e) {
-        sum += e->weight & 0xFF;
-        if (sum > r) return e->sequence;
+    // Lists hold a few dozen pairs; the bound keeps an unterminated one from running on.
+    for (int32_t i = 0; i < 256 && list[i].sequence != kEnemySequenceNone; ++i) {
+        sum += list[i].weight & 0xFF;
+        if (sum > r) return list[i].sequence;
     }
     return list[0].sequence;
 }
@@ -496,12 +497,12 @@ EnemyControl::StepResult EnemyControl::StepSequence(const EnemySequenceStep* ste
                 return StepResult::Frame;
             }
             case kEnemyOpRelease:
-                releaseFrames = uint8_t(step.buttons & 0xFF);
+                releaseFrames = uint16_t(step.buttons > 0xFFFF ? 0xFFFF : step.buttons);
                 input = FighterInputRecord{};
                 ++sequenceStep;
                 return StepResult::Frame;
             case kEnemyOpKeep:
-                keepFrames = uint8_t(step.buttons & 0xFF);
+                keepFrames = uint16_t(step.buttons > 0xFFFF ? 0xFFFF : step.buttons);
                 input = lastInput;
                 ++sequenceStep;
                 return StepResult::Frame;

@@ -209,8 +209,9 @@ public:
     uint32_t sequenceQueue[kEnemyQueueSlots] = {};
     uint8_t queueRead = 0;
     uint8_t queueWrite = 0;
-    uint8_t releaseFrames = 0;
-    uint8_t keepFrames = 0;
+    // Frames of a release or keep step still to give. Wider than a byte: the table holds keeps of 360 and 480.
+    uint16_t releaseFrames = 0;
+    uint16_t keepFrames = 0;
     uint32_t currentSequence = kEnemySequenceNone;
     int32_t rollCounters[2] = {};
     int32_t thinkCooldown = 0;

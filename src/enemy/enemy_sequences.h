@@ -8,7 +8,7 @@
 enum EnemySequenceOp : uint32_t {
     kEnemyOpEnd = 0,      // end of the sequence
     kEnemyOpPress = 1,    // held = buttons, stick from the direction code
-    kEnemyOpRelease = 2,  // nothing held for n frames (n = low byte of the buttons word)
+    kEnemyOpRelease = 2,  // nothing held for n frames (n = the buttons word)
     kEnemyOpKeep = 3,     // repeat the previous frame's input for n frames
     kEnemyOpWait = 4,     // wait for the combo window of the current motion
 };

@@ -118,3 +118,15 @@ TEST(EnemySequencePlayer, QuickstepPressesTheStepButtonOnItsFirstFrame) {
     EXPECT_EQ(pressed[1], 0);
     EXPECT_EQ(pressed[2], 0x08);
 }
+
+TEST(EnemySequencePlayer, LongKeepsHoldTheirWholeCount) {
+    // 44..47 hold the attack 120, 240, 360 and 480 frames (each + 3): counts past a byte are not cut.
+    const uint32_t keeps[4] = {120, 240, 360, 480};
+    for (uint32_t i = 0; i < 4; ++i) {
+        BareControl b;
+        const auto held = EnemySeqHeldFrames(b, 44 + i, 600);
+        size_t n = 0;
+        while (n < held.size() && held[n] == 0x01) ++n;
+        EXPECT_EQ(n, keeps[i] + 3) << 44 + i;
+    }
+}
