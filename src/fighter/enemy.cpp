@@ -385,13 +385,6 @@ void Enemy::OnBattleEventFlags() {
 
 void Enemy::TurnBy(int32_t delta) { m_angle = (m_angle + delta) & 0xFFFF; }
 
-void Enemy::TurnTowardAttacker() {
-    if (turnsToTarget == 0) return;
-    const CActionFighterManager* m = GetFighterManager();
-    if (m == nullptr || GetFighterBySlot(lastAttackerSlot) == nullptr) return;
-    TurnBy(m->GetRelativeDirection(slot, lastAttackerSlot));
-}
-
 void Enemy::PushInputHistory() {
     if (IsFighterManagerLocked()) {
         ClearInputHistory();
@@ -439,10 +432,9 @@ void Enemy::UpdateHeldWeaponAttack() {
     }
 }
 
-bool Enemy::TestWeaponCommand() const {
-    // Fighter command 19 within the input window. Minimal for now: the fighter's command table has no code yet;
-    // the answer is the flag the input side (or a test) sets.
-    return weaponCommandStandIn != 0 && inputWindow != 0;
+bool Enemy::TestWeaponCommand() {
+    // Fighter command 19 within the input window (the peek bit is set by the caller: nothing is consumed).
+    return TestCommand(19, inputWindow) != 0;
 }
 
 void Enemy::RegenerateHealth() {

@@ -62,7 +62,6 @@ public:
     void ResetMotionCollision();
     int32_t ChooseTarget() override { return chosenTarget != -1 ? uint8_t(chosenTarget) : Fighter::ChooseTarget(); }
     void SetMovesetHook(int32_t movesetId) override;
-    void TurnTowardAttacker();
     int32_t IsImmortalNow() const override;
     int32_t IsUntouchableNow() const;
     int32_t IsBlockingHit() const override;
@@ -74,7 +73,7 @@ public:
     int32_t GetGrabGripCount() const override { return grabGripCount; }
     void WearGrabHoldTime(int32_t amount, int32_t floor) override;
     int32_t ChooseGrabKind(int32_t slot, int32_t variant) override;
-    int32_t SkipsNeutralThink() const override { return 0; }
+    int32_t SkipsNeutralThink() override { return 0; }
     int32_t CannotDieNow() const override { return 0; }
     int32_t IsDamageSuspended() const override { return 0; }
     int32_t IsInstantKill(int32_t) const override { return 0; }
@@ -106,13 +105,11 @@ public:
     // The idle and second motion overrides chosen by the moveset hook.
     int32_t idleOverride = 0;
     int32_t secondOverride = 0;
-    // The answer of the fighter command test for the weapon attack hook (see TestWeaponCommand).
-    uint8_t weaponCommandStandIn = 0;
 
 protected:
     void DestroyWall();
     void TurnBy(int32_t delta);
-    bool TestWeaponCommand() const;
+    bool TestWeaponCommand();
 };
 
 // The motion id of entry `entry` of a moveset's motion set, 255 when the moveset has no such entry. Minimal

@@ -781,7 +781,6 @@ public:
     virtual int32_t GetGrabGripCount() const { return 0; }
     virtual void WearGrabHoldTime(int32_t /*amount*/, int32_t /*floor*/) {}
     virtual int32_t ChooseGrabKind(int32_t /*slot*/, int32_t /*variant*/) { return 0; }
-    virtual int32_t SkipsNeutralThink() const { return 0; }
     virtual int32_t IsWalkAllowed() const { return 1; }
     virtual int32_t IsRunAllowed() const { return 1; }
     // Whether the fighter may target a fighter of `role` (opponents: roles 2 and 4).

@@ -294,7 +294,7 @@ TEST(EnemyTables, ChosenTargetWinsUntilTheFrameEnds) {
     EXPECT_EQ(e.ChooseTarget(), 3);
     e.RegenerateHealth();
     EXPECT_EQ(e.chosenTarget, -1);
-    EXPECT_EQ(e.ChooseTarget(), 6);
+    EXPECT_EQ(e.ChooseTarget(), e.Fighter::ChooseTarget());  // the fighter's own choice again
 }
 
 TEST(EnemyProtection, ImmortalAndBlockingAnswers) {
