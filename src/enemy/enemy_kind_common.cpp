@@ -1,0 +1,113 @@
+// Helpers the per-kind think routines share.
+#include "src/enemy/enemy_kind_common.h"
+
+#include "src/action/action_fighter_manager.h"
+
+namespace enemy_kinds {
+
+namespace {
+namespace kind_common_impl {
+
+constexpr int32_t kAuraLogCapacity = 64;
+KindAuraRequest g_auraLog[kAuraLogCapacity];
+int32_t g_auraCount = 0;
+
+void RecordAura(Fighter& f, int32_t kind, int32_t option, bool start) {
+    // The log is a fixed ring: the oldest request gives way once it is full.
+    if (g_auraCount == kAuraLogCapacity) {
+        for (int32_t i = 1; i < kAuraLogCapacity; ++i) g_auraLog[i - 1] = g_auraLog[i];
+        --g_auraCount;
+    }
+    g_auraLog[g_auraCount++] = KindAuraRequest{&f, kind, option, start};
+}
+
+}  // namespace kind_common_impl
+}  // namespace
+
+uint32_t PushPick(EnemyControl& c, const EnemyWeightedEntry* list) {
+    return c.PushSequence(c.PickWeighted(list != nullptr ? list : c.weightedList));
+}
+
+int32_t UrgeThenDefault(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input) {
+    if (s.targetOpen && InRange(s, kRangeAttack)) {
+        c.urgeTimer = 120;
+        if (s.difficulty > 2) c.urgeRepeat = 0;
+    }
+    return EnemyControl::ThinkDefault(c, s, input);
+}
+
+int32_t DodgeByBearing(EnemyControl& c, const EnemySituation& s) {
+    if (!(c.IsTargetOpenAhead(s) || s.targetMotionClass != 0) || c.swayCooldown != 0) return 0;
+    if (!c.RollChance(s.chanceSway)) return 0;
+    c.swayCooldown = uint8_t(EnemyControl::PercentLerp(c.chances[3], 1, c.cooldownCap));
+    const uint32_t step = c.PickStepByBearing(s, 0);
+    if (step == 154 || step == 155) {
+        c.ClearQueue();
+        const uint8_t matching = step == 154 ? 2 : 1;
+        c.PushSequence(s.targetMotionClass == matching ? 87 : step);
+        return 2;
+    }
+    return 0;
+}
+
+int32_t StanceCounter(EnemyControl& c, const EnemySituation& s, uint32_t sequence, int32_t from, int32_t window,
+                      bool noRoll) {
+    if (c.IsSequencePending(sequence)) return 2;
+    int32_t& frames = c.kindScratch[kStanceFrames];
+    if (frames < window) {
+        ++frames;
+        if (frames > from && s.targetPosture == 3 && c.IsStanceReady() &&
+            (noRoll || (c.attackCooldown == 0 && c.CooldownGatedRoll(0, s)))) {
+            c.ClearQueue();
+            c.PushSequence(sequence);
+            frames = 0;
+            return 2;
+        }
+    }
+    return -1;
+}
+
+int32_t PickGate(EnemyControl& c, FighterInputRecord& input, int32_t timer) {
+    if (c.kindScratch[kPickPending] == 1 && !c.IsIdle()) return 2;
+    c.kindScratch[kPickPending] = 0;
+    if (!TimerStopped(c, timer)) {
+        if (!c.IsIdle()) return 2;
+        input.held |= kEnemyButtonRun;
+        return 1;
+    }
+    return -1;
+}
+
+int32_t QuickstepFollowUp(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input) {
+    if (s.targetHelpless || !InRange(s, kRangeAttack) || c.attackCooldown != 0) return 2;
+    if (!c.CooldownGatedRoll(0, s)) return 2;
+    input.held = kEnemyButtonHeavy;
+    return 1;
+}
+
+int32_t HealthPercent(const Fighter& f) {
+    const int32_t max = f.GetMaxHealth();
+    if (max <= 0) return 100;
+    return int32_t(int64_t(f.GetHealth()) * 100 / max);
+}
+
+void KindStartAura(Fighter& f, int32_t kind, int32_t option) { kind_common_impl::RecordAura(f, kind, option, true); }
+void KindStopAura(Fighter& f, int32_t kind, int32_t option) { kind_common_impl::RecordAura(f, kind, option, false); }
+
+const KindAuraRequest* GetKindAuraRequests(int32_t* count) {
+    if (count != nullptr) *count = kind_common_impl::g_auraCount;
+    return kind_common_impl::g_auraLog;
+}
+
+void ClearKindAuraRequests() { kind_common_impl::g_auraCount = 0; }
+
+void KindTurnBy(Fighter& f, int32_t delta) { f.m_angle = (f.m_angle + delta) & 0xFFFF; }
+
+int32_t HeadingToLockOn(const Fighter& f) {
+    const CActionFighterManager* m = GetFighterManager();
+    const int32_t lock = f.GetLockOnSlot();
+    if (m == nullptr || lock < 0 || lock >= 32 || m->GetFighter(lock) == nullptr) return 0;
+    return Signed16(m->GetRelativeDirection(f.GetSlot(), lock));
+}
+
+}  // namespace enemy_kinds

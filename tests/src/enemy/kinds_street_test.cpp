@@ -1,0 +1,227 @@
+// The street-fighter routines and installers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "src/enemy/enemy_street_fighters.h"
+#include "tests/src/enemy/kinds_test_support.h"
+
+namespace {
+
+using kinds_test::KindBench;
+
+bool StreetIn(uint32_t id, std::initializer_list<uint32_t> set) {
+    return std::find(set.begin(), set.end(), id) != set.end();
+}
+
+}  // namespace
+
+TEST(KindsStreetInstall, RowsGiveMovesetsRangesBitsAndHooks) {
+    struct Case {
+        uint8_t kind;
+        int32_t held, moveset;
+        float attack, engage, close;
+        uint32_t bits;
+    } cases[] = {
+        {6, 2, 177, 1.8f, 3.2f, 1.8f, (1u << 9) | (3u << 30)},
+        {7, 0, 198, 2.2f, 6.0f, 3.2f, (1u << 23) | (7u << 29)},
+        {13, 5, 225, 2.2f, 3.2f, 2.2f, 0},
+        {17, 8, 202, 1.8f, 3.2f, 1.8f, (1u << 9) | (7u << 29)},
+        {18, 25, 205, 1000.0f, 1000.0f, 3.6f, (1u << 10) | (1u << 17) | (1u << 26) | (1u << 30)},
+        {20, 5, 156, 2.6f, 3.6f, 2.6f, (1u << 12) | (1u << 22) | (1u << 26) | (1u << 30)},
+        {128, 0, 224, 2.2f, 6.0f, 6.0f, 0},
+    };
+    for (const Case& c : cases) {
+        Enemy e(kinds_test::KindRecord(c.kind));
+        e.OnSetup();
+        const EnemyControl& ctl = *e.GetControl();
+        EXPECT_EQ(ctl.think, &enemy_street::ThinkStreetFighter) << int(c.kind);
+        EXPECT_EQ(e.GetMovesetForHeld(c.held), c.moveset) << int(c.kind);
+        EXPECT_FLOAT_EQ(ctl.attackRange, c.attack) << int(c.kind);
+        EXPECT_FLOAT_EQ(ctl.engageRange, c.engage) << int(c.kind);
+        EXPECT_FLOAT_EQ(ctl.closeRange, c.close) << int(c.kind);
+        EXPECT_EQ(ctl.behaviourFlags & c.bits, c.bits) << int(c.kind);
+    }
+    // Kind 121 also thinks in stance and blocks while attacking; 28 turns while attacking; 128/129 act from
+    // the ground; 20 starts with its charge locked for 600 frames.
+    KindBench k121(121), k28(28), k129(129), k20(20), k81(81);
+    EXPECT_EQ(k121.C().thinkOffMask & (0x80000000u >> 1), 0u);
+    EXPECT_EQ(k121.C().postureHooks[3], &enemy_street::HookStreetBlock);
+    EXPECT_EQ(k28.C().postureHooks[3], &enemy_street::HookStreetTurn);
+    EXPECT_EQ(k129.C().postureHooks[8], &enemy_street::HookStreetDown);
+    EXPECT_EQ(k20.C().kindTimers[1], 600);
+    EXPECT_EQ(k81.C().kindScratch[enemy_street::kListIndex], 280);
+}
+
+TEST(KindsStreetThink, ChargerHoldsGuardAndAttackOneFrameThenWaits900) {
+    KindBench b(20);
+    b.Hold(5);
+    b.C().kindTimers[1] = -1;
+    b.At(5.0f);
+    EXPECT_EQ(b.Think(), 2);  // the charge starts and the default runs
+    EXPECT_EQ(b.C().kindScratch[enemy_street::kCharging], 1);
+    EXPECT_EQ(b.C().behaviourFlags & (7u << 29), 7u << 29);
+    EXPECT_EQ(b.C().kindTimers[0], 120);
+
+    FighterInputRecord in;
+    b.At(4.0f);
+    EXPECT_EQ(b.Think(&in), 1);
+    EXPECT_EQ(in.held, kEnemyButtonRun | kEnemyButtonGuard);
+    EXPECT_FLOAT_EQ(in.stick, 1.0f);
+    EXPECT_FLOAT_EQ(b.C().attackRange, 5.0f);  // long ranges while T0 runs
+
+    b.At(2.0f);
+    EXPECT_EQ(b.Think(&in), 1);
+    EXPECT_EQ(in.held, kEnemyButtonGuard | kEnemyButtonAttack);
+    EXPECT_EQ(b.C().kindScratch[enemy_street::kCharging], 0);
+    EXPECT_EQ(b.C().behaviourFlags & (7u << 29), 0u);
+    EXPECT_EQ(b.C().kindTimers[1], 900);
+
+    // The next frame at the same spot is an ordinary one, and no charge starts for 900 frames, even far away.
+    b.Tick();
+    b.Think(&in);
+    EXPECT_NE(in.held, kEnemyButtonGuard | kEnemyButtonAttack);
+    b.At(5.0f);
+    for (int frame = 2; frame <= 900; ++frame) {
+        b.Tick();
+        b.Think();
+        ASSERT_EQ(b.C().kindScratch[enemy_street::kCharging], 0) << "frame " << frame;
+    }
+    b.Tick();
+    b.Think();
+    EXPECT_EQ(b.C().kindScratch[enemy_street::kCharging], 1);
+}
+
+TEST(KindsStreetThink, GunmanAnswersOnlyWhileLockedOnAndShootsAfterTwenty) {
+    KindBench b(18);
+    b.Hold(25);
+    b.At(2.5f);
+    b.target.lockOnSlot = b.enemy.GetSlot() + 1;  // locked on to someone else
+    for (int i = 0; i < 5; ++i) b.Think();
+    EXPECT_EQ(b.C().kindScratch[enemy_street::kGunAnswers], 0);
+
+    b.target.lockOnSlot = b.enemy.GetSlot();
+    for (int i = 1; i <= 20; ++i) {
+        EXPECT_EQ(b.Think(), 2);
+        ASSERT_EQ(b.C().kindScratch[enemy_street::kGunAnswers], i);
+        ASSERT_TRUE(StreetIn(b.Last(), {70, 71})) << b.Last();  // a step answer beyond 2.2
+    }
+    EXPECT_EQ(b.Think(), 2);
+    EXPECT_EQ(b.Last(), 64u);
+    EXPECT_EQ(b.C().kindScratch[enemy_street::kGunAnswers], 0);
+    b.At(2.0f);
+    b.Think();
+    EXPECT_EQ(b.Last(), 61u);  // inside 2.2 the answer is a strike
+}
+
+TEST(KindsStreetThink, OpenersPickOnlyInTheirWindow) {
+    struct Case {
+        uint8_t kind;
+        float distance;
+        bool opens;
+    } cases[] = {{7, 2.0f, false}, {7, 4.0f, true},  {7, 5.5f, true},  {7, 6.5f, false},
+                 {8, 2.4f, false}, {8, 3.0f, true},  {9, 4.0f, true},  {9, 2.5f, false},
+                 {81, 4.0f, true}, {81, 5.5f, false}, {81, 2.0f, false}};
+    for (const Case& c : cases) {
+        KindBench b(c.kind);
+        b.Chances(100);
+        b.At(c.distance);
+        b.Think();
+        const std::initializer_list<uint32_t> openers =
+            c.kind == 7 ? std::initializer_list<uint32_t>{61, 71} : std::initializer_list<uint32_t>{61, 70, 71};
+        EXPECT_EQ(StreetIn(b.Last(), openers), c.opens) << int(c.kind) << " at " << c.distance;
+    }
+    // A target lying down is left to the default routine.
+    KindBench down(8);
+    down.Chances(100);
+    down.At(4.0f);
+    down.s.targetPosture = 8;
+    down.Think();
+    EXPECT_FALSE(StreetIn(down.Last(), {61, 70, 71}));
+    // Kind 81 turns group mode 1 into 6.
+    KindBench k81(81);
+    k81.C().groupMode = 1;
+    k81.Think();
+    EXPECT_EQ(k81.C().groupMode, 6);
+}
+
+TEST(KindsStreetThink, OpenerListIndexOutsideTheTablePicksNothing) {
+    for (int32_t index : {-1, 0, 29, 281, 1 << 20}) {
+        KindBench b(7);
+        b.Chances(100);
+        b.At(4.0f);
+        b.C().kindScratch[enemy_street::kListIndex] = index;
+        b.Think();
+        EXPECT_FALSE(StreetIn(b.Last(), {61, 70, 71})) << index;
+    }
+    EXPECT_EQ(enemy_street::GetStreetList(12345), nullptr);
+}
+
+TEST(KindsStreetThink, CounterOfKindSixLocksFor480WhileAttacked) {
+    KindBench b(6);
+    b.s.targetMotionFlag17 = 1;
+    b.At(1.5f);
+    EXPECT_EQ(b.Think(), 2);
+    EXPECT_EQ(b.Last(), 67u);
+    EXPECT_EQ(b.C().kindTimers[0], 480);
+    b.C().ClearQueue();
+    for (int i = 0; i < 100; ++i) b.Tick();
+    b.Think();
+    EXPECT_EQ(b.C().kindTimers[0], 480);  // attacked again: the lock starts over
+    EXPECT_NE(b.Last(), 67u);
+    // Between 1.8 and 2.6 with the lock stopped: run in (131), once.
+    KindBench mid(6);
+    mid.s.targetMotionFlag17 = 1;
+    mid.At(2.3f);
+    mid.Think();
+    mid.Think();
+    EXPECT_EQ(mid.Last(), 131u);
+    EXPECT_EQ(mid.C().queueWrite - mid.C().queueRead, 1);
+}
+
+TEST(KindsStreetThink, KickerCountersOnlyStraightAhead) {
+    struct Case {
+        int32_t bearing;
+        uint8_t coin;
+        bool counters;
+    } cases[] = {{0, 0, true}, {2047, 0, true}, {-2047, 0, true}, {2048, 0, false}, {0, 1, false}};
+    for (const Case& c : cases) {
+        KindBench b(22);
+        b.s.targetPosture = 3;
+        b.s.targetBearing = c.bearing & 0xFFFF;
+        b.s.easyCoin = c.coin;
+        b.At(1.5f);
+        b.Think();
+        EXPECT_EQ(b.Last() == 67u, c.counters) << c.bearing;
+    }
+}
+
+TEST(KindsStreetHook, DownHookPressesHeatActionWhenTimerRunsOut) {
+    EnemyHeatView& heat = GetEnemyHeatView();
+    const EnemyHeatView saved = heat;
+    heat.candidatesEnabled = true;
+    heat.candidateId = 7;
+    KindBench b(129);
+    b.enemy.posture = 8;
+    EnemyPostureHook hook = b.C().postureHooks[8];
+    hook(b.C(), b.s);
+    EXPECT_EQ(b.C().kindTimers[0], 60);  // a stopped timer starts at 60
+    for (int i = 0; i < 60; ++i) {
+        b.Tick();
+        if (b.C().kindTimers[0] != 0) {
+            hook(b.C(), b.s);
+            ASSERT_NE(b.Last(), 171u);
+        }
+    }
+    ASSERT_EQ(b.C().kindTimers[0], 0);
+    hook(b.C(), b.s);
+    EXPECT_EQ(b.Last(), 171u);
+    // With aiFlags bit 26 the press is not made.
+    KindBench held(129);
+    held.C().aiFlags |= 1u << 26;
+    held.C().kindTimers[0] = 0;
+    held.C().postureHooks[8](held.C(), held.s);
+    EXPECT_NE(held.Last(), 171u);
+    heat = saved;
+}
