@@ -1,9 +1,12 @@
 // The per-kind routine families: each stores the installers of its kinds into the installer table.
+#include "src/enemy/enemy_gang_bosses.h"
 #include "src/enemy/enemy_installers.h"
 #include "src/enemy/enemy_street_fighters.h"
 
 void RegisterKindRoutineInstallers(EnemyInstallFn* table) {
     enemy_street::RegisterStreetFighterInstallers(table);
+    enemy_gang::RegisterGangBossInstallers(table);
+    enemy_gang::RegisterTrainingMasterInstallers(table);
 }
 
 // The shared arena think routines. Minimal for now: the shared routines belong to the control core; they fall
