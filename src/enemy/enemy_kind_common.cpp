@@ -51,9 +51,10 @@ int32_t DodgeByBearing(EnemyControl& c, const EnemySituation& s) {
 }
 
 int32_t StanceCounter(EnemyControl& c, const EnemySituation& s, uint32_t sequence, int32_t from, int32_t window,
-                      bool noRoll) {
+                      bool noRoll, int32_t word) {
     if (c.IsSequencePending(sequence)) return 2;
-    int32_t& frames = c.kindScratch[kStanceFrames];
+    if (word < 0 || word >= kEnemyKindScratch) return -1;
+    int32_t& frames = c.kindScratch[word];
     if (frames < window) {
         ++frames;
         if (frames > from && s.targetPosture == 3 && c.IsStanceReady() &&

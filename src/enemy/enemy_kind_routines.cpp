@@ -1,5 +1,6 @@
 // The per-kind routine families: each stores the installers of its kinds into the installer table.
 #include "src/enemy/enemy_arena_kinds.h"
+#include "src/enemy/enemy_duels.h"
 #include "src/enemy/enemy_gang_bosses.h"
 #include "src/enemy/enemy_installers.h"
 #include "src/enemy/enemy_street_fighters.h"
@@ -9,4 +10,5 @@ void RegisterKindRoutineInstallers(EnemyInstallFn* table) {
     enemy_gang::RegisterGangBossInstallers(table);
     enemy_gang::RegisterTrainingMasterInstallers(table);
     enemy_arena::RegisterArenaInstallers(table);
+    enemy_duel::RegisterDuelInstallers(table);
 }

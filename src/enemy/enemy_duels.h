@@ -1,0 +1,27 @@
+// The duel opponents (kinds 153-157, 159, 160, 35, 50 and 84): one-to-one routines built around waitTimer
+// picks, a one-time boost of their installed chances, a counter inside 1.8 and timed step-dodges.
+#pragma once
+
+#include <cstdint>
+
+#include "src/enemy/enemy_control.h"
+
+namespace enemy_duel {
+
+constexpr int32_t kPhase = 0;        // S0: phase (the boost has run once S0 is 1)
+constexpr int32_t kSavedNear = 2;    // S2..S5: the installed chances
+constexpr int32_t kSavedFar = 3;
+constexpr int32_t kSavedDefense = 4;
+constexpr int32_t kSavedSway = 5;
+// Kind 160 keeps near in S2, defense in S3 and sway in S4.
+constexpr int32_t k160SavedDefense = 3;
+constexpr int32_t k160SavedSway = 4;
+
+void RegisterDuelInstallers(EnemyInstallFn* table);
+void InstallDuel(EnemyControl& c);
+int32_t ThinkDuel(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
+int32_t ThinkDuel160(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
+// Hook 14 of kind 35: nothing to add in a heat action.
+int32_t HookDuelHeat(EnemyControl& c, const EnemySituation& s);
+
+}  // namespace enemy_duel

@@ -1,0 +1,111 @@
+// The duel routines.
+#include <gtest/gtest.h>
+
+#include "src/enemy/enemy_duels.h"
+#include "tests/src/enemy/kinds_test_support.h"
+
+namespace {
+using kinds_test::KindBench;
+}  // namespace
+
+TEST(KindsDuelInstall, DuelistsKeepTheirChancesAndOwnSkill63) {
+    struct Case {
+        uint8_t kind;
+        int32_t moveset;
+        int8_t grab;
+        int8_t hold;
+    } cases[] = {{154, 209, 12, 120}, {156, 213, 12, 120}, {157, 210, 10, 120}, {50, 195, 8, 120},
+                 {84, 195, 8, 120},   {35, 214, 5, 120},   {159, 297, 20, 127}, {160, 211, 10, 120}};
+    for (const Case& c : cases) {
+        KindBench b(c.kind);
+        EXPECT_EQ(b.enemy.HasSkill(63), 1) << int(c.kind);
+        EXPECT_EQ(b.enemy.GetMovesetForHeld(c.kind == 159 ? 1 : 0), c.moveset) << int(c.kind);
+        EXPECT_EQ(b.enemy.GetGrabEscapeCount(), c.grab) << int(c.kind);
+        EXPECT_EQ(b.enemy.GetGrabHoldTime(), c.hold) << int(c.kind);  // 240 is held at the byte's 127
+        EXPECT_EQ(b.C().kindScratch[enemy_duel::kPhase], 0);
+        EXPECT_EQ(b.C().kindScratch[enemy_duel::kSavedNear], b.C().chances[0]) << int(c.kind);
+    }
+}
+
+TEST(KindsDuelThink, WaitPickNeedsAnIdleEnemy) {
+    for (bool idle : {true, false}) {
+        KindBench b(154);
+        b.C().waitTimer = 10;
+        if (!idle) b.C().currentSequence = 61;
+        b.At(3.0f);  // outside the attack range: an idle duelist runs in
+        b.Think();
+        EXPECT_EQ(b.C().IsSequencePending(131), idle) << idle;
+    }
+}
+
+TEST(KindsDuelThink, BoostWaitsForTheFirstFrameThatReachesIt) {
+    KindBench b(154);
+    b.C().kindScratch[enemy_duel::kSavedNear] = 50;
+    b.C().kindScratch[enemy_duel::kSavedSway] = 80;
+    b.C().chances[0] = 50;
+    b.C().chances[3] = 80;
+    // An attacking target keeps the duelist in its counter: no boost yet.
+    b.s.targetMotionFlag17 = 1;
+    b.At(2.0f);
+    for (int i = 0; i < 5; ++i) {
+        b.C().ClearQueue();
+        b.Think();
+        ASSERT_EQ(b.C().kindScratch[enemy_duel::kPhase], 0);
+        ASSERT_EQ(b.C().chances[0], 50);
+    }
+    b.s.targetMotionFlag17 = 0;
+    b.Think();
+    EXPECT_EQ(b.C().kindScratch[enemy_duel::kPhase], 1);
+    EXPECT_EQ(b.C().chances[0], 75);
+    EXPECT_EQ(b.C().chances[3], 99);  // 120 capped
+    EXPECT_FLOAT_EQ(b.C().closeRange, 3.2f);
+    b.C().chances[0] = 10;
+    b.Think();
+    EXPECT_EQ(b.C().chances[0], 10);  // once only
+}
+
+TEST(KindsDuelThink, KindOneSixtyPhaseThreeRaisesChancesToAtLeast99) {
+    struct Case {
+        int32_t saved;
+        uint8_t chance;
+    } cases[] = {{80, 120}, {40, 99}, {66, 99}, {67, 100}, {0, 99}};
+    for (const Case& c : cases) {
+        KindBench b(160);
+        b.C().kindScratch[enemy_duel::kSavedNear] = c.saved;
+        b.C().kindScratch[enemy_duel::k160SavedSway] = c.saved;
+        b.C().kindScratch[enemy_duel::k160SavedDefense] = c.saved;
+        b.C().kindScratch[enemy_duel::kPhase] = 3;
+        b.Think();
+        EXPECT_EQ(b.C().chances[0], c.chance) << c.saved;
+        EXPECT_EQ(b.C().chances[3], c.chance) << c.saved;
+        EXPECT_EQ(b.C().chances[2], c.chance) << c.saved;
+        EXPECT_FLOAT_EQ(b.C().attackRange, 2.6f);
+    }
+}
+
+TEST(KindsDuelThink, KindOneSixtyFirstFrameDoublesAndStartsItsTimers) {
+    KindBench b(160);
+    b.C().kindScratch[enemy_duel::kSavedNear] = 30;
+    b.C().kindScratch[enemy_duel::k160SavedSway] = 60;
+    b.Think();
+    EXPECT_EQ(b.C().kindScratch[enemy_duel::kPhase], 1);
+    EXPECT_EQ(b.C().chances[0], 60);
+    EXPECT_EQ(b.C().chances[3], 99);
+    EXPECT_EQ(b.C().kindTimers[0], 1200);
+    EXPECT_EQ(b.C().kindTimers[6], 1800);
+    // Phase 4 to 6: the posture-3 charge and its end.
+    b.C().kindScratch[enemy_duel::kPhase] = 4;
+    b.Think();
+    EXPECT_TRUE(b.C().IsSequencePending(61));
+    EXPECT_EQ(b.C().thinkOffMask & (0x80000000u >> 3), 0u);
+    EXPECT_TRUE(b.enemy.attributeFlags & (1u << 18));
+    b.enemy.posture = 0;
+    b.Think();  // phase 5 outside posture 3
+    EXPECT_EQ(b.C().kindScratch[enemy_duel::kPhase], 6);
+    b.Think();
+    EXPECT_EQ(b.C().kindScratch[enemy_duel::kPhase], 0);  // 6 ends at 0, which doubles again next frame
+    EXPECT_FALSE(b.enemy.attributeFlags & (1u << 18));
+    EXPECT_NE(b.C().thinkOffMask & (0x80000000u >> 3), 0u);
+    b.Think();
+    EXPECT_EQ(b.C().kindScratch[enemy_duel::kPhase], 1);
+}
