@@ -3,6 +3,7 @@
 #include "src/enemy/enemy_duels.h"
 #include "src/enemy/enemy_gang_bosses.h"
 #include "src/enemy/enemy_installers.h"
+#include "src/enemy/enemy_story_bosses.h"
 #include "src/enemy/enemy_street_fighters.h"
 
 void RegisterKindRoutineInstallers(EnemyInstallFn* table) {
@@ -11,4 +12,5 @@ void RegisterKindRoutineInstallers(EnemyInstallFn* table) {
     enemy_gang::RegisterTrainingMasterInstallers(table);
     enemy_arena::RegisterArenaInstallers(table);
     enemy_duel::RegisterDuelInstallers(table);
+    enemy_story::RegisterStoryBossInstallers(table);
 }

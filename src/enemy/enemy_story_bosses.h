@@ -1,0 +1,31 @@
+// Story bosses with routines of their own: kind 39 (a phase cycle driven by the health lost, charges, a heat
+// press and a hard variant).
+#pragma once
+
+#include <cstdint>
+
+#include "src/enemy/enemy_control.h"
+
+namespace enemy_story {
+
+// Scratch words of kind 39.
+constexpr int32_t kPhase = 0;      // S0
+constexpr int32_t kSavedNear = 2;  // S2, S3, S4: installed near, defense, sway
+constexpr int32_t kSavedDefense = 3;
+constexpr int32_t kSavedSway = 4;
+constexpr int32_t kDropBase = 5;   // S5: the HP percentage the next charge drop is measured from
+constexpr int32_t kDropTaken = 6;  // S6
+constexpr int32_t kCharges = 7;    // S7
+constexpr int32_t kStance = 8;     // S8: stance frames
+constexpr int32_t kHeatFlag = 9;   // S9
+constexpr int32_t kLowDone = 10;   // S10: the 25 % heat flag is spent for phase 5
+constexpr int32_t kHard = 11;      // S11: the hard variant
+// The story flag the boss sets while it is weakened.
+constexpr int32_t kStoryFlag39 = 628;
+
+void RegisterStoryBossInstallers(EnemyInstallFn* table);
+void InstallKind39(EnemyControl& c);
+int32_t ThinkKind39(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
+int32_t HookKind39Heat(EnemyControl& c, const EnemySituation& s);
+
+}  // namespace enemy_story

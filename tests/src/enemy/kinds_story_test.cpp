@@ -1,0 +1,122 @@
+// The story boss routines.
+#include <gtest/gtest.h>
+
+#include "src/enemy/enemy_kind_common.h"
+#include "src/enemy/enemy_story_bosses.h"
+#include "src/mission/scenario_state.h"
+#include "tests/src/enemy/kinds_test_support.h"
+
+namespace {
+
+using kinds_test::KindBench;
+
+void StoryRunOut(KindBench& b, int frames) {
+    for (int i = 0; i < frames; ++i) b.Tick();
+}
+
+}  // namespace
+
+TEST(KindsStoryInstall, Kind39NormalAndHardVariants) {
+    KindBench normal(39);
+    EXPECT_EQ(normal.C().think, &enemy_story::ThinkKind39);
+    EXPECT_EQ(normal.enemy.GetMovesetForHeld(0), 223);
+    EXPECT_EQ(normal.C().kindScratch[enemy_story::kPhase], 1);
+    EXPECT_EQ(normal.C().kindScratch[enemy_story::kDropBase], 100);
+    EXPECT_EQ(normal.C().kindScratch[enemy_story::kHard], 0);
+    EXPECT_EQ(normal.C().thinkOffMask & 0x70000000u, 0u);
+    EXPECT_EQ(normal.C().postureHooks[14], &enemy_story::HookKind39Heat);
+
+    Enemy hardEnemy(kinds_test::KindRecord(39));
+    hardEnemy.OnSetup();
+    EnemyControl& hc = *hardEnemy.GetControl();
+    hc.storyFlag = 1;
+    hc.InstallByKind();
+    EXPECT_EQ(hc.kindScratch[enemy_story::kHard], 1);
+    EXPECT_TRUE(hc.aiFlags & (1u << 29));
+    EXPECT_TRUE(hardEnemy.attributeFlags & (1u << 29));
+    EXPECT_EQ(hc.behaviourFlags & (3u << 15), 3u << 15);
+}
+
+TEST(KindsStoryThink, Kind39SpendsThreeChargesThenSetsItsHeatFlag) {
+    enemy_kinds::ClearKindAuraRequests();
+    KindBench b(39);
+    b.enemy.status->maxHp = 100;
+    b.enemy.status->hp = 95;  // not below 90: no charge yet
+    b.At(1.5f);
+    b.Think();
+    EXPECT_EQ(b.C().kindScratch[enemy_story::kCharges], 0);
+    b.C().ClearQueue();
+    StoryRunOut(b, 200);
+
+    b.enemy.status->hp = 85;
+    for (int charge = 1; charge <= 3; ++charge) {
+        b.C().ClearQueue();
+        EXPECT_EQ(b.Think(), 2) << charge;
+        EXPECT_EQ(b.Last(), 64u) << charge;
+        EXPECT_EQ(b.C().kindScratch[enemy_story::kCharges], 3 - charge);
+        EXPECT_EQ(b.C().kindScratch[enemy_story::kHeatFlag], charge == 3 ? 1 : 0) << charge;
+        EXPECT_EQ(b.C().kindTimers[1], 60);
+        StoryRunOut(b, 61);
+    }
+    int32_t n = 0;
+    const enemy_kinds::KindAuraRequest* log = enemy_kinds::GetKindAuraRequests(&n);
+    ASSERT_EQ(n, 1);  // the charge aura starts once
+    EXPECT_EQ(log[0].kind, 17);
+    // With the heat flag set and a candidate the boss presses its heat action.
+    EnemyHeatView saved = GetEnemyHeatView();
+    GetEnemyHeatView().candidatesEnabled = true;
+    GetEnemyHeatView().candidateId = 4;
+    b.C().ClearQueue();
+    b.Think();
+    EXPECT_EQ(b.Last(), 171u);
+    GetEnemyHeatView() = saved;
+}
+
+TEST(KindsStoryThink, Kind39ChargesOutsideReachRunInFirst) {
+    KindBench b(39);
+    b.enemy.status->maxHp = 100;
+    b.enemy.status->hp = 85;
+    b.At(3.0f);
+    b.Think();
+    EXPECT_TRUE(b.C().IsSequencePending(121));
+    EXPECT_EQ(b.C().kindScratch[enemy_story::kCharges], 3);
+}
+
+TEST(KindsStoryThink, Kind39PhasesFollowHealthAndTheStoryFlag) {
+    KindBench b(39);
+    b.C().kindScratch[enemy_story::kSavedNear] = 40;
+    b.C().kindScratch[enemy_story::kSavedDefense] = 30;
+    b.C().kindScratch[enemy_story::kSavedSway] = 20;
+    b.enemy.status->maxHp = 100;
+    b.enemy.status->hp = 60;
+    b.C().kindScratch[enemy_story::kDropTaken] = 1;  // no charges in this test
+    b.At(4.0f);
+    EXPECT_EQ(b.Think(), 1);
+    EXPECT_EQ(b.C().kindScratch[enemy_story::kPhase], 2);
+    b.Think();
+    EXPECT_EQ(b.C().kindScratch[enemy_story::kPhase], 3);
+    EXPECT_EQ(b.C().chances[0], 40);
+    b.enemy.status->hp = 40;
+    EXPECT_EQ(b.Think(), 1);
+    b.Think();
+    EXPECT_EQ(b.C().kindScratch[enemy_story::kPhase], 5);
+    EXPECT_EQ(b.C().chances[0], 20);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(enemy_story::kStoryFlag39, 1), 1);
+    // Below 25 %: the heat flag, until a heat action has ended in this phase.
+    b.enemy.status->hp = 20;
+    b.Think();
+    EXPECT_EQ(b.C().kindScratch[enemy_story::kHeatFlag], 1);
+    b.C().postureHooks[14](b.C(), b.s);
+    EXPECT_EQ(b.C().kindScratch[enemy_story::kHeatFlag], 0);
+    EXPECT_EQ(b.C().kindScratch[enemy_story::kLowDone], 1);
+    b.C().ClearQueue();
+    b.Think();
+    EXPECT_EQ(b.C().kindScratch[enemy_story::kHeatFlag], 0);
+    // Any other phase value starts the cycle again with raised chances and the flag cleared.
+    b.C().kindScratch[enemy_story::kPhase] = 9;
+    b.Think();
+    EXPECT_EQ(b.C().kindScratch[enemy_story::kPhase], 1);
+    EXPECT_EQ(b.C().chances[0], 99);
+    EXPECT_EQ(b.C().chances[2], 45);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(enemy_story::kStoryFlag39, 0), 1);
+}
