@@ -10,6 +10,7 @@ namespace kind_common_impl {
 
 constexpr int32_t kAuraLogCapacity = 64;
 KindAuraRequest g_auraLog[kAuraLogCapacity];
+uint32_t g_shared15 = 0;
 int32_t g_auraCount = 0;
 
 void RecordAura(Fighter& f, int32_t kind, int32_t option, bool start) {
@@ -85,6 +86,13 @@ int32_t QuickstepFollowUp(EnemyControl& c, const EnemySituation& s, FighterInput
     input.held = kEnemyButtonHeavy;
     return 1;
 }
+
+uint32_t NextShared15() {
+    kind_common_impl::g_shared15 = (kind_common_impl::g_shared15 * 85 + 127) & 0x7FFF;
+    return kind_common_impl::g_shared15;
+}
+
+void SeedShared15(uint32_t x) { kind_common_impl::g_shared15 = x & 0x7FFF; }
 
 int32_t HealthPercent(const Fighter& f) {
     const int32_t max = f.GetMaxHealth();

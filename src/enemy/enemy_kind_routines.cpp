@@ -3,6 +3,7 @@
 #include "src/enemy/enemy_duels.h"
 #include "src/enemy/enemy_gang_bosses.h"
 #include "src/enemy/enemy_installers.h"
+#include "src/enemy/enemy_mirror_hunter.h"
 #include "src/enemy/enemy_story_bosses.h"
 #include "src/enemy/enemy_street_fighters.h"
 
@@ -13,4 +14,5 @@ void RegisterKindRoutineInstallers(EnemyInstallFn* table) {
     enemy_arena::RegisterArenaInstallers(table);
     enemy_duel::RegisterDuelInstallers(table);
     enemy_story::RegisterStoryBossInstallers(table);
+    enemy_mirror::RegisterMirrorHunterInstallers(table);
 }

@@ -36,9 +36,16 @@ inline uint32_t RangeBitsAt(const EnemyControl& c, float d) {
     return bits;
 }
 
+// A target fighter that can stand for the protagonist.
+struct KindTarget : Fighter {
+    using Fighter::Fighter;
+    bool protagonist = false;
+    int32_t IsProtagonist() const override { return protagonist ? 1 : 0; }
+};
+
 struct KindBench {
     Enemy enemy;
-    Fighter target{KindRecord(0, kRolePlayer)};
+    KindTarget target{KindRecord(0, kRolePlayer)};
     EnemySituation s;
     WeaponParamRecord weapon{0, 0};
     explicit KindBench(uint8_t kind) : enemy(KindRecord(kind)) {
