@@ -2,6 +2,7 @@
 #include "src/enemy/enemy_arena_kinds.h"
 #include "src/enemy/enemy_duels.h"
 #include "src/enemy/enemy_gang_bosses.h"
+#include "src/enemy/enemy_hidden_boss.h"
 #include "src/enemy/enemy_installers.h"
 #include "src/enemy/enemy_mirror_hunter.h"
 #include "src/enemy/enemy_story_bosses.h"
@@ -15,4 +16,5 @@ void RegisterKindRoutineInstallers(EnemyInstallFn* table) {
     enemy_duel::RegisterDuelInstallers(table);
     enemy_story::RegisterStoryBossInstallers(table);
     enemy_mirror::RegisterMirrorHunterInstallers(table);
+    enemy_hidden::RegisterHiddenBossInstallers(table);
 }
