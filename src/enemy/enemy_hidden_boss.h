@@ -45,3 +45,36 @@ const HiddenWeaponRequest* GetHiddenWeaponRequests(int32_t* count);
 void ClearHiddenWeaponRequests();
 
 }  // namespace enemy_hidden
+
+namespace enemy_hidden {
+
+// The sweep strike of the hidden boss's special action: Start picks a line beside the one from the player to
+// the enemy and arms the step counter (returns -1); Step moves the strike point 1.5 a frame along that line
+// through the player's position, draws a laser, plays the cues and effect there and throws a weapon at the
+// player when the point is within 1.0 of it; returns the new step counter.
+int32_t StartSweepStrike(EnemyControl& c, int32_t steps);
+int32_t StepSweepStrike(EnemyControl& c);
+constexpr int32_t kSweepAngle = 4;  // S4
+constexpr int32_t kSweepSteps = 5;  // S5
+
+// What a sweep step asked of the fighter. Minimal for now: the fighter's hit-effect and thrown-object
+// operations are not wired for the AI; the requests are recorded.
+struct HiddenSweepThrow {
+    const Fighter* thrower;
+    float point[4];
+    uint8_t modelKey[16];
+    int32_t power;
+};
+struct HiddenSweepEffect {
+    const Fighter* fighter;
+    float point[4];
+    uint32_t effect;
+    uint32_t cue;
+};
+const HiddenSweepThrow* GetHiddenSweepThrows(int32_t* count);
+const HiddenSweepEffect* GetHiddenSweepEffects(int32_t* count);
+void ClearHiddenSweepRecords();
+// The 16-byte model key of a model name: at most 15 characters, upper-cased, each 8-byte half byte-swapped.
+void MakeModelKey16(const char* name, uint8_t out[16]);
+
+}  // namespace enemy_hidden

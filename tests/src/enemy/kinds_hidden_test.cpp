@@ -1,7 +1,12 @@
 // The hidden boss forms.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
+#include "src/effect/effect_laser_manager.h"
 #include "src/enemy/enemy_hidden_boss.h"
+#include "src/enemy/enemy_kind_common.h"
 #include "tests/src/enemy/kinds_test_support.h"
 
 namespace {
@@ -96,4 +101,48 @@ TEST(KindsHiddenHook, DownHookStepsForwardAndStepHookPicksInsideThree) {
     b.At(2.0f);
     b.C().postureHooks[2](b.C(), b.s);
     EXPECT_NE(b.Last(), kEnemySequenceNone);
+}
+
+TEST(KindsHiddenSweep, StrikeLineLiesBesideThePlayerLineAndCrossesHome) {
+    for (uint32_t seed : {0u, 1234u, 0x7FFFu}) {
+        enemy_kinds::SeedShared15(seed);
+        EffectTovrekLaserMngr::ClearRequests();
+        enemy_hidden::ClearHiddenSweepRecords();
+        KindBench b(73);
+        b.enemy.m_position.x = 0.0f;
+        b.enemy.m_position.z = 10.0f;  // straight along +z from the home point (no player: the origin)
+        EXPECT_EQ(enemy_hidden::StartSweepStrike(b.C(), 30), -1);
+        EXPECT_EQ(b.C().kindTimers[enemy_hidden::kSweepLock], 1800);
+        EXPECT_EQ(b.C().kindScratch[enemy_hidden::kSweepStarted], 1);
+        const int32_t angle = b.C().kindScratch[enemy_hidden::kSweepAngle];
+        const int32_t off = enemy_kinds::AbsBearing(angle);
+        EXPECT_GE(off, 2048) << seed;
+        EXPECT_LE(off, 10239) << seed;
+        int32_t steps = 0;
+        while (enemy_hidden::StepSweepStrike(b.C()) >= -30) ++steps;
+        ++steps;
+        EXPECT_EQ(steps, 61);
+        ASSERT_EQ(EffectTovrekLaserMngr::RequestCount(), 61);
+        const LaserRequest& first = EffectTovrekLaserMngr::Request(0);
+        EXPECT_NEAR(std::hypot(first.end[0], first.end[2]), 45.0f, 1e-3f);
+        EXPECT_FLOAT_EQ(first.start[1] - first.end[1], 20.0f);
+        EXPECT_FLOAT_EQ(first.start[2] - first.end[2], 10.0f);
+        EXPECT_FLOAT_EQ(first.duration, 30.0f);
+        const LaserRequest& middle = EffectTovrekLaserMngr::Request(30);  // b = 0: the home point
+        EXPECT_NEAR(middle.end[0], 0.0f, 1e-4f);
+        EXPECT_NEAR(middle.end[2], 0.0f, 1e-4f);
+        int32_t effects = 0;
+        enemy_hidden::GetHiddenSweepEffects(&effects);
+        EXPECT_EQ(effects, 61);
+    }
+}
+
+TEST(KindsHiddenSweep, ModelKeyIsUpperCasedWithSwappedHalves) {
+    uint8_t key[16];
+    enemy_hidden::MakeModelKey16("wejuq0006", key);
+    const uint8_t expected[16] = {'0', '0', '0', 'Q', 'U', 'J', 'E', 'W', 0, 0, 0, 0, 0, 0, 0, '6'};
+    EXPECT_EQ(std::memcmp(key, expected, 16), 0);
+    enemy_hidden::MakeModelKey16("ABCDEFGHIJKLMNOPQRST", key);  // cut at 15 characters
+    EXPECT_EQ(key[8], 0);
+    EXPECT_EQ(key[9], 'O');
 }
