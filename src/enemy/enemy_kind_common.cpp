@@ -11,6 +11,27 @@ namespace kind_common_impl {
 constexpr int32_t kAuraLogCapacity = 64;
 KindAuraRequest g_auraLog[kAuraLogCapacity];
 uint32_t g_shared15 = 0;
+
+struct HeatOffers {
+    const EnemyControl* control = nullptr;
+    int32_t ids[4] = {};
+    int32_t count = 0;
+};
+constexpr int32_t kHeatOfferControls = 32;
+HeatOffers g_offers[kHeatOfferControls];
+
+// The offer row of a control; a new row takes a free one or, when all are taken, the first.
+HeatOffers& OffersOf(const EnemyControl& c) {
+    HeatOffers* free = nullptr;
+    for (HeatOffers& o : g_offers) {
+        if (o.control == &c) return o;
+        if (free == nullptr && (o.control == nullptr || o.count == 0)) free = &o;
+    }
+    HeatOffers& row = free != nullptr ? *free : g_offers[0];
+    row = HeatOffers{};
+    row.control = &c;
+    return row;
+}
 int32_t g_auraCount = 0;
 
 void RecordAura(Fighter& f, int32_t kind, int32_t option, bool start) {
@@ -109,6 +130,35 @@ const KindAuraRequest* GetKindAuraRequests(int32_t* count) {
 }
 
 void ClearKindAuraRequests() { kind_common_impl::g_auraCount = 0; }
+
+void OfferHeatAction(const EnemyControl& c, int32_t id) {
+    kind_common_impl::HeatOffers& o = kind_common_impl::OffersOf(c);
+    o.ids[0] = id;
+    o.count = 1;
+}
+
+void AddHeatOffer(const EnemyControl& c, int32_t id) {
+    kind_common_impl::HeatOffers& o = kind_common_impl::OffersOf(c);
+    for (int32_t i = 0; i < o.count; ++i)
+        if (o.ids[i] == id) return;
+    if (o.count < 4) o.ids[o.count++] = id;
+}
+
+void RemoveHeatOffer(const EnemyControl& c, int32_t id) {
+    kind_common_impl::HeatOffers& o = kind_common_impl::OffersOf(c);
+    int32_t n = 0;
+    for (int32_t i = 0; i < o.count; ++i)
+        if (o.ids[i] != id) o.ids[n++] = o.ids[i];
+    o.count = n;
+}
+
+void ClearHeatOffers(const EnemyControl& c) { kind_common_impl::OffersOf(c).count = 0; }
+
+const int32_t* GetHeatOffers(const EnemyControl& c, int32_t* count) {
+    kind_common_impl::HeatOffers& o = kind_common_impl::OffersOf(c);
+    if (count != nullptr) *count = o.count;
+    return o.ids;
+}
 
 void KindTurnBy(Fighter& f, int32_t delta) { f.m_angle = (f.m_angle + delta) & 0xFFFF; }
 

@@ -64,6 +64,15 @@ void KindStartAura(Fighter& f, int32_t kind, int32_t option);
 void KindStopAura(Fighter& f, int32_t kind, int32_t option);
 const KindAuraRequest* GetKindAuraRequests(int32_t* count);
 void ClearKindAuraRequests();
+// The heat actions an enemy offers ("offer n": its candidates become n alone). Minimal for now: the enemy's
+// heat-action interface has no code; each control's offered list is kept here (32 controls, 4 ids each), and
+// whether an offered action is playable is the scripted heat view's answer (EnemyControl::IsHeatCandidate).
+void OfferHeatAction(const EnemyControl& c, int32_t id);
+void AddHeatOffer(const EnemyControl& c, int32_t id);
+void RemoveHeatOffer(const EnemyControl& c, int32_t id);
+void ClearHeatOffers(const EnemyControl& c);
+// The offered ids of a control (count 0 when none).
+const int32_t* GetHeatOffers(const EnemyControl& c, int32_t* count);
 // Turns the fighter by `delta` (16-bit angle).
 void KindTurnBy(Fighter& f, int32_t delta);
 // The heading difference from the fighter to its lock-on target (0 without one).

@@ -292,6 +292,9 @@ int32_t ThinkKind39(EnemyControl& c, const EnemySituation& s, FighterInputRecord
     return EnemyControl::ThinkDefault(c, s, in);
 }
 
-void RegisterStoryBossInstallers(EnemyInstallFn* table) { table[39] = &InstallKind39; }
+void RegisterStoryBossInstallers(EnemyInstallFn* table) {
+    table[39] = &InstallKind39;
+    table[44] = &InstallKind44;
+}
 
 }  // namespace enemy_story

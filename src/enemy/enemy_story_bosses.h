@@ -23,7 +23,18 @@ constexpr int32_t kHard = 11;      // S11: the hard variant
 // The story flag the boss sets while it is weakened.
 constexpr int32_t kStoryFlag39 = 628;
 
+// Kind 44: scratch words (S2..S4 the installed near, defense and sway, as kind 39).
+constexpr int32_t kFinalOffered44 = 7;  // S7: the final heat action (6370) is offered
+constexpr int32_t kFinalPlayed44 = 6;   // S6
+constexpr int32_t kMidOffered44 = 9;    // S9: the middle heat action (6320) is offered
+constexpr int32_t kMidPlayed44 = 8;     // S8
+constexpr int32_t kStoryFlag44 = 628;
+
 void RegisterStoryBossInstallers(EnemyInstallFn* table);
+void InstallKind44(EnemyControl& c);
+int32_t ThinkKind44(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
+int32_t HookKind44Hit(EnemyControl& c, const EnemySituation& s);
+int32_t HookKind44Heat(EnemyControl& c, const EnemySituation& s);
 void InstallKind39(EnemyControl& c);
 int32_t ThinkKind39(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
 int32_t HookKind39Heat(EnemyControl& c, const EnemySituation& s);

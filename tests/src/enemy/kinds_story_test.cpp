@@ -120,3 +120,49 @@ TEST(KindsStoryThink, Kind39PhasesFollowHealthAndTheStoryFlag) {
     EXPECT_EQ(b.C().chances[2], 45);
     EXPECT_EQ(CScenarioState::TestNamedFlag(enemy_story::kStoryFlag39, 0), 1);
 }
+
+TEST(KindsStoryInstall, Kind44KeepsItsInstalledChancesForThePhasesToRestore) {
+    KindBench b(44);
+    const uint8_t installedNear = b.C().chances[0];
+    const uint8_t installedSway = b.C().chances[3];
+    ASSERT_NE(installedNear, 0);
+    EXPECT_EQ(b.C().kindScratch[enemy_story::kSavedNear], installedNear);
+    b.C().chances[0] = 3;
+    b.C().chances[3] = 4;
+    b.enemy.status->maxHp = 100;
+    b.enemy.status->hp = 100;
+    b.At(4.0f);
+    EXPECT_EQ(b.Think(), 1);  // phase 0: the cycle starts with the installed chances
+    EXPECT_EQ(b.C().kindScratch[enemy_story::kPhase], 1);
+    EXPECT_EQ(b.C().chances[0], installedNear);
+    EXPECT_EQ(b.C().chances[3], installedSway);
+}
+
+TEST(KindsStoryThink, Kind44ReoffersItsHeatActionUntilItIsTheCandidate) {
+    EnemyHeatView saved = GetEnemyHeatView();
+    GetEnemyHeatView() = EnemyHeatView{};
+    KindBench b(44);
+    b.enemy.status->maxHp = 100;
+    b.enemy.status->hp = 60;
+    b.At(4.0f);
+    for (int frame = 0; frame < 5; ++frame) {
+        EXPECT_EQ(b.Think(), 1) << frame;
+        int32_t n = 0;
+        const int32_t* ids = enemy_kinds::GetHeatOffers(b.C(), &n);
+        ASSERT_EQ(n, 1);
+        EXPECT_EQ(ids[0], 6320);
+        EXPECT_FALSE(b.C().IsSequencePending(171));
+        EXPECT_EQ(CScenarioState::TestNamedFlag(enemy_story::kStoryFlag44, 0), 1);
+    }
+    GetEnemyHeatView().candidatesEnabled = true;
+    GetEnemyHeatView().candidateId = 6320;
+    EXPECT_EQ(b.Think(), 2);
+    EXPECT_TRUE(b.C().IsSequencePending(171));
+    // At 19 % the final heat action takes over and sets the story flag.
+    b.enemy.status->hp = 19;
+    b.Think();
+    int32_t n = 0;
+    EXPECT_EQ(enemy_kinds::GetHeatOffers(b.C(), &n)[0], 6370);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(enemy_story::kStoryFlag44, 1), 1);
+    GetEnemyHeatView() = saved;
+}
