@@ -30,6 +30,24 @@ constexpr int32_t kMidOffered44 = 9;    // S9: the middle heat action (6320) is 
 constexpr int32_t kMidPlayed44 = 8;     // S8
 constexpr int32_t kStoryFlag44 = 628;
 
+// Kind 42: S2..S5 the installed near, far, defense and sway; S6 the HP percentage of the phase start, S7 the
+// drop that ends the calm phase, S8 the attack count of a power phase, S9 / S10 its heat action.
+constexpr int32_t kSavedFar42 = 3;
+constexpr int32_t kSavedDefense42 = 4;
+constexpr int32_t kSavedSway42 = 5;
+constexpr int32_t kPhaseBase42 = 6;
+constexpr int32_t kPhaseDrop42 = 7;
+constexpr int32_t kAttacks42 = 8;
+constexpr int32_t kHeatPlayed42 = 9;
+constexpr int32_t kHeatOffered42 = 10;
+void InstallKind42(EnemyControl& c);
+int32_t ThinkKind42(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
+int32_t HookKind42Hold(EnemyControl& c, const EnemySituation& s);
+int32_t HookKind42Hit(EnemyControl& c, const EnemySituation& s);
+int32_t HookKind42Down(EnemyControl& c, const EnemySituation& s);
+int32_t HookKind42Held(EnemyControl& c, const EnemySituation& s);
+int32_t HookKind42Heat(EnemyControl& c, const EnemySituation& s);
+
 void RegisterStoryBossInstallers(EnemyInstallFn* table);
 void InstallKind44(EnemyControl& c);
 int32_t ThinkKind44(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);

@@ -1,6 +1,8 @@
 // The story boss routines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "src/enemy/enemy_kind_common.h"
 #include "src/enemy/enemy_story_bosses.h"
 #include "src/mission/scenario_state.h"
@@ -165,4 +167,40 @@ TEST(KindsStoryThink, Kind44ReoffersItsHeatActionUntilItIsTheCandidate) {
     EXPECT_EQ(enemy_kinds::GetHeatOffers(b.C(), &n)[0], 6370);
     EXPECT_EQ(CScenarioState::TestNamedFlag(enemy_story::kStoryFlag44, 1), 1);
     GetEnemyHeatView() = saved;
+}
+
+TEST(KindsStoryThink, Kind42CalmPhaseRestoresInstalledChancesAndEndsAfterTenPoints) {
+    KindBench b(42);
+    const uint8_t near = b.C().chances[0];
+    const uint8_t far = b.C().chances[1];
+    ASSERT_NE(near, 0);
+    b.C().chances[0] = 1;
+    b.C().chances[1] = 1;
+    b.enemy.status->maxHp = 100;
+    b.enemy.status->hp = 80;
+    b.At(4.0f);
+    EXPECT_EQ(b.Think(), 1);
+    EXPECT_EQ(b.C().kindScratch[enemy_story::kPhase], 1);
+    EXPECT_EQ(b.C().chances[0], near);
+    EXPECT_EQ(b.C().chances[1], far);
+    EXPECT_EQ(b.C().kindScratch[enemy_story::kPhaseBase42], 80);
+    b.enemy.status->hp = 71;
+    b.Think();
+    EXPECT_EQ(b.C().kindScratch[enemy_story::kPhase], 1);
+    b.enemy.status->hp = 69;
+    EXPECT_EQ(b.Think(), 1);
+    EXPECT_EQ(b.C().kindScratch[enemy_story::kPhase], 2);
+    b.Think();  // above 49 %: the first power phase with aura 20
+    EXPECT_EQ(b.C().kindScratch[enemy_story::kPhase], 3);
+    EXPECT_TRUE(b.C().aiFlags & (1u << 29));
+    EXPECT_EQ(b.Think(), 1);
+    EXPECT_EQ(b.C().kindScratch[enemy_story::kPhase], 4);
+    EXPECT_EQ(b.C().chances[0], std::min(99, 2 * near));
+    int32_t n = 0;
+    EXPECT_EQ(enemy_kinds::GetHeatOffers(b.C(), &n)[0], 6130);
+    // A phase value outside the cycle starts the calm phase again.
+    b.C().kindScratch[enemy_story::kPhase] = 11;
+    b.Think();
+    EXPECT_EQ(b.C().kindScratch[enemy_story::kPhase], 1);
+    EXPECT_EQ(b.C().chances[0], near);
 }
