@@ -5,6 +5,7 @@
 #include "src/enemy/enemy_hidden_boss.h"
 #include "src/enemy/enemy_installers.h"
 #include "src/enemy/enemy_mirror_hunter.h"
+#include "src/enemy/enemy_rivals.h"
 #include "src/enemy/enemy_story_bosses.h"
 #include "src/enemy/enemy_street_fighters.h"
 
@@ -17,4 +18,5 @@ void RegisterKindRoutineInstallers(EnemyInstallFn* table) {
     enemy_story::RegisterStoryBossInstallers(table);
     enemy_mirror::RegisterMirrorHunterInstallers(table);
     enemy_hidden::RegisterHiddenBossInstallers(table);
+    enemy_rival::RegisterRivalInstallers(table);
 }

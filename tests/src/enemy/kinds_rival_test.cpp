@@ -1,0 +1,106 @@
+// The rival pair.
+#include <gtest/gtest.h>
+
+#include "src/enemy/enemy_kind_common.h"
+#include "src/enemy/enemy_rivals.h"
+#include "tests/src/enemy/kinds_test_support.h"
+
+namespace {
+
+using kinds_test::KindBench;
+
+struct RivalHeatScope {
+    EnemyHeatView saved = GetEnemyHeatView();
+    RivalHeatScope() { GetEnemyHeatView() = EnemyHeatView{}; }
+    ~RivalHeatScope() { GetEnemyHeatView() = saved; }
+};
+
+bool RivalOffers(const EnemyControl& c, int32_t id) {
+    int32_t n = 0;
+    const int32_t* ids = enemy_kinds::GetHeatOffers(c, &n);
+    for (int32_t i = 0; i < n; ++i)
+        if (ids[i] == id) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(KindsRivalInstall, PairMembersAndTheirEncounterForms) {
+    struct Case {
+        uint8_t kind;
+        int32_t moveset;
+        int32_t phase;
+        int32_t offer;
+    } cases[] = {{49, 193, 0, 1630}, {51, 196, 0, 1450}, {83, 193, 14, 1030}, {85, 196, 14, 1395}};
+    for (const Case& c : cases) {
+        KindBench b(c.kind);
+        EXPECT_EQ(b.C().think, &enemy_rival::ThinkRivalPair) << int(c.kind);
+        EXPECT_EQ(b.enemy.GetMovesetForHeld(0), c.moveset) << int(c.kind);
+        EXPECT_EQ(b.C().kindScratch[enemy_rival::kPhase], c.phase) << int(c.kind);
+        EXPECT_TRUE(RivalOffers(b.C(), c.offer)) << int(c.kind);
+        EXPECT_EQ(b.enemy.HasSkill(63), 1);
+        EXPECT_FLOAT_EQ(b.C().engageRange, 3.6f);
+    }
+}
+
+TEST(KindsRivalThink, LatePhasesLeadOnInStandingPosture) {
+    // 5, 8 and 9 move on once the rival stands; 9 leads to the late phases (10 to 13).
+    struct Case {
+        int32_t from;
+        int32_t posture;
+        int32_t to;
+    } cases[] = {{5, 0, 6}, {8, 0, 9}, {9, 0, 10}, {9, 6, 9}, {10, 0, 10}};
+    for (uint8_t kind : {49, 51}) {
+        for (const Case& c : cases) {
+            RivalHeatScope heat;
+            KindBench b(kind);
+            b.C().kindScratch[enemy_rival::kPhase] = c.from;
+            b.enemy.posture = c.posture;
+            b.At(4.0f);
+            b.Think();
+            EXPECT_EQ(b.C().kindScratch[enemy_rival::kPhase], c.to) << int(kind) << " from " << c.from;
+        }
+    }
+}
+
+TEST(KindsRivalThink, PartnerFinisherIsPressedAndThenWithdrawnForGood) {
+    RivalHeatScope heat;
+    KindBench b(51);
+    b.enemy.status->maxHp = 100;
+    b.enemy.status->hp = 20;
+    b.At(4.0f);
+    b.Think();
+    EXPECT_TRUE(RivalOffers(b.C(), 6360));
+    EXPECT_EQ(b.C().kindScratch[enemy_rival::kFinisher], 1);
+    GetEnemyHeatView().candidatesEnabled = true;
+    GetEnemyHeatView().candidateId = 6360;
+    b.C().ClearQueue();
+    EXPECT_EQ(b.Think(), 2);
+    EXPECT_EQ(b.Last(), 171u);
+    GetEnemyHeatView().playingArchive = 6360;
+    b.C().postureHooks[14](b.C(), b.s);
+    EXPECT_EQ(b.C().kindScratch[enemy_rival::kFinisher], 2);
+    EXPECT_FALSE(RivalOffers(b.C(), 6360));
+    // A later heat action does not bring it back.
+    GetEnemyHeatView().playingArchive = 1450;
+    b.C().postureHooks[14](b.C(), b.s);
+    b.C().ClearQueue();
+    b.Think();
+    EXPECT_FALSE(RivalOffers(b.C(), 6360));
+}
+
+TEST(KindsRivalThink, PowerPhaseOfKind51RaisesNearAndSwayAndHalvesTheRest) {
+    RivalHeatScope heat;
+    KindBench b(51);
+    for (int32_t k = 0; k < 4; ++k) b.C().kindScratch[enemy_rival::kSavedNear + k] = 80;
+    b.C().kindScratch[enemy_rival::kPhase] = 3;
+    b.At(4.0f);
+    b.Think();
+    EXPECT_EQ(b.C().kindScratch[enemy_rival::kPhase], 4);
+    EXPECT_EQ(b.C().chances[0], 99);
+    EXPECT_EQ(b.C().chances[3], 99);
+    EXPECT_EQ(b.C().chances[1], 40);
+    EXPECT_EQ(b.C().chances[2], 40);
+    EXPECT_EQ(b.C().kindScratch[enemy_rival::kLastHeat], -1);
+    EXPECT_FLOAT_EQ(b.C().closeRange, 3.2f);
+}
