@@ -452,6 +452,8 @@ int32_t ThinkRivalPair(EnemyControl& c, const EnemySituation& s, FighterInputRec
 
 void RegisterRivalInstallers(EnemyInstallFn* table) {
     for (int32_t kind : {49, 51, 83, 85}) table[kind] = &InstallRival;
+    table[48] = &InstallRival48;
+    table[82] = &InstallRival48;
 }
 
 }  // namespace enemy_rival

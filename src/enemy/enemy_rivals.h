@@ -19,6 +19,9 @@ constexpr int32_t kHeatReady = 8;    // S8
 constexpr int32_t kFramesReset = 10; // S10: kind 49 has restarted the battle frames
 
 void RegisterRivalInstallers(EnemyInstallFn* table);
+// Kind 48 and its encounter form 82.
+void InstallRival48(EnemyControl& c);
+int32_t ThinkRival48(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
 void InstallRival(EnemyControl& c);
 int32_t ThinkRivalPair(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
 int32_t HookRivalHeat(EnemyControl& c, const EnemySituation& s);

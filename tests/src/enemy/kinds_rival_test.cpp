@@ -1,6 +1,7 @@
 // The rival pair.
 #include <gtest/gtest.h>
 
+#include "src/action/action_fighter_manager.h"
 #include "src/enemy/enemy_kind_common.h"
 #include "src/enemy/enemy_rivals.h"
 #include "tests/src/enemy/kinds_test_support.h"
@@ -103,4 +104,46 @@ TEST(KindsRivalThink, PowerPhaseOfKind51RaisesNearAndSwayAndHalvesTheRest) {
     EXPECT_EQ(b.C().chances[2], 40);
     EXPECT_EQ(b.C().kindScratch[enemy_rival::kLastHeat], -1);
     EXPECT_FLOAT_EQ(b.C().closeRange, 3.2f);
+}
+
+TEST(KindsRivalInstall, Kind48InItsEventFightsStartsWithTwiceTheHealth) {
+    for (int32_t event : {0, 49, 53}) {
+        CActionFighterManager manager(3, 0, 0, -1);
+        manager.battleEventIndex = event;
+        Enemy e(kinds_test::KindRecord(48));
+        e.OnSetup();
+        const int32_t base = e.GetMaxHealth();
+        ASSERT_GT(base, 0);
+        e.status->hp = 1;
+        e.GetControl()->InstallByKind();
+        const bool doubled = event != 0;
+        EXPECT_EQ(e.GetMaxHealth(), doubled ? 2 * base : base) << event;
+        EXPECT_EQ(e.GetHealth(), doubled ? 2 * base : 1) << event;
+        EXPECT_EQ(e.GetControl()->think, &enemy_rival::ThinkRival48);
+        EXPECT_TRUE(RivalOffers(*e.GetControl(), 5040));
+    }
+    KindBench k82(82);
+    EXPECT_EQ(k82.C().kindScratch[enemy_rival::kPhase], 8);
+}
+
+TEST(KindsRivalThink, Kind48GuardBreakLeadsToThePoweredPhase) {
+    RivalHeatScope heat;
+    KindBench b(48);
+    for (int32_t k = 0; k < 4; ++k) b.C().kindScratch[enemy_rival::kSavedNear + k] = 60;
+    b.At(4.0f);
+    b.Think();  // phase 0 enters phase 1 with a 1,200-frame calm
+    EXPECT_EQ(b.C().kindScratch[enemy_rival::kPhase], 1);
+    EXPECT_EQ(b.C().kindTimers[0], 1200);
+    b.C().kindTimers[0] = -1;  // the calm has run out
+    EXPECT_EQ(b.Think(), 2);
+    EXPECT_EQ(b.C().kindScratch[enemy_rival::kPhase], 2);
+    b.Think();
+    EXPECT_EQ(b.Last(), 91u);
+    EXPECT_EQ(b.C().kindScratch[enemy_rival::kPhase], 3);
+    b.C().ClearQueue();
+    b.C().kindTimers[1] = -1;
+    b.Think();
+    EXPECT_EQ(b.C().kindScratch[enemy_rival::kPhase], 4);
+    EXPECT_EQ(b.C().chances[0], 90);
+    EXPECT_EQ(b.C().chances[2], 30);
 }
