@@ -294,6 +294,7 @@ int32_t ThinkKind39(EnemyControl& c, const EnemySituation& s, FighterInputRecord
 
 void RegisterStoryBossInstallers(EnemyInstallFn* table) {
     table[39] = &InstallKind39;
+    table[41] = &InstallKind41;
     table[42] = &InstallKind42;
     table[44] = &InstallKind44;
 }

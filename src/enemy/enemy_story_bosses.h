@@ -48,6 +48,18 @@ int32_t HookKind42Down(EnemyControl& c, const EnemySituation& s);
 int32_t HookKind42Held(EnemyControl& c, const EnemySituation& s);
 int32_t HookKind42Heat(EnemyControl& c, const EnemySituation& s);
 
+// Kind 41: S2..S4 the installed near, defense and sway; S5 / S6 the phase start and its drop; S7 the heavy
+// charge; S8 the guard stands so far; S9 the flag its hooks set; S10 / S11 its heat action; S12 stance frames.
+constexpr int32_t kGuards41 = 8;
+constexpr int32_t kHookFlag41 = 9;
+constexpr int32_t kHeatPhase41 = 11;
+void InstallKind41(EnemyControl& c);
+int32_t ThinkKind41(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
+int32_t HookKind41Attack(EnemyControl& c, const EnemySituation& s);
+int32_t HookKind41Grabbed(EnemyControl& c, const EnemySituation& s);
+int32_t HookKind41Guard(EnemyControl& c, const EnemySituation& s);
+int32_t HookKind41Heat(EnemyControl& c, const EnemySituation& s);
+
 void RegisterStoryBossInstallers(EnemyInstallFn* table);
 void InstallKind44(EnemyControl& c);
 int32_t ThinkKind44(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);

@@ -204,3 +204,53 @@ TEST(KindsStoryThink, Kind42CalmPhaseRestoresInstalledChancesAndEndsAfterTenPoin
     EXPECT_EQ(b.C().kindScratch[enemy_story::kPhase], 1);
     EXPECT_EQ(b.C().chances[0], near);
 }
+
+TEST(KindsStoryThink, Kind41LowOnHealthGuardsInStandingPostureOnly) {
+    struct Case {
+        int32_t posture;
+        int32_t result;
+        bool guards;
+    } cases[] = {{0, 2, true}, {2, 1, false}, {6, 1, false}, {13, 1, false}};
+    for (const Case& c : cases) {
+        KindBench b(41);
+        b.enemy.status->maxHp = 1000;
+        b.enemy.status->hp = 49;  // below 50 points
+        b.enemy.posture = c.posture;
+        b.At(4.0f);
+        EXPECT_EQ(b.Think(), c.result) << c.posture;
+        EXPECT_EQ(b.C().IsSequencePending(95), c.guards) << c.posture;
+        EXPECT_TRUE(b.enemy.attributeFlags & (1u << 18));
+        if (c.guards) {
+            EXPECT_EQ(b.C().kindTimers[7], 300);
+        }
+    }
+    // Once it has stood guard twice the rule is over.
+    KindBench done(41);
+    done.enemy.status->maxHp = 1000;
+    done.enemy.status->hp = 49;
+    done.C().kindScratch[enemy_story::kGuards41] = 2;
+    done.At(4.0f);
+    done.Think();
+    EXPECT_FALSE(done.C().IsSequencePending(95));
+}
+
+TEST(KindsStoryThink, Kind41SecondGuardStandOffersItsHeatAction) {
+    EnemyHeatView saved = GetEnemyHeatView();
+    GetEnemyHeatView() = EnemyHeatView{};
+    KindBench b(41);
+    b.At(4.0f);
+    b.C().kindScratch[enemy_story::kHookFlag41] = 1;
+    b.Think();
+    EXPECT_EQ(b.C().kindScratch[enemy_story::kGuards41], 1);
+    EXPECT_EQ(b.C().kindScratch[enemy_story::kHeatPhase41], 0);
+    b.C().kindScratch[enemy_story::kHookFlag41] = 1;
+    EXPECT_EQ(b.Think(), 1);  // offered, not yet playable
+    int32_t n = 0;
+    EXPECT_EQ(enemy_kinds::GetHeatOffers(b.C(), &n)[0], 6260);
+    GetEnemyHeatView().candidatesEnabled = true;
+    GetEnemyHeatView().candidateId = 6260;
+    b.s.motion = 5757;
+    EXPECT_EQ(b.Think(), 2);
+    EXPECT_TRUE(b.C().IsSequencePending(171));
+    GetEnemyHeatView() = saved;
+}
