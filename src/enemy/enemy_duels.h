@@ -21,6 +21,17 @@ void RegisterDuelInstallers(EnemyInstallFn* table);
 void InstallDuel(EnemyControl& c);
 int32_t ThinkDuel(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
 int32_t ThinkDuel160(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
+// The IF7 duel opponents (kinds 152 and 161).
+void InstallDuelIF7(EnemyControl& c);
+int32_t ThinkDuel152(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
+int32_t ThinkDuel161(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
+int32_t HookDuel152DisplayOff(EnemyControl& c, const EnemySituation& s);
+int32_t HookDuel161Held(EnemyControl& c, const EnemySituation& s);
+// Kind 161 keeps near in S2, defense in S3, sway in S4 and far in S5.
+constexpr int32_t k161SavedDefense = 3;
+constexpr int32_t k161SavedSway = 4;
+constexpr int32_t k161SavedFar = 5;
+
 // Hook 14 of kind 35: nothing to add in a heat action.
 int32_t HookDuelHeat(EnemyControl& c, const EnemySituation& s);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "src/enemy/enemy_duels.h"
+#include "src/minigame/if7_mode.h"
 #include "tests/src/enemy/kinds_test_support.h"
 
 namespace {
@@ -108,4 +109,60 @@ TEST(KindsDuelThink, KindOneSixtyFirstFrameDoublesAndStartsItsTimers) {
     EXPECT_NE(b.C().thinkOffMask & (0x80000000u >> 3), 0u);
     b.Think();
     EXPECT_EQ(b.C().kindScratch[enemy_duel::kPhase], 1);
+}
+
+namespace {
+struct DuelIF7Scope {
+    IF7ModeStandIn saved = GetIF7ModeStandIn();
+    DuelIF7Scope() {
+        GetIF7ModeStandIn() = IF7ModeStandIn{};
+        GetIF7ModeStandIn().live = true;
+    }
+    ~DuelIF7Scope() { GetIF7ModeStandIn() = saved; }
+};
+}  // namespace
+
+TEST(KindsDuelIF7, Kind161ReactsThroughTheSideModeFromStance) {
+    DuelIF7Scope scope;
+    KindBench b(161);
+    b.enemy.posture = 1;
+    b.s.targetPosture = 3;
+    for (int i = 0; i < 30; ++i) b.Think();
+    EXPECT_EQ(GetIF7ModeStandIn().mode.reactions, 0);
+    EXPECT_EQ(b.Think(), 2);
+    EXPECT_EQ(GetIF7ModeStandIn().mode.reactions, 1);
+    // Without a live mode the reaction goes nowhere and nothing breaks.
+    GetIF7ModeStandIn().live = false;
+    for (int i = 0; i < 31; ++i) b.Think();
+    EXPECT_EQ(GetIF7ModeStandIn().mode.reactions, 1);
+}
+
+TEST(KindsDuelIF7, Kind161FirstPhaseGivesSkill57UntilPhaseTwo) {
+    KindBench b(161);
+    b.C().kindScratch[enemy_duel::kSavedNear] = 60;
+    b.At(4.0f);
+    b.Think();
+    EXPECT_EQ(b.C().kindState, 1);
+    EXPECT_EQ(b.enemy.HasSkill(57), 1);
+    EXPECT_EQ(b.C().chances[0], 90);
+    b.C().kindScratch[enemy_duel::kPhase] = 2;
+    EXPECT_EQ(b.Think(), 1);
+    EXPECT_EQ(b.C().kindState, 0);
+    EXPECT_EQ(b.enemy.HasSkill(57), 0);
+}
+
+TEST(KindsDuelIF7, Kind152SwitchesTheDisplayByPosture) {
+    DuelIF7Scope scope;
+    KindBench b(152);
+    b.enemy.posture = 2;
+    b.Think();
+    EXPECT_TRUE(GetIF7ModeStandIn().mode.displayOn);
+    EXPECT_FLOAT_EQ(GetIF7ModeStandIn().mode.displayValue, 0.0f);
+    b.C().postureHooks[6](b.C(), b.s);
+    EXPECT_FALSE(GetIF7ModeStandIn().mode.displayOn);
+    b.enemy.posture = 2;
+    b.Think();
+    b.enemy.posture = 0;
+    b.Think();
+    EXPECT_FALSE(GetIF7ModeStandIn().mode.displayOn);
 }
