@@ -494,6 +494,7 @@ int32_t ThinkDuel160(EnemyControl& c, const EnemySituation& s, FighterInputRecor
 void RegisterDuelInstallers(EnemyInstallFn* table) {
     for (const duel_impl::DuelRow& r : duel_impl::kDuelRows) table[r.kind] = &InstallDuel;
     table[152] = &InstallDuelIF7;
+    table[158] = &InstallDuel158;
     table[161] = &InstallDuelIF7;
 }
 

@@ -32,6 +32,13 @@ constexpr int32_t k161SavedDefense = 3;
 constexpr int32_t k161SavedSway = 4;
 constexpr int32_t k161SavedFar = 5;
 
+// The IF7 gunman (kind 158).
+void InstallDuel158(EnemyControl& c);
+int32_t ThinkDuel158(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
+// Hook 3 of kind 158: while it plays its draw motions (5474, 5477) T0 = 120 x (1 + S13).
+int32_t HookDuel158Attack(EnemyControl& c, const EnemySituation& s);
+constexpr int32_t kPostureByte158 = 13;
+
 // Hook 14 of kind 35: nothing to add in a heat action.
 int32_t HookDuelHeat(EnemyControl& c, const EnemySituation& s);
 

@@ -166,3 +166,35 @@ TEST(KindsDuelIF7, Kind152SwitchesTheDisplayByPosture) {
     b.Think();
     EXPECT_FALSE(GetIF7ModeStandIn().mode.displayOn);
 }
+
+TEST(KindsDuelIF7, GunmanArmsOnceTheTargetWentDownAndTheModeAllowsIt) {
+    for (uint8_t held : {uint8_t(25), uint8_t(23)}) {
+        DuelIF7Scope scope;
+        KindBench b(158);
+        b.Hold(held);
+        b.At(6.0f);
+        b.Think();
+        EXPECT_EQ(b.C().kindScratch[2], 0);
+        b.s.targetPosture = 8;
+        b.Think();
+        EXPECT_EQ(b.C().kindScratch[2], 1);
+        EXPECT_EQ(GetIF7ModeStandIn().mode.downEffects, 1);
+        EXPECT_EQ(GetIF7ModeStandIn().mode.counter, 10);
+        b.Think();  // no permission yet: still waiting
+        EXPECT_EQ(b.C().kindScratch[2], 1);
+        GetIF7ModeStandIn().mode.permission = 1;
+        b.Think();
+        EXPECT_EQ(b.C().kindScratch[2], 2);
+        EXPECT_EQ(GetIF7ModeStandIn().mode.reportedSlot, b.enemy.GetSlot());
+        EXPECT_EQ(b.C().kindTimers[4], 600);
+        if (held == 25) {
+            EXPECT_FLOAT_EQ(b.C().attackRange, 17.0f);
+            EXPECT_EQ(b.C().weightedList[0].sequence, 78u);
+            EXPECT_TRUE(b.C().behaviourFlags & (1u << 22));
+        } else {
+            EXPECT_FLOAT_EQ(b.C().attackRange, 2.6f);
+            EXPECT_EQ(b.C().behaviourFlags, 0xF0401002u);
+            EXPECT_EQ(b.C().kindScratch[enemy_duel::kPhase], 2);
+        }
+    }
+}
