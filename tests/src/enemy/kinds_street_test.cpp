@@ -128,9 +128,8 @@ TEST(KindsStreetThink, OpenersPickOnlyInTheirWindow) {
         b.Chances(100);
         b.At(c.distance);
         b.Think();
-        const std::initializer_list<uint32_t> openers =
-            c.kind == 7 ? std::initializer_list<uint32_t>{61, 71} : std::initializer_list<uint32_t>{61, 70, 71};
-        EXPECT_EQ(StreetIn(b.Last(), openers), c.opens) << int(c.kind) << " at " << c.distance;
+        const bool opened = c.kind == 7 ? StreetIn(b.Last(), {61, 71}) : StreetIn(b.Last(), {61, 70, 71});
+        EXPECT_EQ(opened, c.opens) << int(c.kind) << " at " << c.distance;
     }
     // A target lying down is left to the default routine.
     KindBench down(8);
