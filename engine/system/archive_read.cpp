@@ -24,9 +24,9 @@ namespace {
 constexpr int64_t kReadFailed = -1;
 constexpr int64_t kReadCancelled = -2;
 constexpr uint32_t kPiece = 0x10000;
-// Whole 64 KB pieces of a plain member handed to the disk reader in one request (a cancel is seen
-// between requests).
-constexpr uint32_t kPiecesPerRequest = 16;
+// 64 KB pieces of a plain member handed to the disk reader in one request (a cancel is seen between
+// requests, so at most 2 MiB late).
+constexpr uint32_t kPiecesPerRequest = 32;
 constexpr uint32_t kMaxChain = 16;
 
 // What a member read needs of its file object, taken under its lock.
@@ -109,12 +109,17 @@ bool resolve(uint32_t parent, uint64_t offset, member_source* out) {
 }
 
 // Reads count bytes of the final file at offset into buffer, by request and wait; the bytes read or -1.
+// The disk reader ends its pieces of the file at 64 KB boundaries, so a request that spans several
+// boundaries is read in exactly the pieces a request per piece would give.
 int64_t read_file_piece(uint32_t file, uint64_t offset, void* buffer, uint32_t count) {
     file_object* o = file_object_get(file);
     if (o == nullptr) return kReadFailed;
     rw_lock_write(&o->lock);
     const bool same = o->handle == file;
-    if (same) o->position = offset;
+    if (same) {
+        o->position = offset;
+        o->flags |= kFileBoundaryPieces;
+    }
     rw_unlock_write(&o->lock);
     if (!same || file_request_read(file, buffer, count, nullptr, 0, 0) != 0) return kReadFailed;
     file_request_sync(file);
@@ -269,15 +274,15 @@ int64_t csl_archive_standard::read_plain(uint32_t file_handle, uint32_t count) {
         std::memcpy(v.buffer + v.done, source.memory + at, n);
         return static_cast<int64_t>(n);
     }
-    // Pieces never cross a 64 KB boundary of the archive file. The piece up to the first boundary is one
-    // request; after it, a run of whole pieces goes to the disk reader as one request, which it reads
-    // piece by piece in the same 64 KB steps without a hand-off between the threads for each piece.
+    // Pieces never cross a 64 KB boundary of the archive file. A run of them (up to the 32nd boundary)
+    // goes to the disk reader as one request, which it reads piece by piece, ending each at a boundary,
+    // without a hand-off between the threads for each piece.
     uint64_t got = 0;
     while (got < n) {
         if (is_cancelled(file_handle)) return kReadCancelled;
         const uint64_t position = source.offset + at + got;
-        const uint64_t length = position % kPiece != 0 ? std::min(n - got, kPiece - position % kPiece)
-                                                       : std::min(n - got, uint64_t{kPiece} * kPiecesPerRequest);
+        const uint64_t to_boundary = kPiece - position % kPiece;
+        const uint64_t length = std::min(n - got, to_boundary + uint64_t{kPiece} * (kPiecesPerRequest - 1));
         const int64_t read = read_file_piece(source.file, position, v.buffer + v.done + got, static_cast<uint32_t>(length));
         if (read != static_cast<int64_t>(length)) return kReadFailed;
         got += length;

@@ -96,7 +96,8 @@ piece_result run_read(file_object* o, isl_file_access* access, uint32_t file, ui
         if (got == -2) return {kFileResultCancelled, false, true};
     } else {
         const uint64_t left_in_file = size > done ? size - done : 0;
-        const uint64_t piece = std::min({requested - std::min(done, requested), uint64_t{kFileReadPiece}, left_in_file});
+        uint64_t piece = std::min({requested - std::min(done, requested), uint64_t{kFileReadPiece}, left_in_file});
+        if (flags & kFileBoundaryPieces) piece = std::min(piece, kFileReadPiece - position % kFileReadPiece);
         got = access->read_at(file, buffer + done, static_cast<uint32_t>(piece), position);
     }
     if (got < 0) {

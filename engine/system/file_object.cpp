@@ -217,12 +217,17 @@ void file_object::reset_event() {
     rw_unlock_write(&lock);
 }
 
+// The event's state changes under the write lock; its sleepers are woken after the lock is released (the
+// events live as long as the file system), so a woken waiter's first look at the object does not spin on
+// the lock while the setter is still in the wake.
 void file_object::set_event() {
     rw_lock_write(&lock);
     request_slot = 0;
     flags &= ~kFilePending;
-    if (plat::os::Event* e = event_lookup(event)) e->set();
+    plat::os::Event* e = event_lookup(event);
+    if (e != nullptr) e->mark_set();
     rw_unlock_write(&lock);
+    if (e != nullptr) e->wake_waiters();
 }
 
 bool file_object::is_pending() { return (read_flags(this) & kFilePending) != 0; }
@@ -290,8 +295,10 @@ void file_object::complete(uint32_t command_index, uint32_t status_word) {
     const uint64_t value = user_value;
     request_slot = 0;
     flags &= ~kFilePending;
-    if (plat::os::Event* e = event_lookup(event)) e->set();
+    plat::os::Event* e = event_lookup(event);
+    if (e != nullptr) e->mark_set();
     rw_unlock_write(&lock);
+    if (e != nullptr) e->wake_waiters();
     if (!run) return;
 
     if (command_index != kFileCmdRead - 1 && command_index != kFileCmdWrite - 1) {

@@ -11,6 +11,9 @@ using file_callback_fn = void (*)(uint32_t file, uint32_t status, uint64_t user_
 
 // Flags of a file object.
 constexpr uint32_t kFileArchiveMember = 0x1;           // commands go to reader 1 and the archive file access
+// A file on disk whose reads by the disk reader end their pieces at 64 KB boundaries of the file (an archive's
+// own file: its members are read in such pieces, so one request can carry a run of them).
+constexpr uint32_t kFileBoundaryPieces = 0x2;
 constexpr uint32_t kFilePending = 0x4;                 // a request is queued or running; the event is reset
 constexpr uint32_t kFileMemoryBacked = 0x10;           // member of an archive held in memory
 constexpr uint32_t kFileCompressed = 0x20;             // member stored KVLZ-compressed

@@ -42,8 +42,10 @@ public:
         // A waiter registers under the mutex before its last try: either it sees the new count, or this
         // release sees it waiting and wakes it.
         const uint32_t waiting = waiters_.load(std::memory_order_seq_cst);
+        // Passing through the mutex orders this release after a waiter's registration and last try (or
+        // before both); the wake itself happens outside it, so the woken thread does not block on it.
         if (waiting != 0) {
-            std::lock_guard<std::mutex> lock(mutex_);
+            { std::lock_guard<std::mutex> lock(mutex_); }
             for (uint32_t i = 0; i < n && i < waiting; ++i) cv_.notify_one();
         }
         return true;

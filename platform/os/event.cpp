@@ -13,10 +13,18 @@ namespace plat::os {
 Event::Event(bool manual_reset, bool initially_set) : manual_(manual_reset), set_(initially_set) {}
 
 void Event::set() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        set_ = true;
-    }
+    mark_set();
+    wake_waiters();
+}
+
+void Event::mark_set() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    set_ = true;
+}
+
+// A waiter that went to sleep before mark_set() is woken here; one that sleeps after a reset() that
+// followed re-checks the state when woken and sleeps again, so a late wake never ends a newer wait.
+void Event::wake_waiters() {
     if (manual_) cv_.notify_all();
     else cv_.notify_one();
 }

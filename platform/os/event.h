@@ -21,6 +21,12 @@ public:
     Event& operator=(const Event&) = delete;
 
     void set();
+    // set() in two steps: mark_set() changes the state (waits that start now return at once) and
+    // wake_waiters() wakes the threads already asleep on it. A caller that keeps its own lock while it
+    // sets the event marks it under that lock and wakes after releasing it, so a woken waiter does not
+    // find that lock still held by the setter (waking a sleeper is a system call, often slow).
+    void mark_set();
+    void wake_waiters();
     void reset();
     // kWaitObject0 when signalled within timeout_ms (kInfinite waits for ever), else kWaitTimeout.
     uint32_t wait(uint32_t timeout_ms);

@@ -2,6 +2,7 @@
 // cache, 64 KB pieces of the archive file, archives inside archives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -127,6 +128,72 @@ TEST_F(ArchiveRead, PlainMemberAcrossA64KBoundaryIsReadInAlignedPieces) {
     const size_t before = recording->calls().size();
     EXPECT_TRUE(read_all(member("big/plain.bin"), 100000) == data_of(members, "Big/Plain.bin"));
     EXPECT_EQ(reads_of(archive_file(h), before), (std::vector<uint32_t>{1000, 65536, 33464}));
+}
+
+// The pieces a read of [from, to) of the archive file must arrive in: cut at every 64 KB boundary.
+std::vector<uint32_t> boundary_pieces(uint64_t from, uint64_t to) {
+    std::vector<uint32_t> pieces;
+    while (from < to) {
+        const uint64_t end = std::min(to, (from / 65536 + 1) * 65536);
+        pieces.push_back(static_cast<uint32_t>(end - from));
+        from = end;
+    }
+    return pieces;
+}
+
+// Long plain members go to the disk reader as runs of many pieces at once; the archive file still sees
+// exactly the 64 KB-bounded pieces, whatever the start, the length and the reads before.
+TEST_F(ArchiveRead, LongPlainMembersArriveInBoundaryPiecesWhateverTheirStart) {
+    struct Case {
+        int64_t offset;             // of the member in the archive file
+        uint32_t size;
+        std::vector<uint32_t> reads;  // successive read lengths from the member's start
+    };
+    const Case cases[] = {
+        {2 * 65536 - 1000, 2300000, {2300000}},     // past the run length of one request
+        {3 * 65536, 1048576, {1048576}},            // starting on a boundary
+        {65536 + 2048, 1048576, {1048576}},         // a sector after a boundary
+        {2 * 65536 - 1000, 400000, {70000, 200000, 130000}},
+        {5 * 65536 + 4096, 300000, {1, 65535, 234464}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<ParMember> one = {{"long/plain.bin", zelk_test::pattern_bytes(c.size, 7), 0, c.offset}};
+        const std::string path = dir.write("long.par", zelk_test::write_par(one));
+        const uint32_t h = vqd::archive_load_sync(path.c_str(), 0, nullptr, nullptr);
+        ASSERT_NE(h, 0u) << c.offset;
+        const uint32_t f = vqd::file_open_read(dir.file("long/long/plain.bin").c_str());
+        ASSERT_NE(f, 0u);
+        uint64_t at = 0;
+        for (uint32_t length : c.reads) {
+            const size_t before = recording->calls().size();
+            std::string out(length, '\0');
+            ASSERT_EQ(vqd::file_read(f, out.data(), length), static_cast<int64_t>(length)) << c.offset << " at " << at;
+            EXPECT_TRUE(out == one[0].data.substr(at, length)) << c.offset << " at " << at;
+            EXPECT_EQ(reads_of(archive_file(h), before),
+                      boundary_pieces(static_cast<uint64_t>(c.offset) + at, static_cast<uint64_t>(c.offset) + at + length))
+                << c.offset << " at " << at;
+            at += length;
+        }
+        vqd::file_close(f);
+        vqd::archive_unmount(h);
+    }
+}
+
+// Only the archive's own file object cuts at boundaries: the same file opened as a plain file keeps the
+// disk reader's pieces of 64 KB from wherever the read starts.
+TEST_F(ArchiveRead, TheArchiveFileOpenedAsAPlainFileKeepsWholePieces) {
+    const uint32_t h = mount();
+    ASSERT_NE(h, 0u);
+    EXPECT_TRUE(read_all(member("big/plain.bin"), 100000) == data_of(members, "Big/Plain.bin"));
+    const uint32_t f = vqd::file_open_read(archive_path.c_str());
+    ASSERT_NE(f, 0u);
+    ASSERT_EQ(vqd::file_seek(f, kBoundaryStart, 0), kBoundaryStart);
+    const size_t before = recording->calls().size();
+    std::string out(100000, '\0');
+    ASSERT_EQ(vqd::file_read(f, out.data(), 100000), 100000);
+    EXPECT_TRUE(out == data_of(members, "Big/Plain.bin"));
+    EXPECT_EQ(reads_of(f, before), (std::vector<uint32_t>{65536, 34464}));
+    vqd::file_close(f);
 }
 
 TEST_F(ArchiveRead, TwoSmallMembersOfOneSectorCostOneSectorRead) {

@@ -36,6 +36,33 @@ TEST(Event, ManualResetStaysSetUntilReset) {
     EXPECT_EQ(e.wait(0), kWaitTimeout);
 }
 
+// Setting in two steps: the state changes at mark_set (what a waiter sees), wake_waiters only wakes sleepers,
+// and a late wake after a reset does not end a newer wait.
+TEST(Event, MarkSetChangesTheStateAndALateWakeDoesNotSetItAgain) {
+    for (bool manual : {true, false}) {
+        Event e(manual, false);
+        e.mark_set();
+        EXPECT_TRUE(e.is_set()) << manual;
+        EXPECT_EQ(e.wait(0), kWaitObject0) << manual;
+        e.reset();
+        e.wake_waiters();
+        EXPECT_FALSE(e.is_set()) << manual;
+        EXPECT_EQ(e.wait(0), kWaitTimeout) << manual;
+    }
+    // A thread asleep before the mark wakes once the waiters are woken.
+    Event e(true, false);
+    std::atomic<bool> returned{false};
+    std::thread t([&] {
+        EXPECT_EQ(e.wait(kInfinite), kWaitObject0);
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    e.mark_set();
+    e.wake_waiters();
+    t.join();
+    EXPECT_TRUE(returned.load());
+}
+
 TEST(Event, AutoResetReleasesOneWaiterPerSet) {
     Event e(false, false);
     std::atomic<int> woken{0};
