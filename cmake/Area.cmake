@@ -40,6 +40,12 @@ function(zelk_area name)
       # Tests are compiled for quick builds and readable failures (line tables only: a third less compile time than
       # full debug information); the code they test keeps the build's optimisation and debug information.
       target_compile_options(test_${name} PRIVATE -Og -g1)
+      if(ZELK_SANITIZE STREQUAL "address")
+        # In the address-sanitizer build the test programs themselves compile at -O0 and without the
+        # undefined-behaviour checks on every pointer use (null, alignment, dynamic type): those checks on the
+        # assertion-heavy test code doubled the build. The libraries under test keep every check at -O1.
+        target_compile_options(test_${name} PRIVATE -O0 -fno-sanitize=null,alignment,vptr)
+      endif()
       target_link_libraries(test_${name} PRIVATE ${name} zelk_test_support GTest::gmock GTest::gtest_main)
       if(ZELK_TEST_EACH)
         gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
