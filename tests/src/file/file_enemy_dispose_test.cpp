@@ -124,7 +124,7 @@ TEST(EnemyDisposeFile, ReadsTheRecordsFromByte28InNativeOrder) {
 }
 
 TEST(EnemyDisposeFile, CopiesRecordsAtTheStoredStrideAndAtMostARecord) {
-    for (uint32_t stride : {100u, 176u, 200u}) {
+    for (uint32_t stride : {100u, 172u, 176u}) {
         DisposeFileSpec s;
         s.record_size = stride;
         s.records = {PlayerSpec(), EnemySpec()};
@@ -134,6 +134,9 @@ TEST(EnemyDisposeFile, CopiesRecordsAtTheStoredStrideAndAtMostARecord) {
         EXPECT_EQ(e->hp, 450) << stride;
         EXPECT_EQ(e->position[0], stride >= 116 ? 1.5f : 0.0f) << stride;  // a short record leaves the rest zero
         EXPECT_EQ(e->entity_id, stride >= 168 ? 0x36001234u : 0u) << stride;
+        EXPECT_EQ(e->flags, 0x80000001u) << stride;
+        // The bytes past a short record stay zero: nothing of the next record leaks into them.
+        for (uint8_t b : d.GetRecord(0)->pad172) EXPECT_EQ(b, 0) << stride;
     }
 }
 
@@ -148,6 +151,7 @@ const Refusal kRefusals[] = {
     {"stride 0", 2, 0, 0},
     {"huge count", 0x7FFFFFFF, 176, 0},
     {"huge stride", 2, 0x80000000u, 0},
+    {"stride past a record", 2, 177, 0},
     {"short header", 2, 176, 20},
 };
 
