@@ -14,7 +14,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_stage.h"
 #include "src/camera/pre_battle_camera.h"
-#include "src/fighter/dispose_manager.h"
+#include "src/action/action_dispose_manager.h"
 #include "src/hact/hact_manager.h"
 #include "src/input_device_manager.h"
 #include "src/mission/mission_flags.h"
@@ -181,7 +181,7 @@ void CActionCamera::StartPreBattleCamera(const char* name) {
         AutoMotionSubject* subjects = new (std::nothrow) AutoMotionSubject[count > 0 ? count : 1]();
         if (subjects == nullptr) return;
         for (int32_t i = 0; i < count; ++i) {
-            const EnemyDisposeRecord& r = dispose->GetBattleFighterRecord(static_cast<uint32_t>(i));
+            const EnemyDisposeRecord& r = *dispose->GetRecord(i);
             std::memcpy(subjects[i].position, r.position, sizeof subjects[i].position);
             subjects[i].heading = r.heading;
             subjects[i].height = static_cast<float>(r.height) * 0.01f;
@@ -297,7 +297,7 @@ void CActionCamera::EndRunningPreBattleCamera() {
     CStageRangeCheckMan::s_suppression = 0;
     action_camera::PreBattleFinish();
     if (auto* dispose = dynamic_cast<CActionDisposeManager*>(action_camera::Live(kDisposeManagerActionId)))
-        dispose->OnCutInEnd();
+        dispose->ResetEnemyChips();
     if (auto* hact = dynamic_cast<CActionHActManager*>(action_camera::Live(action_camera::kHActManagerId)))
         hact->OnCutInEnd();
 }

@@ -1,6 +1,8 @@
 // The talk voice pack manager: nearest voice kinds around the player, and their talk sheets.
 #include "src/action/action_sound_talkpack_manager.h"
 
+#include "src/action/action_manager.h"
+
 #include "engine/system/debug_output.h"
 #include "src/fighter/fighter.h"
 #include "src/snd_sys_cue/voice_kind_tables.h"

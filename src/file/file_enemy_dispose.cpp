@@ -12,10 +12,10 @@
 #include "src/camera/camera_manager.h"
 #include "src/colosseum/arena.h"
 #include "src/entity/entity_registry.h"
-#include "src/fighter/dispose_manager.h"
+#include "src/action/action_dispose_manager.h"
 #include "src/fighter/fighter_kind_table.h"
 #include "src/fighter/name_key.h"
-#include "src/fighter/random_encount.h"
+#include "src/action/action_random_encount.h"
 #include "src/file/file_enemy_name_tbl.h"
 #include "src/file/file_fixup.h"
 #include "src/human.h"
@@ -285,7 +285,7 @@ void CFileEnemyDispose::BuildArenaBattle(int32_t slot, int32_t tagMatch) {
     const uint32_t n = tagMatch != 0 ? 4 : (wide ? 3 : 2);
     if (!Allocate(n)) return;
     for (uint32_t i = 0; i < n; ++i) {
-        InitDisposeRecord(&records[i]);
+        InitFighterSpawnRecord(&records[i]);
         recordTable[i] = &records[i];
     }
     EnemyDisposeRecord* player = &records[0];
@@ -347,13 +347,13 @@ void CFileEnemyDispose::BuildArenaBattle(int32_t slot, int32_t tagMatch) {
     ArenaStateByte = 0;
 }
 
-void CFileEnemyDispose::FillRecordFromHuman(uint32_t row, const DisposeJoinedEntry& entry) {
+void CFileEnemyDispose::FillRecordFromHuman(uint32_t row, uint32_t entityId, bool ally) {
     using namespace enemy_dispose;
     if (row >= countLoop) return;
     EnemyDisposeRecord* r = &records[row];
-    InitDisposeRecord(r);
+    InitFighterSpawnRecord(r);
     r->flags |= kDisposeBuilt | kDisposeFromPasserBy;
-    Entity* entity = g_pEntityManager != nullptr ? g_pEntityManager->FindById(entry.entityId) : nullptr;
+    Entity* entity = g_pEntityManager != nullptr ? g_pEntityManager->FindById(entityId) : nullptr;
     auto* human = dynamic_cast<Human*>(entity);
     if (entity != nullptr) {
         EntityVec4 p;
@@ -368,7 +368,7 @@ void CFileEnemyDispose::FillRecordFromHuman(uint32_t row, const DisposeJoinedEnt
         const uint8_t heightClass = human->m_info->GetHeightClass();
         if (heightClass < kHumanHeightClasses) r->height = HumanHeightTable[heightClass].centimetres;
     }
-    if (entry.ally == 0) {
+    if (!ally) {
         r->side = 2;
         if (auto* encount = Action<CActionRandomEncount>(kRandomEncountActionId)) {
             if (const EncounterEnemyEntry* e = encount->GetEntry(0)) {
@@ -399,10 +399,7 @@ void CFileEnemyDispose::BuildEncounterBattle() {
         vqd::debug_print("CFileEnemyDispose: no spot for %u extra enemies, none placed\n", extras);
         extras = 0;
     }
-    const uint32_t joined =
-        manager != nullptr ? (manager->m_joinedCount < CActionDisposeManager::kJoinedCapacity ? manager->m_joinedCount
-                                                                                              : CActionDisposeManager::kJoinedCapacity)
-                           : 0;
+    const uint32_t joined = manager != nullptr ? manager->GetParticipantCount() : 0;
     uint32_t total = 1 + joined + extras;
     if (total == 1) total = 2;
     if (!Allocate(total)) return;
@@ -410,7 +407,7 @@ void CFileEnemyDispose::BuildEncounterBattle() {
     float saved[4];
     CMissionStack::GetSavedPosition(saved);
     EnemyDisposeRecord* player = &records[0];
-    InitDisposeRecord(player);
+    InitFighterSpawnRecord(player);
     std::memcpy(player->position, saved, sizeof saved);
     player->heading = CMissionStack::GetSavedHeading();
     player->side = 1;
@@ -433,12 +430,16 @@ void CFileEnemyDispose::BuildEncounterBattle() {
         header.ai[3] = attackers;
     }
 
-    for (uint32_t j = 1; j <= joined; ++j) FillRecordFromHuman(j, manager->m_joined[j - 1]);
+    // The talk partner fights; the stalkers who joined stand with the player.
+    for (uint32_t j = 1; j <= joined; ++j) {
+        const DisposeParticipant* p = manager->GetParticipant(j - 1);
+        FillRecordFromHuman(j, p->entityId, p->kind != 0);
+    }
 
     uint32_t j = 1 + joined, atSpots = 0, inWave1 = 0;
     for (uint32_t l = 0; l < extras && j < countLoop; ++l, ++j) {
         EnemyDisposeRecord* r = &records[j];
-        InitDisposeRecord(r);
+        InitFighterSpawnRecord(r);
         r->flags |= kDisposeBuilt | kDisposeExtraEnemy;
         const Spot& s = spots[l % k];
         std::memcpy(r->position, s.position, sizeof r->position);
@@ -488,7 +489,7 @@ void CFileEnemyDispose::BuildEncounterBattle() {
             r->voice = fallback;
         }
     }
-    if (manager != nullptr) manager->SetEncounterCounts(atSpots, inWave1, countLoop - 1);
+    if (manager != nullptr) manager->SetReinforcements(atSpots, inWave1, countLoop - 1);
 }
 
 void CFileEnemyDispose::RequestModelPreload() {

@@ -11,7 +11,6 @@
 #include "src/file/file_archive.h"
 
 class CHumanPreload;
-struct DisposeJoinedEntry;
 
 constexpr uint32_t kDisposeBuiltVersion = 12;
 constexpr uint32_t kDisposeNameBytes = 260;
@@ -41,7 +40,8 @@ public:
 
     void BuildArenaBattle(int32_t slot, int32_t tagMatch);
     void BuildEncounterBattle();
-    void FillRecordFromHuman(uint32_t row, const DisposeJoinedEntry& entry);
+    // Record row from a character already in the world (an enemy, or an ally when ally is set).
+    void FillRecordFromHuman(uint32_t row, uint32_t entityId, bool ally);
     // Once: adds the model of every record whose side is not 1 to the preload list.
     void RequestModelPreload();
     EnemyDisposeRecord* FindPlayerRecord();
@@ -65,9 +65,11 @@ public:
     uint32_t fileNumber = 0;
     EnemyDisposeHeader header = {};
 
-private:
-    // Frees the arrays and allocates new zeroed ones for n records (under INSTANCE): false without room.
+    // Frees the arrays and allocates new zeroed ones for n records (under INSTANCE): false without room. The
+    // builders fill them.
     bool Allocate(uint32_t n);
+
+private:
     void FreeRecords();
     void NameRecord(EnemyDisposeRecord* record);
     void ParseFileName(const char* path);

@@ -23,6 +23,15 @@ public:
     int32_t m_cameraViews = 0;
     bool m_playing = false;  // set by tests until heat actions exist
     int32_t m_targetSlot = -1;  // the fighter slot of the current heat action's target
+    // A heat action asked for by name at a position, and the manager's flag word. Minimal for now: the last
+    // request is recorded.
+    void RequestByName(const char* name, const float* /*position*/) {
+        ++m_namedRequests;
+        m_lastRequestName = name;
+    }
+    int32_t m_namedRequests = 0;
+    const char* m_lastRequestName = nullptr;
+    uint32_t m_flags = 0;
 };
 
 // Whether a heat action is playing: the heat-action manager (id 112) exists and plays one.

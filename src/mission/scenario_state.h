@@ -89,6 +89,38 @@ public:
             if (s_counterNames[i][0] != '\0' && std::strcmp(s_counterNames[i], name) == 0) return i;
         return -1;
     }
+    // The index of a flag group by its name, -1 when absent.
+    static int32_t GetGroupIndexByName(const char* name) {
+        int32_t group = -1;
+        return FindGroupByName(name, &group, nullptr) ? group : -1;
+    }
+    // The bit number of a flag named within a group, -1 when absent. Minimal for now: the names whoever
+    // knows them stored in s_bitNames.
+    struct BitName {
+        int32_t group;
+        int32_t bit;
+        char name[48];
+    };
+    static constexpr int32_t kBitNames = 512;
+    static int32_t FindBitByName(int32_t group, const char* name) {
+        for (int32_t i = 0; name != nullptr && i < kBitNames; ++i)
+            if (s_bitNames[i].name[0] != '\0' && s_bitNames[i].group == group && std::strcmp(s_bitNames[i].name, name) == 0)
+                return s_bitNames[i].bit;
+        return -1;
+    }
+    static inline BitName s_bitNames[kBitNames] = {};
+    // The scenario data is loaded and in its running state. Minimal for now: what a caller set.
+    static bool IsReady() { return s_ready; }
+    static inline bool s_ready = true;
+    // Scenario counters: stop and zero one; the named-counter table gives the counter of an entry.
+    static constexpr int32_t kCounters = 64;
+    static void ResetCounting(int32_t counter) {
+        if (counter >= 0 && counter < kCounters) s_counters[counter] = 0;
+    }
+    static int32_t GetCounter(int32_t counter) { return counter >= 0 && counter < kCounters ? s_counters[counter] : 0; }
+    static int32_t GetNamedCounter(int32_t entry) { return entry >= 0 && entry < 8 ? s_namedCounters[entry] : -1; }
+    static inline int32_t s_counters[kCounters] = {};
+    static inline int32_t s_namedCounters[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     static inline NamedGroup s_groupNames[kNamedGroups] = {};
     static inline char s_counterNames[kNamedGroups][kNameBytes] = {};
 

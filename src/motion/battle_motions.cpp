@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "src/action/action_manager.h"
-#include "src/fighter/dispose_manager.h"
+#include "src/action/action_dispose_manager.h"
 #include "src/fighter/fighter_moves.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/motion_manager.h"
@@ -93,5 +93,5 @@ void MotionManager::AddEncounterMotions() {
     auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId));
     if (dispose == nullptr) return;
     const uint32_t count = dispose->GetBattleFighterCount();
-    for (uint32_t slot = 0; slot < count; ++slot) AddBattleMotionsOfKind(dispose->GetBattleFighterRecord(slot).fighter_kind);
+    for (uint32_t slot = 0; slot < count; ++slot) AddBattleMotionsOfKind(dispose->GetRecord(int32_t(slot))->fighter_kind);
 }

@@ -8,7 +8,8 @@
 #include "src/action/action_camera.h"
 #include "src/camera/camera_free.h"
 #include "src/camera/pre_battle_camera.h"
-#include "src/fighter/dispose_manager.h"
+#include "src/action/action_dispose_manager.h"
+#include "src/file/file_enemy_dispose.h"
 #include "src/hact/hact_manager.h"
 #include "src/input_device_manager.h"
 #include "tests/src/camera/camera_fixture.h"
@@ -130,7 +131,9 @@ TEST_F(CameraAction, TheHintLevelSaturatesAtTenAndFallsBackAtTheSameRate) {
 TEST_F(CameraAction, StartingEndsTheRunningCameraAndAttachedNamesStayInWorldCoordinates) {
     auto* dispose = dynamic_cast<CActionDisposeManager*>(CreateAction(kDisposeManagerActionId, nullptr));
     ASSERT_NE(dispose, nullptr);
-    dispose->m_battleCount = 3;
+    auto* file = new CFileEnemyDispose(nullptr, 2, 0, 1, kFileLoadAlloc, 0);
+    ASSERT_TRUE(file->Allocate(3));
+    dispose->AdoptFile(file);
     CreateAction(kPreBtlCamMotionId, nullptr);
     action->StartPreBattleCamera("rnd");
     EXPECT_EQ(manager->GetById(kPreBtlCamMotionId), nullptr);

@@ -12,9 +12,9 @@
 #include "src/action/action_manager.h"
 #include "src/colosseum/arena.h"
 #include "src/entity/entity_registry.h"
-#include "src/fighter/dispose_manager.h"
+#include "src/action/action_dispose_manager.h"
 #include "src/fighter/name_key.h"
-#include "src/fighter/random_encount.h"
+#include "src/action/action_random_encount.h"
 #include "src/file/file_enemy_name_tbl.h"
 #include "src/human.h"
 #include "src/human_preload.h"
@@ -311,7 +311,7 @@ TEST_F(EnemyDisposeBuild, AnEncounterWithNobodyStillHasTwoRecords) {
     EXPECT_EQ(std::memcmp(d.GetRecord(1), &zero, sizeof zero), 0);
     EXPECT_EQ(d.header.version, 12u);
     EXPECT_EQ(d.header.ai[3], 2);
-    EXPECT_EQ(dispose->m_otherRecords, 1u);
+    EXPECT_EQ(dispose->reinforceMaxAliveCap, 1u);
 }
 
 TEST_F(EnemyDisposeBuild, ExtraEnemiesStandAtSpotsThenAheadOfThemInWaveOne) {
@@ -378,9 +378,9 @@ TEST_F(EnemyDisposeBuild, ExtraEnemiesStandAtSpotsThenAheadOfThemInWaveOne) {
     EXPECT_EQ(d.GetRecord(2)->hp, 1234);
     EXPECT_EQ(d.GetRecord(1)->hp, 300);
     EXPECT_EQ(d.GetRecord(1)->height, 165);  // kind 31 of the fighter-kind table
-    EXPECT_EQ(dispose->m_extrasAtSpots, 2u);
-    EXPECT_EQ(dispose->m_extrasInWave1, 3u);
-    EXPECT_EQ(dispose->m_otherRecords, 5u);
+    EXPECT_EQ(dispose->reinforceMaxAlive, 2u);
+    EXPECT_EQ(dispose->reinforceTarget, 3u);
+    EXPECT_EQ(dispose->reinforceMaxAliveCap, 5u);
 }
 
 TEST_F(EnemyDisposeBuild, WithoutAnySpotNoExtraEnemyIsPlaced) {
@@ -416,9 +416,8 @@ TEST_F(EnemyDisposeBuild, JoinedCharactersAndTheVoiceLimit) {
         humans[i].m_kindByte = kinds[i];
         humans[i].SetPositionRaw({float(i), 0.0f, 0.0f, 0.0f});
         humans[i].SetAngle(0x1000 * int32_t(i));
-        dispose->m_joined[i] = {0x12000100u + i, 0, i == 1 ? 1u : 0u, 0};
+        dispose->AddParticipant(0x12000100u + i, i == 1 ? 1u : 0u);
     }
-    dispose->m_joinedCount = 7;
     CFileEnemyDispose d(nullptr, 2, 0, 1, kFileLoadAlloc, 0);
     d.BuildEncounterBattle();
     ASSERT_EQ(d.count, 8u);

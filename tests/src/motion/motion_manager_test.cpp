@@ -17,7 +17,8 @@
 #include "engine/system/file_system.h"
 #include "engine/system/time.h"
 #include "src/action/action_manager.h"
-#include "src/fighter/dispose_manager.h"
+#include "src/action/action_dispose_manager.h"
+#include "src/file/file_enemy_dispose.h"
 #include "src/fighter/fighter_moves.h"
 #include "src/mission/scenario_manager.h"
 #include "src/motion/file_motion_set.h"
@@ -325,9 +326,11 @@ protected:
         actions = new CActionManager();
         g_pActionManager = actions;
         auto* dispose = new CActionDisposeManager(kDisposeManagerActionId, 10, 2, kActionNoParent);
-        dispose->m_battleCount = 2;
-        dispose->m_battle[0].fighter_kind = 35;
-        dispose->m_battle[1].fighter_kind = 41;
+        auto* file = new CFileEnemyDispose(nullptr, 2, 0, 1, kFileLoadAlloc, 0);
+        ASSERT_TRUE(file->Allocate(2));
+        file->records[0].fighter_kind = 35;
+        file->records[1].fighter_kind = 41;
+        dispose->AdoptFile(file);
         CScenarioManager::Group group;
         group.scenarios.resize(1);
         group.scenarios[0].kind = 1;

@@ -29,6 +29,11 @@ public:
         for (int i = 0; i < 4; ++i) chances[i] = m_hasArea ? m_areaChances[i] : 30;
         *attackers = m_hasArea ? m_areaAttackers : 2;
     }
+    // Flag bits 30, 29, 28 and 26: the battle bits the talk system tests.
+    static constexpr uint32_t kBattleBits = (1u << 30) | (1u << 29) | (1u << 28) | (1u << 26);
+    void ClearBattleBits() { m_flags &= ~kBattleBits; }
+    bool HasBattleBits() const { return (m_flags & kBattleBits) != 0; }
+    uint32_t m_flags = 0x80000000u;  // bit 31: refresh requested
     uint32_t m_enemyCount = 0;
     EncounterEnemyEntry m_entries[kEntries] = {};
     int32_t m_kind = 0;

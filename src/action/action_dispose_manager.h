@@ -1,0 +1,152 @@
+// The enemy placement manager (action 101): loads a disposition (a file or a pack under "data/enemy_dispose/"),
+// hands its records to the fighter manager group by group when the story raises a group's generate request,
+// brings reinforcements in over time, spawns members on the message scripts' commands, starts the encounter
+// AI of a street encounter, keeps a restart snapshot of the fighters and answers the battle code's questions
+// about the disposition.
+#pragma once
+
+#include <cstdint>
+
+#include "src/action/action_base.h"
+#include "src/fighter/fighter_spawn_record.h"
+#include "src/file/enemy_dispose_record.h"
+
+class CFileEnemyDispose;
+class CFileArchiveEnemyDispose;
+
+constexpr int32_t kDisposeManagerActionId = 101;
+constexpr int32_t kDisposeGroups = 128;
+constexpr uint32_t kDisposeParticipantCapacity = 8;
+constexpr uint32_t kDisposeSnapshotRecords = 128;
+constexpr int32_t kDisposeCommonFlags = 10;
+constexpr const char* kDisposeDefaultName = "\x96\xBC\x96\xB3\x82\xB5";  // "nameless" in Shift-JIS
+constexpr const char* kDisposeDefaultModel = "c_em_default";
+constexpr const char* kDisposePathFormat = "data/enemy_dispose/%s";
+constexpr uint32_t kDisposePathBytes = 260;
+
+// The defaults every record builder starts from.
+void InitFighterSpawnRecord(EnemyDisposeRecord* record);
+void InitFighterSpawnRecord(FighterSpawnRecord* record);
+// Disposition records and spawn records share one layout.
+FighterSpawnRecord ToSpawnRecord(const EnemyDisposeRecord& record);
+// "data/enemy_dispose/" + name, with ".bin" appended unless it ends in ".bin" or ".par"; false (and an empty
+// path) when the result does not fit. *isPack tells a ".par" pack.
+bool BuildDispositionPath(const char* name, char (&path)[kDisposePathBytes], bool* isPack);
+
+struct DisposeGroupState {
+    int32_t reqBit = -1;
+    int32_t doneBit = -1;
+    uint8_t generated = 0;
+    uint32_t nextTemplate = 0;
+    uint32_t nextStart = 0;
+    uint32_t spawned = 0;
+};
+
+struct DisposeParticipant {
+    uint32_t entityId;
+    uint32_t kind;  // 0 the talk partner, 1 a stalker
+};
+
+// Whether a point is in the current view (a sphere of radius 1.0 against the culling volume). Tests may
+// script it; by default the current culling volume answers, and without one nothing is in view.
+using DisposeViewQuery = bool (*)(const float* position);
+void SetDisposeViewQuery(DisposeViewQuery query);
+
+class CActionDisposeManager : public CActionBase {
+public:
+    CActionDisposeManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionDisposeManager() override;
+
+    void OnFirstFrame() override;
+    void Update() override;
+    void PostUpdate() override;
+    void CreateDrawNode() override {}
+
+    // Loading and lifetime.
+    void LoadDisposition(const char* name, int32_t skipFile);
+    void PreloadDisposition(const char* name, int32_t withParticipants);
+    bool IsDispositionReady(int32_t keepChoice);
+    bool IsPendingReady() const;
+    void AdoptPending(const float* position);
+    void SelectFirstPackMember();
+    void ReleasePending();
+    void Unload();
+    void Release();
+    void PreloadModels();
+    void BuildArenaRecords(int32_t bout, int32_t variant);
+    void BuildEncounterRecords();
+    // Takes a disposition made in memory as the current one (the manager owns it from then on).
+    void AdoptFile(CFileEnemyDispose* file);
+
+    // Records and questions. GetRecord never answers null: past the end, or without a disposition, it answers
+    // the default record (a role-1 record at (0, 1, 0)).
+    const EnemyDisposeRecord* GetRecord(int32_t i);
+    const EnemyDisposeRecord* FindGroupRecord(int32_t group, uint32_t n) const;
+    uint32_t GetBattleFighterCount() const;
+    uint32_t GetEnemyCount() const;
+    const EnemyDisposeRecord* GetPlayerRecord();
+    void GetPlayerStartPosition(float* out);
+    void ApplyPlayerStart();
+    const uint8_t* GetBattleSettings() const;
+    class Fighter* FindParticipantFighter();
+    bool IsParticipant(uint32_t entityId) const;
+    uint32_t GetParticipantCount() const { return uint32_t(participantCount); }
+    const DisposeParticipant* GetParticipant(uint32_t i) const { return i < participantCount ? &participants[i] : nullptr; }
+    // Appends a participant; false when the list is full.
+    bool AddParticipant(uint32_t entityId, uint32_t kind);
+    void SetReinforcements(uint32_t maxAlive, uint32_t target, uint32_t cap);
+    bool TestCondition(int32_t kind, uint8_t a, uint16_t b, int32_t id);
+    void RunCommand(int32_t command, uint8_t a, uint16_t b, const char* name);
+    void StartEncounterAI();
+    void ResetEnemyChips();
+    void RefreshEnemyTargets();
+    void CreateSnapshotStore();
+    void FreeSnapshotStore();
+    void SaveAllFighters(int32_t tag);
+    void SaveFighter(class Fighter* fighter, int32_t tag);
+    void RestoreFighters(int32_t tag);
+
+    // Generation.
+    void ResetGenerateFlags();
+    void GenerateGroup(int32_t group, bool tagged);
+    void SpawnFromGroup(int32_t group, const float* position, uint16_t heading);
+    void SpawnNextOfGroup(int32_t group, int32_t maxOpponents, bool checkView);
+    void SpawnAtTeamMember(int32_t group, int32_t maxOpponents, bool checkView);
+
+    const DisposeGroupState& GetGroupState(int32_t group) const { return groups[GroupIndex(group)]; }
+    const int32_t* GetFighterSlots() const { return fighterSlots; }
+    uint32_t GetSlotCount() const { return slotCount; }
+    CFileEnemyDispose* GetCurrentFile() const { return currentFile; }
+    CFileEnemyDispose* GetPendingFile() const { return pendingFile; }
+
+    // Fields, in order.
+    EnemyDisposeRecord* snapshotStore = nullptr;
+    uint32_t snapshotFlags = 0;
+    DisposeParticipant* participants = inlineParticipants;
+    uint64_t participantCount = 0;
+    DisposeParticipant inlineParticipants[kDisposeParticipantCapacity] = {};
+    uint32_t reinforceTarget = 0;
+    uint32_t reinforceFrame = 0;
+    uint32_t reinforceMaxAlive = 0;
+    uint32_t reinforceActive = 0;
+    uint32_t reinforceMaxAliveCap = 0;
+    DisposeGroupState groups[kDisposeGroups] = {};
+    int32_t commonBits[kDisposeCommonFlags] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    CFileEnemyDispose* pendingFile = nullptr;
+    CFileEnemyDispose* currentFile = nullptr;
+    CFileArchiveEnemyDispose* pack = nullptr;
+    uint32_t slotCount = 0;
+    uint32_t loadRequested = 0;
+    int32_t generateGroup = -1;
+    int32_t battleFlagGroup = -1;
+    uint32_t isPack = 0;
+    uint32_t adopted = 0;
+    uint32_t releasePendingWhenLoaded = 0;
+    int32_t* fighterSlots = nullptr;
+
+private:
+    // Group numbers of 128 and more count as group 0.
+    static int32_t GroupIndex(int32_t group) { return group >= 0 && group < kDisposeGroups ? group : 0; }
+    uint32_t RecordCount() const;
+    void SpawnFromGroupAndGrow(int32_t group);
+};

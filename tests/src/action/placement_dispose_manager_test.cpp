@@ -1,0 +1,377 @@
+#include "src/action/action_dispose_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/base/angle.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_random_encount.h"
+#include "src/file/file_enemy_dispose.h"
+#include "src/mission/battle_result.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/scenario_state.h"
+#include "src/stage/stage_state.h"
+#include "tests/support/enemy_dispose_writer.h"
+
+namespace {
+namespace placement_test {
+
+using zelk_test::DisposeFileSpec;
+using zelk_test::DisposeRecordSpec;
+
+constexpr int32_t kGenerateGroup = 5;
+constexpr int32_t kBattleGroup = 6;
+
+DisposeRecordSpec Member(uint8_t role, uint8_t group, float x = 0.0f) {
+    DisposeRecordSpec r;
+    r.model = "c_em_thug";
+    r.bytes92 = {0, 1, role, 10, 1, 255};
+    r.wave = group;
+    r.position = {x, 0.0f, 0.0f, 0.0f};
+    return r;
+}
+
+bool NeverInView(const float*) { return false; }
+bool AlwaysInView(const float*) { return true; }
+
+class DisposeManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedActions = g_pActionManager;
+        actions = new CActionManager();
+        g_pActionManager = actions;
+        fighters = dynamic_cast<CActionFighterManager*>(CreateAction(kFighterManagerActionId, nullptr));
+        dispose = dynamic_cast<CActionDisposeManager*>(CreateAction(kDisposeManagerActionId, nullptr));
+        ASSERT_NE(fighters, nullptr);
+        ASSERT_NE(dispose, nullptr);
+        savedAttributes = MissionAttributeStandIn;
+        std::memset(CScenarioState::s_flags, 0, sizeof CScenarioState::s_flags);
+        std::memset(CScenarioState::s_bitNames, 0, sizeof CScenarioState::s_bitNames);
+        std::memset(CScenarioState::s_groupNames, 0, sizeof CScenarioState::s_groupNames);
+        NameGroup(0, "ENEMY_GENERATE", kGenerateGroup);
+        NameGroup(1, "BATTLE_FLAG", kBattleGroup);
+        // Groups 0-2 have both flags; group 3 only its request.
+        int32_t at = 0;
+        for (int32_t g = 0; g < 3; ++g) {
+            NameBit(at++, kGenerateGroup, ("ENEMY_GENERATE_REQ" + std::to_string(g)).c_str(), 2 * g);
+            NameBit(at++, kGenerateGroup, ("ENEMY_GENERATE_DONE" + std::to_string(g)).c_str(), 2 * g + 1);
+        }
+        NameBit(at++, kGenerateGroup, "ENEMY_GENERATE_REQ3", 6);
+        NameBit(at++, kBattleGroup, "COMMON_01", 4);
+        NameBit(at++, kBattleGroup, "COMMON_10", 9);
+        SetDisposeViewQuery(&NeverInView);
+    }
+    void TearDown() override {
+        SetDisposeViewQuery(nullptr);
+        actions->DestroyAll();
+        delete actions;
+        g_pActionManager = savedActions;
+        MissionAttributeStandIn = savedAttributes;
+        std::memset(CScenarioState::s_flags, 0, sizeof CScenarioState::s_flags);
+        std::memset(CScenarioState::s_bitNames, 0, sizeof CScenarioState::s_bitNames);
+        std::memset(CScenarioState::s_groupNames, 0, sizeof CScenarioState::s_groupNames);
+        CScenarioState::s_ready = true;
+        g_BattleResult.resultWord = 0;
+    }
+    static void NameGroup(int32_t i, const char* name, int32_t group) {
+        std::strcpy(CScenarioState::s_groupNames[i].name, name);
+        CScenarioState::s_groupNames[i].group = group;
+    }
+    static void NameBit(int32_t i, int32_t group, const char* name, int32_t bit) {
+        CScenarioState::s_bitNames[i].group = group;
+        CScenarioState::s_bitNames[i].bit = bit;
+        std::strcpy(CScenarioState::s_bitNames[i].name, name);
+    }
+    // A disposition parsed from the written bytes, handed to the manager.
+    void Give(const DisposeFileSpec& spec) {
+        std::string bytes = zelk_test::write_enemy_dispose(spec);
+        auto* file = new CFileEnemyDispose("data/enemy_dispose/ene_test_0001.bin", 2, 1, 0, kFileLoadAlloc, 0);
+        file->externalBuffer = true;
+        file->buffer = bytes.data();
+        CFileBase::OnLoadComplete(file, uint32_t(bytes.size()), 1, 0);
+        file->buffer = nullptr;
+        dispose->AdoptFile(file);
+    }
+    int32_t Requested() const { return std::popcount(fighters->pendingMask); }
+    const FighterSpawnRecord* Pending(int32_t slot) const {
+        return (fighters->pendingMask & SlotBit(slot)) ? static_cast<const FighterSpawnRecord*>(fighters->fighters[slot])
+                                                      : nullptr;
+    }
+    // Fills the fighter manager with n requests that stand for opponents already there.
+    std::vector<int32_t> Occupy(int n) {
+        std::vector<int32_t> slots;
+        FighterSpawnRecord r{};
+        r.role = kRoleEnemy;
+        r.group = 99;
+        for (int i = 0; i < n; ++i) slots.push_back(fighters->RequestFighter(r));
+        return slots;
+    }
+
+    CActionManager* actions = nullptr;
+    CActionManager* savedActions = nullptr;
+    CActionFighterManager* fighters = nullptr;
+    CActionDisposeManager* dispose = nullptr;
+    uint32_t savedAttributes = 0;
+};
+
+TEST_F(DisposeManagerTest, PathsGetBinUnlessTheyNameAFileOrAPack) {
+    struct Case {
+        const char* name;
+        const char* path;
+        bool pack;
+    };
+    const Case cases[] = {
+        {"ene_st_bar_0001", "data/enemy_dispose/ene_st_bar_0001.bin", false},
+        {"ene_st_bar_0001.bin", "data/enemy_dispose/ene_st_bar_0001.bin", false},
+        {"street.par", "data/enemy_dispose/street.par", true},
+        {"x.BIN", "data/enemy_dispose/x.BIN.bin", false},
+        {"", "data/enemy_dispose/.bin", false},
+    };
+    for (const Case& c : cases) {
+        char path[kDisposePathBytes];
+        bool pack = true;
+        ASSERT_TRUE(BuildDispositionPath(c.name, path, &pack)) << c.name;
+        EXPECT_STREQ(path, c.path);
+        EXPECT_EQ(pack, c.pack) << c.name;
+    }
+    char path[kDisposePathBytes];
+    EXPECT_FALSE(BuildDispositionPath(std::string(250, 'a').c_str(), path, nullptr));  // no room for ".bin"
+    EXPECT_STREQ(path, "");
+    EXPECT_FALSE(BuildDispositionPath(nullptr, path, nullptr));
+}
+
+TEST_F(DisposeManagerTest, WithoutADispositionTheDefaultRecordAnswers) {
+    EXPECT_EQ(dispose->GetBattleFighterCount(), 1u);
+    EXPECT_EQ(dispose->GetEnemyCount(), 0u);
+    EXPECT_EQ(dispose->GetBattleSettings(), nullptr);
+    EXPECT_EQ(dispose->FindGroupRecord(0, 0), nullptr);
+    const EnemyDisposeRecord* r = dispose->GetRecord(7);
+    EXPECT_EQ(r->side, kRolePlayer);
+    EXPECT_EQ(r->position[1], 1.0f);
+    EXPECT_EQ(r->hp, 300);
+    EXPECT_STREQ(r->init_motion, "eMID_NONE");
+    EXPECT_EQ(r->entity_id, 0xFFFFFFFFu);
+    float start[4];
+    dispose->GetPlayerStartPosition(start);
+    EXPECT_EQ(start[1], 1.0f);
+    dispose->GenerateGroup(0, false);  // nothing to generate: the default record is the player's
+    EXPECT_EQ(Requested(), 0);
+    EXPECT_EQ(dispose->GetSlotCount(), 1u);
+}
+
+TEST_F(DisposeManagerTest, RequestedGroupsAreGeneratedOnceInPostUpdate) {
+    DisposeFileSpec s;
+    s.records = {Member(kRolePlayer, 0), Member(kRoleEnemy, 0, 1.0f), Member(kRoleEnemy, 1, 2.0f),
+                 Member(kRoleNamedEnemy, 0, 3.0f)};
+    Give(s);
+    dispose->OnFirstFrame();
+    EXPECT_EQ(dispose->GetGroupState(3).doneBit, -1);  // group 3 is never polled
+    CScenarioState::SetFlag(kGenerateGroup, 0, true);
+    CScenarioState::SetFlag(kGenerateGroup, 7, true);  // not a group's flag
+    dispose->PostUpdate();
+    EXPECT_FALSE(CScenarioState::TestFlag(kGenerateGroup, 0, 1));  // request cleared
+    EXPECT_TRUE(CScenarioState::TestFlag(kGenerateGroup, 1, 1));   // done set
+    ASSERT_EQ(Requested(), 2);
+    const int32_t* slots = dispose->GetFighterSlots();
+    ASSERT_EQ(dispose->GetSlotCount(), 4u);
+    EXPECT_EQ(slots[0], 0);  // the player record keeps 0
+    EXPECT_EQ(slots[2], -1);
+    ASSERT_NE(Pending(slots[1]), nullptr);
+    EXPECT_EQ(Pending(slots[1])->position[0], 1.0f);
+    EXPECT_EQ(Pending(slots[3])->role, kRoleNamedEnemy);
+    EXPECT_EQ(dispose->GetGroupState(0).spawned, 2u);
+
+    // A request whose done flag is also set stays idle, and so does a repeated request of group 0.
+    CScenarioState::SetFlag(kGenerateGroup, 2, true);
+    CScenarioState::SetFlag(kGenerateGroup, 3, true);
+    dispose->PostUpdate();
+    CScenarioState::SetFlag(kGenerateGroup, 0, true);
+    dispose->PostUpdate();
+    EXPECT_EQ(Requested(), 2);
+
+    // Tagged generation marks battle flag 27 in the copies.
+    dispose->GenerateGroup(1, true);
+    const int32_t s2 = dispose->GetFighterSlots()[2];
+    ASSERT_NE(Pending(s2), nullptr);
+    EXPECT_NE(Pending(s2)->flags & kSpawnBattleFlag27, 0u);
+    EXPECT_EQ(dispose->GetFighterSlots()[1], -1);  // each generation replaces the slot array
+}
+
+TEST_F(DisposeManagerTest, ResetGenerateFlagsClearsFlagsCountersAndTheResult) {
+    dispose->OnFirstFrame();
+    CScenarioState::SetFlag(kGenerateGroup, 1, true);
+    CScenarioState::SetFlag(kBattleGroup, 4, true);
+    CScenarioState::SetFlag(kBattleGroup, 9, true);
+    dispose->RunCommand(3, 0, 0, nullptr);
+    EXPECT_EQ(g_BattleResult.resultWord, 2);
+    dispose->ResetGenerateFlags();
+    EXPECT_EQ(CScenarioState::s_flags[kGenerateGroup], 0u);
+    EXPECT_EQ(CScenarioState::s_flags[kBattleGroup], 0u);
+    EXPECT_EQ(g_BattleResult.resultWord, 0);
+
+    CScenarioState::s_ready = false;
+    dispose->OnFirstFrame();
+    EXPECT_EQ(dispose->GetGroupState(0).reqBit, -1);
+    EXPECT_EQ(dispose->GetGroupState(0).generated, 255);
+}
+
+// The reinforcement wave over group 1 (frames counted from the wave's start).
+class ReinforcementWave : public DisposeManagerTest {
+protected:
+    void SetUp() override {
+        DisposeManagerTest::SetUp();
+        DisposeFileSpec s;
+        s.records = {Member(kRolePlayer, 0)};
+        for (int i = 0; i < 6; ++i) s.records.push_back(Member(kRoleEnemy, 1, float(i)));
+        Give(s);
+        MissionAttributeStandIn = 0;
+    }
+    // Runs frames first..last-1 and returns the frames in which a member came in.
+    std::vector<uint32_t> Run(uint32_t frames, const std::vector<std::pair<uint32_t, int32_t>>& removals = {}) {
+        std::vector<uint32_t> spawned;
+        for (uint32_t f = 0; f < frames; ++f) {
+            for (const auto& [at, slot] : removals)
+                if (at == f) fighters->RequestRemoval(slot);
+            const uint32_t before = dispose->GetGroupState(1).spawned;
+            EXPECT_EQ(dispose->reinforceFrame, f);
+            dispose->Update();
+            if (dispose->GetGroupState(1).spawned != before) spawned.push_back(f);
+            if (dispose->reinforceActive == 0) break;
+        }
+        return spawned;
+    }
+};
+
+TEST_F(ReinforcementWave, FirstAtFrameZeroThenEveryFifteenthFrame) {
+    dispose->SetReinforcements(2, 3, 10);
+    dispose->reinforceActive = 1;
+    EXPECT_EQ(Run(400), (std::vector<uint32_t>{0, 15, 30}));
+    EXPECT_EQ(dispose->reinforceActive, 0u);
+    EXPECT_EQ(dispose->reinforceFrame, 301u);  // the wave ends only past frame 300
+}
+
+TEST_F(ReinforcementWave, WaitsWhileTheLimitIsReachedAndComesEveryFrameAfterFrame300) {
+    const std::vector<int32_t> blockers = Occupy(2);
+    dispose->SetReinforcements(2, 3, 2);  // the limit cannot grow past 2
+    dispose->reinforceActive = 1;
+    const std::vector<uint32_t> got = Run(330, {{310, blockers[0]}, {320, blockers[1]}});
+    EXPECT_EQ(got, (std::vector<uint32_t>{310, 320}));
+    EXPECT_EQ(dispose->reinforceActive, 1u);  // one member still to come
+}
+
+TEST_F(ReinforcementWave, StopsDuringAHeatActionOrWithoutTheSwitch) {
+    dispose->SetReinforcements(2, 3, 10);
+    dispose->Update();
+    EXPECT_EQ(dispose->reinforceFrame, 0u);
+    dispose->reinforceActive = 1;
+    MissionAttributeStandIn = 0x80000000u;
+    CMission mission;
+    CurrentMissionStandIn = &mission;
+    dispose->Update();
+    CurrentMissionStandIn = nullptr;
+    EXPECT_EQ(dispose->reinforceFrame, 0u);
+}
+
+TEST_F(DisposeManagerTest, SpawnNextSkipsPointsInViewUnlessForced) {
+    DisposeFileSpec s;
+    s.records = {Member(kRolePlayer, 0), Member(kRoleEnemy, 2, 4.0f), Member(kRoleEnemy, 2, 8.0f)};
+    Give(s);
+    SetDisposeViewQuery(&AlwaysInView);
+    dispose->RunCommand(5, 2, 8, "no");
+    EXPECT_EQ(Requested(), 0);
+    dispose->RunCommand(5, 2, 8, "force");
+    ASSERT_EQ(Requested(), 1);
+    // The copy stands a hundredth beside its template's point: the first member at angle 0.
+    const FighterSpawnRecord* r = Pending(0);
+    EXPECT_FLOAT_EQ(r->position[0], 4.0f);
+    EXPECT_FLOAT_EQ(r->position[2], 0.01f);
+    EXPECT_EQ(dispose->GetGroupState(2).nextStart, 2u);
+    dispose->RunCommand(5, 2, 8, "force");
+    const FighterSpawnRecord* second = Pending(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FLOAT_EQ(second->position[0], 8.0f + 0.01f * vqd::angle16_sin(0x1111));
+    dispose->RunCommand(5, 2, 2, "force");  // two opponents already: the limit holds
+    EXPECT_EQ(Requested(), 2);
+}
+
+TEST_F(DisposeManagerTest, ConditionsTable) {
+    DisposeFileSpec s;
+    s.records = {Member(kRolePlayer, 0), Member(kRoleEnemy, 0), Member(kRoleEnemy, 0)};
+    Give(s);
+    dispose->GenerateGroup(0, false);
+    struct Case {
+        int32_t kind;
+        uint8_t a;
+        uint16_t b;
+        bool want;
+    };
+    const Case cases[] = {
+        {0, 2, 0, true},   {0, 1, 0, false},  // opponents (2) at most a
+        {1, 0, 0, true},                      // id 0 is no fighter
+        {3, 0, 2, true},   {3, 0, 1, false}, {3, 200, 2, true},  // group 200 reads group 0
+        {4, 0, 1, true},   {4, 200, 2, false},
+        {2, 50, 0, false},                    // no fighter with that id
+        {6, 0, 0, false},  {-1, 0, 0, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dispose->TestCondition(c.kind, c.a, c.b, 0), c.want) << c.kind << " " << int(c.a);
+}
+
+TEST_F(DisposeManagerTest, EmptyRestoreGeneratesGroupZeroOnce) {
+    DisposeFileSpec s;
+    s.records = {Member(kRolePlayer, 0), Member(kRoleEnemy, 0)};
+    Give(s);
+    dispose->CreateSnapshotStore();
+    dispose->RestoreFighters(0);
+    EXPECT_EQ(Requested(), 1);
+    dispose->RestoreFighters(0);
+    EXPECT_EQ(Requested(), 1);
+    dispose->FreeSnapshotStore();
+    dispose->RestoreFighters(0);  // no store: the bit still holds
+    EXPECT_EQ(Requested(), 1);
+}
+
+TEST_F(DisposeManagerTest, PendingDispositionsAreAdoptedAndReplacedOnesDestroyed) {
+    DisposeFileSpec s;
+    s.records = {Member(kRolePlayer, 0)};
+    Give(s);
+    // A pending file (not parsed: a street encounter builds its records) takes the old one's place.
+    dispose->PreloadDisposition("random_encount.bin", 1);
+    CFileEnemyDispose* pending = dispose->GetPendingFile();
+    ASSERT_NE(pending, nullptr);
+    EXPECT_TRUE(dispose->IsPendingReady());  // its load failed at once: no file manager
+    dispose->LoadDisposition(nullptr, 0);
+    EXPECT_EQ(dispose->GetCurrentFile(), pending);
+    EXPECT_EQ(dispose->GetPendingFile(), nullptr);
+    EXPECT_EQ(dispose->GetBattleFighterCount(), 0u);  // adopted with no records
+    dispose->Unload();
+    EXPECT_EQ(dispose->GetCurrentFile(), nullptr);
+    dispose->LoadDisposition("random_encount.bin", 0);
+    EXPECT_EQ(dispose->loadRequested, 0u);
+    EXPECT_EQ(dispose->GetCurrentFile(), nullptr);
+    EXPECT_TRUE(dispose->IsDispositionReady(0));
+    dispose->PreloadDisposition("ene_a_0001", 0);
+    dispose->ReleasePending();  // loaded (failed): destroyed at once
+    EXPECT_EQ(dispose->GetPendingFile(), nullptr);
+}
+
+TEST_F(DisposeManagerTest, ParticipantsHoldEightAndUnloadDropsTheBattleBits) {
+    for (uint32_t i = 0; i < kDisposeParticipantCapacity; ++i) EXPECT_TRUE(dispose->AddParticipant(100 + i, i & 1));
+    EXPECT_FALSE(dispose->AddParticipant(999, 0));
+    EXPECT_TRUE(dispose->IsParticipant(107));
+    EXPECT_FALSE(dispose->IsParticipant(999));
+    auto* encount = dynamic_cast<CActionRandomEncount*>(CreateAction(kRandomEncountActionId, nullptr));
+    ASSERT_NE(encount, nullptr);
+    encount->m_flags |= 1u << 29;
+    EXPECT_TRUE(encount->HasBattleBits());
+    dispose->Unload();
+    EXPECT_FALSE(encount->HasBattleBits());
+    EXPECT_EQ(dispose->GetParticipantCount(), 0u);
+}
+
+}  // namespace placement_test
+}  // namespace
