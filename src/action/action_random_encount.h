@@ -34,6 +34,13 @@ public:
     void ClearBattleBits() { m_flags &= ~kBattleBits; }
     bool HasBattleBits() const { return (m_flags & kBattleBits) != 0; }
     uint32_t m_flags = 0x80000000u;  // bit 31: refresh requested
+    // Frees every encounter group. Minimal for now: the active encounter is cleared.
+    void Reset() {
+        m_enemyCount = 0;
+        m_kind = 0;
+        ++m_resets;
+    }
+    int32_t m_resets = 0;
     uint32_t m_enemyCount = 0;
     EncounterEnemyEntry m_entries[kEntries] = {};
     int32_t m_kind = 0;

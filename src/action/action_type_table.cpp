@@ -34,6 +34,7 @@
 #include "src/action/action_dispose_manager.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_random_encount.h"
+#include "src/action/action_survival_battle_manager.h"
 #include "src/fighter/stalker_manager.h"
 #include "src/file/db_registry.h"
 #include "src/file/first_load.h"
@@ -200,7 +201,6 @@ class CSearchPointManager final : public EntityManagementMethod { public: using 
 class CActionItemModelWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemDartsWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoAllStarTournament final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSurvivalBattleManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalTagHodan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionExtra final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalCaption final : public CActionBase { public: using CActionBase::CActionBase; };

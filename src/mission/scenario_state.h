@@ -112,6 +112,8 @@ public:
     // The scenario data is loaded and in its running state. Minimal for now: what a caller set.
     static bool IsReady() { return s_ready; }
     static inline bool s_ready = true;
+    // Applies the flag changes queued while change notification was off. Minimal for now: flags change at once.
+    static void FlushQueuedFlags() {}
     // Scenario counters: stop and zero one; the named-counter table gives the counter of an entry.
     static constexpr int32_t kCounters = 64;
     static void ResetCounting(int32_t counter) {

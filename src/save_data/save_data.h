@@ -87,6 +87,51 @@ public:
         m_playTime = m_backups[n].playTime;
     }
 
+    // Protagonist counters and the inventory lists. Minimal for now: they live in the last 512 bytes of the
+    // image (so backups carry them): 4 protagonists x 16 counters, then inventory list 0 of 48 entries
+    // (item id, count, notice flag).
+    static constexpr size_t kCounterAt = kImageSize - 512;
+    static constexpr int32_t kCountersPerProtagonist = 16;
+    static constexpr size_t kInventoryAt = kCounterAt + 4 * kCountersPerProtagonist * 4;
+    static constexpr int32_t kInventorySlots = 48;
+    int32_t GetCounter(int32_t protagonist, int32_t counter) const {
+        int32_t v = 0;
+        if (CounterOk(protagonist, counter)) std::memcpy(&v, m_image + CounterOffset(protagonist, counter), 4);
+        return v;
+    }
+    void AddCounter(int32_t protagonist, int32_t counter, int32_t n) {
+        if (!CounterOk(protagonist, counter)) return;
+        const int32_t v = GetCounter(protagonist, counter) + n;
+        std::memcpy(m_image + CounterOffset(protagonist, counter), &v, 4);
+    }
+    // The first empty slot of inventory list 0 (-1 when full), an item put into a slot, and a slot's item
+    // (0 empty).
+    int32_t FindEmptyInventorySlot(int32_t list) const {
+        for (int32_t i = 0; list == 0 && i < kInventorySlots; ++i)
+            if (GetInventoryItem(list, i) == 0) return i;
+        return -1;
+    }
+    void AddInventoryItem(int32_t list, int32_t slot, uint16_t item, uint8_t count, uint8_t notice) {
+        if (list != 0 || slot < 0 || slot >= kInventorySlots) return;
+        uint8_t* e = m_image + kInventoryAt + size_t(slot) * 4;
+        std::memcpy(e, &item, 2);
+        e[2] = count;
+        e[3] = notice;
+    }
+    uint16_t GetInventoryItem(int32_t list, int32_t slot) const {
+        if (list != 0 || slot < 0 || slot >= kInventorySlots) return 0;
+        uint16_t item;
+        std::memcpy(&item, m_image + kInventoryAt + size_t(slot) * 4, 2);
+        return item;
+    }
+    // Keeps the real game data in backup 0 and starts fresh data; RestoreGameData(0) brings it back.
+    void ResetGameData() {
+        BackupGameData(0);
+        std::memset(m_image, 0, kImageSize);
+    }
+    // Brings derived state up to date with the game data. Minimal for now: nothing is derived.
+    void Refresh() {}
+
     // ---- control side
     void PutSlotFile(int32_t kind, int32_t slot, const SlotFile& file) {
         if (ValidSlot(kind, slot)) m_slots[kind][slot] = file;
@@ -104,6 +149,8 @@ private:
         uint32_t playTime = 0;
         bool kept = false;
     };
+    static bool CounterOk(int32_t p, int32_t c) { return p >= 0 && p < 4 && c >= 0 && c < kCountersPerProtagonist; }
+    static size_t CounterOffset(int32_t p, int32_t c) { return kCounterAt + size_t(p * kCountersPerProtagonist + c) * 4; }
     static bool ValidSlot(int32_t kind, int32_t slot) {
         return (kind == 0 || kind == 1) && slot >= 1 && slot < kSlotLimit;
     }
