@@ -1,13 +1,72 @@
-// The random-encounter action (id 139): the active street encounter and the current area's settings.
-// Minimal for now: the encounter and the area settings are whatever was stored here.
+// The random-encounter action (id 139): street groups that stand at the encounter points of an area, pick a
+// fight when the player meets their leader, keep their state across area changes and hand out a reward after
+// the fight. The encounter table (random_encount.bin) gives kinds, sizes, members and rewards.
 #pragma once
 
 #include <cstdint>
 
 #include "src/action/action_base.h"
 
-constexpr int32_t kRandomEncountActionId = 139;
+struct EncounterGroupEntry;
 
+constexpr int32_t kRandomEncountActionId = 139;
+constexpr uint32_t kEncounterSlotCount = 256;
+constexpr uint32_t kEncounterPointCapacity = 256;
+constexpr uint32_t kEncounterPointsInMask = 32;  // the active-point mask holds 32 points
+constexpr uint32_t kEncounterMembers = 8;
+constexpr uint32_t kEncounterCandidates = 16;
+constexpr int32_t kEncounterArea2 = 140;
+constexpr uint16_t kEncounterBlockItem = 887;    // no point is activated while it is equipped
+constexpr uint16_t kEncounterLureItems[2] = {877, 853};
+constexpr uint16_t kEncounterRowItem = 837;
+
+enum EncounterSlotState : uint8_t { kEncounterFree = 0, kEncounterWaiting = 1, kEncounterEngaged = 2, kEncounterFought = 3 };
+
+// Handed to the talk system: which encounter message the leader's talk opens with.
+struct EncounterTalkData {
+    uint8_t messageType;
+    uint8_t talkMode;
+    uint16_t parameter;
+};
+
+// An encounter point as the talk system gives it: its talk entry id and the characters that may lead a group
+// there (their talk ids and where their talks stand).
+struct EncounterPoint {
+    uint32_t talkEntryId;
+    uint32_t candidateCount;
+    int32_t candidates[kEncounterCandidates];
+    float positions[kEncounterCandidates][4];
+};
+
+struct EncounterSlot {
+    uint8_t state;
+    uint8_t candidate;
+    uint8_t point;
+    uint8_t memberCount;
+    uint8_t ordinaryCount;
+    uint8_t coreCount;
+    uint32_t boss;
+    EncounterTalkData talk;
+    int32_t talkId;
+    uint32_t kind;
+    uint32_t gang;
+    uint8_t nameKey[32];
+    int32_t areaId;
+    uint32_t members[kEncounterMembers];
+    char modelName[64];
+};
+
+// The prepared reward in the form the message system's give-money and give-item operations take.
+struct EncounterReward {
+    uint8_t zero[3];
+    int8_t itemCount;  // 1 for an item, 0 for money
+    uint8_t notice;
+    uint16_t itemId;
+    int32_t money;
+};
+
+// The input of the street-encounter record builder for one member beyond the leader. Kept as the builder reads
+// it until the builder takes the engaged group's table entries.
 struct EncounterEnemyEntry {
     uint8_t fighterKind;
     uint8_t modelKey[32];  // "c_em_default" when the entry names no model
@@ -17,34 +76,92 @@ struct EncounterEnemyEntry {
 
 class CActionRandomEncount : public CActionBase {
 public:
+    static constexpr uint32_t kBattleBits = (1u << 30) | (1u << 29) | (1u << 28) | (1u << 26);
+    static constexpr uint32_t kRefreshBit = 1u << 31;
     static constexpr uint32_t kEntries = 33;
-    using CActionBase::CActionBase;
-    // The active encounter's enemy count.
+
+    CActionRandomEncount(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionRandomEncount() override;
+    void PostUpdate() override;
+
+    void SetupEncounterPoints(uint32_t count, const EncounterPoint* points);
+    const EncounterTalkData* OnEncounterTalk(int32_t talkId);
+    void RequestRefresh() { m_flags |= kRefreshBit; }
+    void CountBattleStart();
+    void ClearBattleBits() { m_flags &= ~kBattleBits; }
+    bool HasBattleBits() const { return (m_flags & kBattleBits) != 0; }
+    static uint32_t GetSlotCapacity() { return kEncounterSlotCount; }
+    EncounterSlot* GetEngagedSlot() const;
+    EncounterSlot* GetSlotByTalk(int32_t talkId) const;
+    EncounterSlot* GetSlotByAreaPoint(int32_t area, uint32_t point) const;
+    uint32_t GetEngagedMemberCount() const;
+    const EncounterGroupEntry* GetEngagedMemberEntry(uint32_t k) const;
+    bool IsEngagedGang() const;
+    bool IsEngagedSpecialGang() const;
+    void SetTalkMode(int32_t talkId, uint8_t mode);
+    int32_t GetTalkMode(int32_t talkId) const;
+    int32_t GetTalkMessageType(int32_t talkId) const;
+    EncounterTalkData* GetTalkData(int32_t talkId) const;
+    uint32_t PointChanceForArea(int32_t area) const;
+    void PrepareReward(uint32_t kind);
+    void PrepareRewardForKind(uint32_t rewardKind);
+    void GrantReward();
+    uint8_t GetAreaBattleByte0() const { return AreaByte(1, 30); }
+    uint8_t GetAreaBattleByte1() const { return AreaByte(0, 30); }
+    uint8_t GetAreaBattleByte2() const { return AreaByte(3, 30); }
+    uint8_t GetAreaAttackers() const { return AreaByte(2, 2); }
+    uint8_t GetAreaBattleByte10() const { return AreaByte(4, 30); }
+    void Reset();
+
+    // The steps of setting an area up, open for their callers and tests.
+    uint32_t ChooseActivePoints(int32_t area, uint32_t count) const;
+    uint32_t PickEncounterKind(int32_t area) const;
+    void DrawEncounterSize(EncounterSlot& slot) const;
+    void PickGang(EncounterSlot& slot) const;
+    void GenerateEncounter(EncounterSlot& slot, uint32_t point, uint32_t candidate, int32_t talkId);
+    int32_t CurrentGangQuest() const;
+    int32_t FinishedGangCount() const;
+    bool IsGangFinalStage() const;
+    static int32_t CurrentArea();
+    static int32_t AreaCode(int32_t area) { return area == 0 ? 0 : (area == kEncounterArea2 ? -2 : -1); }
+    EncounterSlot* GetSlot(uint32_t i) const { return i < kEncounterSlotCount ? &m_slots[i] : nullptr; }
+    // Whether the leader's talk of a slot is enabled (what the talk system is told).
+    bool IsTalkEnabled(uint32_t slot) const { return slot < kEncounterSlotCount && m_talkEnabled[slot]; }
+
+    // Fields, in order.
+    uint32_t bossActive[5] = {};
+    uint32_t rewardKind = 0;
+    uint32_t m_flags = kRefreshBit;
+    EncounterSlot* m_slots = nullptr;
+    uint32_t engagedCount = 0;
+    uint32_t pointCount = 0;
+    EncounterPoint* points = nullptr;
+    uint32_t flagPending = 0;
+    uint32_t flagToSet = 0;
+    uint8_t battleStartCount = 0;
+    int32_t stageRow = -1;
+    EncounterReward reward = {};
+    int32_t m_resets = 0;
+
+    // The builder's inputs (see EncounterEnemyEntry).
     uint32_t GetEnemyCount() const { return m_enemyCount; }
-    // Entry n of the active encounter (extra enemies from 1); null past the table.
     const EncounterEnemyEntry* GetEntry(uint32_t n) const { return n < kEntries ? &m_entries[n] : nullptr; }
     bool IsKind4() const { return m_kind == 4; }
-    // The current area's four AI chances and attacker count (30 each and 2 without settings).
     void GetAreaSettings(uint8_t chances[4], uint8_t* attackers) const {
         for (int i = 0; i < 4; ++i) chances[i] = m_hasArea ? m_areaChances[i] : 30;
         *attackers = m_hasArea ? m_areaAttackers : 2;
     }
-    // Flag bits 30, 29, 28 and 26: the battle bits the talk system tests.
-    static constexpr uint32_t kBattleBits = (1u << 30) | (1u << 29) | (1u << 28) | (1u << 26);
-    void ClearBattleBits() { m_flags &= ~kBattleBits; }
-    bool HasBattleBits() const { return (m_flags & kBattleBits) != 0; }
-    uint32_t m_flags = 0x80000000u;  // bit 31: refresh requested
-    // Frees every encounter group. Minimal for now: the active encounter is cleared.
-    void Reset() {
-        m_enemyCount = 0;
-        m_kind = 0;
-        ++m_resets;
-    }
-    int32_t m_resets = 0;
     uint32_t m_enemyCount = 0;
     EncounterEnemyEntry m_entries[kEntries] = {};
     int32_t m_kind = 0;
     bool m_hasArea = false;
     uint8_t m_areaChances[4] = {};
     uint8_t m_areaAttackers = 0;
+
+private:
+    uint8_t AreaByte(int32_t index, uint8_t fallback) const;
+    void ClearSlot(EncounterSlot& slot);
+    void Refresh();
+    EncounterSlot* FreeSlot() const;
+    bool* m_talkEnabled = nullptr;
 };

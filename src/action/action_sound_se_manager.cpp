@@ -2,6 +2,8 @@
 // SE sheets, and the set-up and release steps of missions and stages.
 #include "src/action/action_sound_se_manager.h"
 
+#include "src/action/action_manager.h"
+
 #include <cstring>
 
 #include "engine/system/debug_output.h"

@@ -32,6 +32,10 @@ public:
     uint32_t m_areaRecordSize = 0;
     uint32_t m_areaCount = 0;
     int32_t m_currentArea = -1;
+    // The area id of the stage's current place (0 the city district, 140 the second district). Minimal for
+    // now: the value tests set.
+    int32_t GetAreaId() const { return m_areaId; }
+    int32_t m_areaId = 0;
 
     // Texture slot n of every stage mesh uses the texture until reset. Minimal for now: there are no stage
     // meshes; the overrides are kept (-1: none) and counted.

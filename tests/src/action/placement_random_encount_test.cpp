@@ -1,0 +1,261 @@
+#include "src/action/action_random_encount.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <set>
+#include <string>
+
+#include "src/action/action_dispose_manager.h"
+#include "src/action/action_manager.h"
+#include "src/action/player_loadout.h"
+#include "src/file/file_random_encount.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mt_random.h"
+#include "src/mission/scenario_manager.h"
+#include "src/mission/scenario_state.h"
+#include "src/save_data/game_data.h"
+#include "src/stage/stage_action.h"
+#include "tests/support/random_encount_writer.h"
+
+namespace {
+namespace encount_action_test {
+
+using zelk_test::EncounterEntrySpec;
+using zelk_test::RandomEncountSpec;
+
+EncounterEntrySpec Person(const std::string& group, uint8_t key, uint8_t core, const std::string& held = "") {
+    EncounterEntrySpec e;
+    e.group = group;
+    e.kindKey = key;
+    e.core = core;
+    e.held = held;
+    return e;
+}
+
+class StreetEncounters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedActions = g_pActionManager;
+        actions = new CActionManager();
+        g_pActionManager = actions;
+        savedScenario = g_pScenarioManager;
+        g_pScenarioManager = &scenario;
+        savedRandom = g_pMtRandom;
+        random.Seed(3);
+        g_pMtRandom = &random;
+        GameDataSlot() = &data;
+        std::memset(CScenarioState::s_flags, 0, sizeof CScenarioState::s_flags);
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+        stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
+        encount = dynamic_cast<CActionRandomEncount*>(CreateAction(kRandomEncountActionId, nullptr));
+        ASSERT_NE(stage, nullptr);
+        ASSERT_NE(encount, nullptr);
+    }
+    void TearDown() override {
+        actions->DestroyAll();
+        delete actions;
+        g_pActionManager = savedActions;
+        g_pScenarioManager = savedScenario;
+        g_pMtRandom = savedRandom;
+        GameDataSlot() = nullptr;
+        std::memset(CScenarioState::s_flags, 0, sizeof CScenarioState::s_flags);
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+    }
+    // A table: stage row always open (group 0 bit 0 set), the given density of area 0, an area-0 row of the
+    // given kind weights and a size row of the given counts.
+    void Table(uint32_t density, std::array<uint8_t, 5> weights, uint8_t coreMin, uint8_t coreMax, uint8_t ordMin,
+               uint8_t ordMax, std::vector<EncounterEntrySpec> listA = {}) {
+        RandomEncountSpec s;
+        s.stages = {{0, 0, 0, 1, 1, density}};
+        s.areas = {{0, weights, 1, {11, 12, 13, 14, 15}}};
+        s.sizes = {{1, ordMin, ordMax, coreMin, coreMax}};
+        zelk_test::EncounterListSpec l;
+        l.a = std::move(listA);
+        s.lists = {l};
+        s.weights = {{0, {1, 0, 0, 0, 0}, 1}};
+        s.grid = true;
+        s.grids[0] = std::vector<uint32_t>(10, 500);
+        bytes = zelk_test::write_random_encount(s);
+        ASSERT_TRUE(file.Parse(reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size())));
+        scenario.ready_files[kRandomEncountScenarioFile] = &file;
+        CScenarioState::SetFlag(0, 0, true);
+    }
+    void Equip(uint16_t item) { GetPlayerEquipEntry(3, 4)->item = item; }
+    static std::vector<EncounterPoint> Points(uint32_t n) {
+        std::vector<EncounterPoint> p(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            std::memset(&p[i], 0, sizeof p[i]);
+            p[i].talkEntryId = 0x0C000000u | i;
+            p[i].candidateCount = 1;
+            p[i].candidates[0] = int32_t(1000 + i);
+            p[i].positions[0][0] = float(10 * (i + 1));
+        }
+        return p;
+    }
+    uint32_t Used() const {
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < kEncounterSlotCount; ++i) n += encount->GetSlot(i)->state != kEncounterFree;
+        return n;
+    }
+
+    CActionManager* actions = nullptr;
+    CActionManager* savedActions = nullptr;
+    CScenarioManager scenario;
+    CScenarioManager* savedScenario = nullptr;
+    CMtRandom random;
+    CMtRandom* savedRandom = nullptr;
+    CGameData data;
+    CActionStage* stage = nullptr;
+    CActionRandomEncount* encount = nullptr;
+    std::string bytes;
+    CFileRandomEncount file{"random_encount.bin", 2, kFileLoadAlloc, 0};
+};
+
+TEST_F(StreetEncounters, ActivePointsFollowDensityAndItems) {
+    struct Case {
+        uint32_t density;
+        uint16_t item;
+        uint32_t want;  // points in the mask (of 8); ~0u: drawn
+    };
+    const Case cases[] = {
+        {0, 0, 0}, {0, 877, 0},               // density 0: nothing, whatever is equipped
+        {4, 0, 8}, {9, 0, 8},                 // density 4 or more: every point
+        {1, 853, 8}, {1, 877, 8},             // a lure with any density: every point
+        {4, kEncounterBlockItem, 0},          // the blocking item: nothing
+        {1, 0, 3},                            // 25 %: k = 2, so the set grows to 3
+    };
+    for (const Case& c : cases) {
+        Table(c.density, {1, 0, 0, 0, 0}, 0, 0, 1, 1);
+        Equip(c.item);
+        EXPECT_EQ(std::popcount(encount->ChooseActivePoints(0, 8)), int(c.want)) << c.density << " " << c.item;
+    }
+    Table(1, {1, 0, 0, 0, 0}, 0, 0, 1, 1);
+    Equip(0);
+    EXPECT_EQ(encount->ChooseActivePoints(0, 1), 0x80000000u);  // one point and a chance below 100: the draw ends
+    EXPECT_EQ(encount->PointChanceForArea(140), 100u);
+    EXPECT_EQ(encount->PointChanceForArea(0), 25u);
+    EXPECT_EQ(encount->PointChanceForArea(3), 0u);
+    Table(4, {1, 0, 0, 0, 0}, 0, 0, 1, 1);
+    EXPECT_EQ(encount->ChooseActivePoints(0, 40), 0xFFFFFFFFu);  // the mask holds 32 points
+}
+
+TEST_F(StreetEncounters, SizesAreCappedAtEightAndKindThreeIsOnePerson) {
+    Table(4, {1, 0, 0, 0, 0}, 5, 5, 5, 5);  // 5..5 draws nothing: use ranges that draw 5
+    RandomEncountSpec s;
+    s.stages = {{0, 0, 0, 1, 1, 4}};
+    s.sizes = {{1, 5, 6, 5, 6}};
+    bytes = zelk_test::write_random_encount(s);
+    ASSERT_TRUE(file.Parse(reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size())));
+    for (int i = 0; i < 30; ++i) {
+        EncounterSlot slot = {};
+        encount->DrawEncounterSize(slot);
+        EXPECT_EQ(slot.memberCount, 8);
+        EXPECT_GE(slot.coreCount, 5);
+        EXPECT_EQ(slot.ordinaryCount, 8 - slot.coreCount);
+        EncounterSlot single = {};
+        single.kind = 3;
+        encount->DrawEncounterSize(single);
+        EXPECT_EQ(single.memberCount, 1);
+        EXPECT_EQ(single.coreCount, 1);
+        EXPECT_EQ(single.ordinaryCount, 0);
+    }
+    scenario.ready_files[kRandomEncountScenarioFile] = nullptr;  // no table: one ordinary member
+    EncounterSlot none = {};
+    encount->DrawEncounterSize(none);
+    EXPECT_EQ(none.memberCount, 1);
+    EXPECT_EQ(none.ordinaryCount, 1);
+}
+
+TEST_F(StreetEncounters, GroupsComeAliveTalkFightAndAreFreed) {
+    Table(4, {1, 0, 0, 0, 0}, 1, 2, 2, 3,
+          {Person("Boss", 0, 1), Person("m1", 0, 0, "bat"), Person("m2", 0, 0), Person("core", 0, 1)});
+    const std::vector<EncounterPoint> points = Points(3);
+    encount->SetupEncounterPoints(3, points.data());
+    ASSERT_EQ(Used(), 3u);
+    EncounterSlot* s = encount->GetSlotByTalk(1001);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->state, kEncounterWaiting);
+    EXPECT_EQ(s->areaId, 0);
+    EXPECT_EQ(s->point, 1);
+    EXPECT_GE(s->memberCount, 3);
+    EXPECT_LE(s->memberCount, 5);
+    const uint32_t leader = s->members[0];
+    EXPECT_TRUE(leader == 0 || leader == 3);  // a core entry without a held object leads
+    EXPECT_STREQ(s->modelName, "c_em_default");
+    // The group nearest to the player (point 0) stays silent; the others' talks are enabled.
+    EXPECT_FALSE(encount->IsTalkEnabled(uint32_t(encount->GetSlotByTalk(1000) - encount->GetSlot(0))));
+    EXPECT_TRUE(encount->IsTalkEnabled(uint32_t(s - encount->GetSlot(0))));
+
+    auto* dispose = dynamic_cast<CActionDisposeManager*>(CreateAction(kDisposeManagerActionId, nullptr));
+    dispose->reinforceActive = 1;
+    encount->m_flags |= 1u << 30;
+    ASSERT_NE(encount->OnEncounterTalk(1001), nullptr);
+    EXPECT_EQ(s->state, kEncounterEngaged);
+    EXPECT_EQ(encount->GetEngagedMemberCount(), s->memberCount - 1u);
+    const EncounterGroupEntry* first = encount->GetEngagedMemberEntry(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->core, 1);
+    encount->OnEncounterTalk(1001);
+    EXPECT_EQ(s->state, kEncounterFought);
+    EXPECT_FALSE(encount->HasBattleBits());
+    EXPECT_EQ(dispose->reinforceActive, 0u);
+    EXPECT_EQ(encount->rewardKind, 1u);
+    EXPECT_EQ(encount->reward.money, 500);
+
+    // A fought slot stays until the next engagement frees it.
+    encount->PostUpdate();  // the refresh asked for at construction: keeps nothing but engaged slots
+    EXPECT_EQ(Used(), 0u);
+    EXPECT_EQ(encount->OnEncounterTalk(1001), nullptr);
+}
+
+TEST_F(StreetEncounters, AnAreaWhoseGroupsWereAllFoughtGetsNoNewGroup) {
+    Table(4, {1, 0, 0, 0, 0}, 0, 0, 1, 2, {Person("a", 0, 0)});
+    encount->PostUpdate();  // clear the construction's refresh
+    const std::vector<EncounterPoint> points = Points(1);
+    encount->SetupEncounterPoints(1, points.data());
+    ASSERT_EQ(Used(), 1u);
+    encount->OnEncounterTalk(1000);
+    encount->OnEncounterTalk(1000);
+    encount->SetupEncounterPoints(1, points.data());  // seen before, its only group fought
+    EXPECT_EQ(Used(), 1u);
+    EXPECT_EQ(encount->GetSlotByTalk(1000)->state, kEncounterFought);
+    // Engaging another group frees the fought one.
+    EncounterSlot* s = encount->GetSlot(1);
+    encount->GenerateEncounter(*s, 1, 0, 1001);
+    encount->OnEncounterTalk(1001);
+    EXPECT_EQ(encount->GetSlotByTalk(1000), nullptr);
+    EXPECT_EQ(Used(), 1u);
+}
+
+TEST_F(StreetEncounters, WithoutALeaderNoGroupIsMadeAndAreaBytesFallBack) {
+    EXPECT_EQ(encount->GetAreaBattleByte0(), 30);
+    EXPECT_EQ(encount->GetAreaAttackers(), 2);
+    EXPECT_EQ(encount->GetAreaBattleByte10(), 30);
+    const std::vector<EncounterPoint> points = Points(2);
+    encount->SetupEncounterPoints(2, points.data());  // no table: no density, no group
+    EXPECT_EQ(Used(), 0u);
+    Table(4, {1, 0, 0, 0, 0}, 0, 0, 1, 1, {Person("held", 0, 0, "pipe")});  // only a leader with a held object
+    encount->SetupEncounterPoints(2, points.data());
+    for (uint32_t i = 0; i < 2; ++i) EXPECT_EQ(encount->GetSlot(i)->areaId, -1);
+    struct Case {
+        uint8_t got;
+        uint8_t want;
+    };
+    for (const Case& c : {Case{encount->GetAreaBattleByte0(), 12}, Case{encount->GetAreaBattleByte1(), 11},
+                          Case{encount->GetAreaBattleByte2(), 14}, Case{encount->GetAreaAttackers(), 13},
+                          Case{encount->GetAreaBattleByte10(), 15}})
+        EXPECT_EQ(c.got, c.want);
+}
+
+TEST_F(StreetEncounters, EveryFifthBattleStartRequestsARefresh) {
+    encount->PostUpdate();
+    for (int i = 0; i < 4; ++i) encount->CountBattleStart();
+    EXPECT_EQ(encount->m_flags & CActionRandomEncount::kRefreshBit, 0u);
+    encount->CountBattleStart();
+    EXPECT_NE(encount->m_flags & CActionRandomEncount::kRefreshBit, 0u);
+    EXPECT_EQ(encount->battleStartCount, 0);
+}
+
+}  // namespace encount_action_test
+}  // namespace
