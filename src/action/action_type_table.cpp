@@ -35,6 +35,8 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_random_encount.h"
 #include "src/action/action_survival_battle_manager.h"
+#include "src/action/action_encount_mission.h"
+#include "src/msg/action_cellular.h"
 #include "src/fighter/stalker_manager.h"
 #include "src/file/db_registry.h"
 #include "src/file/first_load.h"
@@ -146,7 +148,6 @@ class CActionTougijyoResult final : public CActionBase { public: using CActionBa
 class CActionColosseumSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumSE final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMsgTelop final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionEncountMission final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMinigameBet final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretHeart final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -167,7 +168,6 @@ class CActionMapManager final : public CActionBase { public: using CActionBase::
 class CActionSignalManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionBigScreen final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEncountPreload final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionCellular final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMailDisplay final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTenkeiSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMssgGame final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -57,6 +57,14 @@ inline int32_t EscapeMissionStandIn = 0;
 inline int32_t PursuitMissionStandIn = 0;
 inline int32_t IsEscapeMissionActive() { return EscapeMissionStandIn; }
 inline int32_t IsPursuitMissionActive() { return PursuitMissionStandIn; }
+// The game clock word (it changes as game time passes), whether a screen fade runs and whether the coin-locker
+// key hunt is on. Minimal for now: values tests set.
+inline int32_t GameClockWordStandIn = 0;
+inline int32_t GetGameClockWord() { return GameClockWordStandIn; }
+inline int32_t ScreenFadeStandIn = 0;
+inline int32_t IsScreenFadeRunning() { return ScreenFadeStandIn; }
+inline int32_t CoinLockerHuntStandIn = 0;
+inline int32_t IsCoinLockerHuntActive() { return CoinLockerHuntStandIn; }
 inline int32_t BattleMissionCounterStandIn = 0;
 inline int32_t GetBattleMissionCounter() { return BattleMissionCounterStandIn; }
 inline int32_t CharaGameDataFlagsStandIn = 0;

@@ -120,6 +120,11 @@ public:
         if (counter >= 0 && counter < kCounters) s_counters[counter] = 0;
     }
     static int32_t GetCounter(int32_t counter) { return counter >= 0 && counter < kCounters ? s_counters[counter] : 0; }
+    // Raises the counter of a named-counter entry.
+    static void AddNamedCounter(int32_t entry, int32_t n) {
+        const int32_t c = GetNamedCounter(entry);
+        if (c >= 0 && c < kCounters) s_counters[c] += n;
+    }
     static int32_t GetNamedCounter(int32_t entry) { return entry >= 0 && entry < 8 ? s_namedCounters[entry] : -1; }
     static inline int32_t s_counters[kCounters] = {};
     static inline int32_t s_namedCounters[8] = {0, 1, 2, 3, 4, 5, 6, 7};

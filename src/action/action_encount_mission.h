@@ -1,0 +1,116 @@
+// The encounter mission (action 140): the small street assignments the fourth protagonist meets while roaming.
+// It chooses which assignment each of sixteen spots of the district offers, starts one when the player walks
+// towards its spot, runs its title across a ticker window and ends it when a script completes it, when the
+// player walks away after long enough, or when game time moves on. The assignments come from the phone
+// action's encounter table.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "src/action/action_base.h"
+
+constexpr int32_t kEncountMissionActionId = 140;
+constexpr uint32_t kEncountRowBytes = 44;
+constexpr int32_t kEncountSpots = 16;
+constexpr int32_t kEncountCandidatesPerSpot = 8;
+constexpr uint16_t kEncountRandomTrigger = 0xFFFF;
+constexpr int32_t kEncountGroupBits = 32;  // bits of a story flag group; the last one means completed
+constexpr int32_t kEncountTickerStart = 1154;
+constexpr int32_t kEncountTickerEnd = 660;
+constexpr int32_t kEncountTickerStep = 3;
+constexpr uint32_t kEncountCueShown = 0x30023;
+constexpr uint32_t kEncountCueLetGo = 0x30024;
+
+// One assignment of the table. The texts point into the table image (checked to end inside it).
+struct EncountRow {
+    uint16_t flagGroup;
+    uint8_t spot;
+    uint32_t pointKey;
+    const char* title;
+    const char* second;
+    uint16_t triggerGroup;  // kEncountRandomTrigger: offered by chance
+    uint16_t triggerBit;
+    uint16_t doneGroup;
+    uint16_t doneBit;
+};
+
+// Reads an encounter table image: a u32 row count, an i32 offset (from byte 4) to the rows of 44 bytes, whose
+// text offsets count from their own fields. Rows whose spot is 16 or more are left out. False, and no rows,
+// when the rows or a text lie outside the image or a text has no end inside it.
+bool ReadEncountTable(const uint8_t* data, uint32_t size, std::vector<EncountRow>* rows);
+
+// Width in pixels of a text as the ticker font draws it (tags "<...>" take no room).
+int32_t EncountTextWidth(const char* text);
+constexpr int32_t kEncountFullWidth = 24;
+
+struct EncountTitle {
+    const char* text;
+    int32_t textWidth;
+    int32_t charWidth;
+    int32_t passes;
+    int32_t passesWanted;  // 0: endless
+    int32_t x;
+    int32_t finished;
+};
+
+class CActionEncountMission final : public CActionBase {
+public:
+    struct Spot {
+        float position[4];
+        const EncountRow* row;  // null: no assignment here
+    };
+
+    CActionEncountMission(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionEncountMission() override;
+    void Update() override;
+    void CreateDrawNode() override {}
+
+    static bool IsActive();
+    void OnClockTick();
+    void OnGameRestart();
+    void Complete();
+    void Abort();
+    void Unblock();
+    void DropTitle(bool clearPending);
+
+    // Steps, open for their callers and tests.
+    bool Init();
+    void ResetSpots();
+    void ChooseSpots();
+    void RollVariant();
+    void Search();
+    void Running();
+    void Cooldown();
+    void Ticker();
+    void ShowText(const char* text, int32_t mode, int32_t passes);
+    static bool IsTriggered(const EncountRow* row) { return row != nullptr && row->triggerGroup != kEncountRandomTrigger; }
+
+    int32_t groupFirst[2] = {0, 0};
+    int32_t groupLast[2] = {-1, -1};
+    int32_t state = 0;
+    float timer = 0.0f;
+    Spot spots[kEncountSpots] = {};
+    Spot* current = nullptr;
+    int32_t stageId = 0;
+    int32_t clockAtStart = 0;
+    int32_t ticks = 0;
+    int32_t recentSpots[2][2] = {{-1, -1}, {-1, -1}};
+    int32_t repickPending = 0;
+    EncountTitle* title = nullptr;
+    const char* pendingText = nullptr;
+    int32_t pendingMode = 0;
+    float pendingDelay = 0.0f;
+    int32_t finishRequest = 0;
+    float frameStep = 1.0f;  // the action's step a frame (1 at normal speed)
+    // The cues the texts asked for, in order (the sound call is made by the caller of the ticker's cues).
+    std::vector<uint32_t> cues;
+
+private:
+    int32_t StageRowOf(int32_t stage) const;
+    bool OnEncounterStage(bool roofsCount) const;
+    bool PlayerPlace(float* position, int32_t* heading) const;
+    void EndRunningRandom(bool pendingOnly);
+    void Restart();
+    std::vector<EncountRow> m_rows;
+};

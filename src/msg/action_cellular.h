@@ -1,0 +1,40 @@
+// The phone action (id 173): among much else it holds the table of street assignments of the fourth
+// protagonist and the talk points that give their spots. Minimal for now: the table image, the talk-point
+// positions, the message player's running state and the busy word, all set by whoever loads them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "src/action/action_base.h"
+
+constexpr int32_t kCellularActionId = 173;  // its place in the action-type table (37 is the conversation data)
+
+class CActionCellular final : public CActionBase {
+public:
+    using CActionBase::CActionBase;
+    // The encounter table image (a row count, a self-relative offset to the rows, the rows and their texts);
+    // null when none is loaded.
+    const uint8_t* GetEncountTable(uint32_t* size) const {
+        if (size != nullptr) *size = m_encountTableSize;
+        return m_encountTable;
+    }
+    // The position of a talk point by its key; false when the point does not exist.
+    bool FindTalkPoint(uint32_t key, float* position) const {
+        const auto it = m_talkPoints.find(key);
+        if (it == m_talkPoints.end()) return false;
+        for (int i = 0; i < 4; ++i) position[i] = it->second.xyzw[i];
+        return true;
+    }
+    bool IsMessagePlayerRunning() const { return m_messagePlayerRunning; }
+    int32_t GetBusyWord() const { return m_busy; }
+
+    struct Point {
+        float xyzw[4];
+    };
+    const uint8_t* m_encountTable = nullptr;
+    uint32_t m_encountTableSize = 0;
+    std::map<uint32_t, Point> m_talkPoints;
+    bool m_messagePlayerRunning = false;
+    int32_t m_busy = 0;
+};

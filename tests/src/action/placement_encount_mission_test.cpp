@@ -1,0 +1,277 @@
+#include "src/action/action_encount_mission.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/action/action_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/scenario_state.h"
+#include "src/msg/action_cellular.h"
+#include "src/stage/stage_action.h"
+#include "tests/support/encount_table_writer.h"
+#include "tests/support/fighter_slots.h"
+
+namespace {
+namespace encount_mission_test {
+
+using zelk_test::EncountRowSpec;
+
+TEST(EncountTable, ReadsRowsAndLeavesOutSpotsPastSixteen) {
+    std::vector<EncountRowSpec> specs(3);
+    specs[0] = {12, 3, 77, "Lost cat", "Let it go", 0xFFFF, 0, 0, 0};
+    specs[1] = {13, 16, 78, "x", "y"};
+    specs[2] = {14, 15, 79, "Trig", "Again", 4, 5, 6, 7};
+    const std::string image = zelk_test::write_encount_table(specs);
+    std::vector<EncountRow> rows;
+    ASSERT_TRUE(ReadEncountTable(reinterpret_cast<const uint8_t*>(image.data()), uint32_t(image.size()), &rows));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].flagGroup, 12);
+    EXPECT_EQ(rows[0].pointKey, 77u);
+    EXPECT_STREQ(rows[0].title, "Lost cat");
+    EXPECT_STREQ(rows[0].second, "Let it go");
+    EXPECT_EQ(rows[1].spot, 15);
+    EXPECT_EQ(rows[1].triggerGroup, 4);
+    EXPECT_EQ(rows[1].doneBit, 7);
+}
+
+TEST(EncountTable, RefusesCountsOffsetsAndTextsOutsideTheImage) {
+    const std::string good = zelk_test::write_encount_table({EncountRowSpec{}, EncountRowSpec{}});
+    struct Damage {
+        const char* what;
+        size_t at;
+        int32_t value;
+    };
+    const Damage damages[] = {
+        {"count past the end", 0, 3},       {"huge count", 0, 0x7FFFFFFF},
+        {"rows before the image", 4, -8},   {"rows past the end", 4, int32_t(good.size())},
+        {"title before the image", 16, -40}, {"second past the end", 8 + 44 + 12, 1000},
+    };
+    for (const Damage& d : damages) {
+        std::string bad = good;
+        std::memcpy(&bad[d.at], &d.value, 4);
+        std::vector<EncountRow> rows;
+        EXPECT_FALSE(ReadEncountTable(reinterpret_cast<const uint8_t*>(bad.data()), uint32_t(bad.size()), &rows)) << d.what;
+        EXPECT_TRUE(rows.empty());
+    }
+    std::string unterminated = good;
+    unterminated.back() = 'x';
+    std::vector<EncountRow> rows;
+    EXPECT_FALSE(ReadEncountTable(reinterpret_cast<const uint8_t*>(unterminated.data()), uint32_t(unterminated.size()), &rows));
+    for (uint32_t cut = 0; cut < good.size(); ++cut)
+        EXPECT_FALSE(ReadEncountTable(reinterpret_cast<const uint8_t*>(good.data()), cut, &rows)) << cut;
+}
+
+TEST(EncountTable, TextWidthsSkipTagsAndCountDoubleBytes) {
+    EXPECT_EQ(EncountTextWidth("ab"), 24);
+    EXPECT_EQ(EncountTextWidth("<c1>a</c>"), 12);
+    EXPECT_EQ(EncountTextWidth("\x82\xA0" "a"), 36);
+    EXPECT_EQ(EncountTextWidth(""), 0);
+}
+
+// An encounter mission on the district with a player fighter at the origin facing +z.
+class EncounterMission : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedActions = g_pActionManager;
+        actions = new CActionManager();
+        g_pActionManager = actions;
+        std::memset(CScenarioState::s_flags, 0, sizeof CScenarioState::s_flags);
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+        CScenarioState::s_namedPairs[64] = {10, 0};
+        CScenarioState::s_namedPairs[65] = {20, 0};
+        CScenarioState::s_namedPairs[63] = {30, 4};
+        CScenarioState::SetNamedFlag(1180, 1);
+        ProtagonistStandIn = 3;
+        CurrentMissionStandIn = &mission;
+        stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
+        stage->m_stageId = 0;
+        phone = dynamic_cast<CActionCellular*>(CreateAction(kCellularActionId, nullptr));
+        ASSERT_NE(phone, nullptr);
+        slots.SetPlayer(&player);
+        player.SetPosition(EntityVec4{0, 0, 0, 0});
+        player.SetAngle(0);
+    }
+    void TearDown() override {
+        slots.Reset();
+        actions->DestroyAll();
+        delete actions;
+        g_pActionManager = savedActions;
+        ProtagonistStandIn = 0;
+        CurrentMissionStandIn = nullptr;
+        std::memset(CScenarioState::s_flags, 0, sizeof CScenarioState::s_flags);
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+        CScenarioState::s_namedPairs[63] = CScenarioState::s_namedPairs[64] = CScenarioState::s_namedPairs[65] = {0, 0};
+    }
+    CActionEncountMission* Start(const std::vector<EncountRowSpec>& rows) {
+        table = zelk_test::write_encount_table(rows);
+        phone->m_encountTable = reinterpret_cast<const uint8_t*>(table.data());
+        phone->m_encountTableSize = uint32_t(table.size());
+        auto* m = dynamic_cast<CActionEncountMission*>(CreateAction(kEncountMissionActionId, nullptr));
+        m->Update();  // Init
+        return m;
+    }
+    void Point(uint32_t key, float x, float z) { phone->m_talkPoints[key] = {{x, 0, z, 0}}; }
+
+    CActionManager* actions = nullptr;
+    CActionManager* savedActions = nullptr;
+    CMission mission;
+    CActionStage* stage = nullptr;
+    CActionCellular* phone = nullptr;
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    std::string table;
+};
+
+TEST_F(EncounterMission, ASpotStartsBetweenFortyAndFiftyUnitsAhead) {
+    struct Case {
+        float x, z;
+        bool starts;
+    };
+    const Case cases[] = {{0, 40, false}, {0, 45, true}, {0, -45, false}, {45, 0, false}, {0, 50, false}, {20, 40, true}};
+    for (const Case& c : cases) {
+        Point(1, c.x, c.z);
+        CActionEncountMission* m = Start({{12, 0, 1}});
+        m->ChooseSpots();
+        ASSERT_NE(m->spots[0].row, nullptr);
+        m->Update();
+        EXPECT_EQ(m->state, c.starts ? 2 : 1) << c.x << " " << c.z;
+        if (c.starts) {
+            EXPECT_TRUE(CScenarioState::TestFlag(12, 0, 1));
+            ASSERT_NE(m->title, nullptr);
+            EXPECT_STREQ(m->title->text, "title");
+            EXPECT_EQ(m->cues.back(), kEncountCueShown);
+        }
+        m->DestroyNow();
+        std::memset(CScenarioState::s_flags, 0, sizeof CScenarioState::s_flags);
+    }
+}
+
+TEST_F(EncounterMission, ATriggeredAssignmentStartsWherever) {
+    Point(1, 500, -500);
+    Point(2, 0, 45);
+    CScenarioState::SetFlag(40, 1, true);
+    CActionEncountMission* m = Start({{12, 2, 2}, {13, 5, 1, "Trig", "Again", 40, 1, 41, 0}});
+    m->ChooseSpots();
+    EXPECT_EQ(m->spots[2].row, nullptr);  // a triggered assignment is offered alone
+    ASSERT_NE(m->spots[5].row, nullptr);
+    m->Update();
+    EXPECT_EQ(m->state, 2);
+    EXPECT_EQ(m->current, &m->spots[5]);
+}
+
+TEST_F(EncounterMission, RecentSpotsAreLeftOutAndCompletedSpotsComeBack) {
+    for (uint32_t k = 1; k <= 3; ++k) Point(k, 0, 45);
+    CActionEncountMission* m = Start({{11, 0, 1}, {12, 1, 2}, {13, 2, 3}});
+    m->recentSpots[0][0] = 0;
+    m->recentSpots[0][1] = 1;
+    m->ChooseSpots();
+    EXPECT_EQ(m->spots[0].row, nullptr);
+    EXPECT_EQ(m->spots[1].row, nullptr);
+    ASSERT_NE(m->spots[2].row, nullptr);
+    m->recentSpots[0][0] = m->recentSpots[0][1] = -1;
+    CScenarioState::SetFlag(13, kEncountGroupBits - 1, true);  // spot 2's only assignment is done
+    CScenarioState::SetFlag(13, 3, true);
+    m->ChooseSpots();
+    ASSERT_NE(m->spots[2].row, nullptr);  // offered again, its flags cleared
+    EXPECT_EQ(CScenarioState::s_flags[13], 0u);
+    m->Update();
+    EXPECT_EQ(m->state, 2);
+    EXPECT_EQ(m->recentSpots[0][1], 0);  // the first spot in order started
+    // The variant roll sets exactly one of three bits.
+    const uint32_t variant = (CScenarioState::s_flags[30] >> 4) & 7u;
+    m->RollVariant();
+    EXPECT_EQ(__builtin_popcount((CScenarioState::s_flags[30] >> 4) & 7u), 1);
+    (void)variant;
+}
+
+TEST_F(EncounterMission, ALateRandomAssignmentIsLetGoOnlyOnceThePlayerIsFar) {
+    Point(1, 0, 45);
+    CActionEncountMission* m = Start({{12, 0, 1}});
+    m->ChooseSpots();
+    m->Update();
+    ASSERT_EQ(m->state, 2);
+    m->timer = 10801.0f;
+    m->Update();  // within 50 units of the spot: keeps running
+    EXPECT_EQ(m->state, 2);
+    player.SetPosition(EntityVec4{0, 0, -10, 0});  // 55 units away
+    m->Update();
+    EXPECT_EQ(m->state, 3);
+    EXPECT_FALSE(CScenarioState::TestFlag(12, 0, 1));
+    EXPECT_EQ(m->cues.back(), kEncountCueLetGo);
+    ASSERT_NE(m->title, nullptr);
+    EXPECT_STREQ(m->title->text, "second");
+    // The cooldown ends after 7200 steps and offers spots again.
+    m->timer = 7200.0f;
+    m->Update();
+    EXPECT_EQ(m->state, 1);
+}
+
+TEST_F(EncounterMission, ATitleWithTwoPassesScrollsAcrossTwiceAndGoes) {
+    Point(1, 0, 45);
+    CActionEncountMission* m = Start({{12, 0, 1, "abcd"}});  // 48 pixels wide
+    m->ChooseSpots();
+    m->Update();
+    ASSERT_NE(m->title, nullptr);
+    // One pass: from 1154 until x < 660 - 48, 3 pixels a frame.
+    const int32_t framesPerPass = (kEncountTickerStart - (kEncountTickerEnd - 48)) / kEncountTickerStep + 1;
+    int32_t frames = 0;
+    while (m->title != nullptr && frames < 10000) {
+        m->Ticker();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 2 * framesPerPass);  // the frame that ends the second pass removes it
+    EXPECT_EQ(m->pendingText, nullptr);
+}
+
+TEST_F(EncounterMission, PendingTextsShowOnTheRoofsOfTheDistrict) {
+    Point(1, 0, 45);
+    CActionEncountMission* m = Start({{12, 0, 1}});
+    m->ChooseSpots();
+    m->Update();
+    m->DropTitle(false);
+    m->pendingText = "later";
+    m->pendingMode = 1;
+    m->pendingDelay = 2.0f;
+    stage->m_stageId = 84;
+    m->Ticker();
+    EXPECT_EQ(m->title, nullptr);
+    m->Ticker();
+    ASSERT_NE(m->title, nullptr);
+    EXPECT_STREQ(m->title->text, "later");
+}
+
+TEST_F(EncounterMission, ScriptsCompleteAbortAndUnblock) {
+    Point(1, 0, 45);
+    CActionEncountMission* m = Start({{12, 0, 1}});
+    m->ChooseSpots();
+    m->Update();
+    m->Abort();
+    EXPECT_EQ(m->state, 3);
+    EXPECT_EQ(CScenarioState::s_flags[12], 0u);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1411, 1), 1);
+    m->Abort();  // already cancelled: nothing
+    m->Unblock();
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1411, 1), 0);
+    EXPECT_EQ(m->state, 3);
+    const int32_t before = CScenarioState::GetCounter(CScenarioState::GetNamedCounter(2));
+    m->Complete();
+    EXPECT_EQ(CScenarioState::GetCounter(CScenarioState::GetNamedCounter(2)), before + 1);
+    EXPECT_EQ(m->title, nullptr);
+}
+
+TEST_F(EncounterMission, NothingRunsWhileInactive) {
+    Point(1, 0, 45);
+    CActionEncountMission* m = Start({{12, 0, 1}});
+    ProtagonistStandIn = 0;
+    m->timer = 5.0f;
+    m->Update();
+    EXPECT_EQ(m->timer, 5.0f);
+    EXPECT_EQ(m->pendingDelay, 8.0f);
+}
+
+}  // namespace encount_mission_test
+}  // namespace
