@@ -11,6 +11,7 @@
 #include "src/sound/sound_story_phase.h"
 #include "src/stage/stage_action.h"
 #include "src/wanderer/random15.h"
+#include "src/action/action_manager.h"
 
 namespace {
 namespace bgm_area {

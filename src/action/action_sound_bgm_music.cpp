@@ -12,6 +12,7 @@
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_cue/shopcast_player.h"
 #include "src/sound/sound_story_phase.h"
+#include "src/action/action_manager.h"
 
 namespace {
 namespace bgm_music {

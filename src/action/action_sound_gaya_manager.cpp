@@ -13,6 +13,7 @@
 #include "src/stage/stage_action.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/wanderer_manager.h"
+#include "src/action/action_manager.h"
 
 namespace {
 namespace gaya {

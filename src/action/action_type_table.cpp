@@ -36,6 +36,7 @@
 #include "src/action/action_random_encount.h"
 #include "src/action/action_survival_battle_manager.h"
 #include "src/action/action_encount_mission.h"
+#include "src/action/action_encount_preload.h"
 #include "src/msg/action_cellular.h"
 #include "src/fighter/stalker_manager.h"
 #include "src/file/db_registry.h"
@@ -167,7 +168,6 @@ class CActionArrow final : public CActionBase { public: using CActionBase::CActi
 class CActionMapManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSignalManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionBigScreen final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionEncountPreload final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMailDisplay final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTenkeiSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMssgGame final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -17,6 +17,7 @@
 #include "src/snd_sys_port/sheet_slots.h"
 #include "src/sound/sound_story_phase.h"
 #include "src/stage/stage_action.h"
+#include "src/action/action_manager.h"
 
 namespace {
 namespace snd_helpers {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/mission/mission_stack.h"
+#include "src/mission/scenario_manager.h"
 
 inline uint32_t MissionAttributeStandIn = 0xFFFFFFFFu;
 inline float PlayerPositionStandIn[4] = {0, 0, 0, 0};
@@ -67,8 +68,21 @@ inline int32_t CoinLockerHuntStandIn = 0;
 inline int32_t IsCoinLockerHuntActive() { return CoinLockerHuntStandIn; }
 inline int32_t BattleMissionCounterStandIn = 0;
 inline int32_t GetBattleMissionCounter() { return BattleMissionCounterStandIn; }
-inline int32_t CharaGameDataFlagsStandIn = 0;
-inline int32_t CheckCharaGameDataFlags() { return CharaGameDataFlagsStandIn; }
+// Whether the current scenario is an encounter scenario: of kind 1, its parameter 35 is 1 and its parameter 28
+// is 1, 0 or 2.
+inline int32_t CheckCharaGameDataFlags() {
+    const CScenarioManager* m = g_pScenarioManager;
+    if (m == nullptr || !m->IsCurrentScenarioKind1() || m->GetCurrentScenarioParamInt(35, 0) != 1) return 0;
+    const int32_t p28 = m->GetCurrentScenarioParamInt(28, 0);
+    return p28 == 1 || p28 == 0 || p28 == 2 ? 1 : 0;
+}
+// An encounter scenario of the street kind (parameters 28 and 35 both 1, kind 1): the one that takes
+// participants, the caption of the random-encounter action and the player's moveset reset.
+inline bool IsStreetEncounterScenario() {
+    const CScenarioManager* m = g_pScenarioManager;
+    return m != nullptr && m->IsCurrentScenarioKind1() && m->GetCurrentScenarioParamInt(35, 0) == 1 &&
+           m->GetCurrentScenarioParamInt(28, 0) == 1;
+}
 
 // The game's time-of-day word (0 night, 1 day, 2 evening, 3 special) and weather word (1 rain); a mission
 // reset sets weather 0 and time 1.

@@ -1,0 +1,108 @@
+#include "src/action/action_encount_preload.h"
+
+#include <cstring>
+
+#include "src/action/action_dispose_manager.h"
+#include "src/action/action_manager.h"
+#include "src/camera/pre_battle_camera.h"
+#include "src/entity/entity.h"
+#include "src/fighter/fighter.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/scenario_manager.h"
+#include "src/motion/motion_manager.h"
+
+namespace {
+namespace encount_preload {
+
+constexpr int32_t kMotionManagerId = 4;
+constexpr int32_t kStringDisposition = 3;
+constexpr int32_t kStringCameraScene = 4;
+
+const char* ScenarioText(int32_t parameter) {
+    const CScenarioManager* m = g_pScenarioManager;
+    return m != nullptr ? m->GetScenarioParamText(m->m_currentScenario, parameter, 0) : nullptr;
+}
+bool NamedScene(const char* scene) { return scene != nullptr && std::strcmp(scene, "rnd") != 0; }
+
+template <typename T>
+T* Live(int32_t id) {
+    return dynamic_cast<T*>(GetActionById(id));
+}
+
+}  // namespace encount_preload
+}  // namespace
+
+bool CActionEncountPreload::IsReady() const {
+    using namespace encount_preload;
+    // The caption action keeps no layouts of its own yet, so it never holds the scene back.
+    if (CheckCharaGameDataFlags() == 0) return true;
+    if (auto* motions = Live<MotionManager>(kMotionManagerId); motions != nullptr && !motions->IsIdle()) return false;
+    if (auto* preload = Live<CActionPreloadMotionCam>(kPreloadMotionCamId); preload != nullptr && preload->IsReady() == 0)
+        return false;
+    return true;
+}
+
+void CActionEncountPreload::SetUpCamera() {
+    using namespace encount_preload;
+    if (mode != 1 || CheckCharaGameDataFlags() == 0) return;
+    auto* preload = Live<CActionPreloadMotionCam>(kPreloadMotionCamId);
+    auto* motion = Live<CActionPreBtlCamMotion>(kPreBtlCamMotionId);
+    if (preload != nullptr && preload->IsReady() != 0) {
+        if (motion == nullptr) return;
+        const char* scene = ScenarioText(kStringCameraScene);
+        // "a_" and at least one more character names a camera scene; anything else starts at the player.
+        if (!(scene != nullptr && std::strlen(scene) > 2 && std::strncmp(scene, "a_", 2) == 0)) {
+            float position[4];
+            GetPlayerPosition(position);
+            motion->SetPlacement(position, GetPlayerFacing());
+        }
+        motion->StartFromPreload();
+        return;
+    }
+    CreateAction(kPreBtlCamConnectId, GetActionById(0));
+}
+
+void CActionEncountPreload::Update() {
+    using namespace encount_preload;
+    if ((state & kEncountPreloadReady) == 0) {
+        if (!IsReady()) return;
+        state |= kEncountPreloadReady;
+        setupFrames = 1;
+    }
+    if (setupFrames > 0) {
+        SetUpCamera();
+        --setupFrames;
+        return;
+    }
+    if (Fighter* player = GetPlayerFighter(); player != nullptr && mode == 1) {
+        const int32_t c = CheckCharaGameDataFlags() != 0 ? 1 : (IsMissionFlagBit30() == 0 ? 1 : 0);
+        if (IsStreetEncounterScenario() && c == 1) player->ResetMoveset();
+    }
+    state &= ~kEncountPreloadReady;
+    if (g_pScenarioManager != nullptr) g_pScenarioManager->StartScenario(mode);
+    Kill();
+}
+
+void EncounterScenarioStartHook() {
+    using namespace encount_preload;
+    if (IsMissionFlagBit30() != 0) return;
+    if (auto* dispose = Live<CActionDisposeManager>(kDisposeManagerActionId))
+        dispose->PreloadDisposition(ScenarioText(kStringDisposition), IsStreetEncounterScenario() ? 1 : 0);
+    if (CheckCharaGameDataFlags() == 0) return;
+    if (auto* motions = Live<MotionManager>(kMotionManagerId)) motions->RequestModeArchives(1);
+    if (NamedScene(ScenarioText(kStringCameraScene))) {
+        CActionBase* root = GetActionById(0);
+        if (GetActionById(kPreBtlCamMotionId) == nullptr) CreateAction(kPreBtlCamMotionId, root);
+        if (GetActionById(kPreloadMotionCamId) == nullptr) CreateAction(kPreloadMotionCamId, root);
+    }
+}
+
+void EncounterScenarioEndHook() {
+    using namespace encount_preload;
+    if (auto* dispose = Live<CActionDisposeManager>(kDisposeManagerActionId)) dispose->ReleasePending();
+    if (CheckCharaGameDataFlags() != 0) {
+        if (CActionBase* motion = GetActionById(kPreBtlCamMotionId)) motion->Kill();
+    }
+    if (auto* preload = Live<CActionPreloadMotionCam>(kPreloadMotionCamId)) preload->RequestRelease();
+    if (g_pScenarioManager != nullptr) g_pScenarioManager->SetCurrentScenario(-1);
+}

@@ -1,0 +1,109 @@
+#include "src/action/action_encount_preload.h"
+
+#include <gtest/gtest.h>
+
+#include "src/action/action_dispose_manager.h"
+#include "src/action/action_manager.h"
+#include "src/camera/pre_battle_camera.h"
+#include "src/file/file_enemy_dispose.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/scenario_manager.h"
+
+namespace {
+namespace encount_preload_test {
+
+// An action manager and a current scenario with the given parameters 28 and 35 (kind 1) and texts 3 and 4.
+class EncounterScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedActions = g_pActionManager;
+        actions = new CActionManager();
+        g_pActionManager = actions;
+        savedScenario = g_pScenarioManager;
+        g_pScenarioManager = &scenarios;
+        savedAttributes = MissionAttributeStandIn;
+        MissionAttributeStandIn = 0x80000000u;
+        dispose = dynamic_cast<CActionDisposeManager*>(CreateAction(kDisposeManagerActionId, nullptr));
+    }
+    void TearDown() override {
+        actions->DestroyAll();
+        delete actions;
+        g_pActionManager = savedActions;
+        g_pScenarioManager = savedScenario;
+        MissionAttributeStandIn = savedAttributes;
+    }
+    void Scenario(int32_t p28, int32_t p35, const char* disposition, const char* scene) {
+        CScenarioManager::Group group;
+        group.scenarios.resize(1);
+        group.scenarios[0].kind = 1;
+        group.scenarios[0].ints = {{28, p28}, {35, p35}};
+        if (disposition != nullptr) group.scenarios[0].texts[3] = disposition;
+        if (scene != nullptr) group.scenarios[0].texts[4] = scene;
+        scenarios.m_groups = {group};
+        scenarios.m_currentScenario = 0;
+    }
+
+    CActionManager* actions = nullptr;
+    CActionManager* savedActions = nullptr;
+    CScenarioManager scenarios;
+    CScenarioManager* savedScenario = nullptr;
+    CActionDisposeManager* dispose = nullptr;
+    uint32_t savedAttributes = 0;
+};
+
+TEST_F(EncounterScenario, EncounterScenariosAreKindOneWithParameter35AndParameter28Of0To2) {
+    struct Case {
+        int32_t p28, p35;
+        int32_t want;
+    };
+    for (const Case& c : {Case{1, 1, 1}, Case{0, 1, 1}, Case{2, 1, 1}, Case{3, 1, 0}, Case{1, 0, 0}}) {
+        Scenario(c.p28, c.p35, nullptr, nullptr);
+        EXPECT_EQ(CheckCharaGameDataFlags(), c.want) << c.p28 << " " << c.p35;
+    }
+    g_pScenarioManager = nullptr;
+    EXPECT_EQ(CheckCharaGameDataFlags(), 0);
+}
+
+TEST_F(EncounterScenario, StartHookPreloadsTheDispositionAndTheMotionCameras) {
+    Scenario(1, 1, "ene_st_x_0001", "street");
+    EncounterScenarioStartHook();
+    ASSERT_NE(dispose->GetPendingFile(), nullptr);  // street encounter: participants, the file left unparsed
+    EXPECT_NE(dispose->GetPendingFile()->generated, 0);
+    EXPECT_NE(GetActionById(kPreBtlCamMotionId), nullptr);
+    EXPECT_NE(GetActionById(kPreloadMotionCamId), nullptr);
+    EncounterScenarioEndHook();
+    EXPECT_EQ(dispose->GetPendingFile(), nullptr);
+    EXPECT_EQ(scenarios.m_currentScenario, 0xFFFFFFFFu);  // taken from the mission stack again
+}
+
+TEST_F(EncounterScenario, RndKeepsTheMotionCamerasAwayAndBit30StopsTheHook) {
+    Scenario(0, 1, "ene_st_x_0001", "rnd");
+    EncounterScenarioStartHook();
+    ASSERT_NE(dispose->GetPendingFile(), nullptr);
+    EXPECT_EQ(dispose->GetPendingFile()->generated, 0);  // not a street encounter: parsed, no participants
+    EXPECT_EQ(GetActionById(kPreBtlCamMotionId), nullptr);
+    EXPECT_EQ(GetActionById(kPreloadMotionCamId), nullptr);
+    dispose->ReleasePending();
+    MissionAttributeStandIn = 0xC0000000u;
+    EncounterScenarioStartHook();
+    EXPECT_EQ(dispose->GetPendingFile(), nullptr);
+}
+
+TEST_F(EncounterScenario, PreloadStartsTheMissionTwoUpdatesAfterReadyAndEnds) {
+    Scenario(1, 1, nullptr, "a_x");
+    auto* preload = dynamic_cast<CActionEncountPreload*>(CreateAction(kEncountPreloadActionId, nullptr));
+    ASSERT_NE(preload, nullptr);
+    preload->SetMode(1);
+    preload->Update();  // ready: bit 31 and one frame of camera set-up
+    EXPECT_NE(preload->state & kEncountPreloadReady, 0u);
+    EXPECT_EQ(preload->setupFrames, 0);
+    EXPECT_TRUE(scenarios.m_startedScenarios.empty());
+    preload->Update();
+    ASSERT_EQ(scenarios.m_startedScenarios.size(), 1u);
+    EXPECT_EQ(scenarios.m_startedScenarios[0], 1);
+    EXPECT_EQ(preload->state & kEncountPreloadReady, 0u);
+    EXPECT_NE(preload->GetFlags() & kActionFlagKilled, 0u);  // it cannot be reused
+}
+
+}  // namespace encount_preload_test
+}  // namespace
