@@ -44,6 +44,14 @@ bool EndsWith(const char* s, size_t n, const char* tail) {
 
 CActionFighterManager* Fighters() { return GetFighterManager(); }
 
+// Whether a disposition is a member of the pack (the pack owns and destroys its members).
+bool InPack(const CFileArchiveEnemyDispose* pack, const CFileEnemyDispose* file) {
+    if (pack == nullptr || file == nullptr) return false;
+    for (uint32_t i = 0; i < pack->memberCount; ++i)
+        if (pack->GetMember(i) == file) return true;
+    return false;
+}
+
 Fighter* LiveFighter(int32_t slot) {
     CActionFighterManager* m = Fighters();
     return m != nullptr && m->IsLive(slot) ? m->GetFighter(slot) : nullptr;
@@ -128,7 +136,7 @@ void CActionDisposeManager::LoadDisposition(const char* name, int32_t skipFile) 
         if (pack == nullptr) pack = new CFileArchiveEnemyDispose(path, vqd::eHEAP_CATEGORY_INSTANCE, 1, skipFile, kFileLoadAlloc);
     } else if (pendingFile != nullptr) {
         // A disposition adopted over another replaces it: the old one is destroyed, not lost.
-        if (currentFile != nullptr && currentFile != pendingFile) delete currentFile;
+        if (currentFile != nullptr && currentFile != pendingFile && !dispose_manager::InPack(pack, currentFile)) delete currentFile;
         currentFile = pendingFile;
         pendingFile = nullptr;
     } else if (currentFile == nullptr) {
@@ -157,6 +165,8 @@ void CActionDisposeManager::PreloadDisposition(const char* name, int32_t withPar
     if (BuildDispositionPath(name, path, &packPath)) {
         isPack = packPath ? 1 : 0;
         if (packPath) {
+            // The pack owns its members: a current disposition taken from it goes with it.
+            if (dispose_manager::InPack(pack, currentFile)) currentFile = nullptr;
             delete pack;
             pack = new CFileArchiveEnemyDispose(path, vqd::eHEAP_CATEGORY_INSTANCE, 1, withParticipants, kFileLoadAlloc);
         } else {
@@ -188,7 +198,7 @@ void CActionDisposeManager::AdoptPending(const float* position) {
         pack->SelectNearest(position);
         currentFile = pack->current;
     } else if (pendingFile != nullptr) {
-        if (currentFile != nullptr && (pack == nullptr || currentFile != pack->current)) delete currentFile;
+        if (currentFile != nullptr && !dispose_manager::InPack(pack, currentFile)) delete currentFile;
         currentFile = pendingFile;
         pendingFile = nullptr;
     }
@@ -215,15 +225,13 @@ void CActionDisposeManager::Unload() {
     adopted = 0;
     participantCount = 0;
     if (auto* encount = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId))) encount->ClearBattleBits();
+    // The pack owns its members, the current file among them; a disposition of its own goes by itself.
+    if (currentFile != nullptr && !dispose_manager::InPack(pack, currentFile)) delete currentFile;
+    currentFile = nullptr;
     if (pack != nullptr) {
-        // The pack owns its members, the current file among them.
         delete pack;
         pack = nullptr;
-        currentFile = nullptr;
         isPack = 0;
-    } else {
-        delete currentFile;
-        currentFile = nullptr;
     }
 }
 
@@ -239,7 +247,7 @@ void CActionDisposeManager::Release() {
 
 void CActionDisposeManager::AdoptFile(CFileEnemyDispose* file) {
     if (file == currentFile) return;
-    if (currentFile != nullptr && (pack == nullptr || currentFile != pack->current)) delete currentFile;
+    if (currentFile != nullptr && !dispose_manager::InPack(pack, currentFile)) delete currentFile;
     currentFile = file;
     loadRequested = file != nullptr ? 1 : 0;
     adopted = 1;

@@ -572,5 +572,47 @@ TEST_F(EnemyDisposePack, MembersParseTheirFilesAndTheNearestIsSelected) {
     EXPECT_EQ(pack.current, pack.GetMember(0));  // nothing within 10000: the first
 }
 
+// The placement manager takes its disposition from a pack's member; the pack owns the members, so a new pack
+// request or an unload drops the member with the pack instead of destroying it twice or keeping it dangling.
+TEST_F(EnemyDisposePack, ThePlacementManagerAdoptsAMemberThatThePackKeeps) {
+    DisposeFileSpec a;
+    a.records = {PlayerSpec(), EnemySpec()};
+    a.records[0].position = {1.0f, 0.0f, 1.0f, 0.0f};
+    DisposeFileSpec b = a;
+    b.records[0].position = {9.0f, 0.0f, 9.0f, 0.0f};
+    const std::vector<zelk_test::ParMember> members = {{"ene_a_0001.bin", zelk_test::write_enemy_dispose(a)},
+                                                       {"ene_b_0002.bin", zelk_test::write_enemy_dispose(b)}};
+    const std::string path = dir.write("dispose.par", zelk_test::write_par(members));
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = nullptr;
+    {
+        CActionDisposeManager dispose(kDisposeManagerActionId, 8, 2, kActionNoParent);
+        files->m_stepsPerFrame = 1;  // as above: the members are served from memory once the pack is walked
+        dispose.pack = new CFileArchiveEnemyDispose(path.c_str(), 2, 1, 1, kFileLoadAlloc);
+        dispose.isPack = 1;
+        dispose.loadRequested = 1;
+        EXPECT_FALSE(dispose.IsDispositionReady(0));
+        ASSERT_TRUE(zelk_test::eventually([&] {
+            files->Update();
+            return dispose.pack->memberCount == 2;
+        }));
+        std::string served = zelk_test::write_par(members);
+        ASSERT_NE(MountInMemory("data/enemy_dispose", served), 0u);
+        files->m_stepsPerFrame = kFileManagerNoStepLimit;
+        Pump();
+        CMissionStack::s_savedPosition[0] = 8.0f;
+        CMissionStack::s_savedPosition[2] = 8.0f;
+        ASSERT_TRUE(dispose.IsDispositionReady(0));
+        EXPECT_EQ(dispose.GetCurrentFile(), dispose.pack->GetMember(1));  // the member nearest the saved place
+        EXPECT_EQ(dispose.GetBattleFighterCount(), 2u);
+        dispose.PreloadDisposition("other.par", 1);  // the old pack goes, its member with it
+        EXPECT_EQ(dispose.GetCurrentFile(), nullptr);
+        EXPECT_EQ(dispose.GetRecord(1)->side, kRolePlayer);  // the default record
+        dispose.Unload();
+        CMissionStack::s_savedPosition[0] = CMissionStack::s_savedPosition[2] = 0.0f;
+    }
+    g_pActionManager = saved;
+}
+
 }  // namespace dispose_test
 }  // namespace
