@@ -11,7 +11,6 @@ constexpr int32_t ST_HAZURO = 0;
 
 class CActionStage : public CActionBase {
 public:
-    using CActionBase::CActionBase;
     int32_t GetStageId() const { return m_stageId; }
     // The hook after a point-light bank switch: refreshes the light references of the stage parts of
     // three stages. Minimal for now: only counted.
@@ -22,6 +21,19 @@ public:
         return m_areaTable + size_t(m_currentArea) * m_areaRecordSize;
     }
     int32_t m_stageId = -1;
+    // Per stage id, the scenario-state flag group of the stage's named flags and of its range flags;
+    // 0xFFFF = none (0 is a real group). Filled by the scenario state.
+    static constexpr uint16_t kNoFlagGroup = 0xFFFF;
+    uint16_t m_sceneFlagGroup[152] = {};
+    uint16_t m_rangeFlagGroup[152] = {};
+    void ClearFlagGroups() {
+        for (uint16_t& g : m_sceneFlagGroup) g = kNoFlagGroup;
+        for (uint16_t& g : m_rangeFlagGroup) g = kNoFlagGroup;
+    }
+    CActionStage(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+        : CActionBase(id, priority, heapCategory, parentId) {
+        ClearFlagGroups();
+    }
     // The stage wind, or null when the stage has none.
     CStageWind::CWindPower* m_wind = nullptr;
     // The name of the current area record. Minimal for now: a name tests set ("" without areas).

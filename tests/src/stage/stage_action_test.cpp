@@ -1,0 +1,17 @@
+#include "src/stage/stage_action.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(StageAction, FlagGroupsStartAsNoneNotGroupZero) {
+    auto stage = std::make_unique<CActionStage>(7, 10, 2, kActionNoParent);
+    for (int i = 0; i < 152; ++i) {
+        EXPECT_EQ(stage->m_sceneFlagGroup[i], CActionStage::kNoFlagGroup) << i;
+        EXPECT_EQ(stage->m_rangeFlagGroup[i], CActionStage::kNoFlagGroup) << i;
+    }
+}
+
+}  // namespace
