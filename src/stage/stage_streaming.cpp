@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/angle.h"
 #include "src/file/file_stage_area.h"
 
 namespace stage {
@@ -25,10 +26,7 @@ int32_t FoldYaw16(int32_t yaw) {
     return yaw;
 }
 
-int32_t Yaw16(float dx, float dz) {
-    const double turns = std::atan2(double(dx), double(dz)) / (2.0 * 3.14159265358979323846);
-    return int32_t(std::lround(turns * 65536.0));
-}
+int32_t Yaw16(float dx, float dz) { return vqd::math_atan2_angle16(dx, dz); }
 
 float AdjacencyScore(const AdjacencyScoreInput& in) {
     const int32_t e = FoldYaw16(in.yawDelta);

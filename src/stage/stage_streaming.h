@@ -31,7 +31,7 @@ struct AdjacencyScoreInput {
 float AdjacencyScore(const AdjacencyScoreInput& in);
 // Folds a 16-bit angle difference into [-0x8000, 0x8000].
 int32_t FoldYaw16(int32_t yaw);
-// The 16-bit yaw of a direction in the x-z plane (0x4000 a quarter turn).
+// The 16-bit yaw of a direction in the x-z plane (0 along +z, 0x4000 along +x).
 int32_t Yaw16(float dx, float dz);
 
 class StageStreaming {

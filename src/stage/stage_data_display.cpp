@@ -1,0 +1,21 @@
+#include "src/stage/stage_data_display.h"
+
+namespace stage {
+
+uint32_t GameStateBits(bool bit29, bool bit30, bool bit31) {
+    return (bit29 ? 4u : 0u) | (bit30 ? 2u : 0u) | (bit31 ? 1u : 0u);
+}
+
+int32_t DecideBlockShown(const BlockDisplayInput& in) {
+    const uint8_t mask = in.overrideMask != 0 ? in.overrideMask : in.displayMask;
+    // "Never" holds against the scenario flag and the show-all switch alike.
+    if (mask == 255) return 0;
+    int32_t shown = mask == 15 ? 1 : ((mask & in.gameStateBits) != 0 ? 1 : 0);
+    if (in.sceneFlagBit != -1 && in.overrideMask == 0) {
+        if (in.showAll) shown = 1;
+        else if (shown == 1) shown = in.flagMatches ? 1 : 0;
+    }
+    return shown;
+}
+
+}  // namespace stage
