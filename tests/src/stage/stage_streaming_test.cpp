@@ -424,4 +424,48 @@ TEST(StageStreaming, QueriesAndExcludedCapacity) {
     EXPECT_EQ(empty.IsPointInArea(1, inTwo), 0);
 }
 
+
+TEST(StageArea, AbortSettledIdleActivateAndRelink) {
+    StageStreaming s;
+    s.Reset(0, 1);
+    std::vector<std::string> log;
+    AreaRig common = AddArea(s, "ARCMN/cmn.txt", StageProfileWriter().Entry("c").Entry("d").Text());
+    common.io->log = &log;
+    AreaRig a = AddArea(s, "AR5/a.txt", StageProfileWriter().Entry("x").Text(), false);
+    common.area->want = 1;
+    common.area->Update();
+    common.io->made[0]->shown = 0;  // a hidden common block is not told about relinks
+    common.io->made[1]->shown = 1;
+    EXPECT_EQ(a.area->IsSettled(), 1);  // neither wanted nor active
+    a.area->want = 1;
+    a.area->Update();
+    EXPECT_EQ(a.area->state, 2);
+    EXPECT_EQ(a.area->IsSettled(), 0);
+    EXPECT_EQ(a.area->IsIdle(), 0);  // its pack is still loading
+    a.area->Abort();
+    EXPECT_EQ(a.io->cancels, 1);
+    a.io->loaded = true;
+    a.io->blocksLoadAtOnce = false;
+    a.area->Update();
+    EXPECT_EQ(a.area->state, 4);
+    a.io->made[0]->idle = false;
+    EXPECT_EQ(a.area->IsIdle(), 0);
+    a.area->Abort();
+    EXPECT_EQ(a.io->made[0]->cancels, 1);
+    a.io->made[0]->idle = true;
+    a.io->made[0]->status = 5;
+    a.area->Update();
+    EXPECT_EQ(a.area->state, 5);
+    EXPECT_EQ(a.io->made[0]->status, 6);
+    EXPECT_EQ(a.area->IsSettled(), 1);
+    a.io->made[0]->shown = 1;
+    a.area->ActivateData();
+    EXPECT_EQ(a.io->made[0]->shown, -1);
+    log.clear();
+    a.area->RelinkData();
+    a.area->want = 0;
+    a.area->RelinkData();
+    EXPECT_EQ(log, (std::vector<std::string>{"in 5", "out 5"}));
+}
+
 }  // namespace
