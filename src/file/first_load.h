@@ -6,6 +6,7 @@
 // (event 1); its destructor releases everything at shutdown.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
