@@ -4,6 +4,7 @@
 #include "src/action/action_manager.h"
 
 #include "engine/system/debug_output.h"
+#include "src/action/action_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/snd_sys_cue/voice_kind_tables.h"
 #include "src/snd_sys_port/sheet_slots.h"

@@ -33,6 +33,7 @@
 #include "src/entity/wall.h"
 #include "src/action/action_dispose_manager.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/action/action_random_encount.h"
 #include "src/action/action_survival_battle_manager.h"
 #include "src/action/action_encount_mission.h"
@@ -159,7 +160,6 @@ class CActionShogiEnemySelect final : public CActionBase { public: using CAction
 class CActionShogiPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMissionExplanation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDrawMesh final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActArmsDispose final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActInterestManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActionItemGetWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGaugeTimer final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -1,0 +1,194 @@
+// The weapons-in-the-world manager (action 159): owns every weapon and prop lying in the world (bottles, signs,
+// swords, guns, furniture, broken remains), gives them ids, keeps them in one array of at most 1,280, decides
+// which are awake (simulated each frame), chooses the object the player may pick up, offers fighters their
+// pick-up candidates and removes objects that asked for disposal.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "src/entity/entity_management_method.h"
+#include "src/otl/trackable.h"
+
+class Entity;
+class reactive_object;
+struct EntityVec4;
+
+constexpr int32_t kArmsDisposeActionId = 159;
+constexpr uint32_t kArmsDisposeEntityKind = 13;
+constexpr uint32_t kWorldObjectIdBase = 0x37000000u;
+constexpr uint32_t kMaxWorldObjects = 1280;
+constexpr uint32_t kRemainsPoolNodes = 320;
+constexpr uint32_t kReleasedObjectSlots = 4;
+constexpr int32_t kRoofStageA = 84;
+constexpr int32_t kRoofStageB = 86;
+
+// An axis-aligned box {centre, half extents}; the oriented form adds a rotation quaternion (x, y, z, w).
+struct ArmsBox {
+    float centre[4] = {};
+    float half[4] = {};
+};
+struct ArmsOrientedBox {
+    float centre[4] = {};
+    float half[4] = {};
+    float rotation[4] = {0, 0, 0, 1};
+};
+
+// What FindPickupCandidate hands back.
+struct ArmsPickupCandidate {
+    int32_t code = 0;
+    reactive_object* object = nullptr;
+};
+
+// One {object id, code} pair of a fighter's pick-up table (-1 ends it).
+struct ArmsPickupEntry {
+    int32_t objectId = -1;
+    int32_t code = 0;
+};
+
+// A link from a stage part to the world object it stands for.
+struct ArmsStagePartLink {
+    void* stagePart = nullptr;
+    int32_t objectId = -1;
+};
+
+// Whether a segment from `from` to `to` hits collision of the mask. The default asks the collision world;
+// tests install their own.
+using ArmsSegmentQuery = bool (*)(const float from[4], const float to[4], uint32_t mask);
+ArmsSegmentQuery SetArmsSegmentQuery(ArmsSegmentQuery query);
+
+class CActArmsDispose : public EntityManagementMethod {
+public:
+    CActArmsDispose(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActArmsDispose() override;
+    CActArmsDispose(const CActArmsDispose&) = delete;
+    CActArmsDispose& operator=(const CActArmsDispose&) = delete;
+
+    void Update() override;
+    void PostUpdate() override;
+    uint32_t GetEntityKind() override { return kArmsDisposeEntityKind; }
+    Entity* CreateEntity(PlacementRecord* record) override;
+    int32_t DeleteEntity(Entity* entity) override;
+    int32_t DeleteAllEntities() override;
+    void ApplyState(Entity* entity) override;
+
+    // Creation. The kind key is the 16-byte upper-case model name (MakeUpperNameKey16).
+    reactive_object* SpawnObject(const uint8_t key[16], uint32_t* id, const EntityVec4& position,
+                                 const float rotation[4], int32_t mode, int32_t a, int32_t b, int32_t extra);
+    reactive_object* SpawnObjectAt(const uint8_t key[16], const EntityVec4& position, const float rotation[4],
+                                   int32_t mode, int32_t a, int32_t b, uint32_t* id);
+    reactive_object* SpawnObjectDefault(const uint8_t key[16], int32_t mode, int32_t a, int32_t b, uint32_t* id);
+    reactive_object* SpawnObjectByName(const char* name, int32_t mode, int32_t a, int32_t b, uint32_t* id);
+    reactive_object* SpawnReplacement(const uint8_t key[16], const EntityVec4& position, const float rotation[4],
+                                      int32_t mode);
+    // The next fresh id (0x37000000 | counter; the counter wraps in 16 bits).
+    uint32_t DrawFreshId();
+
+    // Waking and sleeping.
+    void WakeObject(reactive_object* object, int32_t force);
+    reactive_object* SleepObjectById(uint32_t id);
+    void SetActiveBox(const float centre[4], const float halfExtents[4]);
+    void SetMode(int32_t mode);
+    // The mode the current mission asks for (1, 2 or 3).
+    static int32_t ComputeMode();
+    static float WakeMarginOfMode(int32_t mode);
+
+    // Queries.
+    reactive_object* FindFocusObject();
+    bool FindPickupCandidate(ArmsPickupCandidate* out, int32_t fighterSlot, int32_t b, int32_t c, int32_t highlight);
+    void KnockObjectsBetween(Entity* a, Entity* b);
+    void KnockObjectsInRadius(const float centre[4], float radius);
+    void ClearObjectsInArea(int32_t removeHomeObjects);
+    int32_t CollectInBox(std::vector<reactive_object*>* out, const ArmsBox& box, int32_t all);
+    int32_t CollectInOrientedBox(std::vector<reactive_object*>* out, const ArmsOrientedBox& box, int32_t all);
+    reactive_object* FindEffectObject(int32_t effectId);
+    int32_t CountObjectsOfCategory5() const;
+    int32_t CountObjectsOfCategory(int32_t category) const;
+    bool IsInActiveBox(reactive_object* object) const;
+
+    // Released objects (at most four ids): 0 when refused.
+    int32_t AddReleasedObject(reactive_object* object);
+    bool IsReleasedObject(reactive_object* object) const;
+
+    // Side lists the objects and stage parts keep themselves.
+    void AddEffectObject(reactive_object* object);
+    void RemoveEffectObject(reactive_object* object);
+    void AddPlacedObject(reactive_object* object);
+    void RemovePlacedObject(reactive_object* object);
+    void AddMotionObjectId(int32_t id);
+    void RemoveMotionObjectId(int32_t id);
+    void AddChipLink(reactive_object* object);
+    void RemoveChipLink(reactive_object* object);
+    void AddStagePartLink(void* stagePart, int32_t objectId);
+    void RemoveStagePartLink(void* stagePart);
+    void ChangeStagePartLinkId(int32_t oldId, int32_t newId);
+    reactive_object* GetPlacedObject(uint32_t i) const { return i < placedObjects.size() ? placedObjects[i] : nullptr; }
+    uint32_t GetPlacedObjectCount() const { return uint32_t(placedObjects.size()); }
+    reactive_object* GetChipLink(uint32_t i) const;
+    uint32_t GetChipLinkCount() const { return uint32_t(chipLinks.size()); }
+    int32_t GetMotionObjectId(uint32_t i) const { return i < motionObjectIds.size() ? motionObjectIds[i] : 0; }
+    uint32_t GetMotionObjectIdCount() const { return uint32_t(motionObjectIds.size()); }
+
+    // Array access.
+    uint32_t GetObjectCount() const { return objectCount; }
+    reactive_object* GetObject(uint32_t i) const { return i < objectCount ? objects[i] : nullptr; }
+    bool IsAwake(const reactive_object* object) const;
+    uint32_t GetAwakeCount() const { return uint32_t(awakeObjects.size()); }
+    // The remains pool: ids of the used nodes, oldest first.
+    std::vector<int32_t> RemainsIds() const;
+    uint32_t GetFreeRemainsNodes() const { return remainsFree.count; }
+
+    // A fighter's pick-up table (eight pairs, -1 ends it), filled by the fighter's own collision step.
+    ArmsPickupEntry pickupTables[32][8];
+
+    // Fields, in order.
+    int32_t focusedObjectId = 0;
+    float activeBoxCentre[4] = {};
+    float activeBoxHalfExtents[4] = {};
+    reactive_object* objects[kMaxWorldObjects] = {};
+    uint64_t objectCount = 0;
+    uint32_t nextIdNumber = 0;
+    int32_t frozen = 0;
+    uint32_t suppressFlags = 0;
+    uint32_t wakeFighterMask = 0;
+    std::vector<ArmsStagePartLink> stagePartLinks;
+    int32_t mode = 0;
+    std::vector<reactive_object*> awakeObjects;
+    std::vector<reactive_object*> effectObjects;
+    std::vector<reactive_object*> placedObjects;
+    std::vector<int32_t> motionObjectIds;
+    std::vector<otl::weak_ref<Entity>> chipLinks;
+    std::vector<otl::weak_ref<Entity>> facingObjects;
+    int32_t releasedObjectIds[kReleasedObjectSlots] = {};
+    uint32_t releasedCount = 0;
+    float wakeMargin = 2.0f;
+    uint32_t changedWorldObjects = 0;
+    int32_t arrowDrawnThisFrame = 0;
+    int32_t guideArrows = 0;
+
+private:
+    struct RemainsNode {
+        int32_t next = -1, prev = -1;
+        int32_t objectId = -1;
+    };
+    struct RemainsList {
+        int32_t head = -1, tail = -1;
+        uint32_t count = 0;
+    };
+    RemainsNode remainsNodes[kRemainsPoolNodes];
+    RemainsList remainsFree, remainsUsed;
+
+    void RemainsUnlink(RemainsList& list, int32_t node);
+    void RemainsPushBack(RemainsList& list, int32_t node);
+    void PushRemains(int32_t id);
+    void DropRemains(int32_t id);
+    void Unlink(reactive_object* object);
+    void DestroyAt(uint64_t index);
+    void RemoveFromAwake(reactive_object* object);
+    void SleepAll();
+    bool AddToAwake(reactive_object* object);
+    bool PassesPickupTests(reactive_object* object, int32_t b, int32_t c);
+};
+
+// The live weapons-in-the-world manager, or null.
+CActArmsDispose* GetArmsDispose();

@@ -1,0 +1,158 @@
+// The world objects that can be picked up, held, thrown, used or broken (weapons, props, remains): what the
+// fighters and the weapons-in-the-world manager use of them. Minimal for now: the reactive objects are not
+// built; the object keeps the flags, timers and kind parameters those callers read and write, and its
+// hooks record what they were told. The factory is a function a caller (or a test) installs.
+#pragma once
+
+#include <cstdint>
+
+#include "src/entity/entity.h"
+
+class Wall;
+
+// Object flag bits (the first flag word).
+constexpr uint32_t kObjWeapon = 1u << 0;
+constexpr uint32_t kObjKeepAwake = 1u << 1;
+constexpr uint32_t kObjFlying = 1u << 4;
+constexpr uint32_t kObjInRemainsPool = 1u << 5;
+constexpr uint32_t kObjAtHome = 1u << 7;
+constexpr uint32_t kObjCarried = 1u << 12;
+constexpr uint32_t kObjUnavailable = 1u << 14;
+constexpr uint32_t kObjHidden = 1u << 18;
+constexpr uint32_t kObjNoFocus = 1u << 19;
+constexpr uint32_t kObjAwake = 1u << 21;
+constexpr uint32_t kObjStayAwakeAfterSetup = 1u << 23;
+constexpr uint32_t kObjSkipUpdate = 1u << 26;
+constexpr uint32_t kObjNeverWake = 1u << 27;
+constexpr uint32_t kObjBroken = 1u << 29;
+constexpr uint32_t kObjDeactivated = 1u << 30;
+constexpr uint32_t kObjDisposeRequested = 1u << 31;
+// Second flag word.
+constexpr uint32_t kObj2FromRecord = 1u << 4;
+constexpr uint32_t kObj2FadingIn = 1u << 6;
+
+// Kind flags and categories.
+constexpr uint32_t kKindCanPickUp = 0x8000;
+constexpr uint32_t kKindNoPanel = 0x10000;
+constexpr uint32_t kKindItem = 0x1000;
+constexpr uint32_t kKindRestrictFlags2 = 0x1800;
+constexpr int32_t kKindCategoryMotionObject = 10;
+constexpr int32_t kHighlightNone = 0x7FFFFFFF;
+
+// The kind parameters of an object (the parameter record the fighters read as well).
+struct ReactiveKindParams {
+    uint8_t key[16] = {};      // the 16-byte kind key
+    int32_t kind = 0;          // held kind (0 none)
+    int32_t category = 0;      // 10: motion object
+    uint32_t flags = 0;        // 0x8000 pick-up, 0x10000 no panel, 0x1000 item
+    uint32_t flags2 = 0;       // 0x1800 restriction
+    int32_t durability = -1;   // whole points, -1 unbreakable
+    float power = 1.0f;
+    uint32_t paramFlags = 0;   // bit 14: hands over the inner object, bit 19: re-seat then take the inner one
+    int32_t dropRule = -1;     // which hand lets go on a hit (0 hand 1, 1 hand 0)
+    uint8_t weaponAttach = 255;
+    float extent = 0.0f;
+};
+
+class reactive_object : public Entity {
+public:
+    reactive_object() = default;
+    ~reactive_object() override = default;
+
+    void SetObjectId(uint32_t id) { SetIdFromValue(id); }
+
+    // Hooks the manager calls; each records that it ran.
+    virtual void OnWake() { ++wakeNotices; }
+    virtual void OnSleep() { ++sleepNotices; }
+    virtual void SleepHook() { ++sleepHooks; }
+    virtual void DeactivationHook() { ++deactivationHooks; }
+    virtual void ReleaseHook() { ++releaseHooks; }
+    virtual void Deactivate() { ++deactivations; }
+    // Finishes the set-up of a loading object; true once it is set up.
+    virtual bool SetupStep() {
+        if (loading && --loadingFrames <= 0) loading = 0;
+        return !loading;
+    }
+    virtual void ProximityStep() { ++proximitySteps; }
+    virtual void Knock() { ++knocks; }
+    virtual void WakePhysics() { ++physicsWakes; }
+    virtual bool PickUpTest(int32_t /*b*/, int32_t /*c*/) { return true; }
+    virtual bool IsAvailable() const { return true; }
+    virtual bool IsVisible() const { return visible != 0; }
+    virtual void SetHighlight(int32_t level) { highlight = level; }
+    virtual void RefreshRestrictFlag() {}
+    virtual void SetMissionVisibility(int32_t flag) { missionVisible = flag; }
+    // Whether the object meets a wall's collision primitive.
+    virtual bool OverlapsWall(Wall* /*wall*/) { return overlapsWalls != 0; }
+    virtual bool OwnsEffect(int32_t id) const { return effectId != -1 && effectId == id; }
+    bool IsRestricted() const { return restricted != 0; }
+    // Fade-in: 1/60 of opacity a frame until it reaches 0.9999999.
+    void FadeInStep() {
+        if (!(flags2 & kObj2FadingIn)) return;
+        opacity += 1.0f / 60.0f;
+        if (opacity > 1.0f) opacity = 1.0f;
+        if (opacity >= 0.9999999f) flags2 &= ~kObj2FadingIn;
+    }
+    // Releases the object itself (its own release operation).
+    virtual void Release(int32_t mode, int32_t a, int32_t b) {
+        ++releases;
+        lastRelease[0] = mode;
+        lastRelease[1] = a;
+        lastRelease[2] = b;
+    }
+    // The world reference point: the position plus the local reference offset.
+    EntityVec4 ReferencePoint() {
+        EntityVec4 p;
+        GetPosition(&p);
+        p.x += referenceOffset[0];
+        p.y += referenceOffset[1];
+        p.z += referenceOffset[2];
+        return p;
+    }
+
+    uint32_t flags = 0;
+    uint32_t flags2 = 0;
+    ReactiveKindParams params;
+    int32_t loading = 0;
+    int32_t loadingFrames = 0;
+    int32_t restricted = 0;
+    int32_t visible = 1;
+    int32_t missionVisible = 1;
+    int32_t soundStatus = 0;  // the break sound: 1 or 2 while it plays
+    float vanishTimer = 0.0f;
+    int32_t durability = 0;   // tenths of a point
+    float boundingRadius = 0.5f;
+    float referenceOffset[3] = {};
+    float opacity = 1.0f;
+    int32_t highlight = kHighlightNone;
+    int32_t queryHandle = 0;
+    int32_t ownerSlot = -1;
+    int32_t creationMode = 0;
+    uint32_t proximityFighters = 0;  // the fighters the previous frame's proximity query reported
+    uint32_t proximityFighters2 = 0;
+    int32_t overlapsWalls = 0;
+    int32_t effectId = -1;
+    reactive_object* inner = nullptr;  // the object inside this one (bags, boxes)
+    float rotation[4] = {0, 0, 0, 1};
+    // Counters of what the object was told.
+    int32_t wakeNotices = 0, sleepNotices = 0, sleepHooks = 0, deactivationHooks = 0, releaseHooks = 0;
+    int32_t deactivations = 0, proximitySteps = 0, knocks = 0, physicsWakes = 0, releases = 0, reseats = 0;
+    int32_t updates = 0, postUpdates = 0;
+    int32_t lastRelease[3] = {};
+
+    void Update() override { ++updates; }
+    void PostUpdate() override { ++postUpdates; }
+};
+
+// The reactive-object factory: a new object of the kind key, or null when no kind has the key or its
+// resources are not ready. Minimal for now: without an installed factory nothing is created.
+using ReactiveObjectFactory = reactive_object* (*)(const uint8_t key[16], const EntityVec4& position,
+                                                   const float rotation[4], int32_t mode, int32_t a, int32_t b,
+                                                   int32_t extra);
+inline ReactiveObjectFactory g_ReactiveObjectFactory = nullptr;
+inline reactive_object* CreateReactiveObject(const uint8_t key[16], const EntityVec4& position,
+                                             const float rotation[4], int32_t mode, int32_t a, int32_t b,
+                                             int32_t extra) {
+    return g_ReactiveObjectFactory != nullptr ? g_ReactiveObjectFactory(key, position, rotation, mode, a, b, extra)
+                                              : nullptr;
+}

@@ -1,0 +1,484 @@
+#include "src/action/act_arms_dispose.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
+#include "src/entity/entity_registry.h"
+#include "src/fighter/fighter.h"
+#include "src/hud/hud_status_panel.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/scenario_state.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/stage/stage_action.h"
+#include "tests/support/world_object_payload.h"
+
+namespace {
+namespace arms_test {
+
+// The factory of the tests: every key makes an object, unless the key names "NOKIND". Objects take their
+// kind parameters from a template the test sets.
+ReactiveKindParams g_nextParams;
+int32_t g_nextLoading = 0;
+int32_t g_created = 0;
+
+reactive_object* MakeObject(const uint8_t key[16], const EntityVec4& position, const float rotation[4],
+                            int32_t mode, int32_t, int32_t, int32_t) {
+    char name[17];
+    ReadNameKey16(key, name);
+    if (std::strcmp(name, "NOKIND") == 0) return nullptr;
+    auto* o = new reactive_object();
+    o->params = g_nextParams;
+    std::memcpy(o->params.key, key, 16);
+    o->SetPosition(position);
+    for (int i = 0; i < 4; ++i) o->rotation[i] = rotation[i];
+    o->creationMode = mode;
+    o->loading = g_nextLoading;
+    o->loadingFrames = g_nextLoading;
+    ++g_created;
+    return o;
+}
+
+class ArmsDispose : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &actions;
+        g_pEntityManager = &registry;
+        g_ReactiveObjectFactory = &MakeObject;
+        g_nextParams = ReactiveKindParams{};
+        g_nextLoading = 0;
+        g_created = 0;
+        MissionAttributeStandIn = 0xFFFFFFFFu;  // no mission: bits 30 and 31 set
+        EscapeMissionStandIn = PursuitMissionStandIn = 0;
+        arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_ReactiveObjectFactory = nullptr;
+        g_pEntityManager = nullptr;
+        g_pActionManager = nullptr;
+        MissionAttributeStandIn = 0xFFFFFFFFu;
+        CScenarioState::SetNamedFlag(915, 0);
+        SetArmsSegmentQuery(nullptr);
+    }
+    reactive_object* Spawn(const char* name, float x = 0, float y = 0, float z = 0) {
+        uint8_t key[16];
+        MakeUpperNameKey16(name, key);
+        const float identity[4] = {0, 0, 0, 1};
+        return arms->SpawnObjectAt(key, EntityVec4{x, y, z, 0}, identity, 0, 1, 1, nullptr);
+    }
+    reactive_object* Remains(const char* name) {
+        uint8_t key[16];
+        MakeUpperNameKey16(name, key);
+        const float identity[4] = {0, 0, 0, 1};
+        return arms->SpawnReplacement(key, EntityVec4{}, identity, 0);
+    }
+    Fighter* PlacePlayer(float x, float z, int32_t heading) {
+        fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+        FighterSpawnRecord r{};
+        r.role = kRolePlayer;
+        r.baseValueA = 100;
+        auto* p = new Fighter(r, fighters);
+        p->OnSetup();
+        p->SetPosition(EntityVec4{x, 0, z, 0});
+        p->SetAngle(heading);
+        fighters->aliveMask |= SlotBit(0);
+        fighters->activeMask |= SlotBit(0);
+        fighters->roles[0] = kRolePlayer;
+        fighters->playerSlot = 0;
+        return p;
+    }
+
+    CActionManager actions;
+    CActEntityManager registry;
+    CActArmsDispose* arms = nullptr;
+    CActionFighterManager* fighters = nullptr;
+};
+
+TEST_F(ArmsDispose, KindKeysHoldFifteenUpperCaseCharactersInSwappedHalves) {
+    uint8_t key[16];
+    MakeUpperNameKey16("weQeb1008", key);
+    // "WEQEB100" reversed, then "8" and seven zeros reversed.
+    const uint8_t expected[16] = {'0', '0', '1', 'B', 'E', 'Q', 'E', 'W', 0, 0, 0, 0, 0, 0, 0, '8'};
+    EXPECT_EQ(std::memcmp(key, expected, 16), 0);
+    MakeUpperNameKey16("ABCDEFGHIJKLMNOPQRS", key);
+    char back[17];
+    ReadNameKey16(key, back);
+    EXPECT_STREQ(back, "ABCDEFGHIJKLMNO");  // 15 characters and a zero
+}
+
+TEST_F(ArmsDispose, TheCreationPastTwelveEightyIsRefusedAndChangesNothing) {
+    for (uint32_t i = 0; i < kMaxWorldObjects; ++i) ASSERT_NE(Spawn("WEQEB1008"), nullptr) << i;
+    const uint32_t counter = arms->nextIdNumber;
+    EXPECT_EQ(Spawn("WEQEB1008"), nullptr);
+    EXPECT_EQ(arms->nextIdNumber, counter);
+    EXPECT_EQ(arms->GetObjectCount(), kMaxWorldObjects);
+    EXPECT_EQ(g_created, int32_t(kMaxWorldObjects));  // the factory was not asked
+    const float identity[4] = {0, 0, 0, 1};
+    uint8_t key[16];
+    MakeUpperNameKey16("X", key);
+    EXPECT_EQ(arms->SpawnReplacement(key, EntityVec4{}, identity, 0), nullptr);
+    EXPECT_EQ(arms->nextIdNumber, counter);
+}
+
+TEST_F(ArmsDispose, IdsWrapInSixteenBitsAndSkipIdsInUse) {
+    arms->nextIdNumber = 0xFFFF;
+    reactive_object* a = Spawn("A");
+    reactive_object* b = Spawn("B");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->GetId(), 0x3700FFFFu);
+    EXPECT_EQ(b->GetId(), 0x37000000u);
+    // An entity of another manager holds the next id: it is skipped.
+    reactive_object stranger;
+    stranger.SetObjectId(0x37000001u);
+    reactive_object* c = Spawn("C");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetId(), 0x37000002u);
+    // A caller's own free id is kept, a used one replaced.
+    uint8_t key[16];
+    MakeUpperNameKey16("D", key);
+    const float identity[4] = {0, 0, 0, 1};
+    uint32_t wanted = 0x37001234u;
+    ASSERT_NE(arms->SpawnObjectAt(key, EntityVec4{}, identity, 0, 1, 1, &wanted), nullptr);
+    EXPECT_EQ(wanted, 0x37001234u);
+    wanted = 0x37001234u;
+    ASSERT_NE(arms->SpawnObjectAt(key, EntityVec4{}, identity, 0, 1, 1, &wanted), nullptr);
+    EXPECT_EQ(wanted, 0x37000003u);
+}
+
+TEST_F(ArmsDispose, FactoryRefusalCreatesNothing) {
+    EXPECT_EQ(Spawn("NOKIND"), nullptr);
+    EXPECT_EQ(arms->GetObjectCount(), 0u);
+}
+
+TEST_F(ArmsDispose, TheRemainsPastThreeTwentyStartTheOldestVanishing) {
+    std::vector<reactive_object*> remains;
+    for (uint32_t i = 0; i < kRemainsPoolNodes; ++i) remains.push_back(Remains("BROKEN"));
+    EXPECT_EQ(arms->GetFreeRemainsNodes(), 0u);
+    for (reactive_object* r : remains) EXPECT_EQ(r->vanishTimer, 0.0f);
+    remains[1]->vanishTimer = 5.0f;  // already vanishing: left as it is
+    reactive_object* next = Remains("BROKEN");
+    EXPECT_EQ(remains[0]->vanishTimer, 60.0f);
+    reactive_object* after = Remains("BROKEN");
+    EXPECT_EQ(remains[1]->vanishTimer, 5.0f);
+    EXPECT_EQ(remains[2]->vanishTimer, 0.0f);
+    const std::vector<int32_t> ids = arms->RemainsIds();
+    ASSERT_EQ(ids.size(), kRemainsPoolNodes);
+    EXPECT_EQ(ids.front(), int32_t(remains[2]->GetId()));
+    EXPECT_EQ(ids[ids.size() - 2], int32_t(next->GetId()));
+    EXPECT_EQ(ids.back(), int32_t(after->GetId()));
+    // Removing registered remains gives their node back.
+    EXPECT_EQ(arms->DeleteEntity(after), 1);
+    EXPECT_EQ(arms->GetFreeRemainsNodes(), 1u);
+}
+
+TEST_F(ArmsDispose, AnUnboundedBoxOnTheRoofStagesIsLimitedInHeight) {
+    auto* stage = new CActionStage(7, 10, 2, kActionNoParent);
+    const float centre[4] = {0, 0, 0, 0};
+    const float huge[4] = {1e6f, 1e6f, 1e6f, 1e6f};
+    struct Case {
+        int32_t stage;
+        float centreY, halfY;
+    };
+    for (const Case& c : {Case{84, 54.0f, 46.0f}, Case{86, 54.0f, 46.0f}, Case{85, 0.0f, 1e6f}}) {
+        stage->m_stageId = c.stage;
+        arms->SetActiveBox(centre, huge);
+        EXPECT_EQ(arms->activeBoxCentre[1], c.centreY) << c.stage;
+        EXPECT_EQ(arms->activeBoxHalfExtents[1], c.halfY) << c.stage;
+    }
+    stage->m_stageId = 84;
+    reactive_object* low = Spawn("LOW", 0, 7.9f, 0);
+    reactive_object* high = Spawn("HIGH", 0, 50.0f, 0);
+    arms->SetActiveBox(centre, huge);
+    EXPECT_FALSE(arms->IsAwake(low));
+    EXPECT_TRUE(arms->IsAwake(high));
+    // A box that is not unbounded in every extent is kept as given.
+    const float wide[4] = {1e6f, 1e6f, 1e6f, 10.0f};
+    arms->SetActiveBox(centre, wide);
+    EXPECT_EQ(arms->activeBoxHalfExtents[1], 1e6f);
+}
+
+TEST_F(ArmsDispose, ABattleBoxWakesOnlyWhatLiesInsideOrIsForced) {
+    reactive_object* inside = Spawn("IN", 1, 0, 1);
+    reactive_object* outside = Spawn("OUT", 20, 0, 0);
+    g_nextParams.category = kKindCategoryMotionObject;
+    reactive_object* motion = Spawn("MOTION", 30, 0, 0);
+    const float centre[4] = {0, 0, 0, 0};
+    const float half[4] = {5, 5, 5, 0};
+    arms->SetActiveBox(centre, half);
+    EXPECT_TRUE(arms->IsAwake(inside));
+    EXPECT_FALSE(arms->IsAwake(outside));
+    EXPECT_TRUE(arms->IsAwake(motion));
+    EXPECT_EQ(outside->sleepNotices, 1);  // everything slept first
+    arms->WakeObject(outside, 0);
+    EXPECT_FALSE(arms->IsAwake(outside));
+    arms->WakeObject(outside, 1);
+    EXPECT_TRUE(arms->IsAwake(outside));
+    const float grown[4] = {50, 50, 50, 0};
+    arms->SetActiveBox(centre, grown);
+    EXPECT_TRUE(arms->IsAwake(outside));
+    // Never-wake objects stay asleep even when forced.
+    outside->flags |= kObjNeverWake;
+    arms->SetActiveBox(centre, grown);
+    EXPECT_FALSE(arms->IsAwake(outside));
+}
+
+TEST_F(ArmsDispose, InModeThreeAnOutsideObjectSleepsWhenItsSetUpCompletes) {
+    MissionAttributeStandIn = 0x40000000u;  // a mission without bit 31: mode 3
+    arms->Update();
+    ASSERT_EQ(arms->mode, 3);
+    EXPECT_EQ(arms->frozen, 1);
+    g_nextLoading = 2;
+    reactive_object* plain = Spawn("PLAIN", 3, 0, 0);
+    g_nextParams.category = kKindCategoryMotionObject;
+    reactive_object* motion = Spawn("MOTION", 3, 0, 0);
+    g_nextParams.category = 0;
+    reactive_object* stay = Spawn("STAY", 3, 0, 0);
+    stay->flags |= kObjStayAwakeAfterSetup;
+    ASSERT_TRUE(arms->IsAwake(plain));  // loading objects are always woken
+    arms->Update();  // still loading
+    EXPECT_TRUE(arms->IsAwake(plain));
+    arms->Update();  // set-up completes
+    EXPECT_FALSE(arms->IsAwake(plain));
+    EXPECT_TRUE(arms->IsAwake(motion));
+    EXPECT_TRUE(arms->IsAwake(stay));
+    EXPECT_EQ(motion->proximitySteps, 0);  // frozen: no proximity step
+    EXPECT_EQ(motion->updates, 2);
+}
+
+TEST_F(ArmsDispose, ModesFollowTheMissionAndSetTheWakeMargin) {
+    struct Case {
+        uint32_t attributes;
+        int32_t escape;
+        int32_t mode;
+        float margin;
+    };
+    const Case cases[] = {
+        {0xFFFFFFFFu, 0, 1, 2.0f}, {0xFFFFFFFFu, 1, 2, 7.0f}, {0x40000000u, 0, 3, 2.0f}, {0x40000000u, 1, 2, 7.0f}};
+    for (const Case& c : cases) {
+        MissionAttributeStandIn = c.attributes;
+        EscapeMissionStandIn = c.escape;
+        arms->Update();
+        EXPECT_EQ(arms->mode, c.mode) << c.attributes << " " << c.escape;
+        EXPECT_EQ(arms->wakeMargin, c.margin);
+    }
+    EscapeMissionStandIn = 0;
+}
+
+TEST_F(ArmsDispose, ABrokenObjectStaysUntilItsBreakSoundStops) {
+    reactive_object* plain = Spawn("PLAIN");
+    reactive_object* broken = Spawn("BROKEN");
+    const uint32_t plainId = plain->GetId();
+    plain->flags |= kObjDisposeRequested;
+    broken->flags |= kObjDisposeRequested | kObjBroken;
+    broken->soundStatus = 1;
+    arms->Update();
+    EXPECT_EQ(arms->GetObjectCount(), 1u);
+    EXPECT_EQ(arms->GetObject(0), broken);
+    EXPECT_EQ(registry.FindById(plainId), nullptr);
+    EXPECT_TRUE(broken->flags & kObjDeactivated);
+    EXPECT_EQ(broken->deactivations, 1);
+    broken->soundStatus = 2;
+    arms->Update();
+    EXPECT_EQ(arms->GetObjectCount(), 1u);
+    broken->soundStatus = 0;
+    arms->Update();
+    EXPECT_EQ(arms->GetObjectCount(), 0u);
+}
+
+TEST_F(ArmsDispose, RemovedObjectsLeaveEveryListThatPointsAtThem) {
+    reactive_object* a = Spawn("A");
+    reactive_object* b = Spawn("B");
+    arms->AddPlacedObject(a);
+    arms->AddEffectObject(a);
+    arms->AddPlacedObject(b);
+    arms->AddChipLink(a);
+    a->flags |= kObjDisposeRequested;
+    arms->Update();
+    EXPECT_EQ(arms->GetPlacedObjectCount(), 1u);
+    EXPECT_EQ(arms->GetPlacedObject(0), b);
+    EXPECT_TRUE(arms->effectObjects.empty());
+    EXPECT_EQ(arms->GetChipLinkCount(), 1u);
+    EXPECT_EQ(arms->GetChipLink(0), nullptr);  // the weak link reads null
+    EXPECT_EQ(arms->DeleteEntity(b), 1);
+    EXPECT_EQ(arms->GetPlacedObjectCount(), 0u);
+    reactive_object stranger;
+    EXPECT_EQ(arms->DeleteEntity(&stranger), 0);
+}
+
+TEST_F(ArmsDispose, AFifthReleasedObjectIsRefusedAndARepeatMovesToTheEnd) {
+    std::vector<reactive_object*> objects;
+    for (int i = 0; i < 5; ++i) objects.push_back(Spawn("R"));
+    EXPECT_EQ(arms->AddReleasedObject(objects[0]), 1);
+    EXPECT_EQ(arms->AddReleasedObject(objects[1]), 1);
+    EXPECT_EQ(arms->AddReleasedObject(objects[2]), 1);
+    EXPECT_EQ(arms->AddReleasedObject(objects[0]), 1);
+    EXPECT_EQ(arms->releasedCount, 3u);
+    EXPECT_EQ(arms->releasedObjectIds[2], int32_t(objects[0]->GetId()));
+    EXPECT_EQ(arms->AddReleasedObject(objects[3]), 1);
+    EXPECT_EQ(arms->AddReleasedObject(objects[4]), 0);
+    EXPECT_FALSE(arms->IsReleasedObject(objects[4]));
+    // Ids whose object stopped flying leave one a frame.
+    for (reactive_object* o : objects) o->flags |= kObjFlying;
+    objects[1]->flags &= ~kObjFlying;
+    objects[2]->flags &= ~kObjFlying;
+    arms->Update();
+    EXPECT_FALSE(arms->IsReleasedObject(objects[1]));
+    EXPECT_TRUE(arms->IsReleasedObject(objects[2]));
+    arms->Update();
+    EXPECT_FALSE(arms->IsReleasedObject(objects[2]));
+    EXPECT_TRUE(arms->IsReleasedObject(objects[0]));
+}
+
+TEST_F(ArmsDispose, TheFocusIsTheNearestObjectInFrontOfThePlayer) {
+    PlacePlayer(0, 0, 0);  // facing +z
+    g_nextParams.flags = kKindCanPickUp;
+    g_nextParams.durability = 5;
+    reactive_object* side = Spawn("SIDE", 2, 0, 0);
+    reactive_object* behind = Spawn("BEHIND", 0, 0, -1);
+    reactive_object* far = Spawn("FAR", 0, 0, 12.5f);
+    reactive_object* nearer = Spawn("NEAR", 0.5f, 0, 3);
+    reactive_object* farther = Spawn("FARTHER", 0, 0, 6);
+    EXPECT_EQ(arms->FindFocusObject(), nearer);
+    EXPECT_EQ(nearer->highlight, 2);
+    EXPECT_EQ(farther->highlight, 3);
+    EXPECT_EQ(side->highlight, kHighlightNone);
+    EXPECT_EQ(behind->highlight, kHighlightNone);
+    EXPECT_EQ(far->highlight, kHighlightNone);
+    // A blocked line of sight drops an object.
+    SetArmsSegmentQuery([](const float*, const float* to, uint32_t mask) { return mask == 0x400 && to[2] < 4.0f; });
+    EXPECT_EQ(arms->FindFocusObject(), farther);
+    // The durability panel shows whole points, rounded up.
+    farther->durability = 31;
+    arms->Update();
+    EXPECT_EQ(arms->focusedObjectId, int32_t(farther->GetId()));
+    EXPECT_EQ(g_LastHudStatusPanel.kind, 1);
+    EXPECT_EQ(g_LastHudStatusPanel.value, 4);
+    EXPECT_EQ(g_LastHudStatusPanel.maximum, 5);
+    // Once it broke away, the panel shows 0 one last time.
+    farther->durability = 0;
+    farther->flags |= kObjUnavailable;
+    const int32_t before = g_HudStatusPanelRequests;
+    arms->Update();
+    EXPECT_EQ(g_HudStatusPanelRequests, before + 1);
+    EXPECT_EQ(g_LastHudStatusPanel.value, 0);
+    EXPECT_EQ(arms->focusedObjectId, 0);
+}
+
+TEST_F(ArmsDispose, TheStoryFlagsMakeTheFirstCandidateTheFocus) {
+    g_nextParams.flags = kKindCanPickUp;
+    Spawn("FIRST", 100, 0, 100)->flags |= kObjNoFocus;
+    reactive_object* second = Spawn("SECOND", 200, 0, 200);
+    CScenarioState::SetNamedFlag(915, 1);
+    EXPECT_EQ(arms->FindFocusObject(), second);  // no player needed, no distance test
+}
+
+TEST_F(ArmsDispose, PickupCandidatesComeFromTheFightersTable) {
+    reactive_object* taken = Spawn("A");
+    reactive_object* good = Spawn("B");
+    taken->flags |= kObjUnavailable;
+    arms->pickupTables[3][0] = {int32_t(taken->GetId()), 5};
+    arms->pickupTables[3][1] = {int32_t(good->GetId()), 7};
+    arms->pickupTables[3][2] = {-1, 0};
+    good->proximityFighters = 1u << 3;
+    ArmsPickupCandidate out;
+    EXPECT_TRUE(arms->FindPickupCandidate(&out, 3, 0, 0, 1));
+    EXPECT_EQ(out.object, good);
+    EXPECT_EQ(out.code, 7);
+    EXPECT_EQ(good->highlight, 2);
+    EXPECT_EQ(arms->guideArrows, 1);
+    EXPECT_TRUE(arms->FindPickupCandidate(&out, 3, 0, 0, 1));
+    EXPECT_EQ(arms->guideArrows, 1);  // once a frame for all fighters
+    arms->pickupTables[3][1].code = 0;  // a candidate with code 0 does not count
+    EXPECT_FALSE(arms->FindPickupCandidate(&out, 3, 0, 0, 0));
+    EXPECT_FALSE(arms->FindPickupCandidate(&out, 32, 0, 0, 0));
+    EXPECT_FALSE(arms->FindPickupCandidate(&out, -1, 0, 0, 0));
+}
+
+TEST_F(ArmsDispose, BoxesCollectWhatLiesInsideAndOrientedBoxesTurnFirst) {
+    reactive_object* a = Spawn("A", 1, 0, 0);
+    reactive_object* b = Spawn("B", 0, 0, 3);
+    b->flags |= kObjNeverWake;
+    std::vector<reactive_object*> out{nullptr, nullptr};
+    ArmsBox box;
+    box.half[0] = box.half[1] = box.half[2] = 4.0f;
+    EXPECT_EQ(arms->CollectInBox(&out, box, 0), 1);
+    EXPECT_EQ(out[0], a);
+    EXPECT_EQ(arms->CollectInBox(&out, box, 1), 2);
+    // A thin box along x turned a quarter turn about y covers the z axis.
+    ArmsOrientedBox turned;
+    turned.half[0] = 4.0f;
+    turned.half[1] = 1.0f;
+    turned.half[2] = 0.5f;
+    turned.rotation[1] = 0.70710678f;
+    turned.rotation[3] = 0.70710678f;
+    EXPECT_EQ(arms->CollectInOrientedBox(&out, turned, 1), 1);
+    EXPECT_EQ(out[0], b);
+}
+
+TEST_F(ArmsDispose, PlacementRecordsMakeFadingObjectsAndBadRecordsMakeNothing) {
+    WorldObjectPayload p;
+    p.position[0] = 1.0f;
+    p.name = "weqeb1008ABCDEF";  // the name field ends at byte 27: eleven characters are read
+    WorldObjectRecord good(0x37000400u, p);
+    auto* o = dynamic_cast<reactive_object*>(arms->CreateEntity(&good.record));
+    ASSERT_NE(o, nullptr);
+    char name[17];
+    ReadNameKey16(o->params.key, name);
+    EXPECT_STREQ(name, "WEQEB1008AB");
+    EXPECT_EQ(o->GetId(), 0x37000400u);
+    EXPECT_EQ(o->creationMode, 2);
+    EXPECT_TRUE(o->flags2 & kObj2FromRecord);
+    EXPECT_EQ(o->GetPlacementRecord(), &good.record);
+    EXPECT_EQ(o->opacity, 0.0f);
+    // Sixty steps of 1/60 add up to 0.9999997 in single precision: the fade ends on the 61st.
+    for (int i = 0; i < 60; ++i) o->FadeInStep();
+    EXPECT_TRUE(o->flags2 & kObj2FadingIn);
+    o->FadeInStep();
+    EXPECT_FALSE(o->flags2 & kObj2FadingIn);
+
+    p.size = 35;  // truncated
+    WorldObjectRecord shortRecord(0x37000401u, p);
+    EXPECT_EQ(arms->CreateEntity(&shortRecord.record), nullptr);
+    p.size = 36;
+    p.position[0] = 50.0f;
+    WorldObjectRecord outside(0x37000402u, p);
+    const float centre[4] = {0, 0, 0, 0};
+    const float half[4] = {5, 5, 5, 0};
+    arms->SetActiveBox(centre, half);
+    EXPECT_EQ(arms->CreateEntity(&outside.record), nullptr);
+    EXPECT_EQ(arms->GetObjectCount(), 1u);
+}
+
+TEST_F(ArmsDispose, RemoveAllEmptiesEveryListAndCountsTheObjects) {
+    Spawn("A");
+    Remains("B");
+    arms->AddStagePartLink(nullptr, 5);
+    EXPECT_EQ(arms->DeleteAllEntities(), 2);
+    EXPECT_EQ(arms->GetObjectCount(), 0u);
+    EXPECT_EQ(arms->GetAwakeCount(), 0u);
+    EXPECT_EQ(arms->GetFreeRemainsNodes(), kRemainsPoolNodes);
+    EXPECT_TRUE(arms->stagePartLinks.empty());
+    EXPECT_EQ(arms->mode, 0);
+}
+
+TEST_F(ArmsDispose, KnockingHitsAwakeObjectsWithinTheRadiusAndHeight) {
+    reactive_object* near = Spawn("NEAR", 1, 0, 0);
+    reactive_object* high = Spawn("HIGH", 1, 2, 0);
+    reactive_object* far = Spawn("FAR", 3, 0, 0);
+    const float centre[4] = {0, 0, 0, 0};
+    arms->KnockObjectsInRadius(centre, 2.0f);
+    EXPECT_EQ(near->knocks, 1);
+    EXPECT_EQ(high->knocks, 0);
+    EXPECT_EQ(far->knocks, 0);
+}
+
+}  // namespace arms_test
+}  // namespace
