@@ -98,6 +98,7 @@ void Fighter::OnSetup() {
     ReturnToNeutral(1);
     if (IsChasing()) stateFlags |= kStateFlagChasingAtSetup;
     stepValue = spawnRecord.baseValueB;
+    BuildBodyPoints();
     if (status->hp == 0) {
         status->hp = 1;
         stateFlags &= ~(kStateFlagDead | kStateFlagKnockedOut);

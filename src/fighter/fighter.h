@@ -313,10 +313,10 @@ public:
     virtual void BeginFrame();
     virtual void UpdateThink();
     void UpdateStateChange();
-    virtual void UpdateMotionControl() {}
+    virtual void UpdateMotionControl();
     void UpdateAfterMotion() {}
-    virtual void PostMotionUpdate() {}
-    void UpdateBodyCollision() {}
+    virtual void PostMotionUpdate();
+    void UpdateBodyCollision();
     void UpdateObjectInteraction();
     void UpdateState();
     virtual void RegenerateHealth();
@@ -739,6 +739,34 @@ public:
 
 
     // ---- Body points, held and carried objects, movement, grab and scripted states. ----
+    // Body points: 15 spheres tied to bones; this frame's and last frame's world points swap every frame.
+    void BuildBodyPoints();
+    void UpdateBodyPoints(float (*points)[4], int32_t count, const float (*offsets)[4]);
+    void ResolveBodyCollision();
+    // This frame's and last frame's world point of body point n (either may be null); false (and zero
+    // points) for n outside 0..14.
+    bool GetBodyPoint(int32_t n, float* thisFrame, float* lastFrame) const;
+    // The world matrix of a bone (rows 0-2 the axes, row 3 the position). Minimal for now: fighters have no
+    // motion of their own yet, so every bone sits at the root turned by the heading.
+    virtual void GetBodyBoneMatrix(int32_t bone, float out[4][4]);
+    float bodyPointOffsets[15][4] = {};
+    float bodyPointBuffers[2][15][4] = {};
+    uint8_t bodyPointCurrent = 0;
+    uint8_t bodyPointsBuilt = 0;
+    float lastPush[4] = {};
+    float pushRecord[4] = {};
+    // The motion's velocity and the push handed to it this frame. Minimal for now: the fighter's motion is
+    // not wired, so the state code (or a test) writes the velocity and pushes move the fighter itself.
+    float bodyVelocity[4] = {};
+    float bodyPushVelocity[4] = {};
+    // The motion collision's wall contact of the frame (hit, normal, surface kind). Minimal for now: written
+    // by the motion collision once fighters have motions (or by a test).
+    struct WallContact {
+        uint8_t hit = 0;
+        float normal[3] = {};
+        int32_t surface = 0;
+    } motionWallContact;
+    int32_t wallSlamRequests = 0;
 
     // ---- end of body points, objects and movement states ----
 

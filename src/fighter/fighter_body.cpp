@@ -1,0 +1,242 @@
+// Body points, the body collision with its speed scale, and the step after the motion pass.
+#include "src/fighter/fighter_body.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/collision/world_queries.h"
+#include "src/fighter/fighter.h"
+#include "src/fighter/fighter_math.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mission_manager.h"
+#include "src/reactive_object/arms_slots.h"
+
+namespace {
+namespace fighter_body {
+
+constexpr float kDefaultOffsets[kBodyPointCount][4] = {
+    {0, -0.14f, 0, 0.27f}, {0, -0.32f, 0, 0.12f}, {0, -0.32f, 0, 0.12f}, {0, 0.14f, 0, 0.32f},
+    {0, -0.21f, 0, 0.15f}, {0, -0.21f, 0, 0.15f}, {0, 0.08f, 0, 0.16f},  {0.12f, 0, 0, 0.12f},
+    {0, -0.06f, 0, 0.18f}, {-0.12f, 0, 0, 0.12f}, {0, -0.06f, 0, 0.18f}, {-0.16f, 0, 0, 0.12f},
+    {0.16f, 0, 0, 0.12f},  {-0.07f, 0, 0, 0.16f}, {0.07f, 0, 0, 0.16f},
+};
+constexpr int32_t kUnscaledPoint = 6;
+constexpr int32_t kDoubleSizeKind = 75;
+// Everything but the held objects, whose class (bit 6) joins only while something is held.
+constexpr uint32_t kBodyCollisionMask = 0xFFFF & ~(1u << 6);
+constexpr uint32_t kHeldObjectMaskBit = 1u << 6;
+
+BodyContact SweepPointInWorld(const float from[3], const float to[3], float radius, uint32_t mask) {
+    BodyContact c;
+    const float d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (!(length > 0.0f)) return c;
+    ct::moving_sphere s{};
+    s.start = ct::vec4{from[0], from[1], from[2], radius};
+    s.direction = ct::vec4{d[0] / length, d[1] / length, d[2] / length, 0.0f};
+    s.end = ct::vec4{to[0], to[1], to[2], length};
+    s.motion = ct::vec4{d[0], d[1], d[2], 0.0f};
+    ct::hit_result hit{};
+    if (ct::sphere_sweep(&hit, s, mask) == 0 || !(hit.flags & ct::kHitFlag)) return c;
+    c.hit = true;
+    c.normal[0] = hit.normal.x;
+    c.normal[1] = hit.normal.y;
+    c.normal[2] = hit.normal.z;
+    c.penetration = length - hit.distance;  // how far the point went past the first contact
+    return c;
+}
+
+BodyPointOffsetsSource g_offsetsSource = &DefaultBodyPointOffsets;
+BodyContactQuery g_contactQuery = &SweepPointInWorld;
+
+bool InMissionBattle() { return g_pMissionManager == nullptr || IsMissionFlagBit30() != 0; }
+
+}  // namespace fighter_body
+}  // namespace
+
+void DefaultBodyPointOffsets(const char* /*modelName*/, float out[kBodyPointCount][4]) {
+    std::memcpy(out, fighter_body::kDefaultOffsets, sizeof fighter_body::kDefaultOffsets);
+}
+
+BodyPointOffsetsSource SetBodyPointOffsetsSource(BodyPointOffsetsSource source) {
+    const BodyPointOffsetsSource before = fighter_body::g_offsetsSource;
+    fighter_body::g_offsetsSource = source != nullptr ? source : &DefaultBodyPointOffsets;
+    return before;
+}
+
+void GetModelBodyPointOffsets(const char* modelName, float out[kBodyPointCount][4]) {
+    fighter_body::g_offsetsSource(modelName, out);
+}
+
+BodyContactQuery SetBodyContactQuery(BodyContactQuery query) {
+    const BodyContactQuery before = fighter_body::g_contactQuery;
+    fighter_body::g_contactQuery = query != nullptr ? query : &fighter_body::SweepPointInWorld;
+    return before;
+}
+
+BodyContact QueryBodyContact(const float from[3], const float to[3], float radius, uint32_t mask) {
+    return fighter_body::g_contactQuery(from, to, radius, mask);
+}
+
+void Fighter::GetBodyBoneMatrix(int32_t /*bone*/, float out[4][4]) {
+    const Vec4f x = RotateVectorY16(Vec4f{1, 0, 0, 0}, GetAngle());
+    const Vec4f z = RotateVectorY16(Vec4f{0, 0, 1, 0}, GetAngle());
+    EntityVec4 p;
+    GetPosition(&p);
+    const float m[4][4] = {{x.x, x.y, x.z, 0}, {0, 1, 0, 0}, {z.x, z.y, z.z, 0}, {p.x, p.y, p.z, 1}};
+    std::memcpy(out, m, sizeof m);
+}
+
+void Fighter::BuildBodyPoints() {
+    bodyPointCount = kBodyPointCount;
+    // The model name: the key's 30 name bytes, terminated even when the name fills them.
+    char model[31] = {};
+    std::memcpy(model, spawnRecord.modelKey + 2, 30);
+    GetModelBodyPointOffsets(model, bodyPointOffsets);
+    // The height class of the human's draw scales the points (1.0 for the usual classes); kind 75 is twice
+    // as large. Point 6 keeps its size.
+    float scale = 1.0f;
+    if (spawnRecord.kind == fighter_body::kDoubleSizeKind) scale *= 2.0f;
+    if (scale != 1.0f)
+        for (int32_t i = 0; i < kBodyPointCount; ++i)
+            if (i != fighter_body::kUnscaledPoint)
+                for (float& v : bodyPointOffsets[i]) v *= scale;
+    bodyPointCurrent = 0;
+    UpdateBodyPoints(bodyPointBuffers[0], kBodyPointCount, bodyPointOffsets);
+    std::memcpy(bodyPointBuffers[1], bodyPointBuffers[0], sizeof bodyPointBuffers[0]);
+    struckPoints = 0;
+    contactWord = 0;
+    bodyPointsBuilt = 1;
+}
+
+void Fighter::UpdateBodyPoints(float (*points)[4], int32_t count, const float (*offsets)[4]) {
+    for (int32_t i = 0; i < count && i < kBodyPointCount; ++i) {
+        float m[4][4];
+        GetBodyBoneMatrix(kBodyPointBones[i], m);
+        const float* o = offsets[i];
+        for (int k = 0; k < 3; ++k) points[i][k] = o[0] * m[0][k] + o[1] * m[1][k] + o[2] * m[2][k] + m[3][k];
+        points[i][3] = o[3];
+    }
+}
+
+bool Fighter::GetBodyPoint(int32_t n, float* thisFrame, float* lastFrame) const {
+    const bool valid = n >= 0 && n < kBodyPointCount && n < bodyPointCount && bodyPointsBuilt;
+    for (float* out : {thisFrame, lastFrame}) {
+        if (out == nullptr) continue;
+        const float* src = nullptr;
+        if (valid) src = out == thisFrame ? bodyPointBuffers[bodyPointCurrent][n] : bodyPointBuffers[bodyPointCurrent ^ 1][n];
+        for (int k = 0; k < 4; ++k) out[k] = src != nullptr ? src[k] : 0.0f;
+    }
+    return valid;
+}
+
+void Fighter::UpdateBodyCollision() {
+    if (!bodyPointsBuilt) return;
+    bodyPointCurrent ^= 1;
+    struckPoints = 0;
+    contactWord = 0;
+    UpdateBodyPoints(bodyPointBuffers[bodyPointCurrent], kBodyPointCount, bodyPointOffsets);
+    bool collide = fighter_body::InMissionBattle();
+    if (!collide && (IsEscapeMissionActive() || IsPursuitMissionActive()) && IsChasing()) {
+        // Chasing fighters collide only when their chase asks for it: the protagonist by its chase flag,
+        // the others through their chase object (none exists without the chase code).
+        collide = IsProtagonist() ? (chaseFlags & (1u << 28)) != 0 : false;
+    }
+    if (collide) ResolveBodyCollision();
+}
+
+void Fighter::ResolveBodyCollision() {
+    EntityVec4 centre;
+    GetPosition(&centre);
+    uint32_t mask = fighter_body::kBodyCollisionMask;
+    const WeaponParamRecord* held = HumanArmsSlots::GetHeldParam(&m_arms, 3);
+    if (held != nullptr) mask |= fighter_body::kHeldObjectMaskBit;
+    const Vec4f facing = RotateVectorY16(Vec4f{0, 0, 1, 0}, GetAngle());
+    float total[3] = {};
+    bool touchedA = false, touchedB = false;
+    const float(*now)[4] = bodyPointBuffers[bodyPointCurrent];
+    const float(*before)[4] = bodyPointBuffers[bodyPointCurrent ^ 1];
+    for (int32_t i = 0; i < kBodyPointCount; ++i) {
+        // Last frame's point moved outwards from the centre by the point's radius.
+        float from[3] = {before[i][0], before[i][1], before[i][2]};
+        const float out[3] = {from[0] - centre.x, 0.0f, from[2] - centre.z};
+        const float outLength = std::sqrt(out[0] * out[0] + out[2] * out[2]);
+        if (outLength > 0.0f) {
+            from[0] += out[0] / outLength * now[i][3];
+            from[2] += out[2] / outLength * now[i][3];
+        }
+        const float to[3] = {now[i][0], now[i][1], now[i][2]};
+        const BodyContact c = QueryBodyContact(from, to, now[i][3], mask);
+        const float nl = std::sqrt(c.normal[0] * c.normal[0] + c.normal[2] * c.normal[2]);
+        if (!c.hit || !(nl > 0.0f) || !(c.penetration > 0.0f)) continue;
+        const float push[3] = {c.normal[0] / nl * c.penetration * 0.5f, 0.0f, c.normal[2] / nl * c.penetration * 0.5f};
+        EntityVec4 p;
+        GetPosition(&p);
+        p.x += push[0];
+        p.z += push[2];
+        SetPosition(p);
+        lastPush[0] = push[0];
+        lastPush[1] = 0.0f;
+        lastPush[2] = push[2];
+        NoteTouch();
+        if ((facing.x * c.normal[0] + facing.z * c.normal[2]) / nl < -0.8f) facingWallHistory |= 1u;
+        total[0] += push[0];
+        total[2] += push[2];
+        if (kBodyGroupAMask & (1u << i))
+            touchedA = true;
+        else
+            touchedB = true;
+        struckPoints |= 0x80000000u >> i;
+    }
+    slideLimit = 1.0f;
+    const float totalLength = std::sqrt(total[0] * total[0] + total[2] * total[2]);
+    if (totalLength > 0.0f) {
+        const float speed = std::sqrt(bodyVelocity[0] * bodyVelocity[0] + bodyVelocity[1] * bodyVelocity[1] +
+                                      bodyVelocity[2] * bodyVelocity[2]);
+        if (speed > 0.0f) {
+            const float v = (bodyVelocity[0] * total[0] + bodyVelocity[2] * total[2]) / (speed * totalLength);
+            if (v < 0.0f) {
+                // Walking into the wall slows the fighter more the more straight it walks into it.
+                slideLimit = (v + 2.0f) * 0.2f;
+                slideStep = 0.0f;
+            }
+        }
+        if (!(attributeFlags & (1u << 1))) {
+            slideStep = std::max(slideStep - 0.05f, 0.001f);
+            slideScale = std::max(slideScale - 0.1f * totalLength, 0.01f);
+            EntityVec4 p;
+            GetPosition(&p);
+            p.x += total[0] * slideScale;
+            p.z += total[2] * slideScale;
+            SetPosition(p);
+        }
+    }
+    slideStep = std::min(slideStep + 0.005f, 0.1f);
+    slideScale = std::min(slideScale + slideStep, slideLimit);
+    bodyPushVelocity[0] = total[0];
+    bodyPushVelocity[1] = 0.0f;
+    bodyPushVelocity[2] = total[2];
+    if (touchedA && !touchedB) stateFlags |= kStateFlagBodyGroupAOnly;
+}
+
+void Fighter::PostMotionUpdate() {
+    stateFlags &= ~(kStateFlagBodyTouchedChaseObject | kStateFlagBodyGroupAOnly);
+    touchHistory <<= 1;
+    obstacleHistory <<= 1;
+    facingWallHistory <<= 1;
+    for (float& v : pushRecord) v = 0.0f;
+    const WallContact wall = motionWallContact;
+    motionWallContact = WallContact{};
+    if (wall.hit && std::fabs(wall.normal[1]) < 0.1f) {
+        for (int k = 0; k < 3; ++k) pushRecord[k] = wall.normal[k];
+        const Vec4f facing = RotateVectorY16(Vec4f{0, 0, 1, 0}, GetAngle());
+        const float nl = std::sqrt(wall.normal[0] * wall.normal[0] + wall.normal[2] * wall.normal[2]);
+        if (nl > 0.0f && (facing.x * wall.normal[0] + facing.z * wall.normal[2]) / nl < -0.8f) facingWallHistory |= 1u;
+        NoteTouch();
+        obstacleHistory |= 1u;
+        if (state != kStateHeatAction && state != kStateHeatPartner && wall.surface == 81 && state != kStateDamage &&
+            state != kStateDown)
+            ++wallSlamRequests;  // the hit states start the wall-slam reaction
+    }
+}

@@ -1,0 +1,31 @@
+// The fighter's body points (15 spheres tied to bones) and the services the body collision asks of the
+// world: the table of body-point offsets for a model and the swept contact of one point.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t kBodyPointCount = 15;
+constexpr uint32_t kBodyGroupAMask = (1u << 1) | (1u << 2) | (1u << 4) | (1u << 5) | (1u << 8) | (1u << 10);
+// The bones of the 15 body points.
+constexpr int32_t kBodyPointBones[kBodyPointCount] = {10, 6, 2, 11, 3, 7, 12, 49, 8, 26, 4, 27, 50, 28, 51};
+constexpr uint32_t kStateFlagBodyTouchedChaseObject = 1u << 20;
+constexpr uint32_t kStateFlagBodyGroupAOnly = 1u << 21;
+
+// The 15 offsets (x, y, z, radius) of a model's body points. The default source gives every model the
+// common set; the model overrides replace it by installing their own source.
+using BodyPointOffsetsSource = void (*)(const char* modelName, float out[kBodyPointCount][4]);
+void DefaultBodyPointOffsets(const char* modelName, float out[kBodyPointCount][4]);
+BodyPointOffsetsSource SetBodyPointOffsetsSource(BodyPointOffsetsSource source);
+void GetModelBodyPointOffsets(const char* modelName, float out[kBodyPointCount][4]);
+
+// One body point's sweep from last frame's position (already moved outwards) to this frame's: whether it hit
+// collision of the mask, the hit normal and how far the point went past the contact.
+struct BodyContact {
+    bool hit = false;
+    float normal[3] = {};
+    float penetration = 0.0f;
+    uint32_t colliderKind = 0;
+};
+using BodyContactQuery = BodyContact (*)(const float from[3], const float to[3], float radius, uint32_t mask);
+BodyContactQuery SetBodyContactQuery(BodyContactQuery query);
+BodyContact QueryBodyContact(const float from[3], const float to[3], float radius, uint32_t mask);

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "src/fighter/fighter.h"
+#include "src/fighter/fighter_body.h"
+#include "tests/src/fighter/fighter_fixture.h"
+
+namespace {
+namespace body_test {
+
+// The wall of the tests: body points listed in `pointMask` (bit i for point i, by the sweep's order) hit a
+// wall with the given normal and penetration.
+struct ScriptedWall {
+    uint32_t pointMask = 0;
+    float normal[3] = {0, 0, -1};
+    float penetration = 0.1f;
+    int32_t calls = 0;
+    uint32_t lastMask = 0;
+};
+ScriptedWall g_wall;
+
+BodyContact WallContact(const float*, const float*, float, uint32_t mask) {
+    BodyContact c;
+    const int32_t point = g_wall.calls++ % kBodyPointCount;
+    g_wall.lastMask = mask;
+    if (!(g_wall.pointMask & (1u << point))) return c;
+    c.hit = true;
+    std::memcpy(c.normal, g_wall.normal, sizeof c.normal);
+    c.penetration = g_wall.penetration;
+    return c;
+}
+
+std::string g_askedModel;
+void HalfSizeOffsets(const char* model, float out[kBodyPointCount][4]) {
+    g_askedModel = model;
+    DefaultBodyPointOffsets(model, out);
+    for (int i = 0; i < kBodyPointCount; ++i)
+        for (float& v : out[i]) v *= 0.5f;
+}
+
+class BodyPoints : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_wall = ScriptedWall{};
+        SetBodyContactQuery(&WallContact);
+    }
+    void TearDown() override {
+        SetBodyContactQuery(nullptr);
+        SetBodyPointOffsetsSource(nullptr);
+    }
+    // One body-collision frame with the wall script restarted.
+    static void Step(Fighter& f) {
+        g_wall.calls = 0;
+        f.UpdateBodyCollision();
+    }
+};
+
+TEST_F(BodyPoints, PointsSitAtTheirBonesAndIndicesPastFourteenReadAsAbsent) {
+    Fighter f(fighter_test::Record());
+    f.SetPosition(EntityVec4{1, 0, 2, 0});
+    f.OnSetup();
+    float now[4], before[4];
+    ASSERT_TRUE(f.GetBodyPoint(0, now, before));
+    EXPECT_FLOAT_EQ(now[0], 1.0f);
+    EXPECT_FLOAT_EQ(now[1], -0.14f);
+    EXPECT_FLOAT_EQ(now[2], 2.0f);
+    EXPECT_FLOAT_EQ(now[3], 0.27f);
+    EXPECT_FLOAT_EQ(before[1], -0.14f);  // both buffers start equal
+    // Point 7 lies 0.12 along the bone's x axis: turned by a quarter turn it lies along -z.
+    f.SetAngle(0x4000);
+    Step(f);
+    ASSERT_TRUE(f.GetBodyPoint(7, now, before));
+    EXPECT_NEAR(now[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(now[2], 2.0f - 0.12f, 1e-5f);
+    EXPECT_NEAR(before[2], 2.0f, 1e-5f);  // last frame's point, before the turn
+    EXPECT_NEAR(before[0], 1.12f, 1e-5f);
+    for (int32_t n : {15, 16, -1, 255}) {
+        now[0] = before[0] = 9.0f;
+        EXPECT_FALSE(f.GetBodyPoint(n, now, before)) << n;
+        EXPECT_EQ(now[0], 0.0f);
+        EXPECT_EQ(before[0], 0.0f);
+    }
+}
+
+TEST_F(BodyPoints, KindSeventyFiveIsTwiceAsLargeButItsHeadPointIsNot) {
+    FighterSpawnRecord r = fighter_test::Record();
+    r.kind = 75;
+    Fighter f(r);
+    f.OnSetup();
+    EXPECT_FLOAT_EQ(f.bodyPointOffsets[0][1], -0.28f);
+    EXPECT_FLOAT_EQ(f.bodyPointOffsets[0][3], 0.54f);
+    EXPECT_FLOAT_EQ(f.bodyPointOffsets[6][1], 0.08f);
+    EXPECT_FLOAT_EQ(f.bodyPointOffsets[6][3], 0.16f);
+}
+
+TEST_F(BodyPoints, TheModelsOffsetSourceGivesThePoints) {
+    SetBodyPointOffsetsSource(&HalfSizeOffsets);
+    FighterSpawnRecord r = fighter_test::Record();
+    std::memcpy(r.modelKey + 2, "c_am_kiryu", 10);
+    Fighter f(r);
+    f.OnSetup();
+    EXPECT_EQ(g_askedModel, "c_am_kiryu");
+    EXPECT_FLOAT_EQ(f.bodyPointOffsets[3][3], 0.16f);
+}
+
+TEST_F(BodyPoints, WalkingIntoAWallCapsTheSpeedScaleByTheAngle) {
+    struct Case {
+        float velocity[3];
+        float limit;
+    };
+    const Case cases[] = {
+        {{0, 0, 1}, 0.2f},                       // straight into the wall
+        {{1, 0, 0.001f}, 0.4f},                  // almost along it, a little into it
+        {{1, 0, 0}, 1.0f},                       // exactly along it
+        {{0, 0, -1}, 1.0f},                      // away from it
+        {{0, 0, 0}, 1.0f},                       // standing
+    };
+    for (const Case& c : cases) {
+        Fighter f(fighter_test::Record());
+        f.OnSetup();
+        g_wall.pointMask = 1u << 3;
+        std::memcpy(f.bodyVelocity, c.velocity, sizeof c.velocity);
+        Step(f);
+        EXPECT_NEAR(f.slideLimit, c.limit, 1e-3f) << c.velocity[0] << " " << c.velocity[2];
+        EXPECT_LE(f.slideScale, c.limit + 1e-6f);
+        EXPECT_EQ(f.touchHistory & 1u, 1u);
+    }
+}
+
+TEST_F(BodyPoints, APushedFighterSettlesLowAndRecoversByAtMostATenthAFrame) {
+    Fighter f(fighter_test::Record());
+    f.OnSetup();
+    g_wall.pointMask = 1u << 3;
+    g_wall.penetration = 1.0f;
+    for (int i = 0; i < 60; ++i) Step(f);
+    EXPECT_LE(f.slideScale, 0.02f);
+    EXPECT_GE(f.slideScale, 0.01f);
+    g_wall.pointMask = 0;
+    float before = f.slideScale;
+    int frames = 0;
+    while (f.slideScale < 1.0f && frames < 200) {
+        Step(f);
+        EXPECT_GT(f.slideScale, before);
+        EXPECT_LE(f.slideScale - before, 0.1f + 1e-6f);
+        before = f.slideScale;
+        ++frames;
+    }
+    EXPECT_EQ(f.slideScale, 1.0f);
+    EXPECT_GT(frames, 10);
+}
+
+TEST_F(BodyPoints, PushesMoveTheFighterOutOfTheWallUnlessItsAttributeForbidsSliding) {
+    for (uint32_t attributes : {0u, 2u}) {
+        Fighter f(fighter_test::Record());
+        f.OnSetup();
+        f.attributeFlags = attributes;
+        g_wall.pointMask = 1u << 0;
+        g_wall.penetration = 0.2f;
+        Step(f);
+        EntityVec4 p;
+        f.GetPosition(&p);
+        // Half the penetration at once, then the push again scaled by the slide scale (1 - 0.1 x the push after the
+        // first push of 0.1: 0.99) unless bit 1 is set.
+        const float want = attributes ? -0.1f : -0.1f - 0.1f * 0.99f;
+        EXPECT_NEAR(p.z, want, 1e-5f) << attributes;
+        EXPECT_FLOAT_EQ(f.lastPush[2], -0.1f);
+        EXPECT_EQ(f.facingWallHistory & 1u, 1u);  // facing +z into a wall whose normal is -z
+    }
+}
+
+TEST_F(BodyPoints, OnlyGroupAContactsMarkTheFrame) {
+    struct Case {
+        uint32_t points;
+        bool groupAOnly;
+    };
+    const Case cases[] = {{(1u << 1) | (1u << 10), true}, {(1u << 1) | (1u << 3), false}, {1u << 0, false}, {0, false}};
+    for (const Case& c : cases) {
+        Fighter f(fighter_test::Record());
+        f.OnSetup();
+        g_wall.pointMask = c.points;
+        Step(f);
+        EXPECT_EQ((f.stateFlags & kStateFlagBodyGroupAOnly) != 0, c.groupAOnly) << c.points;
+        f.PostMotionUpdate();
+        EXPECT_EQ(f.stateFlags & kStateFlagBodyGroupAOnly, 0u);
+    }
+}
+
+TEST_F(BodyPoints, HoldingSomethingAddsTheHeldObjectsToTheQuery) {
+    Fighter f(fighter_test::Record());
+    f.OnSetup();
+    Step(f);
+    EXPECT_EQ(g_wall.lastMask & (1u << 6), 0u);
+    WeaponParamRecord bottle;
+    f.m_arms.m_held[1] = &bottle;
+    Step(f);
+    EXPECT_NE(g_wall.lastMask & (1u << 6), 0u);
+    f.m_arms.m_held[1] = nullptr;
+}
+
+TEST_F(BodyPoints, AfterTheMotionTheHistoriesShiftAndWallContactsAreNoted) {
+    Fighter f(fighter_test::Record());
+    f.OnSetup();
+    f.touchHistory = 1;
+    f.PostMotionUpdate();
+    EXPECT_EQ(f.touchHistory, 2u);
+    struct Case {
+        float ny;
+        int32_t surface;
+        int32_t state;
+        bool noted;
+        int32_t slams;
+    };
+    const Case cases[] = {
+        {0.05f, 81, 0, true, 1}, {0.05f, 81, 3, true, 0}, {0.05f, 2, 0, true, 0}, {0.5f, 81, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        Fighter g(fighter_test::Record());
+        g.OnSetup();
+        g.state = c.state;
+        g.motionWallContact.hit = 1;
+        g.motionWallContact.normal[1] = c.ny;
+        g.motionWallContact.normal[2] = -1.0f;
+        g.motionWallContact.surface = c.surface;
+        g.PostMotionUpdate();
+        EXPECT_EQ((g.obstacleHistory & 1u) != 0, c.noted) << c.ny << " " << c.state;
+        EXPECT_EQ((g.facingWallHistory & 1u) != 0, c.noted);
+        EXPECT_EQ(g.wallSlamRequests, c.slams);
+        g.PostMotionUpdate();  // the contact is used once
+        EXPECT_EQ(g.obstacleHistory & 1u, 0u);
+    }
+}
+
+}  // namespace body_test
+}  // namespace
