@@ -43,7 +43,8 @@ struct alignas(16) FighterAttachmentNode {
     int32_t bone;
     float offset[4];
     uint32_t options;
-    uint32_t pad[3];
+    uint32_t options2;
+    uint32_t pad[2];
 };
 
 class CActionFighterManager : public EntityManagementMethod {

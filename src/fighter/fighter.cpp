@@ -74,6 +74,7 @@ Fighter::Fighter(const FighterSpawnRecord& record, CActionFighterManager* owner)
     slot = record.slot;
     role = record.role;
     ClearInputHistory();
+    InstallArmsCallbacks();
     if (record.flags & kSpawnBattleFlag27) battleFlags |= 1u << 27;
     if (manager != nullptr && slot < kFighterSlots) manager->fighters[slot] = this;
     const size_t n = strnlen(record.displayName, sizeof record.displayName);
@@ -112,8 +113,7 @@ void Fighter::ResetForStage(int32_t /*value*/) {
 }
 
 void Fighter::ReleaseAttachments() {
-    m_arms.m_held[1] = nullptr;
-    m_arms.m_held[0] = nullptr;
+    ReleaseHeldAndAttached();
     for (const char* module : fighter_core::kModulesRemovedOnRelease) fighter_core::DeleteModule(this, module);
     Entity::ReleaseAttachments();
     LeaveChaseMode();

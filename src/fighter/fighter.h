@@ -11,6 +11,9 @@
 #include "src/reactive_object/arms_slots.h"
 
 class CActionFighterManager;
+class reactive_object;
+struct FighterAttachmentNode;
+struct FighterAttachDescriptor;
 
 constexpr int32_t kFighterStateCount = 26;
 constexpr int32_t kFighterStateNone = 26;
@@ -767,6 +770,56 @@ public:
         int32_t surface = 0;
     } motionWallContact;
     int32_t wallSlamRequests = 0;
+
+    // Held, carried and attached objects.
+    void InstallArmsCallbacks();
+    void HoldObject(reactive_object* object, int32_t hand, int32_t flag);
+    void DropHeldObjects() { HoldObject(nullptr, 3, 1); }
+    void DropForReaction(int32_t all);
+    void RefreshMoveset();
+    void SetWeaponPose(int32_t hand);
+    virtual int32_t GetMovesetForHeld(int32_t /*heldKind*/) const { return 120; }
+    virtual int32_t GetIdleMoveset() const { return 120; }
+    // Puts back the chase moveset. Minimal for now: the chase code gives it.
+    virtual void RestoreMoveset() {}
+    // Tells the motion the new moveset. Minimal for now: remembered.
+    virtual void SetMovesetHook(int32_t set) { movesetHookValue = set; }
+    reactive_object* SpawnCarriedObject(const char* model, int32_t bone, const float transform[4][4]);
+    void ReleaseCarriedObject(int32_t toOwner, int32_t a, int32_t b);
+    void FlushCarriedRelease(int32_t a, int32_t b, int32_t c);
+    void FollowCarriedBone();
+    reactive_object* GetCarriedObject() const;
+    bool AttachObject(reactive_object* object, const FighterAttachDescriptor& descriptor);
+    void UpdateAttachments();
+    void ReturnAllAttachments();
+    // On removal: both held objects go back to the owner for deletion and every attachment record to the pool.
+    void ReleaseHeldAndAttached();
+    int32_t CountAttachments() const;
+    void RequestPickUp(reactive_object* object);
+    // The world object of an id, or null.
+    reactive_object* FindWorldObject(int32_t id) const;
+    otl::weak_ref<Entity> carriedLink;
+    int32_t carriedBone = 0;
+    float carriedTransform[4][4] = {};
+    FighterAttachmentNode* attachments = nullptr;
+    int32_t storedHeldKind = 0;  // the held kind the moveset was chosen for
+    int32_t humanHeldKind = 0;   // the held kind the hands' kind query reported
+    int32_t movesetHookValue = -1;
+    uint8_t stanceByte = 0;
+    uint8_t weaponPose[2] = {255, 255};
+    // The motion of the fighter as the movement states read it. Minimal for now: fighters have no motion
+    // object yet; PlayBodyMotion records the code and the motion system (or a test) moves the frame, the
+    // parts and the end bit.
+    struct BodyMotion {
+        int32_t code = 0;
+        int32_t plays = 0;
+        float frame = 0.0f;
+        uint8_t done = 0;
+        uint8_t part[32] = {};
+        uint32_t properties = 0;
+        uint32_t recordValue = 0;  // the value of the running motion record (prop hand, prop choice)
+    } bodyMotion;
+    void PlayBodyMotion(int32_t code);
 
     // ---- end of body points, objects and movement states ----
 

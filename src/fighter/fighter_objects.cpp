@@ -1,4 +1,376 @@
-// Held, carried and attached objects of a fighter and the motion-driven object steps.
-#include "src/fighter/fighter.h"
+// Held, carried and attached objects of a fighter, the pick-up state and the motion-driven object steps.
+#include "src/fighter/fighter_objects.h"
 
-void Fighter::UpdateMotionControl() {}
+#include <cmath>
+#include <cstring>
+
+#include "engine/base/angle.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
+#include "src/entity/entity_registry.h"
+#include "src/fighter/fighter.h"
+#include "src/fighter/fighter_math.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mission_manager.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/wanderer/random15.h"
+
+namespace {
+namespace fighter_objects {
+
+struct PropRow {
+    int32_t kind;
+    const char* model;
+    int32_t motion;  // 0: any
+};
+constexpr PropRow kPropTable[] = {
+    {21, "WEZOQ0016", 3820}, {21, "WEQEB1012", 0}, {34, "WEQEB1008", 0}, {152, "WEQEB1008", 0},
+    {16, "WEQEB1006", 0},    {23, "WEQUV3040", 0}, {24, "WEQUV3041", 0}, {25, "WEQUV3042", 0},
+    {26, "WEQUV3043", 0},    {43, "WEQEB1008", 0},
+};
+constexpr const char* kKind73Props[4] = {"WEQUV3040", "WEQUV3041", "WEQUV3042", "WEQUV3043"};
+constexpr int32_t kTwoPropMotions[4] = {5758, 5759, 7272, 7273};
+constexpr int32_t kPickUpMotionDefault = 424;
+constexpr int32_t kPickUpTurnLimit = 4096;
+constexpr int32_t kHandBone[2] = {45, 68};  // hand 0, hand 1
+
+bool IsTwoPropFighter(int32_t kind, int32_t motion) {
+    if (kind != 38 && kind != 160) return false;
+    for (int32_t m : kTwoPropMotions)
+        if (m == motion) return true;
+    return false;
+}
+
+bool WorldPaused() {
+    return g_pActionManager != nullptr &&
+           g_pActionManager->m_currentOrder == &g_pActionManager->m_passOrders[ePassOrderPaused];
+}
+
+void TransformPoint(const float m[4][4], const float p[3], float out[3]) {
+    for (int k = 0; k < 3; ++k) out[k] = p[0] * m[0][k] + p[1] * m[1][k] + p[2] * m[2][k] + m[3][k];
+}
+
+int32_t KindQuery(void* user, int32_t heldKind) {
+    static_cast<Fighter*>(user)->humanHeldKind = heldKind;
+    return heldKind;
+}
+void ChangeNotice(void* user) { static_cast<Fighter*>(user)->RefreshMoveset(); }
+
+}  // namespace fighter_objects
+}  // namespace
+
+const char* FindMotionProp(int32_t fighterKind, int32_t motion, int32_t recordValue) {
+    if (fighter_objects::IsTwoPropFighter(fighterKind, motion))
+        return recordValue == 1 ? "ACQAZ0000" : recordValue == 2 ? "WEWOJ0006" : nullptr;
+    if (fighterKind == 73) return fighter_objects::kKind73Props[Random15() % 4];
+    for (const fighter_objects::PropRow& row : fighter_objects::kPropTable)
+        if (row.kind == fighterKind && (row.motion == 0 || row.motion == motion)) return row.model;
+    return nullptr;
+}
+
+void Fighter::PlayBodyMotion(int32_t code) {
+    bodyMotion.code = code;
+    ++bodyMotion.plays;
+    bodyMotion.frame = 0.0f;
+    bodyMotion.done = 0;
+    std::memset(bodyMotion.part, 0, sizeof bodyMotion.part);
+}
+
+reactive_object* Fighter::FindWorldObject(int32_t id) const {
+    if (id == -1) return nullptr;
+    if (CActArmsDispose* arms = GetArmsDispose())
+        for (uint32_t i = 0; i < arms->GetObjectCount(); ++i)
+            if (int32_t(arms->GetObject(i)->GetId()) == id) return arms->GetObject(i);
+    if (g_pEntityManager != nullptr)
+        return dynamic_cast<reactive_object*>(static_cast<Entity*>(g_pEntityManager->FindById(uint32_t(id))));
+    return nullptr;
+}
+
+// ---- Hands.
+
+void Fighter::InstallArmsCallbacks() {
+    m_arms.SetCallbacks(&fighter_objects::KindQuery, &fighter_objects::ChangeNotice, this);
+}
+
+void Fighter::HoldObject(reactive_object* object, int32_t hand, int32_t flag) {
+    if (object == nullptr) {
+        m_arms.Drop(HumanArmsSlots::kBothHands, 1);
+        return;
+    }
+    object->weapon.kind = uint8_t(object->params.kind);
+    object->weapon.dropRule = object->params.dropRule;
+    object->weapon.weaponAttach = object->params.weaponAttach;
+    object->weapon.power = object->params.power;
+    object->weapon.extent = object->params.extent;
+    if (m_arms.Take(object, &object->weapon, int32_t(object->GetId()), hand, slot, flag)) object->ownerSlot = slot;
+}
+
+void Fighter::DropForReaction(int32_t all) {
+    if (m_arms.GetHeldMask() == 0) return;
+    const int32_t heldKind = m_arms.GetHeldKind();
+    if (all || heldKind == 3 || heldKind == 6 || heldKind == 8) {
+        m_arms.Drop(HumanArmsSlots::kBothHands, IsProtagonist());
+        return;
+    }
+    if (heldKind == 26) {
+        DropHeldObjects();
+        return;
+    }
+    // A one-handed object lets go only when its drop rule names its hand.
+    const WeaponParamRecord* hand1 = m_arms.m_held[1];
+    if (hand1 != nullptr && !IsTwoHandedKind(hand1->kind) && hand1->dropRule == 0) m_arms.Drop(1, 1);
+    const WeaponParamRecord* hand0 = m_arms.m_held[0];
+    if (hand0 != nullptr && !IsTwoHandedKind(hand0->kind) && hand0->dropRule == 1) m_arms.Drop(0, 1);
+}
+
+void Fighter::RefreshMoveset() {
+    const int32_t heldKind = m_arms.GetHeldKind();
+    if (storedHeldKind != heldKind || m_arms.GetHeldMask() != 0) {
+        if (IsChasing())
+            RestoreMoveset();
+        else
+            moveset = GetMovesetForHeld(heldKind);
+    }
+    storedHeldKind = heldKind;
+    SetMovesetHook(moveset);
+    stanceByte = 0;  // the motion set's rows 86 and 88 give stances 2 and 1 once motion sets are wired
+    ClearInputHistory();
+    SetWeaponPose(0);
+    SetWeaponPose(1);
+}
+
+void Fighter::SetWeaponPose(int32_t hand) {
+    if (hand != 0 && hand != 1) return;
+    const WeaponParamRecord* p = m_arms.m_held[hand];
+    weaponPose[hand] = p != nullptr ? p->weaponAttach : 255;
+}
+
+// ---- The carried object.
+
+reactive_object* Fighter::GetCarriedObject() const { return dynamic_cast<reactive_object*>(carriedLink.get()); }
+
+reactive_object* Fighter::SpawnCarriedObject(const char* model, int32_t bone, const float transform[4][4]) {
+    carriedBone = bone;
+    if (transform != nullptr) std::memcpy(carriedTransform, transform, sizeof carriedTransform);
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr) return nullptr;
+    // The object carried so far goes back to the owner before the link is taken by the new one, so it
+    // is never left in the world without a carrier.
+    if (reactive_object* old = GetCarriedObject()) {
+        carriedLink.reset(nullptr);
+        arms->DeleteEntity(old);
+    }
+    const bool missionBattle = g_pMissionManager == nullptr || IsMissionFlagBit30() != 0;
+    const int32_t creationClass = missionBattle && IsEnemy() ? 3 : 0;
+    uint32_t id = kEntityNoId;
+    reactive_object* object = arms->SpawnObjectByName(model, creationClass, 1, 1, &id);
+    if (object == nullptr) return nullptr;
+    carriedLink.reset(object);
+    object->flags |= kObjCarried | kObjHidden;
+    object->ownerSlot = slot;
+    return object;
+}
+
+void Fighter::ReleaseCarriedObject(int32_t toOwner, int32_t a, int32_t b) {
+    reactive_object* object = GetCarriedObject();
+    carriedLink.reset(nullptr);
+    if (object == nullptr) return;
+    if (toOwner) {
+        if (CActArmsDispose* arms = GetArmsDispose()) arms->DeleteEntity(object);
+    } else {
+        object->Release(1, a, b);
+    }
+}
+
+void Fighter::FlushCarriedRelease(int32_t a, int32_t b, int32_t /*c*/) {
+    if (!(stateFlags & kStateFlagCarriedRelease)) return;
+    ReleaseCarriedObject(0, a, b);
+    stateFlags &= ~kStateFlagCarriedRelease;
+}
+
+void Fighter::FollowCarriedBone() {
+    reactive_object* object = GetCarriedObject();
+    if (object == nullptr) return;
+    float bone[4][4];
+    GetBodyBoneMatrix(carriedBone, bone);
+    float world[3];
+    fighter_objects::TransformPoint(bone, carriedTransform[3], world);
+    object->SetPosition(EntityVec4{world[0], world[1], world[2], 0.0f});
+    // The world orientation: the local axes turned by the bone and normalised.
+    float axes[3][3];
+    for (int r = 0; r < 3; ++r) {
+        float len = 0.0f;
+        for (int k = 0; k < 3; ++k) {
+            axes[r][k] = carriedTransform[r][0] * bone[0][k] + carriedTransform[r][1] * bone[1][k] +
+                         carriedTransform[r][2] * bone[2][k];
+            len += axes[r][k] * axes[r][k];
+        }
+        len = std::sqrt(len);
+        if (len > 0.0f)
+            for (float& v : axes[r]) v /= len;
+    }
+    const float m[4][4] = {{axes[0][0], axes[0][1], axes[0][2], 0},
+                           {axes[1][0], axes[1][1], axes[1][2], 0},
+                           {axes[2][0], axes[2][1], axes[2][2], 0},
+                           {world[0], world[1], world[2], 1}};
+    const Vec4f q = QuatFromMatrix(m);
+    object->rotation[0] = q.x;
+    object->rotation[1] = q.y;
+    object->rotation[2] = q.z;
+    object->rotation[3] = q.w;
+    object->flags |= kObjCarried;
+}
+
+// ---- Attachments: records from the manager's pool of 64.
+
+bool Fighter::AttachObject(reactive_object* object, const FighterAttachDescriptor& d) {
+    if (object == nullptr || manager == nullptr) return false;
+    FighterAttachmentNode* node = manager->TakeAttachmentNode();
+    if (node == nullptr) return false;  // an empty pool attaches nothing
+    node->next = nullptr;
+    node->objectId = object->GetId();
+    node->bone = d.bone;
+    std::memcpy(node->offset, d.offset, sizeof node->offset);
+    node->options = d.options;
+    node->options2 = d.options2;
+    FighterAttachmentNode** tail = &attachments;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = node;
+    return true;
+}
+
+void Fighter::UpdateAttachments() {
+    const bool paused = fighter_objects::WorldPaused();
+    for (FighterAttachmentNode** link = &attachments; *link != nullptr;) {
+        FighterAttachmentNode* node = *link;
+        reactive_object* object = FindWorldObject(int32_t(node->objectId));
+        if (object == nullptr) {
+            *link = node->next;
+            if (manager != nullptr) manager->ReturnAttachmentNode(node);
+            continue;
+        }
+        float bone[4][4];
+        GetBodyBoneMatrix(node->bone, bone);
+        float target[3];
+        fighter_objects::TransformPoint(bone, node->offset, target);
+        EntityVec4 p;
+        object->GetPosition(&p);
+        if (paused) {
+            p.x = target[0];
+            p.y = target[1];
+            p.z = target[2];
+        } else {
+            p.x += (target[0] - p.x) * kAttachmentFollow;
+            p.y += (target[1] - p.y) * kAttachmentFollow;
+            p.z += (target[2] - p.z) * kAttachmentFollow;
+        }
+        object->SetPosition(p);
+        link = &node->next;
+    }
+}
+
+void Fighter::ReturnAllAttachments() {
+    while (attachments != nullptr) {
+        FighterAttachmentNode* node = attachments;
+        attachments = node->next;
+        if (manager != nullptr) manager->ReturnAttachmentNode(node);
+    }
+}
+
+void Fighter::ReleaseHeldAndAttached() {
+    reactive_object* held[2] = {m_arms.GetObjectInHand(0), m_arms.GetObjectInHand(1)};
+    m_arms.Drop(HumanArmsSlots::kBothHands, 1);
+    if (CActArmsDispose* arms = GetArmsDispose()) {
+        if (held[1] != nullptr) arms->DeleteEntity(held[1]);
+        if (held[0] != nullptr && held[0] != held[1]) arms->DeleteEntity(held[0]);
+    }
+    ReturnAllAttachments();
+}
+
+int32_t Fighter::CountAttachments() const {
+    int32_t n = 0;
+    for (const FighterAttachmentNode* node = attachments; node != nullptr; node = node->next) ++n;
+    return n;
+}
+
+// ---- Pick-up (state 8).
+
+void Fighter::RequestPickUp(reactive_object* object) {
+    pickUpTarget = object != nullptr ? int32_t(object->GetId()) : -1;
+    requestedState = kStatePickUp;
+}
+
+void Fighter::PickUpThink() {}
+
+void Fighter::PickUpEnter() {
+    phase = 0;
+    reactive_object* object = FindWorldObject(pickUpTarget);
+    const int32_t set = GetMovesetForHeld(object != nullptr ? object->params.kind : 0);
+    (void)set;  // row 144 of the moveset's motion set names the pick-up motion once motion sets are wired
+    PlayBodyMotion(fighter_objects::kPickUpMotionDefault);
+}
+
+void Fighter::PickUpUpdate() {
+    if (phase != 0) return;
+    reactive_object* object = FindWorldObject(pickUpTarget);
+    if (object != nullptr) {
+        EntityVec4 root, at;
+        GetRootPoint(&root);
+        object->GetPosition(&at);
+        int32_t turn = int16_t(vqd::math_atan2_angle16(at.x - root.x, at.z - root.z) - GetAngle());
+        if (turn > fighter_objects::kPickUpTurnLimit) turn = fighter_objects::kPickUpTurnLimit;
+        if (turn < -fighter_objects::kPickUpTurnLimit) turn = -fighter_objects::kPickUpTurnLimit;
+        SetAngle((GetAngle() + turn) & 0xFFFF);
+    }
+    if (bodyMotion.part[6] != 2) return;
+    phase = 1;
+    // The object may have vanished while the fighter bent down: nothing is taken then.
+    CActArmsDispose* arms = GetArmsDispose();
+    if (object == nullptr || arms == nullptr || !object->PickUpTest(0, 0)) return;
+    reactive_object* take = object;
+    if ((object->params.paramFlags & (1u << 19)) && object->inner != nullptr) {
+        ++object->reseats;  // the outer object bounces back into its seat
+        take = object->inner;
+    } else if ((object->params.paramFlags & (1u << 14)) && object->inner != nullptr) {
+        take = object->inner;
+        object->Release(1, 0, 0);
+        if (object->flags & (1u << 3)) ++object->reseats;
+    }
+    HoldObject(take, 3, 1);
+}
+
+void Fighter::PickUpLateUpdate() {
+    if (bodyMotion.done) ReturnToNeutral(5);
+}
+
+// ---- The motion-driven object steps.
+
+void Fighter::UpdateMotionControl() {
+    FollowCarriedBone();
+    if (m_arms.GetHeldMask() != 0 && !IsProtagonist() && bodyMotion.part[15] != 0) {
+        // Prop release: the two-prop fighters let go of the hand the motion names, the others of both.
+        if (fighter_objects::IsTwoPropFighter(kind, bodyMotion.code)) {
+            stateFlags &= ~(1u << 12);
+            if (bodyMotion.recordValue == 0) m_arms.Drop(0, 1);
+            else if (bodyMotion.recordValue == 1) m_arms.Drop(1, 1);
+        } else {
+            m_arms.Drop(HumanArmsSlots::kBothHands, 1);
+        }
+    }
+    if (bodyMotion.properties & (1u << 27)) {
+        const int32_t value = int32_t(bodyMotion.recordValue);
+        const char* model = FindMotionProp(kind, bodyMotion.code, value);
+        CActArmsDispose* arms = GetArmsDispose();
+        if (model != nullptr && arms != nullptr) {
+            uint32_t id = kEntityNoId;
+            if (reactive_object* prop = arms->SpawnObjectByName(model, 3, 1, 1, &id)) {
+                const int32_t hand = value == 1 ? 1 : value == 2 ? 0 : 3;
+                float bone[4][4];
+                GetBodyBoneMatrix(fighter_objects::kHandBone[hand == 1 ? 1 : 0], bone);
+                prop->SetPosition(EntityVec4{bone[3][0], bone[3][1], bone[3][2], 0.0f});
+                HoldObject(prop, hand, 1);
+            }
+        }
+    }
+}

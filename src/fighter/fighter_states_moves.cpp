@@ -9,10 +9,6 @@ void Fighter::StanceThink() {}
 void Fighter::StanceEnter() {}
 void Fighter::StanceUpdate() {}
 void Fighter::StanceLateUpdate() {}
-void Fighter::PickUpThink() {}
-void Fighter::PickUpEnter() {}
-void Fighter::PickUpUpdate() {}
-void Fighter::PickUpLateUpdate() {}
 void Fighter::HoldThink() {}
 void Fighter::HoldEnter() {}
 void Fighter::HoldUpdate() {}

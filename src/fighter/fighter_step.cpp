@@ -204,6 +204,7 @@ void Fighter::RunStateLoop() {
 
 void Fighter::UpdateStateChange() {
     if (battleFlags & (1u << 27)) RefreshHand0();
+    UpdateAttachments();
     if (!IsHActActive() && GetAttackPhase() != 2) {
         perFrameByte = 0;
         std::memset(perFrameWords, 0, sizeof perFrameWords);
@@ -225,8 +226,7 @@ void Fighter::UpdateStateChange() {
     }
     if (stateFlags & kStateFlagTalkEmotion) {
         if ((kind == 38 || kind == 160) && state != kStateAttack) {
-            m_arms.m_held[0] = nullptr;
-            m_arms.m_held[1] = nullptr;
+            m_arms.Drop(HumanArmsSlots::kBothHands, 1);
             stateFlags &= ~kStateFlagTalkEmotion;
         } else if (kind != 38 && kind != 160 && state != kStateSpecial) {
             stateFlags &= ~kStateFlagTalkEmotion;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "src/entity/entity.h"
+#include "src/reactive_object/arms_slots.h"
 
 class Wall;
 
@@ -113,6 +114,7 @@ public:
     uint32_t flags = 0;
     uint32_t flags2 = 0;
     ReactiveKindParams params;
+    WeaponParamRecord weapon;  // what the hands read while the object is held
     int32_t loading = 0;
     int32_t loadingFrames = 0;
     int32_t restricted = 0;

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/fighter/fighter_objects.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/wanderer/random15.h"
+#include "tests/src/fighter/fighter_fixture.h"
+
+namespace {
+namespace body_objects_test {
+
+reactive_object* MakeWorldObject(const uint8_t key[16], const EntityVec4& position, const float*, int32_t mode,
+                                 int32_t, int32_t, int32_t) {
+    auto* o = new reactive_object();
+    std::memcpy(o->params.key, key, 16);
+    o->SetPosition(position);
+    o->creationMode = mode;
+    return o;
+}
+
+// A fighter whose moveset for a held kind is 200 + kind.
+class Holder : public Fighter {
+public:
+    using Fighter::Fighter;
+    int32_t GetMovesetForHeld(int32_t heldKind) const override { return 200 + heldKind; }
+};
+
+class BodyObjects : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &actions;
+        g_ReactiveObjectFactory = &MakeWorldObject;
+        arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+        fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+        FighterSpawnRecord r = fighter_test::Record();
+        r.slot = 2;
+        fighter = new Holder(r, fighters);
+        fighter->OnSetup();
+        fighters->aliveMask |= SlotBit(2);
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_ReactiveObjectFactory = nullptr;
+        g_pActionManager = nullptr;
+    }
+    reactive_object* Spawn(const char* name, int32_t kind = 1, float x = 0, float z = 0) {
+        uint32_t id = kEntityNoId;
+        reactive_object* o = arms->SpawnObjectByName(name, 0, 1, 1, &id);
+        o->params.kind = kind;
+        o->SetPosition(EntityVec4{x, 0, z, 0});
+        return o;
+    }
+    bool Exists(reactive_object* o) const {
+        for (uint32_t i = 0; i < arms->GetObjectCount(); ++i)
+            if (arms->GetObject(i) == o) return true;
+        return false;
+    }
+
+    CActionManager actions;
+    CActArmsDispose* arms = nullptr;
+    CActionFighterManager* fighters = nullptr;
+    Holder* fighter = nullptr;
+};
+
+TEST_F(BodyObjects, HoldingAnObjectChangesTheMovesetThroughTheHandsNotice) {
+    reactive_object* bat = Spawn("WEBAT", 5);
+    fighter->HoldObject(bat, 3, 1);
+    EXPECT_EQ(fighter->m_arms.GetObjectInHand(1), bat);
+    EXPECT_EQ(fighter->m_arms.GetHeldKind(), 5);
+    EXPECT_EQ(fighter->humanHeldKind, 5);
+    EXPECT_EQ(fighter->storedHeldKind, 5);
+    EXPECT_EQ(fighter->GetMoveset(), 205);
+    EXPECT_EQ(fighter->movesetHookValue, 205);
+    EXPECT_EQ(bat->ownerSlot, 2);
+    fighter->DropHeldObjects();
+    EXPECT_EQ(fighter->m_arms.GetHeldMask(), 0u);
+    EXPECT_EQ(fighter->GetMoveset(), 200);
+}
+
+TEST_F(BodyObjects, AHitLetsGoOnlyOfWhatItsRulesSay) {
+    struct Case {
+        int32_t kind;
+        int32_t dropRule;
+        int32_t hand;
+        int32_t all;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {21, 0, 1, 0, false},  // two-handed: only the "all" path
+        {21, 0, 1, 1, true},
+        {3, -1, 1, 0, true},   // kinds 3, 6 and 8 always drop
+        {8, -1, 0, 0, true},
+        {26, -1, 0, 0, true},
+        {5, 0, 1, 0, true},    // rule 0 lets hand 1 go
+        {5, 1, 1, 0, false},
+        {5, 1, 0, 0, true},    // rule 1 lets hand 0 go
+        {5, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        reactive_object* o = Spawn("OBJ", c.kind);
+        o->params.dropRule = c.dropRule;
+        fighter->HoldObject(o, c.hand, 1);
+        ASSERT_EQ(fighter->m_arms.GetObjectInHand(c.hand), o);
+        fighter->DropForReaction(c.all);
+        EXPECT_EQ(fighter->m_arms.GetHeldMask() == 0, c.dropped) << c.kind << " " << c.dropRule << " " << c.hand;
+        fighter->DropHeldObjects();
+    }
+}
+
+TEST_F(BodyObjects, PickingUpABagTakesTheObjectInside) {
+    struct Case {
+        uint32_t paramFlags;
+        bool innerTaken;
+        int32_t outerReleases;
+    };
+    for (const Case& c : {Case{1u << 19, true, 0}, Case{1u << 14, true, 1}, Case{0, false, 0}}) {
+        reactive_object* bag = Spawn("BAG", 4, 0, 1);
+        reactive_object* inside = Spawn("INSIDE", 7, 0, 1);
+        bag->inner = inside;
+        bag->params.paramFlags = c.paramFlags;
+        fighter->RequestPickUp(bag);
+        fighter_test::Frame(*fighter);
+        ASSERT_EQ(fighter->GetState(), kStatePickUp);
+        EXPECT_EQ(fighter->bodyMotion.code, 424);
+        fighter->bodyMotion.part[6] = 2;
+        fighter->PickUpUpdate();
+        EXPECT_EQ(fighter->m_arms.GetObjectInHand(1), c.innerTaken ? inside : bag) << c.paramFlags;
+        EXPECT_EQ(bag->releases, c.outerReleases);
+        fighter->bodyMotion.done = 1;
+        fighter->PickUpLateUpdate();
+        EXPECT_EQ(fighter->GetRequestedState(), kStateNeutral);
+        fighter_test::Frame(*fighter);
+        fighter->DropHeldObjects();
+    }
+}
+
+TEST_F(BodyObjects, AnObjectThatVanishedBeforeThePickUpIsNotTaken) {
+    reactive_object* bottle = Spawn("BOTTLE", 1, 0, 1);
+    fighter->RequestPickUp(bottle);
+    fighter_test::Frame(*fighter);
+    EXPECT_EQ(arms->DeleteEntity(bottle), 1);
+    fighter->bodyMotion.part[6] = 2;
+    fighter->PickUpUpdate();
+    EXPECT_EQ(fighter->phase, 1);
+    EXPECT_EQ(fighter->m_arms.GetHeldMask(), 0u);
+}
+
+TEST_F(BodyObjects, ThePickUpTurnsTowardTheObjectAQuarterOfAQuarterTurnAtMost) {
+    reactive_object* behind = Spawn("BOTTLE", 1, 0, -3);  // straight behind: half a turn away
+    fighter->RequestPickUp(behind);
+    fighter_test::Frame(*fighter);
+    const int32_t before = fighter->GetAngle();
+    fighter->PickUpUpdate();
+    const int32_t turned = int16_t(fighter->GetAngle() - before);
+    EXPECT_EQ(std::abs(turned), 4096);
+}
+
+TEST_F(BodyObjects, ANewCarriedObjectHandsTheOldOneBackFirst) {
+    const float transform[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0.5f, 0, 1}};
+    reactive_object* first = fighter->SpawnCarriedObject("ACQEB0001", 45, transform);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->flags & kObjCarried);
+    EXPECT_TRUE(first->flags & kObjHidden);
+    reactive_object* second = fighter->SpawnCarriedObject("ACQEB0612", 45, transform);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(arms->GetObjectCount(), 1u);  // the first went back to the owner, nothing left behind
+    EXPECT_EQ(fighter->GetCarriedObject(), second);
+    // The carried object follows its bone with the local transform.
+    fighter->SetPosition(EntityVec4{2, 0, 3, 0});
+    fighter->UpdateMotionControl();
+    EntityVec4 at;
+    second->GetPosition(&at);
+    EXPECT_FLOAT_EQ(at.x, 2.0f);
+    EXPECT_FLOAT_EQ(at.y, 0.5f);
+    EXPECT_FLOAT_EQ(at.z, 3.0f);
+    // A release request is flushed only while bit 3 is set.
+    fighter->FlushCarriedRelease(7, 8, 0);
+    EXPECT_EQ(second->releases, 0);
+    fighter->stateFlags |= kStateFlagCarriedRelease;
+    fighter->FlushCarriedRelease(7, 8, 0);
+    EXPECT_EQ(second->releases, 1);
+    EXPECT_EQ(second->lastRelease[1], 7);
+    EXPECT_EQ(fighter->GetCarriedObject(), nullptr);
+    EXPECT_EQ(fighter->stateFlags & kStateFlagCarriedRelease, 0u);
+    // Back to the owner: deleted.
+    fighter->SpawnCarriedObject("ACQAZ0000", 45, transform);
+    fighter->ReleaseCarriedObject(1, 0, 0);
+    EXPECT_EQ(arms->GetObjectCount(), 1u);  // only the released one, which released itself
+}
+
+TEST_F(BodyObjects, AttachedObjectsFollowTheirBoneAndGoneOnesLeaveTheList) {
+    reactive_object* a = Spawn("A", 1, 10, 0);
+    reactive_object* b = Spawn("B", 1, 0, 0);
+    FighterAttachDescriptor d;
+    d.offset[1] = 1.0f;
+    ASSERT_TRUE(fighter->AttachObject(a, d));
+    ASSERT_TRUE(fighter->AttachObject(b, d));
+    fighter->UpdateAttachments();
+    EntityVec4 at;
+    a->GetPosition(&at);
+    EXPECT_FLOAT_EQ(at.x, 2.0f);  // 80 % of the way from 10 to 0
+    EXPECT_FLOAT_EQ(at.y, 0.8f);
+    // Paused: placed at once.
+    g_pActionManager->m_currentOrder = &g_pActionManager->m_passOrders[ePassOrderPaused];
+    fighter->UpdateAttachments();
+    g_pActionManager->m_currentOrder = nullptr;
+    a->GetPosition(&at);
+    EXPECT_FLOAT_EQ(at.x, 0.0f);
+    EXPECT_FLOAT_EQ(at.y, 1.0f);
+    // A deleted object's record goes back to the pool without moving anything.
+    EXPECT_EQ(arms->DeleteEntity(a), 1);
+    b->SetPosition(EntityVec4{0, 1, 0, 0});
+    fighter->UpdateAttachments();
+    EXPECT_EQ(fighter->CountAttachments(), 1);
+    int32_t free = 0;
+    std::vector<FighterAttachmentNode*> taken;
+    while (FighterAttachmentNode* n = fighters->TakeAttachmentNode()) taken.push_back(n);
+    free = int32_t(taken.size());
+    EXPECT_EQ(free, int32_t(kAttachmentPoolNodes) - 1);
+    // With the pool empty nothing more attaches.
+    EXPECT_FALSE(fighter->AttachObject(b, d));
+    for (FighterAttachmentNode* n : taken) fighters->ReturnAttachmentNode(n);
+}
+
+TEST_F(BodyObjects, RemovalHandsHeldObjectsBackAndReturnsEveryAttachment) {
+    reactive_object* held = Spawn("HELD", 5);
+    reactive_object* pinned = Spawn("PINNED", 1);
+    fighter->HoldObject(held, 0, 1);
+    fighter->AttachObject(pinned, FighterAttachDescriptor{});
+    fighter->ReleaseAttachments();
+    EXPECT_FALSE(Exists(held));
+    EXPECT_TRUE(Exists(pinned));
+    EXPECT_EQ(fighter->CountAttachments(), 0);
+    int32_t free = 0;
+    std::vector<FighterAttachmentNode*> taken;
+    while (FighterAttachmentNode* n = fighters->TakeAttachmentNode()) taken.push_back(n);
+    free = int32_t(taken.size());
+    EXPECT_EQ(free, int32_t(kAttachmentPoolNodes));
+    for (FighterAttachmentNode* n : taken) fighters->ReturnAttachmentNode(n);
+}
+
+TEST_F(BodyObjects, MotionPropsComeFromTheKindTable) {
+    struct Case {
+        int32_t kind, motion, value;
+        const char* want;
+    };
+    const Case cases[] = {
+        {21, 3820, 0, "WEZOQ0016"}, {21, 100, 0, "WEQEB1012"}, {152, 0, 0, "WEQEB1008"}, {26, 1, 0, "WEQUV3043"},
+        {38, 5758, 1, "ACQAZ0000"}, {160, 7273, 2, "WEWOJ0006"}, {38, 5758, 0, nullptr},  {38, 100, 1, nullptr},
+        {99, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        const char* got = FindMotionProp(c.kind, c.motion, c.value);
+        if (c.want == nullptr)
+            EXPECT_EQ(got, nullptr) << c.kind << " " << c.motion;
+        else
+            EXPECT_STREQ(got, c.want) << c.kind << " " << c.motion;
+    }
+    g_Random15State = 0;
+    const int32_t x = (0 * 85 + 127) & 0x7FFF;
+    const std::string want = std::string("WEQUV304") + char('0' + x % 4);
+    EXPECT_EQ(std::string(FindMotionProp(73, 0, 0)), want);
+}
+
+TEST_F(BodyObjects, AMotionWithThePropPropertyPutsThePropInTheNamedHand) {
+    FighterSpawnRecord r = fighter_test::Record();
+    r.slot = 4;
+    r.kind = 21;
+    auto* thug = new Fighter(r, fighters);
+    fighters->aliveMask |= SlotBit(4);
+    thug->OnSetup();
+    thug->kind = 21;
+    thug->bodyMotion.code = 3820;
+    thug->bodyMotion.properties = 1u << 27;
+    thug->bodyMotion.recordValue = 2;
+    thug->UpdateMotionControl();
+    reactive_object* prop = thug->m_arms.GetObjectInHand(0);
+    ASSERT_NE(prop, nullptr);
+    char name[17];
+    ReadNameKey16(prop->params.key, name);
+    EXPECT_STREQ(name, "WEZOQ0016");
+    // Prop release lets go of both hands for ordinary fighters.
+    thug->bodyMotion.properties = 0;
+    thug->bodyMotion.part[15] = 1;
+    thug->UpdateMotionControl();
+    EXPECT_EQ(thug->m_arms.GetHeldMask(), 0u);
+}
+
+}  // namespace body_objects_test
+}  // namespace
