@@ -354,11 +354,10 @@ public:
     virtual void RunHeavyHitReaction(int32_t attackerSlot, float power);
     virtual void ReleaseGrab(int32_t kind);
     virtual void ResolveHits();
-    // Two-body actions. The class (0-3) of a grab phase decides which of two requests for one target wins;
-    // minimal for now (the grab table comes with the grab states) every phase is of class 1.
-    virtual int32_t GetGrabPhaseClass(int32_t /*phase*/) const { return 1; }
-    // Starts a granted pair action on this side (performer or receiver). Minimal for now: the grab record and
-    // the partner are stored and the grab state is requested.
+    // Two-body actions. The class (0-3) of a grab phase decides which of two requests for one target wins.
+    virtual int32_t GetGrabPhaseClass(int32_t phase) const;
+    // Starts a granted pair action on this side (performer or receiver): the phase's category picks the
+    // pair of grab states.
     virtual void StartPairAction(int32_t performer, int32_t pairKind, int32_t pairPhase, int32_t partner);
     // Ends a pair action on this side: clears the release kind and the partner.
     virtual void RunGrabRelease(int32_t releaseKind);
@@ -820,6 +819,49 @@ public:
         uint32_t recordValue = 0;  // the value of the running motion record (prop hand, prop choice)
     } bodyMotion;
     void PlayBodyMotion(int32_t code);
+
+    // Quickstep (state 5).
+    // Whether the input matches the quickstep command. Minimal for now: the command tables of the input
+    // code answer it once they land; a test (or a subclass) answers here.
+    virtual int32_t MatchStepCommand() { return 0; }
+    bool RequestStep();
+    void RequestStepDirect(int32_t stepKindValue, int32_t direction);
+    // The step motion of a kind and side (0 when the kind has none).
+    static int32_t GetStepMotion(int32_t stepKindValue, int32_t side);
+    int32_t StepReference() const;
+    uint32_t stepKind = 0;
+    int16_t stepAngle = 0;
+    uint8_t stepSide = 0;
+    uint8_t stepLock = 0;
+    uint8_t noStep = 0;  // the human's no-step bit
+    float slideSpeed = 0.0f;
+
+    // Grabs.
+    // Stores the pending grab request when the kind has the phase; answers whether it did.
+    bool RequestGrabPhase(int32_t grabKindValue, int32_t grabPhaseValue, int32_t partner);
+    // The holder's side of an escape: one press takes one off the count; true when the count is used up.
+    bool TakeEscapePress();
+    uint8_t grabMashCount = 0;
+    uint8_t escapeCount = 0;
+    uint16_t struggleFrames = 0;
+    uint8_t lastGrabPartner = kNoSlot;
+    int32_t grabAttemptKind = 0;
+    // The hold time the receiver's struggle timer starts from. Minimal for now: the enemy's grab hold time
+    // takes its place once enemies give it.
+    int32_t grabHoldTimeBase = 60;
+
+    // Heat actions, special actions, wait and scripted motion.
+    void TakeHeatActionDamage(int32_t damage, int32_t damageKind, int32_t property, int32_t option1, int32_t option2,
+                              int32_t option3);
+    // Appends the heat-action situation ids of the fighter (always ending with 30); returns the count.
+    int32_t CollectHeatSituations(int32_t* ids, int32_t capacity);
+    void RequestScriptedMotion(int32_t duration, int32_t motion);
+    // Whether the fighter plays an event (story) scene. Minimal for now: the event code answers.
+    virtual int32_t IsInEventMode() const { return 0; }
+    uint8_t heatDamageProperty = 0;
+    uint8_t heatCooldown = 0;
+    float heatResultId = 0.0f;
+    uint8_t delayedDamageKind = 0;
 
     // ---- end of body points, objects and movement states ----
 

@@ -1,10 +1,6 @@
 // The movement, grab, heat-action, wait and scripted states. Minimal for now: the handlers are empty.
 #include "src/fighter/fighter.h"
 
-void Fighter::StepThink() {}
-void Fighter::StepEnter() {}
-void Fighter::StepUpdate() {}
-void Fighter::StepLateUpdate() {}
 void Fighter::StanceThink() {}
 void Fighter::StanceEnter() {}
 void Fighter::StanceUpdate() {}
@@ -57,10 +53,6 @@ void Fighter::JumpThink() {}
 void Fighter::JumpEnter() {}
 void Fighter::JumpUpdate() {}
 void Fighter::JumpLateUpdate() {}
-void Fighter::WaitThink() {}
-void Fighter::WaitEnter() {}
-void Fighter::WaitUpdate() {}
-void Fighter::WaitLateUpdate() {}
 void Fighter::SpecialThink() {}
 void Fighter::SpecialEnter() {}
 void Fighter::SpecialUpdate() {}

@@ -98,20 +98,6 @@ void Fighter::ReleaseGrab(int32_t kind) {
     grabPartnerSlot = kNoSlot;
 }
 
-void Fighter::StartPairAction(int32_t performer, int32_t pairKind, int32_t pairPhase, int32_t partner) {
-    grabKind = pairKind;
-    grabPhase = pairPhase;
-    grabPartnerSlot = partner >= 0 && partner < kFighterSlots ? uint8_t(partner) : kNoSlot;
-    stateFlags |= performer ? kStateFlagGrab19 : kStateFlagGrab18;
-    requestedState = performer ? 9 : 10;
-}
-
-void Fighter::RunGrabRelease(int32_t /*releaseKind*/) {
-    grabReleaseKind = 0;
-    grabPartnerSlot = kNoSlot;
-    stateFlags &= ~(kStateFlagGrab18 | kStateFlagGrab19);
-}
-
 void Fighter::LeaveChaseMode() {
     if (!IsChasing()) return;
     chaseFlags &= ~(1u << 31);

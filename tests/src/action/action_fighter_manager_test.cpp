@@ -285,6 +285,7 @@ TEST_F(FighterManagerTest, PairRequestsForOneTargetGoToTheLowerSlotAndToThePlaye
     Grabber* npc = place(1, kRoleNpc, 1);
     Grabber* enemy = place(2, kRoleEnemy, 1);
     npc->pendingGrabKind = enemy->pendingGrabKind = 4;
+    npc->pendingGrabPhase = enemy->pendingGrabPhase = 1;  // a grab phase, which has a pair of states
     npc->pendingGrabPartner = enemy->pendingGrabPartner = 0;
     m->ResolvePairRequests();
     EXPECT_EQ(m->pairedMask, SlotBit(1));
@@ -294,6 +295,7 @@ TEST_F(FighterManagerTest, PairRequestsForOneTargetGoToTheLowerSlotAndToThePlaye
 
     Grabber* player = place(5, kRolePlayer, 3);
     player->pendingGrabKind = npc->pendingGrabKind = 7;
+    player->pendingGrabPhase = npc->pendingGrabPhase = 1;
     player->pendingGrabPartner = npc->pendingGrabPartner = 2;
     npc->phaseClass = 3;
     m->ResolvePairRequests();

@@ -1,0 +1,113 @@
+// The quickstep (state 5): a dodge in one of four directions that can chain into a second step.
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/base/angle.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/fighter/fighter.h"
+
+namespace {
+namespace fighter_step_state {
+
+constexpr int32_t kStepCodes[4][4] = {
+    {238, 242, 236, 240},  // kind 0
+    {181, 183, 180, 182},  // kind 1
+    {0, 0, 0, 0},          // kind 2: the step attack plays its own motion
+    {229, 231, 228, 230},  // kind 3
+};
+constexpr int32_t kOffCentreLimit = 3072;
+constexpr float kSideStepRangeSq = 2.25f;
+constexpr uint8_t kProtagonistStepLock = 30;
+constexpr uint32_t kDirectionalBit8 = 1u << 8;
+
+int32_t SideOf(int32_t relative) { return ((relative + 8192) >> 14) & 3; }
+
+}  // namespace fighter_step_state
+}  // namespace
+
+int32_t Fighter::GetStepMotion(int32_t stepKindValue, int32_t side) {
+    if (side < 0 || side > 3) return 0;
+    if (stepKindValue == 0 || stepKindValue == 1 || stepKindValue == 3)
+        return fighter_step_state::kStepCodes[stepKindValue][side];
+    return 0;
+}
+
+int32_t Fighter::StepReference() const {
+    Fighter* target = manager != nullptr && lockOnSlot != kNoSlot ? manager->GetFighter(lockOnSlot) : nullptr;
+    const bool byTarget = target != nullptr && (stepKind == 0 || stepKind == 3);
+    if (!byTarget) return const_cast<Fighter*>(this)->GetAngle();
+    return manager->GetDirection(slot, lockOnSlot);
+}
+
+bool Fighter::RequestStep() {
+    if (!MatchStepCommand()) return false;
+    if ((protectFlags & (1u << 27)) || noStep) return false;
+    if (stepLock != 0) {
+        // A press during the lock is swallowed.
+        ClearInputHistory();
+        return true;
+    }
+    int32_t kindValue = kind == 2 ? 1 : 0;
+    if ((inputRecord.held & fighter_step_state::kDirectionalBit8) && GetStepMotion(3, 0) != 0) kindValue = 3;
+    const int32_t direction = inputRecord.stick > 0.25f ? inputRecord.absoluteAngle : (GetAngle() + 0x8000) & 0xFFFF;
+    stepKind = uint32_t(kindValue);
+    const int32_t relative = int16_t(StepReference() - direction);
+    if (GetStepMotion(kindValue, fighter_step_state::SideOf(relative)) != 0) RequestStepDirect(kindValue, direction);
+    return true;
+}
+
+void Fighter::RequestStepDirect(int32_t stepKindValue, int32_t direction) {
+    stepKind = uint32_t(stepKindValue);
+    stepAngle = int16_t(direction);
+    untouchableFlag = 0;
+    requestedState = kStateStep;
+}
+
+void Fighter::StepThink() {}
+
+void Fighter::StepEnter() {
+    ClearInputHistory();
+    if (stepKind == 2 || stepKind > 3) return;
+    Fighter* target = manager != nullptr && lockOnSlot != kNoSlot ? manager->GetFighter(lockOnSlot) : nullptr;
+    const int32_t relative = int16_t(StepReference() - stepAngle);
+    int32_t side = fighter_step_state::SideOf(relative);
+    if (target != nullptr && (stepKind == 0 || stepKind == 3) && side == 0 &&
+        std::abs(relative) > fighter_step_state::kOffCentreLimit &&
+        manager->GetDistanceSq(slot, lockOnSlot) < fighter_step_state::kSideStepRangeSq) {
+        // Aimed a little past a close target: the step goes round it instead.
+        side = relative < 0 ? 3 : 1;
+    }
+    if (side == 0) SetAngle(uint16_t(stepAngle));  // a forward step first turns to the stick direction
+    stepAngle = int16_t(relative);
+    stepSide = uint8_t(side);
+    PlayBodyMotion(GetStepMotion(int32_t(stepKind), side));
+    slideSpeed = (bodyMotion.properties & (1u << 4)) ? float(GetStepSpeedPercent()) / 100.0f : 0.0f;
+    stepLock = IsProtagonist() ? fighter_step_state::kProtagonistStepLock : 0;
+    ReportTutorialEvent(7);
+}
+
+void Fighter::StepUpdate() {
+    if (stepKind == 2) return;
+    if (stepKind == 1 && !(IsProtagonist() && manager != nullptr && manager->GetModeValue() == 1)) return;
+    // Toward the target the slide slows by the blend percentage each frame.
+    slideSpeed -= slideSpeed * float(GetStepBlendPercent()) / 100.0f;
+    if (bodyMotion.part[3] == 0) return;
+    // A quickstep press during the step's window chains a second step, which is always of kind 1; a kind-1
+    // step never chains again.
+    if (HasSkill(5) && !noStep && stepKind != 1 && MatchStepCommand()) {
+        const int32_t direction =
+            inputRecord.stick > 0.25f ? inputRecord.absoluteAngle : (GetAngle() + 0x8000) & 0xFFFF;
+        if (GetStepMotion(1, 0) != 0) {
+            stepKind = 1;
+            stepAngle = int16_t(direction);
+            RequestReenter();
+            requestedState = kStateStep;
+        }
+    }
+}
+
+void Fighter::StepLateUpdate() {
+    if (!bodyMotion.done) return;
+    const bool runOn = stepKind == 0 && stepSide == 0 && inputRecord.stick > 0.9f;
+    ReturnToNeutral(runOn ? 3 : 5);
+}

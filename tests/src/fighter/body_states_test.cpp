@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/fighter/grab_table.h"
+#include "tests/src/fighter/fighter_fixture.h"
+
+namespace {
+namespace body_states_test {
+
+// A fighter whose step command, protagonist answer, skills and heat are set by the test.
+class Stepper : public Fighter {
+public:
+    using Fighter::Fighter;
+    int32_t protagonist = 0;
+    int32_t stepPressed = 0;
+    uint32_t skills = 0;
+    int32_t heatChange = 0;
+    int32_t IsProtagonist() const override { return protagonist; }
+    int32_t MatchStepCommand() override { return stepPressed; }
+    int32_t HasSkill(int32_t skill) const override { return skill >= 0 && skill < 32 && (skills >> skill) & 1u; }
+    int32_t AddHeat(int32_t n) override {
+        heatChange += n;
+        return 1;
+    }
+};
+
+class BodyStates : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = g_pActionManager;
+        g_pActionManager = &actions;
+        fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_pActionManager = saved;
+    }
+    Stepper* Place(int32_t slot, uint8_t role, float x, float z) {
+        FighterSpawnRecord r = fighter_test::Record(role);
+        r.slot = uint8_t(slot);
+        auto* f = new Stepper(r, fighters);
+        f->OnSetup();
+        f->SetPosition(EntityVec4{x, 0, z, 0});
+        fighters->aliveMask |= SlotBit(slot);
+        fighters->activeMask |= SlotBit(slot);
+        fighters->roles[slot] = role;
+        if (role == kRolePlayer) fighters->playerSlot = int8_t(slot);
+        return f;
+    }
+    // Runs the state change of one frame (think, then the state loop).
+    static void Think(Fighter& f) {
+        f.BeginFrame();
+        f.UpdateStateChange();
+    }
+
+    CActionManager* saved = nullptr;
+    CActionManager actions;
+    CActionFighterManager* fighters = nullptr;
+};
+
+TEST_F(BodyStates, AStepPressDuringTheProtagonistsStepLockIsSwallowed) {
+    Stepper* p = Place(0, kRolePlayer, 0, 0);
+    p->protagonist = 1;
+    p->stepPressed = 1;
+    Think(*p);
+    ASSERT_TRUE(p->RequestStep());
+    Think(*p);
+    ASSERT_EQ(p->GetState(), kStateStep);
+    EXPECT_EQ(p->stepLock, 30);
+    EXPECT_EQ(p->bodyMotion.code, 236);  // no stick: straight back, kind 0
+    // During the lock a press clears the input history and changes nothing.
+    p->bodyMotion.done = 1;
+    p->StepLateUpdate();
+    Think(*p);
+    ASSERT_EQ(p->GetState(), kStateNeutral);
+    p->inputRecord.pressed = 0x1234;
+    p->PushInputHistory();
+    EXPECT_TRUE(p->RequestStep());
+    EXPECT_EQ(p->GetRequestedState(), kStateNeutral);
+    EXPECT_EQ(p->inputHistory[0].pressed, 0);
+    for (int i = 0; i < 30; ++i) p->PostMotionUpdate();
+    EXPECT_EQ(p->stepLock, 0);
+    EXPECT_TRUE(p->RequestStep());
+    EXPECT_EQ(p->GetRequestedState(), kStateStep);
+    // Other fighters have no lock; without the command nothing happens.
+    Stepper* e = Place(1, kRoleEnemy, 5, 5);
+    e->stepPressed = 1;
+    Think(*e);
+    e->RequestStep();
+    Think(*e);
+    EXPECT_EQ(e->stepLock, 0);
+    e->stepPressed = 0;
+    EXPECT_FALSE(e->RequestStep());
+}
+
+TEST_F(BodyStates, AForwardStepAimedOffACloseTargetBecomesASideStep) {
+    struct Case {
+        float targetZ;
+        int16_t stickAngle;  // the stick's world direction; the target lies straight ahead at angle 0
+        int32_t side;
+        int32_t motion;
+    };
+    const Case cases[] = {
+        {1.0f, 4000, 3, 240},    // left of the target, close: side step
+        {1.0f, -4000, 1, 242},   // right of it
+        {1.0f, 2000, 0, 238},    // within 3,072 units: forward
+        {1.6f, 4000, 0, 238},    // 1.6 away is not near
+        {1.0f, 0x7000, 2, 236},  // a back step stays one
+    };
+    for (const Case& c : cases) {
+        Stepper* f = Place(2, kRoleEnemy, 0, 0);
+        Stepper* t = Place(3, kRoleEnemy, 0, c.targetZ);
+        f->lockOnSlot = 3;
+        f->inputRecord.stick = 1.0f;
+        f->inputRecord.absoluteAngle = uint16_t(c.stickAngle);
+        f->stepPressed = 1;
+        ASSERT_TRUE(f->RequestStep());
+        f->UpdateStateChange();
+        ASSERT_EQ(f->GetState(), kStateStep) << c.stickAngle;
+        EXPECT_EQ(f->stepSide, c.side) << c.targetZ << " " << c.stickAngle;
+        EXPECT_EQ(f->bodyMotion.code, c.motion);
+        delete f;
+        delete t;
+        fighters->aliveMask = fighters->activeMask = 0;
+    }
+}
+
+TEST_F(BodyStates, TheChainedStepIsOfKindOneAndDoesNotChainAgain) {
+    Stepper* f = Place(4, kRoleEnemy, 0, 0);
+    f->skills = 1u << 5;
+    f->stepPressed = 1;
+    Think(*f);
+    ASSERT_TRUE(f->RequestStep());
+    Think(*f);
+    ASSERT_EQ(f->stepKind, 0u);
+    f->bodyMotion.part[3] = 1;
+    f->StepUpdate();
+    EXPECT_EQ(f->stepKind, 1u);
+    f->UpdateStateChange();
+    EXPECT_EQ(f->GetState(), kStateStep);
+    EXPECT_EQ(f->bodyMotion.code, 180);  // kind 1, back
+    f->bodyMotion.part[3] = 1;
+    const int32_t plays = f->bodyMotion.plays;
+    f->StepUpdate();
+    f->UpdateStateChange();
+    EXPECT_EQ(f->bodyMotion.plays, plays);  // no third step
+}
+
+TEST_F(BodyStates, TheProtagonistTakesHalfTheHeatDamageButAtLeastOne) {
+    struct Case {
+        int32_t damage;
+        int32_t option1;
+        int32_t want;
+    };
+    const Case cases[] = {{1, 0, 1}, {2, 0, 1}, {3, 0, 1}, {4, 0, 2}, {11, 0, 5}, {3, 1, 3}, {0, 0, 1}};
+    Stepper* p = Place(0, kRolePlayer, 0, 0);
+    p->protagonist = 1;
+    for (const Case& c : cases) {
+        p->heatChange = 0;
+        p->TakeHeatActionDamage(c.damage, 5, 7, c.option1, 0, 0);
+        EXPECT_EQ(p->delayedDamage, c.want) << c.damage;
+        EXPECT_EQ(p->battleFlags & (1u << 29), 1u << 29);
+        EXPECT_EQ(p->heatChange, -20 * c.want);
+        EXPECT_EQ(p->heatDamageProperty, 7);
+    }
+}
+
+TEST_F(BodyStates, EnemiesTakeHeatDamageScaledByTheProtagonistAndCreditIt) {
+    Stepper* p = Place(0, kRolePlayer, 0, 0);
+    p->protagonist = 1;
+    Stepper* e = Place(1, kRoleEnemy, 0, 2);
+    e->TakeHeatActionDamage(100, 5, 0, 0, 0, 0);
+    EXPECT_EQ(e->delayedDamage, 100);
+    EXPECT_EQ(p->damageDealt, 100);
+    p->SetAbility(44, 1);
+    e->TakeHeatActionDamage(100, 5, 0, 0, 0, 0);
+    EXPECT_EQ(e->delayedDamage, 90);
+    e->TakeHeatActionDamage(100000, 5, 0, 1, 0, 0);
+    EXPECT_EQ(e->delayedDamage, 0xFFFF);
+    // While chasing only the damage is stored.
+    e->chaseFlags |= 1u << 31;
+    e->TakeHeatActionDamage(40, 5, 0, 0, 0, 0);
+    EXPECT_EQ(e->delayedDamage, 40);
+}
+
+TEST_F(BodyStates, AKnockedOutFighterOffersOnlyTheNoneSituation) {
+    Stepper* f = Place(5, kRoleEnemy, 0, 0);
+    Think(*f);
+    int32_t ids[8] = {};
+    ASSERT_EQ(f->CollectHeatSituations(ids, 8), 2);
+    EXPECT_EQ(ids[0], 0);
+    EXPECT_EQ(ids[1], 30);
+    f->stateFlags |= kStateFlagKnockedOut;
+    ASSERT_EQ(f->CollectHeatSituations(ids, 8), 1);
+    EXPECT_EQ(ids[0], 30);
+    EXPECT_EQ(f->CollectHeatSituations(ids, 0), 0);
+}
+
+TEST_F(BodyStates, GrabRequestsNeedARowOfTheKind) {
+    Stepper* f = Place(6, kRoleEnemy, 0, 0);
+    EXPECT_FALSE(f->RequestGrabPhase(1, 10, 7));  // kind 1 has no phase 10
+    EXPECT_EQ(f->pendingGrabPartner, kNoSlot);
+    EXPECT_FALSE(f->RequestGrabPhase(0, 1, 7));
+    EXPECT_FALSE(f->RequestGrabPhase(61, 1, 7));
+    EXPECT_TRUE(f->RequestGrabPhase(1, 9, 7));
+    EXPECT_EQ(f->pendingGrabKind, 1);
+    EXPECT_EQ(f->pendingGrabPhase, 9);
+    EXPECT_EQ(f->pendingGrabPartner, 7);
+    const GrabRow* row = FindGrabPhase(60, 18);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->performerMotion, 3502);
+    EXPECT_EQ(row->receiverMotion, 3496);
+}
+
+TEST_F(BodyStates, PhasesHaveAClassAndACategoryThatPicksThePairStates) {
+    struct Case {
+        int32_t phase, cls, category, performer, receiver;
+    };
+    const Case cases[] = {
+        {0, 0, 0, -1, -1},   {1, 1, 1, 9, 10},   {2, 0, 2, 9, 10},    {5, 0, 2, 9, 10},   {9, 2, 3, 11, 12},
+        {6, 3, 3, 11, 12},   {17, 3, 4, 17, 18}, {35, 1, 1, 9, 10},   {64, 1, 4, 17, 18}, {70, 1, 3, 11, 12},
+        {71, 0, 0, -1, -1},  {-1, 0, 0, -1, -1}, {200, 0, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GrabPhaseClass(c.phase), c.cls) << c.phase;
+        EXPECT_EQ(GrabPhaseCategory(c.phase), c.category) << c.phase;
+        Stepper* a = Place(8, kRoleEnemy, 0, 0);
+        Stepper* b = Place(9, kRoleEnemy, 0, 1);
+        const int32_t beforeA = a->GetRequestedState(), beforeB = b->GetRequestedState();
+        a->StartPairAction(1, 1, c.phase, 9);
+        b->StartPairAction(0, 1, c.phase, 8);
+        EXPECT_EQ(a->GetRequestedState(), c.performer < 0 ? beforeA : c.performer) << c.phase;
+        EXPECT_EQ(b->GetRequestedState(), c.receiver < 0 ? beforeB : c.receiver) << c.phase;
+        EXPECT_EQ(a->grabPartnerSlot, c.category == 0 ? kNoSlot : 9);
+        EXPECT_EQ((a->stateFlags & kStateFlagReenter) != 0, c.category == 2);
+        delete a;
+        delete b;
+        fighters->aliveMask = fighters->activeMask = 0;
+    }
+}
+
+TEST_F(BodyStates, EscapeCountsAndStruggleTimersStayInTheirBytes) {
+    struct EscapeCase {
+        int32_t grip;
+        bool skill54, halve, ability42;
+        int32_t random;
+        int32_t want;
+    };
+    const EscapeCase escapes[] = {
+        {2, false, false, false, 0, 4}, {6, false, false, false, 3, 9}, {2, true, false, false, 0, 2},
+        {8, true, false, false, 1, 5},  {6, false, true, true, 0, 1},   {2, true, true, true, 0, 0},
+        {1000, false, false, false, 0, 255},
+    };
+    for (const EscapeCase& c : escapes)
+        EXPECT_EQ(ComputeEscapeCount(c.grip, c.skill54, c.halve, c.ability42, c.random), c.want) << c.grip;
+    EXPECT_EQ(ComputeStruggleTimer(60, false), 60);
+    EXPECT_EQ(ComputeStruggleTimer(60, true), 240);
+    EXPECT_EQ(ComputeStruggleTimer(100, true), 255);  // four times 100 does not wrap to 144
+    EXPECT_EQ(WearHoldTime(20, 8, 60), 20);             // below the floor: unchanged
+    EXPECT_EQ(WearHoldTime(64, 8, 60), 60);
+    EXPECT_EQ(WearHoldTime(100, 8, 60), 92);
+    Stepper* f = Place(10, kRoleEnemy, 0, 0);
+    f->escapeCount = 0;
+    EXPECT_TRUE(f->TakeEscapePress());  // an empty count escapes at the first press
+    EXPECT_EQ(f->escapeCount, 0);
+    f->escapeCount = 3;
+    EXPECT_FALSE(f->TakeEscapePress());
+    EXPECT_FALSE(f->TakeEscapePress());
+    EXPECT_TRUE(f->TakeEscapePress());
+}
+
+TEST_F(BodyStates, WaitAndScriptedMotionsPlayTheirMotion) {
+    Stepper* f = Place(11, kRoleEnemy, 0, 0);
+    Think(*f);
+    f->RequestWait();
+    f->UpdateStateChange();
+    ASSERT_EQ(f->GetState(), kStateWait);
+    f->WaitLateUpdate();
+    EXPECT_EQ(f->bodyMotion.code, 461);
+    f->SetWaitMotion(500);
+    f->WaitLateUpdate();
+    EXPECT_EQ(f->bodyMotion.code, 461);  // waits for the running motion to end
+    f->bodyMotion.done = 1;
+    f->WaitLateUpdate();
+    EXPECT_EQ(f->bodyMotion.code, 500);
+    f->RequestScriptedMotion(400, 77);
+    EXPECT_EQ(f->phaseB, 255);
+    EXPECT_EQ(f->bodyMotion.code, 77);
+    f->UpdateStateChange();
+    EXPECT_EQ(f->GetState(), kStateScripted);
+    const int32_t plays = f->bodyMotion.plays;
+    f->RequestScriptedMotion(10, 77);  // already playing: not restarted
+    EXPECT_EQ(f->bodyMotion.plays, plays);
+}
+
+}  // namespace body_states_test
+}  // namespace
