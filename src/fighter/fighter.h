@@ -863,6 +863,37 @@ public:
     float heatResultId = 0.0f;
     uint8_t delayedDamageKind = 0;
 
+    // Guard, air and landing.
+    // The guard motion of a type (0: by the held command and direction bits; 1-4 loop, end, attack, heavy
+    // attack); 0 when the type has none. Group 2 of type 0 sets the guard's special byte.
+    virtual int32_t GetGuardMotion(int32_t type);
+    int32_t CanGuard() const;
+    // Whether the feet are more than `height` above the floor (false in the states that leave the ground on
+    // purpose).
+    int32_t IsAirborne(float height) const;
+    // Kicks every loose object in the landing box away from the fighter; answers whether one was kicked.
+    bool KickObjectsOnLanding();
+    // The height of the feet above the floor. Minimal for now: the human's height test comes with the
+    // human's motion; the motion (or a test) writes it.
+    float feetHeight = 0.0f;
+    uint8_t guardSpecialByte = 0;
+
+    // Special actions (state 23).
+    void RequestSpecialAction(int32_t specialKindValue, int32_t entityOrVariant, int32_t value);
+    // The enemy control's sweep of special action 14. Minimal for now: enemies give theirs once their
+    // control lands; a fighter without one (null) sweeps nothing.
+    struct SweepControl {
+        virtual ~SweepControl() = default;
+        virtual void StartSweep(int32_t counter) = 0;
+        virtual int32_t SweepStep() = 0;
+    };
+    virtual SweepControl* GetSweepControl() { return nullptr; }
+    uint32_t specialKind = 0;
+    uint32_t specialEntity = 0;
+    uint32_t specialValue = 0;
+    uint8_t specialTurnFlag = 0;
+    uint8_t specialSweepStarted = 0;
+
     // ---- end of body points, objects and movement states ----
 
 

@@ -53,10 +53,6 @@ void Fighter::JumpThink() {}
 void Fighter::JumpEnter() {}
 void Fighter::JumpUpdate() {}
 void Fighter::JumpLateUpdate() {}
-void Fighter::SpecialThink() {}
-void Fighter::SpecialEnter() {}
-void Fighter::SpecialUpdate() {}
-void Fighter::SpecialLateUpdate() {}
 void Fighter::ScriptedThink() {}
 void Fighter::ScriptedEnter() {}
 void Fighter::ScriptedUpdate() {}

@@ -76,6 +76,19 @@ public:
     }
     virtual void ProximityStep() { ++proximitySteps; }
     virtual void Knock() { ++knocks; }
+    // Sends the object flying with a velocity (no spin).
+    virtual void Kick(const float velocity[3]) {
+        ++kicks;
+        for (int i = 0; i < 3; ++i) kickVelocity[i] = velocity[i];
+        flags |= 1u << 4;
+    }
+    // A motion object's one-time start (angle, category); a second start is ignored.
+    virtual void StartMotionObject(float angle, int32_t category) {
+        if (motionStarted) return;
+        motionStarted = 1;
+        motionAngle = angle;
+        motionCategory = category;
+    }
     virtual void WakePhysics() { ++physicsWakes; }
     virtual bool PickUpTest(int32_t /*b*/, int32_t /*c*/) { return true; }
     virtual bool IsAvailable() const { return true; }
@@ -141,6 +154,12 @@ public:
     int32_t deactivations = 0, proximitySteps = 0, knocks = 0, physicsWakes = 0, releases = 0, reseats = 0;
     int32_t updates = 0, postUpdates = 0;
     int32_t lastRelease[3] = {};
+    int32_t kicks = 0;
+    float kickVelocity[3] = {};
+    int32_t fixed = 0;  // fixed in place: never kicked
+    int32_t motionStarted = 0;
+    float motionAngle = 0.0f;
+    int32_t motionCategory = -1;
 
     void Update() override { ++updates; }
     void PostUpdate() override { ++postUpdates; }

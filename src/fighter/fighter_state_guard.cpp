@@ -1,0 +1,90 @@
+// Guard motions and the guard test, the air test and the kick of loose objects on landing.
+#include <cstdint>
+#include <vector>
+
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/fighter/fighter_math.h"
+#include "src/reactive_object/reactive_object.h"
+
+namespace {
+namespace fighter_guard {
+
+// Groups 0-4 (2 x held bit 12 + held bit 7; 4 for skill 23 against a lying target) by the held direction:
+// none, bit 8, bit 9, bit 10, bit 11.
+constexpr int32_t kGuardCodes[5][5] = {
+    {160, 174, 171, 172, 173}, {175, 179, 176, 177, 178}, {166, 170, 167, 168, 169},
+    {161, 165, 162, 163, 164}, {157, 157, 157, 157, 157},
+};
+constexpr int32_t kGuardTypeCodes[5] = {0, 159, 158, 154, 153};
+constexpr float kLandingHalf[3] = {0.2475f, 0.25f, 0.2475f};
+constexpr float kLandingDrop = 0.65f;
+constexpr float kKickVelocity[3] = {0.0f, -0.28284273f, 0.28284273f};  // (0, 0, 0.4) turned 0x2000 about x
+constexpr float kKickedVanishFrames = 1200.0f;
+
+}  // namespace fighter_guard
+}  // namespace
+
+int32_t Fighter::GetGuardMotion(int32_t type) {
+    if (type != 0) return type > 0 && type < 5 ? fighter_guard::kGuardTypeCodes[type] : 0;
+    const uint32_t held = inputRecord.held;
+    int32_t group = 2 * ((held >> 12) & 1) + ((held >> 7) & 1);
+    Fighter* target = manager != nullptr && lockOnSlot != kNoSlot ? manager->GetFighter(lockOnSlot) : nullptr;
+    if (HasSkill(23) && target != nullptr && target->bodyMotion.part[17] != 0) group = 4;
+    int32_t column = 0;
+    for (int32_t bit = 8; bit <= 11; ++bit)
+        if (held & (1u << bit)) {
+            column = bit - 7;
+            break;
+        }
+    if (group == 2) guardSpecialByte = 1;
+    const int32_t code = fighter_guard::kGuardCodes[group][column];
+    return code != 0 ? code : fighter_guard::kGuardCodes[group][0] != 0 ? fighter_guard::kGuardCodes[group][0] : 160;
+}
+
+int32_t Fighter::CanGuard() const {
+    if (protectFlags & (1u << 25)) return 0;
+    const bool forwardOrBack = (inputRecord.held & ((1u << 8) | (1u << 9))) != 0;
+    return (attributeFlags & (1u << 23)) && !forwardOrBack ? 0 : 1;
+}
+
+int32_t Fighter::IsAirborne(float height) const {
+    switch (state) {
+        case 4: case 12: case 13: case 15: case 16: case 21: case 22: case 23: case 24: return 0;
+        default: break;
+    }
+    if (requestedState == kStateHeatAction || requestedState == kStateHeatPartner) return 0;
+    return feetHeight > height ? 1 : 0;
+}
+
+bool Fighter::KickObjectsOnLanding() {
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr) return false;
+    EntityVec4 p;
+    GetPosition(&p);
+    ArmsBox box;
+    box.centre[0] = p.x;
+    box.centre[1] = p.y - fighter_guard::kLandingDrop;
+    box.centre[2] = p.z;
+    for (int i = 0; i < 3; ++i) box.half[i] = fighter_guard::kLandingHalf[i];
+    std::vector<reactive_object*> found;
+    arms->CollectInBox(&found, box, 0);
+    const Vec4f v = RotateVectorY16(
+        Vec4f{fighter_guard::kKickVelocity[0], fighter_guard::kKickVelocity[1], fighter_guard::kKickVelocity[2], 0},
+        -GetAngle());
+    const float velocity[3] = {v.x, v.y, v.z};
+    bool kicked = false;
+    for (reactive_object* o : found) {
+        const bool held = o->ownerSlot >= 0 && (o->flags & kObjCarried);
+        if (held || o->fixed || (o->flags & kObjFlying)) continue;
+        bool inHand = false;
+        for (int32_t h = 0; h < 2; ++h) inHand = inHand || m_arms.GetObjectInHand(h) == o;
+        if (inHand) continue;
+        o->Kick(velocity);
+        o->ownerSlot = slot;
+        o->vanishTimer = fighter_guard::kKickedVanishFrames;
+        kicked = true;
+    }
+    return kicked;
+}

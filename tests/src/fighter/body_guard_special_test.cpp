@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
+#include "tests/src/fighter/fighter_fixture.h"
+
+namespace {
+namespace body_guard_test {
+
+reactive_object* MakeLooseObject(const uint8_t key[16], const EntityVec4& position, const float*, int32_t, int32_t,
+                                 int32_t, int32_t) {
+    auto* o = new reactive_object();
+    std::memcpy(o->params.key, key, 16);
+    o->SetPosition(position);
+    return o;
+}
+
+class Guarder : public Fighter {
+public:
+    using Fighter::Fighter;
+    uint32_t skills = 0;
+    int32_t HasSkill(int32_t skill) const override { return skill >= 0 && skill < 32 && (skills >> skill) & 1u; }
+};
+
+// A sweep control that counts down from its start.
+struct CountingSweep : Fighter::SweepControl {
+    int32_t counter = 0;
+    int32_t starts = 0;
+    void StartSweep(int32_t c) override {
+        counter = c;
+        ++starts;
+    }
+    int32_t SweepStep() override { return --counter; }
+};
+class Sweeper : public Fighter {
+public:
+    using Fighter::Fighter;
+    CountingSweep* control = nullptr;
+    SweepControl* GetSweepControl() override { return control; }
+};
+
+class GuardAndSpecial : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &actions;
+        g_ReactiveObjectFactory = &MakeLooseObject;
+        arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+        fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_ReactiveObjectFactory = nullptr;
+        g_pActionManager = nullptr;
+    }
+    template <class T>
+    T* Place(int32_t slot, float x = 0, float z = 0) {
+        FighterSpawnRecord r = fighter_test::Record();
+        r.slot = uint8_t(slot);
+        auto* f = new T(r, fighters);
+        f->OnSetup();
+        f->SetPosition(EntityVec4{x, 0, z, 0});
+        fighters->aliveMask |= SlotBit(slot);
+        fighters->activeMask |= SlotBit(slot);
+        fighters->roles[slot] = kRoleEnemy;
+        return f;
+    }
+    reactive_object* Spawn(const char* name, float x, float y, float z) {
+        uint32_t id = kEntityNoId;
+        reactive_object* o = arms->SpawnObjectByName(name, 0, 1, 1, &id);
+        o->SetPosition(EntityVec4{x, y, z, 0});
+        return o;
+    }
+    CActionManager actions;
+    CActArmsDispose* arms = nullptr;
+    CActionFighterManager* fighters = nullptr;
+};
+
+TEST_F(GuardAndSpecial, GuardMotionsFollowTheHeldButtonsAndDirection) {
+    auto* f = Place<Guarder>(0);
+    struct Case {
+        uint16_t held;
+        int32_t type;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {0, 0, 160},
+        {1u << 8, 0, 174},
+        {1u << 11, 0, 173},
+        {1u << 7, 0, 175},
+        {(1u << 7) | (1u << 9), 0, 176},
+        {1u << 12, 0, 166},
+        {(1u << 12) | (1u << 7) | (1u << 10), 0, 163},
+        {(1u << 8) | (1u << 9), 0, 174},  // the first held direction wins
+        {0, 1, 159}, {0, 2, 158}, {0, 3, 154}, {0, 4, 153}, {0, 5, 0}, {0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        f->inputRecord.held = c.held;
+        EXPECT_EQ(f->GetGuardMotion(c.type), c.want) << c.held << " " << c.type;
+    }
+    f->guardSpecialByte = 0;
+    f->inputRecord.held = 1u << 12;
+    f->GetGuardMotion(0);
+    EXPECT_EQ(f->guardSpecialByte, 1);
+    // Skill 23 against a lying target: group 4.
+    auto* target = Place<Guarder>(1, 0, 1);
+    f->lockOnSlot = 1;
+    f->skills = 1u << 23;
+    target->bodyMotion.part[17] = 1;
+    f->inputRecord.held = 1u << 9;
+    EXPECT_EQ(f->GetGuardMotion(0), 157);
+}
+
+TEST_F(GuardAndSpecial, GuardingAndTheAirTestFollowTheFlagsAndStates) {
+    auto* f = Place<Guarder>(0);
+    struct Case {
+        uint32_t protect, attributes;
+        uint16_t held;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 1}, {1u << 25, 0, 1u << 8, 0}, {0, 1u << 23, 0, 0}, {0, 1u << 23, 1u << 8, 1}, {0, 1u << 23, 1u << 9, 1},
+        {0, 1u << 23, 1u << 10, 0},
+    };
+    for (const Case& c : cases) {
+        f->protectFlags = c.protect;
+        f->attributeFlags = c.attributes;
+        f->inputRecord.held = c.held;
+        EXPECT_EQ(f->CanGuard(), c.want) << c.protect << " " << c.attributes << " " << c.held;
+    }
+    f->feetHeight = 1.0f;
+    for (int32_t s : {0, 1, 2, 3, 5, 19}) {
+        f->state = s;
+        f->requestedState = s;
+        EXPECT_EQ(f->IsAirborne(0.8f), 1) << s;
+    }
+    for (int32_t s : {4, 12, 13, 15, 16, 21, 22, 23, 24}) {
+        f->state = s;
+        EXPECT_EQ(f->IsAirborne(0.8f), 0) << s;
+    }
+    f->state = 0;
+    f->requestedState = kStateHeatPartner;
+    EXPECT_EQ(f->IsAirborne(0.8f), 0);
+    f->requestedState = 0;
+    f->feetHeight = 0.5f;
+    EXPECT_EQ(f->IsAirborne(0.8f), 0);
+}
+
+TEST_F(GuardAndSpecial, LandingKicksLooseObjectsAwayFromTheFighter) {
+    auto* f = Place<Guarder>(2);
+    f->SetAngle(0x4000);
+    reactive_object* under = Spawn("CAN", 0.1f, -0.65f, 0.1f);
+    reactive_object* flying = Spawn("CAN", 0.0f, -0.6f, 0.0f);
+    flying->flags |= kObjFlying;
+    reactive_object* fixedOne = Spawn("POST", 0.0f, -0.7f, 0.0f);
+    fixedOne->fixed = 1;
+    reactive_object* far = Spawn("CAN", 1.0f, -0.65f, 0.0f);
+    EXPECT_TRUE(f->KickObjectsOnLanding());
+    EXPECT_EQ(under->kicks, 1);
+    EXPECT_EQ(flying->kicks, 0);
+    EXPECT_EQ(fixedOne->kicks, 0);
+    EXPECT_EQ(far->kicks, 0);
+    EXPECT_EQ(under->ownerSlot, 2);
+    EXPECT_EQ(under->vanishTimer, 1200.0f);
+    // (0, -0.2828, 0.2828) turned about the vertical axis by minus the heading.
+    EXPECT_NEAR(under->kickVelocity[1], -0.28284f, 1e-4f);
+    EXPECT_NEAR(std::hypot(under->kickVelocity[0], under->kickVelocity[2]), 0.28284f, 1e-4f);
+    EXPECT_NEAR(under->kickVelocity[0], -0.28284f, 1e-4f);
+    EXPECT_FALSE(f->KickObjectsOnLanding());  // the kicked can is flying now
+}
+
+TEST_F(GuardAndSpecial, TheSweepOfAFighterWithoutAControlEndsWithoutSweeping) {
+    auto* f = Place<Sweeper>(3);
+    f->RequestSpecialAction(14, 0, 0);
+    f->UpdateStateChange();
+    ASSERT_EQ(f->GetState(), kStateSpecial);
+    EXPECT_EQ(f->bodyMotion.code, 1275);
+    f->bodyMotion.part[6] = 1;
+    f->SpecialUpdate();
+    EXPECT_EQ(f->bodyMotion.code, 1274);
+    ASSERT_NE(f->GetCarriedObject(), nullptr);
+    EXPECT_EQ(f->specialSweepStarted, 0);
+    f->SpecialUpdate();  // no control: the sweep is over at once
+    EXPECT_EQ(f->bodyMotion.code, 1273);
+    f->bodyMotion.done = 1;
+    f->SpecialLateUpdate();
+    EXPECT_EQ(f->GetCarriedObject(), nullptr);
+    EXPECT_EQ(arms->GetObjectCount(), 0u);  // the prop went back to the owner
+    EXPECT_EQ(f->GetRequestedState(), kStateNeutral);
+}
+
+TEST_F(GuardAndSpecial, TheSweepRunsUntilItsCounterPassesMinusThirty) {
+    auto* f = Place<Sweeper>(4);
+    CountingSweep control;
+    f->control = &control;
+    f->RequestSpecialAction(14, 0, 0);
+    f->UpdateStateChange();
+    f->bodyMotion.done = 1;  // the first motion ends without part 6: no prop
+    f->SpecialUpdate();
+    EXPECT_EQ(control.starts, 1);
+    EXPECT_EQ(control.counter, 30);
+    EXPECT_EQ(f->GetCarriedObject(), nullptr);
+    int frames = 0;
+    while (f->bodyMotion.code == 1274 && frames < 100) {
+        f->SpecialUpdate();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 61);  // 30 down to -31
+    // The attack button cuts it short.
+    auto* g = Place<Sweeper>(5);
+    CountingSweep other;
+    g->control = &other;
+    g->RequestSpecialAction(14, 0, 0);
+    g->UpdateStateChange();
+    g->bodyMotion.done = 1;
+    g->SpecialUpdate();
+    g->inputRecord.held = 1;
+    g->SpecialUpdate();
+    EXPECT_EQ(g->bodyMotion.code, 1273);
+}
+
+TEST_F(GuardAndSpecial, TheKickSendsTheObjectBackWithoutAChaseTarget) {
+    auto* f = Place<Guarder>(6);
+    reactive_object* can = Spawn("CAN", 0, 0, 0.5f);
+    f->RequestSpecialAction(9, int32_t(can->GetId()), 0);
+    f->UpdateStateChange();
+    EXPECT_EQ(f->bodyMotion.code, 4180);
+    EXPECT_EQ(can->ownerSlot, 6);
+    f->bodyMotion.frame = 14.5f;
+    f->SpecialUpdate();
+    EXPECT_EQ(can->kicks, 0);
+    f->bodyMotion.frame = 15.2f;
+    f->SpecialUpdate();
+    ASSERT_EQ(can->kicks, 1);
+    EXPECT_NEAR(can->kickVelocity[2], -0.28284f, 1e-4f);  // heading 0: straight back is -z
+    f->SpecialUpdate();
+    EXPECT_EQ(can->kicks, 1);
+}
+
+}  // namespace body_guard_test
+}  // namespace
