@@ -642,6 +642,9 @@ void CActionFighterManager::Update() {
         if (Fighter* f = GetFighter(s)) f->UpdateStateChange();
     });
     UpdateLineOfSight();
+    if (IsMissionNotFinishing() == 0 && IsMissionFlagBit30() != 0 &&
+        (battleEventIndex == 2 || battleEventIndex == 5 || battleEventIndex == 39))
+        ScatterBattleWeapons();
 }
 
 void CActionFighterManager::PostUpdate() {
@@ -653,6 +656,7 @@ void CActionFighterManager::PostUpdate() {
     each(&Fighter::UpdateMotionControl);
     each(&Fighter::UpdateAfterMotion);
     each(&Fighter::PostMotionUpdate);
+    ResolveObjectImpacts();
     each(&Fighter::UpdateBodyCollision);
     each(&Fighter::UpdateObjectInteraction);
     const uint32_t player = playerSlot >= 0 ? SlotBit(playerSlot) : 0u;

@@ -112,6 +112,12 @@ public:
     void UpdateLineOfSight();
     void ResolvePairRequests();
     void ReleaseOwnedObjects();
+    // Drops a new weapon at a spot of the weapon battles when one of the categories runs short.
+    void ScatterBattleWeapons();
+    // Moving world objects that strike breakable ones wear them (at most four pairs are remembered).
+    void ResolveObjectImpacts();
+    int32_t impactSounds = 0;
+    int32_t impactEffects = 0;
 
     // The shared attachment pool.
     FighterAttachmentNode* TakeAttachmentNode();

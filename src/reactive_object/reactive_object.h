@@ -82,6 +82,29 @@ public:
         for (int i = 0; i < 3; ++i) kickVelocity[i] = velocity[i];
         flags |= 1u << 4;
     }
+    // The parts that take impacts and the parts that strike (thrown or flying objects).
+    virtual int32_t TargetPartCount() const { return targetParts; }
+    virtual int32_t StrikingPartCount() const { return strikingParts; }
+    // Sweeps a striking part of this object from its previous to its current position against a target part
+    // of another object; the contact point and the hit direction on a hit.
+    virtual bool SweepPartAgainst(reactive_object* target, int32_t /*targetPart*/, int32_t /*strikePart*/,
+                                  float point[3], float direction[3]) {
+        if (target == nullptr || target != sweepHits) return false;
+        EntityVec4 p;
+        target->GetPosition(&p);
+        point[0] = p.x;
+        point[1] = p.y;
+        point[2] = p.z;
+        direction[0] = direction[1] = 0.0f;
+        direction[2] = 1.0f;
+        return true;
+    }
+    // Changes the durability (tenths) by an amount at a point; true when that broke the object.
+    virtual bool ChangeDurability(int32_t amount, const float* /*point*/) {
+        durability += amount;
+        ++durabilityChanges;
+        return durability <= 0;
+    }
     // A motion object's one-time start (angle, category); a second start is ignored.
     virtual void StartMotionObject(float angle, int32_t category) {
         if (motionStarted) return;
@@ -155,6 +178,11 @@ public:
     int32_t updates = 0, postUpdates = 0;
     int32_t lastRelease[3] = {};
     int32_t kicks = 0;
+    int32_t targetParts = 0;
+    int32_t strikingParts = 0;
+    reactive_object* sweepHits = nullptr;  // the object its striking parts meet
+    int32_t durabilityChanges = 0;
+    int32_t impactCue = -1;
     float kickVelocity[3] = {};
     int32_t fixed = 0;  // fixed in place: never kicked
     int32_t motionStarted = 0;
