@@ -876,6 +876,14 @@ public:
     // The height of the feet above the floor. Minimal for now: the human's height test comes with the
     // human's motion; the motion (or a test) writes it.
     float feetHeight = 0.0f;
+    // Fall (state 13) and jump (state 21). The fall's variant (1 jump-off, 3 ledge) is set by the fall
+    // request of the neutral state.
+    uint8_t fallVariant = 0;
+    uint8_t airFrames = 0;  // 255 stops counting
+    float moveVector[4] = {};
+    // Whether the ground 100 units below a point ahead of the feet lies more than 1 below. Minimal for now:
+    // the ledge probe answers what the collision code (or a test) left here.
+    float ledgeDrop = 0.0f;
     uint8_t guardSpecialByte = 0;
 
     // Special actions (state 23).

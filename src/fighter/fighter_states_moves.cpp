@@ -21,10 +21,6 @@ void Fighter::ThrownThink() {}
 void Fighter::ThrownEnter() {}
 void Fighter::ThrownUpdate() {}
 void Fighter::ThrownLateUpdate() {}
-void Fighter::FallThink() {}
-void Fighter::FallEnter() {}
-void Fighter::FallUpdate() {}
-void Fighter::FallLateUpdate() {}
 void Fighter::StyleChangeThink() {}
 void Fighter::StyleChangeEnter() {}
 void Fighter::StyleChangeUpdate() {}
@@ -49,10 +45,6 @@ void Fighter::GuardThink() {}
 void Fighter::GuardEnter() {}
 void Fighter::GuardUpdate() {}
 void Fighter::GuardLateUpdate() {}
-void Fighter::JumpThink() {}
-void Fighter::JumpEnter() {}
-void Fighter::JumpUpdate() {}
-void Fighter::JumpLateUpdate() {}
 void Fighter::ScriptedThink() {}
 void Fighter::ScriptedEnter() {}
 void Fighter::ScriptedUpdate() {}

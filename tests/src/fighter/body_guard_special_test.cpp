@@ -242,5 +242,53 @@ TEST_F(GuardAndSpecial, TheKickSendsTheObjectBackWithoutAChaseTarget) {
     EXPECT_EQ(can->kicks, 1);
 }
 
+TEST_F(GuardAndSpecial, FallsPickTheirMotionByVariantAndCountAirFramesUpTo255) {
+    struct Case {
+        uint8_t variant;
+        float ledgeDrop;
+        int32_t motion;
+    };
+    auto* f = Place<Guarder>(7);
+    for (const Case& c : {Case{0, 0, 388}, Case{1, 0, 390}, Case{3, 0.5f, 74}, Case{3, 1.5f, 75}}) {
+        f->fallVariant = c.variant;
+        f->ledgeDrop = c.ledgeDrop;
+        f->FallEnter();
+        EXPECT_EQ(f->bodyMotion.code, c.motion) << int(c.variant);
+    }
+    f->fallVariant = 0;
+    f->FallEnter();
+    f->feetHeight = 5.0f;
+    for (int i = 0; i < 300; ++i) f->FallLateUpdate();
+    EXPECT_EQ(f->airFrames, 255);
+    f->feetHeight = 0.1f;
+    f->FallLateUpdate();
+    EXPECT_EQ(f->airFrames, 0);
+    EXPECT_EQ(f->GetRequestedState(), kStateNeutral);
+    // Landing during the motion's landing window plays the landing motion first.
+    f->fallVariant = 1;
+    f->FallEnter();
+    f->bodyMotion.part[3] = 1;
+    f->FallLateUpdate();
+    EXPECT_EQ(f->phase, 1);
+    EXPECT_EQ(f->bodyMotion.code, 391);
+}
+
+TEST_F(GuardAndSpecial, AJumpLandsInABumpWhenItKicksSomething) {
+    auto* f = Place<Guarder>(8);
+    f->JumpEnter();
+    EXPECT_EQ(f->bodyMotion.code, 96);
+    f->phase = 3;
+    f->bodyMotion.done = 1;
+    f->JumpLateUpdate();
+    EXPECT_EQ(f->GetRequestedState(), kStateNeutral);
+    reactive_object* can = Spawn("CAN", 0, -0.65f, 0);
+    f->requestedState = 21;  // still jumping
+    f->JumpLateUpdate();
+    EXPECT_EQ(can->kicks, 1);
+    EXPECT_EQ(f->GetRequestedState(), kStateSpecial);
+    EXPECT_EQ(f->specialKind, 0u);
+    EXPECT_EQ(f->specialEntity, 4u);
+}
+
 }  // namespace body_guard_test
 }  // namespace

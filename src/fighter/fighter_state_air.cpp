@@ -1,0 +1,99 @@
+// The fall (state 13) and the jump (state 21).
+#include <cmath>
+
+#include "src/fighter/fighter.h"
+#include "src/fighter/fighter_math.h"
+
+namespace {
+namespace fighter_air {
+
+constexpr int32_t kFallMotion = 388;
+constexpr int32_t kJumpOffMotion = 390;
+constexpr int32_t kLedgeLowMotion = 74;
+constexpr int32_t kLedgeHighMotion = 75;
+constexpr int32_t kJumpMotion = 96;
+constexpr float kLandingHeight = 0.2f;
+
+}  // namespace fighter_air
+}  // namespace
+
+void Fighter::FallThink() {}
+
+void Fighter::FallEnter() {
+    ClearInputHistory();
+    phase = 0;
+    airFrames = 0;
+    if (fallVariant == 1) {
+        // Jumping off: a fixed throw forwards, higher in neutral mode 5.
+        const bool mode5 = neutralMode == 5;
+        moveVector[0] = 0.0f;
+        moveVector[1] = mode5 ? 2.0844f : 3.27f;
+        moveVector[2] = mode5 ? 5.4f : 7.71f;
+        moveVector[3] = 0.0f;
+        PlayBodyMotion(fighter_air::kJumpOffMotion);
+    } else if (fallVariant == 3) {
+        PlayBodyMotion(ledgeDrop > 1.0f ? fighter_air::kLedgeHighMotion : fighter_air::kLedgeLowMotion);
+    } else {
+        PlayBodyMotion(fighter_air::kFallMotion);
+    }
+}
+
+void Fighter::FallUpdate() {}
+
+void Fighter::FallLateUpdate() {
+    if (phase == 1) {
+        if (bodyMotion.done) ReturnToNeutral(1);
+        return;
+    }
+    if (feetHeight <= fighter_air::kLandingHeight) {
+        airFrames = 0;
+        if (bodyMotion.part[3] != 0) {
+            phase = 1;
+            PlayBodyMotion(fallVariant == 1 ? 391 : 389);
+        } else if (fallVariant != 3 && !IsDead()) {
+            ReturnToNeutral(0);
+        }
+        // A ledge fall lands lying and a dead fighter falls down: the down state takes them (hit states).
+        return;
+    }
+    if (airFrames < 255) ++airFrames;  // held at 255 instead of wrapping
+}
+
+void Fighter::JumpThink() {}
+
+void Fighter::JumpEnter() {
+    if (IsChasing()) SavePlacement();
+    phase = 0;
+    PlayBodyMotion(fighter_air::kJumpMotion);
+}
+
+void Fighter::JumpUpdate() {
+    if (phase == 0) phase = 1;
+    if (phase == 1 && bodyMotion.part[25] == 0 && bodyMotion.frame > 0.0f) phase = 3;
+}
+
+void Fighter::JumpLateUpdate() {
+    const int32_t turn = int16_t(inputRecord.relativeAngle) >> 4;
+    if (IsProtagonist() && feetHeight > 0.0f) {
+        if (inputRecord.stick >= 0.25f) {
+            // Air steering: toward the stick's world direction by the stick's strength a second.
+            const Vec4f stickDir = RotateVectorY16(Vec4f{0, 0, 1, 0}, inputRecord.absoluteAngle);
+            const Vec4f facing = RotateVectorY16(Vec4f{0, 0, 1, 0}, GetAngle());
+            const float speed = inputRecord.stick / 60.0f;
+            moveVector[0] += (stickDir.x - facing.x) * speed;
+            moveVector[2] += (stickDir.z - facing.z) * speed;
+            if (std::abs(int32_t(int16_t(inputRecord.relativeAngle))) <= 20480 && turn != 0)
+                SetAngle((GetAngle() - turn) & 0xFFFF);
+        }
+    } else if (turn != 0) {
+        SetAngle((GetAngle() - turn) & 0xFFFF);
+    }
+    if ((phase == 2 || phase == 3) && bodyMotion.done) {
+        if (KickObjectsOnLanding()) {
+            moveVector[0] = moveVector[1] = moveVector[2] = 0.0f;
+            RequestSpecialAction(0, 4, 0);
+        } else {
+            ReturnToNeutral(3);
+        }
+    }
+}
