@@ -885,6 +885,11 @@ public:
     // the ledge probe answers what the collision code (or a test) left here.
     float ledgeDrop = 0.0f;
     uint8_t guardSpecialByte = 0;
+    // Battle-style change (state 14): styles 0x1000, 0x2000, 0x4000.
+    void ApplyNewStyle();
+    uint32_t oldStyle = 0;
+    uint32_t newStyle = 0;
+    int32_t stylesApplied = 0;
 
     // Special actions (state 23).
     void RequestSpecialAction(int32_t specialKindValue, int32_t entityOrVariant, int32_t value);

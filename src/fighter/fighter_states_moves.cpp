@@ -1,4 +1,5 @@
-// The movement, grab, heat-action, wait and scripted states. Minimal for now: the handlers are empty.
+// The handlers of the stance, grab-pair, heat-action, scripted and grab-attempt states. Minimal for now: they
+// need the fighter's motion, the input commands and the heat-action manager, which have no code yet.
 #include "src/fighter/fighter.h"
 
 void Fighter::StanceThink() {}
@@ -21,10 +22,6 @@ void Fighter::ThrownThink() {}
 void Fighter::ThrownEnter() {}
 void Fighter::ThrownUpdate() {}
 void Fighter::ThrownLateUpdate() {}
-void Fighter::StyleChangeThink() {}
-void Fighter::StyleChangeEnter() {}
-void Fighter::StyleChangeUpdate() {}
-void Fighter::StyleChangeLateUpdate() {}
 void Fighter::HeatActionThink() {}
 void Fighter::HeatActionEnter() {}
 void Fighter::HeatActionUpdate() {}
@@ -41,10 +38,6 @@ void Fighter::GrabHeldPostThink() {}
 void Fighter::GrabHeldPostEnter() {}
 void Fighter::GrabHeldPostUpdate() {}
 void Fighter::GrabHeldPostLateUpdate() {}
-void Fighter::GuardThink() {}
-void Fighter::GuardEnter() {}
-void Fighter::GuardUpdate() {}
-void Fighter::GuardLateUpdate() {}
 void Fighter::ScriptedThink() {}
 void Fighter::ScriptedEnter() {}
 void Fighter::ScriptedUpdate() {}

@@ -290,5 +290,61 @@ TEST_F(GuardAndSpecial, AJumpLandsInABumpWhenItKicksSomething) {
     EXPECT_EQ(f->specialEntity, 4u);
 }
 
+TEST_F(GuardAndSpecial, GuardPhasesPlayTheirMotionAndPhaseSixEndsAtOnce) {
+    auto* f = Place<Guarder>(9);
+    struct Case {
+        uint8_t phase;
+        int32_t motion;
+        bool flag10;
+    };
+    for (const Case& c : {Case{0, 160, false}, Case{1, 159, true}, Case{2, 158, true}, Case{4, 153, true}}) {
+        f->inputRecord.held = 0;
+        f->phase = c.phase;
+        f->requestedState = 19;
+        f->GuardEnter();
+        EXPECT_EQ(f->bodyMotion.code, c.motion) << int(c.phase);
+        EXPECT_EQ((f->stateFlags & (1u << 10)) != 0, c.flag10) << int(c.phase);
+        EXPECT_EQ(f->GetRequestedState(), 19);
+    }
+    f->phase = 5;
+    f->inputRecord.relativeAngle = 0x4000;
+    f->GuardEnter();
+    EXPECT_EQ(f->bodyMotion.code, 149);
+    f->phase = 6;
+    f->GuardEnter();
+    EXPECT_EQ(f->GetRequestedState(), kStateNeutral);
+}
+
+TEST_F(GuardAndSpecial, TheStyleChangeAppliesTheStyleAtItsMotionPart) {
+    auto* f = Place<Guarder>(10);
+    struct Case {
+        uint32_t from, to;
+        int32_t motion;
+        int32_t part;
+        int32_t entry;
+    };
+    for (const Case& c : {Case{0x1000, 0x2000, 527, 15, 1}, Case{0x2000, 0x4000, 490, 6, 5}}) {
+        f->oldStyle = c.from;
+        f->newStyle = c.to;
+        f->stylesApplied = 0;
+        f->StyleChangeEnter();
+        EXPECT_EQ(f->bodyMotion.code, c.motion);
+        f->StyleChangeUpdate();
+        EXPECT_EQ(f->stylesApplied, 0);
+        f->bodyMotion.part[c.part] = 1;
+        f->StyleChangeUpdate();
+        f->StyleChangeUpdate();
+        EXPECT_EQ(f->stylesApplied, 1);
+        f->bodyMotion.done = 1;
+        f->StyleChangeLateUpdate();
+        EXPECT_EQ(f->neutralEntryMode, c.entry);
+    }
+    f->oldStyle = f->newStyle = 0x2000;
+    f->stylesApplied = 0;
+    f->StyleChangeEnter();
+    EXPECT_EQ(f->stylesApplied, 1);  // at once
+    EXPECT_EQ(f->GetRequestedState(), kStateNeutral);
+}
+
 }  // namespace body_guard_test
 }  // namespace
