@@ -441,6 +441,12 @@ void CActArmsDispose::Unlink(reactive_object* object) {
         }
     }
     if (object->flags & kObjInRemainsPool) DropRemains(id);
+    // A hand that still holds the object lets go before the object is destroyed.
+    if (CActionFighterManager* fighters = GetFighterManager())
+        for (int32_t s = 0; s < kFighterSlots; ++s)
+            if (Fighter* f = fighters->GetFighter(s))
+                for (int32_t h = 0; h < 2; ++h)
+                    if (f->m_arms.GetObjectInHand(h) == object) f->m_arms.Drop(h, 1);
     if (object->flags & kObjAwake) RemoveFromAwake(object);
     object->OnSleep();
     // The side lists keep no pointer to an object about to be destroyed.

@@ -294,5 +294,17 @@ TEST_F(BodyObjects, AMotionWithThePropPropertyPutsThePropInTheNamedHand) {
     EXPECT_EQ(thug->m_arms.GetHeldMask(), 0u);
 }
 
+TEST_F(BodyObjects, AHeldObjectThatIsDisposedOfLeavesTheHand) {
+    reactive_object* bottle = Spawn("BOTTLE", 1);
+    fighter->HoldObject(bottle, 0, 1);
+    ASSERT_EQ(fighter->m_arms.GetObjectInHand(0), bottle);
+    bottle->flags |= kObjDisposeRequested;
+    arms->Update();
+    EXPECT_EQ(arms->GetObjectCount(), 0u);
+    EXPECT_EQ(fighter->m_arms.GetObjectInHand(0), nullptr);
+    EXPECT_EQ(fighter->m_arms.GetHeldKind(), 0);
+    EXPECT_EQ(fighter->GetMoveset(), 200);
+}
+
 }  // namespace body_objects_test
 }  // namespace
