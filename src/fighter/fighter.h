@@ -794,7 +794,6 @@ public:
     // On removal: both held objects go back to the owner for deletion and every attachment record to the pool.
     void ReleaseHeldAndAttached();
     int32_t CountAttachments() const;
-    void RequestPickUp(reactive_object* object);
     // The world object of an id, or null.
     reactive_object* FindWorldObject(int32_t id) const;
     otl::weak_ref<Entity> carriedLink;
@@ -832,13 +831,9 @@ public:
     uint32_t stepKind = 0;
     int16_t stepAngle = 0;
     uint8_t stepSide = 0;
-    uint8_t stepLock = 0;
     uint8_t noStep = 0;  // the human's no-step bit
-    float slideSpeed = 0.0f;
 
     // Grabs.
-    // Stores the pending grab request when the kind has the phase; answers whether it did.
-    bool RequestGrabPhase(int32_t grabKindValue, int32_t grabPhaseValue, int32_t partner);
     // The holder's side of an escape: one press takes one off the count; true when the count is used up.
     bool TakeEscapePress();
     uint8_t grabMashCount = 0;

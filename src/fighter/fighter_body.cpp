@@ -221,7 +221,6 @@ void Fighter::ResolveBodyCollision() {
 }
 
 void Fighter::PostMotionUpdate() {
-    if (stepLock > 0) --stepLock;
     stateFlags &= ~(kStateFlagBodyTouchedChaseObject | kStateFlagBodyGroupAOnly);
     touchHistory <<= 1;
     obstacleHistory <<= 1;

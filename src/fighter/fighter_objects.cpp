@@ -296,11 +296,6 @@ int32_t Fighter::CountAttachments() const {
 
 // ---- Pick-up (state 8).
 
-void Fighter::RequestPickUp(reactive_object* object) {
-    pickUpTarget = object != nullptr ? int32_t(object->GetId()) : -1;
-    requestedState = kStatePickUp;
-}
-
 void Fighter::PickUpThink() {}
 
 void Fighter::PickUpEnter() {

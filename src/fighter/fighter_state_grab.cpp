@@ -5,15 +5,6 @@
 
 int32_t Fighter::GetGrabPhaseClass(int32_t phase) const { return GrabPhaseClass(phase); }
 
-bool Fighter::RequestGrabPhase(int32_t grabKindValue, int32_t grabPhaseValue, int32_t partner) {
-    if (FindGrabPhase(grabKindValue, grabPhaseValue) == nullptr) return false;
-    if (partner < 0 || partner >= kFighterSlots) return false;
-    pendingGrabKind = grabKindValue;
-    pendingGrabPhase = grabPhaseValue;
-    pendingGrabPartner = uint8_t(partner);
-    return true;
-}
-
 void Fighter::StartPairAction(int32_t performer, int32_t pairKind, int32_t pairPhase, int32_t partner) {
     const int32_t category = GrabPhaseCategory(pairPhase);
     if (category == 0) return;  // phases 0 and 71 have no pair states

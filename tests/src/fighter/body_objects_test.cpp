@@ -126,7 +126,7 @@ TEST_F(BodyObjects, PickingUpABagTakesTheObjectInside) {
         reactive_object* inside = Spawn("INSIDE", 7, 0, 1);
         bag->inner = inside;
         bag->params.paramFlags = c.paramFlags;
-        fighter->RequestPickUp(bag);
+        fighter->RequestPickUp(int32_t(bag->GetId()));
         fighter_test::Frame(*fighter);
         ASSERT_EQ(fighter->GetState(), kStatePickUp);
         EXPECT_EQ(fighter->bodyMotion.code, 424);
@@ -144,7 +144,7 @@ TEST_F(BodyObjects, PickingUpABagTakesTheObjectInside) {
 
 TEST_F(BodyObjects, AnObjectThatVanishedBeforeThePickUpIsNotTaken) {
     reactive_object* bottle = Spawn("BOTTLE", 1, 0, 1);
-    fighter->RequestPickUp(bottle);
+    fighter->RequestPickUp(int32_t(bottle->GetId()));
     fighter_test::Frame(*fighter);
     EXPECT_EQ(arms->DeleteEntity(bottle), 1);
     fighter->bodyMotion.part[6] = 2;
@@ -155,7 +155,7 @@ TEST_F(BodyObjects, AnObjectThatVanishedBeforeThePickUpIsNotTaken) {
 
 TEST_F(BodyObjects, ThePickUpTurnsTowardTheObjectAQuarterOfAQuarterTurnAtMost) {
     reactive_object* behind = Spawn("BOTTLE", 1, 0, -3);  // straight behind: half a turn away
-    fighter->RequestPickUp(behind);
+    fighter->RequestPickUp(int32_t(behind->GetId()));
     fighter_test::Frame(*fighter);
     const int32_t before = fighter->GetAngle();
     fighter->PickUpUpdate();

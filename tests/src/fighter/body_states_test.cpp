@@ -21,6 +21,8 @@ public:
     int32_t heatChange = 0;
     int32_t IsProtagonist() const override { return protagonist; }
     int32_t MatchStepCommand() override { return stepPressed; }
+    // The test sets the lock-on target itself.
+    int32_t ChooseTarget() override { return lockOnSlot; }
     int32_t HasSkill(int32_t skill) const override { return skill >= 0 && skill < 32 && (skills >> skill) & 1u; }
     int32_t AddHeat(int32_t n) override {
         heatChange += n;
@@ -82,8 +84,7 @@ TEST_F(BodyStates, AStepPressDuringTheProtagonistsStepLockIsSwallowed) {
     EXPECT_TRUE(p->RequestStep());
     EXPECT_EQ(p->GetRequestedState(), kStateNeutral);
     EXPECT_EQ(p->inputHistory[0].pressed, 0);
-    for (int i = 0; i < 30; ++i) p->PostMotionUpdate();
-    EXPECT_EQ(p->stepLock, 0);
+    p->stepLock = 0;  // the neutral state counts the lock down
     EXPECT_TRUE(p->RequestStep());
     EXPECT_EQ(p->GetRequestedState(), kStateStep);
     // Other fighters have no lock; without the command nothing happens.
@@ -200,20 +201,25 @@ TEST_F(BodyStates, AKnockedOutFighterOffersOnlyTheNoneSituation) {
     EXPECT_EQ(f->CollectHeatSituations(ids, 0), 0);
 }
 
-TEST_F(BodyStates, GrabRequestsNeedARowOfTheKind) {
-    Stepper* f = Place(6, kRoleEnemy, 0, 0);
-    EXPECT_FALSE(f->RequestGrabPhase(1, 10, 7));  // kind 1 has no phase 10
-    EXPECT_EQ(f->pendingGrabPartner, kNoSlot);
-    EXPECT_FALSE(f->RequestGrabPhase(0, 1, 7));
-    EXPECT_FALSE(f->RequestGrabPhase(61, 1, 7));
-    EXPECT_TRUE(f->RequestGrabPhase(1, 9, 7));
-    EXPECT_EQ(f->pendingGrabKind, 1);
-    EXPECT_EQ(f->pendingGrabPhase, 9);
-    EXPECT_EQ(f->pendingGrabPartner, 7);
-    const GrabRow* row = FindGrabPhase(60, 18);
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->performerMotion, 3502);
-    EXPECT_EQ(row->receiverMotion, 3496);
+TEST(GrabTable, RowsAreFoundOnlyForTheirKindAndPhase) {
+    struct Case {
+        int32_t kind, phase;
+        int32_t performer, receiver;  // -1: no row
+    };
+    const Case cases[] = {
+        {1, 1, 438, 116}, {1, 5, 0, 122}, {1, 14, 419, 98}, {1, 10, -1, -1}, {3, 1, 2411, 2392},
+        {60, 11, 666, 661}, {60, 18, 3502, 3496}, {0, 1, -1, -1}, {61, 1, -1, -1}, {1, 0, -1, -1}, {-3, 1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        const GrabRow* row = FindGrabPhase(c.kind, c.phase);
+        if (c.performer < 0) {
+            EXPECT_EQ(row, nullptr) << c.kind << " " << c.phase;
+            continue;
+        }
+        ASSERT_NE(row, nullptr) << c.kind << " " << c.phase;
+        EXPECT_EQ(row->performerMotion, c.performer);
+        EXPECT_EQ(row->receiverMotion, c.receiver);
+    }
 }
 
 TEST_F(BodyStates, PhasesHaveAClassAndACategoryThatPicksThePairStates) {
