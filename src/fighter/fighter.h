@@ -777,12 +777,9 @@ public:
     void DropForReaction(int32_t all);
     void RefreshMoveset();
     void SetWeaponPose(int32_t hand);
-    virtual int32_t GetMovesetForHeld(int32_t /*heldKind*/) const { return 120; }
     virtual int32_t GetIdleMoveset() const { return 120; }
     // Puts back the chase moveset. Minimal for now: the chase code gives it.
     virtual void RestoreMoveset() {}
-    // Tells the motion the new moveset. Minimal for now: remembered.
-    virtual void SetMovesetHook(int32_t set) { movesetHookValue = set; }
     reactive_object* SpawnCarriedObject(const char* model, int32_t bone, const float transform[4][4]);
     void ReleaseCarriedObject(int32_t toOwner, int32_t a, int32_t b);
     void FlushCarriedRelease(int32_t a, int32_t b, int32_t c);
@@ -802,7 +799,6 @@ public:
     FighterAttachmentNode* attachments = nullptr;
     int32_t storedHeldKind = 0;  // the held kind the moveset was chosen for
     int32_t humanHeldKind = 0;   // the held kind the hands' kind query reported
-    int32_t movesetHookValue = -1;
     uint8_t stanceByte = 0;
     uint8_t weaponPose[2] = {255, 255};
     // The motion of the fighter as the movement states read it. Minimal for now: fighters have no motion

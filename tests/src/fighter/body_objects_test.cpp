@@ -31,6 +31,8 @@ class Holder : public Fighter {
 public:
     using Fighter::Fighter;
     int32_t GetMovesetForHeld(int32_t heldKind) const override { return 200 + heldKind; }
+    void SetMovesetHook(int32_t set) override { movesetHookValue = set; }
+    int32_t movesetHookValue = -1;
 };
 
 class BodyObjects : public ::testing::Test {
