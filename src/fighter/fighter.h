@@ -289,7 +289,7 @@ public:
     int32_t AddChaseStamina(int32_t n);
     int32_t CanChangeHealth(int32_t a, int32_t b) const;
     virtual int32_t AddHeat(int32_t /*n*/) { return 0; }
-    virtual int32_t CanChangeHeat(int32_t /*a*/) const { return 0; }
+    virtual int32_t CanChangeHeat(int32_t n) const { return CanChangeHeatBy(n, 0.0f); }
     virtual int32_t GetHeatStock() const { return 0; }
     virtual void SetHeatStock(int32_t /*n*/) {}
     int32_t HasAbility(int32_t n) const;
@@ -902,6 +902,54 @@ public:
 
 
     // ---- Player hooks: heat, styles, lock-on, effects, auras. ----
+    // The dealt-damage hook with the hit's heat factor (the player weighs its heat gain by it); the plain
+    // form passes a factor of 1.
+    virtual void OnDealtDamageWeighted(int32_t amount, int32_t type, int32_t victimSlot, float /*heatFactor*/) {
+        OnDealtDamage(amount, type, victimSlot);
+    }
+    virtual int32_t CanChangeHeatBy(int32_t /*n*/, float /*margin*/) const { return 0; }
+    // Auras: kinds 0-26, the highest kind that is on shows (kinds 26 and up always show).
+    void AddAura(int32_t kind, int32_t option);
+    void RemoveAura(int32_t kind, int32_t option);
+    void RemoveAllAuras();
+    int32_t GetVisibleAuraKind() const;
+    // Picks the aura colour (codes 0 and 2 become 5, 4 or 6 with skills 21, 20, 28) and adds the aura.
+    void ShowAuraColored(int32_t kind, int32_t color, int32_t option);
+    virtual void HideAura();
+    // The effects step of the state step: visibility while frozen, the aura's hide and show, the heat-full
+    // aura, the HUD health value and the status particle.
+    void UpdateEffects();
+    // The HUD health percent, moved only by changes of 5 or more.
+    float GetHudHealthPercent() const { return hudHealthPercent; }
+    int32_t GetAuraColor() const { return auraColor; }
+
+    uint32_t auraMask = 0;
+    int32_t auraColor = 0;
+    int32_t partEffectTimer = -1;
+    float hudHealthPercent = 100.0f;
+    uint8_t voiceKind = 0;
+    int32_t voiceCue = -1;
+    int32_t dashCueHandle = -1;
+    uint8_t propSpawnTimer = 0;
+    uint8_t visibilityOff = 0;   // the human's visibility module 3 is switched off while frozen
+    uint16_t receivedDamage = 0;  // follows damageDealt: the damage taken while turning toward the attacker
+    float heatDrainStep = 0.0f;
+    uint16_t heatIdleFrames = 0;
+    int32_t tutorialPage = 0;
+    uint8_t talkStanceByte = 0;
+    int32_t protagonistField = 0;
+    // What the fighter's motion reports, until the motion object is wired: the current motion id, its heat
+    // byte (0: no parameter record), the part-state entries (11 immortality, 20 the pad vibration) and the
+    // vibration pattern its part names, the previous and current root positions, the down direction and kind.
+    int32_t motionId = 0;
+    uint8_t motionHeatByte = 0;
+    uint8_t motionPartState[32] = {};
+    int32_t motionVibrationPattern = 0;
+    uint16_t motionInterruptBits = 0;
+    float motionPreviousRoot[3] = {};
+    float motionRoot[3] = {};
+    uint8_t downDirection = 0;
+    uint8_t downKind = 0;
 
     // ---- end of player hooks ----
 

@@ -290,6 +290,7 @@ void Fighter::UpdateState() {
         if (leaveCountdown == 0 && manager != nullptr) manager->RequestRemoval(slot);
     }
     if (m_position.z > -70.0f) attributeFlags &= ~(1u << 13);
+    UpdateEffects();
     stateFlags &= ~kStateFlagNew;
 }
 

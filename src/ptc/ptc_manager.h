@@ -1,10 +1,14 @@
 // The particle manager (action 35): particle sources made from "pib" data and the "pcd" sections, with the
 // folder their textures are looked up in.
-// Minimal for now: the manager keeps the data folder it was given and counts what it received.
+// Minimal for now: the manager keeps the data folder it was given and counts what it received; played
+// effects are instances that record what they are told, and every id played is kept in order.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
+
+#include "src/ptc/ptc_instance.h"
 
 #include "src/entity/entity_management_method.h"
 
@@ -30,8 +34,47 @@ public:
         if (buffer != nullptr) ++m_pcdAdded;
     }
 
+    ~CActionPtcMan() override {
+        for (CPtcInstance* p : m_live) delete p;
+    }
+
+    // Spawns and starts effect `id` (owned by `owner` when given); null when no slot is free.
+    CPtcInstance* Play(uint32_t id, const void* owner = nullptr) {
+        m_played.push_back(id);
+        if (m_live.size() >= kInstanceSlots) return nullptr;
+        auto* p = new CPtcInstance(id, owner);
+        m_live.push_back(p);
+        return p;
+    }
+    // Releases an instance the manager made (its weak references then read null).
+    void DeleteInstance(CPtcInstance* instance) {
+        for (size_t i = 0; i < m_live.size(); ++i) {
+            if (m_live[i] != instance) continue;
+            m_live.erase(m_live.begin() + static_cast<std::ptrdiff_t>(i));
+            delete instance;
+            ++m_released;
+            return;
+        }
+    }
+    size_t LiveCount() const { return m_live.size(); }
+    // How many live instances play effect `id`.
+    int32_t CountLive(uint32_t id) const {
+        int32_t n = 0;
+        for (const CPtcInstance* p : m_live) n += p->m_effectId == id ? 1 : 0;
+        return n;
+    }
+
+    static constexpr size_t kInstanceSlots = 512;
+    std::vector<CPtcInstance*> m_live;
+    std::vector<uint32_t> m_played;
+    int32_t m_released = 0;
+
     char m_dataDirectory[260] = {};
     int32_t m_sourcesAdded = 0;
     int32_t m_pcdAdded = 0;
     uint8_t m_lastOwnerKind = 0;
 };
+
+CActionBase* GetActionById(int32_t id);
+// The live particle manager (action 35), or null.
+inline CActionPtcMan* GetPtcManager() { return dynamic_cast<CActionPtcMan*>(GetActionById(kActionIdPtcMan)); }

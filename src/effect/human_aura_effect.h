@@ -1,0 +1,35 @@
+// The aura module of a human ("HumanAuraEffect") and the heat aura, as the fighters drive them: start an
+// aura kind with its parameters and an option, end it, hide or show the module, refresh it, and switch the
+// heat aura of a kind on or off. Minimal for now: the module is not drawn; every call is recorded per human
+// so that callers can be checked.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class Human;
+
+constexpr const char* kHumanAuraEffectName = "HumanAuraEffect";
+
+struct HumanAuraCall {
+    enum Kind : int32_t { kStart, kEnd, kShow, kRefresh, kHeatAura, kSwitchOff };
+    const Human* human;
+    Kind call;
+    int32_t value;   // aura kind (start, end, heat aura) or the show switch
+    int32_t option;  // the start option or the heat aura's on switch
+};
+
+inline std::vector<HumanAuraCall> g_HumanAuraCalls;
+
+inline void HumanAuraStart(const Human* h, int32_t kind, int32_t option) {
+    g_HumanAuraCalls.push_back({h, HumanAuraCall::kStart, kind, option});
+}
+inline void HumanAuraEnd(const Human* h, int32_t kind) { g_HumanAuraCalls.push_back({h, HumanAuraCall::kEnd, kind, 0}); }
+inline void HumanAuraShow(const Human* h, int32_t on) { g_HumanAuraCalls.push_back({h, HumanAuraCall::kShow, on, 0}); }
+inline void HumanAuraRefresh(const Human* h) { g_HumanAuraCalls.push_back({h, HumanAuraCall::kRefresh, 0, 0}); }
+// Switches the whole module off (a knock-out in heat mode).
+inline void HumanAuraSwitchOff(const Human* h) { g_HumanAuraCalls.push_back({h, HumanAuraCall::kSwitchOff, 0, 0}); }
+// Starts (on) or stops the heat aura of an aura kind.
+inline void SetHeatAura(const Human* h, int32_t kind, int32_t on) {
+    g_HumanAuraCalls.push_back({h, HumanAuraCall::kHeatAura, kind, on});
+}

@@ -1,0 +1,31 @@
+// One particle effect instance of the particle manager: its effect id, its matrix, visibility, fade factor
+// and restarts. Holders keep weak references, which read null once the manager releases the instance.
+// Minimal for now: the instance records what it is told; nothing is simulated or drawn.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "src/otl/trackable.h"
+
+class CPtcInstance : public otl::trackable<CPtcInstance> {
+public:
+    CPtcInstance(uint32_t effectId, const void* owner) : m_effectId(effectId), m_owner(owner) {}
+    void SetMatrix(const float matrix[16]) {
+        std::memcpy(m_matrix, matrix, sizeof m_matrix);
+        ++m_matrixSets;
+    }
+    void SetVisible(int32_t on) { m_visible = on != 0 ? 1 : 0; }
+    void SetFactor(float factor) { m_factor = factor; }
+    void Restart() { ++m_restarts; }
+
+    uint32_t m_effectId;
+    const void* m_owner;
+    float m_matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    int32_t m_visible = 1;
+    float m_factor = 1.0f;
+    int32_t m_restarts = 0;
+    int32_t m_matrixSets = 0;
+};
+
+using PtcLink = otl::weak_ref<CPtcInstance>;

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "tests/src/fighter/player_fixture.h"
+
+namespace {
+
+using player_test::kMissionBattle;
+using player_test::PlayerTest;
+
+using PlayerClass = PlayerTest;
+
+TEST_F(PlayerClass, MovesetsFollowTheProtagonistAndTheHeldObject) {
+    struct Case {
+        int32_t protagonist;
+        int32_t heldKind;
+        int32_t paramKind;
+        int32_t subKind;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {2, 5, 0, 0, 293}, {1, 24, 0, 0, 107}, {0, 0, 0, 0, 233}, {3, 9, 0, 0, 318},
+        {0, 3, 15, 0, 315},  // parameter kind 15 takes its own moveset
+        {1, 3, 4, 3, 295},   // parameter kind 4, sub-kind 3
+        {1, 3, 4, 2, 237},   // kind 4 with another sub-kind is an ordinary object
+    };
+    for (const Case& c : cases) {
+        Hodan* p = MakePlayer(c.protagonist);
+        p->held[0] = Player::HeldView{c.heldKind, c.paramKind, c.subKind, 0, 0};
+        EXPECT_EQ(p->GetMovesetForHeld(c.heldKind), c.want) << c.protagonist << " " << c.heldKind;
+        ClearFighters();
+    }
+}
+
+TEST_F(PlayerClass, IdleMovesetsEntryCombosAndTheEscapeMovesetOfEvent14) {
+    Hodan* p = MakePlayer(2);
+    EXPECT_EQ(p->GetIdleMoveset(0), 291);
+    EXPECT_EQ(p->GetIdleMoveset(1), 240);
+    EXPECT_EQ(p->GetIdleMoveset(2), 292);
+    fighters->battleEventIndex = 14;
+    EXPECT_EQ(p->GetIdleMoveset(2), 317);
+    EXPECT_EQ(p->GetEntryComboTable(0), 95);
+    EXPECT_EQ(p->GetEntryComboTable(5), 227);
+    EXPECT_EQ(p->GetEntryComboTable(8), 223);
+    p->held[1] = Player::HeldView{5, 0, 0, 0, 0};  // the kind in either hand picks the row entry
+    EXPECT_EQ(p->GetEntryComboTable(0), 124);
+    p->held[1].paramKind = 15;
+    EXPECT_EQ(p->GetEntryComboTable(5), 147);
+}
+
+TEST_F(PlayerClass, ItemsGrantEveryAbilityOfTheirPairsUnlessAStoryFlagBlocksThem) {
+    Hodan* p = MakePlayer();
+    p->ApplyEquipment(748, 1);
+    EXPECT_TRUE(p->HasAbility(36));
+    EXPECT_TRUE(p->HasAbility(58));
+    p->ApplyEquipment(748, 0);
+    EXPECT_FALSE(p->HasAbility(36));
+    EXPECT_FALSE(p->HasAbility(58));
+    p->ApplyEquipment(928, 1);
+    EXPECT_TRUE(p->HasAbility(21));
+    EXPECT_TRUE(p->HasAbility(34));
+    for (int32_t flag : {307, 627, 1459}) {
+        CScenarioState::SetNamedFlag(flag, 1);
+        p->ApplyEquipment(739, 1);
+        EXPECT_FALSE(p->HasAbility(23)) << flag;
+        CScenarioState::SetNamedFlag(flag, 0);
+    }
+}
+
+TEST_F(PlayerClass, SetUpAppliesTheEquippedItemsOfSlotsThreeToFive) {
+    gameData->m_equip[0][2].item = 739;  // slot 2 is not an accessory slot
+    gameData->m_equip[0][4].item = 748;
+    Hodan* p = MakePlayer();
+    EXPECT_FALSE(p->HasAbility(23));
+    EXPECT_TRUE(p->HasAbility(36));
+    EXPECT_TRUE(p->HasAbility(58));
+}
+
+TEST_F(PlayerClass, DifficultyScalesTheDamageTheProtagonistTakes) {
+    const float scales[4] = {0.8f, 1.0f, 1.0f, 1.5f};
+    for (int32_t d = 0; d < 4; ++d) {
+        g_GameDifficulty = d;
+        Hodan* p = MakePlayer();
+        EXPECT_EQ(p->takenScale, scales[d]) << d;
+        ClearFighters();
+    }
+}
+
+TEST_F(PlayerClass, StoryFlag771GivesItsMovesetOutsideBattlesWhateverTheHealth) {
+    MissionAttributeStandIn = 0;
+    Hodan* p = MakePlayer();
+    for (uint16_t hp : {uint16_t(100), uint16_t(10)}) {
+        p->status->hp = hp;
+        p->ChooseProtagonistMoveset();
+        EXPECT_EQ(p->moveset, hp == 100 ? 235 : 240);
+        CScenarioState::SetNamedFlag(771, 1);
+        p->ChooseProtagonistMoveset();
+        EXPECT_EQ(p->moveset, 242);
+        CScenarioState::SetNamedFlag(771, 0);
+    }
+    MissionAttributeStandIn = kMissionBattle;
+    p->ChooseProtagonistMoveset();
+    EXPECT_EQ(p->moveset, 233);
+}
+
+TEST_F(PlayerClass, BattleStartMotionsComeFromTheHeldKindOrTheProtagonistsList) {
+    Hodan* p = MakePlayer(3);
+    p->held[0].kind = 10;
+    EXPECT_EQ(p->GetEventMotionDefault(), 4229);
+    p->held[0].kind = 0;
+    for (int32_t i = 0; i < 50; ++i) {
+        const int32_t m = p->GetEventMotionDefault();
+        EXPECT_TRUE((m >= 2404 && m <= 2409) || (m >= 6120 && m <= 6122)) << m;
+    }
+    MissionAttributeStandIn = 0;
+    EXPECT_EQ(p->GetEventMotionDefault(), 0);
+}
+
+TEST_F(PlayerClass, HodanAnswersAsThePlayer) {
+    struct Plain : Player {
+        using Player::Player;
+    };
+    Hodan* h = MakePlayer(1);
+    Plain* q = nullptr;
+    {
+        FighterSpawnRecord r{};
+        r.role = kRolePlayer;
+        r.slot = 1;
+        r.baseValueA = 100;
+        q = new Plain(r, fighters.get());
+        Register(1, kRolePlayer);
+        q->OnSetup();
+    }
+    EXPECT_EQ(h->IsProtagonist(), q->IsProtagonist());
+    EXPECT_EQ(h->GetMapIconKind(), q->GetMapIconKind());
+    EXPECT_EQ(h->GetIdleMoveset(0), q->GetIdleMoveset(0));
+    EXPECT_EQ(h->ChooseGrabKind(1), q->ChooseGrabKind(1));
+    EXPECT_EQ(h->IsOpponentRoleOf(4), 1);
+    EXPECT_EQ(h->IsOpponentRoleOf(3), 0);
+    EXPECT_EQ(h->GetInputMode(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include "tests/src/fighter/player_fixture.h"
+
+namespace {
+
+using player_test::PlayerTest;
+
+using PlayerLockOn = PlayerTest;
+using PlayerCombat = PlayerTest;
+
+TEST_F(PlayerLockOn, TwoOpponentsAtEqualDistanceGiveTheLowerSlotAndBeyondTheRadiusNone) {
+    struct Case {
+        float distance;  // of both opponents: squared 100, then 150
+        int32_t want;
+    };
+    for (const Case& c : {Case{10.0f, 3}, Case{12.247449f, kNoSlot}}) {
+        Hodan* p = MakePlayer();
+        Place(5, c.distance, 0);
+        Place(3, -c.distance, 0);
+        p->state = 4;  // not a state that falls back to the fighter's own target
+        p->UpdateLockOn();
+        EXPECT_EQ(p->GetLockOnTarget(), c.want) << c.distance;
+        ClearFighters();
+    }
+}
+
+TEST_F(PlayerLockOn, OpponentsOutOfSightAreNotPicked) {
+    Hodan* p = MakePlayer();
+    Place(3, 2, 0);
+    Place(5, 5, 0);
+    fighters->lineOfSightMask &= ~SlotBit(3);
+    p->state = 4;
+    p->UpdateLockOn();
+    EXPECT_EQ(p->GetLockOnTarget(), 5);
+}
+
+TEST_F(PlayerLockOn, AmongSeveralVictimsThePreviousTargetStays) {
+    Hodan* p = MakePlayer();
+    Place(2, 3, 0);
+    Place(7, 1, 0);
+    p->state = 4;
+    p->hitVictimMask = SlotBit(7);
+    p->UpdateLockOn();
+    ASSERT_EQ(p->GetLockOnTarget(), 7);
+    p->hitVictimMask = SlotBit(2) | SlotBit(7);
+    p->UpdateLockOn();
+    EXPECT_EQ(p->GetLockOnTarget(), 7);
+    EXPECT_EQ(p->hitVictimMask, 0u);  // read and cleared every step
+    p->lockOnTarget = kNoSlot;
+    p->hitVictimMask = SlotBit(2) | SlotBit(7);
+    p->UpdateLockOn();
+    EXPECT_EQ(p->GetLockOnTarget(), 2);  // no preference: the lower slot
+}
+
+TEST_F(PlayerLockOn, KindTwentyNineIsNeverLockedOnAndClearsTheLock) {
+    Hodan* p = MakePlayer();
+    Place(4, 2, 0, kNeverLockedOnKind);
+    p->state = 4;
+    p->hitVictimMask = SlotBit(4);
+    p->UpdateLockOn();
+    EXPECT_EQ(p->GetLockOnTarget(), kNoSlot);
+    EXPECT_EQ(p->lockOnGaugeSlot, -1);
+}
+
+TEST_F(PlayerLockOn, ALockOnSurvives120FramesThenDrops) {
+    Hodan* p = MakePlayer();
+    Place(6, 20, 0);  // far outside the search radius: only a hit locks on to it
+    p->state = 4;
+    p->hitVictimMask = SlotBit(6);
+    p->UpdateLockOn();
+    ASSERT_EQ(p->GetLockOnTarget(), 6);
+    EXPECT_EQ(p->lockOnGaugeSlot, 6);
+    for (int32_t frame = 1; frame < 120; ++frame) {
+        p->UpdateLockOn();
+        ASSERT_EQ(p->GetLockOnTarget(), 6) << frame;
+    }
+    p->UpdateLockOn();
+    EXPECT_EQ(p->GetLockOnTarget(), kNoSlot);
+}
+
+TEST_F(PlayerLockOn, NamedEnemiesAlliesAndTheDeadAreNoTargets) {
+    Hodan* p = MakePlayer();
+    Place(2, 1, 0, 4, kRoleNamedEnemy);
+    Enemy* dead = Place(3, 1, 0);
+    dead->stateFlags |= kStateFlagDead;
+    p->state = 4;
+    p->hitVictimMask = SlotBit(2) | SlotBit(3);
+    p->UpdateLockOn();
+    EXPECT_EQ(p->GetLockOnTarget(), kNoSlot);
+    p->RequestLockOn(2, 0);  // a pending request on an invalid target is dropped too
+    p->UpdateLockOn();
+    EXPECT_EQ(p->GetLockOnTarget(), kNoSlot);
+}
+
+TEST_F(PlayerCombat, ProtectionLowersDamageByPercentInIntegerSteps) {
+    struct Case {
+        int32_t damage;
+        uint32_t properties;
+        int32_t groups[5];
+        int32_t want;
+    };
+    const Case cases[] = {
+        {100, 0, {30, 0, 0, 0, 0}, 70},       // no property bits: group 0
+        {100, 0, {120, 0, 0, 0, 0}, 0},       // more than 100 protects fully
+        {100, 0x41, {0, 10, 0, 0, 0}, 80},    // 0x40 and 0x1 each add group 1
+        {100, 0x100 | 0x8, {0, 0, 0, 5, 7}, 88},
+        {7, 0x2, {0, 0, 50, 0, 0}, 3},        // integer arithmetic
+        {100, 0x10, {30, 30, 30, 30, 30}, 100},  // a bit that adds nothing
+        {100, 0x20, {-450, 0, 0, 0, 0}, 500},    // capped at five times
+        {0, 0, {30, 0, 0, 0, 0}, 0},
+    };
+    Hodan* p = MakePlayer();
+    for (const Case& c : cases) {
+        for (int32_t g = 0; g < 5; ++g) g_EquipGroupProtection[g] = c.groups[g];
+        EXPECT_EQ(p->FilterDamage(c.damage, c.properties), c.want) << c.damage << " " << c.properties;
+    }
+    g_EquipGroupProtection[0] = 30;
+    CScenarioState::SetNamedFlag(627, 1);
+    EXPECT_EQ(p->FilterDamage(100, 0), 100);
+}
+
+TEST_F(PlayerCombat, ImmortalityNeedsTheImmortalityPartOfTheMotion) {
+    struct Case {
+        uint8_t part;
+        int32_t skill;
+        bool heatMode;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {0, -1, false, 0},  // no part: mortal (not immortal by default)
+        {0, 49, false, 0},
+        {1, -1, false, 0}, {1, 49, false, 1}, {1, 64, false, 1}, {1, 64, true, 0},
+        {2, 49, false, 0}, {2, 52, false, 1},
+        {3, -1, false, 1},  // the part on without a skill condition
+    };
+    Hodan* p = MakePlayer();
+    for (const Case& c : cases) {
+        CFileSkill::ResetLearnt();
+        if (c.skill >= 0) CFileSkill::SetLearnt(c.skill, 1);
+        p->motionPartState[11] = c.part;
+        p->stateFlags = c.heatMode ? p->stateFlags | (1u << 24) : p->stateFlags & ~(1u << 24);
+        EXPECT_EQ(p->IsImmortalNow(), c.want) << int(c.part) << " " << c.skill;
+    }
+    p->motionPartState[11] = 0;
+    p->stateFlags |= 1u << 16;
+    EXPECT_EQ(p->IsImmortalNow(), 1);
+}
+
+TEST_F(PlayerCombat, StyleButtonsPickTheFirstOfNineEightTenEleven) {
+    for (int32_t slot = 0; slot < 3; ++slot) gameData->m_equip[0][slot].durability = 0xFFFF;
+    Hodan* p = MakePlayer();
+    struct Case {
+        uint16_t held;
+        uint32_t style;
+    };
+    const Case cases[] = {
+        {(1u << 8) | (1u << 9), 0x2000}, {1u << 8, 0x1000}, {(1u << 10) | (1u << 11), 0x4000}, {1u << 11, 0x8000},
+    };
+    for (const Case& c : cases) {
+        gameData->m_battleStyle = c.style == 0x2000 ? 0x1000 : 0x2000;
+        p->inputRecord.held = c.held;
+        p->HandleStyleInput();
+        EXPECT_EQ(GetPlayerBattleStyle(), c.style) << c.held;
+    }
+    // A style whose weapon is worn out is not open: the request changes nothing.
+    gameData->m_battleStyle = 0x2000;
+    gameData->m_equip[0][0].durability = 0;
+    gameData->m_equip[0][1].durability = 0;
+    gameData->m_equip[0][2].durability = 0;
+    const int32_t changes = p->styleChanges;
+    for (uint16_t held : {uint16_t(1u << 8), uint16_t(1u << 10), uint16_t(1u << 11)}) {
+        p->inputRecord.held = held;
+        p->HandleStyleInput();
+    }
+    EXPECT_EQ(p->styleChanges, changes);
+    EXPECT_EQ(GetPlayerBattleStyle(), 0x2000u);
+}
+
+TEST_F(PlayerCombat, TheArenaSwitchAcceptsAStyleOnceEvery181Frames) {
+    CMission arena;
+    arena.m_number = 403;
+    CurrentMissionStandIn = &arena;
+    g_ArenaTournamentKind = 4;
+    Hodan* p = MakePlayer();
+    p->inputRecord.held = 1u << 10;
+    std::vector<int32_t> accepted;
+    for (int32_t frame = 0; frame < 400; ++frame) {
+        const int32_t before = p->arenaStyleIndicator;
+        p->arenaStyleIndicator = -1;
+        p->HandleStyleInput();
+        if (p->arenaStyleIndicator != -1) accepted.push_back(frame);
+        if (p->arenaStyleIndicator == -1) p->arenaStyleIndicator = before;
+    }
+    ASSERT_EQ(accepted.size(), 3u);
+    EXPECT_EQ(accepted[1] - accepted[0], 181);
+    EXPECT_EQ(accepted[2] - accepted[1], 181);
+    EXPECT_EQ(p->GetBattleStyleIndex(), 2);
+    EXPECT_EQ(p->arenaStyleIndicator, 1);
+}
+
+TEST_F(PlayerCombat, GuardingNeedsANearOpponentInFrontAndInSight) {
+    struct Case {
+        float x, z;
+        bool sight;
+        int32_t any;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {0, 5, true, 0, 1},    // 5 units ahead
+        {0, 5.6f, true, 0, 0},  // beyond 5.5
+        {0, -3, true, 0, 0},   // behind
+        {0, -3, true, 1, 1},   // any direction
+        {3, 0, false, 0, 0},   // beside, out of sight
+        {3, 0, true, 0, 1},    // a quarter turn is still in front
+    };
+    for (const Case& c : cases) {
+        Hodan* p = MakePlayer();
+        Place(4, c.x, c.z);
+        if (!c.sight) fighters->lineOfSightMask &= ~SlotBit(4);
+        EXPECT_EQ(p->CanGuard(c.any), c.want) << c.x << " " << c.z;
+        p->protectFlags |= 1u << 25;
+        EXPECT_EQ(p->CanGuard(1), 0);
+        ClearFighters();
+    }
+}
+
+TEST_F(PlayerCombat, GrabKindsFollowTheProtagonist) {
+    struct Case {
+        int32_t protagonist;
+        int32_t in;
+        int32_t want;
+    };
+    const Case cases[] = {{0, 1, 1}, {1, 1, 7}, {1, 2, 8}, {1, 4, 0}, {1, 9, 9}, {2, 1, 12},
+                          {2, 2, 13}, {2, 4, 4}, {3, 1, 9}, {3, 2, 10}, {3, 6, 0}, {3, 7, 7}};
+    for (const Case& c : cases) {
+        Hodan* p = MakePlayer(c.protagonist);
+        EXPECT_EQ(p->ChooseGrabKind(c.in), c.want) << c.protagonist << " " << c.in;
+        ClearFighters();
+    }
+}
+
+TEST_F(PlayerCombat, AKnockOutEndsHeatModeEmptiesTheGaugeAndShakesThePad) {
+    Hodan* p = MakePlayer();
+    p->status->heat = 8000.0f;
+    p->stateFlags |= 1u << 24;
+    p->OnKnockOut();
+    EXPECT_FALSE(p->IsInHeatMode());
+    EXPECT_EQ(p->GetHeat(), 0.0f);
+    EXPECT_EQ(CountAuraCalls(HumanAuraCall::kSwitchOff, 0), 1);
+    EXPECT_EQ(Brix::vibration_state.slots[0].state, 13);
+}
+
+TEST_F(PlayerCombat, RetirementIsAskedOnceAFrame) {
+    Hodan* p = MakePlayer();
+    new CActionBase(37, 0, 0, kActionNoParent);  // the retire action, owned by the action manager
+    p->state = 0;
+    EXPECT_EQ(p->ShouldRetire(), 1);
+    EXPECT_EQ(p->ShouldRetire(), 0);
+    p->BeginFrame();
+    EXPECT_EQ(p->ShouldRetire(), 1);
+}
+
+}  // namespace

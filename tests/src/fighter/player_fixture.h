@@ -1,0 +1,174 @@
+// A fighter manager with the player in slot 0 and opponents placed by the tests, the neighbours the player
+// talks to (particle manager, effect-event player, cue recorder) and every stand-in value the player reads,
+// restored after each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
+#include "src/action/player_loadout.h"
+#include "src/colosseum/arena_tournament.h"
+#include "src/effect/effect_event_play.h"
+#include "src/effect/human_aura_effect.h"
+#include "src/fighter/fighter_classes.h"
+#include "src/fighter/fighter_sounds.h"
+#include "src/file/file_skill.h"
+#include "src/hact/hact_manager.h"
+#include "src/mission/battle_result.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/scenario_state.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/save_data/game_data.h"
+#include "src/save_data/protagonist_record.h"
+#include "src/stage/stage_state.h"
+#include "src/story/tutorial_window.h"
+#include "src/util/pad_vibration.h"
+
+namespace player_test {
+
+struct PlayedCue {
+    uint32_t cue;
+    int32_t category;
+};
+inline std::vector<PlayedCue> g_playerTestCues;
+inline void RecordPlayerTestCue(uint32_t cue, int32_t category, const float* /*position*/) {
+    g_playerTestCues.push_back({cue, category});
+}
+
+constexpr uint32_t kMissionBattle = 1u << 30;
+
+class PlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedActionManager = g_pActionManager;
+        g_pActionManager = nullptr;  // the fighter manager stays out of the action tree
+        fighters = std::make_unique<CActionFighterManager>(kFighterManagerActionId, 14, 2, kActionNoParent);
+        actions = new CActionManager();
+        g_pActionManager = actions;
+        ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
+        g_pEffectEventPlay = &events;
+        gameData = std::make_unique<CGameData>();
+        gameData->m_battleStyle = 0x2000;
+        GameDataSlot() = gameData.get();
+        previousSink = SetFighterCueSink(&RecordPlayerTestCue);
+        g_playerTestCues.clear();
+        g_HumanAuraCalls.clear();
+        MissionAttributeStandIn = kMissionBattle;
+        CProtagonistRecord::ResetAll();
+        for (FighterStatusRecord& b : CProtagonistRecord::s_blocks) {
+            b.hp = 100;
+            b.maxHp = 100;
+            b.maxHeat = 9200.0f;
+        }
+        CFileSkill::ResetLearnt();
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+        g_TutorialWindow = TutorialWindowStandIn{};
+        Brix::reset_pad_vibration();
+        StageLoadedStandIn = true;
+    }
+    void TearDown() override {
+        fighters.reset();
+        actions->DestroyAll();
+        delete actions;
+        g_pActionManager = savedActionManager;
+        g_pEffectEventPlay = nullptr;
+        GameDataSlot() = nullptr;
+        SetFighterCueSink(previousSink);
+        MissionAttributeStandIn = 0xFFFFFFFFu;
+        CurrentMissionStandIn = nullptr;
+        g_BattleResult.battleEnd = 0;
+        g_GameDifficulty = 1;
+        g_WalkedDistance = 0.0f;
+        g_UnlockedTrophies = 0;
+        g_TrophyUnlockCalls = 0;
+        std::memset(g_EquipGroupProtection, 0, sizeof g_EquipGroupProtection);
+        std::memset(g_ProtagonistCounters, 0, sizeof g_ProtagonistCounters);
+        CProtagonistRecord::ResetAll();
+        CFileSkill::ResetLearnt();
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+        g_TutorialWindow = TutorialWindowStandIn{};
+        g_ArenaTournamentKind = 0;
+        StageFlagsStandIn = 0;
+        Brix::reset_pad_vibration();
+        g_HumanAuraCalls.clear();
+    }
+
+    // Builds the player (a Hodan) in slot 0 for protagonist p and runs its set-up.
+    template <class T = Hodan>
+    T* MakePlayer(int32_t protagonist = 0) {
+        fighters->protagonistIndex = protagonist;
+        ProtagonistStandIn = 0;
+        FighterSpawnRecord r{};
+        r.role = kRolePlayer;
+        r.slot = 0;
+        r.baseValueA = 100;
+        auto* p = new T(r, fighters.get());
+        Register(0, kRolePlayer);
+        fighters->playerSlot = 0;
+        p->OnSetup();
+        return p;
+    }
+    // An enemy of a kind at (x, 0, z), active and in sight.
+    Enemy* Place(int32_t slot, float x, float z, int32_t kind = 4, uint8_t role = kRoleEnemy) {
+        FighterSpawnRecord r{};
+        r.role = role;
+        r.slot = uint8_t(slot);
+        r.baseValueA = 100;
+        auto* e = new Enemy(r, fighters.get());
+        e->OnSetup();
+        e->kind = kind;
+        e->SetPosition(EntityVec4{x, 0, z, 0});
+        Register(slot, role);
+        fighters->activeOpponentMask |= SlotBit(slot);
+        fighters->opponentMask |= SlotBit(slot);
+        fighters->lineOfSightMask |= SlotBit(slot);
+        return e;
+    }
+    void Register(int32_t slot, uint32_t role) {
+        fighters->aliveMask |= SlotBit(slot);
+        fighters->activeMask |= SlotBit(slot);
+        fighters->roles[slot] = role;
+    }
+    // Removes every fighter (between the cases of one test).
+    void ClearFighters() {
+        for (int32_t s = 0; s < kFighterSlots; ++s)
+            if (fighters->aliveMask & SlotBit(s)) fighters->RequestRemoval(s);
+        fighters->RemoveFighters();
+        fighters->activeOpponentMask = fighters->opponentMask = fighters->lineOfSightMask = 0;
+    }
+    int32_t CountCues(uint32_t cue) const {
+        int32_t n = 0;
+        for (const PlayedCue& c : g_playerTestCues) n += c.cue == cue ? 1 : 0;
+        return n;
+    }
+    int32_t CountAuraCalls(HumanAuraCall::Kind kind, int32_t value) const {
+        int32_t n = 0;
+        for (const HumanAuraCall& c : g_HumanAuraCalls) n += c.call == kind && c.value == value ? 1 : 0;
+        return n;
+    }
+
+    CActionManager* savedActionManager = nullptr;
+    std::unique_ptr<CActionFighterManager> fighters;
+    CActionManager* actions = nullptr;
+    CActionPtcMan* ptc = nullptr;
+    CActEffectEventPlay events;
+    std::unique_ptr<CGameData> gameData;
+    FighterCueSink previousSink = nullptr;
+};
+
+// One frame of the player in the order the manager runs it.
+inline void PlayerFrame(Fighter& f) {
+    f.BeginFrame();
+    f.PushInputHistory();
+    f.UpdateThink();
+    f.UpdateStateChange();
+    f.UpdateState();
+    f.RegenerateHealth();
+}
+
+}  // namespace player_test

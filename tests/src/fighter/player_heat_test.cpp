@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include "tests/src/fighter/player_fixture.h"
+
+namespace {
+
+using player_test::kMissionBattle;
+using player_test::PlayerFrame;
+using player_test::PlayerTest;
+
+using PlayerHeat = PlayerTest;
+
+TEST_F(PlayerHeat, AddHeatClampsAndRefusesAtTheEnds) {
+    struct Case {
+        float heat;
+        int32_t n;
+        int32_t ok;
+        float after;
+    };
+    const Case cases[] = {
+        {0.0f, -5, 0, 0.0f},          // nothing to lose
+        {9200.0f, 1, 0, 9200.0f},     // already full
+        {100.0f, 9201, 1, 9200.0f},   // max + 1 stops exactly at max
+        {100.0f, -500, 1, 0.0f},      // partial loss clamped at 0
+        {100.0f, 0, 1, 100.0f},       // a zero change is always allowed
+        {7000.0f, -99999999, 1, 0.0f},  // the tutorial's empty-the-gauge call
+    };
+    Hodan* p = MakePlayer();
+    for (const Case& c : cases) {
+        p->status->heat = c.heat;
+        p->heatDrainStep = 2.0f;
+        p->heatIdleFrames = 50;
+        EXPECT_EQ(p->AddHeat(c.n), c.ok) << c.heat << " " << c.n;
+        EXPECT_EQ(p->GetHeat(), c.after) << c.heat << " " << c.n;
+        // A refused change leaves the drain alone; an accepted one restarts it.
+        EXPECT_EQ(p->heatDrainStep, c.ok ? 0.0f : 2.0f);
+        EXPECT_EQ(p->heatIdleFrames, c.ok ? 0 : 50);
+    }
+}
+
+TEST_F(PlayerHeat, TheGaugeStandsStillFor114FramesThenDrainsOneTwoThreeThree) {
+    Hodan* p = MakePlayer();
+    p->status->heat = 5000.0f;
+    ASSERT_EQ(p->AddHeat(100), 1);  // the last gain
+    for (int32_t frame = 1; frame <= 114; ++frame) {
+        PlayerFrame(*p);
+        ASSERT_EQ(p->GetHeat(), 5100.0f) << frame;
+    }
+    const float drains[] = {1, 2, 3, 3, 3};
+    float expected = 5100.0f;
+    for (float d : drains) {
+        PlayerFrame(*p);
+        expected -= d;
+        EXPECT_EQ(p->GetHeat(), expected);
+    }
+}
+
+TEST_F(PlayerHeat, OutsideMissionBattlesTheGaugeStandsStill) {
+    Hodan* p = MakePlayer();
+    MissionAttributeStandIn = 0;
+    p->status->heat = 5000.0f;
+    p->rawDamage = 30;
+    for (int32_t i = 0; i < 300; ++i) p->RegenerateHealth();
+    EXPECT_EQ(p->GetHeat(), 5000.0f);
+    EXPECT_EQ(p->rawDamage, 30);  // not even the frame's damage is consumed
+}
+
+TEST_F(PlayerHeat, AHitCostsTwentyPerPointAndHalfWhileBoosted) {
+    struct Case {
+        uint16_t meter;
+        int32_t ability;
+        float after;
+    };
+    const Case cases[] = {
+        {0, -1, 4800.0f},   // 10 x 20
+        {50, -1, 4900.0f},  // boosted: half
+        {0, 56, 4900.0f},   // ability 56 keeps half
+        {0, 54, 4850.0f},   // ability 54 keeps a quarter
+    };
+    for (const Case& c : cases) {
+        Hodan* p = MakePlayer();
+        if (c.ability >= 0) p->SetAbility(c.ability, 1);
+        p->status->meter = c.meter;
+        p->status->heat = 5000.0f;
+        p->rawDamage = 10;
+        p->UpdateHeat();
+        EXPECT_EQ(p->GetHeat(), c.after) << c.meter << " " << c.ability;
+        EXPECT_EQ(p->rawDamage, 0);
+        ClearFighters();
+    }
+}
+
+TEST_F(PlayerHeat, DealtDamageFillsTheGaugeByTheHeatFactorAndMarksTheVictim) {
+    Hodan* p = MakePlayer();
+    p->OnDealtDamageWeighted(10, 3, 5, 1.5f);
+    p->OnDealtDamageWeighted(4, 3, 0, 1.0f);  // itself: no victim bit
+    EXPECT_EQ(p->hitVictimMask, SlotBit(5));
+    EXPECT_FLOAT_EQ(p->heatGainWeighted, 19.0f);
+    p->UpdateHeat();
+    EXPECT_FLOAT_EQ(p->GetHeat(), 20.0f * 19.0f);
+}
+
+TEST_F(PlayerHeat, AtLowHealthAbility51RaisesTheGaugeAndNeverDrains) {
+    Hodan* p = MakePlayer();
+    p->SetAbility(51, 1);
+    p->status->hp = 19;
+    p->status->heat = 1000.0f;
+    for (int32_t i = 0; i < 200; ++i) p->UpdateHeat();
+    EXPECT_EQ(p->GetHeat(), 1000.0f + 8.0f * 200);
+    p->status->hp = 20;  // above 19 percent the gauge idles and drains again
+    for (int32_t i = 0; i < 116; ++i) p->UpdateHeat();
+    EXPECT_LT(p->GetHeat(), 1000.0f + 8.0f * 200);
+}
+
+TEST_F(PlayerHeat, AHeatStockNeedsTheSegmentsItDoesNotCover) {
+    struct Case {
+        float maxHeat;
+        int32_t stocks;
+        float heat;
+        bool ability53;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {9200, 1, 7999, false, 0}, {9200, 1, 8000, false, 1},  // two segments, one held: 6,800 + 1,200
+        {9200, 2, 6800, false, 1}, {9200, 2, 6799, false, 0},  // both held: the threshold alone
+        {9200, 0, 9200, false, 0},                             // no stock, no use
+        {9200, 1, 0, true, 1},                                 // ability 53 ignores the gauge
+    };
+    Hodan* p = MakePlayer();
+    for (const Case& c : cases) {
+        p->status->maxHeat = c.maxHeat;
+        p->status->heat = c.heat;
+        p->SetHeatStock(c.stocks);
+        p->SetAbility(53, c.ability53 ? 1 : 0);
+        EXPECT_EQ(p->CanUseHeatStock(), c.want) << c.heat << " " << c.stocks;
+    }
+}
+
+TEST_F(PlayerHeat, CrossingTheHeatModeLineStartsAndStopsTheAuraWithOneCueEach) {
+    Hodan* p = MakePlayer(1);
+    p->status->heat = 6790.0f;
+    p->UpdateHeatMode();
+    EXPECT_FALSE(p->IsInHeatMode());
+    p->AddHeat(20);
+    p->UpdateHeatMode();
+    p->UpdateHeatMode();
+    EXPECT_TRUE(p->IsInHeatMode());
+    EXPECT_EQ(CountCues(0x10009), 1);
+    EXPECT_EQ(CountAuraCalls(HumanAuraCall::kHeatAura, 2), 1);  // protagonist 1 wears aura kind 2
+    EXPECT_TRUE(p->IsTutorialEventSet(8));
+    p->AddHeat(-100);
+    p->UpdateHeatMode();
+    p->UpdateHeatMode();
+    EXPECT_FALSE(p->IsInHeatMode());
+    EXPECT_EQ(CountCues(0x2001A), 1);
+    EXPECT_EQ(CountAuraCalls(HumanAuraCall::kHeatAura, 2), 2);
+    EXPECT_EQ(g_HumanAuraCalls.back().option, 0);
+}
+
+TEST_F(PlayerHeat, HeatModeKeepsItsStateWhileTheBattleEnds) {
+    Hodan* p = MakePlayer();
+    p->status->heat = 7000.0f;
+    g_BattleResult.battleEnd = 1;
+    p->UpdateHeatMode();
+    EXPECT_FALSE(p->IsInHeatMode());
+    g_BattleResult.battleEnd = 0;
+    p->UpdateHeatMode();
+    EXPECT_TRUE(p->IsInHeatMode());
+}
+
+TEST_F(PlayerHeat, TheMeterLosesAPointEveryPeriodAndADrinkRestartsTheCountdown) {
+    struct Case {
+        uint32_t attributes;
+        int32_t period;
+    };
+    for (const Case& c : {Case{0, 60}, Case{kMissionBattle, 1200}}) {
+        MissionAttributeStandIn = c.attributes;
+        Hodan* p = MakePlayer();
+        p->status->meter = 100;
+        p->lastMeter = 100;
+        p->meterTimer = uint16_t(c.period - 1);
+        std::vector<int32_t> lossFrames;
+        for (int32_t frame = 1; frame <= 2 * c.period; ++frame) {
+            const uint16_t before = p->status->meter;
+            p->UpdateMeter();
+            if (p->status->meter < before) lossFrames.push_back(frame);
+        }
+        ASSERT_EQ(lossFrames.size(), 2u) << c.period;
+        EXPECT_EQ(lossFrames[0], c.period);
+        EXPECT_EQ(lossFrames[1], 2 * c.period);
+        // A drink part-way through: the next point goes a whole period after it.
+        for (int32_t i = 0; i < 10; ++i) p->UpdateMeter();
+        CProtagonistRecord::AddMeter(kProtagonistCurrent, 50);
+        int32_t frames = 0;
+        const uint16_t raised = p->status->meter;
+        while (p->status->meter >= raised && frames < 5000) {
+            p->UpdateMeter();
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.period + 1) << c.period;  // the drink's own frame, then a full period
+        ClearFighters();
+    }
+}
+
+TEST_F(PlayerHeat, TheOdometerStopsAtTheCapAndUnlocksTheTrophyOnce) {
+    Hodan* p = MakePlayer();
+    p->state = 0;
+    p->neutralMode = 5;
+    g_WalkedDistance = 99999.5f;
+    for (int32_t i = 0; i < 3; ++i) {
+        p->motionPreviousRoot[0] = 0.0f;
+        p->motionRoot[0] = 3.0f;
+        p->motionRoot[2] = 4.0f;
+        p->UpdateOdometer();
+    }
+    EXPECT_EQ(p->GetOdometer(), 100000.0f);
+    EXPECT_EQ(g_TrophyUnlockCalls, 1);
+    EXPECT_TRUE(g_UnlockedTrophies & (uint64_t(1) << 39));
+}
+
+TEST_F(PlayerHeat, APlayerSavedWithNoHealthStartsWithOne) {
+    CProtagonistRecord::s_blocks[0].hp = 0;
+    Hodan* p = MakePlayer();
+    EXPECT_EQ(p->GetHealth(), 1);
+    EXPECT_FALSE(p->IsDead());
+    EXPECT_EQ(p->status, CProtagonistRecord::Get(0));  // heat and health live in the protagonist's block
+}
+
+}  // namespace
