@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include "src/scene/water.h"
+#include "tests/src/fighter/player_fixture.h"
+
+namespace {
+
+using player_test::PlayerTest;
+
+using PlayerEffects = PlayerTest;
+using PlayerTutorial = PlayerTest;
+using FighterAuras = PlayerTest;
+
+constexpr uint32_t kAuraParticle = 34080010;
+
+// A player whose bones stand where the test puts them.
+class BonyPlayer : public Player {
+public:
+    using Player::Player;
+    void GetBoneMatrix(int32_t bone, float out[16]) const override {
+        Player::GetBoneMatrix(bone, out);
+        out[12] += bonePosition[bone][0];
+        out[13] += bonePosition[bone][1];
+        out[14] += bonePosition[bone][2];
+    }
+    float bonePosition[64][3] = {};
+};
+
+class HeatActionOn {
+public:
+    HeatActionOn() {
+        manager = new CActionHActManager(112, 0, 0, kActionNoParent);
+    }
+    void Set(bool on) { manager->m_playing = on; }
+    CActionHActManager* manager;
+};
+
+TEST_F(PlayerEffects, AnAuraAskedForOneFrameFadesOutAndIsReleasedOnTheTenthFrame) {
+    Hodan* p = MakePlayer();
+    p->RequestAura(0);
+    p->UpdatePlayerEffects();
+    EXPECT_EQ(ptc->CountLive(kAuraParticle), kPlayerAuraEffects);
+    float lastFactor = 2.0f;
+    // The fade value loses 0.1 a frame from 1.0; in float it is below 0 after the tenth step.
+    for (int32_t frame = 1; frame <= 9; ++frame) {
+        p->UpdatePlayerEffects();
+        ASSERT_EQ(ptc->CountLive(kAuraParticle), kPlayerAuraEffects) << frame;
+        const float factor = p->auraEffects[0]->m_factor;
+        EXPECT_LT(factor, lastFactor);
+        lastFactor = factor;
+    }
+    p->UpdatePlayerEffects();
+    EXPECT_EQ(ptc->CountLive(kAuraParticle), 0);
+    for (const PtcLink& l : p->auraEffects) EXPECT_FALSE(l);  // the links read empty once released
+    EXPECT_FALSE(p->playerEffectFlags & (kPlayerFxAuraOn | kPlayerFxAuraFading));
+}
+
+TEST_F(PlayerEffects, AuraEffectsFollowTheirBonesTurnedAndMoved) {
+    BonyPlayer* p = MakePlayer<BonyPlayer>();
+    p->bonePosition[50][0] = 1.0f;
+    p->RequestAura(0);
+    p->UpdatePlayerEffects();
+    // Effect 6 sits on bone 50, turned a quarter turn back, 0.1 along its turned x axis.
+    const float* m = p->auraEffects[6]->m_matrix;
+    EXPECT_NEAR(m[12], 1.0f, 1e-4f);
+    EXPECT_NEAR(m[14], -0.1f, 1e-4f);
+}
+
+TEST_F(PlayerEffects, TimedEffectsGoOneFrameOrTheirFadeAfterTheLastRequest) {
+    struct Case {
+        int32_t n;
+        uint32_t particle;
+        int32_t framesAfterLastRequest;
+    };
+    // The first step without a request starts the countdown at the fade frames; the effect then shows
+    // fade + 1 factors (fade / fade down to 0 / fade) and goes on the step after.
+    for (const Case& c : {Case{0, 7020001, 2}, Case{1, 7020006, 17}, Case{2, 7020008, 7}}) {
+        Hodan* p = MakePlayer();
+        for (int32_t i = 0; i < 3; ++i) {
+            p->KeepTimedEffect(c.n);
+            p->UpdatePlayerEffects();
+        }
+        ASSERT_EQ(ptc->CountLive(c.particle), 1) << c.n;
+        int32_t frames = 0;
+        while (ptc->CountLive(c.particle) != 0 && frames < 100) {
+            p->UpdatePlayerEffects();
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.framesAfterLastRequest) << c.n;
+        ClearFighters();
+    }
+}
+
+TEST_F(PlayerEffects, HeatActionsHideTheTimedEffectsAndRestartThemAfter) {
+    HeatActionOn hact;
+    Hodan* p = MakePlayer();
+    p->StartTimedEffect(3);
+    p->UpdatePlayerEffects();
+    CPtcInstance* e = p->timedEffects[3].get();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->m_visible, 1);
+    hact.Set(true);
+    p->UpdatePlayerEffects();
+    EXPECT_EQ(e->m_visible, 0);
+    EXPECT_EQ(e->m_restarts, 0);
+    hact.Set(false);
+    p->UpdatePlayerEffects();
+    EXPECT_EQ(e->m_visible, 1);
+    EXPECT_EQ(e->m_restarts, 1);
+    p->UpdatePlayerEffects();
+    EXPECT_EQ(e->m_restarts, 1);
+}
+
+TEST_F(PlayerEffects, TheLastStandEventPlaysOnlyAtOneHealthInHeatModeWithSkill16AndOpponentsLeft) {
+    struct Case {
+        uint16_t hp;
+        bool heatMode;
+        bool skill16;
+        bool opponent;
+        bool plays;
+    };
+    const Case cases[] = {
+        {1, true, true, true, true},   {2, true, true, true, false}, {1, false, true, true, false},
+        {1, true, false, true, false}, {1, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        events = CActEffectEventPlay{};
+        CFileSkill::ResetLearnt();
+        Hodan* p = MakePlayer();
+        if (c.opponent) Place(4, 1, 0);
+        p->status->hp = c.hp;
+        if (c.heatMode) p->stateFlags |= 1u << 24;
+        if (c.skill16) CFileSkill::SetLearnt(16, 1);
+        p->UpdatePlayerEffects();
+        EXPECT_EQ(events.IsStarted(19), c.plays) << c.hp << c.heatMode << c.skill16 << c.opponent;
+        if (c.plays) {
+            // Once the condition goes, the event is asked to stop and then handed back.
+            p->status->hp = 50;
+            p->UpdatePlayerEffects();
+            p->UpdatePlayerEffects();
+            EXPECT_TRUE(events.IsStopping(19));
+            p->UpdatePlayerEffects();
+            EXPECT_FALSE(events.IsStarted(19));
+            EXPECT_EQ(p->effectEventId, -1);
+        }
+        ClearFighters();
+    }
+}
+
+TEST_F(PlayerEffects, OnlyABoneMovingMoreThanATenthAddsARipple) {
+    WaterState::Reset();
+    WaterState::SetWaterLevel(0.0f);
+    CRippleManager::Create();
+    BonyPlayer* p = MakePlayer<BonyPlayer>();
+    StageFlagsStandIn = 1u << 5;
+    p->SetPosition(EntityVec4{0, -1.0f, 0, 0});  // below the water level
+    p->UpdateRipples();
+    const uint32_t first = CRippleManager::RippleCount();
+    EXPECT_EQ(first, uint32_t(kPlayerRippleBones));
+    p->bonePosition[11][0] = 0.1f;  // exactly 0.1: not more
+    p->bonePosition[28][2] = -0.1f;
+    p->UpdateRipples();
+    EXPECT_EQ(CRippleManager::RippleCount(), first);
+    p->bonePosition[11][0] = 0.25f;
+    p->UpdateRipples();
+    EXPECT_EQ(CRippleManager::RippleCount(), first + 1);
+    StageFlagsStandIn = 0;  // a stage without water: no ripples
+    p->bonePosition[11][0] = 5.0f;
+    p->UpdateRipples();
+    EXPECT_EQ(CRippleManager::RippleCount(), first + 1);
+    CRippleManager::Destroy();
+    WaterState::Reset();
+}
+
+TEST_F(PlayerEffects, ReleasingThePlayerReleasesEveryEffectAndHandsBackItsEvent) {
+    Hodan* p = MakePlayer();
+    p->RequestAura(1);
+    p->StartOverlayEffect();
+    p->StartTimedEffect(0);
+    p->StartBattleEffect();
+    p->UpdatePlayerEffects();
+    ASSERT_GT(ptc->LiveCount(), 0u);
+    ASSERT_TRUE(events.IsStarted(21));
+    ClearFighters();
+    EXPECT_EQ(ptc->LiveCount(), 0u);
+    EXPECT_FALSE(events.IsStarted(21));
+}
+
+TEST_F(PlayerEffects, TheOverlayStaysOnlyWhileItIsKept) {
+    Hodan* p = MakePlayer();
+    p->StartOverlayEffect();
+    EXPECT_EQ(ptc->CountLive(34080007), 1);
+    p->UpdatePlayerEffects();
+    p->KeepOverlayEffect();
+    p->UpdatePlayerEffects();
+    EXPECT_EQ(ptc->CountLive(34080007), 1);
+    p->UpdatePlayerEffects();
+    EXPECT_EQ(ptc->CountLive(34080007), 0);
+}
+
+TEST_F(PlayerEffects, MotionsNameThePadPatternWhileTheirPartAsks) {
+    Hodan* p = MakePlayer();
+    p->motionVibrationPattern = 7;
+    p->motionPartState[20] = 1;
+    p->UpdatePadFeedback();
+    EXPECT_EQ(Brix::vibration_state.slots[0].state, Brix::kVibrationIdle);
+    p->motionPartState[20] = 2;
+    p->UpdatePadFeedback();
+    EXPECT_EQ(Brix::vibration_state.slots[0].state, 7);
+}
+
+class TutorialOn {
+public:
+    explicit TutorialOn(int32_t page, int32_t steps = 10) {
+        CScenarioState::SetNamedFlag(638, 1);
+        g_TutorialWindow.present = true;
+        g_TutorialWindow.showing = true;
+        g_TutorialWindow.page = page;
+        g_TutorialWindow.stepsToComplete = steps;
+    }
+};
+
+TEST_F(PlayerTutorial, APageEventAdvancesOncePerFrameEventCounted) {
+    TutorialOn tutorial(36);
+    Hodan* p = MakePlayer();
+    p->motionId = 667;
+    p->damageDealt = 12;
+    p->dealtHitFlags = 1u;
+    p->frameEventCount = 3;
+    p->UpdateTutorial();
+    EXPECT_EQ(g_TutorialWindow.advances, 3);
+    p->damageDealt = 0;  // no hit: nothing
+    p->UpdateTutorial();
+    EXPECT_EQ(g_TutorialWindow.advances, 3);
+}
+
+TEST_F(PlayerTutorial, ReportedEventsCountOnTheNextFrameStartOnly) {
+    TutorialOn tutorial(31);
+    Hodan* p = MakePlayer();
+    CScenarioState::SetNamedFlag(638, 1);
+    p->OnMotionTutorial(3040);  // event 31
+    p->BeginFrame();
+    EXPECT_EQ(g_TutorialWindow.advances, 1);
+    p->BeginFrame();
+    EXPECT_EQ(g_TutorialWindow.advances, 1);
+}
+
+TEST_F(PlayerTutorial, ReachingPageEightEmptiesTheGaugeOnce) {
+    TutorialOn tutorial(7);
+    Hodan* p = MakePlayer();
+    p->status->heat = 5000.0f;
+    p->UpdateTutorial();
+    EXPECT_EQ(p->GetHeat(), 5000.0f);
+    g_TutorialWindow.page = 8;
+    p->UpdateTutorial();
+    EXPECT_EQ(p->GetHeat(), 0.0f);
+    p->status->heat = 3000.0f;
+    p->UpdateTutorial();
+    EXPECT_EQ(p->GetHeat(), 3000.0f);
+}
+
+TEST_F(PlayerTutorial, PageFiveCountsSixtyRunningFrames) {
+    TutorialOn tutorial(5);
+    Hodan* p = MakePlayer();
+    p->state = 1;
+    p->phase = 4;
+    for (int32_t frame = 1; frame <= 120; ++frame) p->UpdateTutorial();
+    EXPECT_EQ(g_TutorialWindow.advances, 2);
+}
+
+TEST_F(PlayerTutorial, ACompleteTutorialClosesOnceThePlayerIsFree) {
+    TutorialOn tutorial(36, 1);
+    Hodan* p = MakePlayer();
+    p->ReportTutorialEvent(36);
+    p->state = 3;
+    p->UpdateTutorial();
+    EXPECT_EQ(g_TutorialWindow.advances, 1);
+    EXPECT_EQ(g_TutorialWindow.closes, 0);
+    g_TutorialWindow.showing = true;
+    p->state = 0;
+    p->UpdateTutorial();
+    EXPECT_EQ(g_TutorialWindow.closes, 1);
+}
+
+TEST_F(FighterAuras, TheHighestKindShowsAndALowerOneReturnsWhenItGoes) {
+    Hodan* p = MakePlayer();
+    g_HumanAuraCalls.clear();
+    p->AddAura(5, 0);
+    p->AddAura(3, 0);
+    EXPECT_TRUE(p->auraMask & (1u << 3));
+    EXPECT_EQ(CountAuraCalls(HumanAuraCall::kStart, 3), 0);
+    EXPECT_EQ(p->GetVisibleAuraKind(), 5);
+    EXPECT_EQ(CountCues(131099), 1);
+    p->RemoveAura(5, 0);
+    EXPECT_EQ(CountAuraCalls(HumanAuraCall::kEnd, 5), 1);
+    EXPECT_EQ(CountAuraCalls(HumanAuraCall::kStart, 3), 1);
+    EXPECT_EQ(p->GetVisibleAuraKind(), 3);
+    EXPECT_EQ(CountCues(131098), 1);
+}
+
+TEST_F(FighterAuras, KindsBelowFiveAddAndGoWithoutCues) {
+    Hodan* p = MakePlayer();
+    for (int32_t kind = 0; kind < 5; ++kind) {
+        p->AddAura(kind, 0);
+        p->RemoveAura(kind, 0);
+    }
+    p->AddAura(27, 0);  // no such kind
+    EXPECT_EQ(p->auraMask, 0u);
+    EXPECT_TRUE(player_test::g_playerTestCues.empty());
+}
+
+TEST_F(FighterAuras, RemovingKindZeroTakesTheHeatFullAuraWithIt) {
+    Hodan* p = MakePlayer();
+    p->AddAura(0, 0);
+    p->AddAura(1, 0);
+    EXPECT_TRUE(p->effectFlags & (1u << 5));
+    p->RemoveAura(0, 0);
+    EXPECT_EQ(p->auraMask, 0u);
+    EXPECT_FALSE(p->effectFlags & (1u << 5));
+}
+
+TEST_F(FighterAuras, OutsideBattlesOnlyEscapeMissionsAddNewAuras) {
+    Hodan* p = MakePlayer();
+    MissionAttributeStandIn = 0;
+    p->AddAura(6, 0);
+    EXPECT_EQ(p->auraMask, 0u);
+    MissionAttributeStandIn = 1u << 31;
+    EscapeMissionStandIn = 1;
+    p->AddAura(6, 0);
+    EscapeMissionStandIn = 0;
+    EXPECT_EQ(p->auraMask, 1u << 6);
+}
+
+TEST_F(FighterAuras, TheHeatFullAuraFollowsTheUsableStock) {
+    Hodan* p = MakePlayer();
+    p->AddAura(0, 0);
+    p->status->heat = 9200.0f;
+    p->SetHeatStock(2);
+    p->UpdateEffects();
+    p->UpdateEffects();
+    EXPECT_TRUE(p->auraMask & (1u << 1));
+    EXPECT_EQ(CountCues(65545), 1);
+    p->SetHeatStock(0);
+    p->UpdateEffects();
+    EXPECT_FALSE(p->auraMask & (1u << 1));
+}
+
+TEST_F(FighterAuras, TheHudHealthMovesInStepsOfFiveAndSurvivesNoMaximum) {
+    Hodan* p = MakePlayer();
+    p->status->hp = 97;
+    p->UpdateEffects();
+    EXPECT_EQ(p->GetHudHealthPercent(), 100.0f);
+    p->status->hp = 95;
+    p->UpdateEffects();
+    EXPECT_EQ(p->GetHudHealthPercent(), 95.0f);
+    p->status->maxHp = 0;
+    p->UpdateEffects();
+    EXPECT_EQ(p->GetHudHealthPercent(), 0.0f);
+}
+
+TEST_F(FighterAuras, ADeadFighterLosesEveryAura) {
+    Hodan* p = MakePlayer();
+    p->AddAura(2, 0);
+    p->AddAura(9, 0);
+    p->stateFlags |= kStateFlagDead;
+    p->UpdateEffects();
+    EXPECT_EQ(p->auraMask, 0u);
+}
+
+}  // namespace
