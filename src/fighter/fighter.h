@@ -317,7 +317,7 @@ public:
     virtual void UpdateThink();
     void UpdateStateChange();
     virtual void UpdateMotionControl();
-    void UpdateAfterMotion() {}
+    void UpdateAfterMotion();
     virtual void PostMotionUpdate();
     void UpdateBodyCollision();
     void UpdateObjectInteraction();

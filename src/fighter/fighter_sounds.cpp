@@ -5,23 +5,32 @@
 namespace {
 namespace fighter_sounds {
 
-void PlayThroughSoundLayer(uint32_t cue, int32_t category, const float* position) {
+int32_t PlayThroughSoundLayer(uint32_t cue, int32_t category, const float* position) {
     uint32_t handle = 0;
-    if (position != nullptr)
-        snd_cue::PlayAtPosition(cue, position, &handle, 0, category);
-    else
-        snd_cue::PlayGated(cue, &handle, 0, category);
+    const int32_t played = position != nullptr ? snd_cue::PlayAtPosition(cue, position, &handle, 0, category)
+                                               : snd_cue::PlayGated(cue, &handle, 0, category);
+    return played != 0 ? int32_t(handle & 0x7FFFFFFFu) : -1;
+}
+
+void StopThroughSoundLayer(int32_t handle) {
+    if (handle >= 0) snd_cue::Stop(uint32_t(handle), 0);
 }
 
 FighterCueSink g_sink = &PlayThroughSoundLayer;
+FighterCueStopSink g_stop = &StopThroughSoundLayer;
 
 }  // namespace fighter_sounds
 }  // namespace
 
-FighterCueSink SetFighterCueSink(FighterCueSink sink) {
+FighterCueSink SetFighterCueSink(FighterCueSink sink, FighterCueStopSink stop) {
     const FighterCueSink before = fighter_sounds::g_sink;
     fighter_sounds::g_sink = sink != nullptr ? sink : &fighter_sounds::PlayThroughSoundLayer;
+    fighter_sounds::g_stop = stop != nullptr ? stop : &fighter_sounds::StopThroughSoundLayer;
     return before;
 }
 
-void PlayFighterCue(uint32_t cue, int32_t category, const float* position) { fighter_sounds::g_sink(cue, category, position); }
+int32_t PlayFighterCue(uint32_t cue, int32_t category, const float* position) {
+    return fighter_sounds::g_sink(cue, category, position);
+}
+
+void StopFighterCue(int32_t handle) { fighter_sounds::g_stop(handle); }

@@ -1,13 +1,16 @@
 // The sound cues the fighters play: a cue id (sheet in the high 16 bits) in a sound category, optionally at
-// a position. Cues go to the sound layer's conditional play (nothing while its suppress flag is set); a test
-// (or a tool) may install a sink that receives every cue instead.
+// a position, and the handles of looping cues they move and stop. Cues go to the sound layer's conditional
+// play (nothing while its suppress flag is set); a test (or a tool) may install sinks that receive every
+// play and stop instead.
 #pragma once
 
 #include <cstdint>
 
-using FighterCueSink = void (*)(uint32_t cue, int32_t category, const float* position);
+// Plays a cue; returns its handle (-1 when nothing plays).
+using FighterCueSink = int32_t (*)(uint32_t cue, int32_t category, const float* position);
+using FighterCueStopSink = void (*)(int32_t handle);
 
-// Installs a sink (null restores the sound layer); returns the previous one.
-FighterCueSink SetFighterCueSink(FighterCueSink sink);
-// Plays a cue through the sink or the sound layer's conditional play.
-void PlayFighterCue(uint32_t cue, int32_t category, const float* position = nullptr);
+// Installs sinks (null restores the sound layer); returns the previous play sink.
+FighterCueSink SetFighterCueSink(FighterCueSink sink, FighterCueStopSink stop = nullptr);
+int32_t PlayFighterCue(uint32_t cue, int32_t category, const float* position = nullptr);
+void StopFighterCue(int32_t handle);

@@ -134,6 +134,17 @@ public:
     void OnKnockOut() override;
     void OnBattleEventFlags() override;
     void OnMotionTutorial(int32_t motion);
+    // A touch (a hit of kind 5 without power) at a point; not while already reacting to a hit. The plain
+    // form touches at the player's position.
+    void QueueTouchHitAt(const float point[4]);
+    void QueueTouchHit() override;
+    int32_t IsOffHandReady() const;
+    int32_t CanStartHeatAction() const;
+    // The player's parts of entering and leaving chase mode: the heat-action entries, the chase stamina,
+    // the hands and the moveset.
+    void EnterChaseMode();
+    void LeaveChaseMode();
+    void ScriptedEnter() override;
 
     // Effects.
     void StartOverlayEffect();

@@ -262,3 +262,72 @@ TEST_F(PlayerCombat, RetirementIsAskedOnceAFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+using PlayerActions = player_test::PlayerTest;
+
+TEST_F(PlayerActions, HeatActionsStartOnlyEngagedInHeatModeOrWithAbility53) {
+    Hodan* p = MakePlayer();
+    auto* hact = static_cast<CHActInterfaceFighter*>(p->FindModuleByName(kHActInterfaceFighterName));
+    ASSERT_NE(hact, nullptr);
+    EXPECT_EQ(p->CanStartHeatAction(), 0);  // no heat-action manager
+    new CActionHActManager(112, 0, 0, kActionNoParent);
+    struct Case {
+        bool engaged, heatMode, ability53, banned;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {true, true, false, false, 1},  {true, false, true, false, 1}, {true, false, false, false, 0},
+        {false, true, false, false, 0}, {true, true, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        hact->m_engaged = c.engaged;
+        p->stateFlags = c.heatMode ? p->stateFlags | (1u << 24) : p->stateFlags & ~(1u << 24);
+        p->SetAbility(53, c.ability53 ? 1 : 0);
+        p->protectFlags = c.banned ? 1u << 21 : 0;
+        EXPECT_EQ(p->CanStartHeatAction(), c.want) << c.engaged << c.heatMode << c.ability53 << c.banned;
+    }
+    MissionAttributeStandIn = 0;  // outside mission battles heat mode is not needed
+    p->protectFlags = 0;
+    hact->m_engaged = true;
+    p->stateFlags &= ~(1u << 24);
+    p->SetAbility(53, 0);
+    EXPECT_EQ(p->CanStartHeatAction(), 1);
+}
+
+TEST_F(PlayerActions, TouchesQueueAPowerlessHitUnlessAlreadyHit) {
+    Hodan* p = MakePlayer();
+    const float point[4] = {1, 2, 3, 1};
+    p->state = kStateDamage;
+    p->QueueTouchHitAt(point);
+    EXPECT_EQ(p->queuedHit.kind, 0);
+    p->state = kStateNeutral;
+    p->QueueTouchHitAt(point);
+    EXPECT_EQ(p->queuedHit.kind, 5);
+    EXPECT_EQ(p->queuedHit.power, 0.0f);
+    EXPECT_EQ(p->queuedHit.point[1], 2.0f);
+}
+
+TEST_F(PlayerActions, ChaseModeSwitchesTheHeatActionEntriesAndTakesTheIdleMoveset) {
+    Hodan* p = MakePlayer(2);
+    auto* hact = static_cast<CHActInterfaceFighter*>(p->FindModuleByName(kHActInterfaceFighterName));
+    p->status->chaseStaminaMax = 40;
+    p->status->chaseStamina = 3;
+    p->chaseFlags |= 1u << 28;
+    p->held[0].kind = 4;
+    p->EnterChaseMode();
+    EXPECT_TRUE(p->IsChasing());
+    EXPECT_TRUE(hact->m_entriesOn);
+    ASSERT_EQ(hact->m_entryCount, 2);
+    EXPECT_EQ(hact->m_entries[0], 8000);
+    EXPECT_EQ(p->GetChaseStamina(), 40);
+    EXPECT_FALSE(p->HoldsAnything());
+    p->LeaveChaseMode();
+    EXPECT_FALSE(p->IsChasing());
+    EXPECT_FALSE(hact->m_entriesOn);
+    EXPECT_EQ(hact->m_entryCount, 0);
+    EXPECT_EQ(p->moveset, 291);
+}
+
+}  // namespace

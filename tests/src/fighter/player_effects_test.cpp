@@ -368,3 +368,30 @@ TEST_F(FighterAuras, ADeadFighterLosesEveryAura) {
 }
 
 }  // namespace
+
+namespace {
+
+using FighterMotionEvents = player_test::PlayerTest;
+
+TEST_F(FighterMotionEvents, TheDashLoopRunsWhileTheProtagonistDashesAndStopsTheFirstStillFrame) {
+    Hodan* p = MakePlayer();
+    p->state = 0;
+    p->neutralMode = 7;
+    auto step = [p](float move) {
+        p->motionPreviousRoot[0] = p->motionRoot[0];
+        p->motionRoot[0] += move;
+        p->UpdateAfterMotion();
+    };
+    step(0.05f);
+    step(0.05f);
+    EXPECT_EQ(CountCues(65554), 1);  // one loop, not a cue a frame
+    EXPECT_GE(p->dashCueHandle, 0);
+    step(0.03f);  // below 1/30 of a unit: standing still
+    EXPECT_EQ(player_test::g_playerTestStops.size(), 1u);
+    EXPECT_EQ(p->dashCueHandle, -1);
+    p->neutralMode = 5;  // walking never plays the loop
+    step(0.05f);
+    EXPECT_EQ(CountCues(65554), 1);
+}
+
+}  // namespace

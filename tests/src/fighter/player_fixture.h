@@ -36,9 +36,12 @@ struct PlayedCue {
     int32_t category;
 };
 inline std::vector<PlayedCue> g_playerTestCues;
-inline void RecordPlayerTestCue(uint32_t cue, int32_t category, const float* /*position*/) {
+inline std::vector<int32_t> g_playerTestStops;
+inline int32_t RecordPlayerTestCue(uint32_t cue, int32_t category, const float* /*position*/) {
     g_playerTestCues.push_back({cue, category});
+    return int32_t(g_playerTestCues.size());  // the cue's handle
 }
+inline void RecordPlayerTestStop(int32_t handle) { g_playerTestStops.push_back(handle); }
 
 constexpr uint32_t kMissionBattle = 1u << 30;
 
@@ -55,8 +58,9 @@ protected:
         gameData = std::make_unique<CGameData>();
         gameData->m_battleStyle = 0x2000;
         GameDataSlot() = gameData.get();
-        previousSink = SetFighterCueSink(&RecordPlayerTestCue);
+        previousSink = SetFighterCueSink(&RecordPlayerTestCue, &RecordPlayerTestStop);
         g_playerTestCues.clear();
+        g_playerTestStops.clear();
         g_HumanAuraCalls.clear();
         MissionAttributeStandIn = kMissionBattle;
         CProtagonistRecord::ResetAll();
@@ -78,7 +82,7 @@ protected:
         g_pActionManager = savedActionManager;
         g_pEffectEventPlay = nullptr;
         GameDataSlot() = nullptr;
-        SetFighterCueSink(previousSink);
+        SetFighterCueSink(nullptr);
         MissionAttributeStandIn = 0xFFFFFFFFu;
         CurrentMissionStandIn = nullptr;
         g_BattleResult.battleEnd = 0;

@@ -1,0 +1,83 @@
+// The player's touches, off-hand and heat-action questions, its chase-mode entry and exit, and the scripted
+// state's entry.
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
+#include "src/fighter/player.h"
+#include "src/hact/hact_interface_fighter.h"
+#include "src/hact/hact_manager.h"
+#include "src/mission/mission_flags.h"
+
+namespace {
+namespace player_actions {
+
+constexpr int32_t kHActManagerActionId = 112;
+
+CHActInterfaceFighter* Interface(Player* p) {
+    return static_cast<CHActInterfaceFighter*>(p->FindModuleByName(kHActInterfaceFighterName));
+}
+
+}  // namespace player_actions
+}  // namespace
+
+void Player::QueueTouchHitAt(const float point[4]) {
+    if (state == kStateDamage) return;
+    QueueHit(nullptr, 0, 0.0f, 5, point);
+}
+
+void Player::QueueTouchHit() {
+    const float point[4] = {m_position.x, m_position.y, m_position.z, 1.0f};
+    QueueTouchHitAt(point);
+}
+
+int32_t Player::IsOffHandReady() const {
+    if (!HoldsAnything()) return 1;
+    // The object in the other hand: with both hands busy the second, else the one that holds something.
+    const HeldView& other = held[0].kind != 0 && held[1].kind != 0 ? held[1] : (held[0].kind != 0 ? held[0] : held[1]);
+    return (other.stateWord >> 3) & 1;
+}
+
+int32_t Player::CanStartHeatAction() const {
+    if (GetActionById(player_actions::kHActManagerActionId) == nullptr) return 0;
+    if (IsMissionFlagBit30() && !HasAbility(53) && !IsInHeatMode()) return 0;
+    if (protectFlags & (1u << 21)) return 0;
+    auto* self = const_cast<Player*>(this);
+    const CHActInterfaceFighter* hact = player_actions::Interface(self);
+    if (hact == nullptr || !hact->IsEngaged()) return 0;
+    return hact->CanStart() ? 1 : 0;
+}
+
+void Player::EnterChaseMode() {
+    chaseFlags |= 1u << 31;
+    if (CHActInterfaceFighter* hact = player_actions::Interface(this)) {
+        hact->SetEntryList(1, 0);
+        if (chaseFlags & (1u << 28)) {
+            hact->AddEntry(8000);
+            hact->AddEntry(8001);
+        }
+    }
+    if (status != nullptr) status->chaseStamina = status->chaseStaminaMax;
+    held[0] = HeldView{};
+    held[1] = HeldView{};
+    ChooseProtagonistMoveset();
+}
+
+void Player::LeaveChaseMode() {
+    const int32_t idle = GetIdleMoveset(0);
+    if (moveset != idle) moveset = idle;
+    if (CHActInterfaceFighter* hact = player_actions::Interface(this)) hact->SetEntryList(0, 0);
+    Fighter::LeaveChaseMode();
+}
+
+void Player::ScriptedEnter() {
+    if (!HoldsAnything()) return;
+    const bool plainMission =
+        GetCurrentMission() != nullptr && IsMissionFlagBit31() && !IsEscapeMissionActive() && !IsPursuitMissionActive();
+    if (plainMission) {
+        DropHeldObjects();
+        return;
+    }
+    if (!IsMissionFlagBit31()) {
+        const HeldView& h = held[0].kind != 0 ? held[0] : held[1];
+        if (h.kind == 3 || h.kind == 6) DropHeldObjects();
+    }
+}
