@@ -8,6 +8,7 @@
 #include "src/fighter/fighter_motion_view.h"
 #include "src/fighter/fighter_spawn_record.h"
 #include "src/human.h"
+#include "src/ptc/ptc_instance.h"
 #include "src/reactive_object/arms_slots.h"
 
 class CActionFighterManager;
@@ -946,6 +947,15 @@ public:
     uint8_t motionPartState[32] = {};
     int32_t motionVibrationPattern = 0;
     uint16_t motionInterruptBits = 0;
+    // Weapon trails and hit effects through the particle manager.
+    void PlayWeaponTrail();
+    void PlayGuardSpark(const float point[4], const float direction[4]);
+    void UpdateWeaponTrails();
+    int32_t trailMotion = 0;             // the motion whose swing leaves a trail
+    PtcLink weaponTrails[2];             // at bone 50, and at bone 27 turned half a turn
+    // A bone's world matrix (row-major 4x4, translation in the last row). Minimal for now: the motion has
+    // no skeleton here, so every bone answers the root position; tests and the motion wiring override it.
+    virtual void GetBoneMatrix(int32_t bone, float out[16]) const;
     float motionPreviousRoot[3] = {};
     float motionRoot[3] = {};
     uint8_t downDirection = 0;

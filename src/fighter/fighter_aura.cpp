@@ -1,9 +1,13 @@
 // A fighter's auras (27 kinds, the highest one that is on shows) and its per-frame effects step.
+#include <cmath>
+#include <cstring>
+
 #include "src/effect/human_aura_effect.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_sounds.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/ptc/ptc_manager.h"
 
 namespace {
 namespace fighter_aura {
@@ -15,6 +19,31 @@ constexpr uint32_t kCueHeatFull = 65545;
 constexpr int32_t kCueCategory = 18;
 constexpr uint32_t kEffectAuraHidden = 1u << 0;
 constexpr uint32_t kEffectHeatFullAura = 1u << 5;
+
+constexpr uint32_t kTrailEffect = 157310005;
+constexpr uint32_t kGuardSparkEffect = 19240005;
+constexpr int32_t kTrailBones[2] = {50, 27};
+
+// A matrix at `point` whose z axis runs along `direction` (the effects' forward axis).
+void MatrixAlong(const float point[4], const float direction[4], float out[16]) {
+    float z[3] = {direction[0], direction[1], direction[2]};
+    const float length = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
+    if (length > 1e-6f) {
+        for (float& v : z) v /= length;
+    } else {
+        z[0] = 0.0f;
+        z[1] = 0.0f;
+        z[2] = 1.0f;
+    }
+    // Any up vector not parallel to z gives the other two axes.
+    const float up[3] = {std::fabs(z[1]) < 0.99f ? 0.0f : 1.0f, std::fabs(z[1]) < 0.99f ? 1.0f : 0.0f, 0.0f};
+    float x[3] = {up[1] * z[2] - up[2] * z[1], up[2] * z[0] - up[0] * z[2], up[0] * z[1] - up[1] * z[0]};
+    const float xl = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    for (float& v : x) v /= xl;
+    const float y[3] = {z[1] * x[2] - z[2] * x[1], z[2] * x[0] - z[0] * x[2], z[0] * x[1] - z[1] * x[0]};
+    const float m[16] = {x[0], x[1], x[2], 0, y[0], y[1], y[2], 0, z[0], z[1], z[2], 0, point[0], point[1], point[2], 1};
+    std::memcpy(out, m, sizeof m);
+}
 
 bool ValidKind(int32_t kind) { return kind >= 0 && kind < kAuraKinds; }
 uint32_t KindBit(int32_t kind) { return 1u << kind; }
@@ -119,4 +148,55 @@ void Fighter::UpdateEffects() {
     const float percent = maxHp > 0 ? float(GetHealth()) * 100.0f / float(maxHp) : 0.0f;
     const float moved = percent - hudHealthPercent;
     if (moved >= 5.0f || moved <= -5.0f) hudHealthPercent = percent;
+    UpdateWeaponTrails();
+}
+
+void Fighter::GetBoneMatrix(int32_t /*bone*/, float out[16]) const {
+    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(out, kIdentity, sizeof kIdentity);
+    out[12] = m_position.x;
+    out[13] = m_position.y;
+    out[14] = m_position.z;
+}
+
+void Fighter::PlayWeaponTrail() {
+    int32_t which = -1;
+    switch (trailMotion) {
+    case 618:
+    case 620:
+    case 2851: which = 0; break;
+    case 619:
+    case 631:
+    case 632:
+    case 633:
+    case 2853: which = 1; break;
+    default: return;
+    }
+    CActionPtcMan* ptc = GetPtcManager();
+    if (ptc == nullptr) return;
+    if (CPtcInstance* running = weaponTrails[which].get()) ptc->DeleteInstance(running);
+    weaponTrails[which].reset(ptc->Play(fighter_aura::kTrailEffect, this));
+    UpdateWeaponTrails();
+}
+
+void Fighter::UpdateWeaponTrails() {
+    for (int32_t i = 0; i < 2; ++i) {
+        CPtcInstance* p = weaponTrails[i].get();
+        if (p == nullptr) continue;
+        float m[16];
+        GetBoneMatrix(fighter_aura::kTrailBones[i], m);
+        if (i == 1)  // turned half a turn about the bone's vertical axis
+            for (int32_t k : {0, 1, 2, 8, 9, 10}) m[k] = -m[k];
+        p->SetMatrix(m);
+    }
+}
+
+void Fighter::PlayGuardSpark(const float point[4], const float direction[4]) {
+    CActionPtcMan* ptc = GetPtcManager();
+    if (ptc == nullptr || point == nullptr || direction == nullptr) return;
+    if (CPtcInstance* p = ptc->Play(fighter_aura::kGuardSparkEffect, this)) {
+        float m[16];
+        fighter_aura::MatrixAlong(point, direction, m);
+        p->SetMatrix(m);
+    }
 }

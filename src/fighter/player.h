@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "src/fighter/fighter.h"
-#include "src/ptc/ptc_instance.h"
 
 constexpr float kHeatModeThreshold = 6800.0f;
 constexpr float kHeatPerStock = 1200.0f;
@@ -163,9 +162,6 @@ public:
     void UpdatePlayerEffects();
     void UpdateRipples();
     void UpdatePadFeedback();
-    // A bone's world matrix (row-major 4x4, translation in the last row). Minimal for now: the motion has
-    // no skeleton here, so every bone answers the root position; tests and the motion wiring override it.
-    virtual void GetBoneMatrix(int32_t bone, float out[16]) const;
 
     // Tutorial events.
     void ReportTutorialEvent(int32_t event) override;

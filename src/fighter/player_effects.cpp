@@ -49,14 +49,6 @@ void Release(PtcLink& link) {
 }  // namespace player_effects
 }  // namespace
 
-void Player::GetBoneMatrix(int32_t /*bone*/, float out[16]) const {
-    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    std::memcpy(out, kIdentity, sizeof kIdentity);
-    out[12] = m_position.x;
-    out[13] = m_position.y;
-    out[14] = m_position.z;
-}
-
 void Player::FollowBone(CPtcInstance* instance, int32_t bone, int32_t turn, const float* offset) const {
     if (instance == nullptr) return;
     float m[16];

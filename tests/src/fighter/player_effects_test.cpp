@@ -395,3 +395,42 @@ TEST_F(FighterMotionEvents, TheDashLoopRunsWhileTheProtagonistDashesAndStopsTheF
 }
 
 }  // namespace
+
+namespace {
+
+using FighterHitEffects = player_test::PlayerTest;
+
+TEST_F(FighterHitEffects, WeaponTrailsReplaceTheRunningOneOfTheirBone) {
+    Hodan* p = MakePlayer();
+    p->SetPosition(EntityVec4{2, 0, 0, 0});
+    for (int32_t motion : {618, 620, 2851}) {
+        p->trailMotion = motion;
+        p->PlayWeaponTrail();
+    }
+    EXPECT_EQ(ptc->CountLive(157310005), 1);
+    p->trailMotion = 632;
+    p->PlayWeaponTrail();
+    EXPECT_EQ(ptc->CountLive(157310005), 2);
+    ASSERT_TRUE(p->weaponTrails[1]);
+    EXPECT_EQ(p->weaponTrails[1]->m_matrix[0], -1.0f);  // turned half a turn
+    EXPECT_EQ(p->weaponTrails[1]->m_matrix[12], 2.0f);
+    p->trailMotion = 700;  // no trail for other motions
+    p->PlayWeaponTrail();
+    EXPECT_EQ(ptc->CountLive(157310005), 2);
+}
+
+TEST_F(FighterHitEffects, GuardSparksPointAlongTheHitDirection) {
+    Hodan* p = MakePlayer();
+    const float point[4] = {1, 1, 1, 1};
+    const float direction[4] = {0, 0, -3, 0};
+    p->PlayGuardSpark(point, direction);
+    ASSERT_EQ(ptc->CountLive(19240005), 1);
+    const CPtcInstance* spark = ptc->m_live.back();
+    EXPECT_FLOAT_EQ(spark->m_matrix[10], -1.0f);
+    EXPECT_FLOAT_EQ(spark->m_matrix[12], 1.0f);
+    const float straightUp[4] = {0, 2, 0, 0};  // parallel to the helper's usual up vector
+    p->PlayGuardSpark(point, straightUp);
+    EXPECT_FLOAT_EQ(ptc->m_live.back()->m_matrix[9], 1.0f);
+}
+
+}  // namespace
