@@ -182,6 +182,9 @@ void Player::OnSetup() {
     SetInputMode(2);
     status = CProtagonistRecord::Get(kProtagonistCurrent);
     if (status == nullptr) status = &ownStatus;
+    // A block never filled (a fresh game data) takes the record's base health like a fighter's own record.
+    if (status->maxHp == 0) status->hp = status->maxHp = spawnRecord.baseValueA;
+    if (status->chaseStaminaMax == 0) status->chaseStamina = status->chaseStaminaMax = spawnRecord.baseValueA;
     // A protagonist saved at 0 HP would start the battle dead; like every fighter it starts with 1 HP.
     if (status->hp == 0) {
         status->hp = 1;

@@ -8,6 +8,7 @@
 #include "src/action/action_manager.h"
 #include "src/fighter/enemy_manager.h"
 #include "src/fighter/fighter_classes.h"
+#include "src/save_data/protagonist_record.h"
 #include "src/stage/stage_state.h"
 #include "tests/src/fighter/fighter_fixture.h"
 
@@ -25,6 +26,7 @@ protected:
         m = std::make_unique<CActionFighterManager>(kFighterManagerActionId, 14, 2, kActionNoParent);
         g_pActionManager = saved;
         StageLoadedStandIn = true;
+        CProtagonistRecord::ResetAll();  // the player keeps its health in the protagonist's block
     }
     void TearDown() override {
         m.reset();

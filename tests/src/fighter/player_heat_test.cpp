@@ -227,3 +227,22 @@ TEST_F(PlayerHeat, APlayerSavedWithNoHealthStartsWithOne) {
 }
 
 }  // namespace
+
+namespace {
+
+using PlayerBlocks = player_test::PlayerTest;
+
+TEST_F(PlayerBlocks, AFreshProtagonistBlockTakesTheRecordsBaseHealthAndAFilledOneKeepsItsOwn) {
+    CProtagonistRecord::ResetAll();
+    Hodan* p = MakePlayer();  // base value 100
+    EXPECT_EQ(p->GetMaxHealth(), 100);
+    EXPECT_EQ(p->GetHealth(), 100);
+    ClearFighters();
+    CProtagonistRecord::s_blocks[0].hp = 40;
+    CProtagonistRecord::s_blocks[0].maxHp = 300;
+    p = MakePlayer();
+    EXPECT_EQ(p->GetHealth(), 40);
+    EXPECT_EQ(p->GetMaxHealth(), 300);
+}
+
+}  // namespace
