@@ -144,6 +144,8 @@ public:
     void EnterChaseMode();
     void LeaveChaseMode();
     void ScriptedEnter() override;
+    // Plays a talk emotion on the human's talk-emotion module (nothing without one).
+    void PlayTalkEmotion(int32_t emotion, int32_t a, int32_t b, int32_t c);
 
     // Effects.
     void StartOverlayEffect();
@@ -214,6 +216,7 @@ public:
     int32_t specialActionRequests = 0;
     int32_t styleChanges = 0;
     uint32_t lastStyleChangeTo = 0;
+    uint32_t previousBattleStyle = 0;  // the style word before DropHeldObjects made the weapon style current
     int32_t arenaStyleIndicator = -1;
     int32_t lockOnGaugeSlot = -1;  // the slot whose gauge the HUD shows, -1 none
     int32_t battleHudItemShown = 1;  // the battle HUD's item flag

@@ -2,6 +2,7 @@
 // state's entry.
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/fighter/player.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
@@ -14,6 +15,10 @@ constexpr int32_t kHActManagerActionId = 112;
 
 CHActInterfaceFighter* Interface(Player* p) {
     return static_cast<CHActInterfaceFighter*>(p->FindModuleByName(kHActInterfaceFighterName));
+}
+
+HumanTalkEmotion* TalkEmotion(Player* p) {
+    return static_cast<HumanTalkEmotion*>(p->FindModuleByName(kHumanTalkEmotionName));
 }
 
 }  // namespace player_actions
@@ -61,7 +66,12 @@ void Player::EnterChaseMode() {
     ChooseProtagonistMoveset();
 }
 
+void Player::PlayTalkEmotion(int32_t emotion, int32_t a, int32_t b, int32_t c) {
+    if (HumanTalkEmotion* talk = player_actions::TalkEmotion(this)) talk->Play(emotion, a, b, c);
+}
+
 void Player::LeaveChaseMode() {
+    if (manager != nullptr && manager->battleEventIndex == 14) PlayTalkEmotion(5, 0, 0, 1);
     const int32_t idle = GetIdleMoveset(0);
     if (moveset != idle) moveset = idle;
     if (CHActInterfaceFighter* hact = player_actions::Interface(this)) hact->SetEntryList(0, 0);
@@ -73,7 +83,8 @@ void Player::ScriptedEnter() {
     const bool plainMission =
         GetCurrentMission() != nullptr && IsMissionFlagBit31() && !IsEscapeMissionActive() && !IsPursuitMissionActive();
     if (plainMission) {
-        DropHeldObjects();
+        const HumanTalkEmotion* talk = player_actions::TalkEmotion(this);
+        if (talk == nullptr || !talk->IsPlaying()) DropHeldObjects();
         return;
     }
     if (!IsMissionFlagBit31()) {

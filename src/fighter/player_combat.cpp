@@ -40,7 +40,7 @@ int32_t LowestSlot(uint32_t mask) { return mask == 0 ? -1 : __builtin_clz(mask);
 }  // namespace
 
 void Player::DropHeldObjects() {
-    lastStyleChangeTo = GetPlayerBattleStyle();  // the previous style, kept for the style change back
+    previousBattleStyle = GetPlayerBattleStyle();
     SetPlayerBattleStyle(0x2000);
 }
 

@@ -331,3 +331,32 @@ TEST_F(PlayerActions, ChaseModeSwitchesTheHeatActionEntriesAndTakesTheIdleMovese
 }
 
 }  // namespace
+
+namespace {
+
+using PlayerTalk = player_test::PlayerTest;
+
+TEST_F(PlayerTalk, ScriptedEntryDropsHeldStylesUnlessTheTalkIsBusy) {
+    CMission mission;
+    CurrentMissionStandIn = &mission;
+    MissionAttributeStandIn = 1u << 31;
+    Hodan* p = MakePlayer();
+    auto* talk = new HumanTalkEmotion();
+    uint8_t key[32];
+    AttachEntityModule(p, key, kHumanTalkEmotionName, talk);
+    gameData->m_battleStyle = 0x4000;
+    p->held[0].kind = 2;
+    talk->SetPlaying(0);
+    p->ScriptedEnter();
+    EXPECT_EQ(GetPlayerBattleStyle(), 0x4000u);
+    talk->SetPlaying(1);
+    p->ScriptedEnter();
+    EXPECT_EQ(GetPlayerBattleStyle(), 0x2000u);
+    EXPECT_EQ(p->previousBattleStyle, 0x4000u);
+    fighters->battleEventIndex = 14;
+    p->LeaveChaseMode();
+    EXPECT_EQ(talk->lastArgument, 5);
+    delete p->RemoveModuleByName(kHumanTalkEmotionName);
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "src/colosseum/arena_tournament.h"
 #include "src/effect/effect_event_play.h"
 #include "src/effect/human_aura_effect.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/fighter/fighter_classes.h"
 #include "src/fighter/fighter_sounds.h"
 #include "src/file/file_skill.h"
