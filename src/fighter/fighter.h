@@ -629,7 +629,7 @@ public:
     void RequestAttack(int32_t mode);
     void SetComboTable(int32_t n) { comboTable = n; }
     int32_t GetComboTable() const { return comboTable; }
-    int32_t GetEntryComboTable(int32_t mode) const;
+    virtual int32_t GetEntryComboTable(int32_t mode) const;
     virtual int32_t CanStartHeatAction() { return 0; }
     virtual void StartHeatAction() {}
     virtual int32_t IsOffHandReady() const { return 0; }
@@ -958,8 +958,6 @@ public:
     virtual void GetBoneMatrix(int32_t bone, float out[16]) const;
     float motionPreviousRoot[3] = {};
     float motionRoot[3] = {};
-    uint8_t downDirection = 0;
-    uint8_t downKind = 0;
 
     // ---- end of player hooks ----
 

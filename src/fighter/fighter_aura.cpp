@@ -74,7 +74,7 @@ void Fighter::AddAura(int32_t kind, int32_t option) {
     if (GetVisibleAuraKind() != kind) return;  // a higher kind shows
     HumanAuraStart(this, kind, option);
     HumanAuraRefresh(this);
-    if (fighter_aura::HasCue(kind)) PlayFighterCue(fighter_aura::kCueAuraOn, fighter_aura::kCueCategory);
+    if (fighter_aura::HasCue(kind)) PlayFighterSound(fighter_aura::kCueAuraOn, fighter_aura::kCueCategory);
 }
 
 void Fighter::RemoveAura(int32_t kind, int32_t option) {
@@ -86,7 +86,7 @@ void Fighter::RemoveAura(int32_t kind, int32_t option) {
     auraMask &= ~fighter_aura::KindBit(kind);
     if (wasVisible) {
         HumanAuraEnd(this, kind);
-        if (fighter_aura::HasCue(kind)) PlayFighterCue(fighter_aura::kCueAuraOff, fighter_aura::kCueCategory);
+        if (fighter_aura::HasCue(kind)) PlayFighterSound(fighter_aura::kCueAuraOff, fighter_aura::kCueCategory);
         const int32_t next = GetVisibleAuraKind();
         if (next >= 0) {
             // Shown again by removing and adding it back.
@@ -138,7 +138,7 @@ void Fighter::UpdateEffects() {
         if (!(auraMask & fighter_aura::KindBit(1))) {
             AddAura(1, 1);
             if ((auraMask & fighter_aura::KindBit(1)) && !IsHActActive())
-                PlayFighterCue(fighter_aura::kCueHeatFull, fighter_aura::kCueCategory);
+                PlayFighterSound(fighter_aura::kCueHeatFull, fighter_aura::kCueCategory);
         }
     } else if (auraMask & fighter_aura::KindBit(1)) {
         RemoveAura(1, 0);

@@ -20,9 +20,9 @@ void Fighter::UpdateAfterMotion() {
     const bool dashing = IsProtagonist() && IsNeutralMode7() && dx * dx + dy * dy + dz * dz > fighter_motion_events::kDashMinMoveSq;
     if (dashing) {
         if (dashCueHandle < 0)
-            dashCueHandle = PlayFighterCue(fighter_motion_events::kCueDashLoop, fighter_motion_events::kCueCategory, motionRoot);
+            dashCueHandle = PlayFighterSound(fighter_motion_events::kCueDashLoop, fighter_motion_events::kCueCategory, motionRoot);
     } else if (dashCueHandle >= 0) {
-        StopFighterCue(dashCueHandle);
+        StopFighterSound(dashCueHandle);
         dashCueHandle = -1;
     }
     // Props follow each other only while a motion event asks for them; the motion events are not read here

@@ -16,21 +16,21 @@ void StopThroughSoundLayer(int32_t handle) {
     if (handle >= 0) snd_cue::Stop(uint32_t(handle), 0);
 }
 
-FighterCueSink g_sink = &PlayThroughSoundLayer;
-FighterCueStopSink g_stop = &StopThroughSoundLayer;
+FighterSoundSink g_sink = &PlayThroughSoundLayer;
+FighterSoundStopSink g_stop = &StopThroughSoundLayer;
 
 }  // namespace fighter_sounds
 }  // namespace
 
-FighterCueSink SetFighterCueSink(FighterCueSink sink, FighterCueStopSink stop) {
-    const FighterCueSink before = fighter_sounds::g_sink;
+FighterSoundSink SetFighterSoundSink(FighterSoundSink sink, FighterSoundStopSink stop) {
+    const FighterSoundSink before = fighter_sounds::g_sink;
     fighter_sounds::g_sink = sink != nullptr ? sink : &fighter_sounds::PlayThroughSoundLayer;
     fighter_sounds::g_stop = stop != nullptr ? stop : &fighter_sounds::StopThroughSoundLayer;
     return before;
 }
 
-int32_t PlayFighterCue(uint32_t cue, int32_t category, const float* position) {
+int32_t PlayFighterSound(uint32_t cue, int32_t category, const float* position) {
     return fighter_sounds::g_sink(cue, category, position);
 }
 
-void StopFighterCue(int32_t handle) { fighter_sounds::g_stop(handle); }
+void StopFighterSound(int32_t handle) { fighter_sounds::g_stop(handle); }

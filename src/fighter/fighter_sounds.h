@@ -7,10 +7,10 @@
 #include <cstdint>
 
 // Plays a cue; returns its handle (-1 when nothing plays).
-using FighterCueSink = int32_t (*)(uint32_t cue, int32_t category, const float* position);
-using FighterCueStopSink = void (*)(int32_t handle);
+using FighterSoundSink = int32_t (*)(uint32_t cue, int32_t category, const float* position);
+using FighterSoundStopSink = void (*)(int32_t handle);
 
 // Installs sinks (null restores the sound layer); returns the previous play sink.
-FighterCueSink SetFighterCueSink(FighterCueSink sink, FighterCueStopSink stop = nullptr);
-int32_t PlayFighterCue(uint32_t cue, int32_t category, const float* position = nullptr);
-void StopFighterCue(int32_t handle);
+FighterSoundSink SetFighterSoundSink(FighterSoundSink sink, FighterSoundStopSink stop = nullptr);
+int32_t PlayFighterSound(uint32_t cue, int32_t category, const float* position = nullptr);
+void StopFighterSound(int32_t handle);

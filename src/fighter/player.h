@@ -66,7 +66,7 @@ public:
     // Movesets and protagonist tables.
     int32_t GetIdleMoveset(int32_t n) const;
     int32_t GetMovesetForHeld(int32_t kind) const;
-    int32_t GetEntryComboTable(int32_t argument) const;
+    int32_t GetEntryComboTable(int32_t argument) const override;
     int32_t GetEventMotionDefault() const;
     void RestoreMoveset() { moveset = GetIdleMoveset(2); }
     void ResetPlayerMoveset();
@@ -125,11 +125,13 @@ public:
     int32_t GetRecoveryMotionKey() const;
     int32_t IsImmortalNow() const override;
     int32_t IsBlockingHit() const override;
-    int32_t FilterDamage(int32_t damage, uint32_t properties) const;
+    int32_t FilterDamage(int32_t damage, uint32_t properties) override;
     int32_t HasSkill9() const { return HasSkill(9) && !HoldsAnything() ? 1 : 0; }
-    int32_t ChooseGetUpDirection() const;
+    int32_t ChooseGetUpDirection() override;
     int32_t CanGuard(int32_t any) const;
-    int32_t ChooseGrabKind(int32_t baseKind) const;
+    // The fighter's grab kind for a target, remapped by protagonist.
+    int32_t ChooseGrabKind(int32_t target) override { return RemapGrabKind(Fighter::ChooseGrabKind(target)); }
+    int32_t RemapGrabKind(int32_t baseKind) const;
     void OnKnockOut() override;
     void OnBattleEventFlags() override;
     void OnMotionTutorial(int32_t motion);
@@ -137,8 +139,9 @@ public:
     // form touches at the player's position.
     void QueueTouchHitAt(const float point[4]);
     void QueueTouchHit() override;
-    int32_t IsOffHandReady() const;
-    int32_t CanStartHeatAction() const;
+    int32_t IsOffHandReady() const override;
+    int32_t CanStartHeatAction() override;
+    void UpdateHeldWeaponAttack() override;
     // The player's parts of entering and leaving chase mode: the heat-action entries, the chase stamina,
     // the hands and the moveset.
     void EnterChaseMode();
@@ -214,6 +217,7 @@ public:
     // Bookkeeping of requests whose receivers are not built here.
     int32_t heatActionRequests = 0;
     int32_t specialActionRequests = 0;
+    int32_t heldWearRequests = 0;  // durability the held-weapon attack asked to take off
     int32_t styleChanges = 0;
     uint32_t lastStyleChangeTo = 0;
     uint32_t previousBattleStyle = 0;  // the style word before DropHeldObjects made the weapon style current

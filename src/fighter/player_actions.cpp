@@ -7,6 +7,7 @@
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/scenario_state.h"
 
 namespace {
 namespace player_actions {
@@ -41,12 +42,11 @@ int32_t Player::IsOffHandReady() const {
     return (other.stateWord >> 3) & 1;
 }
 
-int32_t Player::CanStartHeatAction() const {
+int32_t Player::CanStartHeatAction() {
     if (GetActionById(player_actions::kHActManagerActionId) == nullptr) return 0;
     if (IsMissionFlagBit30() && !HasAbility(53) && !IsInHeatMode()) return 0;
     if (protectFlags & (1u << 21)) return 0;
-    auto* self = const_cast<Player*>(this);
-    const CHActInterfaceFighter* hact = player_actions::Interface(self);
+    const CHActInterfaceFighter* hact = player_actions::Interface(this);
     if (hact == nullptr || !hact->IsEngaged()) return 0;
     return hact->CanStart() ? 1 : 0;
 }
@@ -91,4 +91,29 @@ void Player::ScriptedEnter() {
         const HeldView& h = held[0].kind != 0 ? held[0] : held[1];
         if (h.kind == 3 || h.kind == 6) DropHeldObjects();
     }
+}
+
+void Player::UpdateHeldWeaponAttack() {
+    const HeldView* h = HeldObject();
+    if (h == nullptr || (CScenarioState::TestNamedFlag(307, 1) && CScenarioState::TestNamedFlag(1230, 1))) return;
+    const int32_t k = h->kind;
+    const bool weapon = k == 2 || k == 9 || k == 13 || k == 20 || k == 22 || k == 24 || (k == 4 && h->gripState == 2) ||
+                        (k == 5 && GetProtagonistIndex() == 2);
+    if (!weapon || CanBeGrabbed()) return;
+    if (attackFlags & (1u << 26)) {
+        if (state != kStateAttack) {
+            attackFlags &= ~(1u << 26);
+            heldWearRequests += HasAbility(3) ? 50 : 100;  // worn from one hand, hand 1 first
+        }
+        return;
+    }
+    if (state >= 20 || state == 4 || state == 6 || state == 8 || (state >= 11 && state <= 16)) return;
+    stateFlags |= 1u << 29;
+    if (TestCommand(19, inputWindow)) {
+        ReleaseGrab(2);
+        RequestAttack(6);
+        stateFlags |= 1u << 28;
+        attackFlags |= (1u << 26) | (1u << 28);
+    }
+    stateFlags &= ~(1u << 29);
 }

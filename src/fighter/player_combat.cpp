@@ -231,8 +231,8 @@ int32_t Player::ShouldRetire() {
 int32_t Player::GetRecoveryMotionKey() const {
     static constexpr int32_t kKeys[4] = {205, 208, 207, 206};
     static constexpr int32_t kKeysKind7[4] = {65, 68, 67, 66};
-    if (downDirection > 3) return 0;
-    return downKind == 7 ? kKeysKind7[downDirection] : kKeys[downDirection];
+    if (downSide > 3) return 0;
+    return downKind == 7 ? kKeysKind7[downSide] : kKeys[downSide];
 }
 
 int32_t Player::IsImmortalNow() const {
@@ -249,7 +249,7 @@ int32_t Player::IsBlockingHit() const {
     return Fighter::IsBlockingHit();
 }
 
-int32_t Player::FilterDamage(int32_t damage, uint32_t properties) const {
+int32_t Player::FilterDamage(int32_t damage, uint32_t properties) {
     if (damage == 0 || CScenarioState::TestNamedFlag(307, 1) || CScenarioState::TestNamedFlag(627, 1) ||
         CScenarioState::TestNamedFlag(1459, 1))
         return damage;
@@ -271,7 +271,7 @@ int32_t Player::FilterDamage(int32_t damage, uint32_t properties) const {
     return damage * percent / 100;
 }
 
-int32_t Player::ChooseGetUpDirection() const {
+int32_t Player::ChooseGetUpDirection() {
     if (inputRecord.stick < 0.25f) return 0;
     const int32_t q = int32_t(int16_t(uint16_t(inputRecord.relativeAngle + 8192))) >> 14;
     if (q == -1) return 2;
@@ -295,7 +295,7 @@ int32_t Player::CanGuard(int32_t any) const {
     return 0;
 }
 
-int32_t Player::ChooseGrabKind(int32_t k) const {
+int32_t Player::RemapGrabKind(int32_t k) const {
     switch (GetProtagonistIndex()) {
     case 1:
         if (k == 1) return 7;

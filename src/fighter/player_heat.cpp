@@ -204,10 +204,10 @@ void Player::UpdateHeatMode() {
     const bool heatAction = IsHActActive();
     if (now && !was) {
         SetHeatAura(this, GetHeatAuraKind(), 1);
-        if (!heatAction) PlayFighterCue(player_heat::kCueHeatModeOn, player_heat::kCueCategory);
+        if (!heatAction) PlayFighterSound(player_heat::kCueHeatModeOn, player_heat::kCueCategory);
     } else if (was && !now) {
         SetHeatAura(this, GetHeatAuraKind(), 0);
-        if (!heatAction) PlayFighterCue(player_heat::kCueHeatModeOff, player_heat::kCueCategory);
+        if (!heatAction) PlayFighterSound(player_heat::kCueHeatModeOff, player_heat::kCueCategory);
     } else if (now && (stateFlags & player_heat::kStateRestartAura)) {
         SetHeatAura(this, GetHeatAuraKind(), 0);
         SetHeatAura(this, GetHeatAuraKind(), 1);

@@ -235,7 +235,7 @@ TEST_F(PlayerCombat, GrabKindsFollowTheProtagonist) {
                           {2, 2, 13}, {2, 4, 4}, {3, 1, 9}, {3, 2, 10}, {3, 6, 0}, {3, 7, 7}};
     for (const Case& c : cases) {
         Hodan* p = MakePlayer(c.protagonist);
-        EXPECT_EQ(p->ChooseGrabKind(c.in), c.want) << c.protagonist << " " << c.in;
+        EXPECT_EQ(p->RemapGrabKind(c.in), c.want) << c.protagonist << " " << c.in;
         ClearFighters();
     }
 }
@@ -357,6 +357,45 @@ TEST_F(PlayerTalk, ScriptedEntryDropsHeldStylesUnlessTheTalkIsBusy) {
     p->LeaveChaseMode();
     EXPECT_EQ(talk->lastArgument, 5);
     delete p->RemoveModuleByName(kHumanTalkEmotionName);
+}
+
+}  // namespace
+
+namespace {
+
+using PlayerOverrides = player_test::PlayerTest;
+
+TEST_F(PlayerOverrides, TheFighterStepsReachThePlayersAnswers) {
+    Hodan* p = MakePlayer(1);
+    Fighter* f = p;
+    EXPECT_EQ(f->GetEntryComboTable(0), 151);
+    g_EquipGroupProtection[0] = 30;
+    EXPECT_EQ(f->FilterDamage(100, 0), 70);
+    p->inputRecord.stick = 0.1f;
+    EXPECT_EQ(f->ChooseGetUpDirection(), 0);  // a slack stick is always 0 for the player
+    p->inputRecord.stick = 1.0f;
+    p->inputRecord.relativeAngle = 0xC000;
+    EXPECT_EQ(f->ChooseGetUpDirection(), 2);
+    EXPECT_EQ(f->IsOffHandReady(), 1);
+}
+
+TEST_F(PlayerOverrides, AHeldWeaponSwingWearsItOnceOutsideTheAttackState) {
+    gameData->m_battleStyle = 0x4000;  // not the weapon style: the player cannot be grabbed
+    Hodan* p = MakePlayer();
+    p->held[1].kind = 9;
+    p->attackFlags |= 1u << 26;
+    p->state = kStateAttack;
+    p->UpdateHeldWeaponAttack();
+    EXPECT_EQ(p->heldWearRequests, 0);
+    p->state = kStateNeutral;
+    p->UpdateHeldWeaponAttack();
+    p->UpdateHeldWeaponAttack();
+    EXPECT_EQ(p->heldWearRequests, 100);
+    EXPECT_FALSE(p->attackFlags & (1u << 26));
+    p->held[1].kind = 7;  // not a swinging weapon
+    p->attackFlags |= 1u << 26;
+    p->UpdateHeldWeaponAttack();
+    EXPECT_EQ(p->heldWearRequests, 100);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ protected:
         gameData = std::make_unique<CGameData>();
         gameData->m_battleStyle = 0x2000;
         GameDataSlot() = gameData.get();
-        previousSink = SetFighterCueSink(&RecordPlayerTestCue, &RecordPlayerTestStop);
+        previousSink = SetFighterSoundSink(&RecordPlayerTestCue, &RecordPlayerTestStop);
         g_playerTestCues.clear();
         g_playerTestStops.clear();
         g_HumanAuraCalls.clear();
@@ -83,7 +83,7 @@ protected:
         g_pActionManager = savedActionManager;
         g_pEffectEventPlay = nullptr;
         GameDataSlot() = nullptr;
-        SetFighterCueSink(nullptr);
+        SetFighterSoundSink(nullptr);
         MissionAttributeStandIn = 0xFFFFFFFFu;
         CurrentMissionStandIn = nullptr;
         g_BattleResult.battleEnd = 0;
@@ -163,7 +163,7 @@ protected:
     CActionPtcMan* ptc = nullptr;
     CActEffectEventPlay events;
     std::unique_ptr<CGameData> gameData;
-    FighterCueSink previousSink = nullptr;
+    FighterSoundSink previousSink = nullptr;
 };
 
 // One frame of the player in the order the manager runs it.
