@@ -7,6 +7,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/save_data/game_data.h"
+#include "src/enemy/enemy_difficulty.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/wanderer/random15.h"
 

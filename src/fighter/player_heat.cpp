@@ -10,6 +10,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/mission/battle_result.h"
 #include "src/mission/mission_flags.h"
+#include "src/enemy/enemy_difficulty.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/util/pad_vibration.h"
 

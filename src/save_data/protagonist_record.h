@@ -1,6 +1,6 @@
 // The protagonists' blocks of the game data as the fighters use them: one status record per protagonist
 // (health, heat, the meter, heat stocks, chase stamina), the walked distance, the protection values of the
-// equipment groups, the difficulty byte and the trophy unlocks. Minimal for now: the blocks and values are
+// equipment groups and the trophy unlocks. Minimal for now: the blocks and values are
 // plain process-wide storage that the game data (or a test) fills; the status record keeps the fighter's
 // layout until the game data image holds the blocks itself.
 #pragma once
@@ -47,10 +47,6 @@ inline int32_t g_EquipGroupProtection[5] = {};
 inline int32_t GetEquipGroupProtection(int32_t group) {
     return group >= 0 && group < 5 ? g_EquipGroupProtection[group] : 0;
 }
-
-// The game's difficulty byte: 0 easy, 1 normal (the default), 2 and 3 harder.
-inline int32_t g_GameDifficulty = 1;
-inline int32_t GetGameDifficulty() { return g_GameDifficulty; }
 
 // Per-protagonist counters of the save data (counter 0 counts the footstep abilities).
 constexpr int32_t kProtagonistCounterCount = 16;

@@ -78,7 +78,7 @@ TEST_F(PlayerClass, SetUpAppliesTheEquippedItemsOfSlotsThreeToFive) {
 TEST_F(PlayerClass, DifficultyScalesTheDamageTheProtagonistTakes) {
     const float scales[4] = {0.8f, 1.0f, 1.0f, 1.5f};
     for (int32_t d = 0; d < 4; ++d) {
-        g_GameDifficulty = d;
+        g_gameDifficultyStandIn = uint8_t(d);
         Hodan* p = MakePlayer();
         EXPECT_EQ(p->takenScale, scales[d]) << d;
         ClearFighters();

@@ -14,6 +14,7 @@
 #include "src/action/player_loadout.h"
 #include "src/colosseum/arena_tournament.h"
 #include "src/effect/effect_event_play.h"
+#include "src/enemy/enemy_difficulty.h"
 #include "src/effect/human_aura_effect.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/fighter/fighter_classes.h"
@@ -87,7 +88,7 @@ protected:
         MissionAttributeStandIn = 0xFFFFFFFFu;
         CurrentMissionStandIn = nullptr;
         g_BattleResult.battleEnd = 0;
-        g_GameDifficulty = 1;
+        g_gameDifficultyStandIn = 1;
         g_WalkedDistance = 0.0f;
         g_UnlockedTrophies = 0;
         g_TrophyUnlockCalls = 0;
