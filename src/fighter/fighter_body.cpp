@@ -15,12 +15,6 @@
 namespace {
 namespace fighter_body {
 
-constexpr float kDefaultOffsets[kBodyPointCount][4] = {
-    {0, -0.14f, 0, 0.27f}, {0, -0.32f, 0, 0.12f}, {0, -0.32f, 0, 0.12f}, {0, 0.14f, 0, 0.32f},
-    {0, -0.21f, 0, 0.15f}, {0, -0.21f, 0, 0.15f}, {0, 0.08f, 0, 0.16f},  {0.12f, 0, 0, 0.12f},
-    {0, -0.06f, 0, 0.18f}, {-0.12f, 0, 0, 0.12f}, {0, -0.06f, 0, 0.18f}, {-0.16f, 0, 0, 0.12f},
-    {0.16f, 0, 0, 0.12f},  {-0.07f, 0, 0, 0.16f}, {0.07f, 0, 0, 0.16f},
-};
 constexpr int32_t kUnscaledPoint = 6;
 constexpr int32_t kDoubleSizeKind = 75;
 // Everything but the held objects, whose class (bit 6) joins only while something is held.
@@ -55,8 +49,15 @@ bool InMissionBattle() { return g_pMissionManager == nullptr || IsMissionFlagBit
 }  // namespace fighter_body
 }  // namespace
 
-void DefaultBodyPointOffsets(const char* /*modelName*/, float out[kBodyPointCount][4]) {
-    std::memcpy(out, fighter_body::kDefaultOffsets, sizeof fighter_body::kDefaultOffsets);
+void DefaultBodyPointOffsets(const char* modelName, float out[kBodyPointCount][4]) {
+    BodyPointOffset offsets[kBodyPointCount];
+    GetBodyPointOffsets(nullptr, offsets, modelName);
+    for (int32_t i = 0; i < kBodyPointCount; ++i) {
+        out[i][0] = offsets[i].x;
+        out[i][1] = offsets[i].y;
+        out[i][2] = offsets[i].z;
+        out[i][3] = offsets[i].radius;
+    }
 }
 
 BodyPointOffsetsSource SetBodyPointOffsetsSource(BodyPointOffsetsSource source) {

@@ -4,15 +4,16 @@
 
 #include <cstdint>
 
-constexpr int32_t kBodyPointCount = 15;
+#include "src/fighter/body_point_overrides.h"
+
 constexpr uint32_t kBodyGroupAMask = (1u << 1) | (1u << 2) | (1u << 4) | (1u << 5) | (1u << 8) | (1u << 10);
 // The bones of the 15 body points.
 constexpr int32_t kBodyPointBones[kBodyPointCount] = {10, 6, 2, 11, 3, 7, 12, 49, 8, 26, 4, 27, 50, 28, 51};
 constexpr uint32_t kStateFlagBodyTouchedChaseObject = 1u << 20;
 constexpr uint32_t kStateFlagBodyGroupAOnly = 1u << 21;
 
-// The 15 offsets (x, y, z, radius) of a model's body points. The default source gives every model the
-// common set; the model overrides replace it by installing their own source.
+// The 15 offsets (x, y, z, radius) of a model's body points. The default source gives the common set with the
+// model's own replacements (body_point_overrides.h); tests may install a source of their own.
 using BodyPointOffsetsSource = void (*)(const char* modelName, float out[kBodyPointCount][4]);
 void DefaultBodyPointOffsets(const char* modelName, float out[kBodyPointCount][4]);
 BodyPointOffsetsSource SetBodyPointOffsetsSource(BodyPointOffsetsSource source);

@@ -20,6 +20,7 @@
 #include "src/fighter/fighter_classes.h"
 #include "src/fighter/fighter_sounds.h"
 #include "src/file/file_skill.h"
+#include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/battle_result.h"
 #include "src/mission/mission_flags.h"
