@@ -12,6 +12,7 @@
 #include "engine/base/heap.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_root.h"
+#include "src/action/action_signal_manager.h"
 #include "src/action/action_movie_window.h"
 #include "src/action/action_sound_gaya_manager.h"
 #include "src/action/action_sound_se_manager.h"
@@ -166,7 +167,6 @@ class CActionGaugeTimer final : public CActionBase { public: using CActionBase::
 class CActionGaugeView final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionArrow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMapManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSignalManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionBigScreen final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMailDisplay final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTenkeiSelect final : public CActionBase { public: using CActionBase::CActionBase; };

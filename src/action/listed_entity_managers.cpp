@@ -43,12 +43,12 @@ Entity* CActStalkerPosManager::CreateEntity(PlacementRecord* record) {
                          ? dynamic_cast<CActStalkerManager*>(g_pActionManager->GetById(kStalkerManagerActionId))
                          : nullptr;
     if (stalkers != nullptr && g_pEntityManager != nullptr) {
-        const uint32_t count = stalkers->m_count < CActStalkerManager::kMaxStalkers ? stalkers->m_count
+        const uint32_t count = stalkers->count < CActStalkerManager::kMaxStalkers ? stalkers->count
                                                                                     : CActStalkerManager::kMaxStalkers;
         EntityVec4 target;
         entity->GetPosition(&target);
         for (uint32_t i = 0; i < count; ++i) {
-            Entity* stalker = g_pEntityManager->FindById(stalkers->m_ids[i]);
+            Entity* stalker = g_pEntityManager->FindById(uint32_t(stalkers->stalkerIds[i]));
             if (stalker == nullptr) continue;
             AIChipRunner::SetCurrentOwner(stalker);
             AIChip_ScenarioBTLWallerMain* chip = AIChip_ScenarioBTLWallerMain::Create();

@@ -1,5 +1,6 @@
-// The stalker manager (action 290): the entity ids of the stalkers that walk to stalker positions.
-// Minimal for now: the count and the id list.
+// The stalker manager (action 290): the registry of the walkers that follow the player (at most two at a
+// time). It records who they are, loads a sound sheet per follower kind, places them beside the player,
+// hands them their follow or watch chips and remembers where they stood when a battle began.
 #pragma once
 
 #include <cstdint>
@@ -7,12 +8,71 @@
 #include "src/action/action_base.h"
 
 constexpr int32_t kStalkerManagerActionId = 290;
+constexpr int32_t kStalkerNoSheet = 1771;
+constexpr int32_t kStalkerNoKind = 5;
+
+class Entity;
+class Fighter;
 
 class CActStalkerManager final : public CActionBase {
 public:
-    static constexpr uint32_t kMaxStalkers = 16;
-    using CActionBase::CActionBase;
+    static constexpr uint32_t kMaxStalkers = 2;
 
-    uint32_t m_count = 0;
-    uint32_t m_ids[kMaxStalkers] = {};
+    CActStalkerManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    // Unregisters both slots (their sheets are released).
+    ~CActStalkerManager() override;
+
+    // The slot filled, or -1 when two are registered or the id is -1.
+    int32_t RegisterStalker(int32_t entityId, int32_t value);
+    void UnregisterStalker(int32_t entityId);
+    int32_t GetStalkerSlot(int32_t entityId) const;
+    bool IsStalker(int32_t entityId) const;
+    bool IsRegisteredStalker(int32_t entityId) const;
+    // Slot -1: zero. A slot past the registered ones, an id of -1 or a missing entity: the player's position
+    // (zero without a player).
+    void GetStalkerPosition(int32_t slot, float* out) const;
+    void SetWatchPoint(int32_t slot, const float* position);
+    bool GetWatchPoint(int32_t slot, float* out) const;
+    // Hides (0) or shows (1) every registered stalker.
+    void SetStalkersShown(int32_t flag);
+
+    // Puts every free, live stalker beside the player on the ground and gives it a follow chip.
+    void StartStalking();
+    // Moves the stalker of the slot beside the given spot when it is farther than 2 from the player.
+    void PlaceNearPlayer(const float* position, int32_t heading, int32_t slot);
+    // Records the stalkers that will watch the battle about to begin.
+    void RecordAudience();
+    // Stands the recorded stalker at a battle-area wall out of the fight's line and gives it a watch chip.
+    void PlaceAudience();
+
+    void Update() override {}
+
+    uint32_t count = 0;
+    int32_t stalkerIds[kMaxStalkers] = {-1, -1};
+    int32_t registeredIds[kMaxStalkers] = {-1, -1};
+    int32_t values[kMaxStalkers] = {2, 2};
+    int32_t holds[kMaxStalkers] = {};
+    struct WatchPoint {
+        float position[4] = {};
+        int32_t valid = 0;
+    };
+    WatchPoint watchPoints[kMaxStalkers];
+    int32_t sheets[kMaxStalkers] = {kStalkerNoSheet, kStalkerNoSheet};
+    int32_t sheetLoaded[kMaxStalkers] = {};
+    int32_t kinds[kMaxStalkers] = {kStalkerNoKind, kStalkerNoKind};
+    uint32_t battleFlag = 0;  // group << 16 | bit; cleared once the audience is placed
+    int32_t snapshotIds[kMaxStalkers] = {-1, -1};
+    int32_t snapshotKinds[kMaxStalkers] = {kStalkerNoKind, kStalkerNoKind};
+    uint32_t snapshotCount = 0;
+    int32_t pinned[kMaxStalkers] = {};
+    float snapshotPositions[kMaxStalkers][4] = {};
+    int32_t snapshotHeadings[kMaxStalkers] = {};
+    int32_t placeWord = 0;
+
+    // The battle's participant fighter for the audience test. The placement package's dispose manager
+    // answers it; until it is wired this stays null and no wall passes the view test.
+    static inline Fighter* (*FindParticipantFighter)() = nullptr;
 };
+
+// The manager when it exists.
+CActStalkerManager* GetStalkerManager();

@@ -82,9 +82,9 @@ TEST_F(ListedManagersTest, StalkersGetAWalkChipToANewStalkerPosition) {
     auto* stalkers = new CActStalkerManager(kStalkerManagerActionId, 23, 2, kActionNoParent);
     Entity stalker;
     stalker.SetIdFromValue(0x00AA0001);
-    stalkers->m_ids[0] = 0x00AA0001;
-    stalkers->m_ids[1] = 0x00AA0002;  // not in the world: skipped
-    stalkers->m_count = 2;
+    stalkers->stalkerIds[0] = 0x00AA0001;
+    stalkers->stalkerIds[1] = 0x00AA0002;  // not in the world: skipped
+    stalkers->count = 2;
     AddRecord(0x10000002, ePlacementCreatePending, PayloadWriter().place(7, 0, 3, 0).bytes);
     mgr->Update();
     auto* chip = dynamic_cast<AIChip_ScenarioBTLWallerMain*>(AIChipRunner::CurrentChip());

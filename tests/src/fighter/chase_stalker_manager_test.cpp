@@ -1,0 +1,197 @@
+#include "src/fighter/stalker_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "src/human.h"
+#include "src/human_draw.h"
+#include "src/human_info.h"
+#include "src/mission/mission_flags.h"
+#include "src/sound/sound_cue.h"
+#include "tests/src/entity/entity_fixture.h"
+#include "tests/src/fighter/fighter_fixture.h"
+#include "tests/support/fighter_slots.h"
+
+namespace {
+
+// A walker with a human-info kind, registered in the entity world under an id.
+struct StalkerWalker {
+    StalkerWalker(uint32_t id, int32_t infoKind) {
+        info.m_kind = infoKind;
+        human.m_humanDraw = new CHumanDraw();
+        human.m_humanDraw->m_info = &info;
+        human.SetIdFromValue(id);
+    }
+    ~StalkerWalker() {
+        human.m_humanDraw->m_info = nullptr;
+    }
+    human_draw::CHumanInfo info;
+    Human human;
+};
+
+class StalkerManagerTest : public EntityWorldTest {
+protected:
+    void SetUp() override {
+        EntityWorldTest::SetUp();
+        snd_cue::stand_in() = snd_cue::StandIn{};
+        MissionAttributeStandIn = 0;
+        stalkers = new CActStalkerManager(kStalkerManagerActionId, 23, 2, kActionNoParent);
+    }
+    void TearDown() override {
+        slots.Reset();
+        MissionAttributeStandIn = 0xFFFFFFFFu;
+        EntityWorldTest::TearDown();
+    }
+    CActStalkerManager* stalkers = nullptr;
+    zelk_test::TestFighterSlots slots;
+};
+
+TEST_F(StalkerManagerTest, RegistrationTakesKindAndSheetAndRefusesAThird) {
+    struct Case { int32_t infoKind; int32_t kind; int32_t sheet; };
+    constexpr Case kCases[] = {{1, 1, 1571}, {139, 0, 1573}, {135, 2, 0}, {153, 3, 1572}, {7, 5, kStalkerNoSheet}};
+    for (const Case& c : kCases) {
+        auto* m = new CActStalkerManager(kStalkerManagerActionId + 1000, 23, 2, kActionNoParent);
+        StalkerWalker w(0x00AB0001, c.infoKind);
+        snd_cue::stand_in() = snd_cue::StandIn{};
+        EXPECT_EQ(m->RegisterStalker(0x00AB0001, 3), 0) << c.infoKind;
+        EXPECT_EQ(m->kinds[0], c.kind) << c.infoKind;
+        EXPECT_EQ(m->sheets[0], c.sheet) << c.infoKind;
+        EXPECT_EQ(snd_cue::stand_in().loads, c.sheet != kStalkerNoSheet ? 1 : 0) << c.infoKind;
+        m->DestroyNow();
+        // Only a loaded sheet is released.
+        EXPECT_EQ(snd_cue::stand_in().releases, c.sheet != kStalkerNoSheet ? 1 : 0) << c.infoKind;
+    }
+    StalkerWalker a(0x00AB0001, 1), b(0x00AB0002, 139), c(0x00AB0003, 153);
+    EXPECT_EQ(stalkers->RegisterStalker(-1, 2), -1);
+    EXPECT_EQ(stalkers->RegisterStalker(0x00AB0001, 2), 0);
+    EXPECT_EQ(stalkers->RegisterStalker(0x00AB0002, 1), 1);
+    EXPECT_EQ(stalkers->RegisterStalker(0x00AB0003, 2), -1);
+    EXPECT_EQ(stalkers->count, 2u);
+    EXPECT_EQ(stalkers->GetStalkerSlot(0x00AB0002), 1);
+    EXPECT_EQ(stalkers->GetStalkerSlot(0x00AB0003), -1);
+    EXPECT_FALSE(stalkers->IsStalker(0x00AB0003));
+}
+
+TEST_F(StalkerManagerTest, BattleMissionsLoadNoSheet) {
+    MissionAttributeStandIn = 1u << 30;
+    StalkerWalker a(0x00AB0001, 1);
+    EXPECT_EQ(stalkers->RegisterStalker(0x00AB0001, 2), 0);
+    EXPECT_EQ(snd_cue::stand_in().loads, 0);
+    EXPECT_EQ(stalkers->sheetLoaded[0], 0);
+    stalkers->UnregisterStalker(0x00AB0001);
+    EXPECT_EQ(snd_cue::stand_in().releases, 0);  // never loaded: nothing to release
+}
+
+TEST_F(StalkerManagerTest, UnregisteringSlotZeroMovesSlotOneDownWithItsSheet) {
+    StalkerWalker a(0x00AB0001, 1), b(0x00AB0002, 153), c(0x00AB0003, 139);
+    stalkers->RegisterStalker(0x00AB0001, 1);
+    stalkers->RegisterStalker(0x00AB0002, 7);
+    stalkers->holds[0] = 1;
+    stalkers->UnregisterStalker(0x00AB0001);
+    EXPECT_EQ(snd_cue::stand_in().releases, 1);
+    EXPECT_EQ(stalkers->count, 1u);
+    EXPECT_EQ(stalkers->stalkerIds[0], 0x00AB0002);
+    EXPECT_EQ(stalkers->kinds[0], 3);
+    EXPECT_EQ(stalkers->values[0], 7);
+    EXPECT_EQ(stalkers->sheets[0], 1572);
+    EXPECT_EQ(stalkers->sheetLoaded[0], 1);
+    EXPECT_EQ(stalkers->holds[0], 0);
+    EXPECT_EQ(stalkers->stalkerIds[1], -1);
+    EXPECT_EQ(stalkers->kinds[1], kStalkerNoKind);
+    EXPECT_EQ(stalkers->values[1], 2);
+    EXPECT_TRUE(stalkers->IsRegisteredStalker(0x00AB0001));  // registered ids are kept
+    EXPECT_FALSE(stalkers->IsStalker(0x00AB0001));
+    EXPECT_EQ(stalkers->RegisterStalker(0x00AB0003, 2), 1);
+    EXPECT_EQ(stalkers->sheets[1], 1573);
+    // The moved stalker leaving releases its own sheet.
+    stalkers->UnregisterStalker(0x00AB0002);
+    EXPECT_EQ(snd_cue::stand_in().releases, 2);
+    EXPECT_EQ(stalkers->stalkerIds[0], 0x00AB0003);
+    EXPECT_EQ(stalkers->sheets[0], 1573);
+    stalkers->UnregisterStalker(0x00AB0003);
+    stalkers->UnregisterStalker(0x00AB0003);  // count 0: nothing
+    EXPECT_EQ(stalkers->count, 0u);
+    EXPECT_EQ(snd_cue::stand_in().releases, 3);
+}
+
+TEST_F(StalkerManagerTest, PositionsFallBackToThePlayer) {
+    fighter_test::Probe player(fighter_test::Record(kRolePlayer), nullptr);
+    player.SetPosition(EntityVec4{5, 1, 7, 0});
+    float p[4];
+    stalkers->GetStalkerPosition(0, p);  // no player yet: zero
+    EXPECT_EQ(p[0], 0.0f);
+    slots.SetPlayer(&player);
+    StalkerWalker a(0x00AB0001, 1);
+    a.human.SetPosition(EntityVec4{-2, 0, 3, 0});
+    stalkers->RegisterStalker(0x00AB0001, 2);
+    struct Case { int32_t slot; float x; };
+    constexpr Case kCases[] = {{-1, 0.0f}, {0, -2.0f}, {1, 5.0f}, {2, 5.0f}, {7, 5.0f}};
+    for (const Case& c : kCases) {
+        stalkers->GetStalkerPosition(c.slot, p);
+        EXPECT_EQ(p[0], c.x) << c.slot;
+    }
+    float w[4] = {1, 2, 3, 0}, out[4] = {};
+    EXPECT_FALSE(stalkers->GetWatchPoint(0, out));
+    stalkers->SetWatchPoint(1, w);
+    stalkers->SetWatchPoint(2, w);  // ignored
+    EXPECT_TRUE(stalkers->GetWatchPoint(1, out));
+    EXPECT_EQ(out[2], 3.0f);
+    EXPECT_FALSE(stalkers->GetWatchPoint(-1, out));
+    EXPECT_FALSE(stalkers->GetWatchPoint(2, out));
+    slots.Reset();
+}
+
+TEST_F(StalkerManagerTest, PlaceNearPlayerMovesOnlyStalkersFartherThanTwo) {
+    fighter_test::Probe player(fighter_test::Record(kRolePlayer), nullptr);
+    slots.SetPlayer(&player);
+    StalkerWalker a(0x00AB0001, 1);
+    stalkers->RegisterStalker(0x00AB0001, 2);
+    const float spot[4] = {10, 0, 10, 0};
+    for (float d : {1.9f, 2.1f}) {
+        a.human.SetPosition(EntityVec4{d, 0, 0, 0});
+        stalkers->PlaceNearPlayer(spot, 0x4000, 0);
+        EntityVec4 p;
+        a.human.GetPosition(&p);
+        if (d < 2.0f) {
+            EXPECT_EQ(p.x, d);
+        } else {
+            // Slot 0's offset (0.65, 0.1, -0.65) turned a quarter towards +x: (-0.65, 0.1, -0.65).
+            EXPECT_NEAR(p.x, 10.0f - 0.65f, 1e-4f);
+            EXPECT_NEAR(p.y, 0.1f, 1e-4f);
+            EXPECT_NEAR(p.z, 10.0f - 0.65f, 1e-4f);
+            EXPECT_EQ(a.human.GetAngle(), 0x4000);
+        }
+    }
+    slots.Reset();
+}
+
+TEST_F(StalkerManagerTest, TheAudienceSnapshotTakesKindsBelowFourButTwo) {
+    StalkerWalker a(0x00AB0001, 135), b(0x00AB0002, 139);
+    b.human.SetPosition(EntityVec4{4, 0, 2, 0});
+    b.human.SetAngle(0x1234);
+    stalkers->RegisterStalker(0x00AB0001, 2);  // kind 2: never watches
+    stalkers->RegisterStalker(0x00AB0002, 2);  // kind 0
+    stalkers->RecordAudience();
+    EXPECT_EQ(stalkers->snapshotCount, 1u);
+    EXPECT_EQ(stalkers->snapshotIds[0], 0x00AB0002);
+    EXPECT_EQ(stalkers->snapshotKinds[0], 0);
+    EXPECT_EQ(stalkers->snapshotPositions[0][0], 4.0f);
+    EXPECT_EQ(stalkers->snapshotHeadings[0], 0x1234);
+    EXPECT_EQ(stalkers->snapshotIds[1], -1);
+    EXPECT_EQ(stalkers->snapshotKinds[1], kStalkerNoKind);
+}
+
+TEST_F(StalkerManagerTest, ShowingAndHidingReachesEveryStalker) {
+    StalkerWalker a(0x00AB0001, 1), b(0x00AB0002, 1);
+    stalkers->RegisterStalker(0x00AB0001, 2);
+    stalkers->RegisterStalker(0x00AB0002, 2);
+    stalkers->SetStalkersShown(0);
+    EXPECT_NE(a.human.GetFlags() & kEntityFlagHidden, 0u);
+    EXPECT_NE(b.human.GetFlags() & kEntityFlagHidden, 0u);
+    stalkers->SetStalkersShown(1);
+    EXPECT_EQ(a.human.GetFlags() & kEntityFlagHidden, 0u);
+}
+
+}  // namespace
