@@ -1,5 +1,7 @@
 #include "src/action/action_fighter_manager.h"
 
+#include "src/onigokko/chase_event.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -615,12 +617,22 @@ void CActionFighterManager::ResolvePairRequests() {
     });
 }
 
+void CActionFighterManager::UpdateChaseMode() {
+    const CActionChase* chase = GetChaseAction();
+    const uint8_t running = chase != nullptr ? chase->stateByte & (kChaseStateRunning | kChaseStateEnding) : 0;
+    if (running == kChaseStateRunning)
+        managerFlags |= kManagerChase;
+    else if (chase == nullptr || running == (kChaseStateRunning | kChaseStateEnding))
+        managerFlags &= ~kManagerChase;
+    if (managerFlags & kManagerChase) UpdateChaseFighters();
+}
+
 void CActionFighterManager::Update() {
     managerFlags &= ~kManagerEnemyCreated;
     RemoveFighters();
     CreatePendingFighters();
     UpdateLineOfSight();
-    managerFlags &= ~kManagerChase;  // no chase event runs
+    UpdateChaseMode();
     if (enemyManager != nullptr && (g_pMissionManager == nullptr || IsMissionFlagBit30() != 0))
         enemyManager->UpdateGroupCombat();
     const uint32_t live = aliveMask & ~pendingMask;

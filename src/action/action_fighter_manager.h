@@ -104,6 +104,10 @@ public:
     void SetSecondPadFighter(int32_t on);
     void ClearBattleFlag27();
     void EndChaseForAll();
+    // Puts every live fighter into chase mode with its path, side and follow target; answers 1.
+    int32_t StartChaseForAll();
+    // The chase gauge use of every active fighter that chases outside the intro.
+    void UpdateChaseFighters();
     void SelectBattleEventIndex();
 
     // The frame's parts.
@@ -111,6 +115,7 @@ public:
     void CreatePendingFighters();
     void UpdateLineOfSight();
     void ResolvePairRequests();
+    void UpdateChaseMode();
     void ReleaseOwnedObjects();
     // Drops a new weapon at a spot of the weapon battles when one of the categories runs short.
     void ScatterBattleWeapons();

@@ -13,6 +13,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_root.h"
 #include "src/action/action_signal_manager.h"
+#include "src/onigokko/chase_event.h"
 #include "src/action/action_movie_window.h"
 #include "src/action/action_sound_gaya_manager.h"
 #include "src/action/action_sound_se_manager.h"
@@ -176,7 +177,6 @@ class CActionMgBcGame final : public CActionBase { public: using CActionBase::CA
 class CActionMgBcZoZorirMask final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActNpSignIn final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionChase final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumStart final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTimer final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionHitman final : public CActionBase { public: using CActionBase::CActionBase; };

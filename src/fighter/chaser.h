@@ -1,11 +1,92 @@
-// The chaser fighter of chase events. Minimal for now: it answers its class questions.
+// The chaser fighter of the foot chases (role 6): driven by a chase controller it owns, it turns the
+// controller's input record into chase moves (path vaults and climbs, moveset motions, tackles, shoves,
+// dodges) and answers as an enemy. AIChip_Chaser is the chip that runs the player along the path during the
+// chase intro.
 #pragma once
 
 #include "src/fighter/fighter.h"
+#include "src/wanderer/ai_chip.h"
+
+struct ChaseProjectChaserRecord;
+struct ChaseSharedRecord;
+
+constexpr int32_t kChaserOwnMoveset = 325;
+constexpr int32_t kChaserTiredMoveset = 240;
+constexpr int32_t kChaserTutorialType = 4;
+constexpr int32_t kChaserHeatDelay = 10;
+
+// The chip of the player's chase intro (kind 157). Its walking along the path belongs to the scenario AI;
+// minimal for now it keeps what it is set up with.
+class AIChip_Chaser : public AIChip {
+public:
+    static constexpr int32_t kChipKind = 157;
+    static AIChip_Chaser* Create() {
+        auto* chip = new AIChip_Chaser;
+        AIChipRunner::ScenarioChip() = chip;
+        chip->m_owner = AIChipRunner::CurrentOwner();
+        return chip;
+    }
+    static void Setup(AIChip_Chaser* chip, Fighter* fighter, uint32_t pathEntityId) {
+        chip->m_fighter = fighter;
+        chip->m_pathEntityId = pathEntityId;
+    }
+    int32_t m_kind = kChipKind;
+    int32_t m_fields[3] = {};
+    Entity* m_owner = nullptr;
+    Fighter* m_fighter = nullptr;
+    uint32_t m_pathEntityId = 0;
+};
 
 class Chaser final : public Fighter {
 public:
     using Fighter::Fighter;
+    ~Chaser() override;
+
+    void OnSetup() override;
+    void ReleaseAttachments() override;
     int32_t IsEnemy() const override { return 1; }
     int32_t IsChaserClass() const override { return 1; }
+    int32_t GetMapIconKind() const override;
+    // While chasing outside the intro: the controller's in-range answer, or a gauge below 2 without one.
+    int32_t UseHurtMoveset() const;
+    // False without the heat-action interface; else the distance test and the entry-kind answer.
+    int32_t CanStartHeatAction() const;
+    void RepositionOnPath(float distance) override;
+    void EnterChaseMode(uint32_t pathId, bool pursuer) override;
+    void LeaveChaseMode() override;
+    void SetChaseTarget(uint8_t targetSlot) override;
+    void PredictPosition(float* out, float frames) override;
+    void UpdatePathNode(bool force) override;
+    IChaserControl* GetChaseControl() override { return control; }
+    void SetMovesetForKind(int32_t heldKind, int32_t movesetId) override;
+    void RestoreMoveset() override { moveset = ownMoveset; }
+    int32_t IsChaseOpen() const override;
+    // Index 1: the tired moveset; any other index: the chaser's own.
+    int32_t GetIdleMoveset(int32_t index) const { return index == 1 ? kChaserTiredMoveset : ownMoveset; }
+    void DamageEnter() override;
+    void JumpEnter() override;
+    void SpecialEnter() override;
+    int32_t IsImmortalNow() const override;
+    int32_t CannotDieNow() const override { return 0; }
+    int32_t IsDamageSuspended() const override { return 0; }
+    int32_t IsInstantKill(int32_t /*hitCount*/) const override { return 0; }
+    // Chasers take roles 1 (player) and 3 (NPC ally) as opponents.
+    static bool IsOpponentRoleOf(int32_t otherRole) { return otherRole == kRolePlayer || otherRole == kRoleNpc; }
+    void BeginFrame() override;
+    void PushInputHistory() override;
+    void UpdateThink() override;
+
+    ChaseProjectChaserRecord* projectRecord = nullptr;
+    IChaserControl* control = nullptr;  // owned
+    int32_t ownMoveset = kChaserOwnMoveset;
+    ChaseSharedRecord* sharedRecord = nullptr;
+    uint8_t chaserFlags = 0;  // bit 0: highlight taken off for a heat action
+    int32_t heatDelay = 0;
+    // The "EntityHighlight" effect (kind 2) is on. Minimal for now: the character effects are not built.
+    uint8_t highlightOn = 0;
+
+private:
+    void DeleteControl();
+    // The chaser's moves from its input record; false when the think step ends there.
+    bool RunChaseMoves();
 };

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 
+#include "src/fighter/fighter_math.h"
 #include "src/fighter/fighter_motion_view.h"
 #include "src/fighter/fighter_spawn_record.h"
+#include "src/file/file_chaser_type.h"
+#include "src/motion/motion_collision.h"
 #include "src/human.h"
 #include "src/ptc/ptc_instance.h"
 #include "src/reactive_object/arms_slots.h"
@@ -15,6 +18,7 @@ class CActionFighterManager;
 class reactive_object;
 struct FighterAttachmentNode;
 struct FighterAttachDescriptor;
+class IChaserControl;
 
 constexpr int32_t kFighterStateCount = 26;
 constexpr int32_t kFighterStateNone = 26;
@@ -368,7 +372,7 @@ public:
         pendingGrabPartner = kNoSlot;
     }
     // Leaves chase mode (nothing when not chasing) and returns to neutral with entry mode 0.
-    void LeaveChaseMode();
+    virtual void LeaveChaseMode();
 
     // The 26 state groups: think, enter, update, late update (the neutral update is UpdateMotionState). The
     // handlers of the fighting states (neutral, run, attack, hit reaction, down, get-up, stun) live in
@@ -1011,7 +1015,77 @@ public:
 
 
     // ---- Chase mode. ----
+    // The chase word: bit 31 chasing, 30 HUD marker shown, 29 intro, 28 pursuer. Entering writes bit 31 alone
+    // and then bit 28; leaving clears bit 31 only. A chaser type's row is copied into chaseParams on entry.
+    int32_t GetChaseTarget() const { return chaseTarget; }
+    uint32_t GetPathEntityId() const { return pathEntityId; }
+    uint32_t GetPathNodeId() const { return pathNodeId; }
+    uint32_t GetRouteNodeId() const { return routeNodeId; }
+    float GetPathDistance() const { return pathDistance; }
+    int32_t IsPursuer() const { return (chaseFlags >> 28) & 1; }
+    int32_t IsChaseMarkerShown() const { return (chaseFlags >> 30) & 1; }
+    virtual void RepositionOnPath(float /*distance*/) {}
+    virtual void EnterChaseMode(uint32_t pathId, bool pursuer);
+    // Stores the target slot and refreshes the target record without a sight test.
+    virtual void SetChaseTarget(uint8_t targetSlot);
+    // out = position + chaseVelocity x (frames / 60).
+    virtual void PredictPosition(float* out, float frames);
+    Vec4f GetChaseVelocity() const { return chaseVelocity; }
+    Vec4f* GetTargetLastSeen() { return &targetLastSeen; }
+    // The target fighter when its record was refreshed; null without a live target or when the view is
+    // blocked (then *blocked, when given, takes the sight test's answer and the old record stays).
+    virtual Fighter* UpdateChaseTargetInfo(bool skipSightTest, int32_t* blocked = nullptr);
+    virtual void UpdatePathNode(bool force);
+    const ChaserTypeRow* GetChaseParams() const { return &chaseParams; }
+    virtual IChaserControl* GetChaseControl() { return nullptr; }
+    virtual void SetMovesetForKind(int32_t heldKind, int32_t movesetId);
+    virtual void RestoreMoveset() {}
+    // While chasing bit 0 of the chase parameter flags; otherwise true.
+    virtual int32_t IsChaseOpen() const;
+    // Dashing counts for the chase inputs only for the player while it chases.
+    virtual int32_t IsChaseDashAllowed() const { return IsProtagonist() && IsChasing() ? 1 : 0; }
+    // The chaser type: the current protagonist for the player fighter, else the record's chaser-type byte.
+    int32_t GetChaserType() const;
+    void UseChaseStamina();
+    void UpdateChaseInput();
+    void UpdateChaseVelocity();
+    void UpdateChaseRoute();
+    void UpdateChaseMarker();
+    int32_t IsDashingWhileChasing() const { return (IsNeutralMode5() || IsNeutralMode7()) && IsChaseDashAllowed() ? 1 : 0; }
+    // Whether the motion accepts a new action.
+    int32_t CanAct() const;
+    // The entity id the fighter acts on during special action 6, else -1.
+    int32_t GetActionObjectId() const;
+    void CheckWeaponStyleSwitch();
+    // Where the chase steps hand requests to the state code (special actions, states with a flag, scripted
+    // motions); the last one is kept for the chase HUD prompts and for tests.
+    struct ChaseRequest {
+        int32_t kind = 0;  // 0 none, 1 special action, 2 state, 3 scripted motion, 5 heat action
+        int32_t id = 0;
+        uint32_t arg = 0;
+        uint32_t arg2 = 0;
+    };
+    void RequestChaseSpecial(int32_t specialAction, uint32_t arg, uint32_t arg2 = 0);
+    void RequestChaseState(int32_t requested, uint32_t arg);
 
+    Vec4f chaseVelocity;
+    Vec4f moveHistory[4];
+    Vec4f targetLastSeen;
+    int32_t targetHeading = 0;
+    uint32_t targetNodeId = 0;
+    uint32_t targetRouteNodeId = 0;
+    uint32_t autoRunActive = 0;
+    ChaserTypeRow chaseParams;
+    uint32_t pathEntityId = 0;
+    uint32_t pathNodeId = 0;
+    uint32_t routeNodeId = 0;
+    int8_t markerIndex = -1;
+    float pathDistance = 0.0f;
+    Motion::CollisionParam savedCollision;
+    ChaseRequest lastChaseRequest;
+    uint32_t chaseRequestCount = 0;
+    uint8_t throwPromptSubmitted = 0;
+    uint16_t specialWorkWord = 0;
     // ---- end of chase mode ----
 
 

@@ -98,13 +98,6 @@ void Fighter::ReleaseGrab(int32_t kind) {
     grabPartnerSlot = kNoSlot;
 }
 
-void Fighter::LeaveChaseMode() {
-    if (!IsChasing()) return;
-    chaseFlags &= ~(1u << 31);
-    chaseTarget = kNoSlot;
-    ReturnToNeutral(0);
-}
-
 void Fighter::BeginFrame() {
     posture = ComputePosture();
     inputWindow = 30;
@@ -146,6 +139,7 @@ void Fighter::UpdateThink() {
         stateFlags |= kStateFlagFrozen;
         return;
     }
+    UpdateChaseInput();
     const bool escapeOrPursuit = IsEscapeMissionActive() != 0 || IsPursuitMissionActive() != 0;
     if (GetCurrentMission() != nullptr && IsMissionFlagBit31() != 0 && !escapeOrPursuit) return;
     UpdateHeldWeaponAttack();
@@ -282,6 +276,13 @@ void Fighter::UpdateState() {
         lastHitProperty = 255;
     }
     AfterDamageStep();
+    if (IsChasing()) {
+        UpdateChaseVelocity();
+        UpdatePathNode(false);
+        UpdateChaseRoute();
+        UpdateChaseMarker();
+        UpdateChaseTargetInfo(false);
+    }
     if (stateFlags & kStateFlagRedraw) stateFlags &= ~kStateFlagRedraw;
     const bool locked = IsFighterManagerLocked();
     if (IsEnemy() && !IsChasing() && !IsHActActive() && damageCooldown == 0 && IsLeaving() && leaveCountdown != 0 &&

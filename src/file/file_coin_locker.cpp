@@ -1,5 +1,7 @@
 #include "src/file/file_coin_locker.h"
 
+#include <initializer_list>
+
 #include "engine/system/debug_output.h"
 #include "src/mission/scenario_state.h"
 

@@ -15,6 +15,10 @@ inline int32_t IsMissionFlagBit27() { return int32_t((MissionAttributeStandIn >>
 inline int32_t IsMissionFlagBit29() { return int32_t((MissionAttributeStandIn >> 29) & 1); }
 inline int32_t ProtagonistStandIn = 0;
 inline int32_t GetCurrentProtagonist() { return ProtagonistStandIn; }
+// Whether a battle style (a style bit, 0x2000 the weapon style) is available. Minimal for now: the style
+// bits tests set; all are open by default.
+inline uint32_t OpenBattleStylesStandIn = 0xFFFFFFFFu;
+inline int32_t IsBattleStyleOpen(uint32_t style) { return (OpenBattleStylesStandIn & style) != 0 ? 1 : 0; }
 
 class CMission {
 public:

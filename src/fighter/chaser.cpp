@@ -1,0 +1,335 @@
+#include "src/fighter/chaser.h"
+
+#include <cmath>
+
+#include "src/action/action_fighter_manager.h"
+#include "src/entity/entity_registry.h"
+#include "src/fighter/fighter_kind_table.h"
+#include "src/hact/hact_manager.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_module.h"
+#include "src/onigokko/chase_event.h"
+
+namespace {
+namespace chaser_impl {
+
+// Command bits of the input record.
+constexpr uint16_t kAttack = 1u << 0;
+constexpr uint16_t kHeavy = 1u << 1;
+constexpr uint16_t kGrab = 1u << 2;
+constexpr uint16_t kQuickstep = 1u << 3;
+constexpr uint16_t kButton1 = 1u << 8;
+constexpr uint16_t kButton2 = 1u << 9;
+constexpr uint16_t kButton3 = 1u << 10;
+constexpr uint16_t kButton4 = 1u << 11;
+constexpr int32_t kReactionHit = 5;
+constexpr int32_t kReactionJump = 6;
+constexpr int32_t kReactionAction = 4;
+constexpr int32_t kReactionDelay = 6;
+constexpr uint32_t kProtectUnkillable = 1u << 1;
+constexpr float kRepositionClearance = 0.7f;
+constexpr uint16_t kChaserGroupBase = 0x8000;
+
+bool HasKey(const Fighter* f, int32_t key) { return f->m_motion != nullptr && f->m_motion->GetActionSetMotion(key) != 0; }
+
+void SetMotionCollision(Fighter* f, bool on) {
+    if (f->m_motion != nullptr) f->m_motion->collision.SetEnabled(on);
+}
+
+void ClearMotionCommands(Fighter* f) {
+    if (auto* module = dynamic_cast<MotionModule*>(f->m_ownModules[1])) module->ClearCommands();
+}
+
+int32_t Heading16(float x, float z) {
+    if (x == 0.0f && z == 0.0f) return 0;
+    constexpr float kTurn = 65536.0f / 6.28318530718f;
+    return int32_t(std::lround(std::atan2(x, z) * kTurn)) & 0xFFFF;
+}
+
+}  // namespace chaser_impl
+}  // namespace
+
+Chaser::~Chaser() { DeleteControl(); }
+
+void Chaser::DeleteControl() {
+    delete control;
+    control = nullptr;
+}
+
+void Chaser::OnSetup() {
+    Fighter::OnSetup();
+    if (status != nullptr) {
+        status->maxHp = spawnRecord.baseValueA;
+        const uint16_t start = spawnRecord.word170;
+        status->hp = start == 0 || start > status->maxHp ? status->maxHp : start;
+    }
+    SetInputMode(1);
+    requestedState = kStateNeutral;
+    kind = spawnRecord.kind >= kFighterKindCount ? 4 : spawnRecord.kind;
+    highlightOn = 1;
+    if (GetChaserType() != kChaserTutorialType) projectRecord = CChaseProjectManager::FindChaserRecord(entityNumber);
+}
+
+void Chaser::ReleaseAttachments() {
+    highlightOn = 0;
+    DeleteControl();
+    Fighter::ReleaseAttachments();
+}
+
+int32_t Chaser::GetMapIconKind() const { return control != nullptr ? control->GetReactionKind() : 0; }
+
+int32_t Chaser::UseHurtMoveset() const {
+    if (!IsChasing() || IsInChaseIntro()) return 0;
+    if (control != nullptr) return control->IsInRange() != 0 ? 1 : 0;
+    return GetChaseStamina() < 2 ? 1 : 0;
+}
+
+int32_t Chaser::CanStartHeatAction() const {
+    // The heat-action interface of the fighter is not built yet: without it no heat action can start.
+    return 0;
+}
+
+void Chaser::RepositionOnPath(float distance) {
+    auto* path = g_pEntityManager != nullptr && pathEntityId != 0
+                     ? dynamic_cast<ChasePath*>(g_pEntityManager->FindById(pathEntityId))
+                     : nullptr;
+    Fighter* target = manager != nullptr && chaseTarget != kNoSlot ? manager->GetFighter(chaseTarget) : nullptr;
+    if (path == nullptr || target == nullptr) return;
+    const float tp[4] = {target->m_position.x, target->m_position.y, target->m_position.z, 0.0f};
+    PathNode* node = path->FindNearestNode(tp, 1);
+    if (node == nullptr) return;
+    float point[4] = {};
+    PathEdge* edge = nullptr;
+    if (!CChasePathFinder().FindPointAt(node, distance, point, &edge)) return;
+    for (int32_t s = 0; s < 32; ++s) {
+        Fighter* f = manager->GetFighter(s);
+        if (f == nullptr || f == this || f->IsDead()) continue;
+        const float dx = f->m_position.x - point[0], dz = f->m_position.z - point[2];
+        if (std::sqrt(dx * dx + dz * dz) <= chaser_impl::kRepositionClearance) return;
+    }
+    int32_t heading = 0;
+    if (edge != nullptr && edge->ends[0] != nullptr && edge->ends[1] != nullptr)
+        heading = chaser_impl::Heading16(edge->ends[1]->m_position.x - edge->ends[0]->m_position.x,
+                                         edge->ends[1]->m_position.z - edge->ends[0]->m_position.z);
+    ReturnToNeutral(3);
+    chaser_impl::ClearMotionCommands(this);
+    SetPosition(EntityVec4{point[0], point[1], point[2], 0.0f});
+    if (m_motion != nullptr) {
+        m_motion->Warp(point);
+        const float zero[4] = {};
+        m_motion->SetMoveVector(zero);
+    }
+    if (edge != nullptr) {
+        SetAngle(heading);
+        if (m_motion != nullptr) m_motion->SetPositionAndHeading(point, heading);
+    }
+    if (control != nullptr) control->Update(1);
+}
+
+void Chaser::EnterChaseMode(uint32_t pathId, bool pursuer) {
+    // A second entry keeps the running chase (its controller and gauge) as the fighter keeps its path.
+    if (IsChasing()) return;
+    Fighter::EnterChaseMode(pathId, pursuer);
+    heatDelay = kChaserHeatDelay;
+    CActionChase* chase = GetChaseAction();
+    if (chase != nullptr) sharedRecord = &chase->sharedRecord;
+    if (status != nullptr) {
+        if (chase != nullptr && (chase->flags & kChaseFlagCarryGauge)) {
+            status->chaseStaminaMax = chase->savedGaugeMax;
+            status->chaseStamina = chase->savedGauge;
+        } else {
+            status->chaseStaminaMax = chaseParams.GetMaxGauge();
+            status->chaseStamina = status->chaseStaminaMax;
+        }
+    }
+    DeleteControl();
+    control = CreateChaserControl(GetChaserType(), this, pathEntityId, sharedRecord);
+    if (m_motion != nullptr) {
+        Motion::CollisionParam p = savedCollision;
+        p.radius = control != nullptr ? control->GetBodyRadius() : Motion::kDefaultRadius;
+        p.group = uint16_t(chaser_impl::kChaserGroupBase + slot);
+        p.kind = 0;
+        p.flags = (p.flags | Motion::kCollisionEnabled) & ~Motion::kCollisionCylinderFlag;
+        m_motion->SetCollisionParam(p);
+    }
+}
+
+void Chaser::LeaveChaseMode() {
+    DeleteControl();
+    Fighter::LeaveChaseMode();
+}
+
+void Chaser::SetChaseTarget(uint8_t targetSlot) {
+    Fighter::SetChaseTarget(targetSlot);
+    if (control != nullptr) control->Update(0);
+}
+
+void Chaser::PredictPosition(float* out, float frames) {
+    if (control != nullptr)
+        control->GetPathPointAhead(out, frames);
+    else
+        Fighter::PredictPosition(out, frames);
+}
+
+void Chaser::UpdatePathNode(bool force) {
+    if (control != nullptr)
+        if (PathEdge* edge = control->GetPathEdgeInfo()) pathNodeId = edge->id;
+    if (pathNodeId == 0) Fighter::UpdatePathNode(force);
+}
+
+void Chaser::SetMovesetForKind(int32_t heldKind, int32_t movesetId) {
+    Fighter::SetMovesetForKind(heldKind, movesetId);
+    ownMoveset = movesetId;
+}
+
+int32_t Chaser::IsChaseOpen() const { return control != nullptr ? control->HasClearShot() : 0; }
+
+void Chaser::DamageEnter() {
+    Fighter::DamageEnter();
+    if (control != nullptr) control->ScheduleReaction(chaser_impl::kReactionHit, chaser_impl::kReactionDelay);
+}
+
+void Chaser::JumpEnter() {
+    Fighter::JumpEnter();
+    if (control != nullptr) control->ScheduleReaction(chaser_impl::kReactionJump, chaser_impl::kReactionDelay);
+}
+
+void Chaser::SpecialEnter() {
+    Fighter::SpecialEnter();
+    if (control == nullptr || lastChaseRequest.kind != 1) return;
+    const int32_t special = lastChaseRequest.id;
+    if (special == 2 || special == 4 || special == 5 || special == 9)
+        control->ScheduleReaction(chaser_impl::kReactionAction, chaser_impl::kReactionDelay);
+    else if (special == 11)
+        control->ScheduleReaction(chaser_impl::kReactionJump, chaser_impl::kReactionDelay);
+}
+
+int32_t Chaser::IsImmortalNow() const {
+    if (stateFlags & kStateFlagFrozen) return 1;
+    return control != nullptr && control->IsGivingUp() != 0 ? 1 : 0;
+}
+
+void Chaser::BeginFrame() {
+    Fighter::BeginFrame();
+    CActionChase* chase = GetChaseAction();
+    if (IsChasing() && chase != nullptr && chase->IsHoldMode()) protectFlags |= chaser_impl::kProtectUnkillable;
+}
+
+void Chaser::PushInputHistory() {
+    if (IsChasing() && !IsHActActive() && control != nullptr) {
+        control->Think();
+        control->UpdateMove();
+        if (inputMode == 1) {
+            inputRecord = FighterInputRecord{};
+            control->GetMoveInput(&inputRecord);
+        }
+    }
+    Fighter::PushInputHistory();
+}
+
+bool Chaser::RunChaseMoves() {
+    using namespace chaser_impl;
+    const uint16_t pressed = inputRecord.pressed;
+    const uint16_t buttons = (inputRecord.pressed | inputRecord.held) & (kButton1 | kButton2 | kButton3 | kButton4);
+    const bool b1 = buttons & kButton1, b2 = buttons & kButton2, b3 = buttons & kButton3, b4 = buttons & kButton4;
+    const bool locked = IsFighterManagerLocked();
+    // Heavy attack: a moveset motion by the first directional button, or a heat action without one.
+    if (pressed & kHeavy) {
+        constexpr int32_t kKeys[4] = {6, 3, 4, 5};
+        const bool held[4] = {b1, b2, b3, b4};
+        int32_t button = -1;
+        for (int32_t i = 0; i < 4 && button < 0; ++i)
+            if (held[i]) button = i;
+        if (button >= 0) {
+            if (CanAct() && HasKey(this, kKeys[button])) {
+                RequestChaseSpecial(12, uint32_t(kKeys[button]));
+                return false;
+            }
+        } else if (!IsInChaseIntro() && !IsChaseInputBlocked() && !locked && heatDelay == 0) {
+            if (!CanStartHeatAction()) return false;
+            lastChaseRequest = ChaseRequest{5, 0, 0, 0};
+            ++chaseRequestCount;
+            return false;
+        }
+    }
+    if (!CanAct()) return true;
+    if (pressed & kGrab) {
+        if (b1 || b4) {
+            PathNode* cur = control != nullptr ? control->GetCurrentPathNode() : nullptr;
+            PathNode* next = control != nullptr ? control->GetNextPathNode() : nullptr;
+            PathEdge* edge = cur != nullptr && next != nullptr ? cur->FindEdgeTo(next) : nullptr;
+            if (edge == nullptr || IsPathEdgeBusy(edge->id)) return false;
+            SetMotionCollision(this, false);
+            control->SetMode(edge->id);
+            if (b1 && HasKey(this, 96))
+                RequestChaseSpecial(10, cur->GetId(), next->GetId());
+            else if (b4 && HasKey(this, 97))
+                RequestChaseSpecial(11, cur->GetId(), next->GetId());
+            return false;
+        }
+        if (b2) {
+            if (control != nullptr) RequestChaseSpecial(9, uint32_t(control->GetStateValue()));
+            return false;
+        }
+        // Button 3 asks for the guard, which waits for the moveset's guard motions; the rest think normally.
+        return true;
+    }
+    if (pressed & kAttack) {
+        int32_t special = -1, key = -1;
+        if (b1 && b3)
+            special = 2;
+        else if (b1 && b4)
+            special = 3;
+        else if (b2 && b3)
+            special = HasKey(this, 145) ? 4 : -2;
+        else if (b1 && !b2 && !b3 && !b4)
+            key = 35;
+        else if (b2)
+            key = 14;
+        else if (b3)
+            key = 27;
+        else if (b4)
+            key = 31;
+        if (special >= 0) {
+            RequestChaseSpecial(special, 0);
+            return false;
+        }
+        if (key >= 0 && HasKey(this, key)) {
+            RequestChaseSpecial(12, uint32_t(key));
+            return false;
+        }
+        if (special == -2 || key >= 0) return true;
+    }
+    if ((pressed & kQuickstep) && b1) {
+        RequestChaseSpecial(7, uint32_t(inputRecord.relativeAngle) << 16 | inputRecord.absoluteAngle);
+        return false;
+    }
+    return true;
+}
+
+void Chaser::UpdateThink() {
+    // A path action ends with its special state: the edge is released and the body collides again.
+    if (control != nullptr && control->GetMode() != 0) {
+        if (state == kStateSpecial) {
+            inputRecord = FighterInputRecord{};
+            return;
+        }
+        control->SetMode(0);
+        chaser_impl::SetMotionCollision(this, true);
+        control->Update(1);
+    }
+    if (GetChaserType() == kChaserTutorialType) {
+        if (state == kStateNeutral) {
+            lastChaseRequest = ChaseRequest{3, 0, 0, 0};
+            ++chaseRequestCount;
+        }
+        return;
+    }
+    if (!IsChasing()) return;
+    const bool locked = IsFighterManagerLocked();
+    if ((locked || IsChaseInputBlocked()) && !IsInChaseIntro()) return;
+    if (!locked && heatDelay > 0) --heatDelay;
+    if (state != kStateNeutral) chaser_impl::ClearMotionCommands(this);
+    if (!RunChaseMoves()) return;
+    Fighter::UpdateThink();
+}

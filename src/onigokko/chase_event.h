@@ -1,0 +1,318 @@
+// What the fighters use of the chase events: the chase-event action (189) with its chaser-type table,
+// flags, saved gauge and shared chaser record; the chase HUD's 30 markers; the chase path entities, their
+// nodes and edges; the chase controllers (IChaserControl) and their factory; the project's chaser records.
+// Minimal for now: the chase events themselves are not built. The HUD keeps its markers, the path answers
+// nearest nodes and routes over its node graph, and the controller factory is a hook the chase events (or a
+// test) install.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "src/action/action_base.h"
+#include "src/action/action_manager.h"
+#include "src/entity/entity.h"
+#include "src/file/file_chaser_type.h"
+#include "src/fighter/fighter.h"
+#include "src/fighter/fighter_lines.h"
+
+
+constexpr int32_t kChaseActionId = 189;
+constexpr uint32_t kChaseMarkers = 30;
+// Flag word of the chase-event action.
+constexpr uint32_t kChaseFlagCarryGauge = 1u << 1;
+constexpr uint32_t kChaseFlagHeatDistance = 1u << 3;
+// State byte of the chase-event action.
+constexpr uint8_t kChaseStateRunning = 1u << 1;
+constexpr uint8_t kChaseStateEnding = 1u << 3;
+
+// ---- path graph
+
+class PathNode;
+
+struct PathEdge {
+    uint32_t id = 0;
+    PathNode* ends[2] = {};
+};
+
+class PathNode : public Entity {
+public:
+    using Entity::m_position;
+    // The edge that joins this node to another, or null.
+    PathEdge* FindEdgeTo(const PathNode* other) const {
+        for (PathEdge* e : edges)
+            if (e != nullptr && ((e->ends[0] == this && e->ends[1] == other) || (e->ends[1] == this && e->ends[0] == other)))
+                return e;
+        return nullptr;
+    }
+    std::vector<PathEdge*> edges;
+};
+
+class ChasePath : public Entity {
+public:
+    // The node nearest a position (ground plane), or null without nodes.
+    virtual PathNode* FindNearestNode(const float* position, int32_t /*flag*/) {
+        PathNode* best = nullptr;
+        float bestD = 0.0f;
+        for (PathNode* n : nodes) {
+            if (n == nullptr) continue;
+            const float dx = n->m_position.x - position[0], dz = n->m_position.z - position[2];
+            const float d = dx * dx + dz * dz;
+            if (best == nullptr || d < bestD) {
+                best = n;
+                bestD = d;
+            }
+        }
+        return best;
+    }
+    // The signed route length from A to B and its first edge (null when A is B); false without a route.
+    // Minimal for now: the shortest node route by edge count, measured node to node.
+    virtual bool MeasureRoute(PathNode* a, const float* /*positionA*/, PathNode* b, const float* /*positionB*/,
+                              float* length, PathEdge** firstEdge) {
+        if (a == nullptr || b == nullptr) return false;
+        std::vector<PathNode*> from(nodes.size(), nullptr);
+        std::vector<PathEdge*> via(nodes.size(), nullptr);
+        std::vector<PathNode*> queue{a};
+        std::vector<PathNode*> seen{a};
+        auto indexOf = [&](PathNode* n) -> size_t {
+            for (size_t i = 0; i < nodes.size(); ++i)
+                if (nodes[i] == n) return i;
+            return nodes.size();
+        };
+        for (size_t q = 0; q < queue.size(); ++q) {
+            PathNode* n = queue[q];
+            if (n == b) break;
+            for (PathEdge* e : n->edges) {
+                if (e == nullptr) continue;
+                PathNode* o = e->ends[0] == n ? e->ends[1] : e->ends[0];
+                bool known = false;
+                for (PathNode* s : seen) known = known || s == o;
+                const size_t i = indexOf(o);
+                if (o == nullptr || known || i == nodes.size()) continue;
+                seen.push_back(o);
+                from[i] = n;
+                via[i] = e;
+                queue.push_back(o);
+            }
+        }
+        float total = 0.0f;
+        PathEdge* first = nullptr;
+        for (PathNode* n = b; n != a;) {
+            const size_t i = indexOf(n);
+            if (i == nodes.size() || from[i] == nullptr) return false;
+            const float dx = n->m_position.x - from[i]->m_position.x, dz = n->m_position.z - from[i]->m_position.z;
+            total += std::sqrt(dx * dx + dz * dz);
+            first = via[i];
+            n = from[i];
+        }
+        *length = total;
+        *firstEdge = first;
+        return true;
+    }
+    std::vector<PathNode*> nodes;
+};
+
+// The point at a distance along the path from a node, with the edge it lies on. Minimal for now: walks
+// edges away from the node (first edge of each node not walked back) and interpolates on the last one.
+class CChasePathFinder {
+public:
+    bool FindPointAt(PathNode* start, float distance, float* point, PathEdge** edge) const {
+        if (start == nullptr) return false;
+        PathNode* at = start;
+        PathNode* prev = nullptr;
+        float left = distance;
+        *edge = nullptr;
+        for (int guard = 0; guard < 1024; ++guard) {
+            PathEdge* next = nullptr;
+            for (PathEdge* e : at->edges)
+                if (e != nullptr && (e->ends[0] == at ? e->ends[1] : e->ends[0]) != prev) {
+                    next = e;
+                    break;
+                }
+            if (next == nullptr) break;
+            PathNode* o = next->ends[0] == at ? next->ends[1] : next->ends[0];
+            if (o == nullptr) break;
+            const float dx = o->m_position.x - at->m_position.x, dy = o->m_position.y - at->m_position.y,
+                        dz = o->m_position.z - at->m_position.z;
+            const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+            *edge = next;
+            if (len >= left && len > 0.0f) {
+                const float t = left / len;
+                point[0] = at->m_position.x + dx * t;
+                point[1] = at->m_position.y + dy * t;
+                point[2] = at->m_position.z + dz * t;
+                point[3] = 0.0f;
+                return true;
+            }
+            left -= len;
+            prev = at;
+            at = o;
+        }
+        point[0] = at->m_position.x;
+        point[1] = at->m_position.y;
+        point[2] = at->m_position.z;
+        point[3] = 0.0f;
+        return true;
+    }
+};
+
+// ---- controllers
+
+// A chase controller: thinks for its fighter, steers it along the path and writes its input record.
+class IChaserControl {
+public:
+    virtual ~IChaserControl() = default;
+    virtual void Update(int32_t flag) = 0;
+    virtual void UpdateMove() = 0;
+    virtual PathEdge* GetPathEdgeInfo() = 0;
+    virtual PathNode* GetCurrentPathNode() = 0;
+    virtual PathNode* GetNextPathNode() = 0;
+    virtual void GetPathPointAhead(float* out, float frames) = 0;
+    virtual void Think() = 0;
+    virtual void GetMoveInput(FighterInputRecord* record) = 0;
+    virtual int32_t GetStateValue() = 0;
+    virtual int32_t GetReactionKind() = 0;
+    virtual int32_t IsReactingAndEnabled() = 0;
+    virtual int32_t IsGivingUp() = 0;
+    virtual float GetBodyRadius() { return 0.35f; }
+    virtual int32_t GetParamA() = 0;
+    virtual void SetMode(uint32_t value) = 0;
+    virtual uint32_t GetMode() = 0;
+    virtual int32_t IsInRange() = 0;
+    virtual void ScheduleReaction(int32_t reaction, int32_t delay) = 0;
+    virtual int32_t HasClearShot() = 0;
+};
+
+// The shared chaser record of the chase-event action, handed to every controller.
+struct ChaseSharedRecord {
+    int32_t heatSlot = -1;  // the chaser that started the shared heat action 8006
+};
+
+using ChaserControlFactory = IChaserControl* (*)(int32_t type, Fighter* owner, uint32_t pathEntityId,
+                                                 ChaseSharedRecord* shared);
+// The controller classes belong to the chase events; they (or a test) install the factory.
+inline ChaserControlFactory ChaserControlFactoryStandIn = nullptr;
+// A controller for a chaser type (0-3 protagonists, 4 the tutorial dummy, others per pattern), or null.
+inline IChaserControl* CreateChaserControl(int32_t type, Fighter* owner, uint32_t pathEntityId, ChaseSharedRecord* shared) {
+    return ChaserControlFactoryStandIn != nullptr ? ChaserControlFactoryStandIn(type, owner, pathEntityId, shared)
+                                                  : nullptr;
+}
+
+// ---- HUD
+
+class ChaseHud {
+public:
+    struct Marker {
+        bool taken = false;
+        bool shown = false;
+        float level = 0.0f;
+        bool still = false;
+    };
+    int32_t AllocMarker() {
+        for (uint32_t i = 0; i < kChaseMarkers; ++i)
+            if (!markers[i].taken) {
+                markers[i] = Marker{};
+                markers[i].taken = true;
+                return int32_t(i);
+            }
+        return -1;
+    }
+    void ShowMarker(int32_t m) { if (Valid(m)) markers[m].shown = true; }
+    void HideMarker(int32_t m) { if (Valid(m)) markers[m].shown = false; }
+    void FreeMarker(int32_t m) { if (Valid(m)) markers[m] = Marker{}; }
+    // The level goes to the marker, or (self) to the HUD's own gauge.
+    void SetMarkerLevel(int32_t m, float level, bool self, bool still) {
+        ++levelPosts;
+        if (self) {
+            ownLevel = level;
+            ownStill = still;
+        } else if (Valid(m)) {
+            markers[m].level = level;
+            markers[m].still = still;
+        }
+    }
+    bool IsReady() const { return ready; }
+
+    Marker markers[kChaseMarkers];
+    float ownLevel = 0.0f;
+    bool ownStill = false;
+    bool ready = true;
+    int32_t levelPosts = 0;
+
+private:
+    static bool Valid(int32_t m) { return m >= 0 && m < int32_t(kChaseMarkers); }
+};
+
+// ---- the chase-event action
+
+class CActionChase final : public CActionBase {
+public:
+    using CActionBase::CActionBase;
+
+    bool IsHoldMode() const { return holdMode; }
+    bool IsHudActive() const { return hudActive; }
+    void SetThrowPromptShown(bool shown) { throwPromptShown = shown; }
+    void FlipGuide() { guideToggle = !guideToggle; }
+    ChaseHud* GetHud() { return &hud; }
+    // The chase path id of a runner's slot (0 for a slot outside the table).
+    uint32_t GetRunnerPath(int32_t slot) const { return slot >= 0 && slot < 32 ? runnerPaths[slot] : 0; }
+
+    ChaserTypeTable chaserTypes;
+    uint32_t flags = 0;
+    uint8_t stateByte = 0;
+    uint16_t savedGauge = 0;
+    uint16_t savedGaugeMax = 0;
+    ChaseSharedRecord sharedRecord;
+    bool guideToggle = false;
+    bool holdMode = false;
+    bool hudActive = true;
+    bool throwPromptShown = false;
+    ChaseHud hud;
+    uint32_t runnerPaths[32] = {};
+};
+
+inline CActionChase* GetChaseAction() {
+    return g_pActionManager != nullptr ? dynamic_cast<CActionChase*>(g_pActionManager->GetById(kChaseActionId))
+                                       : nullptr;
+}
+
+// True while the chase blocks its fighters' inputs. Minimal for now: the value the chase events (or a
+// test) set.
+inline bool ChaseInputBlockedStandIn = false;
+inline bool IsChaseInputBlocked() { return ChaseInputBlockedStandIn; }
+
+// The chase project's chaser records (record kind 8). Minimal for now: records the chase events (or a
+// test) file.
+struct ChaseProjectChaserRecord {
+    int32_t id = 0;
+};
+class CChaseProjectManager {
+public:
+    static ChaseProjectChaserRecord* FindChaserRecord(int32_t id) {
+        for (ChaseProjectChaserRecord* r : Records())
+            if (r != nullptr && r->id == id) return r;
+        return nullptr;
+    }
+    static std::vector<ChaseProjectChaserRecord*>& Records() {
+        static std::vector<ChaseProjectChaserRecord*> records;
+        return records;
+    }
+};
+
+// Non-zero when the segment between the two positions, both raised by height, is blocked by collision of
+// the mask (the fighters' line query, which tests may script).
+inline int32_t ChaseSightBlocked(const float* from, const float* to, float height, uint32_t mask) {
+    const float a[4] = {from[0], from[1] + height, from[2], 0.0f};
+    const float b[4] = {to[0], to[1] + height, to[2], 0.0f};
+    return IsFighterLineBlocked(a, b, mask) ? 1 : 0;
+}
+// True when a live fighter's chase controller holds the edge as its path-action edge.
+inline bool IsPathEdgeBusy(uint32_t edgeId) {
+    for (int32_t s = 0; s < 32; ++s) {
+        Fighter* f = GetFighterBySlot(s);
+        IChaserControl* c = f != nullptr ? f->GetChaseControl() : nullptr;
+        if (c != nullptr && c->GetMode() == edgeId) return true;
+    }
+    return false;
+}

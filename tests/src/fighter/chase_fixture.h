@@ -1,0 +1,175 @@
+// A chase world for the chase-mode tests: an action manager with the entity registry and the chase-event
+// action (its chaser-type table made by the table writer), a fighter manager outside the action tree, a
+// recording chase controller and a small path of nodes in a line along +z.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/action/action_fighter_manager.h"
+#include "src/fighter/chaser.h"
+#include "src/fighter/fighter_lines.h"
+#include "src/fighter/player.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/scenario_state.h"
+#include "src/onigokko/chase_event.h"
+#include "src/stage/stage_state.h"
+#include "src/wanderer/ai_chip_follow.h"
+#include "tests/src/entity/entity_fixture.h"
+#include "tests/src/fighter/fighter_fixture.h"
+#include "tests/support/chaser_type_writer.h"
+
+namespace chase_test {
+
+// A controller that answers what the test sets and logs the calls that change something.
+class RecordingControl final : public IChaserControl {
+public:
+    void Update(int32_t flag) override { log.push_back("update " + std::to_string(flag)); }
+    void UpdateMove() override { ++moves; }
+    PathEdge* GetPathEdgeInfo() override { return edge; }
+    PathNode* GetCurrentPathNode() override { return current; }
+    PathNode* GetNextPathNode() override { return next; }
+    void GetPathPointAhead(float* out, float frames) override {
+        for (int i = 0; i < 4; ++i) out[i] = ahead[i];
+        out[3] = frames;
+    }
+    void Think() override { ++thinks; }
+    void GetMoveInput(FighterInputRecord* record) override {
+        ++inputs;
+        *record = input;
+    }
+    int32_t GetStateValue() override { return stateValue; }
+    int32_t GetReactionKind() override { return reactionKind; }
+    int32_t IsReactingAndEnabled() override { return reacting; }
+    int32_t IsGivingUp() override { return givingUp; }
+    float GetBodyRadius() override { return 0.35f; }
+    int32_t GetParamA() override { return paramA; }
+    void SetMode(uint32_t value) override { mode = value; }
+    uint32_t GetMode() override { return mode; }
+    int32_t IsInRange() override { return inRange; }
+    void ScheduleReaction(int32_t reaction, int32_t delay) override {
+        log.push_back("react " + std::to_string(reaction) + " " + std::to_string(delay));
+    }
+    int32_t HasClearShot() override { return clearShot; }
+
+    std::vector<std::string> log;
+    int32_t moves = 0, thinks = 0, inputs = 0;
+    PathEdge* edge = nullptr;
+    PathNode* current = nullptr;
+    PathNode* next = nullptr;
+    float ahead[4] = {};
+    FighterInputRecord input;
+    int32_t stateValue = 0, reactionKind = 0, reacting = 0, givingUp = 0, paramA = 1, inRange = 0, clearShot = 0;
+    uint32_t mode = 0;
+    int32_t type = -1;
+};
+
+// The controllers the factory made, newest last (owned by their chasers).
+inline std::vector<RecordingControl*>& MadeControls() {
+    static std::vector<RecordingControl*> made;
+    return made;
+}
+inline IChaserControl* MakeRecordingControl(int32_t type, Fighter*, uint32_t, ChaseSharedRecord*) {
+    auto* c = new RecordingControl;
+    c->type = type;
+    MadeControls().push_back(c);
+    return c;
+}
+
+class ChaseWorldTest : public EntityWorldTest {
+protected:
+    static constexpr uint32_t kPathId = 0x00C00001;
+
+    void SetUp() override {
+        EntityWorldTest::SetUp();
+        CActionManager* saved = g_pActionManager;
+        g_pActionManager = nullptr;  // the fighter manager stays out of the action tree
+        fm = std::make_unique<CActionFighterManager>(kFighterManagerActionId, 14, 2, kActionNoParent);
+        g_pActionManager = saved;
+        StageLoadedStandIn = true;
+        chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
+        zelk_test::ChaserTypeRowSpec protagonist, runner;
+        protagonist.maxGauge = 900;
+        protagonist.useMode1 = 1;
+        protagonist.useMode4 = 4;
+        protagonist.useMode5 = 5;
+        protagonist.useMode7 = 7;
+        protagonist.flags = kChaserTypeOpen;
+        runner.maxGauge = 600;
+        runner.useMode7 = 3;
+        zelk_test::ChaserTypeWriter w;
+        w.Row(protagonist).Row(protagonist).Row(protagonist).Row(protagonist).Row(runner).Row(runner);
+        const auto image = w.Build();
+        ASSERT_TRUE(chase->chaserTypes.Parse(image.data(), image.size()));
+        MadeControls().clear();
+        ChaserControlFactoryStandIn = nullptr;
+        ChaseInputBlockedStandIn = false;
+        ProtagonistStandIn = 0;
+        PursuitMissionStandIn = 0;
+        SetFighterLineQuery([](const float*, const float*, uint32_t) { return false; });
+    }
+    void TearDown() override {
+        fm.reset();
+        ChaserControlFactoryStandIn = nullptr;
+        ChaseInputBlockedStandIn = false;
+        PursuitMissionStandIn = 0;
+        SetFighterLineQuery(nullptr);
+        delete AIChipRunner::CurrentChip();
+        AIChipRunner::CurrentChip() = nullptr;
+        AIChipRunner::ScenarioChip() = nullptr;
+        AIChipRunner::CurrentOwner() = nullptr;
+        nodes.clear();
+        edges.clear();
+        path.reset();
+        EntityWorldTest::TearDown();
+    }
+
+    // A fighter of class T (owned by the manager) in a slot, set up and live.
+    template <class T>
+    T* Place(int32_t slot, uint32_t role, float x = 0, float z = 0, uint8_t chaserType = 4, uint16_t hp = 100) {
+        FighterSpawnRecord r = fighter_test::Record(uint8_t(role), hp);
+        r.slot = uint8_t(slot);
+        r.byte97 = chaserType;
+        auto* f = new T(r, fm.get());
+        f->OnSetup();
+        f->SetPosition(EntityVec4{x, 0, z, 0});
+        fm->aliveMask |= SlotBit(slot);
+        fm->activeMask |= SlotBit(slot);
+        fm->roles[slot] = role;
+        if (role == kRolePlayer) fm->playerSlot = int8_t(slot);
+        if (role == kRoleEnemy || role == kRoleNamedEnemy || role == kRoleChaser) fm->activeOpponentMask |= SlotBit(slot);
+        return f;
+    }
+
+    // A straight path of n nodes, 10 apart along +z from z0, joined in order by edges 1..n-1.
+    void BuildPath(int n, float z0 = 0.0f) {
+        path = std::make_unique<ChasePath>();
+        path->SetIdFromValue(kPathId);
+        for (int i = 0; i < n; ++i) {
+            nodes.push_back(std::make_unique<PathNode>());
+            nodes.back()->SetIdFromValue(0x00C10000u + uint32_t(i) + 1);
+            nodes.back()->SetPosition(EntityVec4{0, 0, z0 + 10.0f * float(i), 0});
+            path->nodes.push_back(nodes.back().get());
+        }
+        for (int i = 0; i + 1 < n; ++i) {
+            edges.push_back(std::make_unique<PathEdge>());
+            edges.back()->id = 0x00C20000u + uint32_t(i) + 1;
+            edges.back()->ends[0] = nodes[size_t(i)].get();
+            edges.back()->ends[1] = nodes[size_t(i) + 1].get();
+            nodes[size_t(i)]->edges.push_back(edges.back().get());
+            nodes[size_t(i) + 1]->edges.push_back(edges.back().get());
+        }
+    }
+    uint32_t NodeId(int i) const { return nodes[size_t(i)]->GetId(); }
+
+    std::unique_ptr<CActionFighterManager> fm;
+    CActionChase* chase = nullptr;
+    std::unique_ptr<ChasePath> path;
+    std::vector<std::unique_ptr<PathNode>> nodes;
+    std::vector<std::unique_ptr<PathEdge>> edges;
+};
+
+}  // namespace chase_test

@@ -1,0 +1,77 @@
+#include "src/file/file_chaser_type.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/chaser_type_writer.h"
+
+namespace {
+
+TEST(ChaserTypeTable, ReadsEveryFieldOfEveryRow) {
+    zelk_test::ChaserTypeRowSpec a, b;
+    a.maxGauge = 0x1234;
+    a.useMode1 = 1;
+    a.useMode4 = 4;
+    a.useMode5 = 5;
+    a.useMode7 = 0x8007;
+    a.stumbleOff = 10;
+    a.stumbleOn = 12;
+    a.speeds[0][0] = 100;
+    a.speeds[7][1] = 0xBEEF;
+    a.flags = 0x80000021u;
+    b.maxGauge = 9;
+    const auto image = zelk_test::ChaserTypeWriter().Row(a).Row(b).Build();
+    ChaserTypeTable t;
+    ASSERT_TRUE(t.Parse(image.data(), image.size()));
+    ASSERT_EQ(t.GetRowCount(), 2u);
+    const ChaserTypeRow* r = t.GetRow(0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetMaxGauge(), 0x1234);
+    EXPECT_EQ(r->GetUseMode1(), 1);
+    EXPECT_EQ(r->GetUseMode4(), 4);
+    EXPECT_EQ(r->GetUseMode5(), 5);
+    EXPECT_EQ(r->GetUseMode7(), 0x8007);
+    EXPECT_EQ(r->GetStumbleLoss(false), 10);
+    EXPECT_EQ(r->GetStumbleLoss(true), 12);
+    EXPECT_EQ(r->GetSpeed(0, 0), 100);
+    EXPECT_EQ(r->GetSpeed(7, 1), 0xBEEF);
+    EXPECT_EQ(r->GetSpeed(8, 0), 0);  // past the speed table
+    EXPECT_EQ(r->GetFlags(), 0x80000021u);
+    EXPECT_EQ(t.GetRow(1)->GetMaxGauge(), 9);
+    EXPECT_EQ(t.GetRow(2), nullptr);
+    EXPECT_EQ(t.GetRow(-1), nullptr);
+}
+
+// Bad images are refused whole and leave an empty table; trailing bytes after the counted rows are fine.
+TEST(ChaserTypeTable, RefusesHeadersAndCountsThatDoNotFit) {
+    zelk_test::ChaserTypeRowSpec row;
+    const auto two = zelk_test::ChaserTypeWriter().Row(row).Row(row).Build();
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> image;
+        bool ok;
+        uint32_t rows;
+    };
+    std::vector<uint8_t> trailing = two;
+    trailing.resize(two.size() + 71, 0xEE);
+    std::vector<uint8_t> cut = two;
+    cut.pop_back();
+    const Case cases[] = {
+        {"empty", {}, false, 0},
+        {"short header", {1, 0, 0}, false, 0},
+        {"no rows", {0, 0, 0, 0}, true, 0},
+        {"two rows", two, true, 2},
+        {"one byte short", cut, false, 0},
+        {"trailing bytes", trailing, true, 2},
+        {"count past the rows", zelk_test::ChaserTypeWriter().Row(row).Row(row).Build(3), false, 0},
+        {"huge count", zelk_test::ChaserTypeWriter().Row(row).Build(0xFFFFFFFF), false, 0},
+    };
+    for (const Case& c : cases) {
+        ChaserTypeTable t;
+        const auto first = zelk_test::ChaserTypeWriter().Row(row).Build();
+        ASSERT_TRUE(t.Parse(first.data(), first.size()));  // a table already loaded is replaced
+        EXPECT_EQ(t.Parse(c.image.empty() ? nullptr : c.image.data(), c.image.size()), c.ok) << c.what;
+        EXPECT_EQ(t.GetRowCount(), c.rows) << c.what;
+    }
+}
+
+}  // namespace
