@@ -13,6 +13,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_root.h"
 #include "src/action/action_signal_manager.h"
+#include "src/action/action_superstar.h"
 #include "src/onigokko/chase_event.h"
 #include "src/action/action_movie_window.h"
 #include "src/action/action_sound_gaya_manager.h"
@@ -182,7 +183,6 @@ class CActionTimer final : public CActionBase { public: using CActionBase::CActi
 class CActionHitman final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChaseSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoStarPoint final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSuperstar final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCostumeChange final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemIconMove final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionOnedariGauge final : public CActionBase { public: using CActionBase::CActionBase; };

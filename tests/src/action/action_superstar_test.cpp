@@ -1,0 +1,293 @@
+#include "src/action/action_superstar.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "src/colosseum/arena.h"
+#include "src/colosseum/arena_rating_hud.h"
+#include "src/mission/scenario_state.h"
+#include "src/wanderer/random15.h"
+#include "tests/src/fighter/fighter_fixture.h"
+#include "tests/support/fighter_slots.h"
+
+namespace {
+
+class SuperstarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ArenaModeFlag = 0;
+        ArenaTournamentKind = 0;
+        ArenaTypeStandIn = 0;
+        ArenaProgressCapStandIn = 0;
+        ArenaScoreCounterStandIn = 0;
+        ArenaHudStandIn() = ArenaHudRecord{};
+        g_Random15State = 1234;
+        rating = std::make_unique<CActionSuperstar>(kSuperstarActionId, 8, 2, kActionNoParent);
+    }
+    void TearDown() override {
+        rating.reset();
+        slots.Reset();
+        ArenaModeFlag = 0;
+        ArenaTournamentKind = 0;
+        ArenaTypeStandIn = 0;
+    }
+    fighter_test::Probe* Fighter(int32_t slot, uint8_t role, uint16_t hp = 100) {
+        auto* f = new fighter_test::Probe(fighter_test::Record(role, hp), nullptr);
+        f->OnSetup();
+        owned.emplace_back(f);
+        slots.Place(slot, f, role);
+        return f;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) rating->Update();
+    }
+    std::unique_ptr<CActionSuperstar> rating;
+    zelk_test::TestFighterSlots slots;
+    std::vector<std::unique_ptr<fighter_test::Probe>> owned;
+};
+
+TEST_F(SuperstarTest, EventsScoreUpToTheirCapAndOutsideTheirCooldown) {
+    rating->AddEvent(1);  // before Start: nothing
+    EXPECT_EQ(rating->score, 0);
+    rating->Start();
+    EXPECT_FLOAT_EQ(rating->excitement, 0.8f);
+    rating->excitement = 0.0f;
+    for (int i = 0; i < 5; ++i) rating->AddEvent(1);
+    EXPECT_EQ(rating->score, 9);  // three times 3
+    EXPECT_NEAR(rating->excitement, 1.0f, 1e-6f);  // all five moved it (clamped at 1)
+    EXPECT_EQ(rating->events[1].count, 3);
+
+    // Event 13: 10 frames apart scores once, 120 frames apart twice.
+    rating->AddEvent(13);
+    Frames(10);
+    rating->AddEvent(13);
+    EXPECT_EQ(rating->score, 14);
+    Frames(120);
+    rating->AddEvent(13);
+    EXPECT_EQ(rating->score, 19);
+    // Scores stay within +-32,000.
+    rating->AddScore(100000);
+    EXPECT_EQ(rating->score, 32000);
+    rating->AddScore(-100000);
+    EXPECT_EQ(rating->score, -32000);
+}
+
+TEST_F(SuperstarTest, ArenaKinds13To28SilenceTheRating) {
+    ArenaModeFlag = 1;
+    ArenaTournamentKind = 20;
+    rating->Start();
+    EXPECT_FLOAT_EQ(rating->excitement, 0.0f);
+    rating->AddEvent(0);
+    EXPECT_EQ(rating->score, 0);
+}
+
+TEST_F(SuperstarTest, FullExcitementHoldsThreeHundredToFiveHundredThirtyNineFramesThenDecays) {
+    rating->Start();
+    rating->AddEvent(0);
+    ASSERT_FLOAT_EQ(rating->excitement, 1.0f);
+    int held = 0;
+    while (rating->excitement == 1.0f && held < 1000) {
+        rating->Update();
+        ++held;
+    }
+    EXPECT_GE(held, 301);
+    EXPECT_LE(held, 540);
+    const float first = rating->excitement;
+    EXPECT_NEAR(first, 1.0f - 1.0f / 1200.0f, 1e-6f);
+    Frames(100);
+    EXPECT_NEAR(rating->excitement, first - 100.0f / 1200.0f, 1e-4f);
+    Frames(2000);
+    EXPECT_EQ(rating->excitement, 0.0f);  // stops at 0
+    EXPECT_GT(rating->smoothed.current, -0.01f);
+}
+
+TEST_F(SuperstarTest, HitsBecomeEventsBySideAndKind) {
+    fighter_test::Probe* player = Fighter(0, kRolePlayer);
+    fighter_test::Probe* enemy = Fighter(1, kRoleEnemy);
+    fighter_test::Probe* named = Fighter(2, kRoleNamedEnemy);
+    fighter_test::Probe* named2 = Fighter(3, kRoleNamedEnemy);
+    fighter_test::Probe* ally = Fighter(4, kRoleNpc);
+    rating->Start();
+    struct Case {
+        fighter_test::Probe* attacker;
+        fighter_test::Probe* target;
+        int32_t kind, attackId, event;
+    };
+    const Case cases[] = {
+        {player, enemy, 0, 0, 0},   {enemy, player, 0, 0, 10},  {player, enemy, 1, 0, 1},     {enemy, player, 1, 0, -1},
+        {player, enemy, 2, 0, 2},   {enemy, player, 2, 0, 11},  {player, enemy, 3, 0, 3},     {enemy, player, 3, 0, 9},
+        {player, enemy, 4, 0, 12},  {enemy, named, 0, 0, -1},   {ally, enemy, 0, 0, -1},      {enemy, ally, 0, 0, -1},
+        {nullptr, enemy, 3, 0, -1}, {player, player, 3, 0, -1},
+    };
+    for (const Case& c : cases) {
+        rating->events[c.event >= 0 ? c.event : 0].cooldown = 0;
+        uint8_t before[kSuperstarEvents];
+        for (uint32_t e = 0; e < kSuperstarEvents; ++e) before[e] = rating->events[e].count;
+        rating->ReportHit(c.attacker, c.target, c.kind, c.attackId);
+        int32_t got = -1;
+        for (uint32_t e = 0; e < kSuperstarEvents; ++e)
+            if (rating->events[e].count != before[e]) got = int32_t(e);
+        EXPECT_EQ(got, c.event) << c.kind << " " << (c.attacker ? c.attacker->GetRole() : -1) << " -> "
+                                << c.target->GetRole();
+    }
+    // Hits on a target with no health left are not worth events 2 and 11.
+    enemy->status->hp = 0;
+    const uint8_t twos = rating->events[2].count;
+    rating->events[2].cooldown = 0;
+    rating->ReportHit(player, enemy, 2, 0);
+    EXPECT_EQ(rating->events[2].count, twos);
+    // Same-side hits count for four attack ids, by the remembered attacker of the last kind-0 hit.
+    rating->ReportHit(named, named2, 0, 0);  // remembers slot 2
+    EXPECT_EQ(rating->lastAttackerSlot, 2);
+    const uint8_t thirteens = rating->events[13].count;
+    rating->ReportHit(named, named2, 5, 5000);
+    EXPECT_EQ(rating->events[13].count, thirteens);
+    rating->ReportHit(named, named2, 5, 5120);
+    EXPECT_EQ(rating->events[13].count, thirteens + 1);
+    rating->ReportHit(nullptr, player, 0, 0);
+    EXPECT_EQ(rating->lastAttackerSlot, -1);
+    rating->ReportHit(named, player, 5, 5060);  // no remembered attacker
+    EXPECT_EQ(rating->events[14].count, 0);
+}
+
+TEST_F(SuperstarTest, FinalScoresUseTheArenaTypeWinBonusAndProgressCap) {
+    struct Case {
+        int32_t type;
+        int16_t score;
+        bool won;
+        int32_t cap, counter;
+        int16_t want;
+    };
+    constexpr Case kCases[] = {
+        {0, -40, false, 0, 0, 0}, {0, -40, true, 0, 0, 30},   {0, 10, true, 0, 0, 90},      {12, 11, false, 0, 0, 5},
+        {12, 11, true, 0, 0, 5},  {13, 100, true, 0, 0, 0},   {-1, 100, true, 0, 0, 0},     {1, 100, false, 3250, 3000, 250},
+        {1, 100, false, 3250, 3300, 0}, {1, 32000, true, 0, 0, 32000},
+    };
+    for (const Case& c : kCases) {
+        ArenaTypeStandIn = c.type;
+        ArenaProgressCapStandIn = c.cap;
+        ArenaScoreCounterStandIn = c.counter;
+        rating->score = c.score;
+        rating->ended = c.won ? 1 : 0;
+        rating->won = c.won ? 1 : 0;
+        EXPECT_EQ(rating->GetFinalScore(c.cap != 0), c.want) << c.type << " " << c.score << " " << c.won;
+    }
+}
+
+TEST_F(SuperstarTest, BadMovesStartBooingThatRepeats) {
+    rating->Start();
+    rating->excitement = -0.4f;
+    rating->AddEvent(6);  // -1.0: very bad
+    ASSERT_TRUE(rating->booing.active);
+    Frames(14);
+    EXPECT_EQ(rating->booPlays, 0);
+    Frames(1);
+    EXPECT_EQ(rating->booPlays, 1);
+    EXPECT_FLOAT_EQ(rating->lastBooVolume, 1.0f);
+    const int32_t repeats = rating->booing.repeats;
+    EXPECT_GE(repeats, 3);
+    EXPECT_LE(repeats, 5);
+    Frames(200 * 6);
+    EXPECT_EQ(rating->booPlays, 1 + repeats);
+    EXPECT_FALSE(rating->booing.active);
+    // A good event clears a pending boo.
+    rating->AddEvent(7);
+    rating->AddEvent(0);
+    EXPECT_FALSE(rating->booing.active);
+}
+
+TEST_F(SuperstarTest, ALossWithoutEnemiesGivesNoHealthVerdictAndAWinAtFullHealthIsPerfect) {
+    fighter_test::Probe* player = Fighter(0, kRolePlayer, 200);
+    rating->Start();
+    rating->timeLeft = 100000;
+    rating->End(0);  // no enemy: no mean health to judge
+    EXPECT_EQ(rating->events[16].count, 1);
+    EXPECT_EQ(rating->events[6].count, 0);
+    EXPECT_EQ(rating->events[7].count, 0);
+    EXPECT_EQ(ArenaHudStandIn().lastNotice, 1);
+    rating->End(1);  // once only
+    EXPECT_EQ(rating->events[15].count, 0);
+
+    struct Case {
+        int32_t hp;
+        int32_t event;
+    };
+    constexpr Case kCases[] = {{200, 4}, {38, 5}, {39, -1}};
+    for (const Case& c : kCases) {
+        rating = std::make_unique<CActionSuperstar>(kSuperstarActionId, 8, 2, kActionNoParent);
+        rating->Start();
+        player->status->hp = uint16_t(c.hp);
+        rating->End(1);
+        EXPECT_EQ(rating->events[15].count, 1) << c.hp;
+        EXPECT_EQ(rating->events[4].count, c.event == 4 ? 1 : 0) << c.hp;
+        EXPECT_EQ(rating->events[5].count, c.event == 5 ? 1 : 0) << c.hp;
+        player->status->hp = 200;
+    }
+}
+
+TEST_F(SuperstarTest, ALossAgainstHealthyEnemiesCostsScore) {
+    Fighter(0, kRolePlayer);
+    fighter_test::Probe* a = Fighter(1, kRoleEnemy, 100);
+    fighter_test::Probe* b = Fighter(2, kRoleNamedEnemy, 100);
+    rating->Start();
+    rating->timeLeft = 4000;  // more than a minute left: no time penalty
+    rating->score = 50;
+    rating->End(0);
+    EXPECT_EQ(rating->events[6].count, 1);  // both untouched: mean exactly 100
+    EXPECT_EQ(rating->score, 45);
+
+    rating = std::make_unique<CActionSuperstar>(kSuperstarActionId, 8, 2, kActionNoParent);
+    rating->Start();
+    rating->timeLeft = 3600;  // a minute or less: the time penalty too
+    rating->score = 50;
+    a->status->hp = 40;
+    b->status->hp = 70;  // mean 55
+    rating->End(0);
+    EXPECT_EQ(rating->events[8].count, 1);
+    EXPECT_EQ(rating->events[7].count, 1);
+    EXPECT_EQ(rating->events[6].count, 0);
+    EXPECT_EQ(rating->score, 40);
+    EXPECT_FLOAT_EQ(rating->excitement, -1.0f);
+}
+
+TEST_F(SuperstarTest, SpectatorsThrowVolleysIntoTheRing) {
+    rating->thrownObjectsFlag = 77;
+    CScenarioState::SetNamedFlag(77, 1);
+    rating->Start();
+    ASSERT_TRUE(rating->thrownObjects.active);
+    EXPECT_GE(rating->thrownObjects.timer, 60);
+    EXPECT_LT(rating->thrownObjects.timer, 120);
+    Frames(rating->thrownObjects.timer - 1);
+    EXPECT_EQ(rating->objectsThrown, 0);
+    Frames(1);
+    EXPECT_EQ(rating->objectsThrown, 1);
+    Frames(2000);
+    EXPECT_GT(rating->objectsThrown, 0);
+    EXPECT_TRUE(std::strcmp(rating->lastObjectModel, "WEBIX3017") == 0 ||
+                std::strcmp(rating->lastObjectModel, "WEFEX3015") == 0);
+    EXPECT_FLOAT_EQ(rating->lastObjectPoint[1], 7.0f);
+    EXPECT_LE(std::hypot(rating->lastObjectPoint[0], rating->lastObjectPoint[2]), 4.4f + 1e-4f);
+    // Ending the fight stops the volleys.
+    rating->End(1);
+    const int32_t thrown = rating->objectsThrown;
+    Frames(2000);
+    EXPECT_EQ(rating->objectsThrown, thrown);
+    CScenarioState::SetNamedFlag(77, 0);
+}
+
+TEST_F(SuperstarTest, TheSpecialArenaModeRunsItsIntroBeforeStart) {
+    ArenaModeFlag = 1;
+    BattleMissionCounterStandIn = 1;
+    ArenaTypeStandIn = 0;  // 1 + 2 = 3: the special mode
+    rating = std::make_unique<CActionSuperstar>(kSuperstarActionId, 8, 2, kActionNoParent);
+    EXPECT_EQ(rating->introCountdown, 60);
+    Frames(59);
+    EXPECT_FLOAT_EQ(rating->excitement, 0.0f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(rating->excitement, 1.0f);
+    BattleMissionCounterStandIn = 0;
+}
+
+}  // namespace
