@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/system/debug_output.h"
+#include "src/action/action_manager.h"
 #include "src/action/action_sound_talkpack_manager.h"
 #include "src/action/action_soundsys_manager.h"
 #include "src/action/sound_area_managers.h"

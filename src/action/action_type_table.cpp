@@ -12,6 +12,7 @@
 #include "engine/base/heap.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_root.h"
+#include "src/action/action_crowd_manager.h"
 #include "src/action/action_signal_manager.h"
 #include "src/action/action_superstar.h"
 #include "src/onigokko/chase_event.h"
@@ -145,7 +146,6 @@ class CActionAbility final : public CActionBase { public: using CActionBase::CAc
 class CActionEffectFinishBattle final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSHLightManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIconManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionCrowdManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoInfomation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumHumanInfo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumTagInfo final : public CActionBase { public: using CActionBase::CActionBase; };

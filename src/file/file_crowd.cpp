@@ -5,6 +5,7 @@
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/base/path.h"
+#include "engine/system/debug_output.h"
 #include "engine/model/motion_bind.h"
 #include "engine/model/motion_ctrl.h"
 #include "engine/model/motion_resource.h"
@@ -109,4 +110,28 @@ void CFileCrowdASync::RegisterMembers(const char* memberPath) {
         controller = vqd::cgs_motion_ctrl_create(binding, crowd_motions::kControllerValue);
     }
     vqd::heap_pop_category();
+}
+
+bool ParseCrowdRecord(const uint8_t* payload, size_t size, CrowdRecord* out) {
+    if (payload == nullptr || out == nullptr || size < kCrowdRecordBytes) {
+        vqd::debug_print("crowd record: %zu bytes, a record needs %u\n", payload == nullptr ? size_t(0) : size,
+                         unsigned(kCrowdRecordBytes));
+        return false;
+    }
+    const uint8_t* model = payload + 16;
+    const uint8_t* motionSet = model + kCrowdRecordNameBytes;
+    if (std::memchr(model, 0, kCrowdRecordNameBytes) == nullptr ||
+        std::memchr(motionSet, 0, kCrowdRecordNameBytes) == nullptr) {
+        vqd::debug_print("crowd record: a name does not end within its field\n");
+        return false;
+    }
+    CrowdRecord r;
+    std::memcpy(r.position, payload, sizeof r.position);
+    int16_t heading;
+    std::memcpy(&heading, payload + 12, sizeof heading);
+    r.heading = int32_t(uint16_t(heading));
+    std::memcpy(r.modelName, model, kCrowdRecordNameBytes);
+    std::memcpy(r.motionSetName, motionSet, kCrowdRecordNameBytes);
+    *out = r;
+    return true;
 }

@@ -3,6 +3,7 @@
 // the skeleton's model and one motion controller is made over the binding.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "src/file/file_archive.h"
@@ -31,3 +32,21 @@ public:
     vqd::cgs_motion_bind* binding = nullptr;
     ::cgs_motion_ctrl* controller = nullptr;
 };
+
+// A crowd record of the stage's scene data (record type 15): the payload holds the position (three float32),
+// the 16-bit heading (int16 and two pad bytes), the model name and the motion-set name (32-byte fields,
+// each ending within its field). Little-endian, like the other placement payloads.
+constexpr uint32_t kCrowdRecordType = 15;
+constexpr uint32_t kCrowdRecordNameBytes = 32;
+constexpr uint32_t kCrowdRecordBytes = 16 + 2 * kCrowdRecordNameBytes;
+
+struct CrowdRecord {
+    float position[3] = {};
+    int32_t heading = 0;
+    char modelName[kCrowdRecordNameBytes] = {};
+    char motionSetName[kCrowdRecordNameBytes] = {};
+};
+
+// Reads a crowd record payload; false (reported) when it is shorter than a record or a name does not end
+// within its field.
+bool ParseCrowdRecord(const uint8_t* payload, size_t size, CrowdRecord* out);

@@ -1,0 +1,376 @@
+#include "src/action/action_crowd_manager.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/model_instance.h"
+#include "engine/model/motion_ctrl.h"
+#include "src/action/action_manager.h"
+#include "src/fighter/name_key.h"
+#include "src/file/file_crowd.h"
+#include "src/human_draw.h"
+#include "src/mesh.h"
+#include "src/mission/mission_flags.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_state.h"
+
+CCrowdMotion* CActionCrowdManager::s_motions[kCrowdMotionCount] = {};
+uint32_t CActionCrowdManager::s_motionCount = 0;
+CFileCrowdASync* CActionCrowdManager::s_maleLoader = nullptr;
+CFileCrowdASync* CActionCrowdManager::s_femaleLoader = nullptr;
+uint32_t CActionCrowdManager::s_pickCounters[2][kCrowdModes] = {};
+
+namespace {
+namespace crowd_manager {
+
+constexpr int32_t kStageActionId = 7;
+constexpr uint32_t kNoLoadMissions[] = {16120, 16121};
+constexpr float kFadeRate = 0.125f;
+// The crowd motions advance at the normal motion speed.
+constexpr float kMotionSpeed = 1.0f;
+constexpr uint32_t kClipEndEvents = 0xC000;
+constexpr const char* kCrowdArchive = "data/chara/crowd_motion.par";
+
+// Clip lists by sex (0 male, 1 female) and seated (mode 0) or standing (modes 1-5).
+constexpr int32_t kMaleSeated[] = {18, 17, 19};
+constexpr int32_t kMaleStanding[] = {20, 21, 22, 23, 24, 25, 26, 27, 28, 31, 34, 35};
+constexpr int32_t kFemaleSeated[] = {0, 1, 2};
+constexpr int32_t kFemaleStanding[] = {3, 4, 5, 6, 7, 8, 11, 14, 15, 16};
+
+const char* const kSeatedSets[] = {"SetM_nml_cheer_sitchr_kobusi", "SetM_nml_cheer_sitchr_hakusyu",
+                                   "SetM_nml_cheer_sitchr_ryote",  "SetF_nml_cheer_sitchr_hakusyu",
+                                   "SetF_nml_cheer_sitchr_kobusi", "SetF_nml_cheer_sitchr_voice"};
+
+bool IsSeatedSet(const char* name) {
+    uint8_t key[32], other[32];
+    MakeNameKey(key, name != nullptr ? name : "");
+    for (const char* s : kSeatedSets) {
+        MakeNameKey(other, s);
+        if (std::memcmp(key, other, sizeof key) == 0) return true;
+    }
+    return false;
+}
+
+CActionStage* StageAction() {
+    return g_pActionManager != nullptr ? dynamic_cast<CActionStage*>(g_pActionManager->GetById(kStageActionId)) : nullptr;
+}
+
+bool IsArenaStage() {
+    const CActionStage* stage = StageAction();
+    return stage != nullptr && stage->GetStageId() == kArenaStageKind;
+}
+
+// Rotation about the vertical axis by a 16-bit heading, translation the position (row-vector form).
+void BuildMatrix(float* m, int32_t heading, const float* p) {
+    const float a = float(heading & 0xFFFF) * (6.28318530718f / 65536.0f);
+    const float c = __builtin_cosf(a), s = __builtin_sinf(a);
+    const float rows[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, p[0], p[1], p[2], 1};
+    std::memcpy(m, rows, sizeof rows);
+}
+
+}  // namespace crowd_manager
+}  // namespace
+
+// ---- body kinds
+
+int32_t GetBodyKind(const char* modelName) {
+    if (modelName == nullptr) return kBodyKindMale;
+    const char* first = std::strchr(modelName, '_');
+    const char* second = first != nullptr ? std::strchr(first + 1, '_') : nullptr;
+    if (second == nullptr) return kBodyKindMale;
+    const size_t n = size_t(second - modelName);
+    auto endsWith = [&](const char* code) {
+        const size_t k = std::strlen(code);
+        return k <= n && std::memcmp(second - k, code, k) == 0;
+    };
+    // The codes in table order: "dummy", "aa".."az", two "dummy", "a".."z", two "dummy", "d00".."d29".
+    if (endsWith("dummy")) return 0;
+    char code[4] = {};
+    for (int32_t i = 0; i < 26; ++i) {
+        code[0] = 'a';
+        code[1] = char('a' + i);
+        code[2] = 0;
+        if (endsWith(code)) return 1 + i;
+    }
+    for (int32_t i = 0; i < 26; ++i) {
+        code[0] = char('a' + i);
+        code[1] = 0;
+        if (endsWith(code)) return 29 + i == 48 ? 20 : 29 + i;
+    }
+    for (int32_t i = 0; i < 30; ++i) {
+        code[0] = 'd';
+        code[1] = char('0' + i / 10);
+        code[2] = char('0' + i % 10);
+        code[3] = 0;
+        if (endsWith(code)) return 57 + i;
+    }
+    return kBodyKindMale;
+}
+
+// ---- crowd motions
+
+CCrowdMotion::CCrowdMotion(int32_t modeArg, float phaseArg) : mode(modeArg), phase(phaseArg) {}
+
+CCrowdMotion::~CCrowdMotion() { delete[] bones; }
+
+void CCrowdMotion::Reset(int32_t newMode) {
+    if (mode != 0) mode = newMode;
+    clip = prevClip = 0;
+    clipTime = prevClipTime = 0.0f;
+    weight = prevWeight = 0.0f;
+}
+
+void CCrowdMotion::PickFrom(int32_t sex) {
+    using namespace crowd_manager;
+    const bool seated = mode == 0;
+    const int32_t* list = sex == 0 ? (seated ? kMaleSeated : kMaleStanding) : (seated ? kFemaleSeated : kFemaleStanding);
+    const uint32_t length = sex == 0 ? (seated ? 3u : 12u) : (seated ? 3u : 10u);
+    const uint32_t m = mode >= int32_t(kCrowdModes) || mode < 0 ? 1u : uint32_t(mode);
+    uint32_t& counter = CActionCrowdManager::s_pickCounters[sex][m];
+    counter = (counter + 1) % length;
+    clip = list[counter];
+    clipTime = 0.0f;
+    weight = 1.0f;
+}
+
+::cgs_motion_ctrl* CCrowdMotionMale::GetController() const {
+    return CActionCrowdManager::s_maleLoader != nullptr ? CActionCrowdManager::s_maleLoader->controller : nullptr;
+}
+
+::cgs_motion_ctrl* CCrowdMotionFemale::GetController() const {
+    return CActionCrowdManager::s_femaleLoader != nullptr ? CActionCrowdManager::s_femaleLoader->controller : nullptr;
+}
+
+void CCrowdMotion::Advance(float d) {
+    ::cgs_motion_ctrl* ctrl = GetController();
+    if (!started) {
+        started = 1;
+        CMesh* skeleton = GetSharedMesh(GetBodyKind());
+        boneCount = skeleton != nullptr && skeleton->model != nullptr ? skeleton->model->bone_count : 0;
+        if (boneCount != 0) bones = new (std::nothrow) float[size_t(boneCount) * 16]();
+        if (bones == nullptr) boneCount = 0;
+        if (ctrl != nullptr && ctrl->binding != nullptr) {
+            // The clip's length: where a play-once advance from time 0 stops.
+            ctrl->set_layer(clip, vqd::kMotionModeNoLoop, 0);
+            ctrl->advance_layer(1.0e6f, 0);
+            clipTime = float(int32_t(ctrl->layers[0].time * phase));
+        }
+    }
+    prevWeight -= crowd_manager::kFadeRate * d;
+    prevWeight = prevWeight < 0.0f ? 0.0f : (prevWeight > 1.0f ? 1.0f : prevWeight);
+    weight = 1.0f - prevWeight;
+    if (ctrl == nullptr || ctrl->layer_count < 2) return;
+    ctrl->set_layer(prevClip, 0, 1);
+    ctrl->layers[1].time = prevClipTime;
+    ctrl->layers[1].weight = prevWeight;
+    ctrl->set_layer(clip, 0, 0);
+    ctrl->layers[0].time = clipTime;
+    ctrl->layers[0].weight = weight;
+    const uint32_t events = ctrl->advance_layer(d * crowd_manager::kMotionSpeed, 0);
+    clipTime = ctrl->layers[0].time;
+    if (events & crowd_manager::kClipEndEvents) {
+        // The new clip fades in while the old one, held at its last time, fades out.
+        prevClip = clip;
+        prevClipTime = clipTime;
+        prevWeight = 1.0f;
+        PickNextClip();
+    }
+    if (bones != nullptr) ctrl->evaluate(bones);
+}
+
+// ---- spectators and chunks
+
+CCrowd::CCrowd(const char* modelName, float* const* boneBuffer, const float* p, int32_t headingArg)
+    : heading(headingArg), bones(boneBuffer) {
+    for (int i = 0; i < 3; ++i) position[i] = p[i];
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+    char name[31] = {};
+    std::strncpy(name, modelName != nullptr ? modelName : "", sizeof name - 1);
+    draw = new (std::nothrow) CHumanDraw(name, 0, 0, -1, 0, nullptr, 0);
+    vqd::heap_pop_category();
+    crowd_manager::BuildMatrix(matrix, heading, position);
+}
+
+CCrowd::~CCrowd() {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+    delete draw;
+    vqd::heap_pop_category();
+}
+
+CCrowdChunk::~CCrowdChunk() {
+    for (CCrowd* c = first; c != nullptr;) {
+        CCrowd* n = c->next;
+        delete c;
+        c = n;
+    }
+}
+
+void CCrowdChunk::Append(CCrowd* c) {
+    c->owner = this;
+    c->prev = last;
+    c->next = nullptr;
+    if (last != nullptr)
+        last->next = c;
+    else
+        first = c;
+    last = c;
+    ++count;
+}
+
+// ---- the manager
+
+CActionCrowdManager* GetCrowdManager() {
+    return g_pActionManager != nullptr
+               ? dynamic_cast<CActionCrowdManager*>(g_pActionManager->GetById(kCrowdManagerActionId))
+               : nullptr;
+}
+
+CActionCrowdManager::CActionCrowdManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+    : CActionBase(id, priority, heapCategory, parentId) {
+    s_motionCount = 0;
+    if (const CMission* mission = GetCurrentMission()) {
+        for (uint32_t n : crowd_manager::kNoLoadMissions)
+            if (mission->m_number == int32_t(n)) return;
+        if (IsMissionFlagBit31() == 0 && IsMissionFlagBit30() == 0) return;
+    }
+    if (!crowd_manager::IsArenaStage()) return;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+    delete s_maleLoader;
+    delete s_femaleLoader;
+    s_maleLoader = new (std::nothrow) CFileCrowdASync(GetSharedMesh(kBodyKindMale), crowd_manager::kCrowdArchive);
+    s_femaleLoader = new (std::nothrow) CFileCrowdASync(GetSharedMesh(kBodyKindFemale), crowd_manager::kCrowdArchive);
+    vqd::heap_pop_category();
+    std::memset(s_pickCounters, 0, sizeof s_pickCounters);
+    for (CCrowdMotion*& m : s_motions) m = nullptr;
+}
+
+CActionCrowdManager::~CActionCrowdManager() {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+    for (CCrowdChunk* c = firstChunk; c != nullptr;) {
+        CCrowdChunk* n = c->next;
+        delete c;
+        c = n;
+    }
+    firstChunk = lastChunk = nullptr;
+    chunkCount = 0;
+    for (CCrowdMotion*& m : s_motions) {
+        delete m;
+        m = nullptr;
+    }
+    s_motionCount = 0;
+    delete s_femaleLoader;
+    s_femaleLoader = nullptr;
+    delete s_maleLoader;
+    s_maleLoader = nullptr;
+    vqd::heap_pop_category();
+}
+
+void CActionCrowdManager::BuildMotions() {
+    if (motionsBuilt) return;
+    motionsBuilt = 1;
+    const int32_t m = level < 0 ? 1 : 2;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+    for (CCrowdMotion*& old : s_motions) {
+        delete old;
+        old = nullptr;
+    }
+    uint32_t n = 0;
+    for (int32_t k = 0; k < 16; ++k) s_motions[n++] = new CCrowdMotionMale(m, float(k) / 16.0f);
+    for (int32_t k = 0; k < 4; ++k) s_motions[n++] = new CCrowdMotionMale(0, float(k) / 4.0f);
+    for (int32_t k = 0; k < 16; ++k) s_motions[n++] = new CCrowdMotionFemale(m, float(k) / 16.0f);
+    for (int32_t k = 0; k < 4; ++k) s_motions[n++] = new CCrowdMotionFemale(0, float(k) / 4.0f);
+    s_motionCount = n;
+    vqd::heap_pop_category();
+}
+
+void CActionCrowdManager::AddSpectators(const char* modelName, const char* motionSetName, const float* p,
+                                        int32_t heading) {
+    BuildMotions();
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+    const bool seated = crowd_manager::IsSeatedSet(motionSetName);
+    float product = p[0] * p[2];
+    uint32_t h;
+    std::memcpy(&h, &product, sizeof h);
+    uint32_t slot;
+    if (GetBodyKind(modelName) == kBodyKindFemale)
+        slot = seated ? 36 + (h & 3) : 20 + (h & 15);
+    else
+        slot = seated ? 16 + (h & 3) : (h & 15);
+    float* const* boneBuffer = s_motions[slot] != nullptr ? &s_motions[slot]->bones : nullptr;
+    for (int32_t side = 0; side < 2; ++side) {
+        const float at[3] = {side == 0 ? p[0] : -p[0], p[1], side == 0 ? p[2] : -p[2]};
+        const int32_t a = int32_t(uint32_t(heading + (side == 0 ? 0 : 0x8000)) & 0xFFFF);
+        auto* c = new (std::nothrow) CCrowd(modelName, boneBuffer, at, a);
+        if (c == nullptr) continue;
+        CCrowdChunk* chunk = nullptr;
+        for (CCrowdChunk* k = firstChunk; k != nullptr && chunk == nullptr; k = k->next)
+            if (k->bones == boneBuffer && CrowdHeadingOctant(k->heading) == CrowdHeadingOctant(a)) chunk = k;
+        if (chunk == nullptr) {
+            chunk = new (std::nothrow) CCrowdChunk(boneBuffer, a);
+            if (chunk == nullptr) {
+                delete c;
+                continue;
+            }
+            chunk->owner = this;
+            chunk->prev = lastChunk;
+            if (lastChunk != nullptr)
+                lastChunk->next = chunk;
+            else
+                firstChunk = chunk;
+            lastChunk = chunk;
+            ++chunkCount;
+        }
+        chunk->Append(c);
+    }
+    vqd::heap_pop_category();
+}
+
+bool CActionCrowdManager::AddCrowdRecord(const uint8_t* payload, size_t size) {
+    CActionCrowdManager* m = GetCrowdManager();
+    CrowdRecord r;
+    if (m == nullptr || !ParseCrowdRecord(payload, size, &r)) return false;
+    m->AddSpectators(r.modelName, r.motionSetName, r.position, r.heading);
+    return true;
+}
+
+void CActionCrowdManager::SetExcitement(int32_t requested) {
+    if (CActionCrowdManager* m = GetCrowdManager()) m->levelRequest = requested;
+}
+
+void CActionCrowdManager::PostUpdate() {
+    level = levelRequest;
+    levelRequest = -1;
+    ready = 0;
+    BuildMotions();
+    if (!IsStageLoaded() || !crowd_manager::IsArenaStage() || IsMissionFlagBit29() != 0) return;
+    const int32_t m = level >= 75 ? 5 : level >= 50 ? 4 : level >= 25 ? 3 : level >= 0 ? 2 : 1;
+    for (uint32_t i = 0; i < s_motionCount; ++i)
+        if (s_motions[i] != nullptr && s_motions[i]->mode != 0) s_motions[i]->mode = m;
+    if (s_maleLoader == nullptr || s_femaleLoader == nullptr || !s_maleLoader->IsLoaded() || !s_femaleLoader->IsLoaded())
+        return;
+    const float d = g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(0) : 1.0f;
+    for (uint32_t i = 0; i < s_motionCount; ++i)
+        if (s_motions[i] != nullptr) s_motions[i]->Advance(d);
+    ready = 1;
+    // Spectator draws load one at a time, nearest first (all at distance 0 here).
+    CHumanDraw::BeginLoadSelection();
+    for (CCrowdChunk* k = firstChunk; k != nullptr; k = k->next)
+        for (CCrowd* c = k->first; c != nullptr; c = c->next)
+            if (c->draw != nullptr) CHumanDraw::OfferForLoad(c->draw, 0.0f);
+    CHumanDraw::LoadSelected();
+    // Visibility and level of detail need the main camera's view volume; until the camera services are
+    // wired every spectator stays hidden.
+    for (CCrowdChunk* k = firstChunk; k != nullptr; k = k->next)
+        for (CCrowd* c = k->first; c != nullptr; c = c->next) c->drawLevel = kCrowdHiddenLevel;
+}
+
+void CActionCrowdManager::Draw() {
+    drawnLastFrame = 0;
+    if (!ready || firstChunk == nullptr) return;
+    for (CCrowdChunk* k = firstChunk; k != nullptr; k = k->next)
+        for (CCrowd* c = k->first; c != nullptr; c = c->next)
+            if (c->draw != nullptr && c->drawLevel != kCrowdHiddenLevel) ++drawnLastFrame;
+}
