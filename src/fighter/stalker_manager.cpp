@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "src/action/action_manager.h"
+#include "src/camera/main_camera_view.h"
+#include "src/msg/talk_partner.h"
+#include "src/wanderer/interest_manager.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/wall.h"
 #include "src/fighter/fighter.h"
@@ -267,6 +270,58 @@ void CActStalkerManager::PlaceNearPlayer(const float* position, int32_t heading,
     const Vec4f off = stalker_impl::SlotOffset(slot, heading);
     const float p[3] = {position[0] + off.x, position[1] + off.y, position[2] + off.z};
     stalker_impl::Place(e, p, heading);
+}
+
+void CActStalkerManager::RelocateOutOfSight(int32_t slot, bool skipCameraTest, bool wideSearch, bool force,
+                                            bool standInLine) {
+    constexpr int32_t kSpotCapacity = 64;
+    Fighter* player = GetPlayerFighter();
+    if (player == nullptr || slot < 0 || slot >= int32_t(kMaxStalkers)) return;
+    if (values[slot] == 1 || holds[slot] || pinned[slot]) return;
+    Entity* e = stalker_impl::FindEntity(stalkerIds[slot]);
+    if (e == nullptr) return;
+    EntityVec4 at;
+    e->GetPosition(&at);
+    const float here[3] = {at.x, at.y, at.z};
+    if (!skipCameraTest && IsSphereSeenByMainCamera(here, 1.0f)) return;
+    Entity* partner = FindTalkEntity();
+    EntityVec4 partnerAt;
+    if (partner != nullptr) partner->GetPosition(&partnerAt);
+    const bool partnerFar = partner == nullptr || stalker_impl::GroundDistance(partnerAt, at) > 3.0f;
+    if (!partnerFar && !force && stalker_impl::GroundDistance(player->m_position, at) <= 3.0f) return;
+    // Candidate spots: in line ahead of (or behind) the player, or around the player.
+    float centre[3] = {player->m_position.x, player->m_position.y, player->m_position.z};
+    float inner = wideSearch ? 5.0f : 3.0f, outer = wideSearch ? 10.0f : 8.0f;
+    if (standInLine) {
+        const float ahead = partner != nullptr && GetTalkPartnerInterestState() != 3 ? -3.0f : 3.0f;
+        const Vec4f dir = RotateVectorY16(Vec4f{0, 0, 1, 0}, player->m_angle);
+        centre[0] += dir.x * ahead;
+        centre[2] += dir.z * ahead;
+        inner = 1.0f;
+        outer = 8.0f;
+    }
+    InterestSpot spots[kSpotCapacity];
+    const int32_t n = CActInterestManager::QueryFreeSpots(centre, inner, outer, standInLine, spots, kSpotCapacity);
+    const InterestSpot* best = nullptr;
+    float bestD = 0.0f;
+    for (int32_t i = 0; i < n; ++i) {
+        const float* p = spots[i].position;
+        if (!force && IsSphereSeenByMainCamera(p, 0.3f)) continue;
+        const float dx = p[0] - player->m_position.x, dz = p[2] - player->m_position.z;
+        const float d = std::sqrt(dx * dx + dz * dz);
+        if (standInLine && d <= 1.5f) continue;
+        if (best == nullptr || d < bestD) {
+            best = &spots[i];
+            bestD = d;
+        }
+    }
+    if (best == nullptr) return;
+    int32_t heading = e->GetAngle();
+    if (partner != nullptr) {
+        const float dx = partnerAt.x - best->position[0], dz = partnerAt.z - best->position[2];
+        if (dx != 0.0f || dz != 0.0f) heading = int32_t(std::lround(std::atan2(dx, dz) * (65536.0f / 6.28318530718f))) & 0xFFFF;
+    }
+    stalker_impl::Place(e, best->position, heading);
 }
 
 void CActStalkerManager::RecordAudience() {

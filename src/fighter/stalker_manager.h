@@ -40,6 +40,9 @@ public:
     void StartStalking();
     // Moves the stalker of the slot beside the given spot when it is farther than 2 from the player.
     void PlaceNearPlayer(const float* position, int32_t heading, int32_t slot);
+    // Moves the stalker of the slot to a free walker spot out of the camera's view (used when a talk starts
+    // and when a follow chip begins).
+    void RelocateOutOfSight(int32_t slot, bool skipCameraTest, bool wideSearch, bool force, bool standInLine);
     // Records the stalkers that will watch the battle about to begin.
     void RecordAudience();
     // Stands the recorded stalker at a battle-area wall out of the fight's line and gives it a watch chip.

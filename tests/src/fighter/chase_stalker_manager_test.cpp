@@ -5,7 +5,10 @@
 #include <cmath>
 #include <memory>
 
+#include "src/camera/main_camera_view.h"
 #include "src/human.h"
+#include "src/msg/talk_partner.h"
+#include "src/wanderer/interest_manager.h"
 #include "src/human_draw.h"
 #include "src/human_info.h"
 #include "src/mission/mission_flags.h"
@@ -181,6 +184,70 @@ TEST_F(StalkerManagerTest, TheAudienceSnapshotTakesKindsBelowFourButTwo) {
     EXPECT_EQ(stalkers->snapshotHeadings[0], 0x1234);
     EXPECT_EQ(stalkers->snapshotIds[1], -1);
     EXPECT_EQ(stalkers->snapshotKinds[1], kStalkerNoKind);
+}
+
+// Spots the main camera sees (in this test: any spot with x above 50) are skipped unless forced.
+bool StalkerTestCameraSees(const float* centre, float) { return centre[0] > 50.0f; }
+
+TEST_F(StalkerManagerTest, RelocationTakesTheNearestFreeSpotOutOfSight) {
+    fighter_test::Probe player(fighter_test::Record(kRolePlayer), nullptr);
+    slots.SetPlayer(&player);
+    StalkerWalker a(0x00AB0001, 1);
+    stalkers->RegisterStalker(0x00AB0001, 2);
+    auto& spots = CActInterestManager::FiledSpots();
+    auto spot = [](float x, float z) {
+        InterestSpot s;
+        s.position[0] = x;
+        s.position[2] = z;
+        return s;
+    };
+    spots = {spot(0, 7), spot(4, 0), spot(51, 0), spot(1, 1)};
+    MainCameraSphereTestStandIn = StalkerTestCameraSees;
+    TalkPartnerStandIn = nullptr;
+    struct Case {
+        const char* what;
+        float startX;
+        bool skipCamera, wide, force, line;
+        int32_t value, hold;
+        float wantX, wantZ;
+    };
+    const Case cases[] = {
+        {"around the player: nearest spot between 3 and 8", 20, false, false, false, false, 2, 0, 4, 0},
+        {"wide: between 5 and 10", 20, false, true, false, false, 2, 0, 0, 7},
+        {"the camera sees the stalker: stays", 60, false, false, false, false, 2, 0, 60, 0},
+        {"camera test skipped", 60, true, false, false, false, 2, 0, 4, 0},
+        {"value 1 is never relocated", 20, false, false, false, false, 1, 0, 20, 0},
+        {"held", 20, false, false, false, false, 2, 1, 20, 0},
+        {"near the player and no partner: moved", 2, false, false, false, false, 2, 0, 4, 0},
+    };
+    for (const Case& c : cases) {
+        a.human.SetPosition(EntityVec4{c.startX, 0, 0, 0});
+        stalkers->values[0] = c.value;
+        stalkers->holds[0] = c.hold;
+        stalkers->RelocateOutOfSight(0, c.skipCamera, c.wide, c.force, c.line);
+        EntityVec4 p;
+        a.human.GetPosition(&p);
+        EXPECT_EQ(p.x, c.wantX) << c.what;
+        EXPECT_EQ(p.z, c.wantZ) << c.what;
+    }
+    // Standing in line: around the point 3 ahead of the player (heading 0: +z), radii 1 and 8, not within 1.5
+    // of the player; the partner close by and not forced: nothing moves while the stalker is near the player.
+    Entity partner;
+    partner.SetPosition(EntityVec4{0, 0, 2, 0});
+    TalkPartnerStandIn = &partner;
+    a.human.SetPosition(EntityVec4{1, 0, 2, 0});
+    stalkers->RelocateOutOfSight(0, false, false, false, true);
+    EntityVec4 p;
+    a.human.GetPosition(&p);
+    EXPECT_EQ(p.x, 1.0f);
+    stalkers->RelocateOutOfSight(0, false, false, true, true);  // forced
+    a.human.GetPosition(&p);
+    EXPECT_EQ(p.x, 4.0f);  // (1, 1) lies within 1.5 of the player; (4, 0) is the nearest other spot
+    EXPECT_EQ(p.z, 0.0f);
+    TalkPartnerStandIn = nullptr;
+    MainCameraSphereTestStandIn = nullptr;
+    spots.clear();
+    slots.Reset();
 }
 
 TEST_F(StalkerManagerTest, ShowingAndHidingReachesEveryStalker) {

@@ -1,0 +1,33 @@
+// The walker placement query of the interest manager: free walker spots around a point. Minimal for now:
+// the interest manager is not built; the query answers the spots the walkers' code (or a test) filed that
+// lie between the two radii of the centre in the ground plane.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+struct InterestSpot {
+    float position[4] = {};
+};
+
+class CActInterestManager {
+public:
+    // Writes up to capacity spots into out and returns how many.
+    static int32_t QueryFreeSpots(const float* centre, float innerRadius, float outerRadius, bool inLine,
+                                  InterestSpot* out, int32_t capacity) {
+        (void)inLine;
+        int32_t n = 0;
+        for (const InterestSpot& s : FiledSpots()) {
+            if (n >= capacity) break;
+            const float dx = s.position[0] - centre[0], dz = s.position[2] - centre[2];
+            const float d = std::sqrt(dx * dx + dz * dz);
+            if (d >= innerRadius && d <= outerRadius) out[n++] = s;
+        }
+        return n;
+    }
+    static std::vector<InterestSpot>& FiledSpots() {
+        static std::vector<InterestSpot> spots;
+        return spots;
+    }
+};
