@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/system/debug_output.h"
 #include "src/action/action_crowd_manager.h"
 #include "src/file/file_crowd.h"
 
@@ -12,6 +13,8 @@ volatile uint32_t g_crowdRecordSink;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const uint32_t quiet = vqd::debug_set_thread_flags(vqd::kDebugThreadSilent);  // bad records are expected
+    (void)quiet;
     std::vector<uint8_t> payload(data, data + size);
     CrowdRecord r;
     if (!ParseCrowdRecord(payload.empty() ? nullptr : payload.data(), payload.size(), &r)) return 0;
