@@ -96,10 +96,10 @@ void Chaser::RepositionOnPath(float distance) {
     Fighter* target = manager != nullptr && chaseTarget != kNoSlot ? manager->GetFighter(chaseTarget) : nullptr;
     if (path == nullptr || target == nullptr) return;
     const float tp[4] = {target->m_position.x, target->m_position.y, target->m_position.z, 0.0f};
-    PathNode* node = path->FindNearestNode(tp, 1);
+    ChasePathNode* node = path->FindNearestNode(tp, 1);
     if (node == nullptr) return;
     float point[4] = {};
-    PathEdge* edge = nullptr;
+    ChasePathEdge* edge = nullptr;
     if (!CChasePathFinder().FindPointAt(node, distance, point, &edge)) return;
     for (int32_t s = 0; s < 32; ++s) {
         Fighter* f = manager->GetFighter(s);
@@ -173,7 +173,7 @@ void Chaser::PredictPosition(float* out, float frames) {
 
 void Chaser::UpdatePathNode(bool force) {
     if (control != nullptr)
-        if (PathEdge* edge = control->GetPathEdgeInfo()) pathNodeId = edge->id;
+        if (ChasePathEdge* edge = control->GetPathEdgeInfo()) pathNodeId = edge->id;
     if (pathNodeId == 0) Fighter::UpdatePathNode(force);
 }
 
@@ -255,9 +255,9 @@ bool Chaser::RunChaseMoves() {
     if (!CanAct()) return true;
     if (pressed & kGrab) {
         if (b1 || b4) {
-            PathNode* cur = control != nullptr ? control->GetCurrentPathNode() : nullptr;
-            PathNode* next = control != nullptr ? control->GetNextPathNode() : nullptr;
-            PathEdge* edge = cur != nullptr && next != nullptr ? cur->FindEdgeTo(next) : nullptr;
+            ChasePathNode* cur = control != nullptr ? control->GetCurrentPathNode() : nullptr;
+            ChasePathNode* next = control != nullptr ? control->GetNextPathNode() : nullptr;
+            ChasePathEdge* edge = cur != nullptr && next != nullptr ? cur->FindEdgeTo(next) : nullptr;
             if (edge == nullptr || IsPathEdgeBusy(edge->id)) return false;
             SetMotionCollision(this, false);
             control->SetMode(edge->id);

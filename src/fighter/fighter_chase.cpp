@@ -190,7 +190,7 @@ void Fighter::UpdatePathNode(bool force) {
     auto* path = dynamic_cast<ChasePath*>(fighter_chase::FindEntity(pathEntityId));
     if (path == nullptr) return;
     const float p[4] = {m_position.x, m_position.y, m_position.z, 0.0f};
-    PathNode* node = path->FindNearestNode(p, 1);
+    ChasePathNode* node = path->FindNearestNode(p, 1);
     pathNodeId = node != nullptr ? node->GetId() : 0;
 }
 
@@ -207,13 +207,13 @@ void Fighter::UpdateChaseRoute() {
     if (!fighter_chase::IsLive(target)) return;
     const uint32_t own = pathNodeId, other = target->GetPathNodeId();
     if (own == 0 && other == 0) return;
-    auto* a = dynamic_cast<PathNode*>(fighter_chase::FindEntity(own));
-    auto* b = dynamic_cast<PathNode*>(fighter_chase::FindEntity(other));
+    auto* a = dynamic_cast<ChasePathNode*>(fighter_chase::FindEntity(own));
+    auto* b = dynamic_cast<ChasePathNode*>(fighter_chase::FindEntity(other));
     if (a == nullptr || b == nullptr) return;
     const float pa[4] = {m_position.x, m_position.y, m_position.z, 0.0f};
     const float pb[4] = {target->m_position.x, target->m_position.y, target->m_position.z, 0.0f};
     float length = 0.0f;
-    PathEdge* first = nullptr;
+    ChasePathEdge* first = nullptr;
     if (!path->MeasureRoute(a, pa, b, pb, &length, &first)) return;
     pathDistance = length;
     if (first != nullptr) routeNodeId = first->id;

@@ -300,9 +300,9 @@ void CActStalkerManager::RelocateOutOfSight(int32_t slot, bool skipCameraTest, b
         inner = 1.0f;
         outer = 8.0f;
     }
-    InterestSpot spots[kSpotCapacity];
+    FreeWalkerSpot spots[kSpotCapacity];
     const int32_t n = CActInterestManager::QueryFreeSpots(centre, inner, outer, standInLine, spots, kSpotCapacity);
-    const InterestSpot* best = nullptr;
+    const FreeWalkerSpot* best = nullptr;
     float bestD = 0.0f;
     for (int32_t i = 0; i < n; ++i) {
         const float* p = spots[i].position;

@@ -27,35 +27,35 @@ constexpr uint32_t kChaseFlagHeatDistance = 1u << 3;
 constexpr uint8_t kChaseStateRunning = 1u << 1;
 constexpr uint8_t kChaseStateEnding = 1u << 3;
 
-// ---- path graph
+// ---- path graph (the chase paths' own nodes and edges, apart from the walkers' navigation graph)
 
-class PathNode;
+class ChasePathNode;
 
-struct PathEdge {
+struct ChasePathEdge {
     uint32_t id = 0;
-    PathNode* ends[2] = {};
+    ChasePathNode* ends[2] = {};
 };
 
-class PathNode : public Entity {
+class ChasePathNode : public Entity {
 public:
     using Entity::m_position;
     // The edge that joins this node to another, or null.
-    PathEdge* FindEdgeTo(const PathNode* other) const {
-        for (PathEdge* e : edges)
+    ChasePathEdge* FindEdgeTo(const ChasePathNode* other) const {
+        for (ChasePathEdge* e : edges)
             if (e != nullptr && ((e->ends[0] == this && e->ends[1] == other) || (e->ends[1] == this && e->ends[0] == other)))
                 return e;
         return nullptr;
     }
-    std::vector<PathEdge*> edges;
+    std::vector<ChasePathEdge*> edges;
 };
 
 class ChasePath : public Entity {
 public:
     // The node nearest a position (ground plane), or null without nodes.
-    virtual PathNode* FindNearestNode(const float* position, int32_t /*flag*/) {
-        PathNode* best = nullptr;
+    virtual ChasePathNode* FindNearestNode(const float* position, int32_t /*flag*/) {
+        ChasePathNode* best = nullptr;
         float bestD = 0.0f;
-        for (PathNode* n : nodes) {
+        for (ChasePathNode* n : nodes) {
             if (n == nullptr) continue;
             const float dx = n->m_position.x - position[0], dz = n->m_position.z - position[2];
             const float d = dx * dx + dz * dz;
@@ -68,26 +68,26 @@ public:
     }
     // The signed route length from A to B and its first edge (null when A is B); false without a route.
     // Minimal for now: the shortest node route by edge count, measured node to node.
-    virtual bool MeasureRoute(PathNode* a, const float* /*positionA*/, PathNode* b, const float* /*positionB*/,
-                              float* length, PathEdge** firstEdge) {
+    virtual bool MeasureRoute(ChasePathNode* a, const float* /*positionA*/, ChasePathNode* b, const float* /*positionB*/,
+                              float* length, ChasePathEdge** firstEdge) {
         if (a == nullptr || b == nullptr) return false;
-        std::vector<PathNode*> from(nodes.size(), nullptr);
-        std::vector<PathEdge*> via(nodes.size(), nullptr);
-        std::vector<PathNode*> queue{a};
-        std::vector<PathNode*> seen{a};
-        auto indexOf = [&](PathNode* n) -> size_t {
+        std::vector<ChasePathNode*> from(nodes.size(), nullptr);
+        std::vector<ChasePathEdge*> via(nodes.size(), nullptr);
+        std::vector<ChasePathNode*> queue{a};
+        std::vector<ChasePathNode*> seen{a};
+        auto indexOf = [&](ChasePathNode* n) -> size_t {
             for (size_t i = 0; i < nodes.size(); ++i)
                 if (nodes[i] == n) return i;
             return nodes.size();
         };
         for (size_t q = 0; q < queue.size(); ++q) {
-            PathNode* n = queue[q];
+            ChasePathNode* n = queue[q];
             if (n == b) break;
-            for (PathEdge* e : n->edges) {
+            for (ChasePathEdge* e : n->edges) {
                 if (e == nullptr) continue;
-                PathNode* o = e->ends[0] == n ? e->ends[1] : e->ends[0];
+                ChasePathNode* o = e->ends[0] == n ? e->ends[1] : e->ends[0];
                 bool known = false;
-                for (PathNode* s : seen) known = known || s == o;
+                for (ChasePathNode* s : seen) known = known || s == o;
                 const size_t i = indexOf(o);
                 if (o == nullptr || known || i == nodes.size()) continue;
                 seen.push_back(o);
@@ -97,8 +97,8 @@ public:
             }
         }
         float total = 0.0f;
-        PathEdge* first = nullptr;
-        for (PathNode* n = b; n != a;) {
+        ChasePathEdge* first = nullptr;
+        for (ChasePathNode* n = b; n != a;) {
             const size_t i = indexOf(n);
             if (i == nodes.size() || from[i] == nullptr) return false;
             const float dx = n->m_position.x - from[i]->m_position.x, dz = n->m_position.z - from[i]->m_position.z;
@@ -110,28 +110,28 @@ public:
         *firstEdge = first;
         return true;
     }
-    std::vector<PathNode*> nodes;
+    std::vector<ChasePathNode*> nodes;
 };
 
 // The point at a distance along the path from a node, with the edge it lies on. Minimal for now: walks
 // edges away from the node (first edge of each node not walked back) and interpolates on the last one.
 class CChasePathFinder {
 public:
-    bool FindPointAt(PathNode* start, float distance, float* point, PathEdge** edge) const {
+    bool FindPointAt(ChasePathNode* start, float distance, float* point, ChasePathEdge** edge) const {
         if (start == nullptr) return false;
-        PathNode* at = start;
-        PathNode* prev = nullptr;
+        ChasePathNode* at = start;
+        ChasePathNode* prev = nullptr;
         float left = distance;
         *edge = nullptr;
         for (int guard = 0; guard < 1024; ++guard) {
-            PathEdge* next = nullptr;
-            for (PathEdge* e : at->edges)
+            ChasePathEdge* next = nullptr;
+            for (ChasePathEdge* e : at->edges)
                 if (e != nullptr && (e->ends[0] == at ? e->ends[1] : e->ends[0]) != prev) {
                     next = e;
                     break;
                 }
             if (next == nullptr) break;
-            PathNode* o = next->ends[0] == at ? next->ends[1] : next->ends[0];
+            ChasePathNode* o = next->ends[0] == at ? next->ends[1] : next->ends[0];
             if (o == nullptr) break;
             const float dx = o->m_position.x - at->m_position.x, dy = o->m_position.y - at->m_position.y,
                         dz = o->m_position.z - at->m_position.z;
@@ -165,9 +165,9 @@ public:
     virtual ~IChaserControl() = default;
     virtual void Update(int32_t flag) = 0;
     virtual void UpdateMove() = 0;
-    virtual PathEdge* GetPathEdgeInfo() = 0;
-    virtual PathNode* GetCurrentPathNode() = 0;
-    virtual PathNode* GetNextPathNode() = 0;
+    virtual ChasePathEdge* GetPathEdgeInfo() = 0;
+    virtual ChasePathNode* GetCurrentPathNode() = 0;
+    virtual ChasePathNode* GetNextPathNode() = 0;
     virtual void GetPathPointAhead(float* out, float frames) = 0;
     virtual void Think() = 0;
     virtual void GetMoveInput(FighterInputRecord* record) = 0;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-struct InterestSpot {
+struct FreeWalkerSpot {
     float position[4] = {};
 };
 
@@ -15,10 +15,10 @@ class CActInterestManager {
 public:
     // Writes up to capacity spots into out and returns how many.
     static int32_t QueryFreeSpots(const float* centre, float innerRadius, float outerRadius, bool inLine,
-                                  InterestSpot* out, int32_t capacity) {
+                                  FreeWalkerSpot* out, int32_t capacity) {
         (void)inLine;
         int32_t n = 0;
-        for (const InterestSpot& s : FiledSpots()) {
+        for (const FreeWalkerSpot& s : FiledSpots()) {
             if (n >= capacity) break;
             const float dx = s.position[0] - centre[0], dz = s.position[2] - centre[2];
             const float d = std::sqrt(dx * dx + dz * dz);
@@ -26,8 +26,8 @@ public:
         }
         return n;
     }
-    static std::vector<InterestSpot>& FiledSpots() {
-        static std::vector<InterestSpot> spots;
+    static std::vector<FreeWalkerSpot>& FiledSpots() {
+        static std::vector<FreeWalkerSpot> spots;
         return spots;
     }
 };

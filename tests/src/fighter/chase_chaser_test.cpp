@@ -109,7 +109,7 @@ TEST_F(ChaserTest, TheControllerAnswersForTheChaserAndFallsBackWithoutOne) {
     EXPECT_EQ(c->IsImmortalNow(), 0);
     k->givingUp = 1;
     EXPECT_EQ(c->IsImmortalNow(), 1);
-    PathEdge edge;
+    ChasePathEdge edge;
     edge.id = 0x00C2FFFF;
     k->edge = &edge;
     c->UpdatePathNode(false);

@@ -29,9 +29,9 @@ class RecordingControl final : public IChaserControl {
 public:
     void Update(int32_t flag) override { log.push_back("update " + std::to_string(flag)); }
     void UpdateMove() override { ++moves; }
-    PathEdge* GetPathEdgeInfo() override { return edge; }
-    PathNode* GetCurrentPathNode() override { return current; }
-    PathNode* GetNextPathNode() override { return next; }
+    ChasePathEdge* GetPathEdgeInfo() override { return edge; }
+    ChasePathNode* GetCurrentPathNode() override { return current; }
+    ChasePathNode* GetNextPathNode() override { return next; }
     void GetPathPointAhead(float* out, float frames) override {
         for (int i = 0; i < 4; ++i) out[i] = ahead[i];
         out[3] = frames;
@@ -57,9 +57,9 @@ public:
 
     std::vector<std::string> log;
     int32_t moves = 0, thinks = 0, inputs = 0;
-    PathEdge* edge = nullptr;
-    PathNode* current = nullptr;
-    PathNode* next = nullptr;
+    ChasePathEdge* edge = nullptr;
+    ChasePathNode* current = nullptr;
+    ChasePathNode* next = nullptr;
     float ahead[4] = {};
     FighterInputRecord input;
     int32_t stateValue = 0, reactionKind = 0, reacting = 0, givingUp = 0, paramA = 1, inRange = 0, clearShot = 0;
@@ -149,13 +149,13 @@ protected:
         path = std::make_unique<ChasePath>();
         path->SetIdFromValue(kPathId);
         for (int i = 0; i < n; ++i) {
-            nodes.push_back(std::make_unique<PathNode>());
+            nodes.push_back(std::make_unique<ChasePathNode>());
             nodes.back()->SetIdFromValue(0x00C10000u + uint32_t(i) + 1);
             nodes.back()->SetPosition(EntityVec4{0, 0, z0 + 10.0f * float(i), 0});
             path->nodes.push_back(nodes.back().get());
         }
         for (int i = 0; i + 1 < n; ++i) {
-            edges.push_back(std::make_unique<PathEdge>());
+            edges.push_back(std::make_unique<ChasePathEdge>());
             edges.back()->id = 0x00C20000u + uint32_t(i) + 1;
             edges.back()->ends[0] = nodes[size_t(i)].get();
             edges.back()->ends[1] = nodes[size_t(i) + 1].get();
@@ -168,8 +168,8 @@ protected:
     std::unique_ptr<CActionFighterManager> fm;
     CActionChase* chase = nullptr;
     std::unique_ptr<ChasePath> path;
-    std::vector<std::unique_ptr<PathNode>> nodes;
-    std::vector<std::unique_ptr<PathEdge>> edges;
+    std::vector<std::unique_ptr<ChasePathNode>> nodes;
+    std::vector<std::unique_ptr<ChasePathEdge>> edges;
 };
 
 }  // namespace chase_test

@@ -196,7 +196,7 @@ TEST_F(StalkerManagerTest, RelocationTakesTheNearestFreeSpotOutOfSight) {
     stalkers->RegisterStalker(0x00AB0001, 2);
     auto& spots = CActInterestManager::FiledSpots();
     auto spot = [](float x, float z) {
-        InterestSpot s;
+        FreeWalkerSpot s;
         s.position[0] = x;
         s.position[2] = z;
         return s;
