@@ -6,7 +6,11 @@
 #include <memory>
 
 #include "src/camera/main_camera_view.h"
+#include "engine/collision/collision_world.h"
+#include "src/entity/wall.h"
 #include "src/human.h"
+#include "src/mission/scenario_state.h"
+#include "src/wanderer/path_graph.h"
 #include "src/msg/talk_partner.h"
 #include "src/wanderer/interest_manager.h"
 #include "src/human_draw.h"
@@ -247,6 +251,91 @@ TEST_F(StalkerManagerTest, RelocationTakesTheNearestFreeSpotOutOfSight) {
     TalkPartnerStandIn = nullptr;
     MainCameraSphereTestStandIn = nullptr;
     spots.clear();
+    slots.Reset();
+}
+
+fighter_test::Probe* g_stalkerTestParticipant = nullptr;
+Fighter* StalkerTestParticipant() { return g_stalkerTestParticipant; }
+
+// Battle-area walls at chosen points (wide path edges: no wall is skipped).
+struct StalkerWallGraph {
+    PathGraph graph;
+    PathNode nodes[2];
+    PathEdge edge;
+    explicit StalkerWallGraph(const std::vector<EntityVec4>& points) {
+        nodes[0].position = {0, 0, -50, 0};
+        nodes[1].position = {0, 0, 50, 0};
+        edge.ends[0] = &nodes[0];
+        edge.ends[1] = &nodes[1];
+        edge.forward = {0, 0, 1, 0};
+        edge.length = 100;
+        edge.width[0] = edge.width[1] = 3;
+        for (const EntityVec4& p : points) graph.m_crossings.push_back({p, &edge});
+        WandererPathGraphSlot() = &graph;
+    }
+    ~StalkerWallGraph() { WandererPathGraphSlot() = nullptr; }
+};
+
+// The stalker watches from a wall whose line to it stays clear of the fight's line (player to participant):
+// the last wall that passes, else the last wall examined.
+TEST_F(StalkerManagerTest, TheAudienceStandsAtTheLastWallClearOfTheFight) {
+    ct::reset_world(0);
+    new CActWallManager(kWallManagerActionId, 11, 6, kActionNoParent);
+    auto* battle = new CActBattleAreaLimitWall(166, 11, 6, kActionNoParent);
+    fighter_test::Probe player(fighter_test::Record(kRolePlayer), nullptr);
+    fighter_test::Probe participant(fighter_test::Record(kRoleEnemy), nullptr);
+    participant.SetPosition(EntityVec4{0, 0, 10, 0});
+    slots.SetPlayer(&player);
+    g_stalkerTestParticipant = &participant;
+    CActStalkerManager::FindParticipantFighter = StalkerTestParticipant;
+    StalkerWalker a(0x00AB0001, 139);
+    a.human.SetPosition(EntityVec4{5, 0, 5, 0});
+    stalkers->RegisterStalker(0x00AB0001, 2);
+    stalkers->RecordAudience();
+    MissionAttributeStandIn = 1u << 30;
+    struct Case {
+        const char* what;
+        std::vector<EntityVec4> walls;
+        int chosen;
+    };
+    const Case cases[] = {
+        {"one clear wall", {{10, 0, 5, 0}}, 0},
+        {"the clear wall before a blocked one", {{10, 0, 5, 0}, {-5, 0, 5, 0}}, 0},
+        {"two clear walls: the last", {{10, 0, 5, 0}, {10, 0, 9, 0}, {-5, 0, 5, 0}}, 1},
+        {"none clear: the last examined", {{-5, 0, 5, 0}, {-6, 0, 4, 0}}, 1},
+    };
+    for (const Case& c : cases) {
+        StalkerWallGraph g(c.walls);
+        battle->BuildWalls({0, 0, 0, 0}, 10);
+        ASSERT_EQ(battle->WallCount(), c.walls.size()) << c.what;
+        CScenarioState::SetFlag(3, 7, true);
+        stalkers->battleFlag = 3u << 16 | 7u;
+        stalkers->PlaceAudience();
+        auto* chip = dynamic_cast<AIChip_Audience*>(AIChipRunner::CurrentChip());
+        ASSERT_NE(chip, nullptr) << c.what;
+        Wall* w = battle->WallAt(uint64_t(c.chosen));
+        EXPECT_EQ(chip->m_spotId, w->GetId()) << c.what;
+        EXPECT_EQ(chip->m_owner, &a.human) << c.what;
+        EntityVec4 wp;
+        w->GetPosition(&wp);
+        const EntityVec4 dir = w->GetHeadingDir0();
+        EXPECT_NEAR(chip->m_position[0], wp.x - 0.5f * dir.x, 1e-4f) << c.what;
+        EXPECT_NEAR(chip->m_position[2], wp.z - 0.5f * dir.z, 1e-4f) << c.what;
+        EXPECT_EQ(CScenarioState::TestFlag(3, 7, 0), 1) << c.what;  // the battle flag is cleared
+        delete AIChipRunner::CurrentChip();
+        AIChipRunner::CurrentChip() = nullptr;
+        battle->ClearWalls();
+    }
+    // Outside battle missions nothing is placed.
+    StalkerWallGraph g({{10, 0, 5, 0}});
+    battle->BuildWalls({0, 0, 0, 0}, 10);
+    MissionAttributeStandIn = 0;
+    stalkers->PlaceAudience();
+    EXPECT_EQ(AIChipRunner::CurrentChip(), nullptr);
+    battle->ClearWalls();
+    CActStalkerManager::FindParticipantFighter = nullptr;
+    AIChipRunner::ScenarioChip() = nullptr;
+    AIChipRunner::CurrentOwner() = nullptr;
     slots.Reset();
 }
 
