@@ -37,6 +37,7 @@ TEST_F(ChaserTest, SetupTakesHpFromTheRecordKindAndInputMode) {
         r.kind = uint8_t(slot == 1 ? 200 : 12);
         r.slot = uint8_t(slot);
         auto* ch = new Chaser(r, fm.get());
+        fm->aliveMask |= SlotBit(slot);  // the manager owns it from here on
         ch->OnSetup();
         EXPECT_EQ(ch->GetHealth(), c.hp) << c.start;
         EXPECT_EQ(ch->GetMaxHealth(), 300);
