@@ -78,13 +78,13 @@ void Chaser::ReleaseAttachments() {
 
 int32_t Chaser::GetMapIconKind() const { return control != nullptr ? control->GetReactionKind() : 0; }
 
-int32_t Chaser::UseHurtMoveset() const {
+int32_t Chaser::UseHurtMoveset() {
     if (!IsChasing() || IsInChaseIntro()) return 0;
     if (control != nullptr) return control->IsInRange() != 0 ? 1 : 0;
     return GetChaseStamina() < 2 ? 1 : 0;
 }
 
-int32_t Chaser::CanStartHeatAction() const {
+int32_t Chaser::CanStartHeatAction() {
     // The heat-action interface of the fighter is not built yet: without it no heat action can start.
     return 0;
 }
@@ -249,6 +249,7 @@ bool Chaser::RunChaseMoves() {
             if (!CanStartHeatAction()) return false;
             lastChaseRequest = ChaseRequest{5, 0, 0, 0};
             ++chaseRequestCount;
+            StartHeatAction();
             return false;
         }
     }

@@ -48,9 +48,9 @@ public:
     int32_t IsChaserClass() const override { return 1; }
     int32_t GetMapIconKind() const override;
     // While chasing outside the intro: the controller's in-range answer, or a gauge below 2 without one.
-    int32_t UseHurtMoveset() const;
+    int32_t UseHurtMoveset() override;
     // False without the heat-action interface; else the distance test and the entry-kind answer.
-    int32_t CanStartHeatAction() const;
+    int32_t CanStartHeatAction() override;
     void RepositionOnPath(float distance) override;
     void EnterChaseMode(uint32_t pathId, bool pursuer) override;
     void LeaveChaseMode() override;
