@@ -783,8 +783,6 @@ public:
     void RefreshMoveset();
     void SetWeaponPose(int32_t hand);
     virtual int32_t GetIdleMoveset() const { return 120; }
-    // Puts back the chase moveset. Minimal for now: the chase code gives it.
-    virtual void RestoreMoveset() {}
     reactive_object* SpawnCarriedObject(const char* model, int32_t bone, const float transform[4][4]);
     void ReleaseCarriedObject(int32_t toOwner, int32_t a, int32_t b);
     void FlushCarriedRelease(int32_t a, int32_t b, int32_t c);

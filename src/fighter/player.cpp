@@ -135,7 +135,7 @@ void Player::ResetPlayerMoveset() {
     moveset = GetMovesetForHeld(0);
 }
 
-int32_t Player::UseHurtMoveset() const {
+int32_t Player::UseHurtMoveset() {
     if (!IsChasing()) {
         if (GetHealthPercent() > kLowHealthPercent) return 0;
         return CScenarioState::TestNamedFlag(771, 1) || (stateFlags & (1u << 14)) ? 0 : 1;

@@ -68,9 +68,9 @@ public:
     int32_t GetMovesetForHeld(int32_t kind) const;
     int32_t GetEntryComboTable(int32_t argument) const override;
     int32_t GetEventMotionDefault() const;
-    void RestoreMoveset() { moveset = GetIdleMoveset(2); }
+    void RestoreMoveset() override { moveset = GetIdleMoveset(2); }
     void ResetPlayerMoveset();
-    int32_t UseHurtMoveset() const;
+    int32_t UseHurtMoveset() override;
     void ChooseProtagonistMoveset();
     void ApplyProtagonistModel();
     void ApplyEquipment(int32_t item, int32_t on) override;
@@ -144,8 +144,8 @@ public:
     void UpdateHeldWeaponAttack() override;
     // The player's parts of entering and leaving chase mode: the heat-action entries, the chase stamina,
     // the hands and the moveset.
-    void EnterChaseMode();
-    void LeaveChaseMode();
+    void EnterChaseMode(uint32_t pathId, bool pursuer) override;
+    void LeaveChaseMode() override;
     void ScriptedEnter() override;
     // Plays a talk emotion on the human's talk-emotion module (nothing without one).
     void PlayTalkEmotion(int32_t emotion, int32_t a, int32_t b, int32_t c);

@@ -51,8 +51,8 @@ int32_t Player::CanStartHeatAction() {
     return hact->CanStart() ? 1 : 0;
 }
 
-void Player::EnterChaseMode() {
-    chaseFlags |= 1u << 31;
+void Player::EnterChaseMode(uint32_t pathId, bool pursuer) {
+    Fighter::EnterChaseMode(pathId, pursuer);
     if (CHActInterfaceFighter* hact = player_actions::Interface(this)) {
         hact->SetEntryList(1, 0);
         if (chaseFlags & (1u << 28)) {

@@ -314,9 +314,8 @@ TEST_F(PlayerActions, ChaseModeSwitchesTheHeatActionEntriesAndTakesTheIdleMovese
     auto* hact = static_cast<CHActInterfaceFighter*>(p->FindModuleByName(kHActInterfaceFighterName));
     p->status->chaseStaminaMax = 40;
     p->status->chaseStamina = 3;
-    p->chaseFlags |= 1u << 28;
     p->held[0].kind = 4;
-    p->EnterChaseMode();
+    p->EnterChaseMode(0, true);  // a pursuer (chase bit 28) gets the two pursuit entries
     EXPECT_TRUE(p->IsChasing());
     EXPECT_TRUE(hact->m_entriesOn);
     ASSERT_EQ(hact->m_entryCount, 2);
