@@ -108,7 +108,7 @@ void InstallDuel(EnemyControl& c) {
         e->SetMovesetForHeld(row->held, row->moveset);
         e->skill63Flag = 1;
         // The enemy keeps its hold time in a byte: a longer time is held at the byte's largest value.
-        e->grabHoldTime = int8_t(row->holdTime > 127 ? 127 : row->holdTime);
+        e->grabHoldTime = int16_t(row->holdTime);
         e->grabEscapeCount = e->grabGripCount = c.easyMode ? row->grabEasy : row->grabNormal;
     }
     c.think = row->kind == 160 ? &ThinkDuel160 : &ThinkDuel;

@@ -309,7 +309,7 @@ void Enemy::WearGrabHoldTime(int32_t amount, int32_t floor) {
         t = floor;
         if (grabEscapeCount > 0 && grabEscapeCount < 127) ++grabEscapeCount;
     }
-    grabHoldTime = int8_t(t < -128 ? -128 : (t > 127 ? 127 : t));
+    grabHoldTime = int16_t(t < -32768 ? -32768 : (t > 32767 ? 32767 : t));
 }
 
 int32_t Enemy::CanBeGrabbed() const {

@@ -60,6 +60,10 @@ public:
     int32_t GetMovesetForHeld(int32_t heldKind) const override;
     int32_t GetEventMotionDefault() override;
     void ResetMotionCollision();
+    // An enemy that does not turn to its target is not turned by hits either.
+    void TurnTowardAttacker(Fighter* attacker, int32_t a, int32_t b) override {
+        if (turnsToTarget != 0) Fighter::TurnTowardAttacker(attacker, a, b);
+    }
     int32_t ChooseTarget() override { return chosenTarget != -1 ? uint8_t(chosenTarget) : Fighter::ChooseTarget(); }
     void SetMovesetHook(int32_t movesetId) override;
     int32_t IsImmortalNow() const override;
@@ -90,7 +94,7 @@ public:
     // Fields, in order.
     int32_t* heldMovesets = nullptr;  // 27 entries, created on the first change
     int8_t chosenTarget = -1;
-    int8_t grabHoldTime = 0;
+    int16_t grabHoldTime = 0;  // wider than a byte: one duel kind holds its grabs for 240 frames
     int8_t grabEscapeCount = 0;
     int8_t grabGripCount = 0;
     uint8_t skill63Flag = 0;

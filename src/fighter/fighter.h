@@ -606,7 +606,7 @@ public:
                   const float* point);
     void RegisterHit(Fighter* attacker, int32_t victimPoint, int32_t part, const float* contactPoint,
                      const float* hitPoint, uint32_t objectId);
-    void TurnTowardAttacker(Fighter* attacker, int32_t a, int32_t b);
+    virtual void TurnTowardAttacker(Fighter* attacker, int32_t a, int32_t b);
     virtual int32_t FilterDamage(int32_t sum, uint32_t /*properties*/) { return sum; }
     // The guard test and the guard reaction of the guard state; the down-hit reaction of the down state.
     virtual int32_t TestGuard(int32_t attacker, uint32_t properties, const float* point);

@@ -14,15 +14,15 @@ TEST(KindsDuelInstall, DuelistsKeepTheirChancesAndOwnSkill63) {
         uint8_t kind;
         int32_t moveset;
         int8_t grab;
-        int8_t hold;
+        int16_t hold;
     } cases[] = {{154, 209, 12, 120}, {156, 213, 12, 120}, {157, 210, 10, 120}, {50, 195, 8, 120},
-                 {84, 195, 8, 120},   {35, 214, 5, 120},   {159, 297, 20, 127}, {160, 211, 10, 120}};
+                 {84, 195, 8, 120},   {35, 214, 5, 120},   {159, 297, 20, 240}, {160, 211, 10, 120}};
     for (const Case& c : cases) {
         KindBench b(c.kind);
         EXPECT_EQ(b.enemy.HasSkill(63), 1) << int(c.kind);
         EXPECT_EQ(b.enemy.GetMovesetForHeld(c.kind == 159 ? 1 : 0), c.moveset) << int(c.kind);
         EXPECT_EQ(b.enemy.GetGrabEscapeCount(), c.grab) << int(c.kind);
-        EXPECT_EQ(b.enemy.GetGrabHoldTime(), c.hold) << int(c.kind);  // 240 is held at the byte's 127
+        EXPECT_EQ(b.enemy.GetGrabHoldTime(), c.hold) << int(c.kind);
         EXPECT_EQ(b.C().kindScratch[enemy_duel::kPhase], 0);
         EXPECT_EQ(b.C().kindScratch[enemy_duel::kSavedNear], b.C().chances[0]) << int(c.kind);
     }

@@ -397,3 +397,18 @@ TEST(EnemyFrameEnd, NamedEnemiesPostTheirGaugeAndTakenOverPassersByRefreshTheirH
     passerBy.RegenerateHealth();
     EXPECT_EQ(passerBy.handRefreshes[0], 1u);
 }
+
+TEST(EnemyTables, AnEnemyThatDoesNotTurnToItsTargetIsNotTurnedByHits) {
+    for (int32_t turns : {0, 1}) {
+        zelk_test::TestFighterSlots slots;
+        Enemy e(Rec(4));
+        Fighter attacker(Rec(4, kRolePlayer));
+        slots.Place(0, &e);
+        slots.Place(1, &attacker, kRolePlayer);
+        attacker.m_position.x = 2.0f;
+        e.turnsToTarget = turns;
+        Fighter* asFighter = &e;
+        asFighter->TurnTowardAttacker(&attacker, 1, 0);
+        EXPECT_EQ(e.m_angle & 0xFFFF, turns != 0 ? 0x4000 : 0) << turns;
+    }
+}
