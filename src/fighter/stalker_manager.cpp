@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "src/action/action_dispose_manager.h"
 #include "src/action/action_manager.h"
 #include "src/camera/main_camera_view.h"
 #include "src/msg/talk_partner.h"
@@ -405,4 +406,9 @@ void CActStalkerManager::PlaceAudience() {
             human->m_motion->collision.SetGroup(stalker_impl::kAudienceCollisionGroup);
     }
     if (battleFlag != 0) CScenarioState::SetFlag(int32_t(battleFlag >> 16), int32_t(battleFlag & 0xFFFF), false);
+}
+
+Fighter* CActStalkerManager::FindParticipantOfPlacement() {
+    auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId));
+    return dispose != nullptr ? dispose->FindParticipantFighter() : nullptr;
 }

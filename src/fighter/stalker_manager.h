@@ -72,9 +72,10 @@ public:
     int32_t snapshotHeadings[kMaxStalkers] = {};
     int32_t placeWord = 0;
 
-    // The battle's participant fighter for the audience test. The placement package's dispose manager
-    // answers it; until it is wired this stays null and no wall passes the view test.
-    static inline Fighter* (*FindParticipantFighter)() = nullptr;
+    // The battle's participant fighter for the audience test: by default the live placement manager's
+    // (null without one, and then no wall passes the view test); tests may install their own.
+    static Fighter* FindParticipantOfPlacement();
+    static inline Fighter* (*FindParticipantFighter)() = &FindParticipantOfPlacement;
 };
 
 // The manager when it exists.

@@ -333,7 +333,7 @@ TEST_F(StalkerManagerTest, TheAudienceStandsAtTheLastWallClearOfTheFight) {
     stalkers->PlaceAudience();
     EXPECT_EQ(AIChipRunner::CurrentChip(), nullptr);
     battle->ClearWalls();
-    CActStalkerManager::FindParticipantFighter = nullptr;
+    CActStalkerManager::FindParticipantFighter = &CActStalkerManager::FindParticipantOfPlacement;
     AIChipRunner::ScenarioChip() = nullptr;
     AIChipRunner::CurrentOwner() = nullptr;
     slots.Reset();
