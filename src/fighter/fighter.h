@@ -699,10 +699,10 @@ public:
     void RequestTurn(int32_t angle);
     virtual int32_t FindGrabTarget(int32_t /*running*/) { return -1; }
     virtual int32_t ChooseGrabKind(int32_t /*target*/) { return 0; }
-    virtual int32_t HasGrabPhase1(int32_t /*grabKindValue*/) { return 0; }
+    virtual int32_t HasGrabPhase1(int32_t grabKindValue);
     virtual int32_t CanGuardFromNeutral() { return 0; }
     virtual int32_t HasPhase1GuardMotion() { return 0; }
-    virtual int32_t TryNeutralStep() { return 0; }
+    virtual int32_t TryNeutralStep();
     virtual void StartStanceFromNeutral() {}
     virtual int32_t SkipsNeutralThink() { return 0; }
     virtual void HandleStyleInput() {}
@@ -819,9 +819,8 @@ public:
     void PlayBodyMotion(int32_t code);
 
     // Quickstep (state 5).
-    // Whether the input matches the quickstep command. Minimal for now: the command tables of the input
-    // code answer it once they land; a test (or a subclass) answers here.
-    virtual int32_t MatchStepCommand() { return 0; }
+    // Whether the input matches the quickstep command (command 22 within the input window).
+    virtual int32_t MatchStepCommand();
     bool RequestStep();
     void RequestStepDirect(int32_t stepKindValue, int32_t direction);
     // The step motion of a kind and side (0 when the kind has none).

@@ -5,6 +5,8 @@
 
 int32_t Fighter::GetGrabPhaseClass(int32_t phase) const { return GrabPhaseClass(phase); }
 
+int32_t Fighter::HasGrabPhase1(int32_t grabKindValue) { return FindGrabPhase(grabKindValue, 1) != nullptr ? 1 : 0; }
+
 void Fighter::StartPairAction(int32_t performer, int32_t pairKind, int32_t pairPhase, int32_t partner) {
     const int32_t category = GrabPhaseCategory(pairPhase);
     if (category == 0) return;  // phases 0 and 71 have no pair states

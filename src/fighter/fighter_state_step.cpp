@@ -39,6 +39,10 @@ int32_t Fighter::StepReference() const {
     return manager->GetDirection(slot, lockOnSlot);
 }
 
+int32_t Fighter::MatchStepCommand() { return TestCommand(22, inputWindow); }
+
+int32_t Fighter::TryNeutralStep() { return RequestStep() ? 1 : 0; }
+
 bool Fighter::RequestStep() {
     if (!MatchStepCommand()) return false;
     if ((protectFlags & (1u << 27)) || noStep) return false;

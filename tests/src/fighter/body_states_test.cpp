@@ -305,3 +305,15 @@ TEST_F(BodyStates, WaitAndScriptedMotionsPlayTheirMotion) {
 
 }  // namespace body_states_test
 }  // namespace
+
+namespace {
+
+TEST(BodyGrabTable, AGrabStartsAtPhaseOneOnlyWhereTheKindHasIt) {
+    Fighter f;
+    EXPECT_EQ(f.HasGrabPhase1(1), 1);
+    EXPECT_EQ(f.HasGrabPhase1(3), 1);
+    EXPECT_EQ(f.HasGrabPhase1(60), 0);  // the tackle starts at phase 11
+    EXPECT_EQ(f.HasGrabPhase1(0), 0);
+}
+
+}  // namespace

@@ -226,3 +226,16 @@ TEST(HitsComboWalk, AnAttackFacesTheLockOnTargetOrTheStick) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HitsNeutral, AQuickstepPressInNeutralStartsAStep) {
+    HitsComboMoveset moveset;
+    HitsFighter f;
+    HitsComboFrame(f, 0);
+    ASSERT_EQ(f.GetState(), kStateNeutral);
+    HitsComboFrame(f, kCmdBitStep);
+    EXPECT_EQ(f.GetState(), kStateStep);
+}
+
+}  // namespace
