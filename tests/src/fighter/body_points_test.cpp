@@ -99,10 +99,10 @@ TEST_F(BodyPoints, KindSeventyFiveIsTwiceAsLargeButItsHeadPointIsNot) {
 TEST_F(BodyPoints, TheModelsOffsetSourceGivesThePoints) {
     SetBodyPointOffsetsSource(&HalfSizeOffsets);
     FighterSpawnRecord r = fighter_test::Record();
-    std::memcpy(r.modelKey + 2, "c_am_kiryu", 10);
+    std::memcpy(r.modelKey + 2, "c_am_hero0", 10);
     Fighter f(r);
     f.OnSetup();
-    EXPECT_EQ(g_askedModel, "c_am_kiryu");
+    EXPECT_EQ(g_askedModel, "c_am_hero0");
     EXPECT_FLOAT_EQ(f.bodyPointOffsets[3][3], 0.16f);
 }
 
