@@ -106,7 +106,7 @@ public:
     // Battle styles and lock-on.
     void DropHeldObjects();
     int32_t GetBattleStyleIndex() const override { return battleStyleIndex; }
-    void HandleStyleInput();
+    void HandleStyleInput() override;
     int32_t CanBeGrabbed() const override;
     void RequestLockOn(int32_t slot, int32_t force);
     int32_t HasLineOfSightToSlot(int32_t slot) const;

@@ -177,6 +177,18 @@ TEST_F(PlayerCombat, StyleButtonsPickTheFirstOfNineEightTenEleven) {
     EXPECT_EQ(GetPlayerBattleStyle(), 0x2000u);
 }
 
+TEST_F(PlayerCombat, AStyleButtonHeldInNeutralChangesTheStyleThroughTheNeutralThink) {
+    for (int32_t slot = 0; slot < 3; ++slot) gameData->m_equip[0][slot].durability = 0xFFFF;
+    Hodan* p = MakePlayer();
+    gameData->m_battleStyle = 0x2000;
+    player_test::PlayerFrame(*p);
+    ASSERT_EQ(p->GetState(), kStateNeutral);
+    p->inputRecord = FighterInputRecord{};
+    p->inputRecord.held = 1u << 11;
+    player_test::PlayerFrame(*p);
+    EXPECT_EQ(GetPlayerBattleStyle(), 0x8000u);
+}
+
 TEST_F(PlayerCombat, TheArenaSwitchAcceptsAStyleOnceEvery181Frames) {
     CMission arena;
     arena.m_number = 403;
