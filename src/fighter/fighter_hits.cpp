@@ -8,6 +8,7 @@
 #include "engine/base/angle.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/fighter_sounds.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -75,7 +76,10 @@ FighterBattleGlobals& GetFighterBattleGlobals() { return fighter_hits::g_globals
 void SetFighterCueHook(FighterCueHook hook) { fighter_hits::g_cueHook = hook; }
 
 void PlayFighterCue(uint32_t cue, int32_t category) {
-    if (fighter_hits::g_cueHook != nullptr) fighter_hits::g_cueHook(cue, category);
+    if (fighter_hits::g_cueHook != nullptr)
+        fighter_hits::g_cueHook(cue, category);
+    else
+        PlayFighterSound(cue, category, nullptr);
 }
 
 void SetMovesetResolver(MovesetResolver resolver) { fighter_hits::g_movesetResolver = resolver; }

@@ -111,8 +111,8 @@ FighterBattleGlobals& GetFighterBattleGlobals();
 constexpr int32_t kCounterGrabKind = 60;
 constexpr int32_t kCounterPhases[4] = {55, 56, 58, 57};
 
-// Cue playback of the fighting states (cue id sheet << 16 | cue, sound category). Minimal for now: a hook
-// the sound side (or a test) installs; without one nothing plays.
+// Cue playback of the fighting states (cue id sheet << 16 | cue, sound category): through the fighter's sound
+// path (fighter_sounds.h) unless a hook (a test's) is installed.
 using FighterCueHook = void (*)(uint32_t cue, int32_t category);
 void SetFighterCueHook(FighterCueHook hook);
 void PlayFighterCue(uint32_t cue, int32_t category);

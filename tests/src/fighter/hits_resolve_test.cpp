@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "src/fighter/fighter_hits.h"
+#include "src/fighter/fighter_sounds.h"
 #include "tests/src/fighter/hits_fixture.h"
 
 namespace {
@@ -228,6 +229,26 @@ TEST(HitsResolve, TurnTowardTheAttackerIsClampedForAnAttackerItHasStruck) {
         EXPECT_EQ(v.m_angle & 0xFFFF, c.angle) << c.struck << c.leaving;
         EXPECT_EQ((v.stateFlags >> 9) & 1u, uint32_t(c.absorbed));
     }
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t g_hitsCueHeard = 0;
+int32_t g_hitsCueCategory = -1;
+int32_t HitsCueSink(uint32_t cue, int32_t category, const float* /*position*/) {
+    g_hitsCueHeard = cue;
+    g_hitsCueCategory = category;
+    return 1;
+}
+
+TEST(HitsCues, FightingCuesPlayThroughTheFightersSoundPath) {
+    const FighterSoundSink before = SetFighterSoundSink(&HitsCueSink);
+    PlayFighterCue(0x00070005u, 2);
+    SetFighterSoundSink(before);
+    EXPECT_EQ(g_hitsCueHeard, 0x00070005u);
+    EXPECT_EQ(g_hitsCueCategory, 2);
 }
 
 }  // namespace
