@@ -7,6 +7,7 @@
 #include "src/enemy/enemy_sequences.h"
 #include "src/fighter/enemy.h"
 #include "src/reactive_object/arms_slots.h"
+#include "src/wanderer/random15.h"
 
 namespace {
 namespace enemy_control_impl {
@@ -246,9 +247,8 @@ uint32_t EnemyControl::PickRandomStep(int32_t flag) {
     for (int32_t side = 1; side <= 3; ++side)
         if (ProbeEnemySide(*fighter, side)) free[n++] = side;
     if (n == 0) return kEnemySequenceNone;
-    static uint32_t x = 0;  // the shared 15-bit generator's sequence for the pickers
-    x = (x * 85 + 127) & 0x7FFF;
     (void)flag;
+    const uint32_t x = uint32_t(Random15());
     return enemy_control_impl::StepForSide(free[x % uint32_t(n)], (behaviourFlags & 1u) != 0);
 }
 

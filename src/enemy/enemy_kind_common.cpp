@@ -2,6 +2,7 @@
 #include "src/enemy/enemy_kind_common.h"
 
 #include "src/action/action_fighter_manager.h"
+#include "src/wanderer/random15.h"
 
 namespace enemy_kinds {
 
@@ -10,7 +11,6 @@ namespace kind_common_impl {
 
 constexpr int32_t kAuraLogCapacity = 64;
 KindAuraRequest g_auraLog[kAuraLogCapacity];
-uint32_t g_shared15 = 0;
 
 struct HeatOffers {
     const EnemyControl* control = nullptr;
@@ -108,12 +108,9 @@ int32_t QuickstepFollowUp(EnemyControl& c, const EnemySituation& s, FighterInput
     return 1;
 }
 
-uint32_t NextShared15() {
-    kind_common_impl::g_shared15 = (kind_common_impl::g_shared15 * 85 + 127) & 0x7FFF;
-    return kind_common_impl::g_shared15;
-}
+uint32_t NextShared15() { return uint32_t(Random15()); }
 
-void SeedShared15(uint32_t x) { kind_common_impl::g_shared15 = x & 0x7FFF; }
+void SeedShared15(uint32_t x) { g_Random15State = x & 0x7FFF; }
 
 int32_t HealthPercent(const Fighter& f) {
     const int32_t max = f.GetMaxHealth();

@@ -44,8 +44,7 @@ int32_t PickGate(EnemyControl& c, FighterInputRecord& input, int32_t timer = 1);
 // The quickstep follow-up: posture 2, target not helpless, in attack range, attackCooldown 0 and a near
 // cooldown-gated roll: heavy attack held for a frame (1); else 2.
 int32_t QuickstepFollowUp(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
-// The shared 15-bit generator x = (x * 85 + 127) & 0x7FFF of the fighters' random choices. Minimal for now: the
-// program has no shared instance yet; the kind routines keep one (tests seed it).
+// The game's shared 15-bit generator (src/wanderer/random15.h) as the kind routines use it; tests seed it.
 uint32_t NextShared15();
 void SeedShared15(uint32_t x);
 // HP x 100 / max HP (100 for a fighter without a status record).
