@@ -52,10 +52,7 @@ bool InPack(const CFileArchiveEnemyDispose* pack, const CFileEnemyDispose* file)
     return false;
 }
 
-Fighter* LiveFighter(int32_t slot) {
-    CActionFighterManager* m = Fighters();
-    return m != nullptr && m->IsLive(slot) ? m->GetFighter(slot) : nullptr;
-}
+Fighter* LiveFighter(int32_t slot) { return GetFighterBySlot(slot); }
 
 }  // namespace dispose_manager
 }  // namespace
