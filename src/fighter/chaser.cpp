@@ -60,7 +60,7 @@ void Chaser::OnSetup() {
     Fighter::OnSetup();
     if (status != nullptr) {
         status->maxHp = spawnRecord.baseValueA;
-        const uint16_t start = spawnRecord.word170;
+        const uint16_t start = spawnRecord.startHp;
         status->hp = start == 0 || start > status->maxHp ? status->maxHp : start;
     }
     SetInputMode(1);

@@ -92,7 +92,7 @@ void Enemy::OnSetup() {
     // A record with base value A of 0 would leave a fighter whose HP percentages divide by zero: at least 1.
     const uint16_t maxHp = spawnRecord.baseValueA != 0 ? spawnRecord.baseValueA : 1;
     status->maxHp = maxHp;
-    const uint16_t start = spawnRecord.word168;
+    const uint16_t start = spawnRecord.startHp;
     status->hp = start != 0 ? (start < maxHp ? start : maxHp) : maxHp;
     SetInputMode(1);
     if (HasAttribute31()) {

@@ -40,7 +40,7 @@ struct alignas(16) FighterSpawnRecord {
     uint8_t level = 10;         // the attack multiplier (10 = x1)
     uint8_t kind = 0;           // row of the FighterKindTable
     uint8_t byte97 = 0;
-    uint16_t dropItem = 0;      // item dropped on knock-out (0 none)
+    uint16_t word98 = 0;        // taken as it stands
     uint8_t pad100[12] = {};
     float position[4] = {};
     uint16_t heading = 0;
@@ -48,8 +48,8 @@ struct alignas(16) FighterSpawnRecord {
     uint8_t group = 0;
     char eventMotionName[32] = {};
     int32_t entityNumber = -1;  // -1: the manager assigns one
-    uint16_t word168 = 0;
-    uint16_t word170 = 0;
+    uint16_t dropItem = 0;      // item whose object the fighter drops when knocked out (0 none)
+    uint16_t startHp = 0;       // starting HP (0: full); a restart snapshot keeps the fighter's health here
     uint8_t pad172[4] = {};
 };
 static_assert(sizeof(FighterSpawnRecord) == kDisposeRecordBytes);
@@ -60,3 +60,5 @@ static_assert(offsetof(FighterSpawnRecord, kind) == offsetof(EnemyDisposeRecord,
 static_assert(offsetof(FighterSpawnRecord, position) == offsetof(EnemyDisposeRecord, position));
 static_assert(offsetof(FighterSpawnRecord, group) == offsetof(EnemyDisposeRecord, wave));
 static_assert(offsetof(FighterSpawnRecord, entityNumber) == offsetof(EnemyDisposeRecord, entity_id));
+static_assert(offsetof(FighterSpawnRecord, dropItem) == offsetof(EnemyDisposeRecord, half168));
+static_assert(offsetof(FighterSpawnRecord, startHp) == offsetof(EnemyDisposeRecord, half170));

@@ -33,7 +33,7 @@ TEST_F(ChaserTest, SetupTakesHpFromTheRecordKindAndInputMode) {
     int32_t slot = 1;
     for (const Case& c : kCases) {
         FighterSpawnRecord r = fighter_test::Record(kRoleChaser, 300);
-        r.word170 = c.start;
+        r.startHp = c.start;
         r.kind = uint8_t(slot == 1 ? 200 : 12);
         r.slot = uint8_t(slot);
         auto* ch = new Chaser(r, fm.get());

@@ -2,6 +2,8 @@
 // the ally and training-dummy classes.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "src/action/action_fighter_manager.h"
 #include "src/colosseum/arena.h"
 #include "src/enemy/enemy_difficulty.h"
@@ -17,13 +19,31 @@ TEST(EnemySetup, HealthFromTheRecord) {
     } cases[] = {{300, 0, 300, 300}, {300, 120, 120, 300}, {300, 500, 300, 300}, {0, 0, 1, 1}};
     for (const Case& c : cases) {
         FighterSpawnRecord r = Rec(4, kRoleEnemy, c.baseA);
-        r.word168 = c.start;
+        r.startHp = c.start;
         Enemy e(r);
         e.OnSetup();
         EXPECT_EQ(e.GetHealth(), c.hp) << c.baseA << "/" << c.start;
         EXPECT_EQ(e.GetMaxHealth(), c.maxHp) << c.baseA << "/" << c.start;
         EXPECT_EQ(e.GetHealthPercent() >= 0.0f, true);
     }
+}
+
+TEST(EnemySetup, TheDropItemIsNotTakenForStartingHealth) {
+    // The drop item and the starting HP sit side by side at the end of the record; a snapshot stores the
+    // fighter's health in the second one.
+    FighterSpawnRecord r = Rec(4, kRoleEnemy, 300);
+    r.dropItem = 57;
+    Enemy fresh(r);
+    fresh.OnSetup();
+    EXPECT_EQ(fresh.GetHealth(), 300);
+    EnemyDisposeRecord snapshot{};
+    std::memcpy(static_cast<void*>(&snapshot), &r, sizeof snapshot);
+    snapshot.half170 = 75;
+    std::memcpy(static_cast<void*>(&r), &snapshot, sizeof r);
+    Enemy restored(r);
+    restored.OnSetup();
+    EXPECT_EQ(restored.GetHealth(), 75);
+    EXPECT_EQ(restored.GetSpawnRecord().dropItem, 57);
 }
 
 TEST(EnemySetup, KindInputModeControlAndFlags) {
