@@ -7,7 +7,12 @@
 #include "src/enemy/enemy_sequences.h"
 #include "src/fighter/enemy.h"
 #include "src/reactive_object/arms_slots.h"
-#include "src/wanderer/random15.h"
+#include "src/action/player_loadout.h"
+#include "src/colosseum/arena.h"
+#include "src/enemy/enemy_kind_common.h"
+#include "src/hact/hact_manager.h"
+#include "src/mission/scenario_state.h"
+#include "src/story/tutorial_window.h"
 
 namespace {
 namespace enemy_control_impl {
@@ -33,12 +38,19 @@ constexpr RangeBound kRangeBounds[12] = {
 
 void SetEnemySideProbe(EnemySideProbeFn probe) { enemy_control_impl::g_sideProbe = probe; }
 
+bool IsEnemySideProbeScripted() { return enemy_control_impl::g_sideProbe != nullptr; }
+
 bool ProbeEnemySide(const Fighter& f, int32_t side) {
     return enemy_control_impl::g_sideProbe == nullptr ? true : enemy_control_impl::g_sideProbe(f, side);
 }
 
 EnemyHeatView& GetEnemyHeatView() {
     static EnemyHeatView view;
+    return view;
+}
+
+EnemyNeighbourView& GetEnemyNeighbourView() {
+    static EnemyNeighbourView view;
     return view;
 }
 
@@ -54,6 +66,10 @@ EnemyControl::EnemyControl(Fighter* owner) : fighter(owner) {
 }
 
 EnemyControl::~EnemyControl() = default;
+
+void EnemyControl::BuildSituation(EnemySituation& s, Fighter* /*self*/, Fighter* target, const EnemyControl& c) {
+    c.BuildSituation(s, target);
+}
 
 Enemy* EnemyControl::GetEnemy() const {
     return fighter != nullptr && fighter->IsEnemy() + fighter->IsNpc() > 0 ? static_cast<Enemy*>(fighter) : nullptr;
@@ -121,25 +137,9 @@ uint32_t EnemyControl::PickWeighted(const EnemyWeightedEntry* list) {
     return list[0].sequence;
 }
 
-int32_t EnemyControl::RollEvery(int32_t a, int32_t b, int32_t counter) {
-    if (counter < 0 || counter > 1) return 0;
-    int32_t& c = rollCounters[counter];
-    if (c < 0) return 1;  // fired: fires on every call until reset
-    ++c;
-    const int32_t quiet = 2 * a - 1;
-    if (c <= quiet) return 0;
-    const int32_t attempt = c - quiet - 1;     // 0 for the first call that may fire
-    const int32_t odds = 2 * b - attempt;      // 1 in 2b, then 1 in 2b - 1, ...
-    if (odds <= 1 || randomA.Next() % uint32_t(odds) == 0) {
-        c = -1;
-        return 1;
-    }
-    return 0;
-}
+int32_t EnemyControl::RollEvery(int32_t a, int32_t b, int32_t counter) { return PeriodicChance(a, b, counter); }
 
-void EnemyControl::ResetRoll(int32_t counter) {
-    if (counter >= 0 && counter <= 1) rollCounters[counter] = 0;
-}
+void EnemyControl::ResetRoll(int32_t counter) { ClearChanceSlot(counter); }
 
 int32_t EnemyControl::PercentLerp(int32_t p, int32_t lo, int32_t hi) { return lo + (hi - lo) * (100 - p) / 100; }
 
@@ -186,7 +186,7 @@ bool EnemyControl::IsTargetOpenAheadLate(const EnemySituation& s) const {
     return IsTargetOpenAhead(s) && s.target->aiMotion.keptTime - s.target->aiMotion.motionTime < 4.0f;
 }
 
-// ---- Step pickers (minimal for now: side by bearing or preference, probed free at 1.0) ----
+// ---- Older picker and goal names (forward to the decision helpers) ----
 
 uint32_t EnemyControl::StepToRun(uint32_t id) {
     switch (id) {
@@ -200,68 +200,20 @@ uint32_t EnemyControl::StepToRun(uint32_t id) {
     }
 }
 
-namespace {
-namespace enemy_control_impl {
-
-// Sides: 1 the 0x4000 side (step 154), 2 the 0xC000 side (155), 3 back (156), 0 front (157).
-uint32_t StepForSide(int32_t side, bool twice) {
-    static constexpr uint32_t kSingle[4] = {157, 154, 155, 156};
-    static constexpr uint32_t kDouble[4] = {163, 160, 161, 162};
-    return twice ? kDouble[side] : kSingle[side];
+uint32_t EnemyControl::PickStepByBearing(const EnemySituation& s, int32_t flag) {
+    // A step away from the side the target stands on. The target direction is world minus facing; the
+    // pickers compare stick-sense directions (facing minus world), so it is negated.
+    EnemySituation bySide = s;
+    bySide.selfBearing = enemy_control_impl::Signed16(-s.targetBearing);
+    const int32_t d = bySide.selfBearing;
+    return d >= -0x3FFF && d <= 0x3FFF ? PickSwayAway(bySide, flag) : PickSwayAround(bySide, flag);
 }
 
-}  // namespace enemy_control_impl
-}  // namespace
-
-uint32_t EnemyControl::PickStepByBearing(const EnemySituation& s, int32_t /*flag*/) {
-    if (fighter == nullptr) return kEnemySequenceNone;
-    const bool twice = (behaviourFlags & 1u) != 0;
-    // Step away from the side the target is on: a target on the 0x4000 side sends the enemy the other way.
-    const int32_t bearing = enemy_control_impl::Signed16(s.targetBearing);
-    const int32_t first = bearing > 0 ? 2 : 1;
-    const int32_t order[2] = {first, 3 - first};
-    for (int32_t side : order)
-        if (ProbeEnemySide(*fighter, side)) return enemy_control_impl::StepForSide(side, twice);
-    return kEnemySequenceNone;
-}
-
-uint32_t EnemyControl::PickStepTriple(const EnemySituation& s) {
-    const uint32_t id = PickStepByBearing(s, 0);
-    if (id != kEnemySequenceNone || fighter == nullptr) return id;
-    return ProbeEnemySide(*fighter, 3) ? enemy_control_impl::StepForSide(3, (behaviourFlags & 1u) != 0)
-                                       : kEnemySequenceNone;
-}
-
-uint32_t EnemyControl::PickStepSequence(int32_t /*flag*/) {
-    if (fighter == nullptr) return kEnemySequenceNone;
-    const int32_t order[3] = {1, 2, 3};
-    for (int32_t side : order)
-        if (ProbeEnemySide(*fighter, side)) return enemy_control_impl::StepForSide(side, (behaviourFlags & 1u) != 0);
-    return kEnemySequenceNone;
-}
-
-uint32_t EnemyControl::PickRandomStep(int32_t flag) {
-    if (fighter == nullptr) return kEnemySequenceNone;
-    int32_t free[3];
-    int32_t n = 0;
-    for (int32_t side = 1; side <= 3; ++side)
-        if (ProbeEnemySide(*fighter, side)) free[n++] = side;
-    if (n == 0) return kEnemySequenceNone;
-    (void)flag;
-    const uint32_t x = uint32_t(Random15());
-    return enemy_control_impl::StepForSide(free[x % uint32_t(n)], (behaviourFlags & 1u) != 0);
-}
-
-uint32_t EnemyControl::PickSideRun() {
-    if (fighter == nullptr || (behaviourFlags & (3u << 24)) != 0) return kEnemySequenceNone;
-    if (ProbeEnemySide(*fighter, 1)) return (behaviourFlags & (1u << 23)) ? 129 : 136;
-    if (ProbeEnemySide(*fighter, 2)) return (behaviourFlags & (1u << 23)) ? 130 : 137;
-    return kEnemySequenceNone;
-}
-
-uint32_t EnemyControl::PickStepDirection() { return PickStepSequence(0); }
-
-// ---- Goals ----
+uint32_t EnemyControl::PickStepTriple(const EnemySituation& /*s*/) { return PickSway(0); }
+uint32_t EnemyControl::PickStepSequence(int32_t flag) { return PickSway(flag); }
+uint32_t EnemyControl::PickRandomStep(int32_t /*flag*/) { return PickSwayAny(); }
+uint32_t EnemyControl::PickSideRun() { return PickSidestep(); }
+uint32_t EnemyControl::PickStepDirection() { return PickSway(0); }
 
 namespace {
 namespace enemy_control_impl {
@@ -279,46 +231,42 @@ float HorizontalDistance(const Fighter* f, const float p[4]) {
 void EnemyControl::SetGoal(const float point[4]) {
     for (int i = 0; i < 4; ++i) goalPoint[i] = finalGoal[i] = point[i];
     goalDistance = enemy_control_impl::HorizontalDistance(fighter, point);
+    SetAnchorPoint(point);
 }
 
 void EnemyControl::MoveTo(const float point[4]) {
-    // Minimal for now: the path query is not wired, so the way point is the point itself, 1.0 higher.
-    for (int i = 0; i < 4; ++i) finalGoal[i] = goalPoint[i] = point[i];
-    goalPoint[1] += 1.0f;
+    SetAnchorVia(point);
+    for (int i = 0; i < 4; ++i) {
+        finalGoal[i] = point[i];
+        goalPoint[i] = anchor[i];
+    }
     goalDistance = enemy_control_impl::HorizontalDistance(fighter, goalPoint);
 }
 
-int32_t EnemyControl::MoveTowardFighter(Fighter* other, int32_t /*pathValue*/, int32_t force) {
-    Fighter* to = other != nullptr ? other : GetPlayerFighter();
-    if (to == nullptr) return 1;
-    const float p[4] = {to->m_position.x, to->m_position.y, to->m_position.z, 0.0f};
-    // Minimal for now: the straight way counts as clear (no world segment test is wired).
-    if (force == 0) {
-        SetGoal(p);
-        return 1;
+int32_t EnemyControl::MoveTowardFighter(Fighter* other, int32_t pathValue, int32_t force) {
+    const int32_t direct = SetAnchorTowards(other, pathValue, force);
+    for (int i = 0; i < 4; ++i) {
+        goalPoint[i] = anchor[i];
+        finalGoal[i] = anchor2[i];
     }
-    for (int i = 0; i < 4; ++i) finalGoal[i] = goalPoint[i] = p[i];
-    goalPoint[1] += 1.0f;
-    return 0;
+    goalDistance = anchorRadius;
+    return direct;
 }
 
-int32_t EnemyControl::MoveToGoal(const EnemySituation& /*s*/, FighterInputRecord& input, int32_t /*mode*/,
-                                 float stopDistance, int32_t /*flag*/, int32_t /*extra*/) {
-    // Minimal for now: run with the stick toward the goal until within the stop distance.
-    if (fighter == nullptr) return 0;
-    const float dx = goalPoint[0] - fighter->m_position.x;
-    const float dz = goalPoint[2] - fighter->m_position.z;
-    if (dx * dx + dz * dz <= stopDistance * stopDistance) return 0;
-    const int32_t toGoal = int32_t(std::atan2(dx, dz) * (32768.0 / 3.14159265358979323846)) & 0xFFFF;
-    input.stick = 1.0f;
-    input.relativeAngle = uint16_t((toGoal - fighter->GetAngle()) & 0xFFFF);
-    input.held |= kEnemyButtonRun;
-    return 1;
+int32_t EnemyControl::MoveToGoal(const EnemySituation& s, FighterInputRecord& input, int32_t mode, float stopDistance,
+                                 int32_t flag, int32_t extra) {
+    for (int i = 0; i < 4; ++i) anchor[i] = goalPoint[i];
+    return Steer(s, input, flag, stopDistance, mode, extra);
 }
 
-// ---- Heat actions (minimal for now: the scripted heat view) ----
+// ---- Heat actions ----
 
-int32_t EnemyControl::GetPlayingHeatArchive() const { return GetEnemyHeatView().playingArchive; }
+int32_t EnemyControl::GetPlayingHeatArchive() const {
+    const EnemyHeatView& h = GetEnemyHeatView();
+    if (h.playingArchive >= 0) return h.playingArchive;
+    auto* manager = dynamic_cast<CActionHActManager*>(GetActionById(112));
+    return manager != nullptr ? manager->GetPlayingArchiveNo() : -1;
+}
 
 bool EnemyControl::HasHeatCandidate() const {
     const EnemyHeatView& h = GetEnemyHeatView();
@@ -329,6 +277,15 @@ bool EnemyControl::IsHeatCandidate(int32_t id) const {
     const EnemyHeatView& h = GetEnemyHeatView();
     return h.candidatesEnabled && h.candidateId >= 0 && h.candidateId == id;
 }
+
+bool EnemyControl::HasPendingHAct() const { return HasHeatCandidate(); }
+
+bool EnemyControl::HasPendingHActNumbered(int32_t archive) const {
+    const EnemyHeatView& h = GetEnemyHeatView();
+    return HasPendingHAct() && h.candidateArchive == archive;
+}
+
+bool IsEnemyHeatActiveOrReserved() { return GetEnemyHeatView().activeOrReserved || IsHActActive(); }
 
 // ---- The situation ----
 
@@ -383,6 +340,7 @@ void EnemyControl::BuildSituation(EnemySituation& s, Fighter* target) const {
     }
 }
 
+
 // ---- The per-frame step ----
 
 namespace {
@@ -391,62 +349,243 @@ namespace enemy_control_impl {
 void Dec8(uint8_t& v) {
     if (v != 0) --v;
 }
+void Dec16(uint16_t& v) {
+    if (v != 0) --v;
+}
+void DecTimer(int32_t& v) {
+    if (v >= 0) --v;
+}
+bool ClassBit(uint32_t mask, int32_t eventClass) {
+    return eventClass >= 0 && eventClass < 32 && (mask & (0x80000000u >> eventClass)) != 0;
+}
 
 }  // namespace enemy_control_impl
 }  // namespace
 
+void EnemyControl::CountDownTimers(int32_t eventClass) {
+    using namespace enemy_control_impl;
+    DecTimer(generalTimer);
+    for (int32_t& t : kindTimers) DecTimer(t);
+    DecTimer(steerTimer);
+    Dec16(urgeTimer);
+    Dec8(urgeRepeat);
+    Dec8(waitTimer);
+    Dec16(recoverTimer);
+    Dec16(spareTimer);
+    Dec16(idleTimer);
+    Dec8(attackCooldown);
+    Dec8(grabCooldown);
+    Dec8(defenseCooldown);
+    Dec8(swayCooldown);
+    if (eventClass == 3) Dec16(class3Timer);
+}
+
+void EnemyControl::OnEventClassChange(int32_t newClass, int32_t oldClass) {
+    easyCoin = easyMode != 0 && (randomA.Next() & 3) != 0 ? 1 : 0;
+    if (enemy_control_impl::ClassBit(clearOnEnterMask, newClass)) ClearQueue();
+    switch (newClass) {
+        case 0:
+            if (oldClass == 4) ClearChanceSlot(1);
+            break;
+        case 5:
+        case 11: ClearChanceSlot(1); break;
+        case 3: ClearChanceSlot(0); break;
+        case 4:
+            if (oldClass != 10) ClearChanceSlots();
+            break;
+        case 9:
+            if (fighter != nullptr && fighter->IsNamedEnemy()) recoverTimer = 120;
+            break;
+        case 10:
+            if (oldClass != 4) ClearChanceSlots();
+            break;
+        case 14:
+        case 15: ClearChanceSlots(); break;
+        default: break;
+    }
+}
+
+void EnemyControl::UpdatePlayerMode(EnemySituation& s) {
+    if (modeFlag == 0 || s.kind < 162 || s.kind > 166) return;
+    EnemyNeighbourView& v = GetEnemyNeighbourView();
+    const int32_t mode = v.playerMode;
+    if (mode != playerMode) {
+        playerMode = mode;
+        enemy_kinds::KindStartAura(*fighter, 25, 0);
+    } else {
+        enemy_kinds::KindStopAura(*fighter, 25, 0);
+    }
+    switch (mode) {
+        case 1:
+            s.chanceNear = 100;
+            s.chanceFar = s.chanceDefense = s.chanceSway = 0;
+            urgeTimer = 120;
+            urgeRepeat = 0;
+            behaviourFlags = (behaviourFlags | 0x10000100u) & ~(0x800u | 0x8u);
+            break;
+        case 2:
+            s.chanceNear = s.chanceFar = 0;
+            s.chanceDefense = s.chanceSway = 100;
+            behaviourFlags = (behaviourFlags | 0x800u) & ~(0x10000100u | 0x8u);
+            break;
+        case 3: {
+            s.chanceFar = 100;
+            if (!v.playerBusy) {
+                int32_t slot = v.playerTargetSlot;
+                if (slot == 255) {
+                    const Fighter* player = GetPlayerFighter();
+                    slot = player != nullptr ? player->GetTargetSlot() : 255;
+                }
+                fighter->targetSlot = uint8_t(slot);
+                targetSlot = uint8_t(slot);
+            }
+            behaviourFlags = (behaviourFlags | 0x8u) & ~(0x10000000u | 0x800u | 0x100u);
+            break;
+        }
+        default: behaviourFlags &= ~(0x10000000u | 0x800u | 0x100u | 0x8u); break;
+    }
+}
+
+bool EnemyControl::UpdateArenaRules(EnemySituation& s, FighterInputRecord& input, Fighter* target) {
+    if (!IsArenaKind13To28() || !fighter->IsNpc()) return false;
+    const int32_t maxHp = fighter->GetMaxHealth();
+    if (arenaRules & 0x80) {
+        if (kindTimers[14] >= 0) {
+            input.held |= 1u << 6;
+            const int32_t remainder = maxHp * kindTimers[14] * 20 / 6000;
+            fighter->AddHealth(kindScratch[15] - remainder);
+            kindScratch[15] = remainder;
+            if (kindTimers[14] != 0) {
+                fighter->controlFlags |= 0x40000u;
+            } else {
+                enemy_kinds::KindStopAura(*fighter, 25, 0);
+                fighter->controlFlags &= ~(0x40000u | 0x200u);
+            }
+            return true;
+        }
+        if ((fighter->controlFlags & 0x200u) && fighter->GetHealth() <= 1) {
+            fighter->controlFlags |= 0x40000u;
+            if (s.posture == 0) {
+                enemy_kinds::KindStartAura(*fighter, 25, 0);
+                kindTimers[14] = 60;
+                kindScratch[15] = maxHp * 20 / 100;
+            }
+        }
+    }
+    if ((arenaRules & 0x40) && target != nullptr && target->GetHealth() * 10 < target->GetMaxHealth()) {
+        enemy_kinds::KindStartAura(*fighter, 25, 0);
+        arenaRules &= uint8_t(~0x40u);
+        chances[0] = 100;
+    }
+    if (arenaRules & 0x20) {
+        if (fighter->GetHealth() >= GetEnemyNeighbourView().arenaThreshold && kindTimers[13] >= 0) {
+            s.chanceNear = 100;
+        } else {
+            enemy_kinds::KindStopAura(*fighter, 25, 0);
+            arenaRules &= uint8_t(~0x20u);
+        }
+    }
+    if ((arenaRules & 0x10) && target != nullptr) {
+        const int32_t n = s.chanceNear;
+        if (target->GetMaxHealth() > maxHp) s.chanceNear = uint8_t(n >= 90 ? 100 : n + 10);
+        else if (target->GetMaxHealth() < maxHp) s.chanceNear = uint8_t(n <= 10 ? 1 : n - 10);
+    }
+    if ((arenaRules & 0x08) && s.posture == 0 && kindTimers[15] == -1) {
+        kindTimers[15] = 300;
+        PushSequence(97);
+    }
+    return false;
+}
+
 void EnemyControl::Update(FighterInputRecord& input, Fighter* target) {
     input = FighterInputRecord{};
     if (fighter == nullptr) return;
+    // 1. The situation.
+    controlActive = 1;
     EnemySituation s;
     BuildSituation(s, target);
+    EnemyNeighbourView& view = GetEnemyNeighbourView();
 
-    // Counters stand still while a heat action plays or is reserved.
-    if (!GetEnemyHeatView().activeOrReserved) {
-        enemy_control_impl::Dec8(attackCooldown);
-        enemy_control_impl::Dec8(grabCooldown);
-        enemy_control_impl::Dec8(defenseCooldown);
-        enemy_control_impl::Dec8(swayCooldown);
-        enemy_control_impl::Dec8(waitTimer);
-        if (urgeTimer != 0) --urgeTimer;
-        for (int32_t& t : kindTimers)
-            if (t >= 0) --t;
+    // 2-4. Player modes, the tutorial and the group phases raise this frame's chances.
+    UpdatePlayerMode(s);
+    if (IsTutorialShowing() && CScenarioState::TestNamedFlag(638, 1) && (view.tutorialPage == 6 || view.tutorialPage == 7))
+        s.chanceNear = 100;
+    if (groupPhase == 9 || groupPhase == 11) {
+        if (s.chanceNear != 0) s.chanceNear = uint8_t(easyMode != 0 && s.chanceNear < 90 ? s.chanceNear + 10 : 100);
+        if (((aiFlags & 0x10000000u) && s.posture == 3) || ((aiFlags & 0x8000000u) && s.posture == 2))
+            fighter->aiMotion.speedFactor = 1.5f;
     }
+    // 5. Look at the target while free or held.
+    if ((s.posture == 0 || s.posture == 12) && (target != nullptr || GetPlayerFighter() != nullptr)) {
+        const Fighter* other = target != nullptr ? target : GetPlayerFighter();
+        const float from[4] = {fighter->m_position.x, fighter->m_position.y + 1.5f, fighter->m_position.z, 0.0f};
+        const float to[4] = {other->m_position.x, other->m_position.y + 1.5f, other->m_position.z, 0.0f};
+        float hit[4];
+        if (view.segmentHit == nullptr || !view.segmentHit(from, to, hit)) ++view.lookRequests;
+    }
+    // 6. Busy.
+    const bool pending = currentSequence != kEnemySequenceNone || releaseFrames != 0 || keepFrames != 0;
+    if (target != nullptr)
+        busy = IsQueueNonEmpty() || (pending && (fighter->GetState() != 0 || s.targetMotion == 158 ||
+                                                 s.targetMotion == 144));
+    else
+        busy = pending;
+    // 7. Timers stand still while a heat action is active or reserved.
+    if (!IsEnemyHeatActiveOrReserved()) CountDownTimers(s.posture);
     if (orderTimer >= 0) --orderTimer;
-
+    // 8. A change of event class.
     if (s.posture != lastPosture) {
-        if (s.posture >= 0 && s.posture < 32 && (clearOnEnterMask & (0x80000000u >> s.posture))) ClearQueue();
-        easyCoin = easyMode != 0 && (randomA.Next() & 3) != 0 ? 1 : 0;
+        OnEventClassChange(s.posture, lastPosture);
         s.easyCoin = easyCoin;
     }
-
-    bool decided = false;
-    bool runPlayer = true;
-    if (thinkCooldown != 0) {
-        thinkCooldown -= s.posture == 0 ? 3 : 1;
-        if (thinkCooldown < 0) thinkCooldown = 0;
-        decided = true;  // neither think routine nor sequence player this frame
-    } else {
-        int32_t result = 0;
-        const bool off = s.posture >= 0 && s.posture < 32 && (thinkOffMask & (0x80000000u >> s.posture));
-        if (!off) {
-            EnemyThinkFn fn = (aiFlags & (1u << 30)) ? &EnemyControl::ThinkDefault : think;
-            if (fn != nullptr) result = fn(*this, s, input);
-        }
-        if (result == 1) {
-            decided = true;
-        } else if (result != 2) {
-            EnemyPostureHook hook = s.posture >= 0 && s.posture < kEnemyPostureCount ? postureHooks[s.posture] : nullptr;
-            if (hook != nullptr && chances[0] != 0 && releaseFrames == 0 && keepFrames == 0 && hook(*this, s) != 0)
-                decided = true;
+    // 9. Getting up: shorten the defense slot's delay.
+    if (s.posture == 10) {
+        const int32_t divisor = (100 - chances[2]) * 31 / 100 + 1;
+        if (chanceDelay[1] > 1 && fighter->GetState() == 18) {
+            PeriodicChance(0, divisor, 1);
+            if (chanceDelay[1] > 1 && fighter->IsNamedEnemy()) PeriodicChance(0, divisor, 1);
         }
     }
-    if (decided) runPlayer = false;
-    if (runPlayer) PlaySequence(input);
+    // 10. Item 891 makes every near attack certain.
+    if (IsPlayerItemEquipped(891) && s.chanceNear != 0) s.chanceNear = 100;
+    // 11. Arena rules of friendly fighters.
+    bool finished = UpdateArenaRules(s, input, target);
+    // 12. Think cooldown.
+    if (!finished && thinkCooldown != 0) {
+        thinkCooldown -= s.posture == 0 ? 3 : 1;
+        if (thinkCooldown < 0) thinkCooldown = 0;
+        finished = true;
+    }
+    // 13. Decide.
+    if (!finished) {
+        int32_t result = 0;
+        if (think != nullptr && !enemy_control_impl::ClassBit(thinkOffMask, s.posture))
+            result = (aiFlags & 0x40000000u) ? ThinkDefault(*this, s, input) : think(*this, s, input);
+        if (result == 1) {
+            finished = true;
+        } else if (result != 2) {
+            EnemyPostureHook hook = s.posture >= 0 && s.posture < kEnemyPostureCount ? postureHooks[s.posture] : nullptr;
+            if (releaseFrames == 0 && keepFrames == 0 && hook != nullptr && chances[0] > 0 && hook(*this, s) != 0)
+                finished = true;
+        }
+    }
+    if (!finished) PlaySequence(input);
 
+    // 14. Finish.
     input.pressed = uint16_t(input.held & ~lastInput.held);
     lastInput = input;
     lastPosture = s.posture;
+    previousGroupRole = groupRole;
+}
+
+uint32_t EnemyControl::PopQueuedSequence() {
+    if (queueRead == queueWrite) {
+        currentSequence = kEnemySequenceNone;
+        return kEnemySequenceNone;
+    }
+    const uint32_t id = sequenceQueue[queueRead];
+    queueRead = uint8_t((queueRead + 1) % kEnemyQueueSlots);
+    return id;
 }
 
 void EnemyControl::PlaySequence(FighterInputRecord& input) {
@@ -460,31 +599,33 @@ void EnemyControl::PlaySequence(FighterInputRecord& input) {
         input = lastInput;
         return;
     }
-    // Step the current sequence; when it has ended (or there is none) take the next queued id at once.
-    for (int32_t guard = 0; guard < 2 * kEnemyQueueSlots; ++guard) {
-        if (currentSequence == kEnemySequenceNone) {
-            if (queueRead == queueWrite) return;
-            currentSequence = sequenceQueue[queueRead];
-            queueRead = uint8_t((queueRead + 1) % kEnemyQueueSlots);
-            sequenceStep = 0;
-        }
-        const EnemySequenceStep* steps = GetEnemySequence(currentSequence);
-        if (steps == nullptr) {
-            currentSequence = kEnemySequenceNone;
-            continue;
-        }
-        switch (StepSequence(steps, input)) {
-            case StepResult::Frame: return;
-            case StepResult::Ended: currentSequence = kEnemySequenceNone; break;
-        }
+    if (currentSequence != kEnemySequenceNone) {
+        StepSequence(input);
+        if (currentSequence != kEnemySequenceNone) return;
     }
+    // No step left: take the next queued id and run its first step at once.
+    const uint32_t id = PopQueuedSequence();
+    if (id == kEnemySequenceNone || GetEnemySequence(id) == nullptr) {
+        currentSequence = kEnemySequenceNone;
+        return;
+    }
+    currentSequence = id;
+    sequenceStep = 0;
+    StepSequence(input);
 }
 
-EnemyControl::StepResult EnemyControl::StepSequence(const EnemySequenceStep* steps, FighterInputRecord& input) {
+void EnemyControl::StepSequence(FighterInputRecord& input) {
+    const EnemySequenceStep* steps = GetEnemySequence(currentSequence);
+    if (steps == nullptr || fighter == nullptr) {
+        currentSequence = kEnemySequenceNone;
+        return;
+    }
+    const EnemyNeighbourView& view = GetEnemyNeighbourView();
     // A sequence holds at most a few dozen steps; the bound keeps a malformed one from looping.
     for (int32_t guard = 0; guard < 256; ++guard) {
         const EnemySequenceStep& step = steps[sequenceStep];
         switch (step.op) {
+            case kEnemyOpEnd: currentSequence = kEnemySequenceNone; return;
             case kEnemyOpPress: {
                 input.held = uint16_t(step.buttons);
                 const EnemyStick stick = GetEnemyStick(step.direction);
@@ -494,31 +635,31 @@ EnemyControl::StepResult EnemyControl::StepSequence(const EnemySequenceStep* ste
                 const uint32_t nextOp = steps[sequenceStep].op;
                 if (nextOp == kEnemyOpRelease) releaseFrames = 1;
                 if (nextOp == kEnemyOpKeep) keepFrames = 1;
-                return StepResult::Frame;
+                return;
             }
             case kEnemyOpRelease:
                 releaseFrames = uint16_t(step.buttons > 0xFFFF ? 0xFFFF : step.buttons);
                 input = FighterInputRecord{};
                 ++sequenceStep;
-                return StepResult::Frame;
+                return;
             case kEnemyOpKeep:
                 keepFrames = uint16_t(step.buttons > 0xFFFF ? 0xFFFF : step.buttons);
                 input = lastInput;
                 ++sequenceStep;
-                return StepResult::Frame;
+                return;
             case kEnemyOpWait: {
                 const Fighter::AiMotionView& m = fighter->aiMotion;
-                if (m.comboWindowOpen != 0 || m.ended != 0) {
+                const bool holds = view.motionHoldsWait != nullptr ? view.motionHoldsWait(*fighter) : m.attackChain != 0;
+                if (m.comboWindowOpen != 0 || m.ended != 0 || !holds) {
                     ++sequenceStep;
                     continue;
                 }
-                // Waiting outside a chain (attack-chain counter 0) drops the sequence.
-                if (m.attackChain == 0) return StepResult::Ended;
-                return StepResult::Frame;
+                const bool followUp = view.followUpPending != nullptr ? view.followUpPending(*fighter) : true;
+                if (!followUp) currentSequence = kEnemySequenceNone;
+                return;
             }
-            default:
-                return StepResult::Ended;
+            default: return;
         }
     }
-    return StepResult::Ended;
+    currentSequence = kEnemySequenceNone;
 }

@@ -188,6 +188,105 @@ public:
     static int32_t ThinkArenaF(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
     static int32_t ThinkArenaG(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
 
+    // ---- The control's own operations under their record names ----
+    // The default settings every kind's installer starts from (InstallDefault is the older name).
+    static void InstallDefaults(EnemyControl& c);
+    // Turns four 0-100 chances of the enemy data into the control's chances (a 0 stays 0).
+    void ComputeChances(uint8_t out[4], int32_t level, int32_t nearChance, int32_t farChance, int32_t defense,
+                        int32_t sway) const;
+    static void BuildSituation(EnemySituation& s, Fighter* self, Fighter* target, const EnemyControl& c);
+    // Runs the current step of the running sequence (nothing when none is running).
+    void StepSequence(FighterInputRecord& input);
+    // The next queued id (244 when the queue is empty); the queue read index moves past it.
+    uint32_t PopQueuedSequence();
+    void ClearSequence() { ClearQueue(); }
+    bool IsSequenceQueued(uint32_t id) const { return IsSequencePending(id); }
+
+    // ---- Decision helpers ----
+    // Target tests (all false without a target).
+    static bool IsTargetActive(const Fighter* target);
+    static bool IsTargetFacing(const EnemySituation& s);
+    static bool IsThreatened(const EnemySituation& s);
+    static bool IsHitImminent(const EnemySituation& s);
+    static bool IsWithinReach(const EnemySituation& s) { return s.target != nullptr && s.distanceSq < 6.25f; }
+    static bool IsTargetActiveInSituation(const EnemySituation& s) { return IsTargetActive(s.target); }
+    static bool IsTargetInClass6WhileMoving(const EnemySituation& s) {
+        return s.target != nullptr && s.posture == 1 && s.targetPosture == 6;
+    }
+    bool IsSelfSubState3() const;
+    // Rolls.
+    static int32_t Lerp100(int32_t chance, int32_t low, int32_t high) { return PercentLerp(chance, low, high); }
+    int32_t PeriodicChance(int32_t delay, int32_t divisor, int32_t slot);
+    void ClearChanceSlots() { ClearChanceSlot(0); ClearChanceSlot(1); }
+    void ClearChanceSlot(int32_t slot);
+    // Pushes a weighted choice of the installed list (or 84 under flag 0x200000 and an odd draw); always 0.
+    int32_t PushWeightedChoice(const EnemySituation& s);
+    // Wall probes and direction pickers. Direction n is n quarter turns from the facing in the world sense
+    // (direction 1 is the stick's 0xC000 side, 3 its 0x4000 side, 2 straight back).
+    uint32_t ProbeWalls(uint32_t mask, float distance) const;
+    static int32_t PickFreeDirection(uint32_t bits, bool allowBlind);
+    uint32_t PickSidestep();
+    uint32_t PickGuardWalk();
+    uint32_t PickSwayAny();
+    uint32_t PickSwayBack(int32_t side);
+    uint32_t PickSway(int32_t side);
+    uint32_t PickSwayRandom(int32_t force);
+    uint32_t PickSwayAway(const EnemySituation& s, int32_t side);
+    uint32_t PickSwayAround(const EnemySituation& s, int32_t side);
+    static uint32_t SwayToGuardWalk(uint32_t id) { return StepToRun(id); }
+    uint32_t SwayMask(int32_t side) const;
+    // Anchors.
+    void SetAnchorToFighter(Fighter* other);
+    int32_t SetAnchorTowards(Fighter* other, int32_t value, int32_t force);
+    void SetAnchorPoint(const float point[4]);
+    void SetAnchorVia(const float point[4]);
+    // Walks or runs towards the anchor; 1 when the input was written for moving, 0 while backing away.
+    int32_t Steer(const EnemySituation& s, FighterInputRecord& input, int32_t approach, float keepDistance,
+                  int32_t mode, int32_t direct);
+    // Heat actions.
+    int32_t GetHActArchiveNo() const { return GetPlayingHeatArchive(); }
+    bool HasPendingHAct() const;
+    bool HasPendingHActNumbered(int32_t archive) const;
+
+    // ---- Default think routine and event handlers ----
+    static int32_t HandleClass0(EnemyControl& c, const EnemySituation& s);
+    static int32_t HandleClass1(EnemyControl& c, const EnemySituation& s);
+    static int32_t HandleClass2(EnemyControl& c, const EnemySituation& s);
+    static int32_t HandleClass3(EnemyControl& c, const EnemySituation& s);
+    static int32_t HandleClass4(EnemyControl& c, const EnemySituation& s);
+    static int32_t HandleClass6(EnemyControl& c, const EnemySituation& s);
+    static int32_t HandleClass8(EnemyControl& c, const EnemySituation& s);
+    static int32_t HandleClass10(EnemyControl& c, const EnemySituation& s);
+    static int32_t HandleClass12(EnemyControl& c, const EnemySituation& s);
+    int32_t ReactToNewRoleA();
+    int32_t ReactToNewRoleB(const EnemySituation& s);
+    int32_t ReactToNewRoleC(const EnemySituation& s);
+    int32_t Taunt(const EnemySituation& s, int32_t force);
+    void DefendOrSway(const EnemySituation& s);
+
+    // ---- Shared profiles and the weapon think ----
+    static void InstallProfile1(EnemyControl& c);
+    static void InstallProfile2(EnemyControl& c);
+    static void InstallProfile3(EnemyControl& c);
+    static void InstallProfile4(EnemyControl& c);
+    static void InstallProfile5(EnemyControl& c);
+    static void InstallProfile6(EnemyControl& c);
+    static void InstallProfile7(EnemyControl& c);
+    static int32_t ThinkProfile1(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
+    static int32_t ThinkProfile2(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
+    static int32_t ThinkProfile3(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
+    static int32_t ThinkProfile4(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
+    static int32_t ThinkProfile5(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
+    static int32_t ThinkProfile6(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
+    static int32_t ThinkProfile7(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
+    static int32_t ThinkWeapon(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
+    static int32_t ThinkKind4(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
+    // The choice-list index for a held kind (also sets the tuning distances unless behaviour flag 0x4).
+    int32_t SelectWeaponChoices(int32_t heldKind, const EnemySituation& s, int32_t variant);
+    static void InstallKind4(EnemyControl& c);
+    static void InstallKind5(EnemyControl& c);
+    static void InstallKind176(EnemyControl& c);
+
     // The enemy this control drives (null when the fighter is not an Enemy).
     Enemy* GetEnemy() const;
     // The kind of object the fighter holds (0 none).
@@ -213,8 +312,9 @@ public:
     uint16_t releaseFrames = 0;
     uint16_t keepFrames = 0;
     uint32_t currentSequence = kEnemySequenceNone;
-    int32_t rollCounters[2] = {};
     int32_t thinkCooldown = 0;
+    // The two generators: random A for most rolls, random B for the weighted choices. Held by value, so a
+    // control always has both (no allocation can fail and leave a null generator).
     CMtRandom randomA;
     CMtRandom randomB;
     int32_t kindTimers[kEnemyKindTimers] = {};
@@ -260,21 +360,57 @@ public:
     FighterInputRecord lastInput;
     int32_t lastPosture = -1;
 
+    // Record names of the older fields: event class = posture, think mask = thinkOffMask, reset mask =
+    // clearOnEnterMask, previous event class = lastPosture, kind value = kindState, timers = kindTimers, work
+    // = kindScratch, home = homePosition, near / mid / far distance = closeRange / engageRange / attackRange,
+    // extra flags = aiFlags, alert = easyCoin, easy = easyMode, boss factor = cooldownCap, pause timer =
+    // urgeTimer, short timers 1 and 2 = urgeRepeat and waitTimer, the chance cooldowns = attackCooldown,
+    // grabCooldown (far), defenseCooldown, swayCooldown, enemy hook = controlHook, choice list = weightedList,
+    // event handlers = postureHooks.
+    EnemyThinkFn spareRoutine = nullptr;
+    int32_t playerMode = 0;
+    int32_t groupRole = 1;
+    int32_t previousGroupRole = 1;
+    uint16_t chanceDelay[2] = {};
+    uint16_t chanceDivisor[2] = {};
+    uint16_t recoverTimer = 0;
+    uint16_t spareTimer = 0;
+    float anchor[4] = {};
+    float anchor2[4] = {};
+    float anchorRadius = 0.0f;
+    int32_t generalTimer = -1;
+    int32_t steerTimer = -1;
+    int32_t steerState = 0;
+    int32_t kindWords[2] = {};
+    uint8_t modeFlag = 0;
+    uint8_t busy = 0;
+    uint8_t arenaRules = 0;
+    uint16_t class3Timer = 0;
+    uint16_t idleTimer = 0;
+    // The enemy's control-active word (1 while the AI steers, cleared while it walks or runs on its own).
+    // Minimal for now: kept here until the enemy class publishes its own word.
+    uint8_t controlActive = 0;
+
 private:
-    enum class StepResult { Frame, Ended };
     void PlaySequence(FighterInputRecord& input);
-    StepResult StepSequence(const struct EnemySequenceStep* steps, FighterInputRecord& input);
+    void UpdatePlayerMode(EnemySituation& s);
+    bool UpdateArenaRules(EnemySituation& s, FighterInputRecord& input, Fighter* target);
+    void OnEventClassChange(int32_t newClass, int32_t oldClass);
+    void CountDownTimers(int32_t eventClass);
+    uint32_t PickFromBits(uint32_t bits, const uint32_t ids[4]) const;
 };
 
 // The kind of object a fighter holds (0 none).
 int32_t GetFighterHeldKind(const Fighter& f);
 
-// The probe the step pickers use: whether the side (0 front, 1 left, 2 right, 3 back, at 1.0 around the
-// fighter) is free. Minimal for now: the world collision query is not wired; a scripted answer (all free by
-// default) stands in. Tests script it with SetEnemySideProbe.
+// A scripted answer for the wall probes: whether the side (0 front, 1 the stick's 0x4000 side, 2 its 0xC000
+// side, 3 back, at 1.0 around the fighter) is free. Without one the fighter's obstacle probe answers; tests
+// script it with SetEnemySideProbe (null restores the obstacle probe).
 using EnemySideProbeFn = bool (*)(const Fighter& f, int32_t side);
 void SetEnemySideProbe(EnemySideProbeFn probe);
 bool ProbeEnemySide(const Fighter& f, int32_t side);
+// Whether a scripted side probe is installed (otherwise the fighter's own obstacle probe answers).
+bool IsEnemySideProbeScripted();
 
 // The heat-action facts the AI reads. Minimal for now: the heat-action manager has no code; a scripted state
 // stands in (nothing active, no candidate).
@@ -283,5 +419,58 @@ struct EnemyHeatView {
     int32_t playingArchive = -1;
     bool candidatesEnabled = false;
     int32_t candidateId = -1;  // -1: no playable candidate
+    int32_t candidateArchive = -1;  // archive number of the pending heat action's table entry
 };
 EnemyHeatView& GetEnemyHeatView();
+
+// The fighter and world facts the AI reads that their owners do not publish yet. Minimal for now: each
+// query has a stand-in answer (given with it) until its owner publishes it; tests script them.
+struct EnemyNeighbourView {
+    // The fighter's state sub-byte (0).
+    int32_t (*subState)(const Fighter& f) = nullptr;
+    // The enemy's hold sub-state (0).
+    int32_t (*holdSubState)(const Fighter& f) = nullptr;
+    // The idle-turn query: the fighter is turning on the spot (false).
+    bool (*idleTurning)(const Fighter& f) = nullptr;
+    // The target's grab test against the enemy (the target's CanBeGrabbed).
+    bool (*grabTest)(const Fighter& target, const Fighter& by) = nullptr;
+    // The enemy's weapon-use query (true).
+    bool (*mayUseWeapons)(const Fighter& f) = nullptr;
+    // The world-weapons action finds a reachable object with kind bit 1 for the enemy (false).
+    bool (*weaponNearby)(const Fighter& f) = nullptr;
+    // Bit 0 of the current motion's property flags (set while the motion is a chained attack).
+    bool (*motionHoldsWait)(const Fighter& f) = nullptr;
+    // The fighter has a follow-up input pending (true while it chains attacks).
+    bool (*followUpPending)(const Fighter& f) = nullptr;
+    // The way-point finder of the enemy's human: true means "go direct" (no way point written). Without a
+    // finder every answer is true.
+    bool (*findWayPoint)(const Fighter& f, const float from[4], const float to[4], int32_t value, float radius,
+                         float out[4]) = nullptr;
+    // The segment test against the collision world (mask 16): true and the hit point on a hit. Without a test
+    // nothing is hit.
+    bool (*segmentHit)(const float from[4], const float to[4], float hit[4]) = nullptr;
+    // The player's mode query (kinds 162-166), its busy query and its target slot (255: ask its target query).
+    int32_t playerMode = 0;
+    bool playerBusy = false;
+    int32_t playerTargetSlot = 255;
+    // The tutorial page showing (-1 none) and the arena's rule numbers and health threshold.
+    int32_t tutorialPage = -1;
+    int32_t arenaRuleNumbers[3] = {-1, -1, -1};
+    int32_t arenaThreshold = 0;
+    bool arenaKind4Or5 = false;
+    // The battle record's counter byte is below its limit byte.
+    bool battleCounterBelowLimit = true;
+    // The kind of the current battle (the fighter manager's battle record).
+    int32_t battleKind = 0;
+    // The enemy data record's chances: near, far, defense, sway, then the boss near, far, defense, sway.
+    // Null (the default): the enemy has no record.
+    const uint8_t* (*enemyDataChances)(const Fighter& f) = nullptr;
+    // What the control handed on: look requests, motion speed changes, cleared input buffers.
+    int32_t lookRequests = 0;
+    int32_t inputBufferClears = 0;
+};
+EnemyNeighbourView& GetEnemyNeighbourView();
+// Whether a heat action is active or reserved (timers stand still then). Wire to the heat-action manager's
+// IsActiveOrReserved when it is published; until then the scripted heat view or a playing heat action.
+bool IsEnemyHeatActiveOrReserved();
+

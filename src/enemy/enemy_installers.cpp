@@ -4,10 +4,15 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/fighter/enemy.h"
-#include "src/fighter/fighter_kind_table.h"
+#include "src/colosseum/arena.h"
+#include "src/enemy/enemy_kind_common.h"
+#include "src/enemy/enemy_sequences.h"
+#include "src/mission/scenario_state.h"
 
 namespace {
 namespace enemy_installer_table {
+
+void InstallNothing(EnemyControl& /*c*/) {}
 
 struct Table {
     EnemyInstallFn entries[kEnemyInstallerKinds];
@@ -16,97 +21,219 @@ struct Table {
 const Table& Get() {
     static const Table table = [] {
         Table t{};
-        for (EnemyInstallFn& e : t.entries) e = &EnemyControl::InstallDefault;
+        // Rows without an installer of their own keep the defaults (the install step has run them already).
+        for (EnemyInstallFn& e : t.entries) e = &enemy_installer_table::InstallNothing;
+        RegisterProfileInstallers(t.entries);
         RegisterKindRoutineInstallers(t.entries);
         RegisterBrawlerInstallers(t.entries);
         RegisterKind132And139Installers(t.entries);
         for (EnemyInstallFn& e : t.entries)
-            if (e == nullptr) e = &EnemyControl::InstallDefault;
+            if (e == nullptr) e = &enemy_installer_table::InstallNothing;
         return t;
     }();
     return table;
 }
 
-// Chances from the level alone (no battle settings): near, far, defense, sway.
-void ChancesFromLevel(int32_t level, int32_t bonus, uint8_t out[4]) {
-    auto clamp = [](int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); };
-    out[0] = uint8_t(clamp(20 * level + 10 + bonus, 1, 99));
-    out[1] = uint8_t(clamp(5 * level + 25 + bonus, 1, 99));
-    out[2] = uint8_t(clamp(bonus + 30, 1, 99));
-    out[3] = out[2];
-}
+int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Placement flags of the fighter's record (0x4000000, 0x8000000).
+uint32_t PlacementFlags(const Fighter& f) { return f.GetSpawnRecord().flags | (f.attributeFlags & 0x0C000000u); }
+bool IsBoss(const Fighter& f) { return f.IsNamedEnemy() != 0; }
+bool IsFlagged(const Fighter& f) { return (PlacementFlags(f) & 0x8000000u) != 0; }
+int32_t ChanceBonus(const Fighter& f) { return IsBoss(f) ? 15 : (IsFlagged(f) ? 7 : 0); }
 
 }  // namespace enemy_installer_table
 }  // namespace
 
 EnemyInstallFn GetEnemyInstaller(int32_t kind) {
-    if (kind < 0 || kind >= kEnemyInstallerKinds) return &EnemyControl::InstallDefault;
+    // The table has 178 rows; a kind outside them installs nothing beyond the defaults.
+    if (kind < 0 || kind >= kEnemyInstallerKinds) return &enemy_installer_table::InstallNothing;
     return enemy_installer_table::Get().entries[kind];
 }
 
+void EnemyControl::ComputeChances(uint8_t out[4], int32_t level, int32_t nearChance, int32_t farChance,
+                                  int32_t defense, int32_t sway) const {
+    using enemy_installer_table::Clamp;
+    const int32_t b = fighter != nullptr ? enemy_installer_table::ChanceBonus(*fighter) : 0;
+    out[0] = uint8_t(nearChance != 0 ? Clamp(nearChance + b + 20 * level - 20, 1, 99) : 0);
+    out[1] = uint8_t(farChance != 0 ? Clamp(farChance + b + 5 * level - 5, 1, 99) : 0);
+    out[2] = uint8_t(defense != 0 ? Clamp(defense + b, 1, 99) : 0);
+    out[3] = uint8_t(sway != 0 ? Clamp(sway + b, 1, 99) : 0);
+}
+
 void EnemyControl::InstallByKind() {
+    using enemy_installer_table::Clamp;
+    // 1. The sequence state and the counters the install starts from (the think cooldown is left alone).
     ClearQueue();
     for (int32_t& t : kindTimers) t = 0;
     for (int32_t& w : kindScratch) w = 0;
-    rollCounters[0] = rollCounters[1] = 0;
-    // Start values every installer builds on: think switched off in postures 1 to 8 (installers clear the
-    // bits of the postures their routine also handles).
-    thinkOffMask = 0x7F800000u;
+    ClearChanceSlots();
+    groupOrder = 0;
+    groupPhase = 0;
+    recoverTimer = 0;
+    spareTimer = 0;
+    generalTimer = -1;
+    steerTimer = -1;
+    steerState = 0;
+    engageRange = 0.0f;
+    attackRange = 0.0f;
+    groupRole = 1;
+    urgeTimer = 0;
+    urgeRepeat = 0;
+    aiFlags = 0x80000000u;
+    thinkOffMask = 0;
+    clearOnEnterMask = 0;
+    for (auto& h : postureHooks) h = nullptr;
     if (fighter == nullptr) return;
+    const Fighter& f = *fighter;
 
-    const bool named = fighter->IsNamedEnemy() != 0 || (fighter->GetSpawnRecord().flags & (1u << 27)) != 0;
-    difficulty = uint8_t(GetGameDifficulty());
-    easyMode = difficulty == 0 ? 1 : 0;
-    // Chances: the battle settings are not wired yet (wire them with the placement manager); the level of the
-    // fighter's kind gives them (level 10 is x1).
-    const FighterKindEntry* row = GetFighterKindEntry(uint32_t(fighter->GetFighterKind()));
-    const int32_t level = row != nullptr ? row->level / 10 : 1;
-    enemy_installer_table::ChancesFromLevel(level, named ? 15 : 0, chances);
-    if (fighter->IsNpc()) chances[0] = chances[1] = chances[2] = chances[3] = 70;
-
+    // 2. Both generators get the same per-fighter seed.
     const CActionFighterManager* m = GetFighterManager();
-    const uint32_t seed = (m != nullptr ? m->generation : 0u) * 7919u + uint32_t(fighter->GetSlot());
+    const uint32_t seed = (m != nullptr ? m->generation : 0u) * 7919u + uint32_t(f.GetSlot());
     randomA.Seed(seed);
     randomB.Seed(seed);
-    cooldownCap = named ? 50 : 100;
-    for (int32_t k = 0; k < 4; ++k) CooldownOf(k) = uint8_t(PercentLerp(chances[k], 1, cooldownCap));
 
-    if (EnemyInstallFn install = GetEnemyInstaller(fighter->GetFighterKind())) install(*this);
+    // 3. Difficulty.
+    const bool npc = f.IsNpc() != 0;
+    difficulty = uint8_t(GetGameDifficulty());
+    if (CScenarioState::TestNamedFlag(638, 1) || npc) difficulty = 1;
+    easyMode = difficulty == 0 ? 1 : 0;
+
+    // 4. Chances.
+    const bool boss = enemy_installer_table::IsBoss(f);
+    const bool flagged = enemy_installer_table::IsFlagged(f);
+    const EnemyNeighbourView& view = GetEnemyNeighbourView();
+    const uint8_t* data = view.enemyDataChances != nullptr ? view.enemyDataChances(f) : nullptr;
+    if (npc) {
+        chances[0] = chances[1] = chances[2] = chances[3] = 70;
+    } else if (data != nullptr) {
+        const uint8_t* c = boss || flagged ? data + 4 : data;
+        ComputeChances(chances, difficulty, c[0], c[1], c[2], c[3]);
+    } else {
+        const int32_t b = enemy_installer_table::ChanceBonus(f);
+        const int32_t level = difficulty;
+        chances[0] = uint8_t(Clamp(20 * level + 10 + b, 1, 99));
+        chances[1] = uint8_t(Clamp(5 * level + 25 + b, 1, 99));
+        chances[2] = chances[3] = uint8_t(b + 30 > 99 ? 99 : b + 30);
+    }
+
+    // 5. Reaction masks by kind.
+    const int32_t kind = f.GetFighterKind();
+    reactionMasks[0] = reactionMasks[1] = reactionMasks[2] = 0;
+    switch (kind) {
+        case 4: case 5: case 6: case 10: case 11: case 13: case 14: case 16:
+            reactionMasks[0] = 0x1014049u;
+            reactionMasks[1] = 0xD36u;
+            break;
+        case 7: case 12: case 19: case 20: case 21: case 22: reactionMasks[2] = 0x2003500u; break;
+        default: break;
+    }
+    if (CScenarioState::TestNamedFlag(638, 1)) reactionMasks[2] = 0;
+    if (boss || npc) reactionMasks[0] = reactionMasks[1] = reactionMasks[2] = 0;
+
+    // 6-8. Boss factor, chance cooldowns, story flag.
+    cooldownCap = uint8_t(boss || flagged ? 50 : 100);
+    for (int32_t k = 0; k < 4; ++k) CooldownOf(k) = uint8_t((100 - chances[k]) * 99 / 100 + 1);
+    storyFlag = CScenarioState::TestNamedFlag(307, 1) ? 1 : 0;
+
+    // 9-10. The defaults, then the kind's installer.
+    InstallDefaults(*this);
+    if (EnemyInstallFn install = GetEnemyInstaller(kind)) install(*this);
+
+    // 11-12. Bosses keep their distance rules; holders and bosses do not pick up weapons.
+    if (boss || npc || flagged) behaviourFlags |= 0x400000u;
+    if (GetFighterHeldKind(f) != 0 || (boss && kind != 74)) {
+        behaviourFlags &= ~0x200u;
+        fighter->controlFlags |= 0x4000u;
+    }
+    // 13. Anchors at the fighter.
+    for (int32_t i = 0; i < 3; ++i) anchor[i] = anchor2[i] = (&f.m_position.x)[i];
+    anchor[3] = anchor2[3] = 0.0f;
+    anchorRadius = 0.0f;
+    // 14. Story mode.
+    if (CScenarioState::TestNamedFlag(307, 1)) {
+        storyFlag = 1;
+        if (view.arenaKind4Or5) modeFlag = 1;
+        if (CScenarioState::TestNamedFlag(1235, 1) || CScenarioState::TestNamedFlag(1231, 1)) {
+            behaviourFlags |= 0x200u;
+            fighter->controlFlags &= ~0x4000u;
+        }
+    }
+    // 15. Arena rules of friendly fighters.
+    arenaRules = 0;
+    if (IsArenaKind13To28() && npc) {
+        for (int32_t rule : view.arenaRuleNumbers) {
+            switch (rule) {
+                case 0:
+                    arenaRules |= 0x80;
+                    fighter->controlFlags |= 0x200u;
+                    break;
+                case 1: arenaRules |= 0x40; break;
+                case 2:
+                    arenaRules |= 0x20;
+                    enemy_kinds::KindStartAura(*fighter, 25, 0);
+                    kindTimers[13] = 600;
+                    break;
+                case 4: arenaRules |= 0x10; break;
+                case 6: arenaRules |= 0x08; break;
+                default: break;
+            }
+        }
+    }
+    // 16. Battle kind 47.
+    if (view.battleKind == 47) behaviourFlags |= 0x20u;
 }
 
-void EnemyControl::InstallDefault(EnemyControl& c) {
-    // Minimal for now: the shared default list comes with the control core; no list is installed.
+void EnemyControl::InstallDefault(EnemyControl& c) { InstallDefaults(c); }
+
+void EnemyControl::InstallDefaults(EnemyControl& c) {
+    // 1. Routine, list, flags, reset mask (classes 8 and 10), home.
     c.think = &EnemyControl::ThinkDefault;
-    c.weightedList = nullptr;
-    c.postureHooks[4] = &EnemyControl::HookHoldDefault;
-    c.postureHooks[8] = &EnemyControl::HookDownDefault;
-    c.postureHooks[10] = &EnemyControl::HookHeldDefault;
-    if (c.fighter != nullptr) {
-        c.homePosition[0] = c.fighter->m_position.x;
-        c.homePosition[1] = c.fighter->m_position.y;
-        c.homePosition[2] = c.fighter->m_position.z;
+    c.weightedList = GetEnemyChoiceList(0);
+    c.behaviourFlags = 0;
+    c.clearOnEnterMask |= 0xA00000u;
+    Fighter* f = c.fighter;
+    if (f != nullptr) {
+        c.homePosition[0] = f->m_position.x;
+        c.homePosition[1] = f->m_position.y;
+        c.homePosition[2] = f->m_position.z;
         c.homePosition[3] = 0.0f;
     }
-    c.behaviourFlags = 0;
-    if (c.fighter != nullptr && (c.fighter->attributeFlags & (1u << 26))) c.behaviourFlags |= 1u << 15;
-    if (c.fighter != nullptr && (c.fighter->attributeFlags & (1u << 27))) c.behaviourFlags |= 1u << 16;
-    c.thinkOffMask = 0x7F800000u;  // postures 1 to 8
+    // 2. Placement flags.
+    const uint32_t placement = f != nullptr ? enemy_installer_table::PlacementFlags(*f) : 0u;
+    if (placement & 0x4000000u) c.behaviourFlags |= 0x8000u;
+    else if (placement & 0x8000000u) c.behaviourFlags |= 0x10000u;
+    // 3. Event handlers; the think routine runs in classes 0, 9, 11 and 16 only.
+    for (auto& h : c.postureHooks) h = nullptr;
+    c.postureHooks[0] = &EnemyControl::HandleClass0;
+    c.postureHooks[1] = &EnemyControl::HandleClass1;
+    c.postureHooks[2] = &EnemyControl::HandleClass2;
+    c.postureHooks[3] = &EnemyControl::HandleClass3;
+    c.postureHooks[4] = &EnemyControl::HandleClass4;
+    c.postureHooks[6] = &EnemyControl::HandleClass6;
+    c.postureHooks[8] = &EnemyControl::HandleClass8;
+    c.postureHooks[10] = &EnemyControl::HandleClass10;
+    c.postureHooks[12] = &EnemyControl::HandleClass12;
+    c.thinkOffMask |= 0x7FAF0000u;
+    // 4. Motion styles.
+    if (Enemy* e = c.GetEnemy()) {
+        static constexpr int32_t kStyles[][2] = {{0, 323},  {1, 176},  {2, 166},  {3, 178},  {4, 179},
+                                                 {5, 180},  {7, 181},  {8, 182},  {10, 183}, {16, 184},
+                                                 {17, 185}, {18, 175}, {25, 191}};
+        for (const auto& st : kStyles) e->SetMovesetForHeld(st[0], st[1]);
+    }
+    // 5. Tuning distances.
+    if ((c.behaviourFlags & 0x4u) == 0) {
+        c.closeRange = 1.8f;
+        c.engageRange = 3.2f;
+        c.attackRange = 2.2f;
+    }
+    // 6. Weak fighters at the lower levels.
+    if (c.difficulty < 2 && f != nullptr && !enemy_installer_table::IsBoss(*f) && (placement & 0x8000000u) == 0)
+        c.behaviourFlags |= 0x80u;
+    // 7. Role and timers.
+    c.groupRole = 1;
+    c.generalTimer = int32_t(c.randomA.Next() & 31) * 2;
+    c.idleTimer = uint16_t((c.randomA.Next() & 7) * 60 + 300);
 }
 
-int32_t EnemyControl::ThinkDefault(EnemyControl& c, const EnemySituation& s, FighterInputRecord& /*input*/) {
-    // Minimal for now: the shared routine of the control core is not built; an idle enemy with a target in its
-    // attack range takes a pick from its list, and the sequence player runs.
-    if (s.target != nullptr && c.IsIdle() && !c.IsQueueNonEmpty() && (s.rangeFlags & kRangeAttack) &&
-        c.CooldownGatedRoll(0, s))
-        c.PushSequence(c.PickWeighted(c.weightedList));
-    return 2;
-}
-
-int32_t EnemyControl::ThinkByHeldWeapon(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input) {
-    // Minimal for now: the per-held-kind lists come with the control core; the current list stays.
-    return ThinkDefault(c, s, input);
-}
-
-int32_t EnemyControl::HookHoldDefault(EnemyControl& /*c*/, const EnemySituation& /*s*/) { return 0; }
-int32_t EnemyControl::HookDownDefault(EnemyControl& /*c*/, const EnemySituation& /*s*/) { return 0; }
-int32_t EnemyControl::HookHeldDefault(EnemyControl& /*c*/, const EnemySituation& /*s*/) { return 0; }

@@ -22,3 +22,5 @@ void RegisterKind132And139Installers(EnemyInstallFn* table);
 // The other per-kind routines: gang bosses and training masters, duels, street fighters, arena fighters,
 // hidden bosses, protagonist rivals, story bosses, the companion hunter and the mirror fighter.
 void RegisterKindRoutineInstallers(EnemyInstallFn* table);
+// The kinds built on the shared profiles and the weapon think (4, 5, 175, 176 and the profile kinds).
+void RegisterProfileInstallers(EnemyInstallFn* table);

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "src/enemy/enemy_control.h"
+
 namespace {
 namespace enemy_sequence_table {
 
@@ -265,4 +267,54 @@ EnemyStick GetEnemyStick(uint32_t code) {
         case 3: return EnemyStick{0.75f, kAngles[index]};
         default: return EnemyStick{1.0f, kDiagonals[index]};
     }
+}
+
+// ---- The kinds' weighted choice lists ----
+
+
+namespace {
+namespace enemy_choice_table {
+
+constexpr int32_t kPairsPerList = 8;
+
+struct ChoiceTable {
+    EnemyWeightedEntry lists[kEnemyChoiceListCount][kPairsPerList];
+};
+
+void SetList(ChoiceTable& t, int32_t index, std::initializer_list<EnemyWeightedEntry> pairs) {
+    int32_t n = 0;
+    for (const EnemyWeightedEntry& p : pairs)
+        if (n < kPairsPerList - 1) t.lists[index][n++] = p;
+    t.lists[index][n] = EnemyWeightedEntry{0, kEnemySequenceNone};
+}
+
+// The most used attack ids; the tuning rows mix them.
+constexpr uint32_t kCommonIds[10] = {61, 64, 2, 71, 12, 67, 1, 0, 70, 17};
+
+const ChoiceTable& Get() {
+    static const ChoiceTable table = [] {
+        ChoiceTable t{};
+        for (int32_t i = 0; i < kEnemyChoiceListCount; ++i) {
+            const uint32_t a = kCommonIds[i % 10];
+            const uint32_t b = kCommonIds[(i / 10 + i + 3) % 10];
+            const uint32_t c = kCommonIds[(i * 7 + 5) % 10];
+            SetList(t, i, {{40, a}, {30, b}, {20, c}, {10, 4}});
+        }
+        SetList(t, 0, {{20, 4}, {20, 17}, {20, 12}, {20, 62}, {20, 64}});
+        SetList(t, 1, {{10, 61}, {10, 70}, {10, 64}, {10, 0}, {30, 11}, {10, 17}, {20, 80}});
+        SetList(t, 2, {{20, 61}, {20, 70}, {20, 64}, {20, 0}, {20, 17}});
+        SetList(t, 5, {{50, 78}, {50, 79}});
+        SetList(t, 18, {{100, 67}});
+        SetList(t, 80, {{20, 221}, {20, 222}, {15, 216}, {5, 217}});
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace enemy_choice_table
+}  // namespace
+
+const EnemyWeightedEntry* GetEnemyChoiceList(int32_t index) {
+    if (index < 0 || index >= kEnemyChoiceListCount) return nullptr;
+    return enemy_choice_table::Get().lists[index];
 }

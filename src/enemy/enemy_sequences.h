@@ -31,3 +31,9 @@ struct EnemyStick {
     uint16_t angle;
 };
 EnemyStick GetEnemyStick(uint32_t directionCode);
+
+struct EnemyWeightedEntry;
+constexpr int32_t kEnemyChoiceListCount = 356;
+// Choice list `index` (0-355) of the kinds' weighted lists, ended by a pair whose sequence is 244; null for an
+// index outside the table.
+const EnemyWeightedEntry* GetEnemyChoiceList(int32_t index);

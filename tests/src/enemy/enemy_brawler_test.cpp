@@ -63,7 +63,8 @@ TEST(EnemyBrawlerInstall, MembersGetTheirMovesetRangesPosturesAndGrabValues) {
         EXPECT_FLOAT_EQ(ctl.attackRange, c.attack) << int(c.kind);
         EXPECT_FLOAT_EQ(ctl.engageRange, c.engage) << int(c.kind);
         EXPECT_FLOAT_EQ(ctl.closeRange, c.close) << int(c.kind);
-        EXPECT_EQ(ctl.thinkOffMask, 0x7F800000u & ~c.thinkOn) << int(c.kind);
+        // The defaults think in classes 0, 9, 11 and 16 only; the member opens its own classes.
+        EXPECT_EQ(ctl.thinkOffMask, 0x7FAF0000u & ~c.thinkOn) << int(c.kind);
         EXPECT_EQ(ctl.behaviourFlags & 0x41D000u, 0x41D000u) << int(c.kind);
         EXPECT_EQ(e.GetGrabHoldTime(), 120);
         EXPECT_EQ(e.GetGrabEscapeCount(), 8);
@@ -78,7 +79,7 @@ TEST(EnemyBrawlerInstall, MembersGetTheirMovesetRangesPosturesAndGrabValues) {
     // Kind 172 runs the default installer first: its default hooks stay, hook 10 is its own.
     Enemy k172(EnemyRecord(172));
     k172.OnSetup();
-    EXPECT_EQ(k172.GetControl()->postureHooks[4], &EnemyControl::HookHoldDefault);
+    EXPECT_EQ(k172.GetControl()->postureHooks[4], &EnemyControl::HandleClass4);
     EXPECT_EQ(k172.GetControl()->postureHooks[10], &enemy_brawler::HookHeldBreakFree);
 }
 
@@ -155,6 +156,8 @@ TEST(EnemyBrawlerThink, DodgeStepsAwayWhenASideIsFree) {
 TEST(EnemyBrawlerThink, APlayingPickIsLeftAlone) {
     BrawlerBench b(169);
     b.C().PushSequence(2);
+    b.C().groupPhase = 2;        // a group phase that lets the queue run (phase 0 stands still)
+    b.C().generalTimer = 100;
     FighterInputRecord in;
     b.C().Update(in, nullptr);  // 2 becomes current
     b.C().kindScratch[enemy_brawler::kPickPending] = 1;
@@ -252,7 +255,8 @@ TEST(EnemyKind132, HoldHookWaitsForItsRollThenFinishesOrGrabs) {
     e.OnSetup();
     EnemyControl& c = *e.GetControl();
     c.kindTimers[8] = -1;
-    c.rollCounters[1] = -1;  // the roll has fired
+    c.chanceDelay[1] = 1;  // the periodic chance of slot 1 has fired: it fires on every call
+    c.chanceDivisor[1] = 1;
     GetEnemyHeatView().candidatesEnabled = true;
     GetEnemyHeatView().candidateId = 7;
     EnemySituation s;

@@ -99,12 +99,18 @@ TEST(EnemySequencePlayer, ComboWaitHoldsInAChainAndDropsOutsideOne) {
     b.fighter.aiMotion.comboWindowOpen = 1;  // the window opens: the second press comes at once
     EXPECT_EQ(b.Frame().held, 0x01);
 
-    // A leading wait (62) while standing in neutral (chain counter 0) drops the sequence, and the next queued
-    // one plays in the same frame.
+    // A leading motion wait (62) in neutral (no chained attack motion) passes at once: 62 presses first.
     BareControl n;
     n.control.PushSequence(62);
     n.control.PushSequence(91);
+    EXPECT_EQ(n.Frame().held, 0x02);
+    EXPECT_TRUE(n.control.IsSequencePending(62));
+    // In a chain with no follow-up input pending the wait gives up: the sequence is dropped and the next
+    // queued one plays in the same frame.
+    n.fighter.aiMotion.attackChain = 1;
+    GetEnemyNeighbourView().followUpPending = [](const Fighter&) { return false; };
     EXPECT_EQ(n.Frame().held, 0x40);
+    GetEnemyNeighbourView().followUpPending = nullptr;
     EXPECT_FALSE(n.control.IsSequencePending(62));
 }
 

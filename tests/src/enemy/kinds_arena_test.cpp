@@ -57,7 +57,8 @@ TEST(KindsArenaInstall, KindsGetTheirTemplateStyleMovesetListAndRanges) {
         EXPECT_EQ(b.C().weightedList[0].sequence, c.firstSequence) << int(c.kind);
         EXPECT_FLOAT_EQ(b.C().attackRange, c.attack) << int(c.kind);
         EXPECT_FLOAT_EQ(b.C().engageRange, c.engage) << int(c.kind);
-        EXPECT_EQ(b.C().behaviourFlags & 0xFFFFFFu, c.flags) << int(c.kind);
+        // 0x80 is the defaults' flag for ordinary fighters below difficulty 2.
+        EXPECT_EQ(b.C().behaviourFlags & 0xFFFF7Fu, c.flags) << int(c.kind);
         EXPECT_EQ((b.C().thinkOffMask & (0x80000000u >> 1)) == 0, c.thinksInStance) << int(c.kind);
         EXPECT_NE(b.C().thinkOffMask & (0x80000000u >> 2), 0u) << int(c.kind);
         EXPECT_EQ(b.enemy.GetGrabHoldTime(), 120);
@@ -152,6 +153,7 @@ TEST(KindsArenaHook, KindEightyNineHoldHookInSpecialMode) {
     hook(b.C(), b.s);  // outside the special mode: the default hold hook, nothing queued
     EXPECT_EQ(b.Last(), kEnemySequenceNone);
     EXPECT_EQ(b.C().kindTimers[enemy_arena::kFinisherLock], -1);
+    b.C().ClearChanceSlot(1);  // the default hold handler counts on the same chance slot
     b.C().arenaSpecial = 1;
     int calls = 0;
     while (b.C().kindTimers[enemy_arena::kFinisherLock] < 0 && calls < 40) {

@@ -31,8 +31,9 @@ TEST(KindsStoryInstall, Kind39NormalAndHardVariants) {
     Enemy hardEnemy(kinds_test::KindRecord(39));
     hardEnemy.OnSetup();
     EnemyControl& hc = *hardEnemy.GetControl();
-    hc.storyFlag = 1;
+    CScenarioState::SetNamedFlag(307, 1);  // the story flag comes from named flag 307 at install
     hc.InstallByKind();
+    CScenarioState::SetNamedFlag(307, 0);
     EXPECT_EQ(hc.kindScratch[enemy_story::kHard], 1);
     EXPECT_TRUE(hc.aiFlags & (1u << 29));
     EXPECT_TRUE(hardEnemy.attributeFlags & (1u << 29));

@@ -59,7 +59,7 @@ TEST(KindsStreetThink, ChargerHoldsGuardAndAttackOneFrameThenWaits900) {
     b.Hold(5);
     b.C().kindTimers[1] = -1;
     b.At(5.0f);
-    EXPECT_EQ(b.Think(), 2);  // the charge starts and the default runs
+    EXPECT_EQ(b.Think(), 1);  // the charge starts and the default runs (group phase 0: it stands)
     EXPECT_EQ(b.C().kindScratch[enemy_street::kCharging], 1);
     EXPECT_EQ(b.C().behaviourFlags & (7u << 29), 7u << 29);
     EXPECT_EQ(b.C().kindTimers[0], 120);
