@@ -195,6 +195,8 @@ public:
     void ComputeChances(uint8_t out[4], int32_t level, int32_t nearChance, int32_t farChance, int32_t defense,
                         int32_t sway) const;
     static void BuildSituation(EnemySituation& s, Fighter* self, Fighter* target, const EnemyControl& c);
+    // The install value of a chance's cooldown: (100 - chance) x 99 / 100 + 1 frames.
+    static int32_t ChanceCooldown(int32_t chance) { return (100 - chance) * 99 / 100 + 1; }
     // Runs the current step of the running sequence (nothing when none is running).
     void StepSequence(FighterInputRecord& input);
     // The next queued id (244 when the queue is empty); the queue read index moves past it.

@@ -133,7 +133,7 @@ void EnemyControl::InstallByKind() {
 
     // 6-8. Boss factor, chance cooldowns, story flag.
     cooldownCap = uint8_t(boss || flagged ? 50 : 100);
-    for (int32_t k = 0; k < 4; ++k) CooldownOf(k) = uint8_t((100 - chances[k]) * 99 / 100 + 1);
+    for (int32_t k = 0; k < 4; ++k) CooldownOf(k) = uint8_t(ChanceCooldown(chances[k]));
     storyFlag = CScenarioState::TestNamedFlag(307, 1) ? 1 : 0;
 
     // 9-10. The defaults, then the kind's installer.

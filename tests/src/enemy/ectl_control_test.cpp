@@ -1,0 +1,447 @@
+// The enemy control's install step and its per-frame order: chances and cooldowns, reaction masks, the
+// sequence timing of input, wait and hold steps, the event-class rules and the arena recovery.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "src/colosseum/arena.h"
+#include "src/enemy/enemy_difficulty.h"
+#include "src/enemy/enemy_installers.h"
+#include "src/fighter/npc.h"
+#include "src/mission/scenario_state.h"
+#include "tests/src/enemy/enemy_test_support.h"
+
+namespace ectl_control_test {
+
+using enemy_test::BareControl;
+using enemy_test::EnemyRecord;
+
+// Plays `frames` frames of a bare control and returns the inputs.
+std::vector<FighterInputRecord> Play(BareControl& b, int32_t frames) {
+    std::vector<FighterInputRecord> out;
+    for (int32_t i = 0; i < frames; ++i) out.push_back(b.Frame());
+    return out;
+}
+
+// Restores the neighbour view and the difficulty after a test.
+struct ViewScope {
+    uint8_t difficulty = g_gameDifficultyStandIn;
+    ~ViewScope() {
+        GetEnemyNeighbourView() = EnemyNeighbourView{};
+        GetEnemyHeatView() = EnemyHeatView{};
+        g_gameDifficultyStandIn = difficulty;
+        CScenarioState::SetNamedFlag(638, 0);
+        ArenaModeFlag = 0;
+        ArenaTournamentKind = 0;
+    }
+};
+
+}  // namespace ectl_control_test
+
+using namespace ectl_control_test;
+
+TEST(EctlInstall, ChanceCooldownRunsFromOneFrameAtFullChanceToAHundredAtNone) {
+    struct Case {
+        int32_t chance, frames;
+    } const cases[] = {{100, 1}, {99, 1}, {50, 50}, {1, 99}, {0, 100}};
+    for (const Case& c : cases) EXPECT_EQ(EnemyControl::ChanceCooldown(c.chance), c.frames) << c.chance;
+
+    // Through the install: a 0 in the enemy data stays 0 (cooldown 100), a large one is capped at 99 (1).
+    ViewScope scope;
+    GetEnemyNeighbourView().enemyDataChances = [](const Fighter&) -> const uint8_t* {
+        static const uint8_t data[8] = {0, 99, 30, 50, 0, 0, 0, 0};
+        return data;
+    };
+    Fighter f{EnemyRecord(50)};
+    EnemyControl c{&f};
+    EXPECT_EQ(c.chances[0], 0);
+    EXPECT_EQ(c.chances[1], 99);
+    EXPECT_EQ(c.attackCooldown, 100);
+    EXPECT_EQ(c.grabCooldown, 1);
+    EXPECT_EQ(c.defenseCooldown, EnemyControl::ChanceCooldown(30));
+}
+
+TEST(EctlInstall, ChancesFromTheDifficultyWithoutADataRecord) {
+    ViewScope scope;
+    struct Case {
+        uint8_t difficulty;
+        uint8_t role;
+        uint8_t nearC, farC, defense;
+    } const cases[] = {
+        {0, kRoleEnemy, 10, 25, 30},      {1, kRoleEnemy, 30, 30, 30},      {3, kRoleEnemy, 70, 40, 30},
+        {1, kRoleNamedEnemy, 45, 45, 45}, {3, kRoleNamedEnemy, 85, 55, 45},
+    };
+    for (const Case& k : cases) {
+        g_gameDifficultyStandIn = k.difficulty;
+        Fighter f{EnemyRecord(50, k.role)};
+        EnemyControl c{&f};
+        EXPECT_EQ(c.chances[0], k.nearC) << int(k.difficulty) << " " << int(k.role);
+        EXPECT_EQ(c.chances[1], k.farC);
+        EXPECT_EQ(c.chances[2], k.defense);
+        EXPECT_EQ(c.chances[3], k.defense);
+        EXPECT_EQ(c.easyMode, k.difficulty == 0 ? 1 : 0);
+        EXPECT_EQ(c.cooldownCap, k.role == kRoleNamedEnemy ? 50 : 100);
+        EXPECT_EQ((c.behaviourFlags & 0x400000u) != 0, k.role == kRoleNamedEnemy);
+    }
+    // Named flag 638 forces difficulty 1.
+    g_gameDifficultyStandIn = 3;
+    CScenarioState::SetNamedFlag(638, 1);
+    Fighter f{EnemyRecord(50)};
+    EnemyControl c{&f};
+    EXPECT_EQ(c.difficulty, 1);
+}
+
+TEST(EctlInstall, ComputeChancesKeepsZeroAndClampsTheRest) {
+    Fighter f{EnemyRecord(50)};
+    EnemyControl c{&f};
+    struct Case {
+        int32_t level, n, fa, d, s;
+        uint8_t out[4];
+    } const cases[] = {
+        {1, 0, 0, 0, 0, {0, 0, 0, 0}},
+        {0, 10, 3, 1, 1, {1, 1, 1, 1}},          // near 10 - 20 and far 3 - 5 fall below 1
+        {3, 90, 95, 99, 50, {99, 99, 99, 50}},   // near 130 and far 105 are capped
+        {2, 40, 30, 20, 10, {60, 35, 20, 10}},
+    };
+    for (const Case& k : cases) {
+        uint8_t out[4] = {7, 7, 7, 7};
+        c.ComputeChances(out, k.level, k.n, k.fa, k.d, k.s);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], k.out[i]) << k.level << " " << k.n << " " << i;
+    }
+}
+
+TEST(EctlInstall, ReactionMasksByKind) {
+    ViewScope scope;
+    struct Case {
+        uint8_t kind;
+        uint32_t m0, m1, m2;
+    } const cases[] = {{4, 0x1014049u, 0xD36u, 0}, {16, 0x1014049u, 0xD36u, 0}, {7, 0, 0, 0x2003500u},
+                       {22, 0, 0, 0x2003500u},     {50, 0, 0, 0}};
+    for (const Case& k : cases) {
+        Enemy e{EnemyRecord(k.kind)};
+        e.OnSetup();
+        const EnemyControl& c = *e.GetControl();
+        EXPECT_EQ(c.reactionMasks[0], k.m0) << int(k.kind);
+        EXPECT_EQ(c.reactionMasks[1], k.m1) << int(k.kind);
+        EXPECT_EQ(c.reactionMasks[2], k.m2) << int(k.kind);
+    }
+    CScenarioState::SetNamedFlag(638, 1);
+    Enemy e{EnemyRecord(7)};
+    e.OnSetup();
+    EXPECT_EQ(e.GetControl()->reactionMasks[2], 0u);
+    CScenarioState::SetNamedFlag(638, 0);
+    Enemy boss{EnemyRecord(4, kRoleNamedEnemy)};
+    boss.OnSetup();
+    const EnemyControl& bc = *boss.GetControl();
+    EXPECT_EQ(bc.reactionMasks[0] | bc.reactionMasks[1] | bc.reactionMasks[2], 0u);
+}
+
+TEST(EctlInstall, DefaultsAndTheKindFourInstaller) {
+    ViewScope scope;
+    Fighter f{EnemyRecord(50)};
+    EnemyControl c{&f};
+    EXPECT_EQ(c.think, &EnemyControl::ThinkDefault);
+    EXPECT_EQ(c.weightedList, GetEnemyChoiceList(0));
+    EXPECT_EQ(c.thinkOffMask, 0x7FAF0000u);     // thinks in classes 0, 9, 11 and 16
+    EXPECT_EQ(c.clearOnEnterMask, 0xA00000u);   // entering 8 or 10 drops the queue
+    EXPECT_EQ(c.postureHooks[0], &EnemyControl::HandleClass0);
+    EXPECT_EQ(c.postureHooks[5], nullptr);
+    EXPECT_EQ(c.postureHooks[12], &EnemyControl::HandleClass12);
+    EXPECT_FLOAT_EQ(c.closeRange, 1.8f);
+    EXPECT_FLOAT_EQ(c.engageRange, 3.2f);
+    EXPECT_FLOAT_EQ(c.attackRange, 2.2f);
+    EXPECT_EQ(c.aiFlags, 0x80000000u);
+    EXPECT_EQ(c.currentSequence, kEnemySequenceNone);
+    EXPECT_EQ(c.groupRole, 1);
+    EXPECT_TRUE(c.generalTimer >= 0 && c.generalTimer <= 62 && c.generalTimer % 2 == 0);
+    EXPECT_TRUE(c.idleTimer >= 300 && c.idleTimer <= 720 && c.idleTimer % 60 == 0);
+    EXPECT_NE(c.behaviourFlags & 0x80u, 0u);  // an ordinary fighter at difficulty 1
+
+    Enemy e{EnemyRecord(4)};
+    e.OnSetup();
+    EnemyControl& k4 = *e.GetControl();
+    EXPECT_EQ(k4.think, &EnemyControl::ThinkKind4);
+    EXPECT_EQ(k4.weightedList, GetEnemyChoiceList(2));
+    EXPECT_EQ(k4.behaviourFlags & 0xC0000200u, 0xC0000200u);
+    EXPECT_EQ(e.GetMovesetForHeld(1), 165);
+    EXPECT_EQ(e.GetMovesetForHeld(25), 191);
+    // In battle kind 35 the kind-4 fighter keeps closer distances.
+    GetEnemyNeighbourView().battleKind = 35;
+    k4.InstallByKind();
+    EXPECT_EQ(k4.behaviourFlags & 0x20100000u, 0x20100000u);
+    EXPECT_FLOAT_EQ(k4.closeRange, 2.2f);
+}
+
+TEST(EctlInstall, InstallerTableRefusesKindsOutsideItsRows) {
+    // Every row of the table holds an installer; a kind outside 0..177 installs nothing beyond the defaults.
+    for (int32_t kind : {-1, 178, 255, 1000}) EXPECT_NE(GetEnemyInstaller(kind), nullptr) << kind;
+    EXPECT_EQ(GetEnemyInstaller(178), GetEnemyInstaller(0));
+}
+
+TEST(EctlSequence, InputThenWaitGivesNPlusTwoEmptyFrames) {
+    // id, wait count n of its first wait step.
+    struct Case {
+        uint32_t id, n, buttons;
+    } const cases[] = {{57, 20, 0x1}, {58, 20, 0x201}, {65, 15, 0x102}, {199, 35, 0x1}, {204, 1, 0x1}};
+    for (const Case& k : cases) {
+        BareControl b;
+        b.control.PushSequence(k.id);
+        const auto in = Play(b, int32_t(k.n) + 4);
+        EXPECT_EQ(in[0].held, k.buttons) << k.id;
+        for (uint32_t i = 1; i <= k.n + 2; ++i) EXPECT_EQ(in[i].held, 0) << k.id << " frame " << i;
+        EXPECT_NE(in[k.n + 3].held, 0) << k.id;  // the next input step
+    }
+}
+
+TEST(EctlSequence, InputThenHoldGivesNPlusThreeFramesOfTheSameInput) {
+    struct Case {
+        uint32_t id, n, buttons;
+    } const cases[] = {{44, 120, 0x1}, {73, 60, 0x2}, {89, 3, 0x10}, {95, 1, 0x40}, {114, 60, 0}};
+    for (const Case& k : cases) {
+        BareControl b;
+        b.control.PushSequence(k.id);
+        b.control.PushSequence(153);  // a marker after the hold
+        const auto in = Play(b, int32_t(k.n) + 4);
+        for (uint32_t i = 0; i < k.n + 3; ++i) EXPECT_EQ(in[i].held, k.buttons) << k.id << " frame " << i;
+        for (uint32_t i = 1; i < k.n + 3; ++i) EXPECT_EQ(in[i].pressed, 0) << k.id << " frame " << i;
+        EXPECT_EQ(in[k.n + 3].held, 0x8) << k.id;  // the marker plays right after
+    }
+}
+
+TEST(EctlSequence, SequenceNinetyGivesFourStickOnlyFramesBeforeTheStance) {
+    BareControl b;
+    b.control.PushSequence(90);
+    const auto in = Play(b, 6);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(in[i].held, 0) << i;
+        EXPECT_FLOAT_EQ(in[i].stick, 1.0f) << i;
+    }
+    EXPECT_EQ(in[4].held, 0x10);
+    EXPECT_EQ(in[4].pressed, 0x10);
+}
+
+TEST(EctlSequence, SwaysGiveTheirTwoInputsOnSuccessiveFrames) {
+    for (uint32_t id = 154; id <= 167; ++id) {
+        BareControl b;
+        b.control.PushSequence(id);
+        const FighterInputRecord first = b.Frame();
+        const FighterInputRecord second = b.Frame();
+        EXPECT_EQ(first.held, 0x28) << id;
+        EXPECT_EQ(first.pressed, 0x28) << id;
+        EXPECT_EQ(second.held, 0x20) << id;
+        EXPECT_EQ(second.relativeAngle, first.relativeAngle) << id;
+        EXPECT_FLOAT_EQ(second.stick, first.stick) << id;
+    }
+}
+
+TEST(EctlSequence, ChoiceListTableHoldsTheNamedRows) {
+    struct Case {
+        int32_t index;
+        std::vector<EnemyWeightedEntry> pairs;
+    } const cases[] = {
+        {0, {{20, 4}, {20, 17}, {20, 12}, {20, 62}, {20, 64}}},
+        {2, {{20, 61}, {20, 70}, {20, 64}, {20, 0}, {20, 17}}},
+        {5, {{50, 78}, {50, 79}}},
+        {18, {{100, 67}}},
+        {80, {{20, 221}, {20, 222}, {15, 216}, {5, 217}}},
+    };
+    for (const Case& k : cases) {
+        const EnemyWeightedEntry* list = GetEnemyChoiceList(k.index);
+        ASSERT_NE(list, nullptr);
+        for (size_t i = 0; i < k.pairs.size(); ++i) {
+            EXPECT_EQ(list[i].weight, k.pairs[i].weight) << k.index << " " << i;
+            EXPECT_EQ(list[i].sequence, k.pairs[i].sequence) << k.index << " " << i;
+        }
+        EXPECT_EQ(list[k.pairs.size()].sequence, kEnemySequenceNone);
+    }
+    // Every list of the table ends and names only real sequences; indices outside it give null.
+    for (int32_t i = 0; i < kEnemyChoiceListCount; ++i) {
+        const EnemyWeightedEntry* list = GetEnemyChoiceList(i);
+        int32_t n = 0;
+        while (list[n].sequence != kEnemySequenceNone) {
+            EXPECT_LT(list[n].sequence, 244u);
+            ASSERT_LT(++n, 8);
+        }
+    }
+    EXPECT_EQ(GetEnemyChoiceList(-1), nullptr);
+    EXPECT_EQ(GetEnemyChoiceList(356), nullptr);
+}
+
+TEST(EctlUpdate, HandlersNeedANearChanceButThinkAndQueueDoNot) {
+    BareControl b;
+    EnemyControl& c = b.control;
+    static int32_t handled = 0;
+    static int32_t thought = 0;
+    handled = thought = 0;
+    c.think = [](EnemyControl&, const EnemySituation&, FighterInputRecord&) -> int32_t {
+        ++thought;
+        return 0;
+    };
+    c.postureHooks[0] = [](EnemyControl&, const EnemySituation&) -> int32_t {
+        ++handled;
+        return 0;
+    };
+    c.chances[0] = 0;
+    c.PushSequence(91);
+    EXPECT_EQ(b.Frame().held, 0x40);
+    EXPECT_EQ(thought, 1);
+    EXPECT_EQ(handled, 0);
+    c.chances[0] = 1;
+    b.Frame();
+    EXPECT_EQ(handled, 1);
+    // With wait or hold frames left the handler is not asked either.
+    c.keepFrames = 3;
+    b.Frame();
+    EXPECT_EQ(handled, 1);
+}
+
+TEST(EctlUpdate, EnteringAResetClassDropsTheComboAndTheQueue) {
+    struct Case {
+        int32_t eventClass;
+        bool drops;
+    } const cases[] = {{8, true}, {10, true}, {3, false}, {6, false}};
+    for (const Case& k : cases) {
+        BareControl b;
+        EnemyControl& c = b.control;
+        c.clearOnEnterMask = 0xA00000u;
+        c.PushSequence(3);
+        c.PushSequence(91);
+        b.Frame();
+        b.fighter.aiMotion.attackChain = 1;  // the combo waits for its window
+        b.Frame();
+        ASSERT_EQ(c.currentSequence, 3u);
+        b.fighter.posture = k.eventClass;
+        b.Frame();
+        EXPECT_EQ(c.currentSequence == kEnemySequenceNone && !c.IsQueueNonEmpty(), k.drops) << k.eventClass;
+    }
+}
+
+TEST(EctlUpdate, ClassChangesClearTheChanceSlots) {
+    // previous class, new class, slot 0 kept, slot 1 kept.
+    struct Case {
+        int32_t from, to;
+        bool keeps0, keeps1;
+    } const cases[] = {{4, 0, true, false}, {1, 0, true, true},  {0, 5, true, false}, {0, 3, false, true},
+                       {0, 4, false, false}, {10, 4, true, true}, {4, 10, true, true}, {0, 10, false, false},
+                       {0, 14, false, false}};
+    for (const Case& k : cases) {
+        BareControl b;
+        EnemyControl& c = b.control;
+        b.fighter.posture = k.from;
+        b.Frame();
+        c.chanceDelay[0] = c.chanceDelay[1] = 7;
+        c.chanceDivisor[0] = c.chanceDivisor[1] = 3;
+        b.fighter.posture = k.to;
+        b.Frame();
+        EXPECT_EQ(c.chanceDelay[0] == 7, k.keeps0) << k.from << "->" << k.to;
+        EXPECT_EQ(c.chanceDelay[1] == 7, k.keeps1) << k.from << "->" << k.to;
+    }
+}
+
+TEST(EctlUpdate, NoTimerOrCooldownMovesDuringAHeatAction) {
+    ViewScope scope;
+    BareControl b;
+    EnemyControl& c = b.control;
+    c.generalTimer = 10;
+    c.steerTimer = 10;
+    c.kindTimers[5] = 10;
+    c.urgeTimer = 10;
+    c.urgeRepeat = 10;
+    c.waitTimer = 10;
+    c.idleTimer = 10;
+    c.recoverTimer = 10;
+    c.attackCooldown = c.grabCooldown = c.defenseCooldown = c.swayCooldown = 10;
+    GetEnemyHeatView().activeOrReserved = true;
+    b.Frame();
+    const int32_t frozen[] = {c.generalTimer, c.steerTimer, c.kindTimers[5], c.urgeTimer, c.urgeRepeat,
+                              c.waitTimer,    c.idleTimer,  c.recoverTimer, c.attackCooldown, c.swayCooldown};
+    for (int32_t v : frozen) EXPECT_EQ(v, 10);
+    GetEnemyHeatView().activeOrReserved = false;
+    b.Frame();
+    const int32_t moved[] = {c.generalTimer, c.steerTimer, c.kindTimers[5], c.urgeTimer, c.urgeRepeat,
+                             c.waitTimer,    c.idleTimer,  c.recoverTimer, c.attackCooldown, c.swayCooldown};
+    for (int32_t v : moved) EXPECT_EQ(v, 9);
+    // The class-3 timer moves only in class 3.
+    c.class3Timer = 5;
+    b.Frame();
+    EXPECT_EQ(c.class3Timer, 5);
+    b.fighter.posture = 3;
+    b.Frame();
+    EXPECT_EQ(c.class3Timer, 4);
+}
+
+TEST(EctlUpdate, PlayerModesRewriteTheChancesOfTheTrainingKinds) {
+    ViewScope scope;
+    Enemy f{EnemyRecord(163)};
+    f.OnSetup();
+    EnemyControl& c = *f.GetControl();
+    for (auto& h : c.postureHooks) h = nullptr;
+    c.think = [](EnemyControl&, const EnemySituation& s, FighterInputRecord& in) -> int32_t {
+        // Report the situation's chances through the input record.
+        in.held = uint16_t(s.chanceNear | (s.chanceSway << 8));
+        in.relativeAngle = uint16_t(s.chanceFar);
+        return 1;
+    };
+    c.thinkOffMask = 0;
+    c.modeFlag = 1;
+    c.chances[0] = c.chances[1] = c.chances[2] = c.chances[3] = 40;
+    FighterInputRecord in;
+    GetEnemyNeighbourView().playerMode = 1;
+    c.Update(in, nullptr);
+    EXPECT_EQ(in.held & 0xFF, 100);
+    EXPECT_EQ(in.held >> 8, 0);
+    EXPECT_EQ(c.urgeTimer, 119);  // set to 120, then counted down in the same frame
+    EXPECT_EQ(c.behaviourFlags & 0x10000100u, 0x10000100u);
+    GetEnemyNeighbourView().playerMode = 2;
+    c.Update(in, nullptr);
+    EXPECT_EQ(in.held & 0xFF, 0);
+    EXPECT_EQ(in.held >> 8, 100);
+    EXPECT_EQ(c.behaviourFlags & 0x10000900u, 0x800u);
+    GetEnemyNeighbourView().playerMode = 3;
+    GetEnemyNeighbourView().playerTargetSlot = 5;
+    c.Update(in, nullptr);
+    EXPECT_EQ(in.relativeAngle, 100);
+    EXPECT_EQ(c.targetSlot, 5);
+    EXPECT_EQ(f.GetTargetSlot(), 5);
+    EXPECT_EQ(c.behaviourFlags & 0x8u, 0x8u);
+    GetEnemyNeighbourView().playerMode = 0;
+    c.Update(in, nullptr);
+    EXPECT_EQ(c.behaviourFlags & 0x10000908u, 0u);
+    // Another kind ignores the player's mode.
+    Enemy other{EnemyRecord(50)};
+    other.OnSetup();
+    EnemyControl& oc = *other.GetControl();
+    oc.behaviourFlags = 0;
+    oc.modeFlag = 1;
+    GetEnemyNeighbourView().playerMode = 1;
+    oc.Update(in, nullptr);
+    EXPECT_EQ(oc.behaviourFlags & 0x10000100u, 0u);
+}
+
+TEST(EctlUpdate, ArenaRecoveryGivesBackAFifthOfTheHealthOverSixtyFrames) {
+    ViewScope scope;
+    ArenaModeFlag = 1;
+    ArenaTournamentKind = 14;
+    GetEnemyNeighbourView().arenaRuleNumbers[0] = 0;
+    Npc npc{EnemyRecord(50, kRoleNpc, 600)};
+    npc.OnSetup();
+    EnemyControl& c = *npc.GetControl();
+    ASSERT_EQ(c.arenaRules & 0x80, 0x80);
+    const int32_t maxHp = npc.GetMaxHealth();
+    ASSERT_GT(maxHp, 0);
+    npc.AddHealth(1 - npc.GetHealth());
+    c.kindTimers[14] = -1;
+    npc.posture = 0;
+    FighterInputRecord in;
+    c.Update(in, nullptr);  // starts the recovery
+    ASSERT_EQ(c.kindTimers[14], 60);
+    for (int i = 0; i < 60; ++i) {
+        c.Update(in, nullptr);
+        EXPECT_NE(in.held & 0x40, 0) << i;
+        EXPECT_LE(npc.GetHealth(), 1 + maxHp * 20 / 100) << i;
+    }
+    EXPECT_EQ(npc.GetHealth(), 1 + maxHp * 20 / 100);
+    EXPECT_EQ(npc.controlFlags & 0x40200u, 0u);
+    c.Update(in, nullptr);  // over: the rule is spent
+    EXPECT_EQ(in.held & 0x40, 0);
+}
