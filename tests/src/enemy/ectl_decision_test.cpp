@@ -1,0 +1,342 @@
+// The decision helpers: wall probes and the direction pickers, periodic chances, weighted pushes, anchors
+// with the way-point finder, and the steering walk.
+#include <gtest/gtest.h>
+
+#include "engine/base/angle.h"
+#include "src/wanderer/random15.h"
+#include "tests/src/enemy/enemy_test_support.h"
+
+namespace ectl_decision_test {
+
+using enemy_test::BareControl;
+
+// Free probe directions as a bit set of the record's directions (0 ahead, 1 the stick's 0xC000 side, 2 back,
+// 3 its 0x4000 side); the scripted probe numbers its sides 0 front, 1 the 0x4000 side, 2 the 0xC000 side,
+// 3 back.
+uint32_t g_freeDirections = 0;
+int32_t g_probes = 0;
+bool ScriptedProbe(const Fighter&, int32_t side) {
+    static constexpr int32_t kDirection[4] = {0, 3, 1, 2};
+    ++g_probes;
+    return (g_freeDirections >> kDirection[side]) & 1u;
+}
+
+struct ProbeScope {
+    explicit ProbeScope(uint32_t free) {
+        g_freeDirections = free;
+        g_probes = 0;
+        SetEnemySideProbe(&ScriptedProbe);
+    }
+    ~ProbeScope() {
+        SetEnemySideProbe(nullptr);
+        GetEnemyNeighbourView() = EnemyNeighbourView{};
+    }
+};
+
+constexpr uint32_t kDir1 = 0x2, kBack = 0x4, kDir3 = 0x8;
+
+}  // namespace ectl_decision_test
+
+using namespace ectl_decision_test;
+
+TEST(EctlPickers, SidestepAndGuardWalkByFreeSides) {
+    struct Case {
+        uint32_t free;
+        uint32_t flags;
+        uint32_t sidestep, guardWalk;
+    } const cases[] = {
+        {0, 0, 244, 138},                          // all blocked
+        {0, 0x800000u, 244, 132},
+        {kBack, 0, 244, 138},                      // back free: the guard walk backs away
+        {kDir1, 0, 137, 137},
+        {kDir1, 0x800000u, 130, 130},
+        {kDir3, 0, 136, 136},
+        {kDir3 | kBack, 0, 136, 138},
+        {kDir1, 0x1000000u, 244, 244},             // the guard walk keeps the (empty) sidestep pick
+        {kDir1 | kBack, 0x2000000u, 244, 138},     // back only is probed
+    };
+    for (const Case& k : cases) {
+        ProbeScope probe(k.free);
+        BareControl b;
+        b.control.behaviourFlags = k.flags;
+        EXPECT_EQ(b.control.PickSidestep(), k.sidestep) << k.free << " " << k.flags;
+        EXPECT_EQ(b.control.PickGuardWalk(), k.guardWalk) << k.free << " " << k.flags;
+    }
+}
+
+TEST(EctlPickers, SwaysByFreeDirectionAndFlags) {
+    struct Case {
+        uint32_t free;
+        uint32_t flags;
+        int32_t side;
+        uint32_t sway, swayBack;
+    } const cases[] = {
+        {kDir1, 0, 0, 159, 155},
+        {kDir1, 0x80000000u, 0, 155, 155},
+        {kDir3, 0, 0, 158, 154},
+        {kBack, 0, 0, 156, 156},
+        {kBack | kDir1, 0x80000000u, 1, 0, 156},                // both free: the sway is a random one of the two
+        {0, 0, 0, 244, 244},
+        {kDir1, 0x80000001u, 0, 161, 161},                      // flag 0x1 doubles the sway
+        {kDir1 | kDir3, 0x40000000u, 0, 244, 244},              // side 0 under 0x40000000 probes the back only
+        {kBack, 0xC0000000u, 0, 244, 244},                      // ... and nothing with 0x80000000 as well
+        {kDir1, 0x40000000u, 1, 159, 155},                      // a non-zero side keeps the full mask
+    };
+    for (const Case& k : cases) {
+        ProbeScope probe(k.free);
+        BareControl b;
+        b.control.behaviourFlags = k.flags;
+        const uint32_t sway = b.control.PickSway(k.side);
+        if (k.free == (kBack | kDir1)) {
+            EXPECT_TRUE(sway == 155 || sway == 156) << sway;
+        } else {
+            EXPECT_EQ(sway, k.sway) << k.free << " " << k.flags;
+        }
+        EXPECT_EQ(b.control.PickSwayBack(k.side), k.swayBack) << k.free << " " << k.flags;
+    }
+}
+
+TEST(EctlPickers, SwayAwayAndAroundFollowTheFacingDirection) {
+    struct Case {
+        uint32_t free;
+        int32_t facing;
+        uint32_t away, around;
+    } const cases[] = {
+        {kDir1 | kDir3 | kBack, -0x1000, 155, 244},
+        {kDir3 | kBack * 0, -0x1000, 154, 244},   // direction 1 blocked: a random free one (only 3)
+        {kDir1 | kDir3, 0x1000, 154, 244},
+        {kDir1, 0x1000, 155, 244},
+        {0, 0x1000, 244, 244},
+        {kDir1 | kDir3, -0x6000, 244, 154},
+        {kBack, -0x6000, 244, 156},
+        {kDir1 | kDir3, 0x6000, 244, 155},
+    };
+    for (const Case& k : cases) {
+        ProbeScope probe(k.free);
+        BareControl b;
+        Fighter target{enemy_test::EnemyRecord(0, kRolePlayer)};
+        EnemySituation s;
+        s.target = &target;
+        s.selfBearing = k.facing;
+        EXPECT_EQ(b.control.PickSwayAway(s, 0), k.away) << k.free << " " << k.facing;
+        EXPECT_EQ(b.control.PickSwayAround(s, 0), k.around) << k.free << " " << k.facing;
+    }
+    // Without a target PickSwayAround takes the 0xC000 side first.
+    ProbeScope probe(kDir1 | kDir3);
+    BareControl b;
+    EnemySituation none;
+    EXPECT_EQ(b.control.PickSwayAround(none, 0), 155u);
+    EXPECT_EQ(EnemyControl::SwayToGuardWalk(158), 134u);
+    EXPECT_EQ(EnemyControl::SwayToGuardWalk(160), 160u);
+}
+
+TEST(EctlPickers, FreeDirectionDrawsTheSharedGenerator) {
+    const uint32_t saved = g_Random15State;
+    EXPECT_EQ(EnemyControl::PickFreeDirection(0, false), 4);
+    g_Random15State = 5;
+    EXPECT_EQ(EnemyControl::PickFreeDirection(0, true), (5 - 1) & 3);
+    EXPECT_EQ(g_Random15State, (5u * 85u + 127u) & 0x7FFFu);
+    // Two free directions: the draw mod 2 picks the first or the second set bit.
+    g_Random15State = 5;
+    const uint32_t draw = (5u * 85u + 127u) & 0x7FFFu;
+    EXPECT_EQ(EnemyControl::PickFreeDirection(0xA, false), draw % 2 == 0 ? 1 : 3);
+    for (int32_t i = 0; i < 50; ++i) {
+        const int32_t d = EnemyControl::PickFreeDirection(0x6, false);
+        EXPECT_TRUE(d == 1 || d == 2) << d;
+    }
+    g_Random15State = saved;
+}
+
+TEST(EctlRolls, PeriodicChanceIsQuietThenFiresUntilCleared) {
+    for (int32_t a : {1, 2, 5, 30}) {
+        BareControl b;
+        EnemyControl& c = b.control;
+        for (int32_t i = 0; i < 2 * a - 1; ++i) ASSERT_EQ(c.PeriodicChance(a, 30000, 0), 0) << a << " " << i;
+        c.ClearChanceSlot(0);
+        // A divisor argument of 1: 1 in 2, then certain; once fired, every call fires.
+        int32_t calls = 0;
+        while (c.PeriodicChance(a, 1, 0) == 0) ASSERT_LT(++calls, 2 * a + 2);
+        for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(c.PeriodicChance(a, 1, 0), 1);
+        c.ClearChanceSlots();
+        EXPECT_EQ(c.PeriodicChance(a, 1, 0), 0);  // quiet again after the clear
+    }
+}
+
+TEST(EctlRolls, PeriodicChanceWithADivisorOfZeroCountsItAsOne) {
+    BareControl b;
+    EnemyControl& c = b.control;
+    int32_t calls = 0;
+    while (c.PeriodicChance(1, 0, 1) == 0) ASSERT_LT(++calls, 8);
+    EXPECT_EQ(c.PeriodicChance(1, 0, 1), 1);
+    EXPECT_EQ(c.PeriodicChance(1, 0, 5), 0);  // no such slot
+    // The older name is the same roll.
+    c.ClearChanceSlot(1);
+    EXPECT_EQ(c.RollEvery(3, 1, 1), 0);
+    EXPECT_EQ(c.chanceDelay[1], 5);
+}
+
+TEST(EctlRolls, WeightedPushSkipsAStunnedTargetAndMayFallBackTo84) {
+    BareControl b;
+    EnemyControl& c = b.control;
+    Fighter target{enemy_test::EnemyRecord(0, kRolePlayer)};
+    EnemySituation s;
+    s.target = &target;
+    c.weightedList = GetEnemyChoiceList(18);  // always 67
+    int32_t falls = 0;
+    c.behaviourFlags = 0x200000u;
+    for (int32_t i = 0; i < 64; ++i) {
+        c.ClearQueue();
+        EXPECT_EQ(c.PushWeightedChoice(s), 0);
+        ASSERT_TRUE(c.IsQueueNonEmpty());
+        falls += c.sequenceQueue[c.queueRead] == 84 ? 1 : 0;
+    }
+    EXPECT_GT(falls, 10);
+    EXPECT_LT(falls, 54);
+    c.behaviourFlags = 0;
+    c.ClearQueue();
+    c.PushWeightedChoice(s);
+    EXPECT_EQ(c.sequenceQueue[c.queueRead], 67u);
+    // An empty list pushes nothing.
+    static const EnemyWeightedEntry kEmpty[] = {{0, kEnemySequenceNone}};
+    c.weightedList = kEmpty;
+    c.ClearQueue();
+    c.PushWeightedChoice(s);
+    EXPECT_FALSE(c.IsQueueNonEmpty());
+}
+
+TEST(EctlTargets, FacingThreatAndReach) {
+    Fighter target{enemy_test::EnemyRecord(0, kRolePlayer)};
+    EnemySituation s;
+    EXPECT_FALSE(EnemyControl::IsThreatened(s));
+    EXPECT_FALSE(EnemyControl::IsWithinReach(s));
+    s.target = &target;
+    s.distanceSq = 6.0f;
+    s.selfBearing = 0x1FFF;
+    EXPECT_TRUE(EnemyControl::IsTargetFacing(s));
+    EXPECT_FALSE(EnemyControl::IsThreatened(s));  // not attacking
+    target.SetAttackOverride(1, 0, 0);
+    EXPECT_TRUE(EnemyControl::IsThreatened(s));
+    s.distanceSq = 6.25f;
+    EXPECT_FALSE(EnemyControl::IsThreatened(s));
+    s.distanceSq = 1.0f;
+    s.selfBearing = 0x2000;
+    EXPECT_FALSE(EnemyControl::IsTargetFacing(s));
+    // A guarding target turns by its guard turn.
+    s.targetPosture = 3;
+    target.cancelTurn = uint16_t(0xF000);
+    EXPECT_TRUE(EnemyControl::IsTargetFacing(s));
+}
+
+TEST(EctlAnchors, WayPointAnswersAnchorTheRightPoint) {
+    ProbeScope probe(0xF);
+    EnemyNeighbourView& v = GetEnemyNeighbourView();
+    BareControl b;
+    EnemyControl& c = b.control;
+    b.fighter.m_position.x = 0.0f;
+    b.fighter.m_position.z = 0.0f;
+    const float point[4] = {3.0f, 0.0f, 4.0f, 0.0f};
+    // "Go direct": the anchor is the given point raised by 1.0, not the enemy's own position.
+    c.SetAnchorVia(point);
+    EXPECT_FLOAT_EQ(c.anchor[0], 3.0f);
+    EXPECT_FLOAT_EQ(c.anchor[1], 1.0f);
+    EXPECT_FLOAT_EQ(c.anchorRadius, 5.0f);
+    // A written way point is anchored, the point stays the final goal.
+    v.findWayPoint = [](const Fighter&, const float*, const float*, int32_t, float, float out[4]) {
+        out[0] = 0.0f;
+        out[1] = 0.0f;
+        out[2] = 2.0f;
+        out[3] = 0.0f;
+        return false;
+    };
+    c.SetAnchorVia(point);
+    EXPECT_FLOAT_EQ(c.anchor[2], 2.0f);
+    EXPECT_FLOAT_EQ(c.anchor2[0], 3.0f);
+    EXPECT_FLOAT_EQ(c.anchorRadius, 2.0f);
+
+    Fighter target{enemy_test::EnemyRecord(0, kRolePlayer)};
+    target.m_position.x = 6.0f;
+    target.m_position.z = 8.0f;
+    // Clear line: direct.
+    EXPECT_EQ(c.SetAnchorTowards(&target, 0, 0), 1);
+    EXPECT_FLOAT_EQ(c.anchor[0], 6.0f);
+    EXPECT_FLOAT_EQ(c.anchorRadius, 10.0f);
+    // Blocked line, way point written: walk to it (answer 0).
+    v.segmentHit = [](const float*, const float*, float hit[4]) {
+        hit[0] = hit[1] = hit[2] = hit[3] = 0.0f;
+        return true;
+    };
+    EXPECT_EQ(c.SetAnchorTowards(&target, 0, 0), 0);
+    EXPECT_FLOAT_EQ(c.anchor[2], 2.0f);
+    EXPECT_FLOAT_EQ(c.anchor[1], 1.0f);
+    EXPECT_FLOAT_EQ(c.anchor2[0], 6.0f);
+    // Blocked line, the finder answers "go direct": the fighter itself is anchored.
+    v.findWayPoint = nullptr;
+    EXPECT_EQ(c.SetAnchorTowards(&target, 0, 1), 1);
+    EXPECT_FLOAT_EQ(c.anchor[0], 6.0f);
+    EXPECT_FLOAT_EQ(c.anchor[2], 8.0f);
+}
+
+TEST(EctlSteer, RunsTowardsAnAnchorWithTheTargetInLine) {
+    ProbeScope probe(0xF);
+    BareControl b;
+    EnemyControl& c = b.control;
+    Fighter target{enemy_test::EnemyRecord(0, kRolePlayer)};
+    b.fighter.m_angle = 0;
+    const float far[4] = {10.0f, 0.0f, 0.0f, 0.0f};
+    c.SetAnchorPoint(far);
+    const int32_t world = vqd::math_atan2_angle16(10.0f, 0.0f);
+    const int32_t m = int16_t(uint16_t(uint32_t(-world) & 0xFFFF));
+    EnemySituation s;
+    s.target = &target;
+    s.targetBearing = world;  // the target stands where the anchor is (world minus facing)
+    s.distanceSq = 100.0f;
+    FighterInputRecord in;
+    EXPECT_EQ(c.Steer(s, in, 1, 0.0f, -1, 0), 1);
+    EXPECT_EQ(c.steerState, 3);  // in line: run, not a guarded walk
+    EXPECT_FLOAT_EQ(in.stick, 1.0f);
+    EXPECT_EQ(in.held & 0x20, 0);
+    const int32_t clamped = m < -0x2000 ? -0x2000 : (m > 0x2000 ? 0x2000 : m);
+    EXPECT_EQ(in.relativeAngle, uint16_t(uint32_t(clamped) & 0xFFFF));
+    // The target off to the other side: a guarded walk.
+    BareControl b2;
+    b2.control.SetAnchorPoint(far);
+    s.targetBearing = -world;
+    FighterInputRecord in2;
+    b2.control.Steer(s, in2, 1, 0.0f, -1, 0);
+    EXPECT_EQ(b2.control.steerState, 1);
+    EXPECT_NE(in2.held & 0x20, 0);
+}
+
+TEST(EctlSteer, BacksAwayInsideTheNearDistanceAndFlag400StopsMovement) {
+    ProbeScope probe(0xF);
+    BareControl b;
+    EnemyControl& c = b.control;
+    Fighter target{enemy_test::EnemyRecord(0, kRolePlayer)};
+    const float close[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    c.SetAnchorPoint(close);
+    c.closeRange = 1.8f;
+    EnemySituation s;
+    s.target = &target;
+    s.distanceSq = 1.0f;
+    FighterInputRecord in;
+    EXPECT_EQ(c.Steer(s, in, 1, 1.5f, -1, 0), 0);
+    EXPECT_EQ(c.steerState, 5);
+    EXPECT_NE(in.held & 0x20, 0);
+    EXPECT_GT(in.stick, 0.0f);
+    // Flag 0x400: no movement, but the guard button still held.
+    BareControl b2;
+    b2.control.SetAnchorPoint(close);
+    b2.control.behaviourFlags = 0x400u;
+    FighterInputRecord in2;
+    b2.control.Steer(s, in2, 1, 1.5f, -1, 0);
+    EXPECT_FLOAT_EQ(in2.stick, 0.0f);
+    EXPECT_NE(in2.held & 0x20, 0);
+    // A blocked back never backs away: the automatic mode turns to -3 and the enemy holds still.
+    ProbeScope blocked(0xB);
+    BareControl b3;
+    b3.control.SetAnchorPoint(close);
+    b3.control.closeRange = 1.8f;
+    FighterInputRecord in3;
+    EXPECT_EQ(b3.control.Steer(s, in3, 1, 1.5f, -1, 0), 1);
+    EXPECT_EQ(b3.control.steerState, 0);
+}
