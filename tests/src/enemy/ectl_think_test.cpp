@@ -1,0 +1,395 @@
+// The default think routine and event handlers, the shared profiles and the weapon think.
+#include <gtest/gtest.h>
+
+#include "src/enemy/enemy_installers.h"
+#include "tests/src/enemy/enemy_test_support.h"
+#include "tests/src/enemy/kinds_test_support.h"
+
+namespace ectl_think_test {
+
+using kinds_test::KindBench;
+
+struct ThinkScope {
+    ~ThinkScope() {
+        SetEnemySideProbe(nullptr);
+        GetEnemyNeighbourView() = EnemyNeighbourView{};
+        GetEnemyHeatView() = EnemyHeatView{};
+    }
+};
+
+bool AllFree(const Fighter&, int32_t) { return true; }
+
+// A target attacking straight at the enemy from 2 m.
+void Threaten(KindBench& b) {
+    b.target.SetAttackOverride(1, 0, 0);
+    b.s.selfBearing = 0;
+    b.At(2.0f);
+}
+
+}  // namespace ectl_think_test
+
+using namespace ectl_think_test;
+
+TEST(EctlThinkDefault, GroupPhasesDecideTheFrame) {
+    ThinkScope scope;
+    SetEnemySideProbe(&AllFree);
+    KindBench b(50);
+    EnemyControl& c = b.C();
+    c.think = &EnemyControl::ThinkDefault;
+    FighterInputRecord in;
+    // Phase 0: the enemy stands (an empty, decided frame).
+    c.groupPhase = 0;
+    EXPECT_EQ(b.Think(&in), 1);
+    EXPECT_EQ(in.held, 0);
+    EXPECT_FLOAT_EQ(in.stick, 0.0f);
+    // Phase 1: guard.
+    c.groupPhase = 1;
+    EXPECT_EQ(b.Think(&in), 1);
+    EXPECT_EQ(in.held, 0x20);
+    // Phases 2 and 3 push a walk only when the general timer is 0.
+    struct Case {
+        int32_t phase, timer;
+        bool pushes;
+    } const cases[] = {{2, 0, true}, {2, 5, false}, {3, 0, true}, {3, 5, false}};
+    for (const Case& k : cases) {
+        c.ClearQueue();
+        c.groupPhase = k.phase;
+        c.generalTimer = k.timer;
+        EXPECT_EQ(b.Think(), 2) << k.phase;
+        EXPECT_EQ(c.IsQueueNonEmpty(), k.pushes) << k.phase << " " << k.timer;
+    }
+    // The handlers decide in classes 1, 2, 4 and 10; a busy control lets its sequences run.
+    for (int32_t cls : {1, 2, 4, 10}) {
+        b.enemy.posture = cls;
+        EXPECT_EQ(b.Think(), 0) << cls;
+    }
+    b.enemy.posture = 0;
+    c.busy = 1;
+    EXPECT_EQ(b.Think(), 2);
+}
+
+TEST(EctlThinkDefault, TauntOncePerTwentySeconds) {
+    KindBench b(50);
+    EnemyControl& c = b.C();
+    c.groupPhase = 10;
+    c.kindTimers[15] = -1;
+    FighterInputRecord in;
+    EXPECT_EQ(EnemyControl::ThinkDefault(c, b.s, in), 2);
+    const uint32_t id = b.Last();
+    EXPECT_TRUE(id == 91 || id == 97 || id == 98) << id;
+    EXPECT_EQ(c.kindTimers[15], 1200);
+    c.ClearQueue();
+    EnemyControl::ThinkDefault(c, b.s, in);
+    EXPECT_FALSE(c.IsQueueNonEmpty());  // timer 15 still runs
+    // A boss taunts only when forced.
+    KindBench boss(50);
+    boss.enemy.role = kRoleNamedEnemy;
+    boss.C().kindTimers[15] = -1;
+    boss.C().Taunt(boss.s, 0);
+    EXPECT_FALSE(boss.C().IsQueueNonEmpty());
+    boss.C().Taunt(boss.s, 1);
+    EXPECT_TRUE(boss.C().IsQueueNonEmpty());
+}
+
+TEST(EctlThinkDefault, TargetMotion375AlwaysInterrupts) {
+    ThinkScope scope;
+    SetEnemySideProbe(&AllFree);
+    for (int32_t phase : {0, 1, 6, 10}) {
+        KindBench b(50);
+        EnemyControl& c = b.C();
+        c.groupPhase = phase;
+        c.kindTimers[15] = -1;
+        b.s.targetMotion = 375;
+        FighterInputRecord in;
+        EXPECT_EQ(EnemyControl::ThinkDefault(c, b.s, in), 2) << phase;
+        const uint32_t id = b.Last();
+        EXPECT_TRUE(id == 154 || id == 155) << phase << " " << id;
+        EXPECT_EQ(c.urgeTimer, 180);
+    }
+    // Under flag 0x40000000 a weighted choice instead.
+    KindBench b(50);
+    b.C().behaviourFlags |= 0x40000000u;
+    b.C().weightedList = GetEnemyChoiceList(18);
+    b.s.targetMotion = 375;
+    FighterInputRecord in;
+    EnemyControl::ThinkDefault(b.C(), b.s, in);
+    EXPECT_EQ(b.Last(), 67u);
+}
+
+TEST(EctlThinkDefault, ThreatWithMotion656GuardsOrSways) {
+    ThinkScope scope;
+    SetEnemySideProbe(&AllFree);
+    KindBench b(50);
+    EnemyControl& c = b.C();
+    Threaten(b);
+    b.s.targetMotion = 656;
+    c.chances[2] = 100;
+    b.s.chanceDefense = 100;
+    FighterInputRecord in;
+    EXPECT_EQ(EnemyControl::ThinkDefault(c, b.s, in), 2);
+    EXPECT_EQ(b.Last(), 86u);
+    EXPECT_EQ(c.defenseCooldown, EnemyControl::Lerp100(100, 1, c.cooldownCap));
+    // With the cooldown running, a target within 2.6 m is swayed away from.
+    c.ClearQueue();
+    EXPECT_EQ(EnemyControl::ThinkDefault(c, b.s, in), 2);
+    EXPECT_TRUE(b.Last() == 154 || b.Last() == 155);
+}
+
+TEST(EctlHandlers, FullDefenseGuardsEveryThreatenedFrame) {
+    KindBench b(50);
+    EnemyControl& c = b.C();
+    Threaten(b);
+    b.s.chanceDefense = 100;
+    c.behaviourFlags = 0;
+    for (int32_t frame = 0; frame < 300; ++frame) {
+        c.ClearQueue();
+        EnemyControl::HandleClass0(c, b.s);
+        ASSERT_EQ(b.Last(), 87u) << frame;
+    }
+    // At 50 the guard comes with probability 1/4.
+    b.s.chanceDefense = 50;
+    int32_t guards = 0;
+    for (int32_t frame = 0; frame < 800; ++frame) {
+        c.ClearQueue();
+        EnemyControl::HandleClass0(c, b.s);
+        guards += b.Last() == 87 ? 1 : 0;
+    }
+    EXPECT_GT(guards, 120);
+    EXPECT_LT(guards, 280);
+    // A target that does not attack is no threat.
+    b.target.SetAttackOverride(0, 0, 0);
+    b.s.chanceDefense = 100;
+    c.ClearQueue();
+    EnemyControl::HandleClass0(c, b.s);
+    EXPECT_NE(b.Last(), 87u);
+}
+
+TEST(EctlHandlers, NearAttackPushesAWeightedChoiceWhenItsChanceComesDue) {
+    KindBench b(50);
+    EnemyControl& c = b.C();
+    c.behaviourFlags = 0x2000000u;  // no idle sidesteps
+    c.weightedList = GetEnemyChoiceList(18);
+    b.At(1.5f);
+    b.s.chanceNear = 100;
+    // Delay Lerp100(100, 1, 60) = 1: one quiet call; then 1 in 30, 1 in 29, ... so at most 31 more calls.
+    int32_t frames = 0;
+    while (!c.IsQueueNonEmpty() && frames < 40) {
+        EnemyControl::HandleClass0(c, b.s);
+        ++frames;
+    }
+    EXPECT_GE(frames, 2);
+    EXPECT_LE(frames, 32);
+    EXPECT_EQ(b.Last(), 67u);
+    EXPECT_EQ(c.chanceDelay[0], 0);  // the slot is cleared after the push
+    // A guarding target (guard part) is not attacked.
+    c.ClearQueue();
+    b.s.targetMotionFlag17 = 1;
+    for (int32_t i = 0; i < 20; ++i) EnemyControl::HandleClass0(c, b.s);
+    EXPECT_FALSE(c.IsQueueNonEmpty());
+}
+
+TEST(EctlHandlers, GettingUpAndHeldReactions) {
+    ThinkScope scope;
+    KindBench b(50);
+    EnemyControl& c = b.C();
+    // Class 10 with the recover timer running gets up at once, once.
+    c.recoverTimer = 30;
+    EnemyControl::HandleClass10(c, b.s);
+    EXPECT_EQ(b.Last(), 172u);
+    EXPECT_EQ(c.urgeTimer, 120);
+    EnemyControl::HandleClass10(c, b.s);
+    int32_t count = 0;
+    for (uint8_t i = c.queueRead; i != c.queueWrite; i = uint8_t((i + 1) % 16)) count += 1;
+    EXPECT_EQ(count, 1);
+    // In the hold sub-state 1 nothing happens.
+    c.ClearQueue();
+    GetEnemyNeighbourView().holdSubState = [](const Fighter&) { return 1; };
+    EnemyControl::HandleClass10(c, b.s);
+    EXPECT_FALSE(c.IsQueueNonEmpty());
+    GetEnemyNeighbourView().holdSubState = nullptr;
+    // Class 6 at full defense: 90 after motion 3, else 87; class 12 guards a threat.
+    Threaten(b);
+    b.s.chanceDefense = 100;
+    c.ClearQueue();
+    b.s.motion = 3;
+    EnemyControl::HandleClass6(c, b.s);
+    EXPECT_EQ(b.Last(), 90u);
+    b.s.motion = 0;
+    EnemyControl::HandleClass6(c, b.s);
+    EXPECT_EQ(b.Last(), 87u);
+    c.ClearQueue();
+    EnemyControl::HandleClass12(c, b.s);
+    EXPECT_EQ(b.Last(), 87u);
+}
+
+TEST(EctlReactions, NewRolesPushTheirIds) {
+    // ReactToNewRoleC: by slot, a still frame count then a guard id.
+    struct Case {
+        uint8_t slot;
+        uint32_t still, guard;
+    } const cases[] = {{0, 114, 111}, {1, 119, 112}, {2, 118, 113}, {3, 117, 111}, {4, 114, 112}, {5, 119, 113}};
+    for (const Case& k : cases) {
+        KindBench b(50);
+        EnemyControl& c = b.C();
+        b.enemy.slot = k.slot;
+        c.groupRole = 2;
+        c.previousGroupRole = 1;
+        EXPECT_EQ(c.ReactToNewRoleC(b.s), 1);
+        EXPECT_EQ(c.sequenceQueue[c.queueRead], k.still) << int(k.slot);
+        EXPECT_EQ(b.Last(), k.guard) << int(k.slot);
+    }
+    KindBench b(5);
+    EnemyControl& c = b.C();
+    c.groupRole = c.previousGroupRole = 1;
+    EXPECT_EQ(c.ReactToNewRoleA(), 0);
+    b.At(5.0f);
+    EXPECT_EQ(c.ReactToNewRoleC(b.s), 0);  // unchanged and out of reach
+    c.groupRole = 3;
+    c.behaviourFlags &= ~0x200000u;
+    EXPECT_EQ(c.ReactToNewRoleA(), 1);
+    EXPECT_TRUE(b.Last() >= 101 && b.Last() <= 105) << b.Last();
+    EXPECT_NE(c.behaviourFlags & 0x200000u, 0u);  // kinds 5 and 6
+    b.Hold(3);
+    EXPECT_EQ(c.ReactToNewRoleB(b.s), 1);
+    EXPECT_EQ(b.Last(), 138u);
+}
+
+TEST(EctlProfiles, InstallersSetListStyleDistancesAndFlags) {
+    struct Case {
+        int32_t profile, variant;
+        int32_t list, style;
+        float farD, midD;
+        uint32_t flags;
+        EnemyThinkFn think;
+    } const cases[] = {
+        {1, 0, 204, 134, 1.8f, 3.2f, 0x41D000u, &EnemyControl::ThinkProfile1},
+        {1, 3, 213, 123, 1.8f, 3.2f, 0x41D000u, &EnemyControl::ThinkProfile1},
+        {2, 2, 155, 145, 1.8f, 3.2f, 0x41D000u, &EnemyControl::ThinkProfile2},
+        {3, 1, 197, 199, 1.8f, 3.2f, 0x41D000u, &EnemyControl::ThinkProfile3},
+        {4, 0, 161, 147, 1.8f, 3.2f, 0x41D000u, &EnemyControl::ThinkProfile4},
+        {5, 2, 146, 151, 2.2f, 3.2f, 0xC1D000u, &EnemyControl::ThinkProfile5},
+        {6, 0, 182, 152, 1.8f, 3.6f, 0xE0505000u, &EnemyControl::ThinkProfile6},
+        {7, 0, 173, 153, 2.2f, 3.6f, 0x41D000u, &EnemyControl::ThinkProfile7},
+        {7, 1, 176, 204, 1.8f, 3.2f, 0x41D000u, &EnemyControl::ThinkProfile7},
+    };
+    constexpr EnemyInstallFn kInstall[8] = {nullptr,
+                                            &EnemyControl::InstallProfile1,
+                                            &EnemyControl::InstallProfile2,
+                                            &EnemyControl::InstallProfile3,
+                                            &EnemyControl::InstallProfile4,
+                                            &EnemyControl::InstallProfile5,
+                                            &EnemyControl::InstallProfile6,
+                                            &EnemyControl::InstallProfile7};
+    for (const Case& k : cases) {
+        KindBench b(50);
+        EnemyControl& c = b.C();
+        EnemyControl::InstallDefaults(c);
+        c.behaviourFlags = 0;
+        c.kindScratch[12] = k.variant;
+        c.kindScratch[14] = 1;
+        kInstall[k.profile](c);
+        EXPECT_EQ(c.weightedList, GetEnemyChoiceList(k.list)) << k.profile << "/" << k.variant;
+        EXPECT_EQ(b.enemy.GetMovesetForHeld(0), k.style) << k.profile << "/" << k.variant;
+        EXPECT_FLOAT_EQ(c.attackRange, k.farD) << k.profile;
+        EXPECT_FLOAT_EQ(c.engageRange, k.midD) << k.profile;
+        EXPECT_FLOAT_EQ(c.closeRange, 1.8f);
+        EXPECT_EQ(c.behaviourFlags, k.flags) << k.profile;
+        EXPECT_EQ(c.think, k.think);
+        EXPECT_EQ(c.thinkOffMask & 0x40000000u, 0u);  // work 14: thinks while moving
+        EXPECT_EQ((c.thinkOffMask & 0x20000000u) != 0, k.profile == 6);
+        EXPECT_EQ(b.enemy.GetGrabHoldTime(), 120);
+    }
+    // A profile kind from the table: 125 is profile 1, variant 3.
+    KindBench k125(125);
+    EXPECT_EQ(k125.C().think, &EnemyControl::ThinkProfile1);
+    EXPECT_EQ(k125.C().weightedList, GetEnemyChoiceList(213));
+    // Without the charge option the class-1 bit is set; flag 0x4 keeps the distances.
+    KindBench b(50);
+    b.C().kindScratch[14] = 0;
+    b.C().behaviourFlags = 0x4u;
+    b.C().attackRange = 9.0f;
+    EnemyControl::InstallProfile2(b.C());
+    EXPECT_NE(b.C().thinkOffMask & 0x40000000u, 0u);
+    EXPECT_FLOAT_EQ(b.C().attackRange, 9.0f);
+}
+
+TEST(EctlProfiles, AHeldObjectHandsTheFrameToTheWeaponThink) {
+    struct Case {
+        int32_t profile;
+        uint8_t held;
+        bool weapon;
+    } const cases[] = {{1, 5, true}, {1, 13, false}, {3, 13, false}, {2, 13, true}, {4, 1, true}};
+    constexpr EnemyThinkFn kThink[8] = {nullptr,
+                                        &EnemyControl::ThinkProfile1,
+                                        &EnemyControl::ThinkProfile2,
+                                        &EnemyControl::ThinkProfile3,
+                                        &EnemyControl::ThinkProfile4,
+                                        &EnemyControl::ThinkProfile5,
+                                        &EnemyControl::ThinkProfile6,
+                                        &EnemyControl::ThinkProfile7};
+    for (const Case& k : cases) {
+        KindBench b(50);
+        b.C().weightedList = GetEnemyChoiceList(0);
+        b.Hold(k.held);
+        b.At(4.0f);
+        FighterInputRecord in;
+        kThink[k.profile](b.C(), b.s, in);
+        const int32_t list = b.C().SelectWeaponChoices(k.held, b.s, 0);
+        EXPECT_EQ(b.C().weightedList == GetEnemyChoiceList(list), k.weapon) << k.profile << " " << int(k.held);
+    }
+}
+
+TEST(EctlProfiles, WeaponChoicesByHeldKind) {
+    struct Case {
+        int32_t held, variant;
+        float distance;
+        int32_t list;
+        float farD, midD, nearD;
+    } const cases[] = {
+        {0, 0, 3.0f, 2, 1.8f, 3.2f, 1.8f},    {0, 1, 3.0f, 3, 1.8f, 3.2f, 1.8f},
+        {1, 0, 3.0f, 6, 2.2f, 3.2f, 2.2f},    {2, 0, 3.0f, 8, 5.0f, 6.0f, 5.0f},
+        {4, 1, 3.0f, 11, 2.6f, 3.6f, 2.6f},   {10, 0, 3.0f, 16, 17.0f, 18.0f, 17.0f},
+        {16, 0, 2.0f, 17, 2.2f, 3.6f, 1.8f},  {16, 0, 3.0f, 18, 2.2f, 3.6f, 1.8f},
+        {18, 0, 3.0f, 20, 7.0f, 8.0f, 1.8f},  {25, 0, 4.0f, 21, 5.0f, 6.0f, 1.8f},
+        {25, 0, 6.0f, 22, 5.0f, 6.0f, 1.8f},  {23, 0, 3.0f, 2, 1.8f, 3.2f, 1.8f},
+    };
+    for (const Case& k : cases) {
+        KindBench b(50);
+        b.C().behaviourFlags = 0;
+        b.At(k.distance);
+        EXPECT_EQ(b.C().SelectWeaponChoices(k.held, b.s, k.variant), k.list) << k.held;
+        EXPECT_FLOAT_EQ(b.C().attackRange, k.farD) << k.held;
+        EXPECT_FLOAT_EQ(b.C().engageRange, k.midD) << k.held;
+        EXPECT_FLOAT_EQ(b.C().closeRange, k.nearD) << k.held;
+    }
+    KindBench b(6);
+    EXPECT_EQ(b.C().SelectWeaponChoices(2, b.s, 0), 7);
+    b.C().behaviourFlags = 0x4u;
+    b.C().attackRange = 1.0f;
+    b.C().SelectWeaponChoices(10, b.s, 0);
+    EXPECT_FLOAT_EQ(b.C().attackRange, 1.0f);
+    EXPECT_EQ(b.C().behaviourFlags & 0xE0001000u, 0xE0001000u);
+}
+
+TEST(EctlProfiles, HeatActionSequenceOnlyWhilePendingAndOncePerTimer) {
+    ThinkScope scope;
+    KindBench b(94);  // profile 7 with the class-4 heat handler
+    EnemyControl& c = b.C();
+    EnemyPostureHook hook = c.postureHooks[4];
+    ASSERT_NE(hook, nullptr);
+    c.kindTimers[8] = -1;
+    auto runUntilPush = [&]() {
+        c.ClearQueue();
+        for (int32_t i = 0; i < 400 && !c.IsQueueNonEmpty(); ++i) hook(c, b.s);
+        return b.Last();
+    };
+    EXPECT_EQ(runUntilPush(), 168u);  // no pending heat action
+    GetEnemyHeatView().candidatesEnabled = true;
+    GetEnemyHeatView().candidateId = 3;
+    EXPECT_EQ(runUntilPush(), 171u);
+    EXPECT_EQ(c.kindTimers[8], 1800);
+    EXPECT_EQ(runUntilPush(), 168u);  // timer 8 runs
+    c.kindTimers[8] = -1;
+    c.modeFlag = 1;  // kind 94 plays it only with the mode flag clear
+    EXPECT_EQ(runUntilPush(), 168u);
+}
