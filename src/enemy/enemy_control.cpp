@@ -6,6 +6,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/enemy/enemy_sequences.h"
 #include "src/fighter/enemy.h"
+#include "src/fighter/fighter_lines.h"
 #include "src/reactive_object/arms_slots.h"
 #include "src/action/player_loadout.h"
 #include "src/colosseum/arena.h"
@@ -52,6 +53,14 @@ EnemyHeatView& GetEnemyHeatView() {
 EnemyNeighbourView& GetEnemyNeighbourView() {
     static EnemyNeighbourView view;
     return view;
+}
+
+bool TestEnemySegment(const float from[4], const float to[4], float hit[4]) {
+    const EnemyNeighbourView& v = GetEnemyNeighbourView();
+    if (v.segmentHit != nullptr) return v.segmentHit(from, to, hit);
+    if (!IsFighterLineBlocked(from, to, 16)) return false;
+    for (int32_t i = 0; i < 4; ++i) hit[i] = to[i];
+    return true;
 }
 
 int32_t GetFighterHeldKind(const Fighter& f) {
@@ -508,7 +517,7 @@ void EnemyControl::Update(FighterInputRecord& input, Fighter* target) {
 
     // 2-4. Player modes, the tutorial and the group phases raise this frame's chances.
     UpdatePlayerMode(s);
-    if (IsTutorialShowing() && CScenarioState::TestNamedFlag(638, 1) && (view.tutorialPage == 6 || view.tutorialPage == 7))
+    if (IsTutorialShowing() && CScenarioState::TestNamedFlag(638, 1) && (GetTutorialPage() == 6 || GetTutorialPage() == 7))
         s.chanceNear = 100;
     if (groupPhase == 9 || groupPhase == 11) {
         if (s.chanceNear != 0) s.chanceNear = uint8_t(easyMode != 0 && s.chanceNear < 90 ? s.chanceNear + 10 : 100);
@@ -521,7 +530,7 @@ void EnemyControl::Update(FighterInputRecord& input, Fighter* target) {
         const float from[4] = {fighter->m_position.x, fighter->m_position.y + 1.5f, fighter->m_position.z, 0.0f};
         const float to[4] = {other->m_position.x, other->m_position.y + 1.5f, other->m_position.z, 0.0f};
         float hit[4];
-        if (view.segmentHit == nullptr || !view.segmentHit(from, to, hit)) ++view.lookRequests;
+        if (!TestEnemySegment(from, to, hit)) ++view.lookRequests;
     }
     // 6. Busy.
     const bool pending = currentSequence != kEnemySequenceNone || releaseFrames != 0 || keepFrames != 0;

@@ -448,15 +448,14 @@ struct EnemyNeighbourView {
     // finder every answer is true.
     bool (*findWayPoint)(const Fighter& f, const float from[4], const float to[4], int32_t value, float radius,
                          float out[4]) = nullptr;
-    // The segment test against the collision world (mask 16): true and the hit point on a hit. Without a test
-    // nothing is hit.
+    // A scripted segment test (true and the hit point on a hit). Without one the fighters' line query of
+    // collision class 16 answers, with the segment's end standing for the hit point.
     bool (*segmentHit)(const float from[4], const float to[4], float hit[4]) = nullptr;
     // The player's mode query (kinds 162-166), its busy query and its target slot (255: ask its target query).
     int32_t playerMode = 0;
     bool playerBusy = false;
     int32_t playerTargetSlot = 255;
-    // The tutorial page showing (-1 none) and the arena's rule numbers and health threshold.
-    int32_t tutorialPage = -1;
+    // The arena's rule numbers and health threshold.
     int32_t arenaRuleNumbers[3] = {-1, -1, -1};
     int32_t arenaThreshold = 0;
     bool arenaKind4Or5 = false;
@@ -472,6 +471,8 @@ struct EnemyNeighbourView {
     int32_t inputBufferClears = 0;
 };
 EnemyNeighbourView& GetEnemyNeighbourView();
+// The segment test of the AI (collision mask 16): true on a hit, with the hit point in `hit`.
+bool TestEnemySegment(const float from[4], const float to[4], float hit[4]);
 // Whether a heat action is active or reserved (timers stand still then). Wire to the heat-action manager's
 // IsActiveOrReserved when it is published; until then the scripted heat view or a playing heat action.
 bool IsEnemyHeatActiveOrReserved();

@@ -275,7 +275,7 @@ int32_t EnemyControl::SetAnchorTowards(Fighter* other, int32_t value, int32_t fo
     const float from[4] = {fighter->m_position.x, fighter->m_position.y + 1.0f, fighter->m_position.z, 0.0f};
     const float toRaised[4] = {target[0], target[1] + 1.0f, target[2], 0.0f};
     float hit[4];
-    const bool blocked = v.segmentHit != nullptr && v.segmentHit(from, toRaised, hit);
+    const bool blocked = TestEnemySegment(from, toRaised, hit);
     if (blocked || force != 0) {
         float way[4] = {};
         const bool direct =
@@ -320,14 +320,13 @@ void EnemyControl::SetAnchorVia(const float point[4]) {
 int32_t EnemyControl::Steer(const EnemySituation& s, FighterInputRecord& input, int32_t approach, float keepDistance,
                             int32_t mode, int32_t direct) {
     if (fighter == nullptr) return 0;
-    const EnemyNeighbourView& v = GetEnemyNeighbourView();
     // 1. The goal, shortened to an obstacle in the way.
     float goal[4] = {anchor[0], anchor[1] + 1.0f, anchor[2], 0.0f};
     bool shortened = false;
-    if (direct == 0 && (behaviourFlags & 0x20000u) == 0 && v.segmentHit != nullptr) {
+    if (direct == 0 && (behaviourFlags & 0x20000u) == 0) {
         const float from[4] = {fighter->m_position.x, fighter->m_position.y, fighter->m_position.z, 0.0f};
         float hit[4];
-        if (v.segmentHit(from, goal, hit)) {
+        if (TestEnemySegment(from, goal, hit)) {
             enemy_decision::CopyPoint(goal, hit);
             shortened = true;
         }

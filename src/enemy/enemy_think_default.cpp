@@ -429,7 +429,7 @@ int32_t EnemyControl::HandleClass3(EnemyControl& c, const EnemySituation& s) {
         float hit[4];
         const float from[4] = {c.fighter->m_position.x, c.fighter->m_position.y + 1.5f, c.fighter->m_position.z, 0.0f};
         const float to[4] = {s.target->m_position.x, s.target->m_position.y + 1.5f, s.target->m_position.z, 0.0f};
-        if (v.segmentHit == nullptr || !v.segmentHit(from, to, hit)) ++v.lookRequests;
+        if (!TestEnemySegment(from, to, hit)) ++v.lookRequests;
     }
     if (s.target != nullptr && s.targetMotionFlag17 == 0 &&
         (td::Has(s, kRangeEngage) || (c.behaviourFlags & 0x40000u)) && td::AbsAngle(s.targetBearing) <= 24576)

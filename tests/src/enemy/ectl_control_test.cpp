@@ -445,3 +445,25 @@ TEST(EctlUpdate, ArenaRecoveryGivesBackAFifthOfTheHealthOverSixtyFrames) {
     c.Update(in, nullptr);  // over: the rule is spent
     EXPECT_EQ(in.held & 0x40, 0);
 }
+
+TEST(EctlUpdate, EncirclingPhasesAndItem891RaiseTheNearChance) {
+    ViewScope scope;
+    // group phase, easy, near chance in, near chance the think routine sees.
+    struct Case {
+        int32_t phase;
+        uint8_t easy, chance, seen;
+    } const cases[] = {{9, 1, 50, 60}, {11, 1, 89, 99}, {9, 1, 90, 100}, {11, 0, 50, 100},
+                       {9, 0, 0, 0},   {6, 1, 50, 50}};
+    for (const Case& k : cases) {
+        BareControl b;
+        EnemyControl& c = b.control;
+        c.think = [](EnemyControl&, const EnemySituation& s, FighterInputRecord& in) -> int32_t {
+            in.held = s.chanceNear;
+            return 1;
+        };
+        c.groupPhase = k.phase;
+        c.easyMode = k.easy;
+        c.chances[0] = k.chance;
+        EXPECT_EQ(b.Frame().held, k.seen) << k.phase << " " << int(k.easy) << " " << int(k.chance);
+    }
+}
