@@ -53,7 +53,10 @@ constexpr uint32_t kRangeAttackMinus1 = 0x80000;
 constexpr uint32_t kRangeAttackPlus1 = 0x100000;
 
 // What a think routine sees of this frame; built by EnemyControl::Update before the routine runs. Everything
-// from targetSight on is filled only when there is a target.
+// from targetSight on is filled only when there is a target. Record names: posture = event class,
+// targetBearing = target direction (world minus facing), selfBearing = facing direction, easyCoin = alert flag,
+// targetSight = line of sight, targetMotionFlag17 = target guard part, targetHelpless = target down,
+// targetMotionClass = target motion tag.
 struct EnemySituation {
     int32_t kind = 0;
     int32_t posture = 0;

@@ -393,3 +393,75 @@ TEST(EctlProfiles, HeatActionSequenceOnlyWhilePendingAndOncePerTimer) {
     c.modeFlag = 1;  // kind 94 plays it only with the mode flag clear
     EXPECT_EQ(runUntilPush(), 168u);
 }
+
+TEST(EctlProfiles, ProfileFrameStunnedTargetQuietListAndRunningAttack) {
+    KindBench b(148);  // profile 1, variant 0 (lists 204, 205, 206)
+    EnemyControl& c = b.C();
+    ASSERT_EQ(c.think, &EnemyControl::ThinkProfile1);
+    c.kindTimers[1] = c.kindTimers[2] = c.kindTimers[3] = -1;
+    // A target in fighter state 20 within the far distance: a choice from the stun list.
+    b.At(1.0f);
+    b.s.targetState20 = 1;
+    EXPECT_EQ(b.Think(), 2);
+    const EnemyWeightedEntry* stun = GetEnemyChoiceList(205);
+    bool fromList = false;
+    for (int32_t i = 0; stun[i].sequence != kEnemySequenceNone; ++i) fromList |= stun[i].sequence == b.Last();
+    EXPECT_TRUE(fromList) << b.Last();
+    EXPECT_EQ(c.kindScratch[1], 1);
+    // While that choice is pending and the control busy, the frame is left to it.
+    b.s.targetState20 = 0;
+    c.groupPhase = 2;  // a phase that lets the queue run
+    c.generalTimer = 100;
+    FighterInputRecord in;
+    c.Update(in, nullptr);  // the choice starts playing: the control is not idle
+    EXPECT_EQ(b.Think(), 2);
+    // Short timer 2 running and an empty queue: a choice from the quiet list.
+    c.ClearQueue();
+    c.kindScratch[1] = 0;
+    c.waitTimer = 30;
+    b.At(4.0f);
+    EXPECT_EQ(b.Think(), 2);
+    const EnemyWeightedEntry* quiet = GetEnemyChoiceList(206);
+    fromList = false;
+    for (int32_t i = 0; quiet[i].sequence != kEnemySequenceNone; ++i) fromList |= quiet[i].sequence == b.Last();
+    EXPECT_TRUE(fromList) << b.Last();
+    // Running (class 2) at a target within reach with a certain near roll: the heavy button for one frame.
+    c.ClearQueue();
+    c.kindScratch[1] = 0;
+    b.enemy.posture = 2;
+    b.At(1.0f);
+    b.s.chanceNear = 100;
+    c.attackCooldown = 0;
+    EXPECT_EQ(b.Think(&in), 1);
+    EXPECT_EQ(in.held, 0x2);
+    EXPECT_GT(c.attackCooldown, 0);
+    EXPECT_EQ(b.Think(&in), 2);  // the cooldown runs
+}
+
+TEST(EctlProfiles, ChargeWhileMovingAfterThirtyFrames) {
+    ThinkScope scope;
+    GetEnemyNeighbourView().subState = [](const Fighter&) { return 3; };
+    for (uint8_t kind : {148, 55}) {  // profile 1, and profile 3 which leads in with 118
+        KindBench b(kind);
+        EnemyControl& c = b.C();
+        b.enemy.posture = 1;
+        b.s.targetPosture = 3;
+        b.s.chanceNear = 100;
+        b.At(3.0f);
+        int32_t frames = 0;
+        while (!c.IsSequenceQueued(83) && frames < 40) {
+            c.attackCooldown = 0;
+            b.Think();
+            ++frames;
+        }
+        EXPECT_EQ(frames, 31) << int(kind);
+        EXPECT_NE(b.enemy.controlFlags & 0x40000u, 0u);
+        EXPECT_EQ(c.sequenceQueue[c.queueRead], kind == 55 ? 118u : 83u);
+        EXPECT_EQ(b.Think(), 2);  // 83 queued: wait for it
+        // Leaving class 1 drops the charge flag and the count.
+        b.enemy.posture = 0;
+        b.Think();
+        EXPECT_EQ(b.enemy.controlFlags & 0x40000u, 0u);
+        EXPECT_EQ(c.kindScratch[2], 0);
+    }
+}
