@@ -465,3 +465,50 @@ TEST(EctlProfiles, ChargeWhileMovingAfterThirtyFrames) {
         EXPECT_EQ(c.kindScratch[2], 0);
     }
 }
+
+TEST(EctlHandlers, HeldAndDownHandlersPushTheirAnswers) {
+    ThinkScope scope;
+    // Class 4: far chance 100 gives a = 5, so 49 quiet calls, then a grab-like 168.
+    {
+        KindBench b(50);
+        EnemyControl& c = b.C();
+        c.behaviourFlags = 0;
+        b.s.chanceFar = 100;
+        int32_t calls = 0;
+        while (!c.IsQueueNonEmpty() && calls < 80) {
+            EnemyControl::HandleClass4(c, b.s);
+            ++calls;
+        }
+        EXPECT_GE(calls, 50);
+        EXPECT_LE(calls, 51);
+        EXPECT_EQ(b.Last(), 168u);
+        // Flag 0x8 (or 0x80000) keeps the enemy from answering a hold.
+        c.ClearQueue();
+        c.ClearChanceSlots();
+        c.behaviourFlags = 0x8u;
+        for (int32_t i = 0; i < 80; ++i) EnemyControl::HandleClass4(c, b.s);
+        EXPECT_FALSE(c.IsQueueNonEmpty());
+    }
+    // Class 8 (down, fighter state 4): by sub-state and flags.
+    struct Case {
+        int32_t subState;
+        uint32_t flags;
+        uint8_t sway;
+        uint32_t pushed;
+    } const cases[] = {{3, 0x4000u, 0, 0},     {3, 0, 0, kEnemySequenceNone}, {0, 0x10000u, 100, 157},
+                       {0, 0x8000u, 0, 61},    {0, 0, 100, kEnemySequenceNone}};
+    for (const Case& k : cases) {
+        static int32_t s_subState = 0;
+        s_subState = k.subState;
+        GetEnemyNeighbourView().subState = [](const Fighter&) { return s_subState; };
+        KindBench b(50);
+        EnemyControl& c = b.C();
+        b.enemy.state = 4;
+        c.behaviourFlags = k.flags;
+        b.s.chanceNear = 100;
+        b.s.chanceSway = k.sway;
+        // Near 100: b = 1, so a delay of 2 (three calls) and a divisor of 1.
+        for (int32_t i = 0; i < 6 && !c.IsQueueNonEmpty(); ++i) EnemyControl::HandleClass8(c, b.s);
+        EXPECT_EQ(b.Last(), k.pushed) << k.subState << " " << k.flags;
+    }
+}
