@@ -1,41 +1,161 @@
-// The stage action (id 7) and the stage-draw action (id 8). Minimal for now: no stage is loaded.
+// The stage action (id 7): loads a stage by id and time of day, keeps its areas streaming around the player,
+// decides when the stage counts as loaded, applies the stage flag record's settings and answers the other
+// systems' stage queries. The stage-draw action (id 8) is declared here too.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "src/action/action_base.h"
+#include "src/stage/stage_config.h"
+#include "src/stage/stage_range_check.h"
+#include "src/stage/stage_streaming.h"
 #include "src/stage/stage_wind.h"
 
 constexpr int32_t ST_HAZURO = 0;
 
+class CFileArchiveBase;
+class CFileStageFlag;
+class CFileStreetName;
+struct StageFlagRecord;
+namespace stage {
+class CStageData;
+}
+
 class CActionStage : public CActionBase {
 public:
+    static constexpr uint16_t kNoFlagGroup = 0xFFFF;
+    static constexpr uint32_t kShadowMeshCapacity = 64;
+    static constexpr uint32_t kMeshUpdateCapacity = 128;
+    // stageStateFlags bits.
+    static constexpr uint32_t kPrepReady = 0x1, kCommonReady = 0x2, kStageLoaded = 0x4, kCameraFollow = 0x10,
+                              kWaterOn = 0x20, kWaterLuminance = 0x80;
+
+    CActionStage(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionStage() override;
+
+    // ---- life cycle
+    void InitResources();
+    void ReleaseResources();
+    void OnFirstFrame() override;
+    // Unloads the current stage and starts loading stageId (0-151) at the time of day of the weather and
+    // time record (with the stage's overrides unless keepTime). False, with nothing loaded, for a bad id.
+    bool Load(int32_t stageId, int32_t keepTime, int32_t loadArg);
+    void Unload();
+    int32_t AbortLoading();
+    void RefreshAreas();
+    void ResetAreas();
+    void RefreshStageRules();
+
+    // ---- frame
+    void Update() override;
+    void Draw() override;
+    void CreateDrawNode() override;
+    void SetFlag3(uint32_t hide) override;
+    uint32_t TestFlag3() override;
+    void ClipSetup();
+    void DrawReflection();
+    void DrawWater();
+    void DrawWaterLuminanceMap();
+
+    // ---- queries
+    int32_t IsLoaded() const;
+    int32_t AreAllAreasReady() const;
+    int32_t IsStreamingIdle() const;
+    int32_t QueryRangeCheck(const float* pos) const;
+    int32_t HasRangeChecks() const;
+    int32_t IsBelowFloor(const float* pos) const;
+    int32_t GetSceneFlagIndex(uint32_t scene) const;
+    int32_t GetRangeFlagIndex(uint32_t range) const;
+    int32_t GetRangeSoundFlagIndex(uint32_t range) const;
+    int32_t GetAreaFlagIndex(const char* areaDir) const;
+    int32_t FindAreaIndex(int32_t areaId) const { return streaming.FindAreaIndex(areaId); }
+    int32_t FindAreaIdAt(int32_t hint, const float pos[3]) const { return streaming.FindAreaIdAt(hint, pos); }
+    int32_t IsAreaAdjacent(int32_t a, int32_t b, uint32_t list) const { return streaming.IsAreaAdjacent(a, b, list); }
+    int32_t IsIdInAreaList(int32_t id, uint32_t list) const { return streaming.IsIdInAreaList(id, list); }
+    int32_t IsPointInArea(int32_t id, const float pos[3]) const { return streaming.IsPointInArea(id, pos); }
+    int32_t IsAreaEnabled(int32_t id) const { return streaming.IsAreaEnabled(id); }
+    uint32_t AddExcludedArea(int32_t id) { return streaming.AddExcludedArea(id); }
+    void AddExcludedAreas(const int32_t* ids, uint32_t n) { streaming.AddExcludedAreas(ids, n); }
+    void ClearExcludedAreas() { streaming.ClearExcludedAreas(); }
+    void BeginAreaLoad() { streaming.BeginAreaLoad(); }
+    void EndAreaLoad() { streaming.EndAreaLoad(); }
+    // The stage flag record of the current stage, or null.
+    const StageFlagRecord* CurrentFlagRecord() const;
+
+    // ---- fan-out over every stage-data block of every area (areas in order, blocks in order)
+    template <typename F>
+    void VisitStageData(F&& f) const;
+    void RegisterMeshUpdate(void* mesh);
+    // The null-terminated shadow mesh list (at most 64 meshes); null when no stage.
+    void* const* CollectShadowMeshesA() { return CollectShadowMeshes(0); }
+    void* const* CollectShadowMeshesB() { return CollectShadowMeshes(1); }
+    void RebindLights();
+
+    // ---- fields of the loaded stage
+    CStageWind::CWindPower* m_wind = nullptr;
+    int32_t m_stageId = -1;
+    int32_t timeOfDay = 1;
+    int32_t weather = 0;
+    int32_t loadArg = 0;
+    int32_t districtHeapReserved = 0;
+    // Per stage id, the scenario-state flag group of the stage's named flags and of its range flags;
+    // 0xFFFF = none (0 is a real group). Filled by the scenario state.
+    uint16_t m_sceneFlagGroup[152] = {};
+    uint16_t m_rangeFlagGroup[152] = {};
+    CFileStageFlag* stageFlags = nullptr;
+    CFileStreetName* streetNames = nullptr;
+    CFileArchiveBase* profileArchive = nullptr;
+    std::unique_ptr<stage::CFileStageProfile> stageList;
+    CFileArchiveBase* districtArchive = nullptr;
+    uint8_t suppressDataRelink = 0;
+    int32_t firstDataValueA = -1;
+    int32_t firstDataValueB = -1;
+    void* shadowMeshList[kShadowMeshCapacity + 1] = {};
+    uint16_t meshUpdateRequests = 0;
+    uint16_t meshUpdateCount = 0;
+    void* meshUpdateList[kMeshUpdateCapacity] = {};
+    float cameraGroundOffset[4] = {};
+    uint32_t stageStateFlags = 0;
+    stage::CStageRangeCamIntrMan* intrusionManager = nullptr;
+    std::unique_ptr<CActionBase> attachedObject;
+    int32_t suspended = 0;
+    stage::CStageRangeCheckMan* rangeChecks = nullptr;
+    stage::StageConfigSlots* stageConfig = nullptr;
+    stage::StageLoadTest* loadTest = nullptr;
+    // Set by whoever shows every scene-flagged block regardless of its flag (a debug switch).
+    int32_t showAllBlocks = 0;
+    // The areas, their streaming and the area queries.
+    stage::StageStreaming streaming;
+    // How many times OnStageLoaded ran (a stage re-runs it after ResetAreas).
+    uint32_t loadedStepCount = 0;
+    // The four stage-mesh height limits set when the stage has loaded.
+    float meshHeightLimits[4] = {};
+    // The global bytes the stage meshes read: the cut-scene hide byte, the far-shadow byte, the camera byte.
+    static inline uint8_t s_cutsceneHidesStageMeshes = 0;
+    static inline uint8_t s_farShadowPlayed = 0;
+    static inline uint8_t s_stageMeshCameraByte = 0;
+    // The camera-changed byte the camera manager sets in its update; cleared after the clip set-up.
+    static inline uint8_t s_cameraChanged = 0;
+    // The per-mesh update that ClipSetup runs for every registered mesh (the mesh side sets it).
+    static inline void (*s_meshUpdate)(void* mesh) = nullptr;
+
     int32_t GetStageId() const { return m_stageId; }
-    // The hook after a point-light bank switch: refreshes the light references of the stage parts of
-    // three stages. Minimal for now: only counted.
+
+    // ---- what other systems already use of the stage (kept as they are until their owners need more)
+    // The hook after a point-light bank switch: refreshes the light references of the stage parts of three
+    // stages; counted.
     void RefreshStageLights() { ++m_lightRefreshes; }
     // The current area's entry of the loaded area table (records of m_areaRecordSize bytes), or null.
     const uint8_t* GetCurrentAreaEntry() const {
         if (m_areaTable == nullptr || m_currentArea < 0 || uint32_t(m_currentArea) >= m_areaCount) return nullptr;
         return m_areaTable + size_t(m_currentArea) * m_areaRecordSize;
     }
-    int32_t m_stageId = -1;
-    // Per stage id, the scenario-state flag group of the stage's named flags and of its range flags;
-    // 0xFFFF = none (0 is a real group). Filled by the scenario state.
-    static constexpr uint16_t kNoFlagGroup = 0xFFFF;
-    uint16_t m_sceneFlagGroup[152] = {};
-    uint16_t m_rangeFlagGroup[152] = {};
     void ClearFlagGroups() {
         for (uint16_t& g : m_sceneFlagGroup) g = kNoFlagGroup;
         for (uint16_t& g : m_rangeFlagGroup) g = kNoFlagGroup;
     }
-    CActionStage(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
-        : CActionBase(id, priority, heapCategory, parentId) {
-        ClearFlagGroups();
-    }
-    // The stage wind, or null when the stage has none.
-    CStageWind::CWindPower* m_wind = nullptr;
     // The name of the current area record. Minimal for now: a name tests set ("" without areas).
     const char* GetCurrentAreaName() const { return m_currentAreaName; }
     char m_currentAreaName[32] = {};
@@ -48,9 +168,8 @@ public:
     // now: the value tests set.
     int32_t GetAreaId() const { return m_areaId; }
     int32_t m_areaId = 0;
-
-    // Texture slot n of every stage mesh uses the texture until reset. Minimal for now: there are no stage
-    // meshes; the overrides are kept (-1: none) and counted.
+    // Texture slot n of every stage mesh uses the texture until reset. Minimal for now: the overrides are
+    // kept (-1: none) and counted.
     static constexpr int32_t kTextureOverrideSlots = 16;
     void SetMeshTextureOverride(int32_t slot, int32_t texture) {
         ++m_overrideSets;
@@ -64,29 +183,35 @@ public:
                                                         -1, -1, -1, -1, -1, -1, -1, -1};
     int32_t m_overrideSets = 0;
     int32_t m_overrideResets = 0;
-
     // The stage's collision handle, against which direct ground and foot probes run (-1: none loaded).
     int32_t m_collisionHandle = -1;
-
     // The copy of the game's time-of-day word taken when the stage loaded.
     int32_t m_stageTime = 0;
-
-    // 1 when the stage is loaded, in play state 1 or 2, and the point lies inside one of its range-check
-    // volumes. Minimal for now: the volumes are boxes (min x, y, z, max x, y, z) that tests place.
+    // Without a loaded stage the range check answers from boxes that tests place, in play state 1 or 2
+    // (min x, y, z, max x, y, z). Minimal for now.
     static constexpr int32_t kMaxRangeBoxes = 8;
-    int32_t QueryRangeCheck(const float* p) const {
-        if (m_playState != 1 && m_playState != 2) return 0;
-        for (int32_t i = 0; i < m_rangeBoxCount && i < kMaxRangeBoxes; ++i) {
-            const float* b = m_rangeBoxes[i];
-            if (p[0] >= b[0] && p[1] >= b[1] && p[2] >= b[2] && p[0] <= b[3] && p[1] <= b[4] && p[2] <= b[5])
-                return 1;
-        }
-        return 0;
-    }
     int32_t m_playState = 0;
     int32_t m_rangeBoxCount = 0;
     float m_rangeBoxes[kMaxRangeBoxes][6] = {};
+
+private:
+    void OnStageLoaded();
+    void UpdateCameraGroundOffset();
+    void* const* CollectShadowMeshes(int which);
+    stage::StageStreaming::World GatherWorld() const;
+    stage::CStageArea* AreaAt(uint32_t index) const;
 };
+
+template <typename F>
+void CActionStage::VisitStageData(F&& f) const {
+    for (const auto& area : streaming.areas) {
+        if (!area) continue;
+        for (const auto& block : area->blocks) {
+            if (!block) continue;
+            if (auto* data = block->AsStageData()) f(*data);
+        }
+    }
+}
 
 class CActionStageDraw : public CActionBase {
 public:
@@ -94,4 +219,4 @@ public:
 };
 
 // True when the stage action exists and its current stage is ST_HAZURO.
-inline bool IsDistrictStage() { return false; }
+bool IsDistrictStage();

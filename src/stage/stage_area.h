@@ -11,6 +11,7 @@
 namespace stage {
 
 class StageStreaming;
+class CStageData;
 
 // What an area needs of one stage-data block.
 class IStageBlock {
@@ -26,6 +27,8 @@ public:
     virtual void AreaIn(int32_t areaId) = 0;   // another area came in (told to the common area's blocks)
     virtual void AreaOut(int32_t areaId) = 0;  // ... went out
     virtual void Reactivate() = 0;
+    // The real stage-data block behind the interface, or null (tests' fakes).
+    virtual CStageData* AsStageData() { return nullptr; }
 };
 
 // The file side of an area: its pack and its blocks. The stage gives the real one; tests give a fake.

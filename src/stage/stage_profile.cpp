@@ -1,5 +1,7 @@
 #include "src/stage/stage_profile.h"
 
+#include <memory>
+
 #include <cstring>
 
 #include "engine/system/debug_output.h"
@@ -131,6 +133,16 @@ void CFileStageProfile::Parse(const char* data, size_t size) {
         }
         m_entries.push_back(e);
     }
+}
+
+void CFileStageProfileFile::OnLoaded(uint32_t bytes, int32_t loadResult, uint32_t) {
+    m_parsed = std::make_unique<CFileStageProfile>();
+    if (loadResult == 1 && buffer != nullptr) m_parsed->Parse(static_cast<const char*>(buffer), bytes);
+}
+
+std::unique_ptr<CFileStageProfile> CFileStageProfileFile::TakeProfile() {
+    if (!m_parsed) m_parsed = std::make_unique<CFileStageProfile>();
+    return std::move(m_parsed);
 }
 
 }  // namespace stage

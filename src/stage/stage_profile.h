@@ -4,7 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "src/file/file_base.h"
 
 namespace stage {
 
@@ -34,6 +37,7 @@ public:
     uint16_t EntryCount() const { return uint16_t(m_entries.size()); }
     const StageProfileEntry* Entries() const { return m_entries.data(); }
     const StageProfileEntry& Entry(size_t i) const { return m_entries[i]; }
+    StageProfileEntry& MutableEntry(size_t i) { return m_entries[i]; }
     // 1 when any line used a "[x-]" time prefix, or when the text is empty.
     uint16_t LooseFiles() const { return m_looseFiles; }
     // Lines refused for being longer than 259 characters.
@@ -44,6 +48,20 @@ private:
     std::vector<StageProfileEntry> m_entries;
     uint16_t m_looseFiles = 0;
     uint32_t m_refusedLines = 0;
+};
+
+// The loader of a stage list or area profile: reads the file through the file manager and parses it when
+// it arrives. A failed load leaves an empty profile (no entries, loose files).
+class CFileStageProfileFile : public CFileBase {
+public:
+    CFileStageProfileFile(const char* path, uint32_t heapCategory, uint32_t loadMode, int32_t blocking)
+        : CFileBase(path, heapCategory, loadMode, blocking) {}
+    void OnLoaded(uint32_t size, int32_t result, uint32_t fileHandle) override;
+    // Hands the parsed profile over (an empty one when nothing arrived); the loader keeps none after.
+    std::unique_ptr<CFileStageProfile> TakeProfile();
+
+private:
+    std::unique_ptr<CFileStageProfile> m_parsed;
 };
 
 }  // namespace stage

@@ -1,15 +1,17 @@
-// What the fighters ask of the stage action (id 7): whether its stage is loaded.
-// Minimal for now: there is no stage action; the answer is a value that the stage loading (or a test) sets,
-// loaded by default so that fighters requested without a stage are still built.
+// What other systems ask of the stage action (id 7) without including it: whether its stage is loaded and
+// the loaded stage's flag word.
 #pragma once
 
 #include <cstdint>
 
+// The answers given while no stage has been asked for (no stage action, or one with no stage): loaded by
+// default so that fighters requested without a stage are still built; programs and tests without a stage
+// may set them.
 inline bool StageLoadedStandIn = true;
-
-inline bool IsStageLoaded() { return StageLoadedStandIn; }
-
-// The loaded stage's flag word (bit 5: the stage has water). Minimal for now: a value the stage loading (or
-// a test) sets.
 inline uint32_t StageFlagsStandIn = 0;
-inline uint32_t GetStageFlags() { return StageFlagsStandIn; }
+
+// The stage action's IsLoaded once it has a stage, else StageLoadedStandIn.
+bool IsStageLoaded();
+// The loaded stage's flag word (bit 5: the stage has water) once the stage action has a stage, else
+// StageFlagsStandIn.
+uint32_t GetStageFlags();

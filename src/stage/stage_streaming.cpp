@@ -5,6 +5,7 @@
 
 #include "engine/base/angle.h"
 #include "src/file/file_stage_area.h"
+#include "src/mission/scenario_state.h"
 
 namespace stage {
 
@@ -257,6 +258,7 @@ void StageStreaming::AddExcludedAreas(const int32_t* ids, uint32_t n) {
 
 int32_t StageStreaming::AreaFlagIndex(const char* name) const {
     if (name == nullptr) return -1;
+    if (flagGroup != kNoAreaFlagGroup) return CScenarioState::FindBitByName(flagGroup, name);
     for (size_t i = 0; i < m_flagNames.size(); ++i)
         if (m_flagNames[i] == name) return int32_t(i);
     return -1;
@@ -271,10 +273,15 @@ int32_t StageStreaming::RegisterAreaFlag(const std::string& name) {
 }
 
 void StageStreaming::SetAreaFlag(int32_t index, bool set) {
+    if (flagGroup != kNoAreaFlagGroup) {
+        CScenarioState::SetFlag(flagGroup, index, set);
+        return;
+    }
     if (index >= 0 && size_t(index) < m_flagValues.size()) m_flagValues[size_t(index)] = set ? 1 : 0;
 }
 
 bool StageStreaming::AreaFlagSet(int32_t index) const {
+    if (flagGroup != kNoAreaFlagGroup) return index >= 0 && CScenarioState::TestFlag(flagGroup, index, 1) != 0;
     return index >= 0 && size_t(index) < m_flagValues.size() && m_flagValues[size_t(index)] != 0;
 }
 

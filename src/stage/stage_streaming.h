@@ -73,8 +73,11 @@ public:
     void AddExcludedAreas(const int32_t* ids, uint32_t n);
     void ClearExcludedAreas() { excludedCount = 0; }
 
-    // The stage's scenario flags of its areas: the index of a flag name, and whether it is set.
-    // Minimal for now: the named flags are a list the stage (or a test) registers.
+    // The stage's scenario flags of its areas: the index of a flag name, and whether it is set. With a flag
+    // group (the stage's scene flag group) they are the scenario state's flags of that group; without one,
+    // a list that whoever drives the streaming registers.
+    static constexpr int32_t kNoAreaFlagGroup = 0xFFFF;
+    int32_t flagGroup = kNoAreaFlagGroup;
     int32_t AreaFlagIndex(const char* name) const;
     int32_t RegisterAreaFlag(const std::string& name);
     void SetAreaFlag(int32_t index, bool set);

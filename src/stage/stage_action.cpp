@@ -1,0 +1,393 @@
+#include "src/stage/stage_action.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "engine/system/debug_output.h"
+#include "engine/system/task_thread.h"
+#include "src/action/action_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/file/file_archive.h"
+#include "src/file/file_manager.h"
+#include "src/file/file_stage_area.h"
+#include "src/file/file_stage_flag.h"
+#include "src/hact/hact_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/scenario_state.h"
+#include "src/stage/stage_area_io.h"
+#include "src/stage/stage_data_block.h"
+#include "src/stage/stage_names.h"
+#include "src/stage/stage_state.h"
+#include "src/stage/stage_street_name.h"
+
+namespace {
+namespace stage_action_impl {
+
+constexpr int32_t kCameraManagerId = 116;
+constexpr int32_t kStageDrawId = 8;
+
+CActionCameraManager* CameraManager() {
+    return dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerId));
+}
+
+// "%s_SCN%03d"-style lookups: the formatted name in a flag group, -1 when it does not fit or the group is none.
+int32_t FindNamedBit(uint16_t group, const char* format, const char* stid, uint32_t number) {
+    if (group == CActionStage::kNoFlagGroup || stid == nullptr) return -1;
+    char name[64];
+    const int n = std::snprintf(name, sizeof name, format, stid, number);
+    if (n < 0 || size_t(n) >= sizeof name) return -1;
+    return CScenarioState::FindBitByName(group, name);
+}
+
+}  // namespace stage_action_impl
+}  // namespace
+
+CActionStage::CActionStage(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+    : CActionBase(id, priority, heapCategory, parentId) {
+    ClearFlagGroups();
+    // The hide bit starts clear: a stage starting hidden would stay undrawn until its first unload.
+    m_flags |= 0x400;
+    InitResources();
+}
+
+CActionStage::~CActionStage() {
+    attachedObject.reset();
+    if (g_pFileManager != nullptr) {
+        g_pFileManager->CancelAll();
+        g_pFileManager->WaitAll();
+    }
+    Unload();
+    ReleaseResources();
+}
+
+void CActionStage::InitResources() {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    districtArchive = new CFileArchiveBase("data/stage/ST_HAZURO.par", 4, "data/stage/ST_HAZURO", 0, 0, true);
+    stageFlags = new CFileStageFlag("data/stage/FLAG_DATA/stage_flag.dat", 4, 0, 0);
+    streetNames = new CFileStreetName("data/stage/FLAG_DATA/street_name.dat", 4, 0, 0);
+    profileArchive = new CFileArchiveBase("data/stage/PROFILE.par", 4, "data/stage/PROFILE", 0);
+    vqd::heap_pop_category();
+    intrusionManager = new stage::CStageRangeCamIntrMan();
+    m_wind = new CStageWind::CWindPower();
+    stageStateFlags &= ~kCameraFollow;
+    rangeChecks = new stage::CStageRangeCheckMan();
+    stageConfig = new stage::StageConfigSlots();
+    loadTest = new stage::StageLoadTest();
+}
+
+void CActionStage::ReleaseResources() {
+    delete intrusionManager;
+    intrusionManager = nullptr;
+    delete profileArchive;
+    profileArchive = nullptr;
+    delete streetNames;
+    streetNames = nullptr;
+    delete stageFlags;
+    stageFlags = nullptr;
+    delete m_wind;
+    m_wind = nullptr;
+    delete rangeChecks;
+    rangeChecks = nullptr;
+    delete stageConfig;
+    stageConfig = nullptr;
+    delete loadTest;
+    loadTest = nullptr;
+    delete districtArchive;
+    districtArchive = nullptr;
+}
+
+void CActionStage::OnFirstFrame() {
+    if (stageFlags != nullptr) stageFlags->WaitLoaded();
+    if (profileArchive != nullptr) profileArchive->WaitLoaded();
+}
+
+const StageFlagRecord* CActionStage::CurrentFlagRecord() const {
+    return stageFlags != nullptr && m_stageId >= 0 ? stageFlags->Record(m_stageId) : nullptr;
+}
+
+stage::CStageArea* CActionStage::AreaAt(uint32_t index) const {
+    return index < streaming.areas.size() ? streaming.areas[index].get() : nullptr;
+}
+
+// ---- queries
+
+int32_t CActionStage::IsLoaded() const {
+    return (stageStateFlags & kStageLoaded) != 0 && (loadTest == nullptr || loadTest->IsReady()) ? 1 : 0;
+}
+
+int32_t CActionStage::AreAllAreasReady() const {
+    if (!IsLoaded()) return 0;
+    for (const auto& a : streaming.areas)
+        if (a && !a->IsSettled()) return 0;
+    return 1;
+}
+
+int32_t CActionStage::IsStreamingIdle() const {
+    if (AreAllAreasReady()) return 1;
+    for (const auto& a : streaming.areas)
+        if (a && !a->IsIdle()) return 0;
+    return 1;
+}
+
+int32_t CActionStage::QueryRangeCheck(const float* pos) const {
+    if (pos == nullptr) return 0;
+    if (m_stageId == -1) {
+        // No stage loaded: the boxes placed directly on the action answer.
+        if (m_playState != 1 && m_playState != 2) return 0;
+        for (int32_t i = 0; i < m_rangeBoxCount && i < kMaxRangeBoxes; ++i) {
+            const float* b = m_rangeBoxes[i];
+            if (pos[0] >= b[0] && pos[1] >= b[1] && pos[2] >= b[2] && pos[0] <= b[3] && pos[1] <= b[4] &&
+                pos[2] <= b[5])
+                return 1;
+        }
+        return 0;
+    }
+    if (!IsLoaded() || (weather != 1 && weather != 2) || rangeChecks == nullptr) return 0;
+    return rangeChecks->Check(pos);
+}
+
+int32_t CActionStage::HasRangeChecks() const {
+    const StageFlagRecord* r = CurrentFlagRecord();
+    return r != nullptr && (r->stageBits & 0x1000) != 0 ? 1 : 0;
+}
+
+int32_t CActionStage::IsBelowFloor(const float* pos) const {
+    const StageFlagRecord* r = CurrentFlagRecord();
+    if (r == nullptr || pos == nullptr) return 0;
+    return pos[1] < r->floorHeight - 0.1f ? 1 : 0;
+}
+
+int32_t CActionStage::GetSceneFlagIndex(uint32_t scene) const {
+    if (scene == 255 || m_stageId < 0 || m_stageId >= stage::kStageCount) return -1;
+    char stid[64];
+    if (!stage::StageScenarioName(m_stageId, stid, sizeof stid)) return -1;
+    return stage_action_impl::FindNamedBit(m_sceneFlagGroup[m_stageId], "%s_SCN%03u", stid, scene);
+}
+
+int32_t CActionStage::GetRangeFlagIndex(uint32_t range) const {
+    if (m_stageId < 0 || m_stageId >= stage::kStageCount) return -1;
+    char stid[64];
+    if (!stage::StageScenarioName(m_stageId, stid, sizeof stid)) return -1;
+    return stage_action_impl::FindNamedBit(m_rangeFlagGroup[m_stageId], "%s(RNG)_RNG%03u", stid, range);
+}
+
+int32_t CActionStage::GetRangeSoundFlagIndex(uint32_t range) const {
+    if (m_stageId < 0 || m_stageId >= stage::kStageCount) return -1;
+    char stid[64];
+    if (!stage::StageScenarioName(m_stageId, stid, sizeof stid)) return -1;
+    return stage_action_impl::FindNamedBit(m_rangeFlagGroup[m_stageId], "%s(RNG)_RNG%03u_SND", stid, range);
+}
+
+int32_t CActionStage::GetAreaFlagIndex(const char* areaDir) const {
+    if (areaDir == nullptr || areaDir[0] == '\0' || m_stageId < 0 || m_stageId >= stage::kStageCount) return -1;
+    const uint16_t group = m_sceneFlagGroup[m_stageId];
+    if (group == kNoFlagGroup) return -1;
+    char stid[64];
+    if (!stage::StageScenarioName(m_stageId, stid, sizeof stid)) return -1;
+    char name[64];
+    const int n = std::snprintf(name, sizeof name, "%s_%s", stid, areaDir);
+    if (n <= 0 || size_t(n) >= sizeof name) return -1;
+    // The directory's trailing '/' is not part of the flag's name.
+    name[n - 1] = '\0';
+    return CScenarioState::FindBitByName(group, name);
+}
+
+// ---- per-frame
+
+stage::StageStreaming::World CActionStage::GatherWorld() const {
+    stage::StageStreaming::World w;
+    float p[4] = {};
+    GetPlayerPosition(p);
+    w.player[0] = p[0];
+    w.player[1] = p[1];
+    w.player[2] = p[2];
+    if (CActionCameraManager* cameras = stage_action_impl::CameraManager()) {
+        if (const CCameraBase* cam = cameras->GetCurrentCamera()) {
+            w.hasCamera = true;
+            for (int i = 0; i < 3; ++i) {
+                w.eye[i] = cam->GetEye()[i];
+                w.lookAt[i] = cam->GetTarget()[i];
+            }
+        }
+    }
+    w.heatActionActiveOrReserved = IsHActActive();
+    w.missionBit30 = IsMissionFlagBit30() != 0;
+    w.missionBit31 = IsMissionFlagBit31() != 0;
+    w.stageLoaded = (stageStateFlags & kStageLoaded) != 0;
+    return w;
+}
+
+void CActionStage::UpdateCameraGroundOffset() {
+    for (float& v : cameraGroundOffset) v = 0.0f;
+    if ((stageStateFlags & kCameraFollow) == 0) return;
+    CActionCameraManager* cameras = stage_action_impl::CameraManager();
+    const CCameraBase* cam = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr;
+    if (cam == nullptr) return;
+    cameraGroundOffset[0] = cam->GetEye()[0];
+    cameraGroundOffset[2] = cam->GetEye()[2];
+}
+
+void CActionStage::Update() {
+    if (m_stageId == -1 || suspended != 0) return;
+    if (g_pActionManager != nullptr && g_pActionManager->m_gameMode == 3 && AreAllAreasReady()) return;
+
+    streaming.suspended = suspended;
+    streaming.Update(GatherWorld());
+
+    firstDataValueA = -1;
+    firstDataValueB = -1;
+
+    // Readiness: PREP first, then ARCMN, then every area.
+    if ((stageStateFlags & kPrepReady) == 0) {
+        stage::CStageArea* prep = AreaAt(streaming.prepIndex);
+        if (prep == nullptr || prep->IsSettled()) {
+            stageStateFlags |= kPrepReady;
+            if (m_stageId == ST_HAZURO && districtHeapReserved == 0) {
+                vqd::heap_create_sub_heap(vqd::eHEAP_CATEGORY_TEMP, 2, 0x800000, 128, 1);
+                districtHeapReserved = 1;
+            }
+        }
+    }
+    if ((stageStateFlags & kCommonReady) == 0) {
+        stage::CStageArea* common = AreaAt(streaming.commonIndex);
+        if (common == nullptr || common->IsSettled()) stageStateFlags |= kCommonReady;
+    } else if ((stageStateFlags & kStageLoaded) == 0) {
+        bool all = true;
+        for (const auto& a : streaming.areas)
+            if (a && !a->IsSettled()) all = false;
+        if (all) {
+            stageStateFlags |= kStageLoaded;
+            OnStageLoaded();
+        }
+    }
+
+    if (m_wind != nullptr) m_wind->Update();
+    UpdateCameraGroundOffset();
+    if (intrusionManager != nullptr) intrusionManager->Update();
+    if (rangeChecks != nullptr) rangeChecks->Update();
+    if (loadTest != nullptr) loadTest->Update();
+}
+
+void CActionStage::OnStageLoaded() {
+    ++loadedStepCount;
+    RefreshStageRules();
+    UpdateCameraGroundOffset();
+    for (const auto& a : streaming.areas)
+        if (a) a->ActivateData();
+    if (rangeChecks != nullptr) rangeChecks->LoadRanges(weather);
+    if (stageConfig != nullptr) stageConfig->Apply(stage::StageConfigTakers{});
+    meshHeightLimits[0] = -1.5f;
+    meshHeightLimits[1] = -1.7f;
+    if (m_stageId == ST_HAZURO) {
+        meshHeightLimits[2] = -106.5f;
+        meshHeightLimits[3] = -100.0f;
+    } else if (m_stageId >= 84 && m_stageId <= 86) {
+        meshHeightLimits[2] = -56.5f;
+        meshHeightLimits[3] = -50.0f;
+    } else {
+        meshHeightLimits[2] = -46.5f;
+        meshHeightLimits[3] = -40.0f;
+    }
+}
+
+void CActionStage::RefreshStageRules() {
+    streaming.RefreshStageRules(IsMissionFlagBit30() != 0, CScenarioState::TestNamedFlag(863, 1) != 0,
+                                CScenarioState::TestNamedFlag(864, 1) != 0);
+}
+
+void CActionStage::RefreshAreas() {
+    RefreshStageRules();
+    for (const auto& a : streaming.areas)
+        if (a) a->ActivateData();
+}
+
+void CActionStage::ResetAreas() {
+    RefreshStageRules();
+    stageStateFlags &= ~kStageLoaded;
+    for (const auto& a : streaming.areas)
+        if (a) a->RelinkData();
+}
+
+void CActionStage::Draw() {
+    if (!IsLoaded() || suspended != 0 || TestFlag3() != 0) return;
+    if (intrusionManager != nullptr) intrusionManager->Draw();
+    if (rangeChecks != nullptr) rangeChecks->Draw();
+}
+
+void CActionStage::CreateDrawNode() {}
+
+void CActionStage::SetFlag3(uint32_t hide) {
+    CActionBase::SetFlag3(hide);
+    if (CActionBase* draw = GetActionById(stage_action_impl::kStageDrawId); draw != nullptr && draw != this)
+        draw->SetFlag3(hide);
+    VisitStageData([hide](stage::CStageData& block) { block.SetFlag3(hide != 0 ? 1 : 0); });
+}
+
+uint32_t CActionStage::TestFlag3() { return CActionBase::TestFlag3(); }
+
+void CActionStage::ClipSetup() {
+    if (!IsLoaded()) return;
+    if (IsMissionFlagBit29() != 0) s_stageMeshCameraByte = 0;
+    meshUpdateRequests = 0;
+    meshUpdateCount = 0;
+    VisitStageData([this](stage::CStageData& block) { block.RegisterVisibleMeshes(*this); });
+    if (meshUpdateCount != 0 && s_meshUpdate != nullptr) {
+        // One call per mesh on the task threads; the loop returns when every call has run.
+        vqd::mt_parallel_for(
+            [](uint32_t, void* context, uint32_t i) {
+                auto* self = static_cast<CActionStage*>(context);
+                s_meshUpdate(self->meshUpdateList[i]);
+            },
+            this, meshUpdateCount);
+    }
+    s_cameraChanged = 0;
+}
+
+void CActionStage::DrawReflection() {}
+void CActionStage::DrawWater() {}
+void CActionStage::DrawWaterLuminanceMap() {}
+
+void CActionStage::RegisterMeshUpdate(void* mesh) {
+    if (meshUpdateCount < kMeshUpdateCapacity) meshUpdateList[meshUpdateCount++] = mesh;
+    if (meshUpdateRequests < 0xFFFF) ++meshUpdateRequests;
+}
+
+void* const* CActionStage::CollectShadowMeshes(int which) {
+    if (m_stageId == -1) return nullptr;
+    uint32_t n = 0;
+    if (TestFlag3() == 0) {
+        VisitStageData([&](stage::CStageData& block) {
+            if (block.state != stage::kDataRunning) return;
+            // More shadow meshes than the list holds are cut at its capacity.
+            for (void* mesh : block.shadowMeshes[which != 0 ? 1 : 0])
+                if (mesh != nullptr && n < kShadowMeshCapacity) shadowMeshList[n++] = mesh;
+        });
+    }
+    shadowMeshList[n] = nullptr;
+    return shadowMeshList;
+}
+
+void CActionStage::RebindLights() {
+    if (m_stageId != 34 && m_stageId != 74 && m_stageId != 102) return;
+    ++m_lightRefreshes;
+}
+
+bool IsDistrictStage() {
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(7));
+    return stage != nullptr && stage->m_stageId == ST_HAZURO;
+}
+
+bool IsStageLoaded() {
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(7));
+    if (stage == nullptr || stage->m_stageId == -1) return StageLoadedStandIn;
+    return stage->IsLoaded() != 0;
+}
+
+uint32_t GetStageFlags() {
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(7));
+    if (stage == nullptr || stage->m_stageId == -1) return StageFlagsStandIn;
+    return stage->stageStateFlags;
+}

@@ -1,0 +1,180 @@
+// Loading and unloading a stage, and stopping a load that is still running.
+#include <cstdio>
+
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "engine/system/debug_output.h"
+#include "src/action/action_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/file/file_manager.h"
+#include "src/file/file_stage_flag.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/scenario_state.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_area_io.h"
+#include "src/stage/stage_names.h"
+#include "src/stage/stage_profile.h"
+
+namespace {
+namespace stage_action_load {
+
+constexpr int32_t kCameraManagerId = 116;
+constexpr int32_t kSHLightManagerId = 122;
+constexpr int32_t kCrowdManagerId = 129;
+
+// Reads a profile through the file manager and waits for it; an empty profile when it is missing or the
+// path does not fit.
+std::unique_ptr<stage::CFileStageProfile> ReadProfile(const char* format, const char* a, const char* b) {
+    char path[260];
+    const int n = std::snprintf(path, sizeof path, format, a, b);
+    if (n < 0 || size_t(n) >= sizeof path) {
+        vqd::debug_printf_utf8("stage: profile path of %s does not fit\n", b);
+        return std::make_unique<stage::CFileStageProfile>();
+    }
+    stage::CFileStageProfileFile file(path, vqd::eHEAP_CATEGORY_INSTANCE, kFileLoadAllocFlagged, 1);
+    file.WaitLoaded();
+    return file.TakeProfile();
+}
+
+}  // namespace stage_action_load
+}  // namespace
+
+bool CActionStage::Load(int32_t newStageId, int32_t keepTime, int32_t newLoadArg) {
+    using namespace stage_action_load;
+    Unload();
+    const char* folder = stage::StageFolderName(newStageId);
+    if (folder == nullptr) {
+        vqd::debug_printf_utf8("stage: no stage %d, nothing loaded\n", int(newStageId));
+        return false;
+    }
+    m_stageId = newStageId;
+    timeOfDay = g_GameTimeOfDay;
+    weather = g_GameWeather;
+    if (keepTime == 0) {
+        if (newStageId == 58) timeOfDay = 1;
+        if (newStageId == 102) timeOfDay = IsMissionFlagBit30() == 0 ? 1 : 0;
+        if (CScenarioState::TestNamedFlag(627, 1) != 0)
+            timeOfDay = (CScenarioState::TestNamedFlag(1296, 1) != 0 && CScenarioState::TestNamedFlag(1297, 0) != 0)
+                            ? 0
+                            : 1;
+    }
+    m_stageTime = timeOfDay;
+    loadArg = newLoadArg;
+    suppressDataRelink = 0;
+    s_cutsceneHidesStageMeshes = 0;
+
+    // The stage list: "data/stage/PROFILE/<ST>/<ST>.txt"; its entries name the areas' profiles.
+    stageList = ReadProfile("data/stage/PROFILE/%s/%s.txt", folder, folder);
+    streaming.Reset(newStageId, timeOfDay);
+    streaming.flagGroup = m_sceneFlagGroup[newStageId] != kNoFlagGroup ? int32_t(m_sceneFlagGroup[newStageId])
+                                                                       : stage::StageStreaming::kNoAreaFlagGroup;
+    const StageFlagRecord* record = CurrentFlagRecord();
+    streaming.pendingLimitPlusOne = record != nullptr ? record->pendingLimitPlusOne : 1;
+    char stid[64];
+    if (!stage::StageScenarioName(newStageId, stid, sizeof stid)) stid[0] = '\0';
+
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_STAGE, 0);
+    for (uint32_t i = 0; i < stageList->EntryCount(); ++i) {
+        const stage::StageProfileEntry& entry = stageList->Entry(i);
+        auto profile = ReadProfile("data/stage/PROFILE/%s/%s", folder, entry.name != nullptr ? entry.name : "");
+        auto io = std::make_unique<stage::StageAreaArchiveIo>(this);
+        stage::StageAreaArchiveIo* ioPtr = io.get();
+        auto area = std::make_unique<stage::CStageArea>(&streaming, folder, entry, std::move(profile), std::move(io),
+                                                        stid);
+        ioPtr->SetArea(area.get());
+        streaming.AddArea(std::move(area));
+    }
+    vqd::heap_pop_category();
+
+    // Areas named by the record's area mask get their scenario flag set.
+    if (record != nullptr) {
+        for (const auto& a : streaming.areas) {
+            if (!a || a->sceneFlagIndex < 0) continue;
+            if ((record->areaMask >> (uint32_t(a->areaId) & 31u)) & 1u) streaming.SetAreaFlag(a->sceneFlagIndex, true);
+        }
+    }
+
+    auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerId));
+    if (cameras != nullptr) {
+        cameras->m_nearClip = record != nullptr && record->nearClip > 0.0f ? record->nearClip : 0.1f;
+        cameras->m_farClip = record != nullptr && record->farClip > 0.0f ? record->farClip : 1000.0f;
+    }
+
+    if (g_pActionManager != nullptr) {
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+        if (GetActionById(kSHLightManagerId) == nullptr) CreateAction(kSHLightManagerId, GetActionById(0));
+        if (GetActionById(kCrowdManagerId) == nullptr) CreateAction(kCrowdManagerId, this);
+        vqd::heap_pop_category();
+    }
+
+    const uint32_t bits = record != nullptr ? record->stageBits : 0;
+    if ((bits & 0x100) != 0) stageStateFlags |= kCameraFollow;
+    if ((bits & 0x200) != 0) {
+        stageStateFlags |= kWaterOn;
+        if ((bits & 0x400) != 0) stageStateFlags |= kWaterLuminance;
+    }
+    if (m_wind != nullptr && record != nullptr) {
+        m_wind->SetUpStrength(record->wind20, record->wind16);
+        m_wind->SetUpGusts(record->wind28, record->wind24);
+        m_wind->SetUpDirection(record->wind32);
+    }
+    if (cameras != nullptr) {
+        if (CCameraBase* free = cameras->FindFreeCamera()) cameras->RequestSwitch(int32_t(free->GetCameraId()), 1, 0);
+    }
+    s_farShadowPlayed = 0;
+    streaming.maxAreaLoads = newStageId == ST_HAZURO ? 4 : 1;
+    streaming.areaLoadsInFlight = 0;
+    streaming.canStartAreaLoad = 1;
+    if (rangeChecks != nullptr) rangeChecks->SetWeather(weather);
+    if (loadTest != nullptr) loadTest->Reset();
+    return true;
+}
+
+void CActionStage::Unload() {
+    if (m_stageId == -1) return;
+    if (!IsLoaded() || (suspended == 0 && !AreAllAreasReady())) {
+        AbortLoading();
+        if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
+    }
+    stageStateFlags &= ~(kWaterOn | kWaterLuminance);
+    // The areas go first (their blocks hold the area file the streaming points at), then the stage list.
+    streaming.Reset(-1, timeOfDay);
+    streaming.flagGroup = stage::StageStreaming::kNoAreaFlagGroup;
+    streaming.areaFile = nullptr;
+    stageList.reset();
+    firstDataValueA = -1;
+    firstDataValueB = -1;
+    if (intrusionManager != nullptr) intrusionManager->Reset();
+    if (rangeChecks != nullptr) {
+        rangeChecks->ClearRangeState(weather);
+        rangeChecks->ClearRangeValues(weather);
+    }
+    if (stageConfig != nullptr) stageConfig->Release(stage::StageConfigTakers{});
+    if (rangeChecks != nullptr) rangeChecks->Reset();
+    if (loadTest != nullptr) loadTest->Reset();
+    if (CActionBase* crowd = GetActionById(stage_action_load::kCrowdManagerId)) crowd->DestroyNow();
+    if (CActionBase* sh = GetActionById(stage_action_load::kSHLightManagerId)) sh->DestroyNow();
+    SetFlag3(0);
+    stageStateFlags = 0;
+    if (districtHeapReserved != 0) {
+        vqd::heap_destroy_sub_heap(vqd::eHEAP_CATEGORY_TEMP, 2);
+        districtHeapReserved = 0;
+    }
+    suspended = 0;
+    streaming.suspended = 0;
+    m_stageId = -1;
+}
+
+int32_t CActionStage::AbortLoading() {
+    if (m_stageId == -1) return 1;
+    suspended = 1;
+    streaming.suspended = 1;
+    bool settled = true;
+    for (const auto& a : streaming.areas)
+        if (a && !a->IsSettled()) settled = false;
+    if (settled) return 1;
+    for (const auto& a : streaming.areas)
+        if (a) a->Abort();
+    return 0;
+}

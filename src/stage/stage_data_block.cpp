@@ -1,0 +1,377 @@
+#include "src/stage/stage_data_block.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/heap_category.h"
+#include "engine/system/debug_output.h"
+#include "src/file/file_archive.h"
+#include "src/file/file_base.h"
+#include "src/file/file_stage_area.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/scenario_state.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_data_display.h"
+#include "src/stage/stage_names.h"
+
+namespace stage {
+
+namespace {
+namespace stage_data_block {
+
+constexpr char kProfileRoot[] = "data/stage/PROFILE";
+constexpr char kDataRoot[] = "data/stage";
+
+bool IsStagePrefix(const char* path) {
+    const size_t n = sizeof kProfileRoot - 1;
+    for (size_t i = 0; i < n; ++i) {
+        if (path[i] == '\0') return false;
+        if (std::tolower(static_cast<unsigned char>(path[i])) != std::tolower(static_cast<unsigned char>(kProfileRoot[i])))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace stage_data_block
+}  // namespace
+
+int32_t StageDataKindHeap(uint32_t kind, int32_t stageId) {
+    switch (kind) {
+        case 0:
+        case 3:
+        case 38:
+            return -1;
+        case 2: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13:
+        case 32: case 33: case 40: case 41:
+            return vqd::eHEAP_CATEGORY_TEMP;
+        case 16:
+            return (stageId == 86 || stageId == 119) ? vqd::eHEAP_CATEGORY_TEMP : vqd::eHEAP_CATEGORY_STAGE;
+        case 23:
+            return vqd::eHEAP_CATEGORY_STAGE;
+        default:
+            return kind < kProfileKindCount ? int32_t(vqd::eHEAP_CATEGORY_INSTANCE) : -1;
+    }
+}
+
+uint32_t StageDataKindLoadMode(uint32_t kind, uint32_t blockMode, bool stageLoaded) {
+    switch (kind) {
+        case 2: case 5: case 6: case 8: case 9: case 10: case 11: case 12: case 15:
+            return stageLoaded ? 0u : blockMode;
+        case 40:
+        case 41:
+            return 0;
+        default:
+            return blockMode;
+    }
+}
+
+bool StageDataKindLoads(uint32_t kind) { return kind < kProfileKindCount && kind != 0 && kind != 3 && kind != 38; }
+
+bool ColorCorrectionNumber(const char* path, int32_t* number) {
+    if (number != nullptr) *number = 0;
+    if (path == nullptr) return false;
+    const char* ext = std::strstr(path, ".ccr");
+    if (ext == nullptr || ext - path < 4) return false;
+    const char* p = ext - 4;
+    const char* end = ext;
+    while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    int32_t value = 0;
+    while (p < end && *p >= '0' && *p <= '9') value = value * 10 + (*p++ - '0');
+    if (number != nullptr) *number = negative ? -value : value;
+    return true;
+}
+
+uint32_t ColorCorrectionKindOfWeather(int32_t weather) {
+    return weather == 1 ? kKindCcrRai : weather == 2 ? kKindCcrWet : kKindCcrFin;
+}
+
+CStageData::CStageData(CActionStage* stage, const StageProfileEntry& entry, CStageArea* owner, int32_t active,
+                       int32_t mode)
+    : stageAction(stage), loadMode(mode), area(owner), areaActive(active) {
+    const char* folder = StageFolderName(stage != nullptr ? stage->m_stageId : -1);
+    const char* areaName = owner != nullptr ? owner->areaDir : "";
+    const int n = std::snprintf(profilePath, sizeof profilePath, "%s/%s/%s%s", stage_data_block::kProfileRoot,
+                                folder != nullptr ? folder : "", areaName, entry.name != nullptr ? entry.name : "");
+    if (n < 0 || size_t(n) >= sizeof profilePath || folder == nullptr) {
+        vqd::debug_printf_utf8("stage data: profile path of %s does not fit, block left empty\n",
+                               entry.name != nullptr ? entry.name : "");
+        profilePath[0] = '\0';
+    }
+    if (profilePath[0] != '\0') {
+        CFileStageProfileFile file(profilePath, vqd::eHEAP_CATEGORY_INSTANCE, kFileLoadAllocFlagged, 1);
+        file.WaitLoaded();
+        profile = file.TakeProfile();
+    }
+    if (!profile) profile = std::make_unique<CFileStageProfile>();
+    Construct(entry);
+}
+
+CStageData::CStageData(CActionStage* stage, const StageProfileEntry& entry, CStageArea* owner, int32_t active,
+                       int32_t mode, std::unique_ptr<CFileStageProfile> parsed, const char* path)
+    : stageAction(stage), loadMode(mode), area(owner), areaActive(active), profile(std::move(parsed)) {
+    std::snprintf(profilePath, sizeof profilePath, "%s", path != nullptr ? path : "");
+    if (!profile) profile = std::make_unique<CFileStageProfile>();
+    Construct(entry);
+}
+
+void CStageData::Construct(const StageProfileEntry& entry) {
+    displayMask = entry.variantMask;
+    expectedFlag = entry.tagMode;
+    entryCount = profile->EntryCount();
+    uint32_t perKind[kProfileKindCount] = {};
+    for (uint32_t i = 0; i < entryCount; ++i) {
+        StageProfileEntry& line = profile->MutableEntry(i);
+        line.variantMask = displayMask;
+        line.tagNumber = entry.tagNumber;
+        // Lines under an unknown section have no list.
+        if (line.kind < kProfileKindCount) ++perKind[line.kind];
+    }
+    for (uint32_t k = 0; k < kProfileKindCount; ++k) {
+        if (perKind[k] == 0) continue;
+        lists[k].reserve(perKind[k]);
+        listAllocated[k] = true;
+    }
+    if (stageAction != nullptr) sceneFlagBit = stageAction->GetSceneFlagIndex(entry.tagNumber);
+}
+
+CStageData::~CStageData() {
+    // Loaded objects go first, then the lists in kind order, then the profile.
+    if (stageAction != nullptr && stageAction->streaming.areaFile != nullptr) {
+        for (const Item& item : lists[kKindArInfo])
+            if (item.file.get() == stageAction->streaming.areaFile) {
+                stageAction->streaming.areaFile = nullptr;
+                stageAction->streaming.currentAreaRecord = nullptr;
+            }
+    }
+    if (area != nullptr && area->areaId == -1 && stageAction != nullptr && stageAction->stageConfig != nullptr &&
+        !configFiles.empty()) {
+        // The slots point at this block's files: they must not outlive them.
+        for (const StageConfigFile*& slot : stageAction->stageConfig->slots)
+            for (const StageConfigFile& f : configFiles)
+                if (slot == &f) slot = nullptr;
+    }
+    for (uint32_t k = 0; k < kProfileKindCount; ++k) {
+        lists[k].clear();
+        counts[k] = 0;
+    }
+    profile.reset();
+}
+
+bool CStageData::LinePath(const char* name, char* out, size_t size) const {
+    if (out == nullptr || size == 0) return false;
+    out[0] = '\0';
+    if (!stage_data_block::IsStagePrefix(profilePath)) return false;
+    const char* rest = profilePath + sizeof stage_data_block::kProfileRoot - 1;
+    const char* slash = std::strrchr(rest, '/');
+    const int dirLength = slash != nullptr ? int(slash - rest + 1) : 0;
+    const int n = std::snprintf(out, size, "%s%.*s%s", stage_data_block::kDataRoot, dirLength, rest,
+                                name != nullptr ? name : "");
+    if (n < 0 || size_t(n) >= size) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+CFileBase* CStageData::Loader(uint32_t kind, uint32_t i) const {
+    if (kind >= kProfileKindCount || i >= lists[kind].size()) return nullptr;
+    return lists[kind][i].file.get();
+}
+
+const char* CStageData::LineName(uint32_t kind, uint32_t i) const {
+    if (kind >= kProfileKindCount || i >= lists[kind].size()) return nullptr;
+    return lists[kind][i].name;
+}
+
+void CStageData::CreateLoaders() {
+    const int32_t stageId = stageAction != nullptr ? stageAction->m_stageId : -1;
+    const bool stageLoaded = stageAction != nullptr && (stageAction->stageStateFlags & CActionStage::kStageLoaded) != 0;
+    for (uint32_t i = 0; i < entryCount; ++i) {
+        const StageProfileEntry& line = profile->Entry(i);
+        const uint32_t kind = line.kind;
+        if (kind >= kProfileKindCount) continue;
+        Item item;
+        item.name = line.name;
+        if (StageDataKindLoads(kind)) {
+            char path[260];
+            if (!LinePath(line.name, path, sizeof path)) {
+                vqd::debug_printf_utf8("stage data: path of %s does not fit, line skipped\n", line.name);
+                continue;
+            }
+            const uint32_t heap = uint32_t(StageDataKindHeap(kind, stageId));
+            const uint32_t mode = StageDataKindLoadMode(kind, uint32_t(loadMode), stageLoaded);
+            if (kind == kKindArInfo)
+                item.file = std::make_unique<CFileStageArea>(path, heap, mode, 0);
+            else if (kind == kKindMemArc)
+                item.file = std::make_unique<CFileArchiveBase>(path, heap, path, mode);
+            else
+                item.file = std::make_unique<CFileBase>(path, heap, mode, 0);
+        } else if (kind != kKindProfName) {
+            // "MDLLOW" and "STREET" lines are counted and skipped: their lists stay empty.
+            continue;
+        }
+        lists[kind].push_back(std::move(item));
+        counts[kind] = uint32_t(lists[kind].size());
+    }
+}
+
+bool CStageData::FilesArrived() const {
+    for (uint32_t k = 0; k < kProfileKindCount; ++k)
+        for (const Item& item : lists[k])
+            if (item.file && !item.file->IsLoaded()) return false;
+    return true;
+}
+
+bool CStageData::IsIdle() const { return state >= kDataReady || state == kDataCreateLoaders || FilesArrived(); }
+
+void CStageData::Step() {
+    switch (state) {
+        case kDataCreateLoaders:
+            CreateLoaders();
+            state = kDataWaitFiles;
+            break;
+        case kDataWaitFiles:
+            if (FilesArrived()) state = kDataTreesA;
+            break;
+        case kDataTreesA:
+        case kDataTreesB:
+            // No swaying-tree manager is built: the tree states pass straight on.
+            state = kDataReady;
+            break;
+        case kDataSetUp:
+            SetUp();
+            state = kDataRunning;
+            break;
+        case kDataRunning:
+            UpdateDisplay();
+            break;
+        default:
+            break;
+    }
+}
+
+void CStageData::SetUp() {
+    ++setUpSteps;
+    RegisterColorCorrection();
+    StartAnimations();
+    InstallAreaFile();
+    FillConfig();
+    contentFlags = 0;
+    if (counts[kKindMdlRf2] != 0) contentFlags |= 2;
+    if (counts[kKindMdlWat] != 0) contentFlags |= 4;
+    UpdateDisplay();
+}
+
+void CStageData::InstallAreaFile() {
+    if (stageAction == nullptr) return;
+    for (const Item& item : lists[kKindArInfo]) {
+        auto* file = static_cast<const CFileStageArea*>(item.file.get());
+        if (file == nullptr || file->result != 1 || file->RecordCount() == 0) continue;
+        if (stageAction->streaming.areaFile != file) {
+            stageAction->streaming.areaFile = file;
+            stageAction->streaming.currentAreaRecord = nullptr;
+            stageAction->streaming.areaSetChanged = 1;
+        }
+        return;
+    }
+}
+
+void CStageData::FillConfig() {
+    if (stageAction == nullptr || stageAction->stageConfig == nullptr || area == nullptr || area->areaId != -1) return;
+    if (lists[kKindConfig].empty()) return;
+    configFiles.clear();
+    configFiles.reserve(lists[kKindConfig].size());
+    for (const Item& item : lists[kKindConfig]) {
+        StageConfigFile f;
+        if (item.file) {
+            f.data = static_cast<const uint8_t*>(item.file->buffer);
+            f.size = item.file->size;
+            f.result = item.file->result;
+        }
+        configFiles.push_back(f);
+    }
+    stageAction->stageConfig->Fill(configFiles.data(), uint32_t(configFiles.size()));
+}
+
+void CStageData::RegisterColorCorrection() {
+    const int32_t weather = stageAction != nullptr ? stageAction->weather : 0;
+    uint32_t kind = ColorCorrectionKindOfWeather(weather);
+    if (lists[kind].empty()) kind = kKindCcrFin;
+    for (const Item& item : lists[kind]) {
+        if (!item.file) continue;
+        int32_t number = 0;
+        // A file whose path has no ".ccr" has no number in its name: it is left out.
+        if (!ColorCorrectionNumber(item.file->path, &number)) continue;
+        if (g_stageDataHooks.registerColorCorrection != nullptr)
+            g_stageDataHooks.registerColorCorrection(number, item.file->buffer, item.file->size);
+    }
+}
+
+void CStageData::CancelLoads() {
+    for (uint32_t k = 1; k < kProfileKindCount; ++k)
+        for (Item& item : lists[k])
+            if (item.file) item.file->CancelLoad();
+    state = kDataCancelled;
+    visible = 0;
+}
+
+void CStageData::UpdateDisplay() {
+    BlockDisplayInput in;
+    in.displayMask = displayMask;
+    in.overrideMask = overrideMask;
+    in.gameStateBits = GameStateBits(IsMissionFlagBit29() != 0, IsMissionFlagBit30() != 0, IsMissionFlagBit31() != 0);
+    in.sceneFlagBit = sceneFlagBit;
+    in.showAll = stageAction != nullptr && stageAction->showAllBlocks != 0;
+    if (sceneFlagBit != -1 && overrideMask == 0 && stageAction != nullptr) {
+        const int32_t stageId = stageAction->m_stageId;
+        const uint16_t group = (stageId >= 0 && stageId < kStageCount) ? stageAction->m_sceneFlagGroup[stageId]
+                                                                        : CActionStage::kNoFlagGroup;
+        in.flagMatches = group != CActionStage::kNoFlagGroup &&
+                         CScenarioState::TestFlag(group, sceneFlagBit, int32_t(expectedFlag)) != 0;
+    }
+    const int32_t decided = DecideBlockShown(in);
+    if (decided != shown) {
+        shown = decided;
+        ApplyShown();
+        visible = shown;
+    }
+}
+
+void CStageData::ApplyShown() {
+    if (g_stageDataHooks.applyContent != nullptr) g_stageDataHooks.applyContent(this, shown);
+}
+
+void CStageData::Reactivate() {
+    shown = -1;
+    if (stageAction == nullptr || stageAction->suppressDataRelink == 0) {
+        if (state == kDataRunning) SetUp();
+    }
+}
+
+void CStageData::ApplyLayoutArea(int32_t areaNumber) {
+    ReleaseLayoutArea(areaNumber);
+    if (counts[kKindLayAri] == 0) return;
+    // Objects placed and withdrawn again at once stay unplaced.
+    if (shown == 1) placedLayoutAreas.push_back(areaNumber);
+}
+
+void CStageData::ReleaseLayoutArea(int32_t areaNumber) {
+    for (size_t i = 0; i < placedLayoutAreas.size();) {
+        if (placedLayoutAreas[i] == areaNumber)
+            placedLayoutAreas.erase(placedLayoutAreas.begin() + std::ptrdiff_t(i));
+        else
+            ++i;
+    }
+}
+
+void CStageData::RegisterVisibleMeshes(CActionStage& stage) const {
+    if (state != kDataRunning || visible == 0) return;
+    for (void* mesh : updateMeshes) stage.RegisterMeshUpdate(mesh);
+}
+
+void CStageData::SetFlag3(int32_t on) { hidden = on != 0 ? 1 : 0; }
+
+}  // namespace stage

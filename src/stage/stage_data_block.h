@@ -1,0 +1,183 @@
+// A stage-data block: one entry of an area's pack list. It reads its own profile, creates one loader per
+// profile line into 42 typed lists, walks its loading states, sets itself up once its files are there,
+// decides every frame whether it is shown, and offers its files to the stage (area boundaries,
+// configuration, colour corrections).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "src/stage/stage_area.h"
+#include "src/stage/stage_config.h"
+#include "src/stage/stage_profile.h"
+
+class CActionStage;
+class CFileBase;
+
+namespace stage {
+
+// Block states.
+enum StageDataState : int32_t {
+    kDataCreateLoaders = 1,
+    kDataWaitFiles = 2,
+    kDataTreesA = 3,
+    kDataTreesB = 4,
+    kDataReady = 5,
+    kDataSetUp = 6,
+    kDataRunning = 7,
+    kDataCancelled = 8,
+};
+
+// Profile kinds the block reads by number.
+enum StageDataKind : uint8_t {
+    kKindProfName = 0,
+    kKindConfig = 1,
+    kKindMdlNrm = 2,
+    kKindMdlLow = 3,
+    kKindMdlSky = 4,
+    kKindMdlGnd = 5,
+    kKindMdlGnr = 6,
+    kKindMdlFar = 7,
+    kKindMdlSdv = 8,
+    kKindMdlSdm = 9,
+    kKindMdlWat = 10,
+    kKindMdlRf1 = 11,
+    kKindMdlRf2 = 12,
+    kKindMdlPrg = 13,
+    kKindMdlAnm = 15,
+    kKindStColi = 16,
+    kKindEfColi = 17,
+    kKindLgtShl = 23,
+    kKindCcrFin = 25,
+    kKindCcrRai = 26,
+    kKindCcrWet = 27,
+    kKindLayout = 28,
+    kKindLayAri = 29,
+    kKindPtcIoe = 30,
+    kKindSwTree = 34,
+    kKindArInfo = 35,
+    kKindStreet = 38,
+    kKindTexArc = 40,
+    kKindMemArc = 41,
+};
+
+// The heap category a line of `kind` is loaded under on stage `stageId` (collision goes to "TEMP" on
+// stages 86 and 119); -1 for kinds that load nothing.
+int32_t StageDataKindHeap(uint32_t kind, int32_t stageId);
+// The load mode of a line of `kind` for a block of mode `blockMode`, once the stage has or has not loaded.
+uint32_t StageDataKindLoadMode(uint32_t kind, uint32_t blockMode, bool stageLoaded);
+// Whether a line of `kind` gets a loader (kinds 0, 3 and 38 load nothing).
+bool StageDataKindLoads(uint32_t kind);
+
+// The colour-correction number in a file path: the four characters before ".ccr" read as a decimal number
+// (leading white space and a sign allowed; non-digits end it). False when the path has no ".ccr" with four
+// characters before it.
+bool ColorCorrectionNumber(const char* path, int32_t* number);
+// The colour-correction kind a weather uses: 26 rain, 27 wet streets, 25 otherwise.
+uint32_t ColorCorrectionKindOfWeather(int32_t weather);
+
+// What the block hands to its neighbours; null members take nothing (the hooks the stage installs).
+struct StageDataHooks {
+    void (*registerColorCorrection)(int32_t number, const void* bytes, uint32_t size) = nullptr;
+    void (*applyContent)(class CStageData* block, int32_t shown) = nullptr;
+};
+inline StageDataHooks g_stageDataHooks;
+
+class CStageData : public IStageBlock {
+public:
+    // The block of one pack entry of `area` (stage folder and area directory name its profile), loading its
+    // profile through the file manager and waiting for it.
+    CStageData(CActionStage* stage, const StageProfileEntry& entry, CStageArea* area, int32_t areaActive,
+               int32_t loadMode);
+    // The same with a profile already read (its path is still the one the block's files are found beside).
+    CStageData(CActionStage* stage, const StageProfileEntry& entry, CStageArea* area, int32_t areaActive,
+               int32_t loadMode, std::unique_ptr<CFileStageProfile> profile, const char* profilePath);
+    ~CStageData() override;
+
+    // IStageBlock
+    void Step() override;
+    int32_t Status() const override { return state; }
+    void SetStatus(int32_t s) override { state = s; }
+    int32_t Shown() const override { return shown; }
+    void SetShown(int32_t s) override { shown = s; }
+    void CancelLoad() override { CancelLoads(); }
+    bool IsIdle() const override;
+    void AreaIn(int32_t areaId) override { ApplyLayoutArea(areaId); }
+    void AreaOut(int32_t areaId) override { ReleaseLayoutArea(areaId); }
+    void Reactivate() override;
+    CStageData* AsStageData() override { return this; }
+
+    void CancelLoads();
+    void UpdateDisplay();
+    void RegisterColorCorrection();
+    void StartAnimations() {}
+    void ApplyLayoutArea(int32_t areaNumber);
+    void ReleaseLayoutArea(int32_t areaNumber);
+    void SetFlag3(int32_t on);
+
+    // The file path of a line: the block's data directory followed by the line's name; false when it does
+    // not fit.
+    bool LinePath(const char* name, char* out, size_t size) const;
+    uint32_t Count(uint32_t kind) const { return kind < kProfileKindCount ? counts[kind] : 0; }
+    bool HasList(uint32_t kind) const { return kind < kProfileKindCount && listAllocated[kind]; }
+    // The loader of line i of a kind (null for kinds that load nothing).
+    CFileBase* Loader(uint32_t kind, uint32_t i) const;
+    // The line name of list entry i of a kind.
+    const char* LineName(uint32_t kind, uint32_t i) const;
+    const CFileStageProfile* Profile() const { return profile.get(); }
+    // The mesh of shadow list entry i ("MDLSDV" list A, "MDLSDM" list B); null while it has none.
+    void* ShadowMesh(uint32_t kind, uint32_t i) const {
+        const std::vector<void*>& list = shadowMeshes[kind == kKindMdlSdm ? 1 : 0];
+        return i < list.size() ? list[i] : nullptr;
+    }
+    // Hands the stage the block's meshes that want their per-frame update (the visible meshes and the
+    // animated props); the mesh side fills `updateMeshes`.
+    void RegisterVisibleMeshes(CActionStage& stage) const;
+    // The meshes the mesh loaders made for the two shadow lists, and the meshes to update per frame.
+    std::vector<void*> shadowMeshes[2];
+    std::vector<void*> updateMeshes;
+    const char* ProfilePath() const { return profilePath; }
+
+    CActionStage* stageAction = nullptr;
+    int32_t state = kDataCreateLoaders;
+    int32_t loadMode = 0;
+    CStageArea* area = nullptr;
+    uint32_t entryCount = 0;
+    uint8_t displayMask = 15;
+    uint8_t overrideMask = 0;
+    int32_t sceneFlagBit = -1;
+    uint32_t expectedFlag = 0;
+    int32_t shown = -1;
+    int32_t areaActive = 0;
+    int32_t visible = 0;
+    int32_t alternateModel = 0;
+    uint32_t contentFlags = 0;
+    int32_t hidden = 0;
+    uint32_t counts[kProfileKindCount] = {};
+    // Layout bookkeeping of the common area's blocks: the area numbers whose objects are placed.
+    std::vector<int32_t> placedLayoutAreas;
+    uint32_t setUpSteps = 0;
+
+private:
+    struct Item {
+        const char* name = nullptr;
+        std::unique_ptr<CFileBase> file;
+    };
+    void Construct(const StageProfileEntry& entry);
+    void CreateLoaders();
+    bool FilesArrived() const;
+    void SetUp();
+    void FillConfig();
+    void InstallAreaFile();
+    void ApplyShown();
+
+    std::unique_ptr<CFileStageProfile> profile;
+    char profilePath[260] = {};
+    std::vector<Item> lists[kProfileKindCount];
+    bool listAllocated[kProfileKindCount] = {};
+    std::vector<StageConfigFile> configFiles;
+};
+
+}  // namespace stage

@@ -1,0 +1,394 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
+#include "src/file/file_stage_flag.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/scenario_state.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_data_block.h"
+#include "src/stage/stage_names.h"
+#include "src/stage/stage_state.h"
+#include "tests/support/stage_flag_writer.h"
+#include "tests/support/stage_profile_writer.h"
+
+namespace {
+namespace stageact_action {
+
+// An area block the test settles by hand.
+struct HandBlock : stage::IStageBlock {
+    int32_t status = 5, shown = -1;
+    int reactivations = 0;
+    void Step() override {}
+    int32_t Status() const override { return status; }
+    void SetStatus(int32_t s) override { status = s; }
+    int32_t Shown() const override { return shown; }
+    void SetShown(int32_t s) override { shown = s; }
+    void CancelLoad() override {}
+    bool IsIdle() const override { return true; }
+    void AreaIn(int32_t) override {}
+    void AreaOut(int32_t) override {}
+    void Reactivate() override { ++reactivations; }
+};
+
+// A pack side whose pack the test lets arrive.
+struct HandIo : stage::IStageAreaIo {
+    bool loaded = false, held = false;
+    int cancels = 0;
+    void OpenPack(const char*, const char*, bool) override { held = true; }
+    bool PackLoaded() const override { return loaded; }
+    int32_t PackResult() const override { return 1; }
+    void CancelPack() override { ++cancels; }
+    void DeletePack() override { held = false; }
+    bool HasPack() const override { return held; }
+    std::unique_ptr<stage::IStageBlock> CreateBlock(const stage::StageProfileEntry&, int32_t, int32_t) override {
+        return std::make_unique<HandBlock>();
+    }
+    bool MeshLoaderIdle() const override { return true; }
+};
+
+HandIo* AddHandArea(CActionStage& s, const char* listName) {
+    auto io = std::make_unique<HandIo>();
+    HandIo* raw = io.get();
+    auto profile = std::make_unique<stage::CFileStageProfile>();
+    const std::string text = zelk_test::StageProfileWriter().Tag("MDLNRM").Entry("a.gmd").Text();
+    profile->Parse(text.data(), text.size());
+    stage::StageProfileEntry e;
+    e.name = listName;
+    s.streaming.AddArea(std::make_unique<stage::CStageArea>(&s.streaming, stage::StageFolderName(s.m_stageId), e,
+                                                            std::move(profile), std::move(io), "STID_X"));
+    return raw;
+}
+
+// One stage action per test, with a scenario state and mission bits put back afterwards.
+class StageActionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Clear();
+        stage = std::make_unique<CActionStage>(7, 12, 4, kActionNoParent);
+    }
+    void TearDown() override {
+        stage.reset();
+        Clear();
+    }
+    static void Clear() {
+        for (auto& n : CScenarioState::s_bitNames) n = {};
+        for (int i = 0; i < 2048; ++i) CScenarioState::SetNamedFlag(i, 0);
+        MissionAttributeStandIn = 0xFFFFFFFFu;
+        g_GameTimeOfDay = 1;
+        g_GameWeather = 0;
+    }
+    void SetFlagTable(const std::vector<zelk_test::StageFlagSpec>& records) {
+        const std::string bytes = zelk_test::StageFlagFile(records);
+        ASSERT_TRUE(stage->stageFlags->Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    }
+    std::unique_ptr<CActionStage> stage;
+};
+
+}  // namespace stageact_action
+}  // namespace
+
+using namespace stageact_action;
+
+TEST_F(StageActionTest, LoadRefusesAnIdOutsideTheNameTables) {
+    for (int32_t id : {-1, 152, 1000}) {
+        EXPECT_FALSE(stage->Load(id, 0, 0)) << id;
+        EXPECT_EQ(stage->m_stageId, -1) << id;
+    }
+    EXPECT_TRUE(stage->Load(151, 0, 0));
+    EXPECT_EQ(stage->m_stageId, 151);
+}
+
+TEST_F(StageActionTest, TimeOfDayOverridesAtLoad) {
+    struct Row {
+        int32_t stageId, keepTime, recordTime;
+        uint32_t missionBits;
+        bool slot627, slot1296, slot1297;
+        int32_t expected;
+    } rows[] = {
+        {58, 0, 0, 0, false, false, false, 1},             // stage 58 is forced to day
+        {58, 1, 0, 0, false, false, false, 0},             // unless the time is kept
+        {102, 0, 2, 0, false, false, false, 1},            // arena: day while bit 30 is clear
+        {102, 0, 2, 1u << 30, false, false, false, 0},     // night with bit 30
+        {102, 1, 2, 1u << 30, false, false, false, 2},     // kept
+        {5, 0, 2, 0, false, false, false, 2},              // other stages keep the record's time
+        {5, 0, 2, 0, true, true, false, 0},                // slot 627: night with 1296 set, 1297 clear
+        {5, 0, 2, 0, true, true, true, 1},                 // ... else day
+        {58, 0, 2, 0, true, true, false, 0},               // slot 627 overrides the stage's own rule
+        {5, 1, 2, 0, true, true, false, 2},                // and is not applied with keepTime
+    };
+    for (const Row& r : rows) {
+        g_GameTimeOfDay = r.recordTime;
+        MissionAttributeStandIn = r.missionBits;
+        CScenarioState::SetNamedFlag(627, r.slot627);
+        CScenarioState::SetNamedFlag(1296, r.slot1296);
+        CScenarioState::SetNamedFlag(1297, r.slot1297);
+        ASSERT_TRUE(stage->Load(r.stageId, r.keepTime, 0));
+        EXPECT_EQ(stage->timeOfDay, r.expected) << r.stageId << " keep " << r.keepTime << " 627 " << r.slot627;
+        EXPECT_EQ(stage->m_stageTime, r.expected);
+    }
+}
+
+TEST_F(StageActionTest, LoadTakesTheFlagRecordSettings) {
+    std::vector<zelk_test::StageFlagSpec> records(6);
+    records[5].stageBits = 0x100 | 0x200 | 0x400 | 0x1000;
+    records[5].floorHeight = 2.0f;
+    records[5].pendingLimitPlusOne = 3;
+    SetFlagTable(records);
+    g_GameWeather = 2;
+    ASSERT_TRUE(stage->Load(5, 0, 77));
+    EXPECT_EQ(stage->loadArg, 77);
+    EXPECT_EQ(stage->weather, 2);
+    EXPECT_EQ(stage->rangeChecks->sceneFlag000, 1);
+    EXPECT_EQ(stage->stageStateFlags & (CActionStage::kCameraFollow | CActionStage::kWaterOn |
+                                        CActionStage::kWaterLuminance),
+              CActionStage::kCameraFollow | CActionStage::kWaterOn | CActionStage::kWaterLuminance);
+    EXPECT_EQ(stage->HasRangeChecks(), 1);
+    EXPECT_EQ(stage->streaming.pendingLimitPlusOne, 3);
+    EXPECT_EQ(stage->streaming.maxAreaLoads, 1);
+    const float below[4] = {0, 1.89f, 0, 0};
+    const float at[4] = {0, 1.9f, 0, 0};
+    EXPECT_EQ(stage->IsBelowFloor(below), 1);
+    EXPECT_EQ(stage->IsBelowFloor(at), 0);
+    // A stage without its record: no range checks, never below the floor.
+    ASSERT_TRUE(stage->Load(40, 0, 0));
+    EXPECT_EQ(stage->HasRangeChecks(), 0);
+    EXPECT_EQ(stage->IsBelowFloor(below), 0);
+    ASSERT_TRUE(stage->Load(0, 0, 0));
+    EXPECT_EQ(stage->streaming.maxAreaLoads, 4);
+}
+
+TEST_F(StageActionTest, ReadinessPrepThenCommonThenLoadedOneFrameLater) {
+    ASSERT_TRUE(stage->Load(5, 0, 0));
+    HandIo* prep = AddHandArea(*stage, "PREP/prep.txt");
+    HandIo* common = AddHandArea(*stage, "ARCMN/arcmn.txt");
+    HandIo* ar3 = AddHandArea(*stage, "AR3/ar3.txt");
+    (void)ar3;
+    (void)prep;
+    stage->streaming.areas[2]->forcedWant = 1;
+    // PREP has no pack; ARCMN's pack has not arrived.
+    stage->Update();
+    EXPECT_EQ(stage->stageStateFlags & 7u, CActionStage::kPrepReady);
+    stage->Update();
+    EXPECT_EQ(stage->stageStateFlags & 7u, CActionStage::kPrepReady);
+    common->loaded = true;
+    stage->Update();
+    EXPECT_EQ(stage->stageStateFlags & 7u, CActionStage::kPrepReady | CActionStage::kCommonReady);
+    EXPECT_EQ(stage->IsLoaded(), 0);
+    // The numbered area loads next (one pack at a time off the district).
+    for (int i = 0; i < 4 && !stage->IsLoaded(); ++i) {
+        for (const auto& a : stage->streaming.areas)
+            if (auto* io = dynamic_cast<HandIo*>(a->Io())) io->loaded = true;
+        stage->Update();
+    }
+    EXPECT_EQ(stage->IsLoaded(), 1);
+    EXPECT_EQ(stage->loadedStepCount, 1u);
+    EXPECT_EQ(stage->AreAllAreasReady(), 1);
+    EXPECT_EQ(stage->IsStreamingIdle(), 1);
+    EXPECT_FLOAT_EQ(stage->meshHeightLimits[2], -46.5f);
+    // The load test must be ready too.
+    stage->loadTest->ready = false;
+    EXPECT_EQ(stage->IsLoaded(), 0);
+    stage->loadTest->ready = true;
+
+    // ResetAreas returns to loading; the loaded step runs again once every area has settled.
+    stage->ResetAreas();
+    EXPECT_EQ(stage->IsLoaded(), 0);
+    stage->Update();
+    EXPECT_EQ(stage->IsLoaded(), 1);
+    EXPECT_EQ(stage->loadedStepCount, 2u);
+}
+
+TEST_F(StageActionTest, StageWithoutAreasLoadsOnTheSecondFrame) {
+    ASSERT_TRUE(stage->Load(0, 0, 0));
+    EXPECT_EQ(stage->streaming.areas.size(), 0u);  // no profile could be read
+    stage->Update();
+    EXPECT_EQ(stage->IsLoaded(), 0);
+    stage->Update();
+    EXPECT_EQ(stage->IsLoaded(), 1);
+    EXPECT_EQ(stage->districtHeapReserved, 1);
+    EXPECT_FLOAT_EQ(stage->meshHeightLimits[2], -106.5f);
+    EXPECT_FLOAT_EQ(stage->meshHeightLimits[3], -100.0f);
+    stage->Unload();
+    EXPECT_EQ(stage->districtHeapReserved, 0);
+    EXPECT_EQ(stage->m_stageId, -1);
+    EXPECT_EQ(stage->stageStateFlags, 0u);
+}
+
+TEST_F(StageActionTest, AbortStopsUpdatesUntilUnload) {
+    EXPECT_EQ(stage->AbortLoading(), 1);  // no stage
+    ASSERT_TRUE(stage->Load(5, 0, 0));
+    HandIo* common = AddHandArea(*stage, "ARCMN/arcmn.txt");
+    stage->Update();  // ARCMN starts loading its pack
+    EXPECT_EQ(stage->AbortLoading(), 0);
+    EXPECT_EQ(common->cancels, 1);
+    EXPECT_EQ(stage->suspended, 1);
+    const uint32_t flags = stage->stageStateFlags;
+    common->loaded = true;
+    stage->Update();
+    stage->Update();
+    EXPECT_EQ(stage->stageStateFlags, flags);  // suspended: nothing moves
+    stage->Unload();
+    EXPECT_EQ(stage->suspended, 0);
+    EXPECT_EQ(stage->m_stageId, -1);
+}
+
+TEST_F(StageActionTest, NamedFlagLookupsFormatTheStagesNames) {
+    ASSERT_TRUE(stage->Load(0, 0, 0));
+    CScenarioState::s_bitNames[0] = {3, 4, "STID_ST_HAZURO_SCN012"};
+    CScenarioState::s_bitNames[1] = {6, 7, "STID_ST_HAZURO(RNG)_RNG005"};
+    CScenarioState::s_bitNames[2] = {6, 8, "STID_ST_HAZURO(RNG)_RNG005_SND"};
+    CScenarioState::s_bitNames[3] = {3, 11, "STID_ST_HAZURO_AR12"};
+    // No groups yet: every lookup is none.
+    EXPECT_EQ(stage->GetSceneFlagIndex(12), -1);
+    EXPECT_EQ(stage->GetRangeFlagIndex(5), -1);
+    EXPECT_EQ(stage->GetAreaFlagIndex("AR12/"), -1);
+    stage->m_sceneFlagGroup[0] = 3;
+    stage->m_rangeFlagGroup[0] = 6;
+    EXPECT_EQ(stage->GetSceneFlagIndex(12), 4);
+    EXPECT_EQ(stage->GetSceneFlagIndex(13), -1);
+    EXPECT_EQ(stage->GetSceneFlagIndex(255), -1);
+    EXPECT_EQ(stage->GetRangeFlagIndex(5), 7);
+    EXPECT_EQ(stage->GetRangeSoundFlagIndex(5), 8);
+    EXPECT_EQ(stage->GetAreaFlagIndex("AR12/"), 11);
+    EXPECT_EQ(stage->GetAreaFlagIndex(""), -1);
+    // A name past 64 characters is not looked up.
+    const std::string longDir(70, 'D');
+    EXPECT_EQ(stage->GetAreaFlagIndex(longDir.c_str()), -1);
+}
+
+TEST_F(StageActionTest, RangeCheckAnswersOnlyOnALoadedStageInRainOrWet) {
+    const float p[4] = {1, 1, 1, 0};
+    for (int32_t weather : {0, 1, 2}) {
+        g_GameWeather = weather;
+        ASSERT_TRUE(stage->Load(5, 0, 0));
+        stage->rangeChecks->boxCount = 1;
+        for (int i = 0; i < 3; ++i) {
+            stage->rangeChecks->boxes[0][i] = 0.0f;
+            stage->rangeChecks->boxes[0][3 + i] = 2.0f;
+        }
+        EXPECT_EQ(stage->QueryRangeCheck(p), 0) << "not loaded yet";
+        stage->Update();
+        stage->Update();
+        ASSERT_EQ(stage->IsLoaded(), 1);
+        EXPECT_EQ(stage->QueryRangeCheck(p), weather == 0 ? 0 : 1) << weather;
+        EXPECT_EQ(stage->rangeChecks->loadedWeather, weather);
+    }
+}
+
+TEST_F(StageActionTest, MeshUpdateListKeepsTheFirst128AndCountsEveryRequest) {
+    static int dummy[130];
+    for (int i = 0; i < 130; ++i) stage->RegisterMeshUpdate(&dummy[i]);
+    EXPECT_EQ(stage->meshUpdateCount, 128);
+    EXPECT_EQ(stage->meshUpdateRequests, 130);
+    EXPECT_EQ(stage->meshUpdateList[127], &dummy[127]);
+}
+
+TEST_F(StageActionTest, ShadowListsCutAt64AndEmptyWhenHidden) {
+    EXPECT_EQ(stage->CollectShadowMeshesA(), nullptr);  // no stage
+    ASSERT_TRUE(stage->Load(5, 0, 0));
+    AddHandArea(*stage, "ARCMN/arcmn.txt");
+    // Two running blocks of 40 shadow meshes each in list A, and one in list B.
+    static int meshes[81];
+    auto running = [](CActionStage* s) {
+        auto b = std::make_unique<stage::CStageData>(s, stage::StageProfileEntry{}, nullptr, 1, 0,
+                                                     std::make_unique<stage::CFileStageProfile>(),
+                                                     "data/stage/PROFILE/X/a.txt");
+        b->state = stage::kDataRunning;
+        return b;
+    };
+    auto& blocks = stage->streaming.areas[0]->blocks;
+    blocks.clear();
+    for (int k = 0; k < 2; ++k) {
+        auto b = running(stage.get());
+        for (int i = 0; i < 40; ++i) b->shadowMeshes[0].push_back(&meshes[k * 40 + i]);
+        blocks.push_back(std::move(b));
+    }
+    auto loading = running(stage.get());
+    loading->state = stage::kDataWaitFiles;  // not running: left out
+    loading->shadowMeshes[1].push_back(&meshes[80]);
+    blocks.push_back(std::move(loading));
+    auto withB = running(stage.get());
+    withB->shadowMeshes[1].push_back(&meshes[80]);
+    blocks.push_back(std::move(withB));
+
+    void* const* a = stage->CollectShadowMeshesA();
+    int n = 0;
+    while (a[n] != nullptr) ++n;
+    EXPECT_EQ(n, 64);
+    EXPECT_EQ(a[63], &meshes[63]);
+    void* const* b = stage->CollectShadowMeshesB();
+    EXPECT_EQ(b[0], &meshes[80]);
+    EXPECT_EQ(b[1], nullptr);
+    stage->SetFlag3(1);
+    EXPECT_EQ(stage->CollectShadowMeshesA()[0], nullptr);
+    stage->SetFlag3(0);
+    EXPECT_EQ(stage->CollectShadowMeshesA()[0], &meshes[0]);
+}
+
+// With the action manager: the stage is found by id, drives IsStageLoaded and sets the camera clip.
+class StageActionManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manager = new CActionManager();
+        g_pActionManager = manager;
+        cameras = dynamic_cast<CActionCameraManager*>(CreateAction(116, nullptr));
+        stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
+        ASSERT_NE(stage, nullptr);
+        ASSERT_NE(cameras, nullptr);
+    }
+    void TearDown() override {
+        manager->DestroyAll();
+        delete manager;
+        g_pActionManager = nullptr;
+        StageLoadedStandIn = true;
+        StageFlagsStandIn = 0;
+    }
+    CActionManager* manager = nullptr;
+    CActionCameraManager* cameras = nullptr;
+    CActionStage* stage = nullptr;
+};
+
+TEST_F(StageActionManagerTest, IsStageLoadedFollowsTheStageOnceOneIsAskedFor) {
+    StageLoadedStandIn = true;
+    StageFlagsStandIn = 0x20;
+    EXPECT_TRUE(IsStageLoaded());  // no stage yet: the stand-in answer
+    EXPECT_EQ(GetStageFlags(), 0x20u);
+    EXPECT_FALSE(IsDistrictStage());
+    ASSERT_TRUE(stage->Load(0, 0, 0));
+    EXPECT_TRUE(IsDistrictStage());
+    EXPECT_FALSE(IsStageLoaded());
+    EXPECT_EQ(GetStageFlags(), 0u);
+    stage->Update();
+    stage->Update();
+    EXPECT_TRUE(IsStageLoaded());
+    stage->Unload();
+    StageLoadedStandIn = false;
+    EXPECT_FALSE(IsStageLoaded());
+}
+
+TEST_F(StageActionManagerTest, ClipDistancesFromTheRecordOrTheDefaults) {
+    std::vector<zelk_test::StageFlagSpec> records(3);
+    records[1].nearClip = 0.5f;
+    records[1].farClip = 300.0f;
+    records[2].nearClip = -1.0f;
+    records[2].farClip = 0.0f;
+    const std::string bytes = zelk_test::StageFlagFile(records);
+    ASSERT_TRUE(stage->stageFlags->Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(stage->Load(1, 0, 0));
+    EXPECT_FLOAT_EQ(cameras->m_nearClip, 0.5f);
+    EXPECT_FLOAT_EQ(cameras->m_farClip, 300.0f);
+    ASSERT_TRUE(stage->Load(2, 0, 0));
+    EXPECT_FLOAT_EQ(cameras->m_nearClip, 0.1f);
+    EXPECT_FLOAT_EQ(cameras->m_farClip, 1000.0f);
+    // The light grid and crowd managers live with the stage.
+    EXPECT_NE(GetActionById(122), nullptr);
+    EXPECT_NE(GetActionById(129), nullptr);
+    stage->Unload();
+    EXPECT_EQ(GetActionById(122), nullptr);
+    EXPECT_EQ(GetActionById(129), nullptr);
+}
