@@ -1,0 +1,195 @@
+// A whole stage loaded through the file manager: the stage list and the area profiles from a mounted profile
+// pack, the blocks' files from a mounted data pack, frames stepped until the stage is loaded and the
+// numbered area around the player has come in.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/system/par_archive.h"
+#include "src/file/file_base.h"
+#include "src/file/file_manager.h"
+#include "src/file/file_stage_area.h"
+#include "src/file/file_stage_flag.h"
+#include "src/mission/mission_flags.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_config.h"
+#include "src/stage/stage_data_block.h"
+#include "tests/support/file_system_fixture.h"
+#include "tests/support/par_writer.h"
+#include "tests/support/sfg_writer.h"
+#include "tests/support/stage_area_writer.h"
+#include "tests/support/stage_flag_writer.h"
+#include "tests/support/stage_profile_writer.h"
+
+namespace {
+namespace stageact_load {
+
+using zelk_test::StageProfileWriter;
+
+class StageLoadThroughFiles : public zelk_test::FileSystemTest {
+protected:
+    void SetUp() override {
+        FileSystemTest::SetUp();
+        files = new CFileManager(256);
+        files->m_loadingMode = 1;
+        files->m_stepsPerFrame = kFileManagerNoStepLimit;
+        g_pFileManager = files;
+        for (float& v : PlayerPositionStandIn) v = 0.0f;
+        MissionAttributeStandIn = 0;
+        g_GameTimeOfDay = 1;
+        g_GameWeather = 0;
+    }
+    void TearDown() override {
+        stage.reset();
+        for (uint32_t h : mounted) vqd::archive_unmount(h);
+        delete files;
+        g_pFileManager = nullptr;
+        MissionAttributeStandIn = 0xFFFFFFFFu;
+        FileSystemTest::TearDown();
+    }
+    void Mount(const std::string& at, std::string& bytes) {
+        const uint32_t h = vqd::archive_mount(at.c_str(), bytes.data(), bytes.size(), 0, vqd::kArchiveOnMemory);
+        ASSERT_NE(h, 0u) << at;
+        mounted.push_back(h);
+    }
+    // The district with PREP, ARCMN and AR12 (and AR13, never wanted): ARCMN carries the area boundaries
+    // and a configuration block, AR12 its models and a sky.
+    void MountDistrict() {
+        profiles = zelk_test::write_par({
+            {"ST_HAZURO/ST_HAZURO.txt",
+             StageProfileWriter().Entry("PREP/prep.txt").Entry("ARCMN/arcmn.txt").Entry("AR12/ar12.txt")
+                 .Entry("AR13/ar13.txt").Text()},
+            {"ST_HAZURO/PREP/prep.txt", StageProfileWriter().Entry("prep_base.txt", "[D-]").Text()},
+            {"ST_HAZURO/PREP/prep_base.txt", StageProfileWriter().Tag("PFNAME").Entry("prep").Text()},
+            {"ST_HAZURO/ARCMN/arcmn.txt", StageProfileWriter().Entry("arcmn_base.txt", "[D-]").Text()},
+            {"ST_HAZURO/ARCMN/arcmn_base.txt",
+             StageProfileWriter().Tag("ARINFO").Entry("area.bin").Tag("CONFIG").Entry("snow.sfg").Text()},
+            {"ST_HAZURO/AR12/ar12.txt", StageProfileWriter().Entry("ar12_base.txt", "[D-]").Text()},
+            {"ST_HAZURO/AR12/ar12_base.txt",
+             StageProfileWriter().Tag("MDLNRM").Entry("mdl/a.gmd").Tag("MDLSKY").Entry("sky.gmd").Text()},
+            {"ST_HAZURO/AR13/ar13.txt", StageProfileWriter().Entry("ar13_base.txt", "[D-]").Text()},
+            {"ST_HAZURO/AR13/ar13_base.txt", StageProfileWriter().Tag("MDLNRM").Entry("b.gmd").Text()},
+        });
+        auto box12 = zelk_test::AreaRecordSpec::Box(12, -10, 10, -10, 10);
+        box12.ids = {12};
+        box12.nearCount = 1;
+        auto box13 = zelk_test::AreaRecordSpec::Box(13, 10, 30, -10, 10);
+        box13.ids = {13};
+        box13.nearCount = 1;
+        data = zelk_test::write_par({
+            {"ARCMN/area.bin", zelk_test::StageAreaFile({{{box12, box13}}})},
+            {"ARCMN/snow.sfg", zelk_test::SfgImage("SNOW", std::string(8, 's'))},
+            {"AR12/mdl/a.gmd", "model"},
+            {"AR12/sky.gmd", "sky"},
+            {"AR13/b.gmd", "model"},
+        });
+        Mount("data/stage/PROFILE", profiles);
+        Mount("data/stage/ST_HAZURO", data);
+    }
+    // Frames: the file manager, then the stage, until done() (at most 200).
+    template <typename F>
+    bool RunUntil(F done) {
+        for (int i = 0; i < 200; ++i) {
+            files->Update();
+            stage->Update();
+            if (done()) return true;
+        }
+        return false;
+    }
+    stage::CStageArea* Area(int32_t id) const {
+        const int32_t i = stage->streaming.FindAreaIndex(id);
+        return i >= 0 ? stage->streaming.areas[size_t(i)].get() : nullptr;
+    }
+    stage::CStageData* FirstBlock(int32_t areaId) const {
+        stage::CStageArea* a = Area(areaId);
+        if (a == nullptr) return nullptr;
+        for (auto& b : a->blocks)
+            if (b) return b->AsStageData();
+        return nullptr;
+    }
+
+    CFileManager* files = nullptr;
+    std::vector<uint32_t> mounted;
+    std::string profiles, data;
+    std::unique_ptr<CActionStage> stage;
+};
+
+}  // namespace stageact_load
+}  // namespace
+
+using namespace stageact_load;
+
+TEST_F(StageLoadThroughFiles, DistrictLoadsAndBringsInTheAreaAroundThePlayer) {
+    MountDistrict();
+    stage = std::make_unique<CActionStage>(7, 12, 4, kActionNoParent);
+    stage->OnFirstFrame();
+    std::vector<zelk_test::StageFlagSpec> records(1);
+    records[0].pendingLimitPlusOne = 2;  // one neighbour wanted at a time
+    const std::string flags = zelk_test::StageFlagFile(records);
+    ASSERT_TRUE(stage->stageFlags->Parse(reinterpret_cast<const uint8_t*>(flags.data()), flags.size()));
+
+    PlayerPositionStandIn[0] = 100.0f;  // outside every area until the stage has loaded
+    ASSERT_TRUE(stage->Load(0, 0, 0));
+    ASSERT_EQ(stage->streaming.areas.size(), 4u);
+    EXPECT_EQ(stage->streaming.areas[stage->streaming.prepIndex]->areaId, -2);
+    EXPECT_EQ(stage->streaming.areas[stage->streaming.commonIndex]->areaId, -1);
+
+    ASSERT_TRUE(RunUntil([&] { return stage->IsLoaded() != 0; }));
+    // The common block installed the area boundaries and filled the configuration slot.
+    ASSERT_NE(stage->streaming.areaFile, nullptr);
+    const uint32_t snow = stage::ConfigTagValue("SNOW");
+    const uint32_t slot = stage->stageConfig->SlotOfTag(snow);
+    ASSERT_LT(slot, stage::kConfigSlotCount);
+    ASSERT_NE(stage->stageConfig->slots[slot], nullptr);
+    EXPECT_EQ(stage->stageConfig->slots[slot]->result, 1);
+
+    EXPECT_EQ(stage->streaming.currentArea, Area(-1));  // no record holds the player: the common area
+    EXPECT_EQ(FirstBlock(12), nullptr);
+    // The player walks into AR12: it comes in after the stage has loaded.
+    PlayerPositionStandIn[0] = 0.0f;
+    ASSERT_TRUE(RunUntil([&] {
+        stage::CStageData* b = FirstBlock(12);
+        return b != nullptr && b->state == stage::kDataRunning;
+    }));
+    EXPECT_EQ(stage->streaming.currentArea, Area(12));
+    stage::CStageData* block = FirstBlock(12);
+    ASSERT_NE(block->Loader(stage::kKindMdlNrm, 0), nullptr);
+    EXPECT_STREQ(block->Loader(stage::kKindMdlNrm, 0)->path, "data/stage/ST_HAZURO/AR12/mdl/a.gmd");
+    EXPECT_EQ(block->Loader(stage::kKindMdlNrm, 0)->result, 1);
+    // Made after the stage had loaded: normal models in mode 0, the sky in the block's own mode.
+    EXPECT_EQ(block->Loader(stage::kKindMdlNrm, 0)->loadMode, 0);
+    EXPECT_EQ(block->Loader(stage::kKindMdlSky, 0)->loadMode, 1);
+    EXPECT_EQ(block->shown, 1);
+    // AR13 is not wanted.
+    EXPECT_EQ(FirstBlock(13), nullptr);
+
+    // Unload releases everything; the streaming keeps no pointer into the released blocks.
+    stage->Unload();
+    EXPECT_EQ(stage->streaming.areaFile, nullptr);
+    EXPECT_EQ(stage->streaming.areas.size(), 0u);
+    EXPECT_EQ(stage->stageConfig->slots[slot], nullptr);
+    EXPECT_EQ(stage->m_stageId, -1);
+}
+
+TEST_F(StageLoadThroughFiles, MissingStageListGivesAStageWithoutAreas) {
+    stage = std::make_unique<CActionStage>(7, 12, 4, kActionNoParent);
+    stage->OnFirstFrame();
+    ASSERT_TRUE(stage->Load(3, 0, 0));
+    EXPECT_EQ(stage->streaming.areas.size(), 0u);
+    ASSERT_TRUE(RunUntil([&] { return stage->IsLoaded() != 0; }));
+}
+
+TEST_F(StageLoadThroughFiles, UnloadWhileLoadingCancelsAndWaits) {
+    MountDistrict();
+    stage = std::make_unique<CActionStage>(7, 12, 4, kActionNoParent);
+    ASSERT_TRUE(stage->Load(0, 0, 0));
+    stage->Update();  // the resident areas start; their block files are requested
+    stage->Unload();
+    EXPECT_FALSE(files->HasPendingRequests());
+    EXPECT_EQ(stage->m_stageId, -1);
+    // And the stage can be loaded again.
+    ASSERT_TRUE(stage->Load(0, 0, 0));
+    ASSERT_TRUE(RunUntil([&] { return stage->IsLoaded() != 0; }));
+}
