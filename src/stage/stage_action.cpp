@@ -313,6 +313,8 @@ void CActionStage::ResetAreas() {
 
 void CActionStage::Draw() {
     if (!IsLoaded() || suspended != 0 || TestFlag3() != 0) return;
+    if (stage::g_stageDataHooks.draw != nullptr)
+        VisitStageData([](stage::CStageData& b) { stage::g_stageDataHooks.draw(&b, stage::kDrawStageData, 0); });
     if (intrusionManager != nullptr) intrusionManager->Draw();
     if (rangeChecks != nullptr) rangeChecks->Draw();
 }
@@ -346,9 +348,29 @@ void CActionStage::ClipSetup() {
     s_cameraChanged = 0;
 }
 
-void CActionStage::DrawReflection() {}
-void CActionStage::DrawWater() {}
-void CActionStage::DrawWaterLuminanceMap() {}
+void CActionStage::DrawBlocks(int32_t what, int32_t walks) {
+    if (stage::g_stageDataHooks.draw == nullptr) return;
+    // Every block draws the first walk before any block draws the second.
+    for (int32_t walk = 0; walk < walks; ++walk)
+        VisitStageData([what, walk](stage::CStageData& b) { stage::g_stageDataHooks.draw(&b, what, walk); });
+}
+
+void CActionStage::DrawReflection() {
+    if (!IsLoaded()) return;
+    DrawBlocks(stage::kDrawReflectionWalk, 2);
+}
+
+void CActionStage::DrawWater() {
+    if (!IsLoaded()) return;
+    if ((stageStateFlags & kWaterOn) != 0 && stage::g_stageDataHooks.bindRippleTextures != nullptr)
+        stage::g_stageDataHooks.bindRippleTextures();
+    DrawBlocks(stage::kDrawWaterWalk, 2);
+}
+
+void CActionStage::DrawWaterLuminanceMap() {
+    if (!IsLoaded()) return;
+    DrawBlocks(stage::kDrawWaterLuminance, 1);
+}
 
 void CActionStage::RegisterMeshUpdate(void* mesh) {
     if (meshUpdateCount < kMeshUpdateCapacity) meshUpdateList[meshUpdateCount++] = mesh;
@@ -382,12 +404,13 @@ bool IsDistrictStage() {
 
 bool IsStageLoaded() {
     auto* stage = dynamic_cast<CActionStage*>(GetActionById(7));
-    if (stage == nullptr || stage->m_stageId == -1) return StageLoadedStandIn;
+    // Only a stage started through Load answers; one whose id was merely set has no loading to report.
+    if (stage == nullptr || stage->m_stageId == -1 || stage->streaming.stageId == -1) return StageLoadedStandIn;
     return stage->IsLoaded() != 0;
 }
 
 uint32_t GetStageFlags() {
     auto* stage = dynamic_cast<CActionStage*>(GetActionById(7));
-    if (stage == nullptr || stage->m_stageId == -1) return StageFlagsStandIn;
+    if (stage == nullptr || stage->m_stageId == -1 || stage->streaming.stageId == -1) return StageFlagsStandIn;
     return stage->stageStateFlags;
 }

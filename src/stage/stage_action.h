@@ -197,6 +197,7 @@ public:
 private:
     void OnStageLoaded();
     void UpdateCameraGroundOffset();
+    void DrawBlocks(int32_t what, int32_t walks);
     void* const* CollectShadowMeshes(int which);
     stage::StageStreaming::World GatherWorld() const;
     stage::CStageArea* AreaAt(uint32_t index) const;

@@ -9,6 +9,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/file/file_manager.h"
 #include "src/file/file_stage_flag.h"
+#include "src/light_manager/light_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage/stage_action.h"
@@ -108,6 +109,8 @@ bool CActionStage::Load(int32_t newStageId, int32_t keepTime, int32_t newLoadArg
         vqd::heap_pop_category();
     }
 
+    if (g_pLightManager != nullptr) g_pLightManager->ResetLights();
+
     const uint32_t bits = record != nullptr ? record->stageBits : 0;
     if ((bits & 0x100) != 0) stageStateFlags |= kCameraFollow;
     if ((bits & 0x200) != 0) {
@@ -146,6 +149,7 @@ void CActionStage::Unload() {
     firstDataValueA = -1;
     firstDataValueB = -1;
     if (intrusionManager != nullptr) intrusionManager->Reset();
+    if (g_pLightManager != nullptr) g_pLightManager->ResetLights();
     if (rangeChecks != nullptr) {
         rangeChecks->ClearRangeState(weather);
         rangeChecks->ClearRangeValues(weather);

@@ -78,10 +78,21 @@ bool ColorCorrectionNumber(const char* path, int32_t* number);
 // The colour-correction kind a weather uses: 26 rain, 27 wet streets, 25 otherwise.
 uint32_t ColorCorrectionKindOfWeather(int32_t weather);
 
-// What the block hands to its neighbours; null members take nothing (the hooks the stage installs).
+// The block draws the stage action fans out (the block's renderers take them).
+enum StageDataDraw : int32_t {
+    kDrawStageData = 0,
+    kDrawReflectionWalk = 1,
+    kDrawWaterWalk = 2,
+    kDrawWaterLuminance = 3,
+};
+
+// What the block hands to its neighbours; null members take nothing. The renderers and effects install
+// theirs (minimal for now: the block's renderers are not wired yet).
 struct StageDataHooks {
     void (*registerColorCorrection)(int32_t number, const void* bytes, uint32_t size) = nullptr;
     void (*applyContent)(class CStageData* block, int32_t shown) = nullptr;
+    void (*draw)(class CStageData* block, int32_t what, int32_t walk) = nullptr;
+    void (*bindRippleTextures)() = nullptr;
 };
 inline StageDataHooks g_stageDataHooks;
 

@@ -10,7 +10,7 @@
 inline bool StageLoadedStandIn = true;
 inline uint32_t StageFlagsStandIn = 0;
 
-// The stage action's IsLoaded once it has a stage, else StageLoadedStandIn.
+// The stage action's IsLoaded once it has started a stage through Load, else StageLoadedStandIn.
 bool IsStageLoaded();
 // The loaded stage's flag word (bit 5: the stage has water) once the stage action has a stage, else
 // StageFlagsStandIn.

@@ -392,3 +392,54 @@ TEST_F(StageActionManagerTest, ClipDistancesFromTheRecordOrTheDefaults) {
     EXPECT_EQ(GetActionById(122), nullptr);
     EXPECT_EQ(GetActionById(129), nullptr);
 }
+
+namespace {
+namespace stageact_action {
+std::vector<std::string> g_drawLog;
+void LogDraw(stage::CStageData* b, int32_t what, int32_t walk) {
+    g_drawLog.push_back(std::to_string(b->loadMode) + ":" + std::to_string(what) + "/" + std::to_string(walk));
+}
+void LogRipple() { g_drawLog.push_back("ripple"); }
+}  // namespace stageact_action
+}  // namespace
+
+TEST_F(StageActionTest, BlockDrawsWalkEveryBlockBeforeTheNextWalkAndOnlyWhenLoaded) {
+    ASSERT_TRUE(stage->Load(5, 0, 0));
+    AddHandArea(*stage, "ARCMN/arcmn.txt");
+    auto& blocks = stage->streaming.areas[0]->blocks;
+    blocks.clear();
+    for (int32_t id : {1, 2})  // the load mode tells the two blocks apart in the log
+        blocks.push_back(std::make_unique<stage::CStageData>(stage.get(), stage::StageProfileEntry{}, nullptr, 1, id,
+                                                             std::make_unique<stage::CFileStageProfile>(),
+                                                             "data/stage/PROFILE/X/a.txt"));
+    stage::g_stageDataHooks.draw = &LogDraw;
+    stage::g_stageDataHooks.bindRippleTextures = &LogRipple;
+    g_drawLog.clear();
+    stage->DrawReflection();
+    stage->DrawWater();
+    stage->Draw();
+    EXPECT_TRUE(g_drawLog.empty());  // not loaded yet
+    stage->streaming.areas[0]->forcedWant = 0;
+    stage->Update();
+    stage->Update();
+    ASSERT_EQ(stage->IsLoaded(), 1);
+    stage->DrawReflection();
+    EXPECT_EQ(g_drawLog, (std::vector<std::string>{"1:1/0", "2:1/0", "1:1/1", "2:1/1"}));
+    g_drawLog.clear();
+    stage->DrawWater();  // no water on this stage: no ripple textures
+    stage->DrawWaterLuminanceMap();
+    EXPECT_EQ(g_drawLog, (std::vector<std::string>{"1:2/0", "2:2/0", "1:2/1", "2:2/1", "1:3/0", "2:3/0"}));
+    g_drawLog.clear();
+    stage->stageStateFlags |= CActionStage::kWaterOn;
+    stage->DrawWater();
+    ASSERT_FALSE(g_drawLog.empty());
+    EXPECT_EQ(g_drawLog[0], "ripple");
+    g_drawLog.clear();
+    stage->SetFlag3(1);
+    stage->Draw();
+    EXPECT_TRUE(g_drawLog.empty());  // hidden
+    stage->SetFlag3(0);
+    stage->Draw();
+    EXPECT_EQ(g_drawLog, (std::vector<std::string>{"1:0/0", "2:0/0"}));
+    stage::g_stageDataHooks = {};
+}
