@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/system/handle.h"
+#include "engine/system/task_thread.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
 #include "src/file/file_stage_flag.h"
@@ -442,4 +445,64 @@ TEST_F(StageActionTest, BlockDrawsWalkEveryBlockBeforeTheNextWalkAndOnlyWhenLoad
     stage->Draw();
     EXPECT_EQ(g_drawLog, (std::vector<std::string>{"1:0/0", "2:0/0"}));
     stage::g_stageDataHooks = {};
+}
+
+namespace {
+namespace stageact_action {
+struct CountedMesh {
+    std::atomic<int32_t> updates{0};
+    int32_t lastFrameSeen = -1;  // written only by the thread that updates this mesh
+};
+std::atomic<int32_t> g_clipFrame{0};
+void UpdateCountedMesh(void* mesh) {
+    auto* m = static_cast<CountedMesh*>(mesh);
+    m->updates.fetch_add(1, std::memory_order_relaxed);
+    m->lastFrameSeen = g_clipFrame.load(std::memory_order_relaxed);
+}
+}  // namespace stageact_action
+}  // namespace
+
+TEST_F(StageActionTest, ClipSetupUpdatesTheFirst128MeshesOnTheTaskThreadsAndWaitsForThem) {
+    ASSERT_TRUE(stage->Load(5, 0, 0));
+    AddHandArea(*stage, "ARCMN/arcmn.txt");
+    stage->streaming.areas[0]->forcedWant = 0;
+    stage->Update();
+    stage->Update();
+    ASSERT_EQ(stage->IsLoaded(), 1);
+    static CountedMesh meshes[130];
+    auto& blocks = stage->streaming.areas[0]->blocks;
+    blocks.clear();
+    for (int k = 0; k < 2; ++k) {
+        auto b = std::make_unique<stage::CStageData>(stage.get(), stage::StageProfileEntry{}, nullptr, 1, 0,
+                                                     std::make_unique<stage::CFileStageProfile>(),
+                                                     "data/stage/PROFILE/X/a.txt");
+        b->state = stage::kDataRunning;
+        b->visible = 1;
+        for (int i = 0; i < 65; ++i) b->updateMeshes.push_back(&meshes[k * 65 + i]);
+        blocks.push_back(std::move(b));
+    }
+    CActionStage::s_meshUpdate = &UpdateCountedMesh;
+    ASSERT_EQ(vqd::handle_table_init(4096), 0u);
+    ASSERT_EQ(vqd::mt_task_start(4), 0u);
+    constexpr int kFrames = 40;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        g_clipFrame.store(frame);
+        CActionStage::s_cameraChanged = 1;
+        stage->ClipSetup();
+        EXPECT_EQ(stage->meshUpdateCount, 128);
+        EXPECT_EQ(stage->meshUpdateRequests, 130);
+        EXPECT_EQ(CActionStage::s_cameraChanged, 0);
+        // Every stored mesh was updated before ClipSetup returned.
+        for (int i = 0; i < 128; ++i) ASSERT_EQ(meshes[i].lastFrameSeen, frame) << i;
+    }
+    vqd::mt_task_stop();
+    vqd::handle_table_release();
+    CActionStage::s_meshUpdate = nullptr;
+    for (int i = 0; i < 128; ++i) EXPECT_EQ(meshes[i].updates.load(), kFrames) << i;
+    EXPECT_EQ(meshes[128].updates.load(), 0);  // dropped past the list's capacity
+    EXPECT_EQ(meshes[129].updates.load(), 0);
+    // A hidden (not visible) block registers nothing.
+    static_cast<stage::CStageData*>(blocks[1].get())->visible = 0;
+    stage->ClipSetup();
+    EXPECT_EQ(stage->meshUpdateRequests, 65);
 }
