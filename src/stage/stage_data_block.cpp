@@ -146,13 +146,7 @@ CStageData::~CStageData() {
                 stageAction->streaming.currentAreaRecord = nullptr;
             }
     }
-    if (area != nullptr && area->areaId == -1 && stageAction != nullptr && stageAction->stageConfig != nullptr &&
-        !configFiles.empty()) {
-        // The slots point at this block's files: they must not outlive them.
-        for (const StageConfigFile*& slot : stageAction->stageConfig->slots)
-            for (const StageConfigFile& f : configFiles)
-                if (slot == &f) slot = nullptr;
-    }
+    DropConfigSlots();
     for (uint32_t k = 0; k < kProfileKindCount; ++k) {
         lists[k].clear();
         counts[k] = 0;
@@ -279,9 +273,18 @@ void CStageData::InstallAreaFile() {
     }
 }
 
+void CStageData::DropConfigSlots() {
+    if (stageAction == nullptr || stageAction->stageConfig == nullptr || configFiles.empty()) return;
+    // The slots point at this block's file records: none may outlive them.
+    for (const StageConfigFile*& slot : stageAction->stageConfig->slots)
+        for (const StageConfigFile& f : configFiles)
+            if (slot == &f) slot = nullptr;
+}
+
 void CStageData::FillConfig() {
     if (stageAction == nullptr || stageAction->stageConfig == nullptr || area == nullptr || area->areaId != -1) return;
     if (lists[kKindConfig].empty()) return;
+    DropConfigSlots();
     configFiles.clear();
     configFiles.reserve(lists[kKindConfig].size());
     for (const Item& item : lists[kKindConfig]) {

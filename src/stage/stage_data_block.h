@@ -181,6 +181,7 @@ private:
     bool FilesArrived() const;
     void SetUp();
     void FillConfig();
+    void DropConfigSlots();
     void InstallAreaFile();
     void ApplyShown();
 

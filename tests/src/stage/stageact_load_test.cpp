@@ -165,6 +165,14 @@ TEST_F(StageLoadThroughFiles, DistrictLoadsAndBringsInTheAreaAroundThePlayer) {
     // AR13 is not wanted.
     EXPECT_EQ(FirstBlock(13), nullptr);
 
+    // A story change re-links the blocks: the set-up runs again and the slot points at live records.
+    stage->ResetAreas();
+    ASSERT_TRUE(RunUntil([&] { return stage->IsLoaded() != 0; }));
+    EXPECT_EQ(stage->loadedStepCount, 2u);
+    ASSERT_NE(stage->stageConfig->slots[slot], nullptr);
+    EXPECT_EQ(stage->stageConfig->slots[slot]->result, 1);
+    EXPECT_EQ(stage->stageConfig->slots[slot]->size, stage::kSfgHeaderSize + 8);
+
     // Unload releases everything; the streaming keeps no pointer into the released blocks.
     stage->Unload();
     EXPECT_EQ(stage->streaming.areaFile, nullptr);
