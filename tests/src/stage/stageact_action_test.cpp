@@ -506,3 +506,12 @@ TEST_F(StageActionTest, ClipSetupUpdatesTheFirst128MeshesOnTheTaskThreadsAndWait
     stage->ClipSetup();
     EXPECT_EQ(stage->meshUpdateRequests, 65);
 }
+
+TEST_F(StageActionManagerTest, TearingDownTheActionsWithAStageStillLoadedReleasesItsManagersOnce) {
+    ASSERT_TRUE(stage->Load(3, 0, 0));
+    stage->Update();
+    stage->Update();
+    ASSERT_EQ(stage->IsLoaded(), 1);
+    ASSERT_NE(GetActionById(129), nullptr);
+    // TearDown destroys every action with the stage loaded; the sanitizer builds check nothing is freed twice.
+}
