@@ -372,6 +372,16 @@ void CActionStage::DrawWaterLuminanceMap() {
     DrawBlocks(stage::kDrawWaterLuminance, 1);
 }
 
+void CActionStage::ForEachStageData(void (stage::CStageData::*op)()) {
+    if (!IsLoaded() || op == nullptr) return;
+    VisitStageData([op](stage::CStageData& b) { (b.*op)(); });
+}
+
+void CActionStage::ForEachStageDataDecal(void (stage::CStageData::*op)(uint32_t), uint32_t layer) {
+    if (!IsLoaded() || op == nullptr) return;
+    VisitStageData([op, layer](stage::CStageData& b) { (b.*op)(layer); });
+}
+
 void CActionStage::RegisterMeshUpdate(void* mesh) {
     if (meshUpdateCount < kMeshUpdateCapacity) meshUpdateList[meshUpdateCount++] = mesh;
     if (meshUpdateRequests < 0xFFFF) ++meshUpdateRequests;

@@ -87,6 +87,9 @@ public:
     // ---- fan-out over every stage-data block of every area (areas in order, blocks in order)
     template <typename F>
     void VisitStageData(F&& f) const;
+    // A block operation on every block, only while the stage is loaded.
+    void ForEachStageData(void (stage::CStageData::*op)());
+    void ForEachStageDataDecal(void (stage::CStageData::*op)(uint32_t), uint32_t layer);
     void RegisterMeshUpdate(void* mesh);
     // The null-terminated shadow mesh list (at most 64 meshes); null when no stage.
     void* const* CollectShadowMeshesA() { return CollectShadowMeshes(0); }

@@ -439,12 +439,20 @@ TEST_F(StageActionTest, BlockDrawsWalkEveryBlockBeforeTheNextWalkAndOnlyWhenLoad
     EXPECT_EQ(g_drawLog[0], "ripple");
     g_drawLog.clear();
     stage->SetFlag3(1);
+    EXPECT_EQ(static_cast<stage::CStageData*>(blocks[0].get())->hidden, 1);  // told every block
     stage->Draw();
     EXPECT_TRUE(g_drawLog.empty());  // hidden
     stage->SetFlag3(0);
     stage->Draw();
     EXPECT_EQ(g_drawLog, (std::vector<std::string>{"1:0/0", "2:0/0"}));
     stage::g_stageDataHooks = {};
+    // The generic fan-out reaches every block, and nothing once the stage is not loaded.
+    stage->ForEachStageData(&stage::CStageData::CancelLoads);
+    for (auto& b : blocks) EXPECT_EQ(b->Status(), stage::kDataCancelled);
+    for (auto& b : blocks) b->SetStatus(stage::kDataReady);
+    stage->ResetAreas();
+    stage->ForEachStageData(&stage::CStageData::CancelLoads);
+    for (auto& b : blocks) EXPECT_EQ(b->Status(), stage::kDataReady);
 }
 
 namespace {
