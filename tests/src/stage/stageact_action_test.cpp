@@ -492,6 +492,7 @@ TEST_F(StageActionTest, ClipSetupUpdatesTheFirst128MeshesOnTheTaskThreadsAndWait
     CActionStage::s_meshUpdate = &UpdateCountedMesh;
     ASSERT_EQ(vqd::handle_table_init(4096), 0u);
     ASSERT_EQ(vqd::mt_task_start(4), 0u);
+    ASSERT_GE(vqd::mt_task_count(), 2u);  // the loop has task threads to spread over
     constexpr int kFrames = 40;
     for (int frame = 0; frame < kFrames; ++frame) {
         g_clipFrame.store(frame);
