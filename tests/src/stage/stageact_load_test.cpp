@@ -13,6 +13,7 @@
 #include "src/file/file_stage_area.h"
 #include "src/file/file_stage_flag.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/scenario_state.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_config.h"
 #include "src/stage/stage_data_block.h"
@@ -200,4 +201,34 @@ TEST_F(StageLoadThroughFiles, UnloadWhileLoadingCancelsAndWaits) {
     // And the stage can be loaded again.
     ASSERT_TRUE(stage->Load(0, 0, 0));
     ASSERT_TRUE(RunUntil([&] { return stage->IsLoaded() != 0; }));
+}
+
+TEST_F(StageLoadThroughFiles, AreaMaskSetsTheAreaScenarioFlagAndTheFlaggedAreaComesIn) {
+    MountDistrict();
+    for (auto& n : CScenarioState::s_bitNames) n = {};
+    CScenarioState::s_bitNames[0] = {7, 3, "STID_ST_HAZURO_AR12"};
+    CScenarioState::s_bitNames[1] = {7, 4, "STID_ST_HAZURO_AR13"};
+    CScenarioState::SetFlag(7, 3, false);
+    CScenarioState::SetFlag(7, 4, false);
+    stage = std::make_unique<CActionStage>(7, 12, 4, kActionNoParent);
+    stage->m_sceneFlagGroup[0] = 7;
+    std::vector<zelk_test::StageFlagSpec> records(1);
+    records[0].pendingLimitPlusOne = 1;  // no neighbour wanted by position
+    records[0].areaMask = 1u << 13;
+    const std::string flags = zelk_test::StageFlagFile(records);
+    ASSERT_TRUE(stage->stageFlags->Parse(reinterpret_cast<const uint8_t*>(flags.data()), flags.size()));
+    ASSERT_TRUE(stage->Load(0, 0, 0));
+    ASSERT_NE(Area(13), nullptr);
+    EXPECT_EQ(Area(13)->sceneFlagIndex, 4);
+    EXPECT_EQ(Area(12)->sceneFlagIndex, 3);
+    EXPECT_EQ(CScenarioState::TestFlag(7, 4, 1), 1);  // set by the mask
+    EXPECT_EQ(CScenarioState::TestFlag(7, 3, 1), 0);
+    ASSERT_TRUE(RunUntil([&] {
+        stage::CStageData* b = FirstBlock(13);
+        return stage->IsLoaded() != 0 && b != nullptr && b->state == stage::kDataRunning;
+    }));
+    EXPECT_EQ(FirstBlock(12), nullptr);  // the player's area is not wanted with no neighbours allowed
+    stage.reset();
+    for (auto& n : CScenarioState::s_bitNames) n = {};
+    CScenarioState::SetFlag(7, 4, false);
 }
