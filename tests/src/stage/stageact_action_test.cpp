@@ -152,6 +152,8 @@ TEST_F(StageActionTest, LoadTakesTheFlagRecordSettings) {
               CActionStage::kCameraFollow | CActionStage::kWaterOn | CActionStage::kWaterLuminance);
     EXPECT_EQ(stage->HasRangeChecks(), 1);
     EXPECT_EQ(stage->streaming.pendingLimitPlusOne, 3);
+    stage->Update();
+    for (float v : stage->cameraGroundOffset) EXPECT_EQ(v, 0.0f);  // following, but no camera manager
     EXPECT_EQ(stage->streaming.maxAreaLoads, 1);
     const float below[4] = {0, 1.89f, 0, 0};
     const float at[4] = {0, 1.9f, 0, 0};
@@ -523,4 +525,26 @@ TEST_F(StageActionManagerTest, TearingDownTheActionsWithAStageStillLoadedRelease
     ASSERT_EQ(stage->IsLoaded(), 1);
     ASSERT_NE(GetActionById(129), nullptr);
     // TearDown destroys every action with the stage loaded; the sanitizer builds check nothing is freed twice.
+}
+
+TEST_F(StageActionManagerTest, CameraFollowingOffsetTracksTheCurrentCameraOrStaysZero) {
+    std::vector<zelk_test::StageFlagSpec> records(2);
+    records[1].stageBits = 0x100;
+    const std::string bytes = zelk_test::StageFlagFile(records);
+    ASSERT_TRUE(stage->stageFlags->Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(stage->Load(1, 0, 0));
+    auto* cam = new CCameraStatic();
+    const float eye[4] = {12.0f, 5.0f, -7.0f, 0.0f};
+    cam->SetEye(eye);
+    const uint32_t id = cameras->AddCamera(cam);
+    ASSERT_NE(id, kCameraIdFailure);
+    cameras->SetCurrentCamera(int32_t(id), 0);
+    stage->Update();
+    EXPECT_FLOAT_EQ(stage->cameraGroundOffset[0], 12.0f);
+    EXPECT_FLOAT_EQ(stage->cameraGroundOffset[1], 0.0f);
+    EXPECT_FLOAT_EQ(stage->cameraGroundOffset[2], -7.0f);
+    // A stage without camera-following keeps it zero.
+    ASSERT_TRUE(stage->Load(0, 0, 0));
+    stage->Update();
+    for (float v : stage->cameraGroundOffset) EXPECT_EQ(v, 0.0f);
 }
