@@ -1085,6 +1085,55 @@ public:
     uint16_t specialWorkWord = 0;
     // ---- end of chase mode ----
 
+    // ---- Heat-action operations ----
+    // The heat-action start: unless the fighter's blocking bit (protection bit 21) is set or the heat-action
+    // manager refuses requests, claims the lead; on success the next state is the heat-action state and the
+    // other fighters cancel their starts. Returns whether the fighter took the lead.
+    int32_t RequestHActStart();
+    // Joins a heat action as partner (next state 16).
+    void JoinHAct() { requestedState = kStateHeatPartner; }
+    // Whether the current, previous or requested state is a heat-action state (15 or 16).
+    int32_t IsInHActState() const {
+        for (int32_t s : {state, previousState, requestedState})
+            if (s == kStateHeatAction || s == kStateHeatPartner) return 1;
+        return 0;
+    }
+    // The stance value the heat-action search tests (2, 4 and 6 mean something). Minimal for now: a field.
+    int32_t GetHActStance() const { return hactStance; }
+    // The fighter's group byte. Minimal for now: a field.
+    int32_t GetGroupByte() const { return groupByte; }
+    // The alternate gauge and whether it stands in for health in the heat-action tests. Minimal for now.
+    int32_t UsesAltGauge() const { return altGaugeSelected; }
+    float GetAltGaugePercent() const { return altGaugePercent; }
+    // The situation bits the fighter reports to the heat-action search (condition n: bit 31 - n mod 32 of
+    // word n / 32). Minimal for now: the bits a caller (or a test) stored.
+    void FillHActSituation(uint32_t bits[2]) const {
+        bits[0] = hactSituation[0];
+        bits[1] = hactSituation[1];
+    }
+    // The motion the fighter's motion component plays (-1 none). Minimal for now: a field.
+    int32_t GetPlayingMotionNo() const { return playingMotionNo; }
+    // The heat-action hooks the heat-action manager calls: the per-frame refresh, the notification, the start
+    // cancellation and the played notification (table entry index). Minimal for now: counted / recorded.
+    void OnHActRefresh() { ++hactRefreshes; }
+    void OnHActNotify() { ++hactNotifies; }
+    void CancelHActStart() {
+        ++hactCancels;
+        if (requestedState == kStateHeatAction) requestedState = kFighterStateNone;
+    }
+    void OnHActPlayed(int32_t entry) { lastHActPlayed = entry; }
+    int32_t hactStance = 0;
+    int32_t groupByte = 0;
+    int32_t altGaugeSelected = 0;
+    float altGaugePercent = 0.0f;
+    uint32_t hactSituation[2] = {};
+    int32_t playingMotionNo = -1;
+    int32_t hactRefreshes = 0;
+    int32_t hactNotifies = 0;
+    int32_t hactCancels = 0;
+    int32_t lastHActPlayed = -1;
+    // ---- end of heat-action operations ----
+
 
 private:
     bool IsPadDriven() const { return inputMode == 2 || inputMode == 3; }

@@ -1,41 +1,300 @@
-// The heat-action manager (id 112). Minimal for now: no heat action states.
+// CActionHActManager (action id 112): the single action that runs heat actions. It owns the heat-action table
+// and archive cache, keeps the fighters' heat-action modules and the stage's heat-action ranges, runs the
+// search every idle frame, accepts requests (a fighter's press, a request by name or index, an automatic
+// start) and walks one heat action through its states: 0 idle, 1 load, 2 set-up, 3 play, 4 close, 5 finish.
+// It is also the entity manager of kind 11 (the CHActRange entities).
 #pragma once
+
+#include <cstdint>
 
 #include "src/action/action_manager.h"
 #include "src/entity/entity_management_method.h"
+#include "src/hact/hact_interface_fighter.h"
+
+namespace HACT {
+class ResourceManager;
+}
+class CHActPlayData;
+class CHActRange;
+class CFileBase;
+struct HActEntry;
+struct PlacementRecord;
+
+constexpr int32_t kHActManagerAction = 112;
+constexpr uint32_t kHActEntityKind = 11;
+constexpr int32_t kHActNameSlots = 5;
+constexpr int32_t kHActNameSlotBytes = 32;
+constexpr int32_t kHActNameBytes = 256;
+constexpr const char* kHActDefaultModelName = "c_cm_hodan_naked";
+constexpr float kHActClockStart = -1.1920929e-7f;  // -2^-23: "before frame 0"
+constexpr int32_t kHActDeferredRetries = 180;
+
+// Manager flags.
+constexpr uint32_t kHActFlagTexturePackReleased = 1u << 14;
+constexpr uint32_t kHActFlagKind7Ended = 1u << 15;
+constexpr uint32_t kHActFlagEndFlagApplied = 1u << 16;
+constexpr uint32_t kHActFlagNoticeShown = 1u << 17;
+constexpr uint32_t kHActFlagDeferred = 1u << 18;
+constexpr uint32_t kHActFlagRetrying = 1u << 19;
+constexpr uint32_t kHActFlagChain = 1u << 20;
+constexpr uint32_t kHActFlagClockJump = 1u << 21;
+constexpr uint32_t kHActFlagEnabled = 1u << 22;
+constexpr uint32_t kHActFlagKind3 = 1u << 23;
+constexpr uint32_t kHActFlagKind2 = 1u << 24;
+constexpr uint32_t kHActFlagKind1 = 1u << 25;
+constexpr uint32_t kHActFlagKind0 = 1u << 26;
+constexpr uint32_t kHActFlagClockFrozen = 1u << 27;
+constexpr uint32_t kHActFlagPaused = 1u << 28;
+constexpr uint32_t kHActFlagStartAwaited = 1u << 29;
+constexpr uint32_t kHActFlagReserved = 1u << 30;
+constexpr uint32_t kHActFlagRangeMode = 1u << 31;
+
+// Manager states.
+enum eHActState : int32_t {
+    eHActIdle = 0,
+    eHActLoad = 1,
+    eHActSetup = 2,
+    eHActPlay = 3,
+    eHActClose = 4,
+    eHActFinish = 5,
+    eHActNotStarted = 7,
+};
+
+// An intrusive list of ranges with a count (the manager keeps three).
+struct HActRangeList {
+    CHActRange* head = nullptr;
+    CHActRange* tail = nullptr;
+    int32_t count = 0;
+};
+
+// An axis-aligned box given by centre and half size (the battle area, a mission's activation box).
+struct HActAreaBox {
+    float centre[3] = {};
+    float halfSize[3] = {};
+};
 
 class CActionHActManager : public EntityManagementMethod {
 public:
-    using EntityManagementMethod::EntityManagementMethod;
-    void ApplyStateRequest() {}
-    int32_t GetPlayingArchiveNo() const { return -1; }
-    bool IsPlaying() const { return m_playing; }
+    // The 2-D layout shown during a heat action and the tutorial prompt. Minimal for now: their open flag.
+    struct CSEPlayInfo {
+        int32_t open = 0;
+    };
+    struct CSETutorial {
+        int32_t open = 0;
+    };
 
-    // The hook at the end of a pre-battle cut-in. Minimal for now: counted.
-    void OnCutInEnd() { ++m_cutInEnds; }
-    int32_t m_cutInEnds = 0;
-    // The manager's state (3 while a heat action plays), the play object's per-frame camera step and the
-    // per-camera hook of the view. Minimal for now: the state tests set and counted calls.
-    int32_t m_state = 0;
+    CActionHActManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionHActManager() override;
+
+    // ---- Action and entity-manager operations
+    void OnFirstFrame() override;
+    void Update() override;
+    void PostUpdate() override;
+    void LateUpdate() override {}
+    void Draw() override;
+    void CreateDrawNode() override;
+    uint32_t GetEntityKind() override { return kHActEntityKind; }
+    // The stage's request to create this manager's entities: decides range mode, then creates every range.
+    void CreatePendingForKind(PlacementSet* set, uint32_t kind) override;
+    Entity* CreateEntity(PlacementRecord* record) override;
+    int32_t DeleteEntity(Entity* entity) override;
+    int32_t DeleteAllEntities() override { return DeleteAllRanges(); }
+
+    // Once a frame, from the root action.
+    void ApplyStateChange();
+    void AdvanceClock();
+
+    // ---- Queries
+    bool IsActive() const { return m_state != eHActIdle && m_state != eHActNotStarted; }
+    bool IsPlaying() const { return m_state == eHActPlay; }
+    bool IsActiveOrReserved() const { return IsActive() || (m_flags & (kHActFlagReserved | kHActFlagStartAwaited)); }
+    bool CanAcceptRequest() const;
+    bool IsPaused() const { return (m_flags & kHActFlagPaused) != 0; }
+    bool IsRequestDeferred() const { return (m_flags & kHActFlagDeferred) != 0; }
+    int32_t GetPlayingArchiveNo() const;
+    int32_t GetArchiveNoByName(const char* name) const;
+    bool IsFinishBattleEffectPresent() const;
+    bool IsFinishBattleEffectActive() const;
+    bool IsTutorialShown() const { return m_tutorial.open != 0; }
+    // The played bit of entry n; false for an index outside the table.
+    bool IsPlayedBit(int32_t n) const;
+    HActActorSlot* GetActorSlots() { return m_actorSlots; }
+    const HActActorSlot* GetActorSlots() const { return m_actorSlots; }
+    // Name slot n (0..4); null outside.
+    const char* GetNameSlot(int32_t n) const;
+    // Copies a name into slot n (0..4), cut to 31 bytes; refused (false) for another n or a null name.
+    bool SetNameSlot(const char* name, int32_t n);
+    bool TestConditionFlags(uint32_t required, uint32_t excluded) const;
+    bool ClockReached(float frame) const;
+    bool ClockReachedOnce(float frame) const;
+    bool ClockInRange(float a, float b) const { return a <= m_clockCurrent && m_clockCurrent < b; }
+    HACT::ResourceManager* GetResources() const { return m_resources; }
+    CHActPlayData* GetPlayData() const { return m_playData; }
+    int32_t GetEntryIndex() const { return m_entryIndex; }
+    int32_t GetLeader() const { return m_leader; }
+
+    // ---- Commands used by effects, elements, play data and fighters
+    void SetConditionFlags(uint32_t set, uint32_t clear) { m_pendingConditionFlags = (m_pendingConditionFlags | set) & ~clear; }
+    void RequestClockJump(float frame);
+    void JumpToCurrentStep();
+    void SetChainName(const char* name);
+    void SetEndFlagName(const char* name);
+    void SetPlayOption(int32_t value) { m_playOption = value; }
+    void SetCameraIndex(int32_t index);
+    void ReleaseFighter(int32_t slot);
+    void RunCameraEffects(void* camera);
+    void TakePause();
+    void ReleasePause();
+    void RaiseFinishCounter();
+    void SetNoticeShown(int32_t on);
+    int32_t SetScenarioFlagOnce(const char* name);
+
+    // ---- Interfaces (fighters' heat-action modules), newest first
+    void RegisterInterface(CHActInterface* module);
+    void UnregisterInterface(CHActInterface* module);
+    CHActInterface* GetFirstInterface() const { return m_interfaces; }
+    int32_t GetInterfaceCount() const { return m_interfaceCount; }
+    void PrepareInterfaces();
+    void RefreshFighters();
+    void NotifyAllFighters();
+    void CancelOtherFighters();
+
+    // ---- Requests
+    int32_t ClaimLeader(Fighter* fighter);
+    void Reserve(CHActInterface* module);
+    int32_t RequestByName(const char* name, const float* position, int32_t heading = 0);
+    int32_t RequestByIndex(int32_t index, const float* position, int32_t heading = 0);
+    int32_t RequestByNameDeferred(const char* name, const float* position, int32_t heading = 0);
+    int32_t ProcessDeferredRequest();
+    void StartEncounterOpener();
+    // The end of a pre-battle cut-in: the encounter opener.
+    void OnCutInEnd() { StartEncounterOpener(); }
+    void PreloadPending();
+    void AutoStart();
+
+    // ---- Resets
+    void ResetPlayState();
+    void Reinitialize();
+    void ResetForChase();
+    void ResetForBattle();
+    void ForceStop();
+    void StopHActSounds();
+
+    // ---- Camera
+    void CreateCamera();
+    void ReleaseCamera();
+
+    // ---- Ranges
+    bool RangeTouchesArea(const PlacementRecord* record, const HActAreaBox& box) const;
+    void SortRanges();
+    void ActivateRangesInArea(const HActAreaBox& box);
+    void ActivateAllRanges();
+    void AddRange(CHActRange* range, int32_t list);
+    void RemoveRange(CHActRange* range);
+    void MoveRange(CHActRange* range, int32_t list);
+    int32_t DeleteAllRanges();
+    const HActRangeList& GetRangeList(int32_t list) const { return m_ranges[list]; }
+
+    // ---- Idle state (the other states' handlers are below, in their own block)
+    void EnterIdleState();
+    void UpdateIdleState();
+
+    // The scripted camera's per-frame step and per-camera view hook. Minimal for now: counted.
     void RunCameraStep() { ++m_cameraSteps; }
     void OnCameraView(const void* /*record*/, const float* /*view*/) { ++m_cameraViews; }
     int32_t m_cameraSteps = 0;
     int32_t m_cameraViews = 0;
-    bool m_playing = false;  // set by tests until heat actions exist
-    int32_t m_targetSlot = -1;  // the fighter slot of the current heat action's target
-    // A heat action asked for by name at a position, and the manager's flag word. Minimal for now: the last
-    // request is recorded.
-    void RequestByName(const char* name, const float* /*position*/) {
-        ++m_namedRequests;
-        m_lastRequestName = name;
-    }
-    int32_t m_namedRequests = 0;
-    const char* m_lastRequestName = nullptr;
+
+    // ---- Load/play/close/finish states (hactb) ----
+    void EnterLoadState();
+    void UpdateLoadState();
+    void EnterSetupState();
+    void UpdateSetupState();
+    void EnterPlayState();
+    void UpdatePlayState();
+    void PostUpdatePlayState();
+    void EnterCloseState();
+    void UpdateCloseState();
+    void EnterFinishState();
+    void UpdateFinishState();
+    // Destroys the play data (the manager's destructor and the finish state).
+    void DestroyPlayData();
+    // ---- end of load/play/close/finish states (hactb) ----
+
+    // ---- Clock, origin and world restore (hactb) ----
+    // ---- end of clock, origin and world restore (hactb) ----
+
+    // ---- Fields
+    HACT::ResourceManager* m_resources = nullptr;
+    int32_t m_state = eHActNotStarted;
+    int32_t m_nextState = eHActIdle;
+    int32_t m_previousState = eHActNotStarted;
+    CHActInterface* m_interfaces = nullptr;  // head of the interface list (newest first)
+    int32_t m_interfaceCount = 0;
+    HActRangeList m_ranges[3];
+    CSEPlayInfo m_prompt;
+    CSETutorial m_tutorial;
     uint32_t m_flags = 0;
+    uint32_t m_situationBits = 0;
+    uint32_t m_conditionFlags = 0;
+    uint32_t m_pendingConditionFlags = 0;
+    uint32_t* m_playedBits = nullptr;
+    uint32_t m_playedWords = 0;
+    int32_t m_entryIndex = -1;
+    HActActorSlot m_actorSlots[18];
+    char m_nameSlots[kHActNameSlots][kHActNameSlotBytes] = {};
+    int32_t m_playOption = 0;
+    int32_t m_noSkip = 0;
+    float m_deferredPosition[4] = {};
+    int32_t m_deferredHeading = 0;
+    const HActEntry* m_deferredEntry = nullptr;
+    int32_t m_retryCount = 0;
+    char m_chainName[kHActNameBytes] = {};
+    char m_endFlagName[kHActNameBytes] = {};
+    float m_requestPosition[4] = {};
+    int32_t m_requestHeading = 0;
+    int32_t m_streamHandle = -1;
+    void* m_camera = nullptr;
+    int32_t m_seamlessExit = 0;
+    int32_t m_lastCameraIndex = -1;
+    CFileBase* m_cutData = nullptr;
+    int32_t m_leader = -1;
+    CHActPlayData* m_playData = nullptr;
+    int32_t m_streamPreloadStarted = 0;
+    int32_t m_streamPreloadPending = 0;
+    float m_clockCurrent = 0.0f;
+    float m_clockNext = 0.0f;
+    float m_clockPrevious = kHActClockStart;
+    int32_t m_active = 1;
+    int32_t m_followUpValue = 0;
+    int32_t m_handOverPending = 0;
+    int32_t m_keepPause = 0;
+    float m_handOverPosition[4] = {};
+    float m_handOverLookAt[4] = {};
+    int32_t m_wandererRestore = 0;
+    int32_t m_wholeFrame = 0;
+    // The fighter slot of the current heat action's target (actor slot 1's fighter; -1 none).
+    int32_t m_targetSlot = -1;
+
+    // The manager recorded at construction (null when none lives).
+    static inline CActionHActManager* s_instance = nullptr;
+
+private:
+    void ClearActorSlots();
+    void ResetNameSlots();
+    // The handler tables, indexed by state.
+    void RunEnter(int32_t state);
+    void RunUpdate(int32_t state);
+    void RunPostUpdate(int32_t state);
 };
 
-// Whether a heat action is playing: the heat-action manager (id 112) exists and plays one.
-inline bool IsHActActive() {
-    auto* manager = dynamic_cast<CActionHActManager*>(GetActionById(112));
-    return manager != nullptr && manager->IsPlaying();
-}
+// The live heat-action manager (action id 112), or null.
+CActionHActManager* GetHActManager();
+// Whether a heat action is active (state other than idle and not-started) / playing (state 3); false without
+// a manager.
+bool IsHActActive();
+bool IsHActPlaying();
+// Whether the playing heat action shows its button prompt.
+bool IsHActPromptShown();
+// The played bit of entry n of the live manager; false without one or for an index outside the table.
+bool IsHActPlayedBit(int32_t n);

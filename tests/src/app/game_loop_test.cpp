@@ -128,7 +128,7 @@ TEST(FocusPause, BattleMissionsWaitForTheCameraAndHeatActions) {
         if (c.heatAction) {
             hact = CreateAction(kHActManagerActionId, nullptr);
             ASSERT_NE(dynamic_cast<CActionHActManager*>(hact), nullptr);
-            static_cast<CActionHActManager*>(hact)->m_playing = true;
+            static_cast<CActionHActManager*>(hact)->m_state = 3;
         }
         EXPECT_EQ(IsPauseOnFocusLossAllowed(0), c.allowed);
         if (camera != nullptr) camera->DestroyNow();

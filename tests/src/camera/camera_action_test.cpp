@@ -61,7 +61,7 @@ TEST_F(CameraAction, ModeThreeRunsTheCutInHookWithoutBeingStored) {
     auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(112, nullptr));
     ASSERT_NE(hact, nullptr);
     action->SetMode(3);
-    EXPECT_EQ(hact->m_cutInEnds, 1);
+    EXPECT_NE(hact->m_flags & kHActFlagEnabled, 0u);  // the encounter opener enabled requests
     EXPECT_EQ(action->m_mode, kCameraActionIdle);
     EXPECT_EQ(action->IsNotInSpecialMode(), 1);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/src/fighter/player_fixture.h"
+#include "tests/support/hact_csv_writer.h"
+#include "tests/support/hact_table_fixture.h"
 
 namespace {
 
@@ -284,7 +286,13 @@ TEST_F(PlayerActions, HeatActionsStartOnlyEngagedInHeatModeOrWithAbility53) {
     auto* hact = static_cast<CHActInterfaceFighter*>(p->FindModuleByName(kHActInterfaceFighterName));
     ASSERT_NE(hact, nullptr);
     EXPECT_EQ(p->CanStartHeatAction(), 0);  // no heat-action manager
-    new CActionHActManager(112, 0, 0, kActionNoParent);
+    auto* manager = new CActionHActManager(112, 0, 0, kActionNoParent);
+    zelk_test::HActCsvSpec spec;
+    spec.entries.push_back({});
+    spec.entries[0].name = "h_press";
+    spec.entries[0].kind = 0;  // started by a press
+    std::string table = zelk_test::write_hact_table(spec);
+    ASSERT_TRUE(zelk_test::InstallHActTable(manager, table));
     struct Case {
         bool engaged, heatMode, ability53, banned;
         int32_t want;
@@ -294,7 +302,7 @@ TEST_F(PlayerActions, HeatActionsStartOnlyEngagedInHeatModeOrWithAbility53) {
         {false, true, false, false, 0}, {true, true, false, true, 0},
     };
     for (const Case& c : cases) {
-        hact->m_engaged = c.engaged;
+        hact->GetSetup()->entry = c.engaged ? 0 : -1;  // a pending heat action
         p->stateFlags = c.heatMode ? p->stateFlags | (1u << 24) : p->stateFlags & ~(1u << 24);
         p->SetAbility(53, c.ability53 ? 1 : 0);
         p->protectFlags = c.banned ? 1u << 21 : 0;
@@ -302,7 +310,7 @@ TEST_F(PlayerActions, HeatActionsStartOnlyEngagedInHeatModeOrWithAbility53) {
     }
     MissionAttributeStandIn = 0;  // outside mission battles heat mode is not needed
     p->protectFlags = 0;
-    hact->m_engaged = true;
+    hact->GetSetup()->entry = 0;
     p->stateFlags &= ~(1u << 24);
     p->SetAbility(53, 0);
     EXPECT_EQ(p->CanStartHeatAction(), 1);
@@ -329,15 +337,15 @@ TEST_F(PlayerActions, ChaseModeSwitchesTheHeatActionEntriesAndTakesTheIdleMovese
     p->held[0].kind = 4;
     p->EnterChaseMode(0, true);  // a pursuer (chase bit 28) gets the two pursuit entries
     EXPECT_TRUE(p->IsChasing());
-    EXPECT_TRUE(hact->m_entriesOn);
-    ASSERT_EQ(hact->m_entryCount, 2);
-    EXPECT_EQ(hact->m_entries[0], 8000);
+    EXPECT_EQ(hact->GetLimitter()->restricted, 1);
+    ASSERT_EQ(hact->GetLimitter()->count, 2);
+    EXPECT_EQ(hact->GetLimitter()->items[0], 8000);
     EXPECT_EQ(p->GetChaseStamina(), 40);
     EXPECT_FALSE(p->HoldsAnything());
     p->LeaveChaseMode();
     EXPECT_FALSE(p->IsChasing());
-    EXPECT_FALSE(hact->m_entriesOn);
-    EXPECT_EQ(hact->m_entryCount, 0);
+    EXPECT_EQ(hact->GetLimitter()->restricted, 0);
+    EXPECT_EQ(hact->GetLimitter()->count, 0);
     EXPECT_EQ(p->moveset, 291);
 }
 

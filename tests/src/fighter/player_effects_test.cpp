@@ -31,7 +31,7 @@ public:
     HeatActionOn() {
         manager = new CActionHActManager(112, 0, 0, kActionNoParent);
     }
-    void Set(bool on) { manager->m_playing = on; }
+    void Set(bool on) { manager->m_state = on ? 3 : 0; }
     CActionHActManager* manager;
 };
 

@@ -295,10 +295,10 @@ TEST_F(LightManagerTest, LightAreasActOnlyWhenTheGameLetsThem) {
     EXPECT_EQ(lights->charaFileNo, 0);
     lights->dirAreaSwitchOff = 0;
     auto* hact = new CActionHActManager(112, 10, 2, kActionNoParent);
-    hact->m_playing = true;
+    hact->m_state = 3;
     lights->OnDirLightArea(chara, 1);
     EXPECT_EQ(lights->charaFileNo, 0);
-    hact->m_playing = false;
+    hact->m_state = 0;
     lights->OnDirLightArea(chara, 1);
     EXPECT_EQ(lights->charaFileNo, 5);
     lights->OnDirLightArea(stage, 1);
