@@ -145,6 +145,9 @@ public:
     uint32_t roles[kFighterSlots] = {};
     uint32_t managerFlags = kManagerFirstFrame;
     int8_t playerSlot = -1;
+    // The slot of the last opponent (side 2 or 4) that left the battle; 0xFF none. Minimal for now: whoever
+    // tracks battle leaves (or a test) writes it.
+    uint8_t lastLeftOpponentSlot = 0xFF;
     int8_t secondSlot = -1;
     int8_t mannequinSlot = -1;
     int32_t battleEventIndex = 0;

@@ -154,6 +154,8 @@ public:
     uint32_t m_enemyCount = 0;
     EncounterEnemyEntry m_entries[kEntries] = {};
     int32_t m_kind = 0;
+    // The current encounter's main fighter number (-1 none). Minimal for now: written by whoever starts one.
+    int32_t m_mainFighterNumber = -1;
     bool m_hasArea = false;
     uint8_t m_areaChances[4] = {};
     uint8_t m_areaAttackers = 0;

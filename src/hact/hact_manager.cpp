@@ -1,11 +1,13 @@
 #include "src/hact/hact_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/collision/sphere_obb.h"
 #include "engine/system/debug_output.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_random_encount.h"
@@ -19,6 +21,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_stack.h"
 #include "src/mission/scenario_state.h"
+#include "src/msg/placement_set.h"
 #include "src/scene/draw_node.h"
 #include "src/stage/stage_action.h"
 
@@ -40,6 +43,17 @@ void CopyBounded(char* out, size_t size, const char* in) {
 }
 
 CActionBase* Action(int32_t id) { return g_pActionManager != nullptr ? g_pActionManager->GetById(id) : nullptr; }
+
+// Kind-1 heat actions stay off in a battle while either of the two story flags the scenario data names is set.
+// A scenario battle in a walled area: scenario kind 1 with parameters 28 and 35 at 1, and a wanderer path
+// group list. Minimal for now: the scenario manager and the path groups are not built, so never.
+bool ScenarioWantsRangeMode() { return false; }
+
+bool Kind1Blocked() {
+    for (const ScenarioFlagRef& f : CActionHActManager::s_kind1BlockFlags)
+        if (f.group >= 0 && CScenarioState::TestFlag(f.group, f.bit, 1)) return true;
+    return false;
+}
 
 }  // namespace hact_manager
 }  // namespace
@@ -346,17 +360,133 @@ void CActionHActManager::CancelOtherFighters() {
     }
 }
 
-// ---- Requests (minimal for now)
+// ---- Requests
 
-int32_t CActionHActManager::ClaimLeader(Fighter*) { return 0; }
-void CActionHActManager::Reserve(CHActInterface*) {}
-int32_t CActionHActManager::RequestByName(const char*, const float*, int32_t) { return 0; }
-int32_t CActionHActManager::RequestByIndex(int32_t, const float*, int32_t) { return 0; }
-int32_t CActionHActManager::RequestByNameDeferred(const char*, const float*, int32_t) { return 0; }
-int32_t CActionHActManager::ProcessDeferredRequest() { return 0; }
-void CActionHActManager::StartEncounterOpener() { m_flags |= kHActFlagEnabled; }
-void CActionHActManager::PreloadPending() {}
-void CActionHActManager::AutoStart() {}
+int32_t CActionHActManager::ClaimLeader(Fighter* fighter) {
+    if (fighter == nullptr) return 0;
+    Fighter* leader = GetFighterBySlot(m_leader);
+    if (leader != nullptr && leader != fighter) {
+        const CHActInterfaceFighter* mine = GetHActInterfaceFighter(fighter);
+        const CHActInterfaceFighter* theirs = GetHActInterfaceFighter(leader);
+        const HActEntry* a = mine != nullptr && mine->setup != nullptr ? mine->setup->GetPendingEntry() : nullptr;
+        const HActEntry* b = theirs != nullptr && theirs->setup != nullptr ? theirs->setup->GetPendingEntry() : nullptr;
+        const uint32_t pa = a != nullptr ? a->priority : 0;
+        const uint32_t pb = b != nullptr ? b->priority : 0;
+        if (!(pa > pb)) return 0;
+    }
+    m_leader = fighter->GetSlot();
+    return 1;
+}
+
+void CActionHActManager::Reserve(CHActInterface* module) {
+    CHActFighterSetup* setup = module != nullptr ? module->GetSetup() : nullptr;
+    if (setup == nullptr) return;
+    m_flags = (m_flags & ~kHActFlagStartAwaited) | kHActFlagReserved;
+    m_entryIndex = setup->entry;
+    for (int32_t i = 0; i < kHActMaxActors; ++i) m_actorSlots[i] = setup->slots[i];
+    // The target of the heat action is its second actor, when that is a fighter.
+    m_targetSlot = m_actorSlots[1].requirement != nullptr ? m_actorSlots[1].fighterSlot : -1;
+}
+
+int32_t CActionHActManager::RequestByName(const char* name, const float* position, int32_t heading) {
+    const int32_t index = m_resources != nullptr ? m_resources->FindEntryIndex(name, 1, kHActAnyKind) : -1;
+    if (index < 0) return 0;
+    return RequestByIndex(index, position, heading);
+}
+
+int32_t CActionHActManager::RequestByIndex(int32_t index, const float* position, int32_t heading) {
+    if (!CanAcceptRequest() || m_resources == nullptr) return 0;
+    // Only a row of the table can be requested.
+    if (index < 0 || uint32_t(index) >= m_resources->GetEntryCount()) return 0;
+    CLookForHAct look(m_resources->GetTableView(), m_interfaces, this);
+    if (look.RequestStart(index) == 0) return 0;
+    for (int32_t i = 0; i < 4; ++i) m_requestPosition[i] = position != nullptr ? position[i] : 0.0f;
+    m_requestHeading = heading;
+    return 1;
+}
+
+int32_t CActionHActManager::RequestByNameDeferred(const char* name, const float* position, int32_t heading) {
+    if (!CanAcceptRequest() || m_resources == nullptr) return 0;
+    const HActEntry* entry = m_resources->FindEntry(name, 1, kHActAnyKind);
+    if (entry == nullptr) return 0;
+    m_flags |= kHActFlagDeferred | kHActFlagRetrying;
+    m_deferredEntry = entry;
+    for (int32_t i = 0; i < 4; ++i) m_deferredPosition[i] = position != nullptr ? position[i] : 0.0f;
+    m_deferredHeading = heading;
+    return 1;
+}
+
+int32_t CActionHActManager::ProcessDeferredRequest() {
+    if (m_deferredEntry == nullptr || m_resources == nullptr) return 0;
+    m_flags &= ~kHActFlagRetrying;
+    if (m_state != eHActIdle || !(m_flags & kHActFlagEnabled) ||
+        (m_flags & (kHActFlagStartAwaited | kHActFlagReserved))) {
+        m_flags |= kHActFlagRetrying;
+        return 0;
+    }
+    const HActTableView view = m_resources->GetTableView();
+    const char* name = view.Text(&m_deferredEntry->name);
+    const int32_t index = m_resources->FindEntryIndex(name, 1, kHActAnyKind);
+    CLookForHAct look(view, m_interfaces, this);
+    if (index >= 0 && look.RequestStart(index) != 0) {
+        std::memcpy(m_requestPosition, m_deferredPosition, sizeof m_requestPosition);
+        m_requestHeading = m_deferredHeading;
+        m_deferredEntry = nullptr;
+        std::memset(m_deferredPosition, 0, sizeof m_deferredPosition);
+        m_deferredHeading = 0;
+        return 1;
+    }
+    if (m_retryCount <= kHActDeferredRetries) {
+        ++m_retryCount;
+        m_flags |= kHActFlagRetrying;
+        return 0;
+    }
+    m_retryCount = 0;
+    m_deferredEntry = nullptr;
+    std::memset(m_deferredPosition, 0, sizeof m_deferredPosition);
+    m_deferredHeading = 0;
+    NotifyAllFighters();
+    return 0;
+}
+
+void CActionHActManager::StartEncounterOpener() {
+    m_flags |= kHActFlagEnabled;
+    auto* enc = dynamic_cast<CActionRandomEncount*>(hact_manager::Action(kRandomEncountActionId));
+    if (enc == nullptr) return;
+    const bool district = CMissionStack::GetStageId() == ST_HAZURO;
+    const char* name = nullptr;
+    switch (enc->m_kind) {
+        case 2: name = "ENC_1286"; break;
+        case 3: name = "ENC_1287"; break;
+        case 5: name = district ? "ENC_7025" : "ENC_7035"; break;
+        case 6: name = district ? "ENC_7020" : "ENC_7030"; break;
+        default: return;
+    }
+    const float zero[4] = {};
+    RequestByName(name, zero, 0);
+}
+
+void CActionHActManager::PreloadPending() {
+    if (m_resources == nullptr) return;
+    for (CHActInterface* i = m_interfaces; i != nullptr; i = i->next) {
+        const CHActFighterSetup* setup = i->GetSetup();
+        const HActEntry* e = setup != nullptr ? setup->GetPendingEntry() : nullptr;
+        if (e != nullptr) m_resources->RequestArchive(e->archiveNo);
+    }
+}
+
+void CActionHActManager::AutoStart() {
+    if (!CanAcceptRequest()) return;
+    for (CHActInterface* i = m_interfaces; i != nullptr; i = i->next) {
+        const CHActFighterSetup* setup = i->GetSetup();
+        if (setup == nullptr || !setup->IsPendingKind2()) continue;
+        CHActFighterState* s = i->GetState();
+        Fighter* f = s != nullptr ? s->GetFighter() : nullptr;
+        // The start is awaited only when the fighter took it.
+        if (f != nullptr && f->RequestHActStart() != 0) m_flags |= kHActFlagStartAwaited;
+        return;
+    }
+}
 
 // ---- Resets
 
@@ -368,12 +498,70 @@ void CActionHActManager::ClearActorSlots() {
     for (HActActorSlot& s : m_actorSlots) s = HActActorSlot{};
 }
 
-void CActionHActManager::ResetPlayState() {}
-void CActionHActManager::Reinitialize() {}
-void CActionHActManager::ResetForChase() {}
-void CActionHActManager::ResetForBattle() {}
-void CActionHActManager::ForceStop() {}
-void CActionHActManager::StopHActSounds() {}
+void CActionHActManager::ResetPlayState() {
+    m_leader = -1;
+    m_clockCurrent = m_clockNext = 0.0f;
+    m_clockPrevious = kHActClockStart;
+    // The pause and the held texture pack are given back before their bits go: clearing the bits alone
+    // would leave the game paused and the pack unloaded for good.
+    ReleasePause();
+    if (m_flags & kHActFlagTexturePackReleased) m_flags &= ~kHActFlagTexturePackReleased;
+    m_flags = 0;
+    m_situationBits = 0;
+    m_conditionFlags = m_pendingConditionFlags = 0;
+    ResetNameSlots();
+    m_playOption = 0;
+    m_wandererRestore = 0;
+    for (uint32_t i = 0; i < m_playedWords; ++i) m_playedBits[i] = 0;
+}
+
+void CActionHActManager::Reinitialize() {
+    ResetPlayState();
+    if (m_resources != nullptr) m_resources->ReleaseAllArchives();
+    m_flags = kHActFlagEnabled;
+}
+
+void CActionHActManager::ResetForChase() {
+    Reinitialize();
+    if (!IsEscapeMissionActive() && !IsPursuitMissionActive()) return;
+    m_flags |= kHActFlagKind3;
+    if (m_resources != nullptr)
+        for (int32_t archive : {8000, 8001, 8003, 8006}) m_resources->RequestArchive(archive);
+}
+
+void CActionHActManager::ResetForBattle() {
+    ResetPlayState();
+    if (m_resources != nullptr) m_resources->ReleaseAllArchives();
+    m_flags |= kHActFlagKind0 | kHActFlagKind2;
+    if (!hact_manager::Kind1Blocked()) m_flags |= kHActFlagKind1;
+    auto* enc = dynamic_cast<CActionRandomEncount*>(hact_manager::Action(kRandomEncountActionId));
+    if (enc == nullptr || m_resources == nullptr) return;
+    const bool district = CMissionStack::GetStageId() == ST_HAZURO;
+    switch (enc->m_kind) {
+        case 2: m_resources->RequestArchive(1286); break;
+        case 3: m_resources->RequestArchive(1287); break;
+        case 5: m_resources->RequestArchive(district ? 7025 : 7035); break;
+        case 6: m_resources->RequestArchive(district ? 7020 : 7030); break;
+        default: break;
+    }
+}
+
+void CActionHActManager::ForceStop() {
+    std::memset(m_chainName, 0, sizeof m_chainName);
+    std::memset(m_endFlagName, 0, sizeof m_endFlagName);
+    StopHActSounds();
+    EnterCloseState();
+    UpdateCloseState();
+    EnterFinishState();
+    UpdateFinishState();
+    if (m_resources != nullptr) m_resources->ReleaseAllArchives();
+    ResetPlayState();
+    m_state = eHActFinish;
+    m_nextState = eHActIdle;
+    m_previousState = eHActClose;
+}
+
+void CActionHActManager::StopHActSounds() { m_streamPreloadStarted = 0; }
 
 // ---- Camera
 
@@ -397,22 +585,143 @@ void CActionHActManager::EnterIdleState() {
     ClearActorSlots();
 }
 
-void CActionHActManager::UpdateIdleState() {}
+void CActionHActManager::UpdateIdleState() {
+    if (m_flags & kHActFlagReserved) {
+        if (!(m_flags & kHActFlagStartAwaited)) {
+            TakePause();
+            m_nextState = eHActLoad;
+        }
+        return;
+    }
+    if (m_flags & kHActFlagStartAwaited) {
+        // A fighter was told to start; when it is gone its reservation never comes.
+        if (GetFighterBySlot(m_leader) == nullptr) {
+            m_flags &= ~kHActFlagStartAwaited;
+            m_leader = -1;
+        }
+        return;
+    }
+    m_leader = -1;
+    SortRanges();
+    PrepareInterfaces();
+    if (ProcessDeferredRequest() != 0) return;
+    if (m_resources != nullptr) {
+        CLookForHAct look(m_resources->GetTableView(), m_interfaces, this);
+        look.SearchAll();
+    }
+    PreloadPending();
+    AutoStart();
+}
 
-// ---- Ranges (minimal for now)
+// ---- Ranges
+
+bool CActionHActManager::GetBattleArea(HActAreaBox* out) const {
+    if (!m_battleAreaSet) return false;
+    if (out != nullptr) *out = m_battleArea;
+    return true;
+}
 
 void CActionHActManager::CreatePendingForKind(PlacementSet* set, uint32_t kind) {
+    // Range mode: inside a walled battle area of a scenario battle, only the ranges touching it are made.
+    if (hact_manager::ScenarioWantsRangeMode() && GetBattleArea(nullptr)) m_flags |= kHActFlagRangeMode;
     EntityManagementMethod::CreatePendingForKind(set, kind);
 }
 
-Entity* CActionHActManager::CreateEntity(PlacementRecord*) { return nullptr; }
+Entity* CActionHActManager::CreateEntity(PlacementRecord* record) {
+    const HActRangeBody* body = HActRangeBodyOf(record);
+    if (body == nullptr) {
+        vqd::debug_print("CActionHActManager: range record %08x has no body inside it; not created\n",
+                         record != nullptr ? record->Id() : 0u);
+        return nullptr;
+    }
+    int32_t list = IsMissionFlagBit30() ? 0 : 1;
+    if (m_flags & kHActFlagRangeMode) {
+        HActAreaBox area;
+        if (!GetBattleArea(&area) || !RangeTouchesArea(record, area)) return nullptr;
+        list = 1;
+    }
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    ++g_EntityChangeCounter;
+    PendingPlacementRecord = record;
+    auto* range = new (std::nothrow) CHActRange(record, body);
+    PendingPlacementRecord = nullptr;
+    if (range != nullptr) range->SetNameAndRegister("CHActRange");
+    vqd::heap_pop_category();
+    if (range == nullptr) return nullptr;
+    MoveRange(range, list);
+    return range;
+}
 
-int32_t CActionHActManager::DeleteEntity(Entity* entity) { return EntityManagementMethod::DeleteEntity(entity); }
+int32_t CActionHActManager::DeleteEntity(Entity* entity) {
+    if (auto* range = dynamic_cast<CHActRange*>(entity)) RemoveRange(range);
+    ++g_EntityChangeCounter;
+    return EntityManagementMethod::DeleteEntity(entity);
+}
 
-bool CActionHActManager::RangeTouchesArea(const PlacementRecord*, const HActAreaBox&) const { return false; }
-void CActionHActManager::SortRanges() {}
-void CActionHActManager::ActivateRangesInArea(const HActAreaBox&) {}
-void CActionHActManager::ActivateAllRanges() {}
+bool CActionHActManager::SphereTouchesArea(const float centre[3], float radius, const HActAreaBox& box) {
+    bool inside = true;
+    float dx = 0.0f, dz = 0.0f;
+    for (int32_t i = 0; i < 3; ++i) {
+        const float lo = box.centre[i] - box.halfSize[i], hi = box.centre[i] + box.halfSize[i];
+        if (centre[i] < lo || centre[i] > hi) inside = false;
+        const float d = centre[i] < lo ? lo - centre[i] : (centre[i] > hi ? centre[i] - hi : 0.0f);
+        if (i == 0) dx = d;
+        if (i == 2) dz = d;
+    }
+    if (inside) return true;
+    if (dx * dx + dz * dz > radius * radius) return false;
+    ct::orbox obb;
+    obb.centre = ct::vec4{box.centre[0], box.centre[1], box.centre[2], 1.0f};
+    obb.half = ct::vec4{box.halfSize[0], box.halfSize[1], box.halfSize[2], 0.0f};
+    obb.rotation = ct::vec4{0.0f, 0.0f, 0.0f, 1.0f};
+    return ct::test_sphere_obb(obb, ct::vec4{centre[0], centre[1], centre[2], radius}) != 0;
+}
+
+bool CActionHActManager::RangeTouchesArea(const PlacementRecord* record, const HActAreaBox& box) const {
+    const HActRangeBody* body = HActRangeBodyOf(record);
+    if (body == nullptr) return false;
+    const float hx = std::fabs(body->extents[0]), hz = std::fabs(body->extents[2]);
+    return SphereTouchesArea(body->position, std::sqrt(hx * hx + hz * hz), box);
+}
+
+void CActionHActManager::SortRanges() {
+    Fighter* player = GetPlayerFighter();
+    if (player == nullptr) return;
+    const float px = player->m_position.x, pz = player->m_position.z;
+    // Each range of lists 1 and 2 is visited once: a move appends at the tail of the other list, after the
+    // ranges still to be visited there (list 2's own ranges are counted before the walk).
+    const int32_t farCount = m_ranges[2].count;
+    auto sortOne = [&](CHActRange* r) {
+        const float t = std::max(800.0f, r->halfExtents[0] * r->halfExtents[0] + r->halfExtents[2] * r->halfExtents[2]);
+        const float dx = px - r->boxCentre[0], dz = pz - r->boxCentre[2];
+        MoveRange(r, t > dx * dx + dz * dz ? 1 : 2);
+    };
+    CHActRange* far = m_ranges[2].head;
+    for (CHActRange* r = m_ranges[1].head; r != nullptr && r->listNode.list == 1;) {
+        CHActRange* next = r->listNode.next;
+        sortOne(r);
+        r = next;
+    }
+    for (int32_t i = 0; i < farCount && far != nullptr; ++i) {
+        CHActRange* next = far->listNode.next;
+        sortOne(far);
+        far = next;
+    }
+}
+
+void CActionHActManager::ActivateRangesInArea(const HActAreaBox& box) {
+    for (CHActRange* r = m_ranges[0].head; r != nullptr;) {
+        CHActRange* next = r->listNode.next;
+        const float radius = std::sqrt(r->halfExtents[0] * r->halfExtents[0] + r->halfExtents[1] * r->halfExtents[1] +
+                                       r->halfExtents[2] * r->halfExtents[2]);
+        if (SphereTouchesArea(r->boxCentre, radius, box)) MoveRange(r, 1);
+        r = next;
+    }
+}
+
+void CActionHActManager::ActivateAllRanges() {
+    while (CHActRange* r = m_ranges[0].head) MoveRange(r, 1);
+}
 
 void CActionHActManager::AddRange(CHActRange* range, int32_t list) {
     if (range == nullptr || list < 0 || list > 2) return;

@@ -10,6 +10,7 @@
 #include "src/action/action_manager.h"
 #include "src/entity/entity_management_method.h"
 #include "src/hact/hact_interface_fighter.h"
+#include "src/mission/scenario_state.h"
 
 namespace HACT {
 class ResourceManager;
@@ -193,6 +194,14 @@ public:
     void RemoveRange(CHActRange* range);
     void MoveRange(CHActRange* range, int32_t list);
     int32_t DeleteAllRanges();
+    // The battle area of the battle-area wall action, false when there is none set.
+    bool GetBattleArea(HActAreaBox* out) const;
+    // Whether a sphere touches an axis-aligned box: its centre inside, else the nearest box point within the
+    // radius on the horizontal plane and then the sphere-box overlap.
+    static bool SphereTouchesArea(const float centre[3], float radius, const HActAreaBox& box);
+    // The battle-area wall's box. Minimal for now: set by the wall action's owner (or a test).
+    HActAreaBox m_battleArea;
+    bool m_battleAreaSet = false;
     const HActRangeList& GetRangeList(int32_t list) const { return m_ranges[list]; }
 
     // ---- Idle state (the other states' handlers are below, in their own block)
@@ -276,6 +285,9 @@ public:
     // The fighter slot of the current heat action's target (actor slot 1's fighter; -1 none).
     int32_t m_targetSlot = -1;
 
+    // The two story flags (group, bit; -1 none) that keep kind-1 heat actions off in a battle; the scenario
+    // data names them.
+    static inline ScenarioFlagRef s_kind1BlockFlags[2] = {{-1, -1}, {-1, -1}};
     // The manager recorded at construction (null when none lives).
     static inline CActionHActManager* s_instance = nullptr;
 
