@@ -140,9 +140,9 @@ void ResourceManager::FinishLoad() {
                          kHActTablePath);
         return;
     }
-    if (!m_namesResolved) {
+    if (m_resolvedData != table->data) {
         table->ResolveNames();
-        m_namesResolved = true;
+        m_resolvedData = table->data;
     }
 }
 

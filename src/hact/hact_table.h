@@ -216,7 +216,7 @@ public:
 
 private:
     void ReleaseAt(int32_t i);  // i counted from the oldest
-    bool m_namesResolved = false;
+    const uint8_t* m_resolvedData = nullptr;  // the table whose names were resolved
 };
 
 }  // namespace HACT
