@@ -2,8 +2,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "engine/base/angle.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/entity/entity_registry.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/fighter/fighter_math.h"
 #include "src/hact/hact_manager.h"
 #include "src/msg/placement_set.h"
@@ -43,9 +48,12 @@ CHActRange::CHActRange(const PlacementRecord* record, const HActRangeBody* sourc
                             halfExtents[2] * halfExtents[2]);
     std::memcpy(boxExtra, body.extra, sizeof boxExtra);
     rangeKind = HActRangeKindFromMask(body.kindMask);
-    // Kind 14 finds its linked object among the props in its box, which needs the world-object listing; every
-    // other kind names its object in the body.
-    if (rangeKind != 14) linkedObjectId = body.linkedObjectId;
+    // Kind 14 finds its linked object among the props inside its box; every other kind names it in the body.
+    if (rangeKind == 14) {
+        LinkObjectInBox();
+    } else {
+        linkedObjectId = body.linkedObjectId;
+    }
     if (CActionHActManager* m = GetHActManager()) m->AddRange(this, 0);
 }
 
@@ -58,8 +66,39 @@ CHActRange::~CHActRange() {
     linkedObjectId = 0;
 }
 
+void CHActRange::LinkObjectInBox() {
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr) return;
+    ArmsOrientedBox box;
+    for (int32_t i = 0; i < 3; ++i) {
+        box.centre[i] = boxCentre[i];
+        box.half[i] = halfExtents[i];
+    }
+    box.centre[3] = 1.0f;
+    box.half[3] = boundRadius;
+    // The heading as a rotation about the vertical axis.
+    const int32_t half = int32_t(body.heading) / 2;
+    box.rotation[0] = 0.0f;
+    box.rotation[1] = vqd::angle16_sin(half);
+    box.rotation[2] = 0.0f;
+    box.rotation[3] = vqd::angle16_cos(half);
+    uint8_t want[16];
+    MakeUpperNameKey16(kHActRangeLinkName, want);
+    std::vector<reactive_object*> inside;
+    arms->CollectInOrientedBox(&inside, box, 1);
+    for (reactive_object* o : inside) {
+        if (linkedObjectId != 0) break;
+        if (o != nullptr && std::memcmp(o->params.key, want, sizeof want) == 0) linkedObjectId = o->GetId();
+    }
+}
+
 void CHActRange::SetLinkedObject(Entity* object) {
     if (object == nullptr) return;
+    // The object linked before leaves the arms-dispose lists when it still exists.
+    if (linkedObjectId != 0 && g_pEntityManager != nullptr) {
+        auto* old = dynamic_cast<reactive_object*>(g_pEntityManager->FindById(linkedObjectId));
+        if (CActArmsDispose* arms = GetArmsDispose(); old != nullptr && arms != nullptr) arms->RemovePlacedObject(old);
+    }
     linkedObjectId = object->GetId();
 }
 

@@ -68,6 +68,8 @@ public:
     int32_t GetHeading() const { return body.heading; }
     // Links a reactive object (given by entity id); the previously linked object leaves the world-object list.
     void SetLinkedObject(Entity* object);
+    // For kind 14: links the first "REHIR0000" prop inside the box (unless an object is linked already).
+    void LinkObjectInBox();
     // Whether a point lies in the box (rotated by the heading; the faces count as inside).
     bool Contains(const float point[3]) const;
 

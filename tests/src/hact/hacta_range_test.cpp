@@ -3,8 +3,12 @@
 #include <cstring>
 #include <vector>
 
+#include "src/action/act_arms_dispose.h"
+#include "src/entity/entity_registry.h"
 #include "src/hact/hact_range.h"
 #include "src/msg/placement_set.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
 #include "tests/src/hact/hacta_fixture.h"
 
 namespace {
@@ -189,6 +193,60 @@ TEST_F(HActRanges, ActivatingAnAreaMovesTheInactiveRangesThatTouchIt) {
     manager->ActivateRangesInArea(box);
     EXPECT_EQ(List(1), (std::vector<CHActRange*>{a, b}));
     EXPECT_EQ(List(0), (std::vector<CHActRange*>{c}));
+}
+
+// Kind 14 finds its prop among the world objects inside its box.
+reactive_object* MakeHActRangeProp(const uint8_t key[16], const EntityVec4& position, const float*, int32_t, int32_t,
+                                   int32_t, int32_t) {
+    auto* o = new reactive_object();
+    std::memcpy(o->params.key, key, 16);
+    o->SetPosition(position);
+    return o;
+}
+
+class HActRangeLinks : public HActRanges {
+protected:
+    void SetUp() override {
+        HActRanges::SetUp();
+        g_pEntityManager = &registry;
+        g_ReactiveObjectFactory = &MakeHActRangeProp;
+        arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    }
+    void TearDown() override {
+        HActRanges::TearDown();
+        g_ReactiveObjectFactory = nullptr;
+        g_pEntityManager = nullptr;
+    }
+    reactive_object* Prop(const char* name, float x, float z) {
+        uint8_t key[16];
+        MakeUpperNameKey16(name, key);
+        const float identity[4] = {0, 0, 0, 1};
+        return arms->SpawnObjectAt(key, EntityVec4{x, 0, z, 0}, identity, 0, 1, 1, nullptr);
+    }
+    CActEntityManager registry;
+    CActArmsDispose* arms = nullptr;
+};
+
+TEST_F(HActRangeLinks, Kind14LinksTheFirstMatchingPropInsideItsBox) {
+    reactive_object* far = Prop("REHIR0000", 20, 0);
+    reactive_object* other = Prop("BOX01", 0.5f, 0);
+    reactive_object* first = Prop("rehir0000", 1, 0);  // names compare upper-cased
+    reactive_object* second = Prop("REHIR0000", -1, 0);
+    ASSERT_NE(first, nullptr);
+    RangeRecord rec(Body(0, 0, 2, 2, 2, 0x80000000u >> 14));
+    CHActRange* r = Create(rec);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetKind(), 14);
+    EXPECT_EQ(r->GetLinkedObjectId(), first->GetId());  // not the body's id
+    (void)far;
+    (void)other;
+    (void)second;
+    // Without a match inside the box nothing is linked.
+    RangeRecord empty(Body(50, 50, 2, 2, 2, 0x80000000u >> 14));
+    EXPECT_EQ(Create(empty)->GetLinkedObjectId(), 0u);
+    // A new link replaces the old one.
+    r->SetLinkedObject(second);
+    EXPECT_EQ(r->GetLinkedObjectId(), second->GetId());
 }
 
 }  // namespace hacta_range
