@@ -22,6 +22,7 @@
 #include "src/mission/mission_stack.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/placement_set.h"
+#include "src/save_data/game_data.h"
 #include "src/scene/draw_node.h"
 #include "src/stage/stage_action.h"
 
@@ -293,7 +294,12 @@ void CActionHActManager::ReleasePause() {
     m_flags &= ~kHActFlagPaused;
 }
 
-void CActionHActManager::RaiseFinishCounter() {}
+void CActionHActManager::RaiseFinishCounter() {
+    CGameData* data = GetGameData();
+    if (data == nullptr || data->m_recordIndex < 0 || data->m_recordIndex >= CGameData::kCounterRecords) return;
+    uint8_t& counter = data->m_recordCounters[data->m_recordIndex];
+    if (counter < hact_manager::kMaxFinishCounter) ++counter;
+}
 
 void CActionHActManager::SetNoticeShown(int32_t on) {
     if (on != 0 && !(m_flags & kHActFlagNoticeShown)) {

@@ -30,6 +30,11 @@ public:
     uint32_t m_blockedStyles = 0;  // style bits the current game mode blocks
     EquipEntry* m_inventory[kInventoryLists][kInventorySlots] = {};
     int32_t m_redirectedSlots = 0;  // bit per slot the current game mode redirects to a fixed entry
+    // The per-record byte counters of the game data and the index of the current record. Minimal for now:
+    // the heat-action manager raises the current record's counter when a battle finishes during a heat action.
+    static constexpr int32_t kCounterRecords = 64;
+    int32_t m_recordIndex = 0;
+    uint8_t m_recordCounters[kCounterRecords] = {};
 
     // The entry of a slot of a protagonist (4 = the current one), or null.
     EquipEntry* GetEquipEntry(int32_t slot, int32_t protagonist) {

@@ -7,6 +7,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_table.h"
 #include "src/mission/mission_stack.h"
+#include "src/save_data/game_data.h"
 #include "tests/src/hact/hacta_fixture.h"
 
 namespace {
@@ -200,6 +201,19 @@ TEST_F(HActManager, ChainAndEndFlagNamesAreBoundedAndTheChainIsSetOnce) {
     EXPECT_EQ(std::strlen(manager->m_endFlagName), 255u);
     manager->SetEndFlagName("FLAG_END");
     EXPECT_STREQ(manager->m_endFlagName, "FLAG_END");
+}
+
+TEST_F(HActManager, TheFinishCounterOfTheCurrentRecordStopsAt50) {
+    manager->RaiseFinishCounter();  // no game data: nothing
+    CGameData data;
+    GameDataSlot() = &data;
+    data.m_recordIndex = 3;
+    for (int32_t i = 0; i < 60; ++i) manager->RaiseFinishCounter();
+    EXPECT_EQ(data.m_recordCounters[3], 50);
+    EXPECT_EQ(data.m_recordCounters[2], 0);
+    data.m_recordIndex = CGameData::kCounterRecords;  // outside the records: nothing
+    manager->RaiseFinishCounter();
+    GameDataSlot() = nullptr;
 }
 
 // ---- Requests
