@@ -372,6 +372,34 @@ TEST_F(HActRequests, EqualPrioritiesKeepTheFirstLeader) {
     EXPECT_GE(b->hactCancels, 1);  // told to cancel when a took the lead
 }
 
+TEST_F(HActRequests, TheIdleFramePreloadsPendingArchivesAndStartsKind2ByItself) {
+    HActCsvSpec spec;
+    spec.entries.push_back(SelfEntry("h_press", 0, 10, 100));
+    spec.entries.push_back(SelfEntry("h_auto", 2, 20, 101));
+    Table(spec);
+    manager->m_flags |= kHActFlagKind0;
+    Fighter* p = Spawn(0, 0, 0, 0, 4, kRolePlayer);
+    Frame();
+    EXPECT_EQ(Module(p)->GetSetup()->entry, 0);  // pressed kinds wait for the button
+    EXPECT_NE(manager->GetResources()->FindSlot(100), nullptr);  // but their archive is on its way
+    EXPECT_EQ(manager->m_flags & kHActFlagStartAwaited, 0u);
+    manager->m_flags |= kHActFlagKind2;
+    Frame();
+    EXPECT_EQ(Module(p)->GetSetup()->entry, 1);
+    EXPECT_NE(manager->m_flags & kHActFlagStartAwaited, 0u);  // kind 2 started without a press
+    EXPECT_EQ(p->GetRequestedState(), kStateHeatAction);
+    // A reservation made while the start is awaited is not taken until the reservation clears bit 29.
+    manager->m_flags |= kHActFlagReserved;
+    Frame();
+    EXPECT_EQ(manager->m_nextState, eHActIdle);
+    EXPECT_FALSE(manager->IsPaused());
+    manager->Reserve(Module(p));
+    Frame();
+    EXPECT_EQ(manager->m_nextState, eHActLoad);
+    EXPECT_TRUE(manager->IsPaused());
+    manager->ReleasePause();
+}
+
 TEST_F(HActRequests, TheEncounterOpenerRequestsByTypeAndStage) {
     auto* enc = new CActionRandomEncount(kRandomEncountActionId, 0, 0, kActionNoParent);
     enc->m_kind = 2;
