@@ -294,7 +294,10 @@ bool EnemyControl::HasPendingHActNumbered(int32_t archive) const {
     return HasPendingHAct() && h.candidateArchive == archive;
 }
 
-bool IsEnemyHeatActiveOrReserved() { return GetEnemyHeatView().activeOrReserved || IsHActActive(); }
+bool IsEnemyHeatActiveOrReserved() {
+    const CActionHActManager* manager = GetHActManager();
+    return GetEnemyHeatView().activeOrReserved || (manager != nullptr && manager->IsActiveOrReserved());
+}
 
 // ---- The situation ----
 

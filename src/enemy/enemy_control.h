@@ -476,7 +476,7 @@ struct EnemyNeighbourView {
 EnemyNeighbourView& GetEnemyNeighbourView();
 // The segment test of the AI (collision mask 16): true on a hit, with the hit point in `hit`.
 bool TestEnemySegment(const float from[4], const float to[4], float hit[4]);
-// Whether a heat action is active or reserved (timers stand still then). Wire to the heat-action manager's
-// IsActiveOrReserved when it is published; until then the scripted heat view or a playing heat action.
+// Whether a heat action is active or reserved (timers stand still then): the heat-action manager's answer, or
+// the scripted heat view.
 bool IsEnemyHeatActiveOrReserved();
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "src/action/action_random_encount.h"
+#include "src/enemy/enemy_control.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_table.h"
 #include "src/mission/mission_stack.h"
@@ -201,6 +202,18 @@ TEST_F(HActManager, ChainAndEndFlagNamesAreBoundedAndTheChainIsSetOnce) {
     EXPECT_EQ(std::strlen(manager->m_endFlagName), 255u);
     manager->SetEndFlagName("FLAG_END");
     EXPECT_STREQ(manager->m_endFlagName, "FLAG_END");
+}
+
+TEST_F(HActManager, EnemiesHoldTheirTimersWhileAHeatActionIsReservedOrAwaited) {
+    manager->ApplyStateChange();
+    EXPECT_FALSE(IsEnemyHeatActiveOrReserved());
+    for (uint32_t bit : {kHActFlagReserved, kHActFlagStartAwaited}) {
+        manager->m_flags = bit;
+        EXPECT_TRUE(IsEnemyHeatActiveOrReserved()) << bit;
+    }
+    manager->m_flags = 0;
+    manager->m_state = eHActSetup;
+    EXPECT_TRUE(IsEnemyHeatActiveOrReserved());
 }
 
 TEST_F(HActManager, TheFinishCounterOfTheCurrentRecordStopsAt50) {
