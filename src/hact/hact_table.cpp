@@ -77,10 +77,10 @@ const char* HActTableView::Text(const int32_t* field) const {
 namespace {
 namespace hact_table_view {
 
+// A run the view checked (target non-null) with its count; no run and count 0 otherwise.
 template <class T>
-const T* Run(const HActTableView& view, const uint8_t* target, uint32_t n, uint32_t* count) {
+const T* Run(const uint8_t* target, uint32_t n, uint32_t* count) {
     *count = target != nullptr ? n : 0;
-    (void)view;
     return reinterpret_cast<const T*>(target);
 }
 
@@ -91,21 +91,21 @@ const HActActorReq* HActTableView::GetActorReqs(const HActEntry* entry, uint32_t
     *count = 0;
     if (!Inside(entry, sizeof(HActEntry)) || entry->actorReqCount > uint32_t(kHActMaxActors)) return nullptr;
     const uint64_t bytes = uint64_t(entry->actorReqCount) * sizeof(HActActorReq);
-    return hact_table_view::Run<HActActorReq>(*this, Follow(&entry->actorReqs, bytes, true), entry->actorReqCount, count);
+    return hact_table_view::Run<HActActorReq>(Follow(&entry->actorReqs, bytes, true), entry->actorReqCount, count);
 }
 
 const HActEffectDef* HActTableView::GetEffectDefs(const HActEntry* entry, uint32_t* count) const {
     *count = 0;
     if (!Inside(entry, sizeof(HActEntry))) return nullptr;
     const uint64_t bytes = uint64_t(entry->effectDefCount) * sizeof(HActEffectDef);
-    return hact_table_view::Run<HActEffectDef>(*this, Follow(&entry->effectDefs, bytes, true), entry->effectDefCount, count);
+    return hact_table_view::Run<HActEffectDef>(Follow(&entry->effectDefs, bytes, true), entry->effectDefCount, count);
 }
 
 const HActSituationCond* HActTableView::GetSituationConds(const HActEntry* entry, uint32_t* count) const {
     *count = 0;
     if (!Inside(entry, sizeof(HActEntry))) return nullptr;
     const uint64_t bytes = uint64_t(entry->situationCondCount) * sizeof(HActSituationCond);
-    return hact_table_view::Run<HActSituationCond>(*this, Follow(&entry->situationConds, bytes, true),
+    return hact_table_view::Run<HActSituationCond>(Follow(&entry->situationConds, bytes, true),
                                                    entry->situationCondCount, count);
 }
 
@@ -113,7 +113,7 @@ const HActActorCond* HActTableView::GetActorConds(const HActActorReq* req, uint3
     *count = 0;
     if (!Inside(req, sizeof(HActActorReq))) return nullptr;
     const uint64_t bytes = uint64_t(req->actorCondCount) * sizeof(HActActorCond);
-    return hact_table_view::Run<HActActorCond>(*this, Follow(&req->actorConds, bytes, true), req->actorCondCount, count);
+    return hact_table_view::Run<HActActorCond>(Follow(&req->actorConds, bytes, true), req->actorCondCount, count);
 }
 
 // ---- HACT::ResourceManager
