@@ -1,0 +1,293 @@
+// CHActPlayData: one running heat action. It owns the heat action's event file ("hact_tev.bin"), one set per
+// node of the file (cameras, humans, weapons, objects, paths, a door), one timeline slot per node with a
+// timeline block, the origin and the chosen camera, the clock step, the skip input and the world changes made
+// around the actors (and their restoration). HActTevView is the checked reader of the converted event file:
+// every offset, count and link is checked against the buffer before it is followed.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "src/hact/hact_element.h"
+#include "src/hact/hact_timeline.h"
+
+class CActionHActManager;
+class CFileHActTev;
+class CSprite;
+class CSIXAXISListener;
+class Fighter;
+class Human;
+class CHActInterfaceFighter;
+class HActTevEffectBase;
+struct HActEntry;
+struct HActActorReq;
+struct HActEffectDef;
+struct HActArchiveSlot;
+class HActTableView;
+
+namespace vqd {
+class cmm_matrix_stack;
+}
+
+// ---- The event file ----
+constexpr uint32_t kHActTevHeaderOffset = 16;
+constexpr uint32_t kHActTevHeaderBytes = 128;
+constexpr uint32_t kHActNodeBytes = 384;
+constexpr uint32_t kHActCollisionBoxBytes = 32;
+
+// Node kinds and the subkinds of kind 3.
+constexpr int32_t kHActNodeCamera = 1;
+constexpr int32_t kHActNodePath = 2;
+constexpr int32_t kHActNodeActor = 3;
+constexpr int32_t kHActNodeCustomObj = 4;
+constexpr int32_t kHActNodeBone = 5;
+constexpr int32_t kHActNodeTransform = 6;
+constexpr int32_t kHActSubHuman = 0;
+constexpr int32_t kHActSubPlacedHuman = 1;
+constexpr int32_t kHActSubArmsAttach = 2;
+constexpr int32_t kHActSubArms = 5;
+constexpr int32_t kHActSubCustomArms = 6;
+constexpr int32_t kHActSubHotelDoor = 7;
+
+// Header words read by the play data.
+constexpr uint32_t kTevWordNodes = 0, kTevWordNodeCount = 1, kTevWordElements = 2, kTevWordElementCount = 3;
+constexpr uint32_t kTevWordBoxes = 7, kTevWordBoxCount = 8, kTevWordSounds = 9, kTevWordSoundCount = 10;
+constexpr uint32_t kTevWordNodeBytes = 11, kTevWordCameras = 12, kTevWordHumans0 = 14, kTevWordHumans1 = 16;
+constexpr uint32_t kTevWordArms = 17, kTevWordCustomArms = 19, kTevWordHotelDoors = 21, kTevWordCustomObjs = 23;
+constexpr uint32_t kTevWordPaths = 25, kTevWordTimelines = 27, kTevWordPreloadList = 30;
+
+// A read-only view of a converted "hact_tev.bin" in [data, data + size). Links are followed only to whole node
+// records of the node array; element runs and texts only when they lie in the buffer.
+class HActTevView {
+public:
+    HActTevView() = default;
+    HActTevView(const uint8_t* data, uint32_t size);
+
+    bool IsValid() const { return m_data != nullptr; }
+    // Header word w (0..31); 0 without a file.
+    uint32_t HeaderWord(uint32_t w) const;
+    // The node array (whole records that fit), and its root (the first node).
+    uint32_t GetNodeCount() const { return m_nodeCount; }
+    const uint8_t* GetNode(uint32_t index) const;
+    const uint8_t* GetRoot() const { return GetNode(0); }
+    // The index of a node record, -1 when p is not the start of one.
+    int32_t NodeIndex(const uint8_t* p) const;
+    const uint8_t* Parent(const uint8_t* node) const;
+    const uint8_t* FirstChild(const uint8_t* node) const;
+    const uint8_t* NextSibling(const uint8_t* node) const;
+    // The node's element records (336 bytes each), null (count 0) when absent or not inside the buffer.
+    const uint8_t* Elements(const uint8_t* node, uint32_t* count) const;
+    // The node's timeline block and the bytes from it to the end of the buffer; null when absent.
+    const uint8_t* Timeline(const uint8_t* node, uint32_t* bytes) const;
+    // The text a self-relative field leads to, terminated inside the buffer; null otherwise.
+    const char* Text(const uint8_t* field) const;
+    // The node's name (+4) and model name (+12).
+    const char* NodeName(const uint8_t* node) const { return Text(node + 4); }
+    const char* ModelName(const uint8_t* node) const { return Text(node + 12); }
+    // The collision-box records of the area (32 bytes each) and the sound list.
+    const uint8_t* CollisionBoxes(uint32_t* count) const;
+    const uint32_t* SoundList(uint32_t* count) const;
+    bool Contains(const void* p, uint64_t bytes) const;
+
+    static uint32_t NodeId(const uint8_t* node);
+    static int32_t Kind(const uint8_t* node);
+    static int32_t SubKind(const uint8_t* node);
+    static int32_t BoneIndex(const uint8_t* node);
+    static void Position(const uint8_t* node, float out[3]);
+
+    const uint8_t* Data() const { return m_data; }
+    uint32_t Size() const { return m_size; }
+
+private:
+    const uint8_t* Follow(const uint8_t* field, uint64_t bytes) const;
+    const uint8_t* FollowNode(const uint8_t* field) const;
+
+    const uint8_t* m_data = nullptr;
+    uint32_t m_size = 0;
+    const uint8_t* m_nodes = nullptr;
+    uint32_t m_nodeCount = 0;
+};
+
+// The clock and condition words of the manager, as the play data and the elements read and write them. The
+// manager points these at its own fields when it creates the play data; tests point them at their own.
+struct HActClockRef {
+    float* current = nullptr;
+    float* next = nullptr;
+    float* previous = nullptr;
+    const int32_t* wholeFrame = nullptr;
+    uint32_t* flags = nullptr;            // the manager flags (bit 21 jump pending)
+    uint32_t* conditionFlags = nullptr;    // read by the effects' condition tests
+    uint32_t* pendingConditions = nullptr;  // written by effects; seen from the next frame
+    const int32_t* active = nullptr;       // 1 while the game is not paused by the manager
+};
+
+constexpr uint32_t kHActFlagJumpPending = 0x200000u;  // manager flags bit 21
+constexpr uint32_t kHActFlagPaused = 0x10000000u;      // manager flags bit 28
+
+// Play-data flags.
+constexpr uint32_t kHActPlayTalkRefresh = 0x20000000u;  // bit 29
+constexpr uint32_t kHActPlayCounted = 0x40000000u;      // bit 30
+constexpr uint32_t kHActPlayClearPress = 0x80000000u;   // bit 31
+
+constexpr int32_t kHActTrackedEntities = 32;
+constexpr int32_t kHActPlayActorSlots = 18;
+
+class CHActPlayData {
+public:
+    // entryIndex: the table row; actorSlots: the manager's 18 slots; interfaces: the manager's fighter list.
+    CHActPlayData(uint32_t entryIndex, HActActorSlot* actorSlots, CActionHActManager* manager);
+    virtual ~CHActPlayData();
+    CHActPlayData(const CHActPlayData&) = delete;
+    CHActPlayData& operator=(const CHActPlayData&) = delete;
+
+    // ---- Wiring (the manager's clock, table and event file; tests give their own) ----
+    void SetClock(const HActClockRef& clock) { m_clock = clock; }
+    const HActClockRef& GetClock() const { return m_clock; }
+    // The table the definitions and the row come from (data, size of the converted "hact_csv.bin").
+    void SetTable(const uint8_t* data, uint32_t size, const HActEntry* entry);
+    // Takes an already converted event file (tests, or a loader the play data did not make); not owned.
+    void SetEventData(const uint8_t* data, uint32_t size);
+    const HActTevView& GetTev() const { return m_tev; }
+    CActionHActManager* GetManager() const { return m_manager; }
+
+    // ---- Clock reads ----
+    float GetCurrentFrame() const;
+    float GetPreviousFrame() const;
+    bool IsJumpPending() const;
+    uint32_t GetConditionFlags() const;
+    void RequestClockJump(float frame);
+
+    // ---- Set-up, play and end ----
+    void CreateSets();
+    void SetupSets();
+    bool IsReady();
+    void Start();
+    void Update();
+    void UpdateElements();
+    void UpdateCameras();
+    void ApplyNodes();
+    bool IsPastEnd(float nextFrame) const;
+    float GetCurrentStepValue() const;
+    const HActEntry* GetEntry() const { return m_entry; }
+    HActArchiveSlot* GetArchive() const;
+    int32_t GetArchiveNo() const;
+    void GetFollowUpId(int32_t* id) const;
+    const HActEffectDef* FindEffectDefinition(const char* name) const;
+    HActActorSlot* FindActorSlotByName(const char* name) const;
+    HActEventBase* GetHumanSet(uint32_t index) const;
+    void FlagActors();
+    void ResetFighters();
+    void ResetActorCloth();
+    void RefreshActorDraws();
+    void SetActorsBusy(int32_t value);
+    void NotifyActorsKind7();
+    bool IsSelfActorPlayer() const;
+    void ReleaseHumanSetOfFighter(int32_t fighterSlot);
+    void RegisterEffect(HActTevEffectBase* effect);
+    void ReleaseRegisteredEffects();
+    // The node whose set a timeline belongs to; null when none.
+    const uint8_t* FindOwnerNode(const uint8_t* node) const;
+
+    // ---- Timelines ----
+    void RegisterTimeline(const uint8_t* node);
+    void RunTimeline(const uint8_t* node);
+    void RunFighterEffects(HActTimelineSlot& slot, Fighter* fighter);
+    void RunHumanEffects(HActTimelineSlot& slot, Human* human);
+    void RunCameraEffects(const uint8_t* node);
+    void BindToNode(TVEffectEntry& entry);
+    void BindToHuman(TVEffectEntry& entry);
+    void BindToModelBone(TVEffectEntry& entry);
+    HActTimelineSlot* FindTimelineSlot(uint32_t nodeId);
+    uint32_t GetTimelineCount() const { return m_timelineCount; }
+
+    // ---- Set arrays ----
+    HActEventBase* FindSet(HActSetKind kind, uint32_t nodeId) const;
+    uint32_t GetSetCount(HActSetKind kind) const;
+    HActEventBase* GetSet(HActSetKind kind, uint32_t index) const;
+    HActEventBase* GetSelectedCameraSet() const;
+
+    // ---- Clock step, skip and subtitles ----
+    void StepClock();
+    void SetSpeed(float speed, bool allFive);
+    void CreateListener_Skip();
+    void CreateSkipPrompt();
+    void UpdateSkip();
+    bool IsSkipAllowed() const;
+    static const char* FindSubtitle(uint32_t archiveNo, float frame);
+    void Draw(int32_t pass);
+
+    // ---- Origin and camera ----
+    void PlaceOrigin();
+    void ChooseCameraPlain();
+    void ChooseCameraLast();
+    void ChooseCameraByRangeMask(uint8_t mask);
+    void SetCamera(int32_t index);
+    uint32_t GetCameraCount() const;
+
+    // ---- World preparation and restoration ----
+    void SuppressParticles();
+    void RememberFighterPlaces();
+    void SetMotionEffectFlags();
+    void SetInterfaceStates();
+    void KeepAreaObjectsHidden();
+    void HoldBystanders();
+    void FaceOrigin();
+    bool PlaceActorsAfter();
+    static void RestoreParticles();
+
+    // ---- Fields ----
+    float nodeMatrix[16];
+    float originMatrix[16];
+    CActionHActManager* m_manager = nullptr;
+    uint32_t entryIndex = 0;
+    HActArchiveSlot* archiveSlot = nullptr;
+    CFileHActTev* eventFile = nullptr;
+    uint32_t flags = 0;
+    uint32_t originMode = 7;
+    int32_t cameraIndex = -1;
+    int32_t chosenCameraIndex = -1;
+    HActActorSlot* actorSlots = nullptr;
+    std::vector<HActEventBase*> sets[static_cast<int>(HActSetKind::kCount)];
+    HActTimelineSlot* timelines = nullptr;
+    uint32_t m_timelineCapacity = 0;
+    uint32_t m_timelineCount = 0;
+    const float* nodeMotion = nullptr;
+    int32_t nodeBoneCount = 0;
+    float effectPair[2] = {1.0f, 1.0f};
+    std::vector<HActTevEffectBase*> registeredEffects;
+    float speed = 0.5f;
+    float previousSpeed = 0.5f;
+    uint32_t releaseHold = 0;
+    uint32_t speedSet = 0;
+    int32_t runningSetNodeId = -1;
+    std::vector<uint32_t> hiddenObjects;
+    std::vector<uint32_t> fadedObjects;
+    std::vector<uint32_t> parkedObjects;
+    uint32_t trackedEntities[kHActTrackedEntities] = {};
+    uint32_t trackedEntityCount = 0;
+    std::vector<uint32_t> disabledWanderers;
+    CSprite* skipPromptSprite = nullptr;
+    CSprite* skipButtonSprite = nullptr;
+    CSIXAXISListener* skipListener = nullptr;
+    const char* subtitleText = nullptr;
+    float subtitleAlpha = 0.0f;
+    uint32_t holdOnFrame = 0;
+    float holdCarry = 0.0f;
+    // The camera node chosen by UpdateCameras this frame (the manager's current camera node).
+    const uint8_t* currentCameraNode = nullptr;
+
+private:
+    // A depth-first walk from the origin matrix over the node tree; every node is visited at most once.
+    template <typename Fn>
+    void Walk(Fn&& fn);
+    template <typename Fn>
+    void WalkNode(const uint8_t* node, vqd::cmm_matrix_stack* stack, uint32_t depth, Fn& fn);
+
+    HActClockRef m_clock;
+    HActTevView m_tev;
+    const uint8_t* m_tableData = nullptr;
+    uint32_t m_tableSize = 0;
+    const HActEntry* m_entry = nullptr;
+    std::vector<uint8_t> m_visited;
+    uint32_t m_setTaken[static_cast<int>(HActSetKind::kCount)] = {};
+};
