@@ -17,6 +17,12 @@ struct HActActorSlot;
 namespace Motion {
 class SimpleMotion;
 }
+namespace vqd {
+class cmm_matrix_stack;
+}
+
+// The calling thread's matrix stack (every tree walk and element writes it).
+vqd::cmm_matrix_stack* HActThreadMatrixStack();
 
 constexpr float kHActFrameEpsilon = 1.1920929e-7f;
 constexpr uint32_t kHActElementRecordBytes = 336;
@@ -131,6 +137,7 @@ public:
 protected:
     const uint8_t* m_records = nullptr;  // the node's element records (m_elementCount of them), checked
     HActActorSlot* m_actorSlot = nullptr;
+    uint32_t m_pendingRecords = 0;  // records found by Attach, for Setup to build
 };
 
 class HActElementBase : public HActEventBase {

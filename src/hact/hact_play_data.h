@@ -101,6 +101,7 @@ public:
 private:
     const uint8_t* Follow(const uint8_t* field, uint64_t bytes) const;
     const uint8_t* FollowNode(const uint8_t* field) const;
+    static uint32_t Load32Node(const uint8_t* node, uint32_t offset);
 
     const uint8_t* m_data = nullptr;
     uint32_t m_size = 0;
@@ -121,8 +122,7 @@ struct HActClockRef {
     const int32_t* active = nullptr;       // 1 while the game is not paused by the manager
 };
 
-constexpr uint32_t kHActFlagJumpPending = 0x200000u;  // manager flags bit 21
-constexpr uint32_t kHActFlagPaused = 0x10000000u;      // manager flags bit 28
+constexpr uint32_t kHActPlayJumpPendingBit = 0x200000u;  // manager flags bit 21: the next frame came from a jump
 
 // Play-data flags.
 constexpr uint32_t kHActPlayTalkRefresh = 0x20000000u;  // bit 29
@@ -184,6 +184,11 @@ public:
     bool IsSelfActorPlayer() const;
     void ReleaseHumanSetOfFighter(int32_t fighterSlot);
     void RegisterEffect(HActTevEffectBase* effect);
+    // The named-effect factory (sub-kind 1019): the definition's class, or a dummy.
+    HActTevEffectBase* CreateEffectByName(const uint8_t* record);
+    // The fighter / human of the actor whose human set is bound to the node id; null when none.
+    Fighter* FindActorFighter(uint32_t nodeId) const;
+    Human* FindActorHuman(uint32_t nodeId) const;
     void ReleaseRegisteredEffects();
     // The node whose set a timeline belongs to; null when none.
     const uint8_t* FindOwnerNode(const uint8_t* node) const;
@@ -208,6 +213,11 @@ public:
 
     // ---- Clock step, skip and subtitles ----
     void StepClock();
+    // Whether x (a fractional frame) lies just before a cut of the cut list: a cut rounded to the nearest
+    // whole frame equals ceil(x). Whole frames are never before a cut.
+    bool IsCutFrame(float x) const;
+    // The camera-cut test between the views at cur and at next + speed.
+    bool IsCameraCut(float cur, float next) const;
     void SetSpeed(float speed, bool allFive);
     void CreateListener_Skip();
     void CreateSkipPrompt();
@@ -275,8 +285,34 @@ public:
     float holdCarry = 0.0f;
     // The camera node chosen by UpdateCameras this frame (the manager's current camera node).
     const uint8_t* currentCameraNode = nullptr;
+    // The frame-rate mode and frames per second of the action manager; read from it when mode is -1.
+    int32_t frameRateMode = -1;
+    float framesPerSecond = 60.0f;
+    // Samples the current game camera at a timeline time (eye, target, field of view in radians); false when
+    // the camera manager has no current camera. Null: no camera.
+    using CameraSampler = bool (*)(void* context, float time, float eye[3], float target[3], float* fov);
+    CameraSampler cameraSampler = nullptr;
+    void* cameraSamplerContext = nullptr;
+    // The cut list ("cutdata.bin" as native u32 values, each a cut frame x 10), owned by the manager.
+    const uint32_t* cutList = nullptr;
+    uint32_t cutCount = 0;
+    // Whether the battle-finish effect is present this frame (the manager's answer; tests set it).
+    bool finishBattlePresent = false;
+    // The skip button as the listener last reported it (bit 8 of its masked button word).
+    bool skipPressed = false;
+    // The manager's no-skip word.
+    int32_t noSkip = 0;
+
+    // The busy word written into each actor by SetActorsBusy (the fighter keeps no such word yet).
+    int32_t actorBusy[kHActPlayActorSlots] = {};
 
 private:
+    HActEventBase* TakeSet(HActSetKind kind);
+    void ApplyBoneAttachment(const uint8_t* node);
+    bool HasTimeline(const uint8_t* node) const {
+        uint32_t bytes = 0;
+        return m_tev.Timeline(node, &bytes) != nullptr;
+    }
     // A depth-first walk from the origin matrix over the node tree; every node is visited at most once.
     template <typename Fn>
     void Walk(Fn&& fn);

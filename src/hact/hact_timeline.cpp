@@ -1,0 +1,168 @@
+#include "src/hact/hact_timeline.h"
+
+#include <cstring>
+
+#include "engine/model/matrix_stack.h"
+#include "engine/system/debug_output.h"
+#include "src/fighter/fighter.h"
+#include "src/hact/hact_interface_fighter.h"
+#include "src/hact/hact_play_data.h"
+#include "src/human.h"
+
+namespace {
+namespace hact_timeline {
+
+// out = a x b (row vectors).
+void MulRows(float* out, const float* a, const float* b) {
+    float r[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0.0f;
+            for (int k = 0; k < 4; ++k) s += a[i * 4 + k] * b[k * 4 + j];
+            r[i * 4 + j] = s;
+        }
+    std::memcpy(out, r, sizeof r);
+}
+
+}  // namespace hact_timeline
+}  // namespace
+
+HActTimelineSlot* CHActPlayData::FindTimelineSlot(uint32_t nodeId) {
+    for (uint32_t i = 0; i < m_timelineCount; ++i)
+        if (timelines[i].node != nullptr && HActTevView::NodeId(timelines[i].node) == nodeId) return &timelines[i];
+    return nullptr;
+}
+
+void CHActPlayData::RegisterTimeline(const uint8_t* node) {
+    uint32_t bytes = 0;
+    const uint8_t* block = m_tev.Timeline(node, &bytes);
+    const uint8_t* owner = FindOwnerNode(node);
+    if (block == nullptr || owner == nullptr) return;
+    if (m_timelineCount >= m_timelineCapacity) {
+        vqd::debug_print("CHActPlayData: more timelines than the header announces (%u); node %u skipped\n",
+                         m_timelineCapacity, HActTevView::NodeId(node));
+        return;
+    }
+    HActTimelineSlot& slot = timelines[m_timelineCount];
+    const int32_t kind = HActTevView::Kind(owner), sub = HActTevView::SubKind(owner);
+    slot.list.owner = this;
+    slot.list.binder = nullptr;
+    if (kind == kHActNodeCamera || kind == kHActNodePath || (kind == kHActNodeActor && sub == kHActSubArms))
+        slot.list.binder = &CHActPlayData::BindToNode;
+    else if (kind == kHActNodeActor && (sub == kHActSubHuman || sub == kHActSubPlacedHuman))
+        slot.list.binder = &CHActPlayData::BindToHuman;
+    else if (kind == kHActNodeActor && sub == kHActSubArmsAttach && m_tev.Parent(owner) != nullptr)
+        slot.list.binder = &CHActPlayData::BindToHuman;
+    else if (kind == kHActNodeCustomObj || (kind == kHActNodeActor && sub == kHActSubCustomArms))
+        slot.list.binder = &CHActPlayData::BindToModelBone;
+    slot.list.Clear();
+    slot.list.Disable(0);
+    if (!slot.list.Build(block, bytes, 0))
+        vqd::debug_print("CHActPlayData: timeline of node %u runs past the file; the rest is dropped\n",
+                         HActTevView::NodeId(node));
+    slot.node = node;
+    slot.ownerNode = owner;
+    ++m_timelineCount;
+}
+
+void CHActPlayData::BindToNode(TVEffectEntry&) {
+    if (vqd::cmm_matrix_stack* stack = HActThreadMatrixStack()) stack->load(nodeMatrix);
+}
+
+void CHActPlayData::BindToHuman(TVEffectEntry& entry) {
+    vqd::cmm_matrix_stack* stack = HActThreadMatrixStack();
+    if (stack == nullptr) return;
+    // The bone of the human's motion in the node's space; a bone the motion does not hold (or -2, the motion's
+    // own root placement) leaves the node matrix.
+    if (nodeMotion != nullptr && entry.bone >= 0 && entry.bone < nodeBoneCount) {
+        float m[16];
+        hact_timeline::MulRows(m, nodeMotion + entry.bone * 16, nodeMatrix);
+        stack->load(m);
+    } else {
+        stack->load(nodeMatrix);
+    }
+}
+
+void CHActPlayData::BindToModelBone(TVEffectEntry& entry) {
+    vqd::cmm_matrix_stack* stack = HActThreadMatrixStack();
+    if (stack == nullptr || nodeMotion == nullptr) return;
+    if (entry.bone >= 0 && entry.bone < nodeBoneCount) stack->load(nodeMotion + entry.bone * 16);
+}
+
+void CHActPlayData::RunTimeline(const uint8_t* node) {
+    HActTimelineSlot* slot = FindTimelineSlot(HActTevView::NodeId(node));
+    if (slot == nullptr || slot->ownerNode == nullptr) return;
+    const uint8_t* owner = slot->ownerNode;
+    const int32_t kind = HActTevView::Kind(owner), sub = HActTevView::SubKind(owner);
+    const float frame = GetCurrentFrame();
+    vqd::cmm_matrix_stack* stack = HActThreadMatrixStack();
+    auto plain = [&]() {
+        if (stack != nullptr && stack->top != nullptr) std::memcpy(nodeMatrix, stack->top, sizeof nodeMatrix);
+        nodeMotion = nullptr;
+        nodeBoneCount = 0;
+        slot->list.UpdateAll(frame, nullptr, nullptr, 1, 0, 1);
+    };
+    auto human = [&](const uint8_t* humanNode) {
+        if (humanNode == nullptr) return;
+        HActEventBase* set = FindSet(HActSetKind::kHuman, HActTevView::NodeId(humanNode));
+        HActActorSlot* actor = set != nullptr ? set->GetActorSlot() : nullptr;
+        if (actor == nullptr) return;
+        Fighter* f = actor->fighterSlot >= 0 ? GetFighterBySlot(actor->fighterSlot) : nullptr;
+        if (f != nullptr) RunFighterEffects(*slot, f);
+        else if (Human* h = dynamic_cast<Human*>(actor->spawnedHuman)) RunHumanEffects(*slot, h);
+    };
+    auto model = [&](HActEventBase* set) {
+        if (set == nullptr) return;
+        if (stack != nullptr && stack->top != nullptr) std::memcpy(nodeMatrix, stack->top, sizeof nodeMatrix);
+        nodeMotion = set->GetBoneMatrices();
+        nodeBoneCount = set->GetBoneCount();
+        runningSetNodeId = static_cast<int32_t>(set->GetNodeId());
+        slot->list.UpdateAll(frame, set->GetModel(), nodeMotion, nodeBoneCount, 0, 1);
+    };
+    switch (kind) {
+        case kHActNodeCamera: {
+            const HActEventBase* camera = GetSelectedCameraSet();
+            if (camera != nullptr && camera->GetNode() == owner) plain();
+            break;
+        }
+        case kHActNodePath: plain(); break;
+        case kHActNodeCustomObj: model(FindSet(HActSetKind::kCustomObj, HActTevView::NodeId(owner))); break;
+        case kHActNodeActor:
+            if (sub == kHActSubHuman || sub == kHActSubPlacedHuman) human(owner);
+            else if (sub == kHActSubArmsAttach) human(m_tev.Parent(owner));
+            else if (sub == kHActSubArms) plain();
+            else if (sub == kHActSubCustomArms) model(FindSet(HActSetKind::kCustomArms, HActTevView::NodeId(owner)));
+            break;
+        default: break;
+    }
+    runningSetNodeId = -1;
+}
+
+void CHActPlayData::RunFighterEffects(HActTimelineSlot& slot, Fighter* fighter) {
+    // The character-effect players of this build take no fighter record; the human step does the rest.
+    RunHumanEffects(slot, dynamic_cast<Human*>(static_cast<Entity*>(fighter)));
+}
+
+void CHActPlayData::RunHumanEffects(HActTimelineSlot& slot, Human*) {
+    if (vqd::cmm_matrix_stack* stack = HActThreadMatrixStack(); stack != nullptr && stack->top != nullptr)
+        std::memcpy(nodeMatrix, stack->top, sizeof nodeMatrix);
+    nodeMotion = nullptr;
+    nodeBoneCount = 0;
+    slot.list.UpdateAll(GetCurrentFrame(), nullptr, nodeMotion, nodeBoneCount, 0, 1);
+}
+
+void CHActPlayData::RunCameraEffects(const uint8_t* node) {
+    if (node == nullptr) return;
+    HActTimelineSlot* slot = FindTimelineSlot(HActTevView::NodeId(node));
+    const HActEventBase* camera = GetSelectedCameraSet();
+    if (slot == nullptr || slot->ownerNode == nullptr || HActTevView::Kind(slot->ownerNode) != kHActNodeCamera ||
+        camera == nullptr || camera->GetNode() != slot->ownerNode)
+        return;
+    if (vqd::cmm_matrix_stack* stack = HActThreadMatrixStack(); stack != nullptr && stack->top != nullptr)
+        std::memcpy(nodeMatrix, stack->top, sizeof nodeMatrix);
+    nodeMotion = nullptr;
+    nodeBoneCount = 0;
+    slot->list.typeFilter = kHActCameraEffectKind;
+    slot->list.UpdateAll(GetCurrentFrame(), nullptr, nullptr, 1, 0, 1);
+    slot->list.typeFilter = 0;
+}
