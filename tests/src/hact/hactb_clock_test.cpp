@@ -1,0 +1,232 @@
+// The heat-action clock step (speed by frame rate, whole-frame holds before cuts, jumps), the cut tests,
+// the camera rules, the skip and the subtitles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "src/hact/hact_play_data.h"
+#include "src/hact/hact_table.h"
+#include "src/wanderer/random15.h"
+
+namespace {
+namespace hactb_clock_test {
+
+struct ClockRig {
+    float current = 0.0f, next = 0.0f, previous = -kHActFrameEpsilon;
+    int32_t whole = 0, active = 1;
+    uint32_t flags = 0, conditions = 0, pending = 0;
+    HActEntry entry{};
+    CHActPlayData play{0, nullptr, nullptr};
+    ClockRig() {
+        HActClockRef r;
+        r.current = &current;
+        r.next = &next;
+        r.previous = &previous;
+        r.wholeFrame = &whole;
+        r.flags = &flags;
+        r.conditionFlags = &conditions;
+        r.pendingConditions = &pending;
+        r.active = &active;
+        play.SetClock(r);
+        play.SetTable(nullptr, 0, &entry);
+        play.frameRateMode = 1;
+        play.framesPerSecond = 60.0f;
+    }
+    // One game frame: the play data computes the next frame and the manager advances to it.
+    float Frame() {
+        play.StepClock();
+        previous = current;
+        current = next;
+        return current;
+    }
+};
+
+TEST(HActClockStep, SixtyFramesPerSecondMovesHalfFrames) {
+    ClockRig rig;
+    std::vector<float> shown = {rig.current};
+    for (int i = 0; i < 3; ++i) shown.push_back(rig.Frame());
+    EXPECT_EQ(shown, (std::vector<float>{0.0f, 0.5f, 1.0f, 1.5f}));
+    EXPECT_FLOAT_EQ(rig.play.speed, 0.5f);
+}
+
+TEST(HActClockStep, ThirtyFramesPerSecondMovesWholeFrames) {
+    ClockRig rig;
+    rig.play.frameRateMode = 2;
+    rig.play.framesPerSecond = 30.0f;
+    EXPECT_FLOAT_EQ(rig.Frame(), 1.0f);
+    EXPECT_FLOAT_EQ(rig.Frame(), 2.0f);
+}
+
+TEST(HActClockStep, HoldsOnTheWholeFrameBeforeACut) {
+    ClockRig rig;
+    const uint32_t cuts[] = {100};  // a cut at frame 10
+    rig.play.cutList = cuts;
+    rig.play.cutCount = 1;
+    rig.current = 9.0f;
+    std::vector<float> shown = {rig.current};
+    for (int i = 0; i < 3; ++i) shown.push_back(rig.Frame());
+    // 9.5 is never shown: 9, 9, 10, then half frames again.
+    EXPECT_EQ(shown, (std::vector<float>{9.0f, 9.0f, 10.0f, 10.5f}));
+}
+
+TEST(HActClockStep, JumpPendingKeepsTheJumpTarget) {
+    ClockRig rig;
+    rig.next = 42.0f;
+    rig.flags = kHActPlayJumpPendingBit;
+    rig.play.StepClock();
+    EXPECT_FLOAT_EQ(rig.next, 42.0f);
+}
+
+TEST(HActClockStep, NothingWhilePaused) {
+    ClockRig rig;
+    rig.active = 0;
+    rig.next = 3.0f;
+    rig.play.chosenCameraIndex = 2;
+    rig.play.StepClock();
+    EXPECT_FLOAT_EQ(rig.next, 3.0f);
+    EXPECT_EQ(rig.play.cameraIndex, -1);
+}
+
+TEST(HActClockStep, BattleFinishSlowsToHalf) {
+    ClockRig rig;
+    rig.play.finishBattlePresent = true;
+    EXPECT_FLOAT_EQ(rig.Frame(), 0.25f);
+    EXPECT_FLOAT_EQ(rig.play.speed, 0.25f);
+}
+
+struct CutCase {
+    float x;
+    bool cut;
+};
+TEST(HActClockStep, CutFrameTable) {
+    ClockRig rig;
+    const uint32_t cuts[] = {100, 125};  // cuts at 10 and 12.5 (13 when rounded)
+    rig.play.cutList = cuts;
+    rig.play.cutCount = 2;
+    const CutCase cases[] = {{9.5f, true}, {10.0f, false}, {12.5f, true}, {12.25f, true}, {11.5f, false},
+                             {13.5f, false}};
+    for (const CutCase& c : cases) EXPECT_EQ(rig.play.IsCutFrame(c.x), c.cut) << c.x;
+}
+
+// A camera that stands still until `cutAt`, then jumps somewhere else.
+struct Sampler {
+    float cutAt;
+    static bool Sample(void* ctx, float t, float eye[3], float target[3], float* fov) {
+        const auto* s = static_cast<Sampler*>(ctx);
+        const float off = t >= s->cutAt ? 10.0f : 0.0f;
+        eye[0] = off; eye[1] = 1.0f; eye[2] = 0.0f;
+        target[0] = off; target[1] = 1.0f; target[2] = 5.0f;
+        *fov = 1.0f;
+        return true;
+    }
+};
+
+TEST(HActClockStep, CameraCutHoldsLikeACutListEntry) {
+    ClockRig rig;
+    Sampler sampler{10.0f};
+    rig.play.cameraSampler = &Sampler::Sample;
+    rig.play.cameraSamplerContext = &sampler;
+    rig.current = 8.5f;
+    std::vector<float> shown = {rig.current};
+    for (int i = 0; i < 4; ++i) shown.push_back(rig.Frame());
+    // From 9, the view at 9.5 + 0.5 differs: hold on 9, then release onto 10.
+    EXPECT_EQ(shown, (std::vector<float>{8.5f, 9.0f, 9.0f, 10.0f, 10.5f}));
+}
+
+TEST(HActClockStep, SpeedChannelsAreSkippedForNormalSpeedOnceSet) {
+    ClockRig rig;
+    rig.play.speedSet = 1;
+    rig.play.speed = 0.3f;
+    rig.play.SetSpeed(0.5f, true);  // 0.5 frames per game frame at 60 fps is the normal speed
+    EXPECT_FLOAT_EQ(rig.play.speed, 0.3f);
+    rig.play.SetSpeed(0.25f, false);
+    EXPECT_FLOAT_EQ(rig.play.speed, 0.25f);
+    EXPECT_EQ(rig.play.speedSet, 1u);
+}
+
+TEST(HActCameraRules, RangeMaskExcludingAllOfEightGivesCameraZero) {
+    ClockRig rig;
+    std::vector<uint32_t> file(64, 0);
+    file[4 + kTevWordCameras] = 8;
+    rig.play.SetEventData(reinterpret_cast<const uint8_t*>(file.data()), uint32_t(file.size() * 4));
+    rig.play.ChooseCameraByRangeMask(0xFF);
+    EXPECT_EQ(rig.play.cameraIndex, 0);
+    EXPECT_EQ(rig.play.chosenCameraIndex, 0);
+}
+
+TEST(HActCameraRules, RangeMaskPicksOnlyAllowedCameras) {
+    ClockRig rig;
+    std::vector<uint32_t> file(64, 0);
+    file[4 + kTevWordCameras] = 4;
+    rig.play.SetEventData(reinterpret_cast<const uint8_t*>(file.data()), uint32_t(file.size() * 4));
+    for (uint32_t seed = 0; seed < 64; ++seed) {
+        g_Random15State = seed * 977u;
+        rig.play.cameraIndex = -1;
+        rig.play.ChooseCameraByRangeMask(0xD0);  // bits 7, 6, 4: cameras 0, 1 and 3 excluded
+        EXPECT_EQ(rig.play.cameraIndex, 2) << seed;
+    }
+}
+
+TEST(HActCameraRules, FixedCameraWinsEveryRule) {
+    ClockRig rig;
+    std::vector<uint32_t> file(64, 0);
+    file[4 + kTevWordCameras] = 5;
+    rig.play.SetEventData(reinterpret_cast<const uint8_t*>(file.data()), uint32_t(file.size() * 4));
+    rig.entry.flags = kHActEntryFixedCamera;
+    rig.entry.fixedCameraIndex = 3;
+    rig.play.ChooseCameraLast();
+    EXPECT_EQ(rig.play.cameraIndex, 3);
+    rig.play.ChooseCameraByRangeMask(0xFF);
+    EXPECT_EQ(rig.play.cameraIndex, 3);
+    rig.play.cameraIndex = 1;
+    rig.play.ChooseCameraPlain();
+    EXPECT_EQ(rig.play.cameraIndex, 3);
+}
+
+TEST(HActCameraRules, PlainRuleKeepsAChoiceAndDrawsOtherwise) {
+    ClockRig rig;
+    std::vector<uint32_t> file(64, 0);
+    file[4 + kTevWordCameras] = 3;
+    rig.play.SetEventData(reinterpret_cast<const uint8_t*>(file.data()), uint32_t(file.size() * 4));
+    g_Random15State = 1000;
+    const uint32_t x = (1000u * 85u + 127u) & 0x7FFFu;
+    rig.play.ChooseCameraPlain();
+    EXPECT_EQ(rig.play.cameraIndex, int32_t(((x >> 4) & 0x7FF) % 3));
+    const uint32_t state = g_Random15State;
+    rig.play.ChooseCameraPlain();  // kept, and the generator not advanced
+    EXPECT_EQ(g_Random15State, state);
+    rig.play.ChooseCameraLast();
+    EXPECT_EQ(rig.play.cameraIndex, 2);
+}
+
+TEST(HActSkip, OnlyWhenAllowed) {
+    ClockRig rig;
+    rig.play.skipPressed = true;
+    rig.play.UpdateSkip();  // row flag 21 clear: nothing
+    EXPECT_EQ(rig.flags & kHActPlayJumpPendingBit, 0u);
+    rig.entry.flags = kHActEntryPromptSprite;
+    rig.play.noSkip = 1;
+    rig.play.UpdateSkip();
+    EXPECT_EQ(rig.flags & kHActPlayJumpPendingBit, 0u);
+    rig.play.noSkip = 0;
+    rig.play.UpdateSkip();
+    EXPECT_NE(rig.flags & kHActPlayJumpPendingBit, 0u);
+    EXPECT_FLOAT_EQ(rig.next, 0.0f);  // no camera: the end is frame 0
+}
+
+struct SubtitleCase {
+    uint32_t archive;
+    float frame;
+    bool found;
+};
+TEST(HActSubtitles, LookupTable) {
+    const SubtitleCase cases[] = {{9410, 20.0f, true}, {9410, 90.0f, true}, {9410, 19.5f, false},
+                                  {9412, 55.0f, true}, {9482, 20.0f, true}, {9409, 20.0f, false},
+                                  {9413, 20.0f, false}, {0, 20.0f, false}};
+    for (const SubtitleCase& c : cases)
+        EXPECT_EQ(CHActPlayData::FindSubtitle(c.archive, c.frame) != nullptr, c.found) << c.archive << " " << c.frame;
+}
+
+}  // namespace hactb_clock_test
+}  // namespace
