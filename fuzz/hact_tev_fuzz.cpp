@@ -1,0 +1,62 @@
+// Feeds arbitrary bytes to the heat-action event-file path: the loader's conversion, then, when accepted, a
+// whole play-data set-up and a few frames over it (sets, timelines, walks, the clock step). The same bytes
+// also go in raw as a timeline block and as a cut list. Any read or write outside the buffers is a finding.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "src/file/file_hact.h"
+#include "src/hact/hact_effect_list.h"
+#include "src/hact/hact_play_data.h"
+
+namespace {
+
+struct FuzzOwner {
+    void Bind(TVEffectEntry&) {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (1u << 20)) return 0;
+    std::vector<uint32_t> words(size / 4 + 2, 0);
+    std::memcpy(words.data(), data, size);
+
+    // Raw timeline block.
+    {
+        TVEffectListCustom<FuzzOwner, 100> list;
+        list.Build(reinterpret_cast<const uint8_t*>(words.data()), static_cast<uint32_t>(size), 0);
+        list.UpdateAll(1.0f, nullptr, nullptr, 1, 0, 1);
+        list.Disable(1);
+    }
+
+    float current = 0.0f, next = 0.0f, previous = -kHActFrameEpsilon;
+    int32_t whole = 0, active = 1;
+    uint32_t flags = 0, conditions = 0, pending = 0;
+    HActClockRef clock{&current, &next, &previous, &whole, &flags, &conditions, &pending, &active};
+
+    auto* bytes = reinterpret_cast<uint8_t*>(words.data());
+    if (!HactTevPrepare(bytes, static_cast<uint32_t>(size))) return 0;
+    CHActPlayData play(0, nullptr, nullptr);
+    play.SetClock(clock);
+    play.SetEventData(bytes, static_cast<uint32_t>(size));
+    play.frameRateMode = 1;
+    // The same bytes as a cut list.
+    play.cutList = words.data();
+    play.cutCount = static_cast<uint32_t>(size / 4);
+    play.CreateSets();
+    play.ChooseCameraPlain();
+    play.Start();
+    for (int frame = 0; frame < 4; ++frame) {
+        play.StepClock();
+        previous = current;
+        current = next;
+        flags = 0;
+        play.Update();
+        play.UpdateElements();
+        play.Draw(4);
+    }
+    (void)play.IsReady();
+    (void)play.IsPastEnd(current);
+    return 0;
+}
