@@ -212,12 +212,7 @@ void CHActPlayData::UpdateSkip() {
     if (!IsSkipAllowed()) return;
     if (skipPressed) {
         skipPressed = false;
-        if (m_manager != nullptr) {
-            m_manager->JumpToCurrentStep();
-        } else {
-            if (m_clock.next != nullptr) *m_clock.next = GetCurrentStepValue();
-            if (m_clock.flags != nullptr) *m_clock.flags |= kHActPlayJumpPendingBit;
-        }
+        RequestClockJump(GetCurrentStepValue());
     }
     if (skipButtonSprite != nullptr) skipButtonSprite->SetTextureHandle(static_cast<int32_t>(hact_clock::kSkipGlyph));
 }

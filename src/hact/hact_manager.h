@@ -228,6 +228,18 @@ public:
     void UpdateFinishState();
     // Destroys the play data (the manager's destructor and the finish state).
     void DestroyPlayData();
+    // Whether a cut of the cut list lies after the previous and at or before the current frame.
+    bool CutPassed() const;
+    // Whether x, a fractional frame, lies just before a cut (a cut rounded to the nearest frame is ceil(x)).
+    bool IsCutFrame(float x) const;
+    // The loaded "cutdata.bin" as native values (cut frame x 10); none when it did not load.
+    void GetCutList(const uint32_t** cuts, uint32_t* count) const;
+    // Slows the music with the play speed and returns it to normal (relative factors, 1.0 normal).
+    void UpdateSpeedMusic();
+    int32_t m_musicSlowed = 0;
+    float m_musicFactor = 1.0f;
+    int32_t m_musicSlowSwitches = 0;
+    int32_t m_musicNormalSwitches = 0;
     // ---- end of load/play/close/finish states (hactb) ----
 
     // ---- Clock, origin and world restore (hactb) ----

@@ -1,16 +1,317 @@
-// The heat-action manager's load, set-up, play, close and finish states. Minimal for now: each state moves on
-// to the next at once and the finish state returns to idle.
-#include "src/hact/hact_manager.h"
+// The heat-action manager's load, set-up, play, close and finish states: one heat action from its archive
+// request to the hand-back of the fighters and the camera.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 
-void CActionHActManager::EnterLoadState() {}
-void CActionHActManager::UpdateLoadState() { m_nextState = eHActSetup; }
-void CActionHActManager::EnterSetupState() {}
-void CActionHActManager::UpdateSetupState() { m_nextState = eHActPlay; }
-void CActionHActManager::EnterPlayState() {}
-void CActionHActManager::UpdatePlayState() { m_nextState = eHActClose; }
-void CActionHActManager::PostUpdatePlayState() {}
-void CActionHActManager::EnterCloseState() {}
-void CActionHActManager::UpdateCloseState() { m_nextState = eHActFinish; }
-void CActionHActManager::EnterFinishState() {}
-void CActionHActManager::UpdateFinishState() { m_nextState = eHActIdle; }
-void CActionHActManager::DestroyPlayData() { m_playData = nullptr; }
+#include "src/fighter/fighter.h"
+#include "src/file/file_base.h"
+#include "src/file/file_hact.h"
+#include "src/file/file_hact_archive.h"
+#include "src/hact/hact_interface_fighter.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_play_data.h"
+#include "src/hact/hact_table.h"
+
+namespace {
+namespace hact_manager_states {
+
+constexpr float kClockStartFrame = -1.1920929e-7f;
+constexpr uint32_t kClearedOnLoad = (1u << 16) | (1u << 19) | (1u << 20) | (1u << 21) | (1u << 30);
+constexpr uint32_t kKind6Playing = 1u << 13;
+
+template <typename Fn>
+void ForEachModule(CActionHActManager* manager, Fn&& fn) {
+    for (CHActInterface* m = manager->GetFirstInterface(); m != nullptr; m = m->next) {
+        auto* module = dynamic_cast<CHActInterfaceFighter*>(m);
+        if (module != nullptr) fn(module);
+    }
+}
+
+// Swaps a big-endian buffer of u32 words in place (whole words only).
+void SwapWords(uint8_t* data, uint32_t size) {
+    for (uint32_t i = 0; i + 4 <= size; i += 4) {
+        const uint8_t a = data[i], b = data[i + 1];
+        data[i] = data[i + 3];
+        data[i + 1] = data[i + 2];
+        data[i + 2] = b;
+        data[i + 3] = a;
+    }
+}
+
+}  // namespace hact_manager_states
+}  // namespace
+
+// ---- Helpers ----
+
+bool CActionHActManager::CutPassed() const {
+    const uint32_t* cuts = nullptr;
+    uint32_t count = 0;
+    GetCutList(&cuts, &count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const float m = static_cast<float>(cuts[i]) * 0.1f;
+        if (m_clockPrevious < m && m <= m_clockCurrent) return true;
+    }
+    return false;
+}
+
+bool CActionHActManager::IsCutFrame(float x) const {
+    if (std::floor(x) == x) return false;
+    const uint32_t* cuts = nullptr;
+    uint32_t count = 0;
+    GetCutList(&cuts, &count);
+    for (uint32_t i = 0; i < count; ++i)
+        if (std::round(static_cast<float>(cuts[i]) * 0.1f) == std::ceil(x)) return true;
+    return false;
+}
+
+void CActionHActManager::GetCutList(const uint32_t** cuts, uint32_t* count) const {
+    *cuts = nullptr;
+    *count = 0;
+    if (m_cutData == nullptr || m_cutData->result != 1 || m_cutData->buffer == nullptr) return;
+    *cuts = static_cast<const uint32_t*>(m_cutData->buffer);
+    *count = m_cutData->size / 4;
+}
+
+void CActionHActManager::UpdateSpeedMusic() {
+    if (m_playData == nullptr) return;
+    const HActEntry* entry = m_playData->GetEntry();
+    if (entry == nullptr || (entry->flags & 0x400000u) != 0) return;
+    // The factors are relative to the normal speed (1.0): speed x fps / 30.
+    const float fps = m_playData->framesPerSecond > 0.0f ? m_playData->framesPerSecond : 60.0f;
+    const float p = m_playData->previousSpeed * fps / 30.0f, c = m_playData->speed * fps / 30.0f;
+    if (p >= 1.0f && c < 1.0f) {
+        m_musicSlowed = 1;
+        m_musicFactor = c;
+        ++m_musicSlowSwitches;
+    } else if (p < 1.0f && c < 1.0f) {
+        m_musicFactor = c;
+    } else if (p < 1.0f && c >= 1.0f) {
+        m_musicSlowed = 0;
+        m_musicFactor = 1.0f;
+        ++m_musicNormalSwitches;
+    }
+}
+
+void CActionHActManager::DestroyPlayData() {
+    delete m_playData;
+    m_playData = nullptr;
+}
+
+// ---- State 1: load ----
+
+void CActionHActManager::EnterLoadState() {
+    const HActEntry* entry = m_resources != nullptr ? m_resources->GetEntry(m_entryIndex) : nullptr;
+    if (entry != nullptr) m_resources->RequestArchive(entry->archiveNo);
+    m_clockCurrent = 0.0f;
+    m_clockPrevious = hact_manager_states::kClockStartFrame;
+    m_flags &= ~hact_manager_states::kClearedOnLoad;
+    m_chainName[0] = '\0';
+    m_camera = nullptr;
+    m_seamlessExit = 0;
+    hact_manager_states::ForEachModule(this, [](CHActInterfaceFighter* module) {
+        if (module->setup == nullptr) return;
+        module->setup->entry = -1;
+        module->setup->flags = 0;
+        module->setup->stateWord = 1;
+    });
+    DestroyPlayData();
+    m_playData = new CHActPlayData(static_cast<uint32_t>(m_entryIndex), m_actorSlots, this);
+    if (entry != nullptr && entry->kind == 6) m_flags |= hact_manager_states::kKind6Playing;
+    else m_flags &= ~hact_manager_states::kKind6Playing;
+    m_playData->ResetFighters();
+    NotifyAllFighters();
+}
+
+void CActionHActManager::UpdateLoadState() {
+    RefreshFighters();
+    const HActEntry* entry = m_playData != nullptr ? m_playData->GetEntry() : nullptr;
+    // Without a row there is nothing to wait for: the set-up finds an empty heat action and plays it out.
+    if (entry == nullptr || m_resources == nullptr || m_resources->IsArchiveLoaded(entry->archiveNo) != 0)
+        m_nextState = eHActSetup;
+}
+
+// ---- State 2: set-up ----
+
+void CActionHActManager::EnterSetupState() {
+    if (m_playData == nullptr) return;
+    CHActPlayData& play = *m_playData;
+    const int32_t archiveNo = play.GetArchiveNo();
+    char folder[64];  // "data/hact/hact_all/" and the number
+    FormatHActArchivePath(folder, sizeof folder, archiveNo);
+    char path[260];
+    std::snprintf(path, sizeof path, "%s/hact_tev.bin", folder);
+    delete play.eventFile;
+    play.eventFile = new CFileHActTev(path, 12);
+    play.eventFile->WaitLoaded();
+    if (play.eventFile->data != nullptr) play.SetEventData(play.eventFile->data, play.eventFile->size);
+
+    HActArchiveSlot* slot = play.GetArchive();
+    if (slot != nullptr && slot->loader != nullptr && slot->loader->HasCutData()) {
+        std::snprintf(path, sizeof path, "%s/cutdata.bin", folder);
+        delete m_cutData;
+        m_cutData = new CFileBase(path, 12, kFileLoadAlloc, 0);
+        m_cutData->WaitLoaded();
+        if (m_cutData->result == 1 && m_cutData->buffer != nullptr)
+            hact_manager_states::SwapWords(static_cast<uint8_t*>(m_cutData->buffer), m_cutData->size);
+    }
+    GetCutList(&play.cutList, &play.cutCount);
+    play.noSkip = m_noSkip;
+
+    play.SuppressParticles();
+    play.RememberFighterPlaces();
+    play.PlaceOrigin();
+    play.SetMotionEffectFlags();
+    play.SetInterfaceStates();
+    play.SetActorsBusy(0);
+    play.CreateSkipPrompt();
+    play.CreateSets();
+    m_streamPreloadStarted = 0;
+}
+
+void CActionHActManager::UpdateSetupState() {
+    if (m_playData == nullptr) {
+        m_nextState = eHActPlay;
+        return;
+    }
+    const bool ready = m_playData->IsReady();
+    RefreshFighters();
+    bool loaded = false;
+    if (m_streamPreloadStarted != 0) {
+        loaded = true;
+    } else {
+        // The sound system gets at least one frame before the heat action starts.
+        m_streamPreloadStarted = 1;
+    }
+    if (ready && loaded) {
+        if (m_camera == nullptr) CreateCamera();
+        m_nextState = eHActPlay;
+    }
+}
+
+// ---- State 3: play ----
+
+void CActionHActManager::EnterPlayState() {
+    m_flags &= ~((1u << 18) | (1u << 21));
+    m_clockCurrent = 0.0f;
+    m_clockPrevious = hact_manager_states::kClockStartFrame;
+    if (m_playData != nullptr) {
+        m_playData->ResetActorCloth();
+        m_playData->RefreshActorDraws();
+    }
+    ReleasePause();
+    if (m_playData != nullptr) m_playData->Start();
+}
+
+void CActionHActManager::UpdatePlayState() {
+    if (m_playData == nullptr) {
+        m_nextState = eHActClose;
+        return;
+    }
+    m_playData->finishBattlePresent = IsFinishBattleEffectPresent();
+    m_playData->Update();
+    UpdateSpeedMusic();
+    if (CutPassed()) m_playData->ResetActorCloth();
+    if (m_playData->IsPastEnd(m_clockNext)) {
+        if (m_seamlessExit == 0) TakePause();
+        m_nextState = eHActClose;
+    }
+}
+
+void CActionHActManager::PostUpdatePlayState() {
+    if (m_playData != nullptr && m_active != 0) m_playData->UpdateElements();
+}
+
+// ---- State 4: close ----
+
+void CActionHActManager::EnterCloseState() {
+    m_musicSlowed = 0;
+    m_musicFactor = 1.0f;
+    const uint32_t count = m_resources != nullptr ? m_resources->GetEntryCount() : 0;
+    if (m_entryIndex >= 0 && static_cast<uint32_t>(m_entryIndex) < count) {
+        if (m_playedBits != nullptr && static_cast<uint32_t>(m_entryIndex) / 32 < m_playedWords)
+            m_playedBits[m_entryIndex / 32] |= 1u << (m_entryIndex % 32);
+        const int32_t entry = m_entryIndex;
+        hact_manager_states::ForEachModule(this, [entry](CHActInterfaceFighter* module) {
+            if (Fighter* f = module->GetFighter()) f->OnHActPlayed(entry);
+        });
+    }
+}
+
+void CActionHActManager::UpdateCloseState() {
+    if (m_playData != nullptr && m_seamlessExit == 0 && !IsFinishBattleEffectPresent()) RefreshFighters();
+    if (m_playData != nullptr && (m_playData->flags & (1u << 28)) != 0) return;
+    if (IsFinishBattleEffectPresent()) return;
+    if (m_endFlagName[0] == '\0') {
+        m_nextState = eHActFinish;
+        return;
+    }
+    if ((m_flags & kHActFlagEndFlagApplied) == 0) {
+        m_flags |= kHActFlagEndFlagApplied;
+        SetScenarioFlagOnce(m_endFlagName);
+        m_endFlagName[0] = '\0';
+    }
+}
+
+// ---- State 5: finish ----
+
+void CActionHActManager::EnterFinishState() {
+    m_streamPreloadPending = 0;
+    if (m_playData != nullptr) {
+        CHActPlayData& play = *m_playData;
+        m_lastCameraIndex = play.cameraIndex;
+        play.PlaceActorsAfter();
+        play.ReleaseRegisteredEffects();
+        play.SetActorsBusy(1);
+        const HActEntry* entry = play.GetEntry();
+        if (entry != nullptr && entry->kind == 7) {
+            m_flags |= kHActFlagKind7Ended;
+            play.NotifyActorsKind7();
+        }
+        play.GetFollowUpId(&m_followUpValue);
+        delete m_cutData;
+        m_cutData = nullptr;
+        DestroyPlayData();
+    }
+    // Fighters go back to their recorded places: the final spot when one was recorded, else where they began.
+    hact_manager_states::ForEachModule(this, [](CHActInterfaceFighter* module) {
+        Fighter* f = module->GetFighter();
+        CHActFighterSetup* s = module->setup;
+        if (f == nullptr || s == nullptr) return;
+        if ((s->flags & CHActFighterSetup::kFlagFinalPosition) != 0) {
+            f->m_position.x = s->finalPosition[0];
+            f->m_position.y = s->finalPosition[1];
+            f->m_position.z = s->finalPosition[2];
+        } else if (s->stateWord != 0) {
+            f->m_position.x = s->startPosition[0];
+            f->m_position.y = s->startPosition[1];
+            f->m_position.z = s->startPosition[2];
+        }
+        if ((s->flags & CHActFighterSetup::kFlagFinalHeading) != 0) f->m_angle = s->finalHeading;
+        else if (s->stateWord != 0) f->m_angle = s->startHeading;
+    });
+    m_leader = -1;
+    if (m_seamlessExit == 0) RefreshFighters();
+    CHActPlayData::RestoreParticles();
+}
+
+void CActionHActManager::UpdateFinishState() {
+    if ((m_flags & kHActFlagChain) != 0 && m_chainName[0] != '\0' && m_resources != nullptr) {
+        const int32_t index = m_resources->FindEntryIndex(m_chainName, 1, kHActAnyKind);
+        m_flags &= ~kHActFlagChain;
+        if (index >= 0) {
+            m_entryIndex = index;
+            m_chainName[0] = '\0';
+            m_nextState = eHActLoad;
+            return;
+        }
+    }
+    m_flags &= ~kHActFlagChain;
+    if (m_keepPause == 0) ReleasePause();
+    m_keepPause = 0;
+    m_followUpValue = 0;
+    m_noSkip = 0;
+    m_nextState = eHActIdle;
+    if ((m_flags & kHActFlagTexturePackReleased) != 0) m_flags &= ~kHActFlagTexturePackReleased;
+    m_wandererRestore = 0;
+}

@@ -36,25 +36,6 @@ void Mul(float* out, const float* a, const float* b) {
     std::memcpy(out, r, sizeof r);
 }
 
-// The set kind that a node of this kind and subkind takes; -1 none.
-int SetKindOfNode(int32_t kind, int32_t sub) {
-    switch (kind) {
-        case kHActNodeCamera: return static_cast<int>(HActSetKind::kCamera);
-        case kHActNodePath: return static_cast<int>(HActSetKind::kPath);
-        case kHActNodeCustomObj: return static_cast<int>(HActSetKind::kCustomObj);
-        case kHActNodeActor:
-            switch (sub) {
-                case kHActSubHuman:
-                case kHActSubPlacedHuman: return static_cast<int>(HActSetKind::kHuman);
-                case kHActSubArms: return static_cast<int>(HActSetKind::kArms);
-                case kHActSubCustomArms: return static_cast<int>(HActSetKind::kCustomArms);
-                case kHActSubHotelDoor: return static_cast<int>(HActSetKind::kHotelDoor);
-                default: return -1;
-            }
-        default: return -1;
-    }
-}
-
 }  // namespace hact_play_data
 }  // namespace
 
@@ -147,6 +128,8 @@ void CHActPlayData::RequestClockJump(float frame) {
         m_manager->RequestClockJump(frame);
         return;
     }
+    // The first jump of a frame wins, as the manager's own request does.
+    if (m_clock.flags != nullptr && (*m_clock.flags & kHActPlayJumpPendingBit) != 0) return;
     if (m_clock.next != nullptr) *m_clock.next = frame;
     if (m_clock.flags != nullptr) *m_clock.flags |= kHActPlayJumpPendingBit;
 }
