@@ -1,0 +1,139 @@
+// One heat action through the manager's load, set-up, play, close and finish states, with a table of the
+// test's own and no event file in the archive (the empty heat action plays out at once).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "src/file/file_hact_archive.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_play_data.h"
+#include "src/hact/hact_table.h"
+#include "tests/support/hact_csv_writer.h"
+#include "tests/support/hact_table_fixture.h"
+
+namespace {
+namespace hactb_states_test {
+
+struct StatesRig {
+    std::string table;
+    CActionHActManager* manager = nullptr;
+    explicit StatesRig(int32_t kind, uint32_t flags = 0, const char* chained = nullptr) {
+        zelk_test::HActCsvSpec spec;
+        zelk_test::HActCsvEntry e;
+        e.name = "first";
+        e.archiveNo = 5;
+        e.kind = kind;
+        e.flags = flags;
+        spec.entries.push_back(e);
+        if (chained != nullptr) {
+            zelk_test::HActCsvEntry c;
+            c.name = chained;
+            c.archiveNo = 6;
+            c.kind = kind;
+            spec.entries.push_back(c);
+        }
+        table = zelk_test::write_hact_table(spec);
+        manager = new CActionHActManager(112, 0, 0, kActionNoParent);
+        EXPECT_TRUE(zelk_test::InstallHActTable(manager, table));
+    }
+    ~StatesRig() { delete manager; }
+    HActArchiveSlot* Slot(int32_t archiveNo) { return manager->GetResources()->FindSlot(archiveNo); }
+    void MarkLoaded(int32_t archiveNo) {
+        HActArchiveSlot* s = Slot(archiveNo);
+        ASSERT_NE(s, nullptr);
+        ASSERT_NE(s->loader, nullptr);
+        s->loader->loaded = true;
+        s->loader->result = 1;
+    }
+    // Runs the update handler of `state` until it asks for another state (at most n frames).
+    void RunUntilNext(int32_t state, int n = 8) {
+        for (int i = 0; i < n && manager->m_nextState == state; ++i) {
+            switch (state) {
+                case eHActLoad: manager->UpdateLoadState(); break;
+                case eHActSetup: manager->UpdateSetupState(); break;
+                case eHActPlay: manager->UpdatePlayState(); break;
+                case eHActClose: manager->UpdateCloseState(); break;
+                case eHActFinish: manager->UpdateFinishState(); break;
+                default: return;
+            }
+        }
+    }
+};
+
+TEST(HActManagerStates, EmptyHeatActionPlaysThroughAndReleasesItsArchive) {
+    StatesRig rig(2);
+    CActionHActManager& m = *rig.manager;
+    m.m_entryIndex = 0;
+    m.m_nextState = eHActLoad;
+    m.EnterLoadState();
+    ASSERT_NE(m.m_playData, nullptr);
+    ASSERT_NE(rig.Slot(5), nullptr);
+    EXPECT_EQ(rig.Slot(5)->pinned, 1u);
+    EXPECT_FLOAT_EQ(m.m_clockCurrent, 0.0f);
+
+    rig.MarkLoaded(5);
+    rig.RunUntilNext(eHActLoad);
+    ASSERT_EQ(m.m_nextState, eHActSetup);
+
+    m.EnterSetupState();
+    m.UpdateSetupState();
+    EXPECT_EQ(m.m_nextState, eHActSetup);  // the sound system gets one frame
+    rig.RunUntilNext(eHActSetup);
+    ASSERT_EQ(m.m_nextState, eHActPlay);
+
+    m.EnterPlayState();
+    rig.RunUntilNext(eHActPlay);
+    ASSERT_EQ(m.m_nextState, eHActClose);  // no camera: past the end at once
+    EXPECT_NE(m.m_flags & kHActFlagPaused, 0u);
+
+    m.EnterCloseState();
+    EXPECT_TRUE(m.IsPlayedBit(0));
+    rig.RunUntilNext(eHActClose);
+    ASSERT_EQ(m.m_nextState, eHActFinish);
+
+    m.EnterFinishState();
+    EXPECT_EQ(m.m_playData, nullptr);
+    EXPECT_EQ(rig.Slot(5), nullptr);  // a kind-2 archive leaves the cache
+    rig.RunUntilNext(eHActFinish);
+    EXPECT_EQ(m.m_nextState, eHActIdle);
+    EXPECT_EQ(m.m_flags & kHActFlagPaused, 0u);
+}
+
+TEST(HActManagerStates, CachedKindsKeepTheirArchive) {
+    StatesRig rig(3);
+    CActionHActManager& m = *rig.manager;
+    m.m_entryIndex = 0;
+    m.EnterLoadState();
+    m.EnterFinishState();
+    ASSERT_NE(rig.Slot(5), nullptr);
+    EXPECT_EQ(rig.Slot(5)->pinned, 0u);
+}
+
+TEST(HActManagerStates, ChainedHeatActionLoadsWithoutGoingIdle) {
+    StatesRig rig(4, 0, "second");  // chains are found by name, as requests by name are (kinds 4 and up)
+    CActionHActManager& m = *rig.manager;
+    m.m_entryIndex = 0;
+    m.EnterLoadState();
+    m.SetChainName("second");
+    m.EnterFinishState();
+    m.m_nextState = eHActFinish;
+    m.UpdateFinishState();
+    EXPECT_EQ(m.m_nextState, eHActLoad);
+    EXPECT_EQ(m.m_entryIndex, 1);
+}
+
+TEST(HActManagerStates, UnknownChainNameGoesIdle) {
+    StatesRig rig(2);
+    CActionHActManager& m = *rig.manager;
+    m.m_entryIndex = 0;
+    m.EnterLoadState();
+    m.SetChainName("nowhere");
+    m.EnterFinishState();
+    m.m_nextState = eHActFinish;
+    m.UpdateFinishState();
+    EXPECT_EQ(m.m_nextState, eHActIdle);
+    EXPECT_EQ(m.m_flags & kHActFlagChain, 0u);
+}
+
+}  // namespace hactb_states_test
+}  // namespace
