@@ -2,7 +2,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/fighter/fighter.h"
+#include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
+#include "src/hact/hact_range.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
 #include "src/wanderer/random15.h"
@@ -24,6 +27,11 @@ void PlaceMatrix(float* m, const float* position, int32_t heading) {
     m[13] = position[1];
     m[14] = position[2];
     m[15] = 1.0f;
+}
+
+// out = p x m (a point in row-vector form).
+void TransformPoint(float* out, const float* p, const float* m) {
+    for (int c = 0; c < 3; ++c) out[c] = p[0] * m[c] + p[1] * m[4 + c] + p[2] * m[8 + c] + m[12 + c];
 }
 
 }  // namespace hact_origin
@@ -97,9 +105,112 @@ void CHActPlayData::PlaceOrigin() {
             ChooseCameraPlain();
             break;
         }
+        case 0:
+        case 3:
+            PlaceByActor(mode == 0 ? 0 : 1);
+            break;
+        case 1:
+        case 4:
+            PlaceAtRangeAnchor(mode == 1 ? 0 : 1);
+            break;
+        case 2:
+        case 5:
+            PlaceOnRangeSegment(mode == 2 ? 0 : 1);
+            break;
         default:
-            // The actor and range rules need the performer's fighter and its ranges; without them the origin
-            // stays the identity and the camera is chosen at the start of play.
             break;
     }
+}
+
+HActActorSlot* CHActPlayData::FindActorBySelector(int32_t selector) const {
+    for (int32_t i = 0; actorSlots != nullptr && i < kHActPlayActorSlots; ++i)
+        if (actorSlots[i].requirement != nullptr && actorSlots[i].requirement->selector == selector)
+            return &actorSlots[i];
+    return nullptr;
+}
+
+void CHActPlayData::AnchorAtRange(const CHActRange* range, float* out) const {
+    float m[16];
+    hact_origin::PlaceMatrix(m, range->body.position, range->body.heading);
+    float anchor[3];
+    hact_origin::TransformPoint(anchor, range->GetAnchorPoint(), m);
+    hact_origin::PlaceMatrix(out, anchor, range->body.heading + range->body.headingOffset);
+}
+
+void CHActPlayData::AnchorOnRangeSegment(const CHActRange* range, const float* fighterPosition, float* out) const {
+    float m[16];
+    hact_origin::PlaceMatrix(m, range->body.position, range->body.heading);
+    float p0[3], p1[3];
+    hact_origin::TransformPoint(p0, range->GetPoint(0), m);
+    hact_origin::TransformPoint(p1, range->GetPoint(1), m);
+    const float d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    float t = 0.0f;
+    float dir[3] = {0.0f, 0.0f, 0.0f};
+    if (length > 0.0f) {
+        for (int k = 0; k < 3; ++k) dir[k] = d[k] / length;
+        t = (fighterPosition[0] - p0[0]) * dir[0] + (fighterPosition[1] - p0[1]) * dir[1] +
+            (fighterPosition[2] - p0[2]) * dir[2];
+        t = t < 0.0f ? 0.0f : (t > length ? length : t);
+    }
+    const float at[3] = {p0[0] + t * dir[0], p0[1] + t * dir[1], p0[2] + t * dir[2]};
+    hact_origin::PlaceMatrix(out, at, range->body.heading + range->body.headingOffset);
+}
+
+void CHActPlayData::PlaceAtRangeAnchor(int32_t selector) {
+    HActActorSlot* slot = FindActorBySelector(selector);
+    if (slot == nullptr || slot->range == nullptr || slot->fighterSlot < 0 || GetFighterBySlot(slot->fighterSlot) == nullptr)
+        return;
+    AnchorAtRange(slot->range, originMatrix);
+    originMode = 4;
+    ChooseCameraByRangeMask(slot->range->GetCameraMask());
+}
+
+void CHActPlayData::PlaceOnRangeSegment(int32_t selector) {
+    HActActorSlot* slot = FindActorBySelector(selector);
+    Fighter* f = slot != nullptr && slot->fighterSlot >= 0 ? GetFighterBySlot(slot->fighterSlot) : nullptr;
+    if (f == nullptr || slot->range == nullptr) return;
+    const float position[3] = {f->m_position.x, f->m_position.y, f->m_position.z};
+    AnchorOnRangeSegment(slot->range, position, originMatrix);
+    originMode = 4;
+    ChooseCameraByRangeMask(slot->range->GetCameraMask());
+}
+
+void CHActPlayData::PlaceByActor(int32_t selector) {
+    HActActorSlot* slot = FindActorBySelector(selector);
+    Fighter* f = slot != nullptr && slot->fighterSlot >= 0 ? GetFighterBySlot(slot->fighterSlot) : nullptr;
+    if (f == nullptr) return;
+    CHActInterfaceFighter* module = GetHActInterfaceFighter(f);
+    const CHActFighterState* state = module != nullptr ? module->state : nullptr;
+    auto rangeOfKind = [state](int32_t kind) -> const CHActRange* {
+        for (uint32_t i = 0; state != nullptr && i < state->GetRangeCount(); ++i)
+            if (const CHActRange* r = state->GetRange(i); r != nullptr && r->GetKind() == kind) return r;
+        return nullptr;
+    };
+    const float position[3] = {f->m_position.x, f->m_position.y, f->m_position.z};
+    if (const CHActRange* r = rangeOfKind(0)) {
+        AnchorAtRange(r, originMatrix);
+        originMode = 1;
+        return ChooseCameraLast();
+    }
+    if (const CHActRange* r = rangeOfKind(1)) {
+        AnchorOnRangeSegment(r, position, originMatrix);
+        originMode = 1;
+        return ChooseCameraLast();
+    }
+    // The fighter's own place. Choosing among the cameras by their collision boxes needs the box set; until
+    // it is there the fall-back ranges decide, else the plain rule.
+    hact_origin::PlaceMatrix(originMatrix, position, f->m_angle);
+    if (const CHActRange* r = rangeOfKind(2)) {
+        AnchorAtRange(r, originMatrix);
+        originMode = 2;
+        return ChooseCameraLast();
+    }
+    if (const CHActRange* r = rangeOfKind(3)) {
+        AnchorOnRangeSegment(r, position, originMatrix);
+        originMode = 2;
+        return ChooseCameraLast();
+    }
+    originMode = 3;
+    ChooseCameraPlain();
 }

@@ -18,6 +18,7 @@ class CSIXAXISListener;
 class Fighter;
 class Human;
 class CHActInterfaceFighter;
+class CHActRange;
 class HActTevEffectBase;
 struct HActEntry;
 struct HActActorReq;
@@ -232,6 +233,15 @@ public:
     void ChooseCameraLast();
     void ChooseCameraByRangeMask(uint8_t mask);
     void SetCamera(int32_t index);
+    void PlaceByActor(int32_t selector);
+    void PlaceAtRangeAnchor(int32_t selector);
+    void PlaceOnRangeSegment(int32_t selector);
+    // The origin a range gives: its anchor point turned by its heading and extra heading, or the point of its
+    // segment (points 0-1) nearest the fighter.
+    void AnchorAtRange(const CHActRange* range, float* out) const;
+    void AnchorOnRangeSegment(const CHActRange* range, const float* fighterPosition, float* out) const;
+    // The first actor slot whose requirement has the selector; null when none.
+    HActActorSlot* FindActorBySelector(int32_t selector) const;
     uint32_t GetCameraCount() const;
 
     // ---- World preparation and restoration ----
