@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "src/cse/sprite.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
 #include "src/wanderer/random15.h"
@@ -229,4 +230,44 @@ TEST(HActSubtitles, LookupTable) {
 }
 
 }  // namespace hactb_clock_test
+}  // namespace
+
+namespace {
+namespace hactb_clock_draw_test {
+
+TEST(HActSkipPrompt, DrawnInPassTenOnlyWhenSkippingIsAllowed) {
+    hactb_clock_test::ClockRig rig;
+    g_Frame2dRecord.Clear();
+    rig.play.CreateSkipPrompt();  // row flag 21 clear: no prompt
+    rig.play.Draw(10);
+    EXPECT_TRUE(g_Frame2dRecord.sprites.empty());
+
+    rig.entry.flags = kHActEntryPromptSprite;
+    rig.play.CreateSkipPrompt();
+    rig.play.Draw(4);
+    EXPECT_TRUE(g_Frame2dRecord.sprites.empty());
+    rig.play.Draw(10);
+    ASSERT_EQ(g_Frame2dRecord.sprites.size(), 2u);
+    const SpriteDrawRecord& prompt = g_Frame2dRecord.sprites[0];
+    const SpriteDrawRecord& button = g_Frame2dRecord.sprites[1];
+    EXPECT_FLOAT_EQ(prompt.x, 1172.0f);
+    EXPECT_FLOAT_EQ(prompt.y, 698.0f);
+    EXPECT_FLOAT_EQ(prompt.width, 128.0f);
+    EXPECT_FLOAT_EQ(prompt.height, 64.0f);
+    EXPECT_EQ(prompt.order, 8192u);
+    EXPECT_EQ(prompt.texture, 47);
+    EXPECT_EQ(prompt.uvMode, 10);
+    EXPECT_EQ(prompt.colour, 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(button.x, 1108.0f);
+    EXPECT_FLOAT_EQ(button.width, 28.0f);
+    EXPECT_EQ(button.texture, 15);
+    // A mission that forbids skipping hides the prompt.
+    g_Frame2dRecord.Clear();
+    rig.play.noSkip = 1;
+    rig.play.Draw(10);
+    EXPECT_TRUE(g_Frame2dRecord.sprites.empty());
+    g_Frame2dRecord.Clear();
+}
+
+}  // namespace hactb_clock_draw_test
 }  // namespace
