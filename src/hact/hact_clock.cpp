@@ -182,6 +182,15 @@ void CHActPlayData::StepClock() {
     if (m_clock.next != nullptr) *m_clock.next = next;
 }
 
+// The heat-action camera's per-frame step: the play data computes the next timeline frame.
+void CActionHActManager::RunCameraStep() {
+    ++m_cameraSteps;
+    if (m_playData == nullptr) return;
+    m_playData->finishBattlePresent = IsFinishBattleEffectPresent();
+    m_playData->noSkip = m_noSkip;
+    m_playData->StepClock();
+}
+
 bool CHActPlayData::IsSkipAllowed() const {
     return noSkip == 0 && m_entry != nullptr && (m_entry->flags & kHActEntryPromptSprite) != 0;
 }

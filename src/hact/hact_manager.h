@@ -209,7 +209,7 @@ public:
     void UpdateIdleState();
 
     // The scripted camera's per-frame step and per-camera view hook. Minimal for now: counted.
-    void RunCameraStep() { ++m_cameraSteps; }
+    void RunCameraStep();
     void OnCameraView(const void* /*record*/, const float* /*view*/) { ++m_cameraViews; }
     int32_t m_cameraSteps = 0;
     int32_t m_cameraViews = 0;

@@ -82,6 +82,10 @@ TEST(HActManagerStates, EmptyHeatActionPlaysThroughAndReleasesItsArchive) {
     ASSERT_EQ(m.m_nextState, eHActPlay);
 
     m.EnterPlayState();
+    // The heat-action camera's step asks the play data for the next frame.
+    m.m_active = 1;
+    m.RunCameraStep();
+    EXPECT_FLOAT_EQ(m.m_clockNext, 0.5f);
     rig.RunUntilNext(eHActPlay);
     ASSERT_EQ(m.m_nextState, eHActClose);  // no camera: past the end at once
     EXPECT_NE(m.m_flags & kHActFlagPaused, 0u);
