@@ -119,7 +119,10 @@ void HActEventBase::Attach(CHActPlayData* playData, const uint8_t* node) {
             }
         }
     }
-    // Setup sizes the element array from the records found here.
+    // A set attached again (the custom arms at the start of play) rebuilds its elements.
+    for (uint32_t i = 0; i < m_elementCount; ++i) delete m_elements[i];
+    delete[] m_elements;
+    m_elements = nullptr;
     m_elementCount = 0;
     m_pendingRecords = records != nullptr ? count : 0;
     Setup();

@@ -6,6 +6,8 @@
 #include "engine/model/matrix_stack.h"
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
+#include "src/cse/sprite.h"
+#include "src/sixaxis_listener.h"
 #include "src/fighter/fighter.h"
 #include "src/file/file_hact.h"
 #include "src/hact/hact_effect.h"
@@ -18,6 +20,7 @@ namespace {
 namespace hact_play_data {
 
 constexpr uint32_t kMaxWalkDepth = 64;
+constexpr int32_t kHActContinueActionId = 62;
 
 void Identity(float* m) {
     std::memset(m, 0, 16 * sizeof(float));
@@ -82,6 +85,11 @@ CHActPlayData::~CHActPlayData() {
         for (HActEventBase* set : sets[static_cast<int>(k)]) delete set;
         sets[static_cast<int>(k)].clear();
     }
+    delete skipListener;
+    delete skipPromptSprite;
+    delete skipButtonSprite;
+    skipListener = nullptr;
+    skipPromptSprite = skipButtonSprite = nullptr;
     delete eventFile;
     if (archiveSlot != nullptr && archiveSlot->pinned > 0) --archiveSlot->pinned;
     if (m_manager != nullptr && m_entry != nullptr) {
@@ -431,6 +439,8 @@ void CHActPlayData::Start() {
 void CHActPlayData::Update() {
     HoldBystanders();
     KeepAreaObjectsHidden();
+    // The continue screen ends the heat action: the clock jumps to the end of the selected camera.
+    if (GetActionById(hact_play_data::kHActContinueActionId) != nullptr) RequestClockJump(GetCurrentStepValue());
     UpdateSkip();
     if (m_clock.active != nullptr && *m_clock.active == 0) return;
     if (m_manager != nullptr && m_manager->IsFinishBattleEffectActive() && (flags & kHActPlayCounted) == 0) {

@@ -184,6 +184,18 @@ TEST(HActElementFramework, NodeWithoutRecordsBuildsNothing) {
     EXPECT_FALSE(set.IsVisible());
 }
 
+TEST(HActElementFramework, AttachingAgainRebuildsTheElements) {
+    Rig rig(OneNode({Range(kHActElemShow, 0, 4), Range(kHActElemHide, 4, 8)}));
+    HActDrawObjectBase set(4, kObjectKinds);
+    set.Attach(&rig.play, rig.Node(0));
+    HActElementBase* first = set.GetElement(0);
+    set.Attach(&rig.play, rig.Node(0));  // the old elements are destroyed, not leaked
+    EXPECT_EQ(set.GetElementCount(), 2u);
+    EXPECT_NE(set.GetElement(0), nullptr);
+    EXPECT_EQ(set.CountOf(kHActElemShow), 1);
+    (void)first;
+}
+
 TEST(HActElementFramework, UnlistedTypesLeaveEmptyEntries) {
     Rig rig(OneNode({Range(kHActElemCameraMotion, 0, 5), Range(kHActElemShow, 0, 5), Range(42, 0, 5)}));
     HActDrawObjectBase set(4, kObjectKinds);
