@@ -313,3 +313,59 @@ TEST(HActManagerCuts, CutAtTwelveAndAHalfPassesFromTwelveToThirteen) {
 
 }  // namespace hactb_play_data_test
 }  // namespace
+
+namespace {
+namespace hactb_play_data_arms_test {
+
+using hactb_play_data_test::Node;
+using hactb_play_data_test::PlayRig;
+
+int g_armsStarts = 0;
+int g_armsFrames = 0;
+const HActEventBase* g_armsSet = nullptr;
+class CountingArmsControl : public HActEffectArmsControl {
+public:
+    using HActEffectArmsControl::HActEffectArmsControl;
+    void ApplyStart(HActEventBase* set) override {
+        ++g_armsStarts;
+        g_armsSet = set;
+    }
+    void ApplyFrame(HActEventBase*) override { ++g_armsFrames; }
+};
+
+// The arms node's own effect acts on the arms set of that node, through the per-frame node walk.
+TEST(HActPlayData, ArmsEffectReachesItsNodesArmsSet) {
+    RegisterHActEffectType(24, [](const HActEffectDef* d) -> HActTevEffectBase* { return new CountingArmsControl(d); });
+    g_armsStarts = g_armsFrames = 0;
+    g_armsSet = nullptr;
+    zelk_test::TevSpec s;
+    zelk_test::TevNodeSpec arms = Node(9, kHActNodeActor, kHActSubArms, -1);
+    zelk_test::TevElementSpec e;
+    e.type = kHActElemEffect;
+    e.subKind = kHActEffectNamed;
+    e.effectName = "grab";
+    e.start = 2.0f;
+    e.end = 5.0f;
+    arms.elements = {e};
+    s.nodes = {arms};
+    zelk_test::HActCsvEffect fx;
+    fx.name = "grab";
+    fx.type = 24;
+    PlayRig rig({}, s, {fx});
+    rig.play->CreateSets();
+    rig.play->SetupSets();
+    HActEventBase* set = rig.play->FindSet(HActSetKind::kArms, 9);
+    ASSERT_NE(set, nullptr);
+    for (float f = 0.0f; f <= 6.0f; f += 1.0f) {
+        rig.previous = rig.current;
+        rig.current = f;
+        rig.play->ApplyNodes();
+    }
+    EXPECT_EQ(g_armsStarts, 1);
+    EXPECT_EQ(g_armsSet, set);
+    EXPECT_EQ(g_armsFrames, 2);  // frames 3 and 4
+    RegisterHActEffectType(24, nullptr);
+}
+
+}  // namespace hactb_play_data_arms_test
+}  // namespace
