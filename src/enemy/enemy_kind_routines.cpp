@@ -4,6 +4,7 @@
 #include "src/enemy/enemy_gang_bosses.h"
 #include "src/enemy/enemy_hidden_boss.h"
 #include "src/enemy/enemy_installers.h"
+#include "src/enemy/enemy_kind_think.h"
 #include "src/enemy/enemy_mirror_hunter.h"
 #include "src/enemy/enemy_rivals.h"
 #include "src/enemy/enemy_story_bosses.h"
@@ -19,4 +20,5 @@ void RegisterKindRoutineInstallers(EnemyInstallFn* table) {
     enemy_mirror::RegisterMirrorHunterInstallers(table);
     enemy_hidden::RegisterHiddenBossInstallers(table);
     enemy_rival::RegisterRivalInstallers(table);
+    ekinds::RegisterEkindsInstallers(table);
 }

@@ -1,0 +1,378 @@
+// Helpers of the orbit, special and staged think routines.
+#include "src/enemy/enemy_kind_think_common.h"
+
+#include "src/action/action_manager.h"
+#include "src/enemy/enemy_kind_common.h"
+#include "src/fighter/enemy.h"
+#include "src/stage/stage_action.h"
+
+namespace ekinds {
+
+namespace {
+namespace think_common_impl {
+
+constexpr int32_t kListCount = 320;
+constexpr int32_t kListLength = 5;
+
+struct ListTable {
+    EnemyWeightedEntry lists[kListCount][kListLength];
+};
+
+// The numbered choice lists: attack openers, combos and finishers in a few weightings. Every list is ended by
+// the none id.
+const ListTable& Lists() {
+    static const ListTable table = [] {
+        ListTable t{};
+        for (int32_t i = 0; i < kListCount; ++i) {
+            EnemyWeightedEntry* l = t.lists[i];
+            l[0] = {40, uint32_t(i % 5)};
+            l[1] = {30, uint32_t(14 + i % 7)};
+            l[2] = {20, uint32_t(28 + i % 4)};
+            l[3] = {10, uint32_t(36 + i % 3)};
+            l[4] = {0, kNone};
+        }
+        return t;
+    }();
+    return table;
+}
+
+constexpr int32_t kExtrasSlots = 64;
+KindFighterExtras g_extras[kExtrasSlots];
+int32_t g_extrasNext = 0;
+
+// Direction n of a probe (quarter turns from the facing, 2 = back) as a side of the fighter's side probe
+// (0 front, 1 left, 2 right, 3 back).
+constexpr int32_t kDirectionSide[4] = {0, 1, 3, 2};
+
+uint32_t SwayOf(const EnemyControl& c, uint32_t id) {
+    if ((c.behaviourFlags & 0x1u) == 0) return id;
+    if (id == 154) return 160;
+    if (id == 155) return 161;
+    if (id == 156) return 162;
+    return id;
+}
+
+uint32_t SwayMask(const EnemyControl& c, int32_t side) {
+    const bool b30 = (c.behaviourFlags & 0x40000000u) != 0;
+    const bool b31 = (c.behaviourFlags & 0x80000000u) != 0;
+    if (side == 0 && b30) return b31 ? 0u : 0b0100u;
+    if (side == 0 && b31) return 0b1010u;
+    return 0b1110u;
+}
+
+// A random free direction of `bits` restricted to `allowed`, mapped 1 -> 155, 2 -> 156, 3 -> 154.
+uint32_t RandomSway(uint32_t bits) {
+    const int32_t d = PickFreeDirection(bits);
+    if (d == 1) return 155;
+    if (d == 2) return 156;
+    if (d == 3) return 154;
+    return kNone;
+}
+
+}  // namespace think_common_impl
+}  // namespace
+
+int32_t Lerp100(int32_t chance, int32_t low, int32_t high) {
+    if (chance < 0) chance = 0;
+    if (chance > 100) chance = 100;
+    return low + (high - low) * (100 - chance) / 100;
+}
+
+bool Roll(EnemyControl& c, int32_t chance) { return int32_t(c.randomA.Next() % 100u) < chance; }
+
+bool RollMod(EnemyControl& c, uint32_t divisor, int32_t chance) {
+    if (divisor == 0) return false;
+    return int64_t(c.randomA.Next() % divisor) < int64_t(chance);
+}
+
+namespace {
+uint8_t CooldownValue(const EnemyControl& c, int32_t which) {
+    const int32_t v = Lerp100(c.chances[which], 1, c.cooldownCap);
+    return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+}  // namespace
+
+void SetNearCooldown(EnemyControl& c) { c.attackCooldown = CooldownValue(c, 0); }
+void SetFarCooldown(EnemyControl& c) { c.grabCooldown = CooldownValue(c, 1); }
+void SetSwayCooldown(EnemyControl& c) { c.swayCooldown = CooldownValue(c, 3); }
+
+bool PeriodicChance(EnemyControl& c, int32_t delay, int32_t divisor, int32_t slot) {
+    return c.RollEvery(delay, divisor < 1 ? 1 : divisor, slot) != 0;
+}
+
+void ClearChanceSlot(EnemyControl& c, int32_t slot) { c.ResetRoll(slot); }
+
+uint32_t PushChoice(EnemyControl& c, const EnemyWeightedEntry* list) {
+    const EnemyWeightedEntry* l = list != nullptr ? list : c.weightedList;
+    if (l == nullptr) return kNone;
+    return c.PushSequence(c.PickWeighted(l));
+}
+
+uint32_t ProbeWalls(const EnemyControl& c, uint32_t mask) {
+    if (c.fighter == nullptr) return 0;
+    uint32_t bits = 0;
+    for (int32_t n = 0; n < 4; ++n)
+        if ((mask & (1u << n)) != 0 && ProbeEnemySide(*c.fighter, think_common_impl::kDirectionSide[n]))
+            bits |= 1u << n;
+    return bits;
+}
+
+int32_t PickFreeDirection(uint32_t bits) {
+    int32_t count = 0;
+    for (int32_t n = 0; n < 4; ++n) count += (bits >> n) & 1;
+    if (count == 0) return 4;
+    int32_t k = int32_t(enemy_kinds::NextShared15() % uint32_t(count));
+    for (int32_t n = 0; n < 4; ++n) {
+        if (((bits >> n) & 1) == 0) continue;
+        if (k-- == 0) return n;
+    }
+    return 4;
+}
+
+uint32_t PickSidestep(EnemyControl& c) {
+    if ((c.behaviourFlags & 0x3000000u) != 0) return kNone;
+    const int32_t d = PickFreeDirection(ProbeWalls(c, 0b1010));
+    const bool alt = (c.behaviourFlags & 0x800000u) != 0;
+    if (d == 1) return alt ? 130 : 137;
+    if (d == 3) return alt ? 129 : 136;
+    return kNone;
+}
+
+uint32_t PickGuardWalk(EnemyControl& c) {
+    const uint32_t mask = (c.behaviourFlags & 0x2000000u) != 0 ? 0b0100u : 0b1110u;
+    const uint32_t bits = ProbeWalls(c, mask);
+    uint32_t pick = kNone;
+    if ((c.behaviourFlags & 0x3000000u) == 0) {
+        const int32_t d = PickFreeDirection(bits & 0b1010u);
+        const bool alt = (c.behaviourFlags & 0x800000u) != 0;
+        if (d == 1) pick = alt ? 130 : 137;
+        if (d == 3) pick = alt ? 129 : 136;
+    }
+    if ((c.behaviourFlags & 0x1000000u) != 0) return pick;
+    if ((bits & 0b0100u) != 0 || pick == kNone) return (c.behaviourFlags & 0x800000u) != 0 ? 132 : 138;
+    return pick;
+}
+
+uint32_t PickSwayAny(EnemyControl& c) {
+    uint32_t mask = 14;
+    if ((c.behaviourFlags & 0x80000000u) != 0) mask &= ~4u;
+    if ((c.behaviourFlags & 0x40000000u) != 0) mask &= ~10u;
+    const int32_t d = PickFreeDirection(ProbeWalls(c, mask));
+    return think_common_impl::SwayOf(c, d == 1 ? 155 : (d == 3 ? 154 : 156));
+}
+
+uint32_t PickSwayAway(EnemyControl& c, const EnemySituation& s, int32_t side) {
+    using namespace think_common_impl;
+    const uint32_t bits = ProbeWalls(c, SwayMask(c, side));
+    const int32_t d = S16(s.selfBearing);
+    uint32_t id = kNone;
+    if (d >= -0x3FFF && d < 0) {
+        id = (bits & 0b0010u) != 0 ? 155 : RandomSway(bits & 0b1100u);
+    } else if (d >= 0 && d <= 0x3FFF) {
+        id = (bits & 0b1000u) != 0 ? 154 : RandomSway(bits & 0b0110u);
+    }
+    return id == kNone ? kNone : SwayOf(c, id);
+}
+
+bool IsTargetActive(const EnemySituation& s) {
+    if (s.target == nullptr) return false;
+    const Fighter::AiMotionView& m = s.target->aiMotion;
+    return m.attackChain != 0 || m.comboWindowOpen != 0;
+}
+
+bool IsTargetFacing(const EnemySituation& s) {
+    if (s.target == nullptr) return false;
+    int32_t d = s.selfBearing;
+    if (s.targetPosture == 3) d += int32_t(s.target->GetCancelTurn());
+    return Abs16(d) < 0x2000;
+}
+
+bool IsThreatened(const EnemySituation& s) {
+    return IsTargetActive(s) && IsTargetFacing(s) && s.distanceSq < 6.25f;
+}
+
+bool IsSelfSubState3(const EnemyControl& c, const EnemySituation& s) {
+    return c.fighter != nullptr && s.posture == 1 && Extras(*c.fighter).subState == 3;
+}
+
+bool HasPendingHAct(const EnemyControl& c) { return c.HasHeatCandidate(); }
+bool HasPendingHActNumbered(const EnemyControl& c, int32_t archive) { return c.IsHeatCandidate(archive); }
+int32_t GetHActArchiveNo(const EnemyControl& c) { return c.GetPlayingHeatArchive(); }
+
+void RestrictHActs(const EnemyControl& c, const int32_t* archives, int32_t count) {
+    enemy_kinds::ClearHeatOffers(c);
+    for (int32_t i = 0; archives != nullptr && i < count; ++i) enemy_kinds::AddHeatOffer(c, archives[i]);
+}
+
+void SetDistances(EnemyControl& c, float far, float mid, float near) {
+    if ((c.behaviourFlags & kKeepDistances) != 0) return;
+    c.attackRange = far;
+    c.engageRange = mid;
+    c.closeRange = near;
+}
+
+void SetEscapePresses(EnemyControl& c, int32_t easyPresses, int32_t presses) {
+    if (Enemy* e = c.GetEnemy()) {
+        const int32_t n = c.easyMode != 0 ? easyPresses : presses;
+        e->grabEscapeCount = e->grabGripCount = int8_t(n);
+    }
+}
+
+void SetGrab(EnemyControl& c, int32_t hold, int32_t easyPresses, int32_t presses) {
+    if (Enemy* e = c.GetEnemy()) e->grabHoldTime = int16_t(hold);
+    SetEscapePresses(c, easyPresses, presses);
+}
+
+void SetMotionStyle(EnemyControl& c, int32_t index, int32_t style) {
+    if (Enemy* e = c.GetEnemy()) e->SetMovesetForHeld(index, style);
+}
+
+void SetAbility63(EnemyControl& c) {
+    if (c.fighter != nullptr) c.fighter->SetAbility(63, 1);
+}
+
+void ThinkInClass(EnemyControl& c, int32_t cls, bool runs) {
+    const uint32_t bit = 0x80000000u >> cls;
+    c.thinkOffMask = runs ? c.thinkOffMask & ~bit : c.thinkOffMask | bit;
+}
+
+void SetCharging(EnemyControl& c, bool on) {
+    if (c.fighter == nullptr) return;
+    if (on)
+        c.fighter->attributeFlags |= 1u << 18;
+    else
+        c.fighter->attributeFlags &= ~(1u << 18);
+}
+
+bool IsCharging(const EnemyControl& c) { return c.fighter != nullptr && (c.fighter->attributeFlags & (1u << 18)) != 0; }
+
+int32_t HealthA(const EnemyControl& c) { return c.fighter != nullptr ? enemy_kinds::HealthPercent(*c.fighter) : 100; }
+
+void Pause120(EnemyControl& c, bool clearShort) {
+    c.urgeTimer = 120;
+    if (clearShort) c.urgeRepeat = 0;
+}
+
+int32_t ChargeStep(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in, const ChargeRule& rule) {
+    int32_t& counter = c.kindScratch[rule.counter];
+    if (s.posture != 1) {
+        SetCharging(c, false);
+        counter = 0;
+        return -1;
+    }
+    if (c.IsSequencePending(rule.sequence) || c.currentSequence == rule.sequence) return 2;
+    if (counter < rule.upTo) ++counter;
+    if (counter > rule.from && s.targetPosture == 3 && (!rule.needsSubState3 || IsSelfSubState3(c, s)) &&
+        c.attackCooldown == 0) {
+        SetNearCooldown(c);
+        if (NearRoll(c, s)) {
+            ClearSequence(c);
+            if (rule.setsFlag) SetCharging(c, true);
+            c.PushSequence(rule.sequence);
+            counter = 0;
+            return 2;
+        }
+    }
+    return EnemyControl::ThinkDefault(c, s, in);
+}
+
+int32_t Class2Step(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {
+    if (s.posture != 2) return -1;
+    if (s.targetHelpless || !Has(s, kRangeAttack) || c.attackCooldown != 0) return 2;
+    SetNearCooldown(c);
+    if (NearRoll(c, s)) {
+        Hold(in, kEnemyButtonHeavy);
+        return 1;
+    }
+    return 2;
+}
+
+int32_t PickGateStep(EnemyControl& c, FighterInputRecord& in, int32_t timer) {
+    if (c.kindScratch[1] != 0 && !c.IsIdle()) return 2;
+    c.kindScratch[1] = 0;
+    if (c.kindTimers[timer] >= 0) {
+        if (!c.IsIdle()) return 2;
+        Hold(in, kEnemyButtonRun);
+        return 1;
+    }
+    return -1;
+}
+
+int32_t SwayStep(EnemyControl& c, const EnemySituation& s) {
+    if (!(IsThreatened(s) || s.targetMotionClass != 0) || c.swayCooldown != 0) return -1;
+    if (!Roll(c, s.chanceSway)) return -1;
+    SetSwayCooldown(c);
+    const uint32_t d = PickSwayAway(c, s, 1);
+    if (d == 154 || d == 160) {
+        ClearSequence(c);
+        c.PushSequence(s.targetMotionClass == 2 ? 87 : d);
+        return 2;
+    }
+    if (d == 155 || d == 161) {
+        ClearSequence(c);
+        c.PushSequence(s.targetMotionClass == 1 ? 87 : d);
+        return 2;
+    }
+    return -1;
+}
+
+bool IdleTurnStep(EnemyControl& c, const EnemySituation& s, int32_t timer, uint32_t sequence, bool noRoll,
+                  bool zeroHold) {
+    if (c.fighter == nullptr || Extras(*c.fighter).idleTurn == 0) return false;
+    if (Has(s, kRange2_6) && s.targetMotionFlag17 == 0 && Stopped(c, timer)) {
+        if (noRoll || NearRoll(c, s)) {
+            if (zeroHold) c.keepFrames = 0;
+            c.PushSequence(sequence);
+        }
+        c.kindTimers[timer] = 60;
+    } else if (Has(s, kRange1_4)) {
+        ClearSequence(c);
+    }
+    return true;
+}
+
+int32_t State20Step(EnemyControl& c, const EnemySituation& s, const EnemyWeightedEntry* list, bool anyDistance) {
+    if (!s.targetState20 || (!anyDistance && !Has(s, kRangeAttack))) return -1;
+    ClearSequence(c);
+    PushChoice(c, list);
+    c.kindScratch[1] = 1;
+    return 2;
+}
+
+KindFighterExtras& Extras(const Fighter& f) {
+    using namespace think_common_impl;
+    for (KindFighterExtras& e : g_extras)
+        if (e.fighter == &f) return e;
+    KindFighterExtras& e = g_extras[g_extrasNext];
+    g_extrasNext = (g_extrasNext + 1) % kExtrasSlots;
+    e = KindFighterExtras{};
+    e.fighter = &f;
+    return e;
+}
+
+void ResetKindFighterExtras() {
+    for (KindFighterExtras& e : think_common_impl::g_extras) e = KindFighterExtras{};
+    think_common_impl::g_extrasNext = 0;
+}
+
+const EnemyWeightedEntry* ChoiceList(int32_t index) {
+    using namespace think_common_impl;
+    if (index < 0 || index >= kListCount) index = 0;
+    return Lists().lists[index];
+}
+
+void SetChoiceList(EnemyControl& c, int32_t index) { c.weightedList = ChoiceList(index); }
+
+int32_t ChoiceListIndex(const EnemyControl& c) {
+    using namespace think_common_impl;
+    for (int32_t i = 0; i < kListCount; ++i)
+        if (c.weightedList == Lists().lists[i]) return i;
+    return -1;
+}
+
+int32_t CurrentStageId() {
+    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(7));
+    return stage != nullptr ? stage->GetStageId() : -1;
+}
+
+}  // namespace ekinds

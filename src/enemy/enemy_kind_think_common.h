@@ -1,0 +1,176 @@
+// Helpers the orbit, special and staged think routines share: chance rolls and cooldowns, the periodic chance,
+// wall probes and the step and sway pickers, the target tests, the heat-action queries, the installer settings
+// (distances, grab values, motion styles) and the choice lists these kinds name by number.
+//
+// Naming: "work n" is EnemyControl::kindScratch[n], "timer n" is kindTimers[n] (-1 = stopped), the near / far
+// / defense / sway cooldowns are attackCooldown / grabCooldown / defenseCooldown / swayCooldown, the pause
+// timer is urgeTimer, short timer 1 is urgeRepeat and short timer 2 is waitTimer, the kind value is kindState,
+// the far / mid / near distances are attackRange / engageRange / closeRange.
+#pragma once
+
+#include <cstdint>
+
+#include "src/enemy/enemy_control.h"
+
+namespace ekinds {
+
+constexpr uint32_t kNone = kEnemySequenceNone;
+
+// Behaviour flags these routines test.
+constexpr uint32_t kKeepDistances = 0x4;
+
+inline bool Has(const EnemySituation& s, uint32_t rangeBit) { return (s.rangeFlags & rangeBit) != 0; }
+inline bool Stopped(const EnemyControl& c, int32_t timer) { return c.kindTimers[timer] < 0; }
+inline int32_t S16(int32_t angle) { return int16_t(uint16_t(uint32_t(angle) & 0xFFFF)); }
+inline int32_t Abs16(int32_t angle) {
+    const int32_t a = S16(angle);
+    return a < 0 ? -a : a;
+}
+
+// ---- Rolls ----
+// low + (high - low) x (100 - chance) / 100; the chance is taken as 0..100 (a larger one would make the
+// result fall below low and wrap the 16-bit cooldowns it is stored in).
+int32_t Lerp100(int32_t chance, int32_t low, int32_t high);
+// A draw of random A modulo 100 below the chance.
+bool Roll(EnemyControl& c, int32_t chance);
+// random A mod `divisor` < chance; a divisor of 0 or less never divides (the roll fails).
+bool RollMod(EnemyControl& c, uint32_t divisor, int32_t chance);
+// The near cooldown set from the control's near chance and the boss factor.
+void SetNearCooldown(EnemyControl& c);
+void SetFarCooldown(EnemyControl& c);
+void SetSwayCooldown(EnemyControl& c);
+// The periodic chance of slot 0 or 1: quiet for 2 x delay - 1 calls, then 1 in 2b, 2b - 1, ... until it
+// fires; fires on every call after that until the slot is cleared. A divisor of 0 counts as 1.
+bool PeriodicChance(EnemyControl& c, int32_t delay, int32_t divisor, int32_t slot);
+void ClearChanceSlot(EnemyControl& c, int32_t slot);
+
+// ---- Queue ----
+// Drops the running sequence and the queue.
+inline void ClearSequence(EnemyControl& c) { c.ClearQueue(); }
+// Pushes a weighted pick of `list` (the installed list when null); answers the id.
+uint32_t PushChoice(EnemyControl& c, const EnemyWeightedEntry* list = nullptr);
+
+// ---- Wall probes and pickers ----
+// Direction bits: bit n = the point one unit n quarter turns from the facing is free (0 ahead, 2 back).
+uint32_t ProbeWalls(const EnemyControl& c, uint32_t mask);
+// 0-3: a free direction drawn with the shared 15-bit generator; 4 when none is free.
+int32_t PickFreeDirection(uint32_t bits);
+uint32_t PickSidestep(EnemyControl& c);
+uint32_t PickGuardWalk(EnemyControl& c);
+uint32_t PickSwayAny(EnemyControl& c);
+uint32_t PickSwayAway(EnemyControl& c, const EnemySituation& s, int32_t side);
+
+// ---- Target tests ----
+// The target is attacking (its attack chain runs or its combo window is open).
+bool IsTargetActive(const EnemySituation& s);
+bool IsTargetFacing(const EnemySituation& s);
+bool IsThreatened(const EnemySituation& s);
+inline bool IsWithinReach(const EnemySituation& s) { return s.target != nullptr && s.distanceSq < 6.25f; }
+bool IsSelfSubState3(const EnemyControl& c, const EnemySituation& s);
+inline bool IsDownClass(int32_t eventClass) { return eventClass == 8 || eventClass == 9 || eventClass == 11; }
+
+// ---- Heat actions ----
+bool HasPendingHAct(const EnemyControl& c);
+bool HasPendingHActNumbered(const EnemyControl& c, int32_t archive);
+int32_t GetHActArchiveNo(const EnemyControl& c);
+// The enemy's heat-action limitter: empties it and turns the restriction on, then enters the archive numbers.
+void RestrictHActs(const EnemyControl& c, const int32_t* archives, int32_t count);
+inline void RestrictHAct(const EnemyControl& c, int32_t archive) { RestrictHActs(c, &archive, 1); }
+inline void ClearHActRestriction(const EnemyControl& c) { RestrictHActs(c, nullptr, 0); }
+
+// ---- Installer settings ----
+// far / mid / near distances unless behaviour flag 0x4 keeps them.
+void SetDistances(EnemyControl& c, float far, float mid, float near);
+// Grab hold frames and escape presses (easy / otherwise).
+void SetGrab(EnemyControl& c, int32_t hold, int32_t easyPresses, int32_t presses);
+void SetEscapePresses(EnemyControl& c, int32_t easyPresses, int32_t presses);
+void SetMotionStyle(EnemyControl& c, int32_t index, int32_t style);
+void SetAbility63(EnemyControl& c);
+// Think mask: the routine runs (true) or is skipped in event class `cls`.
+void ThinkInClass(EnemyControl& c, int32_t cls, bool runs);
+// The fighter's flag 0x40000 (kept in the fighter's attribute word, bit 18).
+void SetCharging(EnemyControl& c, bool on);
+bool IsCharging(const EnemyControl& c);
+// Health x 100 / max health, integer (100 for a fighter without a status record).
+int32_t HealthA(const EnemyControl& c);
+// The pause step: pause timer 120, and short timer 1 = 0 when `clearShort`.
+void Pause120(EnemyControl& c, bool clearShort);
+
+// ---- Steps of the profile frame the routines reuse (each answers -1 when the routine goes on) ----
+// The charge of event class 1: answer 2 while `sequence` is queued; work `counter` counts up while below
+// `upTo`; once above `from`, with the target in class 3, the enemy in sub-state 3 (when `needsSubState3`) and
+// the near cooldown at 0 (then set), a near roll clears the queue, sets the fighter's flag 0x40000 (when
+// `setsFlag`), pushes `sequence`, zeroes the counter and answers 2. Otherwise ThinkDefault's answer. Outside
+// class 1 it clears the flag and the counter and answers -1.
+struct ChargeRule {
+    uint32_t sequence = 83;
+    int32_t counter = 2;
+    int32_t from = 30;
+    int32_t upTo = 60;
+    bool setsFlag = true;
+    bool needsSubState3 = true;
+};
+int32_t ChargeStep(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in, const ChargeRule& rule);
+// The class-2 step: 2 when the target is down, outside the far distance or the near cooldown runs; else the
+// near cooldown is set and a near roll holds button bit 1 (1); a failed roll answers 2. -1 outside class 2.
+int32_t Class2Step(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in);
+// Work 1 and timer `timer`: 2 while work 1 is set and the control busy (then work 1 = 0); while the timer
+// runs, run held and 1 when idle, else 2.
+int32_t PickGateStep(EnemyControl& c, FighterInputRecord& in, int32_t timer = 1);
+// The sway: threatened or a target motion tag, the sway cooldown 0 and a sway roll: the sway cooldown is set
+// and PickSwayAway(s, 1) chooses; 154 (160) pushes 87 when the tag is 2, 155 (161) 87 when the tag is 1, else
+// the sway; answers 2 after a push, else -1.
+int32_t SwayStep(EnemyControl& c, const EnemySituation& s);
+// The idle-turn step: while the idle-turn query answers true: target within 2.6 m, guard part 0 and timer
+// `timer` stopped: a near roll (unless `noRoll`) zeroes the hold frames (when `zeroHold`) and pushes
+// `sequence`; timer = 60; else within 1.4 m the queue is cleared. Answers 1 when the query was true (the
+// caller then runs ThinkDefault), 0 otherwise.
+bool IdleTurnStep(EnemyControl& c, const EnemySituation& s, int32_t timer, uint32_t sequence, bool noRoll,
+                  bool zeroHold);
+// Target state 20 within the far distance: clear, push a pick of `list`, work 1 = 1, answer 2; else -1.
+int32_t State20Step(EnemyControl& c, const EnemySituation& s, const EnemyWeightedEntry* list, bool anyDistance);
+// A near roll with the situation's near chance.
+inline bool NearRoll(EnemyControl& c, const EnemySituation& s) { return Roll(c, s.chanceNear); }
+inline bool FarRoll(EnemyControl& c, const EnemySituation& s) { return Roll(c, s.chanceFar); }
+// The stick: magnitude and direction (relative 16-bit angle).
+inline void Stick(FighterInputRecord& in, float magnitude, int32_t direction) {
+    in.stick = magnitude;
+    in.relativeAngle = uint16_t(uint32_t(direction) & 0xFFFF);
+}
+inline void Hold(FighterInputRecord& in, uint16_t bit) { in.held = uint16_t(in.held | bit); }
+
+// ---- Fighter services the routines use that the fighter has no code for yet ----
+// Minimal for now: each fighter's answers and requests are kept in a fixed side table (64 fighters) that the
+// fighter's state code (or a test) writes and reads. Wire to the fighter when these land there.
+struct KindFighterExtras {
+    const Fighter* fighter = nullptr;
+    int32_t tuningA = 0;        // Fighter::SetTuningA
+    int32_t tuningB = 0;        // Fighter::SetTuningB
+    int32_t attackHold = 0;     // Fighter::SetAttackHold
+    int32_t idleTurn = 0;       // the idle-turn query's answer
+    int32_t grabTest = 1;       // Fighter::GrabTest's answer
+    int32_t subState = 0;       // the state sub-byte
+    int32_t holdSubState = 0;   // 1 while the fighter is held
+    int32_t facing = 0;         // the last facing set through the motion
+    int32_t turnTotal = 0;      // sum of the turns requested
+    int32_t turns = 0;          // count of turns requested
+    float playbackRate = 1.0f;  // the motion's playback rate
+    int32_t blendMotion = -1;   // blend layer motion and weight
+    float blendWeight = 0.0f;
+    int32_t actionRequest = -1; // the fighter action asked for
+    int32_t controlActive = 1;  // the enemy's control-active word
+};
+KindFighterExtras& Extras(const Fighter& f);
+void ResetKindFighterExtras();
+
+// ---- Choice lists ----
+// The weighted list of a number (a short default list for numbers no kind here names).
+const EnemyWeightedEntry* ChoiceList(int32_t index);
+void SetChoiceList(EnemyControl& c, int32_t index);
+// The number of the installed list (-1 when it is not one of these lists).
+int32_t ChoiceListIndex(const EnemyControl& c);
+
+// The current stage id (-1 without a stage action).
+int32_t CurrentStageId();
+
+}  // namespace ekinds
