@@ -32,6 +32,8 @@ void InstallKind74(EnemyControl& c);
 int32_t ThinkKind74(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in);
 void InstallKind29(EnemyControl& c);
 int32_t ThinkKind29(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in);
+// The sweep's offset angle from a 15-bit draw: trunc(draw x 3.0518509e-5 x 2^32) in f32, low 16 bits.
+int32_t SniperSweepOffsetAngle(uint32_t draw);
 void InstallKind76(EnemyControl& c);
 void InstallKind77(EnemyControl& c);
 int32_t ThinkKind76(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in);

@@ -5,6 +5,7 @@
 #include "src/enemy/enemy_kind_common.h"
 #include "src/fighter/enemy.h"
 #include "src/stage/stage_action.h"
+#include "src/util/collision_query.h"
 
 namespace ekinds {
 
@@ -86,15 +87,17 @@ bool RollMod(EnemyControl& c, uint32_t divisor, int32_t chance) {
 }
 
 namespace {
+namespace think_common_impl {
 uint8_t CooldownValue(const EnemyControl& c, int32_t which) {
     const int32_t v = Lerp100(c.chances[which], 1, c.cooldownCap);
     return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
+}  // namespace think_common_impl
 }  // namespace
 
-void SetNearCooldown(EnemyControl& c) { c.attackCooldown = CooldownValue(c, 0); }
-void SetFarCooldown(EnemyControl& c) { c.grabCooldown = CooldownValue(c, 1); }
-void SetSwayCooldown(EnemyControl& c) { c.swayCooldown = CooldownValue(c, 3); }
+void SetNearCooldown(EnemyControl& c) { c.attackCooldown = think_common_impl::CooldownValue(c, 0); }
+void SetFarCooldown(EnemyControl& c) { c.grabCooldown = think_common_impl::CooldownValue(c, 1); }
+void SetSwayCooldown(EnemyControl& c) { c.swayCooldown = think_common_impl::CooldownValue(c, 3); }
 
 bool PeriodicChance(EnemyControl& c, int32_t delay, int32_t divisor, int32_t slot) {
     return c.RollEvery(delay, divisor < 1 ? 1 : divisor, slot) != 0;
@@ -368,6 +371,28 @@ int32_t ChoiceListIndex(const EnemyControl& c) {
     for (int32_t i = 0; i < kListCount; ++i)
         if (c.weightedList == Lists().lists[i]) return i;
     return -1;
+}
+
+namespace {
+namespace think_common_impl {
+KindSegmentQuery g_kindSegmentQuery = nullptr;
+}  // namespace think_common_impl
+}  // namespace
+
+void SetKindSegmentQuery(KindSegmentQuery query) { think_common_impl::g_kindSegmentQuery = query; }
+
+bool KindSegmentBlocked(const float from[3], const float to[3], uint32_t mask) {
+    if (think_common_impl::g_kindSegmentQuery != nullptr) return think_common_impl::g_kindSegmentQuery(from, to, mask);
+    uint8_t hit = 0;
+    Brix::vec4 a{}, b{};
+    a.x = from[0];
+    a.y = from[1];
+    a.z = from[2];
+    b.x = to[0];
+    b.y = to[1];
+    b.z = to[2];
+    CheckLineCollision(&hit, a, b, mask, nullptr);
+    return hit != 0;
 }
 
 int32_t CurrentStageId() {

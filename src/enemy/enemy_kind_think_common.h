@@ -170,6 +170,12 @@ void SetChoiceList(EnemyControl& c, int32_t index);
 // The number of the installed list (-1 when it is not one of these lists).
 int32_t ChoiceListIndex(const EnemyControl& c);
 
+// Whether the segment from `from` to `to` hits the collision world with `mask`. The world's line query
+// answers; tests (and a headless run) may put a query of their own in its place (null restores the world's).
+using KindSegmentQuery = bool (*)(const float from[3], const float to[3], uint32_t mask);
+void SetKindSegmentQuery(KindSegmentQuery query);
+bool KindSegmentBlocked(const float from[3], const float to[3], uint32_t mask);
+
 // The current stage id (-1 without a stage action).
 int32_t CurrentStageId();
 

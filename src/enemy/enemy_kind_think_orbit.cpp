@@ -212,6 +212,7 @@ void RegisterOrbitInstallers(EnemyInstallFn* table) {
 
 void RegisterEkindsInstallers(EnemyInstallFn* table) {
     RegisterOrbitInstallers(table);
+    RegisterSpecialInstallers(table);
 }
 
 }  // namespace ekinds

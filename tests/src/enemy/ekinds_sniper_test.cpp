@@ -1,0 +1,172 @@
+// The sharpshooter (kind 29): lock time by difficulty, the volley, the line colour, the sweep offset's
+// 64-bit conversion and the guard on X before it divides.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "src/enemy/enemy_kind_common.h"
+#include "src/enemy/enemy_kind_think.h"
+#include "src/enemy/enemy_kind_think_common.h"
+#include "src/enemy/enemy_special_aim_line.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/wanderer/random15.h"
+#include "tests/src/enemy/kinds_test_support.h"
+
+namespace {
+
+using kinds_test::KindBench;
+
+bool SniperNeverBlocked(const float*, const float*, uint32_t) { return false; }
+
+// A kind-29 enemy at the origin with its aim line along +z and a gun in hand, the target at (-5, 0, 5).
+struct SniperBench {
+    KindBench b{29};
+    reactive_object gun;
+    WeaponParamRecord gunParam{6, 0};
+    EnemyAimLine* line = nullptr;
+    SniperBench() {
+        ekinds::ResetKindFighterExtras();
+        ekinds::SetKindSegmentQuery(&SniperNeverBlocked);
+        gun.SetPositionRaw(EntityVec4{0.0f, 1.5f, 0.0f, 1.0f});
+        b.enemy.m_arms.Take(&gun, &gunParam, 1, 1, 0, 0);
+        line = AttachEnemyAimLine(b.enemy);
+        line->origin[1] = 1.5f;
+        b.target.m_position = EntityVec4{-5.0f, 0.0f, 5.0f, 1.0f};
+        b.At(7.07f);
+    }
+    ~SniperBench() {
+        b.enemy.m_arms.Drop(4, 0);
+        DetachEnemyAimLine(b.enemy);
+        ekinds::SetKindSegmentQuery(nullptr);
+    }
+    int32_t* W() { return b.C().kindScratch; }
+};
+
+}  // namespace
+
+TEST(EkindsSniper, InstallerSetsStyleRoutineAndClassBits) {
+    KindBench b(29);
+    EXPECT_EQ(b.C().think, &ekinds::ThinkKind29);
+    EXPECT_EQ(b.enemy.GetMovesetForHeld(10), 305);
+    EXPECT_EQ(b.C().thinkOffMask & ((0x80000000u >> 3) | (0x80000000u >> 15)), 0u);
+}
+
+TEST(EkindsSniper, LockTimeFallsFrom180To30WithTheDifficulty) {
+    struct Case {
+        uint8_t difficulty;
+        int32_t frames;
+    } const cases[] = {{0, 180}, {1, 90}, {2, 60}, {3, 30}, {7, 90}};
+    for (const Case& c : cases) {
+        SniperBench sb;
+        sb.b.C().difficulty = c.difficulty;
+        sb.W()[0] = 8;
+        sb.W()[6] = int32_t(0x80000000u);
+        sb.line->hitSlot = sb.b.target.GetSlot();
+        int32_t frames = 0, answer = 1;
+        while (answer != 2 && frames < 400) {
+            FighterInputRecord in;
+            answer = sb.b.Think(&in);
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.frames) << int(c.difficulty);
+        EXPECT_EQ(sb.b.Last(), 61u) << int(c.difficulty);  // the shot
+        EXPECT_EQ(sb.W()[1], 1) << int(c.difficulty);
+    }
+}
+
+TEST(EkindsSniper, VolleyGoesOnOnlyAgainstAnArmedMovingTargetAndSpacesShotsByTheGenerator) {
+    struct Case {
+        uint8_t targetKind;
+        int32_t targetPosture;
+        int32_t next;
+    } const cases[] = {{6, 1, 11}, {6, 0, 12}, {2, 1, 12}, {0, 1, 12}};
+    for (const Case& c : cases) {
+        SniperBench sb;
+        WeaponParamRecord targetGun{c.targetKind, 0};
+        if (c.targetKind != 0) sb.b.target.m_arms.m_held[0] = &targetGun;
+        sb.b.s.targetPosture = c.targetPosture;
+        sb.W()[0] = 10;
+        g_Random15State = 6;
+        FighterInputRecord in;
+        EXPECT_EQ(sb.b.Think(&in), 2);
+        EXPECT_EQ(sb.W()[0], c.next) << int(c.targetKind) << " " << c.targetPosture;
+        EXPECT_EQ(sb.b.C().kindTimers[1], 12 + 2 * ((6 - 1) & 3));
+        sb.b.target.m_arms.m_held[0] = nullptr;
+    }
+}
+
+TEST(EkindsSniper, LineColourWarmsWithTheAimAlpha) {
+    struct Case {
+        int32_t alpha;
+        uint32_t colour;
+    } const cases[] = {{0, 0xFF00FF00u}, {255, 0xFF0000CCu}, {-40, 0xFF00FF00u}, {999, 0xFF0000CCu}};
+    for (const Case& c : cases) {
+        SniperBench sb;
+        sb.W()[0] = 0;
+        sb.W()[12] = c.alpha;
+        FighterInputRecord in;
+        sb.b.Think(&in);
+        EXPECT_EQ(sb.line->colour, c.colour) << c.alpha;
+    }
+}
+
+TEST(EkindsSniper, SweepOffsetAngleConvertsThroughSixtyFourBits) {
+    EXPECT_EQ(ekinds::SniperSweepOffsetAngle(0), 0);
+    EXPECT_EQ(ekinds::SniperSweepOffsetAngle(1), 4);
+    EXPECT_EQ(ekinds::SniperSweepOffsetAngle(32767), 0);  // 2^32: a 32-bit conversion would overflow
+    for (uint32_t draw = 0; draw < 0x8000; ++draw) {
+        const int32_t a = ekinds::SniperSweepOffsetAngle(draw);
+        ASSERT_GE(a, 0);
+        ASSERT_LE(a, 0xFFFF);
+    }
+}
+
+TEST(EkindsSniper, GunUnderTheAimPointAnswersBeforeItDivides) {
+    SniperBench sb;
+    sb.b.target.m_position = EntityVec4{-4.0f, 0.0f, 0.0f, 1.0f};
+    sb.line->origin[0] = -4.0f;
+    sb.gun.SetPositionRaw(EntityVec4{-4.0f, 1.5f, 0.0f, 1.0f});
+    sb.b.enemy.aiMotion.motionId = 6423;
+    FighterInputRecord in;
+    EXPECT_EQ(sb.b.Think(&in), 1);
+    EXPECT_EQ(ekinds::Extras(sb.b.enemy).blendMotion, -1);  // no blend weight from a division by 0
+    // With X clear of zero the blend layer plays.
+    sb.b.target.m_position = EntityVec4{-6.0f, 0.0f, 4.0f, 1.0f};
+    sb.b.Think(&in);
+    EXPECT_EQ(ekinds::Extras(sb.b.enemy).blendMotion, 6422);
+}
+
+TEST(EkindsSniper, MissingLineGunOrTargetLeavesTheInputEmpty) {
+    {
+        SniperBench sb;
+        DetachEnemyAimLine(sb.b.enemy);
+        FighterInputRecord in;
+        EXPECT_EQ(sb.b.Think(&in), 1);
+        EXPECT_FLOAT_EQ(in.stick, 0.0f);
+    }
+    {
+        SniperBench sb;
+        sb.b.enemy.m_arms.Drop(4, 0);
+        FighterInputRecord in;
+        EXPECT_EQ(sb.b.Think(&in), 1);
+        EXPECT_EQ(sb.W()[0], 0);
+    }
+    {
+        SniperBench sb;
+        sb.b.s.target = nullptr;
+        FighterInputRecord in;
+        EXPECT_EQ(sb.b.Think(&in), 1);
+    }
+}
+
+TEST(EkindsSniper, AimLinesAreAFixedTableThatRefusesTheThirtyThird) {
+    std::vector<std::unique_ptr<Fighter>> owners;
+    int32_t attached = 0;
+    for (int32_t i = 0; i < 40; ++i) {
+        owners.push_back(std::make_unique<kinds_test::KindTarget>(kinds_test::KindRecord(0)));
+        if (AttachEnemyAimLine(*owners.back()) != nullptr) ++attached;
+    }
+    EXPECT_EQ(attached, 32);
+    for (auto& f : owners) DetachEnemyAimLine(*f);
+}
