@@ -25,7 +25,6 @@ int32_t ThinkKind80(EnemyControl& c, const EnemySituation& s, FighterInputRecord
 int32_t HandleKind80Class3(EnemyControl& c, const EnemySituation& s);
 // The orbit's stick direction for side `side` (+1 / -1) with the target at `s`.
 int32_t OrbitDirection(const EnemyControl& c, const EnemySituation& s, int32_t side);
-void RegisterOrbitInstallers(EnemyInstallFn* table);
 
 // ---- Special routines ----
 void InstallKind74(EnemyControl& c);
@@ -42,7 +41,6 @@ int32_t HandleKind76Class4(EnemyControl& c, const EnemySituation& s);
 void InstallKind37(EnemyControl& c);
 int32_t ThinkKind37(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in);
 int32_t HandleKind37Class3(EnemyControl& c, const EnemySituation& s);
-void RegisterSpecialInstallers(EnemyInstallFn* table);
 
 // ---- Staged fights ----
 void InstallKind38(EnemyControl& c);
@@ -53,6 +51,5 @@ void InstallKind43(EnemyControl& c);
 int32_t ThinkKind43(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in);
 void InstallKind45(EnemyControl& c);
 int32_t ThinkKind45(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in);
-void RegisterStagedInstallers(EnemyInstallFn* table);
 
 }  // namespace ekinds

@@ -203,16 +203,4 @@ int32_t ThinkKind80(EnemyControl& c, const EnemySituation& s, FighterInputRecord
     return orbit_impl::OrbitOrIdle(c, s, in, kRange2_6, false);
 }
 
-void RegisterOrbitInstallers(EnemyInstallFn* table) {
-    for (int32_t kind : {16, 23, 24, 25, 26}) table[kind] = &InstallKind16;
-    table[14] = &InstallKind14;
-    table[177] = &InstallKind177;
-    table[80] = &InstallKind80;
-}
-
-void RegisterEkindsInstallers(EnemyInstallFn* table) {
-    RegisterOrbitInstallers(table);
-    RegisterSpecialInstallers(table);
-}
-
 }  // namespace ekinds

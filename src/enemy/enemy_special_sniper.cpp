@@ -432,8 +432,4 @@ namespace ekinds {
 
 int32_t SniperSweepOffsetAngle(uint32_t draw) { return sniper_impl::SweepOffsetAngle(draw); }
 
-void RegisterSpecialInstallers(EnemyInstallFn* table) {
-    table[29] = &InstallKind29;
-}
-
 }  // namespace ekinds
