@@ -1,0 +1,99 @@
+// Kind 43: the story heat action asked for once below 20 %, the power stage and the drift of stage 7.
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include "src/enemy/enemy_kind_common.h"
+#include "src/enemy/enemy_kind_think.h"
+#include "src/enemy/enemy_kind_think_common.h"
+#include "src/mission/scenario_state.h"
+#include "tests/src/enemy/kinds_test_support.h"
+
+namespace {
+using kinds_test::KindBench;
+}  // namespace
+
+TEST(EkindsStaged43, BelowTwentyPercentTheStoryHeatActionIsRequestedOnce) {
+    ekinds::ResetKindFighterExtras();
+    KindBench b(43);
+    EnemyControl& c = b.C();
+    int32_t* w = c.kindScratch;
+    EXPECT_EQ(CScenarioState::TestNamedFlag(628, 0), 1);  // the installer clears the story flag
+    b.At(4.0f);
+    b.enemy.AddHealth(-(b.enemy.GetHealth() - b.enemy.GetMaxHealth() * 15 / 100));
+    GetEnemyHeatView().candidatesEnabled = true;
+    GetEnemyHeatView().candidateId = 6020;
+    EXPECT_EQ(b.Think(), 2);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(628, 1), 1);
+    EXPECT_EQ(w[6], 2);  // 1, then 2 once the story flag reads set
+    EXPECT_EQ(b.Last(), 171u);
+    // While the story heat action plays the handler keeps the request; another one spends it.
+    GetEnemyHeatView().playingArchive = 6020;
+    c.postureHooks[14](c, b.s);
+    EXPECT_EQ(w[6], 2);
+    GetEnemyHeatView().playingArchive = 100;
+    c.postureHooks[14](c, b.s);
+    EXPECT_EQ(w[6], 0);
+    EXPECT_EQ(w[7], 1);
+    ekinds::ClearSequence(c);
+    for (int32_t i = 0; i < 5; ++i) {
+        b.Think();
+        EXPECT_EQ(w[6], 0);
+        EXPECT_NE(b.Last(), 171u);
+    }
+    GetEnemyHeatView() = EnemyHeatView{};
+    CScenarioState::SetNamedFlag(628, 0);
+}
+
+TEST(EkindsStaged43, PowerStageDoublesNearAndSwayAndHalvesDefense) {
+    KindBench b(43);
+    EnemyControl& c = b.C();
+    int32_t* w = c.kindScratch;
+    w[2] = 40, w[3] = 60, w[4] = 70;
+    w[0] = 3;
+    b.At(4.0f);
+    EXPECT_EQ(b.Think(), 2);
+    EXPECT_EQ(w[0], 4);
+    EXPECT_EQ(c.chances[0], 80);
+    EXPECT_EQ(c.chances[3], 99);
+    EXPECT_EQ(c.chances[2], 30);
+    EXPECT_EQ(c.kindTimers[7], 1800);
+    EXPECT_NE(c.aiFlags & 0x20000000u, 0u);
+    EXPECT_EQ(c.aiFlags & 0x2000000u, 0u);
+    // Stage 1 moves to the power stage when the health fell more than 10 points but is still 31 or more.
+    KindBench k(43);
+    k.At(4.0f);
+    k.Think();  // 0 -> 1 with the start health 100
+    ASSERT_EQ(k.C().kindScratch[0], 1);
+    k.enemy.AddHealth(-11);
+    k.Think();
+    EXPECT_EQ(k.C().kindScratch[0], 3);  // the heat request holds stage 3 until it is answered
+    EXPECT_EQ(k.C().kindScratch[6], 1);
+}
+
+TEST(EkindsStaged43, DriftStepsTowardsTheTargetAndBacksOffALyingTarget) {
+    KindBench b(43);
+    EnemyControl& c = b.C();
+    c.kindScratch[0] = 7;
+    c.kindTimers[8] = 100;
+    b.enemy.SetPositionRaw(EntityVec4{0.0f, 0.0f, 0.0f, 1.0f});
+    b.target.m_position = EntityVec4{1.0f, 0.0f, 0.0f, 1.0f};
+    b.At(1.0f);
+    EXPECT_EQ(b.Think(), 1);
+    EXPECT_NEAR(std::bit_cast<float>(c.kindScratch[16]), 0.036f, 1e-6f);
+    EXPECT_NEAR(b.enemy.m_position.x, 0.036f, 1e-6f);
+    // A target lying (class 6) within 0.8 m: 0.5 m straight away from it.
+    c.kindScratch[16] = std::bit_cast<int32_t>(0.0f);
+    b.enemy.SetPositionRaw(EntityVec4{0.0f, 0.0f, 0.0f, 1.0f});
+    b.target.m_position = EntityVec4{0.5f, 0.0f, 0.0f, 1.0f};
+    b.At(0.5f);
+    b.s.targetPosture = 6;
+    b.Think();
+    EXPECT_NEAR(std::bit_cast<float>(c.kindScratch[16]), -0.5f, 1e-6f);
+    // Timer 8 run out: stage 8 and the stand-up.
+    c.kindTimers[8] = -1;
+    b.s.targetPosture = 0;
+    EXPECT_EQ(b.Think(), 2);
+    EXPECT_EQ(c.kindScratch[0], 8);
+    EXPECT_EQ(c.kindTimers[8], 360);
+}
