@@ -1,6 +1,10 @@
 // Helpers of the orbit, special and staged think routines.
 #include "src/enemy/enemy_kind_think_common.h"
 
+#include <cmath>
+
+#include "engine/base/angle.h"
+
 #include "src/action/action_manager.h"
 #include "src/enemy/enemy_kind_common.h"
 #include "src/fighter/enemy.h"
@@ -393,6 +397,73 @@ bool KindSegmentBlocked(const float from[3], const float to[3], uint32_t mask) {
     b.z = to[2];
     CheckLineCollision(&hit, a, b, mask, nullptr);
     return hit != 0;
+}
+
+KindBattleRecord& GetKindBattleRecord() {
+    static KindBattleRecord record;
+    return record;
+}
+
+void SetAnchorPoint(EnemyControl& c, const float point[3]) {
+    for (int32_t i = 0; i < 3; ++i) c.goalPoint[i] = c.finalGoal[i] = point[i];
+    if (c.fighter == nullptr) return;
+    const float dx = point[0] - c.fighter->m_position.x, dz = point[2] - c.fighter->m_position.z;
+    c.goalDistance = std::sqrt(dx * dx + dz * dz);
+}
+
+void SetAnchorToFighter(EnemyControl& c, const Fighter& f) {
+    const float p[3] = {f.m_position.x, f.m_position.y, f.m_position.z};
+    SetAnchorPoint(c, p);
+}
+
+int32_t Steer(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in, float keepDistance, int32_t mode) {
+    if (c.fighter == nullptr) return 0;
+    constexpr int32_t kSteerState = 19, kSteerTimer = 15;
+    const float dx = c.goalPoint[0] - c.fighter->m_position.x, dz = c.goalPoint[2] - c.fighter->m_position.z;
+    const float h = std::sqrt(dx * dx + dz * dz);
+    const int32_t m = S16(c.fighter->m_angle - vqd::math_atan2_angle16(dx, dz));
+    const float r = h - keepDistance;
+    float u = std::fabs(r);
+    u = u < 0.26f ? 0.26f : (u > 1.0f ? 1.0f : u);
+    int32_t& state = c.kindScratch[kSteerState];
+    int32_t& timer = c.kindTimers[kSteerTimer];
+    if (h < 0.1f) {
+        state = 0;
+        timer = 30;
+    } else if (timer < 0) {
+        state = mode;
+        timer = 30;
+    }
+    int32_t st = state;
+    if ((st == 3 || st == 4) && (c.behaviourFlags & 0x100000u) != 0) st = 2;
+    if (st == 2 && mode != 2 && (Abs16(s.targetBearing) > 8191 || (c.behaviourFlags & 0x1000u) != 0)) st = 1;
+    int32_t answer = 1;
+    switch (st) {
+    case 0:
+        Stick(in, 0.0f, m);
+        Hold(in, kEnemyButtonRun);
+        break;
+    case 1:
+        if (s.distanceSq < 1.96f && Abs16(m) <= 8191) {
+            if (timer < 30) timer = 30;
+            u = 0.0f;
+        }
+        Stick(in, u, m);
+        Hold(in, kEnemyButtonRun);
+        break;
+    case 2:
+        Extras(*c.fighter).controlActive = 0;
+        Stick(in, (c.behaviourFlags & 0x10u) != 0 ? 1.0f : 0.5f, m);
+        break;
+    default: {
+        Extras(*c.fighter).controlActive = 0;
+        const int32_t clamped = m < -0x2000 ? -0x2000 : (m > 0x2000 ? 0x2000 : m);
+        Stick(in, 1.0f, clamped);
+        break;
+    }
+    }
+    if ((c.behaviourFlags & 0x400u) != 0) in.stick = 0.0f;
+    return answer;
 }
 
 int32_t CurrentStageId() {

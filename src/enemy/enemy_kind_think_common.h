@@ -163,6 +163,24 @@ struct KindFighterExtras {
 KindFighterExtras& Extras(const Fighter& f);
 void ResetKindFighterExtras();
 
+// The current battle's record as the staged fights read and write it: the enemy count byte, the 32-bit mask of
+// the battle's fighters and the role count. Minimal for now: the fighter manager's battle record has no
+// reachable code; this one record stands in (tests write it).
+struct KindBattleRecord {
+    uint8_t enemyCount = 0;
+    uint32_t mask = 0;
+    int32_t roleCount = 0;
+};
+KindBattleRecord& GetKindBattleRecord();
+
+// ---- Anchor and steering ----
+// The anchor (the control's goal point) and its radius (goalDistance): a point, or a fighter's position.
+void SetAnchorPoint(EnemyControl& c, const float point[3]);
+void SetAnchorToFighter(EnemyControl& c, const Fighter& f);
+// Steering towards the anchor with a fixed mode (0 stand, 1 guarded walk, 2 walk, 3 run): 1 when it wrote a
+// walking or running input. The steer state and timer are kept in work 19 and timer 15.
+int32_t Steer(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in, float keepDistance, int32_t mode);
+
 // ---- Choice lists ----
 // The weighted list of a number (a short default list for numbers no kind here names).
 const EnemyWeightedEntry* ChoiceList(int32_t index);
