@@ -159,6 +159,9 @@ struct KindFighterExtras {
     float blendWeight = 0.0f;
     int32_t actionRequest = -1; // the fighter action asked for
     int32_t controlActive = 1;  // the enemy's control-active word
+    uint32_t collisionMask = 0; // the motion's collision mask
+    float lookMin = 0.0f;       // the look solver's angle limits (radians)
+    float lookMax = 0.0f;
 };
 KindFighterExtras& Extras(const Fighter& f);
 void ResetKindFighterExtras();

@@ -1,0 +1,130 @@
+// Kind 74: the choice of the wanted world weapon (nearer to the enemy than to the player), re-chosen every 120
+// frames and at once when the chosen one is taken or destroyed (kept by id, never by pointer).
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
+#include "src/enemy/enemy_kind_think.h"
+#include "src/enemy/enemy_kind_think_common.h"
+#include "src/entity/entity_registry.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
+#include "tests/src/enemy/kinds_test_support.h"
+
+namespace {
+
+using kinds_test::KindBench;
+
+reactive_object* HunterMakeObject(const uint8_t key[16], const EntityVec4& position, const float* /*rotation*/,
+                                  int32_t /*mode*/, int32_t, int32_t, int32_t) {
+    auto* o = new reactive_object();
+    std::memcpy(o->params.key, key, 16);
+    o->SetPosition(position);
+    return o;
+}
+
+class EkindsHunter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &actions;
+        g_pEntityManager = &registry;
+        g_ReactiveObjectFactory = &HunterMakeObject;
+        ekinds::ResetKindFighterExtras();
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_ReactiveObjectFactory = nullptr;
+        g_pEntityManager = nullptr;
+        g_pActionManager = nullptr;
+    }
+    void MakeArms() { arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent); }
+    reactive_object* Spawn(const char* name, float x, float z) {
+        uint8_t key[16];
+        MakeUpperNameKey16(name, key);
+        const float identity[4] = {0, 0, 0, 1};
+        return arms->SpawnObjectAt(key, EntityVec4{x, 0, z, 0}, identity, 0, 1, 1, nullptr);
+    }
+    void PlacePlayer(float x, float z) {
+        fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+        FighterSpawnRecord r{};
+        r.role = kRolePlayer;
+        r.baseValueA = 100;
+        player = new Fighter(r, fighters);
+        player->OnSetup();
+        player->SetPosition(EntityVec4{x, 0, z, 0});
+        fighters->aliveMask |= SlotBit(0);
+        fighters->activeMask |= SlotBit(0);
+        fighters->roles[0] = kRolePlayer;
+        fighters->playerSlot = 0;
+    }
+    CActionManager actions;
+    CActEntityManager registry;
+    CActArmsDispose* arms = nullptr;
+    CActionFighterManager* fighters = nullptr;
+    Fighter* player = nullptr;
+};
+
+}  // namespace
+
+TEST_F(EkindsHunter, WithoutTheWorldWeaponsActionTheInputStaysEmpty) {
+    KindBench b(74);
+    EXPECT_EQ(b.C().think, &ekinds::ThinkKind74);
+    FighterInputRecord in;
+    EXPECT_EQ(b.Think(&in), 1);
+    EXPECT_FLOAT_EQ(in.stick, 0.0f);
+    EXPECT_EQ(ekinds::Extras(b.enemy).collisionMask, 0xE000u);
+}
+
+TEST_F(EkindsHunter, ChoosesTheWantedModelItIsNearerToThanThePlayerAndWalksThere) {
+    MakeArms();
+    PlacePlayer(10.0f, 0.0f);
+    reactive_object* near = Spawn("ZADOD4100", 2.0f, 0.0f);    // 4 - 64 = -60
+    reactive_object* far = Spawn("ZADOD4100", -3.0f, 0.0f);    // 9 - 169 = -160: the best
+    Spawn("WEQEB1008", 0.5f, 0.0f);                             // another model: never chosen
+    ASSERT_NE(near, nullptr);
+    ASSERT_NE(far, nullptr);
+    KindBench b(74);
+    b.C().kindTimers[0] = -1;
+    FighterInputRecord in;
+    EXPECT_EQ(b.Think(&in), 1);
+    EXPECT_EQ(b.C().kindScratch[17], int32_t(far->GetId()));
+    EXPECT_FLOAT_EQ(std::bit_cast<float>(b.C().kindScratch[16]), -160.0f);
+    EXPECT_EQ(b.C().kindTimers[0], 120);
+    EXPECT_GT(in.stick, 0.0f);
+}
+
+TEST_F(EkindsHunter, RechoosesEvery120FramesAndAtOnceWhenTheChosenOneIsTakenOrGone) {
+    MakeArms();
+    PlacePlayer(10.0f, 0.0f);
+    reactive_object* a = Spawn("ZADOD4100", 2.0f, 0.0f);
+    reactive_object* b2 = Spawn("ZADOD4100", -3.0f, 0.0f);
+    KindBench b(74);
+    b.C().kindTimers[0] = -1;
+    b.Think();
+    ASSERT_EQ(b.C().kindScratch[17], int32_t(b2->GetId()));
+    // Moving the objects does not change the choice while timer 0 runs...
+    a->SetPosition(EntityVec4{-8.0f, 0, 0, 0});
+    for (int32_t i = 0; i < 119; ++i) {
+        b.Tick();
+        b.Think();
+        ASSERT_EQ(b.C().kindScratch[17], int32_t(b2->GetId())) << i;
+    }
+    // ... until it has run out.
+    b.Tick();
+    b.Tick();
+    b.Think();
+    EXPECT_EQ(b.C().kindScratch[17], int32_t(a->GetId()));
+    // Taken by someone else (flag 2): the other one at once.
+    a->flags |= 0x2;
+    b.Think();
+    EXPECT_EQ(b.C().kindScratch[17], int32_t(b2->GetId()));
+    // Destroyed: the id no longer resolves, nothing is read through a stale pointer, and nothing is left.
+    arms->DeleteEntity(b2);
+    FighterInputRecord in;
+    EXPECT_EQ(b.Think(&in), 1);
+    EXPECT_EQ(b.C().kindScratch[17], 0);
+    EXPECT_FLOAT_EQ(in.stick, 0.0f);
+}
