@@ -235,7 +235,7 @@ void SetMotionStyle(EnemyControl& c, int32_t index, int32_t style) {
 }
 
 void SetAbility63(EnemyControl& c) {
-    if (c.fighter != nullptr) c.fighter->SetAbility(63, 1);
+    if (Enemy* e = c.GetEnemy()) e->skill63Flag = 1;
 }
 
 void ThinkInClass(EnemyControl& c, int32_t cls, bool runs) {

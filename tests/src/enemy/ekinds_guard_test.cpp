@@ -93,7 +93,7 @@ TEST(EkindsGuard, InstallerSetsStyleGrabHandlersAndAbility) {
     EXPECT_EQ(b.C().postureHooks[4], &ekinds::HandleKind76Class4);
     EXPECT_EQ(b.C().behaviourFlags & 0x11000u, 0x11000u);
     EXPECT_EQ(b.C().thinkOffMask & ((0x80000000u >> 1) | (0x80000000u >> 2)), 0u);
-    EXPECT_NE(b.enemy.HasAbility(63), 0);
+    EXPECT_EQ(b.enemy.skill63Flag, 1);
 }
 
 TEST(EkindsGuard, Class1HandlerAnswersWithTheSwayOnlyOnARollOrWithTheFlag) {
