@@ -2,9 +2,11 @@
 // most 100) and the handlers that move the script on.
 #include <gtest/gtest.h>
 
+#include "src/action/action_manager.h"
 #include "src/enemy/enemy_kind_common.h"
 #include "src/enemy/enemy_kind_think.h"
 #include "src/enemy/enemy_kind_think_common.h"
+#include "src/stage/stage_action.h"
 #include "tests/src/enemy/kinds_test_support.h"
 
 namespace {
@@ -147,4 +149,24 @@ TEST(EkindsStaged38, HandlersMarkTheStepDone) {
     GetEnemyHeatView() = EnemyHeatView{};
     c.postureHooks[10](c, t.b.s);  // elsewhere: the class-10 answer 173
     EXPECT_EQ(t.b.Last(), 173u);
+}
+
+TEST(EkindsStaged38, FirstArenaStartsAtStage0WithItsOwnHeatAction) {
+    CActionManager actions;
+    g_pActionManager = &actions;
+    auto* stage = new CActionStage(7, 10, 2, kActionNoParent);
+    stage->m_stageId = 2;
+    {
+        Staged38 t;
+        EXPECT_EQ(t.W()[0], 0);
+        EXPECT_EQ(t.W()[9], 0);
+        int32_t n = 0;
+        const int32_t* offers = enemy_kinds::GetHeatOffers(t.b.C(), &n);
+        ASSERT_EQ(n, 1);
+        EXPECT_EQ(offers[0], 6150);
+        t.b.Think();
+        EXPECT_EQ(t.W()[0], 1);
+    }
+    actions.DestroyAll();
+    g_pActionManager = nullptr;
 }
