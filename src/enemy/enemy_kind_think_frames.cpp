@@ -13,7 +13,7 @@ using ekinds::Stopped;
 using StepFn = int32_t (*)(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in);
 
 // The variable parts of the profile frame. A step function answers -1 when the frame goes on.
-struct FrameSpec {
+struct FrameShape {
     int32_t heldKind = -1;         // -1: any held object sends the routine to the weapon routine
     bool charge = true;
     ekinds::ChargeRule rule;
@@ -32,7 +32,7 @@ struct FrameSpec {
     StepFn open = nullptr;         // step 8.4 (null: pause 120 with the target open within the far distance)
 };
 
-int32_t RunFrame(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in, const FrameSpec& f) {
+int32_t RunFrame(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in, const FrameShape& f) {
     using namespace ekinds;
     if (s.target == nullptr) return EnemyControl::ThinkDefault(c, s, in);
     const int32_t held = c.GetHeldKind();
@@ -376,7 +376,7 @@ namespace ekinds {
 
 // ---- 60 ----
 int32_t ThinkKind60(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {
-    frames_impl::FrameSpec f;
+    frames_impl::FrameShape f;
     f.heldKind = 2;
     f.rule.sequence = 82;
     f.rule.setsFlag = false;
@@ -400,7 +400,7 @@ void InstallKind60(EnemyControl& c) {
 
 // ---- 64 ----
 int32_t ThinkKind64(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {
-    frames_impl::FrameSpec f;
+    frames_impl::FrameShape f;
     f.heldKind = -1;
     f.rule.sequence = 82;
     f.rule.setsFlag = false;
@@ -426,7 +426,7 @@ void InstallKind64(EnemyControl& c) {
 
 // ---- 95 ----
 int32_t ThinkKind95(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {
-    frames_impl::FrameSpec f;
+    frames_impl::FrameShape f;
     f.heldKind = 22;
     f.rule.setsFlag = false;
     f.state20List = 171;
@@ -447,7 +447,7 @@ void InstallKind95(EnemyControl& c) {
 
 // ---- 136 ----
 int32_t ThinkKind136(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {
-    frames_impl::FrameSpec f;
+    frames_impl::FrameShape f;
     f.rule.from = 60;
     f.rule.upTo = 90;
     f.rule.setsFlag = false;
@@ -470,7 +470,7 @@ void InstallKind136(EnemyControl& c) {
 
 // ---- 137 ----
 int32_t ThinkKind137(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {
-    frames_impl::FrameSpec f;
+    frames_impl::FrameShape f;
     f.rule.setsFlag = false;
     f.idleTurn = &frames_impl::IdleTurn137;
     f.state20AnyDistance = true;
@@ -488,7 +488,7 @@ void InstallKind137(EnemyControl& c) {
 
 // ---- 138 ----
 int32_t ThinkKind138(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {
-    frames_impl::FrameSpec f;
+    frames_impl::FrameShape f;
     f.state20List = 271;
     f.quietList = 272;
     f.opener = &frames_impl::Opener138;
