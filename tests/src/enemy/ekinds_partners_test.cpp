@@ -2,6 +2,8 @@
 // request once weakened (spent by its class-14 handler), kind 120's state-20 answer and kind 134's charge.
 #include <gtest/gtest.h>
 
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
 #include "src/enemy/enemy_kind_common.h"
 #include "src/enemy/enemy_kind_think.h"
 #include "src/enemy/enemy_kind_think_common.h"
@@ -120,4 +122,40 @@ TEST(EkindsPartners, Kind134ChargesWithTwoSequences) {
     EXPECT_EQ(b.Head(), 117u);
     EXPECT_EQ(b.Last(), 70u);
     EXPECT_TRUE(ekinds::IsCharging(b.C()));
+}
+
+TEST(EkindsPartners, Kind46WatchesItsPartnerOfKind47) {
+    CActionManager actions;
+    g_pActionManager = &actions;
+    auto* fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+    {
+        Enemy partner(kinds_test::KindRecord(47), fighters);
+        partner.OnSetup();
+        fighters->aliveMask |= SlotBit(partner.GetSlot());
+        ASSERT_EQ(fighters->GetFighter(partner.GetSlot()), &partner);
+
+        // The partner guarding (class 3) below difficulty level 2: the flag and the default routine.
+        partner.posture = 3;
+        KindBench b(46);
+        b.C().difficulty = 1;
+        b.At(4.0f);
+        b.Think();
+        EXPECT_NE(b.C().behaviourFlags & 0x8000000u, 0u);
+        // The partner down (class 6) with the target beyond the far distance: walk in.
+        partner.posture = 6;
+        b.Think();
+        EXPECT_EQ(b.C().behaviourFlags & 0x8000000u, 0u);
+        EXPECT_EQ(b.Last(), 131u);
+        // The partner's kind value set (it is weakened): the heat action even at full health.
+        ekinds::ClearSequence(b.C());
+        partner.posture = 0;
+        partner.GetControl()->kindState = 1;
+        GetEnemyHeatView().candidatesEnabled = true;
+        GetEnemyHeatView().candidateId = 3;
+        b.Think();
+        EXPECT_EQ(b.Last(), 171u);
+        GetEnemyHeatView() = EnemyHeatView{};
+    }
+    actions.DestroyAll();
+    g_pActionManager = nullptr;
 }
