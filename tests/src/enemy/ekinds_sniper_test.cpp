@@ -170,3 +170,36 @@ TEST(EkindsSniper, AimLinesAreAFixedTableThatRefusesTheThirtyThird) {
     EXPECT_EQ(attached, 32);
     for (auto& f : owners) DetachEnemyAimLine(*f);
 }
+
+namespace {
+bool SniperAlwaysBlocked(const float*, const float*, uint32_t) { return true; }
+}  // namespace
+
+TEST(EkindsSniper, SweepWithTheTargetOutOfSightRunsItsLengthThenPauses) {
+    SniperBench sb;
+    ekinds::SetKindSegmentQuery(&SniperAlwaysBlocked);
+    sb.W()[0] = 2;
+    sb.b.C().kindTimers[0] = 0;
+    FighterInputRecord in;
+    EXPECT_EQ(sb.b.Think(&in), 1);
+    EXPECT_EQ(sb.W()[0], 5);   // 2 -> 3 -> 4 -> 5 in one frame
+    EXPECT_EQ(sb.W()[5], 1);   // first sweep since the reset
+    EXPECT_EQ(sb.W()[8], 360);
+    EXPECT_EQ(sb.W()[7], 1);
+    EXPECT_GE(sb.W()[11], 15);  // the half-period pause
+    EXPECT_LT(sb.W()[11], 45);
+    EXPECT_FALSE(sb.line->visible);
+    int32_t frames = 1;
+    while (sb.W()[0] == 5 && frames < 2000) {
+        sb.b.Think(&in);
+        ++frames;
+    }
+    EXPECT_EQ(sb.W()[0], 6);
+    EXPECT_GE(sb.W()[7], 60);  // the pause after a sweep
+    EXPECT_LT(sb.W()[7], 120);
+    EXPECT_GT(frames, 360);
+    // The pause runs down, then the next sweep starts (its period is 240).
+    for (int32_t i = 0; i < 130 && sb.W()[0] == 6; ++i) sb.b.Think(&in);
+    EXPECT_EQ(sb.W()[0], 5);
+    EXPECT_EQ(sb.W()[5], 2);
+}
