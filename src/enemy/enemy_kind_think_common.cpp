@@ -1,9 +1,6 @@
 // Helpers of the orbit, special and staged think routines.
 #include "src/enemy/enemy_kind_think_common.h"
 
-#include <cmath>
-
-#include "engine/base/angle.h"
 
 #include "src/action/action_manager.h"
 #include "src/enemy/enemy_kind_common.h"
@@ -104,10 +101,10 @@ void SetFarCooldown(EnemyControl& c) { c.grabCooldown = think_common_impl::Coold
 void SetSwayCooldown(EnemyControl& c) { c.swayCooldown = think_common_impl::CooldownValue(c, 3); }
 
 bool PeriodicChance(EnemyControl& c, int32_t delay, int32_t divisor, int32_t slot) {
-    return c.RollEvery(delay, divisor < 1 ? 1 : divisor, slot) != 0;
+    return c.PeriodicChance(delay, divisor < 1 ? 1 : divisor, slot) != 0;
 }
 
-void ClearChanceSlot(EnemyControl& c, int32_t slot) { c.ResetRoll(slot); }
+void ClearChanceSlot(EnemyControl& c, int32_t slot) { c.ClearChanceSlot(slot); }
 
 uint32_t PushChoice(EnemyControl& c, const EnemyWeightedEntry* list) {
     const EnemyWeightedEntry* l = list != nullptr ? list : c.weightedList;
@@ -115,96 +112,45 @@ uint32_t PushChoice(EnemyControl& c, const EnemyWeightedEntry* list) {
     return c.PushSequence(c.PickWeighted(l));
 }
 
-uint32_t ProbeWalls(const EnemyControl& c, uint32_t mask) {
-    if (c.fighter == nullptr) return 0;
-    uint32_t bits = 0;
-    for (int32_t n = 0; n < 4; ++n)
-        if ((mask & (1u << n)) != 0 && ProbeEnemySide(*c.fighter, think_common_impl::kDirectionSide[n]))
-            bits |= 1u << n;
-    return bits;
-}
+uint32_t ProbeWalls(const EnemyControl& c, uint32_t mask) { return c.ProbeWalls(mask, 1.0f); }
 
-int32_t PickFreeDirection(uint32_t bits) {
-    int32_t count = 0;
-    for (int32_t n = 0; n < 4; ++n) count += (bits >> n) & 1;
-    if (count == 0) return 4;
-    int32_t k = int32_t(enemy_kinds::NextShared15() % uint32_t(count));
-    for (int32_t n = 0; n < 4; ++n) {
-        if (((bits >> n) & 1) == 0) continue;
-        if (k-- == 0) return n;
-    }
-    return 4;
-}
+int32_t PickFreeDirection(uint32_t bits) { return EnemyControl::PickFreeDirection(bits, false); }
 
-uint32_t PickSidestep(EnemyControl& c) {
-    if ((c.behaviourFlags & 0x3000000u) != 0) return kNone;
-    const int32_t d = PickFreeDirection(ProbeWalls(c, 0b1010));
-    const bool alt = (c.behaviourFlags & 0x800000u) != 0;
-    if (d == 1) return alt ? 130 : 137;
-    if (d == 3) return alt ? 129 : 136;
-    return kNone;
-}
+uint32_t PickSidestep(EnemyControl& c) { return c.PickSidestep(); }
+uint32_t PickGuardWalk(EnemyControl& c) { return c.PickGuardWalk(); }
+uint32_t PickSwayAny(EnemyControl& c) { return c.PickSwayAny(); }
+uint32_t PickSwayAway(EnemyControl& c, const EnemySituation& s, int32_t side) { return c.PickSwayAway(s, side); }
 
-uint32_t PickGuardWalk(EnemyControl& c) {
-    const uint32_t mask = (c.behaviourFlags & 0x2000000u) != 0 ? 0b0100u : 0b1110u;
-    const uint32_t bits = ProbeWalls(c, mask);
-    uint32_t pick = kNone;
-    if ((c.behaviourFlags & 0x3000000u) == 0) {
-        const int32_t d = PickFreeDirection(bits & 0b1010u);
-        const bool alt = (c.behaviourFlags & 0x800000u) != 0;
-        if (d == 1) pick = alt ? 130 : 137;
-        if (d == 3) pick = alt ? 129 : 136;
-    }
-    if ((c.behaviourFlags & 0x1000000u) != 0) return pick;
-    if ((bits & 0b0100u) != 0 || pick == kNone) return (c.behaviourFlags & 0x800000u) != 0 ? 132 : 138;
-    return pick;
-}
-
-uint32_t PickSwayAny(EnemyControl& c) {
-    uint32_t mask = 14;
-    if ((c.behaviourFlags & 0x80000000u) != 0) mask &= ~4u;
-    if ((c.behaviourFlags & 0x40000000u) != 0) mask &= ~10u;
-    const int32_t d = PickFreeDirection(ProbeWalls(c, mask));
-    return think_common_impl::SwayOf(c, d == 1 ? 155 : (d == 3 ? 154 : 156));
-}
-
-uint32_t PickSwayAway(EnemyControl& c, const EnemySituation& s, int32_t side) {
-    using namespace think_common_impl;
-    const uint32_t bits = ProbeWalls(c, SwayMask(c, side));
-    const int32_t d = S16(s.selfBearing);
-    uint32_t id = kNone;
-    if (d >= -0x3FFF && d < 0) {
-        id = (bits & 0b0010u) != 0 ? 155 : RandomSway(bits & 0b1100u);
-    } else if (d >= 0 && d <= 0x3FFF) {
-        id = (bits & 0b1000u) != 0 ? 154 : RandomSway(bits & 0b0110u);
-    }
-    return id == kNone ? kNone : SwayOf(c, id);
-}
-
-bool IsTargetActive(const EnemySituation& s) {
-    if (s.target == nullptr) return false;
-    const Fighter::AiMotionView& m = s.target->aiMotion;
-    return m.attackChain != 0 || m.comboWindowOpen != 0;
-}
-
-bool IsTargetFacing(const EnemySituation& s) {
-    if (s.target == nullptr) return false;
-    int32_t d = s.selfBearing;
-    if (s.targetPosture == 3) d += int32_t(s.target->GetCancelTurn());
-    return Abs16(d) < 0x2000;
-}
-
-bool IsThreatened(const EnemySituation& s) {
-    return IsTargetActive(s) && IsTargetFacing(s) && s.distanceSq < 6.25f;
-}
+bool IsTargetActive(const EnemySituation& s) { return EnemyControl::IsTargetActive(s.target); }
+bool IsTargetFacing(const EnemySituation& s) { return EnemyControl::IsTargetFacing(s); }
+bool IsThreatened(const EnemySituation& s) { return EnemyControl::IsThreatened(s); }
 
 bool IsSelfSubState3(const EnemyControl& c, const EnemySituation& s) {
-    return c.fighter != nullptr && s.posture == 1 && Extras(*c.fighter).subState == 3;
+    if (c.fighter == nullptr || s.posture != 1) return false;
+    return FighterSubState(*c.fighter) == 3;
 }
 
-bool HasPendingHAct(const EnemyControl& c) { return c.HasHeatCandidate(); }
-bool HasPendingHActNumbered(const EnemyControl& c, int32_t archive) { return c.IsHeatCandidate(archive); }
-int32_t GetHActArchiveNo(const EnemyControl& c) { return c.GetPlayingHeatArchive(); }
+bool HasPendingHAct(const EnemyControl& c) { return c.HasPendingHAct(); }
+bool HasPendingHActNumbered(const EnemyControl& c, int32_t archive) { return c.HasPendingHActNumbered(archive); }
+int32_t GetHActArchiveNo(const EnemyControl& c) { return c.GetHActArchiveNo(); }
+
+// The fighter queries answer through the control's neighbour view when it has them, else from the side table.
+int32_t FighterSubState(const Fighter& f) {
+    const EnemyNeighbourView& v = GetEnemyNeighbourView();
+    return v.subState != nullptr ? v.subState(f) : Extras(f).subState;
+}
+int32_t FighterHoldSubState(const Fighter& f) {
+    const EnemyNeighbourView& v = GetEnemyNeighbourView();
+    return v.holdSubState != nullptr ? v.holdSubState(f) : Extras(f).holdSubState;
+}
+bool FighterIdleTurning(const Fighter& f) {
+    const EnemyNeighbourView& v = GetEnemyNeighbourView();
+    return v.idleTurning != nullptr ? v.idleTurning(f) : Extras(f).idleTurn != 0;
+}
+bool TargetGrabTest(const Fighter& target, const Fighter& by) {
+    const EnemyNeighbourView& v = GetEnemyNeighbourView();
+    return v.grabTest != nullptr ? v.grabTest(target, by) : Extras(target).grabTest != 0;
+}
 
 void RestrictHActs(const EnemyControl& c, const int32_t* archives, int32_t count) {
     enemy_kinds::ClearHeatOffers(c);
@@ -325,7 +271,7 @@ int32_t SwayStep(EnemyControl& c, const EnemySituation& s) {
 
 bool IdleTurnStep(EnemyControl& c, const EnemySituation& s, int32_t timer, uint32_t sequence, bool noRoll,
                   bool zeroHold) {
-    if (c.fighter == nullptr || Extras(*c.fighter).idleTurn == 0) return false;
+    if (c.fighter == nullptr || !FighterIdleTurning(*c.fighter)) return false;
     if (Has(s, kRange2_6) && s.targetMotionFlag17 == 0 && Stopped(c, timer)) {
         if (noRoll || NearRoll(c, s)) {
             if (zeroHold) c.keepFrames = 0;
@@ -405,65 +351,15 @@ KindBattleRecord& GetKindBattleRecord() {
 }
 
 void SetAnchorPoint(EnemyControl& c, const float point[3]) {
-    for (int32_t i = 0; i < 3; ++i) c.goalPoint[i] = c.finalGoal[i] = point[i];
-    if (c.fighter == nullptr) return;
-    const float dx = point[0] - c.fighter->m_position.x, dz = point[2] - c.fighter->m_position.z;
-    c.goalDistance = std::sqrt(dx * dx + dz * dz);
+    const float p[4] = {point[0], point[1], point[2], 1.0f};
+    c.SetAnchorPoint(p);
 }
 
-void SetAnchorToFighter(EnemyControl& c, const Fighter& f) {
-    const float p[3] = {f.m_position.x, f.m_position.y, f.m_position.z};
-    SetAnchorPoint(c, p);
-}
+void SetAnchorToFighter(EnemyControl& c, Fighter& f) { c.SetAnchorToFighter(&f); }
 
-int32_t Steer(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in, float keepDistance, int32_t mode) {
-    if (c.fighter == nullptr) return 0;
-    constexpr int32_t kSteerState = 19, kSteerTimer = 15;
-    const float dx = c.goalPoint[0] - c.fighter->m_position.x, dz = c.goalPoint[2] - c.fighter->m_position.z;
-    const float h = std::sqrt(dx * dx + dz * dz);
-    const int32_t m = S16(c.fighter->m_angle - vqd::math_atan2_angle16(dx, dz));
-    const float r = h - keepDistance;
-    float u = std::fabs(r);
-    u = u < 0.26f ? 0.26f : (u > 1.0f ? 1.0f : u);
-    int32_t& state = c.kindScratch[kSteerState];
-    int32_t& timer = c.kindTimers[kSteerTimer];
-    if (h < 0.1f) {
-        state = 0;
-        timer = 30;
-    } else if (timer < 0) {
-        state = mode;
-        timer = 30;
-    }
-    int32_t st = state;
-    if ((st == 3 || st == 4) && (c.behaviourFlags & 0x100000u) != 0) st = 2;
-    if (st == 2 && mode != 2 && (Abs16(s.targetBearing) > 8191 || (c.behaviourFlags & 0x1000u) != 0)) st = 1;
-    int32_t answer = 1;
-    switch (st) {
-    case 0:
-        Stick(in, 0.0f, m);
-        Hold(in, kEnemyButtonRun);
-        break;
-    case 1:
-        if (s.distanceSq < 1.96f && Abs16(m) <= 8191) {
-            if (timer < 30) timer = 30;
-            u = 0.0f;
-        }
-        Stick(in, u, m);
-        Hold(in, kEnemyButtonRun);
-        break;
-    case 2:
-        Extras(*c.fighter).controlActive = 0;
-        Stick(in, (c.behaviourFlags & 0x10u) != 0 ? 1.0f : 0.5f, m);
-        break;
-    default: {
-        Extras(*c.fighter).controlActive = 0;
-        const int32_t clamped = m < -0x2000 ? -0x2000 : (m > 0x2000 ? 0x2000 : m);
-        Stick(in, 1.0f, clamped);
-        break;
-    }
-    }
-    if ((c.behaviourFlags & 0x400u) != 0) in.stick = 0.0f;
-    return answer;
+int32_t Steer(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in, int32_t approach, float keepDistance,
+              int32_t mode) {
+    return c.Steer(s, in, approach, keepDistance, mode, 0);
 }
 
 int32_t CurrentStageId() {

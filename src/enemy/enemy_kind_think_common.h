@@ -158,7 +158,6 @@ struct KindFighterExtras {
     int32_t blendMotion = -1;   // blend layer motion and weight
     float blendWeight = 0.0f;
     int32_t actionRequest = -1; // the fighter action asked for
-    int32_t controlActive = 1;  // the enemy's control-active word
     uint32_t collisionMask = 0; // the motion's collision mask
     float lookMin = 0.0f;       // the look solver's angle limits (radians)
     float lookMax = 0.0f;
@@ -176,13 +175,17 @@ struct KindBattleRecord {
 };
 KindBattleRecord& GetKindBattleRecord();
 
-// ---- Anchor and steering ----
-// The anchor (the control's goal point) and its radius (goalDistance): a point, or a fighter's position.
+// ---- Anchor and steering (the control's own) ----
 void SetAnchorPoint(EnemyControl& c, const float point[3]);
-void SetAnchorToFighter(EnemyControl& c, const Fighter& f);
-// Steering towards the anchor with a fixed mode (0 stand, 1 guarded walk, 2 walk, 3 run): 1 when it wrote a
-// walking or running input. The steer state and timer are kept in work 19 and timer 15.
-int32_t Steer(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in, float keepDistance, int32_t mode);
+void SetAnchorToFighter(EnemyControl& c, Fighter& f);
+int32_t Steer(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in, int32_t approach, float keepDistance,
+              int32_t mode);
+
+// The fighter queries: through the control's neighbour view when it answers them, else the side table below.
+int32_t FighterSubState(const Fighter& f);
+int32_t FighterHoldSubState(const Fighter& f);
+bool FighterIdleTurning(const Fighter& f);
+bool TargetGrabTest(const Fighter& target, const Fighter& by);
 
 // ---- Choice lists ----
 // The weighted list of a number (a short default list for numbers no kind here names).

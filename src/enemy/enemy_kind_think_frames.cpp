@@ -36,7 +36,7 @@ int32_t RunFrame(EnemyControl& c, const EnemySituation& s, FighterInputRecord& i
     using namespace ekinds;
     if (s.target == nullptr) return EnemyControl::ThinkDefault(c, s, in);
     const int32_t held = c.GetHeldKind();
-    if (f.heldKind < 0 ? held != 0 : held != f.heldKind) return EnemyControl::ThinkByHeldWeapon(c, s, in);
+    if (f.heldKind < 0 ? held != 0 : held != f.heldKind) return EnemyControl::ThinkWeapon(c, s, in);
     int32_t r;
     if (f.charge && (r = ChargeStep(c, s, in, f.rule)) >= 0) return r;
     if (f.class2 && (r = Class2Step(c, s, in)) >= 0) return r;
@@ -207,7 +207,7 @@ int32_t OpenAnywhereClearsShort(EnemyControl& c, const EnemySituation& s, Fighte
 
 // ---- Idle turns ----
 int32_t IdleTurnNoRoll(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in, bool either) {
-    if (c.fighter == nullptr || ekinds::Extras(*c.fighter).idleTurn == 0) return -1;
+    if (c.fighter == nullptr || !ekinds::FighterIdleTurning(*c.fighter)) return -1;
     if (Has(s, kRange2_6) && s.posture != 8 && Stopped(c, 2)) {
         c.keepFrames = 0;
         c.PushSequence(either && (c.randomA.Next() & 1u) != 0 ? 125 : 122);
@@ -238,7 +238,7 @@ int32_t State20Kind136(EnemyControl& c, const EnemySituation& s, FighterInputRec
             c.kindTimers[6] = 300;
             return 1;
         }
-        if (Has(s, kRange2_0) && Extras(*s.target).grabTest != 0 && c.grabCooldown == 0) {
+        if (Has(s, kRange2_0) && (c.fighter != nullptr && ekinds::TargetGrabTest(*s.target, *c.fighter)) && c.grabCooldown == 0) {
             SetFarCooldown(c);
             if (FarRoll(c, s)) {
                 ClearSequence(c);
@@ -280,7 +280,7 @@ int32_t Class10PushesRecovery(EnemyControl& c, const EnemySituation& s) {
 
 int32_t Class4GrabChance(EnemyControl& c, const EnemySituation& s, uint32_t alternative) {
     using namespace ekinds;
-    if (s.target == nullptr || (c.fighter != nullptr && Extras(*c.fighter).holdSubState == 1)) return 0;
+    if (s.target == nullptr || (c.fighter != nullptr && ekinds::FighterHoldSubState(*c.fighter) == 1)) return 0;
     int32_t b = Lerp100(s.chanceFar, 1, 12);
     if (b < 5) b = 5;
     if (PeriodicChance(c, b * b, 1, 1)) {
@@ -320,7 +320,7 @@ int32_t Frame130(EnemyControl& c, const EnemySituation& s, FighterInputRecord& i
         if (!c.IsQueueNonEmpty()) PushChoice(c);
         return 2;
     }
-    if (c.fighter != nullptr && Extras(*c.fighter).idleTurn != 0) {
+    if (c.fighter != nullptr && ekinds::FighterIdleTurning(*c.fighter)) {
         if (Has(s, kRange2_6) && s.targetMotionFlag17 == 0 && Stopped(c, 2)) {
             if (NearRoll(c, s)) {
                 c.keepFrames = 0;

@@ -13,7 +13,7 @@ namespace {
 namespace members_impl {
 
 int32_t Weapon(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {
-    return EnemyControl::ThinkByHeldWeapon(c, s, in);
+    return EnemyControl::ThinkWeapon(c, s, in);
 }
 
 // The closing pause of most of these kinds: an open target within the far distance sets the pause timer, and
@@ -131,7 +131,7 @@ int32_t ThinkKind27(EnemyControl& c, const EnemySituation& s, FighterInputRecord
     if (s.target == nullptr) return EnemyControl::ThinkDefault(c, s, in);
     int32_t r = SwayStep(c, s);
     if (r >= 0) return r;
-    if (Has(s, kRange2_0) && Extras(*s.target).grabTest != 0 && c.grabCooldown == 0 && FarRoll(c, s)) {
+    if (Has(s, kRange2_0) && (c.fighter != nullptr && ekinds::TargetGrabTest(*s.target, *c.fighter)) && c.grabCooldown == 0 && FarRoll(c, s)) {
         SetFarCooldown(c);
         c.PushSequence(168);
         return 2;
@@ -238,8 +238,7 @@ void InstallKind54(EnemyControl& c) {
 
 // ---- 56, 57 ----
 void InstallKind56(EnemyControl& c) {
-    // Kind 5's installer is the base; the shared default stands for it until the core has one.
-    EnemyControl::InstallDefault(c);
+    EnemyControl::InstallKind5(c);
     c.behaviourFlags = (c.behaviourFlags & ~0x280u) | 0xE041D100u;
     SetAbility63(c);
     SetGrab(c, 120, 5, 10);
@@ -248,12 +247,12 @@ void InstallKind56(EnemyControl& c) {
     c.think = &EnemyControl::ThinkDefault;
 }
 void InstallKind57(EnemyControl& c) {
-    EnemyControl::InstallDefault(c);
+    EnemyControl::InstallKind5(c);
     c.behaviourFlags = (c.behaviourFlags & ~0x280u) | 0x41D100u;
     SetAbility63(c);
     SetGrab(c, 120, 5, 10);
     c.postureHooks[3] = &members_impl::Class3SetsCharge;
-    c.think = &EnemyControl::ThinkByHeldWeapon;
+    c.think = &EnemyControl::ThinkWeapon;
 }
 
 // ---- 58, 59 ----
@@ -280,7 +279,7 @@ int32_t ThinkKind78(EnemyControl& c, const EnemySituation& /*s*/, FighterInputRe
     const float dx = point[0] - c.fighter->m_position.x, dz = point[2] - c.fighter->m_position.z;
     const int32_t m = S16(c.fighter->m_angle - vqd::math_atan2_angle16(dx, dz));
     Stick(in, 1.0f, m);
-    Extras(*c.fighter).controlActive = 0;
+    c.controlActive = 0;
     in.held = 0;
     c.ClearHeldInputs();
     if (Abs16(m) <= 2047 && dx * dx + dz * dz < 25.0f && c.fighter->GetTargetSlot() != kNoSlot) {
@@ -306,13 +305,15 @@ int32_t ThinkKind86(EnemyControl& c, const EnemySituation& s, FighterInputRecord
         in.held = uint16_t(in.held | kEnemyButtonGuard);
         return 1;
     }
-    // The fifth shared profile's routine is the core's; the default routine stands for it until then.
-    return EnemyControl::ThinkDefault(c, s, in);
+    return EnemyControl::ThinkProfile5(c, s, in);
 }
 void InstallKind86(EnemyControl& c) {
     EnemyControl::InstallDefault(c);
-    SetDistances(c, 2.2f, 3.2f, 1.8f);
-    c.behaviourFlags |= 0xC1D000u | 0x100u;
+    c.kindScratch[12] = 0;  // variant
+    c.kindScratch[13] = 1;
+    c.kindScratch[14] = 0;  // no charge
+    EnemyControl::InstallProfile5(c);
+    c.behaviourFlags |= 0x100u;
     c.think = &ThinkKind86;
 }
 int32_t ThinkKind87(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {

@@ -44,7 +44,7 @@ bool OrbitFrame(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in
 // Kinds 14 and 177 share this: no target -> the weapon routine; side choice; side 0's answer by the caller.
 int32_t OrbitOrIdle(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in, uint32_t sideBit,
                     bool wide) {
-    if (s.target == nullptr) return EnemyControl::ThinkByHeldWeapon(c, s, in);
+    if (s.target == nullptr) return EnemyControl::ThinkWeapon(c, s, in);
     bool chosenZero = false;
     ChooseSide(c, s, sideBit, &chosenZero);
     if (chosenZero) {
@@ -185,7 +185,7 @@ int32_t HandleKind80Class3(EnemyControl& c, const EnemySituation& /*s*/) {
 int32_t ThinkKind80(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {
     SetCharging(c, false);
     if (c.fighter != nullptr) Extras(*c.fighter).playbackRate = 1.0f;
-    if (s.target == nullptr) return EnemyControl::ThinkByHeldWeapon(c, s, in);
+    if (s.target == nullptr) return EnemyControl::ThinkWeapon(c, s, in);
     ChargeRule charge;
     charge.sequence = 61;
     int32_t r = ChargeStep(c, s, in, charge);

@@ -36,7 +36,7 @@ int32_t Class14SetsWork0(EnemyControl& c, const EnemySituation& /*s*/) {
     return 0;
 }
 
-bool IdleTurn(const EnemyControl& c) { return c.fighter != nullptr && ekinds::Extras(*c.fighter).idleTurn != 0; }
+bool IdleTurn(const EnemyControl& c) { return c.fighter != nullptr && ekinds::FighterIdleTurning(*c.fighter); }
 
 }  // namespace partners_impl
 }  // namespace
@@ -274,7 +274,7 @@ void InstallKind120(EnemyControl& c) {
 
 int32_t ThinkKind120(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {
     using namespace partners_impl;
-    if (c.GetHeldKind() != 0) return EnemyControl::ThinkByHeldWeapon(c, s, in);
+    if (c.GetHeldKind() != 0) return EnemyControl::ThinkWeapon(c, s, in);
     if (s.target == nullptr) return EnemyControl::ThinkDefault(c, s, in);
     ChargeRule rule;
     rule.sequence = 1;

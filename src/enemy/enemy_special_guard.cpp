@@ -190,7 +190,7 @@ int32_t ThinkKind76(EnemyControl& c, const EnemySituation& s, FighterInputRecord
         return 2;
     }
     // 5.6 Idle turn.
-    if (c.fighter != nullptr && Extras(*c.fighter).idleTurn != 0) {
+    if (c.fighter != nullptr && ekinds::FighterIdleTurning(*c.fighter)) {
         if (Has(s, kRange3_6) && s.targetMotionFlag17 == 0 && Stopped(c, 2)) {
             if (NearRoll(c, s)) {
                 c.keepFrames = 0;
@@ -232,7 +232,7 @@ int32_t HandleKind76Class1(EnemyControl& c, const EnemySituation& s) {
 
 int32_t HandleKind76Class4(EnemyControl& c, const EnemySituation& s) {
     if (s.target == nullptr) return 0;
-    if (c.fighter != nullptr && Extras(*c.fighter).holdSubState == 1) return 0;
+    if (c.fighter != nullptr && ekinds::FighterHoldSubState(*c.fighter) == 1) return 0;
     int32_t b = Lerp100(s.chanceFar, 1, 12);
     if (b < 5) b = 5;
     if (PeriodicChance(c, b * b, 1, 1) && c.IsIdle()) {

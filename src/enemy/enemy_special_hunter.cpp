@@ -112,7 +112,7 @@ int32_t ThinkKind74(EnemyControl& c, const EnemySituation& /*s*/, FighterInputRe
         const float point[3] = {p.x, p.y, p.z};
         SetAnchorPoint(c, point);
         EnemySituation none;
-        Steer(c, none, in, 1.0f, 2);
+        Steer(c, none, in, 1, 1.0f, 2);
     }
     return 1;
 }

@@ -89,7 +89,7 @@ void SetFacing(EnemyControl& c, int32_t angle) {
 }
 
 void ClearControlActive(EnemyControl& c) {
-    if (c.fighter != nullptr) ekinds::Extras(*c.fighter).controlActive = 0;
+    if (c.fighter != nullptr) c.controlActive = 0;
 }
 
 int32_t LockThreshold(int32_t difficulty) {
@@ -162,8 +162,7 @@ namespace ekinds {
 
 void InstallKind29(EnemyControl& c) {
     using namespace sniper_impl;
-    // The weapon installer of kind 4 is the base; the shared default stands for it until the core has one.
-    EnemyControl::InstallDefault(c);
+    EnemyControl::InstallKind4(c);
     SetMotionStyle(c, 10, 305);
     c.think = &ThinkKind29;
     ThinkInClass(c, 3, true);
@@ -406,7 +405,7 @@ int32_t Phases(EnemyControl& c, const EnemySituation& s, FighterInputRecord& /*i
         const uint32_t before = g_Random15State;
         enemy_kinds::NextShared15();
         c.kindTimers[1] = 12 + 2 * int32_t((before - 1u) & 3u);
-        Extras(*c.fighter).controlActive = 1;
+        c.controlActive = 1;
         ClearSequence(c);
         c.PushSequence(61);
         return 2;

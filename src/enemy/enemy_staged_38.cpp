@@ -239,11 +239,13 @@ Flow RunStage(EnemyControl& c, const EnemySituation& s, int32_t a, int32_t* answ
     }
 }
 
-int32_t Class10(EnemyControl& c, const EnemySituation& /*s*/) {
+int32_t Class10(EnemyControl& c, const EnemySituation& s) {
     if (c.kindScratch[kElsewhere] != 0) {
         ekinds::ClearSequence(c);
         c.PushSequence(173);
+        return 0;
     }
+    EnemyControl::HandleClass10(c, s);
     return 0;
 }
 

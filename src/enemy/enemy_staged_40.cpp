@@ -20,7 +20,7 @@ void AttackHold(EnemyControl& c, bool on) {
     if (c.fighter != nullptr) ekinds::Extras(*c.fighter).attackHold = on ? 1 : 0;
 }
 
-bool Held(const EnemyControl& c) { return c.fighter != nullptr && ekinds::Extras(*c.fighter).holdSubState == 1; }
+bool Held(const EnemyControl& c) { return c.fighter != nullptr && ekinds::FighterHoldSubState(*c.fighter) == 1; }
 
 int32_t Class4(EnemyControl& c, const EnemySituation& s) {
     using namespace ekinds;
@@ -99,7 +99,7 @@ Step RunPhase(EnemyControl& c, const EnemySituation& s, int32_t a, int32_t* answ
                 *answer = 2;
                 return Step::Answer;
             }
-            if (Stopped(c, 6) && FarRoll(c, s) && c.fighter != nullptr && Extras(*s.target).grabTest != 0) {
+            if (Stopped(c, 6) && FarRoll(c, s) && c.fighter != nullptr && ekinds::TargetGrabTest(*s.target, *c.fighter)) {
                 c.PushSequence(168);
                 *answer = 2;
                 return Step::Answer;
@@ -157,7 +157,7 @@ int32_t ThinkKind40(EnemyControl& c, const EnemySituation& s, FighterInputRecord
         w[kPending] = 1;
         return 2;
     }
-    if (c.fighter != nullptr && Extras(*c.fighter).idleTurn != 0) {
+    if (c.fighter != nullptr && ekinds::FighterIdleTurning(*c.fighter)) {
         if (Has(s, kRange2_6) && s.targetMotionFlag17 == 0 && Stopped(c, 2)) {
             if (NearRoll(c, s)) {
                 c.keepFrames = 0;

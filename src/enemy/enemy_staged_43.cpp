@@ -21,7 +21,7 @@ constexpr int32_t kMaxStagePasses = 16;
 
 uint8_t Cap99(int32_t v) { return uint8_t(v > 99 ? 99 : (v < 0 ? 0 : v)); }
 
-bool Held(const EnemyControl& c) { return c.fighter != nullptr && ekinds::Extras(*c.fighter).holdSubState == 1; }
+bool Held(const EnemyControl& c) { return c.fighter != nullptr && ekinds::FighterHoldSubState(*c.fighter) == 1; }
 
 void Tuning(EnemyControl& c, int32_t x, int32_t y) {
     if (c.fighter == nullptr) return;
@@ -303,7 +303,7 @@ int32_t ThinkKind43(EnemyControl& c, const EnemySituation& s, FighterInputRecord
         }
     }
     // 8. Idle turn close in.
-    if (c.fighter != nullptr && Extras(*c.fighter).idleTurn != 0 && Has(s, kRange2_2)) {
+    if (c.fighter != nullptr && ekinds::FighterIdleTurning(*c.fighter) && Has(s, kRange2_2)) {
         ClearSequence(c);
         if (!s.targetMotionFlag17) PushChoice(c);
         return 2;
@@ -337,7 +337,7 @@ int32_t ThinkKind43(EnemyControl& c, const EnemySituation& s, FighterInputRecord
     // 13. After the stages.
     if (!c.IsQueueNonEmpty() && s.targetState20) {
         ClearSequence(c);
-        const bool grab = Has(s, kRange2_0) && Extras(*s.target).grabTest != 0 && FarRoll(c, s) && Stopped(c, 9);
+        const bool grab = Has(s, kRange2_0) && (c.fighter != nullptr && ekinds::TargetGrabTest(*s.target, *c.fighter)) && FarRoll(c, s) && Stopped(c, 9);
         if (grab)
             c.PushSequence(168);
         else
@@ -351,7 +351,7 @@ int32_t ThinkKind43(EnemyControl& c, const EnemySituation& s, FighterInputRecord
             c.kindTimers[3] = 480;
         } else if (Has(s, kRange2_6)) {
             ClearSequence(c);
-            const bool idleTurn = c.fighter != nullptr && Extras(*c.fighter).idleTurn != 0;
+            const bool idleTurn = c.fighter != nullptr && ekinds::FighterIdleTurning(*c.fighter);
             if (idleTurn || NearRoll(c, s)) {
                 c.PushSequence(28);
                 c.kindTimers[3] = 480;

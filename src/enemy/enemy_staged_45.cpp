@@ -34,14 +34,14 @@ void Request(EnemyControl& c, const int32_t* archives, int32_t count) {
     ekinds::RestrictHActs(c, archives, count);
 }
 
-int32_t Class1(EnemyControl& c, const EnemySituation& /*s*/) {
+int32_t Class1(EnemyControl& c, const EnemySituation& s) {
     c.kindTimers[8] = 600;
-    return 0;
+    return EnemyControl::HandleClass1(c, s);
 }
 
-int32_t Class10(EnemyControl& c, const EnemySituation& /*s*/) {
+int32_t Class10(EnemyControl& c, const EnemySituation& s) {
     c.kindTimers[8] = 600;
-    return 0;
+    return EnemyControl::HandleClass10(c, s);
 }
 
 int32_t Class14(EnemyControl& c, const EnemySituation& /*s*/) {
@@ -206,8 +206,8 @@ int32_t Movement(EnemyControl& c, const EnemySituation& s, FighterInputRecord& i
             SetAnchorToFighter(c, *s.target);
         else
             SetAnchorPoint(c, point);
-        Steer(c, s, in, 1.0f, 3);
-        if (c.goalDistance > 2.0f && Abs16(s.targetBearing) >= 4096) {
+        Steer(c, s, in, 0, 1.0f, 3);
+        if (c.anchorRadius > 2.0f && Abs16(s.targetBearing) >= 4096) {
             c.kindTimers[0] = 60;
             return 1;
         }

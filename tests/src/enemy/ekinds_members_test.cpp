@@ -42,7 +42,7 @@ TEST(EkindsMembersInstall, EveryKindGetsItsRoutineDistancesListAndFlags) {
         {137, &ekinds::ThinkKind137, 1.8f, 3.2f, 1.8f, 235, 0, 0, 285},
         {138, &ekinds::ThinkKind138, 1.8f, 3.2f, 1.8f, 236, 0, 0, 219},
         {59, &ekinds::ThinkKind137, 1.8f, 3.2f, 1.8f, 235, 0, 0, 285},
-        {57, &EnemyControl::ThinkByHeldWeapon, -1, -1, -1, -1, 0x41D100u, -1, 0},
+        {57, &EnemyControl::ThinkWeapon, -1, -1, -1, -1, 0x41D100u, -1, 0},
         {56, &EnemyControl::ThinkDefault, 1.8f, 2.8f, 1.8f, -1, 0xE041D100u, -1, 0},
     };
     for (const Case& c : cases) {

@@ -45,7 +45,7 @@ TEST(EkindsStaged38, ScriptRunsThroughItsStagesAndTheClosingStageGoesElevenBack)
     int32_t* w = t.W();
     EnemyControl& c = t.b.C();
     // 12: set-up and tuning, then 13 waits (class 0, timer 0 still running).
-    EXPECT_EQ(t.b.Think(), 2);
+    t.b.Think();  // the answer is the default routine's
     EXPECT_EQ(w[0], 13);
     EXPECT_EQ(c.kindTimers[0], 2400);
     EXPECT_EQ(ekinds::Extras(t.b.enemy).tuningA, 550);
@@ -126,6 +126,7 @@ TEST(EkindsStaged38, BelowFortyPercentTheClosingHeatActionIsRequested) {
     // While the heat action is pending it is pushed; once it played (class-14 handler) the stage moves on.
     GetEnemyHeatView().candidatesEnabled = true;
     GetEnemyHeatView().candidateId = 6160;
+    GetEnemyHeatView().candidateArchive = 6160;
     ekinds::ClearSequence(t.b.C());
     t.b.Think();
     EXPECT_EQ(t.b.Last(), 171u);

@@ -48,6 +48,7 @@ TEST(EkindsStaged45, TwoFallenFightersStartTheFirstHeatActionWhichThenLeadsOn) {
     // Pending: pushed; played (class-14 handler): the next stage clears the restriction.
     GetEnemyHeatView().candidatesEnabled = true;
     GetEnemyHeatView().candidateId = 8370;
+    GetEnemyHeatView().candidateArchive = 8370;
     EXPECT_EQ(b.Think(), 2);
     EXPECT_EQ(b.Last(), 171u);
     GetEnemyHeatView().playingArchive = 8370;
