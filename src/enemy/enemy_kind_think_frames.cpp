@@ -263,7 +263,7 @@ int32_t State20Kind136(EnemyControl& c, const EnemySituation& s, FighterInputRec
 }
 
 int32_t AfterGate136(EnemyControl& c, const EnemySituation& s, FighterInputRecord& /*in*/) {
-    if (c.arenaSpecial != 0 && s.targetPosture == 10 && s.targetMotion == 121) {
+    if (c.modeFlag != 0 && s.targetPosture == 10 && s.targetMotion == 121) {
         c.PushSequenceUnique(133);
         return 2;
     }

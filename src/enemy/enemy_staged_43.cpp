@@ -73,12 +73,12 @@ int32_t Class4(EnemyControl& c, const EnemySituation& s) {
     c.kindTimers[9] = 1200;
     int32_t b = Lerp100(s.chanceFar, 1, 12);
     if (b < 5) b = 5;
-    if (c.arenaSpecial != 0 && c.storyFlag != 0) b = 40;
+    if (c.modeFlag != 0 && c.storyFlag != 0) b = 40;
     const int32_t motion = c.fighter != nullptr ? c.fighter->aiMotion.motionId : s.motion;
     if (PeriodicChance(c, b * b, 1, 1) && (motion == 50 || motion == 443 || motion == 2931)) {
         c.kindTimers[3] = 480;
         ClearSequence(c);
-        if (c.arenaSpecial == 0 && HasPendingHAct(c) && (c.aiFlags & 0x2000000u) == 0)
+        if (c.modeFlag == 0 && HasPendingHAct(c) && (c.aiFlags & 0x2000000u) == 0)
             c.PushSequence(171);
         else
             c.PushSequence(168);
