@@ -46,31 +46,6 @@ int32_t g_extrasNext = 0;
 // (0 front, 1 left, 2 right, 3 back).
 constexpr int32_t kDirectionSide[4] = {0, 1, 3, 2};
 
-uint32_t SwayOf(const EnemyControl& c, uint32_t id) {
-    if ((c.behaviourFlags & 0x1u) == 0) return id;
-    if (id == 154) return 160;
-    if (id == 155) return 161;
-    if (id == 156) return 162;
-    return id;
-}
-
-uint32_t SwayMask(const EnemyControl& c, int32_t side) {
-    const bool b30 = (c.behaviourFlags & 0x40000000u) != 0;
-    const bool b31 = (c.behaviourFlags & 0x80000000u) != 0;
-    if (side == 0 && b30) return b31 ? 0u : 0b0100u;
-    if (side == 0 && b31) return 0b1010u;
-    return 0b1110u;
-}
-
-// A random free direction of `bits` restricted to `allowed`, mapped 1 -> 155, 2 -> 156, 3 -> 154.
-uint32_t RandomSway(uint32_t bits) {
-    const int32_t d = PickFreeDirection(bits);
-    if (d == 1) return 155;
-    if (d == 2) return 156;
-    if (d == 3) return 154;
-    return kNone;
-}
-
 }  // namespace think_common_impl
 }  // namespace
 
