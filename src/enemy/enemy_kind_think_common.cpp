@@ -42,10 +42,6 @@ constexpr int32_t kExtrasSlots = 64;
 KindFighterExtras g_extras[kExtrasSlots];
 int32_t g_extrasNext = 0;
 
-// Direction n of a probe (quarter turns from the facing, 2 = back) as a side of the fighter's side probe
-// (0 front, 1 left, 2 right, 3 back).
-constexpr int32_t kDirectionSide[4] = {0, 1, 3, 2};
-
 }  // namespace think_common_impl
 }  // namespace
 
