@@ -32,6 +32,7 @@
 #include "src/scene/water.h"
 #include "src/sound/sound_system.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_action.h"
 
 namespace {
 
@@ -316,7 +317,7 @@ uint32_t CActionManager::RunFrame() {
         if (!halfSkip) {
             for (int32_t i = 0; i < m_currentOrder->count; ++i) {
                 CSceneBase* pass = m_currentOrder->passes[i];
-                const bool deferred = pass->GetPass() == 10 && IsDistrictStage();
+                const bool deferred = pass->GetPass() == 10 && IsHazuroStage();
                 if (deferred) vqd::gs_begin_deferred_pass();
                 pass->Render();
                 if (deferred) vqd::gs_end_deferred_pass();

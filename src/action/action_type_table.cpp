@@ -71,6 +71,8 @@
 #include "src/stage/showpub_manager.h"
 #include "src/wanderer/wanderer_manager.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_deferred_mesh.h"
+#include "src/stage/stage_draw_action.h"
 #include "src/wanderer/wanderer_manager.h"
 
 namespace {
@@ -162,7 +164,6 @@ class CActionTaxiMap final : public CActionBase { public: using CActionBase::CAc
 class CActionShogiEnemySelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShogiPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMissionExplanation final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionDrawMesh final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActInterestManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActionItemGetWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGaugeTimer final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -1,6 +1,6 @@
 // The stage action (id 7): loads a stage by id and time of day, keeps its areas streaming around the player,
 // decides when the stage counts as loaded, applies the stage flag record's settings and answers the other
-// systems' stage queries. The stage-draw action (id 8) is declared here too.
+// systems' stage queries. The stage-draw action (id 8) is in stage_draw_action.h.
 #pragma once
 
 #include <cstddef>
@@ -216,11 +216,6 @@ void CActionStage::VisitStageData(F&& f) const {
         }
     }
 }
-
-class CActionStageDraw : public CActionBase {
-public:
-    using CActionBase::CActionBase;
-};
 
 // True when the stage action exists and its current stage is ST_HAZURO.
 bool IsDistrictStage();

@@ -1,17 +1,26 @@
-// The stage draw action's per-frame draw nodes and the stage's depth-sorted mesh queue, as the stage meshes
-// use them. Minimal for now: nodes and queued meshes are kept in fixed arrays for the frame (readable by
-// tests) and no scene pass draws them.
+// The stage's draw nodes: small CDrawBase classes that bind one scene-pass registration to one draw
+// operation of the stage action or of every stage-data block. In the city district the heavy opaque nodes
+// hand their walk to a job worker that records into a worker draw context, played back at the node's place
+// in the pass. Beside them: the mesh-list walkers of the block draws, the shadow-receive switch, and the
+// seam through which meshes hand deferred parts to the stage draw action and the deferred mesh action.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 
+#include "src/scene/draw_node.h"
+
 class CMesh;
 class CStageMesh;
+class CStageDataRender;
 struct StageObjectRecord;
+
+// ---- the deferred-draw seam used by the meshes (src/mesh*, a library below the stage)
+
 using StageObjectBody = void (*)(CStageMesh* mesh, StageObjectRecord* record);
 
+// One submission of a stage object to a depth-sorted pass, as the stage meshes make it.
 struct StageDrawNode {
     uint32_t passMask;
     CStageMesh* owner;
@@ -22,14 +31,20 @@ struct StageDrawNode {
 };
 
 constexpr uint32_t kStageDrawNodes = 1024;
-constexpr uint32_t kStageSortMeshes = 256;
 
+// The frame's log of submissions (the first 1,024), kept for inspection; the stage draw action zeroes it
+// with its sort objects each frame. While a stage draw action exists each submission also becomes one of
+// its sort objects (the hook below).
 inline std::atomic<uint32_t> g_StageDrawNodeCount{0};
 inline StageDrawNode g_StageDrawNodes[kStageDrawNodes];
 inline bool g_StageDrawEnabled = true;
 
-// Adds a node for this frame while the stage draw is enabled and fewer than 1,024 were added; false when
-// it was dropped.
+// Installed by the stage draw action while it lives: AddSortObject for a mesh object.
+inline void (*g_StageSortObjectHook)(uint32_t passMask, CStageMesh* owner, StageObjectRecord* record,
+                                     StageObjectBody body, float depth) = nullptr;
+
+// Submits a stage object for the sorted pass of passMask; false when it was dropped (drawing off or the
+// frame's 1,024 used).
 inline bool StageDrawNodeAdd(uint32_t passMask, CStageMesh* owner, StageObjectRecord* record, StageObjectBody body,
                              float depth, const float (*world)[4]) {
     if (!g_StageDrawEnabled) return false;
@@ -42,22 +57,160 @@ inline bool StageDrawNodeAdd(uint32_t passMask, CStageMesh* owner, StageObjectRe
     n.body = body;
     n.depth = depth;
     std::memcpy(n.world, world, sizeof n.world);
+    if (auto hook = g_StageSortObjectHook) hook(passMask, owner, record, body, depth);
     return true;
 }
-
 inline uint32_t StageDrawNodesAdded() {
     const uint32_t n = g_StageDrawNodeCount.load(std::memory_order_relaxed);
     return n < kStageDrawNodes ? n : kStageDrawNodes;
 }
 inline void StageDrawNodesReset() { g_StageDrawNodeCount.store(0, std::memory_order_relaxed); }
 
-// The stage's depth-sorted pass: meshes queued for this frame (at most 256).
-inline std::atomic<uint32_t> g_StageSortCount{0};
-inline CMesh* g_StageSortMeshes[kStageSortMeshes];
-inline bool StageSortQueueMeshAtDepth(CMesh* mesh, const float* /*matrix*/, float /*depth*/) {
-    const uint32_t i = g_StageSortCount.fetch_add(1, std::memory_order_relaxed);
-    if (i >= kStageSortMeshes) return false;
-    g_StageSortMeshes[i] = mesh;
-    return true;
+// A mesh below full colour alpha, or its translucent groups, handed to the deferred mesh draw action
+// (action id 151): at a given view depth, or at the depth of its bounds. Installed by that action while it
+// lives; without it nothing is deferred (false).
+inline bool (*g_DeferredMeshHook)(CMesh* mesh, bool atBounds, float depth) = nullptr;
+inline bool StageSortQueueMeshAtDepth(CMesh* mesh, const float* /*matrix*/, float depth) {
+    auto hook = g_DeferredMeshHook;
+    return hook != nullptr && hook(mesh, false, depth);
 }
-inline bool StageSortQueueMesh(CMesh* mesh, const float* matrix) { return StageSortQueueMeshAtDepth(mesh, matrix, 0.0f); }
+inline bool StageSortQueueMesh(CMesh* mesh, const float* /*matrix*/) {
+    auto hook = g_DeferredMeshHook;
+    return hook != nullptr && hook(mesh, true, 0.0f);
+}
+
+// ---- what the nodes need of the stage action
+
+constexpr int32_t kStageActionId = 7;
+constexpr int32_t kStageDrawActionId = 8;
+
+// The walk over every stage-data block of every area (CActionStage::ForEachStageData and
+// CActionStage::ForEachStageDataDecal: the decal form passes the layer as arg). Installed by the stage
+// action; minimal for now: null walks nothing.
+using StageBlockVisit = void (*)(CStageDataRender* block, uint32_t arg);
+inline void (*g_StageForEachBlock)(StageBlockVisit visit, uint32_t arg) = nullptr;
+inline void StageForEachBlock(StageBlockVisit visit, uint32_t arg) {
+    if (auto walk = g_StageForEachBlock) walk(visit, arg);
+}
+
+// The stage action's own draw operations that nodes bind (ClipSetup, Draw, DrawReflection, DrawWater,
+// DrawWaterLuminanceMap). Minimal for now: the stage action installs its members here; an operation not
+// installed draws nothing.
+enum StageActionDrawOp : uint32_t {
+    kStageOpClipSetup,
+    kStageOpDraw,
+    kStageOpDrawReflection,
+    kStageOpDrawWater,
+    kStageOpDrawWaterLuminanceMap,
+    kStageOpCount
+};
+inline void (*g_StageActionDraws[kStageOpCount])(CActionBase* stage) = {};
+template <StageActionDrawOp Op>
+void StageActionDraw(CActionBase* stage) {
+    if (auto f = g_StageActionDraws[Op]) f(stage);
+}
+inline void StageClipSetup(CActionBase* s) { StageActionDraw<kStageOpClipSetup>(s); }
+inline void StageDraw(CActionBase* s) { StageActionDraw<kStageOpDraw>(s); }
+inline void StageDrawReflection(CActionBase* s) { StageActionDraw<kStageOpDrawReflection>(s); }
+inline void StageDrawWater(CActionBase* s) { StageActionDraw<kStageOpDrawWater>(s); }
+inline void StageDrawWaterLuminanceMap(CActionBase* s) { StageActionDraw<kStageOpDrawWaterLuminanceMap>(s); }
+
+// The current stage id through the stage action (-1 without one). Minimal for now: the stage action
+// installs its id query.
+inline int32_t (*g_StageIdQuery)(CActionBase* stage) = nullptr;
+// True when the stage action exists and its stage is the city district (stage id 0).
+bool IsHazuroStage();
+
+// ---- the nodes
+
+// The job form of a node: a worker records the call into a draw context opened here, at the node's place
+// in the pass; without a context, job slot or running job system the call is made at once.
+namespace stage_draw_job {
+using Call = void (*)(CActionBase* stage, uint32_t arg);
+void Run(Call call, CActionBase* stage, uint32_t arg);
+}  // namespace stage_draw_job
+
+// Counts of how node calls were made (for the frame's diagnostics and tests).
+struct StageNodeDrawCounts {
+    std::atomic<uint32_t> inlineCalls{0};
+    std::atomic<uint32_t> jobCalls{0};
+};
+inline StageNodeDrawCounts g_StageNodeDrawCounts;
+
+namespace stage_draw_nodes_detail {
+template <auto Fn>
+void CallStage(CActionBase* stage, uint32_t) { Fn(stage); }
+// The per-block visits the walks run (one per bound member).
+template <auto Member>
+void VisitBlock(CStageDataRender* b, uint32_t) { (b->*Member)(); }
+template <auto Member>
+void VisitBlockDecal(CStageDataRender* b, uint32_t layer) { (b->*Member)(layer); }
+template <auto Member>
+void CallBlocks(CActionBase*, uint32_t) { StageForEachBlock(&VisitBlock<Member>, 0); }
+template <auto Member>
+void CallBlocksDecal(CActionBase*, uint32_t layer) { StageForEachBlock(&VisitBlockDecal<Member>, layer); }
+// Steps 1-4 of every node's draw: hidden owner, the stage action, inline or job.
+void NodeDraw(CDrawBase* node, uint32_t useJob, stage_draw_job::Call call, uint32_t arg);
+}  // namespace stage_draw_nodes_detail
+
+// A node bound to a draw operation of the stage action.
+template <auto Fn>
+class CDrawStage : public CDrawBase {
+public:
+    using CDrawBase::CDrawBase;
+    void Draw() override { stage_draw_nodes_detail::NodeDraw(this, useJob, &stage_draw_nodes_detail::CallStage<Fn>, 0); }
+    uint32_t useJob = 0;
+};
+
+// A node bound to a draw operation of every stage-data block.
+template <auto Member>
+class CDrawStageData : public CDrawBase {
+public:
+    using CDrawBase::CDrawBase;
+    void Draw() override {
+        stage_draw_nodes_detail::NodeDraw(this, useJob, &stage_draw_nodes_detail::CallBlocks<Member>, 0);
+    }
+    uint32_t useJob = 0;
+};
+
+class CDrawStageDecalBase : public CDrawBase {
+public:
+    using CDrawBase::CDrawBase;
+};
+
+// A node bound to a layered (decal) draw operation of every stage-data block.
+template <auto Member>
+class CDrawStageDataDecal : public CDrawStageDecalBase {
+public:
+    using CDrawStageDecalBase::CDrawStageDecalBase;
+    void Draw() override {
+        stage_draw_nodes_detail::NodeDraw(this, useJob, &stage_draw_nodes_detail::CallBlocksDecal<Member>, decalLayer);
+    }
+    uint32_t decalLayer = 0;
+    uint32_t useJob = 0;
+};
+
+// The stage action's twenty nodes (its CreateDrawNode): created under heap category INSTANCE, registered,
+// owned through the stage's node list. Returns the number created.
+constexpr uint32_t kStageDrawNodeCount = 20;
+uint32_t CreateStageDrawNodes(CActionBase* stage);
+
+// ---- mesh-list walkers of the block draws
+
+// A mesh list: loaders whose created mesh is null until creation has finished.
+class IStageMeshLoader {
+public:
+    virtual ~IStageMeshLoader() = default;
+    virtual CStageMesh* GetStageMesh() const = 0;
+};
+
+void ForEachCreatedMesh(IStageMeshLoader* const* list, int32_t count, void (*routine)(CStageMesh* mesh));
+void ForEachCreatedMeshShadowOff(IStageMeshLoader* const* list, int32_t count,
+                                 void (*routine)(CStageMesh* mesh, uint32_t value), uint32_t value);
+void ForEachCreatedMeshShadowOffList(IStageMeshLoader* const* list, int32_t count,
+                                     void (*routine)(CStageMesh* mesh, IStageMeshLoader* const* list));
+
+// The calling drawing thread's shadow-receive value (one per drawing slot in the shadow map, mirrored by
+// bit value 8 of the render state's draw parameters). Set returns the previous value.
+int32_t StageShadowReceive();
+int32_t StageSetShadowReceive(int32_t value);

@@ -1,0 +1,481 @@
+#include "src/stage/stage_mesh_render.h"
+
+#include <cstring>
+
+#include "engine/gs/render_context.h"
+#include "engine/gs/state_packets.h"
+#include "engine/gs/transform_state.h"
+#include "engine/model/material_state.h"
+#include "engine/model/model_instance.h"
+#include "src/light_manager/light_manager.h"
+#include "src/mesh_stage.h"
+#include "src/scene/shadow_map.h"
+#include "src/stage/stage_draw_action.h"
+#include "src/stage/stage_draw_nodes.h"
+#include "src/stage/stage_prop_anim.h"
+
+namespace {
+namespace stage_render {
+
+constexpr float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+constexpr uint16_t kFrameBits = kStageMeshOpaque | kStageMeshTranslucent | kStageMeshFading | kStageMeshInstances |
+                                kStageMeshHighOpaque | kStageMeshHighTranslucent | kStageMeshHighFading |
+                                kStageMeshHighListed;
+constexpr uint32_t kContentReflection2 = 2;
+constexpr uint16_t kMeshLightStateOff = 0x0002;
+
+using MeshList = CStageDataRender::MeshList;
+
+// Walks the created meshes of a list.
+template <typename F>
+void EachMesh(const MeshList& list, F&& f) {
+    if (list.loaders == nullptr) return;
+    for (int32_t i = 0; i < list.count; ++i) {
+        if (list.loaders[i] == nullptr) continue;
+        if (CStageMesh* m = list.loaders[i]->GetStageMesh()) f(m);
+    }
+}
+
+void SetState(int32_t blend, int32_t depth) {
+    vqd::gs_mesh_set_blend(blend);
+    vqd::gs_mesh_set_depth(depth);
+}
+
+// Draws the materials that carry one of the bits (full material, or texture only), each section after its
+// matrices when matrices are given.
+void DrawMaterials(CMesh* mesh, uint32_t bits, bool textureOnly, const float (*matrices)[16] = nullptr) {
+    if (mesh == nullptr || mesh->model == nullptr || mesh->materialMasks == nullptr) return;
+    vqd::cgs_model* model = mesh->model;
+    for (uint32_t m = 0; m < mesh->MaterialCount(); ++m) {
+        if ((mesh->materialMasks[m] & bits) == 0) continue;
+        const vqd::cgs_model_part& part = model->parts[m];
+        if (textureOnly) mesh->OnMaterialTexture(&part);
+        else mesh->OnMaterialBegin(&part);
+        for (uint32_t k = 0; k < part.mesh_count && uint32_t(part.first_mesh) + k < mesh->SectionCount(); ++k) {
+            const vqd::cgs_model_mesh* section = &model->meshes[part.first_mesh + k];
+            if (matrices != nullptr && !mesh->SetSectionMatrices(section, matrices)) continue;
+            mesh->DrawSection(section);
+        }
+    }
+}
+
+// The own draw of one group: its blend and depth, then its materials, when the mesh mask has the group.
+void DrawGroup(CStageMesh* mesh, const StageDrawGroup& g) {
+    if ((mesh->passMaskUnion & g.meshMask) == 0) return;
+    SetState(g.blend, g.depth);
+    DrawMaterials(mesh, g.nodeBits, false);
+}
+
+void SetWorld(const float (*m)[4]) { vqd::gs_set_world_matrix(&m[0][0]); }
+
+// Stage lights: the stage directional light in light-state mode 1 when the light set enables it; the stage
+// point lights cleared in any case.
+void StageLights() {
+    CActLightManager* lights = GetLightManager();
+    if (lights == nullptr) return;
+    if (lights->GetDirLightEnabled(1, 0) != 0) {
+        lights->SetLightStateMode(1);
+        lights->BindStageDirLight();
+    }
+    lights->UnbindStageLights();
+}
+
+// Light-state mode 0 while a mesh with flag 0x0002 (or a "[lsoff]" prop) draws.
+class LightStateModeGuard {
+public:
+    explicit LightStateModeGuard(bool on) {
+        CActLightManager* lights = on ? GetLightManager() : nullptr;
+        if (lights != nullptr) saved_ = lights->SetLightStateMode(0), active_ = true;
+    }
+    ~LightStateModeGuard() {
+        if (!active_) return;
+        if (CActLightManager* lights = GetLightManager()) lights->SetLightStateMode(saved_);
+    }
+    LightStateModeGuard(const LightStateModeGuard&) = delete;
+    LightStateModeGuard& operator=(const LightStateModeGuard&) = delete;
+
+private:
+    int32_t saved_ = 0;
+    bool active_ = false;
+};
+
+void Anisotropy(bool on) { vqd::gs_set_sampler_mask_anisotropy(kStageAnisotropySamplers, on ? StageAnisotropyLevel() : 0); }
+
+// The attached items of a mesh handed to the stage draw action's sort list (not on the city stage, where
+// the deferred item routine draws them instead): fading items with the fading routine, full ones with the
+// opaque one.
+void HandOverItems(CStageMesh* mesh) {
+    if ((mesh->meshFlags & kStageMeshFading) == 0 || IsHazuroStage()) return;
+    mesh->DrawFadingLists(&StageObjDrawBlended, &StageObjDrawBlendedVisible);
+}
+
+// Part 0.19's full draw of one mesh (normal and second-ground models).
+void FullDraw(CStageMesh* mesh) {
+    if ((mesh->meshFlags & kStageMeshOpaque) == 0) return;
+    LightStateModeGuard guard((mesh->meshFlags & kMeshLightStateOff) != 0);
+    SetWorld(mesh->M);
+    DrawGroup(mesh, kStageGroupOpaque);
+    HandOverItems(mesh);
+}
+
+// Part 0.19's opaque / translucent / layer draws with shadow-receive off.
+void OpaqueDraw(CStageMesh* mesh) {
+    LightStateModeGuard guard((mesh->meshFlags & kMeshLightStateOff) != 0);
+    SetWorld(mesh->M);
+    DrawGroup(mesh, kStageGroupOpaque);
+}
+void TranslucentDraw(CStageMesh* mesh) {
+    SetWorld(mesh->M);
+    DrawGroup(mesh, kStageGroupTranslA);
+    DrawGroup(mesh, kStageGroupTranslB);
+    DrawGroup(mesh, kStageGroupTranslC);
+}
+bool HasLayer(CStageMesh* mesh, uint32_t layer) {
+    return (mesh->meshFlags & kStageMeshTranslucent) != 0 && layer < mesh->DrawGroups();
+}
+void LayerDraw(CStageMesh* mesh, uint32_t layer) {
+    if (!HasLayer(mesh, layer)) return;
+    SetWorld(mesh->M);
+    DrawGroup(mesh, kStageGroupTranslA);
+    DrawGroup(mesh, kStageGroupTranslB);
+    DrawGroup(mesh, kStageGroupTranslC);
+}
+void LuminanceDraw(CStageMesh* mesh) {
+    if ((mesh->meshFlags & kStageMeshOpaque) == 0) return;
+    SetWorld(mesh->M);
+    if ((mesh->passMaskUnion & kStageGroupLumPlain.meshMask) != 0) {
+        SetState(0, 0);
+        DrawMaterials(mesh, kStageGroupLumPlain.nodeBits, false);
+    }
+    if ((mesh->passMaskUnion & kStageGroupLumEmissive.meshMask) != 0) {
+        SetState(0, 0);
+        DrawMaterials(mesh, kStageGroupLumEmissive.nodeBits, true);
+    }
+}
+void GlareDraw(CStageMesh* mesh, uint16_t flag, const StageDrawGroup& a, const StageDrawGroup& b) {
+    if ((mesh->meshFlags & flag) == 0) return;
+    SetWorld(mesh->M);
+    DrawGroup(mesh, a);
+    DrawGroup(mesh, b);
+}
+
+// The shadow-receive switch for the length of a scope (restored on leaving).
+class ShadowReceiveScope {
+public:
+    explicit ShadowReceiveScope(int32_t value) : saved_(StageSetShadowReceive(value)) {}
+    ~ShadowReceiveScope() { StageSetShadowReceive(saved_); }
+    ShadowReceiveScope(const ShadowReceiveScope&) = delete;
+    ShadowReceiveScope& operator=(const ShadowReceiveScope&) = delete;
+
+private:
+    int32_t saved_;
+};
+
+void SkyFarOpaque(const MeshList& list) {
+    if (list.count == 0) return;
+    StageLights();
+    ShadowReceiveScope off(0);
+    EachMesh(list, [](CStageMesh* m) { OpaqueDraw(m); });
+}
+void SkyFarTransl(const MeshList& list) {
+    if (list.count == 0) return;
+    StageLights();
+    ShadowReceiveScope off(0);
+    for (uint32_t layer = 0; layer < 4; ++layer) EachMesh(list, [layer](CStageMesh* m) { LayerDraw(m, layer); });
+    EachMesh(list, [](CStageMesh* m) { TranslucentDraw(m); });
+}
+
+void Identity(float (*m)[4]) { std::memcpy(m, kIdentity, sizeof kIdentity); }
+void GroundOffset(float (*m)[4]) {
+    Identity(m);
+    m[3][0] = g_StageCameraGround[0];
+    m[3][1] = g_StageCameraGround[1];
+    m[3][2] = g_StageCameraGround[2];
+}
+
+// The animated props' draw: per group the nodes whose material has the bits, each primitive after its bone
+// palette or node matrix from the prop's matrix array.
+void AnimationDraw(CStageAnimation* a, const StageDrawGroup* groups, uint32_t n, bool luminance) {
+    if (a == nullptr || a->visible == 0 || a->GetMesh() == nullptr) return;
+    LightStateModeGuard guard(!luminance && a->lightStateOff != 0);
+    if (!luminance) {
+        if (CActLightManager* lights = GetLightManager()) {
+            if (lights->GetDirLightEnabled(1, 0) != 0) lights->BindStageDirLight();
+            if (a->nearLightCount != 0) {
+                const uint16_t ids[2] = {uint16_t(a->nearLights[0]), uint16_t(a->nearLights[1])};
+                lights->BindStageLightsForModel(a->boundingSphere, ids, a->nearLightCount);
+            } else {
+                lights->UnbindStageLights();
+            }
+        }
+    }
+    const auto* matrices = reinterpret_cast<const float(*)[16]>(a->worldMatrices);
+    for (uint32_t i = 0; i < n; ++i) {
+        SetState(groups[i].blend, groups[i].depth);
+        DrawMaterials(a->GetMesh(), groups[i].nodeBits, luminance, matrices);
+    }
+}
+
+}  // namespace stage_render
+}  // namespace
+
+uint32_t StageAnisotropyLevel() {
+    const int32_t f = g_StageTextureFiltering < 0 ? 0 : (g_StageTextureFiltering > 4 ? 4 : g_StageTextureFiltering);
+    return 1u << f;
+}
+
+const CStageDataRender::MeshList& CStageDataRender::NormalList() const {
+    if (alternateModel != 0 && lists[kLow].count > 0) return lists[kLow];
+    return lists[kNormal];
+}
+
+// ---- frame preparation
+
+void CStageDataRender::SetMeshMatrices() {
+    using namespace stage_render;
+    if (visible == 0) return;
+    float world[4][4];
+    const vqd::render_context* c = vqd::gs_current_render_context();
+    auto prepare = [&](CStageMesh* m) {
+        if (c != nullptr) std::memcpy(m->V, c->transform.view.m, sizeof m->V);
+        std::memcpy(m->M, world, sizeof m->M);
+    };
+    Identity(world);
+    EachMesh(NormalList(), prepare);
+    EachMesh(lists[kGround], prepare);
+    EachMesh(lists[kGround2], prepare);
+    EachMesh(lists[kWater], prepare);
+    GroundOffset(world);
+    EachMesh(lists[kSky], prepare);
+    EachMesh(lists[kFar], prepare);
+    if ((contentFlags & kContentReflection2) != 0) {
+        Identity(world);
+        EachMesh(lists[kReflection2], prepare);
+    }
+}
+
+void CStageDataRender::ResetMeshFlags() {
+    using namespace stage_render;
+    if (visible == 0) return;
+    auto reset = [](CStageMesh* m) {
+        m->ShowAllMeshesIfInView(m->M);
+        m->meshFlags = uint16_t((m->meshFlags | kStageMeshWalkDue) & ~kFrameBits);
+    };
+    EachMesh(NormalList(), reset);
+    EachMesh(lists[kGround], reset);
+    EachMesh(lists[kGround2], reset);
+    EachMesh(lists[kWater], reset);
+    EachMesh(lists[kSky], reset);
+    EachMesh(lists[kFar], reset);
+    if ((contentFlags & kContentReflection2) != 0)
+        EachMesh(lists[kReflection2], [&reset](CStageMesh* m) {
+            Identity(m->M);
+            reset(m);
+        });
+}
+
+void CStageDataRender::ClipSetup() {
+    using namespace stage_render;
+    if (visible == 0) return;
+    auto add = [](CStageMesh* m) { g_StageMeshUpdates.Add(m); };
+    SetWorld(kIdentity);
+    EachMesh(NormalList(), add);
+    for (int32_t i = 0; i < animationCount; ++i)
+        if (animations != nullptr && animations[i] != nullptr) animations[i]->UpdateVisibility();
+    EachMesh(lists[kGround], add);
+    EachMesh(lists[kGround2], add);
+    EachMesh(lists[kWater], add);
+    if ((contentFlags & kContentReflection2) != 0) EachMesh(lists[kReflection2], add);
+    EachMesh(lists[kSky], add);
+    EachMesh(lists[kFar], add);
+}
+
+// ---- draws
+
+void CStageDataRender::DrawNormal() {
+    using namespace stage_render;
+    if (visible == 0) return;
+    StageLights();
+    EachMesh(NormalList(), [](CStageMesh* m) { FullDraw(m); });
+}
+
+void CStageDataRender::DrawGnd() {
+    using namespace stage_render;
+    if (visible == 0) return;
+    StageLights();
+    Anisotropy(true);
+    {
+        ShadowReceiveScope on(1);
+        EachMesh(lists[kGround], [](CStageMesh* m) {
+            if ((m->meshFlags & kStageMeshOpaque) == 0) return;
+            LightStateModeGuard guard((m->meshFlags & kMeshLightStateOff) != 0);
+            SetWorld(m->M);
+            DrawGroup(m, kStageGroupOpaque);
+            HandOverItems(m);
+        });
+        EachMesh(lists[kGround2], [](CStageMesh* m) { FullDraw(m); });
+    }
+    Anisotropy(false);
+}
+
+void CStageDataRender::DrawDecal(uint32_t layer) {
+    using namespace stage_render;
+    if (visible == 0) return;
+    StageLights();
+    Anisotropy(true);
+    {
+        ShadowReceiveScope on(1);
+        auto draw = [layer](CStageMesh* m) {
+            if (!HasLayer(m, layer)) return;
+            LightStateModeGuard guard((m->meshFlags & kMeshLightStateOff) != 0);
+            SetWorld(m->M);
+            DrawGroup(m, kStageGroupTranslA);
+            DrawGroup(m, kStageGroupTranslB);
+            DrawGroup(m, kStageGroupTranslC);
+        };
+        EachMesh(lists[kGround], draw);
+        EachMesh(lists[kGround2], draw);
+    }
+    Anisotropy(false);
+}
+
+void CStageDataRender::DrawDecalGlare(uint32_t layer) {
+    using namespace stage_render;
+    if (visible == 0) return;
+    StageLights();
+    Anisotropy(true);
+    {
+        ShadowReceiveScope off(0);
+        auto draw = [layer](CStageMesh* m) {
+            if ((m->meshFlags & kStageMeshHighTranslucent) == 0 || layer >= m->DrawGroups()) return;
+            SetWorld(m->M);
+            DrawGroup(m, kStageGroupLayerGlareA);
+            DrawGroup(m, kStageGroupLayerGlareB);
+        };
+        EachMesh(lists[kGround], draw);
+        EachMesh(lists[kGround2], draw);
+    }
+    Anisotropy(false);
+}
+
+void CStageDataRender::DrawDecalLuminanceMap(uint32_t layer) {
+    using namespace stage_render;
+    if (visible == 0) return;
+    Anisotropy(true);
+    auto draw = [layer](CStageMesh* m) {
+        if (!HasLayer(m, layer)) return;
+        SetWorld(m->M);
+        if ((m->passMaskUnion & 0x10002) != 0) {
+            SetState(1, 0);
+            DrawMaterials(m, 0x02, false);
+        }
+        if ((m->passMaskUnion & 0x10020) != 0) {
+            SetState(1, 0);
+            DrawMaterials(m, 0x20, false);
+        }
+    };
+    EachMesh(lists[kGround], draw);
+    EachMesh(lists[kGround2], draw);
+    Anisotropy(false);
+    EachMesh(NormalList(), draw);
+}
+
+void CStageDataRender::DrawLuminanceMap() {
+    using namespace stage_render;
+    if (visible == 0) return;
+    Anisotropy(true);
+    EachMesh(lists[kGround], [](CStageMesh* m) { LuminanceDraw(m); });
+    EachMesh(lists[kGround2], [](CStageMesh* m) { LuminanceDraw(m); });
+    Anisotropy(false);
+    EachMesh(NormalList(), [](CStageMesh* m) { LuminanceDraw(m); });
+}
+
+void CStageDataRender::DrawOpaqueGlare() {
+    using namespace stage_render;
+    if (visible == 0) return;
+    ShadowReceiveScope off(0);
+    auto draw = [](CStageMesh* m) { GlareDraw(m, kStageMeshHighOpaque, kStageGroupOpaqueGlare, kStageGroupTranslGlare); };
+    EachMesh(lists[kGround], draw);
+    EachMesh(lists[kGround2], draw);
+    EachMesh(NormalList(), draw);
+    static constexpr StageDrawGroup kWalk[4] = {
+        {0x100, 0x100, 0, 0}, {0x1000, 0x1000, 1, 0}, {0x2200, 0x2200, 1, 1}, {0x8800, 0x8800, 1, 2}};
+    for (int32_t i = 0; i < animationCount; ++i)
+        if (animations != nullptr) AnimationDraw(animations[i], kWalk, 4, false);
+}
+
+void CStageDataRender::DrawTranslGlare() {
+    using namespace stage_render;
+    if (visible == 0) return;
+    ShadowReceiveScope off(0);
+    auto draw = [](CStageMesh* m) { GlareDraw(m, kStageMeshHighFading, kStageGroupLayerGlareA, kStageGroupLayerGlareB); };
+    EachMesh(lists[kGround], draw);
+    EachMesh(lists[kGround2], draw);
+    EachMesh(NormalList(), draw);
+}
+
+void CStageDataRender::DrawSkyOpaque() {
+    if (visible != 0) stage_render::SkyFarOpaque(lists[kSky]);
+}
+void CStageDataRender::DrawFarOpaque() {
+    if (visible != 0) stage_render::SkyFarOpaque(lists[kFar]);
+}
+void CStageDataRender::DrawSkyTransl() {
+    if (visible != 0) stage_render::SkyFarTransl(lists[kSky]);
+}
+void CStageDataRender::DrawFarTransl() {
+    if (visible != 0) stage_render::SkyFarTransl(lists[kFar]);
+}
+
+void CStageDataRender::DrawReflectionOpaque() {
+    using namespace stage_render;
+    if (visible == 0 || (contentFlags & kContentReflection2) == 0 || lists[kReflection2].count == 0) return;
+    StageLights();
+    ShadowReceiveScope off(0);
+    EachMesh(lists[kReflection2], [](CStageMesh* m) { OpaqueDraw(m); });
+    for (uint32_t layer = 0; layer < 4; ++layer)
+        EachMesh(lists[kReflection2], [layer](CStageMesh* m) { LayerDraw(m, layer); });
+}
+
+void CStageDataRender::DrawReflectionTransl() {
+    using namespace stage_render;
+    if (visible == 0 || (contentFlags & kContentReflection2) == 0 || lists[kReflection2].count == 0) return;
+    StageLights();
+    ShadowReceiveScope off(0);
+    EachMesh(lists[kReflection2], [](CStageMesh* m) { TranslucentDraw(m); });
+}
+
+void CStageDataRender::DrawAnimationOpaque() {
+    using namespace stage_render;
+    if (visible == 0 || animations == nullptr) return;
+    static constexpr StageDrawGroup kGroups[1] = {{0x11, 0x11, 0, 0}};
+    for (int32_t i = 0; i < animationCount; ++i) AnimationDraw(animations[i], kGroups, 1, false);
+}
+
+void CStageDataRender::DrawAnimationTransl() {
+    using namespace stage_render;
+    if (visible == 0 || animations == nullptr) return;
+    // Group C is 0x88 (read as the third translucent group of the node materials).
+    static constexpr StageDrawGroup kGroups[3] = {{0x22, 0x22, 0, 1}, {0x44, 0x44, 1, 3}, {0x88, 0x88, 1, 2}};
+    for (int32_t i = 0; i < animationCount; ++i) AnimationDraw(animations[i], kGroups, 3, false);
+}
+
+void CStageDataRender::DrawAnimationOpaqueLuminanceMap() {
+    using namespace stage_render;
+    if (visible == 0 || animations == nullptr) return;
+    static constexpr StageDrawGroup kGroups[1] = {{0x10, 0x10, 0, 0}};
+    for (int32_t i = 0; i < animationCount; ++i) {
+        CShadowMap::ApplyState();
+        AnimationDraw(animations[i], kGroups, 1, true);
+    }
+}
+
+void CStageDataRender::DrawAnimationTranslLuminanceMap() {
+    using namespace stage_render;
+    if (visible == 0 || animations == nullptr) return;
+    static constexpr StageDrawGroup kGroups[1] = {{0x20, 0x20, 1, 0}};
+    for (int32_t i = 0; i < animationCount; ++i) {
+        CShadowMap::ApplyState();
+        AnimationDraw(animations[i], kGroups, 1, true);
+    }
+}

@@ -1,0 +1,108 @@
+// The drawing side of a stage-data block: its mesh lists as the renderers see them, the per-frame mesh
+// preparation (matrices, frame flags, the stage's mesh update list) and one draw operation per scene pass
+// or pass family. The stage-data block (CStageData) holds one of these and fills its lists as its loaders
+// create their meshes; the stage's draw nodes call the operations on every block.
+#pragma once
+
+#include <cstdint>
+
+class CStageMesh;
+class CStageAnimation;
+class IStageMeshLoader;
+
+// Pass-bit groups of node materials: (mesh mask, node bits, blend mode, depth mode).
+struct StageDrawGroup {
+    uint32_t meshMask;
+    uint16_t nodeBits;
+    int32_t blend;
+    int32_t depth;
+};
+constexpr StageDrawGroup kStageGroupOpaque = {0x11, 0x11, 0, 0};
+constexpr StageDrawGroup kStageGroupTranslA = {0x10022, 0x22, 0, 1};
+constexpr StageDrawGroup kStageGroupTranslB = {0x30044, 0x44, 1, 3};
+constexpr StageDrawGroup kStageGroupTranslC = {0x20088, 0x88, 1, 2};
+constexpr StageDrawGroup kStageGroupOpaqueGlare = {0x100, 0x100, 0, 0};
+constexpr StageDrawGroup kStageGroupTranslGlare = {0x1000, 0x1000, 1, 0};
+constexpr StageDrawGroup kStageGroupLayerGlareA = {0x12200, 0x2200, 1, 1};
+constexpr StageDrawGroup kStageGroupLayerGlareB = {0x28800, 0x8800, 1, 2};
+constexpr StageDrawGroup kStageGroupLumPlain = {0x01, 0x01, 0, 0};
+constexpr StageDrawGroup kStageGroupLumEmissive = {0x10, 0x10, 0, 0};
+
+// The stage mesh update list the clip set-up fills (at most 128; further requests are only counted).
+constexpr uint32_t kStageMeshUpdateCapacity = 128;
+struct StageMeshUpdateList {
+    CStageMesh* meshes[kStageMeshUpdateCapacity] = {};
+    uint32_t count = 0;
+    uint32_t requested = 0;
+    void Reset() { count = 0, requested = 0; }
+    // CActionStage::RegisterMeshUpdate: false when the list was full.
+    bool Add(CStageMesh* mesh) {
+        ++requested;
+        if (count >= kStageMeshUpdateCapacity) return false;
+        meshes[count++] = mesh;
+        return true;
+    }
+};
+inline StageMeshUpdateList g_StageMeshUpdates;
+
+// Samplers whose anisotropy the stage draws set (mask 0x7B) and the level from the graphics settings'
+// "texture_filtering" value (0-4 gives 1, 2, 4, 8, 16).
+constexpr uint32_t kStageAnisotropySamplers = 0x7B;
+inline int32_t g_StageTextureFiltering = 0;
+uint32_t StageAnisotropyLevel();
+
+// The camera ground offset (x, y, z) that sky and far models follow, set by the stage each frame.
+inline float g_StageCameraGround[3] = {};
+
+class CStageDataRender {
+public:
+    enum ListKind : uint32_t {
+        kNormal,      // "MDLNRM"
+        kLow,         // "MDLLOW" (drawn in place of the normal list when alternateModel is set and it has meshes)
+        kSky,         // "MDLSKY"
+        kGround,      // "MDLGND"
+        kGround2,     // "MDLGNR"
+        kFar,         // "MDLFAR"
+        kWater,       // "MDLWAT"
+        kReflection2, // "MDLRF2" (only with content flag 2)
+        kListCount
+    };
+    struct MeshList {
+        IStageMeshLoader* const* loaders = nullptr;
+        int32_t count = 0;
+    };
+    MeshList lists[kListCount];
+    CStageAnimation* const* animations = nullptr;  // "MDLANM": an entry may be null until created
+    int32_t animationCount = 0;
+    int32_t visible = 1;          // the block's visible value: 0 draws and prepares nothing
+    uint32_t contentFlags = 0;    // bit value 2: the block has second-reflection models
+    uint8_t alternateModel = 0;
+
+    // The normal list, or "MDLLOW" when the alternate-model flag is set and that list is not empty.
+    const MeshList& NormalList() const;
+
+    // Frame preparation (stage draw action's update) and clip set-up (scene pass 1).
+    void SetMeshMatrices();
+    void ResetMeshFlags();
+    void ClipSetup();
+
+    // Draw operations.
+    void DrawNormal();
+    void DrawGnd();
+    void DrawDecal(uint32_t layer);
+    void DrawDecalLuminanceMap(uint32_t layer);
+    void DrawDecalGlare(uint32_t layer);
+    void DrawLuminanceMap();
+    void DrawOpaqueGlare();
+    void DrawTranslGlare();
+    void DrawSkyOpaque();
+    void DrawFarOpaque();
+    void DrawSkyTransl();
+    void DrawFarTransl();
+    void DrawReflectionOpaque();
+    void DrawReflectionTransl();
+    void DrawAnimationOpaque();
+    void DrawAnimationTransl();
+    void DrawAnimationOpaqueLuminanceMap();
+    void DrawAnimationTranslLuminanceMap();
+};

@@ -1,0 +1,101 @@
+#include "src/stage/stage_prop_anim.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "engine/base/heap.h"
+#include "engine/gs/render_context.h"
+#include "engine/model/model_instance.h"
+#include "src/light_manager/light_manager.h"
+#include "src/mesh.h"
+#include "src/motion/simple_motion.h"
+#include "src/entity/geom_rigid_mesh.h"
+
+namespace {
+namespace stage_prop_anim_impl {
+constexpr const char* kSource = "src/stage/stage_prop_anim";
+constexpr char kTag[] = "[lsoff]";
+constexpr size_t kTagLength = 7;
+constexpr size_t kNameField = 30;
+}  // namespace stage_prop_anim_impl
+}  // namespace
+
+bool StageNameHasLightStateOff(const char* field) {
+    using namespace stage_prop_anim_impl;
+    if (field == nullptr) return false;
+    // Bounded copy: a field that fills all 30 characters is scanned in full and no further.
+    char name[kNameField + 1];
+    std::memcpy(name, field, kNameField);
+    name[kNameField] = 0;
+    const size_t length = std::strlen(name);
+    for (size_t i = 0; i < length; ++i) {
+        if (name[i] != '[') continue;
+        if (length - i >= kTagLength && std::memcmp(name + i, kTag, kTagLength) == 0) return true;
+    }
+    return false;
+}
+
+CStageAnimation::CStageAnimation(CMesh* entryMesh, const vqd::cgs_gmt_resource* animation) : mesh(entryMesh) {
+    using namespace stage_prop_anim_impl;
+    model = entryMesh != nullptr ? entryMesh->model : nullptr;
+    if (model == nullptr) return;
+    nodeCount = model->node_count & 0xFFFF;
+    if (nodeCount != 0) {
+        nodeMatrices = static_cast<float*>(vqd::heap_alloc_tagged(size_t(nodeCount) * 128, kSource, __LINE__));
+        if (nodeMatrices == nullptr) return;  // nothing further may use the missing buffer
+        std::memset(nodeMatrices, 0, size_t(nodeCount) * 128);
+        worldMatrices = nodeMatrices + size_t(nodeCount) * 16;
+    }
+    void* memory = vqd::heap_alloc_tagged(sizeof(Motion::SimpleMotion), kSource, __LINE__);
+    if (memory == nullptr) return;
+    motion = new (memory) Motion::SimpleMotion(model, 1);
+    motion->AttachBoneMatrices(nodeMatrices, nodeCount, nodeCount);
+    motion->Initialize();
+    if (animation != nullptr && motion->AddMotions(animation)) motion->PlayMotion(0);
+    motion->EvaluatePose(0);
+    motion->SetPlayMode(true);
+
+    for (int a = 0; a < 4; ++a) extent[a] = model->bounds[1][a] * kExtentScale;
+    for (int a = 0; a < 3; ++a) boundingSphere[a] = model->bounds[0][a];
+    boundingSphere[3] = std::sqrt(extent[0] * extent[0] + extent[1] * extent[1] + extent[2] * extent[2]);
+
+    char name[kNameField + 1] = {};
+    if (model->parts != nullptr && model->part_count != 0) entryMesh->ShaderName(model->parts[0].shader, name);
+    lightStateOff = StageNameHasLightStateOff(name) ? 1 : 0;
+}
+
+CStageAnimation::~CStageAnimation() {
+    if (motion != nullptr) {
+        motion->~SimpleMotion();
+        vqd::heap_free(motion);
+        motion = nullptr;
+    }
+    if (nodeMatrices != nullptr) {
+        vqd::heap_free(nodeMatrices);
+        nodeMatrices = nullptr;
+    }
+}
+
+void CStageAnimation::UpdateVisibility() {
+    const vqd::render_context* c = vqd::gs_current_render_context();
+    static const float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const float(&world)[4][4] = c != nullptr ? c->transform.world.m : kIdentity;
+    const EntityVec4 centre{boundingSphere[0], boundingSphere[1], boundingSphere[2], 1.0f};
+    const EntityVec4 half{extent[0], extent[1], extent[2], 0.0f};
+    visible = IsBoxInViewFrustum(nullptr, centre, half, world) != 0 ? 1 : 0;
+}
+
+void CStageAnimation::ChooseNearLights() {
+    nearLights[0] = nearLights[1] = -1;
+    nearLightCount = 0;
+    const CActLightManager* lights = GetLightManager();
+    if (lights == nullptr) return;
+    float box[8] = {boundingSphere[0], boundingSphere[1], boundingSphere[2], 1.0f, extent[0], extent[1], extent[2], 0.0f};
+    uint16_t out[2] = {0xFFFF, 0xFFFF};
+    const int32_t n = lights->FindNearestLightsMasked(box, out, kNearLightMask);
+    nearLights[0] = int16_t(out[0]);
+    nearLights[1] = int16_t(out[1]);
+    if (n >= 2 && out[0] == out[1]) nearLights[1] = -1;
+    nearLightCount = uint8_t(nearLights[0] < 0 ? 0 : (nearLights[1] < 0 ? 1 : 2));
+}
