@@ -58,8 +58,6 @@ void SortHook(uint32_t passMask, CStageMesh* owner, StageObjectRecord* record, S
     action->AddSortObject(passMask, owner, record, depth, nullptr, body);
 }
 
-void ForEachBlockSetMatrices(CStageDataRender* b, uint32_t) { b->SetMeshMatrices(); }
-void ForEachBlockResetFlags(CStageDataRender* b, uint32_t) { b->ResetMeshFlags(); }
 
 }  // namespace stage_draw_action_impl
 }  // namespace
@@ -200,6 +198,6 @@ void CActionStageDraw::Update() {
     if ((flags & kFlagSortObjectsTaken) != 0) usedCount.store(0, std::memory_order_relaxed);
     CActionBase* stage = GetActionById(kStageActionId);
     if (stage == nullptr || g_StageLoadedQuery == nullptr || !g_StageLoadedQuery(stage)) return;
-    StageForEachBlock(&ForEachBlockSetMatrices, 0);
-    StageForEachBlock(&ForEachBlockResetFlags, 0);
+    StageForEachBlock(&stage_draw_nodes_detail::VisitBlock<&CStageDataRender::SetMeshMatrices>, 0);
+    StageForEachBlock(&stage_draw_nodes_detail::VisitBlock<&CStageDataRender::ResetMeshFlags>, 0);
 }
