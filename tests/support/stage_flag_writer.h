@@ -11,6 +11,7 @@ namespace zelk_test {
 
 struct StageFlagSpec {
     float waterHeight = 0.0f;
+    float waterFlowX = 0.0f, waterFlowZ = 0.0f, waterParam = 0.0f;
     int32_t pendingLimitPlusOne = 0;
     uint32_t stageBits = 0;
     uint32_t timeBits = 0;
@@ -37,6 +38,9 @@ inline std::string StageFlagFile(const std::vector<StageFlagSpec>& records, uint
         const size_t p = 8 + i * stride;
         if (stride < 64) continue;
         put(out, p, bits(r.waterHeight));
+        put(out, p + 4, bits(r.waterFlowX));
+        put(out, p + 8, bits(r.waterFlowZ));
+        put(out, p + 12, bits(r.waterParam));
         put(out, p + 36, uint32_t(r.pendingLimitPlusOne));
         put(out, p + 40, r.stageBits);
         put(out, p + 44, r.timeBits);
