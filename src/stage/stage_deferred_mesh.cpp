@@ -15,6 +15,7 @@
 #include "src/scene/scene_pass.h"
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_draw_nodes.h"
+#include "src/stage/stage_mesh_render.h"
 
 namespace {
 namespace deferred_mesh_impl {
@@ -119,7 +120,7 @@ void DrawMeshLit(CDrawMeshIgnoreMatrix* node) {
     CMesh* mesh = node->mesh;
     if (node->opacity < 1.0f) {
         SetAlpha(node->opacity);
-        if (mesh != nullptr && (mesh->passMaskUnion & 0x11) != 0) {
+        if (mesh != nullptr && (StageMeshGroupMask(mesh) & 0x11) != 0) {
             SetState(0, 1);
             DrawGroup(mesh, 0x11, false);
         }

@@ -61,7 +61,7 @@ void DrawMaterials(CMesh* mesh, uint32_t bits, bool textureOnly, const float (*m
 
 // The own draw of one group: its blend and depth, then its materials, when the mesh mask has the group.
 void DrawGroup(CStageMesh* mesh, const StageDrawGroup& g) {
-    if ((mesh->passMaskUnion & g.meshMask) == 0) return;
+    if ((StageMeshGroupMask(mesh) & g.meshMask) == 0) return;
     SetState(g.blend, g.depth);
     DrawMaterials(mesh, g.nodeBits, false);
 }
@@ -143,11 +143,11 @@ void LayerDraw(CStageMesh* mesh, uint32_t layer) {
 void LuminanceDraw(CStageMesh* mesh) {
     if ((mesh->meshFlags & kStageMeshOpaque) == 0) return;
     SetWorld(mesh->M);
-    if ((mesh->passMaskUnion & kStageGroupLumPlain.meshMask) != 0) {
+    if ((StageMeshGroupMask(mesh) & kStageGroupLumPlain.meshMask) != 0) {
         SetState(0, 0);
         DrawMaterials(mesh, kStageGroupLumPlain.nodeBits, false);
     }
-    if ((mesh->passMaskUnion & kStageGroupLumEmissive.meshMask) != 0) {
+    if ((StageMeshGroupMask(mesh) & kStageGroupLumEmissive.meshMask) != 0) {
         SetState(0, 0);
         DrawMaterials(mesh, kStageGroupLumEmissive.nodeBits, true);
     }
@@ -218,6 +218,13 @@ void AnimationDraw(CStageAnimation* a, const StageDrawGroup* groups, uint32_t n,
 
 }  // namespace stage_render
 }  // namespace
+
+uint32_t StageMeshGroupMask(const CMesh* mesh) {
+    uint32_t mask = 0;
+    if (mesh == nullptr || mesh->materialMasks == nullptr) return 0;
+    for (uint32_t m = 0; m < mesh->MaterialCount(); ++m) mask |= mesh->materialMasks[m];
+    return mask;
+}
 
 uint32_t StageAnisotropyLevel() {
     const int32_t f = g_StageTextureFiltering < 0 ? 0 : (g_StageTextureFiltering > 4 ? 4 : g_StageTextureFiltering);
@@ -365,11 +372,11 @@ void CStageDataRender::DrawDecalLuminanceMap(uint32_t layer) {
     auto draw = [layer](CStageMesh* m) {
         if (!HasLayer(m, layer)) return;
         SetWorld(m->M);
-        if ((m->passMaskUnion & 0x10002) != 0) {
+        if ((StageMeshGroupMask(m) & 0x10002) != 0) {
             SetState(1, 0);
             DrawMaterials(m, 0x02, false);
         }
-        if ((m->passMaskUnion & 0x10020) != 0) {
+        if ((StageMeshGroupMask(m) & 0x10020) != 0) {
             SetState(1, 0);
             DrawMaterials(m, 0x20, false);
         }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class CMesh;
 class CStageMesh;
 class CStageAnimation;
 class IStageMeshLoader;
@@ -27,6 +28,9 @@ constexpr StageDrawGroup kStageGroupLayerGlareA = {0x12200, 0x2200, 1, 1};
 constexpr StageDrawGroup kStageGroupLayerGlareB = {0x28800, 0x8800, 1, 2};
 constexpr StageDrawGroup kStageGroupLumPlain = {0x01, 0x01, 0, 0};
 constexpr StageDrawGroup kStageGroupLumEmissive = {0x10, 0x10, 0, 0};
+
+// The material-group mask of a mesh: the OR of its materials' pass bits.
+uint32_t StageMeshGroupMask(const CMesh* mesh);
 
 // The stage mesh update list the clip set-up fills (at most 128; further requests are only counted).
 constexpr uint32_t kStageMeshUpdateCapacity = 128;
