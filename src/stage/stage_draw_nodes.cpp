@@ -162,19 +162,19 @@ void ForEachCreatedMeshShadowOffList(IStageMeshLoader* const* list, int32_t coun
 // ---- shadow-receive switch
 
 int32_t StageShadowReceive() {
+    using namespace stage_draw_nodes_impl;
     const uint32_t slot = vqd::gs_worker_slot();
-    if (g_pShadowMap == nullptr || slot >= kShadowMapSlots) return 0;
-    return g_pShadowMap->m_receive[slot];
+    if (g_pShadowMap != nullptr && slot < kShadowMapSlots) return g_pShadowMap->m_receive[slot];
+    // Without the shadow map's value the render state's mirror bit is the thread's switch.
+    const vqd::render_context* c = vqd::gs_current_render_context();
+    return c != nullptr && (c->draw_params[1] & kShadowMirrorBit) != 0 ? 1 : 0;
 }
 
 int32_t StageSetShadowReceive(int32_t value) {
     using namespace stage_draw_nodes_impl;
     const uint32_t slot = vqd::gs_worker_slot();
-    int32_t previous = 0;
-    if (g_pShadowMap != nullptr && slot < kShadowMapSlots) {
-        previous = g_pShadowMap->m_receive[slot];
-        g_pShadowMap->m_receive[slot] = value;
-    }
+    const int32_t previous = StageShadowReceive();
+    if (g_pShadowMap != nullptr && slot < kShadowMapSlots) g_pShadowMap->m_receive[slot] = value;
     if (vqd::render_context* c = vqd::gs_current_render_context()) {
         if (value != 0) c->draw_params[1] |= kShadowMirrorBit;
         else c->draw_params[1] &= ~kShadowMirrorBit;

@@ -1,0 +1,234 @@
+#include "src/stage/stage_mesh_render.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/gs/render_context.h"
+#include "engine/model/material_state.h"
+#include "engine/model/model_instance.h"
+#include "src/action/action_manager.h"
+#include "src/mesh_stage.h"
+#include "src/scene/shadow_map.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
+#include "src/stage/stage_prop_anim.h"
+#include "tests/src/mesh_fixture.h"
+#include "tests/support/stage_mesh_writer.h"
+
+namespace {
+namespace stagedraw_render_test {
+
+class Loader : public IStageMeshLoader {
+public:
+    explicit Loader(CStageMesh* m) : mesh(m) {}
+    CStageMesh* GetStageMesh() const override { return mesh; }
+    CStageMesh* mesh;
+};
+
+zelk_test::stage_node Object(const std::string& name, std::vector<std::string> shaders, uint8_t group = 255) {
+    zelk_test::stage_node n;
+    n.name = name;
+    n.sections = std::move(shaders);
+    n.attributes.group = group;
+    return n;
+}
+
+class StageRender : public mesh_fixture::MeshGraphics {
+protected:
+    void SetUp() override {
+        MeshGraphics::SetUp();
+        manager = new CActionManager();
+        g_pActionManager = manager;
+        g_StageMeshUpdates.Reset();
+        StageDrawNodesReset();
+        g_StageId = 3;
+        previousContext = vqd::gs_current_render_context();
+        if (previousContext == nullptr) {
+            ownContext = std::make_unique<vqd::render_context>();
+            vqd::gs_set_current_render_context(ownContext.get());
+        }
+    }
+    void TearDown() override {
+        for (CStageMesh* m : meshes) delete m;
+        for (Loader* l : loaders) delete l;
+        manager->DestroyAll();
+        delete manager;
+        g_pActionManager = nullptr;
+        g_StageMeshUpdates.Reset();
+        StageDrawNodesReset();
+        g_StageId = 0;
+        vqd::gs_set_current_render_context(previousContext);
+        MeshGraphics::TearDown();
+    }
+    // A stage mesh of a wall (class o, opaque) and a glass pane (class b, translucent draw group 2).
+    CStageMesh* MakeMesh() {
+        zelk_test::stage_layout l;
+        l.objects = {Object("wall", {"s_o1d"}), Object("glass", {"s_b1d"}, 2)};
+        const zelk_test::gmd_spec spec = zelk_test::stage_model_gmd(zelk_test::stage_model_from_layout(l));
+        const int32_t handle = Build(spec);
+        EXPECT_GT(handle, 0);
+        if (handle <= 0) return nullptr;
+        vqd::gs_model_from_handle(uint32_t(handle))->kind = uint16_t(kStageModelKind);
+        auto* mesh = new CStageMesh(handle);
+        ReleaseModelHandle(handle);
+        meshes.push_back(mesh);
+        return mesh;
+    }
+    void Put(CStageDataRender::ListKind kind, CStageMesh* mesh) {
+        loaders.push_back(new Loader(mesh));
+        lists[kind].push_back(loaders.back());
+        block.lists[kind].loaders = lists[kind].data();
+        block.lists[kind].count = int32_t(lists[kind].size());
+    }
+    static uint32_t DrawCount() { return vqd::gs_render_state().draw_count; }
+    // The shadow-receive mirror bit of the calling thread's render state.
+    static bool Mirror() {
+        const vqd::render_context* c = vqd::gs_current_render_context();
+        return c != nullptr && (c->draw_params[1] & 8u) != 0;
+    }
+
+    CActionManager* manager = nullptr;
+    vqd::render_context* previousContext = nullptr;
+    std::unique_ptr<vqd::render_context> ownContext;
+    CStageDataRender block;
+    std::vector<CStageMesh*> meshes;
+    std::vector<Loader*> loaders;
+    std::vector<IStageMeshLoader*> lists[CStageDataRender::kListCount];
+};
+
+TEST_F(StageRender, AHiddenBlockNeitherPreparesNorRegistersNorDraws) {
+    CStageMesh* m = MakeMesh();
+    ASSERT_NE(m, nullptr);
+    Put(CStageDataRender::kGround, m);
+    Put(CStageDataRender::kNormal, m);
+    Put(CStageDataRender::kSky, m);
+    block.visible = 0;
+    m->meshFlags = kStageMeshOpaque | kStageMeshTranslucent;
+    std::memset(m->M, 0x7F, sizeof m->M);
+    const uint16_t flags = m->meshFlags;
+    vqd::gs_clear_mesh_draws();
+    block.SetMeshMatrices();
+    block.ResetMeshFlags();
+    block.ClipSetup();
+    block.DrawGnd();
+    block.DrawNormal();
+    block.DrawDecal(2);
+    block.DrawLuminanceMap();
+    block.DrawSkyOpaque();
+    block.DrawSkyTransl();
+    EXPECT_EQ(DrawCount(), 0u);
+    EXPECT_EQ(g_StageMeshUpdates.requested, 0u);
+    EXPECT_EQ(m->meshFlags, flags);
+    EXPECT_EQ(m->M[0][0], m->M[3][3]);
+    block.visible = 1;
+    block.ClipSetup();
+    EXPECT_EQ(g_StageMeshUpdates.count, 3u);
+}
+
+TEST_F(StageRender, TheFrameResetClearsTheVisibilityBitsAndMarksTheWalkDue) {
+    CStageMesh* m = MakeMesh();
+    Put(CStageDataRender::kFar, m);
+    m->meshFlags = 0x0FFF & ~kStageMeshWalkDue;
+    g_StageCameraGround[0] = 10.0f;
+    g_StageCameraGround[2] = -4.0f;
+    block.SetMeshMatrices();
+    EXPECT_EQ(m->M[3][0], 10.0f) << "far models follow the camera ground";
+    EXPECT_EQ(m->M[3][2], -4.0f);
+    block.ResetMeshFlags();
+    EXPECT_EQ(m->meshFlags, uint16_t(0x8000 | 0x0001 | 0x0002 | 0x0004 | 0x0040));
+    g_StageCameraGround[0] = g_StageCameraGround[2] = 0.0f;
+}
+
+TEST_F(StageRender, TheMeshUpdateListKeepsTheFirst128) {
+    CStageMesh* m = MakeMesh();
+    for (int i = 0; i < 130; ++i) Put(CStageDataRender::kNormal, m);
+    block.ClipSetup();
+    EXPECT_EQ(g_StageMeshUpdates.count, 128u);
+    EXPECT_EQ(g_StageMeshUpdates.requested, 130u);
+}
+
+TEST_F(StageRender, TheAlternateModelListReplacesTheNormalOneOnlyWhenItHasMeshes) {
+    CStageMesh* normal = MakeMesh();
+    CStageMesh* low = MakeMesh();
+    Put(CStageDataRender::kNormal, normal);
+    block.alternateModel = 1;
+    EXPECT_EQ(block.NormalList().loaders[0]->GetStageMesh(), normal);
+    Put(CStageDataRender::kLow, low);
+    EXPECT_EQ(block.NormalList().loaders[0]->GetStageMesh(), low);
+    block.alternateModel = 0;
+    EXPECT_EQ(block.NormalList().loaders[0]->GetStageMesh(), normal);
+}
+
+TEST_F(StageRender, DecalLayersAtOrAboveAMeshsLayerCountSkipIt) {
+    CStageMesh* m = MakeMesh();
+    ASSERT_EQ(m->DrawGroups(), 3u);
+    Put(CStageDataRender::kGround, m);
+    m->meshFlags = kStageMeshTranslucent;
+    struct Case {
+        uint32_t layer;
+        bool drawn;
+    };
+    for (const Case& c : {Case{0, true}, Case{2, true}, Case{3, false}, Case{7, false}}) {
+        vqd::gs_clear_mesh_draws();
+        block.DrawDecal(c.layer);
+        EXPECT_EQ(DrawCount() != 0, c.drawn) << c.layer;
+        if (c.drawn) {
+            // The glass pane (translucent group A): blend 0, depth 1.
+            EXPECT_EQ(vqd::gs_render_state().draws[0].blend_mode, 0);
+            EXPECT_EQ(vqd::gs_render_state().draws[0].depth_control & 0x0F, 1);
+        }
+    }
+    m->meshFlags = 0;  // no translucent layers this frame
+    vqd::gs_clear_mesh_draws();
+    block.DrawDecal(0);
+    EXPECT_EQ(DrawCount(), 0u);
+}
+
+TEST_F(StageRender, GroundDrawsRestoreTheShadowReceiveSwitchAndDrawOnlyVisibleMeshes) {
+    CStageMesh* m = MakeMesh();
+    Put(CStageDataRender::kGround, m);
+    StageSetShadowReceive(0);
+    m->meshFlags = 0;
+    vqd::gs_clear_mesh_draws();
+    block.DrawGnd();
+    EXPECT_EQ(DrawCount(), 0u);
+    m->meshFlags = kStageMeshOpaque;
+    block.DrawGnd();
+    ASSERT_EQ(DrawCount(), 1u);  // the wall, opaque: blend 0, depth 0
+    EXPECT_EQ(vqd::gs_render_state().draws[0].blend_mode, 0);
+    EXPECT_FALSE(Mirror()) << "switched on for the ground, put back off";
+    StageSetShadowReceive(1);
+    Put(CStageDataRender::kSky, m);
+    vqd::gs_clear_mesh_draws();
+    block.DrawSkyOpaque();
+    EXPECT_EQ(DrawCount(), 1u);
+    EXPECT_TRUE(Mirror()) << "switched off for the sky, put back on";
+    StageSetShadowReceive(0);
+}
+
+TEST_F(StageRender, AttachedItemsGoToTheSortListOffTheCityStageOnly) {
+    CStageMesh* m = MakeMesh();
+    Put(CStageDataRender::kGround, m);
+    auto* stage = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(stage, nullptr);
+    for (int32_t stageId : {3, 0}) {
+        stage->m_stageId = stageId;
+        m->meshFlags = kStageMeshOpaque | kStageMeshFading;
+        StageDrawNodesReset();
+        // One fading object in the mesh's list of fading objects.
+        m->listA.Reset();
+        StageObjectRecord* r = m->Record(1);
+        ASSERT_NE(r, nullptr);
+        r->alpha = 0.5f;
+        m->listA.AddFront(r);
+        block.DrawGnd();
+        EXPECT_EQ(StageDrawNodesAdded() != 0, stageId != 0) << stageId;
+    }
+}
+
+}  // namespace stagedraw_render_test
+}  // namespace
