@@ -196,6 +196,7 @@ void CActionStageDraw::AddSortObject(uint32_t passMask, void* data, void* part, 
 void CActionStageDraw::Update() {
     using namespace stage_draw_action_impl;
     if ((flags & kFlagSortObjectsTaken) != 0) usedCount.store(0, std::memory_order_relaxed);
+    StageDrawNodesReset();
     CActionBase* stage = GetActionById(kStageActionId);
     if (stage == nullptr || g_StageLoadedQuery == nullptr || !g_StageLoadedQuery(stage)) return;
     StageForEachBlock(&stage_draw_nodes_detail::VisitBlock<&CStageDataRender::SetMeshMatrices>, 0);

@@ -48,6 +48,7 @@ inline void (*g_StageSortObjectHook)(uint32_t passMask, CStageMesh* owner, Stage
 inline bool StageDrawNodeAdd(uint32_t passMask, CStageMesh* owner, StageObjectRecord* record, StageObjectBody body,
                              float depth, const float (*world)[4]) {
     if (!g_StageDrawEnabled) return false;
+    if (auto hook = g_StageSortObjectHook) hook(passMask, owner, record, body, depth);
     const uint32_t i = g_StageDrawNodeCount.fetch_add(1, std::memory_order_relaxed);
     if (i >= kStageDrawNodes) return false;
     StageDrawNode& n = g_StageDrawNodes[i];
@@ -57,7 +58,6 @@ inline bool StageDrawNodeAdd(uint32_t passMask, CStageMesh* owner, StageObjectRe
     n.body = body;
     n.depth = depth;
     std::memcpy(n.world, world, sizeof n.world);
-    if (auto hook = g_StageSortObjectHook) hook(passMask, owner, record, body, depth);
     return true;
 }
 inline uint32_t StageDrawNodesAdded() {

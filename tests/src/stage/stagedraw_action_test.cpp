@@ -216,6 +216,16 @@ TEST_F(StageDrawAction, StageMeshObjectsReachTheSortObjectsThroughTheNodeSeam) {
     EXPECT_TRUE(StageDrawNodeAdd(4096, nullptr, nullptr, nullptr, -3.0f, identity));
     EXPECT_EQ(action->GetUsedCount(), 1u);
     EXPECT_EQ(action->GetSortObject(0)->m_cameraDepth[0], -3.0f);
+    // Frame after frame: the seam's log and the objects start again with each update.
+    for (int frame = 0; frame < 3; ++frame) {
+        action->Update();
+        for (int i = 0; i < 1100; ++i) StageDrawNodeAdd(4096, nullptr, nullptr, nullptr, 0.0f, identity);
+        EXPECT_EQ(action->GetUsedCount(), 1100u) << frame;
+        EXPECT_EQ(StageDrawNodesAdded(), 1024u);
+    }
+    action->Update();
+    EXPECT_TRUE(StageDrawNodeAdd(4096, nullptr, nullptr, nullptr, -3.0f, identity));
+    EXPECT_EQ(action->GetUsedCount(), 1u);
     action->DestroyNow();
     EXPECT_EQ(g_StageSortObjectHook, nullptr);
     EXPECT_TRUE(StageDrawNodeAdd(4096, nullptr, nullptr, nullptr, -3.0f, identity));
