@@ -9,6 +9,7 @@
 #include "src/action/action_manager.h"
 #include "src/mesh_stage.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_state.h"
 
 namespace {
 namespace stage_draw_action_impl {
@@ -124,7 +125,7 @@ CStageFlexDrawGlare::CStageFlexDrawGlare() {
 }
 
 CStageFlexDrawWater::CStageFlexDrawWater() {
-    const uint32_t stageFlags = g_StageStateFlags;
+    const uint32_t stageFlags = GetStageFlags();
     if ((stageFlags & 0x20) == 0) return;
     count = (stageFlags & 0xA0) == 0xA0 ? 2 : 1;
     entries = new CStageFlexDrawBase*[count];
@@ -198,7 +199,7 @@ void CActionStageDraw::Update() {
     if ((flags & kFlagSortObjectsTaken) != 0) usedCount.store(0, std::memory_order_relaxed);
     StageDrawNodesReset();
     CActionBase* stage = GetActionById(kStageActionId);
-    if (stage == nullptr || g_StageLoadedQuery == nullptr || !g_StageLoadedQuery(stage)) return;
+    if (stage == nullptr || !IsStageLoaded()) return;
     StageForEachBlock(&stage_draw_nodes_detail::VisitBlock<&CStageDataRender::SetMeshMatrices>, 0);
     StageForEachBlock(&stage_draw_nodes_detail::VisitBlock<&CStageDataRender::ResetMeshFlags>, 0);
 }

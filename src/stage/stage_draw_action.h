@@ -82,18 +82,14 @@ public:
     CStageFlexDrawGlare();
 };
 
-// The water nodes: none without the stage's water bit 0x20; one (main pass) or, with 0x80 as well, two
-// (also the luminance map). The flags are read when the group is built.
+// The water nodes: none without the stage state's water bit 0x20 (GetStageFlags); one (main pass) or, with
+// 0x80 as well, two (also the luminance map). The flags are read when the group is built.
 class CStageFlexDrawWater : public CStageFlexDrawGroupBase {
 public:
     CStageFlexDrawWater();
 };
 
 using CStageFlexDrawReflection = CStageFlexDrawT<CDrawStage<&StageDrawReflection>, 64>;
-
-// The stage state flags the water group reads (bit 5 water on, bit 7 water also in the luminance map).
-// Minimal for now: the stage action keeps them here until it owns them.
-inline uint32_t g_StageStateFlags = 0;
 
 class CActionStageDraw : public CActionBase {
 public:
@@ -162,7 +158,3 @@ private:
     CStageDrawSortObject* sortObjects[kSortObjectCount] = {};
     std::atomic<uint32_t> usedCount{0};
 };
-
-// The frame preparation the update runs once the stage is loaded (CActionStage::IsLoaded). Minimal for now:
-// the stage action installs its loaded test; null means not loaded.
-inline bool (*g_StageLoadedQuery)(CActionBase* stage) = nullptr;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/stage/stage_mesh_render.h"
+#include "src/stage/stage_state.h"
 #include "tests/src/stage/stagedraw_fixture.h"
 
 namespace {
@@ -45,13 +46,13 @@ protected:
         g_StageActionDraws[kStageOpDrawWater] = &LogWater;
         g_StageActionDraws[kStageOpDrawWaterLuminanceMap] = &LogWaterLum;
         g_StageActionDraws[kStageOpDrawReflection] = &LogReflection;
-        g_StageStateFlags = 0;
+        StageFlagsStandIn = 0;
         action = dynamic_cast<CActionStageDraw*>(CreateAction(kStageDrawActionId, nullptr));
         ASSERT_NE(action, nullptr);
     }
     void TearDown() override {
-        g_StageStateFlags = 0;
-        g_StageLoadedQuery = nullptr;
+        StageFlagsStandIn = 0;
+        StageLoadedStandIn = true;
         StageDrawFixture::TearDown();
     }
     std::vector<std::string> DrawPass(int32_t pass) {
@@ -106,19 +107,19 @@ TEST_F(StageDrawAction, WaterNodesFollowTheStageFlagsAtTheTimeTheSwitchTurnsOn) 
     };
     const Case cases[] = {{0x00, 0, 0}, {0x80, 0, 0}, {0x20, 1, 0}, {0xA0, 1, 1}};
     for (const Case& c : cases) {
-        g_StageStateFlags = c.flags;
+        StageFlagsStandIn = c.flags;
         action->waterSwitch->On();
         EXPECT_EQ(PassCount(10), c.mainPass) << c.flags;
         EXPECT_EQ(PassCount(4), c.luminancePass) << c.flags;
         // A change of the flags while on takes effect only at the next off-to-on.
-        g_StageStateFlags = 0xA0;
+        StageFlagsStandIn = 0xA0;
         action->waterSwitch->On();
         EXPECT_EQ(PassCount(10), c.mainPass) << c.flags;
         action->waterSwitch->Off();
         action->waterSwitch->Off();
         EXPECT_EQ(PassCount(10), 0u);
     }
-    g_StageStateFlags = 0xA0;
+    StageFlagsStandIn = 0xA0;
     action->waterSwitch->On();
     EXPECT_EQ(DrawPass(10), (std::vector<std::string>{"Water"}));
     EXPECT_EQ(DrawPass(4), (std::vector<std::string>{"WaterLum"}));
@@ -192,11 +193,12 @@ TEST_F(StageDrawAction, ASortObjectRestoresTheSubmittersWorldMatrix) {
 
 TEST_F(StageDrawAction, TheUpdatePreparesEveryBlockOnlyOnceTheStageIsLoaded) {
     action->Update();
-    EXPECT_TRUE(g_log.empty());
+    EXPECT_TRUE(g_log.empty()) << "no stage action";
     MakeStage(3);
+    StageLoadedStandIn = false;
     action->Update();
-    EXPECT_TRUE(g_log.empty());
-    g_StageLoadedQuery = [](CActionBase*) { return true; };
+    EXPECT_TRUE(g_log.empty()) << "not loaded";
+    StageLoadedStandIn = true;
     action->Update();
     EXPECT_EQ(g_log, (std::vector<std::string>{"Matrices", "Reset"}));
 }
