@@ -230,5 +230,43 @@ TEST_F(StageRender, AttachedItemsGoToTheSortListOffTheCityStageOnly) {
     }
 }
 
+TEST_F(StageRender, AnimatedPropsDrawOnlyWhenVisibleAndTheirThirdTranslucentGroupIs0x88) {
+    mesh_fixture::ModelBuilder b;
+    b.Material("s_o_fan");
+    b.Material("s_b_sign");
+    b.Material("s_a_glow");
+    CMesh* mesh = Make<CMesh>(b.spec);
+    ASSERT_NE(mesh, nullptr);
+    mesh->materialMasks[2] = 0x80;  // an alpha-tested material of the third class: group C only as 0x88
+    {
+        CStageAnimation prop(mesh, nullptr);
+        ASSERT_TRUE(prop.IsReady());
+        CStageAnimation* list[] = {&prop, nullptr};
+        block.animations = list;
+        block.animationCount = 2;
+        struct Case {
+            uint8_t visible;
+            std::vector<uint32_t> opaque, translucent;
+        };
+        const Case cases[] = {{0, {}, {}}, {1, {0}, {1, 2}}};
+        for (const Case& c : cases) {
+            prop.visible = c.visible;
+            vqd::gs_clear_mesh_draws();
+            block.DrawAnimationOpaque();
+            EXPECT_EQ(Drawn(), c.opaque) << int(c.visible);
+            vqd::gs_clear_mesh_draws();
+            block.DrawAnimationTransl();
+            EXPECT_EQ(Drawn(), c.translucent) << int(c.visible);
+        }
+        const vqd::gs_render_state_block& s = vqd::gs_render_state();
+        ASSERT_EQ(s.draw_count, 2u);
+        EXPECT_EQ(s.draws[1].blend_mode, 1);
+        EXPECT_EQ(s.draws[1].depth_control & 0x0F, 2);
+        block.animations = nullptr;
+        block.animationCount = 0;
+    }
+    delete mesh;
+}
+
 }  // namespace stagedraw_render_test
 }  // namespace
