@@ -221,4 +221,5 @@ void CActionDrawMesh::DrawEnd() {
     const uint32_t used = GetUsedCount();
     for (uint32_t i = 0; i < used; ++i) nodes[i]->Unregister();
     usedCount.store(0, std::memory_order_relaxed);
+    g_StageSortCount.store(0, std::memory_order_relaxed);
 }

@@ -67,17 +67,24 @@ inline uint32_t StageDrawNodesAdded() {
 inline void StageDrawNodesReset() { g_StageDrawNodeCount.store(0, std::memory_order_relaxed); }
 
 // A mesh below full colour alpha, or its translucent groups, handed to the deferred mesh draw action
-// (action id 151): at a given view depth, or at the depth of its bounds. Installed by that action while it
-// lives; without it nothing is deferred (false).
+// (action id 151): at a given view depth, or at the depth of its bounds. The hook is installed by that
+// action while it lives. The meshes queued since the last sorted pass ended are also logged (the first
+// 256) for inspection; the action's end node starts the log again.
+constexpr uint32_t kStageSortMeshes = 256;
 inline bool (*g_DeferredMeshHook)(CMesh* mesh, bool atBounds, float depth) = nullptr;
+inline std::atomic<uint32_t> g_StageSortCount{0};
+inline CMesh* g_StageSortMeshes[kStageSortMeshes];
+inline bool StageSortQueueMeshAt(CMesh* mesh, bool atBounds, float depth) {
+    if (auto hook = g_DeferredMeshHook) hook(mesh, atBounds, depth);
+    const uint32_t i = g_StageSortCount.fetch_add(1, std::memory_order_relaxed);
+    if (i >= kStageSortMeshes) return false;
+    g_StageSortMeshes[i] = mesh;
+    return true;
+}
 inline bool StageSortQueueMeshAtDepth(CMesh* mesh, const float* /*matrix*/, float depth) {
-    auto hook = g_DeferredMeshHook;
-    return hook != nullptr && hook(mesh, false, depth);
+    return StageSortQueueMeshAt(mesh, false, depth);
 }
-inline bool StageSortQueueMesh(CMesh* mesh, const float* /*matrix*/) {
-    auto hook = g_DeferredMeshHook;
-    return hook != nullptr && hook(mesh, true, 0.0f);
-}
+inline bool StageSortQueueMesh(CMesh* mesh, const float* /*matrix*/) { return StageSortQueueMeshAt(mesh, true, 0.0f); }
 
 // ---- what the nodes need of the stage action
 

@@ -148,6 +148,7 @@ TEST_F(DeferredMesh, WhileHiddenTheBeginNodeKeepsTheFormButTheEndNodeStillReleas
 }
 
 TEST_F(DeferredMesh, MeshesReachTheActionThroughTheStageSeamWhileItLives) {
+    g_StageSortCount = 0;
     vqd::gs_render_state().colour[3] = 0.25f;
     EXPECT_TRUE(StageSortQueueMeshAtDepth(mesh, nullptr, 3.0f));
     EXPECT_TRUE(StageSortQueueMesh(mesh, nullptr));
@@ -156,7 +157,8 @@ TEST_F(DeferredMesh, MeshesReachTheActionThroughTheStageSeamWhileItLives) {
     EXPECT_EQ(action->GetNode(0)->m_cameraDepth[0], 3.0f);
     EXPECT_EQ(action->GetNode(0)->opacity, 0.25f);
     action->DestroyNow();
-    EXPECT_FALSE(StageSortQueueMesh(mesh, nullptr));
+    EXPECT_EQ(g_DeferredMeshHook, nullptr);
+    EXPECT_TRUE(StageSortQueueMesh(mesh, nullptr));  // only logged now
 }
 
 // Meshes drawn on several threads at once (job-drawn stage passes) submit concurrently: each gets its own
