@@ -10,6 +10,7 @@
 #include "src/light_manager/light_manager.h"
 #include "src/mesh_stage.h"
 #include "src/scene/shadow_map.h"
+#include "src/scene/water.h"
 #include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/stage/stage_prop_anim.h"
@@ -256,7 +257,9 @@ void CStageDataRender::SetMeshMatrices() {
     EachMesh(lists[kSky], prepare);
     EachMesh(lists[kFar], prepare);
     if ((contentFlags & kContentReflection2) != 0) {
+        // Second-reflection models take the planar reflection matrix when one is set.
         Identity(world);
+        WaterState::GetReflectionMatrix(&world[0][0]);
         EachMesh(lists[kReflection2], prepare);
     }
 }

@@ -13,6 +13,7 @@
 #include "src/action/action_manager.h"
 #include "src/mesh_stage.h"
 #include "src/scene/shadow_map.h"
+#include "src/scene/water.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/stage/stage_prop_anim.h"
@@ -141,6 +142,28 @@ TEST_F(StageRender, TheFrameResetClearsTheVisibilityBitsAndMarksTheWalkDue) {
     block.ResetMeshFlags();
     EXPECT_EQ(m->meshFlags, uint16_t(0x8000 | 0x0001 | 0x0002 | 0x0004 | 0x0040));
     g_StageCameraGround[0] = g_StageCameraGround[2] = 0.0f;
+}
+
+TEST_F(StageRender, SecondReflectionModelsTakeTheReflectionMatrixAndOnlyWithContentFlag2) {
+    CStageMesh* m = MakeMesh();
+    Put(CStageDataRender::kReflection2, m);
+    WaterState::EnableReflection(1);
+    WaterState::SetReflectionPlane(0.0f, 1.0f, 0.0f, -2.0f);  // the plane y = 2
+    float want[16];
+    ASSERT_EQ(WaterState::GetReflectionMatrix(want), 1);
+    std::memset(m->M, 0, sizeof m->M);
+    block.SetMeshMatrices();
+    EXPECT_EQ(m->M[1][1], 0.0f) << "untouched without content flag 2";
+    block.contentFlags = 2;
+    block.SetMeshMatrices();
+    EXPECT_EQ(std::memcmp(m->M, want, sizeof want), 0);
+    EXPECT_EQ(m->M[1][1], -1.0f);
+    // The frame reset gives them the identity again.
+    block.ResetMeshFlags();
+    EXPECT_EQ(m->M[1][1], 1.0f);
+    EXPECT_EQ(m->M[3][1], 0.0f);
+    WaterState::DisableReflection(1);
+    WaterState::Reset();
 }
 
 TEST_F(StageRender, TheMeshUpdateListKeepsTheFirst128) {
