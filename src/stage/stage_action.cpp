@@ -19,6 +19,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/stage/stage_area_io.h"
 #include "src/stage/stage_data_block.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/stage/stage_names.h"
 #include "src/stage/stage_state.h"
 #include "src/stage/stage_street_name.h"
@@ -319,7 +320,25 @@ void CActionStage::Draw() {
     if (rangeChecks != nullptr) rangeChecks->Draw();
 }
 
-void CActionStage::CreateDrawNode() {}
+void CActionStage::CreateDrawNode() {
+    // The twenty stage nodes reach the stage's own draw operations through these entry points.
+    g_StageActionDraws[kStageOpClipSetup] = [](CActionBase* s) {
+        if (auto* stage = dynamic_cast<CActionStage*>(s)) stage->ClipSetup();
+    };
+    g_StageActionDraws[kStageOpDraw] = [](CActionBase* s) {
+        if (s != nullptr) s->Draw();
+    };
+    g_StageActionDraws[kStageOpDrawReflection] = [](CActionBase* s) {
+        if (auto* stage = dynamic_cast<CActionStage*>(s)) stage->DrawReflection();
+    };
+    g_StageActionDraws[kStageOpDrawWater] = [](CActionBase* s) {
+        if (auto* stage = dynamic_cast<CActionStage*>(s)) stage->DrawWater();
+    };
+    g_StageActionDraws[kStageOpDrawWaterLuminanceMap] = [](CActionBase* s) {
+        if (auto* stage = dynamic_cast<CActionStage*>(s)) stage->DrawWaterLuminanceMap();
+    };
+    CreateStageDrawNodes(this);
+}
 
 void CActionStage::SetFlag3(uint32_t hide) {
     CActionBase::SetFlag3(hide);

@@ -125,6 +125,18 @@ TEST_F(StageDrawNodes, AHiddenStageSkipsEveryNodeIncludingTheClipSetup) {
     EXPECT_EQ(DrawPass(1).size(), 1u);
 }
 
+TEST_F(StageDrawNodes, TheStageActionMakesItsNodesAndOffersItsOwnDrawsToThem) {
+    CActionStage* stage = MakeStage(3);
+    for (auto& op : g_StageActionDraws) op = nullptr;
+    stage->CreateDrawNode();
+    EXPECT_EQ(PassCount(10), 12u);
+    EXPECT_EQ(PassCount(1), 1u);
+    for (auto op : g_StageActionDraws) EXPECT_NE(op, nullptr);
+    // A stage that has not loaded draws nothing through them.
+    g_StageForEachBlock = nullptr;
+    EXPECT_TRUE(DrawPass(10).empty());
+}
+
 TEST_F(StageDrawNodes, DestroyingTheStageRemovesItsNodesFromThePasses) {
     CActionStage* stage = MakeStage(3);
     CreateStageDrawNodes(stage);
