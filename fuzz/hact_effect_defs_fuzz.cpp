@@ -1,0 +1,34 @@
+// Takes arbitrary bytes as a heat action's effect-definition array (first byte: byte order, next two: the
+// count) and, when the conversion accepts it, reads every definition and walks every string it names: any
+// read outside the image is a finding.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "src/hact/hact_template_effects_defs.h"
+
+namespace {
+volatile uint64_t g_hactDefSink;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 3) return 0;
+    const bool big = (data[0] & 1) != 0;
+    const uint32_t count = uint32_t(data[1]) | uint32_t(data[2]) << 8;
+    const size_t arrayPos = data[0] >> 1;
+    // An exact-size copy so that the sanitizer sees every byte past the end.
+    std::vector<uint8_t> image(data + 3, data + size);
+    if (ConvertEffectDefinitions(image.data(), image.size(), arrayPos, count, big) != 0) return 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        HActEffectDefFields f;
+        if (!ReadEffectDefinition(image.data(), image.size(), arrayPos + size_t(i) * kHActEffectDefSize, &f)) {
+            __builtin_trap();  // an accepted array must read back
+        }
+        for (const char* s : {f.name, f.s1, f.s2, f.s3, f.s4})
+            if (s != nullptr) g_hactDefSink = g_hactDefSink + std::strlen(s);
+        char text[128];
+        CopyEffectDefText(text, sizeof text, f.s1);
+        g_hactDefSink = g_hactDefSink + uint64_t(text[0]) + f.params[0];
+    }
+    return 0;
+}

@@ -1,0 +1,100 @@
+#include "src/hact/hact_template_effects_defs.h"
+
+#include <cstring>
+
+namespace {
+namespace hact_effect_defs {
+
+uint32_t LoadWord(const uint8_t* p, bool bigEndian) {
+    if (bigEndian)
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Whether the array fits the buffer (no overflow in the arithmetic).
+bool ArrayFits(size_t size, size_t arrayPos, uint32_t count) {
+    if (arrayPos > size) return false;
+    return static_cast<uint64_t>(count) * kHActEffectDefSize <= static_cast<uint64_t>(size - arrayPos);
+}
+
+// Whether the self-relative offset stored at `fieldPos` is 0 or names a terminated text inside the buffer.
+bool StringFits(const uint8_t* data, size_t size, size_t fieldPos, uint32_t raw) {
+    const int32_t offset = static_cast<int32_t>(raw);
+    if (offset == 0) return true;
+    const int64_t at = static_cast<int64_t>(fieldPos) + offset;
+    if (at < 0 || at >= static_cast<int64_t>(size)) return false;
+    return std::memchr(data + at, 0, size - static_cast<size_t>(at)) != nullptr;
+}
+
+bool DefinitionFits(const uint8_t* data, size_t size, size_t defPos, bool bigEndian) {
+    for (uint32_t field : kHActEffectDefStringFields)
+        if (!StringFits(data, size, defPos + field, LoadWord(data + defPos + field, bigEndian))) return false;
+    return true;
+}
+
+}  // namespace hact_effect_defs
+}  // namespace
+
+float HActEffectDefFields::ParamFloat(int n) const {
+    if (n < 1 || n > 5) return 0.0f;
+    float f;
+    std::memcpy(&f, &params[n - 1], 4);
+    return f;
+}
+
+int32_t ConvertEffectDefinitions(uint8_t* data, size_t size, size_t arrayPos, uint32_t count, bool bigEndian) {
+    using namespace hact_effect_defs;
+    if (count == 0) return 0;
+    if (data == nullptr || !ArrayFits(size, arrayPos, count)) return -1;
+    for (uint32_t i = 0; i < count; ++i)
+        if (!DefinitionFits(data, size, arrayPos + i * kHActEffectDefSize, bigEndian)) return -1;
+    if (!bigEndian) return 0;
+    for (uint32_t i = 0; i < count * kHActEffectDefWords; ++i) {
+        uint8_t* p = data + arrayPos + i * 4;
+        const uint32_t v = LoadWord(p, true);
+        std::memcpy(p, &v, 4);
+    }
+    return 0;
+}
+
+bool ReadEffectDefinition(const uint8_t* data, size_t size, size_t defPos, HActEffectDefFields* out) {
+    using namespace hact_effect_defs;
+    if (data == nullptr || out == nullptr || !ArrayFits(size, defPos, 1)) return false;
+    if (!DefinitionFits(data, size, defPos, false)) return false;
+    const uint8_t* d = data + defPos;
+    HActEffectDefFields f;
+    f.name = EffectDefString(d, 0);
+    f.type = static_cast<int32_t>(LoadWord(d + 4, false));
+    f.required = LoadWord(d + 8, false);
+    f.excluded = LoadWord(d + 12, false);
+    f.set1 = LoadWord(d + 16, false);
+    f.clear1 = LoadWord(d + 20, false);
+    f.set2 = LoadWord(d + 24, false);
+    f.clear2 = LoadWord(d + 28, false);
+    f.s1 = EffectDefString(d, 32);
+    f.s2 = EffectDefString(d, 36);
+    f.s3 = EffectDefString(d, 40);
+    f.s4 = EffectDefString(d, 44);
+    for (int i = 0; i < 5; ++i) f.params[i] = LoadWord(d + 52 + 4 * i, false);
+    f.anySuccess = static_cast<int32_t>(LoadWord(d + 72, false));
+    *out = f;
+    return true;
+}
+
+const char* EffectDefString(const uint8_t* def, uint32_t field) {
+    if (def == nullptr) return nullptr;
+    int32_t offset;
+    std::memcpy(&offset, def + field, 4);
+    return offset == 0 ? nullptr : reinterpret_cast<const char*>(def + field + offset);
+}
+
+void CopyEffectDefText(char* out, size_t capacity, const char* text) {
+    if (out == nullptr || capacity == 0) return;
+    size_t n = 0;
+    if (text != nullptr)
+        while (n + 1 < capacity && text[n] != '\0') ++n;
+    if (n > 0) std::memcpy(out, text, n);
+    std::memset(out + n, 0, capacity - n);
+}
