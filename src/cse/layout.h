@@ -29,6 +29,7 @@ struct CseLayoutStandIn {
     bool slotInUse[kCseLayoutSlotCount] = {};
     std::map<uint32_t, std::pair<float, float>> nodePositions;  // node id -> screen position
     int32_t liveObjects = 0;    // CSEObj instances alive (layout objects and copies)
+    bool animationsRunning = false;  // while set, no animation reaches its last frame
 };
 inline CseLayoutStandIn g_CseLayoutStandIn;
 
@@ -74,8 +75,9 @@ public:
     }
     void SetTextureOverride(int32_t id) { m_textureOverride = id; }
     void SetDrawOrder(uint32_t order) { m_drawOrder = order; }
-    // Whether the current animation has reached its last frame (stand-in animations are 0 frames long).
-    bool IsAtLastFrame() const { return true; }
+    // Whether the current animation has reached its last frame (stand-in animations are 0 frames long unless
+    // the control side holds them running).
+    bool IsAtLastFrame() const { return !g_CseLayoutStandIn.animationsRunning; }
 
     int32_t m_anim = 0;
     uint32_t m_animFlags = 0;

@@ -1,0 +1,226 @@
+#include "src/hact/hact_prompt.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "port/button_assignment.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/cse/sprite.h"
+#include "src/file/file_texture.h"
+#include "src/msg/language_index.h"
+#include "tests/src/hact/hactd_input_fixture.h"
+
+namespace {
+
+int HactdLayoutsInUse() {
+    int n = 0;
+    for (bool used : g_CseLayoutStandIn.slotInUse) n += used ? 1 : 0;
+    return n;
+}
+
+class HactdPrompt : public HactdInputTest {
+protected:
+    void TearDown() override {
+        LanguageIndexStandIn = 3;
+        HactdInputTest::TearDown();
+    }
+    static void Steps(HActCSEPlayInfo& p, int n) {
+        for (int i = 0; i < n; ++i) p.Update();
+    }
+};
+
+TEST_F(HactdPrompt, AKeptPromptLoadsPlaysAndIsHeldAOneShotReleasesItself) {
+    for (const bool oneShot : {false, true}) {
+        HActCSEPlayInfo p;
+        p.Open("pjs_test", 5, oneShot ? kHActPromptOneShot : 0, nullptr);
+        EXPECT_EQ(p.state, HActCSEPlayInfo::kLoading);
+        ASSERT_NE(p.layout, nullptr);
+        EXPECT_EQ(p.keep, oneShot ? 0 : 1);
+        p.Update();
+        EXPECT_EQ(p.state, HActCSEPlayInfo::kLoaded);
+        EXPECT_TRUE(p.layout->GetObj(0)->m_hidden);
+        p.Update();
+        EXPECT_EQ(p.state, HActCSEPlayInfo::kPlaying);
+        EXPECT_EQ(p.layout->GetObj(3)->m_anim, 5);
+        EXPECT_EQ(p.layout->GetObj(3)->m_animFlags, 0x10u);
+        EXPECT_FALSE(p.layout->GetObj(3)->m_hidden);
+        p.Update();  // every animation is at its end
+        if (oneShot) {
+            EXPECT_EQ(p.state, HActCSEPlayInfo::kClosed);
+            EXPECT_EQ(p.layout, nullptr);
+        } else {
+            EXPECT_EQ(p.state, HActCSEPlayInfo::kHeld);
+            EXPECT_NE(p.layout, nullptr);
+        }
+    }
+    EXPECT_EQ(HactdLayoutsInUse(), 0);
+}
+
+TEST_F(HactdPrompt, ReopeningAKeptPromptReplaysItOnceWithoutReloading) {
+    HActCSEPlayInfo p;
+    p.Open("pjs_test", 0, kHActPromptLoadTexture, "data/2d/tex/a.dds");
+    ASSERT_NE(p.texture, nullptr);
+    const CFileTexture* texture = p.texture;
+    p.texture->loaded = false;  // the texture's load is still pending
+    p.Update();
+    EXPECT_EQ(p.state, HActCSEPlayInfo::kLoading);  // the texture has not loaded
+    p.texture->loaded = true;
+    Steps(p, 3);
+    ASSERT_EQ(p.state, HActCSEPlayInfo::kHeld);
+    EXPECT_EQ(p.layout->GetObj(0)->m_animFlags, 0x50u);  // with a texture
+    const CCSEObjAll* layout = p.layout;
+    // The end of a long layout effect: animation 2 once, then released.
+    p.Open(nullptr, 2, kHActPromptOneShot | kHActPromptLoadTexture, "data/2d/tex/b.dds");
+    EXPECT_EQ(p.layout, layout);
+    EXPECT_EQ(p.texture, texture);
+    EXPECT_EQ(p.state, HActCSEPlayInfo::kPlaying);
+    EXPECT_EQ(p.layout->GetObj(1)->m_anim, 2);
+    EXPECT_EQ(p.keep, 0);
+    p.Update();
+    EXPECT_EQ(p.state, HActCSEPlayInfo::kClosed);
+    EXPECT_EQ(HactdLayoutsInUse(), 0);
+}
+
+TEST_F(HactdPrompt, ASecondOpenReplacesTheLayoutAndTextureInsteadOfLeakingThem) {
+    HActCSEPlayInfo p;
+    g_CseLayoutStandIn.loaded = false;  // nothing loads: both opens stay in loading
+    const uint32_t flags = kHActPromptLoadTexture | kHActPromptOneShot;
+    p.Open("pjs_a", 0, flags, "data/2d/tex/a.dds");
+    p.Open("pjs_b", 0, flags, "data/2d/tex/b.dds");
+    EXPECT_EQ(HactdLayoutsInUse(), 1);
+    ASSERT_NE(p.layout, nullptr);
+    EXPECT_EQ(p.layout->GetName(), "pjs_b");
+    EXPECT_STREQ(p.texturePath, "data/2d/tex/b.dds");
+    p.Release();
+    EXPECT_EQ(HactdLayoutsInUse(), 0);
+    EXPECT_EQ(p.texture, nullptr);
+}
+
+TEST_F(HactdPrompt, APlayingPromptIsReleasedAfterOneMinute) {
+    HActCSEPlayInfo p;
+    p.Open("pjs_test", 0, 0, nullptr);
+    Steps(p, 2);
+    ASSERT_EQ(p.state, HActCSEPlayInfo::kPlaying);
+    g_CseLayoutStandIn.animationsRunning = true;
+    Steps(p, int(kHActPromptTimeoutFrames));
+    EXPECT_EQ(p.state, HActCSEPlayInfo::kPlaying);
+    p.Update();
+    EXPECT_EQ(p.state, HActCSEPlayInfo::kClosed);
+}
+
+TEST_F(HactdPrompt, CommonTexturesAreLoadedFromTheLanguageFolder) {
+    struct Case {
+        int language;
+        std::string path, want;
+        bool ok;
+    };
+    const Case cases[] = {
+        {0, "data/2d/tex_common/icon.dds", "data/2d/tex_common_ja/icon.dds", true},
+        {3, "data/2d/tex_common/sub/icon.dds", "data/2d/tex_common_en/sub/icon.dds", true},
+        {0, "data/2d/tex_other/icon.dds", "data/2d/tex_other/icon.dds", true},
+        {0, "data/2d/tex_common" + std::string(300, 'x'), "data/2d/tex_common" + std::string(241, 'x'), true},
+        // The folder with its suffix no longer fits: refused, no loader.
+        {0, "data/2d/tex_common/" + std::string(240, 'y'), "", false},
+    };
+    for (const Case& c : cases) {
+        LanguageIndexStandIn = c.language;
+        HActCSEPlayInfo p;
+        EXPECT_EQ(p.LoadPromptTexture(c.path.c_str()), c.ok) << c.path;
+        if (!c.ok) {
+            EXPECT_EQ(p.texture, nullptr);
+            continue;
+        }
+        ASSERT_NE(p.texture, nullptr);
+        EXPECT_EQ(std::string(p.texturePath), c.want);
+    }
+}
+
+class HactdTutorial : public HactdInputTest {
+protected:
+    void SetUp() override {
+        HactdInputTest::SetUp();
+        g_pFont = &m_font;
+        g_CseLayoutStandIn.nodePositions[18] = {100.0f, 200.0f};
+        g_CseLayoutStandIn.nodePositions[19] = {10.0f, 20.0f};
+        g_CseLayoutStandIn.nodePositions[20] = {30.0f, 40.0f};
+        g_Frame2dRecord.Clear();
+    }
+    void TearDown() override {
+        g_pFont = nullptr;
+        g_CseLayoutStandIn.nodePositions.clear();
+        g_Frame2dRecord.Clear();
+        HactdInputTest::TearDown();
+    }
+    void Frame(HActCSETutorial& t, uint32_t pressed = 0) {
+        PadFrame(pressed);
+        t.Update();
+    }
+    CFont m_font;
+};
+
+TEST_F(HactdTutorial, WaitsForTheConfirmButtonOnlyThenPlaysOutAndCloses) {
+    HActCSETutorial t;
+    t.RequestTutorial("Counter", "Press at the right moment");
+    ASSERT_NE(t.listener, nullptr);
+    EXPECT_EQ(t.state, HActCSEPlayInfo::kLoading);
+    Frame(t);
+    EXPECT_EQ(t.state, HActCSEPlayInfo::kLoaded);
+    EXPECT_EQ(t.layout->GetObj(2)->m_drawOrder, 0xB000u);
+    EXPECT_FLOAT_EQ(t.layout->GetObj(1)->m_x, 100.0f);  // moved to node 18 of object 0
+    Frame(t);
+    ASSERT_EQ(t.state, HActCSEPlayInfo::kPlaying);
+    const uint32_t confirm = 1u << ConfirmButtonIndex;
+    for (uint32_t other : {0x1u, 0x2u, 0x4u, 0x8u, 0x10u}) {
+        if (other == confirm) continue;
+        Frame(t, other);
+        EXPECT_EQ(t.state, HActCSEPlayInfo::kPlaying) << other;
+    }
+    Frame(t, confirm);
+    EXPECT_EQ(t.state, HActCSEPlayInfo::kHeld);
+    EXPECT_EQ(t.layout->GetObj(1)->m_anim, 2);
+    Frame(t);
+    EXPECT_EQ(t.state, HActCSEPlayInfo::kClosing);
+    EXPECT_EQ(t.layout->GetObj(0)->m_anim, 2);
+    EXPECT_EQ(t.layout->GetObj(1)->m_anim, 3);
+    Frame(t);
+    EXPECT_EQ(t.state, HActCSEPlayInfo::kClosed);
+    EXPECT_EQ(t.listener, nullptr);
+    EXPECT_EQ(HactdLayoutsInUse(), 0);
+}
+
+TEST_F(HactdTutorial, DrawsBothTextsAndTheGlyphAtTheirNodes) {
+    HActCSETutorial t;
+    t.RequestTutorial("Title", "Body");
+    Frame(t);
+    t.Draw();  // not shown before state 3
+    EXPECT_EQ(m_font.m_prints, 0);
+    Frame(t);
+    t.Draw();
+    ASSERT_EQ(m_font.m_prints, 2);
+    EXPECT_STREQ(m_font.m_recent[0].text, "Title");
+    EXPECT_EQ(m_font.m_recent[0].x, 10);
+    EXPECT_STREQ(m_font.m_recent[1].text, "Body");
+    EXPECT_EQ(m_font.m_recent[1].y, 40);
+    ASSERT_EQ(g_Frame2dRecord.sprites.size(), 1u);
+    const SpriteDrawRecord& s = g_Frame2dRecord.sprites[0];
+    EXPECT_FLOAT_EQ(s.x, 100.0f);
+    EXPECT_FLOAT_EQ(s.y, 200.0f);
+    EXPECT_FLOAT_EQ(s.width, 28.0f);
+    EXPECT_EQ(s.order, 0xA000u);
+}
+
+TEST_F(HactdTutorial, ASecondRequestReplacesTheFirstWithoutLeaking) {
+    HActCSETutorial t;
+    t.RequestTutorial("a", "b");
+    t.RequestTutorial("c", "d");
+    EXPECT_EQ(HactdLayoutsInUse(), 1);
+    EXPECT_STREQ(t.firstText, "c");
+    EXPECT_EQ(t.pauseTaken, 1);
+    t.Release();
+    EXPECT_EQ(HactdLayoutsInUse(), 0);
+    EXPECT_EQ(t.pauseTaken, 0);
+}
+
+}  // namespace
