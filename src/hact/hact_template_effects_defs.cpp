@@ -63,24 +63,30 @@ bool ReadEffectDefinition(const uint8_t* data, size_t size, size_t defPos, HActE
     using namespace hact_effect_defs;
     if (data == nullptr || out == nullptr || !ArrayFits(size, defPos, 1)) return false;
     if (!DefinitionFits(data, size, defPos, false)) return false;
-    const uint8_t* d = data + defPos;
+    *out = EffectDefFieldsOf(data + defPos);
+    return true;
+}
+
+HActEffectDefFields EffectDefFieldsOf(const void* def) {
     HActEffectDefFields f;
+    if (def == nullptr) return f;
+    // A loaded definition has been checked with its table: read it as a buffer that holds its strings.
+    const auto* d = static_cast<const uint8_t*>(def);
     f.name = EffectDefString(d, 0);
-    f.type = static_cast<int32_t>(LoadWord(d + 4, false));
-    f.required = LoadWord(d + 8, false);
-    f.excluded = LoadWord(d + 12, false);
-    f.set1 = LoadWord(d + 16, false);
-    f.clear1 = LoadWord(d + 20, false);
-    f.set2 = LoadWord(d + 24, false);
-    f.clear2 = LoadWord(d + 28, false);
+    std::memcpy(&f.type, d + 4, 4);
+    std::memcpy(&f.required, d + 8, 4);
+    std::memcpy(&f.excluded, d + 12, 4);
+    std::memcpy(&f.set1, d + 16, 4);
+    std::memcpy(&f.clear1, d + 20, 4);
+    std::memcpy(&f.set2, d + 24, 4);
+    std::memcpy(&f.clear2, d + 28, 4);
     f.s1 = EffectDefString(d, 32);
     f.s2 = EffectDefString(d, 36);
     f.s3 = EffectDefString(d, 40);
     f.s4 = EffectDefString(d, 44);
-    for (int i = 0; i < 5; ++i) f.params[i] = LoadWord(d + 52 + 4 * i, false);
-    f.anySuccess = static_cast<int32_t>(LoadWord(d + 72, false));
-    *out = f;
-    return true;
+    std::memcpy(f.params, d + 52, sizeof f.params);
+    std::memcpy(&f.anySuccess, d + 72, 4);
+    return f;
 }
 
 const char* EffectDefString(const uint8_t* def, uint32_t field) {

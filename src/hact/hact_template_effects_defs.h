@@ -39,6 +39,9 @@ int32_t ConvertEffectDefinitions(uint8_t* data, size_t size, size_t arrayPos, ui
 // Reads the native definition at `defPos`; false when it or one of its strings lies outside the buffer.
 bool ReadEffectDefinition(const uint8_t* data, size_t size, size_t defPos, HActEffectDefFields* out);
 
+// The fields of a native definition in memory whose strings were checked when its table loaded.
+HActEffectDefFields EffectDefFieldsOf(const void* def);
+
 // The string of a definition field (+0, +32, +36, +40, +44) of a native definition in memory whose strings
 // were checked at load: null for offset 0.
 const char* EffectDefString(const uint8_t* def, uint32_t field);
