@@ -19,18 +19,27 @@ bool ArrayFits(size_t size, size_t arrayPos, uint32_t count) {
     return static_cast<uint64_t>(count) * kHActEffectDefSize <= static_cast<uint64_t>(size - arrayPos);
 }
 
-// Whether the self-relative offset stored at `fieldPos` is 0 or names a terminated text inside the buffer.
-bool StringFits(const uint8_t* data, size_t size, size_t fieldPos, uint32_t raw) {
+// Whether the self-relative offset stored at `fieldPos` is 0 or names a terminated text inside the buffer
+// and outside the records [recordsBegin, recordsEnd): a text inside the records would change when they are
+// converted.
+bool StringFits(const uint8_t* data, size_t size, size_t fieldPos, uint32_t raw, size_t recordsBegin,
+                size_t recordsEnd) {
     const int32_t offset = static_cast<int32_t>(raw);
     if (offset == 0) return true;
     const int64_t at = static_cast<int64_t>(fieldPos) + offset;
     if (at < 0 || at >= static_cast<int64_t>(size)) return false;
-    return std::memchr(data + at, 0, size - static_cast<size_t>(at)) != nullptr;
+    const size_t start = static_cast<size_t>(at);
+    if (start >= recordsBegin && start < recordsEnd) return false;
+    const size_t limit = start < recordsBegin ? recordsBegin : size;
+    return std::memchr(data + start, 0, limit - start) != nullptr;
 }
 
-bool DefinitionFits(const uint8_t* data, size_t size, size_t defPos, bool bigEndian) {
-    for (uint32_t field : kHActEffectDefStringFields)
-        if (!StringFits(data, size, defPos + field, LoadWord(data + defPos + field, bigEndian))) return false;
+bool DefinitionFits(const uint8_t* data, size_t size, size_t defPos, bool bigEndian, size_t recordsBegin,
+                    size_t recordsEnd) {
+    for (uint32_t field : kHActEffectDefStringFields) {
+        const uint32_t raw = LoadWord(data + defPos + field, bigEndian);
+        if (!StringFits(data, size, defPos + field, raw, recordsBegin, recordsEnd)) return false;
+    }
     return true;
 }
 
@@ -48,8 +57,9 @@ int32_t ConvertEffectDefinitions(uint8_t* data, size_t size, size_t arrayPos, ui
     using namespace hact_effect_defs;
     if (count == 0) return 0;
     if (data == nullptr || !ArrayFits(size, arrayPos, count)) return -1;
+    const size_t end = arrayPos + static_cast<size_t>(count) * kHActEffectDefSize;
     for (uint32_t i = 0; i < count; ++i)
-        if (!DefinitionFits(data, size, arrayPos + i * kHActEffectDefSize, bigEndian)) return -1;
+        if (!DefinitionFits(data, size, arrayPos + i * kHActEffectDefSize, bigEndian, arrayPos, end)) return -1;
     if (!bigEndian) return 0;
     for (uint32_t i = 0; i < count * kHActEffectDefWords; ++i) {
         uint8_t* p = data + arrayPos + i * 4;
@@ -62,7 +72,7 @@ int32_t ConvertEffectDefinitions(uint8_t* data, size_t size, size_t arrayPos, ui
 bool ReadEffectDefinition(const uint8_t* data, size_t size, size_t defPos, HActEffectDefFields* out) {
     using namespace hact_effect_defs;
     if (data == nullptr || out == nullptr || !ArrayFits(size, defPos, 1)) return false;
-    if (!DefinitionFits(data, size, defPos, false)) return false;
+    if (!DefinitionFits(data, size, defPos, false, defPos, defPos + kHActEffectDefSize)) return false;
     *out = EffectDefFieldsOf(data + defPos);
     return true;
 }

@@ -32,8 +32,9 @@ struct HActEffectDefFields {
 };
 
 // Converts `count` definitions at `arrayPos` of the buffer to native byte order (a no-op for native data)
-// after checking that the array and every string it names lie inside the buffer. 0, or -1 with the buffer
-// untouched when any check fails.
+// after checking that the array and every string it names lie inside the buffer, the strings outside the
+// array (a text inside it would change with the conversion). 0, or -1 with the buffer untouched when any
+// check fails.
 int32_t ConvertEffectDefinitions(uint8_t* data, size_t size, size_t arrayPos, uint32_t count, bool bigEndian);
 
 // Reads the native definition at `defPos`; false when it or one of its strings lies outside the buffer.

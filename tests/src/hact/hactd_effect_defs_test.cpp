@@ -72,6 +72,8 @@ TEST(HactdEffectDefs, RefusesArraysAndStringsOutsideTheBuffer) {
         const HactdBadDefCase cases[] = {
             {"name points before the buffer", 0, 0, -100, 0},
             {"s1 points past the end", 0, 32, 100000, 0},
+            {"s1 points into the records themselves", 0, 32, 48, 0},
+            {"a text before the records runs into them", 0, 0, -11, 0},
             {"answer text at the last byte without terminator", 1, 44, -1, 0},
             {"array cut short", 0, 0, INT64_MIN, 12 + 80 + 40},
         };
