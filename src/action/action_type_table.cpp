@@ -49,7 +49,9 @@
 #include "src/file/install.h"
 #include "src/file/loading.h"
 #include "src/file/resident_managers.h"
+#include "src/hact/hact_counter.h"
 #include "src/hact/hact_manager.h"
+#include "src/hact/hact_quiz.h"
 #include "src/menu/home_window.h"
 #include "src/menu/pause_root.h"
 #include "src/menu/popup.h"
@@ -73,6 +75,7 @@
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_deferred_mesh.h"
 #include "src/stage/stage_draw_action.h"
+#include "src/story/tenkei_select.h"
 #include "src/wanderer/wanderer_manager.h"
 
 namespace {
@@ -141,8 +144,6 @@ class CActionPauseItemYesNo final : public CActionBase { public: using CActionBa
 class CActionPauseItemNoUse final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGaugeManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPopupManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionHActQuiz final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionHActCounter final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDraw2D final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionAbility final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEffectFinishBattle final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -172,7 +173,6 @@ class CActionArrow final : public CActionBase { public: using CActionBase::CActi
 class CActionMapManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionBigScreen final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMailDisplay final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionTenkeiSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMssgGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMssgPointCard final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMgBcGame final : public CActionBase { public: using CActionBase::CActionBase; };

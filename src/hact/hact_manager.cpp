@@ -100,8 +100,8 @@ CActionHActManager::CActionHActManager(int32_t id, int32_t priority, int32_t hea
 CActionHActManager::~CActionHActManager() {
     DeleteAllRanges();
     StopHActSounds();
-    m_prompt = CSEPlayInfo{};
-    m_tutorial = CSETutorial{};
+    m_prompt.Release();
+    m_tutorial.Release();
     delete m_cutData;
     m_cutData = nullptr;
     ReleasePause();

@@ -11,6 +11,7 @@
 #include "src/entity/entity_management_method.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/mission/scenario_state.h"
+#include "src/hact/hact_prompt.h"
 
 namespace HACT {
 class ResourceManager;
@@ -76,13 +77,9 @@ struct HActAreaBox {
 
 class CActionHActManager : public EntityManagementMethod {
 public:
-    // The 2-D layout shown during a heat action and the tutorial prompt. Minimal for now: their open flag.
-    struct CSEPlayInfo {
-        int32_t open = 0;
-    };
-    struct CSETutorial {
-        int32_t open = 0;
-    };
+    // The 2-D layout shown during a heat action and the tutorial prompt.
+    using CSEPlayInfo = HActCSEPlayInfo;
+    using CSETutorial = HActCSETutorial;
 
     CActionHActManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
     ~CActionHActManager() override;
@@ -116,7 +113,7 @@ public:
     int32_t GetArchiveNoByName(const char* name) const;
     bool IsFinishBattleEffectPresent() const;
     bool IsFinishBattleEffectActive() const;
-    bool IsTutorialShown() const { return m_tutorial.open != 0; }
+    bool IsTutorialShown() const { return m_tutorial.IsOpen(); }
     // The played bit of entry n; false for an index outside the table.
     bool IsPlayedBit(int32_t n) const;
     HActActorSlot* GetActorSlots() { return m_actorSlots; }

@@ -80,6 +80,7 @@ TEST_F(HactdWithManager, TheQuizPausesAndWritesTheOutcomeMasks) {
     for (const Case& c : cases) {
         m_manager->m_pendingConditionFlags = 0x30;
         CActionTenkeiSelect* screen = dynamic_cast<CActionTenkeiSelect*>(CreateAction(kTenkeiSelectActionId, nullptr));
+        ASSERT_NE(screen, nullptr);
         auto* q = dynamic_cast<CActionHActQuiz*>(CreateAction(kHActQuizActionId, m_manager));
         ASSERT_NE(q, nullptr);
         HActEffectDefFields d;
