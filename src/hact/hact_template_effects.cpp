@@ -1,0 +1,262 @@
+#include "src/hact/hact_template_effects.h"
+
+#include <new>
+
+#include "src/action/action_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/hact/hact_counter.h"
+#include "src/hact/hact_effect.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_play_data.h"
+#include "src/hact/hact_table.h"
+#include "src/hact/hact_template_effects_defs.h"
+#include "src/mission/scenario_state.h"
+#include "src/save_data/protagonist_record.h"
+
+namespace {
+namespace hact_template {
+
+bool IsScaledKind(int32_t kind) {
+    for (int32_t k : kHActScaledKinds)
+        if (k == kind) return true;
+    return false;
+}
+
+int32_t Scale(int32_t d, float factor) {
+    // The product is truncated to an integer as the damage counts in whole points; kept in range.
+    const double v = static_cast<double>(static_cast<float>(d) * factor);
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+CActionHActManager* Manager(const HActEffectBase* e) {
+    CHActPlayData* pd = e->GetPlayData();
+    CActionHActManager* m = pd != nullptr ? pd->GetManager() : nullptr;
+    return m != nullptr ? m : GetHActManager();
+}
+
+int32_t PlayingArchiveNo(const HActEffectBase* e) {
+    CHActPlayData* pd = e->GetPlayData();
+    return pd != nullptr ? pd->GetArchiveNo() : -1;
+}
+
+template <class T>
+HActTevEffectBase* Make(const HActEffectDef* def) {
+    return new (std::nothrow) T(def);
+}
+
+// ---- fighter effects
+
+class Damage final : public HActFighterEffect<0, 1> {
+public:
+    using HActFighterEffect::HActFighterEffect;
+    void ApplyToFighter(Fighter* f) override {
+        const HActDamageCall c = HActComputeDamage(EffectDefFieldsOf(m_def), GetPlayData(), f);
+        f->TakeHeatActionDamage(c.damage, PlayingArchiveNo(this), static_cast<int32_t>(c.attackerSlot), c.first,
+                                c.second, c.flagA);
+    }
+};
+
+class AddHeat final : public HActFighterEffect<2, 1> {
+public:
+    using HActFighterEffect::HActFighterEffect;
+    void ApplyToFighter(Fighter* f) override { f->AddHeat(EffectDefFieldsOf(m_def).ParamInt(1)); }
+};
+
+class AddHealth final : public HActFighterEffect<4, 1> {
+public:
+    using HActFighterEffect::HActFighterEffect;
+    void ApplyToFighter(Fighter* f) override { f->AddHealth(EffectDefFieldsOf(m_def).ParamInt(1)); }
+};
+
+// ---- effects without a target
+
+class DamageScales final : public HActEffectSimple<1, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        CHActPlayData* pd = GetPlayData();
+        if (pd == nullptr) return;
+        const HActEffectDefFields d = EffectDefFieldsOf(m_def);
+        pd->effectPair[0] = d.ParamFloat(1);
+        pd->effectPair[1] = d.ParamFloat(2);
+    }
+};
+
+class SkipToStepEnd final : public HActEffectSimple<10, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        if (CActionHActManager* m = Manager(this)) m->JumpToCurrentStep();
+    }
+};
+
+class TestScenarioFlag final : public HActEffectSimple<14, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        const HActEffectDefFields d = EffectDefFieldsOf(m_def);
+        if (CScenarioState::TestFlag(d.ParamInt(3), d.ParamInt(4), d.ParamInt(2) != 0) != 0)
+            HActApplyConditionMasks(GetPlayData(), d.set1, d.clear1);
+        else
+            HActApplyConditionMasks(GetPlayData(), d.set2, d.clear2);
+    }
+};
+
+class SetScenarioFlag final : public HActEffectSimple<15, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        const HActEffectDefFields d = EffectDefFieldsOf(m_def);
+        CScenarioState::SetFlag(d.ParamInt(3), d.ParamInt(4), d.ParamInt(2) != 0);
+        if (CHActPlayData* pd = GetPlayData()) pd->flags |= kHActPlayTalkRefresh;
+    }
+};
+
+class SituationBit final : public HActEffectSimple<18, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        CActionHActManager* m = Manager(this);
+        if (m == nullptr) return;
+        const HActEffectDefFields d = EffectDefFieldsOf(m_def);
+        const uint32_t bit = HActSituationBit(d.ParamInt(1));
+        if (d.ParamInt(2) != 0) m->m_situationBits |= bit;
+        else m->m_situationBits &= ~bit;
+    }
+};
+
+class CounterChance final : public HActEffectSimple<31, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        CActionHActManager* m = Manager(this);
+        if (m == nullptr) return;
+        const int32_t first = m->SetScenarioFlagOnce(kHActCounterTutorialFlag);
+        auto* counter = dynamic_cast<CActionHActCounter*>(CreateAction(kHActCounterActionId, m));
+        if (counter != nullptr) counter->StartCounter(m_def, first);
+    }
+};
+
+class EndFlagName final : public HActEffectSimple<38, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        const HActEffectDefFields d = EffectDefFieldsOf(m_def);
+        if (CActionHActManager* m = Manager(this)) m->SetEndFlagName(d.s1 != nullptr ? d.s1 : "");
+    }
+};
+
+class SeamlessExit final : public HActEffectSimple<39, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        if (CActionHActManager* m = Manager(this)) m->m_seamlessExit = EffectDefFieldsOf(m_def).ParamInt(1) != 0;
+    }
+};
+
+class Subtitle final : public HActEffectSimple<43, 0> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        if (CHActPlayData* pd = GetPlayData()) pd->subtitleText = EffectDefFieldsOf(m_def).s1;
+    }
+};
+
+class SpendMeter final : public HActEffectSimple<45, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override { CProtagonistRecord::AddMeter(kProtagonistCurrent, -EffectDefFieldsOf(m_def).ParamInt(1)); }
+};
+
+class TestScenarioCounter final : public HActEffectSimple<50, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        const HActEffectDefFields d = EffectDefFieldsOf(m_def);
+        // An unresolved counter (-1) names nothing: the effect does nothing.
+        if (d.ParamInt(4) < 0) return;
+        const int16_t value = static_cast<int16_t>(CScenarioState::GetCounter(d.ParamInt(4)));
+        if (value >= d.ParamShort(2)) HActApplyConditionMasks(GetPlayData(), d.set1, d.clear1);
+        else HActApplyConditionMasks(GetPlayData(), d.set2, d.clear2);
+    }
+};
+
+class ChangeScenarioCounter final : public HActEffectSimple<51, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        const HActEffectDefFields d = EffectDefFieldsOf(m_def);
+        const int32_t counter = d.ParamInt(4);
+        if (counter < 0 || counter >= CScenarioState::kCounters) return;  // unresolved: nothing
+        if (d.ParamShort(2) != 0) CScenarioState::s_counters[counter] += d.ParamShort(2);
+        else CScenarioState::ResetCounting(counter);
+    }
+};
+
+}  // namespace hact_template
+}  // namespace
+
+void HActApplyConditionMasks(CHActPlayData* playData, uint32_t set, uint32_t clear) {
+    uint32_t* pending = playData != nullptr ? playData->GetClock().pendingConditions : nullptr;
+    if (pending != nullptr) {
+        *pending = (*pending | set) & ~clear;
+        return;
+    }
+    if (CActionHActManager* m = GetHActManager()) m->SetConditionFlags(set, clear);
+}
+
+HActDamageCall HActComputeDamage(const HActEffectDefFields& d, CHActPlayData* playData, const Fighter* target) {
+    using namespace hact_template;
+    HActDamageCall c;
+    c.damage = static_cast<int32_t>(d.params[0]);
+    const int32_t p2 = d.ParamInt(2);
+    const uint32_t humanSets = playData != nullptr ? playData->GetSetCount(HActSetKind::kHuman) : 0;
+    if (p2 >= 0 && static_cast<uint32_t>(p2) < humanSets && target != nullptr) {
+        const HActEventBase* set = playData->GetHumanSet(static_cast<uint32_t>(p2));
+        const HActActorSlot* slot = set != nullptr ? set->GetActorSlot() : nullptr;
+        const int32_t fighterSlot = slot != nullptr ? slot->fighterSlot : -1;
+        c.attackerSlot = fighterSlot < 0 ? kHActNoAttacker : static_cast<uint32_t>(fighterSlot);
+        const Fighter* attacker = fighterSlot >= 0 ? GetFighterBySlot(fighterSlot) : nullptr;
+        if (attacker != nullptr) {
+            const float* scales = playData->effectPair;
+            if (attacker->GetRole() == 1) {
+                // Whether the target is weak to this heat action is not known to the fighters yet: never.
+                if (IsScaledKind(target->GetFighterKind())) c.damage = Scale(c.damage, scales[1]);
+                switch (d.ParamInt(3)) {
+                case 3:
+                case 4: c.flagA = 1; break;
+                case 5: c.flagB = 1; break;
+                default: break;
+                }
+            } else if (attacker->GetRole() == 2 && target->GetRole() == 2) {
+                if (IsScaledKind(attacker->GetFighterKind())) c.damage = Scale(c.damage, 1.5f);
+            }
+        }
+    }
+    const bool fatal = target != nullptr && target->GetFighterKind() == kHActKindAlwaysFatal;
+    if (fatal) c.damage = -1;
+    c.first = fatal || d.ParamInt(4) != 0 ? 1 : 0;
+    c.second = !fatal && d.ParamInt(5) != 0 ? 1 : 0;
+    return c;
+}
+
+void RegisterHActTemplateEffects() {
+    using namespace hact_template;
+    RegisterHActEffectType(0, Make<Damage>);
+    RegisterHActEffectType(1, Make<DamageScales>);
+    RegisterHActEffectType(2, Make<AddHeat>);
+    RegisterHActEffectType(4, Make<AddHealth>);
+    RegisterHActEffectType(10, Make<SkipToStepEnd>);
+    RegisterHActEffectType(14, Make<TestScenarioFlag>);
+    RegisterHActEffectType(15, Make<SetScenarioFlag>);
+    RegisterHActEffectType(18, Make<SituationBit>);
+    RegisterHActEffectType(31, Make<CounterChance>);
+    RegisterHActEffectType(38, Make<EndFlagName>);
+    RegisterHActEffectType(39, Make<SeamlessExit>);
+    RegisterHActEffectType(43, Make<Subtitle>);
+    RegisterHActEffectType(45, Make<SpendMeter>);
+    RegisterHActEffectType(50, Make<TestScenarioCounter>);
+    RegisterHActEffectType(51, Make<ChangeScenarioCounter>);
+}

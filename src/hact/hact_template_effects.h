@@ -1,0 +1,37 @@
+// What the template effects of a heat action's timeline do when they act: effects on the actor's fighter
+// (damage, heat, health), effects with no target (damage scales, clock skips, scenario flags and counters,
+// situation bits, subtitles, the counter chance, the protagonist's meter) and the helpers they share. Their
+// timing and condition tests are the effect framework's.
+#pragma once
+
+#include <cstdint>
+
+class CHActPlayData;
+class Fighter;
+struct HActEffectDefFields;
+
+// The fighter kinds that take the second damage scale (and raise the damage between two fighters of side 2).
+constexpr int32_t kHActScaledKinds[10] = {7, 8, 9, 55, 81, 99, 105, 119, 132, 140};
+constexpr int32_t kHActKindAlwaysFatal = 15;
+constexpr uint32_t kHActNoAttacker = 255;
+constexpr const char* kHActCounterTutorialFlag = "VACT_反撃の極みチュートリアル終了";
+
+// pending := (pending | set) & ~clear on the play data's pending condition word (nothing without one).
+void HActApplyConditionMasks(CHActPlayData* playData, uint32_t set, uint32_t clear);
+
+// The damage a type-0 effect passes, and the arguments it passes with it.
+struct HActDamageCall {
+    int32_t damage = 0;
+    uint32_t attackerSlot = kHActNoAttacker;
+    int32_t first = 0, second = 0;
+    int32_t flagA = 0, flagB = 0;
+};
+// Works out a type-0 effect's damage to `target` from its definition (p1 base, p2 attacker human set, p3
+// mode, p4/p5 flags) and the play data's damage scales.
+HActDamageCall HActComputeDamage(const HActEffectDefFields& d, CHActPlayData* playData, const Fighter* target);
+
+// Bit p of a set whose bits are numbered from the most significant bit: bit 31 - (p mod 32).
+inline uint32_t HActSituationBit(int32_t p) { return 1u << (31 - (static_cast<uint32_t>(p) & 31u)); }
+
+// Installs the template effects' classes in the effect factory.
+void RegisterHActTemplateEffects();
