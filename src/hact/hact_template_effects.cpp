@@ -6,6 +6,7 @@
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_counter.h"
 #include "src/hact/hact_effect.h"
+#include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
@@ -68,6 +69,16 @@ class AddHealth final : public HActFighterEffect<4, 1> {
 public:
     using HActFighterEffect::HActFighterEffect;
     void ApplyToFighter(Fighter* f) override { f->AddHealth(EffectDefFieldsOf(m_def).ParamInt(1)); }
+};
+
+class Participation final : public HActFighterEffect<12, 1> {
+public:
+    using HActFighterEffect::HActFighterEffect;
+    void ApplyToFighter(Fighter* f) override {
+        CHActInterfaceFighter* module = GetHActInterfaceFighter(f);
+        CHActFighterSetup* setup = module != nullptr ? module->GetSetup() : nullptr;
+        if (setup != nullptr) setup->stateWord = EffectDefFieldsOf(m_def).ParamInt(1);
+    }
 };
 
 // ---- effects without a target
@@ -136,6 +147,27 @@ public:
         const int32_t first = m->SetScenarioFlagOnce(kHActCounterTutorialFlag);
         auto* counter = dynamic_cast<CActionHActCounter*>(CreateAction(kHActCounterActionId, m));
         if (counter != nullptr) counter->StartCounter(m_def, first);
+    }
+};
+
+// Every frame of its range the player takes heat-action damage 20. The chase presenter's layout toggle that
+// goes with it waits for the chase action's presenter.
+class ChaseDamage final : public HActEffectSimple<36, 0> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        if (Fighter* player = GetPlayerFighter())
+            player->TakeHeatActionDamage(kHActChaseDamage, PlayingArchiveNo(this), static_cast<int32_t>(kHActNoAttacker),
+                                         0, 1, 0);
+    }
+};
+
+class SkipAtBattleFinish final : public HActEffectSimple<42, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        if (GetActionById(kHActBattleFinishActionId) == nullptr) return;
+        if (CActionHActManager* m = Manager(this)) m->JumpToCurrentStep();
     }
 };
 
@@ -249,12 +281,15 @@ void RegisterHActTemplateEffects() {
     RegisterHActEffectType(2, Make<AddHeat>);
     RegisterHActEffectType(4, Make<AddHealth>);
     RegisterHActEffectType(10, Make<SkipToStepEnd>);
+    RegisterHActEffectType(12, Make<Participation>);
     RegisterHActEffectType(14, Make<TestScenarioFlag>);
     RegisterHActEffectType(15, Make<SetScenarioFlag>);
     RegisterHActEffectType(18, Make<SituationBit>);
     RegisterHActEffectType(31, Make<CounterChance>);
+    RegisterHActEffectType(36, Make<ChaseDamage>);
     RegisterHActEffectType(38, Make<EndFlagName>);
     RegisterHActEffectType(39, Make<SeamlessExit>);
+    RegisterHActEffectType(42, Make<SkipAtBattleFinish>);
     RegisterHActEffectType(43, Make<Subtitle>);
     RegisterHActEffectType(45, Make<SpendMeter>);
     RegisterHActEffectType(50, Make<TestScenarioCounter>);

@@ -14,6 +14,8 @@ struct HActEffectDefFields;
 constexpr int32_t kHActScaledKinds[10] = {7, 8, 9, 55, 81, 99, 105, 119, 132, 140};
 constexpr int32_t kHActKindAlwaysFatal = 15;
 constexpr uint32_t kHActNoAttacker = 255;
+constexpr int32_t kHActChaseDamage = 20;
+constexpr int32_t kHActBattleFinishActionId = 118;
 constexpr const char* kHActCounterTutorialFlag = "VACT_反撃の極みチュートリアル終了";
 
 // pending := (pending | set) & ~clear on the play data's pending condition word (nothing without one).

@@ -417,3 +417,24 @@ TEST_F(HactdEffects, DrawOffHidesItsOwnerDuringTheRange) {
 
 }  // namespace hactd_effects
 }  // namespace
+
+namespace {
+namespace hactd_effects {
+
+TEST_F(HactdEffects, EveryFrameEffectsSkipTheirStartFrame) {
+    zelk_test::TestFighterSlots fighters;
+    HactdDamageFighter player(1);
+    fighters.SetPlayer(&player);
+    HactEffectDefSpec s;
+    s.name = "chase";
+    s.type = 36;
+    Made m;
+    Make(m, s);
+    m.effect->OnStart();
+    EXPECT_EQ(player.delayedDamage, 0);
+    m.effect->Update();
+    EXPECT_GT(player.delayedDamage, 0);
+}
+
+}  // namespace hactd_effects
+}  // namespace
