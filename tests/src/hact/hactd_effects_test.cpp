@@ -67,6 +67,10 @@ protected:
         for (HActEventBase* s : m_play->sets[static_cast<int>(HActSetKind::kHuman)]) delete s;
         m_play->sets[static_cast<int>(HActSetKind::kHuman)].clear();
         delete m_play;
+        // Back to the framework's defaults, so that other tests of the program see the table they expect.
+        for (int32_t t = 0; t < kHActEffectTypeCount; ++t) RegisterHActEffectType(t, nullptr);
+        for (int32_t k : {kHActEffectForceShadow, kHActEffectVibration, kHActEffectDrawOff})
+            RegisterHActSubKindEffect(k, nullptr);
         HactdInputTest::TearDown();
     }
     void Make(Made& m, const HactEffectDefSpec& spec, float start = 10.0f, float end = 20.0f) {
