@@ -224,3 +224,23 @@ TEST_F(HactdTutorial, ASecondRequestReplacesTheFirstWithoutLeaking) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HactdTutorial, TheWrappedSecondLineNeverPassesItsBuffer) {
+    LanguageIndexStandIn = 3;  // the language whose second line is word-wrapped
+    const std::string longText(2000, 'w');
+    HActCSETutorial t;
+    t.RequestTutorial("Title", longText.c_str());
+    Frame(t);
+    Frame(t);
+    t.Draw();
+    ASSERT_EQ(m_font.m_prints, 2);
+    EXPECT_EQ(std::string(m_font.m_lastText), std::string(kHActTutorialWrapBytes - 1, 'w'));
+    LanguageIndexStandIn = 0;  // other languages print it as it is
+    t.Draw();
+    EXPECT_EQ(std::string(m_font.m_lastText).size(), size_t(CFont::kTextCapacity - 1));
+    LanguageIndexStandIn = 3;
+}
+
+}  // namespace
