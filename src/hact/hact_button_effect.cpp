@@ -24,7 +24,7 @@ int32_t HActButtonForParam(int32_t p1) {
 }
 
 void HActButtonEffect::Setup() {
-    const HActEffectDefFields d = EffectDefFieldsOf(m_def);
+    const HActEffectDefFields d = HActDefOf(this);
     const int32_t p1 = d.ParamInt(1);
     input.button = HActButtonForParam(p1);
     int32_t window = 0;
@@ -52,7 +52,7 @@ void HActButtonEffect::Setup() {
 void HActButtonEffect::OnFrame() {
     if (HasStarted() && IsEnabled()) input.Start();
     input.Update();
-    const HActEffectDefFields d = EffectDefFieldsOf(m_def);
+    const HActEffectDefFields d = HActDefOf(this);
     const bool last = static_cast<int64_t>(attempt) >= seriesLength;
     if (input.state == HActButtonInput::kDecided && decided == 0) {
         decided = 1;

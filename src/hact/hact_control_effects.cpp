@@ -68,7 +68,7 @@ class Chain final : public HActEffectBranchHAct {
 public:
     using HActEffectBranchHAct::HActEffectBranchHAct;
     void Setup() override {
-        const HActEffectDefFields d = EffectDefFieldsOf(m_def);
+        const HActEffectDefFields d = HActDefOf(this);
         CActionHActManager* m = Manager(this);
         HACT::ResourceManager* r = m != nullptr ? m->GetResources() : nullptr;
         if (r == nullptr || d.s1 == nullptr) return;
@@ -77,7 +77,7 @@ public:
         if (const HActEntry* entry = r->GetEntry(index)) r->RequestArchive(entry->archiveNo);
     }
     void Jump() override {
-        const HActEffectDefFields d = EffectDefFieldsOf(m_def);
+        const HActEffectDefFields d = HActDefOf(this);
         CActionHActManager* m = Manager(this);
         if (m == nullptr) return;
         m->SetChainName(d.s1 != nullptr ? d.s1 : "");
@@ -90,7 +90,7 @@ class FlagAtEnd final : public HActEffectLastT<16> {
 public:
     using HActEffectLastT::HActEffectLastT;
     void ApplyAtEnd() override {
-        const HActEffectDefFields d = EffectDefFieldsOf(m_def);
+        const HActEffectDefFields d = HActDefOf(this);
         CScenarioState::SetFlag(d.ParamInt(3), d.ParamInt(4), d.ParamInt(2) != 0);
     }
 };
@@ -109,13 +109,13 @@ public:
     bool IsEnabled() const override {
         const CHActPlayData* pd = GetPlayData();
         const uint32_t c = pd != nullptr ? pd->GetConditionFlags() : 0;
-        const uint32_t required = EffectDefFieldsOf(m_def).required;
+        const uint32_t required = HActDefOf(this).required;
         return (required & c) == required;
     }
     void Apply() override {
         CActionHActManager* m = Manager(this);
         auto* quiz = dynamic_cast<CActionHActQuiz*>(CreateAction(kHActQuizActionId, m));
-        if (quiz != nullptr) quiz->Start(m_def);
+        if (quiz != nullptr) quiz->Start(HActDefOf(this));
     }
 };
 
@@ -126,7 +126,7 @@ public:
     bool IsOneFrame() const { return std::fabs(GetStartFrame() - GetEndFrame()) < kHActOneFrameRange; }
     static bool IsHirameki(const char* s) { return s != nullptr && std::strcmp(s, kHActHiramekiLayout) == 0; }
     void OnStart() override {
-        const HActEffectDefFields d = EffectDefFieldsOf(m_def);
+        const HActEffectDefFields d = HActDefOf(this);
         uint32_t mode = static_cast<uint32_t>(d.ParamInt(2)) & kHActPromptLoadTexture;
         if (IsOneFrame()) mode |= kHActPromptPause | kHActPromptOneShot;
         if (IsHirameki(d.s1)) {
@@ -141,7 +141,7 @@ public:
         CActionHActManager* m = Manager(this);
         if (m == nullptr) return;
         m->m_prompt.Open(nullptr, 2, kHActPromptOneShot, nullptr);
-        const HActEffectDefFields d = EffectDefFieldsOf(m_def);
+        const HActEffectDefFields d = HActDefOf(this);
         if (!IsHirameki(d.s1) || m->SetScenarioFlagOnce(kHActHiramekiOnceFlag) == 0) return;
         int32_t group = -1, bit = 0;
         if (CScenarioState::FindGroupByName(kHActHiramekiGroup, &group, &bit)) CScenarioState::SetFlag(group, bit, true);

@@ -53,7 +53,7 @@ class Damage final : public HActFighterEffect<0, 1> {
 public:
     using HActFighterEffect::HActFighterEffect;
     void ApplyToFighter(Fighter* f) override {
-        const HActDamageCall c = HActComputeDamage(EffectDefFieldsOf(m_def), GetPlayData(), f);
+        const HActDamageCall c = HActComputeDamage(HActDefOf(this), GetPlayData(), f);
         f->TakeHeatActionDamage(c.damage, PlayingArchiveNo(this), static_cast<int32_t>(c.attackerSlot), c.first,
                                 c.second, c.flagA);
     }
@@ -62,13 +62,13 @@ public:
 class AddHeat final : public HActFighterEffect<2, 1> {
 public:
     using HActFighterEffect::HActFighterEffect;
-    void ApplyToFighter(Fighter* f) override { f->AddHeat(EffectDefFieldsOf(m_def).ParamInt(1)); }
+    void ApplyToFighter(Fighter* f) override { f->AddHeat(HActDefOf(this).ParamInt(1)); }
 };
 
 class AddHealth final : public HActFighterEffect<4, 1> {
 public:
     using HActFighterEffect::HActFighterEffect;
-    void ApplyToFighter(Fighter* f) override { f->AddHealth(EffectDefFieldsOf(m_def).ParamInt(1)); }
+    void ApplyToFighter(Fighter* f) override { f->AddHealth(HActDefOf(this).ParamInt(1)); }
 };
 
 class Participation final : public HActFighterEffect<12, 1> {
@@ -77,7 +77,7 @@ public:
     void ApplyToFighter(Fighter* f) override {
         CHActInterfaceFighter* module = GetHActInterfaceFighter(f);
         CHActFighterSetup* setup = module != nullptr ? module->GetSetup() : nullptr;
-        if (setup != nullptr) setup->stateWord = EffectDefFieldsOf(m_def).ParamInt(1);
+        if (setup != nullptr) setup->stateWord = HActDefOf(this).ParamInt(1);
     }
 };
 
@@ -89,7 +89,7 @@ public:
     void Apply() override {
         CHActPlayData* pd = GetPlayData();
         if (pd == nullptr) return;
-        const HActEffectDefFields d = EffectDefFieldsOf(m_def);
+        const HActEffectDefFields d = HActDefOf(this);
         pd->effectPair[0] = d.ParamFloat(1);
         pd->effectPair[1] = d.ParamFloat(2);
     }
@@ -107,7 +107,7 @@ class TestScenarioFlag final : public HActEffectSimple<14, 1> {
 public:
     using HActEffectSimple::HActEffectSimple;
     void Apply() override {
-        const HActEffectDefFields d = EffectDefFieldsOf(m_def);
+        const HActEffectDefFields d = HActDefOf(this);
         if (CScenarioState::TestFlag(d.ParamInt(3), d.ParamInt(4), d.ParamInt(2) != 0) != 0)
             HActApplyConditionMasks(GetPlayData(), d.set1, d.clear1);
         else
@@ -119,7 +119,7 @@ class SetScenarioFlag final : public HActEffectSimple<15, 1> {
 public:
     using HActEffectSimple::HActEffectSimple;
     void Apply() override {
-        const HActEffectDefFields d = EffectDefFieldsOf(m_def);
+        const HActEffectDefFields d = HActDefOf(this);
         CScenarioState::SetFlag(d.ParamInt(3), d.ParamInt(4), d.ParamInt(2) != 0);
         if (CHActPlayData* pd = GetPlayData()) pd->flags |= kHActPlayTalkRefresh;
     }
@@ -131,7 +131,7 @@ public:
     void Apply() override {
         CActionHActManager* m = Manager(this);
         if (m == nullptr) return;
-        const HActEffectDefFields d = EffectDefFieldsOf(m_def);
+        const HActEffectDefFields d = HActDefOf(this);
         const uint32_t bit = HActSituationBit(d.ParamInt(1));
         if (d.ParamInt(2) != 0) m->m_situationBits |= bit;
         else m->m_situationBits &= ~bit;
@@ -146,7 +146,7 @@ public:
         if (m == nullptr) return;
         const int32_t first = m->SetScenarioFlagOnce(kHActCounterTutorialFlag);
         auto* counter = dynamic_cast<CActionHActCounter*>(CreateAction(kHActCounterActionId, m));
-        if (counter != nullptr) counter->StartCounter(m_def, first);
+        if (counter != nullptr) counter->StartCounter(HActDefOf(this), first);
     }
 };
 
@@ -175,7 +175,7 @@ class EndFlagName final : public HActEffectSimple<38, 1> {
 public:
     using HActEffectSimple::HActEffectSimple;
     void Apply() override {
-        const HActEffectDefFields d = EffectDefFieldsOf(m_def);
+        const HActEffectDefFields d = HActDefOf(this);
         if (CActionHActManager* m = Manager(this)) m->SetEndFlagName(d.s1 != nullptr ? d.s1 : "");
     }
 };
@@ -184,7 +184,7 @@ class SeamlessExit final : public HActEffectSimple<39, 1> {
 public:
     using HActEffectSimple::HActEffectSimple;
     void Apply() override {
-        if (CActionHActManager* m = Manager(this)) m->m_seamlessExit = EffectDefFieldsOf(m_def).ParamInt(1) != 0;
+        if (CActionHActManager* m = Manager(this)) m->m_seamlessExit = HActDefOf(this).ParamInt(1) != 0;
     }
 };
 
@@ -192,21 +192,21 @@ class Subtitle final : public HActEffectSimple<43, 0> {
 public:
     using HActEffectSimple::HActEffectSimple;
     void Apply() override {
-        if (CHActPlayData* pd = GetPlayData()) pd->subtitleText = EffectDefFieldsOf(m_def).s1;
+        if (CHActPlayData* pd = GetPlayData()) pd->subtitleText = HActDefOf(this).s1;
     }
 };
 
 class SpendMeter final : public HActEffectSimple<45, 1> {
 public:
     using HActEffectSimple::HActEffectSimple;
-    void Apply() override { CProtagonistRecord::AddMeter(kProtagonistCurrent, -EffectDefFieldsOf(m_def).ParamInt(1)); }
+    void Apply() override { CProtagonistRecord::AddMeter(kProtagonistCurrent, -HActDefOf(this).ParamInt(1)); }
 };
 
 class TestScenarioCounter final : public HActEffectSimple<50, 1> {
 public:
     using HActEffectSimple::HActEffectSimple;
     void Apply() override {
-        const HActEffectDefFields d = EffectDefFieldsOf(m_def);
+        const HActEffectDefFields d = HActDefOf(this);
         // An unresolved counter (-1) names nothing: the effect does nothing.
         if (d.ParamInt(4) < 0) return;
         const int16_t value = static_cast<int16_t>(CScenarioState::GetCounter(d.ParamInt(4)));
@@ -219,7 +219,7 @@ class ChangeScenarioCounter final : public HActEffectSimple<51, 1> {
 public:
     using HActEffectSimple::HActEffectSimple;
     void Apply() override {
-        const HActEffectDefFields d = EffectDefFieldsOf(m_def);
+        const HActEffectDefFields d = HActDefOf(this);
         const int32_t counter = d.ParamInt(4);
         if (counter < 0 || counter >= CScenarioState::kCounters) return;  // unresolved: nothing
         if (d.ParamShort(2) != 0) CScenarioState::s_counters[counter] += d.ParamShort(2);
@@ -229,6 +229,20 @@ public:
 
 }  // namespace hact_template
 }  // namespace
+
+HActEffectDefFields HActDefOf(const HActEffectBase* e) {
+    if (e == nullptr) return HActEffectDefFields{};
+    const HActEffectDef* def = e->GetDef();
+    const CActionHActManager* m = hact_template::Manager(e);
+    const HACT::ResourceManager* r = m != nullptr ? m->GetResources() : nullptr;
+    if (r != nullptr) {
+        const HActTableView view = r->GetTableView();
+        const auto* at = reinterpret_cast<const uint8_t*>(def);
+        if (view.Data() != nullptr && at >= view.Data() && at < view.Data() + view.Size())
+            return EffectDefFieldsIn(def, view.Data(), view.Size());
+    }
+    return EffectDefFieldsOf(def);
+}
 
 void HActApplyConditionMasks(CHActPlayData* playData, uint32_t set, uint32_t clear) {
     uint32_t* pending = playData != nullptr ? playData->GetClock().pendingConditions : nullptr;

@@ -18,6 +18,11 @@ constexpr int32_t kHActChaseDamage = 20;
 constexpr int32_t kHActBattleFinishActionId = 118;
 constexpr const char* kHActCounterTutorialFlag = "VACT_反撃の極みチュートリアル終了";
 
+class HActEffectBase;
+// The definition of an effect, its strings checked against the loaded heat-action table when the effect's
+// definition lies in it.
+HActEffectDefFields HActDefOf(const HActEffectBase* effect);
+
 // pending := (pending | set) & ~clear on the play data's pending condition word (nothing without one).
 void HActApplyConditionMasks(CHActPlayData* playData, uint32_t set, uint32_t clear);
 

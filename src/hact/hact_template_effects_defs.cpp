@@ -99,6 +99,37 @@ HActEffectDefFields EffectDefFieldsOf(const void* def) {
     return f;
 }
 
+HActEffectDefFields EffectDefFieldsIn(const void* def, const uint8_t* data, size_t size) {
+    using namespace hact_effect_defs;
+    const auto* d = static_cast<const uint8_t*>(def);
+    if (d == nullptr || data == nullptr || d < data || static_cast<size_t>(d - data) > size ||
+        size - static_cast<size_t>(d - data) < kHActEffectDefSize)
+        return HActEffectDefFields{};
+    const size_t pos = static_cast<size_t>(d - data);
+    // Strings are looked up only when they pass the checks; the records themselves are not excluded here,
+    // since a converted table is not converted again.
+    uint8_t copy[kHActEffectDefSize];
+    std::memcpy(copy, d, sizeof copy);
+    for (uint32_t field : kHActEffectDefStringFields) {
+        if (!StringFits(data, size, pos + field, LoadWord(d + field, false), 0, 0)) std::memset(copy + field, 0, 4);
+    }
+    HActEffectDefFields f = EffectDefFieldsOf(copy);
+    // The copy's self-relative strings must point into the table, not the copy.
+    const char* texts[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        const uint32_t field = kHActEffectDefStringFields[i];
+        int32_t offset;
+        std::memcpy(&offset, copy + field, 4);
+        texts[i] = offset == 0 ? nullptr : reinterpret_cast<const char*>(d + field + offset);
+    }
+    f.name = texts[0];
+    f.s1 = texts[1];
+    f.s2 = texts[2];
+    f.s3 = texts[3];
+    f.s4 = texts[4];
+    return f;
+}
+
 const char* EffectDefString(const uint8_t* def, uint32_t field) {
     if (def == nullptr) return nullptr;
     int32_t offset;

@@ -43,6 +43,11 @@ bool ReadEffectDefinition(const uint8_t* data, size_t size, size_t defPos, HActE
 // The fields of a native definition in memory whose strings were checked when its table loaded.
 HActEffectDefFields EffectDefFieldsOf(const void* def);
 
+// The same for a definition inside a loaded table of `size` bytes at `data`, each string checked against the
+// table: one that does not lie in it, terminated, reads as none. A definition outside the table reads as
+// empty (type -1).
+HActEffectDefFields EffectDefFieldsIn(const void* def, const uint8_t* data, size_t size);
+
 // The string of a definition field (+0, +32, +36, +40, +44) of a native definition in memory whose strings
 // were checked at load: null for offset 0.
 const char* EffectDefString(const uint8_t* def, uint32_t field);

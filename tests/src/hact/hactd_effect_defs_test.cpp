@@ -116,3 +116,25 @@ TEST(HactdEffectDefs, CopiesTextsCutAndZeroFilled) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HactdEffectDefs, ReadsALoadedDefinitionWithItsStringsCheckedAgainstTheTable) {
+    std::vector<uint8_t> buf = zelk_test::WriteHactEffectDefs(HactdTwoDefs(), false, 8);
+    // s1 of the first definition points far outside the table, s2 to its last byte without a terminator.
+    zelk_test::HactPutWord(buf, zelk_test::HactEffectDefFieldPos(8, 0, 32), 0x7FFFFF00u, false);
+    buf.back() = 'x';
+    const size_t s4 = zelk_test::HactEffectDefFieldPos(8, 0, 44);
+    zelk_test::HactPutWord(buf, s4, uint32_t(int32_t(buf.size() - 1 - s4)), false);
+    const HActEffectDefFields f = EffectDefFieldsIn(buf.data() + 8, buf.data(), buf.size());
+    EXPECT_STREQ(f.name, "quiz_a");
+    EXPECT_EQ(f.s1, nullptr);
+    EXPECT_STREQ(f.s2, "first");
+    EXPECT_EQ(f.s4, nullptr);
+    EXPECT_EQ(f.type, 30);
+    // A definition that does not lie wholly in the table reads as empty.
+    EXPECT_EQ(EffectDefFieldsIn(buf.data() + buf.size() - 40, buf.data(), buf.size()).type, -1);
+    EXPECT_EQ(EffectDefFieldsIn(buf.data(), buf.data() + 8, buf.size() - 8).type, -1);
+}
+
+}  // namespace
