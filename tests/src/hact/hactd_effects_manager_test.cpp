@@ -7,6 +7,8 @@
 
 #include "src/action/action_manager.h"
 #include "src/hact/hact_control_effects.h"
+#include "src/hact/hact_counter.h"
+#include "src/hact/hact_quiz.h"
 #include "src/hact/hact_effect.h"
 #include "src/hact/hact_element.h"
 #include "src/hact/hact_interface_fighter.h"
@@ -254,6 +256,43 @@ TEST_F(HactdEffectsOnManager, VibrationStartsItsPatternOnPadSlotZero) {
     EXPECT_EQ(slot.repeats_left, 2);
     EXPECT_FLOAT_EQ(slot.repeat_pause, 12.0f);
     delete e;
+}
+
+TEST_F(HactdEffectsOnManager, QuizAndCounterEffectsCreateTheirActionsUnderTheManager) {
+    HactEffectDefSpec q;
+    q.name = "quiz";
+    q.type = 30;
+    q.s1 = "Which?";
+    q.s2 = "A";
+    q.params[1] = 4;
+    Owned quiz;
+    Make(quiz, q, 0.0f, 1.0f);
+    quiz.effect->OnStart();
+    auto* action = dynamic_cast<CActionHActQuiz*>(GetActionById(kHActQuizActionId));
+    ASSERT_NE(action, nullptr);
+    EXPECT_STREQ(action->question, "Which?");
+    EXPECT_STREQ(action->answers[0], "A");
+    EXPECT_EQ(action->timeLimit, 4);
+    EXPECT_TRUE(m_manager->IsPaused());
+
+    // The counter explains its rule only the first time (the once-flag is set by the first).
+    CScenarioState::NamedGroup& g = CScenarioState::s_groupNames[0];
+    std::snprintf(g.name, sizeof g.name, "%s", kHActCounterTutorialFlag);
+    g.group = 10, g.bit = 4;
+    for (int round = 0; round < 2; ++round) {
+        HactEffectDefSpec c;
+        c.name = "counter";
+        c.type = 31;
+        Owned counter;
+        Make(counter, c, 0.0f, 1.0f);
+        counter.effect->OnStart();
+        auto* made = dynamic_cast<CActionHActCounter*>(GetActionById(kHActCounterActionId));
+        ASSERT_NE(made, nullptr) << round;
+        EXPECT_EQ((made->flags & kHActCounterExplain) != 0, round == 0) << round;
+        made->DestroyNow();
+    }
+    CScenarioState::SetFlag(10, 4, false);
+    g = CScenarioState::NamedGroup{};
 }
 
 }  // namespace hactd_effects_manager
