@@ -35,11 +35,11 @@ void ClearNoticesAfterJump(const HActEventBase* e) {
 }
 
 template <class T>
-HActTevEffectBase* Make(const HActEffectDef* def) {
+HActTevEffectBase* MakeControlEffect(const HActEffectDef* def) {
     return new (std::nothrow) T(def);
 }
 template <class T>
-HActTevEffectBase* MakeOwned(HActDrawObjectBase* owner) {
+HActTevEffectBase* MakeOwnedEffect(HActDrawObjectBase* owner) {
     return new (std::nothrow) T(owner);
 }
 
@@ -199,16 +199,16 @@ public:
 
 void RegisterHActControlEffects() {
     using namespace hact_control;
-    RegisterHActEffectType(5, Make<HActButtonEffect>);
-    RegisterHActEffectType(6, Make<HActButtonEffect>);
-    RegisterHActEffectType(7, Make<Skip>);
-    RegisterHActEffectType(8, Make<Chain>);
-    RegisterHActEffectType(9, Make<Repeat>);
-    RegisterHActEffectType(16, Make<FlagAtEnd>);
-    RegisterHActEffectType(30, Make<Quiz>);
-    RegisterHActEffectType(35, Make<HandIKOff>);
-    RegisterHActEffectType(52, Make<Layout>);
-    RegisterHActSubKindEffect(1026, MakeOwned<ForceShadow>);
-    RegisterHActSubKindEffect(1048, MakeOwned<Vibration>);
-    RegisterHActSubKindEffect(1049, MakeOwned<DrawOff>);
+    RegisterHActEffectType(5, MakeControlEffect<HActButtonEffect>);
+    RegisterHActEffectType(6, MakeControlEffect<HActButtonEffect>);
+    RegisterHActEffectType(7, MakeControlEffect<Skip>);
+    RegisterHActEffectType(8, MakeControlEffect<Chain>);
+    RegisterHActEffectType(9, MakeControlEffect<Repeat>);
+    RegisterHActEffectType(16, MakeControlEffect<FlagAtEnd>);
+    RegisterHActEffectType(30, MakeControlEffect<Quiz>);
+    RegisterHActEffectType(35, MakeControlEffect<HandIKOff>);
+    RegisterHActEffectType(52, MakeControlEffect<Layout>);
+    RegisterHActSubKindEffect(1026, MakeOwnedEffect<ForceShadow>);
+    RegisterHActSubKindEffect(1048, MakeOwnedEffect<Vibration>);
+    RegisterHActSubKindEffect(1049, MakeOwnedEffect<DrawOff>);
 }

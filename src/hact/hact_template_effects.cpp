@@ -43,7 +43,7 @@ int32_t PlayingArchiveNo(const HActEffectBase* e) {
 }
 
 template <class T>
-HActTevEffectBase* Make(const HActEffectDef* def) {
+HActTevEffectBase* MakeTemplateEffect(const HActEffectDef* def) {
     return new (std::nothrow) T(def);
 }
 
@@ -290,22 +290,22 @@ HActDamageCall HActComputeDamage(const HActEffectDefFields& d, CHActPlayData* pl
 
 void RegisterHActTemplateEffects() {
     using namespace hact_template;
-    RegisterHActEffectType(0, Make<Damage>);
-    RegisterHActEffectType(1, Make<DamageScales>);
-    RegisterHActEffectType(2, Make<AddHeat>);
-    RegisterHActEffectType(4, Make<AddHealth>);
-    RegisterHActEffectType(10, Make<SkipToStepEnd>);
-    RegisterHActEffectType(12, Make<Participation>);
-    RegisterHActEffectType(14, Make<TestScenarioFlag>);
-    RegisterHActEffectType(15, Make<SetScenarioFlag>);
-    RegisterHActEffectType(18, Make<SituationBit>);
-    RegisterHActEffectType(31, Make<CounterChance>);
-    RegisterHActEffectType(36, Make<ChaseDamage>);
-    RegisterHActEffectType(38, Make<EndFlagName>);
-    RegisterHActEffectType(39, Make<SeamlessExit>);
-    RegisterHActEffectType(42, Make<SkipAtBattleFinish>);
-    RegisterHActEffectType(43, Make<Subtitle>);
-    RegisterHActEffectType(45, Make<SpendMeter>);
-    RegisterHActEffectType(50, Make<TestScenarioCounter>);
-    RegisterHActEffectType(51, Make<ChangeScenarioCounter>);
+    RegisterHActEffectType(0, MakeTemplateEffect<Damage>);
+    RegisterHActEffectType(1, MakeTemplateEffect<DamageScales>);
+    RegisterHActEffectType(2, MakeTemplateEffect<AddHeat>);
+    RegisterHActEffectType(4, MakeTemplateEffect<AddHealth>);
+    RegisterHActEffectType(10, MakeTemplateEffect<SkipToStepEnd>);
+    RegisterHActEffectType(12, MakeTemplateEffect<Participation>);
+    RegisterHActEffectType(14, MakeTemplateEffect<TestScenarioFlag>);
+    RegisterHActEffectType(15, MakeTemplateEffect<SetScenarioFlag>);
+    RegisterHActEffectType(18, MakeTemplateEffect<SituationBit>);
+    RegisterHActEffectType(31, MakeTemplateEffect<CounterChance>);
+    RegisterHActEffectType(36, MakeTemplateEffect<ChaseDamage>);
+    RegisterHActEffectType(38, MakeTemplateEffect<EndFlagName>);
+    RegisterHActEffectType(39, MakeTemplateEffect<SeamlessExit>);
+    RegisterHActEffectType(42, MakeTemplateEffect<SkipAtBattleFinish>);
+    RegisterHActEffectType(43, MakeTemplateEffect<Subtitle>);
+    RegisterHActEffectType(45, MakeTemplateEffect<SpendMeter>);
+    RegisterHActEffectType(50, MakeTemplateEffect<TestScenarioCounter>);
+    RegisterHActEffectType(51, MakeTemplateEffect<ChangeScenarioCounter>);
 }
