@@ -1,5 +1,6 @@
 // Takes arbitrary bytes as a heat action's effect-definition array (first byte: byte order, next two: the
-// count) and, when the conversion accepts it, reads every definition and walks every string it names: any
+// count), reads its definitions as a loaded table's (strings checked one by one) and, when the conversion
+// accepts it, reads every definition and walks every string it names: any
 // read outside the image is a finding.
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t arrayPos = data[0] >> 1;
     // An exact-size copy so that the sanitizer sees every byte past the end.
     std::vector<uint8_t> image(data + 3, data + size);
+    // A loaded table's definitions read with their strings checked against the table, converted or not.
+    for (uint32_t i = 0; i < count && i < 64; ++i) {
+        const size_t at = arrayPos + size_t(i) * kHActEffectDefSize;
+        if (at > image.size()) break;
+        const HActEffectDefFields f = EffectDefFieldsIn(image.data() + at, image.data(), image.size());
+        for (const char* s : {f.name, f.s1, f.s2, f.s3, f.s4})
+            if (s != nullptr) g_hactDefSink = g_hactDefSink + std::strlen(s);
+    }
     if (ConvertEffectDefinitions(image.data(), image.size(), arrayPos, count, big) != 0) return 0;
     for (uint32_t i = 0; i < count; ++i) {
         HActEffectDefFields f;
