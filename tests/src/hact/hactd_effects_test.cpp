@@ -442,3 +442,29 @@ TEST_F(HactdEffects, EveryFrameEffectsSkipTheirStartFrame) {
 
 }  // namespace hactd_effects
 }  // namespace
+
+namespace {
+namespace hactd_effects {
+
+TEST_F(HactdEffects, HandIKIsOffInsideTheRangeWhileTheConditionHolds) {
+    HactEffectDefSpec s;
+    s.name = "ik";
+    s.type = 35;
+    s.excluded = 0x4;
+    Made m;
+    Make(m, s, 10.0f, 20.0f);
+    struct Case {
+        float frame;
+        uint32_t conditions;
+        bool off;
+    };
+    const Case cases[] = {{9.0f, 0, false}, {10.0f, 0, true}, {19.5f, 0, true}, {20.0f, 0, false}, {15.0f, 0x4, false}};
+    for (const Case& c : cases) {
+        m_words.conditions = c.conditions;
+        At(c.frame);
+        EXPECT_EQ(m.effect->IsHandIKOff(), c.off) << c.frame << " " << c.conditions;
+    }
+}
+
+}  // namespace hactd_effects
+}  // namespace
