@@ -12,6 +12,7 @@
 #include "src/hact/hact_table.h"
 #include "src/hact/hact_template_effects_defs.h"
 #include "src/mission/scenario_state.h"
+#include "src/onigokko/chase_event.h"
 #include "src/save_data/protagonist_record.h"
 
 namespace {
@@ -150,15 +151,25 @@ public:
     }
 };
 
-// Every frame of its range the player takes heat-action damage 20. The chase presenter's layout toggle that
-// goes with it waits for the chase action's presenter.
+// Every frame of its range the chase's guide layout flips between its two states and the player takes
+// heat-action damage 20.
 class ChaseDamage final : public HActEffectSimple<36, 0> {
 public:
     using HActEffectSimple::HActEffectSimple;
     void Apply() override {
+        if (CActionChase* chase = GetChaseAction()) chase->FlipGuide();
         if (Fighter* player = GetPlayerFighter())
             player->TakeHeatActionDamage(kHActChaseDamage, PlayingArchiveNo(this), static_cast<int32_t>(kHActNoAttacker),
                                          0, 1, 0);
+    }
+};
+
+// Flips the chase's guide layout between its two states once.
+class ChaseGuide final : public HActEffectSimple<48, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        if (CActionChase* chase = GetChaseAction()) chase->FlipGuide();
     }
 };
 
@@ -306,6 +317,7 @@ void RegisterHActTemplateEffects() {
     RegisterHActEffectType(42, MakeTemplateEffect<SkipAtBattleFinish>);
     RegisterHActEffectType(43, MakeTemplateEffect<Subtitle>);
     RegisterHActEffectType(45, MakeTemplateEffect<SpendMeter>);
+    RegisterHActEffectType(48, MakeTemplateEffect<ChaseGuide>);
     RegisterHActEffectType(50, MakeTemplateEffect<TestScenarioCounter>);
     RegisterHActEffectType(51, MakeTemplateEffect<ChangeScenarioCounter>);
 }

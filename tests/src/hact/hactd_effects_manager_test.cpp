@@ -16,6 +16,7 @@
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_template_effects.h"
 #include "src/mission/scenario_state.h"
+#include "src/onigokko/chase_event.h"
 #include "src/string_tbl/str_tbl_text.h"
 #include "src/util/pad_vibration.h"
 #include "tests/src/hact/hactd_input_fixture.h"
@@ -293,6 +294,27 @@ TEST_F(HactdEffectsOnManager, QuizAndCounterEffectsCreateTheirActionsUnderTheMan
     }
     CScenarioState::SetFlag(10, 4, false);
     g = CScenarioState::NamedGroup{};
+}
+
+TEST_F(HactdEffectsOnManager, ChaseEffectsFlipTheChaseGuide) {
+    HactEffectDefSpec once;
+    once.name = "guide";
+    once.type = 48;
+    Owned a;
+    Make(a, once, 0.0f, 1.0f);
+    a.effect->OnStart();  // no chase: nothing
+    auto* chase = dynamic_cast<CActionChase*>(CreateAction(kChaseActionId, nullptr));
+    ASSERT_NE(chase, nullptr);
+    a.effect->OnStart();
+    EXPECT_TRUE(chase->guideToggle);
+    HactEffectDefSpec every = once;
+    every.type = 36;
+    Owned b;
+    Make(b, every, 0.0f, 10.0f);
+    b.effect->OnStart();  // every-frame effects skip their start frame
+    EXPECT_TRUE(chase->guideToggle);
+    b.effect->Update();
+    EXPECT_FALSE(chase->guideToggle);
 }
 
 }  // namespace hactd_effects_manager
