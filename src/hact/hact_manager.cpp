@@ -15,15 +15,18 @@
 #include "src/entity/entity_registry.h"
 #include "src/file/file_base.h"
 #include "src/fighter/fighter.h"
+#include "src/hact/hact_control_effects.h"
 #include "src/hact/hact_range.h"
 #include "src/hact/hact_search.h"
 #include "src/hact/hact_table.h"
+#include "src/hact/hact_template_effects.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_stack.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/placement_set.h"
 #include "src/save_data/game_data.h"
 #include "src/scene/draw_node.h"
+#include "src/scene/scene_pass.h"
 #include "src/stage/stage_action.h"
 
 namespace {
@@ -91,6 +94,10 @@ bool IsHActPlayedBit(int32_t n) {
 
 CActionHActManager::CActionHActManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : EntityManagementMethod(id, priority, heapCategory, parentId) {
+    // The element and effect types of the heat-action library plug into the play-data factories here: a static
+    // initialiser in a static library would be dropped by the linker.
+    RegisterHActTemplateEffects();
+    RegisterHActControlEffects();
     ClearActorSlots();
     ResetNameSlots();
     s_instance = this;
@@ -143,7 +150,12 @@ void CActionHActManager::Update() { RunUpdate(m_state); }
 
 void CActionHActManager::PostUpdate() { RunPostUpdate(m_state); }
 
-void CActionHActManager::Draw() {}
+void CActionHActManager::Draw() {
+    // The 2-D pass shows the tutorial while a heat action plays or closes; the play data draws in its own passes.
+    const int32_t pass = SceneCameras.currentPass;
+    if (pass == 22 && (m_state == eHActPlay || m_state == eHActClose)) m_tutorial.Draw();
+    if (m_playData != nullptr) m_playData->Draw(pass);
+}
 
 void CActionHActManager::CreateDrawNode() {
     auto* visible = new CVisibleBase(this, 1);

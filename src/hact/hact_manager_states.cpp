@@ -210,6 +210,8 @@ void CActionHActManager::UpdatePlayState() {
     }
     m_playData->finishBattlePresent = IsFinishBattleEffectPresent();
     m_playData->Update();
+    m_prompt.Update();
+    m_tutorial.Update();
     UpdateSpeedMusic();
     if (CutPassed()) m_playData->ResetActorCloth();
     if (m_playData->IsPastEnd(m_clockNext)) {
@@ -307,6 +309,8 @@ void CActionHActManager::UpdateFinishState() {
         }
     }
     m_flags &= ~kHActFlagChain;
+    m_prompt.Release();
+    m_tutorial.Release();
     if (m_keepPause == 0) ReleasePause();
     m_keepPause = 0;
     m_followUpValue = 0;
