@@ -53,6 +53,7 @@ struct ReactiveKindParams {
     int32_t dropRule = -1;     // which hand lets go on a hit (0 hand 1, 1 hand 0)
     uint8_t weaponAttach = 255;
     float extent = 0.0f;
+    int32_t breakPoints = 0;   // points the protagonist earns for breaking it
 };
 
 class reactive_object : public Entity {
@@ -171,6 +172,7 @@ public:
     int32_t overlapsWalls = 0;
     int32_t effectId = -1;
     reactive_object* inner = nullptr;  // the object inside this one (bags, boxes)
+    int32_t equipmentSlot = 7;  // the protagonist's equipment slot it came from, 7 none
     float rotation[4] = {0, 0, 0, 1};
     // Counters of what the object was told.
     int32_t wakeNotices = 0, sleepNotices = 0, sleepHooks = 0, deactivationHooks = 0, releaseHooks = 0;
