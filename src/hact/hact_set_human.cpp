@@ -1,0 +1,211 @@
+#include "src/hact/hact_set_human.h"
+
+#include <cstring>
+
+#include "engine/base/angle.h"
+#include "engine/base/heap.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
+#include "src/fighter/fighter.h"
+#include "src/hact/hact_effect.h"
+#include "src/hact/hact_interface_fighter.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_play_data.h"
+#include "src/hact/hact_table.h"
+#include "src/human.h"
+#include "src/motion/hact_motion.h"
+
+namespace {
+namespace hact_set_human {
+
+constexpr int32_t kKinds[4] = {kHActElemObjectMotion, kHActElemShow, kHActElemHide, kHActElemEffect};
+constexpr float kSizeScales[8] = {0.6f, 0.68f, 0.76f, 0.84f, 0.92f, 1.0f, 1.07f, 1.15f};
+constexpr int32_t kTemp = 12;
+constexpr int32_t kDefaultCreationNumber = 185;
+
+int32_t NodeI32(const uint8_t* node, uint32_t at) {
+    int32_t v;
+    std::memcpy(&v, node + at, 4);
+    return v;
+}
+
+// The requirement's own model name, read through the table's checked view.
+const char* OwnModelName(const CHActPlayData* playData, const HActActorReq* req) {
+    if (playData == nullptr || req == nullptr || playData->GetManager() == nullptr) return nullptr;
+    const HACT::ResourceManager* resources = playData->GetManager()->GetResources();
+    return resources != nullptr ? resources->GetTableView().Text(&req->modelName) : nullptr;
+}
+
+}  // namespace hact_set_human
+}  // namespace
+
+float HActHumanSizeScale(int32_t sizeClass) {
+    return sizeClass >= 0 && sizeClass < 8 ? hact_set_human::kSizeScales[sizeClass] : 1.0f;
+}
+
+const char* HActActorModelName(const HActActorReq* req, const char* ownName, const CActionHActManager* manager,
+                               bool* protagonistModel) {
+    if (protagonistModel != nullptr) *protagonistModel = false;
+    if (req == nullptr) return nullptr;
+    static constexpr uint32_t kSlotFlags[5] = {0x2000000, 0x1000000, 0x800000, 0x400000, 0x200000};
+    for (int32_t n = 0; n < 5; ++n)
+        if (req->actorFlags & kSlotFlags[n]) return manager != nullptr ? manager->GetNameSlot(n) : nullptr;
+    if (req->actorFlags & 0x100000) {
+        if (protagonistModel != nullptr) *protagonistModel = true;
+        return manager != nullptr ? manager->GetNameSlot(1) : nullptr;
+    }
+    return ownName;
+}
+
+CHActHumanSet::CHActHumanSet() : HActDrawObjectBase(4, hact_set_human::kKinds) {}
+
+CHActHumanSet::~CHActHumanSet() { Release(); }
+
+void CHActHumanSet::Release() {
+    int32_t isFighter = 0;
+    Human* actor = GetActor(&isFighter);
+    // The fighter gets its own motion back; the heat-action motion and a spawned human go with the set.
+    if (m_motion != nullptr && isFighter != 0 && actor != nullptr) DetachHActMotion();
+    delete m_motion;
+    m_motion = nullptr;
+    if (m_spawned != nullptr) {
+        if (HActActorSlot* slot = GetActorSlot(); slot != nullptr && slot->spawnedHuman == m_spawned)
+            slot->spawnedHuman = nullptr;
+        delete m_spawned;
+        m_spawned = nullptr;
+    }
+}
+
+HActElementBase* CHActHumanSet::CreateElement(int32_t type, const uint8_t* record) {
+    if (type == kHActElemObjectMotion) {
+        auto* motion = new CHActHumanMotionSet();
+        Bind(motion, GetPlayData(), GetNode(), record);
+        return motion;
+    }
+    return HActDrawObjectBase::CreateElement(type, record);
+}
+
+Human* CHActHumanSet::GetActor(int32_t* isFighter) const {
+    if (isFighter != nullptr) *isFighter = 0;
+    const HActActorSlot* slot = GetActorSlot();
+    if (slot == nullptr) return nullptr;
+    if (slot->fighterSlot >= 0) {
+        if (Fighter* f = GetFighterBySlot(slot->fighterSlot)) {
+            if (isFighter != nullptr) *isFighter = 1;
+            return f;
+        }
+    }
+    return dynamic_cast<Human*>(slot->spawnedHuman);
+}
+
+int32_t CHActHumanSet::GetActorSlotFighter() const {
+    const HActActorSlot* slot = GetActorSlot();
+    return slot != nullptr ? slot->fighterSlot : -1;
+}
+
+const HActActorReq* CHActHumanSet::GetActorRequirement() const {
+    const HActActorSlot* slot = GetActorSlot();
+    return slot != nullptr ? slot->requirement : nullptr;
+}
+
+bool CHActHumanSet::HasMotionRecords() const {
+    return CountOf(kHActElemObjectMotion) + CountOf(kHActElemShow) + CountOf(kHActElemHide) > 0;
+}
+
+void CHActHumanSet::DetachHActMotion() {
+    delete m_motion;
+    m_motion = nullptr;
+    for (uint32_t i = 0; i < GetElementCount(); ++i)
+        if (auto* m = dynamic_cast<CHActHumanMotionSet*>(GetElement(i))) m->SetHActMotion(nullptr, m->m_slot);
+}
+
+void CHActHumanSet::Setup() {
+    namespace hsh = hact_set_human;
+    const uint8_t* node = GetNode();
+    if (node != nullptr) {
+        m_drawModeWord = hsh::NodeI32(node, 252) != 0 ? 4 : 0;
+        m_restoreFlag = hsh::NodeI32(node, 256);
+        m_nodeWords[0] = hsh::NodeI32(node, 276);
+        m_nodeWords[1] = hsh::NodeI32(node, 272);
+        m_nodeWords[2] = hsh::NodeI32(node, 268);
+        m_nodeWords[3] = hsh::NodeI32(node, 264);
+        m_creationNumber = hsh::NodeI32(node, 284);
+        if (m_creationNumber == 0) m_creationNumber = hsh::kDefaultCreationNumber;
+    }
+
+    // A spawned actor: only when the requirement names a model and the slot has no live fighter.
+    HActActorSlot* slot = GetActorSlot();
+    int32_t isFighter = 0;
+    Human* actor = GetActor(&isFighter);
+    if (slot != nullptr && slot->requirement != nullptr && actor == nullptr) {
+        bool protagonist = false;
+        const char* name = HActActorModelName(slot->requirement, hsh::OwnModelName(GetPlayData(), slot->requirement),
+                                              GetPlayData() != nullptr ? GetPlayData()->GetManager() : nullptr,
+                                              &protagonist);
+        if (name != nullptr && name[0] != '\0') {
+            vqd::heap_push_category(hsh::kTemp, 0);
+            m_spawned = new Human(EntityVec4{0, 0, 0, 1}, 0, 1, name, uint16_t(m_creationNumber), 0);
+            vqd::heap_pop_category();
+            slot->spawnedHuman = m_spawned;
+            actor = m_spawned;
+        }
+    }
+
+    HActDrawObjectBase::Setup();
+
+    // One heat-action motion fed by the type-3 elements in record order, slots 0, 1, 2 ...
+    if (actor != nullptr && HasMotionRecords()) {
+        int32_t next = 0;
+        for (uint32_t i = 0; i < GetElementCount(); ++i) {
+            auto* element = dynamic_cast<CHActHumanMotionSet*>(GetElement(i));
+            if (element == nullptr) continue;
+            if (m_motion == nullptr) {
+                m_motion = new Motion::HActMotion(actor->GetDraw(), GetMotionCount());
+                m_motion->Start();
+                EntityVec4 p;
+                actor->GetPosition(&p);
+                const int32_t heading = actor->GetAngle();
+                const float s = vqd::angle16_sin(heading), c = vqd::angle16_cos(heading);
+                const float base[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, p.x, p.y, p.z, 1};
+                m_motion->SetBaseMatrix(base);
+            }
+            char path[260];
+            element->BuildMotionPath(path, sizeof path);
+            m_motion->AddMotionFile(path, -1);
+            element->SetHActMotion(m_motion, next++);
+        }
+    }
+    // A fighter plays at scale 1; a spawned human's size class is not kept by the humans yet, so it plays at
+    // the scale of the middle class until they do.
+    m_actorScale = 1.0f;
+}
+
+void CHActHumanSet::AskFirstEffect() {
+    for (uint32_t i = 0; i < GetElementCount(); ++i) {
+        const uint8_t* record = GetElementRecord(i);
+        if (record == nullptr || HActRecordType(record) != kHActElemEffect) continue;
+        auto* effect = dynamic_cast<HActTevEffectBase*>(GetElement(i));
+        if (effect == nullptr) continue;
+        if (effect->IsHandIKOff() && m_motion != nullptr) m_motion->SetHandIK(false);
+        return;
+    }
+}
+
+void CHActHumanSet::Update() {
+    AskFirstEffect();
+    HActDrawObjectBase::Update();
+    if (GetActor(nullptr) != nullptr) {
+        if (!IsVisible()) ++m_hiddenFrames;
+        m_appliedDrawModes = m_drawModeRequests;
+    }
+    m_drawModeRequests = 0;
+}
+
+void CHActHumanMotionSet::Update() {
+    if (m_motion == nullptr) return;
+    if (vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack(); stack != nullptr && stack->top != nullptr)
+        m_motion->SetBaseMatrix(stack->top);
+    m_motion->SelectSlot(m_slot);
+    m_motion->SetTime(GetMotionTime());
+    m_motion->Evaluate();
+}

@@ -1,0 +1,71 @@
+// The set of an actor node: binds the fighter (or a human the heat action creates for itself), installs one
+// heat-action motion fed by the node's object motions, decides visibility and draw modes frame by frame,
+// and restores the actor when the heat action ends.
+#pragma once
+
+#include <cstdint>
+
+#include "src/hact/hact_element.h"
+
+class CActionHActManager;
+class Human;
+struct HActActorReq;
+
+namespace Motion {
+class HActMotion;
+}
+
+// The draw scale of a spawned human by its size class 0-7 (1.0 outside).
+float HActHumanSizeScale(int32_t sizeClass);
+
+// The model name an actor requirement asks for: flags 0x2000000, 0x1000000, 0x800000, 0x400000, 0x200000
+// (+64) choose the manager's name slot 0-4; 0x100000 slot 1 with the protagonist-model switch; otherwise
+// the requirement's own name. Null when the chosen name is missing.
+const char* HActActorModelName(const HActActorReq* req, const char* ownName, const CActionHActManager* manager,
+                               bool* protagonistModel);
+
+class CHActHumanSet : public HActDrawObjectBase {
+public:
+    CHActHumanSet();
+    ~CHActHumanSet() override;
+    void Setup() override;
+    void Update() override;
+    HActElementBase* CreateElement(int32_t type, const uint8_t* record) override;
+    void Release() override;
+
+    // The fighter of the slot when it lives (isFighter 1), else the spawned human (0), else null.
+    Human* GetActor(int32_t* isFighter) const;
+    int32_t GetActorSlotFighter() const;
+    void SetActorSlot(HActActorSlot* slot) { BindActorSlot(slot); }
+    const HActActorReq* GetActorRequirement() const;
+    int32_t GetMotionCount() const { return CountOf(kHActElemObjectMotion); }
+    bool HasMotionRecords() const;
+    void DetachHActMotion();
+    // The hand-IK question of the first effect element (step 2 of Update on its own).
+    void AskFirstEffect();
+
+    int32_t m_creationNumber = 185;
+    int32_t m_nodeWords[4] = {};  // node +276, +272, +268, +264: kept
+    int32_t m_restoreFlag = 0;
+    int32_t m_givenWeapon = 0;
+    int32_t m_drawModeWord = 0;     // 4 when node +252 asks for it
+    uint16_t m_appliedDrawModes = 0;  // the modes applied to the actor's draw in the last update
+    int32_t m_hiddenFrames = 0;       // frames the actor's heat-action hook ran (hidden)
+    float m_actorScale = 1.0f;
+    Motion::HActMotion* m_motion = nullptr;
+    Human* m_spawned = nullptr;  // the human this set created (owned)
+};
+
+// A type-3 record under an actor node: poses the actor through the set's heat-action motion.
+class CHActHumanMotionSet : public HActNormalMotionBase {
+public:
+    void Update() override;
+    void OnStart() override { Update(); }
+    void SetHActMotion(Motion::HActMotion* motion, int32_t slot) {
+        m_motion = motion;
+        m_slot = slot;
+    }
+
+    int32_t m_slot = -1;
+    Motion::HActMotion* m_motion = nullptr;
+};

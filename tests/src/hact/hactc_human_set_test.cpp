@@ -1,0 +1,181 @@
+// The actor node's set: actor binding, the heat-action motion's slots, visibility and draw modes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
+#include "src/entity/entity_registry.h"
+#include "src/fighter/fighter.h"
+#include "src/hact/hact_interface_fighter.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_set_human.h"
+#include "src/hact/hact_table.h"
+#include "src/motion/hact_motion.h"
+#include "tests/src/hact/hactc_fixture.h"
+
+namespace {
+namespace hactc_human_test {
+
+hactc_fixture::Element Range(int32_t type, float start, float end) {
+    hactc_fixture::Element e;
+    e.type = type;
+    e.start = start;
+    e.end = end;
+    e.fileName = type == kHActElemObjectMotion ? "motion.gmt" : "";
+    return e;
+}
+
+class HActcHumanSet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &actions;
+        g_pEntityManager = &registry;
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_pEntityManager = nullptr;
+        g_pActionManager = nullptr;
+    }
+    Fighter* PlaceFighter() {
+        if (fighters == nullptr) fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+        FighterSpawnRecord r{};
+        r.role = kRolePlayer;
+        r.baseValueA = 100;
+        auto* p = new Fighter(r, fighters);
+        p->OnSetup();
+        fighters->aliveMask |= SlotBit(p->GetSlot());
+        fighters->activeMask |= SlotBit(p->GetSlot());
+        return p;
+    }
+
+    CActionManager actions;
+    CActEntityManager registry;
+    CActionFighterManager* fighters = nullptr;
+};
+
+}  // namespace hactc_human_test
+}  // namespace
+
+using hactc_human_test::HActcHumanSet;
+
+TEST(HActcHumanScale, SizeClassesScaleTheSpawnedHuman) {
+    const float want[8] = {0.6f, 0.68f, 0.76f, 0.84f, 0.92f, 1.0f, 1.07f, 1.15f};
+    for (int32_t c = 0; c < 8; ++c) EXPECT_FLOAT_EQ(HActHumanSizeScale(c), want[c]) << c;
+    EXPECT_FLOAT_EQ(HActHumanSizeScale(-1), 1.0f);
+    EXPECT_FLOAT_EQ(HActHumanSizeScale(8), 1.0f);
+}
+
+TEST_F(HActcHumanSet, RequirementFlagsChooseTheModelName) {
+    auto* manager = new CActionHActManager(112, 20, 2, kActionNoParent);
+    const char* names[5] = {"slot0", "slot1", "slot2", "slot3", "slot4"};
+    for (int32_t n = 0; n < 5; ++n) ASSERT_TRUE(manager->SetNameSlot(names[n], n));
+    struct Case {
+        uint32_t flags;
+        const char* want;
+        bool protagonist;
+    };
+    const Case cases[] = {
+        {0x2000000, "slot0", false}, {0x1000000, "slot1", false}, {0x800000, "slot2", false},
+        {0x400000, "slot3", false},  {0x200000, "slot4", false},  {0x100000, "slot1", true},
+        {0x2000000 | 0x200000, "slot0", false},  // tested in order
+        {0, "own", false},
+    };
+    for (const Case& c : cases) {
+        HActActorReq req{};
+        req.actorFlags = c.flags;
+        bool protagonist = !c.protagonist;
+        const char* got = HActActorModelName(&req, "own", manager, &protagonist);
+        ASSERT_NE(got, nullptr);
+        EXPECT_STREQ(got, c.want) << std::hex << c.flags;
+        EXPECT_EQ(protagonist, c.protagonist) << std::hex << c.flags;
+    }
+    HActActorReq req{};
+    req.actorFlags = 0x1000000;
+    EXPECT_EQ(HActActorModelName(&req, "own", nullptr, nullptr), nullptr);  // no manager, no slot name
+    EXPECT_EQ(HActActorModelName(nullptr, "own", manager, nullptr), nullptr);
+}
+
+TEST_F(HActcHumanSet, TwoObjectMotionsTakeSlotsInRecordOrder) {
+    Fighter* f = PlaceFighter();
+    const auto image = hactc_fixture::MakeNode(
+        5, kHActNodeActor, kHActSubHuman,
+        {hactc_human_test::Range(kHActElemObjectMotion, 0, 20), hactc_human_test::Range(kHActElemShow, 0, 5),
+         hactc_human_test::Range(kHActElemObjectMotion, 20, 40)});
+    hactc_fixture::ClockedPlayData clock(image);
+    HActActorSlot slot;
+    slot.fighterSlot = f->GetSlot();
+    CHActHumanSet set;
+    set.SetActorSlot(&slot);
+    set.Attach(clock.playData.get(), image.node());
+    int32_t isFighter = 0;
+    EXPECT_EQ(set.GetActor(&isFighter), f);
+    EXPECT_EQ(isFighter, 1);
+    EXPECT_EQ(set.GetActorSlotFighter(), f->GetSlot());
+    ASSERT_NE(set.m_motion, nullptr);
+    EXPECT_EQ(set.m_motion->m_slotCount, 2);
+    EXPECT_EQ(set.m_motion->m_files.size(), 2u);
+    auto* first = dynamic_cast<CHActHumanMotionSet*>(set.GetElement(0));
+    auto* second = dynamic_cast<CHActHumanMotionSet*>(set.GetElement(2));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->m_slot, 0);
+    EXPECT_EQ(second->m_slot, 1);
+    EXPECT_EQ(set.m_creationNumber, 185);  // node +284 is 0
+
+    set.Update();  // frame 0: the first motion starts and poses the actor at once
+    EXPECT_EQ(set.m_motion->m_slot, 0);
+    EXPECT_EQ(set.m_motion->m_evaluations, 1);
+    EXPECT_TRUE(set.IsVisible());
+}
+
+TEST_F(HActcHumanSet, FighterGoneBeforeSetupGetsElementsButNoMotion) {
+    const auto image = hactc_fixture::MakeNode(5, kHActNodeActor, kHActSubHuman,
+                                               {hactc_human_test::Range(kHActElemObjectMotion, 0, 20)});
+    hactc_fixture::ClockedPlayData clock(image);
+    HActActorSlot slot;
+    slot.fighterSlot = 3;  // no fighter lives there
+    CHActHumanSet set;
+    set.SetActorSlot(&slot);
+    set.Attach(clock.playData.get(), image.node());
+    EXPECT_EQ(set.GetActor(nullptr), nullptr);
+    ASSERT_NE(dynamic_cast<CHActHumanMotionSet*>(set.GetElement(0)), nullptr);
+    EXPECT_EQ(set.m_motion, nullptr);
+    set.Update();  // nothing to pose
+    EXPECT_EQ(set.m_hiddenFrames, 0);
+}
+
+TEST_F(HActcHumanSet, HideRangeRunsTheActorsHookEveryFrameOfTheRangeAndDrawModesAreClearedEachFrame) {
+    Fighter* f = PlaceFighter();
+    const auto image = hactc_fixture::MakeNode(6, kHActNodeActor, kHActSubHuman,
+                                               {hactc_human_test::Range(kHActElemHide, 2, 5),
+                                                hactc_human_test::Range(kHActElemShow, 5, 9)});
+    hactc_fixture::ClockedPlayData clock(image);
+    HActActorSlot slot;
+    slot.fighterSlot = f->GetSlot();
+    CHActHumanSet set;
+    set.SetActorSlot(&slot);
+    set.Attach(clock.playData.get(), image.node());
+    int32_t hiddenInRange = 0;
+    for (int32_t frame = 0; frame < 9; ++frame) {
+        clock.StepTo(float(frame));
+        const int32_t before = set.m_hiddenFrames;
+        if (frame == 3) {
+            set.RequestDrawMode(0);
+            set.RequestDrawMode(2);
+        }
+        set.Update();
+        EXPECT_EQ(set.m_drawModeRequests, 0);
+        EXPECT_EQ(set.m_appliedDrawModes, frame == 3 ? (1 << 2) | 1 : 0) << frame;
+        if (frame >= 2 && frame < 5) hiddenInRange += set.m_hiddenFrames - before;
+    }
+    EXPECT_EQ(hiddenInRange, 3);
+}
+
+TEST_F(HActcHumanSet, WithoutASlotTheAccessorsAnswerNothing) {
+    CHActHumanSet set;
+    EXPECT_EQ(set.GetActor(nullptr), nullptr);
+    EXPECT_EQ(set.GetActorSlotFighter(), -1);
+    EXPECT_EQ(set.GetActorRequirement(), nullptr);
+    set.Update();
+}
