@@ -1,5 +1,6 @@
-// Small event-file images for the sets' tests: one node record (384 bytes) followed by its element records
-// (336 bytes each), in the converted (native, self-relative) form, and a play data wired to a test clock.
+// Small event-file images for the sets' tests, in the converted (native, self-relative) form: the 16-byte
+// preamble, the 128-byte header whose word 0 leads to the one node record (384 bytes), the node's element
+// records (336 bytes each) and their file names; and a play data wired to a test clock.
 #pragma once
 
 #include <cstdint>
@@ -27,27 +28,34 @@ inline void PutF(std::vector<uint8_t>& b, size_t at, float v) { std::memcpy(b.da
 inline void PutI(std::vector<uint8_t>& b, size_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); }
 
 // A node (id, kind, subkind, extra node fields) with its element records and, after them, the file names.
+constexpr size_t kNodeAt = 144;
+
 struct NodeImage {
     std::vector<uint8_t> bytes;
-    const uint8_t* node() const { return bytes.data(); }
+    const uint8_t* node() const { return bytes.data() + kNodeAt; }
+    const uint8_t* file() const { return bytes.data(); }
     uint32_t size() const { return uint32_t(bytes.size()); }
 };
 
 inline NodeImage MakeNode(uint32_t id, int32_t kind, int32_t subKind, const std::vector<Element>& elements,
                           const std::vector<std::pair<uint32_t, float>>& nodeFloats = {}) {
     NodeImage img;
-    const size_t recordsAt = 384;
+    const size_t n = kNodeAt;
+    const size_t recordsAt = n + 384;
     size_t namesAt = recordsAt + elements.size() * 336;
     size_t total = namesAt;
     for (const Element& e : elements) total += e.fileName.size() + 1;
     img.bytes.assign(total + 4, 0);
     auto& b = img.bytes;
-    PutI(b, 0, int32_t(id));
-    PutI(b, 20, kind);
-    PutI(b, 24, subKind);
-    for (auto& f : nodeFloats) PutF(b, f.first, f.second);
-    if (!elements.empty()) PutI(b, 356, int32_t(recordsAt - 356));
-    PutI(b, 360, int32_t(elements.size()));
+    PutI(b, 16, int32_t(n - 16));            // header word 0: the node array
+    PutI(b, 20, 1);                          // header word 1: one node
+    PutI(b, 16 + 44, int32_t(total - n));    // header word 11: the bytes of the node area
+    PutI(b, n + 0, int32_t(id));
+    PutI(b, n + 20, kind);
+    PutI(b, n + 24, subKind);
+    for (auto& f : nodeFloats) PutF(b, n + f.first, f.second);
+    if (!elements.empty()) PutI(b, n + 356, int32_t(recordsAt - (n + 356)));
+    PutI(b, n + 360, int32_t(elements.size()));
     for (size_t i = 0; i < elements.size(); ++i) {
         const Element& e = elements[i];
         const size_t r = recordsAt + i * 336;
@@ -89,7 +97,7 @@ struct ClockedPlayData {
         clock.pendingConditions = &pending;
         clock.active = &active;
         playData->SetClock(clock);
-        playData->SetEventData(image.node(), image.size());
+        playData->SetEventData(image.file(), image.size());
     }
     // Moves the clock to frame f (the previous frame becomes the old current one).
     void StepTo(float f) {
