@@ -1,0 +1,313 @@
+#include "src/hact/hact_set_custom.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/heap.h"
+#include "engine/model/model_instance.h"
+#include "src/file/file_mesh.h"
+#include "src/hact/hact_play_data.h"
+#include "src/mesh.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/kind_resource.h"
+
+namespace {
+namespace hact_set_custom {
+
+constexpr int32_t kKinds[4] = {kHActElemObjectMotion, kHActElemShow, kHActElemHide, kHActElemEffect};
+constexpr int32_t kTemp = 12;
+constexpr uint32_t kNodeNameField = 32;
+constexpr uint32_t kNodeNameBytes = 256;
+constexpr uint32_t kAllGroups = 0xFFFFFFFFu;
+
+int32_t NodeI32(const uint8_t* node, uint32_t at) {
+    int32_t v;
+    std::memcpy(&v, node + at, 4);
+    return v;
+}
+
+float* IdentityMatrices(uint32_t count) {
+    vqd::heap_push_category(kTemp, 0);
+    float* m = new float[size_t(count) * 16]();
+    vqd::heap_pop_category();
+    for (uint32_t i = 0; i < count; ++i) m[i * 16] = m[i * 16 + 5] = m[i * 16 + 10] = m[i * 16 + 15] = 1.0f;
+    return m;
+}
+
+// out = a x b for affine row-vector matrices (3x3 parts multiplied, translations added).
+void MulAffine(float* out, const float* a, const float* b) {
+    float r[16];
+    for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 3; ++c) r[i * 4 + c] = a[i * 4] * b[c] + a[i * 4 + 1] * b[4 + c] + a[i * 4 + 2] * b[8 + c];
+    for (int c = 0; c < 3; ++c) r[12 + c] = a[12] * b[c] + a[13] * b[4 + c] + a[14] * b[8 + c] + b[12 + c];
+    r[3] = r[7] = r[11] = 0.0f;
+    r[15] = 1.0f;
+    std::memcpy(out, r, sizeof r);
+}
+
+void AddGroup(HActCustomObjPassPlan* plan, uint32_t mask) {
+    if (plan->groupCount < 4) plan->groups[plan->groupCount++] = mask;
+}
+
+}  // namespace hact_set_custom
+}  // namespace
+
+bool HActKindNameFromNodeName(const uint8_t* nameField, char out[260]) {
+    out[0] = '\0';
+    if (nameField == nullptr) return false;
+    // The field is 256 bytes: a name without a terminator inside it is refused, never read past.
+    const void* end = std::memchr(nameField, 0, hact_set_custom::kNodeNameBytes);
+    if (end == nullptr) return false;
+    const size_t length = size_t(static_cast<const uint8_t*>(end) - nameField);
+    std::memcpy(out, nameField, length + 1);
+    char* mark = std::strchr(out, '#');
+    if (mark == nullptr) return false;
+    *mark = '\0';
+    return true;
+}
+
+// ---- custom weapon
+
+CHActCustomArmsSet::CHActCustomArmsSet() : HActDrawObjectBase(4, hact_set_custom::kKinds) {}
+
+CHActCustomArmsSet::~CHActCustomArmsSet() { ReleaseAll(); }
+
+HActElementBase* CHActCustomArmsSet::CreateElement(int32_t type, const uint8_t* record) {
+    // A bone motion here would have no model to animate: such records are left out.
+    if (type == kHActElemObjectMotion) return nullptr;
+    return HActDrawObjectBase::CreateElement(type, record);
+}
+
+void CHActCustomArmsSet::RequestKindFromNodeName() {
+    if (GetNode() == nullptr) return;
+    char name[260];
+    if (HActKindNameFromNodeName(GetNode() + hact_set_custom::kNodeNameField, name) && name[0] != '\0') RequestKind(name);
+}
+
+void CHActCustomArmsSet::RequestKind(const char* name) {
+    if (m_requested != 0 || name == nullptr) return;
+    MakeUpperNameKey16(name, m_kindKey);
+    m_requested = 1;
+    RequestReactiveObjectResource(m_kindKey, 0, 1);
+}
+
+ReactiveKindResource* CHActCustomArmsSet::GetKindResource() const {
+    return m_requested != 0 ? FindReactiveObjectResource(m_kindKey) : nullptr;
+}
+
+bool CHActCustomArmsSet::IsKindReady() const {
+    const ReactiveKindResource* r = GetKindResource();
+    return r != nullptr && r->state == kReactiveResourceReady;
+}
+
+void CHActCustomArmsSet::ReleaseKind() {
+    if (m_requested == 0) return;
+    ReleaseReactiveObjectResource(m_kindKey);
+    m_requested = 0;
+}
+
+void CHActCustomArmsSet::ReleaseAll() {
+    delete[] m_baseMatrices;
+    delete[] m_nodeMatrices;
+    m_baseMatrices = m_nodeMatrices = nullptr;
+    m_matrixCount = 0;
+    ReleaseKind();
+}
+
+void CHActCustomArmsSet::Setup() {
+    // The play data waits for the kind before attaching; a kind that is not ready gets no matrices.
+    const ReactiveKindResource* r = IsKindReady() ? GetKindResource() : nullptr;
+    if (r != nullptr && r->nodeCount > 0) {
+        m_matrixCount = r->nodeCount;
+        m_baseMatrices = hact_set_custom::IdentityMatrices(m_matrixCount);
+        m_nodeMatrices = hact_set_custom::IdentityMatrices(m_matrixCount);
+    }
+    HActDrawObjectBase::Setup();
+}
+
+void CHActCustomArmsSet::Draw(int32_t pass) {
+    if (m_drawEnabled == 0 || m_requested == 0 || GetKindResource() == nullptr || m_baseMatrices == nullptr) return;
+    if (pass != 10) return;
+    ++m_draws;
+}
+
+// ---- custom object
+
+HActCustomObjOptions ReadHActCustomObjOptions(const uint8_t* node) {
+    namespace hsc = hact_set_custom;
+    HActCustomObjOptions o;
+    if (node == nullptr) return o;
+    o.shadowMode = hsc::NodeI32(node, 32);
+    o.lightParameter = hsc::NodeI32(node, 36);
+    o.keepLight = hsc::NodeI32(node, 40);
+    o.group6 = hsc::NodeI32(node, 44);
+    o.ripple = hsc::NodeI32(node, 48);
+    o.rippleValue = hsc::NodeI32(node, 52);
+    o.invertedWord56 = hsc::NodeI32(node, 56) == 0 ? 1 : 0;
+    o.lightState = hsc::NodeI32(node, 60) != 0 ? 1 : 0;
+    o.blend = hsc::NodeI32(node, 64) != 0 ? 1 : 0;
+    if (o.blend != 0) o.keepLight = 0;
+    o.word68 = hsc::NodeI32(node, 68);
+    o.boxBounds = hsc::NodeI32(node, 72);
+    o.skipPass4 = hsc::NodeI32(node, 76);
+    return o;
+}
+
+HActCustomObjPassPlan PlanHActCustomObjPass(int32_t pass, const HActCustomObjOptions& options) {
+    namespace hsc = hact_set_custom;
+    HActCustomObjPassPlan plan;
+    switch (pass) {
+    case 1:
+        plan.computeMatrices = true;
+        if (options.shadowMode != 0) plan.shadowMap = options.shadowMode == 2 ? 2 : 1;
+        break;
+    case 2:
+        if (options.shadowMode == 1) hsc::AddGroup(&plan, hsc::kAllGroups);
+        break;
+    case 3:
+        if (options.shadowMode == 2) hsc::AddGroup(&plan, hsc::kAllGroups);
+        break;
+    case 4:
+        if (options.skipPass4 == 0) {
+            hsc::AddGroup(&plan, 0x1);
+            hsc::AddGroup(&plan, 0x10);
+            hsc::AddGroup(&plan, 0x20);
+            hsc::AddGroup(&plan, 0x2);
+        }
+        break;
+    case 6:
+        if (options.group6 != 0) {
+            hsc::AddGroup(&plan, 0x11);
+            hsc::AddGroup(&plan, 0xEE);
+        }
+        break;
+    case 10:
+        plan.lit = true;
+        hsc::AddGroup(&plan, 0x11);
+        break;
+    case 12:
+        plan.lit = true;
+        hsc::AddGroup(&plan, 0xEE);
+        break;
+    case 13:
+        plan.lit = true;
+        hsc::AddGroup(&plan, 0xFF00);
+        break;
+    default:
+        break;
+    }
+    return plan;
+}
+
+CHActCustomObjSet::CHActCustomObjSet() : HActDrawObjectBase(4, hact_set_custom::kKinds) {}
+
+CHActCustomObjSet::~CHActCustomObjSet() { FreeModel(); }
+
+void CHActCustomObjSet::FreeModel() {
+    if (m_kindKey != nullptr) {
+        ReleaseReactiveObjectResource(m_kindKey);
+        delete[] m_kindKey;
+        m_kindKey = nullptr;
+    }
+    delete[] m_skin;
+    delete[] m_pose;
+    m_skin = m_pose = nullptr;
+    m_matrixCount = 0;
+    delete m_meshFile;
+    m_meshFile = nullptr;
+}
+
+HActElementBase* CHActCustomObjSet::CreateElement(int32_t type, const uint8_t* record) {
+    if (type == kHActElemObjectMotion) {
+        auto* motion = new CHActCustomObjMotionSet(this);
+        Bind(motion, GetPlayData(), GetNode(), record);
+        return motion;
+    }
+    return HActDrawObjectBase::CreateElement(type, record);
+}
+
+bool CHActCustomObjSet::BuildMeshPath(char* buffer, uint32_t size) const {
+    buffer[0] = '\0';
+    if (GetPlayData() == nullptr || GetNode() == nullptr) return false;
+    const char* name = GetPlayData()->GetTev().Text(GetNode() + 12);
+    if (name == nullptr) return false;
+    const int n = std::snprintf(buffer, size, "data/hact/hact_all/%04d/%s", GetPlayData()->GetArchiveNo(), name);
+    if (n < 0 || uint32_t(n) >= size) {
+        buffer[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+void CHActCustomObjSet::Setup() {
+    m_options = ReadHActCustomObjOptions(GetNode());
+    FreeModel();
+    const HActTevView* tev = GetPlayData() != nullptr ? &GetPlayData()->GetTev() : nullptr;
+    const char* kind = tev != nullptr && GetNode() != nullptr ? tev->Text(GetNode() + 16) : nullptr;
+    const char* mesh = tev != nullptr && GetNode() != nullptr ? tev->Text(GetNode() + 12) : nullptr;
+    if (kind != nullptr && kind[0] != '\0') {
+        vqd::heap_push_category(hact_set_custom::kTemp, 0);
+        m_kindKey = new uint8_t[16];
+        vqd::heap_pop_category();
+        MakeUpperNameKey16(kind, m_kindKey);
+        RequestReactiveObjectResource(m_kindKey, 0, 1);
+    } else if (mesh != nullptr && mesh[0] != '\0') {
+        char path[260];
+        if (BuildMeshPath(path, sizeof path)) {
+            vqd::heap_push_category(hact_set_custom::kTemp, 0);
+            m_meshFile = new CFileMeshT<CMesh>(path, hact_set_custom::kTemp, 0, nullptr, 1, 0, 1, 1, 16, nullptr);
+            vqd::heap_pop_category();
+            m_meshFile->WaitLoaded();
+        }
+    }
+    HActDrawObjectBase::Setup();
+}
+
+ReactiveKindResource* CHActCustomObjSet::GetKindResource() const {
+    return m_kindKey != nullptr ? FindReactiveObjectResource(m_kindKey) : nullptr;
+}
+
+HActSetModel CHActCustomObjSet::GetObjectModel() const {
+    HActSetModel m;
+    if (const ReactiveKindResource* r = GetKindResource(); r != nullptr && r->state == kReactiveResourceReady) {
+        m.model = r->model;
+        m.nodeCount = r->nodeCount;
+    } else if (m_meshFile != nullptr && m_meshFile->GetMesh() != nullptr && m_meshFile->GetMesh()->model != nullptr) {
+        m.model = m_meshFile->GetMesh()->model;
+        m.nodeCount = m_meshFile->GetMesh()->model->node_count;
+    }
+    return m;
+}
+
+bool CHActCustomObjSet::IsModelReady() const {
+    if (const ReactiveKindResource* r = GetKindResource()) return r->state == kReactiveResourceReady;
+    return m_meshFile != nullptr && m_meshFile->IsLoaded();
+}
+
+void CHActCustomObjSet::ModelReady() {
+    const HActSetModel model = GetObjectModel();
+    // A node that names neither a kind nor a mesh (or whose model failed) has nothing to pose.
+    if (model.model == nullptr || model.nodeCount == 0) return;
+    delete[] m_skin;
+    delete[] m_pose;
+    m_matrixCount = model.nodeCount;
+    m_skin = hact_set_custom::IdentityMatrices(m_matrixCount);
+    m_pose = hact_set_custom::IdentityMatrices(m_matrixCount);
+    for (uint32_t i = 0; i < GetElementCount(); ++i)
+        if (HActElementBase* e = GetElement(i)) e->OnModelReady();
+}
+
+void CHActCustomObjSet::Update() {
+    HActDrawObjectBase::Update();
+    if (m_skin == nullptr || m_pose == nullptr) return;
+    for (uint32_t i = 0; i < m_matrixCount; ++i) hact_set_custom::MulAffine(m_skin + i * 16, m_pose + i * 16, m_world);
+}
+
+void CHActCustomObjSet::Draw(int32_t pass) {
+    if (!IsVisible() || GetObjectModel().model == nullptr || m_pose == nullptr) return;
+    const HActCustomObjPassPlan plan = PlanHActCustomObjPass(pass, m_options);
+    m_lastPlanGroups = plan.groupCount;
+    if (plan.groupCount > 0 || plan.shadowMap != 0) ++m_passesDrawn;
+}
+
+void CHActCustomObjMotionSet::OnModelReady() { HActBoneMotion::Setup(); }
