@@ -3,11 +3,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
+#include "src/hact/hact_set_arms.h"
+#include "src/hact/hact_set_camera.h"
 #include "src/hact/hact_set_custom.h"
+#include "src/hact/hact_set_human.h"
+#include "src/hact/hact_set_register.h"
+#include "src/hact/hact_weapon_effect.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/kind_resource.h"
 #include "tests/src/hact/hactc_fixture.h"
@@ -243,4 +249,27 @@ TEST(HActcCustomObj, NodeNamingNothingHasNoModel) {
     set.Update();
     set.Draw(10);
     EXPECT_EQ(set.m_passesDrawn, 0);
+}
+
+TEST(HActcSetRegistry, EverySetKindMakesItsOwnClass) {
+    RegisterHActObjectSets();
+    struct Case {
+        HActSetKind kind;
+        bool (*is)(HActEventBase*);
+    };
+    const Case cases[] = {
+        {HActSetKind::kCamera, [](HActEventBase* s) { return dynamic_cast<CHActCameraSet*>(s) != nullptr; }},
+        {HActSetKind::kHuman, [](HActEventBase* s) { return dynamic_cast<CHActHumanSet*>(s) != nullptr; }},
+        {HActSetKind::kArms, [](HActEventBase* s) { return dynamic_cast<CHActArmsSet*>(s) != nullptr; }},
+        {HActSetKind::kCustomArms, [](HActEventBase* s) { return dynamic_cast<CHActCustomArmsSet*>(s) != nullptr; }},
+        {HActSetKind::kHotelDoor, [](HActEventBase* s) { return dynamic_cast<CHActHotelDoorSet*>(s) != nullptr; }},
+        {HActSetKind::kCustomObj, [](HActEventBase* s) { return dynamic_cast<CHActCustomObjSet*>(s) != nullptr; }},
+        {HActSetKind::kPath, [](HActEventBase* s) { return dynamic_cast<CHActPathSet*>(s) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<HActEventBase> set(CreateHActSet(c.kind));
+        EXPECT_TRUE(c.is(set.get())) << int(c.kind);
+    }
+    std::unique_ptr<HActTevEffectBase> effect(CreateHActEffectOfType(kHActEffectBreakArms, nullptr));
+    EXPECT_NE(dynamic_cast<HActEffectBreakArms*>(effect.get()), nullptr);
 }
