@@ -6,7 +6,9 @@
 #include "engine/base/heap.h"
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/fighter/fighter.h"
+#include "src/hact/hact_set_arms.h"
 #include "src/hact/hact_effect.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
@@ -14,6 +16,7 @@
 #include "src/hact/hact_table.h"
 #include "src/human.h"
 #include "src/motion/hact_motion.h"
+#include "src/reactive_object/reactive_object.h"
 
 namespace {
 namespace hact_set_human {
@@ -64,6 +67,8 @@ CHActHumanSet::~CHActHumanSet() { Release(); }
 void CHActHumanSet::Release() {
     int32_t isFighter = 0;
     Human* actor = GetActor(&isFighter);
+    if (m_givenWeapon != 0 && actor != nullptr) DropGivenWeapons();
+    m_givenWeapon = 0;
     // The fighter gets its own motion back; the heat-action motion and a spawned human go with the set.
     if (m_motion != nullptr && isFighter != 0 && actor != nullptr) DetachHActMotion();
     delete m_motion;
@@ -106,6 +111,25 @@ int32_t CHActHumanSet::GetActorSlotFighter() const {
 const HActActorReq* CHActHumanSet::GetActorRequirement() const {
     const HActActorSlot* slot = GetActorSlot();
     return slot != nullptr ? slot->requirement : nullptr;
+}
+
+bool CHActHumanSet::IsActorDrawReady() const {
+    Human* actor = GetActor(nullptr);
+    if (actor == nullptr || actor->m_humanDraw == nullptr) return true;
+    return actor->IsDrawReady();
+}
+
+void CHActHumanSet::DropGivenWeapons() {
+    HumanArmsSlots* hands = HActActorHands(GetActor(nullptr));
+    if (hands == nullptr) return;
+    CActArmsDispose* dispose = GetArmsDispose();
+    for (int32_t hand = 1; hand >= 0; --hand) {
+        reactive_object* object = hands->GetObjectInHand(hand);
+        if (object == nullptr) continue;
+        hands->Drop(hand, 0);
+        object->Release(1, 0, 0);
+        if (dispose != nullptr) dispose->AddReleasedObject(object);
+    }
 }
 
 bool CHActHumanSet::HasMotionRecords() const {

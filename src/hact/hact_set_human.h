@@ -41,6 +41,11 @@ public:
     int32_t GetMotionCount() const { return CountOf(kHActElemObjectMotion); }
     bool HasMotionRecords() const;
     void DetachHActMotion();
+    // Whether the actor's draw has finished loading (true without a slot, an actor or a draw).
+    bool IsActorDrawReady() const;
+    bool IsReady() const override { return IsActorDrawReady(); }
+    // Drops what the actor holds into the world (the end of a heat action that put a weapon in its hands).
+    void DropGivenWeapons();
     // The hand-IK question of the first effect element (step 2 of Update on its own).
     void AskFirstEffect();
 

@@ -12,6 +12,7 @@
 #include "src/hact/hact_set_human.h"
 #include "src/hact/hact_table.h"
 #include "src/motion/hact_motion.h"
+#include "src/reactive_object/reactive_object.h"
 #include "tests/src/hact/hactc_fixture.h"
 
 namespace {
@@ -178,4 +179,29 @@ TEST_F(HActcHumanSet, WithoutASlotTheAccessorsAnswerNothing) {
     EXPECT_EQ(set.GetActorSlotFighter(), -1);
     EXPECT_EQ(set.GetActorRequirement(), nullptr);
     set.Update();
+}
+
+TEST_F(HActcHumanSet, GivenWeaponsAreDroppedWhenTheSetGoes) {
+    Fighter* f = PlaceFighter();
+    reactive_object left, right;
+    left.weapon.kind = 5;
+    right.weapon.kind = 5;
+    ASSERT_TRUE(f->m_arms.Take(&left, &left.weapon, 1, 0, f->GetSlot(), 0));
+    ASSERT_TRUE(f->m_arms.Take(&right, &right.weapon, 2, 1, f->GetSlot(), 0));
+    HActActorSlot slot;
+    slot.fighterSlot = f->GetSlot();
+    {
+        CHActHumanSet kept;
+        kept.SetActorSlot(&slot);
+    }  // no weapon was given: the hands stay as they are
+    EXPECT_EQ(f->m_arms.GetHeldMask(), 3u);
+    {
+        CHActHumanSet set;
+        set.SetActorSlot(&slot);
+        EXPECT_TRUE(set.IsActorDrawReady());  // the fighter has no draw of its own to wait for
+        set.m_givenWeapon = 1;
+    }
+    EXPECT_EQ(f->m_arms.GetHeldMask(), 0u);
+    EXPECT_EQ(left.releases, 1);
+    EXPECT_EQ(right.releases, 1);
 }
