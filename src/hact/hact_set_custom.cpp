@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "engine/base/heap.h"
+#include "engine/model/matrix_stack.h"
 #include "engine/model/model_instance.h"
+#include "engine/model/motion_thread.h"
 #include "src/file/file_mesh.h"
 #include "src/hact/hact_play_data.h"
 #include "src/mesh.h"
@@ -197,6 +199,21 @@ HActCustomObjPassPlan PlanHActCustomObjPass(int32_t pass, const HActCustomObjOpt
         break;
     }
     return plan;
+}
+
+bool HActPlaceAtBone(int32_t bone, const float base[16], const float* matrices, uint32_t count, int32_t mode) {
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    if (stack == nullptr || stack->top == nullptr || matrices == nullptr || bone < 0 || uint32_t(bone) >= count)
+        return false;
+    const float* m = matrices + size_t(bone) * 16;
+    if (mode == 0) {
+        if (base == nullptr) return false;
+        // Row-vector convention: a point of the bone goes through the bone's matrix, then the base.
+        hact_set_custom::MulAffine(stack->top, m, base);
+    } else {
+        std::memcpy(stack->top, m, 16 * sizeof(float));
+    }
+    return true;
 }
 
 CHActCustomObjSet::CHActCustomObjSet() : HActDrawObjectBase(4, hact_set_custom::kKinds) {}

@@ -75,6 +75,11 @@ struct HActCustomObjPassPlan {
 };
 HActCustomObjPassPlan PlanHActCustomObjPass(int32_t pass, const HActCustomObjOptions& options);
 
+// Places the top of the thread's matrix stack at a bone of a matrix array (count matrices): mode 0 the base
+// matrix times the bone's matrix, mode 1 the bone's matrix alone. A bone outside the array (or no array)
+// changes nothing and answers false. The custom objects' and the weapon sets' timeline events use it.
+bool HActPlaceAtBone(int32_t bone, const float base[16], const float* matrices, uint32_t count, int32_t mode);
+
 class CHActCustomObjSet : public HActDrawObjectBase {
 public:
     CHActCustomObjSet();

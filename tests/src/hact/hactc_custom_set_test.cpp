@@ -273,3 +273,23 @@ TEST(HActcSetRegistry, EverySetKindMakesItsOwnClass) {
     std::unique_ptr<HActTevEffectBase> effect(CreateHActEffectOfType(kHActEffectBreakArms, nullptr));
     EXPECT_NE(dynamic_cast<HActEffectBreakArms*>(effect.get()), nullptr);
 }
+
+TEST(HActcCustomObj, PlaceAtBoneChecksTheBoneAgainstTheArray) {
+    float bones[2 * 16] = {};
+    for (int b = 0; b < 2; ++b) bones[b * 16] = bones[b * 16 + 5] = bones[b * 16 + 10] = bones[b * 16 + 15] = 1.0f;
+    bones[16 + 12] = 2.0f;  // bone 1 at x = 2
+    float base[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 5, 0, 1};
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    ASSERT_TRUE(stack->push());
+    stack->load_identity();
+    EXPECT_TRUE(HActPlaceAtBone(1, base, bones, 2, 0));
+    EXPECT_FLOAT_EQ(stack->top[12], 2.0f);
+    EXPECT_FLOAT_EQ(stack->top[13], 5.0f);
+    EXPECT_TRUE(HActPlaceAtBone(1, base, bones, 2, 1));
+    EXPECT_FLOAT_EQ(stack->top[13], 0.0f);
+    stack->top[13] = 9.0f;
+    for (int32_t bad : {2, -1, 100000}) EXPECT_FALSE(HActPlaceAtBone(bad, base, bones, 2, 0)) << bad;
+    EXPECT_FALSE(HActPlaceAtBone(0, base, nullptr, 2, 1));
+    EXPECT_FLOAT_EQ(stack->top[13], 9.0f);  // untouched
+    stack->pop();
+}
