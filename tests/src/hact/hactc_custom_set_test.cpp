@@ -76,7 +76,9 @@ TEST(HActcCustomArms, KindNameIsThePartBeforeTheHash) {
         std::memcpy(field, c.field, std::strlen(c.field) + 1);
         char out[260];
         EXPECT_EQ(HActKindNameFromNodeName(field, out), c.ok) << c.field;
-        if (c.ok) EXPECT_STREQ(out, c.kind) << c.field;
+        if (c.ok) {
+            EXPECT_STREQ(out, c.kind) << c.field;
+        }
     }
     // A field without a terminator inside its 256 bytes is refused.
     uint8_t full[257];

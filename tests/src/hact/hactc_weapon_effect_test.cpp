@@ -142,8 +142,12 @@ TEST_F(HActcWeaponEffect, DecreaseWearsTheActorsWeaponUnlessTheKeepFlagWouldBrea
         const HActEffectDef def = hactc_weffect_test::Def(kHActEffectDecreaseArms, {{52, c.amount}, {56, c.keep}});
         BindEffect(CreateHActEffectOfType(kHActEffectDecreaseArms, &def));
         effect->OnStart();
-        if (left != nullptr) EXPECT_EQ(left->durability, c.wantLeft) << c.amount << " " << c.keep;
-        if (right != nullptr) EXPECT_EQ(right->durability, c.wantRight) << c.amount << " " << c.keep;
+        if (left != nullptr) {
+            EXPECT_EQ(left->durability, c.wantLeft) << c.amount << " " << c.keep;
+        }
+        if (right != nullptr) {
+            EXPECT_EQ(right->durability, c.wantRight) << c.amount << " " << c.keep;
+        }
         TearDown();
         SetUp();
     }
