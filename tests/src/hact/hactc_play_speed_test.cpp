@@ -116,6 +116,7 @@ TEST(HActcPlaySpeed, TheElementSetsThePlayDataSpeedAndRestoresItAtItsEnd) {
     set->Update();
     EXPECT_EQ(clock.playData->releaseHold, 1u);  // the last frame releases the whole-frame hold
     clock.playData->speed = 0.123f;
+    clock.playData->speedSet = 0;  // a new frame of the clock step
     clock.StepTo(10);
     set->Update();  // the end
     EXPECT_FLOAT_EQ(clock.playData->speed, 0.5f);
