@@ -18,6 +18,7 @@
 #include "src/hact/hact_control_effects.h"
 #include "src/hact/hact_range.h"
 #include "src/hact/hact_search.h"
+#include "src/hact/hact_set_register.h"
 #include "src/hact/hact_table.h"
 #include "src/hact/hact_template_effects.h"
 #include "src/mission/mission_flags.h"
@@ -98,6 +99,7 @@ CActionHActManager::CActionHActManager(int32_t id, int32_t priority, int32_t hea
     // initialiser in a static library would be dropped by the linker.
     RegisterHActTemplateEffects();
     RegisterHActControlEffects();
+    RegisterHActObjectSets();
     ClearActorSlots();
     ResetNameSlots();
     s_instance = this;
