@@ -33,6 +33,7 @@ void RegisterEkindsInstallers(EnemyInstallFn* table) {
         {54, &InstallKind54},
         {56, &InstallKind56},
         {57, &InstallKind57},
+        {58, &InstallKind58},
         {59, &InstallKind59},
         {60, &InstallKind60},
         {64, &InstallKind64},
@@ -55,8 +56,6 @@ void RegisterEkindsInstallers(EnemyInstallFn* table) {
         {138, &InstallKind138},
         {177, &InstallKind177},
     };
-    // Kind 58 keeps the mirror hunters' row (it runs kind 79's installer there); InstallKind58 here is the
-    // same installer with the grab values and ability of this family, not yet swapped in.
     for (const Row& r : rows)
         if (r.kind >= 0 && r.kind < kEnemyInstallerKinds) table[r.kind] = r.install;
 }

@@ -423,18 +423,7 @@ int32_t ThinkKind90(EnemyControl& c, const EnemySituation& s, FighterInputRecord
     return 2;
 }
 
-// Kind 58 fights as kind 79 with skill 63 and five grab counts in every mode.
-void InstallKind58(EnemyControl& c) {
-    InstallKind79(c);
-    if (Enemy* e = c.GetEnemy()) {
-        e->skill63Flag = 1;
-        e->grabEscapeCount = e->grabGripCount = 5;
-    }
-    c.behaviourFlags &= ~(1u << 11);
-}
-
 void RegisterMirrorHunterInstallers(EnemyInstallFn* table) {
-    table[58] = &InstallKind58;
     table[79] = &InstallKind79;
     table[90] = &InstallKind90;
 }

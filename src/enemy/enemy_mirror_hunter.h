@@ -16,7 +16,6 @@ constexpr int32_t kCompanionLock = 6;  // T6 of kind 79
 void RegisterMirrorHunterInstallers(EnemyInstallFn* table);
 void InstallKind79(EnemyControl& c);
 int32_t ThinkKind79(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
-void InstallKind58(EnemyControl& c);
 void InstallKind90(EnemyControl& c);
 int32_t ThinkKind90(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
 

@@ -28,7 +28,8 @@ TEST(KindsMirrorInstall, HunterAndMirrorFighter) {
     EXPECT_TRUE(k79.enemy.attributeFlags & (1u << 29));
     KindBench k58(58);
     EXPECT_EQ(k58.C().think, &enemy_mirror::ThinkKind79);
-    EXPECT_EQ(k58.enemy.GetGrabEscapeCount(), 5);
+    EXPECT_EQ(k58.enemy.GetGrabEscapeCount(), k58.C().easyMode ? 5 : 10);
+    EXPECT_EQ(k58.enemy.GetGrabHoldTime(), 120);
     EXPECT_EQ(k58.enemy.HasSkill(63), 1);
     EXPECT_EQ(k58.C().behaviourFlags & (1u << 11), 0u);
 
