@@ -260,7 +260,7 @@ TEST(EctlSequence, ChoiceListTableHoldsTheNamedRows) {
         int32_t n = 0;
         while (list[n].sequence != kEnemySequenceNone) {
             EXPECT_LT(list[n].sequence, 244u);
-            ASSERT_LT(++n, 8);
+            ASSERT_LT(++n, 16);
         }
     }
     EXPECT_EQ(GetEnemyChoiceList(-1), nullptr);

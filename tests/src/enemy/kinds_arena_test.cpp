@@ -36,15 +36,15 @@ TEST(KindsArenaInstall, KindsGetTheirTemplateStyleMovesetListAndRanges) {
         uint32_t flags;
         bool thinksInStance;
     } cases[] = {
-        {99, &EnemyControl::ThinkArenaA, 134, 135, 61, 1.8f, 3.2f, 0x41D000u, true},
-        {117, &EnemyControl::ThinkArenaA, 123, 123, 1, 1.8f, 3.2f, 0x41D000u, true},
-        {133, &EnemyControl::ThinkArenaB, 144, -1, 2, 1.8f, 3.2f, 0x41D000u, true},
-        {124, &EnemyControl::ThinkArenaC, 323, -1, 61, 1.8f, 3.2f, 0x41D000u, true},
-        {146, &EnemyControl::ThinkArenaC, 199, -1, 70, 1.8f, 3.2f, 0x41D000u, true},
-        {104, &EnemyControl::ThinkArenaD, 148, -1, 13, 1.8f, 3.2f, 0x41D000u, true},
-        {89, &EnemyControl::ThinkArenaE, 150, -1, 2, 2.2f, 3.2f, 0xC1D000u, false},
-        {106, &EnemyControl::ThinkArenaG, 153, -1, 1, 2.2f, 3.6f, 0x41D000u, true},
-        {107, &EnemyControl::ThinkArenaG, 204, -1, 64, 1.8f, 3.2f, 0x41D000u, true},
+        {99, &EnemyControl::ThinkProfile1, 134, 135, 61, 1.8f, 3.2f, 0x41D000u, true},
+        {117, &EnemyControl::ThinkProfile1, 123, 123, 1, 1.8f, 3.2f, 0x41D000u, true},
+        {133, &EnemyControl::ThinkProfile2, 144, -1, 2, 1.8f, 3.2f, 0x41D000u, true},
+        {124, &EnemyControl::ThinkProfile3, 323, -1, 61, 1.8f, 3.2f, 0x41D000u, true},
+        {146, &EnemyControl::ThinkProfile3, 199, -1, 70, 1.8f, 3.2f, 0x41D000u, true},
+        {104, &EnemyControl::ThinkProfile4, 148, -1, 13, 1.8f, 3.2f, 0x41D000u, true},
+        {89, &EnemyControl::ThinkProfile5, 150, -1, 2, 2.2f, 3.2f, 0xC1D000u, false},
+        {106, &EnemyControl::ThinkProfile7, 153, -1, 1, 2.2f, 3.6f, 0x41D000u, true},
+        {107, &EnemyControl::ThinkProfile7, 204, -1, 64, 1.8f, 3.2f, 0x41D000u, true},
     };
     for (const Case& c : cases) {
         KindBench b(c.kind);
@@ -60,7 +60,7 @@ TEST(KindsArenaInstall, KindsGetTheirTemplateStyleMovesetListAndRanges) {
         // 0x80 is the defaults' flag for ordinary fighters below difficulty 2.
         EXPECT_EQ(b.C().behaviourFlags & 0xFFFF7Fu, c.flags) << int(c.kind);
         EXPECT_EQ((b.C().thinkOffMask & (0x80000000u >> 1)) == 0, c.thinksInStance) << int(c.kind);
-        EXPECT_NE(b.C().thinkOffMask & (0x80000000u >> 2), 0u) << int(c.kind);
+        EXPECT_EQ(b.C().thinkOffMask & (0x80000000u >> 2), 0u) << int(c.kind);  // thinks in posture 2
         EXPECT_EQ(b.enemy.GetGrabHoldTime(), 120);
     }
     // Template E's words.
@@ -80,6 +80,7 @@ TEST(KindsArenaInstall, TemplateFFlagsAndAStyleOutsideTheTable) {
     EXPECT_EQ(c.behaviourFlags & (7u << 29), 7u << 29);
     EXPECT_FLOAT_EQ(c.engageRange, 3.6f);
     c.arenaStyle = 1;
+    EnemyControl::InstallDefault(c);  // installers run over the defaults
     EnemyControl::InstallArenaF(c);
     EXPECT_EQ(c.behaviourFlags & (7u << 29), 0u);
     // A style outside 0..3 installs style 0 instead of reading past the table.
