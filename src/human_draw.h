@@ -14,6 +14,7 @@ class CHumanMesh;
 class CMesh;
 class CClothHuman;
 class CClothObjChara;
+class AfterImageMngr;
 namespace human_draw {
 class CDrawObject;
 struct HumanClothData;
@@ -30,6 +31,11 @@ constexpr uint32_t kHumanClothMeshRecords = 8;
 // part meshes carry no cloth records yet, so the default finds none; tests and tools install their own.
 using HumanClothMeshLookup = bool (*)(const uint8_t* nameKey, uint32_t index, HumanClothMeshRecord* out);
 extern HumanClothMeshLookup g_HumanClothMeshLookup;
+// The draw of one after-image copy. Minimal for now: the skinned passes are still to come, so the default
+// draws nothing; tests and tools install their own.
+class CHumanDraw;
+using HumanAfterImageDraw = void (*)(CHumanDraw* draw, float opacity);
+extern HumanAfterImageDraw g_HumanAfterImageDraw;
 
 class CHumanDraw {
 public:
@@ -105,6 +111,17 @@ public:
     float (*m_dressColours)[4] = nullptr;
     CClothHuman* m_cloth = nullptr;
     Human* m_owner = nullptr;
+
+    // ---- after-images
+    // The character's trail manager: made on its first trail, deleted with the draw.
+    AfterImageMngr* m_afterImages = nullptr;
+    // The skinning palette (3 x 4 bone matrices, m_boneCount of them) the character is drawn with; an
+    // after-image points it at a recorded pose for one copy and back. Null while there is none.
+    const float (*m_palette)[12] = nullptr;
+    // The model's bind vector per bone (m_boneCount of them), or null.
+    const float (*m_boneBindVectors)[4] = nullptr;
+    // Draws the character with the current palette at the opacity, for one after-image copy.
+    void DrawAfterImage(float opacity);
 
     // ---- parts
     // Adds one part; null when the element table does not know the name.

@@ -19,6 +19,7 @@
 #include "src/minigame/club_hostess.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_globals.h"
+#include "src/stage/after_image_types.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -227,7 +228,16 @@ CHumanDraw::CHumanDraw(const char* nameArg, int32_t loadMode, int32_t heightCode
     vqd::heap_pop_category();
 }
 
+HumanAfterImageDraw g_HumanAfterImageDraw = nullptr;
+
+void CHumanDraw::DrawAfterImage(float opacity) {
+    if (g_HumanAfterImageDraw != nullptr) g_HumanAfterImageDraw(this, opacity);
+}
+
 CHumanDraw::~CHumanDraw() {
+    // The trails read the palette and bone data: they go first.
+    delete m_afterImages;
+    m_afterImages = nullptr;
     // The cloth reads the bone matrices and part palettes freed below.
     DestroyCloth();
     if (m_registryId != 0)

@@ -72,6 +72,7 @@
 #include "src/stage/post_effect.h"
 #include "src/stage/showpub_manager.h"
 #include "src/wanderer/wanderer_manager.h"
+#include "src/stage/after_image.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_deferred_mesh.h"
 #include "src/stage/stage_draw_action.h"
@@ -86,7 +87,6 @@ class CActWandererPathNodeManager final : public EntityManagementMethod { public
 class CActWandererPathEdgeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActionStageWarpEx final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTeam final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActAfterImage final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPauseMan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDraw2dDepth final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActTrackManager final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -1,0 +1,240 @@
+#include "src/stage/after_image_trail.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/base/heap.h"
+#include "src/human_draw.h"
+
+namespace {
+namespace after_image_trail {
+
+constexpr float kMinInterval = 0.01f;
+constexpr float kAlphaScale = 1.6f;
+
+void Identity(float m[16]) {
+    for (int i = 0; i < 16; ++i) m[i] = i % 5 == 0 ? 1.0f : 0.0f;
+}
+
+}  // namespace after_image_trail
+}  // namespace
+
+void AfterImageRootMatrix(const float m[12], float out[16]) {
+    for (int i = 0; i < 3; ++i) {
+        out[i * 4 + 0] = m[0 * 4 + i];
+        out[i * 4 + 1] = m[1 * 4 + i];
+        out[i * 4 + 2] = m[2 * 4 + i];
+        out[i * 4 + 3] = 0.0f;
+    }
+    out[12] = m[3];
+    out[13] = m[7];
+    out[14] = m[11];
+    out[15] = 1.0f;
+}
+
+// ---- copy times
+
+float AfterImageCopyGrid::FirstTime() const {
+    float t = now * phase;
+    const float limit = now - interval;
+    if (t < limit) {
+        // Whole steps at once, then the last one or two by repeated addition as the step rule has it.
+        float steps = std::floor((limit - t) / interval) - 1.0f;
+        if (steps > 0.0f) t += steps * interval;
+        while (t < limit) t += interval;
+    }
+    return t;
+}
+
+float AfterImageCopyGrid::Ramp(float t) const {
+    const float tail = Tail();
+    const float fadeLimit = now - fadeInFraction * length;
+    const float holdLimit = now - (1.0f - (1.0f - fadeInFraction) * holdFraction) * length;
+    if (t > fadeLimit) return fadeLimit != now ? (t - now) / (fadeLimit - now) : 1.0f;
+    if (t < holdLimit) return tail != holdLimit ? (tail - t) / (tail - holdLimit) : 1.0f;
+    return 1.0f;
+}
+
+uint32_t AfterImageCopyGrid::Times(float* out, uint32_t capacity) const {
+    const float tail = Tail();
+    uint32_t n = 0;
+    for (float t = FirstTime(); t > 0.0f && t > tail && n < capacity; t -= interval) out[n++] = t;
+    return n;
+}
+
+// ---- trail
+
+AfterImageOption::AfterImageOption() {
+    after_image_trail::Identity(m_firstRoot);
+    after_image_trail::Identity(m_currentRoot);
+}
+
+AfterImageOption::~AfterImageOption() {
+    while (auto* n = m_used.first()) m_used.remove(n);
+    while (auto* n = m_free.first()) m_free.remove(n);
+    vqd::heap_free_any_thread(m_poseBuffer);
+    m_poseBuffer = nullptr;
+}
+
+bool AfterImageOption::Init(const AfterImageDesc& desc) {
+    m_state = kNew;
+    m_now = 0.0f;
+    m_remaining = desc.recordingFrames;
+    m_source = desc.source;
+    m_interval = desc.interval < after_image_trail::kMinInterval ? after_image_trail::kMinInterval : desc.interval;
+    m_length = desc.length;
+    m_phase = desc.phase;
+    m_fadeInFraction = desc.fadeInFraction;
+    m_holdFraction = desc.holdFraction;
+    m_blurRadius = desc.blurRadius;
+    m_blurPasses = desc.blurPasses;
+    m_opacity = desc.opacity;
+    m_compositeMode = desc.compositeMode;
+    for (int i = 0; i < 4; ++i) {
+        m_colourA[i] = desc.colourA[i];
+        m_colourB[i] = desc.colourB[i];
+    }
+    m_colourA[3] *= after_image_trail::kAlphaScale;
+    m_colourB[3] *= after_image_trail::kAlphaScale;
+    if (m_source == nullptr || m_source->m_palette == nullptr || m_source->m_boneCount == 0) return false;
+    m_bones = m_source->m_boneCount;
+    const size_t bytes = static_cast<size_t>(kSamples) * m_bones * sizeof(AfterImageMatrix);
+    m_poseBuffer = static_cast<AfterImageMatrix*>(vqd::heap_alloc_any_thread(bytes));
+    if (m_poseBuffer == nullptr) return false;
+    // Bone 10 is the reference only when it exists.
+    m_referenceBone = m_bones > 10 ? 10u : 0u;
+    if (m_source->m_boneBindVectors != nullptr) {
+        std::memcpy(m_referencePoint, m_source->m_boneBindVectors[m_referenceBone], sizeof(m_referencePoint));
+    }
+    for (uint32_t k = 0; k < kSamples; ++k) {
+        m_samples[k].pose = m_poseBuffer + static_cast<size_t>(k) * m_bones;
+        m_free.push_back(&m_samples[k].link);
+    }
+    return true;
+}
+
+void AfterImageOption::Stop() { m_remaining = 0; }
+
+const AfterImageOption::Sample* AfterImageOption::Newest() const {
+    return m_used.last() != nullptr ? m_used.last()->element : nullptr;
+}
+
+const AfterImageOption::Sample* AfterImageOption::Oldest() const {
+    return m_used.first() != nullptr ? m_used.first()->element : nullptr;
+}
+
+AfterImageCopyGrid AfterImageOption::Grid() const {
+    return AfterImageCopyGrid{m_now, m_length, m_interval, m_phase, m_fadeInFraction, m_holdFraction};
+}
+
+void AfterImageOption::Record() {
+    auto* node = m_free.first() != nullptr ? m_free.first() : m_used.first();
+    if (node == nullptr) return;
+    if (node->list != nullptr) node->list->remove(node);
+    m_used.push_back(node);
+    Sample* s = node->element;
+    s->time = m_now;
+    const float (*palette)[12] = m_source->m_palette;
+    std::memcpy(s->pose, palette, static_cast<size_t>(m_bones) * sizeof(AfterImageMatrix));
+    const float* m = s->pose[m_referenceBone];
+    const float* p = m_referencePoint;
+    for (int i = 0; i < 3; ++i) s->reference[i] = m[i * 4] * p[0] + m[i * 4 + 1] * p[1] + m[i * 4 + 2] * p[2] + m[i * 4 + 3];
+    s->reference[3] = 1.0f;
+}
+
+bool AfterImageOption::Update() {
+    // The source's palette may have gone away since the trail started: then nothing more is recorded.
+    const bool havePalette = m_source != nullptr && m_source->m_palette != nullptr;
+    if (havePalette) AfterImageRootMatrix(m_source->m_palette[0], m_currentRoot);
+    bool record = false;
+    switch (m_state) {
+    case kNew:
+        m_state = kRecording;
+        std::memcpy(m_firstRoot, m_currentRoot, sizeof(m_firstRoot));
+        record = true;
+        break;
+    case kRecording: record = true; break;
+    case kStopped: {
+        const Sample* oldest = Oldest();
+        if (oldest != nullptr && oldest->time <= m_now - m_length) m_free.push_back(m_used.first());
+        if (m_used.empty()) m_state = kEnded;
+        break;
+    }
+    default: break;
+    }
+    if (record) {
+        if (m_remaining >= 0) {
+            --m_remaining;
+            if (m_remaining < 0) m_state = kStopped;
+        }
+        if (havePalette) Record();
+        else if (m_used.empty()) m_state = kEnded;
+    }
+    m_now += 1.0f;
+    return m_state != kEnded;
+}
+
+const AfterImageOption::Sample* AfterImageOption::FindOlder(float t) const {
+    const auto* newest = m_used.last();
+    if (newest == nullptr) return nullptr;
+    for (auto* n = newest->prev; n != nullptr; n = n->prev)
+        if (n->element->time <= t) return n->element;
+    return nullptr;
+}
+
+uint32_t AfterImageOption::CountMatrices() const {
+    const Sample* newest = Newest();
+    if (newest == nullptr) return 0;
+    const AfterImageCopyGrid grid = Grid();
+    uint32_t copies = 0;
+    const float tail = grid.Tail();
+    for (float t = grid.FirstTime(); t > 0.0f && t > tail; t -= m_interval) {
+        if (grid.Ramp(t) > 0.0f && t <= newest->time && FindOlder(t) != nullptr) ++copies;
+    }
+    const Sample* oldest = Oldest();
+    if (oldest != nullptr && oldest->time == 0.0f && tail <= 0.0f) ++copies;
+    return copies * m_bones;
+}
+
+void AfterImageOption::DrawCopies() {
+    const Sample* newest = Newest();
+    if (newest == nullptr || m_source == nullptr) return;
+    const float (*saved)[12] = m_source->m_palette;
+    const AfterImageCopyGrid grid = Grid();
+    const float tail = grid.Tail();
+    AfterImageScratch* scratch = GetAfterImageScratch();
+    for (float t = grid.FirstTime(); t > 0.0f && t > tail; t -= m_interval) {
+        const float a = grid.Ramp(t) * m_opacity;
+        if (!(a > 0.0f) || t > newest->time) continue;
+        const Sample* older = FindOlder(t);
+        if (older == nullptr) continue;
+        const Sample* newer = older->link.next->element;
+        const float f = (t - older->time) / (newer->time - older->time);
+        if (f == 0.0f) {
+            m_source->m_palette = older->pose;
+        } else if (f == 1.0f) {
+            m_source->m_palette = newer->pose;
+        } else if (AfterImageMatrix* block = scratch != nullptr ? scratch->Take(m_bones) : nullptr) {
+            for (uint32_t b = 0; b < m_bones; ++b)
+                for (int k = 0; k < 12; ++k)
+                    block[b][k] = older->pose[b][k] + (newer->pose[b][k] - older->pose[b][k]) * f;
+            m_source->m_palette = block;
+        }
+        m_source->DrawAfterImage(a);
+    }
+    const Sample* oldest = Oldest();
+    if (oldest != nullptr && oldest->time == 0.0f && tail <= 0.0f) {
+        m_source->m_palette = oldest->pose;
+        m_source->DrawAfterImage(grid.Ramp(0.0f) * m_opacity);
+    }
+    m_source->m_palette = saved;
+}
+
+void AfterImageOptionDirect::Draw() {
+    if (!m_used.empty()) DrawCopies();
+}
+
+void AfterImageOptionColor::Draw() {
+    // The off-screen composite is still to come: the colour trail keeps its poses and counts its
+    // matrices but draws nothing yet.
+}
