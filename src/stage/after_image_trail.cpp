@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/base/heap.h"
 #include "src/human_draw.h"
@@ -41,9 +42,17 @@ float AfterImageCopyGrid::FirstTime() const {
         // Whole steps at once, then the last one or two by repeated addition as the step rule has it.
         float steps = std::floor((limit - t) / interval) - 1.0f;
         if (steps > 0.0f) t += steps * interval;
-        while (t < limit) t += interval;
+        // An interval below the precision of t would never get there: stop when a step changes nothing.
+        while (t < limit && t + interval > t) t += interval;
+        if (t < limit) t = limit;
     }
     return t;
+}
+
+float AfterImageCopyGrid::Next(float t) const {
+    const float next = t - interval;
+    // A step lost to rounding ends the grid rather than repeating the same time for ever.
+    return next < t ? next : -std::numeric_limits<float>::infinity();
 }
 
 float AfterImageCopyGrid::Ramp(float t) const {
@@ -58,7 +67,7 @@ float AfterImageCopyGrid::Ramp(float t) const {
 uint32_t AfterImageCopyGrid::Times(float* out, uint32_t capacity) const {
     const float tail = Tail();
     uint32_t n = 0;
-    for (float t = FirstTime(); t > 0.0f && t > tail && n < capacity; t -= interval) out[n++] = t;
+    for (float t = FirstTime(); t > 0.0f && t > tail && n < capacity; t = Next(t)) out[n++] = t;
     return n;
 }
 
@@ -188,7 +197,7 @@ uint32_t AfterImageOption::CountMatrices() const {
     const AfterImageCopyGrid grid = Grid();
     uint32_t copies = 0;
     const float tail = grid.Tail();
-    for (float t = grid.FirstTime(); t > 0.0f && t > tail; t -= m_interval) {
+    for (float t = grid.FirstTime(); t > 0.0f && t > tail; t = grid.Next(t)) {
         if (grid.Ramp(t) > 0.0f && t <= newest->time && FindOlder(t) != nullptr) ++copies;
     }
     const Sample* oldest = Oldest();
@@ -203,7 +212,7 @@ void AfterImageOption::DrawCopies() {
     const AfterImageCopyGrid grid = Grid();
     const float tail = grid.Tail();
     AfterImageScratch* scratch = GetAfterImageScratch();
-    for (float t = grid.FirstTime(); t > 0.0f && t > tail; t -= m_interval) {
+    for (float t = grid.FirstTime(); t > 0.0f && t > tail; t = grid.Next(t)) {
         const float a = grid.Ramp(t) * m_opacity;
         if (!(a > 0.0f) || t > newest->time) continue;
         const Sample* older = FindOlder(t);

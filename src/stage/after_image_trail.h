@@ -13,6 +13,8 @@ struct AfterImageCopyGrid {
     float Tail() const { return now - length; }
     // The newest copy time; the others are it minus multiples of the interval.
     float FirstTime() const;
+    // The copy time after t (older by one interval); minus infinity when rounding makes no progress.
+    float Next(float t) const;
     // 0 at the character and at the tail, 1 over the held stretch.
     float Ramp(float t) const;
     // Copy times newest first, at most `capacity` of them; returns how many there are.

@@ -18,7 +18,7 @@ struct AfterImageDrawCall {
     CHumanDraw* draw;
     const float (*palette)[12];
     float opacity;
-    float frameValue;  // bone 0's x translation in the palette drawn
+    float frameValue;  // the x translation of the palette drawn
 };
 
 inline std::vector<AfterImageDrawCall>& AfterImageDrawLog() {
@@ -30,8 +30,8 @@ inline void RecordAfterImageDraw(CHumanDraw* draw, float opacity) {
     AfterImageDrawLog().push_back({draw, draw->m_palette, opacity, draw->m_palette[0][3]});
 }
 
-// A character draw with `bones` palette matrices: identity rotation, bone 0's x translation = the frame
-// value, bone b's y translation = b.
+// A character draw with `bones` palette matrices: identity rotation, every bone's x translation = the
+// frame value, bone b's y translation = b.
 class AfterImageCharacter {
 public:
     explicit AfterImageCharacter(uint32_t bones) : m_palette(bones), m_bind(bones) {
