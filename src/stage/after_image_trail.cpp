@@ -1,5 +1,6 @@
 #include "src/stage/after_image_trail.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -191,6 +192,20 @@ const AfterImageOption::Sample* AfterImageOption::FindOlder(float t) const {
     return nullptr;
 }
 
+uint32_t AfterImageOption::ViewCentres(const float v[16], float (*out)[4]) const {
+    uint32_t n = 0;
+    for (auto* node = m_used.last(); node != nullptr && n < kSamples; node = node->prev) {
+        const Sample* s = node->element;
+        if (s->time > m_now) continue;
+        if (s->time < m_now - m_length) break;
+        const float* p = s->reference;
+        for (int i = 0; i < 3; ++i) out[n][i] = p[0] * v[i] + p[1] * v[4 + i] + p[2] * v[8 + i] + v[12 + i];
+        out[n][3] = 1.0f;
+        ++n;
+    }
+    return n;
+}
+
 uint32_t AfterImageOption::CountMatrices() const {
     const Sample* newest = Newest();
     if (newest == nullptr) return 0;
@@ -246,4 +261,78 @@ void AfterImageOptionDirect::Draw() {
 void AfterImageOptionColor::Draw() {
     // The off-screen composite is still to come: the colour trail keeps its poses and counts its
     // matrices but draws nothing yet.
+}
+
+// ---- the colour trail's screen rectangle
+
+namespace {
+namespace after_image_rect {
+
+constexpr float kEyeInside = 0.99f;
+constexpr float kInFront = -0.01f;
+constexpr float kTouchesEyePlane = 1.0000001f;
+
+// The range of a / -z that a unit circle around (a, z) covers seen from the origin, as [lo, hi]; a side
+// that reaches the eye's own plane is unbounded. False when the circle reaches the origin in this plane.
+bool TangentRange(float a, float z, float& lo, float& hi) {
+    const float d2 = a * a + z * z;
+    if (d2 <= kTouchesEyePlane) return false;
+    const float centre = std::atan2(a, -z);
+    const float half = std::asin(1.0f / std::sqrt(d2));
+    const float quarter = 1.5707964f;
+    lo = centre - half <= -quarter ? -std::numeric_limits<float>::infinity() : std::tan(centre - half);
+    hi = centre + half >= quarter ? std::numeric_limits<float>::infinity() : std::tan(centre + half);
+    return true;
+}
+
+}  // namespace after_image_rect
+}  // namespace
+
+bool AfterImageScreenRect(const float (*c)[4], uint32_t count, float m00, float m11, float out[4]) {
+    using namespace after_image_rect;
+    const float inf = std::numeric_limits<float>::infinity();
+    float xlo = inf, xhi = -inf, ylo = inf, yhi = -inf;
+    bool whole = count == 0;
+    for (uint32_t i = 0; i < count && !whole; ++i) {
+        const float x = c[i][0], y = c[i][1], z = c[i][2];
+        if (x * x + y * y + z * z < kEyeInside || z > kInFront) {
+            whole = true;
+            break;
+        }
+        float lo, hi;
+        if (TangentRange(x, z, lo, hi)) {
+            xlo = std::min(xlo, lo);
+            xhi = std::max(xhi, hi);
+        } else {
+            xlo = -inf;
+            xhi = inf;
+        }
+        if (TangentRange(y, z, lo, hi)) {
+            ylo = std::min(ylo, lo);
+            yhi = std::max(yhi, hi);
+        } else {
+            ylo = -inf;
+            yhi = inf;
+        }
+    }
+    if (whole) {
+        out[0] = 0.0f, out[1] = 0.0f, out[2] = 1.0f, out[3] = 1.0f;
+        return true;
+    }
+    float x0 = 0.5f + 0.5f * m00 * xlo, x1 = 0.5f + 0.5f * m00 * xhi;
+    float y0 = 0.5f - 0.5f * m11 * yhi, y1 = 0.5f - 0.5f * m11 * ylo;
+    if (!(x0 < x1) || !(y0 < y1)) return false;
+    out[0] = std::clamp(x0, 0.0f, 1.0f);
+    out[1] = std::clamp(y0, 0.0f, 1.0f);
+    out[2] = std::clamp(x1, 0.0f, 1.0f);
+    out[3] = std::clamp(y1, 0.0f, 1.0f);
+    return true;
+}
+
+bool AfterImagePixelRect(const float rect[4], float w, float h, int32_t out[4]) {
+    out[0] = static_cast<int32_t>(std::max(0.0f, rect[0] * w));
+    out[1] = static_cast<int32_t>(std::max(0.0f, rect[1] * h));
+    out[2] = static_cast<int32_t>(std::min(w, rect[2] * w));
+    out[3] = static_cast<int32_t>(std::min(h, rect[3] * h));
+    return out[0] < out[2] && out[1] < out[3];
 }

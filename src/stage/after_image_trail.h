@@ -47,6 +47,9 @@ public:
     const Sample* Newest() const;
     const Sample* Oldest() const;
     AfterImageCopyGrid Grid() const;
+    // The reference positions of the samples within the trail's length, newest first, moved into view
+    // space by a view matrix (rows, translation last); returns how many were written (at most kSamples).
+    uint32_t ViewCentres(const float view[16], float (*out)[4]) const;
 
     uint32_t m_state = kEnded;
     float m_now = 0.0f;
@@ -91,3 +94,10 @@ public:
 
 // Bone 0's 3 x 4 palette matrix as a 4 x 4 one (rows are the palette's columns, translation last).
 void AfterImageRootMatrix(const float m[12], float out[16]);
+
+// The screen rectangle (x0, y0, x1, y1; 0..1, y down) that spheres of radius 1 around view-space centres
+// cover, with m00 and m11 the projection's horizontal and vertical scales. A sphere holding the eye or
+// not in front of it covers the whole screen. False when the rectangle is empty.
+bool AfterImageScreenRect(const float (*viewCentres)[4], uint32_t count, float m00, float m11, float out[4]);
+// The pixel rectangle of a screen rectangle on a w x h target; false when it is empty.
+bool AfterImagePixelRect(const float rect[4], float w, float h, int32_t out[4]);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "tests/src/stage/afterimg_fixture.h"
 
@@ -299,6 +300,92 @@ TEST_F(AfterImageTrailDraw, OpacityScalesEveryCopyAndColourTrailsDrawNothingDire
     }
     EXPECT_GT(k, 0u);
     for (const AfterImageDrawCall& c : AfterImageDrawLog()) EXPECT_NE(c.draw, &col.draw);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AfterImageScreenRect, SpheresGiveTheirScreenBoundsOrTheWholeScreen) {
+    struct Case {
+        const char* what;
+        std::vector<std::array<float, 4>> centres;
+        bool drawn;
+        float rect[4];
+    };
+    // Projection scales 1: a / -z maps to 0.5 + 0.5 x slope. A unit sphere 10 ahead spans
+    // tan(asin(0.1)) = 0.1005038 each way.
+    const float s = 0.10050378f;
+    const Case cases[] = {
+        {"straight ahead", {{0, 0, -10, 1}}, true, {0.5f - 0.5f * s, 0.5f - 0.5f * s, 0.5f + 0.5f * s, 0.5f + 0.5f * s}},
+        {"eye inside", {{0, 0, -10, 1}, {0.5f, 0, -0.5f, 1}}, true, {0, 0, 1, 1}},
+        {"behind the eye", {{0, 0, 5, 1}}, true, {0, 0, 1, 1}},
+        {"two spheres widen x", {{0, 0, -10, 1}, {10, 0, -10, 1}}, true, {0.5f - 0.5f * s, 0.5f - 0.5f * s, 1.0f, 0.5f + 0.5f * s}},
+        {"beside the eye plane: x unbounded", {{0.5f, 3, -0.8f, 1}}, true, {0, 0, 1, 1}},
+        {"off to the side: zero width after clamping", {{5, 0, -0.5f, 1}}, true, {1, 0, 1, 1}},  // y too: the centre is within 1 of the eye in y-z
+        {"far off screen", {{0, 0, -10, 1}, {0, 1000, -10, 1}}, true, {0.5f - 0.5f * s, 0, 0.5f + 0.5f * s, 0.5f + 0.5f * s}},
+    };
+    for (const Case& c : cases) {
+        float out[4] = {-1, -1, -1, -1};
+        const bool drawn =
+            AfterImageScreenRect(reinterpret_cast<const float(*)[4]>(c.centres.data()), uint32_t(c.centres.size()), 1.0f, 1.0f, out);
+        EXPECT_EQ(drawn, c.drawn) << c.what;
+        if (std::string(c.what) == "beside the eye plane: x unbounded") {
+            EXPECT_EQ(out[0], 0.0f);
+            EXPECT_EQ(out[2], 1.0f);
+            continue;
+        }
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(out[i], c.rect[i], 1e-5f) << c.what << " " << i;
+    }
+    // Entirely off to the side: an empty rectangle after the projection, clamped later, is still a
+    // rectangle; a non-empty one never inverts.
+    float out[4];
+    const float far[1][4] = {{100, 0, -10, 1}};
+    ASSERT_TRUE(AfterImageScreenRect(far, 1, 1.0f, 1.0f, out));
+    EXPECT_LE(out[0], out[2]);
+}
+
+TEST(AfterImageScreenRect, PixelRectanglesTruncateAndRefuseEmptyOnes) {
+    struct Case {
+        float rect[4];
+        float w, h;
+        bool drawn;
+        int32_t px[4];
+    };
+    const Case cases[] = {
+        {{0, 0, 1, 1}, 1280, 720, true, {0, 0, 1280, 720}},
+        {{0.25f, 0.5f, 0.75f, 0.751f}, 100, 100, true, {25, 50, 75, 75}},
+        {{0.5f, 0.5f, 0.501f, 0.6f}, 100, 100, false, {50, 50, 50, 60}},
+        {{0.1f, 0.1f, 0.2f, 0.2f}, 0, 0, false, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        int32_t px[4];
+        EXPECT_EQ(AfterImagePixelRect(c.rect, c.w, c.h, px), c.drawn);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(px[i], c.px[i]) << i;
+    }
+}
+
+TEST(AfterImageScreenRect, ViewCentresTakeTheSamplesWithinTheLength) {
+    AfterImageCharacter ch(2);
+    AfterImageDesc d = ch.Desc();
+    d.length = 5.0f;
+    d.recordingFrames = -1;
+    AfterImageOptionDirect trail;
+    ASSERT_TRUE(trail.Init(d));
+    for (int f = 0; f < 12; ++f) {
+        ch.SetFrame(static_cast<float>(f));
+        trail.Update();
+    }
+    // A view that moves everything 10 back.
+    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -10, 1};
+    float out[AfterImageOption::kSamples][4];
+    const uint32_t n = trail.ViewCentres(view, out);
+    // now 12, length 5: samples 11 down to 7.
+    ASSERT_EQ(n, 5u);
+    for (uint32_t i = 0; i < n; ++i) {
+        EXPECT_FLOAT_EQ(out[i][0], 11.0f - static_cast<float>(i)) << i;  // bind x 0 + frame translation
+        EXPECT_FLOAT_EQ(out[i][2], 0.25f - 10.0f) << i;
+    }
 }
 
 }  // namespace
