@@ -77,6 +77,7 @@
 #include "src/stage/stage_deferred_mesh.h"
 #include "src/stage/stage_draw_action.h"
 #include "src/story/tenkei_select.h"
+#include "src/stage/stage_warp.h"
 #include "src/wanderer/wanderer_manager.h"
 
 namespace {
@@ -85,7 +86,6 @@ namespace {
 class CActWandererPathGroupManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActWandererPathNodeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActWandererPathEdgeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
-class CActionStageWarpEx final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTeam final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPauseMan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDraw2dDepth final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -1,0 +1,48 @@
+// The talk state that the action manager keeps for the message layer: the current talk id, the talk
+// block count, the talk camera's pending flag, the talk cool-down and the message player's two end flags.
+// Minimal for now: the message player and talk scripts are not built; these are plain values that the
+// talk code (or a test) sets and reads.
+#pragma once
+
+#include <cstdint>
+
+#include "src/msg/talk_partner.h"
+
+class Entity;
+
+struct TalkCameraState {
+    uint8_t pending = 0;
+};
+
+struct TalkState {
+    int32_t currentTalkId = 0;
+    int32_t blockCount = 0;           // new talks start only while it is 0
+    float coolDown = 0.0f;            // seconds; no talk starts while above 0
+    uint8_t endFlags[2] = {0, 0};     // the message player's two end flags
+    TalkCameraState* camera = nullptr;  // the talk camera, when there is one
+};
+
+inline TalkState& GetTalkState() {
+    static TalkState state;
+    return state;
+}
+
+// 0 blocks new talks, 1 unblocks (never below 0).
+inline void AddTalkBlock(int32_t flag) {
+    TalkState& s = GetTalkState();
+    if (flag == 0)
+        ++s.blockCount;
+    else if (s.blockCount > 0)
+        --s.blockCount;
+}
+
+inline TalkCameraState* GetTalkCamera() { return GetTalkState().camera; }
+
+// The entity of a talk id: 1 the current talk partner; other ids (0 the player, the rest through the entity
+// registry) go to the lookup that the talk code installs. Minimal for now: none is installed.
+using TalkEntityLookup = Entity* (*)(int32_t talkId);
+inline TalkEntityLookup TalkEntityLookupStandIn = nullptr;
+inline Entity* FindTalkEntityById(int32_t talkId) {
+    if (talkId == 1) return FindTalkEntity();
+    return TalkEntityLookupStandIn != nullptr ? TalkEntityLookupStandIn(talkId) : nullptr;
+}

@@ -1,0 +1,277 @@
+// The stage warp action: its five-update sequence, its creation by the message instruction, and where it
+// puts the player and its camera.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/base/angle.h"
+#include "engine/collision/collision_world.h"
+#include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
+#include "src/entity/entity.h"
+#include "src/fighter/fighter.h"
+#include "src/fighter/fighter_event_idle.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mission_requests.h"
+#include "src/mission/scenario_manager.h"
+#include "src/msg/talk_state.h"
+#include "src/stage/stage_warp.h"
+#include "tests/support/fighter_slots.h"
+#include "tests/support/kctd_writer.h"
+
+namespace {
+
+class StageWarp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manager = new CActionManager();
+        g_pActionManager = manager;
+        cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+        ASSERT_NE(cameras, nullptr);
+        GetTalkState() = TalkState{};
+        GetTalkState().currentTalkId = 1;
+        TalkPartnerStandIn = &partner;
+        slots.SetPlayer(&player);
+        g_pScenarioManager = &scenarios;
+        ActiveMissionRequestsStandIn().clear();
+        FighterEventIdleStandIn().clear();
+    }
+    void TearDown() override {
+        for (uint32_t s : sets) ct::remove(s);
+        manager->DestroyAll();
+        delete manager;
+        g_pActionManager = nullptr;
+        TalkPartnerStandIn = nullptr;
+        g_pScenarioManager = nullptr;
+        MissionAttributeStandIn = 0;
+        GetTalkState() = TalkState{};
+        slots.Reset();
+        FighterEventIdleStandIn().clear();
+    }
+    static std::array<uint8_t, 16> Instruction(uint16_t scenario, uint8_t stopPlayer) {
+        std::array<uint8_t, 16> i{};
+        i[1] = 5;
+        i[3] = stopPlayer;
+        i[10] = uint8_t(scenario & 0xFF);
+        i[11] = uint8_t(scenario >> 8);
+        return i;
+    }
+    CActionStageWarpEx* Warp() { return dynamic_cast<CActionStageWarpEx*>(GetActionById(kStageWarpActionId)); }
+    int32_t Pushed(int32_t value) const {
+        int32_t n = 0;
+        for (int32_t i = 0; i < manager->m_speedRequestCount; ++i) n += manager->m_speedRequests[i] == value ? 1 : 0;
+        return n;
+    }
+    // A rectangle from four corners (a, b, c, d with a-d and b-c opposite), faced both ways.
+    void AddRectangle(const std::vector<std::array<float, 3>>& v) {
+        std::vector<uint8_t> block = zelk_test::write_kctd(
+            zelk_test::kctd_single_leaf(v, {{0, 1, 2}, {2, 1, 3}, {2, 1, 0}, {3, 1, 2}}, {}));
+        blocks.push_back(block);
+        const uint32_t set = ct::register_set(blocks.back().data(), uint32_t(blocks.back().size()));
+        ASSERT_NE(set, ct::kInvalidHandle);
+        sets.push_back(set);
+    }
+    // Runs the warp to the end of its placement step (three updates).
+    CStageWarpExCamera* RunToPlacement(uint8_t stopPlayer = 0) {
+        const auto i = Instruction(77, stopPlayer);
+        EXPECT_EQ(CActionStageWarpEx::RunInstruction(i.data()), 1);
+        CActionStageWarpEx* w = Warp();
+        if (w == nullptr) return nullptr;
+        for (int k = 0; k < 3; ++k) w->Update();
+        return dynamic_cast<CStageWarpExCamera*>(cameras->FindCamera(w->m_cameraId));
+    }
+
+    CActionManager* manager = nullptr;
+    CActionCameraManager* cameras = nullptr;
+    Entity partner;
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    CScenarioManager scenarios;
+    std::vector<std::vector<uint8_t>> blocks;
+    std::vector<uint32_t> sets;
+};
+
+TEST_F(StageWarp, RunsFiveUpdatesThenIsGoneWithTheScenarioStarted) {
+    GetTalkState().endFlags[0] = 1;
+    TalkCameraState talkCamera{1};
+    GetTalkState().camera = &talkCamera;
+    const auto i = Instruction(321, 1);
+    ASSERT_EQ(CActionStageWarpEx::RunInstruction(i.data()), 1);
+    CActionStageWarpEx* w = Warp();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->GetPriority(), 10);
+    EXPECT_EQ(w->m_talkId, 1);
+    EXPECT_EQ(manager->m_hudHideCount, 1);
+    EXPECT_EQ(GetTalkState().blockCount, 1);
+    EXPECT_EQ(Pushed(0), 1);
+    ASSERT_NE(w->m_cameraId, -1);
+    auto* camera = dynamic_cast<CStageWarpExCamera*>(cameras->FindCamera(w->m_cameraId));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetKind(), kStageWarpCameraKind);
+
+    // Updates 1-4 keep the action; the speed is popped in the fourth; the fifth finishes and destroys it.
+    for (int u = 1; u <= 4; ++u) {
+        w->Update();
+        ASSERT_EQ(Warp(), w) << u;
+        EXPECT_EQ(w->m_step, u);
+        EXPECT_EQ(Pushed(kSpeedPop), u >= 4 ? 1 : 0) << u;
+        EXPECT_EQ(FighterEventIdleStandIn()[&player].requests, u >= 2 ? 1 : 0) << u;
+        EXPECT_TRUE(scenarios.m_startedScenarios.empty());
+    }
+    w->Update();
+    EXPECT_EQ(Warp(), nullptr);
+    EXPECT_EQ(scenarios.m_startedScenarios, std::vector<int32_t>{321});
+    EXPECT_EQ(Pushed(kSpeedPop), 1);  // not popped a second time by the destructor
+    EXPECT_EQ(manager->m_hudHideCount, 0);
+    EXPECT_EQ(GetTalkState().blockCount, 0);
+    EXPECT_EQ(GetTalkState().endFlags[1], 1);
+    EXPECT_EQ(talkCamera.pending, 0);
+    EXPECT_FLOAT_EQ(GetTalkState().coolDown, 1.0f);
+    EXPECT_TRUE(ActiveMissionRequestsStandIn().empty());
+}
+
+TEST_F(StageWarp, InstructionRefusesNoScenarioAndIgnoresASecondWarp) {
+    const auto none = Instruction(0xFFFF, 0);
+    EXPECT_EQ(CActionStageWarpEx::RunInstruction(none.data()), 0);
+    EXPECT_EQ(Warp(), nullptr);
+    const auto first = Instruction(5, 0), second = Instruction(6, 1);
+    EXPECT_EQ(CActionStageWarpEx::RunInstruction(first.data()), 1);
+    CActionStageWarpEx* w = Warp();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(CActionStageWarpEx::RunInstruction(second.data()), 1);
+    EXPECT_EQ(Warp(), w);
+    EXPECT_EQ(w->ScenarioId(), 5);
+    EXPECT_FALSE(w->StopsPlayer());
+    EXPECT_EQ(Pushed(0), 1);
+}
+
+TEST_F(StageWarp, DestroyedEarlyReleasesSpeedHudTalksAndCamera) {
+    const auto i = Instruction(9, 0);
+    ASSERT_EQ(CActionStageWarpEx::RunInstruction(i.data()), 1);
+    CActionStageWarpEx* w = Warp();
+    ASSERT_NE(w, nullptr);
+    const int32_t cameraId = w->m_cameraId;
+    w->Update();
+    w->DestroyNow();
+    EXPECT_EQ(Warp(), nullptr);
+    EXPECT_EQ(Pushed(kSpeedPop), 1);
+    EXPECT_EQ(manager->m_hudHideCount, 0);
+    EXPECT_EQ(GetTalkState().blockCount, 0);
+    EXPECT_TRUE(scenarios.m_startedScenarios.empty());
+    cameras->Update();
+    EXPECT_EQ(cameras->FindCamera(cameraId), nullptr);
+}
+
+TEST_F(StageWarp, MissionRequestTwelveOnlyForAKindOneScenarioUnderMissionBit31) {
+    MissionAttributeStandIn = 0x80000000u;
+    CStageWarpExCamera* camera = RunToPlacement();
+    ASSERT_NE(camera, nullptr);
+    Warp()->Update();
+    Warp()->Update();
+    // The stand-in scenario manager knows no scenario of kind 1.
+    EXPECT_TRUE(ActiveMissionRequestsStandIn().empty());
+}
+
+TEST_F(StageWarp, WithoutGroundThePlayerStaysAtTheSpotInFrontOfThePartner) {
+    partner.SetPositionRaw(EntityVec4{10, 5, -4, 0});
+    partner.SetAngle(0x4000);  // facing +x
+    CStageWarpExCamera* camera = RunToPlacement(0);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(FighterEventIdleStandIn().count(&player), 0u);  // the stop flag is clear
+    EntityVec4 p{};
+    player.GetPosition(&p);
+    EXPECT_NEAR(p.x, 10.3f, 1e-4f);
+    EXPECT_NEAR(p.y, 5.3f, 1e-4f);  // not 100 below
+    EXPECT_NEAR(p.z, -4.0f, 1e-4f);
+    EXPECT_EQ(player.GetAngle() & 0xFFFF, 0xC000);
+    EXPECT_NEAR(camera->m_storedTarget[1], 6.0f, 1e-5f);
+}
+
+TEST_F(StageWarp, GroundUnderTheSpotTakesThePlayer) {
+    AddRectangle({{-5, 0, -5}, {-5, 0, 5}, {5, 0, -5}, {5, 0, 5}});
+    partner.SetPositionRaw(EntityVec4{0, 2, 0, 0});
+    partner.SetAngle(0);
+    ASSERT_NE(RunToPlacement(), nullptr);
+    EntityVec4 p{};
+    player.GetPosition(&p);
+    EXPECT_NEAR(p.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(p.z, 0.3f, 1e-4f);
+}
+
+TEST_F(StageWarp, CameraTurnsAwayFromThePreviousViewUnlessAWallIsInTheWay) {
+    struct Case {
+        const char* what;
+        float previousEyeX;  // the previous camera's eye relative to its look-at point, along x
+        bool wall;
+        int32_t turn;  // 0: straight ahead
+    };
+    const Case cases[] = {
+        {"previous view from -x", -1.0f, false, -0x1000},
+        {"previous view from +x", 1.0f, false, 0x1000},
+        {"dot product 0", 0.0f, false, 0x1000},
+        {"wall", 1.0f, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A wall across x = 0.5 stands between the straight-ahead spot (x 0) and the turned one (x 1.15).
+        if (c.wall) AddRectangle({{0.5f, 0, 0}, {0.5f, 4, 0}, {0.5f, 0, 5}, {0.5f, 4, 5}});
+        CCameraBase* current = cameras->GetCurrentCamera();
+        ASSERT_NE(current, nullptr);
+        const float eye[4] = {c.previousEyeX, 0.0f, c.previousEyeX == 0.0f ? 1.0f : 0.0f, 0.0f};
+        const float target[4] = {0, 0, 0, 0};
+        std::memcpy(current->m_eye, eye, sizeof(eye));
+        std::memcpy(current->m_target, target, sizeof(target));
+        partner.SetPositionRaw(EntityVec4{0, 0, 0, 0});
+        partner.SetAngle(0);  // facing +z; the quarter-turned forward is +x
+        CStageWarpExCamera* camera = RunToPlacement();
+        ASSERT_NE(camera, nullptr);
+        const float s = vqd::angle16_sin(c.turn), co = vqd::angle16_cos(c.turn);
+        EXPECT_NEAR(camera->m_storedEye[0], 3.0f * s, 1e-4f);
+        EXPECT_NEAR(camera->m_storedEye[1], 1.9f, 1e-4f);
+        EXPECT_NEAR(camera->m_storedEye[2], 3.0f * co, 1e-4f);
+        EXPECT_NEAR(camera->m_storedTarget[1], 1.0f, 1e-5f);
+        // From its next update on the camera shows the two from there.
+        camera->Update();
+        EXPECT_NEAR(camera->m_eye[2], camera->m_storedEye[2], 1e-6f);
+        Warp()->DestroyNow();
+        manager->m_speedRequestCount = 0;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StageWarp, RefusedCameraIsDeletedAndTheWarpStillStartsTheScenario) {
+    // Fill the camera manager until it refuses.
+    bool refused = false;
+    for (int k = 0; k < 300 && !refused; ++k) {
+        auto* filler = new CStageWarpExCamera();
+        if (cameras->AddCamera(filler) == kCameraIdFailure) {
+            delete filler;
+            refused = true;
+        }
+    }
+    ASSERT_TRUE(refused);
+    const auto i = Instruction(44, 0);
+    ASSERT_EQ(CActionStageWarpEx::RunInstruction(i.data()), 1);
+    CActionStageWarpEx* w = Warp();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->m_cameraId, -1);
+    EntityVec4 before{};
+    player.GetPosition(&before);
+    for (int u = 0; u < 5; ++u) Warp()->Update();
+    EXPECT_EQ(Warp(), nullptr);
+    // Without its camera the placement leaves the player alone; the scenario still starts.
+    EntityVec4 after{};
+    player.GetPosition(&after);
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y);
+    EXPECT_EQ(scenarios.m_startedScenarios, std::vector<int32_t>{44});
+}
+
+}  // namespace
