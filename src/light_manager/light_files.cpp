@@ -414,7 +414,7 @@ void CActLightManager::SetUpLightAnimation(SLightPointDesc* desc, bool atLoad) {
         if (size >= 4) std::memcpy(desc->light.colour, anim, 4);
     }
     auto* animation = dynamic_cast<CActionLightAnimation*>(GetActionById(kLightAnimationActionId));
-    const int32_t id = animation != nullptr ? animation->CreateAnimLight(desc, flags, anim) : -1;
+    const int32_t id = animation != nullptr ? animation->AddLight(desc, flags, anim, size) : -1;
     desc->animId = id;
     if (id != -1) desc->animLink = FindAnimLight(id);
 }

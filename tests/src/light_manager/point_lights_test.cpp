@@ -224,7 +224,7 @@ TEST_F(LightManagerTest, RemovingABankLightDestroysItsAnimatedEntity) {
     CActionLightAnimation* animation = Animation();
     ASSERT_NE(animation, nullptr);
     SLightPointDesc d = PointLight(5, 0, 0, 0, 1);
-    const int32_t id = animation->CreateAnimLight(&d, 0, nullptr);
+    const int32_t id = animation->AddLight(&d, 0, nullptr, 0);
     ASSERT_NE(id, -1);
     EXPECT_EQ(animation->EntityCount(), 1u);
     d.animId = id;
