@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (t->count > kLightAnimKeys || t->current >= kLightAnimKeys || t->next >= kLightAnimKeys) std::abort();
         g_lightAnimSink = g_lightAnimSink + t->durations[t->current] + t->kinds[t->next];
     }
-    g_lightAnimSink = g_lightAnimSink + r.colourKeys[r.colour.current] + uint64_t(r.intensityKeys[r.intensity.next]);
+    g_lightAnimSink = g_lightAnimSink + r.colourKeys[r.colour.current] + (r.intensityKeys[r.intensity.next] != 0.0f);
     return 0;
 }

@@ -69,6 +69,7 @@
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/sound/movie_action.h"
 #include "src/stage/light_animation.h"
+#include "src/stage/stage_sh_grid.h"
 #include "src/stage/post_effect.h"
 #include "src/stage/showpub_manager.h"
 #include "src/wanderer/wanderer_manager.h"
@@ -147,7 +148,6 @@ class CActionPopupManager final : public CActionBase { public: using CActionBase
 class CActionDraw2D final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionAbility final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEffectFinishBattle final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSHLightManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIconManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoInfomation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumHumanInfo final : public CActionBase { public: using CActionBase::CActionBase; };
