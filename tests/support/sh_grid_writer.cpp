@@ -34,7 +34,9 @@ std::string sh_grid_file(const ShFileSpec& spec) {
         Put(&out, at + 28, uint32_t(g.cell_size));
         Put(&out, at + 32, uint32_t(g.extent_x));
         Put(&out, at + 36, uint32_t(g.extent_z));
-        const uint32_t cells = g.cells_x > 0 && g.cells_z > 0 ? uint32_t(g.cells_x * g.cells_z) : 0;
+        // Cell data is written for sensible counts only: a broken grid may claim far more than any file holds.
+        const uint64_t claimed = g.cells_x > 0 && g.cells_z > 0 ? uint64_t(g.cells_x) * uint64_t(g.cells_z) : 0;
+        const uint32_t cells = claimed <= 65536 ? uint32_t(claimed) : 0;
         uint32_t offset = g.no_cells ? 0 : uint32_t(cursor);
         if (g.cell_offset_override) offset = uint32_t(*g.cell_offset_override);
         Put(&out, at + 24, offset);
