@@ -220,52 +220,44 @@ int32_t EnemyControl::ThinkDefault(EnemyControl& c, const EnemySituation& s, Fig
 
 // ---- Reactions ----
 
-int32_t EnemyControl::ReactToNewRoleA() {
-    if (groupRole == previousGroupRole) return 0;
-    ClearSequence();
-    const int32_t held = GetHeldKind();
+namespace {
+namespace think_default_roles {
+
+// The sequence ids of one role reaction: a one-handed weapon (held kinds 1, 2, 10, 18) and held kind 5 pick
+// one of two by a random bit, empty hands one of five; heavy weapons always 138.
+struct RoleReactionIds {
+    uint32_t lightSet, lightClear, fiveSet, fiveClear, first;
+};
+
+int32_t PushRoleReaction(EnemyControl& c, int32_t held, const RoleReactionIds& ids) {
+    c.ClearSequence();
     uint32_t id;
     switch (held) {
-        case 1: case 2: case 10: case 18: id = (randomA.Next() & 1u) ? 103 : 102; break;
+        case 1: case 2: case 10: case 18: id = (c.randomA.Next() & 1u) ? ids.lightSet : ids.lightClear; break;
         case 3: case 4: case 7: case 8: case 17:
             id = 138;
-            generalTimer -= 10;
+            c.generalTimer -= 10;
             break;
-        case 5: id = (randomA.Next() & 1u) ? 101 : 102; break;
-        default: {
-            static constexpr uint32_t kIds[5] = {101, 102, 103, 104, 105};
-            id = kIds[randomA.Next() % 5u];
-            break;
-        }
+        case 5: id = (c.randomA.Next() & 1u) ? ids.fiveSet : ids.fiveClear; break;
+        default: id = ids.first + c.randomA.Next() % 5u; break;
     }
-    PushSequence(id);
-    const int32_t kind = fighter != nullptr ? fighter->GetFighterKind() : 0;
-    if (kind == 5 || kind == 6) behaviourFlags |= 0x200000u;
+    c.PushSequence(id);
+    const int32_t kind = c.fighter != nullptr ? c.fighter->GetFighterKind() : 0;
+    if (kind == 5 || kind == 6) c.behaviourFlags |= 0x200000u;
     return 1;
+}
+
+}  // namespace think_default_roles
+}  // namespace
+
+int32_t EnemyControl::ReactToNewRoleA() {
+    if (groupRole == previousGroupRole) return 0;
+    return think_default_roles::PushRoleReaction(*this, GetHeldKind(), {103, 102, 101, 102, 101});
 }
 
 int32_t EnemyControl::ReactToNewRoleB(const EnemySituation& s) {
     if (groupRole == previousGroupRole && s.posture == 12) return 0;
-    ClearSequence();
-    const int32_t held = GetHeldKind();
-    uint32_t id;
-    switch (held) {
-        case 1: case 2: case 10: case 18: id = (randomA.Next() & 1u) ? 107 : 106; break;
-        case 3: case 4: case 7: case 8: case 17:
-            id = 138;
-            generalTimer -= 10;
-            break;
-        case 5: id = (randomA.Next() & 1u) ? 106 : 107; break;
-        default: {
-            static constexpr uint32_t kIds[5] = {106, 107, 108, 109, 110};
-            id = kIds[randomA.Next() % 5u];
-            break;
-        }
-    }
-    PushSequence(id);
-    const int32_t kind = fighter != nullptr ? fighter->GetFighterKind() : 0;
-    if (kind == 5 || kind == 6) behaviourFlags |= 0x200000u;
-    return 1;
+    return think_default_roles::PushRoleReaction(*this, GetHeldKind(), {107, 106, 106, 107, 106});
 }
 
 int32_t EnemyControl::ReactToNewRoleC(const EnemySituation& s) {
