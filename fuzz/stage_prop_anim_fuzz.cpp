@@ -11,7 +11,7 @@
 #include "fuzz/gs_fuzz_init.h"
 #include "src/mesh.h"
 #include "src/stage/stage_prop_anim.h"
-#include "src/stage/stage_prop_anim_special.h"
+#include "src/stage/stage_prop_anim_extra.h"
 
 namespace {
 CStageAnimation* g_found = nullptr;

@@ -110,7 +110,7 @@ void HandOverItems(CStageMesh* mesh) {
     mesh->DrawFadingLists(&StageObjDrawBlended, &StageObjDrawBlendedVisible);
 }
 
-// Part 0.19's full draw of one mesh (normal and second-ground models).
+// The stage's full draw of one mesh (normal and second-ground models).
 void FullDraw(CStageMesh* mesh) {
     if ((mesh->meshFlags & kStageMeshOpaque) == 0) return;
     LightStateModeGuard guard((mesh->meshFlags & kMeshLightStateOff) != 0);
@@ -119,7 +119,7 @@ void FullDraw(CStageMesh* mesh) {
     HandOverItems(mesh);
 }
 
-// Part 0.19's opaque / translucent / layer draws with shadow-receive off.
+// The stage's opaque / translucent / layer draws with shadow-receive off.
 void OpaqueDraw(CStageMesh* mesh) {
     LightStateModeGuard guard((mesh->meshFlags & kMeshLightStateOff) != 0);
     SetWorld(mesh->M);

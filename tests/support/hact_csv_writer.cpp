@@ -84,7 +84,7 @@ std::string write_hact_table(const HActCsvSpec& spec, HActCsvLayout* layoutOut) 
         PutBE(b, at + 12, e.priority);
         PutBE(b, at + 16, e.flags);
         PutBE(b, at + 20, uint32_t(e.originMode));
-        // A run with no records still carries a reference (count 0), unless the spec asks for 0.
+        // A run with no records still carries a reference (count 0), unless the test asks for 0.
         const uint32_t actorAt = l.actorPool + 80 * ai;
         l.entryActors.push_back(actorAt);
         PutBE(b, at + 64, e.actorsRef ? actorAt : 0);

@@ -31,7 +31,7 @@ struct ShFileSpec {
     std::optional<int32_t> size_override;
 };
 
-// The value a cell's component c holds when the spec gives no cells: cell index x 100 + c.
+// The value a cell's component c holds when the test gives no cells: cell index x 100 + c.
 inline float sh_default_value(uint32_t cell, uint32_t c) { return float(cell * 100 + c); }
 
 std::string sh_grid_file(const ShFileSpec& spec);

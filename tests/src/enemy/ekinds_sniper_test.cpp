@@ -8,7 +8,7 @@
 #include "src/enemy/enemy_kind_common.h"
 #include "src/enemy/enemy_kind_think.h"
 #include "src/enemy/enemy_kind_think_common.h"
-#include "src/enemy/enemy_special_aim_line.h"
+#include "src/enemy/enemy_unique_aim_line.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/enemy/kinds_test_support.h"

@@ -130,8 +130,8 @@ TEST_F(HActManager, AFrozenClockDoesNotReachItsFrameAgain) {
 
 TEST_F(HActManager, NameSlotsAreBoundedAndResetToTheDefaultModel) {
     for (int32_t n = 0; n < kHActNameSlots; ++n) EXPECT_STREQ(manager->GetNameSlot(n), kHActDefaultModelName);
-    EXPECT_TRUE(manager->SetNameSlot("c_cm_majima", 4));
-    EXPECT_STREQ(manager->GetNameSlot(4), "c_cm_majima");
+    EXPECT_TRUE(manager->SetNameSlot("c_cm_rival0", 4));
+    EXPECT_STREQ(manager->GetNameSlot(4), "c_cm_rival0");
     const std::string longName(60, 'n');
     EXPECT_TRUE(manager->SetNameSlot(longName.c_str(), 1));
     EXPECT_EQ(std::strlen(manager->GetNameSlot(1)), 31u);

@@ -10,7 +10,7 @@
 #include "src/msg/talk_busy.h"
 #include "src/scene/water.h"
 #include "src/stage/stage_prop_anim.h"
-#include "src/stage/stage_prop_anim_special.h"
+#include "src/stage/stage_prop_anim_extra.h"
 #include "src/stage/stage_water.h"
 #include "tests/support/stage_flag_writer.h"
 

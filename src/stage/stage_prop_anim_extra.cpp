@@ -1,4 +1,4 @@
-#include "src/stage/stage_prop_anim_special.h"
+#include "src/stage/stage_prop_anim_extra.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "src/enemy/enemy_kind_common.h"
 #include "src/enemy/enemy_kind_think.h"
 #include "src/enemy/enemy_kind_think_common.h"
-#include "src/enemy/enemy_special_aim_line.h"
+#include "src/enemy/enemy_unique_aim_line.h"
 #include "src/fighter/enemy.h"
 #include "src/hact/hact_manager.h"
 #include "src/reactive_object/arms_slots.h"
