@@ -11,7 +11,9 @@
 #include "src/action/player_loadout.h"
 #include "src/colosseum/arena.h"
 #include "src/enemy/enemy_kind_common.h"
+#include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
+#include "src/hact/hact_table.h"
 #include "src/mission/scenario_state.h"
 #include "src/story/tutorial_window.h"
 
@@ -277,21 +279,41 @@ int32_t EnemyControl::GetPlayingHeatArchive() const {
     return manager != nullptr ? manager->GetPlayingArchiveNo() : -1;
 }
 
+namespace {
+namespace enemy_control_heat {
+
+// The enemy's pending heat action when it may start it itself (kinds 0, 1 and 3), else null.
+const CHActFighterSetup* StartablePending(Fighter* fighter) {
+    const CHActInterfaceFighter* module = GetHActInterfaceFighter(fighter);
+    const CHActFighterSetup* setup = module != nullptr ? module->setup : nullptr;
+    return setup != nullptr && setup->IsHActEntryKindAllowed() ? setup : nullptr;
+}
+
+}  // namespace enemy_control_heat
+}  // namespace
+
+// A scripted heat view (tests) answers for the enemy; otherwise the enemy's own heat-action module does.
 bool EnemyControl::HasHeatCandidate() const {
     const EnemyHeatView& h = GetEnemyHeatView();
-    return h.candidatesEnabled && h.candidateId >= 0;
+    if (h.candidatesEnabled) return h.candidateId >= 0;
+    return enemy_control_heat::StartablePending(fighter) != nullptr;
 }
 
 bool EnemyControl::IsHeatCandidate(int32_t id) const {
     const EnemyHeatView& h = GetEnemyHeatView();
-    return h.candidatesEnabled && h.candidateId >= 0 && h.candidateId == id;
+    if (h.candidatesEnabled) return h.candidateId >= 0 && h.candidateId == id;
+    const CHActFighterSetup* setup = enemy_control_heat::StartablePending(fighter);
+    return setup != nullptr && setup->entry == id;
 }
 
 bool EnemyControl::HasPendingHAct() const { return HasHeatCandidate(); }
 
 bool EnemyControl::HasPendingHActNumbered(int32_t archive) const {
     const EnemyHeatView& h = GetEnemyHeatView();
-    return HasPendingHAct() && h.candidateArchive == archive;
+    if (h.candidatesEnabled) return h.candidateId >= 0 && h.candidateArchive == archive;
+    const CHActFighterSetup* setup = enemy_control_heat::StartablePending(fighter);
+    const HActEntry* entry = setup != nullptr ? setup->GetPendingEntry() : nullptr;
+    return entry != nullptr && entry->archiveNo == archive;
 }
 
 bool IsEnemyHeatActiveOrReserved() {

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/enemy/enemy_control.h"
 #include "src/hact/hact_effect.h"
 #include "src/hact/hact_manager.h"
+#include "tests/src/hact/hacta_fixture.h"
 #include "tests/support/hact_effect_def_writer.h"
 
 namespace {
@@ -40,6 +42,33 @@ TEST(HActManagerWiring, MakingTheManagerInstallsTheEffectTypes) {
     delete actions;
     g_pActionManager = nullptr;
     ResetEffectTypes();
+}
+
+class EnemyHeatOnTheModule : public hacta_test::HActWorld {};
+
+TEST_F(EnemyHeatOnTheModule, AnEnemyAsksItsOwnPendingHeatAction) {
+    zelk_test::HActCsvSpec spec;
+    spec.entries = {hacta_test::SelfEntry("h_own", 0, 5, 6160), hacta_test::SelfEntry("h_pair", 2, 5, 6161)};
+    Table(spec);
+    Fighter* f = Spawn(1, 0, 0, 0);
+    CHActFighterSetup* setup = Module(f)->GetSetup();
+    ASSERT_NE(setup, nullptr);
+    EnemyControl c(f);
+    ASSERT_FALSE(GetEnemyHeatView().candidatesEnabled);  // no scripted view: the module answers
+    struct Case {
+        int32_t entry;
+        bool pending;
+        bool numbered6160;
+    } cases[] = {{-1, false, false}, {0, true, true}, {1, false, false}, {7, false, false}};
+    for (const Case& k : cases) {
+        setup->entry = k.entry;
+        EXPECT_EQ(c.HasPendingHAct(), k.pending) << k.entry;
+        EXPECT_EQ(c.HasPendingHActNumbered(6160), k.numbered6160) << k.entry;
+        EXPECT_FALSE(c.HasPendingHActNumbered(6161)) << k.entry;  // kind 2 is started by its partner
+        EXPECT_EQ(c.IsHeatCandidate(0), k.pending) << k.entry;
+    }
+    c.fighter = nullptr;
+    EXPECT_FALSE(c.HasPendingHAct());
 }
 
 }  // namespace manager_wiring
