@@ -426,11 +426,6 @@ void CActionStage::RebindLights() {
     ++m_lightRefreshes;
 }
 
-bool IsDistrictStage() {
-    auto* stage = dynamic_cast<CActionStage*>(GetActionById(7));
-    return stage != nullptr && stage->m_stageId == ST_HAZURO;
-}
-
 bool IsStageLoaded() {
     auto* stage = dynamic_cast<CActionStage*>(GetActionById(7));
     // Only a stage started through Load answers; one whose id was merely set has no loading to report.

@@ -217,5 +217,3 @@ void CActionStage::VisitStageData(F&& f) const {
     }
 }
 
-// True when the stage action exists and its current stage is ST_HAZURO.
-bool IsDistrictStage();

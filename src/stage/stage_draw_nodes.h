@@ -122,9 +122,6 @@ inline void StageDrawReflection(CActionBase* s) { StageActionDraw<kStageOpDrawRe
 inline void StageDrawWater(CActionBase* s) { StageActionDraw<kStageOpDrawWater>(s); }
 inline void StageDrawWaterLuminanceMap(CActionBase* s) { StageActionDraw<kStageOpDrawWaterLuminanceMap>(s); }
 
-// The current stage id through the stage action (-1 without one). Minimal for now: the stage action
-// installs its id query.
-inline int32_t (*g_StageIdQuery)(CActionBase* stage) = nullptr;
 // True when the stage action exists and its stage is the city district (stage id 0).
 bool IsHazuroStage();
 

@@ -13,6 +13,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_data_block.h"
 #include "src/stage/stage_names.h"
 #include "src/stage/stage_state.h"
@@ -363,9 +364,9 @@ TEST_F(StageActionManagerTest, IsStageLoadedFollowsTheStageOnceOneIsAskedFor) {
     StageFlagsStandIn = 0x20;
     EXPECT_TRUE(IsStageLoaded());  // no stage yet: the stand-in answer
     EXPECT_EQ(GetStageFlags(), 0x20u);
-    EXPECT_FALSE(IsDistrictStage());
+    EXPECT_FALSE(IsHazuroStage());
     ASSERT_TRUE(stage->Load(0, 0, 0));
-    EXPECT_TRUE(IsDistrictStage());
+    EXPECT_TRUE(IsHazuroStage());
     EXPECT_FALSE(IsStageLoaded());
     EXPECT_EQ(GetStageFlags(), 0u);
     stage->Update();
