@@ -1,5 +1,6 @@
 #include "src/entity/entity.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "engine/base/angle.h"
@@ -13,9 +14,18 @@
 
 PlacementRecord* PendingPlacementRecord = nullptr;
 
+namespace {
+std::atomic<int32_t> g_entityLifecycleCounter{0};
+}  // namespace
+
+int32_t EntityLifecycleCounter() { return g_entityLifecycleCounter.load(std::memory_order_relaxed); }
+void RaiseEntityLifecycleCounter() { g_entityLifecycleCounter.fetch_add(1, std::memory_order_relaxed); }
+void LowerEntityLifecycleCounter() { g_entityLifecycleCounter.fetch_sub(1, std::memory_order_relaxed); }
+
 // ---- EntityBase
 
 EntityBase::EntityBase() : m_flags(0), m_id(kEntityNoId), m_placementRecord(nullptr) {
+    g_entityLifecycleCounter.fetch_sub(1, std::memory_order_relaxed);
     m_placementRecord = PendingPlacementRecord;
     PendingPlacementRecord = nullptr;
     uint32_t id = kEntityNoId;
@@ -53,6 +63,7 @@ Entity::Entity() : m_word0(0), m_angle(0), m_word1(0), m_attachment(nullptr), m_
 }
 
 Entity::~Entity() {
+    g_entityLifecycleCounter.fetch_sub(1, std::memory_order_relaxed);
     delete m_attachment;
     m_attachment = nullptr;
     delete m_translator;

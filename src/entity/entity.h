@@ -32,6 +32,13 @@ constexpr uint32_t kEntityNameSize = 32;
 // EntityBase constructor takes it and clears it.
 extern PlacementRecord* PendingPlacementRecord;
 
+// The entity lifecycle counter: an owner raises it just before it creates or deletes an entity; the
+// EntityBase constructor and the Entity destructor lower it again.
+int32_t EntityLifecycleCounter();
+void RaiseEntityLifecycleCounter();
+// For an owner whose creation failed before any constructor ran.
+void LowerEntityLifecycleCounter();
+
 class EntityBase : public otl::trackable<Entity> {
 public:
     using IdNode = otl::tree_node<uint32_t, EntityBase>;

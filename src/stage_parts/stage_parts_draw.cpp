@@ -1,0 +1,108 @@
+#include "src/stage_parts/stage_parts_draw.h"
+
+#include "engine/gs/gs_render.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/transform_state.h"
+#include "src/light_manager/light_manager.h"
+#include "src/scene/shadow_map.h"
+
+namespace {
+namespace stage_parts_draw_state {
+
+struct ThreadState {
+    StagePartsDrawTrace trace = nullptr;
+    void* user = nullptr;
+    int32_t stageLightMode = 0;
+    int32_t shadowA = 0;
+    int32_t shadowB = 0;
+    int32_t colorWrite = 0;
+};
+
+ThreadState& State() {
+    thread_local ThreadState state;
+    return state;
+}
+
+}  // namespace stage_parts_draw_state
+}  // namespace
+
+void SetStagePartsDrawTrace(StagePartsDrawTrace trace, void* user) {
+    stage_parts_draw_state::State().trace = trace;
+    stage_parts_draw_state::State().user = user;
+}
+
+void StagePartsTraceEvent(const char* event, int32_t value) {
+    stage_parts_draw_state::ThreadState& s = stage_parts_draw_state::State();
+    if (s.trace != nullptr) s.trace(s.user, event, value);
+}
+
+void StagePartsSetWorldMatrix(const float matrix[4][4]) {
+    vqd::gs_set_world_matrix(&matrix[0][0]);
+    StagePartsTraceEvent("world", 0);
+}
+
+void StagePartsSetBlendMode(int32_t mode) {
+    vqd::gs_set_blend_mode(mode);
+    StagePartsTraceEvent("blend", mode);
+}
+
+void StagePartsSetColorWriteMode(int32_t mode) {
+    // Minimal for now: the render context keeps no colour-write mode of its own; the mode is kept per thread.
+    stage_parts_draw_state::State().colorWrite = mode;
+    StagePartsTraceEvent("colorwrite", mode);
+}
+
+void StagePartsSetShadowValues(int32_t a, int32_t b) {
+    stage_parts_draw_state::ThreadState& s = stage_parts_draw_state::State();
+    if (s.shadowA == a && s.shadowB == b) return;
+    s.shadowA = a;
+    s.shadowB = b;
+    CShadowMap::ApplyState();
+    StagePartsTraceEvent("shadow", a * 2 + b);
+}
+
+void StagePartsGetShadowValues(int32_t* a, int32_t* b) {
+    if (a != nullptr) *a = stage_parts_draw_state::State().shadowA;
+    if (b != nullptr) *b = stage_parts_draw_state::State().shadowB;
+}
+
+int32_t StagePartsSelectedLightSet() {
+    CActLightManager* lights = GetLightManager();
+    const uint32_t slot = vqd::gs_worker_slot();
+    if (lights == nullptr || slot >= kLightSlots) return 0;
+    return lights->lightSet[slot];
+}
+
+void StagePartsBindLights(const float position[4], const uint16_t ids[2], int32_t count) {
+    CActLightManager* lights = GetLightManager();
+    if (lights == nullptr || StagePartsSelectedLightSet() == 0) return;
+    stage_parts_draw_state::ThreadState& s = stage_parts_draw_state::State();
+    if (s.stageLightMode != 1) {
+        s.stageLightMode = 1;
+        lights->BindStageDirLight();
+        StagePartsTraceEvent("dirlight", 1);
+    }
+    if (count != 0) {
+        lights->BindStageLightsForModel(position, ids, count);
+        StagePartsTraceEvent("lights", count);
+    } else {
+        lights->UnbindStageLights();
+        StagePartsTraceEvent("lights", 0);
+    }
+}
+
+int32_t StagePartsLightsOff() {
+    const int32_t saved = StagePartsSelectedLightSet();
+    if (saved != 0) {
+        if (CActLightManager* lights = GetLightManager()) lights->SetLightSet(0);
+        stage_parts_draw_state::State().stageLightMode = 0;
+        StagePartsTraceEvent("lightset", 0);
+    }
+    return saved;
+}
+
+void StagePartsLightsBack(int32_t saved) {
+    if (StagePartsSelectedLightSet() == saved) return;
+    if (CActLightManager* lights = GetLightManager()) lights->SetLightSet(saved);
+    StagePartsTraceEvent("lightset", saved);
+}

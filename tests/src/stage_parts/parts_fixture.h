@@ -1,0 +1,178 @@
+// Shared test fixture of the stage-part tests: a small stage mesh (attribute word, parts with material
+// attributes, bounding box) that reports its draws to the draw trace, a recorder of the draw trace, and a
+// world that owns an entity registry, answers mesh look-ups by id and places layouts built with the PRGLAY
+// writer (and destroys what it placed when it ends).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "src/entity/entity_registry.h"
+#include "src/stage_parts/stage_parts.h"
+#include "src/stage_parts/stage_parts_draw.h"
+#include "src/stage_parts/stage_parts_factory.h"
+#include "src/stage_parts/stage_parts_layout.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+#include "src/stage_parts/stage_parts_placement.h"
+#include "tests/support/prglay_writer.h"
+
+namespace parts_test {
+
+// A stage mesh made in code. Every call that draws or sets material state reports itself to the draw trace:
+// "material" / "texture" / "matset" / "items" with the part index, "queue-opaque" and "queue-luminance".
+class PartsTestMesh : public IStagePartMesh {
+public:
+    struct Part {
+        uint16_t material = 0;
+    };
+    PartsTestMesh(uint32_t attributes, std::vector<Part> parts) : attributes_(attributes), parts_(std::move(parts)) {}
+    // A mesh whose parts have these material attributes; the attribute word is their union plus the class bits.
+    static std::unique_ptr<PartsTestMesh> WithMaterials(std::vector<uint16_t> materials) {
+        std::vector<Part> parts;
+        uint32_t word = 0x10000;
+        for (uint16_t m : materials) {
+            parts.push_back(Part{m});
+            word |= m;
+        }
+        return std::make_unique<PartsTestMesh>(word, std::move(parts));
+    }
+
+    uint32_t AttributeWord() const override { return attributes_; }
+    uint32_t PartCount() const override { return uint32_t(parts_.size()); }
+    uint16_t PartMaterialAttribute(uint32_t part) const override {
+        return part < parts_.size() ? parts_[part].material : 0;
+    }
+    void DrawPartItems(uint32_t part) override { StagePartsTraceEvent("items", int32_t(part)); }
+    void ApplyPartMaterial(uint32_t part) override { StagePartsTraceEvent("material", int32_t(part)); }
+    void ApplyPartTexture(uint32_t part) override { StagePartsTraceEvent("texture", int32_t(part)); }
+    void OnMaterialSet(uint32_t part) override { StagePartsTraceEvent("matset", int32_t(part)); }
+    void GetBoundingBox(float centre[4], float halfExtents[4]) const override {
+        for (int i = 0; i < 4; ++i) {
+            centre[i] = centre_[i];
+            halfExtents[i] = half_[i];
+        }
+    }
+    void DrawOpaqueQueueTranslucent() override { StagePartsTraceEvent("queue-opaque", 0); }
+    void DrawLuminanceQueueTranslucent() override { StagePartsTraceEvent("queue-luminance", 0); }
+
+    float centre_[4] = {0, 0.5f, 0, 0};
+    float half_[4] = {1, 0.5f, 1, 0};
+
+private:
+    uint32_t attributes_;
+    std::vector<Part> parts_;
+};
+
+// Records the calling thread's draw trace while it lives, as "event value" words.
+class PartsDrawRecorder {
+public:
+    PartsDrawRecorder() { SetStagePartsDrawTrace(&PartsDrawRecorder::Record, this); }
+    ~PartsDrawRecorder() { SetStagePartsDrawTrace(nullptr, nullptr); }
+    PartsDrawRecorder(const PartsDrawRecorder&) = delete;
+    PartsDrawRecorder& operator=(const PartsDrawRecorder&) = delete;
+
+    const std::vector<std::string>& Events() const { return events_; }
+    // The events joined by spaces.
+    std::string Text() const {
+        std::string s;
+        for (const std::string& e : events_) s += (s.empty() ? "" : " ") + e;
+        return s;
+    }
+    void Clear() { events_.clear(); }
+
+private:
+    static void Record(void* user, const char* event, int32_t value) {
+        static_cast<PartsDrawRecorder*>(user)->events_.push_back(std::string(event) + ":" + std::to_string(value));
+    }
+    std::vector<std::string> events_;
+};
+
+// An entity registry, a mesh look-up by id and the layouts placed through it. Parts placed through the world
+// are destroyed when it ends; the registry must then be as empty as it was at the start.
+class PartsWorld {
+public:
+    PartsWorld() {
+        EnsureStagePartsRegistered();
+        previousManager_ = g_pEntityManager;
+        g_pEntityManager = &registry_;
+        previousLookup_ = SetStageMeshLookup(&PartsWorld::Lookup);
+        Meshes().clear();
+        startCount_ = StagePartRegistryCount();
+    }
+    ~PartsWorld() {
+        DestroyAll();
+        EXPECT_EQ(StagePartRegistryCount(), startCount_);
+        SetStageMeshLookup(previousLookup_);
+        Meshes().clear();
+        g_pEntityManager = previousManager_;
+    }
+    PartsWorld(const PartsWorld&) = delete;
+    PartsWorld& operator=(const PartsWorld&) = delete;
+
+    // Makes FindStageMeshById answer `mesh` for `id` (the world keeps it).
+    PartsTestMesh* AddMesh(uint16_t id, std::unique_ptr<PartsTestMesh> mesh) {
+        PartsTestMesh* m = mesh.get();
+        owned_.push_back(std::move(mesh));
+        Meshes()[id] = m;
+        return m;
+    }
+
+    // A loaded layout built from the description (null data when the image is refused).
+    CFileStagePgl* Layout(const zelk_test::PrglayLayoutSpec& layoutSpec) {
+        images_.push_back(std::make_unique<std::vector<uint8_t>>(zelk_test::PrglayFile(layoutSpec)));
+        auto file = std::make_unique<CFileStagePgl>(nullptr, 4, 0, 0);
+        std::vector<uint8_t>& image = *images_.back();
+        file->AdoptImage(image.data(), image.size());
+        layouts_.push_back(std::move(file));
+        return layouts_.back().get();
+    }
+    // Places one layout built from the description; returns it.
+    CFileStagePgl* Place(const zelk_test::PrglayLayoutSpec& layoutSpec) {
+        CFileStagePgl* layout = Layout(layoutSpec);
+        PlaceStageParts(&layout, 1, nullptr);
+        return layout;
+    }
+    // The registry parts placed from one layout, in registry order.
+    static std::vector<CStageParts*> PartsOf(const CFileStagePgl* layout) {
+        std::vector<CStageParts*> out;
+        for (uint64_t i = 0; i < StagePartRegistryCount(); ++i)
+            if (StagePartRegistryAt(i)->GetLayout() == layout) out.push_back(StagePartRegistryAt(i));
+        return out;
+    }
+    // Runs the entity registry's update of every part in its update list once.
+    void UpdateAll() {
+        for (uint64_t i = 0; i < registry_.UpdateCount(); ++i) registry_.UpdateAt(i)->Update();
+    }
+    void DestroyAll() {
+        std::vector<CFileStagePgl*> all;
+        for (auto& l : layouts_) all.push_back(l.get());
+        if (!all.empty()) DestroyLayoutStageParts(all.data(), uint32_t(all.size()));
+    }
+    CActEntityManager& Registry() { return registry_; }
+
+private:
+    static std::map<uint16_t, PartsTestMesh*>& Meshes() {
+        static std::map<uint16_t, PartsTestMesh*> meshes;
+        return meshes;
+    }
+    static IStagePartMesh* Lookup(CActionStage*, uint16_t id, stage::CStageArea*) {
+        auto it = Meshes().find(id);
+        return it != Meshes().end() ? it->second : nullptr;
+    }
+
+    CActEntityManager registry_;
+    CActEntityManager* previousManager_ = nullptr;
+    StageMeshLookup previousLookup_ = nullptr;
+    uint64_t startCount_ = 0;
+    std::vector<std::unique_ptr<PartsTestMesh>> owned_;
+    std::vector<std::unique_ptr<std::vector<uint8_t>>> images_;
+    std::vector<std::unique_ptr<CFileStagePgl>> layouts_;
+};
+
+}  // namespace parts_test
