@@ -1,7 +1,25 @@
 #include "src/stage_parts/stage_parts_registration.h"
 
-#include "src/stage_parts/stage_parts_factory.h"
-#include "src/stage_parts/stage_parts_placement.h"
+#include <new>
 
-// Minimal for now: no class of this group is installed yet, so its types make plain parts.
-void RegisterModelArrayStageParts() {}
+#include "src/stage_parts/stage_parts_factory.h"
+#include "src/stage_parts/stage_parts_fan.h"
+#include "src/stage_parts/stage_parts_shutter.h"
+
+namespace {
+namespace stage_parts_register_model_array {
+
+template <class TPart>
+CStageParts* Make() {
+    return new (std::nothrow) TPart();
+}
+
+}  // namespace stage_parts_register_model_array
+}  // namespace
+
+// The model-array gimmicks: fans, fade shutters, automatic and hotel doors, lanterns.
+void RegisterModelArrayStageParts() {
+    using namespace stage_parts_register_model_array;
+    SetStagePartMaker(6, &Make<CStagePartsElectricFan>);
+    SetStagePartMaker(24, &Make<CStagePartsFadeShutter>);
+}

@@ -1,0 +1,96 @@
+#include "src/stage_parts/stage_parts_shutter.h"
+
+
+#include "engine/base/matrix_affine.h"
+#include "engine/gs/material_blocks.h"
+#include "src/stage_parts/stage_parts_draw.h"
+#include "src/stage_parts/stage_parts_layout.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+
+namespace {
+namespace stage_parts_shutter {
+
+struct Group {
+    uint32_t bits;
+    int32_t blend;
+    int32_t colorWrite;
+};
+// The translucent material groups of the depth-sorted pass.
+constexpr Group kTranslucentGroups[] = {{0x22, 0, 1}, {0x44, 1, 3}, {0x08, 1, 2}};
+// While fading, the opaque materials are drawn as translucent ones first.
+constexpr Group kFadingOpaque = {0x11, 0, 1};
+
+// The colour alpha of the calling thread's draws; reported to the draw trace in thousandths.
+void SetColorAlpha(float alpha) {
+    vqd::gs_set_color_alpha(alpha);
+    StagePartsTraceEvent("alpha", int32_t(alpha * 1000.0f + 0.5f));
+}
+
+void DrawGroup(IStagePartMesh* mesh, const Group& g) {
+    if ((mesh->AttributeWord() & g.bits) == 0) return;
+    StagePartsSetBlendMode(g.blend);
+    StagePartsSetColorWriteMode(g.colorWrite);
+    const uint32_t parts = mesh->PartCount();
+    for (uint32_t p = 0; p < parts; ++p) {
+        if ((mesh->PartMaterialAttribute(p) & g.bits) == 0) continue;
+        mesh->ApplyPartMaterial(p);
+        mesh->DrawPartItems(p);
+    }
+}
+
+}  // namespace stage_parts_shutter
+}  // namespace
+
+int32_t CStagePartsFadeShutter::CreateGeometry(uint16_t id, StagePartRecord* record) {
+    if (CStagePartsBase<CStagePartsFadeShutterModel>::CreateGeometry(id, record) == 0) return 0;
+    m_attributes |= kStageAttrTranslucent;
+    return 1;
+}
+
+void CStagePartsFadeShutterModel::Setup(IStagePartMesh* mesh, StagePartRecord* record, uint32_t index) {
+    CStagePartsSimpleDrawModel::Setup(mesh, record, index);
+    m_alpha = 1.0f;
+    const uint32_t count = GetPartParamCount(record);
+    const float farEdge = count != 0 ? float(GetPartParamWord(record, 0)) : kShutterDefaultFar;
+    float width = count >= 2 ? farEdge - float(GetPartParamWord(record, 1)) : kShutterDefaultWidth;
+    // A fade over no distance would divide by zero: it becomes one unit wide.
+    if (width > -0.1f && width < 0.1f) width = 1.0f;
+    m_fadeWidth = width;
+    m_nearEdge = farEdge - width;
+}
+
+float CStagePartsFadeShutterModel::AlphaAtDepth(float depth) const {
+    const float a = -(m_nearEdge + depth) / m_fadeWidth;
+    return a < 0.0f ? 0.0f : (a > 1.0f ? 1.0f : a);
+}
+
+void CStagePartsFadeShutterModel::ClipSetup() {
+    float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    vqd::MatrixRotateByQuat(m_matrix, identity, m_rotation);
+    m_matrix[3][0] = m_position[0];
+    m_matrix[3][1] = m_position[1];
+    m_matrix[3][2] = m_position[2];
+    m_matrix[3][3] = 1.0f;
+    UpdateVisibility();
+    m_alpha = AlphaAtDepth(m_depth);
+}
+
+void CStagePartsFadeShutterModel::DrawOpaque() {
+    if (m_alpha >= 1.0f) CStagePartsSimpleDrawModel::DrawOpaque();
+}
+
+void CStagePartsFadeShutterModel::DrawSort() {
+    if (m_mesh == nullptr || m_visible == 0 || m_alpha <= 0.0f) return;
+    BindLights();
+    StagePartsSetWorldMatrix(m_matrix);
+    if (m_alpha >= 1.0f) {
+        // Fully shown: the opaque materials were drawn in the opaque pass, so only the translucent ones
+        // remain for the sorted pass.
+        for (const auto& g : stage_parts_shutter::kTranslucentGroups) stage_parts_shutter::DrawGroup(m_mesh, g);
+        return;
+    }
+    stage_parts_shutter::SetColorAlpha(m_alpha);
+    stage_parts_shutter::DrawGroup(m_mesh, stage_parts_shutter::kFadingOpaque);
+    for (const auto& g : stage_parts_shutter::kTranslucentGroups) stage_parts_shutter::DrawGroup(m_mesh, g);
+    stage_parts_shutter::SetColorAlpha(1.0f);
+}
