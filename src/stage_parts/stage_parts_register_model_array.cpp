@@ -3,6 +3,7 @@
 #include <new>
 
 #include "src/stage_parts/stage_parts_factory.h"
+#include "src/stage_parts/stage_parts_auto_door.h"
 #include "src/stage_parts/stage_parts_fan.h"
 #include "src/stage_parts/stage_parts_shutter.h"
 
@@ -21,5 +22,6 @@ CStageParts* Make() {
 void RegisterModelArrayStageParts() {
     using namespace stage_parts_register_model_array;
     SetStagePartMaker(6, &Make<CStagePartsElectricFan>);
+    SetStagePartMaker(16, &Make<CStagePartsBase<CStagePartsAutoDoorModel>>);
     SetStagePartMaker(24, &Make<CStagePartsFadeShutter>);
 }

@@ -30,4 +30,17 @@ public:
         static std::vector<FreeWalkerSpot> spots;
         return spots;
     }
+
+    // The interests the manager lists (those of type 6), in order, each with the entity ids of its members
+    // (-1 for an empty slot). Minimal for now: whoever files interests (tests) fills the list and says
+    // whether the manager (action 161) is live.
+    struct Interest {
+        std::vector<int32_t> members;
+    };
+    static std::vector<Interest>& Interests() {
+        static std::vector<Interest> interests;
+        return interests;
+    }
+    static inline bool s_live = false;
+    static bool IsLive() { return s_live; }
 };

@@ -8,6 +8,7 @@
 
 #include "src/entity/entity_management_method.h"
 #include "src/human.h"
+#include "src/wanderer/human_list.h"
 
 constexpr int32_t kWandererManagerActionId = 40;
 // State-word bits that keep a passer-by out of enemy spots.
@@ -48,6 +49,8 @@ public:
     static constexpr uint32_t kCapacity = 128;
     Wanderer* m_passers[kCapacity] = {};
     uint32_t m_passerCount = 0;
+    // The list the door-side gathers of passers-by near a point fill (through the humans' gather links).
+    HumanList m_nearList;
 
 private:
     std::vector<Human*> m_result;
