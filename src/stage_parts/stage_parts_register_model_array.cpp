@@ -5,6 +5,7 @@
 #include "src/stage_parts/stage_parts_factory.h"
 #include "src/stage_parts/stage_parts_auto_door.h"
 #include "src/stage_parts/stage_parts_fan.h"
+#include "src/stage_parts/stage_parts_hotel_door.h"
 #include "src/stage_parts/stage_parts_shutter.h"
 
 namespace {
@@ -22,6 +23,7 @@ CStageParts* Make() {
 void RegisterModelArrayStageParts() {
     using namespace stage_parts_register_model_array;
     SetStagePartMaker(6, &Make<CStagePartsElectricFan>);
+    SetStagePartMaker(15, &Make<CStagePartsHotelDoor>);
     SetStagePartMaker(16, &Make<CStagePartsBase<CStagePartsAutoDoorModel>>);
     SetStagePartMaker(24, &Make<CStagePartsFadeShutter>);
 }
