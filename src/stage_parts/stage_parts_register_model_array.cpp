@@ -6,6 +6,7 @@
 #include "src/stage_parts/stage_parts_auto_door.h"
 #include "src/stage_parts/stage_parts_fan.h"
 #include "src/stage_parts/stage_parts_hotel_door.h"
+#include "src/stage_parts/stage_parts_lantern.h"
 #include "src/stage_parts/stage_parts_shutter.h"
 
 namespace {
@@ -23,6 +24,9 @@ CStageParts* Make() {
 void RegisterModelArrayStageParts() {
     using namespace stage_parts_register_model_array;
     SetStagePartMaker(6, &Make<CStagePartsElectricFan>);
+    SetStagePartMaker(9, &Make<CStagePartsLantern>);
+    SetStagePartMaker(10, &Make<CStagePartsLanternBB>);
+    SetStagePartMaker(11, &Make<CStagePartsLanternTC>);
     SetStagePartMaker(15, &Make<CStagePartsHotelDoor>);
     SetStagePartMaker(16, &Make<CStagePartsBase<CStagePartsAutoDoorModel>>);
     SetStagePartMaker(24, &Make<CStagePartsFadeShutter>);
