@@ -5,6 +5,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/matrix_affine.h"
+#include "engine/gs/material_blocks.h"
 #include "src/action/action_manager.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
@@ -19,18 +20,12 @@
 namespace {
 namespace stage_parts_auto_door {
 
-// Material groups per draw-list entry: {mask, blend mode, colour-write mode}.
-constexpr uint32_t kOpaqueGroups[][3] = {{0x11, 0, 0}};
-constexpr uint32_t kSortGroups[][3] = {{0x22, 0, 1}, {0x44, 1, 3}, {0x88, 1, 2}};
-constexpr uint32_t kGlareGroups[][3] = {{0x100, 0, 0}, {0x1000, 1, 0}, {0x2200, 1, 1}};
-constexpr uint32_t kLuminanceGroups[][3] = {{0x01, 0, 0}, {0x10, 0, 0}};
-constexpr uint32_t kSortLuminanceGroups[][3] = {{0x02, 1, 0}, {0x20, 1, 0}};
-
-// What is done to a part's material before its items are drawn.
-constexpr int32_t kApplyMaterial = 0;
-// The luminance draws: the first group without material change under shadow values (0, 0), the second
-// with only the texture state under (1, 0).
-constexpr int32_t kLuminanceSteps = 1;
+// Material groups per draw-list entry.
+constexpr StagePartMaterialGroup kOpaqueGroups[] = {{0x11, 0, 0}};
+constexpr StagePartMaterialGroup kSortGroups[] = {{0x22, 0, 1}, {0x44, 1, 3}, {0x88, 1, 2}};
+constexpr StagePartMaterialGroup kGlareGroups[] = {{0x100, 0, 0}, {0x1000, 1, 0}, {0x2200, 1, 1}};
+constexpr StagePartMaterialGroup kLuminanceGroups[] = {{0x01, 0, 0}, {0x10, 0, 0}};
+constexpr StagePartMaterialGroup kSortLuminanceGroups[] = {{0x02, 1, 0}, {0x20, 1, 0}};
 
 // Wanderer modes of the humans that open a door: the low 24 bits of the mode word, signed.
 constexpr int32_t kPasserModeA = 3;
@@ -155,24 +150,16 @@ void CStagePartsAutoDoorModel::ClipSetup() {
     UpdateVisibilityRotated();
 }
 
-void CStagePartsAutoDoorModel::DrawEntries(const uint32_t (*groups)[3], uint32_t count, int32_t callback) {
+void CStagePartsAutoDoorModel::DrawEntries(const StagePartMaterialGroup* groups, uint32_t count, bool luminance) {
     if (m_mesh == nullptr) return;
+    const float (*palette)[4][4] = m_nodeMatrices;
     for (uint32_t e = 0; e < m_drawCount; ++e) {
-        const uint32_t part = m_drawList[e];
         for (uint32_t g = 0; g < count; ++g) {
-            if ((m_mesh->PartMaterialAttribute(part) & groups[g][0]) == 0) continue;
-            StagePartsSetBlendMode(int32_t(groups[g][1]));
-            StagePartsSetColorWriteMode(int32_t(groups[g][2]));
-            if (callback == stage_parts_auto_door::kApplyMaterial) {
-                m_mesh->ApplyPartMaterial(part);
-            } else {
-                StagePartsSetShadowValues(g == 0 ? 0 : 1, 0);
-                if (g != 0) m_mesh->ApplyPartTexture(part);
-            }
-            if (m_nodeMatrices != nullptr)
-                m_nodes->DrawPartItemsWithNodes(part, m_nodeMatrices);
-            else
-                m_mesh->DrawPartItems(part);
+            // The luminance draws: the first group without material change under shadow values (0, 0), the
+            // second with only the texture state under (1, 0).
+            const int32_t material = !luminance ? kGroupApplyMaterial : (g == 0 ? kGroupNoMaterial : kGroupTextureOnly);
+            StagePartsDrawPartInGroup(m_mesh, m_drawList[e], groups[g], material, m_nodes, palette,
+                                      luminance ? (g == 0 ? 0 : 1) : -1);
         }
     }
 }
@@ -180,29 +167,29 @@ void CStagePartsAutoDoorModel::DrawEntries(const uint32_t (*groups)[3], uint32_t
 void CStagePartsAutoDoorModel::DrawOpaque() {
     if (m_visible == 0) return;
     BindLights();
-    DrawEntries(stage_parts_auto_door::kOpaqueGroups, 1, stage_parts_auto_door::kApplyMaterial);
+    DrawEntries(stage_parts_auto_door::kOpaqueGroups, 1, false);
 }
 
 void CStagePartsAutoDoorModel::DrawSort() {
     if (m_visible == 0) return;
     BindLights();
-    DrawEntries(stage_parts_auto_door::kSortGroups, 3, stage_parts_auto_door::kApplyMaterial);
+    DrawEntries(stage_parts_auto_door::kSortGroups, 3, false);
 }
 
 void CStagePartsAutoDoorModel::DrawGlare() {
     if (m_visible == 0) return;
     BindLights();
-    DrawEntries(stage_parts_auto_door::kGlareGroups, 3, stage_parts_auto_door::kApplyMaterial);
+    DrawEntries(stage_parts_auto_door::kGlareGroups, 3, false);
 }
 
 void CStagePartsAutoDoorModel::DrawLuminance() {
     if (m_visible == 0) return;
-    DrawEntries(stage_parts_auto_door::kLuminanceGroups, 2, stage_parts_auto_door::kLuminanceSteps);
+    DrawEntries(stage_parts_auto_door::kLuminanceGroups, 2, true);
 }
 
 void CStagePartsAutoDoorModel::DrawSortLuminance() {
     if (m_visible == 0) return;
-    DrawEntries(stage_parts_auto_door::kSortLuminanceGroups, 2, stage_parts_auto_door::kLuminanceSteps);
+    DrawEntries(stage_parts_auto_door::kSortLuminanceGroups, 2, true);
 }
 
 void CStagePartsAutoDoorModel::TestPresence(const float point[4]) {
@@ -298,4 +285,41 @@ int32_t StagePartNodePartNumber(const IStagePartNodeMesh* nodes, const char* nam
     const uint16_t object = nodes->NodeObject(uint32_t(node));
     if (object == IStagePartNodeMesh::kNone || object >= nodes->ObjectCount()) return -1;
     return int32_t(nodes->ObjectPart(object));
+}
+
+void StagePartsDrawPartInGroup(IStagePartMesh* mesh, uint32_t part, const StagePartMaterialGroup& group,
+                               int32_t material, IStagePartNodeMesh* nodes, const float (*palette)[4][4],
+                               int32_t shadow) {
+    if (mesh == nullptr || (mesh->PartMaterialAttribute(part) & group.bits) == 0) return;
+    StagePartsSetBlendMode(group.blend);
+    StagePartsSetColorWriteMode(group.colorWrite);
+    if (shadow >= 0) StagePartsSetShadowValues(shadow, 0);
+    if (material == kGroupApplyMaterial) mesh->ApplyPartMaterial(part);
+    if (material == kGroupTextureOnly) mesh->ApplyPartTexture(part);
+    if (nodes != nullptr && palette != nullptr)
+        nodes->DrawPartItemsWithNodes(part, palette);
+    else
+        mesh->DrawPartItems(part);
+}
+
+void StagePartsDrawGroup(IStagePartMesh* mesh, const StagePartMaterialGroup& group, int32_t material,
+                         IStagePartNodeMesh* nodes, const float (*palette)[4][4]) {
+    if (mesh == nullptr || (mesh->AttributeWord() & group.bits) == 0) return;
+    StagePartsSetBlendMode(group.blend);
+    StagePartsSetColorWriteMode(group.colorWrite);
+    const uint32_t parts = mesh->PartCount();
+    for (uint32_t p = 0; p < parts; ++p) {
+        if ((mesh->PartMaterialAttribute(p) & group.bits) == 0) continue;
+        if (material == kGroupApplyMaterial) mesh->ApplyPartMaterial(p);
+        if (material == kGroupTextureOnly) mesh->ApplyPartTexture(p);
+        if (nodes != nullptr && palette != nullptr)
+            nodes->DrawPartItemsWithNodes(p, palette);
+        else
+            mesh->DrawPartItems(p);
+    }
+}
+
+void StagePartsSetColorAlpha(float alpha) {
+    vqd::gs_set_color_alpha(alpha);
+    StagePartsTraceEvent("alpha", int32_t(alpha * 1000.0f + 0.5f));
 }

@@ -13,6 +13,7 @@
 class CActionWandererManager;
 class IStagePartNodeMesh;
 struct HumanList;
+struct StagePartMaterialGroup;
 
 enum AutoDoorState : int32_t {
     kAutoDoorInitial = 0,  // not yet updated with a player present; closed
@@ -71,7 +72,7 @@ public:
     int32_t m_passerWatch = 0;
 
 private:
-    void DrawEntries(const uint32_t (*groups)[3], uint32_t count, int32_t callback);
+    void DrawEntries(const StagePartMaterialGroup* groups, uint32_t count, bool luminance);
     void AppendPart(uint32_t part);
     IStagePartNodeMesh* m_nodes = nullptr;
 };

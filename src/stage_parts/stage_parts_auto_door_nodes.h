@@ -51,3 +51,29 @@ int32_t StagePartNodePartNumber(const IStagePartNodeMesh* nodes, const char* nam
 inline IStagePartNodeMesh* StagePartNodeMeshOf(IStagePartMesh* mesh) {
     return mesh != nullptr ? dynamic_cast<IStagePartNodeMesh*>(mesh) : nullptr;
 }
+
+// A material group of a gimmick's draw: the material attribute bits it takes, its blend mode and its
+// colour-write mode (0 the thread's default).
+struct StagePartMaterialGroup {
+    uint32_t bits;
+    int32_t blend;
+    int32_t colorWrite;
+};
+// What is done to a part's material before its items are recorded.
+enum StagePartGroupMaterial : int32_t {
+    kGroupApplyMaterial = 0,  // the part's material
+    kGroupTextureOnly = 1,    // only its texture state
+    kGroupNoMaterial = 2,     // nothing
+};
+
+// Every part of the mesh whose material has one of the group's bits, when the mesh's attribute word has one:
+// the group's modes once, then per part the material step and its items (with the node palette when given).
+void StagePartsDrawGroup(IStagePartMesh* mesh, const StagePartMaterialGroup& group, int32_t material,
+                         IStagePartNodeMesh* nodes = nullptr, const float (*palette)[4][4] = nullptr);
+// One part in a group, when its material has one of the group's bits: the group's modes, the shadow-map
+// values (shadow, 0) unless shadow is -1, the material step and its items (with the node palette when given).
+void StagePartsDrawPartInGroup(IStagePartMesh* mesh, uint32_t part, const StagePartMaterialGroup& group,
+                               int32_t material, IStagePartNodeMesh* nodes = nullptr,
+                               const float (*palette)[4][4] = nullptr, int32_t shadow = -1);
+// Sets the colour alpha of the calling thread's draws (reported to the draw trace in thousandths).
+void StagePartsSetColorAlpha(float alpha);

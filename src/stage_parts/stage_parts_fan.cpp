@@ -12,10 +12,9 @@
 namespace {
 namespace stage_parts_fan {
 
-// Material groups as {bits, blend mode, colour-write mode}.
-constexpr uint32_t kOpaqueGroups[][3] = {{0x11, 0, 0}};
-constexpr uint32_t kSortGroups[][3] = {{0x22, 0, 1}, {0x44, 1, 3}, {0x08, 1, 2}};
-constexpr uint32_t kGlareGroups[][3] = {{0x100, 0, 0}, {0x1000, 1, 0}, {0x2200, 1, 1}, {0x8800, 1, 2}};
+constexpr StagePartMaterialGroup kOpaqueGroups[] = {{0x11, 0, 0}};
+constexpr StagePartMaterialGroup kSortGroups[] = {{0x22, 0, 1}, {0x44, 1, 3}, {0x08, 1, 2}};
+constexpr StagePartMaterialGroup kGlareGroups[] = {{0x100, 0, 0}, {0x1000, 1, 0}, {0x2200, 1, 1}, {0x8800, 1, 2}};
 
 void Identity(float m[4][4]) {
     std::memset(m, 0, 16 * sizeof(float));
@@ -98,71 +97,35 @@ void CStagePartsEleFanModel::ClipSetup() {
     UpdateVisibility();
 }
 
-void CStagePartsEleFanModel::DrawGroupsWithNodes(const uint32_t (*groups)[3], uint32_t count, bool applyMaterial) {
-    if (m_mesh == nullptr) return;
-    const uint32_t attributes = m_mesh->AttributeWord();
-    const uint32_t parts = m_mesh->PartCount();
-    for (uint32_t g = 0; g < count; ++g) {
-        const uint32_t bits = groups[g][0];
-        if ((attributes & bits) == 0) continue;
-        StagePartsSetBlendMode(int32_t(groups[g][1]));
-        StagePartsSetColorWriteMode(int32_t(groups[g][2]));
-        for (uint32_t p = 0; p < parts; ++p) {
-            if ((m_mesh->PartMaterialAttribute(p) & bits) == 0) continue;
-            if (applyMaterial) m_mesh->ApplyPartMaterial(p);
-            if (m_nodes != nullptr && m_palette != nullptr)
-                m_nodes->DrawPartItemsWithNodes(p, m_palette);
-            else
-                m_mesh->DrawPartItems(p);
-        }
-    }
+void CStagePartsEleFanModel::DrawGroupsWithNodes(const StagePartMaterialGroup* groups, uint32_t count) {
+    for (uint32_t g = 0; g < count; ++g) StagePartsDrawGroup(m_mesh, groups[g], kGroupApplyMaterial, m_nodes, m_palette);
 }
 
 void CStagePartsEleFanModel::DrawOpaque() {
     if (m_mesh == nullptr || m_visible == 0) return;
     BindLights();
-    DrawGroupsWithNodes(stage_parts_fan::kOpaqueGroups, 1, true);
+    DrawGroupsWithNodes(stage_parts_fan::kOpaqueGroups, 1);
 }
 
 void CStagePartsEleFanModel::DrawSort() {
     // The sorted pass draws the translucent groups whatever the visibility test said.
     if (m_mesh == nullptr) return;
     BindLights();
-    DrawGroupsWithNodes(stage_parts_fan::kSortGroups, 3, true);
+    DrawGroupsWithNodes(stage_parts_fan::kSortGroups, 3);
 }
 
 void CStagePartsEleFanModel::DrawGlare() {
     if (m_mesh == nullptr || m_visible == 0) return;
     BindLights();
-    DrawGroupsWithNodes(stage_parts_fan::kGlareGroups, 4, true);
+    DrawGroupsWithNodes(stage_parts_fan::kGlareGroups, 4);
 }
 
 void CStagePartsEleFanModel::DrawLuminanceWithNodes() {
-    const uint32_t attributes = m_mesh->AttributeWord();
-    const uint32_t parts = m_mesh->PartCount();
+    // The self-lit parts (0x10) keep the modes of the plain ones and apply only their texture state.
     StagePartsSetShadowValues(0, 0);
-    if ((attributes & 0x01) != 0) {
-        StagePartsSetBlendMode(0);
-        StagePartsSetColorWriteMode(0);
-        for (uint32_t p = 0; p < parts; ++p) {
-            if ((m_mesh->PartMaterialAttribute(p) & 0x01) == 0) continue;
-            if (m_nodes != nullptr && m_palette != nullptr)
-                m_nodes->DrawPartItemsWithNodes(p, m_palette);
-            else
-                m_mesh->DrawPartItems(p);
-        }
-    }
+    StagePartsDrawGroup(m_mesh, StagePartMaterialGroup{0x01, 0, 0}, kGroupNoMaterial, m_nodes, m_palette);
     StagePartsSetShadowValues(1, 0);
-    if ((attributes & 0x10) != 0) {
-        for (uint32_t p = 0; p < parts; ++p) {
-            if ((m_mesh->PartMaterialAttribute(p) & 0x10) == 0) continue;
-            m_mesh->ApplyPartTexture(p);
-            if (m_nodes != nullptr && m_palette != nullptr)
-                m_nodes->DrawPartItemsWithNodes(p, m_palette);
-            else
-                m_mesh->DrawPartItems(p);
-        }
-    }
+    StagePartsDrawGroup(m_mesh, StagePartMaterialGroup{0x10, 0, 0}, kGroupTextureOnly, m_nodes, m_palette);
 }
 
 void CStagePartsEleFanModel::DrawLuminance() {

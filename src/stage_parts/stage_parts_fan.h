@@ -8,6 +8,7 @@
 #include "src/stage_parts/stage_parts_model.h"
 
 class IStagePartNodeMesh;
+struct StagePartMaterialGroup;
 
 // Fixed motion of the fan model, in 16-bit angle units (0x10000 a turn) and frames.
 constexpr int32_t kFanBladeStep = 0x3500;
@@ -45,7 +46,7 @@ public:
 
 private:
     // Draws the parts of every group whose bits the mesh has, each item with its node's palette matrix.
-    void DrawGroupsWithNodes(const uint32_t (*groups)[3], uint32_t count, bool applyMaterial);
+    void DrawGroupsWithNodes(const StagePartMaterialGroup* groups, uint32_t count);
     void DrawLuminanceWithNodes();
     IStagePartNodeMesh* m_nodes = nullptr;
 };

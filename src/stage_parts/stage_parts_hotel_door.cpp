@@ -20,28 +20,16 @@
 namespace {
 namespace stage_parts_hotel_door {
 
-// The automatic door's material groups per operation: {mask, blend mode, colour-write mode}.
-constexpr uint32_t kOpaqueGroups[][3] = {{0x11, 0, 0}};
-constexpr uint32_t kSortGroups[][3] = {{0x22, 0, 1}, {0x44, 1, 3}, {0x88, 1, 2}};
-constexpr uint32_t kGlareGroups[][3] = {{0x100, 0, 0}, {0x1000, 1, 0}, {0x2200, 1, 1}};
-constexpr uint32_t kLuminanceGroups[][3] = {{0x01, 0, 0}, {0x10, 0, 0}};
-constexpr uint32_t kSortLuminanceGroups[][3] = {{0x02, 1, 0}, {0x20, 1, 0}};
+// The automatic door's material groups per operation.
+constexpr StagePartMaterialGroup kOpaqueGroups[] = {{0x11, 0, 0}};
+constexpr StagePartMaterialGroup kSortGroups[] = {{0x22, 0, 1}, {0x44, 1, 3}, {0x88, 1, 2}};
+constexpr StagePartMaterialGroup kGlareGroups[] = {{0x100, 0, 0}, {0x1000, 1, 0}, {0x2200, 1, 1}};
+constexpr StagePartMaterialGroup kLuminanceGroups[] = {{0x01, 0, 0}, {0x10, 0, 0}};
+constexpr StagePartMaterialGroup kSortLuminanceGroups[] = {{0x02, 1, 0}, {0x20, 1, 0}};
 
 void Identity(float m[4][4]) {
     std::memset(m, 0, 16 * sizeof(float));
     m[0][0] = m[1][1] = m[2][2] = m[3][3] = 1.0f;
-}
-
-// a x b (Hamilton product; b is applied first).
-void QuatMul(float out[4], const float a[4], const float b[4]) {
-    const float x = a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1];
-    const float y = a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0];
-    const float z = a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3];
-    const float w = a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-    out[3] = w;
 }
 
 CStagePartsHotelDoorModel::Flag FindFlag(const char* format, int32_t floor, int32_t room) {
@@ -118,15 +106,14 @@ void CStagePartsHotelDoorModel::RebuildCollision(uint8_t open) {
     if (m_collisionFile == nullptr) return;
     ReleaseInstance();
     CFileKelthColi::SetActive(m_collisionFile, 0);
-    float rotation[4] = {m_rotation[0], m_rotation[1], m_rotation[2], m_rotation[3]};
+    Vec4f rotation{m_rotation[0], m_rotation[1], m_rotation[2], m_rotation[3]};
     if (open != 0) {
         const int32_t half = m_openAngle / 2;
-        const float turn[4] = {0.0f, vqd::angle16_sin(half), 0.0f, vqd::angle16_cos(half)};
-        stage_parts_hotel_door::QuatMul(rotation, m_rotation, turn);
+        rotation = QuatMultiply(rotation, Vec4f{0.0f, vqd::angle16_sin(half), 0.0f, vqd::angle16_cos(half)});
     }
     const uint32_t handle = ct::add_instance(m_collisionFile->collisionSet,
                                              ct::vec4{m_position[0], m_position[1], m_position[2], 1.0f},
-                                             ct::vec4{rotation[0], rotation[1], rotation[2], rotation[3]});
+                                             ct::vec4{rotation.x, rotation.y, rotation.z, rotation.w});
     // Only a real instance handle is held (and removed later); a full pool leaves the door without one.
     if (handle != ct::kInvalidHandle && (handle & ct::kHandleInstance) != 0) {
         m_collisionInstance = handle;
@@ -187,7 +174,7 @@ void CStagePartsHotelDoorModel::ClipSetup() {
     vqd::MulMatrixAffine(m_leafMatrix, m_leafMatrix, m_matrix);
 }
 
-void CStagePartsHotelDoorModel::DrawPieces(const uint32_t (*groups)[3], uint32_t count, bool luminance) {
+void CStagePartsHotelDoorModel::DrawPieces(const StagePartMaterialGroup* groups, uint32_t count, bool luminance) {
     if (m_mesh == nullptr) return;
     const int32_t lamp = m_lampDark != 0 ? m_lampOffPart : m_lampOnPart;
     const int32_t sets[2][2] = {{lamp, -1}, {m_leafPart, m_platePart}};
@@ -199,16 +186,9 @@ void CStagePartsHotelDoorModel::DrawPieces(const uint32_t (*groups)[3], uint32_t
             const int32_t part = sets[s][k];
             if (part < 0) continue;  // a piece the mesh does not have
             for (uint32_t g = 0; g < count; ++g) {
-                if ((m_mesh->PartMaterialAttribute(uint32_t(part)) & groups[g][0]) == 0) continue;
-                StagePartsSetBlendMode(int32_t(groups[g][1]));
-                StagePartsSetColorWriteMode(int32_t(groups[g][2]));
-                if (luminance) {
-                    StagePartsSetShadowValues(g == 0 ? 0 : 1, 0);
-                    if (g != 0) m_mesh->ApplyPartTexture(uint32_t(part));
-                } else {
-                    m_mesh->ApplyPartMaterial(uint32_t(part));
-                }
-                m_mesh->DrawPartItems(uint32_t(part));
+                const int32_t material = !luminance ? kGroupApplyMaterial : (g == 0 ? kGroupNoMaterial : kGroupTextureOnly);
+                StagePartsDrawPartInGroup(m_mesh, uint32_t(part), groups[g], material, nullptr, nullptr,
+                                          luminance ? (g == 0 ? 0 : 1) : -1);
             }
         }
     }

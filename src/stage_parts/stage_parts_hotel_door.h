@@ -10,6 +10,7 @@
 #include "src/stage_parts/stage_parts_model.h"
 
 class CFileKelthColi;
+struct StagePartMaterialGroup;
 
 constexpr int32_t kHotelDoorOpenAngle = 4096;  // 22.5 degrees in 16-bit angle units
 constexpr char kHotelDoorCollisionFileName[] = "hotel_door_col_scn101_sct.sct";
@@ -73,7 +74,7 @@ public:
 
 private:
     void ReadFrameState();
-    void DrawPieces(const uint32_t (*groups)[3], uint32_t count, bool luminance);
+    void DrawPieces(const StagePartMaterialGroup* groups, uint32_t count, bool luminance);
     void ReleaseInstance();
 };
 

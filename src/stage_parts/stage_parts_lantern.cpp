@@ -4,12 +4,13 @@
 
 #include "engine/base/angle.h"
 #include "engine/base/matrix_affine.h"
-#include "engine/gs/material_blocks.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
+#include "src/fighter/fighter_math.h"
+#include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_layout.h"
 #include "src/stage_parts/stage_parts_mesh.h"
@@ -35,44 +36,15 @@ float ReciprocalSqrt(float x) {
     return y * 0.5f * (3.0f - x * y * y);
 }
 
-// a x b (Hamilton product; b is applied first).
-void QuatMul(float out[4], const float a[4], const float b[4]) {
-    const float x = a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1];
-    const float y = a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0];
-    const float z = a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3];
-    const float w = a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-    out[3] = w;
+Vec4f LoadQuat(const float q[4]) { return Vec4f{q[0], q[1], q[2], q[3]}; }
+void StoreQuat(float out[4], const Vec4f& q) {
+    out[0] = q.x;
+    out[1] = q.y;
+    out[2] = q.z;
+    out[3] = q.w;
 }
 
 int32_t FrameRate() { return g_pActionManager != nullptr && g_pActionManager->IsFrameRateHalved() ? 30 : 60; }
-
-void SetColorAlpha(float alpha) {
-    vqd::gs_set_color_alpha(alpha);
-    StagePartsTraceEvent("alpha", int32_t(alpha * 1000.0f + 0.5f));
-}
-
-struct Group {
-    uint32_t bits;
-    int32_t blend;
-    int32_t colorWrite;
-};
-
-// Draws every part whose material has one of the group's bits, when the mesh has one.
-void DrawGroup(IStagePartMesh* mesh, const Group& g, bool material, bool textureOnly) {
-    if ((mesh->AttributeWord() & g.bits) == 0) return;
-    StagePartsSetBlendMode(g.blend);
-    StagePartsSetColorWriteMode(g.colorWrite);
-    const uint32_t parts = mesh->PartCount();
-    for (uint32_t p = 0; p < parts; ++p) {
-        if ((mesh->PartMaterialAttribute(p) & g.bits) == 0) continue;
-        if (material) mesh->ApplyPartMaterial(p);
-        if (textureOnly) mesh->ApplyPartTexture(p);
-        mesh->DrawPartItems(p);
-    }
-}
 
 }  // namespace stage_parts_lantern
 }  // namespace
@@ -166,7 +138,8 @@ bool CStagePartsLanternModel::Swing(float swing[4]) {
 void CStagePartsLanternModel::Update() {
     float swing[4];
     if (!Swing(swing)) return;
-    stage_parts_lantern::QuatMul(m_rotation, swing, m_restRotation);
+    using namespace stage_parts_lantern;
+    StoreQuat(m_rotation, QuatMultiply(LoadQuat(swing), LoadQuat(m_restRotation)));
 }
 
 void CStagePartsLanternBBModel::Update() {
@@ -175,10 +148,9 @@ void CStagePartsLanternBBModel::Update() {
     const CCameraBase* camera = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera(1) : nullptr;
     if (camera != nullptr) m_heading = camera->GetHeading();
     const int32_t half = m_heading / 2;
-    const float face[4] = {0.0f, vqd::angle16_sin(half), 0.0f, vqd::angle16_cos(half)};
-    float swung[4];
-    stage_parts_lantern::QuatMul(swung, swing, m_restRotation);
-    stage_parts_lantern::QuatMul(m_rotation, face, swung);
+    const Vec4f face{0.0f, vqd::angle16_sin(half), 0.0f, vqd::angle16_cos(half)};
+    using namespace stage_parts_lantern;
+    StoreQuat(m_rotation, QuatMultiply(face, QuatMultiply(LoadQuat(swing), LoadQuat(m_restRotation))));
 }
 
 void CStagePartsLanternModel::ClipSetup() {
@@ -230,11 +202,11 @@ void CStagePartsLanternModelTC::DrawSort() {
         m_mesh->DrawOpaqueQueueTranslucent();
         return;
     }
-    using stage_parts_lantern::Group;
-    static constexpr Group kGroups[] = {{0x11, 0, 1}, {0x22, 0, 1}, {0x44, 1, 3}, {0x08, 1, 2}};
-    stage_parts_lantern::SetColorAlpha(m_fade);
-    for (const Group& g : kGroups) stage_parts_lantern::DrawGroup(m_mesh, g, true, false);
-    stage_parts_lantern::SetColorAlpha(1.0f);
+    // The opaque parts drawn as translucent ones, then the translucent groups, under the fade.
+    static constexpr StagePartMaterialGroup kGroups[] = {{0x11, 0, 1}, {0x22, 0, 1}, {0x44, 1, 3}, {0x08, 1, 2}};
+    StagePartsSetColorAlpha(m_fade);
+    for (const StagePartMaterialGroup& g : kGroups) StagePartsDrawGroup(m_mesh, g, kGroupApplyMaterial);
+    StagePartsSetColorAlpha(1.0f);
 }
 
 void CStagePartsLanternModelTC::DrawSortLuminance() {
@@ -244,18 +216,19 @@ void CStagePartsLanternModelTC::DrawSortLuminance() {
         m_mesh->DrawLuminanceQueueTranslucent();
         return;
     }
-    using stage_parts_lantern::Group;
     struct Step {
-        Group group;
+        StagePartMaterialGroup group;
         int32_t shadow;
-        bool textureOnly;
+        int32_t material;
     };
-    static constexpr Step kSteps[] = {
-        {{0x01, 1, 0}, 0, false}, {{0x10, 1, 0}, 1, true}, {{0x02, 1, 0}, 0, false}, {{0x20, 1, 0}, 1, true}};
-    stage_parts_lantern::SetColorAlpha(m_fade);
+    static constexpr Step kSteps[] = {{{0x01, 1, 0}, 0, kGroupNoMaterial},
+                                      {{0x10, 1, 0}, 1, kGroupTextureOnly},
+                                      {{0x02, 1, 0}, 0, kGroupNoMaterial},
+                                      {{0x20, 1, 0}, 1, kGroupTextureOnly}};
+    StagePartsSetColorAlpha(m_fade);
     for (const Step& s : kSteps) {
         StagePartsSetShadowValues(s.shadow, 0);
-        stage_parts_lantern::DrawGroup(m_mesh, s.group, false, s.textureOnly);
+        StagePartsDrawGroup(m_mesh, s.group, s.material);
     }
-    stage_parts_lantern::SetColorAlpha(1.0f);
+    StagePartsSetColorAlpha(1.0f);
 }

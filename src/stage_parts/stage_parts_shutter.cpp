@@ -2,7 +2,7 @@
 
 
 #include "engine/base/matrix_affine.h"
-#include "engine/gs/material_blocks.h"
+#include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_layout.h"
 #include "src/stage_parts/stage_parts_mesh.h"
@@ -10,33 +10,10 @@
 namespace {
 namespace stage_parts_shutter {
 
-struct Group {
-    uint32_t bits;
-    int32_t blend;
-    int32_t colorWrite;
-};
 // The translucent material groups of the depth-sorted pass.
-constexpr Group kTranslucentGroups[] = {{0x22, 0, 1}, {0x44, 1, 3}, {0x08, 1, 2}};
+constexpr StagePartMaterialGroup kTranslucentGroups[] = {{0x22, 0, 1}, {0x44, 1, 3}, {0x08, 1, 2}};
 // While fading, the opaque materials are drawn as translucent ones first.
-constexpr Group kFadingOpaque = {0x11, 0, 1};
-
-// The colour alpha of the calling thread's draws; reported to the draw trace in thousandths.
-void SetColorAlpha(float alpha) {
-    vqd::gs_set_color_alpha(alpha);
-    StagePartsTraceEvent("alpha", int32_t(alpha * 1000.0f + 0.5f));
-}
-
-void DrawGroup(IStagePartMesh* mesh, const Group& g) {
-    if ((mesh->AttributeWord() & g.bits) == 0) return;
-    StagePartsSetBlendMode(g.blend);
-    StagePartsSetColorWriteMode(g.colorWrite);
-    const uint32_t parts = mesh->PartCount();
-    for (uint32_t p = 0; p < parts; ++p) {
-        if ((mesh->PartMaterialAttribute(p) & g.bits) == 0) continue;
-        mesh->ApplyPartMaterial(p);
-        mesh->DrawPartItems(p);
-    }
-}
+constexpr StagePartMaterialGroup kFadingOpaque = {0x11, 0, 1};
 
 }  // namespace stage_parts_shutter
 }  // namespace
@@ -86,11 +63,11 @@ void CStagePartsFadeShutterModel::DrawSort() {
     if (m_alpha >= 1.0f) {
         // Fully shown: the opaque materials were drawn in the opaque pass, so only the translucent ones
         // remain for the sorted pass.
-        for (const auto& g : stage_parts_shutter::kTranslucentGroups) stage_parts_shutter::DrawGroup(m_mesh, g);
+        for (const auto& g : stage_parts_shutter::kTranslucentGroups) StagePartsDrawGroup(m_mesh, g, kGroupApplyMaterial);
         return;
     }
-    stage_parts_shutter::SetColorAlpha(m_alpha);
-    stage_parts_shutter::DrawGroup(m_mesh, stage_parts_shutter::kFadingOpaque);
-    for (const auto& g : stage_parts_shutter::kTranslucentGroups) stage_parts_shutter::DrawGroup(m_mesh, g);
-    stage_parts_shutter::SetColorAlpha(1.0f);
+    StagePartsSetColorAlpha(m_alpha);
+    StagePartsDrawGroup(m_mesh, stage_parts_shutter::kFadingOpaque, kGroupApplyMaterial);
+    for (const auto& g : stage_parts_shutter::kTranslucentGroups) StagePartsDrawGroup(m_mesh, g, kGroupApplyMaterial);
+    StagePartsSetColorAlpha(1.0f);
 }
