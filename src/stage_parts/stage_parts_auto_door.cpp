@@ -123,12 +123,7 @@ void CStagePartsAutoDoorModel::Setup(IStagePartMesh* mesh, StagePartRecord* reco
 }
 
 void CStagePartsAutoDoorModel::ClipSetup() {
-    float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    vqd::MatrixRotateByQuat(m_matrix, identity, m_rotation);
-    m_matrix[3][0] = m_position[0];
-    m_matrix[3][1] = m_position[1];
-    m_matrix[3][2] = m_position[2];
-    m_matrix[3][3] = 1.0f;
+    StagePartsPlacementMatrix(m_matrix, m_rotation, m_position);
     if (m_nodes != nullptr && m_nodeMatrices != nullptr) {
         // The leaves slide apart along the door's local Z axis; the mesh's own rest poses stay untouched.
         StagePartNodePose poses[2];
@@ -322,4 +317,13 @@ void StagePartsDrawGroup(IStagePartMesh* mesh, const StagePartMaterialGroup& gro
 void StagePartsSetColorAlpha(float alpha) {
     vqd::gs_set_color_alpha(alpha);
     StagePartsTraceEvent("alpha", int32_t(alpha * 1000.0f + 0.5f));
+}
+
+void StagePartsPlacementMatrix(float out[4][4], const float rotation[4], const float position[4]) {
+    const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    vqd::MatrixRotateByQuat(out, identity, rotation);
+    out[3][0] = position[0];
+    out[3][1] = position[1];
+    out[3][2] = position[2];
+    out[3][3] = 1.0f;
 }

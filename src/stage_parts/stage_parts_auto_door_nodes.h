@@ -77,3 +77,5 @@ void StagePartsDrawPartInGroup(IStagePartMesh* mesh, uint32_t part, const StageP
                                const float (*palette)[4][4] = nullptr, int32_t shadow = -1);
 // Sets the colour alpha of the calling thread's draws (reported to the draw trace in thousandths).
 void StagePartsSetColorAlpha(float alpha);
+// The world matrix of a placement: the rotation of the quaternion, the position as translation (w 1).
+void StagePartsPlacementMatrix(float out[4][4], const float rotation[4], const float position[4]);

@@ -69,15 +69,9 @@ void CStagePartsEleFanModel::Update() {
 
 void CStagePartsEleFanModel::ClipSetup() {
     // Placement, then the head's swing about its own vertical axis.
-    float identity[4][4];
-    stage_parts_fan::Identity(identity);
     float placed[4][4];
-    vqd::MatrixRotateByQuat(placed, identity, m_rotation);
+    StagePartsPlacementMatrix(placed, m_rotation, m_position);
     vqd::MatrixRotateY16(m_matrix, placed, m_swingAngle);
-    m_matrix[3][0] = m_position[0];
-    m_matrix[3][1] = m_position[1];
-    m_matrix[3][2] = m_position[2];
-    m_matrix[3][3] = 1.0f;
     if (m_nodes != nullptr && m_palette != nullptr) {
         StagePartNodePose blades;
         uint32_t poses = 0;

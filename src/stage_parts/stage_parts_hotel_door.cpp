@@ -152,13 +152,7 @@ void CStagePartsHotelDoorModel::Update() {
 void CStagePartsHotelDoorModel::ClipSetup() {
     UpdateVisibilityRotated();
     if (m_visible == 0) return;
-    float identity[4][4];
-    stage_parts_hotel_door::Identity(identity);
-    vqd::MatrixRotateByQuat(m_matrix, identity, m_rotation);
-    m_matrix[3][0] = m_position[0];
-    m_matrix[3][1] = m_position[1];
-    m_matrix[3][2] = m_position[2];
-    m_matrix[3][3] = 1.0f;
+    StagePartsPlacementMatrix(m_matrix, m_rotation, m_position);
     if (m_leafHidden != 0) return;
     stage_parts_hotel_door::Identity(m_leafMatrix);
     if (m_heatMode != 0) {
@@ -170,7 +164,11 @@ void CStagePartsHotelDoorModel::ClipSetup() {
         m_leafMatrix[3][3] = 1.0f;
         return;
     }
-    if (m_open != 0) vqd::MatrixRotateY16(m_leafMatrix, identity, m_openAngle);
+    if (m_open != 0) {
+        float identity[4][4];
+        stage_parts_hotel_door::Identity(identity);
+        vqd::MatrixRotateY16(m_leafMatrix, identity, m_openAngle);
+    }
     vqd::MulMatrixAffine(m_leafMatrix, m_leafMatrix, m_matrix);
 }
 

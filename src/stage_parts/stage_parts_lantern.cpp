@@ -154,12 +154,7 @@ void CStagePartsLanternBBModel::Update() {
 }
 
 void CStagePartsLanternModel::ClipSetup() {
-    float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    vqd::MatrixRotateByQuat(m_matrix, identity, m_rotation);
-    m_matrix[3][0] = m_position[0];
-    m_matrix[3][1] = m_position[1];
-    m_matrix[3][2] = m_position[2];
-    m_matrix[3][3] = 1.0f;
+    StagePartsPlacementMatrix(m_matrix, m_rotation, m_position);
     UpdateVisibilityRotated();
 }
 

@@ -1,7 +1,5 @@
 #include "src/stage_parts/stage_parts_shutter.h"
 
-
-#include "engine/base/matrix_affine.h"
 #include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_layout.h"
@@ -42,13 +40,7 @@ float CStagePartsFadeShutterModel::AlphaAtDepth(float depth) const {
 }
 
 void CStagePartsFadeShutterModel::ClipSetup() {
-    float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    vqd::MatrixRotateByQuat(m_matrix, identity, m_rotation);
-    m_matrix[3][0] = m_position[0];
-    m_matrix[3][1] = m_position[1];
-    m_matrix[3][2] = m_position[2];
-    m_matrix[3][3] = 1.0f;
-    UpdateVisibility();
+    CStagePartsSimpleDrawModel::ClipSetup();  // world matrix, visibility and view depth
     m_alpha = AlphaAtDepth(m_depth);
 }
 
