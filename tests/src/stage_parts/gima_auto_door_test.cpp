@@ -16,11 +16,11 @@
 namespace {
 
 using gima_test::GimaNodeMesh;
-using DoorPart = CStagePartsBase<CStagePartsAutoDoorModel>;
+using GimaDoorPart = CStagePartsBase<CStagePartsAutoDoorModel>;
 
 // A door mesh: a root with the right leaf (its object, a direct child with a wider object and a grandchild),
 // the left leaf and the wall.
-std::unique_ptr<GimaNodeMesh> MakeDoorMesh(bool withRightLeaf = true) {
+std::unique_ptr<GimaNodeMesh> GimaDoorMesh(bool withRightLeaf = true) {
     auto mesh = std::make_unique<GimaNodeMesh>(std::vector<uint16_t>{0x01, 0x10, 0x22, 0x100, 0x02});
     const uint16_t root = mesh->AddNode("door");
     if (withRightLeaf) {
@@ -57,7 +57,7 @@ protected:
         mesh = m.get();
         world.AddMesh(5, std::move(m));
         CFileStagePgl* layout = gima_test::PlaceOne(world, "AutoDoor", 5, {at});
-        DoorPart* part = gima_test::FirstPartOf<DoorPart>(layout);
+        GimaDoorPart* part = gima_test::FirstPartOf<GimaDoorPart>(layout);
         EXPECT_NE(part, nullptr);
         EXPECT_STREQ(part->GetName(), "CStagePartsAutoDoor");
         return part->GetGeometry()->Models()[0];
@@ -81,7 +81,7 @@ protected:
 };
 
 TEST_F(GimaAutoDoor, SetupPicksTheNamedNodesAndTheirChildren) {
-    CStagePartsAutoDoorModel& door = PlaceDoor(MakeDoorMesh(), gima_test::PointAt(0, 0, 0));
+    CStagePartsAutoDoorModel& door = PlaceDoor(GimaDoorMesh(), gima_test::PointAt(0, 0, 0));
     ASSERT_EQ(door.m_drawCount, 4u);
     EXPECT_EQ(door.m_drawList[0], 0u);  // right leaf
     EXPECT_EQ(door.m_drawList[1], 2u);  // its direct child
@@ -94,7 +94,7 @@ TEST_F(GimaAutoDoor, SetupPicksTheNamedNodesAndTheirChildren) {
 }
 
 TEST_F(GimaAutoDoor, ClipSetupSlidesTheLeavesApartWithoutTouchingTheMesh) {
-    CStagePartsAutoDoorModel& door = PlaceDoor(MakeDoorMesh(), gima_test::PointAt(3, 0, 1));
+    CStagePartsAutoDoorModel& door = PlaceDoor(GimaDoorMesh(), gima_test::PointAt(3, 0, 1));
     door.m_opening = 0.5f;
     door.ClipSetup();
     ASSERT_EQ(mesh->lastPoses_.size(), 2u);
@@ -109,7 +109,7 @@ TEST_F(GimaAutoDoor, ClipSetupSlidesTheLeavesApartWithoutTouchingTheMesh) {
 }
 
 TEST_F(GimaAutoDoor, WithoutARightLeafTheDoorCyclesButDoesNotOpen) {
-    CStagePartsAutoDoorModel& door = PlaceDoor(MakeDoorMesh(false), gima_test::PointAt(0, 0, 0));
+    CStagePartsAutoDoorModel& door = PlaceDoor(GimaDoorMesh(false), gima_test::PointAt(0, 0, 0));
     EXPECT_EQ(door.m_rightLeaf, -1);
     EXPECT_FLOAT_EQ(door.m_fullOpening, 0.0f);
     door.m_state = kAutoDoorClosed;
@@ -134,7 +134,7 @@ TEST_F(GimaAutoDoor, TriggerByState) {
         {kAutoDoorOpen, 7, kAutoDoorOpen, 120, 0.3f},
         {kAutoDoorClosing, 0, kAutoDoorOpening, 0, 0.3f},  // reverses from where it is
     };
-    CStagePartsAutoDoorModel& door = PlaceDoor(MakeDoorMesh(), gima_test::PointAt(0, 0, 0));
+    CStagePartsAutoDoorModel& door = PlaceDoor(GimaDoorMesh(), gima_test::PointAt(0, 0, 0));
     for (const Case& c : cases) {
         door.m_state = c.from;
         door.m_holdCounter = c.hold;
@@ -147,7 +147,7 @@ TEST_F(GimaAutoDoor, TriggerByState) {
 }
 
 TEST_F(GimaAutoDoor, OpensHoldsOneHundredTwentyUpdatesAndCloses) {
-    CStagePartsAutoDoorModel& door = PlaceDoor(MakeDoorMesh(), gima_test::PointAt(0, 0, 0));
+    CStagePartsAutoDoorModel& door = PlaceDoor(GimaDoorMesh(), gima_test::PointAt(0, 0, 0));
     door.m_state = kAutoDoorClosed;
     door.Trigger();
     int32_t updates = 0;
@@ -195,9 +195,9 @@ TEST_F(GimaAutoDoor, PresenceBoxTurnsWithTheDoor) {
     };
     for (const Case& c : cases) {
         parts_test::PartsWorld local;
-        local.AddMesh(5, MakeDoorMesh());
+        local.AddMesh(5, GimaDoorMesh());
         CFileStagePgl* layout = gima_test::PlaceOne(local, "AutoDoor", 5, {c.at});
-        CStagePartsAutoDoorModel& door = gima_test::FirstPartOf<DoorPart>(layout)->GetGeometry()->Models()[0];
+        CStagePartsAutoDoorModel& door = gima_test::FirstPartOf<GimaDoorPart>(layout)->GetGeometry()->Models()[0];
         door.m_state = kAutoDoorClosed;
         door.TestPresence(c.point);
         EXPECT_EQ(door.m_state == kAutoDoorOpening, c.present) << c.point[0] << " " << c.point[1];
@@ -205,7 +205,7 @@ TEST_F(GimaAutoDoor, PresenceBoxTurnsWithTheDoor) {
 }
 
 TEST_F(GimaAutoDoor, FreeRoamPlayerOpensAtOnceOrMovesTheDoorToClosed) {
-    CStagePartsAutoDoorModel& door = PlaceDoor(MakeDoorMesh(), gima_test::PointAt(0, 0, 0));
+    CStagePartsAutoDoorModel& door = PlaceDoor(GimaDoorMesh(), gima_test::PointAt(0, 0, 0));
     PlayerAt(10, 0, 0);
     door.Update();
     EXPECT_EQ(door.m_state, kAutoDoorInitial);  // no mission: nobody is tested
@@ -228,7 +228,7 @@ TEST_F(GimaAutoDoor, FreeRoamPlayerOpensAtOnceOrMovesTheDoorToClosed) {
 }
 
 TEST_F(GimaAutoDoor, InterestMembersOpenItAndUnknownIdsAreSkipped) {
-    CStagePartsAutoDoorModel& door = PlaceDoor(MakeDoorMesh(), gima_test::PointAt(0, 0, 0));
+    CStagePartsAutoDoorModel& door = PlaceDoor(GimaDoorMesh(), gima_test::PointAt(0, 0, 0));
     door.m_state = kAutoDoorClosed;
     FreeRoam();
     Entity member;
@@ -247,7 +247,7 @@ TEST_F(GimaAutoDoor, PassersByOpenItOnlyAfterFreeRoamInABit30PhaseNearThePlayer)
     CActionManager manager;
     g_pActionManager = &manager;
     auto* wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 6, kActionNoParent);
-    CStagePartsAutoDoorModel& door = PlaceDoor(MakeDoorMesh(), gima_test::PointAt(0, 0, 0));
+    CStagePartsAutoDoorModel& door = PlaceDoor(GimaDoorMesh(), gima_test::PointAt(0, 0, 0));
     Human passer, stroller;
     struct Placed {
         Human* h;
@@ -299,7 +299,7 @@ TEST_F(GimaAutoDoor, PassersByOpenItOnlyAfterFreeRoamInABit30PhaseNearThePlayer)
 }
 
 TEST_F(GimaAutoDoor, DrawsItsListedPartsByGroup) {
-    CStagePartsAutoDoorModel& door = PlaceDoor(MakeDoorMesh(), gima_test::PointAt(0, 0, 0));
+    CStagePartsAutoDoorModel& door = PlaceDoor(GimaDoorMesh(), gima_test::PointAt(0, 0, 0));
     door.ClipSetup();
     struct Case {
         void (CStagePartsAutoDoorModel::*draw)();

@@ -21,7 +21,7 @@ namespace {
 using gima_test::GimaNodeMesh;
 
 // Parts: 0 plate of room 101, 1 plate of room 102, 2 leaf, 3 lamp on, 4 lamp off.
-std::unique_ptr<GimaNodeMesh> MakeHotelMesh() {
+std::unique_ptr<GimaNodeMesh> GimaHotelMesh() {
     auto mesh = std::make_unique<GimaNodeMesh>(std::vector<uint16_t>{0x01, 0x01, 0x01, 0x10, 0x10});
     const char* names[] = {"plate_101", "plate_102", kHotelDoorLeafNode, kHotelDoorLampOnNode, kHotelDoorLampOffNode};
     for (uint16_t i = 0; i < 5; ++i) mesh->AddNode(names[i], -1, mesh->AddObject(i));
@@ -69,7 +69,7 @@ protected:
     }
     // Places one floor-1 record with `rooms` doors; returns the part.
     CStagePartsHotelDoor* PlaceFloor(uint32_t rooms, std::vector<uint32_t> params = {1}) {
-        world.AddMesh(9, MakeHotelMesh());
+        world.AddMesh(9, GimaHotelMesh());
         std::vector<zelk_test::PrglayPoint> points;
         for (uint32_t i = 0; i < rooms; ++i) points.push_back(gima_test::PointAt(float(i) * 3.0f, 0, 0));
         CFileStagePgl* layout = gima_test::PlaceOne(world, "HotelDoor", 9, points, params);

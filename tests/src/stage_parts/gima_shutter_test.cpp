@@ -7,7 +7,7 @@
 
 namespace {
 
-struct ShutterCase {
+struct GimaShutterCase {
     std::vector<uint32_t> params;
     float nearEdge;
     float width;
@@ -16,7 +16,7 @@ struct ShutterCase {
 };
 
 TEST(GimaShutter, FadeDistancesAndAlphaFollowTheRecord) {
-    const ShutterCase cases[] = {
+    const GimaShutterCase cases[] = {
         {{30, 10}, 10.0f, 20.0f, -20.0f, 0.5f},
         {{30, 10}, 10.0f, 20.0f, -35.0f, 1.0f},
         {{30, 10}, 10.0f, 20.0f, -5.0f, 0.0f},
@@ -25,7 +25,7 @@ TEST(GimaShutter, FadeDistancesAndAlphaFollowTheRecord) {
         {{30}, 22.0f, 8.0f, -30.0f, 1.0f},     // far edge only: the default width
         {{5, 30}, 30.0f, -25.0f, -10.0f, 0.8f},  // near beyond far: the record fades the other way
     };
-    for (const ShutterCase& c : cases) {
+    for (const GimaShutterCase& c : cases) {
         parts_test::PartsWorld world;
         world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01}));
         CFileStagePgl* layout = gima_test::PlaceOne(world, "FadeShutter", 2, {gima_test::PointAt(0, 0, 0)}, c.params);
