@@ -20,13 +20,6 @@
 namespace {
 namespace stage_parts_auto_door {
 
-// Material groups per draw-list entry.
-constexpr StagePartMaterialGroup kOpaqueGroups[] = {{0x11, 0, 0}};
-constexpr StagePartMaterialGroup kSortGroups[] = {{0x22, 0, 1}, {0x44, 1, 3}, {0x88, 1, 2}};
-constexpr StagePartMaterialGroup kGlareGroups[] = {{0x100, 0, 0}, {0x1000, 1, 0}, {0x2200, 1, 1}};
-constexpr StagePartMaterialGroup kLuminanceGroups[] = {{0x01, 0, 0}, {0x10, 0, 0}};
-constexpr StagePartMaterialGroup kSortLuminanceGroups[] = {{0x02, 1, 0}, {0x20, 1, 0}};
-
 // Wanderer modes of the humans that open a door: the low 24 bits of the mode word, signed.
 constexpr int32_t kPasserModeA = 3;
 constexpr int32_t kPasserModeB = 5;
@@ -162,29 +155,29 @@ void CStagePartsAutoDoorModel::DrawEntries(const StagePartMaterialGroup* groups,
 void CStagePartsAutoDoorModel::DrawOpaque() {
     if (m_visible == 0) return;
     BindLights();
-    DrawEntries(stage_parts_auto_door::kOpaqueGroups, 1, false);
+    DrawEntries(kAutoDoorOpaqueGroups, 1, false);
 }
 
 void CStagePartsAutoDoorModel::DrawSort() {
     if (m_visible == 0) return;
     BindLights();
-    DrawEntries(stage_parts_auto_door::kSortGroups, 3, false);
+    DrawEntries(kAutoDoorSortGroups, 3, false);
 }
 
 void CStagePartsAutoDoorModel::DrawGlare() {
     if (m_visible == 0) return;
     BindLights();
-    DrawEntries(stage_parts_auto_door::kGlareGroups, 3, false);
+    DrawEntries(kAutoDoorGlareGroups, 3, false);
 }
 
 void CStagePartsAutoDoorModel::DrawLuminance() {
     if (m_visible == 0) return;
-    DrawEntries(stage_parts_auto_door::kLuminanceGroups, 2, true);
+    DrawEntries(kAutoDoorLuminanceGroups, 2, true);
 }
 
 void CStagePartsAutoDoorModel::DrawSortLuminance() {
     if (m_visible == 0) return;
-    DrawEntries(stage_parts_auto_door::kSortLuminanceGroups, 2, true);
+    DrawEntries(kAutoDoorSortLuminanceGroups, 2, true);
 }
 
 void CStagePartsAutoDoorModel::TestPresence(const float point[4]) {

@@ -7,13 +7,12 @@
 
 #include <cstdint>
 
+#include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_base.h"
 #include "src/stage_parts/stage_parts_model.h"
 
 class CActionWandererManager;
-class IStagePartNodeMesh;
 struct HumanList;
-struct StagePartMaterialGroup;
 
 enum AutoDoorState : int32_t {
     kAutoDoorInitial = 0,  // not yet updated with a player present; closed
@@ -32,6 +31,15 @@ constexpr float kAutoDoorPlayerRange = 25.0f;
 constexpr char kAutoDoorRightLeaf[] = "n_door_r";
 constexpr char kAutoDoorLeftLeaf[] = "n_door_l";
 constexpr char kAutoDoorWall[] = "n_wall";
+
+// The door's material groups per draw operation, drawn per listed part (the hotel doors draw theirs alike).
+// The two luminance draws take their first group without material change under shadow values (0, 0) and
+// their second with only the texture state under (1, 0).
+inline constexpr StagePartMaterialGroup kAutoDoorOpaqueGroups[] = {{0x11, 0, 0}};
+inline constexpr StagePartMaterialGroup kAutoDoorSortGroups[] = {{0x22, 0, 1}, {0x44, 1, 3}, {0x88, 1, 2}};
+inline constexpr StagePartMaterialGroup kAutoDoorGlareGroups[] = {{0x100, 0, 0}, {0x1000, 1, 0}, {0x2200, 1, 1}};
+inline constexpr StagePartMaterialGroup kAutoDoorLuminanceGroups[] = {{0x01, 0, 0}, {0x10, 0, 0}};
+inline constexpr StagePartMaterialGroup kAutoDoorSortLuminanceGroups[] = {{0x02, 1, 0}, {0x20, 1, 0}};
 
 class CStagePartsAutoDoorModel : public CStagePartsSimpleDrawModel {
 public:

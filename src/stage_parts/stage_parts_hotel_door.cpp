@@ -12,6 +12,7 @@
 #include "src/hact/hact_set_camera.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "src/stage_parts/stage_parts_auto_door.h"
 #include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_layout.h"
@@ -19,13 +20,6 @@
 
 namespace {
 namespace stage_parts_hotel_door {
-
-// The automatic door's material groups per operation.
-constexpr StagePartMaterialGroup kOpaqueGroups[] = {{0x11, 0, 0}};
-constexpr StagePartMaterialGroup kSortGroups[] = {{0x22, 0, 1}, {0x44, 1, 3}, {0x88, 1, 2}};
-constexpr StagePartMaterialGroup kGlareGroups[] = {{0x100, 0, 0}, {0x1000, 1, 0}, {0x2200, 1, 1}};
-constexpr StagePartMaterialGroup kLuminanceGroups[] = {{0x01, 0, 0}, {0x10, 0, 0}};
-constexpr StagePartMaterialGroup kSortLuminanceGroups[] = {{0x02, 1, 0}, {0x20, 1, 0}};
 
 void Identity(float m[4][4]) {
     std::memset(m, 0, 16 * sizeof(float));
@@ -195,27 +189,27 @@ void CStagePartsHotelDoorModel::DrawPieces(const StagePartMaterialGroup* groups,
 void CStagePartsHotelDoorModel::DrawOpaque() {
     if (m_visible == 0) return;
     BindLights();
-    DrawPieces(stage_parts_hotel_door::kOpaqueGroups, 1, false);
+    DrawPieces(kAutoDoorOpaqueGroups, 1, false);
 }
 
 void CStagePartsHotelDoorModel::DrawSort() {
     if (m_visible == 0) return;
     BindLights();
-    DrawPieces(stage_parts_hotel_door::kSortGroups, 3, false);
+    DrawPieces(kAutoDoorSortGroups, 3, false);
 }
 
 void CStagePartsHotelDoorModel::DrawGlare() {
     if (m_visible == 0) return;
     BindLights();
-    DrawPieces(stage_parts_hotel_door::kGlareGroups, 3, false);
+    DrawPieces(kAutoDoorGlareGroups, 3, false);
 }
 
 void CStagePartsHotelDoorModel::DrawLuminance() {
     if (m_visible == 0) return;
-    DrawPieces(stage_parts_hotel_door::kLuminanceGroups, 2, true);
+    DrawPieces(kAutoDoorLuminanceGroups, 2, true);
 }
 
 void CStagePartsHotelDoorModel::DrawSortLuminance() {
     if (m_visible == 0) return;
-    DrawPieces(stage_parts_hotel_door::kSortLuminanceGroups, 2, true);
+    DrawPieces(kAutoDoorSortLuminanceGroups, 2, true);
 }
