@@ -10,6 +10,9 @@
 
 class CCameraDefault;
 class CFileCamera;
+namespace stage {
+struct SStageRangeItem;
+}
 
 constexpr int32_t kCameraManagerActionId = 116;
 constexpr uint32_t kCameraIdFailure = 255;  // the answer of a failed registration; never assigned
@@ -78,6 +81,11 @@ public:
     void UnregisterStageCameras();
     CCameraBase* FindStageCameraByGroup(int32_t group) const;
     void OnCameraAreaEnter(const CameraAreaRecord* area, int32_t flag);
+    // The range checks' slot-0 (player camera ranges) and slot-16 enter and leave operations.
+    static void OnEnterCameraRange(const stage::SStageRangeItem* item, int32_t watcherKind);
+    static void OnLeaveCameraRange(const stage::SStageRangeItem* item, int32_t watcherKind);
+    static void OnEnterCameraRange16(const stage::SStageRangeItem* item, int32_t watcherKind);
+    static void OnLeaveCameraRange16(const stage::SStageRangeItem* item, int32_t watcherKind);
     void OnCameraAreaLeave(const int32_t* areaId, int32_t flag);
 
     // ---- first-person hiding of objects near the eye

@@ -90,6 +90,10 @@ struct SLightVisibilityWork {
     SLightSortEntry chara[kLightSortCapacity];
 };
 
+namespace stage {
+struct SStageRangeItem;
+}
+
 class CActLightManager : public CActionBase {
 public:
     CActLightManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
@@ -98,6 +102,12 @@ public:
     void PostUpdate() override;
     void Draw() override {}
     void CreateDrawNode() override {}
+
+    // The range checks' enter operations of the camera's light slots 1 and 3 (light set), 2 (light file) and
+    // 4 (light parameters).
+    static void OnEnterLightSetRange(const stage::SStageRangeItem* item, int32_t watcherKind);
+    static void OnEnterLightFileRange(const stage::SStageRangeItem* item, int32_t watcherKind);
+    static void OnEnterLightParamRange(const stage::SStageRangeItem* item, int32_t watcherKind);
 
     // ---- directional lights and the lighting scene
     void ResetLights();
