@@ -40,13 +40,17 @@ int32_t RangeFlagGroup() {
     return g == CActionStage::kNoFlagGroup ? -1 : int32_t(g);
 }
 
-// v rotated by the inverse of the unit quaternion q (x, y, z, w): v + 2w(u x v) + 2u x (u x v), u = -q.xyz.
-void RangeRotateInverse(float* out, const float* q, const float* v) {
+}  // namespace
+
+// v + 2w(u x v) + 2u x (u x v), u = -q.xyz.
+void StageRangeRotateInverse(float* out, const float* q, const float* v) {
     const float u[3] = {-q[0], -q[1], -q[2]};
     const float t[3] = {2 * (u[1] * v[2] - u[2] * v[1]), 2 * (u[2] * v[0] - u[0] * v[2]), 2 * (u[0] * v[1] - u[1] * v[0])};
     const float c[3] = {u[1] * t[2] - u[2] * t[1], u[2] * t[0] - u[0] * t[2], u[0] * t[1] - u[1] * t[0]};
     for (int i = 0; i < 3; ++i) out[i] = v[i] + q[3] * t[i] + c[i];
 }
+
+namespace {
 
 // Leave operations that take two arguments get the third dropped.
 void RangeLeaveCamera(const SStageRangeItem* item, int32_t kind, int32_t) {
@@ -89,7 +93,7 @@ int32_t SStageRange::ContainsBy(const float* p, float m) const {
                        : 0;
         case kRangeShapeRotatedBox: {
             float l[3];
-            RangeRotateInverse(l, rotation, d);
+            StageRangeRotateInverse(l, rotation, d);
             return std::fabs(l[0]) <= extents[0] + m && std::fabs(l[1]) <= extents[1] + m &&
                            std::fabs(l[2]) <= extents[2] + m
                        ? 1

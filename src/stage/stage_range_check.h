@@ -253,6 +253,9 @@ public:
 // The slot-5 enter operation: plays the range's sound once each time its sound flag has been set.
 void OnEnterSoundRange(const SStageRangeItem* item, int32_t watcherKind);
 
+// v rotated by the inverse of the unit quaternion q (x, y, z, w): what a rotated box tests against.
+void StageRangeRotateInverse(float* out, const float* q, const float* v);
+
 // The stage action's range-check manager, or null (no stage action).
 CStageRangeCheckMan* GetStageRangeCheckMan();
 

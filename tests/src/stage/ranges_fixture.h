@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,7 +135,9 @@ protected:
             if (n.name[0] != '\0') continue;
             n.group = kFlagGroup;
             n.bit = bit;
-            std::snprintf(n.name, sizeof n.name, sound ? "%s(RNG)_RNG%03d_SND" : "%s(RNG)_RNG%03d", stid, rangeId);
+            char full[128];
+            std::snprintf(full, sizeof full, sound ? "%s(RNG)_RNG%03d_SND" : "%s(RNG)_RNG%03d", stid, rangeId);
+            std::strncpy(n.name, full, sizeof n.name - 1);
             return;
         }
     }
