@@ -86,3 +86,7 @@ public:
     CWindPower power;
     CWindDir dir;
 };
+
+// The stage's wind as its readers (swaying trees, lanterns) find it: set by the stage action that owns it,
+// null while there is none.
+inline CStageWind* g_pStageWind = nullptr;
