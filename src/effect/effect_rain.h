@@ -35,10 +35,22 @@ struct EffectRainState {
 };
 inline EffectRainState g_EffectRain;
 
-inline void StartFrontRain() { g_EffectRain.frontRain = 1, g_EffectRain.Log('F'); }
-inline void StopFrontRain() { g_EffectRain.frontRain = 0, g_EffectRain.Log('f'); }
-inline void StartRainParticles() { g_EffectRain.rainParticles = 1, g_EffectRain.Log('P'); }
-inline void StopRainParticles() { g_EffectRain.rainParticles = 0, g_EffectRain.Log('p'); }
+inline void StartFrontRain() {
+    g_EffectRain.frontRain = 1;
+    g_EffectRain.Log('F');
+}
+inline void StopFrontRain() {
+    g_EffectRain.frontRain = 0;
+    g_EffectRain.Log('f');
+}
+inline void StartRainParticles() {
+    g_EffectRain.rainParticles = 1;
+    g_EffectRain.Log('P');
+}
+inline void StopRainParticles() {
+    g_EffectRain.rainParticles = 0;
+    g_EffectRain.Log('p');
+}
 inline void SetReflectionRainMode() {
     g_EffectRain.reflection = 1;
     g_EffectRain.reflectionRainMode = 1;

@@ -100,7 +100,7 @@ protected:
         Made().clear();
         RangesFixture::TearDown();
     }
-    // A loaded swing-tree loader named path from the spec.
+    // A loaded swing-tree loader of the given path, read from the written file.
     stage::CFileSwingTree* File(const char* path, const zelk_test::SwingTreeSpec& spec, bool big = false) {
         files.push_back(std::make_unique<stage::CFileSwingTree>(path, 4, 0, 0));
         const std::string bytes = zelk_test::SwingTreeFile(spec, big);
