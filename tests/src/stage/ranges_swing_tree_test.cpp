@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/angle.h"
@@ -407,6 +408,41 @@ TEST_F(SwingTrees, NearFadeTreesDrawBlendedOnlyWhileFading) {
     g->DrawSort(plain);
     EXPECT_EQ(vqd::gs_thread_mesh_range_log().draws, rangesBefore);
     vqd::gs_set_current_render_context(previous);
+}
+
+TEST_F(SwingTrees, DrawsFromSeveralThreadsKeepTheirOwnState) {
+    // The scene passes draw trees on their recording threads: each thread's constants, alpha and draw log are
+    // its own, and the draws only read the instances.
+    stage::CSwingTreeGroup* g = Running({{{0, 0, -1}, 0, 1, {0, 0, 0, 1}}, {{1, 0, -3}, 0, 0, {0, 0, 0, 1}}});
+    g->instances[0].fade = 0.5f;
+    g->instances[1].fade = 1.0f;
+    constexpr int kThreads = 4, kRounds = 500;
+    uint32_t constants[kThreads] = {}, sorted[kThreads] = {};
+    float alpha[kThreads] = {};
+    std::vector<std::thread> threads;
+    for (int k = 0; k < kThreads; ++k) {
+        threads.emplace_back([&, k] {
+            vqd::render_context context;
+            vqd::gs_set_current_render_context(&context);
+            const uint32_t c0 = stage::SwingTreeThreadConstants().changed;
+            const uint32_t s0 = vqd::gs_thread_mesh_range_log().draws;
+            for (int r = 0; r < kRounds; ++r)
+                for (uint32_t i = 0; i < g->instanceCount; ++i) {
+                    g->DrawOpaque(&g->instances[i]);
+                    g->DrawSort(&g->instances[i]);
+                }
+            constants[k] = stage::SwingTreeThreadConstants().changed - c0;
+            sorted[k] = vqd::gs_thread_mesh_range_log().draws - s0;
+            alpha[k] = context.colour.colour[3];
+            vqd::gs_set_current_render_context(nullptr);
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (int k = 0; k < kThreads; ++k) {
+        EXPECT_EQ(constants[k], uint32_t(2 * kRounds)) << k;  // one opaque draw (the plain tree), one sorted
+        EXPECT_EQ(sorted[k], uint32_t(kRounds)) << k;
+        EXPECT_EQ(alpha[k], 1.0f) << k;
+    }
 }
 
 TEST_F(SwingTrees, ReleaseFreesEverything) {
