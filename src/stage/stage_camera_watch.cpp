@@ -2,7 +2,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
-#include "src/entity/entity_lifecycle_counter.h"
+#include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
 
 namespace stage {
@@ -24,7 +24,7 @@ void CStageRangeCamIntrMan::Update() {
 }
 
 CStageRangeCamIntrMan* CStageRangeCamIntrMan::Create() {
-    ++EntityLifecycleCounter;
+    RaiseEntityLifecycleCounter();
     auto* entity = new CStageRangeCamIntrMan();
     entity->SetNameAndRegister(kName);
     return entity;
@@ -34,7 +34,7 @@ void CStageRangeCamIntrMan::Destroy(CStageRangeCamIntrMan* entity) {
     if (entity == nullptr) return;
     entity->ReleaseAttachments();
     if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(entity);
-    ++EntityLifecycleCounter;
+    RaiseEntityLifecycleCounter();
     delete entity;
 }
 
