@@ -1,0 +1,274 @@
+// Drawing the street cars: per-car culling, level of detail and shadow casting in pass 1, the body drawn
+// through the car's pose palette in the opaque, luminance, sorted, glare and shadow passes, the driver figure
+// with its texture variant, and the shadow offset the stage light gives a car.
+#include <cmath>
+#include <cstring>
+
+#include "engine/base/angle.h"
+#include "engine/base/heap.h"
+#include "engine/gs/gs_model_draw.h"
+#include "engine/model/model_instance.h"
+#include "src/entity/geom_rigid_mesh.h"
+#include "src/light_manager/light_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/scene/draw_node.h"
+#include "src/scene/shadow_map.h"
+#include "src/stage/stage_area_height.h"
+#include "src/stage_parts/stage_parts_car.h"
+#include "src/stage_parts/stage_parts_car_posed.h"
+#include "src/stage_parts/stage_parts_draw.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+
+namespace {
+namespace stage_parts_car_draw {
+
+constexpr uint32_t kCasterFlag = 1;
+constexpr int32_t kStageLightList = 1;
+
+// v turned by the unit quaternion q.
+void Rotate(float out[3], const float q[4], const float v[3]) {
+    const float tx = 2.0f * (q[1] * v[2] - q[2] * v[1]);
+    const float ty = 2.0f * (q[2] * v[0] - q[0] * v[2]);
+    const float tz = 2.0f * (q[0] * v[1] - q[1] * v[0]);
+    out[0] = v[0] + q[3] * tx + (q[1] * tz - q[2] * ty);
+    out[1] = v[1] + q[3] * ty + (q[2] * tx - q[0] * tz);
+    out[2] = v[2] + q[3] * tz + (q[0] * ty - q[1] * tx);
+}
+
+int32_t BoxVisible(float* depth, const float centre[3], const float half[3], const float q[4]) {
+    const EntityVec4 c{centre[0], centre[1], centre[2], 0.0f};
+    const EntityVec4 h{half[0], half[1], half[2], 0.0f};
+    const EntityVec4 r{q[0], q[1], q[2], q[3]};
+    return IsOrientedBoxVisible(depth, c, h, r);
+}
+
+// The world matrix of a position and an orientation (row vectors, translation in row 3).
+void PlacementMatrix(float m[4][4], const float position[4], const float q[4]) {
+    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    const float rows[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w)},
+                              {2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w)},
+                              {2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y)}};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) m[i][j] = rows[i][j];
+        m[i][3] = 0.0f;
+    }
+    m[3][0] = position[0], m[3][1] = position[1], m[3][2] = position[2], m[3][3] = 1.0f;
+}
+
+}  // namespace stage_parts_car_draw
+}  // namespace
+
+namespace scd = stage_parts_car_draw;
+
+CStagePartsCarInstance::CStagePartsCarInstance() {
+    std::memset(driverMatrix, 0, sizeof driverMatrix);
+    driverMatrix[0][0] = driverMatrix[1][1] = driverMatrix[2][2] = driverMatrix[3][3] = 1.0f;
+}
+
+CStagePartsCarInstance::~CStagePartsCarInstance() {
+    KillEffects();
+    if (pose != nullptr) vqd::heap_free(pose);
+    pose = nullptr;
+}
+
+IStagePartMesh* CStagePartsCarInstance::BodyMesh() const {
+    if (kind == nullptr) return nullptr;
+    return lod != 0 && kind->lodMesh != nullptr ? kind->lodMesh : kind->mesh;
+}
+
+void CStagePartsCarInstance::UpdateShadowOffset() {
+    std::memset(shadowOffset, 0, sizeof shadowOffset);
+    const CActLightManager* lights = GetLightManager();
+    if (lights == nullptr) return;
+    const float* d = lights->shadowDirection;
+    if (d[1] == 0.0f) return;
+    // The light direction in the car's frame, scaled to reach from the roof to the ground.
+    const float s = vqd::angle16_sin(heading), c = vqd::angle16_cos(heading);
+    const float scale = halfExtents[1] / d[1];
+    shadowOffset[0] = (d[0] * c - d[2] * s) * scale;
+    shadowOffset[2] = (d[0] * s + d[2] * c) * scale;
+}
+
+void CStagePartsCarInstance::ClipSetup() {
+    if (active == 0) {
+        visible = shadowVisible = 0;
+        return;
+    }
+    float turned[3];
+    scd::Rotate(turned, orientation, boxCentre);
+    const float centre[3] = {position[0] + turned[0], position[1] + turned[1], position[2] + turned[2]};
+    float viewDepth = 0.0f;
+    scd::BoxVisible(&viewDepth, centre, halfExtents, orientation);
+    depth = viewDepth;
+
+    const float dx = position[0] - g_StreetTraffic.cameraPosition[0];
+    const float dy = position[1] - g_StreetTraffic.cameraPosition[1];
+    const float dz = position[2] - g_StreetTraffic.cameraPosition[2];
+    shadowVisible = 0;
+    if (std::sqrt(dx * dx + dy * dy + dz * dz) < kStreetCarShadowDistance) {
+        const float local[3] = {boxCentre[0] + shadowOffset[0], boxCentre[1], boxCentre[2] + shadowOffset[2]};
+        float t[3];
+        scd::Rotate(t, orientation, local);
+        const float casterCentre[4] = {position[0] + t[0], position[1] + t[1], position[2] + t[2], 0.0f};
+        const float casterHalf[4] = {halfExtents[0] + std::fabs(shadowOffset[0]), halfExtents[1],
+                                     halfExtents[2] + std::fabs(shadowOffset[2]), 0.0f};
+        shadowVisible = uint8_t(scd::BoxVisible(nullptr, casterCentre, casterHalf, orientation) != 0 ? 1 : 0);
+        if (shadowVisible != 0 && IsMissionFlagBit29() == 0)
+            CShadowMap::AddCasterBoundsOriented(casterCentre, casterHalf, orientation, scd::kCasterFlag);
+    }
+    if (sortGeometry != nullptr)
+        for (int32_t camera = 0; camera < kCullingCameraCount; ++camera) sortGeometry->WriteDrawNodeDepth(camera, depth);
+    lightCount = 0;
+    lightIds[0] = lightIds[1] = 0xFFFF;
+    if (const CActLightManager* lights = GetLightManager()) {
+        const int32_t n = lights->FindLightsAt(scd::kStageLightList, position, lightIds);
+        lightCount = n < 0 ? 0 : (n > 2 ? 2 : n);
+    }
+    lod = uint8_t(kind != nullptr && kind->lodMesh != nullptr && depth < kStreetCarLodDepth ? 1 : 0);
+    near = uint8_t(depth > kStreetCarLodDepth ? 1 : 0);
+    if (near != 0 && g_StreetTraffic.driverMesh != nullptr && kind != nullptr) {
+        scd::PlacementMatrix(driverMatrix, position, orientation);
+        float seat[3];
+        scd::Rotate(seat, orientation, kind->driverPosition);
+        for (int i = 0; i < 3; ++i) driverMatrix[3][i] += seat[i];
+    }
+    // The final visibility takes the headlights' reach into account.
+    const float lights[3] = {halfExtents[0] * kStreetCarHeadlightFactors[0], halfExtents[1] * kStreetCarHeadlightFactors[1],
+                             halfExtents[2] * kStreetCarHeadlightFactors[2]};
+    const float lightCentre[3] = {centre[0] + lights[0], centre[1] + lights[1], centre[2] + lights[2]};
+    const float lightHalf[3] = {halfExtents[0] + 2.0f, halfExtents[1] + 1.0f, halfExtents[2] + 9.0f};
+    float ignored = 0.0f;
+    visible = uint8_t(scd::BoxVisible(&ignored, lightCentre, lightHalf, orientation) != 0 ? 1 : 0);
+}
+
+void CStagePartsCarInstance::DrawDriver(bool luminance) {
+    IStagePartMesh* driver = g_StreetTraffic.driverMesh;
+    if (driver == nullptr) return;
+    vqd::cgs_model* model = driver->Model();
+    uint32_t* own = model != nullptr ? model->texture_handles : nullptr;
+    const bool remapped = driverVariant < 3 && g_StreetTraffic.driverRemap[driverVariant] != nullptr && model != nullptr &&
+                          g_StreetTraffic.driverSlots == model->texture_count;
+    if (remapped) model->texture_handles = g_StreetTraffic.driverRemap[driverVariant];
+    StagePartsTraceEvent("driver-textures", remapped ? int32_t(driverVariant) : 3);
+    StagePartsSetWorldMatrix(driverMatrix);
+    const uint32_t word = driver->AttributeWord();
+    const uint32_t parts = driver->PartCount();
+    if (!luminance) {
+        if ((word & kStageAttrOpaque) != 0) {
+            StagePartsSetBlendMode(0);
+            StagePartsSetColorWriteMode(0);
+            for (uint32_t p = 0; p < parts; ++p) {
+                if ((driver->PartMaterialAttribute(p) & kStageAttrOpaque) == 0) continue;
+                driver->ApplyPartMaterial(p);
+                driver->DrawPartItems(p);
+            }
+        }
+    } else {
+        StagePartsSetShadowValues(0, 0);
+        if ((word & 0x01) != 0) {
+            StagePartsSetBlendMode(0);
+            StagePartsSetColorWriteMode(0);
+            for (uint32_t p = 0; p < parts; ++p)
+                if ((driver->PartMaterialAttribute(p) & 0x01) != 0) driver->DrawPartItems(p);
+        }
+        StagePartsSetShadowValues(1, 0);
+        if ((word & 0x10) != 0)
+            for (uint32_t p = 0; p < parts; ++p) {
+                if ((driver->PartMaterialAttribute(p) & 0x10) == 0) continue;
+                driver->ApplyPartTexture(p);
+                driver->DrawPartItems(p);
+            }
+    }
+    if (remapped) model->texture_handles = own;
+}
+
+void CStagePartsCarInstance::DrawOpaque() {
+    IStagePartMesh* body = BodyMesh();
+    if (active == 0 || visible == 0 || body == nullptr) return;
+    StagePartsBindLights(position, lightIds, lightCount);
+    StagePartsTraceEvent("car-body", lod);
+    PosedMeshDrawOpaque(body, pose, poseNodes);
+    if (near != 0 && g_StreetTraffic.driverMesh != nullptr) DrawDriver(false);
+}
+
+void CStagePartsCarInstance::DrawLuminance() {
+    IStagePartMesh* body = BodyMesh();
+    if (active == 0 || visible == 0 || body == nullptr) return;
+    StagePartsTraceEvent("car-body", lod);
+    PosedMeshDrawLuminance(body, 0x01, 0x10, 0, pose, poseNodes);
+    if (near != 0 && g_StreetTraffic.driverMesh != nullptr) DrawDriver(true);
+}
+
+void CStagePartsCarInstance::DrawSort() {
+    IStagePartMesh* body = BodyMesh();
+    if (active == 0 || visible == 0 || body == nullptr) return;
+    StagePartsBindLights(position, lightIds, lightCount);
+    StagePartsTraceEvent("car-body", lod);
+    PosedMeshDrawTranslucent(body, pose, poseNodes);
+    if (lane != nullptr && lane->mainRoad != 0 && kind->extraMesh != nullptr) {
+        // The extra mesh has a skeleton of its own: it is drawn at the car's placement.
+        float m[4][4];
+        scd::PlacementMatrix(m, position, orientation);
+        StagePartsSetWorldMatrix(m);
+        StagePartsTraceEvent("car-extra", 0);
+        PosedMeshDrawTranslucent(kind->extraMesh, nullptr, 0);
+    }
+}
+
+void CStagePartsCarInstance::DrawSortLuminance() {
+    IStagePartMesh* body = BodyMesh();
+    if (active == 0 || visible == 0 || body == nullptr) return;
+    StagePartsBindLights(position, lightIds, lightCount);
+    StagePartsTraceEvent("car-body", lod);
+    PosedMeshDrawLuminance(body, 0x02, 0x20, 1, pose, poseNodes);
+}
+
+void CStagePartsCarInstance::DrawGlare() {
+    IStagePartMesh* body = BodyMesh();
+    if (active == 0 || visible == 0 || body == nullptr) return;
+    StagePartsBindLights(position, lightIds, lightCount);
+    StagePartsTraceEvent("car-body", lod);
+    PosedMeshDrawGlare(body, pose, poseNodes);
+}
+
+void CStagePartsCarInstance::DrawShadow() {
+    IStagePartMesh* body = BodyMesh();
+    // Only a car whose shadow box is in view casts, and never on the main road.
+    if (active == 0 || shadowVisible == 0 || body == nullptr) return;
+    if (lane != nullptr && lane->mainRoad != 0) return;
+    StagePartsBindLights(position, lightIds, lightCount);
+    StagePartsTraceEvent("car-shadow", 0);
+    PosedMeshDrawParts(body, 0x11 | 0x22, false, false, pose, poseNodes);
+}
+
+// ---- the car geometry's passes
+
+void CStagePartsCarGeometry::ClipSetup() {
+    if (g_StreetTraffic.hidden != 0) return;
+    for (CStagePartsCarInstance& car : instances) car.ClipSetup();
+}
+
+void CStagePartsCarGeometry::DrawShadow() {
+    if (IsBelowAreaHeight(nullptr, g_StreetTraffic.cameraPosition) != 0) return;
+    for (CStagePartsCarInstance& car : instances) car.DrawShadow();
+}
+
+void CStagePartsCarGeometry::DrawLuminance() {
+    for (CStagePartsCarInstance& car : instances) car.DrawLuminance();
+}
+
+void CStagePartsCarGeometry::DrawOpaque() {
+    for (CStagePartsCarInstance& car : instances) car.DrawOpaque();
+}
+
+void CStagePartsCarGeometry::DrawGlare() {
+    for (CStagePartsCarInstance& car : instances) car.DrawGlare();
+}
+
+void CStagePartsCarSortGeometry::DrawSortLuminance() {
+    if (m_car != nullptr) m_car->DrawSortLuminance();
+}
+
+void CStagePartsCarSortGeometry::DrawSort() {
+    if (m_car != nullptr) m_car->DrawSort();
+}
