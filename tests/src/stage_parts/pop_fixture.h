@@ -57,7 +57,7 @@ public:
         model_.node_count = n;
         model_.bone_count = n;
         model_.bone_flags = flags_.data();
-        model_.node_names = vqd::cgs_name_table_acquire(keys_.data(), n);
+        model_.node_names = BuildNameTable();
         textureKeys_.resize(textures.size());
         for (size_t i = 0; i < textures.size(); ++i) {
             MakeNameKey(textureKeys_[i].bytes, textures[i].c_str());
@@ -69,9 +69,7 @@ public:
             model_.texture_count = uint32_t(textures.size());
         }
     }
-    ~TestModel() {
-        if (model_.node_names != nullptr) vqd::cgs_name_table_release(model_.node_names);
-    }
+    ~TestModel() = default;
     TestModel(const TestModel&) = delete;
     TestModel& operator=(const TestModel&) = delete;
 
@@ -80,6 +78,28 @@ public:
     uint32_t* OwnTextures() { return textureHandles_.data(); }
 
 private:
+    // The node-name table, built in place as the graphics context would intern it (tests have no context).
+    vqd::cgs_name_table* BuildNameTable() {
+        const uint32_t n = uint32_t(keys_.size());
+        table_.assign((vqd::cgs_name_table_size(n) + 15) / 16, Block{});
+        auto* t = reinterpret_cast<vqd::cgs_name_table*>(table_.data());
+        vqd::cgs_name_table_key key;
+        vqd::cgs_name_table_make_key(&key, keys_.data(), n);
+        t->reference_count = 1;
+        t->count = n;
+        t->key = uint64_t(n) | uint64_t(key.checksum) << 32;
+        t->names = reinterpret_cast<vqd::gs_name_key*>(t + 1);
+        t->index = reinterpret_cast<int32_t*>(t->names + n);
+        std::memcpy(t->names, keys_.data(), size_t(n) * sizeof(vqd::gs_name_key));
+        t->self = reinterpret_cast<uint64_t>(t) & 0x0000FFFFFFFFFFFFull;
+        vqd::cgs_name_table_build_index(t);
+        return t;
+    }
+    struct alignas(16) Block {
+        uint8_t bytes[16];
+    };
+
+    std::vector<Block> table_;
     vqd::cgs_model model_{};
     std::vector<vqd::cgs_model_node> nodes_;
     std::vector<vqd::gs_name_key> keys_;

@@ -1,0 +1,263 @@
+// Drawing the street cars: level of detail and the driver, shadow casting, the driver's textures, the
+// headlight effects (made and killed on the game thread) and the posing of a kind's shared nodes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "src/action/action_manager.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/stage/stage_area_height.h"
+#include "src/stage_parts/stage_parts_car.h"
+#include "tests/src/action/action_fixture.h"
+#include "tests/src/stage_parts/pop_fixture.h"
+
+namespace {
+
+using parts_test::PartsDrawRecorder;
+using parts_test::PartsTestMesh;
+
+bool Has(const PartsDrawRecorder& r, const std::string& event) {
+    return r.Text().find(event) != std::string::npos;
+}
+
+class StreetCarDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pop_test::ResetTraffic();
+        body = PartsTestMesh::WithMaterials({0x11, 0x22});
+        far = PartsTestMesh::WithMaterials({0x11});
+        driver = PartsTestMesh::WithMaterials({0x11, 0x10});
+        kind.Setup(body.get(), far.get(), 1, nullptr, nullptr);
+        car.AssignKind(&kind);
+        car.active = 1;
+        car.halfExtents[0] = 1.0f, car.halfExtents[1] = 0.5f, car.halfExtents[2] = 2.0f;
+        car.halfWidth = 1.0f, car.halfLength = 2.0f;
+        lane.mainRoad = 0;
+        car.lane = &lane;
+    }
+    void TearDown() override {
+        StageAreaReferenceHeightStandIn = -FLT_MAX;
+        pop_test::ResetTraffic();
+    }
+    // The car `distance` units in front of the camera at the origin, which looks along -z.
+    void PlaceAhead(float distance) {
+        car.position[0] = 0, car.position[1] = 0, car.position[2] = -distance;
+    }
+
+    std::unique_ptr<PartsTestMesh> body, far, driver;
+    CarKind kind;
+    CarLane lane;
+    CStagePartsCarInstance car;
+    pop_test::ViewVolume view;
+};
+
+TEST_F(StreetCarDrawTest, FarCarsDrawTheirFarMeshAndNoDriver) {
+    g_StreetTraffic.driverMesh = driver.get();
+    struct Case {
+        float distance;
+        bool far;
+    };
+    for (const Case c : {Case{40, true}, Case{20, false}, Case{31, true}, Case{29, false}}) {
+        PlaceAhead(c.distance);
+        car.ClipSetup();
+        ASSERT_EQ(car.visible, 1) << c.distance;
+        EXPECT_NEAR(car.depth, -c.distance, 1e-3f);
+        EXPECT_EQ(car.BodyMesh(), c.far ? far.get() : body.get()) << c.distance;
+        PartsDrawRecorder r;
+        car.DrawOpaque();
+        EXPECT_TRUE(Has(r, c.far ? "car-body:1" : "car-body:0")) << c.distance << ": " << r.Text();
+        EXPECT_EQ(Has(r, "driver-textures"), !c.far) << c.distance << ": " << r.Text();
+    }
+    // A kind without a far mesh keeps its own far away, still without the driver.
+    kind.lodMesh = nullptr;
+    PlaceAhead(40);
+    car.ClipSetup();
+    EXPECT_EQ(car.BodyMesh(), body.get());
+    EXPECT_EQ(car.near, 0);
+}
+
+TEST_F(StreetCarDrawTest, ShadowsNeedTheShadowBoxAndNeverFallOnTheMainRoad) {
+    struct Case {
+        const char* what;
+        int32_t mainRoad;
+        uint8_t active, visible, shadowVisible;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"side street", 0, 1, 1, 1, true},
+        {"main road", 1, 1, 1, 1, false},
+        {"body out of view, shadow in view", 0, 1, 0, 1, true},
+        {"body in view, shadow out of view", 0, 1, 1, 0, false},
+        {"free car", 0, 0, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        lane.mainRoad = c.mainRoad;
+        car.active = c.active, car.visible = c.visible, car.shadowVisible = c.shadowVisible;
+        PartsDrawRecorder r;
+        car.DrawShadow();
+        EXPECT_EQ(Has(r, "car-shadow"), c.drawn) << c.what << ": " << r.Text();
+    }
+    // Pass 1 gives a shadow only to a car less than 50 units from the camera.
+    car.active = 1;
+    for (const float distance : {49.0f, 51.0f}) {
+        PlaceAhead(distance);
+        g_StreetTraffic.cameraPosition[2] = 0.0f;
+        car.ClipSetup();
+        EXPECT_EQ(car.shadowVisible, distance < 50 ? 1 : 0) << distance;
+    }
+}
+
+TEST_F(StreetCarDrawTest, NoCarCastsWhileTheCameraIsBelowTheArea) {
+    auto geometry = std::make_unique<CStagePartsCarGeometry>();
+    CStagePartsCarInstance& c = geometry->instances[0];
+    c.AssignKind(&kind);
+    c.active = c.visible = c.shadowVisible = 1;
+    c.lane = &lane;
+    for (const float floor : {-FLT_MAX, 10.0f}) {
+        StageAreaReferenceHeightStandIn = floor;
+        PartsDrawRecorder r;
+        geometry->DrawShadow();
+        EXPECT_EQ(Has(r, "car-shadow"), floor < 0) << floor;
+    }
+}
+
+TEST_F(StreetCarDrawTest, TheDriverWearsTheTexturesOfTheCarsVariant) {
+    pop_test::TestModel model({{"root", 0xFFFF, {0, 0, 0}}}, {"a", "b"});
+    pop_test::ModelMesh driverMesh({0x11}, model.Model());
+    uint32_t tables[3][2] = {{1, 2}, {3, 4}, {5, 6}};
+    g_StreetTraffic.driverMesh = &driverMesh;
+    for (int i = 0; i < 3; ++i) g_StreetTraffic.driverRemap[i] = tables[i];
+    g_StreetTraffic.driverSlots = 2;
+    PlaceAhead(10);
+    car.ClipSetup();
+    for (uint16_t variant = 0; variant < 4; ++variant) {
+        car.driverVariant = variant;
+        PartsDrawRecorder r;
+        car.DrawOpaque();
+        EXPECT_TRUE(Has(r, "driver-textures:" + std::to_string(variant))) << r.Text();
+        EXPECT_EQ(model.Model()->texture_handles, model.OwnTextures());  // put back after the draw
+    }
+    for (uint32_t*& t : g_StreetTraffic.driverRemap) t = nullptr;  // not the heap's
+}
+
+class StreetCarEffectsTest : public ActionManagerTest {
+protected:
+    void SetUp() override {
+        ActionManagerTest::SetUp();
+        pop_test::ResetTraffic();
+        particles = new CActionPtcMan(kActionIdPtcMan, 0, 2, kActionNoParent);
+        mesh = PartsTestMesh::WithMaterials({0x11});
+        kind.Setup(mesh.get(), nullptr, 1, nullptr, nullptr);
+        car.AssignKind(&kind);
+        car.active = 1;
+        car.halfExtents[0] = 1.0f, car.halfExtents[1] = 0.5f, car.halfExtents[2] = 2.0f;
+        car.position[2] = -10.0f;
+        g_StreetTraffic.effectsAllowed = 1;
+    }
+    void TearDown() override {
+        car.KillEffects();
+        pop_test::ResetTraffic();
+        ActionManagerTest::TearDown();
+    }
+    CActionPtcMan* particles = nullptr;
+    std::unique_ptr<PartsTestMesh> mesh;
+    CarKind kind;
+    CStagePartsCarInstance car;
+    pop_test::ViewVolume view;
+};
+
+TEST_F(StreetCarEffectsTest, HeadlightsFollowVisibilityFromTheUpdateAndNeverFromPassOne) {
+    car.ClipSetup();
+    ASSERT_EQ(car.visible, 1);
+    EXPECT_TRUE(particles->m_played.empty());  // pass 1 makes no effect
+    car.UpdateHeadlights();
+    ASSERT_EQ(particles->LiveCount(), 2u);
+    EXPECT_EQ(particles->CountLive(kStreetCarHeadlightEffect), 2);
+    EXPECT_FLOAT_EQ(car.headlights[0]->m_factor, 0.0f);  // fades in from 0
+    const float step = 0.033f * g_pActionManager->GetScaledDeltaTime(0);
+    car.UpdateHeadlights();
+    EXPECT_NEAR(car.headlights[1]->m_factor, step, 1e-6f);
+    for (int32_t frame = 0; frame < 200; ++frame) car.UpdateHeadlights();
+    EXPECT_FLOAT_EQ(car.headlightFade, step > 0 ? 1.0f : 0.0f);
+    EXPECT_EQ(particles->LiveCount(), 2u);  // made once
+    // The lights sit ahead of the car on both sides.
+    EXPECT_NEAR(car.headlights[0]->m_matrix[12], 0.6f * car.halfWidth, 1e-5f);
+    EXPECT_NEAR(car.headlights[1]->m_matrix[12], -0.6f * car.halfWidth, 1e-5f);
+    EXPECT_NEAR(car.headlights[0]->m_matrix[14], -10.0f + 0.95f * car.halfLength, 1e-5f);
+
+    car.position[2] = 10.0f;  // behind the camera
+    car.ClipSetup();
+    ASSERT_EQ(car.visible, 0);
+    EXPECT_EQ(particles->LiveCount(), 2u);  // pass 1 kills nothing either
+    car.UpdateHeadlights();
+    EXPECT_EQ(particles->LiveCount(), 0u);
+    EXPECT_EQ(car.headlights[0].get(), nullptr);
+}
+
+TEST_F(StreetCarEffectsTest, NoHeadlightsInDaylightAndNoneLeftBehindByADespawn) {
+    g_StreetTraffic.effectsAllowed = 0;
+    car.ClipSetup();
+    car.UpdateHeadlights();
+    EXPECT_EQ(particles->LiveCount(), 0u);
+    g_StreetTraffic.effectsAllowed = 1;
+    car.UpdateHeadlights();
+    EXPECT_EQ(particles->LiveCount(), 2u);
+    CarLane lane;
+    car.lane = &lane;
+    lane.carCount = 1;
+    car.Despawn();
+    EXPECT_EQ(particles->LiveCount(), 0u);
+}
+
+TEST_F(StreetCarEffectsTest, TheSignalManagerIsDestroyedOnlyWhileItStillLives) {
+    new ProbeAction(169, 0);
+    parts_test::PartsWorld world;
+    world.AddMesh(1, PartsTestMesh::WithMaterials({0x11}));
+    world.Place(zelk_test::PrglayLayoutSpec{{zelk_test::PrglayRecordSpec::Of("Car", 1, 0)}});
+    ASSERT_NE(GetActionById(169), nullptr);
+    world.DestroyAll();
+    EXPECT_EQ(GetActionById(169), nullptr);
+    // A second traffic part going finds nothing left to destroy.
+    world.Place(zelk_test::PrglayLayoutSpec{{zelk_test::PrglayRecordSpec::Of("Car", 1, 0)}});
+    ASSERT_NE(g_StreetTraffic.carPart, nullptr);
+    world.DestroyAll();
+    EXPECT_EQ(g_StreetTraffic.carPart, nullptr);
+}
+
+TEST(StreetCarPose, DrivingPosesTheSharedNodesAndTheUpdatePutsThemBack) {
+    pop_test::ResetTraffic();
+    auto model = pop_test::CarModel();
+    pop_test::ModelMesh mesh({0x11}, model->Model());
+    auto geometry = std::make_unique<CStagePartsCarGeometry>();
+    CarKind kind;
+    kind.Setup(&mesh, nullptr, 1, nullptr, nullptr);
+    for (int32_t i = 0; i < kStreetCarPosedNodes; ++i) ASSERT_NE(kind.posedNodes[i], nullptr) << i;
+    EXPECT_NEAR(kind.driverPosition[0], 0.4f, 1e-6f);  // the seat and the body it sits on
+    EXPECT_NEAR(kind.driverPosition[1], 0.8f, 1e-6f);
+    EXPECT_NEAR(kind.driverPosition[2], 0.2f, 1e-6f);
+
+    CStagePartsCarInstance& car = geometry->instances[0];
+    car.AssignKind(&kind);
+    ASSERT_NE(car.pose, nullptr);
+    EXPECT_EQ(car.poseNodes, 7u);
+    geometry->lanes[12].SpawnCar(&car);
+    car.wheelSpin = 0x3000;
+    car.Drive();
+    // The front-left wheel (node 1) turned about x; its rest rotation is the identity.
+    EXPECT_GT(std::fabs(model->Node(1).vectors[1][0]), 0.1f);
+    car.ClipSetup();  // pass 1 leaves the shared nodes alone
+    EXPECT_GT(std::fabs(model->Node(1).vectors[1][0]), 0.1f);
+    kind.RestoreNodes();
+    EXPECT_FLOAT_EQ(model->Node(1).vectors[1][0], 0.0f);
+    EXPECT_FLOAT_EQ(model->Node(1).vectors[1][3], 1.0f);
+    // The palette puts the body half a unit above the car (a transposed matrix keeps the translation in
+    // its fourth column).
+    EXPECT_NEAR(car.pose[5][3], car.position[0], 1e-4f);
+    EXPECT_NEAR(car.pose[5][7], car.position[1] + 0.5f, 1e-4f);
+    EXPECT_NEAR(car.pose[5][11], car.position[2], 1e-4f);
+    pop_test::ResetTraffic();
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// The car records of a layout: the one traffic part, its kinds, how the 15 cars are shared out over them,
+// and the car-light and driver records.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/mission/scenario_state.h"
+#include "src/stage_parts/stage_parts_car.h"
+#include "src/stage_parts/stage_parts_factory.h"
+#include "src/wanderer/random15.h"
+#include "tests/src/stage_parts/pop_fixture.h"
+
+namespace {
+
+using parts_test::PartsTestMesh;
+using parts_test::PartsWorld;
+using zelk_test::PrglayLayoutSpec;
+using zelk_test::PrglayRecordSpec;
+
+class StreetCarKindTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pop_test::ResetTraffic();
+        g_Random15State = 77;
+    }
+    void TearDown() override { pop_test::ResetTraffic(); }
+};
+
+PrglayRecordSpec Record(const char* type, uint16_t id, std::vector<uint32_t> params = {}) {
+    PrglayRecordSpec r = PrglayRecordSpec::Of(type, id, 0);
+    r.params = std::move(params);
+    return r;
+}
+
+// Cars per kind id after the traffic's first update, and the number of cars that drive.
+struct Census {
+    std::map<int32_t, int32_t> perKind;
+    int32_t active = 0;
+};
+Census TakeCensus() {
+    Census c;
+    CStagePartsCar* car = g_StreetTraffic.carPart;
+    if (car == nullptr) return c;
+    for (const CStagePartsCarInstance& i : car->carGeometry->instances) {
+        if (i.kind != nullptr) ++c.perKind[i.kind->id];
+        c.active += i.active;
+    }
+    return c;
+}
+
+TEST_F(StreetCarKindTest, TheFifteenCarsAreSharedOutByWeight) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, uint16_t>> records;
+        std::map<int32_t, int32_t> most;  // at most this many cars of a kind id
+    };
+    const Case cases[] = {
+        // q = 15 / 3 + 1 = 6: a kind takes cars while it holds at most 6.
+        {"three kinds", {{"Car", 1}, {"Car", 2}, {"Car", 3}}, {{1, 7}, {2, 7}, {3, 7}}},
+        // Weights 1 and 4, S = 5, q = 4: kind 3 takes at most 5.
+        {"ids 3 and 6", {{"Car", 3}, {"Car", 6}}, {{3, 5}, {6, 15}}},
+        // q = 14 / 1 + 1 = 15: the ExCar kind starts at its quota and takes one car at most.
+        {"Car and ExCar", {{"Car", 1}, {"ExCar", 2}}, {{1, 15}, {2, 1}}},
+    };
+    for (uint32_t seed : {1u, 77u, 4242u}) {
+        for (const Case& c : cases) {
+            pop_test::ResetTraffic();
+            g_Random15State = seed;
+            PartsWorld world;
+            PrglayLayoutSpec spec;
+            for (const auto& [type, id] : c.records) {
+                world.AddMesh(id, PartsTestMesh::WithMaterials({0x11}));
+                spec.records.push_back(Record(type, id));
+            }
+            world.Place(spec);
+            ASSERT_NE(g_StreetTraffic.carPart, nullptr) << c.what;
+            EXPECT_EQ(g_StreetTraffic.carPart->kindCount, c.records.size()) << c.what;
+            world.UpdateAll();
+            const Census census = TakeCensus();
+            int32_t total = 0;
+            for (const auto& [id, n] : census.perKind) {
+                total += n;
+                EXPECT_LE(n, c.most.at(id)) << c.what << " kind " << id << " seed " << seed;
+            }
+            EXPECT_EQ(total, kStreetCarCount) << c.what;
+            EXPECT_EQ(census.active, kStreetCarCount) << c.what;  // the first update populates the lanes
+        }
+    }
+}
+
+TEST_F(StreetCarKindTest, TheSubstoryMakesKindSixWeighTwelve) {
+    auto& groups = CScenarioState::s_groupNames;
+    const auto saved = std::to_array(groups);
+    std::strcpy(groups[0].name, "SUB047_\x8a\xae\x97\xb9");
+    groups[0].group = 3, groups[0].bit = 1;
+    std::strcpy(groups[1].name, "SUB057_\x8a\xae\x97\xb9");
+    groups[1].group = 3, groups[1].bit = 2;
+    CScenarioState::SetFlag(3, 1, false);
+    CScenarioState::SetFlag(3, 2, true);
+    {
+        PartsWorld world;
+        world.AddMesh(3, PartsTestMesh::WithMaterials({0x11}));
+        world.AddMesh(6, PartsTestMesh::WithMaterials({0x11}));
+        world.Place(PrglayLayoutSpec{{Record("Car", 3), Record("Car", 6)}});
+        EXPECT_EQ(g_StreetTraffic.substoryWeight, 1);
+        world.UpdateAll();
+        // Weights 1 and 12, S = 13, q = 2: kind 3 takes at most 3 cars.
+        EXPECT_LE(TakeCensus().perKind[3], 3);
+    }
+    CScenarioState::SetFlag(3, 2, false);
+    std::copy(saved.begin(), saved.end(), groups);
+}
+
+TEST_F(StreetCarKindTest, NoUsableKindMakesNoTraffic) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, uint16_t>> records;
+        bool meshes;
+    };
+    const Case cases[] = {
+        {"no mesh for the record", {{"Car", 5}}, false},
+        {"ExCar kinds only", {{"ExCar", 5}, {"ExCar", 7}}, true},
+    };
+    for (const Case& c : cases) {
+        pop_test::ResetTraffic();
+        PartsWorld world;
+        PrglayLayoutSpec spec;
+        for (const auto& [type, id] : c.records) {
+            if (c.meshes) world.AddMesh(id, PartsTestMesh::WithMaterials({0x11}));
+            spec.records.push_back(Record(type, id));
+        }
+        CFileStagePgl* layout = world.Place(spec);
+        ASSERT_NE(g_StreetTraffic.carPart, nullptr) << c.what;
+        layout->activeWord = 1;
+        for (int32_t frame = 0; frame < 600; ++frame) world.UpdateAll();
+        const Census census = TakeCensus();
+        EXPECT_TRUE(census.perKind.empty()) << c.what;
+        EXPECT_EQ(census.active, 0) << c.what;
+    }
+}
+
+TEST_F(StreetCarKindTest, KindsAreDistinctMeshesAndAnEleventhIsRefused) {
+    PartsWorld world;
+    PrglayLayoutSpec spec;
+    for (uint16_t id = 1; id <= 11; ++id) {
+        world.AddMesh(id, PartsTestMesh::WithMaterials({0x11}));
+        spec.records.push_back(Record("Car", id));
+    }
+    spec.records.push_back(Record("Car", 4));   // the same mesh again
+    spec.records.push_back(Record("Car", 99));  // no such mesh
+    world.Place(spec);
+    CStagePartsCar* car = g_StreetTraffic.carPart;
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->kindCount, kStreetCarKindCapacity);
+    EXPECT_EQ(car->refusedKinds, 1);
+    EXPECT_EQ(PartsWorld::PartsOf(world.Place(PrglayLayoutSpec{{Record("Car", 2)}})).size(), 0u);
+    EXPECT_EQ(car->kindCount, kStreetCarKindCapacity);
+    // Once the traffic has started, later records are ignored.
+    world.UpdateAll();
+    world.AddMesh(50, PartsTestMesh::WithMaterials({0x11}));
+    world.Place(PrglayLayoutSpec{{Record("Car", 50)}});
+    EXPECT_EQ(car->kindCount, kStreetCarKindCapacity);
+    EXPECT_EQ(car->refusedKinds, 1);
+}
+
+TEST_F(StreetCarKindTest, AKindTakesItsFarMeshAndItsExtraMesh) {
+    PartsWorld world;
+    PartsTestMesh* body = world.AddMesh(8, PartsTestMesh::WithMaterials({0x11}));
+    PartsTestMesh* far = world.AddMesh(30, PartsTestMesh::WithMaterials({0x11}));
+    PartsTestMesh* extra = world.AddMesh(108, PartsTestMesh::WithMaterials({0x22}));
+    world.AddMesh(9, PartsTestMesh::WithMaterials({0x11}));
+    world.Place(PrglayLayoutSpec{{Record("Car", 8, {30}), Record("Car", 9, {31})}});
+    CStagePartsCar* car = g_StreetTraffic.carPart;
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->kinds[0].mesh, body);
+    EXPECT_EQ(car->kinds[0].lodMesh, far);
+    EXPECT_EQ(car->kinds[0].extraMesh, extra);
+    EXPECT_FLOAT_EQ(car->kinds[0].speedFactor, 0.5f);
+    EXPECT_EQ(car->kinds[1].lodMesh, nullptr);  // parameter names no mesh
+    EXPECT_EQ(car->kinds[1].extraMesh, nullptr);
+    // Every car's top speed lies in 0.2 .. 0.325 and its extra gap in 2 .. 3.
+    world.UpdateAll();
+    for (const CStagePartsCarInstance& i : car->carGeometry->instances) {
+        EXPECT_GE(i.maxSpeed, 0.2f);
+        EXPECT_LE(i.maxSpeed, 0.325f);
+        EXPECT_GE(i.gap, 2.0f);
+        EXPECT_LE(i.gap, 3.0f);
+    }
+}
+
+TEST_F(StreetCarKindTest, CarLightAndDriverRecordsSetTheTrafficsMeshes) {
+    pop_test::TestModel driverModel({{"root", 0xFFFF, {0, 0, 0}}}, {"c_face", "c_cm_driver_di", "c_hair"});
+    PartsWorld world;
+    PartsTestMesh* light = world.AddMesh(20, PartsTestMesh::WithMaterials({0x11}));
+    light->half_[2] = 1.25f;
+    auto driver = std::make_unique<pop_test::ModelMesh>(std::vector<uint16_t>{0x11}, driverModel.Model());
+    pop_test::ModelMesh* driverMesh = driver.get();
+    world.AddMesh(21, std::unique_ptr<PartsTestMesh>(driver.release()));
+    world.AddMesh(22, PartsTestMesh::WithMaterials({0x11}));
+    world.AddMesh(1, PartsTestMesh::WithMaterials({0x11}));
+    world.Place(PrglayLayoutSpec{{Record("CarLight", 20), Record("CarDriver", 21), Record("CarDriver", 22),
+                                  Record("CarLight", 99), Record("Car", 1)}});
+    EXPECT_EQ(g_StreetTraffic.carLightMesh, light);
+    EXPECT_FLOAT_EQ(g_StreetTraffic.carLightLength, 2.5f);
+    EXPECT_EQ(g_StreetTraffic.driverMesh, driverMesh);  // the second driver record is ignored
+    ASSERT_EQ(g_StreetTraffic.driverSlots, 3u);
+    // Without the variant textures loaded, every table is the mesh's own.
+    for (uint32_t* table : g_StreetTraffic.driverRemap)
+        EXPECT_EQ(std::vector<uint32_t>(table, table + 3), std::vector<uint32_t>(driverModel.OwnTextures(),
+                                                                                   driverModel.OwnTextures() + 3));
+    EXPECT_EQ(g_StreetTraffic.effectsAllowed, 1);  // no stage: not daytime
+    world.DestroyAll();
+    // The traffic part's end forgets the meshes of the stage that goes.
+    EXPECT_EQ(g_StreetTraffic.carPart, nullptr);
+    EXPECT_EQ(g_StreetTraffic.driverMesh, nullptr);
+    EXPECT_EQ(g_StreetTraffic.driverRemap[0], nullptr);
+    EXPECT_EQ(g_StreetTraffic.carLightMesh, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StreetCarKindTest, HiddenTrafficStandsStillUntilTheMissionLetsItGo) {
+    const uint32_t savedBits = MissionAttributeStandIn;
+    PartsWorld world;
+    world.AddMesh(1, PartsTestMesh::WithMaterials({0x11}));
+    CFileStagePgl* layout = world.Place(PrglayLayoutSpec{{Record("Car", 1)}});
+    layout->activeWord = 1;
+    world.UpdateAll();  // kinds, lanes populated, the part switched on
+    CStagePartsCar* car = g_StreetTraffic.carPart;
+    ASSERT_NE(car, nullptr);
+    ASSERT_EQ(car->IsActive(), 1);
+    CStagePartsCarInstance& first = car->carGeometry->instances[0];
+    ASSERT_EQ(first.active, 1);
+    first.visible = 1;
+    MissionAttributeStandIn = 1u << 29;
+    SetStreetCarsHidden(1);
+    const float z = first.position[2], x = first.position[0];
+    world.UpdateAll();
+    EXPECT_EQ(first.position[2], z);
+    EXPECT_EQ(first.position[0], x);
+    EXPECT_EQ(first.visible, 0);
+    MissionAttributeStandIn = 0;
+    world.UpdateAll();
+    EXPECT_EQ(g_StreetTraffic.hidden, 0);
+    EXPECT_TRUE(first.position[2] != z || first.position[0] != x);
+    // The heat actions that hide the street take the part off and bring it back.
+    HideStreetCars();
+    EXPECT_EQ(car->IsActive(), 0);
+    EXPECT_TRUE(car->IsHiddenEntity());
+    ShowStreetCars();
+    EXPECT_EQ(car->IsActive(), 1);
+    EXPECT_FALSE(car->IsHiddenEntity());
+    MissionAttributeStandIn = savedBits;
+}
+
+}  // namespace
