@@ -117,7 +117,7 @@ void TakeWaypoint(CStagePartsCarInstance& car, const CarWaypoint& w) {
 }  // namespace stage_parts_car_traffic
 }  // namespace
 
-namespace sct = stage_parts_car_traffic;
+namespace pop_sct = stage_parts_car_traffic;
 
 // ---- lanes
 
@@ -132,25 +132,25 @@ CarLane::~CarLane() {
 void CarLane::SetEnds(const float s[4], const float e[4]) {
     std::memcpy(start, s, sizeof start);
     std::memcpy(end, e, sizeof end);
-    heading = sct::Yaw(s, e);
+    heading = pop_sct::Yaw(s, e);
     if (heading < 0) heading += 0x10000;
     sideAxis[0] = vqd::angle16_cos(heading);
     sideAxis[1] = 0.0f;
     sideAxis[2] = -vqd::angle16_sin(heading);
     sideAxis[3] = 0.0f;
-    length = sct::Distance3(s, e);
+    length = pop_sct::Distance3(s, e);
 }
 
 void CarLane::AddWaypoint(const float from[4], const float to[4], int32_t chance, int32_t spare) {
     auto* w = new CarWaypoint;
-    w->length = sct::Distance3(from, to);
+    w->length = pop_sct::Distance3(from, to);
     const float dx = to[0] - from[0], dz = to[2] - from[2];
     const float run = std::sqrt(dx * dx + dz * dz);
     w->slope = run > 0.0f ? (to[1] - from[1]) / run : 0.0f;
     CarWaypoint* last = waypoints;
     while (last != nullptr && last->next != nullptr) last = last->next;
     const int32_t previous = last != nullptr ? last->heading : heading;
-    const int32_t turn = sct::Wrap16(sct::Yaw(from, to) - previous);
+    const int32_t turn = pop_sct::Wrap16(pop_sct::Yaw(from, to) - previous);
     w->heading = previous + turn;
     w->chance = chance;
     w->spare = spare;
@@ -181,19 +181,19 @@ int32_t CarLane::ShouldSpawn() {
 }
 
 void CarLane::SpawnCar(CStagePartsCarInstance* car) {
-    const float offset = (sct::Unit() - 0.5f) * 0.5f;
+    const float offset = (pop_sct::Unit() - 0.5f) * 0.5f;
     car->position[0] = start[0] + offset * vqd::angle16_cos(heading);
     car->position[1] = start[1];
     car->position[2] = start[2] - offset * vqd::angle16_sin(heading);
     car->position[3] = 0.0f;
     car->heading = car->targetHeading = heading;
     car->remaining = length;
-    sct::Identity(car->pitchQuat);
-    sct::Identity(car->smoothPitchQuat);
+    pop_sct::Identity(car->pitchQuat);
+    pop_sct::Identity(car->smoothPitchQuat);
     car->slope = 0.0f;
     car->driverVariant = uint16_t(Random15() & 3);
-    sct::Identity(car->pitchQuat);
-    sct::Identity(car->smoothPitchQuat);
+    pop_sct::Identity(car->pitchQuat);
+    pop_sct::Identity(car->smoothPitchQuat);
     car->slope = 0.0f;
     car->ahead = lastCar;
     if (lastCar != nullptr) lastCar->behind = car;
@@ -225,23 +225,23 @@ void CStagePartsCarInstance::AdvanceBy(float d) {
             if (r <= 0.0f) return;
             const float whole = std::ceil((d - r) / r);
             const float run = whole * r;
-            sct::MoveAlong(position, heading, run);
+            pop_sct::MoveAlong(position, heading, run);
             position[1] += slope * run;
             d -= run;
             if (d > r) d = r;
             heading = targetHeading;
             break;
         }
-        sct::MoveAlong(position, heading, r);
+        pop_sct::MoveAlong(position, heading, r);
         position[1] += slope * r;
         d -= r;
         const CarWaypoint& w = *nextWaypoint;
-        sct::TakeWaypoint(*this, w);
+        pop_sct::TakeWaypoint(*this, w);
         remaining = w.length;
         heading = targetHeading;
     }
     if (d > 0.0f) {
-        sct::MoveAlong(position, heading, d);
+        pop_sct::MoveAlong(position, heading, d);
         position[1] += slope * d;
         remaining -= d;
     }
@@ -257,7 +257,7 @@ void CStagePartsCarInstance::FollowPath() {
     }
     const CarWaypoint& w = *nextWaypoint;
     remaining += w.length;
-    sct::TakeWaypoint(*this, w);
+    pop_sct::TakeWaypoint(*this, w);
 }
 
 void CStagePartsCarInstance::UpdateSpeed() {
@@ -281,7 +281,7 @@ void CStagePartsCarInstance::UpdateSpeed() {
     if (!accelerated && speed <= target + 0.01f) speed = target;
     // The path and the rise follow the distance the car really covers this frame.
     const float moved = FrameDoubleStep != 0 ? speed * 2.0f : speed;
-    sct::MoveAlong(position, heading, moved);
+    pop_sct::MoveAlong(position, heading, moved);
     position[1] += moved * slope;
     wheelSpin += int32_t(v * 40000.0f);
     if (wheelSpin > 0xFFFF) wheelSpin = 0;
@@ -341,7 +341,7 @@ void CStagePartsCarInstance::Drive() {
     UpdateBump();
     const int32_t half = int32_t(uint32_t(heading) & 0xFFFF) / 2;
     const float yaw[4] = {0.0f, vqd::angle16_sin(half), 0.0f, vqd::angle16_cos(half)};
-    sct::QuatMul(orientation, yaw, smoothPitchQuat);
+    pop_sct::QuatMul(orientation, yaw, smoothPitchQuat);
     // The car is posed here, on the game thread: the kind's nodes are shared by every car of the kind.
     if (kind != nullptr && pose != nullptr && poseStack != nullptr) {
         poseStack->load_identity();
@@ -430,10 +430,10 @@ void CStagePartsCarInstance::UpdateHeadlights() {
 // ---- the geometry: lanes, pool and the traffic step
 
 CStagePartsCarGeometry::CStagePartsCarGeometry() {
-    poseStack = new vqd::t_matrix_stack<sct::kPoseStackDepth>();
+    poseStack = new vqd::t_matrix_stack<pop_sct::kPoseStackDepth>();
     for (CStagePartsCarInstance& car : instances) car.poseStack = poseStack;
     for (int32_t i = 0; i < kStreetLaneCount; ++i) {
-        const sct::LaneRow& row = sct::kLaneTable[i];
+        const pop_sct::LaneRow& row = pop_sct::kLaneTable[i];
         CarLane& lane = lanes[i];
         const float s[4] = {row.start[0], row.start[1], row.start[2], 0.0f};
         const float e[4] = {row.end[0], row.end[1], row.end[2], 0.0f};
@@ -469,7 +469,7 @@ void CStagePartsCarGeometry::PopulateLanes() {
             CStagePartsCarInstance* car = FindFreeInstance();
             if (car == nullptr) continue;
             lanes[i].SpawnCar(car);
-            car->AdvanceBy(sct::Unit() * 25.0f * 2.0f + float(n) * 50.0f);
+            car->AdvanceBy(pop_sct::Unit() * 25.0f * 2.0f + float(n) * 50.0f);
         }
     }
 }
@@ -508,7 +508,7 @@ CStagePartsCar::~CStagePartsCar() {
     if (g_StreetTraffic.carPart == this) g_StreetTraffic.carPart = nullptr;
     // The signal parts own the signal manager; it is destroyed here only while it still lives under its
     // id, so that whichever of the two goes last finds nothing left to destroy.
-    if (CActionBase* signals = GetActionById(sct::kSignalManagerActionId)) signals->DestroyNow();
+    if (CActionBase* signals = GetActionById(pop_sct::kSignalManagerActionId)) signals->DestroyNow();
     ResetStreetTrafficMeshes();
 }
 

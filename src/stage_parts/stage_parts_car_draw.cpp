@@ -58,7 +58,7 @@ void PlacementMatrix(float m[4][4], const float position[4], const float q[4]) {
 }  // namespace stage_parts_car_draw
 }  // namespace
 
-namespace scd = stage_parts_car_draw;
+namespace pop_scd = stage_parts_car_draw;
 
 CStagePartsCarInstance::CStagePartsCarInstance() {
     std::memset(driverMatrix, 0, sizeof driverMatrix);
@@ -95,10 +95,10 @@ void CStagePartsCarInstance::ClipSetup() {
         return;
     }
     float turned[3];
-    scd::Rotate(turned, orientation, boxCentre);
+    pop_scd::Rotate(turned, orientation, boxCentre);
     const float centre[3] = {position[0] + turned[0], position[1] + turned[1], position[2] + turned[2]};
     float viewDepth = 0.0f;
-    scd::BoxVisible(&viewDepth, centre, halfExtents, orientation);
+    pop_scd::BoxVisible(&viewDepth, centre, halfExtents, orientation);
     depth = viewDepth;
 
     const float dx = position[0] - g_StreetTraffic.cameraPosition[0];
@@ -108,28 +108,28 @@ void CStagePartsCarInstance::ClipSetup() {
     if (std::sqrt(dx * dx + dy * dy + dz * dz) < kStreetCarShadowDistance) {
         const float local[3] = {boxCentre[0] + shadowOffset[0], boxCentre[1], boxCentre[2] + shadowOffset[2]};
         float t[3];
-        scd::Rotate(t, orientation, local);
+        pop_scd::Rotate(t, orientation, local);
         const float casterCentre[4] = {position[0] + t[0], position[1] + t[1], position[2] + t[2], 0.0f};
         const float casterHalf[4] = {halfExtents[0] + std::fabs(shadowOffset[0]), halfExtents[1],
                                      halfExtents[2] + std::fabs(shadowOffset[2]), 0.0f};
-        shadowVisible = uint8_t(scd::BoxVisible(nullptr, casterCentre, casterHalf, orientation) != 0 ? 1 : 0);
+        shadowVisible = uint8_t(pop_scd::BoxVisible(nullptr, casterCentre, casterHalf, orientation) != 0 ? 1 : 0);
         if (shadowVisible != 0 && IsMissionFlagBit29() == 0)
-            CShadowMap::AddCasterBoundsOriented(casterCentre, casterHalf, orientation, scd::kCasterFlag);
+            CShadowMap::AddCasterBoundsOriented(casterCentre, casterHalf, orientation, pop_scd::kCasterFlag);
     }
     if (sortGeometry != nullptr)
         for (int32_t camera = 0; camera < kCullingCameraCount; ++camera) sortGeometry->WriteDrawNodeDepth(camera, depth);
     lightCount = 0;
     lightIds[0] = lightIds[1] = 0xFFFF;
     if (const CActLightManager* lights = GetLightManager()) {
-        const int32_t n = lights->FindLightsAt(scd::kStageLightList, position, lightIds);
+        const int32_t n = lights->FindLightsAt(pop_scd::kStageLightList, position, lightIds);
         lightCount = n < 0 ? 0 : (n > 2 ? 2 : n);
     }
     lod = uint8_t(kind != nullptr && kind->lodMesh != nullptr && depth < kStreetCarLodDepth ? 1 : 0);
     near = uint8_t(depth > kStreetCarLodDepth ? 1 : 0);
     if (near != 0 && g_StreetTraffic.driverMesh != nullptr && kind != nullptr) {
-        scd::PlacementMatrix(driverMatrix, position, orientation);
+        pop_scd::PlacementMatrix(driverMatrix, position, orientation);
         float seat[3];
-        scd::Rotate(seat, orientation, kind->driverPosition);
+        pop_scd::Rotate(seat, orientation, kind->driverPosition);
         for (int i = 0; i < 3; ++i) driverMatrix[3][i] += seat[i];
     }
     // The final visibility takes the headlights' reach into account.
@@ -138,7 +138,7 @@ void CStagePartsCarInstance::ClipSetup() {
     const float lightCentre[3] = {centre[0] + lights[0], centre[1] + lights[1], centre[2] + lights[2]};
     const float lightHalf[3] = {halfExtents[0] + 2.0f, halfExtents[1] + 1.0f, halfExtents[2] + 9.0f};
     float ignored = 0.0f;
-    visible = uint8_t(scd::BoxVisible(&ignored, lightCentre, lightHalf, orientation) != 0 ? 1 : 0);
+    visible = uint8_t(pop_scd::BoxVisible(&ignored, lightCentre, lightHalf, orientation) != 0 ? 1 : 0);
 }
 
 void CStagePartsCarInstance::DrawDriver(bool luminance) {
@@ -151,34 +151,10 @@ void CStagePartsCarInstance::DrawDriver(bool luminance) {
     if (remapped) model->texture_handles = g_StreetTraffic.driverRemap[driverVariant];
     StagePartsTraceEvent("driver-textures", remapped ? int32_t(driverVariant) : 3);
     StagePartsSetWorldMatrix(driverMatrix);
-    const uint32_t word = driver->AttributeWord();
-    const uint32_t parts = driver->PartCount();
-    if (!luminance) {
-        if ((word & kStageAttrOpaque) != 0) {
-            StagePartsSetBlendMode(0);
-            StagePartsSetColorWriteMode(0);
-            for (uint32_t p = 0; p < parts; ++p) {
-                if ((driver->PartMaterialAttribute(p) & kStageAttrOpaque) == 0) continue;
-                driver->ApplyPartMaterial(p);
-                driver->DrawPartItems(p);
-            }
-        }
-    } else {
-        StagePartsSetShadowValues(0, 0);
-        if ((word & 0x01) != 0) {
-            StagePartsSetBlendMode(0);
-            StagePartsSetColorWriteMode(0);
-            for (uint32_t p = 0; p < parts; ++p)
-                if ((driver->PartMaterialAttribute(p) & 0x01) != 0) driver->DrawPartItems(p);
-        }
-        StagePartsSetShadowValues(1, 0);
-        if ((word & 0x10) != 0)
-            for (uint32_t p = 0; p < parts; ++p) {
-                if ((driver->PartMaterialAttribute(p) & 0x10) == 0) continue;
-                driver->ApplyPartTexture(p);
-                driver->DrawPartItems(p);
-            }
-    }
+    if (luminance)
+        PosedMeshDrawLuminance(driver, 0x01, 0x10, 0, nullptr, 0);
+    else
+        PosedMeshDrawOpaque(driver, nullptr, 0);
     if (remapped) model->texture_handles = own;
 }
 
@@ -208,7 +184,7 @@ void CStagePartsCarInstance::DrawSort() {
     if (lane != nullptr && lane->mainRoad != 0 && kind->extraMesh != nullptr) {
         // The extra mesh has a skeleton of its own: it is drawn at the car's placement.
         float m[4][4];
-        scd::PlacementMatrix(m, position, orientation);
+        pop_scd::PlacementMatrix(m, position, orientation);
         StagePartsSetWorldMatrix(m);
         StagePartsTraceEvent("car-extra", 0);
         PosedMeshDrawTranslucent(kind->extraMesh, nullptr, 0);

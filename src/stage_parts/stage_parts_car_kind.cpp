@@ -70,7 +70,7 @@ int32_t TestNamedGroup(const char* name, int32_t expected) {
 }  // namespace stage_parts_car_kind
 }  // namespace
 
-namespace sck = stage_parts_car_kind;
+namespace pop_sck = stage_parts_car_kind;
 
 // ---- kinds
 
@@ -81,9 +81,9 @@ void CarKind::Setup(IStagePartMesh* m, IStagePartMesh* lod, int32_t kindId, cons
     extraMesh = extra;
     vqd::cgs_model* model = m != nullptr ? m->Model() : nullptr;
     // A node the mesh lacks is simply not posed.
-    for (int32_t i = 0; i < kStreetCarPosedNodes; ++i) posedNodes[i] = sck::FindNode(model, sck::kPosedNodeNames[i]);
+    for (int32_t i = 0; i < kStreetCarPosedNodes; ++i) posedNodes[i] = pop_sck::FindNode(model, pop_sck::kPosedNodeNames[i]);
     std::memset(driverPosition, 0, sizeof driverPosition);
-    if (const vqd::cgs_model_node* seat = sck::FindNode(model, sck::kDriverSeatNode)) {
+    if (const vqd::cgs_model_node* seat = pop_sck::FindNode(model, pop_sck::kDriverSeatNode)) {
         // The seat's translation and every ancestor's, up to the root (bounded by the node count).
         uint32_t node = uint32_t(seat - model->nodes);
         for (uint32_t steps = 0; node < model->node_count && steps < model->node_count; ++steps) {
@@ -107,8 +107,8 @@ void CarKind::ComputePose(vqd::cmm_matrix_stack* stack, float (*pose)[16], int32
     vqd::cgs_model* model = mesh != nullptr ? mesh->Model() : nullptr;
     if (model == nullptr || pose == nullptr || stack == nullptr) return;
     for (int32_t i = 0; i < 4; ++i)
-        if (posedNodes[i] != nullptr) sck::RotationX(posedNodes[i]->vectors[1], wheelSpin);
-    if (posedNodes[4] != nullptr) sck::RotationX(posedNodes[4]->vectors[1], bodyPitch);
+        if (posedNodes[i] != nullptr) pop_sck::RotationX(posedNodes[i]->vectors[1], wheelSpin);
+    if (posedNodes[4] != nullptr) pop_sck::RotationX(posedNodes[4]->vectors[1], bodyPitch);
     vqd::cgs_model_walk_nodes(model, stack, pose);
     vqd::gs_model_calc_node_matrices(model, pose, pose);
 }
@@ -177,7 +177,7 @@ void CStagePartsCar::AssignKinds() {
     const int32_t n = kindCount;
     const int32_t e = exCarKindCount;
     int32_t total = 0;
-    for (int32_t k = 0; k < n; ++k) total += sck::KindWeight(kinds[k]);
+    for (int32_t k = 0; k < n; ++k) total += pop_sck::KindWeight(kinds[k]);
     // Without a kind, or with ExCar kinds of weight 1 only, there is nothing to share out: no traffic.
     if (n == 0 || total - e <= 0) return;
     const int32_t q = (kStreetCarCount - e) / (total - e) + 1;
@@ -186,7 +186,7 @@ void CStagePartsCar::AssignKinds() {
     for (CStagePartsCarInstance& car : carGeometry->instances) {
         int32_t d = Random15() % n;
         int32_t tries = 0;
-        while (kinds[d].quota > q * sck::KindWeight(kinds[d]) && tries < n) {
+        while (kinds[d].quota > q * pop_sck::KindWeight(kinds[d]) && tries < n) {
             d = (d + 1) % n;
             ++tries;
         }
@@ -220,9 +220,9 @@ void LoadCarRecord(StagePartRecord* record, CFileStagePgl* layout) {
     if (g_pEntityManager != nullptr) g_pEntityManager->AddUpdate(car);
     t.carPart = car;
     t.battleFlag = 0;
-    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(sck::kStageActionId));
+    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(pop_sck::kStageActionId));
     t.effectsAllowed = stage != nullptr && stage->timeOfDay == 1 ? 0 : 1;
-    t.substoryWeight = sck::TestNamedGroup(sck::kSubstoryDoneA, 0) != 0 && sck::TestNamedGroup(sck::kSubstoryDoneB, 1) != 0
+    t.substoryWeight = pop_sck::TestNamedGroup(pop_sck::kSubstoryDoneA, 0) != 0 && pop_sck::TestNamedGroup(pop_sck::kSubstoryDoneB, 1) != 0
                            ? 1
                            : 0;
 }
@@ -262,7 +262,7 @@ void LoadCarDriverRecord(StagePartRecord* record, CFileStagePgl* /*layout*/) {
     }
     t.driverSlots = slots;
     vqd::gs_name_key slotKey;
-    MakeNameKey(slotKey.bytes, sck::kDriverTextureSlot);
+    MakeNameKey(slotKey.bytes, pop_sck::kDriverTextureSlot);
     uint32_t match = 0;
     if (model->texture_keys != nullptr)
         for (uint32_t j = 0; j < slots; ++j)
@@ -273,8 +273,8 @@ void LoadCarDriverRecord(StagePartRecord* record, CFileStagePgl* /*layout*/) {
     for (uint32_t i = 0; i < 3; ++i) {
         for (uint32_t j = 0; j < slots; ++j) t.driverRemap[i][j] = model->texture_handles[j];
         vqd::gs_name_key key;
-        MakeNameKey(key.bytes, sck::kDriverVariantTextures[i]);
-        const int32_t texture = vqd::gs_find_resource_by_key(key.bytes, sck::kTextureRegistry);
+        MakeNameKey(key.bytes, pop_sck::kDriverVariantTextures[i]);
+        const int32_t texture = vqd::gs_find_resource_by_key(key.bytes, pop_sck::kTextureRegistry);
         if (texture >= 0) t.driverRemap[i][match] = uint32_t(texture);
     }
 }

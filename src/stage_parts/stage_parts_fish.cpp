@@ -54,7 +54,7 @@ uint32_t NodeCount(IStagePartMesh* mesh) {
 }  // namespace stage_parts_fish
 }  // namespace
 
-namespace sfi = stage_parts_fish;
+namespace pop_sfi = stage_parts_fish;
 
 // ---- one fish
 
@@ -65,7 +65,7 @@ void StageFish::Init(const StageFishKind& kind, const float p[4]) {
     heading = Random15();
     turnTimer = Random15() % 900 + 10;
     // The palette grows when the fish is placed again with a kind whose model has more nodes.
-    const uint32_t nodes = sfi::NodeCount(mesh);
+    const uint32_t nodes = pop_sfi::NodeCount(mesh);
     if (nodes > paletteNodes) {
         Release();
         palette = static_cast<float(*)[16]>(
@@ -91,8 +91,8 @@ void StageFish::Release() {
 }
 
 void StageFish::SetTurnTarget(int32_t target) {
-    heading = sfi::WrapTurn(heading);
-    turn = sfi::WrapTurn(target - heading);
+    heading = pop_sfi::WrapTurn(heading);
+    turn = pop_sfi::WrapTurn(target - heading);
 }
 
 void StageFish::Update(vqd::cmm_matrix_stack* stack) {
@@ -111,10 +111,10 @@ void StageFish::Update(vqd::cmm_matrix_stack* stack) {
         if (--turnTimer == 0) {
             turn = Random15() % 0xF000 - 0x7500;
             turnTimer = Random15() % 840 + 60;
-            thrust += float(std::abs(turn)) * sfi::kTurnThrust;
+            thrust += float(std::abs(turn)) * pop_sfi::kTurnThrust;
         }
         if (--thrustTimer == 0) {
-            thrust += float(Random15()) * sfi::kInvRand * (0.04f - thrust);
+            thrust += float(Random15()) * pop_sfi::kInvRand * (0.04f - thrust);
             thrustTimer = Random15() % 480 + 60;
             turn = 0x500 - (Random15() & 0xFFF);
             if (Random15() % 3 == 0)
@@ -139,14 +139,14 @@ void StageFish::AvoidWalls() {
         wallCooldown = 60;
     } else if (slant < kStageFishMinSlant) {
         if (fleeTimer != 0) {
-            const int32_t t = sfi::WrapTurn(turn + heading);
+            const int32_t t = pop_sfi::WrapTurn(turn + heading);
             SetTurnTarget(t / 2);
             fleeTimer = 180;
             thrustHold = 160;
             thrust = 0.07f;
         } else {
             SetTurnTarget(Random15() % 0x6000 - 0x3000);
-            thrust += float(std::abs(turn)) * sfi::kTurnThrust;
+            thrust += float(std::abs(turn)) * pop_sfi::kTurnThrust;
         }
         wallCooldown = 60;
     }
@@ -187,8 +187,8 @@ void StageFish::AdvanceTail() {
 }
 
 void StageFish::Pose(vqd::cmm_matrix_stack* stack) {
-    vqd::cgs_model* model = sfi::ModelOf(mesh);
-    if (model == nullptr || palette == nullptr || stack == nullptr || sfi::NodeCount(mesh) > paletteNodes) return;
+    vqd::cgs_model* model = pop_sfi::ModelOf(mesh);
+    if (model == nullptr || palette == nullptr || stack == nullptr || pop_sfi::NodeCount(mesh) > paletteNodes) return;
     stack->load_identity();
     stack->translate(position[0], position[1], position[2]);
     const int32_t half = int32_t(uint32_t(heading + 0x4000) & 0xFFFF) / 2;
@@ -207,7 +207,7 @@ void StageFish::Pose(vqd::cmm_matrix_stack* stack) {
 // ---- the geometry
 
 CStagePartsFishGeometry::CStagePartsFishGeometry(IStagePartMesh* mesh, int32_t recordId) {
-    m_poseStack = new vqd::t_matrix_stack<sfi::kPoseStackDepth>();
+    m_poseStack = new vqd::t_matrix_stack<pop_sfi::kPoseStackDepth>();
     AddKind(mesh, recordId);
     PlaceFish();
 }
@@ -228,13 +228,13 @@ bool CStagePartsFishGeometry::AddKind(IStagePartMesh* mesh, int32_t recordId) {
     StageFishKind& k = kinds[kindCount];
     k.mesh = mesh;
     k.recordId = recordId;
-    vqd::cgs_model* model = sfi::ModelOf(mesh);
+    vqd::cgs_model* model = pop_sfi::ModelOf(mesh);
     for (int32_t j = 0; j < kStageFishJoints; ++j) {
         k.joints[j] = nullptr;
         std::memset(k.restRotations[j], 0, sizeof k.restRotations[j]);
         if (model == nullptr || model->nodes == nullptr) continue;
         vqd::gs_name_key key;
-        MakeNameKey(key.bytes, sfi::kJointNames[j]);
+        MakeNameKey(key.bytes, pop_sfi::kJointNames[j]);
         uint32_t index = 0, subtree = 0;
         // A model without a joint of that name keeps that joint still.
         if (vqd::cgs_model_find_node(model, &index, &subtree, key) < 0 || index >= model->node_count) continue;
@@ -250,9 +250,9 @@ void CStagePartsFishGeometry::PlaceFish() {
     const auto place = [](float out[4], float zShift) {
         const int32_t r1 = Random15();
         const int32_t r2 = Random15();
-        out[0] = 110.0f * float(r2) * sfi::kInvRand - 55.0f;
+        out[0] = 110.0f * float(r2) * pop_sfi::kInvRand - 55.0f;
         out[1] = kStageFishHeight;
-        out[2] = 81.0f - (18.0f * float(r1) * sfi::kInvRand + zShift);
+        out[2] = 81.0f - (18.0f * float(r1) * pop_sfi::kInvRand + zShift);
         out[3] = 0.0f;
     };
     float p[4];

@@ -40,7 +40,7 @@ void QuatMul(float out[4], const float a[4], const float b[4]) {
 }  // namespace stage_parts_jellyfish
 }  // namespace
 
-namespace sjf = stage_parts_jellyfish;
+namespace pop_sjf = stage_parts_jellyfish;
 
 bool JellyFishFrozen() { return IsMissionFlagBit29() != 0 || IsClubTrainingEditorInMode0() != 0; }
 
@@ -53,7 +53,7 @@ void JellyFishInstance::Init(IStagePartMesh* m, CStagePartsJellyFishSortGeometry
     scale[3] = 0.0f;
     heading = Random15();
     RandomizeVelocity();
-    spin = sjf::NewSpin();
+    spin = pop_sjf::NewSpin();
     std::memset(boundsCentre, 0, sizeof boundsCentre);
     std::memset(halfExtents, 0, sizeof halfExtents);
     if (m != nullptr) m->GetBoundingBox(boundsCentre, halfExtents);
@@ -70,7 +70,7 @@ void JellyFishInstance::Init(IStagePartMesh* m, CStagePartsJellyFishSortGeometry
 }
 
 void JellyFishInstance::RandomizeVelocity() {
-    const float speed = sjf::Unit() * 0.0025f;
+    const float speed = pop_sjf::Unit() * 0.0025f;
     velocity[0] = -vqd::angle16_sin(heading) * speed;
     velocity[1] = vqd::angle16_cos(heading) * speed;
 }
@@ -79,7 +79,7 @@ void JellyFishInstance::Step() {
     // Tilted first, then turned in the x-y plane by the heading.
     const int32_t half = int32_t(uint32_t(heading) & 0xFFFF) / 2;
     const float turn[4] = {0.0f, 0.0f, vqd::angle16_sin(half), vqd::angle16_cos(half)};
-    sjf::QuatMul(rotation, turn, sjf::kTilt);
+    pop_sjf::QuatMul(rotation, turn, pop_sjf::kTilt);
     scale[0] = scale[1] = scale[2] = 1.4f;
     scale[3] = 0.0f;
     const float v2 = velocity[0] * velocity[0] + velocity[1] * velocity[1] + velocity[2] * velocity[2];
@@ -89,22 +89,22 @@ void JellyFishInstance::Step() {
     if (position[0] < kJellyFishMinX) {
         position[0] = kJellyFishMinX;
         velocity[0] += kJellyFishWallPush;
-        spin = sjf::NewSpin();
+        spin = pop_sjf::NewSpin();
     }
     if (position[0] > kJellyFishMaxX) {
         position[0] = kJellyFishMaxX;
         velocity[0] -= kJellyFishWallPush;
-        spin = sjf::NewSpin();
+        spin = pop_sjf::NewSpin();
     }
     if (position[1] < kJellyFishMinY) {
         position[1] = kJellyFishMinY;
         velocity[1] += kJellyFishWallPush;
-        spin = sjf::NewSpin();
+        spin = pop_sjf::NewSpin();
     }
     if (position[1] > kJellyFishMaxY) {
         position[1] = kJellyFishMaxY;
         velocity[1] -= kJellyFishWallPush;
-        spin = sjf::NewSpin();
+        spin = pop_sjf::NewSpin();
     }
     for (float& v : velocity) v *= 0.99f;
 }
@@ -186,8 +186,8 @@ CStagePartsJellyFishMeshGeometry::CStagePartsJellyFishMeshGeometry(IStagePartMes
         const int32_t r1 = Random15();
         const int32_t r2 = Random15();
         const int32_t r3 = Random15();
-        const float p[4] = {float(r3) * sjf::kInvRand * 11.4f - 3.6f, float(r2) * sjf::kInvRand * 3.0f + 0.8f,
-                            float(r1) * sjf::kInvRand * 0.9000015f + 20.3f, 0.0f};
+        const float p[4] = {float(r3) * pop_sjf::kInvRand * 11.4f - 3.6f, float(r2) * pop_sjf::kInvRand * 3.0f + 0.8f,
+                            float(r1) * pop_sjf::kInvRand * 0.9000015f + 20.3f, 0.0f};
         jellyfish[i]->Init(mesh, sorts != nullptr ? sorts[i] : nullptr, p);
     }
 }

@@ -18,7 +18,7 @@ namespace {
 using parts_test::PartsDrawRecorder;
 using parts_test::PartsTestMesh;
 
-bool Has(const PartsDrawRecorder& r, const std::string& event) {
+bool CarTraceHas(const PartsDrawRecorder& r, const std::string& event) {
     return r.Text().find(event) != std::string::npos;
 }
 
@@ -67,8 +67,8 @@ TEST_F(StreetCarDrawTest, FarCarsDrawTheirFarMeshAndNoDriver) {
         EXPECT_EQ(car.BodyMesh(), c.far ? far.get() : body.get()) << c.distance;
         PartsDrawRecorder r;
         car.DrawOpaque();
-        EXPECT_TRUE(Has(r, c.far ? "car-body:1" : "car-body:0")) << c.distance << ": " << r.Text();
-        EXPECT_EQ(Has(r, "driver-textures"), !c.far) << c.distance << ": " << r.Text();
+        EXPECT_TRUE(CarTraceHas(r, c.far ? "car-body:1" : "car-body:0")) << c.distance << ": " << r.Text();
+        EXPECT_EQ(CarTraceHas(r, "driver-textures"), !c.far) << c.distance << ": " << r.Text();
     }
     // A kind without a far mesh keeps its own far away, still without the driver.
     kind.lodMesh = nullptr;
@@ -97,7 +97,7 @@ TEST_F(StreetCarDrawTest, ShadowsNeedTheShadowBoxAndNeverFallOnTheMainRoad) {
         car.active = c.active, car.visible = c.visible, car.shadowVisible = c.shadowVisible;
         PartsDrawRecorder r;
         car.DrawShadow();
-        EXPECT_EQ(Has(r, "car-shadow"), c.drawn) << c.what << ": " << r.Text();
+        EXPECT_EQ(CarTraceHas(r, "car-shadow"), c.drawn) << c.what << ": " << r.Text();
     }
     // Pass 1 gives a shadow only to a car less than 50 units from the camera.
     car.active = 1;
@@ -119,7 +119,7 @@ TEST_F(StreetCarDrawTest, NoCarCastsWhileTheCameraIsBelowTheArea) {
         StageAreaReferenceHeightStandIn = floor;
         PartsDrawRecorder r;
         geometry->DrawShadow();
-        EXPECT_EQ(Has(r, "car-shadow"), floor < 0) << floor;
+        EXPECT_EQ(CarTraceHas(r, "car-shadow"), floor < 0) << floor;
     }
 }
 
@@ -136,7 +136,7 @@ TEST_F(StreetCarDrawTest, TheDriverWearsTheTexturesOfTheCarsVariant) {
         car.driverVariant = variant;
         PartsDrawRecorder r;
         car.DrawOpaque();
-        EXPECT_TRUE(Has(r, "driver-textures:" + std::to_string(variant))) << r.Text();
+        EXPECT_TRUE(CarTraceHas(r, "driver-textures:" + std::to_string(variant))) << r.Text();
         EXPECT_EQ(model.Model()->texture_handles, model.OwnTextures());  // put back after the draw
     }
     for (uint32_t*& t : g_StreetTraffic.driverRemap) t = nullptr;  // not the heap's

@@ -32,19 +32,19 @@ protected:
     void TearDown() override { pop_test::ResetTraffic(); }
 };
 
-PrglayRecordSpec Record(const char* type, uint16_t id, std::vector<uint32_t> params = {}) {
+PrglayRecordSpec CarRecord(const char* type, uint16_t id, std::vector<uint32_t> params = {}) {
     PrglayRecordSpec r = PrglayRecordSpec::Of(type, id, 0);
     r.params = std::move(params);
     return r;
 }
 
 // Cars per kind id after the traffic's first update, and the number of cars that drive.
-struct Census {
+struct CarCensus {
     std::map<int32_t, int32_t> perKind;
     int32_t active = 0;
 };
-Census TakeCensus() {
-    Census c;
+CarCensus TakeCarCensus() {
+    CarCensus c;
     CStagePartsCar* car = g_StreetTraffic.carPart;
     if (car == nullptr) return c;
     for (const CStagePartsCarInstance& i : car->carGeometry->instances) {
@@ -76,13 +76,13 @@ TEST_F(StreetCarKindTest, TheFifteenCarsAreSharedOutByWeight) {
             PrglayLayoutSpec spec;
             for (const auto& [type, id] : c.records) {
                 world.AddMesh(id, PartsTestMesh::WithMaterials({0x11}));
-                spec.records.push_back(Record(type, id));
+                spec.records.push_back(CarRecord(type, id));
             }
             world.Place(spec);
             ASSERT_NE(g_StreetTraffic.carPart, nullptr) << c.what;
             EXPECT_EQ(g_StreetTraffic.carPart->kindCount, c.records.size()) << c.what;
             world.UpdateAll();
-            const Census census = TakeCensus();
+            const CarCensus census = TakeCarCensus();
             int32_t total = 0;
             for (const auto& [id, n] : census.perKind) {
                 total += n;
@@ -107,11 +107,11 @@ TEST_F(StreetCarKindTest, TheSubstoryMakesKindSixWeighTwelve) {
         PartsWorld world;
         world.AddMesh(3, PartsTestMesh::WithMaterials({0x11}));
         world.AddMesh(6, PartsTestMesh::WithMaterials({0x11}));
-        world.Place(PrglayLayoutSpec{{Record("Car", 3), Record("Car", 6)}});
+        world.Place(PrglayLayoutSpec{{CarRecord("Car", 3), CarRecord("Car", 6)}});
         EXPECT_EQ(g_StreetTraffic.substoryWeight, 1);
         world.UpdateAll();
         // Weights 1 and 12, S = 13, q = 2: kind 3 takes at most 3 cars.
-        EXPECT_LE(TakeCensus().perKind[3], 3);
+        EXPECT_LE(TakeCarCensus().perKind[3], 3);
     }
     CScenarioState::SetFlag(3, 2, false);
     std::copy(saved.begin(), saved.end(), groups);
@@ -133,13 +133,13 @@ TEST_F(StreetCarKindTest, NoUsableKindMakesNoTraffic) {
         PrglayLayoutSpec spec;
         for (const auto& [type, id] : c.records) {
             if (c.meshes) world.AddMesh(id, PartsTestMesh::WithMaterials({0x11}));
-            spec.records.push_back(Record(type, id));
+            spec.records.push_back(CarRecord(type, id));
         }
         CFileStagePgl* layout = world.Place(spec);
         ASSERT_NE(g_StreetTraffic.carPart, nullptr) << c.what;
         layout->activeWord = 1;
         for (int32_t frame = 0; frame < 600; ++frame) world.UpdateAll();
-        const Census census = TakeCensus();
+        const CarCensus census = TakeCarCensus();
         EXPECT_TRUE(census.perKind.empty()) << c.what;
         EXPECT_EQ(census.active, 0) << c.what;
     }
@@ -150,21 +150,21 @@ TEST_F(StreetCarKindTest, KindsAreDistinctMeshesAndAnEleventhIsRefused) {
     PrglayLayoutSpec spec;
     for (uint16_t id = 1; id <= 11; ++id) {
         world.AddMesh(id, PartsTestMesh::WithMaterials({0x11}));
-        spec.records.push_back(Record("Car", id));
+        spec.records.push_back(CarRecord("Car", id));
     }
-    spec.records.push_back(Record("Car", 4));   // the same mesh again
-    spec.records.push_back(Record("Car", 99));  // no such mesh
+    spec.records.push_back(CarRecord("Car", 4));   // the same mesh again
+    spec.records.push_back(CarRecord("Car", 99));  // no such mesh
     world.Place(spec);
     CStagePartsCar* car = g_StreetTraffic.carPart;
     ASSERT_NE(car, nullptr);
     EXPECT_EQ(car->kindCount, kStreetCarKindCapacity);
     EXPECT_EQ(car->refusedKinds, 1);
-    EXPECT_EQ(PartsWorld::PartsOf(world.Place(PrglayLayoutSpec{{Record("Car", 2)}})).size(), 0u);
+    EXPECT_EQ(PartsWorld::PartsOf(world.Place(PrglayLayoutSpec{{CarRecord("Car", 2)}})).size(), 0u);
     EXPECT_EQ(car->kindCount, kStreetCarKindCapacity);
     // Once the traffic has started, later records are ignored.
     world.UpdateAll();
     world.AddMesh(50, PartsTestMesh::WithMaterials({0x11}));
-    world.Place(PrglayLayoutSpec{{Record("Car", 50)}});
+    world.Place(PrglayLayoutSpec{{CarRecord("Car", 50)}});
     EXPECT_EQ(car->kindCount, kStreetCarKindCapacity);
     EXPECT_EQ(car->refusedKinds, 1);
 }
@@ -175,7 +175,7 @@ TEST_F(StreetCarKindTest, AKindTakesItsFarMeshAndItsExtraMesh) {
     PartsTestMesh* far = world.AddMesh(30, PartsTestMesh::WithMaterials({0x11}));
     PartsTestMesh* extra = world.AddMesh(108, PartsTestMesh::WithMaterials({0x22}));
     world.AddMesh(9, PartsTestMesh::WithMaterials({0x11}));
-    world.Place(PrglayLayoutSpec{{Record("Car", 8, {30}), Record("Car", 9, {31})}});
+    world.Place(PrglayLayoutSpec{{CarRecord("Car", 8, {30}), CarRecord("Car", 9, {31})}});
     CStagePartsCar* car = g_StreetTraffic.carPart;
     ASSERT_NE(car, nullptr);
     EXPECT_EQ(car->kinds[0].mesh, body);
@@ -204,8 +204,8 @@ TEST_F(StreetCarKindTest, CarLightAndDriverRecordsSetTheTrafficsMeshes) {
     world.AddMesh(21, std::unique_ptr<PartsTestMesh>(driver.release()));
     world.AddMesh(22, PartsTestMesh::WithMaterials({0x11}));
     world.AddMesh(1, PartsTestMesh::WithMaterials({0x11}));
-    world.Place(PrglayLayoutSpec{{Record("CarLight", 20), Record("CarDriver", 21), Record("CarDriver", 22),
-                                  Record("CarLight", 99), Record("Car", 1)}});
+    world.Place(PrglayLayoutSpec{{CarRecord("CarLight", 20), CarRecord("CarDriver", 21), CarRecord("CarDriver", 22),
+                                  CarRecord("CarLight", 99), CarRecord("Car", 1)}});
     EXPECT_EQ(g_StreetTraffic.carLightMesh, light);
     EXPECT_FLOAT_EQ(g_StreetTraffic.carLightLength, 2.5f);
     EXPECT_EQ(g_StreetTraffic.driverMesh, driverMesh);  // the second driver record is ignored
@@ -231,7 +231,7 @@ TEST_F(StreetCarKindTest, HiddenTrafficStandsStillUntilTheMissionLetsItGo) {
     const uint32_t savedBits = MissionAttributeStandIn;
     PartsWorld world;
     world.AddMesh(1, PartsTestMesh::WithMaterials({0x11}));
-    CFileStagePgl* layout = world.Place(PrglayLayoutSpec{{Record("Car", 1)}});
+    CFileStagePgl* layout = world.Place(PrglayLayoutSpec{{CarRecord("Car", 1)}});
     layout->activeWord = 1;
     world.UpdateAll();  // kinds, lanes populated, the part switched on
     CStagePartsCar* car = g_StreetTraffic.carPart;

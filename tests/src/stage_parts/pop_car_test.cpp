@@ -29,7 +29,7 @@ protected:
 };
 
 // A straight lane from (0, 0, 0) along +z.
-void StraightLane(CarLane& lane, float length) {
+void StraightCarLane(CarLane& lane, float length) {
     const float s[4] = {0, 0, 0, 0};
     const float e[4] = {0, 0, length, 0};
     lane.SetEnds(s, e);
@@ -116,7 +116,7 @@ TEST_F(StreetCarTest, LanesSpawnOnlyNearThePlayerWithRoomAndTime) {
     pop_test::PlayerAt player(0, 0, 0);
     for (const Case& c : cases) {
         CarLane lane;
-        StraightLane(lane, 100);  // the side axis is x
+        StraightCarLane(lane, 100);  // the side axis is x
         player.MoveTo(c.playerSide, 0, 100 + c.playerAlong);
         lane.carCount = c.cars;
         lane.spawnCountdown = c.countdown;
@@ -138,7 +138,7 @@ TEST_F(StreetCarTest, LanesSpawnOnlyNearThePlayerWithRoomAndTime) {
 
 TEST_F(StreetCarTest, ASpawnedCarQueuesBehindTheLanesLastCar) {
     CarLane lane;
-    StraightLane(lane, 100);
+    StraightCarLane(lane, 100);
     CStagePartsCarInstance first, second;
     lane.SpawnCar(&first);
     lane.SpawnCar(&second);
@@ -154,9 +154,9 @@ TEST_F(StreetCarTest, ASpawnedCarQueuesBehindTheLanesLastCar) {
 }
 
 // A car heading along +z at the origin, with a car ahead whose bumper is `gap` units away.
-struct Convoy {
+struct CarConvoy {
     CStagePartsCarInstance ahead, car;
-    explicit Convoy(float bumperGap) {
+    explicit CarConvoy(float bumperGap) {
         for (CStagePartsCarInstance* c : {&ahead, &car}) {
             c->active = 1;
             c->halfLength = 1.0f;
@@ -179,12 +179,12 @@ TEST_F(StreetCarTest, CarsBrakeWhenTheGapIsShorterThanTheBrakingDistance) {
     };
     const Case cases[] = {{17.4f, 0.297f}, {17.6f, 0.3f}, {5.0f, 0.297f}};
     for (const Case& c : cases) {
-        Convoy convoy(c.gap);
+        CarConvoy convoy(c.gap);
         convoy.car.UpdateSpeed();
         EXPECT_NEAR(convoy.car.speed, c.speed, 1e-6f) << c.gap;
     }
     // A car ahead slower than 0.08 / 0.95 makes the target 0: the car slows by 0.003 a frame.
-    Convoy crawl(1.0f);
+    CarConvoy crawl(1.0f);
     crawl.ahead.speed = 0.05f;
     crawl.car.speed = 0.005f;
     crawl.car.UpdateSpeed();
@@ -258,7 +258,7 @@ TEST_F(StreetCarTest, ABumpSwingsFortyThenMinusThirtyTwoAndSettles) {
 
 TEST_F(StreetCarTest, AdvanceFollowsTheWaypointsItPasses) {
     CarLane lane;
-    StraightLane(lane, 10);
+    StraightCarLane(lane, 10);
     const float e[4] = {0, 0, 10, 0};
     const float a[4] = {10, 0, 20, 0};
     const float b[4] = {10, 0, 60, 0};
@@ -289,7 +289,7 @@ TEST_F(StreetCarTest, AdvanceFollowsTheWaypointsItPasses) {
 
 TEST_F(StreetCarTest, DespawnRelinksTheNeighboursAndTheLane) {
     CarLane lane;
-    StraightLane(lane, 100);
+    StraightCarLane(lane, 100);
     CStagePartsCarInstance a, b, c;
     lane.SpawnCar(&a);
     lane.SpawnCar(&b);
@@ -312,7 +312,7 @@ TEST_F(StreetCarTest, DespawnRelinksTheNeighboursAndTheLane) {
 
 TEST_F(StreetCarTest, PassingASegmentsEndTakesTheNextWaypoint) {
     CarLane lane;
-    StraightLane(lane, 10);
+    StraightCarLane(lane, 10);
     const float e[4] = {0, 0, 10, 0};
     const float up[4] = {0, 5, 30, 0};
     lane.AddWaypoint(e, up, 100, 0);

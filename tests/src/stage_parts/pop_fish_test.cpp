@@ -22,7 +22,7 @@ using zelk_test::PrglayLayoutSpec;
 using zelk_test::PrglayRecordSpec;
 
 // A fish model: a root and the four joints of the body and tail, plus `extra` further nodes.
-std::unique_ptr<pop_test::TestModel> FishModel(uint32_t extra = 0) {
+std::unique_ptr<pop_test::TestModel> SchoolFishModel(uint32_t extra = 0) {
     std::vector<pop_test::TestModel::NodeSpec> nodes{{"root", 0xFFFF, {0, 0, 0}},
                                                      {"s_som_qyb_fish01_d01", 0, {0.1f, 0, 0}},
                                                      {"s_som_qyb_fish01_d02", 0, {0.2f, 0, 0}},
@@ -33,7 +33,7 @@ std::unique_ptr<pop_test::TestModel> FishModel(uint32_t extra = 0) {
 }
 
 // The number of generator steps from `from` to the current state (at most `limit`).
-int32_t DrawsSince(uint32_t from, int32_t limit = 100000) {
+int32_t FishDrawsSince(uint32_t from, int32_t limit = 100000) {
     uint32_t s = from;
     for (int32_t n = 0; n <= limit; ++n) {
         if (s == g_Random15State) return n;
@@ -60,12 +60,12 @@ protected:
 };
 
 TEST_F(StageFishTest, PlacementOverOneKindOrTwo) {
-    auto modelA = FishModel(), modelB = FishModel(2);
+    auto modelA = SchoolFishModel(), modelB = SchoolFishModel(2);
     pop_test::ModelMesh a({0x11}, modelA->Model()), b({0x11}, modelB->Model());
     // One kind: three numbers for the place and the kind, two for the heading and the turn timer.
     uint32_t start = g_Random15State;
     CStagePartsFishGeometry school(&a, 7);
-    EXPECT_EQ(DrawsSince(start), kStageFishCount * 5);
+    EXPECT_EQ(FishDrawsSince(start), kStageFishCount * 5);
     for (const StageFish& f : school.fish) {
         EXPECT_EQ(f.mesh, &a);
         EXPECT_FLOAT_EQ(f.size, 1.6f);
@@ -87,7 +87,7 @@ TEST_F(StageFishTest, PlacementOverOneKindOrTwo) {
         ASSERT_TRUE(two.AddKind(&b, c.secondId));
         start = g_Random15State;
         two.PlaceFish();
-        EXPECT_EQ(DrawsSince(start), kStageFishCount * 4);
+        EXPECT_EQ(FishDrawsSince(start), kStageFishCount * 4);
         pop_test::ModelMesh* mainMesh = c.mainIsFirst ? &a : &b;
         pop_test::ModelMesh* otherMesh = c.mainIsFirst ? &b : &a;
         for (int32_t i = 0; i < kStageFishCount; ++i) {
@@ -105,7 +105,7 @@ TEST_F(StageFishTest, PlacementOverOneKindOrTwo) {
 }
 
 TEST_F(StageFishTest, AnEleventhKindIsRefused) {
-    auto model = FishModel();
+    auto model = SchoolFishModel();
     pop_test::ModelMesh mesh({0x11}, model->Model());
     CStagePartsFishGeometry school(&mesh, 1);
     for (int32_t i = 1; i < kStageFishKindCapacity; ++i) EXPECT_TRUE(school.AddKind(&mesh, 1 + i));
@@ -115,7 +115,7 @@ TEST_F(StageFishTest, AnEleventhKindIsRefused) {
 }
 
 // A fish of size 1.6 heading along +z with nothing pending.
-StageFish Still(float x, float z) {
+StageFish StillFish(float x, float z) {
     StageFish f;
     f.position[0] = x, f.position[1] = kStageFishHeight, f.position[2] = z;
     f.size = 1.6f, f.inverseSize = 1.0f / 1.6f;
@@ -139,7 +139,7 @@ TEST_F(StageFishTest, WallsTurnTheFishBackAndHoldForSixtyFrames) {
         {"left wall", -56, 75, 0, 0x2000, 0x5FFF, 1200, 0},
     };
     for (const Case& c : cases) {
-        StageFish f = Still(c.x, c.z);
+        StageFish f = StillFish(c.x, c.z);
         f.fleeTimer = c.fleeTimer;
         f.AvoidWalls();
         EXPECT_EQ(f.wallCooldown, 60) << c.what;
@@ -160,14 +160,14 @@ TEST_F(StageFishTest, WallsTurnTheFishBackAndHoldForSixtyFrames) {
         EXPECT_EQ(f.turn, turn) << c.what;
     }
     // Inside the region nothing happens.
-    StageFish inside = Still(0, 70);
+    StageFish inside = StillFish(0, 70);
     inside.AvoidWalls();
     EXPECT_EQ(inside.wallCooldown, 0);
     EXPECT_EQ(inside.turn, 0);
 }
 
 TEST_F(StageFishTest, AFishTooCloseToThePlayerFleesAndCannotFleeAgainAtOnce) {
-    StageFish f = Still(0, 70);
+    StageFish f = StillFish(0, 70);
     g_StageFishFleePoint[0] = 1.0f, g_StageFishFleePoint[2] = 70.0f;  // 1 < 2 x 1.6
     f.Update(nullptr);
     EXPECT_EQ(f.fleeTimer, 119);
@@ -190,7 +190,7 @@ TEST_F(StageFishTest, SharpTurnsRippleUntilTheyDecay) {
     CRippleManager::Create();
     WaterState::SetWaterLevel(0.0f);
     CRippleManager::ClearRipples();
-    StageFish f = Still(0, 70);
+    StageFish f = StillFish(0, 70);
     f.turn = 0x3000;
     for (int32_t frame = 0; frame < 20; ++frame) f.Move();
     // 0x3000 decays by 9/10 a frame: 11059, 9953, 8957, 8061, 7254, 6528, 5875 are above 0x1500.
@@ -203,7 +203,7 @@ TEST_F(StageFishTest, SharpTurnsRippleUntilTheyDecay) {
 }
 
 TEST_F(StageFishTest, TheSchoolSwimsOnlyDuringAMissionWithBitThirtyOne) {
-    auto model = FishModel();
+    auto model = SchoolFishModel();
     pop_test::ModelMesh mesh({0x11}, model->Model());
     CStagePartsFishGeometry school(&mesh, 10);
     CMission mission;
@@ -265,7 +265,7 @@ TEST_F(StageFishTest, RecordsMakeOneSchoolAndAddKindsToIt) {
 }
 
 TEST_F(StageFishTest, EveryFishDrawsItsOpaqueAndLuminanceParts) {
-    auto model = FishModel();
+    auto model = SchoolFishModel();
     pop_test::ModelMesh mesh({0x11, 0x22, 0x10}, model->Model());
     CStagePartsFishGeometry school(&mesh, 10);
     PartsDrawRecorder opaque;

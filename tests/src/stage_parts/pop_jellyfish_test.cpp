@@ -43,7 +43,7 @@ protected:
     uint32_t savedBits_ = 0;
 };
 
-int32_t Count(const PartsDrawRecorder& r, const std::string& prefix) {
+int32_t JellyTraceCount(const PartsDrawRecorder& r, const std::string& prefix) {
     int32_t n = 0;
     for (const std::string& e : r.Events()) n += e.rfind(prefix, 0) == 0 ? 1 : 0;
     return n;
@@ -190,8 +190,8 @@ TEST_F(JellyFishTest, OnlyTheFirstFiftyAreTestedAndDrawnEachAtItsOwnDepth) {
     }
     PartsDrawRecorder r;
     g.DrawOpaque();
-    EXPECT_EQ(Count(r, "items:0"), kJellyFishDrawn);  // the opaque part of each drawn jellyfish
-    EXPECT_EQ(Count(r, "items:1"), 0);
+    EXPECT_EQ(JellyTraceCount(r, "items:0"), kJellyFishDrawn);  // the opaque part of each drawn jellyfish
+    EXPECT_EQ(JellyTraceCount(r, "items:1"), 0);
     r.Clear();
     g.jellyfish[0]->sortGeometry->DrawSort();
     EXPECT_EQ(r.Text(), "world:0 blend:0 colorwrite:1 material:1 items:1");
