@@ -31,6 +31,12 @@ void DrawGroups(IStagePartMesh* mesh, const Group (&groups)[3], const float (*pa
 }  // namespace
 
 void PosedMeshDrawPart(IStagePartMesh* mesh, uint32_t part, const float (*palette)[16], uint32_t paletteCount) {
+    if (palette != nullptr)
+        if (auto* posed = dynamic_cast<IStagePartPosedMesh*>(mesh)) {
+            StagePartsTraceEvent("posed-items", int32_t(part));
+            posed->DrawPartItemsPosed(part, palette, paletteCount);
+            return;
+        }
     uint32_t node = 0;
     const vqd::cgs_model* model = mesh->Model();
     if (model != nullptr && model->parts != nullptr && model->meshes != nullptr && part < model->part_count) {

@@ -7,6 +7,15 @@
 
 class IStagePartMesh;
 
+// What a stage mesh offers, beside IStagePartMesh, to draw a part posed by a palette item by item: each draw
+// item takes its own node's matrix (or uploads the matrices its bone list names). A mesh that has it is drawn
+// through it; for any other mesh a part is drawn with the matrix of the node its first item hangs on.
+class IStagePartPosedMesh {
+public:
+    virtual ~IStagePartPosedMesh() = default;
+    virtual void DrawPartItemsPosed(uint32_t part, const float (*palette)[16], uint32_t paletteCount) = 0;
+};
+
 // One part: its node's palette matrix becomes the world matrix (when the palette holds that node), then the
 // part's items are recorded.
 void PosedMeshDrawPart(IStagePartMesh* mesh, uint32_t part, const float (*palette)[16], uint32_t paletteCount);

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "src/action/action_manager.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/stage/stage_area_height.h"
 #include "src/stage_parts/stage_parts_car.h"
+#include "src/stage_parts/stage_parts_car_posed.h"
 #include "tests/src/action/action_fixture.h"
 #include "tests/src/stage_parts/pop_fixture.h"
 
@@ -258,6 +260,40 @@ TEST(StreetCarPose, DrivingPosesTheSharedNodesAndTheUpdatePutsThemBack) {
     EXPECT_NEAR(car.pose[5][7], car.position[1] + 0.5f, 1e-4f);
     EXPECT_NEAR(car.pose[5][11], car.position[2], 1e-4f);
     pop_test::ResetTraffic();
+}
+
+}  // namespace
+
+namespace {
+
+// A mesh that draws its items posed by a palette itself.
+class PosedItemsMesh : public PartsTestMesh, public IStagePartPosedMesh {
+public:
+    PosedItemsMesh() : PartsTestMesh(*WithMaterials({0x11})) {}
+    void DrawPartItemsPosed(uint32_t part, const float (*palette)[16], uint32_t count) override {
+        calls.push_back({part, palette, count});
+    }
+    struct Call {
+        uint32_t part;
+        const float (*palette)[16];
+        uint32_t count;
+    };
+    std::vector<Call> calls;
+};
+
+TEST(StreetCarPosedDraw, AMeshThatDrawsPosedItemsGetsThePalette) {
+    PosedItemsMesh mesh;
+    float palette[3][16] = {};
+    PartsDrawRecorder r;
+    PosedMeshDrawOpaque(&mesh, palette, 3);
+    ASSERT_EQ(mesh.calls.size(), 1u);
+    EXPECT_EQ(mesh.calls[0].part, 0u);
+    EXPECT_EQ(mesh.calls[0].palette, palette);
+    EXPECT_EQ(mesh.calls[0].count, 3u);
+    EXPECT_EQ(r.Text(), "blend:0 colorwrite:0 material:0 posed-items:0");
+    // Without a palette the mesh draws as placed.
+    PosedMeshDrawOpaque(&mesh, nullptr, 0);
+    EXPECT_EQ(mesh.calls.size(), 1u);
 }
 
 }  // namespace
