@@ -179,6 +179,7 @@ public:
 
 private:
     void DrawDriver(bool luminance);
+    void PlaceUnposedBody() const;
 };
 
 class CStagePartsCarGeometry : public CStagePartsGeometry {

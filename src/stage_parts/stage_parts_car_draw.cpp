@@ -158,11 +158,20 @@ void CStagePartsCarInstance::DrawDriver(bool luminance) {
     if (remapped) model->texture_handles = own;
 }
 
+void CStagePartsCarInstance::PlaceUnposedBody() const {
+    // A body without a pose (its mesh has no skeleton) is drawn at the car's placement.
+    if (pose != nullptr) return;
+    float m[4][4];
+    pop_scd::PlacementMatrix(m, position, orientation);
+    StagePartsSetWorldMatrix(m);
+}
+
 void CStagePartsCarInstance::DrawOpaque() {
     IStagePartMesh* body = BodyMesh();
     if (active == 0 || visible == 0 || body == nullptr) return;
     StagePartsBindLights(position, lightIds, lightCount);
     StagePartsTraceEvent("car-body", lod);
+    PlaceUnposedBody();
     PosedMeshDrawOpaque(body, pose, poseNodes);
     if (near != 0 && g_StreetTraffic.driverMesh != nullptr) DrawDriver(false);
 }
@@ -171,6 +180,7 @@ void CStagePartsCarInstance::DrawLuminance() {
     IStagePartMesh* body = BodyMesh();
     if (active == 0 || visible == 0 || body == nullptr) return;
     StagePartsTraceEvent("car-body", lod);
+    PlaceUnposedBody();
     PosedMeshDrawLuminance(body, 0x01, 0x10, 0, pose, poseNodes);
     if (near != 0 && g_StreetTraffic.driverMesh != nullptr) DrawDriver(true);
 }
@@ -180,6 +190,7 @@ void CStagePartsCarInstance::DrawSort() {
     if (active == 0 || visible == 0 || body == nullptr) return;
     StagePartsBindLights(position, lightIds, lightCount);
     StagePartsTraceEvent("car-body", lod);
+    PlaceUnposedBody();
     PosedMeshDrawTranslucent(body, pose, poseNodes);
     if (lane != nullptr && lane->mainRoad != 0 && kind->extraMesh != nullptr) {
         // The extra mesh has a skeleton of its own: it is drawn at the car's placement.
@@ -196,6 +207,7 @@ void CStagePartsCarInstance::DrawSortLuminance() {
     if (active == 0 || visible == 0 || body == nullptr) return;
     StagePartsBindLights(position, lightIds, lightCount);
     StagePartsTraceEvent("car-body", lod);
+    PlaceUnposedBody();
     PosedMeshDrawLuminance(body, 0x02, 0x20, 1, pose, poseNodes);
 }
 
@@ -204,6 +216,7 @@ void CStagePartsCarInstance::DrawGlare() {
     if (active == 0 || visible == 0 || body == nullptr) return;
     StagePartsBindLights(position, lightIds, lightCount);
     StagePartsTraceEvent("car-body", lod);
+    PlaceUnposedBody();
     PosedMeshDrawGlare(body, pose, poseNodes);
 }
 
@@ -214,6 +227,7 @@ void CStagePartsCarInstance::DrawShadow() {
     if (lane != nullptr && lane->mainRoad != 0) return;
     StagePartsBindLights(position, lightIds, lightCount);
     StagePartsTraceEvent("car-shadow", 0);
+    PlaceUnposedBody();
     PosedMeshDrawParts(body, 0x11 | 0x22, false, false, pose, poseNodes);
 }
 
