@@ -14,6 +14,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/pose_slots.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "src/wanderer/random15.h"
@@ -97,14 +98,6 @@ void PitchQuaternion(float q[4], float slope) {
 }
 
 void Identity(float q[4]) { q[0] = q[1] = q[2] = 0.0f, q[3] = 1.0f; }
-
-void QuatMul(float out[4], const float a[4], const float b[4]) {
-    const float r[4] = {a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1],
-                        a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
-                        a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3],
-                        a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
-    std::memcpy(out, r, sizeof r);
-}
 
 // Takes the next waypoint as the car's segment (the heading is the caller's).
 void TakeWaypoint(CStagePartsCarInstance& car, const CarWaypoint& w) {
@@ -341,7 +334,7 @@ void CStagePartsCarInstance::Drive() {
     UpdateBump();
     const int32_t half = int32_t(uint32_t(heading) & 0xFFFF) / 2;
     const float yaw[4] = {0.0f, vqd::angle16_sin(half), 0.0f, vqd::angle16_cos(half)};
-    pop_sct::QuatMul(orientation, yaw, smoothPitchQuat);
+    Motion::QuatMul(orientation, yaw, smoothPitchQuat);
     // The car is posed here, on the game thread: the kind's nodes are shared by every car of the kind.
     if (kind != nullptr && pose != nullptr && poseStack != nullptr) {
         poseStack->load_identity();

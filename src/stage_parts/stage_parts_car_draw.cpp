@@ -11,6 +11,7 @@
 #include "src/entity/geom_rigid_mesh.h"
 #include "src/light_manager/light_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/pose_slots.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_area_height.h"
@@ -25,34 +26,11 @@ namespace stage_parts_car_draw {
 constexpr uint32_t kCasterFlag = 1;
 constexpr int32_t kStageLightList = 1;
 
-// v turned by the unit quaternion q.
-void Rotate(float out[3], const float q[4], const float v[3]) {
-    const float tx = 2.0f * (q[1] * v[2] - q[2] * v[1]);
-    const float ty = 2.0f * (q[2] * v[0] - q[0] * v[2]);
-    const float tz = 2.0f * (q[0] * v[1] - q[1] * v[0]);
-    out[0] = v[0] + q[3] * tx + (q[1] * tz - q[2] * ty);
-    out[1] = v[1] + q[3] * ty + (q[2] * tx - q[0] * tz);
-    out[2] = v[2] + q[3] * tz + (q[0] * ty - q[1] * tx);
-}
-
 int32_t BoxVisible(float* depth, const float centre[3], const float half[3], const float q[4]) {
     const EntityVec4 c{centre[0], centre[1], centre[2], 0.0f};
     const EntityVec4 h{half[0], half[1], half[2], 0.0f};
     const EntityVec4 r{q[0], q[1], q[2], q[3]};
     return IsOrientedBoxVisible(depth, c, h, r);
-}
-
-// The world matrix of a position and an orientation (row vectors, translation in row 3).
-void PlacementMatrix(float m[4][4], const float position[4], const float q[4]) {
-    const float x = q[0], y = q[1], z = q[2], w = q[3];
-    const float rows[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w)},
-                              {2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w)},
-                              {2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y)}};
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) m[i][j] = rows[i][j];
-        m[i][3] = 0.0f;
-    }
-    m[3][0] = position[0], m[3][1] = position[1], m[3][2] = position[2], m[3][3] = 1.0f;
 }
 
 }  // namespace stage_parts_car_draw
@@ -95,7 +73,7 @@ void CStagePartsCarInstance::ClipSetup() {
         return;
     }
     float turned[3];
-    pop_scd::Rotate(turned, orientation, boxCentre);
+    Motion::QuatRotate(turned, orientation, boxCentre);
     const float centre[3] = {position[0] + turned[0], position[1] + turned[1], position[2] + turned[2]};
     float viewDepth = 0.0f;
     pop_scd::BoxVisible(&viewDepth, centre, halfExtents, orientation);
@@ -108,7 +86,7 @@ void CStagePartsCarInstance::ClipSetup() {
     if (std::sqrt(dx * dx + dy * dy + dz * dz) < kStreetCarShadowDistance) {
         const float local[3] = {boxCentre[0] + shadowOffset[0], boxCentre[1], boxCentre[2] + shadowOffset[2]};
         float t[3];
-        pop_scd::Rotate(t, orientation, local);
+        Motion::QuatRotate(t, orientation, local);
         const float casterCentre[4] = {position[0] + t[0], position[1] + t[1], position[2] + t[2], 0.0f};
         const float casterHalf[4] = {halfExtents[0] + std::fabs(shadowOffset[0]), halfExtents[1],
                                      halfExtents[2] + std::fabs(shadowOffset[2]), 0.0f};
@@ -127,9 +105,9 @@ void CStagePartsCarInstance::ClipSetup() {
     lod = uint8_t(kind != nullptr && kind->lodMesh != nullptr && depth < kStreetCarLodDepth ? 1 : 0);
     near = uint8_t(depth > kStreetCarLodDepth ? 1 : 0);
     if (near != 0 && g_StreetTraffic.driverMesh != nullptr && kind != nullptr) {
-        pop_scd::PlacementMatrix(driverMatrix, position, orientation);
+        Motion::QuatToMatrix(&driverMatrix[0][0], orientation, position);
         float seat[3];
-        pop_scd::Rotate(seat, orientation, kind->driverPosition);
+        Motion::QuatRotate(seat, orientation, kind->driverPosition);
         for (int i = 0; i < 3; ++i) driverMatrix[3][i] += seat[i];
     }
     // The final visibility takes the headlights' reach into account.
@@ -162,7 +140,7 @@ void CStagePartsCarInstance::PlaceUnposedBody() const {
     // A body without a pose (its mesh has no skeleton) is drawn at the car's placement.
     if (pose != nullptr) return;
     float m[4][4];
-    pop_scd::PlacementMatrix(m, position, orientation);
+    Motion::QuatToMatrix(&m[0][0], orientation, position);
     StagePartsSetWorldMatrix(m);
 }
 
@@ -195,7 +173,7 @@ void CStagePartsCarInstance::DrawSort() {
     if (lane != nullptr && lane->mainRoad != 0 && kind->extraMesh != nullptr) {
         // The extra mesh has a skeleton of its own: it is drawn at the car's placement.
         float m[4][4];
-        pop_scd::PlacementMatrix(m, position, orientation);
+        Motion::QuatToMatrix(&m[0][0], orientation, position);
         StagePartsSetWorldMatrix(m);
         StagePartsTraceEvent("car-extra", 0);
         PosedMeshDrawTranslucent(kind->extraMesh, nullptr, 0);

@@ -13,6 +13,7 @@
 #include "src/light_manager/light_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_editor_mode.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/pose_slots.h"
 #include "src/scene/draw_node.h"
 #include "src/stage_parts/stage_parts_car_posed.h"
 #include "src/stage_parts/stage_parts_draw.h"
@@ -28,14 +29,6 @@ constexpr float kTilt[4] = {-0.38268343f, 0.0f, 0.0f, 0.92387953f};
 
 float Unit() { return float(Random15()) * kInvRand; }
 int32_t NewSpin() { return (Random15() & 0xFF) - 128; }
-
-void QuatMul(float out[4], const float a[4], const float b[4]) {
-    const float r[4] = {a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1],
-                        a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
-                        a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3],
-                        a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
-    std::memcpy(out, r, sizeof r);
-}
 
 }  // namespace stage_parts_jellyfish
 }  // namespace
@@ -79,7 +72,7 @@ void JellyFishInstance::Step() {
     // Tilted first, then turned in the x-y plane by the heading.
     const int32_t half = int32_t(uint32_t(heading) & 0xFFFF) / 2;
     const float turn[4] = {0.0f, 0.0f, vqd::angle16_sin(half), vqd::angle16_cos(half)};
-    pop_sjf::QuatMul(rotation, turn, pop_sjf::kTilt);
+    Motion::QuatMul(rotation, turn, pop_sjf::kTilt);
     scale[0] = scale[1] = scale[2] = 1.4f;
     scale[3] = 0.0f;
     const float v2 = velocity[0] * velocity[0] + velocity[1] * velocity[1] + velocity[2] * velocity[2];
