@@ -213,10 +213,12 @@ void LoadCarRecord(StagePartRecord* record, CFileStagePgl* layout) {
         if (IStagePartMesh* mesh = FindStagePartMesh(record->id)) t.carPart->AddKind(mesh, record->id, record);
         return;
     }
-    auto* car = dynamic_cast<CStagePartsCar*>(CreateStagePart(kStagePartCar));
+    CStageParts* part = CreateStagePart(kStagePartCar);
+    if (part == nullptr) return;
+    part->SetLayout(layout);  // whatever it is, it goes with its layout
+    auto* car = dynamic_cast<CStagePartsCar*>(part);
     if (car == nullptr) return;
     car->SetupFromRecord(record->id, record);
-    car->SetLayout(layout);
     if (g_pEntityManager != nullptr) g_pEntityManager->AddUpdate(car);
     t.carPart = car;
     t.battleFlag = 0;

@@ -333,10 +333,12 @@ void LoadFishRecord(StagePartRecord* record, CFileStagePgl* layout) {
         }
         return;
     }
-    auto* part = dynamic_cast<CStagePartsFish*>(CreateStagePart(kStagePartFish));
+    CStageParts* made = CreateStagePart(kStagePartFish);
+    if (made == nullptr) return;
+    made->SetLayout(layout);  // whatever it is, it goes with its layout
+    auto* part = dynamic_cast<CStagePartsFish*>(made);
     if (part == nullptr) return;
     part->SetupFromRecord(record->id, record);
-    part->SetLayout(layout);
     if (g_pEntityManager != nullptr) g_pEntityManager->AddUpdate(part);
     g_CurrentFishGeometry = part->fishGeometry;
 }

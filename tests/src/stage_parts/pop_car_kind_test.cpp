@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -258,6 +259,54 @@ TEST_F(StreetCarKindTest, HiddenTrafficStandsStillUntilTheMissionLetsItGo) {
     ShowStreetCars();
     EXPECT_EQ(car->IsActive(), 1);
     EXPECT_FALSE(car->IsHiddenEntity());
+    MissionAttributeStandIn = savedBits;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StreetCarKindTest, LongTrafficKeepsItsLanesAndQueuesConsistent) {
+    const uint32_t savedBits = MissionAttributeStandIn;
+    MissionAttributeStandIn = 0;
+    pop_test::PlayerAt player(0, 0, 175);  // beside the main road
+    PartsWorld world;
+    world.AddMesh(1, PartsTestMesh::WithMaterials({0x11}));
+    world.AddMesh(2, PartsTestMesh::WithMaterials({0x11, 0x22}));
+    CFileStagePgl* layout = world.Place(PrglayLayoutSpec{{CarRecord("Car", 1), CarRecord("Car", 2)}});
+    layout->activeWord = 1;
+    CStagePartsCar* car = g_StreetTraffic.carPart;
+    ASSERT_NE(car, nullptr);
+    int32_t despawned = 0;
+    for (int32_t frame = 1; frame <= 4000; ++frame) {
+        int32_t before = 0;
+        for (const CStagePartsCarInstance& i : car->carGeometry->instances) before += i.active;
+        world.UpdateAll();
+        int32_t after = 0, onLanes = 0;
+        for (const CStagePartsCarInstance& i : car->carGeometry->instances) after += i.active;
+        despawned += before > after ? before - after : 0;
+        if (frame % 50 != 0) continue;
+        for (const CarLane& lane : car->carGeometry->lanes) {
+            onLanes += lane.carCount;
+            ASSERT_GE(lane.carCount, 0);
+            ASSERT_LE(lane.carCount, 8);
+            if (lane.lastCar != nullptr) {
+                ASSERT_EQ(lane.lastCar->active, 1);
+            }
+        }
+        ASSERT_EQ(onLanes, after) << frame;
+        for (const CStagePartsCarInstance& i : car->carGeometry->instances) {
+            if (i.active == 0) continue;
+            if (i.ahead != nullptr) {
+                ASSERT_EQ(i.ahead->active, 1) << frame;
+                ASSERT_EQ(i.ahead->behind, &i) << frame;
+            }
+            ASSERT_TRUE(std::isfinite(i.position[0]) && std::isfinite(i.position[1]) && std::isfinite(i.position[2]));
+            ASSERT_GE(i.speed, 0.0f);
+            ASSERT_LE(i.speed, 0.5f);
+        }
+    }
+    EXPECT_GT(despawned, 0);  // cars reach the ends of their lanes and new ones come
     MissionAttributeStandIn = savedBits;
 }
 
