@@ -9,6 +9,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/stage/stage_action.h"
 #include "src/stage/stage_area_height.h"
 #include "src/stage_parts/stage_parts_car.h"
 #include "src/stage_parts/stage_parts_car_posed.h"
@@ -294,6 +295,21 @@ TEST(StreetCarPosedDraw, AMeshThatDrawsPosedItemsGetsThePalette) {
     // Without a palette the mesh draws as placed.
     PosedMeshDrawOpaque(&mesh, nullptr, 0);
     EXPECT_EQ(mesh.calls.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StreetCarEffectsTest, DaytimeStagesAllowNoHeadlights) {
+    auto* stage = new CActionStage(7, 10, 2, kActionNoParent);
+    for (int32_t timeOfDay : {0, 1, 2, 3}) {
+        stage->timeOfDay = timeOfDay;
+        parts_test::PartsWorld world;
+        world.AddMesh(1, PartsTestMesh::WithMaterials({0x11}));
+        world.Place(zelk_test::PrglayLayoutSpec{{zelk_test::PrglayRecordSpec::Of("Car", 1, 0)}});
+        EXPECT_EQ(g_StreetTraffic.effectsAllowed, timeOfDay == 1 ? 0 : 1) << timeOfDay;
+    }
 }
 
 }  // namespace
