@@ -17,6 +17,7 @@
 #include "src/fighter/name_key.h"
 #include "src/light_manager/light_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/pose_slots.h"
 #include "src/scene/water.h"
 #include "src/stage_parts/stage_parts_car_posed.h"
 #include "src/stage_parts/stage_parts_draw.h"
@@ -49,6 +50,16 @@ vqd::cgs_model* ModelOf(IStagePartMesh* mesh) { return mesh != nullptr ? mesh->M
 uint32_t NodeCount(IStagePartMesh* mesh) {
     const vqd::cgs_model* m = ModelOf(mesh);
     return m != nullptr && m->nodes != nullptr ? m->node_count : 0;
+}
+
+// Where a fish without a skeleton is drawn: at its position, turned to its heading.
+void PlaceUnposed(const StageFish& f) {
+    const int32_t half = int32_t(uint32_t(f.heading + 0x4000) & 0xFFFF) / 2;
+    const float yaw[4] = {0.0f, vqd::angle16_sin(half), 0.0f, vqd::angle16_cos(half)};
+    float m[4][4];
+    Motion::QuatToMatrix(&m[0][0], yaw, f.position);
+    for (int c = 0; c < 3; ++c) m[3][c] -= 0.08f * m[0][c];
+    StagePartsSetWorldMatrix(m);
 }
 
 }  // namespace stage_parts_fish
@@ -299,6 +310,7 @@ void CStagePartsFishGeometry::DrawOpaque() {
     for (StageFish& f : fish) {
         if (f.mesh == nullptr) continue;
         StagePartsBindLights(f.position, f.lightIds, f.lightCount);
+        if (f.palette == nullptr) pop_sfi::PlaceUnposed(f);
         PosedMeshDrawOpaque(f.mesh, f.palette, f.paletteNodes);
     }
 }
@@ -307,6 +319,7 @@ void CStagePartsFishGeometry::DrawLuminance() {
     for (StageFish& f : fish) {
         if (f.mesh == nullptr) continue;
         StagePartsBindLights(f.position, f.lightIds, f.lightCount);
+        if (f.palette == nullptr) pop_sfi::PlaceUnposed(f);
         PosedMeshDrawLuminance(f.mesh, 0x01, 0x10, 0, f.palette, f.paletteNodes);
     }
 }

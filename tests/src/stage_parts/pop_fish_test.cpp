@@ -282,6 +282,14 @@ TEST_F(StageFishTest, EveryFishDrawsItsOpaqueAndLuminanceParts) {
     int32_t textures = 0;
     for (const std::string& e : luminance.Events()) textures += e.rfind("texture:2", 0) == 0 ? 1 : 0;
     EXPECT_EQ(textures, kStageFishCount);  // the 0x10 part with its texture only
+    // A fish mesh without a skeleton is drawn at each fish's placement.
+    auto plain = PartsTestMesh::WithMaterials({0x11});
+    CStagePartsFishGeometry unposed(plain.get(), 10);
+    PartsDrawRecorder placed;
+    unposed.DrawOpaque();
+    int32_t worlds = 0;
+    for (const std::string& e : placed.Events()) worlds += e == "world:0" ? 1 : 0;
+    EXPECT_EQ(worlds, kStageFishCount);
 }
 
 }  // namespace
