@@ -74,12 +74,12 @@ TEST_F(StreetCarKindTest, TheFifteenCarsAreSharedOutByWeight) {
             pop_test::ResetTraffic();
             g_Random15State = seed;
             PartsWorld world;
-            PrglayLayoutSpec spec;
+            PrglayLayoutSpec layoutDesc;
             for (const auto& [type, id] : c.records) {
                 world.AddMesh(id, PartsTestMesh::WithMaterials({0x11}));
-                spec.records.push_back(CarRecord(type, id));
+                layoutDesc.records.push_back(CarRecord(type, id));
             }
-            world.Place(spec);
+            world.Place(layoutDesc);
             ASSERT_NE(g_StreetTraffic.carPart, nullptr) << c.what;
             EXPECT_EQ(g_StreetTraffic.carPart->kindCount, c.records.size()) << c.what;
             world.UpdateAll();
@@ -131,12 +131,12 @@ TEST_F(StreetCarKindTest, NoUsableKindMakesNoTraffic) {
     for (const Case& c : cases) {
         pop_test::ResetTraffic();
         PartsWorld world;
-        PrglayLayoutSpec spec;
+        PrglayLayoutSpec layoutDesc;
         for (const auto& [type, id] : c.records) {
             if (c.meshes) world.AddMesh(id, PartsTestMesh::WithMaterials({0x11}));
-            spec.records.push_back(CarRecord(type, id));
+            layoutDesc.records.push_back(CarRecord(type, id));
         }
-        CFileStagePgl* layout = world.Place(spec);
+        CFileStagePgl* layout = world.Place(layoutDesc);
         ASSERT_NE(g_StreetTraffic.carPart, nullptr) << c.what;
         layout->activeWord = 1;
         for (int32_t frame = 0; frame < 600; ++frame) world.UpdateAll();
@@ -148,14 +148,14 @@ TEST_F(StreetCarKindTest, NoUsableKindMakesNoTraffic) {
 
 TEST_F(StreetCarKindTest, KindsAreDistinctMeshesAndAnEleventhIsRefused) {
     PartsWorld world;
-    PrglayLayoutSpec spec;
+    PrglayLayoutSpec layoutDesc;
     for (uint16_t id = 1; id <= 11; ++id) {
         world.AddMesh(id, PartsTestMesh::WithMaterials({0x11}));
-        spec.records.push_back(CarRecord("Car", id));
+        layoutDesc.records.push_back(CarRecord("Car", id));
     }
-    spec.records.push_back(CarRecord("Car", 4));   // the same mesh again
-    spec.records.push_back(CarRecord("Car", 99));  // no such mesh
-    world.Place(spec);
+    layoutDesc.records.push_back(CarRecord("Car", 4));   // the same mesh again
+    layoutDesc.records.push_back(CarRecord("Car", 99));  // no such mesh
+    world.Place(layoutDesc);
     CStagePartsCar* car = g_StreetTraffic.carPart;
     ASSERT_NE(car, nullptr);
     EXPECT_EQ(car->kindCount, kStreetCarKindCapacity);

@@ -1,4 +1,4 @@
-// Shared pieces of the street-car, fish and jellyfish tests: a hand-made engine model with named nodes (and
+// Shared helpers of the street-car, fish and jellyfish tests: a hand-made engine model with named nodes (and
 // texture slots) behind a test stage mesh, a player fighter standing at a chosen place, the view volume that
 // gives boxes their depth, and a reset of the traffic state.
 #pragma once
