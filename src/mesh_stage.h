@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "src/mesh.h"
 #include "src/stage/stage_draw_nodes.h"
@@ -126,6 +127,90 @@ struct StageList {
     const T& At(uint32_t i) const { return i < count ? items[i] : items[back + (i - count)]; }
 };
 
+// ---- the prepared draw data that the pass routines walk (stage_mesh_render_passes.cpp)
+
+// Item and instance flags.
+constexpr uint16_t kStageDrawLightType0 = 0x0002;  // drawn with lighting type 0
+constexpr uint16_t kStageDrawTwoSided = 0x0020;    // drawn without face culling
+constexpr uint32_t kStageMaterialGroups = 7;       // 0 opaque, 1 kind A, 2 kind C, 3 kind B, 4-6 glare
+constexpr uint32_t kStageTranslLayers = 4;
+
+// Where an item or instance is and which stage point lights (up to two) are nearest to it.
+struct StageDrawRecord {
+    float position[4] = {};
+    uint16_t flags = 0;
+    uint16_t lightCount = 0;
+    uint16_t lights[2] = {};
+};
+
+// One section to draw with its record.
+struct StageDrawItem {
+    StageDrawRecord record;
+    uint32_t section = 0;  // the model's section index
+};
+
+// One entry per material: the first staticCount items draw with the point lights unbound, the items of
+// [start, end) each with their own point lights.
+struct StageDrawEntry {
+    uint32_t staticCount = 0;
+    uint32_t start = 0;
+    uint32_t end = 0;
+    std::vector<StageDrawItem> items;
+};
+struct StageDrawTable {
+    std::vector<StageDrawEntry> entries;  // indexed by material
+};
+
+// One group of the material index table: a run of material indices and the run that follows it.
+struct StageMaterialRuns {
+    std::vector<uint16_t> a, b;
+};
+
+// A separately placed copy of one mesh node (the model object it shows).
+struct StageNodeInstance {
+    StageDrawRecord record;  // position, nearest lights, flags (0x2 lighting type 0, 0x20 two-sided)
+    uint32_t node = 0;
+    float world[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    float depth = 0.0f;
+    float fade = 1.0f;  // 0 gone .. 1 fully shown
+};
+
+// A list of node instances: the first staticCount, then [start, end).
+struct StageNodeInstanceList {
+    uint32_t staticCount = 0;
+    uint32_t start = 0;
+    uint32_t end = 0;
+    std::vector<StageNodeInstance> items;
+};
+
+// Instances that all show the same node: the first staticCount drawn without point lights, [start, end)
+// each with its own.
+struct StageInstanceGroup {
+    uint32_t node = 0;
+    uint32_t staticCount = 0;
+    uint32_t start = 0;
+    uint32_t end = 0;
+    std::vector<StageNodeInstance> instances;
+};
+
+struct StageTranslLayer {
+    StageDrawTable a, b;
+};
+
+struct StageMeshDrawData {
+    StageMaterialRuns groups[kStageMaterialGroups];
+    StageDrawTable tableA, tableB;                 // present with stage-mesh flag 0x8
+    std::vector<StageTranslLayer> layers;          // stage-mesh flag 0x10; at most four are drawn
+    std::vector<StageInstanceGroup> groupsA, groupsB;  // stage-mesh flag 0x80 (and 0x800 for glare)
+    StageNodeInstanceList mainList;                // opaque and glare node instances
+    StageNodeInstanceList extraList;               // instances with translucent parts
+    StageNodeInstanceList sortedList;              // stage-mesh flag 0x20: the depth-sorted pass
+    StageNodeInstanceList luminanceList;           // the luminance-map pass's own lists
+    StageNodeInstanceList extraLuminanceList;
+    StageNodeInstanceList sortedLuminanceList;
+    bool HasInstanceGroups() const { return !groupsA.empty() || !groupsB.empty(); }
+};
+
 class CStageMesh : public CMesh {
 public:
     explicit CStageMesh(int32_t modelHandle);
@@ -152,6 +237,31 @@ public:
     const StageList<StageObjectRecord*>* InstanceBin(uint32_t variant, uint32_t group, bool far) const;
     // Empties every bin (the bin-reset job's work).
     void ResetBins();
+
+    // ---- the pass routines (one per scene pass family; defined with the stage renderer)
+    // The mesh flags: the union of the material pass bits plus the class bits.
+    uint32_t StageMeshWord() const;
+    void DrawOpaque();
+    void DrawTransl();
+    void DrawTranslLayer(uint32_t layer);
+    // DrawTransl whose table-A kind-B and kind-C materials also set their texel sizes (the water pass).
+    void DrawTranslWithTexelSize();
+    void DrawMain();
+    void DrawInstanceOpaque(const StageNodeInstance& instance);
+    void DrawInstanceOpaqueNoSort(const StageNodeInstance& instance);
+    void DrawLuminanceMap();
+    void DrawOpaqueGlare();
+    void DrawTranslGlare();
+    void DrawInstanceLuminance(const StageNodeInstance& instance);
+    void DrawInstanceLuminanceNoSort(const StageNodeInstance& instance);
+    void DrawInstanceOpaqueGlare(const StageNodeInstance& instance);
+    void DrawInstanceTranslGlare(const StageNodeInstance& instance);
+    // Fills the material index table from the material bits and table A with every section of each
+    // material as a static item (one-sided, no point lights), and sets stage-mesh flag 0x8.
+    void PrepareDrawTables();
+
+    StageMeshDrawData draw;
+    uint32_t classBits = 0;  // 0x10000 / 0x20000 of the mesh flags
 
     float V[4][4] = {};
     float M[4][4] = {};

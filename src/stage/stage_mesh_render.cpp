@@ -489,3 +489,39 @@ void CStageDataRender::DrawAnimationTranslLuminanceMap() {
         AnimationDraw(animations[i], kGroups, 1, true);
     }
 }
+
+// ---- water
+
+namespace {
+namespace stage_render {
+// The water pass's light preparation: with stage lighting, the stage directional light bound and the
+// point lights unbound.
+void WaterLights() {
+    CActLightManager* lights = GetLightManager();
+    if (lights == nullptr || lights->GetDirLightEnabled(1, 0) == 0) return;
+    lights->SetLightStateMode(1);
+    lights->BindStageDirLight();
+    lights->UnbindStageLights();
+}
+}  // namespace stage_render
+}  // namespace
+
+void CStageDataRender::DrawWaterOpaque() {
+    using namespace stage_render;
+    if (visible == 0) return;
+    WaterLights();
+    EachMesh(lists[kWater], [](CStageMesh* m) { m->DrawOpaque(); });
+}
+
+void CStageDataRender::DrawWaterTransl() {
+    using namespace stage_render;
+    if (visible == 0) return;
+    WaterLights();
+    EachMesh(lists[kWater], [](CStageMesh* m) { m->DrawTranslWithTexelSize(); });
+}
+
+void CStageDataRender::DrawWaterLuminanceMap() {
+    using namespace stage_render;
+    if (visible == 0) return;
+    EachMesh(lists[kWater], [](CStageMesh* m) { m->DrawLuminanceMap(); });
+}

@@ -10,6 +10,12 @@ class CMesh;
 class CStageMesh;
 class CStageAnimation;
 class IStageMeshLoader;
+struct StageDrawRecord;
+struct StageDrawItem;
+namespace vqd {
+struct cgs_model_part;
+struct cgs_model_mesh;
+}  // namespace vqd
 
 // Pass-bit groups of node materials: (mesh mask, node bits, blend mode, depth mode).
 struct StageDrawGroup {
@@ -28,6 +34,19 @@ constexpr StageDrawGroup kStageGroupLayerGlareA = {0x12200, 0x2200, 1, 1};
 constexpr StageDrawGroup kStageGroupLayerGlareB = {0x28800, 0x8800, 1, 2};
 constexpr StageDrawGroup kStageGroupLumPlain = {0x01, 0x01, 0, 0};
 constexpr StageDrawGroup kStageGroupLumEmissive = {0x10, 0x10, 0, 0};
+
+// Single draws shared by the block passes: the cull mode from the record's flags (0x20 two-sided), then
+// the section, without material or lights.
+void DrawStageItem(CMesh* mesh, const StageDrawRecord& record, const vqd::cgs_model_mesh* section);
+void DrawStageItemEntry(CMesh* mesh, const StageDrawItem& item);
+// The mesh's material-begin, then the texel sizes (1/width, 1/height) of the material's first two
+// textures as one four-float constant; a missing texture or a zero size gives 0.
+void ApplyMaterialWithTexelSize(CMesh* mesh, const vqd::cgs_model_part* material);
+// The calling thread's last texel-size constant.
+const float* StageTexelSizeConstant();
+// Light binding of one draw record while the thread has stage lighting: the stage directional light, then
+// the record's point lights, or none when its count is 0.
+void BindStageRecordLights(const StageDrawRecord& record);
 
 // The material-group mask of a mesh: the OR of its materials' pass bits.
 uint32_t StageMeshGroupMask(const CMesh* mesh);
@@ -109,4 +128,9 @@ public:
     void DrawAnimationTransl();
     void DrawAnimationOpaqueLuminanceMap();
     void DrawAnimationTranslLuminanceMap();
+
+    // Water ("MDLWAT"): the stage action runs DrawWaterOpaque on every block before DrawWaterTransl on any.
+    void DrawWaterOpaque();
+    void DrawWaterTransl();
+    void DrawWaterLuminanceMap();
 };
