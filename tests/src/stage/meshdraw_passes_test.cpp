@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/gs/render_context.h"
+#include "engine/model/material_state.h"
+#include "engine/model/model_instance.h"
+#include "src/action/action_manager.h"
+#include "src/mesh_stage.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_action.h"
+#include "src/stage/stage_draw_nodes.h"
+#include "src/stage/stage_mesh_render.h"
+#include "tests/src/mesh_fixture.h"
+
+namespace {
+namespace meshdraw_passes_test {
+
+// What one recorded draw shows: the section and the state it was drawn under.
+struct Draw {
+    uint32_t section;
+    int32_t blend;
+    int32_t mode;
+    uint32_t cull;
+    bool operator==(const Draw&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Draw& d) {
+    return o << "{" << d.section << " b" << d.blend << " m" << d.mode << " c" << d.cull << "}";
+}
+
+// Six materials of one section each (sections 0-5), and objects (mesh nodes) over some of them. The
+// material bits are set per test.
+class MeshDrawPasses : public mesh_fixture::MeshGraphics {
+protected:
+    void SetUp() override {
+        MeshGraphics::SetUp();
+        manager = new CActionManager();
+        g_pActionManager = manager;
+        previousContext = vqd::gs_current_render_context();
+        ownContext = std::make_unique<vqd::render_context>();
+        vqd::gs_set_current_render_context(ownContext.get());
+        mesh_fixture::ModelBuilder b;
+        for (int i = 0; i < 6; ++i) b.Material("s_o" + std::to_string(i));
+        b.Object("node0", {0, 1, 2, 3});
+        b.Object("node1", {4, 5});
+        mesh = Make<CStageMesh>(b.spec);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->MaterialCount(), 6u);
+        ASSERT_EQ(mesh->ObjectCount(), 2u);
+        for (uint32_t m = 0; m < 6; ++m) mesh->materialMasks[m] = 0;
+        mesh->meshFlags = 0;
+    }
+    void TearDown() override {
+        delete mesh;
+        manager->DestroyAll();
+        delete manager;
+        g_pActionManager = nullptr;
+        vqd::gs_set_current_render_context(previousContext);
+        MeshGraphics::TearDown();
+    }
+    static std::vector<Draw> Draws() {
+        std::vector<Draw> out;
+        const vqd::gs_render_state_block& s = vqd::gs_render_state();
+        for (uint32_t i = 0; i < s.draw_count && i < vqd::kGsMeshDrawLog; ++i)
+            out.push_back({s.draws[i].section, s.draws[i].blend_mode, s.draws[i].depth_control & 0x0F,
+                           s.draws[i].cull_bits});
+        return out;
+    }
+    // Material m in run a of group g with the bits; table entry with `statics` one-sided items of its
+    // section, or the given flags.
+    void Put(StageDrawTable& table, uint32_t group, uint32_t m, uint16_t bits, uint16_t itemFlags = 0) {
+        mesh->materialMasks[m] |= bits;
+        auto& run = mesh->draw.groups[group].a;
+        if (std::find(run.begin(), run.end(), m) == run.end()) run.push_back(uint16_t(m));
+        if (table.entries.size() < 6) table.entries.resize(6);
+        StageDrawEntry& e = table.entries[m];
+        StageDrawItem item;
+        item.section = m;
+        item.record.flags = itemFlags;
+        e.items.push_back(item);
+        e.staticCount = uint32_t(e.items.size());
+    }
+    CActionStage* Stage(int32_t id) {
+        auto* stage = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+        EXPECT_NE(stage, nullptr);
+        if (stage != nullptr) stage->m_stageId = id;
+        return stage;
+    }
+    CActionStageDraw* SortAction() {
+        auto* a = dynamic_cast<CActionStageDraw*>(CreateAction(kStageDrawActionId, nullptr));
+        EXPECT_NE(a, nullptr);
+        if (a != nullptr) a->TakeSortObjects();
+        return a;
+    }
+    StageNodeInstance Instance(uint32_t node, float fade, uint16_t flags = 0) {
+        StageNodeInstance i;
+        i.node = node;
+        i.fade = fade;
+        i.record.flags = flags;
+        return i;
+    }
+
+    CActionManager* manager = nullptr;
+    vqd::render_context* previousContext = nullptr;
+    std::unique_ptr<vqd::render_context> ownContext;
+    CStageMesh* mesh = nullptr;
+};
+
+TEST_F(MeshDrawPasses, OpaqueDrawsTableAThenTableBWithTheCullModeOfEachItemAndTheThreadsFlip) {
+    Put(mesh->draw.tableA, 0, 0, 0x1);
+    Put(mesh->draw.tableA, 0, 1, 0x10, kStageDrawTwoSided);
+    Put(mesh->draw.tableB, 0, 2, 0x1);
+    mesh->materialMasks[3] = 0x22;  // not an opaque material: never walked here
+    struct Case {
+        uint8_t flip;  // the reflection pass flips culling
+        uint32_t oneSided, twoSided;
+    };
+    for (const Case& c : {Case{0, 3, 1}, Case{1, 2, 1}}) {
+        vqd::gs_render_state().winding = c.flip;
+        vqd::gs_clear_mesh_draws();
+        StageSetShadowReceive(1);
+        mesh->DrawOpaque();
+        const std::vector<Draw> want = {{0, 0, 0, c.oneSided}, {1, 0, 0, c.twoSided}, {2, 0, 0, c.oneSided}};
+        EXPECT_EQ(Draws(), want) << int(c.flip);
+        EXPECT_EQ(StageShadowReceive(), 1) << "the shadow bracket restores the thread's word";
+    }
+    vqd::gs_render_state().winding = 0;
+    StageSetShadowReceive(0);
+}
+
+TEST_F(MeshDrawPasses, TheTableWalkSkipsEmptyEntriesAndMaterialsWithoutTheBitsAndDrawsStaticsBeforeTheLitRange) {
+    Put(mesh->draw.tableA, 0, 0, 0x1);
+    Put(mesh->draw.tableA, 0, 0, 0x1);  // a second static item of material 0
+    mesh->draw.tableA.entries[0].staticCount = 1;
+    mesh->draw.tableA.entries[0].start = 1;  // the second is lit on its own
+    mesh->draw.tableA.entries[0].end = 2;
+    Put(mesh->draw.tableA, 0, 1, 0x1);
+    mesh->draw.tableA.entries[1].staticCount = 0;  // nothing to draw: the material is not applied
+    Put(mesh->draw.tableA, 0, 2, 0x1);
+    mesh->materialMasks[2] = 0x4;  // listed, but its bits are not asked for
+    vqd::gs_clear_mesh_draws();
+    const uint32_t applies = vqd::gs_render_state().material_applies;
+    mesh->DrawOpaque();
+    const std::vector<Draw> want = {{0, 0, 0, 3}, {0, 0, 0, 3}};
+    EXPECT_EQ(Draws(), want);
+    EXPECT_EQ(vqd::gs_render_state().material_applies - applies, 1u);
+
+    // A mesh whose word lacks 0x11 draws nothing in the opaque routines.
+    for (uint32_t m = 0; m < 6; ++m) mesh->materialMasks[m] = 0x22;
+    vqd::gs_clear_mesh_draws();
+    mesh->DrawOpaque();
+    EXPECT_TRUE(Draws().empty());
+}
+
+TEST_F(MeshDrawPasses, TranslucentDrawsTableBKindsABCThenTableAWithTheirPresets) {
+    Put(mesh->draw.tableA, 1, 0, 0x2);
+    Put(mesh->draw.tableA, 3, 1, 0x4);
+    Put(mesh->draw.tableA, 2, 2, 0x8);
+    Put(mesh->draw.tableB, 2, 3, 0x80);
+    Put(mesh->draw.tableB, 1, 4, 0x20);
+    vqd::gs_clear_mesh_draws();
+    mesh->DrawTransl();
+    const std::vector<Draw> want = {{4, 0, 1, 3}, {3, 1, 2, 3}, {0, 0, 1, 3}, {1, 1, 3, 3}, {2, 1, 2, 3}};
+    EXPECT_EQ(Draws(), want);
+}
+
+TEST_F(MeshDrawPasses, ATranslucentLayerDrawsOnlyBelowTheLayerCountAndWithFlag0x10) {
+    mesh->draw.layers.resize(2);
+    Put(mesh->draw.layers[1].a, 1, 0, 0x2);
+    struct Case {
+        uint16_t flags;
+        uint32_t layer;
+        size_t draws;
+    };
+    for (const Case& c : {Case{kStageMeshTranslucent, 1, 1}, Case{kStageMeshTranslucent, 2, 0},
+                          Case{kStageMeshTranslucent, 0, 0}, Case{0, 1, 0}}) {
+        mesh->meshFlags = c.flags;
+        vqd::gs_clear_mesh_draws();
+        mesh->DrawTranslLayer(c.layer);
+        EXPECT_EQ(Draws().size(), c.draws) << c.layer << " " << c.flags;
+    }
+}
+
+TEST_F(MeshDrawPasses, AFadingInstanceIsQueuedOnceOffTheCityDistrictAndNeverDrawnInTheOpaquePass) {
+    CActionStage* stage = Stage(3);
+    CActionStageDraw* sort = SortAction();
+    ASSERT_NE(sort, nullptr);
+    mesh->materialMasks[4] = 0x1;
+    mesh->objectMasks[1] = 0x1;
+    mesh->meshFlags = kStageMeshInstances;
+    mesh->draw.groupsA.push_back({});  // the main list is drawn only with instance groups
+    mesh->draw.mainList.items = {Instance(1, 0.5f), Instance(1, 1.0f, kStageDrawTwoSided)};
+    mesh->draw.mainList.staticCount = 2;
+    struct Case {
+        int32_t stageId;
+        uint32_t queued;
+    };
+    for (const Case& c : {Case{3, 1}, Case{ST_HAZURO, 0}}) {
+        stage->m_stageId = c.stageId;
+        sort->Update();  // a new frame's sort records
+        vqd::gs_clear_mesh_draws();
+        mesh->DrawMain();
+        EXPECT_EQ(sort->GetUsedCount(), c.queued) << c.stageId;
+        const std::vector<Draw> want = {{4, 0, 0, 1}};  // only the fully shown instance, two-sided
+        EXPECT_EQ(Draws(), want) << c.stageId;
+    }
+    // The queued record draws the faded instance at its fade.
+    stage->m_stageId = 3;
+    sort->Update();
+    mesh->DrawMain();
+    ASSERT_EQ(sort->GetUsedCount(), 1u);
+    vqd::gs_clear_mesh_draws();
+    sort->GetSortObject(0)->Draw();
+    ASSERT_EQ(vqd::gs_render_state().draw_count, 1u);
+    EXPECT_FLOAT_EQ(vqd::gs_render_state().draws[0].alpha, 0.5f);
+    EXPECT_FLOAT_EQ(vqd::gs_render_state().colour[3], 1.0f);
+}
+
+TEST_F(MeshDrawPasses, AnInstanceAtFade04DrawsOnlyInTheTranslucentGlareStepWithAlpha04) {
+    Stage(3);
+    // Node 0's sections: 0 opaque glare 0x100, 1 opaque glare 0x1000, 2 translucent glare 0x2200, 3 0x8800,
+    // and the luminance bits 0x1 on section 0.
+    const uint16_t bits[4] = {0x100 | 0x1, 0x1000, 0x2000, 0x8000};
+    for (uint32_t m = 0; m < 4; ++m) mesh->materialMasks[m] = bits[m];
+    mesh->objectMasks[0] = 0x100 | 0x1000 | 0x2000 | 0x8000 | 0x1;
+    mesh->draw.groupsA.push_back({});
+    mesh->draw.mainList.items = {Instance(0, 0.4f)};
+    mesh->draw.mainList.staticCount = 1;
+    mesh->draw.luminanceList = mesh->draw.mainList;
+    struct Case {
+        uint16_t flags;
+        void (CStageMesh::*pass)();
+        std::vector<Draw> want;
+    };
+    const Case cases[] = {
+        {kStageMeshInstances, &CStageMesh::DrawLuminanceMap, {}},
+        {kStageMeshHighListed, &CStageMesh::DrawOpaqueGlare, {}},
+        // 0x800 without 0x400: the node instances are still drawn.
+        {kStageMeshHighListed, &CStageMesh::DrawTranslGlare, {{0, 0, 1, 3}, {1, 1, 1, 3}, {2, 1, 1, 3}, {3, 1, 2, 3}}},
+    };
+    for (const Case& c : cases) {
+        mesh->meshFlags = c.flags;
+        vqd::gs_clear_mesh_draws();
+        (mesh->*c.pass)();
+        EXPECT_EQ(Draws(), c.want);
+        for (uint32_t i = 0; i < vqd::gs_render_state().draw_count; ++i)
+            EXPECT_FLOAT_EQ(vqd::gs_render_state().draws[i].alpha, 0.4f);
+    }
+    EXPECT_FLOAT_EQ(vqd::gs_render_state().colour[3], 1.0f);
+    // Fully shown, the same instance draws only its translucent glare kinds there.
+    mesh->draw.mainList.items[0].fade = 1.0f;
+    vqd::gs_clear_mesh_draws();
+    mesh->DrawTranslGlare();
+    const std::vector<Draw> shown = {{2, 1, 1, 3}, {3, 1, 2, 3}};
+    EXPECT_EQ(Draws(), shown);
+}
+
+TEST_F(MeshDrawPasses, TheLuminanceMapDrawsOnlyTableAAndAppliesTexturesOnlyForRunB) {
+    Put(mesh->draw.tableA, 0, 0, 0x1);
+    mesh->materialMasks[1] = 0x10;
+    mesh->draw.groups[0].b.push_back(1);
+    mesh->draw.tableA.entries[1].items.push_back(StageDrawItem{StageDrawRecord{}, 1});
+    mesh->draw.tableA.entries[1].staticCount = 1;
+    Put(mesh->draw.tableB, 0, 2, 0x1);
+    mesh->meshFlags = kStageMeshOpaque;
+    vqd::gs_render_state_block& s = vqd::gs_render_state();
+    vqd::gs_clear_mesh_draws();
+    const uint32_t materials = s.material_applies, textures = s.texture_applies;
+    mesh->DrawLuminanceMap();
+    ASSERT_EQ(Draws().size(), 2u);
+    EXPECT_EQ(Draws()[0].section, 0u);
+    EXPECT_EQ(s.draws[0].shadow_mode, 0);
+    EXPECT_EQ(Draws()[1].section, 1u);
+    EXPECT_EQ(s.draws[1].shadow_mode, 1);
+    EXPECT_EQ(s.material_applies, materials);
+    EXPECT_EQ(s.texture_applies - textures, 1u);
+    // A variant already set is not applied again: from (0, 0) only the switch to (1, 0) applies, and a
+    // second mesh starting at (1, 0) applies only its switch back to (0, 0) and then to (1, 0).
+    s.shadow_mode[s.light_set % vqd::kGsLightSets] = 0;
+    uint32_t applies = s.shadow_applies;
+    mesh->DrawLuminanceMap();
+    EXPECT_EQ(s.shadow_applies - applies, 1u);
+    applies = s.shadow_applies;
+    mesh->DrawLuminanceMap();
+    EXPECT_EQ(s.shadow_applies - applies, 2u);
+}
+
+TEST_F(MeshDrawPasses, TexelSizesOfMissingTexturesAreZeroNotInfinite) {
+    ApplyMaterialWithTexelSize(mesh, &mesh->model->parts[0]);
+    const float* c = StageTexelSizeConstant();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(std::isfinite(c[i])) << i;
+        EXPECT_EQ(c[i], 0.0f) << i;
+    }
+    EXPECT_EQ(vqd::gs_render_state().material, &mesh->model->parts[0]) << "the material itself is applied";
+    ApplyMaterialWithTexelSize(mesh, nullptr);
+    EXPECT_EQ(StageTexelSizeConstant()[0], 0.0f);
+}
+
+TEST_F(MeshDrawPasses, PreparedTablesDrawEverySectionOfTheOpaqueMaterials) {
+    const uint16_t bits[6] = {0x1, 0x10, 0x2, 0x100, 0, 0x11};
+    for (uint32_t m = 0; m < 6; ++m) mesh->materialMasks[m] = bits[m];
+    mesh->PrepareDrawTables();
+    EXPECT_NE(mesh->meshFlags & kStageMeshOpaque, 0);
+    EXPECT_EQ(mesh->draw.groups[0].a, (std::vector<uint16_t>{0, 5}));
+    EXPECT_EQ(mesh->draw.groups[0].b, (std::vector<uint16_t>{1}));
+    EXPECT_EQ(mesh->draw.groups[4].a, (std::vector<uint16_t>{3}));
+    vqd::gs_clear_mesh_draws();
+    mesh->DrawOpaque();
+    std::vector<uint32_t> sections;
+    for (const Draw& d : Draws()) sections.push_back(d.section);
+    EXPECT_EQ(sections, (std::vector<uint32_t>{0, 5, 1}));
+}
+
+// ---- the block's water passes
+
+class Loader : public IStageMeshLoader {
+public:
+    explicit Loader(CStageMesh* m) : mesh(m) {}
+    CStageMesh* GetStageMesh() const override { return mesh; }
+    CStageMesh* mesh;
+};
+
+TEST_F(MeshDrawPasses, WaterPassesDrawTheWaterListAndNothingWhileTheBlockIsInactive) {
+    Put(mesh->draw.tableA, 0, 0, 0x1);
+    Put(mesh->draw.tableA, 3, 1, 0x4);
+    Loader loader(mesh);
+    Loader empty(nullptr);
+    IStageMeshLoader* list[] = {&empty, &loader};
+    CStageDataRender block;
+    block.lists[CStageDataRender::kWater] = {list, 2};
+    struct Case {
+        int32_t visible;
+        void (CStageDataRender::*pass)();
+        std::vector<uint32_t> sections;
+    };
+    const Case cases[] = {
+        {1, &CStageDataRender::DrawWaterOpaque, {0}},
+        {1, &CStageDataRender::DrawWaterTransl, {1}},
+        {0, &CStageDataRender::DrawWaterOpaque, {}},
+        {0, &CStageDataRender::DrawWaterTransl, {}},
+        {0, &CStageDataRender::DrawWaterLuminanceMap, {}},
+    };
+    for (const Case& c : cases) {
+        block.visible = c.visible;
+        vqd::gs_clear_mesh_draws();
+        (block.*c.pass)();
+        std::vector<uint32_t> sections;
+        for (const Draw& d : Draws()) sections.push_back(d.section);
+        EXPECT_EQ(sections, c.sections) << c.visible;
+    }
+    // Without its draw tables (flag 0x8 clear) the luminance map takes none of the table steps.
+    block.visible = 1;
+    mesh->meshFlags = 0;
+    vqd::gs_clear_mesh_draws();
+    block.DrawWaterLuminanceMap();
+    EXPECT_TRUE(Draws().empty());
+}
+
+}  // namespace meshdraw_passes_test
+}  // namespace
