@@ -84,6 +84,7 @@ int32_t StageFadeThresholds(float t[4]) {
 
 CStageMesh::CStageMesh(int32_t modelHandle) : CMesh(modelHandle) {
     if (!Setup()) Teardown();
+    else PrepareDrawTables();
 }
 
 CStageMesh::~CStageMesh() { Teardown(); }
@@ -801,3 +802,87 @@ void StageObjDrawCaster(CStageMesh* mesh, StageObjectRecord* r) { stage_mesh::Bl
 void StageObjDrawCasterVisible(CStageMesh* mesh, StageObjectRecord* r) { stage_mesh::Blended(mesh, r, true, true); }
 void StageObjDrawShadow(CStageMesh* mesh, StageObjectRecord* r) { stage_mesh::Shadow(mesh, r, false); }
 void StageObjDrawShadowVisible(CStageMesh* mesh, StageObjectRecord* r) { stage_mesh::Shadow(mesh, r, true); }
+
+// ---- the draw data of the pass routines
+
+void CStageMesh::PrepareDrawTables() {
+    for (StageMaterialRuns& g : draw.groups) g.a.clear(), g.b.clear();
+    const uint32_t materials = model != nullptr ? MaterialCount() : 0;
+    draw.tableA.entries.assign(materials, StageDrawEntry{});
+    draw.tableB.entries.assign(materials, StageDrawEntry{});
+    draw.layers.clear();
+    if (materials == 0) return;
+    struct RunBit {
+        uint32_t group;
+        bool runB;
+        uint16_t bit;
+    };
+    // A material joins run a by its low bit, else run b by its high bit; group 4 keeps its two runs apart
+    // (each is walked by itself), groups 5 and 6 take both glare bits in one run.
+    static constexpr RunBit kRuns[] = {{0, false, 0x1},    {0, true, 0x10}, {1, false, 0x2}, {1, true, 0x20},
+                                       {2, false, 0x8},    {2, true, 0x80}, {3, false, 0x4}, {3, true, 0x40},
+                                       {5, false, 0x2200}, {6, false, 0x8800}};
+    for (uint32_t m = 0; m < materials; ++m) {
+        const uint16_t bits = materialMasks != nullptr ? materialMasks[m] : 0;
+        for (uint32_t i = 0; i < sizeof kRuns / sizeof kRuns[0]; ++i) {
+            const RunBit& r = kRuns[i];
+            if ((bits & r.bit) == 0) continue;
+            (r.runB ? draw.groups[r.group].b : draw.groups[r.group].a).push_back(uint16_t(m));
+            if (!r.runB && r.group < 4) ++i;  // the high bit's run is taken only without the low bit
+        }
+        if ((bits & 0x100) != 0) draw.groups[4].a.push_back(uint16_t(m));
+        if ((bits & 0x1000) != 0) draw.groups[4].b.push_back(uint16_t(m));
+    }
+
+    // The object record that owns each section (the first object listing it), when the mesh has records.
+    const uint32_t sectionCount = SectionCount();
+    std::vector<const StageObjectRecord*> owner(sectionCount, nullptr);
+    for (uint32_t j = 0; j < ObjectRecordCount(); ++j) {
+        const StageObjectRecord* r = Record(j);
+        if (r == nullptr || r->object < 0) continue;
+        uint16_t sections[kStageMaxNodeSections];
+        const uint32_t n = ObjectSections(uint32_t(r->object), sections, kStageMaxNodeSections);
+        for (uint32_t i = 0; i < n; ++i)
+            if (owner[sections[i]] == nullptr) owner[sections[i]] = r;
+    }
+    // Per material its sections: far objects into table B, translucent parts of grouped objects into the
+    // layer of their draw group, the rest into table A; in each entry the items without point lights first,
+    // then those with their own. Instanced objects are drawn through their instances, not here.
+    std::vector<StageDrawItem> lit;
+    auto add = [](StageDrawEntry& e, const StageDrawItem& item) {
+        if (item.record.lightCount == 0) {
+            e.items.insert(e.items.begin() + e.staticCount, item);
+            ++e.staticCount;
+        } else {
+            e.items.push_back(item);
+        }
+        e.start = e.staticCount;
+        e.end = uint32_t(e.items.size());
+    };
+    for (uint32_t i = 0; i < sectionCount; ++i) {
+        const vqd::cgs_model_mesh& section = model->meshes[i];
+        if (section.material >= materials) continue;
+        const StageObjectRecord* r = owner[i];
+        if (r != nullptr && (r->flags & kStageObjInstance) != 0) continue;
+        StageDrawItem item;
+        item.section = i;
+        if (r != nullptr) {
+            std::memcpy(item.record.position, r->sphere, sizeof item.record.position);
+            item.record.flags = uint16_t(r->flags & kStageDrawTwoSided);
+            item.record.lightCount = r->lightCount > 2 ? 2 : r->lightCount;
+            item.record.lights[0] = r->lights[0];
+            item.record.lights[1] = r->lights[1];
+        }
+        const bool far = r != nullptr && (r->flags & kStageObjFar) != 0;
+        const uint16_t bits = materialMasks != nullptr ? materialMasks[section.material] : 0;
+        if (r != nullptr && r->drawGroup < kStageTranslLayers && (bits & 0xEE) != 0) {
+            if (draw.layers.size() <= r->drawGroup) draw.layers.resize(r->drawGroup + 1u);
+            StageTranslLayer& layer = draw.layers[r->drawGroup];
+            StageDrawTable& t = far ? layer.b : layer.a;
+            if (t.entries.size() < materials) t.entries.resize(materials);
+            add(t.entries[section.material], item);
+            continue;
+        }
+        add((far ? draw.tableB : draw.tableA).entries[section.material], item);
+    }
+}

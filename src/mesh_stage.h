@@ -134,6 +134,7 @@ constexpr uint16_t kStageDrawLightType0 = 0x0002;  // drawn with lighting type 0
 constexpr uint16_t kStageDrawTwoSided = 0x0020;    // drawn without face culling
 constexpr uint32_t kStageMaterialGroups = 7;       // 0 opaque, 1 kind A, 2 kind C, 3 kind B, 4-6 glare
 constexpr uint32_t kStageTranslLayers = 4;
+constexpr uint32_t kStageMaxNodeSections = 1024;  // sections of one node the draws look at
 
 // Where an item or instance is and which stage point lights (up to two) are nearest to it.
 struct StageDrawRecord {
@@ -256,8 +257,10 @@ public:
     void DrawInstanceLuminanceNoSort(const StageNodeInstance& instance);
     void DrawInstanceOpaqueGlare(const StageNodeInstance& instance);
     void DrawInstanceTranslGlare(const StageNodeInstance& instance);
-    // Fills the material index table from the material bits and table A with every section of each
-    // material as a static item (one-sided, no point lights), and sets stage-mesh flag 0x8.
+    // Prepares the draw data from the model once the mesh is made: the material index table from the
+    // material bits; per material its sections as items (far objects in table B, translucent parts of
+    // grouped objects in the layer of their draw group, the rest in table A), two-sided and lit as their
+    // object says. Instanced objects are left to their instances.
     void PrepareDrawTables();
 
     StageMeshDrawData draw;

@@ -119,47 +119,17 @@ void FullDraw(CStageMesh* mesh) {
     HandOverItems(mesh);
 }
 
-// The stage's opaque / translucent / layer draws with shadow-receive off.
-void OpaqueDraw(CStageMesh* mesh) {
-    LightStateModeGuard guard((mesh->meshFlags & kMeshLightStateOff) != 0);
-    SetWorld(mesh->M);
-    DrawGroup(mesh, kStageGroupOpaque);
+// The main meshes' draw: the mesh's own main pass over its draw tables, instance groups and node instances,
+// then the objects its walk found fading.
+void MainDraw(CStageMesh* mesh) {
+    mesh->DrawMain();
+    if ((mesh->meshFlags & kStageMeshOpaque) != 0) HandOverItems(mesh);
 }
-void TranslucentDraw(CStageMesh* mesh) {
-    SetWorld(mesh->M);
-    DrawGroup(mesh, kStageGroupTranslA);
-    DrawGroup(mesh, kStageGroupTranslB);
-    DrawGroup(mesh, kStageGroupTranslC);
-}
+
+// Whether a mesh draws decal layer n this frame.
 bool HasLayer(CStageMesh* mesh, uint32_t layer) {
     return (mesh->meshFlags & kStageMeshTranslucent) != 0 && layer < mesh->DrawGroups();
 }
-void LayerDraw(CStageMesh* mesh, uint32_t layer) {
-    if (!HasLayer(mesh, layer)) return;
-    SetWorld(mesh->M);
-    DrawGroup(mesh, kStageGroupTranslA);
-    DrawGroup(mesh, kStageGroupTranslB);
-    DrawGroup(mesh, kStageGroupTranslC);
-}
-void LuminanceDraw(CStageMesh* mesh) {
-    if ((mesh->meshFlags & kStageMeshOpaque) == 0) return;
-    SetWorld(mesh->M);
-    if ((StageMeshGroupMask(mesh) & kStageGroupLumPlain.meshMask) != 0) {
-        SetState(0, 0);
-        DrawMaterials(mesh, kStageGroupLumPlain.nodeBits, false);
-    }
-    if ((StageMeshGroupMask(mesh) & kStageGroupLumEmissive.meshMask) != 0) {
-        SetState(0, 0);
-        DrawMaterials(mesh, kStageGroupLumEmissive.nodeBits, true);
-    }
-}
-void GlareDraw(CStageMesh* mesh, uint16_t flag, const StageDrawGroup& a, const StageDrawGroup& b) {
-    if ((mesh->meshFlags & flag) == 0) return;
-    SetWorld(mesh->M);
-    DrawGroup(mesh, a);
-    DrawGroup(mesh, b);
-}
-
 // The shadow-receive switch for the length of a scope (restored on leaving).
 class ShadowReceiveScope {
 public:
@@ -176,14 +146,19 @@ void SkyFarOpaque(const MeshList& list) {
     if (list.count == 0) return;
     StageLights();
     ShadowReceiveScope off(0);
-    EachMesh(list, [](CStageMesh* m) { OpaqueDraw(m); });
+    EachMesh(list, [](CStageMesh* m) { m->DrawOpaque(); });
+}
+// Layer 0 of every mesh, then layer 1 of every mesh ... up to layer 3, then the translucent tables.
+void TranslLayersThenTransl(const MeshList& list) {
+    for (uint32_t layer = 0; layer < kStageTranslLayers; ++layer)
+        EachMesh(list, [layer](CStageMesh* m) { m->DrawTranslLayer(layer); });
+    EachMesh(list, [](CStageMesh* m) { m->DrawTransl(); });
 }
 void SkyFarTransl(const MeshList& list) {
     if (list.count == 0) return;
     StageLights();
     ShadowReceiveScope off(0);
-    for (uint32_t layer = 0; layer < 4; ++layer) EachMesh(list, [layer](CStageMesh* m) { LayerDraw(m, layer); });
-    EachMesh(list, [](CStageMesh* m) { TranslucentDraw(m); });
+    TranslLayersThenTransl(list);
 }
 
 void Identity(float (*m)[4]) { std::memcpy(m, kIdentity, sizeof kIdentity); }
@@ -306,7 +281,7 @@ void CStageDataRender::DrawNormal() {
     using namespace stage_render;
     if (visible == 0) return;
     StageLights();
-    EachMesh(NormalList(), [](CStageMesh* m) { FullDraw(m); });
+    EachMesh(NormalList(), [](CStageMesh* m) { MainDraw(m); });
 }
 
 void CStageDataRender::DrawGnd() {
@@ -394,17 +369,17 @@ void CStageDataRender::DrawLuminanceMap() {
     using namespace stage_render;
     if (visible == 0) return;
     Anisotropy(true);
-    EachMesh(lists[kGround], [](CStageMesh* m) { LuminanceDraw(m); });
-    EachMesh(lists[kGround2], [](CStageMesh* m) { LuminanceDraw(m); });
+    EachMesh(lists[kGround], [](CStageMesh* m) { m->DrawLuminanceMap(); });
+    EachMesh(lists[kGround2], [](CStageMesh* m) { m->DrawLuminanceMap(); });
     Anisotropy(false);
-    EachMesh(NormalList(), [](CStageMesh* m) { LuminanceDraw(m); });
+    EachMesh(NormalList(), [](CStageMesh* m) { m->DrawLuminanceMap(); });
 }
 
 void CStageDataRender::DrawOpaqueGlare() {
     using namespace stage_render;
     if (visible == 0) return;
     ShadowReceiveScope off(0);
-    auto draw = [](CStageMesh* m) { GlareDraw(m, kStageMeshHighOpaque, kStageGroupOpaqueGlare, kStageGroupTranslGlare); };
+    auto draw = [](CStageMesh* m) { m->DrawOpaqueGlare(); };
     EachMesh(lists[kGround], draw);
     EachMesh(lists[kGround2], draw);
     EachMesh(NormalList(), draw);
@@ -418,7 +393,7 @@ void CStageDataRender::DrawTranslGlare() {
     using namespace stage_render;
     if (visible == 0) return;
     ShadowReceiveScope off(0);
-    auto draw = [](CStageMesh* m) { GlareDraw(m, kStageMeshHighFading, kStageGroupLayerGlareA, kStageGroupLayerGlareB); };
+    auto draw = [](CStageMesh* m) { m->DrawTranslGlare(); };
     EachMesh(lists[kGround], draw);
     EachMesh(lists[kGround2], draw);
     EachMesh(NormalList(), draw);
@@ -442,9 +417,9 @@ void CStageDataRender::DrawReflectionOpaque() {
     if (visible == 0 || (contentFlags & kContentReflection2) == 0 || lists[kReflection2].count == 0) return;
     StageLights();
     ShadowReceiveScope off(0);
-    EachMesh(lists[kReflection2], [](CStageMesh* m) { OpaqueDraw(m); });
-    for (uint32_t layer = 0; layer < 4; ++layer)
-        EachMesh(lists[kReflection2], [layer](CStageMesh* m) { LayerDraw(m, layer); });
+    EachMesh(lists[kReflection2], [](CStageMesh* m) { m->DrawOpaque(); });
+    for (uint32_t layer = 0; layer < kStageTranslLayers; ++layer)
+        EachMesh(lists[kReflection2], [layer](CStageMesh* m) { m->DrawTranslLayer(layer); });
 }
 
 void CStageDataRender::DrawReflectionTransl() {
@@ -452,7 +427,7 @@ void CStageDataRender::DrawReflectionTransl() {
     if (visible == 0 || (contentFlags & kContentReflection2) == 0 || lists[kReflection2].count == 0) return;
     StageLights();
     ShadowReceiveScope off(0);
-    EachMesh(lists[kReflection2], [](CStageMesh* m) { TranslucentDraw(m); });
+    EachMesh(lists[kReflection2], [](CStageMesh* m) { m->DrawTransl(); });
 }
 
 void CStageDataRender::DrawAnimationOpaque() {

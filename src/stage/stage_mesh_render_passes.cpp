@@ -37,7 +37,7 @@ constexpr Preset kGlareB = {0x28800, 0x8800, 1, 2, 6};
 
 constexpr uint32_t kMaskSorted = 0x1000;
 constexpr uint32_t kMaskSortedLuminance = 0x20;
-constexpr uint32_t kMaxNodeSections = 256;
+constexpr uint32_t kMaxNodeSections = kStageMaxNodeSections;
 
 enum class Apply { Begin, TexelSize, None, End };
 
@@ -363,42 +363,6 @@ void BindStageRecordLights(const StageDrawRecord& record) {
 // ---- CStageMesh pass routines
 
 uint32_t CStageMesh::StageMeshWord() const { return StageMeshGroupMask(this) | classBits; }
-
-void CStageMesh::PrepareDrawTables() {
-    for (StageMaterialRuns& g : draw.groups) g.a.clear(), g.b.clear();
-    draw.tableA.entries.assign(MaterialCount(), StageDrawEntry{});
-    draw.tableB.entries.assign(MaterialCount(), StageDrawEntry{});
-    struct RunBit {
-        uint32_t group;
-        bool runB;
-        uint16_t bit;
-    };
-    // A material joins run a by its low bit, else run b by its high bit; group 4 keeps its two runs apart
-    // (each is walked by itself), groups 5 and 6 take both glare bits in one run.
-    static constexpr RunBit kRuns[] = {{0, false, 0x1},   {0, true, 0x10},   {1, false, 0x2},    {1, true, 0x20},
-                                       {2, false, 0x8},   {2, true, 0x80},   {3, false, 0x4},    {3, true, 0x40},
-                                       {5, false, 0x2200}, {6, false, 0x8800}};
-    for (uint32_t m = 0; m < MaterialCount(); ++m) {
-        const uint16_t bits = materialMasks != nullptr ? materialMasks[m] : 0;
-        for (uint32_t i = 0; i < sizeof kRuns / sizeof kRuns[0]; ++i) {
-            const RunBit& r = kRuns[i];
-            if ((bits & r.bit) == 0) continue;
-            (r.runB ? draw.groups[r.group].b : draw.groups[r.group].a).push_back(uint16_t(m));
-            if (!r.runB && r.group < 4) ++i;  // the high bit's run is taken only without the low bit
-        }
-        if ((bits & 0x100) != 0) draw.groups[4].a.push_back(uint16_t(m));
-        if ((bits & 0x1000) != 0) draw.groups[4].b.push_back(uint16_t(m));
-        const vqd::cgs_model_part& part = model->parts[m];
-        StageDrawEntry& e = draw.tableA.entries[m];
-        for (uint32_t k = 0; k < part.mesh_count && uint32_t(part.first_mesh) + k < SectionCount(); ++k) {
-            StageDrawItem item;
-            item.section = part.first_mesh + k;
-            e.items.push_back(item);
-        }
-        e.staticCount = uint32_t(e.items.size());
-    }
-    meshFlags |= kStageMeshOpaque;
-}
 
 void CStageMesh::DrawOpaque() {
     using namespace stage_passes;

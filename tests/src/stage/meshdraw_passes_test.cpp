@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "src/stage/stage_draw_nodes.h"
 #include "src/stage/stage_mesh_render.h"
 #include "tests/src/mesh_fixture.h"
+#include "tests/support/stage_mesh_writer.h"
 
 namespace {
 namespace meshdraw_passes_test {
@@ -70,9 +72,11 @@ protected:
     }
     // Material m in run a of group g with the bits; table entry with `statics` one-sided items of its
     // section, or the given flags.
-    void Put(StageDrawTable& table, uint32_t group, uint32_t m, uint16_t bits, uint16_t itemFlags = 0) {
-        mesh->materialMasks[m] |= bits;
-        auto& run = mesh->draw.groups[group].a;
+    void Put(StageDrawTable& table, uint32_t group, uint32_t m, uint16_t bits, uint16_t itemFlags = 0,
+             CStageMesh* target = nullptr) {
+        CStageMesh* into = target != nullptr ? target : mesh;
+        into->materialMasks[m] |= bits;
+        auto& run = into->draw.groups[group].a;
         if (std::find(run.begin(), run.end(), m) == run.end()) run.push_back(uint16_t(m));
         if (table.entries.size() < 6) table.entries.resize(6);
         StageDrawEntry& e = table.entries[m];
@@ -299,19 +303,83 @@ TEST_F(MeshDrawPasses, TexelSizesOfMissingTexturesAreZeroNotInfinite) {
     EXPECT_EQ(StageTexelSizeConstant()[0], 0.0f);
 }
 
-TEST_F(MeshDrawPasses, PreparedTablesDrawEverySectionOfTheOpaqueMaterials) {
-    const uint16_t bits[6] = {0x1, 0x10, 0x2, 0x100, 0, 0x11};
+TEST_F(MeshDrawPasses, TheMaterialIndexTableTakesEachMaterialIntoTheRunsOfItsBits) {
+    const uint16_t bits[6] = {0x1, 0x10, 0x2, 0x100 | 0x1000, 0x11, 0x2000};
     for (uint32_t m = 0; m < 6; ++m) mesh->materialMasks[m] = bits[m];
     mesh->PrepareDrawTables();
-    EXPECT_NE(mesh->meshFlags & kStageMeshOpaque, 0);
-    EXPECT_EQ(mesh->draw.groups[0].a, (std::vector<uint16_t>{0, 5}));
-    EXPECT_EQ(mesh->draw.groups[0].b, (std::vector<uint16_t>{1}));
-    EXPECT_EQ(mesh->draw.groups[4].a, (std::vector<uint16_t>{3}));
+    struct Case {
+        uint32_t group;
+        std::vector<uint16_t> a, b;
+    };
+    const Case cases[] = {{0, {0, 4}, {1}}, {1, {2}, {}}, {4, {3}, {3}}, {5, {5}, {}}, {6, {}, {}}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(mesh->draw.groups[c.group].a, c.a) << c.group;
+        EXPECT_EQ(mesh->draw.groups[c.group].b, c.b) << c.group;
+    }
+    // Without object records every section is a static one-sided item of table A.
     vqd::gs_clear_mesh_draws();
     mesh->DrawOpaque();
-    std::vector<uint32_t> sections;
-    for (const Draw& d : Draws()) sections.push_back(d.section);
-    EXPECT_EQ(sections, (std::vector<uint32_t>{0, 5, 1}));
+    const std::vector<Draw> want = {{0, 0, 0, 3}, {4, 0, 0, 3}, {1, 0, 0, 3}};
+    EXPECT_EQ(Draws(), want);
+}
+
+zelk_test::stage_node StageObject(const std::string& name, const std::string& shader, uint8_t flags = 0,
+                                  uint8_t group = 255, uint8_t lights = 0, uint16_t light = 0) {
+    zelk_test::stage_node n;
+    n.name = name;
+    n.sections = {shader};
+    n.attributes.flags = flags;
+    n.attributes.group = group;
+    n.attributes.lights = lights;
+    n.attributes.light_a = light;
+    return n;
+}
+
+TEST_F(MeshDrawPasses, AStageMeshPreparesItsTablesFromItsObjects) {
+    zelk_test::stage_layout l;
+    l.objects = {StageObject("wall", "s_o1d", kStageObjTwoSided), StageObject("lamp", "s_o2d", 0, 255, 1, 7),
+                 StageObject("glass", "s_b1d", 0, 1), StageObject("sign", "s_b2d")};
+    const int32_t handle = Build(zelk_test::stage_model_gmd(zelk_test::stage_model_from_layout(l)));
+    ASSERT_GT(handle, 0);
+    vqd::gs_model_from_handle(uint32_t(handle))->kind = uint16_t(kStageModelKind);
+    std::unique_ptr<CStageMesh> stageMesh(new CStageMesh(handle));
+    ReleaseModelHandle(handle);
+    ASSERT_TRUE(stageMesh->IsStage());
+    CStageMesh* m = stageMesh.get();
+    m->meshFlags = kStageMeshTranslucent;
+
+    // The lamp's item is lit on its own; the wall draws two-sided.
+    uint32_t litEntries = 0;
+    for (const StageDrawEntry& e : m->draw.tableA.entries) {
+        if (e.start >= e.end) continue;
+        ++litEntries;
+        EXPECT_EQ(e.staticCount, 0u);
+        EXPECT_EQ(e.items[e.start].record.lights[0], 7u);
+        EXPECT_EQ(e.items[e.start].record.lightCount, 1u);
+    }
+    EXPECT_EQ(litEntries, 1u);
+    vqd::gs_clear_mesh_draws();
+    m->DrawOpaque();
+    std::vector<uint32_t> culls;
+    for (const Draw& d : Draws()) culls.push_back(d.cull);
+    std::sort(culls.begin(), culls.end());
+    EXPECT_EQ(culls, (std::vector<uint32_t>{1, 3}));
+
+    // The grouped glass draws in its layer, the sign with the translucent tables.
+    struct Case {
+        uint32_t layer;  // 4: DrawTransl
+        size_t draws;
+    };
+    std::vector<uint32_t> drawn;
+    for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{2, 0}, Case{4, 1}}) {
+        vqd::gs_clear_mesh_draws();
+        if (c.layer < 4) m->DrawTranslLayer(c.layer);
+        else m->DrawTransl();
+        EXPECT_EQ(Draws().size(), c.draws) << c.layer;
+        for (const Draw& d : Draws()) drawn.push_back(d.section);
+    }
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_NE(drawn[0], drawn[1]);
 }
 
 // ---- the block's water passes
@@ -357,6 +425,39 @@ TEST_F(MeshDrawPasses, WaterPassesDrawTheWaterListAndNothingWhileTheBlockIsInact
     vqd::gs_clear_mesh_draws();
     block.DrawWaterLuminanceMap();
     EXPECT_TRUE(Draws().empty());
+}
+
+}  // namespace meshdraw_passes_test
+}  // namespace
+
+namespace {
+namespace meshdraw_passes_test {
+
+TEST_F(MeshDrawPasses, SkyTranslucencyDrawsEachLayerOfEveryMeshBeforeTheNextLayerAndTheTablesLast) {
+    mesh_fixture::ModelBuilder b;
+    for (int i = 0; i < 6; ++i) b.Material("s_b" + std::to_string(i));
+    std::unique_ptr<CStageMesh> other(Make<CStageMesh>(b.spec));
+    ASSERT_NE(other, nullptr);
+    // Mesh 1: layer 0 section 0, layer 1 section 1, table A section 2; mesh 2 the same on sections 3-5.
+    CStageMesh* meshes[2] = {mesh, other.get()};
+    for (uint32_t k = 0; k < 2; ++k) {
+        CStageMesh* m = meshes[k];
+        for (uint32_t i = 0; i < 6; ++i) m->materialMasks[i] = 0;
+        m->draw.layers.resize(2);
+        Put(m->draw.layers[0].a, 1, 3 * k + 0, 0x2, 0, m);
+        Put(m->draw.layers[1].a, 1, 3 * k + 1, 0x2, 0, m);
+        Put(m->draw.tableA, 1, 3 * k + 2, 0x2, 0, m);
+        m->meshFlags = kStageMeshTranslucent;
+    }
+    Loader a(meshes[0]), c(meshes[1]);
+    IStageMeshLoader* list[] = {&a, &c};
+    CStageDataRender block;
+    block.lists[CStageDataRender::kSky] = {list, 2};
+    vqd::gs_clear_mesh_draws();
+    block.DrawSkyTransl();
+    std::vector<uint32_t> sections;
+    for (const Draw& d : Draws()) sections.push_back(d.section);
+    EXPECT_EQ(sections, (std::vector<uint32_t>{0, 3, 1, 4, 2, 5}));
 }
 
 }  // namespace meshdraw_passes_test
