@@ -1,5 +1,6 @@
 #include "src/mesh_stage.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -9,6 +10,7 @@
 #include "engine/base/matrix_affine.h"
 #include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
+#include "engine/gs/gs_context.h"
 #include "engine/gs/render_context.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/job.h"
@@ -87,7 +89,14 @@ CStageMesh::CStageMesh(int32_t modelHandle) : CMesh(modelHandle) {
     else PrepareDrawTables();
 }
 
-CStageMesh::~CStageMesh() { Teardown(); }
+CStageMesh::~CStageMesh() {
+    if (ownTextures != nullptr && model != nullptr) {
+        model->texture_handles = modelTextures;
+        delete[] ownTextures;
+        ownTextures = nullptr;
+    }
+    Teardown();
+}
 
 int32_t CStageMesh::ObjectOfNode(uint32_t node) const {
     return nodeObject != nullptr && node < model->node_count ? nodeObject[node] : -1;
@@ -885,4 +894,39 @@ void CStageMesh::PrepareDrawTables() {
         }
         add((far ? draw.tableB : draw.tableA).entries[section.material], item);
     }
+}
+
+// ---- render-texture slots
+
+void CStageMesh::SetupRenderTextures() {
+    if (model == nullptr || ownTextures != nullptr || model->texture_handles == nullptr || model->texture_count == 0)
+        return;
+    ownTextures = new (std::nothrow) uint32_t[model->texture_count];
+    if (ownTextures == nullptr) return;
+    std::memcpy(ownTextures, model->texture_handles, model->texture_count * sizeof(uint32_t));
+    modelTextures = model->texture_handles;
+    model->texture_handles = ownTextures;
+    for (uint32_t slot = 0; slot < 4; ++slot) {
+        char name[16];
+        std::snprintf(name, sizeof name, "rendertex%02u", slot);
+        const vqd::gs_name_key key = vqd::gs_make_name_key(name);
+        renderTextureIndex[slot] = -1;
+        for (uint32_t t = 0; t < model->texture_count && model->texture_keys != nullptr; ++t) {
+            if (model->texture_keys[t] == key) {
+                renderTextureIndex[slot] = int32_t(t);
+                break;
+            }
+        }
+    }
+}
+
+void CStageMesh::SetRenderTexture(uint32_t slot, uint32_t texture) {
+    const int32_t i = RenderTextureIndex(slot);
+    if (i >= 0 && ownTextures != nullptr) ownTextures[i] = texture;
+}
+
+void CStageMesh::RestoreRenderTextures() {
+    if (ownTextures == nullptr || modelTextures == nullptr) return;
+    for (uint32_t slot = 0; slot < 4; ++slot)
+        if (renderTextureIndex[slot] >= 0) ownTextures[renderTextureIndex[slot]] = modelTextures[renderTextureIndex[slot]];
 }

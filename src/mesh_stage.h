@@ -266,6 +266,19 @@ public:
     StageMeshDrawData draw;
     uint32_t classBits = 0;  // 0x10000 / 0x20000 of the mesh flags
 
+    // ---- render-texture slots (screens, mirrors): textures named "rendertex00" to "rendertex03"
+    // The mesh draws from its own copy of its model's texture table and finds its four slots in it.
+    void SetupRenderTextures();
+    // Puts a texture into slot 0-3 (a slot the model does not have is ignored).
+    void SetRenderTexture(uint32_t slot, uint32_t texture);
+    // Gives every slot back the texture the mesh was built with.
+    void RestoreRenderTextures();
+    // The texture-table index of a slot, -1 when the model has none.
+    int32_t RenderTextureIndex(uint32_t slot) const { return slot < 4 ? renderTextureIndex[slot] : -1; }
+    int32_t renderTextureIndex[4] = {-1, -1, -1, -1};
+    uint32_t* ownTextures = nullptr;       // the mesh's copy, installed as the model's table while it lives
+    uint32_t* modelTextures = nullptr;     // the model's own table, put back when the mesh goes
+
     float V[4][4] = {};
     float M[4][4] = {};
     uint16_t meshFlags = 0;

@@ -462,3 +462,41 @@ TEST_F(MeshDrawPasses, SkyTranslucencyDrawsEachLayerOfEveryMeshBeforeTheNextLaye
 
 }  // namespace meshdraw_passes_test
 }  // namespace
+
+namespace {
+namespace meshdraw_passes_test {
+
+TEST_F(MeshDrawPasses, RenderTextureSlotsTakeATextureAndGiveTheBuiltOneBack) {
+    mesh_fixture::ModelBuilder b;
+    b.Material("s_o_screen");
+    b.Material("s_o_wall");
+    b.spec.textures = {"wall", "RenderTex02", "rendertex00"};
+    b.spec.materials[0].texture_slots = 1;
+    b.spec.materials[0].textures[0] = 2;  // rendertex00
+    b.spec.materials[1].texture_slots = 1;
+    b.spec.materials[1].textures[0] = 0;
+    std::unique_ptr<CStageMesh> m(Make<CStageMesh>(b.spec));
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->model->texture_count, 3u);
+    m->SetupRenderTextures();
+    struct Slot {
+        uint32_t slot;
+        int32_t index;
+    };
+    for (const Slot& c : {Slot{0, 2}, Slot{1, -1}, Slot{2, 1}, Slot{3, -1}, Slot{4, -1}})
+        EXPECT_EQ(m->RenderTextureIndex(c.slot), c.index) << c.slot;
+    const uint32_t built = m->model->texture_handles[2];
+    const uint32_t wall = m->model->texture_handles[0];
+    m->SetRenderTexture(0, 0x1234);
+    m->SetRenderTexture(1, 0x5678);  // the model has no slot 1: nothing changes
+    m->OnMaterialBegin(&m->model->parts[0]);
+    EXPECT_EQ(vqd::gs_render_state().texture0, 0x1234u);
+    m->OnMaterialBegin(&m->model->parts[1]);
+    EXPECT_EQ(vqd::gs_render_state().texture0, wall);
+    m->RestoreRenderTextures();
+    m->OnMaterialBegin(&m->model->parts[0]);
+    EXPECT_EQ(vqd::gs_render_state().texture0, built);
+}
+
+}  // namespace meshdraw_passes_test
+}  // namespace
