@@ -110,16 +110,7 @@ void HandOverItems(CStageMesh* mesh) {
     mesh->DrawFadingLists(&StageObjDrawBlended, &StageObjDrawBlendedVisible);
 }
 
-// The stage's full draw of one mesh (normal and second-ground models).
-void FullDraw(CStageMesh* mesh) {
-    if ((mesh->meshFlags & kStageMeshOpaque) == 0) return;
-    LightStateModeGuard guard((mesh->meshFlags & kMeshLightStateOff) != 0);
-    SetWorld(mesh->M);
-    DrawGroup(mesh, kStageGroupOpaque);
-    HandOverItems(mesh);
-}
-
-// The main meshes' draw: the mesh's own main pass over its draw tables, instance groups and node instances,
+// The main and second-ground meshes' draw: the mesh's own main pass over its draw tables, instance groups and node instances,
 // then the objects its walk found fading.
 void MainDraw(CStageMesh* mesh) {
     mesh->DrawMain();
@@ -160,6 +151,19 @@ void SkyFarTransl(const MeshList& list) {
     ShadowReceiveScope off(0);
     TranslLayersThenTransl(list);
 }
+
+// The thread's cull flip for the length of a scope: the reflection draws mirror the geometry, so front
+// faces are culled in place of back faces (two-sided draws stay unculled).
+class CullFlipScope {
+public:
+    CullFlipScope() : saved_(vqd::gs_render_state().winding) { vqd::gs_render_state().winding = 1; }
+    ~CullFlipScope() { vqd::gs_render_state().winding = saved_; }
+    CullFlipScope(const CullFlipScope&) = delete;
+    CullFlipScope& operator=(const CullFlipScope&) = delete;
+
+private:
+    uint8_t saved_;
+};
 
 void Identity(float (*m)[4]) { std::memcpy(m, kIdentity, sizeof kIdentity); }
 void GroundOffset(float (*m)[4]) {
@@ -298,7 +302,7 @@ void CStageDataRender::DrawGnd() {
             DrawGroup(m, kStageGroupOpaque);
             HandOverItems(m);
         });
-        EachMesh(lists[kGround2], [](CStageMesh* m) { FullDraw(m); });
+        EachMesh(lists[kGround2], [](CStageMesh* m) { MainDraw(m); });
     }
     Anisotropy(false);
 }
@@ -417,6 +421,7 @@ void CStageDataRender::DrawReflectionOpaque() {
     if (visible == 0 || (contentFlags & kContentReflection2) == 0 || lists[kReflection2].count == 0) return;
     StageLights();
     ShadowReceiveScope off(0);
+    CullFlipScope flip;
     EachMesh(lists[kReflection2], [](CStageMesh* m) { m->DrawOpaque(); });
     for (uint32_t layer = 0; layer < kStageTranslLayers; ++layer)
         EachMesh(lists[kReflection2], [layer](CStageMesh* m) { m->DrawTranslLayer(layer); });
@@ -427,6 +432,7 @@ void CStageDataRender::DrawReflectionTransl() {
     if (visible == 0 || (contentFlags & kContentReflection2) == 0 || lists[kReflection2].count == 0) return;
     StageLights();
     ShadowReceiveScope off(0);
+    CullFlipScope flip;
     EachMesh(lists[kReflection2], [](CStageMesh* m) { m->DrawTransl(); });
 }
 

@@ -500,3 +500,35 @@ TEST_F(MeshDrawPasses, RenderTextureSlotsTakeATextureAndGiveTheBuiltOneBack) {
 
 }  // namespace meshdraw_passes_test
 }  // namespace
+
+namespace {
+namespace meshdraw_passes_test {
+
+TEST_F(MeshDrawPasses, TheBlocksReflectionPassCullsFrontFacesOfOneSidedItemsOnly) {
+    Put(mesh->draw.tableA, 0, 0, 0x1);
+    Put(mesh->draw.tableA, 0, 1, 0x1, kStageDrawTwoSided);
+    Put(mesh->draw.tableA, 1, 2, 0x2);
+    Put(mesh->draw.tableA, 1, 3, 0x2, kStageDrawTwoSided);
+    Loader loader(mesh);
+    IStageMeshLoader* list[] = {&loader};
+    CStageDataRender block;
+    block.lists[CStageDataRender::kReflection2] = {list, 1};
+    block.contentFlags = 2;
+    struct Case {
+        void (CStageDataRender::*pass)();
+        std::vector<Draw> want;
+    };
+    const Case cases[] = {
+        {&CStageDataRender::DrawReflectionOpaque, {{0, 0, 0, 2}, {1, 0, 0, 1}}},
+        {&CStageDataRender::DrawReflectionTransl, {{2, 0, 1, 2}, {3, 0, 1, 1}}},
+    };
+    for (const Case& c : cases) {
+        vqd::gs_clear_mesh_draws();
+        (block.*c.pass)();
+        EXPECT_EQ(Draws(), c.want);
+        EXPECT_EQ(vqd::gs_render_state().winding, 0) << "the flip ends with the pass";
+    }
+}
+
+}  // namespace meshdraw_passes_test
+}  // namespace
