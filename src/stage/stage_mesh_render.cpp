@@ -81,25 +81,6 @@ void StageLights() {
     lights->UnbindStageLights();
 }
 
-// Light-state mode 0 while a mesh with flag 0x0002 (or a "[lsoff]" prop) draws.
-class LightStateModeGuard {
-public:
-    explicit LightStateModeGuard(bool on) {
-        CActLightManager* lights = on ? GetLightManager() : nullptr;
-        if (lights != nullptr) saved_ = lights->SetLightStateMode(0), active_ = true;
-    }
-    ~LightStateModeGuard() {
-        if (!active_) return;
-        if (CActLightManager* lights = GetLightManager()) lights->SetLightStateMode(saved_);
-    }
-    LightStateModeGuard(const LightStateModeGuard&) = delete;
-    LightStateModeGuard& operator=(const LightStateModeGuard&) = delete;
-
-private:
-    int32_t saved_ = 0;
-    bool active_ = false;
-};
-
 void Anisotropy(bool on) { vqd::gs_set_sampler_mask_anisotropy(kStageAnisotropySamplers, on ? StageAnisotropyLevel() : 0); }
 
 // The attached items of a mesh handed to the stage draw action's sort list (not on the city stage, where
@@ -121,22 +102,10 @@ void MainDraw(CStageMesh* mesh) {
 bool HasLayer(CStageMesh* mesh, uint32_t layer) {
     return (mesh->meshFlags & kStageMeshTranslucent) != 0 && layer < mesh->DrawGroups();
 }
-// The shadow-receive switch for the length of a scope (restored on leaving).
-class ShadowReceiveScope {
-public:
-    explicit ShadowReceiveScope(int32_t value) : saved_(StageSetShadowReceive(value)) {}
-    ~ShadowReceiveScope() { StageSetShadowReceive(saved_); }
-    ShadowReceiveScope(const ShadowReceiveScope&) = delete;
-    ShadowReceiveScope& operator=(const ShadowReceiveScope&) = delete;
-
-private:
-    int32_t saved_;
-};
-
 void SkyFarOpaque(const MeshList& list) {
     if (list.count == 0) return;
     StageLights();
-    ShadowReceiveScope off(0);
+    StageShadowReceiveScope off(0);
     EachMesh(list, [](CStageMesh* m) { m->DrawOpaque(); });
 }
 // Layer 0 of every mesh, then layer 1 of every mesh ... up to layer 3, then the translucent tables.
@@ -148,7 +117,7 @@ void TranslLayersThenTransl(const MeshList& list) {
 void SkyFarTransl(const MeshList& list) {
     if (list.count == 0) return;
     StageLights();
-    ShadowReceiveScope off(0);
+    StageShadowReceiveScope off(0);
     TranslLayersThenTransl(list);
 }
 
@@ -177,7 +146,7 @@ void GroundOffset(float (*m)[4]) {
 // palette or node matrix from the prop's matrix array.
 void AnimationDraw(CStageAnimation* a, const StageDrawGroup* groups, uint32_t n, bool luminance) {
     if (a == nullptr || a->visible == 0 || a->GetMesh() == nullptr) return;
-    LightStateModeGuard guard(!luminance && a->lightStateOff != 0);
+    StageLightTypeScope guard(!luminance && a->lightStateOff != 0);
     if (!luminance) {
         if (CActLightManager* lights = GetLightManager()) {
             if (lights->GetDirLightEnabled(1, 0) != 0) lights->BindStageDirLight();
@@ -198,6 +167,19 @@ void AnimationDraw(CStageAnimation* a, const StageDrawGroup* groups, uint32_t n,
 
 }  // namespace stage_render
 }  // namespace
+
+StageLightTypeScope::StageLightTypeScope(bool on) {
+    CActLightManager* lights = on ? GetLightManager() : nullptr;
+    if (lights != nullptr) saved_ = lights->SetLightStateMode(0), active_ = true;
+}
+
+StageLightTypeScope::~StageLightTypeScope() {
+    if (!active_) return;
+    if (CActLightManager* lights = GetLightManager()) lights->SetLightStateMode(saved_);
+}
+
+StageShadowReceiveScope::StageShadowReceiveScope(int32_t value) : saved_(StageSetShadowReceive(value)) {}
+StageShadowReceiveScope::~StageShadowReceiveScope() { StageSetShadowReceive(saved_); }
 
 uint32_t StageMeshGroupMask(const CMesh* mesh) {
     uint32_t mask = 0;
@@ -294,10 +276,10 @@ void CStageDataRender::DrawGnd() {
     StageLights();
     Anisotropy(true);
     {
-        ShadowReceiveScope on(1);
+        StageShadowReceiveScope on(1);
         EachMesh(lists[kGround], [](CStageMesh* m) {
             if ((m->meshFlags & kStageMeshOpaque) == 0) return;
-            LightStateModeGuard guard((m->meshFlags & kMeshLightStateOff) != 0);
+            StageLightTypeScope guard((m->meshFlags & kMeshLightStateOff) != 0);
             SetWorld(m->M);
             DrawGroup(m, kStageGroupOpaque);
             HandOverItems(m);
@@ -313,10 +295,10 @@ void CStageDataRender::DrawDecal(uint32_t layer) {
     StageLights();
     Anisotropy(true);
     {
-        ShadowReceiveScope on(1);
+        StageShadowReceiveScope on(1);
         auto draw = [layer](CStageMesh* m) {
             if (!HasLayer(m, layer)) return;
-            LightStateModeGuard guard((m->meshFlags & kMeshLightStateOff) != 0);
+            StageLightTypeScope guard((m->meshFlags & kMeshLightStateOff) != 0);
             SetWorld(m->M);
             DrawGroup(m, kStageGroupTranslA);
             DrawGroup(m, kStageGroupTranslB);
@@ -334,7 +316,7 @@ void CStageDataRender::DrawDecalGlare(uint32_t layer) {
     StageLights();
     Anisotropy(true);
     {
-        ShadowReceiveScope off(0);
+        StageShadowReceiveScope off(0);
         auto draw = [layer](CStageMesh* m) {
             if ((m->meshFlags & kStageMeshHighTranslucent) == 0 || layer >= m->DrawGroups()) return;
             SetWorld(m->M);
@@ -382,7 +364,7 @@ void CStageDataRender::DrawLuminanceMap() {
 void CStageDataRender::DrawOpaqueGlare() {
     using namespace stage_render;
     if (visible == 0) return;
-    ShadowReceiveScope off(0);
+    StageShadowReceiveScope off(0);
     auto draw = [](CStageMesh* m) { m->DrawOpaqueGlare(); };
     EachMesh(lists[kGround], draw);
     EachMesh(lists[kGround2], draw);
@@ -396,7 +378,7 @@ void CStageDataRender::DrawOpaqueGlare() {
 void CStageDataRender::DrawTranslGlare() {
     using namespace stage_render;
     if (visible == 0) return;
-    ShadowReceiveScope off(0);
+    StageShadowReceiveScope off(0);
     auto draw = [](CStageMesh* m) { m->DrawTranslGlare(); };
     EachMesh(lists[kGround], draw);
     EachMesh(lists[kGround2], draw);
@@ -420,7 +402,7 @@ void CStageDataRender::DrawReflectionOpaque() {
     using namespace stage_render;
     if (visible == 0 || (contentFlags & kContentReflection2) == 0 || lists[kReflection2].count == 0) return;
     StageLights();
-    ShadowReceiveScope off(0);
+    StageShadowReceiveScope off(0);
     CullFlipScope flip;
     EachMesh(lists[kReflection2], [](CStageMesh* m) { m->DrawOpaque(); });
     for (uint32_t layer = 0; layer < kStageTranslLayers; ++layer)
@@ -431,7 +413,7 @@ void CStageDataRender::DrawReflectionTransl() {
     using namespace stage_render;
     if (visible == 0 || (contentFlags & kContentReflection2) == 0 || lists[kReflection2].count == 0) return;
     StageLights();
-    ShadowReceiveScope off(0);
+    StageShadowReceiveScope off(0);
     CullFlipScope flip;
     EachMesh(lists[kReflection2], [](CStageMesh* m) { m->DrawTransl(); });
 }

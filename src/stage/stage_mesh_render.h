@@ -48,6 +48,33 @@ const float* StageTexelSizeConstant();
 // the record's point lights, or none when its count is 0.
 void BindStageRecordLights(const StageDrawRecord& record);
 
+// Lighting type 0 (the light manager's light-state mode 0) for the length of a scope when asked; the
+// previous type is restored on leaving.
+class StageLightTypeScope {
+public:
+    explicit StageLightTypeScope(bool on);
+    ~StageLightTypeScope();
+    StageLightTypeScope(const StageLightTypeScope&) = delete;
+    StageLightTypeScope& operator=(const StageLightTypeScope&) = delete;
+
+private:
+    int32_t saved_ = 0;
+    bool active_ = false;
+};
+
+// The calling thread's shadow-receive word (and its shader flag bit) set for the length of a scope and
+// restored on leaving: the bit is set again exactly when the saved word was not 0.
+class StageShadowReceiveScope {
+public:
+    explicit StageShadowReceiveScope(int32_t value);
+    ~StageShadowReceiveScope();
+    StageShadowReceiveScope(const StageShadowReceiveScope&) = delete;
+    StageShadowReceiveScope& operator=(const StageShadowReceiveScope&) = delete;
+
+private:
+    int32_t saved_;
+};
+
 // The material-group mask of a mesh: the OR of its materials' pass bits.
 uint32_t StageMeshGroupMask(const CMesh* mesh);
 

@@ -76,38 +76,6 @@ void BindRecordLightsOf(const StageDrawRecord& r) {
     else lights->BindStageLightsForModel(r.position, r.lights, r.lightCount > 2 ? 2 : r.lightCount);
 }
 
-// Lighting type 0 for the length of a scope when asked.
-class LightTypeScope {
-public:
-    explicit LightTypeScope(bool on) {
-        CActLightManager* lights = on ? GetLightManager() : nullptr;
-        if (lights != nullptr) saved_ = lights->SetLightStateMode(0), active_ = true;
-    }
-    ~LightTypeScope() {
-        if (!active_) return;
-        if (CActLightManager* lights = GetLightManager()) lights->SetLightStateMode(saved_);
-    }
-    LightTypeScope(const LightTypeScope&) = delete;
-    LightTypeScope& operator=(const LightTypeScope&) = delete;
-
-private:
-    int32_t saved_ = 0;
-    bool active_ = false;
-};
-
-// The shadow bracket: the thread's shadow-receive word saved and zeroed (which clears the shader flag bit),
-// restored on leaving (the bit set again exactly when the saved word was not 0).
-class ShadowBracket {
-public:
-    ShadowBracket() : saved_(StageSetShadowReceive(0)) {}
-    ~ShadowBracket() { StageSetShadowReceive(saved_); }
-    ShadowBracket(const ShadowBracket&) = delete;
-    ShadowBracket& operator=(const ShadowBracket&) = delete;
-
-private:
-    int32_t saved_;
-};
-
 // Shadow-map variant (v, 0): the state is re-applied only when the pair changes.
 void SetShadowVariant(uint8_t v) {
     vqd::gs_render_state_block& s = vqd::gs_render_state();
@@ -194,10 +162,10 @@ void TranslWalks(CStageMesh* mesh, const StageDrawTable& table, bool texelSize) 
 }
 
 void TranslTables(CStageMesh* mesh, const StageDrawTable& a, const StageDrawTable& b, bool texelSize) {
-    LightTypeScope type((mesh->meshFlags & kStageDrawLightType0) != 0);
+    StageLightTypeScope type((mesh->meshFlags & kStageDrawLightType0) != 0);
     SetWorld(mesh->M);
     {
-        ShadowBracket bracket;
+        StageShadowReceiveScope bracket(0);
         TranslWalks(mesh, b, false);
     }
     TranslWalks(mesh, a, texelSize);
@@ -352,13 +320,7 @@ void DrawStageItemEntry(CMesh* mesh, const StageDrawItem& item) {
     DrawStageItem(mesh, item.record, &mesh->model->meshes[item.section]);
 }
 
-void BindStageRecordLights(const StageDrawRecord& record) {
-    CActLightManager* lights = GetLightManager();
-    if (!stage_passes::StageLightsOn(lights)) return;
-    stage_passes::EnsureDirLight(lights);
-    if (record.lightCount == 0) lights->UnbindStageLights();
-    else lights->BindStageLightsForModel(record.position, record.lights, record.lightCount > 2 ? 2 : record.lightCount);
-}
+void BindStageRecordLights(const StageDrawRecord& record) { stage_passes::BindRecordLightsOf(record); }
 
 // ---- CStageMesh pass routines
 
@@ -366,10 +328,10 @@ uint32_t CStageMesh::StageMeshWord() const { return StageMeshGroupMask(this) | c
 
 void CStageMesh::DrawOpaque() {
     using namespace stage_passes;
-    LightTypeScope type((meshFlags & kStageDrawLightType0) != 0);
+    StageLightTypeScope type((meshFlags & kStageDrawLightType0) != 0);
     SetWorld(M);
     PresetWalk(this, draw.tableA, kOpaque, Apply::Begin);
-    ShadowBracket bracket;
+    StageShadowReceiveScope bracket(0);
     PresetWalk(this, draw.tableB, kOpaque, Apply::Begin);
 }
 
@@ -394,7 +356,7 @@ void CStageMesh::DrawMain() {
         });
     }
     if ((meshFlags & kStageMeshInstances) == 0 || !draw.HasInstanceGroups()) return;
-    LightTypeScope type((meshFlags & kStageDrawLightType0) != 0);
+    StageLightTypeScope type((meshFlags & kStageDrawLightType0) != 0);
     float kept[4][4];
     KeepWorld(kept);
     const bool opaque = (StageMeshWord() & 0x11) != 0;
@@ -404,7 +366,7 @@ void CStageMesh::DrawMain() {
     }
     SetWorld(kept);
     {
-        ShadowBracket bracket;
+        StageShadowReceiveScope bracket(0);
         if (opaque) {
             SetPreset(0, 0);
             DrawInstanceGroups(this, draw.groupsB, 0x11, Apply::Begin, true);
@@ -430,7 +392,7 @@ void CStageMesh::DrawInstanceOpaqueNoSort(const StageNodeInstance& inst) {
     if (inst.fade < 1.0f) return;
     BindRecordLightsOf(inst.record);
     SetCull(inst.record.flags);
-    LightTypeScope type((inst.record.flags & kStageDrawLightType0) != 0);
+    StageLightTypeScope type((inst.record.flags & kStageDrawLightType0) != 0);
     if ((StageMeshWord() & 0x11) != 0 && (NodeBits(this, inst.node) & 0x11) != 0) {
         SetPreset(0, 0);
         DrawNodeSections(this, inst.node, 0x11, Apply::Begin);
