@@ -857,7 +857,6 @@ void CStageMesh::PrepareDrawTables() {
     // Per material its sections: far objects into table B, translucent parts of grouped objects into the
     // layer of their draw group, the rest into table A; in each entry the items without point lights first,
     // then those with their own. Instanced objects are drawn through their instances, not here.
-    std::vector<StageDrawItem> lit;
     auto add = [](StageDrawEntry& e, const StageDrawItem& item) {
         if (item.record.lightCount == 0) {
             e.items.insert(e.items.begin() + e.staticCount, item);
