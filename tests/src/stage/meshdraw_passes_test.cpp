@@ -532,3 +532,44 @@ TEST_F(MeshDrawPasses, TheBlocksReflectionPassCullsFrontFacesOfOneSidedItemsOnly
 
 }  // namespace meshdraw_passes_test
 }  // namespace
+
+namespace {
+namespace meshdraw_passes_test {
+
+TEST_F(MeshDrawPasses, InstanceGroupsDrawEachMatchingSectionForEveryInstanceTableAThenTableB) {
+    Stage(3);
+    mesh->materialMasks[4] = 0x1;   // node 1's first section
+    mesh->materialMasks[5] = 0x22;  // its second: translucent, not drawn here
+    mesh->materialMasks[0] = 0x1;   // node 0
+    mesh->objectMasks[0] = 0x1;
+    mesh->objectMasks[1] = 0x1 | 0x22;
+    mesh->meshFlags = kStageMeshInstances;
+    StageInstanceGroup a;
+    a.node = 1;
+    a.instances = {Instance(1, 1.0f), Instance(1, 1.0f, kStageDrawTwoSided), Instance(1, 1.0f)};
+    a.instances[2].world[3][0] = 5.0f;
+    a.staticCount = 2;
+    a.start = 2;
+    a.end = 3;
+    StageInstanceGroup b;
+    b.node = 0;
+    b.instances = {Instance(0, 1.0f)};
+    b.instances[0].world[3][0] = 7.0f;
+    b.staticCount = 1;
+    mesh->draw.groupsA = {a};
+    mesh->draw.groupsB = {b};
+    StageSetShadowReceive(1);
+    vqd::gs_clear_mesh_draws();
+    mesh->DrawMain();
+    const std::vector<Draw> want = {{4, 0, 0, 3}, {4, 0, 0, 1}, {4, 0, 0, 3}, {0, 0, 0, 3}};
+    EXPECT_EQ(Draws(), want);
+    EXPECT_EQ(StageShadowReceive(), 1);
+    // The world matrix kept at the start is set again at the end.
+    const vqd::render_context* c = vqd::gs_current_render_context();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->transform.world.m[3][0], 0.0f);
+    StageSetShadowReceive(0);
+}
+
+}  // namespace meshdraw_passes_test
+}  // namespace
