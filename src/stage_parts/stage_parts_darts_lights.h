@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-class CStageMesh;
+class IStagePartMesh;
 
 constexpr int32_t kDartsRings = 4;
 constexpr int32_t kDartsSlots = 20;
@@ -27,7 +27,7 @@ extern const char kDartsAllOffCommand[];
 
 // One light of the board.
 struct DartsBoardLight {
-    CStageMesh* mesh = nullptr;
+    IStagePartMesh* mesh = nullptr;
     float position[4] = {0, 0, 0, 0};
     float rotation[4] = {0, 0, 0, 1};
     int32_t object = 0;  // the object of the mesh's model that shows this light

@@ -1,7 +1,25 @@
 #include "src/stage_parts/stage_parts_registration.h"
 
+#include <new>
+
+#include "src/stage_parts/stage_parts_darts.h"
 #include "src/stage_parts/stage_parts_factory.h"
 #include "src/stage_parts/stage_parts_placement.h"
 
-// Minimal for now: no class of this group is installed yet, so its types make plain parts.
-void RegisterOwnGeometryStageParts() {}
+namespace {
+namespace stage_parts_register_own_geometry {
+
+template <class T>
+CStageParts* Make() {
+    return new (std::nothrow) T();
+}
+
+}  // namespace stage_parts_register_own_geometry
+}  // namespace
+
+// The gimmicks that draw through geometries of their own.
+void RegisterOwnGeometryStageParts() {
+    using namespace stage_parts_register_own_geometry;
+    SetStagePartMaker(kStagePartDartsM, &Make<CStagePartsDarts>);
+    SetStagePartMaker(kStagePartDartsP, &Make<CStagePartsDarts>);
+}

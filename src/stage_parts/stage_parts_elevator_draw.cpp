@@ -1,0 +1,123 @@
+#include "src/stage_parts/stage_parts_elevator_draw.h"
+
+#include "src/light_manager/light_manager.h"
+#include "src/stage_parts/stage_parts_draw.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+
+const StagePartsMaterialGroup kStagePartsOpaqueGroup[1] = {{kStageAttrOpaque, 0, 0}};
+const StagePartsMaterialGroup kStagePartsSortGroups[3] = {{0x22, 0, 1}, {0x44, 1, 3}, {0x08, 1, 2}};
+const StagePartsMaterialGroup kStagePartsGlareGroups[4] = {
+    {kStageAttrGlareOpaque, 0, 0}, {kStageAttrGlareAdd, 1, 0}, {kStageAttrGlareTranslucent, 1, 1}, {0x8800, 1, 2}};
+
+namespace {
+namespace stage_parts_own_draw {
+
+struct ThreadValues {
+    float colour[4] = {0, 0, 0, 0};
+    float pair[2] = {0, 0};
+    uint32_t renderFlags = 0;
+};
+
+ThreadValues& Values() {
+    thread_local ThreadValues values;
+    return values;
+}
+
+void DrawPartsWith(IStagePartMesh* mesh, uint32_t bits, bool material, bool textureOnly) {
+    const uint32_t parts = mesh->PartCount();
+    for (uint32_t p = 0; p < parts; ++p) {
+        if ((mesh->PartMaterialAttribute(p) & bits) == 0) continue;
+        if (material) mesh->ApplyPartMaterial(p);
+        if (textureOnly) mesh->ApplyPartTexture(p);
+        mesh->DrawPartItems(p);
+    }
+}
+
+}  // namespace stage_parts_own_draw
+}  // namespace
+
+void StagePartsDrawMaterialGroups(IStagePartMesh* mesh, const StagePartsMaterialGroup* groups, uint32_t count) {
+    if (mesh == nullptr || groups == nullptr) return;
+    const uint32_t word = mesh->AttributeWord();
+    for (uint32_t g = 0; g < count; ++g) {
+        if ((word & groups[g].bits) == 0) continue;
+        StagePartsSetBlendMode(groups[g].blend);
+        StagePartsSetColorWriteMode(groups[g].colorWrite);
+        stage_parts_own_draw::DrawPartsWith(mesh, groups[g].bits, true, false);
+    }
+}
+
+void StagePartsDrawPartGroups(IStagePartMesh* mesh, uint32_t part, const StagePartsMaterialGroup* groups,
+                              uint32_t count) {
+    if (mesh == nullptr || groups == nullptr || part >= mesh->PartCount()) return;
+    const uint16_t attribute = mesh->PartMaterialAttribute(part);
+    for (uint32_t g = 0; g < count; ++g) {
+        if ((attribute & groups[g].bits) == 0) continue;
+        StagePartsSetBlendMode(groups[g].blend);
+        StagePartsSetColorWriteMode(groups[g].colorWrite);
+        mesh->ApplyPartMaterial(part);
+        mesh->DrawPartItems(part);
+    }
+}
+
+void StagePartsDrawOpaqueLuminance(IStagePartMesh* mesh) {
+    if (mesh == nullptr) return;
+    const uint32_t word = mesh->AttributeWord();
+    StagePartsSetShadowValues(0, 0);
+    if ((word & 0x01) != 0) {
+        StagePartsSetBlendMode(0);
+        StagePartsSetColorWriteMode(0);
+        stage_parts_own_draw::DrawPartsWith(mesh, 0x01, false, false);
+    }
+    StagePartsSetShadowValues(1, 0);
+    if ((word & 0x10) != 0) stage_parts_own_draw::DrawPartsWith(mesh, 0x10, false, true);
+}
+
+void StagePartsDrawTranslucentLuminance(IStagePartMesh* mesh, int32_t blend) {
+    if (mesh == nullptr) return;
+    const uint32_t word = mesh->AttributeWord();
+    StagePartsSetShadowValues(0, 0);
+    if ((word & 0x02) != 0) {
+        if (blend >= 0) StagePartsSetBlendMode(blend);
+        stage_parts_own_draw::DrawPartsWith(mesh, 0x02, false, false);
+    }
+    StagePartsSetShadowValues(1, 0);
+    if ((word & 0x20) != 0) {
+        if (blend >= 0) StagePartsSetBlendMode(blend);
+        stage_parts_own_draw::DrawPartsWith(mesh, 0x20, false, true);
+    }
+}
+
+void StagePartsSetColourConstant(const float colour[4]) {
+    for (int i = 0; i < 4; ++i) stage_parts_own_draw::Values().colour[i] = colour[i];
+    StagePartsTraceEvent("colour", int32_t(colour[0] * 1000.0f + 0.5f));
+}
+
+void StagePartsGetColourConstant(float out[4]) {
+    for (int i = 0; i < 4; ++i) out[i] = stage_parts_own_draw::Values().colour[i];
+}
+
+void StagePartsSetDrawPair(float a, float b) {
+    stage_parts_own_draw::Values().pair[0] = a;
+    stage_parts_own_draw::Values().pair[1] = b;
+    StagePartsTraceEvent("pair", int32_t(a) + 100 * int32_t(b));
+}
+
+void StagePartsSetRenderFlags(uint32_t set, uint32_t clear) {
+    uint32_t& flags = stage_parts_own_draw::Values().renderFlags;
+    flags = (flags | set) & ~clear;
+    StagePartsTraceEvent("renderflags", int32_t(flags));
+}
+
+uint32_t StagePartsGetRenderFlags() { return stage_parts_own_draw::Values().renderFlags; }
+
+int32_t StagePartsFindNearestLights(const float position[4], uint16_t ids[2]) {
+    ids[0] = ids[1] = 0xFFFF;
+    CActLightManager* lights = GetLightManager();
+    if (lights == nullptr) return 0;
+    uint16_t found[2] = {0xFFFF, 0xFFFF};
+    int32_t n = lights->FindNearestLights(position, found);
+    n = n < 0 ? 0 : (n > 2 ? 2 : n);
+    for (int32_t i = 0; i < n; ++i) ids[i] = found[i];
+    return n;
+}
