@@ -3,6 +3,7 @@
 #include <new>
 
 #include "src/stage_parts/stage_parts_darts.h"
+#include "src/stage_parts/stage_parts_elevator.h"
 #include "src/stage_parts/stage_parts_factory.h"
 #include "src/stage_parts/stage_parts_placement.h"
 
@@ -22,4 +23,5 @@ void RegisterOwnGeometryStageParts() {
     using namespace stage_parts_register_own_geometry;
     SetStagePartMaker(kStagePartDartsM, &Make<CStagePartsDarts>);
     SetStagePartMaker(kStagePartDartsP, &Make<CStagePartsDarts>);
+    SetStagePartMaker(kStagePartElevator, &Make<CStagePartsElevator>);
 }
