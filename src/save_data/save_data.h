@@ -124,6 +124,19 @@ public:
         std::memcpy(&item, m_image + kInventoryAt + size_t(slot) * 4, 2);
         return item;
     }
+    // Bit n of the game data's bit array (the coin lockers use bit 50 x bank + locker index). Minimal for now:
+    // 1,024 bits in the 128 bytes before the counters; bits outside the array read 0 and are not written.
+    static constexpr size_t kBitArrayAt = kCounterAt - 128;
+    static constexpr int32_t kBitArrayBits = 1024;
+    int32_t TestBit(int32_t n) const {
+        if (n < 0 || n >= kBitArrayBits) return 0;
+        return (m_image[kBitArrayAt + size_t(n / 8)] >> (n % 8)) & 1;
+    }
+    void SetBit(int32_t n, int32_t on) {
+        if (n < 0 || n >= kBitArrayBits) return;
+        uint8_t& b = m_image[kBitArrayAt + size_t(n / 8)];
+        b = on != 0 ? uint8_t(b | (1u << (n % 8))) : uint8_t(b & ~(1u << (n % 8)));
+    }
     // Keeps the real game data in backup 0 and starts fresh data; RestoreGameData(0) brings it back.
     void ResetGameData() {
         BackupGameData(0);
