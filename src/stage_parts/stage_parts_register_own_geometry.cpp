@@ -4,6 +4,7 @@
 
 #include "src/stage_parts/stage_parts_darts.h"
 #include "src/stage_parts/stage_parts_elevator.h"
+#include "src/stage_parts/stage_parts_heat_floor.h"
 #include "src/stage_parts/stage_parts_locker.h"
 #include "src/stage_parts/stage_parts_factory.h"
 #include "src/stage_parts/stage_parts_placement.h"
@@ -26,4 +27,5 @@ void RegisterOwnGeometryStageParts() {
     SetStagePartMaker(kStagePartDartsP, &Make<CStagePartsDarts>);
     SetStagePartMaker(kStagePartElevator, &Make<CStagePartsElevator>);
     SetStagePartMaker(kStagePartCoinLocker, &Make<CStagePartsLocker>);
+    SetStagePartMaker(kStagePartHeatFloor, &Make<CStagePartsHeatFloor>);
 }
