@@ -4,6 +4,7 @@
 
 #include "src/stage_parts/stage_parts_darts.h"
 #include "src/stage_parts/stage_parts_elevator.h"
+#include "src/stage_parts/stage_parts_glass.h"
 #include "src/stage_parts/stage_parts_heat_floor.h"
 #include "src/stage_parts/stage_parts_locker.h"
 #include "src/stage_parts/stage_parts_factory.h"
@@ -28,4 +29,5 @@ void RegisterOwnGeometryStageParts() {
     SetStagePartMaker(kStagePartElevator, &Make<CStagePartsElevator>);
     SetStagePartMaker(kStagePartCoinLocker, &Make<CStagePartsLocker>);
     SetStagePartMaker(kStagePartHeatFloor, &Make<CStagePartsHeatFloor>);
+    SetStagePartMaker(kStagePartGlass, &Make<CStagePartsGlass>);
 }

@@ -1,0 +1,46 @@
+#include "src/stage_parts/stage_parts_glass.h"
+
+#include <cstring>
+#include <limits>
+
+#include "engine/base/heap.h"
+#include "engine/base/matrix_affine.h"
+#include "src/effect/effect_glass.h"
+#include "src/stage_parts/stage_parts_layout.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+
+void CStagePartsGlass::SetupFromRecord(uint16_t id, StagePartRecord* record) {
+    if (record == nullptr) return;
+    IStagePartMesh* mesh = FindStagePartMesh(id);
+    const uint32_t n = record->pointCount;
+    if (n == 0) return;
+    const size_t limit = std::numeric_limits<size_t>::max() / sizeof(EffectGlassInstance*);
+    const size_t bytes = n > limit ? std::numeric_limits<size_t>::max() : size_t(n) * sizeof(EffectGlassInstance*);
+    auto** slots = static_cast<EffectGlassInstance**>(vqd::heap_alloc_any_thread(bytes));
+    if (slots == nullptr) return;
+    std::memset(slots, 0, bytes);
+    // The count is the array's only once the array exists: the destructor walks it by the count.
+    m_instances = slots;
+    m_instanceCount = int32_t(n);
+    if (mesh == nullptr) return;
+    for (uint32_t i = 0; i < n; ++i) {
+        float position[4], rotation[4], matrix[4][4];
+        GetPartPointPosition(record, position, i);
+        GetPartPointRotation(record, rotation, i);
+        vqd::MatrixFromQuat(matrix, rotation);
+        matrix[3][0] = position[0], matrix[3][1] = position[1], matrix[3][2] = position[2], matrix[3][3] = 1.0f;
+        m_instances[i] = CreateGlassInstance(mesh, matrix);
+    }
+}
+
+CStagePartsGlass::~CStagePartsGlass() {
+    for (int32_t i = 0; m_instances != nullptr && i < m_instanceCount; ++i) {
+        EffectGlassInstance* instance = m_instances[i];
+        if (instance == nullptr) continue;
+        m_instances[i] = nullptr;
+        DestroyGlassInstance(instance);
+    }
+    if (m_instances != nullptr) vqd::heap_free_any_thread(m_instances);
+    m_instances = nullptr;
+    m_instanceCount = 0;
+}
