@@ -6,6 +6,7 @@
 #include "src/stage_parts/stage_parts_elevator.h"
 #include "src/stage_parts/stage_parts_glass.h"
 #include "src/stage_parts/stage_parts_heat_floor.h"
+#include "src/stage_parts/stage_parts_last_elevator.h"
 #include "src/stage_parts/stage_parts_locker.h"
 #include "src/stage_parts/stage_parts_factory.h"
 #include "src/stage_parts/stage_parts_placement.h"
@@ -30,4 +31,5 @@ void RegisterOwnGeometryStageParts() {
     SetStagePartMaker(kStagePartCoinLocker, &Make<CStagePartsLocker>);
     SetStagePartMaker(kStagePartHeatFloor, &Make<CStagePartsHeatFloor>);
     SetStagePartMaker(kStagePartGlass, &Make<CStagePartsGlass>);
+    SetStagePartMaker(kStagePartLastElevator, &Make<CStagePartsLastElevator>);
 }
