@@ -3,6 +3,7 @@
 #include <new>
 
 #include "src/stage_parts/stage_parts_darts.h"
+#include "src/stage_parts/stage_parts_dummy_area.h"
 #include "src/stage_parts/stage_parts_elevator.h"
 #include "src/stage_parts/stage_parts_glass.h"
 #include "src/stage_parts/stage_parts_heat_floor.h"
@@ -32,4 +33,5 @@ void RegisterOwnGeometryStageParts() {
     SetStagePartMaker(kStagePartHeatFloor, &Make<CStagePartsHeatFloor>);
     SetStagePartMaker(kStagePartGlass, &Make<CStagePartsGlass>);
     SetStagePartMaker(kStagePartLastElevator, &Make<CStagePartsLastElevator>);
+    SetStagePartMaker(kStagePartDummyArea, &Make<CStagePartsDummyArea>);
 }
