@@ -3,6 +3,7 @@
 #include <new>
 
 #include "src/stage_parts/stage_parts_darts.h"
+#include "src/stage_parts/stage_parts_discoball.h"
 #include "src/stage_parts/stage_parts_dummy_area.h"
 #include "src/stage_parts/stage_parts_elevator.h"
 #include "src/stage_parts/stage_parts_glass.h"
@@ -34,4 +35,5 @@ void RegisterOwnGeometryStageParts() {
     SetStagePartMaker(kStagePartGlass, &Make<CStagePartsGlass>);
     SetStagePartMaker(kStagePartLastElevator, &Make<CStagePartsLastElevator>);
     SetStagePartMaker(kStagePartDummyArea, &Make<CStagePartsDummyArea>);
+    SetStagePartMaker(kStagePartDiscoball, &Make<CStagePartsDiscoball>);
 }
