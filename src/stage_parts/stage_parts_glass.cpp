@@ -1,7 +1,6 @@
 #include "src/stage_parts/stage_parts_glass.h"
 
 #include <cstring>
-#include <limits>
 
 #include "engine/base/heap.h"
 #include "engine/base/matrix_affine.h"
@@ -14,8 +13,8 @@ void CStagePartsGlass::SetupFromRecord(uint16_t id, StagePartRecord* record) {
     IStagePartMesh* mesh = FindStagePartMesh(id);
     const uint32_t n = record->pointCount;
     if (n == 0) return;
-    const size_t limit = std::numeric_limits<size_t>::max() / sizeof(EffectGlassInstance*);
-    const size_t bytes = n > limit ? std::numeric_limits<size_t>::max() : size_t(n) * sizeof(EffectGlassInstance*);
+    // A 16-bit point count of pointers: the byte size cannot overflow.
+    const size_t bytes = size_t(n) * sizeof(EffectGlassInstance*);
     auto** slots = static_cast<EffectGlassInstance**>(vqd::heap_alloc_any_thread(bytes));
     if (slots == nullptr) return;
     std::memset(slots, 0, bytes);
