@@ -13,10 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/heap.h"
 #include "src/entity/entity_registry.h"
 #include "src/stage_parts/stage_parts.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_factory.h"
+#include "src/stage_parts/stage_parts_geometry.h"
 #include "src/stage_parts/stage_parts_layout.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "src/stage_parts/stage_parts_placement.h"
@@ -91,6 +93,50 @@ private:
         static_cast<PartsDrawRecorder*>(user)->events_.push_back(std::string(event) + ":" + std::to_string(value));
     }
     std::vector<std::string> events_;
+};
+
+// The calls made on recording parts, as "name op" lines ("Activate", "Deactivate", "UpdateActive",
+// "Setup <id>", plus "heap <category>" read during set-up).
+inline std::vector<std::string>& PartsCallLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+// A stage part that logs its four operations (and the heap category in force during its set-up).
+class PartsRecordingPart : public CStageParts {
+public:
+    explicit PartsRecordingPart(const char* tag = "part") : tag_(tag) {}
+    void SetupFromRecord(uint16_t id, StagePartRecord*) override {
+        PartsCallLog().push_back(std::string(tag_) + " Setup " + std::to_string(id));
+        setupHeapCategory = vqd::heap_current_category();
+    }
+    void UpdateActive() override {
+        PartsCallLog().push_back(std::string(tag_) + " UpdateActive");
+        CStageParts::UpdateActive();
+    }
+    void Activate() override { PartsCallLog().push_back(std::string(tag_) + " Activate"); }
+    void Deactivate() override { PartsCallLog().push_back(std::string(tag_) + " Deactivate"); }
+    static CStageParts* Make() { return new PartsRecordingPart(); }
+    int32_t setupHeapCategory = -1;
+
+private:
+    const char* tag_;
+};
+
+// Installs a maker for a part type while it lives, restoring the previous one afterwards.
+class PartsMakerOverride {
+public:
+    PartsMakerOverride(int32_t type, StagePartMaker make) : type_(type) {
+        EnsureStagePartsRegistered();
+        previous_ = SetStagePartMaker(type, make);
+    }
+    ~PartsMakerOverride() { SetStagePartMaker(type_, previous_); }
+    PartsMakerOverride(const PartsMakerOverride&) = delete;
+    PartsMakerOverride& operator=(const PartsMakerOverride&) = delete;
+
+private:
+    int32_t type_;
+    StagePartMaker previous_ = nullptr;
 };
 
 // An entity registry, a mesh look-up by id and the layouts placed through it. Parts placed through the world
