@@ -12,7 +12,6 @@ namespace stage_parts_draw_state {
 struct ThreadState {
     StagePartsDrawTrace trace = nullptr;
     void* user = nullptr;
-    int32_t stageLightMode = 0;
     int32_t shadowA = 0;
     int32_t shadowB = 0;
     int32_t colorWrite = 0;
@@ -76,9 +75,11 @@ int32_t StagePartsSelectedLightSet() {
 void StagePartsBindLights(const float position[4], const uint16_t ids[2], int32_t count) {
     CActLightManager* lights = GetLightManager();
     if (lights == nullptr || StagePartsSelectedLightSet() == 0) return;
-    stage_parts_draw_state::ThreadState& s = stage_parts_draw_state::State();
-    if (s.stageLightMode != 1) {
-        s.stageLightMode = 1;
+    // The context's directional-light mode: 1 once the stage's directional light is bound; selecting a light
+    // set or loading light files marks it stale again.
+    const uint32_t slot = vqd::gs_worker_slot();
+    if (lights->boundDirSet[slot] != 1) {
+        lights->boundDirSet[slot] = 1;
         lights->BindStageDirLight();
         StagePartsTraceEvent("dirlight", 1);
     }
@@ -95,7 +96,6 @@ int32_t StagePartsLightsOff() {
     const int32_t saved = StagePartsSelectedLightSet();
     if (saved != 0) {
         if (CActLightManager* lights = GetLightManager()) lights->SetLightSet(0);
-        stage_parts_draw_state::State().stageLightMode = 0;
         StagePartsTraceEvent("lightset", 0);
     }
     return saved;

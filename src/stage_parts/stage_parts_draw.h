@@ -14,8 +14,9 @@ void StagePartsSetColorWriteMode(int32_t mode);
 void StagePartsSetShadowValues(int32_t a, int32_t b);
 void StagePartsGetShadowValues(int32_t* a, int32_t* b);
 // Binds the stage lights for a model at `position` with its light ids (count 0-2): nothing while no light
-// set is selected for the context; otherwise the stage directional light (once per context until it is
-// switched off) and the model's point lights, or the context's stage point lights cleared when it has none.
+// set is selected for the context; otherwise the stage directional light (unless the context's
+// directional-light mode says it is bound already) and the model's point lights, or the context's stage
+// point lights cleared when it has none.
 void StagePartsBindLights(const float position[4], const uint16_t ids[2], int32_t count);
 // Selects light set 0 when another is selected; returns the selection read. StagePartsLightsBack selects
 // that value again when the selection now differs.
