@@ -1,7 +1,9 @@
 #include "src/stage_parts/stage_parts_layout.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/system/debug_output.h"
 
@@ -24,6 +26,17 @@ uint32_t Load32(const uint8_t* p) {
 bool Fits(uint32_t offset, uint64_t need, size_t size) {
     return (offset & 3u) == 0 && uint64_t(offset) <= size && need <= uint64_t(size) - offset;
 }
+
+// One piece of the image: [start, end) and its kind (header, records, points, bounds, type block).
+struct Span {
+    uint64_t start;
+    uint64_t end;
+    uint32_t kind;
+    bool operator<(const Span& o) const {
+        return start != o.start ? start < o.start : (end != o.end ? end < o.end : kind < o.kind);
+    }
+    bool operator==(const Span& o) const { return start == o.start && end == o.end && kind == o.kind; }
+};
 
 bool Refuse(const char* why) {
     vqd::debug_printf_utf8("stage-part layout refused: %s\n", why);
@@ -60,7 +73,12 @@ bool ConvertStagePartLayout(uint8_t* image, size_t size) {
         if (records == 0) return Refuse("records without a record array");
         if (!Fits(records, uint64_t(count) * kStagePartRecordBytes, size)) return Refuse("record array outside the file");
     }
-    // Check everything before anything is converted, so a refused image stays as it was.
+    // Check everything before anything is converted, so a refused image stays as it was. Besides lying inside
+    // the image, no two pieces may overlap (a record's offsets could otherwise be rewritten by the conversion of
+    // another piece); a block that several records name alike is one piece.
+    std::vector<Span> spans;
+    spans.push_back(Span{0, kStagePartLayoutHeaderBytes, 0});
+    if (count != 0) spans.push_back(Span{records, records + uint64_t(count) * kStagePartRecordBytes, 1});
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* r = image + records + uint64_t(i) * kStagePartRecordBytes;
         const uint32_t points = LoadBe16(r + 2);
@@ -70,8 +88,17 @@ bool ConvertStagePartLayout(uint8_t* image, size_t size) {
         if (boundsAt == 0 || !Fits(boundsAt, kStagePartBoundsBytes, size)) return Refuse("bounds block outside the file");
         if (typeAt == 0 || !Fits(typeAt, kStagePartTypeBlockBytes, size)) return Refuse("type block outside the file");
         const uint32_t params = LoadBe32(image + typeAt + kStagePartTypeKeyBytes);
-        if (!Fits(typeAt, kStagePartTypeBlockBytes + uint64_t(params) * 4, size)) return Refuse("parameters outside the file");
+        const uint64_t typeBytes = kStagePartTypeBlockBytes + uint64_t(params) * 4;
+        if (!Fits(typeAt, typeBytes, size)) return Refuse("parameters outside the file");
+        if (points != 0) spans.push_back(Span{pointsAt, pointsAt + uint64_t(points) * kStagePartPointBytes, 2});
+        spans.push_back(Span{boundsAt, boundsAt + kStagePartBoundsBytes, 3});
+        spans.push_back(Span{typeAt, typeAt + typeBytes, 4});
     }
+    std::sort(spans.begin(), spans.end());
+    spans.erase(std::unique(spans.begin(), spans.end()), spans.end());
+    for (size_t k = 1; k < spans.size(); ++k)
+        if (spans[k].start < spans[k - 1].end) return Refuse("overlapping blocks");
+
     // Blocks may be shared by several records: each is converted once (keyed by its offset and kind).
     std::unordered_set<uint32_t> done;
     auto converted = [&done](uint32_t key) { return !done.insert(key).second; };

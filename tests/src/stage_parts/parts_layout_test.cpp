@@ -128,6 +128,16 @@ const PartsLayoutBadCase kPartsLayoutBadCases[] = {
     {"parameter count past the file", [](PrglayLayoutSpec& s) { s.records[1].paramCountOverride = 0x40000000; }, 0},
     {"last parameter cut off", [](PrglayLayoutSpec& s) { s.records[1].params = {1, 2}; }, 2},
     {"header cut", [](PrglayLayoutSpec&) {}, -1},
+    {"bounds block over the record array", [](PrglayLayoutSpec& s) { s.records[1].boundsOffsetOverride = 8; }, 0},
+    {"type block over the header", [](PrglayLayoutSpec& s) { s.records[0].typeOffsetOverride = 4; }, 0},
+    // Record 1's bounds block starts inside record 0's second point.
+    {"bounds block inside another's points", [](PrglayLayoutSpec& s) { s.records[1].boundsOffsetOverride = 8 + 32 + 48; }, 0},
+    {"one points block named with two counts",
+     [](PrglayLayoutSpec& s) {
+         s.records[1].points.resize(1);
+         s.records[1].pointsOffsetOverride = 8 + 32;
+     },
+     0},
 };
 
 TEST(StagePartLayout, RefusesImagesThatDoNotFitAndLeavesThemAsTheyWere) {
