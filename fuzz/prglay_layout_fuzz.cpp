@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)quiet;
     std::vector<uint8_t> image(data, data + size);
     if (!ConvertStagePartLayout(image.empty() ? nullptr : image.data(), image.size())) {
-        if (std::memcmp(image.data(), data, size) != 0) __builtin_trap();  // a refused image stays as it was
+        if (size != 0 && std::memcmp(image.data(), data, size) != 0) __builtin_trap();  // a refused image stays as it was
         return 0;
     }
     uint32_t sink = 0;
