@@ -184,6 +184,7 @@ TEST(StagePartModelArray, GeometryWithoutPointsDrawsNothing) {
     CStagePartsBaseGeometry<CStagePartsSimpleDrawModel> geometry(mesh.get(), GetPartRecord(image.data(), 0));
     EXPECT_EQ(geometry.Count(), 0u);
     EXPECT_EQ(geometry.Mesh(), nullptr);
+    StagePartsSetShadowValues(0, 0);  // the drawing thread's values may be left set by an earlier draw
     PartsDrawRecorder recorder;
     geometry.ClipSetup();
     geometry.DrawOpaque();
