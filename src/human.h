@@ -9,6 +9,7 @@
 #include "src/human_draw.h"
 #include "src/human_info.h"
 
+class AIChip;
 class CCameraBase;
 class Human;
 class EntityModule;
@@ -158,6 +159,22 @@ public:
     }
     // The character record's name: 30 bytes that need not be zero-terminated.
     char m_charaName[30] = {};
+
+    // ---- AI chips (their code lives with the wanderers)
+    // Makes the human the current chip owner, releases its whole chip tree and makes the chip its root.
+    void StartAIChip(::AIChip* chip);
+    // Puts the chip in front of the root at once (as StartAIChip without a root); the root is neither
+    // suspended nor resumed for it.
+    void PushAIChip(::AIChip* chip);
+    // The same, but the root is suspended for the chip and resumed when it ends.
+    void InterruptWithAIChip(::AIChip* chip);
+    // Where the chips read the human's position and 16-bit heading (refreshed when it becomes the owner).
+    EntityVec4 m_storedPosition;
+    int32_t m_storedHeading = 0;
+    // The number of the last data command the translator ran; -1 none.
+    int32_t m_translatorCommand = -1;
+    // The placement flags copied from the human's placement record (m_statusWord holds the walker flags).
+    uint32_t m_placementFlags = 0;
 };
 
 // Every human, appended by its constructor and removed by its destructor.

@@ -5,7 +5,8 @@
 #include "src/action/action_manager.h"
 #include "src/entity/translator.h"
 #include "src/fighter/stalker_manager.h"
-#include "src/wanderer/ai_chip.h"
+#include "src/human.h"
+#include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/interest_group.h"
 
 uint32_t g_EntityChangeCounter = 0;
@@ -50,11 +51,13 @@ Entity* CActStalkerPosManager::CreateEntity(PlacementRecord* record) {
         for (uint32_t i = 0; i < count; ++i) {
             Entity* stalker = g_pEntityManager->FindById(uint32_t(stalkers->stalkerIds[i]));
             if (stalker == nullptr) continue;
-            AIChipRunner::SetCurrentOwner(stalker);
+            auto* human = dynamic_cast<Human*>(stalker);
+            if (human == nullptr) continue;  // only humans run chips
+            AIChipRunner::SetCurrentOwner(human);
             AIChip_ScenarioBTLWallerMain* chip = AIChip_ScenarioBTLWallerMain::Create();
+            if (chip == nullptr) continue;
             AIChip_ScenarioBTLWallerMain::SetTarget(chip, &target.x);
-            delete AIChipRunner::CurrentChip();
-            AIChipRunner::CurrentChip() = chip;
+            human->StartAIChip(chip);
         }
     }
     static_cast<StalkerPos*>(entity)->m_state = 0;

@@ -149,15 +149,15 @@ int32_t Entity::IsGeometryVisible(int32_t cameraIndex) {
 void Entity::OnReactive(void*) {}
 
 int32_t Entity::TranslatorCommand(int32_t index, const void* parameters) {
-    return m_translator != nullptr ? int32_t(m_translator->Command(index, parameters)) : 0;
+    return m_translator != nullptr ? int32_t(m_translator->Set(index, parameters)) : 0;
 }
 
 int32_t Entity::TranslatorCommandAfter(int32_t index, const void* parameters) {
-    return m_translator != nullptr ? int32_t(m_translator->CommandAfter(index, parameters)) : 0;
+    return m_translator != nullptr ? int32_t(m_translator->Push(index, parameters)) : 0;
 }
 
 int32_t Entity::TranslatorCommandQueued(int32_t index, const void* parameters) {
-    return m_translator != nullptr ? int32_t(m_translator->CommandQueued(index, parameters)) : 0;
+    return m_translator != nullptr ? int32_t(m_translator->Append(index, parameters)) : 0;
 }
 
 void Entity::SetHidden(int32_t shown) {

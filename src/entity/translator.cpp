@@ -1,53 +1,281 @@
 #include "src/entity/translator.h"
 
-#include "src/wanderer/ai_chip.h"
+#include <cstdio>
+#include <cstring>
 
-void translator::Stop() {}
-bool translator::Command(int32_t, const void*) { return false; }
-bool translator::CommandAfter(int32_t, const void*) { return false; }
-bool translator::CommandQueued(int32_t, const void*) { return false; }
+#include "src/entity/entity_registry.h"
+#include "src/human.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/talk_module.h"
+#include "src/wanderer/ai_chip.h"
+#include "src/wanderer/ai_chip_follow.h"
+#include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/ai_chip_names.h"
+
+void translator::Release() {}
+bool translator::Set(int32_t, const void*) { return false; }
+bool translator::Push(int32_t, const void*) { return false; }
+bool translator::Append(int32_t, const void*) { return false; }
 void translator::Step() {}
-bool translator::IsRunning() { return false; }
+bool translator::IsBusy() { return false; }
+
+float (*WandererTranslator::MotionEndValue)(Human* human) = nullptr;
 
 namespace {
 
-AIChip* LastAlongChildren(AIChip* chip) {
-    while (chip->m_child != nullptr) chip = chip->m_child;
-    return chip;
+constexpr float kTranslatorMotionEndEpsilon = -1.1920929e-7f;
+constexpr float kTranslatorTargetW = 0.06f;
+constexpr float kTranslatorMoveValue = 10.0f;
+constexpr float kTranslatorToEntitySpeed = 1.2f;
+constexpr float kTranslatorToEntityRange = 10.0f;
+
+// The two static parameter blocks: one for the set path, one for the append path.
+WandererCommandBlock g_translatorSetBlock;
+WandererCommandBlock g_translatorAppendBlock;
+
+int32_t TranslatorWord(const WandererCommandBlock* b, int i) { return b != nullptr ? int32_t(b->w[i]) : 0; }
+float TranslatorFloat(const WandererCommandBlock* b, int i) {
+    float f = 0;
+    if (b != nullptr) std::memcpy(&f, &b->w[i], 4);
+    return f;
+}
+
+// A zero-terminated text at a self-relative offset stored at `field` of a record with `size` readable
+// bytes; null when the offset is 0, lands outside or the text runs past the end.
+const char* TranslatorRecordText(const uint8_t* record, size_t size, size_t field) {
+    if (size < field + 4) return nullptr;
+    int32_t offset;
+    std::memcpy(&offset, record + field, 4);
+    if (offset == 0) return nullptr;
+    const int64_t at = int64_t(field) + offset;
+    if (at < 0 || uint64_t(at) >= size) return nullptr;
+    const auto* text = reinterpret_cast<const char*>(record + at);
+    if (std::memchr(text, 0, size - size_t(at)) == nullptr) return nullptr;
+    return text;
+}
+
+// The data pointer of a record (offset at +24): any place inside the record's bytes.
+const void* TranslatorRecordData(const uint8_t* record, size_t size) {
+    if (size < kCommandRecordData + 4) return nullptr;
+    int32_t offset;
+    std::memcpy(&offset, record + kCommandRecordData, 4);
+    if (offset == 0) return nullptr;
+    const int64_t at = int64_t(kCommandRecordData) + offset;
+    if (at < 0 || uint64_t(at) >= size) return nullptr;
+    return record + at;
+}
+
+void TranslatorStopGestures(Entity* owner) {
+    if (owner == nullptr) return;
+    if (auto* talk = dynamic_cast<TalkModule*>(owner->FindModuleByName("TalkModule"))) talk->ResetGestures();
+}
+
+AIChip* TranslatorCreateToEntity(int32_t command, const WandererCommandBlock* b) {
+    const int32_t id = TranslatorWord(b, 0), mode = TranslatorWord(b, 1);
+    const float distance = TranslatorFloat(b, 2);
+    switch (command) {
+    case 2:
+        if (auto* c = static_cast<AIChip_RunToEntity*>(CreateAIChipRunToEntity()))
+            c->BeginById(id, mode, distance, kTranslatorToEntitySpeed, kTranslatorToEntityRange, 0);
+        break;
+    case 11:
+        if (auto* c = static_cast<AIChip_WalkToEntity*>(CreateAIChipWalkToEntity()))
+            c->BeginById(id, mode, distance, kTranslatorToEntitySpeed, kTranslatorToEntityRange);
+        break;
+    case 39:
+        if (auto* c = static_cast<AIChip_DashToEntity*>(CreateAIChipDashToEntity()))
+            c->BeginById(id, mode, distance, kTranslatorToEntitySpeed, kTranslatorToEntityRange);
+        break;
+    default: {
+        auto* c = static_cast<AIChip_MoveToEntity*>(CreateAIChipMoveToEntity());
+        if (c == nullptr) break;
+        AIChipMoveRecord r;
+        r.target[0] = TranslatorFloat(b, 0);
+        r.target[1] = TranslatorFloat(b, 1);
+        r.target[2] = TranslatorFloat(b, 2);
+        r.target[3] = kTranslatorTargetW;
+        r.value = kTranslatorMoveValue;
+        r.words[0] = b != nullptr ? b->w[3] : 0;
+        r.words[1] = b != nullptr ? b->w4 : 0;
+        r.fixed[0] = 1;
+        Entity* target = nullptr;
+        if (b != nullptr && b->w6 != 0 && g_pEntityManager != nullptr) target = g_pEntityManager->FindById(b->w5);
+        int32_t flag = 1;
+        if (b != nullptr && b->pair != nullptr) {
+            r.pairValue = b->pair[0];
+            flag = b->pair[1] > 0.5f ? 0 : 1;
+        }
+        c->Begin(r, target, flag);
+        break;
+    }
+    }
+    return AIChipRunner::LastCreated();
 }
 
 }  // namespace
 
-void ReleaseChipChain(AIChip** holder, int32_t keepChild) {
-    AIChip* chip = *holder;
-    if (chip == nullptr) return;
-    if (keepChild != 0) chip->m_child = nullptr;
-    if (chip->m_followUp != nullptr) {
-        AIChip* last = LastAlongChildren(chip->m_followUp);
-        ReleaseChipChainAfter(&last->m_followUp);
-        ReleaseChipChain(&chip->m_followUp, 0);
-        chip->m_followUp = nullptr;
+WandererTranslator::WandererTranslator(Entity* owner) : m_owner(owner), m_human(dynamic_cast<Human*>(owner)) {}
+
+WandererTranslator::~WandererTranslator() { WandererTranslator::Release(); }
+
+void WandererTranslator::MakeOwnerCurrent() { AIChipRunner::SetCurrentOwner(m_owner); }
+
+void WandererTranslator::Release() {
+    if (m_root == nullptr) return;
+    MakeOwnerCurrent();
+    AIChipRunner::ReleaseTree(&m_root);
+}
+
+AIChip* WandererTranslator::CreateCommandChip(int32_t command, const WandererCommandBlock* b) {
+    if (command < 0) return nullptr;
+    const auto* data = b != nullptr ? static_cast<const char*>(b->data) : nullptr;
+    if (command == 2 || command == 11 || command == 39 || command == 53) {
+        TranslatorStopGestures(m_owner);
+        AIChip* idle = CreateAIChipDummyIdle();
+        if (idle == nullptr) return nullptr;
+        AIChip* mover = TranslatorCreateToEntity(command, b);
+        if (mover == nullptr) {
+            delete idle;
+            AIChipRunner::LastCreated() = nullptr;
+            return nullptr;
+        }
+        // The mover runs first; the idle chip takes over, unnotified, when it arrives.
+        idle->m_flags |= kAIChipNoSuspend;
+        AIChip* slot = idle;
+        if (AIChipRunner::AddPendingPush(mover)) AIChipRunner::PushPendingChips(&slot);
+        AIChipRunner::LastCreated() = slot;
+        return slot;
     }
-    AIChip* child = chip->m_child;
-    if ((chip->m_flags & kAIChipNoStopOnRelease) == 0) chip->Stop();
-    delete chip;
-    *holder = nullptr;
-    if (child != nullptr) ReleaseChipChain(&child, 0);
+    if (command == 0 || command == 47 || command >= kAIChipNameCount) {
+        auto* idle = static_cast<AIChip_Idle*>(CreateAIChipIdle());
+        if (idle != nullptr) idle->BeginByName(data);
+        return idle;
+    }
+    AIChip* chip = CreateAIChip(command);
+    if (chip == nullptr) return nullptr;
+    // The kinds built so far take their own set-up; the others keep the block until they are built.
+    if (command == 6) {
+        AIChip_Stalk::Begin(static_cast<AIChip_Stalk*>(chip), m_owner);
+    } else if (auto* minimal = dynamic_cast<AIChipMinimalBase*>(chip); minimal != nullptr && b != nullptr) {
+        minimal->BeginWithBlock(*b);
+    }
+    AIChipRunner::LastCreated() = chip;
+    return chip;
 }
 
-void ReleaseChipChainAfter(AIChip** holder) {
-    if (*holder == nullptr) return;
-    AIChip* last = LastAlongChildren(*holder);
-    ReleaseChipChainAfter(&last->m_followUp);
-    ReleaseChipChain(holder, 0);
+bool WandererTranslator::Set(int32_t command, const void* parameters) {
+    MakeOwnerCurrent();
+    Release();
+    MakeOwnerCurrent();
+    AIChip* chip = CreateCommandChip(command, static_cast<const WandererCommandBlock*>(parameters));
+    if (chip == nullptr) return false;
+    m_root = chip;
+    if (m_human != nullptr) m_human->m_translatorCommand = command;
+    return true;
 }
 
-WandererTranslator::~WandererTranslator() { WandererTranslator::Stop(); }
+bool WandererTranslator::Push(int32_t command, const void* parameters) {
+    if (m_root == nullptr) return Set(command, parameters);
+    MakeOwnerCurrent();
+    AIChip* chip = CreateCommandChip(command, static_cast<const WandererCommandBlock*>(parameters));
+    if (chip == nullptr) return false;
+    m_root->m_flags |= kAIChipNoSuspend;
+    if (!AIChipRunner::AddPendingPush(chip)) return false;
+    AIChipRunner::PushPendingChips(&m_root);
+    return true;
+}
 
-void WandererTranslator::Stop() {
-    if (m_chain == nullptr) return;
-    AIChipRunner::SetCurrentOwner(m_owner);
-    AIChip* last = LastAlongChildren(m_chain);
-    if (last->m_followUp != nullptr) ReleaseChipChainAfter(&last->m_followUp);
-    ReleaseChipChain(&m_chain, 0);
+bool WandererTranslator::Append(int32_t command, const void* parameters) {
+    if (m_root == nullptr) return Set(command, parameters);
+    MakeOwnerCurrent();
+    AIChip* chip = CreateCommandChip(command, static_cast<const WandererCommandBlock*>(parameters));
+    if (chip == nullptr) return false;
+    if (!AIChipRunner::AddPendingAppend(chip)) return false;
+    AIChipRunner::AppendPendingChips(&m_root);
+    return true;
+}
+
+void WandererTranslator::Step() {
+    if (m_root == nullptr) return;
+    MakeOwnerCurrent();
+    AIChipRunner::Step(&m_root);
+}
+
+bool WandererTranslator::IsBusy() {
+    if (m_root == nullptr) return false;
+    if (m_root->m_kind != 0) return true;
+    if (MotionEndValue == nullptr || m_human == nullptr) return false;
+    return MotionEndValue(m_human) > kTranslatorMotionEndEpsilon;
+}
+
+int32_t WandererTranslator::ParseCommandRecord(const uint8_t* record, size_t size, WandererCommandBlock* block) {
+    std::memset(block, 0, sizeof *block);
+    if (record == nullptr || size < kCommandRecordSize) return -1;
+    const char* chipName = TranslatorRecordText(record, size, kCommandRecordChipName);
+    const int32_t n = AIChipNameLookup(chipName);
+    if (n == kAIChipNoName) return -1;
+
+    if (const char* set = TranslatorRecordText(record, size, kCommandRecordActionSet); set != nullptr && set[0] != 0) {
+        const size_t prefix = std::strlen(kActionSetPrefix);
+        if (std::strncmp(set, kActionSetPrefix, prefix) != 0) {
+            // Bounded: an over-long name is cut at the buffer's end rather than written past it.
+            std::snprintf(m_actionSetName, sizeof m_actionSetName, "%s%s", kActionSetPrefix, set);
+        } else {
+            std::snprintf(m_actionSetName, sizeof m_actionSetName, "%s", set);
+        }
+        const MotionManager* manager = MotionManager::Get();
+        const int32_t index = manager != nullptr ? manager->FindActionSet(m_actionSetName) : -1;
+        if (m_human != nullptr && m_human->m_motion != nullptr) m_human->m_motion->SetActionSet(index);
+    }
+
+    if (n == 0 || n == 17) {
+        block->data = TranslatorRecordData(record, size);
+    } else if (n == 14) {
+        std::memcpy(&block->w[0], record + kCommandRecordWords, 4);
+        block->data2 = TranslatorRecordData(record, size);
+    } else {
+        std::memcpy(block->w, record + kCommandRecordWords, 16);
+        // The wait and wall-return kinds read a pointer too: they get the record's data.
+        if (n == 44) block->data = TranslatorRecordData(record, size);
+        if (n == 55) block->data2 = TranslatorRecordData(record, size);
+    }
+    return n;
+}
+
+bool WandererTranslator::SetFromRecordRef(const PlacementRecord* record) {
+    size_t size = 0;
+    const uint8_t* payload = GetRecordPayload(record, &size);
+    if (payload == nullptr) return false;
+    return SetFromRecord(payload, size);
+}
+
+bool WandererTranslator::SetFromRecord(const uint8_t* record, size_t size) {
+    MakeOwnerCurrent();
+    const int32_t n = ParseCommandRecord(record, size, &g_translatorSetBlock);
+    if (n < 0) return false;
+    return Set(n, &g_translatorSetBlock);
+}
+
+bool WandererTranslator::AppendFromRecordRef(const PlacementRecord* record) {
+    size_t size = 0;
+    const uint8_t* payload = GetRecordPayload(record, &size);
+    if (payload == nullptr) return false;
+    return AppendFromRecord(payload, size);
+}
+
+bool WandererTranslator::AppendFromRecord(const uint8_t* record, size_t size) {
+    MakeOwnerCurrent();
+    const int32_t n = ParseCommandRecord(record, size, &g_translatorAppendBlock);
+    if (n < 0) return false;
+    return Append(n, &g_translatorAppendBlock);
+}
+
+WandererTranslator* EnsureWandererTranslator(Entity* entity) {
+    if (entity == nullptr) return nullptr;
+    if (auto* t = dynamic_cast<WandererTranslator*>(entity->GetTranslator())) return t;
+    if (entity->GetTranslator() != nullptr) return nullptr;
+    auto* t = new WandererTranslator(entity);
+    entity->SetTranslator(t);
+    return t;
 }

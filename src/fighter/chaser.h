@@ -16,23 +16,18 @@ constexpr int32_t kChaserTutorialType = 4;
 constexpr int32_t kChaserHeatDelay = 10;
 
 // The chip of the player's chase intro (kind 157). Its walking along the path belongs to the scenario AI;
-// minimal for now it keeps what it is set up with.
+// minimal for now it keeps what it is set up with and keeps running.
 class AIChip_Chaser : public AIChip {
 public:
-    static constexpr int32_t kChipKind = 157;
-    static AIChip_Chaser* Create() {
-        auto* chip = new AIChip_Chaser;
-        AIChipRunner::ScenarioChip() = chip;
-        chip->m_owner = AIChipRunner::CurrentOwner();
-        return chip;
-    }
+    static constexpr uint16_t kChipKind = 157;
+    static AIChip_Chaser* Create() { return CreateAIChipOfKind<AIChip_Chaser>(kChipKind); }
     static void Setup(AIChip_Chaser* chip, Fighter* fighter, uint32_t pathEntityId) {
+        if (chip == nullptr) return;
         chip->m_fighter = fighter;
         chip->m_pathEntityId = pathEntityId;
     }
-    int32_t m_kind = kChipKind;
-    int32_t m_fields[3] = {};
-    Entity* m_owner = nullptr;
+    int32_t Update() override { return kAIChipRunning; }
+    AIChipHandle m_handles[3];
     Fighter* m_fighter = nullptr;
     uint32_t m_pathEntityId = 0;
 };

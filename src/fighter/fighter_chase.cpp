@@ -15,6 +15,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/motion/human_motion.h"
 #include "src/onigokko/chase_event.h"
+#include "src/entity/translator.h"
 #include "src/wanderer/ai_chip_follow.h"
 
 namespace {
@@ -50,9 +51,8 @@ bool IsLive(const Fighter* f) { return f != nullptr && !f->IsDead(); }
 // Drops the chase chip: the human's root chip is entered again.
 void ReenterRootChip(Fighter* f) {
     AIChipRunner::SetCurrentOwner(f);
-    if (auto* chip = dynamic_cast<AIChip_Chaser*>(AIChipRunner::CurrentChip()); chip != nullptr && chip->m_owner == f) {
-        delete chip;
-        AIChipRunner::CurrentChip() = nullptr;
+    if (dynamic_cast<AIChip_Chaser*>(GetRootAIChip(f)) != nullptr) {
+        if (translator* t = f->GetTranslator()) t->Release();
     }
 }
 
@@ -347,7 +347,7 @@ void Fighter::UpdateChaseInput() {
                 AIChipRunner::SetCurrentOwner(this);
                 AIChip_Chaser* chip = AIChip_Chaser::Create();
                 AIChip_Chaser::Setup(chip, this, pathEntityId);
-                StartChipUnderRoot(chip);
+                StartAIChip(chip);
             }
             autoRunActive = 1;
         }

@@ -108,9 +108,14 @@ float SegmentSegmentDistanceSq(const float* p0, const float* p1, const float* q0
     return Dot3(d, d);
 }
 
+// A stalker that is no human runs no chip: the chip goes back to the pool.
 void StartChip(Entity* owner, AIChip* chip) {
-    (void)owner;
-    StartChipUnderRoot(chip);
+    if (auto* human = dynamic_cast<Human*>(owner)) {
+        human->StartAIChip(chip);
+    } else {
+        delete chip;
+        AIChipRunner::LastCreated() = nullptr;
+    }
 }
 
 }  // namespace stalker_impl

@@ -1,69 +1,166 @@
-// AI chips: the behaviour steps that run on a wanderer or scenario character, chained by follow-up
-// and child links, and the runner that knows the current owner and its chip. Minimal for now: the
-// chain links, the stop and reset operations, one current owner with its chip, and the battle-waller
-// walk chip that stalker positions hand out.
+// AI chips: the small behaviour objects that drive a scripted or autonomous human. Each human runs a tree
+// of chip queues held by its translator's root slot; the runner steps it once a frame, links the chips a
+// step queued, ends chips and gives their storage back to the one chip pool.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class Entity;
+class Human;
+class AIChip;
 
-constexpr uint32_t kAIChipNoStopOnRelease = 0x200000;
+// Result codes of a step: the first three come from the runner, 3 and 4 from a chip's Update, 5 when the
+// runner drops a chip that was abandoned.
+constexpr int32_t kAIChipBegun = 0;
+constexpr int32_t kAIChipRunning = 1;
+constexpr int32_t kAIChipDelayed = 2;
+constexpr int32_t kAIChipDone = 3;
+constexpr int32_t kAIChipFailed = 4;
+constexpr int32_t kAIChipAbandoned = 5;
+// A handle's result before its child started.
+constexpr int32_t kAIChipNotStarted = 8;
+
+// Flag word: the state in the low 16 bits, then these bits.
+constexpr uint32_t kAIChipStateMask = 0xFFFF;
+constexpr uint32_t kAIChipStateLinked = 0;
+constexpr uint32_t kAIChipStateBegin = 1;
+constexpr uint32_t kAIChipStateFinished = 3;
+constexpr uint32_t kAIChipRunningBit = 1u << 17;
+constexpr uint32_t kAIChipPushedOver = 1u << 18;
+constexpr uint32_t kAIChipSuspended = 1u << 19;
+constexpr uint32_t kAIChipNoSuspend = 1u << 20;
+constexpr uint32_t kAIChipSkipExit = 1u << 21;
+
+// The pool: one block of fixed-size storage blocks.
+constexpr uint32_t kAIChipPoolBlocks = 1024;
+constexpr size_t kAIChipBlockSize = 544;
+constexpr const char* kAIChipPoolName = "AIChipPlaceHolder,otl::Pool::AllocCategory<eHEAP_CATEGORY_WANDERER>";
+// Chips one pending list holds between two applications.
+constexpr uint32_t kAIChipPendingCapacity = 16;
+
+// A parent's record of a child queue it started: the queue's current chip, and the last result (8 before
+// the child started, 0 once started, 3, 4 or 5 when the queue ended).
+struct AIChipHandle {
+    AIChip* chip = nullptr;
+    int32_t result = kAIChipNotStarted;
+};
+
+// A callback on a chip's suspend or resume list; the argument is the interrupting or the ended chip.
+struct AIChipDelegate {
+    AIChipDelegate* next = nullptr;
+    void (*function)(void* context, AIChip* chip) = nullptr;
+    void* context = nullptr;
+};
 
 class AIChip {
 public:
-    virtual ~AIChip() = default;
-    // The first operation: resets what the chip runs.
-    virtual void Reset() {}
-    virtual void Stop() {}
+    AIChip() = default;
+    // Clears the running bit and deletes both delegate lists.
+    virtual ~AIChip();
+    // Runs once when the runner releases the chip (finished, abandoned or thrown away with its tree).
+    virtual void Exit() {}
+    // One step; returns 1 running, 3 done or 4 done without success.
+    virtual int32_t Update() { return kAIChipDone; }
 
-    AIChip* m_followUp = nullptr;  // the chain that runs after this chip
-    AIChip* m_child = nullptr;     // the chained child
-    uint32_t m_flags = 0;
+    // Chips live in the pool: a new-expression answers null when every block is taken.
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block) noexcept;
+
+    uint32_t State() const { return m_flags & kAIChipStateMask; }
+    void SetState(uint32_t state) { m_flags = (m_flags & ~kAIChipStateMask) | (state & kAIChipStateMask); }
+    bool HasFlag(uint32_t bit) const { return (m_flags & bit) != 0; }
+
+    // Delegates are added at the head of a list and called from the oldest to the newest.
+    void AddSuspendDelegate(void (*function)(void*, AIChip*), void* context);
+    void AddResumeDelegate(void (*function)(void*, AIChip*), void* context);
+    // Calls the suspend delegates with `by` and sets the suspended bit; the resume form clears it.
+    void NotifySuspend(AIChip* by);
+    void NotifyResume(AIChip* ended);
+    // The same for the chip, its first child and every sibling queue reached from that child.
+    void SuspendTree(AIChip* by);
+    void ResumeTree(AIChip* ended);
+    // Called on the chip behind one that ended: resumes it when the ended chip had been pushed over it.
+    void ResumeAfter(AIChip* ended);
+    // Abandons the child queue a handle names: its chip is finished, the handle forgets it and reads 5.
+    static void Abandon(AIChipHandle* handle);
+
+    uint32_t m_flags = kAIChipStateBegin;
+    AIChip* m_children = nullptr;  // first child queue
+    AIChip* m_follow = nullptr;    // next sibling queue (kept on the tail of a queue)
+    AIChip* m_next = nullptr;      // the chip that takes over when this one ends
+    AIChipHandle* m_handle = nullptr;
+    int32_t m_delay = 0;
+    uint16_t m_kind = 0;
+    uint16_t m_result = 0;
+    AIChipDelegate* m_suspendDelegates = nullptr;
+    AIChipDelegate* m_resumeDelegates = nullptr;
+    Human* m_owner = nullptr;
+    int32_t m_motionCommand = -1;
 };
 
+// The one chip pool: a free list running through the first word of each free block.
+class AIChipPool {
+public:
+    // Takes count blocks at once (16-aligned) and chains them in address order. A second call does nothing.
+    static void Init(uint32_t count, const char* name);
+    // The head block, or null when every block is in use (reported once per exhaustion).
+    static void* Allocate();
+    static void Free(void* block);
+    static uint32_t Capacity();
+    static uint32_t FreeCount();
+    static bool Contains(const void* block);
+};
+
+// Steps chip trees and holds the protocol's globals.
 class AIChipRunner {
 public:
-    // Makes the owner current; its chip chain is reset through the current chip's first operation.
-    static void SetCurrentOwner(Entity* owner) {
-        CurrentOwner() = owner;
-        if (CurrentChip() != nullptr) CurrentChip()->Reset();
-    }
-    static Entity*& CurrentOwner() {
-        static Entity* owner = nullptr;
-        return owner;
-    }
-    // The current owner's chip (owned by the owner's runner).
-    static AIChip*& CurrentChip() {
-        static AIChip* chip = nullptr;
-        return chip;
-    }
-    // The chip the scenario code made last.
-    static AIChip*& ScenarioChip() {
-        static AIChip* chip = nullptr;
-        return chip;
-    }
+    // The human chips are made and stepped for (an entity that is no human leaves the human null). The
+    // stored position and heading of a human that is set up for drawing are refreshed.
+    static void SetCurrentOwner(Entity* owner);
+    static Human* CurrentOwner();
+    static Entity* CurrentOwnerEntity();
+    static uint32_t CurrentOwnerId();
+    // The chip the latest creator built.
+    static AIChip*& LastCreated();
+
+    // One step of the tree in a slot.
+    static void Step(AIChip** slot);
+    // Releases every sibling queue of a slot from the last to the first, then the slot's own queue.
+    static void ReleaseTree(AIChip** slot);
+
+    // The pending lists: code of a step queues chips here; the runner links them after the step. Each
+    // answers false (and deletes the chip) when the list already holds 16.
+    static bool AddPendingChild(AIChip* chip);
+    static bool AddPendingAppend(AIChip* chip);
+    static bool AddPendingPush(AIChip* chip);
+    static uint32_t PendingCount(int32_t list);  // 0 children, 1 append, 2 push
+
+    // Applying the pending lists to a stepped chip or a slot.
+    static void LinkPendingChips(AIChip* chip);
+    static void AppendPendingChips(AIChip** slot);
+    static void PushPendingChips(AIChip** slot);
+    // Ends the head chip of a slot with result 3 or 4.
+    static void EndChip(AIChip** slot);
+    // Forgets every pending chip (deleting it); for owners that must not leave chips queued.
+    static void DropPending();
 };
 
-// The walk chip of the battle waller: walks its owner to a target.
-class AIChip_ScenarioBTLWallerMain : public AIChip {
-public:
-    static constexpr int32_t kChipKind = 34;
-    static AIChip_ScenarioBTLWallerMain* Create() {
-        auto* chip = new AIChip_ScenarioBTLWallerMain;
-        AIChipRunner::ScenarioChip() = chip;
-        chip->m_owner = AIChipRunner::CurrentOwner();
-        return chip;
-    }
-    static void SetTarget(AIChip_ScenarioBTLWallerMain* chip, const float* position) {
-        for (int i = 0; i < 4; ++i) chip->m_target[i] = position[i];
-        chip->m_hasTarget = true;
-    }
+// The tail of a chip's queue (along the next links).
+AIChip* AIChipQueueTail(AIChip* chip);
 
-    int32_t m_status = 1;
-    int32_t m_kind = kChipKind;
-    int32_t m_wait = -1;
-    float m_target[4] = {};
-    bool m_hasTarget = false;
-    Entity* m_owner = nullptr;
-};
+// Makes a chip of kind T in a pool block: the common part and T's defaults, left as the last-created
+// chip, with its kind code and the current owner. Null when the pool is exhausted.
+template <class T>
+T* CreateAIChipOfKind(uint16_t kind) {
+    static_assert(sizeof(T) <= kAIChipBlockSize, "a chip must fit one pool block");
+    T* chip = new T;
+    AIChipRunner::LastCreated() = chip;
+    if (chip == nullptr) return nullptr;
+    chip->m_kind = kind;
+    chip->m_owner = AIChipRunner::CurrentOwner();
+    return chip;
+}
+
+// The root chip of an entity's translator (null without one).
+AIChip* GetRootAIChip(Entity* entity);

@@ -68,7 +68,9 @@ TEST_F(ListedManagersTest, AFullListRefusesAndLeavesTheRecordPending) {
 }  // namespace
 
 #include "src/fighter/stalker_manager.h"
-#include "src/wanderer/ai_chip.h"
+#include "src/entity/translator.h"
+#include "src/human.h"
+#include "src/wanderer/ai_chip_kinds.h"
 
 namespace {
 
@@ -77,17 +79,17 @@ TEST_F(ListedManagersTest, StalkersGetAWalkChipToANewStalkerPosition) {
     // Without a stalker manager the position is only placed.
     AddRecord(0x10000001, ePlacementCreatePending, PayloadWriter().place(1, 0, 0, 0).bytes);
     mgr->Update();
-    EXPECT_EQ(AIChipRunner::CurrentChip(), nullptr);
+    EXPECT_EQ(AIChipRunner::LastCreated(), nullptr);
 
     auto* stalkers = new CActStalkerManager(kStalkerManagerActionId, 23, 2, kActionNoParent);
-    Entity stalker;
+    Human stalker;
     stalker.SetIdFromValue(0x00AA0001);
     stalkers->stalkerIds[0] = 0x00AA0001;
     stalkers->stalkerIds[1] = 0x00AA0002;  // not in the world: skipped
     stalkers->count = 2;
     AddRecord(0x10000002, ePlacementCreatePending, PayloadWriter().place(7, 0, 3, 0).bytes);
     mgr->Update();
-    auto* chip = dynamic_cast<AIChip_ScenarioBTLWallerMain*>(AIChipRunner::CurrentChip());
+    auto* chip = dynamic_cast<AIChip_ScenarioBTLWallerMain*>(GetRootAIChip(&stalker));
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(chip->m_owner, &stalker);
     EXPECT_EQ(chip->m_kind, 34);
@@ -95,10 +97,9 @@ TEST_F(ListedManagersTest, StalkersGetAWalkChipToANewStalkerPosition) {
     EXPECT_EQ(chip->m_target[0], 7.0f);
     EXPECT_EQ(chip->m_target[2], 3.0f);
     EXPECT_EQ(static_cast<StalkerPos*>(mgr->EntityAt(1))->m_state, 0u);
-    delete AIChipRunner::CurrentChip();
-    AIChipRunner::CurrentChip() = nullptr;
-    AIChipRunner::ScenarioChip() = nullptr;
-    AIChipRunner::CurrentOwner() = nullptr;
+    stalker.GetTranslator()->Release();
+    AIChipRunner::LastCreated() = nullptr;
+    AIChipRunner::SetCurrentOwner(nullptr);
     mgr->DestroyNow();
 }
 

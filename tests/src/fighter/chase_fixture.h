@@ -117,10 +117,8 @@ protected:
         ChaseInputBlockedStandIn = false;
         PursuitMissionStandIn = 0;
         SetFighterLineQuery(nullptr);
-        delete AIChipRunner::CurrentChip();
-        AIChipRunner::CurrentChip() = nullptr;
-        AIChipRunner::ScenarioChip() = nullptr;
-        AIChipRunner::CurrentOwner() = nullptr;
+        AIChipRunner::LastCreated() = nullptr;
+        AIChipRunner::SetCurrentOwner(nullptr);
         nodes.clear();
         edges.clear();
         path.reset();

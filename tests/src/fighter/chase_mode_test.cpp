@@ -328,11 +328,11 @@ TEST_F(ChaseModeTest, TheIntroChipStartsOnceAndWaitsWhileTheManagerHoldsIt) {
     fm->battleEventIndex = 29;
     CScenarioState::SetNamedFlag(5, 1);
     p->UpdateChaseInput();
-    EXPECT_EQ(AIChipRunner::CurrentChip(), nullptr);
+    EXPECT_EQ(GetRootAIChip(p), nullptr);
     EXPECT_EQ(p->autoRunActive, 1u);
     CScenarioState::SetNamedFlag(5, 0);
     p->UpdateChaseInput();
-    EXPECT_EQ(AIChipRunner::CurrentChip(), nullptr);  // not again until the intro bit was cleared once
+    EXPECT_EQ(GetRootAIChip(p), nullptr);  // not again until the intro bit was cleared once
     // The intro ends: back to neutral (entry mode 3) and the run is over.
     p->SetChaseIntro(0);
     p->requestedState = 7;
@@ -343,7 +343,7 @@ TEST_F(ChaseModeTest, TheIntroChipStartsOnceAndWaitsWhileTheManagerHoldsIt) {
     p->SetChaseIntro(1);
     p->requestedState = 0;
     p->UpdateChaseInput();
-    auto* chip = dynamic_cast<AIChip_Chaser*>(AIChipRunner::CurrentChip());
+    auto* chip = dynamic_cast<AIChip_Chaser*>(GetRootAIChip(p));
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(chip->m_kind, 157);
     EXPECT_EQ(chip->m_fighter, p);
@@ -351,7 +351,7 @@ TEST_F(ChaseModeTest, TheIntroChipStartsOnceAndWaitsWhileTheManagerHoldsIt) {
     EXPECT_EQ(p->autoRunActive, 1u);
     // Leaving the chase drops the chip.
     p->LeaveChaseMode();
-    EXPECT_EQ(AIChipRunner::CurrentChip(), nullptr);
+    EXPECT_EQ(GetRootAIChip(p), nullptr);
     EXPECT_EQ(p->autoRunActive, 0u);
     fm->battleEventIndex = 0;
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 
+#include "src/entity/translator.h"
+
 #include "src/camera/main_camera_view.h"
 #include "engine/collision/collision_world.h"
 #include "src/entity/wall.h"
@@ -311,7 +313,7 @@ TEST_F(StalkerManagerTest, TheAudienceStandsAtTheLastWallClearOfTheFight) {
         CScenarioState::SetFlag(3, 7, true);
         stalkers->battleFlag = 3u << 16 | 7u;
         stalkers->PlaceAudience();
-        auto* chip = dynamic_cast<AIChip_Audience*>(AIChipRunner::CurrentChip());
+        auto* chip = dynamic_cast<AIChip_Audience*>(GetRootAIChip(&a.human));
         ASSERT_NE(chip, nullptr) << c.what;
         Wall* w = battle->WallAt(uint64_t(c.chosen));
         EXPECT_EQ(chip->m_spotId, w->GetId()) << c.what;
@@ -322,8 +324,7 @@ TEST_F(StalkerManagerTest, TheAudienceStandsAtTheLastWallClearOfTheFight) {
         EXPECT_NEAR(chip->m_position[0], wp.x - 0.5f * dir.x, 1e-4f) << c.what;
         EXPECT_NEAR(chip->m_position[2], wp.z - 0.5f * dir.z, 1e-4f) << c.what;
         EXPECT_EQ(CScenarioState::TestFlag(3, 7, 0), 1) << c.what;  // the battle flag is cleared
-        delete AIChipRunner::CurrentChip();
-        AIChipRunner::CurrentChip() = nullptr;
+        a.human.GetTranslator()->Release();
         battle->ClearWalls();
     }
     // Outside battle missions nothing is placed.
@@ -331,11 +332,11 @@ TEST_F(StalkerManagerTest, TheAudienceStandsAtTheLastWallClearOfTheFight) {
     battle->BuildWalls({0, 0, 0, 0}, 10);
     MissionAttributeStandIn = 0;
     stalkers->PlaceAudience();
-    EXPECT_EQ(AIChipRunner::CurrentChip(), nullptr);
+    EXPECT_EQ(GetRootAIChip(&a.human), nullptr);
     battle->ClearWalls();
     CActStalkerManager::FindParticipantFighter = &CActStalkerManager::FindParticipantOfPlacement;
-    AIChipRunner::ScenarioChip() = nullptr;
-    AIChipRunner::CurrentOwner() = nullptr;
+    AIChipRunner::LastCreated() = nullptr;
+    AIChipRunner::SetCurrentOwner(nullptr);
     slots.Reset();
 }
 

@@ -1,0 +1,274 @@
+// The chip kinds and their creators (`CreateAIChip` plus the kind's name). Each creator takes a pool block,
+// constructs the chip with its kind's defaults, leaves it as the last-created chip and writes its kind code
+// and the current owner. The kinds whose behaviour is not built yet are minimal for now: they keep their
+// defaults (child handles, entity references) and what their set-up received, and end at their first step.
+#pragma once
+
+#include <cstdint>
+
+#include "src/entity/translator.h"
+#include "src/wanderer/ai_chip.h"
+
+class Entity;
+
+// Kind codes of the chips that no name reaches and that code here refers to.
+constexpr uint16_t kAIChipKindAudience = 68;
+constexpr uint16_t kAIChipKindFadeOut = 79;
+constexpr uint16_t kAIChipKindSPWaller = 128;
+constexpr uint16_t kAIChipKindFadeIn = 139;
+constexpr uint16_t kAIChipKindPairSlave = 146;
+constexpr uint16_t kAIChipKindBoozerSupport = 148;
+constexpr uint16_t kAIChipKindWanderingMaster = 154;
+constexpr uint16_t kAIChipKindChaser = 157;
+constexpr uint16_t kAIChipKindWanderingBoozer = 165;
+
+// What every kind that is minimal for now keeps: what its set-up received.
+class AIChipMinimalBase : public AIChip {
+public:
+    // Records the set-up's parameter block.
+    void BeginWithBlock(const WandererCommandBlock& block) {
+        m_setup = block;
+        m_begun = true;
+    }
+    WandererCommandBlock m_setup{};
+    bool m_begun = false;
+};
+
+// A kind whose behaviour is minimal for now: its child handles and weak entity references start empty,
+// its set-up is recorded, and its step ends it.
+template <uint16_t Code, int Handles, int References>
+class AIChipMinimalKind : public AIChipMinimalBase {
+public:
+    static constexpr uint16_t kKind = Code;
+    static constexpr int kHandles = Handles;
+    AIChipHandle m_handles[Handles > 0 ? Handles : 1];
+    Entity* m_references[References > 0 ? References : 1] = {};
+    uint64_t m_value = 0;
+};
+
+// "Idle": stands and plays the idle motion named by its data. Minimal for now: it idles until replaced.
+class AIChip_Idle : public AIChip {
+public:
+    static constexpr uint16_t kKind = 0;
+    void BeginByName(const char* motionName) { m_motionName = motionName; }
+    int32_t Update() override { return kAIChipRunning; }
+    AIChipHandle m_child;
+    const char* m_motionName = nullptr;
+};
+
+// "DummyIdle": the idle a moving command leaves its human in.
+class AIChip_DummyIdle : public AIChip {
+public:
+    static constexpr uint16_t kKind = 47;
+    int32_t Update() override { return kAIChipRunning; }
+};
+
+// The chips that go to an entity by id ("RunToEntity", "WalkToEntity", "DashToEntity"). Minimal for now:
+// they keep their target and arrive at their first step.
+template <uint16_t Code>
+class AIChipToEntity : public AIChip {
+public:
+    static constexpr uint16_t kKind = Code;
+    void BeginById(int32_t entityId, int32_t mode, float distance, float speed, float range, int32_t flag = 0) {
+        m_entityId = entityId;
+        m_mode = mode;
+        m_distance = distance;
+        m_speed = speed;
+        m_range = range;
+        m_flag = flag;
+    }
+    int32_t m_entityId = 0;
+    int32_t m_mode = 0;
+    float m_distance = 0;
+    float m_speed = 0;
+    float m_range = 0;
+    int32_t m_flag = 0;
+};
+using AIChip_RunToEntity = AIChipToEntity<2>;
+using AIChip_WalkToEntity = AIChipToEntity<11>;
+using AIChip_DashToEntity = AIChipToEntity<39>;
+
+// The record of the move command: target point, a value, two data words and three fixed values.
+struct AIChipMoveRecord {
+    float target[4] = {};
+    float value = 0;
+    uint32_t words[2] = {};
+    int32_t fixed[3] = {};
+    float pairValue = 0;  // the first float of the command's pair, when it has one
+};
+
+// "MoveToEntity". Minimal for now: keeps its record and arrives at its first step.
+class AIChip_MoveToEntity : public AIChip {
+public:
+    static constexpr uint16_t kKind = 53;
+    void Begin(const AIChipMoveRecord& record, Entity* entity, int32_t flag) {
+        m_record = record;
+        m_entity = entity;
+        m_flag = flag;
+    }
+    AIChipMoveRecord m_record;
+    Entity* m_entity = nullptr;
+    int32_t m_flag = 1;
+};
+
+// The battle waller's walk to a stalker position ("ScenarioBTLWallerMain"). Minimal for now: it keeps its
+// target.
+class AIChip_ScenarioBTLWallerMain : public AIChip {
+public:
+    static constexpr uint16_t kKind = 34;
+    static AIChip_ScenarioBTLWallerMain* Create();
+    static void SetTarget(AIChip_ScenarioBTLWallerMain* chip, const float* position) {
+        for (int i = 0; i < 4; ++i) chip->m_target[i] = position[i];
+        chip->m_hasTarget = true;
+    }
+    int32_t Update() override { return kAIChipRunning; }
+    AIChipHandle m_handles[2];
+    int32_t m_wait = -1;
+    float m_target[4] = {};
+    bool m_hasTarget = false;
+};
+
+// The fall chip's saved motion-collision record.
+struct AIChipFallCollision {
+    uint32_t kind = 0;
+    float size = 0.35f;
+    uint32_t group = 0xFFFF;
+    uint32_t flags = 7;
+    uint32_t last = 0;
+};
+class AIChip_Fall : public AIChipMinimalKind<28, 0, 0> {
+public:
+    AIChipFallCollision m_savedCollision;
+};
+
+using AIChip_WalkOnPath = AIChipMinimalKind<1, 1, 0>;
+using AIChip_Wandering = AIChipMinimalKind<3, 2, 1>;
+using AIChip_Approach = AIChipMinimalKind<4, 1, 0>;
+using AIChip_ReturnHome = AIChipMinimalKind<5, 1, 0>;
+using AIChip_Navi = AIChipMinimalKind<7, 1, 1>;
+using AIChip_SetScenarioState = AIChipMinimalKind<8, 0, 0>;
+using AIChip_Talk = AIChipMinimalKind<9, 0, 0>;
+using AIChip_RandomEncountApproach = AIChipMinimalKind<10, 1, 1>;
+using AIChip_TalkSmoking = AIChipMinimalKind<12, 0, 0>;
+using AIChip_AdvActEscape = AIChipMinimalKind<13, 2, 2>;
+using AIChip_EncountAround = AIChipMinimalKind<14, 1, 0>;
+using AIChip_Barker = AIChipMinimalKind<15, 3, 1>;
+using AIChip_SmokingEncountApproach = AIChipMinimalKind<16, 1, 0>;
+using AIChip_EncountIdle = AIChipMinimalKind<17, 1, 0>;
+using AIChip_Sign = AIChipMinimalKind<18, 1, 0>;
+using AIChip_Pickpocket = AIChipMinimalKind<19, 1, 0>;
+using AIChip_Hato = AIChipMinimalKind<20, 2, 0>;
+using AIChip_ButukariLeader = AIChipMinimalKind<21, 1, 0>;
+using AIChip_ButukariMember = AIChipMinimalKind<22, 1, 1>;
+using AIChip_ScenarioBTLWaller = AIChipMinimalKind<23, 2, 0>;
+using AIChip_Arowana = AIChipMinimalKind<24, 0, 0>;
+using AIChip_BrokerWait = AIChipMinimalKind<25, 0, 0>;
+using AIChip_BrokerWalk = AIChipMinimalKind<26, 0, 0>;
+using AIChip_ShowPub = AIChipMinimalKind<27, 0, 0>;
+using AIChip_Karasu = AIChipMinimalKind<29, 1, 0>;
+using AIChip_Balloon = AIChipMinimalKind<30, 0, 0>;
+using AIChip_StalkHaveBag = AIChipMinimalKind<31, 0, 1>;
+using AIChip_Cat = AIChipMinimalKind<32, 0, 0>;
+using AIChip_Dog = AIChipMinimalKind<33, 1, 0>;
+using AIChip_Cha06KorvNavi = AIChipMinimalKind<35, 1, 2>;
+using AIChip_ReturnHomeLater = AIChipMinimalKind<36, 0, 0>;
+using AIChip_ScenarioBTLWallerNoBibiri = AIChipMinimalKind<37, 1, 0>;
+using AIChip_NaviHaveBag = AIChipMinimalKind<38, 0, 1>;
+using AIChip_TroskReferee = AIChipMinimalKind<40, 1, 0>;
+using AIChip_DamageWalkOnPath = AIChipMinimalKind<41, 0, 0>;
+using AIChip_DamageWalkToEntity = AIChipMinimalKind<42, 0, 0>;
+using AIChip_DamageRunToEntity = AIChipMinimalKind<43, 0, 0>;
+using AIChip_WallReturn = AIChipMinimalKind<44, 0, 0>;
+using AIChip_TagHunter = AIChipMinimalKind<45, 6, 1>;
+using AIChip_DrovsCook = AIChipMinimalKind<46, 0, 0>;
+using AIChip_CHA01Tamsel = AIChipMinimalKind<48, 0, 0>;
+using AIChip_TroskWalkToEntity = AIChipMinimalKind<49, 1, 0>;
+using AIChip_NPCAudience = AIChipMinimalKind<50, 1, 0>;
+using AIChip_ScatterLeader = AIChipMinimalKind<51, 0, 0>;
+using AIChip_ScatterMember = AIChipMinimalKind<52, 0, 1>;
+using AIChip_WalkUp = AIChipMinimalKind<54, 3, 1>;
+using AIChip_Wait = AIChipMinimalKind<55, 0, 0>;
+using AIChip_PoliceCheckup = AIChipMinimalKind<56, 0, 0>;
+using AIChip_Prowl = AIChipMinimalKind<57, 0, 0>;
+using AIChip_MinegawaTrace = AIChipMinimalKind<58, 1, 1>;
+using AIChip_FixedAudience = AIChipMinimalKind<59, 2, 0>;
+using AIChip_AttackWaller = AIChipMinimalKind<60, 0, 0>;
+using AIChip_PoliceIdle = AIChipMinimalKind<61, 0, 0>;
+using AIChip_FadeOut = AIChipMinimalKind<kAIChipKindFadeOut, 0, 0>;
+using AIChip_SPWaller = AIChipMinimalKind<kAIChipKindSPWaller, 0, 0>;
+using AIChip_FadeIn = AIChipMinimalKind<kAIChipKindFadeIn, 0, 0>;
+using AIChip_PairSlave = AIChipMinimalKind<kAIChipKindPairSlave, 1, 1>;
+using AIChip_BoozerSupport = AIChipMinimalKind<kAIChipKindBoozerSupport, 1, 1>;
+using AIChip_WanderingMaster = AIChipMinimalKind<kAIChipKindWanderingMaster, 5, 1>;
+using AIChip_WanderingBoozer = AIChipMinimalKind<kAIChipKindWanderingBoozer, 1, 1>;
+
+// The creators. Each answers null when the pool is exhausted.
+AIChip* CreateAIChipIdle();
+AIChip* CreateAIChipWalkOnPath();
+AIChip* CreateAIChipRunToEntity();
+AIChip* CreateAIChipWandering();
+AIChip* CreateAIChipApproach();
+AIChip* CreateAIChipReturnHome();
+AIChip* CreateAIChipStalk();
+AIChip* CreateAIChipNavi();
+AIChip* CreateAIChipSetScenarioState();
+AIChip* CreateAIChipTalk();
+AIChip* CreateAIChipRandomEncountApproach();
+AIChip* CreateAIChipWalkToEntity();
+AIChip* CreateAIChipTalkSmoking();
+AIChip* CreateAIChipAdvActEscape();
+AIChip* CreateAIChipEncountAround();
+AIChip* CreateAIChipBarker();
+AIChip* CreateAIChipSmokingEncountApproach();
+AIChip* CreateAIChipEncountIdle();
+AIChip* CreateAIChipSign();
+AIChip* CreateAIChipPickpocket();
+AIChip* CreateAIChipHato();
+AIChip* CreateAIChipButukariLeader();
+AIChip* CreateAIChipButukariMember();
+AIChip* CreateAIChipScenarioBTLWaller();
+AIChip* CreateAIChipArowana();
+AIChip* CreateAIChipBrokerWait();
+AIChip* CreateAIChipBrokerWalk();
+AIChip* CreateAIChipShowPub();
+AIChip* CreateAIChipFall();
+AIChip* CreateAIChipKarasu();
+AIChip* CreateAIChipBalloon();
+AIChip* CreateAIChipStalkHaveBag();
+AIChip* CreateAIChipCat();
+AIChip* CreateAIChipDog();
+AIChip* CreateAIChipScenarioBTLWallerMain();
+AIChip* CreateAIChipCha06KorvNavi();
+AIChip* CreateAIChipReturnHomeLater();
+AIChip* CreateAIChipScenarioBTLWallerNoBibiri();
+AIChip* CreateAIChipNaviHaveBag();
+AIChip* CreateAIChipDashToEntity();
+AIChip* CreateAIChipTroskReferee();
+AIChip* CreateAIChipDamageWalkOnPath();
+AIChip* CreateAIChipDamageWalkToEntity();
+AIChip* CreateAIChipDamageRunToEntity();
+AIChip* CreateAIChipWallReturn();
+AIChip* CreateAIChipTagHunter();
+AIChip* CreateAIChipDrovsCook();
+AIChip* CreateAIChipDummyIdle();
+AIChip* CreateAIChipCHA01Tamsel();
+AIChip* CreateAIChipTroskWalkToEntity();
+AIChip* CreateAIChipNPCAudience();
+AIChip* CreateAIChipScatterLeader();
+AIChip* CreateAIChipScatterMember();
+AIChip* CreateAIChipMoveToEntity();
+AIChip* CreateAIChipWalkUp();
+AIChip* CreateAIChipWait();
+AIChip* CreateAIChipPoliceCheckup();
+AIChip* CreateAIChipProwl();
+AIChip* CreateAIChipMinegawaTrace();
+AIChip* CreateAIChipFixedAudience();
+AIChip* CreateAIChipAttackWaller();
+AIChip* CreateAIChipPoliceIdle();
+AIChip* CreateAIChipFadeOut();
+AIChip* CreateAIChipSPWaller();
+AIChip* CreateAIChipFadeIn();
+AIChip* CreateAIChipPairSlave();
+AIChip* CreateAIChipBoozerSupport();
+AIChip* CreateAIChipWanderingMaster();
+AIChip* CreateAIChipWanderingBoozer();
