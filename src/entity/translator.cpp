@@ -204,7 +204,8 @@ void WandererTranslator::Step() {
 
 bool WandererTranslator::IsBusy() {
     if (m_root == nullptr) return false;
-    if (m_root->m_kind != 0) return true;
+    // The idle a moving command leaves behind counts as idle too.
+    if (m_root->m_kind != AIChip_Idle::kKind && m_root->m_kind != AIChip_DummyIdle::kKind) return true;
     if (MotionEndValue == nullptr || m_human == nullptr) return false;
     return MotionEndValue(m_human) > kTranslatorMotionEndEpsilon;
 }
@@ -229,7 +230,8 @@ int32_t WandererTranslator::ParseCommandRecord(const uint8_t* record, size_t siz
         if (m_human != nullptr && m_human->m_motion != nullptr) m_human->m_motion->SetActionSet(index);
     }
 
-    if (n == 0 || n == 17) {
+    if (n == 0 || n == 17 || n == 47) {
+        // The idle kinds are set up by the name in the record's data ("DummyIdle" too: it becomes an idle).
         block->data = TranslatorRecordData(record, size);
     } else if (n == 14) {
         std::memcpy(&block->w[0], record + kCommandRecordWords, 4);

@@ -67,8 +67,8 @@ public:
     // Runs the command's chip after the root queue.
     bool Append(int32_t command, const void* parameters) override;
     void Step() override;
-    // False without a root; true for a root of any kind but idle; an idle root is busy while the human's
-    // motion has not reached its end.
+    // False without a root; true for a root of any kind but the idle kinds; an idle root is busy while the
+    // human's motion has not reached its end.
     bool IsBusy() override;
 
     // The command record of a placement record: its payload, found through the self-relative offset in the

@@ -2,69 +2,288 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "src/entity/entity.h"
+#include "src/human.h"
+#include "src/msg/placement_set.h"
 #include "src/wanderer/ai_chip.h"
+#include "src/wanderer/ai_chip_kinds.h"
+#include "tests/support/wanderer_placement_writer.h"
 
 namespace {
 
-std::vector<std::string> g_log;
+using test_support::WandererCommandRecordSpec;
+using test_support::WriteWandererCommandRecord;
 
-class Chip : public AIChip {
-public:
-    explicit Chip(std::string name, uint32_t flags = 0) : m_name(std::move(name)) { m_flags = flags; }
-    ~Chip() override { g_log.push_back("~" + m_name); }
-    void Stop() override { g_log.push_back("stop " + m_name); }
-    std::string m_name;
+std::vector<std::string> g_translatorLog;
+
+class TranslatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AIChipPool::Init(kAIChipPoolBlocks, kAIChipPoolName);
+        m_free = AIChipPool::FreeCount();
+        human.SetTranslator(new WandererTranslator(&human));
+        t = static_cast<WandererTranslator*>(human.GetTranslator());
+        g_translatorLog.clear();
+    }
+    void TearDown() override {
+        t->Release();
+        WandererTranslator::MotionEndValue = nullptr;
+        EXPECT_EQ(AIChipPool::FreeCount(), m_free);
+    }
+    bool SetRecord(const WandererCommandRecordSpec& spec) {
+        bytes = WriteWandererCommandRecord(spec);
+        return t->SetFromRecord(bytes.data(), bytes.size());
+    }
+    Human human;
+    WandererTranslator* t = nullptr;
+    std::vector<uint8_t> bytes;
+    uint32_t m_free = 0;
 };
 
-TEST(Translator, BaseHandlesNothing) {
-    translator t;
-    EXPECT_FALSE(t.Command(1, nullptr));
-    EXPECT_FALSE(t.CommandAfter(1, nullptr));
-    EXPECT_FALSE(t.CommandQueued(1, nullptr));
-    EXPECT_FALSE(t.IsRunning());
+// A chip that logs its exit, for the release tests.
+class LoggedChip : public AIChip {
+public:
+    explicit LoggedChip(const char* name, int32_t result = kAIChipRunning) : m_name(name), m_answer(result) {}
+    void Exit() override { g_translatorLog.push_back(m_name); }
+    int32_t Update() override {
+        ++m_steps;
+        return m_answer;
+    }
+    const char* m_name;
+    int32_t m_answer;
+    int32_t m_steps = 0;
+};
+
+TEST(Translator, TheBaseHandlesNothing) {
+    translator base;
+    EXPECT_FALSE(base.Set(1, nullptr));
+    EXPECT_FALSE(base.Push(1, nullptr));
+    EXPECT_FALSE(base.Append(1, nullptr));
+    EXPECT_FALSE(base.IsBusy());
+    Entity e;
+    EXPECT_EQ(e.TranslatorCommand(1, nullptr), 0);
 }
 
-TEST(Translator, ReleasingAChainStopsFollowUpsFirstThenChipsThenChildren) {
-    g_log.clear();
-    // a -> child b; b's follow-up c; a's follow-up d (a sub-chain).
-    auto* a = new Chip("a");
-    auto* b = new Chip("b");
-    auto* c = new Chip("c");
-    auto* d = new Chip("d", kAIChipNoStopOnRelease);
-    a->m_child = b;
-    b->m_followUp = c;
-    a->m_followUp = d;
-    Entity owner;
-    WandererTranslator t(&owner);
-    t.Chain() = a;
-    t.Stop();
-    EXPECT_EQ(t.Chain(), nullptr);
-    EXPECT_EQ(AIChipRunner::CurrentOwner(), &owner);
-    // c (follow-up of the last child) first, then d without its stop, then a, then b.
-    EXPECT_EQ(g_log, (std::vector<std::string>{"stop c", "~c", "~d", "stop a", "~a", "stop b", "~b"}));
+TEST_F(TranslatorTest, AWalkCommandQueuesTheWalkBeforeAnIdleThatAnswersByTheIdleRule) {
+    WandererCommandRecordSpec spec;
+    spec.chipName = "WalkToEntity";
+    spec.words[0] = 0x1234;
+    float distance = 1.5f;
+    std::memcpy(&spec.words[2], &distance, 4);
+    ASSERT_TRUE(SetRecord(spec));
+    EXPECT_EQ(human.m_translatorCommand, 11);
+    auto* walk = dynamic_cast<AIChip_WalkToEntity*>(t->Root());
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk->m_entityId, 0x1234);
+    EXPECT_FLOAT_EQ(walk->m_distance, 1.5f);
+    EXPECT_FLOAT_EQ(walk->m_speed, 1.2f);
+    EXPECT_FLOAT_EQ(walk->m_range, 10.0f);
+    ASSERT_NE(walk->m_next, nullptr);
+    EXPECT_EQ(walk->m_next->m_kind, 47);
+    EXPECT_FALSE(walk->m_next->HasFlag(kAIChipNoSuspend));  // spent by the push
+    EXPECT_TRUE(t->IsBusy());                               // walking
+    t->Step();                                              // the walk arrives (its behaviour is minimal)
+    ASSERT_NE(t->Root(), nullptr);
+    EXPECT_EQ(t->Root()->m_kind, 47);
+    // Idle: busy only while the motion has not ended.
+    struct Case {
+        float endValue;
+        bool busy;
+    };
+    static float s_end = 0;
+    WandererTranslator::MotionEndValue = [](Human*) { return s_end; };
+    for (const Case& c : {Case{5.0f, true}, Case{0.0f, true}, Case{-1.0f, false}, Case{-1.0e-6f, false}}) {
+        s_end = c.endValue;
+        EXPECT_EQ(t->IsBusy(), c.busy) << c.endValue;
+    }
 }
 
-TEST(Translator, ReleasingWithoutChainOnlyFrees) {
-    g_log.clear();
-    auto* t = new WandererTranslator(nullptr);
-    delete t;
-    EXPECT_TRUE(g_log.empty());
+TEST_F(TranslatorTest, IdleNamesAndUnknownNumbersMakeAnIdleSetUpByName) {
+    WandererCommandRecordSpec spec;
+    spec.chipName = "DummyIdle";
+    spec.data = "e_stand_loop";
+    ASSERT_TRUE(SetRecord(spec));
+    auto* idle = dynamic_cast<AIChip_Idle*>(t->Root());
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->m_kind, 0);
+    ASSERT_NE(idle->m_motionName, nullptr);
+    EXPECT_STREQ(idle->m_motionName, "e_stand_loop");
+    EXPECT_FALSE(t->IsBusy());
+
+    WandererCommandBlock block{};
+    block.data = "by_number";
+    ASSERT_TRUE(t->Set(200, &block));
+    idle = dynamic_cast<AIChip_Idle*>(t->Root());
+    ASSERT_NE(idle, nullptr);
+    EXPECT_STREQ(idle->m_motionName, "by_number");
+    EXPECT_EQ(human.m_translatorCommand, 200);
 }
 
-TEST(Translator, KeepChildSparesTheChild) {
-    g_log.clear();
-    auto* a = new Chip("a");
-    Chip b("b");
-    a->m_child = &b;
-    AIChip* holder = a;
-    ReleaseChipChain(&holder, 1);
-    EXPECT_EQ(holder, nullptr);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"stop a", "~a"}));
-    g_log.clear();
+TEST_F(TranslatorTest, SetReleasesTheWholeTreeBeforeStartingTheNewChip) {
+    auto* a = new LoggedChip("a");
+    auto* child = new LoggedChip("child");
+    auto* b = new LoggedChip("b");
+    a->m_children = child;
+    a->m_follow = b;
+    t->Root() = a;
+    WandererCommandRecordSpec spec;
+    spec.chipName = "Wait";
+    ASSERT_TRUE(SetRecord(spec));
+    EXPECT_EQ(g_translatorLog, (std::vector<std::string>{"b", "child", "a"}));
+    ASSERT_NE(t->Root(), nullptr);
+    EXPECT_EQ(t->Root()->m_kind, 55);
+    EXPECT_EQ(t->Root()->m_owner, &human);
+}
+
+TEST_F(TranslatorTest, PushRunsTheChipFirstAndTheWalkContinuesUnnotified) {
+    auto* walk = new LoggedChip("walk");
+    int suspends = 0;
+    walk->AddSuspendDelegate([](void* n, AIChip*) { ++*static_cast<int*>(n); }, &suspends);
+    t->Root() = walk;
+    WandererCommandBlock block{};
+    ASSERT_TRUE(t->Push(55, &block));  // "Wait", minimal for now: ends at its first step
+    EXPECT_EQ(t->Root()->m_kind, 55);
+    EXPECT_EQ(t->Root()->m_next, walk);
+    EXPECT_EQ(suspends, 0);
+    EXPECT_FALSE(walk->HasFlag(kAIChipSuspended));
+    t->Step();
+    EXPECT_EQ(t->Root(), walk);
+    t->Step();
+    EXPECT_EQ(walk->m_steps, 1);
+    // Append puts the chip behind the queue; without a root both act as Set.
+    ASSERT_TRUE(t->Append(55, &block));
+    EXPECT_EQ(walk->m_next->m_kind, 55);
+    t->Release();
+    EXPECT_TRUE(t->Append(55, &block));
+    EXPECT_EQ(t->Root()->m_kind, 55);
+}
+
+TEST_F(TranslatorTest, TheActionSetNameGetsThePrefixOnceAndStaysBounded) {
+    struct Case {
+        std::string name;
+        std::string want;
+    };
+    const Case kCases[] = {
+        {"Walk", "ADV/Walk"},
+        {"ADV/Run", "ADV/Run"},
+        {"ADV", "ADV/ADV"},
+        {std::string(600, 'x'), "ADV/" + std::string(kActionSetNameCapacity - 5, 'x')},
+    };
+    for (const Case& c : kCases) {
+        WandererCommandRecordSpec spec;
+        spec.actionSet = c.name;
+        ASSERT_TRUE(SetRecord(spec));
+        EXPECT_EQ(std::string(t->LastActionSetName()), c.want) << c.name.substr(0, 8);
+    }
+}
+
+TEST_F(TranslatorTest, ParsingClearsTheBlockAndRefusesBrokenRecords) {
+    WandererCommandBlock block;
+    std::memset(&block, 0xAB, sizeof block);
+    WandererCommandRecordSpec spec;
+    spec.chipName = "Idle";
+    spec.words[0] = 7;
+    bytes = WriteWandererCommandRecord(spec);
+    ASSERT_EQ(t->ParseCommandRecord(bytes.data(), bytes.size(), &block), 0);
+    // An idle command takes only its data pointer: nothing of an earlier command is left behind.
+    EXPECT_EQ(block.w[0], 0u);
+    EXPECT_EQ(block.w4, 0u);
+    EXPECT_EQ(block.pair, nullptr);
+    EXPECT_EQ(block.data2, nullptr);
+
+    spec.chipName = "Sign";
+    spec.words[1] = 9;
+    bytes = WriteWandererCommandRecord(spec);
+    ASSERT_EQ(t->ParseCommandRecord(bytes.data(), bytes.size(), &block), 18);
+    EXPECT_EQ(block.w[0], 7u);
+    EXPECT_EQ(block.w[1], 9u);
+
+    // Broken records: no chip, the old behaviour stays.
+    auto* keep = new LoggedChip("keep");
+    t->Root() = keep;
+    WandererCommandRecordSpec unknown;
+    unknown.chipName = "NoSuchChip";
+    EXPECT_FALSE(SetRecord(unknown));
+    WandererCommandRecordSpec noName;
+    noName.noChipName = true;
+    EXPECT_FALSE(SetRecord(noName));
+    bytes = WriteWandererCommandRecord(WandererCommandRecordSpec{});
+    int32_t outside = int32_t(bytes.size());  // the chip name offset points past the data
+    std::memcpy(bytes.data() + 16, &outside, 4);
+    EXPECT_FALSE(t->SetFromRecord(bytes.data(), bytes.size()));
+    bytes = WriteWandererCommandRecord(WandererCommandRecordSpec{});
+    EXPECT_FALSE(t->SetFromRecord(bytes.data(), 40));  // shorter than a record
+    EXPECT_EQ(t->Root(), keep);
+}
+
+TEST_F(TranslatorTest, TheMoveCommandBuildsItsRecordFromTheBlock) {
+    struct Case {
+        bool withPair;
+        float second;
+        int32_t flag;
+    };
+    for (const Case& c : {Case{false, 0, 1}, Case{true, 0.6f, 0}, Case{true, 0.5f, 1}}) {
+        WandererCommandBlock block{};
+        const float target[3] = {1, 2, 3};
+        std::memcpy(block.w, target, 12);
+        block.w[3] = 0x11;
+        block.w4 = 0x22;
+        const float pair[2] = {4.5f, c.second};
+        if (c.withPair) block.pair = pair;
+        ASSERT_TRUE(t->Set(53, &block));
+        auto* move = dynamic_cast<AIChip_MoveToEntity*>(t->Root());
+        ASSERT_NE(move, nullptr);
+        EXPECT_FLOAT_EQ(move->m_record.target[2], 3.0f);
+        EXPECT_FLOAT_EQ(move->m_record.target[3], 0.06f);
+        EXPECT_FLOAT_EQ(move->m_record.value, 10.0f);
+        EXPECT_EQ(move->m_record.words[0], 0x11u);
+        EXPECT_EQ(move->m_record.words[1], 0x22u);
+        EXPECT_EQ(move->m_record.fixed[0], 1);
+        EXPECT_EQ(move->m_entity, nullptr);  // word +24 is 0: no target entity
+        EXPECT_EQ(move->m_flag, c.flag);
+        EXPECT_FLOAT_EQ(move->m_record.pairValue, c.withPair ? 4.5f : 0.0f);
+        ASSERT_NE(move->m_next, nullptr);
+        EXPECT_EQ(move->m_next->m_kind, 47);
+    }
+}
+
+TEST_F(TranslatorTest, APlacementRecordStartsItsChipThroughItsPayloadOffset) {
+    WandererCommandRecordSpec spec;
+    spec.chipName = "PoliceIdle";
+    std::vector<uint8_t> data = test_support::WriteWandererPlacement(0x00400001, spec);
+    PlacementRecord record;
+    record.header = data.data();
+    record.extent = data.size();
+    ASSERT_TRUE(t->SetFromRecordRef(&record));
+    ASSERT_NE(t->Root(), nullptr);
+    EXPECT_EQ(t->Root()->m_kind, 61);
+    EXPECT_EQ(human.m_translatorCommand, 61);
+    // Appended from a record: behind the root queue.
+    spec.chipName = "Wait";
+    std::vector<uint8_t> second = test_support::WriteWandererPlacement(0x00400002, spec);
+    PlacementRecord record2;
+    record2.header = second.data();
+    record2.extent = second.size();
+    ASSERT_TRUE(t->AppendFromRecordRef(&record2));
+    ASSERT_NE(t->Root()->m_next, nullptr);
+    EXPECT_EQ(t->Root()->m_next->m_kind, 55);
+    // A record without payload starts nothing.
+    int32_t zero = 0;
+    std::memcpy(data.data() + 8, &zero, 4);
+    EXPECT_FALSE(t->SetFromRecordRef(&record));
+    EXPECT_FALSE(t->SetFromRecordRef(nullptr));
+}
+
+TEST_F(TranslatorTest, EnsuringATranslatorCreatesOneOnlyWhenMissing) {
+    Human bare;
+    WandererTranslator* made = EnsureWandererTranslator(&bare);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(EnsureWandererTranslator(&bare), made);
+    EXPECT_EQ(made->GetHuman(), &bare);
 }
 
 }  // namespace
