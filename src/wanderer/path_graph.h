@@ -72,3 +72,10 @@ public:
     int32_t m_teamKind = 2;
     int32_t m_notifications = 0;
 };
+
+// The path-group manager's default group (the first street group), or null. Minimal for now: whoever builds
+// the graph sets it.
+inline Entity*& DefaultStreetPathGroupSlot() {
+    static Entity* group = nullptr;
+    return group;
+}
