@@ -12,7 +12,7 @@
 #include "src/snd_sys_port/sheet_slots.h"
 #include "src/stage/stage_action.h"
 #include "src/wanderer/random15.h"
-#include "src/wanderer/wanderer_manager.h"
+#include "src/wanderer/action_wanderer_manager.h"
 #include "src/action/action_manager.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "src/fighter/fighter.h"
 #include "src/snd_sys_cue/voice_kind_tables.h"
 #include "src/snd_sys_port/sheet_slots.h"
-#include "src/wanderer/wanderer_manager.h"
+#include "src/wanderer/action_wanderer_manager.h"
 
 namespace {
 namespace talk_pack {

@@ -73,14 +73,14 @@
 #include "src/stage/water_map.h"
 #include "src/stage/post_effect.h"
 #include "src/stage/showpub_manager.h"
-#include "src/wanderer/wanderer_manager.h"
+#include "src/wanderer/action_wanderer_manager.h"
 #include "src/stage/after_image.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_deferred_mesh.h"
 #include "src/stage/stage_draw_action.h"
 #include "src/story/tenkei_select.h"
 #include "src/stage/stage_warp.h"
-#include "src/wanderer/wanderer_manager.h"
+#include "src/wanderer/action_wanderer_manager.h"
 
 namespace {
 

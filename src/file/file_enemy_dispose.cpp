@@ -27,7 +27,7 @@
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_id_names.h"
 #include "src/wanderer/random15.h"
-#include "src/wanderer/wanderer_manager.h"
+#include "src/wanderer/action_wanderer_manager.h"
 
 // Foreign given names in katakana (Shift-JIS) for the enemies of encounters of kind 4.
 const char* const kDisposeForeignNameTable[kDisposeForeignNames] = {
@@ -123,7 +123,7 @@ uint32_t CollectSpots(Spot* spots, uint32_t capacity) {
                                                                                        : CActionWandererManager::kCapacity;
         for (uint32_t i = 0; i < n && k < capacity; ++i) {
             Wanderer* w = wanderers->m_passers[i];
-            if (w == nullptr || (w->m_stateWord & (kWandererBusy | kWandererHeld)) != 0) continue;
+            if (w == nullptr || (w->m_statusWord & (kWandererBusy | kWandererHeld)) != 0) continue;
             EntityVec4 p;
             w->GetPosition(&p);
             const float centre[4] = {p.x, p.y, p.z, p.w};

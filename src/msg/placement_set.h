@@ -31,6 +31,7 @@ struct PlacementRecord {
     size_t extent = 0;
     uint8_t type = 0;       // bits 5-6 the record type; bit 7: kept only while available
     uint8_t available = 1;  // the availability test's answer
+    uint8_t always = 0;     // bit 0: a placed passer-by is created (and pinned) wherever the camera is
     PlacementLink linkA;
     PlacementLink linkB;
 

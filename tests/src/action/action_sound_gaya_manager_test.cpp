@@ -10,7 +10,7 @@
 #include "src/fighter/fighter.h"
 #include "src/stage/stage_action.h"
 #include "src/wanderer/random15.h"
-#include "src/wanderer/wanderer_manager.h"
+#include "src/wanderer/action_wanderer_manager.h"
 #include "tests/support/sound_core_fixture.h"
 
 namespace {
@@ -148,7 +148,7 @@ TEST_F(GayaManagerTest, ACrowdShortensTheWaitAndTheMurmurStandsStillOutsideTheDi
     for (Human& h : people) {
         h.SetPosition(EntityVec4{101, 0, 51, 0});
         h.GetDraw()->m_modelKind = 13;
-        wanderers->m_lists[2].push_back(&h);
+        wanderers->MoveWanderer(&h, 2);
     }
     gaya->m_wait = 1;
     gaya->Update();
@@ -158,8 +158,7 @@ TEST_F(GayaManagerTest, ACrowdShortensTheWaitAndTheMurmurStandsStillOutsideTheDi
     static_cast<CActionStage*>(GetActionById(7))->m_stageId = 5;
     gaya->Update();
     EXPECT_EQ(gaya->m_wait, 30);
-    for (Human& h : people) (void)h;
-    wanderers->m_lists[2].clear();
+    for (Human& h : people) wanderers->RemoveFromLists(&h);
 }
 
 }  // namespace

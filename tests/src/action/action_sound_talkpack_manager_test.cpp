@@ -6,7 +6,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/fighter/fighter.h"
-#include "src/wanderer/wanderer_manager.h"
+#include "src/wanderer/action_wanderer_manager.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ protected:
     void Add(Human& h, float x, float y, float z, uint8_t kind, int32_t list = 1) {
         h.SetPosition(EntityVec4{x, y, z, 0});
         h.m_kindByte = kind;
-        wanderers->m_lists[list].push_back(&h);
+        wanderers->MoveWanderer(&h, list);
     }
     CActionManager manager;
     CActionWandererManager* wanderers = nullptr;
@@ -49,6 +49,7 @@ TEST_F(TalkPackTest, TheThreeNearestDistinctKindsArePicked) {
     EXPECT_EQ(packs->m_slots[1], 12);
     EXPECT_EQ(packs->m_slots[2], 30);
     EXPECT_TRUE(wanderers->Result().empty());
+    for (Human& one : h) wanderers->RemoveFromLists(&one);
 }
 
 TEST_F(TalkPackTest, NobodyNearKeepsThePacksAndAReleaseEndsTheManagersWork) {
@@ -57,7 +58,7 @@ TEST_F(TalkPackTest, NobodyNearKeepsThePacksAndAReleaseEndsTheManagersWork) {
     packs->m_slots[0] = 9;
     packs->m_slots[1] = 72;
     Add(far, 30, 0, 0, 12);  // beyond 20 units
-    wanderers->m_lists[1].erase(wanderers->m_lists[1].begin());
+    wanderers->RemoveFromLists(&near);
     packs->Update();
     EXPECT_EQ(packs->m_slots[0], 9);
     EXPECT_EQ(packs->m_slots[1], 72);
@@ -71,6 +72,7 @@ TEST_F(TalkPackTest, NobodyNearKeepsThePacksAndAReleaseEndsTheManagersWork) {
     Add(near, 1, 0, 1, 9);
     packs->Update();
     EXPECT_EQ(packs->m_slots[0], 0);
+    for (Human* one : {&near, &far, &bad}) wanderers->RemoveFromLists(one);
 }
 
 }  // namespace

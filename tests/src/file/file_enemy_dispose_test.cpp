@@ -24,7 +24,7 @@
 #include "src/scene/culling.h"
 #include "src/stage/stage_action.h"
 #include "src/wanderer/random15.h"
-#include "src/wanderer/wanderer_manager.h"
+#include "src/wanderer/action_wanderer_manager.h"
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/enemy_dispose_writer.h"
 #include "tests/support/par_writer.h"
@@ -331,7 +331,7 @@ TEST_F(EnemyDisposeBuild, ExtraEnemiesStandAtSpotsThenAheadOfThemInWaveOne) {
     Wanderer a, b, busy, inView;
     a.SetPositionRaw({0.0f, 0.0f, 0.0f, 0.0f});
     b.SetPositionRaw({5.0f, 0.0f, 5.0f, 0.0f});
-    busy.m_stateWord = kWandererBusy;
+    busy.m_statusWord = kWandererBusy;
     inView.SetPositionRaw({100.0f, 0.0f, 0.0f, 0.0f});
     wanderers->m_passers[0] = &a;
     wanderers->m_passers[1] = &busy;

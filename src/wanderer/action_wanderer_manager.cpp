@@ -1,0 +1,503 @@
+#include "src/wanderer/action_wanderer_manager.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/base/allocator.h"
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "src/action/action_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/entity/entity_registry.h"
+#include "src/entity/translator.h"
+#include "src/fighter/fighter.h"
+#include "src/hact/hact_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_module.h"
+#include "src/msg/placement_set.h"
+#include "src/util/collision_query.h"
+#include "src/wanderer/ai_chip.h"
+#include "src/wanderer/random15.h"
+
+namespace {
+
+constexpr int32_t kManagerStageActionId = 7;
+constexpr int32_t kManagerConversationActionId = 37;
+constexpr int32_t kManagerSpareModelMode = 12;
+constexpr uint32_t kManagerSleepClearedWalker = 0x4000 | 0x8000 | 0x1000000;
+constexpr uint32_t kManagerHiddenClearedWalker = 0x1800000;
+constexpr uint32_t kManagerTakenClearedWalker = 0x240;
+constexpr uint32_t kManagerWakeClearedEntity = 0x88000000u;
+constexpr uint8_t kManagerLinkTagA = 0;
+constexpr uint8_t kManagerLinkTagB = 1;
+constexpr uint8_t kManagerLinkTagC = 255;
+
+bool ManagerIsLive(int32_t list) { return list == 1 || list == 3 || list == 5; }
+bool ManagerIsAsleepTarget(int32_t list) { return list == 0 || list == 2 || list == 4 || list == 6; }
+
+HumanListLink* ManagerLinkFor(Human* h, int32_t n) {
+    if (n < 7) return &h->m_managerLinks.links[0];
+    if (n < 9) return &h->m_managerLinks.links[1];
+    return &h->m_gatherLink;
+}
+
+// A zero-terminated text at a self-relative offset of a payload, inside it; null otherwise.
+const char* ManagerPayloadText(const uint8_t* payload, size_t size, size_t field) {
+    if (payload == nullptr || size < field + 4) return nullptr;
+    int32_t offset;
+    std::memcpy(&offset, payload + field, 4);
+    if (offset == 0) return nullptr;
+    const int64_t at = int64_t(field) + offset;
+    if (at < 0 || uint64_t(at) >= size) return nullptr;
+    const auto* text = reinterpret_cast<const char*>(payload + at);
+    return std::memchr(text, 0, size - size_t(at)) != nullptr ? text : nullptr;
+}
+
+bool ManagerIsKnownModel(const char* name) {
+    uint8_t key[32];
+    MakeNameKey(key, name);
+    return CHumanDraw::NameExists(key);
+}
+
+void ManagerSetAsleep(Human* h, uint32_t asleep) {
+    if (h->m_motion != nullptr) h->m_motion->SetSuspended(asleep);
+}
+
+// The drop of a point onto the ground: the hit of the segment from `up` above to `down` below, or no hit.
+bool ManagerGroundBelow(const EntityVec4& p, float up, float down, EntityVec4* out) {
+    uint8_t hit = 0;
+    const Brix::vec4 from{p.x, p.y + up, p.z, 0.0f};
+    const Brix::vec4 to{p.x, p.y - down, p.z, 0.0f};
+    const Brix::vec4 g = CheckLineCollision(&hit, from, to, 0xFFFF, nullptr);
+    if (hit == 0) return false;
+    *out = EntityVec4{g.x, g.y, g.z, p.w};
+    return true;
+}
+
+}  // namespace
+
+CActionWandererManager::CActionWandererManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+    : EntityManagementMethod(id, priority, heapCategory, parentId) {
+    for (int32_t i = 0; i < kWandererInstanceLimit; ++i) m_freeNumbers[i] = uint8_t(i + 1);
+    m_freeNumbers[kWandererInstanceLimit] = 255;
+    m_freeHead = 0;
+    m_scratch = vqd::mem_alloc(kWandererScratchSize, 16);
+    m_stateWord = new uint16_t(0);
+}
+
+CActionWandererManager::~CActionWandererManager() {
+    DeleteAllEntities();
+    m_result.clear();
+    vqd::mem_free(m_scratch);
+    m_scratch = nullptr;
+    delete m_stateWord;
+    m_stateWord = nullptr;
+}
+
+HumanList& CActionWandererManager::List(int32_t n) {
+    if (n >= 0 && n < kLists) return m_lists[n];
+    return m_query;
+}
+
+int32_t CActionWandererManager::TakeInstanceNumber() {
+    const uint8_t number = m_freeHead;
+    if (number >= kWandererInstanceLimit) return -1;  // 255: none left
+    m_freeHead = m_freeNumbers[number];
+    m_freeNumbers[number] = 255;
+    return number;
+}
+
+void CActionWandererManager::ReturnInstanceNumber(int32_t number) {
+    // A number that is not taken (its byte is not 255) would tie the free list into a loop.
+    if (number < 0 || number >= kWandererInstanceLimit || m_freeNumbers[number] != 255) return;
+    m_freeNumbers[number] = m_freeHead;
+    m_freeHead = uint8_t(number);
+}
+
+bool CActionWandererManager::AddStartPoint(const EntityVec4& point) {
+    if (m_startPointCount >= kWandererStartPoints) return false;
+    m_startPoints[m_startPointCount++] = point;
+    return true;
+}
+
+Wanderer* CActionWandererManager::CreateWanderer(const EntityVec4& position, const char* modelName, int32_t commandIndex,
+                                                 uint8_t kindByte, uint16_t variation, int32_t value) {
+    if (m_count >= m_limit) return nullptr;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_WANDERER, 0);
+    auto* w = new (std::nothrow) Wanderer(position, modelName, commandIndex, kindByte, variation, value);
+    vqd::heap_pop_category();
+    if (w == nullptr) return nullptr;
+    ++m_count;
+    w->SetNameAndRegister(kWandererName);
+    return w;
+}
+
+void CActionWandererManager::AddWanderer(Wanderer* wanderer) {
+    if (wanderer == nullptr) return;
+    if (wanderer->m_allLink.next == nullptr) m_all.Append(&wanderer->m_allLink);
+    MoveWanderer(wanderer, eWandererNew);
+    MoveWanderer(wanderer, eWandererCalm);
+}
+
+void CActionWandererManager::MoveWanderer(Human* h, int32_t n) {
+    if (h == nullptr) return;
+    HumanListLink* link = ManagerLinkFor(h, n);
+    const bool linked = link->next != nullptr;
+    const int32_t from = linked ? link->list_number() : HumanListLink::kNoList;
+    if (linked && from == n) return;
+
+    if (n < 7) {
+        const bool fromLive = ManagerIsLive(from);
+        if (fromLive && ManagerIsAsleepTarget(n)) {
+            if (n == eWandererSpares || n == eWandererBystandersAsleep) {
+                h->m_statusWord &= ~kManagerHiddenClearedWalker;
+                if ((h->m_statusWord & kWalkerEventWalker) != 0) m_eventWalker = 0;
+                h->m_statusWord &= ~kWalkerEventWalker;
+            }
+            h->m_statusWord &= ~kManagerSleepClearedWalker;
+            if (translator* t = h->GetTranslator()) t->Release();
+            MoveWanderer(h, eWandererCalm);
+            if (g_pEntityManager != nullptr && h->GetSpatialNode().parent != nullptr) g_pEntityManager->SpatialRemove(h);
+            ManagerSetAsleep(h, 1);
+            h->SetHidden(0);
+        } else if (!fromLive && (n == eWandererWalkers || n == eWandererBystanders)) {
+            MoveWanderer(h, eWandererWatching);
+            h->SetFlags(h->GetFlags() & ~kManagerWakeClearedEntity);
+            h->m_statusWord = 0;
+        }
+        if (!fromLive && ManagerIsLive(n)) {
+            Human::UpdateSpatialKey(h);
+            ManagerSetAsleep(h, 0);
+            h->SetHidden(1);
+        }
+    }
+
+    if (linked) List(from).Remove(link);
+    List(n).Append(link);
+    link->set_list_number(n);
+    link->set_tag(n < 7 ? kManagerLinkTagA : n < 9 ? kManagerLinkTagB : kManagerLinkTagC);
+}
+
+Wanderer* CActionWandererManager::TakeSpare(const char* modelName, const EntityVec4& position, int32_t heading) {
+    HumanList& spares = m_lists[eWandererSpares];
+    if (spares.count == 0) return nullptr;
+    auto* w = dynamic_cast<Wanderer*>(spares.first->owner);
+    if (w == nullptr) return nullptr;
+    w->ChangeModel(modelName, 0, 0xFFFF, 0, kManagerSpareModelMode);
+    EntityVec4 placed = position;
+    EntityVec4 ground;
+    if (ManagerGroundBelow(position, 1.0f, kWandererGroundProbeDown, &ground)) placed = ground;
+    w->SetPositionRaw(placed);
+    w->m_storedPosition = placed;
+    if (w->m_motion != nullptr) w->m_motion->RequestActionSetMotion(95);
+    if (auto* module = dynamic_cast<MotionModule*>(w->FindModuleByName(kMotionModuleName))) module->ClearCommands();
+    w->SetAngle(heading);
+    w->m_storedHeading = int32_t(int16_t(heading));
+    w->ResetInterest();
+    w->SetInterestLevel(-1);
+    MoveWanderer(w, eWandererWalkers);
+    w->m_statusWord &= ~kManagerTakenClearedWalker;
+    return w;
+}
+
+bool CActionWandererManager::MayPopulateArea() const {
+    return GetActionById(kManagerConversationActionId) != nullptr;
+}
+
+void CActionWandererManager::BuildSpares() {
+    if (IsEscapeMissionActive() != 0 || IsPursuitMissionActive() != 0) return;
+    Fighter* player = GetPlayerFighter();
+    if (player == nullptr) return;
+    if (m_lists[eWandererWalkers].count != 0 || m_lists[eWandererSpares].count != 0) return;
+    m_spawning = 1;
+    // Where the stock waits: at the player (the nearest path element once the graph can answer it).
+    EntityVec4 at;
+    player->GetPosition(&at);
+    int32_t n = m_limit - m_count - kWandererSpareReserve;
+    n = n < 0 ? 0 : (n > kWandererSparesPerArea ? kWandererSparesPerArea : n);
+    for (int32_t i = 0; i < n; ++i) {
+        Wanderer* w = CreateWanderer(at, kWandererDefaultModel, -1, 0, 0xFFFF, 0);
+        if (w == nullptr) continue;
+        AddWanderer(w);
+        ++m_spareCount;
+        const int32_t number = TakeInstanceNumber();
+        if (number >= 0) w->SetIdFromValue(kWandererSpareIdBase + uint32_t(number));
+        w->m_translatorCommand = -1;
+        MoveWanderer(w, eWandererSpares);
+        if (auto* module = dynamic_cast<MotionModule*>(w->FindModuleByName(kMotionModuleName))) module->SaveCollisionState();
+        w->SetHidden(0);
+        ManagerSetAsleep(w, 1);
+    }
+}
+
+void CActionWandererManager::RemoveFromLists(Human* h) {
+    if (h == nullptr) return;
+    for (int32_t which = 0; which < 2; ++which) {
+        HumanListLink& link = h->m_managerLinks.links[which];
+        if (link.next != nullptr) List(link.list_number()).Remove(&link);
+        link.set_list_number(HumanListLink::kNoList);
+    }
+    if (h->m_gatherLink.next != nullptr) m_query.Remove(&h->m_gatherLink);
+}
+
+void CActionWandererManager::UnlinkAll(Wanderer* w) {
+    RemoveFromLists(w);
+    if (w->m_allLink.next != nullptr) m_all.Remove(&w->m_allLink);
+}
+
+void CActionWandererManager::DestroyWanderer(Wanderer* w) {
+    UnlinkAll(w);
+    const uint32_t id = w->GetId();
+    if (id >= kWandererSpareIdBase && id < kWandererSpareIdBase + kWandererInstanceLimit)
+        ReturnInstanceNumber(int32_t(id - kWandererSpareIdBase));
+    w->ReleaseAttachments();
+    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(w);
+    delete w;
+}
+
+void CActionWandererManager::DespawnAll() {
+    int32_t removed = 0;
+    for (int32_t list : {eWandererWalkers, eWandererSpares, eWandererBystanders, eWandererBystandersAsleep}) {
+        // Take the next link before the current wanderer leaves the list.
+        for (HumanListLink* l = m_lists[list].first; l != m_lists[list].Head();) {
+            HumanListLink* next = l->next;
+            if (auto* w = dynamic_cast<Wanderer*>(l->owner)) {
+                MoveWanderer(w, eWandererNew);
+                DestroyWanderer(w);
+                ++removed;
+            }
+            l = next;
+        }
+    }
+    m_count -= removed;
+    m_startFrames = 0;
+    m_startPopulated = 0;
+}
+
+bool CActionWandererManager::IsOutOfCameraRange(const Human* human) const {
+    if (IsMissionFlagBit29() != 0) return false;
+    auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId));
+    const CCameraBase* camera = cameras != nullptr ? cameras->GetCurrentCamera(0) : nullptr;
+    if (camera == nullptr) return true;
+    EntityVec4 p;
+    const_cast<Human*>(human)->GetPosition(&p);
+    const float* eye = camera->GetEye();
+    const float dx = p.x - eye[0], dy = p.y - eye[1], dz = p.z - eye[2];
+    const float range = kWandererPlacedCameraDistance + kWandererRemovalMargin;
+    return dx * dx + dy * dy + dz * dz > range * range;
+}
+
+Entity* CActionWandererManager::ResolveEntity(Entity* entity) {
+    auto* h = dynamic_cast<Human*>(entity);
+    if (h == nullptr) return entity;
+    MoveWanderer(h, eWandererPlaced);
+    h->SetHidden(1);
+    ManagerSetAsleep(h, 0);
+    return entity;
+}
+
+Entity* CActionWandererManager::CreateEntity(PlacementRecord* record) {
+    if (m_count >= m_limit || record == nullptr) return nullptr;
+    size_t size = 0;
+    const uint8_t* payload = GetRecordPayload(record, &size);
+    if (payload == nullptr || size < kWandererPayloadSize || record->extent <= kWandererRecordFlagByte) return nullptr;
+    EntityVec4 position;
+    std::memcpy(&position.x, payload, 12);
+    uint16_t heading;
+    std::memcpy(&heading, payload + kWandererPayloadHeading, 2);
+
+    // Whether it is created, and whether it is pinned.
+    bool create = false, pinned = false;
+    const bool heatAction = IsHActActive();
+    if ((record->always & 1) != 0) {
+        create = pinned = true;
+    } else if (!heatAction && !IsOutOfPlacedRange(position)) {
+        create = true;
+    } else if ((record->header[kWandererRecordFlagByte] & 1) == 0) {
+        create = pinned = true;
+    }
+    if (!create) return nullptr;
+
+    const char* model = ManagerPayloadText(payload, size, kWandererPayloadModel);
+    if (model == nullptr || model[0] == 0 || !ManagerIsKnownModel(model)) model = kWandererDefaultModel;
+    const uint8_t variationByte = payload[kWandererPayloadVariation];
+    const uint16_t variation = variationByte == 255 ? 0xFFFF : variationByte;
+    uint32_t value;
+    std::memcpy(&value, record->header, 4);
+    uint32_t flags;
+    std::memcpy(&flags, payload + kWandererPayloadFlags, 4);
+    const uint8_t groupKind = payload[kWandererPayloadGroupKind];
+
+    PendingPlacementRecord = record;
+    Wanderer* w = CreateWanderer(position, model, -1, 0, variation, int32_t(value));
+    PendingPlacementRecord = nullptr;
+    if (w == nullptr) return nullptr;
+    w->m_placementFlags = flags;
+    AddWanderer(w);
+    MoveWanderer(w, eWandererPlacedAsleep);
+    MoveWanderer(w, eWandererPlaced);
+    if (groupKind != 5) MoveWanderer(w, eWandererWatching);
+    if (groupKind >= 4) w->m_placementFlags |= kPlacementSeated;
+    w->SetPlacementRecord(record);
+    w->SetFlags(pinned ? (w->GetFlags() | kEntityFlagPinned) : (w->GetFlags() & ~kEntityFlagPinned));
+    w->SetPositionRaw(position);
+    w->SetAngle(int32_t(heading));
+    if ((flags & kPlacementFloating) == 0) {
+        EntityVec4 ground;
+        const bool hasGround = ManagerGroundBelow(position, kWandererGroundProbeUp, kWandererGroundProbeDown, &ground) &&
+                               ground.y >= kWandererNoGround;
+        if (!hasGround && w->m_motion != nullptr) w->m_motion->SetWarpHeight(position.y);
+    } else if (w->m_motion != nullptr) {
+        w->m_motion->SetWarpHeight(position.y);
+    }
+    w->m_noShadow = (flags & kPlacementShadowOff) != 0 ? 1 : 0;
+    if (auto* module = dynamic_cast<MotionModule*>(w->FindModuleByName(kMotionModuleName))) module->SaveCollisionState();
+    w->ResetInterest();
+    w->SetInterestLevel(-1);
+    if (auto* t = dynamic_cast<WandererTranslator*>(w->GetTranslator())) t->SetFromRecordRef(record);
+    return w;
+}
+
+bool CActionWandererManager::IsOutOfPlacedRange(const EntityVec4& position) const {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId));
+    const CCameraBase* camera = cameras != nullptr ? cameras->GetCurrentCamera(0) : nullptr;
+    if (camera == nullptr) return true;
+    const float* eye = camera->GetEye();
+    const float dx = position.x - eye[0], dy = position.y - eye[1], dz = position.z - eye[2];
+    return dx * dx + dy * dy + dz * dz > kWandererPlacedCameraDistance * kWandererPlacedCameraDistance;
+}
+
+int32_t CActionWandererManager::DeleteEntity(Entity* entity) {
+    auto* w = dynamic_cast<Wanderer*>(entity);
+    if (w == nullptr) return 0;
+    --m_count;
+    if (w->m_allLink.next != nullptr) m_all.Remove(&w->m_allLink);
+    MoveWanderer(w, eWandererPlacedAsleep);
+    UnlinkAll(w);
+    w->ReleaseAttachments();
+    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(w);
+    delete w;
+    return 1;
+}
+
+int32_t CActionWandererManager::DeleteAllEntities() {
+    const int32_t before = m_count;
+    DespawnAll();
+    m_query.Empty();
+    int32_t removed = 0;
+    while (m_all.count != 0) {
+        auto* w = dynamic_cast<Wanderer*>(m_all.first->owner);
+        m_all.Remove(m_all.first);
+        if (w == nullptr) continue;
+        MoveWanderer(w, eWandererNew);
+        DestroyWanderer(w);
+        ++removed;
+    }
+    for (HumanList& l : m_lists) l.Empty();
+    m_count -= removed;
+    return before - m_count;
+}
+
+void CActionWandererManager::ApplyState(Entity* entity) {
+    auto* w = dynamic_cast<Wanderer*>(entity);
+    if (w == nullptr || (w->GetFlags() & 0x4000000u) != 0 || w->HasPlacementRecord() == 0) return;
+    size_t size = 0;
+    const uint8_t* payload = GetPlacementPayload(w, &size);
+    if (payload == nullptr || size < kWandererPayloadHeading + 2) return;
+    if (translator* t = w->GetTranslator()) t->Release();
+    EntityVec4 position;
+    std::memcpy(&position.x, payload, 12);
+    uint16_t heading;
+    std::memcpy(&heading, payload + kWandererPayloadHeading, 2);
+    w->SetPosition(position);
+    w->SetAngle(int32_t(heading));
+    OnUpdateEnd(w);
+}
+
+void CActionWandererManager::ApplyStateById(uint32_t id) {
+    if (g_pEntityManager == nullptr) return;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_WANDERER, 0);
+    ApplyState(g_pEntityManager->FindById(id));
+    vqd::heap_pop_category();
+}
+
+void CActionWandererManager::OnUpdateEnd(Entity* entity) {
+    auto* w = dynamic_cast<Wanderer*>(entity);
+    if (w == nullptr) return;
+    size_t size = 0;
+    const uint8_t* payload = GetPlacementPayload(w, &size);
+    if (auto* t = dynamic_cast<WandererTranslator*>(w->GetTranslator()); t != nullptr && payload != nullptr)
+        t->SetFromRecord(payload, size);
+}
+
+void CActionWandererManager::Update() {
+    CActionBase* stage = GetActionById(kManagerStageActionId);
+    if (stage == nullptr) return;
+    m_walkerCount = int32_t(m_lists[eWandererWalkers].count);
+    // Step the chip trees of every live wanderer, then their own update. Each walk takes the next link first:
+    // a chip may move its owner to another list.
+    for (int32_t list : {eWandererPlaced, eWandererWalkers, eWandererBystanders}) {
+        for (HumanListLink* l = m_lists[list].first; l != m_lists[list].Head();) {
+            HumanListLink* next = l->next;
+            if (translator* t = l->owner->GetTranslator()) t->Step();
+            l = next;
+        }
+    }
+    for (int32_t list : {eWandererPlaced, eWandererWalkers, eWandererBystanders}) {
+        for (HumanListLink* l = m_lists[list].first; l != m_lists[list].Head();) {
+            HumanListLink* next = l->next;
+            if (auto* w = dynamic_cast<Wanderer*>(l->owner)) w->StepFrame();
+            l = next;
+        }
+    }
+    for (HumanListLink* l = m_lists[eWandererBystanders].first; l != m_lists[eWandererBystanders].Head(); l = l->next)
+        Human::UpdateSpatialKey(l->owner);
+    HandBackPlacedOutOfSight();
+    if (m_eventWalker == 0 && m_eventCountdown > 0) --m_eventCountdown;
+}
+
+void CActionWandererManager::HandBackPlacedOutOfSight() {
+    PlacementSet* store = GetActivePlacementSet();
+    if (store == nullptr) return;
+    HumanList& placed = m_lists[eWandererPlaced];
+    for (HumanListLink* l = placed.first; l != placed.Head();) {
+        HumanListLink* next = l->next;  // the wanderer may be deleted below
+        auto* w = dynamic_cast<Wanderer*>(l->owner);
+        PlacementRecord* record = w != nullptr && w->HasPlacementRecord() != 0 ? w->GetPlacementRecord() : nullptr;
+        if (record != nullptr) {
+            const uint32_t flags = w->GetFlags();
+            const bool released = record->linkA.ListNumber() == ePlacementDeletePending || (flags & kEntityFlagPinned) == 0;
+            if (released && (flags & kEntityFlagKeepPlaced) == 0 && IsOutOfCameraRange(w)) {
+                store->Unlink(&record->linkB);
+                store->Append(ePlacementLinkBDeleted, &record->linkB);
+                DeleteEntity(w);
+            }
+        }
+        l = next;
+    }
+}
+
+void CActionWandererManager::LateUpdate() {
+    for (int32_t list : {eWandererPlaced, eWandererWalkers, eWandererBystanders}) {
+        for (HumanListLink* l = m_lists[list].first; l != m_lists[list].Head(); l = l->next) {
+            l->owner->PostUpdate();
+            l->owner->UpdateHeldObjects();
+        }
+    }
+}
+
+const std::vector<Human*>& CActionWandererManager::GatherInLists(const float* point, float radius, uint32_t mask) {
+    m_result.clear();
+    for (int32_t list = 0; list < kLists; ++list) {
+        if ((mask & (1u << list)) == 0) continue;
+        for (HumanListLink* l = m_lists[list].first; l != m_lists[list].Head(); l = l->next) {
+            EntityVec4 p;
+            l->owner->GetPosition(&p);
+            const float dx = p.x - point[0], dz = p.z - point[2];
+            if (dx * dx + dz * dz <= radius * radius) m_result.push_back(l->owner);
+        }
+    }
+    return m_result;
+}

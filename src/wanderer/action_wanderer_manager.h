@@ -1,0 +1,161 @@
+// The wanderer manager (action 40): owns every passer-by of the district. It keeps up to 200 wanderers in
+// intrusive life lists (new, placed, walkers, spares, battle bystanders; live or asleep), a calm and a
+// watching list and a query list, builds a hidden spare stock when the street graph appears, reuses spares
+// instead of creating wanderers, creates placed passers-by from placement records, steps their chip trees
+// once a frame and answers the neighbour queries of other subsystems.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "src/entity/entity_management_method.h"
+#include "src/human.h"
+#include "src/wanderer/human_list.h"
+#include "src/wanderer/wanderer.h"
+
+constexpr int32_t kWandererManagerActionId = 40;
+// Walker flags that keep a passer-by out of enemy spots.
+constexpr uint32_t kWandererBusy = 0x40000000u;
+constexpr uint32_t kWandererHeld = 0x20000000u;
+
+// Life lists (link A), the reaction lists (link B) and the query list (link C).
+enum eWandererList : int32_t {
+    eWandererNew = 0,
+    eWandererPlaced = 1,
+    eWandererPlacedAsleep = 2,
+    eWandererWalkers = 3,
+    eWandererSpares = 4,
+    eWandererBystanders = 5,
+    eWandererBystandersAsleep = 6,
+    eWandererCalm = 7,
+    eWandererWatching = 8,
+    eWandererQuery = 9,
+};
+
+constexpr int32_t kWandererInstanceLimit = 200;
+constexpr int32_t kWandererSparesPerArea = 75;
+constexpr int32_t kWandererSpareReserve = 8;
+constexpr uint32_t kWandererSpareIdBase = 0xFB0000;
+constexpr float kWandererPlacedCameraDistance = 32.0f;
+constexpr float kWandererRemovalMargin = 2.5f;
+constexpr float kWandererGroundProbeUp = 0.5f;
+constexpr float kWandererGroundProbeDown = 100.0f;
+constexpr float kWandererNoGround = -50.0f;
+constexpr uint32_t kWandererStartPoints = 64;
+constexpr uint32_t kWandererReidleIds = 4;
+constexpr size_t kWandererScratchSize = 256 * 1024;
+constexpr const char* kWandererDefaultModel = "c_em_default";
+constexpr const char* kWandererName = "Wanderer";
+
+// Offsets of a placed passer-by's payload (kind 0).
+constexpr size_t kWandererPayloadHeading = 12;
+constexpr size_t kWandererPayloadCommand = 16;
+constexpr size_t kWandererPayloadModel = 20;
+constexpr size_t kWandererPayloadMotionSet = 24;
+constexpr size_t kWandererPayloadFlags = 32;
+constexpr size_t kWandererPayloadVariation = 40;
+constexpr size_t kWandererPayloadGroupKind = 41;
+constexpr size_t kWandererPayloadSize = 44;
+constexpr size_t kWandererRecordFlagByte = 12;
+// Entity flag that keeps a placed wanderer even out of sight.
+constexpr uint32_t kEntityFlagKeepPlaced = 0x800000u;
+
+class CActionWandererManager final : public EntityManagementMethod {
+public:
+    static constexpr int32_t kLists = 9;
+    CActionWandererManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionWandererManager() override;
+
+    void Update() override;
+    void PostUpdate() override {}
+    void LateUpdate() override;
+    uint32_t GetEntityKind() override { return 0; }
+    // A found wanderer becomes placed and live.
+    Entity* ResolveEntity(Entity* entity) override;
+    Entity* CreateEntity(PlacementRecord* record) override;
+    int32_t DeleteEntity(Entity* entity) override;
+    int32_t DeleteAllEntities() override;
+    void ApplyState(Entity* entity) override;
+    void ApplyStateById(uint32_t id) override;
+    void OnUpdateEnd(Entity* entity) override;
+
+    // A new wanderer counted against the limit, named and registered; null at the limit.
+    Wanderer* CreateWanderer(const EntityVec4& position, const char* modelName, int32_t commandIndex, uint8_t kindByte,
+                             uint16_t variation, int32_t value);
+    // Appends it to the all-wanderers list, link A to list 0 and link B to list 7.
+    void AddWanderer(Wanderer* wanderer);
+    // Moves the human to list n (0-6 link A, 7-8 link B, else the query list) with the side effects of
+    // waking or putting to sleep; nothing when it is already there.
+    void MoveWanderer(Human* human, int32_t n);
+    // The first spare, remodelled and placed as a live walker; null when none is left.
+    Wanderer* TakeSpare(const char* modelName, const EntityVec4& position, int32_t heading);
+    // True when the conversation data allows street population.
+    bool MayPopulateArea() const;
+    // Builds the hidden spare stock (the street graph appeared).
+    void BuildSpares();
+    // Sends every walker, spare and bystander away (the street graph went).
+    void DespawnAll();
+    // Farther than 32.0 + 2.5 from camera 0 (always without a camera).
+    bool IsOutOfCameraRange(const Human* human) const;
+    // Farther than 32.0 from camera 0 (always without a camera): a placed passer-by there waits.
+    bool IsOutOfPlacedRange(const EntityVec4& position) const;
+
+    // Instance numbers 0-199 for spares; -1 when none is left.
+    int32_t TakeInstanceNumber();
+    void ReturnInstanceNumber(int32_t number);
+
+    // Takes the human out of every list of this manager (its links read "none" afterwards).
+    void RemoveFromLists(Human* human);
+    HumanList& List(int32_t n);
+    uint64_t ListCount(int32_t n) { return List(n).count; }
+    uint64_t AllCount() const { return m_all.count; }
+    int32_t InstanceCount() const { return m_count; }
+    void SetInstanceCount(int32_t count) { m_count = count; }
+    uint64_t SpareCount() const { return m_spareCount; }
+    int32_t WalkerCount() const { return m_walkerCount; }
+    // Start points where battle onlookers stood (at most 64 kept).
+    bool AddStartPoint(const EntityVec4& point);
+    uint32_t StartPointCount() const { return m_startPointCount; }
+
+    // Neighbour queries of the other subsystems: the humans of the lists in the mask (bit n = list n) within
+    // the radius of the point in x and z, in list order.
+    const std::vector<Human*>& GatherInLists(const float* point, float radius, uint32_t mask);
+    const std::vector<Human*>& GatherNear(const float* point, float radius) { return GatherInLists(point, radius, 0x1FF); }
+    const std::vector<Human*>& Result() const { return m_result; }
+    void ClearResult() { m_result.clear(); }
+
+    // The passers-by enemy placement chooses spots from. Minimal for now: filled by whoever places them.
+    static constexpr uint32_t kCapacity = 128;
+    Wanderer* m_passers[kCapacity] = {};
+    uint32_t m_passerCount = 0;
+
+    int32_t m_spawning = 1;
+    int32_t m_startFrames = 0;
+    int32_t m_startPopulated = 0;
+    int32_t m_slowSpawning = 0;
+    int32_t m_eventWalker = 0;
+    int32_t m_eventCountdown = 0;
+
+private:
+    // Placed wanderers that may go and are out of camera range: their records go back to the store.
+    void HandBackPlacedOutOfSight();
+    void UnlinkAll(Wanderer* wanderer);
+    void DestroyWanderer(Wanderer* wanderer);
+
+    uint16_t* m_stateWord = nullptr;  // owned: the rotating angle of the bystander set-up
+    HumanList m_all;
+    HumanList m_lists[kLists];
+    HumanList m_query;
+    int32_t m_limit = kWandererInstanceLimit;
+    int32_t m_count = 0;
+    uint8_t m_freeNumbers[kWandererInstanceLimit + 1] = {};
+    uint8_t m_freeHead = 0;
+    uint64_t m_spareCount = 0;
+    EntityVec4 m_startPoints[kWandererStartPoints];
+    uint32_t m_startPointCount = 0;
+    uint32_t m_reidleIds[kWandererReidleIds] = {};
+    uint32_t m_reidleCount = 0;
+    int32_t m_walkerCount = 0;
+    void* m_scratch = nullptr;
+    std::vector<Human*> m_result;
+};

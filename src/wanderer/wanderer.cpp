@@ -1,0 +1,97 @@
+#include "src/wanderer/wanderer.h"
+
+#include <cstring>
+
+#include "src/action/action_manager.h"
+#include "src/entity/entity_registry.h"
+#include "src/entity/translator.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_module.h"
+#include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/ai_chip.h"
+
+namespace {
+
+constexpr size_t kWandererParameterArrayWord = 36;  // the tenth word
+constexpr size_t kWandererOptionMask = 43;
+constexpr size_t kWandererOptionalWords = 76;
+constexpr float kWandererOffsetScale = 0.02f;
+
+bool WandererLiveList(int32_t list) { return list == 1 || list == 3 || list == 5; }
+
+}  // namespace
+
+Wanderer::Wanderer() {
+    m_allLink.owner = this;
+    m_flags |= kEntityFlagWanderer;
+}
+
+Wanderer::Wanderer(const EntityVec4& position, const char* modelName, int32_t commandIndex, uint8_t kindByte,
+                   uint16_t variation, int32_t value)
+    : Human(position, 0, 0, modelName, variation, value) {
+    m_allLink.owner = this;
+    m_kindByte = kindByte;
+    AIChipRunner::SetCurrentOwner(this);
+    m_translatorCommand = commandIndex;
+    m_flags |= kEntityFlagWanderer;
+}
+
+Wanderer::~Wanderer() {
+    if (WandererLiveList(GetWandererState()) && g_pEntityManager != nullptr) g_pEntityManager->SpatialRemove(this);
+    // The translator releases the chips while the wanderer is still whole.
+    delete m_translator;
+    m_translator = nullptr;
+}
+
+void Wanderer::OnSetup() {
+    Human::OnSetup();
+    CreateRenderPasses();
+    if (m_translator == nullptr) m_translator = CreateTranslator();
+}
+
+translator* Wanderer::CreateTranslator() { return new WandererTranslator(this); }
+
+int32_t Wanderer::UsesFootstepCues() const {
+    return HasPlacementRecord() != 0 && (m_placementFlags & kPlacementFootsteps) != 0 ? 1 : 0;
+}
+
+void Wanderer::StepFrame() {
+    AIChipRunner::SetCurrentOwner(this);
+    EntityVec4 p;
+    GetPosition(&p);
+    if (p.y < kWandererFallLimit) {
+        static const float kZero[4] = {};
+        if (m_motion != nullptr) m_motion->SetMoveVector(kZero);
+        ++m_fallResets;
+        // A placed wanderer goes back onto its record.
+        if (HasPlacementRecord() != 0) {
+            if (auto* manager = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+                manager->ApplyStateById(GetId());
+        }
+    }
+    if (auto* module = dynamic_cast<MotionModule*>(FindModuleByName(kMotionModuleName))) module->Update();
+}
+
+bool ReadPlacementParameterWord(const uint8_t* payload, size_t size, uint32_t n, uint32_t* out) {
+    if (payload == nullptr || size < kWandererParameterArrayWord + 4) return false;
+    int32_t offset;
+    std::memcpy(&offset, payload + kWandererParameterArrayWord, 4);
+    const int64_t at = int64_t(kWandererParameterArrayWord) + offset + int64_t(n) * 4;
+    if (offset == 0 || at < 0 || uint64_t(at) + 4 > size) return false;
+    std::memcpy(out, payload + at, 4);
+    return true;
+}
+
+bool ReadPlacementParameterFloat(const uint8_t* payload, size_t size, uint32_t n, float* out) {
+    uint32_t w;
+    if (!ReadPlacementParameterWord(payload, size, n, &w)) return false;
+    std::memcpy(out, &w, 4);
+    return true;
+}
+
+void ReadPlacementCollisionOffset(const uint8_t* payload, size_t size, float out[4]) {
+    out[0] = out[1] = out[2] = out[3] = 0.0f;
+    if (payload == nullptr || size <= kWandererOptionMask) return;
+    if ((payload[kWandererOptionMask] & 1) == 0 || size < kWandererOptionalWords + 4) return;
+    for (int i = 0; i < 4; ++i) out[i] = float(int8_t(payload[kWandererOptionalWords + size_t(i)])) * kWandererOffsetScale;
+}

@@ -1,0 +1,71 @@
+// Wanderer: the passer-by entity. A human that the wanderer manager creates, hides, reuses and deletes,
+// that walks under AI chips held by its wanderer translator, and whose per-frame update keeps it on the
+// ground and steps its motion module.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "src/human.h"
+
+// Walker flags (the human's m_statusWord) that the manager and the chips use.
+constexpr uint32_t kWalkerExcluded = 0x80;
+constexpr uint32_t kWalkerPairFollower = 0x40;
+constexpr uint32_t kWalkerEventWalker = 0x100;
+constexpr uint32_t kWalkerPairLeader = 0x200;
+constexpr uint32_t kWalkerNoLookAtPlayer = 0x8000;
+constexpr uint32_t kWalkerFadingOut = 0x10000;
+constexpr uint32_t kWalkerWantsUmbrella = 0x400000;
+constexpr uint32_t kWalkerCarriesFirst = 0x800000;
+constexpr uint32_t kWalkerCarriesSecond = 0x1000000;
+constexpr uint32_t kWalkerSeated = 0x4000000;
+constexpr uint32_t kWalkerHeldByChip = 0x20000000;  // another chip holds the human
+constexpr uint32_t kWalkerNoSeat = 0x40000000;
+
+// Placement flags (copied from the placement record).
+constexpr uint32_t kPlacementFootsteps = 0x200;
+constexpr uint32_t kPlacementSeated = 0x4000;
+constexpr uint32_t kPlacementKeepFeet = 0x10000;
+constexpr uint32_t kPlacementFloating = 0x20000000;
+constexpr uint32_t kPlacementCollisionBody = 0x40000000;
+constexpr uint32_t kPlacementShadowOff = 0x80000000;
+
+// Entity flags of wanderers.
+constexpr uint32_t kEntityFlagWanderer = 1u << 25;
+constexpr uint32_t kEntityFlagPinned = 0x80000000u;  // never recycled, never sent back as out of sight
+constexpr uint32_t kEntityFlagRecycleAlways = 0x8000000u;
+
+constexpr float kWandererFallLimit = -100.0f;
+
+class Wanderer : public Human {
+public:
+    // A bare wanderer (no model): for owners that build and link it themselves.
+    Wanderer();
+    // Constructs the human at the position (not dropped onto the ground) with the model, makes itself the
+    // current chip owner, stores the translator command index and marks itself a wanderer.
+    Wanderer(const EntityVec4& position, const char* modelName, int32_t commandIndex, uint8_t kindByte,
+             uint16_t variation, int32_t value);
+    // Leaves the spatial tree when live; deletes its translator.
+    ~Wanderer() override;
+
+    // The set-up after registration: the human's set-up and a wanderer translator.
+    void OnSetup() override;
+    translator* CreateTranslator() override;
+    // 1 for a placed wanderer with placement flag 0x200.
+    int32_t UsesFootstepCues() const;
+    // The per-frame update of a live wanderer (after its chip step).
+    void StepFrame();
+
+    // The link of the manager's all-wanderers list (owner = this wanderer).
+    HumanListLink m_allLink;
+    // The motion's move vector was cleared by the fall check (tests).
+    uint32_t m_fallResets = 0;
+};
+
+// Record readers: the n-th word and float of a payload's parameter array (its self-relative offset in the
+// payload's tenth word); false when the array or the entry lies outside the payload.
+bool ReadPlacementParameterWord(const uint8_t* payload, size_t size, uint32_t n, uint32_t* out);
+bool ReadPlacementParameterFloat(const uint8_t* payload, size_t size, uint32_t n, float* out);
+// The collision offset of a placement payload: four signed bytes times 0.02 from the first optional word
+// (byte 76 on) when bit 0 of the option mask (byte 43) is set; else zero.
+void ReadPlacementCollisionOffset(const uint8_t* payload, size_t size, float out[4]);

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/entity/translator.h"
+#include "src/mission/mission_flags.h"
+#include "src/stage/stage_action.h"
+#include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/ai_chip.h"
+#include "src/wanderer/ai_chip_kinds.h"
+#include "tests/src/entity/entity_fixture.h"
+#include "tests/support/fighter_slots.h"
+#include "tests/support/wanderer_placement_writer.h"
+
+namespace {
+
+using test_support::WandererCommandRecordSpec;
+
+class ChipsManagerTest : public EntityWorldTest {
+protected:
+    void SetUp() override {
+        EntityWorldTest::SetUp();
+        wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 6, kActionNoParent);
+        fighterSlots.SetPlayer(&player);
+        player.m_position = EntityVec4{10, 0, 20, 0};
+    }
+    void TearDown() override {
+        fighterSlots.Reset();
+        EntityWorldTest::TearDown();
+    }
+    // A placement record of a placed passer-by kept alive by the test.
+    PlacementRecord* Placement(uint32_t id, const WandererCommandRecordSpec& spec, uint8_t recordFlags = 0,
+                               uint8_t always = 0) {
+        auto owned = std::make_unique<Owned>();
+        owned->bytes = test_support::WriteWandererPlacement(id, spec, false, recordFlags);
+        owned->record.header = owned->bytes.data();
+        owned->record.extent = owned->bytes.size();
+        owned->record.always = always;
+        placements.push_back(std::move(owned));
+        return &placements.back()->record;
+    }
+    // Camera 0 (the current camera) with its eye at a point.
+    void CameraAt(float x, float y, float z) {
+        auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+        ASSERT_NE(cameras, nullptr);
+        cameras->SetCurrentCamera(1, 0);
+        CCameraBase* camera = cameras->GetCurrentCamera(0);
+        ASSERT_NE(camera, nullptr);
+        camera->m_eye[0] = x;
+        camera->m_eye[1] = y;
+        camera->m_eye[2] = z;
+    }
+    struct Owned {
+        std::vector<uint8_t> bytes;
+        PlacementRecord record;
+    };
+    CActionWandererManager* wanderers = nullptr;
+    zelk_test::TestFighterSlots fighterSlots;
+    Fighter player;
+    std::vector<std::unique_ptr<Owned>> placements;
+};
+
+TEST_F(ChipsManagerTest, InstanceNumbersComeFromAFreeListAndGoBack) {
+    std::vector<int32_t> taken;
+    for (int32_t n; (n = wanderers->TakeInstanceNumber()) >= 0;) taken.push_back(n);
+    ASSERT_EQ(taken.size(), 200u);
+    EXPECT_EQ(taken.front(), 0);
+    EXPECT_EQ(taken.back(), 199);
+    wanderers->ReturnInstanceNumber(57);
+    wanderers->ReturnInstanceNumber(57);  // a second return of a free number changes nothing
+    wanderers->ReturnInstanceNumber(250);
+    EXPECT_EQ(wanderers->TakeInstanceNumber(), 57);
+    EXPECT_EQ(wanderers->TakeInstanceNumber(), -1);
+}
+
+TEST_F(ChipsManagerTest, TheSpareStockFillsWhatTheLimitLeavesAndHidesIt) {
+    struct Case {
+        int32_t existing;
+        uint64_t spares;
+    };
+    for (const Case& c : {Case{150, 42}, Case{0, 75}, Case{195, 0}}) {
+        wanderers->SetInstanceCount(c.existing);
+        wanderers->BuildSpares();
+        EXPECT_EQ(wanderers->ListCount(eWandererSpares), c.spares) << c.existing;
+        EXPECT_EQ(wanderers->InstanceCount(), c.existing + int32_t(c.spares));
+        for (HumanListLink* l = wanderers->List(eWandererSpares).first; l != wanderers->List(eWandererSpares).Head();
+             l = l->next) {
+            EXPECT_NE(l->owner->GetFlags() & kEntityFlagHidden, 0u);
+            EXPECT_EQ(l->owner->GetId() & 0xFFFF00u, kWandererSpareIdBase & 0xFFFF00u);
+            EXPECT_EQ(l->owner->m_managerLinks.links[1].list_number(), eWandererCalm);
+        }
+        wanderers->DespawnAll();
+        EXPECT_EQ(wanderers->ListCount(eWandererSpares), 0u);
+        EXPECT_EQ(wanderers->InstanceCount(), c.existing);
+        EXPECT_EQ(wanderers->AllCount(), 0u);
+    }
+    // All instance numbers came back.
+    int32_t free = 0;
+    while (wanderers->TakeInstanceNumber() >= 0) ++free;
+    EXPECT_EQ(free, 200);
+}
+
+TEST_F(ChipsManagerTest, NoSparesWithoutAPlayerOrWhileWalkersExist) {
+    fighterSlots.Reset();
+    wanderers->BuildSpares();
+    EXPECT_EQ(wanderers->ListCount(eWandererSpares), 0u);
+    fighterSlots.SetPlayer(&player);
+    wanderers->BuildSpares();
+    ASSERT_EQ(wanderers->ListCount(eWandererSpares), 75u);
+    Wanderer* w = wanderers->TakeSpare("c_em_default", EntityVec4{3, 0, 4, 0}, 0x1234);
+    ASSERT_NE(w, nullptr);
+    wanderers->BuildSpares();  // walkers exist: nothing more
+    EXPECT_EQ(wanderers->ListCount(eWandererSpares), 74u);
+}
+
+TEST_F(ChipsManagerTest, ATakenSpareWalksVisibleAndGoingBackReleasesItsChips) {
+    wanderers->SetInstanceCount(190);
+    wanderers->BuildSpares();
+    ASSERT_EQ(wanderers->ListCount(eWandererSpares), 2u);
+    Wanderer* w = wanderers->TakeSpare("c_em_default", EntityVec4{3, 0, 4, 0}, 0x1234);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->GetWandererState(), eWandererWalkers);
+    EXPECT_EQ(w->m_managerLinks.links[1].list_number(), eWandererWatching);
+    EXPECT_EQ(w->GetFlags() & kEntityFlagHidden, 0u);
+    EXPECT_EQ(w->m_storedHeading, 0x1234);
+    EXPECT_FLOAT_EQ(w->m_storedPosition.x, 3.0f);
+    EXPECT_EQ(w->m_statusWord & 0x240u, 0u);
+
+    // A walker with a chip and some walker flags goes back to the spares.
+    AIChipRunner::SetCurrentOwner(w);
+    w->StartAIChip(CreateAIChipWait());
+    w->m_statusWord = kWalkerEventWalker | 0x8000 | kWalkerCarriesFirst | 0x1;
+    wanderers->m_eventWalker = 1;
+    wanderers->MoveWanderer(w, eWandererSpares);
+    EXPECT_EQ(GetRootAIChip(w), nullptr);
+    EXPECT_NE(w->GetFlags() & kEntityFlagHidden, 0u);
+    EXPECT_EQ(w->m_statusWord, 0x1u);
+    EXPECT_EQ(wanderers->m_eventWalker, 0);
+    EXPECT_EQ(w->m_managerLinks.links[1].list_number(), eWandererCalm);
+    EXPECT_EQ(wanderers->ListCount(eWandererSpares), 2u);
+    // Moving to the list it is in changes nothing.
+    wanderers->MoveWanderer(w, eWandererSpares);
+    EXPECT_EQ(wanderers->ListCount(eWandererSpares), 2u);
+}
+
+TEST_F(ChipsManagerTest, PlacedPassersByAreCreatedAndPinnedByTheirDistanceAndFlags) {
+    CameraAt(0, 0, 0);
+    struct Case {
+        const char* what;
+        float distance;
+        uint8_t recordFlags;
+        uint8_t always;
+        bool created;
+        bool pinned;
+    };
+    const Case kCases[] = {
+        {"near", 20.0f, 1, 0, true, false},
+        {"far, may wait", 40.0f, 1, 0, false, false},
+        {"far, must stand", 40.0f, 0, 0, true, true},
+        {"always", 40.0f, 1, 1, true, true},
+    };
+    uint32_t id = 0x00000100;
+    for (const Case& c : kCases) {
+        WandererCommandRecordSpec spec;
+        spec.position[0] = c.distance;
+        spec.heading = 0x4000;
+        spec.chipName = "PoliceIdle";
+        spec.model = "no_such_model";
+        PlacementRecord* record = Placement(++id, spec, c.recordFlags, c.always);
+        const int32_t before = wanderers->InstanceCount();
+        auto* w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(record));
+        ASSERT_EQ(w != nullptr, c.created) << c.what;
+        if (w == nullptr) {
+            EXPECT_EQ(wanderers->InstanceCount(), before);
+            continue;
+        }
+        EXPECT_EQ((w->GetFlags() & kEntityFlagPinned) != 0, c.pinned) << c.what;
+        EXPECT_EQ(w->GetWandererState(), eWandererPlaced) << c.what;
+        EXPECT_EQ(w->GetId(), id);
+        EXPECT_EQ(w->GetAngle(), 0x4000);
+        ASSERT_NE(GetRootAIChip(w), nullptr) << c.what;  // the record's chip runs
+        EXPECT_EQ(GetRootAIChip(w)->m_kind, 61);
+        EXPECT_EQ(w->m_translatorCommand, 61);
+    }
+}
+
+TEST_F(ChipsManagerTest, PlacementFlagsGroupKindsAndBrokenPayloads) {
+    CameraAt(0, 0, 0);
+    WandererCommandRecordSpec spec;
+    spec.groupKind = 5;  // no reaction list
+    spec.placementFlags = kPlacementShadowOff;
+    auto* w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(0x201, spec)));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->m_managerLinks.links[1].list_number(), eWandererCalm);
+    EXPECT_NE(w->m_placementFlags & kPlacementSeated, 0u);
+    EXPECT_EQ(w->m_noShadow, 1);
+    spec.groupKind = 2;
+    spec.placementFlags = 0;
+    w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(0x202, spec)));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->m_managerLinks.links[1].list_number(), eWandererWatching);
+    EXPECT_EQ(w->m_placementFlags & kPlacementSeated, 0u);
+    // A payload too short to hold the placement fields creates nothing.
+    PlacementRecord* shortRecord = Placement(0x203, spec);
+    shortRecord->extent = 16 + 30;
+    EXPECT_EQ(wanderers->CreateEntity(shortRecord), nullptr);
+    // At the limit nothing is created.
+    wanderers->SetInstanceCount(kWandererInstanceLimit);
+    EXPECT_EQ(wanderers->CreateEntity(Placement(0x204, spec)), nullptr);
+    wanderers->SetInstanceCount(2);
+}
+
+TEST_F(ChipsManagerTest, TheUpdateStepsLiveChipsAndAFallenPlacedWandererGoesBack) {
+    CameraAt(0, 0, 0);
+    auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
+    (void)stage;
+    WandererCommandRecordSpec spec;
+    spec.position[0] = 5.0f;
+    spec.position[2] = 6.0f;
+    spec.chipName = "Wait";  // minimal for now: ends at its first step
+    auto* w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(0x301, spec)));
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(GetRootAIChip(w), nullptr);
+    wanderers->Update();
+    EXPECT_EQ(GetRootAIChip(w), nullptr);
+
+    // Fallen below -100: put back on its record in the same frame, its chip restarted.
+    w->SetPositionRaw(EntityVec4{5, -150, 6, 0});
+    wanderers->Update();
+    EntityVec4 p;
+    w->GetPosition(&p);
+    EXPECT_FLOAT_EQ(p.y, 0.0f);
+    EXPECT_FLOAT_EQ(p.x, 5.0f);
+    EXPECT_EQ(w->m_fallResets, 1u);
+    ASSERT_NE(GetRootAIChip(w), nullptr);
+    EXPECT_EQ(GetRootAIChip(w)->m_kind, 55);
+
+    // A wanderer without a record only loses its move vector.
+    wanderers->SetInstanceCount(190);
+    wanderers->BuildSpares();
+    Wanderer* walker = wanderers->TakeSpare("c_em_default", EntityVec4{1, -200, 1, 0}, 0);
+    ASSERT_NE(walker, nullptr);
+    walker->SetPositionRaw(EntityVec4{1, -200, 1, 0});
+    wanderers->Update();
+    walker->GetPosition(&p);
+    EXPECT_FLOAT_EQ(p.y, -200.0f);
+    EXPECT_EQ(walker->m_fallResets, 1u);
+}
+
+TEST_F(ChipsManagerTest, PlacedWanderersOutOfSightGoBackToTheStoreUnlessPinnedOrKept) {
+    CameraAt(0, 0, 0);
+    new CActionStage(7, 12, 4, kActionNoParent);
+    const uint32_t attributes = MissionAttributeStandIn;
+    MissionAttributeStandIn = 0;
+    WandererCommandRecordSpec spec;
+    spec.position[0] = 20.0f;
+    PlacementRecord* loose = Placement(0x501, spec);
+    PlacementRecord* kept = Placement(0x502, spec);
+    PlacementRecord* pinned = Placement(0x503, spec, 0, 1);
+    ASSERT_NE(wanderers->CreateEntity(loose), nullptr);
+    Entity* keptWanderer = wanderers->CreateEntity(kept);
+    ASSERT_NE(keptWanderer, nullptr);
+    keptWanderer->SetFlags(keptWanderer->GetFlags() | kEntityFlagKeepPlaced);
+    ASSERT_NE(wanderers->CreateEntity(pinned), nullptr);
+    wanderers->Update();  // within 34.5 of the camera: all stay
+    EXPECT_EQ(wanderers->ListCount(eWandererPlaced), 3u);
+    // The camera moves away: only the loose one goes, its record to the list of records without an entity.
+    auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId));
+    cameras->GetCurrentCamera(0)->m_eye[0] = 100.0f;
+    wanderers->Update();
+    EXPECT_EQ(wanderers->ListCount(eWandererPlaced), 2u);
+    EXPECT_EQ(loose->linkB.ListNumber(), uint32_t(ePlacementLinkBDeleted));
+    EXPECT_EQ(set.Count(ePlacementLinkBDeleted), 1u);
+    MissionAttributeStandIn = attributes;
+}
+
+TEST_F(ChipsManagerTest, DeletingAWandererLeavesEveryList) {
+    CameraAt(0, 0, 0);
+    WandererCommandRecordSpec spec;
+    auto* w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(0x401, spec)));
+    ASSERT_NE(w, nullptr);
+    const int32_t count = wanderers->InstanceCount();
+    EXPECT_EQ(wanderers->DeleteEntity(w), 1);
+    EXPECT_EQ(wanderers->InstanceCount(), count - 1);
+    EXPECT_EQ(wanderers->AllCount(), 0u);
+    for (int32_t n = 0; n < CActionWandererManager::kLists; ++n) EXPECT_EQ(wanderers->ListCount(n), 0u) << n;
+    Human notAWanderer;
+    EXPECT_EQ(wanderers->DeleteEntity(&notAWanderer), 0);
+}
+
+TEST_F(ChipsManagerTest, StartPointsStopAtSixtyFour) {
+    for (int i = 0; i < 70; ++i) wanderers->AddStartPoint(EntityVec4{float(i), 0, 0, 0});
+    EXPECT_EQ(wanderers->StartPointCount(), kWandererStartPoints);
+}
+
+}  // namespace
