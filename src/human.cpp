@@ -79,6 +79,8 @@ void Human::CreateRenderPasses() {
 }
 
 Human::~Human() {
+    // The chips let go of the human while it is still whole.
+    DeleteController();
     // The modules point at the motion: they go first.
     static const char* const kOwnModuleNames[2] = {kHumanTalkEmotionName, kHumanMotionModuleName};
     for (int i = 0; i < 2; ++i) {

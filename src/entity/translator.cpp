@@ -117,7 +117,11 @@ AIChip* TranslatorCreateToEntity(int32_t command, const WandererCommandBlock* b)
 
 WandererTranslator::WandererTranslator(Entity* owner) : m_owner(owner), m_human(dynamic_cast<Human*>(owner)) {}
 
-WandererTranslator::~WandererTranslator() { WandererTranslator::Release(); }
+WandererTranslator::~WandererTranslator() {
+    WandererTranslator::Release();
+    // Chips made later must not take a dead owner.
+    if (AIChipRunner::CurrentOwnerEntity() == m_owner) AIChipRunner::SetCurrentOwner(nullptr);
+}
 
 void WandererTranslator::MakeOwnerCurrent() { AIChipRunner::SetCurrentOwner(m_owner); }
 
@@ -140,12 +144,11 @@ AIChip* WandererTranslator::CreateCommandChip(int32_t command, const WandererCom
             AIChipRunner::LastCreated() = nullptr;
             return nullptr;
         }
-        // The mover runs first; the idle chip takes over, unnotified, when it arrives.
-        idle->m_flags |= kAIChipNoSuspend;
-        AIChip* slot = idle;
-        if (AIChipRunner::AddPendingPush(mover)) AIChipRunner::PushPendingChips(&slot);
-        AIChipRunner::LastCreated() = slot;
-        return slot;
+        // The mover runs first; the idle chip takes over, unnotified, when it arrives (a quiet push in front
+        // of the idle, linked here so that chips a running step has queued stay where they are).
+        mover->m_next = idle;
+        AIChipRunner::LastCreated() = mover;
+        return mover;
     }
     if (command == 0 || command == 47 || command >= kAIChipNameCount) {
         auto* idle = static_cast<AIChip_Idle*>(CreateAIChipIdle());

@@ -226,6 +226,10 @@ void CActionWandererManager::BuildSpares() {
         if (number >= 0) w->SetIdFromValue(kWandererSpareIdBase + uint32_t(number));
         w->m_translatorCommand = -1;
         MoveWanderer(w, eWandererSpares);
+        if (w->m_motion != nullptr) {
+            w->m_motion->collision.SetMask(w->GetId());
+            w->m_motion->collision.SetEnabled(false);
+        }
         if (auto* module = dynamic_cast<MotionModule*>(w->FindModuleByName(kMotionModuleName))) module->SaveCollisionState();
         w->SetHidden(0);
         ManagerSetAsleep(w, 1);
@@ -344,13 +348,21 @@ Entity* CActionWandererManager::CreateEntity(PlacementRecord* record) {
     w->SetFlags(pinned ? (w->GetFlags() | kEntityFlagPinned) : (w->GetFlags() & ~kEntityFlagPinned));
     w->SetPositionRaw(position);
     w->SetAngle(int32_t(heading));
+    // Ground under the position: without it (or floating) the collision is off and the record's height holds.
+    bool collisionOn = false;
     if ((flags & kPlacementFloating) == 0) {
         EntityVec4 ground;
-        const bool hasGround = ManagerGroundBelow(position, kWandererGroundProbeUp, kWandererGroundProbeDown, &ground) &&
-                               ground.y >= kWandererNoGround;
-        if (!hasGround && w->m_motion != nullptr) w->m_motion->SetWarpHeight(position.y);
-    } else if (w->m_motion != nullptr) {
-        w->m_motion->SetWarpHeight(position.y);
+        collisionOn = ManagerGroundBelow(position, kWandererGroundProbeUp, kWandererGroundProbeDown, &ground) &&
+                      ground.y >= kWandererNoGround;
+    }
+    if (w->m_motion != nullptr) {
+        Motion::Collision& c = w->m_motion->collision;
+        c.SetEnabled(collisionOn);
+        if (!collisionOn) w->m_motion->SetWarpHeight(position.y);
+        c.SetMask(w->GetId());
+        c.SetRadius(kWandererPlacedCollisionSize);
+        if ((flags & kPlacementCollisionBody) != 0)
+            w->m_motion->SetupCollision(7, kWandererPlacedCollisionSize, kWandererCollisionBodyGroup, true);
     }
     w->m_noShadow = (flags & kPlacementShadowOff) != 0 ? 1 : 0;
     if (auto* module = dynamic_cast<MotionModule*>(w->FindModuleByName(kMotionModuleName))) module->SaveCollisionState();
