@@ -444,9 +444,17 @@ void CActionWandererManager::OnUpdateEnd(Entity* entity) {
         t->SetFromRecord(payload, size);
 }
 
+WandererPlayerCache& GetWandererPlayerCache() {
+    static WandererPlayerCache cache;
+    return cache;
+}
+
 void CActionWandererManager::Update() {
     CActionBase* stage = GetActionById(kManagerStageActionId);
     if (stage == nullptr) return;
+    WandererPlayerCache& cache = GetWandererPlayerCache();
+    cache.player = GetPlayerFighter();
+    if (cache.player != nullptr) cache.player->GetPosition(&cache.position);
     m_walkerCount = int32_t(m_lists[eWandererWalkers].count);
     // Step the chip trees of every live wanderer, then their own update. Each walk takes the next link first:
     // a chip may move its owner to another list.

@@ -62,6 +62,15 @@ constexpr size_t kWandererRecordFlagByte = 12;
 // Entity flag that keeps a placed wanderer even out of sight.
 constexpr uint32_t kEntityFlagKeepPlaced = 0x800000u;
 
+class Fighter;
+// The player and its position as the wanderer manager saw them at the start of its update; the chips read
+// them from here.
+struct WandererPlayerCache {
+    Fighter* player = nullptr;
+    EntityVec4 position;
+};
+WandererPlayerCache& GetWandererPlayerCache();
+
 class CActionWandererManager final : public EntityManagementMethod {
 public:
     static constexpr int32_t kLists = 9;

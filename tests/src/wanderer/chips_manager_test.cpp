@@ -228,6 +228,8 @@ TEST_F(ChipsManagerTest, TheUpdateStepsLiveChipsAndAFallenPlacedWandererGoesBack
     ASSERT_NE(GetRootAIChip(w), nullptr);
     wanderers->Update();
     EXPECT_EQ(GetRootAIChip(w), nullptr);
+    EXPECT_EQ(GetWandererPlayerCache().player, &player);
+    EXPECT_FLOAT_EQ(GetWandererPlayerCache().position.z, 20.0f);
 
     // Fallen below -100: put back on its record in the same frame, its chip restarted.
     w->SetPositionRaw(EntityVec4{5, -150, 6, 0});
