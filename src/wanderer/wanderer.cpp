@@ -7,6 +7,7 @@
 #include "src/entity/translator.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_module.h"
+#include "src/motion/wanderer_motion.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip.h"
 
@@ -50,6 +51,12 @@ void Wanderer::OnSetup() {
 }
 
 translator* Wanderer::CreateTranslator() { return new WandererTranslator(this); }
+
+Motion::HumanMotion* Wanderer::CreateMotion() {
+    // The motion is given back through the same services that delete it.
+    if (g_HumanMotionServices.createMotion == nullptr) return nullptr;
+    return Motion::CreateMotion<WandererMotion>(this, 0);
+}
 
 int32_t Wanderer::UsesFootstepCues() const {
     return HasPlacementRecord() != 0 && (m_placementFlags & kPlacementFootsteps) != 0 ? 1 : 0;

@@ -9,6 +9,8 @@
 #include "src/camera/camera_manager.h"
 #include "src/entity/translator.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/human_motion_services.h"
+#include "src/motion/wanderer_motion.h"
 #include "src/stage/stage_action.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip.h"
@@ -293,6 +295,23 @@ TEST_F(ChipsManagerTest, DeletingAWandererLeavesEveryList) {
     for (int32_t n = 0; n < CActionWandererManager::kLists; ++n) EXPECT_EQ(wanderers->ListCount(n), 0u) << n;
     Human notAWanderer;
     EXPECT_EQ(wanderers->DeleteEntity(&notAWanderer), 0);
+}
+
+TEST_F(ChipsManagerTest, AWandererMovesThroughThePassersByMotionAndStepsItsModule) {
+    const HumanMotionServices saved = g_HumanMotionServices;
+    InstallHumanMotionServices();
+    Wanderer* w = wanderers->CreateWanderer(EntityVec4{1, 0, 2, 0}, kWandererDefaultModel, 7, 0, 0xFFFF, 0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->m_translatorCommand, 7);
+    EXPECT_STREQ(w->GetName(), kWandererName);
+    EXPECT_NE(dynamic_cast<WandererMotion*>(w->m_motion), nullptr);
+    EXPECT_NE(dynamic_cast<WandererTranslator*>(w->GetTranslator()), nullptr);
+    wanderers->AddWanderer(w);
+    EXPECT_EQ(w->GetWandererState(), eWandererNew);
+    EXPECT_EQ(wanderers->AllCount(), 1u);
+    w->StepFrame();  // the motion module's step runs without a command
+    EXPECT_EQ(wanderers->DeleteEntity(w), 1);
+    g_HumanMotionServices = saved;
 }
 
 TEST_F(ChipsManagerTest, StartPointsStopAtSixtyFour) {
