@@ -7,6 +7,7 @@
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "src/action/action_manager.h"
+#include "src/action/listed_entity_managers.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/entity/entity_registry.h"
@@ -338,6 +339,7 @@ Entity* CActionWandererManager::CreateEntity(PlacementRecord* record) {
     Wanderer* w = CreateWanderer(position, model, -1, 0, variation, int32_t(value));
     PendingPlacementRecord = nullptr;
     if (w == nullptr) return nullptr;
+    ++g_EntityChangeCounter;
     w->m_placementFlags = flags;
     AddWanderer(w);
     MoveWanderer(w, eWandererPlacedAsleep);
@@ -385,6 +387,7 @@ int32_t CActionWandererManager::DeleteEntity(Entity* entity) {
     auto* w = dynamic_cast<Wanderer*>(entity);
     if (w == nullptr) return 0;
     --m_count;
+    ++g_EntityChangeCounter;
     if (w->m_allLink.next != nullptr) m_all.Remove(&w->m_allLink);
     MoveWanderer(w, eWandererPlacedAsleep);
     UnlinkAll(w);

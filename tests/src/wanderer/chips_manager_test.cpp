@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "src/action/listed_entity_managers.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/entity/translator.h"
@@ -289,7 +290,9 @@ TEST_F(ChipsManagerTest, DeletingAWandererLeavesEveryList) {
     auto* w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(0x401, spec)));
     ASSERT_NE(w, nullptr);
     const int32_t count = wanderers->InstanceCount();
+    const uint32_t changes = g_EntityChangeCounter;
     EXPECT_EQ(wanderers->DeleteEntity(w), 1);
+    EXPECT_EQ(g_EntityChangeCounter, changes + 1);
     EXPECT_EQ(wanderers->InstanceCount(), count - 1);
     EXPECT_EQ(wanderers->AllCount(), 0u);
     for (int32_t n = 0; n < CActionWandererManager::kLists; ++n) EXPECT_EQ(wanderers->ListCount(n), 0u) << n;
