@@ -46,8 +46,13 @@ bool ChipAddPending(int32_t list, AIChip* chip) {
     if (chip == nullptr) return false;
     uint32_t& n = g_chipRunner.pendingCount[list];
     if (n >= kAIChipPendingCapacity) {
-        // A step that queues more than a list holds loses the extra chip rather than overrunning the list.
-        delete chip;
+        // A step that queues more than a list holds loses the extra chip (with the queue behind it; none of
+        // them ran) rather than overrunning the list.
+        while (chip != nullptr) {
+            AIChip* next = chip->m_next;
+            delete chip;
+            chip = next;
+        }
         return false;
     }
     g_chipRunner.pending[list][n++] = chip;

@@ -252,7 +252,9 @@ TEST_F(ChipsRunnerTest, ASeventeenthPendingChipIsRefusedAndGoesBackToThePool) {
         EXPECT_TRUE(AIChipRunner::AddPendingChild(chips.back()));
     }
     const uint32_t freeBefore = AIChipPool::FreeCount();
-    EXPECT_FALSE(AIChipRunner::AddPendingChild(MakeChip("extra")));
+    ScriptChip* extra = MakeChip("extra");
+    extra->m_next = MakeChip("behind");
+    EXPECT_FALSE(AIChipRunner::AddPendingChild(extra));
     EXPECT_EQ(AIChipPool::FreeCount(), freeBefore);
     EXPECT_EQ(AIChipRunner::PendingCount(0), 16u);
     ScriptChip* parent = MakeChip("parent");
