@@ -154,6 +154,7 @@ void CActionWandererManager::MoveWanderer(Human* h, int32_t n) {
         if (fromLive && ManagerIsAsleepTarget(n)) {
             if (n == eWandererSpares || n == eWandererBystandersAsleep) {
                 h->m_statusWord &= ~kManagerHiddenClearedWalker;
+                if (h->m_motion != nullptr) h->m_motion->collision.SetEnabled(false);
                 if ((h->m_statusWord & kWalkerEventWalker) != 0) m_eventWalker = 0;
                 h->m_statusWord &= ~kWalkerEventWalker;
             }
