@@ -24,6 +24,10 @@ struct ChipRunnerGlobals {
     AIChip* lastCreated = nullptr;
     AIChip* pending[3][kAIChipPendingCapacity] = {};
     uint32_t pendingCount[3] = {};
+    // The root slot the runner is stepping, and whether code run by that step released the whole tree (a chip
+    // that hands its owner a new behaviour): the step then stops without touching a released chip.
+    AIChip** steppedRoot = nullptr;
+    bool stepAborted = false;
 };
 ChipRunnerGlobals g_chipRunner;
 
@@ -69,10 +73,13 @@ void ChipClearRunningBelow(AIChip* chip) {
     }
 }
 
+void ChipStepSlot(AIChip** slot);
+void ChipReleaseSlot(AIChip** slot);
+
 // Releases one chip after its children; with `rest` the queue behind it too.
 void ChipRelease(AIChip* chip, bool rest) {
     while (chip != nullptr) {
-        if (chip->m_children != nullptr) AIChipRunner::ReleaseTree(&chip->m_children);
+        if (chip->m_children != nullptr) ChipReleaseSlot(&chip->m_children);
         chip->m_follow = nullptr;
         if (!chip->HasFlag(kAIChipSkipExit)) chip->Exit();
         AIChip* next = chip->m_next;
@@ -80,6 +87,18 @@ void ChipRelease(AIChip* chip, bool rest) {
         delete chip;
         chip = rest ? next : nullptr;
     }
+}
+
+// Releases the sibling queues of a slot from the last to the first, then the slot's own queue.
+void ChipReleaseSlot(AIChip** slot) {
+    AIChip* head = *slot;
+    if (head == nullptr) return;
+    *slot = nullptr;
+    AIChip* tail = AIChipQueueTail(head);
+    AIChip* follow = tail->m_follow;
+    tail->m_follow = nullptr;
+    if (follow != nullptr) ChipReleaseSlot(&follow);
+    ChipRelease(head, true);
 }
 
 }  // namespace
@@ -330,21 +349,30 @@ void AIChipRunner::EndChip(AIChip** slot) {
 }
 
 void AIChipRunner::ReleaseTree(AIChip** slot) {
-    AIChip* head = *slot;
-    if (head == nullptr) return;
-    *slot = nullptr;
-    AIChip* tail = AIChipQueueTail(head);
-    AIChip* follow = tail->m_follow;
-    tail->m_follow = nullptr;
-    if (follow != nullptr) ReleaseTree(&follow);
-    ChipRelease(head, true);
+    if (slot == g_chipRunner.steppedRoot && *slot != nullptr) g_chipRunner.stepAborted = true;
+    ChipReleaseSlot(slot);
 }
 
 void AIChipRunner::Step(AIChip** slot) {
+    AIChip** const outerRoot = g_chipRunner.steppedRoot;
+    const bool outerAborted = g_chipRunner.stepAborted;
+    g_chipRunner.steppedRoot = slot;
+    g_chipRunner.stepAborted = false;
+    ChipStepSlot(slot);
+    // Chips queued by a step whose tree was thrown away have nowhere to go.
+    if (g_chipRunner.stepAborted) DropPending();
+    g_chipRunner.steppedRoot = outerRoot;
+    g_chipRunner.stepAborted = outerAborted;
+}
+
+namespace {
+
+void ChipStepSlot(AIChip** slot) {
     AIChip* c = *slot;
     if (c == nullptr) return;
     // Sibling queues run from the last to the first.
-    if (AIChip* tail = AIChipQueueTail(c); tail->m_follow != nullptr) Step(&tail->m_follow);
+    if (AIChip* tail = AIChipQueueTail(c); tail->m_follow != nullptr) ChipStepSlot(&tail->m_follow);
+    if (g_chipRunner.stepAborted) return;
     c = *slot;
     if (c == nullptr) return;
 
@@ -361,12 +389,13 @@ void AIChipRunner::Step(AIChip** slot) {
     } else {
         c->m_flags |= kAIChipRunningBit;
         result = c->Update();
+        if (g_chipRunner.stepAborted) return;  // c is gone with its tree
     }
     c->m_result = uint16_t(result);
 
-    if (g_chipRunner.pendingCount[0] != 0) LinkPendingChips(c);
-    if (g_chipRunner.pendingCount[1] != 0) AppendPendingChips(slot);
-    if (g_chipRunner.pendingCount[2] != 0) PushPendingChips(slot);
+    if (g_chipRunner.pendingCount[0] != 0) AIChipRunner::LinkPendingChips(c);
+    if (g_chipRunner.pendingCount[1] != 0) AIChipRunner::AppendPendingChips(slot);
+    if (g_chipRunner.pendingCount[2] != 0) AIChipRunner::PushPendingChips(slot);
 
     AIChip* head = *slot;
     if (head == nullptr) return;
@@ -378,7 +407,7 @@ void AIChipRunner::Step(AIChip** slot) {
     switch (head->m_result) {
     case kAIChipDone:
     case kAIChipFailed:
-        EndChip(slot);
+        AIChipRunner::EndChip(slot);
         return;
     case kAIChipAbandoned: {
         AIChip* tail = AIChipQueueTail(head);
@@ -394,10 +423,12 @@ void AIChipRunner::Step(AIChip** slot) {
         return;
     }
     default:
-        if (head->m_children != nullptr) Step(&head->m_children);
+        if (head->m_children != nullptr) ChipStepSlot(&head->m_children);
         return;
     }
 }
+
+}  // namespace
 
 AIChip* GetRootAIChip(Entity* entity) {
     if (entity == nullptr) return nullptr;

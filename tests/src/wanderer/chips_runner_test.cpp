@@ -6,6 +6,7 @@
 #include "src/entity/translator.h"
 #include "src/human.h"
 #include "src/wanderer/ai_chip.h"
+#include "src/wanderer/ai_chip_kinds.h"
 
 namespace {
 
@@ -300,6 +301,37 @@ TEST_F(ChipsRunnerTest, TheHumansStartAndPushOperationsUseItsTranslatorRoot) {
     h.StartAIChip(MakeChip("fresh"));
     EXPECT_EQ(g_runnerLog, (std::vector<std::string>{"exit interrupt", "~interrupt", "exit pushed", "~pushed",
                                                      "exit first", "~first"}));
+    h.GetTranslator()->Release();
+}
+
+// A chip that hands its owner a new behaviour in the middle of its own step (and queues a child first).
+class ReplacingChip : public AIChip {
+public:
+    int32_t Update() override {
+        AIChipRunner::AddPendingChild(new ScriptChip("orphan", {kAIChipRunning}));
+        WandererCommandBlock block{};
+        m_owner->GetTranslator()->Set(55, &block);
+        return kAIChipDone;  // must not end the chip that replaced it
+    }
+};
+
+TEST_F(ChipsRunnerTest, AChipThatReplacesItsOwnersTreeStopsTheStepThere) {
+    Human h;
+    AIChipRunner::SetCurrentOwner(&h);
+    auto* replacing = CreateAIChipOfKind<ReplacingChip>(200);
+    ASSERT_NE(replacing, nullptr);
+    ScriptChip* sibling = MakeChip("sibling");
+    replacing->m_follow = sibling;
+    h.StartAIChip(replacing);
+    g_runnerLog.clear();
+    h.GetTranslator()->Step();
+    AIChip* root = GetRootAIChip(&h);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->m_kind, 55);
+    EXPECT_EQ(root->State(), kAIChipStateBegin);  // not ended, not begun: it runs from the next step
+    EXPECT_EQ(root->m_children, nullptr);         // the queued child went back to the pool
+    EXPECT_EQ(AIChipRunner::PendingCount(0), 0u);
+    EXPECT_EQ(g_runnerLog, (std::vector<std::string>{"exit sibling", "~sibling", "~orphan"}));
     h.GetTranslator()->Release();
 }
 
