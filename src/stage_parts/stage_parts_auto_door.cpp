@@ -15,7 +15,7 @@
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "src/wanderer/human_list.h"
 #include "src/wanderer/interest_manager.h"
-#include "src/wanderer/wanderer_manager.h"
+#include "src/wanderer/action_wanderer_manager.h"
 
 namespace {
 namespace stage_parts_auto_door {

@@ -139,6 +139,8 @@ public:
     static constexpr uint32_t kCapacity = 128;
     Wanderer* m_passers[kCapacity] = {};
     uint32_t m_passerCount = 0;
+    // The list the doors' gathers of passers-by near a point fill (through the humans' gather links).
+    HumanList m_nearList;
 
     int32_t m_spawning = 1;
     int32_t m_startFrames = 0;

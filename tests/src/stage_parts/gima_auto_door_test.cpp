@@ -9,7 +9,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/stage_parts/stage_parts_auto_door.h"
 #include "src/wanderer/interest_manager.h"
-#include "src/wanderer/wanderer_manager.h"
+#include "src/wanderer/action_wanderer_manager.h"
 #include "tests/src/stage_parts/gima_fixture.h"
 #include "tests/support/fighter_slots.h"
 
