@@ -492,6 +492,7 @@ void CActLightManager::StepLightBlend() {
 }
 
 void CActLightManager::ResetLights() {
+    stageLightsFlag = 0;
     using namespace light_manager_core;
     const Defaults& defaults = DefaultLights();
     SetDefaultDirLights(0);

@@ -240,6 +240,8 @@ public:
     int32_t effectBankSwitched = 0;
     int32_t requestedFileNo = 0, requestedBankNo = 0;
     int32_t lightsLocked = 0;
+    // Set to 1 once a stage-data block has handed its light files over; the reset clears it.
+    int32_t stageLightsFlag = 0;
     int32_t dirAreaSwitchOff = 0;
     SLightBlend blend = {};
 

@@ -11,6 +11,7 @@
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/file/file_archive.h"
+#include "src/file/file_archive_tex.h"
 #include "src/file/file_manager.h"
 #include "src/file/file_stage_area.h"
 #include "src/file/file_stage_flag.h"
@@ -61,7 +62,26 @@ CActionStage::~CActionStage() {
         g_pFileManager->WaitAll();
     }
     Unload();
+    ReleasePreloadedTextureArchive();
     ReleaseResources();
+    if (g_StageForEachBlock == &StageWalkLoadedBlocks) g_StageForEachBlock = nullptr;
+}
+
+void CActionStage::ReleasePreloadedTextureArchive() {
+    CFileArchiveTex* pack = preloadedTextureArchive;
+    if (pack == nullptr) return;
+    preloadedTextureArchive = nullptr;
+    pack->CancelLoad();
+    pack->WaitLoaded();
+    delete pack;
+}
+
+void StageWalkLoadedBlocks(StageBlockVisit visit, uint32_t arg) {
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
+    if (stage == nullptr || visit == nullptr || !stage->IsLoaded()) return;
+    stage->VisitStageData([visit, arg](stage::CStageData& block) {
+        if (block.state == stage::kDataRunning) visit(&block.render, arg);
+    });
 }
 
 void CActionStage::InitResources() {
@@ -337,6 +357,7 @@ void CActionStage::CreateDrawNode() {
     g_StageActionDraws[kStageOpDrawWaterLuminanceMap] = [](CActionBase* s) {
         if (auto* stage = dynamic_cast<CActionStage*>(s)) stage->DrawWaterLuminanceMap();
     };
+    g_StageForEachBlock = &StageWalkLoadedBlocks;
     CreateStageDrawNodes(this);
 }
 

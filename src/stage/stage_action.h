@@ -16,6 +16,7 @@
 constexpr int32_t ST_HAZURO = 0;
 
 class CFileArchiveBase;
+class CFileArchiveTex;
 class CFileStageFlag;
 class CFileStreetName;
 struct StageFlagRecord;
@@ -95,6 +96,8 @@ public:
     void* const* CollectShadowMeshesA() { return CollectShadowMeshes(0); }
     void* const* CollectShadowMeshesB() { return CollectShadowMeshes(1); }
     void RebindLights();
+    // Cancels, waits for and destroys the preloaded common-texture pack, when one is held.
+    void ReleasePreloadedTextureArchive();
 
     // ---- fields of the loaded stage
     CStageWind::CWindPower* m_wind = nullptr;
@@ -112,6 +115,9 @@ public:
     CFileArchiveBase* profileArchive = nullptr;
     std::unique_ptr<stage::CFileStageProfile> stageList;
     CFileArchiveBase* districtArchive = nullptr;
+    // The area's common-texture pack started ahead of the stage data: a block whose "TEXARC" line names it
+    // adopts it; any other block releases it (owned while set).
+    CFileArchiveTex* preloadedTextureArchive = nullptr;
     uint8_t suppressDataRelink = 0;
     int32_t firstDataValueA = -1;
     int32_t firstDataValueB = -1;
@@ -205,6 +211,10 @@ private:
     stage::StageStreaming::World GatherWorld() const;
     stage::CStageArea* AreaAt(uint32_t index) const;
 };
+
+// The block walk the stage's draw nodes use: every running block of every area while the stage is loaded.
+class CStageDataRender;
+void StageWalkLoadedBlocks(void (*visit)(CStageDataRender* block, uint32_t arg), uint32_t arg);
 
 template <typename F>
 void CActionStage::VisitStageData(F&& f) const {

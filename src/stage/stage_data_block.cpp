@@ -4,16 +4,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/system/debug_output.h"
+#include "src/action/action_manager.h"
 #include "src/file/file_archive.h"
+#include "src/file/file_archive_tex.h"
 #include "src/file/file_base.h"
 #include "src/file/file_stage_area.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_data_display.h"
+#include "src/stage/stage_draw_action.h"
+#include "src/stage/stage_light_files.h"
+#include "src/stage/stage_mesh_load.h"
 #include "src/stage/stage_names.h"
+#include "src/stage/stage_sh_grid.h"
 
 namespace stage {
 
@@ -33,8 +40,46 @@ bool IsStagePrefix(const char* path) {
     return true;
 }
 
+// The stage-mesh kinds and the render list each fills (-1: none).
+int32_t RenderListOfKind(uint32_t kind) {
+    switch (kind) {
+        case kKindMdlNrm: return CStageDataRender::kNormal;
+        case kKindMdlLow: return CStageDataRender::kLow;
+        case kKindMdlSky: return CStageDataRender::kSky;
+        case kKindMdlGnd: return CStageDataRender::kGround;
+        case kKindMdlGnr: return CStageDataRender::kGround2;
+        case kKindMdlFar: return CStageDataRender::kFar;
+        case kKindMdlWat: return CStageDataRender::kWater;
+        case kKindMdlRf2: return CStageDataRender::kReflection2;
+        default: return -1;
+    }
+}
+
+bool IsStageMeshKind(uint32_t kind) {
+    return kind == kKindMdlNrm || kind == kKindMdlSky || kind == kKindMdlGnd || kind == kKindMdlGnr ||
+           kind == kKindMdlFar || kind == kKindMdlWat || kind == kKindMdlRf1 || kind == kKindMdlRf2;
+}
+
+CActionStageDraw* BlockDrawAction() {
+    return dynamic_cast<CActionStageDraw*>(GetActionById(kStageDrawActionId));
+}
+
 }  // namespace stage_data_block
 }  // namespace
+
+void StageDrawSwitch(int32_t which, bool on) {
+    CActionStageDraw* draw = stage_data_block::BlockDrawAction();
+    if (draw == nullptr) return;
+    CActionStageDraw::CSwitch* sw = which == 0   ? static_cast<CActionStageDraw::CSwitch*>(draw->glareSwitch)
+                                    : which == 1 ? static_cast<CActionStageDraw::CSwitch*>(draw->reflectionSwitch)
+                                    : which == 2 ? static_cast<CActionStageDraw::CSwitch*>(draw->waterSwitch)
+                                                 : nullptr;
+    if (sw == nullptr) return;
+    if (on)
+        sw->On();
+    else
+        sw->Off();
+}
 
 int32_t StageDataKindHeap(uint32_t kind, int32_t stageId) {
     switch (kind) {
@@ -59,8 +104,9 @@ uint32_t StageDataKindLoadMode(uint32_t kind, uint32_t blockMode, bool stageLoad
         case 2: case 5: case 6: case 8: case 9: case 10: case 11: case 12: case 15:
             return stageLoaded ? 0u : blockMode;
         case 40:
-        case 41:
             return 0;
+        case 41:
+            return 1;
         default:
             return blockMode;
     }
@@ -138,7 +184,29 @@ void CStageData::Construct(const StageProfileEntry& entry) {
 }
 
 CStageData::~CStageData() {
-    // Loaded objects go first, then the lists in kind order, then the profile.
+    ReleaseFiles();
+    profile.reset();
+}
+
+void CStageData::ReleaseFiles() {
+    // What was made from the files goes before any file it was made from.
+    for (int32_t which = 0; which < 3; ++which) {
+        const uint32_t bit = 1u << which;
+        if ((switchFlags & bit) == 0) continue;
+        StageDrawSwitch(which, false);
+        switchFlags &= ~bit;
+    }
+    if (counts[kKindPrgLay] != 0 && g_stageBlockLinks.destroyParts != nullptr)
+        g_stageBlockLinks.destroyParts(LoaderArray(kKindPrgLay), counts[kKindPrgLay]);
+    // The light data is detached only while it is this block's: another block's data stays installed.
+    if (CActionSHLightManager* sh = GetSHLightManager(); sh != nullptr && installedSHData != nullptr) {
+        for (uint32_t i = 0; i < counts[kKindLgtShl]; ++i) {
+            const SHLightData* data = sh->Data();
+            if (data != nullptr && data->Data() == installedSHData) sh->ClearData();
+        }
+    }
+    installedSHData = nullptr;
+    // The stage keeps pointers into the area-information and configuration files: drop them first.
     if (stageAction != nullptr && stageAction->streaming.areaFile != nullptr) {
         for (const Item& item : lists[kKindArInfo])
             if (item.file.get() == stageAction->streaming.areaFile) {
@@ -147,11 +215,16 @@ CStageData::~CStageData() {
             }
     }
     DropConfigSlots();
+    configFiles.clear();
+    // No draw may walk a list whose loaders are going.
+    for (auto& list : renderLists) list.clear();
+    SyncRender();
     for (uint32_t k = 0; k < kProfileKindCount; ++k) {
+        for (Item& item : lists[k]) item.file.reset();
         lists[k].clear();
+        loaderArrays[k].clear();
         counts[k] = 0;
     }
-    profile.reset();
 }
 
 bool CStageData::LinePath(const char* name, char* out, size_t size) const {
@@ -180,9 +253,62 @@ const char* CStageData::LineName(uint32_t kind, uint32_t i) const {
     return lists[kind][i].name;
 }
 
+std::unique_ptr<CFileBase> CStageData::MakeLoader(uint32_t kind, const char* name, int32_t stageId,
+                                                  bool stageLoaded) {
+    char path[260];
+    if (kind == kKindMemArc) {
+        // A mounted archive sits beside the stage folders: "data/stage/" and the entry name.
+        const int n = std::snprintf(path, sizeof path, "%s/%s", stage_data_block::kDataRoot, name);
+        if (n < 0 || size_t(n) >= sizeof path) path[0] = '\0';
+    } else if (!LinePath(name, path, sizeof path)) {
+        path[0] = '\0';
+    }
+    if (path[0] == '\0') {
+        vqd::debug_printf_utf8("stage data: path of %s does not fit, line skipped\n", name);
+        return nullptr;
+    }
+    const uint32_t heap = uint32_t(StageDataKindHeap(kind, stageId));
+    const uint32_t mode = StageDataKindLoadMode(kind, uint32_t(loadMode), stageLoaded);
+    if (stage_data_block::IsStageMeshKind(kind)) return std::make_unique<CFileMeshStage>(path, heap, mode);
+    switch (kind) {
+        case kKindMdlSdv:
+        case kKindMdlSdm:
+            return std::make_unique<CFileMeshStageShadow>(path, heap, mode);
+        case kKindMdlPrg:
+            return std::make_unique<CFileMeshStagePart>(path, heap, mode);
+        case kKindArInfo:
+            return std::make_unique<CFileStageArea>(path, heap, mode, 0);
+        case kKindTexArc: {
+            CFileArchiveTex* preload = stageAction != nullptr ? stageAction->preloadedTextureArchive : nullptr;
+            if (preload != nullptr) {
+                stageAction->preloadedTextureArchive = nullptr;
+                char wanted[vqd::kPathChars];
+                FileFormatPath(wanted, path);
+                if (std::strcmp(preload->path, wanted) == 0) {
+                    // The stage started this very pack ahead of the block: adopt it without a second read.
+                    preload->RegisterAll();
+                    return std::unique_ptr<CFileBase>(preload);
+                }
+                preload->CancelLoad();
+                preload->WaitLoaded();
+                delete preload;
+            }
+            return std::make_unique<CFileArchiveTex>(path, heap, 1, nullptr, 0, false, true);
+        }
+        case kKindMemArc: {
+            auto archive = std::make_unique<CFileArchiveBase>(path, heap, nullptr, mode);
+            SetMeshTextureFolder(archive->mountPath);
+            return archive;
+        }
+        default:
+            return std::make_unique<CFileBase>(path, heap, mode, 0);
+    }
+}
+
 void CStageData::CreateLoaders() {
     const int32_t stageId = stageAction != nullptr ? stageAction->m_stageId : -1;
     const bool stageLoaded = stageAction != nullptr && (stageAction->stageStateFlags & CActionStage::kStageLoaded) != 0;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
     for (uint32_t i = 0; i < entryCount; ++i) {
         const StageProfileEntry& line = profile->Entry(i);
         const uint32_t kind = line.kind;
@@ -190,26 +316,52 @@ void CStageData::CreateLoaders() {
         Item item;
         item.name = line.name;
         if (StageDataKindLoads(kind)) {
-            char path[260];
-            if (!LinePath(line.name, path, sizeof path)) {
-                vqd::debug_printf_utf8("stage data: path of %s does not fit, line skipped\n", line.name);
-                continue;
-            }
-            const uint32_t heap = uint32_t(StageDataKindHeap(kind, stageId));
-            const uint32_t mode = StageDataKindLoadMode(kind, uint32_t(loadMode), stageLoaded);
-            if (kind == kKindArInfo)
-                item.file = std::make_unique<CFileStageArea>(path, heap, mode, 0);
-            else if (kind == kKindMemArc)
-                item.file = std::make_unique<CFileArchiveBase>(path, heap, path, mode);
-            else
-                item.file = std::make_unique<CFileBase>(path, heap, mode, 0);
+            item.file = MakeLoader(kind, line.name, stageId, stageLoaded);
+            if (!item.file) continue;
         } else if (kind != kKindProfName) {
             // "MDLLOW" and "STREET" lines are counted and skipped: their lists stay empty.
             continue;
         }
+        CFileBase* raw = item.file.get();
+        if (const int32_t list = stage_data_block::RenderListOfKind(kind); list >= 0 && raw != nullptr)
+            renderLists[list].push_back(static_cast<CFileMeshStage*>(raw));
         lists[kind].push_back(std::move(item));
+        loaderArrays[kind].push_back(raw);
         counts[kind] = uint32_t(lists[kind].size());
     }
+    vqd::heap_pop_category();
+    SyncRender();
+}
+
+void CStageData::SyncRender() {
+    for (uint32_t l = 0; l < CStageDataRender::kListCount; ++l) {
+        render.lists[l].loaders = renderLists[l].empty() ? nullptr : renderLists[l].data();
+        render.lists[l].count = int32_t(renderLists[l].size());
+    }
+    render.visible = visible;
+    render.contentFlags = contentFlags;
+    render.alternateModel = uint8_t(alternateModel != 0);
+}
+
+CStageMesh* CStageData::StageMesh(uint32_t kind, uint32_t i) const {
+    if (!stage_data_block::IsStageMeshKind(kind) || i >= lists[kind].size()) return nullptr;
+    auto* file = static_cast<CFileMeshStage*>(lists[kind][i].file.get());
+    return file != nullptr ? file->GetMesh() : nullptr;
+}
+
+CMesh* CStageData::PartMesh(uint32_t i) const {
+    if (i >= lists[kKindMdlPrg].size()) return nullptr;
+    auto* file = static_cast<CFileMeshStagePart*>(lists[kKindMdlPrg][i].file.get());
+    return file != nullptr ? file->GetMesh() : nullptr;
+}
+
+bool CStageData::AreFilesLoaded() {
+    // Every loader is asked every time: asking is what moves the queued mesh builds on.
+    bool all = true;
+    for (uint32_t k = 1; k < kProfileKindCount; ++k)
+        for (const Item& item : lists[k])
+            if (item.file && !item.file->IsLoaded()) all = false;
+    return all;
 }
 
 bool CStageData::FilesArrived() const {
@@ -228,8 +380,9 @@ void CStageData::Step() {
             state = kDataWaitFiles;
             break;
         case kDataWaitFiles:
-            if (FilesArrived()) state = kDataTreesA;
-            break;
+            if (!AreFilesLoaded()) break;
+            state = kDataTreesA;
+            [[fallthrough]];
         case kDataTreesA:
         case kDataTreesB:
             // No swaying-tree manager is built: the tree states pass straight on.
@@ -238,6 +391,7 @@ void CStageData::Step() {
         case kDataSetUp:
             SetUp();
             state = kDataRunning;
+            UpdateDisplay();
             break;
         case kDataRunning:
             UpdateDisplay();
@@ -249,14 +403,75 @@ void CStageData::Step() {
 
 void CStageData::SetUp() {
     ++setUpSteps;
+    HandOverLights();
     RegisterColorCorrection();
     StartAnimations();
     InstallAreaFile();
     FillConfig();
+    if (counts[kKindPrgLay] != 0 && g_stageBlockLinks.placeParts != nullptr)
+        g_stageBlockLinks.placeParts(LoaderArray(kKindPrgLay), counts[kKindPrgLay], area);
+    RequestGlare();
+    // "MDLRF1" meshes alone do not need the reflection pass.
+    if (counts[kKindMdlRf2] != 0 && (switchFlags & kSwitchReflection) == 0) {
+        StageDrawSwitch(1, true);
+        switchFlags |= kSwitchReflection;
+    }
+    if (counts[kKindMdlWat] != 0 && (switchFlags & kSwitchWater) == 0) {
+        StageDrawSwitch(2, true);
+        switchFlags |= kSwitchWater;
+    }
     contentFlags = 0;
     if (counts[kKindMdlRf2] != 0) contentFlags |= 2;
     if (counts[kKindMdlWat] != 0) contentFlags |= 4;
-    UpdateDisplay();
+    SyncRender();
+    // A fresh block first applies its off state; the activity test then applies the real one.
+    ApplyShown();
+}
+
+void CStageData::RequestGlare() {
+    if ((switchFlags & kSwitchGlare) != 0) return;
+    static constexpr uint32_t kGlareKinds[] = {kKindMdlNrm, kKindMdlLow, kKindMdlSky,
+                                               kKindMdlFar, kKindMdlGnd, kKindMdlGnr};
+    for (uint32_t kind : kGlareKinds) {
+        for (uint32_t i = 0; i < lists[kind].size(); ++i) {
+            const CStageMesh* mesh = StageMesh(kind, i);
+            if (mesh == nullptr || (StageMeshGroupMask(mesh) & 0xFF00u) == 0) continue;
+            StageDrawSwitch(0, true);
+            switchFlags |= kSwitchGlare;
+            return;
+        }
+    }
+}
+
+void CStageData::HandOverLights() {
+    StageLightFiles files;
+    files.dlb = LoaderArray(kKindLgtDlb), files.dlbCount = counts[kKindLgtDlb];
+    files.plb = LoaderArray(kKindLgtPlb), files.plbCount = counts[kKindLgtPlb];
+    files.lsc = LoaderArray(kKindLgtLsc), files.lscCount = counts[kKindLgtLsc];
+    files.clb = LoaderArray(kKindLgtClb), files.clbCount = counts[kKindLgtClb];
+    files.shl = LoaderArray(kKindLgtShl), files.shlCount = counts[kKindLgtShl];
+    IStageLightReceiver& to = g_stageBlockLinks.lights != nullptr ? *g_stageBlockLinks.lights : StageLightManagers();
+    HandOverStageLights(files, to);
+    // Remember the data this block installed, so that its release detaches only its own.
+    installedSHData = nullptr;
+    if (CActionSHLightManager* sh = GetSHLightManager(); sh != nullptr && sh->Data() != nullptr)
+        for (CFileBase* file : loaderArrays[kKindLgtShl])
+            if (file != nullptr && file->buffer != nullptr && sh->Data()->Data() == file->buffer)
+                installedSHData = file->buffer;
+}
+
+void CStageData::SetMeshTexture(uint32_t slot, int32_t texture) {
+    if (visible == 0 || stageAction == nullptr) return;
+    (void)slot;
+    (void)texture;
+}
+
+void CStageData::RestoreMeshTextures() {
+    if (visible == 0) return;
+}
+
+void CStageData::RefreshMeshLights() {
+    if (visible == 0) return;
 }
 
 void CStageData::InstallAreaFile() {
@@ -340,6 +555,7 @@ void CStageData::UpdateDisplay() {
         shown = decided;
         ApplyShown();
         visible = shown;
+        render.visible = visible;
     }
 }
 
@@ -349,8 +565,14 @@ void CStageData::ApplyShown() {
 
 void CStageData::Reactivate() {
     shown = -1;
+    // The files are linked to the stage again; lights, parts and draw switches were handed over once.
     if (stageAction == nullptr || stageAction->suppressDataRelink == 0) {
-        if (state == kDataRunning) SetUp();
+        if (state == kDataRunning) {
+            RegisterColorCorrection();
+            InstallAreaFile();
+            FillConfig();
+            UpdateDisplay();
+        }
     }
 }
 

@@ -11,10 +11,16 @@
 
 #include "src/stage/stage_area.h"
 #include "src/stage/stage_config.h"
+#include "src/stage/stage_mesh_render.h"
 #include "src/stage/stage_profile.h"
 
 class CActionStage;
 class CFileBase;
+namespace stage {
+class IStageLightReceiver;
+}
+class CMesh;
+class IStageMeshLoader;
 
 namespace stage {
 
@@ -46,10 +52,15 @@ enum StageDataKind : uint8_t {
     kKindMdlRf1 = 11,
     kKindMdlRf2 = 12,
     kKindMdlPrg = 13,
+    kKindPrgLay = 14,
     kKindMdlAnm = 15,
     kKindStColi = 16,
     kKindEfColi = 17,
+    kKindLgtDlb = 20,
+    kKindLgtPlb = 21,
+    kKindLgtClb = 22,
     kKindLgtShl = 23,
+    kKindLgtLsc = 24,
     kKindCcrFin = 25,
     kKindCcrRai = 26,
     kKindCcrWet = 27,
@@ -58,6 +69,7 @@ enum StageDataKind : uint8_t {
     kKindPtcIoe = 30,
     kKindSwTree = 34,
     kKindArInfo = 35,
+    kKindCamDat = 37,
     kKindStreet = 38,
     kKindTexArc = 40,
     kKindMemArc = 41,
@@ -77,6 +89,21 @@ bool StageDataKindLoads(uint32_t kind);
 bool ColorCorrectionNumber(const char* path, int32_t* number);
 // The colour-correction kind a weather uses: 26 rain, 27 wet streets, 25 otherwise.
 uint32_t ColorCorrectionKindOfWeather(int32_t weather);
+
+// Switch flag bits of a block: the stage draw switches its set-up turned on.
+constexpr uint32_t kSwitchGlare = 1, kSwitchReflection = 2, kSwitchWater = 4;
+
+// The stage-part placement a block's set-up and release call (null: nothing placed).
+struct StageBlockLinks {
+    void (*placeParts)(CFileBase* const* layouts, uint32_t count, CStageArea* area) = nullptr;
+    void (*destroyParts)(CFileBase* const* layouts, uint32_t count) = nullptr;
+    // Who receives the light files; null: the running light managers.
+    IStageLightReceiver* lights = nullptr;
+};
+inline StageBlockLinks g_stageBlockLinks;
+// The stage draw action's switch `which` (0 glare, 1 reflection, 2 water) on or off; nothing when there is
+// no stage draw action.
+void StageDrawSwitch(int32_t which, bool on);
 
 // The block draws the stage action fans out (the block's renderers take them).
 enum StageDataDraw : int32_t {
@@ -143,6 +170,30 @@ public:
         const std::vector<void*>& list = shadowMeshes[kind == kKindMdlSdm ? 1 : 0];
         return i < list.size() ? list[i] : nullptr;
     }
+    // Whether every loader has arrived; asks every loader every time (asking advances the mesh builds).
+    bool AreFilesLoaded();
+    // The files' hand-over that ends the load, in its fixed order (lights, collision sets, area file,
+    // configuration, stage parts, draw switches).
+    void SetUp();
+    // Gives back what the set-up handed over, then destroys every loader in kind order.
+    void ReleaseFiles();
+    // Switches glare on when a stage mesh of the block has glare materials.
+    void RequestGlare();
+    // The stage meshes of a kind, in list order (null where a mesh was not made).
+    CStageMesh* StageMesh(uint32_t kind, uint32_t i) const;
+    CMesh* PartMesh(uint32_t i) const;
+    // The loaders of a kind as an array (valid until the block is released).
+    CFileBase* const* LoaderArray(uint32_t kind) const { return kind < kProfileKindCount ? loaderArrays[kind].data() : nullptr; }
+    // Per "MDLNRM" mesh: render texture slot operations and the light refresh; nothing while not drawn.
+    void SetMeshTexture(uint32_t slot, int32_t texture);
+    void RestoreMeshTextures();
+    void RefreshMeshLights();
+    // The drawing side: mesh lists and flags as the renderers read them.
+    CStageDataRender render;
+    uint32_t switchFlags = 0;
+    // The spherical-harmonics data this block installed (to detach only its own).
+    const void* installedSHData = nullptr;
+
     // Hands the stage the block's meshes that want their per-frame update (the visible meshes and the
     // animated props); the mesh side fills `updateMeshes`.
     void RegisterVisibleMeshes(CActionStage& stage) const;
@@ -179,7 +230,9 @@ private:
     void Construct(const StageProfileEntry& entry);
     void CreateLoaders();
     bool FilesArrived() const;
-    void SetUp();
+    std::unique_ptr<CFileBase> MakeLoader(uint32_t kind, const char* name, int32_t stageId, bool stageLoaded);
+    void HandOverLights();
+    void SyncRender();
     void FillConfig();
     void DropConfigSlots();
     void InstallAreaFile();
@@ -190,6 +243,8 @@ private:
     std::vector<Item> lists[kProfileKindCount];
     bool listAllocated[kProfileKindCount] = {};
     std::vector<StageConfigFile> configFiles;
+    std::vector<CFileBase*> loaderArrays[kProfileKindCount];
+    std::vector<IStageMeshLoader*> renderLists[CStageDataRender::kListCount];
 };
 
 }  // namespace stage

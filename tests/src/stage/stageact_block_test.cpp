@@ -88,7 +88,7 @@ TEST(StageDataKinds, LoadModeBeforeAndAfterTheStageHasLoaded) {
         {2, 1, 0},  {15, 1, 0}, {5, 1, 0}, {10, 1, 0}, {12, 1, 0},  // follow the stage
         {4, 1, 1},  {7, 1, 1},  {13, 1, 1},                         // always the block's mode
         {1, 1, 1},  {35, 1, 1},                                     // other files: the block's mode
-        {40, 0, 0}, {41, 0, 0},                                     // archives: fixed
+        {40, 0, 0}, {41, 1, 1},                                     // archives: fixed
     };
     for (const Row& r : rows) {
         EXPECT_EQ(stage::StageDataKindLoadMode(r.kind, 1, false), r.loading) << r.kind;
