@@ -118,9 +118,16 @@ int32_t CAsyncMeshClient::StepMeshLoad() {
             if (l == nullptr || !l->TryClaim(this)) break;
             const char* alternate = alternateFolder != nullptr && alternateFolder[0] != 0 ? alternateFolder : nullptr;
             if (!l->StartFromFile(image, imageSize, textureFolder, buildFlags, creationValue, alternate)) {
-                // Refused: give the loader back and try again next frame, so that no other request's
-                // result is ever taken for this one.
-                l->ReleaseClaim();
+                // Refused: give the loader back, so that no other request's result is ever taken for this
+                // one; then either try again next frame or, for a client that asks for it, end failed (a
+                // refusal is lasting: a folder that does not fit, an ended loader).
+                if (failWhenRefused) {
+                    l->Abandon();
+                    l->ReleaseClaim();
+                    meshLoadState = kMeshLoadFailed;
+                } else {
+                    l->ReleaseClaim();
+                }
                 break;
             }
             // Polled at once: a model that is already resident finishes in this very step.
@@ -152,7 +159,8 @@ int32_t CAsyncMeshClient::StepMeshLoad() {
                     ReleaseModelHandle(handle);
                 }
                 if (!meshMade) break;
-                FreeFileImage();
+                // A client may keep its file image until the loader's own update has finished the request.
+                if (!keepImageInBackground) FreeFileImage();
                 meshLoadState = kMeshLoadBackground;
                 l->ContinueInBackground();
             }
@@ -167,6 +175,7 @@ int32_t CAsyncMeshClient::StepMeshLoad() {
 void CAsyncMeshClient::FinishInBackground() {
     if (meshLoadState != kMeshLoadBackground) return;
     meshLoadState = kMeshLoadDone;
+    if (keepImageInBackground) FreeFileImage();
     OnMeshReady();
 }
 

@@ -81,4 +81,9 @@ public:
     uint32_t buildFlags = 0;
     uint32_t creationValue = 0;
     const char* alternateFolder = nullptr;  // null or empty: none
+    // A refused start fails the client (else it is tried again next frame).
+    bool failWhenRefused = false;
+    // The file image is kept until the request has finished in the background (else freed once the mesh
+    // exists).
+    bool keepImageInBackground = false;
 };

@@ -5,9 +5,17 @@
 
 namespace stage {
 
+void UseStageBuildRules(CAsyncMeshClient& client) {
+    // A build the shared builder refuses would be refused again: the file ends failed, so its block settles.
+    client.failWhenRefused = true;
+    // The builder may still work on the file image after it has handed out the model early.
+    client.keepImageInBackground = true;
+}
+
 CFileMeshStage::CFileMeshStage(const char* path, uint32_t heapCategory, uint32_t loadMode)
     : CFileMeshT<CStageMesh>(path, heapCategory, kStageMeshBuildArgument, nullptr, 0, loadMode, 1, 0,
                              kStageMeshFlags, nullptr) {
+    UseStageBuildRules(*this);
     QueueStageMeshBuild(*this);
 }
 
@@ -21,6 +29,7 @@ CFileMeshStageShadow::CFileMeshStageShadow(const char* path, uint32_t heapCatego
 CFileMeshStagePart::CFileMeshStagePart(const char* path, uint32_t heapCategory, uint32_t loadMode)
     : CFileMeshT<CMesh>(path, heapCategory, kStageMeshBuildArgument, nullptr, 0, loadMode, 1, 0, kStagePartMeshFlags,
                         nullptr) {
+    UseStageBuildRules(*this);
     QueueStageMeshBuild(*this);
 }
 

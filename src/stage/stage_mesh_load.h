@@ -38,6 +38,10 @@ public:
     CFileMeshStagePart(const char* path, uint32_t heapCategory, uint32_t loadMode);
 };
 
+// The shared-builder rules of the stage's queued mesh files: a refused build fails the file, and the file
+// image is kept until the builder has finished with it.
+void UseStageBuildRules(CAsyncMeshClient& client);
+
 // Puts a mesh file created by a block into its first build state: queued, or failed when its load has
 // already ended without data (no file request could be made), so that it still reports loaded.
 template <typename Mesh>

@@ -24,11 +24,12 @@ uint8_t KindOfTag(const char* tag) {
     return kProfileUnknownKind;
 }
 
-// Reads the S-tag number that follows at p (up to the end of the line); the low 8 bits are kept.
+// Reads the S-tag number that follows at p (up to the end of the line). The field holds 0-254 (255 means
+// none): a larger number is refused and the line has no scene, rather than another scene's low 8 bits.
 uint8_t ReadTagNumber(const char* p, const char* end) {
     uint32_t value = 0;
     for (; p < end && *p >= '0' && *p <= '9'; ++p) value = (value * 10 + uint32_t(*p - '0')) & 0xFFFFu;
-    return uint8_t(value & 0xFF);
+    return value > 254 ? uint8_t(255) : uint8_t(value);
 }
 
 // Parses one entry line [p, end) (no NULs inside) into e; returns the start of the name.

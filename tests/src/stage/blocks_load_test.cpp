@@ -1,0 +1,353 @@
+// Stage-data blocks loading through the file manager: the loaders each profile kind gets, the shared mesh
+// texture folder, the preloaded common-texture pack, the light files' hand-over and what a block's release
+// gives back.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/system/par_archive.h"
+#include "src/file/file_archive_tex.h"
+#include "src/file/file_base.h"
+#include "src/file/file_manager.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_data_block.h"
+#include "src/stage/stage_light_files.h"
+#include "src/stage/stage_mesh_load.h"
+#include "src/stage/stage_sh_grid.h"
+#include "tests/support/file_system_fixture.h"
+#include "tests/support/par_writer.h"
+#include "tests/support/sh_grid_writer.h"
+#include "tests/support/stage_profile_writer.h"
+
+namespace {
+namespace blocks_load {
+
+using stage::CStageData;
+using zelk_test::StageProfileWriter;
+
+constexpr char kBlockPath[] = "data/stage/PROFILE/ST_HAZURO/AR12/ar12_base.txt";
+
+// Records what a block hands over, in order: "dlb ngt/d.dlb 5", "sh 120", "flag 1"; a file without data
+// shows size 0.
+class LightLog : public stage::IStageLightReceiver {
+public:
+    void LightFile(stage::StageLightFileKind kind, const void* data, uint32_t size, const char* name) override {
+        static const char* const kKinds[] = {"dlb", "plb", "lsc", "clb"};
+        log.push_back(std::string(kKinds[kind]) + " " + name + " " + std::to_string(data != nullptr ? size : 0));
+    }
+    bool HasSHLightManager() override { return withSH; }
+    void SHLightData(void* data, uint32_t size) override {
+        log.push_back("sh " + std::to_string(data != nullptr ? size : 0));
+    }
+    void SetStageLightsFlag(int32_t value) override { log.push_back("flag " + std::to_string(value)); }
+    std::vector<std::string> log;
+    bool withSH = true;
+};
+
+// A preloaded pack that counts its destruction.
+class CountedPack : public CFileArchiveTex {
+public:
+    explicit CountedPack(const char* path) : CFileArchiveTex(path, 12, 1, nullptr, 0, false, false) {}
+    ~CountedPack() override { ++destroyed; }
+    static inline int destroyed = 0;
+};
+
+class BlockFiles : public zelk_test::FileSystemTest {
+protected:
+    void SetUp() override {
+        FileSystemTest::SetUp();
+        files = new CFileManager(256);
+        files->m_loadingMode = 1;
+        files->m_stepsPerFrame = kFileManagerNoStepLimit;
+        g_pFileManager = files;
+        stage::SetMeshTextureFolder("");
+        stage::g_stageBlockLinks = {};
+        CountedPack::destroyed = 0;
+    }
+    void TearDown() override {
+        blocks.clear();
+        stageAction.reset();
+        for (uint32_t h : mounted) vqd::archive_unmount(h);
+        delete files;
+        g_pFileManager = nullptr;
+        stage::SetMeshTextureFolder("");
+        stage::g_stageBlockLinks = {};
+        FileSystemTest::TearDown();
+    }
+    // The area folder's files, mounted where the block's lines look for them.
+    void MountArea(const std::vector<zelk_test::ParMember>& members) {
+        pack = zelk_test::write_par(members);
+        const uint32_t h = vqd::archive_mount("data/stage/ST_HAZURO/AR12", pack.data(), pack.size(), 0,
+                                              vqd::kArchiveOnMemory);
+        ASSERT_NE(h, 0u);
+        mounted.push_back(h);
+    }
+    CActionStage* Stage() {
+        if (!stageAction) {
+            stageAction = std::make_unique<CActionStage>(7, 12, 4, kActionNoParent);
+            stageAction->m_stageId = 0;
+        }
+        return stageAction.get();
+    }
+    CStageData& Block(const std::string& profile, CActionStage* stage = nullptr, int32_t mode = 1) {
+        auto parsed = std::make_unique<stage::CFileStageProfile>();
+        parsed->Parse(profile.data(), profile.size());
+        stage::StageProfileEntry entry;
+        entry.name = "ar12_base.txt";
+        blocks.push_back(std::make_unique<CStageData>(stage, entry, nullptr, 1, mode, std::move(parsed), kBlockPath));
+        return *blocks.back();
+    }
+    // Frames of the file manager and the block until it waits for its area (at most 100).
+    bool StepToReady(CStageData& b) {
+        for (int i = 0; i < 100 && b.state < stage::kDataReady; ++i) {
+            files->Update();
+            b.Step();
+        }
+        return b.state == stage::kDataReady;
+    }
+    void SetUpBlock(CStageData& b) {
+        ASSERT_TRUE(StepToReady(b));
+        b.state = stage::kDataSetUp;
+        b.Step();
+        ASSERT_EQ(b.state, stage::kDataRunning);
+    }
+
+    CFileManager* files = nullptr;
+    std::vector<uint32_t> mounted;
+    std::string pack;
+    std::unique_ptr<CActionStage> stageAction;
+    std::vector<std::unique_ptr<CStageData>> blocks;
+};
+
+}  // namespace blocks_load
+}  // namespace
+
+using namespace blocks_load;
+
+TEST(StageLightFileNames, FolderPrefixFileStemAndKindExtension) {
+    struct Row {
+        const char* path;
+        stage::StageLightFileKind kind;
+        const char* want;
+    } rows[] = {
+        {"data/stage/st/ar12/ngt/x.txt", stage::kLightDlb, "ngt/x.dlb"},
+        {"data/stage/st/ar12/all/x.txt", stage::kLightPlb, "x.plb"},
+        {"data/stage/st/ar12/eve/light.bin", stage::kLightLsc, "eve/light.lsc"},
+        {"data/stage/st/ar12/spe/c", stage::kLightClb, "spe/c.clb"},
+        {"data/stage/st/ar12/x.txt", stage::kLightDlb, "x.dlb"},             // no time folder
+        {"data/stage/st/ngtx/x.txt", stage::kLightDlb, "x.dlb"},             // only a whole folder counts
+        {"data/day/stage/ngt/x.txt", stage::kLightDlb, "day/x.dlb"},         // "day" is looked for before "ngt"
+        {"data/ngt/all/x.txt", stage::kLightDlb, "x.dlb"},                   // "all" first: no prefix
+        {"data/stage/st/day/x.y.txt", stage::kLightDlb, "day/x.y.dlb"},      // the last extension goes
+    };
+    for (const Row& r : rows) {
+        char name[64];
+        ASSERT_TRUE(stage::StageLightFileName(r.path, r.kind, name, sizeof name)) << r.path;
+        EXPECT_STREQ(name, r.want) << r.path;
+    }
+    char tiny[8];
+    EXPECT_FALSE(stage::StageLightFileName("a/ngt/longname.txt", stage::kLightDlb, tiny, sizeof tiny));
+    EXPECT_STREQ(tiny, "");
+}
+
+TEST_F(BlockFiles, LightFilesGoOverInKindOrderUnderTheirTimeFolderNames) {
+    MountArea({{"ngt/d.txt", "DDDDD"}, {"spe/d2.txt", "DD"}, {"day/p.bin", "PPP"}, {"all/s.txt", "SSSS"},
+               {"ngt/c.txt", "C"}, {"sh.bin", std::string(40, 's')}});
+    LightLog lights;
+    stage::g_stageBlockLinks.lights = &lights;
+    // Profile order is not the hand-over order; a missing file goes over without data.
+    CStageData& b = Block(StageProfileWriter()
+                              .Tag("LGTSHL").Entry("sh.bin")
+                              .Tag("LGTCLB").Entry("ngt/c.txt")
+                              .Tag("LGTLSC").Entry("all/s.txt")
+                              .Tag("LGTPLB").Entry("day/p.bin").Entry("eve/missing.bin")
+                              .Tag("LGTDLB").Entry("ngt/d.txt").Entry("spe/d2.txt")
+                              .Text());
+    SetUpBlock(b);
+    const std::vector<std::string> want = {"dlb ngt/d.dlb 5", "dlb spe/d2.dlb 2",   "plb day/p.plb 3",
+                                           "plb eve/missing.plb 0", "lsc s.lsc 4", "clb ngt/c.clb 1",
+                                           "sh 40",           "flag 1"};
+    EXPECT_EQ(lights.log, want);
+    // Lights go over once per block: a refresh of the block's files does not send them again.
+    lights.log.clear();
+    b.Reactivate();
+    EXPECT_TRUE(lights.log.empty());
+}
+
+TEST_F(BlockFiles, WithoutLightFilesOnlyTheFlagIsSetAndWithoutAnSHManagerNoDataGoes) {
+    MountArea({{"sh.bin", "x"}});
+    LightLog lights;
+    lights.withSH = false;
+    stage::g_stageBlockLinks.lights = &lights;
+    CStageData& plain = Block(StageProfileWriter().Tag("PFNAME").Entry("name").Text());
+    SetUpBlock(plain);
+    CStageData& sh = Block(StageProfileWriter().Tag("LGTSHL").Entry("sh.bin").Text());
+    SetUpBlock(sh);
+    EXPECT_EQ(lights.log, (std::vector<std::string>{"flag 1", "flag 1"}));
+}
+
+TEST_F(BlockFiles, EachKindGetsItsLoaderAndTheRunningMeshesFollowTheStage) {
+    CActionStage* stage = Stage();
+    stage->stageStateFlags |= CActionStage::kStageLoaded;
+    CStageData& b = Block(StageProfileWriter()
+                              .Tag("MDLNRM").Entry("n.gmd")
+                              .Tag("MDLLOW").Entry("low.gmd")
+                              .Tag("MDLSKY").Entry("sky.gmd")
+                              .Tag("MDLSDV").Entry("sdv.gmd")
+                              .Tag("MDLWAT").Entry("wat.gmd")
+                              .Tag("MDLRF1").Entry("rf1.gmd")
+                              .Tag("MDLPRG").Entry("prg.gmd")
+                              .Tag("STREET").Entry("street.bin")
+                              .Tag("NOSUCH").Entry("ignored.bin")
+                              .Tag("LGTDLB").Entry("d.txt")
+                              .Text(),
+                          stage, 1);
+    b.Step();  // creates the loaders
+    struct Row {
+        uint32_t kind;
+        uint32_t count;
+    } rows[] = {{stage::kKindMdlNrm, 1}, {stage::kKindMdlLow, 0}, {stage::kKindMdlSky, 1}, {stage::kKindMdlSdv, 1},
+                {stage::kKindMdlWat, 1}, {stage::kKindMdlRf1, 1}, {stage::kKindMdlPrg, 1}, {stage::kKindStreet, 0},
+                {stage::kKindLgtDlb, 1}};
+    for (const Row& r : rows) EXPECT_EQ(b.Count(r.kind), r.count) << r.kind;
+    uint32_t total = 0;
+    for (uint32_t k = 0; k < stage::kProfileKindCount; ++k) total += b.Count(k);
+    EXPECT_EQ(total, 7u);  // the unknown section's line is in no list
+
+    auto* normal = dynamic_cast<stage::CFileMeshStage*>(b.Loader(stage::kKindMdlNrm, 0));
+    auto* sky = dynamic_cast<stage::CFileMeshStage*>(b.Loader(stage::kKindMdlSky, 0));
+    auto* shadow = dynamic_cast<stage::CFileMeshStageShadow*>(b.Loader(stage::kKindMdlSdv, 0));
+    auto* part = dynamic_cast<stage::CFileMeshStagePart*>(b.Loader(stage::kKindMdlPrg, 0));
+    ASSERT_NE(normal, nullptr);
+    ASSERT_NE(sky, nullptr);
+    ASSERT_NE(shadow, nullptr);
+    ASSERT_NE(part, nullptr);
+    EXPECT_NE(dynamic_cast<stage::CFileMeshStage*>(b.Loader(stage::kKindMdlRf1, 0)), nullptr);
+    // Queued on the shared builder, except the shadow mesh, built when its data arrives.
+    EXPECT_EQ(normal->buildState, kMeshBuildQueued);
+    EXPECT_EQ(part->buildState, kMeshBuildQueued);
+    EXPECT_EQ(shadow->buildState, kMeshBuildAtOnce);
+    EXPECT_EQ(normal->creationFlags, stage::kStageMeshFlags);
+    EXPECT_EQ(shadow->creationFlags, stage::kStageShadowMeshFlags);
+    EXPECT_EQ(part->creationFlags, stage::kStagePartMeshFlags);
+    // With the stage loaded a "running" mesh loads in mode 0; a "block" one keeps the block's mode.
+    EXPECT_EQ(normal->loadMode, 0);
+    EXPECT_EQ(sky->loadMode, 1);
+    EXPECT_STREQ(normal->textureDirectory, "data/stage/ST_HAZURO/AR12/");
+    // The draw lists see the stage meshes of their kinds.
+    EXPECT_EQ(b.render.lists[CStageDataRender::kNormal].count, 1);
+    EXPECT_EQ(b.render.lists[CStageDataRender::kNormal].loaders[0], normal);
+    EXPECT_EQ(b.render.lists[CStageDataRender::kWater].count, 1);
+    EXPECT_EQ(b.render.lists[CStageDataRender::kLow].count, 0);
+
+    // None of the files exists: every mesh ends failed, reports loaded, and the block waits for its area.
+    ASSERT_TRUE(StepToReady(b));
+    EXPECT_EQ(normal->buildState, kMeshBuildFailed);
+    EXPECT_EQ(normal->GetStageMesh(), nullptr);
+    EXPECT_EQ(shadow->buildState, kMeshBuildFailed);
+}
+
+TEST_F(BlockFiles, AMountedArchiveSetsTheTextureFolderOfTheMeshesAfterIt) {
+    stage::SetMeshTextureFolder("data/old");
+    EXPECT_STREQ(stage::MeshTextureFolder(), "data/old/");
+    CStageData& b = Block(StageProfileWriter()
+                              .Tag("MDLNRM").Entry("a.gmd")
+                              .Tag("MEMARC").Entry("tex/common.par")
+                              .Tag("MDLGND").Entry("b.gmd")
+                              .Text());
+    b.Step();
+    auto* archive = dynamic_cast<CFileArchiveBase*>(b.Loader(stage::kKindMemArc, 0));
+    ASSERT_NE(archive, nullptr);
+    EXPECT_STREQ(archive->path, "data/stage/tex/common.par");  // beside the stage folders
+    EXPECT_EQ(archive->loadMode, 1);
+    EXPECT_STREQ(stage::MeshTextureFolder(), "data/stage/tex/common/");
+    auto* before = dynamic_cast<stage::CFileMeshStage*>(b.Loader(stage::kKindMdlNrm, 0));
+    auto* after = dynamic_cast<stage::CFileMeshStage*>(b.Loader(stage::kKindMdlGnd, 0));
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_STREQ(before->secondDirectory, "data/old/");
+    EXPECT_STREQ(after->secondDirectory, "data/stage/tex/common/");
+}
+
+TEST_F(BlockFiles, TheTexturePackNamedByTheProfileIsAdoptedAnyOtherPreloadIsReleased) {
+    CActionStage* stage = Stage();
+    auto* preload = new CountedPack("data/stage/ST_HAZURO/AR12/prep/x_texcmn.par");
+    stage->preloadedTextureArchive = preload;
+    CStageData& same = Block(StageProfileWriter().Tag("TEXARC").Entry("prep/x_texcmn.par").Text(), stage);
+    same.Step();
+    EXPECT_EQ(same.Loader(stage::kKindTexArc, 0), preload);  // no second read
+    EXPECT_EQ(stage->preloadedTextureArchive, nullptr);
+    EXPECT_TRUE(preload->registerMembers);
+    EXPECT_EQ(CountedPack::destroyed, 0);
+
+    auto* other = new CountedPack("data/stage/ST_HAZURO/AR12/prep/y_texcmn.par");
+    stage->preloadedTextureArchive = other;
+    CStageData& differs = Block(StageProfileWriter().Tag("TEXARC").Entry("prep/x_texcmn.par").Text(), stage);
+    differs.Step();
+    EXPECT_EQ(CountedPack::destroyed, 1);
+    EXPECT_EQ(stage->preloadedTextureArchive, nullptr);
+    auto* made = dynamic_cast<CFileArchiveTex*>(differs.Loader(stage::kKindTexArc, 0));
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->path, "data/stage/ST_HAZURO/AR12/prep/x_texcmn.par");
+    EXPECT_TRUE(made->registerMembers);
+
+    blocks.clear();  // the adopted pack is the block's now: destroyed with it
+    EXPECT_EQ(CountedPack::destroyed, 2);
+}
+
+TEST_F(BlockFiles, ReleasingABlockDetachesOnlyItsOwnSHData) {
+    zelk_test::ShFileSpec spec;
+    spec.grids.resize(1);
+    MountArea({{"a.sh", zelk_test::sh_grid_file(spec)}, {"b.sh", zelk_test::sh_grid_file(spec)}});
+    CActionSHLightManager manager(122, 0, 2, kActionNoParent);
+    ASSERT_EQ(GetSHLightManager(), &manager);
+    CStageData& a = Block(StageProfileWriter().Tag("LGTSHL").Entry("a.sh").Text());
+    CStageData& b = Block(StageProfileWriter().Tag("LGTSHL").Entry("b.sh").Text());
+    SetUpBlock(a);
+    ASSERT_EQ(manager.Data()->Data(), a.Loader(stage::kKindLgtShl, 0)->buffer);
+    SetUpBlock(b);
+    const void* bData = b.Loader(stage::kKindLgtShl, 0)->buffer;
+    ASSERT_EQ(manager.Data()->Data(), bData);
+
+    blocks.erase(blocks.begin());  // a goes: b's data stays
+    EXPECT_EQ(manager.Data()->Data(), bData);
+    blocks.clear();
+    EXPECT_EQ(manager.Data()->Data(), nullptr);
+}
+
+TEST_F(BlockFiles, StagePartsArePlacedAtSetUpAndDestroyedWhileTheirLayoutsStillExist) {
+    CActionStage* stage = Stage();
+    stage::StageBlockLinks links;
+    static std::vector<std::string> s_events;
+    s_events.clear();
+    links.placeParts = [](CFileBase* const*, uint32_t n, stage::CStageArea*) { s_events.push_back("place " + std::to_string(n)); };
+    links.destroyParts = [](CFileBase* const* layouts, uint32_t n) {
+        // The layouts still exist while their parts go.
+        s_events.push_back("destroy " + std::to_string(n) + (layouts[0] != nullptr ? " live" : " gone"));
+    };
+    stage::g_stageBlockLinks = links;
+    CStageData& b = Block(StageProfileWriter().Tag("PRGLAY").Entry("a.lay").Entry("b.lay").Text(), stage);
+    SetUpBlock(b);
+    EXPECT_EQ(s_events, (std::vector<std::string>{"place 2"}));
+    b.ReleaseFiles();
+    EXPECT_EQ(s_events, (std::vector<std::string>{"place 2", "destroy 2 live"}));
+    EXPECT_EQ(b.Count(stage::kKindPrgLay), 0u);
+    EXPECT_EQ(b.Loader(stage::kKindPrgLay, 0), nullptr);
+    EXPECT_EQ(b.render.lists[CStageDataRender::kNormal].count, 0);
+}
+
+TEST(StageProfileScenes, NumbersAbove254AreRefused) {
+    struct Row {
+        const char* prefix;
+        uint8_t scene;
+    } rows[] = {{"<SO000>", 0}, {"<SO254>", 254}, {"<SO255>", 255}, {"<SO300>", 255}, {"<SX999>", 255}, {"<S256>", 255}};
+    for (const Row& r : rows) {
+        const std::string text = StageProfileWriter().Tag("MDLNRM").Entry("a.gmd", r.prefix).Text();
+        stage::CFileStageProfile p;
+        p.Parse(text.data(), text.size());
+        ASSERT_EQ(p.EntryCount(), 1u) << r.prefix;
+        EXPECT_EQ(p.Entry(0).tagNumber, r.scene) << r.prefix;
+    }
+}
