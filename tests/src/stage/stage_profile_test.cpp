@@ -37,7 +37,7 @@ TEST(StageProfile, PrefixesGiveMasksTagsAndName) {
         {"[N](U)a", "a", 1, 4, 255, 0},
         {"(Z)a", "a", 15, 15, 255, 0},
         {"<SO012>a", "a", 15, 15, 12, 1},
-        {"<SX300>a", "a", 15, 15, 300 & 0xFF, 0},
+        {"<SX300>a", "a", 15, 15, 255, 0},  // above 254: no scene
         {"<S045>b", "b", 15, 15, 45, 1},
         {"<QQQQ>c", "c", 15, 15, 255, 0},
         {"(B)<SO001>[D]dir/x.bin", "dir/x.bin", 2, 2, 1, 1},
