@@ -1,6 +1,7 @@
 #include "src/stage/stage_area_io.h"
 
 #include "engine/base/heap_category.h"
+#include "src/async_mesh_loader.h"
 #include "src/file/file_archive.h"
 #include "src/stage/stage_data_block.h"
 
@@ -28,6 +29,11 @@ void StageAreaArchiveIo::DeletePack() { m_pack.reset(); }
 std::unique_ptr<IStageBlock> StageAreaArchiveIo::CreateBlock(const StageProfileEntry& entry, int32_t active,
                                                              int32_t numbered) {
     return std::make_unique<CStageData>(m_stage, entry, m_area, active, numbered);
+}
+
+bool StageAreaArchiveIo::MeshLoaderIdle() const {
+    const CAsyncMeshLoader* builder = AsyncMeshLoader();
+    return builder == nullptr || builder->current == nullptr;
 }
 
 }  // namespace stage

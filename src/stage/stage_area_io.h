@@ -26,7 +26,8 @@ public:
     bool HasPack() const override { return m_pack != nullptr; }
     std::unique_ptr<IStageBlock> CreateBlock(const StageProfileEntry& entry, int32_t active,
                                              int32_t numbered) override;
-    bool MeshLoaderIdle() const override { return true; }
+    // The shared model builder has no owner: no block is set up while a build of any block still runs.
+    bool MeshLoaderIdle() const override;
 
 private:
     CActionStage* m_stage;

@@ -27,7 +27,7 @@ namespace blocks_load {
 using stage::CStageData;
 using zelk_test::StageProfileWriter;
 
-constexpr char kBlockPath[] = "data/stage/PROFILE/ST_HAZURO/AR12/ar12_base.txt";
+constexpr char kLoadBlockPath[] = "data/stage/PROFILE/ST_HAZURO/AR12/ar12_base.txt";
 
 // Records what a block hands over, in order: "dlb ngt/d.dlb 5", "sh 120", "flag 1"; a file without data
 // shows size 0.
@@ -96,7 +96,7 @@ protected:
         parsed->Parse(profile.data(), profile.size());
         stage::StageProfileEntry entry;
         entry.name = "ar12_base.txt";
-        blocks.push_back(std::make_unique<CStageData>(stage, entry, nullptr, 1, mode, std::move(parsed), kBlockPath));
+        blocks.push_back(std::make_unique<CStageData>(stage, entry, nullptr, 1, mode, std::move(parsed), kLoadBlockPath));
         return *blocks.back();
     }
     // Frames of the file manager and the block until it waits for its area (at most 100).

@@ -1,0 +1,271 @@
+// Stage-data blocks with real model files: the meshes of several blocks take turns on the one shared model
+// builder, and the blocks switch the stage draw action's glare, reflection and water passes from their
+// set-up and back off in their release.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/gs/display_manager.h"
+#include "engine/gs/effect_file.h"
+#include "engine/gs/gs_context.h"
+#include "engine/gs/gs_init.h"
+#include "engine/gs/render_context.h"
+#include "platform/gpu/control.h"
+#include "src/action/action_manager.h"
+#include "src/async_mesh_loader.h"
+#include "src/mesh.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_area_io.h"
+#include "src/stage/stage_data_block.h"
+#include "src/stage/stage_draw_action.h"
+#include "src/stage/stage_draw_nodes.h"
+#include "src/stage/stage_mesh_load.h"
+#include "tests/engine/gs/gs_small_config.h"
+#include "tests/src/file/file_fixture.h"
+#include "tests/support/gmd_writer.h"
+#include "tests/support/par_writer.h"
+#include "tests/support/stage_mesh_writer.h"
+#include "tests/support/stage_profile_writer.h"
+
+namespace {
+namespace blocks_mesh {
+
+using stage::CStageData;
+using zelk_test::StageProfileWriter;
+
+constexpr char kMeshBlockPath[] = "data/stage/PROFILE/ST_HAZURO/AR12/ar12_base.txt";
+
+// A stage model of one object whose section uses `shader`; glare copies the material's passes into the
+// glare bits.
+std::string StageModel(const std::string& name, bool glare) {
+    zelk_test::stage_layout layout;
+    zelk_test::stage_node wall;
+    wall.name = "wall";
+    wall.sections = {"s_o1d"};
+    layout.objects = {wall};
+    zelk_test::stage_model_spec model = zelk_test::stage_model_from_layout(layout);
+    model.name = name;
+    zelk_test::gmd_spec spec = zelk_test::stage_model_gmd(model);
+    if (glare)
+        for (zelk_test::gmd_material& m : spec.materials) m.flags |= kMaterialCopyPasses;
+    const std::vector<uint8_t> bytes = zelk_test::gmd_build_file(spec);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class BlockMeshes : public file_test::Loaders {
+protected:
+    void SetUp() override {
+        Loaders::SetUp();
+        plat::gpu::control().reset();
+        get_display_info().clear();
+        get_display_info().current_mode() = {};
+        config = gs_test::small_config();
+        ASSERT_GE(vqd::gs_init(&config), 0);
+        vqd::gs_create_effect_from_stages(vqd::gs_make_name_key("s_o1d"), 0, 0);
+        AsyncMeshLoaderCreate();
+        manager = new CActionManager();
+        g_pActionManager = manager;
+        previousContext = vqd::gs_current_render_context();
+        context = std::make_unique<vqd::render_context>();
+        vqd::gs_set_current_render_context(context.get());
+        draw = dynamic_cast<CActionStageDraw*>(CreateAction(kStageDrawActionId, nullptr));
+        ASSERT_NE(draw, nullptr);
+        stage::SetMeshTextureFolder("");
+    }
+    void TearDown() override {
+        blocks.clear();
+        manager->DestroyAll();
+        delete manager;
+        g_pActionManager = nullptr;
+        vqd::gs_set_current_render_context(previousContext);
+        AsyncMeshLoaderDestroy();
+        vqd::gs_shutdown();
+        plat::gpu::control().reset();
+        Loaders::TearDown();
+    }
+    void MountArea(const std::vector<zelk_test::ParMember>& members) {
+        pack = zelk_test::write_par(members);
+        ASSERT_NE(MountInMemory("data/stage/ST_HAZURO/AR12", pack), 0u);
+    }
+    CStageData& Block(const std::string& profile) {
+        auto parsed = std::make_unique<stage::CFileStageProfile>();
+        parsed->Parse(profile.data(), profile.size());
+        stage::StageProfileEntry entry;
+        entry.name = "ar12_base.txt";
+        blocks.push_back(std::make_unique<CStageData>(nullptr, entry, nullptr, 1, 1, std::move(parsed), kMeshBlockPath));
+        return *blocks.back();
+    }
+    // One frame: the file manager, every block, then the builder's own step.
+    void Frame() {
+        files->Update();
+        for (auto& b : blocks) b->Step();
+        AsyncMeshLoader()->Update();
+    }
+    bool AllReady() const {
+        for (const auto& b : blocks)
+            if (b->state < stage::kDataReady) return false;
+        return true;
+    }
+    void SetUpBlock(CStageData& b) {
+        for (int i = 0; i < 1000 && b.state < stage::kDataReady; ++i) {
+            Frame();
+            if (b.state < stage::kDataReady) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(b.state, stage::kDataReady);
+        b.state = stage::kDataSetUp;
+        b.Step();
+        ASSERT_EQ(b.state, stage::kDataRunning);
+    }
+    static stage::CFileMeshStage* Mesh(const CStageData& b, uint32_t kind, uint32_t i) {
+        return dynamic_cast<stage::CFileMeshStage*>(b.Loader(kind, i));
+    }
+
+    vqd::gs_config config;
+    CActionManager* manager = nullptr;
+    std::unique_ptr<vqd::render_context> context;
+    vqd::render_context* previousContext = nullptr;
+    CActionStageDraw* draw = nullptr;
+    std::string pack;
+    std::vector<std::unique_ptr<CStageData>> blocks;
+};
+
+}  // namespace blocks_mesh
+}  // namespace
+
+using namespace blocks_mesh;
+
+TEST_F(BlockMeshes, MeshesOfTwoBlocksTakeTurnsOnTheSharedBuilder) {
+    MountArea({{"a.gmd", StageModel("a", false)}, {"b.gmd", StageModel("b", false)},
+               {"c.gmd", StageModel("c", false)}, {"d.gmd", StageModel("d", false)}});
+    CStageData& one = Block(StageProfileWriter().Tag("MDLNRM").Entry("a.gmd").Entry("b.gmd").Text());
+    CStageData& two = Block(StageProfileWriter().Tag("MDLGND").Entry("c.gmd").Tag("MDLSKY").Entry("d.gmd").Text());
+    one.Step();
+    two.Step();
+    std::vector<stage::CFileMeshStage*> meshes = {Mesh(one, stage::kKindMdlNrm, 0), Mesh(one, stage::kKindMdlNrm, 1),
+                                                  Mesh(two, stage::kKindMdlGnd, 0), Mesh(two, stage::kKindMdlSky, 0)};
+    for (auto* m : meshes) ASSERT_NE(m, nullptr);
+    // Everything arrives in one frame: the first mesh claims the builder, the others wait in state 2.
+    files->Update();
+    EXPECT_EQ(AsyncMeshLoader()->current, static_cast<CAsyncMeshClient*>(meshes[0]));
+    for (size_t i = 1; i < meshes.size(); ++i) {
+        EXPECT_EQ(meshes[i]->buildState, kMeshBuildWaiting) << i;
+        EXPECT_FALSE(meshes[i]->IsLoaded()) << i;
+    }
+    // Frame by frame at most one mesh builds; the blocks wait until all of theirs are made.
+    for (int frame = 0; frame < 2000 && !AllReady(); ++frame) {
+        Frame();
+        uint32_t building = 0;
+        for (auto* m : meshes)
+            if (m->buildState == kMeshBuildRunning || m->buildState == kMeshBuildBackground) ++building;
+        ASSERT_LE(building, 1u);
+        if (!AllReady()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(AllReady());
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        EXPECT_EQ(meshes[i]->buildState, kMeshBuildDone) << i;
+        EXPECT_NE(meshes[i]->GetStageMesh(), nullptr) << i;
+        EXPECT_EQ(meshes[i]->buffer, nullptr) << i;
+    }
+    EXPECT_EQ(AsyncMeshLoader()->current, nullptr);
+    EXPECT_EQ(one.StageMesh(stage::kKindMdlNrm, 1), meshes[1]->GetStageMesh());
+    stage::StageAreaArchiveIo io(nullptr);
+    EXPECT_TRUE(io.MeshLoaderIdle());
+}
+
+TEST_F(BlockMeshes, AnAreaWaitsWhileTheBuilderWorksForAnotherBlock) {
+    MountArea({{"a.gmd", StageModel("a", false)}});
+    CStageData& b = Block(StageProfileWriter().Tag("MDLNRM").Entry("a.gmd").Text());
+    b.Step();
+    files->Update();  // a claims the builder on arrival
+    stage::StageAreaArchiveIo io(nullptr);
+    EXPECT_FALSE(io.MeshLoaderIdle());
+    // Destroying the block that owns the builder frees it for the others.
+    blocks.clear();
+    EXPECT_EQ(AsyncMeshLoader()->current, nullptr);
+    EXPECT_TRUE(io.MeshLoaderIdle());
+}
+
+TEST_F(BlockMeshes, GlareFollowsTheFirstGlareMeshOfTheDrawnLists) {
+    MountArea({{"glare.gmd", StageModel("g", true)}, {"plain.gmd", StageModel("p", false)}});
+    struct Row {
+        const char* tag;
+        const char* file;
+        bool glare;
+    } rows[] = {
+        {"MDLNRM", "glare.gmd", true}, {"MDLFAR", "glare.gmd", true}, {"MDLNRM", "plain.gmd", false},
+        {"MDLWAT", "glare.gmd", false}, {"MDLRF1", "glare.gmd", false}, {"MDLRF2", "glare.gmd", false},
+    };
+    for (const Row& r : rows) {
+        CStageData& b = Block(StageProfileWriter().Tag(r.tag).Entry(r.file).Text());
+        SetUpBlock(b);
+        EXPECT_EQ((b.switchFlags & stage::kSwitchGlare) != 0, r.glare) << r.tag << " " << r.file;
+        EXPECT_EQ(draw->glareSwitch->count, r.glare ? 1 : 0) << r.tag << " " << r.file;
+        blocks.clear();
+        EXPECT_EQ(draw->glareSwitch->count, 0) << r.tag;
+        EXPECT_EQ(draw->glareSwitch->object, nullptr) << r.tag;
+    }
+}
+
+TEST_F(BlockMeshes, WaterAndReflectionStayOnWhileABlockThatSwitchedThemExists) {
+    // No model files: the meshes fail, but the lists are there and decide the switches.
+    CStageData& a = Block(StageProfileWriter().Tag("MDLWAT").Entry("w.gmd").Tag("MDLRF2").Entry("r.gmd").Text());
+    CStageData& b = Block(StageProfileWriter().Tag("MDLWAT").Entry("w2.gmd").Tag("MDLRF1").Entry("r1.gmd").Text());
+    SetUpBlock(a);
+    SetUpBlock(b);
+    EXPECT_EQ(draw->waterSwitch->count, 2);
+    EXPECT_EQ(draw->reflectionSwitch->count, 1);  // "MDLRF1" alone does not need the reflection pass
+    EXPECT_EQ(a.switchFlags, stage::kSwitchWater | stage::kSwitchReflection);
+    EXPECT_EQ(b.switchFlags, stage::kSwitchWater);
+    EXPECT_EQ(a.render.contentFlags, 6u);
+
+    blocks.erase(blocks.begin());  // a goes: water stays on for b, reflection goes
+    EXPECT_EQ(draw->waterSwitch->count, 1);
+    EXPECT_NE(draw->waterSwitch->object, nullptr);
+    EXPECT_EQ(draw->reflectionSwitch->count, 0);
+    EXPECT_EQ(draw->reflectionSwitch->object, nullptr);
+    blocks.clear();
+    EXPECT_EQ(draw->waterSwitch->count, 0);
+    EXPECT_EQ(draw->waterSwitch->object, nullptr);
+}
+
+TEST_F(BlockMeshes, TheDrawNodesWalkTheRunningBlocksOfTheLoadedStage) {
+    auto* stageAction = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(stageAction, nullptr);
+    stageAction->CreateDrawNode();
+    ASSERT_EQ(g_StageForEachBlock, &StageWalkLoadedBlocks);
+    // An area of the stage with a running block and one still loading.
+    stage::StageProfileEntry areaEntry;
+    areaEntry.name = "AR12/ar12.txt";
+    auto area = std::make_unique<stage::CStageArea>(&stageAction->streaming, "ST_HAZURO", areaEntry,
+                                                    std::make_unique<stage::CFileStageProfile>(), nullptr, "");
+    stage::StageProfileEntry blockEntry;
+    blockEntry.name = "ar12_base.txt";
+    auto running = std::make_unique<CStageData>(stageAction, blockEntry, area.get(), 1, 1,
+                                                std::make_unique<stage::CFileStageProfile>(), kMeshBlockPath);
+    running->Step();  // creates no loaders
+    running->Step();  // no files: on to waiting for the area in one step
+    ASSERT_EQ(running->state, stage::kDataReady);
+    running->state = stage::kDataSetUp;
+    running->Step();
+    ASSERT_EQ(running->state, stage::kDataRunning);
+    auto loading = std::make_unique<CStageData>(stageAction, blockEntry, area.get(), 1, 1,
+                                                std::make_unique<stage::CFileStageProfile>(), kMeshBlockPath);
+    CStageDataRender* runningRender = &running->render;
+    area->blocks.push_back(std::move(running));
+    area->blocks.push_back(std::move(loading));
+    stageAction->streaming.areas.push_back(std::move(area));
+
+    static std::vector<CStageDataRender*> s_visited;
+    s_visited.clear();
+    auto visit = [](CStageDataRender* block, uint32_t) { s_visited.push_back(block); };
+    StageForEachBlock(visit, 0);
+    EXPECT_TRUE(s_visited.empty());  // the stage has not loaded
+    stageAction->stageStateFlags |= CActionStage::kStageLoaded;
+    StageForEachBlock(visit, 0);
+    EXPECT_EQ(s_visited, (std::vector<CStageDataRender*>{runningRender}));
+    stageAction->stageStateFlags &= ~CActionStage::kStageLoaded;
+}
