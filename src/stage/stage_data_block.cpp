@@ -21,6 +21,9 @@
 #include "src/stage/stage_mesh_load.h"
 #include "src/stage/stage_names.h"
 #include "src/stage/stage_sh_grid.h"
+#include "src/stage_parts/stage_parts_factory.h"
+#include "src/stage_parts/stage_parts_layout.h"
+#include "src/stage_parts/stage_parts_placement.h"
 
 namespace stage {
 
@@ -196,8 +199,7 @@ void CStageData::ReleaseFiles() {
         StageDrawSwitch(which, false);
         switchFlags &= ~bit;
     }
-    if (counts[kKindPrgLay] != 0 && g_stageBlockLinks.destroyParts != nullptr)
-        g_stageBlockLinks.destroyParts(LoaderArray(kKindPrgLay), counts[kKindPrgLay]);
+    if (!partLayouts.empty()) DestroyLayoutStageParts(partLayouts.data(), uint32_t(partLayouts.size()));
     // The light data is detached only while it is this block's: another block's data stays installed.
     if (CActionSHLightManager* sh = GetSHLightManager(); sh != nullptr && installedSHData != nullptr) {
         for (uint32_t i = 0; i < counts[kKindLgtShl]; ++i) {
@@ -225,6 +227,7 @@ void CStageData::ReleaseFiles() {
         loaderArrays[k].clear();
         counts[k] = 0;
     }
+    partLayouts.clear();
 }
 
 bool CStageData::LinePath(const char* name, char* out, size_t size) const {
@@ -278,6 +281,8 @@ std::unique_ptr<CFileBase> CStageData::MakeLoader(uint32_t kind, const char* nam
             return std::make_unique<CFileMeshStagePart>(path, heap, mode);
         case kKindArInfo:
             return std::make_unique<CFileStageArea>(path, heap, mode, 0);
+        case kKindPrgLay:
+            return std::make_unique<CFileStagePgl>(path, heap, mode, 0);
         case kKindTexArc: {
             CFileArchiveTex* preload = stageAction != nullptr ? stageAction->preloadedTextureArchive : nullptr;
             if (preload != nullptr) {
@@ -325,6 +330,7 @@ void CStageData::CreateLoaders() {
         CFileBase* raw = item.file.get();
         if (const int32_t list = stage_data_block::RenderListOfKind(kind); list >= 0 && raw != nullptr)
             renderLists[list].push_back(static_cast<CFileMeshStage*>(raw));
+        if (kind == kKindPrgLay && raw != nullptr) partLayouts.push_back(static_cast<CFileStagePgl*>(raw));
         lists[kind].push_back(std::move(item));
         loaderArrays[kind].push_back(raw);
         counts[kind] = uint32_t(lists[kind].size());
@@ -408,8 +414,7 @@ void CStageData::SetUp() {
     StartAnimations();
     InstallAreaFile();
     FillConfig();
-    if (counts[kKindPrgLay] != 0 && g_stageBlockLinks.placeParts != nullptr)
-        g_stageBlockLinks.placeParts(LoaderArray(kKindPrgLay), counts[kKindPrgLay], area);
+    if (!partLayouts.empty()) PlaceStageParts(partLayouts.data(), uint32_t(partLayouts.size()), area);
     RequestGlare();
     // "MDLRF1" meshes alone do not need the reflection pass.
     if (counts[kKindMdlRf2] != 0 && (switchFlags & kSwitchReflection) == 0) {
@@ -560,6 +565,8 @@ void CStageData::UpdateDisplay() {
 }
 
 void CStageData::ApplyShown() {
+    // The parts placed from the layouts follow the word in their next update.
+    for (CFileStagePgl* layout : partLayouts) layout->activeWord = shown == 1 ? 1 : 0;
     if (g_stageDataHooks.applyContent != nullptr) g_stageDataHooks.applyContent(this, shown);
 }
 

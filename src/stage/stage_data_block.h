@@ -16,6 +16,7 @@
 
 class CActionStage;
 class CFileBase;
+class CFileStagePgl;
 namespace stage {
 class IStageLightReceiver;
 }
@@ -93,14 +94,12 @@ uint32_t ColorCorrectionKindOfWeather(int32_t weather);
 // Switch flag bits of a block: the stage draw switches its set-up turned on.
 constexpr uint32_t kSwitchGlare = 1, kSwitchReflection = 2, kSwitchWater = 4;
 
-// The stage-part placement a block's set-up and release call (null: nothing placed).
+// Who receives a block's light files (null: the running light managers); tests put their own.
 struct StageBlockLinks {
-    void (*placeParts)(CFileBase* const* layouts, uint32_t count, CStageArea* area) = nullptr;
-    void (*destroyParts)(CFileBase* const* layouts, uint32_t count) = nullptr;
-    // Who receives the light files; null: the running light managers.
     IStageLightReceiver* lights = nullptr;
 };
 inline StageBlockLinks g_stageBlockLinks;
+
 // The stage draw action's switch `which` (0 glare, 1 reflection, 2 water) on or off; nothing when there is
 // no stage draw action.
 void StageDrawSwitch(int32_t which, bool on);
@@ -244,6 +243,7 @@ private:
     bool listAllocated[kProfileKindCount] = {};
     std::vector<StageConfigFile> configFiles;
     std::vector<CFileBase*> loaderArrays[kProfileKindCount];
+    std::vector<CFileStagePgl*> partLayouts;
     std::vector<IStageMeshLoader*> renderLists[CStageDataRender::kListCount];
 };
 

@@ -16,8 +16,12 @@
 #include "src/stage/stage_light_files.h"
 #include "src/stage/stage_mesh_load.h"
 #include "src/stage/stage_sh_grid.h"
+#include "src/stage_parts/stage_parts_factory.h"
+#include "src/stage_parts/stage_parts_layout.h"
+#include "tests/src/stage_parts/parts_fixture.h"
 #include "tests/support/file_system_fixture.h"
 #include "tests/support/par_writer.h"
+#include "tests/support/prglay_writer.h"
 #include "tests/support/sh_grid_writer.h"
 #include "tests/support/stage_profile_writer.h"
 
@@ -317,25 +321,26 @@ TEST_F(BlockFiles, ReleasingABlockDetachesOnlyItsOwnSHData) {
     EXPECT_EQ(manager.Data()->Data(), nullptr);
 }
 
-TEST_F(BlockFiles, StagePartsArePlacedAtSetUpAndDestroyedWhileTheirLayoutsStillExist) {
-    CActionStage* stage = Stage();
-    stage::StageBlockLinks links;
-    static std::vector<std::string> s_events;
-    s_events.clear();
-    links.placeParts = [](CFileBase* const*, uint32_t n, stage::CStageArea*) { s_events.push_back("place " + std::to_string(n)); };
-    links.destroyParts = [](CFileBase* const* layouts, uint32_t n) {
-        // The layouts still exist while their parts go.
-        s_events.push_back("destroy " + std::to_string(n) + (layouts[0] != nullptr ? " live" : " gone"));
-    };
-    stage::g_stageBlockLinks = links;
-    CStageData& b = Block(StageProfileWriter().Tag("PRGLAY").Entry("a.lay").Entry("b.lay").Text(), stage);
+TEST_F(BlockFiles, StagePartsArePlacedAtSetUpFollowTheBlockAndGoBeforeTheirLayouts) {
+    parts_test::PartsWorld world;
+    zelk_test::PrglayLayoutSpec spec;
+    spec.records.push_back(zelk_test::PrglayRecordSpec::Of("TestBall", 1, 1));
+    spec.records.push_back(zelk_test::PrglayRecordSpec::Of("TestBall", 2, 1));
+    const std::vector<uint8_t> image = zelk_test::PrglayFile(spec);
+    MountArea({{"a.lay", std::string(image.begin(), image.end())}});
+    const uint64_t before = StagePartRegistryCount();
+    CStageData& b = Block(StageProfileWriter().Tag("PRGLAY").Entry("a.lay").Entry("missing.lay").Text());
     SetUpBlock(b);
-    EXPECT_EQ(s_events, (std::vector<std::string>{"place 2"}));
-    b.ReleaseFiles();
-    EXPECT_EQ(s_events, (std::vector<std::string>{"place 2", "destroy 2 live"}));
-    EXPECT_EQ(b.Count(stage::kKindPrgLay), 0u);
-    EXPECT_EQ(b.Loader(stage::kKindPrgLay, 0), nullptr);
-    EXPECT_EQ(b.render.lists[CStageDataRender::kNormal].count, 0);
+    auto* layout = dynamic_cast<CFileStagePgl*>(b.Loader(stage::kKindPrgLay, 0));
+    ASSERT_NE(layout, nullptr);
+    ASSERT_NE(layout->data, nullptr);
+    EXPECT_EQ(StagePartRegistryCount(), before + 2);  // the layout without data places nothing
+    EXPECT_EQ(layout->activeWord, 1);                 // the block is active
+    b.displayMask = 255;  // never shown from now on
+    b.Step();
+    EXPECT_EQ(layout->activeWord, 0);
+    blocks.clear();  // parts destroyed, then the layouts they were placed from
+    EXPECT_EQ(StagePartRegistryCount(), before);
 }
 
 TEST(StageProfileScenes, NumbersAbove254AreRefused) {
