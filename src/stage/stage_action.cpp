@@ -62,18 +62,18 @@ CActionStage::~CActionStage() {
         g_pFileManager->WaitAll();
     }
     Unload();
-    ReleasePreloadedTextureArchive();
     ReleaseResources();
     if (g_StageForEachBlock == &StageWalkLoadedBlocks) g_StageForEachBlock = nullptr;
 }
 
-void CActionStage::ReleasePreloadedTextureArchive() {
-    CFileArchiveTex* pack = preloadedTextureArchive;
-    if (pack == nullptr) return;
-    preloadedTextureArchive = nullptr;
-    pack->CancelLoad();
-    pack->WaitLoaded();
-    delete pack;
+StageTexturePackContext CActionStage::TexturePackContext() const {
+    StageTexturePackContext ctx;
+    ctx.flags = stageFlags;
+    ctx.stageId = m_stageId;
+    ctx.currentTime = g_GameTimeOfDay;
+    ctx.loaded = IsLoaded() != 0;
+    ctx.missionBit31 = IsMissionFlagBit31() != 0;
+    return ctx;
 }
 
 void StageWalkLoadedBlocks(StageBlockVisit visit, uint32_t arg) {
@@ -290,6 +290,8 @@ void CActionStage::Update() {
     if (intrusionManager != nullptr) intrusionManager->Update();
     if (rangeChecks != nullptr) rangeChecks->Update();
     if (loadTest != nullptr) loadTest->Update();
+    // A pack held back by an event comes again once talks are idle.
+    texturePacks.UpdateReload(TexturePackContext());
 }
 
 void CActionStage::OnStageLoaded() {

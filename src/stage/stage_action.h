@@ -11,12 +11,12 @@
 #include "src/stage/stage_config.h"
 #include "src/stage/stage_range_check.h"
 #include "src/stage/stage_streaming.h"
+#include "src/stage/stage_texture_pack.h"
 #include "src/stage/stage_wind.h"
 
 constexpr int32_t ST_HAZURO = 0;
 
 class CFileArchiveBase;
-class CFileArchiveTex;
 class CFileStageFlag;
 class CFileStreetName;
 struct StageFlagRecord;
@@ -96,8 +96,13 @@ public:
     void* const* CollectShadowMeshesA() { return CollectShadowMeshes(0); }
     void* const* CollectShadowMeshesB() { return CollectShadowMeshes(1); }
     void RebindLights();
-    // Cancels, waits for and destroys the preloaded common-texture pack, when one is held.
-    void ReleasePreloadedTextureArchive();
+    // ---- the common-texture pack (time 5: the current time of day)
+    void RequestTexturePack(int32_t stage, int32_t time) { texturePacks.RequestTexturePack(TexturePackContext(), stage, time); }
+    void RequestCurrentTexturePack() { texturePacks.RequestCurrentTexturePack(TexturePackContext()); }
+    void ReleaseTexturePack() { texturePacks.ReleaseTexturePack(); }
+    void ReleaseEventFile() { texturePacks.ReleaseEventFile(); }
+    void CountDownRestore() { texturePacks.CountDownRestore(); }
+    StageTexturePackContext TexturePackContext() const;
 
     // ---- fields of the loaded stage
     CStageWind::CWindPower* m_wind = nullptr;
@@ -115,9 +120,9 @@ public:
     CFileArchiveBase* profileArchive = nullptr;
     std::unique_ptr<stage::CFileStageProfile> stageList;
     CFileArchiveBase* districtArchive = nullptr;
-    // The area's common-texture pack started ahead of the stage data: a block whose "TEXARC" line names it
-    // adopts it; any other block releases it (owned while set).
-    CFileArchiveTex* preloadedTextureArchive = nullptr;
+    // The common-texture pack: a block whose "TEXARC" line names the pack loaded ahead of it adopts it; any
+    // other block releases it.
+    CStageTexturePacks texturePacks;
     uint8_t suppressDataRelink = 0;
     int32_t firstDataValueA = -1;
     int32_t firstDataValueB = -1;

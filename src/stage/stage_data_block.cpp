@@ -284,19 +284,19 @@ std::unique_ptr<CFileBase> CStageData::MakeLoader(uint32_t kind, const char* nam
         case kKindPrgLay:
             return std::make_unique<CFileStagePgl>(path, heap, mode, 0);
         case kKindTexArc: {
-            CFileArchiveTex* preload = stageAction != nullptr ? stageAction->preloadedTextureArchive : nullptr;
+            // The stage's packs are archive loaders (its pack io makes CFileArchiveTex objects).
+            auto* preload = stageAction != nullptr ? static_cast<CFileArchiveTex*>(stageAction->texturePacks.texturePack)
+                                                   : nullptr;
             if (preload != nullptr) {
-                stageAction->preloadedTextureArchive = nullptr;
                 char wanted[vqd::kPathChars];
                 FileFormatPath(wanted, path);
                 if (std::strcmp(preload->path, wanted) == 0) {
                     // The stage started this very pack ahead of the block: adopt it without a second read.
+                    stageAction->texturePacks.texturePack = nullptr;
                     preload->RegisterAll();
                     return std::unique_ptr<CFileBase>(preload);
                 }
-                preload->CancelLoad();
-                preload->WaitLoaded();
-                delete preload;
+                stageAction->texturePacks.ReleaseTexturePack();
             }
             return std::make_unique<CFileArchiveTex>(path, heap, 1, nullptr, 0, false, true);
         }
@@ -377,7 +377,8 @@ bool CStageData::FilesArrived() const {
     return true;
 }
 
-bool CStageData::IsIdle() const { return state >= kDataReady || state == kDataCreateLoaders || FilesArrived(); }
+// Settled: running, or every loader has ended (a cancelled block's loaders included).
+bool CStageData::IsIdle() const { return state == kDataRunning || FilesArrived(); }
 
 void CStageData::Step() {
     switch (state) {
@@ -463,20 +464,6 @@ void CStageData::HandOverLights() {
         for (CFileBase* file : loaderArrays[kKindLgtShl])
             if (file != nullptr && file->buffer != nullptr && sh->Data()->Data() == file->buffer)
                 installedSHData = file->buffer;
-}
-
-void CStageData::SetMeshTexture(uint32_t slot, int32_t texture) {
-    if (visible == 0 || stageAction == nullptr) return;
-    (void)slot;
-    (void)texture;
-}
-
-void CStageData::RestoreMeshTextures() {
-    if (visible == 0) return;
-}
-
-void CStageData::RefreshMeshLights() {
-    if (visible == 0) return;
 }
 
 void CStageData::InstallAreaFile() {
@@ -569,6 +556,8 @@ void CStageData::ApplyShown() {
     for (CFileStagePgl* layout : partLayouts) layout->activeWord = shown == 1 ? 1 : 0;
     if (g_stageDataHooks.applyContent != nullptr) g_stageDataHooks.applyContent(this, shown);
 }
+
+void CStageData::ForceActivityRefresh() { shown = -1; }
 
 void CStageData::Reactivate() {
     shown = -1;

@@ -183,10 +183,8 @@ public:
     CMesh* PartMesh(uint32_t i) const;
     // The loaders of a kind as an array (valid until the block is released).
     CFileBase* const* LoaderArray(uint32_t kind) const { return kind < kProfileKindCount ? loaderArrays[kind].data() : nullptr; }
-    // Per "MDLNRM" mesh: render texture slot operations and the light refresh; nothing while not drawn.
-    void SetMeshTexture(uint32_t slot, int32_t texture);
-    void RestoreMeshTextures();
-    void RefreshMeshLights();
+    // The next activity test applies the block's state again, whatever it was.
+    void ForceActivityRefresh();
     // The drawing side: mesh lists and flags as the renderers read them.
     CStageDataRender render;
     uint32_t switchFlags = 0;

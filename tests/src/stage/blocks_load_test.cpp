@@ -278,20 +278,22 @@ TEST_F(BlockFiles, AMountedArchiveSetsTheTextureFolderOfTheMeshesAfterIt) {
 TEST_F(BlockFiles, TheTexturePackNamedByTheProfileIsAdoptedAnyOtherPreloadIsReleased) {
     CActionStage* stage = Stage();
     auto* preload = new CountedPack("data/stage/ST_HAZURO/AR12/prep/x_texcmn.par");
-    stage->preloadedTextureArchive = preload;
+    stage->texturePacks.texturePack = preload;
     CStageData& same = Block(StageProfileWriter().Tag("TEXARC").Entry("prep/x_texcmn.par").Text(), stage);
     same.Step();
     EXPECT_EQ(same.Loader(stage::kKindTexArc, 0), preload);  // no second read
-    EXPECT_EQ(stage->preloadedTextureArchive, nullptr);
+    EXPECT_EQ(stage->texturePacks.texturePack, nullptr);
     EXPECT_TRUE(preload->registerMembers);
     EXPECT_EQ(CountedPack::destroyed, 0);
 
     auto* other = new CountedPack("data/stage/ST_HAZURO/AR12/prep/y_texcmn.par");
-    stage->preloadedTextureArchive = other;
+    stage->texturePacks.texturePack = other;
+    stage->texturePacks.texturePackStage = 3;
     CStageData& differs = Block(StageProfileWriter().Tag("TEXARC").Entry("prep/x_texcmn.par").Text(), stage);
     differs.Step();
     EXPECT_EQ(CountedPack::destroyed, 1);
-    EXPECT_EQ(stage->preloadedTextureArchive, nullptr);
+    EXPECT_EQ(stage->texturePacks.texturePack, nullptr);
+    EXPECT_EQ(stage->texturePacks.texturePackStage, -1);
     auto* made = dynamic_cast<CFileArchiveTex*>(differs.Loader(stage::kKindTexArc, 0));
     ASSERT_NE(made, nullptr);
     EXPECT_STREQ(made->path, "data/stage/ST_HAZURO/AR12/prep/x_texcmn.par");
