@@ -13,6 +13,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_water.h"
 #include "src/stage/stage_area_io.h"
 #include "src/stage/stage_names.h"
 #include "src/stage/stage_profile.h"
@@ -113,10 +114,7 @@ bool CActionStage::Load(int32_t newStageId, int32_t keepTime, int32_t newLoadArg
 
     const uint32_t bits = record != nullptr ? record->stageBits : 0;
     if ((bits & 0x100) != 0) stageStateFlags |= kCameraFollow;
-    if ((bits & 0x200) != 0) {
-        stageStateFlags |= kWaterOn;
-        if ((bits & 0x400) != 0) stageStateFlags |= kWaterLuminance;
-    }
+    if (record != nullptr) StageWaterOnLoad(&stageStateFlags, *record);
     if (m_wind != nullptr && record != nullptr) {
         m_wind->SetUpStrength(record->wind20, record->wind16);
         m_wind->SetUpGusts(record->wind28, record->wind24);
@@ -140,7 +138,7 @@ void CActionStage::Unload() {
         AbortLoading();
         if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
     }
-    stageStateFlags &= ~(kWaterOn | kWaterLuminance);
+    StageDisableWater(&stageStateFlags);
     // The areas go first (their blocks hold the area file the streaming points at), then the stage list.
     streaming.Reset(-1, timeOfDay);
     streaming.flagGroup = stage::StageStreaming::kNoAreaFlagGroup;

@@ -11,11 +11,14 @@
 #include "src/file/file_archive_tex.h"
 #include "src/file/file_base.h"
 #include "src/file/file_manager.h"
+#include "src/file/file_stage_flag.h"
+#include "src/scene/water.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_data_block.h"
 #include "src/stage/stage_light_files.h"
 #include "src/stage/stage_mesh_load.h"
 #include "src/stage/stage_sh_grid.h"
+#include "src/stage/stage_water.h"
 #include "src/stage_parts/stage_parts_factory.h"
 #include "src/stage_parts/stage_parts_layout.h"
 #include "tests/src/stage_parts/parts_fixture.h"
@@ -23,6 +26,7 @@
 #include "tests/support/par_writer.h"
 #include "tests/support/prglay_writer.h"
 #include "tests/support/sh_grid_writer.h"
+#include "tests/support/stage_flag_writer.h"
 #include "tests/support/stage_profile_writer.h"
 
 namespace {
@@ -357,4 +361,19 @@ TEST(StageProfileScenes, NumbersAbove254AreRefused) {
         ASSERT_EQ(p.EntryCount(), 1u) << r.prefix;
         EXPECT_EQ(p.Entry(0).tagNumber, r.scene) << r.prefix;
     }
+}
+
+TEST_F(BlockFiles, WaterComesWithTheStagesLoadAndGoesWithItsUnload) {
+    CActionStage* stage = Stage();
+    std::vector<zelk_test::StageFlagSpec> records(6);
+    records[5].stageBits = kStageBitWater | kStageBitWaterLuminance;
+    const std::string flags = zelk_test::StageFlagFile(records);
+    ASSERT_TRUE(stage->stageFlags->Parse(reinterpret_cast<const uint8_t*>(flags.data()), flags.size()));
+    ASSERT_TRUE(stage->Load(5, 0, 0));
+    EXPECT_NE(CRippleManager::Get(), nullptr);
+    EXPECT_EQ(stage->stageStateFlags & (kStageStateWater | kStageStateWaterLuminance),
+              kStageStateWater | kStageStateWaterLuminance);
+    stage->Unload();
+    EXPECT_EQ(CRippleManager::Get(), nullptr);
+    EXPECT_EQ(stage->stageStateFlags & kStageStateWater, 0u);
 }
