@@ -20,6 +20,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/stage/stage_area_io.h"
 #include "src/stage/stage_data_block.h"
+#include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/stage/stage_names.h"
 #include "src/stage/stage_state.h"
@@ -314,6 +315,8 @@ void CActionStage::OnStageLoaded() {
         meshHeightLimits[2] = -46.5f;
         meshHeightLimits[3] = -40.0f;
     }
+    // The depth-sorted draws of the loaded stage get their objects from the stage draw action's pool.
+    if (auto* draw = dynamic_cast<CActionStageDraw*>(GetActionById(kStageDrawActionId))) draw->TakeSortObjects();
 }
 
 void CActionStage::RefreshStageRules() {

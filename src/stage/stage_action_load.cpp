@@ -13,6 +13,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_water.h"
 #include "src/stage/stage_area_io.h"
 #include "src/stage/stage_names.h"
@@ -139,6 +140,7 @@ void CActionStage::Unload() {
         if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
     }
     StageDisableWater(&stageStateFlags);
+    if (auto* draw = dynamic_cast<CActionStageDraw*>(GetActionById(kStageDrawActionId))) draw->ReleaseSortObjects();
     // The areas go first (their blocks hold the area file the streaming points at), then the stage list.
     streaming.Reset(-1, timeOfDay);
     streaming.flagGroup = stage::StageStreaming::kNoAreaFlagGroup;

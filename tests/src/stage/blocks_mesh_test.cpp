@@ -273,3 +273,16 @@ TEST_F(BlockMeshes, TheDrawNodesWalkTheRunningBlocksOfTheLoadedStage) {
     EXPECT_EQ(s_visited, (std::vector<CStageDataRender*>{runningRender}));
     stageAction->stageStateFlags &= ~CActionStage::kStageLoaded;
 }
+
+TEST_F(BlockMeshes, TheLoadedStageTakesTheSortObjectsAndItsUnloadGivesThemBack) {
+    auto* stageAction = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(stageAction, nullptr);
+    stageAction->m_stageId = 5;  // a stage without areas: loaded after its readiness steps
+    for (int i = 0; i < 3 && stageAction->IsLoaded() == 0; ++i) stageAction->Update();
+    ASSERT_NE(stageAction->IsLoaded(), 0);
+    EXPECT_EQ(draw->GetFlags() & CActionStageDraw::kFlagSortObjectsTaken, CActionStageDraw::kFlagSortObjectsTaken);
+    EXPECT_NE(draw->GetSortObject(0), nullptr);
+    stageAction->Unload();
+    EXPECT_EQ(draw->GetFlags() & CActionStageDraw::kFlagSortObjectsTaken, 0u);
+    EXPECT_EQ(draw->GetSortObject(0), nullptr);
+}
