@@ -11,6 +11,8 @@
 #include "src/file/file_archive.h"
 #include "src/file/file_archive_tex.h"
 #include "src/file/file_base.h"
+#include "src/file/file_camera.h"
+#include "src/camera/camera_manager.h"
 #include "src/file/file_stage_area.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
@@ -283,6 +285,8 @@ std::unique_ptr<CFileBase> CStageData::MakeLoader(uint32_t kind, const char* nam
             return std::make_unique<CFileStageArea>(path, heap, mode, 0);
         case kKindPrgLay:
             return std::make_unique<CFileStagePgl>(path, heap, mode, 0);
+        case kKindCamDat:
+            return std::make_unique<CFileCamera>(path, heap, mode, 0);
         case kKindTexArc: {
             // The stage's packs are archive loaders (its pack io makes CFileArchiveTex objects).
             auto* preload = stageAction != nullptr ? static_cast<CFileArchiveTex*>(stageAction->texturePacks.texturePack)
@@ -413,6 +417,7 @@ void CStageData::SetUp() {
     HandOverLights();
     RegisterColorCorrection();
     StartAnimations();
+    RegisterCameras();
     InstallAreaFile();
     FillConfig();
     if (!partLayouts.empty()) PlaceStageParts(partLayouts.data(), uint32_t(partLayouts.size()), area);
@@ -432,6 +437,16 @@ void CStageData::SetUp() {
     SyncRender();
     // A fresh block first applies its off state; the activity test then applies the real one.
     ApplyShown();
+}
+
+void CStageData::RegisterCameras() {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId));
+    if (cameras == nullptr) return;
+    std::vector<CFileCamera*> files;
+    files.reserve(lists[kKindCamDat].size());
+    for (const Item& item : lists[kKindCamDat]) files.push_back(static_cast<CFileCamera*>(item.file.get()));
+    // Also with no camera file: the registration gives the free camera the stage's framing.
+    cameras->RegisterStageCameras(files.empty() ? nullptr : files.data(), uint32_t(files.size()));
 }
 
 void CStageData::RequestGlare() {
@@ -526,6 +541,7 @@ void CStageData::CancelLoads() {
             if (item.file) item.file->CancelLoad();
     state = kDataCancelled;
     visible = 0;
+    render.visible = 0;
 }
 
 void CStageData::UpdateDisplay() {

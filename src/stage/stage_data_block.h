@@ -229,6 +229,7 @@ private:
     bool FilesArrived() const;
     std::unique_ptr<CFileBase> MakeLoader(uint32_t kind, const char* name, int32_t stageId, bool stageLoaded);
     void HandOverLights();
+    void RegisterCameras();
     void SyncRender();
     void FillConfig();
     void DropConfigSlots();

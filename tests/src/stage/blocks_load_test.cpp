@@ -197,6 +197,7 @@ TEST_F(BlockFiles, WithoutLightFilesOnlyTheFlagIsSetAndWithoutAnSHManagerNoDataG
 }
 
 TEST_F(BlockFiles, EachKindGetsItsLoaderAndTheRunningMeshesFollowTheStage) {
+    MountArea({{"sdv.gmd", "not a model"}});
     CActionStage* stage = Stage();
     stage->stageStateFlags |= CActionStage::kStageLoaded;
     CStageData& b = Block(StageProfileWriter()
@@ -250,11 +251,15 @@ TEST_F(BlockFiles, EachKindGetsItsLoaderAndTheRunningMeshesFollowTheStage) {
     EXPECT_EQ(b.render.lists[CStageDataRender::kWater].count, 1);
     EXPECT_EQ(b.render.lists[CStageDataRender::kLow].count, 0);
 
-    // None of the files exists: every mesh ends failed, reports loaded, and the block waits for its area.
+    // Missing files and a shadow file that is no model: every mesh ends failed without a mesh, reports
+    // loaded, and the block waits for its area.
     ASSERT_TRUE(StepToReady(b));
     EXPECT_EQ(normal->buildState, kMeshBuildFailed);
     EXPECT_EQ(normal->GetStageMesh(), nullptr);
+    EXPECT_EQ(shadow->result, 1);
     EXPECT_EQ(shadow->buildState, kMeshBuildFailed);
+    EXPECT_EQ(shadow->GetMesh(), nullptr);
+    EXPECT_EQ(shadow->buffer, nullptr);
 }
 
 TEST_F(BlockFiles, AMountedArchiveSetsTheTextureFolderOfTheMeshesAfterIt) {

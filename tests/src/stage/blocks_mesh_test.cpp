@@ -17,6 +17,7 @@
 #include "platform/gpu/control.h"
 #include "src/action/action_manager.h"
 #include "src/async_mesh_loader.h"
+#include "src/camera/camera_manager.h"
 #include "src/mesh.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_area_io.h"
@@ -285,4 +286,15 @@ TEST_F(BlockMeshes, TheLoadedStageTakesTheSortObjectsAndItsUnloadGivesThemBack) 
     stageAction->Unload();
     EXPECT_EQ(draw->GetFlags() & CActionStageDraw::kFlagSortObjectsTaken, 0u);
     EXPECT_EQ(draw->GetSortObject(0), nullptr);
+}
+
+TEST_F(BlockMeshes, TheSetUpRegistersTheBlocksCameraFiles) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    MountArea({{"cam/a.txt", "ID 1 NAME DEFAULT CAM 0 PERS 40 INID 3.0"},
+               {"cam/b.txt", "ID 2 NAME OFFSTREET CAM 0 PERS 30 INID 5.0"}});
+    CStageData& b = Block(StageProfileWriter().Tag("CAMDAT").Entry("cam/a.txt").Entry("cam/b.txt").Text());
+    SetUpBlock(b);
+    EXPECT_EQ(cameras->GetStageCameraCount(), 2u);
+    cameras->UnregisterStageCameras();
 }
