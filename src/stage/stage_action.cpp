@@ -25,6 +25,7 @@
 #include "src/stage/stage_names.h"
 #include "src/stage/stage_state.h"
 #include "src/stage/stage_street_name.h"
+#include "src/stage_parts/stage_parts_factory.h"
 
 namespace {
 namespace stage_action_impl {
@@ -371,7 +372,11 @@ void CActionStage::SetFlag3(uint32_t hide) {
     if (CActionBase* draw = GetActionById(stage_action_impl::kStageDrawId); draw != nullptr && draw != this)
         draw->SetFlag3(hide);
     VisitStageData([hide](stage::CStageData& block) { block.SetFlag3(hide != 0 ? 1 : 0); });
+    // A switched-off stage switches its parts off with it.
+    SetAllStagePartsActive(hide == 0 ? 1 : 0);
 }
+
+void CActionStage::SetStagePartsHeld(int32_t flag) { SetAllStagePartsHeld(flag); }
 
 uint32_t CActionStage::TestFlag3() { return CActionBase::TestFlag3(); }
 

@@ -54,6 +54,8 @@ public:
     void Draw() override;
     void CreateDrawNode() override;
     void SetFlag3(uint32_t hide) override;
+    // Holds (1) or releases (0) every stage part; the heat actions that freeze the stage call it.
+    void SetStagePartsHeld(int32_t flag);
     uint32_t TestFlag3() override;
     void ClipSetup();
     void DrawReflection();

@@ -19,6 +19,7 @@
 #include "src/stage/stage_mesh_load.h"
 #include "src/stage/stage_sh_grid.h"
 #include "src/stage/stage_water.h"
+#include "src/stage_parts/stage_parts.h"
 #include "src/stage_parts/stage_parts_factory.h"
 #include "src/stage_parts/stage_parts_layout.h"
 #include "tests/src/stage_parts/parts_fixture.h"
@@ -352,6 +353,28 @@ TEST_F(BlockFiles, StagePartsArePlacedAtSetUpFollowTheBlockAndGoBeforeTheirLayou
     EXPECT_EQ(layout->activeWord, 0);
     blocks.clear();  // parts destroyed, then the layouts they were placed from
     EXPECT_EQ(StagePartRegistryCount(), before);
+}
+
+TEST_F(BlockFiles, SwitchingTheStageOffSwitchesEveryPartOffAndTheHeatActionsHoldThem) {
+    parts_test::PartsWorld world;
+    zelk_test::PrglayLayoutSpec spec;
+    spec.records.push_back(zelk_test::PrglayRecordSpec::Of("TestBall", 1, 1));
+    world.Place(spec);
+    const uint64_t n = StagePartRegistryCount();
+    ASSERT_GE(n, 1u);
+    CActionStage* stage = Stage();
+    struct Row {
+        uint32_t hide;
+        int32_t active;
+    } rows[] = {{1, 0}, {0, 1}, {1, 0}};
+    for (const Row& r : rows) {
+        stage->SetFlag3(r.hide);
+        for (uint64_t i = 0; i < n; ++i) EXPECT_EQ(StagePartRegistryAt(i)->IsActive(), r.active) << r.hide;
+    }
+    stage->SetStagePartsHeld(1);
+    for (uint64_t i = 0; i < n; ++i) EXPECT_EQ(StagePartRegistryAt(i)->IsHeld(), 1);
+    stage->SetStagePartsHeld(0);
+    for (uint64_t i = 0; i < n; ++i) EXPECT_EQ(StagePartRegistryAt(i)->IsHeld(), 0);
 }
 
 TEST(StageProfileScenes, NumbersAbove254AreRefused) {
