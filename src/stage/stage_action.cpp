@@ -19,6 +19,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage/stage_area_io.h"
+#include "src/stage/stage_block_part_mesh.h"
 #include "src/stage/stage_data_block.h"
 #include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_draw_nodes.h"
@@ -26,6 +27,7 @@
 #include "src/stage/stage_state.h"
 #include "src/stage/stage_street_name.h"
 #include "src/stage_parts/stage_parts_factory.h"
+#include "src/stage_parts/stage_parts_mesh.h"
 
 namespace {
 namespace stage_action_impl {
@@ -55,6 +57,8 @@ CActionStage::CActionStage(int32_t id, int32_t priority, int32_t heapCategory, i
     // The hide bit starts clear: a stage starting hidden would stay undrawn until its first unload.
     m_flags |= 0x400;
     InitResources();
+    // The stage parts find their meshes in the blocks of the area being placed.
+    SetStageMeshLookup(&stage::StageFindPartMesh);
 }
 
 CActionStage::~CActionStage() {

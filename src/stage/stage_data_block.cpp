@@ -17,6 +17,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_block_part_mesh.h"
 #include "src/stage/stage_data_display.h"
 #include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_light_files.h"
@@ -202,6 +203,8 @@ void CStageData::ReleaseFiles() {
         switchFlags &= ~bit;
     }
     if (!partLayouts.empty()) DestroyLayoutStageParts(partLayouts.data(), uint32_t(partLayouts.size()));
+    partMeshes.clear();
+    partMeshNumbers.clear();
     // The light data is detached only while it is this block's: another block's data stays installed.
     if (CActionSHLightManager* sh = GetSHLightManager(); sh != nullptr && installedSHData != nullptr) {
         for (uint32_t i = 0; i < counts[kKindLgtShl]; ++i) {
@@ -420,6 +423,7 @@ void CStageData::SetUp() {
     RegisterCameras();
     InstallAreaFile();
     FillConfig();
+    MakePartMeshes();
     if (!partLayouts.empty()) PlaceStageParts(partLayouts.data(), uint32_t(partLayouts.size()), area);
     RequestGlare();
     // "MDLRF1" meshes alone do not need the reflection pass.
@@ -437,6 +441,23 @@ void CStageData::SetUp() {
     SyncRender();
     // A fresh block first applies its off state; the activity test then applies the real one.
     ApplyShown();
+}
+
+void CStageData::MakePartMeshes() {
+    partMeshes.clear();
+    partMeshNumbers.clear();
+    for (uint32_t i = 0; i < lists[kKindMdlPrg].size(); ++i) {
+        CMesh* mesh = PartMesh(i);
+        if (mesh == nullptr) continue;
+        partMeshes.push_back(std::make_unique<CStageBlockPartMesh>(mesh));
+        partMeshNumbers.push_back(lists[kKindMdlPrg][i].file->trailingNumber);
+    }
+}
+
+IStagePartMesh* CStageData::PartMeshById(uint16_t id) const {
+    for (size_t i = 0; i < partMeshes.size(); ++i)
+        if (partMeshNumbers[i] == id) return partMeshes[i].get();
+    return nullptr;
 }
 
 void CStageData::RegisterCameras() {

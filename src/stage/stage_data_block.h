@@ -17,8 +17,10 @@
 class CActionStage;
 class CFileBase;
 class CFileStagePgl;
+class IStagePartMesh;
 namespace stage {
 class IStageLightReceiver;
+class CStageBlockPartMesh;
 }
 class CMesh;
 class IStageMeshLoader;
@@ -181,6 +183,8 @@ public:
     // The stage meshes of a kind, in list order (null where a mesh was not made).
     CStageMesh* StageMesh(uint32_t kind, uint32_t i) const;
     CMesh* PartMesh(uint32_t i) const;
+    // The part mesh of the first "MDLPRG" file whose number is `id` and whose mesh exists (after set-up).
+    IStagePartMesh* PartMeshById(uint16_t id) const;
     // The loaders of a kind as an array (valid until the block is released).
     CFileBase* const* LoaderArray(uint32_t kind) const { return kind < kProfileKindCount ? loaderArrays[kind].data() : nullptr; }
     // The next activity test applies the block's state again, whatever it was.
@@ -230,6 +234,7 @@ private:
     std::unique_ptr<CFileBase> MakeLoader(uint32_t kind, const char* name, int32_t stageId, bool stageLoaded);
     void HandOverLights();
     void RegisterCameras();
+    void MakePartMeshes();
     void SyncRender();
     void FillConfig();
     void DropConfigSlots();
@@ -243,6 +248,9 @@ private:
     std::vector<StageConfigFile> configFiles;
     std::vector<CFileBase*> loaderArrays[kProfileKindCount];
     std::vector<CFileStagePgl*> partLayouts;
+    // One view per "MDLPRG" file whose mesh exists, made at set-up for the stage parts.
+    std::vector<std::unique_ptr<CStageBlockPartMesh>> partMeshes;
+    std::vector<uint32_t> partMeshNumbers;
     std::vector<IStageMeshLoader*> renderLists[CStageDataRender::kListCount];
 };
 

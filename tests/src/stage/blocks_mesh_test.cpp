@@ -14,6 +14,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_init.h"
 #include "engine/gs/render_context.h"
+#include "engine/model/model_instance.h"
 #include "platform/gpu/control.h"
 #include "src/action/action_manager.h"
 #include "src/async_mesh_loader.h"
@@ -25,6 +26,7 @@
 #include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/stage/stage_mesh_load.h"
+#include "src/stage_parts/stage_parts_mesh.h"
 #include "tests/engine/gs/gs_small_config.h"
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/gmd_writer.h"
@@ -297,4 +299,41 @@ TEST_F(BlockMeshes, TheSetUpRegistersTheBlocksCameraFiles) {
     SetUpBlock(b);
     EXPECT_EQ(cameras->GetStageCameraCount(), 2u);
     cameras->UnregisterStageCameras();
+}
+
+TEST_F(BlockMeshes, StagePartsFindThePartMeshOfTheirIdInTheAreasBlocks) {
+    MountArea({{"prg_007.gmd", StageModel("seven", false)}, {"prg_012.gmd", StageModel("twelve", true)}});
+    auto* stageAction = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(stageAction, nullptr);
+    stage::StageProfileEntry areaEntry;
+    areaEntry.name = "AR12/ar12.txt";
+    stage::CStageArea area(&stageAction->streaming, "ST_HAZURO", areaEntry, nullptr, nullptr, "");
+    CStageData& b = Block(StageProfileWriter().Tag("MDLPRG").Entry("prg_007.gmd").Entry("prg_012.gmd")
+                              .Entry("prg_013.gmd").Text());
+    SetUpBlock(b);
+    area.blocks.push_back(std::move(blocks.back()));
+    blocks.pop_back();
+
+    IStagePartMesh* seven = FindStageMeshById(stageAction, 7, &area);
+    IStagePartMesh* twelve = FindStageMeshById(stageAction, 12, &area);
+    ASSERT_NE(seven, nullptr);
+    ASSERT_NE(twelve, nullptr);
+    EXPECT_EQ(FindStageMeshById(stageAction, 13, &area), nullptr);  // its file is missing: no mesh
+    EXPECT_EQ(FindStageMeshById(stageAction, 8, &area), nullptr);
+    EXPECT_EQ(FindStageMeshById(stageAction, 7, nullptr), nullptr);
+    CMesh* mesh = static_cast<stage::CFileMeshStagePart*>(area.blocks[0]->AsStageData()->Loader(stage::kKindMdlPrg, 0))
+                      ->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(seven->Model(), mesh->model);
+    EXPECT_EQ(seven->PartCount(), mesh->ObjectCount());
+    EXPECT_EQ(seven->AttributeWord() & 0xFF00u, 0u);
+    EXPECT_NE(twelve->AttributeWord() & 0xFF00u, 0u);  // the glare copy of its material
+    EXPECT_NE(seven->AttributeWord() & 0x10000u, 0u);
+    float centre[4], half[4];
+    seven->GetBoundingBox(centre, half);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(centre[i], mesh->model->bounds[0][i]) << i;
+        EXPECT_EQ(half[i], mesh->model->bounds[1][i]) << i;
+    }
+    EXPECT_EQ(seven->PartMaterialAttribute(seven->PartCount()), 0);  // past the parts
 }
