@@ -11,7 +11,6 @@
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/file/file_archive.h"
-#include "src/file/file_archive_tex.h"
 #include "src/file/file_manager.h"
 #include "src/file/file_stage_area.h"
 #include "src/file/file_stage_flag.h"
