@@ -405,3 +405,19 @@ TEST_F(BlockFiles, WaterComesWithTheStagesLoadAndGoesWithItsUnload) {
     EXPECT_EQ(CRippleManager::Get(), nullptr);
     EXPECT_EQ(stage->stageStateFlags & kStageStateWater, 0u);
 }
+
+TEST_F(BlockFiles, ACancelledBlockSettlesOnlyOnceItsLoadsHaveEnded) {
+    MountArea({{"a.bin", "aaaa"}, {"b.gmd", "not a model"}});
+    CStageData& b = Block(StageProfileWriter().Tag("CONFIG").Entry("a.bin").Tag("MDLNRM").Entry("b.gmd").Text());
+    b.Step();  // the requests are queued, nothing has arrived
+    ASSERT_EQ(b.state, stage::kDataWaitFiles);
+    EXPECT_FALSE(b.IsIdle());
+    b.CancelLoad();
+    EXPECT_EQ(b.state, stage::kDataCancelled);
+    EXPECT_EQ(b.render.visible, 0);
+    auto* mesh = dynamic_cast<stage::CFileMeshStage*>(b.Loader(stage::kKindMdlNrm, 0));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->buildState, kMeshBuildFailed);  // a cancelled mesh reports loaded
+    for (int i = 0; i < 100 && !b.IsIdle(); ++i) files->Update();
+    EXPECT_TRUE(b.IsIdle());
+}
