@@ -343,6 +343,9 @@ void CActionStage::ResetAreas() {
 
 void CActionStage::Draw() {
     if (!IsLoaded() || suspended != 0 || TestFlag3() != 0) return;
+    VisitStageData([](stage::CStageData& b) {
+        if (b.state == stage::kDataRunning) b.render.DrawNormal();
+    });
     if (stage::g_stageDataHooks.draw != nullptr)
         VisitStageData([](stage::CStageData& b) { stage::g_stageDataHooks.draw(&b, stage::kDrawStageData, 0); });
     if (intrusionManager != nullptr) intrusionManager->Draw();
@@ -410,6 +413,13 @@ void CActionStage::DrawBlocks(int32_t what, int32_t walks) {
 
 void CActionStage::DrawReflection() {
     if (!IsLoaded()) return;
+    // Every block draws its opaque reflected geometry before any block draws its translucent one.
+    VisitStageData([](stage::CStageData& b) {
+        if (b.state == stage::kDataRunning) b.render.DrawReflectionOpaque();
+    });
+    VisitStageData([](stage::CStageData& b) {
+        if (b.state == stage::kDataRunning) b.render.DrawReflectionTransl();
+    });
     DrawBlocks(stage::kDrawReflectionWalk, 2);
 }
 

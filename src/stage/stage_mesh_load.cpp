@@ -1,5 +1,6 @@
 #include "src/stage/stage_mesh_load.h"
 
+#include "engine/model/model_instance.h"
 #include "engine/system/debug_output.h"
 #include <cstring>
 
@@ -17,6 +18,12 @@ CFileMeshStage::CFileMeshStage(const char* path, uint32_t heapCategory, uint32_t
                              kStageMeshFlags, nullptr) {
     UseStageBuildRules(*this);
     QueueStageMeshBuild(*this);
+}
+
+bool CFileMeshStage::CreateMeshOn(int32_t modelHandle) {
+    if (vqd::cgs_model* model = modelHandle > 0 ? vqd::gs_model_from_handle(uint32_t(modelHandle)) : nullptr)
+        model->kind = uint16_t(kStageModelKind);
+    return CFileMeshT<CStageMesh>::CreateMeshOn(modelHandle);
 }
 
 CFileMeshStageShadow::CFileMeshStageShadow(const char* path, uint32_t heapCategory, uint32_t loadMode)

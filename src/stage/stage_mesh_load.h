@@ -24,6 +24,8 @@ class CFileMeshStage : public CFileMeshT<CStageMesh>, public IStageMeshLoader {
 public:
     CFileMeshStage(const char* path, uint32_t heapCategory, uint32_t loadMode);
     CStageMesh* GetStageMesh() const override { return GetMesh(); }
+    // The model a stage mesh file builds is a stage model (the file has no field saying so).
+    bool CreateMeshOn(int32_t modelHandle) override;
 };
 
 // A shadow mesh ("MDLSDV", "MDLSDM"): built on arrival, never on the shared builder.

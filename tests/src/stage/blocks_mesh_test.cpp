@@ -14,6 +14,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_init.h"
 #include "engine/gs/render_context.h"
+#include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
 #include "platform/gpu/control.h"
 #include "src/action/action_manager.h"
@@ -336,4 +337,39 @@ TEST_F(BlockMeshes, StagePartsFindThePartMeshOfTheirIdInTheAreasBlocks) {
         EXPECT_EQ(half[i], mesh->model->bounds[1][i]) << i;
     }
     EXPECT_EQ(seven->PartMaterialAttribute(seven->PartCount()), 0);  // past the parts
+}
+
+TEST_F(BlockMeshes, TheStagesDrawDrawsTheNormalMeshesOfItsRunningBlocks) {
+    MountArea({{"a.gmd", StageModel("a", false)}});
+    auto* stageAction = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(stageAction, nullptr);
+    stageAction->m_stageId = 5;
+    stage::StageProfileEntry areaEntry;
+    areaEntry.name = "AR12/ar12.txt";
+    auto area = std::make_unique<stage::CStageArea>(&stageAction->streaming, "ST_HAZURO", areaEntry, nullptr, nullptr, "");
+    CStageData& b = Block(StageProfileWriter().Tag("MDLNRM").Entry("a.gmd").Text());
+    SetUpBlock(b);
+    CStageMesh* mesh = b.StageMesh(stage::kKindMdlNrm, 0);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_TRUE(mesh->IsStage());  // built as a stage model
+    area->blocks.push_back(std::move(blocks.back()));
+    blocks.pop_back();
+    stageAction->streaming.areas.push_back(std::move(area));
+    stageAction->stageStateFlags |= CActionStage::kStageLoaded;
+
+    // The frame's preparation of the block, as the stage draw action and the clip pass run it.
+    CStageDataRender& render = stageAction->streaming.areas[0]->blocks[0]->AsStageData()->render;
+    render.SetMeshMatrices();
+    render.ResetMeshFlags();
+    render.ClipSetup();
+    mesh->meshFlags |= kStageMeshOpaque;  // what the mesh's own walk finds: opaque objects in view
+    vqd::gs_render_state() = vqd::gs_render_state_block{};
+    stageAction->Draw();
+    EXPECT_GT(vqd::gs_render_state().draw_count, 0u);
+    vqd::gs_render_state() = vqd::gs_render_state_block{};
+    stageAction->SetFlag3(1);  // a hidden stage draws nothing
+    stageAction->Draw();
+    EXPECT_EQ(vqd::gs_render_state().draw_count, 0u);
+    stageAction->SetFlag3(0);
+    stageAction->stageStateFlags &= ~CActionStage::kStageLoaded;
 }
