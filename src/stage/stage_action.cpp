@@ -17,11 +17,13 @@
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "src/mesh_stage.h"
 #include "src/stage/stage_area_io.h"
 #include "src/stage/stage_block_part_mesh.h"
 #include "src/stage/stage_data_block.h"
 #include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_draw_nodes.h"
+#include "src/stage/stage_mesh_render.h"
 #include "src/stage/stage_names.h"
 #include "src/stage/stage_state.h"
 #include "src/stage/stage_street_name.h"
@@ -58,6 +60,8 @@ CActionStage::CActionStage(int32_t id, int32_t priority, int32_t heapCategory, i
     InitResources();
     // The stage parts find their meshes in the blocks of the area being placed.
     SetStageMeshLookup(&stage::StageFindPartMesh);
+    // Every mesh the clip set-up lists is a stage mesh: its update is the mesh's own per-frame walk.
+    if (s_meshUpdate == nullptr) s_meshUpdate = [](void* mesh) { static_cast<CStageMesh*>(mesh)->Walk(); };
 }
 
 CActionStage::~CActionStage() {
@@ -391,6 +395,12 @@ void CActionStage::ClipSetup() {
     if (IsMissionFlagBit29() != 0) s_stageMeshCameraByte = 0;
     meshUpdateRequests = 0;
     meshUpdateCount = 0;
+    // The running blocks list their shown stage meshes; each gets its per-frame walk below.
+    g_StageMeshUpdates.Reset();
+    VisitStageData([](stage::CStageData& block) {
+        if (block.state == stage::kDataRunning) block.render.ClipSetup();
+    });
+    for (uint32_t i = 0; i < g_StageMeshUpdates.count; ++i) RegisterMeshUpdate(g_StageMeshUpdates.meshes[i]);
     VisitStageData([this](stage::CStageData& block) { block.RegisterVisibleMeshes(*this); });
     if (meshUpdateCount != 0 && s_meshUpdate != nullptr) {
         // One call per mesh on the task threads; the loop returns when every call has run.

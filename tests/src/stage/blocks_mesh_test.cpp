@@ -137,6 +137,14 @@ protected:
     std::vector<std::unique_ptr<CStageData>> blocks;
 };
 
+// A mesh of another area that holds the shared builder.
+class OtherAreasMesh : public CAsyncMeshClient {
+public:
+    bool CreateMeshOn(int32_t) override { return false; }
+    void FreeFileImage() override {}
+    void OnMeshReady() override {}
+};
+
 }  // namespace blocks_mesh
 }  // namespace
 
@@ -184,16 +192,25 @@ TEST_F(BlockMeshes, MeshesOfTwoBlocksTakeTurnsOnTheSharedBuilder) {
     EXPECT_TRUE(io.MeshLoaderIdle());
 }
 
-TEST_F(BlockMeshes, AnAreaWaitsWhileTheBuilderWorksForAnotherBlock) {
-    MountArea({{"a.gmd", StageModel("a", false)}});
-    CStageData& b = Block(StageProfileWriter().Tag("MDLNRM").Entry("a.gmd").Text());
-    b.Step();
-    files->Update();  // a claims the builder on arrival
+TEST_F(BlockMeshes, ABlockWaitsWhileTheBuilderWorksForAnotherAreasMesh) {
+    MountArea({{"waits.gmd", StageModel("waits", false)}});
+    OtherAreasMesh other;
+    ASSERT_TRUE(AsyncMeshLoader()->TryClaim(&other));
     stage::StageAreaArchiveIo io(nullptr);
-    EXPECT_FALSE(io.MeshLoaderIdle());
-    // Destroying the block that owns the builder frees it for the others.
-    blocks.clear();
-    EXPECT_EQ(AsyncMeshLoader()->current, nullptr);
+    EXPECT_FALSE(io.MeshLoaderIdle());  // no area is set up meanwhile
+    CStageData& b = Block(StageProfileWriter().Tag("MDLNRM").Entry("waits.gmd").Text());
+    for (int i = 0; i < 5; ++i) Frame();
+    auto* mesh = Mesh(b, stage::kKindMdlNrm, 0);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->buildState, kMeshBuildWaiting);
+    EXPECT_EQ(b.state, stage::kDataWaitFiles);
+    AsyncMeshLoader()->ReleaseClaim();
+    for (int i = 0; i < 2000 && b.state < stage::kDataReady; ++i) {
+        Frame();
+        if (b.state < stage::kDataReady) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(b.state, stage::kDataReady);
+    EXPECT_EQ(mesh->buildState, kMeshBuildDone);
     EXPECT_TRUE(io.MeshLoaderIdle());
 }
 
@@ -339,7 +356,7 @@ TEST_F(BlockMeshes, StagePartsFindThePartMeshOfTheirIdInTheAreasBlocks) {
     EXPECT_EQ(seven->PartMaterialAttribute(seven->PartCount()), 0);  // past the parts
 }
 
-TEST_F(BlockMeshes, TheStagesDrawDrawsTheNormalMeshesOfItsRunningBlocks) {
+TEST_F(BlockMeshes, TheStagesFrameWalksAndDrawsTheNormalMeshesOfItsRunningBlocks) {
     MountArea({{"a.gmd", StageModel("a", false)}});
     auto* stageAction = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
     ASSERT_NE(stageAction, nullptr);
@@ -357,12 +374,12 @@ TEST_F(BlockMeshes, TheStagesDrawDrawsTheNormalMeshesOfItsRunningBlocks) {
     stageAction->streaming.areas.push_back(std::move(area));
     stageAction->stageStateFlags |= CActionStage::kStageLoaded;
 
-    // The frame's preparation of the block, as the stage draw action and the clip pass run it.
-    CStageDataRender& render = stageAction->streaming.areas[0]->blocks[0]->AsStageData()->render;
-    render.SetMeshMatrices();
-    render.ResetMeshFlags();
-    render.ClipSetup();
-    mesh->meshFlags |= kStageMeshOpaque;  // what the mesh's own walk finds: opaque objects in view
+    // The frame: the stage draw action prepares the blocks, the clip pass lists and walks their meshes.
+    stageAction->CreateDrawNode();
+    draw->Update();
+    stageAction->ClipSetup();
+    EXPECT_EQ(stageAction->meshUpdateCount, 1);
+    EXPECT_NE(mesh->meshFlags & kStageMeshOpaque, 0);  // the walk found the wall in view
     vqd::gs_render_state() = vqd::gs_render_state_block{};
     stageAction->Draw();
     EXPECT_GT(vqd::gs_render_state().draw_count, 0u);
