@@ -56,6 +56,43 @@ public:
             return;
         }
     }
+    // The stage's particle archive name (a stage-data block sets the empty name before it registers).
+    void SetStageArchiveName(const char* name) {
+        const char* n = name != nullptr ? name : "";
+        const size_t len = strnlen(n, sizeof m_stageArchiveName - 1);
+        std::memcpy(m_stageArchiveName, n, len);
+        m_stageArchiveName[len] = '\0';
+    }
+    // Emitter data of a stage-data block ("PTCIOE"): registered (at most 16 at once; false when full or
+    // absent), removed, and switched on or off. Minimal for now: the manager keeps the table only.
+    bool RegisterEmitterData(const void* data) {
+        if (data == nullptr) return false;
+        for (EmitterData& e : m_emitters)
+            if (e.data == nullptr) {
+                e = EmitterData{data, true};
+                return true;
+            }
+        return false;
+    }
+    void UnregisterEmitterData(const void* data) {
+        for (EmitterData& e : m_emitters)
+            if (data != nullptr && e.data == data) e = EmitterData{};
+    }
+    void SetEmitterDataActive(const void* data, bool on) {
+        for (EmitterData& e : m_emitters)
+            if (data != nullptr && e.data == data) e.active = on;
+    }
+    // Whether the data is registered, and whether it is on.
+    bool HasEmitterData(const void* data) const {
+        for (const EmitterData& e : m_emitters)
+            if (data != nullptr && e.data == data) return true;
+        return false;
+    }
+    bool IsEmitterDataActive(const void* data) const {
+        for (const EmitterData& e : m_emitters)
+            if (data != nullptr && e.data == data) return e.active;
+        return false;
+    }
     size_t LiveCount() const { return m_live.size(); }
     // How many live instances play effect `id`.
     int32_t CountLive(uint32_t id) const {
@@ -73,6 +110,13 @@ public:
     int32_t m_sourcesAdded = 0;
     int32_t m_pcdAdded = 0;
     uint8_t m_lastOwnerKind = 0;
+    struct EmitterData {
+        const void* data = nullptr;
+        bool active = false;
+    };
+    static constexpr size_t kEmitterDataSlots = 16;
+    EmitterData m_emitters[kEmitterDataSlots] = {};
+    char m_stageArchiveName[64] = {};
 };
 
 CActionBase* GetActionById(int32_t id);

@@ -23,6 +23,7 @@
 #include "src/stage/stage_light_files.h"
 #include "src/stage/stage_mesh_load.h"
 #include "src/stage/stage_names.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/stage/stage_sh_grid.h"
 #include "src/stage_parts/stage_parts_factory.h"
 #include "src/stage_parts/stage_parts_layout.h"
@@ -196,6 +197,7 @@ CStageData::~CStageData() {
 
 void CStageData::ReleaseFiles() {
     // What was made from the files goes before any file it was made from.
+    UnregisterParticleData();
     for (int32_t which = 0; which < 3; ++which) {
         const uint32_t bit = 1u << which;
         if ((switchFlags & bit) == 0) continue;
@@ -435,6 +437,7 @@ void CStageData::SetUp() {
         StageDrawSwitch(2, true);
         switchFlags |= kSwitchWater;
     }
+    RegisterParticleData();
     contentFlags = 0;
     if (counts[kKindMdlRf2] != 0) contentFlags |= 2;
     if (counts[kKindMdlWat] != 0) contentFlags |= 4;
@@ -588,7 +591,32 @@ void CStageData::UpdateDisplay() {
     }
 }
 
+void CStageData::RegisterParticleData() {
+    CActionPtcMan* particles = GetPtcManager();
+    if (particles == nullptr) return;
+    particles->SetStageArchiveName("");
+    for (const Item& item : lists[kKindPtcPib])
+        if (item.file && item.file->buffer != nullptr) particles->AddSource(item.file->buffer, 1);
+    for (const Item& item : lists[kKindPtcIoe])
+        if (item.file && item.file->buffer != nullptr) particles->RegisterEmitterData(item.file->buffer);
+}
+
+void CStageData::UnregisterParticleData() {
+    CActionPtcMan* particles = GetPtcManager();
+    if (particles == nullptr) return;
+    for (const Item& item : lists[kKindPtcIoe])
+        if (item.file && item.file->buffer != nullptr) particles->UnregisterEmitterData(item.file->buffer);
+}
+
+void CStageData::SetParticleDataActive(bool on) {
+    CActionPtcMan* particles = GetPtcManager();
+    if (particles == nullptr) return;
+    for (const Item& item : lists[kKindPtcIoe])
+        if (item.file && item.file->buffer != nullptr) particles->SetEmitterDataActive(item.file->buffer, on);
+}
+
 void CStageData::ApplyShown() {
+    SetParticleDataActive(shown == 1);
     // The parts placed from the layouts follow the word in their next update.
     for (CFileStagePgl* layout : partLayouts) layout->activeWord = shown == 1 ? 1 : 0;
     if (g_stageDataHooks.applyContent != nullptr) g_stageDataHooks.applyContent(this, shown);

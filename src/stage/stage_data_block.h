@@ -70,6 +70,7 @@ enum StageDataKind : uint8_t {
     kKindLayout = 28,
     kKindLayAri = 29,
     kKindPtcIoe = 30,
+    kKindPtcPib = 31,
     kKindSwTree = 34,
     kKindArInfo = 35,
     kKindCamDat = 37,
@@ -189,6 +190,11 @@ public:
     CFileBase* const* LoaderArray(uint32_t kind) const { return kind < kProfileKindCount ? loaderArrays[kind].data() : nullptr; }
     // The next activity test applies the block's state again, whatever it was.
     void ForceActivityRefresh();
+    // The block's particle data in the particle manager: sources and emitters registered at set-up, the
+    // emitters switched with the block and removed at release. Absent data is skipped.
+    void RegisterParticleData();
+    void UnregisterParticleData();
+    void SetParticleDataActive(bool on);
     // The drawing side: mesh lists and flags as the renderers read them.
     CStageDataRender render;
     uint32_t switchFlags = 0;

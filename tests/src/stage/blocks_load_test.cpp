@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "engine/system/par_archive.h"
+#include "src/action/action_manager.h"
 #include "src/file/file_archive_tex.h"
 #include "src/file/file_base.h"
 #include "src/file/file_manager.h"
 #include "src/file/file_stage_flag.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/scene/water.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_data_block.h"
@@ -420,4 +422,32 @@ TEST_F(BlockFiles, ACancelledBlockSettlesOnlyOnceItsLoadsHaveEnded) {
     EXPECT_EQ(mesh->buildState, kMeshBuildFailed);  // a cancelled mesh reports loaded
     for (int i = 0; i < 100 && !b.IsIdle(); ++i) files->Update();
     EXPECT_TRUE(b.IsIdle());
+}
+
+TEST_F(BlockFiles, ParticleDataIsRegisteredAtSetUpFollowsTheBlockAndGoesAtRelease) {
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* particles = dynamic_cast<CActionPtcMan*>(CreateAction(kActionIdPtcMan, nullptr));
+    ASSERT_NE(particles, nullptr);
+    particles->SetStageArchiveName("old");
+    MountArea({{"fx/a.pib", "pib"}, {"fx/a.ioe", "ioe"}});
+    CStageData& b = Block(StageProfileWriter()
+                              .Tag("PTCIOE").Entry("fx/a.ioe").Entry("fx/missing.ioe")
+                              .Tag("PTCPIB").Entry("fx/a.pib")
+                              .Text());
+    SetUpBlock(b);
+    const void* emitter = b.Loader(stage::kKindPtcIoe, 0)->buffer;
+    ASSERT_NE(emitter, nullptr);
+    EXPECT_STREQ(particles->m_stageArchiveName, "");
+    EXPECT_EQ(particles->m_sourcesAdded, 1);
+    EXPECT_EQ(particles->m_lastOwnerKind, 1);
+    EXPECT_TRUE(particles->HasEmitterData(emitter));
+    EXPECT_TRUE(particles->IsEmitterDataActive(emitter));  // the block is active
+    b.displayMask = 255;
+    b.Step();
+    EXPECT_FALSE(particles->IsEmitterDataActive(emitter));
+    blocks.clear();
+    EXPECT_FALSE(particles->HasEmitterData(emitter));
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
 }
