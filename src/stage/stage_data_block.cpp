@@ -629,6 +629,9 @@ void CStageData::Reactivate() {
     // The files are linked to the stage again; lights, parts and draw switches were handed over once.
     if (stageAction == nullptr || stageAction->suppressDataRelink == 0) {
         if (state == kDataRunning) {
+            // A restarted stage takes the block's particle data anew.
+            UnregisterParticleData();
+            RegisterParticleData();
             RegisterColorCorrection();
             InstallAreaFile();
             FillConfig();

@@ -446,6 +446,9 @@ TEST_F(BlockFiles, ParticleDataIsRegisteredAtSetUpFollowsTheBlockAndGoesAtReleas
     b.displayMask = 255;
     b.Step();
     EXPECT_FALSE(particles->IsEmitterDataActive(emitter));
+    b.Reactivate();  // a restart registers the data again, then applies the block's state
+    EXPECT_TRUE(particles->HasEmitterData(emitter));
+    EXPECT_FALSE(particles->IsEmitterDataActive(emitter));
     blocks.clear();
     EXPECT_FALSE(particles->HasEmitterData(emitter));
     manager.DestroyAll();
