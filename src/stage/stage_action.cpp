@@ -58,8 +58,6 @@ CActionStage::CActionStage(int32_t id, int32_t priority, int32_t heapCategory, i
     // The hide bit starts clear: a stage starting hidden would stay undrawn until its first unload.
     m_flags |= 0x400;
     InitResources();
-    // The stage parts find their meshes in the blocks of the area being placed.
-    SetStageMeshLookup(&stage::StageFindPartMesh);
     // Every mesh the clip set-up lists is a stage mesh: its update is the mesh's own per-frame walk.
     if (s_meshUpdate == nullptr) s_meshUpdate = [](void* mesh) { static_cast<CStageMesh*>(mesh)->Walk(); };
 }

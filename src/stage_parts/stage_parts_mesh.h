@@ -53,6 +53,7 @@ IStagePartMesh* FindStageMeshById(CActionStage* stage, uint16_t id, stage::CStag
 // (action 7): what every set-up from a record uses.
 IStagePartMesh* FindStagePartMesh(uint16_t id);
 
-// Installs the look-up FindStageMeshById answers with (null: none). Returns the previous one.
+// Installs the look-up FindStageMeshById answers with (null: the walk over the area's blocks). Returns the
+// previous one.
 using StageMeshLookup = IStagePartMesh* (*)(CActionStage* stage, uint16_t id, stage::CStageArea* area);
 StageMeshLookup SetStageMeshLookup(StageMeshLookup lookup);
