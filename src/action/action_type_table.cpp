@@ -71,6 +71,7 @@
 #include "src/stage/light_animation.h"
 #include "src/stage/stage_sh_grid.h"
 #include "src/stage/water_map.h"
+#include "src/stage/effect_update.h"
 #include "src/stage/post_effect.h"
 #include "src/stage/showpub_manager.h"
 #include "src/wanderer/action_wanderer_manager.h"
@@ -103,7 +104,6 @@ class CActEffectEventPlay final : public CActionBase { public: using CActionBase
 class CActThunder final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActEffectSea final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActEffectCloud final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActEffectUpdateManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActEffectIntroduction final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEffectHumanEventMan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionContinue final : public CActionBase { public: using CActionBase::CActionBase; };

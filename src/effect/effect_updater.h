@@ -1,9 +1,17 @@
-// Effect updaters: objects the effect update manager (action 58) runs in update groups, and the
-// singleton base of the one-instance updaters. Minimal for now: the interface and the group number.
+// Effect updaters: the effect-manager singletons that the effect update manager (action 58) sets up,
+// advances in one of its three update groups and calls once for each draw list they entered.
 #pragma once
 
 #include <cstdint>
 
+#include "src/otl/link.h"
+
+class EffectUpdater;
+
+// The intrusive link of the effect update manager's lists; its owner is the updater whose operations run.
+using UpdaterLink = otl::link<EffectUpdater>;
+
+// The empty base shared by the effect update manager and the updaters.
 class EffectUpdaterTypes {
 public:
     virtual ~EffectUpdaterTypes() = default;
@@ -11,14 +19,24 @@ public:
 
 class EffectUpdater : public EffectUpdaterTypes {
 public:
-    virtual void Release() {}
-    virtual int32_t Setup() { return 1; }
-    virtual int32_t IsActive() { return 1; }
-    virtual void RunPass(int32_t /*pass*/) {}
+    EffectUpdater() : m_registration(this) {}
+    // The registration link and every draw link that is a member leave their lists on destruction.
+    ~EffectUpdater() override = default;
 
-    int32_t m_kind = 0;
-    int32_t m_group = -1;
-    bool m_registered = false;
+    EffectUpdater(const EffectUpdater&) = delete;
+    EffectUpdater& operator=(const EffectUpdater&) = delete;
+
+    // Deletes the updater.
+    virtual void Release() { delete this; }
+    // Non-zero when the updater is ready; it enters its draw links here.
+    virtual int32_t Setup() { return 1; }
+    // Advances the effect one frame; zero when it is finished and may be released.
+    virtual int32_t IsActive() { return 1; }
+    // Draws for one draw list (0..11).
+    virtual void RunPass(int32_t /*drawList*/) {}
+
+    int32_t m_group = 0;          // update group 0, 1 or 2
+    UpdaterLink m_registration;   // pending or group list
 };
 
 template <class T>

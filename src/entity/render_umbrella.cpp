@@ -50,7 +50,7 @@ renderUmbrellaMngr::~renderUmbrellaMngr() {
 void renderUmbrellaMngr::Release() { delete this; }
 
 int32_t renderUmbrellaMngr::Setup() {
-    MoveEffectUpdaterToGroup(this, kUmbrellaUpdateGroup, nullptr);
+    MoveEffectUpdaterToGroup(this, kUmbrellaDrawList, &m_drawLink);
     return 1;
 }
 
@@ -81,7 +81,7 @@ int32_t LinkUmbrella(renderUmbrella* renderer) {
         manager = new (std::nothrow) renderUmbrellaMngr;
         if (manager == nullptr) return 0;
         renderUmbrellaMngr::Instance() = manager;
-        RegisterEffectUpdater(manager, 1);
+        RegisterEffectUpdater(manager, kUmbrellaUpdateGroup);
     }
     manager->Ring().push_back(&renderer->m_umbrellaLink);
     return 1;

@@ -12,7 +12,8 @@ class geometry;
 class geomRigidMesh;
 
 constexpr uint32_t kUmbrellaPassMask = 0x40000;  // pass 18
-constexpr int32_t kUmbrellaUpdateGroup = 8;
+constexpr int32_t kUmbrellaUpdateGroup = 1;  // advanced in the post-update pass
+constexpr int32_t kUmbrellaDrawList = 8;      // drawn with the effect draw lists of pass 18
 
 class renderUmbrella : public render {
 public:
@@ -35,6 +36,8 @@ public:
     otl::ilist<renderUmbrella>& Ring() { return m_ring; }
     // How many umbrellas the last pass drew.
     uint32_t m_lastDrawn = 0;
+    // Its entry in the effect update manager's draw list.
+    UpdaterLink m_drawLink{this};
 
 private:
     friend void UnlinkUmbrella(renderUmbrella* renderer);

@@ -7,6 +7,7 @@
 #include "src/entity/geom_rigid_mesh.h"
 #include "src/entity/model_meshes.h"
 #include "src/scene/scene_frame.h"
+#include "src/stage/effect_update.h"
 #include "tests/src/entity/entity_fixture.h"
 
 namespace {
@@ -20,10 +21,14 @@ TEST_F(UmbrellaTest, TheManagerLivesExactlyAsLongAsItsUmbrellas) {
     ASSERT_NE(a, nullptr);
     renderUmbrellaMngr* first = GetUmbrellaManager();
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(first->m_registered);
-    EXPECT_EQ(first->m_kind, 1);
-    EXPECT_EQ(first->Setup(), 1);
+    // Registered with the effect update manager, which calls it in draw list 8 once it is set up.
+    CActEffectUpdateManager* effects = CActEffectUpdateManager::Get();
+    ASSERT_NE(effects, nullptr);
+    EXPECT_EQ(effects->FirstPending(), first);
     EXPECT_EQ(first->m_group, kUmbrellaUpdateGroup);
+    effects->Update();
+    EXPECT_EQ(effects->FirstInGroup(kUmbrellaUpdateGroup), first);
+    EXPECT_EQ(effects->DrawListHead(kUmbrellaDrawList)->next_owner(), first);
     renderUmbrella* b = CreateUmbrellaRenderer(&g2);
     EXPECT_EQ(GetUmbrellaManager(), first);
     EXPECT_EQ(first->Ring().count(), 2u);
@@ -31,6 +36,8 @@ TEST_F(UmbrellaTest, TheManagerLivesExactlyAsLongAsItsUmbrellas) {
     EXPECT_EQ(GetUmbrellaManager(), first);
     delete b;
     EXPECT_EQ(GetUmbrellaManager(), nullptr);
+    EXPECT_EQ(effects->FirstInGroup(kUmbrellaUpdateGroup), nullptr);
+    EXPECT_EQ(effects->DrawListHead(kUmbrellaDrawList)->next_owner(), nullptr);
     renderUmbrella* c = CreateUmbrellaRenderer(&g1);
     EXPECT_NE(GetUmbrellaManager(), nullptr);
     delete c;
