@@ -72,6 +72,7 @@
 #include "src/stage/stage_sh_grid.h"
 #include "src/stage/water_map.h"
 #include "src/stage/effect_update.h"
+#include "src/stage/cloud_sea.h"
 #include "src/stage/post_effect.h"
 #include "src/stage/showpub_manager.h"
 #include "src/wanderer/action_wanderer_manager.h"
@@ -102,8 +103,6 @@ class CActSnowManager final : public CActionBase { public: using CActionBase::CA
 class CActHazeManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActEffectEventPlay final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActThunder final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActEffectSea final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActEffectCloud final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActEffectIntroduction final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEffectHumanEventMan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionContinue final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -101,6 +101,8 @@ int32_t RegisterEffectUpdater(EffectUpdater* updater, int32_t group) {
     if (updater == nullptr || group < 0 || group >= kEffectUpdateGroupCount) return 0;
     CActEffectUpdateManager* manager = CActEffectUpdateManager::Get();
     if (manager == nullptr) {
+        // Without an action manager nothing could own the action.
+        if (g_pActionManager == nullptr) return 0;
         CreateAction(kEffectUpdateManagerActionId, GetActionById(kStageActionId));
         manager = CActEffectUpdateManager::Get();
         if (manager == nullptr) return 0;

@@ -1,0 +1,103 @@
+#include "src/stage/cloud_sea.h"
+
+#include "src/action/action_manager.h"
+#include "src/effect/effect_cloud.h"
+#include "src/effect/effect_sea.h"
+#include "src/scene/draw_node.h"
+#include "src/scene/scene_pass.h"
+#include "src/stage/stage_draw_nodes.h"
+
+namespace {
+namespace cloud_sea {
+
+constexpr int32_t kCloudParentId = 1;
+
+}  // namespace cloud_sea
+}  // namespace
+
+// ---- cloud action
+
+CActEffectCloud::CActEffectCloud(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+    : CActionBase(id, priority, heapCategory, parentId) {
+    Instance() = this;
+}
+
+CActEffectCloud::~CActEffectCloud() {
+    if (Instance() == this) Instance() = nullptr;
+}
+
+void CActEffectCloud::Update() {
+    // A frame of several game steps advances the layers by that many frame times.
+    float dt = g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(0) : 0.0f;
+    const uint32_t steps = g_pActionManager != nullptr ? g_pActionManager->m_gameSpeed : 1;
+    if (steps >= 2) dt *= float(steps);
+    for (EffectCloud* c = EffectCloud::First(); c != nullptr;) {
+        EffectCloud* next = c->Next();
+        c->Update(dt);
+        c = next;
+    }
+}
+
+void CActEffectCloud::Draw() {
+    if (EffectSkyScatter* sky = EffectSkyScatter::Instance()) sky->Draw();
+    for (EffectCloud* c = EffectCloud::First(); c != nullptr; c = c->Next()) c->Draw();
+}
+
+void CActEffectCloud::CreateDrawNode() {
+    auto* node = new CDrawBase(this, nullptr, kCloudPassMask, 1);
+    node->m_sortKeyOpaque = kCloudOpaqueSortOrder;
+}
+
+int32_t EnsureCloudAction() {
+    // Without an action manager nothing could own the action.
+    if (CActEffectCloud::Instance() == nullptr && g_pActionManager != nullptr)
+        CreateAction(kCloudActionId, GetActionById(cloud_sea::kCloudParentId));
+    return CActEffectCloud::Instance() != nullptr ? 1 : 0;
+}
+
+// ---- sea action
+
+CActEffectSea::CActEffectSea(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+    : CActionBase(id, priority, heapCategory, parentId) {
+    Instance() = this;
+}
+
+CActEffectSea::~CActEffectSea() {
+    m_useCount = 0;
+    if (Instance() == this) Instance() = nullptr;
+}
+
+void CActEffectSea::Update() {
+    if (EffectSea* sea = EffectSea::Instance()) sea->Update();
+}
+
+void CActEffectSea::CreateDrawNode() {
+    m_drawNode = new CDrawBase(this, nullptr, kSeaPassMask, 1);
+    m_drawNode->m_cameraDepth[0] = 0.0f;
+}
+
+void CActEffectSea::Draw() {
+    EffectSea* sea = EffectSea::Instance();
+    if (sea == nullptr) return;
+    const int32_t pass = SceneCameras.currentPass;
+    if (pass == kSeaDepthPass) {
+        // The depth by which the sorted pass places the sea among the translucent draws.
+        if (m_drawNode != nullptr) {
+            const int32_t camera = kScenePassTable[kSeaDepthPass].camera;
+            m_drawNode->m_cameraDepth[0] = -sea->GetViewDepth(SceneCameras.view[camera]);
+        }
+        return;
+    }
+    sea->Draw();
+}
+
+CActEffectSea* AcquireSeaAction() {
+    if (CActEffectSea* sea = CActEffectSea::Instance()) {
+        if (sea->m_useCount == 0) return nullptr;
+        ++sea->m_useCount;
+        return sea;
+    }
+    if (g_pActionManager == nullptr) return nullptr;
+    CreateAction(kSeaActionId, GetActionById(kStageActionId));
+    return CActEffectSea::Instance();
+}
