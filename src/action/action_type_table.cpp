@@ -73,6 +73,7 @@
 #include "src/stage/water_map.h"
 #include "src/stage/effect_update.h"
 #include "src/stage/cloud_sea.h"
+#include "src/stage/effect_return_text.h"
 #include "src/stage/post_effect.h"
 #include "src/stage/showpub_manager.h"
 #include "src/wanderer/action_wanderer_manager.h"
@@ -215,7 +216,6 @@ class CActionColosseumManager final : public CActionBase { public: using CAction
 class CActionDelusion final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDelusionCtrl final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDrawBigPicture final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionEffectReturn final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEquipCheck final : public CActionBase { public: using CActionBase::CActionBase; };
