@@ -74,6 +74,8 @@
 #include "src/stage/effect_update.h"
 #include "src/stage/cloud_sea.h"
 #include "src/stage/effect_return_text.h"
+#include "src/stage/battle_finish.h"
+#include "src/menu/action_ability.h"
 #include "src/stage/post_effect.h"
 #include "src/stage/showpub_manager.h"
 #include "src/wanderer/action_wanderer_manager.h"
@@ -146,8 +148,6 @@ class CActionPauseItemNoUse final : public CActionBase { public: using CActionBa
 class CActionGaugeManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPopupManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDraw2D final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionAbility final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionEffectFinishBattle final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIconManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoInfomation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumHumanInfo final : public CActionBase { public: using CActionBase::CActionBase; };

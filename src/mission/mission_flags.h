@@ -30,6 +30,16 @@ public:
 };
 inline CMission* CurrentMissionStandIn = nullptr;
 inline CMission* GetCurrentMission() { return CurrentMissionStandIn; }
+// The global mode value kept with the mission globals, and the camera a type-403 mission prepares for the
+// end of its battle (0 none). Minimal for now: values tests set.
+inline int32_t MissionGlobalModeStandIn = 0;
+inline int32_t PreparedMissionCameraStandIn = 0;
+// The prepared camera id while the current mission is of type 403 and the global mode value is 10, else 0.
+inline int32_t GetPreparedMissionCamera() {
+    const CMission* mission = GetCurrentMission();
+    if (mission == nullptr || mission->m_kind != 403 || MissionGlobalModeStandIn != 10) return 0;
+    return PreparedMissionCameraStandIn;
+}
 // 0 when the mission is in its finishing state and its end test holds, else 1. Minimal for now: the
 // mission states are not built; a mission answers its m_notFinishing, no mission answers 0.
 inline int32_t IsMissionNotFinishing(const CMission* mission) {

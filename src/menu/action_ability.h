@@ -1,0 +1,17 @@
+// The ability screen (action 117), shown at the end of a battle when abilities are learned.
+// Minimal for now: the screen itself is not built; it answers whether it is showing from the flag its
+// owner sets.
+#pragma once
+
+#include <cstdint>
+
+#include "src/action/action_base.h"
+
+constexpr int32_t kAbilityActionId = 117;
+
+class CActionAbility : public CActionBase {
+public:
+    using CActionBase::CActionBase;
+    bool IsShowing() const { return m_showing != 0; }
+    int32_t m_showing = 0;
+};
