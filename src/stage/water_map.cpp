@@ -6,6 +6,8 @@
 #include "engine/gs/texture_handle.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_cloud.h"
+#include "src/render_target/render_target.h"
+#include "src/scene/draw_node.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -142,3 +144,12 @@ void CActEffectProcedualMap::Update() {
     for (WaterMapRender* m = WaterMapRender::First(); m != nullptr; m = m->Next())
         if (m->Params().kind == 0 || m->Rendered() == 0) m->Update(dt);
 }
+
+void CActEffectProcedualMap::Draw() {
+    const int32_t previous = CRenderTarget::GetCurrent();
+    for (WaterMapRender* m = WaterMapRender::First(); m != nullptr; m = m->Next())
+        if (m->Params().kind == 0 || m->Rendered() == 0) m->Render();
+    CRenderTarget::Select(previous);
+}
+
+void CActEffectProcedualMap::CreateDrawNode() { new CDrawBase(this, nullptr, kProcedualMapPassMask, 1); }

@@ -12,6 +12,7 @@
 constexpr int32_t kProcedualMapActionId = 57;
 constexpr uint32_t kWaterMapSize = 128;
 constexpr uint32_t kWaterMapFormat = 0x8110ED57u;
+constexpr uint32_t kProcedualMapPassMask = 0x40000;  // pass 18
 
 // The parameters by which maps are shared: seed, kind, ripple capacity and levels name a map; speed and the
 // noise parameters do not.
@@ -100,6 +101,9 @@ public:
     CActEffectProcedualMap(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
     ~CActEffectProcedualMap() override;
     void Update() override;
+    // Renders the maps that the update advanced, then selects again the target that was current.
+    void Draw() override;
+    void CreateDrawNode() override;
 
     int32_t UserCount() const { return m_users; }
     WaterMapRender* FirstMap() const { return m_maps.next_owner(); }
