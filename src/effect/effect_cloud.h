@@ -8,6 +8,7 @@
 
 #include "engine/gs/target_packets.h"
 #include "src/otl/link.h"
+#include "src/stage/cloud_sea.h"
 
 class EffectCloud {
 public:
@@ -25,8 +26,12 @@ public:
         return vqd::gs_create_render_texture(128, 128, nullptr, 0x8110ED57u, 1, "EffectCloud::CreateNoiseTexture");
     }
 
-    // A new layer joins the front of the process-wide list; it leaves it when destroyed.
-    EffectCloud() : m_link(this) { m_link.insert_after(List()); }
+    // A new layer joins the front of the process-wide list (and makes sure the cloud action runs it); it
+    // leaves the list when destroyed.
+    EffectCloud() : m_link(this) {
+        m_link.insert_after(List());
+        EnsureCloudAction();
+    }
     virtual ~EffectCloud() = default;
     EffectCloud(const EffectCloud&) = delete;
     EffectCloud& operator=(const EffectCloud&) = delete;
@@ -49,7 +54,10 @@ private:
 // The sky scattering: one at a time, drawn before the cloud layers.
 class EffectSkyScatter {
 public:
-    EffectSkyScatter() { Instance() = this; }
+    EffectSkyScatter() {
+        Instance() = this;
+        EnsureCloudAction();
+    }
     virtual ~EffectSkyScatter() {
         if (Instance() == this) Instance() = nullptr;
     }

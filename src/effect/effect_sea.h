@@ -3,10 +3,15 @@
 // Minimal for now: the sea draws nothing and its plane's view depth is the value it was given.
 #pragma once
 
+#include "src/stage/cloud_sea.h"
+
 class EffectSea {
 public:
-    EffectSea() { Instance() = this; }
+    // The sea takes a use of the sea action (null when there is none to be had) and lets go of it when
+    // destroyed; the action lives on with the stage.
+    EffectSea() : m_action(AcquireSeaAction()) { Instance() = this; }
     virtual ~EffectSea() {
+        m_action = nullptr;
         if (Instance() == this) Instance() = nullptr;
     }
     EffectSea(const EffectSea&) = delete;
@@ -23,5 +28,10 @@ public:
         return instance;
     }
 
+    CActEffectSea* Action() const { return m_action; }
+
     float m_viewDepth = 0.0f;
+
+private:
+    CActEffectSea* m_action;
 };

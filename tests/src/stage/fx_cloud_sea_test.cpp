@@ -136,6 +136,24 @@ TEST_F(FxCloudSeaTest, TheCloudActionHangsUnderActionOneWhenThereIsOne) {
     EXPECT_EQ(CActEffectCloud::Instance()->GetParent(), nullptr);
 }
 
+TEST_F(FxCloudSeaTest, TheEffectsBringTheirActions) {
+    {
+        LoggingCloud layer(&log, "c");
+        ASSERT_NE(CActEffectCloud::Instance(), nullptr);
+    }
+    CActEffectCloud::Instance()->DestroyNow();
+    {
+        LoggingSky sky(&log);
+        ASSERT_NE(CActEffectCloud::Instance(), nullptr);
+    }
+    auto* sea = new LoggingSea(&log);
+    ASSERT_NE(sea->Action(), nullptr);
+    EXPECT_EQ(sea->Action(), CActEffectSea::Instance());
+    EXPECT_EQ(sea->Action()->UseCount(), 1);
+    sea->Release();
+    EXPECT_NE(CActEffectSea::Instance(), nullptr);  // the action stays with the stage
+}
+
 TEST_F(FxCloudSeaTest, WithoutAnActionManagerNeitherActionIsMade) {
     g_pActionManager = nullptr;
     EXPECT_EQ(EnsureCloudAction(), 0);
