@@ -80,6 +80,7 @@
 #include "src/stage/showpub_manager.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/stage/after_image.h"
+#include "src/stage/human_event_effect.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_deferred_mesh.h"
 #include "src/stage/stage_draw_action.h"
@@ -107,7 +108,6 @@ class CActHazeManager final : public CActionBase { public: using CActionBase::CA
 class CActEffectEventPlay final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActThunder final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActEffectIntroduction final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionEffectHumanEventMan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionContinue final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTitle final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionStartCaption final : public CActionBase { public: using CActionBase::CActionBase; };
