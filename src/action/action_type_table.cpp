@@ -81,6 +81,7 @@
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/stage/after_image.h"
 #include "src/stage/human_event_effect.h"
+#include "src/stage/draw2d.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_deferred_mesh.h"
 #include "src/stage/stage_draw_action.h"
@@ -96,7 +97,6 @@ class CActWandererPathNodeManager final : public EntityManagementMethod { public
 class CActWandererPathEdgeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActionTeam final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPauseMan final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionDraw2dDepth final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActTrackManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActBloodManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActRainManager final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -147,7 +147,6 @@ class CActionPauseItemYesNo final : public CActionBase { public: using CActionBa
 class CActionPauseItemNoUse final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGaugeManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPopupManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionDraw2D final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIconManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoInfomation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumHumanInfo final : public CActionBase { public: using CActionBase::CActionBase; };

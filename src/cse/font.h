@@ -66,6 +66,14 @@ public:
         return lines * m_linePitch;
     }
 
+    // The debug text lines queued this frame. Minimal for now: only counted; a draw adds the queued
+    // count to the drawn total.
+    void AddDebugLine() { ++m_debugLinesQueued; }
+    void DrawDebugLines() { m_debugLinesDrawn += m_debugLinesQueued; }
+    void ClearDebugLines() { m_debugLinesQueued = 0; }
+    int32_t m_debugLinesQueued = 0;
+    int32_t m_debugLinesDrawn = 0;
+
     // What the last print drew.
     char m_lastText[kTextCapacity] = {};
     int32_t m_lastX = 0;

@@ -33,6 +33,11 @@ struct CseLayoutStandIn {
 };
 inline CseLayoutStandIn g_CseLayoutStandIn;
 
+// Queues the layouts of one layer for drawing (1: the background layouts; 0: all but kinds 2 and 3).
+// Minimal for now: the layers asked for are kept in order.
+inline std::vector<int32_t> g_CseQueuedLayers;
+inline void CSEQueueLayouts(int32_t layer) { g_CseQueuedLayers.push_back(layer); }
+
 inline int32_t CseGetCommonTextureId() { return g_CseLayoutStandIn.commonTexture; }
 
 class CSEPlayState {

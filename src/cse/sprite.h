@@ -17,6 +17,11 @@ struct SpriteDrawRecord {
     int32_t texture;
     int32_t uvMode;
     uint32_t colour;  // ARGB
+    float scaleX = 1.0f, scaleY = 1.0f;
+    int32_t blend = -1;          // -1: the sprite's default
+    uint32_t adjust = 0;         // display-area adjustment bits
+    int32_t adjustOff = 0;       // display-area adjustment switched off
+    bool direct = false;         // drawn at once, not queued
 };
 struct SpriteBoxRecord {
     float left, top, right, bottom;
@@ -56,6 +61,21 @@ public:
         m_draw.colour = uint32_t(alpha) << 24 | uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
     }
     void Draw() { g_Frame2dRecord.sprites.push_back(m_draw); }
+    // Display-area adjustment switched off (and its x, y), or the adjustment bits.
+    void SetScreenAdjust(int32_t off, int32_t, int32_t) { m_draw.adjustOff = off; }
+    void SetAdjustBits(uint32_t bits) { m_draw.adjust |= bits; }
+    void SetScale(float x, float y) {
+        m_draw.scaleX = x;
+        m_draw.scaleY = y;
+    }
+    void SetAlpha(uint8_t alpha) { m_draw.colour = (m_draw.colour & 0x00FFFFFFu) | uint32_t(alpha) << 24; }
+    void SetBlendMode(int32_t mode) { m_draw.blend = mode; }
+    // Drawn at once instead of at its priority (the record marks it).
+    void DrawDirect(int32_t) {
+        SpriteDrawRecord r = m_draw;
+        r.direct = true;
+        g_Frame2dRecord.sprites.push_back(r);
+    }
 
 private:
     SpriteDrawRecord m_draw{0, 0, 0, 0, 0, -1, 0, 0xFFFFFFFFu};

@@ -118,6 +118,8 @@ public:
     static void DrawFull(uint32_t colour);
     // The post-effect chain into the current target (the plain copy of the main image).
     static void DrawPostEffect();
+    // Draws the table's pending blit, if any. Minimal for now: nothing queues one yet.
+    static void FlushPendingBlit() {}
     // Composes target id onto the display with the brightness option and the letterbox rows.
     static void DrawToDisplay(int32_t id);
     // The brightness factor of the display composition: 0.25 + 0.75 x option 7 / 100 (clamped to 0-2).

@@ -1,0 +1,197 @@
+// The 2-D draw actions: their nodes and passes, the screen saver's counting, resets and dimming quad, the
+// debug text held while paused, and the order of the foreground and background 2-D work.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <tuple>
+#include <vector>
+
+#include "src/action/action_manager.h"
+#include "src/app/app_display.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/cse/sprite.h"
+#include "src/main/system_state.h"
+#include "src/mission/mission_flags.h"
+#include "src/stage/draw2d.h"
+
+namespace {
+namespace twod_draw2d {
+
+class Draw2D : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manager = new CActionManager();
+        g_pActionManager = manager;
+        g_Frame2dRecord.Clear();
+        g_CseQueuedLayers.clear();
+        g_pFont = &font;
+        action = dynamic_cast<CActionDraw2D*>(CreateAction(kDraw2DActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+    }
+    void TearDown() override {
+        manager->DestroyAll();
+        delete manager;
+        g_pActionManager = nullptr;
+        g_pFont = nullptr;
+        AppDisplayFlags = 0;
+        CurrentMissionStandIn = nullptr;
+        ClearSystemState();
+        g_Frame2dRecord.Clear();
+        g_CseQueuedLayers.clear();
+    }
+    // The node of `mask` with 2-D key `key` (null when none).
+    CDrawBase* Node(uint32_t mask, int32_t key) {
+        for (CDrawBase* n = action->DrawList().next_owner(); n != nullptr; n = n->OwnerLink().next_owner())
+            if (n->GetPassMask() == mask && n->m_sortKey2D == key) return n;
+        return nullptr;
+    }
+    std::vector<SpriteDrawRecord> DirectQuads() const {
+        std::vector<SpriteDrawRecord> out;
+        for (const SpriteDrawRecord& s : g_Frame2dRecord.sprites)
+            if (s.direct) out.push_back(s);
+        return out;
+    }
+
+    CActionManager* manager = nullptr;
+    CActionDraw2D* action = nullptr;
+    CFont font;
+};
+
+TEST(ScreenSaverAlpha, RisesFromZeroPastFifteenMinutesToItsCeiling) {
+    struct Case {
+        uint32_t counter;
+        int32_t alpha;
+    };
+    const Case cases[] = {
+        {0, -1},        {54000, -1},      {54001, 0},   {54002, 1},  {54003, 2},
+        {54208, 176},   {54207, 175},     {54300, 176},
+        {16843010, 176},  // counter x 255 no longer fits 32 bits
+        {0xFFFFFFFFu, 176},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScreenSaverAlpha(c.counter), c.alpha) << c.counter;
+}
+
+TEST_F(Draw2D, CreatesItsFiveNodesWithTheirPassesAndKeys) {
+    action->CreateDrawNode();
+    const std::tuple<uint32_t, int32_t> want[] = {
+        {0x1000, 0}, {0x1, 2}, {0x400000, 2}, {0x400000, 3}, {0x400000, 6}};
+    int count = 0;
+    for (CDrawBase* n = action->DrawList().next_owner(); n != nullptr; n = n->OwnerLink().next_owner()) ++count;
+    EXPECT_EQ(count, 5);
+    for (const auto& [mask, key] : want) {
+        CDrawBase* n = Node(mask, key);
+        ASSERT_NE(n, nullptr) << mask << " " << key;
+        EXPECT_TRUE(n->IsRegistered());
+        EXPECT_EQ(n->GetVisible(), nullptr);
+    }
+    EXPECT_NE(dynamic_cast<CDrawScreenSaver*>(Node(0x400000, 6)), nullptr);
+    EXPECT_NE(dynamic_cast<CDrawAfter2D*>(Node(0x400000, 3)), nullptr);
+    EXPECT_NE(dynamic_cast<CDrawBGFlush2D*>(Node(0x1, 2)), nullptr);
+
+    auto* depth = dynamic_cast<CActionDraw2dDepth*>(CreateAction(kDraw2dDepthActionId, nullptr));
+    ASSERT_NE(depth, nullptr);
+    depth->CreateDrawNode();
+    ASSERT_NE(depth->DrawList().next_owner(), nullptr);
+    EXPECT_EQ(depth->DrawList().next_owner()->GetPassMask(), kDraw2dDepthPassMask);
+}
+
+TEST_F(Draw2D, ScreenSaverDimsAfterFifteenMinutesAndStopsAtItsCeiling) {
+    action->CreateDrawNode();
+    CDrawBase* saver = Node(0x400000, 6);
+    ASSERT_NE(saver, nullptr);
+    action->m_screenSaverCounter = kScreenSaverFrames - 1;
+    saver->Draw();  // 54,000: still nothing
+    EXPECT_TRUE(DirectQuads().empty());
+    saver->Draw();  // 54,001: a quad of alpha 0
+    ASSERT_EQ(DirectQuads().size(), 1u);
+    const SpriteDrawRecord q = DirectQuads()[0];
+    EXPECT_EQ(q.colour, 0u);
+    EXPECT_EQ(q.order, kScreenSaverPriority);
+    EXPECT_EQ(q.blend, 3);
+    EXPECT_EQ(q.adjustOff, 1);
+    EXPECT_EQ(q.uvMode, 0);
+    g_Frame2dRecord.Clear();
+    for (int i = 0; i < 299; ++i) saver->Draw();
+    EXPECT_EQ(action->m_screenSaverCounter, 54300u);
+    EXPECT_EQ(DirectQuads().back().colour, 176u << 24);  // black, alpha capped at 176
+
+    action->m_screenSaverCounter = UINT32_MAX - 1;
+    manager->m_gameSpeed = 3;
+    saver->Draw();
+    EXPECT_EQ(action->m_screenSaverCounter, UINT32_MAX);  // saturates instead of wrapping to 0
+    saver->Draw();
+    EXPECT_EQ(action->m_screenSaverCounter, UINT32_MAX);
+}
+
+TEST_F(Draw2D, ScreenSaverCountsByGameSpeedAndIsResetByTheScreenOrTheMission) {
+    CMission mission;
+    struct Case {
+        const char* what;
+        uint32_t displayFlags;
+        bool withMission;
+        int32_t type;
+        bool notFinishing;
+        uint32_t speed;
+        uint32_t want;  // counter after one step from 100
+    };
+    const Case cases[] = {
+        {"no mission", 0, false, 0, false, 1, 101},
+        {"double speed", 0, false, 0, false, 2, 102},
+        {"paused counts one", 0, false, 0, false, 0, 101},
+        {"display flags", 4, false, 0, false, 1, 0},
+        {"mission running", 0, true, 5, true, 1, 0},
+        {"mission finishing", 0, true, 5, false, 1, 101},
+        {"exempt type 1000", 0, true, 1000, false, 1, 0},
+        {"exempt type 131", 0, true, 131, false, 1, 0},
+        {"other type 130", 0, true, 130, false, 1, 101},
+    };
+    for (const Case& c : cases) {
+        AppDisplayFlags = c.displayFlags;
+        mission.m_kind = c.type;
+        mission.m_notFinishing = c.notFinishing;
+        CurrentMissionStandIn = c.withMission ? &mission : nullptr;
+        manager->m_gameSpeed = c.speed;
+        action->m_screenSaverCounter = 100;
+        action->StepScreenSaver();
+        EXPECT_EQ(action->m_screenSaverCounter, c.want) << c.what;
+    }
+    // A reset takes the dimming away at once.
+    AppDisplayFlags = 0;
+    CurrentMissionStandIn = nullptr;
+    action->m_screenSaverCounter = 60000;
+    action->StepScreenSaver();
+    EXPECT_EQ(DirectQuads().size(), 1u);
+    AppDisplayFlags = 1;
+    action->StepScreenSaver();
+    EXPECT_EQ(DirectQuads().size(), 1u);
+}
+
+TEST_F(Draw2D, DebugTextIsDrawnAndEmptiedUnlessPaused) {
+    action->CreateDrawNode();
+    CDrawBase* text = Node(0x400000, 3);
+    ASSERT_NE(text, nullptr);
+    font.AddDebugLine();
+    font.AddDebugLine();
+    SetSystemStateBits(0x2, true);  // a pause bit
+    text->Draw();
+    EXPECT_EQ(font.m_debugLinesDrawn, 0);
+    EXPECT_EQ(font.m_debugLinesQueued, 2);  // kept for a later frame
+    ClearSystemState();
+    text->Draw();
+    EXPECT_EQ(font.m_debugLinesDrawn, 2);
+    EXPECT_EQ(font.m_debugLinesQueued, 0);
+}
+
+TEST_F(Draw2D, BackgroundAndForegroundQueueTheirLayoutLayers) {
+    action->CreateDrawNode();
+    const int32_t overlays = SystemOverlayDrawsStandIn;
+    Node(0x1, 2)->Draw();
+    Node(0x400000, 2)->Draw();
+    EXPECT_EQ(g_CseQueuedLayers, (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(SystemOverlayDrawsStandIn, overlays + 1);
+}
+
+}  // namespace twod_draw2d
+}  // namespace
