@@ -82,6 +82,7 @@
 #include "src/stage/after_image.h"
 #include "src/stage/human_event_effect.h"
 #include "src/stage/draw2d.h"
+#include "src/stage/picture_viewer.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_deferred_mesh.h"
 #include "src/stage/stage_draw_action.h"
@@ -214,7 +215,6 @@ class CActionTutorialRetryYesNo final : public CActionBase { public: using CActi
 class CActionColosseumManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDelusion final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDelusionCtrl final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionDrawBigPicture final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEquipCheck final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -14,12 +14,21 @@ struct TalkCameraState {
     uint8_t pending = 0;
 };
 
+// The running message player: its two display flags (1 shown). Minimal for now: plain flags; the
+// second one is the one SetSuspended writes.
+class CMsgPlay {
+public:
+    void SetSuspended(uint8_t value) { m_displayFlags[1] = value; }
+    uint8_t m_displayFlags[2] = {1, 1};
+};
+
 struct TalkState {
     int32_t currentTalkId = 0;
     int32_t blockCount = 0;           // new talks start only while it is 0
     float coolDown = 0.0f;            // seconds; no talk starts while above 0
     uint8_t endFlags[2] = {0, 0};     // the message player's two end flags
     TalkCameraState* camera = nullptr;  // the talk camera, when there is one
+    CMsgPlay* msgPlay = nullptr;        // the running message player, when one runs
 };
 
 inline TalkState& GetTalkState() {

@@ -14,13 +14,15 @@ void Put32(std::string& s, uint32_t v) {
 }  // namespace layout_tex_out
 }  // namespace
 
-std::string small_dds(uint32_t seed) {
+std::string small_dds(uint32_t seed) { return sized_dds(4, 4, seed); }
+
+std::string sized_dds(uint32_t width, uint32_t height, uint32_t seed) {
     using layout_tex_out::Put32;
     std::string b = "DDS ";
     Put32(b, 124);
     Put32(b, 0x1007);
-    Put32(b, 4);  // height
-    Put32(b, 4);  // width
+    Put32(b, height);
+    Put32(b, width);
     Put32(b, 0);
     Put32(b, 0);
     Put32(b, 1);  // one level
@@ -33,7 +35,8 @@ std::string small_dds(uint32_t seed) {
     Put32(b, 0);
     b.append(12, '\0');
     uint32_t x = seed;
-    for (int i = 0; i < 8; ++i) {  // one 8-byte block
+    const uint32_t blocks = (width / 4) * (height / 4);
+    for (uint32_t i = 0; i < 8 * blocks; ++i) {  // 8 bytes a 4 x 4 block
         x = x * 1103515245u + 12345u;
         b.push_back(static_cast<char>(x >> 16));
     }

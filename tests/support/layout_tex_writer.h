@@ -12,6 +12,8 @@ namespace zelk_test {
 
 // A 4 x 4 DXT1 texture file (128-byte header and one level), its block data drawn from the seed.
 std::string small_dds(uint32_t seed = 1);
+// A width x height DXT1 texture file (both multiples of 4; one level), its blocks drawn from the seed.
+std::string sized_dds(uint32_t width, uint32_t height, uint32_t seed = 1);
 
 // The list's lines, each ended by end_of_line; the last one without it when final_break is false.
 std::string layout_texture_list(const std::vector<std::string>& lines, const std::string& end_of_line = "\r\n",
