@@ -117,6 +117,9 @@ public:
     void AddHudHide(int32_t raise);
     void ResetHudHide();
     int32_t m_hudHideCount = 0;
+    // Two state values kept with the HUD-hide count; the show pub resumes the battle music with its flag
+    // set when both are non-zero.
+    int32_t m_hudStateValues[2] = {0, 0};
     // While set, screens that read input on their own (the slot screen) leave it alone for the frame.
     void SetBlocking(int32_t on) { m_blocking = on != 0 ? 1 : 0; }
     int32_t IsBlocking() const { return m_blocking; }

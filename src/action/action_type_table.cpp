@@ -83,6 +83,7 @@
 #include "src/stage/human_event_effect.h"
 #include "src/stage/draw2d.h"
 #include "src/stage/picture_viewer.h"
+#include "src/stage/street_screen.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_deferred_mesh.h"
 #include "src/stage/stage_draw_action.h"
@@ -171,7 +172,6 @@ class CActionGaugeTimer final : public CActionBase { public: using CActionBase::
 class CActionGaugeView final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionArrow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMapManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionBigScreen final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMailDisplay final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMssgGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMssgPointCard final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -132,6 +132,11 @@ public:
     static inline char s_counterNames[kNamedGroups][kNameBytes] = {};
 
     static inline uint32_t s_flags[kGroups] = {};
+    // Word n of the scenario-state table (0 outside it). Minimal for now: the table is not loaded; its words
+    // are whatever was stored in s_tableWords.
+    static constexpr int32_t kTableWords = 1024;
+    static int32_t GetTableWord(int32_t n) { return n >= 0 && n < kTableWords ? s_tableWords[n] : 0; }
+    static inline int32_t s_tableWords[kTableWords] = {};
     static inline uint32_t s_named[kNamedSlots / 32] = {};
     static inline ScenarioFlagRef s_namedPairs[kNamedSlots] = {};
     static inline char s_names[kNamedByText][kNameBytes] = {};

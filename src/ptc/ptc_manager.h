@@ -17,6 +17,11 @@ constexpr int32_t kActionIdPtcMan = 35;
 class CActionPtcMan final : public EntityManagementMethod {
 public:
     using EntityManagementMethod::EntityManagementMethod;
+    // The post pass: draws the post-pass particle groups when draw is 1, then empties the frame's post-pass
+    // list. Minimal for now: counts the passes that drew and those that only emptied the list.
+    void RunPostPass(int32_t draw) { ++(draw == 1 ? m_postPassDraws : m_postPassEmpties); }
+    int32_t m_postPassDraws = 0;
+    int32_t m_postPassEmpties = 0;
     void SetDataDirectory(const char* directory) {
         const char* d = directory != nullptr ? directory : "";
         const size_t n = strnlen(d, sizeof m_dataDirectory - 1);
