@@ -1,7 +1,27 @@
 #include "src/stage_parts/stage_parts_registration.h"
 
+#include <new>
+
 #include "src/stage_parts/stage_parts_factory.h"
 #include "src/stage_parts/stage_parts_placement.h"
+#include "src/stage_parts/stage_parts_rotation.h"
+#include "src/stage_parts/stage_parts_signal.h"
 
-// Minimal for now: no class of this group is installed yet, so its types make plain parts.
-void RegisterStreetStageParts() {}
+namespace {
+namespace stage_parts_register_street {
+
+template <class TPart>
+CStageParts* Make() {
+    return new (std::nothrow) TPart();
+}
+
+}  // namespace stage_parts_register_street
+}  // namespace
+
+// Signals, taxis, trains and the other street furniture.
+void RegisterStreetStageParts() {
+    using namespace stage_parts_register_street;
+    SetStagePartMaker(4, &Make<CStagePartsSignal>);
+    SetStagePartMaker(5, &Make<CStagePartsSignalH>);
+    SetStagePartMaker(7, &Make<CStagePartsRotationObj>);
+}

@@ -1,0 +1,164 @@
+// Traffic signals and rotating objects: the lamp tables, the pedestrian blink, the lamp nodes drawn, the
+// rotation speed from the record and its wrap.
+#include <gtest/gtest.h>
+
+#include "src/stage_parts/stage_parts_rotation.h"
+#include "src/stage_parts/stage_parts_signal.h"
+#include "src/wanderer/random15.h"
+#include "tests/src/stage_parts/gima_fixture.h"
+
+namespace {
+
+using gima_test::GimaNodeMesh;
+
+TEST(StreetSignal, CarPhaseTable) {
+    struct Case {
+        int32_t phase;
+        int32_t red, blue, yellow;
+    };
+    constexpr int32_t L = kSignalLampLit, D = kSignalLampDark;
+    constexpr Case kCases[] = {{0, D, L, D}, {1, D, D, L}, {2, L, D, D}, {3, L, D, D}};
+    for (const Case& c : kCases) {
+        CStagePartsSignalModel m;
+        m.ApplyCarPhase(c.phase);
+        EXPECT_EQ(m.m_lampStates[0], c.red) << c.phase;
+        EXPECT_EQ(m.m_lampStates[1], c.blue) << c.phase;
+        EXPECT_EQ(m.m_lampStates[2], c.yellow) << c.phase;
+    }
+    // Another value, or no signal manager at all, leaves the lamps as they are.
+    CStagePartsSignalModel m;
+    m.ApplyCarPhase(1);
+    m.ApplyCarPhase(4);
+    m.ApplyCarPhase(-1);
+    m.Update();
+    EXPECT_EQ(m.m_lampStates[2], kSignalLampLit);
+}
+
+TEST(StreetSignal, PedestrianBlinksSixDarkSevenLitAndKeepsItsCounter) {
+    CStagePartsSignalHumanModel m;
+    std::string seen;
+    for (int frame = 1; frame <= 14; ++frame) {
+        m.ApplyPedestrianPhase(1);
+        EXPECT_EQ(m.m_lampStates[0], kSignalLampDark);
+        seen += m.m_lampStates[1] == kSignalLampLit ? 'B' : '.';
+    }
+    EXPECT_EQ(seen, ".....BBBBBBB..");
+    // Stop, then blinking again: the counter goes on from where it was (1).
+    m.ApplyPedestrianPhase(2);
+    EXPECT_EQ(m.m_lampStates[0], kSignalLampLit);
+    EXPECT_EQ(m.m_lampStates[1], kSignalLampDark);
+    for (int i = 0; i < 5; ++i) m.ApplyPedestrianPhase(1);
+    EXPECT_EQ(m.m_blinkCounter, 6);
+    EXPECT_EQ(m.m_lampStates[1], kSignalLampLit);
+    m.ApplyPedestrianPhase(0);
+    EXPECT_EQ(m.m_lampStates[1], kSignalLampLit);
+    EXPECT_EQ(m.m_lampStates[0], kSignalLampDark);
+}
+
+class StreetSignalPlaced : public ::testing::Test {
+protected:
+    // A signal mesh whose lamp nodes carry parts 0-5 in name order, except the names left out.
+    void AddSignalMesh(const std::vector<std::string>& skip = {}) {
+        auto mesh = std::make_unique<GimaNodeMesh>(std::vector<uint16_t>{0x01, 0x01, 0x10, 0x01, 0x01, 0x01, 0x100});
+        const uint16_t root = mesh->AddNode("pole", -1, int32_t(mesh->AddObject(6)));
+        for (uint16_t i = 0; i < 6; ++i) {
+            const std::string name = kSignalLampNodeNames[i];
+            bool skipped = false;
+            for (const std::string& s : skip) skipped |= s == name;
+            mesh->AddNode(skipped ? "other" : name.c_str(), root, int32_t(mesh->AddObject(i)));
+        }
+        world.AddMesh(5, std::move(mesh));
+    }
+    parts_test::PartsWorld world;
+};
+
+TEST_F(StreetSignalPlaced, DrawsTheChosenNodeOfEachLampOnly) {
+    AddSignalMesh();
+    CFileStagePgl* layout = gima_test::PlaceOne(world, "SignalC", 5, {gima_test::PointAt(1, 0, 2)});
+    auto* part = gima_test::FirstPartOf<CStagePartsSignal>(layout);
+    ASSERT_NE(part, nullptr);
+    CStagePartsSignalModel& m = part->GetGeometry()->Models()[0];
+    EXPECT_EQ(m.m_lampCount, 3);
+    for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(m.m_lampParts[i], i);
+    m.ApplyCarPhase(2);  // red lit (part 0), blue dark (3), yellow dark (5)
+    parts_test::PartsDrawRecorder rec;
+    m.DrawOpaque();
+    std::string items;
+    for (const std::string& e : rec.Events())
+        if (e.rfind("items:", 0) == 0) items += e.substr(6);
+    EXPECT_EQ(items, "035");
+    // The luminance draw takes the 0x1 lamps without, the 0x10 lamp (part 2) with shadow reception.
+    m.ApplyCarPhase(0);  // red dark (1), blue lit (2), yellow dark (5)
+    rec.Clear();
+    m.DrawLuminance();
+    EXPECT_NE(rec.Text().find("items:1"), std::string::npos);
+    EXPECT_NE(rec.Text().find("items:2"), std::string::npos);
+    EXPECT_LT(rec.Text().find("items:1"), rec.Text().find("items:2"));
+}
+
+TEST_F(StreetSignalPlaced, PedestrianSignalHasTwoLampsAndAMissingNodeStaysUnlit) {
+    AddSignalMesh({"B_act"});
+    CFileStagePgl* layout = gima_test::PlaceOne(world, "SignalH", 5, {gima_test::PointAt(0, 0, 0)});
+    auto* part = gima_test::FirstPartOf<CStagePartsSignalH>(layout);
+    ASSERT_NE(part, nullptr);
+    CStagePartsSignalHumanModel& m = part->GetGeometry()->Models()[0];
+    EXPECT_EQ(m.m_lampCount, 2);
+    EXPECT_EQ(m.m_lampParts[2], -1);
+    m.ApplyPedestrianPhase(0);  // blue lit, but its node is missing
+    parts_test::PartsDrawRecorder rec;
+    m.DrawOpaque();
+    std::string items;
+    for (const std::string& e : rec.Events())
+        if (e.rfind("items:", 0) == 0) items += e.substr(6);
+    EXPECT_EQ(items, "1");  // red dark only; no yellow lamp on a pedestrian signal
+}
+
+TEST(StreetRotation, SpeedFromTheDegreesParameter) {
+    struct Case {
+        int32_t degrees;
+        int32_t speed;
+    };
+    constexpr Case kCases[] = {{360, 1092}, {0, 0}, {-360, -1092}, {2147483647, int32_t(int64_t(2147483647) * 65535 / 21600)}};
+    for (const Case& c : kCases) EXPECT_EQ(RotationObjSpeedFromDegrees(c.degrees), c.speed) << c.degrees;
+}
+
+class StreetRotationPlaced : public ::testing::Test {
+protected:
+    StreetRotationPlaced() { world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01})); }
+    CStagePartsRotationObjModel& Place(std::vector<uint32_t> params) {
+        CFileStagePgl* layout = gima_test::PlaceOne(world, "RotationObj", 2, {gima_test::PointAt(3, 1, -2)}, params);
+        auto* part = gima_test::FirstPartOf<CStagePartsRotationObj>(layout);
+        EXPECT_NE(part, nullptr);
+        return part->GetGeometry()->Models()[0];
+    }
+    parts_test::PartsWorld world;
+};
+
+TEST_F(StreetRotationPlaced, StartsAtTheNextRandomAngleAndTakesItsSpeed) {
+    g_Random15State = 7;
+    CStagePartsRotationObjModel& a = Place({360});
+    EXPECT_EQ(a.m_angle, (7 * 85 + 127) & 0x7FFF);
+    EXPECT_EQ(a.m_speed, 1092);
+    CStagePartsRotationObjModel& b = Place({});
+    EXPECT_EQ(b.m_speed, kRotationObjDefaultSpeed);
+}
+
+TEST_F(StreetRotationPlaced, WrapsBy65535AndSpinsAboutY) {
+    CStagePartsRotationObjModel& m = Place({});
+    m.m_angle = 65500;
+    m.m_speed = 100;
+    m.Update();
+    EXPECT_EQ(m.m_angle, 65600 - 65535);
+    m.m_angle = 10;
+    m.m_speed = -100;
+    m.Update();
+    EXPECT_EQ(m.m_angle, -90 + 65535);
+    m.m_angle = 0x4000;  // a quarter turn: +Z turns to +X
+    m.ClipSetup();
+    EXPECT_NEAR(m.m_matrix[2][0], 1.0f, 1e-5f);
+    EXPECT_NEAR(m.m_matrix[2][2], 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(m.m_matrix[3][0], 3.0f);
+    EXPECT_FLOAT_EQ(m.m_matrix[3][2], -2.0f);
+}
+
+}  // namespace
