@@ -3,6 +3,7 @@
 #include <new>
 
 #include "src/stage_parts/stage_parts_factory.h"
+#include "src/stage_parts/stage_parts_monorail.h"
 #include "src/stage_parts/stage_parts_placement.h"
 #include "src/stage_parts/stage_parts_rotation.h"
 #include "src/stage_parts/stage_parts_signal.h"
@@ -24,4 +25,5 @@ void RegisterStreetStageParts() {
     SetStagePartMaker(4, &Make<CStagePartsSignal>);
     SetStagePartMaker(5, &Make<CStagePartsSignalH>);
     SetStagePartMaker(7, &Make<CStagePartsRotationObj>);
+    SetStagePartMaker(21, &Make<CStagePartsMonorail>);
 }
