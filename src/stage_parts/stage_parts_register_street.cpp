@@ -7,6 +7,7 @@
 #include "src/stage_parts/stage_parts_placement.h"
 #include "src/stage_parts/stage_parts_rotation.h"
 #include "src/stage_parts/stage_parts_signal.h"
+#include "src/stage_parts/stage_parts_taxi.h"
 
 namespace {
 namespace stage_parts_register_street {
@@ -25,5 +26,6 @@ void RegisterStreetStageParts() {
     SetStagePartMaker(4, &Make<CStagePartsSignal>);
     SetStagePartMaker(5, &Make<CStagePartsSignalH>);
     SetStagePartMaker(7, &Make<CStagePartsRotationObj>);
+    SetStagePartMaker(14, &Make<CStagePartsTaxi>);
     SetStagePartMaker(21, &Make<CStagePartsMonorail>);
 }
