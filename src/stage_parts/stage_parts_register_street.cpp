@@ -3,6 +3,7 @@
 #include <new>
 
 #include "src/stage_parts/stage_parts_factory.h"
+#include "src/stage_parts/stage_parts_metro.h"
 #include "src/stage_parts/stage_parts_monorail.h"
 #include "src/stage_parts/stage_parts_placement.h"
 #include "src/stage_parts/stage_parts_rotation.h"
@@ -28,4 +29,5 @@ void RegisterStreetStageParts() {
     SetStagePartMaker(7, &Make<CStagePartsRotationObj>);
     SetStagePartMaker(14, &Make<CStagePartsTaxi>);
     SetStagePartMaker(21, &Make<CStagePartsMonorail>);
+    SetStagePartMaker(35, &Make<CStagePartsMetro>);
 }
