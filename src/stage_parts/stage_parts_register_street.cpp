@@ -6,6 +6,7 @@
 #include "src/stage_parts/stage_parts_metro.h"
 #include "src/stage_parts/stage_parts_monorail.h"
 #include "src/stage_parts/stage_parts_placement.h"
+#include "src/stage_parts/stage_parts_rope.h"
 #include "src/stage_parts/stage_parts_rotation.h"
 #include "src/stage_parts/stage_parts_signal.h"
 #include "src/stage_parts/stage_parts_taxi.h"
@@ -28,6 +29,7 @@ void RegisterStreetStageParts() {
     SetStagePartMaker(5, &Make<CStagePartsSignalH>);
     SetStagePartMaker(7, &Make<CStagePartsRotationObj>);
     SetStagePartMaker(14, &Make<CStagePartsTaxi>);
+    SetStagePartMaker(17, &Make<CStagePartsRope>);
     SetStagePartMaker(21, &Make<CStagePartsMonorail>);
     SetStagePartMaker(35, &Make<CStagePartsMetro>);
 }
