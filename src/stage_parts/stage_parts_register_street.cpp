@@ -4,6 +4,7 @@
 
 #include "src/stage_parts/stage_parts_factory.h"
 #include "src/stage_parts/stage_parts_metro.h"
+#include "src/stage_parts/stage_parts_monitor.h"
 #include "src/stage_parts/stage_parts_monorail.h"
 #include "src/stage_parts/stage_parts_placement.h"
 #include "src/stage_parts/stage_parts_rope.h"
@@ -31,5 +32,6 @@ void RegisterStreetStageParts() {
     SetStagePartMaker(14, &Make<CStagePartsTaxi>);
     SetStagePartMaker(17, &Make<CStagePartsRope>);
     SetStagePartMaker(21, &Make<CStagePartsMonorail>);
+    SetStagePartMaker(23, &Make<CStagePartsMonitor>);
     SetStagePartMaker(35, &Make<CStagePartsMetro>);
 }
