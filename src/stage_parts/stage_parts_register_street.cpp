@@ -6,6 +6,7 @@
 #include "src/stage_parts/stage_parts_metro.h"
 #include "src/stage_parts/stage_parts_monitor.h"
 #include "src/stage_parts/stage_parts_monorail.h"
+#include "src/stage_parts/stage_parts_mouse.h"
 #include "src/stage_parts/stage_parts_placement.h"
 #include "src/stage_parts/stage_parts_rope.h"
 #include "src/stage_parts/stage_parts_rotation.h"
@@ -33,5 +34,6 @@ void RegisterStreetStageParts() {
     SetStagePartMaker(17, &Make<CStagePartsRope>);
     SetStagePartMaker(21, &Make<CStagePartsMonorail>);
     SetStagePartMaker(23, &Make<CStagePartsMonitor>);
+    SetStagePartMaker(29, &Make<CStagePartsMouse>);
     SetStagePartMaker(35, &Make<CStagePartsMetro>);
 }
