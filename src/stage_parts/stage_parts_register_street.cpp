@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "src/stage_parts/stage_parts_effect_link.h"
 #include "src/stage_parts/stage_parts_factory.h"
 #include "src/stage_parts/stage_parts_metro.h"
 #include "src/stage_parts/stage_parts_monitor.h"
@@ -30,10 +31,16 @@ void RegisterStreetStageParts() {
     SetStagePartMaker(4, &Make<CStagePartsSignal>);
     SetStagePartMaker(5, &Make<CStagePartsSignalH>);
     SetStagePartMaker(7, &Make<CStagePartsRotationObj>);
+    SetStagePartMaker(12, &Make<CStagePartsSeaBottom>);
     SetStagePartMaker(14, &Make<CStagePartsTaxi>);
     SetStagePartMaker(17, &Make<CStagePartsRope>);
+    SetStagePartMaker(19, &Make<CStagePartsSeaTop>);
     SetStagePartMaker(21, &Make<CStagePartsMonorail>);
     SetStagePartMaker(23, &Make<CStagePartsMonitor>);
+    SetStagePartMaker(27, &Make<CStagePartsWindowRain>);
     SetStagePartMaker(29, &Make<CStagePartsMouse>);
+    SetStagePartMaker(31, &Make<CStagePartsRipple>);
     SetStagePartMaker(35, &Make<CStagePartsMetro>);
+    SetStagePartMaker(37, &Make<CStagePartsWaterPool>);
+    SetStagePartMaker(38, &Make<CStagePartsSearchlight>);
 }

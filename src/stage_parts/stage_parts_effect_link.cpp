@@ -1,0 +1,200 @@
+#include "src/stage_parts/stage_parts_effect_link.h"
+
+#include <cmath>
+#include <new>
+
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "src/effect/effect_window_rain.h"
+#include "src/scene/water.h"
+#include "src/stage_parts/stage_parts_auto_door_nodes.h"
+#include "src/stage_parts/stage_parts_layout.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+
+namespace {
+namespace stage_parts_effect_link {
+
+StagePartsSeaLinks g_sea;
+
+// The placement matrix of point i: the point's rotation with its position as translation.
+void PointMatrix(const StagePartRecord* record, uint32_t i, float out[4][4]) {
+    float position[4], rotation[4];
+    GetPartPointPosition(record, position, i);
+    GetPartPointRotation(record, rotation, i);
+    StagePartsPlacementMatrix(out, rotation, position);
+}
+
+// Pushes a heap category around the allocations of a scope.
+struct CategoryScope {
+    explicit CategoryScope(int32_t category) { vqd::heap_push_category(category, 0); }
+    ~CategoryScope() { vqd::heap_pop_category(); }
+    CategoryScope(const CategoryScope&) = delete;
+    CategoryScope& operator=(const CategoryScope&) = delete;
+};
+
+}  // namespace stage_parts_effect_link
+}  // namespace
+
+// ---- ripples
+
+CStagePartsRipple::~CStagePartsRipple() { vqd::heap_free(m_sources); }
+
+void CStagePartsRipple::SetupFromRecord(uint16_t, StagePartRecord* record) {
+    const uint32_t count = record != nullptr ? record->pointCount : 0;
+    // Both sizes come from the type parameters; a record without them has no sources.
+    if (count == 0 || GetPartParamCount(record) < 2) return;
+    stage_parts_effect_link::CategoryScope scope(vqd::eHEAP_CATEGORY_STAGE);
+    m_sources = static_cast<RippleSource*>(vqd::heap_alloc_tagged(count * sizeof(RippleSource), "src/stage_parts", __LINE__));
+    if (m_sources == nullptr) return;
+    m_count = count;
+    for (uint32_t i = 0; i < count; ++i) {
+        GetPartPointPosition(record, m_sources[i].position, i);
+        m_sources[i].size1 = GetPartParamFloat(record, 0);
+        m_sources[i].size2 = GetPartParamFloat(record, 1);
+    }
+}
+
+void CStagePartsRipple::UpdateActive() {
+    for (uint32_t i = 0; i < m_count; ++i)
+        CRippleManager::AddRipple(m_sources[i].position, m_sources[i].size1, m_sources[i].size2, 0);
+}
+
+// ---- the sea
+
+StagePartsSeaLinks& SeaLinks() { return stage_parts_effect_link::g_sea; }
+
+CStagePartsSeaBottom::~CStagePartsSeaBottom() {
+    if (m_linked == 0) return;
+    StagePartsSeaLinks& sea = SeaLinks();
+    StagePartsSeaLink*& head = m_link.surface != 0 ? sea.surfaces : sea.bottoms;
+    if (m_link.previous != nullptr)
+        m_link.previous->next = m_link.next;
+    else
+        head = m_link.next;
+    if (m_link.next != nullptr) m_link.next->previous = m_link.previous;
+    --sea.references;
+}
+
+void CStagePartsSeaBottom::SetupFromRecord(uint16_t id, StagePartRecord*) {
+    m_link.mesh = FindStagePartMesh(id);
+    // A link without a mesh would have the sea draw nothing through a null mesh.
+    if (m_link.mesh == nullptr) return;
+    m_link.surface = IsSurface();
+    StagePartsSeaLinks& sea = SeaLinks();
+    StagePartsSeaLink*& head = m_link.surface != 0 ? sea.surfaces : sea.bottoms;
+    m_link.previous = nullptr;
+    m_link.next = head;
+    if (head != nullptr) head->previous = &m_link;
+    head = &m_link;
+    ++sea.references;
+    m_linked = 1;
+}
+
+void CStagePartsSeaBottom::Activate() { m_link.active = 1; }
+void CStagePartsSeaBottom::Deactivate() { m_link.active = 0; }
+
+// ---- water pools
+
+CStagePartsWaterPool::~CStagePartsWaterPool() {
+    DestroyPlanes();
+    vqd::heap_free(m_matrices);
+}
+
+void CStagePartsWaterPool::SetupFromRecord(uint16_t id, StagePartRecord* record) {
+    m_mesh = FindStagePartMesh(id);
+    if (m_mesh == nullptr) return;
+    const uint32_t count = record != nullptr ? record->pointCount : 0;
+    if (count == 0) return;
+    m_matrices = static_cast<float(*)[4][4]>(
+        vqd::heap_alloc_aligned_tagged(count * sizeof(float[4][4]), 16, "src/stage_parts", __LINE__));
+    if (m_matrices == nullptr) return;
+    m_count = count;
+    for (uint32_t i = 0; i < count; ++i) stage_parts_effect_link::PointMatrix(record, i, m_matrices[i]);
+}
+
+void CStagePartsWaterPool::Activate() {
+    if (m_planes != nullptr || m_matrices == nullptr) return;
+    stage_parts_effect_link::CategoryScope scope(vqd::eHEAP_CATEGORY_EFFECT);
+    m_planes = new (std::nothrow) EffectReflection::Plane[m_count];
+    if (m_planes == nullptr) return;
+    for (uint32_t i = 0; i < m_count; ++i) {
+        m_planes[i].mesh = m_mesh;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) m_planes[i].matrix[r][c] = m_matrices[i][r][c];
+        EffectReflection::EnterPlane(&m_planes[i]);
+    }
+}
+
+void CStagePartsWaterPool::DestroyPlanes() {
+    if (m_planes == nullptr) return;
+    for (uint32_t i = 0; i < m_count; ++i) EffectReflection::LeavePlane(&m_planes[i]);
+    delete[] m_planes;
+    m_planes = nullptr;
+}
+
+void CStagePartsWaterPool::Deactivate() { DestroyPlanes(); }
+
+// ---- window rain
+
+CStagePartsWindowRain::~CStagePartsWindowRain() { DestroyInstances(); }
+
+void CStagePartsWindowRain::SetupFromRecord(uint16_t id, StagePartRecord* record) {
+    m_id = id;
+    m_record = record;
+}
+
+void CStagePartsWindowRain::Activate() {
+    if (m_instances != nullptr || m_record == nullptr) return;
+    stage_parts_effect_link::CategoryScope scope(vqd::eHEAP_CATEGORY_EFFECT);
+    IStagePartMesh* mesh = FindStagePartMesh(m_id);
+    // Rain on a window that is not there would run down a null mesh.
+    if (mesh == nullptr || m_record->pointCount == 0) return;
+    const uint32_t count = m_record->pointCount;
+    m_instances = new (std::nothrow) EffectWindowRain*[count];
+    if (m_instances == nullptr) return;
+    m_count = count;
+    for (uint32_t i = 0; i < count; ++i) {
+        float matrix[4][4];
+        stage_parts_effect_link::PointMatrix(m_record, i, matrix);
+        m_instances[i] = new (std::nothrow) EffectWindowRain(mesh, matrix);
+    }
+}
+
+void CStagePartsWindowRain::DestroyInstances() {
+    if (m_instances == nullptr) return;
+    for (uint32_t i = 0; i < m_count; ++i) delete m_instances[i];
+    delete[] m_instances;
+    m_instances = nullptr;
+    m_count = 0;
+}
+
+void CStagePartsWindowRain::Deactivate() { DestroyInstances(); }
+
+// ---- searchlights
+
+CStagePartsSearchlight::~CStagePartsSearchlight() {
+    for (uint32_t i = 0; i < m_count; ++i)
+        if (m_lights[i] != nullptr) EffectSearchlightMngr::Remove(m_lights[i]);
+    delete[] m_lights;
+}
+
+void CStagePartsSearchlight::SetupFromRecord(uint16_t id, StagePartRecord* record) {
+    stage_parts_effect_link::CategoryScope scope(vqd::eHEAP_CATEGORY_EFFECT);
+    IStagePartMesh* mesh = FindStagePartMesh(id);
+    float size = 1.0f;
+    if (mesh != nullptr) {
+        float centre[4], half[4];
+        mesh->GetBoundingBox(centre, half);
+        size = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]) * 0.70710677f;
+    }
+    const uint32_t count = record != nullptr ? record->pointCount : 0;
+    if (count == 0) return;
+    m_lights = new (std::nothrow) EffectSearchlightMngr::Searchlight*[count];
+    if (m_lights == nullptr) return;
+    m_count = count;
+    for (uint32_t i = 0; i < count; ++i) {
+        float matrix[4][4];
+        stage_parts_effect_link::PointMatrix(record, i, matrix);
+        m_lights[i] = EffectSearchlightMngr::Make(size, matrix);
+    }
+}

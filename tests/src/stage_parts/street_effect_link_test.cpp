@@ -1,0 +1,134 @@
+// Effect links: ripples from the type parameters, sea links in the bottoms and surfaces lists, reflection
+// planes and window rain made once per activation and rebuilt after a deactivation, searchlights for the
+// part's life, and no effect from a missing mesh.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "src/effect/effect_reflection.h"
+#include "src/effect/effect_searchlight.h"
+#include "src/effect/effect_window_rain.h"
+#include "src/scene/water.h"
+#include "src/stage_parts/stage_parts_effect_link.h"
+#include "tests/src/stage_parts/gima_fixture.h"
+
+namespace {
+
+using gima_test::PlaceOne;
+using gima_test::PointAt;
+
+template <class T>
+T* PlaceLink(parts_test::PartsWorld& world, const char* type, uint16_t id, uint32_t points, std::vector<uint32_t> params = {}) {
+    std::vector<zelk_test::PrglayPoint> pts;
+    for (uint32_t i = 0; i < points; ++i) pts.push_back(PointAt(float(i), 0, 0));
+    return gima_test::FirstPartOf<T>(PlaceOne(world, type, id, pts, std::move(params)));
+}
+
+TEST(StreetEffectLink, RipplesEveryActiveFrameWithTheTwoSizes) {
+    parts_test::PartsWorld world;
+    CRippleManager::Create();
+    WaterState::SetWaterLevel(100.0f);
+    auto* ripple = PlaceLink<CStagePartsRipple>(world, "Ripple", 1, 2,
+                                                {zelk_test::PrglayFloatParam(0.5f), zelk_test::PrglayFloatParam(2.0f)});
+    ASSERT_NE(ripple, nullptr);
+    ASSERT_EQ(ripple->m_count, 2u);
+    EXPECT_FLOAT_EQ(ripple->m_sources[1].position[0], 1.0f);
+    EXPECT_FLOAT_EQ(ripple->m_sources[1].size1, 0.5f);
+    EXPECT_FLOAT_EQ(ripple->m_sources[1].size2, 2.0f);
+    const uint32_t before = CRippleManager::RippleCount();
+    ripple->UpdateActive();
+    EXPECT_EQ(CRippleManager::RippleCount(), before + 2);
+    // Without its two parameters a record makes no sources.
+    auto* bare = PlaceLink<CStagePartsRipple>(world, "Ripple", 1, 2, {zelk_test::PrglayFloatParam(0.5f)});
+    EXPECT_EQ(bare->m_count, 0u);
+    bare->UpdateActive();
+    EXPECT_EQ(CRippleManager::RippleCount(), before + 2);
+    CRippleManager::Destroy();
+    WaterState::Reset();
+}
+
+TEST(StreetEffectLink, SeaLinksJoinTheirListAndLeaveWithThePart) {
+    parts_test::PartsWorld world;
+    world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01}));
+    const int32_t refs = SeaLinks().references;
+    auto* bottom = PlaceLink<CStagePartsSeaBottom>(world, "SeaBottom", 2, 0);
+    auto* top = PlaceLink<CStagePartsSeaTop>(world, "SeaTop", 2, 0);
+    auto* missing = PlaceLink<CStagePartsSeaTop>(world, "SeaTop", 9, 0);
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_EQ(SeaLinks().bottoms, &bottom->m_link);
+    EXPECT_EQ(SeaLinks().surfaces, &top->m_link);
+    EXPECT_EQ(missing->m_linked, 0);
+    EXPECT_EQ(SeaLinks().references, refs + 2);
+    bottom->RunDeactivation();
+    EXPECT_EQ(bottom->m_link.active, 0);
+    bottom->RunActivation();
+    EXPECT_EQ(bottom->m_link.active, 1);
+    world.DestroyAll();
+    EXPECT_EQ(SeaLinks().bottoms, nullptr);
+    EXPECT_EQ(SeaLinks().surfaces, nullptr);
+    EXPECT_EQ(SeaLinks().references, refs);
+}
+
+TEST(StreetEffectLink, WaterPoolPlanesOncePerActivation) {
+    parts_test::PartsWorld world;
+    EffectReflection::Reset();
+    world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01}));
+    auto* pool = PlaceLink<CStagePartsWaterPool>(world, "WaterPool", 2, 3);
+    ASSERT_NE(pool, nullptr);
+    pool->RunActivation();
+    pool->RunActivation();
+    EXPECT_EQ(EffectReflection::PlaneCount(), 3);
+    EXPECT_EQ(EffectReflection::PlaneMode(), 1);
+    pool->RunDeactivation();
+    EXPECT_EQ(EffectReflection::PlaneCount(), 0);
+    pool->RunActivation();
+    EXPECT_EQ(EffectReflection::PlaneCount(), 3);
+    // No mesh: no pool at all.
+    auto* dry = PlaceLink<CStagePartsWaterPool>(world, "WaterPool", 9, 3);
+    dry->RunActivation();
+    EXPECT_EQ(EffectReflection::PlaneCount(), 3);
+    world.DestroyAll();
+    EXPECT_EQ(EffectReflection::PlaneCount(), 0);
+    EffectReflection::Reset();
+}
+
+TEST(StreetEffectLink, WindowRainRebuildsFromTheKeptRecord) {
+    parts_test::PartsWorld world;
+    world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01}));
+    const int32_t live = EffectWindowRain::LiveCount();
+    auto* rain = PlaceLink<CStagePartsWindowRain>(world, "WindowRain", 2, 2);
+    ASSERT_NE(rain, nullptr);
+    EXPECT_EQ(EffectWindowRain::LiveCount(), live);  // nothing before activation
+    rain->RunActivation();
+    rain->RunActivation();
+    EXPECT_EQ(EffectWindowRain::LiveCount(), live + 2);
+    EXPECT_FLOAT_EQ(rain->m_instances[1]->m_matrix[3][0], 1.0f);
+    rain->RunDeactivation();
+    EXPECT_EQ(EffectWindowRain::LiveCount(), live);
+    rain->RunActivation();
+    EXPECT_EQ(EffectWindowRain::LiveCount(), live + 2);
+    auto* blind = PlaceLink<CStagePartsWindowRain>(world, "WindowRain", 9, 2);
+    blind->RunActivation();
+    EXPECT_EQ(EffectWindowRain::LiveCount(), live + 2);
+    world.DestroyAll();
+    EXPECT_EQ(EffectWindowRain::LiveCount(), live);
+}
+
+TEST(StreetEffectLink, SearchlightsSizedByTheMeshLiveWithThePart) {
+    parts_test::PartsWorld world;
+    parts_test::PartsTestMesh* mesh = world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01}));
+    mesh->half_[0] = 3.0f;
+    mesh->half_[1] = 4.0f;
+    mesh->half_[2] = 0.0f;
+    const int32_t before = EffectSearchlightMngr::Count();
+    PlaceLink<CStagePartsSearchlight>(world, "Searchlight", 2, 2);
+    PlaceLink<CStagePartsSearchlight>(world, "Searchlight", 9, 1);
+    ASSERT_EQ(EffectSearchlightMngr::Count(), before + 3);
+    EXPECT_NEAR(EffectSearchlightMngr::At(before)->size, 5.0f * 0.70710677f, 1e-5f);
+    EXPECT_FLOAT_EQ(EffectSearchlightMngr::At(before + 1)->matrix[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(EffectSearchlightMngr::At(before + 2)->size, 1.0f);
+    world.DestroyAll();
+    EXPECT_EQ(EffectSearchlightMngr::Count(), before);
+}
+
+}  // namespace
