@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "src/stage_parts/stage_parts_crane.h"
 #include "src/stage_parts/stage_parts_effect_link.h"
 #include "src/stage_parts/stage_parts_factory.h"
 #include "src/stage_parts/stage_parts_metro.h"
@@ -13,6 +14,7 @@
 #include "src/stage_parts/stage_parts_rotation.h"
 #include "src/stage_parts/stage_parts_signal.h"
 #include "src/stage_parts/stage_parts_taxi.h"
+#include "src/stage_parts/stage_parts_test.h"
 
 namespace {
 namespace stage_parts_register_street {
@@ -25,9 +27,12 @@ CStageParts* Make() {
 }  // namespace stage_parts_register_street
 }  // namespace
 
-// Signals, taxis, trains and the other street furniture.
+// Signals, taxis, trains and the other street furniture, the effect links, the crane game and the test parts.
 void RegisterStreetStageParts() {
     using namespace stage_parts_register_street;
+    SetStagePartMaker(0, &Make<CStagePartsBall>);
+    SetStagePartMaker(1, &Make<CStagePartsWindDir>);
+    SetStagePartMaker(2, &Make<CStagePartsTestMesh>);
     SetStagePartMaker(4, &Make<CStagePartsSignal>);
     SetStagePartMaker(5, &Make<CStagePartsSignalH>);
     SetStagePartMaker(7, &Make<CStagePartsRotationObj>);
@@ -36,10 +41,13 @@ void RegisterStreetStageParts() {
     SetStagePartMaker(17, &Make<CStagePartsRope>);
     SetStagePartMaker(19, &Make<CStagePartsSeaTop>);
     SetStagePartMaker(21, &Make<CStagePartsMonorail>);
+    SetStagePartMaker(22, &Make<CStagePartsKlimbo>);
     SetStagePartMaker(23, &Make<CStagePartsMonitor>);
     SetStagePartMaker(27, &Make<CStagePartsWindowRain>);
     SetStagePartMaker(29, &Make<CStagePartsMouse>);
+    SetStagePartMaker(30, &Make<CStagePartsTestMesh>);
     SetStagePartMaker(31, &Make<CStagePartsRipple>);
+    SetStagePartMaker(34, &Make<CStagePartsTestMesh>);
     SetStagePartMaker(35, &Make<CStagePartsMetro>);
     SetStagePartMaker(37, &Make<CStagePartsWaterPool>);
     SetStagePartMaker(38, &Make<CStagePartsSearchlight>);
