@@ -12,7 +12,6 @@
 #include "src/camera/camera_manager.h"
 #include "src/effect/effect_rain.h"
 #include "src/effect/effect_rain_filter_block.h"
-#include "src/light_manager/light_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/scene/draw_node.h"
@@ -20,6 +19,7 @@
 #include "src/sound/sound_cue.h"
 #include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_draw.h"
+#include "src/stage_parts/stage_parts_elevator_draw.h"
 #include "src/stage_parts/stage_parts_layout.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 
@@ -210,12 +210,7 @@ CStagePartsMetroGeometry::CStagePartsMetroGeometry(IStagePartMesh* mesh, const S
         t.direction[3] = 0.0f;
         stage_parts_metro::QuatFromZTo(t.orientation, dir);
         t.companion = FindStagePartMesh(kMetroCompanionMeshIds[i]);
-        if (CActLightManager* lights = GetLightManager()) {
-            uint16_t found[2] = {0xFFFF, 0xFFFF};
-            const int32_t n = lights->FindNearestLights(t.start, found);
-            t.lightCount = n < 0 ? 0 : (n > 2 ? 2 : n);
-            for (int32_t k = 0; k < t.lightCount; ++k) t.lightIds[k] = found[k];
-        }
+        t.lightCount = StagePartsFindNearestLights(t.start, t.lightIds);
         t.PlaceCars();
         stage_parts_metro::TranslateRotate(t.matrix, t.position, t.orientation);
     }

@@ -7,11 +7,11 @@
 #include "engine/gs/gs_immediate.h"
 #include "engine/gs/texture_handle.h"
 #include "src/fighter/name_key.h"
-#include "src/light_manager/light_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/scene/draw_node.h"
 #include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_draw.h"
+#include "src/stage_parts/stage_parts_elevator_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 
 namespace {
@@ -32,12 +32,7 @@ void Identity(float m[4][4]) {
 
 CStagePartsMonitorGeometry::CStagePartsMonitorGeometry(IStagePartMesh* mesh) : m_mesh(mesh) {
     if (mesh != nullptr) mesh->GetBoundingBox(m_lightReference, m_halfExtents);
-    if (CActLightManager* lights = GetLightManager()) {
-        uint16_t found[2] = {0xFFFF, 0xFFFF};
-        const int32_t n = lights->FindNearestLights(m_lightReference, found);
-        m_lightCount = n < 0 ? 0 : (n > 2 ? 2 : n);
-        for (int32_t i = 0; i < m_lightCount; ++i) m_lightIds[i] = found[i];
-    }
+    m_lightCount = StagePartsFindNearestLights(m_lightReference, m_lightIds);
     for (int32_t i = 0; i < 3; ++i) {
         uint8_t key[32];
         MakeNameKey(key, kMonitorTextureNames[i]);

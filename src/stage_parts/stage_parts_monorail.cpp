@@ -7,10 +7,10 @@
 #include "engine/base/heap.h"
 #include "engine/base/matrix_affine.h"
 #include "src/entity/geom_rigid_mesh.h"
-#include "src/light_manager/light_manager.h"
 #include "src/scene/draw_node.h"
 #include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_draw.h"
+#include "src/stage_parts/stage_parts_elevator_draw.h"
 #include "src/stage_parts/stage_parts_layout.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "src/wanderer/random15.h"
@@ -39,12 +39,7 @@ CStagePartsMonorailGeometry::CStagePartsMonorailGeometry(IStagePartMesh* car, IS
                                                          const StagePartRecord* record)
     : m_carMesh(car), m_jointMesh(joint) {
     if (car != nullptr) car->GetBoundingBox(m_carBoundsCentre, m_carHalfExtents);
-    if (CActLightManager* lights = GetLightManager()) {
-        uint16_t found[2] = {0xFFFF, 0xFFFF};
-        int32_t n = lights->FindNearestLights(m_carBoundsCentre, found);
-        m_lightCount = n < 0 ? 0 : (n > 2 ? 2 : n);
-        for (int32_t i = 0; i < m_lightCount; ++i) m_lightIds[i] = found[i];
-    }
+    m_lightCount = StagePartsFindNearestLights(m_carBoundsCentre, m_lightIds);
     m_pointCount = record != nullptr ? record->pointCount : 0;
     if (m_pointCount != 0) {
         m_path = static_cast<float(*)[4]>(

@@ -7,10 +7,10 @@
 #include "engine/collision/shape_math.h"
 #include "engine/collision/world_queries.h"
 #include "src/action/action_manager.h"
-#include "src/light_manager/light_manager.h"
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_draw.h"
+#include "src/stage_parts/stage_parts_elevator_draw.h"
 #include "src/stage_parts/stage_parts_layout.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "src/wanderer/random15.h"
@@ -60,12 +60,7 @@ CStagePartsMouseGeometry::CStagePartsMouseGeometry(IStagePartMesh* mesh, const S
         m.heading = Random15();
         m.speed = kMouseSpeed;
         for (int32_t n = 0; n < 3; ++n) m.nodes[n] = m_nodes != nullptr ? m_nodes->FindNode(kMouseNodeNames[n]) : -1;
-        if (CActLightManager* lights = GetLightManager()) {
-            uint16_t found[2] = {0xFFFF, 0xFFFF};
-            const int32_t c = lights->FindNearestLights(m.position, found);
-            m.lightCount = c < 0 ? 0 : (c > 2 ? 2 : c);
-            for (int32_t k = 0; k < m.lightCount; ++k) m.lightIds[k] = found[k];
-        }
+        m.lightCount = StagePartsFindNearestLights(m.position, m.lightIds);
         StagePartsPlacementMatrix(m.matrix, m.rotation, m.position);
     }
 }

@@ -11,6 +11,7 @@
 #include "src/light_manager/light_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage_parts/stage_parts_draw.h"
+#include "src/stage_parts/stage_parts_elevator_draw.h"
 
 namespace {
 namespace stage_parts_rope {
@@ -67,12 +68,7 @@ CStagePartsRopeGeometry::CStagePartsRopeGeometry() {
         s.angle = -vqd::math_atan2_angle16(d[2], d[0]);
     }
     const float origin[4] = {};
-    if (CActLightManager* lights = GetLightManager()) {
-        uint16_t found[2] = {0xFFFF, 0xFFFF};
-        const int32_t n = lights->FindNearestLights(origin, found);
-        m_lightCount = n < 0 ? 0 : (n > 2 ? 2 : n);
-        for (int32_t i = 0; i < m_lightCount; ++i) m_lightIds[i] = found[i];
-    }
+    m_lightCount = StagePartsFindNearestLights(origin, m_lightIds);
     if (stage_parts_rope::g_ring.ring == nullptr) stage_parts_rope::g_ring.ring = this;
 }
 

@@ -8,13 +8,13 @@
 #include "engine/collision/primitive_pool.h"
 #include "src/action/action_manager.h"
 #include "src/entity/geom_rigid_mesh.h"
-#include "src/light_manager/light_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/scene/shadow_map.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_draw.h"
+#include "src/stage_parts/stage_parts_elevator_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 
 const TaxiPlace kTaxiPlaces_[kTaxiPlaces] = {
@@ -112,14 +112,7 @@ void CStagePartsTaxiModel::Setup(IStagePartMesh* mesh, StagePartRecord* record, 
     m_position[3] = 0.0f;
     std::memcpy(m_rotation, place.rotation, sizeof m_rotation);
     // The nearest lights of the table's position, not of the record's point.
-    m_lightIds[0] = m_lightIds[1] = 0xFFFF;
-    m_lightCount = 0;
-    if (CActLightManager* lights = GetLightManager()) {
-        uint16_t found[2] = {0xFFFF, 0xFFFF};
-        const int32_t n = lights->FindNearestLights(m_position, found);
-        m_lightCount = n < 0 ? 0 : (n > 2 ? 2 : n);
-        for (int32_t i = 0; i < m_lightCount; ++i) m_lightIds[i] = found[i];
-    }
+    m_lightCount = StagePartsFindNearestLights(m_position, m_lightIds);
     StagePartsPlacementMatrix(m_matrix, m_rotation, m_position);
     m_nodes = StagePartNodeMeshOf(mesh);
     vqd::heap_free(m_palette);

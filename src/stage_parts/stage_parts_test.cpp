@@ -7,11 +7,11 @@
 #include "engine/base/heap.h"
 #include "engine/base/matrix_affine.h"
 #include "src/action/action_manager.h"
-#include "src/light_manager/light_manager.h"
 #include "src/scene/debug_primitive.h"
 #include "src/stage/stage_wind.h"
 #include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_draw.h"
+#include "src/stage_parts/stage_parts_elevator_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 
 namespace {
@@ -115,12 +115,7 @@ CStagePartsWindDir::CStagePartsWindDir() {
 // ---- the plain mesh
 
 CStagePartsTestMeshGeometry::CStagePartsTestMeshGeometry(IStagePartMesh* mesh) : m_mesh(mesh) {
-    if (CActLightManager* lights = GetLightManager()) {
-        uint16_t found[2] = {0xFFFF, 0xFFFF};
-        const int32_t n = lights->FindNearestLights(m_position, found);
-        m_lightCount = n < 0 ? 0 : (n > 2 ? 2 : n);
-        for (int32_t i = 0; i < m_lightCount; ++i) m_lightIds[i] = found[i];
-    }
+    m_lightCount = StagePartsFindNearestLights(m_position, m_lightIds);
     m_nodes = StagePartNodeMeshOf(mesh);
     const uint32_t nodeCount = m_nodes != nullptr ? m_nodes->NodeCount() : 0;
     if (nodeCount != 0)
