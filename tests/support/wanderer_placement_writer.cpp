@@ -56,3 +56,132 @@ std::vector<uint8_t> WriteWandererPlacement(uint32_t id, const WandererCommandRe
 }
 
 }  // namespace test_support
+
+namespace test_support {
+
+size_t PlacementDataWriter::Reserve(size_t size) {
+    const size_t at = (m_data.size() + 3) & ~size_t(3);
+    m_data.resize(at + size, 0);
+    return at;
+}
+
+size_t PlacementDataWriter::AddText(const std::string& text) {
+    const size_t at = Reserve(text.size() + 1);
+    std::memcpy(m_data.data() + at, text.data(), text.size());
+    return at;
+}
+
+uint32_t PlacementDataWriter::AddReference(size_t target) {
+    m_targets.push_back(target);
+    return uint32_t(m_targets.size() - 1);
+}
+
+size_t PlacementDataWriter::AddRecordHeader(uint32_t uid, size_t payload) {
+    const size_t at = Reserve(kPlacementRecordHeaderSize);
+    SetHeader(at, uid, payload);
+    return at;
+}
+
+void PlacementDataWriter::SetHeader(size_t at, uint32_t uid, size_t payload) {
+    std::memcpy(m_data.data() + at, &uid, 4);
+    const int32_t offset = payload == 0 ? 0 : int32_t(int64_t(payload) - int64_t(at + 8));
+    std::memcpy(m_data.data() + at + 8, &offset, 4);
+}
+
+void PlacementDataWriter::Put32(size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) m_data[at + i] = uint8_t(v >> (24 - 8 * i));
+}
+void PlacementDataWriter::Put16(size_t at, uint16_t v) {
+    m_data[at] = uint8_t(v >> 8);
+    m_data[at + 1] = uint8_t(v);
+}
+void PlacementDataWriter::PutFloat(size_t at, float v) {
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    Put32(at, u);
+}
+
+std::vector<uint8_t> PlacementDataWriter::Finish(size_t* tableOffset, uint32_t* tableCount) const {
+    std::vector<uint8_t> out = m_data;
+    out.resize((out.size() + 3) & ~size_t(3), 0);
+    const size_t table = out.size();
+    for (size_t i = 0; i < m_targets.size(); ++i) {
+        const size_t entry = table + 4 * i;
+        const int32_t rel = m_targets[i] == kNoReferenceTarget ? 0 : int32_t(int64_t(m_targets[i]) - int64_t(entry));
+        out.resize(entry + 4);
+        std::memcpy(out.data() + entry, &rel, 4);
+    }
+    if (tableOffset != nullptr) *tableOffset = table;
+    if (tableCount != nullptr) *tableCount = uint32_t(m_targets.size());
+    return out;
+}
+
+namespace {
+
+uint32_t PathWriterTextRef(PlacementDataWriter& w, const std::string& text) {
+    if (text.empty()) return 0xFFFFFFFFu;
+    return w.AddReference(w.AddText(text));
+}
+
+// A header followed directly by a payload of `size` bytes; returns the header's place.
+size_t PathWriterRecord(PlacementDataWriter& w, uint32_t uid, size_t size, size_t* payload) {
+    const size_t header = w.Reserve(kPlacementRecordHeaderSize + size);
+    *payload = header + kPlacementRecordHeaderSize;
+    w.SetHeader(header, uid, *payload);
+    return header;
+}
+
+}  // namespace
+
+size_t WritePathGroupRecord(PlacementDataWriter& w, uint32_t uid, const PathGroupPayloadSpec& spec) {
+    const uint32_t model = PathWriterTextRef(w, spec.model);
+    size_t payload = 0;
+    const size_t header = PathWriterRecord(w, uid, 0x34 + 8, &payload);
+    w.Put32(payload + 0x10, 0xFFFFFFFFu);
+    w.Put32(payload + 0x14, model);
+    w.Put32(payload + 0x18, 0xFFFFFFFFu);
+    w.Put16(payload + 0x20, 2);
+    w.Put32(payload + 0x24, 0x34);  // the parameter words follow the generic part
+    w.Put32(payload + 0x34, uint32_t(spec.densityTimesTen));
+    w.Put32(payload + 0x38, uint32_t(spec.kind));
+    return header;
+}
+
+size_t WritePathNodeRecord(PlacementDataWriter& w, uint32_t uid, const PathNodePayloadSpec& spec) {
+    size_t payload = 0;
+    const size_t header = PathWriterRecord(w, uid, 0x1C, &payload);
+    for (int i = 0; i < 3; ++i) w.PutFloat(payload + 4 * i, spec.position[i]);
+    w.Put32(payload + 0x10, spec.groupUid);
+    w.Put32(payload + 0x14, 0xFFFFFFFFu);
+    w.Put16(payload + 0x18, spec.radiusHundredths);
+    return header;
+}
+
+size_t WritePathEdgeRecord(PlacementDataWriter& w, uint32_t uid, const PathEdgePayloadSpec& spec) {
+    const uint32_t model = PathWriterTextRef(w, spec.model);
+    size_t payload = 0;
+    const size_t header = PathWriterRecord(w, uid, 0x30, &payload);
+    w.Put32(payload + 0x10, spec.groupUid);
+    w.Put32(payload + 0x14, spec.flags);
+    w.Put32(payload + 0x18, uint32_t(spec.densityFactor));
+    w.Put32(payload + 0x1C, model);
+    w.Put32(payload + 0x20, spec.node0);
+    w.Put32(payload + 0x24, spec.node1);
+    w.Put16(payload + 0x28, spec.halfWidth0);
+    w.Put16(payload + 0x2A, spec.halfWidth1);
+    return header;
+}
+
+size_t WriteGenericPayload(PlacementDataWriter& w, const GenericPayloadSpec& spec) {
+    const size_t payload = w.Reserve(0x34 + 4 * spec.words.size());
+    for (int i = 0; i < 3; ++i) w.Put32(payload + 0x10 + 4 * i, spec.references[i]);
+    w.Put32(payload + 0x1C, spec.value);
+    w.Put16(payload + 0x20, uint16_t(spec.words.size()));
+    w.Put32(payload + 0x24, spec.words.empty() ? 0 : 0x34);
+    w.Put32(payload + 0x28, spec.secondBlock);
+    w.Put32(payload + 0x2C, spec.thirdBlock);
+    for (size_t i = 0; i < spec.words.size(); ++i) w.Put32(payload + 0x34 + 4 * i, spec.words[i]);
+    return payload;
+}
+
+}  // namespace test_support

@@ -36,3 +36,73 @@ std::vector<uint8_t> WriteWandererPlacement(uint32_t id, const WandererCommandRe
 constexpr size_t kWandererPlacementHeaderSize = 16;
 
 }  // namespace test_support
+
+namespace test_support {
+
+constexpr size_t kNoReferenceTarget = SIZE_MAX;
+
+// A block of district placement data as stored: record headers, big-endian payloads, texts and the reference
+// table (its entries in the machine's order, each the offset of its target from the entry itself). Offsets
+// returned are places inside the block.
+class PlacementDataWriter {
+public:
+    // Zeroed bytes at the end of the block, aligned to 4; returns their place.
+    size_t Reserve(size_t size);
+    size_t AddText(const std::string& text);
+    // A table entry that will point at target (kNoReferenceTarget: an entry 0); returns its index.
+    uint32_t AddReference(size_t target);
+    // A record header {uid, 0, payload offset from byte 8, 0}; payload 0 means none.
+    size_t AddRecordHeader(uint32_t uid, size_t payload);
+    // Writes such a header into reserved bytes at `at`.
+    void SetHeader(size_t at, uint32_t uid, size_t payload);
+    void Put32(size_t at, uint32_t v);  // big-endian
+    void Put16(size_t at, uint16_t v);  // big-endian
+    void PutFloat(size_t at, float v);  // big-endian
+    void Put8(size_t at, uint8_t v) { m_data[at] = v; }
+    // The block with the table appended; table place and count come back.
+    std::vector<uint8_t> Finish(size_t* tableOffset, uint32_t* tableCount) const;
+
+    size_t Size() const { return m_data.size(); }
+
+private:
+    std::vector<uint8_t> m_data;
+    std::vector<size_t> m_targets;
+};
+
+constexpr size_t kPlacementRecordHeaderSize = 16;
+
+// Path payloads (kinds 7, 8 and 9) as stored: the texts go through the reference table.
+struct PathGroupPayloadSpec {
+    std::string model;  // empty: reference -1
+    int32_t densityTimesTen = 0;
+    int32_t kind = 0;
+};
+struct PathNodePayloadSpec {
+    float position[3] = {};
+    uint32_t groupUid = 0;
+    uint16_t radiusHundredths = 0;
+};
+struct PathEdgePayloadSpec {
+    uint32_t groupUid = 0;
+    uint32_t flags = 0;
+    int32_t densityFactor = 0;
+    std::string model;  // empty: reference -1
+    uint32_t node0 = 0, node1 = 0;
+    uint16_t halfWidth0 = 0, halfWidth1 = 0;
+};
+// Each writes a record header and its payload; returns the header's place. The payload is at header + 16.
+size_t WritePathGroupRecord(PlacementDataWriter& w, uint32_t uid, const PathGroupPayloadSpec& spec);
+size_t WritePathNodeRecord(PlacementDataWriter& w, uint32_t uid, const PathNodePayloadSpec& spec);
+size_t WritePathEdgeRecord(PlacementDataWriter& w, uint32_t uid, const PathEdgePayloadSpec& spec);
+
+// A generic payload (0x34 bytes) whose parameter words follow it; references are table indexes (-1 none).
+struct GenericPayloadSpec {
+    uint32_t references[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    uint32_t value = 0;
+    std::vector<uint32_t> words;  // the parameter block, placed right after the payload
+    uint32_t secondBlock = 0, thirdBlock = 0;  // payload-relative offsets as stored
+};
+// Writes the payload and its words; returns the payload's place.
+size_t WriteGenericPayload(PlacementDataWriter& w, const GenericPayloadSpec& spec);
+
+}  // namespace test_support

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "src/wanderer/placement_byte_order.h"
+#include "tests/support/wanderer_placement_writer.h"
+
+using test_support::PlacementDataWriter;
+
+namespace {
+
+uint32_t Read32(const std::vector<uint8_t>& d, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, d.data() + at, 4);
+    return v;
+}
+int32_t ReadS32(const std::vector<uint8_t>& d, size_t at) { return int32_t(Read32(d, at)); }
+uint16_t Read16(const std::vector<uint8_t>& d, size_t at) {
+    uint16_t v;
+    std::memcpy(&v, d.data() + at, 2);
+    return v;
+}
+
+// Finishes the writer's block and runs the fix-up of one payload on it.
+struct PathFixRun {
+    std::vector<uint8_t> data;
+    int32_t result = 0;
+    PathFixRun(const PlacementDataWriter& w, uint32_t kind, size_t payload) {
+        size_t table = 0;
+        uint32_t count = 0;
+        data = w.Finish(&table, &count);
+        result = FixUpPlacementPayload(kind, PlacementFixupData{data.data(), data.size(), table, count}, payload);
+    }
+};
+
+// A payload with the common header: position (1, 2, 3) and the 16-bit value 0x1234.
+size_t WriteHeader(PlacementDataWriter& w, size_t size) {
+    const size_t p = w.Reserve(size);
+    w.PutFloat(p, 1.0f);
+    w.PutFloat(p + 4, 2.0f);
+    w.PutFloat(p + 8, 3.0f);
+    w.Put16(p + 0x0C, 0x1234);
+    return p;
+}
+
+}  // namespace
+
+TEST(PathByteOrder, OptionMaskReversesOneWordPerSetBit) {
+    PlacementDataWriter w;
+    w.Reserve(4);
+    const size_t p = WriteHeader(w, 0x60);
+    for (size_t r : {0x10, 0x14, 0x18, 0x1C, 0x3C, 0x40, 0x44, 0x48}) w.Put32(p + r, 0xFFFFFFFFu);
+    w.Put8(p + 0x2B, 0x05);
+    w.Put32(p + 0x4C, 0x11223344u);
+    w.Put32(p + 0x50, 0x55667788u);
+    w.Put32(p + 0x54, 0x99AABBCCu);  // a third word the mask does not name
+    PathFixRun run(w, 0, p);
+    ASSERT_EQ(run.result, kPlacementFixupOk);
+    float x;
+    std::memcpy(&x, run.data.data() + p, 4);
+    EXPECT_EQ(x, 1.0f);
+    EXPECT_EQ(Read16(run.data, p + 0x0C), 0x1234);
+    EXPECT_EQ(run.data[p + 0x2B], 0x05);
+    EXPECT_EQ(Read32(run.data, p + 0x4C), 0x11223344u);
+    EXPECT_EQ(Read32(run.data, p + 0x50), 0x55667788u);
+    EXPECT_EQ(Read32(run.data, p + 0x54), 0xCCBBAA99u);  // left as stored
+}
+
+TEST(PathByteOrder, ReferencesBecomeOffsetsFromTheField) {
+    PlacementDataWriter w;
+    w.Reserve(4);
+    const size_t text = w.AddText("PathModel");
+    const uint32_t toText = w.AddReference(text);
+    const uint32_t toNothing = w.AddReference(test_support::kNoReferenceTarget);
+    const size_t p = WriteHeader(w, 0x34);
+    w.Put32(p + 0x10, toText);
+    w.Put32(p + 0x14, 0xFFFFFFFFu);
+    w.Put32(p + 0x18, toNothing);
+    PathFixRun run(w, 7, p);
+    ASSERT_EQ(run.result, kPlacementFixupOk);
+    EXPECT_EQ(int64_t(p + 0x10) + ReadS32(run.data, p + 0x10), int64_t(text));
+    EXPECT_EQ(ReadS32(run.data, p + 0x14), 0);  // stored 0xFFFFFFFF
+    EXPECT_EQ(ReadS32(run.data, p + 0x18), 0);  // the entry has no target
+}
+
+TEST(PathByteOrder, GenericBlockOffsetsAndParameterWords) {
+    PlacementDataWriter w;
+    w.Reserve(4);
+    test_support::GenericPayloadSpec spec;
+    spec.value = 0x01020304u;
+    spec.words = {25, 2};
+    spec.secondBlock = 0x80000000u;  // not above 0: only reversed
+    const size_t p = test_support::WriteGenericPayload(w, spec);
+    PathFixRun run(w, 29, p);
+    ASSERT_EQ(run.result, kPlacementFixupOk);
+    EXPECT_EQ(Read32(run.data, p + 0x1C), 0x01020304u);
+    EXPECT_EQ(Read16(run.data, p + 0x20), 2);
+    const int32_t rel = ReadS32(run.data, p + 0x24);
+    EXPECT_EQ(rel, 0x34 - 0x24);
+    EXPECT_EQ(ReadS32(run.data, p + 0x24 + rel), 25);
+    EXPECT_EQ(ReadS32(run.data, p + 0x24 + rel + 4), 2);
+    EXPECT_EQ(Read32(run.data, p + 0x28), 0x80000000u);
+    EXPECT_EQ(ReadS32(run.data, p + 0x2C), 0);
+}
+
+TEST(PathByteOrder, CountedWordsOfKindTen) {
+    struct Case {
+        uint16_t count;
+        uint32_t want14;
+    };
+    for (const Case c : {Case{0, 0xAABBCCDDu}, Case{2, 4u}}) {
+        PlacementDataWriter w;
+        w.Reserve(4);
+        const size_t p = WriteHeader(w, 0x20);
+        w.Put16(p + 0x12, c.count);
+        w.Put32(p + 0x14, 0xDDCCBBAAu);
+        w.Put32(p + 0x18, 7);
+        w.Put32(p + 0x1C, 8);
+        PathFixRun run(w, 10, p);
+        ASSERT_EQ(run.result, kPlacementFixupOk) << c.count;
+        EXPECT_EQ(Read32(run.data, p + 0x14), c.want14) << c.count;
+        EXPECT_EQ(Read32(run.data, p + 0x18), c.count == 0 ? 0x07000000u : 7u) << c.count;
+    }
+}
+
+TEST(PathByteOrder, EdgeAndNodeFields) {
+    PlacementDataWriter w;
+    w.Reserve(4);
+    const size_t header = test_support::WritePathEdgeRecord(
+        w, 0x09000001u, {0x07000001u, 0x20000000u, 4, "", 0x08000001u, 0x08000002u, 150, 50});
+    const size_t p = header + test_support::kPlacementRecordHeaderSize;
+    PathFixRun run(w, 9, p);
+    ASSERT_EQ(run.result, kPlacementFixupOk);
+    EXPECT_EQ(Read32(run.data, p + 0x10), 0x07000001u);
+    EXPECT_EQ(Read32(run.data, p + 0x14), 0x20000000u);
+    EXPECT_EQ(ReadS32(run.data, p + 0x18), 4);
+    EXPECT_EQ(ReadS32(run.data, p + 0x1C), 0);
+    EXPECT_EQ(Read32(run.data, p + 0x24), 0x08000002u);
+    EXPECT_EQ(Read16(run.data, p + 0x28), 150);
+    EXPECT_EQ(Read16(run.data, p + 0x2A), 50);
+}
+
+// Bad data is refused as a whole: the payload keeps every stored byte.
+TEST(PathByteOrder, BadDataChangesNothing) {
+    struct Case {
+        const char* what;
+        uint32_t kind;
+        size_t field;
+        uint32_t value;
+        size_t payloadSize;
+    };
+    const Case cases[] = {
+        {"reference past the table", 8, 0x14, 5, 0x1C},
+        {"parameter block outside the data", 7, 0x24, 0x10000, 0x34},
+        {"more parameter words than the data holds", 7, 0x20, 0x40000000u, 0x34},  // count 0x4000 as u16
+        {"payload shorter than its layout", 9, 0x10, 0, 0x20},
+        {"kind-10 words past the end", 10, 0x10, 0x0000FFFFu, 0x1C},
+    };
+    for (const Case& c : cases) {
+        PlacementDataWriter w;
+        w.Reserve(4);
+        const size_t p = WriteHeader(w, c.payloadSize);
+        w.Put32(p + 0x10, 0xFFFFFFFFu);
+        if (c.kind == 7) {
+            w.Put32(p + 0x24, 0x34 - 8);  // a block that exists unless the case moves it
+            w.Put32(p + 0x14, 0xFFFFFFFFu);
+            w.Put32(p + 0x18, 0xFFFFFFFFu);
+        }
+        w.Put32(p + c.field, c.value);
+        size_t table = 0;
+        uint32_t count = 0;
+        std::vector<uint8_t> stored = w.Finish(&table, &count);
+        std::vector<uint8_t> data = stored;
+        // The payload ends where the data ends, so layouts longer than it run out.
+        data.resize(p + c.payloadSize);
+        stored.resize(p + c.payloadSize);
+        const int32_t r = FixUpPlacementPayload(c.kind, PlacementFixupData{data.data(), data.size(), data.size(), 0}, p);
+        EXPECT_EQ(r, kPlacementFixupBadData) << c.what;
+        EXPECT_EQ(data, stored) << c.what;
+    }
+}
+
+TEST(PathByteOrder, NullPayloadAndUnknownKindsAreLeftAlone) {
+    std::vector<uint8_t> data(0x40, 0xAB);
+    const std::vector<uint8_t> before = data;
+    const PlacementFixupData view{data.data(), data.size(), data.size(), 0};
+    EXPECT_EQ(FixUpPlacementPayload(9, view, kPlacementNoPayload), kPlacementFixupOk);
+    EXPECT_EQ(FixUpPlacementPayload(2, view, 0), kPlacementFixupOk);
+    EXPECT_EQ(FixUpPlacementPayload(200, view, 0), kPlacementFixupOk);
+    EXPECT_EQ(data, before);
+    EXPECT_FALSE(HasPlacementPayloadLayout(2));
+    EXPECT_TRUE(HasPlacementPayloadLayout(43));
+}
