@@ -42,6 +42,11 @@ int message_box(std::string_view text, std::string_view caption, uint32_t type) 
     return buttons < std::size(kFirstButton) ? kFirstButton[buttons] : kIdOk;
 }
 
+int32_t SystemMessageBoxA(void* /*owner*/, const char* text, const char* caption, uint32_t type) {
+    return message_box(text != nullptr ? std::string_view(text) : std::string_view(),
+                       caption != nullptr ? std::string_view(caption) : std::string_view(), type);
+}
+
 void MessageBoxControl::set_answer(int answer) {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().answer = answer;

@@ -30,6 +30,10 @@ constexpr int kIdNo = 7;
 // Prints caption and text to stderr and returns the configured answer (by default the first button of the set).
 int message_box(std::string_view text, std::string_view caption, uint32_t type);
 
+// The modal box of the system with an ANSI text and caption (either may be null): shown as message_box does,
+// recorded for the control side, and answered with the configured answer (OK for an OK box).
+int32_t SystemMessageBoxA(void* owner, const char* text, const char* caption, uint32_t type);
+
 struct MessageBoxCall {
     std::string text;
     std::string caption;

@@ -23,6 +23,7 @@
 #include "src/action/action_soundsys_manager.h"
 #include "src/action/action_type_table.h"
 #include "src/action/action_visible_manager.h"
+#include "src/wanderer/path_manager.h"
 #include "src/action/framework_actions.h"
 #include "src/action/listed_entity_managers.h"
 #include "src/action/sound_area_managers.h"
@@ -94,9 +95,6 @@
 namespace {
 
 // ---- stand-ins for classes still to come
-class CActWandererPathGroupManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
-class CActWandererPathNodeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
-class CActWandererPathEdgeManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActionTeam final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPauseMan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActTrackManager final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -301,7 +301,7 @@ void CActBattleAreaLimitWall::BuildWalls(const EntityVec4& centre, float radius)
 
     for (uint32_t i = 0; i < count; ++i) {
         PathCrossing& c = crossings[i];
-        PathEdge* edge = c.edge;
+        PathCrossingEdge* edge = c.edge;
         if (edge == nullptr) continue;
         if (m_wallCount >= kBattleWallCapacity) {
             vqd::debug_print("battle area: %u path crossings, only %u walls fit\n", count, unsigned(kBattleWallCapacity));
@@ -309,9 +309,9 @@ void CActBattleAreaLimitWall::BuildWalls(const EntityVec4& centre, float radius)
         }
         // Snap the crossing to an end node whose radius holds it (the nearer one when both do).
         EntityVec4 point = c.point;
-        PathNode* snap = nullptr;
+        PathCrossingNode* snap = nullptr;
         float snapDistance = 0;
-        for (PathNode* node : edge->ends) {
+        for (PathCrossingNode* node : edge->ends) {
             if (node == nullptr) continue;
             const float d = Distance2D(point, node->position);
             if (d <= node->radius && (snap == nullptr || d < snapDistance)) {
@@ -323,8 +323,8 @@ void CActBattleAreaLimitWall::BuildWalls(const EntityVec4& centre, float radius)
 
         // Face the centre.
         int32_t heading = edge->heading;
-        PathNode* e0 = edge->ends[0];
-        PathNode* e1 = edge->ends[1];
+        PathCrossingNode* e0 = edge->ends[0];
+        PathCrossingNode* e1 = edge->ends[1];
         if (e0 != nullptr && e1 != nullptr && e0->linked != nullptr && e1->linked != nullptr) {
             if (e1->linked == e0) heading = edge->heading - 0x8000;
         } else {

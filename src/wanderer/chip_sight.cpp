@@ -10,6 +10,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
 #include "src/wanderer/path_graph.h"
+#include "src/wanderer/path_manager.h"
 
 namespace {
 
@@ -90,7 +91,11 @@ uint32_t ResolvePathGroupId(const Human* human, uint32_t id) {
 
 Entity* FindPathGroupForChip(const Human* human, uint32_t id) {
     const uint32_t resolved = ResolvePathGroupId(human, id);
-    if (resolved == kDefaultPathGroupId) return DefaultStreetPathGroupSlot();
+    if (resolved == kDefaultPathGroupId) {
+        if (CActWandererPathGroupManager* manager = GetPathGroupManager())
+            if (PathGroup* group = manager->GetDefaultGroup()) return group;
+        return DefaultStreetPathGroupSlot();
+    }
     return g_pEntityManager != nullptr ? g_pEntityManager->FindById(resolved) : nullptr;
 }
 

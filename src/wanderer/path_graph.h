@@ -1,41 +1,230 @@
-// The pedestrian path graph held by the path-group manager (action 28): nodes with a radius and an
-// optional linked node, edges with widths and an attribute word, and the query for the points where
-// edges cross a circle. Minimal for now: a graph that the owner fills and a crossing list it answers.
+// The pedestrian path graph: nodes (points with a radius) joined by edges (walkable strips with a half-width
+// at each end), gathered into groups. All three are entities (kinds 8, 9 and 7) linked through intrusive
+// lists; the queries here serve the navigators, the path search, the walker generator and the chips.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "src/entity/entity.h"
 
-struct PathNode {
-    EntityVec4 position;
-    float radius = 0;
-    PathNode* linked = nullptr;
+class Navigator;
+class PathEdge;
+class PathGroup;
+class PathNode;
+
+constexpr uint32_t kPathGroupEntityKind = 7;
+constexpr uint32_t kPathNodeEntityKind = 8;
+constexpr uint32_t kPathEdgeEntityKind = 9;
+
+// Derived edge flags.
+constexpr uint32_t kPathEdgeNoSpreadUnderMission = 0x00400000u;  // record bit 16
+constexpr uint32_t kPathEdgeDetourBuilt = 0x00800000u;
+constexpr uint32_t kPathEdgeNoWalkers = 0x01000000u;   // record bits 23-26, chase edges
+constexpr uint32_t kPathEdgeNeverCut = 0x02000000u;    // record bits 25, 26
+constexpr uint32_t kPathEdgeNarrowShutter = 0x04000000u;
+constexpr uint32_t kPathEdgeClosed = 0x40000000u;
+// Record flags.
+constexpr uint32_t kPathRecordOneWay = 0x20000000u;
+constexpr uint32_t kPathRecordAvoided = 0x04000000u;
+
+constexpr float kPathNarrowShutterWidth = 0.15f;
+constexpr float kPathLargestFloat = 3.4028235e38f;
+constexpr uint32_t kPathEdgeCandidateCapacity = 16384;
+
+// A link of one of the graph's intrusive lists.
+struct PathLink {
+    PathLink* next = nullptr;
+    PathLink* prev = nullptr;
+    void* owner = nullptr;
+    bool Linked() const { return next != nullptr; }
 };
 
-struct PathEdge {
+// A list head {first, last, count}; empty when first and last are the head itself.
+class PathList {
+public:
+    PathList() { Reset(); }
+    PathList(const PathList&) = delete;
+    PathList& operator=(const PathList&) = delete;
+
+    void Reset() {
+        m_head.next = m_head.prev = &m_head;
+        m_count = 0;
+    }
+    void Append(PathLink* link);
+    // Unlinks a link of this list and clears it; the last link leaves the head empty.
+    void Unlink(PathLink* link);
+    bool Contains(const PathLink* link) const;
+    PathLink* First() { return m_head.next == &m_head ? nullptr : m_head.next; }
+    PathLink* Next(PathLink* link) { return link->next == &m_head ? nullptr : link->next; }
+    PathLink* Last() { return m_head.prev == &m_head ? nullptr : m_head.prev; }
+    PathLink* Prev(PathLink* link) { return link->prev == &m_head ? nullptr : link->prev; }
+    uint64_t Count() const { return m_count; }
+    bool Empty() const { return m_count == 0; }
+
+private:
+    PathLink m_head;
+    uint64_t m_count = 0;
+};
+
+// One end of an edge, linked into the edge-end list of its node.
+struct PathEdgeEnd {
+    PathLink link;
+    PathEdge* edge = nullptr;
+    PathNode* node = nullptr;
+};
+
+class PathNode : public Entity {
+public:
+    PathNode(const EntityVec4& position, float radius);
+    ~PathNode() override;
+
+    void AttachEdgeEnd(PathEdge* edge, int32_t end);
+    void DetachEdgeEnd(PathEdgeEnd* end);
+    // The first edge found in this node's and the other node's edge-end lists (this node's order outside).
+    PathEdge* FindEdgeTo(PathNode* other);
+    const EntityVec4& Position() const { return m_position; }
+
+    PathLink m_managerLink;
+    PathLink m_groupLink;
+    PathList m_edgeEnds;
+    PathGroup* m_group = nullptr;
+    float m_radius = 0;
+    PathLink m_searchLink;
+    int32_t m_searchState = -1;
+    PathNode* m_searchParent = nullptr;
+    float m_g = 0;
+    float m_f = 0;
+};
+
+class PathEdge : public Entity {
+public:
+    // Half-widths from the placement record being created (hundredths) or else the nodes' radii.
+    PathEdge(PathNode* node0, PathNode* node1);
+    PathEdge(PathNode* node0, PathNode* node1, float w0, float w1);
+    ~PathEdge() override;
+
+    void Connect(PathNode* node0, PathNode* node1, float w0, float w1);
+    // Both ends leave their nodes' lists.
+    void DetachFromNodes();
+
+    PathNode* GetEndNode(int32_t n) const { return m_ends[n & 1].node; }
+    PathEdgeEnd* GetEnd(int32_t n) { return &m_ends[n & 1]; }
+    PathNode* GetOtherEndNode(const PathNode* node) const { return node == m_ends[0].node ? m_ends[1].node : m_ends[0].node; }
+    int32_t EndIndexOfNodeId(uint32_t id) const;
+    float GetEndWidth(int32_t n) const { return m_halfWidth[n & 1]; }
+
+    EntityVec4 ClosestPoint(const EntityVec4& p) const;
+    float WidthAt(const EntityVec4& p) const;
+    float HeightAt(const EntityVec4& p) const;
+    float LateralOffset(const EntityVec4& p, int32_t heading) const;
+    EntityVec4 CrossPoint(const PathNode* node, float s) const;
+    bool Contains(const EntityVec4& p) const;
+
+    void AddNavigator(Navigator* navigator);
+    void RemoveNavigator(Navigator* navigator);
+    uint64_t NavigatorCount() const { return m_navigators.Count(); }
+    // Sets bit (31 - n) of every registered navigator's flags and suspends it.
+    void NotifyNavigators(int32_t n);
+    // The closed bit from the placement switch, then the walker capacity (value, or density x area when < 0).
+    void RefreshCapacity(float value);
+
+    bool IsClosed() const { return (m_derivedFlags & kPathEdgeClosed) != 0; }
+
+    PathLink m_managerLink;
+    PathLink m_groupLink;
+    PathList m_navigators;
+    PathEdgeEnd m_ends[2];
+    uint32_t m_recordFlags = 0;
+    uint32_t m_derivedFlags = 0;
+    void* m_detour = nullptr;
+    EntityVec4 m_normal;
+    EntityVec4 m_corners[4];
+    float m_area = 0;
+    float m_length = 0;
+    float m_density = 0;
+    float m_generatorValue = 0;
+    float m_capacity = 0;
+    const char* m_modelName = nullptr;
+    float m_halfWidth[2] = {0, 0};
+    PathGroup* m_group = nullptr;
+};
+
+// Frees an edge's detour; set by the detour code, which owns the detour's type.
+extern void (*PathEdgeDetourFree)(PathEdge* edge);
+
+// True when p lies strictly inside the quad's four corners (as seen from p).
+bool QuadContainsPoint(const EntityVec4& p, const EntityVec4 quad[4]);
+
+class PathGroup : public Entity {
+public:
+    PathGroup();
+    ~PathGroup() override;
+
+    void AddEdge(PathEdge* edge);
+    void RemoveEdge(PathEdge* edge);
+    // Joins the node and registers it with the group manager's finder of the group's kind.
+    void AddNode(PathNode* node);
+    void RemoveNode(PathNode* node);
+
+    // The edge nearest to p whose measure is below limit (see the .cpp); null when none.
+    PathEdge* FindNearestEdge(EntityVec4* outPoint, const EntityVec4& p, float limit, int32_t filtered);
+    // The edge whose outline lies nearest to p within radius; p's height is doubled in place.
+    PathEdge* FindNearestEdgeOutline(EntityVec4* outPoint, EntityVec4& p, float radius, int32_t enabled);
+
+    PathList m_edges;
+    PathLink m_managerLink;
+    int32_t m_kind = -1;
+    PathList m_nodes;
+    const char* m_modelName = nullptr;
+    float m_density = 0;
+    // Owned by the walker generator.
+    uint32_t m_generatorCount = 0;
+    void* m_generatorTable = nullptr;
+    uint32_t m_generatorValue = 0;
+    uint32_t m_generatorLock = 0;
+};
+
+// The measure left by the last PathGroup::FindNearestEdge (the largest float when it found nothing).
+extern float LastNearestEdgeDistance;
+// The process-wide switch that lets queries and searches use closed edges.
+void SetAllowClosedEdges(int32_t flag);
+int32_t GetAllowClosedEdges();
+
+// A candidate of the filtered nearest-edge query.
+struct PathEdgeCandidate {
+    PathEdge* edge;
+    int32_t key;
+    float measure;
+    EntityVec4 point;
+};
+// Stable bottom-up merge sort by key (equal keys keep their order); temp holds count pointers.
+void SortEdgeCandidates(PathEdgeCandidate** array, uint64_t count, PathEdgeCandidate** temp);
+
+// ---------------------------------------------------------------------------------------------------------
+// The battle-area view of the graph: the points where edges cross a circle. Minimal for now: a list that the
+// owner fills and the query answers, over its own node and edge records.
+struct PathCrossingNode {
+    EntityVec4 position;
+    float radius = 0;
+    PathCrossingNode* linked = nullptr;
+};
+
+struct PathCrossingEdge {
     int32_t heading = 0;
     EntityVec4 forward;  // unit direction from the first end to the second
-    PathNode* ends[2] = {nullptr, nullptr};
+    PathCrossingNode* ends[2] = {nullptr, nullptr};
     float length = 0;
     float width[2] = {0, 0};
     uint32_t attribute = 0;
 
     // The width value at a point: linear between the ends by the distance from the first end.
-    float WidthAt(const EntityVec4& point) const {
-        if (ends[0] == nullptr || length <= 0) return width[0];
-        const float dx = point.x - ends[0]->position.x, dz = point.z - ends[0]->position.z;
-        float t = std::sqrt(dx * dx + dz * dz) / length;
-        t = t < 0 ? 0 : (t > 1 ? 1 : t);
-        return width[0] + (width[1] - width[0]) * t;
-    }
+    float WidthAt(const EntityVec4& point) const;
 };
 
 struct PathCrossing {
     EntityVec4 point;
-    PathEdge* edge = nullptr;
+    PathCrossingEdge* edge = nullptr;
 };
 
 class PathGraph {
@@ -73,8 +262,8 @@ public:
     int32_t m_notifications = 0;
 };
 
-// The path-group manager's default group (the first street group), or null. Minimal for now: whoever builds
-// the graph sets it.
+// The path-group manager's default group (the first street group), or null: the manager's own answer when it
+// exists, else what a caller without a manager put into the slot.
 inline Entity*& DefaultStreetPathGroupSlot() {
     static Entity* group = nullptr;
     return group;

@@ -138,8 +138,8 @@ TEST_F(WallTest, WithoutAGraphNoWallsAndTheAreaCoversEverything) {
 
 struct Graph {
     PathGraph graph;
-    PathNode nodes[2];
-    PathEdge edge;
+    PathCrossingNode nodes[2];
+    PathCrossingEdge edge;
     Graph(float w0, float w1, uint32_t attribute, uint32_t crossings) {
         nodes[0].position = {0, 0, 0, 0};
         nodes[1].position = {0, 0, 20, 0};

@@ -262,8 +262,8 @@ Fighter* StalkerTestParticipant() { return g_stalkerTestParticipant; }
 // Battle-area walls at chosen points (wide path edges: no wall is skipped).
 struct StalkerWallGraph {
     PathGraph graph;
-    PathNode nodes[2];
-    PathEdge edge;
+    PathCrossingNode nodes[2];
+    PathCrossingEdge edge;
     explicit StalkerWallGraph(const std::vector<EntityVec4>& points) {
         nodes[0].position = {0, 0, -50, 0};
         nodes[1].position = {0, 0, 50, 0};

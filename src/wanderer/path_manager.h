@@ -1,0 +1,140 @@
+// The three entity managers of the pedestrian path graph (actions 28 groups, 29 nodes, 30 edges): they build
+// groups, nodes and edges from placement records and delete them again. The group manager is also the
+// graph's service point: group lists by kind, the finders of the path search, the graph-ready and graph-gone
+// chains, the nearest-edge query over groups and the list of edges closed around a conversation.
+#pragma once
+
+#include <cstdint>
+
+#include "src/entity/entity_management_method.h"
+#include "src/wanderer/path_graph.h"
+#include "src/wanderer/path_search.h"
+
+constexpr int32_t kPathGroupManagerActionId = 28;
+constexpr int32_t kPathNodeManagerActionId = 29;
+constexpr int32_t kPathEdgeManagerActionId = 30;
+constexpr uint32_t kClosedEdgeCapacity = 48;
+
+// Payload fields (after the byte-order fix-up).
+constexpr size_t kPathGroupPayloadModel = 0x14;
+constexpr size_t kPathGroupPayloadParameters = 0x24;
+constexpr size_t kPathNodePayloadGroup = 0x10;
+constexpr size_t kPathNodePayloadRadius = 0x18;
+constexpr size_t kPathEdgePayloadGroup = 0x10;
+constexpr size_t kPathEdgePayloadFlags = 0x14;
+constexpr size_t kPathEdgePayloadDensity = 0x18;
+constexpr size_t kPathEdgePayloadModel = 0x1C;
+constexpr size_t kPathEdgePayloadNode0 = 0x20;
+constexpr size_t kPathEdgePayloadNode1 = 0x24;
+constexpr size_t kPathEdgePayloadSize = 0x2C;
+
+// The two texts the edge manager shows when path data names a missing node or a second edge between the
+// same two nodes.
+extern const char kPathEdgeMissingNodeText[];
+extern const char kPathEdgeDuplicateText[];
+
+// A body of a no-argument delegate chain; a chain is singly linked, newest first.
+struct PathChainBody {
+    virtual ~PathChainBody() = default;
+    virtual void Invoke() = 0;
+    PathChainBody* m_next = nullptr;
+};
+template <class T>
+struct PathMemberBody final : PathChainBody {
+    PathMemberBody(T* object, void (T::*function)()) : m_object(object), m_function(function) {}
+    void Invoke() override { (m_object->*m_function)(); }
+    T* m_object;
+    void (T::*m_function)();
+};
+// Calls the bodies in registration order, oldest first.
+void InvokeDelegateChain(PathChainBody* head);
+// Deletes every body and clears the head.
+void DeleteNodeChain(PathChainBody*& head);
+
+class CActWandererPathGroupManager final : public EntityManagementMethod {
+public:
+    CActWandererPathGroupManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActWandererPathGroupManager() override;
+
+    void Draw() override {}
+    uint32_t GetEntityKind() override { return kPathGroupEntityKind; }
+    Entity* CreateEntity(PlacementRecord* record) override;
+    int32_t DeleteEntity(Entity* entity) override;
+    int32_t DeleteAllEntities() override;
+
+    void AddGroup(PathGroup* group, int32_t kind);
+    void RemoveGroup(PathGroup* group);
+    void RegisterNode(int32_t kind, PathNode* node);
+    void UnregisterNode(int32_t kind, PathNode* node);
+    // Registration puts the body at the head of the chain; the manager owns it.
+    void AddGraphReadyHandler(PathChainBody* body);
+    void AddGraphGoneHandler(PathChainBody* body);
+
+    // The first street group, or null.
+    PathGroup* GetDefaultGroup();
+    // 0 without any group; else runs the search and returns 1 (the route is in FoundPath).
+    int32_t FindPath(PathEdge** startEdge, PathEdge** destinationEdge, PathGroup* group, const EntityVec4& start,
+                     const EntityVec4& destination, float snapDistance, uint32_t snapFlags);
+    int32_t FindReachablePoints(const EntityVec4& position, float distance, float snapDistance, uint32_t snapFlags,
+                                PathGroup* group);
+    // A kind-1 group alone, else every group of the given group's kind (street groups for null).
+    PathEdge* FindNearestEdge(EntityVec4* outPoint, PathGroup* group, const EntityVec4& position, float limit,
+                              int32_t filtered);
+    // Reopens every closed edge and empties the closed-edge list.
+    void ReopenClosedEdges();
+    // Lists an edge as closed around a conversation; false when the list is full.
+    bool AddClosedEdge(PathEdge* edge);
+    uint64_t ClosedEdgeCount() const { return m_closedCount; }
+    void OnTalkEnded() { ReopenClosedEdges(); }
+
+    PathList& GroupList(int32_t kind) { return m_groups[kind]; }
+    PathFinder& GetPathFinder() { return m_pathFinder; }
+    ShutterFinder& GetShutterFinder() { return m_shutterFinder; }
+    PathChainBody* m_graphReady = nullptr;
+    PathChainBody* m_graphGone = nullptr;
+    int32_t m_areaWallTestsOff = 0;
+
+private:
+    PathAssociationList* FinderOf(int32_t kind);
+
+    ShutterFinder m_shutterFinder;
+    PathFinder m_pathFinder;
+    PathList m_groups[3];
+    PathList m_entities;  // every group this manager created, in creation order
+    PathEdge* m_closed[kClosedEdgeCapacity] = {};
+    uint64_t m_closedCount = 0;
+};
+
+class CActWandererPathNodeManager final : public EntityManagementMethod {
+public:
+    using EntityManagementMethod::EntityManagementMethod;
+    ~CActWandererPathNodeManager() override;
+    uint32_t GetEntityKind() override { return kPathNodeEntityKind; }
+    Entity* CreateEntity(PlacementRecord* record) override;
+    int32_t DeleteEntity(Entity* entity) override;
+    int32_t DeleteAllEntities() override;
+    uint64_t Count() const { return m_nodes.Count(); }
+
+private:
+    PathList m_nodes;
+};
+
+class CActWandererPathEdgeManager final : public EntityManagementMethod {
+public:
+    using EntityManagementMethod::EntityManagementMethod;
+    ~CActWandererPathEdgeManager() override;
+    uint32_t GetEntityKind() override { return kPathEdgeEntityKind; }
+    Entity* CreateEntity(PlacementRecord* record) override;
+    int32_t DeleteEntity(Entity* entity) override;
+    int32_t DeleteAllEntities() override;
+    uint64_t Count() const { return m_edges.Count(); }
+    // Keeps the closed bits in step with the placement switches that recorded changes move.
+    void OnRecordedCreate(uint32_t id);
+    void OnRecordedDelete();
+
+private:
+    PathList m_edges;
+};
+
+// The group manager (action 28), or null.
+CActWandererPathGroupManager* GetPathGroupManager();
