@@ -134,9 +134,9 @@ size_t PathWriterRecord(PlacementDataWriter& w, uint32_t uid, size_t size, size_
 }  // namespace
 
 size_t WritePathGroupRecord(PlacementDataWriter& w, uint32_t uid, const PathGroupPayloadSpec& spec) {
-    const uint32_t model = PathWriterTextRef(w, spec.model);
     size_t payload = 0;
     const size_t header = PathWriterRecord(w, uid, 0x34 + 8, &payload);
+    const uint32_t model = PathWriterTextRef(w, spec.model);  // texts follow their record
     w.Put32(payload + 0x10, 0xFFFFFFFFu);
     w.Put32(payload + 0x14, model);
     w.Put32(payload + 0x18, 0xFFFFFFFFu);
@@ -158,9 +158,9 @@ size_t WritePathNodeRecord(PlacementDataWriter& w, uint32_t uid, const PathNodeP
 }
 
 size_t WritePathEdgeRecord(PlacementDataWriter& w, uint32_t uid, const PathEdgePayloadSpec& spec) {
-    const uint32_t model = PathWriterTextRef(w, spec.model);
     size_t payload = 0;
     const size_t header = PathWriterRecord(w, uid, 0x30, &payload);
+    const uint32_t model = PathWriterTextRef(w, spec.model);
     w.Put32(payload + 0x10, spec.groupUid);
     w.Put32(payload + 0x14, spec.flags);
     w.Put32(payload + 0x18, uint32_t(spec.densityFactor));
