@@ -78,6 +78,78 @@ protected:
     void SuspendNotice();
 };
 
+// A ring of weak node references: Slots - 1 entries at most; an entry whose node was destroyed reads null.
+template <int Slots>
+struct WaypointRing {
+    PathRef<PathNode> slot[Slots];
+    int32_t read = 0;
+    int32_t write = 0;
+    int32_t count = 0;
+
+    void Push(PathNode* node) {
+        if (count >= Slots - 1) return;
+        slot[write].reset(node);
+        write = write + 1 == Slots ? 0 : write + 1;
+        ++count;
+    }
+    void Pop() {
+        if (count == 0) return;
+        slot[read].reset(nullptr);
+        read = read + 1 == Slots ? 0 : read + 1;
+        --count;
+    }
+    void Clear() {
+        for (PathRef<PathNode>& s : slot) s.reset(nullptr);
+        read = write = count = 0;
+    }
+    // Entry i from the read index (null when absent or gone).
+    PathNode* At(int32_t i) const { return i < count ? slot[(read + i) % Slots].get() : nullptr; }
+};
+
+// Walks to a destination along the routes of the path search, keeping up to 8 nodes of the route queued.
+class PathFindingNavigator : public Navigator {
+public:
+    PathFindingNavigator() = default;
+    ~PathFindingNavigator() override = default;
+    void SetSuspended(bool suspended) override;
+    // Returns 1 when the destination is reached.
+    int32_t Step(const EntityVec4& position) override;
+    // Plans the walk; true when it is already over. Callers read the status and the sub-target afterwards.
+    bool SetDestination(const EntityVec4& position, const EntityVec4& destination, float radius, bool shortcuts,
+                        bool noFinalTest);
+    bool IsWaypointReached(const EntityVec4& position);
+    int32_t AdvanceWaypoint(const EntityVec4& position);
+
+    WaypointRing<9> m_ring;
+    EntityVec4 m_destination;
+    float m_destinationRadius = 3.0f;
+    PathRef<PathEdge> m_destinationEdge;
+    PathNode* m_destinationSideNode = nullptr;
+    int32_t m_status = 5;
+
+private:
+    bool Replan(const EntityVec4& position);
+    // Queues the found route from its start-side end, leaving out `skip`; the destination-side node is updated.
+    void QueueFoundPath(PathNode* skip);
+    void SearchAgain(PathNode* skip, const EntityVec4& position);
+    void HeadForDestinationEdge(const EntityVec4& position);
+};
+
+// Walks the graph at random: at every node a new edge is drawn, straight on weighing most.
+class WanderingNavigator : public Navigator {
+public:
+    WanderingNavigator() = default;
+    ~WanderingNavigator() override = default;
+    void SetSuspended(bool suspended) override;
+    // Returns 0 when there is no current edge (the owner starts again), else 1.
+    int32_t Step(const EntityVec4& position) override;
+    // Puts the navigator on the edge (or the nearest) and chooses the first node; false without an edge.
+    bool Start(const EntityVec4& position, int32_t heading, PathEdge* edge);
+    void ChooseNextEdge(const EntityVec4& position);
+
+    WaypointRing<3> m_ring;
+};
+
 // Every body of the list, oldest registration first, receives the edge.
 void InvokeEdgeCallbacks(NavigatorEdgeCallback* head, PathEdge* edge);
 // A walker 0.5 wide could go straight from the first point to the second.
