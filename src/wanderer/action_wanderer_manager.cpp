@@ -1,4 +1,5 @@
 #include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/path_manager.h"
 
 #include <cmath>
 #include <cstring>
@@ -85,10 +86,16 @@ CActionWandererManager::CActionWandererManager(int32_t id, int32_t priority, int
     m_freeNumbers[kWandererInstanceLimit] = 255;
     m_freeHead = 0;
     m_scratch = vqd::mem_alloc(kWandererScratchSize, 16);
+    // The spare stock follows the street graph: built when its first group arrives, sent away with the last.
+    if (CActWandererPathGroupManager* paths = GetPathGroupManager()) {
+        paths->AddGraphReadyHandler(new PathMemberBody<CActionWandererManager>(this, &CActionWandererManager::BuildSpares));
+        paths->AddGraphGoneHandler(new PathMemberBody<CActionWandererManager>(this, &CActionWandererManager::DespawnAll));
+    }
     m_stateWord = new uint16_t(0);
 }
 
 CActionWandererManager::~CActionWandererManager() {
+    if (CActWandererPathGroupManager* paths = GetPathGroupManager()) paths->RemoveGraphHandlers(this);
     DeleteAllEntities();
     m_result.clear();
     vqd::mem_free(m_scratch);

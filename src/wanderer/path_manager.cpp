@@ -121,6 +121,20 @@ void CActWandererPathGroupManager::AddGraphGoneHandler(PathChainBody* body) {
     m_graphGone = body;
 }
 
+void CActWandererPathGroupManager::RemoveGraphHandlers(const void* object) {
+    for (PathChainBody** chain : {&m_graphReady, &m_graphGone}) {
+        for (PathChainBody** at = chain; *at != nullptr;) {
+            if ((*at)->Target() == object) {
+                PathChainBody* gone = *at;
+                *at = gone->m_next;
+                delete gone;
+            } else {
+                at = &(*at)->m_next;
+            }
+        }
+    }
+}
+
 PathAssociationList* CActWandererPathGroupManager::FinderOf(int32_t kind) {
     if (kind == 0 || kind == 1) return &m_pathFinder;
     if (kind == 2) return &m_shutterFinder;

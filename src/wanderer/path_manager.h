@@ -37,12 +37,15 @@ extern const char kPathEdgeDuplicateText[];
 struct PathChainBody {
     virtual ~PathChainBody() = default;
     virtual void Invoke() = 0;
+    // The object the body calls, or null.
+    virtual const void* Target() const { return nullptr; }
     PathChainBody* m_next = nullptr;
 };
 template <class T>
 struct PathMemberBody final : PathChainBody {
     PathMemberBody(T* object, void (T::*function)()) : m_object(object), m_function(function) {}
     void Invoke() override { (m_object->*m_function)(); }
+    const void* Target() const override { return m_object; }
     T* m_object;
     void (T::*m_function)();
 };
@@ -69,6 +72,8 @@ public:
     // Registration puts the body at the head of the chain; the manager owns it.
     void AddGraphReadyHandler(PathChainBody* body);
     void AddGraphGoneHandler(PathChainBody* body);
+    // Unlinks and deletes every body of both chains that calls this object.
+    void RemoveGraphHandlers(const void* object);
 
     // The first street group, or null.
     PathGroup* GetDefaultGroup();

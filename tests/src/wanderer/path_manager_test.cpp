@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/os/message_box.h"
+#include "src/wanderer/action_wanderer_manager.h"
 #include "tests/src/wanderer/path_fixture.h"
 
 namespace {
@@ -192,4 +193,17 @@ TEST_F(PathWorldTest, ClosedEdgesReopenWithTheirCapacity) {
     EXPECT_EQ(groups->ClosedEdgeCount(), 0u);
     EXPECT_FALSE(e->IsClosed());
     EXPECT_FLOAT_EQ(e->m_capacity, 0.5f * 10.0f);
+}
+
+TEST_F(PathWorldTest, TheWandererManagerFollowsTheStreetGraph) {
+    auto* wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 6, kActionNoParent);
+    ASSERT_NE(groups->m_graphReady, nullptr);
+    ASSERT_NE(groups->m_graphGone, nullptr);
+    EXPECT_EQ(groups->m_graphReady->Target(), wanderers);
+    EXPECT_EQ(groups->m_graphGone->Target(), wanderers);
+    PathGroup* g = MakeGroup(0);  // builds the spare stock
+    groups->RemoveGroup(g);        // sends it away
+    delete wanderers;
+    EXPECT_EQ(groups->m_graphReady, nullptr);
+    EXPECT_EQ(groups->m_graphGone, nullptr);
 }
