@@ -102,7 +102,14 @@ void ThinReachablePoints(float d) {
     }
 }
 
-void ClearWallPoints() {}
+WallPoint WallPoints[kWallPointsCapacity];
+uint64_t WallPointsCount = 0;
+
+void ClearWallPoints() { WallPointsCount = 0; }
+
+void AddWallPoint(const EntityVec4& point, PathEdge* edge) {
+    if (WallPointsCount < kWallPointsCapacity) WallPoints[WallPointsCount++] = WallPoint{point, edge};
+}
 
 PathNode* PathFinder::Search(PathGroup* group, PathEdge** startEdge, PathEdge** destinationEdge,
                              const EntityVec4& start, const EntityVec4& destination, float snapDistance,
@@ -243,5 +250,113 @@ void PathFinder::FindReachablePoints(PathGroup* group, const EntityVec4& positio
             auto* n = static_cast<PathNode*>(l->owner);
             if (current == nullptr || n->m_f > current->m_f) current = n;
         }
+    }
+}
+
+namespace {
+
+bool SearchIsDeadEnd(PathNode* node) { return node->m_edgeEnds.Count() == 1; }
+bool SearchIsNarrow(const PathEdge* edge) { return (edge->m_derivedFlags & kPathEdgeNarrowShutter) != 0; }
+
+PathNode* SearchBestOpen(PathList& open) {
+    PathNode* best = nullptr;
+    for (PathLink* l = open.First(); l != nullptr; l = open.Next(l)) {
+        auto* n = static_cast<PathNode*>(l->owner);
+        if (best == nullptr || n->m_f > best->m_f) best = n;
+    }
+    return best;
+}
+
+}  // namespace
+
+void PathFinder::FindWallPoints(PathGroup* group, const EntityVec4& position, float budget, float snapDistance,
+                                uint32_t /*snapFlags*/) {
+    ClearWallPoints();
+    if (group == nullptr) return;
+    EntityVec4 probe = position;  // the outline query doubles the height of the point it is given
+    EntityVec4 snapped;
+    PathEdge* edge = group->FindNearestEdgeOutline(&snapped, probe, snapDistance, 1);
+    if (edge == nullptr) return;
+    Reset();
+    PathNode* n0 = edge->GetEndNode(0);
+    PathNode* n1 = edge->GetEndNode(1);
+    if (n0->m_searchState != 0 || n1->m_searchState != 0) return;
+    const float d0 = SearchDistance(snapped, n0->Position());
+    const float d1 = SearchDistance(snapped, n1->Position());
+    PathNode* s = d0 <= d1 ? n0 : n1;
+    PathNode* f = s == n0 ? n1 : n0;
+    s->m_g = s == n0 ? d0 : d1;
+    f->m_g = s == n0 ? d1 : d0;
+    s->m_f = budget - s->m_g;
+    f->m_f = budget - f->m_g;
+    s->m_searchParent = nullptr;
+    f->m_searchParent = s;
+    SetNodeState(f, 1);
+    // The start edge is never narrow (the outline query skips narrow edges), so a start node beyond the budget
+    // always gives the point toward it.
+    if (f->m_f <= 0) {
+        AddWallPoint(SearchPointToward(snapped, f->Position(), budget), edge);
+        SetNodeState(f, 2);
+    } else if (SearchIsDeadEnd(f)) {
+        AddWallPoint(f->Position(), edge);
+        SetNodeState(f, 2);
+    }
+    PathNode* current = s;
+    if (s->m_f <= 0) {
+        AddWallPoint(SearchPointToward(snapped, s->Position(), budget), edge);
+        SetNodeState(s, 2);
+        return;
+    }
+    if (SearchIsDeadEnd(s)) {
+        AddWallPoint(s->Position(), edge);
+        SetNodeState(s, 2);
+        current = SearchBestOpen(m_lists[1]);
+    }
+    while (current != nullptr) {
+        for (PathLink* l = current->m_edgeEnds.First(); l != nullptr; l = current->m_edgeEnds.Next(l)) {
+            PathEdge* e = static_cast<PathEdgeEnd*>(l->owner)->edge;
+            PathNode* n = e->GetOtherEndNode(current);
+            if (n == nullptr || n->m_searchState != 0) continue;
+            n->m_searchParent = current;
+            n->m_g = current->m_g + e->m_length;
+            n->m_f = budget - n->m_g;
+            SetNodeState(n, 1);
+            if (n->m_f <= 0) {
+                if (SearchIsNarrow(e)) {
+                    n->m_g = budget;
+                    n->m_f = 0;
+                } else {
+                    SetNodeState(n, 2);
+                }
+            } else if (SearchIsDeadEnd(n)) {
+                n->m_g = budget;
+                n->m_f = 0;
+                SetNodeState(n, 2);
+            }
+        }
+        SetNodeState(current, 2);
+        for (PathLink* l = current->m_edgeEnds.First(); l != nullptr; l = current->m_edgeEnds.Next(l)) {
+            PathEdge* e = static_cast<PathEdgeEnd*>(l->owner)->edge;
+            PathNode* other = e->GetOtherEndNode(current);
+            if (other == nullptr || other->m_searchState != 2 || other == current->m_searchParent || other == f) continue;
+            const float via = current->m_g + e->m_length;
+            if (via < other->m_g) other->m_g = via;
+            if (other->m_f == 0 && current->m_f != 0) {
+                AddWallPoint(other->Position(), e);
+                continue;
+            }
+            const float r = budget - current->m_g;
+            const float eLeft = budget - other->m_g;
+            if (SearchIsNarrow(e)) continue;
+            if (eLeft > 0) {
+                if (eLeft + r < e->m_length) {
+                    AddWallPoint(SearchPointToward(current->Position(), other->Position(), r), e);
+                    AddWallPoint(SearchPointToward(other->Position(), current->Position(), eLeft), e);
+                }
+            } else {
+                AddWallPoint(SearchPointToward(current->Position(), other->Position(), r), e);
+            }
+        }
+        current = SearchBestOpen(m_lists[1]);
     }
 }

@@ -35,6 +35,9 @@ public:
     // Fills ReachablePoints with the points at walking distance `distance` from position.
     void FindReachablePoints(PathGroup* group, const EntityVec4& position, float distance, float snapDistance,
                              uint32_t snapFlags);
+    // Fills WallPoints with the boundary records of the walkable area within `distance` of position.
+    void FindWallPoints(PathGroup* group, const EntityVec4& position, float distance, float snapDistance,
+                        uint32_t snapFlags);
 };
 
 class ShutterFinder : public PathAssociationList {
@@ -60,5 +63,14 @@ float FoundPathLength();
 // Removes every later point closer than d to an earlier one.
 void ThinReachablePoints(float d);
 
-// Wall points are not built yet: the list the manager clears at construction.
+// A boundary record of the wall-leaning walk: a point and the edge it lies on.
+struct WallPoint {
+    EntityVec4 point;
+    PathEdge* edge;
+};
+constexpr uint32_t kWallPointsCapacity = 256;
+extern WallPoint WallPoints[kWallPointsCapacity];
+extern uint64_t WallPointsCount;
 void ClearWallPoints();
+// Appends one record; records beyond the list's room are dropped.
+void AddWallPoint(const EntityVec4& point, PathEdge* edge);

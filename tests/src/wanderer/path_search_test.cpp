@@ -99,3 +99,29 @@ TEST_F(PathSearchTest, BudgetSpreadsOverTheGraphAndRepeatsThinAway) {
     EXPECT_EQ(atMinus7, 1);
     EXPECT_EQ(ReachablePointsCount, 2u);
 }
+
+// Wall points on a street a (0) - b (10) - c (20) seen from 5 on a-b: a dead end gives a record at the
+// node itself; the budget's end gives a record where it falls.
+TEST_F(PathWorldTest, WallPointsAtDeadEndsAndAtTheBudget) {
+    struct Case {
+        float budget;
+        float want[2];
+    };
+    const Case cases[] = {{30.0f, {0.0f, 20.0f}}, {8.0f, {0.0f, 13.0f}}};
+    PathGroup* g = MakeGroup(0);
+    PathNode* a = MakeNode(g, 0, 0, 0);
+    PathNode* b = MakeNode(g, 10, 0, 0);
+    PathNode* c = MakeNode(g, 20, 0, 0);
+    PathEdge* ab = MakeEdge(g, a, b);
+    PathEdge* bc = MakeEdge(g, b, c);
+    for (const Case& k : cases) {
+        groups->GetPathFinder().FindWallPoints(g, EntityVec4{5, 0, 0.1f, 0}, k.budget, 30.0f, 0);
+        ASSERT_EQ(WallPointsCount, 2u) << k.budget;
+        EXPECT_FLOAT_EQ(WallPoints[0].point.x, k.want[0]) << k.budget;
+        EXPECT_EQ(WallPoints[0].edge, ab);
+        EXPECT_FLOAT_EQ(WallPoints[1].point.x, k.want[1]) << k.budget;
+        EXPECT_EQ(WallPoints[1].edge, bc);
+    }
+    groups->GetPathFinder().FindWallPoints(g, EntityVec4{5, 0, 50, 0}, 8.0f, 30.0f, 0);  // nothing within reach
+    EXPECT_EQ(WallPointsCount, 0u);
+}
