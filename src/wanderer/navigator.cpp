@@ -132,7 +132,7 @@ float EdgeWidthAt(const PathEdge* edge, const EntityVec4& point) {
     const PathNode* a = edge->GetEndNode(0);
     const PathNode* b = edge->GetEndNode(1);
     const float dx = a->Position().x - point.x, dy = a->Position().y - point.y, dz = a->Position().z - point.z;
-    const float t = std::sqrt(dx * dx + dy * dy + dz * dz) / edge->m_length;
+    const float t = edge->m_length > 0 ? std::sqrt(dx * dx + dy * dy + dz * dz) / edge->m_length : 0.0f;
     return (1 - t) * a->m_radius + t * b->m_radius;
 }
 

@@ -193,13 +193,16 @@ EntityVec4 PathEdge::ClosestPoint(const EntityVec4& p) const {
     return PathSegmentClosest(m_ends[0].node->Position(), m_ends[1].node->Position(), p);
 }
 
+// A zero-length edge reads as its end 0 instead of dividing by its length.
 float PathEdge::WidthAt(const EntityVec4& p) const {
+    if (!(m_length > 0)) return m_halfWidth[0];
     const float t = PathLength3(PathSub(m_ends[0].node->Position(), p)) / m_length;
     return (1 - t) * m_halfWidth[0] + t * m_halfWidth[1];
 }
 
 float PathEdge::HeightAt(const EntityVec4& p) const {
     const EntityVec4 a = m_ends[0].node->Position(), b = m_ends[1].node->Position();
+    if (!(m_length > 0)) return a.y;
     const float t = PathLength3(PathSub(ClosestPoint(p), a)) / m_length;
     return a.y + t * (b.y - a.y);
 }
@@ -207,7 +210,7 @@ float PathEdge::HeightAt(const EntityVec4& p) const {
 float PathEdge::LateralOffset(const EntityVec4& p, int32_t heading) const {
     const EntityVec4 a = m_ends[0].node->Position(), b = m_ends[1].node->Position();
     const EntityVec4 c = ClosestPoint(p);
-    const float t = PathLength3(PathSub(a, c)) / m_length;
+    const float t = m_length > 0 ? PathLength3(PathSub(a, c)) / m_length : 0.0f;
     float v = PathLength3(PathSub(c, p)) / ((1 - t) * m_halfWidth[0] + t * m_halfWidth[1]);
     if (PathDot3(PathSub(m_corners[0], a), PathSub(p, a)) > 0) v = -v;
     const EntityVec4 dir{vqd::angle16_sin(heading), 0, vqd::angle16_cos(heading), 0};

@@ -73,7 +73,10 @@ TEST_F(PathWorldTest, ClosedAndZeroLengthEdgesAreSkipped) {
     EXPECT_EQ(g->FindNearestEdge(nullptr, p, kPathLargestFloat, 0), open);
     SetAllowClosedEdges(1);
     EXPECT_EQ(g->FindNearestEdge(nullptr, p, kPathLargestFloat, 0), closed);
-    (void)zero;
+    // Asked directly, the zero-length edge reads as its first end rather than dividing by its length.
+    EXPECT_FLOAT_EQ(zero->WidthAt(p), 0.5f);
+    EXPECT_FLOAT_EQ(zero->HeightAt(p), 0.0f);
+    EXPECT_TRUE(std::isfinite(zero->LateralOffset(p, 0)));
 }
 
 TEST_F(PathWorldTest, CrossPointKeepsItsSideRelativeToTheWayOut) {
