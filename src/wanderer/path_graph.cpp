@@ -134,6 +134,8 @@ PathEdge::PathEdge(PathNode* node0, PathNode* node1, float w0, float w1) {
 }
 
 PathEdge::~PathEdge() {
+    // A closed edge deleted on its own must not stay listed for the next reopening.
+    if (CActWandererPathGroupManager* manager = GetPathGroupManager()) manager->ForgetClosedEdge(this);
     if (m_group != nullptr) m_group->RemoveEdge(this);
     if (m_detour != nullptr) {
         if (PathEdgeDetourFree != nullptr) PathEdgeDetourFree(this);
@@ -390,7 +392,10 @@ void SortEdgeCandidates(PathEdgeCandidate** array, uint64_t count, PathEdgeCandi
     }
 }
 
-PathEdge* PathGroup::FindNearestEdgeOutline(EntityVec4* outPoint, EntityVec4& p, float radius, int32_t enabled) {
+PathEdge* PathGroup::FindNearestEdgeOutline(EntityVec4* outPoint, const EntityVec4& at, float radius,
+                                             int32_t enabled) {
+    // Heights count double; the caller's point keeps its own.
+    EntityVec4 p = at;
     p.y *= 2.0f;
     float best = kPathLargestFloat;
     const float bound = radius * radius;

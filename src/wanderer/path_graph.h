@@ -169,8 +169,8 @@ public:
 
     // The edge nearest to p whose measure is below limit (see the .cpp); null when none.
     PathEdge* FindNearestEdge(EntityVec4* outPoint, const EntityVec4& p, float limit, int32_t filtered);
-    // The edge whose outline lies nearest to p within radius; p's height is doubled in place.
-    PathEdge* FindNearestEdgeOutline(EntityVec4* outPoint, EntityVec4& p, float radius, int32_t enabled);
+    // The edge whose outline lies nearest to p within radius, heights counted double; p itself is not changed.
+    PathEdge* FindNearestEdgeOutline(EntityVec4* outPoint, const EntityVec4& at, float radius, int32_t enabled);
 
     PathList m_edges;
     PathLink m_managerLink;

@@ -215,6 +215,13 @@ bool CActWandererPathGroupManager::AddClosedEdge(PathEdge* edge) {
     return true;
 }
 
+void CActWandererPathGroupManager::ForgetClosedEdge(PathEdge* edge) {
+    uint64_t kept = 0;
+    for (uint64_t i = 0; i < m_closedCount; ++i)
+        if (m_closed[i] != edge) m_closed[kept++] = m_closed[i];
+    m_closedCount = kept;
+}
+
 void CActWandererPathGroupManager::ReopenClosedEdges() {
     for (uint64_t i = 0; i < m_closedCount; ++i) {
         PathEdge* edge = m_closed[i];

@@ -90,6 +90,8 @@ public:
     // Lists an edge as closed around a conversation; false when the list is full.
     bool AddClosedEdge(PathEdge* edge);
     uint64_t ClosedEdgeCount() const { return m_closedCount; }
+    // Takes an edge that is going away out of the closed-edge list.
+    void ForgetClosedEdge(PathEdge* edge);
     void OnTalkEnded() { ReopenClosedEdges(); }
 
     PathList& GroupList(int32_t kind) { return m_groups[kind]; }

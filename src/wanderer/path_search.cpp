@@ -273,9 +273,8 @@ void PathFinder::FindWallPoints(PathGroup* group, const EntityVec4& position, fl
                                 uint32_t /*snapFlags*/) {
     ClearWallPoints();
     if (group == nullptr) return;
-    EntityVec4 probe = position;  // the outline query doubles the height of the point it is given
     EntityVec4 snapped;
-    PathEdge* edge = group->FindNearestEdgeOutline(&snapped, probe, snapDistance, 1);
+    PathEdge* edge = group->FindNearestEdgeOutline(&snapped, position, snapDistance, 1);
     if (edge == nullptr) return;
     Reset();
     PathNode* n0 = edge->GetEndNode(0);

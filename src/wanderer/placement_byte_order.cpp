@@ -36,8 +36,15 @@ public:
         for (size_t i = 0; i < count && m_ok; ++i) u32(from + 4 * i);
     }
     // A reference-table index becomes the offset from the field to the entry's target (0 for -1 or an entry 0).
+    // The check pass resolves every reference and the apply pass writes those results: hostile data may put the
+    // table where this payload's own writes would change it before a later reference is read.
     void ref(size_t field) {
         if (!Fits(field, 4)) return;
+        if (m_apply) {
+            if (m_refCount >= kRefSlots) return Fail();
+            std::memcpy(m_d.data + m_payload + field, &m_refs[m_refCount++], 4);
+            return;
+        }
         const uint32_t index = ReadBig(field);
         int32_t result = 0;
         if (index != 0xFFFFFFFFu) {
@@ -51,7 +58,13 @@ public:
                 result = int32_t(target - int64_t(m_payload + field));
             }
         }
-        if (m_apply) std::memcpy(m_d.data + m_payload + field, &result, 4);
+        if (m_refCount >= kRefSlots) return Fail();
+        m_refs[m_refCount++] = result;
+    }
+    // The apply pass takes the check pass's references.
+    void TakeReferences(const PlacementFixPass& check) {
+        std::memcpy(m_refs, check.m_refs, sizeof(m_refs));
+        m_refCount = 0;
     }
     // An offset from the payload start becomes the offset from the field (0 stays 0); returns the block's place
     // inside data (0 when none). With positiveOnly, a value that is not above 0 is only reversed.
@@ -73,9 +86,11 @@ public:
         if (m_apply) std::memcpy(m_d.data + m_payload + field, &result, 4);
         return block;
     }
-    // Reverses count words at an absolute place of data.
-    void wordsAt(size_t at, size_t count) {
+    // Reverses count words at an absolute place of data; the words may not overlap the payload's first
+    // `keep` bytes (they would scramble fields just converted).
+    void wordsAt(size_t at, size_t count, size_t keep) {
         if (at > m_d.size || count > (m_d.size - at) / 4) return Fail();
+        if (at < m_payload + keep && at + 4 * count > m_payload) return Fail();
         if (!m_apply) return;
         for (size_t i = 0; i < count; ++i) {
             uint8_t* p = m_d.data + at + 4 * i;
@@ -102,10 +117,14 @@ private:
     }
     void Fail() { m_ok = false; }
 
+    static constexpr int32_t kRefSlots = 8;  // the most references a layout has
+
     const PlacementFixupData& m_d;
     size_t m_payload;
     bool m_apply;
     bool m_ok = true;
+    int32_t m_refs[kRefSlots] = {};
+    int32_t m_refCount = 0;
 };
 
 void PlacementFixHeader(PlacementFixPass& f) {
@@ -183,7 +202,7 @@ void PlacementFixGeneric(PlacementFixPass& f) {
     f.pofs(0x2C);
     f.u16(0x30);
     f.u16(0x32);
-    if (block != 0 && count != 0) f.wordsAt(block, count);
+    if (block != 0 && count != 0) f.wordsAt(block, count, 0x34);
 }
 
 using PlacementFixFn = void (*)(PlacementFixPass&);
@@ -224,6 +243,7 @@ int32_t FixUpPlacementPayload(uint32_t kind, const PlacementFixupData& data, siz
     fn(check);
     if (!check.ok()) return kPlacementFixupBadData;
     PlacementFixPass apply(data, payloadOffset, true);
+    apply.TakeReferences(check);
     PlacementFixHeader(apply);
     fn(apply);
     return kPlacementFixupOk;

@@ -192,3 +192,15 @@ TEST(PathByteOrder, NullPayloadAndUnknownKindsAreLeftAlone) {
     EXPECT_FALSE(HasPlacementPayloadLayout(2));
     EXPECT_TRUE(HasPlacementPayloadLayout(43));
 }
+
+// Hostile data may lay the reference table over the payload itself: the header's conversion then changes the
+// entry before the reference is written. The reference still gets the offset the stored table named.
+TEST(PathByteOrder, ReferencesComeFromTheTableAsStored) {
+    std::vector<uint8_t> data(0x40, 0);
+    const size_t p = 0x10;
+    data[p] = 0x08;              // x as stored; read in machine order as the table entry 8 (target p + 8)
+    data[p + 0x17] = 0;          // reference index 0, big-endian
+    const PlacementFixupData view{data.data(), data.size(), p, 1};
+    ASSERT_EQ(FixUpPlacementPayload(8, view, p), kPlacementFixupOk);
+    EXPECT_EQ(ReadS32(data, p + 0x14), 8 - 0x14);
+}

@@ -109,17 +109,18 @@ TEST_F(PathWorldTest, FindEdgeToReturnsTheFirstAttachedEdge) {
     EXPECT_EQ(a->FindEdgeTo(MakeNode(g, 3, 0, 3)), nullptr);
 }
 
-TEST_F(PathWorldTest, OutlineQueryDoublesTheHeightAndAnswersOnlyWhenEnabled) {
+TEST_F(PathWorldTest, OutlineQueryAnswersOnlyWhenEnabledAndLeavesThePointAlone) {
     PathGroup* g = MakeGroup();
     PathEdge* e = MakeEdge(g, MakeNode(g, 0, 1, 0), MakeNode(g, 10, 1, 0));
-    EntityVec4 p{5, 1, 0.8f, 0}, out;
+    const EntityVec4 p{5, 1, 0.8f, 0};
+    EntityVec4 out;
     EXPECT_EQ(g->FindNearestEdgeOutline(&out, p, 1.0f, 0), nullptr);
-    EXPECT_EQ(p.y, 2.0f);
-    p.y = 1;
     EXPECT_EQ(g->FindNearestEdgeOutline(&out, p, 1.0f, 1), e);
     EXPECT_NEAR(out.x, 5.0f, 1e-5);
-    p.y = 1;
     EXPECT_EQ(g->FindNearestEdgeOutline(&out, p, 0.2f, 1), nullptr);  // 0.3 from the outline
+    // Heights count double: a point 0.4 above the strip is 0.8 away.
+    EXPECT_EQ(g->FindNearestEdgeOutline(&out, EntityVec4{5, 1.4f, 0.5f, 0}, 0.7f, 1), nullptr);
+    EXPECT_EQ(g->FindNearestEdgeOutline(&out, EntityVec4{5, 1.4f, 0.5f, 0}, 0.9f, 1), e);
 }
 
 TEST_F(PathWorldTest, DeletingANodeCutsItsEdgesFromBothEnds) {

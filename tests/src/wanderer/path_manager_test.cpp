@@ -193,6 +193,10 @@ TEST_F(PathWorldTest, ClosedEdgesReopenWithTheirCapacity) {
     EXPECT_EQ(groups->ClosedEdgeCount(), 0u);
     EXPECT_FALSE(e->IsClosed());
     EXPECT_FLOAT_EQ(e->m_capacity, 0.5f * 10.0f);
+    groups->AddClosedEdge(e);
+    DeleteEdge(e);  // an edge deleted while closed leaves the list
+    EXPECT_EQ(groups->ClosedEdgeCount(), 0u);
+    groups->ReopenClosedEdges();
 }
 
 TEST_F(PathWorldTest, TheWandererManagerFollowsTheStreetGraph) {
