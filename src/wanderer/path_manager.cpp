@@ -10,6 +10,7 @@
 #include "src/action/listed_entity_managers.h"
 #include "src/entity/entity_registry.h"
 #include "src/msg/placement_set.h"
+#include "src/scene/draw_node.h"
 
 const char kPathEdgeMissingNodeText[] =
     "EdgeUID = %x\nNode0 = %x\nNode1 = %x\n※値が０の方がエラーです\nNode0uid = %x\nNode1uid = %x\n"
@@ -110,6 +111,8 @@ CActWandererPathGroupManager::~CActWandererPathGroupManager() {
     DeleteNodeChain(m_graphGone);
     DeleteNodeChain(m_graphReady);
 }
+
+void CActWandererPathGroupManager::CreateDrawNode() { new CDrawBase(this, nullptr, kPathGroupDrawPassMask, 1); }
 
 void CActWandererPathGroupManager::AddGraphReadyHandler(PathChainBody* body) {
     body->m_next = m_graphReady;

@@ -14,6 +14,7 @@ constexpr int32_t kPathGroupManagerActionId = 28;
 constexpr int32_t kPathNodeManagerActionId = 29;
 constexpr int32_t kPathEdgeManagerActionId = 30;
 constexpr uint32_t kClosedEdgeCapacity = 48;
+constexpr uint32_t kPathGroupDrawPassMask = 0x1000;
 
 // Payload fields (after the byte-order fix-up).
 constexpr size_t kPathGroupPayloadModel = 0x14;
@@ -60,6 +61,8 @@ public:
     ~CActWandererPathGroupManager() override;
 
     void Draw() override {}
+    // A node in the debug pass (mask 0x1000) without a visible node.
+    void CreateDrawNode() override;
     uint32_t GetEntityKind() override { return kPathGroupEntityKind; }
     Entity* CreateEntity(PlacementRecord* record) override;
     int32_t DeleteEntity(Entity* entity) override;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/os/message_box.h"
+#include "src/scene/draw_node.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "tests/src/wanderer/path_fixture.h"
 
@@ -210,4 +211,12 @@ TEST_F(PathWorldTest, TheWandererManagerFollowsTheStreetGraph) {
     delete wanderers;
     EXPECT_EQ(groups->m_graphReady, nullptr);
     EXPECT_EQ(groups->m_graphGone, nullptr);
+}
+
+TEST_F(PathWorldTest, TheGroupManagerDrawsInTheDebugPassWithoutAVisibleNode) {
+    groups->CreateDrawNode();
+    CDrawBase* node = groups->DrawList().next_owner();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetPassMask(), kPathGroupDrawPassMask);
+    EXPECT_EQ(node->GetVisible(), nullptr);
 }
