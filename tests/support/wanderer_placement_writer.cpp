@@ -133,54 +133,54 @@ size_t PathWriterRecord(PlacementDataWriter& w, uint32_t uid, size_t size, size_
 
 }  // namespace
 
-size_t WritePathGroupRecord(PlacementDataWriter& w, uint32_t uid, const PathGroupPayloadSpec& spec) {
+size_t WritePathGroupRecord(PlacementDataWriter& w, uint32_t uid, const PathGroupPayloadFields& fields) {
     size_t payload = 0;
     const size_t header = PathWriterRecord(w, uid, 0x34 + 8, &payload);
-    const uint32_t model = PathWriterTextRef(w, spec.model);  // texts follow their record
+    const uint32_t model = PathWriterTextRef(w, fields.model);  // texts follow their record
     w.Put32(payload + 0x10, 0xFFFFFFFFu);
     w.Put32(payload + 0x14, model);
     w.Put32(payload + 0x18, 0xFFFFFFFFu);
     w.Put16(payload + 0x20, 2);
     w.Put32(payload + 0x24, 0x34);  // the parameter words follow the generic part
-    w.Put32(payload + 0x34, uint32_t(spec.densityTimesTen));
-    w.Put32(payload + 0x38, uint32_t(spec.kind));
+    w.Put32(payload + 0x34, uint32_t(fields.densityTimesTen));
+    w.Put32(payload + 0x38, uint32_t(fields.kind));
     return header;
 }
 
-size_t WritePathNodeRecord(PlacementDataWriter& w, uint32_t uid, const PathNodePayloadSpec& spec) {
+size_t WritePathNodeRecord(PlacementDataWriter& w, uint32_t uid, const PathNodePayloadFields& fields) {
     size_t payload = 0;
     const size_t header = PathWriterRecord(w, uid, 0x1C, &payload);
-    for (int i = 0; i < 3; ++i) w.PutFloat(payload + 4 * i, spec.position[i]);
-    w.Put32(payload + 0x10, spec.groupUid);
+    for (int i = 0; i < 3; ++i) w.PutFloat(payload + 4 * i, fields.position[i]);
+    w.Put32(payload + 0x10, fields.groupUid);
     w.Put32(payload + 0x14, 0xFFFFFFFFu);
-    w.Put16(payload + 0x18, spec.radiusHundredths);
+    w.Put16(payload + 0x18, fields.radiusHundredths);
     return header;
 }
 
-size_t WritePathEdgeRecord(PlacementDataWriter& w, uint32_t uid, const PathEdgePayloadSpec& spec) {
+size_t WritePathEdgeRecord(PlacementDataWriter& w, uint32_t uid, const PathEdgePayloadFields& fields) {
     size_t payload = 0;
     const size_t header = PathWriterRecord(w, uid, 0x30, &payload);
-    const uint32_t model = PathWriterTextRef(w, spec.model);
-    w.Put32(payload + 0x10, spec.groupUid);
-    w.Put32(payload + 0x14, spec.flags);
-    w.Put32(payload + 0x18, uint32_t(spec.densityFactor));
+    const uint32_t model = PathWriterTextRef(w, fields.model);
+    w.Put32(payload + 0x10, fields.groupUid);
+    w.Put32(payload + 0x14, fields.flags);
+    w.Put32(payload + 0x18, uint32_t(fields.densityFactor));
     w.Put32(payload + 0x1C, model);
-    w.Put32(payload + 0x20, spec.node0);
-    w.Put32(payload + 0x24, spec.node1);
-    w.Put16(payload + 0x28, spec.halfWidth0);
-    w.Put16(payload + 0x2A, spec.halfWidth1);
+    w.Put32(payload + 0x20, fields.node0);
+    w.Put32(payload + 0x24, fields.node1);
+    w.Put16(payload + 0x28, fields.halfWidth0);
+    w.Put16(payload + 0x2A, fields.halfWidth1);
     return header;
 }
 
-size_t WriteGenericPayload(PlacementDataWriter& w, const GenericPayloadSpec& spec) {
-    const size_t payload = w.Reserve(0x34 + 4 * spec.words.size());
-    for (int i = 0; i < 3; ++i) w.Put32(payload + 0x10 + 4 * i, spec.references[i]);
-    w.Put32(payload + 0x1C, spec.value);
-    w.Put16(payload + 0x20, uint16_t(spec.words.size()));
-    w.Put32(payload + 0x24, spec.words.empty() ? 0 : 0x34);
-    w.Put32(payload + 0x28, spec.secondBlock);
-    w.Put32(payload + 0x2C, spec.thirdBlock);
-    for (size_t i = 0; i < spec.words.size(); ++i) w.Put32(payload + 0x34 + 4 * i, spec.words[i]);
+size_t WriteGenericPayload(PlacementDataWriter& w, const GenericPayloadFields& fields) {
+    const size_t payload = w.Reserve(0x34 + 4 * fields.words.size());
+    for (int i = 0; i < 3; ++i) w.Put32(payload + 0x10 + 4 * i, fields.references[i]);
+    w.Put32(payload + 0x1C, fields.value);
+    w.Put16(payload + 0x20, uint16_t(fields.words.size()));
+    w.Put32(payload + 0x24, fields.words.empty() ? 0 : 0x34);
+    w.Put32(payload + 0x28, fields.secondBlock);
+    w.Put32(payload + 0x2C, fields.thirdBlock);
+    for (size_t i = 0; i < fields.words.size(); ++i) w.Put32(payload + 0x34 + 4 * i, fields.words[i]);
     return payload;
 }
 

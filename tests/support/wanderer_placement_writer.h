@@ -72,17 +72,17 @@ private:
 constexpr size_t kPlacementRecordHeaderSize = 16;
 
 // Path payloads (kinds 7, 8 and 9) as stored: the texts go through the reference table.
-struct PathGroupPayloadSpec {
+struct PathGroupPayloadFields {
     std::string model;  // empty: reference -1
     int32_t densityTimesTen = 0;
     int32_t kind = 0;
 };
-struct PathNodePayloadSpec {
+struct PathNodePayloadFields {
     float position[3] = {};
     uint32_t groupUid = 0;
     uint16_t radiusHundredths = 0;
 };
-struct PathEdgePayloadSpec {
+struct PathEdgePayloadFields {
     uint32_t groupUid = 0;
     uint32_t flags = 0;
     int32_t densityFactor = 0;
@@ -91,18 +91,18 @@ struct PathEdgePayloadSpec {
     uint16_t halfWidth0 = 0, halfWidth1 = 0;
 };
 // Each writes a record header and its payload; returns the header's place. The payload is at header + 16.
-size_t WritePathGroupRecord(PlacementDataWriter& w, uint32_t uid, const PathGroupPayloadSpec& spec);
-size_t WritePathNodeRecord(PlacementDataWriter& w, uint32_t uid, const PathNodePayloadSpec& spec);
-size_t WritePathEdgeRecord(PlacementDataWriter& w, uint32_t uid, const PathEdgePayloadSpec& spec);
+size_t WritePathGroupRecord(PlacementDataWriter& w, uint32_t uid, const PathGroupPayloadFields& fields);
+size_t WritePathNodeRecord(PlacementDataWriter& w, uint32_t uid, const PathNodePayloadFields& fields);
+size_t WritePathEdgeRecord(PlacementDataWriter& w, uint32_t uid, const PathEdgePayloadFields& fields);
 
 // A generic payload (0x34 bytes) whose parameter words follow it; references are table indexes (-1 none).
-struct GenericPayloadSpec {
+struct GenericPayloadFields {
     uint32_t references[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
     uint32_t value = 0;
     std::vector<uint32_t> words;  // the parameter block, placed right after the payload
     uint32_t secondBlock = 0, thirdBlock = 0;  // payload-relative offsets as stored
 };
 // Writes the payload and its words; returns the payload's place.
-size_t WriteGenericPayload(PlacementDataWriter& w, const GenericPayloadSpec& spec);
+size_t WriteGenericPayload(PlacementDataWriter& w, const GenericPayloadFields& fields);
 
 }  // namespace test_support

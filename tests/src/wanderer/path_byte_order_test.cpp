@@ -87,11 +87,11 @@ TEST(PathByteOrder, ReferencesBecomeOffsetsFromTheField) {
 TEST(PathByteOrder, GenericBlockOffsetsAndParameterWords) {
     PlacementDataWriter w;
     w.Reserve(4);
-    test_support::GenericPayloadSpec spec;
-    spec.value = 0x01020304u;
-    spec.words = {25, 2};
-    spec.secondBlock = 0x80000000u;  // not above 0: only reversed
-    const size_t p = test_support::WriteGenericPayload(w, spec);
+    test_support::GenericPayloadFields fields;
+    fields.value = 0x01020304u;
+    fields.words = {25, 2};
+    fields.secondBlock = 0x80000000u;  // not above 0: only reversed
+    const size_t p = test_support::WriteGenericPayload(w, fields);
     PathFixRun run(w, 29, p);
     ASSERT_EQ(run.result, kPlacementFixupOk);
     EXPECT_EQ(Read32(run.data, p + 0x1C), 0x01020304u);

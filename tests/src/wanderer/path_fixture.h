@@ -64,13 +64,13 @@ protected:
         uint32_t kind;
     };
     std::vector<Written> written;
-    void GroupRecord(uint32_t uid, const test_support::PathGroupPayloadSpec& s) {
+    void GroupRecord(uint32_t uid, const test_support::PathGroupPayloadFields& s) {
         written.push_back({test_support::WritePathGroupRecord(writer, uid, s), kPathGroupEntityKind});
     }
-    void NodeRecord(uint32_t uid, const test_support::PathNodePayloadSpec& s) {
+    void NodeRecord(uint32_t uid, const test_support::PathNodePayloadFields& s) {
         written.push_back({test_support::WritePathNodeRecord(writer, uid, s), kPathNodeEntityKind});
     }
-    void EdgeRecord(uint32_t uid, const test_support::PathEdgePayloadSpec& s) {
+    void EdgeRecord(uint32_t uid, const test_support::PathEdgePayloadFields& s) {
         written.push_back({test_support::WritePathEdgeRecord(writer, uid, s), kPathEdgeEntityKind});
     }
     // Fixes every payload up and creates the entities; entry i is the result for record i (may be null).
