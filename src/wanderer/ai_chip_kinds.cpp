@@ -69,6 +69,8 @@ AIChip* CreateAIChipPairSlave() { return CreateAIChipOfKind<AIChip_PairSlave>(AI
 AIChip* CreateAIChipBoozerSupport() { return CreateAIChipOfKind<AIChip_BoozerSupport>(AIChip_BoozerSupport::kKind); }
 AIChip* CreateAIChipWanderingMaster() { return CreateAIChipOfKind<AIChip_WanderingMaster>(AIChip_WanderingMaster::kKind); }
 AIChip* CreateAIChipWanderingBoozer() { return CreateAIChipOfKind<AIChip_WanderingBoozer>(AIChip_WanderingBoozer::kKind); }
+AIChip* CreateAIChipTurn() { return CreateAIChipOfKind<AIChip_Turn>(AIChip_Turn::kKind); }
+AIChip* CreateAIChipLookAt() { return CreateAIChipOfKind<AIChip_LookAt>(AIChip_LookAt::kKind); }
 AIChip* CreateAIChipStalk() { return AIChip_Stalk::Create(); }
 AIChip* CreateAIChipScenarioBTLWallerMain() { return AIChip_ScenarioBTLWallerMain::Create(); }
 

@@ -8,6 +8,7 @@
 
 #include "src/entity/translator.h"
 #include "src/wanderer/ai_chip.h"
+#include "src/wanderer/fade_chips.h"
 
 class Entity;
 
@@ -128,19 +129,6 @@ public:
     bool m_hasTarget = false;
 };
 
-// The fall chip's saved motion-collision record.
-struct AIChipFallCollision {
-    uint32_t kind = 0;
-    float size = 0.35f;
-    uint32_t group = 0xFFFF;
-    uint32_t flags = 7;
-    uint32_t last = 0;
-};
-class AIChip_Fall : public AIChipMinimalKind<28, 0, 0> {
-public:
-    AIChipFallCollision m_savedCollision;
-};
-
 using AIChip_WalkOnPath = AIChipMinimalKind<1, 1, 0>;
 using AIChip_Wandering = AIChipMinimalKind<3, 2, 1>;
 using AIChip_Approach = AIChipMinimalKind<4, 1, 0>;
@@ -194,13 +182,40 @@ using AIChip_MinegawaTrace = AIChipMinimalKind<58, 1, 1>;
 using AIChip_FixedAudience = AIChipMinimalKind<59, 2, 0>;
 using AIChip_AttackWaller = AIChipMinimalKind<60, 0, 0>;
 using AIChip_PoliceIdle = AIChipMinimalKind<61, 0, 0>;
-using AIChip_FadeOut = AIChipMinimalKind<kAIChipKindFadeOut, 0, 0>;
 using AIChip_SPWaller = AIChipMinimalKind<kAIChipKindSPWaller, 0, 0>;
-using AIChip_FadeIn = AIChipMinimalKind<kAIChipKindFadeIn, 0, 0>;
 using AIChip_PairSlave = AIChipMinimalKind<kAIChipKindPairSlave, 1, 1>;
 using AIChip_BoozerSupport = AIChipMinimalKind<kAIChipKindBoozerSupport, 1, 1>;
 using AIChip_WanderingMaster = AIChipMinimalKind<kAIChipKindWanderingMaster, 5, 1>;
 using AIChip_WanderingBoozer = AIChipMinimalKind<kAIChipKindWanderingBoozer, 1, 1>;
+
+// The turn chip (kind 63). Minimal for now: it keeps what it should turn to and ends at its first step.
+class AIChip_Turn : public AIChip {
+public:
+    static constexpr uint16_t kKind = 63;
+    void BeginToHeading(int32_t heading, int32_t style) {
+        m_targetMode = 2;
+        m_targetHeading = heading;
+        m_turnStyle = style;
+    }
+    void BeginToEntity(Entity* entity, int32_t style) {
+        m_targetMode = 1;
+        m_targetEntity = entity;
+        m_turnStyle = style;
+    }
+    Entity* m_targetEntity = nullptr;
+    int32_t m_targetHeading = 0;
+    int32_t m_turnStyle = 0;
+    int32_t m_targetMode = 0;
+};
+// The look chip (kind 74). Minimal for now: it keeps its target and ends at its first step.
+class AIChip_LookAt : public AIChip {
+public:
+    static constexpr uint16_t kKind = 74;
+    void Begin(Entity* entity) { m_target = entity; }
+    Entity* m_target = nullptr;
+};
+AIChip* CreateAIChipTurn();
+AIChip* CreateAIChipLookAt();
 
 // The creators. Each answers null when the pool is exhausted.
 AIChip* CreateAIChipIdle();

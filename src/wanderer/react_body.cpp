@@ -1,0 +1,179 @@
+#include "src/wanderer/react_body.h"
+
+#include <cstring>
+
+#include "src/action/action_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/human.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_module.h"
+#include "src/util/collision_query.h"
+#include "src/util/pad_vibration.h"
+#include "src/wanderer/action_wanderer_manager.h"
+
+namespace {
+
+ReactBody g_reactDefaultBody;
+ReactBody* g_reactBody = nullptr;
+
+MotionModule* ReactModuleOf(Human* human) {
+    if (human == nullptr) return nullptr;
+    return dynamic_cast<MotionModule*>(human->FindModuleByName(kMotionModuleName));
+}
+
+Brix::vec4 ReactToVec(const EntityVec4& v) {
+    Brix::vec4 out{};
+    out.x = v.x;
+    out.y = v.y;
+    out.z = v.z;
+    out.w = 1.0f;
+    return out;
+}
+
+}  // namespace
+
+ReactBody& GetReactBody() { return g_reactBody != nullptr ? *g_reactBody : g_reactDefaultBody; }
+void SetReactBody(ReactBody* body) { g_reactBody = body; }
+
+int32_t ReactBody::CurrentMotion(Human* human) {
+    return human != nullptr && human->m_motion != nullptr ? human->m_motion->GetMotionId() : 0;
+}
+bool ReactBody::HasMotion(Human* human, int32_t motion) { return human != nullptr && motion > 0; }
+int32_t ReactBody::QueueMotion(Human* human, int32_t motion, bool forced) {
+    MotionModule* module = ReactModuleOf(human);
+    return module != nullptr ? module->PushMotion(motion, forced ? 1 : 0) : -1;
+}
+int32_t ReactBody::QueueIdle(Human* human, int32_t motion) {
+    MotionModule* module = ReactModuleOf(human);
+    return module != nullptr ? module->PushIdle(motion, 0) : -1;
+}
+int32_t ReactBody::QueueStatus(Human* human, int32_t status) {
+    MotionModule* module = ReactModuleOf(human);
+    return module != nullptr ? module->PushStatus(status) : -1;
+}
+int32_t ReactBody::CommandState(Human* human, int32_t id) {
+    MotionModule* module = ReactModuleOf(human);
+    return module != nullptr ? module->GetCommandState(id) : -1;
+}
+// The human motion does not publish its end bits yet: the translator's motion-end reading stands in
+// (a negative value means the motion has ended; without a reading every motion counts as played out).
+bool ReactBody::MotionEnded(Human* human) {
+    if (WandererTranslator::MotionEndValue == nullptr || human == nullptr) return true;
+    return WandererTranslator::MotionEndValue(human) < 0.0f;
+}
+bool ReactBody::SecondLayerActive(Human*) { return false; }
+void ReactBody::SetPlayRate(Human*, float) {}
+int32_t ReactBody::ActionSetMotion(Human* human, int32_t entry) {
+    if (human == nullptr || human->m_motion == nullptr) return -1;
+    const int32_t motion = human->m_motion->GetActionSetMotion(entry);
+    return motion > 0 ? motion : -1;
+}
+void ReactBody::SteerTo(Human* human, float speed, const EntityVec4& point) {
+    MotionModule* module = ReactModuleOf(human);
+    if (module == nullptr) return;
+    const float p[4] = {point.x, point.y, point.z, 1.0f};
+    module->SetTargetPosition(p);
+    module->SetMoveSpeed(speed);
+}
+
+void ReactBody::SaveCollision(Human*, ReactCollisionRecord* out) { *out = ReactCollisionRecord{}; }
+void ReactBody::RestoreCollision(Human*, const ReactCollisionRecord&) {}
+bool ReactBody::CollisionOn(Human* human) {
+    return human != nullptr && human->m_motion != nullptr && human->m_motion->collision.IsEnabled();
+}
+void ReactBody::SetCollisionOn(Human* human, bool on) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->collision.SetEnabled(on);
+}
+void ReactBody::SetCollisionGroup(Human* human, uint16_t group) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->collision.SetGroup(group);
+}
+void ReactBody::ClearCollisionHoldBit(Human*) {}
+bool ReactBody::CollisionHoldBit(Human*) { return false; }
+void ReactBody::SetupCollision(Human* human, uint32_t kind, float size, uint16_t group, bool flag) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetupCollision(kind, size, group, flag);
+}
+void ReactBody::SetCollisionMask(Human* human, uint32_t mask) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->collision.SetMask(mask);
+}
+void ReactBody::ResetModuleCollision(Human* human) {
+    if (MotionModule* module = ReactModuleOf(human)) module->RestoreCollisionState();
+}
+void ReactBody::SetGroundCollision(Human*, bool) {}
+
+void ReactBody::Displace(Human* human, const EntityVec4& v) {
+    if (human == nullptr || human->m_motion == nullptr) return;
+    const float d[4] = {v.x, v.y, v.z, 0.0f};
+    human->m_motion->AddWorldDisplacement(d);
+}
+void ReactBody::AddHeading(Human* human, int32_t delta) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->Turn(delta);
+}
+void ReactBody::WarpTo(Human* human, const EntityVec4& p) {
+    if (human == nullptr || human->m_motion == nullptr) return;
+    const float q[4] = {p.x, p.y, p.z, 1.0f};
+    human->m_motion->Warp(q);
+}
+void ReactBody::SetHeading(Human* human, int32_t heading) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetHeading(heading);
+}
+void ReactBody::GetMotionMove(Human* human, EntityVec4* velocity, EntityVec4* move) {
+    *velocity = EntityVec4{};
+    *move = EntityVec4{};
+    if (human == nullptr || human->m_motion == nullptr) return;
+    const float* v = human->m_motion->GetMoveVector();
+    move->x = v[0];
+    move->y = v[1];
+    move->z = v[2];
+}
+
+bool ReactBody::PartsMotionPlaying(Human*, int32_t) { return false; }
+void ReactBody::RequestPartsMotion(Human* human, int32_t motion, int32_t value, int32_t) {
+    if (MotionModule* module = ReactModuleOf(human)) module->PlayPartsMotion(motion, uint32_t(value), 0);
+}
+void ReactBody::StopPartsMotion(Human* human) {
+    if (MotionModule* module = ReactModuleOf(human)) module->ResetPartsMotion();
+}
+
+float ReactBody::MotionLength(int32_t) { return 0.0f; }
+EntityVec4 ReactBody::SampleRoot(int32_t, float) { return EntityVec4{}; }
+float ReactBody::FrameTime() { return 1.0f; }
+
+bool ReactBody::RayHits(const EntityVec4& from, const EntityVec4& to, uint32_t mask) {
+    uint8_t hit = 0;
+    CheckLineCollision(&hit, ReactToVec(from), ReactToVec(to), mask, nullptr);
+    return hit != 0;
+}
+bool ReactBody::LineHit(const EntityVec4& from, const EntityVec4& to, uint32_t mask, EntityVec4* out) {
+    uint8_t hit = 0;
+    const Brix::vec4 p = CheckLineCollision(&hit, ReactToVec(from), ReactToVec(to), mask, nullptr);
+    out->x = p.x;
+    out->y = p.y;
+    out->z = p.z;
+    out->w = 1.0f;
+    return hit != 0;
+}
+
+Entity* ReactBody::Player() { return GetWandererPlayerCache().player; }
+bool ReactBody::LocomotionKind(Entity*, int32_t) { return false; }
+int32_t ReactBody::PlayerMotion() {
+    auto* player = dynamic_cast<Human*>(Player());
+    return player != nullptr ? CurrentMotion(player) : -1;
+}
+bool ReactBody::PlacedChipIsIdle(Human*) { return false; }
+int32_t ReactBody::SharedModeWord() { return 0; }
+void ReactBody::PlayBumpVoice(Human*, int32_t) {}
+void ReactBody::CountKnockDown() {}
+void ReactBody::RequestVibration(int32_t pattern) { RequestPadVibration(pattern, 2, 1, 0, 0); }
+Entity* ReactBody::ArmsHolder(Entity*, bool* listed) {
+    *listed = false;
+    return nullptr;
+}
+bool ReactBody::ConversationActive() { return false; }
+bool ReactBody::InCutArea(Human*) { return false; }
+int32_t ReactBody::CharacterKind(Human* human) { return Human::GetVoiceKind(human); }
+int32_t ReactBody::BumpResistance(Human* human) {
+    size_t size = 0;
+    const uint8_t* payload = GetPlacementPayload(human, &size);
+    if (payload == nullptr || size <= kWandererPayloadGroupKind) return 0;
+    return payload[kWandererPayloadGroupKind];
+}

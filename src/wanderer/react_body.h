@@ -1,0 +1,120 @@
+// ReactBody: what the reaction, fade, motion-control and follow chips ask of their owner's body and of the
+// world around it (motion commands and their end, the motion collision, displacement and warps, parts
+// motions, motion resources, collision rays, the player and a few game services). One object answers for
+// every chip; the default one drives the real motion module and collision world where they offer the call,
+// and tests install their own to watch and steer what the chips do.
+#pragma once
+
+#include <cstdint>
+
+#include "src/entity/entity.h"
+
+class Human;
+
+// A saved motion-collision record: the 16-byte settings and a 64-bit word.
+struct ReactCollisionRecord {
+    uint32_t kind = 0;
+    float size = 0.35f;
+    uint32_t group = 0xFFFF;
+    uint32_t flags = 7;
+    uint64_t last = 0;
+};
+
+class ReactBody {
+public:
+    virtual ~ReactBody() = default;
+
+    // ---- motion commands
+    // The human motion's current motion id (0 without a motion).
+    virtual int32_t CurrentMotion(Human* human);
+    // Whether the human's motion set has the motion.
+    virtual bool HasMotion(Human* human, int32_t motion);
+    // Queues a motion (forced: it cuts in at once); the command id, -1 when nothing was queued.
+    virtual int32_t QueueMotion(Human* human, int32_t motion, bool forced);
+    // Queues an idle command with the motion (0: the action set's idle).
+    virtual int32_t QueueIdle(Human* human, int32_t motion);
+    // Queues a status command (0: walking).
+    virtual int32_t QueueStatus(Human* human, int32_t status);
+    // The state of a command (0 queued, 1 running, 2 and above over); -1 unknown.
+    virtual int32_t CommandState(Human* human, int32_t id);
+    // The human motion reports its end bits 0xC000 (the motion played out).
+    virtual bool MotionEnded(Human* human);
+    // The human motion's second controller layer is active.
+    virtual bool SecondLayerActive(Human* human);
+    virtual void SetPlayRate(Human* human, float rate);
+    // The motion of an action-set entry; -1 when the set lacks it.
+    virtual int32_t ActionSetMotion(Human* human, int32_t entry);
+    // Steer-to-point walking: the speed and the point.
+    virtual void SteerTo(Human* human, float speed, const EntityVec4& point);
+
+    // ---- motion collision
+    virtual void SaveCollision(Human* human, ReactCollisionRecord* out);
+    virtual void RestoreCollision(Human* human, const ReactCollisionRecord& record);
+    virtual bool CollisionOn(Human* human);
+    virtual void SetCollisionOn(Human* human, bool on);
+    virtual void SetCollisionGroup(Human* human, uint16_t group);
+    // Clears bit 0x20000000 of the collision's set-up flags.
+    virtual void ClearCollisionHoldBit(Human* human);
+    // Whether that bit is set (the motion's velocity is then not applied).
+    virtual bool CollisionHoldBit(Human* human);
+    virtual void SetupCollision(Human* human, uint32_t kind, float size, uint16_t group, bool flag);
+    virtual void SetCollisionMask(Human* human, uint32_t mask);
+    // The motion module's collision setting back to what it saved.
+    virtual void ResetModuleCollision(Human* human);
+    virtual void SetGroundCollision(Human* human, bool on);
+
+    // ---- moving the body
+    virtual void Displace(Human* human, const EntityVec4& v);
+    virtual void AddHeading(Human* human, int32_t delta);
+    virtual void WarpTo(Human* human, const EntityVec4& p);
+    virtual void SetHeading(Human* human, int32_t heading);
+    // The motion's velocity and move vector.
+    virtual void GetMotionMove(Human* human, EntityVec4* velocity, EntityVec4* move);
+
+    // ---- parts motions
+    virtual bool PartsMotionPlaying(Human* human, int32_t motion);
+    virtual void RequestPartsMotion(Human* human, int32_t motion, int32_t value, int32_t loop);
+    virtual void StopPartsMotion(Human* human);
+
+    // ---- motion resources
+    virtual float MotionLength(int32_t motion);
+    virtual EntityVec4 SampleRoot(int32_t motion, float time);
+    // The action manager's scaled frame time.
+    virtual float FrameTime();
+
+    // ---- the world
+    // Whether anything of the mask lies on the segment.
+    virtual bool RayHits(const EntityVec4& from, const EntityVec4& to, uint32_t mask);
+    // The first hit of the segment (true) and where.
+    virtual bool LineHit(const EntityVec4& from, const EntityVec4& to, uint32_t mask, EntityVec4* hit);
+
+    // ---- neighbours
+    // The player (null when none).
+    virtual Entity* Player();
+    // A fighter's locomotion test of a kind (false for no fighter).
+    virtual bool LocomotionKind(Entity* fighter, int32_t kind);
+    // The player's current motion id (-1 without a player).
+    virtual int32_t PlayerMotion();
+    // The shared mode word (1 caps a bump's strength at 3).
+    virtual int32_t SharedModeWord();
+    virtual void PlayBumpVoice(Human* human, int32_t strength);
+    virtual void CountKnockDown();
+    virtual void RequestVibration(int32_t pattern);
+    // The fighter that a world object listed by the arms-dispose action names as its holder; listed is
+    // false when the action does not hold the object.
+    virtual Entity* ArmsHolder(Entity* object, bool* listed);
+    // A wanderer conversation is active.
+    virtual bool ConversationActive();
+    // The human stands inside the path-group manager's cut area (strict test).
+    virtual bool InCutArea(Human* human);
+    // The human's character kind.
+    virtual int32_t CharacterKind(Human* human);
+    // The chip name of the human's placement record is "Idle".
+    virtual bool PlacedChipIsIdle(Human* human);
+    // The bump resistance of the human's placement record (0 none, 1 to 5).
+    virtual int32_t BumpResistance(Human* human);
+};
+
+// The body every chip asks; SetReactBody(nullptr) brings the default back.
+ReactBody& GetReactBody();
+void SetReactBody(ReactBody* body);
