@@ -175,6 +175,8 @@ public:
     int32_t m_translatorCommand = -1;
     // The placement flags copied from the human's placement record (m_statusWord holds the walker flags).
     uint32_t m_placementFlags = 0;
+    // The display override value the shoe chip holds at 0 while it runs.
+    int32_t m_displayOverride = 0;
 };
 
 // Every human, appended by its constructor and removed by its destructor.

@@ -160,6 +160,14 @@ AIChip* WandererTranslator::CreateCommandChip(int32_t command, const WandererCom
     // The kinds built so far take their own set-up; the others keep the block until they are built.
     if (command == 6) {
         AIChip_Stalk::Begin(static_cast<AIChip_Stalk*>(chip), m_owner);
+    } else if (command == AIChip_SetScenarioState::kKind) {
+        static_cast<AIChip_SetScenarioState*>(chip)->Begin(b != nullptr ? int32_t(b->w[0]) : 0,
+                                                           b != nullptr ? int32_t(b->w[1]) : 0,
+                                                           b != nullptr ? int32_t(b->w[2]) : 0);
+    } else if (command == AIChip_Talk::kKind) {
+        static_cast<AIChip_Talk*>(chip)->Begin();
+    } else if (command == AIChip_Fall::kKind) {
+        static_cast<AIChip_Fall*>(chip)->Begin();
     } else if (auto* minimal = dynamic_cast<AIChipMinimalBase*>(chip); minimal != nullptr && b != nullptr) {
         minimal->BeginWithBlock(*b);
     }

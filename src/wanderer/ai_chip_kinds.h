@@ -9,6 +9,7 @@
 #include "src/entity/translator.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/fade_chips.h"
+#include "src/wanderer/react_control_chips.h"
 
 class Entity;
 
@@ -134,8 +135,6 @@ using AIChip_Wandering = AIChipMinimalKind<3, 2, 1>;
 using AIChip_Approach = AIChipMinimalKind<4, 1, 0>;
 using AIChip_ReturnHome = AIChipMinimalKind<5, 1, 0>;
 using AIChip_Navi = AIChipMinimalKind<7, 1, 1>;
-using AIChip_SetScenarioState = AIChipMinimalKind<8, 0, 0>;
-using AIChip_Talk = AIChipMinimalKind<9, 0, 0>;
 using AIChip_RandomEncountApproach = AIChipMinimalKind<10, 1, 1>;
 using AIChip_TalkSmoking = AIChipMinimalKind<12, 0, 0>;
 using AIChip_AdvActEscape = AIChipMinimalKind<13, 2, 2>;
