@@ -10,6 +10,7 @@
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/fade_chips.h"
 #include "src/wanderer/react_control_chips.h"
+#include "src/wanderer/walk_point.h"
 
 class Entity;
 
@@ -90,29 +91,6 @@ using AIChip_RunToEntity = AIChipToEntity<2>;
 using AIChip_WalkToEntity = AIChipToEntity<11>;
 using AIChip_DashToEntity = AIChipToEntity<39>;
 
-// The record of the move command: target point, a value, two data words and three fixed values.
-struct AIChipMoveRecord {
-    float target[4] = {};
-    float value = 0;
-    uint32_t words[2] = {};
-    int32_t fixed[3] = {};
-    float pairValue = 0;  // the first float of the command's pair, when it has one
-};
-
-// "MoveToEntity". Minimal for now: keeps its record and arrives at its first step.
-class AIChip_MoveToEntity : public AIChip {
-public:
-    static constexpr uint16_t kKind = 53;
-    void Begin(const AIChipMoveRecord& record, Entity* entity, int32_t flag) {
-        m_record = record;
-        m_entity = entity;
-        m_flag = flag;
-    }
-    AIChipMoveRecord m_record;
-    Entity* m_entity = nullptr;
-    int32_t m_flag = 1;
-};
-
 // The battle waller's walk to a stalker position ("ScenarioBTLWallerMain"). Minimal for now: it keeps its
 // target.
 class AIChip_ScenarioBTLWallerMain : public AIChip {
@@ -133,7 +111,6 @@ public:
 using AIChip_WalkOnPath = AIChipMinimalKind<1, 1, 0>;
 using AIChip_Wandering = AIChipMinimalKind<3, 2, 1>;
 using AIChip_Approach = AIChipMinimalKind<4, 1, 0>;
-using AIChip_ReturnHome = AIChipMinimalKind<5, 1, 0>;
 using AIChip_Navi = AIChipMinimalKind<7, 1, 1>;
 using AIChip_RandomEncountApproach = AIChipMinimalKind<10, 1, 1>;
 using AIChip_TalkSmoking = AIChipMinimalKind<12, 0, 0>;

@@ -76,6 +76,12 @@ void ReactBody::SteerTo(Human* human, float speed, const EntityVec4& point) {
     module->SetMoveSpeed(speed);
 }
 
+void ReactBody::SetWalkValues(Human*, int32_t, int32_t, int32_t) {}
+int32_t ReactBody::QueueFacing(Human* human, int32_t angle) {
+    MotionModule* module = ReactModuleOf(human);
+    return module != nullptr ? module->PushStatusFacing(angle, 1) : -1;
+}
+
 void ReactBody::SaveCollision(Human*, ReactCollisionRecord* out) { *out = ReactCollisionRecord{}; }
 void ReactBody::RestoreCollision(Human*, const ReactCollisionRecord&) {}
 bool ReactBody::CollisionOn(Human* human) {
@@ -169,6 +175,7 @@ Entity* ReactBody::ArmsHolder(Entity*, bool* listed) {
     return nullptr;
 }
 bool ReactBody::ConversationActive() { return false; }
+bool ReactBody::TalkParticipant(Human*) { return false; }
 bool ReactBody::InCutArea(Human*) { return false; }
 int32_t ReactBody::CharacterKind(Human* human) { return Human::GetVoiceKind(human); }
 int32_t ReactBody::BumpResistance(Human* human) {

@@ -46,6 +46,10 @@ public:
     virtual int32_t ActionSetMotion(Human* human, int32_t entry);
     // Steer-to-point walking: the speed and the point.
     virtual void SteerTo(Human* human, float speed, const EntityVec4& point);
+    // The walk values A and B and the keep-full-speed flag of the motion module's walk.
+    virtual void SetWalkValues(Human* human, int32_t valueA, int32_t valueB, int32_t keepFullSpeed);
+    // Queues a facing status turned by the signed angle; the command id.
+    virtual int32_t QueueFacing(Human* human, int32_t angle);
 
     // ---- motion collision
     virtual void SaveCollision(Human* human, ReactCollisionRecord* out);
@@ -105,6 +109,8 @@ public:
     virtual Entity* ArmsHolder(Entity* object, bool* listed);
     // A wanderer conversation is active.
     virtual bool ConversationActive();
+    // The human takes part in the running conversation.
+    virtual bool TalkParticipant(Human* human);
     // The human stands inside the path-group manager's cut area (strict test).
     virtual bool InCutArea(Human* human);
     // The human's character kind.

@@ -6,6 +6,7 @@
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/fade_chips.h"
+#include "src/wanderer/walk_point.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/react_common.h"
 #include "src/wanderer/wanderer.h"
@@ -24,6 +25,7 @@ enum ReactState : uint32_t {
     kReactLookBack = 480,
     kReactFace = 539,
     kReactTurnBack = 567,
+    kReactWalkBack = 553,
     kReactDodgeStep = 122,
     kReactDodgeFaded = 132,
 };
@@ -353,12 +355,25 @@ int32_t AIChip_ReactToAttack::Update() {
         }
         if (attacker != nullptr || body.MotionEnded(owner)) {
             if (m_returnAfter == 0) return kAIChipDone;
-            // The walk back to the starting point is the point-walking chip's; this chip turns back in place.
-            SetState(kReactTurnBack);
-            return Update();
+            AimParams params;
+            params.target[0] = m_startPoint.x;
+            params.target[1] = m_startPoint.y;
+            params.target[2] = m_startPoint.z;
+            params.arrivalRadius = 0.3f;
+            params.walkValueA = 1;
+            if (auto* walk = static_cast<AIChip_AimAtPos*>(CreateAIChipAimAtPos())) {
+                walk->BeginDefault(params, nullptr);
+                ReactStartChild(walk, &m_walkHandle);
+            }
+            SetState(kReactWalkBack);
+            return kAIChipRunning;
         }
         return kAIChipRunning;
     }
+    case kReactWalkBack:
+        if (m_walkHandle.chip != nullptr && m_walkHandle.result <= kAIChipDelayed) return kAIChipRunning;
+        SetState(kReactTurnBack);
+        [[fallthrough]];
     case kReactTurnBack: {
         int32_t d = int32_t(int16_t(uint16_t(m_startHeading - owner->GetAngle())));
         if (std::abs(d) < kReactTurnBackDone) return kAIChipDone;

@@ -243,8 +243,8 @@ TEST_F(TranslatorTest, TheMoveCommandBuildsItsRecordFromTheBlock) {
         EXPECT_EQ(move->m_record.words[0], 0x11u);
         EXPECT_EQ(move->m_record.words[1], 0x22u);
         EXPECT_EQ(move->m_record.fixed[0], 1);
-        EXPECT_EQ(move->m_entity, nullptr);  // word +24 is 0: no target entity
-        EXPECT_EQ(move->m_flag, c.flag);
+        EXPECT_EQ(move->m_faceTarget.get(), nullptr);  // word +24 is 0: no target entity
+        EXPECT_EQ(move->m_slowDownNear, c.flag);
         EXPECT_FLOAT_EQ(move->m_record.pairValue, c.withPair ? 4.5f : 0.0f);
         ASSERT_NE(move->m_next, nullptr);
         EXPECT_EQ(move->m_next->m_kind, 47);

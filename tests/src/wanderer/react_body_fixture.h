@@ -50,6 +50,12 @@ public:
         steerSpeeds.push_back(speed);
         steerPoint = point;
     }
+    void SetWalkValues(Human*, int32_t, int32_t, int32_t keep) override { keepFull.push_back(keep); }
+    int32_t QueueFacing(Human*, int32_t angle) override {
+        facings.push_back(angle);
+        return 2000 + int32_t(facings.size());
+    }
+    bool TalkParticipant(Human*) override { return talkParticipant; }
     void SaveCollision(Human*, ReactCollisionRecord* out) override { *out = collision; }
     void RestoreCollision(Human*, const ReactCollisionRecord& record) override {
         collision = record;
@@ -123,6 +129,9 @@ public:
     bool secondLayer = false;
     float playRate = 1.0f;
     std::vector<float> steerSpeeds;
+    std::vector<int32_t> keepFull;
+    std::vector<int32_t> facings;
+    bool talkParticipant = false;
     EntityVec4 steerPoint;
     ReactCollisionRecord collision;
     int32_t restores = 0;

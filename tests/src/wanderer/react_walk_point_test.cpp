@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include "src/stage_parts/car_watch_list.h"
+#include "src/wanderer/ai_chip_names.h"
+#include "src/wanderer/chip_sight.h"
+#include "src/wanderer/react_control_chips.h"
+#include "src/wanderer/walk_point.h"
+#include "tests/src/wanderer/react_body_fixture.h"
+
+namespace {
+
+// A navigator the test drives: it answers the statuses and steps it is given.
+class ReactFakeNavigator : public AimNavigator {
+public:
+    ~ReactFakeNavigator() override;
+    void SetGroup(Entity*) override {}
+    void SetHighProbes(bool on) override { highProbes = on; }
+    void SetDestination(const EntityVec4&, const EntityVec4&, float, bool s, bool) override {
+        ++plans;
+        shortcuts = s;
+        status = planStatus;
+    }
+    int32_t Status() const override { return status; }
+    int32_t Step(const EntityVec4&) override { return stepAnswer; }
+    EntityVec4 SubTarget() const override { return EntityVec4{1, 0, 1, 1}; }
+    bool HasCurrentEdge() const override { return true; }
+    bool IsSuspended() const override { return false; }
+    bool CorridorPoint(const EntityVec4&, EntityVec4* axis, float* w) override {
+        *axis = EntityVec4{0, 0, 5, 1};
+        *w = 0.25f;
+        return corridor;
+    }
+    void ReleaseEdge() override { ++releases; }
+    void SetSuspendCallback(void (*cb)(void*), void* ctx) override {
+        callback = cb;
+        context = ctx;
+    }
+    bool TakeResumeEdge(Human*) override { return resumeEdge; }
+    void Suspend() { callback(context); }
+
+    int32_t planStatus = 3, status = 5, stepAnswer = 0, plans = 0, releases = 0;
+    bool shortcuts = true, highProbes = false, corridor = false, resumeEdge = true;
+    void (*callback)(void*) = nullptr;
+    void* context = nullptr;
+};
+ReactFakeNavigator* g_reactLastNavigator = nullptr;
+int32_t g_reactNavigatorsAlive = 0;
+ReactFakeNavigator::~ReactFakeNavigator() { --g_reactNavigatorsAlive; }
+AimNavigator* ReactMakeFakeNavigator() {
+    ++g_reactNavigatorsAlive;
+    return g_reactLastNavigator = new ReactFakeNavigator;
+}
+
+class ReactWalkPoint : public ReactChipTest {
+protected:
+    void TearDown() override {
+        ReactChipTest::TearDown();
+        SetAimNavigatorFactory(nullptr);
+        DefaultStreetPathGroupSlot() = nullptr;
+        EXPECT_EQ(g_reactNavigatorsAlive, 0);
+    }
+    AIChip_AimAtPos* Aim(float x, float z, int32_t slowDown = 1) {
+        AimParams params;
+        params.target[0] = x;
+        params.target[2] = z;
+        auto* chip = static_cast<AIChip_AimAtPos*>(CreateAIChipAimAtPos());
+        chip->Begin(params, 1, slowDown, nullptr);
+        Start(chip);
+        return chip;
+    }
+    ReactTestHuman group;
+};
+
+TEST_F(ReactWalkPoint, AnAimAlreadyWithinItsRadiusEndsAtItsFirstStep) {
+    owner.Place(0.2f, 0, 0.2f, 0);
+    Aim(0, 0);
+    Step();
+    EXPECT_EQ(Root(), nullptr);
+    EXPECT_TRUE(body.steerSpeeds.empty());
+}
+
+TEST_F(ReactWalkPoint, SlowDownNearDropsKeepFullSpeedCloseToTheGoal) {
+    struct Case {
+        float z;
+        int32_t slowDown, keepFull;
+    };
+    const Case kCases[] = {{5.0f, 1, 1}, {3.2f, 1, 0}, {2.0f, 0, 1}};
+    for (const Case& c : kCases) {
+        body.keepFull.clear();
+        owner.Place(0, 0, 0, 0);
+        Aim(0, c.z, c.slowDown);
+        Step();
+        ASSERT_EQ(body.keepFull.size(), 1u) << c.z;
+        EXPECT_EQ(body.keepFull[0], c.keepFull) << c.z;
+        EXPECT_NEAR(body.steerPoint.z, c.z, 1e-6f);  // straight at the goal without the graph's navigator
+        EXPECT_FLOAT_EQ(body.steerSpeeds.back(), 2.0f);
+    }
+    owner.Place(0, 0, 2.3f, 0);
+    Step();
+    EXPECT_EQ(Root(), nullptr);  // arrived within 0.5
+}
+
+TEST_F(ReactWalkPoint, ANamedPathGroupNeverUsesShortcutsAndAnEmptyPathFails) {
+    SetAimNavigatorFactory(ReactMakeFakeNavigator);
+    DefaultStreetPathGroupSlot() = &group;
+    AimParams params;
+    params.pathGroup = 0x1234;
+    auto* chip = static_cast<AIChip_AimAtPos*>(CreateAIChipAimAtPos());
+    chip->BeginDefault(params, nullptr);
+    EXPECT_EQ(chip->m_params.shortcuts, 0);
+    Start(chip);
+    Step();
+    Step();
+    EXPECT_EQ(g_reactLastNavigator->plans, 0);  // no such group: it waits
+    owner.m_statusWord |= kWalkerHighProbes;
+    Aim(3, 3);
+    EXPECT_TRUE(g_reactLastNavigator->highProbes);
+    g_reactLastNavigator->planStatus = AimNavigator::kEmptyPath;
+    Step();
+    EXPECT_TRUE(g_reactLastNavigator->shortcuts);
+    EXPECT_EQ(Root(), nullptr);
+}
+
+TEST_F(ReactWalkPoint, ASuspendedNavigatorRestartsTheWalkAndWaitsOutAConversationWithoutAnEdge) {
+    SetAimNavigatorFactory(ReactMakeFakeNavigator);
+    DefaultStreetPathGroupSlot() = &group;
+    AIChip_AimAtPos* chip = Aim(0, 9);
+    ReactFakeNavigator* nav = g_reactLastNavigator;
+    Step();
+    EXPECT_EQ(chip->State(), 335u);
+    EXPECT_EQ(nav->plans, 1);
+    nav->resumeEdge = false;
+    body.conversation = true;
+    body.queued.clear();
+    nav->Suspend();
+    EXPECT_EQ(chip->State(), 1u);
+    EXPECT_EQ(chip->m_navigator, nav);  // kept, still owned
+    EXPECT_EQ(chip->m_noStartEdge, 1);
+    Step();
+    Step();
+    Step();
+    ASSERT_EQ(body.queued.size(), 1u);
+    EXPECT_EQ(body.queued[0].motion, 95);
+    EXPECT_EQ(nav->plans, 1);
+    body.conversation = false;
+    Step();
+    EXPECT_EQ(nav->plans, 2);
+    EXPECT_EQ(chip->m_noStartEdge, 0);
+}
+
+TEST_F(ReactWalkPoint, ACorridorEdgePullsTheOwnerBackInside) {
+    SetAimNavigatorFactory(ReactMakeFakeNavigator);
+    DefaultStreetPathGroupSlot() = &group;
+    owner.Place(3, 0, 5, 0);
+    Aim(0, 20);
+    g_reactLastNavigator->corridor = true;
+    Step();
+    EntityVec4 p;
+    owner.GetPosition(&p);
+    EXPECT_NEAR(p.x, 3.0f - 0.03f, 1e-5f);
+    EXPECT_NEAR(p.z, 5.0f, 1e-5f);
+}
+
+TEST_F(ReactWalkPoint, AutoShoesRunForTheWholeWalk) {
+    owner.m_placementFlags |= kPlacementAutoShoes;
+    owner.m_displayOverride = 3;
+    AIChip_AimAtPos* chip = Aim(0, 9);
+    Step();
+    Step();
+    ASSERT_NE(chip->m_shoesHandle.chip, nullptr);
+    EXPECT_EQ(chip->m_shoesHandle.chip->m_kind, AIChip_AutoShoes::kKind);
+    EXPECT_EQ(owner.m_displayOverride, 0);
+    owner.Place(0, 0, 9, 0);
+    Step();
+    EXPECT_EQ(Root(), nullptr);
+    EXPECT_EQ(owner.m_displayOverride, 3);
+}
+
+TEST_F(ReactWalkPoint, MoveToEntityIdlesAfterArrivingAndFacesItsEntityFirst) {
+    ReactTestHuman face;
+    face.Place(-5, 0, 1, 0);
+    for (Entity* target : {static_cast<Entity*>(nullptr), static_cast<Entity*>(&face)}) {
+        body.queued.clear();
+        body.facings.clear();
+        owner.Place(0, 0, 0, 0);
+        AimParams params;
+        params.target[2] = 1;
+        auto* chip = static_cast<AIChip_MoveToEntity*>(CreateAIChip(AIChip_MoveToEntity::kKind));
+        chip->Begin(params, target, 1);
+        Start(chip);
+        body.queued.clear();
+        Step();  // starts the walk
+        owner.Place(0, 0, 1, 0);
+        body.commandState = 1;
+        for (int i = 0; i < 4; ++i) Step();
+        if (target == nullptr) {
+            EXPECT_EQ(Root(), nullptr);
+            EXPECT_TRUE(body.facings.empty());
+        } else {
+            ASSERT_EQ(body.facings.size(), 1u);
+            EXPECT_EQ(body.facings[0], -0x4000);  // a quarter turn to the left
+            EXPECT_NE(Root(), nullptr);               // facing still runs
+            body.commandState = 2;
+            Step();
+            EXPECT_EQ(Root(), nullptr);
+        }
+        ASSERT_FALSE(body.queued.empty());
+        EXPECT_TRUE(body.queued.back().idle);
+        EXPECT_EQ(body.queued.back().motion, 0);
+    }
+}
+
+TEST_F(ReactWalkPoint, ReturnHomeWithoutAPlacementRecordFailsAtOnce) {
+    auto* chip = static_cast<AIChip_ReturnHome*>(CreateAIChip(AIChip_ReturnHome::kKind));
+    chip->Begin();
+    Start(chip);
+    Step();
+    EXPECT_EQ(Root(), nullptr);
+    EXPECT_FALSE(CarWatchList::Contains(&owner));  // listed at its first step, and off the list at exit
+}
+
+}  // namespace
