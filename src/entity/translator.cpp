@@ -166,6 +166,17 @@ AIChip* WandererTranslator::CreateCommandChip(int32_t command, const WandererCom
                                                            b != nullptr ? int32_t(b->w[2]) : 0);
     } else if (command == AIChip_Talk::kKind) {
         static_cast<AIChip_Talk*>(chip)->Begin();
+    } else if (command == AIChip_TroskWalkToEntity::kKind || command == AIChip_DamageWalkToEntity::kKind ||
+               command == AIChip_DamageRunToEntity::kKind) {
+        const int32_t id = TranslatorWord(b, 0);
+        const uint32_t group = uint32_t(TranslatorWord(b, 1));
+        const float value = TranslatorFloat(b, 2);
+        if (command == AIChip_TroskWalkToEntity::kKind)
+            static_cast<AIChip_TroskWalkToEntity*>(chip)->Begin(id, group, value);
+        else if (command == AIChip_DamageWalkToEntity::kKind)
+            static_cast<AIChip_DamageWalkToEntity*>(chip)->Begin(id, group, value);
+        else
+            static_cast<AIChip_DamageRunToEntity*>(chip)->Begin(id, group, value);
     } else if (command == AIChip_Fall::kKind) {
         static_cast<AIChip_Fall*>(chip)->Begin();
     } else if (auto* minimal = dynamic_cast<AIChipMinimalBase*>(chip); minimal != nullptr && b != nullptr) {

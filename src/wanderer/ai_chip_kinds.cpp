@@ -71,6 +71,11 @@ AIChip* CreateAIChipWanderingMaster() { return CreateAIChipOfKind<AIChip_Wanderi
 AIChip* CreateAIChipWanderingBoozer() { return CreateAIChipOfKind<AIChip_WanderingBoozer>(AIChip_WanderingBoozer::kKind); }
 AIChip* CreateAIChipTurn() { return CreateAIChipOfKind<AIChip_Turn>(AIChip_Turn::kKind); }
 AIChip* CreateAIChipLookAt() { return CreateAIChipOfKind<AIChip_LookAt>(AIChip_LookAt::kKind); }
+AIChip* CreateAIChipEmpty() { return CreateAIChipOfKind<AIChip_Empty>(AIChip_Empty::kKind); }
+AIChip* CreateAIChipInSight() { return CreateAIChipOfKind<AIChip_InSight>(AIChip_InSight::kKind); }
+AIChip* CreateAIChipOutOfSight() { return CreateAIChipOfKind<AIChip_OutOfSight>(AIChip_OutOfSight::kKind); }
+AIChip* CreateAIChipOutOfRange() { return CreateAIChipOfKind<AIChip_OutOfRange>(AIChip_OutOfRange::kKind); }
+AIChip* CreateAIChipIsStuck() { return CreateAIChipOfKind<AIChip_IsStuck>(AIChip_IsStuck::kKind); }
 AIChip* CreateAIChipStalk() { return AIChip_Stalk::Create(); }
 AIChip* CreateAIChipScenarioBTLWallerMain() { return AIChip_ScenarioBTLWallerMain::Create(); }
 

@@ -10,6 +10,7 @@
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/fade_chips.h"
 #include "src/wanderer/react_control_chips.h"
+#include "src/wanderer/walk_entity.h"
 #include "src/wanderer/walk_point.h"
 
 class Entity;
@@ -66,30 +67,6 @@ public:
     int32_t Update() override { return kAIChipRunning; }
 };
 
-// The chips that go to an entity by id ("RunToEntity", "WalkToEntity", "DashToEntity"). Minimal for now:
-// they keep their target and arrive at their first step.
-template <uint16_t Code>
-class AIChipToEntity : public AIChip {
-public:
-    static constexpr uint16_t kKind = Code;
-    void BeginById(int32_t entityId, int32_t mode, float distance, float speed, float range, int32_t flag = 0) {
-        m_entityId = entityId;
-        m_mode = mode;
-        m_distance = distance;
-        m_speed = speed;
-        m_range = range;
-        m_flag = flag;
-    }
-    int32_t m_entityId = 0;
-    int32_t m_mode = 0;
-    float m_distance = 0;
-    float m_speed = 0;
-    float m_range = 0;
-    int32_t m_flag = 0;
-};
-using AIChip_RunToEntity = AIChipToEntity<2>;
-using AIChip_WalkToEntity = AIChipToEntity<11>;
-using AIChip_DashToEntity = AIChipToEntity<39>;
 
 // The battle waller's walk to a stalker position ("ScenarioBTLWallerMain"). Minimal for now: it keeps its
 // target.
@@ -110,7 +87,6 @@ public:
 
 using AIChip_WalkOnPath = AIChipMinimalKind<1, 1, 0>;
 using AIChip_Wandering = AIChipMinimalKind<3, 2, 1>;
-using AIChip_Approach = AIChipMinimalKind<4, 1, 0>;
 using AIChip_Navi = AIChipMinimalKind<7, 1, 1>;
 using AIChip_RandomEncountApproach = AIChipMinimalKind<10, 1, 1>;
 using AIChip_TalkSmoking = AIChipMinimalKind<12, 0, 0>;
@@ -140,13 +116,10 @@ using AIChip_ScenarioBTLWallerNoBibiri = AIChipMinimalKind<37, 1, 0>;
 using AIChip_NaviHaveBag = AIChipMinimalKind<38, 0, 1>;
 using AIChip_TroskReferee = AIChipMinimalKind<40, 1, 0>;
 using AIChip_DamageWalkOnPath = AIChipMinimalKind<41, 0, 0>;
-using AIChip_DamageWalkToEntity = AIChipMinimalKind<42, 0, 0>;
-using AIChip_DamageRunToEntity = AIChipMinimalKind<43, 0, 0>;
 using AIChip_WallReturn = AIChipMinimalKind<44, 0, 0>;
 using AIChip_TagHunter = AIChipMinimalKind<45, 6, 1>;
 using AIChip_DrovsCook = AIChipMinimalKind<46, 0, 0>;
 using AIChip_CHA01Tamsel = AIChipMinimalKind<48, 0, 0>;
-using AIChip_TroskWalkToEntity = AIChipMinimalKind<49, 1, 0>;
 using AIChip_NPCAudience = AIChipMinimalKind<50, 1, 0>;
 using AIChip_ScatterLeader = AIChipMinimalKind<51, 0, 0>;
 using AIChip_ScatterMember = AIChipMinimalKind<52, 0, 1>;
@@ -191,6 +164,38 @@ public:
     Entity* m_target = nullptr;
 };
 AIChip* CreateAIChipTurn();
+// "Empty": runs forever doing nothing (kind 62).
+class AIChip_Empty : public AIChip {
+public:
+    static constexpr uint16_t kKind = 62;
+    int32_t Update() override { return kAIChipRunning; }
+};
+// The sensing chips (in sight, out of sight, out of range, stuck). Minimal for now: they keep what they
+// watch and keep running without ever reporting.
+template <uint16_t Code>
+class AIChipSenseMinimal : public AIChip {
+public:
+    static constexpr uint16_t kKind = Code;
+    void Begin(Entity* target, float distance, int32_t checkDelay = 0) {
+        m_target = target;
+        m_distance = distance;
+        m_checkDelay = checkDelay;
+    }
+    int32_t Update() override { return kAIChipRunning; }
+    Entity* m_target = nullptr;
+    float m_distance = 0;
+    int32_t m_checkDelay = 0;
+    int32_t m_count = 0;
+};
+using AIChip_InSight = AIChipSenseMinimal<66>;
+using AIChip_OutOfSight = AIChipSenseMinimal<67>;
+using AIChip_OutOfRange = AIChipSenseMinimal<71>;
+using AIChip_IsStuck = AIChipSenseMinimal<137>;
+AIChip* CreateAIChipEmpty();
+AIChip* CreateAIChipInSight();
+AIChip* CreateAIChipOutOfSight();
+AIChip* CreateAIChipOutOfRange();
+AIChip* CreateAIChipIsStuck();
 AIChip* CreateAIChipLookAt();
 
 // The creators. Each answers null when the pool is exhausted.

@@ -168,6 +168,7 @@ int32_t ReactBody::PlayerMotion() {
 bool ReactBody::PlacedChipIsIdle(Human*) { return false; }
 int32_t ReactBody::SharedModeWord() { return 0; }
 void ReactBody::PlayBumpVoice(Human*, int32_t) {}
+void ReactBody::ShowChatter(Human*) {}
 void ReactBody::CountKnockDown() {}
 void ReactBody::RequestVibration(int32_t pattern) { RequestPadVibration(pattern, 2, 1, 0, 0); }
 Entity* ReactBody::ArmsHolder(Entity*, bool* listed) {

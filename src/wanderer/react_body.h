@@ -102,6 +102,8 @@ public:
     // The shared mode word (1 caps a bump's strength at 3).
     virtual int32_t SharedModeWord();
     virtual void PlayBumpVoice(Human* human, int32_t strength);
+    // A chatter line above a passer-by in view.
+    virtual void ShowChatter(Human* human);
     virtual void CountKnockDown();
     virtual void RequestVibration(int32_t pattern);
     // The fighter that a world object listed by the arms-dispose action names as its holder; listed is

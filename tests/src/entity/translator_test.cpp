@@ -78,10 +78,10 @@ TEST_F(TranslatorTest, AWalkCommandQueuesTheWalkBeforeAnIdleThatAnswersByTheIdle
     EXPECT_EQ(human.m_translatorCommand, 11);
     auto* walk = dynamic_cast<AIChip_WalkToEntity*>(t->Root());
     ASSERT_NE(walk, nullptr);
-    EXPECT_EQ(walk->m_entityId, 0x1234);
-    EXPECT_FLOAT_EQ(walk->m_distance, 1.5f);
-    EXPECT_FLOAT_EQ(walk->m_speed, 1.2f);
-    EXPECT_FLOAT_EQ(walk->m_range, 10.0f);
+    EXPECT_EQ(walk->m_target.get(), nullptr);  // no entity 0x1234 here
+    EXPECT_FLOAT_EQ(walk->m_stepRate, 1.5f);
+    EXPECT_FLOAT_EQ(walk->m_params.arrivalRadius, 1.2f);
+    EXPECT_FLOAT_EQ(walk->m_params.sightDistance, 10.0f);
     ASSERT_NE(walk->m_next, nullptr);
     EXPECT_EQ(walk->m_next->m_kind, 47);
     EXPECT_FALSE(walk->m_next->HasFlag(kAIChipNoSuspend));  // spent by the push

@@ -108,6 +108,7 @@ public:
     int32_t PlayerMotion() override { return playerMotion; }
     int32_t SharedModeWord() override { return sharedMode; }
     void PlayBumpVoice(Human*, int32_t strength) override { voices.push_back(strength); }
+    void ShowChatter(Human*) override { ++chatters; }
     void CountKnockDown() override { ++knockDowns; }
     void RequestVibration(int32_t pattern) override { vibrations.push_back(pattern); }
     Entity* ArmsHolder(Entity*, bool* listed) override {
@@ -155,6 +156,7 @@ public:
     int32_t sharedMode = 0;
     std::vector<int32_t> voices;
     int32_t knockDowns = 0;
+    int32_t chatters = 0;
     std::vector<int32_t> vibrations;
     bool armsListed = false;
     Entity* armsHolder = nullptr;

@@ -1,0 +1,413 @@
+#include "src/wanderer/walk_entity.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "src/entity/entity_registry.h"
+#include "src/human.h"
+#include "src/msg/placement_set.h"
+#include "src/msg/talk_state.h"
+#include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/ai_chip_names.h"
+#include "src/wanderer/chip_sight.h"
+#include "src/wanderer/random15.h"
+#include "src/wanderer/react_common.h"
+#include "src/wanderer/react_control_chips.h"
+#include "src/wanderer/wanderer.h"
+
+namespace {
+
+enum WalkEntityState : uint32_t {
+    kChaseStep = 157,
+    kEntityPathWalk = 90,
+    kEntityChase = 98,
+    kEntityLostWait = 109,
+    kEntitySearch = 117,
+    kTroskStep = 68,
+    kDamageWait = 33,
+    kApproachStep = 105,
+    kApproachStand = 121,
+    kApproachHome = 126,
+    kApproachDone = 129,
+};
+constexpr float kEntityDataRadius = 1.2f;
+constexpr float kEntityDataSight = 10.0f;
+constexpr float kChaseProbeOffset = 0.75f;
+constexpr int32_t kEntityStandMotion = 95;
+constexpr int32_t kApproachStandSteps = 120;
+constexpr int32_t kApproachDelaySteps = 100;
+constexpr float kApproachChatterChance = 0.02f;
+
+bool EntityCommandDone(Human* owner, int32_t id) {
+    if (id < 0) return true;
+    const int32_t state = GetReactBody().CommandState(owner, id);
+    return state < 0 || state >= 2;
+}
+
+// A child queue that has ended (or never started) reads above 2.
+bool EntityHandleEnded(const AIChipHandle& h) { return h.chip == nullptr || (h.result > 2 && h.result != kAIChipNotStarted); }
+
+void EntityAbandon(AIChipHandle* h) {
+    if (h->chip != nullptr) AIChip::Abandon(h);
+}
+
+float EntityDistanceSquared(const EntityVec4& a, const EntityVec4& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+bool EntitySightBlocked(Human* owner, Entity* target) {
+    const bool high = (owner->m_statusWord & kWalkerHighProbes) != 0;
+    if (high) SetProbeHeightOffset(kChaseProbeOffset);
+    const bool blocked = IsSightBlocked(owner, target, 0.5f) != 0;
+    if (high) SetProbeHeightOffset(0.0f);
+    return blocked;
+}
+
+}  // namespace
+
+// ---- AIChip_ChaseAfter
+
+void AIChip_ChaseAfter::Begin(Entity* target, const AimParams& params) {
+    m_target.reset(target);
+    m_params = params;
+    m_chipListWasBusy = ReactEnterWatchingList(m_owner) ? 1 : 0;
+}
+
+void AIChip_ChaseAfter::Exit() { ReactLeaveCalmList(m_owner, m_chipListWasBusy != 0); }
+
+int32_t AIChip_ChaseAfter::Update() {
+    ReactBody& body = GetReactBody();
+    Human* owner = m_owner;
+    Entity* target = m_target.get();
+    if (owner == nullptr) return kAIChipFailed;
+    if (State() == kAIChipStateBegin) {
+        if (target == nullptr) return kAIChipFailed;
+        const float sight = m_params.sightDistance;
+        if (EntityDistanceSquared(ReactPositionOf(owner), ReactPositionOf(target)) > sight * sight) return kAIChipFailed;
+        if (EntitySightBlocked(owner, target)) return kAIChipFailed;
+        if (auto* watch = static_cast<AIChip_OutOfSight*>(CreateAIChipOutOfSight())) {
+            watch->Begin(target, sight, 0);
+            ReactStartChild(watch, &m_sightHandle);
+        }
+        if ((owner->m_statusWord & kWalkerHeldByChip) == 0 && EntityCommandDone(owner, m_motionCommand))
+            m_motionCommand = body.QueueStatus(owner, 0);
+        SetState(kChaseStep);
+        return kAIChipRunning;
+    }
+    if ((owner->m_statusWord & (kWalkerHeldByChip | kWalkerTurning)) == 0 && EntityCommandDone(owner, m_motionCommand))
+        m_motionCommand = body.QueueStatus(owner, 0);
+    if ((m_sightHandle.result > 2 && m_sightHandle.result != kAIChipNotStarted) || target == nullptr)
+        return kAIChipFailed;
+    if (m_stuckHandle.result == kAIChipDone) m_stuckHandle.result = kAIChipNotStarted;
+    const EntityVec4 o = ReactPositionOf(owner), t = ReactPositionOf(target);
+    const float c = std::sqrt(EntityDistanceSquared(o, t));
+    const float e = c - m_params.arrivalRadius;
+    float speed = m_params.speed;
+    if (e < 1.0f && m_params.keepFullSpeed == 0) {
+        speed = e * m_params.speed;
+        speed = speed < kChaseMinimumSpeed ? kChaseMinimumSpeed : speed;
+        speed = speed > m_params.speed ? m_params.speed : speed;
+    }
+    if (e < 0.0f) return kAIChipDone;
+    if (c >= kChaseStuckDistance) {
+        EntityAbandon(&m_stuckHandle);
+    } else if (m_stuckHandle.chip == nullptr) {
+        if (auto* stuck = static_cast<AIChip_IsStuck*>(CreateAIChipIsStuck())) {
+            stuck->Begin(owner, kChaseStuckDistance, 0);
+            stuck->m_count = Random15() % 15 + 5;
+            ReactStartChild(stuck, &m_stuckHandle);
+        }
+    }
+    body.SetWalkValues(owner, m_params.walkValueA, m_params.walkValueB, m_params.keepFullSpeed);
+    body.SteerTo(owner, speed, t);
+    Human::UpdateSpatialKey(owner);
+    return kAIChipRunning;
+}
+
+// ---- the path-or-chase chips
+
+Entity* AIChipEntityWalker::FindById(int32_t id) {
+    if (id == 0) return GetReactBody().Player();
+    if (Entity* e = FindTalkEntityById(id)) return e;
+    return g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(id)) : nullptr;
+}
+
+void AIChipEntityWalker::BeginCommon(Entity* target, uint32_t group, float radius, float sight, float speed,
+                                     uint8_t chaseDirectly) {
+    m_target.reset(target);
+    m_params.pathGroup = ResolvePathGroupId(m_owner, group);
+    m_params.arrivalRadius = radius;
+    m_params.sightDistance = sight;
+    m_params.speed = speed;
+    m_params.shortcuts = chaseDirectly;
+    if (m_owner != nullptr) m_owner->SetFlags(m_owner->GetFlags() | kEntityFlagPinned);
+    GetReactBody().SetGroundCollision(m_owner, false);
+}
+
+void AIChip_WalkToEntity::Begin(Entity* target, uint32_t group, float stepRate, float radius, float sight,
+                                int32_t noFinalTest) {
+    BeginCommon(target, group, radius, sight, 1.0f, 1);
+    m_stepRate = stepRate;
+    m_params.noFinalLineTest = noFinalTest != 0 ? 1 : 0;
+}
+void AIChip_WalkToEntity::BeginById(int32_t id, uint32_t group, float stepRate, float radius, float sight) {
+    Begin(FindById(id), group, stepRate, radius, sight, 0);
+    m_params.shortcuts = 0;
+}
+
+void AIChip_RunToEntity::Begin(Entity* target, uint32_t group, float radius, float sight, int32_t walkValueAFlag) {
+    BeginCommon(target, group, radius, sight, 2.0f, 1);
+    if (walkValueAFlag != 0) m_params.walkValueA = 1;
+    GetReactBody().SaveCollision(m_owner, &m_savedCollision);
+}
+void AIChip_RunToEntity::BeginById(int32_t id, uint32_t group, float, float radius, float sight, int32_t flag) {
+    Begin(FindById(id), group, radius, sight, flag);
+    m_params.shortcuts = 0;
+}
+
+void AIChip_DashToEntity::BeginById(int32_t id, uint32_t group, float, float radius, float sight) {
+    BeginCommon(FindById(id), group, radius, sight, 2.0f, 0);
+}
+void AIChip_DashToEntity::Begin(Entity* target, uint32_t group, float, float radius, float sight,
+                                int32_t walkValueAFlag, float speed, uint8_t chaseDirectly, int32_t style) {
+    BeginCommon(target, group, radius, sight, speed, chaseDirectly);
+    if (walkValueAFlag != 0) m_params.walkValueA = 1;
+    if (style == 1) m_params.walkValueB = 2;
+}
+void AIChip_DashToEntity::BeginWithNavigator(Entity* target, AimNavigator* navigator, int32_t keepSpeed) {
+    BeginCommon(target, kDefaultPathGroupId, kEntityDataRadius, kEntityDataSight, 2.0f, 1);
+    m_navigator = navigator;
+    if (keepSpeed == 0) m_params.keepFullSpeed = 1;
+}
+
+void AIChipEntityWalker::Exit() {
+    ReactBody& body = GetReactBody();
+    if (m_kind == AIChip_RunToEntity::kKind) body.RestoreCollision(m_owner, m_savedCollision);
+    else body.ResetModuleCollision(m_owner);
+}
+
+AIChip_AimAtPos* AIChipEntityWalker::StartWalk(const EntityVec4& point) {
+    auto* walk = static_cast<AIChip_AimAtPos*>(CreateAIChipAimAtPos());
+    if (walk == nullptr) return nullptr;
+    AimParams params = m_params;
+    params.target[0] = point.x;
+    params.target[1] = point.y;
+    params.target[2] = point.z;
+    if (m_kind == AIChip_RunToEntity::kKind) walk->BeginDefault(params, nullptr);
+    else walk->Begin(params, 0, 1, m_kind == AIChip_DashToEntity::kKind ? m_navigator : nullptr);
+    ReactStartChild(walk, &m_walkHandle);
+    return walk;
+}
+
+int32_t AIChipEntityWalker::EndWith(int32_t result) {
+    m_motionCommand = GetReactBody().QueueIdle(m_owner, 0);
+    return result;
+}
+
+int32_t AIChipEntityWalker::Update() {
+    Human* owner = m_owner;
+    Entity* target = m_target.get();
+    switch (State()) {
+    case kAIChipStateBegin:
+        if (target == nullptr || owner == nullptr) return kAIChipFailed;
+        if (m_kind == AIChip_WalkToEntity::kKind && m_stepRate > 0.5f && std::fabs(m_stepRate - 1.0f) > kReactEpsilon)
+            if (auto* rate = static_cast<AIChip_MotionStepControl*>(CreateAIChipMotionStepControl())) {
+                rate->BeginForSetEntry(kStepControlWalkEntry, m_stepRate);
+                ReactStartChild(rate, nullptr);
+            }
+        if (m_params.pathGroup != kDefaultPathGroupId && m_params.shortcuts == 0) {
+            StartWalk(ReactPositionOf(target));
+            SetState(kEntityPathWalk);
+            return kAIChipRunning;
+        }
+        [[fallthrough]];
+    case kEntityChase + 1:
+        if (target == nullptr) return kAIChipFailed;
+        if (auto* chase = static_cast<AIChip_ChaseAfter*>(CreateAIChipChaseAfter())) {
+            chase->Begin(target, m_params);
+            ReactStartChild(chase, &m_chaseHandle);
+        }
+        SetState(kEntityChase);
+        return kAIChipRunning;
+    case kEntityPathWalk:
+        if (!EntityHandleEnded(m_walkHandle)) return kAIChipRunning;
+        // A path walk that fails ends the chip the same way; there is no chase after it.
+        return EndWith(m_walkHandle.result == kAIChipDone ? kAIChipDone : kAIChipFailed);
+    case kEntityChase:
+        if (!EntityHandleEnded(m_chaseHandle)) return kAIChipRunning;
+        if (m_chaseHandle.result == kAIChipDone) return EndWith(kAIChipDone);
+        SetState(kEntityLostWait);
+        [[fallthrough]];
+    case kEntityLostWait:
+        // The target may be gone by now: then there is nothing to search for.
+        if (target == nullptr) return EndWith(kAIChipFailed);
+        m_lastSeenPoint = ReactPositionOf(target);
+        if (auto* look = static_cast<AIChip_InSight*>(CreateAIChipInSight())) {
+            look->Begin(target, m_params.sightDistance, 0);
+            look->m_count = m_kind == AIChip_RunToEntity::kKind ? 3 : 0;
+            ReactStartChild(look, &m_sightHandle);
+        }
+        if (m_kind == AIChip_DashToEntity::kKind && m_navigator != nullptr) m_navigator->ReleaseEdge();
+        StartWalk(m_lastSeenPoint);
+        SetState(kEntitySearch);
+        return kAIChipRunning;
+    case kEntitySearch: {
+        const bool walkEnded = EntityHandleEnded(m_walkHandle);
+        const bool seen = m_sightHandle.result > 2 && m_sightHandle.result != kAIChipNotStarted;
+        if (!walkEnded && !seen) return kAIChipRunning;
+        EntityAbandon(&m_sightHandle);
+        if (walkEnded) {
+            if (m_kind == AIChip_WalkToEntity::kKind) return EndWith(kAIChipFailed);
+            SetState(m_kind == AIChip_RunToEntity::kKind ? kEntityLostWait : kEntityChase + 1);
+            return kAIChipRunning;
+        }
+        EntityAbandon(&m_walkHandle);
+        SetState(kEntityChase + 1);
+        return kAIChipRunning;
+    }
+    default:
+        return kAIChipDone;
+    }
+}
+
+// ---- wrappers
+
+void AIChip_TroskWalkToEntity::Begin(int32_t id, uint32_t group, float stepRate) {
+    m_targetId = id;
+    m_pathGroupId = group;
+    m_stepRate = stepRate;
+}
+
+int32_t AIChip_TroskWalkToEntity::Update() {
+    ReactBody& body = GetReactBody();
+    Human* owner = m_owner;
+    const bool start = State() == kAIChipStateBegin;
+    SetState(kTroskStep);
+    if (start || (!body.ConversationActive() && m_pausedForTalk != 0 && EntityHandleEnded(m_walkHandle))) {
+        if (auto* walk = static_cast<AIChip_WalkToEntity*>(CreateAIChip(AIChip_WalkToEntity::kKind))) {
+            walk->BeginById(m_targetId, m_pathGroupId, m_stepRate, kEntityDataRadius, kEntityDataSight);
+            ReactStartChild(walk, &m_walkHandle);
+        }
+        m_pausedForTalk = 0;
+        return kAIChipRunning;
+    }
+    if (EntityHandleEnded(m_walkHandle) && m_pausedForTalk == 0) return kAIChipDone;
+    if (body.ConversationActive()) {
+        EntityAbandon(&m_walkHandle);
+        m_pausedForTalk = 1;
+        const int32_t stand = body.ActionSetMotion(owner, kEntityStandMotion);
+        if (stand < 0 || body.CurrentMotion(owner) != stand)
+            m_motionCommand = body.QueueMotion(owner, kEntityStandMotion, false);
+    }
+    return kAIChipRunning;
+}
+
+void AIChip_DamageWalkToEntity::Begin(int32_t id, uint32_t group, float stepRate) {
+    m_targetId = id;
+    m_pathGroupId = group;
+    m_stepRate = stepRate;
+}
+
+int32_t AIChip_DamageWalkToEntity::Update() {
+    if (State() != kAIChipStateBegin) return kAIChipDone;
+    if (auto* walk = static_cast<AIChip_WalkToEntity*>(CreateAIChip(AIChip_WalkToEntity::kKind))) {
+        walk->BeginById(m_targetId, m_pathGroupId, m_stepRate, kEntityDataRadius, kEntityDataSight);
+        ReactPushFront(this, walk);
+    }
+    SetState(kDamageWait);
+    return kAIChipRunning;
+}
+
+void AIChip_DamageRunToEntity::Begin(int32_t id, uint32_t group, float) {
+    m_targetId = id;
+    m_pathGroupId = group;
+}
+
+int32_t AIChip_DamageRunToEntity::Update() {
+    if (State() != kAIChipStateBegin) return kAIChipDone;
+    if (auto* run = static_cast<AIChip_RunToEntity*>(CreateAIChip(AIChip_RunToEntity::kKind))) {
+        run->BeginById(m_targetId, m_pathGroupId, 0.0f, kEntityDataRadius, kEntityDataSight, 1);
+        ReactPushFront(this, run);
+    }
+    SetState(kDamageWait);
+    return kAIChipRunning;
+}
+
+// ---- approach
+
+void AIChip_Approach::Begin(Entity* target, float distance) {
+    m_target.reset(target != nullptr ? target : GetReactBody().Player());
+    m_approachDistance = distance;
+    size_t size = 0;
+    const uint8_t* header = m_owner != nullptr && m_owner->GetPlacementRecord() != nullptr
+                                ? m_owner->GetPlacementRecord()->header
+                                : nullptr;
+    if (header != nullptr) size = m_owner->GetPlacementRecord()->extent;
+    m_waitBeforeReturn = header != nullptr && size > 9 && (header[9] & 0x80) != 0 ? 1 : 0;
+    m_runRadius = 1.5f;
+}
+
+void AIChip_Approach::BeginWithRadius(Entity* target, float distance, int32_t, float runRadius) {
+    Begin(target, distance);
+    m_runRadius = runRadius;
+}
+
+int32_t AIChip_Approach::Update() {
+    Human* owner = m_owner;
+    switch (State()) {
+    case kAIChipStateBegin: {
+        AIChip* home = nullptr;
+        if (owner != nullptr && owner->HasPlacementRecord() != 0) {
+            auto* range = static_cast<AIChip_OutOfRange*>(CreateAIChipOutOfRange());
+            if (range != nullptr) range->Begin(nullptr, m_approachDistance);
+            home = range;
+        } else {
+            home = CreateAIChipEmpty();
+        }
+        ReactStartChild(home, &m_homeRange);
+        if (auto* away = static_cast<AIChip_OutOfRange*>(CreateAIChipOutOfRange())) {
+            away->Begin(m_target.get(), 2.0f * m_approachDistance);
+            ReactStartChild(away, &m_targetRange);
+        }
+        if (auto* run = static_cast<AIChip_RunToEntity*>(CreateAIChip(AIChip_RunToEntity::kKind))) {
+            run->Begin(m_target.get(), kDefaultPathGroupId, m_runRadius, kEntityDataSight, 0);
+            ReactStartChild(run, &m_run);
+        }
+        SetState(kApproachStep);
+        return kAIChipRunning;
+    }
+    case kApproachStep:
+        if (!EntityHandleEnded(m_homeRange) && !EntityHandleEnded(m_targetRange) && !EntityHandleEnded(m_run))
+            return kAIChipRunning;
+        EntityAbandon(&m_homeRange);
+        EntityAbandon(&m_targetRange);
+        EntityAbandon(&m_run);
+        m_motionCommand = GetReactBody().QueueMotion(owner, kEntityStandMotion, false);
+        if (m_waitBeforeReturn == 0) {
+            m_delay = kApproachDelaySteps;
+            SetState(kApproachHome);
+            return kAIChipRunning;
+        }
+        m_waitLeft = kApproachStandSteps;
+        SetState(kApproachStand);
+        [[fallthrough]];
+    case kApproachStand:
+        // A chatter line now and then while it stands (one draw a step).
+        if (float(Random15()) / 32767.0f < kApproachChatterChance) GetReactBody().ShowChatter(owner);
+        if (--m_waitLeft > 0) return kAIChipRunning;
+        SetState(kApproachHome);
+        return kAIChipRunning;
+    case kApproachHome:
+        if (auto* home = static_cast<AIChip_ReturnHome*>(CreateAIChip(AIChip_ReturnHome::kKind))) {
+            home->Begin();
+            ReactPushFront(this, home);
+        }
+        SetState(kApproachDone);
+        return kAIChipRunning;
+    default:
+        return kAIChipDone;
+    }
+}
+
+AIChip* CreateAIChipChaseAfter() { return CreateAIChipOfKind<AIChip_ChaseAfter>(AIChip_ChaseAfter::kKind); }

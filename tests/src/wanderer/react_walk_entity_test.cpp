@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include "src/msg/placement_set.h"
+#include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/ai_chip_names.h"
+#include "src/wanderer/walk_entity.h"
+#include "tests/src/wanderer/react_body_fixture.h"
+
+namespace {
+
+class ReactWalkEntity : public ReactChipTest {
+protected:
+    AIChip_ChaseAfter* Chase(float z, float radius = 0.5f, int32_t keepFull = 0) {
+        target.Place(0, 0, z, 0);
+        AimParams params;
+        params.arrivalRadius = radius;
+        params.keepFullSpeed = keepFull;
+        auto* chip = static_cast<AIChip_ChaseAfter*>(CreateAIChipChaseAfter());
+        chip->Begin(&target, params);
+        Start(chip);
+        return chip;
+    }
+    // The kind of the first child of the root (0xFFFF without one).
+    uint32_t ChildKind() { return Root() != nullptr && Root()->m_children != nullptr ? Root()->m_children->m_kind : 0xFFFF; }
+    ReactTestHuman target;
+};
+
+TEST_F(ReactWalkEntity, AChaseBeyondItsSightFailsAtOnce) {
+    Chase(10.5f);
+    Step();
+    EXPECT_EQ(Root(), nullptr);
+    Chase(9.5f);
+    Step();
+    EXPECT_NE(Root(), nullptr);
+}
+
+TEST_F(ReactWalkEntity, TheChaseSlowsDownNearTheGoalAndArrivesInsideTheRadius) {
+    struct Case {
+        float z;
+        int32_t keepFull;
+        float speed;
+        bool arrives;
+    };
+    const Case kCases[] = {{3.0f, 0, 2.0f, false},
+                           {1.2f, 0, 1.4f, false},
+                           {1.2f, 1, 2.0f, false},
+                           {0.7f, 0, 0.5f, false},  // never below 0.5
+                           {0.4f, 0, 0.0f, true}};
+    for (const Case& c : kCases) {
+        owner.Place(0, 0, 0, 0);
+        body.steerSpeeds.clear();
+        Chase(5.0f, 0.5f, c.keepFull);
+        Step();
+        target.Place(0, 0, c.z, 0);
+        Step();
+        EXPECT_EQ(Root() == nullptr, c.arrives) << c.z;
+        if (!c.arrives) {
+            ASSERT_EQ(body.steerSpeeds.size(), 1u);
+            EXPECT_NEAR(body.steerSpeeds[0], c.speed, 1e-5f) << c.z;
+            EXPECT_NEAR(body.steerPoint.z, c.z, 1e-6f);
+        }
+    }
+}
+
+TEST_F(ReactWalkEntity, TheChaseFailsWhenItsSightChildEndsOrTheTargetIsGone) {
+    AIChip_ChaseAfter* chip = Chase(5.0f);
+    Step();
+    Step();
+    EXPECT_EQ(ChildKind(), 67u);  // the out-of-sight watch runs
+    AIChip::Abandon(&chip->m_sightHandle);
+    Step();
+    EXPECT_EQ(Root(), nullptr);
+    auto* gone = new ReactTestHuman;
+    gone->Place(0, 0, 4, 0);
+    auto* chase = static_cast<AIChip_ChaseAfter*>(CreateAIChipChaseAfter());
+    chase->Begin(gone, AimParams{});
+    Start(chase);
+    Step();
+    delete gone;
+    Step();
+    EXPECT_EQ(Root(), nullptr);
+}
+
+TEST_F(ReactWalkEntity, ANamedPathGroupWalksByPathFindingAndTheDefaultGroupChases) {
+    struct Case {
+        uint32_t group;
+        uint32_t child;
+    };
+    ReactTestHuman player;
+    player.Place(0, 0, 6, 0);
+    body.player = &player;
+    const Case kCases[] = {{0x1234, 65}, {kDefaultPathGroupId, 72}};
+    for (const Case& c : kCases) {
+        auto* walk = static_cast<AIChip_WalkToEntity*>(CreateAIChip(AIChip_WalkToEntity::kKind));
+        walk->BeginById(0, c.group, 1.0f, 1.2f, 10.0f);
+        EXPECT_EQ(walk->m_target.get(), &player);
+        EXPECT_NE(owner.GetFlags() & kEntityFlagPinned, 0u);  // engaged
+        Start(walk);
+        Step();
+        Step();
+        EXPECT_EQ(ChildKind(), c.child) << c.group;
+    }
+}
+
+TEST_F(ReactWalkEntity, AfterLosingTheTargetEachKindSearchesItsOwnWay) {
+    struct Case {
+        uint16_t kind;
+        bool ends;
+        uint32_t next;  // the child running after the search walk arrived
+    };
+    const Case kCases[] = {{AIChip_WalkToEntity::kKind, true, 0xFFFF},
+                           {AIChip_RunToEntity::kKind, false, 65},
+                           {AIChip_DashToEntity::kKind, false, 72}};
+    for (const Case& c : kCases) {
+        owner.Place(0, 0, 0, 0);
+        target.Place(0, 0, 5, 0);
+        body.player = &target;
+        auto* chip = static_cast<AIChipEntityWalker*>(CreateAIChip(c.kind));
+        if (c.kind == AIChip_WalkToEntity::kKind) static_cast<AIChip_WalkToEntity*>(chip)->BeginById(0, kDefaultPathGroupId, 1, 1.2f, 10);
+        if (c.kind == AIChip_RunToEntity::kKind) static_cast<AIChip_RunToEntity*>(chip)->BeginById(0, kDefaultPathGroupId, 0, 1.2f, 10, 0);
+        if (c.kind == AIChip_DashToEntity::kKind) static_cast<AIChip_DashToEntity*>(chip)->BeginById(0, kDefaultPathGroupId, 0, 1.2f, 10);
+        Start(chip);
+        Step();
+        Step();
+        ASSERT_EQ(ChildKind(), 72u);
+        AIChip::Abandon(&chip->m_chaseHandle);  // lost
+        Step();
+        EXPECT_FLOAT_EQ(chip->m_lastSeenPoint.z, 5.0f);
+        target.Place(0, 0, 50, 0);
+        owner.Place(0, 0, 5, 0);  // at the last-seen point: the search walk arrives
+        bool found = false;  // the kind's next move shows among the children on some step
+        for (int i = 0; i < 4; ++i) {
+            Step();
+            for (AIChip* k = Root() != nullptr ? Root()->m_children : nullptr; k != nullptr; k = AIChipQueueTail(k)->m_follow)
+                found |= k->m_kind == c.next;
+        }
+        EXPECT_EQ(Root() == nullptr, c.ends) << c.kind;
+        EXPECT_EQ(found, !c.ends) << c.kind;
+    }
+}
+
+TEST_F(ReactWalkEntity, ATargetGoneAfterAFailedChaseEndsTheChip) {
+    auto* gone = new ReactTestHuman;
+    gone->Place(0, 0, 5, 0);
+    auto* chip = static_cast<AIChip_RunToEntity*>(CreateAIChip(AIChip_RunToEntity::kKind));
+    chip->Begin(gone, kDefaultPathGroupId, 1.2f, 10, 0);
+    Start(chip);
+    Step();
+    Step();
+    delete gone;  // the chase fails for it
+    for (int i = 0; i < 3; ++i) Step();
+    EXPECT_EQ(Root(), nullptr);
+}
+
+TEST_F(ReactWalkEntity, TroskWalkStandsThroughAConversationAndWalksOnAfterIt) {
+    target.Place(0, 0, 6, 0);
+    body.player = &target;
+    auto* chip = static_cast<AIChip_TroskWalkToEntity*>(CreateAIChip(AIChip_TroskWalkToEntity::kKind));
+    chip->Begin(0, kDefaultPathGroupId, 1.0f);
+    Start(chip);
+    Step();
+    Step();
+    EXPECT_EQ(ChildKind(), 11u);
+    body.conversation = true;
+    body.queued.clear();
+    Step();
+    Step();
+    EXPECT_EQ(chip->m_pausedForTalk, 1);
+    EXPECT_EQ(ChildKind(), 0xFFFFu);
+    ASSERT_FALSE(body.queued.empty());
+    EXPECT_EQ(body.queued[0].motion, 95);
+    body.conversation = false;
+    Step();
+    Step();
+    EXPECT_EQ(chip->m_pausedForTalk, 0);
+    EXPECT_EQ(ChildKind(), 11u);
+}
+
+TEST_F(ReactWalkEntity, AnApproachWaitsTheRightTimeBeforeGoingHome) {
+    struct Case {
+        uint8_t byte9;
+        int32_t steps;
+    };
+    uint8_t header[16] = {};
+    PlacementRecord record;
+    record.header = header;
+    record.extent = sizeof header;
+    const Case kCases[] = {{0x00, 100}, {0x80, 120}};
+    target.Place(0, 0, 30, 0);
+    body.player = &target;
+    for (const Case& c : kCases) {
+        header[9] = c.byte9;
+        owner.SetPlacementRecord(&record);
+        auto* chip = static_cast<AIChip_Approach*>(CreateAIChip(AIChip_Approach::kKind));
+        chip->Begin(nullptr, 5.0f);
+        EXPECT_EQ(chip->m_waitBeforeReturn, c.byte9 != 0 ? 1 : 0);
+        Start(chip);
+        Step();
+        Step();
+        AIChip::Abandon(&chip->m_run);  // the run gave up
+        int32_t n = 0;
+        while (Root() != nullptr && n < 400) {
+            Step();
+            ++n;
+        }
+        // The stand (or delay), the push of the walk home, which fails for a record without a payload, and
+        // the approach's own end.
+        EXPECT_GE(n, c.steps) << int(c.byte9);
+        EXPECT_LE(n, c.steps + 4) << int(c.byte9);
+        owner.SetPlacementRecord(nullptr);
+    }
+}
+
+}  // namespace
