@@ -9,6 +9,8 @@
 
 namespace {
 
+bool g_reactPlannedShortcuts = false;  // what the latest plan asked for (the navigator may be gone)
+
 // A navigator the test drives: it answers the statuses and steps it is given.
 class ReactFakeNavigator : public AimNavigator {
 public:
@@ -18,6 +20,7 @@ public:
     void SetDestination(const EntityVec4&, const EntityVec4&, float, bool s, bool) override {
         ++plans;
         shortcuts = s;
+        g_reactPlannedShortcuts = s;
         status = planStatus;
     }
     int32_t Status() const override { return status; }
@@ -117,8 +120,8 @@ TEST_F(ReactWalkPoint, ANamedPathGroupNeverUsesShortcutsAndAnEmptyPathFails) {
     EXPECT_TRUE(g_reactLastNavigator->highProbes);
     g_reactLastNavigator->planStatus = AimNavigator::kEmptyPath;
     Step();
-    EXPECT_TRUE(g_reactLastNavigator->shortcuts);
-    EXPECT_EQ(Root(), nullptr);
+    EXPECT_TRUE(g_reactPlannedShortcuts);
+    EXPECT_EQ(Root(), nullptr);  // its navigator went with it
 }
 
 TEST_F(ReactWalkPoint, ASuspendedNavigatorRestartsTheWalkAndWaitsOutAConversationWithoutAnEdge) {
