@@ -45,7 +45,9 @@ bool EntityCommandDone(Human* owner, int32_t id) {
 }
 
 // A child queue that has ended (or never started) reads above 2.
-bool EntityHandleEnded(const AIChipHandle& h) { return h.chip == nullptr || (h.result > 2 && h.result != kAIChipNotStarted); }
+bool EntityHandleEnded(const AIChipHandle& h) {
+    return h.chip == nullptr || (h.result > 2 && h.result != kAIChipNotStarted);
+}
 
 void EntityAbandon(AIChipHandle* h) {
     if (h->chip != nullptr) AIChip::Abandon(h);
@@ -84,7 +86,8 @@ int32_t AIChip_ChaseAfter::Update() {
     if (State() == kAIChipStateBegin) {
         if (target == nullptr) return kAIChipFailed;
         const float sight = m_params.sightDistance;
-        if (EntityDistanceSquared(ReactPositionOf(owner), ReactPositionOf(target)) > sight * sight) return kAIChipFailed;
+        const float d2 = EntityDistanceSquared(ReactPositionOf(owner), ReactPositionOf(target));
+        if (d2 > sight * sight) return kAIChipFailed;
         if (EntitySightBlocked(owner, target)) return kAIChipFailed;
         if (auto* watch = static_cast<AIChip_OutOfSight*>(CreateAIChipOutOfSight())) {
             watch->Begin(target, sight, 0);

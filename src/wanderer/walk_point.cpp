@@ -85,7 +85,9 @@ bool WalkPointPlacedHome(Human* human, EntityVec4* point, int32_t* heading) {
 }  // namespace
 
 void SetAimNavigatorFactory(AimNavigatorFactory factory) { g_walkPointFactory = factory; }
-AimNavigator* CreateAimNavigator() { return g_walkPointFactory != nullptr ? g_walkPointFactory() : WalkPointStraight(); }
+AimNavigator* CreateAimNavigator() {
+    return g_walkPointFactory != nullptr ? g_walkPointFactory() : WalkPointStraight();
+}
 
 // ---- AIChip_AimAtPos
 
@@ -221,7 +223,8 @@ int32_t AIChip_AimAtPos::Update() {
             const float keep = halfWidth > 0.25f ? halfWidth - 0.25f : 0.01f;
             float qx = axis.x + ox * keep - position.x, qz = axis.z + oz * keep - position.z;
             const float qlen = ReactHorizontalLength(qx, qz);
-            if (qlen > 0.0f) body.Displace(owner, EntityVec4{qx / qlen * kAimCorridorStep, 0, qz / qlen * kAimCorridorStep, 0});
+            if (qlen > 0.0f)
+                body.Displace(owner, EntityVec4{qx / qlen * kAimCorridorStep, 0, qz / qlen * kAimCorridorStep, 0});
         }
         Human::UpdateSpatialKey(owner);
         return kAIChipRunning;

@@ -21,7 +21,9 @@ protected:
         return chip;
     }
     // The kind of the first child of the root (0xFFFF without one).
-    uint32_t ChildKind() { return Root() != nullptr && Root()->m_children != nullptr ? Root()->m_children->m_kind : 0xFFFF; }
+    uint32_t ChildKind() {
+        return Root() != nullptr && Root()->m_children != nullptr ? Root()->m_children->m_kind : 0xFFFF;
+    }
     ReactTestHuman target;
 };
 
@@ -116,9 +118,10 @@ TEST_F(ReactWalkEntity, AfterLosingTheTargetEachKindSearchesItsOwnWay) {
         target.Place(0, 0, 5, 0);
         body.player = &target;
         auto* chip = static_cast<AIChipEntityWalker*>(CreateAIChip(c.kind));
-        if (c.kind == AIChip_WalkToEntity::kKind) static_cast<AIChip_WalkToEntity*>(chip)->BeginById(0, kDefaultPathGroupId, 1, 1.2f, 10);
-        if (c.kind == AIChip_RunToEntity::kKind) static_cast<AIChip_RunToEntity*>(chip)->BeginById(0, kDefaultPathGroupId, 0, 1.2f, 10, 0);
-        if (c.kind == AIChip_DashToEntity::kKind) static_cast<AIChip_DashToEntity*>(chip)->BeginById(0, kDefaultPathGroupId, 0, 1.2f, 10);
+        const uint32_t group = kDefaultPathGroupId;
+        if (c.kind == AIChip_WalkToEntity::kKind) static_cast<AIChip_WalkToEntity*>(chip)->BeginById(0, group, 1, 1.2f, 10);
+        if (c.kind == AIChip_RunToEntity::kKind) static_cast<AIChip_RunToEntity*>(chip)->BeginById(0, group, 0, 1.2f, 10, 0);
+        if (c.kind == AIChip_DashToEntity::kKind) static_cast<AIChip_DashToEntity*>(chip)->BeginById(0, group, 0, 1.2f, 10);
         Start(chip);
         Step();
         Step();
@@ -131,8 +134,8 @@ TEST_F(ReactWalkEntity, AfterLosingTheTargetEachKindSearchesItsOwnWay) {
         bool found = false;  // the kind's next move shows among the children on some step
         for (int i = 0; i < 4; ++i) {
             Step();
-            for (AIChip* k = Root() != nullptr ? Root()->m_children : nullptr; k != nullptr; k = AIChipQueueTail(k)->m_follow)
-                found |= k->m_kind == c.next;
+            AIChip* k = Root() != nullptr ? Root()->m_children : nullptr;
+            for (; k != nullptr; k = AIChipQueueTail(k)->m_follow) found |= k->m_kind == c.next;
         }
         EXPECT_EQ(Root() == nullptr, c.ends) << c.kind;
         EXPECT_EQ(found, !c.ends) << c.kind;
