@@ -7,6 +7,7 @@
 #include "src/human.h"
 #include "src/stage_parts/car_watch_list.h"
 #include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/chip_sight.h"
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/react_common.h"

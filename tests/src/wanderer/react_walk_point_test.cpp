@@ -3,6 +3,7 @@
 #include "src/stage_parts/car_watch_list.h"
 #include "src/wanderer/ai_chip_names.h"
 #include "src/wanderer/chip_sight.h"
+#include "src/wanderer/path_graph.h"
 #include "src/wanderer/react_control_chips.h"
 #include "src/wanderer/walk_point.h"
 #include "tests/src/wanderer/react_body_fixture.h"
