@@ -117,7 +117,7 @@ using AIChip_NaviHaveBag = AIChipMinimalKind<38, 0, 1>;
 using AIChip_TroskReferee = AIChipMinimalKind<40, 1, 0>;
 using AIChip_DamageWalkOnPath = AIChipMinimalKind<41, 0, 0>;
 using AIChip_WallReturn = AIChipMinimalKind<44, 0, 0>;
-using AIChip_TagHunter = AIChipMinimalKind<45, 6, 1>;
+#include "src/wanderer/tag_chips.h"
 using AIChip_DrovsCook = AIChipMinimalKind<46, 0, 0>;
 using AIChip_CHA01Tamsel = AIChipMinimalKind<48, 0, 0>;
 using AIChip_NPCAudience = AIChipMinimalKind<50, 1, 0>;

@@ -1,0 +1,77 @@
+// How the story, guide, stalker and tag chips start their children: a parallel child queue (with or
+// without a handle) and a chip pushed in front of the running one.
+#pragma once
+
+#include <cstdint>
+
+#include "src/wanderer/ai_chip.h"
+
+// Queues a chip as a parallel child of the chip being stepped; with a handle the handle names it and reads
+// 0 until the child ends. False (the chip is gone) when the chip is null or the pending list is full.
+inline bool StoryStartChild(AIChip* chip, AIChipHandle* handle = nullptr) {
+    if (chip == nullptr) return false;
+    if (handle != nullptr) {
+        chip->m_handle = handle;
+        handle->chip = chip;
+        handle->result = kAIChipBegun;
+    }
+    if (AIChipRunner::AddPendingChild(chip)) return true;
+    if (handle != nullptr) {
+        handle->chip = nullptr;
+        handle->result = kAIChipFailed;
+    }
+    return false;
+}
+
+// A handle's child has ended (or never started because it could not be made).
+inline bool StoryChildEnded(const AIChipHandle& handle) { return handle.chip == nullptr && handle.result > kAIChipDelayed; }
+// A handle's child is running.
+inline bool StoryChildRunning(const AIChipHandle& handle) { return handle.chip != nullptr; }
+
+// Pushes a chip in front of the running chip `self`, which keeps its children running (no-suspend bit).
+inline bool StoryPushChip(AIChip* self, AIChip* chip) {
+    if (chip == nullptr) return false;
+    self->m_flags |= kAIChipNoSuspend;
+    return AIChipRunner::AddPendingPush(chip);
+}
+
+class Human;
+
+// What these chips need of neighbours that have no such call yet (conversations, the motion speed, the
+// action manager's frame step, motion queueing). Each unset entry answers as the quiet default: no
+// conversation, speed and motions not recorded, frame step 1, motion 0.
+struct StoryChipHooks {
+    int32_t (*talkActive)() = nullptr;
+    void (*setMotionSpeed)(Human* human, float speed) = nullptr;
+    int32_t (*frameStep)() = nullptr;
+    void (*playMotion)(Human* human, int32_t motion) = nullptr;
+    int32_t (*currentMotion)(Human* human) = nullptr;
+    // A motion the human plays may be left (its end bits are set).
+    int32_t (*motionEnded)(Human* human) = nullptr;
+};
+StoryChipHooks& GetStoryChipHooks();
+
+inline int32_t StoryTalkActive() {
+    StoryChipHooks& h = GetStoryChipHooks();
+    return h.talkActive != nullptr ? h.talkActive() : 0;
+}
+inline void StorySetMotionSpeed(Human* human, float speed) {
+    StoryChipHooks& h = GetStoryChipHooks();
+    if (h.setMotionSpeed != nullptr) h.setMotionSpeed(human, speed);
+}
+inline int32_t StoryFrameStep() {
+    StoryChipHooks& h = GetStoryChipHooks();
+    return h.frameStep != nullptr ? h.frameStep() : 1;
+}
+inline void StoryPlayMotion(Human* human, int32_t motion) {
+    StoryChipHooks& h = GetStoryChipHooks();
+    if (h.playMotion != nullptr) h.playMotion(human, motion);
+}
+inline int32_t StoryCurrentMotion(Human* human) {
+    StoryChipHooks& h = GetStoryChipHooks();
+    return h.currentMotion != nullptr ? h.currentMotion(human) : 0;
+}
+inline int32_t StoryMotionEnded(Human* human) {
+    StoryChipHooks& h = GetStoryChipHooks();
+    return h.motionEnded != nullptr ? h.motionEnded(human) : 1;
+}

@@ -1,0 +1,492 @@
+#include "src/wanderer/tag_chips.h"
+
+#include <cmath>
+
+#include "src/action/action_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/human.h"
+#include "src/onigokko/survival_tag.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/util/collision_query.h"
+#include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/chip_sight.h"
+#include "src/wanderer/story_chip_start.h"
+
+namespace {
+
+EntityVec4 TagPositionOf(Entity* e) {
+    EntityVec4 p{};
+    if (e != nullptr) e->GetPosition(&p);
+    return p;
+}
+
+float TagDistance3(const EntityVec4& a, const EntityVec4& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+float TagDistance3Squared(const EntityVec4& a, const EntityVec4& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+int32_t TagWorldLineClear(const EntityVec4& eye, const EntityVec4& head) {
+    uint8_t hit = 0;
+    CheckLineCollision(&hit, Brix::vec4{eye.x, eye.y, eye.z, 0.0f}, Brix::vec4{head.x, head.y, head.z, 0.0f},
+                       kTagSightGroup, nullptr);
+    return hit == 0 ? 1 : 0;
+}
+
+int32_t TagHeadHeadingOf(Human* hunter) {
+    TagChipHooks& hooks = GetTagChipHooks();
+    if (hooks.headHeading != nullptr) return hooks.headHeading(hunter);
+    return hunter != nullptr ? hunter->GetAngle() : 0;
+}
+
+uint32_t TagStateFlags() {
+    SurvivalTagState* s = GetSurvivalTagState();
+    return s != nullptr ? s->flags : 0u;
+}
+
+}  // namespace
+
+StoryChipHooks& GetStoryChipHooks() {
+    static StoryChipHooks hooks;
+    return hooks;
+}
+
+TagChipHooks& GetTagChipHooks() {
+    static TagChipHooks hooks;
+    return hooks;
+}
+
+int32_t TagLineOfSightClear(Human* hunter, const EntityVec4& playerPosition) {
+    EntityVec4 eye = TagPositionOf(hunter);
+    eye.y += kTagEyeLift;
+    EntityVec4 head = playerPosition;
+    head.y += kTagHeadLift;
+    TagChipHooks& hooks = GetTagChipHooks();
+    return hooks.lineOfSightClear != nullptr ? hooks.lineOfSightClear(eye, head) : TagWorldLineClear(eye, head);
+}
+
+// ---- search
+
+void AIChip_TagSearch::Begin() {
+    m_found = m_facing = m_lineResult = m_visible = 0;
+    m_eye = EntityVec4{};
+    m_head = EntityVec4{};
+}
+
+int32_t AIChip_TagSearch::Update() {
+    if (m_found != 0) return kAIChipDone;
+    if (Fighter* player = GetPlayerFighter()) {
+        m_facing = 0;
+        const EntityVec4 hunter = TagPositionOf(m_owner);
+        const EntityVec4 target = TagPositionOf(player);
+        const float d = TagDistance3(hunter, target);
+        if (d <= kTagFoundDistance) {
+            m_found = 1;
+        } else {
+            m_eye = hunter;
+            m_eye.y += kTagEyeLift;
+            m_head = target;
+            m_head.y += kTagHeadLift;
+            m_lineResult = TagLineOfSightClear(m_owner, target);
+            if (m_lineResult != 0) {
+                m_visible = 1;
+                const int32_t a = SignedAngleTo(target, hunter, TagHeadHeadingOf(m_owner));
+                if (std::abs(a) < kTagViewHalfAngle) {
+                    if (d <= kTagSightDistance) {
+                        m_facing = 1;
+                        m_found = 1;
+                    }
+                } else {
+                    m_facing = 0;
+                }
+            } else {
+                m_visible = 0;
+            }
+        }
+    }
+    // The game hides the player: whatever was seen this step does not count.
+    if ((TagStateFlags() & kSurvivalTagPlayerHidden) != 0) m_found = 0;
+    return kAIChipRunning;
+}
+
+// ---- safety check
+
+void AIChip_TagSafetyCheck::Begin() {
+    m_anchorNear = m_anchorFar = TagPositionOf(m_owner);
+    m_nearSteps = m_farSteps = 0;
+}
+
+int32_t AIChip_TagSafetyCheck::Update() {
+    const EntityVec4 here = TagPositionOf(m_owner);
+    if (TagDistance3Squared(here, m_anchorNear) < kTagStuckNear * kTagStuckNear) {
+        if (m_nearSteps >= kTagStuckSteps) return kAIChipDone;
+        ++m_nearSteps;
+    } else {
+        m_anchorNear = here;
+        m_nearSteps = 0;
+    }
+    if (TagDistance3Squared(here, m_anchorFar) < kTagStuckFar * kTagStuckFar) {
+        if (m_farSteps < kTagStuckSteps) {
+            ++m_farSteps;
+        } else if (Fighter* player = GetPlayerFighter()) {
+            if (TagDistance3Squared(here, TagPositionOf(player)) > kTagStuckPlayerFar * kTagStuckPlayerFar)
+                return kAIChipDone;
+        }
+    } else {
+        m_anchorFar = here;
+        m_farSteps = 0;
+    }
+    return kAIChipRunning;
+}
+
+// ---- look-out
+
+namespace {
+constexpr float kTagSideAngle = 1.0471976f;  // 60 degrees
+constexpr float kTagLookReach = 16.0f;        // degrees
+constexpr float kTagAngleToDegrees = 360.0f / 65536.0f;
+constexpr float kTagDegreesToAngle = 182.04445f;
+}  // namespace
+
+void AIChip_TagLookOut::Begin() {
+    m_eye = m_head = EntityVec4{};
+    m_turnHeading = 0;
+    m_scans = 0;
+}
+
+void AIChip_TagLookOut::SetUp() {
+    if (Fighter* player = GetPlayerFighter()) {
+        m_head = TagPositionOf(player);
+        m_head.y += kTagHeadLift;
+    }
+    m_eye = TagPositionOf(m_owner);
+    m_eye.y += kTagEyeLift;
+    const float h = float(m_owner != nullptr ? m_owner->GetAngle() : 0) * kTagAngleToDegrees;
+    m_turnHeading = int32_t((h + 180.0f) * kTagDegreesToAngle);
+    const float r = h * 3.14159265f / 180.0f;
+    m_forward = EntityVec4{std::sin(r), 0.0f, std::cos(r), 0.0f};
+    m_aimDone = 0;
+}
+
+bool AIChip_TagLookOut::AimAtSide(bool plus) {
+    TagChipHooks& hooks = GetTagChipHooks();
+    if (hooks.aimLook != nullptr) hooks.aimLook(m_owner, plus ? m_sidePlus : m_sideMinus);
+    m_eye = TagPositionOf(m_owner);
+    m_eye.y += kTagEyeLift;
+    if (Fighter* player = GetPlayerFighter()) {
+        m_head = TagPositionOf(player);
+        m_head.y += kTagHeadLift;
+    }
+    // The side points: forward turned about the vertical axis by +-60 degrees, from the eye.
+    for (int side = 0; side < 2; ++side) {
+        const float a = side == 0 ? kTagSideAngle : -kTagSideAngle;
+        const float s = std::sin(a), c = std::cos(a);
+        EntityVec4& p = side == 0 ? m_sidePlus : m_sideMinus;
+        p = EntityVec4{m_eye.x + m_forward.x * c + m_forward.z * s, m_eye.y, m_eye.z - m_forward.x * s + m_forward.z * c,
+                       0.0f};
+    }
+    const int32_t a = SignedAngleTo(plus ? m_sidePlus : m_sideMinus, m_eye, TagHeadHeadingOf(m_owner));
+    return float(std::abs(a)) * kTagAngleToDegrees <= kTagLookReach;
+}
+
+// Resume points: 156 the first side, 176 the other, 188 after the turn.
+int32_t AIChip_TagLookOut::Update() {
+    TagChipHooks& hooks = GetTagChipHooks();
+    if (State() == kAIChipStateBegin || State() == 188) {
+        SetUp();
+        SetState(156);
+    }
+    if (State() == 156) {
+        if (!AimAtSide(false)) return kAIChipRunning;
+        m_aimDone = 1;
+        SetState(176);
+    }
+    if (!AimAtSide(true)) return kAIChipRunning;
+    ++m_scans;
+    m_aimDone = 0;
+    if (m_scans > 1) return kAIChipDone;
+    if (hooks.releaseLook != nullptr) hooks.releaseLook(m_owner);
+    SetState(188);
+    if (hooks.createTurn != nullptr) {
+        StoryPushChip(this, hooks.createTurn(m_turnHeading));
+    } else if (m_owner != nullptr) {
+        m_owner->SetAngle(m_turnHeading);
+    }
+    return kAIChipRunning;
+}
+
+void AIChip_TagLookOut::Exit() {
+    TagChipHooks& hooks = GetTagChipHooks();
+    if (hooks.releaseLook != nullptr) hooks.releaseLook(m_owner);
+}
+
+// ---- freeze
+
+void AIChip_TagFreeze::Begin(int32_t showIcon) {
+    m_tagAction = nullptr;
+    m_showIcon = showIcon;
+}
+
+int32_t AIChip_TagFreeze::Update() {
+    if (State() == kAIChipStateBegin) {
+        m_tagAction = GetSurvivalTagAction();
+        if (m_showIcon != 0) {
+            TagChipHooks& hooks = GetTagChipHooks();
+            if (hooks.createMapIcon != nullptr) StoryStartChild(hooks.createMapIcon(kTagMapIcon, kTagMapHeadingSource), &m_icon);
+        }
+        SetState(67);
+        if (m_tagAction == nullptr) {
+            if (m_showIcon != 0) AIChip::Abandon(&m_icon);
+            return kAIChipDone;
+        }
+    }
+    if ((TagStateFlags() & kSurvivalTagHuntersFrozen) != 0) {
+        // Held still: the motion speed is written 0 each step.
+        StorySetMotionSpeed(m_owner, 0.0f);
+        return kAIChipRunning;
+    }
+    if (m_showIcon != 0) AIChip::Abandon(&m_icon);
+    return kAIChipDone;
+}
+
+// ---- head sign
+
+void AIChip_TagHeadSign::Begin(int32_t signIndex) {
+    m_sign.reset(nullptr);
+    // Only the two signs of the table exist; another index shows nothing.
+    if (signIndex < 0 || signIndex >= int32_t(sizeof kTagHeadSignEffects / sizeof kTagHeadSignEffects[0])) return;
+    if (CActionPtcMan* ptc = GetPtcManager()) m_sign.reset(ptc->Play(kTagHeadSignEffects[signIndex], m_owner));
+}
+
+int32_t AIChip_TagHeadSign::Update() {
+    if (State() == kAIChipStateBegin) {
+        snd_cue::Play(kTagHeadSignCue, nullptr, 0, 18);
+        SetState(105);
+    }
+    CPtcInstance* sign = m_sign.get();
+    if (sign == nullptr) return kAIChipDone;
+    sign->SetVisible(StoryTalkActive() ? 0 : 1);
+    // The sign floats 0.4 above the head (the head bone, or the top of a human without bones).
+    EntityVec4 head{};
+    if (m_owner != nullptr) m_owner->GetOverheadPosition(&head);
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, head.x, head.y + kTagHeadSignRise, head.z, 1};
+    sign->SetMatrix(m);
+    return kAIChipRunning;
+}
+
+void AIChip_TagHeadSign::Exit() {
+    // The sign leaves with its chip: left alone it would hang above the hunter for good.
+    CPtcInstance* sign = m_sign.get();
+    m_sign.reset(nullptr);
+    if (sign == nullptr) return;
+    if (CActionPtcMan* ptc = GetPtcManager()) ptc->DeleteInstance(sign);
+}
+
+// ---- hunter
+
+void AIChip_TagHunter::Begin() {
+    m_home = TagPositionOf(m_owner);
+    m_inTeam = 1;  // the hunters' team reaches the hunter through OnTeamEvent
+    if (m_owner != nullptr) m_owner->m_statusWord |= kTagHunterWalkerFlag;
+    CSearchPointManager* points = GetSearchPointManager();
+    m_hunterIndex = points != nullptr ? points->TakeHunterIndex() : -1;
+    if (SurvivalTagState* s = GetSurvivalTagState())
+        if (SurvivalTagHunterEntry* e = s->Entry(m_hunterIndex)) e->walker = m_owner;
+    m_hunterState = 0;
+    m_begun = 1;
+    HideFromMap();
+}
+
+void AIChip_TagHunter::StartIconChild() {
+    if (StoryChildRunning(m_handles[eMapIcon])) return;
+    TagChipHooks& hooks = GetTagChipHooks();
+    if (hooks.createMapIcon != nullptr) StoryStartChild(hooks.createMapIcon(kTagMapIcon, kTagMapHeadingSource), &m_handles[eMapIcon]);
+}
+
+void AIChip_TagHunter::ShowOnMap() {
+    if (SurvivalTagState* s = GetSurvivalTagState())
+        if (SurvivalTagHunterEntry* e = s->Entry(m_hunterIndex)) e->shownOnMap = 1;
+    StartIconChild();
+}
+
+void AIChip_TagHunter::HideFromMap() {
+    if (SurvivalTagState* s = GetSurvivalTagState())
+        if (SurvivalTagHunterEntry* e = s->Entry(m_hunterIndex)) e->shownOnMap = 0;
+    if (StoryChildRunning(m_handles[eMapIcon])) AIChip::Abandon(&m_handles[eMapIcon]);
+}
+
+void AIChip_TagHunter::OnTeamEvent(int32_t event, int32_t catcherIndex) {
+    if (event == kTagEventShowIcon) {
+        StartIconChild();
+    } else if (event == kTagEventLeave) {
+        m_inTeam = 0;
+    } else if (event == kTagEventCaught) {
+        // One celebration per catch: a second report while this one runs, or a report for another hunter
+        // (or an index outside the table), changes nothing.
+        if ((m_hunterState & kTagHunterCaught) != 0) return;
+        if (catcherIndex < 0 || catcherIndex >= int32_t(kSurvivalTagHunters) || catcherIndex != m_hunterIndex) return;
+        if (SurvivalTagState* s = GetSurvivalTagState())
+            if (SurvivalTagHunterEntry* e = s->Entry(m_hunterIndex)) e->caught = 1;
+        m_hunterState |= kTagHunterCaught;
+    }
+}
+
+void AIChip_TagHunter::StartPatrol() {
+    CSearchPointManager* points = GetSearchPointManager();
+    m_patrolTarget.reset(points != nullptr ? points->GetPatrolTarget(m_hunterIndex) : nullptr);
+    TagChipHooks& hooks = GetTagChipHooks();
+    if (Entity* target = m_patrolTarget.get(); target != nullptr && hooks.createPatrolWalk != nullptr)
+        StoryStartChild(hooks.createPatrolWalk(target), &m_handles[eWalk]);
+    m_hunterState &= ~kTagHunterSpotted;
+    auto* search = static_cast<AIChip_TagSearch*>(CreateAIChipTagSearch());
+    if (search != nullptr) search->Begin();
+    StoryStartChild(search, &m_handles[eSearch]);
+    auto* safety = static_cast<AIChip_TagSafetyCheck*>(CreateAIChipTagSafetyCheck());
+    if (safety != nullptr) safety->Begin();
+    StoryStartChild(safety, &m_handles[eSafety]);
+}
+
+void AIChip_TagHunter::StopChasing() {
+    m_hunterState &= ~kTagHunterCaught;
+    AIChip::Abandon(&m_handles[eChase]);
+    AIChip::Abandon(&m_handles[eSafety]);
+}
+
+// Resume points: 288 patrol, 255 after a freeze in the patrol, 306 looking out, 362 chase, 339 after a
+// freeze in the chase, 348 after the catch celebration.
+int32_t AIChip_TagHunter::Update() {
+    if (m_begun == 0) Begin();
+    SurvivalTagState* state = GetSurvivalTagState();
+    const uint32_t flags = state != nullptr ? state->flags : 0u;
+    TagChipHooks& hooks = GetTagChipHooks();
+    switch (State()) {
+    case kAIChipStateBegin:
+        StartPatrol();
+        SetState(288);
+        return kAIChipRunning;
+    case 255:
+    case 288: {
+        HideFromMap();
+        if (State() == 288 && (flags & kSurvivalTagHuntersFrozen) != 0) {
+            auto* freeze = static_cast<AIChip_TagFreeze*>(CreateAIChipTagFreeze());
+            if (freeze != nullptr) freeze->Begin(0);
+            StoryPushChip(this, freeze);
+            SetState(255);
+            return kAIChipRunning;
+        }
+        SetState(288);
+        if (StoryChildRunning(m_handles[eWalk]) && StoryChildRunning(m_handles[eSearch])) {
+            if (StoryChildEnded(m_handles[eSafety])) {
+                // Stuck: back home, and a new patrol without looking out.
+                AIChip::Abandon(&m_handles[eWalk]);
+                if (m_owner != nullptr) m_owner->SetPositionEx(m_home, 0, 0);
+                m_hunterState |= kTagHunterSentHome;
+            }
+            return kAIChipRunning;
+        }
+        if (StoryChildEnded(m_handles[eSearch])) {
+            m_hunterState |= kTagHunterSpotted;
+            if (TagAlertAction* alert = GetTagAlertAction()) alert->alertWord = 1;
+        }
+        AIChip::Abandon(&m_handles[eSafety]);
+        if ((m_hunterState & kTagHunterSentHome) != 0) {
+            m_hunterState &= ~kTagHunterSentHome;
+        } else if ((m_hunterState & kTagHunterSpotted) == 0) {
+            auto* look = static_cast<AIChip_TagLookOut*>(CreateAIChipTagLookOut());
+            if (look != nullptr) look->Begin();
+            if (StoryStartChild(look, &m_handles[eLookOut])) {
+                SetState(306);
+                return kAIChipRunning;
+            }
+        }
+        break;
+    }
+    case 306:
+        if (StoryChildEnded(m_handles[eSearch])) {
+            m_hunterState |= kTagHunterSpotted;
+        } else if (StoryChildRunning(m_handles[eLookOut])) {
+            return kAIChipRunning;
+        }
+        break;
+    case 339:
+    case 348:
+    case 362:
+        if (State() == 348) {
+            if (SurvivalTagState* s = state)
+                if (SurvivalTagHunterEntry* e = s->Entry(m_hunterIndex)) e->caught = 0;
+            m_hunterState &= ~kTagHunterCaught;
+        }
+        ShowOnMap();
+        if (State() == 362 && (flags & kSurvivalTagHuntersFrozen) != 0) {
+            auto* freeze = static_cast<AIChip_TagFreeze*>(CreateAIChipTagFreeze());
+            if (freeze != nullptr) freeze->Begin(1);
+            StoryPushChip(this, freeze);
+            SetState(339);
+            return kAIChipRunning;
+        }
+        SetState(362);
+        if ((flags & kSurvivalTagPlayerHidden) != 0 || !StoryChildRunning(m_handles[eChase]) ||
+            StoryChildEnded(m_handles[eSafety])) {
+            StopChasing();
+            StartPatrol();
+            SetState(288);
+            return kAIChipRunning;
+        }
+        if ((m_hunterState & kTagHunterCaught) != 0) {
+            // The celebration: motion 220 for ten frame steps.
+            int32_t step = StoryFrameStep();
+            if (step == 0) step = 1;
+            auto* wait = static_cast<AIChip_Wait*>(CreateAIChipWait());
+            if (wait != nullptr) {
+                WandererCommandBlock b{};
+                b.w[0] = 220;
+                b.w[1] = uint32_t(10 * step);
+                wait->BeginWithBlock(b);
+            }
+            StoryPushChip(this, wait);
+            SetState(348);
+        }
+        return kAIChipRunning;
+    default:
+        return kAIChipRunning;
+    }
+    // The patrol has ended: chase a spotted player, else patrol again.
+    AIChip::Abandon(&m_handles[eWalk]);
+    AIChip::Abandon(&m_handles[eLookOut]);
+    AIChip::Abandon(&m_handles[eSearch]);
+    if ((m_hunterState & kTagHunterSpotted) == 0) {
+        StartPatrol();
+        SetState(288);
+        return kAIChipRunning;
+    }
+    auto* sign = static_cast<AIChip_TagHeadSign*>(CreateAIChipTagHeadSign());
+    if (sign != nullptr) sign->Begin(0);
+    StoryStartChild(sign);
+    if (hooks.createChase != nullptr) StoryStartChild(hooks.createChase(m_hunterIndex), &m_handles[eChase]);
+    auto* safety = static_cast<AIChip_TagSafetyCheck*>(CreateAIChipTagSafetyCheck());
+    if (safety != nullptr) safety->Begin();
+    StoryStartChild(safety, &m_handles[eSafety]);
+    SetState(362);
+    return kAIChipRunning;
+}
+
+void AIChip_TagHunter::Exit() {
+    HideFromMap();
+    m_inTeam = 0;
+    if (CSearchPointManager* points = GetSearchPointManager()) points->GiveBackHunterIndex(m_hunterIndex);
+    if (SurvivalTagState* s = GetSurvivalTagState())
+        if (SurvivalTagHunterEntry* e = s->Entry(m_hunterIndex)) e->walker = nullptr;
+    AIChip::Abandon(&m_handles[eMapIcon]);
+    if (m_owner != nullptr) m_owner->m_statusWord &= ~kTagHunterWalkerFlag;
+}
+
+AIChip* CreateAIChipTagSearch() { return CreateAIChipOfKind<AIChip_TagSearch>(AIChip_TagSearch::kKind); }
+AIChip* CreateAIChipTagLookOut() { return CreateAIChipOfKind<AIChip_TagLookOut>(AIChip_TagLookOut::kKind); }
+AIChip* CreateAIChipTagHeadSign() { return CreateAIChipOfKind<AIChip_TagHeadSign>(AIChip_TagHeadSign::kKind); }
+AIChip* CreateAIChipTagFreeze() { return CreateAIChipOfKind<AIChip_TagFreeze>(AIChip_TagFreeze::kKind); }
+AIChip* CreateAIChipTagSafetyCheck() { return CreateAIChipOfKind<AIChip_TagSafetyCheck>(AIChip_TagSafetyCheck::kKind); }

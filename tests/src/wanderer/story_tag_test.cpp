@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "src/human.h"
+#include "src/onigokko/survival_tag.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/wanderer/ai_chip.h"
+#include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/story_chip_start.h"
+#include "src/wanderer/tag_chips.h"
+#include "tests/src/entity/entity_fixture.h"
+#include "tests/support/fighter_slots.h"
+
+namespace {
+
+int32_t g_tagSightClear = 1;
+int32_t g_tagHead = 0;
+
+class StoryTagTest : public EntityWorldTest {
+protected:
+    void SetUp() override {
+        EntityWorldTest::SetUp();
+        AIChipPool::Init(kAIChipPoolBlocks, kAIChipPoolName);
+        freeAtStart = AIChipPool::FreeCount();
+        slots.SetPlayer(&player);
+        player.m_position = EntityVec4{0, 0, 0, 0};
+        g_tagSightClear = 1;
+        g_tagHead = 0;
+        GetTagChipHooks() = TagChipHooks{};
+        GetTagChipHooks().lineOfSightClear = [](const EntityVec4&, const EntityVec4&) { return g_tagSightClear; };
+        GetTagChipHooks().headHeading = [](Human*) { return g_tagHead; };
+        tag = new CActionSurvivalTagManager(kSurvivalTagActionId, 20, 2, kActionNoParent);
+        AIChipRunner::SetCurrentOwner(&hunter);
+    }
+    void TearDown() override {
+        AIChipRunner::SetCurrentOwner(&hunter);
+        AIChipRunner::ReleaseTree(&slot);
+        AIChipRunner::DropPending();
+        AIChipRunner::SetCurrentOwner(nullptr);
+        EXPECT_EQ(AIChipPool::FreeCount(), freeAtStart);
+        GetTagChipHooks() = TagChipHooks{};
+        slots.Reset();
+        EntityWorldTest::TearDown();
+    }
+    void HunterAt(float x, float y, float z) { hunter.SetPositionRaw(EntityVec4{x, y, z, 0}); }
+    int32_t Step() {
+        AIChipRunner::SetCurrentOwner(&hunter);
+        AIChipRunner::Step(&slot);
+        return slot != nullptr ? int32_t(slot->m_result) : kAIChipDone;  // an emptied slot: the chip ended
+    }
+
+    zelk_test::TestFighterSlots slots;
+    Fighter player;
+    Human hunter;
+    AIChip* slot = nullptr;
+    CActionSurvivalTagManager* tag = nullptr;
+    uint32_t freeAtStart = 0;
+};
+
+TEST_F(StoryTagTest, TheSearchFindsByDistanceOrByTheHeadsViewCone) {
+    struct Case {
+        float z;           // player straight ahead (+z) of the hunter at this distance
+        int32_t head;      // where the head looks
+        int32_t sight;     // line of sight clear
+        bool found;
+    };
+    const Case kCases[] = {
+        {4.9f, 0x8000, 0, true},    // within 5.0: whatever the sight and the head
+        {5.0f, 0x8000, 0, true},    // 5.0 itself counts
+        {20.0f, 0, 1, true},        // in sight, ahead
+        {30.0f, 0, 1, true},        // 30.0 itself counts
+        {30.1f, 0, 1, false},       // too far
+        {20.0f, 0, 0, false},       // blocked
+        {20.0f, 12743, 1, true},    // just inside the cone
+        {20.0f, 12744, 1, false},   // at the cone's edge: not facing
+        {20.0f, -12744, 1, false},  // either side
+    };
+    for (const Case& c : kCases) {
+        HunterAt(0, 0, 0);
+        player.m_position = EntityVec4{0, 0, c.z, 0};
+        g_tagHead = c.head;
+        g_tagSightClear = c.sight;
+        auto* search = static_cast<AIChip_TagSearch*>(CreateAIChipTagSearch());
+        ASSERT_NE(search, nullptr);
+        search->Begin();
+        slot = search;
+        Step();  // looks
+        EXPECT_EQ(search->m_found != 0, c.found) << c.z << " " << c.head;
+        const int32_t result = Step();
+        EXPECT_EQ(result == kAIChipDone || slot == nullptr, c.found) << c.z << " " << c.head;
+        AIChipRunner::ReleaseTree(&slot);
+    }
+}
+
+TEST_F(StoryTagTest, WhileTheGameHidesThePlayerTheSearchNeverEnds) {
+    HunterAt(0, 0, 0);
+    player.m_position = EntityVec4{0, 0, 1, 0};
+    tag->manager.state.flags = kSurvivalTagPlayerHidden;
+    auto* search = static_cast<AIChip_TagSearch*>(CreateAIChipTagSearch());
+    search->Begin();
+    slot = search;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(Step(), kAIChipRunning);
+    tag->manager.state.flags = 0;
+    Step();
+    EXPECT_NE(Step(), kAIChipRunning);
+}
+
+TEST_F(StoryTagTest, TheSafetyCheckEndsAfter600StepsInOnePlace) {
+    // Standing still: the near anchor counts 600 steps and ends on the next one.
+    HunterAt(0, 0, 0);
+    auto* check = static_cast<AIChip_TagSafetyCheck*>(CreateAIChipTagSafetyCheck());
+    check->Begin();
+    slot = check;
+    int steps = 0;
+    while (slot != nullptr && slot->m_result != kAIChipDone && steps < 1000) {
+        Step();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 601);
+    AIChipRunner::ReleaseTree(&slot);
+
+    // Wandering within 1.5 but never within 0.5 of one point: ends only while the player is over 100 away.
+    struct Case {
+        float playerZ;
+        bool ends;
+    };
+    for (const Case c : {Case{100.5f, true}, Case{99.0f, false}}) {
+        player.m_position = EntityVec4{0, 0, c.playerZ, 0};
+        HunterAt(0, 0, 0);
+        check = static_cast<AIChip_TagSafetyCheck*>(CreateAIChipTagSafetyCheck());
+        check->Begin();
+        slot = check;
+        bool ended = false;
+        for (int i = 0; i < 800 && !ended; ++i) {
+            HunterAt(i % 2 == 0 ? 0.6f : -0.6f, 0, 0);  // 1.2 apart each step, 0.6 from the start
+            ended = Step() == kAIChipDone;
+        }
+        EXPECT_EQ(ended, c.ends) << c.playerZ;
+        AIChipRunner::ReleaseTree(&slot);
+    }
+}
+
+TEST_F(StoryTagTest, TheHeadSignFollowsTheHeadAndLeavesWithItsChip) {
+    auto* ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    HunterAt(3, 0, 4);
+    auto* sign = static_cast<AIChip_TagHeadSign*>(CreateAIChipTagHeadSign());
+    sign->Begin(0);
+    ASSERT_NE(sign->m_sign.get(), nullptr);
+    EXPECT_EQ(sign->m_sign.get()->m_effectId, 8u);
+    slot = sign;
+    Step();
+    CPtcInstance* instance = sign->m_sign.get();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_FLOAT_EQ(instance->m_matrix[12], 3.0f);
+    EXPECT_FLOAT_EQ(instance->m_matrix[14], 4.0f);
+    const size_t live = ptc->m_live.size();
+    AIChipRunner::ReleaseTree(&slot);
+    EXPECT_EQ(ptc->m_live.size(), live - 1);  // the sign did not stay behind
+
+    // An index outside the table shows no sign and the chip ends.
+    sign = static_cast<AIChip_TagHeadSign*>(CreateAIChipTagHeadSign());
+    sign->Begin(3);
+    EXPECT_EQ(sign->m_sign.get(), nullptr);
+    slot = sign;
+    EXPECT_EQ(Step(), kAIChipDone);
+}
+
+TEST_F(StoryTagTest, FreezeHoldsWhileTheGameFreezesAndEndsWithoutTheGame) {
+    tag->manager.state.flags = kSurvivalTagHuntersFrozen;
+    auto* freeze = static_cast<AIChip_TagFreeze*>(CreateAIChipTagFreeze());
+    freeze->Begin(0);
+    slot = freeze;
+    EXPECT_EQ(Step(), kAIChipRunning);
+    EXPECT_EQ(Step(), kAIChipRunning);
+    tag->manager.state.flags = 0;
+    EXPECT_EQ(Step(), kAIChipDone);
+    AIChipRunner::ReleaseTree(&slot);
+
+    tag->DestroyNow();
+    tag = nullptr;
+    freeze = static_cast<AIChip_TagFreeze*>(CreateAIChipTagFreeze());
+    freeze->Begin(0);
+    slot = freeze;
+    EXPECT_EQ(Step(), kAIChipDone);
+}
+
+TEST_F(StoryTagTest, ACatchIsCelebratedOncePerReportForThisHunterOnly) {
+    auto* points = new CSearchPointManager(kSearchPointManagerActionId, 20, 2, kActionNoParent);
+    points->taken[0] = true;  // another hunter holds index 0
+    auto* h = static_cast<AIChip_TagHunter*>(CreateAIChipTagHunter());
+    h->Begin();
+    ASSERT_EQ(h->m_hunterIndex, 1);
+    EXPECT_EQ(tag->manager.state.hunters[1].walker, &hunter);
+    EXPECT_NE(hunter.m_statusWord & kTagHunterWalkerFlag, 0u);
+    struct Case {
+        int32_t event, index;
+        int32_t caught;
+    };
+    const Case kCases[] = {
+        {kTagEventCaught, 0, 0},   // another hunter's catch
+        {kTagEventCaught, 15, 0},  // outside the table
+        {kTagEventCaught, -1, 0},
+        {kTagEventCaught, 1, 1},   // ours
+    };
+    for (const Case& c : kCases) {
+        h->OnTeamEvent(c.event, c.index);
+        EXPECT_EQ(tag->manager.state.hunters[1].caught, c.caught) << c.index;
+    }
+    EXPECT_NE(h->m_hunterState & kTagHunterCaught, 0u);
+    tag->manager.state.hunters[1].caught = 0;  // the game reads the report
+    h->OnTeamEvent(kTagEventCaught, 1);        // a second report while celebrating is ignored
+    EXPECT_EQ(tag->manager.state.hunters[1].caught, 0);
+    slot = h;
+    AIChipRunner::ReleaseTree(&slot);
+    EXPECT_FALSE(points->taken[1]);
+    EXPECT_EQ(tag->manager.state.hunters[1].walker, nullptr);
+    EXPECT_EQ(hunter.m_statusWord & kTagHunterWalkerFlag, 0u);
+}
+
+TEST_F(StoryTagTest, AHunterWithoutAnIndexTouchesNoEntry) {
+    // No search-point manager: index -1, and nothing is written before or after the table.
+    auto* h = static_cast<AIChip_TagHunter*>(CreateAIChipTagHunter());
+    h->Begin();
+    EXPECT_EQ(h->m_hunterIndex, -1);
+    h->ShowOnMap();
+    h->OnTeamEvent(kTagEventCaught, -1);
+    for (const SurvivalTagHunterEntry& e : tag->manager.state.hunters) {
+        EXPECT_EQ(e.walker, nullptr);
+        EXPECT_EQ(e.shownOnMap, 0);
+        EXPECT_EQ(e.caught, 0);
+    }
+    slot = h;
+}
+
+TEST_F(StoryTagTest, AHunterWithoutPatrolTargetLooksOutAtOnceChasesWhenFoundAndStopsWhenHidden) {
+    new CSearchPointManager(kSearchPointManagerActionId, 20, 2, kActionNoParent);
+    GetTagChipHooks().createChase = [](int32_t) { return CreateAIChipDummyIdle(); };  // a chase that runs on
+    HunterAt(0, 0, 0);
+    player.m_position = EntityVec4{0, 0, 50, 0};  // out of reach: no find yet
+    auto* h = static_cast<AIChip_TagHunter*>(CreateAIChipTagHunter());
+    h->Begin();
+    slot = h;
+    Step();  // patrol start: search and safety check, no walk
+    Step();  // no walk: looks out
+    EXPECT_EQ(h->State(), 306u);
+    EXPECT_NE(h->m_handles[AIChip_TagHunter::eSearch].chip, nullptr);
+    for (int i = 0; i < 20; ++i) Step();  // the head never reaches a side: the look-out keeps looking
+    EXPECT_EQ(h->State(), 306u);
+    player.m_position = EntityVec4{0, 0, 3, 0};  // within 5.0: the search ends while looking out
+    for (int i = 0; i < 3; ++i) Step();
+    EXPECT_EQ(h->State(), 362u);
+    EXPECT_NE(h->m_hunterState & kTagHunterSpotted, 0u);
+    EXPECT_NE(h->m_handles[AIChip_TagHunter::eChase].chip, nullptr);
+    EXPECT_EQ(h->m_handles[AIChip_TagHunter::eLookOut].chip, nullptr);
+    Step();
+    EXPECT_EQ(tag->manager.state.hunters[0].shownOnMap, 1);
+    tag->manager.state.flags = kSurvivalTagPlayerHidden;
+    Step();
+    EXPECT_EQ(h->State(), 288u);  // a new patrol
+    EXPECT_EQ(h->m_handles[AIChip_TagHunter::eChase].chip, nullptr);
+    EXPECT_EQ(h->m_hunterState & kTagHunterSpotted, 0u);
+    Step();  // patrolling hides the hunter from the map
+    EXPECT_EQ(tag->manager.state.hunters[0].shownOnMap, 0);
+}
+
+TEST_F(StoryTagTest, ALookOutScansBothSidesTurnsAndScansAgain) {
+    // The head follows the look solver at once.
+    GetTagChipHooks().aimLook = [](Human* h, const EntityVec4& p) {
+        EntityVec4 eye{};
+        h->GetPosition(&eye);
+        g_tagHead = SignedAngleTo(p, eye, 0);
+    };
+    std::vector<int32_t> aims;
+    HunterAt(0, 0, 0);
+    hunter.SetAngle(0x1000);
+    auto* look = static_cast<AIChip_TagLookOut*>(CreateAIChipTagLookOut());
+    look->Begin();
+    slot = look;
+    int steps = 0;
+    int32_t firstTurn = -1;
+    while (slot != nullptr && steps < 20) {
+        Step();
+        if (firstTurn < 0 && look->m_scans == 1) firstTurn = hunter.GetAngle();
+        ++steps;
+    }
+    EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(firstTurn, int32_t((0x1000 * 360.0f / 65536.0f + 180.0f) * 182.04445f));
+    EXPECT_LE(steps, 6);
+}
+
+}  // namespace
