@@ -87,7 +87,7 @@ public:
 
 using AIChip_WalkOnPath = AIChipMinimalKind<1, 1, 0>;
 using AIChip_Wandering = AIChipMinimalKind<3, 2, 1>;
-using AIChip_Navi = AIChipMinimalKind<7, 1, 1>;
+#include "src/wanderer/guide_chips.h"
 using AIChip_RandomEncountApproach = AIChipMinimalKind<10, 1, 1>;
 using AIChip_TalkSmoking = AIChipMinimalKind<12, 0, 0>;
 using AIChip_AdvActEscape = AIChipMinimalKind<13, 2, 2>;
@@ -113,7 +113,6 @@ using AIChip_Dog = AIChipMinimalKind<33, 1, 0>;
 using AIChip_Cha06KorvNavi = AIChipMinimalKind<35, 1, 2>;
 using AIChip_ReturnHomeLater = AIChipMinimalKind<36, 0, 0>;
 using AIChip_ScenarioBTLWallerNoBibiri = AIChipMinimalKind<37, 1, 0>;
-using AIChip_NaviHaveBag = AIChipMinimalKind<38, 0, 1>;
 using AIChip_TroskReferee = AIChipMinimalKind<40, 1, 0>;
 using AIChip_DamageWalkOnPath = AIChipMinimalKind<41, 0, 0>;
 using AIChip_WallReturn = AIChipMinimalKind<44, 0, 0>;

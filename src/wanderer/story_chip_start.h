@@ -48,6 +48,8 @@ struct StoryChipHooks {
     int32_t (*currentMotion)(Human* human) = nullptr;
     // A motion the human plays may be left (its end bits are set).
     int32_t (*motionEnded)(Human* human) = nullptr;
+    // Makes a map-icon child (icon, heading source); null leaves the human without an icon.
+    AIChip* (*createMapIcon)(uint32_t icon, int32_t headingSource) = nullptr;
 };
 StoryChipHooks& GetStoryChipHooks();
 

@@ -236,7 +236,7 @@ int32_t AIChip_TagFreeze::Update() {
     if (State() == kAIChipStateBegin) {
         m_tagAction = GetSurvivalTagAction();
         if (m_showIcon != 0) {
-            TagChipHooks& hooks = GetTagChipHooks();
+            StoryChipHooks& hooks = GetStoryChipHooks();
             if (hooks.createMapIcon != nullptr) StoryStartChild(hooks.createMapIcon(kTagMapIcon, kTagMapHeadingSource), &m_icon);
         }
         SetState(67);
@@ -304,7 +304,7 @@ void AIChip_TagHunter::Begin() {
 
 void AIChip_TagHunter::StartIconChild() {
     if (StoryChildRunning(m_handles[eMapIcon])) return;
-    TagChipHooks& hooks = GetTagChipHooks();
+    StoryChipHooks& hooks = GetStoryChipHooks();
     if (hooks.createMapIcon != nullptr) StoryStartChild(hooks.createMapIcon(kTagMapIcon, kTagMapHeadingSource), &m_handles[eMapIcon]);
 }
 

@@ -58,8 +58,6 @@ constexpr int32_t kTagEventCaught = 2;
 struct TagChipHooks {
     int32_t (*lineOfSightClear)(const EntityVec4& eye, const EntityVec4& head) = nullptr;
     int32_t (*headHeading)(Human* hunter) = nullptr;
-    // Makes the map-icon child (icon, heading source); null leaves the hunter without an icon.
-    AIChip* (*createMapIcon)(uint32_t icon, int32_t headingSource) = nullptr;
     // Makes the chase child for a hunter index; null makes none (the chase then ends at once).
     AIChip* (*createChase)(int32_t hunterIndex) = nullptr;
     // Makes the walk toward the patrol target; null makes none (the hunter then counts as arrived).

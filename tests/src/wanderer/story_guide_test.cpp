@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "src/fighter/stalker_manager.h"
+#include "src/human.h"
+#include "src/wanderer/ai_chip.h"
+#include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/guide_chips.h"
+#include "src/wanderer/story_chip_start.h"
+#include "tests/src/entity/entity_fixture.h"
+#include "tests/support/fighter_slots.h"
+
+namespace {
+
+class StoryGuideTest : public EntityWorldTest {
+protected:
+    void SetUp() override {
+        EntityWorldTest::SetUp();
+        AIChipPool::Init(kAIChipPoolBlocks, kAIChipPoolName);
+        freeAtStart = AIChipPool::FreeCount();
+        slots.SetPlayer(&player);
+        player.m_position = EntityVec4{0, 0, 0, 0};
+        guide.SetIdFromValue(0x0A000005);
+        GetGuideChipHooks().createWalk = [](AIChip_Navi*) { return CreateAIChipDummyIdle(); };  // walks on
+        stalkers = new CActStalkerManager(kStalkerManagerActionId, 20, 2, kActionNoParent);
+        AIChipRunner::SetCurrentOwner(&guide);
+    }
+    void TearDown() override {
+        AIChipRunner::SetCurrentOwner(&guide);
+        AIChipRunner::ReleaseTree(&slot);
+        AIChipRunner::DropPending();
+        AIChipRunner::SetCurrentOwner(nullptr);
+        EXPECT_EQ(AIChipPool::FreeCount(), freeAtStart);
+        GetGuideChipHooks() = GuideChipHooks{};
+        slots.Reset();
+        EntityWorldTest::TearDown();
+    }
+    void GuideAt(float x, float z) { guide.SetPositionRaw(EntityVec4{x, 0, z, 0}); }
+    void Step() {
+        AIChipRunner::SetCurrentOwner(&guide);
+        AIChipRunner::Step(&slot);
+    }
+    AIChip_Navi* StartGuide(float speed = 2.0f, int32_t keepPlace = 1) {
+        auto* navi = static_cast<AIChip_Navi*>(CreateAIChipNavi());
+        navi->Begin(&destination, 0, speed, keepPlace, 1, 0);
+        slot = navi;
+        return navi;
+    }
+
+    zelk_test::TestFighterSlots slots;
+    Fighter player;
+    Human guide;
+    Entity destination;
+    CActStalkerManager* stalkers = nullptr;
+    AIChip* slot = nullptr;
+    uint32_t freeAtStart = 0;
+};
+
+TEST_F(StoryGuideTest, TheGuideWaitsBeyondTenAndGoesOnOnlyUnderSevenPointOSeven) {
+    destination.SetPositionRaw(EntityVec4{0, 0, 100, 0});
+    GuideAt(0, 0);
+    AIChip_Navi* navi = StartGuide();
+    Step();  // starts walking
+    struct Row {
+        float behind;  // the player this far behind the guide (away from the destination)
+        int32_t paused;
+    };
+    const Row kRows[] = {{9.9f, 0}, {10.0f, 0}, {10.1f, 1}, {9.0f, 1}, {7.1f, 1}, {7.07f, 0}, {9.9f, 0}};
+    for (const Row& r : kRows) {
+        player.m_position = EntityVec4{0, 0, -r.behind, 0};
+        Step();
+        EXPECT_EQ(navi->m_paused, r.paused) << r.behind;
+        EXPECT_NE(navi->m_walk.chip, nullptr) << r.behind;  // the walk, or the idle on the walk handle
+    }
+    EXPECT_EQ(navi->m_walk.chip->m_kind, AIChip_DummyIdle::kKind);  // walking again
+}
+
+TEST_F(StoryGuideTest, APlayerAheadOfTheGuideWakesItAtOnce) {
+    destination.SetPositionRaw(EntityVec4{0, 0, 100, 0});
+    GuideAt(0, 0);
+    AIChip_Navi* navi = StartGuide();
+    Step();
+    player.m_position = EntityVec4{0, 0, -20, 0};
+    Step();
+    ASSERT_EQ(navi->m_paused, 1);
+    player.m_position = EntityVec4{0, 0, 20, 0};  // far, but nearer the destination than the guide
+    Step();
+    EXPECT_EQ(navi->m_paused, 0);
+    EXPECT_EQ(navi->m_aheadCountdown, kGuideAheadCheckSteps);
+}
+
+TEST_F(StoryGuideTest, BeginPlacesBesideThePlayerOnlyFromBeyondTwoAndRaisesTheSpeed) {
+    player.SetAngle(0);
+    struct Case {
+        float x, z;
+        float speed;
+        float wantX, wantZ, wantSpeed;
+    };
+    const Case kCases[] = {
+        {1.0f, 1.0f, 0.5f, 1.0f, 1.0f, 1.0f},      // within 2: keeps its place; 0.5 is raised to 1.0
+        {5.0f, 5.0f, 3.0f, 0.65f, -0.65f, 3.0f},  // beside the player, slot 0's side
+    };
+    for (const Case& c : kCases) {
+        GuideAt(c.x, c.z);
+        AIChip_Navi* navi = StartGuide(c.speed, 0);
+        EntityVec4 p{};
+        guide.GetPosition(&p);
+        EXPECT_NEAR(p.x, c.wantX, 1e-4f) << c.x;
+        EXPECT_NEAR(p.z, c.wantZ, 1e-4f) << c.x;
+        EXPECT_FLOAT_EQ(navi->m_speed, c.wantSpeed);
+        EXPECT_EQ(navi->m_slot, 0);
+        AIChipRunner::ReleaseTree(&slot);  // unregisters
+        EXPECT_EQ(stalkers->count, 0u);
+    }
+}
+
+TEST_F(StoryGuideTest, AThirdCompanionStandsOnTheOtherSideAndLeavesTheManagerAlone) {
+    stalkers->RegisterStalker(0x0A000100, 2);
+    stalkers->RegisterStalker(0x0A000101, 2);
+    GuideAt(5, 5);
+    AIChip_Navi* navi = StartGuide(2.0f, 0);
+    EXPECT_EQ(navi->m_slot, -1);
+    EntityVec4 p{};
+    guide.GetPosition(&p);
+    EXPECT_NEAR(p.x, -0.65f, 1e-4f);
+    AIChipRunner::ReleaseTree(&slot);
+    EXPECT_EQ(stalkers->count, 2u);
+    EXPECT_EQ(stalkers->stalkerIds[0], 0x0A000100);
+    EXPECT_EQ(stalkers->stalkerIds[1], 0x0A000101);
+}
+
+TEST_F(StoryGuideTest, AGuideAtAPlaceWritesItsIdOnlyWhereThePlacesRecordPoints) {
+    struct Case {
+        int32_t offset;  // the self-relative offset at +36 of the place's payload
+        bool written;
+    };
+    const Case kCases[] = {{8, true}, {4000, false}, {-500, false}, {10, false}};  // 10: the word would end past the data
+    for (const Case& c : kCases) {
+        PayloadWriter w;
+        w.place(4, 0, 6, 0x2000).pad_to(36).put(c.offset).pad_to(48);
+        TestRecord rec(0x10000001, w.bytes);
+        Entity place;
+        place.SetIdFromValue(0x10000001);
+        place.SetPlacementRecord(&rec.record);
+        place.SetPositionRaw(EntityVec4{4, 0, 6, 0});
+        place.SetAngle(0x2000);
+        const std::vector<uint8_t> before = rec.data;
+        GuideAt(4, 6);
+        AIChip_Navi* navi = StartGuide();
+        EXPECT_EQ(navi->m_placedAtInterest, 1);
+        EXPECT_EQ(guide.GetAngle(), 0x2000);
+        EXPECT_EQ(stalkers->holds[0], 1);
+        uint32_t word = 0;
+        std::memcpy(&word, rec.data.data() + 16 + 36 + 8, 4);
+        if (c.written) {
+            EXPECT_EQ(word, 0x0A000005u);
+        } else {
+            EXPECT_EQ(rec.data, before) << c.offset;
+        }
+        AIChipRunner::ReleaseTree(&slot);
+    }
+}
+
+TEST_F(StoryGuideTest, ExitGivesBackEveryFlagTheGuideSet) {
+    destination.SetPositionRaw(EntityVec4{0, 0, 100, 0});
+    GuideAt(0, 0);
+    guide.m_statusWord = 0x1;
+    guide.m_placementFlags = 0x2;
+    const uint32_t entityFlags = guide.GetFlags();
+    StartGuide();
+    Step();
+    Step();
+    EXPECT_NE(guide.m_statusWord & kGuideWalkerFlag, 0u);
+    EXPECT_NE(guide.m_statusWord & kGuideWalkerCrossing, 0u);
+    EXPECT_NE(guide.m_placementFlags & kGuidePlacementFlag, 0u);
+    EXPECT_NE(guide.GetFlags() & kGuideEntityFlag, 0u);
+    AIChipRunner::ReleaseTree(&slot);
+    EXPECT_EQ(guide.m_statusWord, 0x1u);
+    EXPECT_EQ(guide.m_placementFlags, 0x2u);
+    EXPECT_EQ(guide.GetFlags(), entityFlags);
+}
+
+}  // namespace
