@@ -1,0 +1,96 @@
+// The chips of the characters that follow the player: the stalker's voice (AIChip_StalkAimVoice), which
+// calls out from afar and once more when it comes near, and the smoker of a wanderer conversation
+// (AIChip_TalkSmoking), which plays its smoking gestures while it talks.
+#pragma once
+
+#include <cstdint>
+
+#include "src/entity/entity.h"
+#include "src/otl/trackable.h"
+#include "src/wanderer/ai_chip_kinds.h"
+
+class Human;
+
+constexpr uint16_t kAIChipKindStalkAimVoice = 73;
+// Cue bases of the voice types (sheet in the high 16 bits); the other types have no voice.
+constexpr uint32_t kStalkVoiceCueBases[4] = {0x6250000u, 0x6230000u, 0u, 0x6240000u};
+constexpr int32_t kStalkVoiceInterval = 1200;
+constexpr float kStalkVoiceNear = 3.0f;
+constexpr float kStalkVoiceCallNear = 6.0f;
+constexpr float kStalkVoiceCallMid = 8.0f;
+constexpr float kStalkVoiceCallFar = 10.0f;
+constexpr uint32_t kStalkVoiceFlags = 2048;
+constexpr int32_t kStalkVoiceCategory = 18;
+
+// The smoking gestures by type: start key, end key, the start key used when the action set lacks the first.
+constexpr int32_t kTalkSmokingNoKey = 377;
+struct TalkSmokingGesture {
+    int32_t start, end, fallbackStart;
+};
+constexpr TalkSmokingGesture kTalkSmokingGestures[7] = {
+    {kTalkSmokingNoKey, kTalkSmokingNoKey, kTalkSmokingNoKey},
+    {282, 279, kTalkSmokingNoKey},
+    {319, 316, kTalkSmokingNoKey},
+    {255, 253, kTalkSmokingNoKey},
+    {286, 284, kTalkSmokingNoKey},
+    {314, 311, kTalkSmokingNoKey},
+    {266, 264, 263},
+};
+constexpr int32_t kTalkSmokingFinishSteps = 10;
+
+class AIChip_StalkAimVoice : public AIChip {
+public:
+    static constexpr uint16_t kKind = kAIChipKindStalkAimVoice;
+    void Begin(int32_t voiceType);
+    int32_t Update() override;
+    otl::weak_ref<Entity> m_player;
+    int32_t m_timer = 0;
+    uint32_t m_cueBase = 0;
+    uint8_t m_nearPending = 0;
+    int32_t m_voiceType = 0;
+
+private:
+    void Call(uint32_t cue);
+};
+
+class AIChip_TalkSmoking : public AIChipMinimalBase {
+public:
+    static constexpr uint16_t kKind = 12;
+    void Begin(int32_t variants);
+    int32_t Update() override;
+    void Exit() override;
+    // Plays the start (0) or end (1) gesture of the current type; false when the type has none.
+    bool PlayGesture(int32_t index);
+    int32_t m_variants = 0;
+    int32_t m_current = 0;
+    int32_t m_next = 0;
+    float m_timer = 0.0f;
+    uint8_t m_firstPass = 1;
+    int32_t m_set = 0;
+};
+
+// The gesture key of a smoking type (0 start, 1 end); kTalkSmokingNoKey for a type outside the table.
+int32_t TalkSmokingGestureKey(int32_t type, int32_t index, bool (*hasKey)(int32_t key));
+
+// What the voice and the smoker need of sound, conversations and the talk module.
+struct StalkerChipHooks {
+    // Plays a cue at a position; null uses the sound system.
+    void (*playCueAt)(uint32_t cue, const float* position) = nullptr;
+    int32_t (*hactActive)() = nullptr;
+    // The conversation is ending (its state says so); the talk module of the human still talks.
+    int32_t (*talkFinishing)() = nullptr;
+    int32_t (*talking)(Human* human) = nullptr;
+    // The action set of the human holds a key; the talk module plays a gesture key.
+    int32_t (*hasKey)(Human* human, int32_t key) = nullptr;
+    void (*playGesture)(Human* human, int32_t key) = nullptr;
+    // The running smoking conversation: a gesture is done, the smoker is done.
+    void (*gestureDone)() = nullptr;
+    void (*smokerDone)() = nullptr;
+    void (*playEmotion)(Human* human, int32_t emotion) = nullptr;
+    // The game-data counter of type-5 smokes (stops at 100), and the protagonist being played.
+    void (*countSmoke)() = nullptr;
+    int32_t (*protagonist)() = nullptr;
+};
+StalkerChipHooks& GetStalkerChipHooks();
+
+AIChip* CreateAIChipStalkAimVoice();
