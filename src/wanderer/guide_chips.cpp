@@ -184,8 +184,10 @@ int32_t AIChip_Navi::Update() {
     }
     if (m_walk.chip == nullptr && m_walk.result > kAIChipDelayed) return kAIChipDone;
     if (m_owner == nullptr) return kAIChipRunning;
+    // Held every step: a guide replaced on the same human gives these back at its exit.
     m_owner->m_statusWord |= kGuideWalkerCrossing;
     m_owner->m_placementFlags |= kGuidePlacementFlag;
+    m_owner->SetFlags(m_owner->GetFlags() | kGuideEntityFlag);
     GuideSetCollision(m_owner, true);
     if (m_aheadCountdown > 0) --m_aheadCountdown;
     Entity* player = m_player.get();

@@ -51,11 +51,6 @@ uint32_t TagStateFlags() {
 
 }  // namespace
 
-StoryChipHooks& GetStoryChipHooks() {
-    static StoryChipHooks hooks;
-    return hooks;
-}
-
 TagChipHooks& GetTagChipHooks() {
     static TagChipHooks hooks;
     return hooks;

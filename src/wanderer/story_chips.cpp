@@ -1,0 +1,244 @@
+#include "src/wanderer/story_chips.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "src/enemy/enemy_difficulty.h"
+#include "src/fighter/fighter.h"
+#include "src/hact/hact_manager.h"
+#include "src/human.h"
+#include "src/msg/talk_state.h"
+#include "src/wanderer/guide_chips.h"
+#include "src/wanderer/human_gather.h"
+#include "src/wanderer/random15.h"
+#include "src/wanderer/story_chip_start.h"
+
+namespace {
+
+constexpr float kStoryDegrees = 3.14159265f / 180.0f;
+
+EntityVec4 StoryPositionOf(Entity* e) {
+    EntityVec4 p{};
+    if (e != nullptr) e->GetPosition(&p);
+    return p;
+}
+
+float StoryGround2(const EntityVec4& a, const EntityVec4& b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return dx * dx + dz * dz;
+}
+
+// v turned about the z, then the y, then the x axis by one angle (radians).
+EntityVec4 StoryWobble(EntityVec4 v, float a) {
+    const float s = std::sin(a), c = std::cos(a);
+    EntityVec4 r = v;
+    r.x = v.x * c - v.y * s;
+    r.y = v.x * s + v.y * c;
+    v = r;
+    r.x = v.x * c + v.z * s;
+    r.z = -v.x * s + v.z * c;
+    v = r;
+    r.y = v.y * c - v.z * s;
+    r.z = v.y * s + v.z * c;
+    return r;
+}
+
+}  // namespace
+
+StoryChipHooks& GetStoryChipHooks() {
+    static StoryChipHooks hooks;
+    return hooks;
+}
+
+StoryCharacterHooks& GetStoryCharacterHooks() {
+    static StoryCharacterHooks hooks;
+    return hooks;
+}
+
+// ---- balloon
+
+void AIChip_Balloon::Begin(int32_t talkId, float speedValue) {
+    m_set = 1;
+    m_goal = StoryPositionOf(FindTalkEntityById(talkId));
+    m_position = StoryPositionOf(m_owner);
+    m_angle = 0.0f;
+    m_speed = speedValue * 0.01f;
+    if (m_owner != nullptr) m_owner->SetFlags(m_owner->GetFlags() | kEntityFlagEngaged);
+}
+
+// Resume points: 90 drifting, 101 hovering.
+int32_t AIChip_Balloon::Update() {
+    if (m_set == 0 && m_begun) {
+        float speed = 0.0f;
+        std::memcpy(&speed, &m_setup.w[1], 4);
+        Begin(int32_t(m_setup.w[0]), speed);
+    }
+    if (m_owner == nullptr) return kAIChipRunning;
+    if (State() == kAIChipStateBegin) SetState(90);
+    const EntityVec4 here = StoryPositionOf(m_owner);
+    if (State() == 90) {
+        // The drift heads straight for the goal until it is within the arrival radius.
+        if (StoryGround2(here, m_goal) > kBalloonArrival * kBalloonArrival) {
+            m_angle += kBalloonDriftTurn;
+            if (m_angle > 360.0f) m_angle = 0.0f;
+            EntityVec4 u{m_goal.x - here.x, m_goal.y - here.y, m_goal.z - here.z, 0.0f};
+            const float len = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
+            if (len > 0.0f) {
+                u.x /= len;
+                u.y /= len;
+                u.z /= len;
+            }
+            const float step = m_speed * 0.5f;
+            m_position.x += u.x * step;
+            m_position.y += u.y * step;
+            m_position.z += u.z * step;
+            const EntityVec4 w = StoryWobble(u, m_angle - 180.0f);
+            m_position.x += w.x * kBalloonWobble;
+            m_position.y += w.y * kBalloonWobble;
+            m_position.z += w.z * kBalloonWobble;
+            m_owner->SetPosition(m_position);
+            return kAIChipRunning;
+        }
+        SetState(101);
+    }
+    m_angle += kBalloonHoverTurn;
+    if (m_angle > 360.0f) m_angle = 0.0f;
+    const float t = m_angle * kStoryDegrees;
+    m_position.x += kBalloonHoverX * std::sin(t);
+    m_position.y += kBalloonHoverY * std::cos(t);
+    m_position.z += kBalloonHoverZ * std::cos(t);
+    m_owner->SetPosition(m_position);
+    return kAIChipRunning;
+}
+
+// ---- attack waller
+
+void AIChip_AttackWaller::Begin() {
+    m_set = 1;
+    m_cooldown = 0;
+    m_variant = (Random15() & 1) == 0 ? 1 : 0;
+}
+
+bool AIChip_AttackWaller::CheckContact() {
+    if (GetGameDifficulty() == 0) return false;
+    if (m_cooldown > 0) {
+        --m_cooldown;
+        return false;
+    }
+    Fighter* player = GetPlayerFighter();
+    if (player == nullptr || m_owner == nullptr || IsHActActive()) return false;
+    StoryCharacterHooks& hooks = GetStoryCharacterHooks();
+    if (hooks.playerModeWord != nullptr && hooks.playerModeWord() == kAttackWallerPlayerBlocked) return false;
+    EntityVec4 front = StoryPositionOf(m_owner);
+    const EntityVec4 dir = m_owner->GetHeadingDir0();
+    front.x += dir.x;
+    front.y += dir.y;
+    front.z += dir.z;
+    const EntityVec4 p = StoryPositionOf(player);
+    const float dx = p.x - front.x, dy = p.y - front.y, dz = p.z - front.z;
+    if (dx * dx + dy * dy + dz * dz >= kAttackWallerReach2) return false;
+    m_cooldown = kAttackWallerCooldown;
+    return true;
+}
+
+// Resume points: 138 watching, 134 shoving.
+int32_t AIChip_AttackWaller::Update() {
+    if (m_set == 0) Begin();
+    if (State() == kAIChipStateBegin) {
+        StoryPlayMotion(m_owner, kAttackWallerStand[m_variant]);
+        SetState(138);
+    }
+    if (State() == 134) {
+        if (StoryMotionEnded(m_owner) == 0) return kAIChipRunning;
+        StoryPlayMotion(m_owner, m_savedMotion);
+        SetState(138);
+    }
+    if (CheckContact()) {
+        m_savedMotion = StoryCurrentMotion(m_owner);
+        StoryCharacterHooks& hooks = GetStoryCharacterHooks();
+        if (hooks.pushPlayerBack != nullptr) hooks.pushPlayerBack(StoryPositionOf(m_owner));
+        StoryPlayMotion(m_owner, kAttackWallerShove);
+        SetState(134);
+    }
+    return kAIChipRunning;
+}
+
+// ---- chapter-1 companion
+
+int32_t AIChip_CHA01Tamsel::Update() {
+    if (State() == kAIChipStateBegin) {
+        StoryCharacterHooks& hooks = GetStoryCharacterHooks();
+        if (hooks.createTiedHands != nullptr) StoryStartChild(hooks.createTiedHands(GetPlayerFighter(), m_owner));
+        StoryStartChild(CreateAIChipIdle());
+        SetState(35);
+    }
+    return kAIChipRunning;
+}
+
+// ---- chapter-6 guide
+
+void AIChip_Cha06KorvNavi::Begin(int32_t talkId, int32_t /*value*/, float naviValue) {
+    m_set = 1;
+    m_destination.reset(FindTalkEntityById(talkId));
+    m_player.reset(GetPlayerFighter());
+    m_naviValue = naviValue;
+    m_policeNear = 0;
+    m_distanceBand = 0;
+    if (m_owner != nullptr) m_owner->SetFlags(m_owner->GetFlags() | kKorvNaviEntityFlag);
+}
+
+int32_t AIChip_Cha06KorvNavi::FindPoliceNear() {
+    StoryCharacterHooks& hooks = GetStoryCharacterHooks();
+    if (hooks.modelName == nullptr || m_owner == nullptr) return 0;
+    static HumanList korvScratch;
+    const EntityVec4 here = StoryPositionOf(m_owner);
+    const float at[4] = {here.x, here.y, here.z, 0.0f};
+    GatherHumansInRadius(&korvScratch, at, kKorvNaviPoliceRadius);
+    int32_t found = 0;
+    for (HumanListLink* l = korvScratch.first; l != korvScratch.Head(); l = l->next) {
+        Human* h = l->owner;
+        if (h == nullptr || h == m_owner) continue;
+        if (StoryGround2(StoryPositionOf(h), here) > kKorvNaviPoliceRadius * kKorvNaviPoliceRadius) continue;
+        const char* name = hooks.modelName(h);
+        if (name != nullptr && std::strcmp(name, kKorvNaviPoliceModel) == 0) ++found;
+    }
+    korvScratch.Empty();
+    return found;
+}
+
+void AIChip_Cha06KorvNavi::StartGuide(int32_t mode) {
+    auto* guide = static_cast<AIChip_Navi*>(CreateAIChipNavi());
+    if (guide != nullptr) guide->Begin(m_destination.get(), mode, m_naviValue, 1, 0, 0);
+    StoryStartChild(guide, &m_guide);
+}
+
+// Resume point: 172 leading.
+int32_t AIChip_Cha06KorvNavi::Update() {
+    if (m_set == 0 && m_begun) {
+        float value = 0.0f;
+        std::memcpy(&value, &m_setup.w[2], 4);
+        Begin(int32_t(m_setup.w[0]), int32_t(m_setup.w[1]), value);
+    }
+    if (State() == kAIChipStateBegin) {
+        StartGuide(0);
+        StoryChipHooks& hooks = GetStoryChipHooks();
+        if (hooks.createMapIcon != nullptr) StoryStartChild(hooks.createMapIcon(4, 72));
+        SetState(172);
+    } else if (StoryChildEnded(m_guide)) {
+        return kAIChipDone;
+    }
+    const int32_t police = FindPoliceNear();
+    if (police > 0 && m_policeNear != 1) {
+        AIChip::Abandon(&m_guide);
+        StartGuide(1);
+        m_policeNear = 1;
+    } else if (police == 0 && m_policeNear != 0) {
+        AIChip::Abandon(&m_guide);
+        StartGuide(0);
+        if (m_owner != nullptr) m_owner->m_placementFlags |= kKorvNaviCalmPlacementFlag;
+        m_policeNear = 0;
+    }
+    const float s = StoryGround2(StoryPositionOf(m_owner), StoryPositionOf(m_player.get()));
+    m_distanceBand = s < kKorvNaviNear2 ? 0 : s < kKorvNaviMid2 ? 1 : 2;
+    return kAIChipRunning;
+}

@@ -1,0 +1,102 @@
+// The chips of single story characters: the drifting balloon (AIChip_Balloon), the member of a human wall
+// who shoves the player back (AIChip_AttackWaller), the chapter-1 companion who walks hand in hand with the
+// player (AIChip_CHA01Tamsel) and the chapter-6 guide who changes its manner near police officers
+// (AIChip_Cha06KorvNavi).
+#pragma once
+
+#include <cstdint>
+
+#include "src/entity/entity.h"
+#include "src/otl/trackable.h"
+#include "src/wanderer/ai_chip_kinds.h"
+
+class Human;
+
+// Balloon: the arrival radius of its drift, the wobble and the hover.
+constexpr float kBalloonArrival = 0.3f;
+constexpr float kBalloonDriftTurn = 0.05f;
+constexpr float kBalloonWobble = 0.02f;
+constexpr float kBalloonHoverTurn = 2.0f;
+constexpr float kBalloonHoverX = 0.002f;
+constexpr float kBalloonHoverY = 0.001f;
+constexpr float kBalloonHoverZ = 0.002f;
+constexpr uint32_t kEntityFlagEngaged = 0x80000000u;
+
+// Attack waller: stand and shove motions by variant, the reach and the pause between shoves.
+constexpr int32_t kAttackWallerStand[2] = {255, 189};
+constexpr int32_t kAttackWallerShove = 618;
+constexpr float kAttackWallerReach2 = 0.35f;
+constexpr int32_t kAttackWallerCooldown = 60;
+constexpr uint32_t kAttackWallerPlayerBlocked = 8;
+
+// Chapter-6 guide: the police model, the search radius and the distance bands to the player.
+constexpr const char* kKorvNaviPoliceModel = "c_em_k_police_03";
+constexpr float kKorvNaviPoliceRadius = 10.0f;
+constexpr float kKorvNaviNear2 = 36.0f;
+constexpr float kKorvNaviMid2 = 225.0f;
+constexpr uint32_t kKorvNaviEntityFlag = 0x4000000u;
+constexpr uint32_t kKorvNaviCalmPlacementFlag = 0x4000u;
+
+class AIChip_Balloon : public AIChipMinimalBase {
+public:
+    static constexpr uint16_t kKind = 30;
+    void Begin(int32_t talkId, float speedValue);
+    int32_t Update() override;
+    EntityVec4 m_position;
+    EntityVec4 m_goal;
+    float m_angle = 0.0f;
+    float m_speed = 0.0f;
+    int32_t m_set = 0;
+};
+
+class AIChip_AttackWaller : public AIChip {
+public:
+    static constexpr uint16_t kKind = 60;
+    void Begin();
+    int32_t Update() override;
+    // The player stands in front of the waller and may be shoved (starts the 60-step pause).
+    bool CheckContact();
+    int32_t m_cooldown = 0;
+    int32_t m_variant = 0;
+    int32_t m_savedMotion = 0;
+    int32_t m_set = 0;
+};
+
+class AIChip_CHA01Tamsel : public AIChip {
+public:
+    static constexpr uint16_t kKind = 48;
+    void Begin() {}
+    int32_t Update() override;
+};
+
+class AIChip_Cha06KorvNavi : public AIChipMinimalBase {
+public:
+    static constexpr uint16_t kKind = 35;
+    void Begin(int32_t talkId, int32_t value, float naviValue);
+    int32_t Update() override;
+    // Police officers within 10.0 of the guide (ground plane).
+    int32_t FindPoliceNear();
+    otl::weak_ref<Entity> m_destination;
+    otl::weak_ref<Entity> m_player;
+    float m_naviValue = 0.0f;
+    AIChipHandle m_guide;
+    int32_t m_policeNear = 0;
+    int32_t m_distanceBand = 0;
+    int32_t m_set = 0;
+
+private:
+    void StartGuide(int32_t mode);
+};
+
+// What these chips need of fighters and models that is not built yet.
+struct StoryCharacterHooks {
+    // The player reacts to a shove from a position.
+    void (*pushPlayerBack)(const EntityVec4& from) = nullptr;
+    // The player's mode word (8: the waller leaves him alone).
+    uint32_t (*playerModeWord)() = nullptr;
+    // The model a human wears.
+    const char* (*modelName)(Human* human) = nullptr;
+    // The tied-hands child of the chapter-1 companion (player, owner, 1); null makes none.
+    AIChip* (*createTiedHands)(Entity* player, Human* owner) = nullptr;
+};
+StoryCharacterHooks& GetStoryCharacterHooks();

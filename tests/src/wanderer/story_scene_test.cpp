@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "src/enemy/enemy_difficulty.h"
+#include "src/entity/entity_registry.h"
+#include "src/human.h"
+#include "src/msg/talk_state.h"
+#include "src/wanderer/ai_chip.h"
+#include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/guide_chips.h"
+#include "src/wanderer/random15.h"
+#include "src/wanderer/story_chip_start.h"
+#include "src/wanderer/story_chips.h"
+#include "tests/src/entity/entity_fixture.h"
+#include "tests/support/fighter_slots.h"
+
+namespace {
+
+Entity* g_sceneGoal = nullptr;
+std::vector<EntityVec4> g_scenePushes;
+std::vector<int32_t> g_sceneMotions;
+uint32_t g_sceneModeWord = 0;
+Human* g_scenePolice = nullptr;
+
+class StorySceneTest : public EntityWorldTest {
+protected:
+    void SetUp() override {
+        EntityWorldTest::SetUp();
+        AIChipPool::Init(kAIChipPoolBlocks, kAIChipPoolName);
+        freeAtStart = AIChipPool::FreeCount();
+        slots.SetPlayer(&player);
+        player.m_position = EntityVec4{0, 0, 0, 0};
+        g_sceneGoal = &goal;
+        TalkEntityLookupStandIn = [](int32_t id) { return id == 5 ? g_sceneGoal : nullptr; };
+        g_scenePushes.clear();
+        g_sceneMotions.clear();
+        g_sceneModeWord = 0;
+        g_scenePolice = nullptr;
+        GetStoryCharacterHooks() = StoryCharacterHooks{};
+        GetStoryCharacterHooks().pushPlayerBack = [](const EntityVec4& from) { g_scenePushes.push_back(from); };
+        GetStoryCharacterHooks().playerModeWord = []() { return g_sceneModeWord; };
+        GetStoryCharacterHooks().modelName = [](Human* h) { return h == g_scenePolice ? "c_em_k_police_03" : "c_em_man"; };
+        GetStoryChipHooks() = StoryChipHooks{};
+        GetStoryChipHooks().playMotion = [](Human*, int32_t m) { g_sceneMotions.push_back(m); };
+        GetGuideChipHooks().createWalk = [](AIChip_Navi*) { return CreateAIChipDummyIdle(); };
+        savedDifficulty = g_gameDifficultyStandIn;
+        AIChipRunner::SetCurrentOwner(&owner);
+    }
+    void TearDown() override {
+        AIChipRunner::SetCurrentOwner(&owner);
+        AIChipRunner::ReleaseTree(&slot);
+        AIChipRunner::DropPending();
+        AIChipRunner::SetCurrentOwner(nullptr);
+        EXPECT_EQ(AIChipPool::FreeCount(), freeAtStart);
+        TalkEntityLookupStandIn = nullptr;
+        GetStoryCharacterHooks() = StoryCharacterHooks{};
+        GetStoryChipHooks() = StoryChipHooks{};
+        GetGuideChipHooks() = GuideChipHooks{};
+        g_gameDifficultyStandIn = savedDifficulty;
+        slots.Reset();
+        EntityWorldTest::TearDown();
+    }
+    EntityVec4 OwnerPosition() {
+        EntityVec4 p{};
+        owner.GetPosition(&p);
+        return p;
+    }
+    void Step(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            AIChipRunner::SetCurrentOwner(&owner);
+            AIChipRunner::Step(&slot);
+        }
+    }
+
+    zelk_test::TestFighterSlots slots;
+    Fighter player;
+    Human owner;
+    Entity goal;
+    AIChip* slot = nullptr;
+    uint32_t freeAtStart = 0;
+    uint8_t savedDifficulty = 1;
+};
+
+TEST_F(StorySceneTest, ABalloonDriftsAHalfSpeedStepWithASmallWobbleThenHovers) {
+    goal.SetPositionRaw(EntityVec4{0, 0, 1.0f, 0});
+    owner.SetPositionRaw(EntityVec4{0, 0, 0, 0});
+    auto* balloon = static_cast<AIChip_Balloon*>(CreateAIChipBalloon());
+    balloon->Begin(5, 10.0f);
+    EXPECT_NE(owner.GetFlags() & kEntityFlagEngaged, 0u);
+    slot = balloon;
+    int drift = 0;
+    while (balloon->State() != 101 && drift < 100) {
+        const EntityVec4 before = OwnerPosition();
+        Step();
+        if (balloon->State() == 101) break;
+        const EntityVec4 after = OwnerPosition();
+        // The step toward the goal is 0.05; the wobble adds a vector of length 0.02.
+        float ux = -before.x, uy = -before.y, uz = 1.0f - before.z;
+        const float len = std::sqrt(ux * ux + uy * uy + uz * uz);
+        ux /= len, uy /= len, uz /= len;
+        const float wx = after.x - before.x - ux * 0.05f, wy = after.y - before.y - uy * 0.05f,
+                    wz = after.z - before.z - uz * 0.05f;
+        EXPECT_NEAR(std::sqrt(wx * wx + wy * wy + wz * wz), 0.02f, 1e-4f) << drift;
+        ++drift;
+    }
+    EXPECT_EQ(balloon->State(), 101u);
+    EXPECT_GE(drift, 12);  // about 0.7 at 0.05 a step
+    EXPECT_LE(drift, 20);
+    // Hovering stays where it arrived.
+    const EntityVec4 arrived = OwnerPosition();
+    Step(500);
+    const EntityVec4 later = OwnerPosition();
+    EXPECT_NEAR(later.x, arrived.x, 0.5f);
+    EXPECT_NEAR(later.z, arrived.z, 0.5f);
+    EXPECT_EQ(balloon->State(), 101u);
+}
+
+TEST_F(StorySceneTest, TheWallShovesWithinReachOnceEvery60StepsAndNeverOnTheEasiestLevel) {
+    struct Case {
+        uint8_t difficulty;
+        float playerZ;       // the waller faces +z from the origin: the shove point is (0, 0, 1)
+        uint32_t modeWord;
+        size_t pushesIn130;  // shoves in 130 steps
+    };
+    const Case kCases[] = {
+        {1, 1.0f, 0, 3},   // steps 1, 62, 123
+        {1, 1.58f, 0, 3},  // within sqrt(0.35)
+        {1, 1.6f, 0, 0},   // just out of reach
+        {0, 1.0f, 0, 0},   // the easiest level never shoves
+        {2, 1.0f, 8, 0},   // the player is in mode 8
+    };
+    for (const Case& c : kCases) {
+        g_gameDifficultyStandIn = c.difficulty;
+        g_sceneModeWord = c.modeWord;
+        g_scenePushes.clear();
+        owner.SetPositionRaw(EntityVec4{0, 0, 0, 0});
+        owner.SetAngle(0);
+        player.m_position = EntityVec4{0, 0, c.playerZ, 0};
+        auto* waller = static_cast<AIChip_AttackWaller*>(CreateAIChipAttackWaller());
+        slot = waller;
+        Step(130);
+        EXPECT_EQ(g_scenePushes.size(), c.pushesIn130) << int(c.difficulty) << " " << c.playerZ;
+        AIChipRunner::ReleaseTree(&slot);
+    }
+}
+
+TEST_F(StorySceneTest, TheWallerPicksItsStandMotionFromTheDrawAndReturnsToItsMotionAfterAShove) {
+    for (uint32_t seed : {0u, 1u}) {
+        g_Random15State = seed;
+        const int32_t x = ((seed * 85u + 127u) & 0x7FFFu);
+        g_sceneMotions.clear();
+        player.m_position = EntityVec4{0, 0, 1, 0};
+        GetStoryChipHooks().currentMotion = [](Human*) { return 77; };
+        auto* waller = static_cast<AIChip_AttackWaller*>(CreateAIChipAttackWaller());
+        slot = waller;
+        Step(2);
+        ASSERT_GE(g_sceneMotions.size(), 2u);
+        EXPECT_EQ(g_sceneMotions[0], kAttackWallerStand[(x & 1) == 0 ? 1 : 0]) << seed;
+        EXPECT_EQ(g_sceneMotions[1], kAttackWallerShove);
+        EXPECT_EQ(g_sceneMotions.back(), 77);  // the motion ended at once: back to what it played
+        AIChipRunner::ReleaseTree(&slot);
+    }
+}
+
+TEST_F(StorySceneTest, TheChapterSixGuideSwitchesItsManagerNearPoliceAndMeasuresThePlayer) {
+    goal.SetPositionRaw(EntityVec4{0, 0, 50, 0});
+    owner.SetPositionRaw(EntityVec4{0, 0, 0, 0});
+    Human officer;
+    officer.SetPositionRaw(EntityVec4{0, 0, 30, 0});
+    Human::UpdateSpatialKey(&officer);
+    g_scenePolice = &officer;
+    auto* korv = static_cast<AIChip_Cha06KorvNavi*>(CreateAIChipCha06KorvNavi());
+    korv->Begin(5, 0, 2.0f);
+    slot = korv;
+    Step();
+    ASSERT_NE(korv->m_guide.chip, nullptr);
+    EXPECT_EQ(static_cast<AIChip_Navi*>(korv->m_guide.chip)->m_walkToEntity, 0);
+    EXPECT_EQ(korv->m_policeNear, 0);
+    officer.SetPositionRaw(EntityVec4{3, 0, 4, 0});
+    Human::UpdateSpatialKey(&officer);
+    Step();
+    EXPECT_EQ(korv->m_policeNear, 1);
+    ASSERT_NE(korv->m_guide.chip, nullptr);
+    EXPECT_EQ(static_cast<AIChip_Navi*>(korv->m_guide.chip)->m_walkToEntity, 1);
+    officer.SetPositionRaw(EntityVec4{0, 0, 30, 0});
+    Human::UpdateSpatialKey(&officer);
+    Step();
+    EXPECT_EQ(korv->m_policeNear, 0);
+    EXPECT_EQ(static_cast<AIChip_Navi*>(korv->m_guide.chip)->m_walkToEntity, 0);
+    Step(2);  // the replaced guide has let go of the human; the new one holds its flags again
+    EXPECT_NE(owner.m_placementFlags & kKorvNaviCalmPlacementFlag, 0u);
+    EXPECT_NE(owner.GetFlags() & kGuideEntityFlag, 0u);
+    struct Row {
+        float z;
+        int32_t band;
+    };
+    for (const Row r : {Row{5.9f, 0}, Row{6.0f, 1}, Row{14.9f, 1}, Row{15.0f, 2}}) {
+        player.m_position = EntityVec4{0, 0, r.z, 0};
+        Step();
+        EXPECT_EQ(korv->m_distanceBand, r.band) << r.z;
+    }
+    g_pEntityManager->SpatialRemove(&officer);
+}
+
+}  // namespace
