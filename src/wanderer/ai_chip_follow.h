@@ -1,26 +1,13 @@
-// The follower chips of the scenario characters: AIChip_Stalk (kind 6) walks a stalker after its target,
-// AIChip_Audience (kind 68) stands a stalker at a spot to watch a battle. Minimal for now: the chips keep
-// what they are set up with and keep running; their walking belongs to the scenario AI.
+// The follower chips of the scenario characters: AIChip_Stalk (kind 6, in stalker_chip.h) walks a stalker
+// after the player, AIChip_Audience (kind 68) stands a stalker at a spot to watch a battle. The audience is
+// minimal for now: it keeps what it is set up with and keeps running.
 #pragma once
 
 #include <cstdint>
 
 #include "src/wanderer/ai_chip.h"
 
-class AIChip_Stalk : public AIChip {
-public:
-    static constexpr uint16_t kKind = 6;
-    static AIChip_Stalk* Create() { return CreateAIChipOfKind<AIChip_Stalk>(kKind); }
-    // Starts following: minimal for now, the chip only records that it began.
-    static void Begin(AIChip_Stalk* chip, Entity* stalker) {
-        if (chip == nullptr) return;
-        chip->m_begun = true;
-        chip->m_stalker = stalker;
-    }
-    int32_t Update() override { return kAIChipRunning; }
-    bool m_begun = false;
-    Entity* m_stalker = nullptr;
-};
+#include "src/wanderer/stalker_chip.h"
 
 class AIChip_Audience : public AIChip {
 public:

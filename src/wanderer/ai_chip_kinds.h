@@ -107,7 +107,6 @@ using AIChip_BrokerWalk = AIChipMinimalKind<26, 0, 0>;
 using AIChip_ShowPub = AIChipMinimalKind<27, 0, 0>;
 using AIChip_Karasu = AIChipMinimalKind<29, 1, 0>;
 #include "src/wanderer/story_chips.h"
-using AIChip_StalkHaveBag = AIChipMinimalKind<31, 0, 1>;
 using AIChip_Cat = AIChipMinimalKind<32, 0, 0>;
 using AIChip_Dog = AIChipMinimalKind<33, 1, 0>;
 using AIChip_ReturnHomeLater = AIChipMinimalKind<36, 0, 0>;

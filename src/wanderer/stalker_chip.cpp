@@ -2,7 +2,14 @@
 
 #include <cmath>
 
+#include "engine/base/angle.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/stalker_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/motion/human_motion.h"
+#include "src/util/collision_query.h"
+#include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/guide_chips.h"
 #include "src/hact/hact_manager.h"
 #include "src/human.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -171,6 +178,238 @@ void AIChip_TalkSmoking::Exit() {
         h.playEmotion(m_owner, 3);
         h.playEmotion(m_owner, 2);
     }
+}
+
+// ---- stalker
+
+namespace {
+
+constexpr float kStalkNearPlayer2 = 4.0f;  // 2.0, ground plane
+constexpr float kStalkBehind[2] = {0.65f, -0.65f};
+constexpr float kStalkLift = 0.5f;
+constexpr float kStalkGroundProbe = 100.0f;
+constexpr int32_t kStalkStandMotion = 95;
+constexpr uint32_t kStalkWalkerFlag = 0x100000u;
+constexpr uint32_t kStalkEntityClear = 0x4000000u;
+constexpr uint16_t kStalkInterestKind = 77;
+constexpr float kStalkHoldReach2 = 4.0f;
+constexpr uint16_t kStalkLookRestart = 120;
+constexpr uint16_t kStalkLookLimit = 180;
+constexpr int32_t kStalkTurnDelay = 2;
+
+float StalkGround2(const EntityVec4& a, const EntityVec4& b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return dx * dx + dz * dz;
+}
+
+void StalkSetCollision(Human* h, bool on) {
+    if (h != nullptr && h->m_motion != nullptr) h->m_motion->collision.SetEnabled(on);
+}
+
+CActionWandererManager* StalkWandererManager() {
+    return dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+}
+
+}  // namespace
+
+AIChip_Stalk* AIChip_Stalk::Create() { return CreateAIChipOfKind<AIChip_Stalk>(kKind); }
+
+void AIChip_Stalk::Begin(AIChip_Stalk* chip, Entity* /*stalker*/) {
+    if (chip != nullptr) chip->Begin();
+}
+
+void AIChip_Stalk::Begin() {
+    m_set = 1;
+    Fighter* player = GetPlayerFighter();
+    m_player.reset(player);
+    if (m_owner == nullptr) return;
+    const int32_t id = int32_t(m_owner->GetId());
+    // A walker the manager already knows keeps its slot; registering it again would take both slots.
+    if (CActStalkerManager* stalkers = GetStalkerManager()) {
+        m_slot = stalkers->GetStalkerSlot(id);
+        if (m_slot < 0) m_slot = stalkers->RegisterStalker(id, stalkers->values[0]);
+    }
+    m_active = 1;
+    if (player != nullptr && IsMissionFlagBit30() == 0) {
+        EntityVec4 here{}, p{};
+        m_owner->GetPosition(&here);
+        player->GetPosition(&p);
+        if (StalkGround2(here, p) > kStalkNearPlayer2) {
+            const int32_t heading = player->GetAngle();
+            const float x = m_slot == 1 ? kStalkBehind[1] : kStalkBehind[0];
+            const float z = kStalkBehind[1];
+            const float sn = vqd::angle16_sin(heading & 0xFFFF), cs = vqd::angle16_cos(heading & 0xFFFF);
+            EntityVec4 spot{p.x + x * cs + z * sn, p.y + kStalkLift, p.z - x * sn + z * cs, 0.0f};
+            uint8_t hit = 0;
+            const Brix::vec4 ground = CheckLineCollision(&hit, Brix::vec4{spot.x, spot.y, spot.z, 0.0f},
+                                                         Brix::vec4{spot.x, spot.y - kStalkGroundProbe, spot.z, 0.0f},
+                                                         0xFFFF, nullptr);
+            if (hit != 0) spot.y = ground.y;
+            m_owner->SetPosition(spot);
+            m_owner->SetAngle(heading);
+            StalkSetCollision(m_owner, true);
+        }
+    }
+    StoryPlayMotion(m_owner, kStalkStandMotion);
+    m_owner->SetFlags(m_owner->GetFlags() & ~kStalkEntityClear);
+    m_owner->m_statusWord |= kStalkWalkerFlag;
+    Human::UpdateSpatialKey(m_owner);
+    if (CActionWandererManager* wanderers = StalkWandererManager()) wanderers->MoveWanderer(m_owner, eWandererCalm);
+    AddSuspendDelegate(&AIChip_Stalk::OnSuspend, this);
+    m_walkMode = 0;
+    m_lookTimer = 0;
+    m_tracing = 0;
+}
+
+void AIChip_Stalk::OnSuspend(void* self, AIChip* by) {
+    auto* chip = static_cast<AIChip_Stalk*>(self);
+    if (by == nullptr || by->m_kind != kStalkInterestKind) return;
+    AIChipHandle& h = chip->m_handles[eWalkOrDash];
+    if (h.chip != nullptr && chip->m_children == h.chip) AIChip::Abandon(&h);
+}
+
+void AIChip_Stalk::StartLook(Entity* player) {
+    StalkerChipHooks& hooks = GetStalkerChipHooks();
+    if (hooks.createLook != nullptr) StoryStartChild(hooks.createLook(player), &m_handles[eLook]);
+}
+
+// Resume points: 326 and 328 standing at a spawn point, 416 following, 453 walking, 473 dashing, 483
+// turning, 488 following again.
+int32_t AIChip_Stalk::Update() {
+    if (m_set == 0) Begin();
+    StalkerChipHooks& hooks = GetStalkerChipHooks();
+    Entity* player = m_player.get();
+    const bool talk = StoryTalkActive() != 0;
+    switch (State()) {
+    case kAIChipStateBegin: {
+        StoryChipHooks& story = GetStoryChipHooks();
+        if (story.createMapIcon != nullptr) StoryStartChild(story.createMapIcon(kGuideMapIcon, kGuideMapHeadingSource));
+        StartLook(player);
+        if (m_atSpawnPoint != 0) {
+            StalkSetCollision(m_owner, true);
+            SetState(326);
+            return kAIChipRunning;
+        }
+        SetState(488);
+        [[fallthrough]];
+    }
+    case 488: {
+        if (player == nullptr) return kAIChipFailed;
+        if (hooks.createOutOfSight != nullptr) StoryStartChild(hooks.createOutOfSight(player), &m_handles[eOutOfSight]);
+        const bool fading = hooks.screenFading != nullptr && hooks.screenFading() != 0;
+        if (!talk && !fading && hooks.createTrace != nullptr &&
+            StoryStartChild(hooks.createTrace(player), &m_handles[eTrace]))
+            m_tracing = 1;
+        SetState(416);
+        return kAIChipRunning;
+    }
+    case 326:
+    case 328:
+        if (StoryMotionEnded(m_owner) != 0) StoryPlayMotion(m_owner, kStalkStandMotion);
+        SetState(328);
+        return kAIChipRunning;
+    case 416: {
+        if (StoryChildRunning(m_handles[eOutOfSight])) {
+            StalkSetCollision(m_owner, true);
+            if (talk) {
+                AIChip::Abandon(&m_handles[eLook]);
+                m_lookTimer = 0;
+            } else if (!StoryChildRunning(m_handles[eLook]) && !StoryChildRunning(m_handles[eTiedHands]) && m_lookTimer == 0) {
+                StartLook(player);
+            }
+            const bool mayHold = player != nullptr && !talk &&
+                                 (hooks.playerMayHoldHands == nullptr || hooks.playerMayHoldHands() != 0);
+            if (mayHold) {
+                if (!StoryChildRunning(m_handles[eTiedHands]) && m_tracing != 0 && hooks.createTiedHands != nullptr &&
+                    StoryStartChild(hooks.createTiedHands(player, m_owner), &m_handles[eTiedHands])) {
+                    if (hooks.createStepControl != nullptr)
+                        StoryStartChild(hooks.createStepControl(), &m_handles[eStepControl]);
+                    AIChip::Abandon(&m_handles[eLook]);
+                    m_lookTimer = 0;
+                }
+            } else {
+                AIChip::Abandon(&m_handles[eTiedHands]);
+                AIChip::Abandon(&m_handles[eStepControl]);
+            }
+            if (m_lookTimer < kStalkLookLimit) ++m_lookTimer;
+            if (m_lookTimer > kStalkLookRestart) AIChip::Abandon(&m_handles[eLook]);
+            return kAIChipRunning;
+        }
+        // The player got away: call him and go after him.
+        m_lookTimer = 0;
+        for (Handle h : {eTiedHands, eStepControl, eTrace, eLook}) AIChip::Abandon(&m_handles[h]);
+        m_tracing = 0;
+        auto* voice = static_cast<AIChip_StalkAimVoice*>(CreateAIChipStalkAimVoice());
+        if (voice != nullptr) {
+            CActStalkerManager* stalkers = GetStalkerManager();
+            voice->Begin(stalkers != nullptr && m_slot >= 0 && m_slot < 2 ? stalkers->values[m_slot] : 2);
+        }
+        StoryStartChild(voice, &m_handles[eVoice]);
+        const int32_t playerId = player != nullptr ? int32_t(player->GetId()) : -1;
+        if (m_walkMode != 0) {
+            auto* walk = static_cast<AIChip_WalkToEntity*>(CreateAIChipWalkToEntity());
+            if (walk != nullptr) walk->BeginById(playerId, 0, 2.0f, 1.2f, 3.0f, 0);
+            StoryStartChild(walk, &m_handles[eWalkOrDash]);
+            SetState(453);
+        } else {
+            auto* dash = static_cast<AIChip_DashToEntity*>(CreateAIChipDashToEntity());
+            if (dash != nullptr) dash->BeginById(playerId, 0, 1.25f, 2.0f, 5.0f, 1);
+            StoryStartChild(dash, &m_handles[eWalkOrDash]);
+            SetState(473);
+        }
+        return kAIChipRunning;
+    }
+    case 473:
+        if (StoryChildRunning(m_handles[eWalkOrDash])) {
+            if (!talk) return kAIChipRunning;
+            // A conversation interrupts the dash: the next chase is a walk.
+            AIChip::Abandon(&m_handles[eWalkOrDash]);
+            m_walkMode = 1;
+        }
+        m_delay = kStalkTurnDelay;
+        SetState(483);
+        return kAIChipRunning;
+    case 453:
+        if (StoryChildRunning(m_handles[eWalkOrDash])) return kAIChipRunning;
+        m_walkMode = 0;
+        m_delay = kStalkTurnDelay;
+        SetState(483);
+        return kAIChipRunning;
+    case 483: {
+        AIChip::Abandon(&m_handles[eVoice]);
+        EntityVec4 p{};
+        if (player != nullptr) player->GetPosition(&p);
+        if (hooks.createTurn != nullptr) StoryPushChip(this, hooks.createTurn(p));
+        SetState(488);
+        return kAIChipRunning;
+    }
+    default:
+        return kAIChipRunning;
+    }
+}
+
+void AIChip_Stalk::Exit() {
+    if (m_owner == nullptr) return;
+    StalkSetCollision(m_owner, false);
+    if (CActStalkerManager* stalkers = GetStalkerManager()) stalkers->UnregisterStalker(int32_t(m_owner->GetId()));
+    m_owner->m_statusWord &= ~kStalkWalkerFlag;
+    if (CActionWandererManager* wanderers = StalkWandererManager()) wanderers->MoveWanderer(m_owner, eWandererWatching);
+}
+
+void AIChip_StalkHaveBag::Begin() {
+    if (m_owner != nullptr && m_owner->m_motion != nullptr) m_owner->m_motion->SetActionSet(kGuideBagActionSet);
+}
+
+int32_t AIChip_StalkHaveBag::Update() {
+    if (State() != kAIChipStateBegin) return kAIChipRunning;
+    auto* bag = static_cast<AIChip_HaveBag*>(CreateAIChipHaveBag());
+    if (bag != nullptr) bag->Begin();
+    StoryStartChild(bag);
+    AIChip_Stalk* stalk = AIChip_Stalk::Create();
+    if (stalk != nullptr) stalk->Begin();
+    StoryStartChild(stalk);
+    SetState(66);
+    return kAIChipRunning;
 }
 
 AIChip* CreateAIChipStalkAimVoice() { return CreateAIChipOfKind<AIChip_StalkAimVoice>(AIChip_StalkAimVoice::kKind); }

@@ -72,6 +72,46 @@ public:
 // The gesture key of a smoking type (0 start, 1 end); kTalkSmokingNoKey for a type outside the table.
 int32_t TalkSmokingGestureKey(int32_t type, int32_t index, bool (*hasKey)(int32_t key));
 
+// Follows the player: traces him while he is in sight, calls and runs after him when he gets away, turns
+// to him when it caught up, and at times takes him by the hand.
+class AIChip_Stalk : public AIChip {
+public:
+    static constexpr uint16_t kKind = 6;
+    enum Handle { eOutOfSight, eWalkOrDash, eVoice, eUnused, eTiedHands, eStepControl, eTrace, eLook, eHandles };
+    static AIChip_Stalk* Create();
+    // The stalker manager's and the translator's form: sets up a chip made for that stalker.
+    static void Begin(AIChip_Stalk* chip, Entity* stalker);
+    void Begin();
+    int32_t Update() override;
+    void Exit() override;
+    // A chip pushed over this one: an interest chip (kind 77) takes the place of a running walk or dash.
+    static void OnSuspend(void* self, AIChip* by);
+
+    otl::weak_ref<Entity> m_player;
+    uint8_t m_active = 0;
+    uint8_t m_atSpawnPoint = 0;
+    Entity* m_spawnPoint = nullptr;
+    AIChipHandle m_handles[eHandles];
+    int32_t m_slot = -1;
+    uint8_t m_walkMode = 0;
+    uint16_t m_lookTimer = 0;
+    int32_t m_spawnPointId = -1;
+    int32_t m_tracing = 0;
+    int32_t m_set = 0;
+
+private:
+    void StartLook(Entity* player);
+};
+
+// A stalker carrying a bag: the bag's action set and a stalker chip beside it.
+class AIChip_StalkHaveBag : public AIChip {
+public:
+    static constexpr uint16_t kKind = 31;
+    void Begin();
+    int32_t Update() override;
+    otl::weak_ref<Entity> m_link;
+};
+
 // What the voice and the smoker need of sound, conversations and the talk module.
 struct StalkerChipHooks {
     // Plays a cue at a position; null uses the sound system.
@@ -90,7 +130,20 @@ struct StalkerChipHooks {
     // The game-data counter of type-5 smokes (stops at 100), and the protagonist being played.
     void (*countSmoke)() = nullptr;
     int32_t (*protagonist)() = nullptr;
+    // The stalker's children that belong to other chips: the out-of-sight watch (ends when the player is
+    // out of sight), the trace behind the player, the look at him, the hand holding with its step control,
+    // the turn toward a point. Each null makes no child.
+    AIChip* (*createOutOfSight)(Entity* player) = nullptr;
+    AIChip* (*createTrace)(Entity* player) = nullptr;
+    AIChip* (*createLook)(Entity* player) = nullptr;
+    AIChip* (*createTiedHands)(Entity* player, Human* walker) = nullptr;
+    AIChip* (*createStepControl)() = nullptr;
+    AIChip* (*createTurn)(const EntityVec4& point) = nullptr;
+    // The player may be taken by the hand (health above 19 percent, free, nothing in his way).
+    int32_t (*playerMayHoldHands)() = nullptr;
+    int32_t (*screenFading)() = nullptr;
 };
 StalkerChipHooks& GetStalkerChipHooks();
 
 AIChip* CreateAIChipStalkAimVoice();
+AIChip* CreateAIChipStalkHaveBag();

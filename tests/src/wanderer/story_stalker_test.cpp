@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "src/fighter/stalker_manager.h"
 #include "src/human.h"
+#include "src/mission/mission_flags.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/random15.h"
@@ -152,6 +154,84 @@ TEST_F(StoryStalkerTest, ASmokerPlaysItsGesturesAndEndsWhenTheTalkEnds) {
     slot = smoke;
     Steps(5);
     EXPECT_TRUE(g_stalkerGestures.empty());
+}
+
+TEST_F(StoryStalkerTest, AStalkerStandsBehindThePlayerOnItsSlotsSideOnlyFromBeyondTwo) {
+    auto* stalkers = new CActStalkerManager(kStalkerManagerActionId, 20, 2, kActionNoParent);
+    const uint32_t savedAttributes = MissionAttributeStandIn;
+    MissionAttributeStandIn = 0;  // no mission keeps the stalkers where they are
+    player.SetAngle(0);
+    struct Case {
+        uint32_t id;
+        float x, z;
+        float wantX, wantZ;
+        int32_t slot;
+    };
+    const Case kCases[] = {
+        {0x0A000001, 1.0f, 1.0f, 1.0f, 1.0f, 0},      // within 2.0: stays
+        {0x0A000002, 5.0f, 5.0f, -0.65f, -0.65f, 1},  // the second slot: the other side
+    };
+    std::vector<Human*> made;
+    std::vector<AIChip*> roots;
+    for (const Case& c : kCases) {
+        auto* h = new Human();
+        made.push_back(h);
+        h->SetIdFromValue(c.id);
+        h->SetPositionRaw(EntityVec4{c.x, 0, c.z, 0});
+        AIChipRunner::SetCurrentOwner(h);
+        AIChip_Stalk* stalk = AIChip_Stalk::Create();
+        AIChip_Stalk::Begin(stalk, h);
+        EXPECT_EQ(stalk->m_slot, c.slot);
+        EntityVec4 p{};
+        h->GetPosition(&p);
+        EXPECT_NEAR(p.x, c.wantX, 1e-4f) << c.id;
+        EXPECT_NEAR(p.z, c.wantZ, 1e-4f) << c.id;
+        EXPECT_NE(h->m_statusWord & 0x100000u, 0u);
+        roots.push_back(stalk);
+    }
+    EXPECT_EQ(stalkers->count, 2u);
+    for (AIChip*& root : roots) AIChipRunner::ReleaseTree(&root);  // each leaves the manager at exit
+    EXPECT_EQ(stalkers->count, 0u);
+    MissionAttributeStandIn = savedAttributes;
+    // A stalker the manager registered keeps its slot.
+    stalkers->RegisterStalker(0x0A000001, 2);
+    stalkers->RegisterStalker(0x0A000002, 2);
+    AIChipRunner::SetCurrentOwner(made[1]);
+    AIChip_Stalk* stalk = AIChip_Stalk::Create();
+    stalk->Begin();
+    EXPECT_EQ(stalk->m_slot, 1);
+    EXPECT_EQ(stalkers->count, 2u);
+    AIChip* root = stalk;
+    AIChipRunner::ReleaseTree(&root);
+    for (Human* h : made) delete h;
+}
+
+TEST_F(StoryStalkerTest, ADashInterruptedByAConversationBecomesAWalkNextTime) {
+    GetStalkerChipHooks().createOutOfSight = [](Entity*) { return CreateAIChipDummyIdle(); };
+    walker.SetIdFromValue(0x0A000007);
+    WalkerAt(1.0f);
+    AIChip_Stalk* stalk = AIChip_Stalk::Create();
+    stalk->Begin();
+    slot = stalk;
+    Steps(2);
+    ASSERT_EQ(stalk->State(), 416u);
+    AIChip::Abandon(&stalk->m_handles[AIChip_Stalk::eOutOfSight]);  // the player got away
+    Steps(1);
+    ASSERT_EQ(stalk->State(), 473u);
+    EXPECT_EQ(stalk->m_handles[AIChip_Stalk::eWalkOrDash].chip->m_kind, AIChip_DashToEntity::kKind);
+    EXPECT_NE(stalk->m_handles[AIChip_Stalk::eVoice].chip, nullptr);
+    g_stalkerTalk = 1;
+    Steps(1);
+    EXPECT_EQ(stalk->m_walkMode, 1);
+    g_stalkerTalk = 0;
+    for (int i = 0; i < 8 && stalk->State() != 416u; ++i) Steps(1);
+    ASSERT_EQ(stalk->State(), 416u);
+    EXPECT_EQ(stalk->m_handles[AIChip_Stalk::eVoice].chip, nullptr);  // the voice stopped at the turn
+    AIChip::Abandon(&stalk->m_handles[AIChip_Stalk::eOutOfSight]);
+    Steps(1);
+    EXPECT_EQ(stalk->State(), 453u);
+    ASSERT_NE(stalk->m_handles[AIChip_Stalk::eWalkOrDash].chip, nullptr);
+    EXPECT_EQ(stalk->m_handles[AIChip_Stalk::eWalkOrDash].chip->m_kind, AIChip_WalkToEntity::kKind);
 }
 
 }  // namespace
