@@ -5,6 +5,7 @@
 #include "src/action/action_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/human.h"
+#include "src/motion/human_motion.h"
 #include "src/onigokko/survival_tag.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -282,6 +283,136 @@ void AIChip_TagHeadSign::Exit() {
     if (CActionPtcMan* ptc = GetPtcManager()) ptc->DeleteInstance(sign);
 }
 
+// ---- watch
+
+void AIChip_TagWatch::Begin(EntityVec4* lastSeenOut) {
+    m_watching = 1;
+    m_lastSeenOut = lastSeenOut;
+    if (Fighter* player = GetPlayerFighter())
+        if (m_lastSeenOut != nullptr) *m_lastSeenOut = TagPositionOf(player);
+}
+
+// Resume point: 99 watching.
+int32_t AIChip_TagWatch::Update() {
+    Fighter* player = GetPlayerFighter();
+    if (State() == kAIChipStateBegin) {
+        TagChipHooks& hooks = GetTagChipHooks();
+        if (player != nullptr && hooks.createLook != nullptr) StoryStartChild(hooks.createLook(player), &m_look);
+        SetState(99);
+    }
+    if (m_watching != 0 && player != nullptr) {
+        const EntityVec4 p = TagPositionOf(player);
+        if (TagLineOfSightClear(m_owner, p) == 0) {
+            m_watching = 0;
+        } else if (m_lastSeenOut != nullptr) {
+            *m_lastSeenOut = p;
+        }
+    }
+    if (m_watching != 0) return kAIChipRunning;
+    AIChip::Abandon(&m_look);
+    return kAIChipDone;
+}
+
+// ---- chase
+
+namespace {
+constexpr float kTagChaseSpeedTarget = 0.95f;
+constexpr float kTagChaseSearchFrom2 = 30.0f;
+}  // namespace
+
+void AIChip_TagChase::Begin(int32_t hunterIndex) {
+    if (m_owner != nullptr && m_owner->m_motion != nullptr) m_owner->m_motion->SetActionSet(kChaseActionSet);
+    m_lastSeen = EntityVec4{};
+    m_player.reset(GetPlayerFighter());
+    m_hunterIndex = hunterIndex;
+    m_speed = SpringFloat{};
+    m_speed.current = 1.0f;
+    m_speed.target = 1.0f;
+    m_speed.velocity = 0.0f;
+    m_speed.stiffness = 1.0f / 3.0f;
+    m_speed.damping = 2.0f / 3.0f;
+}
+
+void AIChip_TagChase::StepSpeed() {
+    m_speed.Step(0.0f);
+    StorySetMotionSpeed(m_owner, m_speed.current);
+}
+
+void AIChip_TagChase::Dash() {
+    TagChipHooks& hooks = GetTagChipHooks();
+    Entity* player = m_player.get();
+    AIChip* dash = nullptr;
+    if (hooks.createDash != nullptr) {
+        dash = hooks.createDash(player);
+    } else if (auto* d = static_cast<AIChip_DashToEntity*>(CreateAIChipDashToEntity())) {
+        d->BeginById(player != nullptr ? int32_t(player->GetId()) : -1, 0, 0.5f, 2.0f, 10.0f, 0);
+        dash = d;
+    }
+    StoryStartChild(dash, &m_move);
+    auto* watch = static_cast<AIChip_TagWatch*>(CreateAIChipTagWatch());
+    if (watch != nullptr) watch->Begin(&m_lastSeen);
+    StoryStartChild(watch, &m_watch);
+    m_speed.target = kTagChaseSpeedTarget;
+    m_speed.velocity = 0.0f;
+    SetState(218);
+}
+
+void AIChip_TagChase::WalkTo(const EntityVec4& point) {
+    TagChipHooks& hooks = GetTagChipHooks();
+    if (hooks.createWalkToPoint != nullptr) StoryStartChild(hooks.createWalkToPoint(point), &m_move);
+    m_speed.target = kTagChaseSpeedTarget;
+}
+
+// Resume points: 218 dashing, 245 walking to the last seen point, 303 walking to the search point.
+int32_t AIChip_TagChase::Update() {
+    Entity* player = m_player.get();
+    switch (State()) {
+    case kAIChipStateBegin:
+        // The chase shows no head sign of its own: the hunter's head sign stands above it.
+        Dash();
+        return kAIChipRunning;
+    case 218:
+        if (StoryChildRunning(m_move) && StoryChildRunning(m_watch)) {
+            StepSpeed();
+            return kAIChipRunning;
+        }
+        if (!StoryChildRunning(m_watch) && StoryChildRunning(m_move)) m_seenAgain = 0;
+        AIChip::Abandon(&m_move);
+        AIChip::Abandon(&m_watch);
+        WalkTo(m_lastSeen);
+        SetState(245);
+        return kAIChipRunning;
+    case 245:
+    case 303: {
+        if (StoryChildRunning(m_move)) {
+            StepSpeed();
+            if (player != nullptr && TagLineOfSightClear(m_owner, TagPositionOf(player)) != 0) {
+                m_seenAgain = 1;
+                AIChip::Abandon(&m_move);
+            } else {
+                return kAIChipRunning;
+            }
+        }
+        AIChip::Abandon(&m_move);
+        if (m_seenAgain != 0 || player == nullptr) {
+            Dash();
+            return kAIChipRunning;
+        }
+        if (State() == 303) return kAIChipDone;
+        // Search: the hunter's search point when the player is far, else where the player stands.
+        const EntityVec4 here = TagPositionOf(m_owner), p = TagPositionOf(player);
+        Entity* searchPoint = nullptr;
+        if (TagDistance3Squared(here, p) >= kTagChaseSearchFrom2 && m_hunterIndex >= 0)
+            if (CSearchPointManager* points = GetSearchPointManager()) searchPoint = points->GetSearchPoint(m_hunterIndex);
+        WalkTo(searchPoint != nullptr ? TagPositionOf(searchPoint) : p);
+        SetState(303);
+        return kAIChipRunning;
+    }
+    default:
+        return kAIChipRunning;
+    }
+}
+
 // ---- hunter
 
 void AIChip_TagHunter::Begin() {
@@ -462,7 +593,13 @@ int32_t AIChip_TagHunter::Update() {
     auto* sign = static_cast<AIChip_TagHeadSign*>(CreateAIChipTagHeadSign());
     if (sign != nullptr) sign->Begin(0);
     StoryStartChild(sign);
-    if (hooks.createChase != nullptr) StoryStartChild(hooks.createChase(m_hunterIndex), &m_handles[eChase]);
+    if (hooks.createChase != nullptr) {
+        StoryStartChild(hooks.createChase(m_hunterIndex), &m_handles[eChase]);
+    } else {
+        auto* chase = static_cast<AIChip_TagChase*>(CreateAIChipTagChase());
+        if (chase != nullptr) chase->Begin(m_hunterIndex);
+        StoryStartChild(chase, &m_handles[eChase]);
+    }
     auto* safety = static_cast<AIChip_TagSafetyCheck*>(CreateAIChipTagSafetyCheck());
     if (safety != nullptr) safety->Begin();
     StoryStartChild(safety, &m_handles[eSafety]);
@@ -480,6 +617,8 @@ void AIChip_TagHunter::Exit() {
     if (m_owner != nullptr) m_owner->m_statusWord &= ~kTagHunterWalkerFlag;
 }
 
+AIChip* CreateAIChipTagWatch() { return CreateAIChipOfKind<AIChip_TagWatch>(AIChip_TagWatch::kKind); }
+AIChip* CreateAIChipTagChase() { return CreateAIChipOfKind<AIChip_TagChase>(AIChip_TagChase::kKind); }
 AIChip* CreateAIChipTagSearch() { return CreateAIChipOfKind<AIChip_TagSearch>(AIChip_TagSearch::kKind); }
 AIChip* CreateAIChipTagLookOut() { return CreateAIChipOfKind<AIChip_TagLookOut>(AIChip_TagLookOut::kKind); }
 AIChip* CreateAIChipTagHeadSign() { return CreateAIChipOfKind<AIChip_TagHeadSign>(AIChip_TagHeadSign::kKind); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "src/entity/entity.h"
+#include "src/fighter/spring_float.h"
 #include "src/otl/trackable.h"
 #include "src/ptc/ptc_instance.h"
 #include "src/wanderer/ai_chip.h"
@@ -58,8 +59,13 @@ constexpr int32_t kTagEventCaught = 2;
 struct TagChipHooks {
     int32_t (*lineOfSightClear)(const EntityVec4& eye, const EntityVec4& head) = nullptr;
     int32_t (*headHeading)(Human* hunter) = nullptr;
-    // Makes the chase child for a hunter index; null makes none (the chase then ends at once).
+    // Makes the chase child for a hunter index; null makes the hunters' own chase.
     AIChip* (*createChase)(int32_t hunterIndex) = nullptr;
+    // The chase's moves: the dash at the player, the walk to a point, the look at the player. Null dashes
+    // with the to-entity chip and makes no walk and no look.
+    AIChip* (*createDash)(Entity* player) = nullptr;
+    AIChip* (*createWalkToPoint)(const EntityVec4& point) = nullptr;
+    AIChip* (*createLook)(Entity* player) = nullptr;
     // Makes the walk toward the patrol target; null makes none (the hunter then counts as arrived).
     AIChip* (*createPatrolWalk)(Entity* target) = nullptr;
     // The hunter's first look solver: aim at a point, let go.
@@ -140,6 +146,46 @@ public:
     PtcLink m_sign;
 };
 
+// Keeps sight of the player during a chase and writes where it last saw him; ends when the sight is lost.
+class AIChip_TagWatch : public AIChip {
+public:
+    static constexpr uint16_t kKind = kAIChipKindTagWatch;
+    void Begin(EntityVec4* lastSeenOut);
+    int32_t Update() override;
+    AIChipHandle m_look;
+    int32_t m_watching = 0;
+    EntityVec4* m_lastSeenOut = nullptr;
+    EntityVec4 m_eye;
+    EntityVec4 m_head;
+};
+
+// Dashes at the player while he is in sight, walks to where he was last seen, then to the search point,
+// and gives up when that walk ends without seeing him again.
+class AIChip_TagChase : public AIChip {
+public:
+    static constexpr uint16_t kKind = kAIChipKindTagChase;
+    static constexpr int32_t kChaseActionSet = 51;
+    void Begin(int32_t hunterIndex);
+    void BeginNoIndex() { Begin(-1); }
+    int32_t Update() override;
+    AIChipHandle m_watch;
+    AIChipHandle m_move;
+    AIChipHandle m_headSign;
+    AIChipHandle m_aura;
+    otl::weak_ref<Entity> m_player;
+    SpringFloat m_speed;
+    int32_t m_seenAgain = 0;
+    int32_t m_hunterIndex = -1;
+    EntityVec4 m_lastSeen;
+    EntityVec4 m_eye;
+    EntityVec4 m_head;
+
+private:
+    void Dash();
+    void WalkTo(const EntityVec4& point);
+    void StepSpeed();
+};
+
 class AIChip_TagHunter : public AIChip {
 public:
     static constexpr uint16_t kKind = 45;
@@ -167,6 +213,8 @@ private:
 };
 
 AIChip* CreateAIChipTagSearch();
+AIChip* CreateAIChipTagWatch();
+AIChip* CreateAIChipTagChase();
 AIChip* CreateAIChipTagLookOut();
 AIChip* CreateAIChipTagHeadSign();
 AIChip* CreateAIChipTagFreeze();

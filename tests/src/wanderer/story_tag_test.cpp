@@ -256,6 +256,15 @@ TEST_F(StoryTagTest, AHunterWithoutPatrolTargetLooksOutAtOnceChasesWhenFoundAndS
     EXPECT_EQ(h->m_handles[AIChip_TagHunter::eLookOut].chip, nullptr);
     Step();
     EXPECT_EQ(tag->manager.state.hunters[0].shownOnMap, 1);
+    // The game reports this hunter's catch: it celebrates once, then clears the report.
+    h->OnTeamEvent(kTagEventCaught, 0);
+    EXPECT_EQ(tag->manager.state.hunters[0].caught, 1);
+    Step();
+    EXPECT_EQ(h->State(), 348u);
+    for (int i = 0; i < 4 && h->State() == 348u; ++i) Step();
+    EXPECT_EQ(h->State(), 362u);
+    EXPECT_EQ(tag->manager.state.hunters[0].caught, 0);
+    EXPECT_EQ(h->m_hunterState & kTagHunterCaught, 0u);
     tag->manager.state.flags = kSurvivalTagPlayerHidden;
     Step();
     EXPECT_EQ(h->State(), 288u);  // a new patrol
@@ -288,6 +297,55 @@ TEST_F(StoryTagTest, ALookOutScansBothSidesTurnsAndScansAgain) {
     EXPECT_EQ(slot, nullptr);
     EXPECT_EQ(firstTurn, int32_t((0x1000 * 360.0f / 65536.0f + 180.0f) * 182.04445f));
     EXPECT_LE(steps, 6);
+}
+
+std::vector<EntityVec4> g_tagWalkPoints;
+
+TEST_F(StoryTagTest, AChaseThatLosesThePlayerWalksToWhereItLastSawHimAndDashesAgainOnSight) {
+    g_tagWalkPoints.clear();
+    GetTagChipHooks().createDash = [](Entity*) { return CreateAIChipDummyIdle(); };
+    GetTagChipHooks().createWalkToPoint = [](const EntityVec4& p) {
+        g_tagWalkPoints.push_back(p);
+        return CreateAIChipDummyIdle();
+    };
+    HunterAt(0, 0, 0);
+    player.m_position = EntityVec4{0, 0, 20, 0};
+    auto* chase = static_cast<AIChip_TagChase*>(CreateAIChipTagChase());
+    chase->Begin(-1);
+    slot = chase;
+    Step(); // dash and watch
+    Step();
+    Step();
+    EXPECT_EQ(chase->State(), 218u);
+    player.m_position = EntityVec4{4, 0, 22, 0};
+    Step();  // still seen: the watch keeps the last position
+    g_tagSightClear = 0;
+    player.m_position = EntityVec4{9, 0, 30, 0};
+    Step();  // the watch loses him
+    Step();  // the chase walks to where he was last seen
+    ASSERT_EQ(chase->State(), 245u);
+    ASSERT_EQ(g_tagWalkPoints.size(), 1u);
+    EXPECT_FLOAT_EQ(g_tagWalkPoints[0].x, 4.0f);
+    EXPECT_FLOAT_EQ(g_tagWalkPoints[0].z, 22.0f);
+    Step();
+    EXPECT_EQ(chase->State(), 245u);
+    g_tagSightClear = 1;
+    Step();
+    EXPECT_EQ(chase->State(), 218u);  // seen again: dashing
+    EXPECT_EQ(chase->m_seenAgain, 1);
+
+    // Lost again, and the walks to the last seen point and to the player end without sight: it gives up.
+    g_tagSightClear = 0;
+    Step();
+    Step();
+    Step();
+    ASSERT_EQ(chase->State(), 245u);
+    AIChip::Abandon(&chase->m_move);  // arrived
+    Step();
+    EXPECT_EQ(chase->State(), 303u);
+    AIChip::Abandon(&chase->m_move);
+    Step();
+    EXPECT_EQ(slot, nullptr);
 }
 
 }  // namespace
