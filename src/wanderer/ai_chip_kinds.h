@@ -123,7 +123,6 @@ using AIChip_WalkUp = AIChipMinimalKind<54, 3, 1>;
 using AIChip_Wait = AIChipMinimalKind<55, 0, 0>;
 using AIChip_PoliceCheckup = AIChipMinimalKind<56, 0, 0>;
 using AIChip_Prowl = AIChipMinimalKind<57, 0, 0>;
-using AIChip_MinegawaTrace = AIChipMinimalKind<58, 1, 1>;
 using AIChip_FixedAudience = AIChipMinimalKind<59, 2, 0>;
 using AIChip_PoliceIdle = AIChipMinimalKind<61, 0, 0>;
 using AIChip_SPWaller = AIChipMinimalKind<kAIChipKindSPWaller, 0, 0>;

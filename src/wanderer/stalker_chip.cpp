@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/base/angle.h"
+#include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/stalker_manager.h"
 #include "src/mission/mission_flags.h"
@@ -409,6 +410,45 @@ int32_t AIChip_StalkHaveBag::Update() {
     if (stalk != nullptr) stalk->Begin();
     StoryStartChild(stalk);
     SetState(66);
+    return kAIChipRunning;
+}
+
+// ---- trace by id
+
+void AIChip_MinegawaTrace::Begin(int32_t targetId) {
+    m_set = 1;
+    m_targetId = targetId;
+    m_offset = EntityVec4{0.75f, 0.0f, 1.0f, 0.0f};
+}
+
+// Resume points: 32 looking the target up, 49 following, 52 waiting after losing it.
+int32_t AIChip_MinegawaTrace::Update() {
+    if (m_set == 0 && m_begun) Begin(int32_t(m_setup.w[0]));
+    StalkerChipHooks& hooks = GetStalkerChipHooks();
+    if (State() == kAIChipStateBegin) {
+        StoryPlayMotion(m_owner, kStandEntry);
+        SetState(32);
+    }
+    if (State() == 32 || State() == 52) {
+        Entity* found = g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(m_targetId)) : nullptr;
+        if (found == nullptr) return kAIChipRunning;
+        m_target.reset(found);
+        SetState(49);
+    }
+    Entity* target = m_target.get();
+    if (target == nullptr) {
+        AIChip::Abandon(&m_trace);
+        StoryPlayMotion(m_owner, kStandEntry);
+        m_delay = kLostDelay;
+        SetState(52);
+        return kAIChipRunning;
+    }
+    if (hooks.standing != nullptr && hooks.standing(target) != 0) {
+        AIChip::Abandon(&m_trace);
+        if (hooks.standing(m_owner) == 0) StoryPlayMotion(m_owner, kStandEntry);
+    } else if (!StoryChildRunning(m_trace) && hooks.createTraceAt != nullptr) {
+        StoryStartChild(hooks.createTraceAt(target, m_offset), &m_trace);
+    }
     return kAIChipRunning;
 }
 

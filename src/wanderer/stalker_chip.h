@@ -112,6 +112,22 @@ public:
     otl::weak_ref<Entity> m_link;
 };
 
+// Keeps beside an entity it follows by id: traces it while it moves, stands while it stands, and waits
+// for it to come back when it is gone.
+class AIChip_MinegawaTrace : public AIChipMinimalBase {
+public:
+    static constexpr uint16_t kKind = 58;
+    static constexpr int32_t kStandEntry = 95;
+    static constexpr int32_t kLostDelay = 30;
+    void Begin(int32_t targetId);
+    int32_t Update() override;
+    int32_t m_targetId = -1;
+    EntityVec4 m_offset;
+    otl::weak_ref<Entity> m_target;
+    AIChipHandle m_trace;
+    int32_t m_set = 0;
+};
+
 // What the voice and the smoker need of sound, conversations and the talk module.
 struct StalkerChipHooks {
     // Plays a cue at a position; null uses the sound system.
@@ -142,6 +158,9 @@ struct StalkerChipHooks {
     // The player may be taken by the hand (health above 19 percent, free, nothing in his way).
     int32_t (*playerMayHoldHands)() = nullptr;
     int32_t (*screenFading)() = nullptr;
+    // The trace beside a followed entity at an offset; whether a human stands (plays its stand motion).
+    AIChip* (*createTraceAt)(Entity* target, const EntityVec4& offset) = nullptr;
+    int32_t (*standing)(Entity* entity) = nullptr;
 };
 StalkerChipHooks& GetStalkerChipHooks();
 

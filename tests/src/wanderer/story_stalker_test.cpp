@@ -235,3 +235,44 @@ TEST_F(StoryStalkerTest, ADashInterruptedByAConversationBecomesAWalkNextTime) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t g_stalkerStanding = 0;
+int32_t g_stalkerTraces = 0;
+
+TEST_F(StoryStalkerTest, ATraceByIdFollowsItsTargetStandsWithItAndWaitsWhenItIsGone) {
+    g_stalkerStanding = 0;
+    g_stalkerTraces = 0;
+    GetStalkerChipHooks().standing = [](Entity* e) { return e->GetId() == 0x0A000099u ? g_stalkerStanding : 0; };
+    GetStalkerChipHooks().createTraceAt = [](Entity*, const EntityVec4& offset) {
+        ++g_stalkerTraces;
+        EXPECT_FLOAT_EQ(offset.x, 0.75f);
+        EXPECT_FLOAT_EQ(offset.z, 1.0f);
+        return CreateAIChipDummyIdle();
+    };
+    auto* trace = static_cast<AIChip_MinegawaTrace*>(CreateAIChipMinegawaTrace());
+    trace->Begin(0x0A000099);
+    slot = trace;
+    Steps(3);
+    EXPECT_EQ(trace->State(), 32u);  // the target does not exist yet
+    EXPECT_EQ(g_stalkerTraces, 0);
+    auto* target = new Human();
+    target->SetIdFromValue(0x0A000099);
+    Steps(2);
+    EXPECT_EQ(trace->State(), 49u);
+    EXPECT_EQ(g_stalkerTraces, 1);
+    EXPECT_NE(trace->m_trace.chip, nullptr);
+    g_stalkerStanding = 1;
+    Steps(1);
+    EXPECT_EQ(trace->m_trace.chip, nullptr);  // stands with its target
+    g_stalkerStanding = 0;
+    Steps(1);
+    EXPECT_EQ(g_stalkerTraces, 2);
+    delete target;
+    Steps(1);
+    EXPECT_EQ(trace->State(), 52u);
+    EXPECT_EQ(trace->m_trace.chip, nullptr);
+}
+
+}  // namespace
