@@ -90,7 +90,6 @@ using AIChip_Wandering = AIChipMinimalKind<3, 2, 1>;
 #include "src/wanderer/guide_chips.h"
 using AIChip_RandomEncountApproach = AIChipMinimalKind<10, 1, 1>;
 #include "src/wanderer/stalker_chip.h"
-using AIChip_AdvActEscape = AIChipMinimalKind<13, 2, 2>;
 using AIChip_EncountAround = AIChipMinimalKind<14, 1, 0>;
 using AIChip_Barker = AIChipMinimalKind<15, 3, 1>;
 using AIChip_SmokingEncountApproach = AIChipMinimalKind<16, 1, 0>;

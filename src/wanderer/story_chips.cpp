@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "src/enemy/enemy_difficulty.h"
+#include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
+#include "src/mission/scenario_state.h"
 #include "src/hact/hact_manager.h"
 #include "src/human.h"
 #include "src/msg/talk_state.h"
@@ -53,6 +55,90 @@ StoryChipHooks& GetStoryChipHooks() {
 StoryCharacterHooks& GetStoryCharacterHooks() {
     static StoryCharacterHooks hooks;
     return hooks;
+}
+
+// ---- adventure escape
+
+void AIChip_AdvActEscape::Begin(float speedValue, int32_t goalId) {
+    m_set = 1;
+    m_speedValue = speedValue;
+    m_goalId = goalId;
+    const float spring[5] = {1.0f, 1.0f, 0.0f, 0.0078125f, 0.5f};
+    for (int i = 0; i < 5; ++i) m_spring[i] = spring[i];
+    m_vaultFrom = m_vaultTo = EntityVec4{};
+    m_vaultAction = 0;
+    m_edgeSeen = 0;
+    CScenarioState::SetNamedFlag(kAdvEscapeStartFlag, 0);
+    CScenarioState::SetNamedFlag(kAdvEscapeGoalFlag, 0);
+}
+
+void AIChip_AdvActEscape::OnPathEdge(uint32_t edgeFlags, int32_t actionValue, const EntityVec4& endA,
+                                     const EntityVec4& endB) {
+    if ((edgeFlags & kPathEdgeActionFlag) == 0) return;
+    m_vaultAction = actionValue;
+    m_vaultFrom = StoryPositionOf(m_owner);
+    // Over the edge: to the end farther from where the character stands.
+    auto d2 = [&](const EntityVec4& e) {
+        const float dx = e.x - m_vaultFrom.x, dy = e.y - m_vaultFrom.y, dz = e.z - m_vaultFrom.z;
+        return dx * dx + dy * dy + dz * dz;
+    };
+    m_vaultTo = d2(endA) >= d2(endB) ? endA : endB;
+    m_edgeSeen = 1;
+}
+
+void AIChip_AdvActEscape::StartChase() {
+    Entity* goal = g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(m_goalId)) : nullptr;
+    if (goal == nullptr) return;
+    StoryCharacterHooks& hooks = GetStoryCharacterHooks();
+    if (hooks.createInRange != nullptr) StoryStartChild(hooks.createInRange(goal, kAdvEscapeGoalRange), &m_range);
+    if (hooks.createWalkToPoint != nullptr) StoryStartChild(hooks.createWalkToPoint(StoryPositionOf(goal), 3.0f), &m_walk);
+}
+
+// Resume points: 191 running, 197 after the idle at the goal, 138 after a vault.
+int32_t AIChip_AdvActEscape::Update() {
+    if (m_set == 0 && m_begun) {
+        float speed = 0.0f;
+        std::memcpy(&speed, &m_setup.w[0], 4);
+        Begin(speed, int32_t(m_setup.w[1]));
+    }
+    StoryCharacterHooks& hooks = GetStoryCharacterHooks();
+    if (State() == kAIChipStateBegin) {
+        StoryChipHooks& story = GetStoryChipHooks();
+        if (story.createMapIcon != nullptr) StoryStartChild(story.createMapIcon(4, 72));
+        if (m_owner != nullptr && m_owner->m_motion != nullptr) m_owner->m_motion->collision.SetEnabled(true);
+        SetState(197);
+    }
+    if (State() == 197) {
+        StartChase();
+        SetState(191);
+        return kAIChipRunning;
+    }
+    if (State() == 138) {
+        StoryPlayMotion(m_owner, kAdvEscapeLandEntry);
+        m_edgeSeen = 0;
+        SetState(191);
+    }
+    bool arrived = false;
+    if (hooks.createInRange != nullptr) {
+        arrived = StoryChildEnded(m_range);
+    } else if (Entity* goal = g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(m_goalId)) : nullptr) {
+        const EntityVec4 a = StoryPositionOf(m_owner), b = StoryPositionOf(goal);
+        const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+        arrived = dx * dx + dy * dy + dz * dz < kAdvEscapeGoalRange * kAdvEscapeGoalRange;
+    }
+    if (arrived) {
+        AIChip::Abandon(&m_range);
+        AIChip::Abandon(&m_walk);
+        CScenarioState::SetNamedFlag(kAdvEscapeGoalFlag, 1);
+        StoryPushChip(this, CreateAIChipIdle());
+        SetState(197);
+        return kAIChipRunning;
+    }
+    if (m_edgeSeen == 0) return kAIChipRunning;
+    if (hooks.createEdgeAction != nullptr)
+        StoryPushChip(this, hooks.createEdgeAction(kAdvEscapeVaultEntry, m_vaultFrom, m_vaultTo, m_vaultAction));
+    SetState(138);
+    return kAIChipRunning;
 }
 
 // ---- balloon

@@ -37,6 +37,38 @@ constexpr float kKorvNaviMid2 = 225.0f;
 constexpr uint32_t kKorvNaviEntityFlag = 0x4000000u;
 constexpr uint32_t kKorvNaviCalmPlacementFlag = 0x4000u;
 
+// Adventure escape: the flags it clears at set-up and raises at the goal, the motions it plays.
+constexpr int32_t kAdvEscapeStartFlag = 293;
+constexpr int32_t kAdvEscapeGoalFlag = 294;
+constexpr float kAdvEscapeGoalRange = 2.0f;
+constexpr int32_t kAdvEscapeIdleEntry = 95;
+constexpr int32_t kAdvEscapeVaultEntry = 96;
+constexpr int32_t kAdvEscapeLandEntry = 62;
+constexpr uint32_t kPathEdgeActionFlag = 0x01000000u;
+
+// Runs off to a goal entity, vaulting the action edges on the way, and raises a story flag at the goal.
+class AIChip_AdvActEscape : public AIChipMinimalBase {
+public:
+    static constexpr uint16_t kKind = 13;
+    void Begin(float speedValue, int32_t goalId);
+    int32_t Update() override;
+    // The navigator entered an edge: its derived flags, its action value and the positions of its ends.
+    void OnPathEdge(uint32_t edgeFlags, int32_t actionValue, const EntityVec4& endA, const EntityVec4& endB);
+    AIChipHandle m_range;
+    AIChipHandle m_walk;
+    float m_spring[5] = {};
+    float m_speedValue = 0.0f;
+    int32_t m_goalId = 0;
+    EntityVec4 m_vaultFrom;
+    EntityVec4 m_vaultTo;
+    int32_t m_vaultAction = 0;
+    int32_t m_edgeSeen = 0;
+    int32_t m_set = 0;
+
+private:
+    void StartChase();
+};
+
 class AIChip_Balloon : public AIChipMinimalBase {
 public:
     static constexpr uint16_t kKind = 30;
@@ -98,5 +130,11 @@ struct StoryCharacterHooks {
     const char* (*modelName)(Human* human) = nullptr;
     // The tied-hands child of the chapter-1 companion (player, owner, 1); null makes none.
     AIChip* (*createTiedHands)(Entity* player, Human* owner) = nullptr;
+    // The escape's children: the range watch (ends within a distance of the goal), the walk to a point at a
+    // speed, and the edge action (entry, from, to, action value). Null: the escape measures the range
+    // itself, makes no walk and vaults with no edge action.
+    AIChip* (*createInRange)(Entity* goal, float range) = nullptr;
+    AIChip* (*createWalkToPoint)(const EntityVec4& point, float speed) = nullptr;
+    AIChip* (*createEdgeAction)(int32_t entry, const EntityVec4& from, const EntityVec4& to, int32_t action) = nullptr;
 };
 StoryCharacterHooks& GetStoryCharacterHooks();

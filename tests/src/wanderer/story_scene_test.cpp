@@ -206,3 +206,56 @@ TEST_F(StorySceneTest, TheChapterSixGuideSwitchesItsManagerNearPoliceAndMeasures
 }
 
 }  // namespace
+
+#include "src/mission/scenario_state.h"
+
+namespace {
+
+struct SceneVault {
+    int32_t entry;
+    EntityVec4 from, to;
+    int32_t action;
+};
+std::vector<SceneVault> g_sceneVaults;
+
+TEST_F(StorySceneTest, AnEscapeVaultsActionEdgesOnlyAndRaisesItsFlagAtTheGoal) {
+    g_sceneVaults.clear();
+    GetStoryCharacterHooks().createEdgeAction = [](int32_t entry, const EntityVec4& from, const EntityVec4& to,
+                                                   int32_t action) {
+        g_sceneVaults.push_back({entry, from, to, action});
+        return CreateAIChipWait();  // a minimal kind: done at its first step
+    };
+    goal.SetIdFromValue(0x0B000001);
+    goal.SetPositionRaw(EntityVec4{0, 0, 50, 0});
+    owner.SetPositionRaw(EntityVec4{0, 0, 10, 0});
+    CScenarioState::SetNamedFlag(kAdvEscapeStartFlag, 1);
+    CScenarioState::SetNamedFlag(kAdvEscapeGoalFlag, 1);
+    auto* escape = static_cast<AIChip_AdvActEscape*>(CreateAIChipAdvActEscape());
+    escape->Begin(1.0f, 0x0B000001);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kAdvEscapeStartFlag, 0), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kAdvEscapeGoalFlag, 0), 1);
+    slot = escape;
+    Step(2);
+    // An ordinary edge: nothing happens.
+    escape->OnPathEdge(0x40000000u, 7, EntityVec4{0, 0, 9, 0}, EntityVec4{0, 0, 14, 0});
+    Step(2);
+    EXPECT_TRUE(g_sceneVaults.empty());
+    // An action edge: over to its far end with the edge's action value, then the landing motion.
+    escape->OnPathEdge(kPathEdgeActionFlag, 7, EntityVec4{0, 0, 9, 0}, EntityVec4{0, 0, 14, 0});
+    Step(1);
+    ASSERT_EQ(g_sceneVaults.size(), 1u);
+    EXPECT_EQ(g_sceneVaults[0].entry, kAdvEscapeVaultEntry);
+    EXPECT_FLOAT_EQ(g_sceneVaults[0].from.z, 10.0f);
+    EXPECT_FLOAT_EQ(g_sceneVaults[0].to.z, 14.0f);
+    EXPECT_EQ(g_sceneVaults[0].action, 7);
+    Step(3);  // the edge action runs and ends
+    EXPECT_EQ(g_sceneMotions.back(), kAdvEscapeLandEntry);
+    EXPECT_EQ(escape->m_edgeSeen, 0);
+    // At the goal: the flag goes up and the character idles.
+    owner.SetPositionRaw(EntityVec4{0, 0, 48.5f, 0});
+    Step(1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kAdvEscapeGoalFlag, 1), 1);
+    CScenarioState::SetNamedFlag(kAdvEscapeGoalFlag, 0);
+}
+
+}  // namespace
