@@ -5,6 +5,7 @@
 
 #include "src/fighter/stalker_manager.h"
 #include "src/human.h"
+#include "src/msg/talk_state.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/guide_chips.h"
@@ -180,6 +181,38 @@ TEST_F(StoryGuideTest, ExitGivesBackEveryFlagTheGuideSet) {
     EXPECT_EQ(guide.m_statusWord, 0x1u);
     EXPECT_EQ(guide.m_placementFlags, 0x2u);
     EXPECT_EQ(guide.GetFlags(), entityFlags);
+}
+
+}  // namespace
+
+#include "src/entity/translator.h"
+
+namespace {
+
+TEST_F(StoryGuideTest, ACommandRecordSetsTheGuideUpFromItsWords) {
+    Entity target;
+    target.SetPositionRaw(EntityVec4{0, 0, 40, 0});
+    static Entity* s_guideTarget;
+    s_guideTarget = &target;
+    TalkEntityLookupStandIn = [](int32_t id) { return id == 9 ? s_guideTarget : nullptr; };
+    GuideAt(1, 1);
+    WandererTranslator* t = EnsureWandererTranslator(&guide);
+    ASSERT_NE(t, nullptr);
+    WandererCommandBlock b{};
+    const float speed = 0.25f;
+    b.w[0] = 9;
+    b.w[1] = 1;
+    std::memcpy(&b.w[2], &speed, 4);
+    ASSERT_TRUE(t->Set(7, &b));
+    auto* navi = static_cast<AIChip_Navi*>(GetRootAIChip(&guide));
+    ASSERT_NE(navi, nullptr);
+    t->Step();
+    EXPECT_EQ(navi->m_destination.get(), &target);
+    EXPECT_EQ(navi->m_walkToEntity, 1);
+    EXPECT_FLOAT_EQ(navi->m_speed, 1.0f);  // raised to the least speed
+    EXPECT_EQ(navi->m_checkPlayerAhead, 1);
+    t->Release();
+    TalkEntityLookupStandIn = nullptr;
 }
 
 }  // namespace
