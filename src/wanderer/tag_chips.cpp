@@ -466,8 +466,16 @@ void AIChip_TagHunter::StartPatrol() {
     CSearchPointManager* points = GetSearchPointManager();
     m_patrolTarget.reset(points != nullptr ? points->GetPatrolTarget(m_hunterIndex) : nullptr);
     TagChipHooks& hooks = GetTagChipHooks();
-    if (Entity* target = m_patrolTarget.get(); target != nullptr && hooks.createPatrolWalk != nullptr)
-        StoryStartChild(hooks.createPatrolWalk(target), &m_handles[eWalk]);
+    if (Entity* target = m_patrolTarget.get()) {
+        AIChip* walk = nullptr;
+        if (hooks.createPatrolWalk != nullptr) {
+            walk = hooks.createPatrolWalk(target);
+        } else if (auto* w = static_cast<AIChip_WalkToEntity*>(CreateAIChipWalkToEntity())) {
+            w->BeginById(int32_t(target->GetId()), kTagHunterPatrolGroup, 1.2f, 2.5f, 10.0f, 1);
+            walk = w;
+        }
+        StoryStartChild(walk, &m_handles[eWalk]);
+    }
     m_hunterState &= ~kTagHunterSpotted;
     auto* search = static_cast<AIChip_TagSearch*>(CreateAIChipTagSearch());
     if (search != nullptr) search->Begin();

@@ -66,7 +66,7 @@ struct TagChipHooks {
     AIChip* (*createDash)(Entity* player) = nullptr;
     AIChip* (*createWalkToPoint)(const EntityVec4& point) = nullptr;
     AIChip* (*createLook)(Entity* player) = nullptr;
-    // Makes the walk toward the patrol target; null makes none (the hunter then counts as arrived).
+    // Makes the walk toward the patrol target; null uses the to-entity walk.
     AIChip* (*createPatrolWalk)(Entity* target) = nullptr;
     // The hunter's first look solver: aim at a point, let go.
     void (*aimLook)(Human* hunter, const EntityVec4& point) = nullptr;
