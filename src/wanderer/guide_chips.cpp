@@ -132,7 +132,7 @@ void AIChip_Navi::StartWalk() {
     } else if (m_walkToEntity != 0) {
         auto* w = static_cast<AIChip_WalkToEntity*>(CreateAIChipWalkToEntity());
         Entity* d = m_destination.get();
-        if (w != nullptr) w->BeginById(d != nullptr ? int32_t(d->GetId()) : -1, int32_t(m_pathGroupId), 1.4f, m_speed, 10.0f, 0);
+        if (w != nullptr) w->Begin(d, m_pathGroupId, m_speed, 1.4f, 10.0f, 0);
         walk = w;
     } else {
         auto* w = static_cast<AIChip_MoveToEntity*>(CreateAIChipMoveToEntity());

@@ -349,12 +349,12 @@ int32_t AIChip_Stalk::Update() {
         const int32_t playerId = player != nullptr ? int32_t(player->GetId()) : -1;
         if (m_walkMode != 0) {
             auto* walk = static_cast<AIChip_WalkToEntity*>(CreateAIChipWalkToEntity());
-            if (walk != nullptr) walk->BeginById(playerId, 0, 2.0f, 1.2f, 3.0f, 0);
+            if (walk != nullptr) walk->BeginById(playerId, 0, 1.2f, 2.0f, 3.0f);
             StoryStartChild(walk, &m_handles[eWalkOrDash]);
             SetState(453);
         } else {
             auto* dash = static_cast<AIChip_DashToEntity*>(CreateAIChipDashToEntity());
-            if (dash != nullptr) dash->BeginById(playerId, 0, 1.25f, 2.0f, 5.0f, 1);
+            if (dash != nullptr) dash->Begin(player, 0, 0.0f, 1.25f, 5.0f, 0, 2.0f, 1, 0);
             StoryStartChild(dash, &m_handles[eWalkOrDash]);
             SetState(473);
         }

@@ -345,7 +345,7 @@ void AIChip_TagChase::Dash() {
     if (hooks.createDash != nullptr) {
         dash = hooks.createDash(player);
     } else if (auto* d = static_cast<AIChip_DashToEntity*>(CreateAIChipDashToEntity())) {
-        d->BeginById(player != nullptr ? int32_t(player->GetId()) : -1, 0, 0.5f, 2.0f, 10.0f, 0);
+        d->Begin(player, 0, 0.0f, 0.5f, 10.0f, 0, 2.0f, 0, 0);
         dash = d;
     }
     StoryStartChild(dash, &m_move);
@@ -471,7 +471,7 @@ void AIChip_TagHunter::StartPatrol() {
         if (hooks.createPatrolWalk != nullptr) {
             walk = hooks.createPatrolWalk(target);
         } else if (auto* w = static_cast<AIChip_WalkToEntity*>(CreateAIChipWalkToEntity())) {
-            w->BeginById(int32_t(target->GetId()), kTagHunterPatrolGroup, 1.2f, 2.5f, 10.0f, 1);
+            w->Begin(target, kTagHunterPatrolGroup, 2.5f, 1.2f, 10.0f, 1);
             walk = w;
         }
         StoryStartChild(walk, &m_handles[eWalk]);

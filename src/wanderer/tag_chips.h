@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "src/action/action_base.h"
 #include "src/entity/entity.h"
 #include "src/fighter/spring_float.h"
 #include "src/otl/trackable.h"
