@@ -91,11 +91,11 @@
 #include "src/story/tenkei_select.h"
 #include "src/stage/stage_warp.h"
 #include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/team_action.h"
 
 namespace {
 
 // ---- stand-ins for classes still to come
-class CActionTeam final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPauseMan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActTrackManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActBloodManager final : public CActionBase { public: using CActionBase::CActionBase; };

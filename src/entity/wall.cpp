@@ -19,6 +19,7 @@
 #include "src/msg/placement_set.h"
 #include "src/wanderer/interest_delegate.h"
 #include "src/wanderer/path_graph.h"
+#include "src/wanderer/team_wall.h"
 
 namespace {
 
@@ -72,6 +73,30 @@ Wall::Wall(const EntityVec4& position, int32_t heading, const EntityVec4& size, 
     if (m_collisionHandle == ct::kInvalidHandle) {
         vqd::debug_print("wall: the collision primitives are all taken, the wall has no body\n");
     }
+    BuildBox(position, size);
+}
+
+Wall::Wall(const EntityVec4& a, const EntityVec4& b, float height, uint32_t collisionKind, uint32_t collisionFlags)
+    : m_listLink(this), m_collisionFlags(collisionFlags), m_collisionKind(collisionKind) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    m_position = EntityVec4{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f, 0};
+    m_angle = vqd::math_atan2_angle16(dx, dz) + 0x4000;
+    m_size = EntityVec4{std::sqrt(dx * dx + dz * dz) * 0.5f, height, 0, 0};
+    ct::quadrangle quad{};
+    quad.corner[0] = ct::vec4{a.x, a.y, a.z, 0};
+    quad.corner[1] = ct::vec4{a.x, a.y + height, a.z, 0};
+    quad.corner[2] = ct::vec4{b.x, b.y + height, b.z, 0};
+    quad.corner[3] = ct::vec4{b.x, b.y, b.z, 0};
+    quad.normal = ct::safe_normalize(ct::cross(quad.corner[1] - quad.corner[0], quad.corner[2] - quad.corner[1]));
+    quad.corner[0].w = ct::dot(quad.normal, quad.corner[0]);
+    m_collisionHandle = ct::add_quadrangle(quad, collisionKind, collisionFlags, 0xF0000000u);
+    if (m_collisionHandle == ct::kInvalidHandle) {
+        vqd::debug_print("wall: the collision primitives are all taken, the wall has no body\n");
+    }
+    BuildBox(m_position, m_size);
+}
+
+void Wall::BuildBox(const EntityVec4& position, const EntityVec4& size) {
     geometry* box = new geomBox(size);
     box->SetPosition(position);
     AddGeometry(box);
@@ -86,7 +111,55 @@ Wall::~Wall() {
     m_collisionHandle = ct::kInvalidHandle;
 }
 
-CWallWanderer::~CWallWanderer() { delete m_teamWall; }
+CWallWanderer::~CWallWanderer() {
+    // The team outlives the wall by one team update; its members learn that the wall is gone from it.
+    if (m_teamWall == nullptr) return;
+    m_teamWall->m_wall = nullptr;
+    CActionTeam* teams = GetTeamAction();
+    if (teams != nullptr && teams->FindTeam(m_teamWall->m_id) == m_teamWall) teams->Remove(m_teamWall);
+    m_teamWall = nullptr;
+}
+
+void CWallWanderer::PushAt(const EntityVec4& point) {
+    if (m_teamWall == nullptr) return;
+    m_teamWall->m_wall = this;
+    m_teamWall->m_pushPoint = point;
+    m_teamWall->m_event = kTeamWallEventPush;
+    m_teamWall->NotifyOthers(nullptr);
+}
+
+void CWallWanderer::TestBox(const ct::orbox& box) {
+    const ct::quadrangle* quad = Quad();
+    if (m_teamWall == nullptr || quad == nullptr) return;
+    if (ct::test_obb_quad(box, *quad) != 0) {
+        m_teamWall->m_event = kTeamWallEventOverlap;
+    } else {
+        static_assert(sizeof(m_teamWall->m_box) == sizeof(box));
+        std::memcpy(static_cast<void*>(m_teamWall->m_box), &box, sizeof(box));
+        m_teamWall->m_event = kTeamWallEventClear;
+    }
+    m_teamWall->NotifyOthers(nullptr);
+}
+
+void CWallWanderer::Reset() {
+    if (m_teamWall == nullptr) return;
+    m_teamWall->m_event = kTeamWallEventReset;
+    m_teamWall->NotifyOthers(nullptr);
+}
+
+int32_t CWallWanderer::GetTeamId() const { return m_teamWall != nullptr ? int32_t(m_teamWall->m_id) : -1; }
+
+void CActWallManager::AddClearedHook(void (*function)(void*), void* context) {
+    m_clearedHooks.emplace_back(function, context);
+}
+
+void CActWallManager::RemoveClearedHook(void (*function)(void*), void* context) {
+    for (size_t i = 0; i < m_clearedHooks.size(); ++i)
+        if (m_clearedHooks[i].first == function && m_clearedHooks[i].second == context) {
+            m_clearedHooks.erase(m_clearedHooks.begin() + long(i));
+            return;
+        }
+}
 
 // ---- CActWallManager
 
@@ -136,6 +209,9 @@ int32_t CActWallManager::DeleteAllEntities() {
         DestroyDelegate(m_callback);
         m_callback = nullptr;
     }
+    // A hook may remove itself or another while it runs: call over a copy.
+    const auto hooks = m_clearedHooks;
+    for (const auto& hook : hooks) hook.first(hook.second);
     int32_t count = 0;
     for (otl::ilist<Wall>& list : m_lists) {
         while (otl::ilist_node<Wall>* node = list.last()) {
@@ -242,29 +318,13 @@ bool CActBattleAreaLimitWall::SetAreaFromFixedWalls() {
 }
 
 void CActBattleAreaLimitWall::TestShapeAgainstWalls(const ct::orbox& shape) {
-    for (uint64_t i = 0; i < m_wallCount; ++i) {
-        auto* wall = dynamic_cast<CWallWanderer*>(m_wallsFirst[i]);
-        if (wall == nullptr || wall->m_teamWall == nullptr) continue;
-        TeamWall* team = wall->m_teamWall;
-        const ct::quadrangle* quad = wall->Quad();
-        if (quad != nullptr && ct::test_obb_quad(shape, *quad) != 0) {
-            team->m_state = 1;
-        } else {
-            static_assert(sizeof(team->m_vectors) == sizeof(shape));
-            std::memcpy(team->m_vectors, &shape, sizeof(team->m_vectors));
-            team->m_state = 3;
-        }
-        team->Notify(0);
-    }
+    for (uint64_t i = 0; i < m_wallCount; ++i)
+        if (auto* wall = dynamic_cast<CWallWanderer*>(m_wallsFirst[i])) wall->TestBox(shape);
 }
 
 void CActBattleAreaLimitWall::ResetWallTeamStates() {
-    for (uint64_t i = 0; i < m_wallCount; ++i) {
-        auto* wall = dynamic_cast<CWallWanderer*>(m_wallsFirst[i]);
-        if (wall == nullptr || wall->m_teamWall == nullptr) continue;
-        wall->m_teamWall->m_state = 0;
-        wall->m_teamWall->Notify(0);
-    }
+    for (uint64_t i = 0; i < m_wallCount; ++i)
+        if (auto* wall = dynamic_cast<CWallWanderer*>(m_wallsFirst[i])) wall->Reset();
 }
 
 namespace {
@@ -350,7 +410,10 @@ void CActBattleAreaLimitWall::BuildWalls(const EntityVec4& centre, float radius)
         auto* wall = new (std::nothrow) CWallWanderer(wallCentre, heading, EntityVec4{half, kBattleWallHeight, 0, 0},
                                                       kBattleWallCollisionFlags, kWallCollisionKind);
         if (wall != nullptr) {
-            wall->m_teamWall = new (std::nothrow) TeamWall;
+            if (CActionTeam* teams = GetTeamAction()) {
+                wall->m_teamWall = teams->CreateTeam<TeamWall>(2, false);
+                if (wall->m_teamWall != nullptr) wall->m_teamWall->m_wall = wall;
+            }
             wall->SetNameAndRegister("CWallWanderer");
             if (edge->attribute & 0x100000) wall->m_wallFlags |= 0x80000000u;
             if (open) wall->m_wallFlags |= 0x40000000u;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/collision/collision_world.h"
 #include "engine/collision/primitive_pool.h"
@@ -30,6 +31,8 @@ public:
     // size = (half width, height, depth); the quadrangle stands on the position across the heading.
     Wall(const EntityVec4& position, int32_t heading, const EntityVec4& size, uint32_t collisionFlags,
          uint32_t collisionKind);
+    // A wall standing on the line from a to b, h high, facing across that line; the tags as above.
+    Wall(const EntityVec4& a, const EntityVec4& b, float height, uint32_t collisionKind, uint32_t collisionFlags);
     ~Wall() override;
     virtual void OnWallSetup() {}
 
@@ -48,12 +51,23 @@ protected:
     EntityVec4 m_size;
     uint32_t m_collisionFlags;
     uint32_t m_collisionKind;
+
+private:
+    void BuildBox(const EntityVec4& position, const EntityVec4& size);
 };
 
 class CWallWanderer : public Wall {
 public:
     using Wall::Wall;
     ~CWallWanderer() override;
+    // Gives the onlookers a point to go to (event 2).
+    void PushAt(const EntityVec4& point);
+    // Tells the onlookers whether the box (three vectors) overlaps the wall (1) or not (3, box kept).
+    void TestBox(const ct::orbox& box);
+    // Tells the onlookers to start over (event 0).
+    void Reset();
+    // The id of the wall's team of onlookers (-1 without one).
+    int32_t GetTeamId() const;
     TeamWall* m_teamWall = nullptr;
 };
 
@@ -77,8 +91,14 @@ public:
 
     otl::delegate* m_callback = nullptr;
 
+    // Called (oldest first) when the manager clears its walls, before any wall is deleted: owners of walls
+    // in the lists forget them there.
+    void AddClearedHook(void (*function)(void*), void* context);
+    void RemoveClearedHook(void (*function)(void*), void* context);
+
 private:
     otl::ilist<Wall> m_lists[kWallListCount];
+    std::vector<std::pair<void (*)(void*), void*>> m_clearedHooks;
 };
 
 class CActBattleAreaLimitWall final : public EntityManagementMethod {

@@ -251,17 +251,6 @@ inline PathGraph*& WandererPathGraphSlot() {
 }
 inline PathGraph* GetWandererPathGraph() { return WandererPathGraphSlot(); }
 
-// The team-observer record of a wall: through it the AI teams learn about the wall.
-class TeamWall {
-public:
-    virtual ~TeamWall() = default;
-    virtual void Notify(int32_t /*arg*/) { ++m_notifications; }
-    int32_t m_state = 0;  // 0 none, 1 contact, 3 shape stored
-    float m_vectors[3][4] = {};
-    int32_t m_teamKind = 2;
-    int32_t m_notifications = 0;
-};
-
 // The path-group manager's default group (the first street group), or null: the manager's own answer when it
 // exists, else what a caller without a manager put into the slot.
 inline Entity*& DefaultStreetPathGroupSlot() {

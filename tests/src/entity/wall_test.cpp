@@ -6,6 +6,7 @@
 
 #include "engine/collision/shape_math.h"
 #include "src/wanderer/path_graph.h"
+#include "src/wanderer/team_wall.h"
 #include "tests/src/entity/entity_fixture.h"
 
 namespace {
@@ -22,6 +23,7 @@ protected:
         ct::reset_world(0);  // the application's start-up does this before any wall is placed
         walls = new CActWallManager(kWallManagerActionId, 11, 6, kActionNoParent);
         battle = new CActBattleAreaLimitWall(166, 11, 6, kActionNoParent);
+        new CActionTeam(kTeamActionId, 11, 6, kActionNoParent);
     }
     void TearDown() override {
         WandererPathGraphSlot() = nullptr;
@@ -199,16 +201,24 @@ TEST_F(WallTest, NoMoreThan33BattleWallsAreBuilt) {
 TEST_F(WallTest, ShapeTestsReachEveryTeamWall) {
     Graph g(1, 1, 0, 2);
     battle->BuildWalls({0, 0, 0, 0}, 10);
+    auto* w = dynamic_cast<CWallWanderer*>(battle->WallAt(1));
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->m_teamWall, nullptr);
+    EXPECT_EQ(w->m_teamWall->m_wall, w);
+    EXPECT_EQ(w->GetTeamId(), int32_t(w->m_teamWall->m_id));
+    int32_t seen = 0;
+    TeamObserverBase* onlooker = GetTeamAction()->JoinTeam<TeamWall>(nullptr, w->GetTeamId());
+    ASSERT_NE(onlooker, nullptr);
+    onlooker->AddCallback([](void* c, TeamSubjectBase*) { ++*static_cast<int32_t*>(c); }, &seen);
     ct::orbox shape{};
     shape.half.x = 7;
     battle->TestShapeAgainstWalls(shape);
-    auto* w = dynamic_cast<CWallWanderer*>(battle->WallAt(1));
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->m_teamWall->m_state, 3);  // no contact: the shape is stored
-    EXPECT_EQ(w->m_teamWall->m_vectors[1][0], 7.0f);
+    EXPECT_EQ(w->m_teamWall->m_event, kTeamWallEventClear);  // no contact: the shape is stored
+    EXPECT_EQ(w->m_teamWall->m_box[1].x, 7.0f);
     battle->ResetWallTeamStates();
-    EXPECT_EQ(w->m_teamWall->m_state, 0);
-    EXPECT_EQ(w->m_teamWall->m_notifications, 2);
+    EXPECT_EQ(w->m_teamWall->m_event, kTeamWallEventReset);
+    EXPECT_EQ(seen, 2);
+    LeaveTeam(onlooker);
 }
 
 TEST_F(WallTest, BattleWallsFreeTheirCollisionQuadsWhenCleared) {
