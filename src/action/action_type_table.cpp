@@ -91,6 +91,7 @@
 #include "src/story/tenkei_select.h"
 #include "src/stage/stage_warp.h"
 #include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/interest_manager.h"
 #include "src/wanderer/team_action.h"
 
 namespace {
@@ -164,7 +165,6 @@ class CActionTaxiMap final : public CActionBase { public: using CActionBase::CAc
 class CActionShogiEnemySelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShogiPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMissionExplanation final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActInterestManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActionItemGetWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGaugeTimer final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGaugeView final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -27,6 +27,9 @@ public:
     // conversation). Minimal for now: set by whoever drives a talk.
     uint8_t m_conversationLoaded = 0;
     uint32_t m_talkState[3] = {};
+    // Non-zero while the conversation data is busy; interests neither spawn nor recruit then. Minimal for now:
+    // set by whoever drives it.
+    int32_t m_busyWord = 0;
 
     // The message player of the current conversation (null when none); writing 1 to its wait signal lets
     // a script that waits for it go on. Minimal for now: tests set the player.

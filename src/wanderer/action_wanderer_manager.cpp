@@ -532,3 +532,26 @@ const std::vector<Human*>& CActionWandererManager::GatherInLists(const float* po
     }
     return m_result;
 }
+
+std::vector<Human*> CActionWandererManager::FindWanderingNear(const EntityVec4& point, float radius) {
+    std::vector<Human*> found;
+    for (HumanListLink* l = m_lists[3].first; l != m_lists[3].Head(); l = l->next) {
+        Human* h = l->owner;
+        EntityVec4 p;
+        h->GetPosition(&p);
+        const float dx = p.x - point.x, dy = p.y - point.y, dz = p.z - point.z;
+        if (dx * dx + dy * dy + dz * dz > radius * radius) continue;
+        const AIChip* root = GetRootAIChip(h);
+        if (root != nullptr && root->m_kind == 3) found.push_back(h);
+    }
+    return found;
+}
+
+Human* CActionWandererManager::SpawnAt(const EntityVec4& position, int32_t humanInfoId) {
+    (void)humanInfoId;
+    if (m_spawning == 0) return nullptr;
+    Wanderer* w = TakeSpare(nullptr, position, 0);
+    if (w == nullptr) return nullptr;
+    w->SetFlags(w->GetFlags() | kEntityFlagPinned);
+    return w;
+}

@@ -133,6 +133,17 @@ public:
     const std::vector<Human*>& GatherInLists(const float* point, float radius, uint32_t mask);
     const std::vector<Human*>& GatherNear(const float* point, float radius) { return GatherInLists(point, radius, 0x1FF); }
     const std::vector<Human*>& Result() const { return m_result; }
+    // The walkers of list 3 within the radius of the point (3-D) whose root chip is a wandering chip, in list
+    // order.
+    std::vector<Human*> FindWanderingNear(const EntityVec4& point, float radius);
+    // A spare as a live, pinned walker at the position for a human-info id (-1 the default model). Minimal
+    // for now: the human-info records and the wandering start are not built; it takes a spare with the
+    // default model.
+    Human* SpawnAt(const EntityVec4& position, int32_t humanInfoId);
+    // The carried item (with rainOnly only the umbrella). Minimal for now: it gives nothing.
+    void GiveCarriedItem(Human* human, int32_t a, int32_t b, int32_t rainOnly) {
+        (void)human, (void)a, (void)b, (void)rainOnly;
+    }
     void ClearResult() { m_result.clear(); }
 
     // The passers-by enemy placement chooses spots from. Minimal for now: filled by whoever places them.
