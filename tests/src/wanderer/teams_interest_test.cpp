@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "src/mission/mission_flags.h"
+#include "src/wanderer/interest_chip.h"
+#include "src/wanderer/interest_group.h"
+#include "src/wanderer/random15.h"
+#include "src/wanderer/walker_generator.h"
+#include "tests/src/wanderer/teams_fixture.h"
+
+namespace {
+
+using test_support::InterestPlacementSpec;
+
+class TeamsInterestTest : public TeamsWorldTest {};
+
+TEST_F(TeamsInterestTest, EachKindBuildsItsClassWithItsRainFlag) {
+    struct Case {
+        int32_t kind;
+        const char* name;
+        int32_t rain;
+    };
+    const Case cases[] = {{0, "Interest", 1},         {1, "InterestObserve", 1}, {3, "InterestSit", 0},
+                          {4, "Interest", 0},         {5, "InterestSmoking", 0}, {6, "InterestInStore", 0},
+                          {7, "InterestDate", 1},     {8, "InterestCrowd", 1},   {9, "InterestOnedari", 1},
+                          {10, "InterestSmoking", 0}, {15, "InterestAvoid", 1},  {16, "InterestLine", 0},
+                          {40, "Interest", 1}};
+    uint32_t n = 1;
+    for (const Case& c : cases) {
+        Interest* i = Place(n++, Spec(c.kind, 2));
+        ASSERT_NE(i, nullptr) << c.kind;
+        EXPECT_STREQ(i->GetName(), c.name) << c.kind;
+        EXPECT_EQ(i->m_rain, c.rain) << c.kind;
+        EXPECT_EQ(i->m_listIndex, 0);
+        EXPECT_EQ(i->m_phase, int32_t((n - 2) % 3)) << c.kind;
+        EXPECT_EQ(i->m_slots, (std::vector<int32_t>{-1, -1}));
+        // Smoking corners never take human kinds 4 and 15.
+        EXPECT_EQ(i->m_kindsMask, (c.kind == 5 || c.kind == 10) ? 0xFFFFFFu & ~0x8010u : 0xFFFFFFu) << c.kind;
+    }
+    EXPECT_EQ(interests->OpenCount(), int64_t(std::size(cases)));
+    EXPECT_EQ(interests->InStoreCount(), 1);
+    EXPECT_NE(teams->GetTeam<TeamSmoking>(1), nullptr);  // each smoking corner has its team
+    EXPECT_EQ(teams->GetTeam<TeamLine>(0)->m_expectedSize, 2);
+}
+
+TEST_F(TeamsInterestTest, TheSpotIsTheBlockOffsetTurnedByThePlacementHeading) {
+    InterestPlacementSpec s = Spec(0, 1, 10, 20);
+    s.heading = 0x4000;  // a quarter turn: local z runs along world x
+    s.localOffset[2] = 2.0f;
+    s.localOffset[0] = 1.0f;
+    s.blockHeading = 0x4000;
+    s.radius = 3.0f;
+    s.scenarioFlag = 0x00050007;
+    Interest* i = Place(1, s);
+    ASSERT_NE(i, nullptr);
+    EXPECT_NEAR(i->m_spot.x, 12.0f, 1e-4f);
+    EXPECT_NEAR(i->m_spot.z, 19.0f, 1e-4f);
+    EXPECT_NEAR(i->m_direction.x, 1.0f, 1e-4f);
+    EXPECT_EQ(i->m_radiusSquared, 9.0f);
+    EXPECT_EQ(i->m_scenarioFlag, 0x00050007u);
+}
+
+TEST_F(TeamsInterestTest, BadPlacementPayloadsBuildNoInterest) {
+    const std::vector<uint8_t> good = test_support::WriteInterestPayload(Spec(0, 2));
+    InterestPlacement out;
+    ASSERT_TRUE(ReadInterestPlacement(good.data(), good.size(), &out));
+    struct Case {
+        const char* what;
+        size_t size;
+        size_t at;     // where to write a word, or 0
+        int32_t word;
+    };
+    const Case cases[] = {
+        {"truncated before the block", 80, 0, 0},
+        {"words offset 0", good.size(), 36, 0},
+        {"words offset past the end", good.size(), 36, 1000},
+        {"words offset before the start", good.size(), 36, -100},
+        {"block offset past the end", good.size(), 44, 40},
+        {"header only", 20, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = good;
+        if (c.at != 0) std::memcpy(bad.data() + c.at, &c.word, 4);
+        EXPECT_FALSE(ReadInterestPlacement(bad.data(), c.size, &out)) << c.what;
+    }
+    // Capacities that make no places are refused, and so is a record without a payload.
+    for (int32_t capacity : {0, -3, 100000}) EXPECT_EQ(Place(uint32_t(10 + capacity + 10), Spec(0, capacity)), nullptr);
+    EXPECT_EQ(interests->OpenCount(), 0);
+}
+
+TEST_F(TeamsInterestTest, PlacesMoveTheInterestBetweenTheOpenAndFullLists) {
+    Interest* i = Place(1, Spec(0, 2));
+    Wanderer* a = Walker(0, 0);
+    Wanderer* b = Walker(0, 0);
+    EXPECT_EQ(i->Release(a), 0);  // nothing taken
+    EXPECT_EQ(i->Occupy(a), 1);
+    EXPECT_EQ(i->Occupy(b), 1);
+    EXPECT_EQ(i->Occupy(a), 0);  // full
+    EXPECT_EQ(i->m_listIndex, 1);
+    EXPECT_EQ(i->m_full, 1);
+    EXPECT_EQ(interests->FullCount(), 1);
+    EXPECT_EQ(i->m_slots, (std::vector<int32_t>{int32_t(a->GetId()), int32_t(b->GetId())}));
+    EXPECT_EQ(i->Release(a), 1);
+    EXPECT_EQ(i->m_listIndex, 0);
+    EXPECT_EQ(i->m_full, 0);
+    EXPECT_EQ(i->m_slots, (std::vector<int32_t>{-1, int32_t(b->GetId())}));
+    EXPECT_EQ(interests->OpenCount(), 1);
+}
+
+// The draw that gives n for an interest of capacity 3 with no occupant (n = r mod 4).
+uint32_t StateGiving(int32_t n) {
+    for (uint32_t s = 0; s < 0x8000; ++s)
+        if (int32_t(((s * 85u + 127u) & 0x7FFFu) % 4u) == n) return s;
+    return 0;
+}
+
+TEST_F(TeamsInterestTest, RecruitingDrawsUpToRModFourNewcomers) {
+    struct Case {
+        int32_t n;
+        int32_t attached;
+        bool rearmed;
+    };
+    float x = 0;
+    uint32_t number = 1;
+    for (const Case& c : {Case{0, 0, false}, Case{1, 1, true}, Case{3, 2, true}}) {
+        Interest* i = Place(number++, Spec(0, 3, x, 0, 60));
+        // 30 + 60 is not above 100; the last one stands out of the radius.
+        Wanderer* near[3] = {Walker(x + 1, 0, 50), Walker(x, 1, 30), Walker(x + 1, 1, 41)};
+        Wanderer* far = Walker(x + 20, 0, 90);
+        x += 100;
+        i->m_recruitTimer = 0;
+        g_Random15State = StateGiving(c.n);
+        const uint32_t afterDraw = (g_Random15State * 85u + 127u) & 0x7FFFu;
+        i->Recruit();
+        int32_t attached = 0;
+        for (Wanderer* w : near) attached += (w->m_statusWord & kWalkerInterested) != 0 ? 1 : 0;
+        EXPECT_EQ(attached, c.attached) << c.n;
+        EXPECT_EQ(near[1]->m_statusWord & kWalkerInterested, 0u);
+        EXPECT_EQ(far->m_statusWord & kWalkerInterested, 0u);
+        // Without a newcomer drawn the timer stays 0 and no further number is drawn.
+        EXPECT_EQ(g_Random15State != afterDraw, c.rearmed) << c.n;
+        if (!c.rearmed) EXPECT_EQ(i->m_recruitTimer, 0);
+    }
+    // A timer above 0 only counts down.
+    Interest* i = Place(number, Spec(0, 3, x, 0, 60));
+    i->m_recruitTimer = 2;
+    i->Recruit();
+    EXPECT_EQ(i->m_recruitTimer, 1);
+}
+
+TEST_F(TeamsInterestTest, TheRecruitTimerFollowsTheLevel) {
+    Interest* i = Place(1, Spec(0, 3));
+    struct Case {
+        int32_t level;
+        int32_t max;
+    };
+    for (const Case& c : {Case{100, 0}, Case{0, 599}, Case{50, 299}}) {
+        i->m_level = c.level;
+        for (int k = 0; k < 50; ++k) {
+            i->RearmTimer();
+            EXPECT_GE(i->m_recruitTimer, 0);
+            EXPECT_LE(i->m_recruitTimer, c.max) << c.level;
+        }
+    }
+    // Above 100 the unsigned divisor is huge: the timer is the draw / 10.
+    i->m_level = 101;
+    g_Random15State = 0;
+    i->RearmTimer();
+    EXPECT_EQ(i->m_recruitTimer, 127 / 10);
+}
+
+TEST_F(TeamsInterestTest, CandidatesShareAKindBitAndAreFree) {
+    Interest* i = Place(1, Spec(0, 3, 0, 0, 60, 1u << 3));
+    Wanderer* w = Walker(0, 0, 50, 3);
+    struct Case {
+        uint32_t flags;
+        bool candidate;
+    };
+    for (const Case& c : {Case{0, true}, Case{kWalkerHeldByChip, false}, Case{kWalkerTurning, false},
+                          Case{kWalkerPairLeader, false}, Case{kWalkerPairFollower, false},
+                          Case{kWalkerCarriesFirst, false}, Case{kWalkerCarriesSecond, false}}) {
+        w->m_statusWord = c.flags;
+        EXPECT_EQ(i->IsCandidate(w), c.candidate) << std::hex << c.flags;
+    }
+    w->m_statusWord = 0;
+    w->m_interestMask = 1u << 4;
+    EXPECT_FALSE(i->IsCandidate(w));
+}
+
+TEST_F(TeamsInterestTest, ASpawnedPasserByStandsByTheKindsRule) {
+    struct Case {
+        int32_t kind;
+        int32_t occupants;
+        float x, z;
+    };
+    // The interest faces +z (block heading 0).
+    const Case cases[] = {{3, 0, 0, 0.5f}, {2, 0, 0, -1.0f}, {13, 0, 0, -1.0f}, {0, 0, 0, 0}, {0, 2, 2, 0}};
+    uint32_t n = 1;
+    for (const Case& c : cases) {
+        Interest* i = Place(n++, Spec(c.kind, 4));
+        i->m_occupants = c.occupants;
+        Wanderer* w = Walker(50, 50);
+        i->Place(w);
+        EntityVec4 at;
+        w->GetPosition(&at);
+        EXPECT_NEAR(at.x, c.x, 1e-4f) << c.kind;
+        EXPECT_NEAR(at.z, c.z, 1e-4f) << c.kind;
+        EXPECT_EQ(i->m_placed, 1);
+        EXPECT_NE(w->m_statusWord & kWalkerInterested, 0u);  // attached
+        AIChipRunner::DropPending();
+    }
+}
+
+TEST_F(TeamsInterestTest, InRainRoofedKindsNeitherSpawnNorRecruit) {
+    Interest* dry = Place(1, Spec(3, 2));
+    Interest* wet = Place(2, Spec(0, 2));
+    dry->m_recruitTimer = 5;
+    wet->m_recruitTimer = 5;
+    g_GameWeather = 1;
+    interests->SpawnOrRecruit();
+    g_GameWeather = 0;
+    EXPECT_EQ(dry->m_recruitTimer, 5);
+    EXPECT_EQ(wet->m_recruitTimer, 4);
+}
+
+TEST_F(TeamsInterestTest, ACrowdInterestFoundsTeamsAndPausesBetweenJoiners) {
+    Interest* i = Place(1, Spec(8, 4));
+    auto* crowd = dynamic_cast<InterestCrowd*>(i);
+    ASSERT_NE(crowd, nullptr);
+    Wanderer* w[5] = {Walker(0, 0), Walker(0, 0), Walker(0, 0), Walker(0, 0), Walker(0, 0)};
+    crowd->Attach(w[0]);
+    const int32_t first = crowd->m_teamId;
+    EXPECT_EQ(first & 0xFFFF0000, 0x60000);
+    TeamCrowd* team = teams->Find<TeamCrowd>(first);
+    ASSERT_NE(team, nullptr);
+    EXPECT_EQ(team->m_expectedSize, 4);
+    EXPECT_NE(team->m_flags & kTeamSelfDeleting, 0u);
+    // The crowd's chips join it; here the members join by hand.
+    std::vector<CommuCrowd*> members;
+    const uint32_t frame = manager->m_frameCounter;
+    for (int k = 1; k <= 3; ++k) {
+        members.push_back(teams->JoinTeam<TeamCrowd>(w[k - 1], first));
+        crowd->Attach(w[k]);
+        const bool last = k == 3;
+        EXPECT_EQ(crowd->m_teamId, last ? -1 : first) << k;
+        EXPECT_EQ(crowd->m_joinTime, frame + (last ? 1800u : 300u)) << k;
+    }
+    crowd->Attach(w[4]);  // founds a new crowd
+    EXPECT_NE(crowd->m_teamId, -1);
+    EXPECT_NE(crowd->m_teamId, first);
+    for (CommuCrowd*& m : members) LeaveTeam(m);
+    AIChipRunner::DropPending();
+}
+
+TEST_F(TeamsInterestTest, ADatePairsAcrossTheModelClassSplit) {
+    Interest* i = Place(1, Spec(7, 2));
+    auto* date = dynamic_cast<InterestDate*>(i);
+    Wanderer* founder = Walker(0, -2, 50, 3);
+    EXPECT_EQ(date->Accepts(founder), 1);
+    date->Attach(founder);
+    TeamDate* team = teams->Find<TeamDate>(date->m_teamId);
+    ASSERT_NE(team, nullptr);
+    EXPECT_EQ(team->m_expectedSize, 2);
+    CommuDate* first = teams->JoinTeam<TeamDate>(founder, date->m_teamId);
+    team->m_ready = 1;
+    // Partners stand 2.0 before the spot facing it (heading 0 faces +z).
+    Wanderer* same = Walker(0, -2, 50, 4);
+    Wanderer* other = Walker(0, -2, 50, 8);
+    Wanderer* away = Walker(0, -2, 50, 8);
+    away->SetAngle(0x8000);
+    EXPECT_EQ(date->Accepts(same), 0);
+    EXPECT_EQ(date->Accepts(away), 0);
+    EXPECT_EQ(date->Accepts(other), 1);
+    EXPECT_EQ(date->m_joinTime, manager->m_frameCounter + 300u);
+    date->m_joinTime = 0;
+    date->Attach(other);
+    EXPECT_EQ(date->m_teamId, -1);  // the next arrival founds a new date
+    LeaveTeam(first);
+    AIChipRunner::DropPending();
+}
+
+TEST_F(TeamsInterestTest, ThePlaceIsGivenBackWhenTheChipEndsAndTheInterestGoneIsTold) {
+    Interest* i = Place(1, Spec(0, 1));
+    Wanderer* w = Walker(0, 0);
+    AIChipRunner::SetCurrentOwner(w);
+    auto* chip = static_cast<AIChip_InterestBase*>(CreateAIChipInterestBase());
+    ASSERT_NE(chip, nullptr);
+    chip->Begin(i, 0, 1.0f, -1, 0, 1, 0);
+    w->StartAIChip(chip);
+    w->GetTranslator()->Step();
+    EXPECT_EQ(i->m_occupants, 1);
+    EXPECT_EQ(interests->FullCount(), 1);
+    w->StartAIChip(CreateAIChipWandering());  // the chain is replaced: the place comes back
+    EXPECT_EQ(i->m_occupants, 0);
+    EXPECT_EQ(interests->OpenCount(), 1);
+    EXPECT_EQ(w->m_statusWord & kWalkerInterested, 0u);
+
+    // The interest goes while a chip holds its place: the chip learns it and gives nothing back.
+    AIChipRunner::SetCurrentOwner(w);
+    chip = static_cast<AIChip_InterestBase*>(CreateAIChipInterestBase());
+    chip->Begin(i, 0, 1.0f, -1, 0, 1, 0);
+    w->StartAIChip(chip);
+    w->GetTranslator()->Step();
+    interests->DeleteEntity(i);
+    EXPECT_EQ(chip->m_interestGone, 1);
+    EXPECT_EQ(chip->m_interest, nullptr);
+    w->GetTranslator()->Step();  // ends without touching the deleted interest
+    EXPECT_EQ(GetRootAIChip(w), nullptr);
+}
+
+TEST_F(TeamsInterestTest, GroupsListTheirInterestsAndLoseThemOnDeletion) {
+    auto* group = new InterestGroup;
+    group->SetUniqueId(42, 5);
+    group->SetNameAndRegister("InterestGroup");
+    InterestPlacementSpec s = Spec(0, 1);
+    s.words[4] = int32_t(group->GetId());
+    Interest* a = Place(1, s);
+    Interest* b = Place(2, s);
+    s.words[4] = 0x2A000099;  // names no entity
+    Interest* c = Place(3, s);
+    EXPECT_EQ(a->m_group, group);
+    EXPECT_EQ(c->m_groupId, 0);
+    EXPECT_EQ(group->GetCount(), 2);
+    EXPECT_EQ(group->GetInterest(1), b);
+    interests->DeleteEntity(a);
+    EXPECT_EQ(group->GetCount(), 1);
+    EXPECT_EQ(group->GetInterest(0), b);
+    g_pEntityManager->RemoveActive(group);
+    delete group;
+    interests->DeleteEntity(b);  // the group went first: nothing is touched
+}
+
+TEST_F(TeamsInterestTest, ResettingDissolvesAndRenewsTheTeamsOfSmokersAndQueues) {
+    auto* smoking = dynamic_cast<InterestSmoking*>(Place(1, Spec(5, 3)));
+    auto* line = dynamic_cast<InterestLine*>(Place(2, Spec(16, 9)));
+    auto* crowd = dynamic_cast<InterestCrowd*>(Place(3, Spec(8, 3)));
+    ASSERT_NE(smoking, nullptr);
+    ASSERT_NE(line, nullptr);
+    TeamSmoking* before = smoking->m_team;
+    const uint32_t oldSmoking = before->m_id;
+    Human member;
+    CommuSmoking* o = teams->JoinTeam<TeamSmoking>(&member, int32_t(oldSmoking));
+    int32_t told = -1;
+    o->AddCallback([](void* c, TeamSubjectBase* t) { *static_cast<int32_t*>(c) = static_cast<TeamSmoking*>(t)->m_event; },
+                   &told);
+    smoking->m_team->m_event = 9;
+    crowd->m_teamId = 0x60005;
+    interests->ResetAll();
+    EXPECT_EQ(told, 0);
+    EXPECT_TRUE(before->IsRemoved());
+    ASSERT_NE(smoking->m_team, nullptr);
+    EXPECT_NE(smoking->m_team, before);
+    EXPECT_EQ(teams->FindTeam(oldSmoking), smoking->m_team);  // the freed serial is reused first
+    EXPECT_EQ(smoking->m_team->m_expectedSize, 3);
+    EXPECT_EQ(line->m_team->m_expectedSize, 7);  // a queue holds at most 7 behind its head
+    EXPECT_EQ(crowd->m_teamId, -1);
+    teams->Update();
+    EXPECT_EQ(o->m_subject, nullptr);
+    LeaveTeam(o);
+}
+
+TEST_F(TeamsInterestTest, AutomaticDoorsSeeTheInStorePlaces) {
+    Interest* shop = Place(1, Spec(6, 2));
+    Wanderer* w = Walker(0, 0);
+    shop->Occupy(w);
+    EXPECT_TRUE(CActInterestManager::IsLive());
+    const auto& views = CActInterestManager::Interests();
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0].members, (std::vector<int32_t>{int32_t(w->GetId()), -1}));
+    EXPECT_EQ(interests->GetInStoreInterest(0), shop);
+    EXPECT_EQ(interests->GetInStoreInterest(1), nullptr);
+    interests->DeleteEntity(shop);
+    EXPECT_EQ(interests->InStoreCount(), 0);
+}
+
+}  // namespace
