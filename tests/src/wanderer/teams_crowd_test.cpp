@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/collision/collision_world.h"
+#include "engine/collision/primitive_pool.h"
+#include "src/wanderer/crowd_spot.h"
+#include "tests/src/wanderer/teams_fixture.h"
+
+namespace {
+
+class TeamsCrowdTest : public TeamsWorldTest {
+protected:
+    void SetUp() override {
+        TeamsWorldTest::SetUp();
+        // A floor at y = 0 for the places to drop onto.
+        ct::reset_world(0);
+        ct::quadrangle floor{};
+        floor.corner[0] = ct::vec4{-50, 0, -50, 0};
+        floor.corner[1] = ct::vec4{-50, 0, 50, 0};
+        floor.corner[2] = ct::vec4{50, 0, 50, 0};
+        floor.corner[3] = ct::vec4{50, 0, -50, 0};
+        floor.normal = ct::vec4{0, 1, 0, 0};
+        floor.corner[0].w = 0;
+        ASSERT_NE(ct::add_quadrangle(floor, 0, 1, 0), ct::kInvalidHandle);
+    }
+    // Steps the manager's crowd passes n frames.
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) interests->StepDynamicCrowds();
+    }
+    static float Flat(const EntityVec4& a, const EntityVec4& b) {
+        return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
+    }
+    // Index of the taken places of a ring, in order.
+    static std::vector<int> Taken(const DynamicCrowdRing& ring) {
+        std::vector<int> out;
+        for (int j = 0; j < ring.count; ++j)
+            if (ring.places[j].taken) out.push_back(j);
+        return out;
+    }
+};
+
+TEST_F(TeamsCrowdTest, ThreeRingsHold120PlacesNeverCloserThanFour) {
+    DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 3);
+    EXPECT_EQ(interests->CrowdListCount(0), 1);
+    Frames(1);
+    ASSERT_EQ(spot->m_ringCount, 3);
+    EXPECT_EQ(spot->m_state, 1);
+    int total = 0;
+    for (int i = 0; i < 3; ++i) {
+        const DynamicCrowdRing& ring = spot->m_rings[i];
+        EXPECT_EQ(ring.count, 20 * (i + 1));
+        EXPECT_EQ(ring.index, i);
+        total += ring.count;
+        for (int j = 0; j < ring.count; ++j) {
+            const DynamicCrowdPlace& p = ring.places[j];
+            const float r = Flat(p.position, spot->m_centre);
+            EXPECT_GE(r, 4.0f - 1e-4f);
+            EXPECT_NEAR(r, 4.0f + 2.0f * float(i), 0.5f + 1e-4f);
+            EXPECT_EQ(p.outer, i > 0 ? 1 : 0);
+            EXPECT_EQ(p.usable, 1);
+            EXPECT_NEAR(p.position.y, 0.0f, 1e-3f);  // dropped onto the floor
+        }
+    }
+    EXPECT_EQ(total, 120);
+    EXPECT_EQ(spot->m_searchRadius, 5.0f);
+    EXPECT_EQ(spot->m_delay, 2);  // the check pass of the same frame already counted one
+}
+
+TEST_F(TeamsCrowdTest, WithNobodyAroundTheSpotKeepsOfferingTheFirstRing) {
+    DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 3);
+    Frames(3);
+    EXPECT_EQ(spot->m_state, 1);  // the check waits three frames
+    Frames(1);
+    EXPECT_EQ(spot->m_state, 2);  // checked, nobody seen, back to recruiting within the frame
+    Frames(5);
+    EXPECT_EQ(spot->m_state, 2);
+    EXPECT_EQ(spot->m_firstRing, 0);
+    EXPECT_EQ(spot->m_ringsInUse, 1);
+    EXPECT_EQ(spot->m_searchRadius, 5.0f);
+}
+
+TEST_F(TeamsCrowdTest, APlaceBehindAWallIsNeverOffered) {
+    // A narrow wall across the line from the centre toward -z.
+    ct::quadrangle wall{};
+    wall.corner[0] = ct::vec4{-0.3f, 0, -2, 0};
+    wall.corner[1] = ct::vec4{-0.3f, 3, -2, 0};
+    wall.corner[2] = ct::vec4{0.3f, 3, -2, 0};
+    wall.corner[3] = ct::vec4{0.3f, 0, -2, 0};
+    wall.normal = ct::vec4{0, 0, 1, 0};
+    wall.corner[0].w = -2;
+    ASSERT_NE(ct::add_quadrangle(wall, 0, 2, 0), ct::kInvalidHandle);
+    DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 1);
+    Frames(4);
+    EXPECT_EQ(spot->m_rings[0].places[0].usable, 0);
+    EXPECT_EQ(spot->m_rings[0].places[10].usable, 1);
+}
+
+TEST_F(TeamsCrowdTest, APasserByGoesToTheNearestPlaceThatDoesNotCrossThePlayer) {
+    struct Case {
+        bool player;
+        bool nearestTaken;
+    };
+    for (const Case& c : {Case{false, true}, Case{true, false}}) {
+        if (c.player)
+            fighterSlots.SetPlayer(&player);
+        else
+            fighterSlots.Reset();
+        player.m_position = EntityVec4{0, 0, -3.0f, 0};
+        DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 2);
+        Frames(4);
+        ASSERT_EQ(spot->m_state, 2);
+        // Place 0 of ring 0 lies straight toward -z, 4.0-4.5 out; the walker stands just beyond it and the
+        // player between them.
+        Wanderer* w = Walker(0, -4.95f);
+        Frames(1);
+        const std::vector<int> taken = Taken(spot->m_rings[0]);
+        ASSERT_EQ(taken.size(), 1u) << c.player;
+        EXPECT_EQ(taken[0] == 0, c.nearestTaken) << c.player;
+        EXPECT_EQ(spot->m_rings[0].places[taken[0]].occupant, w->GetId() & 0xFFFFFFu);
+        if (c.player) {
+            // The chosen way keeps 1.5 from the player.
+            const EntityVec4 a{0, 0, -4.95f, 0};
+            const EntityVec4 b = spot->m_rings[0].places[taken[0]].position;
+            const EntityVec4 p = player.m_position;
+            const float ux = b.x - a.x, uz = b.z - a.z, uy = b.y - a.y;
+            float t = ((p.x - a.x) * ux + (p.y - a.y) * uy + (p.z - a.z) * uz) / (ux * ux + uy * uy + uz * uz);
+            t = std::fmax(0.0f, std::fmin(1.0f, t));
+            const float dx = a.x + ux * t - p.x, dy = a.y + uy * t - p.y, dz = a.z + uz * t - p.z;
+            EXPECT_GT(std::sqrt(dx * dx + dy * dy + dz * dz), 1.5f);
+        }
+        EXPECT_EQ(spot->m_state, 2);  // someone was sent: it recruits again next frame
+        EXPECT_TRUE(Taken(spot->m_rings[1]).empty());
+        interests->RemoveDynamicCrowd(spot);
+        AIChipRunner::DropPending();
+        wanderers->DeleteEntity(w);
+    }
+}
+
+TEST_F(TeamsCrowdTest, WhenNothingFitsTheSearchWidensRingByRingThenRefillsTheOutermost) {
+    DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 3);
+    Frames(4);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < spot->m_rings[i].count; ++j) spot->m_rings[i].places[j].usable = 0;
+    Walker(1, 1);
+    const float radii[] = {7.5f, 11.25f};
+    for (int step = 0; step < 2; ++step) {
+        Frames(1);
+        EXPECT_EQ(spot->m_state, 3);
+        EXPECT_EQ(spot->m_firstRing, step + 1);
+        EXPECT_EQ(spot->m_ringsInUse, step + 2);
+        EXPECT_FLOAT_EQ(spot->m_searchRadius, radii[step]);
+        Frames(59);
+        EXPECT_EQ(spot->m_state, 3);  // 60 frames of waiting
+        Frames(1);
+        // Back to recruiting while rings remain; after the second widening every ring is in use and the
+        // outermost one is refilled from then on.
+        EXPECT_EQ(spot->m_state, step == 0 ? 2 : 4);
+    }
+    EXPECT_EQ(interests->CrowdListCount(4), 1);
+
+    // The outermost ring is kept filled: a dead occupant's place is freed and given to a walker within 10.0.
+    DynamicCrowdRing& outer = spot->m_rings[2];
+    outer.places[5].usable = 1;
+    outer.places[5].taken = 1;
+    outer.places[5].occupant = 0x123456;  // names no entity
+    Frames(1);
+    EXPECT_EQ(Taken(outer), std::vector<int>{5});
+    EXPECT_NE(outer.places[5].occupant, 0x123456u);
+    AIChipRunner::DropPending();
+}
+
+TEST_F(TeamsCrowdTest, RingsStayWithinTheirCountAndARemovedSpotTellsItsWatchers) {
+    DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 40);
+    Frames(1);
+    EXPECT_EQ(spot->m_ringCount, 12);
+    EXPECT_EQ(spot->m_rings[11].count, 240);
+    int gone = 0;
+    spot->AddDestroyCallback([](void* c) { ++*static_cast<int*>(c); }, &gone);
+    interests->RemoveDynamicCrowd(spot);
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(interests->CrowdListCount(1), 0);
+    interests->RemoveDynamicCrowd(spot);  // no longer listed: nothing happens
+}
+
+}  // namespace
