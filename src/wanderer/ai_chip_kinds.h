@@ -8,6 +8,7 @@
 
 #include "src/entity/translator.h"
 #include "src/wanderer/ai_chip.h"
+#include "src/wanderer/couple_chips.h"
 #include "src/wanderer/fade_chips.h"
 #include "src/wanderer/react_control_chips.h"
 #include "src/wanderer/walk_entity.h"
@@ -97,8 +98,6 @@ using AIChip_EncountIdle = AIChipMinimalKind<17, 1, 0>;
 using AIChip_Sign = AIChipMinimalKind<18, 1, 0>;
 using AIChip_Pickpocket = AIChipMinimalKind<19, 1, 0>;
 using AIChip_Hato = AIChipMinimalKind<20, 2, 0>;
-using AIChip_ButukariLeader = AIChipMinimalKind<21, 1, 0>;
-using AIChip_ButukariMember = AIChipMinimalKind<22, 1, 1>;
 using AIChip_ScenarioBTLWaller = AIChipMinimalKind<23, 2, 0>;
 using AIChip_Arowana = AIChipMinimalKind<24, 0, 0>;
 using AIChip_BrokerWait = AIChipMinimalKind<25, 0, 0>;

@@ -35,6 +35,7 @@ protected:
     Wanderer* Walker(float x, float z, int32_t level = 50, uint32_t classNumber = 3) {
         Wanderer* w = wanderers->CreateWanderer(EntityVec4{x, 0, z, 0}, kWandererDefaultModel, 0, 0, 0xFFFF, 0);
         EXPECT_NE(w, nullptr);
+        w->SetIdFromValue(0x00001000u + nextWalkerId++);
         wanderers->AddWanderer(w);
         wanderers->MoveWanderer(w, eWandererWalkers);
         w->SetPositionRaw(EntityVec4{x, 0, z, 0});
@@ -71,4 +72,5 @@ protected:
     CActInterestManager* interests = nullptr;
     zelk_test::TestFighterSlots fighterSlots;
     Fighter player;
+    uint32_t nextWalkerId = 0;
 };
