@@ -1,6 +1,7 @@
 #include "src/wanderer/interest_chip.h"
 
 #include "src/human.h"
+#include "src/wanderer/interest_gather_chips.h"
 #include "src/wanderer/interest_manager.h"
 #include "src/wanderer/team_action.h"
 
@@ -52,14 +53,44 @@ int32_t AIChip_InterestBase::Update() {
     if (State() == kAIChipStateBegin) {
         if (m_interest == nullptr || m_interest->Occupy(m_owner) == 0) return kAIChipDone;
         m_placeTaken = 1;
+        // Minimal for now: the walk to the spot is not built; the kind's chip starts at once where it exists
+        // (the gathering chips of dates and crowds), the other kinds hold their place.
+        AIChip* kindChip = nullptr;
+        switch (m_interestKind) {
+        case 7:
+            if (auto* c = static_cast<AIChip_InterestGatherLeader*>(CreateAIChipInterestDateLeader()))
+                c->BeginDate(m_teamId, m_interest->m_spot, m_interest->m_heading), kindChip = c;
+            break;
+        case 8:
+            if (auto* c = static_cast<AIChip_InterestGatherLeader*>(CreateAIChipInterestCrowdLeader()))
+                c->BeginCrowd(m_teamId, m_interest->m_capacity), kindChip = c;
+            break;
+        case 11:
+            if (auto* c = static_cast<AIChip_InterestGatherMember*>(CreateAIChipInterestDateMember()))
+                c->BeginDate(m_teamId, m_interest->m_heading), kindChip = c;
+            break;
+        case 12:
+            if (auto* c = static_cast<AIChip_InterestGatherMember*>(CreateAIChipInterestCrowdMember()))
+                c->BeginCrowd(m_teamId), kindChip = c;
+            break;
+        default: break;
+        }
+        if (kindChip != nullptr) {
+            m_reserving = 0;
+            kindChip->m_handle = &m_child;
+            m_child.chip = kindChip;
+            m_child.result = kAIChipBegun;
+            AIChipRunner::AddPendingChild(kindChip);
+        }
         SetState(312);
     }
-    // Minimal for now: the walk to the spot, the kind's own chip and the walk back are not built; the walker
-    // holds its place until the interest goes or its chain is released.
     if (m_interestGone != 0) {
+        AIChip::Abandon(&m_child);
         if (InterestChipIsSceneWalker(m_owner)) m_owner->SetFlags(m_owner->GetFlags() & ~kEntityFlagEngaged);
         return kAIChipDone;
     }
+    // The kind's chip ended: finished (the walk back is not built yet).
+    if (m_child.result > kAIChipDelayed && m_child.result != kAIChipNotStarted) return kAIChipDone;
     return kAIChipRunning;
 }
 

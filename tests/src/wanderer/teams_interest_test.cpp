@@ -376,3 +376,57 @@ TEST_F(TeamsInterestTest, AutomaticDoorsSeeTheInStorePlaces) {
 }
 
 }  // namespace
+
+namespace {
+
+class TeamsGatherTest : public TeamsWorldTest {
+protected:
+    void StepAll(std::initializer_list<Wanderer*> walkers, int frames) {
+        for (int f = 0; f < frames; ++f)
+            for (Wanderer* w : walkers) w->GetTranslator()->Step();
+    }
+};
+
+TEST_F(TeamsGatherTest, ACrowdOfThreeBecomesAWalkingGroupLedByItsFounder) {
+    auto* crowd = dynamic_cast<InterestCrowd*>(Place(1, Spec(8, 3)));
+    ASSERT_NE(crowd, nullptr);
+    Wanderer* w[3] = {Walker(0, 0), Walker(1, 0), Walker(0, 1)};
+    crowd->Attach(w[0]);
+    StepAll({w[0]}, 2);
+    TeamCrowd* team = teams->Find<TeamCrowd>(crowd->m_teamId);
+    ASSERT_NE(team, nullptr);
+    EXPECT_EQ(team->m_ready, 1);  // the founder opened the crowd
+    for (int k = 1; k < 3; ++k) {
+        crowd->Attach(w[k]);
+        StepAll({w[0], w[1], w[2]}, 2);
+    }
+    StepAll({w[0], w[1], w[2]}, 6);
+    TeamGroup* group = teams->GetTeam<TeamGroup>(0);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->m_expectedSize, 3);
+    EXPECT_EQ(group->GetObserverCount(), 3);
+    EXPECT_EQ(group->ObserverHuman(0), w[0]);
+    EXPECT_EQ(team->m_nextTeamId, int32_t(group->m_id));
+    for (Wanderer* x : w) wanderers->DeleteEntity(x);
+    teams->Update();
+    EXPECT_EQ(teams->LiveCount(), 0u);  // group and crowd went with their members
+}
+
+TEST_F(TeamsGatherTest, ADateBecomesACouple) {
+    auto* date = dynamic_cast<InterestDate*>(Place(1, Spec(7, 2)));
+    ASSERT_NE(date, nullptr);
+    Wanderer* a = Walker(0, -1, 50, 3);
+    Wanderer* b = Walker(0, -1, 50, 8);
+    date->Attach(a);
+    StepAll({a}, 2);
+    date->Attach(b);
+    StepAll({a, b}, 6);
+    TeamCouple* couple = teams->GetTeam<TeamCouple>(0);
+    ASSERT_NE(couple, nullptr);
+    EXPECT_EQ(couple->GetObserverCount(), 2);
+    EXPECT_EQ(couple->ObserverHuman(0), a);
+    EXPECT_EQ(couple->ObserverHuman(1), b);
+    for (Wanderer* x : {a, b}) wanderers->DeleteEntity(x);
+}
+
+}  // namespace
