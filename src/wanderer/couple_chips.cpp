@@ -29,16 +29,6 @@ MotionModule* CoupleMotionModule(Human* human) {
     return human != nullptr ? dynamic_cast<MotionModule*>(human->FindModuleByName(kMotionModuleName)) : nullptr;
 }
 
-void CoupleKeepWalking(AIChip* chip) {
-    Human* owner = chip->m_owner;
-    if (owner == nullptr || (owner->m_statusWord & kCoupleHeld) != 0) return;
-    MotionModule* module = CoupleMotionModule(owner);
-    if (module == nullptr) return;
-    const int32_t state = chip->m_motionCommand < 0 ? MotionModule::kDone : module->GetCommandState(chip->m_motionCommand);
-    if (state == MotionModule::kQueued || state == MotionModule::kRunning) return;
-    chip->m_motionCommand = module->PushStatus(0);
-}
-
 CommuCouple* CoupleJoin(Human* owner, int32_t id, void (*callback)(void*, TeamSubjectBase*), void* chip) {
     CActionTeam* teams = GetTeamAction();
     CommuCouple* o = teams != nullptr ? teams->JoinTeam<TeamCouple>(owner, id) : nullptr;
@@ -98,7 +88,7 @@ int32_t AIChip_CoupleLeader::Update() {
         SetState(101);
         [[fallthrough]];
     default:
-        CoupleKeepWalking(this);
+        KeepWalkingStatus(this);
         // Ambient line 4 on about 0.03 percent of the steps. Minimal for now: counted, not played.
         if (float(Random15()) / 32767.0f < 0.0003f) ++m_ambientLines;
         if (m_lookRequest != 0) {
@@ -219,7 +209,7 @@ int32_t AIChip_CoupleMember::Update() {
         }
     }
     if (State() == 93 || State() == 199) {
-        if (State() == 93) CoupleKeepWalking(this);
+        if (State() == 93) KeepWalkingStatus(this);
         if (team == nullptr || leader == nullptr) {
             AIChip::Abandon(&m_close);
             AIChip::Abandon(&m_run);
@@ -230,7 +220,7 @@ int32_t AIChip_CoupleMember::Update() {
             if (free && (leader->m_statusWord & kCoupleHeld) != 0) {
                 if (MotionModule* module = CoupleMotionModule(m_owner)) module->PushIdle(0, 0);
             } else if (free) {
-                CoupleKeepWalking(this);
+                KeepWalkingStatus(this);
             }
             // Minimal for now: the sight child that holds the member close is not built; the member follows
             // whenever it is within 10.0 of its follow point, else it leaves.

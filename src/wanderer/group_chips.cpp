@@ -28,17 +28,6 @@ MotionModule* GroupMotionModule(Human* human) {
     return human != nullptr ? dynamic_cast<MotionModule*>(human->FindModuleByName(kMotionModuleName)) : nullptr;
 }
 
-// A status command is queued when the last one the chip queued has run its course (or there is none).
-void GroupKeepWalking(AIChip* chip) {
-    Human* owner = chip->m_owner;
-    if (owner == nullptr || (owner->m_statusWord & kGroupHeld) != 0) return;
-    MotionModule* module = GroupMotionModule(owner);
-    if (module == nullptr) return;
-    const int32_t state = chip->m_motionCommand < 0 ? MotionModule::kDone : module->GetCommandState(chip->m_motionCommand);
-    if (state == MotionModule::kQueued || state == MotionModule::kRunning) return;
-    chip->m_motionCommand = module->PushStatus(0);
-}
-
 void GroupSetupCollision(Human* owner) {
     if (owner != nullptr && owner->m_motion != nullptr) owner->m_motion->SetupCollision(7, 0.1f, 0x8000, true);
 }
@@ -72,6 +61,16 @@ EntityVec4 GroupFormationPoint(const EntityVec4& p, int32_t heading, int32_t k) 
 
 float GroupSpeedTarget(float distance) { return std::clamp((distance - 0.7f) * 8.0f + 1.0f, 0.3f, 2.0f); }
 
+void KeepWalkingStatus(AIChip* chip) {
+    Human* owner = chip->m_owner;
+    if (owner == nullptr || (owner->m_statusWord & kGroupHeld) != 0) return;
+    MotionModule* module = GroupMotionModule(owner);
+    if (module == nullptr) return;
+    const int32_t state = chip->m_motionCommand < 0 ? MotionModule::kDone : module->GetCommandState(chip->m_motionCommand);
+    if (state == MotionModule::kQueued || state == MotionModule::kRunning) return;
+    chip->m_motionCommand = module->PushStatus(0);
+}
+
 int32_t GroupTurnStep(int32_t heading, int32_t toward) {
     const int32_t diff = int32_t(int16_t(uint16_t(toward - heading)));
     return std::clamp(diff, -kGroupTurnLimit, kGroupTurnLimit);
@@ -101,7 +100,7 @@ int32_t AIChip_GroupLeader::Update() {
         if (AIChip* wander = CreateAIChipWandering()) AIChipRunner::AddPendingChild(wander);
         SetState(132);
     }
-    GroupKeepWalking(this);
+    KeepWalkingStatus(this);
     // The leader's ambient line, about once in 3,277 steps. Minimal for now: the line is counted, not played
     // (there is no ambient voice service yet).
     if (float(Random15()) / 32767.0f < 0.0003f) ++m_ambientLines;
@@ -189,7 +188,7 @@ int32_t AIChip_GroupMember::Update() {
                 AIChipRunner::AddPendingChild(look);
             }
         }
-        GroupKeepWalking(this);
+        KeepWalkingStatus(this);
         SetState(186);
         [[fallthrough]];
     case 186: {

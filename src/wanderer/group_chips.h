@@ -25,6 +25,9 @@ EntityVec4 GroupFormationPoint(const EntityVec4& p, int32_t heading, int32_t k);
 // The member's walking-speed target for a distance to its place: 1.0 at 0.7, eight times steeper, clamped
 // to [0.3, 2.0].
 float GroupSpeedTarget(float distance);
+// Queues a walking status command for the chip's owner when the one it queued last has run its course (or
+// there is none) and no other chip holds the owner.
+void KeepWalkingStatus(AIChip* chip);
 // The heading step toward a point: the signed difference, clamped to ±1024.
 int32_t GroupTurnStep(int32_t heading, int32_t toward);
 

@@ -141,7 +141,9 @@ TEST_F(TeamsInterestTest, RecruitingDrawsUpToRModFourNewcomers) {
         EXPECT_EQ(far->m_statusWord & kWalkerInterested, 0u);
         // Without a newcomer drawn the timer stays 0 and no further number is drawn.
         EXPECT_EQ(g_Random15State != afterDraw, c.rearmed) << c.n;
-        if (!c.rearmed) EXPECT_EQ(i->m_recruitTimer, 0);
+        if (!c.rearmed) {
+            EXPECT_EQ(i->m_recruitTimer, 0);
+        }
     }
     // A timer above 0 only counts down.
     Interest* i = Place(number, Spec(0, 3, x, 0, 60));
