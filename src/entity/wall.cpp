@@ -114,40 +114,57 @@ Wall::~Wall() {
 CWallWanderer::~CWallWanderer() {
     // The team outlives the wall by one team update; its members learn that the wall is gone from it.
     if (m_teamWall == nullptr) return;
-    m_teamWall->m_wall = nullptr;
     CActionTeam* teams = GetTeamAction();
-    if (teams != nullptr && teams->FindTeam(m_teamWall->m_id) == m_teamWall) teams->Remove(m_teamWall);
+    if (teams != nullptr && teams->FindTeam(m_teamWallId) == m_teamWall) {
+        m_teamWall->m_wall = nullptr;
+        teams->Remove(m_teamWall);
+    }
     m_teamWall = nullptr;
 }
 
+TeamWall* CWallWanderer::LiveTeam() const {
+    CActionTeam* teams = GetTeamAction();
+    return m_teamWall != nullptr && teams != nullptr && teams->FindTeam(m_teamWallId) == m_teamWall ? m_teamWall
+                                                                                                  : nullptr;
+}
+
+void CWallWanderer::SetTeam(TeamWall* team) {
+    m_teamWall = team;
+    m_teamWallId = team != nullptr ? team->m_id : 0xFFFFFFFFu;
+    if (team != nullptr) team->m_wall = this;
+}
+
 void CWallWanderer::PushAt(const EntityVec4& point) {
-    if (m_teamWall == nullptr) return;
-    m_teamWall->m_wall = this;
-    m_teamWall->m_pushPoint = point;
-    m_teamWall->m_event = kTeamWallEventPush;
-    m_teamWall->NotifyOthers(nullptr);
+    TeamWall* team = LiveTeam();
+    if (team == nullptr) return;
+    team->m_wall = this;
+    team->m_pushPoint = point;
+    team->m_event = kTeamWallEventPush;
+    team->NotifyOthers(nullptr);
 }
 
 void CWallWanderer::TestBox(const ct::orbox& box) {
     const ct::quadrangle* quad = Quad();
-    if (m_teamWall == nullptr || quad == nullptr) return;
+    TeamWall* team = LiveTeam();
+    if (team == nullptr || quad == nullptr) return;
     if (ct::test_obb_quad(box, *quad) != 0) {
-        m_teamWall->m_event = kTeamWallEventOverlap;
+        team->m_event = kTeamWallEventOverlap;
     } else {
-        static_assert(sizeof(m_teamWall->m_box) == sizeof(box));
-        std::memcpy(static_cast<void*>(m_teamWall->m_box), &box, sizeof(box));
-        m_teamWall->m_event = kTeamWallEventClear;
+        static_assert(sizeof(team->m_box) == sizeof(box));
+        std::memcpy(static_cast<void*>(team->m_box), &box, sizeof(box));
+        team->m_event = kTeamWallEventClear;
     }
-    m_teamWall->NotifyOthers(nullptr);
+    team->NotifyOthers(nullptr);
 }
 
 void CWallWanderer::Reset() {
-    if (m_teamWall == nullptr) return;
-    m_teamWall->m_event = kTeamWallEventReset;
-    m_teamWall->NotifyOthers(nullptr);
+    TeamWall* team = LiveTeam();
+    if (team == nullptr) return;
+    team->m_event = kTeamWallEventReset;
+    team->NotifyOthers(nullptr);
 }
 
-int32_t CWallWanderer::GetTeamId() const { return m_teamWall != nullptr ? int32_t(m_teamWall->m_id) : -1; }
+int32_t CWallWanderer::GetTeamId() const { return m_teamWall != nullptr ? int32_t(m_teamWallId) : -1; }
 
 void CActWallManager::AddClearedHook(void (*function)(void*), void* context) {
     m_clearedHooks.emplace_back(function, context);
@@ -410,10 +427,7 @@ void CActBattleAreaLimitWall::BuildWalls(const EntityVec4& centre, float radius)
         auto* wall = new (std::nothrow) CWallWanderer(wallCentre, heading, EntityVec4{half, kBattleWallHeight, 0, 0},
                                                       kBattleWallCollisionFlags, kWallCollisionKind);
         if (wall != nullptr) {
-            if (CActionTeam* teams = GetTeamAction()) {
-                wall->m_teamWall = teams->CreateTeam<TeamWall>(2, false);
-                if (wall->m_teamWall != nullptr) wall->m_teamWall->m_wall = wall;
-            }
+            if (CActionTeam* teams = GetTeamAction()) wall->SetTeam(teams->CreateTeam<TeamWall>(2, false));
             wall->SetNameAndRegister("CWallWanderer");
             if (edge->attribute & 0x100000) wall->m_wallFlags |= 0x80000000u;
             if (open) wall->m_wallFlags |= 0x40000000u;

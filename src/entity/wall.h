@@ -68,7 +68,12 @@ public:
     void Reset();
     // The id of the wall's team of onlookers (-1 without one).
     int32_t GetTeamId() const;
+    // Gives the wall its team of onlookers (the team action owns it).
+    void SetTeam(TeamWall* team);
+    // The team while the team action still holds it, else null.
+    TeamWall* LiveTeam() const;
     TeamWall* m_teamWall = nullptr;
+    uint32_t m_teamWallId = 0xFFFFFFFFu;  // checked before the team is touched: the team action may be gone
 };
 
 class CActWallManager final : public EntityManagementMethod {

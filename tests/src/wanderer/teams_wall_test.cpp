@@ -215,8 +215,8 @@ TEST_F(TeamsWallTest, TheEquipGateCountsDownThenDrawsOneInThree) {
 TEST_F(TeamsWallTest, BattleWallsTellTheirOnlookersWhatTouchedThem) {
     auto* wall = new CWallWanderer(EntityVec4{0, 0, 0, 0}, 0, EntityVec4{2, kBattleWallHeight, 0, 0},
                                    kBattleWallCollisionFlags, kWallCollisionKind);
-    wall->m_teamWall = teams->CreateTeam<TeamWall>(2, false);
-    wall->m_teamWall->m_wall = wall;
+    wall->SetTeam(teams->CreateTeam<TeamWall>(2, false));
+    EXPECT_EQ(wall->m_teamWall->m_wall, wall);
     const uint32_t id = uint32_t(wall->GetTeamId());
     Human onlooker;
     CommuWall* o = teams->JoinTeam<TeamWall>(&onlooker, int32_t(id));
