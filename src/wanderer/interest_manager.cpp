@@ -201,7 +201,7 @@ void Interest::Attach(Human* human) {
     if (s.team == 0) team = 0;
     if (s.team == 1) {
         auto* smoking = dynamic_cast<InterestSmoking*>(this);
-        team = smoking != nullptr && smoking->m_team != nullptr ? int32_t(smoking->m_team->m_id) : -1;
+        team = smoking != nullptr && smoking->m_team != nullptr ? int32_t(smoking->m_teamRef) : -1;
     }
     AttachBase(human, m_interestKind, s.radius, team, s.walk, s.back, s.extra);
 }
@@ -287,39 +287,43 @@ void InterestAvoid::Attach(Human* human) {
 
 namespace {
 
+// Tells the team's members that it ends and removes it. The team action may already be gone (it deletes
+// its teams with it): then there is nothing to touch.
 template <class T>
-void InterestDissolveTeam(T*& team) {
-    if (team == nullptr) return;
-    team->m_event = 0;
-    team->NotifyAll(nullptr);
-    if (CActionTeam* teams = GetTeamAction()) {
-        if (teams->FindTeam(team->m_id) == team) teams->Remove(team);
+void InterestDissolveTeam(T*& team, uint32_t& ref) {
+    CActionTeam* teams = GetTeamAction();
+    if (team != nullptr && teams != nullptr && teams->FindTeam(ref) == team) {
+        team->m_event = 0;
+        team->NotifyAll(nullptr);
+        teams->Remove(team);
     }
     team = nullptr;
+    ref = 0xFFFFFFFFu;
 }
 
 template <class T>
-T* InterestNewTeam(int32_t expected, bool selfDeleting) {
+T* InterestNewTeam(int32_t expected, bool selfDeleting, uint32_t* ref = nullptr) {
     CActionTeam* teams = GetTeamAction();
     if (teams == nullptr) return nullptr;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
     T* team = teams->CreateTeam<T>(expected, selfDeleting);
     vqd::heap_pop_category();
+    if (ref != nullptr) *ref = team != nullptr ? team->m_id : 0xFFFFFFFFu;
     return team;
 }
 
 }  // namespace
 
-InterestSmoking::~InterestSmoking() { InterestDissolveTeam(m_team); }
+InterestSmoking::~InterestSmoking() { InterestDissolveTeam(m_team, m_teamRef); }
 void InterestSmoking::Reset() {
-    InterestDissolveTeam(m_team);
-    m_team = InterestNewTeam<TeamSmoking>(m_capacity, false);
+    InterestDissolveTeam(m_team, m_teamRef);
+    m_team = InterestNewTeam<TeamSmoking>(m_capacity, false, &m_teamRef);
 }
 
-InterestLine::~InterestLine() { InterestDissolveTeam(m_team); }
+InterestLine::~InterestLine() { InterestDissolveTeam(m_team, m_teamRef); }
 void InterestLine::Reset() {
-    InterestDissolveTeam(m_team);
-    m_team = InterestNewTeam<TeamLine>(m_capacity < 7 ? m_capacity : 7, false);
+    InterestDissolveTeam(m_team, m_teamRef);
+    m_team = InterestNewTeam<TeamLine>(m_capacity < 7 ? m_capacity : 7, false, &m_teamRef);
 }
 
 void InterestLine::Recruit() {
@@ -343,7 +347,7 @@ void InterestLine::Attach(Human* human) {
     AIChipRunner::SetCurrentOwner(human);
     auto* chip = static_cast<AIChip_InterestLine*>(CreateAIChipInterestLine());
     if (chip == nullptr) return;
-    chip->Begin(this, ahead, m_team != nullptr ? int32_t(m_team->m_id) : -1, head);
+    chip->Begin(this, ahead, m_team != nullptr ? int32_t(m_teamRef) : -1, head);
     human->InterruptWithAIChip(chip);
 }
 
@@ -558,9 +562,10 @@ Entity* CActInterestManager::CreateEntity(PlacementRecord* record) {
     interest->m_phase = m_phase;
     m_phase = (m_phase + 1) % 3;
     if (kind == kInterestKindInStore) m_inStore[m_inStoreCount++] = interest;
-    if (auto* smoking = dynamic_cast<InterestSmoking*>(interest)) smoking->m_team = InterestNewTeam<TeamSmoking>(capacity, false);
+    if (auto* smoking = dynamic_cast<InterestSmoking*>(interest))
+        smoking->m_team = InterestNewTeam<TeamSmoking>(capacity, false, &smoking->m_teamRef);
     if (auto* line = dynamic_cast<InterestLine*>(interest))
-        line->m_team = InterestNewTeam<TeamLine>(capacity < 7 ? capacity : 7, false);
+        line->m_team = InterestNewTeam<TeamLine>(capacity < 7 ? capacity : 7, false, &line->m_teamRef);
     vqd::heap_pop_category();
     return interest;
 }

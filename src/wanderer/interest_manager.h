@@ -125,6 +125,7 @@ public:
     ~InterestSmoking() override;
     void Reset() override;
     TeamSmoking* m_team = nullptr;
+    uint32_t m_teamRef = 0xFFFFFFFFu;  // the team's id, checked before the team is touched
 };
 // A date or a crowd: its current gathering team and the frame before which nobody new joins.
 class InterestGathering : public Interest {
@@ -157,6 +158,7 @@ public:
     int32_t m_queueLength = 0;
     int32_t m_busy = 0;
     TeamLine* m_team = nullptr;
+    uint32_t m_teamRef = 0xFFFFFFFFu;
 };
 
 class CActInterestManager final : public EntityManagementMethod {

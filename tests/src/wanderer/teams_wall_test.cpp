@@ -247,7 +247,8 @@ TEST_F(TeamsWallTest, BattleWallsTellTheirOnlookersWhatTouchedThem) {
     EXPECT_EQ(wall->m_teamWall->m_event, kTeamWallEventReset);
     EXPECT_EQ(seen, 4);
 
-    delete wall;  // the team goes with the wall
+    wall->ReleaseAttachments();  // as the wall managers do before deleting
+    delete wall;                 // the team goes with the wall
     EXPECT_EQ(teams->FindTeam(id), nullptr);
     teams->Update();
     EXPECT_EQ(o->m_subject, nullptr);
@@ -267,6 +268,7 @@ TEST_F(TeamsWallTest, ATwoPointWallStandsBetweenItsEnds) {
     ASSERT_NE(quad, nullptr);
     EXPECT_EQ(quad->corner[2].y, 3.0f);
     EXPECT_NEAR(std::fabs(quad->normal.z), 1.0f, 1e-5f);
+    wall.ReleaseAttachments();
 }
 
 }  // namespace
