@@ -432,3 +432,36 @@ TEST_F(TeamsGatherTest, ADateBecomesACouple) {
 }
 
 }  // namespace
+
+namespace {
+
+class TeamsSpawnTest : public TeamsWorldTest {};
+
+TEST_F(TeamsSpawnTest, AnUnseenInterestOfThePhaseGetsOnePasserByAndThePhaseStays) {
+    // The path groups exist (their manager is all the spawn asks for) and two spares wait.
+    new EntityManagementMethod(28, 11, 6, kActionNoParent);
+    wanderers->SetInstanceCount(190);
+    wanderers->BuildSpares();
+    ASSERT_GT(wanderers->ListCount(eWandererSpares), 0u);
+    Interest* first = Place(1, Spec(0, 2, 5, 5));
+    Place(2, Spec(0, 2, 50, 50));
+    Place(3, Spec(6, 2, 60, 60));  // in a shop: never spawned at
+    ASSERT_EQ(interests->Phase(), 0);
+    interests->SpawnOrRecruit();
+    EXPECT_EQ(first->m_placed, 1);
+    EXPECT_EQ(interests->Phase(), 0);  // a frame that spawned keeps its phase
+    Human* placed = nullptr;
+    for (HumanListLink* l = wanderers->List(eWandererWalkers).first; l != wanderers->List(eWandererWalkers).Head();
+         l = l->next)
+        placed = l->owner;
+    ASSERT_NE(placed, nullptr);
+    EXPECT_NE(placed->m_statusWord & kWalkerInterested, 0u);
+    EXPECT_NE(placed->GetFlags() & 0x80000000u, 0u);  // pinned
+    // Once the interest has an occupant it is no longer eligible: the phase moves on.
+    first->Occupy(placed);
+    interests->SpawnOrRecruit();
+    EXPECT_EQ(interests->Phase(), 1);
+    AIChipRunner::DropPending();
+}
+
+}  // namespace
