@@ -465,3 +465,35 @@ TEST_F(TeamsSpawnTest, AnUnseenInterestOfThePhaseGetsOnePasserByAndThePhaseStays
 }
 
 }  // namespace
+
+namespace {
+
+class TeamsLineTest : public TeamsWorldTest {};
+
+TEST_F(TeamsLineTest, AQueueTakesEightEachBehindTheOneAhead) {
+    auto* line = dynamic_cast<InterestLine*>(Place(1, Spec(16, 9)));
+    ASSERT_NE(line, nullptr);
+    std::vector<Wanderer*> walkers;
+    for (int k = 0; k < 9; ++k) {
+        walkers.push_back(Walker(float(k), 0));
+        line->Attach(walkers.back());
+    }
+    EXPECT_EQ(line->m_queueLength, kInterestLineQueue);
+    EXPECT_EQ(line->m_busy, 1);
+    auto* head = dynamic_cast<AIChip_InterestLine*>(GetRootAIChip(walkers[0]));
+    auto* second = dynamic_cast<AIChip_InterestLine*>(GetRootAIChip(walkers[1]));
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(head->m_isHead, 1);
+    EXPECT_EQ(head->m_ahead, line);
+    EXPECT_EQ(second->m_ahead, walkers[0]);
+    EXPECT_EQ(line->m_team->GetObserverCount(), 8);
+    EXPECT_EQ(dynamic_cast<AIChip_InterestLine*>(GetRootAIChip(walkers[8])), nullptr);  // no room: not attached
+    line->RemoveFromQueue(walkers[0]);
+    EXPECT_EQ(line->m_queueLength, 7);
+    EXPECT_EQ(line->m_queue[0], walkers[1]);
+    for (Wanderer* w : walkers) wanderers->DeleteEntity(w);  // their chips leave the queue's team
+    EXPECT_EQ(line->m_team->GetObserverCount(), 0);
+}
+
+}  // namespace
