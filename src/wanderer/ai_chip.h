@@ -18,6 +18,8 @@ constexpr int32_t kAIChipDelayed = 2;
 constexpr int32_t kAIChipDone = 3;
 constexpr int32_t kAIChipFailed = 4;
 constexpr int32_t kAIChipAbandoned = 5;
+// The entity flag a chip sets while its owner is engaged by another chip (story walls, interests).
+constexpr uint32_t kEntityFlagEngaged = 0x80000000u;
 // A handle's result before its child started.
 constexpr int32_t kAIChipNotStarted = 8;
 

@@ -14,7 +14,6 @@ class TeamObserverBase;
 constexpr uint16_t kAIChipKindInterestBase = 77;
 constexpr uint16_t kAIChipKindInterestAvoid = 152;
 constexpr uint16_t kAIChipKindInterestLine = 155;
-constexpr uint32_t kEntityFlagEngaged = 0x80000000u;
 
 class AIChip_InterestBase : public AIChip {
 public:

@@ -27,7 +27,6 @@ constexpr int32_t kInterestKindInStore = 6;
 constexpr uint32_t kInterestNoSpawnKinds = 0x9BC2;  // kinds 1, 6, 7, 8, 9, 11, 12, 15
 constexpr uint32_t kInterestSmokingMaskClear = 0x8010;
 constexpr uint32_t kWalkerInterested = 0x40000;
-constexpr uint32_t kWalkerTurning = 0x80000;
 
 // The readable part of an interest's placement record: position, heading, parameter words and block.
 struct InterestPlacement {

@@ -9,6 +9,7 @@
 #include "src/motion/motion_module.h"
 #include "src/util/collision_query.h"
 #include "src/util/pad_vibration.h"
+#include "src/entity/translator.h"
 #include "src/wanderer/action_wanderer_manager.h"
 
 namespace {

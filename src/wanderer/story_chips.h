@@ -20,7 +20,6 @@ constexpr float kBalloonHoverTurn = 2.0f;
 constexpr float kBalloonHoverX = 0.002f;
 constexpr float kBalloonHoverY = 0.001f;
 constexpr float kBalloonHoverZ = 0.002f;
-constexpr uint32_t kEntityFlagEngaged = 0x80000000u;
 
 // Attack waller: stand and shove motions by variant, the reach and the pause between shoves.
 constexpr int32_t kAttackWallerStand[2] = {255, 189};

@@ -16,7 +16,6 @@
 constexpr uint16_t kAIChipKindChaseAfter = 72;
 constexpr float kChaseStuckDistance = 3.5f;
 constexpr float kChaseMinimumSpeed = 0.5f;
-constexpr uint32_t kWalkerTurning = 0x80000;
 
 class AIChip_ChaseAfter : public AIChip {
 public:

@@ -20,6 +20,7 @@ constexpr uint32_t kWalkerCarriesFirst = 0x800000;
 constexpr uint32_t kWalkerCarriesSecond = 0x1000000;
 constexpr uint32_t kWalkerSeated = 0x4000000;
 constexpr uint32_t kWalkerHeldByChip = 0x20000000;  // another chip holds the human
+constexpr uint32_t kWalkerTurning = 0x80000;        // the human is turning on the spot
 constexpr uint32_t kWalkerNoSeat = 0x40000000;
 
 // Placement flags (copied from the placement record).
