@@ -424,9 +424,9 @@ void CClothObjChara::Calc(float gravityMultiplier, int32_t fixedStep) {
     m_subStepTime = frame / float(k);
 
     float wind[4] = {0, 0, 0, 0};
-    if (CActionStage* stage = StageAction(); stage != nullptr && stage->m_wind != nullptr) {
-        const float s = gravityMultiplier * m_subStepTime * stage->m_wind->maxStrength;
-        for (int i = 0; i < 3; ++i) wind[i] = stage->m_wind->direction[i] * s;
+    if (CActionStage* stage = StageAction(); stage != nullptr && stage->stageWind != nullptr) {
+        const float s = gravityMultiplier * m_subStepTime * stage->stageWind->power.maxStrength;
+        for (int i = 0; i < 3; ++i) wind[i] = stage->stageWind->GetDirection()[i] * s;
     }
     for (int32_t i = 0; i < k; ++i) {
         ApplyWind(wind);

@@ -25,6 +25,7 @@
 #include "src/stage/stage_draw_nodes.h"
 #include "src/stage/stage_mesh_render.h"
 #include "src/stage/stage_names.h"
+#include "src/stage/stage_rain.h"
 #include "src/stage/stage_state.h"
 #include "src/stage/stage_street_name.h"
 #include "src/stage_parts/stage_parts_factory.h"
@@ -98,25 +99,28 @@ void CActionStage::InitResources() {
     streetNames = new CFileStreetName("data/stage/FLAG_DATA/street_name.dat", 4, 0, 0);
     profileArchive = new CFileArchiveBase("data/stage/PROFILE.par", 4, "data/stage/PROFILE", 0);
     vqd::heap_pop_category();
-    intrusionManager = new stage::CStageRangeCamIntrMan();
-    m_wind = new CStageWind::CWindPower();
+    stageWind = new CStageWind();
+    g_pStageWind = stageWind;
     stageStateFlags &= ~kCameraFollow;
     rangeChecks = new stage::CStageRangeCheckMan();
+    rain = new stage::CStageRain(this);
     stageConfig = new stage::StageConfigSlots();
     loadTest = new stage::StageLoadTest();
 }
 
 void CActionStage::ReleaseResources() {
-    delete intrusionManager;
-    intrusionManager = nullptr;
+    if (rain != nullptr) rain->Shutdown();
+    delete rain;
+    rain = nullptr;
     delete profileArchive;
     profileArchive = nullptr;
     delete streetNames;
     streetNames = nullptr;
     delete stageFlags;
     stageFlags = nullptr;
-    delete m_wind;
-    m_wind = nullptr;
+    if (g_pStageWind == stageWind) g_pStageWind = nullptr;
+    delete stageWind;
+    stageWind = nullptr;
     delete rangeChecks;
     rangeChecks = nullptr;
     delete stageConfig;
@@ -173,8 +177,8 @@ int32_t CActionStage::QueryRangeCheck(const float* pos) const {
         }
         return 0;
     }
-    if (!IsLoaded() || (weather != 1 && weather != 2) || rangeChecks == nullptr) return 0;
-    return rangeChecks->Check(pos);
+    if (!IsLoaded() || (weather != 1 && weather != 2) || rain == nullptr) return 0;
+    return rain->IsOpenSky(pos);
 }
 
 int32_t CActionStage::HasRangeChecks() const {
@@ -292,10 +296,10 @@ void CActionStage::Update() {
         }
     }
 
-    if (m_wind != nullptr) m_wind->Update();
+    if (stageWind != nullptr) stageWind->Update(GetTimeFactor());
     UpdateCameraGroundOffset();
-    if (intrusionManager != nullptr) intrusionManager->Update();
     if (rangeChecks != nullptr) rangeChecks->Update();
+    if (rain != nullptr) rain->Update();
     if (loadTest != nullptr) loadTest->Update();
     // A pack held back by an event comes again once talks are idle.
     texturePacks.UpdateReload(TexturePackContext());
@@ -307,7 +311,7 @@ void CActionStage::OnStageLoaded() {
     UpdateCameraGroundOffset();
     for (const auto& a : streaming.areas)
         if (a) a->ActivateData();
-    if (rangeChecks != nullptr) rangeChecks->LoadRanges(weather);
+    if (rain != nullptr) rain->StartArea(weather);
     if (stageConfig != nullptr) stageConfig->Apply(stage::StageConfigTakers{});
     meshHeightLimits[0] = -1.5f;
     meshHeightLimits[1] = -1.7f;
@@ -350,8 +354,8 @@ void CActionStage::Draw() {
     });
     if (stage::g_stageDataHooks.draw != nullptr)
         VisitStageData([](stage::CStageData& b) { stage::g_stageDataHooks.draw(&b, stage::kDrawStageData, 0); });
-    if (intrusionManager != nullptr) intrusionManager->Draw();
     if (rangeChecks != nullptr) rangeChecks->Draw();
+    if (rain != nullptr) rain->Draw();
 }
 
 void CActionStage::CreateDrawNode() {

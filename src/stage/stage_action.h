@@ -22,6 +22,7 @@ class CFileStreetName;
 struct StageFlagRecord;
 namespace stage {
 class CStageData;
+class CStageRain;
 }
 
 class CActionStage : public CActionBase {
@@ -107,7 +108,9 @@ public:
     StageTexturePackContext TexturePackContext() const;
 
     // ---- fields of the loaded stage
-    CStageWind::CWindPower* m_wind = nullptr;
+    // The stage's wind (also reachable as g_pStageWind while this action lives) and its rain area.
+    CStageWind* stageWind = nullptr;
+    stage::CStageRain* rain = nullptr;
     int32_t m_stageId = -1;
     int32_t timeOfDay = 1;
     int32_t weather = 0;
@@ -134,7 +137,6 @@ public:
     void* meshUpdateList[kMeshUpdateCapacity] = {};
     float cameraGroundOffset[4] = {};
     uint32_t stageStateFlags = 0;
-    stage::CStageRangeCamIntrMan* intrusionManager = nullptr;
     std::unique_ptr<CActionBase> attachedObject;
     int32_t suspended = 0;
     stage::CStageRangeCheckMan* rangeChecks = nullptr;

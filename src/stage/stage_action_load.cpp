@@ -1,4 +1,5 @@
 // Loading and unloading a stage, and stopping a load that is still running.
+#include <bit>
 #include <cstdio>
 
 #include "engine/base/heap.h"
@@ -17,6 +18,7 @@
 #include "src/stage/stage_water.h"
 #include "src/stage/stage_area_io.h"
 #include "src/stage/stage_names.h"
+#include "src/stage/stage_rain.h"
 #include "src/stage/stage_profile.h"
 
 namespace {
@@ -116,10 +118,10 @@ bool CActionStage::Load(int32_t newStageId, int32_t keepTime, int32_t newLoadArg
     const uint32_t bits = record != nullptr ? record->stageBits : 0;
     if ((bits & 0x100) != 0) stageStateFlags |= kCameraFollow;
     if (record != nullptr) StageWaterOnLoad(&stageStateFlags, *record);
-    if (m_wind != nullptr && record != nullptr) {
-        m_wind->SetUpStrength(record->wind20, record->wind16);
-        m_wind->SetUpGusts(record->wind28, record->wind24);
-        m_wind->SetUpDirection(record->wind32);
+    if (stageWind != nullptr && record != nullptr) {
+        // The maximum power is a float stored in the record's integer word.
+        stageWind->ApplyStageSettings(record->wind16, record->wind20, std::bit_cast<float>(record->wind24),
+                                      record->wind28, record->wind32);
     }
     if (cameras != nullptr) {
         if (CCameraBase* free = cameras->FindFreeCamera()) cameras->RequestSwitch(int32_t(free->GetCameraId()), 1, 0);
@@ -128,7 +130,7 @@ bool CActionStage::Load(int32_t newStageId, int32_t keepTime, int32_t newLoadArg
     streaming.maxAreaLoads = newStageId == ST_HAZURO ? 4 : 1;
     streaming.areaLoadsInFlight = 0;
     streaming.canStartAreaLoad = 1;
-    if (rangeChecks != nullptr) rangeChecks->SetWeather(weather);
+    if (rain != nullptr) rain->SetRainSceneFlag(weather);
     if (loadTest != nullptr) loadTest->Reset();
     return true;
 }
@@ -148,14 +150,14 @@ void CActionStage::Unload() {
     stageList.reset();
     firstDataValueA = -1;
     firstDataValueB = -1;
-    if (intrusionManager != nullptr) intrusionManager->Reset();
     if (g_pLightManager != nullptr) g_pLightManager->ResetLights();
-    if (rangeChecks != nullptr) {
-        rangeChecks->ClearRangeState(weather);
-        rangeChecks->ClearRangeValues(weather);
+    if (rangeChecks != nullptr) rangeChecks->UnloadRanges();
+    if (rain != nullptr) {
+        rain->ClearRainSceneFlag(weather);
+        rain->StopArea(weather);
     }
     if (stageConfig != nullptr) stageConfig->Release(stage::StageConfigTakers{});
-    if (rangeChecks != nullptr) rangeChecks->Reset();
+    if (rain != nullptr) rain->Reset();
     if (loadTest != nullptr) loadTest->Reset();
     if (CActionBase* crowd = GetActionById(stage_action_load::kCrowdManagerId)) crowd->DestroyNow();
     if (CActionBase* sh = GetActionById(stage_action_load::kSHLightManagerId)) sh->DestroyNow();

@@ -26,10 +26,6 @@ public:
     static void Destroy(CStageRangeCamIntrMan* entity);
 
     float point[4] = {};
-
-    // ---- the stage action's older calls (it made one of its own). Minimal for now.
-    void Reset() {}
-    void Draw() {}
 };
 
 }  // namespace stage

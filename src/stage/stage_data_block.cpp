@@ -23,6 +23,9 @@
 #include "src/stage/stage_light_files.h"
 #include "src/stage/stage_mesh_load.h"
 #include "src/stage/stage_names.h"
+#include "src/stage/stage_rain.h"
+#include "src/stage/stage_range_check_file.h"
+#include "src/stage/stage_swing_tree.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/stage/stage_sh_grid.h"
 #include "src/stage_parts/stage_parts_factory.h"
@@ -192,12 +195,15 @@ void CStageData::Construct(const StageProfileEntry& entry) {
 
 CStageData::~CStageData() {
     ReleaseFiles();
+    swingTrees.reset();
     profile.reset();
 }
 
 void CStageData::ReleaseFiles() {
     // What was made from the files goes before any file it was made from.
     UnregisterParticleData();
+    // The trees' groups hold models loaded for them; the manager's destructor removes every group.
+    swingTrees.reset();
     for (int32_t which = 0; which < 3; ++which) {
         const uint32_t bit = 1u << which;
         if ((switchFlags & bit) == 0) continue;
@@ -225,6 +231,11 @@ void CStageData::ReleaseFiles() {
     }
     DropConfigSlots();
     configFiles.clear();
+    // The stage's rain area may hold this block's rain file or map.
+    if (stageAction != nullptr && stageAction->rain != nullptr) {
+        for (const Item& item : lists[kKindStRain]) stageAction->rain->ForgetLoader(item.file.get());
+        for (const Item& item : lists[kKindStRMap]) stageAction->rain->ForgetLoader(item.file.get());
+    }
     // No draw may walk a list whose loaders are going.
     for (auto& list : renderLists) list.clear();
     SyncRender();
@@ -292,6 +303,14 @@ std::unique_ptr<CFileBase> CStageData::MakeLoader(uint32_t kind, const char* nam
             return std::make_unique<CFileStagePgl>(path, heap, mode, 0);
         case kKindCamDat:
             return std::make_unique<CFileCamera>(path, heap, mode, 0);
+        case kKindIsrDat:
+            return std::make_unique<CFileStageRange>(path, heap, mode, 0);
+        case kKindStRain:
+            return std::make_unique<CFileStageRain>(path, heap, mode, 0);
+        case kKindStRMap:
+            return std::make_unique<CFileStageRainMap>(path, heap, mode, 0);
+        case kKindSwTree:
+            return std::make_unique<CFileSwingTree>(path, heap, mode, 0);
         case kKindTexArc: {
             // The stage's packs are archive loaders (its pack io makes CFileArchiveTex objects).
             auto* preload = stageAction != nullptr ? static_cast<CFileArchiveTex*>(stageAction->texturePacks.texturePack)
@@ -387,7 +406,15 @@ bool CStageData::FilesArrived() const {
 }
 
 // Settled: running, or every loader has ended (a cancelled block's loaders included).
-bool CStageData::IsIdle() const { return state == kDataRunning || FilesArrived(); }
+bool CStageData::IsIdle() const {
+    if (state == kDataRunning) return true;
+    // Tree groups let go of their model loads before the block counts as settled.
+    if (swingTrees) {
+        swingTrees->Update();
+        if (swingTrees->IsAllReleased() == 0) return false;
+    }
+    return FilesArrived();
+}
 
 void CStageData::Step() {
     switch (state) {
@@ -400,8 +427,15 @@ void CStageData::Step() {
             state = kDataTreesA;
             [[fallthrough]];
         case kDataTreesA:
+            CreateSwingTreeManager();
+            state = kDataTreesB;
+            [[fallthrough]];
         case kDataTreesB:
-            // No swaying-tree manager is built: the tree states pass straight on.
+            // The block is ready once every tree group has its models.
+            if (swingTrees) {
+                swingTrees->Update();
+                if (swingTrees->IsAllReady() == 0) break;
+            }
             state = kDataReady;
             break;
         case kDataSetUp:
@@ -411,6 +445,7 @@ void CStageData::Step() {
             break;
         case kDataRunning:
             UpdateDisplay();
+            if (swingTrees) swingTrees->Update();
             break;
         default:
             break;
@@ -424,6 +459,7 @@ void CStageData::SetUp() {
     StartAnimations();
     RegisterCameras();
     InstallAreaFile();
+    HandOverRangesAndRain();
     FillConfig();
     MakePartMeshes();
     if (!partLayouts.empty()) PlaceStageParts(partLayouts.data(), uint32_t(partLayouts.size()), area);
@@ -437,6 +473,7 @@ void CStageData::SetUp() {
         StageDrawSwitch(2, true);
         switchFlags |= kSwitchWater;
     }
+    if (swingTrees) swingTrees->Enable();
     RegisterParticleData();
     contentFlags = 0;
     if (counts[kKindMdlRf2] != 0) contentFlags |= 2;
@@ -444,6 +481,34 @@ void CStageData::SetUp() {
     SyncRender();
     // A fresh block first applies its off state; the activity test then applies the real one.
     ApplyShown();
+}
+
+void CStageData::HandOverRangesAndRain() {
+    if (stageAction == nullptr) return;
+    if (counts[kKindIsrDat] != 0 && stageAction->rangeChecks != nullptr) {
+        std::vector<CFileStageRange*> files;
+        for (CFileBase* f : loaderArrays[kKindIsrDat]) files.push_back(static_cast<CFileStageRange*>(f));
+        stageAction->rangeChecks->LoadRanges(files.data(), uint32_t(files.size()));
+    }
+    if (stageAction->rain == nullptr) return;
+    if (counts[kKindStRain] != 0) {
+        std::vector<CFileStageRain*> files;
+        for (CFileBase* f : loaderArrays[kKindStRain]) files.push_back(static_cast<CFileStageRain*>(f));
+        stageAction->rain->SetRainFile(files.data(), uint32_t(files.size()));
+    }
+    if (counts[kKindStRMap] != 0) {
+        std::vector<CFileStageRainMap*> files;
+        for (CFileBase* f : loaderArrays[kKindStRMap]) files.push_back(static_cast<CFileStageRainMap*>(f));
+        stageAction->rain->SetRainMapFile(files.data(), uint32_t(files.size()));
+    }
+}
+
+bool CStageData::CreateSwingTreeManager() {
+    if (counts[kKindSwTree] == 0) return false;
+    swingTrees = std::make_unique<CSwingTreeManager>(stageAction);
+    for (CFileBase* f : loaderArrays[kKindSwTree])
+        if (f != nullptr && f->IsLoaded() && f->result == 1) swingTrees->AddGroup(static_cast<CFileSwingTree*>(f));
+    return true;
 }
 
 void CStageData::MakePartMeshes() {
@@ -563,6 +628,7 @@ void CStageData::CancelLoads() {
     for (uint32_t k = 1; k < kProfileKindCount; ++k)
         for (Item& item : lists[k])
             if (item.file) item.file->CancelLoad();
+    if (swingTrees) swingTrees->RequestRelease();
     state = kDataCancelled;
     visible = 0;
     render.visible = 0;
@@ -619,6 +685,9 @@ void CStageData::ApplyShown() {
     SetParticleDataActive(shown == 1);
     // The parts placed from the layouts follow the word in their next update.
     for (CFileStagePgl* layout : partLayouts) layout->activeWord = shown == 1 ? 1 : 0;
+    // The rain streaks of an inactive block stop with it.
+    for (CFileBase* f : loaderArrays[kKindStRain])
+        if (f != nullptr) static_cast<CFileStageRain*>(f)->streakSwitch = shown == 1 ? 1 : 0;
     if (g_stageDataHooks.applyContent != nullptr) g_stageDataHooks.applyContent(this, shown);
 }
 

@@ -21,6 +21,7 @@ class IStagePartMesh;
 namespace stage {
 class IStageLightReceiver;
 class CStageBlockPartMesh;
+class CSwingTreeManager;
 }
 class CMesh;
 class IStageMeshLoader;
@@ -59,6 +60,8 @@ enum StageDataKind : uint8_t {
     kKindMdlAnm = 15,
     kKindStColi = 16,
     kKindEfColi = 17,
+    kKindStRain = 18,
+    kKindStRMap = 19,
     kKindLgtDlb = 20,
     kKindLgtPlb = 21,
     kKindLgtClb = 22,
@@ -73,6 +76,7 @@ enum StageDataKind : uint8_t {
     kKindPtcPib = 31,
     kKindSwTree = 34,
     kKindArInfo = 35,
+    kKindIsrDat = 36,
     kKindCamDat = 37,
     kKindStreet = 38,
     kKindTexArc = 40,
@@ -195,6 +199,10 @@ public:
     void RegisterParticleData();
     void UnregisterParticleData();
     void SetParticleDataActive(bool on);
+    // Makes the block's swing-tree manager with a group for every loaded "SWTREE" file; false (nothing made)
+    // when the block has no "SWTREE" line.
+    bool CreateSwingTreeManager();
+    CSwingTreeManager* SwingTrees() const { return swingTrees.get(); }
     // The drawing side: mesh lists and flags as the renderers read them.
     CStageDataRender render;
     uint32_t switchFlags = 0;
@@ -245,6 +253,7 @@ private:
     void FillConfig();
     void DropConfigSlots();
     void InstallAreaFile();
+    void HandOverRangesAndRain();
     void ApplyShown();
 
     std::unique_ptr<CFileStageProfile> profile;
@@ -257,6 +266,7 @@ private:
     // One view per "MDLPRG" file whose mesh exists, made at set-up for the stage parts.
     std::vector<std::unique_ptr<CStageBlockPartMesh>> partMeshes;
     std::vector<uint32_t> partMeshNumbers;
+    std::unique_ptr<CSwingTreeManager> swingTrees;
     std::vector<IStageMeshLoader*> renderLists[CStageDataRender::kListCount];
 };
 

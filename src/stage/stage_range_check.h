@@ -197,38 +197,6 @@ public:
     SStageRange* spawnRanges[kMaxSpawnRanges] = {};
     uint32_t spawnCount = 0;
 
-    // ---- the stage action's older calls, until it makes the calls listed in the range checks' notes (the
-    // rain side of these belongs to CStageRain). Minimal for now: counted, and Check answers from boxes.
-    static constexpr int32_t kMaxBoxes = 8;
-    void SetWeather(int32_t w) {
-        weather = w;
-        sceneFlag000 = (w == 1 || w == 2) ? 1 : 0;
-    }
-    void LoadRanges(int32_t w) {
-        ++loads;
-        loadedWeather = w;
-    }
-    void ClearRangeState(int32_t) { ++clears; }
-    void ClearRangeValues(int32_t) { ++clears; }
-    void Reset() {
-        ++resets;
-        boxCount = 0;
-    }
-    int32_t Check(const float* p) const {
-        for (int32_t i = 0; i < boxCount && i < kMaxBoxes; ++i) {
-            const float* b = boxes[i];
-            if (p[0] >= b[0] && p[1] >= b[1] && p[2] >= b[2] && p[0] <= b[3] && p[1] <= b[4] && p[2] <= b[5])
-                return 1;
-        }
-        return 0;
-    }
-    int32_t weather = 0;
-    int32_t sceneFlag000 = 0;
-    int32_t loadedWeather = -1;
-    int32_t loads = 0, clears = 0, resets = 0;
-    int32_t boxCount = 0;
-    float boxes[kMaxBoxes][6] = {};
-
 private:
     void StepWatcher(SStageRangeWatcher& w);
     void FreeRanges();

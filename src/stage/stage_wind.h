@@ -36,23 +36,6 @@ public:
         float amplitude = 0.8f;
         float varying = 0.0f;      // the varying part of the last evaluation
         float power = 0.0f;        // the current power
-
-        // ---- the stage action's older hand-over, until it owns a whole CStageWind (see the wind's notes).
-        // Minimal for now: the values are kept; the real settings go through CStageWind::ApplyStageSettings.
-        float direction[4] = {0, 0, 0, 0};
-        void SetUpStrength(int32_t a, int32_t b) {
-            setUp[0] = float(a);
-            setUp[1] = float(b);
-        }
-        void SetUpGusts(float a, uint32_t b) {
-            setUp[2] = a;
-            setUpBits = b;
-        }
-        void SetUpDirection(float a) { setUp[3] = a; }
-        void Update() { ++updates; }
-        float setUp[4] = {};
-        uint32_t setUpBits = 0;
-        uint32_t updates = 0;
     };
 
     class CWindDir : public CFlickerNoise {

@@ -24,10 +24,7 @@ namespace stage_parts_lantern {
 constexpr float kPushPerSize = 1.0f / 1200.0f;
 constexpr float kMinSwingCosine = 1.0f / 65536.0f;  // 2^-16: nearly straight up counts as no swing
 
-CStageWind::CWindPower* StageWind() {
-    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
-    return stage != nullptr ? stage->m_wind : nullptr;
-}
+const CStageWind* StageWind() { return g_pStageWind; }
 
 // 1 / sqrt(x) refined by one Newton step; 0 for a zero or negative x (a vector of length 0 stays 0).
 float ReciprocalSqrt(float x) {
@@ -50,15 +47,15 @@ int32_t FrameRate() { return g_pActionManager != nullptr && g_pActionManager->Is
 }  // namespace
 
 float LanternStageWindSwayAt(const float position[4]) {
-    (void)position;
-    // The wind as it stands: its current power everywhere.
-    const CStageWind::CWindPower* wind = stage_parts_lantern::StageWind();
-    return wind != nullptr ? wind->power : 0.0f;
+    // The stage wind's power as it reaches the lantern's place.
+    const CStageWind* wind = stage_parts_lantern::StageWind();
+    return wind != nullptr ? wind->power.GetSwayAt(position) : 0.0f;
 }
 
 void LanternStageWindDirection(float out[4]) {
-    const CStageWind::CWindPower* wind = stage_parts_lantern::StageWind();
-    for (int i = 0; i < 4; ++i) out[i] = wind != nullptr ? wind->direction[i] : 0.0f;
+    const CStageWind* wind = stage_parts_lantern::StageWind();
+    const float* dir = wind != nullptr ? wind->GetDirection() : nullptr;
+    for (int i = 0; i < 4; ++i) out[i] = dir != nullptr ? dir[i] : 0.0f;
 }
 
 CStagePartsLanternModel::CStagePartsLanternModel() {

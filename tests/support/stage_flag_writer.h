@@ -12,6 +12,9 @@ namespace zelk_test {
 struct StageFlagSpec {
     float waterHeight = 0.0f;
     float waterFlowX = 0.0f, waterFlowZ = 0.0f, waterParam = 0.0f;
+    // Wind: yaw and pitch (16-bit angles), maximum and minimum power, period in seconds.
+    int32_t windYaw = 0, windPitch = 0;
+    float windMax = 0.0f, windMin = 0.0f, windPeriod = 0.0f;
     int32_t pendingLimitPlusOne = 0;
     uint32_t stageBits = 0;
     uint32_t timeBits = 0;
@@ -41,6 +44,11 @@ inline std::string StageFlagFile(const std::vector<StageFlagSpec>& records, uint
         put(out, p + 4, bits(r.waterFlowX));
         put(out, p + 8, bits(r.waterFlowZ));
         put(out, p + 12, bits(r.waterParam));
+        put(out, p + 16, uint32_t(r.windYaw));
+        put(out, p + 20, uint32_t(r.windPitch));
+        put(out, p + 24, bits(r.windMax));
+        put(out, p + 28, bits(r.windMin));
+        put(out, p + 32, bits(r.windPeriod));
         put(out, p + 36, uint32_t(r.pendingLimitPlusOne));
         put(out, p + 40, r.stageBits);
         put(out, p + 44, r.timeBits);

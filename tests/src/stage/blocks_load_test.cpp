@@ -19,6 +19,9 @@
 #include "src/stage/stage_data_block.h"
 #include "src/stage/stage_light_files.h"
 #include "src/stage/stage_mesh_load.h"
+#include "src/stage/stage_rain.h"
+#include "src/stage/stage_range_check_file.h"
+#include "src/stage/stage_swing_tree.h"
 #include "src/stage/stage_sh_grid.h"
 #include "src/stage/stage_water.h"
 #include "src/stage_parts/stage_parts.h"
@@ -28,9 +31,12 @@
 #include "tests/support/file_system_fixture.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/prglay_writer.h"
+#include "tests/support/rain_writer.h"
+#include "tests/support/range_file_writer.h"
 #include "tests/support/sh_grid_writer.h"
 #include "tests/support/stage_flag_writer.h"
 #include "tests/support/stage_profile_writer.h"
+#include "tests/support/swing_tree_writer.h"
 
 namespace {
 namespace blocks_load {
@@ -453,4 +459,89 @@ TEST_F(BlockFiles, ParticleDataIsRegisteredAtSetUpFollowsTheBlockAndGoesAtReleas
     EXPECT_FALSE(particles->HasEmitterData(emitter));
     manager.DestroyAll();
     g_pActionManager = nullptr;
+}
+
+TEST_F(BlockFiles, RangesAndRainGoToTheStageAtSetUpFollowTheBlockAndAreForgottenAtRelease) {
+    zelk_test::RangeFileSpec cover;
+    cover.id = 4;
+    cover.items = {{stage::kRangeKindRainCover, 0}};
+    zelk_test::RainStreakSpec streaks;
+    streaks.records.resize(1);
+    streaks.entries.push_back({1, 2, 3, 4});
+    MountArea({{"r.isr", zelk_test::RangeFile(cover)},
+               {"rain.bin", zelk_test::RainStreakFile(streaks)},
+               {"rain.map", zelk_test::RainMapFile(8, 8, {{1, 1}})}});
+    CActionStage* stage = Stage();
+    CStageData& b = Block(StageProfileWriter()
+                              .Tag("ISRDAT").Entry("r.isr")
+                              .Tag("STRAIN").Entry("rain.bin").Entry("second.bin")
+                              .Tag("STRMAP").Entry("rain.map")
+                              .Text(),
+                          stage);
+    SetUpBlock(b);
+    auto* rainFile = dynamic_cast<stage::CFileStageRain*>(b.Loader(stage::kKindStRain, 0));
+    auto* rainMap = dynamic_cast<stage::CFileStageRainMap*>(b.Loader(stage::kKindStRMap, 0));
+    ASSERT_NE(rainFile, nullptr);
+    ASSERT_NE(rainMap, nullptr);
+    ASSERT_NE(dynamic_cast<stage::CFileStageRange*>(b.Loader(stage::kKindIsrDat, 0)), nullptr);
+    // The range file's range is the stage's; the first rain file and the map are the rain area's.
+    ASSERT_EQ(stage->rangeChecks->GetRangeCount(), 1u);
+    EXPECT_EQ(stage->rangeChecks->GetRange(0)->id, 4);
+    EXPECT_EQ(stage->rain->rainFile, rainFile);
+    EXPECT_EQ(stage->rain->rainMap, rainMap);
+    // The streaks follow the block's activity.
+    EXPECT_EQ(rainFile->streakSwitch, 1);
+    b.displayMask = 255;
+    b.Step();
+    EXPECT_EQ(rainFile->streakSwitch, 0);
+    b.displayMask = 15;
+    b.Step();
+    EXPECT_EQ(rainFile->streakSwitch, 1);
+    stage->rain->StartArea(0);
+    EXPECT_EQ(stage->rain->streaksStarted, 1);
+    EXPECT_EQ(stage->rain->coverBoxCount, 1u);  // the range's cover item
+    // Releasing the block takes its files out of the rain area, and the streaks they started with them.
+    blocks.clear();
+    EXPECT_EQ(stage->rain->rainFile, nullptr);
+    EXPECT_EQ(stage->rain->rainMap, nullptr);
+    EXPECT_EQ(stage->rain->streaksStarted, 0);
+    // The ranges were copied: they outlive the block until the stage unloads them.
+    EXPECT_EQ(stage->rangeChecks->GetRangeCount(), 1u);
+}
+
+TEST_F(BlockFiles, SwingTreesGetAManagerBeforeTheBlockIsReadyAndRunWithIt) {
+    zelk_test::SwingTreeSpec spec;
+    spec.trees.resize(2);
+    MountArea({{"trees.swt", zelk_test::SwingTreeFile(spec, true)}});
+    CActionStage* stage = Stage();
+    CStageData& plain = Block(StageProfileWriter().Tag("CONFIG").Entry("a.bin").Text(), stage);
+    ASSERT_TRUE(StepToReady(plain));
+    EXPECT_EQ(plain.SwingTrees(), nullptr);  // no "SWTREE" line: states 3 and 4 pass at once
+
+    CStageData& b = Block(StageProfileWriter().Tag("SWTREE").Entry("trees.swt").Entry("missing.swt").Text(), stage);
+    ASSERT_TRUE(StepToReady(b));
+    stage::CSwingTreeManager* trees = b.SwingTrees();
+    ASSERT_NE(trees, nullptr);
+    // Only the loaded file makes a group; the block got ready once it ran.
+    ASSERT_NE(trees->FirstGroup(), nullptr);
+    EXPECT_EQ(trees->FirstGroup()->next, nullptr);
+    EXPECT_EQ(trees->IsAllReady(), 1);
+    EXPECT_EQ(trees->FirstGroup()->enabled, 0);
+    b.state = stage::kDataSetUp;
+    b.Step();
+    EXPECT_EQ(trees->FirstGroup()->enabled, 1);  // enabled by the set-up
+}
+
+TEST_F(BlockFiles, ACancelledBlockLetsItsTreeGroupsGoBeforeItSettles) {
+    zelk_test::SwingTreeSpec spec;
+    spec.trees.resize(1);
+    MountArea({{"trees.swt", zelk_test::SwingTreeFile(spec, false)}});
+    CStageData& b = Block(StageProfileWriter().Tag("SWTREE").Entry("trees.swt").Text(), Stage());
+    ASSERT_TRUE(StepToReady(b));
+    ASSERT_NE(b.SwingTrees(), nullptr);
+    EXPECT_FALSE(b.IsIdle());  // ready, not running: its groups still hold their trees
+    b.CancelLoad();
+    for (int i = 0; i < 100 && !b.IsIdle(); ++i) files->Update();
+    EXPECT_TRUE(b.IsIdle());
+    EXPECT_EQ(b.SwingTrees()->IsAllReleased(), 1);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_data_block.h"
 #include "src/stage/stage_names.h"
+#include "src/stage/stage_rain.h"
 #include "src/stage/stage_state.h"
 #include "tests/support/stage_flag_writer.h"
 #include "tests/support/stage_profile_writer.h"
@@ -147,7 +149,6 @@ TEST_F(StageActionTest, LoadTakesTheFlagRecordSettings) {
     ASSERT_TRUE(stage->Load(5, 0, 77));
     EXPECT_EQ(stage->loadArg, 77);
     EXPECT_EQ(stage->weather, 2);
-    EXPECT_EQ(stage->rangeChecks->sceneFlag000, 1);
     EXPECT_EQ(stage->stageStateFlags & (CActionStage::kCameraFollow | CActionStage::kWaterOn |
                                         CActionStage::kWaterLuminance),
               CActionStage::kCameraFollow | CActionStage::kWaterOn | CActionStage::kWaterLuminance);
@@ -268,21 +269,67 @@ TEST_F(StageActionTest, NamedFlagLookupsFormatTheStagesNames) {
 }
 
 TEST_F(StageActionTest, RangeCheckAnswersOnlyOnALoadedStageInRainOrWet) {
+    // Stage 5 has the rain bit and its rain floor at 0; the point stands above it under open sky.
+    std::vector<zelk_test::StageFlagSpec> records(6);
+    records[5].stageBits = 0x1000;
+    SetFlagTable(records);
     const float p[4] = {1, 1, 1, 0};
+    const float below[4] = {1, -1, 1, 0};
     for (int32_t weather : {0, 1, 2}) {
         g_GameWeather = weather;
         ASSERT_TRUE(stage->Load(5, 0, 0));
-        stage->rangeChecks->boxCount = 1;
-        for (int i = 0; i < 3; ++i) {
-            stage->rangeChecks->boxes[0][i] = 0.0f;
-            stage->rangeChecks->boxes[0][3 + i] = 2.0f;
-        }
         EXPECT_EQ(stage->QueryRangeCheck(p), 0) << "not loaded yet";
         stage->Update();
         stage->Update();
         ASSERT_EQ(stage->IsLoaded(), 1);
         EXPECT_EQ(stage->QueryRangeCheck(p), weather == 0 ? 0 : 1) << weather;
-        EXPECT_EQ(stage->rangeChecks->loadedWeather, weather);
+        EXPECT_EQ(stage->QueryRangeCheck(below), 0) << weather;
+        // The rain effects run only in rain or wet weather, and stop with the stage.
+        EXPECT_EQ(stage->rain->effectsStarted, weather == 0 ? 0 : 1) << weather;
+        stage->Unload();
+        EXPECT_EQ(stage->rain->effectsStarted, 0) << weather;
+    }
+}
+
+TEST_F(StageActionTest, StageEntryAppliesTheRecordsWindAndTheActionAdvancesIt) {
+    std::vector<zelk_test::StageFlagSpec> records(6);
+    records[5].windYaw = 0x4000;
+    records[5].windPitch = 0;
+    records[5].windMax = 1.5f;
+    records[5].windMin = 0.25f;
+    records[5].windPeriod = 2.0f;
+    SetFlagTable(records);
+    ASSERT_EQ(g_pStageWind, stage->stageWind);
+    ASSERT_TRUE(stage->Load(5, 0, 0));
+    // The maximum is a float in the record's integer word: read back as the same float.
+    EXPECT_FLOAT_EQ(stage->stageWind->power.maxStrength, 1.5f);
+    EXPECT_FLOAT_EQ(stage->stageWind->power.minimum, 0.25f);
+    EXPECT_FLOAT_EQ(stage->stageWind->power.amplitude, 1.25f);
+    EXPECT_FLOAT_EQ(stage->stageWind->power.period, 2.0f);
+    CStageWind expected;
+    expected.ApplyStageSettings(0x4000, 0, 1.5f, 0.25f, 2.0f);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(stage->stageWind->dir.baseDir[i], expected.dir.baseDir[i]) << i;
+    const uint32_t phase = stage->stageWind->power.phase;
+    stage->Update();
+    EXPECT_NE(stage->stageWind->power.phase, phase);
+    EXPECT_GE(stage->stageWind->GetPower(), 0.25f);
+    EXPECT_LE(stage->stageWind->GetPower(), 1.5f);
+    stage.reset();
+    EXPECT_EQ(g_pStageWind, nullptr);
+}
+
+TEST_F(StageActionTest, RainSceneFlagFollowsTheWeatherFromEntryToUnload) {
+    char stid[64];
+    ASSERT_TRUE(stage::StageScenarioName(5, stid, sizeof stid));
+    CScenarioState::s_bitNames[0] = {3, 9, {}};
+    std::snprintf(CScenarioState::s_bitNames[0].name, sizeof CScenarioState::s_bitNames[0].name, "%s_SCN000", stid);
+    stage->m_sceneFlagGroup[5] = 3;
+    for (int32_t weather : {0, 1, 2}) {
+        g_GameWeather = weather;
+        ASSERT_TRUE(stage->Load(5, 0, 0));
+        EXPECT_EQ(CScenarioState::TestFlag(3, 9, 1), weather != 0 ? 1 : 0) << weather;
+        stage->Unload();
+        EXPECT_EQ(CScenarioState::TestFlag(3, 9, 0), 1) << weather;
     }
 }
 
