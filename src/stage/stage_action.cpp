@@ -147,7 +147,10 @@ stage::CStageArea* CActionStage::AreaAt(uint32_t index) const {
 // ---- queries
 
 int32_t CActionStage::IsLoaded() const {
-    return (stageStateFlags & kStageLoaded) != 0 && (loadTest == nullptr || loadTest->IsReady()) ? 1 : 0;
+    return (stageStateFlags & kStageLoaded) != 0 && (loadTest == nullptr || loadTest->IsReady()) &&
+                   screenMovie.IsSettled() != 0
+               ? 1
+               : 0;
 }
 
 int32_t CActionStage::AreAllAreasReady() const {
@@ -301,6 +304,7 @@ void CActionStage::Update() {
     if (rangeChecks != nullptr) rangeChecks->Update();
     if (rain != nullptr) rain->Update();
     if (loadTest != nullptr) loadTest->Update();
+    screenMovie.Update(this);
     // A pack held back by an event comes again once talks are idle.
     texturePacks.UpdateReload(TexturePackContext());
 }
@@ -439,12 +443,35 @@ void CActionStage::DrawWater() {
     if (!IsLoaded()) return;
     if ((stageStateFlags & kWaterOn) != 0 && stage::g_stageDataHooks.bindRippleTextures != nullptr)
         stage::g_stageDataHooks.bindRippleTextures();
+    // All opaque water is recorded before any translucent water.
+    VisitStageData([](stage::CStageData& b) {
+        if (b.state == stage::kDataRunning) b.DrawWaterOpaque();
+    });
+    VisitStageData([](stage::CStageData& b) {
+        if (b.state == stage::kDataRunning) b.DrawWaterTransl();
+    });
     DrawBlocks(stage::kDrawWaterWalk, 2);
 }
 
 void CActionStage::DrawWaterLuminanceMap() {
     if (!IsLoaded()) return;
+    VisitStageData([](stage::CStageData& b) {
+        if (b.state == stage::kDataRunning) b.DrawWaterLuminanceMap();
+    });
     DrawBlocks(stage::kDrawWaterLuminance, 1);
+}
+
+void CActionStage::SetMeshTexture(int32_t slot, int32_t texture) {
+    ++m_overrideSets;
+    if (slot >= 0 && slot < kTextureOverrideSlots) m_textureOverrides[slot] = texture;
+    if (slot < 0) return;
+    VisitStageData([slot, texture](stage::CStageData& b) { b.SetMeshTexture(uint32_t(slot), uint32_t(texture)); });
+}
+
+void CActionStage::RestoreMeshTextures() {
+    ++m_overrideResets;
+    for (int32_t& t : m_textureOverrides) t = -1;
+    VisitStageData([](stage::CStageData& b) { b.RestoreMeshTextures(); });
 }
 
 void CActionStage::ForEachStageData(void (stage::CStageData::*op)()) {

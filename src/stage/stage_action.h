@@ -9,6 +9,7 @@
 
 #include "src/action/action_base.h"
 #include "src/stage/stage_config.h"
+#include "src/stage/stage_movie.h"
 #include "src/stage/stage_range_check.h"
 #include "src/stage/stage_streaming.h"
 #include "src/stage/stage_texture_pack.h"
@@ -111,6 +112,8 @@ public:
     // The stage's wind (also reachable as g_pStageWind while this action lives) and its rain area.
     CStageWind* stageWind = nullptr;
     stage::CStageRain* rain = nullptr;
+    // The stage's screen movie: started with the stage, it holds the stage back until its picture is up.
+    CStageScreenMovie screenMovie;
     int32_t m_stageId = -1;
     int32_t timeOfDay = 1;
     int32_t weather = 0;
@@ -186,17 +189,15 @@ public:
     // now: the value tests set.
     int32_t GetAreaId() const { return m_areaId; }
     int32_t m_areaId = 0;
-    // Texture slot n of every stage mesh uses the texture until reset. Minimal for now: the overrides are
-    // kept (-1: none) and counted.
+    // Render-texture slot n of the main stage meshes of every active block uses the texture until the
+    // meshes get their own textures back. The last texture set per slot is kept (-1: none) and the calls
+    // are counted.
     static constexpr int32_t kTextureOverrideSlots = 16;
-    void SetMeshTextureOverride(int32_t slot, int32_t texture) {
-        ++m_overrideSets;
-        if (slot >= 0 && slot < kTextureOverrideSlots) m_textureOverrides[slot] = texture;
-    }
-    void ResetMeshTextureOverrides() {
-        ++m_overrideResets;
-        for (int32_t& t : m_textureOverrides) t = -1;
-    }
+    void SetMeshTexture(int32_t slot, int32_t texture);
+    void RestoreMeshTextures();
+    // The names the movie-texture players use for the same two operations.
+    void SetMeshTextureOverride(int32_t slot, int32_t texture) { SetMeshTexture(slot, texture); }
+    void ResetMeshTextureOverrides() { RestoreMeshTextures(); }
     int32_t m_textureOverrides[kTextureOverrideSlots] = {-1, -1, -1, -1, -1, -1, -1, -1,
                                                         -1, -1, -1, -1, -1, -1, -1, -1};
     int32_t m_overrideSets = 0;

@@ -132,6 +132,7 @@ bool CActionStage::Load(int32_t newStageId, int32_t keepTime, int32_t newLoadArg
     streaming.canStartAreaLoad = 1;
     if (rain != nullptr) rain->SetRainSceneFlag(weather);
     if (loadTest != nullptr) loadTest->Reset();
+    screenMovie.Start(this);
     return true;
 }
 
@@ -141,6 +142,7 @@ void CActionStage::Unload() {
         AbortLoading();
         if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
     }
+    screenMovie.Stop(this);
     StageDisableWater(&stageStateFlags);
     if (auto* draw = dynamic_cast<CActionStageDraw*>(GetActionById(kStageDrawActionId))) draw->ReleaseSortObjects();
     // The areas go first (their blocks hold the area file the streaming points at), then the stage list.

@@ -511,6 +511,18 @@ bool CStageData::CreateSwingTreeManager() {
     return true;
 }
 
+void CStageData::SetMeshTexture(uint32_t slot, uint32_t texture) {
+    if (render.visible == 0) return;
+    for (uint32_t i = 0; i < lists[kKindMdlNrm].size(); ++i)
+        if (CStageMesh* mesh = StageMesh(kKindMdlNrm, i)) mesh->SetRenderTexture(slot, texture);
+}
+
+void CStageData::RestoreMeshTextures() {
+    if (render.visible == 0) return;
+    for (uint32_t i = 0; i < lists[kKindMdlNrm].size(); ++i)
+        if (CStageMesh* mesh = StageMesh(kKindMdlNrm, i)) mesh->RestoreRenderTextures();
+}
+
 void CStageData::MakePartMeshes() {
     partMeshes.clear();
     partMeshNumbers.clear();

@@ -202,6 +202,17 @@ public:
     // Makes the block's swing-tree manager with a group for every loaded "SWTREE" file; false (nothing made)
     // when the block has no "SWTREE" line.
     bool CreateSwingTreeManager();
+    // Water drawing of the block's "MDLWAT" meshes: the stage runs the opaque part on every block before
+    // the translucent part on any.
+    void DrawWaterOpaque() { render.DrawWaterOpaque(); }
+    void DrawWaterTransl() { render.DrawWaterTransl(); }
+    void DrawWaterLuminanceMap() { render.DrawWaterLuminanceMap(); }
+    // The light binding of one draw record (its position and light ids).
+    static void BindRecordLights(const StageDrawRecord& record) { BindStageRecordLights(record); }
+    // Render-texture slot `slot` of every "MDLNRM" mesh takes the texture, or every slot its own texture
+    // back; an inactive block keeps what its meshes have.
+    void SetMeshTexture(uint32_t slot, uint32_t texture);
+    void RestoreMeshTextures();
     CSwingTreeManager* SwingTrees() const { return swingTrees.get(); }
     // The drawing side: mesh lists and flags as the renderers read them.
     CStageDataRender render;

@@ -26,6 +26,8 @@ public:
     CStageMesh* GetStageMesh() const override { return GetMesh(); }
     // The model a stage mesh file builds is a stage model (the file has no field saying so).
     bool CreateMeshOn(int32_t modelHandle) override;
+    // The built mesh finds its render-texture slots (screens the stage puts pictures on).
+    void NotifyMesh() override;
 };
 
 // A shadow mesh ("MDLSDV", "MDLSDM"): built on arrival, never on the shared builder.

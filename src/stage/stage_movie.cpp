@@ -44,7 +44,7 @@ void CStageScreenMovie::Update(CActionStage* stage) {
     case kStarted:
         if (counter == 2) {
             CActionMovie* movie = stage_movie::MovieAction();
-            if (stage != nullptr) stage->SetMeshTextureOverride(0, movie != nullptr ? movie->GetMovieTexture() : 0);
+            if (stage != nullptr) stage->SetMeshTexture(0, movie != nullptr ? movie->GetMovieTexture() : 0);
             state = kRunning;
         }
         ++counter;
@@ -60,7 +60,7 @@ void CStageScreenMovie::Stop(CActionStage* stage) {
     if (state == kRequested) stage_movie::ReleaseMovie();
     if (state == kStarted || state == kRunning) {
         stage_movie::ReleaseMovie();
-        if (stage != nullptr) stage->ResetMeshTextureOverrides();
+        if (stage != nullptr) stage->RestoreMeshTextures();
     }
     state = kIdle;
 }

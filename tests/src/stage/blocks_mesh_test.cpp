@@ -21,6 +21,7 @@
 #include "src/async_mesh_loader.h"
 #include "src/camera/camera_manager.h"
 #include "src/mesh.h"
+#include "src/mesh_stage.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_area_io.h"
 #include "src/stage/stage_data_block.h"
@@ -389,4 +390,45 @@ TEST_F(BlockMeshes, TheStagesFrameWalksAndDrawsTheNormalMeshesOfItsRunningBlocks
     EXPECT_EQ(vqd::gs_render_state().draw_count, 0u);
     stageAction->SetFlag3(0);
     stageAction->stageStateFlags &= ~CActionStage::kStageLoaded;
+}
+
+TEST_F(BlockMeshes, AScreenTextureGoesOnTheMainMeshesOfActiveBlocksAndComesOffAgain) {
+    zelk_test::stage_layout layout;
+    zelk_test::stage_node screen;
+    screen.name = "screen";
+    screen.sections = {"s_o1d"};
+    layout.objects = {screen};
+    zelk_test::stage_model_spec model = zelk_test::stage_model_from_layout(layout);
+    model.name = "screen";
+    zelk_test::gmd_spec spec = zelk_test::stage_model_gmd(model);
+    spec.textures = {"wall", "rendertex00"};
+    ASSERT_FALSE(spec.materials.empty());
+    spec.materials[0].texture_slots = 1;
+    spec.materials[0].textures[0] = 1;
+    const std::vector<uint8_t> bytes = zelk_test::gmd_build_file(spec);
+    MountArea({{"screen.gmd", std::string(bytes.begin(), bytes.end())}, {"sky.gmd", StageModel("sky", false)}});
+    CStageData& b = Block(StageProfileWriter().Tag("MDLNRM").Entry("screen.gmd").Tag("MDLSKY").Entry("sky.gmd").Text());
+    SetUpBlock(b);
+    CStageMesh* mesh = b.StageMesh(stage::kKindMdlNrm, 0);
+    ASSERT_NE(mesh, nullptr);
+    // The built mesh found its slot when its file was done.
+    ASSERT_EQ(mesh->RenderTextureIndex(0), 1);
+    const uint32_t built = mesh->model->texture_handles[1];
+    struct Row {
+        int32_t visible;
+        bool changes;
+    } rows[] = {{0, false}, {1, true}};
+    for (const Row& r : rows) {
+        b.render.visible = r.visible;
+        b.SetMeshTexture(0, 0x5151);
+        EXPECT_EQ(mesh->model->texture_handles[1], r.changes ? 0x5151u : built) << r.visible;
+        b.SetMeshTexture(3, 0x7777);  // a slot the model does not have
+        EXPECT_EQ(mesh->model->texture_handles[0], mesh->modelTextures[0]) << r.visible;
+    }
+    b.render.visible = 0;
+    b.RestoreMeshTextures();
+    EXPECT_EQ(mesh->model->texture_handles[1], 0x5151u) << "an inactive block keeps its picture";
+    b.render.visible = 1;
+    b.RestoreMeshTextures();
+    EXPECT_EQ(mesh->model->texture_handles[1], built);
 }

@@ -126,5 +126,34 @@ TEST_F(StageScreenMovieTest, AMovieThatNeverBecomesReadyHoldsTheStageBack) {
     EXPECT_EQ(Movie(), nullptr);
 }
 
+TEST_F(StageScreenMovieTest, TheStageActionStartsTheMovieWithThePachinkoStageAndCountsAsLoadedOnlyOnceItsPictureIsUp) {
+    ASSERT_TRUE(stage->Load(kPachinko, 0, 0));
+    ASSERT_EQ(stage->screenMovie.state, CStageScreenMovie::kRequested);
+    ASSERT_NE(Movie(), nullptr);
+    bool heldWhileLoaded = false;
+    for (int i = 0; i < 40 && stage->screenMovie.state != CStageScreenMovie::kRunning; ++i) {
+        if (CActionMovie* m = Movie()) m->Update();
+        KitFrame();
+        stage->Update();
+        if ((stage->stageStateFlags & CActionStage::kStageLoaded) != 0 && stage->screenMovie.state != CStageScreenMovie::kRunning) {
+            heldWhileLoaded = true;
+            EXPECT_EQ(stage->IsLoaded(), 0);
+        }
+    }
+    ASSERT_EQ(stage->screenMovie.state, CStageScreenMovie::kRunning);
+    EXPECT_TRUE(heldWhileLoaded);
+    EXPECT_EQ(stage->IsLoaded(), 1);
+    EXPECT_EQ(stage->m_textureOverrides[0], Movie()->GetMovieTexture());
+    // Leaving the stage lets the movie go and takes the picture off.
+    stage->Unload();
+    EXPECT_EQ(stage->screenMovie.state, CStageScreenMovie::kIdle);
+    EXPECT_EQ(Movie(), nullptr);
+    EXPECT_EQ(stage->m_textureOverrides[0], -1);
+    // Another stage has no movie and is not held back.
+    ASSERT_TRUE(stage->Load(3, 0, 0));
+    EXPECT_EQ(stage->screenMovie.state, CStageScreenMovie::kNoMovie);
+    EXPECT_EQ(Movie(), nullptr);
+}
+
 }  // namespace meshdraw_movie_test
 }  // namespace
