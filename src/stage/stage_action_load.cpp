@@ -20,6 +20,7 @@
 #include "src/stage/stage_names.h"
 #include "src/stage/stage_rain.h"
 #include "src/stage/stage_profile.h"
+#include "src/stage_parts/stage_parts_car.h"
 
 namespace {
 namespace stage_action_load {
@@ -150,6 +151,8 @@ void CActionStage::Unload() {
     streaming.flagGroup = stage::StageStreaming::kNoAreaFlagGroup;
     streaming.areaFile = nullptr;
     stageList.reset();
+    // The traffic's driver and car-light state goes with the stage, whether or not a car part was left.
+    ResetStreetTrafficMeshes();
     firstDataValueA = -1;
     firstDataValueB = -1;
     if (g_pLightManager != nullptr) g_pLightManager->ResetLights();

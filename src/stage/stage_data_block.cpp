@@ -28,6 +28,7 @@
 #include "src/stage/stage_swing_tree.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/stage/stage_sh_grid.h"
+#include "src/stage_parts/stage_parts_car.h"
 #include "src/stage_parts/stage_parts_factory.h"
 #include "src/stage_parts/stage_parts_layout.h"
 #include "src/stage_parts/stage_parts_placement.h"
@@ -211,6 +212,14 @@ void CStageData::ReleaseFiles() {
         switchFlags &= ~bit;
     }
     if (!partLayouts.empty()) DestroyLayoutStageParts(partLayouts.data(), uint32_t(partLayouts.size()));
+    // The street traffic's driver and car-light meshes may be this block's part meshes, also when no car
+    // part is left to reset them: forget them before the meshes go.
+    for (const auto& mesh : partMeshes) {
+        if (g_StreetTraffic.driverMesh == mesh.get() || g_StreetTraffic.carLightMesh == mesh.get()) {
+            ResetStreetTrafficMeshes();
+            break;
+        }
+    }
     partMeshes.clear();
     partMeshNumbers.clear();
     // The light data is detached only while it is this block's: another block's data stays installed.

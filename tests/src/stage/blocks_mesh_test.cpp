@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/heap.h"
 #include "engine/gs/display_manager.h"
 #include "engine/gs/effect_file.h"
 #include "engine/gs/gs_context.h"
@@ -28,6 +29,7 @@
 #include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/stage/stage_mesh_load.h"
+#include "src/stage_parts/stage_parts_car.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "tests/engine/gs/gs_small_config.h"
 #include "tests/src/file/file_fixture.h"
@@ -431,4 +433,25 @@ TEST_F(BlockMeshes, AScreenTextureGoesOnTheMainMeshesOfActiveBlocksAndComesOffAg
     b.render.visible = 1;
     b.RestoreMeshTextures();
     EXPECT_EQ(mesh->model->texture_handles[1], built);
+}
+
+TEST_F(BlockMeshes, TheTrafficForgetsItsDriverAndCarLightMeshesWhenTheirBlockGoes) {
+    MountArea({{"prg_007.gmd", StageModel("seven", false)}, {"prg_008.gmd", StageModel("eight", false)}});
+    for (bool driver : {true, false}) {
+        CStageData& holder = Block(StageProfileWriter().Tag("MDLPRG").Entry("prg_007.gmd").Text());
+        CStageData& other = Block(StageProfileWriter().Tag("MDLPRG").Entry("prg_008.gmd").Text());
+        SetUpBlock(holder);
+        SetUpBlock(other);
+        IStagePartMesh* mine = holder.PartMeshById(7);
+        ASSERT_NE(mine, nullptr);
+        (driver ? g_StreetTraffic.driverMesh : g_StreetTraffic.carLightMesh) = mine;
+        g_StreetTraffic.driverRemap[0] = static_cast<uint32_t*>(vqd::heap_alloc_tagged(16, "test", 1));
+        // Another block going leaves the traffic alone; the holder going takes the meshes and tables along.
+        blocks.pop_back();
+        EXPECT_EQ(driver ? g_StreetTraffic.driverMesh : g_StreetTraffic.carLightMesh, mine) << driver;
+        blocks.pop_back();
+        EXPECT_EQ(g_StreetTraffic.driverMesh, nullptr) << driver;
+        EXPECT_EQ(g_StreetTraffic.carLightMesh, nullptr) << driver;
+        EXPECT_EQ(g_StreetTraffic.driverRemap[0], nullptr) << driver;
+    }
 }
