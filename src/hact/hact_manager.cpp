@@ -33,6 +33,7 @@
 namespace {
 namespace hact_manager {
 
+constexpr int32_t kHActManagerStageActionId = 7;
 constexpr float kJumpGap = 0.00033333333f;  // 1/3000: the frame before a jump target counts as crossed
 constexpr float kClockEpsilon = 1.1920929e-7f;
 constexpr uint32_t kDrawPassMask = 0x40345E;
@@ -106,6 +107,18 @@ CActionHActManager::CActionHActManager(int32_t id, int32_t priority, int32_t hea
     m_resources = new (std::nothrow) HACT::ResourceManager(this);
 }
 
+void CActionHActManager::HoldStageTexturePack() {
+    if ((m_flags & kHActFlagTexturePackReleased) != 0) return;
+    m_flags |= kHActFlagTexturePackReleased;
+    if (auto* stage = dynamic_cast<CActionStage*>(GetActionById(hact_manager::kHActManagerStageActionId))) stage->ReleaseEventFile();
+}
+
+void CActionHActManager::AllowStageTexturePack() {
+    if ((m_flags & kHActFlagTexturePackReleased) == 0) return;
+    m_flags &= ~kHActFlagTexturePackReleased;
+    if (auto* stage = dynamic_cast<CActionStage*>(GetActionById(hact_manager::kHActManagerStageActionId))) stage->CountDownRestore();
+}
+
 CActionHActManager::~CActionHActManager() {
     DeleteAllRanges();
     StopHActSounds();
@@ -114,8 +127,13 @@ CActionHActManager::~CActionHActManager() {
     delete m_cutData;
     m_cutData = nullptr;
     ReleasePause();
-    if (m_flags & kHActFlagTexturePackReleased) m_flags &= ~kHActFlagTexturePackReleased;
-    if (m_playData != nullptr) DestroyPlayData();
+    AllowStageTexturePack();
+    if (m_playData != nullptr) {
+        // The stage part and the light override of an unfinished heat action are put back.
+        m_playData->SwitchStagePart(1);
+        m_playData->SetLightOverride(0);
+        DestroyPlayData();
+    }
     delete m_resources;
     m_resources = nullptr;
     delete[] m_playedBits;
@@ -525,7 +543,7 @@ void CActionHActManager::ResetPlayState() {
     // The pause and the held texture pack are given back before their bits go: clearing the bits alone
     // would leave the game paused and the pack unloaded for good.
     ReleasePause();
-    if (m_flags & kHActFlagTexturePackReleased) m_flags &= ~kHActFlagTexturePackReleased;
+    AllowStageTexturePack();
     m_flags = 0;
     m_situationBits = 0;
     m_conditionFlags = m_pendingConditionFlags = 0;

@@ -144,6 +144,10 @@ public:
     void TakePause();
     void ReleasePause();
     void RaiseFinishCounter();
+    // Flag bit 14: the stage's common-texture pack is released and held unloaded for a requested heat action
+    // (once), and allowed back when the bit is cleared.
+    void HoldStageTexturePack();
+    void AllowStageTexturePack();
     void SetNoticeShown(int32_t on);
     int32_t SetScenarioFlagOnce(const char* name);
 

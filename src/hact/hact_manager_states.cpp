@@ -163,6 +163,8 @@ void CActionHActManager::EnterSetupState() {
     play.PlaceOrigin();
     play.SetMotionEffectFlags();
     play.SetInterfaceStates();
+    play.SwitchStagePart(0);
+    play.SetLightOverride(1);
     play.SetActorsBusy(0);
     play.CreateSkipPrompt();
     play.CreateSets();
@@ -264,6 +266,8 @@ void CActionHActManager::EnterFinishState() {
         m_lastCameraIndex = play.cameraIndex;
         play.PlaceActorsAfter();
         play.ReleaseRegisteredEffects();
+        play.SwitchStagePart(1);
+        play.SetLightOverride(0);
         play.SetActorsBusy(1);
         const HActEntry* entry = play.GetEntry();
         if (entry != nullptr && entry->kind == 7) {
@@ -316,6 +320,6 @@ void CActionHActManager::UpdateFinishState() {
     m_followUpValue = 0;
     m_noSkip = 0;
     m_nextState = eHActIdle;
-    if ((m_flags & kHActFlagTexturePackReleased) != 0) m_flags &= ~kHActFlagTexturePackReleased;
+    AllowStageTexturePack();
     m_wandererRestore = 0;
 }

@@ -15,12 +15,17 @@
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_table.h"
 #include "src/human.h"
+#include "src/light_manager/light_manager.h"
+#include "src/stage/stage_action.h"
+#include "src/stage_parts/stage_parts_factory.h"
+#include "src/stage_parts/stage_parts_hact_switch.h"
 
 namespace {
 namespace hact_play_data {
 
 constexpr uint32_t kMaxWalkDepth = 64;
 constexpr int32_t kHActContinueActionId = 62;
+constexpr int32_t kHActPlayStageActionId = 7;
 
 void Identity(float* m) {
     std::memset(m, 0, 16 * sizeof(float));
@@ -527,3 +532,25 @@ void CHActPlayData::SetActorsBusy(int32_t value) {
 }
 
 void CHActPlayData::NotifyActorsKind7() {}
+
+// ---- Stage switches around the heat action ----
+
+void CHActPlayData::SwitchStagePart(int32_t flag) {
+    if (m_entry == nullptr || (m_entry->flags & kHActEntryStagePartOff) == 0 || g_StageHActPart == nullptr) return;
+    if (flag != 0)
+        g_StageHActPart->SwitchOn();
+    else
+        g_StageHActPart->SwitchOff();
+}
+
+void CHActPlayData::SetLightOverride(int32_t flag) {
+    if (m_entry == nullptr || (m_entry->flags & kHActEntryStageSwitches) == 0) return;
+    if (auto* stage = dynamic_cast<CActionStage*>(GetActionById(hact_play_data::kHActPlayStageActionId))) {
+        // Only the stage's own flag: the stage's override would also switch its blocks and parts off.
+        stage->CActionBase::SetFlag3(uint32_t(flag));
+        stage->SetStagePartsHeld(flag);
+    } else {
+        SetAllStagePartsHeld(flag);
+    }
+    if (g_pLightManager != nullptr) g_pLightManager->hactLightOverride = flag;
+}

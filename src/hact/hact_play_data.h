@@ -254,6 +254,11 @@ public:
     void FaceOrigin();
     bool PlaceActorsAfter();
     static void RestoreParticles();
+    // With the row's stage-part flag: the stage's heat-action stage part off (0) or on (1).
+    void SwitchStagePart(int32_t flag);
+    // With the row's stage-switches flag: the stage's flag 3, the stage parts' held switch and the light
+    // manager's override word all become the flag.
+    void SetLightOverride(int32_t flag);
 
     // ---- Fields ----
     float nodeMatrix[16];

@@ -417,7 +417,7 @@ int32_t CLookForHAct::RequestStart(int32_t index) {
             if (IsMissionFlagBit31() && !IsEscapeMissionActive() && !IsPursuitMissionActive() &&
                 !(manager->m_flags & kHActFlagTexturePackReleased)) {
                 // The stage's common-texture pack is held unloaded until the heat action ends.
-                manager->m_flags |= kHActFlagTexturePackReleased;
+                manager->HoldStageTexturePack();
             }
             if (manager->GetResources() != nullptr) manager->GetResources()->RequestArchive(entry->archiveNo);
             ReplacePending(m->GetSetup(), index, actorSlots, int32_t(actorCount), 1);

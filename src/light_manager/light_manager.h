@@ -255,6 +255,8 @@ public:
     SLightBinding lastBinding[kLightSlots] = {};
     uint8_t lightKey[kLightSlots][16] = {};
     int32_t overrideOn[kLightSlots] = {};
+    // Set while a heat action that overrides the stage's lighting plays.
+    int32_t hactLightOverride = 0;
     int32_t keyLightsOn[kLightSlots] = {};
     SLightKeyEntry* lightKeys = nullptr;
     SLightPointDesc overrideLight = {};
