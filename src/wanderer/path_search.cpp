@@ -181,16 +181,12 @@ PathNode* PathFinder::Search(PathGroup* group, PathEdge** startEdge, PathEdge** 
     return nullptr;
 }
 
-void PathFinder::FindReachablePoints(PathGroup* group, const EntityVec4& position, float budget, float snapDistance,
-                                     uint32_t snapFlags) {
-    ReachablePointsCount = 0;
-    EntityVec4 snapped;
-    PathEdge* edge = SearchSnap(group, position, snapDistance, (snapFlags & kPathSnapStartSight) != 0, &snapped);
-    if (edge == nullptr) return;
+bool PathFinder::SeedFromEdge(PathEdge* edge, const EntityVec4& snapped, float budget, PathNode** start,
+                              PathNode** far) {
     Reset();
     PathNode* n0 = edge->GetEndNode(0);
     PathNode* n1 = edge->GetEndNode(1);
-    if (n0->m_searchState != 0 || n1->m_searchState != 0) return;
+    if (n0->m_searchState != 0 || n1->m_searchState != 0) return false;
     const float d0 = SearchDistance(snapped, n0->Position());
     const float d1 = SearchDistance(snapped, n1->Position());
     PathNode* s = d0 <= d1 ? n0 : n1;
@@ -202,6 +198,20 @@ void PathFinder::FindReachablePoints(PathGroup* group, const EntityVec4& positio
     s->m_searchParent = nullptr;
     f->m_searchParent = s;
     SetNodeState(f, 1);
+    *start = s;
+    *far = f;
+    return true;
+}
+
+void PathFinder::FindReachablePoints(PathGroup* group, const EntityVec4& position, float budget, float snapDistance,
+                                     uint32_t snapFlags) {
+    ReachablePointsCount = 0;
+    EntityVec4 snapped;
+    PathEdge* edge = SearchSnap(group, position, snapDistance, (snapFlags & kPathSnapStartSight) != 0, &snapped);
+    if (edge == nullptr) return;
+    PathNode* s = nullptr;
+    PathNode* f = nullptr;
+    if (!SeedFromEdge(edge, snapped, budget, &s, &f)) return;
     if (f->m_f <= 0) {
         SearchAppendReachable(SearchPointToward(snapped, f->Position(), budget));
         SetNodeState(f, 2);
@@ -276,21 +286,9 @@ void PathFinder::FindWallPoints(PathGroup* group, const EntityVec4& position, fl
     EntityVec4 snapped;
     PathEdge* edge = group->FindNearestEdgeOutline(&snapped, position, snapDistance, 1);
     if (edge == nullptr) return;
-    Reset();
-    PathNode* n0 = edge->GetEndNode(0);
-    PathNode* n1 = edge->GetEndNode(1);
-    if (n0->m_searchState != 0 || n1->m_searchState != 0) return;
-    const float d0 = SearchDistance(snapped, n0->Position());
-    const float d1 = SearchDistance(snapped, n1->Position());
-    PathNode* s = d0 <= d1 ? n0 : n1;
-    PathNode* f = s == n0 ? n1 : n0;
-    s->m_g = s == n0 ? d0 : d1;
-    f->m_g = s == n0 ? d1 : d0;
-    s->m_f = budget - s->m_g;
-    f->m_f = budget - f->m_g;
-    s->m_searchParent = nullptr;
-    f->m_searchParent = s;
-    SetNodeState(f, 1);
+    PathNode* s = nullptr;
+    PathNode* f = nullptr;
+    if (!SeedFromEdge(edge, snapped, budget, &s, &f)) return;
     // The start edge is never narrow (the outline query skips narrow edges), so a start node beyond the budget
     // always gives the point toward it.
     if (f->m_f <= 0) {

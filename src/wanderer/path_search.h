@@ -38,6 +38,11 @@ public:
     // Fills WallPoints with the boundary records of the walkable area within `distance` of position.
     void FindWallPoints(PathGroup* group, const EntityVec4& position, float distance, float snapDistance,
                         uint32_t snapFlags);
+
+private:
+    // Starts a budget walk from the point on the edge: both end nodes get their distances, the nearer one is the
+    // start and the farther one is opened behind it. False when an end node is already in a search.
+    bool SeedFromEdge(PathEdge* edge, const EntityVec4& snapped, float budget, PathNode** start, PathNode** far);
 };
 
 class ShutterFinder : public PathAssociationList {
