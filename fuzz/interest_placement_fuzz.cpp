@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InterestPlacement out;
     if (ReadInterestPlacement(payload.empty() ? nullptr : payload.data(), payload.size(), &out)) {
         if (payload.size() < 48) __builtin_trap();
-        g_interestPlacementSink = out.words[0] + out.words[5] + out.blockHeading + int32_t(out.scenarioFlag);
+        // Unsigned sum: the words are arbitrary data and a signed sum may overflow.
+        g_interestPlacementSink = int32_t(uint32_t(out.words[0]) + uint32_t(out.words[5]) + uint32_t(out.blockHeading) +
+                                          uint32_t(out.scenarioFlag));
     }
     return 0;
 }
