@@ -23,6 +23,7 @@
 #include "src/action/action_soundsys_manager.h"
 #include "src/action/action_type_table.h"
 #include "src/action/action_visible_manager.h"
+#include "src/onigokko/survival_tag.h"
 #include "src/wanderer/path_manager.h"
 #include "src/action/framework_actions.h"
 #include "src/action/listed_entity_managers.h"
@@ -195,12 +196,9 @@ class CActionTougijyoCseTex final : public CActionBase { public: using CActionBa
 class CActionIF7 final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIF7Effect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIF7GaugeManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSurvivalTagManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CSearchPointManager final : public EntityManagementMethod { public: using EntityManagementMethod::EntityManagementMethod; };
 class CActionItemModelWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemDartsWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoAllStarTournament final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSurvivalTagHodan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionExtra final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalCaption final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalBattleFinishYesNo final : public CActionBase { public: using CActionBase::CActionBase; };

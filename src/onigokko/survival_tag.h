@@ -8,6 +8,7 @@
 
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
+#include "src/entity/entity_management_method.h"
 
 class Entity;
 
@@ -48,9 +49,9 @@ public:
     survival_tag::CSurvivalTagManager manager;
 };
 
-class CSearchPointManager final : public CActionBase {
+class CSearchPointManager final : public EntityManagementMethod {
 public:
-    using CActionBase::CActionBase;
+    using EntityManagementMethod::EntityManagementMethod;
     void Update() override {}
     // A free hunter index, -1 when all are taken.
     int32_t TakeHunterIndex() {
@@ -75,7 +76,8 @@ public:
     Entity* searchPoints[kSurvivalTagHunters] = {};
 };
 
-class TagAlertAction final : public CActionBase {
+// The hunters' alert action (218).
+class CActionSurvivalTagHodan final : public CActionBase {
 public:
     using CActionBase::CActionBase;
     void Update() override {}
@@ -92,4 +94,5 @@ inline SurvivalTagState* GetSurvivalTagState() {
 inline CSearchPointManager* GetSearchPointManager() {
     return dynamic_cast<CSearchPointManager*>(GetActionById(kSearchPointManagerActionId));
 }
+using TagAlertAction = CActionSurvivalTagHodan;
 inline TagAlertAction* GetTagAlertAction() { return dynamic_cast<TagAlertAction*>(GetActionById(kTagAlertActionId)); }

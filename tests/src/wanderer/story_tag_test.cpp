@@ -349,3 +349,15 @@ TEST_F(StoryTagTest, AChaseThatLosesThePlayerWalksToWhereItLastSawHimAndDashesAg
 }
 
 }  // namespace
+
+// The action factory makes the tag game's objects themselves, so the hunters find them by id.
+TEST_F(EntityWorldTest, TheActionFactoryMakesTheTagGameObjectsTheHuntersLookUp) {
+    EXPECT_EQ(GetSurvivalTagState(), nullptr);
+    ASSERT_NE(CreateAction(kSurvivalTagActionId, nullptr), nullptr);
+    ASSERT_NE(CreateAction(kSearchPointManagerActionId, nullptr), nullptr);
+    ASSERT_NE(CreateAction(kTagAlertActionId, nullptr), nullptr);
+    EXPECT_NE(GetSurvivalTagState(), nullptr);
+    ASSERT_NE(GetSearchPointManager(), nullptr);
+    EXPECT_EQ(GetSearchPointManager()->TakeHunterIndex(), 0);
+    EXPECT_NE(GetTagAlertAction(), nullptr);
+}
