@@ -20,7 +20,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_stack.h"
 #include "src/scene/draw_node.h"
-#include "src/stage/stage_camera_area.h"
+#include "src/camera/camera_area_ranges.h"
 
 namespace {
 namespace action_camera {
@@ -259,7 +259,7 @@ void CActionCamera::ReturnToFreeCamera() {
             CMissionStack::s_hasSavedCamera = 0;
         }
     }
-    CStageRangeCheckMan::ReleaseSlotCallbacks(0);
+    CameraAreaReleaseBindings(0);
 }
 
 int32_t CActionCamera::GetPreBattleCompletion() const {
@@ -294,7 +294,7 @@ void CActionCamera::EndRunningPreBattleCamera() {
     m_mode = kCameraActionEnding;
     if (g_pActionCameraManager != nullptr)
         g_pActionCameraManager->RequestSwitch(static_cast<int32_t>(m_freeCameraId), 1, 0);
-    CStageRangeCheckMan::s_suppression = 0;
+    CameraAreaClearSuppression();
     action_camera::PreBattleFinish();
     if (auto* dispose = dynamic_cast<CActionDisposeManager*>(action_camera::Live(kDisposeManagerActionId)))
         dispose->ResetEnemyChips();

@@ -15,7 +15,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
-#include "src/stage/stage_camera_area.h"
+#include "src/camera/camera_area_ranges.h"
 
 namespace {
 namespace camera_free {
@@ -484,7 +484,7 @@ void CCameraFree::Update() {
                         (fighter->IsChasing() && fighter->IsInChaseIntro());
     if (moving) m_stateFlags |= kFreePlayerMoving;
     else m_stateFlags &= ~kFreePlayerMoving;
-    m_inRestrictedRange = CStageRangeCheckMan::FindEntryByKind(camera_free::kRestrictedRangeKind) != 0 ? 1 : 0;
+    m_inRestrictedRange = CameraInRangeOfKind(camera_free::kRestrictedRangeKind) ? 1 : 0;
     const bool keyboard = CameraKeyboardMouseActive() != 0;
 
     // 5. The first-person request.

@@ -2,13 +2,15 @@
 
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_math.h"
-#include "src/stage/stage_camera_area.h"
+#include "src/camera/camera_area_ranges.h"
+#include "src/stage/stage_range_check.h"
 
 void CameraGuidePointsFromArea(int32_t areaId, float (*points)[4], uint32_t count) {
-    const StageRange* range = CStageRangeCheckMan::FindRangeById(areaId);
-    if (range == nullptr || (range->shapeKind != 0 && range->shapeKind != 1)) return;
+    const stage::SStageRange* range = CameraAreaRange(areaId);
+    if (range == nullptr || (range->shape != stage::kRangeShapeBox && range->shape != stage::kRangeShapeRotatedBox))
+        return;
     const float* c = range->centre;
-    const float* h = range->halfSize;
+    const float* h = range->extents;
     float made[4][4] = {{c[0] - h[0], c[1] - h[1], c[2] + h[2], 0.0f},
                         {c[0] + h[0], c[1] - h[1], c[2] + h[2], 0.0f},
                         {c[0] - h[0], c[1] - h[1], c[2] - h[2], 0.0f},
@@ -21,8 +23,8 @@ void CameraGuidePointsFromArea(int32_t areaId, float (*points)[4], uint32_t coun
     for (uint32_t i = 0; i < n; ++i) {
         float* out = points[i];
         const float* from = made[order[i]];
-        if (range->shapeKind == 1)
-            StageRangeRotateAboutCentre(out, *range, from);
+        if (range->shape == stage::kRangeShapeRotatedBox)
+            CameraAreaRotateAboutCentre(out, *range, from);
         else
             for (int k = 0; k < 4; ++k) out[k] = from[k];
         out[3] = 0.0f;

@@ -17,7 +17,8 @@
 #include "src/file/file_camera.h"
 #include "src/mission/mission_flags.h"
 #include "src/scene/draw_node.h"
-#include "src/stage/stage_camera_area.h"
+#include "src/camera/camera_area_ranges.h"
+#include "src/stage/stage_range_check.h"
 
 CActionCameraManager* g_pActionCameraManager = nullptr;
 uint32_t g_CaptureCameraId = 0;
@@ -406,10 +407,10 @@ void CActionCameraManager::OnCameraAreaEnter(const CameraAreaRecord* area, int32
     if (IsMissionFlagBit31() != 0 && (IsEscapeMissionActive() != 0 || IsPursuitMissionActive() != 0)) return;
     if (area->rangeKind == kAreaRangeKindEntrance) {
         if (CameraScenarioFlag(kEntranceBlockFlagA) || CameraScenarioFlag(kEntranceBlockFlagB)) {
-            CStageRangeCheckMan::ReleaseSlotCallbacks(area->areaId);
+            CameraAreaReleaseBindings(0);
             return;
         }
-        if (IsEscapeMissionActive() == 0 && IsPursuitMissionActive() == 0 && CStageRangeCheckMan::IsEntranceCheckOn()) {
+        if (IsEscapeMissionActive() == 0 && IsPursuitMissionActive() == 0 && CameraAreaEntranceCheckOn()) {
             Fighter* player = GetPlayerFighter();
             const float sx = player != nullptr ? player->m_moveStick[0] : 0.0f;
             const float sy = player != nullptr ? player->m_moveStick[1] : 0.0f;
@@ -421,10 +422,10 @@ void CActionCameraManager::OnCameraAreaEnter(const CameraAreaRecord* area, int32
                 float world[4];
                 RotateAroundAxis(world, stick, up, heading);
                 float forward[4] = {0, 0, 1, 0};
-                if (const StageRange* range = CStageRangeCheckMan::FindRangeById(area->areaId))
-                    StageRangeRotate(forward, *range, forward);
+                if (const stage::SStageRange* range = CameraAreaRange(area->areaId))
+                    CameraAreaRotate(forward, *range, forward);
                 if (world[0] * forward[0] + world[1] * forward[1] + world[2] * forward[2] < -0.7071f) {
-                    CStageRangeCheckMan::ReleaseSlotCallbacks(area->areaId);
+                    CameraAreaReleaseBindings(0);
                     return;
                 }
             }

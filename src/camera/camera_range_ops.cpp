@@ -1,8 +1,20 @@
-// The camera manager's range operations. Minimal for now: the stage's camera areas still reach the manager
-// through OnCameraAreaEnter; these entry points take the range checks' calls and do nothing more yet.
+// The camera manager's operations on the stage's camera-area ranges: slot 0 (camera areas and entrances)
+// switches to the area's stage camera on entry and back to the free camera on leaving; slot 16 (the
+// restricted areas the free camera reads through its binding) does nothing on entry or leave.
 #include "src/camera/camera_manager.h"
+#include "src/stage/stage_range_check.h"
 
-void CActionCameraManager::OnEnterCameraRange(const stage::SStageRangeItem*, int32_t) {}
-void CActionCameraManager::OnLeaveCameraRange(const stage::SStageRangeItem*, int32_t) {}
+void CActionCameraManager::OnEnterCameraRange(const stage::SStageRangeItem* item, int32_t watcherKind) {
+    if (item == nullptr || watcherKind != stage::kRangeWatcherPlayer || g_pActionCameraManager == nullptr) return;
+    const CameraAreaRecord area{int32_t(item->rangeId), int32_t(item->kind), item->value};
+    g_pActionCameraManager->OnCameraAreaEnter(&area, 0);
+}
+
+void CActionCameraManager::OnLeaveCameraRange(const stage::SStageRangeItem* item, int32_t watcherKind) {
+    if (item == nullptr || watcherKind != stage::kRangeWatcherPlayer || g_pActionCameraManager == nullptr) return;
+    const int32_t areaId = int32_t(item->rangeId);
+    g_pActionCameraManager->OnCameraAreaLeave(&areaId, 0);
+}
+
 void CActionCameraManager::OnEnterCameraRange16(const stage::SStageRangeItem*, int32_t) {}
 void CActionCameraManager::OnLeaveCameraRange16(const stage::SStageRangeItem*, int32_t) {}

@@ -194,6 +194,9 @@ public:
     uint32_t meshItemCount = 0;
     int32_t watcherCounter = 0;
     int32_t playerFrameCounter = 0;
+    // Held while a scripted camera owns the view so the camera areas do not switch under it; the camera
+    // action clears it when its pre-battle camera ends.
+    int32_t cameraSuppression = 0;
     SStageRange* spawnRanges[kMaxSpawnRanges] = {};
     uint32_t spawnCount = 0;
 

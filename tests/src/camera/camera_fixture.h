@@ -5,15 +5,23 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fighter_slots.h"
+#include "tests/support/range_file_writer.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_stage.h"
 #include "src/fighter/fighter.h"
 #include "src/mission/mission_flags.h"
-#include "src/stage/stage_camera_area.h"
+#include "src/camera/camera_area_ranges.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
+#include "src/stage/stage_range_check.h"
+#include "src/stage/stage_range_check_file.h"
 
 namespace camtest {
 
@@ -47,6 +55,8 @@ protected:
         ResetWorld();
     }
     void TearDown() override {
+        if (stageRanges != nullptr) stageRanges->UnloadRanges();
+        rangeFiles.clear();
         fighterSlots.Reset();  // before the fighter manager (when one was created) is destroyed
         manager->DestroyAll();
         delete manager;
@@ -60,7 +70,6 @@ protected:
         MissionFinishingStandIn = 0;
         CurrentMissionStandIn = nullptr;
         for (float& p : PlayerPositionStandIn) p = 0.0f;
-        CStageRangeCheckMan::ClearRanges();
         StageCameraCutFlag = 0;
     }
     // Registers a camera (failing the test when no id is given) and returns its id.
@@ -71,10 +80,42 @@ protected:
         return static_cast<int32_t>(id);
     }
     void Frame() { cameras->Update(); }
+    // A stage action whose range checks hold the given ranges; the cameras find it as the game does.
+    stage::CStageRangeCheckMan* LoadStageRanges(const std::vector<zelk_test::RangeFileSpec>& specs) {
+        if (stageRanges == nullptr) {
+            auto* stageAction = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+            EXPECT_NE(stageAction, nullptr);
+            if (stageAction == nullptr) return nullptr;
+            stageRanges = stageAction->rangeChecks;
+        }
+        stageRanges->UnloadRanges();
+        rangeFiles.clear();
+        std::vector<stage::CFileStageRange*> raw;
+        for (const auto& spec : specs) {
+            rangeFiles.push_back(std::make_unique<stage::CFileStageRange>(nullptr, 2, 0, 0));
+            const std::string bytes = zelk_test::RangeFile(spec);
+            EXPECT_TRUE(rangeFiles.back()->Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+            raw.push_back(rangeFiles.back().get());
+        }
+        stageRanges->LoadRanges(raw.data(), uint32_t(raw.size()));
+        return stageRanges;
+    }
+    // A box range of one item (kind, value).
+    static zelk_test::RangeFileSpec AreaBox(uint16_t id, std::array<float, 4> centre, std::array<float, 4> half,
+                                            uint16_t kind, int16_t value) {
+        zelk_test::RangeFileSpec s;
+        s.id = id;
+        s.centre = centre;
+        s.extents = half;
+        s.items = {{kind, value}};
+        return s;
+    }
 
     CActionManager* manager = nullptr;
     CActionCameraManager* cameras = nullptr;
     CMission mission;
+    stage::CStageRangeCheckMan* stageRanges = nullptr;
+    std::vector<std::unique_ptr<stage::CFileStageRange>> rangeFiles;
 };
 
 }  // namespace camtest

@@ -31,22 +31,16 @@ TEST(CameraLine, APointBeyondEitherEndTakesThatEnd) {
 }
 
 TEST_F(Guide, GuidePointsComeFromTheAreasBoxAndTurnWithARotatedBox) {
-    StageRange box;
-    box.id = 4;
-    const float centre[4] = {10, 1, 0, 0}, half[4] = {2, 1, 3, 0};
-    std::memcpy(box.centre, centre, sizeof centre);
-    std::memcpy(box.halfSize, half, sizeof half);
-    CStageRangeCheckMan::AddRange(box);
+    zelk_test::RangeFileSpec box = AreaBox(4, {10, 1, 0, 1}, {2, 1, 3, 0}, 0, 0);
+    zelk_test::RangeFileSpec turned = AreaBox(5, {10, 1, 0, 1}, {2, 1, 3, 0}, 0, 0);
+    turned.shape = stage::kRangeShapeRotatedBox;
+    turned.rotation = {0, 1, 0, 0};  // half a turn about y
+    ASSERT_NE(LoadStageRanges({box, turned}), nullptr);
     float line[2][4] = {};
     CameraGuidePointsFromArea(4, line, 2);
     EXPECT_EQ(line[0][0], 8.0f);
     EXPECT_EQ(line[0][2], 3.0f);
     EXPECT_EQ(line[1][2], -3.0f);
-    box.id = 5;
-    box.shapeKind = 1;
-    const float halfTurn[4] = {0, 1, 0, 0};  // half a turn about y
-    std::memcpy(box.rotation, halfTurn, sizeof halfTurn);
-    CStageRangeCheckMan::AddRange(box);
     CameraGuidePointsFromArea(5, line, 2);
     EXPECT_NEAR(line[0][0], 12.0f, 1e-5f);
     EXPECT_NEAR(line[0][2], -3.0f, 1e-5f);

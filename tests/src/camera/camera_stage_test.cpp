@@ -271,22 +271,46 @@ TEST_F(Stage, AnEntranceAreaIsRefusedWhileThePlayerPushesAwayFromIt) {
     const float eye[4] = {0, 2, 10, 0}, target[4] = {0, 0, 0, 0};  // heading 0x8000: stick y is world +z
     view->SetEye(eye);
     view->SetTarget(target);
-    StageRange range;
-    range.id = 8;
-    CStageRangeCheckMan::AddRange(range);
-    CStageRangeCheckMan::s_entranceCheck = true;
+    const int32_t freeId = Add(new CCameraFree());
+    // An entrance range (kind 13) around the origin whose item names the area camera's group 6.
+    stage::CStageRangeCheckMan* ranges = LoadStageRanges({AreaBox(8, {0, 0, 0, 1}, {5, 5, 5, 0}, 13, 6)});
+    ASSERT_NE(ranges, nullptr);
     Fighter player;
     fighterSlots.SetPlayer(&player);
-    const CameraAreaRecord entrance{8, 13, 6};
-    const int32_t releasedBefore = CStageRangeCheckMan::s_releasedCallbacks;
-    player.m_moveStick[1] = -1.0f;  // away from the area's forward axis (+z)
-    cameras->OnCameraAreaEnter(&entrance, 0);
+    player.m_position = {0, 0, 0, 1};
+    ranges->playerFrameCounter = 1;  // past the first frame: the entrance check is on
+    player.m_moveStick[1] = -1.0f;   // away from the area's forward axis (+z)
+    ranges->Update();
     EXPECT_EQ(cameras->GetPendingSwitches(), 0u);
-    EXPECT_EQ(CStageRangeCheckMan::s_releasedCallbacks, releasedBefore + 1);
+    EXPECT_EQ(ranges->FindEntryByKind(0), nullptr);  // refused: the binding is dropped, so it is tried again
     player.m_moveStick[1] = 1.0f;
-    cameras->OnCameraAreaEnter(&entrance, 0);
+    ranges->Update();
+    ASSERT_EQ(cameras->GetPendingSwitches(), 1u);
     EXPECT_EQ(cameras->GetPendingSwitch(0).id, areaCamera);
-    CStageRangeCheckMan::s_entranceCheck = false;
+    EXPECT_EQ(static_cast<CCameraStage*>(cameras->FindCamera(areaCamera))->m_areaId, 8);
+    ASSERT_NE(ranges->FindEntryByKind(0), nullptr);
+    player.m_position = {20, 0, 0, 1};  // out of the area: back to the free camera
+    ranges->Update();
+    EXPECT_EQ(ranges->FindEntryByKind(0), nullptr);
+    ASSERT_EQ(cameras->GetPendingSwitches(), 1u);
+    EXPECT_EQ(cameras->GetPendingSwitch(0).id, freeId);
+}
+
+TEST_F(Stage, TheFreeCameraRefusesInputWhileThePlayerStandsInARestrictedRange) {
+    auto* free = new CCameraFree();
+    Add(free);
+    stage::CStageRangeCheckMan* ranges = LoadStageRanges({AreaBox(9, {0, 0, 0, 1}, {5, 5, 5, 0}, 16, 0)});
+    ASSERT_NE(ranges, nullptr);
+    Fighter player;
+    fighterSlots.SetPlayer(&player);
+    player.m_position = {0, 0, 0, 1};
+    ranges->Update();
+    free->Update();
+    EXPECT_EQ(free->AcceptsCameraInput(), 0);
+    player.m_position = {20, 0, 0, 1};
+    ranges->Update();
+    free->Update();
+    EXPECT_EQ(free->AcceptsCameraInput(), 1);
 }
 
 }  // namespace
