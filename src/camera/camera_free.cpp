@@ -303,32 +303,103 @@ void CCameraFree::ApplyHeadingLock() {
 
 void CCameraFree::AutoTurnAroundObstacles() {
     const int32_t limit = static_cast<int32_t>(768.0f * CameraFrameStep());
-    // Side probes: a segment from the pivot to a point in front of the eye swept to each side.
     const CameraVec e = CameraVec::Load(m_eye).NoW(), pivot = CameraVec::Load(m_pivot).NoW();
+    const CameraVec look = CameraVec::Load(m_target).NoW();
     const CameraVec u = (pivot - e).Unit3();
-    const CameraVec s = CameraVec{u.z, 0.0f, -u.x, 0.0f}.Unit3();
-    const CameraVec v = e + u * 0.2f;
-    if (m_lineBlocked != 0) {
+    const CameraVec s = CameraVec{u.z, 0.0f, -u.x, 0.0f}.Unit3();  // sideways, horizontal
+    // 2. The two side probes: segments from the pivot to points near the eye, swept to either side. The
+    // probe on the side the camera turns to reaches past the eye so the turn sees the wall coming.
+    CameraVec v = e + u * 0.2f, w;
+    if (m_centreRequest != 0) {
+        if (m_yawSpeed < 0) {
+            w = look - u;
+        } else {
+            w = v;
+            if (m_yawSpeed > 0) v = look - u;
+        }
+    } else {
+        w = v + u * ((m_stateFlags & (kFreeWallTurnNegative | kFreeWallLockNegative)) ? 0.15f : 0.2f);
+        if (m_yawSpeed >= 0 && (m_stateFlags & kFreeSlideNegative) == 0) {
+            if (m_yawSpeed > 0 || (m_stateFlags & kFreeSlidePositive)) std::swap(v, w);
+            else w = v;
+        }
+    }
+    bool noClearView = m_lineBlocked != 0;
+    if (noClearView) {
         m_leftClearance = m_rightClearance = 0.0f;
     } else {
         float a[4], b[4], move[4];
         pivot.Store(a);
-        v.Store(b);
+        w.Store(b);
         s.Store(move);
         CameraSweepSegment(m_leftWall, a, b, move, kCameraMaskTarget, &m_leftClearance, nullptr);
+        v.Store(b);
         (s * -1.0f).Store(move);
         CameraSweepSegment(m_rightWall, a, b, move, kCameraMaskTarget, &m_rightClearance, nullptr);
     }
-    int32_t turn = 0;
-    if (m_lineBlocked != 0) {
+    // 3. The walls on either side and how far the yaw may go between them.
+    bool haveTarget = false;
+    int32_t turnTarget = 0;
+    if (!noClearView && m_orbitDistance >= 0.75f) {
+        CameraVec left = CameraVec::Load(m_leftWall).NoW(), right = CameraVec::Load(m_rightWall).NoW();
+        if ((left - right).LengthSq3() < 0.0025f || !(m_leftClearance > 0.0f || m_rightClearance > 0.0f)) {
+            noClearView = true;
+        } else {
+            const bool leftHit = m_leftClearance < kCameraNoHitFraction;
+            const bool rightHit = m_rightClearance < kCameraNoHitFraction;
+            const float margin = std::max((m_stateFlags & (kFreeWallTurnNegative | kFreeWallTurnPositive)) ? 0.35f : 0.3f,
+                                          0.5f - m_upperClearance);
+            if (leftHit) left = left - s * margin;
+            if (rightHit) right = right + s * margin;
+            // The yaws of the two wall points seen from the pivot.
+            float dist = 0.0f;
+            int32_t yawL = m_yaw, yawR = m_yaw;
+            const CameraVec dl = left - pivot, dr = right - pivot;
+            const float vl[4] = {dl.x, dl.y, dl.z, 0.0f}, vr[4] = {dr.x, dr.y, dr.z, 0.0f};
+            UpdateHorizontalDistanceAndYaw(vl, &dist, &yawL);
+            UpdateHorizontalDistanceAndYaw(vr, &dist, &yawR);
+            const int32_t d = camera_free::Wrap16(yawR - m_yaw), e2 = camera_free::Wrap16(yawL - m_yaw);
+            if (d < e2) {
+                // The wall points cross the view: meet in the middle and ease the assist.
+                if (std::abs(m_assistSpeed) > 3) m_assistSpeed /= 2;
+                m_stateFlags |= kFreeSqueezedNegative | kFreeSqueezedPositive;
+                yawL = yawR = m_yaw + (d + e2) / 2;
+            } else if (m_yawSpeed > 0) {
+                const int32_t stop = -static_cast<int32_t>(static_cast<float>(d) * -0.5f);
+                if (rightHit && m_yawSpeed > stop) {
+                    m_yawSpeed = stop;
+                    m_stateFlags |= kFreeSqueezedPositive;
+                }
+            } else if (m_yawSpeed < 0) {
+                const int32_t stop = -static_cast<int32_t>(static_cast<float>(e2) * -0.5f);
+                if (leftHit && m_yawSpeed < stop) {
+                    m_yawSpeed = stop;
+                    m_stateFlags |= kFreeSqueezedNegative;
+                }
+            } else {
+                FrameLockOnTarget();
+            }
+            const int32_t toLeft = camera_free::Wrap16(yawL - m_yaw), toRight = camera_free::Wrap16(yawR - m_yaw);
+            if (toLeft > 0 && m_leftClearance < m_rightClearance) {
+                haveTarget = true;
+                turnTarget = toLeft;
+            } else if (toRight < 0 && m_rightClearance < m_leftClearance) {
+                haveTarget = true;
+                turnTarget = toRight;
+            }
+        }
+    }
+    m_yaw += m_yawSpeed;
+    // 4. The turn amount.
+    int32_t turn = haveTarget ? turnTarget : 0;
+    if (noClearView) {
         // No clear view: keep turning the way the assist turned, else toward the side of the last clear pivot.
         int32_t side = m_prevAssistSpeed > 0 ? 1 : (m_prevAssistSpeed < 0 ? -1 : 0);
         if (side == 0) side = (CameraVec::Load(m_lastClearPivot).NoW() - e).Dot3(s) >= 0.0f ? 1 : -1;
         turn = limit * side;
         m_stateFlags |= kFreeTurnFromFreeSide;
     }
-    m_yaw += m_yawSpeed;
-    // The assist speed decays toward 0 by at most 256 a frame.
+    // 5. The assist speed decays toward 0 by at most 256 a frame and eases toward the turn.
     if (m_assistSpeed > 0) m_assistSpeed = std::max(m_assistSpeed - 256, 0);
     else if (m_assistSpeed < 0) m_assistSpeed = std::min(m_assistSpeed + 256, 0);
     if (turn != 0) {
@@ -548,7 +619,13 @@ void CCameraFree::Update() {
         const float gap = (CameraVec::Load(m_desiredLookAt) - CameraVec::Load(m_target)).NoW().Length3();
         float lag = std::max(gap - m_deadZone, 0.0f);
         if (engaged <= 1) lag *= 0.5f;
-        m_targetDistance = std::min(m_distance + lag, kFreeMaxTargetDistance);
+        m_targetDistance = m_distance + lag;
+        if (!IsOpenAroundPivot()) {
+            // Hemmed in: the crowd's push toward the eye pulls the camera back as well.
+            const CameraVec back = (CameraVec::Load(m_eye).NoW() - CameraVec::Load(m_target).NoW()).Unit3();
+            m_targetDistance += CameraVec::Load(m_crowdGoal).NoW().Dot3(back);
+        }
+        m_targetDistance = std::min(m_targetDistance, kFreeMaxTargetDistance);
     }
     float m = m_height + (1.7f - (m_targetOffset[1] + m_height)) * static_cast<float>(m_lockOnCounter) / 30.0f;
 
@@ -681,7 +758,10 @@ void CCameraFree::Update() {
     }
 
     // 23. The ground under look-at and eye.
-    if (IsBlending() == 0) ProbeGround();
+    if (IsBlending() == 0) {
+        ProbeGround();
+        LimitHeightByGeometry();
+    }
 
     // 24. Height and pitch.
     if (keyboard) m_orbitHeight = m_targetHeight;
@@ -694,6 +774,7 @@ void CCameraFree::Update() {
 
     // 25. Automatic turns.
     if (IsBlending() == 0) {
+        SlideAlongWall();
         m_stateFlags &= ~(kFreeSqueezedNegative | kFreeSqueezedPositive);
         AutoTurnAroundObstacles();
         float before[4];
@@ -702,6 +783,14 @@ void CCameraFree::Update() {
         SweepEyeMove(before, m_eye, correction);
         (CameraVec::Load(m_eye) + CameraVec::Load(correction)).NoW().Store(m_eye);
         SyncOrbitFromEye();
+        if ((m_stateFlags & kFreePlayerMoving) && (m_stateFlags & (kFreeCloseWallPositive | kFreeCloseWallNegative)) == 0) {
+            // A running player takes the wall slide the way the obstacle turn goes.
+            if (m_yawSpeed == 0) m_stateFlags &= ~(kFreeSlideNegative | kFreeSlidePositive);
+            if (m_assistSpeed > 0 && (m_stateFlags & kFreeSlideNegative))
+                m_stateFlags = (m_stateFlags & ~kFreeSlideNegative) | kFreeSlidePositive;
+            else if (m_assistSpeed < 0 && (m_stateFlags & kFreeSlidePositive))
+                m_stateFlags = (m_stateFlags & ~kFreeSlidePositive) | kFreeSlideNegative;
+        }
         m_stateFlags &= ~(kFreeCloseWallPositive | kFreeCloseWallNegative | kFreeWallLockNegative | kFreeWallLockPositive);
     } else {
         m_stateFlags &= ~(kFreeSqueezedNegative | kFreeSqueezedPositive);
@@ -742,6 +831,7 @@ void CCameraFree::Update() {
     const float lift = (1.1f - m_targetOffset[1]) * static_cast<float>(m_lockOnCounter) / 30.0f;
     m_lockHeightOffset[1] += (lift - m_lockHeightOffset[1]) / 7.0f;
     m_target[1] += m_lockHeightOffset[1];
+    AvoidCrowd(m_target);
     m_eye[3] = m_target[3] = m_nextLookAt[3] = 0.0f;
     std::memcpy(m_carriedLookAt, m_nextLookAt, sizeof m_nextLookAt);
 }

@@ -76,6 +76,16 @@ public:
     void AutoTurnAroundObstacles();
     void SweepEyeMove(const float* from, const float* to, float* correction);
     void ProbeGround();
+    // Keeps the eye off a wall it is turning into, and remembers which way it slid.
+    void SlideAlongWall();
+    // Keeps the height below an overhang near the eye and above an obstacle over it.
+    void LimitHeightByGeometry();
+    // Turns toward the side that keeps the one engaged opponent in the picture.
+    void FrameLockOnTarget();
+    // Moves the look-at away from the opponents crowding the player (in place).
+    void AvoidCrowd(float* lookAt);
+    // True when nothing lies within 3.0 of the pivot along either horizontal axis.
+    bool IsOpenAroundPivot() const;
     void SyncOrbitFromEye();
     // The eye at the current yaw, height and distance around the look-at.
     void OrbitEye(float* out) const;
@@ -95,6 +105,8 @@ public:
     float m_eyeProbe[4] = {};
     float m_leftWall[4] = {};
     float m_rightWall[4] = {};
+    float m_lowerPoint[4] = {};
+    float m_upperPoint[4] = {};
     int32_t m_targetFov = 0;
     int32_t m_baseFov = 0;
     int32_t m_yawSpeed = 0;
@@ -136,6 +148,11 @@ public:
     int32_t m_centreRemainder = 0;
     float m_returnWeight = 0.0f;
     uint8_t m_lockOnCounter = 0;
+    float m_crowdOffset[4] = {};
+    float m_crowdPush[4] = {};
+    float m_crowdGoal[4] = {};
+    uint8_t m_framingSide = 0;
+    uint8_t m_framingRamp = 0;
     float m_lockHeightOffset[4] = {};
     uint8_t m_headingLock = 0;
     uint16_t m_lockedHeading = 0;

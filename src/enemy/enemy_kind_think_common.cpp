@@ -333,9 +333,6 @@ int32_t Steer(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in, 
     return c.Steer(s, in, approach, keepDistance, mode, 0);
 }
 
-int32_t CurrentStageId() {
-    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(7));
-    return stage != nullptr ? stage->GetStageId() : -1;
-}
+int32_t CurrentStageId() { return GetCurrentStageId(); }
 
 }  // namespace ekinds

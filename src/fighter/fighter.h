@@ -462,6 +462,18 @@ public:
     // (x, y). Minimal for now: values the input side (or a test) writes; every axis counts as valid.
     float m_moveStick[2] = {};
     float m_cameraStick[2] = {};
+    // How long the free camera has kept this opponent in its attention (0-60 frames) and how much that
+    // counts. Minimal for now: the weight is 1.0 (the flag that makes it counter / 60 belongs to the
+    // fighter's own battle code).
+    void RaiseCameraAttention() {
+        if (m_cameraAttention < 60) ++m_cameraAttention;
+    }
+    void LowerCameraAttention() {
+        if (m_cameraAttention > 0) --m_cameraAttention;
+    }
+    int32_t GetCameraAttention() const { return m_cameraAttention; }
+    float GetCameraAttentionWeight() const { return 1.0f; }
+    uint8_t m_cameraAttention = 0;
 
     // Fields, in declared order.
     CActionFighterManager* manager;

@@ -521,3 +521,8 @@ uint32_t GetStageFlags() {
     if (stage == nullptr || stage->m_stageId == -1 || stage->streaming.stageId == -1) return StageFlagsStandIn;
     return stage->stageStateFlags;
 }
+
+int32_t GetCurrentStageId() {
+    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
+    return stage != nullptr ? stage->GetStageId() : -1;
+}

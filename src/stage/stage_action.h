@@ -224,6 +224,9 @@ private:
 
 // The block walk the stage's draw nodes use: every running block of every area while the stage is loaded.
 class CStageDataRender;
+// The stage number of the live stage action; -1 when there is none.
+int32_t GetCurrentStageId();
+
 void StageWalkLoadedBlocks(void (*visit)(CStageDataRender* block, uint32_t arg), uint32_t arg);
 
 template <typename F>

@@ -42,11 +42,7 @@ TaxiDoorState g_door;
 }  // namespace stage_parts_taxi
 }  // namespace
 
-int32_t StagePartsCurrentStageId() {
-    if (g_pActionManager == nullptr) return -1;
-    const auto* stage = dynamic_cast<const CActionStage*>(g_pActionManager->GetById(7));
-    return stage != nullptr ? stage->GetStageId() : -1;
-}
+int32_t StagePartsCurrentStageId() { return GetCurrentStageId(); }
 
 TaxiDoorState& TaxiDoor() { return stage_parts_taxi::g_door; }
 
