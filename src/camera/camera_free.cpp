@@ -483,11 +483,35 @@ void CCameraFree::StepFieldOfView(Fighter* fighter, float& /*m*/) {
     if (step != 0) SetFovAngle16(current + step);
 }
 
+void CCameraFree::CentringSideFractions(float* minus, float* plus) const {
+    // A segment along the view line, from one distance toward the eye to half a distance beyond the look-at,
+    // at the mean height of eye and look-at, swept 3.0 to either side.
+    const CameraVec look = CameraVec::Load(m_target).NoW(), eye = CameraVec::Load(m_eye).NoW();
+    const CameraVec toEye = CameraVec{eye.x - look.x, 0.0f, eye.z - look.z, 0.0f}.Unit3();
+    const float y = (eye.y + look.y) * 0.5f;
+    CameraVec a = look + toEye * m_orbitDistance, b = look - toEye * (m_orbitDistance * 0.5f);
+    a.y = b.y = y;
+    float pa[4], pb[4], move[4], hit[4];
+    a.Store(pa);
+    b.Store(pb);
+    (RotateVectorY16(toEye, -0x4000) * 3.0f).Store(move);
+    CameraSweepSegment(hit, pa, pb, move, kCameraMaskEye, minus, nullptr);
+    (RotateVectorY16(toEye, 0x4000) * 3.0f).Store(move);
+    CameraSweepSegment(hit, pa, pb, move, kCameraMaskEye, plus, nullptr);
+}
+
 void CCameraFree::ManualControl(Fighter* fighter, float m) {
     // Centring behind the player.
     if (fighter->WantsCameraCentre()) {
         m_centreRequest = 1;
         m_centreRemainder = camera_free::Wrap16(fighter->GetAngle() - m_yaw - 0x8000);
+        if (std::abs(m_centreRemainder) > 0x6000) {
+            // Nearly a half turn: go round the side with more room.
+            float minus = kCameraNoHitFraction, plus = kCameraNoHitFraction;
+            CentringSideFractions(&minus, &plus);
+            if (minus < plus && m_centreRemainder > 0x6000) m_centreRemainder -= 0x10000;
+            else if (plus < minus && m_centreRemainder < -0x6000) m_centreRemainder += 0x10000;
+        }
         if (m_centreRemainder > 0) m_centreRemainder = std::max(m_centreRemainder - 1792, 0);
         else m_centreRemainder = std::min(m_centreRemainder + 1792, 0);
         m_centreRemainder = std::clamp(m_centreRemainder, -0x8000, 0x8000);

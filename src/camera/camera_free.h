@@ -166,4 +166,6 @@ public:
 private:
     void StepFieldOfView(class Fighter* fighter, float& m);
     void ManualControl(class Fighter* fighter, float m);
+    // The hit fractions of the centring probes toward -90 and +90 degrees from the view (10 without a hit).
+    void CentringSideFractions(float* minus, float* plus) const;
 };

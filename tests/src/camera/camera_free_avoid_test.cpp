@@ -28,7 +28,7 @@ protected:
         camtest::CameraTest::SetUp();
         fighterSlots.SetPlayer(&player);
         free = new CCameraFree();
-        Add(free);
+        freeId = Add(free);
     }
     void TearDown() override {
         camtest::CameraTest::TearDown();
@@ -50,6 +50,7 @@ protected:
 
     Fighter player;
     CCameraFree* free = nullptr;
+    int32_t freeId = -1;
     std::vector<std::vector<uint8_t>> blocks;
 };
 
@@ -161,6 +162,28 @@ TEST_F(FreeAvoid, AnObstacleUnderTheViewNearTheEyeLimitsTheHeightFromAbove) {
     EXPECT_LT(free->m_orbitHeight, before);
     EXPECT_LE(free->m_targetHeight, free->m_orbitHeight + 1e-6f);
     EXPECT_GE(free->m_orbitHeight, -1.0f);
+}
+
+TEST_F(FreeAvoid, ACentringHalfTurnGoesRoundTheSideWithMoreRoom) {
+    cameras->SwitchNow(freeId, 0);
+    player.SetInputMode(2);
+    player.cameraCentreRequest = 1;
+    player.SetAngle(0xF000);  // the camera must turn 0x7000 one way or 0x9000 the other
+    const float eye[4] = {0, 2.0f, 4.1f, 0}, look[4] = {0, 1.4f, 0, 0};
+    auto remainderWithWallAt = [&](float x) {
+        ctt::empty_collision_world();
+        blocks.clear();
+        if (x != 0.0f) AddQuad(FreeAvoidQuad({x, -4, -8}, {x, 8, -8}, {x, -4, 8}, {x, 8, 8}, kCameraMaskEye));
+        free->SetTarget(look);
+        free->SetEye(eye);
+        free->Update();
+        return free->m_centreRemainder;
+    };
+    // The side the -90 degree probe sweeps toward, seen from the look-at toward the eye (+z).
+    const float minusSide = RotateVectorY16(CameraVec{0, 0, 1, 0}, -0x4000).x > 0.0f ? 1.0f : -1.0f;
+    EXPECT_GT(remainderWithWallAt(0.0f), 0x6000 - 1792 - 1);      // open: the short way
+    EXPECT_GT(remainderWithWallAt(-2.0f * minusSide), 0);         // room on the -90 side: still the short way
+    EXPECT_EQ(remainderWithWallAt(2.0f * minusSide), -0x8000);    // walled: round the other side, clamped
 }
 
 }  // namespace
