@@ -179,6 +179,8 @@ AIChip* WandererTranslator::CreateCommandChip(int32_t command, const WandererCom
             static_cast<AIChip_DamageRunToEntity*>(chip)->Begin(id, group, value);
     } else if (command == AIChip_Fall::kKind) {
         static_cast<AIChip_Fall*>(chip)->Begin();
+    } else if (command == AIChip_Wait::kKind) {
+        static_cast<AIChip_Wait*>(chip)->BeginWithMotionName(TranslatorFloat(b, 0), data);
     } else if (auto* minimal = dynamic_cast<AIChipMinimalBase*>(chip); minimal != nullptr && b != nullptr) {
         minimal->BeginWithBlock(*b);
     }

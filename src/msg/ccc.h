@@ -27,6 +27,10 @@ public:
     // conversation). Minimal for now: set by whoever drives a talk.
     uint8_t m_conversationLoaded = 0;
     uint32_t m_talkState[3] = {};
+    // The wanderer conversation's state word (-1 none, 3 talking) and the entity id of the talk partner.
+    // Minimal for now: set by whoever drives a talk.
+    int32_t m_conversationState = -1;
+    uint32_t m_partnerId = 0;
     // Non-zero while the conversation data is busy; interests neither spawn nor recruit then. Minimal for now:
     // set by whoever drives it.
     int32_t m_busyWord = 0;

@@ -51,22 +51,30 @@ public:
     uint64_t m_value = 0;
 };
 
-// "Idle": stands and plays the idle motion named by its data. Minimal for now: it idles until replaced.
+// "Idle": holds an idle motion, switches the owner's motion collision with the player's distance and lets
+// a conversation partner look at the player. It never ends by itself.
 class AIChip_Idle : public AIChip {
 public:
     static constexpr uint16_t kKind = 0;
-    void BeginByName(const char* motionName) { m_motionName = motionName; }
-    int32_t Update() override { return kAIChipRunning; }
-    AIChipHandle m_child;
+    // A motion id, or 0 for the action set's own idle; queues the idle command.
+    void Begin(int32_t motion);
+    void BeginById(int32_t motion) { Begin(motion); }
+    // The motion the motion-set file gives for the name (the name is kept as given).
+    void BeginByName(const char* motionName);
+    // The action set's own idle, nothing queued.
+    void BeginDefault();
+    // The owner's standing idle motion of the action set (0 when the set has none).
+    static int32_t StandingMotionOf(Human* owner);
+    void Exit() override;
+    int32_t Update() override;
     const char* m_motionName = nullptr;
+    int32_t m_idleMode = 0;  // 1 explicit motion, 2 the action set's own idle
+    int32_t m_idleMotion = 0;
+    int32_t m_lookingAtPlayer = 0;
+    int32_t m_collisionOn = 0;
 };
 
-// "DummyIdle": the idle a moving command leaves its human in.
-class AIChip_DummyIdle : public AIChip {
-public:
-    static constexpr uint16_t kKind = 47;
-    int32_t Update() override { return kAIChipRunning; }
-};
+#include "src/wanderer/idle_chips.h"
 
 
 // The battle waller's walk to a stalker position ("ScenarioBTLWallerMain"). Minimal for now: it keeps its
@@ -118,7 +126,6 @@ using AIChip_NPCAudience = AIChipMinimalKind<50, 1, 0>;
 using AIChip_ScatterLeader = AIChipMinimalKind<51, 0, 0>;
 using AIChip_ScatterMember = AIChipMinimalKind<52, 0, 1>;
 using AIChip_WalkUp = AIChipMinimalKind<54, 3, 1>;
-using AIChip_Wait = AIChipMinimalKind<55, 0, 0>;
 using AIChip_PoliceCheckup = AIChipMinimalKind<56, 0, 0>;
 using AIChip_Prowl = AIChipMinimalKind<57, 0, 0>;
 using AIChip_FixedAudience = AIChipMinimalKind<59, 2, 0>;
@@ -129,60 +136,10 @@ using AIChip_BoozerSupport = AIChipMinimalKind<kAIChipKindBoozerSupport, 1, 1>;
 using AIChip_WanderingMaster = AIChipMinimalKind<kAIChipKindWanderingMaster, 5, 1>;
 using AIChip_WanderingBoozer = AIChipMinimalKind<kAIChipKindWanderingBoozer, 1, 1>;
 
-// The turn chip (kind 63). Minimal for now: it keeps what it should turn to and ends at its first step.
-class AIChip_Turn : public AIChip {
-public:
-    static constexpr uint16_t kKind = 63;
-    void BeginToHeading(int32_t heading, int32_t style) {
-        m_targetMode = 2;
-        m_targetHeading = heading;
-        m_turnStyle = style;
-    }
-    void BeginToEntity(Entity* entity, int32_t style) {
-        m_targetMode = 1;
-        m_targetEntity = entity;
-        m_turnStyle = style;
-    }
-    Entity* m_targetEntity = nullptr;
-    int32_t m_targetHeading = 0;
-    int32_t m_turnStyle = 0;
-    int32_t m_targetMode = 0;
-};
-// The look chip (kind 74). Minimal for now: it keeps its target and ends at its first step.
-class AIChip_LookAt : public AIChip {
-public:
-    static constexpr uint16_t kKind = 74;
-    void Begin(Entity* entity) { m_target = entity; }
-    Entity* m_target = nullptr;
-};
+#include "src/wanderer/turn_chips.h"
 AIChip* CreateAIChipTurn();
-// "Empty": runs forever doing nothing (kind 62).
-class AIChip_Empty : public AIChip {
-public:
-    static constexpr uint16_t kKind = 62;
-    int32_t Update() override { return kAIChipRunning; }
-};
-// The sensing chips (in sight, out of sight, out of range, stuck). Minimal for now: they keep what they
-// watch and keep running without ever reporting.
-template <uint16_t Code>
-class AIChipSenseMinimal : public AIChip {
-public:
-    static constexpr uint16_t kKind = Code;
-    void Begin(Entity* target, float distance, int32_t checkDelay = 0) {
-        m_target = target;
-        m_distance = distance;
-        m_checkDelay = checkDelay;
-    }
-    int32_t Update() override { return kAIChipRunning; }
-    Entity* m_target = nullptr;
-    float m_distance = 0;
-    int32_t m_checkDelay = 0;
-    int32_t m_count = 0;
-};
-using AIChip_InSight = AIChipSenseMinimal<66>;
-using AIChip_OutOfSight = AIChipSenseMinimal<67>;
-using AIChip_OutOfRange = AIChipSenseMinimal<71>;
-using AIChip_IsStuck = AIChipSenseMinimal<137>;
+#include "src/wanderer/sense_chips.h"
+#include "src/wanderer/display_chips.h"
 AIChip* CreateAIChipEmpty();
 AIChip* CreateAIChipInSight();
 AIChip* CreateAIChipOutOfSight();

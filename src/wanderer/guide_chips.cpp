@@ -211,7 +211,8 @@ int32_t AIChip_Navi::Update() {
     } else if (m_paused == 0) {
         AIChip::Abandon(&m_walk);
         m_paused = 1;
-        AIChip* idle = CreateAIChipIdle();
+        auto* idle = static_cast<AIChip_Idle*>(CreateAIChipIdle());
+        if (idle != nullptr) idle->BeginById(AIChip_Idle::StandingMotionOf(m_owner));
         StoryStartChild(idle, &m_walk);
     }
     return kAIChipRunning;

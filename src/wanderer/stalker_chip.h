@@ -129,6 +129,9 @@ public:
 };
 
 // What the voice and the smoker need of sound, conversations and the talk module.
+AIChip* CreateOutOfSightChild(Entity* target);
+AIChip* CreateLookAtChild(Entity* target);
+AIChip* CreateTurnToPointChild(const EntityVec4& point);
 struct StalkerChipHooks {
     // Plays a cue at a position; null uses the sound system.
     void (*playCueAt)(uint32_t cue, const float* position) = nullptr;
@@ -149,12 +152,12 @@ struct StalkerChipHooks {
     // The stalker's children that belong to other chips: the out-of-sight watch (ends when the player is
     // out of sight), the trace behind the player, the look at him, the hand holding with its step control,
     // the turn toward a point. Each null makes no child.
-    AIChip* (*createOutOfSight)(Entity* player) = nullptr;
+    AIChip* (*createOutOfSight)(Entity* player) = CreateOutOfSightChild;
     AIChip* (*createTrace)(Entity* player) = nullptr;
-    AIChip* (*createLook)(Entity* player) = nullptr;
+    AIChip* (*createLook)(Entity* player) = CreateLookAtChild;
     AIChip* (*createTiedHands)(Entity* player, Human* walker) = nullptr;
     AIChip* (*createStepControl)() = nullptr;
-    AIChip* (*createTurn)(const EntityVec4& point) = nullptr;
+    AIChip* (*createTurn)(const EntityVec4& point) = CreateTurnToPointChild;
     // The player may be taken by the hand (health above 19 percent, free, nothing in his way).
     int32_t (*playerMayHoldHands)() = nullptr;
     int32_t (*screenFading)() = nullptr;

@@ -36,6 +36,7 @@ inline bool StoryPushChip(AIChip* self, AIChip* chip) {
 }
 
 class Human;
+AIChip* CreateDispMapItemChild(uint32_t icon, int32_t headingSource);
 
 // What these chips need of neighbours that have no such call yet (conversations, the motion speed, the
 // action manager's frame step, motion queueing). Each unset entry answers as the quiet default: no
@@ -49,7 +50,7 @@ struct StoryChipHooks {
     // A motion the human plays may be left (its end bits are set).
     int32_t (*motionEnded)(Human* human) = nullptr;
     // Makes a map-icon child (icon, heading source); null leaves the human without an icon.
-    AIChip* (*createMapIcon)(uint32_t icon, int32_t headingSource) = nullptr;
+    AIChip* (*createMapIcon)(uint32_t icon, int32_t headingSource) = CreateDispMapItemChild;
 };
 StoryChipHooks& GetStoryChipHooks();
 

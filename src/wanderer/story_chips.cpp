@@ -130,7 +130,10 @@ int32_t AIChip_AdvActEscape::Update() {
         AIChip::Abandon(&m_range);
         AIChip::Abandon(&m_walk);
         CScenarioState::SetNamedFlag(kAdvEscapeGoalFlag, 1);
-        StoryPushChip(this, CreateAIChipIdle());
+        if (auto* idle = static_cast<AIChip_Idle*>(CreateAIChipIdle())) {
+            idle->BeginById(AIChip_Idle::StandingMotionOf(m_owner));
+            StoryPushChip(this, idle);
+        }
         SetState(197);
         return kAIChipRunning;
     }
@@ -255,7 +258,10 @@ int32_t AIChip_CHA01Tamsel::Update() {
     if (State() == kAIChipStateBegin) {
         StoryCharacterHooks& hooks = GetStoryCharacterHooks();
         if (hooks.createTiedHands != nullptr) StoryStartChild(hooks.createTiedHands(GetPlayerFighter(), m_owner));
-        StoryStartChild(CreateAIChipIdle());
+        if (auto* idle = static_cast<AIChip_Idle*>(CreateAIChipIdle())) {
+            idle->BeginDefault();
+            StoryStartChild(idle);
+        }
         SetState(35);
     }
     return kAIChipRunning;

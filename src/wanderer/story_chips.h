@@ -120,6 +120,7 @@ private:
 };
 
 // What these chips need of fighters and models that is not built yet.
+AIChip* CreateInRangeChild(Entity* target, float distance);
 struct StoryCharacterHooks {
     // The player reacts to a shove from a position.
     void (*pushPlayerBack)(const EntityVec4& from) = nullptr;
@@ -132,7 +133,7 @@ struct StoryCharacterHooks {
     // The escape's children: the range watch (ends within a distance of the goal), the walk to a point at a
     // speed, and the edge action (entry, from, to, action value). Null: the escape measures the range
     // itself, makes no walk and vaults with no edge action.
-    AIChip* (*createInRange)(Entity* goal, float range) = nullptr;
+    AIChip* (*createInRange)(Entity* goal, float range) = CreateInRangeChild;
     AIChip* (*createWalkToPoint)(const EntityVec4& point, float speed) = nullptr;
     AIChip* (*createEdgeAction)(int32_t entry, const EntityVec4& from, const EntityVec4& to, int32_t action) = nullptr;
 };

@@ -576,12 +576,7 @@ int32_t AIChip_TagHunter::Update() {
             int32_t step = StoryFrameStep();
             if (step == 0) step = 1;
             auto* wait = static_cast<AIChip_Wait*>(CreateAIChipWait());
-            if (wait != nullptr) {
-                WandererCommandBlock b{};
-                b.w[0] = 220;
-                b.w[1] = uint32_t(10 * step);
-                wait->BeginWithBlock(b);
-            }
+            if (wait != nullptr) wait->BeginWithMotion(float(10 * step) / 60.0f, 220);
             StoryPushChip(this, wait);
             SetState(348);
         }

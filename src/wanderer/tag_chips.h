@@ -57,6 +57,8 @@ constexpr int32_t kTagEventCaught = 2;
 
 // Seams the hunters see the world through. The line of sight answers 1 when nothing of group 4 lies
 // between the two points; the head heading is the 16-bit heading the hunter's head looks along.
+AIChip* CreateLookAtChild(Entity* target);
+AIChip* CreateTurnToHeadingChild(int32_t heading);
 struct TagChipHooks {
     int32_t (*lineOfSightClear)(const EntityVec4& eye, const EntityVec4& head) = nullptr;
     int32_t (*headHeading)(Human* hunter) = nullptr;
@@ -66,14 +68,14 @@ struct TagChipHooks {
     // with the to-entity chip and makes no walk and no look.
     AIChip* (*createDash)(Entity* player) = nullptr;
     AIChip* (*createWalkToPoint)(const EntityVec4& point) = nullptr;
-    AIChip* (*createLook)(Entity* player) = nullptr;
+    AIChip* (*createLook)(Entity* player) = CreateLookAtChild;
     // Makes the walk toward the patrol target; null uses the to-entity walk.
     AIChip* (*createPatrolWalk)(Entity* target) = nullptr;
     // The hunter's first look solver: aim at a point, let go.
     void (*aimLook)(Human* hunter, const EntityVec4& point) = nullptr;
     void (*releaseLook)(Human* hunter) = nullptr;
     // Makes the turn to a 16-bit heading pushed over the look-out; null turns the hunter at once.
-    AIChip* (*createTurn)(int32_t heading) = nullptr;
+    AIChip* (*createTurn)(int32_t heading) = CreateTurnToHeadingChild;
 };
 TagChipHooks& GetTagChipHooks();
 

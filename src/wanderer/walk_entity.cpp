@@ -117,8 +117,7 @@ int32_t AIChip_ChaseAfter::Update() {
         EntityAbandon(&m_stuckHandle);
     } else if (m_stuckHandle.chip == nullptr) {
         if (auto* stuck = static_cast<AIChip_IsStuck*>(CreateAIChipIsStuck())) {
-            stuck->Begin(owner, kChaseStuckDistance, 0);
-            stuck->m_count = Random15() % 15 + 5;
+            stuck->BeginSelf(kChaseStuckDistance, Random15() % 15 + 5);
             ReactStartChild(stuck, &m_stuckHandle);
         }
     }
@@ -247,8 +246,7 @@ int32_t AIChipEntityWalker::Update() {
         if (target == nullptr) return EndWith(kAIChipFailed);
         m_lastSeenPoint = ReactPositionOf(target);
         if (auto* look = static_cast<AIChip_InSight*>(CreateAIChipInSight())) {
-            look->Begin(target, m_params.sightDistance, 0);
-            look->m_count = m_kind == AIChip_RunToEntity::kKind ? 3 : 0;
+            look->Begin(target, m_params.sightDistance, 0, 0, m_kind == AIChip_RunToEntity::kKind ? 3 : 0);
             ReactStartChild(look, &m_sightHandle);
         }
         if (m_kind == AIChip_DashToEntity::kKind && m_navigator != nullptr) m_navigator->ReleaseEdge();
@@ -363,14 +361,21 @@ int32_t AIChip_Approach::Update() {
         AIChip* home = nullptr;
         if (owner != nullptr && owner->HasPlacementRecord() != 0) {
             auto* range = static_cast<AIChip_OutOfRange*>(CreateAIChipOutOfRange());
-            if (range != nullptr) range->Begin(nullptr, m_approachDistance);
+            if (range != nullptr) {
+                // The watch is around the placement record's position.
+                EntityVec4 placed = ReactPositionOf(owner);
+                size_t size = 0;
+                const uint8_t* payload = GetPlacementPayload(owner, &size);
+                if (payload != nullptr && size >= 12) std::memcpy(&placed.x, payload, 12);
+                range->BeginPoint(placed, m_approachDistance);
+            }
             home = range;
         } else {
             home = CreateAIChipEmpty();
         }
         ReactStartChild(home, &m_homeRange);
         if (auto* away = static_cast<AIChip_OutOfRange*>(CreateAIChipOutOfRange())) {
-            away->Begin(m_target.get(), 2.0f * m_approachDistance);
+            away->BeginTarget(m_target.get(), 2.0f * m_approachDistance);
             ReactStartChild(away, &m_targetRange);
         }
         if (auto* run = static_cast<AIChip_RunToEntity*>(CreateAIChip(AIChip_RunToEntity::kKind))) {

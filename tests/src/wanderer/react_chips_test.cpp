@@ -223,7 +223,10 @@ TEST_F(ReactCollide, OnlyKindsFortyOneAndThirteenGlareBackAndNotFromPlainIdle) {
                 ++glares;
                 ASSERT_NE(Root(), nullptr);
                 EXPECT_EQ(Root()->m_kind, 63);  // the turn to the player runs first
+                Step();                          // the turn faces the player
+                body.commandState = 2;
                 Step();                          // the turn ends
+                body.commandState = 1;
                 Step();                          // glare queued
                 EXPECT_EQ(body.queued.back().motion, kReactGlareMotion);
                 Step();

@@ -24,7 +24,7 @@ protected:
         slots.SetPlayer(&player);
         player.m_position = EntityVec4{0, 0, 0, 0};
         guide.SetIdFromValue(0x0A000005);
-        GetGuideChipHooks().createWalk = [](AIChip_Navi*) { return CreateAIChipDummyIdle(); };  // walks on
+        GetGuideChipHooks().createWalk = [](AIChip_Navi*) { return CreateAIChipEmpty(); };  // walks on
         stalkers = new CActStalkerManager(kStalkerManagerActionId, 20, 2, kActionNoParent);
         AIChipRunner::SetCurrentOwner(&guide);
     }
@@ -75,7 +75,7 @@ TEST_F(StoryGuideTest, TheGuideWaitsBeyondTenAndGoesOnOnlyUnderSevenPointOSeven)
         EXPECT_EQ(navi->m_paused, r.paused) << r.behind;
         EXPECT_NE(navi->m_walk.chip, nullptr) << r.behind;  // the walk, or the idle on the walk handle
     }
-    EXPECT_EQ(navi->m_walk.chip->m_kind, AIChip_DummyIdle::kKind);  // walking again
+    EXPECT_EQ(navi->m_walk.chip->m_kind, AIChip_Empty::kKind);  // walking again
 }
 
 TEST_F(StoryGuideTest, APlayerAheadOfTheGuideWakesItAtOnce) {

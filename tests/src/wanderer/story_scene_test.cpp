@@ -253,7 +253,7 @@ TEST_F(StorySceneTest, AnEscapeVaultsActionEdgesOnlyAndRaisesItsFlagAtTheGoal) {
     EXPECT_EQ(escape->m_edgeSeen, 0);
     // At the goal: the flag goes up and the character idles.
     owner.SetPositionRaw(EntityVec4{0, 0, 48.5f, 0});
-    Step(1);
+    Step(2);  // the range watch ends, then the escape sees it
     EXPECT_EQ(CScenarioState::TestNamedFlag(kAdvEscapeGoalFlag, 1), 1);
     CScenarioState::SetNamedFlag(kAdvEscapeGoalFlag, 0);
 }

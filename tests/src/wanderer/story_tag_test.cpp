@@ -261,7 +261,7 @@ TEST_F(StoryTagTest, AHunterWithoutPatrolTargetLooksOutAtOnceChasesWhenFoundAndS
     EXPECT_EQ(tag->manager.state.hunters[0].caught, 1);
     Step();
     EXPECT_EQ(h->State(), 348u);
-    for (int i = 0; i < 4 && h->State() == 348u; ++i) Step();
+    for (int i = 0; i < 14 && h->State() == 348u; ++i) Step();  // ten frame steps of motion 220
     EXPECT_EQ(h->State(), 362u);
     EXPECT_EQ(tag->manager.state.hunters[0].caught, 0);
     EXPECT_EQ(h->m_hunterState & kTagHunterCaught, 0u);
@@ -276,6 +276,7 @@ TEST_F(StoryTagTest, AHunterWithoutPatrolTargetLooksOutAtOnceChasesWhenFoundAndS
 
 TEST_F(StoryTagTest, ALookOutScansBothSidesTurnsAndScansAgain) {
     // The head follows the look solver at once.
+    GetTagChipHooks().createTurn = nullptr;  // the hunter turns at once
     GetTagChipHooks().aimLook = [](Human* h, const EntityVec4& p) {
         EntityVec4 eye{};
         h->GetPosition(&eye);

@@ -52,6 +52,7 @@ TEST_F(TeamsCoupleTest, TheMemberFollowsBesideAndFallsInBehindWhenTheWayIsBlocke
     member->Update();  // look, hands, turn to the start heading
     EXPECT_EQ(member->State(), 93u);
     AIChipRunner::DropPending();
+    mw->m_statusWord &= ~kTurnWalkerTurning;  // the dropped turn never ran to its end
     member->Update();
     EXPECT_EQ(member->State(), 199u);
     // Free way: the follow point is the leader's diagonal (forward plus side, over root two).

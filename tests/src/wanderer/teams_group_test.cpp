@@ -87,6 +87,7 @@ TEST_F(TeamsGroupTest, MembersWaitForTheWholeGroupAndLeaveWhenTheLeaderGoes) {
     EXPECT_EQ(a->State(), 107u);
     EXPECT_EQ(AIChipRunner::PendingCount(2), 1u);  // the turn toward the leader
     AIChipRunner::DropPending();
+    aw->m_statusWord &= ~kTurnWalkerTurning;  // the dropped turn never ran to its end
     a->Update();  // greets and follows: the first member stands at the leader's side
     EXPECT_EQ(a->State(), 186u);
     EXPECT_NEAR(a->m_formation.x, 0.7f, 1e-4f);
