@@ -3,7 +3,9 @@
 #include "src/msg/placement_set.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/ai_chip_names.h"
+#include "src/wanderer/chip_sight.h"
 #include "src/wanderer/walk_entity.h"
+#include "src/wanderer/wanderer.h"
 #include "tests/src/wanderer/react_body_fixture.h"
 
 namespace {
