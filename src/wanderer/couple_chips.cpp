@@ -11,6 +11,8 @@
 #include "src/msg/ccc.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/ai_chip_names.h"
+#include "src/wanderer/chip_sight.h"
 #include "src/wanderer/group_chips.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/team_action.h"
@@ -38,6 +40,33 @@ CommuCouple* CoupleJoin(Human* owner, int32_t id, void (*callback)(void*, TeamSu
 
 void CoupleSetFlag(Human* h, bool on) {
     if (h != nullptr) h->SetFlags(on ? h->GetFlags() | kCoupleEngaged : h->GetFlags() & ~kCoupleEngaged);
+}
+
+// The member's close watch and catch-up run: within 2.0 of the leader a watch that ends 2.5 away or out
+// of sight; farther away a run to 1.25 from the leader, giving up beyond 30.0.
+constexpr float kCoupleCloseDistance = 2.0f;
+constexpr float kCoupleSightDistance = 2.5f;
+constexpr float kCoupleRunRadius = 1.25f;
+constexpr float kCoupleRunSight = 30.0f;
+
+// A child handle runs between its start (result 0) and its end (3, 4 or 5); 8 is before the first start.
+bool CoupleChildRunning(const AIChipHandle& h) { return h.result <= kAIChipDelayed; }
+
+void CoupleStartChild(AIChip* child, AIChipHandle* handle) {
+    child->m_handle = handle;
+    handle->chip = child;
+    handle->result = kAIChipBegun;
+    if (AIChipRunner::AddPendingChild(child)) return;
+    handle->chip = nullptr;
+    handle->result = kAIChipAbandoned;
+}
+
+float CoupleDistance(Human* a, Human* b) {
+    EntityVec4 p, q;
+    a->GetPosition(&p);
+    b->GetPosition(&q);
+    const float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 }  // namespace
@@ -222,8 +251,23 @@ int32_t AIChip_CoupleMember::Update() {
             } else if (free) {
                 KeepWalkingStatus(this);
             }
-            // Minimal for now: the sight child that holds the member close is not built; the member follows
-            // whenever it is within 10.0 of its follow point, else it leaves.
+            // Near the leader a sight watch holds the member close; farther away it runs to catch up.
+            if (!CoupleChildRunning(m_close)) {
+                if (CoupleDistance(m_owner, leader) <= kCoupleCloseDistance) {
+                    AIChip::Abandon(&m_run);
+                    if (auto* close = static_cast<AIChip_OutOfSight*>(CreateAIChipOutOfSight())) {
+                        close->Begin(leader, kCoupleSightDistance, 0);
+                        CoupleStartChild(close, &m_close);
+                    }
+                } else if (!CoupleChildRunning(m_run)) {
+                    if (auto* run = static_cast<AIChip_RunToEntity*>(CreateAIChip(AIChip_RunToEntity::kKind))) {
+                        run->Begin(leader, kDefaultPathGroupId, kCoupleRunRadius, kCoupleRunSight, 0);
+                        CoupleStartChild(run, &m_run);
+                    }
+                }
+                return kAIChipRunning;
+            }
+            // While held close: follow, or leave once more than 10.0 behind.
             if (!Follow(leader)) SetState(207);
             else return kAIChipRunning;
         }

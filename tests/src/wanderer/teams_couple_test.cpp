@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/couple_chips.h"
 #include "tests/src/wanderer/teams_fixture.h"
 
@@ -55,6 +56,11 @@ TEST_F(TeamsCoupleTest, TheMemberFollowsBesideAndFallsInBehindWhenTheWayIsBlocke
     mw->m_statusWord &= ~kTurnWalkerTurning;  // the dropped turn never ran to its end
     member->Update();
     EXPECT_EQ(member->State(), 199u);
+    // Within 2.0 of the leader: a sight watch (2.5) holds the member close; then it follows.
+    ASSERT_NE(member->m_close.chip, nullptr);
+    EXPECT_EQ(member->m_close.chip->m_kind, AIChip_OutOfSight::kKind);
+    EXPECT_EQ(member->m_run.chip, nullptr);
+    member->Update();
     // Free way: the follow point is the leader's diagonal (forward plus side, over root two).
     EXPECT_NEAR(member->m_followPoint.x, 0.70710677f, 1e-4f);
     EXPECT_NEAR(member->m_followPoint.z, 0.70710677f, 1e-4f);
@@ -91,6 +97,19 @@ TEST_F(TeamsCoupleTest, AMemberMoreThanTenBehindLeaves) {
     AIChipRunner::SetCurrentOwner(mw);
     member->Update();
     AIChipRunner::DropPending();
+    mw->m_statusWord = 0;
+    // Far behind: it runs to catch up.
+    EXPECT_EQ(member->Update(), kAIChipRunning);
+    ASSERT_NE(member->m_run.chip, nullptr);
+    EXPECT_EQ(member->m_run.chip->m_kind, AIChip_RunToEntity::kKind);
+    EXPECT_EQ(member->m_close.chip, nullptr);
+    // Caught up within 2.0: the run is given up for the close watch.
+    mw->SetPositionRaw(EntityVec4{0, 0, -1.5f, 0});
+    EXPECT_EQ(member->Update(), kAIChipRunning);
+    EXPECT_EQ(member->m_run.chip, nullptr);
+    ASSERT_NE(member->m_close.chip, nullptr);
+    // The leader is suddenly 12 away while the watch still runs: more than 10.0 behind, the member leaves.
+    lw->SetPositionRaw(EntityVec4{0, 0, 12, 0});
     mw->m_statusWord = 0x20000000u;  // held by another chip: waits before walking on
     EXPECT_EQ(member->Update(), kAIChipRunning);
     mw->m_statusWord = 0;
