@@ -58,7 +58,11 @@ int32_t AIChip_DispMapItem::Update() {
 // ---- AIChip_DispHeadSign
 
 void AIChip_DispHeadSign::Begin(int32_t signIndex) {
-    m_sign.reset(nullptr);
+    // A sign set up again must not leave the old particle hanging over the head.
+    if (CPtcInstance* previous = m_sign.get()) {
+        m_sign.reset(nullptr);
+        if (CActionPtcMan* ptc = GetPtcManager()) ptc->DeleteInstance(previous);
+    }
     // The table has three signs; any other index shows nothing and the chip runs on without a sign.
     if (signIndex < 0 || signIndex >= int32_t(sizeof kDispHeadSignEffects / sizeof kDispHeadSignEffects[0])) return;
     if (CActionPtcMan* ptc = GetPtcManager()) m_sign.reset(ptc->Play(kDispHeadSignEffects[signIndex], m_owner));

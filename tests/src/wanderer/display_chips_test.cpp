@@ -125,6 +125,19 @@ TEST_F(DisplayChips, HeadSignsOfTheTableAndOutsideIt) {
     }
 }
 
+TEST_F(DisplayChips, ASignSetUpAgainReplacesTheOldParticle) {
+    auto* sign = static_cast<AIChip_DispHeadSign*>(CreateAIChipDispHeadSign());
+    const size_t before = ptc->m_live.size();
+    sign->Begin(0);
+    sign->Begin(2);
+    EXPECT_EQ(ptc->m_live.size(), before + 1);
+    ASSERT_NE(sign->m_sign.get(), nullptr);
+    EXPECT_EQ(sign->m_sign.get()->m_effectId, 4u);
+    sign->Begin(7);  // outside the table: no sign at all
+    EXPECT_EQ(ptc->m_live.size(), before);
+    delete sign;
+}
+
 TEST_F(DisplayChips, AHeadSignWhoseParticleIsGoneRunsOnQuietly) {
     auto* sign = static_cast<AIChip_DispHeadSign*>(CreateAIChipDispHeadSign());
     sign->Begin(0);
