@@ -15,6 +15,7 @@
 #include "src/wanderer/chip_sight.h"
 #include "src/wanderer/group_chips.h"
 #include "src/wanderer/random15.h"
+#include "src/wanderer/react_common.h"
 #include "src/wanderer/team_action.h"
 
 AIChip* CreateAIChipCoupleLeader() { return CreateAIChipOfKind<AIChip_CoupleLeader>(kAIChipKindCoupleLeader); }
@@ -51,15 +52,6 @@ constexpr float kCoupleRunSight = 30.0f;
 
 // A child handle runs between its start (result 0) and its end (3, 4 or 5); 8 is before the first start.
 bool CoupleChildRunning(const AIChipHandle& h) { return h.result <= kAIChipDelayed; }
-
-void CoupleStartChild(AIChip* child, AIChipHandle* handle) {
-    child->m_handle = handle;
-    handle->chip = child;
-    handle->result = kAIChipBegun;
-    if (AIChipRunner::AddPendingChild(child)) return;
-    handle->chip = nullptr;
-    handle->result = kAIChipAbandoned;
-}
 
 float CoupleDistance(Human* a, Human* b) {
     EntityVec4 p, q;
@@ -257,12 +249,12 @@ int32_t AIChip_CoupleMember::Update() {
                     AIChip::Abandon(&m_run);
                     if (auto* close = static_cast<AIChip_OutOfSight*>(CreateAIChipOutOfSight())) {
                         close->Begin(leader, kCoupleSightDistance, 0);
-                        CoupleStartChild(close, &m_close);
+                        ReactStartChild(close, &m_close);
                     }
                 } else if (!CoupleChildRunning(m_run)) {
                     if (auto* run = static_cast<AIChip_RunToEntity*>(CreateAIChip(AIChip_RunToEntity::kKind))) {
                         run->Begin(leader, kDefaultPathGroupId, kCoupleRunRadius, kCoupleRunSight, 0);
-                        CoupleStartChild(run, &m_run);
+                        ReactStartChild(run, &m_run);
                     }
                 }
                 return kAIChipRunning;
