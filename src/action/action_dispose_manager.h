@@ -66,6 +66,10 @@ public:
     // the answer a caller (or a test) stored.
     int32_t TestTrigger(int32_t /*kind*/, int32_t /*group*/, int32_t /*value*/, int32_t /*slot*/) const { return triggerAnswer; }
     int32_t triggerAnswer = 0;
+    // The first of the manager's fighters flagged with bit 29, or null. Minimal for now: the fighter a
+    // caller (or a test) stored.
+    class Fighter* FindFlaggedFighter() const { return flaggedFighter; }
+    class Fighter* flaggedFighter = nullptr;
 
     // Loading and lifetime.
     void LoadDisposition(const char* name, int32_t skipFile);

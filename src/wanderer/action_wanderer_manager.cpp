@@ -546,12 +546,3 @@ std::vector<Human*> CActionWandererManager::FindWanderingNear(const EntityVec4& 
     }
     return found;
 }
-
-Human* CActionWandererManager::SpawnAt(const EntityVec4& position, int32_t humanInfoId) {
-    (void)humanInfoId;
-    if (m_spawning == 0) return nullptr;
-    Wanderer* w = TakeSpare(nullptr, position, 0);
-    if (w == nullptr) return nullptr;
-    w->SetFlags(w->GetFlags() | kEntityFlagPinned);
-    return w;
-}

@@ -136,15 +136,49 @@ public:
     // The walkers of list 3 within the radius of the point (3-D) whose root chip is a wandering chip, in list
     // order.
     std::vector<Human*> FindWanderingNear(const EntityVec4& point, float radius);
-    // A spare as a live, pinned walker at the position for a human-info id (-1 the default model). Minimal
-    // for now: the human-info records and the wandering start are not built; it takes a spare with the
-    // default model.
+    // A spare as a live, pinned, wandering walker at the position for a human-info id (-1 the default
+    // onlooker model); null while spawning is off, without a spare or for an id without a record.
     Human* SpawnAt(const EntityVec4& position, int32_t humanInfoId);
     // The carried item (with rainOnly only the umbrella). Minimal for now: it gives nothing.
     void GiveCarriedItem(Human* human, int32_t a, int32_t b, int32_t rainOnly) {
         (void)human, (void)a, (void)b, (void)rainOnly;
     }
     void ClearResult() { m_result.clear(); }
+
+    // ---- services for missions, conversations, heat actions and encounters (manager_services.cpp)
+    // Shows (1) or hides (0) every wanderer of lists 1, 3 and 5.
+    void SetAllActive(int32_t flag);
+    // The same for one life list; returns the list number.
+    int32_t SetListVisible(int32_t flag, int32_t list);
+    // As SetAllActive, leaving out the placed wanderers whose record lets them stay during heat actions.
+    void SetAllVisibleForHAct(int32_t flag);
+    // Switches spawning (building the spare stock, or sending every walker, spare and bystander away);
+    // on with keep changes nothing.
+    void SetSpawning(int32_t on, int32_t keep);
+    // Every walker fades out (its only chip) and is marked fading.
+    void FadeOutWalkers();
+    // Every placed wanderer fades out but the kept talk partner and the stalkers; walkers look at the player
+    // or the talk partner.
+    void FadeOutPlaced();
+    // Lists an entity id for ReIdle: false when the four places are taken (an id already listed stays once).
+    bool AddReIdleId(uint32_t id);
+    uint32_t ReIdleCount() const { return m_reidleCount; }
+    // Gives each listed human a default idle as its only chip and empties the list.
+    void ReIdle();
+    // The crowd of list 5 goes hidden to list 4.
+    void HideCrowd();
+    // Crowd members that want one get an umbrella.
+    void GiveCrowdUmbrellas();
+    // Radius queries: the humans found are appended to the query list (list 9), which the caller reads and
+    // empties (EmptyQueryList).
+    HumanList& FindWalkersNear(const EntityVec4& point, float radius);
+    HumanList& FindAnyNear(const EntityVec4& point, float radius);
+    // 1 when no human stands within 1.0 of the point; leaves the query list empty.
+    int32_t IsSpotFree(const EntityVec4& point);
+    // Every other human within 3.0 of the human.
+    HumanList& FindNeighbours(Human* human);
+    HumanList& QueryList() { return m_query; }
+    void EmptyQueryList() { m_query.Empty(); }
 
     // The passers-by enemy placement chooses spots from. Minimal for now: filled by whoever places them.
     static constexpr uint32_t kCapacity = 128;

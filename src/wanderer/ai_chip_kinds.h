@@ -110,19 +110,17 @@ using AIChip_ScenarioBTLWaller = AIChipMinimalKind<23, 2, 0>;
 using AIChip_Arowana = AIChipMinimalKind<24, 0, 0>;
 using AIChip_BrokerWait = AIChipMinimalKind<25, 0, 0>;
 using AIChip_BrokerWalk = AIChipMinimalKind<26, 0, 0>;
-using AIChip_ShowPub = AIChipMinimalKind<27, 0, 0>;
+#include "src/wanderer/pair_walk_chips.h"
 using AIChip_Karasu = AIChipMinimalKind<29, 1, 0>;
 #include "src/wanderer/story_chips.h"
 using AIChip_Cat = AIChipMinimalKind<32, 0, 0>;
 using AIChip_Dog = AIChipMinimalKind<33, 1, 0>;
-using AIChip_ReturnHomeLater = AIChipMinimalKind<36, 0, 0>;
 using AIChip_ScenarioBTLWallerNoBibiri = AIChipMinimalKind<37, 1, 0>;
 using AIChip_TroskReferee = AIChipMinimalKind<40, 1, 0>;
 using AIChip_DamageWalkOnPath = AIChipMinimalKind<41, 0, 0>;
 using AIChip_WallReturn = AIChipMinimalKind<44, 0, 0>;
 #include "src/wanderer/tag_chips.h"
 using AIChip_DrovsCook = AIChipMinimalKind<46, 0, 0>;
-using AIChip_NPCAudience = AIChipMinimalKind<50, 1, 0>;
 using AIChip_ScatterLeader = AIChipMinimalKind<51, 0, 0>;
 using AIChip_ScatterMember = AIChipMinimalKind<52, 0, 1>;
 using AIChip_WalkUp = AIChipMinimalKind<54, 3, 1>;
@@ -131,9 +129,8 @@ using AIChip_Prowl = AIChipMinimalKind<57, 0, 0>;
 using AIChip_FixedAudience = AIChipMinimalKind<59, 2, 0>;
 using AIChip_PoliceIdle = AIChipMinimalKind<61, 0, 0>;
 using AIChip_SPWaller = AIChipMinimalKind<kAIChipKindSPWaller, 0, 0>;
-using AIChip_PairSlave = AIChipMinimalKind<kAIChipKindPairSlave, 1, 1>;
+#include "src/wanderer/pair_chips.h"
 using AIChip_BoozerSupport = AIChipMinimalKind<kAIChipKindBoozerSupport, 1, 1>;
-using AIChip_WanderingMaster = AIChipMinimalKind<kAIChipKindWanderingMaster, 5, 1>;
 using AIChip_WanderingBoozer = AIChipMinimalKind<kAIChipKindWanderingBoozer, 1, 1>;
 
 #include "src/wanderer/turn_chips.h"

@@ -1,0 +1,220 @@
+// The wanderer manager's services for the rest of the game: visibility and spawning switches, scripted
+// fades and idles, the crowd's hiding and umbrellas, the radius queries over the entity registry and the
+// spawning of a walker for another subsystem.
+#include "src/wanderer/manager_services.h"
+
+#include "src/entity/entity_registry.h"
+#include "src/entity/translator.h"
+#include "src/fighter/fighter.h"
+#include "src/fighter/stalker_manager.h"
+#include "src/human.h"
+#include "src/motion/human_motion.h"
+#include "src/msg/placement_set.h"
+#include "src/msg/talk_partner.h"
+#include "src/util/collision_query.h"
+#include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/human_gather.h"
+#include "src/wanderer/pair_body.h"
+#include "src/wanderer/random15.h"
+#include "src/wanderer/react_body.h"
+
+namespace {
+
+ManagerServiceHooks g_managerServiceHooks;
+
+constexpr float kServicesWalkerFadeRate = 0.02f;
+constexpr float kServicesPlacedFadeRate = 0.04f;
+constexpr float kServicesSpotRadius = 1.0f;
+constexpr float kServicesNeighbourRadius = 3.0f;
+constexpr float kServicesSpawnProbeUp = 1.0f;
+constexpr float kServicesSpawnProbeDown = 100.0f;
+constexpr int32_t kServicesStandEntry = 95;
+
+template <class Visit>
+void ServicesEachInList(HumanList& list, Visit visit) {
+    // The next link is taken first: a visit may move the human to another list.
+    for (HumanListLink* l = list.first; l != list.Head();) {
+        HumanListLink* next = l->next;
+        visit(l->owner);
+        l = next;
+    }
+}
+
+// The human's only chip becomes the chip (its chain is released first).
+void ServicesReplaceChips(Human* human, AIChip* chip) {
+    if (chip != nullptr) human->StartAIChip(chip);
+}
+
+void ServicesFadeOut(Human* human, float rate) {
+    human->m_statusWord |= kWalkerFadingOut;
+    AIChipRunner::SetCurrentOwner(human);
+    auto* fade = static_cast<AIChip_FadeOut*>(CreateAIChipFadeOut());
+    if (fade == nullptr) return;
+    fade->Begin(rate, 1);
+    ServicesReplaceChips(human, fade);
+}
+
+// Bit 7 of byte 9 of the human's placement record: a talk partner built from it keeps its behaviour.
+bool ServicesKeepsTalkPartner(const Human* human) {
+    const PlacementRecord* r = human->GetPlacementRecord();
+    return human->HasPlacementRecord() != 0 && r != nullptr && r->header != nullptr && r->extent > 9 &&
+           (r->header[9] & 0x80) != 0;
+}
+
+bool ServicesGroundBelow(const EntityVec4& p, EntityVec4* out) {
+    uint8_t hit = 0;
+    const Brix::vec4 from{p.x, p.y + kServicesSpawnProbeUp, p.z, 0.0f};
+    const Brix::vec4 to{p.x, p.y - kServicesSpawnProbeDown, p.z, 0.0f};
+    const Brix::vec4 g = CheckLineCollision(&hit, from, to, 0xFFFF, nullptr);
+    if (hit == 0) return false;
+    *out = EntityVec4{g.x, g.y, g.z, p.w};
+    return true;
+}
+
+}  // namespace
+
+ManagerServiceHooks& GetManagerServiceHooks() { return g_managerServiceHooks; }
+
+void CActionWandererManager::SetAllActive(int32_t flag) {
+    for (int32_t list : {eWandererPlaced, eWandererWalkers, eWandererBystanders})
+        ServicesEachInList(List(list), [flag](Human* h) { h->SetHidden(flag); });
+}
+
+int32_t CActionWandererManager::SetListVisible(int32_t flag, int32_t list) {
+    if (list >= 0 && list < kLists) ServicesEachInList(List(list), [flag](Human* h) { h->SetHidden(flag); });
+    return list;
+}
+
+void CActionWandererManager::SetAllVisibleForHAct(int32_t flag) {
+    ManagerServiceHooks& hooks = GetManagerServiceHooks();
+    for (int32_t list : {eWandererPlaced, eWandererWalkers, eWandererBystanders}) {
+        ServicesEachInList(List(list), [&](Human* h) {
+            if (hooks.heatActionBit != nullptr && hooks.heatActionBit(h) != 0) return;
+            h->SetHidden(flag);
+        });
+    }
+}
+
+void CActionWandererManager::SetSpawning(int32_t on, int32_t keep) {
+    if (on != 0 && keep != 0) return;
+    m_spawning = on != 0 ? 1 : 0;
+    if (on != 0)
+        BuildSpares();
+    else
+        DespawnAll();
+}
+
+void CActionWandererManager::FadeOutWalkers() {
+    ServicesEachInList(List(eWandererWalkers), [](Human* h) { ServicesFadeOut(h, kServicesWalkerFadeRate); });
+}
+
+void CActionWandererManager::FadeOutPlaced() {
+    Entity* partner = FindTalkEntity();
+    CActStalkerManager* stalkers = GetStalkerManager();
+    ServicesEachInList(List(eWandererPlaced), [&](Human* h) {
+        if (h == partner && ServicesKeepsTalkPartner(h)) return;
+        if (stalkers != nullptr && stalkers->IsStalker(int32_t(h->GetId()))) return;
+        ServicesFadeOut(h, kServicesPlacedFadeRate);
+    });
+    // The walkers turn their heads to the player or the talk partner.
+    ServicesEachInList(List(eWandererWalkers), [&](Human* h) {
+        const int32_t x = Random15();
+        Entity* target = (x & 1) != 0 ? partner : static_cast<Entity*>(GetPlayerFighter());
+        if ((h->m_statusWord & kWalkerNoLookAtPlayer) != 0 || target == nullptr) return;
+        EntityVec4 p;
+        target->GetPosition(&p);
+        GetPairBody().AimLook(h, p);
+    });
+}
+
+bool CActionWandererManager::AddReIdleId(uint32_t id) {
+    for (uint32_t i = 0; i < m_reidleCount; ++i)
+        if (m_reidleIds[i] == id) return true;  // listed once: a duplicate would crowd out other humans
+    if (m_reidleCount >= kWandererReidleIds) return false;
+    m_reidleIds[m_reidleCount++] = id;
+    return true;
+}
+
+void CActionWandererManager::ReIdle() {
+    for (uint32_t i = 0; i < m_reidleCount; ++i) {
+        auto* h = g_pEntityManager != nullptr ? dynamic_cast<Human*>(g_pEntityManager->FindById(m_reidleIds[i])) : nullptr;
+        if (h == nullptr) continue;
+        AIChipRunner::SetCurrentOwner(h);
+        ServicesReplaceChips(h, CreateAIChipIdle());
+    }
+    m_reidleCount = 0;
+}
+
+void CActionWandererManager::HideCrowd() {
+    ServicesEachInList(List(eWandererBystanders), [this](Human* h) { MoveWanderer(h, eWandererSpares); });
+}
+
+void CActionWandererManager::GiveCrowdUmbrellas() {
+    ManagerServiceHooks& hooks = GetManagerServiceHooks();
+    if (hooks.giveUmbrella == nullptr) return;
+    ServicesEachInList(List(eWandererBystanders), [&](Human* h) {
+        if ((h->m_statusWord & kWalkerWantsUmbrella) != 0) hooks.giveUmbrella(h);
+    });
+}
+
+HumanList& CActionWandererManager::FindWalkersNear(const EntityVec4& point, float radius) {
+    const float p[3] = {point.x, point.y, point.z};
+    return *GatherPlacedOrPairedHumansInRadius(&m_query, p, radius);
+}
+
+HumanList& CActionWandererManager::FindAnyNear(const EntityVec4& point, float radius) {
+    const float p[3] = {point.x, point.y, point.z};
+    return *GatherHumansInRadius(&m_query, p, radius);
+}
+
+int32_t CActionWandererManager::IsSpotFree(const EntityVec4& point) {
+    const uint64_t before = m_query.count;
+    const bool taken = FindAnyNear(point, kServicesSpotRadius).count > before;
+    m_query.Empty();
+    return taken ? 0 : 1;
+}
+
+HumanList& CActionWandererManager::FindNeighbours(Human* human) {
+    if (human == nullptr || g_pEntityManager == nullptr) return m_query;
+    EntityVec4 at;
+    human->GetPosition(&at);
+    const int32_t cx = int32_t(at.x), cy = int32_t(at.y), cz = int32_t(at.z);
+    const float r2 = kServicesNeighbourRadius * kServicesNeighbourRadius;
+    for (int32_t z = cz - 4; z <= cz + 4; z += 4) {
+        for (int32_t x = cx - 4; x <= cx + 4; x += 4) {
+            const CActEntityManager::Range range = g_pEntityManager->FindSpatialCell(HashGridCell(x, cy, z));
+            for (otl::rb_node* n = range.first; n != range.second; n = otl::rb_next(n)) {
+                auto* other = dynamic_cast<Human*>(static_cast<otl::tree_node<uint32_t, Entity>*>(n)->value);
+                if (other == nullptr || other == human || other->m_gatherLink.next != nullptr) continue;
+                EntityVec4 q;
+                other->GetPosition(&q);
+                const float dx = q.x - at.x, dy = q.y - at.y, dz = q.z - at.z;
+                if (dx * dx + dy * dy + dz * dz <= r2) m_query.Append(&other->m_gatherLink);
+            }
+        }
+    }
+    return m_query;
+}
+
+Human* CActionWandererManager::SpawnAt(const EntityVec4& position, int32_t humanInfoId) {
+    if (m_spawning == 0 || m_lists[eWandererSpares].count == 0) return nullptr;
+    const char* model = humanInfoId == -1 ? GetDefaultAudienceModelName() : GetHumanInfoModelName(humanInfoId);
+    if (model == nullptr) return nullptr;
+    auto* w = dynamic_cast<Wanderer*>(m_lists[eWandererSpares].first->owner);
+    if (w == nullptr) return nullptr;
+    w->ChangeModel(model, 0, 0xFFFF, 0, 0);
+    EntityVec4 placed = position;
+    EntityVec4 ground;
+    if (ServicesGroundBelow(position, &ground)) placed = ground;
+    w->SetPositionRaw(placed);
+    w->m_storedPosition = placed;
+    if (w->m_motion != nullptr) w->m_motion->RequestActionSetMotion(kServicesStandEntry);
+    GetReactBody().ResetModuleCollision(w);
+    MoveWanderer(w, eWandererWalkers);
+    AIChipRunner::SetCurrentOwner(w);
+    ServicesReplaceChips(w, PairMakeWanderingRandomOffset());
+    // The wandering set-up clears the pin: it is set after it.
+    w->SetFlags(w->GetFlags() | kEntityFlagPinned);
+    return w;
+}
