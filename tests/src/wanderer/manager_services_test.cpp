@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "src/fighter/stalker_manager.h"
+#include "src/msg/placement_set.h"
+#include "src/msg/talk_partner.h"
+#include "src/wanderer/fade_chips.h"
+#include "src/wanderer/manager_services.h"
+#include "tests/src/wanderer/pair_fixture.h"
+
+namespace {
+
+class ManagerServicesTest : public PairWorldTest {
+protected:
+    void TearDown() override {
+        wanderers->EmptyQueryList();
+        for (auto& h : plain) g_pEntityManager->SpatialRemove(h.get());
+        plain.clear();
+        GetManagerServiceHooks() = ManagerServiceHooks{};
+        TalkPartnerStandIn = nullptr;
+        PairWorldTest::TearDown();
+    }
+    Wanderer* In(int32_t list, float x = 0, float z = 0) {
+        Wanderer* w = Walker(x, z);
+        wanderers->MoveWanderer(w, list);
+        return w;
+    }
+    // A human of no manager, standing in the registry's spatial cells.
+    Human* Plain(float x, float y, float z) {
+        plain.push_back(std::make_unique<Human>());
+        Human* h = plain.back().get();
+        h->SetPositionRaw({x, y, z, 1.0f});
+        Human::UpdateSpatialKey(h);
+        return h;
+    }
+    std::vector<Human*> Queried() {
+        std::vector<Human*> out;
+        HumanList& q = wanderers->QueryList();
+        for (HumanListLink* l = q.first; l != q.Head(); l = l->next) out.push_back(l->owner);
+        return out;
+    }
+    static bool Shown(Human* h) { return (h->GetFlags() & kEntityFlagHidden) == 0; }
+    std::vector<std::unique_ptr<Human>> plain;
+};
+
+TEST_F(ManagerServicesTest, VisibilityReachesTheLiveListsOrTheOneListAsked) {
+    Wanderer* placed = In(eWandererPlaced);
+    Wanderer* walker = In(eWandererWalkers);
+    Wanderer* crowd = In(eWandererBystanders);
+    Wanderer* spare = In(eWandererSpares);
+    const bool spareShown = Shown(spare);
+    wanderers->SetAllActive(0);
+    EXPECT_FALSE(Shown(placed));
+    EXPECT_FALSE(Shown(walker));
+    EXPECT_FALSE(Shown(crowd));
+    EXPECT_EQ(Shown(spare), spareShown);
+    EXPECT_EQ(wanderers->SetListVisible(1, eWandererWalkers), int32_t(eWandererWalkers));
+    EXPECT_TRUE(Shown(walker));
+    EXPECT_FALSE(Shown(placed));
+    wanderers->SetAllActive(1);
+    EXPECT_TRUE(Shown(placed) && Shown(crowd));
+
+    // During a heat action the placed wanderers whose record lets them stay keep showing.
+    GetManagerServiceHooks().heatActionBit = [](Human* h) { return h->m_kindByte == 7 ? 1 : 0; };
+    placed->m_kindByte = 7;
+    wanderers->SetAllVisibleForHAct(0);
+    EXPECT_TRUE(Shown(placed));
+    EXPECT_FALSE(Shown(walker));
+    EXPECT_FALSE(Shown(crowd));
+}
+
+TEST_F(ManagerServicesTest, SpawningOnWithKeepChangesNothingAndOffSendsEveryStreetHumanAway) {
+    wanderers->BuildSpares();
+    const uint64_t spares = wanderers->ListCount(eWandererSpares);
+    ASSERT_GT(spares, 0u);
+    Wanderer* placed = In(eWandererPlaced);
+    In(eWandererWalkers);
+    In(eWandererBystanders);
+    wanderers->SetSpawning(1, 1);
+    EXPECT_EQ(wanderers->m_spawning, 1);
+    EXPECT_EQ(wanderers->ListCount(eWandererSpares), spares);
+    EXPECT_EQ(wanderers->ListCount(eWandererWalkers), 1u);
+
+    wanderers->SetSpawning(0, 0);
+    EXPECT_EQ(wanderers->m_spawning, 0);
+    for (int32_t list : {eWandererWalkers, eWandererSpares, eWandererBystanders})
+        EXPECT_EQ(wanderers->ListCount(list), 0u) << list;
+    EXPECT_EQ(wanderers->ListCount(eWandererPlaced), 1u);
+    EXPECT_EQ(wanderers->List(eWandererPlaced).first->owner, placed);
+
+    // Off with keep still switches it off; on builds the stock again.
+    wanderers->SetSpawning(1, 0);
+    EXPECT_EQ(wanderers->m_spawning, 1);
+    EXPECT_EQ(wanderers->ListCount(eWandererSpares), spares);
+}
+
+TEST_F(ManagerServicesTest, FadingOutWalkersReplacesTheirChipsAndLeavesThePlacedOnes) {
+    Wanderer* walker = In(eWandererWalkers);
+    Wanderer* placed = In(eWandererPlaced);
+    AIChip* placedRoot = GetRootAIChip(placed);
+    wanderers->FadeOutWalkers();
+    auto* fade = dynamic_cast<AIChip_FadeOut*>(GetRootAIChip(walker));
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->m_alphaStep, 0.02f);
+    EXPECT_EQ(fade->m_hideWhenDone, 1);
+    EXPECT_EQ(fade->m_next, nullptr);
+    EXPECT_NE(walker->m_statusWord & kWalkerFadingOut, 0u);
+    EXPECT_EQ(GetRootAIChip(placed), placedRoot);
+}
+
+TEST_F(ManagerServicesTest, FadingOutPlacedKeepsOnlyAFlaggedTalkPartnerAndTheStalkers) {
+    // Records whose byte 9 carries bit 7 or not.
+    uint8_t flaggedHeader[16] = {}, plainHeader[16] = {};
+    flaggedHeader[9] = 0x80;
+    PlacementRecord flaggedRecord, plainRecord;
+    flaggedRecord.header = flaggedHeader;
+    flaggedRecord.extent = sizeof flaggedHeader;
+    plainRecord.header = plainHeader;
+    plainRecord.extent = sizeof plainHeader;
+    struct Case {
+        const char* name;
+        bool flaggedRecord, partner, stalker, fades;
+    };
+    const Case cases[] = {
+        {"flagged talk partner", true, true, false, false},
+        {"unflagged talk partner", false, true, false, true},
+        {"flagged, not the partner", true, false, false, true},
+        {"a stalker", false, false, true, false},
+    };
+    auto* stalkers = new CActStalkerManager(kStalkerManagerActionId, 23, 6, kActionNoParent);
+    for (const Case& c : cases) {
+        Wanderer* w = In(eWandererPlaced);
+        w->SetPlacementRecord(c.flaggedRecord ? &flaggedRecord : &plainRecord);
+        TalkPartnerStandIn = c.partner ? w : nullptr;
+        if (c.stalker) stalkers->RegisterStalker(int32_t(w->GetId()), 0);
+        wanderers->FadeOutPlaced();
+        auto* fade = dynamic_cast<AIChip_FadeOut*>(GetRootAIChip(w));
+        EXPECT_EQ(fade != nullptr, c.fades) << c.name;
+        if (fade != nullptr) EXPECT_EQ(fade->m_alphaStep, 0.04f);
+        if (c.stalker) stalkers->UnregisterStalker(int32_t(w->GetId()));
+        wanderers->MoveWanderer(w, eWandererPlacedAsleep);
+        w->SetPlacementRecord(nullptr);
+    }
+}
+
+TEST_F(ManagerServicesTest, FadingOutPlacedTurnsTheWalkersHeadsToThePlayerOrTheTalkPartner) {
+    Wanderer* partner = In(eWandererPlaced, 50, 50);
+    TalkPartnerStandIn = partner;
+    Wanderer* walker = In(eWandererWalkers);
+    Wanderer* aloof = In(eWandererWalkers);
+    aloof->m_statusWord |= kWalkerNoLookAtPlayer;
+    // Draws: 127 (odd: the partner) for the walker, then one for the aloof walker, who does not look.
+    g_Random15State = 0;
+    wanderers->FadeOutPlaced();
+    ASSERT_EQ(body.looks.size(), 1u);
+    EXPECT_EQ(body.looks[0].first, walker);
+    EXPECT_EQ(body.looks[0].second.x, 50.0f);
+    EXPECT_EQ(g_Random15State, 10922u);
+    // 212 is even: the player.
+    body.looks.clear();
+    g_Random15State = 1;
+    wanderers->FadeOutPlaced();
+    ASSERT_EQ(body.looks.size(), 1u);
+    EXPECT_EQ(body.looks[0].second.x, 100.0f);
+}
+
+TEST_F(ManagerServicesTest, TheReIdleListHoldsFourDistinctIdsAndReIdleGivesEachAnIdle) {
+    Wanderer* a = In(eWandererPlaced);
+    Wanderer* b = In(eWandererPlaced);
+    EXPECT_TRUE(wanderers->AddReIdleId(a->GetId()));
+    EXPECT_TRUE(wanderers->AddReIdleId(a->GetId()));
+    EXPECT_EQ(wanderers->ReIdleCount(), 1u);
+    EXPECT_TRUE(wanderers->AddReIdleId(b->GetId()));
+    EXPECT_TRUE(wanderers->AddReIdleId(0x0BADBAD0));  // gone by the time of the re-idle
+    EXPECT_TRUE(wanderers->AddReIdleId(0x0BADBAD1));
+    EXPECT_FALSE(wanderers->AddReIdleId(0x0BADBAD2));
+    EXPECT_EQ(wanderers->ReIdleCount(), 4u);
+    wanderers->ReIdle();
+    for (Wanderer* w : {a, b}) {
+        ASSERT_NE(GetRootAIChip(w), nullptr);
+        EXPECT_EQ(GetRootAIChip(w)->m_kind, AIChip_Idle::kKind);
+        EXPECT_EQ(GetRootAIChip(w)->m_next, nullptr);
+    }
+    EXPECT_EQ(wanderers->ReIdleCount(), 0u);
+}
+
+TEST_F(ManagerServicesTest, TheCrowdHidesAndTakesUmbrellasWhenItWantsThem) {
+    Wanderer* wet = In(eWandererBystanders);
+    Wanderer* dry = In(eWandererBystanders);
+    wet->m_statusWord |= kWalkerWantsUmbrella;
+    static std::vector<Human*> given;
+    given.clear();
+    wanderers->GiveCrowdUmbrellas();  // without the umbrella service nothing happens
+    GetManagerServiceHooks().giveUmbrella = [](Human* h) {
+        given.push_back(h);
+        return 1;
+    };
+    wanderers->GiveCrowdUmbrellas();
+    EXPECT_EQ(given, (std::vector<Human*>{wet}));
+    wanderers->HideCrowd();
+    EXPECT_EQ(wanderers->ListCount(eWandererBystanders), 0u);
+    EXPECT_EQ(wanderers->ListCount(eWandererSpares), 2u);
+    (void)dry;
+}
+
+TEST_F(ManagerServicesTest, ASpotIsFreeOnlyWithNoHumanOfAnyKindWithinOne) {
+    struct Case {
+        const char* name;
+        float x;
+        bool wanderer;
+        int32_t free;
+    };
+    const Case cases[] = {
+        {"a passer-by at 0.9", 0.9f, true, 0},
+        {"another human at 0.9", 0.9f, false, 0},
+        {"a human at exactly 1.0", 1.0f, false, 0},
+        {"a human at 1.1", 1.1f, false, 1},
+    };
+    for (const Case& c : cases) {
+        Human* h = c.wanderer ? static_cast<Human*>(In(eWandererWalkers, 20 + c.x, 20)) : Plain(20 + c.x, 0, 20);
+        EXPECT_EQ(wanderers->IsSpotFree(EntityVec4{20, 0, 20, 0}), c.free) << c.name;
+        EXPECT_EQ(wanderers->QueryList().count, 0u) << c.name;
+        if (c.wanderer) wanderers->DeleteEntity(h);
+        else g_pEntityManager->SpatialRemove(h);
+    }
+}
+
+TEST_F(ManagerServicesTest, WalkerQueriesTakeWalkersAndPairMembersWithinTheRadius) {
+    Wanderer* walker = In(eWandererWalkers, 2, 0);
+    Wanderer* placed = In(eWandererPlaced, 1, 0);
+    Wanderer* pairFollower = In(eWandererPlaced, 0, 1);
+    pairFollower->m_statusWord |= kWalkerPairFollower;
+    In(eWandererWalkers, 6, 0);
+    Human* other = Plain(0, 0, 2);
+    wanderers->FindWalkersNear(EntityVec4{0, 0, 0, 0}, 3.0f);
+    std::vector<Human*> found = Queried();
+    EXPECT_EQ(found.size(), 2u);
+    EXPECT_NE(std::find(found.begin(), found.end(), walker), found.end());
+    EXPECT_NE(std::find(found.begin(), found.end(), pairFollower), found.end());
+    wanderers->EmptyQueryList();
+
+    wanderers->FindAnyNear(EntityVec4{0, 0, 0, 0}, 3.0f);
+    found = Queried();
+    EXPECT_EQ(found.size(), 4u);
+    EXPECT_NE(std::find(found.begin(), found.end(), other), found.end());
+    EXPECT_NE(std::find(found.begin(), found.end(), placed), found.end());
+}
+
+TEST_F(ManagerServicesTest, NeighboursAreTheOtherHumansWithinThreeIn3D) {
+    Wanderer* me = In(eWandererWalkers, 10, 10);
+    Human* near = Plain(12.9f, 0, 10);
+    Human* diagonal = Plain(12, 0, 12);  // 2.83 away
+    Plain(13.1f, 0, 10);
+    Plain(10, 3.5f, 10);  // straight above, another height cell
+    Wanderer* walker = In(eWandererWalkers, 8, 9);
+    wanderers->FindNeighbours(me);
+    std::vector<Human*> found = Queried();
+    EXPECT_EQ(found.size(), 3u);
+    for (Human* h : {static_cast<Human*>(near), diagonal, static_cast<Human*>(walker)})
+        EXPECT_NE(std::find(found.begin(), found.end(), h), found.end());
+    EXPECT_EQ(std::find(found.begin(), found.end(), me), found.end());
+}
+
+TEST_F(ManagerServicesTest, SpawnAtTakesASpareAsAPinnedWanderingWalker) {
+    EXPECT_EQ(wanderers->SpawnAt(EntityVec4{5, 0, 5, 0}, -1), nullptr);  // no spare yet
+    wanderers->BuildSpares();
+    const uint64_t spares = wanderers->ListCount(eWandererSpares);
+    wanderers->m_spawning = 0;
+    EXPECT_EQ(wanderers->SpawnAt(EntityVec4{5, 0, 5, 0}, -1), nullptr);
+    wanderers->m_spawning = 1;
+
+    Human* h = wanderers->SpawnAt(EntityVec4{5, 0, 5, 0}, 3);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(wanderers->ListCount(eWandererSpares), spares - 1);
+    EXPECT_EQ(h->GetWandererState(), eWandererWalkers);
+    EntityVec4 p;
+    h->GetPosition(&p);
+    EXPECT_EQ(p.x, 5.0f);
+    EXPECT_EQ(h->m_storedPosition.z, 5.0f);
+    EXPECT_NE(h->GetFlags() & kEntityFlagPinned, 0u);
+    ASSERT_EQ(CallsOf("wanderingRandom").size(), 1u);
+    EXPECT_EQ(GetRootAIChip(h), CallsOf("wanderingRandom")[0].chip);
+}
+
+}  // namespace
