@@ -10,6 +10,7 @@
 #include "src/motion/motion_module.h"
 #include "src/msg/ccc.h"
 #include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/pair_chips.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/ai_chip_names.h"
 #include "src/wanderer/chip_sight.h"
@@ -220,6 +221,7 @@ int32_t AIChip_CoupleMember::Update() {
                 look->Begin(leader);
                 AIChipRunner::AddPendingChild(look);
             }
+            if (AIChip* hands = CreateTiedHandsChip(m_owner, leader, 0)) AIChipRunner::AddPendingChild(hands);
             if (auto* turn = static_cast<AIChip_Turn*>(CreateAIChipTurn())) {
                 turn->BeginToHeading(m_startHeading, 0);
                 m_flags |= kAIChipNoSuspend;

@@ -319,3 +319,11 @@ int32_t AIChip_TiedHands::Update() {
     Step(PairHumanOf(m_firstHuman), PairHumanOf(m_secondHuman));
     return kAIChipRunning;
 }
+
+AIChip* CreateTiedHandsWithWalker(Entity* player, Human* walker) {
+    return CreateTiedHandsChip(walker, dynamic_cast<Human*>(player), 0);
+}
+
+AIChip* CreateTiedHandsWithPlayer(Entity* player, Human* owner) {
+    return CreateTiedHandsChip(dynamic_cast<Human*>(player), owner, 1);
+}

@@ -116,3 +116,7 @@ private:
 AIChip* CreateAIChipTiedHands();
 // The tied-hands child the scenario chips start: (first, second, with player).
 AIChip* CreateTiedHandsChip(Human* first, Human* second, int32_t withPlayer);
+// The stalker's hand in the player's (walker first, no player flag) and the story companion's (the player
+// first, with the player flag).
+AIChip* CreateTiedHandsWithWalker(Entity* player, Human* walker);
+AIChip* CreateTiedHandsWithPlayer(Entity* player, Human* owner);

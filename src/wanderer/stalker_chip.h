@@ -128,6 +128,9 @@ public:
     int32_t m_set = 0;
 };
 
+// The walker takes the player by the hand (pair_chips.cpp).
+AIChip* CreateTiedHandsWithWalker(Entity* player, Human* walker);
+
 // What the voice and the smoker need of sound, conversations and the talk module.
 AIChip* CreateOutOfSightChild(Entity* target);
 AIChip* CreateLookAtChild(Entity* target);
@@ -155,7 +158,7 @@ struct StalkerChipHooks {
     AIChip* (*createOutOfSight)(Entity* player) = CreateOutOfSightChild;
     AIChip* (*createTrace)(Entity* player) = nullptr;
     AIChip* (*createLook)(Entity* player) = CreateLookAtChild;
-    AIChip* (*createTiedHands)(Entity* player, Human* walker) = nullptr;
+    AIChip* (*createTiedHands)(Entity* player, Human* walker) = CreateTiedHandsWithWalker;
     AIChip* (*createStepControl)() = nullptr;
     AIChip* (*createTurn)(const EntityVec4& point) = CreateTurnToPointChild;
     // The player may be taken by the hand (health above 19 percent, free, nothing in his way).

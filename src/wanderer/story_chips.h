@@ -119,6 +119,9 @@ private:
     void StartGuide(int32_t mode);
 };
 
+// The player takes the owner by the hand (pair_chips.cpp).
+AIChip* CreateTiedHandsWithPlayer(Entity* player, Human* owner);
+
 // What these chips need of fighters and models that is not built yet.
 AIChip* CreateInRangeChild(Entity* target, float distance);
 struct StoryCharacterHooks {
@@ -129,7 +132,7 @@ struct StoryCharacterHooks {
     // The model a human wears.
     const char* (*modelName)(Human* human) = nullptr;
     // The tied-hands child of the chapter-1 companion (player, owner, 1); null makes none.
-    AIChip* (*createTiedHands)(Entity* player, Human* owner) = nullptr;
+    AIChip* (*createTiedHands)(Entity* player, Human* owner) = CreateTiedHandsWithPlayer;
     // The escape's children: the range watch (ends within a distance of the goal), the walk to a point at a
     // speed, and the edge action (entry, from, to, action value). Null: the escape measures the range
     // itself, makes no walk and vaults with no edge action.

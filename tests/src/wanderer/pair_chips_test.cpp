@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include "src/wanderer/couple_chips.h"
 #include "src/wanderer/pair_chips.h"
+#include "src/wanderer/stalker_chip.h"
+#include "src/wanderer/story_chips.h"
+#include "src/wanderer/team_action.h"
 #include "src/wanderer/pair_walk_chips.h"
 #include "tests/src/wanderer/pair_fixture.h"
 
@@ -317,6 +321,58 @@ TEST_F(TiedHandsTest, DeletingTheChipLetsGoOfBothHumans) {
     wanderers->DeleteEntity(b);
     wanderers->DeleteEntity(a);
     SUCCEED();
+}
+
+TEST_F(TiedHandsTest, TheScenarioChipsHandsAreTiedHandsOfTheRightOrder) {
+    SideBySide(0.7f);
+    struct Case {
+        const char* name;
+        AIChip* (*make)(Entity* player, Human* walker);
+        Human* first;
+        Human* second;
+        int32_t withPlayer;
+    };
+    const Case cases[] = {
+        {"stalker: the walker leads", GetStalkerChipHooks().createTiedHands, a, &player, 0},
+        {"story companion: the player leads", GetStoryCharacterHooks().createTiedHands, &player, a, 1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.make, nullptr) << c.name;
+        AIChipRunner::SetCurrentOwner(a);
+        auto* chip = dynamic_cast<AIChip_TiedHands*>(c.make(&player, a));
+        ASSERT_NE(chip, nullptr) << c.name;
+        EXPECT_EQ(chip->m_firstHuman.get(), c.first) << c.name;
+        EXPECT_EQ(chip->m_secondHuman.get(), c.second) << c.name;
+        EXPECT_EQ(chip->m_withPlayer, c.withPlayer) << c.name;
+        delete chip;
+    }
+}
+
+TEST_F(TiedHandsTest, ACoupleMemberHoldsItsLeadersHand) {
+    TeamCouple* couple = teams->CreateTeam<TeamCouple>(2, true);
+    const int32_t id = int32_t(couple->m_id);
+    Wanderer* lw = Walker(0, 0);
+    Wanderer* mw = Walker(1.0f, -1.0f);
+    auto* leader = Start<AIChip_CoupleLeader>(lw, CreateAIChipCoupleLeader);
+    leader->Begin(id, 0.0f, nullptr, 0x1000);
+    auto* member = Start<AIChip_CoupleMember>(mw, CreateAIChipCoupleMember);
+    member->Begin(id, 0x1000);
+    mw->StartAIChip(member);
+    Step(mw);
+    AIChip_TiedHands* hands = nullptr;
+    for (AIChip* c = GetRootAIChip(mw) != nullptr ? GetRootAIChip(mw)->m_children : nullptr; c != nullptr; c = AIChipQueueTail(c)->m_follow)
+        if (c->m_kind == kAIChipKindTiedHands) hands = static_cast<AIChip_TiedHands*>(c);
+    if (hands == nullptr)  // the turn pushed over the member holds the children below it
+        for (AIChip* r = GetRootAIChip(mw); r != nullptr && hands == nullptr; r = r->m_next)
+            for (AIChip* c = r->m_children; c != nullptr; c = AIChipQueueTail(c)->m_follow)
+                if (c->m_kind == kAIChipKindTiedHands) hands = static_cast<AIChip_TiedHands*>(c);
+    ASSERT_NE(hands, nullptr);
+    EXPECT_EQ(hands->m_firstHuman.get(), mw);
+    EXPECT_EQ(hands->m_secondHuman.get(), lw);
+    EXPECT_EQ(hands->m_withPlayer, 0);
+    mw->GetTranslator()->Release();
+    leader->Exit();
+    delete leader;
 }
 
 }  // namespace
