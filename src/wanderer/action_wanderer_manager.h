@@ -80,6 +80,8 @@ public:
     void Update() override;
     void PostUpdate() override {}
     void LateUpdate() override;
+    // A node in scene pass 0x400 and the 2-D pass node (action_wanderer_manager_draw.cpp).
+    void CreateDrawNode() override;
     uint32_t GetEntityKind() override { return 0; }
     // A found wanderer becomes placed and live.
     Entity* ResolveEntity(Entity* entity) override;

@@ -6,6 +6,7 @@
 #include "src/fighter/stalker_manager.h"
 #include "src/msg/placement_set.h"
 #include "src/msg/talk_partner.h"
+#include "src/wanderer/action_wanderer_manager_draw.h"
 #include "src/wanderer/fade_chips.h"
 #include "src/wanderer/manager_services.h"
 #include "tests/src/wanderer/pair_fixture.h"
@@ -282,6 +283,32 @@ TEST_F(ManagerServicesTest, SpawnAtTakesASpareAsAPinnedWanderingWalker) {
     EXPECT_NE(h->GetFlags() & kEntityFlagPinned, 0u);
     ASSERT_EQ(CallsOf("wanderingRandom").size(), 1u);
     EXPECT_EQ(GetRootAIChip(h), CallsOf("wanderingRandom")[0].chip);
+}
+
+TEST_F(ManagerServicesTest, TheManagerDrawsInTheScenePassAndHoldsItsPlaceInTheTwoDPass) {
+    wanderers->CreateDrawNode();
+    std::vector<CDrawBase*> nodes;
+    for (CDrawBase* n = wanderers->DrawList().next_owner(); n != nullptr; n = n->OwnerLink().next_owner()) nodes.push_back(n);
+    ASSERT_EQ(nodes.size(), 2u);
+    CDrawWandererManagerAfter2D* after = nullptr;
+    CDrawBase* scene = nullptr;
+    for (CDrawBase* n : nodes) {
+        if (auto* a = dynamic_cast<CDrawWandererManagerAfter2D*>(n)) after = a;
+        else scene = n;
+    }
+    ASSERT_NE(after, nullptr);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetPassMask(), 0x400u);
+    EXPECT_EQ(after->GetPassMask(), 0x400000u);
+    EXPECT_EQ(after->m_sortKey2D, 2);
+    EXPECT_TRUE(after->IsRegistered());
+    EXPECT_EQ(after->GetOwner(), wanderers);
+    // A node made with the second form is set up as asked; deleting it unregisters it.
+    CDrawWandererManagerAfter2D* extra = CreateWandererManagerAfter2D(wanderers, nullptr, 0x10, 0);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_FALSE(extra->IsRegistered());
+    EXPECT_EQ(extra->GetPassMask(), 0x10u);
+    delete extra;
 }
 
 }  // namespace
