@@ -8,6 +8,7 @@
 #include "src/fighter/fighter.h"
 #include "src/fighter/stalker_manager.h"
 #include "src/human.h"
+#include "src/motion/entity_motion.h"
 #include "src/motion/human_motion.h"
 #include "src/msg/placement_set.h"
 #include "src/msg/talk_partner.h"
@@ -217,4 +218,17 @@ Human* CActionWandererManager::SpawnAt(const EntityVec4& position, int32_t human
     // The wandering set-up clears the pin: it is set after it.
     w->SetFlags(w->GetFlags() | kEntityFlagPinned);
     return w;
+}
+
+void CActionWandererManager::RequestMotionSets() {
+    ManagerServiceHooks& hooks = GetManagerServiceHooks();
+    for (int32_t list : {eWandererPlaced, eWandererWalkers, eWandererBystanders}) {
+        ServicesEachInList(List(list), [&](Human* h) {
+            if (h->m_motion == nullptr) return;
+            int32_t ids[Motion::kMaxUsedMotions];
+            const uint32_t n = h->m_motion->CollectUsedMotions(ids);
+            if (hooks.keepMotions != nullptr) hooks.keepMotions(ids, n < Motion::kMaxUsedMotions ? n : Motion::kMaxUsedMotions);
+            if (hooks.keepMotionSet != nullptr) hooks.keepMotionSet(h->m_motion->actionSet);
+        });
+    }
 }

@@ -1,5 +1,6 @@
 // What the wanderer manager's services need of neighbours that have no such call yet: the heat-action bit of
-// a placed wanderer's record and the umbrella a human is given. Unset entries answer no bit and no umbrella.
+// a placed wanderer's record, the umbrella a human is given and the motion resource manager's keep requests.
+// Unset entries answer no bit and no umbrella, and keep nothing.
 #pragma once
 
 #include <cstdint>
@@ -11,5 +12,8 @@ struct ManagerServiceHooks {
     int32_t (*heatActionBit)(Human* human) = nullptr;
     // Human::GiveUmbrella: nonzero when the human got one.
     int32_t (*giveUmbrella)(Human* human) = nullptr;
+    // Motion::ResourceManager::KeepMotions and KeepMotionSet: flag motions, or a set and its motions, in use.
+    void (*keepMotions)(const int32_t* ids, uint32_t count) = nullptr;
+    void (*keepMotionSet)(int32_t set) = nullptr;
 };
 ManagerServiceHooks& GetManagerServiceHooks();

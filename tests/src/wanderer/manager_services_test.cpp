@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "src/fighter/stalker_manager.h"
+#include "src/motion/foot_solver.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/human_motion_services.h"
+#include "src/motion/motion_module.h"
 #include "src/msg/placement_set.h"
 #include "src/msg/talk_partner.h"
 #include "src/wanderer/action_wanderer_manager_draw.h"
@@ -309,6 +313,68 @@ TEST_F(ManagerServicesTest, TheManagerDrawsInTheScenePassAndHoldsItsPlaceInTheTw
     EXPECT_FALSE(extra->IsRegistered());
     EXPECT_EQ(extra->GetPassMask(), 0x10u);
     delete extra;
+}
+
+// With the real motion services: what the walkers' motions are asked to keep, and the default pair body.
+class ManagerServicesMotionTest : public ManagerServicesTest {
+protected:
+    void SetUp() override {
+        saved = g_HumanMotionServices;
+        InstallHumanMotionServices();
+        ManagerServicesTest::SetUp();
+        SetPairBody(nullptr);
+    }
+    void TearDown() override {
+        ManagerServicesTest::TearDown();
+        g_HumanMotionServices = saved;
+    }
+    HumanMotionServices saved;
+};
+
+TEST_F(ManagerServicesMotionTest, TheLiveWanderersMotionsAndSetsAreKept) {
+    static std::vector<int32_t> sets;
+    static uint32_t keepCalls = 0;
+    sets.clear();
+    keepCalls = 0;
+    GetManagerServiceHooks().keepMotions = [](const int32_t*, uint32_t count) {
+        EXPECT_LE(count, 32u);
+        ++keepCalls;
+    };
+    GetManagerServiceHooks().keepMotionSet = [](int32_t set) { sets.push_back(set); };
+    for (int32_t list : {eWandererPlaced, eWandererWalkers, eWandererBystanders, eWandererSpares}) {
+        Wanderer* w = In(list);
+        ASSERT_NE(w->m_motion, nullptr);
+        w->m_motion->actionSet = 100 + list;
+    }
+    wanderers->RequestMotionSets();
+    EXPECT_EQ(keepCalls, 3u);
+    EXPECT_EQ(sets, (std::vector<int32_t>{101, 103, 105}));
+}
+
+TEST_F(ManagerServicesMotionTest, TheDefaultPairBodyDrivesTheMotionModulesAndArmSolvers) {
+    Wanderer* lead = In(eWandererWalkers, 0, 0);
+    Wanderer* follower = In(eWandererWalkers, 0.8f, 0);
+    auto* leadModule = dynamic_cast<MotionModule*>(lead->FindModuleByName(kMotionModuleName));
+    auto* module = dynamic_cast<MotionModule*>(follower->FindModuleByName(kMotionModuleName));
+    ASSERT_NE(module, nullptr);
+    ASSERT_NE(leadModule, nullptr);
+    GetPairBody().FollowPartner(follower, lead, EntityVec4{0.8f, 0, 0, 0});
+    EXPECT_EQ(module->Leader(), leadModule);
+    EXPECT_EQ(leadModule->Follower(), module);
+    GetPairBody().StopFollow(follower);
+    EXPECT_FALSE(module->IsPaired());
+    EXPECT_FALSE(leadModule->IsPaired());
+
+    ASSERT_NE(lead->m_motion->armSolvers[1], nullptr);
+    const float q[4] = {0.5f, 0, 0, 0.8660254f};
+    GetPairBody().SetHandRotation(lead, 1, q);
+    EXPECT_EQ(lead->m_motion->armSolvers[1]->extraRotation[0], 0.5f);
+    GetPairBody().SetArmTarget(lead, 1, EntityVec4{1, 2, 3, 0}, 0.5f);
+    EXPECT_EQ(lead->m_motion->armSolvers[1]->target[1], 2.0f);
+    EXPECT_EQ(lead->m_motion->armSolvers[1]->weight, 0.5f);
+    // Solver numbers outside the two arms touch nothing.
+    GetPairBody().SetHandRotation(lead, 2, q);
+    GetPairBody().SetArmTarget(lead, -1, EntityVec4{}, 1.0f);
 }
 
 }  // namespace
