@@ -83,7 +83,7 @@ void CActionWandererManager::SetAllActive(int32_t flag) {
 }
 
 int32_t CActionWandererManager::SetListVisible(int32_t flag, int32_t list) {
-    if (list >= 0 && list < kLists) ServicesEachInList(List(list), [flag](Human* h) { h->SetHidden(flag); });
+    if (list >= eWandererNew && list <= eWandererBystandersAsleep) ServicesEachInList(List(list), [flag](Human* h) { h->SetHidden(flag); });
     return list;
 }
 

@@ -59,6 +59,9 @@ void PairRotationX(int32_t angle, float out[4]) {
 
 constexpr float kPairIdentity[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
+// Only humans the wanderer manager keeps (their life-list link is in use) move between its lists.
+bool PairIsManaged(const Human* owner) { return owner != nullptr && owner->m_managerLinks.links[0].next != nullptr; }
+
 // The gesture the pair chips start beside their partner.
 AIChip* PairMakeGesture(int32_t randomGesture, Human* partner, int32_t mode, int32_t motionA, int32_t motionB) {
     if (randomGesture != 0) {
@@ -74,15 +77,16 @@ AIChip* PairMakeGesture(int32_t randomGesture, Human* partner, int32_t mode, int
 // ---- list stay
 
 void PairListStay::Enter(Human* owner) {
-    chipListWasBusy = owner != nullptr && owner->m_managerLinks.links[1].next != nullptr &&
+    chipListWasBusy = PairIsManaged(owner) && owner->m_managerLinks.links[1].next != nullptr &&
                               owner->m_managerLinks.links[1].list_number() == eWandererWatching
                           ? 1
                           : 0;
-    if (CActionWandererManager* m = PairManager()) m->MoveWanderer(owner, eWandererWatching);
+    if (CActionWandererManager* m = PairManager(); m != nullptr && PairIsManaged(owner)) m->MoveWanderer(owner, eWandererWatching);
 }
 
 void PairListStay::Leave(Human* owner) {
-    if (CActionWandererManager* m = PairManager()) m->MoveWanderer(owner, chipListWasBusy != 0 ? eWandererWatching : eWandererCalm);
+    if (CActionWandererManager* m = PairManager(); m != nullptr && PairIsManaged(owner))
+        m->MoveWanderer(owner, chipListWasBusy != 0 ? eWandererWatching : eWandererCalm);
 }
 
 // ---- pair leader

@@ -117,7 +117,7 @@ int32_t AIChip_PairWalkRandomMot::Update() {
 int32_t AIChip_ReturnHomeLater::Update() {
     SetState(kReturnLaterWaiting);
     Fighter* player = GetPlayerFighter();
-    if (player == nullptr) return kAIChipDone;
+    if (player == nullptr || m_owner == nullptr) return kAIChipDone;
     EntityVec4 p, me;
     player->GetPosition(&p);
     m_owner->GetPosition(&me);
@@ -168,6 +168,7 @@ void AIChip_NPCAudience::FindWall() {
 }
 
 int32_t AIChip_NPCAudience::Update() {
+    if (m_owner == nullptr) return kAIChipDone;
     if (m_ready == 0) {
         SetState(kAudienceSearching);
         FindWall();

@@ -41,6 +41,23 @@ TEST_F(PairChipsTest, TheLeaderJoinsTheWatchingListForItsWalkAndGoesBackWhereItC
     }
 }
 
+TEST_F(PairChipsTest, AHumanTheManagerDoesNotKeepStaysOutOfItsLists) {
+    Human stranger;
+    Wanderer* partner = Walker(1, 0);
+    const uint64_t watching = wanderers->ListCount(eWandererWatching);
+    const uint64_t calm = wanderers->ListCount(eWandererCalm);
+    AIChipRunner::SetCurrentOwner(&stranger);
+    auto* master = static_cast<AIChip_WanderingMaster*>(CreateAIChipWanderingMaster());
+    master->Begin(0.0f, nullptr, 1, 2, partner);
+    EXPECT_EQ(stranger.m_managerLinks.links[1].next, nullptr);
+    master->Exit();
+    EXPECT_EQ(stranger.m_managerLinks.links[1].next, nullptr);
+    EXPECT_EQ(wanderers->ListCount(eWandererWatching), watching);
+    EXPECT_EQ(wanderers->ListCount(eWandererCalm), calm);
+    delete master;
+    AIChipRunner::SetCurrentOwner(nullptr);
+}
+
 TEST_F(PairChipsTest, TheLeaderWalksLooksAndRepeatsItsGesturesUntilThePartnerHides) {
     Wanderer* lead = Walker(0, 0);
     Wanderer* partner = Walker(1, 0);
