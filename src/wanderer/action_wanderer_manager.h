@@ -180,9 +180,9 @@ public:
     // Every other human within 3.0 of the human.
     HumanList& FindNeighbours(Human* human);
     HumanList& QueryList() { return m_query; }
+    void EmptyQueryList() { m_query.Empty(); }
     // Keeps the motions and motion sets that the live wanderers use in memory.
     void RequestMotionSets();
-    void EmptyQueryList() { m_query.Empty(); }
 
     // The passers-by enemy placement chooses spots from. Minimal for now: filled by whoever places them.
     static constexpr uint32_t kCapacity = 128;

@@ -234,8 +234,9 @@ void AIChip_TiedHands::Exit() {
 }
 
 bool AIChip_TiedHands::MayJoin(Human* first, Human* second) const {
-    if (m_withPlayer != 0) return true;
+    // A hand whose human is gone holds nothing, with the player or not.
     if (first == nullptr || second == nullptr) return false;
+    if (m_withPlayer != 0) return true;
     if (std::abs(AngleDiff16(first->GetAngle(), second->GetAngle())) >= kTiedHandsTurnLimit) return false;
     if (GetReactBody().SharedModeWord() == 1) return false;
     const float reachLimit = std::sqrt(m_reachSquared);

@@ -17,7 +17,6 @@ class PathEdge;
 constexpr uint32_t kWalkerPaired = 0x40000;
 
 constexpr uint16_t kAIChipKindTiedHands = 85;
-constexpr uint16_t kAIChipKindPairWalkRandomMot = 161;
 
 // Joins the manager's watching list for the chip's life (remembering whether it was there already) and
 // goes back to the list it came from at the end.

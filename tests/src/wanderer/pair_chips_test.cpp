@@ -253,6 +253,8 @@ TEST_F(TiedHandsTest, HandsJoinOnlyWhileTheTwoWalkAlignedWithinReach) {
         react.sharedMode = c.sharedMode;
         AIChip_TiedHands* chip = Hands(a, b, c.withPlayer);
         EXPECT_EQ(chip->MayJoin(a, b), c.joined) << c.name;
+        // A human that is gone never holds a hand.
+        EXPECT_FALSE(chip->MayJoin(a, nullptr)) << c.name;
         delete chip;
     }
 }
