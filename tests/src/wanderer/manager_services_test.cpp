@@ -143,7 +143,9 @@ TEST_F(ManagerServicesTest, FadingOutPlacedKeepsOnlyAFlaggedTalkPartnerAndTheSta
         wanderers->FadeOutPlaced();
         auto* fade = dynamic_cast<AIChip_FadeOut*>(GetRootAIChip(w));
         EXPECT_EQ(fade != nullptr, c.fades) << c.name;
-        if (fade != nullptr) EXPECT_EQ(fade->m_alphaStep, 0.04f);
+        if (fade != nullptr) {
+            EXPECT_EQ(fade->m_alphaStep, 0.04f);
+        }
         if (c.stalker) stalkers->UnregisterStalker(int32_t(w->GetId()));
         wanderers->MoveWanderer(w, eWandererPlacedAsleep);
         w->SetPlacementRecord(nullptr);

@@ -123,8 +123,9 @@ TEST_F(PairWalkTest, ReturnLaterWaitsUntilThePlayerIsMoreThanFiveAway) {
         AIChip* root = GetRootAIChip(w);
         EXPECT_EQ(root == chip, c.waiting) << c.name;
         EXPECT_EQ(root != nullptr && root->m_kind == AIChip_ReturnHome::kKind, c.goesHome) << c.name;
-        if (root != nullptr && root->m_kind == AIChip_ReturnHome::kKind)
+        if (root != nullptr && root->m_kind == AIChip_ReturnHome::kKind) {
             EXPECT_EQ(static_cast<AIChip_ReturnHome*>(root)->m_pathGroupId, -1);
+        }
         w->GetTranslator()->Release();
         fighterSlots.SetPlayer(&player);
     }
