@@ -9,6 +9,7 @@
 #include "engine/collision/collision_world.h"
 #include "src/entity/wall.h"
 #include "src/human.h"
+#include "src/wanderer/ai_chip.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/support/fighter_slots.h"

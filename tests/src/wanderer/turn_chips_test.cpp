@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/chip_sight.h"
 #include "src/wanderer/turn_chips.h"
 #include "tests/src/wanderer/idle_pose_fixture.h"
 
