@@ -146,6 +146,8 @@ public:
         (void)human, (void)a, (void)b, (void)rainOnly;
     }
     void ClearResult() { m_result.clear(); }
+    // The start-up phase: the first 9 frames with spawn candidates after the walkers were (re)built.
+    bool InStartupPhase() const { return m_startFrames <= 8; }
 
     // ---- services for missions, conversations, heat actions and encounters (manager_services.cpp)
     // Shows (1) or hides (0) every wanderer of lists 1, 3 and 5.

@@ -625,7 +625,7 @@ void CActInterestManager::SpawnOrRecruit() {
                               GetPlayerFighter() != nullptr &&
                               (kind > 15 || kind < 0 || ((kInterestNoSpawnKinds >> kind) & 1u) == 0);
         if (eligible && !stageOnlyRecruits && GetActionById(kInterestPathGroupManagerId) != nullptr &&
-            WalkerGenerator::IsInView(interest->m_spot) && !InterestSpotSeen(interest->m_spot)) {
+            IsInWalkerGeneratorView(interest->m_spot) && !InterestSpotSeen(interest->m_spot)) {
             int32_t bits[24];
             int32_t count = 0;
             for (int32_t b = 0; b < 24; ++b)

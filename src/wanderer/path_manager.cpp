@@ -11,6 +11,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/msg/placement_set.h"
 #include "src/scene/draw_node.h"
+#include "src/wanderer/walker_generator.h"
 
 const char kPathEdgeMissingNodeText[] =
     "EdgeUID = %x\nNode0 = %x\nNode1 = %x\n※値が０の方がエラーです\nNode0uid = %x\nNode1uid = %x\n"
@@ -103,9 +104,11 @@ CActWandererPathGroupManager::CActWandererPathGroupManager(int32_t id, int32_t p
     : EntityManagementMethod(id, priority, heapCategory, parentId) {
     ClearWallPoints();
     ClearFoundPath();
+    CreateWalkerGeneratorOf(this);
 }
 
 CActWandererPathGroupManager::~CActWandererPathGroupManager() {
+    DeleteWalkerGeneratorOf(this);
     ReopenClosedEdges();
     DeleteAllEntities();
     DeleteNodeChain(m_graphGone);

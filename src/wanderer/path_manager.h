@@ -97,6 +97,19 @@ public:
     void ForgetClosedEdge(PathEdge* edge);
     void OnTalkEnded() { ReopenClosedEdges(); }
 
+    // The base record dispatch, then one walker-generator frame.
+    void Update() override;
+    // The walker generator's answers (none without a generator: 1 turn step, no fast turn, nothing
+    // published, no spawn point, every point in view).
+    int32_t GetGeneratorTurnSteps() const;
+    int32_t GetGeneratorFastTurn() const;
+    uint32_t GetPublishedSpawnCount() const;
+    PathEdge* PickSpawnPoint(EntityVec4* position, int32_t* heading, float* lateral, uint32_t* flags);
+    bool IsInGeneratorView(const EntityVec4& point) const;
+    // Depth divisor 1.0 while the stage action runs stage 84, else 30.0; nothing without a generator or a
+    // stage action.
+    void SetGeneratorDepthDivisor();
+
     PathList& GroupList(int32_t kind) { return m_groups[kind]; }
     PathFinder& GetPathFinder() { return m_pathFinder; }
     ShutterFinder& GetShutterFinder() { return m_shutterFinder; }

@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/base/angle.h"
+#include "engine/base/matrix_affine.h"
+#include "engine/system/handle.h"
+#include "engine/system/task_thread.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/wanderer/navigator.h"
+#include "src/wanderer/random15.h"
+#include "src/wanderer/walker_generator.h"
+#include "tests/src/wanderer/path_fixture.h"
+
+namespace {
+
+WalkerGeneratorFace GenTestQuad(EntityVec4 c0, EntityVec4 c1, EntityVec4 c2, EntityVec4 c3) {
+    WalkerGeneratorFace f;
+    f.corners[0] = c0, f.corners[1] = c1, f.corners[2] = c2, f.corners[3] = c3;
+    const EntityVec4 u{c1.x - c0.x, c1.y - c0.y, c1.z - c0.z, 0}, v{c2.x - c1.x, c2.y - c1.y, c2.z - c1.z, 0};
+    EntityVec4 n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x, 0};
+    const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    n = EntityVec4{n.x / len, n.y / len, n.z / len, 0};
+    f.normal = n;
+    f.corners[0].w = n.x * c0.x + n.y * c0.y + n.z * c0.z;
+    return f;
+}
+
+// A vertical wall in the plane z = 0, 10 wide and 10 high, centred on x = 0.
+WalkerGeneratorFace GenTestWall() {
+    return GenTestQuad({-5, -5, 0, 0}, {5, -5, 0, 0}, {5, 5, 0, 0}, {-5, 5, 0, 0});
+}
+// A horizontal strip at y = 0 from (x0, z0) to (x1, z1), half a unit either side in x.
+WalkerGeneratorFace GenTestStrip(float x, float z0, float z1) {
+    return GenTestQuad({x - 0.5f, 0, z0, 0}, {x - 0.5f, 0, z1, 0}, {x + 0.5f, 0, z1, 0}, {x + 0.5f, 0, z0, 0});
+}
+
+TEST(WalkerGeneratorGeometry, QuadContactSegmentFindsWhereTheStripCrossesTheWall) {
+    struct Case {
+        const char* what;
+        WalkerGeneratorFace strip;
+        bool found;
+        float length;  // of the contact segment
+    };
+    const Case cases[] = {
+        {"strip through the wall: across the strip", GenTestStrip(0, -3, 3), true, 1.0f},
+        {"strip beside the wall", GenTestStrip(8, -3, 3), false, 0},
+        {"strip in front of the wall", GenTestStrip(0, 1, 3), false, 0},
+        {"strip half out at the wall's side: the part on the wall", GenTestStrip(5, -3, 3), true, 0.5f},
+    };
+    for (const Case& c : cases) {
+        EntityVec4 a{}, b{};
+        const bool found = QuadContactSegment(&a, &b, GenTestWall(), c.strip);
+        EXPECT_EQ(found, c.found) << c.what;
+        if (!found || !c.found) continue;
+        EXPECT_NEAR(a.z, 0, 1e-4) << c.what;
+        EXPECT_NEAR(b.z, 0, 1e-4) << c.what;
+        EXPECT_NEAR(std::hypot(b.x - a.x, b.y - a.y), c.length, 1e-4) << c.what;
+    }
+}
+
+TEST(WalkerGeneratorGeometry, ClipSegmentToPlaneKeepsThePartInFront) {
+    // Plane x = 2 with the front toward +x.
+    const EntityVec4 plane{1, 0, 0, 2};
+    struct Case {
+        float from, to;
+        int32_t behind;
+        float keptFrom, keptTo;
+    };
+    const Case cases[] = {
+        {0, 5, 0, 2, 5},   // crosses going forward: the start moves to the crossing
+        {5, 0, 0, 5, 2},   // crosses going back: the end moves to the crossing
+        {3, 6, 0, 3, 6},   // wholly in front
+        {0, 1, 1, 0, 1},   // wholly behind, left as it was
+        {1, -3, 1, 1, -3},
+    };
+    for (const Case& c : cases) {
+        WalkerSegment s = MakeWalkerSegment({c.from, 0, 0, 0}, {c.to, 0, 0, 0});
+        EXPECT_EQ(ClipSegmentToPlane(&s, plane), c.behind) << c.from << ".." << c.to;
+        EXPECT_NEAR(s.start.x, c.keptFrom, 1e-5) << c.from << ".." << c.to;
+        EXPECT_NEAR(s.end.x, c.keptTo, 1e-5) << c.from << ".." << c.to;
+        EXPECT_NEAR(s.end.w, std::fabs(c.keptTo - c.keptFrom), 1e-5) << c.from << ".." << c.to;
+    }
+    // A segment parallel to the plane and in front stays whole.
+    WalkerSegment s = MakeWalkerSegment({3, 0, 0, 0}, {3, 0, 4, 0});
+    EXPECT_EQ(ClipSegmentToPlane(&s, plane), 0);
+    EXPECT_NEAR(s.end.w, 4, 1e-6);
+}
+
+// The path world with camera 0 and a generator frame driven by the path-group manager's update.
+class WalkerGeneratorTest : public PathWorldTest {
+protected:
+    void SetUp() override {
+        PathWorldTest::SetUp();
+        savedMission = MissionAttributeStandIn;
+        MissionAttributeStandIn |= 0x80000000u;
+        auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+        ASSERT_NE(cameras, nullptr);
+        cameras->SetCurrentCamera(1, 0);
+        camera = cameras->GetCurrentCamera(0);
+        ASSERT_NE(camera, nullptr);
+        g_Random15State = 1234;
+        LookFrom(0, 1.5f, 0, 0);
+    }
+    void TearDown() override {
+        MissionAttributeStandIn = savedMission;
+        g_GameWeather = 0;
+        PathWorldTest::TearDown();
+    }
+    // Camera 0 at the eye, looking level along the heading.
+    void LookFrom(float x, float y, float z, int32_t heading) {
+        const float eye[3] = {x, y, z};
+        const float target[3] = {x + 10 * vqd::angle16_sin(heading), y, z + 10 * vqd::angle16_cos(heading)};
+        const float up[3] = {0, 1, 0};
+        for (int i = 0; i < 3; ++i) camera->m_eye[i] = eye[i], camera->m_target[i] = target[i];
+        float v[4][4];
+        vqd::MatrixLookAt(v, eye, target, up);
+        std::memcpy(camera->m_view, v, sizeof v);
+    }
+    // A street edge from a to b with a large walker capacity (visible counts always above the draws).
+    PathEdge* Street(PathGroup* g, float x0, float z0, float x1, float z1, float capacity = 1000.0f) {
+        PathEdge* e = MakeEdge(g, MakeNode(g, x0, 0, z0), MakeNode(g, x1, 0, z1));
+        e->m_capacity = capacity;
+        return e;
+    }
+    WalkerGenerator& Gen() { return *g_pWalkerGenerator; }
+    void Frame() { groups->Update(); }
+    EntityVec4 HeadingDir(int32_t h) { return EntityVec4{vqd::angle16_sin(h), 0, vqd::angle16_cos(h), 0}; }
+
+    uint32_t savedMission = 0;
+    CCameraBase* camera = nullptr;
+};
+
+TEST_F(WalkerGeneratorTest, SteadyCameraSpawnsOnlyAtTheBorderOfTheViewHeadingInward) {
+    PathGroup* g = MakeGroup(0);
+    PathEdge* across = Street(g, -40, 15, 40, 15);  // crosses the view from side to side
+    Frame();
+    Frame();  // the camera has not moved since the frame before
+    ASSERT_FALSE(Gen().CameraCut());
+    ASSERT_FALSE(Gen().FastTurn());
+    ASSERT_GT(Gen().PublishedCount(), 0u);
+    const WalkerViewVolume& v1 = Gen().Volume(1);
+    for (uint32_t i = 0; i < Gen().PublishedCount(); ++i) {
+        const SpawnCandidate& c = Gen().Candidate(i);
+        EXPECT_EQ(c.edge.get(), across);
+        // On the left or right face of volume 1: the middle of the segment is on the border, and one unit
+        // along the heading lies inside.
+        const EntityVec4 mid{(c.segment.start.x + c.segment.end.x) / 2, 0, (c.segment.start.z + c.segment.end.z) / 2, 0};
+        EXPECT_GT(std::fabs(mid.x), 5.0f) << i;
+        const EntityVec4 d = HeadingDir(c.heading);
+        const EntityVec4 ahead{mid.x + d.x, mid.y + 0.01f, mid.z + d.z, 0};
+        EXPECT_TRUE(v1.Contains(ahead)) << i;
+        EXPECT_EQ(c.flags, 0u) << i;
+    }
+    // The view's own middle is never a spawn point.
+    EntityVec4 p;
+    int32_t h;
+    float lateral;
+    uint32_t flags;
+    for (int n = 0; n < 20; ++n) {
+        ASSERT_EQ(groups->PickSpawnPoint(&p, &h, &lateral, &flags), across);
+        EXPECT_GT(std::fabs(p.x), 5.0f);
+        EXPECT_LE(std::fabs(lateral), 0.8f + 1e-4f);
+    }
+}
+
+TEST_F(WalkerGeneratorTest, CameraCutFillsTheViewBeyondFiveUnits) {
+    PathGroup* g = MakeGroup(0);
+    Street(g, 0, -10, 0, 60);  // runs straight away from the eye along the view
+    Frame();
+    LookFrom(0, 1.5f, 3, 0);  // a jump of 3.0
+    Frame();
+    ASSERT_TRUE(Gen().CameraCut());
+    ASSERT_GT(Gen().PublishedCount(), 3u);
+    const WalkerViewVolume& v2 = Gen().Volume(2);
+    for (uint32_t i = 0; i < Gen().PublishedCount(); ++i) {
+        const SpawnCandidate& c = Gen().Candidate(i);
+        for (const EntityVec4& end : {c.segment.start, c.segment.end}) {
+            EXPECT_GE(end.z - 3.0f, 5.0f - 1e-3f) << i;  // beyond the plane 5.0 ahead of the eye
+            EXPECT_TRUE(v2.Contains(EntityVec4{end.x, end.y, end.z - 1e-3f, 0})) << i;
+        }
+        EXPECT_GE(c.segment.end.w, 0.1f) << i;
+    }
+}
+
+TEST_F(WalkerGeneratorTest, AFastTurnSpawnsOnlyWhatTheOldViewDidNotShow) {
+    PathGroup* g = MakeGroup(0);
+    // A street around the eye at distance 12: only a turn brings the side parts into view.
+    Street(g, -12, 12, 12, 12);
+    Street(g, 12, 12, 12, -12);
+    Street(g, -12, 12, -12, -12);
+    Frame();
+    Frame();
+    const WalkerViewVolume old1 = Gen().Volume(1);
+    LookFrom(0, 1.5f, 0, 0x1800);  // turned right by 0x1800: fast, not a cut
+    Frame();
+    ASSERT_TRUE(Gen().FastTurn());
+    ASSERT_FALSE(Gen().CameraCut());
+    EXPECT_EQ(Gen().TurnSteps(), 2);
+    ASSERT_GT(Gen().PublishedCount(), 0u);
+    for (uint32_t i = 0; i < Gen().PublishedCount(); ++i) {
+        const SpawnCandidate& c = Gen().Candidate(i);
+        const EntityVec4 mid{(c.segment.start.x + c.segment.end.x) / 2, (c.segment.start.y + c.segment.end.y) / 2,
+                             (c.segment.start.z + c.segment.end.z) / 2, 0};
+        EXPECT_FALSE(old1.Contains(mid)) << i;  // not visible before the turn
+        EXPECT_GT(mid.x, -1e-3f) << i;           // on the side the camera turned toward
+    }
+}
+
+TEST_F(WalkerGeneratorTest, AnEdgeAlreadyCarryingItsVisibleWalkersNeverSpawns) {
+    PathGroup* g = MakeGroup(0);
+    PathEdge* full = Street(g, -40, 15, 40, 15, 1.0f);  // visible count below 1
+    Navigator walker;
+    walker.AttachToEdge(full);
+    ASSERT_EQ(full->NavigatorCount(), 1u);
+    for (int n = 0; n < 5; ++n) Frame();
+    EXPECT_EQ(Gen().PublishedCount(), 0u);
+    EXPECT_GT(full->m_generatorValue, 0.0f);
+    EXPECT_LT(full->m_generatorValue, 1.0f);
+    walker.DetachFromEdge(full);
+}
+
+TEST_F(WalkerGeneratorTest, ClosedAndNoWalkerEdgesAreNotClipped) {
+    PathGroup* g = MakeGroup(0);
+    PathEdge* closed = Street(g, -40, 15, 40, 15);
+    closed->m_derivedFlags |= kPathEdgeClosed;
+    PathEdge* chase = Street(g, -40, 20, 40, 20);
+    chase->m_derivedFlags |= kPathEdgeNoWalkers;
+    closed->m_generatorValue = chase->m_generatorValue = 0.5f;
+    Frame();
+    Frame();
+    EXPECT_EQ(Gen().PublishedCount(), 0u);
+    EXPECT_EQ(closed->m_generatorValue, 0.5f);  // untouched
+}
+
+TEST_F(WalkerGeneratorTest, SixtyFourRecordsEndTheFrameForEveryGroup) {
+    // Many edges along the view: a cut sweeps each into many segments.
+    for (int gi = 0; gi < 3; ++gi) {
+        PathGroup* g = MakeGroup(0);
+        for (int k = 0; k < 6; ++k) Street(g, -6.0f + 2.0f * k + 0.3f * gi, 0, -6.0f + 2.0f * k + 0.3f * gi, 60);
+    }
+    Frame();
+    LookFrom(0, 1.5f, 3, 0);
+    Frame();
+    ASSERT_TRUE(Gen().CameraCut());
+    EXPECT_EQ(Gen().PublishedCount(), kWalkerSpawnCapacity);
+    float total = 0;
+    for (uint32_t i = 0; i < Gen().PublishedCount(); ++i) total += Gen().Candidate(i).weight;
+    EXPECT_NEAR(Gen().PublishedWeight(), total, 1e-3);
+}
+
+TEST_F(WalkerGeneratorTest, PickingSkipsACandidateWhoseEdgeWasDestroyed) {
+    PathGroup* g = MakeGroup(0);
+    PathEdge* a = Street(g, -40, 15, 40, 15);
+    PathEdge* b = Street(g, -40, 25, 40, 25);
+    Frame();
+    Frame();
+    bool sawA = false, sawB = false;
+    for (uint32_t i = 0; i < Gen().PublishedCount(); ++i) {
+        sawA |= Gen().Candidate(i).edge.get() == a;
+        sawB |= Gen().Candidate(i).edge.get() == b;
+    }
+    ASSERT_TRUE(sawA && sawB);
+    DeleteEdge(a);
+    EntityVec4 p;
+    int32_t h;
+    float lateral;
+    uint32_t flags;
+    for (int n = 0; n < 50; ++n) {
+        ASSERT_EQ(groups->PickSpawnPoint(&p, &h, &lateral, &flags), b) << n;
+        EXPECT_NEAR(p.z, 25.0f, 0.6f);
+    }
+}
+
+TEST_F(WalkerGeneratorTest, PickingDrawsEvenWithNothingPublished) {
+    Frame();
+    ASSERT_EQ(Gen().PublishedCount(), 0u);
+    const uint32_t before = g_Random15State;
+    EntityVec4 p;
+    int32_t h;
+    float lateral;
+    uint32_t flags;
+    EXPECT_EQ(groups->PickSpawnPoint(&p, &h, &lateral, &flags), nullptr);
+    EXPECT_EQ(g_Random15State, (before * 85 + 127) & 0x7FFF);
+}
+
+TEST_F(WalkerGeneratorTest, NothingRunsOutsideMissionBit31OrDuringAnEscape) {
+    PathGroup* g = MakeGroup(0);
+    Street(g, -40, 15, 40, 15);
+    Frame();
+    Frame();
+    const uint32_t published = Gen().PublishedCount();
+    ASSERT_GT(published, 0u);
+    MissionAttributeStandIn &= ~0x80000000u;
+    LookFrom(0, 1.5f, 50, 0x8000);
+    Frame();
+    EXPECT_EQ(Gen().PublishedCount(), published);  // the last table stays published
+    EXPECT_FALSE(Gen().CameraCut());
+}
+
+TEST_F(WalkerGeneratorTest, InViewFollowsVolumeTwoOrTheWideAreaCircle) {
+    Frame();
+    Frame();
+    struct Case {
+        EntityVec4 p;
+        bool inView;
+    };
+    const Case cases[] = {
+        {{0, 0, 10, 0}, true},     // ahead
+        {{0, 0, -10, 0}, false},   // behind
+        {{30, 0, 10, 0}, false},   // far to the side
+        {{0, 0, 40, 0}, false},    // beyond 1000 / 30 + 2
+        {{0, 0, 34, 0}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(groups->IsInGeneratorView(c.p), c.inView) << c.p.x << "," << c.p.z;
+}
+
+TEST_F(WalkerGeneratorTest, DepthDivisorFollowsTheRoofStage) {
+    EXPECT_EQ(Gen().DepthDivisor(), 30.0f);
+    groups->SetGeneratorDepthDivisor();  // no stage action: nothing
+    EXPECT_EQ(Gen().DepthDivisor(), 30.0f);
+}
+
+TEST_F(WalkerGeneratorTest, PassesOnTaskThreadsKeepEveryInvariant) {
+    // Several groups run their two passes on the task threads at once: the records never pass 64, each
+    // names an edge of the graph, and the published weight is their sum.
+    std::vector<PathEdge*> all;
+    for (int gi = 0; gi < 6; ++gi) {
+        PathGroup* g = MakeGroup(0);
+        for (int k = 0; k < 5; ++k) all.push_back(Street(g, -40, 8.0f + 3 * k + 0.4f * gi, 40, 8.0f + 3 * k + 0.4f * gi));
+        for (int k = 0; k < 3; ++k) all.push_back(Street(g, -5.0f + 4 * k + 0.5f * gi, -5, -5.0f + 4 * k + 0.5f * gi, 50));
+    }
+    ASSERT_EQ(vqd::handle_table_init(256), 0u);  // the task threads' semaphores are handles
+    ASSERT_EQ(vqd::mt_task_start(4), 0u);
+    int32_t framesWithSpawns = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        LookFrom(0.1f * float(frame % 7), 1.5f, float(frame % 3) * 2.0f, (frame * 0x900) & 0xFFFF);
+        Frame();
+        ASSERT_LE(Gen().PublishedCount(), kWalkerSpawnCapacity);
+        framesWithSpawns += Gen().PublishedCount() > 0 ? 1 : 0;
+        float total = 0;
+        for (uint32_t i = 0; i < Gen().PublishedCount(); ++i) {
+            const SpawnCandidate& c = Gen().Candidate(i);
+            ASSERT_NE(std::find(all.begin(), all.end(), static_cast<PathEdge*>(c.edge.get())), all.end());
+            total += c.weight;
+        }
+        EXPECT_NEAR(Gen().PublishedWeight(), total, 1e-2);
+        for (PathLink* l = groups->GroupList(0).First(); l != nullptr; l = groups->GroupList(0).Next(l)) {
+            auto* g = static_cast<PathGroup*>(l->owner);
+            EXPECT_EQ(g->m_generatorLock, 0u);
+            EXPECT_EQ(g->m_generatorTable, nullptr);  // both passes ran
+        }
+    }
+    vqd::mt_task_stop();
+    EXPECT_GT(framesWithSpawns, 30);
+}
+
+}  // namespace
