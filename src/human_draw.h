@@ -72,6 +72,15 @@ public:
         return m_info != nullptr && human_draw::CHumanInfo::GetKindCode(m_info) == code ? 1 : 0;
     }
     int32_t m_modelKind = 0;     // the model kind code
+    // The variant value of the model (1 and 2 mark variants that carry nothing). Minimal for now: set by
+    // whoever builds the draw.
+    int32_t m_variantValue = 0;
+    // Whether the walker kind table's word of the info's kind code has any of the bits (false without info).
+    bool HasKindBit(uint32_t bits) const {
+        if (m_info == nullptr) return false;
+        const int32_t code = human_draw::CHumanInfo::GetKindCode(m_info);
+        return code >= 0 && uint32_t(code) < kWalkerKindCodes && (g_WalkerKindTable[code] & bits) != 0;
+    }
     uint8_t m_flagByte = 1;      // clear: footsteps take the remapped surfaces
     human_draw::CHumanInfo* m_info = nullptr;
     int32_t m_state = 0;         // load state 0-3

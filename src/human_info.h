@@ -13,6 +13,11 @@ constexpr uint32_t kHumanInfoRecordBytes = 32;
 constexpr uint32_t kHumanNameKeyBytes = 32;
 constexpr uint32_t kHumanInfoFiles = 4;  // info files parsed at the same time
 
+// The walker kind table: 32-bit attribute words by human-info kind code (0-210). Minimal for now: the table
+// is not loaded from data; every word is 0 until its owner (or a test) fills it.
+constexpr uint32_t kWalkerKindCodes = 211;
+inline uint32_t g_WalkerKindTable[kWalkerKindCodes] = {};
+
 namespace human_draw {
 
 // The info of one character model: its record of "info.bin" and the name key it is registered under.
