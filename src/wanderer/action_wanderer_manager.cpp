@@ -467,6 +467,8 @@ void CActionWandererManager::Update() {
     cache.player = GetPlayerFighter();
     if (cache.player != nullptr) cache.player->GetPosition(&cache.position);
     m_walkerCount = int32_t(m_lists[eWandererWalkers].count);
+    RecycleWalkers(0);
+    UpdateSpawning();
     // Step the chip trees of every live wanderer, then their own update. Each walk takes the next link first:
     // a chip may move its owner to another list.
     for (int32_t list : {eWandererPlaced, eWandererWalkers, eWandererBystanders}) {
@@ -486,6 +488,7 @@ void CActionWandererManager::Update() {
     for (HumanListLink* l = m_lists[eWandererBystanders].first; l != m_lists[eWandererBystanders].Head(); l = l->next)
         Human::UpdateSpatialKey(l->owner);
     HandBackPlacedOutOfSight();
+    UpdateProximity();
     if (m_eventWalker == 0 && m_eventCountdown > 0) --m_eventCountdown;
 }
 

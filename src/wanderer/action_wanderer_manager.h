@@ -63,6 +63,7 @@ constexpr size_t kWandererRecordFlagByte = 12;
 constexpr uint32_t kEntityFlagKeepPlaced = 0x800000u;
 
 class Fighter;
+class PathEdge;
 // The player and its position as the wanderer manager saw them at the start of its update; the chips read
 // them from here.
 struct WandererPlayerCache {
@@ -141,10 +142,25 @@ public:
     // A spare as a live, pinned, wandering walker at the position for a human-info id (-1 the default
     // onlooker model); null while spawning is off, without a spare or for an id without a record.
     Human* SpawnAt(const EntityVec4& position, int32_t humanInfoId);
-    // The carried item (with rainOnly only the umbrella). Minimal for now: it gives nothing.
-    void GiveCarriedItem(Human* human, int32_t a, int32_t b, int32_t rainOnly) {
-        (void)human, (void)a, (void)b, (void)rainOnly;
-    }
+    // The carried item: an umbrella in the stage's rain range, else now and then a hand item by the walker's
+    // look (with rainOnly only the umbrella).
+    void GiveCarriedItem(Human* human, int32_t a = 0, int32_t b = 0, int32_t rainOnly = 0);
+    // One spawn attempt: every interval-th attempt a spare becomes a walker at a generator spawn point.
+    void SpawnWalkers();
+    // The pair spawn beside a new walker at the point on the edge; true when it made a pair.
+    bool TryPairSpawn(Wanderer* first, const EntityVec4& point, PathEdge* edge);
+    // Walkers out of view go back to the spares or, while the camera turns fast, are moved to spawn points
+    // (all: every walker of list 3 is sent away).
+    void RecycleWalkers(int32_t all);
+    // The start-up population and the spawn attempts of this frame (update steps 4 and 5).
+    void UpdateSpawning();
+    // The proximity and reaction step of every watching walker (update step 9).
+    void UpdateProximity();
+    // The interval and cap of a spawn attempt as they stand now (tests and tools read them).
+    int32_t CurrentSpawnInterval();
+    int32_t WalkerCap() const { return m_walkerCap; }
+    int32_t m_spawnCounter = 0;
+    int32_t m_walkerCap = -1;  // taken from the sky row at the first attempt, then kept
     void ClearResult() { m_result.clear(); }
     // The start-up phase: the first 9 frames with spawn candidates after the walkers were (re)built.
     bool InStartupPhase() const { return m_startFrames <= 8; }

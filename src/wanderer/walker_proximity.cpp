@@ -1,0 +1,3 @@
+#include "src/wanderer/action_wanderer_manager.h"
+
+void CActionWandererManager::UpdateProximity() {}

@@ -1,0 +1,498 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "src/action/screen_fade.h"
+#include "src/stage/stage_action.h"
+#include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/walker_items.h"
+#include "src/wanderer/walker_spawn.h"
+#include "tests/src/wanderer/react_body_fixture.h"
+#include "tests/src/wanderer/walker_fixture.h"
+#include "tests/support/fighter_slots.h"
+
+namespace {
+
+// A spawn world that records what the spawning asks and answers from fields.
+class SpawnRecordingWorld : public WalkerSpawnWorld {
+public:
+    bool ScreenFadeFinished() override { return fadeFinished; }
+    bool TalkCameraPresent() override { return talkCamera; }
+    bool TalkRunning() override { return talkRunning; }
+    bool StageRangeAccepts(const EntityVec4&) override { return inRange; }
+    int32_t GraphicsQuery0() override { return graphics0; }
+    int32_t LaneCount(PathEdge*, const EntityVec4&) override { return lanes; }
+    int32_t HumanInfoKind(Human* h) override {
+        auto it = kinds.find(h);
+        return it != kinds.end() ? it->second : nextKind;
+    }
+    int32_t GiveUmbrella(Human* h) override {
+        umbrellas.push_back(h);
+        return umbrellaGiven;
+    }
+    void SpawnHeldObject(Human* h, const char* name) override { held.push_back({h, name}); }
+    void DropHeldObject(Human* h) override { dropped.push_back(h); }
+    void StepMotionModule(Human* h) override { motionSteps.push_back(h); }
+    bool MotionModuleBusy(Human*) override { return busy; }
+    void SetMotionCollisionSize(Human*, float size) override { collisionSize = size; }
+    void StartWandering(Human* h, float lateral, PathEdge* edge) override {
+        wanderings.push_back({h, lateral, edge});
+        WalkerSpawnWorld::StartWandering(h, lateral, edge);
+    }
+    void PushWait(Human* h, float seconds) override { waits.push_back({h, seconds}); }
+    void StartPair(Human* leader, Human* follower, int32_t lm, int32_t fm, float d) override {
+        pairs.push_back({leader, follower, lm, fm, d});
+    }
+
+    struct Held {
+        Human* h;
+        std::string name;
+    };
+    struct Wandering {
+        Human* h;
+        float lateral;
+        PathEdge* edge;
+    };
+    struct Wait {
+        Human* h;
+        float seconds;
+    };
+    struct Pair {
+        Human* leader;
+        Human* follower;
+        int32_t leaderMotion, followerMotion;
+        float distance;
+    };
+    bool fadeFinished = true, talkCamera = true, talkRunning = false, inRange = true, busy = false;
+    int32_t graphics0 = 0, lanes = 2, umbrellaGiven = 1, nextKind = 0;
+    float collisionSize = 0;
+    std::map<Human*, int32_t> kinds;
+    std::vector<Human*> umbrellas, dropped, motionSteps;
+    std::vector<Held> held;
+    std::vector<Wandering> wanderings;
+    std::vector<Wait> waits;
+    std::vector<Pair> pairs;
+};
+
+// The generator world with a wanderer manager, the player and a spare stock built when the street group
+// appears.
+class WalkerSpawnTest : public WalkerWorldTest {
+protected:
+    void SetUp() override {
+        WalkerWorldTest::SetUp();
+        SetWalkerSpawnWorld(&world);
+        SetReactBody(&body);
+        stage = new CActionStage(7, 12, 4, kActionNoParent);
+        stage->m_stageId = ST_HAZURO;
+        g_GameTimeOfDay = 1;
+        player.m_position = EntityVec4{0, 0, -30, 0};
+        fighterSlots.SetPlayer(&player);
+        body.player = &player;
+        wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 6, kActionNoParent);
+        street = MakeGroup(0);  // the graph is ready: the spares are built
+        PastStartup();            // tests of the start-up phase go back to it
+        GetWandererPlayerCache().player = &player;
+        GetWandererPlayerCache().position = player.m_position;
+    }
+    void TearDown() override {
+        SetWalkerSpawnWorld(nullptr);
+        SetReactBody(nullptr);
+        GetWandererPlayerCache() = WandererPlayerCache{};
+        g_GameTimeOfDay = 1;
+        fighterSlots.Reset();
+        WalkerWorldTest::TearDown();
+    }
+    // Ends the start-up phase.
+    void PastStartup() { wanderers->m_startFrames = 9; }
+    // n walkers standing at the point (list 3).
+    std::vector<Wanderer*> Walkers(int32_t n, EntityVec4 at) {
+        std::vector<Wanderer*> out;
+        for (int32_t i = 0; i < n; ++i) out.push_back(wanderers->TakeSpare("c_em_default", at, 0));
+        return out;
+    }
+
+    SpawnRecordingWorld world;
+    ReactRecordingBody body;
+    CActionStage* stage = nullptr;
+    zelk_test::TestFighterSlots fighterSlots;
+    Fighter player;
+    CActionWandererManager* wanderers = nullptr;
+    PathGroup* street = nullptr;
+};
+
+TEST_F(WalkerSpawnTest, SparesWaitForTheStreetGroup) {
+    EXPECT_EQ(wanderers->ListCount(eWandererSpares), 75u);
+    EXPECT_EQ(wanderers->ListCount(eWandererWalkers), 0u);
+}
+
+TEST_F(WalkerSpawnTest, IntervalFollowsSkyPlayerSlowSpawningAndTheWalkerCount) {
+    PastStartup();
+    struct Case {
+        int32_t weather, time;
+        int32_t locomotion;  // -1 none, else the kind the player answers true for
+        int32_t slow;
+        int32_t walkers;
+        int32_t interval;
+    };
+    const Case cases[] = {
+        {0, 1, -1, 0, 30, 7},  {0, 1, -1, 0, 0, 6},   {0, 1, 5, 0, 30, 1},  {0, 1, 7, 0, 0, 0},
+        {0, 1, 4, 0, 30, 4},   {0, 1, -1, 1, 30, 16}, {0, 1, -1, 1, 0, 15}, {1, 1, -1, 0, 30, 30},
+        {1, 1, -1, 0, 0, 29},  {0, 2, -1, 0, 30, 8},  {0, 0, 5, 0, 30, 1},  {0, 3, -1, 0, 30, 30},
+    };
+    for (const Case& c : cases) {
+        g_GameWeather = c.weather;
+        g_GameTimeOfDay = c.time;
+        body.locomotion.clear();
+        if (c.locomotion >= 0) body.locomotion[c.locomotion] = true;
+        wanderers->m_slowSpawning = c.slow;
+        while (wanderers->ListCount(eWandererWalkers) < uint64_t(c.walkers)) Walkers(1, {0, 0, -40, 0});
+        while (wanderers->ListCount(eWandererWalkers) > uint64_t(c.walkers))
+            wanderers->MoveWanderer(wanderers->List(eWandererWalkers).first->owner, eWandererSpares);
+        EXPECT_EQ(wanderers->CurrentSpawnInterval(), c.interval)
+            << c.weather << " " << c.time << " " << c.locomotion << " " << c.slow << " " << c.walkers;
+    }
+}
+
+TEST_F(WalkerSpawnTest, TheCapComesFromTheFirstRowAndIsKept) {
+    PastStartup();
+    g_GameWeather = 1;
+    wanderers->CurrentSpawnInterval();
+    EXPECT_EQ(wanderers->WalkerCap(), 30);
+    g_GameWeather = 0;
+    wanderers->CurrentSpawnInterval();
+    EXPECT_EQ(wanderers->WalkerCap(), 30);
+}
+
+TEST_F(WalkerSpawnTest, ASpawnEveryIntervalAtAGeneratorPointOnTheCandidateEdge) {
+    PathEdge* across = Street(street, -40, 15, 40, 15);
+    across->m_modelName = "c_em_default";
+    Frame();
+    Frame();
+    ASSERT_GT(Gen().PublishedCount(), 0u);
+    PastStartup();
+    body.locomotion[5] = true;  // column 0: interval 1, 0 under 30 walkers
+    for (int32_t n = 0; n < 4; ++n) wanderers->SpawnWalkers();
+    EXPECT_EQ(wanderers->ListCount(eWandererWalkers), 4u);
+    ASSERT_EQ(world.wanderings.size(), 4u);
+    for (const auto& w : world.wanderings) {
+        EXPECT_EQ(w.edge, across);
+        EntityVec4 p;
+        w.h->GetPosition(&p);
+        EXPECT_NEAR(p.z, 15.0f, 0.6f);
+        EXPECT_GT(std::fabs(p.x), 5.0f);
+        EXPECT_NE(GetRootAIChip(w.h), nullptr);
+        EXPECT_EQ(GetRootAIChip(w.h)->m_kind, 3);
+    }
+    // Column 2 by day with fewer than 30 walkers: one spawn in seven attempts.
+    body.locomotion.clear();
+    world.wanderings.clear();
+    wanderers->m_spawnCounter = 0;
+    for (int32_t n = 0; n < 14; ++n) wanderers->SpawnWalkers();
+    EXPECT_EQ(world.wanderings.size(), 2u);
+}
+
+TEST_F(WalkerSpawnTest, NoSpawnWhileDisabledDuringAHeatActionOrOutsideMissionBit31) {
+    Street(street, -40, 15, 40, 15);
+    Frame();
+    Frame();
+    PastStartup();
+    body.locomotion[5] = true;
+    wanderers->m_spawning = 0;
+    wanderers->SpawnWalkers();
+    wanderers->m_spawning = 1;
+    MissionAttributeStandIn &= ~0x80000000u;
+    wanderers->SpawnWalkers();
+    MissionAttributeStandIn |= 0x80000000u;
+    EscapeMissionStandIn = 1;
+    wanderers->SpawnWalkers();
+    EscapeMissionStandIn = 0;
+    EXPECT_EQ(wanderers->ListCount(eWandererWalkers), 0u);
+    EXPECT_EQ(wanderers->m_spawnCounter, 0);  // not even counted
+    wanderers->SpawnWalkers();
+    EXPECT_EQ(wanderers->ListCount(eWandererWalkers), 1u);
+}
+
+TEST_F(WalkerSpawnTest, APointTooCloseToThePlayerIsRefusedByColumn) {
+    // One short candidate where the edge leaves the view on the right.
+    Street(street, 4, 12, 40, 12);
+    Frame();
+    Frame();
+    ASSERT_GT(Gen().PublishedCount(), 0u);
+    const SpawnCandidate& c = Gen().Candidate(0);
+    const float midX = (c.segment.start.x + c.segment.end.x) / 2;
+    player.m_position = EntityVec4{midX + 1.5f, 0, 12, 0};
+    GetWandererPlayerCache().player = &player;
+    GetWandererPlayerCache().position = player.m_position;
+    PastStartup();
+    struct Case {
+        int32_t locomotion;  // 5: column 0 (1.0), -1: column 2 (2.0)
+        uint64_t walkers;
+    };
+    for (const Case& k : {Case{-1, 0}, Case{5, 1}}) {
+        body.locomotion.clear();
+        if (k.locomotion >= 0) body.locomotion[k.locomotion] = true;
+        wanderers->m_spawnCounter = 100;
+        wanderers->SpawnWalkers();
+        EXPECT_EQ(wanderers->ListCount(eWandererWalkers), k.walkers) << k.locomotion;
+    }
+}
+
+TEST_F(WalkerSpawnTest, FarAndBottomBorderSpawnsFadeInBesideTheirWalk) {
+    // A street straight ahead runs out of the far face.
+    Street(street, 0, 5, 0, 80);
+    Frame();
+    Frame();
+    bool far = false;
+    for (uint32_t i = 0; i < Gen().PublishedCount(); ++i) far |= Gen().Candidate(i).flags == kSpawnFlagFarFace;
+    ASSERT_TRUE(far);
+    PastStartup();
+    body.locomotion[5] = true;
+    for (int32_t n = 0; n < 20 && world.wanderings.empty(); ++n) {
+        wanderers->SpawnWalkers();
+        if (!world.wanderings.empty() && world.wanderings.back().h->m_oneShotAlpha != 0.0f) world.wanderings.clear();
+    }
+    ASSERT_FALSE(world.wanderings.empty());
+    Human* h = world.wanderings.back().h;
+    EXPECT_EQ(h->m_oneShotAlphaFlag, 1);
+    AIChip* root = GetRootAIChip(h);
+    ASSERT_NE(root, nullptr);
+    AIChip* beside = AIChipQueueTail(root)->m_follow;
+    ASSERT_NE(beside, nullptr);
+    EXPECT_EQ(beside->m_kind, 139);
+    EXPECT_EQ(static_cast<AIChip_FadeIn*>(beside)->m_stepsLeft, kWalkerFadeInFrames);
+}
+
+TEST_F(WalkerSpawnTest, OneSpawnInTenBringsAPartnerWithPairFlagsAndMotions) {
+    PathEdge* e = Street(street, -40, 15, 40, 15);
+    Frame();
+    Frame();
+    PastStartup();
+    body.locomotion[5] = true;
+    struct Case {
+        int32_t k1, k2;
+        int32_t rain;
+        bool pairedMotion;
+    };
+    for (const Case& c : {Case{41, 23, 1, true}, Case{7, 7, 0, false}}) {
+        world.pairs.clear();
+        world.nextKind = c.k2;
+        g_GameWeather = c.rain;
+        wanderers->m_spawnCounter = 100;
+        // The pick draws once, taking the spare draws its interest value, the pair chance comes next: find a
+        // state where that third draw is a tenth.
+        bool made = false;
+        for (uint32_t t = 0; t < 0x8000 && !made; ++t) {
+            const uint32_t afterSpare = (((t * 85 + 127) & 0x7FFF) * 85 + 127) & 0x7FFF;
+            if ((((afterSpare * 85 + 127) & 0x7FFF) % 10) != 0) continue;
+            g_Random15State = t;
+            world.kinds.clear();
+            const uint64_t before = wanderers->ListCount(eWandererWalkers);
+            Wanderer* next = static_cast<Wanderer*>(wanderers->List(eWandererSpares).first->owner);
+            world.kinds[next] = c.k1;
+            wanderers->m_spawnCounter = 100;
+            wanderers->SpawnWalkers();
+            made = wanderers->ListCount(eWandererWalkers) == before + 2;
+        }
+        ASSERT_TRUE(made);
+        ASSERT_EQ(world.pairs.size(), 1u);
+        const auto& p = world.pairs.back();
+        EXPECT_NE(p.leader->m_statusWord & kWalkerPairLeader, 0u);
+        EXPECT_NE(p.follower->m_statusWord & kWalkerPairFollower, 0u);
+        if (c.pairedMotion) {
+            EXPECT_EQ(world.HumanInfoKind(p.leader), 41);
+            EXPECT_EQ(p.leaderMotion, kWalkerPairLeaderMotionA);  // forced in rain
+            EXPECT_EQ(p.followerMotion, kWalkerPairFollowerMotionA);
+            EXPECT_EQ(p.distance, 1.0f);
+        } else {
+            EXPECT_EQ(p.leaderMotion, -1);
+            EXPECT_EQ(p.distance, 0.6f);
+        }
+        EntityVec4 a, b;
+        p.leader->GetPosition(&a);
+        p.follower->GetPosition(&b);
+        EXPECT_NEAR(std::fabs(b.z - a.z), 1.0f, 1e-4);
+    }
+    (void)e;
+}
+
+TEST_F(WalkerSpawnTest, NoPairDuringATalkOrOnASingleLane) {
+    Street(street, -40, 15, 40, 15);
+    Frame();
+    Frame();
+    PastStartup();
+    body.locomotion[5] = true;
+    for (int32_t variant = 0; variant < 2; ++variant) {
+        world.talkRunning = variant == 0;
+        world.lanes = variant == 0 ? 2 : 1;
+        for (uint32_t t = 0; t < 200; ++t) {
+            g_Random15State = t;
+            wanderers->m_spawnCounter = 100;
+            wanderers->SpawnWalkers();
+        }
+        EXPECT_TRUE(world.pairs.empty()) << variant;
+    }
+}
+
+TEST_F(WalkerSpawnTest, CarriedItemsUmbrellasInRainElseHandItemsByLook) {
+    Wanderer* w = Walkers(1, {0, 0, 20, 0})[0];
+    // Rain in range: an umbrella, a motion step and the larger collision; no hand item.
+    g_GameWeather = 1;
+    wanderers->GiveCarriedItem(w);
+    EXPECT_EQ(world.umbrellas.size(), 1u);
+    EXPECT_EQ(world.motionSteps.size(), 1u);
+    EXPECT_EQ(world.collisionSize, kWalkerUmbrellaCollisionSize);
+    EXPECT_TRUE(world.held.empty());
+    // Rain-only spawns outside the range get nothing.
+    world.inRange = false;
+    wanderers->GiveCarriedItem(w, 0, 0, 1);
+    EXPECT_TRUE(world.held.empty());
+    // Fair weather: a hand item when the draw's low byte is below 128, flagged by its group.
+    g_GameWeather = 0;
+    MissionAttributeStandIn &= ~0x40000000u;
+    w->GetDraw()->m_modelKind = 23;  // category 7
+    w->GetDraw()->m_flags = 0;
+    int32_t given = 0;
+    for (uint32_t s = 0; s < 512; ++s) {
+        g_Random15State = s;
+        w->m_statusWord &= ~kWalkerCarryFlags;
+        const size_t before = world.held.size();
+        wanderers->GiveCarriedItem(w);
+        const uint32_t x = (s * 85 + 127) & 0x7FFF;
+        if ((x & 0xFF) >= 128) {
+            EXPECT_EQ(world.held.size(), before) << s;
+            continue;
+        }
+        ASSERT_EQ(world.held.size(), before + 1) << s;
+        ++given;
+        const std::string& name = world.held.back().name;
+        const bool second = name == "ACYAM0100" || name == "ACQEB0101" || name == "ACYAM0102";
+        EXPECT_EQ(w->m_statusWord & kWalkerCarryFlags, second ? kWalkerCarriesSecond : kWalkerCarriesFirst) << name;
+    }
+    EXPECT_GT(given, 100);
+    // Mission bit 30 holds every hand item back.
+    MissionAttributeStandIn |= 0x40000000u;
+    const size_t before = world.held.size();
+    for (uint32_t s = 0; s < 64; ++s) {
+        g_Random15State = s;
+        wanderers->GiveCarriedItem(w);
+    }
+    EXPECT_EQ(world.held.size(), before);
+}
+
+TEST_F(WalkerSpawnTest, RecyclingKeepsNearEngagedAndVisibleWalkersAndHidesTheRest) {
+    Frame();
+    Frame();
+    PastStartup();
+    GetWandererPlayerCache().player = &player;
+    GetWandererPlayerCache().position = player.m_position;  // (0, 0, -30)
+    struct Case {
+        const char* what;
+        EntityVec4 at;
+        uint32_t entityFlags;
+        int32_t list;
+    };
+    const Case cases[] = {
+        {"behind the camera, near the player", {0, 0, -25, 0}, 0, eWandererWalkers},
+        {"behind the camera, engaged", {0, 0, -10, 0}, kEntityFlagEngaged, eWandererWalkers},
+        {"in view", {0, 0, 10, 0}, 0, eWandererWalkers},
+        {"behind the camera, alone", {0, 0, -10, 0}, 0, eWandererSpares},
+        {"in view but marked for the check", {0, 0, 10, 0}, kEntityFlagNoRecycleCheck, eWandererSpares},
+    };
+    std::vector<Wanderer*> ws;
+    for (const Case& c : cases) {
+        Wanderer* w = Walkers(1, c.at)[0];
+        w->SetPositionRaw(c.at);
+        w->SetFlags(w->GetFlags() | c.entityFlags);
+        ws.push_back(w);
+    }
+    wanderers->RecycleWalkers(0);
+    for (size_t i = 0; i < ws.size(); ++i) EXPECT_EQ(ws[i]->GetWandererState(), cases[i].list) << cases[i].what;
+}
+
+TEST_F(WalkerSpawnTest, AFastTurnMovesOutOfViewWalkersToSpawnPoints) {
+    PathEdge* across = Street(street, -12, 12, 12, 12);
+    Street(street, 12, 12, 12, -12);
+    Frame();
+    Frame();
+    LookFrom(0, 1.5f, 0, 0x1800);
+    Frame();
+    ASSERT_TRUE(Gen().FastTurn());
+    ASSERT_GT(Gen().PublishedCount(), 0u);
+    PastStartup();
+    GetWandererPlayerCache().player = nullptr;
+    std::vector<Wanderer*> ws = Walkers(2, {0, 0, -20, 0});
+    ws[1]->m_statusWord |= kWalkerPairLeader;  // a pair member is never moved
+    ws[0]->m_statusWord |= kWalkerCarryFlags;
+    wanderers->RecycleWalkers(0);
+    EXPECT_EQ(ws[0]->GetWandererState(), eWandererWalkers);
+    EXPECT_EQ(ws[0]->m_statusWord & kWalkerCarryFlags, 0u);
+    ASSERT_EQ(world.dropped.size(), 1u);
+    EntityVec4 p;
+    ws[0]->GetPosition(&p);
+    EXPECT_TRUE(Gen().IsInView(p));
+    ASSERT_FALSE(world.wanderings.empty());
+    EXPECT_EQ(world.wanderings.back().h, ws[0]);
+    EXPECT_EQ(ws[1]->GetWandererState(), eWandererSpares);
+    (void)across;
+}
+
+TEST_F(WalkerSpawnTest, SparesLeaveWhenNoStreetGroupIsLeft) {
+    groups->RemoveGroup(street);  // the graph went: the manager despawned everyone
+    EXPECT_EQ(wanderers->ListCount(eWandererSpares), 0u);
+    // Spares built again without a group are deleted by the next recycling pass, as despawning does.
+    wanderers->BuildSpares();
+    ASSERT_GT(wanderers->ListCount(eWandererSpares), 0u);
+    const int32_t count = wanderers->InstanceCount();
+    const uint64_t spares = wanderers->ListCount(eWandererSpares);
+    wanderers->RecycleWalkers(0);
+    EXPECT_EQ(wanderers->ListCount(eWandererSpares), 0u);
+    EXPECT_EQ(wanderers->InstanceCount(), count - int32_t(spares));
+    EXPECT_EQ(wanderers->AllCount(), 0u);
+    EXPECT_EQ(wanderers->TakeInstanceNumber(), 0);  // numbers went back
+}
+
+TEST_F(WalkerSpawnTest, StartupPopulatesStartPointsFacingThePlayer) {
+    wanderers->m_startFrames = 0;
+    for (int32_t k = 0; k < 6; ++k) Street(street, -20, 10.0f + 2.0f * float(k), 20, 10.0f + 2.0f * float(k));
+    for (int32_t i = 0; i < 12; ++i) wanderers->AddStartPoint(EntityVec4{-10.0f + 2.0f * float(i), 0, 10.5f, 0});
+    g_Random15State = 99;
+    GetWandererPlayerCache().player = &player;
+    wanderers->UpdateSpawning();  // nothing published yet: no start frame counted
+    EXPECT_EQ(wanderers->m_startPopulated, 1);
+    EXPECT_EQ(wanderers->m_startFrames, 0);
+    const size_t populated = world.wanderings.size();
+    EXPECT_GT(populated, 4u);
+    EXPECT_LT(populated, 12u);
+    for (size_t i = 0; i < populated; ++i) {
+        EXPECT_LE(std::fabs(world.wanderings[i].lateral), 0.8f);
+        EXPECT_NE(world.wanderings[i].edge, nullptr);
+    }
+    // Each either waits 1-6 seconds or faces a random heading.
+    for (const auto& w : world.waits) {
+        EXPECT_GE(w.seconds, 1.0f);
+        EXPECT_LE(w.seconds, 6.0f);
+    }
+    // Once candidates are published, three attempts a frame (one in rain) count a start frame.
+    Frame();
+    Frame();
+    ASSERT_GT(Gen().PublishedCount(), 0u);
+    wanderers->UpdateSpawning();
+    EXPECT_EQ(wanderers->m_startFrames, 1);
+    EXPECT_EQ(world.wanderings.size(), populated);  // populated once
+}
+
+TEST_F(WalkerSpawnTest, StartupWaitsForTheScreenFade) {
+    wanderers->m_startFrames = 0;
+    wanderers->AddStartPoint(EntityVec4{0, 0, 10, 0});
+    Street(street, -20, 10, 20, 10);
+    world.fadeFinished = false;
+    GetWandererPlayerCache().player = &player;
+    wanderers->UpdateSpawning();
+    EXPECT_EQ(wanderers->m_startPopulated, 0);
+}
+
+}  // namespace
