@@ -177,6 +177,15 @@ public:
     uint32_t m_placementFlags = 0;
     // The display override value the shoe chip holds at 0 while it runs.
     int32_t m_displayOverride = 0;
+    // ---- walking: the point the walking chips steer at, and how the proximity step tells them to pass the
+    // human they would meet first (the pass point 1.0 to one side of it, its side, and whether that human
+    // keeps its way)
+    EntityVec4 m_steeringPoint;
+    otl::weak_ref<Entity> avoidPartner;
+    EntityVec4 passPoint;
+    EntityVec4 passOffset;
+    int32_t passSide = 0;
+    int32_t partnerHasRightOfWay = 0;
 };
 
 // Every human, appended by its constructor and removed by its destructor.

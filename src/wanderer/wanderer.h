@@ -8,6 +8,9 @@
 
 #include "src/human.h"
 
+class AIChip;
+class Fighter;
+
 // Walker flags (the human's m_statusWord) that the manager and the chips use.
 constexpr uint32_t kWalkerExcluded = 0x80;
 constexpr uint32_t kWalkerPairFollower = 0x40;
@@ -58,6 +61,24 @@ public:
     int32_t UsesFootstepCues() const;
     // The per-frame update of a live wanderer (after its chip step).
     void StepFrame();
+
+    // ---- proximity and reactions
+    // One frame of the walker's proximity step: pushes overlapping walkers apart, reacts to close world
+    // objects and fighters, and plans how to pass the human it would meet first (rain: 1 in rain).
+    void ProximityStep(int32_t rain);
+    // Records a new earliest predicted meeting with the other human in the avoidance record: 1, else 0.
+    int32_t PredictCollision(const EntityVec4& ownVelocity, Human* other);
+    // Fill the avoidance record with a pass point beside a moving or a standing partner: 1, else 0.
+    static int32_t PlanPassMoving(float t, Wanderer* walker, const EntityVec4& ownVelocity, Human* other,
+                                  const EntityVec4& otherVelocity);
+    static int32_t PlanPassStanding(float t, Wanderer* walker, const EntityVec4& ownVelocity, Human* other,
+                                    const EntityVec4& otherPosition);
+    // The other is a spawned walker crossing this walker's way at a steep angle.
+    bool IsCrossingWalker(Human* other) const;
+    // A fighter that touched the walker: the brush it feels and the walker's collide reaction.
+    static void StartBumpReaction(Fighter* fighter, Wanderer* walker);
+    // Installs a reaction chip: the root's first child when there is a root, else the root itself.
+    void SetReactionChip(AIChip* chip);
 
     // The link of the manager's all-wanderers list (owner = this wanderer).
     HumanListLink m_allLink;
