@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "src/entity/translator.h"
+#include "src/mission/mission_flags.h"
+#include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/ai_chip.h"
+#include "src/wanderer/random15.h"
+#include "src/wanderer/react_chips.h"
+#include "src/wanderer/walker_proximity.h"
+#include "tests/src/entity/entity_fixture.h"
+#include "tests/src/wanderer/react_body_fixture.h"
+#include "tests/support/fighter_slots.h"
+
+namespace {
+
+// A proximity body answering from the test: speeds, radii, neighbours, objects in flight and fighters.
+class ProximityTestBody : public WalkerProximityBody {
+public:
+    float Speed(Human* h) override {
+        auto it = speeds.find(h);
+        return it != speeds.end() ? it->second : 0.0f;
+    }
+    float CollisionRadius(Human*) override { return radius; }
+    std::vector<Human*> Neighbours(Wanderer* w) override {
+        std::vector<Human*> out;
+        for (Human* h : humans)
+            if (h != w) out.push_back(h);
+        return out;
+    }
+    std::vector<Entity*> FlyingObjects() override { return objects; }
+    std::vector<Fighter*> ActiveFighters() override { return fighters; }
+    bool FighterFlagBit31(Fighter*) override { return flag31; }
+    void ReactToBrush(Fighter*, const EntityVec4&, uint32_t, float, int32_t) override { ++brushes; }
+
+    std::map<Human*, float> speeds;
+    float radius = 0.3f;
+    std::vector<Human*> humans;
+    std::vector<Entity*> objects;
+    std::vector<Fighter*> fighters;
+    bool flag31 = false;
+    int32_t brushes = 0;
+};
+
+class WalkerProximityTest : public EntityWorldTest {
+protected:
+    void SetUp() override {
+        EntityWorldTest::SetUp();
+        AIChipPool::Init(kAIChipPoolBlocks, kAIChipPoolName);
+        wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 6, kActionNoParent);
+        SetWalkerProximityBody(&body);
+        SetReactBody(&react);
+        g_GameWeather = 0;
+    }
+    void TearDown() override {
+        for (auto& w : walkers) {
+            if (auto* t = dynamic_cast<WandererTranslator*>(w->GetTranslator())) t->Release();
+            wanderers->RemoveFromLists(w.get());
+        }
+        AIChipRunner::DropPending();
+        AIChipRunner::SetCurrentOwner(nullptr);
+        walkers.clear();
+        fighterSlots.Reset();
+        SetWalkerProximityBody(nullptr);
+        SetReactBody(nullptr);
+        EntityWorldTest::TearDown();
+    }
+    // A watching walker (list 8) at a point facing the heading, moving at the speed.
+    Wanderer* Walker(uint32_t id, float x, float z, int32_t heading = 0, float speed = 0.0f) {
+        walkers.push_back(std::make_unique<Wanderer>());
+        Wanderer* w = walkers.back().get();
+        w->SetIdFromValue(id);
+        w->SetPositionRaw(EntityVec4{x, 0, z, 1});
+        w->SetAngle(heading);
+        w->m_steeringPoint = EntityVec4{x + 20 * std::sin(heading * 3.14159265f / 32768), 0,
+                                        z + 20 * std::cos(heading * 3.14159265f / 32768), 0};
+        EnsureWandererTranslator(w);
+        wanderers->MoveWanderer(w, eWandererWatching);
+        body.speeds[w] = speed;
+        body.humans.push_back(w);
+        return w;
+    }
+    EntityVec4 Pos(Human* h) {
+        EntityVec4 p;
+        h->GetPosition(&p);
+        return p;
+    }
+
+    CActionWandererManager* wanderers = nullptr;
+    ProximityTestBody body;
+    ReactRecordingBody react;
+    zelk_test::TestFighterSlots fighterSlots;
+    std::vector<std::unique_ptr<Wanderer>> walkers;
+};
+
+TEST_F(WalkerProximityTest, OverlappingWalkersArePushedApartOnceByTheLowerId) {
+    struct Case {
+        int32_t rain;
+        float gap;
+        float eachMoves;
+    };
+    const Case cases[] = {
+        {0, 0.4f, (0.6f - 0.4f) * 0.2f},
+        {1, 0.4f, (1.1f - 0.4f) * 0.1f},
+        {0, 0.8f, 0.0f},  // beyond 0.6
+        {1, 0.8f, (1.1f - 0.8f) * 0.1f},
+    };
+    uint32_t id = 0x100;
+    for (const Case& c : cases) {
+        body.humans.clear();
+        Wanderer* a = Walker(id++, 0, 0);
+        Wanderer* b = Walker(id++, c.gap, 0);
+        a->ProximityStep(c.rain);
+        b->ProximityStep(c.rain);  // the pair was handled by the lower id
+        EXPECT_NEAR(Pos(a).x, -c.eachMoves, 1e-5) << c.rain << " " << c.gap;
+        EXPECT_NEAR(Pos(b).x, c.gap + c.eachMoves, 1e-5) << c.rain << " " << c.gap;
+    }
+}
+
+TEST_F(WalkerProximityTest, WhoMovesWhenOnePushesOthersOrIsThePlayer) {
+    Fighter player;
+    player.SetIdFromValue(0x50);
+    player.SetPositionRaw(EntityVec4{0.4f, 0, 0, 1});
+    fighterSlots.SetPlayer(&player);
+    struct Case {
+        const char* what;
+        uint32_t ownFlags, otherFlags;
+        bool otherIsPlayer;
+        uint32_t otherId;
+        bool selfMoves, otherMoves;
+    };
+    const Case cases[] = {
+        {"both", 0, 0, false, 0x900, true, true},
+        {"walker pushes others", kWalkerPushesOthers, 0, false, 0x900, false, true},
+        {"other pushes others", 0, kWalkerPushesOthers, false, 0x900, true, false},
+        {"standing player", 0, 0, true, 0, true, false},
+        {"placed enemy fighter id class", 0, 0, false, 0x36000001u, true, false},
+    };
+    for (const Case& c : cases) {
+        body.humans.clear();
+        Wanderer* w = Walker(0x10, 0, 0);
+        w->m_statusWord = c.ownFlags;
+        Human* other = &player;
+        if (!c.otherIsPlayer) {
+            Wanderer* o = Walker(c.otherId, 0.4f, 0);
+            o->m_statusWord = c.otherFlags;
+            wanderers->MoveWanderer(o, eWandererCalm);  // not watching: no pair rule
+            other = o;
+        } else {
+            player.SetPositionRaw(EntityVec4{0.4f, 0, 0, 1});
+            body.humans.push_back(&player);
+        }
+        w->ProximityStep(0);
+        EXPECT_EQ(Pos(w).x != 0.0f, c.selfMoves) << c.what;
+        EXPECT_EQ(Pos(other).x != 0.4f, c.otherMoves) << c.what;
+    }
+}
+
+TEST_F(WalkerProximityTest, WorldObjectsInFlightStartOneReactionWithinTheRadius) {
+    Human object;
+    object.SetPositionRaw(EntityVec4{2.5f, 0, 0, 1});
+    Human second;
+    second.SetPositionRaw(EntityVec4{1.0f, 0, 0, 1});
+    body.objects = {&object, &second};
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        bool escape;
+        bool crowd;
+        bool reacts;
+    };
+    const Case cases[] = {
+        {"plain walker: radius 3.0", 0, false, false, true},
+        {"during an escape: radius 2.0", 0, true, false, false},
+        {"small reactions: radius 0.6", kWalkerSmallReactions, false, false, false},
+        {"crowd member", 0, false, true, false},
+    };
+    uint32_t id = 0x200;
+    for (const Case& c : cases) {
+        body.humans.clear();
+        body.objects = {&object};
+        Wanderer* w = Walker(id++, 0, 0);
+        w->m_statusWord = c.flags;
+        if (c.crowd) wanderers->MoveWanderer(w, eWandererBystanders);
+        EscapeMissionStandIn = c.escape ? 1 : 0;
+        w->ProximityStep(0);
+        EscapeMissionStandIn = 0;
+        AIChip* root = GetRootAIChip(w);
+        EXPECT_EQ(root != nullptr && root->m_kind == kAIChipKindReactToAttack, c.reacts) << c.what;
+        if (root != nullptr && c.reacts) {
+            EXPECT_EQ(static_cast<AIChip_ReactToAttack*>(root)->m_pushDistance, 3.0f) << c.what;
+        }
+    }
+    // Two objects in range: one reaction chip for the frame.
+    body.humans.clear();
+    body.objects = {&object, &second};
+    Wanderer* w = Walker(id++, 0, 0);
+    w->ProximityStep(0);
+    AIChip* root = GetRootAIChip(w);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->m_kind, kAIChipKindReactToAttack);
+    EXPECT_EQ(root->m_next, nullptr);
+}
+
+TEST_F(WalkerProximityTest, AFighterTouchGivesABumpOfItsGaitsStrength) {
+    Fighter fighter;
+    fighter.SetIdFromValue(0x60);
+    fighterSlots.SetPlayer(&fighter);
+    body.fighters = {&fighter};
+    struct Case {
+        const char* what;
+        int32_t locomotion;
+        uint32_t walkerFlags;
+        int32_t resistance;  // -1: not placed
+        int32_t strength;    // -1: no reaction
+    };
+    const Case cases[] = {
+        {"walking fast", 4, 0, -1, 3},
+        {"running", 5, 0, -1, 5},
+        {"sprinting", 7, 0, -1, 5},
+        {"running into a light walker", 5, kWalkerLightBump, -1, 1},
+        {"placed walker of resistance 5", 5, 0, 5, 0},
+        {"seated walker", 5, kWalkerSeated, -1, -1},
+        {"standing fighter", -1, 0, -1, -1},
+    };
+    uint32_t id = 0x300;
+    for (const Case& c : cases) {
+        body.humans.clear();
+        react.locomotion.clear();
+        if (c.locomotion >= 0) react.locomotion[c.locomotion] = true;
+        react.bumpResistance = c.resistance < 0 ? 0 : c.resistance;
+        Wanderer* w = Walker(id++, 0, 0);
+        w->m_statusWord = c.walkerFlags;
+        if (c.resistance >= 0) w->SetFlags(w->GetFlags() | kEntityFlagPlaced);
+        fighter.SetPositionRaw(EntityVec4{0.3f, 0, 0, 1});
+        w->ProximityStep(0);
+        AIChip* root = GetRootAIChip(w);
+        if (c.strength < 0) {
+            EXPECT_EQ(root, nullptr) << c.what;
+            continue;
+        }
+        ASSERT_NE(root, nullptr) << c.what;
+        ASSERT_EQ(root->m_kind, kAIChipKindCollide) << c.what;
+        EXPECT_EQ(static_cast<AIChip_Collide*>(root)->m_strength, c.strength) << c.what;
+        EXPECT_EQ(static_cast<AIChip_Collide*>(root)->m_pushDistance, 0.7f) << c.what;
+    }
+    EXPECT_EQ(body.brushes, 1);  // only the sprint brushes the fighter aside
+}
+
+TEST_F(WalkerProximityTest, AReactionChipBecomesTheFirstChildOfARunningRoot) {
+    Wanderer* w = Walker(0x400, 0, 0);
+    AIChipRunner::SetCurrentOwner(w);
+    AIChip* root = CreateAIChip(0);
+    w->StartAIChip(root);
+    AIChipRunner::SetCurrentOwner(w);
+    AIChip* chip = CreateAIChipCollide();
+    w->SetReactionChip(chip);
+    EXPECT_EQ(GetRootAIChip(w), root);
+    EXPECT_EQ(root->m_children, chip);
+}
+
+TEST_F(WalkerProximityTest, WalkersMeetingHeadOnPlanPassPointsAndOneGivesWay) {
+    // A walks north, B south, 1.5 apart: they would meet within one time unit.
+    Wanderer* a = Walker(0x500, 0, 0, 0, 1.0f);
+    Wanderer* b = Walker(0x501, 0.05f, 1.5f, 0x8000, 1.0f);
+    b->ProximityStep(0);  // the higher id plans first: B names A
+    ASSERT_EQ(b->avoidPartner.get(), a);
+    const int32_t bSideBefore = b->passSide;
+    a->ProximityStep(0);
+    ASSERT_EQ(a->avoidPartner.get(), b);
+    const WalkerAvoidanceRecord& r = GetWalkerAvoidanceRecord();
+    EXPECT_GT(r.time, 0.0f);
+    EXPECT_LT(r.time, 1.0f);
+    // A's pass point lies 1.0 beside B's predicted position.
+    const float ox = r.passPoint.x - r.partnerPredicted.x, oz = r.passPoint.z - r.partnerPredicted.z;
+    EXPECT_NEAR(std::sqrt(ox * ox + oz * oz), 1.0f, 1e-4);
+    // A, the lower id, compared the two ways: exactly one of them changed side.
+    const bool aChanged = a->passSide != r.side;
+    const bool bChanged = b->passSide != bSideBefore;
+    EXPECT_NE(aChanged, bChanged);
+}
+
+TEST_F(WalkerProximityTest, NoPartnerBehindOutsideTheWedgeOrWhenStanding) {
+    struct Case {
+        const char* what;
+        float speed;
+        EntityVec4 otherAt;
+        int32_t otherHeading;
+        EntityVec4 steer;  // relative to the walker
+        bool partner;
+    };
+    const Case cases[] = {
+        {"ahead, walking toward it", 1.0f, {0, 0, 1.5f, 0}, 0x8000, {0, 0, 20, 0}, true},
+        {"behind the walker", 1.0f, {0, 0, -1.2f, 0}, 0x0000, {0, 0, 20, 0}, false},
+        {"target beside the wedge", 1.0f, {0, 0, 1.5f, 0}, 0x8000, {20, 0, 0, 0}, false},
+        {"standing walker", 0.01f, {0, 0, 1.5f, 0}, 0x8000, {0, 0, 20, 0}, false},
+    };
+    uint32_t id = 0x600;
+    for (const Case& c : cases) {
+        body.humans.clear();
+        Wanderer* w = Walker(id++, 0, 0, 0, c.speed);
+        Wanderer* o = Walker(id++, c.otherAt.x + 0.05f, c.otherAt.z, c.otherHeading, 1.0f);
+        if (c.what[0] == 'b') body.speeds[o] = 3.0f;  // catching up from behind
+        wanderers->MoveWanderer(o, eWandererCalm);
+        w->m_steeringPoint = c.steer;
+        w->ProximityStep(0);
+        EXPECT_EQ(w->avoidPartner.get() != nullptr, c.partner) << c.what;
+    }
+}
+
+TEST_F(WalkerProximityTest, ACrossingWalkerInTheWayStopsTheWalker) {
+    Wanderer* w = Walker(0x700, 0, 0, 0, 1.0f);
+    Wanderer* o = Walker(0x701, 0, 1.0f, 0x4000, 0.0f);  // standing across the way, a quarter turn off
+    wanderers->MoveWanderer(o, eWandererWalkers);
+    wanderers->MoveWanderer(o, eWandererCalm);
+    ASSERT_TRUE(w->IsCrossingWalker(o));
+    w->ProximityStep(0);
+    EXPECT_NE(w->m_statusWord & kWalkerStopRequest, 0u);
+    EXPECT_FALSE(w->IsCrossingWalker(o));  // stopped walkers are not tested again
+}
+
+TEST_F(WalkerProximityTest, TheManagerStepsEveryWatchingWalkerAndForgetsLastFramesPartner) {
+    Wanderer* a = Walker(0x800, 0, 0, 0, 1.0f);
+    Wanderer* b = Walker(0x801, 0.05f, 1.5f, 0x8000, 1.0f);
+    wanderers->UpdateProximity();
+    EXPECT_EQ(a->avoidPartner.get(), b);
+    EXPECT_EQ(b->avoidPartner.get(), a);
+    body.speeds[a] = body.speeds[b] = 0.0f;  // both stop: nobody keeps a partner
+    wanderers->UpdateProximity();
+    EXPECT_EQ(a->avoidPartner.get(), nullptr);
+    EXPECT_EQ(b->avoidPartner.get(), nullptr);
+}
+
+}  // namespace
