@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/base/angle.h"
@@ -62,6 +63,17 @@ TEST(WalkerGeneratorGeometry, QuadContactSegmentFindsWhereTheStripCrossesTheWall
         EXPECT_NEAR(b.z, 0, 1e-4) << c.what;
         EXPECT_NEAR(std::hypot(b.x - a.x, b.y - a.y), c.length, 1e-4) << c.what;
     }
+}
+
+TEST(WalkerGeneratorGeometry, ContactFailuresReportTheirHitCount) {
+    // A strip lying in the wall's own plane: all four of its sides touch the wall.
+    const WalkerGeneratorFace inside = GenTestQuad({-1, -1, 0, 0}, {1, -1, 0, 0}, {1, 1, 0, 0}, {-1, 1, 0, 0});
+    EntityVec4 a{}, b{};
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(QuadContactSegment(&a, &b, GenTestWall(), inside));
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("walker_generator.cpp, L:"), std::string::npos) << out;
+    EXPECT_NE(out.find(" 4\n"), std::string::npos) << out;
 }
 
 TEST(WalkerGeneratorGeometry, ClipSegmentToPlaneKeepsThePartInFront) {
