@@ -22,6 +22,7 @@
 #include "src/util/collision_query.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/random15.h"
+#include "src/wanderer/walker_items.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ CActionWandererManager::CActionWandererManager(int32_t id, int32_t priority, int
         paths->AddGraphGoneHandler(new PathMemberBody<CActionWandererManager>(this, &CActionWandererManager::DespawnAll));
     }
     m_stateWord = new uint16_t(0);
+    BuildCarryItemMasks();
 }
 
 CActionWandererManager::~CActionWandererManager() {
@@ -221,9 +223,14 @@ void CActionWandererManager::BuildSpares() {
     if (player == nullptr) return;
     if (m_lists[eWandererWalkers].count != 0 || m_lists[eWandererSpares].count != 0) return;
     m_spawning = 1;
-    // Where the stock waits: at the player (the nearest path element once the graph can answer it).
+    // Where the stock waits: on the street path nearest to the player, else at the player.
     EntityVec4 at;
     player->GetPosition(&at);
+    if (CActWandererPathGroupManager* paths = GetPathGroupManager()) {
+        EntityVec4 onEdge;
+        if (PathGroup* group = paths->GetDefaultGroup(); group != nullptr && group->FindNearestEdge(&onEdge, at, 200.0f, 0) != nullptr)
+            at = EntityVec4{onEdge.x, onEdge.y, onEdge.z, at.w};
+    }
     int32_t n = m_limit - m_count - kWandererSpareReserve;
     n = n < 0 ? 0 : (n > kWandererSparesPerArea ? kWandererSparesPerArea : n);
     for (int32_t i = 0; i < n; ++i) {

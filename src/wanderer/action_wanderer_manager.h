@@ -147,8 +147,9 @@ public:
     void GiveCarriedItem(Human* human, int32_t a = 0, int32_t b = 0, int32_t rainOnly = 0);
     // One spawn attempt: every interval-th attempt a spare becomes a walker at a generator spawn point.
     void SpawnWalkers();
-    // The pair spawn beside a new walker at the point on the edge; true when it made a pair.
-    bool TryPairSpawn(Wanderer* first, const EntityVec4& point, PathEdge* edge);
+    // The pair spawn beside a new walker at the point on the edge (walking at the lateral offset); true when
+    // it made a pair.
+    bool TryPairSpawn(Wanderer* first, const EntityVec4& point, PathEdge* edge, float lateral = 0.0f);
     // Walkers out of view go back to the spares or, while the camera turns fast, are moved to spawn points
     // (all: every walker of list 3 is sent away).
     void RecycleWalkers(int32_t all);

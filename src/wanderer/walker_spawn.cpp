@@ -138,7 +138,7 @@ void WalkerSpawnWorld::PushWait(Human* h, float /*seconds*/) {
     if (AIChip* chip = CreateAIChipWait()) h->PushAIChip(chip);
 }
 
-void WalkerSpawnWorld::StartPair(Human* leader, Human* follower, int32_t, int32_t, float) {
+void WalkerSpawnWorld::StartPair(Human* leader, Human* follower, int32_t, int32_t, float, float, PathEdge*) {
     AIChipRunner::SetCurrentOwner(follower);
     if (AIChip* chip = CreateAIChipPairSlave()) follower->StartAIChip(chip);
     AIChipRunner::SetCurrentOwner(leader);
@@ -212,7 +212,7 @@ void CActionWandererManager::SpawnWalkers() {
 
     Wanderer* w = TakeSpare(edge->m_modelName, point, heading);
     if (w == nullptr) return;
-    if (TryPairSpawn(w, point, edge)) return;
+    if (TryPairSpawn(w, point, edge, lateral)) return;
     world.StartWandering(w, lateral, edge);
     if (flags != 0) {
         // Spawned where the view's far or bottom border can show it: it fades in beside its walk.
@@ -238,7 +238,7 @@ void CActionWandererManager::SpawnWalkers() {
     }
 }
 
-bool CActionWandererManager::TryPairSpawn(Wanderer* first, const EntityVec4& point, PathEdge* edge) {
+bool CActionWandererManager::TryPairSpawn(Wanderer* first, const EntityVec4& point, PathEdge* edge, float lateral) {
     WalkerSpawnWorld& world = GetWalkerSpawnWorld();
     if (first == nullptr || edge == nullptr || world.TalkRunning()) return false;
     if (m_lists[eWandererSpares].count < 2) return false;
@@ -262,11 +262,12 @@ bool CActionWandererManager::TryPairSpawn(Wanderer* first, const EntityVec4& poi
         if (isFollowerKind(k1)) leader = second, follower = first;
         const bool closeMotions = rain || (Random15() & 1) != 0;
         if (closeMotions)
-            world.StartPair(leader, follower, kWalkerPairLeaderMotionA, kWalkerPairFollowerMotionA, rain ? 1.0f : 0.7f);
+            world.StartPair(leader, follower, kWalkerPairLeaderMotionA, kWalkerPairFollowerMotionA, rain ? 1.0f : 0.7f,
+                            lateral, edge);
         else
-            world.StartPair(leader, follower, kWalkerPairLeaderMotionB, kWalkerPairFollowerMotionB, 0.6f);
+            world.StartPair(leader, follower, kWalkerPairLeaderMotionB, kWalkerPairFollowerMotionB, 0.6f, lateral, edge);
     } else {
-        world.StartPair(leader, follower, -1, -1, 0.6f);
+        world.StartPair(leader, follower, -1, -1, 0.6f, lateral, edge);
     }
     leader->m_statusWord |= kWalkerPairLeader;
     follower->m_statusWord |= kWalkerPairFollower;

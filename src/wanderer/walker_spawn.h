@@ -78,9 +78,10 @@ public:
     virtual void StartWandering(Human* human, float lateral, PathEdge* edge);
     // A wait of the seconds pushed in front of the walker's behaviour.
     virtual void PushWait(Human* human, float seconds);
-    // The two walk as a pair: the leader wanders, the follower keeps the distance; paired motions (-1
-    // none) for each.
-    virtual void StartPair(Human* leader, Human* follower, int32_t leaderMotion, int32_t followerMotion, float distance);
+    // The two walk as a pair from the edge at the lateral offset: the leader wanders, the follower keeps
+    // the distance; paired motions (-1 none) for each.
+    virtual void StartPair(Human* leader, Human* follower, int32_t leaderMotion, int32_t followerMotion, float distance,
+                           float lateral, PathEdge* edge);
 };
 
 // The world every spawn asks; SetWalkerSpawnWorld(nullptr) brings the default back.

@@ -44,7 +44,7 @@ public:
         WalkerSpawnWorld::StartWandering(h, lateral, edge);
     }
     void PushWait(Human* h, float seconds) override { waits.push_back({h, seconds}); }
-    void StartPair(Human* leader, Human* follower, int32_t lm, int32_t fm, float d) override {
+    void StartPair(Human* leader, Human* follower, int32_t lm, int32_t fm, float d, float, PathEdge*) override {
         pairs.push_back({leader, follower, lm, fm, d});
     }
 
@@ -127,6 +127,19 @@ protected:
 TEST_F(WalkerSpawnTest, SparesWaitForTheStreetGroup) {
     EXPECT_EQ(wanderers->ListCount(eWandererSpares), 75u);
     EXPECT_EQ(wanderers->ListCount(eWandererWalkers), 0u);
+}
+
+TEST_F(WalkerSpawnTest, SparesWaitOnTheStreetNearestToThePlayer) {
+    groups->RemoveGroup(street);  // the graph goes: everyone is sent away
+    ASSERT_EQ(wanderers->ListCount(eWandererSpares), 0u);
+    PathGroup* next = MakeGroup(-1);
+    Street(next, -10, -20, 10, -20);
+    groups->AddGroup(next, 0);  // the graph is ready again, with an edge 10 from the player
+    ASSERT_EQ(wanderers->ListCount(eWandererSpares), 75u);
+    EntityVec4 p;
+    wanderers->List(eWandererSpares).first->owner->GetPosition(&p);
+    EXPECT_NEAR(p.z, -20.0f, 1e-4);
+    EXPECT_NEAR(p.x, 0.0f, 1e-4);
 }
 
 TEST_F(WalkerSpawnTest, IntervalFollowsSkyPlayerSlowSpawningAndTheWalkerCount) {
