@@ -327,6 +327,7 @@ TEST_F(WalkerGeneratorTest, PassesOnTaskThreadsKeepEveryInvariant) {
         }
     }
     vqd::mt_task_stop();
+    vqd::handle_table_release();
     EXPECT_GT(framesWithSpawns, 30);
 }
 
