@@ -13,6 +13,7 @@
 #include "src/human.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_manager.h"
+#include "src/motion/human_motion.h"
 #include "src/motion/motion_module.h"
 #include "src/msg/ccc.h"
 #include "src/wanderer/action_wanderer_manager.h"
@@ -121,10 +122,7 @@ void WalkerSpawnWorld::StepMotionModule(Human* h) {
 }
 bool WalkerSpawnWorld::MotionModuleBusy(Human*) { return false; }
 void WalkerSpawnWorld::SetMotionCollisionSize(Human* h, float size) {
-    ReactCollisionRecord r;
-    GetReactBody().SaveCollision(h, &r);
-    r.size = size;
-    GetReactBody().RestoreCollision(h, r);
+    if (h != nullptr && h->m_motion != nullptr) h->m_motion->collision.SetRadius(size);
 }
 void WalkerSpawnWorld::SetLookTarget(Human*, Entity*) {}  // minimal for now: no look solvers to aim
 
