@@ -9,6 +9,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip.h"
+#include "src/wanderer/ai_chip_names.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/react_chips.h"
 #include "src/wanderer/walker_proximity.h"
