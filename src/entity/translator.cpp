@@ -181,6 +181,12 @@ AIChip* WandererTranslator::CreateCommandChip(int32_t command, const WandererCom
         static_cast<AIChip_Fall*>(chip)->Begin();
     } else if (command == AIChip_Wait::kKind) {
         static_cast<AIChip_Wait*>(chip)->BeginWithMotionName(TranslatorFloat(b, 0), data);
+    } else if (command == AIChip_RandomEncountApproach::kKind) {
+        static_cast<AIChip_RandomEncountApproach*>(chip)->BeginForPlayer(TranslatorFloat(b, 0));
+    } else if (command == AIChip_EncountAround::kKind) {
+        static_cast<AIChip_EncountAround*>(chip)->Begin(TranslatorFloat(b, 0), b != nullptr ? b->data2 : nullptr);
+    } else if (command == AIChip_EncountIdle::kKind) {
+        static_cast<AIChip_EncountIdle*>(chip)->BeginByName(data);
     } else if (auto* minimal = dynamic_cast<AIChipMinimalBase*>(chip); minimal != nullptr && b != nullptr) {
         minimal->BeginWithBlock(*b);
     }
@@ -254,7 +260,10 @@ int32_t WandererTranslator::ParseCommandRecord(const uint8_t* record, size_t siz
         if (m_human != nullptr && m_human->m_motion != nullptr) m_human->m_motion->SetActionSet(index);
     }
 
-    if (n == 0 || n == 17 || n == 47) {
+    if (n == 17) {
+        // The encounter idle reads a motion name: only a text that ends inside the record.
+        block->data = TranslatorRecordText(record, size, kCommandRecordData);
+    } else if (n == 0 || n == 47) {
         // The idle kinds are set up by the name in the record's data ("DummyIdle" too: it becomes an idle).
         block->data = TranslatorRecordData(record, size);
     } else if (n == 14) {

@@ -202,6 +202,9 @@ public:
     void EmptyQueryList() { m_query.Empty(); }
     // Keeps the motions and motion sets that the live wanderers use in memory.
     void RequestMotionSets();
+    // Moves the human into the watching list (8) when toWatching is set, else into the calm list (7);
+    // answers 1 when it stood in the watching list before.
+    int32_t MoveToChipList(Human* human, int32_t toWatching);
 
     // The passers-by enemy placement chooses spots from. Minimal for now: filled by whoever places them.
     static constexpr uint32_t kCapacity = 128;

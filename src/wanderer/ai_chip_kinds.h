@@ -97,12 +97,10 @@ public:
 using AIChip_WalkOnPath = AIChipMinimalKind<1, 1, 0>;
 using AIChip_Wandering = AIChipMinimalKind<3, 2, 1>;
 #include "src/wanderer/guide_chips.h"
-using AIChip_RandomEncountApproach = AIChipMinimalKind<10, 1, 1>;
+#include "src/wanderer/encounter_approach.h"
 #include "src/wanderer/stalker_chip.h"
-using AIChip_EncountAround = AIChipMinimalKind<14, 1, 0>;
+#include "src/wanderer/encounter_chips.h"
 using AIChip_Barker = AIChipMinimalKind<15, 3, 1>;
-using AIChip_SmokingEncountApproach = AIChipMinimalKind<16, 1, 0>;
-using AIChip_EncountIdle = AIChipMinimalKind<17, 1, 0>;
 using AIChip_Sign = AIChipMinimalKind<18, 1, 0>;
 using AIChip_Pickpocket = AIChipMinimalKind<19, 1, 0>;
 using AIChip_Hato = AIChipMinimalKind<20, 2, 0>;

@@ -1,0 +1,196 @@
+#include "src/wanderer/encounter_hooks.h"
+
+#include <vector>
+
+#include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/human.h"
+#include "src/mission/scenario_state.h"
+#include "src/motion/human_motion.h"
+#include "src/msg/ccc.h"
+#include "src/save_data/protagonist_record.h"
+
+namespace {
+
+constexpr int32_t kEncounterHookStanceEntry = 220;
+constexpr float kEncounterHookViewportWidth = 2880.0f;
+constexpr float kEncounterHookViewportHeight = 1620.0f;
+
+struct EncounterTalkBody {
+    EncounterTalkCallback callback;
+    void* context;
+};
+
+// Newest first, as registered.
+std::vector<EncounterTalkBody>& EncounterTalkBodies() {
+    static std::vector<EncounterTalkBody> bodies;
+    return bodies;
+}
+
+std::vector<const Human*>& EncounterKeepAlive() {
+    static std::vector<const Human*> humans;
+    return humans;
+}
+
+}  // namespace
+
+EncounterHooks& GetEncounterHooks() {
+    static EncounterHooks hooks;
+    return hooks;
+}
+
+bool EncounterExists() {
+    const EncounterHooks& h = GetEncounterHooks();
+    return h.encounterExists != nullptr ? h.encounterExists() : false;
+}
+int32_t EncounterGetMemberMode(uint32_t entityId) {
+    const EncounterHooks& h = GetEncounterHooks();
+    if (!EncounterExists()) return -1;
+    return h.getMemberMode != nullptr ? h.getMemberMode(entityId) : -1;
+}
+void EncounterSetMemberMode(uint32_t entityId, int32_t mode) {
+    const EncounterHooks& h = GetEncounterHooks();
+    if (EncounterExists() && h.setMemberMode != nullptr) h.setMemberMode(entityId, mode);
+}
+int32_t EncounterCameraMode() {
+    const EncounterHooks& h = GetEncounterHooks();
+    if (h.cameraMode != nullptr) return h.cameraMode();
+    return g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCameraId() : -1;
+}
+int32_t EncounterCameraKind(int32_t slot) {
+    const EncounterHooks& h = GetEncounterHooks();
+    return h.cameraKind != nullptr ? h.cameraKind(slot) : 0;
+}
+float EncounterMeterRatio() {
+    const EncounterHooks& h = GetEncounterHooks();
+    if (h.meterRatio != nullptr) return h.meterRatio();
+    const FighterStatusRecord* r = CProtagonistRecord::Get(kProtagonistCurrent);
+    return r != nullptr ? float(r->meter) / float(kProtagonistMeterMax) : 0.0f;
+}
+bool EncounterProjectKeyBone(Human* human, float* x, float* y, float* depth) {
+    const EncounterHooks& h = GetEncounterHooks();
+    return h.projectKeyBone != nullptr ? h.projectKeyBone(human, x, y, depth) : false;
+}
+void EncounterViewportSize(float* width, float* height) {
+    const EncounterHooks& h = GetEncounterHooks();
+    if (h.viewportSize != nullptr) {
+        h.viewportSize(width, height);
+        return;
+    }
+    *width = kEncounterHookViewportWidth;
+    *height = kEncounterHookViewportHeight;
+}
+int32_t EncounterTalkKind() {
+    const EncounterHooks& h = GetEncounterHooks();
+    return h.talkKind != nullptr ? h.talkKind() : 0;
+}
+bool EncounterIsTalkMember(uint32_t entityId) {
+    const EncounterHooks& h = GetEncounterHooks();
+    return h.isTalkMember != nullptr ? h.isTalkMember(entityId) : false;
+}
+void EncounterRequestTalk(uint32_t speaker, int32_t variant, int32_t number, uint32_t partner, int32_t flag) {
+    const EncounterHooks& h = GetEncounterHooks();
+    if (h.requestTalk != nullptr) {
+        h.requestTalk(speaker, variant, number, partner, flag);
+        return;
+    }
+    if (auto* ccc = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId)))
+        ccc->RequestTalk(speaker, variant, number, partner, flag);
+}
+void EncounterAddNamedCounter(int32_t entry, int32_t n) {
+    const EncounterHooks& h = GetEncounterHooks();
+    if (h.addNamedCounter != nullptr) {
+        h.addNamedCounter(entry, n);
+        return;
+    }
+    CScenarioState::AddNamedCounter(entry, n);
+}
+int32_t EncounterFighterActionSet(Fighter* fighter) {
+    const EncounterHooks& h = GetEncounterHooks();
+    if (h.fighterActionSet != nullptr) return h.fighterActionSet(fighter);
+    return fighter != nullptr && fighter->m_motion != nullptr ? fighter->m_motion->actionSet : -1;
+}
+void EncounterSetBattleMode(Fighter* fighter, int32_t mode) {
+    const EncounterHooks& h = GetEncounterHooks();
+    if (h.setBattleMode != nullptr) h.setBattleMode(fighter, mode);
+}
+void EncounterResetStance(Fighter* fighter) {
+    const EncounterHooks& h = GetEncounterHooks();
+    if (h.resetStance != nullptr) {
+        h.resetStance(fighter);
+        return;
+    }
+    if (fighter != nullptr && fighter->m_motion != nullptr)
+        fighter->m_motion->RequestActionSetMotion(kEncounterHookStanceEntry);
+}
+void EncounterSetScriptedMotion(Fighter* fighter, int32_t control, int32_t motion) {
+    const EncounterHooks& h = GetEncounterHooks();
+    if (h.setScriptedMotion != nullptr) h.setScriptedMotion(fighter, control, motion);
+}
+void EncounterSetActionSetOverride(Human* human, int32_t entry, int32_t motion) {
+    const EncounterHooks& h = GetEncounterHooks();
+    if (h.setActionSetOverride != nullptr) {
+        h.setActionSetOverride(human, entry, motion);
+        return;
+    }
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetActionSetOverride(entry, motion);
+}
+int32_t EncounterFindMotionByName(const char* name) {
+    const EncounterHooks& h = GetEncounterHooks();
+    return h.findMotionByName != nullptr && name != nullptr ? h.findMotionByName(name) : 0;
+}
+float EncounterMotionLength(int32_t motion) {
+    const EncounterHooks& h = GetEncounterHooks();
+    return h.motionLength != nullptr ? h.motionLength(motion) : 0.0f;
+}
+void EncounterAddKeepAliveHuman(Human* human) {
+    const EncounterHooks& h = GetEncounterHooks();
+    if (h.addKeepAliveHuman != nullptr) {
+        h.addKeepAliveHuman(human);
+        return;
+    }
+    if (human != nullptr && !EncounterIsKeepAliveHuman(human)) EncounterKeepAlive().push_back(human);
+}
+void EncounterRemoveKeepAliveHuman(Human* human) {
+    const EncounterHooks& h = GetEncounterHooks();
+    if (h.removeKeepAliveHuman != nullptr) {
+        h.removeKeepAliveHuman(human);
+        return;
+    }
+    std::erase(EncounterKeepAlive(), human);
+}
+bool EncounterIsKeepAliveHuman(const Human* human) {
+    for (const Human* k : EncounterKeepAlive())
+        if (k == human) return true;
+    return false;
+}
+
+void EncounterAddTalkCallback(EncounterTalkCallback callback, void* context) {
+    auto& bodies = EncounterTalkBodies();
+    bodies.insert(bodies.begin(), EncounterTalkBody{callback, context});
+}
+
+bool EncounterRemoveTalkCallback(EncounterTalkCallback callback, void* context) {
+    auto& bodies = EncounterTalkBodies();
+    for (auto it = bodies.begin(); it != bodies.end(); ++it) {
+        if (it->callback != callback || it->context != context) continue;
+        bodies.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void EncounterNotifyTalkStart() {
+    // A callback may remove bodies (a chip that ends): walk a snapshot, oldest first, and skip bodies that
+    // left meanwhile.
+    const std::vector<EncounterTalkBody> snapshot = EncounterTalkBodies();
+    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
+        bool present = false;
+        for (const EncounterTalkBody& b : EncounterTalkBodies())
+            if (b.callback == it->callback && b.context == it->context) present = true;
+        if (present) it->callback(it->context);
+    }
+}
+
+uint32_t EncounterTalkCallbackCount() { return uint32_t(EncounterTalkBodies().size()); }
