@@ -26,8 +26,7 @@ void EncountApproachTalkThunk(void* context) { static_cast<AIChip_RandomEncountA
 
 // The walking gait of an approach: the action-set motion of entry 184 at rate 1.2.
 void EncountApproachStartGait(Human* owner) {
-    auto* gait = static_cast<AIChip_MotionStepControl*>(CreateAIChipOfKind<AIChip_MotionStepControl>(
-        AIChip_MotionStepControl::kKind));
+    auto* gait = static_cast<AIChip_MotionStepControl*>(CreateAIChipMotionStepControl());
     if (gait == nullptr) return;
     gait->BeginForMotion(GetReactBody().ActionSetMotion(owner, kEncountApproachGaitEntry), kEncountApproachGaitRate);
     ReactStartChild(gait, nullptr);

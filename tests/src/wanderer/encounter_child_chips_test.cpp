@@ -1,0 +1,132 @@
+// The children the scenario chips build: what each looks like the moment its creator returns it, and that
+// one released before any set-up leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include "src/human.h"
+#include "src/wanderer/ai_chip.h"
+#include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/fade_chips.h"
+#include "src/wanderer/react_chips.h"
+#include "src/wanderer/react_control_chips.h"
+#include "src/wanderer/walk_entity.h"
+#include "src/wanderer/walk_entity_trace.h"
+#include "src/wanderer/walk_point.h"
+
+namespace {
+
+class EncounterChildChipTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AIChipPool::Init(kAIChipPoolBlocks, kAIChipPoolName);
+        freeAtStart = AIChipPool::FreeCount();
+        AIChipRunner::SetCurrentOwner(&owner);
+    }
+    void TearDown() override {
+        AIChipRunner::SetCurrentOwner(nullptr);
+        EXPECT_EQ(AIChipPool::FreeCount(), freeAtStart);
+    }
+    Human owner;
+    uint32_t freeAtStart = 0;
+};
+
+bool EncounterChildHandlesUnstarted(std::initializer_list<const AIChipHandle*> handles) {
+    for (const AIChipHandle* h : handles)
+        if (h->chip != nullptr || h->result != kAIChipNotStarted) return false;
+    return true;
+}
+
+bool EncounterChildDefaultAim(const AimParams& p) {
+    return p.arrivalRadius == 0.5f && p.sightDistance == 10.0f && p.pathGroup == 0x7000000u && p.speed == 2.0f &&
+           p.shortcuts == 1 && p.walkValueA == 0 && p.walkValueB == 0 && p.keepFullSpeed == 0;
+}
+
+// One row per child kind: its creator, the kind code it must stamp and the defaults it must hold.
+struct ChildCase {
+    const char* name;
+    AIChip* (*create)();
+    uint16_t kind;
+    bool (*defaults)(AIChip* chip);
+};
+
+const ChildCase kChildCases[] = {
+    {"Idle", CreateAIChipIdle, 0,
+     [](AIChip* c) { return EncounterChildHandlesUnstarted({&static_cast<AIChip_Idle*>(c)->m_child}); }},
+    {"RunToEntity", CreateAIChipRunToEntity, 2,
+     [](AIChip* c) {
+         auto* r = static_cast<AIChip_RunToEntity*>(c);
+         return r->m_target.get() == nullptr && EncounterChildDefaultAim(r->m_params) &&
+                EncounterChildHandlesUnstarted({&r->m_walkHandle, &r->m_sightHandle, &r->m_chaseHandle}) &&
+                r->m_savedCollision.size == 0.35f && r->m_savedCollision.group == 0xFFFFu &&
+                r->m_savedCollision.flags == 7u;
+     }},
+    {"ReturnHome", CreateAIChipReturnHome, 5, [](AIChip*) { return true; }},
+    {"WalkToEntity", CreateAIChipWalkToEntity, 11,
+     [](AIChip* c) {
+         auto* r = static_cast<AIChip_WalkToEntity*>(c);
+         return r->m_target.get() == nullptr && EncounterChildDefaultAim(r->m_params) &&
+                EncounterChildHandlesUnstarted({&r->m_walkHandle, &r->m_sightHandle, &r->m_chaseHandle});
+     }},
+    {"DashToEntity", CreateAIChipDashToEntity, 39,
+     [](AIChip* c) {
+         auto* r = static_cast<AIChip_DashToEntity*>(c);
+         return r->m_target.get() == nullptr && EncounterChildDefaultAim(r->m_params) &&
+                EncounterChildHandlesUnstarted({&r->m_walkHandle, &r->m_sightHandle, &r->m_chaseHandle});
+     }},
+    {"AimAtPos", CreateAIChipAimAtPos, 65,
+     [](AIChip* c) {
+         auto* a = static_cast<AIChip_AimAtPos*>(c);
+         return EncounterChildDefaultAim(a->m_params) && EncounterChildHandlesUnstarted({&a->m_shoesHandle}) &&
+                a->m_navigator == nullptr && a->m_ownsNavigator == 0 && a->m_stopMotionOnExit == 0 &&
+                a->m_slowDownNear == 0;
+     }},
+    {"OutOfSight", CreateAIChipOutOfSight, 67,
+     [](AIChip* c) {
+         auto* s = static_cast<AIChip_OutOfSight*>(c);
+         return s->m_target == nullptr && s->m_distance == 0.0f && s->m_count == 0;
+     }},
+    {"LookAt", CreateAIChipLookAt, 74, [](AIChip* c) { return static_cast<AIChip_LookAt*>(c)->m_target == nullptr; }},
+    {"MotionStepControl", CreateAIChipMotionStepControl, 76, [](AIChip*) { return true; }},
+    {"Trace", CreateAIChipTrace, 94,
+     [](AIChip* c) { return static_cast<AIChip_Trace*>(c)->m_target.get() == nullptr; }},
+    {"PathEdgeAction", CreateAIChipPathEdgeAction, 98, [](AIChip*) { return true; }},
+    {"Dodge", CreateAIChipDodge, 100,
+     [](AIChip* c) { return static_cast<AIChip_Dodge*>(c)->m_cause.get() == nullptr; }},
+    {"PartsMotion", CreateAIChipPartsMotion, 147, [](AIChip*) { return true; }},
+};
+
+TEST_F(EncounterChildChipTest, EachCreatorStampsItsKindOwnerAndDefaults) {
+    for (const ChildCase& c : kChildCases) {
+        AIChipRunner::LastCreated() = nullptr;
+        AIChip* chip = c.create();
+        ASSERT_NE(chip, nullptr) << c.name;
+        EXPECT_EQ(AIChipRunner::LastCreated(), chip) << c.name;
+        EXPECT_EQ(chip->m_kind, c.kind) << c.name;
+        EXPECT_EQ(chip->m_owner, &owner) << c.name;
+        EXPECT_EQ(chip->State(), kAIChipStateBegin) << c.name;
+        EXPECT_EQ(chip->m_handle, nullptr) << c.name;
+        EXPECT_TRUE(c.defaults(chip)) << c.name;
+        // Released before any set-up: nothing is run and the block goes back.
+        AIChip* slot = chip;
+        AIChipRunner::ReleaseTree(&slot);
+        EXPECT_EQ(slot, nullptr) << c.name;
+        EXPECT_EQ(AIChipPool::FreeCount(), freeAtStart) << c.name;
+    }
+}
+
+TEST_F(EncounterChildChipTest, ReleasingAChildDropsItsReferences) {
+    Human target;
+    auto* run = static_cast<AIChip_RunToEntity*>(CreateAIChipRunToEntity());
+    run->m_target.reset(&target);
+    auto* trace = static_cast<AIChip_Trace*>(CreateAIChipTrace());
+    trace->m_target.reset(&target);
+    auto* dodge = static_cast<AIChip_Dodge*>(CreateAIChipDodge());
+    dodge->m_cause.reset(&target);
+    EXPECT_EQ(target.References().Count(), 3u);
+    for (AIChip* chip : {static_cast<AIChip*>(run), static_cast<AIChip*>(trace), static_cast<AIChip*>(dodge)}) {
+        AIChip* slot = chip;
+        AIChipRunner::ReleaseTree(&slot);
+    }
+    EXPECT_EQ(target.References().Count(), 0u);
+}
+
+}  // namespace
