@@ -567,7 +567,9 @@ TEST_F(EncounterChipTest, SmokerAsksForTheTalkWhenThePlayerIsCloseOnTheGround) {
         Step();
         EXPECT_EQ(world.talkRequests, c.requests) << c.x;
         EXPECT_EQ(Root() != nullptr, c.running) << c.x;
-        if (c.requests != 0) EXPECT_EQ(world.talkSpeaker, owner.GetId());
+        if (c.requests != 0) {
+            EXPECT_EQ(world.talkSpeaker, owner.GetId());
+        }
     }
 }
 
