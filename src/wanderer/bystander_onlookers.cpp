@@ -101,7 +101,7 @@ BystanderHit BystanderRay(const EntityVec4& o, const EntityVec4& v) {
     const EntityVec4 d = BystanderUnit(v);
     if (BystanderLength(d) == 0.0f) return out;
     ct::ray r{};
-    r.origin = BystanderCt(o, 1);
+    r.origin = BystanderCt(o);
     r.direction = BystanderCt(d);
     ct::hit_result hit{};
     if (ct::ray_cast(&hit, r, kBystanderObstacleMask) == 0) return out;
