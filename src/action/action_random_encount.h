@@ -156,6 +156,40 @@ public:
     int32_t m_kind = 0;
     // The current encounter's main fighter number (-1 none). Minimal for now: written by whoever starts one.
     int32_t m_mainFighterNumber = -1;
+
+    // The gang members' encounter modes (256 records by entity id). Minimal for now: whoever sets up an
+    // encounter adds its members; a mode change does not yet re-pick the member's head-popup line.
+    static constexpr uint32_t kMemberRecords = 256;
+    struct MemberRecord {
+        uint32_t entityId;
+        uint8_t mode;
+    };
+    // False when the table is full.
+    bool AddMember(uint32_t entityId, uint8_t mode) {
+        if (MemberRecord* r = MemberRecordOf(entityId)) {
+            r->mode = mode;
+            return true;
+        }
+        if (m_memberCount >= kMemberRecords) return false;
+        m_members[m_memberCount++] = MemberRecord{entityId, mode};
+        return true;
+    }
+    // The member's mode, -1 without a record.
+    int32_t GetMemberMode(uint32_t entityId) const {
+        const MemberRecord* r = MemberRecordOf(entityId);
+        return r != nullptr ? r->mode : -1;
+    }
+    void SetMemberMode(uint32_t entityId, int32_t mode) {
+        if (MemberRecord* r = MemberRecordOf(entityId)) r->mode = uint8_t(mode);
+    }
+    void ClearMembers() { m_memberCount = 0; }
+    MemberRecord* MemberRecordOf(uint32_t entityId) const {
+        for (uint32_t i = 0; i < m_memberCount; ++i)
+            if (m_members[i].entityId == entityId) return const_cast<MemberRecord*>(&m_members[i]);
+        return nullptr;
+    }
+    MemberRecord m_members[kMemberRecords] = {};
+    uint32_t m_memberCount = 0;
     bool m_hasArea = false;
     uint8_t m_areaChances[4] = {};
     uint8_t m_areaAttackers = 0;

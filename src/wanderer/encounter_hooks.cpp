@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/action/action_random_encount.h"
 #include "src/camera/camera_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/human.h"
@@ -40,18 +41,30 @@ EncounterHooks& GetEncounterHooks() {
     return hooks;
 }
 
+namespace {
+CActionRandomEncount* EncounterAction() {
+    return dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId));
+}
+}  // namespace
 bool EncounterExists() {
     const EncounterHooks& h = GetEncounterHooks();
-    return h.encounterExists != nullptr ? h.encounterExists() : false;
+    return h.encounterExists != nullptr ? h.encounterExists() : EncounterAction() != nullptr;
 }
 int32_t EncounterGetMemberMode(uint32_t entityId) {
     const EncounterHooks& h = GetEncounterHooks();
     if (!EncounterExists()) return -1;
-    return h.getMemberMode != nullptr ? h.getMemberMode(entityId) : -1;
+    if (h.getMemberMode != nullptr) return h.getMemberMode(entityId);
+    const CActionRandomEncount* a = EncounterAction();
+    return a != nullptr ? a->GetMemberMode(entityId) : -1;
 }
 void EncounterSetMemberMode(uint32_t entityId, int32_t mode) {
     const EncounterHooks& h = GetEncounterHooks();
-    if (EncounterExists() && h.setMemberMode != nullptr) h.setMemberMode(entityId, mode);
+    if (!EncounterExists()) return;
+    if (h.setMemberMode != nullptr) {
+        h.setMemberMode(entityId, mode);
+        return;
+    }
+    if (CActionRandomEncount* a = EncounterAction()) a->SetMemberMode(entityId, mode);
 }
 int32_t EncounterCameraMode() {
     const EncounterHooks& h = GetEncounterHooks();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "src/fighter/fighter.h"
@@ -571,6 +572,99 @@ TEST_F(EncounterChipTest, SmokerAsksForTheTalkWhenThePlayerIsCloseOnTheGround) {
             EXPECT_EQ(world.talkSpeaker, owner.GetId());
         }
     }
+}
+
+}  // namespace
+
+#include "src/action/action_random_encount.h"
+#include "tests/src/entity/entity_fixture.h"
+#include "tests/support/wanderer_placement_writer.h"
+
+namespace {
+
+// The chips set up from command records, and the member modes the random-encounter action keeps.
+class EncounterRecordTest : public EncounterChipTest {
+protected:
+    // With `cutAt` the readable bytes end just before that text's last letter.
+    bool SetRecord(const test_support::WandererCommandRecordSpec& spec, const char* cutAt = nullptr) {
+        bytes = test_support::WriteWandererCommandRecord(spec);
+        size_t size = bytes.size();
+        if (cutAt != nullptr) {
+            const std::string all(bytes.begin(), bytes.end());
+            size = all.find(cutAt) + std::strlen(cutAt) - 1;
+        }
+        return EnsureWandererTranslator(&owner)->SetFromRecord(bytes.data(), size);
+    }
+    std::vector<uint8_t> bytes;
+};
+
+TEST_F(EncounterRecordTest, RecordsSetUpTheEncounterChips) {
+    world.idleMotion = 77;
+    world.idleLength = 60;
+    test_support::WandererCommandRecordSpec idle;
+    idle.chipName = "EncountIdle";
+    idle.data = "idle_gang";
+    ASSERT_TRUE(SetRecord(idle));
+    ASSERT_EQ(Root()->m_kind, AIChip_EncountIdle::kKind);
+    EXPECT_EQ(static_cast<AIChip_EncountIdle*>(Root())->m_idleMotion, 77);
+    EXPECT_EQ(static_cast<AIChip_EncountIdle*>(Root())->m_idleLength, 60);
+
+    // A name that runs past the record's end is no name: the default length.
+    ASSERT_TRUE(SetRecord(idle, "idle_gang"));
+    EXPECT_EQ(static_cast<AIChip_EncountIdle*>(Root())->m_idleMotion, 0);
+    EXPECT_EQ(static_cast<AIChip_EncountIdle*>(Root())->m_idleLength, kEncountIdleDefaultLength);
+
+    test_support::WandererCommandRecordSpec around;
+    around.chipName = "EncountAround";
+    const float radius = 12.0f;
+    std::memcpy(&around.words[0], &radius, 4);
+    ASSERT_TRUE(SetRecord(around));
+    ASSERT_EQ(Root()->m_kind, AIChip_EncountAround::kKind);
+    EXPECT_EQ(static_cast<AIChip_EncountAround*>(Root())->m_pointCount, 1);
+    EXPECT_EQ(EncounterTalkCallbackCount(), 1u);
+
+    test_support::WandererCommandRecordSpec approach;
+    approach.chipName = "RandomEncountApproach";
+    ASSERT_TRUE(SetRecord(approach));
+    ASSERT_EQ(Root()->m_kind, AIChip_RandomEncountApproach::kKind);
+    auto* a = static_cast<AIChip_RandomEncountApproach*>(Root());
+    EXPECT_EQ(a->m_target.get(), &player);
+    EXPECT_FLOAT_EQ(a->m_distance, kEncountApproachDefaultDistance);
+    EXPECT_EQ(EncounterTalkCallbackCount(), 1u);  // the loitering's callback went with it
+
+    test_support::WandererCommandRecordSpec smoking;
+    smoking.chipName = "SmokingEncountApproach";
+    ASSERT_TRUE(SetRecord(smoking));
+    EXPECT_EQ(Root()->m_kind, AIChip_SmokingEncountApproach::kKind);
+}
+
+class EncounterMemberTest : public EntityWorldTest {};
+
+TEST_F(EncounterMemberTest, MemberModesLiveInTheRandomEncounterAction) {
+    GetEncounterHooks() = EncounterHooks{};
+    EXPECT_EQ(EncounterGetMemberMode(5), -1);  // no action
+    auto* encounter = new CActionRandomEncount(kRandomEncountActionId, 10, 2, kActionNoParent);
+    EXPECT_TRUE(encounter->AddMember(5, 2));
+    EXPECT_EQ(EncounterGetMemberMode(5), 2);
+    EncounterSetMemberMode(5, kEncountModeStared);
+    EXPECT_EQ(encounter->GetMemberMode(5), kEncountModeStared);
+    EncounterSetMemberMode(6, 1);  // no record: nothing is made
+    EXPECT_EQ(EncounterGetMemberMode(6), -1);
+    for (uint32_t id = 100; id < 100 + CActionRandomEncount::kMemberRecords - 1; ++id) encounter->AddMember(id, 0);
+    EXPECT_FALSE(encounter->AddMember(9999, 0));
+}
+
+TEST_F(EncounterChipTest, ChipListMovesAnswerWhetherTheHumanWasWatching) {
+    CActionWandererManager manager(kWandererManagerActionId, 14, 6, kActionNoParent);
+    Human h;
+    manager.MoveWanderer(&h, eWandererCalm);
+    EXPECT_EQ(manager.MoveToChipList(&h, 1), 0);
+    EXPECT_EQ(h.m_managerLinks.links[1].list_number(), eWandererWatching);
+    EXPECT_EQ(manager.MoveToChipList(&h, 1), 1);
+    EXPECT_EQ(manager.ListCount(eWandererWatching), 1u);
+    EXPECT_EQ(manager.MoveToChipList(&h, 0), 1);
+    EXPECT_EQ(h.m_managerLinks.links[1].list_number(), eWandererCalm);
+    manager.RemoveFromLists(&h);
 }
 
 }  // namespace
