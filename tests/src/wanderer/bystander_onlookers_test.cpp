@@ -349,3 +349,44 @@ TEST_F(BystanderTest, SetUpThroughTheManagerEmptiesTheStartPoints) {
 }
 
 }  // namespace
+
+#include "tests/src/wanderer/path_fixture.h"
+
+namespace {
+
+class BystanderRetreatTest : public PathWorldTest {
+protected:
+    void SetUp() override {
+        PathWorldTest::SetUp();
+        slots.SetPlayer(&player);
+        PathGroup* g = MakeGroup(0);
+        MakeEdge(g, MakeNode(g, -40, 0, 0), MakeNode(g, 40, 0, 0));
+    }
+    void TearDown() override {
+        slots.Reset();
+        PathWorldTest::TearDown();
+    }
+    zelk_test::TestFighterSlots slots;
+    Fighter player;
+};
+
+TEST_F(BystanderRetreatTest, TheFarthestReachablePointAwayFromThePlayerWins) {
+    struct Case {
+        float playerX;
+        bool found;
+        float x;
+    };
+    const Case cases[] = {
+        {-30.0f, true, 9.9f},   // both ends qualify; the first of equal distance stays
+        {12.0f, true, -9.9f},   // the end toward the player is nearer to him
+        {0.0f, false, 0.0f},    // the player stands on the point: no end is nearer to it than to him
+    };
+    for (const Case& c : cases) {
+        player.m_position = EntityVec4{c.playerX, 0, 0, 0};
+        const BystanderPoint r = FindRetreatPoint(EntityVec4{0, 0, 0, 0}, 10.0f, 50.0f);
+        EXPECT_EQ(r.found, c.found) << c.playerX;
+        if (c.found) EXPECT_NEAR(r.p.x, c.x, 1e-3f) << c.playerX;
+    }
+}
+
+}  // namespace
