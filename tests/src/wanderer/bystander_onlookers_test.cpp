@@ -72,7 +72,10 @@ protected:
         }
         AIChipRunner::DropPending();
         AIChipRunner::SetCurrentOwner(nullptr);
-        for (Wall* w : walls) delete w;
+        for (Wall* w : walls) {
+            w->ReleaseAttachments();  // an owner frees the geometry and renderers before the wall
+            delete w;
+        }
         GetBystanderHooks() = BystanderHooks{};
         ct::reset_world(0);
         TeamsWorldTest::TearDown();
