@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "src/msg/placement_set.h"
-#include "src/wanderer/encounter_chips.h"
+#include "src/wanderer/encounter_records.h"
 
 namespace {
 volatile int32_t g_encounterNoModeChangeSink;

@@ -10,6 +10,7 @@
 #include "src/entity/entity.h"
 #include "src/otl/trackable.h"
 #include "src/wanderer/ai_chip.h"
+#include "src/wanderer/encounter_records.h"
 
 class Fighter;
 struct PlacementRecord;
@@ -108,9 +109,6 @@ AIChip* CreateAIChipEncountStart();
 // The loitering points of a post: the start first, then each candidate whose nearest path edge within
 // 30.0 is not an action edge, at most five in all. Answers the count.
 int32_t EncountCollectPoints(const EntityVec4& start, const EntityVec4* candidates, uint64_t count, EntityVec4* out);
-// Whether the owner's placement action list has an entry with the no-mode-change bit. Every offset and
-// the count are checked against the record's bytes; a zero or bad offset means "no list".
-bool EncountHasNoModeChangeEntry(const PlacementRecord* record);
 // The battle set-up of an encounter: every fighter of slots 2 up to slotCount gets an EncountStart as its
 // root chip. Answers how many did.
 int32_t EncountStartBattleFighters(int32_t slotCount);

@@ -388,7 +388,9 @@ TEST_F(BystanderRetreatTest, TheFarthestReachablePointAwayFromThePlayerWins) {
         player.m_position = EntityVec4{c.playerX, 0, 0, 0};
         const BystanderPoint r = FindRetreatPoint(EntityVec4{0, 0, 0, 0}, 10.0f, 50.0f);
         EXPECT_EQ(r.found, c.found) << c.playerX;
-        if (c.found) EXPECT_NEAR(r.p.x, c.x, 1e-3f) << c.playerX;
+        if (c.found) {
+            EXPECT_NEAR(r.p.x, c.x, 1e-3f) << c.playerX;
+        }
     }
 }
 
