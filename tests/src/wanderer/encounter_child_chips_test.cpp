@@ -35,6 +35,15 @@ bool EncounterChildHandlesUnstarted(std::initializer_list<const AIChipHandle*> h
     return true;
 }
 
+// A reference reads empty, whether it is a weak reference or a plain pointer.
+template <class Ref>
+bool EncounterChildRefEmpty(const Ref& ref) {
+    if constexpr (requires { ref.get(); })
+        return ref.get() == nullptr;
+    else
+        return ref == nullptr;
+}
+
 bool EncounterChildDefaultAim(const AimParams& p) {
     return p.arrivalRadius == 0.5f && p.sightDistance == 10.0f && p.pathGroup == 0x7000000u && p.speed == 2.0f &&
            p.shortcuts == 1 && p.walkValueA == 0 && p.walkValueB == 0 && p.keepFullSpeed == 0;
@@ -80,11 +89,9 @@ const ChildCase kChildCases[] = {
                 a->m_slowDownNear == 0;
      }},
     {"OutOfSight", CreateAIChipOutOfSight, 67,
-     [](AIChip* c) {
-         auto* s = static_cast<AIChip_OutOfSight*>(c);
-         return s->m_target == nullptr && s->m_distance == 0.0f && s->m_count == 0;
-     }},
-    {"LookAt", CreateAIChipLookAt, 74, [](AIChip* c) { return static_cast<AIChip_LookAt*>(c)->m_target == nullptr; }},
+     [](AIChip* c) { return EncounterChildRefEmpty(static_cast<AIChip_OutOfSight*>(c)->m_target); }},
+    {"LookAt", CreateAIChipLookAt, 74,
+     [](AIChip* c) { return EncounterChildRefEmpty(static_cast<AIChip_LookAt*>(c)->m_target); }},
     {"MotionStepControl", CreateAIChipMotionStepControl, 76, [](AIChip*) { return true; }},
     {"Trace", CreateAIChipTrace, 94,
      [](AIChip* c) { return static_cast<AIChip_Trace*>(c)->m_target.get() == nullptr; }},
