@@ -44,6 +44,15 @@ bool EncounterChildRefEmpty(const Ref& ref) {
         return ref == nullptr;
 }
 
+// The idle's child handle, where the idle keeps one.
+template <class Idle>
+bool EncounterChildIdleHandle(Idle* idle) {
+    if constexpr (requires { idle->m_child; })
+        return EncounterChildHandlesUnstarted({&idle->m_child});
+    else
+        return true;
+}
+
 bool EncounterChildDefaultAim(const AimParams& p) {
     return p.arrivalRadius == 0.5f && p.sightDistance == 10.0f && p.pathGroup == 0x7000000u && p.speed == 2.0f &&
            p.shortcuts == 1 && p.walkValueA == 0 && p.walkValueB == 0 && p.keepFullSpeed == 0;
@@ -59,7 +68,7 @@ struct ChildCase {
 
 const ChildCase kChildCases[] = {
     {"Idle", CreateAIChipIdle, 0,
-     [](AIChip* c) { return EncounterChildHandlesUnstarted({&static_cast<AIChip_Idle*>(c)->m_child}); }},
+     [](AIChip* c) { return EncounterChildIdleHandle(static_cast<AIChip_Idle*>(c)); }},
     {"RunToEntity", CreateAIChipRunToEntity, 2,
      [](AIChip* c) {
          auto* r = static_cast<AIChip_RunToEntity*>(c);

@@ -437,6 +437,9 @@ TEST_F(EncounterChipTest, FighterNearThePlayerOnlyTurnsAndTakesItsStance) {
     AIChipRunner::Step(&t->Root());
     ASSERT_NE(t->Root(), nullptr);
     EXPECT_EQ(t->Root()->m_kind, AIChip_Turn::kKind);
+    // The turn is over, however long it took: the chip behind it goes on.
+    t->Root()->m_result = kAIChipDone;
+    AIChipRunner::EndChip(&t->Root());
     for (int i = 0; i < 3 && t->Root() != nullptr; ++i) AIChipRunner::Step(&t->Root());
     EXPECT_EQ(t->Root(), nullptr);
     EXPECT_EQ(encounterBody.Motions(), std::vector<int32_t>{kEncountStanceEntry});
