@@ -205,8 +205,6 @@ public:
     // Moves the human into the watching list (8) when toWatching is set, else into the calm list (7);
     // answers 1 when it stood in the watching list before.
     int32_t MoveToChipList(Human* human, int32_t toWatching);
-    // The wanderers within the radius of the point (3-D) that walk (list 3) or belong to a pair, in list order.
-    std::vector<Human*> FindWalkersNear(const EntityVec4& point, float radius);
     // Lines the walls of a starting street battle with onlookers (turning the state word), then empties the
     // start points.
     void SetUpBattleBystanders();

@@ -647,7 +647,3 @@ void CActionWandererManager::SetUpBattleBystanders() {
     StartBattleOnlookers(m_stateWord);
     m_startPointCount = 0;
 }
-
-std::vector<Human*> CActionWandererManager::FindWalkersNear(const EntityVec4& point, float radius) {
-    return BystanderWalkersNear(this, point, radius);
-}
