@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/angle.h"
+#include "src/action/action_manager.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/stalker_manager.h"
