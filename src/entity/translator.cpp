@@ -177,6 +177,10 @@ AIChip* WandererTranslator::CreateCommandChip(int32_t command, const WandererCom
             static_cast<AIChip_DamageWalkToEntity*>(chip)->Begin(id, group, value);
         else
             static_cast<AIChip_DamageRunToEntity*>(chip)->Begin(id, group, value);
+    } else if (command == AIChip_WalkOnPath::kKind) {
+        static_cast<AIChip_WalkOnPath*>(chip)->BeginInGroup(uint32_t(TranslatorWord(b, 0)), nullptr, 0.0f, nullptr, 1.0f);
+    } else if (command == AIChip_DamageWalkOnPath::kKind) {
+        static_cast<AIChip_DamageWalkOnPath*>(chip)->Begin(uint32_t(TranslatorWord(b, 0)));
     } else if (command == AIChip_Fall::kKind) {
         static_cast<AIChip_Fall*>(chip)->Begin();
     } else if (command == AIChip_Wait::kKind) {

@@ -3,7 +3,6 @@
 #include "src/wanderer/ai_chip_follow.h"
 
 AIChip* CreateAIChipIdle() { return CreateAIChipOfKind<AIChip_Idle>(AIChip_Idle::kKind); }
-AIChip* CreateAIChipWalkOnPath() { return CreateAIChipOfKind<AIChip_WalkOnPath>(AIChip_WalkOnPath::kKind); }
 AIChip* CreateAIChipRunToEntity() { return CreateAIChipOfKind<AIChip_RunToEntity>(AIChip_RunToEntity::kKind); }
 AIChip* CreateAIChipWandering() { return CreateAIChipOfKind<AIChip_Wandering>(AIChip_Wandering::kKind); }
 AIChip* CreateAIChipApproach() { return CreateAIChipOfKind<AIChip_Approach>(AIChip_Approach::kKind); }
@@ -41,7 +40,6 @@ AIChip* CreateAIChipScenarioBTLWallerNoBibiri() { return CreateAIChipOfKind<AICh
 AIChip* CreateAIChipNaviHaveBag() { return CreateAIChipOfKind<AIChip_NaviHaveBag>(AIChip_NaviHaveBag::kKind); }
 AIChip* CreateAIChipDashToEntity() { return CreateAIChipOfKind<AIChip_DashToEntity>(AIChip_DashToEntity::kKind); }
 AIChip* CreateAIChipTroskReferee() { return CreateAIChipOfKind<AIChip_TroskReferee>(AIChip_TroskReferee::kKind); }
-AIChip* CreateAIChipDamageWalkOnPath() { return CreateAIChipOfKind<AIChip_DamageWalkOnPath>(AIChip_DamageWalkOnPath::kKind); }
 AIChip* CreateAIChipDamageWalkToEntity() { return CreateAIChipOfKind<AIChip_DamageWalkToEntity>(AIChip_DamageWalkToEntity::kKind); }
 AIChip* CreateAIChipDamageRunToEntity() { return CreateAIChipOfKind<AIChip_DamageRunToEntity>(AIChip_DamageRunToEntity::kKind); }
 AIChip* CreateAIChipWallReturn() { return CreateAIChipOfKind<AIChip_WallReturn>(AIChip_WallReturn::kKind); }

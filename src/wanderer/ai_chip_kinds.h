@@ -94,7 +94,7 @@ public:
     bool m_hasTarget = false;
 };
 
-using AIChip_WalkOnPath = AIChipMinimalKind<1, 1, 0>;
+#include "src/wanderer/walk_path.h"
 using AIChip_Wandering = AIChipMinimalKind<3, 2, 1>;
 #include "src/wanderer/guide_chips.h"
 #include "src/wanderer/encounter_approach.h"
@@ -115,7 +115,6 @@ using AIChip_Cat = AIChipMinimalKind<32, 0, 0>;
 using AIChip_Dog = AIChipMinimalKind<33, 1, 0>;
 using AIChip_ScenarioBTLWallerNoBibiri = AIChipMinimalKind<37, 1, 0>;
 using AIChip_TroskReferee = AIChipMinimalKind<40, 1, 0>;
-using AIChip_DamageWalkOnPath = AIChipMinimalKind<41, 0, 0>;
 using AIChip_WallReturn = AIChipMinimalKind<44, 0, 0>;
 #include "src/wanderer/tag_chips.h"
 using AIChip_DrovsCook = AIChipMinimalKind<46, 0, 0>;

@@ -1,0 +1,87 @@
+#include "src/wanderer/walk_path_body.h"
+
+#include <cstring>
+
+#include "src/action/action_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/hact/hact_manager.h"
+#include "src/human.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_module.h"
+#include "src/onigokko/chase_event.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
+
+namespace {
+
+WalkBody g_walkDefaultBody;
+WalkBody* g_walkBody = nullptr;
+
+MotionModule* WalkBodyModuleOf(Human* human) {
+    if (human == nullptr) return nullptr;
+    return dynamic_cast<MotionModule*>(human->FindModuleByName(kMotionModuleName));
+}
+
+}  // namespace
+
+WalkBody& GetWalkBody() { return g_walkBody != nullptr ? *g_walkBody : g_walkDefaultBody; }
+void SetWalkBody(WalkBody* body) { g_walkBody = body; }
+
+void WalkBody::SteerByHeading(Human* human, int32_t heading, float height) {
+    if (MotionModule* module = WalkBodyModuleOf(human)) module->SetTargetHeadingWithHeight(heading, height);
+}
+void WalkBody::SetMoveSpeed(Human* human, float speed) {
+    if (MotionModule* module = WalkBodyModuleOf(human)) module->SetMoveSpeed(speed);
+}
+void WalkBody::ForceMoveSpeed(Human* human, float speed) {
+    if (MotionModule* module = WalkBodyModuleOf(human)) module->SetMoveSpeedForced(speed);
+}
+// The human motion does not publish its speed scale and maximum yet: a walker counts as moving.
+float WalkBody::MotionSpeedShare(Human*) { return 1.0f; }
+// Humans have no steering point slot yet; the motion module gets the heading instead.
+void WalkBody::SetSteeringPoint(Human*, const EntityVec4&) {}
+void WalkBody::ChooseWalkActionSet(Human* human, bool staggering) {
+    if (MotionModule* module = WalkBodyModuleOf(human)) module->ApplyStanceActionSet(staggering);
+}
+void WalkBody::SetWanderingMotionBit(Human*, bool) {}
+void WalkBody::ApplyKindActionSet(Human*, int32_t) {}
+void WalkBody::OverrideActionSetEntry(Human* human, int32_t entry, int32_t fromEntry) {
+    if (human == nullptr || human->m_motion == nullptr) return;
+    const int32_t motion = human->m_motion->GetActionSetMotion(fromEntry);
+    if (motion > 0) human->m_motion->SetActionSetOverride(entry, motion);
+}
+bool WalkBody::MotionMayBeLeft(Human*) { return true; }
+
+// The proximity step does not publish its avoidance fields on the human yet: nobody is avoided.
+Entity* WalkBody::AvoidPartner(Human*) { return nullptr; }
+EntityVec4 WalkBody::PassPoint(Human*) { return EntityVec4{}; }
+bool WalkBody::PartnerHasRightOfWay(Human*) { return false; }
+
+int32_t WalkBody::StageNumber() {
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
+    return stage != nullptr ? stage->GetStageId() : -1;
+}
+void WalkBody::PlayAmbientVoice(uint32_t, int32_t, int32_t, int32_t) {}
+bool WalkBody::InCutAreaLoose(Human*) { return false; }
+PathEdge* WalkBody::DetourEdgeNear(PathEdge*, const EntityVec4&) { return nullptr; }
+PathEdge* WalkBody::CutEdgeHolding(PathEdge*) { return nullptr; }
+// No traffic signal action answers yet: the pedestrian light shows walk.
+int32_t WalkBody::PedestrianSignalState() { return 0; }
+int32_t WalkBody::CarryCategory(Human*) { return 0; }
+void WalkBody::SpawnHeldObject(Human*, const char*, int32_t, int32_t) {}
+void WalkBody::HoldNothing(Human*, int32_t) {}
+int32_t WalkBody::LookAroundChance(Human*) { return 0; }
+int32_t WalkBody::Weather() { return 0; }
+uint32_t WalkBody::HumanRecordFlags(Human*) { return 0; }
+int32_t WalkBody::HumanKind(Human* human) { return human != nullptr ? human->m_kindByte : 0; }
+int32_t WalkBody::ModelIdleMotion(Human*) { return 0; }
+int32_t WalkBody::HeadHeading(Human* human) { return human != nullptr ? human->GetAngle() : 0; }
+
+IChaserControl* WalkBody::CreateChaserControl(Human* runner, uint32_t chaseRecord) {
+    CActionChase* chase = GetChaseAction();
+    return ::CreateChaserControl(0, dynamic_cast<Fighter*>(runner), chaseRecord,
+                                 chase != nullptr ? &chase->sharedRecord : nullptr);
+}
+void WalkBody::SetHeatNameSlot(const char* name, int32_t slot) {
+    if (CActionHActManager* manager = GetHActManager()) manager->SetNameSlot(name, slot);
+}
