@@ -1,11 +1,12 @@
 // The chaser fighter of the foot chases (role 6): driven by a chase controller it owns, it turns the
 // controller's input record into chase moves (path vaults and climbs, moveset motions, tackles, shoves,
-// dodges) and answers as an enemy. AIChip_Chaser is the chip that runs the player along the path during the
+// dodges) and answers as an enemy. AIChip_Chaser (chase_chips.h) runs the player along the path during the
 // chase intro.
 #pragma once
 
 #include "src/fighter/fighter.h"
 #include "src/wanderer/ai_chip.h"
+#include "src/wanderer/chase_chips.h"
 
 struct ChaseProjectChaserRecord;
 struct ChaseSharedRecord;
@@ -14,23 +15,6 @@ constexpr int32_t kChaserOwnMoveset = 325;
 constexpr int32_t kChaserTiredMoveset = 240;
 constexpr int32_t kChaserTutorialType = 4;
 constexpr int32_t kChaserHeatDelay = 10;
-
-// The chip of the player's chase intro (kind 157). Its walking along the path belongs to the scenario AI;
-// minimal for now it keeps what it is set up with and keeps running.
-class AIChip_Chaser : public AIChip {
-public:
-    static constexpr uint16_t kChipKind = 157;
-    static AIChip_Chaser* Create() { return CreateAIChipOfKind<AIChip_Chaser>(kChipKind); }
-    static void Setup(AIChip_Chaser* chip, Fighter* fighter, uint32_t pathEntityId) {
-        if (chip == nullptr) return;
-        chip->m_fighter = fighter;
-        chip->m_pathEntityId = pathEntityId;
-    }
-    int32_t Update() override { return kAIChipRunning; }
-    AIChipHandle m_handles[3];
-    Fighter* m_fighter = nullptr;
-    uint32_t m_pathEntityId = 0;
-};
 
 class Chaser final : public Fighter {
 public:

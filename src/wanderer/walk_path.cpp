@@ -4,6 +4,7 @@
 
 #include "src/human.h"
 #include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/chip_sight.h"
 #include "src/wanderer/fade_chips.h"
 #include "src/wanderer/path_graph.h"

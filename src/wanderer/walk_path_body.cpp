@@ -11,6 +11,7 @@
 #include "src/onigokko/chase_event.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
+#include "src/wanderer/react_body.h"
 
 namespace {
 
@@ -84,4 +85,28 @@ IChaserControl* WalkBody::CreateChaserControl(Human* runner, uint32_t chaseRecor
 }
 void WalkBody::SetHeatNameSlot(const char* name, int32_t slot) {
     if (CActionHActManager* manager = GetHActManager()) manager->SetNameSlot(name, slot);
+}
+
+bool WalkBody::ChaseGaugeActive() {
+    CActionChase* chase = GetChaseAction();
+    return chase != nullptr && chase->IsHudActive();
+}
+// The chase action does not say its kind yet: every chase counts as a plain pursuit.
+int32_t WalkBody::ChaseKind() { return 0; }
+bool WalkBody::ChaseMayShowGauge() { return !GetReactBody().ConversationActive(); }
+int32_t WalkBody::ChaseGaugeAlloc() {
+    CActionChase* chase = GetChaseAction();
+    return chase != nullptr ? chase->GetHud()->AllocMarker() : -1;
+}
+void WalkBody::ChaseGaugeFree(int32_t slot) {
+    if (CActionChase* chase = GetChaseAction()) chase->GetHud()->FreeMarker(slot);
+}
+void WalkBody::ChaseGaugeHide(int32_t slot) {
+    if (CActionChase* chase = GetChaseAction()) chase->GetHud()->HideMarker(slot);
+}
+void WalkBody::ChaseGaugeSend(int32_t slot, float value, bool idle, int32_t) {
+    if (CActionChase* chase = GetChaseAction()) {
+        chase->GetHud()->ShowMarker(slot);
+        chase->GetHud()->SetMarkerLevel(slot, value, false, idle);
+    }
 }

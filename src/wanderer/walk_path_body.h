@@ -78,6 +78,17 @@ public:
     virtual IChaserControl* CreateChaserControl(Human* runner, uint32_t chaseRecord);
     // Copies a name (at most 32 bytes with the terminator) into a heat-action name slot.
     virtual void SetHeatNameSlot(const char* name, int32_t slot);
+    // The chase action exists and its gauge is active.
+    virtual bool ChaseGaugeActive();
+    // The kind of the running chase (2: the runner flees the player).
+    virtual int32_t ChaseKind();
+    // The chase action's may-show test (no conversation, no heat action, a suitable game mode).
+    virtual bool ChaseMayShowGauge();
+    // A free slot of the gauge's 30, or -1; freeing and hiding a slot; a value for a shown slot.
+    virtual int32_t ChaseGaugeAlloc();
+    virtual void ChaseGaugeFree(int32_t slot);
+    virtual void ChaseGaugeHide(int32_t slot);
+    virtual void ChaseGaugeSend(int32_t slot, float value, bool idle, int32_t mode);
 };
 
 WalkBody& GetWalkBody();

@@ -346,7 +346,7 @@ TEST_F(ChaseModeTest, TheIntroChipStartsOnceAndWaitsWhileTheManagerHoldsIt) {
     auto* chip = dynamic_cast<AIChip_Chaser*>(GetRootAIChip(p));
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(chip->m_kind, 157);
-    EXPECT_EQ(chip->m_fighter, p);
+    EXPECT_EQ(chip->m_runner, p);
     EXPECT_EQ(chip->m_pathEntityId, kPathId);
     EXPECT_EQ(p->autoRunActive, 1u);
     // Leaving the chase drops the chip.
