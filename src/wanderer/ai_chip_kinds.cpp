@@ -4,7 +4,6 @@
 
 AIChip* CreateAIChipIdle() { return CreateAIChipOfKind<AIChip_Idle>(AIChip_Idle::kKind); }
 AIChip* CreateAIChipRunToEntity() { return CreateAIChipOfKind<AIChip_RunToEntity>(AIChip_RunToEntity::kKind); }
-AIChip* CreateAIChipWandering() { return CreateAIChipOfKind<AIChip_Wandering>(AIChip_Wandering::kKind); }
 AIChip* CreateAIChipApproach() { return CreateAIChipOfKind<AIChip_Approach>(AIChip_Approach::kKind); }
 AIChip* CreateAIChipReturnHome() { return CreateAIChipOfKind<AIChip_ReturnHome>(AIChip_ReturnHome::kKind); }
 AIChip* CreateAIChipNavi() { return CreateAIChipOfKind<AIChip_Navi>(AIChip_Navi::kKind); }

@@ -95,7 +95,7 @@ public:
 };
 
 #include "src/wanderer/walk_path.h"
-using AIChip_Wandering = AIChipMinimalKind<3, 2, 1>;
+#include "src/wanderer/wander_chips.h"
 #include "src/wanderer/guide_chips.h"
 #include "src/wanderer/encounter_approach.h"
 #include "src/wanderer/stalker_chip.h"
