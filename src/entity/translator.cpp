@@ -179,6 +179,12 @@ AIChip* WandererTranslator::CreateCommandChip(int32_t command, const WandererCom
             static_cast<AIChip_DamageRunToEntity*>(chip)->Begin(id, group, value);
     } else if (command == AIChip_WalkOnPath::kKind) {
         static_cast<AIChip_WalkOnPath*>(chip)->BeginInGroup(uint32_t(TranslatorWord(b, 0)), nullptr, 0.0f, nullptr, 1.0f);
+    } else if (command == AIChip_Wandering::kKind) {
+        static_cast<AIChip_Wandering*>(chip)->BeginWithRandomOffset();
+    } else if (command == AIChip_WallReturn::kKind) {
+        static_cast<AIChip_WallReturn*>(chip)->BeginFromData(static_cast<const char*>(b != nullptr ? b->data : nullptr));
+    } else if (command == AIChip_WalkUp::kKind) {
+        static_cast<AIChip_WalkUp*>(chip)->Begin(TranslatorFloat(b, 0), TranslatorFloat(b, 1), TranslatorFloat(b, 2));
     } else if (command == AIChip_DamageWalkOnPath::kKind) {
         static_cast<AIChip_DamageWalkOnPath*>(chip)->Begin(uint32_t(TranslatorWord(b, 0)));
     } else if (command == AIChip_Fall::kKind) {

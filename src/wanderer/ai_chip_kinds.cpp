@@ -41,7 +41,6 @@ AIChip* CreateAIChipDashToEntity() { return CreateAIChipOfKind<AIChip_DashToEnti
 AIChip* CreateAIChipTroskReferee() { return CreateAIChipOfKind<AIChip_TroskReferee>(AIChip_TroskReferee::kKind); }
 AIChip* CreateAIChipDamageWalkToEntity() { return CreateAIChipOfKind<AIChip_DamageWalkToEntity>(AIChip_DamageWalkToEntity::kKind); }
 AIChip* CreateAIChipDamageRunToEntity() { return CreateAIChipOfKind<AIChip_DamageRunToEntity>(AIChip_DamageRunToEntity::kKind); }
-AIChip* CreateAIChipWallReturn() { return CreateAIChipOfKind<AIChip_WallReturn>(AIChip_WallReturn::kKind); }
 AIChip* CreateAIChipTagHunter() { return CreateAIChipOfKind<AIChip_TagHunter>(AIChip_TagHunter::kKind); }
 AIChip* CreateAIChipDrovsCook() { return CreateAIChipOfKind<AIChip_DrovsCook>(AIChip_DrovsCook::kKind); }
 AIChip* CreateAIChipDummyIdle() { return CreateAIChipOfKind<AIChip_DummyIdle>(AIChip_DummyIdle::kKind); }
@@ -51,7 +50,6 @@ AIChip* CreateAIChipNPCAudience() { return CreateAIChipOfKind<AIChip_NPCAudience
 AIChip* CreateAIChipScatterLeader() { return CreateAIChipOfKind<AIChip_ScatterLeader>(AIChip_ScatterLeader::kKind); }
 AIChip* CreateAIChipScatterMember() { return CreateAIChipOfKind<AIChip_ScatterMember>(AIChip_ScatterMember::kKind); }
 AIChip* CreateAIChipMoveToEntity() { return CreateAIChipOfKind<AIChip_MoveToEntity>(AIChip_MoveToEntity::kKind); }
-AIChip* CreateAIChipWalkUp() { return CreateAIChipOfKind<AIChip_WalkUp>(AIChip_WalkUp::kKind); }
 AIChip* CreateAIChipWait() { return CreateAIChipOfKind<AIChip_Wait>(AIChip_Wait::kKind); }
 AIChip* CreateAIChipPoliceCheckup() { return CreateAIChipOfKind<AIChip_PoliceCheckup>(AIChip_PoliceCheckup::kKind); }
 AIChip* CreateAIChipProwl() { return CreateAIChipOfKind<AIChip_Prowl>(AIChip_Prowl::kKind); }
@@ -65,7 +63,6 @@ AIChip* CreateAIChipFadeIn() { return CreateAIChipOfKind<AIChip_FadeIn>(AIChip_F
 AIChip* CreateAIChipPairSlave() { return CreateAIChipOfKind<AIChip_PairSlave>(AIChip_PairSlave::kKind); }
 AIChip* CreateAIChipBoozerSupport() { return CreateAIChipOfKind<AIChip_BoozerSupport>(AIChip_BoozerSupport::kKind); }
 AIChip* CreateAIChipWanderingMaster() { return CreateAIChipOfKind<AIChip_WanderingMaster>(AIChip_WanderingMaster::kKind); }
-AIChip* CreateAIChipWanderingBoozer() { return CreateAIChipOfKind<AIChip_WanderingBoozer>(AIChip_WanderingBoozer::kKind); }
 AIChip* CreateAIChipTurn() { return CreateAIChipOfKind<AIChip_Turn>(AIChip_Turn::kKind); }
 AIChip* CreateAIChipLookAt() { return CreateAIChipOfKind<AIChip_LookAt>(AIChip_LookAt::kKind); }
 AIChip* CreateAIChipEmpty() { return CreateAIChipOfKind<AIChip_Empty>(AIChip_Empty::kKind); }

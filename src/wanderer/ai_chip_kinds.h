@@ -115,12 +115,11 @@ using AIChip_Cat = AIChipMinimalKind<32, 0, 0>;
 using AIChip_Dog = AIChipMinimalKind<33, 1, 0>;
 using AIChip_ScenarioBTLWallerNoBibiri = AIChipMinimalKind<37, 1, 0>;
 using AIChip_TroskReferee = AIChipMinimalKind<40, 1, 0>;
-using AIChip_WallReturn = AIChipMinimalKind<44, 0, 0>;
+#include "src/wanderer/wander_variants.h"
 #include "src/wanderer/tag_chips.h"
 using AIChip_DrovsCook = AIChipMinimalKind<46, 0, 0>;
 using AIChip_ScatterLeader = AIChipMinimalKind<51, 0, 0>;
 using AIChip_ScatterMember = AIChipMinimalKind<52, 0, 1>;
-using AIChip_WalkUp = AIChipMinimalKind<54, 3, 1>;
 using AIChip_PoliceCheckup = AIChipMinimalKind<56, 0, 0>;
 using AIChip_Prowl = AIChipMinimalKind<57, 0, 0>;
 using AIChip_FixedAudience = AIChipMinimalKind<59, 2, 0>;
@@ -128,7 +127,6 @@ using AIChip_PoliceIdle = AIChipMinimalKind<61, 0, 0>;
 using AIChip_SPWaller = AIChipMinimalKind<kAIChipKindSPWaller, 0, 0>;
 #include "src/wanderer/pair_chips.h"
 using AIChip_BoozerSupport = AIChipMinimalKind<kAIChipKindBoozerSupport, 1, 1>;
-using AIChip_WanderingBoozer = AIChipMinimalKind<kAIChipKindWanderingBoozer, 1, 1>;
 
 #include "src/wanderer/turn_chips.h"
 AIChip* CreateAIChipTurn();
