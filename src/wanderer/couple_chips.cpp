@@ -106,7 +106,10 @@ int32_t AIChip_CoupleLeader::Update() {
         return kAIChipRunning;
     case 79:
         // The walk is the wandering chip's; it runs beside this one.
-        if (AIChip* wander = CreateAIChipWandering()) AIChipRunner::AddPendingChild(wander);
+        if (auto* wander = static_cast<AIChip_Wandering*>(CreateAIChipWandering())) {
+            wander->Begin(m_lateralOffset, dynamic_cast<PathEdge*>(m_start), 1, 0, 0, 0);
+            AIChipRunner::AddPendingChild(wander);
+        }
         SetState(101);
         [[fallthrough]];
     default:
@@ -268,7 +271,10 @@ int32_t AIChip_CoupleMember::Update() {
     }
     // Leaving: once free, walk on as an ordinary walker.
     if ((m_owner->m_statusWord & (kCoupleHeld | kCoupleTurning)) != 0) return kAIChipRunning;
-    if (AIChip* wander = CreateAIChipWandering()) AIChipRunner::AddPendingAppend(wander);
+    if (auto* wander = static_cast<AIChip_Wandering*>(CreateAIChipWandering())) {
+        wander->BeginWithRandomOffset();
+        AIChipRunner::AddPendingAppend(wander);
+    }
     return kAIChipDone;
 }
 
@@ -290,7 +296,8 @@ int32_t AIChip_ButukariLeader::Update() {
         return kAIChipRunning;
     }
     if (m_walk.result > kAIChipDelayed) {
-        if (AIChip* walk = CreateAIChipWalkOnPath()) {
+        if (auto* walk = static_cast<AIChip_WalkOnPath*>(CreateAIChipWalkOnPath())) {
+            walk->BeginInGroup(0, nullptr, 0.0f, nullptr, 1.0f);  // the owner's placement group
             walk->m_handle = &m_walk;
             m_walk.result = kAIChipBegun;
             m_walk.chip = walk;

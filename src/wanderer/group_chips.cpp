@@ -97,7 +97,10 @@ void AIChip_GroupLeader::Begin(int32_t teamId, float lateralOffset, Entity* star
 int32_t AIChip_GroupLeader::Update() {
     if (State() == kAIChipStateBegin) {
         // The walk itself is the wandering chip's; it runs beside this one.
-        if (AIChip* wander = CreateAIChipWandering()) AIChipRunner::AddPendingChild(wander);
+        if (auto* wander = static_cast<AIChip_Wandering*>(CreateAIChipWandering())) {
+            wander->Begin(m_lateralOffset, dynamic_cast<PathEdge*>(m_startTarget), 1, 0, 0, 0);
+            AIChipRunner::AddPendingChild(wander);
+        }
         SetState(132);
     }
     KeepWalkingStatus(this);
@@ -233,8 +236,11 @@ int32_t AIChip_GroupMember::Update() {
     default: {  // 192: give up and walk on alone once free
         if (!Free()) return kAIChipRunning;
         // The lone walk's lateral offset is drawn by its set-up, before it is appended.
-        m_lateralOffset = (float(Random15()) / 32767.0f * 2.0f - 1.0f) * 0.8f;
-        if (AIChip* wander = CreateAIChipWandering()) AIChipRunner::AddPendingAppend(wander);
+        if (auto* wander = static_cast<AIChip_Wandering*>(CreateAIChipWandering())) {
+            wander->BeginWithRandomOffset();
+            m_lateralOffset = wander->m_lateralOffset;
+            AIChipRunner::AddPendingAppend(wander);
+        }
         return kAIChipDone;
     }
     }

@@ -65,7 +65,10 @@ void GatherSetFlags(Human* h, bool on) {
 // Without a team the walker walks on as an ordinary walker once nothing else holds it.
 int32_t GatherWalkOn(AIChip* chip) {
     if (chip->m_owner != nullptr && (chip->m_owner->m_statusWord & kGatherBusy) != 0) return kAIChipRunning;
-    if (AIChip* wander = CreateAIChipWandering()) AIChipRunner::AddPendingAppend(wander);
+    if (auto* wander = static_cast<AIChip_Wandering*>(CreateAIChipWandering())) {
+        wander->BeginWithRandomOffset();
+        AIChipRunner::AddPendingAppend(wander);
+    }
     return kAIChipDone;
 }
 

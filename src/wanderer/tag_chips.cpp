@@ -11,6 +11,7 @@
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/chase_chips.h"
 #include "src/wanderer/chip_sight.h"
 #include "src/wanderer/story_chip_start.h"
 
@@ -500,6 +501,10 @@ int32_t AIChip_TagHunter::Update() {
     TagChipHooks& hooks = GetTagChipHooks();
     switch (State()) {
     case kAIChipStateBegin:
+        if (auto* setting = static_cast<AIChip_ChaseSetting*>(CreateAIChipChaseSetting())) {
+            setting->Begin();
+            AIChipRunner::AddPendingChild(setting);
+        }
         StartPatrol();
         SetState(288);
         return kAIChipRunning;
