@@ -162,6 +162,10 @@ void AIChipCrossWalker::Begin(WanderingNavigator* navigator) {
     }
 }
 
+AIChipCrossWalker::~AIChipCrossWalker() {
+    if (m_navigator != nullptr && m_edgeBody != nullptr) CrosswalkRemoveBody(m_navigator->m_edgeEntered, m_edgeBody);
+}
+
 void AIChipCrossWalker::Exit() {
     if (m_navigator == nullptr) return;
     m_navigator->m_flags |= kNavigatorSkipCrosswalks;

@@ -72,6 +72,8 @@ struct CrosswalkEdgeBody final : NavigatorEdgeCallback {
 class AIChipCrossWalker : public AIChip {
 public:
     void Begin(WanderingNavigator* navigator);
+    // A walker dropped before its exit ran still leaves the navigator's list.
+    ~AIChipCrossWalker() override;
     void Exit() override;
     void OnEdge(PathEdge* edge);
 

@@ -130,7 +130,16 @@ void AIChip_WalkOnPath::BeginInGroup(uint32_t pathGroupId, WanderingNavigator* n
     m_stopCount = 0;
 }
 
+AIChip_WalkOnPath::~AIChip_WalkOnPath() {
+    if (m_navigator == nullptr) return;
+    if (m_ownsNavigator != 0)
+        delete m_navigator;  // its callback bodies go with it
+    else if (m_suspendBody != nullptr)
+        WalkPathRemoveBody(m_navigator->m_suspendCallbacks, m_suspendBody);
+}
+
 void AIChip_WalkOnPath::Exit() {
+    if (m_begun == 0) return;  // released before any set-up: nothing to undo
     if (m_fade.chip != nullptr) AIChip::Abandon(&m_fade);
     WalkPathRemoveDelegate(m_suspendDelegates, WalkPathEmptySuspend, this);
     WalkPathRemoveDelegate(m_resumeDelegates, WalkPathResume, this);

@@ -51,6 +51,8 @@ public:
     // speed other than 0 replaces the drawn one.
     void BeginInGroup(uint32_t pathGroupId, WanderingNavigator* navigator, float lateralOffset, PathEdge* start,
                       float speedFactor);
+    // A walk dropped before its exit ran still lets go of its navigator.
+    ~AIChip_WalkOnPath() override;
     void Exit() override;
     int32_t Update() override;
     // The navigator was suspended on the edge (an area cut, or its undoing): start over from a new edge.

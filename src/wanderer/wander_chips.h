@@ -51,6 +51,8 @@ public:
                int32_t noLookAround);
     // A random lateral offset within 0.8 of the centre line, the nearest edge and no flags.
     void BeginWithRandomOffset();
+    // A chip dropped before its exit ran still deletes its navigator.
+    ~AIChip_Wandering() override { delete m_navigator; }
     void Exit() override;
     int32_t Update() override;
     void OnPathEdge(PathEdge* edge);
