@@ -7,6 +7,7 @@
 #include "src/wanderer/random15.h"
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/react_common.h"
+#include "src/wanderer/walk_path.h"
 #include "src/wanderer/walk_path_body.h"
 #include "src/wanderer/wander_chips.h"
 #include "src/wanderer/wanderer.h"
@@ -61,16 +62,6 @@ constexpr int32_t kCrossDeniedKindB = 51;
 constexpr int32_t kCrossMailPatience = 640;
 
 bool CrosswalkHasEntry(Human* owner, int32_t entry) { return GetReactBody().ActionSetMotion(owner, entry) >= 0; }
-
-void CrosswalkRemoveBody(NavigatorEdgeCallback*& head, NavigatorEdgeCallback* body) {
-    for (NavigatorEdgeCallback** at = &head; *at != nullptr; at = &(*at)->m_next) {
-        if (*at == body) {
-            *at = body->m_next;
-            delete body;
-            return;
-        }
-    }
-}
 
 }  // namespace
 
@@ -163,13 +154,13 @@ void AIChipCrossWalker::Begin(WanderingNavigator* navigator) {
 }
 
 AIChipCrossWalker::~AIChipCrossWalker() {
-    if (m_navigator != nullptr && m_edgeBody != nullptr) CrosswalkRemoveBody(m_navigator->m_edgeEntered, m_edgeBody);
+    if (m_navigator != nullptr && m_edgeBody != nullptr) WalkRemoveNavigatorCallback(m_navigator->m_edgeEntered, m_edgeBody);
 }
 
 void AIChipCrossWalker::Exit() {
     if (m_navigator == nullptr) return;
     m_navigator->m_flags |= kNavigatorSkipCrosswalks;
-    if (m_edgeBody != nullptr) CrosswalkRemoveBody(m_navigator->m_edgeEntered, m_edgeBody);
+    if (m_edgeBody != nullptr) WalkRemoveNavigatorCallback(m_navigator->m_edgeEntered, m_edgeBody);
     m_edgeBody = nullptr;
 }
 

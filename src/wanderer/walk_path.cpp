@@ -52,17 +52,6 @@ void WalkPathRemoveDelegate(AIChipDelegate*& head, void (*function)(void*, AIChi
     }
 }
 
-// Unlinks and deletes a body of a navigator callback list.
-void WalkPathRemoveBody(NavigatorEdgeCallback*& head, NavigatorEdgeCallback* body) {
-    for (NavigatorEdgeCallback** at = &head; *at != nullptr; at = &(*at)->m_next) {
-        if (*at == body) {
-            *at = body->m_next;
-            delete body;
-            return;
-        }
-    }
-}
-
 bool WalkPathInWalkerList(const Human* owner) {
     return owner != nullptr && owner->m_managerLinks.links[0].list_number() == eWandererWalkers;
 }
@@ -81,6 +70,21 @@ void WalkPathQueueStand(Human* owner, int32_t* command) {
 }  // namespace
 
 void WalkPathSuspendBody::Invoke(PathEdge* edge) { m_chip->OnNavigatorSuspended(edge); }
+
+void WalkRemoveNavigatorCallback(NavigatorEdgeCallback*& head, NavigatorEdgeCallback* body) {
+    for (NavigatorEdgeCallback** at = &head; *at != nullptr; at = &(*at)->m_next) {
+        if (*at == body) {
+            *at = body->m_next;
+            delete body;
+            return;
+        }
+    }
+}
+
+float WalkDistance(const EntityVec4& a, const EntityVec4& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 
 // ---- set-up
 
@@ -135,7 +139,7 @@ AIChip_WalkOnPath::~AIChip_WalkOnPath() {
     if (m_ownsNavigator != 0)
         delete m_navigator;  // its callback bodies go with it
     else if (m_suspendBody != nullptr)
-        WalkPathRemoveBody(m_navigator->m_suspendCallbacks, m_suspendBody);
+        WalkRemoveNavigatorCallback(m_navigator->m_suspendCallbacks, m_suspendBody);
 }
 
 void AIChip_WalkOnPath::Exit() {
@@ -144,7 +148,7 @@ void AIChip_WalkOnPath::Exit() {
     WalkPathRemoveDelegate(m_suspendDelegates, WalkPathEmptySuspend, this);
     WalkPathRemoveDelegate(m_resumeDelegates, WalkPathResume, this);
     if (m_inCallback == 0 && m_navigator != nullptr) {
-        if (m_suspendBody != nullptr) WalkPathRemoveBody(m_navigator->m_suspendCallbacks, m_suspendBody);
+        if (m_suspendBody != nullptr) WalkRemoveNavigatorCallback(m_navigator->m_suspendCallbacks, m_suspendBody);
         m_suspendBody = nullptr;
         if (m_ownsNavigator != 0) {
             delete m_navigator;

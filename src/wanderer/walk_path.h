@@ -98,5 +98,10 @@ public:
     uint32_t m_pathGroupId = 0;
 };
 
+// Unlinks a callback body from a navigator's list and deletes it (nothing when it is not listed).
+void WalkRemoveNavigatorCallback(NavigatorEdgeCallback*& head, NavigatorEdgeCallback* body);
+// The distance between two points (all three axes).
+float WalkDistance(const EntityVec4& a, const EntityVec4& b);
+
 AIChip* CreateAIChipWalkOnPath();
 AIChip* CreateAIChipDamageWalkOnPath();

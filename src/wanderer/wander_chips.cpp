@@ -30,11 +30,6 @@ enum WanderLookState : uint32_t {
 
 float WanderFraction() { return float(Random15()) * (1.0f / 32767.0f); }
 
-float WanderDistance(const EntityVec4& a, const EntityVec4& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 // The look chip looks at a point where it offers that set-up.
 template <class Look>
 void WanderBeginLookPoint(Look* look, const EntityVec4& point) {
@@ -82,13 +77,7 @@ void AIChip_Wandering::Exit() {
     GetWalkBody().SetWanderingMotionBit(m_owner, false);
     if (m_navigator == nullptr) return;
     m_navigator->m_flags &= ~kNavigatorSkipCrosswalks;
-    for (NavigatorEdgeCallback** at = &m_navigator->m_edgeEntered; *at != nullptr; at = &(*at)->m_next) {
-        if (*at == m_edgeBody) {
-            *at = m_edgeBody->m_next;
-            delete m_edgeBody;
-            break;
-        }
-    }
+    WalkRemoveNavigatorCallback(m_navigator->m_edgeEntered, m_edgeBody);
     m_edgeBody = nullptr;
     delete m_navigator;
     m_navigator = nullptr;
@@ -179,7 +168,7 @@ int32_t AIChip_Wandering::Update() {
         [[fallthrough]];
     case kWanderLeaving:
         if (m_leavingCrosswalk != 0) {
-            if (WanderDistance(ReactPositionOf(owner), m_crosswalkExit) <= kWanderCrosswalkClearance)
+            if (WalkDistance(ReactPositionOf(owner), m_crosswalkExit) <= kWanderCrosswalkClearance)
                 return kAIChipRunning;
             m_leavingCrosswalk = 0;
         }

@@ -45,11 +45,6 @@ bool WanderVariantHidden(const Entity* entity) {
     return entity != nullptr && (entity->GetFlags() & kEntityFlagHidden) != 0;
 }
 
-float WanderVariantDistance(const EntityVec4& a, const EntityVec4& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 void WanderVariantAbandon(AIChipHandle* handle) {
     if (handle->chip != nullptr) AIChip::Abandon(handle);
 }
@@ -135,7 +130,7 @@ bool AIChip_WanderingPartsMot::PartnerBeside() const {
     const float reach = (GetWalkBody().Weather() == 1 ? kPartsMotSideRain : kPartsMotSideDry) / len;
     const EntityVec4 at = ReactPositionOf(owner);
     const EntityVec4 point{at.x + side.x * reach, at.y + side.y * reach, at.z + side.z * reach, 1};
-    return WanderVariantDistance(ReactPositionOf(partner), point) <= kPartsMotBesideRadius;
+    return WalkDistance(ReactPositionOf(partner), point) <= kPartsMotBesideRadius;
 }
 
 int32_t AIChip_WanderingPartsMot::Update() {
@@ -195,7 +190,7 @@ bool AIChip_WalkUp::PlayerInView() {
 
 float AIChip_WalkUp::HomeToPlayer() {
     Entity* player = m_player.get();
-    return player != nullptr ? WanderVariantDistance(m_home, ReactPositionOf(player)) : 0.0f;
+    return player != nullptr ? WalkDistance(m_home, ReactPositionOf(player)) : 0.0f;
 }
 
 void AIChip_WalkUp::StartTrace(Entity* player) {
@@ -236,7 +231,7 @@ int32_t AIChip_WalkUp::Update() {
         const bool traceEnded = m_trace.result > kAIChipDelayed;
         const bool tooFar = player == nullptr || HomeToPlayer() > m_giveUpDistance;
         const bool reached =
-            player != nullptr && WanderVariantDistance(ReactPositionOf(owner), ReactPositionOf(player)) <= kWalkUpReach;
+            player != nullptr && WalkDistance(ReactPositionOf(owner), ReactPositionOf(player)) <= kWalkUpReach;
         if (!traceEnded && !tooFar && !reached) return kAIChipRunning;
         if (tooFar) m_returning = 1;
         WanderVariantAbandon(&m_trace);

@@ -218,6 +218,7 @@ TEST_F(WanderTest, TheLookAroundPicksItsTargetByStyleAndPartner) {
         {0, false, true, "cooldown"},
         {100, false, true, "partner"},
         {100, true, false, "point"},
+        {50, false, false, "cooldown"},   // nothing to look at: rolls again at once until a roll fails
         {100, false, false, "cooldown"},  // nothing to look at, ever: the roll counts as failed
     };
     for (const Case& c : kCases) {
