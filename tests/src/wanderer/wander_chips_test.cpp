@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/ai_chip_names.h"
 #include "src/wanderer/crosswalk_chips.h"
+#include "src/wanderer/react_common.h"
 #include "src/wanderer/walk_path.h"
 #include "src/wanderer/wander_chips.h"
 #include "src/wanderer/wanderer.h"
@@ -261,6 +265,43 @@ TEST_F(WanderTest, ALookAroundInCooldownRollsAgainWhenItsTimerRunsOut) {
     Step();
     EXPECT_NE(look->m_look.chip, nullptr);
     walk.partner = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A walker that moves half a metre a step toward its navigator's sub-target crosses the street by itself.
+TEST_F(WanderTest, AWalkerFollowingItsNavigatorCrossesAtTheCrosswalkAndWalksOn) {
+    Crossing();
+    owner.Place(1, 0, 0, 0x4000);
+    AIChip_Wandering* chip = Wander();
+    walk.signal = 0;
+    bool crossed = false, sawCrossingChip = false;
+    float farthest = 0;
+    for (int32_t i = 0; i < 400; ++i) {
+        Step();
+        if (chip->m_crosswalk.chip != nullptr) {
+            sawCrossingChip = true;
+            EXPECT_NE(owner.m_statusWord & kWalkerCrossing, 0u);
+        }
+        EntityVec4 p;
+        owner.GetPosition(&p);
+        const EntityVec4 t = chip->m_navigator->m_subTarget;
+        const float dx = t.x - p.x, dz = t.z - p.z;
+        const float len = std::sqrt(dx * dx + dz * dz);
+        const float step = len > 0.5f ? 0.5f / len : 1.0f;
+        owner.Place(p.x + dx * step, 0, p.z + dz * step, ReactHeadingOf(dx, dz));
+        farthest = std::max(farthest, p.x);
+        if (p.x > 36.0f && sawCrossingChip && chip->m_crosswalk.chip == nullptr && chip->m_leavingCrosswalk == 0) {
+            crossed = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(sawCrossingChip);
+    EXPECT_TRUE(crossed) << "got as far as " << farthest;
+    EXPECT_EQ(owner.m_statusWord & kWalkerCrossing, 0u);
+    EXPECT_EQ(chip->m_navigator->m_flags & (kNavigatorCrossing | kNavigatorSkipCrosswalks), 0u);
 }
 
 }  // namespace
