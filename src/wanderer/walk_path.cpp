@@ -20,6 +20,7 @@ namespace {
 enum WalkPathState : uint32_t {
     kWalkPathGroupWait = 304,
     kWalkPathCutWait = 341,
+    kWalkPathCutFade = 346,  // waiting one step after abandoning the fade before starting a new one
     kWalkPathCutStand = 347,
     kWalkPathCutAbandon = 356,
     kWalkPathFadeStart = 372,
@@ -280,7 +281,7 @@ int32_t AIChip_WalkOnPath::Update() {
         if (WalkPathInWalkerList(owner)) {
             if (m_fade.chip != nullptr) {
                 AIChip::Abandon(&m_fade);
-                SetState(kWalkPathCutStand - 1);
+                SetState(kWalkPathCutFade);
                 return kAIChipRunning;
             }
             StartFade();
@@ -288,7 +289,7 @@ int32_t AIChip_WalkOnPath::Update() {
         WalkPathQueueStand(owner, &m_motionCommand);
         SetState(kWalkPathCutStand);
         return kAIChipRunning;
-    case kWalkPathCutStand - 1:
+    case kWalkPathCutFade:
         StartFade();
         WalkPathQueueStand(owner, &m_motionCommand);
         SetState(kWalkPathCutStand);
