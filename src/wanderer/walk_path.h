@@ -10,12 +10,12 @@
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/chase_turn_spring.h"
 #include "src/wanderer/navigator.h"
+#include "src/wanderer/wanderer.h"
 
 constexpr uint16_t kAIChipKindWalkOnPath = 1;
 constexpr uint16_t kAIChipKindDamageWalkOnPath = 41;
 
 // Walker flags the walk reads or writes.
-constexpr uint32_t kWalkerStopRequest = 0x20;
 constexpr uint32_t kWalkerCorridorHeld = 0x1000;
 constexpr uint32_t kWalkerOnSpareEdge = 0x8000000;
 constexpr uint32_t kWalkerChaseHeld = 0x40000000;

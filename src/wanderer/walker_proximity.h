@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/entity/entity.h"
+#include "src/wanderer/wanderer.h"
 
 class Human;
 class Fighter;
@@ -30,7 +31,6 @@ constexpr float kProximityBumpPush = 0.7f;
 constexpr uint32_t kProximityEnemyIdClass = 0x36;
 
 // Walker flags of the step.
-constexpr uint32_t kWalkerStopRequest = 0x20;
 constexpr uint32_t kWalkerPushesOthers = 0x800;
 constexpr uint32_t kWalkerSideFlip = 0x1000;
 constexpr uint32_t kWalkerLightBump = 0x40000;

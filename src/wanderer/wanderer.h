@@ -13,6 +13,7 @@ class Fighter;
 
 // Walker flags (the human's m_statusWord) that the manager and the chips use.
 constexpr uint32_t kWalkerExcluded = 0x80;
+constexpr uint32_t kWalkerStopRequest = 0x20;  // asks a walking human to stop
 constexpr uint32_t kWalkerPairFollower = 0x40;
 constexpr uint32_t kWalkerEventWalker = 0x100;
 constexpr uint32_t kWalkerPairLeader = 0x200;

@@ -243,7 +243,7 @@ TEST_F(WanderTest, TheLookAroundPicksItsTargetByStyleAndPartner) {
             ASSERT_NE(look->m_look.chip, nullptr) << c.chance;
             auto* child = static_cast<AIChip_LookAt*>(look->m_look.chip);
             EXPECT_EQ(child->m_kind, 74);
-            EXPECT_EQ(child->m_target, want == "partner" ? static_cast<Entity*>(&partner) : nullptr);
+            EXPECT_EQ(child->m_target.get(), want == "partner" ? static_cast<Entity*>(&partner) : nullptr);
         }
     }
     owner.m_statusWord = 0;
