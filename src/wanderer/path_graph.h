@@ -130,6 +130,8 @@ public:
     void RefreshCapacity(float value);
 
     bool IsClosed() const { return (m_derivedFlags & kPathEdgeClosed) != 0; }
+    // The nearest edge of this edge's detour and its point; null without a detour.
+    PathEdge* FindNearestDetourEdge(EntityVec4* outPoint, const EntityVec4& p) const;
 
     PathLink m_managerLink;
     PathLink m_groupLink;

@@ -12,6 +12,8 @@
 #include "src/msg/placement_set.h"
 #include "src/scene/draw_node.h"
 #include "src/wanderer/walker_generator.h"
+#include "src/wanderer/area_wall.h"
+#include "src/wanderer/path_detour.h"
 
 const char kPathEdgeMissingNodeText[] =
     "EdgeUID = %x\nNode0 = %x\nNode1 = %x\n※値が０の方がエラーです\nNode0uid = %x\nNode1uid = %x\n"
@@ -233,9 +235,11 @@ void CActWandererPathGroupManager::ReopenClosedEdges() {
         PathEdge* edge = m_closed[i];
         edge->RefreshCapacity(-1);
         edge->m_derivedFlags &= ~kPathEdgeClosed;
+        if (edge->m_detour != nullptr) SuspendDetourWalkers(edge);
         if (edge->m_detour != nullptr && PathEdgeDetourFree != nullptr) PathEdgeDetourFree(edge);
     }
     m_closedCount = 0;
+    GetAreaWalls().Clear();
 }
 
 Entity* CActWandererPathGroupManager::CreateEntity(PlacementRecord* record) {

@@ -96,6 +96,18 @@ public:
     // Takes an edge that is going away out of the closed-edge list.
     void ForgetClosedEdge(PathEdge* edge);
     void OnTalkEnded() { ReopenClosedEdges(); }
+    // Talk-area closing around a street conversation (with the area walls and edge detours).
+    // Reopens, then closes around the running conversation (only reopens when none runs).
+    void UpdateTalkClosing();
+    void CloseAroundTalk();
+    // Closes every street edge near the area the points span (band width `scale`) and builds detours.
+    void CloseAround(const EntityVec4* points, uint32_t count, float scale);
+    // The listed closed edge whose detour built the edge, or null.
+    PathEdge* FindDetourOwner(const PathEdge* edge);
+    // The area walls' core and band tests; 0 while the tests are off or no area wall exists.
+    int32_t IsBlockedByAreaWalls(const EntityVec4& point);
+    int32_t IsInsideAreaWalls(const EntityVec4& point);
+    PathEdge* ClosedEdgeAt(uint64_t i) const { return i < m_closedCount ? m_closed[i] : nullptr; }
 
     // The base record dispatch, then one walker-generator frame.
     void Update() override;
