@@ -151,6 +151,8 @@ public:
     // The character info of the human's model (null when none) and the human's own kind byte.
     human_draw::CHumanInfo* m_info = nullptr;
     uint8_t m_kindByte = 0;
+    // The bump resistance byte of the placement (0 none, 1 to 5), copied at creation; chips change this copy.
+    uint8_t m_bumpResistance = 0;
     // The human's own kind byte when above 1, else its info's voice kind (0 without info).
     static uint8_t GetVoiceKind(const Human* human) {
         if (human == nullptr) return 0;

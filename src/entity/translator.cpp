@@ -197,6 +197,10 @@ AIChip* WandererTranslator::CreateCommandChip(int32_t command, const WandererCom
         static_cast<AIChip_EncountAround*>(chip)->Begin(TranslatorFloat(b, 0), b != nullptr ? b->data2 : nullptr);
     } else if (command == AIChip_EncountIdle::kKind) {
         static_cast<AIChip_EncountIdle*>(chip)->BeginByName(data);
+    } else if (command == AIChip_ScatterLeader::kKind) {
+        static_cast<AIChip_ScatterLeader*>(chip)->Begin();
+    } else if (command == AIChip_ScatterMember::kKind) {
+        static_cast<AIChip_ScatterMember*>(chip)->Begin(TranslatorWord(b, 0));
     } else if (auto* minimal = dynamic_cast<AIChipMinimalBase*>(chip); minimal != nullptr && b != nullptr) {
         minimal->BeginWithBlock(*b);
     }

@@ -118,8 +118,7 @@ using AIChip_TroskReferee = AIChipMinimalKind<40, 1, 0>;
 #include "src/wanderer/wander_variants.h"
 #include "src/wanderer/tag_chips.h"
 using AIChip_DrovsCook = AIChipMinimalKind<46, 0, 0>;
-using AIChip_ScatterLeader = AIChipMinimalKind<51, 0, 0>;
-using AIChip_ScatterMember = AIChipMinimalKind<52, 0, 1>;
+#include "src/wanderer/scatter_chips.h"
 using AIChip_PoliceCheckup = AIChipMinimalKind<56, 0, 0>;
 using AIChip_Prowl = AIChipMinimalKind<57, 0, 0>;
 using AIChip_FixedAudience = AIChipMinimalKind<59, 2, 0>;

@@ -1,0 +1,68 @@
+#include "src/wanderer/scatter_body.h"
+
+#include <cstring>
+
+#include "src/action/action_manager.h"
+#include "src/entity/entity_registry.h"
+#include "src/fighter/fighter.h"
+#include "src/human.h"
+#include "src/msg/talk_state.h"
+#include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/walker_generator.h"
+
+namespace {
+StreetChipBody g_scatterDefaultBody;
+StreetChipBody* g_scatterBody = nullptr;
+constexpr int32_t kScatterTalkDataActionId = 37;
+constexpr int32_t kScatterStalkerManagerActionId = 290;
+}  // namespace
+
+StreetChipBody& GetStreetChipBody() { return g_scatterBody != nullptr ? *g_scatterBody : g_scatterDefaultBody; }
+void SetStreetChipBody(StreetChipBody* body) { g_scatterBody = body; }
+
+// The camera's sphere test is reached through the walker generator's view test for now.
+bool StreetChipBody::InView(Human* human) {
+    if (human == nullptr) return false;
+    EntityVec4 p;
+    human->GetPosition(&p);
+    return WalkerGenerator::IsInView(p);
+}
+bool StreetChipBody::ConversationRunning() { return GetTalkState().msgPlay != nullptr; }
+bool StreetChipBody::MaySearch() { return GetActionById(kScatterTalkDataActionId) != nullptr && !ConversationRunning(); }
+// The motion-set loader is not reachable from here yet: no placed motion is found.
+int32_t StreetChipBody::PlacedMotion(Human*) { return 0; }
+uint32_t StreetChipBody::PlacementWord(Human* human, uint32_t offset) {
+    size_t size = 0;
+    const uint8_t* payload = GetPlacementPayload(human, &size);
+    if (payload == nullptr || size < size_t(offset) + 4) return 0;
+    uint32_t v;
+    std::memcpy(&v, payload + offset, 4);
+    return v;
+}
+void StreetChipBody::SetBumpResistance(Human* human, int32_t value) {
+    if (human != nullptr) human->m_bumpResistance = uint8_t(value);
+}
+void StreetChipBody::Hide(Human* human) {
+    if (human != nullptr) human->SetHidden(0);
+}
+bool StreetChipBody::Hidden(Entity*) { return false; }
+void StreetChipBody::PlayAmbientVoice(Human*, int32_t) {}
+uint32_t StreetChipBody::KindBit(Human* human) { return human != nullptr ? human->m_classBit : 0; }
+uint32_t StreetChipBody::CharacterFlags(Human*) { return 0; }
+float StreetChipBody::SpeedFactor(Human*) { return 1.0f; }
+void StreetChipBody::SetLookYawLimits(Human*, float, float) {}
+void StreetChipBody::ReleaseLook(Human*) {}
+void StreetChipBody::WalkersNear(const EntityVec4& centre, float radius, bool wanderingOnly, std::vector<Human*>* out) {
+    out->clear();
+    auto* manager = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    if (manager == nullptr) return;
+    if (wanderingOnly) {
+        *out = manager->FindWanderingNear(centre, radius);
+    } else {
+        const float p[4] = {centre.x, centre.y, centre.z, 1};
+        *out = manager->GatherNear(p, radius);
+    }
+}
+Human* StreetChipBody::PlayerFighter() { return GetWandererPlayerCache().player; }
+bool StreetChipBody::StalkerManagerIdle() { return GetActionById(kScatterStalkerManagerActionId) != nullptr; }
+Entity* StreetChipBody::FindEntity(uint32_t id) { return g_pEntityManager != nullptr ? g_pEntityManager->FindById(id) : nullptr; }

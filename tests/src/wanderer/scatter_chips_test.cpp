@@ -1,0 +1,166 @@
+// Scatter chips: the leader's sequence, the members' wait for its cue, the in-view rule and the walk-away.
+#include <gtest/gtest.h>
+
+#include "src/msg/talk_state.h"
+#include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/random15.h"
+#include "src/wanderer/scatter_body.h"
+#include "src/wanderer/scatter_chips.h"
+#include "tests/src/wanderer/react_body_fixture.h"
+
+namespace {
+
+class ScatterTestBody : public StreetChipBody {
+public:
+    bool InView(Human*) override { return inView; }
+    bool ConversationRunning() override { return conversation; }
+    int32_t PlacedMotion(Human*) override { return placedMotion; }
+    void SetBumpResistance(Human*, int32_t value) override { bump.push_back(value); }
+    void Hide(Human*) override { ++hides; }
+    Entity* FindEntity(uint32_t id) override { return entity != nullptr && entity->GetId() == id ? entity : nullptr; }
+    Entity* entity = nullptr;
+    bool inView = false;
+    bool conversation = false;
+    int32_t placedMotion = 0;
+    std::vector<int32_t> bump;
+    int32_t hides = 0;
+};
+
+// Scatter bodies answer action-set entries with motion entry + 10000.
+class ScatterRecordingBody : public ReactRecordingBody {
+public:
+    int32_t ActionSetMotion(Human*, int32_t entry) override { return entry + 10000; }
+};
+
+// The generator state whose next draw is v.
+uint32_t ScatterStateBefore(int32_t v) {
+    for (uint32_t x = 0; x < 0x8000; ++x)
+        if (((x * 85u + 127u) & 0x7FFFu) == uint32_t(v)) return x;
+    return 0;
+}
+
+class ScatterTest : public ReactChipTest {
+protected:
+    void SetUp() override {
+        ReactChipTest::SetUp();
+        SetReactBody(&scatterBody);
+        SetStreetChipBody(&street);
+    }
+    void TearDown() override {
+        SetStreetChipBody(nullptr);
+        ReactChipTest::TearDown();
+    }
+    std::vector<int32_t> Motions() const {
+        std::vector<int32_t> out;
+        for (const auto& q : scatterBody.queued) out.push_back(q.motion);
+        return out;
+    }
+    AIChip* Next() { return Root() != nullptr ? Root()->m_next : nullptr; }
+
+    ScatterRecordingBody scatterBody;
+    ScatterTestBody street;
+};
+
+TEST_F(ScatterTest, LeaderPlaysItsSequenceAndWalksAway) {
+    auto* chip = static_cast<AIChip_ScatterLeader*>(CreateAIChipScatterLeader());
+    chip->Begin();
+    EXPECT_EQ(street.bump, std::vector<int32_t>{5});
+    Start(chip);
+    scatterBody.commandState = 1;
+    Step();
+    EXPECT_EQ(Motions(), std::vector<int32_t>{kScatterLeaderFirstMotion});
+    Step();  // still playing
+    EXPECT_EQ(Motions().size(), 1u);
+    scatterBody.commandState = 2;
+    scatterBody.motionEnded = true;
+    Step();
+    Step();
+    EXPECT_EQ(Motions(), (std::vector<int32_t>{kScatterLeaderFirstMotion, 10260, kScatterLeaderCueMotion}));
+    scatterBody.characterKind = 13;
+    Step();
+    // The walk-away: bump resistance 1 for kinds 13 and 41, a wandering chip takes over.
+    EXPECT_EQ(street.bump.back(), 1);
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->m_kind, AIChip_Wandering::kKind);
+}
+
+TEST_F(ScatterTest, DuringATalkTheLeaderLeavesRightAfterItsFirstMotion) {
+    auto* chip = static_cast<AIChip_ScatterLeader*>(CreateAIChipScatterLeader());
+    chip->Begin();
+    Start(chip);
+    scatterBody.commandState = 2;
+    scatterBody.motionEnded = true;
+    street.conversation = true;
+    Step();
+    Step();
+    EXPECT_EQ(Motions(), std::vector<int32_t>{kScatterLeaderFirstMotion});
+    EXPECT_EQ(street.bump.back(), 4);
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->m_kind, AIChip_Wandering::kKind);
+}
+
+TEST_F(ScatterTest, ALeaderInViewHidesAndEndsWithoutWanderingWhenOutOfView) {
+    street.inView = true;
+    auto* chip = static_cast<AIChip_ScatterLeader*>(CreateAIChipScatterLeader());
+    chip->Begin();
+    EXPECT_TRUE(street.bump.empty());
+    EXPECT_NE(owner.m_statusWord & kWalkerHiddenByScatter, 0u);
+    Start(chip);
+    Step();
+    Step();
+    EXPECT_TRUE(Motions().empty());
+    street.inView = false;
+    Step();
+    EXPECT_EQ(Root(), nullptr);
+    EXPECT_TRUE(Motions().empty());
+}
+
+TEST_F(ScatterTest, MemberWaitsForTheCueThenTurnsAfterItsDrawnDelay) {
+    struct Case {
+        int32_t waitLength;
+    };
+    for (const Case& c : {Case{0}, Case{29}}) {
+        ReactTestHuman leader;
+        leader.SetIdFromValue(0x0B000101);
+        street.entity = &leader;
+        auto* chip = static_cast<AIChip_ScatterMember*>(CreateAIChipScatterMember());
+        chip->Begin(0x0B000101);
+        Start(chip);
+        scatterBody.currentMotion = 40;
+        Step();  // stands, finds the leader, waits for the cue
+        Step();
+        EXPECT_EQ(chip->State(), 202u);
+        scatterBody.currentMotion = kScatterLeaderCueMotion;
+        g_Random15State = ScatterStateBefore(c.waitLength);
+        Step();
+        EXPECT_EQ(chip->m_waitLength, c.waitLength);
+        int32_t steps = 0;
+        while (chip->State() == 215u && steps < 100) {
+            Step();
+            ++steps;
+        }
+        EXPECT_EQ(steps, c.waitLength + 1) << c.waitLength;
+        owner.GetTranslator()->Release();
+        street.entity = nullptr;
+        scatterBody.queued.clear();
+    }
+}
+
+TEST_F(ScatterTest, AMemberWithoutLeaderGivesUpAfter300StepsWithoutReacting) {
+    auto* chip = static_cast<AIChip_ScatterMember*>(CreateAIChipScatterMember());
+    chip->Begin(0x0B0009FF);
+    Start(chip);
+    scatterBody.commandState = 2;
+    scatterBody.motionEnded = true;
+    for (int i = 0; i < 300; ++i) Step();
+    EXPECT_EQ(chip->m_stop, 0);
+    const size_t played = Motions().size();
+    Step();  // the 301st search step raises the stop flag
+    EXPECT_EQ(chip->m_stop, 1);
+    Step();  // no leader: the walk-away, without a reaction
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->m_kind, AIChip_Wandering::kKind);
+    EXPECT_EQ(Motions().size(), played);
+}
+
+}  // namespace
