@@ -101,7 +101,7 @@ public:
 #include "src/wanderer/stalker_chip.h"
 #include "src/wanderer/encounter_chips.h"
 using AIChip_Barker = AIChipMinimalKind<15, 3, 1>;
-using AIChip_Sign = AIChipMinimalKind<18, 1, 0>;
+#include "src/wanderer/signing_chips.h"
 using AIChip_Pickpocket = AIChipMinimalKind<19, 1, 0>;
 using AIChip_Hato = AIChipMinimalKind<20, 2, 0>;
 using AIChip_ScenarioBTLWaller = AIChipMinimalKind<23, 2, 0>;

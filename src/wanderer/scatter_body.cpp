@@ -28,6 +28,8 @@ bool StreetChipBody::InView(Human* human) {
     return WalkerGenerator::IsInView(p);
 }
 bool StreetChipBody::ConversationRunning() { return GetTalkState().msgPlay != nullptr; }
+// The conversation data keeps no talk mode yet.
+int32_t StreetChipBody::ConversationKind() { return 0; }
 bool StreetChipBody::MaySearch() { return GetActionById(kScatterTalkDataActionId) != nullptr && !ConversationRunning(); }
 // The motion-set loader is not reachable from here yet: no placed motion is found.
 int32_t StreetChipBody::PlacedMotion(Human*) { return 0; }

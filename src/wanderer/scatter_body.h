@@ -18,6 +18,8 @@ public:
     virtual bool InView(Human* human);
     // The action manager's talk object holds a current message player.
     virtual bool ConversationRunning();
+    // The running conversation's kind (talk mode).
+    virtual int32_t ConversationKind();
     // The conversation-data action exists and runs no talk (the search rule of the tout and barker).
     virtual bool MaySearch();
     // The motion the placement record names (its self-relative name at +24) when the motion set holds it;
