@@ -100,14 +100,12 @@ public:
 #include "src/wanderer/encounter_approach.h"
 #include "src/wanderer/stalker_chip.h"
 #include "src/wanderer/encounter_chips.h"
-using AIChip_Barker = AIChipMinimalKind<15, 3, 1>;
+#include "src/wanderer/barker_chips.h"
 #include "src/wanderer/signing_chips.h"
 using AIChip_Pickpocket = AIChipMinimalKind<19, 1, 0>;
 using AIChip_Hato = AIChipMinimalKind<20, 2, 0>;
 using AIChip_ScenarioBTLWaller = AIChipMinimalKind<23, 2, 0>;
 using AIChip_Arowana = AIChipMinimalKind<24, 0, 0>;
-using AIChip_BrokerWait = AIChipMinimalKind<25, 0, 0>;
-using AIChip_BrokerWalk = AIChipMinimalKind<26, 0, 0>;
 #include "src/wanderer/pair_walk_chips.h"
 using AIChip_Karasu = AIChipMinimalKind<29, 1, 0>;
 #include "src/wanderer/story_chips.h"

@@ -116,7 +116,6 @@ public:
         TeamObserverBase* MakeObserver() override { return new Observer; }        \
         int32_t m_event = 0;                                                      \
     };
-ZELK_EVENT_TEAM(TeamBroker, CommuBroker, 0)
 ZELK_EVENT_TEAM(TeamSigning, CommuSigning, 1)
 ZELK_EVENT_TEAM(TeamBarking, CommuBarking, 2)
 ZELK_EVENT_TEAM(TeamCouple, CommuCouple, 3)
@@ -125,6 +124,18 @@ ZELK_EVENT_TEAM(TeamGroup, CommuGroup, 7)
 ZELK_EVENT_TEAM(TeamHunter, CommuHunter, 10)
 ZELK_EVENT_TEAM(TeamLine, CommuLine, 12)
 #undef ZELK_EVENT_TEAM
+
+// The broker pair's team: the event word and the two brokers as the walking broker learns of them.
+class TeamBroker;
+class CommuBroker : public TeamObserver<TeamBroker> {};
+class TeamBroker : public TeamSubject<TeamBroker, 0> {
+public:
+    using ObserverType = CommuBroker;
+    TeamObserverBase* MakeObserver() override { return new CommuBroker; }
+    int32_t m_event = 0;
+    Human* m_waitingBroker = nullptr;
+    Human* m_walkingBroker = nullptr;
+};
 
 // A date or a crowd gathering at an interest: the team its leader forms next (couple or group) and the
 // ready word its leader sets.
