@@ -121,6 +121,7 @@ TEST_F(BarkerTest, OnlyWalkersAheadAtWalkingPaceWithACustomerKindArePicked) {
 
 TEST_F(BarkerTest, FollowingEndsAfter900StepsAndTheFirstChaseStaysWhereItStopped) {
     AIChip_Barker* chip = StartBarker(5.0f, 0);
+    StepHuman(barker);
     EXPECT_TRUE(Queued(kBarkerToutMotion));
     Wanderer* player = Walker(0, 1);
     street.player = player;
