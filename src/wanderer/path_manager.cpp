@@ -12,6 +12,7 @@
 #include "src/msg/placement_set.h"
 #include "src/scene/draw_node.h"
 #include "src/wanderer/walker_generator.h"
+#include "src/wanderer/aim_navigator_adapter.h"
 #include "src/wanderer/area_wall.h"
 #include "src/wanderer/path_detour.h"
 
@@ -111,6 +112,12 @@ CActWandererPathGroupManager::CActWandererPathGroupManager(int32_t id, int32_t p
 
 CActWandererPathGroupManager::~CActWandererPathGroupManager() {
     DeleteWalkerGeneratorOf(this);
+    // While the graph exists the point-walking chips walk it.
+    InstallPathAimNavigator();
+}
+
+CActWandererPathGroupManager::~CActWandererPathGroupManager() {
+    RemovePathAimNavigator();
     ReopenClosedEdges();
     DeleteAllEntities();
     DeleteNodeChain(m_graphGone);

@@ -9,6 +9,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/hact/hact_manager.h"
 #include "src/human.h"
+#include "src/motion/human_motion.h"
 #include "src/msg/talk_state.h"
 #include "src/wanderer/guide_chips.h"
 #include "src/wanderer/human_gather.h"

@@ -29,6 +29,8 @@ protected:
         street = MakeGroup(0);
         a = MakeNode(street, -10, 0, 0, w);
         b = MakeNode(street, 10, 0, 0, w);
+        a->SetUniqueId(kPathNodeEntityKind, 0x501);
+        b->SetUniqueId(kPathNodeEntityKind, 0x502);
         return MakeEdge(street, a, b, w, w);
     }
     PathGroup* street = nullptr;
@@ -205,6 +207,8 @@ TEST_F(AreaWallTest, TheClosedListStopsAt48EdgesAndStillFinishesThem) {
     for (int i = 0; i < 50; ++i) {
         PathNode* n0 = MakeNode(street, -10, 0, float(i) * 0.01f, 2.0f);
         PathNode* n1 = MakeNode(street, 10, 0, float(i) * 0.01f, 2.0f);
+        n0->SetUniqueId(kPathNodeEntityKind, 0x600 + uint32_t(i) * 2);
+        n1->SetUniqueId(kPathNodeEntityKind, 0x601 + uint32_t(i) * 2);
         MakeEdge(street, n0, n1, 2.0f, 2.0f);
     }
     const EntityVec4 talk[2] = {AreaTestPoint(0, 0.2f), AreaTestPoint(0.3f, -0.2f)};
