@@ -356,6 +356,8 @@ Entity* CActionWandererManager::CreateEntity(PlacementRecord* record) {
     if (w == nullptr) return nullptr;
     ++g_EntityChangeCounter;
     w->m_placementFlags = flags;
+    // The human keeps its own copy of the bump resistance: chips change the copy, never the placement data.
+    w->m_bumpResistance = groupKind;
     AddWanderer(w);
     MoveWanderer(w, eWandererPlacedAsleep);
     MoveWanderer(w, eWandererPlaced);

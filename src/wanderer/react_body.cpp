@@ -181,6 +181,7 @@ bool ReactBody::TalkParticipant(Human*) { return false; }
 bool ReactBody::InCutArea(Human*) { return false; }
 int32_t ReactBody::CharacterKind(Human* human) { return Human::GetVoiceKind(human); }
 int32_t ReactBody::BumpResistance(Human* human) {
+    if (human != nullptr && human->m_bumpResistance != 0) return human->m_bumpResistance;
     size_t size = 0;
     const uint8_t* payload = GetPlacementPayload(human, &size);
     if (payload == nullptr || size <= kWandererPayloadGroupKind) return 0;

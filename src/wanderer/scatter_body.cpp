@@ -41,8 +41,9 @@ uint32_t StreetChipBody::PlacementWord(Human* human, uint32_t offset) {
     std::memcpy(&v, payload + offset, 4);
     return v;
 }
+// Only a placed human has a bump resistance to change.
 void StreetChipBody::SetBumpResistance(Human* human, int32_t value) {
-    if (human != nullptr) human->m_bumpResistance = uint8_t(value);
+    if (human != nullptr && human->HasPlacementRecord() != 0) human->m_bumpResistance = uint8_t(value);
 }
 void StreetChipBody::Hide(Human* human) {
     if (human != nullptr) human->SetHidden(0);

@@ -6,6 +6,8 @@
 #include "src/wanderer/random15.h"
 #include "src/wanderer/scatter_body.h"
 #include "src/wanderer/scatter_chips.h"
+#include "src/wanderer/walker_generator.h"
+#include "tests/src/entity/entity_fixture.h"
 #include "tests/src/wanderer/react_body_fixture.h"
 
 namespace {
@@ -161,6 +163,30 @@ TEST_F(ScatterTest, AMemberWithoutLeaderGivesUpAfter300StepsWithoutReacting) {
     ASSERT_NE(Root(), nullptr);
     EXPECT_EQ(Root()->m_kind, AIChip_Wandering::kKind);
     EXPECT_EQ(Motions().size(), played);
+}
+
+TEST_F(ScatterTest, TheBumpResistanceIsWrittenToTheHumanNeverToThePlacementData) {
+    SetStreetChipBody(nullptr);  // the default body
+    WalkerGenerator::InViewAnswer() = false;
+    // A human without a placement record has no bump resistance to change.
+    auto* unplaced = static_cast<AIChip_ScatterLeader*>(CreateAIChipScatterLeader());
+    unplaced->Begin();
+    EXPECT_EQ(owner.m_bumpResistance, 0);
+    delete unplaced;
+    std::vector<uint8_t> payload(44, 0);
+    payload[41] = 2;
+    TestRecord record(0x0B000001, payload);
+    owner.SetPlacementRecord(&record.record);
+    WalkerGenerator::InViewAnswer() = false;
+    auto* chip = static_cast<AIChip_ScatterLeader*>(CreateAIChipScatterLeader());
+    chip->Begin();
+    EXPECT_EQ(owner.m_bumpResistance, 5);
+    EXPECT_EQ(scatterBody.ReactBody::BumpResistance(&owner), 5);
+    EXPECT_EQ(GetPlacementPayload(&owner)[41], 2);
+    delete chip;
+    AIChipRunner::LastCreated() = nullptr;
+    WalkerGenerator::InViewAnswer() = true;
+    owner.SetPlacementRecord(nullptr);
 }
 
 }  // namespace
