@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr uint32_t kAreaClosingStaleKey = 0x02000000u;  // entity flag bit 25
+
 // The closing points of the last closing (at most 10).
 EntityVec4 g_areaClosingPoints[kTalkClosingPointCapacity];
 uint64_t g_areaClosingCount = 0;
@@ -57,7 +59,7 @@ void CActWandererPathGroupManager::CloseAroundTalk() {
     }
     g_areaClosingCount = 0;
     auto positionOf = [](Entity* e) {
-        Human::UpdateSpatialKey(e);
+        if ((e->GetFlags() & kAreaClosingStaleKey) != 0) Human::UpdateSpatialKey(e);
         EntityVec4 p;
         e->GetPosition(&p);
         return p;

@@ -11,6 +11,8 @@
 #include "src/util/pad_vibration.h"
 #include "src/entity/translator.h"
 #include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/area_wall.h"
+#include "src/wanderer/path_manager.h"
 
 namespace {
 
@@ -178,7 +180,13 @@ Entity* ReactBody::ArmsHolder(Entity*, bool* listed) {
 }
 bool ReactBody::ConversationActive() { return false; }
 bool ReactBody::TalkParticipant(Human*) { return false; }
-bool ReactBody::InCutArea(Human*) { return false; }
+bool ReactBody::InCutArea(Human* human) {
+    CActWandererPathGroupManager* manager = GetPathGroupManager();
+    if (human == nullptr || manager == nullptr || manager->m_areaWallTestsOff != 0) return false;
+    EntityVec4 p;
+    human->GetPosition(&p);
+    return GetAreaWalls().IsInsideCore(p, true) != 0;
+}
 int32_t ReactBody::CharacterKind(Human* human) { return Human::GetVoiceKind(human); }
 int32_t ReactBody::BumpResistance(Human* human) {
     if (human != nullptr && human->m_bumpResistance != 0) return human->m_bumpResistance;

@@ -7,7 +7,9 @@
 #include "src/msg/talk_state.h"
 #include "src/wanderer/area_wall.h"
 #include "src/wanderer/navigator.h"
+#include "src/wanderer/react_body.h"
 #include "tests/src/wanderer/path_fixture.h"
+#include "tests/src/wanderer/react_body_fixture.h"
 
 namespace {
 
@@ -182,6 +184,21 @@ TEST_F(AreaWallTest, ATalkOnTheStreetClosesTheEdgeAndReopenRemovesEverything) {
     EXPECT_EQ(GetAreaWalls().CornerCount(), 0u);
     EXPECT_EQ(groups->IsBlockedByAreaWalls(AreaTestPoint(0.1f, 0)), 0);
     edge->RemoveNavigator(&walker);
+}
+
+TEST_F(AreaWallTest, TheCutAreaTestOfTheChipsIsTheStrictPolygonTest) {
+    Street(2.0f);
+    ReactTestHuman human;
+    human.Place(0.5f, 0, 0.3f);
+    const EntityVec4 talk[3] = {AreaTestPoint(0, 0), AreaTestPoint(1.5f, 0), AreaTestPoint(0.5f, 1.2f)};
+    groups->CloseAround(talk, 3, 0.5f);
+    EXPECT_TRUE(GetReactBody().InCutArea(&human));
+    human.Place(-0.3f, 0, 0.3f);  // in the band, outside the polygon
+    EXPECT_FALSE(GetReactBody().InCutArea(&human));
+    EXPECT_EQ(groups->IsInsideAreaWalls(AreaTestPoint(-0.3f, 0.3f)), 1);
+    groups->ReopenClosedEdges();
+    human.Place(0.5f, 0, 0.3f);
+    EXPECT_FALSE(GetReactBody().InCutArea(&human));
 }
 
 TEST_F(AreaWallTest, ATalkAcrossTheWholeStreetClosesItWithoutADetour) {
