@@ -212,6 +212,7 @@ AIChip* WandererTranslator::CreateCommandChip(int32_t command, const WandererCom
     } else if (auto* minimal = dynamic_cast<AIChipMinimalBase*>(chip); minimal != nullptr && b != nullptr) {
         minimal->BeginWithBlock(*b);
     }
+    BeginStreetChipFromCommand(chip, command, b);
     AIChipRunner::LastCreated() = chip;
     return chip;
 }

@@ -4,6 +4,10 @@
 
 #include "src/action/action_manager.h"
 #include "src/entity/entity_registry.h"
+#include "src/entity/translator.h"
+#include "src/wanderer/barker_chips.h"
+#include "src/wanderer/scatter_chips.h"
+#include "src/wanderer/signing_chips.h"
 #include "src/fighter/fighter.h"
 #include "src/human.h"
 #include "src/msg/talk_state.h"
@@ -69,3 +73,38 @@ void StreetChipBody::WalkersNear(const EntityVec4& centre, float radius, bool wa
 Human* StreetChipBody::PlayerFighter() { return GetWandererPlayerCache().player; }
 bool StreetChipBody::StalkerManagerIdle() { return GetActionById(kScatterStalkerManagerActionId) != nullptr; }
 Entity* StreetChipBody::FindEntity(uint32_t id) { return g_pEntityManager != nullptr ? g_pEntityManager->FindById(id) : nullptr; }
+
+namespace {
+int32_t StreetWord(const WandererCommandBlock* b, int i) { return b != nullptr ? int32_t(b->w[i]) : 0; }
+float StreetFloat(const WandererCommandBlock* b, int i) {
+    float f = 0;
+    if (b != nullptr) std::memcpy(&f, &b->w[i], 4);
+    return f;
+}
+}  // namespace
+
+void BeginStreetChipFromCommand(AIChip* chip, int32_t command, const WandererCommandBlock* b) {
+    if (chip == nullptr || chip->m_kind != command) return;
+    switch (command) {
+    case AIChip_Barker::kKind:
+        static_cast<AIChip_Barker*>(chip)->Begin(StreetFloat(b, 0), uint8_t(StreetWord(b, 2)));
+        break;
+    case AIChip_BrokerWait::kKind:
+        static_cast<AIChip_BrokerWait*>(chip)->Begin(StreetFloat(b, 0));
+        break;
+    case AIChip_BrokerWalk::kKind:
+        static_cast<AIChip_BrokerWalk*>(chip)->Begin(StreetWord(b, 0));
+        break;
+    case AIChip_Sign::kKind:
+        static_cast<AIChip_Sign*>(chip)->Begin(StreetFloat(b, 0), StreetWord(b, 1), StreetFloat(b, 3));
+        break;
+    case AIChip_ScatterLeader::kKind:
+        static_cast<AIChip_ScatterLeader*>(chip)->Begin();
+        break;
+    case AIChip_ScatterMember::kKind:
+        static_cast<AIChip_ScatterMember*>(chip)->Begin(StreetWord(b, 0));
+        break;
+    default:
+        break;
+    }
+}

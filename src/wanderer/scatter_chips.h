@@ -40,3 +40,8 @@ public:
 
 // Both chips end the same way: the passer-by walks on as an ordinary walker behind the chip.
 int32_t ScatterWalkAway(AIChip* chip);
+
+struct WandererCommandBlock;
+// The translator's set-up of the street scene chips (barker, brokers, tout, scatter) from a command's words;
+// other chips are left as they are. (Defined with the street chips' services.)
+void BeginStreetChipFromCommand(AIChip* chip, int32_t command, const WandererCommandBlock* block);

@@ -1,7 +1,10 @@
 // Scatter chips: the leader's sequence, the members' wait for its cue, the in-view rule and the walk-away.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "src/msg/talk_state.h"
+#include "src/entity/translator.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/scatter_body.h"
@@ -163,6 +166,44 @@ TEST_F(ScatterTest, AMemberWithoutLeaderGivesUpAfter300StepsWithoutReacting) {
     ASSERT_NE(Root(), nullptr);
     EXPECT_EQ(Root()->m_kind, AIChip_Wandering::kKind);
     EXPECT_EQ(Motions().size(), played);
+}
+
+TEST_F(ScatterTest, TheTranslatorSetsTheChipsUpFromCommandWords) {
+    struct Case {
+        int32_t command;
+        uint32_t w[4];
+    };
+    float radius = 6.5f, distance = 1.25f;
+    uint32_t r, d;
+    std::memcpy(&r, &radius, 4);
+    std::memcpy(&d, &distance, 4);
+    const Case cases[] = {
+        {AIChip_ScatterMember::kKind, {0x0B000123, 0, 0, 0}},
+        {AIChip_Sign::kKind, {r, 3, 0, d}},
+        {AIChip_Barker::kKind, {r, 0, 1, 0}},
+        {AIChip_BrokerWalk::kKind, {0x0B000456, 0, 0, 0}},
+    };
+    WandererTranslator* t = EnsureWandererTranslator(&owner);
+    for (const Case& c : cases) {
+        WandererCommandBlock block{};
+        for (int i = 0; i < 4; ++i) block.w[i] = c.w[i];
+        ASSERT_TRUE(t->Set(c.command, &block)) << c.command;
+        AIChip* root = t->Root();
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(root->m_kind, c.command);
+        if (auto* m = dynamic_cast<AIChip_ScatterMember*>(root)) EXPECT_EQ(m->m_leaderId, 0x0B000123);
+        if (auto* s = dynamic_cast<AIChip_Sign*>(root)) {
+            EXPECT_FLOAT_EQ(s->m_radius, 6.5f);
+            EXPECT_EQ(s->m_level, 3);
+            EXPECT_FLOAT_EQ(s->m_distance, 1.25f);
+        }
+        if (auto* bk = dynamic_cast<AIChip_Barker*>(root)) {
+            EXPECT_FLOAT_EQ(bk->m_radius, 6.5f);
+            EXPECT_EQ(bk->m_ownMotion, 1);
+        }
+        if (auto* w = dynamic_cast<AIChip_BrokerWalk*>(root)) EXPECT_EQ(w->m_partnerId, 0x0B000456);
+        t->Release();
+    }
 }
 
 TEST_F(ScatterTest, TheBumpResistanceIsWrittenToTheHumanNeverToThePlacementData) {
