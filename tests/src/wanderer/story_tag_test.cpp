@@ -8,6 +8,7 @@
 #include "src/ptc/ptc_manager.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/chip_sight.h"
 #include "src/wanderer/story_chip_start.h"
 #include "src/wanderer/tag_chips.h"
 #include "tests/src/entity/entity_fixture.h"
