@@ -2,6 +2,7 @@
 // hand-over to the member chip, his persistence by level and the give-up that sends the member on.
 #include <gtest/gtest.h>
 
+#include "src/wanderer/fade_chips.h"
 #include "src/wanderer/scatter_body.h"
 #include "src/wanderer/signing_chips.h"
 #include "src/wanderer/walk_point.h"
@@ -13,6 +14,7 @@ namespace {
 class SignStreetBody : public StreetChipBody {
 public:
     bool ConversationRunning() override { return conversation; }
+    int32_t ConversationKind() override { return kind; }
     bool MaySearch() override { return !conversation; }
     int32_t PlacedMotion(Human*) override { return 0; }
     uint32_t PlacementWord(Human*, uint32_t offset) override { return offset == kSignKindsMaskOffset ? kinds : 0; }
@@ -22,6 +24,7 @@ public:
     void WalkersNear(const EntityVec4&, float, bool, std::vector<Human*>* out) override { *out = walkers; }
     Human* PlayerFighter() override { return player; }
     bool conversation = false;
+    int32_t kind = 0;
     uint32_t kinds = 0xFFFFFFFF;
     Human* noSign = nullptr;
     Human* player = nullptr;
@@ -215,6 +218,42 @@ TEST_F(SignTest, AToutReleasedDuringAnEncounterSendsTheMemberOn) {
     EXPECT_EQ(member->m_observer, nullptr);
     EXPECT_EQ(w->GetFlags() & kEntityFlagEngaged, 0u);
     EXPECT_EQ(teams->Find<TeamSigning>(int32_t(teamId)), nullptr);
+}
+
+TEST_F(SignTest, AMemberInTheCutAreaDuringATalkFadesOutAndLetsTheToutGoOn) {
+    struct Case {
+        int32_t kind;
+        bool inCutArea;
+        bool fades;
+    };
+    for (const Case& c : {Case{0, true, true}, Case{3, true, false}, Case{0, false, false}}) {
+        AIChip_Sign* sign = StartTout(10.0f, 2);
+        Wanderer* w = Passer(0, 1.5f);
+        AIChipRunner::SetCurrentOwner(w);
+        auto* member = static_cast<AIChip_SignMember*>(CreateAIChipSignMember());
+        member->Begin(tout, 2, sign->m_teamId, EntityVec4{0, 0, 1.5f, 1});
+        w->StartAIChip(member);
+        street.conversation = true;
+        street.kind = c.kind;
+        body.inCutArea = c.inCutArea;
+        for (int i = 0; i < 40 && GetRootAIChip(w) != nullptr && GetRootAIChip(w)->m_kind != AIChip_FadeOut::kKind; ++i)
+            StepHuman(w);
+        AIChip* root = GetRootAIChip(w);
+        EXPECT_EQ(root != nullptr && root->m_kind == AIChip_FadeOut::kKind, c.fades) << c.kind << c.inCutArea;
+        if (c.fades) {
+            for (int i = 0; i < 40 && GetRootAIChip(w) != nullptr; ++i) StepHuman(w);
+            EXPECT_EQ(sign->m_memberDone, 1);  // the member's part ended: event 8
+        } else {
+            // A talk without the fade: the member finishes its part at once and walks on.
+            EXPECT_EQ(sign->m_memberDone, 1);
+        }
+        street.conversation = false;
+        body.inCutArea = false;
+        street.walkers.clear();
+        for (Human* h : stepped)
+            if (auto* t = dynamic_cast<WandererTranslator*>(h->GetTranslator())) t->Release();
+        stepped.clear();
+    }
 }
 
 }  // namespace
