@@ -56,37 +56,6 @@ float BarkerDistance3(const EntityVec4& a, const EntityVec4& b) {
 }
 EntityVec4 BarkerDir(int32_t angle) { return EntityVec4{vqd::angle16_sin(angle), 0, vqd::angle16_cos(angle), 0}; }
 
-int32_t BarkerPlayEntry(Human* owner, int32_t entry) {
-    ReactBody& body = GetReactBody();
-    const int32_t motion = body.ActionSetMotion(owner, entry);
-    return motion > 0 ? body.QueueMotion(owner, motion, false) : -1;
-}
-
-bool BarkerMotionDone(Human* owner, int32_t command) {
-    ReactBody& body = GetReactBody();
-    if (command >= 0) {
-        const int32_t state = body.CommandState(owner, command);
-        if (state >= 0 && state < 2) return false;
-    }
-    return body.MotionEnded(owner);
-}
-
-void BarkerSetEngaged(Entity* e, bool on) {
-    if (e == nullptr) return;
-    e->SetFlags(on ? (e->GetFlags() | kEntityFlagEngaged) : (e->GetFlags() & ~kEntityFlagEngaged));
-}
-
-void BarkerAbandon(AIChipHandle* handle) {
-    if (handle->chip != nullptr) AIChip::Abandon(handle);
-}
-
-void BarkerPushTurnTo(AIChip* self, Entity* target) {
-    if (auto* turn = static_cast<AIChip_Turn*>(CreateAIChipTurn())) {
-        turn->BeginToEntity(target, 0);
-        ReactPushFront(self, turn);
-    }
-}
-
 // Writes the broker team's event (the waiting-broker pointer cleared first) and tells the others.
 void BrokerNotify(CommuBroker* observer, int32_t event) {
     if (observer == nullptr) return;
@@ -237,10 +206,10 @@ void AIChip_Barker::StartFollowing() {
 }
 
 void AIChip_Barker::Stop() {
-    BarkerAbandon(&m_lookHandle);
-    BarkerAbandon(&m_traceHandle);
+    StreetAbandon(&m_lookHandle);
+    StreetAbandon(&m_traceHandle);
     if (m_gestureStarted != 0) {
-        BarkerAbandon(&m_gestureHandle);
+        StreetAbandon(&m_gestureHandle);
         m_gestureStarted = 0;
     }
     m_stopWait = kBarkerStopDelay;
@@ -380,7 +349,7 @@ AIChip_BrokerWait::~AIChip_BrokerWait() { LeaveTeam(m_observer); }
 
 void AIChip_BrokerWait::Begin(float) {
     Human* owner = m_owner;
-    BarkerSetEngaged(owner, true);
+    StreetSetEngaged(owner, true);
     if (CActionTeam* teams = GetTeamAction()) {
         m_team = teams->CreateTeam<TeamBroker>(2, false);
         // It joins the team it made (the first broker team may be another pair's).
@@ -409,7 +378,7 @@ void AIChip_BrokerWait::Exit() {
     LeaveTeam(m_observer);
     if (CActionTeam* teams = GetTeamAction(); teams != nullptr && m_teamId != 0xFFFFFFFFu) teams->RemoveById(m_teamId);
     m_team = nullptr;
-    BarkerSetEngaged(m_owner, false);
+    StreetSetEngaged(m_owner, false);
 }
 
 int32_t AIChip_BrokerWait::Update() {
@@ -417,17 +386,17 @@ int32_t AIChip_BrokerWait::Update() {
     if (owner == nullptr) return kAIChipFailed;
     switch (State()) {
     case kAIChipStateBegin:
-        m_motionCommand = BarkerPlayEntry(owner, kBarkerStandEntry);
+        m_motionCommand = StreetPlayEntry(owner, kBarkerStandEntry);
         SetState(kBrokerWaitCount);
         return kAIChipRunning;
     case kBrokerWaitCount:
         if (++SharedCounter() <= kBrokerWaitSteps) return kAIChipRunning;
-        m_motionCommand = BarkerPlayEntry(owner, kBarkerStandEntry);
+        m_motionCommand = StreetPlayEntry(owner, kBarkerStandEntry);
         SetState(kBrokerWaitPartner);
         return kAIChipRunning;
     case kBrokerWaitPartner:
         if (m_partnerArrived == 0) return kAIChipRunning;
-        BarkerPushTurnTo(this, m_partner.get());
+        StreetPushTurnTo(this, m_partner.get());
         SetState(kBrokerWaitFaced);
         return kAIChipRunning;
     case kBrokerWaitFaced:
@@ -440,9 +409,9 @@ int32_t AIChip_BrokerWait::Update() {
         SetState(kBrokerWaitDealing);
         return kAIChipRunning;
     case kBrokerWaitDealing:
-        if (!BarkerMotionDone(owner, m_motionCommand)) return kAIChipRunning;
+        if (!StreetMotionDone(owner, m_motionCommand)) return kAIChipRunning;
         m_dealDone = 1;
-        m_motionCommand = BarkerPlayEntry(owner, kBarkerStandEntry);
+        m_motionCommand = StreetPlayEntry(owner, kBarkerStandEntry);
         SetState(kBrokerWaitStand);
         return kAIChipRunning;
     default:
@@ -455,7 +424,7 @@ int32_t AIChip_BrokerWait::Update() {
 AIChip_BrokerWalk::~AIChip_BrokerWalk() { LeaveTeam(m_observer); }
 
 void AIChip_BrokerWalk::Begin(int32_t partnerId) {
-    BarkerSetEngaged(m_owner, true);
+    StreetSetEngaged(m_owner, true);
     m_mayWalk = m_dealGo = m_dealDone = 0;
     m_observer = nullptr;
     m_partnerId = partnerId;
@@ -477,7 +446,7 @@ void AIChip_BrokerWalk::OnTeamEvent(void* self, TeamSubjectBase* team) {
 
 void AIChip_BrokerWalk::Exit() {
     LeaveTeam(m_observer);
-    BarkerSetEngaged(m_owner, false);
+    StreetSetEngaged(m_owner, false);
 }
 
 int32_t AIChip_BrokerWalk::Update() {
@@ -485,7 +454,7 @@ int32_t AIChip_BrokerWalk::Update() {
     if (owner == nullptr) return kAIChipFailed;
     switch (State()) {
     case kAIChipStateBegin:
-        m_motionCommand = BarkerPlayEntry(owner, kBarkerStandEntry);
+        m_motionCommand = StreetPlayEntry(owner, kBarkerStandEntry);
         SetState(kBrokerWalkJoin);
         return kAIChipRunning;
     case kBrokerWalkJoin:
@@ -504,7 +473,7 @@ int32_t AIChip_BrokerWalk::Update() {
         return kAIChipRunning;
     case kBrokerWalkArrived:
         BrokerNotify(m_observer, kBrokerEventArrived);
-        BarkerPushTurnTo(this, m_partner.get());
+        StreetPushTurnTo(this, m_partner.get());
         SetState(kBrokerWalkFaced);
         return kAIChipRunning;
     case kBrokerWalkFaced:
@@ -517,7 +486,7 @@ int32_t AIChip_BrokerWalk::Update() {
         SetState(kBrokerWalkDealing);
         return kAIChipRunning;
     case kBrokerWalkDealing:
-        if (!BarkerMotionDone(owner, m_motionCommand)) return kAIChipRunning;
+        if (!StreetMotionDone(owner, m_motionCommand)) return kAIChipRunning;
         m_dealDone = 1;
         if (auto* home = static_cast<AIChip_ReturnHome*>(CreateAIChipReturnHome())) {
             home->BeginInGroup(0);
@@ -526,7 +495,7 @@ int32_t AIChip_BrokerWalk::Update() {
         SetState(kBrokerWalkHome);
         return kAIChipRunning;
     case kBrokerWalkHome:
-        m_motionCommand = BarkerPlayEntry(owner, kBarkerStandEntry);
+        m_motionCommand = StreetPlayEntry(owner, kBarkerStandEntry);
         BrokerNotify(m_observer, kBrokerEventDone);
         SetState(kBrokerWalkStand);
         return kAIChipRunning;

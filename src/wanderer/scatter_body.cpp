@@ -12,6 +12,10 @@
 #include "src/human.h"
 #include "src/msg/talk_state.h"
 #include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/ai_chip.h"
+#include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/react_common.h"
+#include "src/wanderer/react_body.h"
 #include "src/wanderer/walker_generator.h"
 
 namespace {
@@ -107,4 +111,35 @@ void BeginStreetChipFromCommand(AIChip* chip, int32_t command, const WandererCom
     default:
         break;
     }
+}
+
+int32_t StreetPlayEntry(Human* owner, int32_t entry) {
+    ReactBody& body = GetReactBody();
+    const int32_t motion = body.ActionSetMotion(owner, entry);
+    return motion > 0 ? body.QueueMotion(owner, motion, false) : -1;
+}
+
+bool StreetMotionDone(Human* owner, int32_t command) {
+    ReactBody& body = GetReactBody();
+    if (command >= 0) {
+        const int32_t state = body.CommandState(owner, command);
+        if (state >= 0 && state < 2) return false;
+    }
+    return body.MotionEnded(owner);
+}
+
+void StreetSetEngaged(Entity* entity, bool on) {
+    if (entity == nullptr) return;
+    entity->SetFlags(on ? (entity->GetFlags() | kEntityFlagEngaged) : (entity->GetFlags() & ~kEntityFlagEngaged));
+}
+
+void StreetPushTurnTo(AIChip* self, Entity* target) {
+    if (auto* turn = static_cast<AIChip_Turn*>(CreateAIChipTurn())) {
+        turn->BeginToEntity(target, 0);
+        ReactPushFront(self, turn);
+    }
+}
+
+void StreetAbandon(AIChipHandle* handle) {
+    if (handle->chip != nullptr) AIChip::Abandon(handle);
 }

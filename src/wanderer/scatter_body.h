@@ -9,7 +9,9 @@
 
 #include "src/entity/entity.h"
 
+class AIChip;
 class Human;
+struct AIChipHandle;
 
 class StreetChipBody {
 public:
@@ -52,3 +54,12 @@ public:
 StreetChipBody& GetStreetChipBody();
 // Installs a body (null brings the default back).
 void SetStreetChipBody(StreetChipBody* body);
+
+// Shared steps of the street chips: play an action-set entry (the command id, -1 when the set lacks it);
+// whether a queued motion command is over and the motion has played out; the engaged bit.
+int32_t StreetPlayEntry(Human* owner, int32_t entry);
+bool StreetMotionDone(Human* owner, int32_t command);
+void StreetSetEngaged(Entity* entity, bool on);
+// Pushes a turn toward the entity (style 0) in front of the chip; abandons a child when it still runs.
+void StreetPushTurnTo(AIChip* self, Entity* target);
+void StreetAbandon(AIChipHandle* handle);

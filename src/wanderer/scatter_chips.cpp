@@ -29,22 +29,6 @@ constexpr uint32_t kScatterReactionState[4] = {240, 228, 232, 236};
 
 Entity* ScatterFind(int32_t id) { return GetStreetChipBody().FindEntity(uint32_t(id)); }
 
-int32_t ScatterPlayEntry(Human* owner, int32_t entry) {
-    ReactBody& body = GetReactBody();
-    const int32_t motion = body.ActionSetMotion(owner, entry);
-    return motion > 0 ? body.QueueMotion(owner, motion, false) : -1;
-}
-
-// The queued command is over and the human motion reports its end bits.
-bool ScatterMotionDone(Human* owner, int32_t command) {
-    ReactBody& body = GetReactBody();
-    if (command >= 0) {
-        const int32_t state = body.CommandState(owner, command);
-        if (state >= 0 && state < 2) return false;
-    }
-    return body.MotionEnded(owner);
-}
-
 // The set-up both chips share: out of view the passer-by will scatter, in view it is hidden.
 void ScatterSetUp(Human* owner) {
     StreetChipBody& street = GetStreetChipBody();
@@ -101,19 +85,19 @@ int32_t AIChip_ScatterLeader::Update() {
     case kScatterLeaderWatched:
         return street.InView(owner) ? kAIChipRunning : kAIChipDone;
     case kScatterLeaderFirst:
-        if (!ScatterMotionDone(owner, m_motionCommand)) return kAIChipRunning;
+        if (!StreetMotionDone(owner, m_motionCommand)) return kAIChipRunning;
         if (street.ConversationRunning()) return ScatterWalkAway(this);
-        m_motionCommand = ScatterPlayEntry(owner, kScatterLeaderSecondEntry);
+        m_motionCommand = StreetPlayEntry(owner, kScatterLeaderSecondEntry);
         SetState(kScatterLeaderSecond);
         return kAIChipRunning;
     case kScatterLeaderSecond:
-        if (!ScatterMotionDone(owner, m_motionCommand)) return kAIChipRunning;
+        if (!StreetMotionDone(owner, m_motionCommand)) return kAIChipRunning;
         if (street.ConversationRunning()) return ScatterWalkAway(this);
         m_motionCommand = GetReactBody().QueueMotion(owner, kScatterLeaderCueMotion, false);
         SetState(kScatterLeaderThird);
         return kAIChipRunning;
     case kScatterLeaderThird:
-        if (!ScatterMotionDone(owner, m_motionCommand)) return kAIChipRunning;
+        if (!StreetMotionDone(owner, m_motionCommand)) return kAIChipRunning;
         return ScatterWalkAway(this);
     default:
         return kAIChipDone;
@@ -136,9 +120,9 @@ int32_t AIChip_ScatterMember::Update() {
     ReactBody& body = GetReactBody();
     switch (State()) {
     case kAIChipStateBegin: {
-        ScatterPlayEntry(owner, kScatterStandEntry);
+        StreetPlayEntry(owner, kScatterStandEntry);
         const int32_t own = street.PlacedMotion(owner);
-        m_motionCommand = own > 0 ? body.QueueMotion(owner, own, false) : ScatterPlayEntry(owner, kScatterStandEntry);
+        m_motionCommand = own > 0 ? body.QueueMotion(owner, own, false) : StreetPlayEntry(owner, kScatterStandEntry);
         if (street.InView(owner)) {
             ScatterHideWatched(owner);
             SetState(kScatterMemberWatched);
@@ -183,7 +167,7 @@ int32_t AIChip_ScatterMember::Update() {
     case kScatterMemberReact: {
         if (m_leader.get() == nullptr) return ScatterWalkAway(this);
         const int32_t pick = Random15() % 4;
-        m_motionCommand = ScatterPlayEntry(owner, kScatterReactionEntry[pick]);
+        m_motionCommand = StreetPlayEntry(owner, kScatterReactionEntry[pick]);
         SetState(kScatterReactionState[pick]);
         return kAIChipRunning;
     }
@@ -191,7 +175,7 @@ int32_t AIChip_ScatterMember::Update() {
     case 232:
     case 236:
     case 240:
-        if (!ScatterMotionDone(owner, m_motionCommand)) return kAIChipRunning;
+        if (!StreetMotionDone(owner, m_motionCommand)) return kAIChipRunning;
         m_search = 0;
         return ScatterWalkAway(this);
     case kScatterMemberWatched:

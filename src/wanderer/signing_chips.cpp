@@ -58,42 +58,11 @@ float SignDistance(Entity* a, Entity* b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-int32_t SignPlayEntry(Human* owner, int32_t entry) {
-    ReactBody& body = GetReactBody();
-    const int32_t motion = body.ActionSetMotion(owner, entry);
-    return motion > 0 ? body.QueueMotion(owner, motion, false) : -1;
-}
-
-bool SignMotionDone(Human* owner, int32_t command) {
-    ReactBody& body = GetReactBody();
-    if (command >= 0) {
-        const int32_t state = body.CommandState(owner, command);
-        if (state >= 0 && state < 2) return false;
-    }
-    return body.MotionEnded(owner);
-}
-
-void SignSetEngaged(Entity* e, bool on) {
-    if (e == nullptr) return;
-    e->SetFlags(on ? (e->GetFlags() | kEntityFlagEngaged) : (e->GetFlags() & ~kEntityFlagEngaged));
-}
-
-void SignPushTurnTo(AIChip* self, Entity* target) {
-    if (auto* turn = static_cast<AIChip_Turn*>(CreateAIChipTurn())) {
-        turn->BeginToEntity(target, 0);
-        ReactPushFront(self, turn);
-    }
-}
-
 void SignStartLook(Entity* target, AIChipHandle* handle) {
     if (auto* look = static_cast<AIChip_LookAt*>(CreateAIChipLookAt())) {
         look->Begin(target);
         ReactStartChild(look, handle);
     }
-}
-
-void SignAbandon(AIChipHandle* handle) {
-    if (handle->chip != nullptr) AIChip::Abandon(handle);
 }
 
 int32_t SignPickIndex(int32_t level) { return level >= 3 ? (Random15() & 7) : 0; }
@@ -197,7 +166,7 @@ Human* AIChip_Sign::FindTarget() {
 
 void AIChip_Sign::PlaySignMotion() {
     m_signIndex = SignPickIndex(m_level);
-    m_motionCommand = SignPlayEntry(m_owner, kSignMotionEntries[m_signIndex]);
+    m_motionCommand = StreetPlayEntry(m_owner, kSignMotionEntries[m_signIndex]);
 }
 
 int32_t AIChip_Sign::Engage() {
@@ -218,17 +187,17 @@ int32_t AIChip_Sign::Engage() {
             target->StartAIChip(member);
         }
         AIChipRunner::SetCurrentOwner(owner);
-        SignSetEngaged(owner, true);
+        StreetSetEngaged(owner, true);
     }
     SignStartLook(target, &m_lookHandle);
-    SignPushTurnTo(this, target);
+    StreetPushTurnTo(this, target);
     SetState(kSignCall);  // the call follows the turn
     return kAIChipRunning;
 }
 
 void AIChip_Sign::Release() {
     m_memberDone = 0;
-    SignAbandon(&m_lookHandle);
+    StreetAbandon(&m_lookHandle);
     GetStreetChipBody().ReleaseLook(m_owner);
     if (m_level < 3)
         m_giveUp = 1;
@@ -238,7 +207,7 @@ void AIChip_Sign::Release() {
 }
 
 int32_t AIChip_Sign::Reset() {
-    SignSetEngaged(m_owner, false);
+    StreetSetEngaged(m_owner, false);
     m_target.reset(nullptr);
     m_giveUp = 0;
     if (auto* turn = static_cast<AIChip_Turn*>(CreateAIChipTurn())) {
@@ -261,14 +230,14 @@ int32_t AIChip_Sign::Update() {
             m_motionCommand = GetReactBody().QueueMotion(owner, own, false);
             SetState(kSignWatch);
         } else {
-            m_motionCommand = SignPlayEntry(owner, kSignFallbackEntry);
+            m_motionCommand = StreetPlayEntry(owner, kSignFallbackEntry);
             SetState(kSignFallbackMotion);
         }
         return kAIChipRunning;
     }
     case kSignFallbackMotion:
-        if (!SignMotionDone(owner, m_motionCommand)) return kAIChipRunning;
-        m_motionCommand = SignPlayEntry(owner, kSignReadyEntry);
+        if (!StreetMotionDone(owner, m_motionCommand)) return kAIChipRunning;
+        m_motionCommand = StreetPlayEntry(owner, kSignReadyEntry);
         SetState(kSignWatch);
         return kAIChipRunning;
     case kSignWatch: {
@@ -302,17 +271,17 @@ int32_t AIChip_Sign::Update() {
         // Call out once the turn is over.
         if (m_level > 3) {
             street.PlayAmbientVoice(owner, 14);
-            m_motionCommand = SignPlayEntry(owner, kSignCallLongEntry);
+            m_motionCommand = StreetPlayEntry(owner, kSignCallLongEntry);
             SetState(kSignCallLong);
         } else {
             street.PlayAmbientVoice(owner, 13);
-            m_motionCommand = SignPlayEntry(owner, kSignCallShortEntry);
+            m_motionCommand = StreetPlayEntry(owner, kSignCallShortEntry);
             SetState(kSignCallShort);
         }
         return kAIChipRunning;
     case kSignCallShort:
     case kSignCallLong:
-        if (!SignMotionDone(owner, m_motionCommand)) return kAIChipRunning;
+        if (!StreetMotionDone(owner, m_motionCommand)) return kAIChipRunning;
         if (m_level < 3 || m_memberDone != 0) {
             Release();
             return kAIChipRunning;
@@ -325,7 +294,7 @@ int32_t AIChip_Sign::Update() {
         return kAIChipRunning;
     case kSignWork: {
         ++m_workCounter;
-        if (!SignMotionDone(owner, m_motionCommand)) return kAIChipRunning;
+        if (!StreetMotionDone(owner, m_motionCommand)) return kAIChipRunning;
         if (m_workCounter > m_level * 30) {
             m_workCounter = 0;
             m_giveUp = 1;
@@ -341,7 +310,7 @@ int32_t AIChip_Sign::Update() {
         return kAIChipRunning;
     }
     case kSignLeaveMotion:
-        if (!SignMotionDone(owner, m_motionCommand)) return kAIChipRunning;
+        if (!StreetMotionDone(owner, m_motionCommand)) return kAIChipRunning;
         SetState(kSignLeave);
         [[fallthrough]];
     case kSignLeave:
@@ -376,7 +345,7 @@ AIChip_SignMember::~AIChip_SignMember() { LeaveTeam(m_observer); }
 
 void AIChip_SignMember::Begin(Human* tout, int32_t level, uint32_t teamId, const EntityVec4& point) {
     Human* owner = m_owner;
-    SignSetEngaged(owner, true);
+    StreetSetEngaged(owner, true);
     if (CActionTeam* teams = GetTeamAction()) {
         m_observer = teams->JoinTeam<TeamSigning>(owner, int32_t(teamId));
         if (m_observer != nullptr) m_observer->AddCallback(SignMemberOnEventThunk, this);
@@ -395,7 +364,7 @@ void AIChip_SignMember::OnTeamEvent(void* self, TeamSubjectBase* team) {
     if (static_cast<TeamSigning*>(team)->m_event != kSignEventGiveUp) return;
     auto* chip = static_cast<AIChip_SignMember*>(self);
     LeaveTeam(chip->m_observer);
-    SignSetEngaged(chip->m_owner, false);
+    StreetSetEngaged(chip->m_owner, false);
     chip->m_done = 1;
 }
 
@@ -412,7 +381,7 @@ void AIChip_SignMember::Finish() {
 void AIChip_SignMember::Exit() {
     LeaveTeam(m_observer);
     Human* owner = m_owner;
-    SignSetEngaged(owner, false);
+    StreetSetEngaged(owner, false);
     if (owner == nullptr) return;
     GetReactBody().SetGroundCollision(owner, false);
     owner->m_statusWord &= ~(kWalkerSignedHold | kWalkerSignedStop);
@@ -432,7 +401,7 @@ bool AIChip_SignMember::FadeRule() {
 
 void AIChip_SignMember::PlaySignMotion() {
     m_signIndex = SignPickIndex(m_level);
-    m_motionCommand = SignPlayEntry(m_owner, kSignMotionEntries[m_signIndex]);
+    m_motionCommand = StreetPlayEntry(m_owner, kSignMotionEntries[m_signIndex]);
 }
 
 int32_t AIChip_SignMember::Update() {
@@ -444,7 +413,7 @@ int32_t AIChip_SignMember::Update() {
     case kAIChipStateBegin:
         if (m_observer == nullptr || tout == nullptr) return kAIChipDone;
         SignStartLook(tout, &m_lookHandle);
-        SignPushTurnTo(this, tout);
+        StreetPushTurnTo(this, tout);
         SetState(kSignMemberFacing);
         return kAIChipRunning;
     case kSignMemberFacing:
@@ -454,24 +423,24 @@ int32_t AIChip_SignMember::Update() {
             return SignWalkAway();
         }
         if (m_level < 2) {
-            m_motionCommand = SignPlayEntry(owner, kSignCallShortEntry);
+            m_motionCommand = StreetPlayEntry(owner, kSignCallShortEntry);
             SetState(kSignMemberShort);
         } else if (m_level == 2) {
-            m_motionCommand = SignPlayEntry(owner, kSignCallShortEntry);
+            m_motionCommand = StreetPlayEntry(owner, kSignCallShortEntry);
             SetState(kSignMemberTwo);
         } else {
-            m_motionCommand = SignPlayEntry(owner, kSignCallLongEntry);
+            m_motionCommand = StreetPlayEntry(owner, kSignCallLongEntry);
             SetState(kSignMemberLong);
         }
         return kAIChipRunning;
     case kSignMemberTwo:
-        if (FadeRule() || !SignMotionDone(owner, m_motionCommand)) return kAIChipRunning;
-        m_motionCommand = SignPlayEntry(owner, kSignCallShortEntry);
+        if (FadeRule() || !StreetMotionDone(owner, m_motionCommand)) return kAIChipRunning;
+        m_motionCommand = StreetPlayEntry(owner, kSignCallShortEntry);
         SetState(kSignMemberTwoAgain);
         return kAIChipRunning;
     case kSignMemberShort:
     case kSignMemberTwoAgain:
-        if (FadeRule() || !SignMotionDone(owner, m_motionCommand)) return kAIChipRunning;
+        if (FadeRule() || !StreetMotionDone(owner, m_motionCommand)) return kAIChipRunning;
         m_stepCounter = 0;
         SetState(kSignMemberShortWait);
         [[fallthrough]];
@@ -489,7 +458,7 @@ int32_t AIChip_SignMember::Update() {
         Finish();
         return SignWalkAway();
     case kSignMemberLong:
-        if (FadeRule() || !SignMotionDone(owner, m_motionCommand)) return kAIChipRunning;
+        if (FadeRule() || !StreetMotionDone(owner, m_motionCommand)) return kAIChipRunning;
         if (street.ConversationRunning()) {
             Finish();
             return SignWalkAway();
@@ -514,9 +483,9 @@ int32_t AIChip_SignMember::Update() {
             team->m_event = kSignEventArrived;
             team->NotifyOthers(m_observer);
         }
-        SignAbandon(&m_lookHandle);
+        StreetAbandon(&m_lookHandle);
         street.ReleaseLook(owner);
-        m_motionCommand = SignPlayEntry(owner, kSignMemberFirstWorkEntry);
+        m_motionCommand = StreetPlayEntry(owner, kSignMemberFirstWorkEntry);
         m_stepCounter = 0;
         SetState(kSignMemberWork);
         return kAIChipRunning;
@@ -524,7 +493,7 @@ int32_t AIChip_SignMember::Update() {
     case kSignMemberWorkTalk:
         if (FadeRule()) return kAIChipRunning;
         ++m_stepCounter;
-        if (!SignMotionDone(owner, m_motionCommand)) return kAIChipRunning;
+        if (!StreetMotionDone(owner, m_motionCommand)) return kAIChipRunning;
         if (m_done != 0 && !street.ConversationRunning()) return SignWalkAway();
         SetState(m_done != 0 ? kSignMemberWorkTalk : kSignMemberWork);
         PlaySignMotion();

@@ -191,7 +191,9 @@ TEST_F(ScatterTest, TheTranslatorSetsTheChipsUpFromCommandWords) {
         AIChip* root = t->Root();
         ASSERT_NE(root, nullptr);
         ASSERT_EQ(root->m_kind, c.command);
-        if (auto* m = dynamic_cast<AIChip_ScatterMember*>(root)) EXPECT_EQ(m->m_leaderId, 0x0B000123);
+        if (auto* m = dynamic_cast<AIChip_ScatterMember*>(root)) {
+            EXPECT_EQ(m->m_leaderId, 0x0B000123);
+        }
         if (auto* s = dynamic_cast<AIChip_Sign*>(root)) {
             EXPECT_FLOAT_EQ(s->m_radius, 6.5f);
             EXPECT_EQ(s->m_level, 3);
@@ -201,7 +203,9 @@ TEST_F(ScatterTest, TheTranslatorSetsTheChipsUpFromCommandWords) {
             EXPECT_FLOAT_EQ(bk->m_radius, 6.5f);
             EXPECT_EQ(bk->m_ownMotion, 1);
         }
-        if (auto* w = dynamic_cast<AIChip_BrokerWalk*>(root)) EXPECT_EQ(w->m_partnerId, 0x0B000456);
+        if (auto* w = dynamic_cast<AIChip_BrokerWalk*>(root)) {
+            EXPECT_EQ(w->m_partnerId, 0x0B000456);
+        }
         t->Release();
     }
 }
