@@ -197,18 +197,6 @@ AIChip* WandererTranslator::CreateCommandChip(int32_t command, const WandererCom
         static_cast<AIChip_EncountAround*>(chip)->Begin(TranslatorFloat(b, 0), b != nullptr ? b->data2 : nullptr);
     } else if (command == AIChip_EncountIdle::kKind) {
         static_cast<AIChip_EncountIdle*>(chip)->BeginByName(data);
-    } else if (command == AIChip_Barker::kKind) {
-        static_cast<AIChip_Barker*>(chip)->Begin(TranslatorFloat(b, 0), uint8_t(TranslatorWord(b, 2)));
-    } else if (command == AIChip_BrokerWait::kKind) {
-        static_cast<AIChip_BrokerWait*>(chip)->Begin(TranslatorFloat(b, 0));
-    } else if (command == AIChip_BrokerWalk::kKind) {
-        static_cast<AIChip_BrokerWalk*>(chip)->Begin(TranslatorWord(b, 0));
-    } else if (command == AIChip_Sign::kKind) {
-        static_cast<AIChip_Sign*>(chip)->Begin(TranslatorFloat(b, 0), TranslatorWord(b, 1), TranslatorFloat(b, 3));
-    } else if (command == AIChip_ScatterLeader::kKind) {
-        static_cast<AIChip_ScatterLeader*>(chip)->Begin();
-    } else if (command == AIChip_ScatterMember::kKind) {
-        static_cast<AIChip_ScatterMember*>(chip)->Begin(TranslatorWord(b, 0));
     } else if (auto* minimal = dynamic_cast<AIChipMinimalBase*>(chip); minimal != nullptr && b != nullptr) {
         minimal->BeginWithBlock(*b);
     }

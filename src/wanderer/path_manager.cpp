@@ -108,15 +108,12 @@ CActWandererPathGroupManager::CActWandererPathGroupManager(int32_t id, int32_t p
     ClearWallPoints();
     ClearFoundPath();
     CreateWalkerGeneratorOf(this);
-}
-
-CActWandererPathGroupManager::~CActWandererPathGroupManager() {
-    DeleteWalkerGeneratorOf(this);
     // While the graph exists the point-walking chips walk it.
     InstallPathAimNavigator();
 }
 
 CActWandererPathGroupManager::~CActWandererPathGroupManager() {
+    DeleteWalkerGeneratorOf(this);
     RemovePathAimNavigator();
     ReopenClosedEdges();
     DeleteAllEntities();
