@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "src/wanderer/path_graph.h"
 #include "src/wanderer/walk_point.h"
 
 class PathFindingNavigator;
@@ -13,7 +14,6 @@ class PathFindingNavigator;
 // The walker is on a detour edge (set when an area cut moved it onto one, cleared when the detour went).
 constexpr uint32_t kWalkerOnDetour = 0x8000000u;
 // Edges with this record flag are corridors: a walker outside one is pulled back in.
-constexpr uint32_t kPathRecordCorridor = 0x80000u;
 
 // A new adapter (what the installed factory makes).
 AimNavigator* CreatePathAimNavigator();

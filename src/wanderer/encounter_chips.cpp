@@ -8,6 +8,7 @@
 #include "src/action/action_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/human.h"
+#include "src/motion/human_motion.h"
 #include "src/msg/placement_set.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip_kinds.h"

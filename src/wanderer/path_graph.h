@@ -26,6 +26,7 @@ constexpr uint32_t kPathEdgeNarrowShutter = 0x04000000u;
 constexpr uint32_t kPathEdgeClosed = 0x40000000u;
 // Record flags.
 constexpr uint32_t kPathRecordOneWay = 0x20000000u;
+constexpr uint32_t kPathRecordCorridor = 0x80000u;  // walkers keep to the edge's corridor
 constexpr uint32_t kPathRecordAvoided = 0x04000000u;
 
 constexpr float kPathNarrowShutterWidth = 0.15f;

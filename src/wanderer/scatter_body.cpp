@@ -16,6 +16,7 @@
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/react_common.h"
 #include "src/wanderer/react_body.h"
+#include "src/wanderer/path_manager.h"
 #include "src/wanderer/walker_generator.h"
 
 namespace {
@@ -33,7 +34,8 @@ bool StreetChipBody::InView(Human* human) {
     if (human == nullptr) return false;
     EntityVec4 p;
     human->GetPosition(&p);
-    return WalkerGenerator::IsInView(p);
+    const CActWandererPathGroupManager* paths = GetPathGroupManager();
+    return paths != nullptr && paths->IsInGeneratorView(p);
 }
 bool StreetChipBody::ConversationRunning() { return GetTalkState().msgPlay != nullptr; }
 // The conversation data keeps no talk mode yet.

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "src/wanderer/path_graph.h"
+
 #include "src/entity/entity.h"
 #include "src/otl/trackable.h"
 #include "src/wanderer/ai_chip.h"
@@ -24,7 +26,6 @@ constexpr uint32_t kNavigatorSkipCrosswalks = kNavigatorAvoidFlagged;
 constexpr uint32_t kNavigatorCrossing = kNavigatorAcceptFull;
 // Record flags of an edge: a crosswalk, and a corridor the walker is kept inside.
 constexpr uint32_t kPathRecordCrosswalk = kPathRecordAvoided;
-constexpr uint32_t kPathRecordCorridor = 0x80000;
 
 constexpr float kWanderStartSearch = 100.0f;
 constexpr float kWanderLateralSpread = 0.8f;

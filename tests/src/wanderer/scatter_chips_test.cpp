@@ -211,8 +211,7 @@ TEST_F(ScatterTest, TheTranslatorSetsTheChipsUpFromCommandWords) {
 }
 
 TEST_F(ScatterTest, TheBumpResistanceIsWrittenToTheHumanNeverToThePlacementData) {
-    SetStreetChipBody(nullptr);  // the default body
-    WalkerGenerator::InViewAnswer() = false;
+    SetStreetChipBody(nullptr);  // the default body: with no path-group manager nothing is in view
     // A human without a placement record has no bump resistance to change.
     auto* unplaced = static_cast<AIChip_ScatterLeader*>(CreateAIChipScatterLeader());
     unplaced->Begin();
@@ -222,7 +221,6 @@ TEST_F(ScatterTest, TheBumpResistanceIsWrittenToTheHumanNeverToThePlacementData)
     payload[41] = 2;
     TestRecord record(0x0B000001, payload);
     owner.SetPlacementRecord(&record.record);
-    WalkerGenerator::InViewAnswer() = false;
     auto* chip = static_cast<AIChip_ScatterLeader*>(CreateAIChipScatterLeader());
     chip->Begin();
     EXPECT_EQ(owner.m_bumpResistance, 5);
@@ -230,7 +228,6 @@ TEST_F(ScatterTest, TheBumpResistanceIsWrittenToTheHumanNeverToThePlacementData)
     EXPECT_EQ(GetPlacementPayload(&owner)[41], 2);
     delete chip;
     AIChipRunner::LastCreated() = nullptr;
-    WalkerGenerator::InViewAnswer() = true;
     owner.SetPlacementRecord(nullptr);
 }
 
