@@ -103,14 +103,11 @@ public:
 #include "src/wanderer/barker_chips.h"
 #include "src/wanderer/signing_chips.h"
 using AIChip_Pickpocket = AIChipMinimalKind<19, 1, 0>;
-using AIChip_Hato = AIChipMinimalKind<20, 2, 0>;
+#include "src/wanderer/bird_chips.h"
 using AIChip_ScenarioBTLWaller = AIChipMinimalKind<23, 2, 0>;
-using AIChip_Arowana = AIChipMinimalKind<24, 0, 0>;
 #include "src/wanderer/pair_walk_chips.h"
-using AIChip_Karasu = AIChipMinimalKind<29, 1, 0>;
 #include "src/wanderer/story_chips.h"
-using AIChip_Cat = AIChipMinimalKind<32, 0, 0>;
-using AIChip_Dog = AIChipMinimalKind<33, 1, 0>;
+#include "src/wanderer/animal_chips.h"
 using AIChip_ScenarioBTLWallerNoBibiri = AIChipMinimalKind<37, 1, 0>;
 using AIChip_TroskReferee = AIChipMinimalKind<40, 1, 0>;
 #include "src/wanderer/wander_variants.h"
@@ -123,7 +120,7 @@ using AIChip_FixedAudience = AIChipMinimalKind<59, 2, 0>;
 using AIChip_PoliceIdle = AIChipMinimalKind<61, 0, 0>;
 using AIChip_SPWaller = AIChipMinimalKind<kAIChipKindSPWaller, 0, 0>;
 #include "src/wanderer/pair_chips.h"
-using AIChip_BoozerSupport = AIChipMinimalKind<kAIChipKindBoozerSupport, 1, 1>;
+#include "src/wanderer/drunk_chips.h"
 
 #include "src/wanderer/turn_chips.h"
 AIChip* CreateAIChipTurn();

@@ -121,6 +121,47 @@ public:
     virtual bool PlacedChipIsIdle(Human* human);
     // The bump resistance of the human's placement record (0 none, 1 to 5).
     virtual int32_t BumpResistance(Human* human);
+
+    // ---- street characters (drunks, animals, birds, police, pickpockets, referee, cook); the default
+    // bodies are in animal_street_body.cpp
+    // Replaces the motion of an action-set entry; ReapplyActionSet drops every replacement.
+    virtual void SetActionSetOverride(Human* human, int32_t entry, int32_t motion);
+    virtual void ReapplyActionSet(Human* human);
+    // The motion of an action-set entry as the human's walk (looped locomotion).
+    virtual void SetWalkEntry(Human* human, int32_t entry);
+    // Starts a motion at once, without the motion module's queue.
+    virtual void RequestMotionNow(Human* human, int32_t motion);
+    // The current frame of the playing motion.
+    virtual float MotionFrame(Human* human);
+    // The first look solver: aim at a point, let go, and the heading of the bone it drives.
+    virtual void LookAtPoint(Human* human, const EntityVec4& point);
+    virtual void ReleaseLook(Human* human);
+    virtual int32_t HeadHeading(Human* human);
+    virtual void SetCollisionSize(Human* human, float size);
+    // Places the human motion (not the entity) at a point.
+    virtual void SetMotionPosition(Human* human, const EntityVec4& p);
+    // The action manager's frame counter.
+    virtual uint32_t FrameCounter();
+    // A sound cue at a point.
+    virtual void PlayCueAt(uint32_t cue, const EntityVec4& at, uint32_t flags, int32_t category);
+    // A world object of a model spawned by its upper-cased name, and one held in a hand (null empties it).
+    virtual Entity* SpawnProp(const char* upperName);
+    virtual void HoldProp(Human* human, int32_t hand, Entity* prop);
+    // The first fighter of the 32 slots lying down (fighter state 4) within the radius on the ground plane.
+    virtual Entity* DownedFighterNear(const EntityVec4& at, float radius);
+    // Chip-written poses: the flag that lets a chip write the bone matrices, the model's bone chain (count,
+    // 0 without one), a bone's matrix and the notice that the pose was set.
+    struct BoneLink {
+        int32_t firstChild = -1;
+        int32_t nextSibling = -1;
+        float translation[3] = {};
+        float rotation[4] = {0, 0, 0, 1};  // quaternion x, y, z, w
+        float scale[3] = {1, 1, 1};
+    };
+    virtual void SetChipWritesPose(Human* human, bool on);
+    virtual int32_t ModelBones(Human* human, const BoneLink** out);
+    virtual void StoreBoneMatrix(Human* human, int32_t bone, const float* matrix);
+    virtual void NotifyPoseSet(Human* human);
 };
 
 // The body every chip asks; SetReactBody(nullptr) brings the default back.

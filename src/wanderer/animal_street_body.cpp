@@ -1,0 +1,85 @@
+// The default answers of the body calls that the street characters (drunks and their friends, animals,
+// birds, police, pickpockets, the referee and the cook) ask of their owner's motion and of the world.
+#include <cmath>
+
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/human.h"
+#include "src/motion/human_motion.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/wanderer/react_body.h"
+
+void ReactBody::SetActionSetOverride(Human* human, int32_t entry, int32_t motion) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetActionSetOverride(entry, motion);
+}
+void ReactBody::ReapplyActionSet(Human* human) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetActionSet(human->m_motion->actionSet);
+}
+void ReactBody::SetWalkEntry(Human* human, int32_t entry) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->RequestActionSetMotion(entry, true);
+}
+void ReactBody::RequestMotionNow(Human* human, int32_t motion) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->RequestMotion(motion);
+}
+float ReactBody::MotionFrame(Human* human) {
+    return human != nullptr && human->m_motion != nullptr ? human->m_motion->GetFrame() : 0.0f;
+}
+// The look solvers are not reachable from here yet: the look stays where the motion puts it.
+void ReactBody::LookAtPoint(Human*, const EntityVec4&) {}
+void ReactBody::ReleaseLook(Human*) {}
+// Without a look bone the head faces where the body faces.
+int32_t ReactBody::HeadHeading(Human* human) { return human != nullptr ? human->GetAngle() : 0; }
+void ReactBody::SetCollisionSize(Human* human, float size) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->collision.SetRadius(size);
+}
+void ReactBody::SetMotionPosition(Human* human, const EntityVec4& p) {
+    if (human == nullptr || human->m_motion == nullptr) return;
+    const float q[4] = {p.x, p.y, p.z, 1.0f};
+    human->m_motion->SetPosition(q);
+}
+uint32_t ReactBody::FrameCounter() { return g_pActionManager != nullptr ? g_pActionManager->m_frameCounter : 0; }
+void ReactBody::PlayCueAt(uint32_t cue, const EntityVec4& at, uint32_t flags, int32_t category) {
+    const float p[4] = {at.x, at.y, at.z, 1.0f};
+    snd_cue::PlayAtPosition(cue, p, nullptr, flags, category);
+}
+Entity* ReactBody::SpawnProp(const char* upperName) {
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr || upperName == nullptr) return nullptr;
+    uint8_t key[16];
+    MakeUpperNameKey16(upperName, key);
+    return arms->SpawnObjectDefault(key, 0, 0, 0, nullptr);
+}
+// Humans that are no fighters have no hands to hold a world object in.
+void ReactBody::HoldProp(Human* human, int32_t hand, Entity* prop) {
+    if (auto* fighter = dynamic_cast<Fighter*>(human)) fighter->HoldObject(dynamic_cast<reactive_object*>(prop), hand, 0);
+}
+Entity* ReactBody::DownedFighterNear(const EntityVec4& at, float radius) {
+    CActionFighterManager* fighters = GetFighterManager();
+    if (fighters == nullptr) return nullptr;
+    for (int32_t slot = 0; slot < kFighterSlots; ++slot) {
+        Fighter* f = fighters->GetFighter(slot);
+        if (f == nullptr || f->GetState() != 4) continue;
+        EntityVec4 p;
+        f->GetPosition(&p);
+        const float dx = p.x - at.x, dz = p.z - at.z;
+        if (dx * dx + dz * dz <= radius * radius) return f;
+    }
+    return nullptr;
+}
+// The motion has no flag word for chip-written poses yet, and the model's bone chain is not reachable:
+// the chip computes its pose and hands over nothing.
+void ReactBody::SetChipWritesPose(Human*, bool) {}
+int32_t ReactBody::ModelBones(Human*, const BoneLink** out) {
+    *out = nullptr;
+    return 0;
+}
+void ReactBody::StoreBoneMatrix(Human* human, int32_t bone, const float* matrix) {
+    if (human != nullptr && human->m_motion != nullptr && bone >= 0) human->m_motion->SetBoneMatrix(uint32_t(bone), matrix);
+}
+void ReactBody::NotifyPoseSet(Human* human) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->RefreshRootPosition();
+}
