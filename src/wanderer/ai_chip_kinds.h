@@ -102,22 +102,19 @@ public:
 #include "src/wanderer/encounter_chips.h"
 #include "src/wanderer/barker_chips.h"
 #include "src/wanderer/signing_chips.h"
-using AIChip_Pickpocket = AIChipMinimalKind<19, 1, 0>;
+#include "src/wanderer/pickpocket_chip.h"
 #include "src/wanderer/bird_chips.h"
 using AIChip_ScenarioBTLWaller = AIChipMinimalKind<23, 2, 0>;
 #include "src/wanderer/pair_walk_chips.h"
 #include "src/wanderer/story_chips.h"
 #include "src/wanderer/animal_chips.h"
 using AIChip_ScenarioBTLWallerNoBibiri = AIChipMinimalKind<37, 1, 0>;
-using AIChip_TroskReferee = AIChipMinimalKind<40, 1, 0>;
 #include "src/wanderer/wander_variants.h"
 #include "src/wanderer/tag_chips.h"
-using AIChip_DrovsCook = AIChipMinimalKind<46, 0, 0>;
 #include "src/wanderer/scatter_chips.h"
-using AIChip_PoliceCheckup = AIChipMinimalKind<56, 0, 0>;
-using AIChip_Prowl = AIChipMinimalKind<57, 0, 0>;
+#include "src/wanderer/referee_chips.h"
+#include "src/wanderer/police_chips.h"
 using AIChip_FixedAudience = AIChipMinimalKind<59, 2, 0>;
-using AIChip_PoliceIdle = AIChipMinimalKind<61, 0, 0>;
 using AIChip_SPWaller = AIChipMinimalKind<kAIChipKindSPWaller, 0, 0>;
 #include "src/wanderer/pair_chips.h"
 #include "src/wanderer/drunk_chips.h"

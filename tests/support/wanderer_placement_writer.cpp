@@ -151,8 +151,9 @@ size_t WritePathNodeRecord(PlacementDataWriter& w, uint32_t uid, const PathNodeP
     size_t payload = 0;
     const size_t header = PathWriterRecord(w, uid, 0x1C, &payload);
     for (int i = 0; i < 3; ++i) w.PutFloat(payload + 4 * i, fields.position[i]);
+    const uint32_t name = PathWriterTextRef(w, fields.name);
     w.Put32(payload + 0x10, fields.groupUid);
-    w.Put32(payload + 0x14, 0xFFFFFFFFu);
+    w.Put32(payload + 0x14, name);
     w.Put16(payload + 0x18, fields.radiusHundredths);
     return header;
 }

@@ -81,6 +81,7 @@ struct PathNodePayloadFields {
     float position[3] = {};
     uint32_t groupUid = 0;
     uint16_t radiusHundredths = 0;
+    std::string name;  // the node's name text (bytes as given); empty: reference -1
 };
 struct PathEdgePayloadFields {
     uint32_t groupUid = 0;
