@@ -28,6 +28,7 @@ constexpr uint32_t kBoozerApartWait = 144;
 constexpr uint32_t kBoozerApartOverride = 157;
 constexpr uint32_t kBoozerApartResume = 168;
 constexpr uint32_t kBoozerHeldBits = kWalkerHeldByChip | kWalkerTurning;
+constexpr uint32_t kBoozerDodgeLists = 0x7F;  // life lists 0-6
 
 }  // namespace
 
@@ -45,11 +46,12 @@ void AIChip_BoozerAction::MakeOthersDodge() {
     if (wanderers == nullptr || drunk == nullptr) return;
     const EntityVec4 at = StreetPositionOf(drunk);
     const float point[3] = {at.x, at.y, at.z};
-    // A copy: the manager's answer is reused by the next query.
-    const std::vector<Human*> around = wanderers->GatherNear(point, kBoozerDodgeRadius);
+    // A copy: the manager's answer is reused by the next query. The life lists hold every passer-by once.
+    const std::vector<Human*> around = wanderers->GatherInLists(point, kBoozerDodgeRadius, kBoozerDodgeLists);
     for (Human* h : around) {
         if (h == drunk || dynamic_cast<Fighter*>(h) != nullptr) continue;
         const EntityVec4 here = StreetPositionOf(h);
+        if (StreetDistance2(here, at) > kBoozerDodgeRadius * kBoozerDodgeRadius) continue;
         EntityVec4 u{at.x - here.x, at.y - here.y, at.z - here.z, 0};
         const float len = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
         if (len > 0.0f) u = EntityVec4{u.x / len, u.y / len, u.z / len, 0};
