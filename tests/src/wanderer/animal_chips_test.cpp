@@ -1,6 +1,7 @@
 #include "src/wanderer/animal_chips.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/base/angle.h"
 #include "src/wanderer/chip_sight.h"
@@ -288,6 +289,62 @@ TEST_F(AnimalArowanaTest, AFishWhosePeriodRoundsToZeroStillSwims) {
         for (float v : body.stored[0]) EXPECT_TRUE(std::isfinite(v));
     }
     EXPECT_EQ(fish->TimeOfFrame(7), 7 * 120);
+}
+
+}  // namespace
+
+// ---- street characters placed from command records
+
+#include "src/wanderer/bird_chips.h"
+#include "src/wanderer/pickpocket_chip.h"
+#include "src/wanderer/police_chips.h"
+
+namespace {
+
+uint32_t StreetFloatWord(float f) {
+    uint32_t w = 0;
+    std::memcpy(&w, &f, 4);
+    return w;
+}
+
+TEST_F(AnimalDogTest, CommandRecordsSetTheStreetCharactersUpFromTheirWords) {
+    struct Case {
+        int32_t command;
+        uint32_t words[3];
+        bool (*check)(AIChip* root);
+    };
+    const Case cases[] = {
+        {32, {1, 0x1234, 0}, [](AIChip* r) { return r->m_kind == kAIChipKindCatRunAway; }},
+        {32, {0, 0x1234, 0}, [](AIChip* r) { return r->m_kind == kAIChipKindCatWalk; }},
+        {33, {0, 0, StreetFloatWord(6.5f)},
+         [](AIChip* r) { return r->m_kind == kAIChipKindDogFollow && static_cast<AIChip_DogFollow*>(r)->m_leash == 6.5f; }},
+        {24, {StreetFloatWord(3.0f), StreetFloatWord(1.5f), 0},
+         [](AIChip* r) { return static_cast<AIChip_Arowana*>(r)->m_period == 5; }},
+        {20, {0x07000042, 0, 0}, [](AIChip* r) { return static_cast<AIChip_Hato*>(r)->m_perchGroupId == 0x07000042; }},
+        {29, {1, 0, 0}, [](AIChip* r) { return static_cast<AIChip_Karasu*>(r)->m_mode == 1; }},
+        {19, {0x00030007, 0, 0},
+         [](AIChip* r) {
+             auto* p = static_cast<AIChip_Pickpocket*>(r);
+             return p->m_flagGroup == 3 && p->m_flagBit == 7;
+         }},
+        {56, {StreetFloatWord(12.5f), 0, 0}, [](AIChip* r) { return static_cast<AIChip_PoliceCheckup*>(r)->m_radius == 12.5f; }},
+        {57, {0x07000010, 0, 0},
+         [](AIChip* r) {
+             auto* p = static_cast<AIChip_Prowl*>(r);
+             return p->m_pathGroupId == 0x07000010 && p->m_navigator != nullptr;
+         }},
+    };
+    player.Place(0, 0, 50, 0);
+    for (const Case& c : cases) {
+        WandererTranslator* t = EnsureWandererTranslator(&owner);
+        WandererCommandBlock b{};
+        for (int i = 0; i < 3; ++i) b.w[i] = c.words[i];
+        ASSERT_TRUE(t->Set(c.command, &b)) << c.command;
+        Step();
+        ASSERT_NE(Root(), nullptr) << c.command;
+        EXPECT_TRUE(c.check(Root())) << c.command;
+        t->Release();
+    }
 }
 
 }  // namespace
