@@ -148,12 +148,17 @@ size_t WritePathGroupRecord(PlacementDataWriter& w, uint32_t uid, const PathGrou
 }
 
 size_t WritePathNodeRecord(PlacementDataWriter& w, uint32_t uid, const PathNodePayloadFields& fields) {
+    return WritePathNodeRecord(w, uid, fields, std::string());
+}
+
+size_t WritePathNodeRecord(PlacementDataWriter& w, uint32_t uid, const PathNodePayloadFields& fields,
+                           const std::string& name) {
     size_t payload = 0;
     const size_t header = PathWriterRecord(w, uid, 0x1C, &payload);
+    const uint32_t nameRef = PathWriterTextRef(w, name);
     for (int i = 0; i < 3; ++i) w.PutFloat(payload + 4 * i, fields.position[i]);
-    const uint32_t name = PathWriterTextRef(w, fields.name);
     w.Put32(payload + 0x10, fields.groupUid);
-    w.Put32(payload + 0x14, name);
+    w.Put32(payload + 0x14, nameRef);
     w.Put16(payload + 0x18, fields.radiusHundredths);
     return header;
 }

@@ -81,7 +81,6 @@ struct PathNodePayloadFields {
     float position[3] = {};
     uint32_t groupUid = 0;
     uint16_t radiusHundredths = 0;
-    std::string name;  // the node's name text (bytes as given); empty: reference -1
 };
 struct PathEdgePayloadFields {
     uint32_t groupUid = 0;
@@ -94,6 +93,9 @@ struct PathEdgePayloadFields {
 // Each writes a record header and its payload; returns the header's place. The payload is at header + 16.
 size_t WritePathGroupRecord(PlacementDataWriter& w, uint32_t uid, const PathGroupPayloadFields& fields);
 size_t WritePathNodeRecord(PlacementDataWriter& w, uint32_t uid, const PathNodePayloadFields& fields);
+// The same with the node's name text (bytes as given; empty: reference -1).
+size_t WritePathNodeRecord(PlacementDataWriter& w, uint32_t uid, const PathNodePayloadFields& fields,
+                           const std::string& name);
 size_t WritePathEdgeRecord(PlacementDataWriter& w, uint32_t uid, const PathEdgePayloadFields& fields);
 
 // A generic payload (0x34 bytes) whose parameter words follow it; references are table indexes (-1 none).

@@ -193,10 +193,14 @@ TEST_F(AnimalDogTest, AFollowingDogWaitsOutsideTheLeashRunsWhenFarAndSitsAtThePl
         body.walkEntries.clear();
         Step(2);
         EXPECT_EQ(body.Count(kDogWait), c.waits ? 1 : 0) << c.dog.z;
-        if (c.walkEntry >= 0) EXPECT_EQ(body.walkEntries, std::vector<int32_t>{c.walkEntry}) << c.dog.z;
+        if (c.walkEntry >= 0) {
+            EXPECT_EQ(body.walkEntries, std::vector<int32_t>{c.walkEntry}) << c.dog.z;
+        }
         ASSERT_NE(Root(), nullptr);
         EXPECT_EQ(Root()->m_kind == kAIChipKindDogSitDown, c.sits) << c.dog.z;
-        if (c.sits) EXPECT_EQ(static_cast<AIChip_DogSitDown*>(Root())->m_mode, 1);
+        if (c.sits) {
+            EXPECT_EQ(static_cast<AIChip_DogSitDown*>(Root())->m_mode, 1);
+        }
         if (!c.waits) {
             // The follow point lies 1.0 beside the player, on the dog's side.
             EXPECT_FLOAT_EQ(follow->m_followPoint.x, c.dog.x >= 0 ? 1.0f : -1.0f);
@@ -226,6 +230,42 @@ TEST_F(AnimalDogTest, TheDogControllerFollowsOrKeepsGreeting) {
     Step();
     ASSERT_NE(Root(), nullptr);
     EXPECT_EQ(Root()->m_kind, kAIChipKindDogFollow);
+}
+
+TEST_F(AnimalDogTest, AGreetingDogStandsNearThePlayerAndSitsWhenHeLeaves) {
+    auto* glad = Start<AIChip_DogGlad>(CreateAIChipDogGlad);
+    glad->Begin();
+    EXPECT_NE(owner.m_statusWord & kAnimalHeldFlag, 0u);
+    Run(glad);
+    player.Place(0, 0, 1.5f, 0);
+    Step(2);
+    EXPECT_EQ(body.Count(kDogStand), 1);
+    player.Place(0, 0, 5.0f, 0);
+    Step();
+    ASSERT_NE(Root(), nullptr);
+    ASSERT_EQ(Root()->m_kind, kAIChipKindDogSitDown);
+    EXPECT_EQ(static_cast<AIChip_DogSitDown*>(Root())->m_mode, 0);
+    // The player comes back within 3: the dog gets up, then stands with the ground collision on.
+    player.Place(0, 0, 2.0f, 0);
+    for (int i = 0; i < 10 && Root() != glad; ++i) Step();
+    ASSERT_EQ(Root(), glad);
+    Step();
+    EXPECT_EQ(body.groundCollision, 1);
+    EXPECT_EQ(body.Motions().back(), kDogWait);
+    EnsureWandererTranslator(&owner)->Release();
+    EXPECT_EQ(owner.m_statusWord & kAnimalHeldFlag, 0u);
+}
+
+TEST_F(AnimalDogTest, ACatWalkingOffWalksToItsPlaceAndEnds) {
+    auto* walk = Start<AIChip_CatWalk>(CreateAIChipCatWalk);
+    walk->Begin(0x0B000001, 0x07000005);
+    Run(walk);
+    Step();
+    ASSERT_NE(Root(), nullptr);
+    ASSERT_EQ(Root()->m_kind, AIChip_WalkToEntity::kKind);
+    EXPECT_EQ(static_cast<AIChip_WalkToEntity*>(Root())->m_params.pathGroup, 0x07000005u);
+    EXPECT_FLOAT_EQ(static_cast<AIChip_WalkToEntity*>(Root())->m_params.arrivalRadius, 1.2f);
+    EXPECT_EQ(Root()->m_next, walk);
 }
 
 // ---- arowana

@@ -242,4 +242,37 @@ TEST_F(BirdPerchTest, PerchesAreTheNodesFarthestFromAndNearestToThePlayer) {
     delete still;
 }
 
+TEST_F(BirdPerchTest, AWatchingPigeonFliesBackWhenThePlayerLeavesAndAwayWhenHeComes) {
+    PathGroup* group = MakeGroup(1);
+    group->SetIdFromValue(0x07000044);
+    MakeNode(group, 0, 0, 2);
+    MakeNode(group, 0, 0, -8);
+    body.motionEnded = true;
+    struct Case {
+        float playerZ;
+        uint32_t state;  // after the first watching step
+        bool ends;       // after the flight
+    };
+    // Player 12 from the perch at (0, 0, 2): fly back to it and end; within 5 of the bird: fly to the far perch.
+    for (const Case& c : {Case{14.0f, 31, true}, Case{4.0f, 32, false}}) {
+        player.Place(0, 0, c.playerZ, 0);
+        bird.Place(0, 0, 1, 0);
+        AIChipRunner::SetCurrentOwner(&bird);
+        auto* watch = static_cast<AIChip_HatoWatch*>(CreateAIChipHatoWatch());
+        watch->Begin(0x07000044);
+        EXPECT_FLOAT_EQ(watch->m_perch.z, 2.0f);
+        bird.StartAIChip(watch);
+        StepStreetHuman(&bird);
+        EXPECT_EQ(watch->State(), c.state) << c.playerZ;
+        ASSERT_NE(GetRootAIChip(&bird), nullptr);
+        EXPECT_EQ(GetRootAIChip(&bird)->m_kind, kAIChipKindHatoFly) << c.playerZ;
+        player.Place(0, 0, 7.5f, 0);  // between the two: neither rule
+        for (int i = 0; i < 300 && GetRootAIChip(&bird) != watch && GetRootAIChip(&bird) != nullptr; ++i)
+            StepStreetHuman(&bird);
+        StepStreetHuman(&bird);
+        EXPECT_EQ(GetRootAIChip(&bird) == nullptr, c.ends) << c.playerZ;
+        EnsureWandererTranslator(&bird)->Release();
+    }
+}
+
 }  // namespace

@@ -152,7 +152,9 @@ TEST_F(DrunkFriendTest, HoldsAboveCos09AndWalksApartBelow07) {
         Step();
         EXPECT_EQ(friendChip->State(), k.state) << k.c << " apart " << k.apart;
         EXPECT_EQ((drunk.m_statusWord & kWalkerStopRequest) != 0, k.state != 188) << k.c;
-        if (k.state != 188) EXPECT_EQ(friendChip->m_trace.chip, nullptr);
+        if (k.state != 188) {
+            EXPECT_EQ(friendChip->m_trace.chip, nullptr);
+        }
         // Back to a standing trace for the next row.
         if (friendChip->m_trace.chip == nullptr) AIChip::Abandon(&friendChip->m_trace);
     }

@@ -129,10 +129,11 @@ TEST_F(PickpocketTest, BacksAwayWithHisBackToThePlayerOrIdlesFartherOff) {
         Step();
         EXPECT_EQ(body.Motions(), c.plays) << c.z << " " << c.heading;
         const int32_t d = int16_t(owner.GetAngle() - c.turned);
-        if (c.heading == 0x8000)
+        if (c.heading == 0x8000) {
             EXPECT_EQ(std::abs(int16_t(owner.GetAngle() - 0x8000)), 2048) << c.heading;
-        else
+        } else {
             EXPECT_EQ(d, 0) << c.z << " " << c.heading;
+        }
     }
 }
 

@@ -249,13 +249,11 @@ protected:
     PathEdge* EdgeBetween(const std::string& first, const std::string& second, float x) {
         test_support::PathNodePayloadFields a, b;
         a.position[0] = 1.0f;
-        a.name = first;
         b.position[0] = x;
-        b.name = second;
         a.groupUid = b.groupUid = 0x07000001;
         GroupRecord(0x07000001, {"", 10, 0});
-        NodeRecord(0x08000001, a);
-        NodeRecord(0x08000002, b);
+        written.push_back({test_support::WritePathNodeRecord(writer, 0x08000001, a, first), kPathNodeEntityKind});
+        written.push_back({test_support::WritePathNodeRecord(writer, 0x08000002, b, second), kPathNodeEntityKind});
         std::vector<Entity*> made = Load();
         auto* n0 = dynamic_cast<PathNode*>(made.at(1));
         auto* n1 = dynamic_cast<PathNode*>(made.at(2));
