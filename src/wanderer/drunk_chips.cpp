@@ -97,7 +97,8 @@ int32_t AIChip_BoozerAction::Update() {
 void AIChip_BoozerSupport::Begin(Entity* drunk) {
     ReactBody& body = GetReactBody();
     m_drunk.reset(drunk);
-    m_savedWalkMotion = body.ActionSetMotion(m_owner, kBoozerWalkEntry);
+    const int32_t walk = body.ActionSetMotion(m_owner, kBoozerWalkEntry);
+    m_savedWalkMotion = walk > 0 ? walk : 0;
     body.SetActionSetOverride(m_owner, kBoozerStandEntry, kBoozerStandByMotion);
     body.SetActionSetOverride(m_owner, kBoozerWalkEntry, kBoozerHoldWalkMotion);
     m_drunkActing = 0;
@@ -138,7 +139,8 @@ int32_t AIChip_BoozerSupport::Update() {
         }
         [[fallthrough]];
     case kBoozerApartOverride:
-        body.SetActionSetOverride(owner, kBoozerWalkEntry, m_savedWalkMotion);
+        // A set without a walk of its own keeps the holding walk rather than a motion id of nothing.
+        if (m_savedWalkMotion > 0) body.SetActionSetOverride(owner, kBoozerWalkEntry, m_savedWalkMotion);
         m_delay = 2;
         SetState(kBoozerApartResume);
         return kAIChipRunning;

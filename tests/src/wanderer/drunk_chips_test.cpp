@@ -195,6 +195,20 @@ TEST_F(DrunkFriendTest, WalksApartAndTakesHoldAgainThroughItsStanceChanges) {
     EXPECT_EQ(drunk.m_statusWord & kWalkerStopRequest, 0u);
 }
 
+TEST_F(DrunkFriendTest, AFriendWithoutAWalkOfItsOwnKeepsTheHoldingWalkApart) {
+    body.actionSet.clear();
+    EnsureWandererTranslator(&owner)->Release();  // the first friend's exit drops its overrides
+    friendChip = Start<AIChip_BoozerSupport>(CreateAIChipBoozerSupport);
+    friendChip->Begin(&drunk);
+    EXPECT_EQ(friendChip->m_savedWalkMotion, 0);
+    Run(friendChip);
+    Step();
+    DrunkAt(0.5f);
+    Step(1 + 1 + 31 + 3);
+    EXPECT_EQ(friendChip->m_apart, 1);
+    EXPECT_EQ(body.overrides[kBoozerWalkEntry], kBoozerHoldWalkMotion);
+}
+
 TEST_F(DrunkFriendTest, StandsByWhileTheDrunkThrowsUpAndFollowsAgainAfterwards) {
     drunk.m_statusWord = kWalkerThrowingUp;
     Step();
