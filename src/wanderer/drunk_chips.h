@@ -8,13 +8,13 @@
 #include "src/entity/entity.h"
 #include "src/otl/trackable.h"
 #include "src/wanderer/ai_chip.h"
+#include "src/wanderer/wanderer.h"
 
 class Human;
 
 constexpr uint16_t kAIChipKindBoozerAction = 149;
-// Walker flags: the drunk throws up; a stop request raised on a walking human.
+// Walker flag: the drunk throws up.
 constexpr uint32_t kWalkerThrowingUp = 0x400;
-constexpr uint32_t kWalkerStopRequest = 0x20;
 constexpr int32_t kBoozerUrgeLimit = 2001;
 constexpr float kBoozerDodgeRadius = 4.0f;
 constexpr int32_t kBoozerThrowUpMotion = 4987;

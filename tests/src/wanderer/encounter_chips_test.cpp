@@ -9,6 +9,7 @@
 #include "src/human.h"
 #include "src/msg/placement_set.h"
 #include "src/stage_parts/car_watch_list.h"
+#include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/encounter_approach.h"

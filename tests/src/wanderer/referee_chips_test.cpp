@@ -83,7 +83,7 @@ TEST_F(RefereeTest, LooksAtADownedFighterNearbyUntilNoneIsNear) {
     Step();
     EXPECT_EQ(referee->State(), 179u);
     ASSERT_NE(referee->m_look.chip, nullptr);
-    EXPECT_EQ(static_cast<AIChip_LookAt*>(referee->m_look.chip)->m_target, &downed);
+    EXPECT_EQ(static_cast<AIChip_LookAt*>(referee->m_look.chip)->m_target.get(), &downed);
     body.downed = nullptr;
     Step();
     EXPECT_EQ(referee->State(), 187u);
