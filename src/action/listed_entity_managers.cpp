@@ -54,9 +54,9 @@ Entity* CActStalkerPosManager::CreateEntity(PlacementRecord* record) {
             auto* human = dynamic_cast<Human*>(stalker);
             if (human == nullptr) continue;  // only humans run chips
             AIChipRunner::SetCurrentOwner(human);
-            AIChip_ScenarioBTLWallerMain* chip = AIChip_ScenarioBTLWallerMain::Create();
+            auto* chip = static_cast<AIChip_ScenarioBTLWallerMain*>(CreateAIChipScenarioBTLWallerMain());
             if (chip == nullptr) continue;
-            AIChip_ScenarioBTLWallerMain::SetTarget(chip, &target.x);
+            chip->BeginAtSpot(target);
             human->StartAIChip(chip);
         }
     }

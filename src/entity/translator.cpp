@@ -197,6 +197,7 @@ AIChip* WandererTranslator::CreateCommandChip(int32_t command, const WandererCom
         static_cast<AIChip_EncountAround*>(chip)->Begin(TranslatorFloat(b, 0), b != nullptr ? b->data2 : nullptr);
     } else if (command == AIChip_EncountIdle::kKind) {
         static_cast<AIChip_EncountIdle*>(chip)->BeginByName(data);
+    } else if (OnlookerBeginFromCommand(command, chip, b)) {
     } else if (auto* minimal = dynamic_cast<AIChipMinimalBase*>(chip); minimal != nullptr && b != nullptr) {
         minimal->BeginWithBlock(*b);
     }

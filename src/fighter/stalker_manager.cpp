@@ -404,8 +404,8 @@ void CActStalkerManager::PlaceAudience() {
                 human->m_motion->SetActionSet(stalker_impl::kAudienceMoveset);
         }
         AIChipRunner::SetCurrentOwner(stalker);
-        AIChip_Audience* chip = AIChip_Audience::Create();
-        AIChip_Audience::Setup(chip, p, chosen->GetId());
+        auto* chip = static_cast<AIChip_Audience*>(CreateAIChipAudience());
+        if (chip != nullptr) chip->Begin(EntityVec4{p[0], p[1], p[2], p[3]}, int32_t(chosen->GetId()), 1.0f);
         stalker_impl::StartChip(stalker, chip);
         if (human != nullptr && human->m_motion != nullptr)
             human->m_motion->collision.SetGroup(stalker_impl::kAudienceCollisionGroup);

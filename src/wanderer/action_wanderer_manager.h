@@ -208,6 +208,12 @@ public:
     // Lines the walls of a starting street battle with onlookers (turning the state word), then empties the
     // start points.
     void SetUpBattleBystanders();
+    // The staged battle's special wall, each only under its story condition: the shield prop's resource is
+    // requested or released; the first 54 placed wanderers become wall members and the ring is set up (the
+    // number armed is returned).
+    void RequestWallProp();
+    void ReleaseWallProp();
+    int32_t MakeSPWallers();
 
     // The passers-by enemy placement chooses spots from. Minimal for now: filled by whoever places them.
     static constexpr uint32_t kCapacity = 128;

@@ -71,8 +71,3 @@ AIChip* CreateAIChipOutOfSight() { return CreateAIChipOfKind<AIChip_OutOfSight>(
 AIChip* CreateAIChipOutOfRange() { return CreateAIChipOfKind<AIChip_OutOfRange>(AIChip_OutOfRange::kKind); }
 AIChip* CreateAIChipIsStuck() { return CreateAIChipOfKind<AIChip_IsStuck>(AIChip_IsStuck::kKind); }
 AIChip* CreateAIChipStalk() { return AIChip_Stalk::Create(); }
-AIChip* CreateAIChipScenarioBTLWallerMain() { return AIChip_ScenarioBTLWallerMain::Create(); }
-
-AIChip_ScenarioBTLWallerMain* AIChip_ScenarioBTLWallerMain::Create() {
-    return CreateAIChipOfKind<AIChip_ScenarioBTLWallerMain>(kKind);
-}

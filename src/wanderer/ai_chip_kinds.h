@@ -76,23 +76,7 @@ public:
 
 #include "src/wanderer/idle_chips.h"
 
-
-// The battle waller's walk to a stalker position ("ScenarioBTLWallerMain"). Minimal for now: it keeps its
-// target.
-class AIChip_ScenarioBTLWallerMain : public AIChip {
-public:
-    static constexpr uint16_t kKind = 34;
-    static AIChip_ScenarioBTLWallerMain* Create();
-    static void SetTarget(AIChip_ScenarioBTLWallerMain* chip, const float* position) {
-        for (int i = 0; i < 4; ++i) chip->m_target[i] = position[i];
-        chip->m_hasTarget = true;
-    }
-    int32_t Update() override { return kAIChipRunning; }
-    AIChipHandle m_handles[2];
-    int32_t m_wait = -1;
-    float m_target[4] = {};
-    bool m_hasTarget = false;
-};
+#include "src/wanderer/battle_wall_chips.h"
 
 #include "src/wanderer/walk_path.h"
 #include "src/wanderer/wander_chips.h"
@@ -104,20 +88,18 @@ public:
 #include "src/wanderer/signing_chips.h"
 #include "src/wanderer/pickpocket_chip.h"
 #include "src/wanderer/bird_chips.h"
-using AIChip_ScenarioBTLWaller = AIChipMinimalKind<23, 2, 0>;
 #include "src/wanderer/pair_walk_chips.h"
 #include "src/wanderer/story_chips.h"
 #include "src/wanderer/animal_chips.h"
-using AIChip_ScenarioBTLWallerNoBibiri = AIChipMinimalKind<37, 1, 0>;
 #include "src/wanderer/wander_variants.h"
 #include "src/wanderer/tag_chips.h"
 #include "src/wanderer/scatter_chips.h"
 #include "src/wanderer/referee_chips.h"
 #include "src/wanderer/police_chips.h"
-using AIChip_FixedAudience = AIChipMinimalKind<59, 2, 0>;
-using AIChip_SPWaller = AIChipMinimalKind<kAIChipKindSPWaller, 0, 0>;
 #include "src/wanderer/pair_chips.h"
 #include "src/wanderer/drunk_chips.h"
+#include "src/wanderer/onlooker_chips.h"
+#include "src/wanderer/sp_wall_chip.h"
 
 #include "src/wanderer/turn_chips.h"
 AIChip* CreateAIChipTurn();

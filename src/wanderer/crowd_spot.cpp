@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "engine/base/angle.h"
 #include "engine/collision/shape_records.h"
@@ -17,8 +18,6 @@
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/interest_manager.h"
 #include "src/wanderer/random15.h"
-
-AIChip* CreateAIChipDynamicCrowd() { return CreateAIChipOfKind<AIChip_DynamicCrowd>(kAIChipKindDynamicCrowd); }
 
 namespace {
 
@@ -79,10 +78,10 @@ DynamicCrowdSpot::DynamicCrowdSpot(const EntityVec4& centre, int32_t rings)
 
 DynamicCrowdSpot::~DynamicCrowdSpot() {
     FreeRings();
-    Callback* order[64];
-    int32_t n = 0;
-    for (Callback* c = m_callbacks; c != nullptr && n < 64; c = c->next) order[n++] = c;
-    for (int32_t i = n; i-- > 0;) order[i]->function(order[i]->context);
+    // Every onlooker of the spot is told, oldest first (a spot holds up to 20 + 40 + ... places).
+    std::vector<Callback*> order;
+    for (Callback* c = m_callbacks; c != nullptr; c = c->next) order.push_back(c);
+    for (size_t i = order.size(); i-- > 0;) order[i]->function(order[i]->context);
     while (m_callbacks != nullptr) {
         Callback* next = m_callbacks->next;
         delete m_callbacks;
@@ -92,6 +91,18 @@ DynamicCrowdSpot::~DynamicCrowdSpot() {
 
 void DynamicCrowdSpot::AddDestroyCallback(void (*function)(void*), void* context) {
     m_callbacks = new Callback{function, context, m_callbacks};
+}
+
+void DynamicCrowdSpot::RemoveDestroyCallback(void (*function)(void*), void* context) {
+    for (Callback** at = &m_callbacks; *at != nullptr;) {
+        Callback* c = *at;
+        if (c->function == function && c->context == context) {
+            *at = c->next;
+            delete c;
+        } else {
+            at = &c->next;
+        }
+    }
 }
 
 void DynamicCrowdSpot::FreeRings() {

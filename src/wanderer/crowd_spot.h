@@ -52,6 +52,8 @@ public:
     void FreeRings();
 
     void AddDestroyCallback(void (*function)(void*), void* context);
+    // Drops the callbacks registered with the function and context.
+    void RemoveDestroyCallback(void (*function)(void*), void* context);
 
     DynamicCrowdSpot* m_next = nullptr;
     DynamicCrowdSpot* m_previous = nullptr;
@@ -77,17 +79,4 @@ private:
     Callback* m_callbacks = nullptr;  // newest first
 };
 
-// The onlooker a crowd spot sends to a place. Minimal for now: it keeps its place, centre and spot.
-class AIChip_DynamicCrowd : public AIChip {
-public:
-    void Begin(const EntityVec4& place, const EntityVec4& centre, DynamicCrowdSpot* spot) {
-        m_place = place;
-        m_centre = centre;
-        m_spot = spot;
-    }
-    int32_t Update() override { return kAIChipRunning; }
-    EntityVec4 m_place;
-    EntityVec4 m_centre;
-    DynamicCrowdSpot* m_spot = nullptr;
-};
-AIChip* CreateAIChipDynamicCrowd();
+#include "src/wanderer/onlooker_chips.h"

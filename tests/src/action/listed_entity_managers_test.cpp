@@ -93,9 +93,9 @@ TEST_F(ListedManagersTest, StalkersGetAWalkChipToANewStalkerPosition) {
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(chip->m_owner, &stalker);
     EXPECT_EQ(chip->m_kind, 34);
-    EXPECT_EQ(chip->m_wait, -1);
-    EXPECT_EQ(chip->m_target[0], 7.0f);
-    EXPECT_EQ(chip->m_target[2], 3.0f);
+    EXPECT_EQ(chip->m_ownMotion, 0);  // a bare spot: the loop walks there first
+    EXPECT_EQ(chip->m_spot.x, 7.0f);
+    EXPECT_EQ(chip->m_spot.z, 3.0f);
     EXPECT_EQ(static_cast<StalkerPos*>(mgr->EntityAt(1))->m_state, 0u);
     stalker.GetTranslator()->Release();
     AIChipRunner::LastCreated() = nullptr;

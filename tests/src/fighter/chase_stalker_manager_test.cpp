@@ -316,13 +316,13 @@ TEST_F(StalkerManagerTest, TheAudienceStandsAtTheLastWallClearOfTheFight) {
         auto* chip = dynamic_cast<AIChip_Audience*>(GetRootAIChip(&a.human));
         ASSERT_NE(chip, nullptr) << c.what;
         Wall* w = battle->WallAt(uint64_t(c.chosen));
-        EXPECT_EQ(chip->m_spotId, w->GetId()) << c.what;
+        EXPECT_EQ(uint32_t(chip->m_wallId), w->GetId()) << c.what;
         EXPECT_EQ(chip->m_owner, &a.human) << c.what;
         EntityVec4 wp;
         w->GetPosition(&wp);
         const EntityVec4 dir = w->GetHeadingDir0();
-        EXPECT_NEAR(chip->m_position[0], wp.x - 0.5f * dir.x, 1e-4f) << c.what;
-        EXPECT_NEAR(chip->m_position[2], wp.z - 0.5f * dir.z, 1e-4f) << c.what;
+        EXPECT_NEAR(chip->m_home.x, wp.x - 0.5f * dir.x, 1e-4f) << c.what;
+        EXPECT_NEAR(chip->m_home.z, wp.z - 0.5f * dir.z, 1e-4f) << c.what;
         EXPECT_EQ(CScenarioState::TestFlag(3, 7, 0), 1) << c.what;  // the battle flag is cleared
         a.human.GetTranslator()->Release();
         battle->ClearWalls();

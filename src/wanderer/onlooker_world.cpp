@@ -1,0 +1,162 @@
+#include "src/wanderer/onlooker_world.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/collision/world_queries.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/hact/hact_manager.h"
+#include "src/human.h"
+#include "src/motion/file_motion_set.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/motion_module.h"
+#include "src/motion/motion_tables.h"
+#include "src/wanderer/path_manager.h"
+#include "src/wanderer/path_search.h"
+#include "src/wanderer/team_wall.h"
+
+namespace {
+
+OnlookerWorld g_onlookerDefaultWorld;
+OnlookerWorld* g_onlookerWorld = nullptr;
+
+constexpr const char* kOnlookerGenericModel = "c_em_default";
+constexpr float kOnlookerReachableSnap = 50.0f;
+// The offset at which a placement payload holds the self-relative offset of the onlooker's motion name.
+constexpr size_t kOnlookerMotionNameOffset = 24;
+
+Fighter* OnlookerFighter(Entity* entity) { return dynamic_cast<Fighter*>(entity); }
+
+}  // namespace
+
+OnlookerWorld& GetOnlookerWorld() { return g_onlookerWorld != nullptr ? *g_onlookerWorld : g_onlookerDefaultWorld; }
+void SetOnlookerWorld(OnlookerWorld* world) { g_onlookerWorld = world; }
+
+Entity* OnlookerWorld::Player() { return GetPlayerFighter(); }
+
+int32_t OnlookerWorld::BattleFighters(Entity** out, int32_t capacity) {
+    CActionFighterManager* manager = GetFighterManager();
+    if (manager == nullptr) return 0;
+    int32_t n = 0;
+    for (int32_t slot = 0; slot < kOnlookerFighterSlots && n < capacity; ++slot) {
+        if (slot == manager->playerSlot || (manager->activeMask & SlotBit(slot)) == 0) continue;
+        if (Fighter* f = manager->GetFighter(slot)) out[n++] = f;
+    }
+    return n;
+}
+
+Entity* OnlookerWorld::FighterInSlot(int32_t slot) {
+    CActionFighterManager* manager = GetFighterManager();
+    return manager != nullptr ? manager->GetFighter(slot) : nullptr;
+}
+
+int32_t OnlookerWorld::FighterState(Entity* fighter) {
+    Fighter* f = OnlookerFighter(fighter);
+    return f != nullptr ? f->state : -1;
+}
+
+// The player's motion does not publish its part-state table yet.
+bool OnlookerWorld::PlayerPartState2(int32_t) { return false; }
+int32_t OnlookerWorld::PlayerModeWord() { return 0; }
+// The player's push-back hit is not offered by the fighters yet.
+void OnlookerWorld::PushPlayerBackFrom(const EntityVec4&) {}
+// The arms-dispose action does not publish its object flags yet.
+bool OnlookerWorld::DangerousObjectNear(const EntityVec4&) { return false; }
+bool OnlookerWorld::HeatActionActive() { return IsHActActive(); }
+int32_t OnlookerWorld::Difficulty() { return SPWallDifficultyLevel(); }
+
+bool OnlookerWorld::SphereOverlaps(const EntityVec4& centre, float radius, uint32_t mask) {
+    ct::sphere s{};
+    s.centre = ct::vec4{centre.x, centre.y, centre.z, radius};
+    ct::hit_result hit{};
+    return ct::sphere_overlap(&hit, s, mask) != 0;
+}
+
+bool OnlookerWorld::SegmentHit(const EntityVec4& from, const EntityVec4& to, uint32_t mask, EntityVec4* out) {
+    const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
+    const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (len <= 0) return false;
+    ct::segment s{};
+    s.start = ct::vec4{from.x, from.y, from.z, 0};
+    s.end = ct::vec4{to.x, to.y, to.z, len};
+    s.direction = ct::vec4{dx / len, dy / len, dz / len, 0};
+    ct::hit_result hit{};
+    if (ct::segment_cast(&hit, s, mask) == 0) return false;
+    *out = EntityVec4{hit.point.x, hit.point.y, hit.point.z, 1.0f};
+    return true;
+}
+
+int32_t OnlookerWorld::ReachablePoints(const EntityVec4& position, float distance, EntityVec4* out, int32_t capacity) {
+    CActWandererPathGroupManager* paths = GetPathGroupManager();
+    if (paths == nullptr) return 0;
+    if (paths->FindReachablePoints(position, distance, kOnlookerReachableSnap, 0, nullptr) == 0) return 0;
+    int32_t n = 0;
+    for (uint64_t i = 0; i < ReachablePointsCount && i < kReachablePointsCapacity && n < capacity; ++i)
+        out[n++] = ::ReachablePoints[i];
+    return n;
+}
+
+// Entity modules do not answer a visibility test yet: everyone counts as in view.
+bool OnlookerWorld::InView(Entity*) { return true; }
+void OnlookerWorld::SetVisible(Entity* entity, int32_t shown) {
+    if (entity != nullptr) entity->SetHidden(shown);
+}
+// Held props are not spawned into hands by the humans yet.
+void OnlookerWorld::SpawnHeldObject(Human*, const char*, int32_t) {}
+void OnlookerWorld::DropHeldObject(Human*, int32_t) {}
+void OnlookerWorld::ChangeModel(Human* human, const char* name) {
+    if (human != nullptr) human->ChangeModel(name, 0, 0, 0, 0);
+}
+// The human preload's onlooker set is not tracked yet: the generic model serves.
+const char* OnlookerWorld::DefaultAudienceModelName() { return kOnlookerGenericModel; }
+// The draws' carry categories are not sorted yet.
+int32_t OnlookerWorld::CarryCategory(Human*) { return 0; }
+// The human kind table's attribute words are not loaded yet.
+bool OnlookerWorld::IsTimid(Human*) { return false; }
+bool OnlookerWorld::WatchesWithSet14(Human*) { return false; }
+
+void OnlookerWorld::ClearMotionCommands(Human* human) {
+    if (human == nullptr) return;
+    if (auto* module = dynamic_cast<MotionModule*>(human->FindModuleByName(kMotionModuleName))) module->ClearCommands();
+}
+void OnlookerWorld::SetActionSet(Human* human, int32_t set) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetActionSet(set);
+}
+int32_t OnlookerWorld::HumanKindMotionSet(Human* human) {
+    return GetHumanKindMotionSet(human != nullptr ? human->m_kindByte : 0, 1);
+}
+int32_t OnlookerWorld::ActionSetMotions(Human* human, int32_t entry, int32_t* out, int32_t capacity) {
+    if (human == nullptr || human->m_motion == nullptr || capacity <= 0) return 0;
+    return int32_t(human->m_motion->CollectActionSetMotions(out, uint32_t(capacity), entry));
+}
+
+int32_t OnlookerWorld::OwnMotionId(Human* human) {
+    size_t size = 0;
+    const uint8_t* payload = GetPlacementPayload(human, &size);
+    if (payload == nullptr || size < kOnlookerMotionNameOffset + 4) return 0;
+    int32_t offset = 0;
+    std::memcpy(&offset, payload + kOnlookerMotionNameOffset, 4);
+    // The name is self-relative to its offset word and must end inside the payload.
+    const int64_t at = int64_t(kOnlookerMotionNameOffset) + offset;
+    if (offset == 0 || at < 0 || uint64_t(at) >= size) return 0;
+    const char* name = reinterpret_cast<const char*>(payload + at);
+    if (std::memchr(name, 0, size - size_t(at)) == nullptr || name[0] == '\0') return 0;
+    return MotionIdByName(name);
+}
+
+int32_t OnlookerWorld::MotionIdByName(const char* name) {
+    MotionManager* motions = MotionManager::Get();
+    CFileMotionSet* set = motions != nullptr ? motions->GetActionSetFile() : nullptr;
+    return set != nullptr ? set->FindByName(name) : 0;
+}
+
+void OnlookerWorld::ApplyPendingMotion(Human*) {}
+bool OnlookerWorld::FirstModuleReady(Human*) { return true; }
+void OnlookerWorld::SetSpeedScale(Human*, float) {}
+
+// The stage does not publish its kind yet.
+int32_t OnlookerWorld::StageKind() { return -1; }
+// The scenario state's current record block and the chapter record are not built yet.
+bool OnlookerWorld::BattleWallCondition() { return false; }
