@@ -7,6 +7,7 @@
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "src/action/action_manager.h"
+#include "src/action/listed_entity_managers.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/translator.h"
 #include "src/entity/wall.h"
@@ -217,7 +218,10 @@ AIChip_AimAtPos* OnlookerMakeWalk(const EntityVec4& point, float radius, int32_t
 Entity* OnlookerCreateNode(const EntityVec4& point) {
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
     auto* node = new (std::nothrow) PathNode(point, kOnlookerNodeRadius);
-    if (node != nullptr) node->SetNameAndRegister(kOnlookerNodeName);
+    if (node != nullptr) {
+        node->SetFlags(node->GetFlags() | kEntityFlagActive);
+        node->SetNameAndRegister(kOnlookerNodeName);
+    }
     vqd::heap_pop_category();
     return node;
 }
@@ -225,6 +229,7 @@ Entity* OnlookerCreateNode(const EntityVec4& point) {
 void OnlookerDeleteNode(Entity* node) {
     if (node == nullptr) return;
     if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(node);
+    ++g_EntityChangeCounter;
     delete node;
 }
 
@@ -333,6 +338,7 @@ void AIChip_Audience::ComputeFightCentre() {
     const int32_t n = world.BattleFighters(fighters, kOnlookerFighterSlots);
     EntityVec4 c;
     if (n > 0) {
+        int32_t summed = n;
         for (int32_t i = 0; i < n; ++i) {
             const EntityVec4 p = OnlookerPosition(fighters[i]);
             c.x += p.x;
@@ -344,8 +350,10 @@ void AIChip_Audience::ComputeFightCentre() {
             c.x += p.x;
             c.y += p.y;
             c.z += p.z;
+            ++summed;
         }
-        const float k = 1.0f / float(n + 1);
+        // The mean of the positions summed: without a player the opponents alone.
+        const float k = 1.0f / float(summed);
         c = EntityVec4{c.x * k, c.y * k, c.z * k, 0};
     }
     // Timid onlookers keep the fight farther off.
