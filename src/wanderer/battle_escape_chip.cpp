@@ -32,6 +32,7 @@ enum : uint32_t {
 
 void AIChip_EscapeBTL::PrepareOwner() {
     Human* owner = m_owner;
+    if (owner == nullptr) return;
     OnlookerWorld& world = GetOnlookerWorld();
     world.SetActionSet(owner, world.HumanKindMotionSet(owner));
     m_escapeNode.reset(OnlookerCreateNode(m_escapePoint));

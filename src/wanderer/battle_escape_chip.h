@@ -25,6 +25,7 @@ public:
                      int32_t wallId, int32_t kind);
     // Escapes and stays hidden.
     void Begin(const EntityVec4& escape);
+    ~AIChip_EscapeBTL() override { Exit(); }
     void Exit() override;
     int32_t Update() override;
 

@@ -241,7 +241,7 @@ void AIChip_ScenarioBTLWallerMain::BeginInWall(const EntityVec4& spot, int32_t w
     m_ownMotion = 0;
     m_spot = spot;
     m_wallId = wallId;
-    if (CActionTeam* teams = GetTeamAction()) {
+    if (CActionTeam* teams = GetTeamAction(); teams != nullptr && m_owner != nullptr) {
         vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
         m_observer = teams->JoinTeam<TeamWall>(m_owner, wallId);
         vqd::heap_pop_category();
@@ -253,6 +253,10 @@ void AIChip_ScenarioBTLWallerMain::OnTeamEvent(TeamSubjectBase* team) {
     const int32_t event = static_cast<TeamWall*>(team)->m_event;
     if (event == kTeamWallEventReset) GetOnlookerWorld().SetVisible(m_owner, 1);
     else if (event == kTeamWallEventOverlap) GetOnlookerWorld().SetVisible(m_owner, 0);
+}
+
+AIChip_ScenarioBTLWallerMain::~AIChip_ScenarioBTLWallerMain() {
+    if (m_observer != nullptr) LeaveTeam(m_observer);
 }
 
 void AIChip_ScenarioBTLWallerMain::Exit() {

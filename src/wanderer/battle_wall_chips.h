@@ -54,6 +54,7 @@ public:
     void BeginAtSpot(const EntityVec4& spot);
     // A spot at a battle-area wall: the onlooker joins the wall's team.
     void BeginInWall(const EntityVec4& spot, int32_t wallId);
+    ~AIChip_ScenarioBTLWallerMain() override;
     void Exit() override;
     int32_t Update() override;
     void OnTeamEvent(TeamSubjectBase* team);

@@ -264,6 +264,7 @@ bool OnlookerBeginFromCommand(int32_t command, AIChip* chip, const void* block) 
 
 void AIChip_Audience::Begin(const EntityVec4& home, int32_t wallId, float alpha) {
     Human* owner = m_owner;
+    if (owner == nullptr) return;
     OnlookerWorld& world = GetOnlookerWorld();
     m_home = EntityVec4{home.x, home.y + kOnlookerHomeLift, home.z, home.w};
     m_wallId = wallId;
@@ -325,6 +326,10 @@ void AIChip_Audience::OnTeamEvent(TeamSubjectBase* team) {
 
 void AIChip_Audience::Exit() {
     if (CActionWandererManager* wanderers = OnlookerWanderers()) wanderers->AddStartPoint(OnlookerPosition(m_owner));
+    ReleaseHeld();
+}
+
+void AIChip_Audience::ReleaseHeld() {
     OnlookerDeleteNode(m_homeNode.get());
     m_homeNode.reset(nullptr);
     delete m_navigator;
@@ -771,6 +776,7 @@ int32_t AIChip_FixedAudience::Update() {
 // ---- AIChip_DynamicCrowd
 
 void AIChip_DynamicCrowd::Begin(const EntityVec4& place, const EntityVec4& lookPoint, DynamicCrowdSpot* spot) {
+    if (m_owner == nullptr) return;
     m_place = place;
     m_lookPoint = lookPoint;
     m_spot = spot;
@@ -787,6 +793,10 @@ void AIChip_DynamicCrowd::OnSpotGone() {
 void AIChip_DynamicCrowd::Exit() {
     if (m_owner != nullptr) m_owner->SetFlags(m_owner->GetFlags() & ~kEntityFlagEngaged);
     GetReactBody().SetGroundCollision(m_owner, false);
+    ForgetSpot();
+}
+
+void AIChip_DynamicCrowd::ForgetSpot() {
     if (m_stopped == 0 && m_spot != nullptr) m_spot->RemoveDestroyCallback(&OnlookerSpotGoneThunk, this);
     m_spot = nullptr;
 }

@@ -92,6 +92,8 @@ public:
     static constexpr uint16_t kKind = kAIChipKindAudienceOnlooker;
     // Joins the wall team and prepares the walk home; the owner fades in from alpha.
     void Begin(const EntityVec4& home, int32_t wallId, float alpha);
+    // A chip thrown away without its exit still gives back its wall membership, node and navigator.
+    ~AIChip_Audience() override { ReleaseHeld(); }
     void Exit() override;
     int32_t Update() override;
     void OnTeamEvent(TeamSubjectBase* team);
@@ -126,6 +128,7 @@ public:
     float m_extraDistance = 0;
 
 private:
+    void ReleaseHeld();
     void StartWalkHome(bool toNode);
     int32_t AfterWalkTurn(uint32_t turnState, uint32_t idleState);
 };
@@ -150,6 +153,7 @@ class AIChip_DynamicCrowd : public AIChip {
 public:
     static constexpr uint16_t kKind = kAIChipKindDynamicCrowdOnlooker;
     void Begin(const EntityVec4& place, const EntityVec4& lookPoint, DynamicCrowdSpot* spot);
+    ~AIChip_DynamicCrowd() override { ForgetSpot(); }
     void Exit() override;
     int32_t Update() override;
     // The spot is being destroyed.
@@ -162,6 +166,10 @@ public:
     int32_t m_gestureIndex = 0;
     int32_t m_propOut = 0;
     DynamicCrowdSpot* m_spot = nullptr;
+
+private:
+    // Takes this chip off the spot's list while the spot lives.
+    void ForgetSpot();
 };
 
 // The gesture rows of the crowd onlookers: action-set entries, each row ended by 377.

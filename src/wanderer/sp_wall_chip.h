@@ -59,6 +59,7 @@ public:
     static constexpr uint16_t kKind = kAIChipKindSPWallMember;
     // Joins (and when needed creates) the special wall and picks the member's look.
     void Begin();
+    ~AIChip_SPWaller() override { Exit(); }
     void Exit() override;
     int32_t Update() override;
     void OnTeamEvent(TeamSubjectBase* team);

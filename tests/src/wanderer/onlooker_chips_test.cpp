@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "engine/collision/collision_world.h"
 #include "src/entity/wall.h"
@@ -526,6 +527,50 @@ TEST_F(OnlookerCrowdTest, AGoneSpotStopsTheGesturesAndIsNotTouchedAgain) {
     MakeCrowd(alive);
     owner.GetTranslator()->Release();
     delete alive;
+}
+
+TEST_F(OnlookerCrowdTest, ASpotTellsEveryOneOfItsManyOnlookers) {
+    // More onlookers than the first rings hold places for one frame's telling.
+    auto* spot = new DynamicCrowdSpot(EntityVec4{0, 0, 5, 0}, 3);
+    std::vector<std::unique_ptr<ReactTestHuman>> humans;
+    std::vector<AIChip_DynamicCrowd*> chips;
+    for (int32_t i = 0; i < 120; ++i) {
+        humans.push_back(std::make_unique<ReactTestHuman>());
+        AIChipRunner::SetCurrentOwner(humans.back().get());
+        auto* chip = static_cast<AIChip_DynamicCrowd*>(CreateAIChipDynamicCrowd());
+        chip->Begin(EntityVec4{}, EntityVec4{}, spot);
+        chips.push_back(chip);
+    }
+    delete spot;
+    for (AIChip_DynamicCrowd* chip : chips) {
+        EXPECT_EQ(chip->m_stopped, 1);
+        delete chip;  // thrown away without its exit: it must not reach for the gone spot
+    }
+    AIChipRunner::LastCreated() = nullptr;
+    AIChipRunner::SetCurrentOwner(&owner);
+}
+
+TEST_F(OnlookerAudienceTest, AnOnlookerThrownAwayBeforeItRanGivesBackItsWallAndNode) {
+    auto* team = teams->CreateTeam<TeamWall>(2, false);
+    const uint64_t active = g_pEntityManager->ActiveCount();
+    AIChipRunner::SetCurrentOwner(&owner);
+    auto* chip = static_cast<AIChip_Audience*>(CreateAIChipAudience());
+    chip->Begin(EntityVec4{}, int32_t(team->m_id), 1.0f);
+    EXPECT_EQ(team->GetObserverCount(), 1);
+    EXPECT_EQ(g_pEntityManager->ActiveCount(), active + 1);
+    delete chip;
+    AIChipRunner::LastCreated() = nullptr;
+    EXPECT_EQ(team->GetObserverCount(), 0);
+    EXPECT_EQ(g_pEntityManager->ActiveCount(), active);
+
+    // Without a human nothing is joined or placed.
+    AIChipRunner::SetCurrentOwner(nullptr);
+    chip = static_cast<AIChip_Audience*>(CreateAIChipAudience());
+    chip->Begin(EntityVec4{}, int32_t(team->m_id), 1.0f);
+    EXPECT_EQ(team->GetObserverCount(), 0);
+    EXPECT_EQ(g_pEntityManager->ActiveCount(), active);
+    delete chip;
+    AIChipRunner::LastCreated() = nullptr;
 }
 
 // ---- the escape
