@@ -120,4 +120,14 @@ int32_t AIChip_EscapeBTL::Update() {
     }
 }
 
-AIChip* CreateAIChipEscapeBTL() { return CreateAIChipOfKind<AIChip_EscapeBTL>(AIChip_EscapeBTL::kKind); }
+AIChip* MakeEscapeBTLChip() { return CreateAIChipOfKind<AIChip_EscapeBTL>(AIChip_EscapeBTL::kKind); }
+
+void BeginEscapeBTLToWall(AIChip* chip, const EntityVec4& escape, const EntityVec4& wallPoint,
+                          const EntityVec4& arrivePoint, int32_t wallId, int32_t kind) {
+    if (chip != nullptr && chip->m_kind == AIChip_EscapeBTL::kKind)
+        static_cast<AIChip_EscapeBTL*>(chip)->BeginToWall(escape, wallPoint, arrivePoint, wallId, kind);
+}
+
+void BeginEscapeBTL(AIChip* chip, const EntityVec4& escape) {
+    if (chip != nullptr && chip->m_kind == AIChip_EscapeBTL::kKind) static_cast<AIChip_EscapeBTL*>(chip)->Begin(escape);
+}

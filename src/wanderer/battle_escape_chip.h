@@ -41,4 +41,9 @@ private:
     void PrepareOwner();
 };
 
-AIChip* CreateAIChipEscapeBTL();
+// The escape chip's creator and its two set-ups, in the form the battle-bystander set-up takes them through
+// its escape hooks (a chip of another kind is left alone).
+AIChip* MakeEscapeBTLChip();
+void BeginEscapeBTLToWall(AIChip* chip, const EntityVec4& escape, const EntityVec4& wallPoint,
+                          const EntityVec4& arrivePoint, int32_t wallId, int32_t kind);
+void BeginEscapeBTL(AIChip* chip, const EntityVec4& escape);

@@ -90,6 +90,7 @@ bool OnlookerBeginFromCommand(int32_t command, AIChip* chip, const void* block);
 class AIChip_Audience : public AIChip {
 public:
     static constexpr uint16_t kKind = kAIChipKindAudienceOnlooker;
+    static AIChip_Audience* Create() { return CreateAIChipOfKind<AIChip_Audience>(kKind); }
     // Joins the wall team and prepares the walk home; the owner fades in from alpha.
     void Begin(const EntityVec4& home, int32_t wallId, float alpha);
     // A chip thrown away without its exit still gives back its wall membership, node and navigator.

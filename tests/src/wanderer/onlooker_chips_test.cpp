@@ -579,9 +579,10 @@ class OnlookerEscapeTest : public OnlookerChipTest {
 protected:
     AIChip_EscapeBTL* MakeEscape(int32_t mode) {
         AIChipRunner::SetCurrentOwner(&owner);
-        auto* chip = static_cast<AIChip_EscapeBTL*>(CreateAIChipEscapeBTL());
-        if (mode < 0) chip->Begin(EntityVec4{5, 0, 5, 0});
-        else chip->BeginToWall(EntityVec4{5, 0, 5, 0}, EntityVec4{1, 0, 1, 0}, EntityVec4{2, 0, 2, 0}, wallId, mode);
+        AIChip* made = MakeEscapeBTLChip();
+        if (mode < 0) BeginEscapeBTL(made, EntityVec4{5, 0, 5, 0});
+        else BeginEscapeBTLToWall(made, EntityVec4{5, 0, 5, 0}, EntityVec4{1, 0, 1, 0}, EntityVec4{2, 0, 2, 0}, wallId, mode);
+        auto* chip = static_cast<AIChip_EscapeBTL*>(made);
         Start(chip);
         return chip;
     }
