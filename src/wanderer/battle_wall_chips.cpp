@@ -81,8 +81,6 @@ AIChip* BattleWallMakeWalk(const EntityVec4& point, float radius) {
     return walk;
 }
 
-void BattleWallFacePlayer(Human* human) { OnlookerFacePlayer(human); }
-
 void BattleWallTeamThunk(void* context, TeamSubjectBase* team) {
     static_cast<AIChip_ScenarioBTLWallerMain*>(context)->OnTeamEvent(team);
 }
@@ -151,23 +149,8 @@ int32_t AIChip_ScenarioBTLWaller::Update() {
         switch (State()) {
         case kWallerStart:
         case kWallerAgain: {
-            auto* walk = static_cast<AIChip_AimAtPos*>(CreateAIChipAimAtPos());
-            if (walk != nullptr) {
-                AimParams params;
-                params.target[0] = m_spot.x;
-                params.target[1] = m_spot.y;
-                params.target[2] = m_spot.z;
-                params.arrivalRadius = kBattleWallWalkInRadius;
-                params.sightDistance = 10.0f;
-                params.pathGroup = 0x7000000;
-                params.speed = 2.0f;
-                params.walkValueA = 0;
-                params.walkValueB = 1;
-                params.keepFullSpeed = 0;
-                params.shortcuts = 0;
-                params.noFinalLineTest = 0;
-                walk->BeginDefault(params, nullptr);
-            }
+            // A walk over the default street group, without shortcuts, speed 2.0 and walk value B 1.
+            AIChip_AimAtPos* walk = OnlookerMakeWalk(m_spot, kBattleWallWalkInRadius, 0, 1, 0, 0, nullptr);
             ReactStartChild(walk, &m_walkHandle);
             SetState(kWallerWalking);
             return kAIChipRunning;
@@ -411,14 +394,14 @@ int32_t AIChip_ScenarioBTLWallerMain::Update() {
                 SetState(kMainLooking);
                 return kAIChipRunning;
             }
-            BattleWallFacePlayer(owner);
+            OnlookerFacePlayer(owner);
             SetState(kMainWatch);
             return kAIChipRunning;
 
         case kMainLooking:
             if (m_lookHandle.chip != nullptr && DownedFighterNear(nullptr)) return kAIChipRunning;
             if (m_lookHandle.chip != nullptr) AIChip::Abandon(&m_lookHandle);
-            BattleWallFacePlayer(owner);
+            OnlookerFacePlayer(owner);
             SetState(kMainWatch);
             return kAIChipRunning;
 
@@ -451,6 +434,6 @@ int32_t AIChip_ScenarioBTLWallerNoBibiri::Update() {
         return kAIChipRunning;
     }
     if (OnlookerMotionMayBeLeft(owner)) BattleWallPlayOwnIdle(owner, m_ownMotion);
-    BattleWallFacePlayer(owner);
+    OnlookerFacePlayer(owner);
     return kAIChipRunning;
 }
