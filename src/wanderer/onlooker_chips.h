@@ -91,6 +91,10 @@ class AIChip_Audience : public AIChip {
 public:
     static constexpr uint16_t kKind = kAIChipKindAudienceOnlooker;
     static AIChip_Audience* Create() { return CreateAIChipOfKind<AIChip_Audience>(kKind); }
+    // The set-up of callers that hand a four-float position: a fully visible onlooker at that wall.
+    static void Setup(AIChip_Audience* chip, const float* position, uint32_t wallId) {
+        if (chip != nullptr) chip->Begin(EntityVec4{position[0], position[1], position[2], position[3]}, int32_t(wallId), 1.0f);
+    }
     // Joins the wall team and prepares the walk home; the owner fades in from alpha.
     void Begin(const EntityVec4& home, int32_t wallId, float alpha);
     // A chip thrown away without its exit still gives back its wall membership, node and navigator.

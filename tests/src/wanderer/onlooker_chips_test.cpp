@@ -78,6 +78,17 @@ TEST_F(OnlookerAudienceTest, TheSetUpJoinsTheWallPlacesAHomeNodeAndHalfTheOnlook
     EXPECT_EQ(chip->m_extraDistance, 0.0f);
     EXPECT_EQ(team->GetObserverCount(), 1);  // the first chip left its wall with its tree
 
+    // The four-float form: a fully visible onlooker at that wall.
+    AIChipRunner::SetCurrentOwner(&owner);
+    auto* handed = AIChip_Audience::Create();
+    const float at[4] = {3, 0, 4, 1};
+    AIChip_Audience::Setup(handed, at, team->m_id);
+    Start(handed);
+    EXPECT_EQ(handed->m_home.z, 4.0f);
+    EXPECT_EQ(handed->m_wallId, int32_t(team->m_id));
+    EXPECT_EQ(handed->m_alpha, 1.0f);
+    EXPECT_EQ(team->GetObserverCount(), 1);
+
     // Leaving: the position is kept for the next onlookers, the node and the membership go.
     owner.Place(4, 0, 5);
     const uint32_t before = wanderers->StartPointCount();
