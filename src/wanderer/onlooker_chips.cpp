@@ -117,7 +117,7 @@ CActionWandererManager* OnlookerWanderers() {
 
 }  // namespace
 
-// ---- shared pieces
+// ---- shared helpers
 
 float OnlookerDistanceSq(const EntityVec4& a, const EntityVec4& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;

@@ -52,7 +52,7 @@ constexpr int32_t kOnlookerSettleFrames = 151;
 constexpr float kOnlookerFadeStep = 0.02f;
 constexpr uint32_t kOnlookerCrowdingMask = 128;
 
-// ---- shared pieces
+// ---- shared helpers
 
 // Queues the motion of an action-set entry; the command id, -1 when the set lacks it.
 int32_t OnlookerQueueEntry(Human* human, int32_t entry);
