@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "src/wanderer/battle_escape_chip.h"
 #include "src/entity/entity.h"
 
 class AIChip;
@@ -28,7 +29,6 @@ constexpr uint32_t kBystanderExemptKinds = 0x4u | 0x8u | 0x10u;
 constexpr uint32_t kBystanderCarryFlags = 0x800000u | 0x1000000u;
 constexpr uint32_t kBystanderOnlookerFlag = 0x4000000u;
 constexpr int32_t kBystanderKeptObjectKind = 12;
-constexpr uint16_t kAIChipKindEscapeBTL = 101;
 
 // A point that a query may not find.
 struct BystanderPoint {
@@ -49,11 +49,11 @@ struct BystanderHooks {
     void (*dropHeldObject)(Human* human) = nullptr;
     // The reactive-object kind of what the human holds in its first hand; -1 for nothing (default -1).
     int32_t (*heldObjectKind)(Human* human) = nullptr;
-    // The escape chip: its creator and its two set-ups (default: no chip).
-    AIChip* (*createEscape)() = nullptr;
+    // The escape chip: its creator and its two set-ups (default: the battle-escape chip).
+    AIChip* (*createEscape)() = MakeEscapeBTLChip;
     void (*beginEscapeToWall)(AIChip* chip, const EntityVec4& escape, const EntityVec4& wallPoint,
-                              const EntityVec4& arrivePoint, int32_t wallId, int32_t kind) = nullptr;
-    void (*beginEscape)(AIChip* chip, const EntityVec4& escape) = nullptr;
+                              const EntityVec4& arrivePoint, int32_t wallId, int32_t kind) = BeginEscapeBTLToWall;
+    void (*beginEscape)(AIChip* chip, const EntityVec4& escape) = BeginEscapeBTL;
 };
 BystanderHooks& GetBystanderHooks();
 

@@ -1,6 +1,7 @@
 #include "src/wanderer/placement_byte_order.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
