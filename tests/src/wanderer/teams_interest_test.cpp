@@ -308,7 +308,8 @@ TEST_F(TeamsInterestTest, ThePlaceIsGivenBackWhenTheChipEndsAndTheInterestGoneIs
     interests->DeleteEntity(i);
     EXPECT_EQ(chip->m_interestGone, 1);
     EXPECT_EQ(chip->m_interest, nullptr);
-    w->GetTranslator()->Step();  // ends without touching the deleted interest
+    // It ends without touching the deleted interest, after the walk back to where it was picked up.
+    for (int f = 0; f < 6 && GetRootAIChip(w) != nullptr; ++f) w->GetTranslator()->Step();
     EXPECT_EQ(GetRootAIChip(w), nullptr);
 }
 
@@ -394,15 +395,15 @@ TEST_F(TeamsGatherTest, ACrowdOfThreeBecomesAWalkingGroupLedByItsFounder) {
     ASSERT_NE(crowd, nullptr);
     Wanderer* w[3] = {Walker(0, 0), Walker(1, 0), Walker(0, 1)};
     crowd->Attach(w[0]);
-    StepAll({w[0]}, 2);
+    StepAll({w[0]}, 8);  // the founder walks to the spot, turns and opens the crowd
     TeamCrowd* team = teams->Find<TeamCrowd>(crowd->m_teamId);
     ASSERT_NE(team, nullptr);
     EXPECT_EQ(team->m_ready, 1);  // the founder opened the crowd
     for (int k = 1; k < 3; ++k) {
         crowd->Attach(w[k]);
-        StepAll({w[0], w[1], w[2]}, 2);
+        StepAll({w[0], w[1], w[2]}, 4);
     }
-    StepAll({w[0], w[1], w[2]}, 6);
+    StepAll({w[0], w[1], w[2]}, 12);
     TeamGroup* group = teams->GetTeam<TeamGroup>(0);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->m_expectedSize, 3);
@@ -417,12 +418,12 @@ TEST_F(TeamsGatherTest, ACrowdOfThreeBecomesAWalkingGroupLedByItsFounder) {
 TEST_F(TeamsGatherTest, ADateBecomesACouple) {
     auto* date = dynamic_cast<InterestDate*>(Place(1, Spec(7, 2)));
     ASSERT_NE(date, nullptr);
-    Wanderer* a = Walker(0, -1, 50, 3);
-    Wanderer* b = Walker(0, -1, 50, 8);
+    Wanderer* a = Walker(0, 0, 50, 3);  // at the spot: the founder need not walk
+    Wanderer* b = Walker(0, 0, 50, 8);
     date->Attach(a);
-    StepAll({a}, 2);
+    StepAll({a}, 8);
     date->Attach(b);
-    StepAll({a, b}, 6);
+    StepAll({a, b}, 12);
     TeamCouple* couple = teams->GetTeam<TeamCouple>(0);
     ASSERT_NE(couple, nullptr);
     EXPECT_EQ(couple->GetObserverCount(), 2);
@@ -485,8 +486,8 @@ TEST_F(TeamsLineTest, AQueueTakesEightEachBehindTheOneAhead) {
     ASSERT_NE(head, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(head->m_isHead, 1);
-    EXPECT_EQ(head->m_ahead, line);
-    EXPECT_EQ(second->m_ahead, walkers[0]);
+    EXPECT_EQ(head->m_ahead.get(), line);
+    EXPECT_EQ(second->m_ahead.get(), walkers[0]);
     EXPECT_EQ(line->m_team->GetObserverCount(), 8);
     EXPECT_EQ(dynamic_cast<AIChip_InterestLine*>(GetRootAIChip(walkers[8])), nullptr);  // no room: not attached
     line->RemoveFromQueue(walkers[0]);
