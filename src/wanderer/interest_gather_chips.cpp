@@ -4,6 +4,9 @@
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/couple_chips.h"
 #include "src/wanderer/group_chips.h"
+#include "src/wanderer/interest_kind_chips.h"
+#include "src/wanderer/react_body.h"
+#include "src/wanderer/story_chip_start.h"
 #include "src/wanderer/team_action.h"
 
 AIChip* CreateAIChipInterestCrowdLeader() {
@@ -62,6 +65,34 @@ void GatherSetFlags(Human* h, bool on) {
     h->m_statusWord = on ? h->m_statusWord | kGatherWalkerFlags : h->m_statusWord & ~kGatherWalkerFlags;
 }
 
+void GatherVoice(Human* h, int32_t voice) {
+    if (auto f = GetInterestChipHooks().playAmbientVoice) f(h, voice);
+}
+
+// The gathering's motion collision: small, in group 0xe000, passing through the walker itself; crowd
+// founders keep their own collision kind.
+void GatherCollision(Human* h, uint32_t kind, bool setUp) {
+    if (h == nullptr) return;
+    ReactBody& body = GetReactBody();
+    if (setUp) body.SetupCollision(h, kind, 0.1f, 0xe000, false);
+    else body.SetCollisionGroup(h, 0xe000);
+    body.SetCollisionMask(h, h->GetId());
+    h->m_placementFlags |= kInterestSecondWordBit;
+}
+
+void GatherRelease(Human* h) {
+    if (h == nullptr) return;
+    h->m_placementFlags &= ~kInterestSecondWordBit;
+    GetReactBody().SetCollisionOn(h, false);
+}
+
+AIChip* GatherTurnToward(Human* target) {
+    if (target == nullptr) return nullptr;
+    auto* turn = static_cast<AIChip_Turn*>(CreateAIChipTurn());
+    if (turn != nullptr) turn->BeginToEntity(target, 0);
+    return turn;
+}
+
 // Without a team the walker walks on as an ordinary walker once nothing else holds it.
 int32_t GatherWalkOn(AIChip* chip) {
     if (chip->m_owner != nullptr && (chip->m_owner->m_statusWord & kGatherBusy) != 0) return kAIChipRunning;
@@ -83,6 +114,7 @@ void AIChip_InterestGatherLeader::OnTeamEvent(void* self, TeamSubjectBase* team)
     const GatherTeam w = GatherWords(chip->m_observer);
     if (w.event == nullptr || chip->m_observer->m_subject != team) return;
     if (*w.event == 1) {  // a member arrived (both kinds use 1)
+        if (!chip->m_date) GatherVoice(chip->m_owner, 7);
         if (chip->m_remaining > 0) --chip->m_remaining;
         chip->m_memberArrived = 1;
     } else if (chip->m_date && *w.event == kTeamDateEventReady && chip->m_ready > 0) {
@@ -96,6 +128,7 @@ void AIChip_InterestGatherLeader::BeginCrowd(int32_t teamId, int32_t capacity) {
     GatherSetFlags(m_owner, true);
     m_observer = GatherJoin(m_owner, false, teamId, &AIChip_InterestGatherLeader::OnTeamEvent, this);
     m_remaining = capacity - 1;
+    GatherCollision(m_owner, 0, true);
 }
 
 void AIChip_InterestGatherLeader::BeginDate(int32_t teamId, const EntityVec4& position, int32_t heading) {
@@ -107,61 +140,107 @@ void AIChip_InterestGatherLeader::BeginDate(int32_t teamId, const EntityVec4& po
     m_observer = GatherJoin(m_owner, true, teamId, &AIChip_InterestGatherLeader::OnTeamEvent, this);
     m_remaining = 1;
     m_ready = 1;
+    GatherCollision(m_owner, 7, true);
+}
+
+void AIChip_InterestGatherLeader::StartIdle(bool shortList) {
+    auto* idle = static_cast<AIChip_RandomIdle*>(CreateAIChipRandomIdle());
+    if (idle == nullptr) return;
+    if (shortList) idle->UseShortList();
+    else idle->UseFullList();
+    StoryStartChild(idle, &m_child);
+}
+
+Human* AIChip_InterestGatherLeader::Arrival() const {
+    TeamSubjectBase* t = m_observer != nullptr ? m_observer->m_subject : nullptr;
+    if (t == nullptr) return nullptr;
+    Human* first = t->ObserverHuman(0);
+    return first == m_owner ? t->ObserverHuman(1) : first;
 }
 
 int32_t AIChip_InterestGatherLeader::Update() {
     if (m_observer == nullptr || m_observer->m_subject == nullptr) return GatherWalkOn(this);
     const GatherTeam w = GatherWords(m_observer);
     CActionTeam* teams = GetTeamAction();
-    if (State() == kAIChipStateBegin) {
+    switch (State()) {
+    case kAIChipStateBegin:
         // From now on newcomers may join.
         *w.ready = 1;
+        StartIdle(true);
+        GatherVoice(m_owner, m_date ? 2 : 6);
         SetState(119);
-    }
-    if (State() == 119) {
+        [[fallthrough]];
+    case 119:
+        if (m_date) {
+            if (m_remaining > 0) return kAIChipRunning;
+            // The date arrived: face it, then stand in the waiting pose until it is ready.
+            AIChip::Abandon(&m_child);
+            GatherVoice(m_owner, 3);
+            if (StoryStartChild(GatherTurnToward(Arrival()), &m_child)) {
+                SetState(130);
+                return kAIChipRunning;
+            }
+            SetState(134);
+            return kAIChipRunning;
+        }
         if (m_memberArrived != 0) {
             m_memberArrived = 0;
-            // Face whoever arrived first.
-            if (auto* turn = static_cast<AIChip_Turn*>(CreateAIChipTurn())) {
-                turn->BeginToEntity(m_observer->m_subject->ObserverHuman(0) == m_owner
-                                        ? m_observer->m_subject->ObserverHuman(1)
-                                        : m_observer->m_subject->ObserverHuman(0),
-                                    0);
-                m_flags |= kAIChipNoSuspend;
-                AIChipRunner::AddPendingPush(turn);
-            }
+            // Face whoever arrived, then idle on the full list.
+            AIChip::Abandon(&m_child);
+            StoryPushChip(this, GatherTurnToward(Arrival()));
+            StartIdle(false);
         }
-        if (m_remaining > 0 || (m_date && m_ready > 0)) return kAIChipRunning;
-        // Everyone is here: form the group or the couple and hand the walker to its leader chip.
-        if (teams == nullptr) return GatherWalkOn(this);
-        TeamSubjectBase* formed = m_date ? static_cast<TeamSubjectBase*>(teams->CreateTeam<TeamCouple>(2, true))
-                                         : static_cast<TeamSubjectBase*>(teams->CreateTeam<TeamGroup>(m_capacity, true));
-        if (formed == nullptr) return GatherWalkOn(this);
-        m_formedTeamId = int32_t(formed->m_id);
-        *w.next = m_formedTeamId;
-        if (m_date) {
-            if (auto* leader = static_cast<AIChip_CoupleLeader*>(CreateAIChipCoupleLeader())) {
-                leader->Begin(m_formedTeamId, 0.0f, nullptr, m_heading);
-                AIChipRunner::AddPendingAppend(leader);
-            }
-        } else if (auto* leader = static_cast<AIChip_GroupLeader*>(CreateAIChipGroupLeader())) {
-            leader->Begin(m_formedTeamId, 0.0f, nullptr);
+        if (m_remaining > 0) return kAIChipRunning;
+        break;
+    case 130:  // the date's turn
+        if (m_child.chip != nullptr) return kAIChipRunning;
+        SetState(134);
+        [[fallthrough]];
+    case 134:
+        if (auto* idle = static_cast<AIChip_Idle*>(CreateAIChipIdle())) {
+            const int32_t motion = GetReactBody().ActionSetMotion(m_owner, 260);
+            idle->Begin(motion > 0 ? motion : 0);
+            StoryStartChild(idle, &m_child);
+        }
+        SetState(136);
+        [[fallthrough]];
+    case 136:
+        if (m_ready > 0) return kAIChipRunning;
+        break;
+    default: {  // 172: done once every member stands in the new team
+        TeamSubjectBase* formed = teams != nullptr ? teams->FindTeam(uint32_t(m_formedTeamId)) : nullptr;
+        if (formed == nullptr || formed->GetObserverCount() >= m_capacity) return kAIChipDone;
+        return kAIChipRunning;
+    }
+    }
+    // Everyone is here: form the group or the couple and hand the walker to its leader chip.
+    AIChip::Abandon(&m_child);
+    if (teams == nullptr) return GatherWalkOn(this);
+    TeamSubjectBase* formed = m_date ? static_cast<TeamSubjectBase*>(teams->CreateTeam<TeamCouple>(2, true))
+                                     : static_cast<TeamSubjectBase*>(teams->CreateTeam<TeamGroup>(m_capacity, true));
+    if (formed == nullptr) return GatherWalkOn(this);
+    m_formedTeamId = int32_t(formed->m_id);
+    *w.next = m_formedTeamId;
+    if (m_date) {
+        if (auto* leader = static_cast<AIChip_CoupleLeader*>(CreateAIChipCoupleLeader())) {
+            leader->Begin(m_formedTeamId, 0.0f, nullptr, m_heading);
             AIChipRunner::AddPendingAppend(leader);
         }
-        AIChipRunner::SetCurrentOwner(m_owner);
-        GatherTell(m_observer, m_date ? kTeamDateEventCoupleFormed : kTeamCrowdEventGroupFormed);
-        SetState(172);
+    } else if (auto* leader = static_cast<AIChip_GroupLeader*>(CreateAIChipGroupLeader())) {
+        leader->Begin(m_formedTeamId, 0.0f, nullptr);
+        AIChipRunner::AddPendingAppend(leader);
     }
-    // Done once every member stands in the new team.
-    TeamSubjectBase* formed = teams != nullptr ? teams->FindTeam(uint32_t(m_formedTeamId)) : nullptr;
-    if (formed == nullptr || formed->GetObserverCount() >= m_capacity) return kAIChipDone;
-    return kAIChipRunning;
+    AIChipRunner::SetCurrentOwner(m_owner);
+    GatherTell(m_observer, m_date ? kTeamDateEventCoupleFormed : kTeamCrowdEventGroupFormed);
+    SetState(172);
+    return formed->GetObserverCount() >= m_capacity ? kAIChipDone : kAIChipRunning;
 }
 
 void AIChip_InterestGatherLeader::Exit() {
     if (m_owner != nullptr) {
         m_owner->m_statusWord &= ~kGatherWalkerFlags;
         m_owner->SetFlags(m_owner->GetFlags() & ~kGatherEngaged);
+        GatherRelease(m_owner);
     }
     if (m_observer == nullptr) return;
     GatherTell(m_observer, m_date ? kTeamDateEventLeaderLeft : kTeamCrowdEventLeaderLeft);
@@ -201,17 +280,45 @@ void AIChip_InterestGatherMember::BeginDate(int32_t teamId, int32_t heading) {
 
 int32_t AIChip_InterestGatherMember::Update() {
     if (m_observer == nullptr || m_observer->m_subject == nullptr) return GatherWalkOn(this);
-    if (State() == kAIChipStateBegin) {
-        // A date's member tells the founder it is ready once it stands there. Minimal for now: the walk to
-        // the founder is not built, so it is ready at once.
-        if (m_date) GatherTell(m_observer, kTeamDateEventReady);
+    Human* founder = m_observer->m_subject->ObserverHuman(0);
+    switch (State()) {
+    case kAIChipStateBegin:
+        GatherVoice(m_owner, m_date ? 1 : 5);
+        SetState(96);
+        // Run to the founder; a crowd member then turns to face it.
+        if (founder != nullptr && founder != m_owner) {
+            if (auto* run = static_cast<AIChip_RunToEntity*>(CreateAIChipRunToEntity())) {
+                run->Begin(founder, 0x7000000, 1.2f, 10.0f, 0);
+                StoryPushChip(this, run);
+                return kAIChipRunning;
+            }
+        }
+        [[fallthrough]];
+    case 96:
+        SetState(109);
+        if (!m_date && founder != nullptr && founder != m_owner && StoryPushChip(this, GatherTurnToward(founder)))
+            return kAIChipRunning;
+        [[fallthrough]];
+    case 109:
+        if (m_owner != nullptr && (m_owner->m_statusWord & kGatherBusy) != 0) return kAIChipRunning;
+        GatherCollision(m_owner, 7, !m_date);
+        if (m_date) {
+            GatherTell(m_observer, kTeamDateEventReady);
+        } else if (auto* idle = static_cast<AIChip_RandomIdle*>(CreateAIChipRandomIdle())) {
+            idle->UseFullList();
+            StoryStartChild(idle, &m_child);
+        }
         SetState(127);
+        [[fallthrough]];
+    default:
+        break;
     }
     if (m_waiting > 0) return kAIChipRunning;
     const GatherTeam w = GatherWords(m_observer);
     CActionTeam* teams = GetTeamAction();
     TeamSubjectBase* formed = teams != nullptr && w.next != nullptr ? teams->FindTeam(uint32_t(*w.next)) : nullptr;
     if (formed == nullptr || formed->GetObserverCount() < 1) return kAIChipRunning;
+    AIChip::Abandon(&m_child);
     if (m_date) {
         if (auto* member = static_cast<AIChip_CoupleMember*>(CreateAIChipCoupleMember())) {
             member->Begin(int32_t(formed->m_id), m_heading);
@@ -229,6 +336,7 @@ void AIChip_InterestGatherMember::Exit() {
     if (m_owner != nullptr) {
         m_owner->m_statusWord &= ~kGatherWalkerFlags;
         m_owner->SetFlags(m_owner->GetFlags() & ~kGatherEngaged);
+        GatherRelease(m_owner);
     }
     LeaveTeam(m_observer);
 }

@@ -43,8 +43,13 @@ public:
     int32_t m_formedTeamId = -1;
     EntityVec4 m_position;
     int32_t m_heading = 0;
+    AIChipHandle m_child;  // the idle while waiting
 
 private:
+    // Restarts the waiting idle: the short list before anyone arrived, the full list after.
+    void StartIdle(bool shortList);
+    // The team's first member other than this walker (the one to face).
+    Human* Arrival() const;
     static void OnTeamEvent(void* self, TeamSubjectBase* team);
 };
 
@@ -61,6 +66,7 @@ public:
     TeamObserverBase* m_observer = nullptr;
     int32_t m_waiting = 1;
     int32_t m_heading = 0;
+    AIChipHandle m_child;  // the idle while waiting
 
 private:
     static void OnTeamEvent(void* self, TeamSubjectBase* team);
