@@ -49,7 +49,7 @@ void AIChip_InterestBase::Begin(Interest* interest, int32_t kind, float radius, 
     m_interestGone = 0;
     m_placeTaken = 0;
     if (m_owner != nullptr) {
-        m_startPosition = m_owner->m_storedPosition;
+        m_startPosition = ReactPositionOf(m_owner);
         m_startHeading = m_owner->GetAngle();
         if (kind == 7 || kind == 8 || kind == 11 || kind == 12) m_owner->SetFlags(m_owner->GetFlags() | kEntityFlagEngaged);
         m_owner->m_statusWord |= kWalkerInterested;
@@ -455,8 +455,7 @@ int32_t AIChip_InterestLine::Update() {
     case 269:
         if (body.CommandState(h, m_motionCommand) == 0) return kAIChipRunning;
         if (auto f = GetInterestChipHooks().setTurnRate) f(h, 0.15f);
-        if (auto f = GetInterestChipHooks().setModuleFlags)
-            f(h, (m_isHead != 0 ? kInterestModuleBitA : 0u) | kInterestModuleBitB, true);
+        InterestSetModuleFlags(h, (m_isHead != 0 ? kInterestModuleBitA : 0u) | kInterestModuleBitB, true);
         body.ResetModuleCollision(h);
         if (m_isHead != 0) body.SetGroundCollision(h, true);
         SetState(297);
@@ -501,7 +500,7 @@ void AIChip_InterestLine::Exit() {
     if (m_owner != nullptr) {
         m_owner->SetFlags(m_owner->GetFlags() & ~kEntityFlagEngaged);
         m_owner->m_statusWord &= ~(kWalkerInterested | 0x200u);
-        if (auto f = GetInterestChipHooks().setModuleFlags) f(m_owner, kInterestModuleBitA, false);
+        InterestSetModuleFlags(m_owner, kInterestModuleBitA, false);
         GetReactBody().ResetModuleCollision(m_owner);
     }
     LeaveTeam(m_observer);

@@ -5,6 +5,7 @@
 
 #include "src/human.h"
 #include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/idle_body.h"
 #include "src/wanderer/interest_manager.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/react_body.h"
@@ -22,6 +23,11 @@ AIChip* CreateAIChipInterestOnedari() { return CreateAIChipOfKind<AIChip_Interes
 InterestChipHooks& GetInterestChipHooks() {
     static InterestChipHooks hooks;
     return hooks;
+}
+
+void InterestSetModuleFlags(Human* human, uint32_t bits, bool on) {
+    for (uint32_t bit : {kInterestModuleBitA, kInterestModuleBitB})
+        if ((bits & bit) != 0) GetChipPoseBody().SetModuleFlag(human, bit, on);
 }
 
 int32_t InterestHeadingOff(Human* human, int32_t target) {
@@ -51,14 +57,10 @@ void InterestKindHoldBit(Human* h, bool on) {
     if (auto f = GetInterestChipHooks().setCollisionHoldBit) f(h, on);
     if (!on) GetReactBody().ClearCollisionHoldBit(h);
 }
-void InterestKindModuleFlags(Human* h, uint32_t bits, bool on) {
-    if (auto f = GetInterestChipHooks().setModuleFlags) f(h, bits, on);
-}
 // A conversation is active and its state word is not 3 (the state in which walkers carry on).
 bool InterestKindTalkHolds() {
     if (!GetReactBody().ConversationActive()) return false;
-    auto f = GetInterestChipHooks().conversationState;
-    return (f != nullptr ? f() : 0) != 3;
+    return GetChipPoseBody().ConversationState() != kConversationStateTalking;
 }
 // Human kinds 41 and 13 have their own motions.
 bool InterestKindOwnMotions(Human* h) {
@@ -354,7 +356,7 @@ int32_t AIChip_InterestSmoking::Update() {
         if (m_interest != nullptr && InterestKindTurnTo(this, m_interest->m_heading)) return kAIChipRunning;
         InterestKindProp(h, 1);
         m_propHeld = true;
-        InterestKindModuleFlags(h, kInterestModuleBitA | kInterestModuleBitB, true);
+        InterestSetModuleFlags(h, kInterestModuleBitA | kInterestModuleBitB, true);
         body.SetGroundCollision(h, true);
         m_motionCommand = body.QueueMotion(h, 314, false);
         m_puffs = 0;
@@ -395,7 +397,7 @@ void AIChip_InterestSmoking::Exit() {
         ReactBody& body = GetReactBody();
         body.SetGroundCollision(h, false);
         body.SetCollisionOn(h, false);
-        InterestKindModuleFlags(h, kInterestModuleBitA | kInterestModuleBitB, false);
+        InterestSetModuleFlags(h, kInterestModuleBitA | kInterestModuleBitB, false);
         h->m_placementFlags &= ~kInterestSecondWordBit;
         h->m_statusWord &= ~kInterestWalkerCrossing;
         if (m_propHeld) InterestKindProp(h, 0);

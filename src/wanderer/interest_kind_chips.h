@@ -35,8 +35,7 @@ constexpr int32_t kInterestSitPasses = 30;
 
 // What the interest chips need of neighbours that offer no such call yet: ambient voices, the walker's
 // look-around chance, the talk emotion and its held prop, the motion frame and height solvers, the
-// motion module's flag word, the stalker manager's begging table and scenario flag, story flags, the
-// conversation's state word and the area walls. Each unset entry answers as the quiet default.
+// motion module's flag word, the stalker manager's begging table and scenario flag, story flags and the area walls. Each unset entry answers as the quiet default.
 struct InterestChipHooks {
     void (*playAmbientVoice)(Human* human, int32_t voice) = nullptr;
     int32_t (*lookAroundChance)(Human* human) = nullptr;
@@ -47,17 +46,17 @@ struct InterestChipHooks {
     // Pins both height solvers of the motion to the height (pin false releases them).
     void (*pinHeight)(Human* human, float height, bool pin) = nullptr;
     void (*setCollisionHoldBit)(Human* human, bool on) = nullptr;
-    void (*setModuleFlags)(Human* human, uint32_t bits, bool on) = nullptr;
     void (*setTurnRate)(Human* human, float rate) = nullptr;
     float (*motionFall)(Human* human) = nullptr;
     void (*setBegging)(Human* human, bool on) = nullptr;
     // Clears the scenario flag the stalker manager holds (group in the high 16 bits, bit in the low).
     void (*clearBeggingScenarioFlag)() = nullptr;
     int32_t (*storyFlag)(int32_t group, int32_t bit) = nullptr;
-    int32_t (*conversationState)() = nullptr;
     bool (*insideAreaWalls)(Human* human) = nullptr;
 };
 InterestChipHooks& GetInterestChipHooks();
+// Sets or clears bits of the motion module's flag word.
+void InterestSetModuleFlags(Human* human, uint32_t bits, bool on);
 
 // What every kind chip keeps: the interest, a child handle, the last motion command and a step counter.
 class AIChip_InterestKind : public AIChip {
