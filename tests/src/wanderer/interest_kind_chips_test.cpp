@@ -533,4 +533,79 @@ TEST_F(InterestKindTest, TheAvoiderWavesAndWalksAroundThenEnds) {
     }
 }
 
+TEST_F(InterestKindTest, AQueuerWhoseSpotThePlayerTakesStepsAsideUntilThePlayerIsFarAway) {
+    ReactTestHuman player;
+    body2.player = &player;
+    body2.commandState = 2;
+    InterestLine line;
+    line.m_spot = EntityVec4{0, 0, 0, 1};
+    line.m_direction = EntityVec4{0, 0, 1, 0};
+    line.m_capacity = 8;
+    line.m_slots.assign(8, -1);
+    line.m_queue[0] = &owner;
+    line.m_queueLength = 1;
+    line.m_busy = 1;
+    owner.Place(10, 0, 0);
+    player.Place(0.5f, 0, 0);  // on the head's spot
+    auto* chip = static_cast<AIChip_InterestLine*>(CreateAIChipInterestLine());
+    chip->Begin(&line, &line, -1, 1);
+    Start(chip);
+    const auto walkTarget = [this]() -> EntityVec4 {
+        auto* w = static_cast<AIChip_AimAtPos*>(Find(65));
+        if (w == nullptr) return EntityVec4{-99, -99, -99, 0};
+        return EntityVec4{w->m_params.target[0], 0, w->m_params.target[2], 0};
+    };
+    Step();
+    EXPECT_EQ(line.m_occupants, 1);
+    EXPECT_FLOAT_EQ(walkTarget().z, 0.0f);  // the head walks to the interest
+    for (int f = 0; f < 6 && walkTarget().z != -1.5f; ++f) Step();
+    EXPECT_FLOAT_EQ(walkTarget().z, -1.5f);  // in front of the interest, against its facing
+    EXPECT_EQ(chip->m_displaced, 1);
+    owner.Place(0, 0, -1.5f);
+    for (int f = 0; f < 4; ++f) Step();
+    EXPECT_TRUE(Has(AIChip_Idle::kKind));
+    player.Place(15, 0, 0);  // still within 20.0
+    for (int f = 0; f < 4; ++f) Step();
+    EXPECT_EQ(chip->State(), 238u);
+    player.Place(25, 0, 0);
+    for (int f = 0; f < 3 && walkTarget().z < -1.0f; ++f) Step();
+    EXPECT_EQ(chip->m_displaced, 0);
+    EXPECT_FLOAT_EQ(walkTarget().z, 0.0f);  // back to its own spot
+    owner.Place(0, 0, 0);
+    for (int f = 0; f < 6 && chip->State() != 326u && chip->State() != 310u; ++f) Step();
+    EXPECT_EQ(line.m_busy, 0);  // in place: the queue may take the next
+    EXPECT_NE(owner.m_statusWord & kInterestWalkerCrossing, 0u);
+    ReleaseTree();
+    EXPECT_EQ(line.m_occupants, 0);
+    EXPECT_EQ(line.m_queueLength, 0);
+    EXPECT_EQ(owner.m_statusWord & (kWalkerInterested | 0x200u), 0u);
+}
+
+TEST_F(InterestKindTest, AQueuerStepsUpWhenTheOneAheadMovesOn) {
+    body2.commandState = 2;
+    ReactTestHuman ahead;
+    ahead.Place(0, 0, 0, 0);
+    InterestLine line;
+    line.m_spot = EntityVec4{0, 0, 0, 1};
+    line.m_direction = EntityVec4{0, 0, 1, 0};
+    line.m_capacity = 8;
+    line.m_slots.assign(8, -1);
+    owner.Place(0, 0, -0.75f);
+    auto* chip = static_cast<AIChip_InterestLine*>(CreateAIChipInterestLine());
+    chip->Begin(&line, &ahead, -1, 0);
+    Start(chip);
+    EXPECT_NEAR(chip->QueueSpot(0.75f).z, -0.75f, 1e-5f);  // behind the walker ahead
+    for (int f = 0; f < 8 && chip->State() != 326u; ++f) Step();
+    ASSERT_EQ(chip->State(), 326u);
+    Step();
+    EXPECT_EQ(chip->State(), 326u);  // the one ahead still stands there
+    ahead.Place(0, 0, 1.0f);
+    Step();
+    EXPECT_EQ(chip->State(), 179u);  // joins again, one place further up
+    Step();
+    auto* w = static_cast<AIChip_AimAtPos*>(Find(65));
+    ASSERT_NE(w, nullptr);
+    EXPECT_NEAR(w->m_params.target[2], 0.25f, 1e-5f);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/wanderer/interest_chip.h"
 #include "src/wanderer/interest_group.h"
+#include "src/wanderer/interest_kind_chips.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/walker_generator.h"
 #include "tests/src/wanderer/teams_fixture.h"
@@ -413,6 +414,36 @@ TEST_F(TeamsGatherTest, ACrowdOfThreeBecomesAWalkingGroupLedByItsFounder) {
     for (Wanderer* x : w) wanderers->DeleteEntity(x);
     teams->Update();
     EXPECT_EQ(teams->LiveCount(), 0u);  // group and crowd went with their members
+}
+
+std::vector<std::pair<const Human*, int32_t>>* g_teamsGatherVoices = nullptr;
+
+TEST_F(TeamsGatherTest, TheGatheringSaysItsLinesOnOpeningAndOnEachArrival) {
+    std::vector<std::pair<const Human*, int32_t>> voices;
+    g_teamsGatherVoices = &voices;
+    GetInterestChipHooks().playAmbientVoice = [](Human* h, int32_t v) { g_teamsGatherVoices->push_back({h, v}); };
+    auto* crowd = dynamic_cast<InterestCrowd*>(Place(1, Spec(8, 3)));
+    ASSERT_NE(crowd, nullptr);
+    Wanderer* w[3] = {Walker(0, 0), Walker(1, 0), Walker(0, 1)};
+    crowd->Attach(w[0]);
+    StepAll({w[0]}, 8);
+    for (int k = 1; k < 3; ++k) {
+        crowd->Attach(w[k]);
+        StepAll({w[0], w[1], w[2]}, 4);
+    }
+    StepAll({w[0], w[1], w[2]}, 12);
+    const auto said = [&](const Human* h) {
+        std::vector<int32_t> out;
+        for (const auto& [who, v] : voices)
+            if (who == h) out.push_back(v);
+        return out;
+    };
+    EXPECT_EQ(said(w[0]), (std::vector<int32_t>{6, 7, 7}));  // opening, then each arrival
+    EXPECT_EQ(said(w[1]), std::vector<int32_t>{5});
+    EXPECT_EQ(said(w[2]), std::vector<int32_t>{5});
+    GetInterestChipHooks() = InterestChipHooks{};
+    g_teamsGatherVoices = nullptr;
+    for (Wanderer* x : w) wanderers->DeleteEntity(x);
 }
 
 TEST_F(TeamsGatherTest, ADateBecomesACouple) {
