@@ -222,6 +222,24 @@ TEST_F(InterestKindTest, AnInterestGoneOnTheWayEndsTheWalkAndTheWalkerGoesBack) 
     EXPECT_EQ(Root(), nullptr);
 }
 
+TEST_F(InterestKindTest, ASceneWalkerFadesAwayWhenAConversationStartsOnTheWay) {
+    for (uint32_t id : {0x00FB0001u, 0x00FA0001u}) {
+        owner.SetIdFromValue(id);
+        owner.Place(20, 0, 0);
+        body2.conversation = false;
+        spot.m_occupants = 0;
+        spot.m_slots = {-1, -1};
+        StartBase(0, 1.0f, 0, 1);
+        Step();
+        Step();
+        body2.conversation = true;
+        Step();
+        const bool scene = id == 0x00FB0001u;
+        EXPECT_EQ(Root() != nullptr && Root()->m_kind == kAIChipKindFadeOut, scene) << std::hex << id;
+        ReleaseTree();
+    }
+}
+
 TEST_F(InterestKindTest, WithoutReturnTheChipEndsAfterTheKindChip) {
     owner.Place(0, 0, 0);
     StartBase(6, 1.0f, 1, 0);

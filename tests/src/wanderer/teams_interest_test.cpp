@@ -425,11 +425,26 @@ TEST_F(TeamsGatherTest, TheGatheringSaysItsLinesOnOpeningAndOnEachArrival) {
     auto* crowd = dynamic_cast<InterestCrowd*>(Place(1, Spec(8, 3)));
     ASSERT_NE(crowd, nullptr);
     Wanderer* w[3] = {Walker(0, 0), Walker(1, 0), Walker(0, 1)};
+    // The founder's waiting idle: the short list until someone arrives, the full list after.
+    const auto idleList = [&]() -> int32_t {
+        std::vector<AIChip*> stack{GetRootAIChip(w[0])};
+        while (!stack.empty()) {
+            AIChip* c = stack.back();
+            stack.pop_back();
+            for (; c != nullptr; c = c->m_follow) {
+                if (c->m_kind == AIChip_RandomIdle::kKind) return static_cast<AIChip_RandomIdle*>(c)->m_shortList;
+                stack.push_back(c->m_children);
+            }
+        }
+        return -1;
+    };
     crowd->Attach(w[0]);
     StepAll({w[0]}, 8);
+    EXPECT_EQ(idleList(), 1);
     for (int k = 1; k < 3; ++k) {
         crowd->Attach(w[k]);
         StepAll({w[0], w[1], w[2]}, 4);
+        if (k == 1) EXPECT_EQ(idleList(), 0);
     }
     StepAll({w[0], w[1], w[2]}, 12);
     const auto said = [&](const Human* h) {
