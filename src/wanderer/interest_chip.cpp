@@ -294,13 +294,8 @@ void AIChip_InterestBase::Exit() {
         m_interest = nullptr;
     }
     if (m_owner != nullptr) {
-        ReactBody& body = GetReactBody();
-        body.SetGroundCollision(m_owner, false);
+        GetReactBody().SetGroundCollision(m_owner, false);
         m_owner->m_statusWord &= ~kWalkerInterested;
-        // Unless another chip holds the walker, a finished motion gives way to walking.
-        if ((m_owner->m_statusWord & kInterestWalkerHeld) == 0 && m_motionCommand >= 0 &&
-            body.CommandState(m_owner, m_motionCommand) >= 2)
-            m_motionCommand = body.QueueStatus(m_owner, 0);
     }
 }
 

@@ -469,7 +469,7 @@ int32_t AIChip_InterestOnedari::Update() {
         SetState(156);
         return kAIChipRunning;
     case 156:
-        if (m_child.chip != nullptr || m_child.result == kAIChipBegun) {
+        if (m_child.chip != nullptr) {
             // Begging goes on: a new motion whenever the last one is over.
             if (body.CommandState(h, m_motionCommand) >= 2 || m_motionCommand < 0)
                 m_motionCommand = body.QueueMotion(h, (Random15() & 1) == 0 ? 1525 : 1526, false);

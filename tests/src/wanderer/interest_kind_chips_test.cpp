@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "src/wanderer/ai_chip_kinds.h"
@@ -85,7 +86,6 @@ protected:
         return std::find(k.begin(), k.end(), kind) != k.end();
     }
     AIChip* Find(uint16_t kind) {
-        std::vector<AIChip*> all;
         std::vector<AIChip*> stack{Root()};
         while (!stack.empty()) {
             AIChip* c = stack.back();
@@ -334,14 +334,12 @@ TEST_F(InterestKindTest, AStopInsideAConversationsWallsFadesAway) {
 }
 
 // Steps a sitter until it queues the stand-up motion or the steps run out; answers the steps taken.
-int InterestKindSitUntilStand(InterestKindTest* t, ReactRecordingBody& body, int limit,
-                              const std::function<void()>& step) {
+int InterestKindSitUntilStand(ReactRecordingBody& body, int limit, const std::function<void()>& step) {
     for (int f = 0; f < limit; ++f) {
         step();
         for (const auto& q : body.queued)
             if (q.motion == 217) return f;
     }
-    (void)t;
     return -1;
 }
 
@@ -366,7 +364,7 @@ TEST_F(InterestKindTest, TheSitterStandsOnlyAfterMoreThanThirtyQuietPasses) {
         auto* sit = static_cast<AIChip_InterestSit*>(CreateAIChipInterestSit());
         sit->Begin(&spot, c.stay);
         Start(sit);
-        const int steps = InterestKindSitUntilStand(this, body2, 8000, [this] { Step(); });
+        const int steps = InterestKindSitUntilStand(body2, 8000, [this] { Step(); });
         EXPECT_EQ(steps >= 0, c.standsUp) << c.what;
         if (c.standsUp) {
             EXPECT_GT(sit->m_passes, kInterestSitPasses);
