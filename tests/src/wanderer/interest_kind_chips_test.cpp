@@ -8,6 +8,8 @@
 #include "src/wanderer/interest_chip.h"
 #include "src/wanderer/interest_kind_chips.h"
 #include "src/wanderer/interest_manager.h"
+#include "src/wanderer/path_graph.h"
+#include "src/wanderer/walk_point.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/wanderer/idle_pose_fixture.h"
 
@@ -622,6 +624,50 @@ TEST_F(InterestKindTest, AQueuerStepsUpWhenTheOneAheadMovesOn) {
     auto* w = static_cast<AIChip_AimAtPos*>(Find(65));
     ASSERT_NE(w, nullptr);
     EXPECT_NEAR(w->m_params.target[2], 0.25f, 1e-5f);
+}
+
+// A navigator that finds no path until told otherwise.
+int32_t g_interestKindPlans = 0;
+int32_t g_interestKindStatus = AimNavigator::kEmptyPath;
+class InterestKindNavigator : public AimNavigator {
+public:
+    void SetGroup(Entity*) override {}
+    void SetHighProbes(bool) override {}
+    void SetDestination(const EntityVec4&, const EntityVec4&, float, bool, bool) override { ++g_interestKindPlans; }
+    int32_t Status() const override { return g_interestKindStatus; }
+    int32_t Step(const EntityVec4&) override { return 0; }
+    EntityVec4 SubTarget() const override { return EntityVec4{}; }
+    bool HasCurrentEdge() const override { return true; }
+    bool IsSuspended() const override { return false; }
+    bool CorridorPoint(const EntityVec4&, EntityVec4*, float*) override { return false; }
+    void ReleaseEdge() override {}
+    void SetSuspendCallback(void (*)(void*), void*) override {}
+    bool TakeResumeEdge(Human*) override { return true; }
+};
+
+TEST_F(InterestKindTest, ABlockedWayBackIsTriedAgainAfterAPause) {
+    ReactTestHuman group;
+    DefaultStreetPathGroupSlot() = &group;
+    SetAimNavigatorFactory([]() -> AimNavigator* { return new InterestKindNavigator; });
+    g_interestKindPlans = 0;
+    g_interestKindStatus = AimNavigator::kEmptyPath;
+    owner.Place(0, 0, -20);  // outside the interest's radius: the observer ends at once
+    StartBase(1, 0.001f, 1, 1);
+    int steps = 0;
+    while (g_interestKindPlans < 1 && steps < 20) Step(), ++steps;
+    ASSERT_EQ(g_interestKindPlans, 1);  // the walk back found no way
+    // It waits between 15 and 44 steps before it walks again.
+    int pause = 0;
+    while (g_interestKindPlans < 2 && pause < 60) Step(), ++pause;
+    EXPECT_EQ(g_interestKindPlans, 2);
+    EXPECT_GE(pause, 14);
+    EXPECT_LE(pause, 46);
+    EXPECT_NE(Root(), nullptr);
+    g_interestKindStatus = AimNavigator::kArrived;
+    for (int f = 0; f < 60 && Root() != nullptr; ++f) Step();
+    EXPECT_EQ(Root(), nullptr);
+    SetAimNavigatorFactory(nullptr);
+    DefaultStreetPathGroupSlot() = nullptr;
 }
 
 }  // namespace
