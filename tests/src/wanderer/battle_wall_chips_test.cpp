@@ -102,6 +102,7 @@ TEST_F(BattleWallTest, ThePlayerOnGuardAlarmsOnlookersWithinTenAndCowersThoseWit
 }
 
 TEST_F(BattleWallTest, ACoweringOnlookerWalksBackAndTurnsToThePlayer) {
+    body.commandState = 2;  // the turn to the player plays out at once
     auto* chip = MakeMain(777);
     chip->SetState(kBattleWallTestCowering);
     body.motionEnded = false;
@@ -116,7 +117,7 @@ TEST_F(BattleWallTest, ACoweringOnlookerWalksBackAndTurnsToThePlayer) {
     EXPECT_FALSE(body.collisionOn);
     owner.Place(0, 0, 0);
     body.queued.clear();
-    Steps(4);
+    Steps(5);  // the walk ends, the turn queues its facing and sees it played, the own idle follows
     EXPECT_TRUE(body.HasQueued(kOnlookerEntryStand));
     EXPECT_TRUE(body.HasQueued(777));
 }
@@ -139,7 +140,7 @@ TEST_F(BattleWallTest, OnlookersLookAtADownedFighterNearby) {
         if (c.looks) {
             auto* look = dynamic_cast<AIChip_LookAt*>(chip->m_lookHandle.chip);
             ASSERT_NE(look, nullptr);
-            EXPECT_EQ(look->m_target, &fighter);
+            EXPECT_EQ(look->m_target.get(), static_cast<Entity*>(&fighter));
         } else {
             EXPECT_EQ(chip->State(), kBattleWallTestWatch) << c.x;
             EXPECT_EQ(owner.GetAngle(), ReactHeadingOf(0, 20));  // faces the player
@@ -220,6 +221,7 @@ TEST_F(BattleWallTest, TheWalkingInOnlookerStartsOnAPathPointBehindItsSpot) {
 TEST_F(BattleWallTest, TheWalkingInOnlookerFadesInTurnsAndHandsOverToTheLoop) {
     world.reachable = {{8, {{0, 0, -16, 0}}}};
     GiveRecord(4, "own_idle");
+    body.commandState = 2;  // the turn to the player plays out at once
     owner.Place(0, 0, 0);
     AIChipRunner::SetCurrentOwner(&owner);
     auto* chip = static_cast<AIChip_ScenarioBTLWaller*>(CreateAIChipScenarioBTLWaller());
@@ -239,7 +241,7 @@ TEST_F(BattleWallTest, TheWalkingInOnlookerFadesInTurnsAndHandsOverToTheLoop) {
     Steps(3);
     EXPECT_NEAR(owner.m_oneShotAlpha, 0.06f, 1e-5f);
     owner.Place(0, 0, 0.1f);  // arrives
-    Steps(4);
+    Steps(5);  // the walk ends, the turn queues its facing and sees it played, the loop takes over
     ASSERT_EQ(Queue(), (std::vector<int32_t>{kAIChipKindScenarioBTLWallerMain, kAIChipKindScenarioBTLWaller}));
     auto* main = static_cast<AIChip_ScenarioBTLWallerMain*>(Root());
     EXPECT_EQ(main->m_ownMotion, 777);

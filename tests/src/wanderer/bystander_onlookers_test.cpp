@@ -108,9 +108,11 @@ protected:
         for (HumanListLink* k = l.first; k != l.Head(); k = k->next) out.push_back(k->owner);
         return out;
     }
+    // The point the onlooker was handed: its chip keeps its home 0.1 above that point.
     static EntityVec4 AudiencePoint(Human* h) {
+        constexpr float kHomeLift = 0.1f;
         auto* a = dynamic_cast<AIChip_Audience*>(GetRootAIChip(h));
-        return a != nullptr ? EntityVec4{a->m_position[0], a->m_position[1], a->m_position[2], 0} : EntityVec4{};
+        return a != nullptr ? EntityVec4{a->m_home.x, a->m_home.y - kHomeLift, a->m_home.z, 0} : EntityVec4{};
     }
     void AddBox(float x, float z, float hx, float hz) {
         ct::aabox box{};
@@ -237,8 +239,8 @@ TEST_F(BystanderTest, WallFlagsSkipTheWallOrTurnItsOnlookersIntoWallers) {
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->m_kind, AIChip_ScenarioBTLWallerMain::kKind);
     auto* waller = static_cast<AIChip_ScenarioBTLWallerMain*>(root);
-    EXPECT_NEAR(waller->m_target[0], 20.0f, 1e-4f);
-    EXPECT_NEAR(waller->m_target[2], -0.7f, 1e-4f);
+    EXPECT_NEAR(waller->m_spot.x, 20.0f, 1e-4f);
+    EXPECT_NEAR(waller->m_spot.z, -0.7f, 1e-4f);
 }
 
 TEST_F(BystanderTest, AFarWalkerEscapesBelowFiftyAndStandsFromFifty) {

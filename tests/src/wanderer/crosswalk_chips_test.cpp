@@ -19,10 +19,12 @@ public:
     int32_t ActionSetMotion(Human*, int32_t entry) override {
         return missing.count(entry) != 0 ? -1 : kCrossMotionBase + entry;
     }
-    // The entries queued, in order.
+    // The action-set entries queued, in order (plain motions, such as the stand a finished turn queues, are
+    // left out).
     std::vector<int32_t> Entries() const {
         std::vector<int32_t> out;
-        for (const Queued& q : queued) out.push_back(q.motion - kCrossMotionBase);
+        for (const Queued& q : queued)
+            if (q.motion >= kCrossMotionBase) out.push_back(q.motion - kCrossMotionBase);
         return out;
     }
     std::set<int32_t> missing;
@@ -33,6 +35,7 @@ protected:
     void SetUp() override {
         WalkChipTest::SetUp();
         SetReactBody(&cross);
+        cross.commandState = 2;  // queued facings (the turn at the kerb) play out at once
         PathGroup* g = MakeGroup();
         crosswalk = MakeEdge(g, MakeNode(g, 0, 0, 0), MakeNode(g, 0, 0, 10), 1, 1);
         crosswalk->m_derivedFlags |= kPathEdgeNeverCut;
@@ -140,7 +143,7 @@ TEST_F(CrosswalkTest, AtTheRedLightAPlainWalkerFacesTheCrossingWaitsAndSetsOffAf
     EXPECT_EQ(cross.Entries(), std::vector<int32_t>{95});
     walk.signal = kSignalWalk;
     int32_t paused = 0;
-    while (cross.queued.size() < 2 && paused < 40) {
+    while (cross.Entries().size() < 2 && paused < 40) {
         Step();
         ++paused;
     }
@@ -185,6 +188,7 @@ TEST_F(CrosswalkTest, APhoningWalkerTakesOutThePhoneOfItsCarryCategoryAndWalksOn
     for (const Case& c : kCases) {
         owner.m_statusWord = 0;
         cross.queued.clear();
+        cross.commandState = 2;  // the kerb turn plays out at once
         walk.held.clear();
         walk.carry = c.carry;
         walk.signal = 2;

@@ -304,6 +304,7 @@ TEST_F(OnlookerAudienceTest, TheWallTellsItsOnlookersToHideShowAndGiveWay) {
 
 TEST_F(OnlookerAudienceTest, AnOnlookerAtHomeFlinchesWhenTheFightComesClose) {
     world.flinches = {501, 502, 503};
+    body.commandState = 2;  // turns to the player play out at once
     owner.Place(0, 0, 0);
     auto* chip = MakeAudience(EntityVec4{0, -0.1f, 0, 0});
     Steps(3);  // home at once, then watching

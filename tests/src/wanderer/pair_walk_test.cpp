@@ -248,8 +248,8 @@ TEST_F(PairAudienceTest, AReadyMemberWatchesFromTheWallAgainAndAgainAndIsListedF
     Step(w);
     auto* watch = dynamic_cast<AIChip_Audience*>(GetRootAIChip(w));
     ASSERT_NE(watch, nullptr);
-    EXPECT_EQ(watch->m_spotId, uint32_t(chip->m_wallTeamId));
-    EXPECT_EQ(watch->m_position[2], chip->m_wallPoint.z + chip->m_offset.z);
+    EXPECT_EQ(watch->m_wallId, int32_t(chip->m_wallTeamId));
+    EXPECT_EQ(watch->m_home.z, chip->m_wallPoint.z + chip->m_offset.z);
     EXPECT_EQ(wanderers->ReIdleCount(), 1u);
     // The watch ends: the member goes back to it, and the re-idle list keeps it once.
     watch->m_result = kAIChipDone;

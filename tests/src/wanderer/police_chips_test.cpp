@@ -21,6 +21,7 @@ protected:
         StreetWorldTest::SetUp();
         body.autoPlay = true;
         body.motionEnded = true;
+        body.commandState = 2;  // queued commands (the turns' facings too) have played out
         body.actionSet[kPoliceQuestionEntry] = 2980;
         body.actionSet[kPoliceAnswerEntry] = 2870;
         officer.Place(0, 0, 0, 0);
@@ -127,7 +128,7 @@ TEST_F(PoliceCheckupTest, AnOfficerReleasedMidExchangeSendsThePasserByAwayAndRem
     const uint32_t teamId = chip->m_teamId;
     ASSERT_NE(teams->FindTeam(teamId), nullptr);
     Wanderer* w = WalkerAt(5, 0);
-    StepOfficer(3);
+    StepOfficer(4);  // he chooses, turns to him (queues the facing, sees it played), and calls
     auto* questioned = dynamic_cast<AIChip_PoliceCheckup_Questioned*>(GetRootAIChip(w));
     ASSERT_NE(questioned, nullptr);
     EXPECT_EQ(questioned->m_mode, 0);

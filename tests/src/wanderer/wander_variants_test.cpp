@@ -108,6 +108,8 @@ TEST_F(WanderVariantTest, APairedMotionRunsOnlyWhileThePartnerIsBesideAndEndsWit
 TEST_F(WanderVariantTest, TheWalkUpNeverReactsDuringAConversationAndGoesBackWhenThePlayerLeaves) {
     ReactTestHuman player;
     body.player = &player;
+    Street();  // the walk home plans over the street's path group
+    body.commandState = 2;  // the turn home sees its facing played
     owner.Place(0, 0, 0, 0);  // looks along +z
     walk.headHeading = 0;
     player.Place(0, 0, 8);
