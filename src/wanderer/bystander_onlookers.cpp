@@ -266,6 +266,10 @@ void BystanderBeginWaller(Waller* chip, const EntityVec4& w) {
 
 }  // namespace
 
+uint32_t ReadWalkerKindBits(int32_t kindCode) {
+    return kindCode >= 0 && uint32_t(kindCode) < kWalkerKindCodes ? g_WalkerKindTable[kindCode] : 0u;
+}
+
 BystanderHooks& GetBystanderHooks() {
     static BystanderHooks hooks;
     return hooks;

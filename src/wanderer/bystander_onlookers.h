@@ -38,11 +38,14 @@ struct BystanderPoint {
 
 // What the set-up asks of neighbours that offer no call for it yet, and the escape chip of the onlooker
 // chips, which this code creates but does not hold. Null entries answer with the defaults beside them.
+// The walker kind table's attribute word of a kind code (0 outside the table).
+uint32_t ReadWalkerKindBits(int32_t kindCode);
+
 struct BystanderHooks {
     // Weapons and props lying inside the axis-aligned box (default: the arms-dispose action's count).
     int32_t (*objectsInBox)(const EntityVec4& centre, float halfExtent) = nullptr;
-    // The walker kind table's attribute word of a kind code (default 0).
-    uint32_t (*walkerKindBits)(int32_t kindCode) = nullptr;
+    // The walker kind table's attribute word of a kind code (default: the shared walker kind table).
+    uint32_t (*walkerKindBits)(int32_t kindCode) = ReadWalkerKindBits;
     // The model an onlooker made from a spare wears (default: the wanderers' default model).
     const char* (*audienceModelName)() = nullptr;
     // Lets go of what the human holds (default: nothing to let go).

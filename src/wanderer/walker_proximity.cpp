@@ -96,19 +96,11 @@ std::vector<Human*> WalkerProximityBody::Neighbours(Wanderer* w) {
     std::vector<Human*> out;
     auto* manager = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
     if (manager == nullptr) return out;
-    const EntityVec4 at = ProxPos(w);
-    const float point[4] = {at.x, at.y, at.z, 0};
-    for (Human* h : manager->GatherInLists(point, kProximityNeighbourRadius, 0x1FF)) {
-        if (h == w) continue;
-        const EntityVec4 q = ProxPos(h);
-        if (ProxDot(ProxSub(q, at), ProxSub(q, at)) <= kProximityNeighbourRadius * kProximityNeighbourRadius) out.push_back(h);
-    }
-    manager->ClearResult();
-    if (Fighter* player = GetPlayerFighter()) {
-        const EntityVec4 q = ProxPos(player);
-        if (ProxDot(ProxSub(q, at), ProxSub(q, at)) <= kProximityNeighbourRadius * kProximityNeighbourRadius)
-            out.push_back(player);
-    }
+    // The manager's query list is shared: read it out and leave it empty for the next asker.
+    HumanList& found = manager->FindNeighbours(w);
+    for (HumanListLink* l = found.first; l != found.Head(); l = l->next)
+        if (l->owner != nullptr) out.push_back(l->owner);
+    manager->EmptyQueryList();
     return out;
 }
 // Minimal for now: world objects keep no state byte yet, so none counts as in flight.

@@ -20,11 +20,14 @@
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/fade_chips.h"
+#include "src/wanderer/idle_chips.h"
+#include "src/wanderer/pair_chips.h"
 #include "src/wanderer/path_graph.h"
 #include "src/wanderer/path_manager.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/walker_items.h"
+#include "src/wanderer/wander_chips.h"
 
 namespace {
 
@@ -126,21 +129,44 @@ void WalkerSpawnWorld::SetMotionCollisionSize(Human* h, float size) {
 }
 void WalkerSpawnWorld::SetLookTarget(Human*, Entity*) {}  // minimal for now: no look solvers to aim
 
-void WalkerSpawnWorld::StartWandering(Human* h, float /*lateral*/, PathEdge* /*edge*/) {
+void WalkerSpawnWorld::StartWandering(Human* h, float lateral, PathEdge* edge) {
     AIChipRunner::SetCurrentOwner(h);
-    if (AIChip* chip = CreateAIChipWandering()) h->StartAIChip(chip);
+    auto* chip = static_cast<AIChip_Wandering*>(CreateAIChipWandering());
+    if (chip == nullptr) return;
+    chip->Begin(lateral, edge, 0, 0, 0, 0);
+    h->StartAIChip(chip);
 }
 
-void WalkerSpawnWorld::PushWait(Human* h, float /*seconds*/) {
+void WalkerSpawnWorld::PushWait(Human* h, float seconds) {
     AIChipRunner::SetCurrentOwner(h);
-    if (AIChip* chip = CreateAIChipWait()) h->PushAIChip(chip);
+    auto* chip = static_cast<AIChip_Wait*>(CreateAIChipWait());
+    if (chip == nullptr) return;
+    chip->Begin(seconds);
+    h->PushAIChip(chip);
 }
 
-void WalkerSpawnWorld::StartPair(Human* leader, Human* follower, int32_t, int32_t, float, float, PathEdge*) {
+// The follower keeps the pair distance to the leader's side; with paired motions both play the same pair
+// (the leader's motion first), without them each picks its own gestures.
+void WalkerSpawnWorld::StartPair(Human* leader, Human* follower, int32_t leaderMotion, int32_t followerMotion,
+                                 float distance, float lateral, PathEdge* edge) {
+    const EntityVec4 offset{distance, 0.0f, 0.0f, 0.0f};
+    const bool paired = leaderMotion >= 0 && followerMotion >= 0;
     AIChipRunner::SetCurrentOwner(follower);
-    if (AIChip* chip = CreateAIChipPairSlave()) follower->StartAIChip(chip);
+    if (auto* slave = static_cast<AIChip_PairSlave*>(CreateAIChipPairSlave())) {
+        if (paired)
+            slave->BeginPartsGesture(leader, leaderMotion, offset, followerMotion);
+        else
+            slave->BeginRandomGesture(leader, offset, -1);
+        follower->StartAIChip(slave);
+    }
     AIChipRunner::SetCurrentOwner(leader);
-    if (AIChip* chip = CreateAIChipWanderingMaster()) leader->StartAIChip(chip);
+    if (auto* master = static_cast<AIChip_WanderingMaster*>(CreateAIChipWanderingMaster())) {
+        if (paired)
+            master->Begin(lateral, edge, leaderMotion, followerMotion, follower);
+        else
+            master->BeginRandomGesture(lateral, edge, -1, follower);
+        leader->StartAIChip(master);
+    }
 }
 
 WalkerSpawnWorld& GetWalkerSpawnWorld() { return g_spawnWorld != nullptr ? *g_spawnWorld : g_spawnDefaultWorld; }

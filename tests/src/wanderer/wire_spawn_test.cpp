@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "src/human_draw.h"
+#include "src/human_info.h"
+#include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/ai_chip.h"
+#include "src/wanderer/bystander_onlookers.h"
+#include "src/wanderer/idle_chips.h"
+#include "src/wanderer/pair_chips.h"
+#include "src/wanderer/walker_proximity.h"
+#include "src/wanderer/walker_spawn.h"
+#include "src/wanderer/wander_chips.h"
+#include "tests/src/wanderer/teams_fixture.h"
+
+namespace {
+
+// The spawning's default world and the proximity's default body with the real chips and the manager behind
+// them (no recording world installed).
+class WireSpawnTest : public TeamsWorldTest {
+protected:
+    void SetUp() override {
+        TeamsWorldTest::SetUp();
+        SetWalkerSpawnWorld(nullptr);
+        SetWalkerProximityBody(nullptr);
+    }
+    void TearDown() override {
+        wanderers->EmptyQueryList();
+        for (auto& h : plain) g_pEntityManager->SpatialRemove(h.get());
+        plain.clear();
+        TeamsWorldTest::TearDown();
+    }
+    Human* Plain(float x, float z) {
+        plain.push_back(std::make_unique<Human>());
+        Human* h = plain.back().get();
+        h->SetPositionRaw({x, 0, z, 1.0f});
+        Human::UpdateSpatialKey(h);
+        return h;
+    }
+    // An edge of no group, enough for the chips to remember where they start.
+    PathEdge* Edge() {
+        nodes.push_back(std::make_unique<PathNode>(EntityVec4{0, 0, 0, 0}, 0.5f));
+        nodes.push_back(std::make_unique<PathNode>(EntityVec4{0, 0, 10, 0}, 0.5f));
+        edges.push_back(std::make_unique<PathEdge>(nodes[nodes.size() - 2].get(), nodes.back().get()));
+        return edges.back().get();
+    }
+    std::vector<std::unique_ptr<Human>> plain;
+    std::vector<std::unique_ptr<PathNode>> nodes;
+    std::vector<std::unique_ptr<PathEdge>> edges;
+};
+
+TEST_F(WireSpawnTest, ASpawnedWalkerWandersFromItsEdgeAtItsLateralOffset) {
+    Wanderer* w = Walker(0, 0);
+    PathEdge* edge = Edge();
+    GetWalkerSpawnWorld().StartWandering(w, 0.45f, edge);
+    auto* chip = dynamic_cast<AIChip_Wandering*>(GetRootAIChip(w));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->m_kind, kAIChipKindWandering);
+    EXPECT_FLOAT_EQ(chip->m_lateralOffset, 0.45f);
+    EXPECT_EQ(chip->m_start.get(), edge);
+    EXPECT_EQ(chip->m_staggering, 0);
+    EXPECT_EQ(chip->m_fixedSpeed, 0);
+    EXPECT_EQ(chip->m_noLookAround, 0);
+}
+
+TEST_F(WireSpawnTest, AStartWaitLastsItsSecondsInFrontOfTheWalk) {
+    Wanderer* w = Walker(0, 0);
+    GetWalkerSpawnWorld().StartWandering(w, 0.0f, nullptr);
+    GetWalkerSpawnWorld().PushWait(w, 2.0f);
+    auto* wait = dynamic_cast<AIChip_Wait*>(GetRootAIChip(w));
+    ASSERT_NE(wait, nullptr);
+    EXPECT_NEAR(wait->m_framesLeft, 2.0f * 60.0f, 2.0f);  // about 60 steps a second
+    ASSERT_NE(wait->m_next, nullptr);
+    EXPECT_EQ(wait->m_next->m_kind, kAIChipKindWandering);
+}
+
+TEST_F(WireSpawnTest, APairLeaderWandersAndTheFollowerKeepsThePairDistance) {
+    struct Case {
+        int32_t leaderMotion, followerMotion;
+        float distance;
+        int32_t randomGesture;
+    };
+    const Case cases[] = {{5260, 5245, 0.7f, 0}, {5257, 5242, 0.6f, 0}, {-1, -1, 0.6f, 1}};
+    for (const Case& c : cases) {
+        Wanderer* leader = Walker(0, 0);
+        Wanderer* follower = Walker(0, 1);
+        PathEdge* edge = Edge();
+        GetWalkerSpawnWorld().StartPair(leader, follower, c.leaderMotion, c.followerMotion, c.distance, 0.3f, edge);
+        auto* master = dynamic_cast<AIChip_WanderingMaster*>(GetRootAIChip(leader));
+        auto* slave = dynamic_cast<AIChip_PairSlave*>(GetRootAIChip(follower));
+        ASSERT_NE(master, nullptr);
+        ASSERT_NE(slave, nullptr);
+        EXPECT_EQ(master->m_partner.get(), follower);
+        EXPECT_FLOAT_EQ(master->m_lateralOffset, 0.3f);
+        EXPECT_EQ(master->m_startEdge, edge);
+        EXPECT_EQ(master->m_randomGesture, c.randomGesture);
+        EXPECT_EQ(slave->m_master.get(), leader);
+        EXPECT_FLOAT_EQ(slave->m_followOffset.x, c.distance);
+        EXPECT_EQ(slave->m_randomGesture, c.randomGesture);
+        if (c.randomGesture == 0) {
+            // Both play the same gesture pair.
+            EXPECT_EQ(master->m_pairMotionA, c.leaderMotion);
+            EXPECT_EQ(master->m_pairMotionB, c.followerMotion);
+            EXPECT_EQ(slave->m_pairMotionA, c.leaderMotion);
+            EXPECT_EQ(slave->m_pairMotionB, c.followerMotion);
+        }
+    }
+}
+
+TEST_F(WireSpawnTest, TheProximityStepsNeighboursAreTheManagersAndItsQueryListIsLeftEmpty) {
+    Wanderer* me = Walker(10, 10);
+    Human* near = Plain(12.5f, 10);
+    Plain(14.0f, 10);  // beyond 3.0
+    Wanderer* walker = Walker(9, 9);
+    const std::vector<Human*> found = GetWalkerProximityBody().Neighbours(me);
+    EXPECT_EQ(found.size(), 2u);
+    EXPECT_NE(std::find(found.begin(), found.end(), near), found.end());
+    EXPECT_NE(std::find(found.begin(), found.end(), static_cast<Human*>(walker)), found.end());
+    EXPECT_EQ(wanderers->QueryList().count, 0u);
+    // Asked again, the same answer: the first ask left no one marked as listed.
+    EXPECT_EQ(GetWalkerProximityBody().Neighbours(me).size(), 2u);
+}
+
+TEST_F(WireSpawnTest, TheBystanderExemptionReadsTheWalkerKindTable) {
+    const uint32_t saved = g_WalkerKindTable[40];
+    EXPECT_EQ(GetBystanderHooks().walkerKindBits(40), saved);
+    g_WalkerKindTable[40] = 0x8;
+    EXPECT_EQ(GetBystanderHooks().walkerKindBits(40), 0x8u);
+    EXPECT_EQ(GetBystanderHooks().walkerKindBits(-1), 0u);
+    EXPECT_EQ(GetBystanderHooks().walkerKindBits(int32_t(kWalkerKindCodes)), 0u);
+    g_WalkerKindTable[40] = saved;
+}
+
+}  // namespace
