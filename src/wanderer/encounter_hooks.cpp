@@ -11,6 +11,7 @@
 #include "src/motion/human_motion.h"
 #include "src/msg/ccc.h"
 #include "src/save_data/protagonist_record.h"
+#include "src/wanderer/chase_chips.h"
 
 namespace {
 
@@ -35,6 +36,12 @@ std::vector<const Human*>& EncounterKeepAlive() {
 }
 
 }  // namespace
+
+AIChip* MakeChaseDistanceMeasureChip() {
+    auto* chip = static_cast<AIChip_ChaseDistanceMeasure*>(CreateAIChipChaseDistanceMeasure());
+    if (chip != nullptr) chip->Begin();
+    return chip;
+}
 
 EncounterHooks& GetEncounterHooks() {
     static EncounterHooks hooks;

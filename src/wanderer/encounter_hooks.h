@@ -12,6 +12,9 @@ class Entity;
 class Human;
 class Fighter;
 
+// The chase chips' distance measure, set up to feed the chase gauge.
+AIChip* MakeChaseDistanceMeasureChip();
+
 struct EncounterHooks {
     // Random-encounter member records (action 139). `encounterExists` false: no action (mode -1, no change).
     bool (*encounterExists)() = nullptr;
@@ -56,9 +59,8 @@ struct EncounterHooks {
     void (*addKeepAliveHuman)(Human* human) = nullptr;
     void (*removeKeepAliveHuman)(Human* human) = nullptr;
 
-    // Children of other chip families that have no creator here yet: the chase distance measure (kind
-    // 124) made and set up (default: none).
-    AIChip* (*createChaseDistanceMeasure)() = nullptr;
+    // The chase distance measure (kind 124) made and set up (default: the chase chips' own).
+    AIChip* (*createChaseDistanceMeasure)() = MakeChaseDistanceMeasureChip;
 };
 EncounterHooks& GetEncounterHooks();
 

@@ -16,6 +16,7 @@
 #include "src/wanderer/path_manager.h"
 #include "src/wanderer/path_search.h"
 #include "src/wanderer/team_wall.h"
+#include "src/wanderer/walker_items.h"
 
 namespace {
 
@@ -111,8 +112,8 @@ void OnlookerWorld::ChangeModel(Human* human, const char* name) {
 }
 // The human preload's onlooker set is not tracked yet: the generic model serves.
 const char* OnlookerWorld::DefaultAudienceModelName() { return kOnlookerGenericModel; }
-// The draws' carry categories are not sorted yet.
-int32_t OnlookerWorld::CarryCategory(Human*) { return 0; }
+// The carry category of the walker's draw picks its phone.
+int32_t OnlookerWorld::CarryCategory(Human* human) { return human != nullptr ? GetCarryCategory(*human->GetDraw()) : 0; }
 // The human kind table's attribute words are not loaded yet.
 bool OnlookerWorld::IsTimid(Human*) { return false; }
 bool OnlookerWorld::WatchesWithSet14(Human*) { return false; }

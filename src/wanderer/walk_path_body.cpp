@@ -11,7 +11,11 @@
 #include "src/onigokko/chase_event.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
+#include "src/wanderer/area_wall.h"
+#include "src/wanderer/path_detour.h"
+#include "src/wanderer/path_manager.h"
 #include "src/wanderer/react_body.h"
+#include "src/wanderer/walker_items.h"
 
 namespace {
 
@@ -40,7 +44,9 @@ void WalkBody::ForceMoveSpeed(Human* human, float speed) {
 // The human motion does not publish its speed scale and maximum yet: a walker counts as moving.
 float WalkBody::MotionSpeedShare(Human*) { return 1.0f; }
 // Humans have no steering point slot yet; the motion module gets the heading instead.
-void WalkBody::SetSteeringPoint(Human*, const EntityVec4&) {}
+void WalkBody::SetSteeringPoint(Human* human, const EntityVec4& point) {
+    if (human != nullptr) human->m_steeringPoint = point;
+}
 void WalkBody::ChooseWalkActionSet(Human* human, bool staggering) {
     if (MotionModule* module = WalkBodyModuleOf(human)) module->ApplyStanceActionSet(staggering);
 }
@@ -54,21 +60,35 @@ void WalkBody::OverrideActionSetEntry(Human* human, int32_t entry, int32_t fromE
 bool WalkBody::MotionMayBeLeft(Human*) { return true; }
 
 // The proximity step does not publish its avoidance fields on the human yet: nobody is avoided.
-Entity* WalkBody::AvoidPartner(Human*) { return nullptr; }
-EntityVec4 WalkBody::PassPoint(Human*) { return EntityVec4{}; }
-bool WalkBody::PartnerHasRightOfWay(Human*) { return false; }
+Entity* WalkBody::AvoidPartner(Human* human) { return human != nullptr ? human->avoidPartner.get() : nullptr; }
+EntityVec4 WalkBody::PassPoint(Human* human) { return human != nullptr ? human->passPoint : EntityVec4{}; }
+bool WalkBody::PartnerHasRightOfWay(Human* human) { return human != nullptr && human->partnerHasRightOfWay != 0; }
 
 int32_t WalkBody::StageNumber() {
     auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
     return stage != nullptr ? stage->GetStageId() : -1;
 }
 void WalkBody::PlayAmbientVoice(uint32_t, int32_t, int32_t, int32_t) {}
-bool WalkBody::InCutAreaLoose(Human*) { return false; }
-PathEdge* WalkBody::DetourEdgeNear(PathEdge*, const EntityVec4&) { return nullptr; }
-PathEdge* WalkBody::CutEdgeHolding(PathEdge*) { return nullptr; }
+bool WalkBody::InCutAreaLoose(Human* human) {
+    CActWandererPathGroupManager* manager = GetPathGroupManager();
+    if (human == nullptr || manager == nullptr || manager->m_areaWallTestsOff != 0) return false;
+    EntityVec4 p;
+    human->GetPosition(&p);
+    return GetAreaWalls().IsInsideCore(p, false) != 0;
+}
+PathEdge* WalkBody::DetourEdgeNear(PathEdge* suspended, const EntityVec4& point) {
+    const PathEdgeDetour* detour = suspended != nullptr ? DetourOf(suspended) : nullptr;
+    if (detour == nullptr) return nullptr;
+    EntityVec4 on;
+    return detour->FindNearestEdge(&on, point);
+}
+PathEdge* WalkBody::CutEdgeHolding(PathEdge* suspended) {
+    CActWandererPathGroupManager* manager = GetPathGroupManager();
+    return manager != nullptr && suspended != nullptr ? manager->FindDetourOwner(suspended) : nullptr;
+}
 // No traffic signal action answers yet: the pedestrian light shows walk.
 int32_t WalkBody::PedestrianSignalState() { return 0; }
-int32_t WalkBody::CarryCategory(Human*) { return 0; }
+int32_t WalkBody::CarryCategory(Human* human) { return human != nullptr ? GetCarryCategory(*human->GetDraw()) : 0; }
 void WalkBody::SpawnHeldObject(Human*, const char*, int32_t, int32_t) {}
 void WalkBody::HoldNothing(Human*, int32_t) {}
 int32_t WalkBody::LookAroundChance(Human*) { return 0; }

@@ -30,12 +30,6 @@ enum WanderLookState : uint32_t {
 
 float WanderFraction() { return float(Random15()) * (1.0f / 32767.0f); }
 
-// The look chip looks at a point where it offers that set-up.
-template <class Look>
-void WanderBeginLookPoint(Look* look, const EntityVec4& point) {
-    if constexpr (requires { look->BeginPoint(point); }) look->BeginPoint(point);
-}
-
 }  // namespace
 
 void WanderEdgeBody::Invoke(PathEdge* edge) { m_chip->OnPathEdge(edge); }
@@ -202,7 +196,7 @@ bool AIChip_WalkerLookAt::Roll() {
                         EntityVec4 d = owner->GetHeadingDir0();
                         const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
                         const float s = len > 0.0f ? kWanderLookAhead / len : 0.0f;
-                        WanderBeginLookPoint(look, EntityVec4{p.x + d.x * s, p.y + d.y * s, p.z + d.z * s, 1});
+                        look->BeginPoint(EntityVec4{p.x + d.x * s, p.y + d.y * s, p.z + d.z * s, 1});
                     }
                 }
             } else if (candidate != nullptr) {

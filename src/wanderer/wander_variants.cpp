@@ -9,6 +9,7 @@
 #include "src/msg/ccc.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/chip_sight.h"
+#include "src/wanderer/drunk_chips.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/react_common.h"
@@ -18,6 +19,12 @@
 #include "src/wanderer/walk_point.h"
 #include "src/wanderer/wander_chips.h"
 #include "src/wanderer/wanderer.h"
+
+AIChip* MakeWanderBoozerAction() {
+    auto* chip = static_cast<AIChip_BoozerAction*>(CreateAIChipBoozerAction());
+    if (chip != nullptr) chip->Begin(0, nullptr);
+    return chip;
+}
 
 namespace {
 

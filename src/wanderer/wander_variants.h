@@ -25,10 +25,10 @@ constexpr float kWalkUpDegreesToAngle = 182.04445f;
 constexpr float kWallReturnStep = 2.5f;
 constexpr int32_t kWallReturnLimit = 90;
 
-// The drunk's action chip that runs beside its walk (mode 0, no target); set by the drunk chips' code. Null:
-// the drunk walks without it.
+// The drunk's action chip that runs beside its walk (mode 0, no target). Null: the drunk walks without it.
 using WanderChipMaker = AIChip* (*)();
-inline WanderChipMaker WanderBoozerActionMaker = nullptr;
+AIChip* MakeWanderBoozerAction();
+inline WanderChipMaker WanderBoozerActionMaker = MakeWanderBoozerAction;
 
 class AIChip_WanderingBoozer : public AIChip {
 public:
