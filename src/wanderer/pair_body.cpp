@@ -6,6 +6,8 @@
 #include "src/motion/look_solver.h"
 #include "src/motion/motion_module.h"
 #include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/wander_chips.h"
+#include "src/wanderer/wander_variants.h"
 
 namespace {
 
@@ -84,25 +86,39 @@ AIChip* PairMakeWandering(float lateralOffset, PathEdge* start, int32_t avoidCro
                           int32_t fixedSpeed, int32_t noLookAround) {
     PairChipHooks& h = GetPairChipHooks();
     if (h.wandering != nullptr) return h.wandering(lateralOffset, start, avoidCrosswalks, staggering, fixedSpeed, noLookAround);
-    return CreateAIChipWandering();
+    auto* chip = static_cast<AIChip_Wandering*>(CreateAIChipWandering());
+    if (chip != nullptr) chip->Begin(lateralOffset, start, avoidCrosswalks, staggering, fixedSpeed, noLookAround);
+    return chip;
 }
 
 AIChip* PairMakeWanderingRandomOffset() {
     PairChipHooks& h = GetPairChipHooks();
-    return h.wanderingRandomOffset != nullptr ? h.wanderingRandomOffset() : CreateAIChipWandering();
+    if (h.wanderingRandomOffset != nullptr) return h.wanderingRandomOffset();
+    auto* chip = static_cast<AIChip_Wandering*>(CreateAIChipWandering());
+    if (chip != nullptr) chip->BeginWithRandomOffset();
+    return chip;
 }
 
 AIChip* PairMakeWalkerLookAt(Entity* target) {
     PairChipHooks& h = GetPairChipHooks();
-    return h.walkerLookAt != nullptr ? h.walkerLookAt(target) : nullptr;
+    if (h.walkerLookAt != nullptr) return h.walkerLookAt(target);
+    auto* chip = static_cast<AIChip_WalkerLookAt*>(CreateAIChipWalkerLookAt());
+    if (chip != nullptr) chip->SetTarget(target);
+    return chip;
 }
 
 AIChip* PairMakePartsMot(Human* partner, int32_t motionA, int32_t actionSetKey, int32_t motionB, int32_t motionC) {
     PairChipHooks& h = GetPairChipHooks();
-    return h.partsMot != nullptr ? h.partsMot(partner, motionA, actionSetKey, motionB, motionC) : nullptr;
+    if (h.partsMot != nullptr) return h.partsMot(partner, motionA, actionSetKey, motionB, motionC);
+    auto* chip = static_cast<AIChip_WanderingPartsMot*>(CreateAIChipWanderingPartsMot());
+    if (chip != nullptr) chip->Begin(partner, motionA, actionSetKey, motionB, motionC);
+    return chip;
 }
 
 AIChip* PairMakePartsMotWithMotion(Human* partner, int32_t motionA, int32_t motionD, int32_t motionB, int32_t motionC) {
     PairChipHooks& h = GetPairChipHooks();
-    return h.partsMotWithMotion != nullptr ? h.partsMotWithMotion(partner, motionA, motionD, motionB, motionC) : nullptr;
+    if (h.partsMotWithMotion != nullptr) return h.partsMotWithMotion(partner, motionA, motionD, motionB, motionC);
+    auto* chip = static_cast<AIChip_WanderingPartsMot*>(CreateAIChipWanderingPartsMot());
+    if (chip != nullptr) chip->BeginWithMotion(partner, motionA, motionD, motionB, motionC);
+    return chip;
 }
