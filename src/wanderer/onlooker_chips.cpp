@@ -179,19 +179,20 @@ void OnlookerSetFade(Human* human, float alpha) {
     human->m_oneShotAlpha = alpha;
 }
 
-// The look chip keeps its target; its range belongs to the look chip's own set-up.
-AIChip* OnlookerMakeLook(Entity* target, float /*within*/) {
+// The look follows the target only while it is nearer than the range (a range of 0: always).
+AIChip* OnlookerMakeLook(Entity* target, float within) {
     auto* look = static_cast<AIChip_LookAt*>(CreateAIChipLookAt());
-    if (look != nullptr) look->Begin(target);
+    if (look == nullptr) return nullptr;
+    if (within > 0.0f)
+        look->BeginWithin(target, within);
+    else
+        look->Begin(target);
     return look;
 }
 
-// The turn is asked for the heading toward the point as it stands now.
-AIChip* OnlookerMakeTurnToPoint(Human* human, const EntityVec4& point, int32_t style) {
+AIChip* OnlookerMakeTurnToPoint(Human* /*human*/, const EntityVec4& point, int32_t style) {
     auto* turn = static_cast<AIChip_Turn*>(CreateAIChipTurn());
-    if (turn == nullptr) return nullptr;
-    const EntityVec4 p = OnlookerPosition(human);
-    turn->BeginToHeading(ReactHeadingOf(point.x - p.x, point.z - p.z), style);
+    if (turn != nullptr) turn->BeginToPoint(point, style);
     return turn;
 }
 
