@@ -7,6 +7,7 @@
 #include "src/wanderer/chip_sight.h"
 #include "src/wanderer/path_graph.h"
 #include "src/wanderer/random15.h"
+#include "src/wanderer/sense_chips.h"
 #include "src/wanderer/story_chip_start.h"
 
 AIChip* CreateAIChipHatoWalk() { return CreateAIChipOfKind<AIChip_HatoWalk>(kAIChipKindHatoWalk); }
@@ -97,12 +98,20 @@ int32_t AIChip_Hato::Update() {
     switch (State()) {
     case kAIChipStateBegin:
     case kHatoWalkStart:
+        // The range watch on the player beside the walk; without a player it starts once one is there.
+        m_childA.result = kAIChipNotStarted;
+        if (player != nullptr) StoryStartChild(CreateInRangeChild(player, kHatoNoticeRange), &m_childA);
         if (auto* walk = CreateAIChipHatoWalk()) StoryStartChild(walk, &m_childB);
         SetState(kHatoWalkWatch);
         return kAIChipRunning;
     case kHatoWalkWatch:
-        // The range watch: the player within 5.
-        if (player == nullptr || BirdDistance(here, StreetPositionOf(player)) > kHatoNoticeRange) return kAIChipRunning;
+        if (m_childA.chip != nullptr) return kAIChipRunning;
+        if (m_childA.result != kAIChipDone) {
+            // No player was there to watch, or the one watched went: watch the current one.
+            m_childA.result = kAIChipNotStarted;
+            if (player != nullptr) StoryStartChild(CreateInRangeChild(player, kHatoNoticeRange), &m_childA);
+            return kAIChipRunning;
+        }
         AIChip::Abandon(&m_childB);
         [[fallthrough]];
     case kHatoRunStart:

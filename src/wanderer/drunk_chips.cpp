@@ -12,6 +12,7 @@
 #include "src/wanderer/react_chips.h"
 #include "src/wanderer/story_chip_start.h"
 #include "src/wanderer/walk_entity_trace.h"
+#include "src/wanderer/wander_chips.h"
 
 AIChip* CreateAIChipBoozerAction() { return CreateAIChipOfKind<AIChip_BoozerAction>(kAIChipKindBoozerAction); }
 
@@ -172,7 +173,10 @@ int32_t AIChip_BoozerSupport::Update() {
     }
     // Watching. A drunk that is gone or hidden leaves the friend an ordinary passer-by.
     if (drunk == nullptr || (drunk->GetFlags() & kEntityFlagHidden) != 0) {
-        if (AIChip* walk = CreateAIChipWandering()) AIChipRunner::AddPendingAppend(walk);
+        if (auto* walk = static_cast<AIChip_Wandering*>(CreateAIChipWandering())) {
+            walk->BeginWithRandomOffset();
+            AIChipRunner::AddPendingAppend(walk);
+        }
         return kAIChipDone;
     }
     const bool throwing = (drunk->m_statusWord & kWalkerThrowingUp) != 0;

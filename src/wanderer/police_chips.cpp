@@ -10,17 +10,26 @@
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/animal_chip_common.h"
 #include "src/wanderer/chip_sight.h"
+#include "src/wanderer/display_chips.h"
 #include "src/wanderer/navigator.h"
 #include "src/wanderer/path_graph.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/story_chip_start.h"
 #include "src/wanderer/team_action.h"
+#include "src/wanderer/walk_path.h"
 #include "src/wanderer/walk_point.h"
+#include "src/wanderer/wander_chips.h"
 
 AIChip* CreateAIChipPoliceCheckupQuestioned() {
     return CreateAIChipOfKind<AIChip_PoliceCheckup_Questioned>(kAIChipKindPoliceCheckupQuestioned);
 }
 AIChip* CreateAIChipOneAction() { return CreateAIChipOfKind<AIChip_OneAction>(kAIChipKindOneAction); }
+
+AIChip* MakePoliceHeadSign(int32_t sign) {
+    auto* chip = static_cast<AIChip_DispHeadSign*>(CreateAIChipDispHeadSign());
+    if (chip != nullptr) chip->Begin(sign);
+    return chip;
+}
 
 PoliceChipHooks& GetPoliceChipHooks() {
     static PoliceChipHooks hooks;
@@ -329,7 +338,10 @@ int32_t AIChip_PoliceCheckup_Questioned::Update() {
         m_mode = 4;
         return kAIChipRunning;
     case 3:
-        if (AIChip* walk = CreateAIChipWandering()) AIChipRunner::AddPendingAppend(walk);
+        if (auto* walk = static_cast<AIChip_Wandering*>(CreateAIChipWandering())) {
+            walk->BeginWithRandomOffset();
+            AIChipRunner::AddPendingAppend(walk);
+        }
         m_mode = 4;
         return kAIChipDone;
     default:
@@ -415,8 +427,11 @@ int32_t AIChip_Prowl::Update() {
     if (m_set == 0 && m_begun) Begin(int32_t(m_setup.w[0]));
     switch (State()) {
     case kAIChipStateBegin:
-        // The path walk of the group; it takes the prowl's navigator once it can be set up with one.
-        StoryStartChild(CreateAIChipWalkOnPath());
+        // The path walk of the group on the prowl's navigator, whose edge notices make the officer stop.
+        if (auto* walk = static_cast<AIChip_WalkOnPath*>(CreateAIChipWalkOnPath())) {
+            walk->BeginInGroup(uint32_t(m_pathGroupId), m_navigator, 0.0f, nullptr, 1.0f);
+            StoryStartChild(walk);
+        }
         SetState(kProwlWalking);
         return kAIChipRunning;
     case kProwlLookedAround:

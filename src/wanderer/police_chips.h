@@ -123,8 +123,10 @@ public:
 const char* PoliceNodeName(const PathNode* node);
 
 // What the officers need that has no creator yet: the head-sign child (sign); null leaves him without one.
+// The display chips' head sign set up with the sign.
+AIChip* MakePoliceHeadSign(int32_t sign);
 struct PoliceChipHooks {
-    AIChip* (*createHeadSign)(int32_t sign) = nullptr;
+    AIChip* (*createHeadSign)(int32_t sign) = MakePoliceHeadSign;
 };
 PoliceChipHooks& GetPoliceChipHooks();
 

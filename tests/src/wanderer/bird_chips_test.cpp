@@ -130,7 +130,9 @@ TEST_F(BirdTest, APigeonWithoutAPerchRunsOffAndWalksAgainAtOnce) {
     Step();
     ASSERT_NE(hato->m_childB.chip, nullptr);
     EXPECT_EQ(hato->m_childB.chip->m_kind, kAIChipKindHatoWalk);
-    Step();  // the player is near: the walk goes, the run starts
+    Step();  // the range watch sees the player near and ends
+    ASSERT_NE(hato->m_childB.chip, nullptr);
+    Step();  // the watch has ended: the walk goes, the run starts
     EXPECT_EQ(hato->m_childB.chip, nullptr);
     ASSERT_NE(hato->m_childA.chip, nullptr);
     EXPECT_EQ(hato->m_childA.chip->m_kind, kAIChipKindHatoRun);
