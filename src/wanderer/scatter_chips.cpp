@@ -6,6 +6,7 @@
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/react_common.h"
 #include "src/wanderer/scatter_body.h"
+#include "src/wanderer/wander_chips.h"
 
 namespace {
 
@@ -57,7 +58,10 @@ int32_t ScatterWalkAway(AIChip* chip) {
         GetStreetChipBody().SetBumpResistance(owner, kind == 41 || kind == 13 ? 1 : 4);
         GetReactBody().SetGroundCollision(owner, false);
     }
-    if (AIChip* wander = CreateAIChipWandering()) AIChipRunner::AddPendingAppend(wander);
+    if (auto* wander = static_cast<AIChip_Wandering*>(CreateAIChipWandering())) {
+        wander->BeginWithRandomOffset();
+        AIChipRunner::AddPendingAppend(wander);
+    }
     return kAIChipDone;
 }
 

@@ -13,6 +13,7 @@
 #include "src/wanderer/scatter_body.h"
 #include "src/wanderer/team_action.h"
 #include "src/wanderer/walk_point.h"
+#include "src/wanderer/wander_chips.h"
 
 namespace {
 
@@ -88,7 +89,10 @@ void SignMemberOnEventThunk(void* self, TeamSubjectBase* team) { AIChip_SignMemb
 void SignOnEventThunk(void* self, TeamSubjectBase* team) { AIChip_Sign::OnTeamEvent(self, team); }
 
 int32_t SignWalkAway() {
-    if (AIChip* wander = CreateAIChipWandering()) AIChipRunner::AddPendingAppend(wander);
+    if (auto* wander = static_cast<AIChip_Wandering*>(CreateAIChipWandering())) {
+        wander->BeginWithRandomOffset();
+        AIChipRunner::AddPendingAppend(wander);
+    }
     return kAIChipDone;
 }
 
