@@ -14,6 +14,7 @@
 #include "src/wanderer/chase_chips.h"
 #include "src/wanderer/chip_sight.h"
 #include "src/wanderer/story_chip_start.h"
+#include "src/wanderer/wander_variants.h"
 
 namespace {
 
@@ -580,8 +581,8 @@ int32_t AIChip_TagHunter::Update() {
             // The celebration: motion 220 for ten frame steps.
             int32_t step = StoryFrameStep();
             if (step == 0) step = 1;
-            auto* wait = static_cast<AIChip_Wait*>(CreateAIChipWait());
-            if (wait != nullptr) wait->BeginWithMotion(float(10 * step) / 60.0f, 220);
+            auto* wait = static_cast<AIChip_WaitAction*>(CreateAIChipWaitAction());
+            if (wait != nullptr) wait->Begin(10 * step, 220, 0);
             StoryPushChip(this, wait);
             SetState(348);
         }

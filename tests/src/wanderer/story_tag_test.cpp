@@ -11,6 +11,7 @@
 #include "src/wanderer/chip_sight.h"
 #include "src/wanderer/story_chip_start.h"
 #include "src/wanderer/tag_chips.h"
+#include "src/wanderer/wander_variants.h"
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/support/fighter_slots.h"
 
@@ -262,6 +263,12 @@ TEST_F(StoryTagTest, AHunterWithoutPatrolTargetLooksOutAtOnceChasesWhenFoundAndS
     EXPECT_EQ(tag->manager.state.hunters[0].caught, 1);
     Step();
     EXPECT_EQ(h->State(), 348u);
+    // The celebration is the timed action of motion 220, not waiting for the motion's end.
+    auto* celebration = dynamic_cast<AIChip_WaitAction*>(slot);
+    ASSERT_NE(celebration, nullptr);
+    EXPECT_EQ(celebration->m_motion, 220);
+    EXPECT_EQ(celebration->m_untilMotionEnds, 0);
+    EXPECT_LE(celebration->m_frames, 10);
     for (int i = 0; i < 14 && h->State() == 348u; ++i) Step();  // ten frame steps of motion 220
     EXPECT_EQ(h->State(), 362u);
     EXPECT_EQ(tag->manager.state.hunters[0].caught, 0);
