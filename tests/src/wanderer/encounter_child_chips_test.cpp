@@ -5,9 +5,12 @@
 #include "src/human.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/display_chips.h"
 #include "src/wanderer/fade_chips.h"
+#include "src/wanderer/pair_chips.h"
 #include "src/wanderer/react_chips.h"
 #include "src/wanderer/react_control_chips.h"
+#include "src/wanderer/sense_chips.h"
 #include "src/wanderer/walk_entity.h"
 #include "src/wanderer/walk_entity_trace.h"
 #include "src/wanderer/walk_point.h"
@@ -90,6 +93,11 @@ const ChildCase kChildCases[] = {
          return r->m_target.get() == nullptr && EncounterChildDefaultAim(r->m_params) &&
                 EncounterChildHandlesUnstarted({&r->m_walkHandle, &r->m_sightHandle, &r->m_chaseHandle});
      }},
+    {"InRange", CreateAIChipInRange, 64,
+     [](AIChip* c) {
+         auto* r = static_cast<AIChip_InRange*>(c);
+         return r->m_target.get() == nullptr && r->m_rangeSquared == 0.0f;
+     }},
     {"AimAtPos", CreateAIChipAimAtPos, 65,
      [](AIChip* c) {
          auto* a = static_cast<AIChip_AimAtPos*>(c);
@@ -99,9 +107,18 @@ const ChildCase kChildCases[] = {
      }},
     {"OutOfSight", CreateAIChipOutOfSight, 67,
      [](AIChip* c) { return EncounterChildRefEmpty(static_cast<AIChip_OutOfSight*>(c)->m_target); }},
+    {"DispMapItem", CreateAIChipDispMapItem, 70, [](AIChip*) { return true; }},
     {"LookAt", CreateAIChipLookAt, 74,
      [](AIChip* c) { return EncounterChildRefEmpty(static_cast<AIChip_LookAt*>(c)->m_target); }},
     {"MotionStepControl", CreateAIChipMotionStepControl, 76, [](AIChip*) { return true; }},
+    {"TiedHands", CreateAIChipTiedHands, 85,
+     [](AIChip* c) {
+         auto* t = static_cast<AIChip_TiedHands*>(c);
+         bool springs = true;
+         for (const auto& spring : t->m_springs)
+             springs = springs && spring[3] == 0.03125f && spring[4] == 0.5f && spring[5] == 0.9375f;
+         return t->m_firstHuman.get() == nullptr && t->m_secondHuman.get() == nullptr && springs;
+     }},
     {"Trace", CreateAIChipTrace, 94,
      [](AIChip* c) { return static_cast<AIChip_Trace*>(c)->m_target.get() == nullptr; }},
     {"PathEdgeAction", CreateAIChipPathEdgeAction, 98, [](AIChip*) { return true; }},
@@ -137,8 +154,14 @@ TEST_F(EncounterChildChipTest, ReleasingAChildDropsItsReferences) {
     trace->m_target.reset(&target);
     auto* dodge = static_cast<AIChip_Dodge*>(CreateAIChipDodge());
     dodge->m_cause.reset(&target);
-    EXPECT_EQ(target.References().Count(), 3u);
-    for (AIChip* chip : {static_cast<AIChip*>(run), static_cast<AIChip*>(trace), static_cast<AIChip*>(dodge)}) {
+    auto* range = static_cast<AIChip_InRange*>(CreateAIChipInRange());
+    range->m_target.reset(&target);
+    auto* hands = static_cast<AIChip_TiedHands*>(CreateAIChipTiedHands());
+    hands->m_firstHuman.reset(&target);
+    hands->m_secondHuman.reset(&target);
+    EXPECT_EQ(target.References().Count(), 6u);
+    for (AIChip* chip : {static_cast<AIChip*>(run), static_cast<AIChip*>(trace), static_cast<AIChip*>(dodge),
+                         static_cast<AIChip*>(range), static_cast<AIChip*>(hands)}) {
         AIChip* slot = chip;
         AIChipRunner::ReleaseTree(&slot);
     }
