@@ -7,6 +7,7 @@
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/idle_body.h"
 #include "src/wanderer/interest_manager.h"
+#include "src/wanderer/path_manager.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/react_common.h"
@@ -19,6 +20,14 @@ AIChip* CreateAIChipInterestSit() { return CreateAIChipOfKind<AIChip_InterestSit
 AIChip* CreateAIChipInterestSmoking() { return CreateAIChipOfKind<AIChip_InterestSmoking>(AIChip_InterestSmoking::kKind); }
 AIChip* CreateAIChipInterestInStore() { return CreateAIChipOfKind<AIChip_InterestInStore>(AIChip_InterestInStore::kKind); }
 AIChip* CreateAIChipInterestOnedari() { return CreateAIChipOfKind<AIChip_InterestOnedari>(AIChip_InterestOnedari::kKind); }
+
+bool InterestInsideAreaWalls(Human* human) {
+    CActWandererPathGroupManager* manager = GetPathGroupManager();
+    if (human == nullptr || manager == nullptr) return false;
+    EntityVec4 p;
+    human->GetPosition(&p);
+    return manager->IsInsideAreaWalls(p) != 0;
+}
 
 InterestChipHooks& GetInterestChipHooks() {
     static InterestChipHooks hooks;

@@ -33,6 +33,9 @@ constexpr int32_t kInterestHeadingTolerance = 512;
 // The sitter stands up after more than this many passes without a conversation.
 constexpr int32_t kInterestSitPasses = 30;
 
+// The walker stands inside the path-group manager's area walls (false without a manager or walls).
+bool InterestInsideAreaWalls(Human* human);
+
 // What the interest chips need of neighbours that offer no such call yet: ambient voices, the walker's
 // look-around chance, the talk emotion and its held prop, the motion frame and height solvers, the
 // motion module's flag word, the stalker manager's begging table and scenario flag, story flags and the area walls. Each unset entry answers as the quiet default.
@@ -52,7 +55,8 @@ struct InterestChipHooks {
     // Clears the scenario flag the stalker manager holds (group in the high 16 bits, bit in the low).
     void (*clearBeggingScenarioFlag)() = nullptr;
     int32_t (*storyFlag)(int32_t group, int32_t bit) = nullptr;
-    bool (*insideAreaWalls)(Human* human) = nullptr;
+    // (default: the path-group manager's area walls)
+    bool (*insideAreaWalls)(Human* human) = InterestInsideAreaWalls;
 };
 InterestChipHooks& GetInterestChipHooks();
 // Sets or clears bits of the motion module's flag word.

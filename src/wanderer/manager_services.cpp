@@ -142,7 +142,9 @@ void CActionWandererManager::ReIdle() {
         auto* h = g_pEntityManager != nullptr ? dynamic_cast<Human*>(g_pEntityManager->FindById(m_reidleIds[i])) : nullptr;
         if (h == nullptr) continue;
         AIChipRunner::SetCurrentOwner(h);
-        ServicesReplaceChips(h, CreateAIChipIdle());
+        auto* idle = static_cast<AIChip_Idle*>(CreateAIChipIdle());
+        if (idle != nullptr) idle->BeginDefault();
+        ServicesReplaceChips(h, idle);
     }
     m_reidleCount = 0;
 }

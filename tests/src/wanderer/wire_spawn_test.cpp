@@ -8,6 +8,7 @@
 #include "src/human_info.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip.h"
+#include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/bystander_onlookers.h"
 #include "src/wanderer/idle_chips.h"
 #include "src/wanderer/pair_chips.h"
@@ -132,6 +133,15 @@ TEST_F(WireSpawnTest, TheBystanderExemptionReadsTheWalkerKindTable) {
     EXPECT_EQ(GetBystanderHooks().walkerKindBits(-1), 0u);
     EXPECT_EQ(GetBystanderHooks().walkerKindBits(int32_t(kWalkerKindCodes)), 0u);
     g_WalkerKindTable[40] = saved;
+}
+
+TEST_F(WireSpawnTest, AReIdledWalkerStandsInItsDefaultIdle) {
+    Wanderer* w = Walker(0, 0);
+    ASSERT_TRUE(wanderers->AddReIdleId(w->GetId()));
+    wanderers->ReIdle();
+    auto* idle = dynamic_cast<AIChip_Idle*>(GetRootAIChip(w));
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->m_idleMode, 2);  // the standing motion of its set, not a named one
 }
 
 }  // namespace

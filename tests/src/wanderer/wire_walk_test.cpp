@@ -11,6 +11,7 @@
 #include "src/wanderer/drunk_chips.h"
 #include "src/wanderer/encounter_approach.h"
 #include "src/wanderer/encounter_hooks.h"
+#include "src/wanderer/interest_kind_chips.h"
 #include "src/wanderer/path_detour.h"
 #include "src/wanderer/path_manager.h"
 #include "src/wanderer/turn_chips.h"
@@ -144,6 +145,18 @@ TEST_F(WireWalkTest, TheEncounterApproachMeasuresTheChaseDistanceBesideItsWalk) 
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), kAIChipKindChaseDistanceMeasure), kinds.end());
     EnsureWandererTranslator(&owner)->Release();
     EXPECT_EQ(EncounterTalkCallbackCount(), 0u);
+}
+
+TEST_F(WireWalkTest, AnInterestWalkerTestsThePathGroupManagersAreaWalls) {
+    PathGroup* g = MakeGroup(0);
+    MakeEdge(g, MakeNode(g, -10, 0, 0, 2.0f), MakeNode(g, 10, 0, 0, 2.0f), 2.0f, 2.0f);
+    owner.Place(0.1f, 0, 0.6f, 0);
+    EXPECT_FALSE(GetInterestChipHooks().insideAreaWalls(&owner));  // no walls yet
+    const EntityVec4 talk[2] = {WireWalkPoint(0, 0.2f), WireWalkPoint(0.3f, -0.2f)};
+    groups->CloseAround(talk, 2, 0.5f);
+    EXPECT_TRUE(GetInterestChipHooks().insideAreaWalls(&owner));
+    owner.Place(8.0f, 0, 5.0f, 0);
+    EXPECT_FALSE(GetInterestChipHooks().insideAreaWalls(&owner));
 }
 
 }  // namespace
