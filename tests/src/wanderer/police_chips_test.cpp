@@ -193,13 +193,16 @@ struct PoliceHookLog {
 
 TEST_F(PoliceIdleTest, StandsEngagedWithHisMapIconAndHeadSign) {
     PoliceHookLog::calls.clear();
+    const auto mapIconBefore = GetStoryChipHooks().createMapIcon;
+    const auto headSignBefore = GetPoliceChipHooks().createHeadSign;
     GetStoryChipHooks().createMapIcon = &PoliceHookLog::MapIcon;
     GetPoliceChipHooks().createHeadSign = &PoliceHookLog::HeadSign;
     auto* idle = Start<AIChip_PoliceIdle>(CreateAIChipPoliceIdle);
     Run(idle);
     Step(5);
-    GetStoryChipHooks().createMapIcon = nullptr;
-    GetPoliceChipHooks().createHeadSign = nullptr;
+    // Back to the defaults, so later tests see the real map icon and head sign.
+    GetStoryChipHooks().createMapIcon = mapIconBefore;
+    GetPoliceChipHooks().createHeadSign = headSignBefore;
     EXPECT_EQ(PoliceHookLog::calls, (std::vector<int32_t>{15, 72, 1000}));
     EXPECT_EQ(Root(), idle);
     EXPECT_EQ(idle->State(), 54u);
