@@ -11,7 +11,12 @@
 #include "src/human.h"
 #include "src/motion/human_motion.h"
 #include "src/msg/talk_state.h"
+#include "src/wanderer/aim_navigator_adapter.h"
+#include "src/wanderer/chip_sight.h"
 #include "src/wanderer/guide_chips.h"
+#include "src/wanderer/navigator.h"
+#include "src/wanderer/walk_path.h"
+#include "src/wanderer/walk_point.h"
 #include "src/wanderer/human_gather.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/story_chip_start.h"
@@ -46,7 +51,24 @@ EntityVec4 StoryWobble(EntityVec4 v, float a) {
     return r;
 }
 
+// The escape's edge callback: every edge its navigator moves onto.
+struct StoryEscapeEdgeBody final : NavigatorEdgeCallback {
+    explicit StoryEscapeEdgeBody(AIChip_AdvActEscape* c) : chip(c) {}
+    void Invoke(PathEdge* edge) override { chip->OnPathEdge(edge); }
+    AIChip_AdvActEscape* chip;
+};
+
 }  // namespace
+
+int32_t PathEdgeActionValue(const PathEdge* edge) {
+    if (edge == nullptr) return 0;
+    size_t size = 0;
+    const uint8_t* payload = GetRecordPayload(edge->GetPlacementRecord(), &size);
+    if (payload == nullptr || size < kPathEdgePayloadActionValue + 4) return 0;
+    int32_t value = 0;
+    std::memcpy(&value, payload + kPathEdgePayloadActionValue, 4);
+    return value;
+}
 
 StoryChipHooks& GetStoryChipHooks() {
     static StoryChipHooks hooks;
@@ -69,6 +91,14 @@ void AIChip_AdvActEscape::Begin(float speedValue, int32_t goalId) {
     m_vaultFrom = m_vaultTo = EntityVec4{};
     m_vaultAction = 0;
     m_edgeSeen = 0;
+    // A second set-up starts from a fresh navigator (its callback goes with the old one).
+    delete m_navigator;
+    m_edgeBody = nullptr;
+    m_navigator = CreateAimNavigator();
+    if (PathFindingNavigator* navigator = PathNavigatorOf(m_navigator)) {
+        m_edgeBody = new StoryEscapeEdgeBody(this);
+        navigator->AddEdgeEnteredCallback(m_edgeBody);
+    }
     CScenarioState::SetNamedFlag(kAdvEscapeStartFlag, 0);
     CScenarioState::SetNamedFlag(kAdvEscapeGoalFlag, 0);
 }
@@ -87,12 +117,56 @@ void AIChip_AdvActEscape::OnPathEdge(uint32_t edgeFlags, int32_t actionValue, co
     m_edgeSeen = 1;
 }
 
+void AIChip_AdvActEscape::OnPathEdge(PathEdge* edge) {
+    if (edge == nullptr) return;
+    const PathNode* a = edge->GetEndNode(0);
+    const PathNode* b = edge->GetEndNode(1);
+    if (a == nullptr || b == nullptr) return;
+    OnPathEdge(edge->m_derivedFlags, PathEdgeActionValue(edge), a->Position(), b->Position());
+}
+
+void AIChip_AdvActEscape::Exit() {
+    // The walk child that borrowed the navigator has been released before this exit.
+    if (PathFindingNavigator* navigator = PathNavigatorOf(m_navigator))
+        if (m_edgeBody != nullptr) WalkRemoveNavigatorCallback(navigator->m_edgeEntered, m_edgeBody);
+    m_edgeBody = nullptr;
+    delete m_navigator;
+    m_navigator = nullptr;
+}
+
+AIChip_AdvActEscape::~AIChip_AdvActEscape() { delete m_navigator; }
+
 void AIChip_AdvActEscape::StartChase() {
     Entity* goal = g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(m_goalId)) : nullptr;
     if (goal == nullptr) return;
     StoryCharacterHooks& hooks = GetStoryCharacterHooks();
     if (hooks.createInRange != nullptr) StoryStartChild(hooks.createInRange(goal, kAdvEscapeGoalRange), &m_range);
-    if (hooks.createWalkToPoint != nullptr) StoryStartChild(hooks.createWalkToPoint(StoryPositionOf(goal), 3.0f), &m_walk);
+    if (hooks.createWalkToPoint != nullptr) {
+        StoryStartChild(hooks.createWalkToPoint(StoryPositionOf(goal), kAdvEscapeWalkSpeed), &m_walk);
+        return;
+    }
+    // The walk follows the path graph with the escape's own navigator, whose edges it vaults.
+    auto* walk = static_cast<AIChip_AimAtPos*>(CreateAIChipAimAtPos());
+    if (walk == nullptr || m_navigator == nullptr) {
+        delete walk;
+        return;
+    }
+    const EntityVec4 at = StoryPositionOf(goal);
+    AimParams params;
+    params.target[0] = at.x;
+    params.target[1] = at.y;
+    params.target[2] = at.z;
+    params.arrivalRadius = kAdvEscapeWalkArrival;
+    params.sightDistance = kAdvEscapeWalkSight;
+    params.pathGroup = 0;
+    params.speed = kAdvEscapeWalkSpeed;
+    params.walkValueA = 0;
+    params.walkValueB = 0;
+    params.keepFullSpeed = 0;
+    params.shortcuts = 0;
+    params.noFinalLineTest = 0;
+    walk->BeginDefault(params, m_navigator);
+    StoryStartChild(walk, &m_walk);
 }
 
 // Resume points: 191 running, 197 after the idle at the goal, 138 after a vault.
@@ -154,7 +228,16 @@ void AIChip_Balloon::Begin(int32_t talkId, float speedValue) {
     m_angle = 0.0f;
     m_speed = speedValue * 0.01f;
     if (m_owner != nullptr) m_owner->SetFlags(m_owner->GetFlags() | kEntityFlagEngaged);
+    delete m_navigator;
+    m_navigator = new PathFindingNavigator;
 }
+
+void AIChip_Balloon::Exit() {
+    delete m_navigator;
+    m_navigator = nullptr;
+}
+
+AIChip_Balloon::~AIChip_Balloon() { delete m_navigator; }
 
 // Resume points: 90 drifting, 101 hovering.
 int32_t AIChip_Balloon::Update() {
@@ -164,14 +247,21 @@ int32_t AIChip_Balloon::Update() {
         Begin(int32_t(m_setup.w[0]), speed);
     }
     if (m_owner == nullptr) return kAIChipRunning;
-    if (State() == kAIChipStateBegin) SetState(90);
+    if (m_navigator == nullptr) m_navigator = new PathFindingNavigator;
     const EntityVec4 here = StoryPositionOf(m_owner);
+    if (State() == kAIChipStateBegin) {
+        // Without a path group the navigator leads straight at the goal.
+        m_navigator->m_pathGroup = dynamic_cast<PathGroup*>(FindPathGroupForChip(m_owner, 0));
+        m_navigator->SetDestination(here, m_goal, kBalloonArrival, false, false);
+        SetState(90);
+    }
     if (State() == 90) {
-        // The drift heads straight for the goal until it is within the arrival radius.
-        if (StoryGround2(here, m_goal) > kBalloonArrival * kBalloonArrival) {
+        // The drift heads for the navigator's sub-target until the navigator reports the goal reached.
+        if (m_navigator->Step(here) == 0) {
             m_angle += kBalloonDriftTurn;
             if (m_angle > 360.0f) m_angle = 0.0f;
-            EntityVec4 u{m_goal.x - here.x, m_goal.y - here.y, m_goal.z - here.z, 0.0f};
+            const EntityVec4 sub = m_navigator->m_subTarget;
+            EntityVec4 u{sub.x - here.x, sub.y - here.y, sub.z - here.z, 0.0f};
             const float len = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
             if (len > 0.0f) {
                 u.x /= len;

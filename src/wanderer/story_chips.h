@@ -4,13 +4,18 @@
 // (AIChip_Cha06KorvNavi).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "src/entity/entity.h"
 #include "src/otl/trackable.h"
 #include "src/wanderer/ai_chip_kinds.h"
 
+class AimNavigator;
 class Human;
+class PathEdge;
+class PathFindingNavigator;
+struct NavigatorEdgeCallback;
 
 // Balloon: the arrival radius of its drift, the wobble and the hover.
 constexpr float kBalloonArrival = 0.3f;
@@ -44,15 +49,29 @@ constexpr int32_t kAdvEscapeIdleEntry = 95;
 constexpr int32_t kAdvEscapeVaultEntry = 96;
 constexpr int32_t kAdvEscapeLandEntry = 62;
 constexpr uint32_t kPathEdgeActionFlag = 0x01000000u;
+// The escape's walk: arrival radius, sight distance and speed of the walk to the goal.
+constexpr float kAdvEscapeWalkArrival = 2.0f;
+constexpr float kAdvEscapeWalkSight = 10.0f;
+constexpr float kAdvEscapeWalkSpeed = 3.0f;
+// The action value of an edge: this word of its placement payload (0 without a record or beyond it).
+constexpr size_t kPathEdgePayloadActionValue = 0x2C;
+int32_t PathEdgeActionValue(const PathEdge* edge);
 
 // Runs off to a goal entity, vaulting the action edges on the way, and raises a story flag at the goal.
 class AIChip_AdvActEscape : public AIChipMinimalBase {
 public:
     static constexpr uint16_t kKind = 13;
+    ~AIChip_AdvActEscape() override;
     void Begin(float speedValue, int32_t goalId);
     int32_t Update() override;
+    void Exit() override;
     // The navigator entered an edge: its derived flags, its action value and the positions of its ends.
     void OnPathEdge(uint32_t edgeFlags, int32_t actionValue, const EntityVec4& endA, const EntityVec4& endB);
+    // The navigator's edge callback: reads the edge and hands it to the overload above.
+    void OnPathEdge(PathEdge* edge);
+    // The walk's navigator (owned; the walk child borrows it) and the edge callback registered in it.
+    AimNavigator* m_navigator = nullptr;
+    NavigatorEdgeCallback* m_edgeBody = nullptr;
     AIChipHandle m_range;
     AIChipHandle m_walk;
     float m_spring[5] = {};
@@ -71,8 +90,12 @@ private:
 class AIChip_Balloon : public AIChipMinimalBase {
 public:
     static constexpr uint16_t kKind = 30;
+    ~AIChip_Balloon() override;
     void Begin(int32_t talkId, float speedValue);
     int32_t Update() override;
+    void Exit() override;
+    // Leads the drift along the path graph (straight at the goal where no path group exists); owned.
+    PathFindingNavigator* m_navigator = nullptr;
     EntityVec4 m_position;
     EntityVec4 m_goal;
     float m_angle = 0.0f;

@@ -11,9 +11,13 @@
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/aim_navigator_adapter.h"
 #include "src/wanderer/chase_chips.h"
 #include "src/wanderer/chip_sight.h"
+#include "src/wanderer/navigator.h"
 #include "src/wanderer/story_chip_start.h"
+#include "src/wanderer/walk_path.h"
+#include "src/wanderer/walk_point.h"
 #include "src/wanderer/wander_variants.h"
 
 namespace {
@@ -320,6 +324,12 @@ int32_t AIChip_TagWatch::Update() {
 namespace {
 constexpr float kTagChaseSpeedTarget = 0.95f;
 constexpr float kTagChaseSearchFrom2 = 30.0f;
+
+struct TagChaseEdgeBody final : NavigatorEdgeCallback {
+    explicit TagChaseEdgeBody(AIChip_TagChase* c) : chip(c) {}
+    void Invoke(PathEdge* edge) override { chip->OnPathEdge(edge); }
+    AIChip_TagChase* chip;
+};
 }  // namespace
 
 void AIChip_TagChase::Begin(int32_t hunterIndex) {
@@ -333,7 +343,26 @@ void AIChip_TagChase::Begin(int32_t hunterIndex) {
     m_speed.velocity = 0.0f;
     m_speed.stiffness = 1.0f / 3.0f;
     m_speed.damping = 2.0f / 3.0f;
+    // A second set-up starts from a fresh navigator (its callback goes with the old one).
+    delete m_navigator;
+    m_edgeBody = nullptr;
+    m_navigator = CreateAimNavigator();
+    if (PathFindingNavigator* navigator = PathNavigatorOf(m_navigator)) {
+        m_edgeBody = new TagChaseEdgeBody(this);
+        navigator->AddEdgeEnteredCallback(m_edgeBody);
+    }
 }
+
+void AIChip_TagChase::Exit() {
+    // The dash that borrowed the navigator has been released before this exit.
+    if (PathFindingNavigator* navigator = PathNavigatorOf(m_navigator))
+        if (m_edgeBody != nullptr) WalkRemoveNavigatorCallback(navigator->m_edgeEntered, m_edgeBody);
+    m_edgeBody = nullptr;
+    delete m_navigator;
+    m_navigator = nullptr;
+}
+
+AIChip_TagChase::~AIChip_TagChase() { delete m_navigator; }
 
 void AIChip_TagChase::StepSpeed() {
     m_speed.Step(0.0f);
@@ -344,10 +373,13 @@ void AIChip_TagChase::Dash() {
     TagChipHooks& hooks = GetTagChipHooks();
     Entity* player = m_player.get();
     AIChip* dash = nullptr;
+    // The dash starts from wherever the hunter stands now, not from the edge of the last walk.
+    if (m_navigator != nullptr) m_navigator->ReleaseEdge();
     if (hooks.createDash != nullptr) {
         dash = hooks.createDash(player);
     } else if (auto* d = static_cast<AIChip_DashToEntity*>(CreateAIChipDashToEntity())) {
-        d->Begin(player, 0, 0.0f, 0.5f, 10.0f, 0, 2.0f, 0, 0);
+        if (m_navigator != nullptr) d->BeginWithNavigator(player, m_navigator, 0);
+        else d->Begin(player, 0, 0.0f, 0.5f, 10.0f, 0, 2.0f, 0, 0);
         dash = d;
     }
     StoryStartChild(dash, &m_move);

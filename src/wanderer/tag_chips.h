@@ -13,7 +13,10 @@
 #include "src/ptc/ptc_instance.h"
 #include "src/wanderer/ai_chip.h"
 
+class AimNavigator;
 class Human;
+class PathEdge;
+struct NavigatorEdgeCallback;
 
 constexpr uint16_t kAIChipKindTagWatch = 131;
 constexpr uint16_t kAIChipKindTagChase = 132;
@@ -170,7 +173,11 @@ public:
     static constexpr int32_t kChaseActionSet = 51;
     void Begin(int32_t hunterIndex);
     void BeginNoIndex() { Begin(-1); }
+    ~AIChip_TagChase() override;
     int32_t Update() override;
+    void Exit() override;
+    // The navigator's edge callback; the chase needs nothing of the edges it walks.
+    void OnPathEdge(PathEdge*) {}
     AIChipHandle m_watch;
     AIChipHandle m_move;
     AIChipHandle m_headSign;
@@ -182,6 +189,9 @@ public:
     EntityVec4 m_lastSeen;
     EntityVec4 m_eye;
     EntityVec4 m_head;
+    // The dash's navigator (owned; the dash borrows it) and the edge callback registered in it.
+    AimNavigator* m_navigator = nullptr;
+    NavigatorEdgeCallback* m_edgeBody = nullptr;
 
 private:
     void Dash();
