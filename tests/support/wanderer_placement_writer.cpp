@@ -175,6 +175,7 @@ size_t WritePathEdgeRecord(PlacementDataWriter& w, uint32_t uid, const PathEdgeP
     w.Put32(payload + 0x24, fields.node1);
     w.Put16(payload + 0x28, fields.halfWidth0);
     w.Put16(payload + 0x2A, fields.halfWidth1);
+    w.Put32(payload + 0x2C, uint32_t(fields.actionValue));
     return header;
 }
 

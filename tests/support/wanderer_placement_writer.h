@@ -89,6 +89,7 @@ struct PathEdgePayloadFields {
     std::string model;  // empty: reference -1
     uint32_t node0 = 0, node1 = 0;
     uint16_t halfWidth0 = 0, halfWidth1 = 0;
+    int32_t actionValue = 0;  // the word after the half-widths (an action edge's value)
 };
 // Each writes a record header and its payload; returns the header's place. The payload is at header + 16.
 size_t WritePathGroupRecord(PlacementDataWriter& w, uint32_t uid, const PathGroupPayloadFields& fields);
