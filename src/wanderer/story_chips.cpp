@@ -13,6 +13,7 @@
 #include "src/msg/talk_state.h"
 #include "src/wanderer/aim_navigator_adapter.h"
 #include "src/wanderer/chip_sight.h"
+#include "src/wanderer/fade_chips.h"
 #include "src/wanderer/guide_chips.h"
 #include "src/wanderer/navigator.h"
 #include "src/wanderer/walk_path.h"
@@ -424,4 +425,10 @@ int32_t AIChip_Cha06KorvNavi::Update() {
     const float s = StoryGround2(StoryPositionOf(m_owner), StoryPositionOf(m_player.get()));
     m_distanceBand = s < kKorvNaviNear2 ? 0 : s < kKorvNaviMid2 ? 1 : 2;
     return kAIChipRunning;
+}
+
+AIChip* CreateEscapeEdgeActionChild(int32_t entry, const EntityVec4& from, const EntityVec4& to, int32_t action) {
+    auto* chip = static_cast<AIChip_PathEdgeAction*>(CreateAIChipPathEdgeAction());
+    if (chip != nullptr) chip->Begin(entry, from, to, static_cast<float>(action));
+    return chip;
 }

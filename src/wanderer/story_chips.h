@@ -147,6 +147,9 @@ AIChip* CreateTiedHandsWithPlayer(Entity* player, Human* owner);
 
 // What these chips need of fighters and models that is not built yet.
 AIChip* CreateInRangeChild(Entity* target, float distance);
+// The escape's vault over an action edge: the edge-action chip with the action-set entry, the two points and
+// the edge's action value as its peak height.
+AIChip* CreateEscapeEdgeActionChild(int32_t entry, const EntityVec4& from, const EntityVec4& to, int32_t action);
 struct StoryCharacterHooks {
     // The player reacts to a shove from a position.
     void (*pushPlayerBack)(const EntityVec4& from) = nullptr;
@@ -161,6 +164,7 @@ struct StoryCharacterHooks {
     // itself, makes no walk and vaults with no edge action.
     AIChip* (*createInRange)(Entity* goal, float range) = CreateInRangeChild;
     AIChip* (*createWalkToPoint)(const EntityVec4& point, float speed) = nullptr;
-    AIChip* (*createEdgeAction)(int32_t entry, const EntityVec4& from, const EntityVec4& to, int32_t action) = nullptr;
+    AIChip* (*createEdgeAction)(int32_t entry, const EntityVec4& from, const EntityVec4& to,
+                                int32_t action) = CreateEscapeEdgeActionChild;
 };
 StoryCharacterHooks& GetStoryCharacterHooks();

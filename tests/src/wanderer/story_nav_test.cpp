@@ -10,6 +10,7 @@
 #include "src/human.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/talk_state.h"
+#include "src/wanderer/fade_chips.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/aim_navigator_adapter.h"
@@ -244,6 +245,20 @@ TEST_P(StoryNavEscapeTest, AnEscapeVaultsOnlyTheActionEdgesItsWalkEntersAndArriv
 INSTANTIATE_TEST_SUITE_P(Edges, StoryNavEscapeTest,
                          testing::Values(StoryNavEscapeCase{0, 0, 0},  // an ordinary edge: it keeps running
                                          StoryNavEscapeCase{kStoryNavActionRecordBit, 42, 1}));  // one vault
+
+TEST_F(StoryNavTest, TheEscapeVaultsWithTheEdgeActionChipByDefault) {
+    GetStoryCharacterHooks() = StoryCharacterHooks{};  // the defaults, not the fixture's recorder
+    const EntityVec4 from{1, 0, 2, 0}, to{4, 0, 6, 0};
+    AIChip* chip = GetStoryCharacterHooks().createEdgeAction(kAdvEscapeVaultEntry, from, to, 42);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->m_kind, AIChip_PathEdgeAction::kKind);
+    auto* vault = static_cast<AIChip_PathEdgeAction*>(chip);
+    EXPECT_EQ(vault->m_fromPoint.x, 1.0f);
+    EXPECT_EQ(vault->m_toPoint.z, 6.0f);
+    EXPECT_EQ(vault->m_peakHeight, 42.0f);  // the edge's action value
+    AIChipRunner::LastCreated() = nullptr;
+    AIChipRunner::ReleaseTree(&chip);
+}
 
 TEST_F(StoryNavTest, TheTagChaseReleasesItsEdgeAndLendsItsNavigatorToTheDash) {
     LoadL(0, 0);
