@@ -7,23 +7,10 @@
 
 #include "src/entity/entity.h"
 #include "src/human.h"
+#include "src/wanderer/chip_geometry.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/react_body.h"
 
-inline EntityVec4 StreetPositionOf(Entity* e) {
-    EntityVec4 p{};
-    if (e != nullptr) e->GetPosition(&p);
-    return p;
-}
-// Squared distances: on the ground plane (x and z) and in 3-D.
-inline float StreetGround2(const EntityVec4& a, const EntityVec4& b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return dx * dx + dz * dz;
-}
-inline float StreetDistance2(const EntityVec4& a, const EntityVec4& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
 // The player's position, the origin without a player.
 inline EntityVec4 StreetPlayerPosition() { return StreetPositionOf(GetReactBody().Player()); }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/angle.h"
+#include "src/wanderer/chip_geometry.h"
 #include "src/entity/entity_registry.h"
 #include "src/wanderer/animal_chip_common.h"
 #include "src/wanderer/chip_sight.h"
@@ -44,8 +45,6 @@ constexpr uint32_t kDogSitGettingUp = 124;
 constexpr float kAnimalPi = 3.14159265f;
 
 Entity* AnimalEntityById(int32_t id) { return g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(id)) : nullptr; }
-
-float AnimalDistance(const EntityVec4& a, const EntityVec4& b) { return std::sqrt(StreetDistance2(a, b)); }
 
 int32_t AnimalClamp(int32_t v, int32_t limit) { return v < -limit ? -limit : (v > limit ? limit : v); }
 
@@ -168,11 +167,11 @@ void AIChip_CatRunAway::Begin() {
 // Chooses the reaction (0: nothing this step) and steers home when it walks back.
 int32_t AIChip_CatRunAway::Decide() {
     ReactBody& body = GetReactBody();
-    const float x = AnimalDistance(m_home, StreetPlayerPosition());
+    const float x = StreetDistance(m_home, StreetPlayerPosition());
     if (m_fled == 0) return x >= kCatSafeDistance ? 1 : 3;
     if (x < kCatSafeDistance) return 1;
     const EntityVec4 here = StreetPositionOf(m_owner);
-    if (AnimalDistance(here, m_home) > kCatHomeRadius) {
+    if (StreetDistance(here, m_home) > kCatHomeRadius) {
         body.LookAtPoint(m_owner, m_home);
         body.AddHeading(m_owner, AngleTowardClamped(m_home, here, m_owner->GetAngle(), kCatHomeTurn));
         return 2;
@@ -369,7 +368,7 @@ int32_t AIChip_DogFollow::Update() {
     Entity* player = body.Player();
     const EntityVec4 p = StreetPlayerPosition();
     const EntityVec4 here = StreetPositionOf(m_owner);
-    if (AnimalDistance(p, m_anchor) >= m_leash) {
+    if (StreetDistance(p, m_anchor) >= m_leash) {
         m_following = 0;
         if (!StreetPlaying(this, kDogWait)) {
             StreetPlay(this, kDogWait);
@@ -377,7 +376,7 @@ int32_t AIChip_DogFollow::Update() {
         }
     } else {
         m_following = 1;
-        if (AnimalDistance(p, m_lastPlayerPos) >= 0.01f) {
+        if (StreetDistance(p, m_lastPlayerPos) >= 0.01f) {
             ChooseFollowPoint(p, player != nullptr ? player->GetAngle() : 0);
             m_standing = 0;
             m_lastPlayerPos = p;
@@ -390,7 +389,7 @@ int32_t AIChip_DogFollow::Update() {
             const float stepDegrees = float(m_turnStep) * kDegreesPerUnit;
             body.AddHeading(m_owner, std::fabs(stepDegrees) > std::fabs(h) ? int32_t(h / kDegreesPerUnit) : m_turnStep);
             AimHead();
-            const float f = AnimalDistance(here, m_followPoint);
+            const float f = StreetDistance(here, m_followPoint);
             if (m_running == 0 && f > kDogRunFrom) m_running = 1;
             else if (m_running != 0 && f <= kDogWalkFrom) m_running = 0;
             if (f >= kDogMoveFrom) {
@@ -405,14 +404,14 @@ int32_t AIChip_DogFollow::Update() {
                 m_walkKey = kAnimalStandEntry;
             }
         }
-        if (AnimalDistance(StreetPositionOf(m_owner), m_followPoint) <= kDogArrived) {
+        if (StreetDistance(StreetPositionOf(m_owner), m_followPoint) <= kDogArrived) {
             AnimalPushSitDown(this, 1);
             SetState(kDogFollowSatBeside);
             return kAIChipRunning;
         }
     }
     if (player == nullptr) return kAIChipRunning;
-    if (AnimalDistance(StreetPositionOf(m_owner), p) <= kDogAtPlayer) {
+    if (StreetDistance(StreetPositionOf(m_owner), p) <= kDogAtPlayer) {
         AnimalPushSitDown(this, 1);
         SetState(kDogFollowSatAtPlayer);
     }
@@ -443,7 +442,7 @@ int32_t AIChip_DogGlad::Update() {
         SetState(kDogGladStep);
         return kAIChipRunning;
     }
-    m_distance = AnimalDistance(StreetPositionOf(m_owner), StreetPositionOf(m_player.get()));
+    m_distance = StreetDistance(StreetPositionOf(m_owner), StreetPositionOf(m_player.get()));
     if (m_distance <= 2.0f) StreetPlayUnlessPlaying(this, kDogStand);
     if (m_distance >= 5.0f) {
         AnimalPushSitDown(this, 0);
@@ -501,7 +500,7 @@ int32_t AIChip_DogSitDown::Update() {
         SetState(kDogSitFidget);
         return kAIChipRunning;
     }
-    const float d = AnimalDistance(StreetPositionOf(m_owner), StreetPositionOf(m_player.get()));
+    const float d = StreetDistance(StreetPositionOf(m_owner), StreetPositionOf(m_player.get()));
     if ((m_mode == 0 && d < kDogSitRange) || (m_mode == 1 && d >= kDogSitRange)) {
         StreetPlay(this, kDogStandUp);
         SetState(kDogSitGettingUp);

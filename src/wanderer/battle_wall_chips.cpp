@@ -97,8 +97,8 @@ bool BattleWallTryStart(const EntityVec4& spot, const EntityVec4& facing, float 
     float best = -1.0f;
     for (int32_t i = 0; i < n && i < kBattleWallCandidates; ++i) {
         const EntityVec4& c = points[i];
-        const float fromS = OnlookerDistanceSq(c, s);
-        if (OnlookerDistanceSq(c, p) <= fromS || fromS <= best) continue;
+        const float fromS = StreetDistance2(c, s);
+        if (StreetDistance2(c, p) <= fromS || fromS <= best) continue;
         best = fromS;
         *out = c;
     }
@@ -257,7 +257,7 @@ bool AIChip_ScenarioBTLWallerMain::DownedFighterNear(Entity** found) {
     for (int32_t slot = 0; slot < kOnlookerFighterSlots; ++slot) {
         Entity* f = world.FighterInSlot(slot);
         if (f == nullptr || world.FighterState(f) != kBattleWallDownedState) continue;
-        if (OnlookerFlatDistanceSq(BattleWallPosition(f), own) >= kBattleWallFighterRange * kBattleWallFighterRange)
+        if (StreetGround2(BattleWallPosition(f), own) >= kBattleWallFighterRange * kBattleWallFighterRange)
             continue;
         if (found != nullptr) *found = f;
         return true;
@@ -315,7 +315,7 @@ int32_t AIChip_ScenarioBTLWallerMain::Update() {
                 body.SetCollisionOn(owner, false);
                 BattleWallPlayOwnIdle(owner, m_ownMotion);
             }
-            if (OnlookerDistanceSq(own, m_spot) > kBattleWallSpotSlack * kBattleWallSpotSlack) {
+            if (StreetDistance2(own, m_spot) > kBattleWallSpotSlack * kBattleWallSpotSlack) {
                 PushWalkToSpot(kBattleWallReturnRadius);
                 SetState(kMainBack);
                 return kAIChipRunning;
@@ -325,7 +325,7 @@ int32_t AIChip_ScenarioBTLWallerMain::Update() {
 
         case kMainAlarmTest:
             if (player != nullptr &&
-                OnlookerDistanceSq(BattleWallPosition(player), own) < kBattleWallAlarmRange * kBattleWallAlarmRange &&
+                StreetDistance2(BattleWallPosition(player), own) < kBattleWallAlarmRange * kBattleWallAlarmRange &&
                 world.PlayerPartState2(kBattleWallGuardPart)) {
                 m_delay = Random15() % kBattleWallAlarmDelays;
                 SetState(kMainAlarmed);
@@ -355,7 +355,7 @@ int32_t AIChip_ScenarioBTLWallerMain::Update() {
         case kMainAlarmed:
             body.SetCollisionOn(owner, true);
             if (player != nullptr &&
-                OnlookerDistanceSq(BattleWallPosition(player), own) < kBattleWallCowerRange * kBattleWallCowerRange) {
+                StreetDistance2(BattleWallPosition(player), own) < kBattleWallCowerRange * kBattleWallCowerRange) {
                 OnlookerPlayFlinch(owner);
                 SetState(kMainCowering);
                 return kAIChipRunning;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/base/angle.h"
+#include "src/wanderer/chip_geometry.h"
 #include "src/wanderer/animal_chip_common.h"
 #include "src/wanderer/chip_sight.h"
 #include "src/wanderer/path_graph.h"
@@ -42,8 +43,6 @@ constexpr uint32_t kKarasuChildStep = 10;
 constexpr float kBirdDegree = 65536.0f / 360.0f;
 
 float BirdGround(const EntityVec4& a, const EntityVec4& b) { return std::sqrt(StreetGround2(a, b)); }
-float BirdDistance(const EntityVec4& a, const EntityVec4& b) { return std::sqrt(StreetDistance2(a, b)); }
-
 }  // namespace
 
 void BirdTurnToward(Human* bird, const EntityVec4& point, int32_t limit) {
@@ -249,7 +248,7 @@ int32_t AIChip_HatoFly::Update() {
     Human* bird = m_owner;
     if (bird == nullptr) return kAIChipDone;
     if (State() == kAIChipStateBegin) {
-        if (Entity* player = body.Player(); player != nullptr && BirdDistance(StreetPositionOf(bird), StreetPositionOf(player)) <= kHatoCueRange) {
+        if (Entity* player = body.Player(); player != nullptr && StreetDistance(StreetPositionOf(bird), StreetPositionOf(player)) <= kHatoCueRange) {
             Random15();
             Random15();
             body.PlayCueAt(0, StreetPositionOf(bird), 0x100, 3);
@@ -306,7 +305,7 @@ int32_t AIChip_HatoWatch::Update() {
             StoryPushChip(this, fly);
         }
         SetState(kHatoWatchFlownBack);
-    } else if (BirdDistance(p, StreetPositionOf(m_owner)) <= kHatoNoticeRange) {
+    } else if (StreetDistance(p, StreetPositionOf(m_owner)) <= kHatoNoticeRange) {
         if (auto* fly = static_cast<AIChip_HatoFly*>(CreateAIChipHatoFly())) {
             fly->BeginToPerch(m_perchGroupId);
             StoryPushChip(this, fly);
@@ -334,7 +333,7 @@ int32_t AIChip_Karasu::Update() {
         SetState(kKarasuWatchWait);
     } else if (m_mode == 1) {
         Entity* player = GetReactBody().Player();
-        if (player != nullptr && BirdDistance(StreetPositionOf(m_owner), StreetPositionOf(player)) <= kKarasuNoticeRange) {
+        if (player != nullptr && StreetDistance(StreetPositionOf(m_owner), StreetPositionOf(player)) <= kKarasuNoticeRange) {
             StoryStartChild(CreateAIChipKarasuRun(), &m_child);
             SetState(kKarasuRunWait);
             return kAIChipRunning;

@@ -119,16 +119,6 @@ CActionWandererManager* OnlookerWanderers() {
 
 // ---- shared helpers
 
-float OnlookerDistanceSq(const EntityVec4& a, const EntityVec4& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
-float OnlookerFlatDistanceSq(const EntityVec4& a, const EntityVec4& b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return dx * dx + dz * dz;
-}
-
 int32_t OnlookerQueueEntry(Human* human, int32_t entry) {
     ReactBody& body = GetReactBody();
     const int32_t motion = body.ActionSetMotion(human, entry);
@@ -162,7 +152,7 @@ bool OnlookerDangerNear(Human* human) {
     Entity* player = world.Player();
     if (player == nullptr || human == nullptr) return false;
     const EntityVec4 p = OnlookerPosition(human);
-    if (OnlookerDistanceSq(OnlookerPosition(player), p) >= kOnlookerDangerRange * kOnlookerDangerRange) return false;
+    if (StreetDistance2(OnlookerPosition(player), p) >= kOnlookerDangerRange * kOnlookerDangerRange) return false;
     return world.PlayerPartState2(kOnlookerPlayerGuardPart) || world.DangerousObjectNear(p);
 }
 
@@ -307,7 +297,7 @@ void AIChip_Audience::OnTeamEvent(TeamSubjectBase* team) {
         }
         break;
     case kTeamWallEventPush:
-        if (OnlookerDistanceSq(wall->m_pushPoint, m_home) < kOnlookerPushRadius * kOnlookerPushRadius) {
+        if (StreetDistance2(wall->m_pushPoint, m_home) < kOnlookerPushRadius * kOnlookerPushRadius) {
             EntityVec4 forward;
             if (Entity* w = wall->m_wall) forward = w->GetHeadingDir0();
             m_home.x -= forward.x * 0.5f;
@@ -317,7 +307,7 @@ void AIChip_Audience::OnTeamEvent(TeamSubjectBase* team) {
         }
         break;
     case kTeamWallEventClear:
-        if (OnlookerDistanceSq(OnlookerPosition(owner), wall->m_box[0]) < kOnlookerBoxShowRange * kOnlookerBoxShowRange)
+        if (StreetDistance2(OnlookerPosition(owner), wall->m_box[0]) < kOnlookerBoxShowRange * kOnlookerBoxShowRange)
             world.SetVisible(owner, 1);
         break;
     default:
@@ -374,7 +364,7 @@ void AIChip_Audience::ComputeRadii() {
     const int32_t n = world.BattleFighters(fighters, kOnlookerFighterSlots);
     float largest = 0;
     for (int32_t i = 0; i < n; ++i)
-        largest = std::max(largest, std::sqrt(OnlookerDistanceSq(m_fightCentre, OnlookerPosition(fighters[i]))));
+        largest = std::max(largest, std::sqrt(StreetDistance2(m_fightCentre, OnlookerPosition(fighters[i]))));
     if (n != 2) {
         m_fightRadius = n > 0 ? largest + float(n) : 0.0f;
     } else {
@@ -382,8 +372,8 @@ void AIChip_Audience::ComputeRadii() {
         // A duel: how far apart the two stand as seen from this onlooker.
         if (Entity* player = world.Player()) {
             const EntityVec4 own = OnlookerPosition(m_owner);
-            const float toPlayer = std::sqrt(OnlookerDistanceSq(own, OnlookerPosition(player)));
-            const float toLast = std::sqrt(OnlookerDistanceSq(own, OnlookerPosition(fighters[n - 1])));
+            const float toPlayer = std::sqrt(StreetDistance2(own, OnlookerPosition(player)));
+            const float toLast = std::sqrt(StreetDistance2(own, OnlookerPosition(fighters[n - 1])));
             const float half = std::fabs(toPlayer - toLast) * 0.5f;
             if (half <= largest) m_fightRadius = half;
         }
@@ -474,7 +464,7 @@ int32_t AIChip_Audience::Update() {
                     return kAIChipRunning;
                 }
                 // Too slow to get home: vanish while nobody sees it and appear at home.
-                if (OnlookerDistanceSq(own, m_home) > kOnlookerHomeFar * kOnlookerHomeFar && !world.InView(owner)) {
+                if (StreetDistance2(own, m_home) > kOnlookerHomeFar * kOnlookerHomeFar && !world.InView(owner)) {
                     m_alpha = 0;
                     OnlookerSetFade(owner, 0);
                     m_settleFrames = 0;
@@ -489,7 +479,7 @@ int32_t AIChip_Audience::Update() {
             OnlookerSetFade(owner, 1.0f);
             ComputeGeometry();
             OnlookerQueueEntry(owner, kOnlookerEntryStand);
-            if (OnlookerDistanceSq(own, m_fightCentre) < m_innerRadius * m_innerRadius && world.Player() != nullptr) {
+            if (StreetDistance2(own, m_fightCentre) < m_innerRadius * m_innerRadius && world.Player() != nullptr) {
                 ReactStartChild(OnlookerMakeTurnToPoint(owner, OnlookerPosition(world.Player()), kOnlookerTurnStyle),
                                 &m_turnHandle);
                 SetState(kAudienceSettleTurn);
@@ -526,12 +516,12 @@ int32_t AIChip_Audience::Update() {
 
         case kAudienceEvaluate: {
             ComputeGeometry();
-            const float d = std::sqrt(OnlookerDistanceSq(own, m_fightCentre));
+            const float d = std::sqrt(StreetDistance2(own, m_fightCentre));
             uint32_t move = 0;
             if (d > m_outerRadius) {
                 move = kAudienceApproach;
             } else if (d < m_innerRadius) {
-                const float h = OnlookerDistanceSq(own, m_home);
+                const float h = StreetDistance2(own, m_home);
                 if (h > kOnlookerHomeFar * kOnlookerHomeFar) move = kAudienceBackOff;
                 else if (h >= kOnlookerHomeNear * kOnlookerHomeNear) move = kAudienceWalkBack;
             }
@@ -553,7 +543,7 @@ int32_t AIChip_Audience::Update() {
         case kAudienceApproachWalk:
             if (OnlookerRunning(m_walkHandle)) {
                 ComputeGeometry();
-                const float d = std::sqrt(OnlookerDistanceSq(own, m_fightCentre));
+                const float d = std::sqrt(StreetDistance2(own, m_fightCentre));
                 // Stops somewhere short of the inner radius, a little farther each time.
                 if (float(Random15() % 10) * kOnlookerApproachStep + m_innerRadius > d) {
                     AIChip::Abandon(&m_walkHandle);
@@ -564,7 +554,7 @@ int32_t AIChip_Audience::Update() {
             }
             body.SetCollisionOn(owner, false);
             if (m_walkHandle.result != kAIChipAbandoned) {
-                const float dSq = OnlookerDistanceSq(own, m_fightCentre);
+                const float dSq = StreetDistance2(own, m_fightCentre);
                 if (dSq >= m_innerRadius * m_innerRadius && dSq <= m_outerRadius * m_outerRadius) {
                     OnlookerQueueEntry(owner, kOnlookerEntryIdle);
                     m_delay = 1;
@@ -584,7 +574,7 @@ int32_t AIChip_Audience::Update() {
 
         case kAudienceBackOff: {
             body.SetCollisionOn(owner, true);
-            const float d = std::sqrt(OnlookerDistanceSq(own, m_fightCentre));
+            const float d = std::sqrt(StreetDistance2(own, m_fightCentre));
             if (d >= m_innerRadius - kOnlookerBackOffMargin) {
                 // A step back, once per approach of the fight.
                 if (m_backing == 0) OnlookerQueueEntry(owner, kOnlookerEntryStepBack);
@@ -604,7 +594,7 @@ int32_t AIChip_Audience::Update() {
         case kAudienceBackOffWalk:
             if (OnlookerRunning(m_walkHandle)) {
                 ComputeGeometry();
-                if (std::sqrt(OnlookerDistanceSq(own, m_fightCentre)) > m_walkStopRadius) {
+                if (std::sqrt(StreetDistance2(own, m_fightCentre)) > m_walkStopRadius) {
                     AIChip::Abandon(&m_walkHandle);
                 } else {
                     CheckCrowding();
@@ -675,7 +665,7 @@ int32_t AIChip_Audience::Update() {
             continue;
 
         case kAudienceWatch:
-            if (OnlookerDistanceSq(own, m_home) <= kOnlookerHomeNear * kOnlookerHomeNear && OnlookerDangerNear(owner)) {
+            if (StreetDistance2(own, m_home) <= kOnlookerHomeNear * kOnlookerHomeNear && OnlookerDangerNear(owner)) {
                 m_delay = Random15() % 10;
                 SetState(kAudienceFlinch);
                 return kAIChipRunning;

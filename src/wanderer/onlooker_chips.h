@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "src/wanderer/chip_geometry.h"
 #include "src/entity/entity.h"
 #include "src/otl/trackable.h"
 #include "src/wanderer/ai_chip.h"
@@ -81,9 +82,6 @@ AIChip_AimAtPos* OnlookerMakeWalk(const EntityVec4& point, float radius, int32_t
 Entity* OnlookerCreateNode(const EntityVec4& point);
 // Takes a node out of the registry's active list and deletes it.
 void OnlookerDeleteNode(Entity* node);
-// Horizontal and 3-D squared distances.
-float OnlookerDistanceSq(const EntityVec4& a, const EntityVec4& b);
-float OnlookerFlatDistanceSq(const EntityVec4& a, const EntityVec4& b);
 // Sets up a placed chip of these kinds from its data command; false for other kinds.
 bool OnlookerBeginFromCommand(int32_t command, AIChip* chip, const void* block);
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "src/wanderer/chip_geometry.h"
 #include "src/action/action_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/human.h"
@@ -41,11 +42,6 @@ EntityVec4 PairPositionOf(Entity* e) {
 
 EntityVec4 PairAdd(const EntityVec4& a, const EntityVec4& b, float s) {
     return EntityVec4{a.x + b.x * s, a.y + b.y * s, a.z + b.z * s, a.w};
-}
-
-float PairDistance(const EntityVec4& a, const EntityVec4& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 // A rotation about the x axis by a 16-bit angle, as a quaternion (x, y, z, w).
@@ -241,8 +237,8 @@ bool AIChip_TiedHands::MayJoin(Human* first, Human* second) const {
     if (GetReactBody().SharedModeWord() == 1) return false;
     const float reachLimit = std::sqrt(m_reachSquared);
     const EntityVec4 a = PairPositionOf(first), b = PairPositionOf(second);
-    if (PairDistance(PairAdd(a, first->GetHeadingDir2(), m_reach), b) > reachLimit) return false;
-    if (PairDistance(PairAdd(b, second->GetHeadingDir3(), m_reach), a) > reachLimit) return false;
+    if (StreetDistance(PairAdd(a, first->GetHeadingDir2(), m_reach), b) > reachLimit) return false;
+    if (StreetDistance(PairAdd(b, second->GetHeadingDir3(), m_reach), a) > reachLimit) return false;
     return ((first->m_statusWord | second->m_statusWord) & kWalkerHeldByChip) == 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "src/wanderer/chip_geometry.h"
 #include "src/human.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/chip_sight.h"
@@ -19,11 +20,6 @@ constexpr uint32_t kInSightDelayed = 78;
 constexpr uint32_t kOutOfSightCheck = 59;
 constexpr uint32_t kStuckCheck = 61;
 constexpr uint32_t kStuckReset = 69;
-
-float SenseDistanceSquared(const EntityVec4& a, const EntityVec4& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
 
 // Owners that walk with high probes test their sight higher and may look across closed edges.
 class SenseProbeScope {
@@ -60,7 +56,7 @@ int32_t AIChip_InRange::Update() {
     Entity* target = m_target.get();
     // Nothing can come within range once the target is gone.
     if (target == nullptr || m_owner == nullptr) return kAIChipFailed;
-    return SenseDistanceSquared(ReactPositionOf(m_owner), ReactPositionOf(target)) < m_rangeSquared ? kAIChipDone
+    return StreetDistance2(ReactPositionOf(m_owner), ReactPositionOf(target)) < m_rangeSquared ? kAIChipDone
                                                                                                     : kAIChipRunning;
 }
 
@@ -87,7 +83,7 @@ int32_t AIChip_OutOfRange::Update() {
         if (target == nullptr) return kAIChipFailed;
         watched = ReactPositionOf(target);
     }
-    return SenseDistanceSquared(ReactPositionOf(m_owner), watched) > m_rangeSquared ? kAIChipDone : kAIChipRunning;
+    return StreetDistance2(ReactPositionOf(m_owner), watched) > m_rangeSquared ? kAIChipDone : kAIChipRunning;
 }
 
 // ---- AIChip_InSight
@@ -106,7 +102,7 @@ int32_t AIChip_InSight::Update() {
     Human* owner = m_owner;
     if (target == nullptr || owner == nullptr) return kAIChipFailed;
     const EntityVec4 own = ReactPositionOf(owner), seen = ReactPositionOf(target);
-    if (SenseDistanceSquared(own, seen) < m_rangeSquared) {
+    if (StreetDistance2(own, seen) < m_rangeSquared) {
         if (m_angleLimit != 0 && std::abs(SignedAngleTo(seen, own, owner->GetAngle())) > m_angleLimit) {
             SetState(kInSightAgain);
             return kAIChipRunning;
@@ -139,7 +135,7 @@ int32_t AIChip_OutOfSight::Update() {
     Entity* target = m_target.get();
     Human* owner = m_owner;
     if (target == nullptr || owner == nullptr) return kAIChipFailed;
-    if (SenseDistanceSquared(ReactPositionOf(owner), ReactPositionOf(target)) > m_rangeSquared) return kAIChipDone;
+    if (StreetDistance2(ReactPositionOf(owner), ReactPositionOf(target)) > m_rangeSquared) return kAIChipDone;
     int32_t blocked;
     {
         SenseProbeScope probes(owner);
@@ -173,12 +169,12 @@ int32_t AIChip_IsStuck::Reset() {
 int32_t AIChip_IsStuck::Check() {
     Entity* target = m_target.get();
     if (target == nullptr || m_owner == nullptr) return kAIChipFailed;
-    if (SenseDistanceSquared(ReactPositionOf(target), m_referencePoint) >= m_rangeSquared) {
+    if (StreetDistance2(ReactPositionOf(target), m_referencePoint) >= m_rangeSquared) {
         SetState(kStuckReset);
         return kAIChipRunning;
     }
     const EntityVec4 own = ReactPositionOf(m_owner);
-    if (SenseDistanceSquared(own, m_ownerReference) < kSenseStillSquared) {
+    if (StreetDistance2(own, m_ownerReference) < kSenseStillSquared) {
         if (++m_stillSteps > kSenseStillLimit) {
             m_stillSteps = 0;
             m_stepsInRange = 0;

@@ -157,7 +157,7 @@ bool AIChip_SPWaller::CheckBump() {
     const int32_t heading = m_owner != nullptr ? m_owner->GetAngle() : 0;
     const EntityVec4 front{own.x + vqd::angle16_sin(heading & 0xFFFF), own.y, own.z + vqd::angle16_cos(heading & 0xFFFF),
                            1};
-    if (OnlookerFlatDistanceSq(SPWallerPosition(player), front) >= kSPWallerBumpReachSq) return false;
+    if (StreetGround2(SPWallerPosition(player), front) >= kSPWallerBumpReachSq) return false;
     m_bumpCooldown = kSPWallerBumpCooldown;
     return true;
 }
@@ -279,7 +279,7 @@ int32_t AIChip_SPWaller::Update() {
             if (m_observer != nullptr) m_observer->m_standingPoint = own;
             EntityVec4 point{m_targetCentre.x + m_offset.x, m_targetCentre.y + m_offset.y, m_targetCentre.z + m_offset.z,
                              1};
-            if (OnlookerFlatDistanceSq(own, point) < kSPWallerArriveDistance * kSPWallerArriveDistance) {
+            if (StreetGround2(own, point) < kSPWallerArriveDistance * kSPWallerArriveDistance) {
                 const EntityVec4 c = wall->m_centre;
                 if (std::fabs(c.x - m_targetCentre.x) <= kSPWallerCentreSlack &&
                     std::fabs(c.y - m_targetCentre.y) <= kSPWallerCentreSlack &&

@@ -1,5 +1,6 @@
 #include "src/wanderer/turn_chips.h"
 
+#include "src/wanderer/chip_geometry.h"
 #include "src/human.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/chip_sight.h"
@@ -14,11 +15,6 @@ constexpr uint32_t kLookWithin = 81;
 constexpr uint32_t kLookPoint = 90;
 constexpr int32_t kTurnStandMotion = 95;
 constexpr int32_t kTurnHalf = 0x8000;
-
-float LookDistanceSquared(const EntityVec4& a, const EntityVec4& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
 
 }  // namespace
 
@@ -138,7 +134,7 @@ int32_t AIChip_LookAt::Update() {
             break;
         }
         const EntityVec4 ref = pose.RefPosition(target);
-        if (owner != nullptr && LookDistanceSquared(ReactPositionOf(owner), ref) < m_rangeSquared)
+        if (owner != nullptr && StreetDistance2(ReactPositionOf(owner), ref) < m_rangeSquared)
             pose.AimLook(owner, ref);
         else
             pose.ReleaseLook(owner);

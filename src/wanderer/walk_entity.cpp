@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/wanderer/chip_geometry.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
 #include "src/msg/placement_set.h"
@@ -53,11 +54,6 @@ void EntityAbandon(AIChipHandle* h) {
     if (h->chip != nullptr) AIChip::Abandon(h);
 }
 
-float EntityDistanceSquared(const EntityVec4& a, const EntityVec4& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 bool EntitySightBlocked(Human* owner, Entity* target) {
     const bool high = (owner->m_statusWord & kWalkerHighProbes) != 0;
     if (high) SetProbeHeightOffset(kChaseProbeOffset);
@@ -86,7 +82,7 @@ int32_t AIChip_ChaseAfter::Update() {
     if (State() == kAIChipStateBegin) {
         if (target == nullptr) return kAIChipFailed;
         const float sight = m_params.sightDistance;
-        const float d2 = EntityDistanceSquared(ReactPositionOf(owner), ReactPositionOf(target));
+        const float d2 = StreetDistance2(ReactPositionOf(owner), ReactPositionOf(target));
         if (d2 > sight * sight) return kAIChipFailed;
         if (EntitySightBlocked(owner, target)) return kAIChipFailed;
         if (auto* watch = static_cast<AIChip_OutOfSight*>(CreateAIChipOutOfSight())) {
@@ -104,7 +100,7 @@ int32_t AIChip_ChaseAfter::Update() {
         return kAIChipFailed;
     if (m_stuckHandle.result == kAIChipDone) m_stuckHandle.result = kAIChipNotStarted;
     const EntityVec4 o = ReactPositionOf(owner), t = ReactPositionOf(target);
-    const float c = std::sqrt(EntityDistanceSquared(o, t));
+    const float c = std::sqrt(StreetDistance2(o, t));
     const float e = c - m_params.arrivalRadius;
     float speed = m_params.speed;
     if (e < 1.0f && m_params.keepFullSpeed == 0) {

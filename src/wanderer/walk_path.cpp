@@ -82,11 +82,6 @@ void WalkRemoveNavigatorCallback(NavigatorEdgeCallback*& head, NavigatorEdgeCall
     }
 }
 
-float WalkDistance(const EntityVec4& a, const EntityVec4& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 // ---- set-up
 
 void AIChip_WalkOnPath::Begin(WanderingNavigator* navigator, float lateralOffset, PathEdge* start,

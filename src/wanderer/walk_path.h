@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "src/wanderer/chip_geometry.h"
 #include "src/entity/entity.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/chase_turn_spring.h"
@@ -100,8 +101,6 @@ public:
 
 // Unlinks a callback body from a navigator's list and deletes it (nothing when it is not listed).
 void WalkRemoveNavigatorCallback(NavigatorEdgeCallback*& head, NavigatorEdgeCallback* body);
-// The distance between two points (all three axes).
-float WalkDistance(const EntityVec4& a, const EntityVec4& b);
 
 AIChip* CreateAIChipWalkOnPath();
 AIChip* CreateAIChipDamageWalkOnPath();

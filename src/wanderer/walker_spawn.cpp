@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/angle.h"
+#include "src/wanderer/chip_geometry.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/entity/entity_registry.h"
@@ -43,11 +44,6 @@ float SpawnFraction() { return float(Random15()) * (1.0f / 32767.0f); }
 int32_t SpawnDoubleStep() {
     g_Random15State = (g_Random15State * 7225u + 10922u) & 0x7FFFu;
     return int32_t(g_Random15State);
-}
-
-float SpawnDistanceSq(const EntityVec4& a, const EntityVec4& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
 }
 
 // The character name of a human (30 bytes, not always terminated) contains the text.
@@ -230,7 +226,7 @@ void CActionWandererManager::SpawnWalkers() {
         EntityVec4 at;
         player->GetPosition(&at);
         const float limit = InStartupPhase() ? 3.0f : SpawnPlayerColumn() == 0 ? 1.0f : 2.0f;
-        if (SpawnDistanceSq(point, at) < limit * limit) return;
+        if (StreetDistance2(point, at) < limit * limit) return;
     }
     if (g_GameWeather == 1 && !world.StageRangeAccepts(point)) return;
 
@@ -343,7 +339,7 @@ void CActionWandererManager::RecycleWalkers(int32_t all) {
         EntityVec4 at;
         w->GetPosition(&at);
         const bool near = cache.player != nullptr &&
-                          SpawnDistanceSq(at, cache.position) < kWalkerNearPlayerKeep * kWalkerNearPlayerKeep;
+                          StreetDistance2(at, cache.position) < kWalkerNearPlayerKeep * kWalkerNearPlayerKeep;
         if (all == 0 && (w->GetFlags() & kEntityFlagNoRecycleCheck) == 0) {
             if ((w->GetFlags() & kEntityFlagEngaged) != 0 || near) continue;
             if (paths == nullptr || paths->IsInGeneratorView(at)) continue;

@@ -162,7 +162,7 @@ int32_t AIChip_Wandering::Update() {
         [[fallthrough]];
     case kWanderLeaving:
         if (m_leavingCrosswalk != 0) {
-            if (WalkDistance(ReactPositionOf(owner), m_crosswalkExit) <= kWanderCrosswalkClearance)
+            if (StreetDistance(ReactPositionOf(owner), m_crosswalkExit) <= kWanderCrosswalkClearance)
                 return kAIChipRunning;
             m_leavingCrosswalk = 0;
         }

@@ -137,7 +137,7 @@ bool AIChip_WanderingPartsMot::PartnerBeside() const {
     const float reach = (GetWalkBody().Weather() == 1 ? kPartsMotSideRain : kPartsMotSideDry) / len;
     const EntityVec4 at = ReactPositionOf(owner);
     const EntityVec4 point{at.x + side.x * reach, at.y + side.y * reach, at.z + side.z * reach, 1};
-    return WalkDistance(ReactPositionOf(partner), point) <= kPartsMotBesideRadius;
+    return StreetDistance(ReactPositionOf(partner), point) <= kPartsMotBesideRadius;
 }
 
 int32_t AIChip_WanderingPartsMot::Update() {
@@ -197,7 +197,7 @@ bool AIChip_WalkUp::PlayerInView() {
 
 float AIChip_WalkUp::HomeToPlayer() {
     Entity* player = m_player.get();
-    return player != nullptr ? WalkDistance(m_home, ReactPositionOf(player)) : 0.0f;
+    return player != nullptr ? StreetDistance(m_home, ReactPositionOf(player)) : 0.0f;
 }
 
 void AIChip_WalkUp::StartTrace(Entity* player) {
@@ -238,7 +238,7 @@ int32_t AIChip_WalkUp::Update() {
         const bool traceEnded = m_trace.result > kAIChipDelayed;
         const bool tooFar = player == nullptr || HomeToPlayer() > m_giveUpDistance;
         const bool reached =
-            player != nullptr && WalkDistance(ReactPositionOf(owner), ReactPositionOf(player)) <= kWalkUpReach;
+            player != nullptr && StreetDistance(ReactPositionOf(owner), ReactPositionOf(player)) <= kWalkUpReach;
         if (!traceEnded && !tooFar && !reached) return kAIChipRunning;
         if (tooFar) m_returning = 1;
         WanderVariantAbandon(&m_trace);
