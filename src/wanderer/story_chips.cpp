@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/wanderer/chip_geometry.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
@@ -25,12 +26,6 @@
 namespace {
 
 constexpr float kStoryDegrees = 3.14159265f / 180.0f;
-
-EntityVec4 StoryPositionOf(Entity* e) {
-    EntityVec4 p{};
-    if (e != nullptr) e->GetPosition(&p);
-    return p;
-}
 
 float StoryGround2(const EntityVec4& a, const EntityVec4& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
@@ -108,7 +103,7 @@ void AIChip_AdvActEscape::OnPathEdge(uint32_t edgeFlags, int32_t actionValue, co
                                      const EntityVec4& endB) {
     if ((edgeFlags & kPathEdgeActionFlag) == 0) return;
     m_vaultAction = actionValue;
-    m_vaultFrom = StoryPositionOf(m_owner);
+    m_vaultFrom = StreetPositionOf(m_owner);
     // Over the edge: to the end farther from where the character stands.
     auto d2 = [&](const EntityVec4& e) {
         const float dx = e.x - m_vaultFrom.x, dy = e.y - m_vaultFrom.y, dz = e.z - m_vaultFrom.z;
@@ -143,7 +138,7 @@ void AIChip_AdvActEscape::StartChase() {
     StoryCharacterHooks& hooks = GetStoryCharacterHooks();
     if (hooks.createInRange != nullptr) StoryStartChild(hooks.createInRange(goal, kAdvEscapeGoalRange), &m_range);
     if (hooks.createWalkToPoint != nullptr) {
-        StoryStartChild(hooks.createWalkToPoint(StoryPositionOf(goal), kAdvEscapeWalkSpeed), &m_walk);
+        StoryStartChild(hooks.createWalkToPoint(StreetPositionOf(goal), kAdvEscapeWalkSpeed), &m_walk);
         return;
     }
     // The walk follows the path graph with the escape's own navigator, whose edges it vaults.
@@ -152,7 +147,7 @@ void AIChip_AdvActEscape::StartChase() {
         delete walk;
         return;
     }
-    const EntityVec4 at = StoryPositionOf(goal);
+    const EntityVec4 at = StreetPositionOf(goal);
     AimParams params;
     params.target[0] = at.x;
     params.target[1] = at.y;
@@ -198,7 +193,7 @@ int32_t AIChip_AdvActEscape::Update() {
     if (hooks.createInRange != nullptr) {
         arrived = StoryChildEnded(m_range);
     } else if (Entity* goal = g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(m_goalId)) : nullptr) {
-        const EntityVec4 a = StoryPositionOf(m_owner), b = StoryPositionOf(goal);
+        const EntityVec4 a = StreetPositionOf(m_owner), b = StreetPositionOf(goal);
         const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
         arrived = dx * dx + dy * dy + dz * dz < kAdvEscapeGoalRange * kAdvEscapeGoalRange;
     }
@@ -224,8 +219,8 @@ int32_t AIChip_AdvActEscape::Update() {
 
 void AIChip_Balloon::Begin(int32_t talkId, float speedValue) {
     m_set = 1;
-    m_goal = StoryPositionOf(FindTalkEntityById(talkId));
-    m_position = StoryPositionOf(m_owner);
+    m_goal = StreetPositionOf(FindTalkEntityById(talkId));
+    m_position = StreetPositionOf(m_owner);
     m_angle = 0.0f;
     m_speed = speedValue * 0.01f;
     if (m_owner != nullptr) m_owner->SetFlags(m_owner->GetFlags() | kEntityFlagEngaged);
@@ -249,7 +244,7 @@ int32_t AIChip_Balloon::Update() {
     }
     if (m_owner == nullptr) return kAIChipRunning;
     if (m_navigator == nullptr) m_navigator = new PathFindingNavigator;
-    const EntityVec4 here = StoryPositionOf(m_owner);
+    const EntityVec4 here = StreetPositionOf(m_owner);
     if (State() == kAIChipStateBegin) {
         // Without a path group the navigator leads straight at the goal.
         m_navigator->m_pathGroup = dynamic_cast<PathGroup*>(FindPathGroupForChip(m_owner, 0));
@@ -310,12 +305,12 @@ bool AIChip_AttackWaller::CheckContact() {
     if (player == nullptr || m_owner == nullptr || IsHActActive()) return false;
     StoryCharacterHooks& hooks = GetStoryCharacterHooks();
     if (hooks.playerModeWord != nullptr && hooks.playerModeWord() == kAttackWallerPlayerBlocked) return false;
-    EntityVec4 front = StoryPositionOf(m_owner);
+    EntityVec4 front = StreetPositionOf(m_owner);
     const EntityVec4 dir = m_owner->GetHeadingDir0();
     front.x += dir.x;
     front.y += dir.y;
     front.z += dir.z;
-    const EntityVec4 p = StoryPositionOf(player);
+    const EntityVec4 p = StreetPositionOf(player);
     const float dx = p.x - front.x, dy = p.y - front.y, dz = p.z - front.z;
     if (dx * dx + dy * dy + dz * dz >= kAttackWallerReach2) return false;
     m_cooldown = kAttackWallerCooldown;
@@ -337,7 +332,7 @@ int32_t AIChip_AttackWaller::Update() {
     if (CheckContact()) {
         m_savedMotion = StoryCurrentMotion(m_owner);
         StoryCharacterHooks& hooks = GetStoryCharacterHooks();
-        if (hooks.pushPlayerBack != nullptr) hooks.pushPlayerBack(StoryPositionOf(m_owner));
+        if (hooks.pushPlayerBack != nullptr) hooks.pushPlayerBack(StreetPositionOf(m_owner));
         StoryPlayMotion(m_owner, kAttackWallerShove);
         SetState(134);
     }
@@ -375,14 +370,14 @@ int32_t AIChip_Cha06KorvNavi::FindPoliceNear() {
     StoryCharacterHooks& hooks = GetStoryCharacterHooks();
     if (hooks.modelName == nullptr || m_owner == nullptr) return 0;
     static HumanList korvScratch;
-    const EntityVec4 here = StoryPositionOf(m_owner);
+    const EntityVec4 here = StreetPositionOf(m_owner);
     const float at[4] = {here.x, here.y, here.z, 0.0f};
     GatherHumansInRadius(&korvScratch, at, kKorvNaviPoliceRadius);
     int32_t found = 0;
     for (HumanListLink* l = korvScratch.first; l != korvScratch.Head(); l = l->next) {
         Human* h = l->owner;
         if (h == nullptr || h == m_owner) continue;
-        if (StoryGround2(StoryPositionOf(h), here) > kKorvNaviPoliceRadius * kKorvNaviPoliceRadius) continue;
+        if (StoryGround2(StreetPositionOf(h), here) > kKorvNaviPoliceRadius * kKorvNaviPoliceRadius) continue;
         const char* name = hooks.modelName(h);
         if (name != nullptr && std::strcmp(name, kKorvNaviPoliceModel) == 0) ++found;
     }
@@ -422,7 +417,7 @@ int32_t AIChip_Cha06KorvNavi::Update() {
         if (m_owner != nullptr) m_owner->m_placementFlags |= kKorvNaviCalmPlacementFlag;
         m_policeNear = 0;
     }
-    const float s = StoryGround2(StoryPositionOf(m_owner), StoryPositionOf(m_player.get()));
+    const float s = StoryGround2(StreetPositionOf(m_owner), StreetPositionOf(m_player.get()));
     m_distanceBand = s < kKorvNaviNear2 ? 0 : s < kKorvNaviMid2 ? 1 : 2;
     return kAIChipRunning;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "src/wanderer/chip_geometry.h"
 #include "src/action/action_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/human.h"
@@ -21,12 +22,6 @@
 #include "src/wanderer/wander_variants.h"
 
 namespace {
-
-EntityVec4 TagPositionOf(Entity* e) {
-    EntityVec4 p{};
-    if (e != nullptr) e->GetPosition(&p);
-    return p;
-}
 
 float TagDistance3(const EntityVec4& a, const EntityVec4& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -64,7 +59,7 @@ TagChipHooks& GetTagChipHooks() {
 }
 
 int32_t TagLineOfSightClear(Human* hunter, const EntityVec4& playerPosition) {
-    EntityVec4 eye = TagPositionOf(hunter);
+    EntityVec4 eye = StreetPositionOf(hunter);
     eye.y += kTagEyeLift;
     EntityVec4 head = playerPosition;
     head.y += kTagHeadLift;
@@ -84,8 +79,8 @@ int32_t AIChip_TagSearch::Update() {
     if (m_found != 0) return kAIChipDone;
     if (Fighter* player = GetPlayerFighter()) {
         m_facing = 0;
-        const EntityVec4 hunter = TagPositionOf(m_owner);
-        const EntityVec4 target = TagPositionOf(player);
+        const EntityVec4 hunter = StreetPositionOf(m_owner);
+        const EntityVec4 target = StreetPositionOf(player);
         const float d = TagDistance3(hunter, target);
         if (d <= kTagFoundDistance) {
             m_found = 1;
@@ -119,12 +114,12 @@ int32_t AIChip_TagSearch::Update() {
 // ---- safety check
 
 void AIChip_TagSafetyCheck::Begin() {
-    m_anchorNear = m_anchorFar = TagPositionOf(m_owner);
+    m_anchorNear = m_anchorFar = StreetPositionOf(m_owner);
     m_nearSteps = m_farSteps = 0;
 }
 
 int32_t AIChip_TagSafetyCheck::Update() {
-    const EntityVec4 here = TagPositionOf(m_owner);
+    const EntityVec4 here = StreetPositionOf(m_owner);
     if (TagDistance3Squared(here, m_anchorNear) < kTagStuckNear * kTagStuckNear) {
         if (m_nearSteps >= kTagStuckSteps) return kAIChipDone;
         ++m_nearSteps;
@@ -136,7 +131,7 @@ int32_t AIChip_TagSafetyCheck::Update() {
         if (m_farSteps < kTagStuckSteps) {
             ++m_farSteps;
         } else if (Fighter* player = GetPlayerFighter()) {
-            if (TagDistance3Squared(here, TagPositionOf(player)) > kTagStuckPlayerFar * kTagStuckPlayerFar)
+            if (TagDistance3Squared(here, StreetPositionOf(player)) > kTagStuckPlayerFar * kTagStuckPlayerFar)
                 return kAIChipDone;
         }
     } else {
@@ -163,10 +158,10 @@ void AIChip_TagLookOut::Begin() {
 
 void AIChip_TagLookOut::SetUp() {
     if (Fighter* player = GetPlayerFighter()) {
-        m_head = TagPositionOf(player);
+        m_head = StreetPositionOf(player);
         m_head.y += kTagHeadLift;
     }
-    m_eye = TagPositionOf(m_owner);
+    m_eye = StreetPositionOf(m_owner);
     m_eye.y += kTagEyeLift;
     const float h = float(m_owner != nullptr ? m_owner->GetAngle() : 0) * kTagAngleToDegrees;
     m_turnHeading = int32_t((h + 180.0f) * kTagDegreesToAngle);
@@ -178,10 +173,10 @@ void AIChip_TagLookOut::SetUp() {
 bool AIChip_TagLookOut::AimAtSide(bool plus) {
     TagChipHooks& hooks = GetTagChipHooks();
     if (hooks.aimLook != nullptr) hooks.aimLook(m_owner, plus ? m_sidePlus : m_sideMinus);
-    m_eye = TagPositionOf(m_owner);
+    m_eye = StreetPositionOf(m_owner);
     m_eye.y += kTagEyeLift;
     if (Fighter* player = GetPlayerFighter()) {
-        m_head = TagPositionOf(player);
+        m_head = StreetPositionOf(player);
         m_head.y += kTagHeadLift;
     }
     // The side points: forward turned about the vertical axis by +-60 degrees, from the eye.
@@ -295,7 +290,7 @@ void AIChip_TagWatch::Begin(EntityVec4* lastSeenOut) {
     m_watching = 1;
     m_lastSeenOut = lastSeenOut;
     if (Fighter* player = GetPlayerFighter())
-        if (m_lastSeenOut != nullptr) *m_lastSeenOut = TagPositionOf(player);
+        if (m_lastSeenOut != nullptr) *m_lastSeenOut = StreetPositionOf(player);
 }
 
 // Resume point: 99 watching.
@@ -307,7 +302,7 @@ int32_t AIChip_TagWatch::Update() {
         SetState(99);
     }
     if (m_watching != 0 && player != nullptr) {
-        const EntityVec4 p = TagPositionOf(player);
+        const EntityVec4 p = StreetPositionOf(player);
         if (TagLineOfSightClear(m_owner, p) == 0) {
             m_watching = 0;
         } else if (m_lastSeenOut != nullptr) {
@@ -420,7 +415,7 @@ int32_t AIChip_TagChase::Update() {
     case 303: {
         if (StoryChildRunning(m_move)) {
             StepSpeed();
-            if (player != nullptr && TagLineOfSightClear(m_owner, TagPositionOf(player)) != 0) {
+            if (player != nullptr && TagLineOfSightClear(m_owner, StreetPositionOf(player)) != 0) {
                 m_seenAgain = 1;
                 AIChip::Abandon(&m_move);
             } else {
@@ -434,11 +429,11 @@ int32_t AIChip_TagChase::Update() {
         }
         if (State() == 303) return kAIChipDone;
         // Search: the hunter's search point when the player is far, else where the player stands.
-        const EntityVec4 here = TagPositionOf(m_owner), p = TagPositionOf(player);
+        const EntityVec4 here = StreetPositionOf(m_owner), p = StreetPositionOf(player);
         Entity* searchPoint = nullptr;
         if (TagDistance3Squared(here, p) >= kTagChaseSearchFrom2 && m_hunterIndex >= 0)
             if (CSearchPointManager* points = GetSearchPointManager()) searchPoint = points->GetSearchPoint(m_hunterIndex);
-        WalkTo(searchPoint != nullptr ? TagPositionOf(searchPoint) : p);
+        WalkTo(searchPoint != nullptr ? StreetPositionOf(searchPoint) : p);
         SetState(303);
         return kAIChipRunning;
     }
@@ -450,7 +445,7 @@ int32_t AIChip_TagChase::Update() {
 // ---- hunter
 
 void AIChip_TagHunter::Begin() {
-    m_home = TagPositionOf(m_owner);
+    m_home = StreetPositionOf(m_owner);
     m_inTeam = 1;  // the hunters' team reaches the hunter through OnTeamEvent
     if (m_owner != nullptr) m_owner->m_statusWord |= kTagHunterWalkerFlag;
     CSearchPointManager* points = GetSearchPointManager();
