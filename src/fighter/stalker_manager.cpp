@@ -35,6 +35,7 @@ constexpr uint32_t kWallSkipBit = 1u << 30;
 constexpr int32_t kAudienceMoveset = 8;
 constexpr int32_t kAudienceInfoKind = 139;
 constexpr uint16_t kAudienceCollisionGroup = 0x4000;
+constexpr uint32_t kAudienceHumanFlag = 1u << 26;  // watching the fight from a wall
 
 struct KindRow {
     int32_t infoKind, sheet, kind;
@@ -403,10 +404,18 @@ void CActStalkerManager::PlaceAudience() {
             if (stalker_impl::InfoKindOf(stalker) == stalker_impl::kAudienceInfoKind)
                 human->m_motion->SetActionSet(stalker_impl::kAudienceMoveset);
         }
+        // The wall's onlookers are a team of their own: the audience joins that team (not the wall entity's
+        // id, which names no team) and the wall hands the spot to its linked onlookers.
+        int32_t wallTeam = -1;
+        if (auto* wanderWall = dynamic_cast<CWallWanderer*>(chosen)) {
+            wanderWall->PushAt(EntityVec4{p[0], p[1], p[2], p[3]});
+            wallTeam = wanderWall->GetTeamId();
+        }
         AIChipRunner::SetCurrentOwner(stalker);
         auto* chip = static_cast<AIChip_Audience*>(CreateAIChipAudience());
-        if (chip != nullptr) chip->Begin(EntityVec4{p[0], p[1], p[2], p[3]}, int32_t(chosen->GetId()), 1.0f);
+        if (chip != nullptr) chip->Begin(EntityVec4{p[0], p[1], p[2], p[3]}, wallTeam, 1.0f);
         stalker_impl::StartChip(stalker, chip);
+        stalker->SetFlags(stalker->GetFlags() | stalker_impl::kAudienceHumanFlag);
         if (human != nullptr && human->m_motion != nullptr)
             human->m_motion->collision.SetGroup(stalker_impl::kAudienceCollisionGroup);
     }

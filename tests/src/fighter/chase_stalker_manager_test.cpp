@@ -13,6 +13,7 @@
 #include "src/human.h"
 #include "src/mission/scenario_state.h"
 #include "src/wanderer/path_graph.h"
+#include "src/wanderer/team_action.h"
 #include "src/msg/talk_partner.h"
 #include "src/wanderer/interest_manager.h"
 #include "src/human_draw.h"
@@ -284,6 +285,7 @@ TEST_F(StalkerManagerTest, TheAudienceStandsAtTheLastWallClearOfTheFight) {
     ct::reset_world(0);
     new CActWallManager(kWallManagerActionId, 11, 6, kActionNoParent);
     auto* battle = new CActBattleAreaLimitWall(166, 11, 6, kActionNoParent);
+    new CActionTeam(kTeamActionId, 11, 6, kActionNoParent);
     fighter_test::Probe player(fighter_test::Record(kRolePlayer), nullptr);
     fighter_test::Probe participant(fighter_test::Record(kRoleEnemy), nullptr);
     participant.SetPosition(EntityVec4{0, 0, 10, 0});
@@ -316,7 +318,13 @@ TEST_F(StalkerManagerTest, TheAudienceStandsAtTheLastWallClearOfTheFight) {
         auto* chip = dynamic_cast<AIChip_Audience*>(GetRootAIChip(&a.human));
         ASSERT_NE(chip, nullptr) << c.what;
         Wall* w = battle->WallAt(uint64_t(c.chosen));
-        EXPECT_EQ(uint32_t(chip->m_wallId), w->GetId()) << c.what;
+        // The audience joins the wall's team of onlookers (not the wall entity's id).
+        auto* ww = dynamic_cast<CWallWanderer*>(w);
+        ASSERT_NE(ww, nullptr) << c.what;
+        EXPECT_EQ(chip->m_wallId, ww->GetTeamId()) << c.what;
+        EXPECT_NE(ww->GetTeamId(), -1) << c.what;
+        EXPECT_NE(chip->m_wallObserver, nullptr) << c.what;
+        EXPECT_NE(a.human.GetFlags() & (1u << 26), 0u) << c.what;
         EXPECT_EQ(chip->m_owner, &a.human) << c.what;
         EntityVec4 wp;
         w->GetPosition(&wp);
