@@ -7,6 +7,7 @@
 #include "engine/base/allocator.h"
 #include "engine/base/library_context.h"
 #include "engine/system/csl_buffer.h"
+#include "engine/system/inflate_stream.h"
 
 namespace vqd {
 namespace {
@@ -169,58 +170,14 @@ inline bool chunk_valid(const kvlz_stream* st, const chunk_header& c) {
     return c.size > 5 && c.raw <= st->unpacked_size - st->produced;
 }
 
-// One inflate state for all the chunks of a decode: set up at the first packed chunk, reset for each
-// further one (a fresh state per chunk costs its set-up every 64 KB), ended with the decode.
-class chunk_inflater {
-public:
-    chunk_inflater() {
-        arena_.used = 0;
-        std::memset(&zs_, 0, sizeof zs_);
-        zs_.zalloc = arena_alloc;
-        zs_.zfree = arena_free;
-        zs_.opaque = &arena_;
-    }
-    ~chunk_inflater() {
-        if (ready_) inflateEnd(&zs_);
-    }
-    chunk_inflater(const chunk_inflater&) = delete;
-    chunk_inflater& operator=(const chunk_inflater&) = delete;
-
-    // Inflates one whole zlib stream; true when it ends having produced exactly `raw` bytes.
-    bool inflate_exact(uint8_t* output, uint32_t raw, const uint8_t* input, uint32_t length) {
-        zs_.next_in = const_cast<Bytef*>(input);
-        zs_.avail_in = length;
-        if (!ready_) {
-            if (inflateInit(&zs_) != Z_OK) return false;
-            ready_ = true;
-        } else if (inflateReset(&zs_) != Z_OK) {
-            return false;
-        }
-        zs_.next_out = output;
-        zs_.avail_out = raw;
-        int r;
-        do {
-            r = inflate(&zs_, Z_NO_FLUSH);
-        } while (r == Z_OK);
-        // A need-dictionary result, a buffer error (output full or input cut short) and every other error
-        // are data errors.
-        return r == Z_STREAM_END && zs_.total_out == raw;
-    }
-
-private:
-    zlib_arena arena_;
-    z_stream zs_;
-    bool ready_ = false;
-};
-
 // Decodes one whole chunk's data into the output.
-bool decode_chunk(kvlz_stream* st, chunk_inflater* z, const chunk_header& c, const uint8_t* data) {
+bool decode_chunk(kvlz_stream* st, const chunk_header& c, const uint8_t* data) {
     const uint32_t data_length = c.size - 5;
     uint8_t* dst = st->output + st->produced;
     if (c.stored) {
         if (data_length != c.raw) return false;
         std::memcpy(dst, data, c.raw);
-    } else if (!z->inflate_exact(dst, c.raw, data, data_length)) {
+    } else if (!inflate_zlib_exact(dst, c.raw, data, data_length)) {
         return false;
     }
     st->produced += c.raw;
@@ -228,7 +185,6 @@ bool decode_chunk(kvlz_stream* st, chunk_inflater* z, const chunk_header& c, con
 }
 
 int32_t run_v2(kvlz_stream* st, const uint8_t* p, const uint8_t* end) {
-    chunk_inflater z;
     if (st->cut_pending) {
         while (st->cut_held < 5 && p < end) st->cut_header[st->cut_held++] = *p++;
         if (st->cut_held < 5) {
@@ -247,7 +203,7 @@ int32_t run_v2(kvlz_stream* st, const uint8_t* p, const uint8_t* end) {
             st->input = p;
             return kNeedMore;
         }
-        if (!decode_chunk(st, &z, c, st->chunk_buffer)) return kKvlzFail;
+        if (!decode_chunk(st, c, st->chunk_buffer)) return kKvlzFail;
         st->cut_pending = 0;
         st->cut_held = 0;
     }
@@ -276,7 +232,7 @@ int32_t run_v2(kvlz_stream* st, const uint8_t* p, const uint8_t* end) {
             st->input = end;
             return kNeedMore;
         }
-        if (!decode_chunk(st, &z, c, p + 5)) return kKvlzFail;
+        if (!decode_chunk(st, c, p + 5)) return kKvlzFail;
         p += c.size;
     }
     st->input = p;
