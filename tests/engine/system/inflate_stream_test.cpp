@@ -10,7 +10,7 @@
 
 namespace {
 
-using bytes = std::vector<uint8_t>;
+using ByteVec = std::vector<uint8_t>;
 
 // zlib's own answer for the same question: one inflate with a full window into exactly `raw` bytes.
 bool ZlibExact(uint8_t* out, uint32_t raw, const uint8_t* in, uint32_t length) {
@@ -30,11 +30,11 @@ bool ZlibExact(uint8_t* out, uint32_t raw, const uint8_t* in, uint32_t length) {
     return ok;
 }
 
-bytes Deflate(const bytes& plain, int level, int windowBits, int memLevel, int strategy) {
+ByteVec Deflate(const ByteVec& plain, int level, int windowBits, int memLevel, int strategy) {
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
     EXPECT_EQ(deflateInit2(&zs, level, Z_DEFLATED, windowBits, memLevel, strategy), Z_OK);
-    bytes out(deflateBound(&zs, uLong(plain.size())) + 16);
+    ByteVec out(deflateBound(&zs, uLong(plain.size())) + 16);
     zs.next_in = const_cast<Bytef*>(plain.data());
     zs.avail_in = uInt(plain.size());
     zs.next_out = out.data();
@@ -47,9 +47,9 @@ bytes Deflate(const bytes& plain, int level, int windowBits, int memLevel, int s
 
 // Data of several shapes: noise, words, runs of one byte, short periods (distances below 8) and long
 // repeats far back.
-bytes Shape(int kind, size_t size, uint32_t seed) {
+ByteVec Shape(int kind, size_t size, uint32_t seed) {
     std::mt19937 rng(seed);
-    bytes out;
+    ByteVec out;
     out.reserve(size);
     static const char* const words[] = {"stream ", "window ", "block ", "length ", "code ", "match "};
     while (out.size() < size) {
@@ -88,8 +88,8 @@ bytes Shape(int kind, size_t size, uint32_t seed) {
     return out;
 }
 
-void ExpectSameAnswer(const bytes& stream, uint32_t raw, const std::string& what) {
-    bytes mine(raw + 1, 0xCD), theirs(raw + 1, 0xCD);
+void ExpectSameAnswer(const ByteVec& stream, uint32_t raw, const std::string& what) {
+    ByteVec mine(raw + 1, 0xCD), theirs(raw + 1, 0xCD);
     const bool a = vqd::inflate_zlib_exact(mine.data(), raw, stream.data(), uint32_t(stream.size()));
     const bool b = ZlibExact(theirs.data(), raw, stream.data(), uint32_t(stream.size()));
     ASSERT_EQ(a, b) << what;
@@ -113,12 +113,12 @@ TEST(InflateStream, DecodesWhatZlibWritesInEveryModeAndWindow) {
     for (const Mode& m : modes) {
         for (int kind = 0; kind < 5; ++kind) {
             for (size_t size : sizes) {
-                const bytes plain = Shape(kind, size, uint32_t(kind * 1000 + size));
-                const bytes stream = Deflate(plain, m.level, m.windowBits, m.memLevel, m.strategy);
+                const ByteVec plain = Shape(kind, size, uint32_t(kind * 1000 + size));
+                const ByteVec stream = Deflate(plain, m.level, m.windowBits, m.memLevel, m.strategy);
                 const std::string what = "level " + std::to_string(m.level) + " window " + std::to_string(m.windowBits) +
                                          " strategy " + std::to_string(m.strategy) + " shape " + std::to_string(kind) +
                                          " size " + std::to_string(size);
-                bytes out(size + 1, 0xCD);
+                ByteVec out(size + 1, 0xCD);
                 ASSERT_TRUE(vqd::inflate_zlib_exact(out.data(), uint32_t(size), stream.data(), uint32_t(stream.size())))
                     << what;
                 out.resize(size);
@@ -136,14 +136,14 @@ TEST(InflateStream, DamagedStreamsGetZlibsVerdict) {
     const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FIXED, Z_HUFFMAN_ONLY, Z_RLE};
     for (int strategy : strategies) {
         for (int kind : {1, 3, 4}) {
-            const bytes plain = Shape(kind, 1000, uint32_t(strategy * 7 + kind));
-            const bytes stream = Deflate(plain, 9, 12, 5, strategy);
+            const ByteVec plain = Shape(kind, 1000, uint32_t(strategy * 7 + kind));
+            const ByteVec stream = Deflate(plain, 9, 12, 5, strategy);
             for (size_t cut = 0; cut < stream.size(); ++cut) {
-                const bytes part(stream.begin(), stream.begin() + cut);
+                const ByteVec part(stream.begin(), stream.begin() + cut);
                 ExpectSameAnswer(part, uint32_t(plain.size()), "cut at " + std::to_string(cut));
             }
             for (size_t bit = 0; bit < stream.size() * 8; ++bit) {
-                bytes flipped = stream;
+                ByteVec flipped = stream;
                 flipped[bit / 8] ^= uint8_t(1u << (bit % 8));
                 ExpectSameAnswer(flipped, uint32_t(plain.size()), "flip of bit " + std::to_string(bit));
             }
@@ -155,7 +155,7 @@ TEST(InflateStream, DamagedStreamsGetZlibsVerdict) {
 TEST(InflateStream, RandomBlocksGetZlibsVerdict) {
     std::mt19937 rng(77);
     for (int round = 0; round < 200000; ++round) {
-        bytes stream(2 + rng() % 64);
+        ByteVec stream(2 + rng() % 64);
         stream[0] = 0x78;
         stream[1] = 0x01;  // (0x78 << 8 | 0x01) % 31 == 0
         for (size_t i = 2; i < stream.size(); ++i) stream[i] = uint8_t(rng());
@@ -164,9 +164,9 @@ TEST(InflateStream, RandomBlocksGetZlibsVerdict) {
 }
 
 TEST(InflateStream, HeaderRulesAndTrailingBytes) {
-    const bytes plain = Shape(1, 500, 3);
-    bytes stream = Deflate(plain, 6, 15, 8, Z_DEFAULT_STRATEGY);
-    bytes out(plain.size());
+    const ByteVec plain = Shape(1, 500, 3);
+    ByteVec stream = Deflate(plain, 6, 15, 8, Z_DEFAULT_STRATEGY);
+    ByteVec out(plain.size());
     struct Case {
         const char* what;
         uint8_t cmf, flg;
@@ -175,7 +175,7 @@ TEST(InflateStream, HeaderRulesAndTrailingBytes) {
     const Case refused[] = {{"dictionary", 0x78, 0x20}, {"method 7", 0x77, 0x09}, {"window 64K", 0x88, 0x1C},
                             {"header check", 0x78, 0x02}};
     for (const Case& c : refused) {
-        bytes bad = stream;
+        ByteVec bad = stream;
         bad[0] = c.cmf;
         bad[1] = c.flg;
         EXPECT_FALSE(vqd::inflate_zlib_exact(out.data(), uint32_t(out.size()), bad.data(), uint32_t(bad.size()))) << c.what;
