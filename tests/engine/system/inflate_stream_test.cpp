@@ -8,27 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/zlib_oracle.h"
+
 namespace {
 
 using ByteVec = std::vector<uint8_t>;
-
-// zlib's own answer for the same question: one inflate with a full window into exactly `raw` bytes.
-bool ZlibExact(uint8_t* out, uint32_t raw, const uint8_t* in, uint32_t length) {
-    z_stream zs;
-    std::memset(&zs, 0, sizeof zs);
-    if (inflateInit(&zs) != Z_OK) return false;
-    zs.next_in = const_cast<Bytef*>(in);
-    zs.avail_in = length;
-    zs.next_out = out;
-    zs.avail_out = raw;
-    int r;
-    do {
-        r = inflate(&zs, Z_NO_FLUSH);
-    } while (r == Z_OK);
-    const bool ok = r == Z_STREAM_END && zs.total_out == raw;
-    inflateEnd(&zs);
-    return ok;
-}
 
 ByteVec Deflate(const ByteVec& plain, int level, int windowBits, int memLevel, int strategy) {
     z_stream zs;
@@ -91,7 +75,7 @@ ByteVec Shape(int kind, size_t size, uint32_t seed) {
 void ExpectSameAnswer(const ByteVec& stream, uint32_t raw, const std::string& what) {
     ByteVec mine(raw + 1, 0xCD), theirs(raw + 1, 0xCD);
     const bool a = vqd::inflate_zlib_exact(mine.data(), raw, stream.data(), uint32_t(stream.size()));
-    const bool b = ZlibExact(theirs.data(), raw, stream.data(), uint32_t(stream.size()));
+    const bool b = ZlibInflatesExactly(theirs.data(), raw, stream.data(), uint32_t(stream.size()));
     ASSERT_EQ(a, b) << what;
     if (a) {
         ASSERT_EQ(mine, theirs) << what;
@@ -179,7 +163,7 @@ TEST(InflateStream, HeaderRulesAndTrailingBytes) {
         bad[0] = c.cmf;
         bad[1] = c.flg;
         EXPECT_FALSE(vqd::inflate_zlib_exact(out.data(), uint32_t(out.size()), bad.data(), uint32_t(bad.size()))) << c.what;
-        EXPECT_FALSE(ZlibExact(out.data(), uint32_t(out.size()), bad.data(), uint32_t(bad.size()))) << c.what;
+        EXPECT_FALSE(ZlibInflatesExactly(out.data(), uint32_t(out.size()), bad.data(), uint32_t(bad.size()))) << c.what;
     }
     // Bytes after the check are not read.
     stream.insert(stream.end(), {1, 2, 3});
