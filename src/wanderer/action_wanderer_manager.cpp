@@ -23,6 +23,8 @@
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/walker_items.h"
+#include "src/wanderer/react_body.h"
+#include "src/wanderer/walker_spawn.h"
 
 namespace {
 
@@ -56,6 +58,11 @@ const char* ManagerPayloadText(const uint8_t* payload, size_t size, size_t field
     if (at < 0 || uint64_t(at) >= size) return nullptr;
     const auto* text = reinterpret_cast<const char*>(payload + at);
     return std::memchr(text, 0, size - size_t(at)) != nullptr ? text : nullptr;
+}
+
+// The camera distance of placed wanderers: larger when the graphics settings ask for far crowds.
+float ManagerPlacedCameraDistance() {
+    return GetWalkerSpawnWorld().GraphicsQuery0() == 1 ? kWandererPlacedCameraDistanceFar : kWandererPlacedCameraDistance;
 }
 
 bool ManagerIsKnownModel(const char* name) {
@@ -162,8 +169,12 @@ void CActionWandererManager::MoveWanderer(Human* h, int32_t n) {
         const bool fromLive = ManagerIsLive(from);
         if (fromLive && ManagerIsAsleepTarget(n)) {
             if (n == eWandererSpares || n == eWandererBystandersAsleep) {
+                GetWalkerSpawnWorld().DropHeldObject(h);
                 h->m_statusWord &= ~kManagerHiddenClearedWalker;
-                if (h->m_motion != nullptr) h->m_motion->collision.SetEnabled(false);
+                if (h->m_motion != nullptr) {
+                    h->m_motion->collision.SetEnabled(false);
+                    h->m_motion->collision.SetNoGravity(true);
+                }
                 if ((h->m_statusWord & kWalkerEventWalker) != 0) m_eventWalker = 0;
                 h->m_statusWord &= ~kWalkerEventWalker;
             }
@@ -175,6 +186,7 @@ void CActionWandererManager::MoveWanderer(Human* h, int32_t n) {
             h->SetHidden(0);
         } else if (!fromLive && (n == eWandererWalkers || n == eWandererBystanders)) {
             MoveWanderer(h, eWandererWatching);
+            GetReactBody().SetGroundCollision(h, false);
             h->SetFlags(h->GetFlags() & ~kManagerWakeClearedEntity);
             h->m_statusWord = 0;
         }
@@ -245,6 +257,7 @@ void CActionWandererManager::BuildSpares() {
         if (w->m_motion != nullptr) {
             w->m_motion->collision.SetMask(w->GetId());
             w->m_motion->collision.SetEnabled(false);
+            w->m_motion->collision.SetNoGravity(false);
         }
         if (auto* module = dynamic_cast<MotionModule*>(w->FindModuleByName(kMotionModuleName))) module->SaveCollisionState();
         w->SetHidden(0);
@@ -305,7 +318,7 @@ bool CActionWandererManager::IsOutOfCameraRange(const Human* human) const {
     const_cast<Human*>(human)->GetPosition(&p);
     const float* eye = camera->GetEye();
     const float dx = p.x - eye[0], dy = p.y - eye[1], dz = p.z - eye[2];
-    const float range = kWandererPlacedCameraDistance + kWandererRemovalMargin;
+    const float range = ManagerPlacedCameraDistance() + kWandererRemovalMargin;
     return dx * dx + dy * dy + dz * dz > range * range;
 }
 
@@ -377,11 +390,17 @@ Entity* CActionWandererManager::CreateEntity(PlacementRecord* record) {
     if (w->m_motion != nullptr) {
         Motion::Collision& c = w->m_motion->collision;
         c.SetEnabled(collisionOn);
-        if (!collisionOn) w->m_motion->SetWarpHeight(position.y);
+        // Without ground under it (or floating) the wanderer keeps the record's height and does not fall.
+        if (!collisionOn) {
+            w->m_motion->SetWarpHeight(position.y);
+            c.SetNoGravity(true);
+        }
         c.SetMask(w->GetId());
         c.SetRadius(kWandererPlacedCollisionSize);
-        if ((flags & kPlacementCollisionBody) != 0)
+        if ((flags & kPlacementCollisionBody) != 0) {
+            GetReactBody().SetGroundCollision(w, true);
             w->m_motion->SetupCollision(7, kWandererPlacedCollisionSize, kWandererCollisionBodyGroup, true);
+        }
     }
     w->m_noShadow = (flags & kPlacementShadowOff) != 0 ? 1 : 0;
     if (auto* module = dynamic_cast<MotionModule*>(w->FindModuleByName(kMotionModuleName))) module->SaveCollisionState();
@@ -397,7 +416,8 @@ bool CActionWandererManager::IsOutOfPlacedRange(const EntityVec4& position) cons
     if (camera == nullptr) return true;
     const float* eye = camera->GetEye();
     const float dx = position.x - eye[0], dy = position.y - eye[1], dz = position.z - eye[2];
-    return dx * dx + dy * dy + dz * dz > kWandererPlacedCameraDistance * kWandererPlacedCameraDistance;
+    const float range = ManagerPlacedCameraDistance();
+    return dx * dx + dy * dy + dz * dz > range * range;
 }
 
 int32_t CActionWandererManager::DeleteEntity(Entity* entity) {
@@ -408,6 +428,7 @@ int32_t CActionWandererManager::DeleteEntity(Entity* entity) {
     if (w->m_allLink.next != nullptr) m_all.Remove(&w->m_allLink);
     MoveWanderer(w, eWandererPlacedAsleep);
     UnlinkAll(w);
+    GetWalkerSpawnWorld().RemoveWaterSurfaceModule(w);
     w->ReleaseAttachments();
     if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(w);
     delete w;

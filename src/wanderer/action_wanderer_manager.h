@@ -37,6 +37,7 @@ constexpr int32_t kWandererSparesPerArea = 75;
 constexpr int32_t kWandererSpareReserve = 8;
 constexpr uint32_t kWandererSpareIdBase = 0xFB0000;
 constexpr float kWandererPlacedCameraDistance = 32.0f;
+constexpr float kWandererPlacedCameraDistanceFar = 128.0f;  // when the graphics settings ask for far crowds
 constexpr float kWandererRemovalMargin = 2.5f;
 constexpr float kWandererGroundProbeUp = 0.5f;
 constexpr float kWandererGroundProbeDown = 100.0f;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/react_body.h"
+#include "src/wanderer/walker_spawn.h"
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/support/wanderer_placement_writer.h"
@@ -320,6 +323,73 @@ TEST_F(ChipsManagerTest, AWandererMovesThroughThePassersByMotionAndStepsItsModul
 TEST_F(ChipsManagerTest, StartPointsStopAtSixtyFour) {
     for (int i = 0; i < 70; ++i) wanderers->AddStartPoint(EntityVec4{float(i), 0, 0, 0});
     EXPECT_EQ(wanderers->StartPointCount(), kWandererStartPoints);
+}
+
+}  // namespace
+
+namespace {
+
+// Records what the manager asks of the world and the body while wanderers come and go.
+struct ManagerWorldProbe : WalkerSpawnWorld {
+    int32_t GraphicsQuery0() override { return farCrowds; }
+    void DropHeldObject(Human* h) override { dropped.push_back(h); }
+    void RemoveWaterSurfaceModule(Human* h) override { waterRemoved.push_back(h); }
+    int32_t farCrowds = 0;
+    std::vector<Human*> dropped, waterRemoved;
+};
+struct ManagerBodyProbe : ReactBody {
+    void SetGroundCollision(Human* h, bool on) override { ground.emplace_back(h, on); }
+    std::vector<std::pair<Human*, bool>> ground;
+};
+
+TEST_F(ChipsManagerTest, ListMovesAndPlacementSetTheBodyTheWayTheListsNeedIt) {
+    const HumanMotionServices saved = g_HumanMotionServices;
+    InstallHumanMotionServices();
+    ManagerWorldProbe world;
+    ManagerBodyProbe body;
+    SetWalkerSpawnWorld(&world);
+    SetReactBody(&body);
+    wanderers->SetInstanceCount(190);
+    wanderers->BuildSpares();
+    Wanderer* w = wanderers->TakeSpare("c_em_default", EntityVec4{3, 0, 4, 0}, 0);
+    ASSERT_NE(w, nullptr);
+    // Woken as a walker: no ground collision; sent back to the spares: hands emptied, no fall.
+    ASSERT_FALSE(body.ground.empty());
+    EXPECT_EQ(body.ground.back(), std::make_pair(static_cast<Human*>(w), false));
+    wanderers->MoveWanderer(w, eWandererSpares);
+    ASSERT_EQ(world.dropped.size(), 1u);
+    EXPECT_EQ(world.dropped[0], w);
+    ASSERT_NE(w->m_motion, nullptr);
+    EXPECT_TRUE(w->m_motion->collision.HasNoGravity());
+    EXPECT_FALSE(w->m_motion->collision.IsEnabled());
+
+    // A placed passer-by with its own collision body gets ground collision; one with no ground under it keeps
+    // its height without falling; deleting it takes its water-surface module away.
+    CameraAt(0, 0, 0);
+    WandererCommandRecordSpec spec;
+    spec.placementFlags = kPlacementCollisionBody;
+    body.ground.clear();
+    auto* placed = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(0x301, spec)));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_NE(std::find(body.ground.begin(), body.ground.end(), std::make_pair(static_cast<Human*>(placed), true)),
+              body.ground.end());
+    ASSERT_NE(placed->m_motion, nullptr);
+    EXPECT_TRUE(placed->m_motion->collision.HasNoGravity());  // no collision world: no ground found
+    wanderers->DeleteEntity(placed);
+    ASSERT_EQ(world.waterRemoved.size(), 1u);
+    EXPECT_EQ(world.waterRemoved[0], placed);
+
+    // With far crowds asked for, a placed passer-by 40.0 away is near enough to be created unpinned.
+    world.farCrowds = 1;
+    spec.placementFlags = 0;
+    spec.position[0] = 40.0f;
+    auto* far = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(0x302, spec, 1)));
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->GetFlags() & kEntityFlagPinned, 0u);
+    SetReactBody(nullptr);
+    SetWalkerSpawnWorld(nullptr);
+    wanderers->DeleteAllEntities();
+    g_HumanMotionServices = saved;
 }
 
 }  // namespace
