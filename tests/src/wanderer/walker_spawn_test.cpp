@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <map>
 #include <string>
@@ -443,7 +445,10 @@ TEST_F(WalkerSpawnTest, AFastTurnMovesOutOfViewWalkersToSpawnPoints) {
     wanderers->RecycleWalkers(0);
     EXPECT_EQ(ws[0]->GetWandererState(), eWandererWalkers);
     EXPECT_EQ(ws[0]->m_statusWord & kWalkerCarryFlags, 0u);
-    ASSERT_EQ(world.dropped.size(), 1u);
+    // The relocated walker lets go of what it held; the pair member sent to the spares does so on its way.
+    ASSERT_EQ(world.dropped.size(), 2u);
+    EXPECT_EQ(std::count(world.dropped.begin(), world.dropped.end(), ws[0]), 1);
+    EXPECT_EQ(std::count(world.dropped.begin(), world.dropped.end(), ws[1]), 1);
     EntityVec4 p;
     ws[0]->GetPosition(&p);
     EXPECT_TRUE(Gen().IsInView(p));
