@@ -8,6 +8,7 @@
 #include "src/fighter/fighter.h"
 #include "src/human.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -28,9 +29,16 @@ void ReactBody::RequestMotionNow(Human* human, int32_t motion) {
 float ReactBody::MotionFrame(Human* human) {
     return human != nullptr && human->m_motion != nullptr ? human->m_motion->GetFrame() : 0.0f;
 }
-// The look solvers are not reachable from here yet: the look stays where the motion puts it.
-void ReactBody::LookAtPoint(Human*, const EntityVec4&) {}
-void ReactBody::ReleaseLook(Human*) {}
+// The first look solver of the owner's motion aims at the point (blending from where it looked) and lets go.
+void ReactBody::LookAtPoint(Human* human, const EntityVec4& p) {
+    if (human == nullptr || human->m_motion == nullptr || human->m_motion->lookSolvers[0] == nullptr) return;
+    const float q[4] = {p.x, p.y, p.z, 1.0f};
+    human->m_motion->lookSolvers[0]->SetTarget(q);
+}
+void ReactBody::ReleaseLook(Human* human) {
+    if (human == nullptr || human->m_motion == nullptr || human->m_motion->lookSolvers[0] == nullptr) return;
+    human->m_motion->lookSolvers[0]->Release();
+}
 // Without a look bone the head faces where the body faces.
 int32_t ReactBody::HeadHeading(Human* human) { return human != nullptr ? human->GetAngle() : 0; }
 void ReactBody::SetCollisionSize(Human* human, float size) {

@@ -12,6 +12,7 @@
 #include "src/entity/translator.h"
 #include "src/mission/mission_flags.h"
 #include "src/motion/human_motion_services.h"
+#include "src/motion/look_solver.h"
 #include "src/motion/wanderer_motion.h"
 #include "src/stage/stage_action.h"
 #include "src/wanderer/action_wanderer_manager.h"
@@ -389,6 +390,43 @@ TEST_F(ChipsManagerTest, ListMovesAndPlacementSetTheBodyTheWayTheListsNeedIt) {
     SetReactBody(nullptr);
     SetWalkerSpawnWorld(nullptr);
     wanderers->DeleteAllEntities();
+    g_HumanMotionServices = saved;
+}
+
+// The street characters' look goes through the first look solver of their motion.
+struct ManagerLookProbe : Motion::ILookSolver {
+    void SetTarget(const float* point) override {
+        std::memcpy(target, point, sizeof target);
+        ++aims;
+    }
+    void Release() override { ++releases; }
+    float target[4] = {};
+    int aims = 0, releases = 0;
+};
+
+TEST_F(ChipsManagerTest, TheChipBodysLookAimsAndReleasesTheFirstLookSolver) {
+    const HumanMotionServices saved = g_HumanMotionServices;
+    InstallHumanMotionServices();
+    Wanderer* w = wanderers->CreateWanderer(EntityVec4{1, 0, 2, 0}, kWandererDefaultModel, -1, 0, 0xFFFF, 0);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->m_motion, nullptr);
+    delete w->m_motion->lookSolvers[0];
+    auto* probe = new ManagerLookProbe;  // the motion deletes its solvers
+    w->m_motion->lookSolvers[0] = probe;
+    GetReactBody().LookAtPoint(w, EntityVec4{4, 1.5f, 6, 0});
+    EXPECT_EQ(probe->aims, 1);
+    EXPECT_FLOAT_EQ(probe->target[0], 4.0f);
+    EXPECT_FLOAT_EQ(probe->target[1], 1.5f);
+    EXPECT_FLOAT_EQ(probe->target[2], 6.0f);
+    GetReactBody().ReleaseLook(w);
+    EXPECT_EQ(probe->releases, 1);
+    // Without a solver (or a motion) nothing happens.
+    w->m_motion->lookSolvers[0] = nullptr;
+    GetReactBody().LookAtPoint(w, EntityVec4{});
+    GetReactBody().ReleaseLook(w);
+    delete probe;
+    wanderers->AddWanderer(w);
+    wanderers->DeleteEntity(w);
     g_HumanMotionServices = saved;
 }
 
