@@ -1,5 +1,7 @@
 #include "src/wanderer/tag_chips.h"
 
+#include "src/wanderer/team_action.h"
+
 #include <cmath>
 
 #include "src/wanderer/chip_geometry.h"
@@ -444,9 +446,21 @@ int32_t AIChip_TagChase::Update() {
 
 // ---- hunter
 
+namespace {
+void TagHunterTeamThunk(void* context, TeamSubjectBase* team) {
+    auto* hunters = static_cast<TeamHunter*>(team);
+    if (hunters != nullptr) static_cast<AIChip_TagHunter*>(context)->OnTeamEvent(hunters->m_event, hunters->m_catcherIndex);
+}
+}  // namespace
+
 void AIChip_TagHunter::Begin() {
     m_home = StreetPositionOf(m_owner);
-    m_inTeam = 1;  // the hunters' team reaches the hunter through OnTeamEvent
+    // The oldest hunters' team reaches the hunter through OnTeamEvent.
+    if (CActionTeam* teams = GetTeamAction(); teams != nullptr && m_hunterObserver == nullptr) {
+        m_hunterObserver = teams->JoinTeam<TeamHunter>(m_owner, -1);
+        if (m_hunterObserver != nullptr) m_hunterObserver->AddCallback(&TagHunterTeamThunk, this);
+    }
+    m_inTeam = m_hunterObserver != nullptr ? 1 : 0;
     if (m_owner != nullptr) m_owner->m_statusWord |= kTagHunterWalkerFlag;
     CSearchPointManager* points = GetSearchPointManager();
     m_hunterIndex = points != nullptr ? points->TakeHunterIndex() : -1;
@@ -479,7 +493,7 @@ void AIChip_TagHunter::OnTeamEvent(int32_t event, int32_t catcherIndex) {
     if (event == kTagEventShowIcon) {
         StartIconChild();
     } else if (event == kTagEventLeave) {
-        m_inTeam = 0;
+        LeaveHunterTeam();
     } else if (event == kTagEventCaught) {
         // One celebration per catch: a second report while this one runs, or a report for another hunter
         // (or an index outside the table), changes nothing.
@@ -643,9 +657,18 @@ int32_t AIChip_TagHunter::Update() {
     return kAIChipRunning;
 }
 
+void AIChip_TagHunter::LeaveHunterTeam() {
+    if (m_hunterObserver != nullptr) {
+        TeamObserverBase* observer = m_hunterObserver;
+        m_hunterObserver = nullptr;
+        TeamSubjectBase::RemoveObserver(observer);
+    }
+    m_inTeam = 0;
+}
+
 void AIChip_TagHunter::Exit() {
     HideFromMap();
-    m_inTeam = 0;
+    LeaveHunterTeam();
     if (CSearchPointManager* points = GetSearchPointManager()) points->GiveBackHunterIndex(m_hunterIndex);
     if (SurvivalTagState* s = GetSurvivalTagState())
         if (SurvivalTagHunterEntry* e = s->Entry(m_hunterIndex)) e->walker = nullptr;

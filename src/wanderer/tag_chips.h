@@ -199,11 +199,15 @@ private:
     void StepSpeed();
 };
 
+class CommuHunter;
+
 class AIChip_TagHunter : public AIChip {
 public:
     static constexpr uint16_t kKind = 45;
     enum Handle { eChase, eWalk, eSearch, eSafety, eLookOut, eMapIcon, eHandles };
     void Begin();
+    // A hunter thrown away without its exit still leaves its team.
+    ~AIChip_TagHunter() override { LeaveHunterTeam(); }
     int32_t Update() override;
     void Exit() override;
     void ShowOnMap();
@@ -215,6 +219,7 @@ public:
     int32_t m_hunterIndex = -1;
     otl::weak_ref<Entity> m_patrolTarget;
     int32_t m_inTeam = 0;
+    CommuHunter* m_hunterObserver = nullptr;  // the membership of the oldest hunters' team, while in it
     uint32_t m_hunterState = 0;
     EntityVec4 m_home;
     int32_t m_begun = 0;
@@ -223,6 +228,7 @@ private:
     void StartPatrol();
     void StartIconChild();
     void StopChasing();
+    void LeaveHunterTeam();
 };
 
 AIChip* CreateAIChipTagSearch();

@@ -121,9 +121,20 @@ ZELK_EVENT_TEAM(TeamBarking, CommuBarking, 2)
 ZELK_EVENT_TEAM(TeamCouple, CommuCouple, 3)
 ZELK_EVENT_TEAM(TeamSmoking, CommuSmoking, 4)
 ZELK_EVENT_TEAM(TeamGroup, CommuGroup, 7)
-ZELK_EVENT_TEAM(TeamHunter, CommuHunter, 10)
 ZELK_EVENT_TEAM(TeamLine, CommuLine, 12)
 #undef ZELK_EVENT_TEAM
+
+// The survival tag's hunters: the event word (0 show the map icon, 1 leave, 2 caught) and, after it, the
+// index of the hunter that made the catch.
+class TeamHunter;
+class CommuHunter : public TeamObserver<TeamHunter> {};
+class TeamHunter : public TeamSubject<TeamHunter, 10> {
+public:
+    using ObserverType = CommuHunter;
+    TeamObserverBase* MakeObserver() override { return new CommuHunter; }
+    int32_t m_event = 0;
+    int32_t m_catcherIndex = -1;
+};
 
 // The broker pair's team: the event word and the two brokers as the walking broker learns of them.
 class TeamBroker;

@@ -11,6 +11,7 @@
 #include "src/wanderer/chip_sight.h"
 #include "src/wanderer/story_chip_start.h"
 #include "src/wanderer/tag_chips.h"
+#include "src/wanderer/team_action.h"
 #include "src/wanderer/wander_variants.h"
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/support/fighter_slots.h"
@@ -219,6 +220,42 @@ TEST_F(StoryTagTest, ACatchIsCelebratedOncePerReportForThisHunterOnly) {
     EXPECT_FALSE(points->taken[1]);
     EXPECT_EQ(tag->manager.state.hunters[1].walker, nullptr);
     EXPECT_EQ(hunter.m_statusWord & kTagHunterWalkerFlag, 0u);
+}
+
+// The hunter joins the oldest hunters' team; the team's events reach it with the catcher's index, a leave
+// event takes it out, and its exit (or being thrown away) leaves what it still holds.
+TEST_F(StoryTagTest, TheHuntersTeamReportsCatchesAndLetsTheHunterGo) {
+    auto* teams = new CActionTeam(kTeamActionId, 11, 6, kActionNoParent);
+    auto* points = new CSearchPointManager(kSearchPointManagerActionId, 20, 2, kActionNoParent);
+    (void)points;
+    auto* team = teams->CreateTeam<TeamHunter>(4, false);
+    ASSERT_NE(team, nullptr);
+    auto* h = static_cast<AIChip_TagHunter*>(CreateAIChipTagHunter());
+    h->Begin();
+    ASSERT_NE(h->m_hunterObserver, nullptr);
+    EXPECT_EQ(team->GetObserverCount(), 1);
+    EXPECT_EQ(h->m_inTeam, 1);
+    ASSERT_EQ(h->m_hunterIndex, 0);
+    team->m_event = kTagEventCaught;
+    team->m_catcherIndex = 3;  // another hunter's catch
+    team->NotifyAll(nullptr);
+    EXPECT_EQ(tag->manager.state.hunters[0].caught, 0);
+    team->m_catcherIndex = 0;
+    team->NotifyAll(nullptr);
+    EXPECT_EQ(tag->manager.state.hunters[0].caught, 1);
+    team->m_event = kTagEventLeave;
+    team->NotifyAll(nullptr);
+    EXPECT_EQ(h->m_hunterObserver, nullptr);
+    EXPECT_EQ(h->m_inTeam, 0);
+    EXPECT_EQ(team->GetObserverCount(), 0);
+    slot = h;
+    AIChipRunner::ReleaseTree(&slot);  // the exit finds no membership left
+    // A second hunter thrown away without its exit gives its membership back too.
+    auto* second = static_cast<AIChip_TagHunter*>(CreateAIChipTagHunter());
+    second->Begin();
+    EXPECT_EQ(team->GetObserverCount(), 1);
+    delete second;
+    EXPECT_EQ(team->GetObserverCount(), 0);
 }
 
 TEST_F(StoryTagTest, AHunterWithoutAnIndexTouchesNoEntry) {
