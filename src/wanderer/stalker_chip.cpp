@@ -9,6 +9,10 @@
 #include "src/mission/mission_flags.h"
 #include "src/motion/human_motion.h"
 #include "src/util/collision_query.h"
+#include "engine/collision/hit_result.h"
+#include "engine/collision/world_queries.h"
+#include "src/mission/scenario_manager.h"
+#include "src/motion/motion_module.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/guide_chips.h"
 #include "src/hact/hact_manager.h"
@@ -188,6 +192,9 @@ namespace {
 constexpr float kStalkNearPlayer2 = 4.0f;  // 2.0, ground plane
 constexpr float kStalkBehind[2] = {0.65f, -0.65f};
 constexpr float kStalkLift = 0.5f;
+constexpr float kStalkSpotRadius = 0.5f;
+constexpr float kStalkSweepRadius = 0.35f;
+constexpr uint32_t kStalkSpotMask = 0x80;
 constexpr float kStalkGroundProbe = 100.0f;
 constexpr int32_t kStalkStandMotion = 95;
 constexpr uint32_t kStalkWalkerFlag = 0x100000u;
@@ -205,6 +212,38 @@ float StalkGround2(const EntityVec4& a, const EntityVec4& b) {
 
 void StalkSetCollision(Human* h, bool on) {
     if (h != nullptr && h->m_motion != nullptr) h->m_motion->collision.SetEnabled(on);
+}
+
+// Encounter scenarios of the first kind whose parameter 28 is 0 or 2 place the stalker behind the player
+// even in a battle mission.
+bool StalkScenarioPlacesBehind() {
+    const CScenarioManager* m = g_pScenarioManager;
+    if (m == nullptr || !m->IsCurrentScenarioKind1() || m->GetCurrentScenarioParamInt(35, 0) != 1) return false;
+    int32_t p28 = m->GetCurrentScenarioParamInt(28, 0);
+    if (p28 == -1) p28 = 0;  // the scenario does not give it
+    return p28 == 0 || p28 == 2;
+}
+
+bool StalkSphereOverlaps(const EntityVec4& c, float r) {
+    ct::sphere s{};
+    s.centre = ct::vec4{c.x, c.y, c.z, r};
+    ct::hit_result hit{};
+    return ct::sphere_overlap(&hit, s, kStalkSpotMask) != 0;
+}
+
+// A sphere swept from a toward b: its centre at the first contact, or a when nothing is touched on the way.
+EntityVec4 StalkSweepToward(const EntityVec4& a, const EntityVec4& b, float r) {
+    const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+    const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (length <= 0.0f) return a;
+    ct::moving_sphere s{};
+    s.start = ct::vec4{a.x, a.y, a.z, r};
+    s.direction = ct::vec4{dx / length, dy / length, dz / length, 0.0f};
+    s.end = ct::vec4{b.x, b.y, b.z, length};
+    s.motion = ct::vec4{dx, dy, dz, 0.0f};
+    ct::hit_result hit{};
+    if (ct::sphere_sweep(&hit, s, kStalkSpotMask) == 0) return a;
+    return EntityVec4{hit.position.x, hit.position.y, hit.position.z, a.w};
 }
 
 CActionWandererManager* StalkWandererManager() {
@@ -231,7 +270,7 @@ void AIChip_Stalk::Begin() {
         if (m_slot < 0) m_slot = stalkers->RegisterStalker(id, stalkers->values[0]);
     }
     m_active = 1;
-    if (player != nullptr && IsMissionFlagBit30() == 0) {
+    if (player != nullptr && (IsMissionFlagBit30() == 0 || StalkScenarioPlacesBehind())) {
         EntityVec4 here{}, p{};
         m_owner->GetPosition(&here);
         player->GetPosition(&p);
@@ -240,7 +279,10 @@ void AIChip_Stalk::Begin() {
             const float x = m_slot == 1 ? kStalkBehind[1] : kStalkBehind[0];
             const float z = kStalkBehind[1];
             const float sn = vqd::angle16_sin(heading & 0xFFFF), cs = vqd::angle16_cos(heading & 0xFFFF);
-            EntityVec4 spot{p.x + x * cs + z * sn, p.y + kStalkLift, p.z - x * sn + z * cs, 0.0f};
+            EntityVec4 spot{p.x + x * cs + z * sn, p.y, p.z - x * sn + z * cs, 0.0f};
+            // A spot inside the scenery moves back toward the player to where a slimmer body first touches it.
+            if (StalkSphereOverlaps(spot, kStalkSpotRadius)) spot = StalkSweepToward(spot, p, kStalkSweepRadius);
+            spot.y += kStalkLift;
             uint8_t hit = 0;
             const Brix::vec4 ground = CheckLineCollision(&hit, Brix::vec4{spot.x, spot.y, spot.z, 0.0f},
                                                          Brix::vec4{spot.x, spot.y - kStalkGroundProbe, spot.z, 0.0f},
@@ -248,9 +290,16 @@ void AIChip_Stalk::Begin() {
             if (hit != 0) spot.y = ground.y;
             m_owner->SetPosition(spot);
             m_owner->SetAngle(heading);
+            if (m_owner->m_motion != nullptr) {
+                m_owner->m_motion->collision.SetNoGravity(false);
+                m_owner->m_motion->SetWarpHeight(spot.y);
+            }
             StalkSetCollision(m_owner, true);
+            if (auto* module = dynamic_cast<MotionModule*>(m_owner->FindModuleByName(kMotionModuleName)))
+                module->SaveCollisionState();
         }
     }
+    if (m_owner->m_motion != nullptr) m_owner->m_motion->collision.SetMask(uint32_t(id));
     StoryPlayMotion(m_owner, kStalkStandMotion);
     m_owner->SetFlags(m_owner->GetFlags() & ~kStalkEntityClear);
     m_owner->m_statusWord |= kStalkWalkerFlag;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "src/fighter/stalker_manager.h"
 #include "src/human.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/scenario_manager.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/random15.h"
@@ -204,6 +206,49 @@ TEST_F(StoryStalkerTest, AStalkerStandsBehindThePlayerOnItsSlotsSideOnlyFromBeyo
     AIChip* root = stalk;
     AIChipRunner::ReleaseTree(&root);
     for (Human* h : made) delete h;
+}
+
+// In a battle mission the stalker stays where it is unless the current scenario is an encounter of the first
+// kind whose parameter 28 is 0, 2 or not given.
+TEST_F(StoryStalkerTest, ABattleMissionPlacesTheStalkerBehindOnlyInTheEncounterScenariosThatAskForIt) {
+    new CActStalkerManager(kStalkerManagerActionId, 20, 2, kActionNoParent);
+    const uint32_t savedAttributes = MissionAttributeStandIn;
+    MissionAttributeStandIn = 1u << 30;
+    CScenarioManager scenarios;
+    scenarios.m_groups.push_back(CScenarioManager::Group{});
+    scenarios.m_groups[0].scenarios.resize(1);
+    CScenarioManager::Scenario& scenario = scenarios.m_groups[0].scenarios[0];
+    g_pScenarioManager = &scenarios;
+    player.SetAngle(0);
+    struct Case {
+        const char* what;
+        int32_t kind, p35, p28;  // p28 -1: not given
+        bool behind;
+    };
+    const Case kCases[] = {
+        {"no encounter scenario", 0, 1, 0, false}, {"parameter 35 not 1", 1, 0, 0, false},
+        {"parameter 28 is 1", 1, 1, 1, false},    {"parameter 28 is 0", 1, 1, 0, true},
+        {"parameter 28 is 2", 1, 1, 2, true},     {"parameter 28 not given", 1, 1, -1, true},
+    };
+    for (const Case& c : kCases) {
+        scenario.kind = c.kind;
+        scenario.ints.clear();
+        scenario.ints[35] = c.p35;
+        if (c.p28 != -1) scenario.ints[28] = c.p28;
+        Human h;
+        h.SetIdFromValue(0x0A000011);
+        h.SetPositionRaw(EntityVec4{5, 0, 5, 0});
+        AIChipRunner::SetCurrentOwner(&h);
+        AIChip_Stalk* stalk = AIChip_Stalk::Create();
+        stalk->Begin();
+        EntityVec4 p{};
+        h.GetPosition(&p);
+        EXPECT_EQ(std::abs(p.x - 0.65f) < 1e-4f && std::abs(p.z + 0.65f) < 1e-4f, c.behind) << c.what;
+        AIChip* root = stalk;
+        AIChipRunner::ReleaseTree(&root);
+    }
+    g_pScenarioManager = nullptr;
+    MissionAttributeStandIn = savedAttributes;
 }
 
 TEST_F(StoryStalkerTest, ADashInterruptedByAConversationBecomesAWalkNextTime) {
