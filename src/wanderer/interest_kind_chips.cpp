@@ -1,9 +1,12 @@
 #include "src/wanderer/interest_kind_chips.h"
 
+#include "src/mission/scenario_state.h"
+
 #include <cmath>
 #include <cstdlib>
 
 #include "src/human.h"
+#include "src/mission/scenario_state.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/idle_body.h"
 #include "src/wanderer/interest_manager.h"
@@ -28,6 +31,10 @@ bool InterestInsideAreaWalls(Human* human) {
     human->GetPosition(&p);
     return manager->IsInsideAreaWalls(p) != 0;
 }
+
+int32_t InterestMotionFrame(Human* human) { return int32_t(GetReactBody().MotionFrame(human)); }
+
+int32_t InterestStoryFlag(int32_t group, int32_t bit) { return CScenarioState::TestFlag(group, bit, 1); }
 
 InterestChipHooks& GetInterestChipHooks() {
     static InterestChipHooks hooks;

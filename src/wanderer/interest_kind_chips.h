@@ -35,6 +35,10 @@ constexpr int32_t kInterestSitPasses = 30;
 
 // The walker stands inside the path-group manager's area walls (false without a manager or walls).
 bool InterestInsideAreaWalls(Human* human);
+// The frame the owner's motion plays (0 without a motion).
+int32_t InterestMotionFrame(Human* human);
+// Whether the story flag is set.
+int32_t InterestStoryFlag(int32_t group, int32_t bit);
 
 // What the interest chips need of neighbours that offer no such call yet: ambient voices, the walker's
 // look-around chance, the talk emotion and its held prop, the motion frame and height solvers, the
@@ -45,7 +49,7 @@ struct InterestChipHooks {
     void (*setLookAroundChance)(Human* human, int32_t chance) = nullptr;
     void (*playTalkEmotion)(Human* human, bool on) = nullptr;
     void (*setHeldProp)(Human* human, int32_t on) = nullptr;
-    int32_t (*motionFrame)(Human* human) = nullptr;
+    int32_t (*motionFrame)(Human* human) = InterestMotionFrame;
     // Pins both height solvers of the motion to the height (pin false releases them).
     void (*pinHeight)(Human* human, float height, bool pin) = nullptr;
     void (*setCollisionHoldBit)(Human* human, bool on) = nullptr;
@@ -54,7 +58,7 @@ struct InterestChipHooks {
     void (*setBegging)(Human* human, bool on) = nullptr;
     // Clears the scenario flag the stalker manager holds (group in the high 16 bits, bit in the low).
     void (*clearBeggingScenarioFlag)() = nullptr;
-    int32_t (*storyFlag)(int32_t group, int32_t bit) = nullptr;
+    int32_t (*storyFlag)(int32_t group, int32_t bit) = InterestStoryFlag;
     // (default: the path-group manager's area walls)
     bool (*insideAreaWalls)(Human* human) = InterestInsideAreaWalls;
 };
