@@ -172,6 +172,9 @@ public:
     virtual void BindSkeleton(const ClothModel* /*skeleton*/) {}
     virtual void AddTargetModel(ClothModel* /*model*/) {}
     virtual void ClearVelocities();
+    // Draw operation 1-8 of the human passes (opaque, overlay, translucent, the two luminance maps, the
+    // shadow map, first and second fade); cloth that only moves bones draws nothing itself.
+    virtual void Draw(int32_t /*operation*/) {}
     CClothColiCap* GetColliders() { return m_colliders; }
     uint32_t GetUserValue() const { return m_userValue; }
     uint32_t GetGroundRay() const { return m_groundRay; }

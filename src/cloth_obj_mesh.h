@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "src/cloth_obj.h"
 
@@ -34,6 +35,14 @@ public:
     void CollideCapsule(const ClothCapsule& capsule, const float extra[4]) override;
     void BuildNodeFrames() override;
     void WriteBack() override;
+
+    // Draws the simulated mesh in a human pass: the position-only strips in the shadow-map and first fade
+    // passes, the textured triangle list in the others; only meshes whose name has 'o' as third letter.
+    void Draw(int32_t operation) override;
+    std::vector<int32_t> m_textureHandles;  // per texture, found on first use (0 while missing)
+    std::vector<uint8_t> m_drawVertices;
+    std::vector<float> m_stripPositions;
+    std::vector<uint16_t> m_drawIndices;
 
     // The parameter head of a mesh: its grid and the spacings of vertex 0 to its neighbours.
     static ClothSimParam ParamFor(const cloth_mesh::Mesh& mesh);

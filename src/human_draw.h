@@ -196,6 +196,44 @@ public:
     uint8_t m_groundFlag = 1;
     int32_t m_lightCount = 0;
 
+    // ---- draw passes (human_draw_pass*.cpp): each pass operation takes the opacity x (alpha times fade)
+    static constexpr uint32_t kFlagShadowOffset = 0x1000;    // shadow casters use the global offset and scale
+    static constexpr uint32_t kFlagShadowDouble = 0x2000;    // shadow-caster extents doubled
+    static constexpr uint32_t kFlagMaterialOverride = 0x400000;
+    static constexpr uint32_t kFlagShadowNoCull = 0x40000000;
+    // Draws every part whose mask meets the person's part mask with the current mesh routine.
+    void DrawParts();
+    void DrawOpaque(float x);
+    void DrawSort(float x);
+    void DrawOpaqueLuminanceMap(float x);
+    void DrawSortLuminanceMap(float x);
+    void DrawShadowMap(float x);
+    void DrawShadowMapOffset(float x);
+    void DrawOverlay();
+    void DrawIfVisible();
+    void DrawFaded(float x, int32_t variant);
+    void DrawWithOpacity(float x);
+    void DrawEditPreview();
+    // The parts under a routine with the stage's local light of the person's range area, if any.
+    void DrawWithStageLight(void (*routine)(CHumanMesh* mesh, const float (*palette)[16]));
+    // Registers the shadow-caster bounds with the shadow map: parent matrix (rows) or null, the bone
+    // matrices, the shadow layer and whether the alternative extents are used.
+    void AddShadowCasters(const float* parent, const float (*bones)[16], uint32_t layer, int32_t alternative);
+    // The bounds sphere through matrix a then b (either null: none) against the view; out gets the depth.
+    int32_t IsSphereVisible(float* out, const float* a, const float* b) const;
+    // Overrides the parameter (a >= 0) and alpha (b >= 0) of the mesh's override materials, saving them.
+    static void ApplyMaterialOverride(CHumanMesh* mesh, float a, float b);
+    static void RestoreMaterialOverride(CHumanMesh* mesh);
+    // The person's screen rectangle in fractions of the main target (made on first use).
+    void SetScreenRect(float fx, float fy, float fw, float fh);
+    void BeginScreenRect();
+    void EndScreenRect();
+    // Rebuilds the offset shadow view from the current view, camera and main light.
+    static void BuildOffsetShadowView();
+    float m_materialOverride[3] = {1.0f, 0.0f, 1.0f};  // value, second value, alpha
+    uint8_t m_useVariation = 0;                          // the opaque pass applies the texture variation
+    int32_t* m_screenRect = nullptr;                     // x, y, width, height; null for the whole target
+
     // ---- face channels
     void UpdateEffectChannels() { m_face.Update(HumanFaceFrameStep()); }
     void SetEffectChannelSpeed(int32_t n, float speed) { m_face.SetChannelSpeed(n, speed); }

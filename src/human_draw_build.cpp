@@ -254,6 +254,8 @@ CHumanDraw::~CHumanDraw() {
     m_boneMatrices = nullptr;
     vqd::heap_free(m_dressColours);
     m_dressColours = nullptr;
+    vqd::heap_free(m_screenRect);
+    m_screenRect = nullptr;
     vqd::heap_pop_category();
 }
 

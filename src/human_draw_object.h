@@ -50,6 +50,10 @@ public:
     // Writes the part's bone matrices from the motion's matrices through its bone map; bones without a
     // mapped motion bone take their rest pose below the parent (unless restOutput says to leave them).
     void CopySkin(const float (*motion)[16], uint32_t motionCount, const float world[16], float (*out)[16]) const;
+    // Runs the current human mesh routine on the part's mesh with the palette, with the object's own
+    // texture table (or its colour set's) in place of the model's for the draw; nothing before the model
+    // has loaded.
+    void Draw(const float (*palette)[16]);
     // Texture handle of slot i (the object's own table), or 0 when none.
     uint32_t TextureOf(uint32_t slot) const;
 

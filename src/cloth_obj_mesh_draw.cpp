@@ -1,0 +1,114 @@
+// The draw of a mesh cloth in the human passes: the simulated vertices go to the device as frame-memory
+// draws, either the strip list of positions (depth-only passes) or the textured triangle list.
+#include <cstring>
+
+#include "engine/gs/draw_packets.h"
+#include "engine/gs/gs_immediate.h"
+#include "engine/gs/light_constants.h"
+#include "engine/gs/material_blocks.h"
+#include "engine/gs/texture_handle.h"
+#include "engine/gs/transform_state.h"
+#include "engine/model/material_state.h"
+#include "src/cloth_mesh/cloth_mesh.h"
+#include "src/cloth_obj_mesh.h"
+#include "src/fighter/name_key.h"
+
+namespace {
+namespace cloth_mesh_draw {
+
+// Per operation 1-8: blend mode, depth mode, whether the shadow-map state is set (and its mode), and
+// whether the pass draws positions only.
+struct PassState {
+    int32_t blend;
+    int32_t depth;
+    int32_t shadowMode;  // -1: left alone
+    bool positionsOnly;
+};
+constexpr PassState kPasses[9] = {
+    {0, 0, -1, false},  // (none)
+    {0, 0, -1, false},  // opaque
+    {4, 0, -1, false},  // overlay
+    {1, 1, -1, false},  // translucent
+    {0, 0, 0, false},   // opaque luminance
+    {1, 0, 1, false},   // sorted luminance
+    {0, 0, -1, true},   // shadow map
+    {0, 0, -1, true},   // fade, first (depth)
+    {1, 1, -1, false},  // fade, second
+};
+
+constexpr uint16_t kRestart16 = 0xFFFF;
+constexpr uint32_t kFlagTextured = 1;
+constexpr uint32_t kFlagStackWorld = 4;
+constexpr uint32_t kOlderMaterialColour = 0x808080;
+
+// Two suit textures that ship under a numbered name only.
+struct TextureFallback {
+    const char* name;
+    const char* fallback;
+};
+constexpr TextureFallback kTextureFallbacks[] = {
+    {"c_am_hodan_suit_di", "c_am_hodan_suit_di_01"},
+    {"c_cm_hodan_suit_di", "c_cm_hodan_suit_di_01"},
+};
+
+int32_t FindTexture(const uint8_t key[32]) {
+    int32_t id = vqd::gs_find_resource_by_key(key, 0);
+    if (id > 0) return id;
+    char text[31];
+    std::memcpy(text, key + 2, 30);
+    text[30] = '\0';
+    for (const TextureFallback& f : kTextureFallbacks) {
+        if (std::strcmp(text, f.name) != 0) continue;
+        uint8_t other[32];
+        MakeNameKey(other, f.fallback);
+        id = vqd::gs_find_resource_by_key(other, 0);
+        return id > 0 ? id : 0;
+    }
+    return 0;
+}
+
+}  // namespace cloth_mesh_draw
+}  // namespace
+
+void CClothObjMesh::Draw(int32_t operation) {
+    using namespace cloth_mesh_draw;
+    cloth_mesh::Mesh* mesh = m_mesh.get();
+    if (mesh == nullptr || operation < 1 || operation > 8 || mesh->nameKey[2 + 2] != 'o') return;
+    const PassState& pass = kPasses[operation];
+    vqd::gs_mesh_set_blend(pass.blend);
+    vqd::gs_mesh_set_depth(pass.depth);
+    if (pass.shadowMode >= 0) vqd::gs_mesh_shadow_state(uint8_t(pass.shadowMode), 0);
+    const uint32_t flags = pass.positionsOnly ? (m_drawMode & ~kFlagTextured) : (m_drawMode | kFlagTextured);
+
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    if ((flags & kFlagStackWorld) != 0) vqd::gs_set_world_from_stack();
+    else vqd::gs_set_world_matrix(kIdentity);
+
+    if ((flags & kFlagTextured) == 0) {
+        // Strips of unique positions, joined by restarts; the frame-memory draw takes 16-bit indices.
+        if (mesh->stripVertices.empty() || mesh->stripVertices.size() >= kRestart16) return;
+        cloth_mesh::PackStripPositions(*mesh, &m_stripPositions);
+        m_drawIndices.clear();
+        for (uint32_t i : mesh->stripIndices) m_drawIndices.push_back(i == cloth_mesh::kStripRestart ? kRestart16 : uint16_t(i));
+        vqd::gs_draw_indexed_strip_up(m_stripPositions.data(), uint32_t(mesh->stripVertices.size()), m_drawIndices.data(),
+                                      uint32_t(m_drawIndices.size()), sizeof(float) * 3);
+        return;
+    }
+
+    const uint32_t textures = mesh->TextureCount();
+    m_textureHandles.resize(textures, 0);
+    for (uint32_t t = 0; t < textures; ++t)
+        if (m_textureHandles[t] <= 0) m_textureHandles[t] = FindTexture(&mesh->textureKeys[size_t(t) * cloth_mesh::kTextureKeySize]);
+    // Unit 0 samples the texture its binding names; units without a texture bind nothing.
+    const uint16_t slot = mesh->slotBindings[0];
+    vqd::gs_set_texture(slot < textures ? uint32_t(m_textureHandles[slot]) : 0u);
+    if (mesh->version >= cloth_mesh::kMaterialVersion) vqd::gs_set_color_block(mesh->materialWords);
+    else vqd::gs_set_color_rgb(kOlderMaterialColour);
+
+    if (mesh->triangleKeys.empty() || mesh->triangleKeys.size() > kRestart16) return;
+    cloth_mesh::PackDrawVertices(*mesh, &m_drawVertices);
+    m_drawIndices.clear();
+    for (uint32_t i : mesh->triangleIndices) m_drawIndices.push_back(uint16_t(i));
+    vqd::gs_draw_indexed_triangles_up(m_drawVertices.data(), uint32_t(mesh->triangleKeys.size()), m_drawIndices.data(),
+                                      uint32_t(m_drawIndices.size()), cloth_mesh::kDrawVertexSize);
+}

@@ -1,0 +1,329 @@
+// The human draw passes: every pass sets the mesh draw state (routine, render mask, detail level), draws
+// the person's parts with CHumanDraw::DrawParts and then runs its cloth operations.
+#include "src/human_draw_pass.h"
+
+#include <cstring>
+
+#include "engine/gs/material_blocks.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/transform_state.h"
+#include "engine/model/material_state.h"
+#include "engine/model/model_instance.h"
+#include "src/cloth_human.h"
+#include "src/human_draw.h"
+#include "src/human_draw_object.h"
+#include "src/light_manager/light_manager.h"
+#include "src/scene/culling.h"
+
+namespace {
+namespace human_draw_pass {
+
+// The pass body of each routine. Opaque draws the opaque layers and then the active texture variation
+// (the damage overlay); the fades lay the objects down in two blends; the event routines are the four
+// material and fixed-shader bodies; the shadow map draws depth with the caster selector.
+const HumanPassBody kRoutineBodies[kHumanMeshRoutineCount] = {
+    &HumanPassOpaqueWithDamage,         // opaque
+    &HumanPassBlended,                  // translucent
+    &HumanPassObjectsBlend1,            // fade, first
+    &HumanPassObjectsBlend3,            // fade, second
+    &HumanPassShadowShaderBlend4,       // overlay
+    &HumanPassDepthOnly,                // shadow map
+    &HumanPassLuminanceOpaque,          // opaque luminance
+    &HumanPassLuminanceSorted,          // sorted luminance
+    &HumanPassShadowShader,             // depth pass
+    &HumanPassMaterialD1,               // event fade A
+    &HumanPassFixedShaderD1,            // event fade B
+    &HumanPassMaterialD0,               // event full A
+    &HumanPassFixedShaderD0,            // event full B
+    &HumanPassShadowShaderWithObjects,  // edit preview
+};
+
+void NoService(CHumanDraw*) {}
+
+void BindCharacterLights(CHumanDraw*) {
+    if (CActLightManager* lm = g_pLightManager) lm->BindCharaDirLight();
+}
+
+bool NoRangeArea(const float*, int32_t*, float*, float*) { return false; }
+void NoLocalLight(int32_t, const float*, float) {}
+
+// Sets the mesh draw state of a pass: the routine, the person's render mask and a detail level.
+void SetRoutine(int32_t routine, uint64_t optionalMask, int32_t detail) {
+    g_HumanPassBody = HumanMeshRoutineBody(routine);
+    g_HumanPartMask = HumanRenderMask(optionalMask);
+    g_HumanLodLevel = detail;
+}
+
+void SetColourAlpha(float x) {
+    vqd::gs_set_color_alpha(x);
+    vqd::gs_render_state().colour[3] = x;
+}
+
+// The shared preamble of the lit passes.
+void LightAndConstants(CHumanDraw* draw) {
+    g_HumanDrawPassServices.bindLights(draw);
+    g_HumanDrawPassServices.uploadConstants(draw);
+}
+
+// A hostess's parts in drawing order: bodies and dresses, faces, accessories, hair, then the rest, each
+// group in list order. At most 16 parts; the list ends with a null entry.
+constexpr uint32_t kHostessOrderParts = 16;
+bool KeyContains(const uint8_t key[32], const char* pattern) {
+    char text[33];
+    std::memcpy(text, key, 32);
+    text[32] = '\0';
+    return std::strstr(text, pattern) != nullptr;
+}
+void HostessOrder(human_draw::CDrawObject* first, human_draw::CDrawObject* out[kHostessOrderParts + 1]) {
+    human_draw::CDrawObject* parts[kHostessOrderParts];
+    uint32_t n = 0;
+    for (human_draw::CDrawObject* o = first; o != nullptr && n < kHostessOrderParts; o = o->next) parts[n++] = o;
+    bool taken[kHostessOrderParts] = {};
+    uint32_t k = 0;
+    auto take = [&](bool (*match)(const uint8_t*)) {
+        for (uint32_t i = 0; i < n; ++i)
+            if (!taken[i] && match(parts[i]->nameKey)) {
+                taken[i] = true;
+                out[k++] = parts[i];
+            }
+    };
+    take([](const uint8_t* key) { return KeyContains(key, "c_bt_"); });
+    take([](const uint8_t* key) { return KeyContains(key, "c_ft_") && !KeyContains(key, "c_ft_ch"); });
+    take([](const uint8_t* key) { return KeyContains(key, "c_ct_"); });
+    take([](const uint8_t* key) { return KeyContains(key, "c_ft_ch"); });
+    take([](const uint8_t*) { return true; });
+    out[k] = nullptr;
+}
+
+void ClothCallback(CClothObjChara* object, void* context) { object->Draw(*static_cast<const int32_t*>(context)); }
+
+}  // namespace human_draw_pass
+}  // namespace
+
+HumanDrawPassServices HumanDrawPassDefaultServices() {
+    using namespace human_draw_pass;
+    return {&NoService, &NoService, &NoService, &BindCharacterLights, &NoService};
+}
+HumanDrawPassServices g_HumanDrawPassServices = HumanDrawPassDefaultServices();
+HumanRangeAreaLookup g_HumanRangeAreaLookup = &human_draw_pass::NoRangeArea;
+HumanLocalLightSetter g_HumanLocalLight = &human_draw_pass::NoLocalLight;
+
+HumanPassBody HumanMeshRoutineBody(int32_t routine) {
+    return routine >= 0 && routine < kHumanMeshRoutineCount ? human_draw_pass::kRoutineBodies[routine] : nullptr;
+}
+
+void HumanDrawClothOp(CHumanDraw* draw, int32_t operation) {
+    if (draw == nullptr || draw->m_cloth == nullptr) return;
+    draw->BeginScreenRect();
+    draw->DrawCloth(draw->m_partMask, &human_draw_pass::ClothCallback, &operation, g_HumanClothDrawOption);
+    draw->EndScreenRect();
+}
+
+void human_draw::CDrawObject::Draw(const float (*palette)[16]) {
+    CHumanMesh* mesh = Mesh();
+    if (mesh == nullptr || mesh->model == nullptr) return;
+    vqd::cgs_model* model = mesh->model;
+    uint32_t* table = textures != nullptr && textureCount == model->texture_count ? textures : nullptr;
+    if (table == nullptr && colour != nullptr && colour->newHandles != nullptr && colour->textureCount == model->texture_count)
+        table = colour->newHandles;
+    uint32_t* const own = model->texture_handles;
+    if (table != nullptr) model->texture_handles = table;
+    const HumanDrawObject object{kind, mesh};
+    HumanDrawWithLod(&object, palette);
+    model->texture_handles = own;
+}
+
+void CHumanDraw::DrawParts() {
+    using namespace human_draw_pass;
+    if (m_skeleton == nullptr) return;
+    g_HumanDrawPassServices.waitSkinning(this);
+    if (m_screenRect == nullptr) vqd::gs_set_screen_rect(nullptr, 7);
+    else vqd::gs_set_screen_rect(m_screenRect, 7);
+
+    human_draw::CDrawObject* ordered[kHostessOrderParts + 1];
+    const bool hostess = (m_flags & kFlagHostess) != 0 && m_hostess < kNoHostess;
+    if (hostess) HostessOrder(m_first, ordered);
+    // The routine may change the part mask's level bits: every part starts from the pass's mask.
+    const uint64_t mask = g_HumanPartMask;
+    uint32_t i = 0;
+    for (human_draw::CDrawObject* o = hostess ? ordered[0] : m_first; o != nullptr;
+         o = hostess ? ordered[++i] : o->next) {
+        if ((o->value & m_partMask) == 0) continue;
+        CHumanMesh* mesh = o->Mesh();
+        const uint32_t bones = o->BoneCount();
+        if (mesh == nullptr || bones == 0) continue;
+        const float (*palette)[16] = bones == m_boneCount ? m_boneMatrices : o->bones;
+        if (palette == nullptr) continue;
+        g_HumanPartMask = mask;
+        if ((m_flags & kFlagMaterialOverride) != 0) {
+            ApplyMaterialOverride(mesh, m_materialOverride[0], m_materialOverride[2]);
+            o->Draw(palette);
+            RestoreMaterialOverride(mesh);
+        } else {
+            o->Draw(palette);
+        }
+    }
+    g_HumanPartMask = mask;
+    if (m_screenRect != nullptr) vqd::gs_set_screen_rect(nullptr, 7);
+}
+
+void CHumanDraw::DrawOpaque(float x) {
+    using namespace human_draw_pass;
+    g_HumanDrawPassServices.updateAmbientLight(this);
+    if (x != 1.0f) return;
+    LightAndConstants(this);
+    SetRoutine(kHumanMeshDrawOpaque, m_materialMask, m_detailLevel);
+    g_HumanDamageLevel = m_useVariation != 0 ? m_textureVariation : kHumanNoDamage;
+    DrawParts();
+    g_HumanDamageLevel = kHumanNoDamage;
+    HumanDrawClothOp(this, kClothOpOpaque);
+    if ((m_flags & kFlagOverlay) != 0) {
+        SetRoutine(kHumanMeshDrawTranslucent, m_materialMask, m_detailLevel);
+        DrawParts();
+        HumanDrawClothOp(this, kClothOpTranslucent);
+    }
+}
+
+void CHumanDraw::DrawSort(float x) {
+    using namespace human_draw_pass;
+    // Sorted drawing starts from the default blend.
+    vqd::gs_mesh_set_blend(0);
+    if ((m_flags & kFlagOverlay) != 0 || x < kHumanMinOpacity) return;
+    SetColourAlpha(x);
+    LightAndConstants(this);
+    if (x >= 1.0f) {
+        SetRoutine(kHumanMeshDrawTranslucent, m_materialMask, m_detailLevel);
+        DrawParts();
+        HumanDrawClothOp(this, kClothOpTranslucent);
+    } else {
+        SetRoutine(kHumanMeshDrawFadeFirst, m_materialMask, m_detailLevel);
+        DrawParts();
+        HumanDrawClothOp(this, kClothOpFadeFirst);
+        SetRoutine(kHumanMeshDrawFadeSecond, m_materialMask, m_detailLevel);
+        DrawParts();
+        HumanDrawClothOp(this, kClothOpFadeSecond);
+        HumanDrawClothOp(this, kClothOpTranslucent);
+    }
+    SetColourAlpha(1.0f);
+}
+
+void CHumanDraw::DrawWithStageLight(HumanPassBody routine) {
+    using namespace human_draw_pass;
+    int32_t area = 0;
+    float centre[4] = {};
+    float radius = 0.0f;
+    const bool local = g_HumanRangeAreaLookup(m_position, &area, centre, &radius);
+    if (local) g_HumanLocalLight(area, centre, radius);
+    g_HumanDrawPassServices.windToColour(this);
+    g_HumanPassBody = routine;
+    g_HumanPartMask = HumanRenderMask(m_materialMask);
+    g_HumanLodLevel = m_detailLevel;
+    DrawParts();
+    if (local) {
+        const float zero[4] = {};
+        g_HumanLocalLight(0, zero, 128.0f);
+    }
+}
+
+void CHumanDraw::DrawOpaqueLuminanceMap(float x) {
+    if (x != 1.0f) return;
+    DrawWithStageLight(HumanMeshRoutineBody(kHumanMeshDrawOpaqueLuminance));
+    HumanDrawClothOp(this, kClothOpOpaqueLuminance);
+}
+
+void CHumanDraw::DrawSortLuminanceMap(float x) {
+    if (x != 1.0f) return;
+    DrawWithStageLight(HumanMeshRoutineBody(kHumanMeshDrawSortLuminance));
+    HumanDrawClothOp(this, kClothOpSortLuminance);
+}
+
+void CHumanDraw::DrawShadowMap(float x) {
+    using namespace human_draw_pass;
+    if ((m_flags & kFlagHidden) != 0 || x != 1.0f) return;
+    g_HumanDrawPassServices.windToColour(this);
+    SetRoutine(kHumanMeshDrawShadowMap, m_materialMask, 4);
+    DrawParts();
+    HumanDrawClothOp(this, kClothOpShadowMap);
+}
+
+void CHumanDraw::DrawShadowMapOffset(float x) {
+    vqd::render_context* c = vqd::gs_current_render_context();
+    float saved[16];
+    if (c != nullptr) {
+        std::memcpy(saved, c->transform.view.m, sizeof saved);
+        vqd::gs_set_view_matrix(g_HumanOffsetShadowView);
+    }
+    DrawShadowMap(x);
+    if (c != nullptr) vqd::gs_set_view_matrix(saved);
+}
+
+void CHumanDraw::DrawOverlay() {
+    using namespace human_draw_pass;
+    g_HumanDrawPassServices.windToColour(this);
+    SetRoutine(kHumanMeshDrawOverlay, m_materialMask, m_detailLevel);
+    DrawParts();
+    HumanDrawClothOp(this, kClothOpOverlay);
+}
+
+void CHumanDraw::DrawIfVisible() {
+    using namespace human_draw_pass;
+    // The first part's bounding sphere, carried by the shared palette's first matrix; without a shared
+    // palette or a loaded first part there is nothing to place.
+    if (m_first == nullptr || m_boneMatrices == nullptr || m_boneCount == 0) return;
+    const CHumanMesh* mesh = m_first->Mesh();
+    if (mesh == nullptr || mesh->model == nullptr) return;
+    const float* sphere = mesh->model->bounds[0];
+    const float centre[4] = {sphere[0] + m_boneMatrices[0][12], sphere[1] + m_boneMatrices[0][13],
+                             sphere[2] + m_boneMatrices[0][14], 1.0f};
+    vqd::render_context* c = vqd::gs_current_render_context();
+    if (g_pCullingFOV != nullptr && c != nullptr &&
+        g_pCullingFOV->IsSphereVisible(nullptr, centre, sphere[3], c->transform.view.m) == 0)
+        return;
+    g_HumanDrawPassServices.windToColour(this);
+    SetRoutine(kHumanMeshDrawDepthPass, m_materialMask, 4);
+    DrawParts();
+}
+
+void CHumanDraw::DrawFaded(float x, int32_t variant) {
+    using namespace human_draw_pass;
+    if (x < kHumanMinOpacity) return;
+    SetColourAlpha(x);
+    LightAndConstants(this);
+    if (x < 1.0f) {
+        SetRoutine(kHumanMeshDrawFadeFirst, m_materialMask, m_detailLevel);
+        DrawParts();
+        SetRoutine(variant != 0 ? kHumanMeshDrawEventFadeA : kHumanMeshDrawEventFadeB, m_materialMask, m_detailLevel);
+    } else {
+        SetRoutine(variant != 0 ? kHumanMeshDrawEventFullA : kHumanMeshDrawEventFullB, m_materialMask, m_detailLevel);
+    }
+    DrawParts();
+    SetColourAlpha(1.0f);
+}
+
+void CHumanDraw::DrawWithOpacity(float x) {
+    using namespace human_draw_pass;
+    const int32_t level = m_detailLevel;
+    m_detailLevel = 4;
+    g_HumanDrawPassServices.bindLights(this);
+    vqd::gs_mesh_set_blend(0);
+    SetColourAlpha(x);
+    g_HumanDrawPassServices.uploadConstants(this);
+    if (x >= 1.0f) {
+        SetRoutine(kHumanMeshDrawTranslucent, m_materialMask, m_detailLevel);
+        DrawParts();
+    } else {
+        SetRoutine(kHumanMeshDrawFadeFirst, m_materialMask, m_detailLevel);
+        DrawParts();
+        SetRoutine(kHumanMeshDrawFadeSecond, m_materialMask, m_detailLevel);
+        DrawParts();
+    }
+    SetColourAlpha(1.0f);
+    m_detailLevel = level;
+}
+
+void CHumanDraw::DrawEditPreview() {
+    using namespace human_draw_pass;
+    LightAndConstants(this);
+    SetRoutine(kHumanMeshDrawEditPreview, m_materialMask, m_detailLevel);
+    DrawParts();
+}

@@ -1,0 +1,451 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/gs/render_context.h"
+#include "engine/gs/shadow_fit.h"
+#include "engine/gs/target_packets.h"
+#include "src/cloth_human.h"
+#include "src/cloth_mesh/cloth_mesh.h"
+#include "src/cloth_obj_mesh.h"
+#include "src/fighter/name_key.h"
+#include "src/file/file_human_mesh.h"
+#include "src/human.h"
+#include "src/human_draw.h"
+#include "src/human_draw_object.h"
+#include "src/human_draw_pass.h"
+#include "src/human_draw_registry.h"
+#include "src/human_info.h"
+#include "src/mesh_human.h"
+#include "src/scene/shadow_map.h"
+#include "engine/gs/cgs_device_context.h"
+#include "platform/gpu/device.h"
+#include "tests/engine/gs/render_fixture.h"
+#include "tests/src/mesh_fixture.h"
+#include "tests/support/cloth_mesh_writer.h"
+#include "tests/support/human_data_writer.h"
+
+namespace {
+namespace human_draw_pass_test {
+
+using mesh_fixture::ModelBuilder;
+
+// c_am_man has a body part (c_bt_man: an opaque and a blended object), a face part (c_fm_man: opaque) and
+// one numbered part (b0_c_fm_man: blended).
+const std::vector<std::string> kNames = {"c_am_man", "c_fm_man", "c_bt_man", "b0_c_fm_man", "c_em_default"};
+
+// The skeleton's bones: most caster rows by their own name, row 9 by its fallback, row 10 by neither.
+const std::vector<std::string> kBones = {"kosi_n",   "mune_n",   "face",     "ude2_l_n", "ude2_r_n", "ude1_l_n",
+                                         "ude1_r_n", "asi1_l_n", "asi1_r_n", "asi2_l2_n"};
+
+// A cloth object that notes the draw operations it is asked for.
+std::vector<int32_t> g_clothOps;
+class NotingCloth : public CClothObjChara {
+public:
+    NotingCloth() : CClothObjChara(ClothSimParam{}) {}
+    void Draw(int32_t operation) override { g_clothOps.push_back(operation); }
+};
+
+class HumanDrawPass : public mesh_fixture::MeshGraphics {
+protected:
+    void SetUp() override {
+        MeshGraphics::SetUp();
+        if (HasFatalFailure()) return;
+        skeleton_ = Make<CMesh>(zelk_test::gmd_skeleton("c_skeleton", kBones));
+        ASSERT_NE(skeleton_, nullptr);
+        names_ = zelk_test::write_name_key_list(kNames, true);
+        SwapNameKeyList(names_.data(), uint32_t(names_.size()));
+        g_HumanNameList.buffer = names_.data();
+        g_HumanNameList.size = uint32_t(names_.size());
+        const std::string colours =
+            zelk_test::write_colour_list({{1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {0, 1, 0}}, true);
+        void* block = std::malloc(colours.size());
+        std::memcpy(block, colours.data(), colours.size());
+        ASSERT_TRUE(CreateColorList(block, uint32_t(colours.size())));
+        BuildColorElementLists();
+        zelk_test::HumanInfoRecord man;
+        man.name_index = 0;
+        man.value2 = 1;
+        man.value4 = 2;
+        zelk_test::HumanInfoRecord def;
+        def.name_index = 4;
+        def.value2 = 0xFFFF;
+        def.value4 = 0xFFFF;
+        info_ = zelk_test::write_human_info({man, def}, kNames, true);
+        ASSERT_NE(ParseHumanInfoFile(info_.data(), uint32_t(info_.size())), nullptr);
+        HumanDrawRegistry::Create();
+        g_clothOps.clear();
+        g_HumanDrawPassServices = HumanDrawPassDefaultServices();
+    }
+    void TearDown() override {
+        draw_.reset();
+        HumanDrawRegistry::Destroy();
+        ReleaseHumanInfoFile(info_.data());
+        DestroyHumanLists();
+        DestroyColorLists();
+        g_HumanNameList = {};
+        HumanCachesCollect();
+        delete skeleton_;
+        g_HumanPassBody = nullptr;
+        g_HumanPartMask = 0;
+        g_HumanLodLevel = 1;
+        g_HumanDamageLevel = kHumanNoDamage;
+        MeshGraphics::TearDown();
+    }
+    // A part mesh on the skeleton's bones: objects (node name, shader) each with one section.
+    CHumanMesh* PartMesh(const std::string& name, const std::vector<std::pair<std::string, std::string>>& objects) {
+        ModelBuilder b;
+        b.spec.name = name;
+        b.spec.nodes[0].name = "kosi_n";
+        for (const auto& [node, shader] : objects) b.Object(node, {uint16_t(b.Material(shader))});
+        b.spec.bones = uint32_t(b.spec.nodes.size());
+        CHumanMesh* mesh = Make<CHumanMesh>(b.spec);
+        if (mesh != nullptr) meshNames_[mesh->model] = name;
+        return mesh;
+    }
+    // The person c_am_man, loaded with test-made part meshes and the skeleton.
+    CHumanDraw* Person() {
+        draw_ = std::make_unique<CHumanDraw>("c_am_man", 2, 0, 1, 0, nullptr, 0);
+        CHumanDraw* d = draw_.get();
+        d->m_loadMode = 2;
+        CHumanDraw::UpdateDrawObjects(d);
+        const std::map<std::string, std::vector<std::pair<std::string, std::string>>> parts = {
+            {"c_bt_man", {{"body", "s_o1d"}, {"coat", "s_b1d"}}},
+            {"c_fm_man", {{"head", "s_o1d"}}},
+            {"b0_c_fm_man", {{"scarf", "s_b1d"}}},
+        };
+        for (human_draw::CDrawObject* o = d->m_first; o != nullptr; o = o->next) {
+            char text[31] = {};
+            std::memcpy(text, o->nameKey + 2, 30);
+            const auto it = parts.find(text);
+            EXPECT_NE(it, parts.end()) << text;
+            if (it == parts.end() || o->model == nullptr || o->model->loader == nullptr) continue;
+            o->model->loader->mesh = PartMesh(text, it->second);
+        }
+        d->SetSkeleton(skeleton_);
+        EXPECT_EQ(CHumanDraw::UpdateLoadState(d), CHumanDraw::kReady);
+        EXPECT_EQ(d->m_objectCount, 3u);
+        return d;
+    }
+    // The part sections drawn since the log was cleared, as "part:section".
+    std::vector<std::string> Drawn() const {
+        std::vector<std::string> out;
+        const vqd::gs_render_state_block& s = vqd::gs_render_state();
+        for (uint32_t i = 0; i < s.draw_count && i < vqd::kGsMeshDrawLog; ++i) {
+            const auto it = meshNames_.find(s.draws[i].model);
+            out.push_back((it != meshNames_.end() ? it->second : "?") + ":" + std::to_string(s.draws[i].section));
+        }
+        return out;
+    }
+
+    CMesh* skeleton_ = nullptr;
+    std::string names_;
+    std::string info_;
+    std::unique_ptr<CHumanDraw> draw_;
+    std::map<const vqd::cgs_model*, std::string> meshNames_;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(HumanDrawPass, EachPassDrawsItsMaterialsAndClothOperationsByOpacityAndFlags) {
+    CHumanDraw* d = Person();
+    ASSERT_NE(d, nullptr);
+    CClothHuman* set = d->GetCloth();
+    ASSERT_NE(set, nullptr);
+    ASSERT_TRUE(set->Add(new NotingCloth()));
+
+    enum Pass { kOpaque, kSort, kShadow, kOverlay, kOpaqueLum, kSortLum };
+    struct Case {
+        const char* what;
+        Pass pass;
+        float x;
+        uint32_t flags;
+        Strings drawn;
+        std::vector<int32_t> cloth;
+    };
+    // Parts in list order: the face part, then the body, then the numbered part.
+    const Strings opaque = {"c_fm_man:0", "c_bt_man:0"};
+    const Strings translucent = {"c_bt_man:1", "b0_c_fm_man:0"};
+    const Strings allParts = {"c_fm_man:0", "c_bt_man:0", "c_bt_man:1", "b0_c_fm_man:0"};
+    Strings fades = allParts;
+    fades.insert(fades.end(), allParts.begin(), allParts.end());
+    const Case kCases[] = {
+        {"opaque at full opacity", kOpaque, 1.0f, 0, opaque, {1}},
+        {"opaque while fading", kOpaque, 0.5f, 0, {}, {}},
+        {"opaque with the overlay flag", kOpaque, 1.0f, 0x800, {"c_fm_man:0", "c_bt_man:0", "c_bt_man:1", "b0_c_fm_man:0"}, {1, 3}},
+        {"sorted at full opacity", kSort, 1.0f, 0, translucent, {3}},
+        {"sorted while fading", kSort, 0.5f, 0, fades, {7, 8, 3}},
+        {"sorted nearly invisible", kSort, 0.005f, 0, {}, {}},
+        {"sorted with the overlay flag", kSort, 1.0f, 0x800, {}, {}},
+        {"shadow map", kShadow, 1.0f, 0, allParts, {6}},
+        {"shadow map of a hidden person", kShadow, 1.0f, CHumanDraw::kFlagHidden, {}, {}},
+        {"shadow map while fading", kShadow, 0.5f, 0, {}, {}},
+        {"opaque of a hidden person", kOpaque, 1.0f, CHumanDraw::kFlagHidden, opaque, {1}},
+        {"opaque luminance", kOpaqueLum, 1.0f, 0, opaque, {4}},
+        {"sorted luminance", kSortLum, 1.0f, 0, {"c_bt_man:1", "b0_c_fm_man:0"}, {5}},
+        {"luminance while fading", kOpaqueLum, 0.5f, 0, {}, {}},
+        {"overlay", kOverlay, 1.0f, 0, {"c_fm_man:0", "c_bt_man:1", "c_bt_man:0", "b0_c_fm_man:0"}, {2}},
+    };
+    const uint32_t base = d->m_flags;
+    for (const Case& c : kCases) {
+        d->m_flags = base | c.flags;
+        vqd::gs_clear_mesh_draws();
+        g_clothOps.clear();
+        switch (c.pass) {
+            case kOpaque: d->DrawOpaque(c.x); break;
+            case kSort: d->DrawSort(c.x); break;
+            case kShadow: d->DrawShadowMap(c.x); break;
+            case kOverlay: d->DrawOverlay(); break;
+            case kOpaqueLum: d->DrawOpaqueLuminanceMap(c.x); break;
+            case kSortLum: d->DrawSortLuminanceMap(c.x); break;
+        }
+        EXPECT_EQ(Drawn(), c.drawn) << c.what;
+        EXPECT_EQ(g_clothOps, c.cloth) << c.what;
+        EXPECT_EQ(vqd::gs_render_state().colour[3], 1.0f) << c.what;
+    }
+}
+
+TEST_F(HumanDrawPass, TheShadowMapPassDrawsDepthAtTheCoarsestLevelAndTheOpaquePassConsumesTheVariation) {
+    CHumanDraw* d = Person();
+    d->m_detailLevel = 1;
+    d->DrawShadowMap(1.0f);
+    EXPECT_EQ(g_HumanPassBody, HumanMeshRoutineBody(kHumanMeshDrawShadowMap));
+    EXPECT_EQ(g_HumanLodLevel, 4);
+    // The depth body hides nothing of these parts but applies no material.
+    EXPECT_EQ(vqd::gs_render_state().draws[0].material, nullptr);
+
+    // The variation is the opaque pass's damage overlay: set for the draw, back to none after it.
+    d->m_useVariation = 1;
+    d->m_textureVariation = 4;
+    d->DrawOpaque(1.0f);
+    EXPECT_EQ(g_HumanDamageLevel, kHumanNoDamage);
+    EXPECT_EQ(g_HumanLodLevel, 1);
+}
+
+TEST_F(HumanDrawPass, ARenderMaskKeepsTheOptionalGroupsThePersonLacksOut) {
+    // The mask needs every bit the person does not show; bits 0-6, 9, 10 and 11 never count.
+    EXPECT_EQ(HumanRenderMask(0), ~uint64_t(0xE7F));
+    EXPECT_EQ(HumanRenderMask(0x151000), ~uint64_t(0xE7F) & ~uint64_t(0x151000));
+    g_HumanBaseMaterialMask = 0x4;
+    EXPECT_EQ(HumanRenderMask(0) & 0x4, 0x4u);
+    g_HumanBaseMaterialMask = 0;
+}
+
+TEST_F(HumanDrawPass, PartsOutsideThePartMaskOrWithoutAPaletteAreSkipped) {
+    CHumanDraw* d = Person();
+    d->m_partMask = 0x40000000;  // none of the parts carries it
+    vqd::gs_clear_mesh_draws();
+    d->DrawOpaque(1.0f);
+    EXPECT_TRUE(Drawn().empty());
+    d->m_partMask = 0x80000000u;
+    // Without a skeleton nothing is drawn at all.
+    CMesh* skeleton = d->m_skeleton;
+    d->m_skeleton = nullptr;
+    vqd::gs_clear_mesh_draws();
+    d->DrawOpaque(1.0f);
+    EXPECT_TRUE(Drawn().empty());
+    d->m_skeleton = skeleton;
+}
+
+TEST_F(HumanDrawPass, TheMaterialOverrideChangesOnlyFlaggedMaterialsForTheDrawAndRestoresThem) {
+    ModelBuilder b;
+    b.Object("a", {uint16_t(b.Material("s_o1d", 1, 8))});
+    b.Object("b", {uint16_t(b.Material("s_o1d", 1, 0))});
+    std::unique_ptr<CHumanMesh> mesh(Make<CHumanMesh>(b.spec));
+    ASSERT_NE(mesh, nullptr);
+    vqd::cgs_model_part* parts = mesh->model->parts;
+    ASSERT_EQ(parts[0].material_flags & 8, 8u);
+    parts[0].alpha_ref = 10;
+    parts[1].alpha_ref = 20;
+    parts[0].values[0] = 3.0f;
+    CHumanDraw::ApplyMaterialOverride(mesh.get(), 7.9f, 2.0f);
+    EXPECT_EQ(parts[0].values[0], 7.0f);
+    EXPECT_EQ(parts[0].alpha_ref, 255u);  // the alpha is clamped to 1
+    EXPECT_EQ(parts[1].alpha_ref, 20u);
+    CHumanDraw::RestoreMaterialOverride(mesh.get());
+    EXPECT_EQ(parts[0].values[0], 3.0f);
+    EXPECT_EQ(parts[0].alpha_ref, 10u);
+    // A negative value leaves its field alone.
+    CHumanDraw::ApplyMaterialOverride(mesh.get(), -1.0f, 0.5f);
+    EXPECT_EQ(parts[0].values[0], 3.0f);
+    EXPECT_EQ(parts[0].alpha_ref, 128u);
+    CHumanDraw::RestoreMaterialOverride(mesh.get());
+    EXPECT_EQ(parts[0].alpha_ref, 10u);
+}
+
+class HumanShadowCasters : public HumanDrawPass {
+protected:
+    void SetUp() override {
+        HumanDrawPass::SetUp();
+        if (HasFatalFailure()) return;
+        CShadowMap::Create();
+        ASSERT_TRUE(CShadowMap::Exists());
+        // Bone i sits at (10 i, 0, 0) with the identity rotation.
+        for (uint32_t i = 0; i < 16; ++i) {
+            for (int k = 0; k < 16; ++k) bones_[i][k] = k % 5 == 0 ? 1.0f : 0.0f;
+            bones_[i][12] = 10.0f * float(i);
+        }
+    }
+    void TearDown() override {
+        CShadowMap::Destroy();
+        // The layer textures' depth attachments outlive the graphics shutdown unless they are dropped.
+        vqd::gs_attachments_reset();
+        HumanDrawPass::TearDown();
+    }
+    // The centres of the registered boxes (x, y, z), in order; oriented boxes take two slots.
+    static std::vector<std::vector<float>> Centres() {
+        std::vector<std::vector<float>> out;
+        for (uint32_t i = 0; i < vqd::gs_shadow_bounds_registered();) {
+            const float* s = vqd::gs_shadow_bounds_slot(i);
+            uint32_t mask;
+            std::memcpy(&mask, s + 7, 4);
+            out.push_back({s[0], s[1], s[2]});
+            i += (mask & vqd::kShadowBoundOriented) != 0 ? 2 : 1;
+        }
+        return out;
+    }
+    float bones_[16][16];
+};
+
+TEST_F(HumanShadowCasters, RowsFollowTheRestrictingFlagsAndSkipMissingBones) {
+    CHumanDraw* d = Person();
+    d->m_bodyClass = 0;
+    ASSERT_EQ(d->m_shadowBones[9], 9);    // by the fallback name
+    ASSERT_EQ(d->m_shadowBones[10], -1);  // neither name
+    struct Case {
+        uint32_t flags;
+        std::vector<std::vector<float>> centres;
+    };
+    // Row 0 is the face (bone 2), row 5 the left upper arm (bone 5), row 6 the right one (bone 6).
+    const Case kCases[] = {
+        {0x1000000, {{50.2f, 0.0f, 0.02f}}},
+        {0x8000000 | 0x800000, {{20.0f, 0.0625f, 0.0f}, {59.8f, 0.0f, 0.02f}}},
+        {CHumanDraw::kFlagHidden, {}},
+    };
+    for (const Case& c : kCases) {
+        vqd::gs_shadow_bounds_clear();
+        d->m_flags = (d->m_flags & ~0xFF800000u) | c.flags;
+        d->AddShadowCasters(nullptr, bones_, 1, 0);
+        const auto got = Centres();
+        ASSERT_EQ(got.size(), c.centres.size()) << std::hex << c.flags;
+        for (size_t i = 0; i < got.size(); ++i)
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[i][k], c.centres[i][k], 1e-5f) << std::hex << c.flags << " " << i;
+    }
+    // Without restrictions every row with a bone: ten of the eleven.
+    vqd::gs_shadow_bounds_clear();
+    d->m_flags &= ~0xFF800000u;
+    d->AddShadowCasters(nullptr, bones_, 2, 0);
+    EXPECT_EQ(Centres().size(), 10u);
+    const float* first = vqd::gs_shadow_bounds_slot(0);
+    uint32_t mask;
+    std::memcpy(&mask, first + 7, 4);
+    EXPECT_EQ(mask & ~vqd::kShadowBoundOriented, 2u);  // the layer
+    EXPECT_NEAR(first[3], std::sqrt(0.125f * 0.125f + 0.175f * 0.175f + 0.15f * 0.15f), 1e-5f);
+}
+
+TEST_F(HumanShadowCasters, DoubledAndAlternativeExtentsAndTheParentMatrix) {
+    CHumanDraw* d = Person();
+    d->m_bodyClass = 0;
+    d->m_flags = (d->m_flags & ~0xFF800000u) | 0x8000000 | CHumanDraw::kFlagShadowDouble;
+    float parent[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 5, 0, 1};
+    vqd::gs_shadow_bounds_clear();
+    d->AddShadowCasters(parent, bones_, 1, 1);
+    ASSERT_EQ(vqd::gs_shadow_bounds_registered(), 2u);
+    const float* s = vqd::gs_shadow_bounds_slot(0);
+    EXPECT_NEAR(s[1], 5.0625f, 1e-5f);  // lifted by the parent
+    EXPECT_NEAR(s[4], 0.6f, 1e-5f);     // the alternative 0.3, doubled
+    EXPECT_NEAR(s[5], 0.35f, 1e-5f);
+    const float* q = vqd::gs_shadow_bounds_slot(1);
+    EXPECT_NEAR(q[3], 1.0f, 1e-5f);  // the identity rotation
+}
+
+TEST_F(HumanShadowCasters, OtherBodyClassesCastOneSphere) {
+    CHumanDraw* d = Person();
+    d->m_bodyClass = 60;
+    d->m_bounds[0] = 0.0f, d->m_bounds[1] = 1.0f, d->m_bounds[2] = 0.0f, d->m_bounds[3] = 0.9f;
+    vqd::gs_shadow_bounds_clear();
+    d->AddShadowCasters(nullptr, bones_, 1, 0);
+    ASSERT_EQ(Centres(), (std::vector<std::vector<float>>{{0.0f, 1.0f, 0.0f}}));
+    EXPECT_EQ(vqd::gs_shadow_bounds_slot(0)[3], 0.9f);
+}
+
+TEST_F(HumanDrawPass, WithoutAShadowMapNoCastersAreAdded) {
+    CHumanDraw* d = Person();
+    float bones[16][16] = {};
+    d->m_bodyClass = 0;
+    const uint32_t before = vqd::gs_shadow_bounds_registered();
+    d->AddShadowCasters(nullptr, bones, 1, 0);
+    EXPECT_EQ(vqd::gs_shadow_bounds_registered(), before);
+}
+
+// ---- mesh cloth draws
+
+class ClothMeshDraw : public render_test::RenderBackend {
+protected:
+    void SetUp() override {
+        RenderBackend::SetUp();
+        vqd::gs_set_render_thread_enabled(0);
+        vqd::gs_set_immediate_execution(1);
+        ASSERT_NE(vqd::gs_current_render_context(), nullptr);
+        ASSERT_NE(vqd::g_gs_context, nullptr);
+        ctx_ = vqd::g_gs_context->device_context->immediate;
+        ASSERT_NE(ctx_, nullptr);
+    }
+    void TearDown() override {
+        ctx_->enable_call_log(false);
+        RenderBackend::TearDown();
+    }
+    std::unique_ptr<CClothObjMesh> Cloth(const char* name) {
+        zelk_test::ClothMeshSpec spec;
+        spec.strands = 4;
+        spec.nodes = 3;
+        const std::vector<uint8_t> file = zelk_test::cloth_mesh_file(spec);
+        auto mesh = std::make_unique<cloth_mesh::Mesh>();
+        EXPECT_EQ(cloth_mesh::Load(mesh.get(), file.data(), file.size(), 4), cloth_mesh::kLoadOk);
+        MakeNameKey(mesh->nameKey, name);
+        const ClothSimParam param = CClothObjMesh::ParamFor(*mesh);
+        return std::make_unique<CClothObjMesh>(param, std::move(mesh));
+    }
+    // The index counts of the indexed draws the device received while f ran.
+    template <typename F>
+    std::vector<uint32_t> Drawn(F f) {
+        ctx_->enable_call_log(true);
+        ctx_->clear_call_log();
+        f();
+        std::vector<uint32_t> out;
+        for (size_t i = 0; i < ctx_->call_log_size(); ++i)
+            if (std::string(ctx_->call_log_entry(i)) == "draw_indexed") out.push_back(ctx_->call_log_arg(i, 0));
+        ctx_->enable_call_log(false);
+        return out;
+    }
+    plat::gpu::context* ctx_ = nullptr;
+};
+
+TEST_F(ClothMeshDraw, TexturedPassesDrawTheTriangleListAndDepthPassesTheStrips) {
+    auto cloth = Cloth("c_o_skirt");
+    const cloth_mesh::Mesh& m = *cloth->Mesh();
+    ASSERT_FALSE(m.triangleKeys.empty());
+    ASSERT_FALSE(m.stripVertices.empty());
+    const uint32_t triangles = uint32_t(m.triangleIndices.size());
+    const uint32_t strips = uint32_t(m.stripIndices.size());
+    ASSERT_NE(triangles, strips);
+    for (int32_t op = 1; op <= 8; ++op) {
+        const bool depth = op == 6 || op == 7;
+        EXPECT_EQ(Drawn([&] { cloth->Draw(op); }), std::vector<uint32_t>{depth ? strips : triangles}) << op;
+    }
+    EXPECT_TRUE(Drawn([&] { cloth->Draw(0); }).empty());
+    EXPECT_TRUE(Drawn([&] { cloth->Draw(9); }).empty());
+}
+
+TEST_F(ClothMeshDraw, OnlyMeshesWithAnOAsThirdLetterDraw) {
+    auto cloth = Cloth("c_am_skirt");
+    EXPECT_TRUE(Drawn([&] { cloth->Draw(1); }).empty());
+}
+
+}  // namespace human_draw_pass_test
+}  // namespace
