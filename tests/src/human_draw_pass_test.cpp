@@ -22,6 +22,7 @@
 #include "src/human_draw_registry.h"
 #include "src/human_info.h"
 #include "src/mesh_human.h"
+#include "src/render_target/render_target.h"
 #include "src/scene/shadow_map.h"
 #include "engine/gs/cgs_device_context.h"
 #include "platform/gpu/device.h"
@@ -276,6 +277,115 @@ TEST_F(HumanDrawPass, TheMaterialOverrideChangesOnlyFlaggedMaterialsForTheDrawAn
     EXPECT_EQ(parts[0].alpha_ref, 128u);
     CHumanDraw::RestoreMaterialOverride(mesh.get());
     EXPECT_EQ(parts[0].alpha_ref, 10u);
+}
+
+TEST_F(HumanDrawPass, AHostessDrawsBodiesFirstThenTheRestInListOrder) {
+    CHumanDraw* d = Person();
+    d->m_flags |= CHumanDraw::kFlagHostess;
+    d->m_hostess = 0;
+    d->DrawOpaque(1.0f);
+    EXPECT_EQ(Drawn(), (Strings{"c_bt_man:0", "c_fm_man:0"}));
+    d->m_hostess = CHumanDraw::kNoHostess;
+    d->m_flags &= ~CHumanDraw::kFlagHostess;
+    vqd::gs_clear_mesh_draws();
+    d->DrawOpaque(1.0f);
+    EXPECT_EQ(Drawn(), (Strings{"c_fm_man:0", "c_bt_man:0"}));
+}
+
+TEST_F(HumanDrawPass, FadedAndAfterImageDrawsUseTwoRoutinesBelowFullOpacityAndRestoreTheirState) {
+    CHumanDraw* d = Person();
+    d->m_detailLevel = 2;
+    struct Case {
+        const char* what;
+        int32_t kind;  // 0 faded with the variant flag, 1 faded without, 2 with opacity
+        float x;
+        size_t draws;
+        HumanPassBody last;
+    };
+    // Two routines over all four sections below 1; the event routines draw the opaque group and the
+    // blended objects of every part; nothing below 1/128.
+    const Case kCases[] = {
+        {"faded A", 0, 0.5f, 8, HumanMeshRoutineBody(kHumanMeshDrawEventFadeA)},
+        {"faded B", 1, 0.5f, 8, HumanMeshRoutineBody(kHumanMeshDrawEventFadeB)},
+        {"full A", 0, 1.0f, 4, HumanMeshRoutineBody(kHumanMeshDrawEventFullA)},
+        {"full B", 1, 1.0f, 4, HumanMeshRoutineBody(kHumanMeshDrawEventFullB)},
+        {"faded away", 0, 0.005f, 0, nullptr},
+        {"after-image fading", 2, 0.5f, 8, HumanMeshRoutineBody(kHumanMeshDrawFadeSecond)},
+        {"after-image whole", 2, 1.0f, 2, HumanMeshRoutineBody(kHumanMeshDrawTranslucent)},
+    };
+    for (const Case& c : kCases) {
+        vqd::gs_clear_mesh_draws();
+        g_HumanPassBody = nullptr;
+        if (c.kind == 2) d->DrawWithOpacity(c.x);
+        else d->DrawFaded(c.x, c.kind == 0 ? 1 : 0);
+        EXPECT_EQ(Drawn().size(), c.draws) << c.what;
+        EXPECT_EQ(g_HumanPassBody, c.last) << c.what;
+        EXPECT_EQ(d->m_detailLevel, 2) << c.what;
+        EXPECT_EQ(vqd::gs_render_state().colour[3], 1.0f) << c.what;
+    }
+    // The after-image draws at the coarsest level.
+    d->DrawWithOpacity(1.0f);
+    EXPECT_EQ(g_HumanLodLevel, 4);
+}
+
+TEST_F(HumanDrawPass, TheDepthPassNeedsTheSharedPalette) {
+    CHumanDraw* d = Person();
+    d->DrawIfVisible();
+    EXPECT_EQ(Drawn().size(), 2u);  // the opaque sections through the receiver body
+    EXPECT_EQ(g_HumanLodLevel, 4);
+    vqd::gs_clear_mesh_draws();
+    float (*shared)[16] = d->m_boneMatrices;
+    d->m_boneMatrices = nullptr;
+    d->DrawIfVisible();
+    EXPECT_TRUE(Drawn().empty());
+    d->m_boneMatrices = shared;
+}
+
+std::vector<std::vector<float>> g_localLights;
+TEST_F(HumanDrawPass, TheLuminancePassesLightFromANearRangeAreaAndResetTheLocalLight) {
+    CHumanDraw* d = Person();
+    const HumanRangeAreaLookup savedLookup = g_HumanRangeAreaLookup;
+    const HumanLocalLightSetter savedLight = g_HumanLocalLight;
+    g_localLights.clear();
+    g_HumanLocalLight = [](int32_t number, const float centre[4], float radius) {
+        g_localLights.push_back({float(number), centre[0], centre[1], centre[2], radius});
+    };
+    g_HumanRangeAreaLookup = [](const float*, int32_t* number, float centre[4], float* radius) {
+        *number = 3;
+        centre[0] = 1.0f, centre[1] = 2.0f, centre[2] = 3.0f, centre[3] = 1.0f;
+        *radius = 5.0f;
+        return true;
+    };
+    d->DrawSortLuminanceMap(1.0f);
+    EXPECT_EQ(g_localLights, (std::vector<std::vector<float>>{{3, 1, 2, 3, 5}, {0, 0, 0, 0, 128}}));
+    g_localLights.clear();
+    g_HumanRangeAreaLookup = savedLookup;  // none near
+    d->DrawOpaqueLuminanceMap(1.0f);
+    EXPECT_TRUE(g_localLights.empty());
+    g_HumanLocalLight = savedLight;
+}
+
+TEST_F(HumanDrawPass, TheScreenRectangleIsFractionsOfTheMainTargetTruncated) {
+    CHumanDraw* d = Person();
+    EXPECT_EQ(d->m_screenRect, nullptr);
+    d->SetScreenRect(0.25f, 0.5f, 0.333f, 0.1f);
+    ASSERT_NE(d->m_screenRect, nullptr);
+    const RenderTargetDescriptor& t = RenderTargetDescriptorOf(40);
+    EXPECT_EQ(d->m_screenRect[0], int32_t(0.25f * t.width));
+    EXPECT_EQ(d->m_screenRect[2], int32_t(0.333f * t.width));
+    EXPECT_EQ(d->m_screenRect[3], int32_t(0.1f * t.height));
+    // The parts still draw inside it (the draw frees it with itself).
+    d->DrawOpaque(1.0f);
+    EXPECT_EQ(Drawn().size(), 2u);
+}
+
+TEST_F(HumanDrawPass, WithoutALightManagerTheOffsetShadowViewIsTheView) {
+    CHumanDraw::BuildOffsetShadowView();  // no render context here: the view stays as it was
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    EXPECT_EQ(std::memcmp(g_HumanOffsetShadowView, identity, sizeof identity), 0);
+    CHumanDraw* d = Person();
+    d->DrawShadowMapOffset(1.0f);
+    EXPECT_EQ(Drawn().size(), 4u);
 }
 
 class HumanShadowCasters : public HumanDrawPass {
