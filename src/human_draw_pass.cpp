@@ -327,3 +327,32 @@ void CHumanDraw::DrawEditPreview() {
     SetRoutine(kHumanMeshDrawEditPreview, m_materialMask, m_detailLevel);
     DrawParts();
 }
+
+void HumanPassDrawOpaque(CHumanDraw* draw, float opacity) {
+    if (draw != nullptr) draw->DrawOpaque(opacity);
+}
+void HumanPassDrawSort(CHumanDraw* draw, float opacity) {
+    if (draw != nullptr) draw->DrawSort(opacity);
+}
+void HumanPassDrawOpaqueLuminanceMap(CHumanDraw* draw, float opacity) {
+    if (draw != nullptr) draw->DrawOpaqueLuminanceMap(opacity);
+}
+void HumanPassDrawSortLuminanceMap(CHumanDraw* draw, float opacity) {
+    if (draw != nullptr) draw->DrawSortLuminanceMap(opacity);
+}
+void HumanPassDrawShadowMap(CHumanDraw* draw, float opacity) {
+    if (draw != nullptr) draw->DrawShadowMapOffset(opacity);
+}
+void HumanPassSetUpOverlap(CHumanDraw* draw) {
+    if (draw != nullptr) draw->DrawOverlay();
+}
+
+void HumanPassEnterShadowGeometry(CHumanDraw* draw, const float world[16], const float (*bones)[16], uint32_t boneCount,
+                                  uint8_t layer, int32_t entryFlag) {
+    // The caster rows index the draw's own bone matrices: a shorter set than the draw's is refused.
+    if (draw == nullptr || bones == nullptr || boneCount < draw->m_boneCount) return;
+    const uint32_t saved = draw->m_flags;
+    if (entryFlag != 0) draw->m_flags |= CHumanDraw::kFlagShadowNoCull;
+    draw->AddShadowCasters(world, bones, layer, 0);
+    draw->m_flags = saved;
+}

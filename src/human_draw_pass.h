@@ -99,3 +99,19 @@ extern HumanLocalLightSetter g_HumanLocalLight;
 // Runs a cloth operation on the person's cloth objects (those whose draw mask meets its part mask),
 // inside its screen rectangle.
 void HumanDrawClothOp(CHumanDraw* draw, int32_t operation);
+
+// The pass operations in the form the human render nodes call them (opacity = the owner's alpha times
+// its fade); the overlap set-up is the overlay pass.
+void HumanPassDrawOpaque(CHumanDraw* draw, float opacity);
+void HumanPassDrawSort(CHumanDraw* draw, float opacity);
+void HumanPassDrawOpaqueLuminanceMap(CHumanDraw* draw, float opacity);
+void HumanPassDrawSortLuminanceMap(CHumanDraw* draw, float opacity);
+void HumanPassDrawShadowMap(CHumanDraw* draw, float opacity);
+void HumanPassSetUpOverlap(CHumanDraw* draw);
+// The shadow-caster entry of a person: its world matrix, bone matrices and shadow layer. With entryFlag
+// (outside heat actions) the casters go in unculled for the call, since a limb outside the view can still
+// throw its shadow into it; the draw's flags are restored afterwards.
+void HumanPassEnterShadowGeometry(CHumanDraw* draw, const float world[16], const float (*bones)[16], uint32_t boneCount,
+                                  uint8_t layer, int32_t entryFlag);
+// Gives the human render nodes these operations (game start-up).
+void HumanDrawPassesInstall();

@@ -1,6 +1,7 @@
 #include "src/human_draw_registry.h"
 
 #include "engine/system/debug_output.h"
+#include "src/human_draw_pass.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_stack.h"
@@ -16,6 +17,8 @@ HumanDrawRegistry* HumanDrawRegistry::Create() {
         human_draw_registry::g_registry = new HumanDrawRegistry();
         human_draw_registry::g_registry->Init();
     }
+    // The render nodes draw people through the pass operations from then on.
+    HumanDrawPassesInstall();
     return human_draw_registry::g_registry;
 }
 

@@ -493,6 +493,22 @@ TEST_F(HumanDrawPass, WithoutAShadowMapNoCastersAreAdded) {
     EXPECT_EQ(vqd::gs_shadow_bounds_registered(), before);
 }
 
+TEST_F(HumanShadowCasters, TheRenderNodesEntryAddsUnculledCastersAndRestoresTheFlags) {
+    CHumanDraw* d = Person();
+    d->m_bodyClass = 0;
+    d->m_flags = (d->m_flags & ~0xFF800000u) | 0x8000000;
+    const uint32_t flags = d->m_flags;
+    float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 2, 1};
+    vqd::gs_shadow_bounds_clear();
+    HumanPassEnterShadowGeometry(d, world, bones_, d->m_boneCount, 2, 1);
+    EXPECT_EQ(d->m_flags, flags);
+    ASSERT_EQ(Centres(), (std::vector<std::vector<float>>{{20.0f, 0.0625f, 2.0f}}));
+    // A bone set shorter than the person's skeleton is refused.
+    vqd::gs_shadow_bounds_clear();
+    HumanPassEnterShadowGeometry(d, world, bones_, d->m_boneCount - 1, 2, 1);
+    EXPECT_EQ(vqd::gs_shadow_bounds_registered(), 0u);
+}
+
 // ---- mesh cloth draws
 
 class ClothMeshDraw : public render_test::RenderBackend {
