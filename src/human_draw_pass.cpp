@@ -40,9 +40,36 @@ const HumanPassBody kRoutineBodies[kHumanMeshRoutineCount] = {
 
 void NoService(CHumanDraw*) {}
 
-void BindCharacterLights(CHumanDraw*) {
-    if (CActLightManager* lm = g_pLightManager) lm->BindCharaDirLight();
+// The preparation's steps, run when the draw offers them.
+template <typename D>
+void WaitSkinningOf(D* draw) {
+    if constexpr (requires { draw->WaitSkinning(); }) draw->WaitSkinning();
 }
+template <typename D>
+void UploadConstantsOf(D* draw) {
+    if constexpr (requires { draw->UploadConstants(); }) draw->UploadConstants();
+}
+template <typename D>
+void UpdateAmbientLightOf(D* draw) {
+    if constexpr (requires { draw->UpdateAmbientLight(); }) draw->UpdateAmbientLight();
+}
+void WaitSkinning(CHumanDraw* draw) { WaitSkinningOf(draw); }
+void UploadConstants(CHumanDraw* draw) { UploadConstantsOf(draw); }
+void UpdateAmbientLight(CHumanDraw* draw) { UpdateAmbientLightOf(draw); }
+
+// The character's directional light, then the point lights the preparation chose for the person (when
+// the draw keeps their indices).
+template <typename D>
+void BindLightsOf(D* draw) {
+    CActLightManager* lm = g_pLightManager;
+    if (lm == nullptr) return;
+    lm->BindCharaDirLight();
+    if constexpr (requires { draw->m_lightIndices[0]; }) {
+        const int32_t count = draw->m_lightCount < 0 ? 0 : (draw->m_lightCount > 2 ? 2 : draw->m_lightCount);
+        if (count > 0) lm->BindCharaLightsForModel(draw->m_position, draw->m_lightIndices, count);
+    }
+}
+void BindCharacterLights(CHumanDraw* draw) { BindLightsOf(draw); }
 
 bool NoRangeArea(const float*, int32_t*, float*, float*) { return false; }
 void NoLocalLight(int32_t, const float*, float) {}
@@ -102,7 +129,7 @@ void ClothCallback(CClothObjChara* object, void* context) { object->Draw(*static
 
 HumanDrawPassServices HumanDrawPassDefaultServices() {
     using namespace human_draw_pass;
-    return {&NoService, &NoService, &NoService, &BindCharacterLights, &NoService};
+    return {&WaitSkinning, &UploadConstants, &UpdateAmbientLight, &BindCharacterLights, &NoService};
 }
 HumanDrawPassServices g_HumanDrawPassServices = HumanDrawPassDefaultServices();
 HumanRangeAreaLookup g_HumanRangeAreaLookup = &human_draw_pass::NoRangeArea;

@@ -73,8 +73,8 @@ extern const HumanShadowRow g_HumanShadowRows[kHumanShadowRows];
 
 // The steps of the per-frame preparation that the passes call: wait for the person's skinning jobs,
 // upload its shader constants, refresh its ambient light, bind its lights, and give the wind vector to
-// the colour constant. Minimal for now: the preparation skins on the calling thread and keeps no
-// constants yet, so the defaults do nothing except bind the character's directional light.
+// the colour constant. The defaults run the draw's own operations where it has them. Minimal for now:
+// the wind has no colour-constant setter yet, so its default does nothing.
 struct HumanDrawPassServices {
     void (*waitSkinning)(CHumanDraw* draw);
     void (*uploadConstants)(CHumanDraw* draw);
