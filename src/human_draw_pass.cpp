@@ -170,8 +170,10 @@ void CHumanDraw::DrawParts() {
     human_draw::CDrawObject* ordered[kHostessOrderParts + 1];
     const bool hostess = (m_flags & kFlagHostess) != 0 && m_hostess < kNoHostess;
     if (hostess) HostessOrder(m_first, ordered);
-    // The routine may change the part mask's level bits: every part starts from the pass's mask.
+    // The routine changes the part mask's level bits and consumes the texture variation: every part
+    // starts from the pass's values.
     const uint64_t mask = g_HumanPartMask;
+    const int32_t variation = g_HumanDamageLevel;
     uint32_t i = 0;
     for (human_draw::CDrawObject* o = hostess ? ordered[0] : m_first; o != nullptr;
          o = hostess ? ordered[++i] : o->next) {
@@ -182,6 +184,7 @@ void CHumanDraw::DrawParts() {
         const float (*palette)[16] = bones == m_boneCount ? m_boneMatrices : o->bones;
         if (palette == nullptr) continue;
         g_HumanPartMask = mask;
+        g_HumanDamageLevel = variation;
         if ((m_flags & kFlagMaterialOverride) != 0) {
             ApplyMaterialOverride(mesh, m_materialOverride[0], m_materialOverride[2]);
             o->Draw(palette);
@@ -191,6 +194,7 @@ void CHumanDraw::DrawParts() {
         }
     }
     g_HumanPartMask = mask;
+    g_HumanDamageLevel = variation;
     if (m_screenRect != nullptr) vqd::gs_set_screen_rect(nullptr, 7);
 }
 

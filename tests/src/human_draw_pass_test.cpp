@@ -102,6 +102,8 @@ protected:
     CHumanMesh* PartMesh(const std::string& name, const std::vector<std::pair<std::string, std::string>>& objects) {
         ModelBuilder b;
         b.spec.name = name;
+        const auto t = textures_.find(name);
+        if (t != textures_.end()) b.spec.textures = t->second;
         b.spec.nodes[0].name = "kosi_n";
         for (const auto& [node, shader] : objects) b.Object(node, {uint16_t(b.Material(shader))});
         b.spec.bones = uint32_t(b.spec.nodes.size());
@@ -149,6 +151,7 @@ protected:
     std::string info_;
     std::unique_ptr<CHumanDraw> draw_;
     std::map<const vqd::cgs_model*, std::string> meshNames_;
+    std::map<std::string, std::vector<std::string>> textures_;  // texture names of a part's model
 };
 
 using Strings = std::vector<std::string>;
@@ -226,6 +229,24 @@ TEST_F(HumanDrawPass, TheShadowMapPassDrawsDepthAtTheCoarsestLevelAndTheOpaquePa
     d->DrawOpaque(1.0f);
     EXPECT_EQ(g_HumanDamageLevel, kHumanNoDamage);
     EXPECT_EQ(g_HumanLodLevel, 1);
+}
+
+TEST_F(HumanDrawPass, EveryPartOfThePersonDrawsTheTextureVariation) {
+    // Both opaque parts have a face texture, so both have damage tables.
+    textures_["c_fm_man"] = {"c_fm_man_di"};
+    textures_["c_bt_man"] = {"c_bt_man_face_di"};
+    CHumanDraw* d = Person();
+    d->m_useVariation = 1;
+    d->m_textureVariation = 2;
+    vqd::gs_clear_mesh_draws();
+    d->DrawOpaque(1.0f);
+    EXPECT_EQ(Drawn(), (Strings{"c_fm_man:0", "c_fm_man:0", "c_bt_man:0", "c_bt_man:0"}));
+    EXPECT_EQ(g_HumanDamageLevel, kHumanNoDamage);
+    // Without the variation flag the overlay is not drawn.
+    d->m_useVariation = 0;
+    vqd::gs_clear_mesh_draws();
+    d->DrawOpaque(1.0f);
+    EXPECT_EQ(Drawn(), (Strings{"c_fm_man:0", "c_bt_man:0"}));
 }
 
 TEST_F(HumanDrawPass, ARenderMaskKeepsTheOptionalGroupsThePersonLacksOut) {
