@@ -10,6 +10,7 @@
 #include "engine/gs/render_context.h"
 #include "engine/gs/shadow_fit.h"
 #include "engine/gs/target_packets.h"
+#include "engine/gs/transform_state.h"
 #include "src/cloth_human.h"
 #include "src/cloth_mesh/cloth_mesh.h"
 #include "src/cloth_obj_mesh.h"
@@ -592,6 +593,36 @@ TEST_F(ClothMeshDraw, TexturedPassesDrawTheTriangleListAndDepthPassesTheStrips) 
 TEST_F(ClothMeshDraw, OnlyMeshesWithAnOAsThirdLetterDraw) {
     auto cloth = Cloth("c_am_skirt");
     EXPECT_TRUE(Drawn([&] { cloth->Draw(1); }).empty());
+}
+
+// A cloth object that keeps the view matrix it was drawn under.
+float g_viewSeen[16];
+class ViewNotingCloth : public CClothObjChara {
+public:
+    ViewNotingCloth() : CClothObjChara(ClothSimParam{}) {}
+    void Draw(int32_t) override { std::memcpy(g_viewSeen, vqd::gs_current_render_context()->transform.view.m, sizeof g_viewSeen); }
+};
+
+using HumanPassView = ClothMeshDraw;
+
+TEST_F(HumanPassView, TheOffsetShadowMapDrawsUnderTheOffsetViewAndRestoresTheView) {
+    CHumanDraw draw;
+    CClothHuman* set = draw.GetCloth();
+    ASSERT_NE(set, nullptr);
+    ASSERT_TRUE(set->Add(new ViewNotingCloth()));
+    const float view[16] = {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 1, 2, 3, 1};
+    vqd::gs_set_view_matrix(view);
+    // Without a light manager the offset is zero: the offset view is the view itself.
+    CHumanDraw::BuildOffsetShadowView();
+    EXPECT_EQ(std::memcmp(g_HumanOffsetShadowView, view, sizeof view), 0);
+    const float offset[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+    std::memcpy(g_HumanOffsetShadowView, offset, sizeof offset);
+    std::memset(g_viewSeen, 0, sizeof g_viewSeen);
+    draw.DrawShadowMapOffset(1.0f);
+    EXPECT_EQ(std::memcmp(g_viewSeen, offset, sizeof offset), 0);
+    EXPECT_EQ(std::memcmp(vqd::gs_current_render_context()->transform.view.m, view, sizeof view), 0);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(g_HumanOffsetShadowView, identity, sizeof identity);
 }
 
 }  // namespace human_draw_pass_test
