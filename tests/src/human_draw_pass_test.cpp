@@ -31,6 +31,10 @@
 #include "tests/src/mesh_fixture.h"
 #include "tests/support/cloth_mesh_writer.h"
 #include "tests/support/human_data_writer.h"
+#if __has_include("src/human_render.h")
+#include "src/human_render.h"
+#include "src/scene/scene_pass.h"
+#endif
 
 namespace {
 namespace human_draw_pass_test {
@@ -409,6 +413,34 @@ TEST_F(HumanDrawPass, WithoutALightManagerTheOffsetShadowViewIsTheView) {
     d->DrawShadowMapOffset(1.0f);
     EXPECT_EQ(Drawn().size(), 4u);
 }
+
+#if __has_include("src/human_render.h")
+// A human draws through its render nodes' operations, which start-up gives the passes.
+TEST_F(HumanDrawPass, AHumanDrawsItsPartsInItsPassesAndEntersItsShadowCasters) {
+    Person();
+    Human human;
+    human.m_humanDraw = draw_.release();
+    human.m_humanDraw->m_bodyClass = 0;
+    human.DrawOpaque();
+    EXPECT_EQ(Drawn(), (Strings{"c_fm_man:0", "c_bt_man:0"}));
+    vqd::gs_clear_mesh_draws();
+    human.DrawSort();
+    EXPECT_EQ(Drawn(), (Strings{"c_bt_man:1", "b0_c_fm_man:0"}));
+    vqd::gs_clear_mesh_draws();
+    const int32_t pass = SceneCameras.currentPass;
+    SceneCameras.currentPass = 2;
+    human.m_shadowLayer = HumanShadowLayer1;
+    human.DrawShadowMap();
+    EXPECT_EQ(Drawn().size(), 4u);
+    SceneCameras.currentPass = pass;
+    CShadowMap::Create();
+    vqd::gs_shadow_bounds_clear();
+    human.DrawEntryShadowMap();
+    EXPECT_EQ(vqd::gs_shadow_bounds_registered(), 2u * 10u);  // ten oriented boxes
+    CShadowMap::Destroy();
+    vqd::gs_attachments_reset();
+}
+#endif
 
 class HumanShadowCasters : public HumanDrawPass {
 protected:
