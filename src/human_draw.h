@@ -60,6 +60,7 @@ public:
     static constexpr uint32_t kFlagFreezeExpressions = 0x4000;
     static constexpr uint32_t kFlagClothPending = 0x8000;
     static constexpr uint32_t kFlagHostessDress = 0x10000;
+    static constexpr uint32_t kFlagAmbientReset = 0x80000;  // the ambient block is set outright next time
     static constexpr uint32_t kFlagKeepChannelSpeeds = 0x100000;
     static constexpr uint32_t kFlagHidden = 0x80000000u;
 
@@ -187,7 +188,11 @@ public:
     // Registers the person for the frame, records its position from the matrix (rows, translation last),
     // builds the bone matrices of every part from the pose (null: the skeleton's rest pose) with the face
     // channels modulated, and smooths the look angles. Returns the light count.
-    int32_t PrepareDraw(const float (*pose)[16], uint32_t poseCount, const float world[16], uint8_t eyelidFlag);
+    // The pose is in the person's model space (the world matrix is applied by the skinning); a null world
+    // matrix is the top of the thread's matrix stack. The eyelid record (a face-channel record, may be null)
+    // is blended over the eyelids.
+    int32_t PrepareDraw(const float (*pose)[16], uint32_t poseCount, const float world[16], uint8_t eyelidFlag,
+                        const void* eyelidRecord = nullptr);
     // Not drawn this frame: the queued bit is cleared.
     void ClearQueued() { m_frameFlags &= ~2u; }
     uint32_t m_frameFlags = 0;  // bit 0 prepared this frame, bit 1 queued for this frame
@@ -233,6 +238,46 @@ public:
     float m_materialOverride[3] = {1.0f, 0.0f, 1.0f};  // value, second value, alpha
     uint8_t m_useVariation = 0;                          // the opaque pass applies the texture variation
     int32_t* m_screenRect = nullptr;                     // x, y, width, height; null for the whole target
+    // ---- skinning, look and shader constants
+    // Builds the bone matrices of every part from the pose (the skeleton's rest pose when null), runs the face
+    // of the parts that share the skeleton, and queues one skinning-palette job per skinned part.
+    void Skin(const float (*pose)[16], uint32_t poseCount, const float world[16], uint8_t eyelidFlag,
+              const void* eyelidRecord);
+    // Waits for this frame's skinning jobs (every pass calls it before drawing), then prepares the cloth.
+    void WaitSkinning();
+    // Waits for the jobs only (a draw that goes away, or is skinned again).
+    void FinishSkinJobs();
+    // Copies the 16 constant rows (and a hostess's dress colours) into the thread's render state.
+    void UploadConstants();
+    void UpdateAmbientLight();
+    void UpdateWindVector();
+    // Sets the look targets towards a point (4 floats) seen from the person's matrix.
+    void LookAtPoint(const float point[4], const float matrix[16]);
+    // Applies a pending look preset, moves the offsets a tenth towards the targets and clears the targets.
+    void SmoothLookAngles();
+    // Turns both eye bones of the matrices by the look offsets.
+    void ApplyLookAngles(float (*bones)[16]) const;
+    // Every part texture equal to the first name's texture becomes the second's (both must exist).
+    void ReplaceTextureId(const uint8_t oldKey[32], const uint8_t newKey[32]);
+    // Installs record r of the person's special-face pack in a channel slot of the first part; 1 when found.
+    int32_t SetSpecialFaceChannel(int32_t record, int32_t slot);
+
+    uint8_t m_skinningIdle = 1;  // 1 while no skinning job of this person is running
+    uint8_t m_clothPrepPending = 0;  // skinned since the cloth last took the bone matrices
+    uint16_t m_lightIndices[2] = {0xFFFF, 0xFFFF};
+    float m_ambientScale = 0.0f;
+    float m_ambientIntensity = 0.0f;
+    float m_windVector[4] = {};
+    float m_colourScale = 1.0f;
+    // The constant rows: 0-1 face offset, 2 ambient and material override, 3 wind and colour scale, 4-15 the
+    // spherical-harmonic ambient block.
+    alignas(16) float m_constants[16][4] = {};
+    float (*AmbientBlock())[4] { return &m_constants[4]; }
+    float m_world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // the matrix of the last preparation
+    // Palettes kept by the draw for frames when frame memory has no room (grown, never shrunk).
+    float (*m_paletteStore)[12] = nullptr;
+    uint32_t m_paletteStoreCount = 0;
+    uint32_t m_paletteStoreUsed = 0;
 
     // ---- face channels
     void UpdateEffectChannels() { m_face.Update(HumanFaceFrameStep()); }

@@ -235,6 +235,8 @@ void CHumanDraw::DrawAfterImage(float opacity) {
 }
 
 CHumanDraw::~CHumanDraw() {
+    // Skinning jobs still running read the bone matrices and write the palettes freed below.
+    FinishSkinJobs();
     // The trails read the palette and bone data: they go first.
     delete m_afterImages;
     m_afterImages = nullptr;
@@ -252,6 +254,8 @@ CHumanDraw::~CHumanDraw() {
     m_objectCount = 0;
     vqd::heap_free(m_boneMatrices);
     m_boneMatrices = nullptr;
+    vqd::heap_free(m_paletteStore);
+    m_paletteStore = nullptr;
     vqd::heap_free(m_dressColours);
     m_dressColours = nullptr;
     vqd::heap_free(m_screenRect);

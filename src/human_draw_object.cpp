@@ -181,6 +181,7 @@ bool CDrawObject::StepLoad(CHumanDraw* draw) {
         if (ModelState() == 1 || ColourState() == 1) ContinueLoad();
         if (ModelState() == 3 && ColourState() == 3) {
             vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+            BindChannelData();
             PrepareBones(draw);
             AssignTextures(draw);
             vqd::heap_pop_category();

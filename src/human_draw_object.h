@@ -7,6 +7,7 @@
 
 class CHumanDraw;
 class CHumanMesh;
+struct FacePose;
 
 namespace human_draw {
 
@@ -57,6 +58,23 @@ public:
     // Texture handle of slot i (the object's own table), or 0 when none.
     uint32_t TextureOf(uint32_t slot) const;
 
+    // Face channel records (slots 0-19 of the model) and the bone map.
+    void* GetChannelData(uint32_t slot) const;
+    bool HasChannelData(uint32_t slot) const;
+    bool HasBoneMap() const;
+    // Stores a record in a slot of the model (shared by every person with this part); null empties it.
+    void SetChannelData(uint32_t slot, void* record);
+    // The same for a record of `size` bytes as read from its file: swapped when it is big-endian and bound
+    // to the loaded model; a record whose entries do not fit is refused.
+    void SetChannelDataPrepared(uint32_t slot, void* record, uint32_t size);
+    // Binds the bone numbers of every channel record to the loaded model.
+    void BindChannelData();
+    // The face of the part: the channel records blended by the twenty weights (and the eyelid record) into
+    // the work pose place the bones below "face" in out (or only the eyelids); the face-offset entry is
+    // written to the out translation and rotation (zero when there is none).
+    void SkinFace(float (*out)[16], uint32_t outCount, FacePose* pose, const float weights[20], uint8_t faceOn,
+                  uint8_t eyelidsOn, float outTranslation[4], float outRotation[4], const void* eyelidRecord) const;
+
     CDrawObject* next = nullptr;
     CDrawObject* prev = nullptr;
     int32_t loadState = 0;
@@ -72,8 +90,8 @@ public:
     uint32_t* textures = nullptr;  // own copy of the colour set's texture table
     uint32_t textureCount = 0;
     // Preparation state of the frame.
-    int32_t jobSlot = -1;
-    float (*palette)[16] = nullptr;
+    int32_t jobSlot = -1;          // the skinning job's list index, -1 none
+    float (*palette)[12] = nullptr;  // this frame's skinning palette the part draws with (3 x 4 rows per bone)
     uint8_t skipOnce = 0;
 
 private:

@@ -1,14 +1,17 @@
-// The per-frame preparation of a person's draw: frame registration, position, the bone matrices of every
-// part and the face channels' modulation around them, and the look smoothing.
+// The per-frame preparation of a person's draw: frame registration, position, the skinning of every part
+// with the face channels modulated around it, the wind, the look smoothing and the character lights.
 #include <cstring>
 
-#include "engine/model/model_instance.h"
+#include "engine/base/heap_category.h"
+#include "engine/gs/matrix_stack_heap.h"
+#include "engine/model/matrix_stack.h"
 #include "src/human_draw.h"
-#include "src/human_draw_object.h"
 #include "src/human_draw_registry.h"
-#include "src/mesh_human.h"
+#include "src/light_manager/light_manager.h"
 
-int32_t CHumanDraw::PrepareDraw(const float (*pose)[16], uint32_t poseCount, const float world[16], uint8_t eyelidFlag) {
+int32_t CHumanDraw::PrepareDraw(const float (*pose)[16], uint32_t poseCount, const float world[16], uint8_t eyelidFlag,
+                                const void* eyelidRecord) {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
     m_frameFlags |= 1;
     HumanDrawRegistry* registry = HumanDrawRegistry::Get();
     if (registry != nullptr && m_detailLevel <= 2) registry->AddVisible(m_registryId);
@@ -24,37 +27,38 @@ int32_t CHumanDraw::PrepareDraw(const float (*pose)[16], uint32_t poseCount, con
         m_materialMask |= 0x100;
     else
         m_materialMask &= ~uint64_t(0x100);
-    if (world != nullptr) std::memcpy(m_position, world + 12, sizeof m_position);
 
-    // Skinning: the parts' bone matrices, with the face channels modulated while they are built.
-    if (m_skeleton != nullptr && m_boneMatrices != nullptr) {
-        const bool facial = m_bodyClass <= 55 && m_detailLevel <= 2;
-        if (facial) {
-            m_face.Modulate();
-            if (m_face.lookYawOffset != 0 || m_face.lookPitchOffset != 0 || m_face.values[kFaceBlinkChannel] > 0.0f)
-                m_eyelidsOn = 1;
-            if (m_face.values[kFaceTalkChannel] > 0.0f) m_faceOn = 1;
-            if (eyelidFlag == 0) m_faceOn = m_eyelidsOn = 1;
-        }
-        // The skeleton's matrices: the pose when given, else the rest pose below the world matrix.
-        if (pose != nullptr) {
-            const uint32_t n = poseCount < m_boneCount ? poseCount : m_boneCount;
-            std::memcpy(m_boneMatrices, pose, sizeof(float[16]) * n);
-        }
-        for (human_draw::CDrawObject* o = m_first; o != nullptr; o = o->next) {
-            o->jobSlot = -1;
-            const uint32_t n = o->BoneCount();
-            if (n == 0) continue;
-            if (o->bones != nullptr && o->boneCount == n)
-                o->CopySkin(m_boneMatrices, m_boneCount, world, o->bones);
-            o->palette = o->bones != nullptr ? o->bones : m_boneMatrices;
-        }
-        if (facial) m_face.RestoreModulated();
-        // The parts are skinned on this thread, so the cloth can take this frame's palettes now.
-        PrepareCloth();
+    // The person's matrix: the given one, else the top of the thread's matrix stack.
+    if (world != nullptr) {
+        std::memcpy(m_world, world, sizeof m_world);
+    } else if (const vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack(); stack != nullptr && stack->top != nullptr) {
+        std::memcpy(m_world, stack->top, sizeof m_world);
+    } else {
+        static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        std::memcpy(m_world, kIdentity, sizeof m_world);
     }
+    // The position: the root bone's translation in the world when there is a pose, else the matrix's own.
+    if (pose != nullptr && poseCount != 0) {
+        const float* r = pose[0] + 12;
+        for (int c = 0; c < 3; ++c)
+            m_position[c] = r[0] * m_world[c] + r[1] * m_world[4 + c] + r[2] * m_world[8 + c] + m_world[12 + c];
+        m_position[3] = 1.0f;
+    } else {
+        std::memcpy(m_position, m_world + 12, sizeof m_position);
+    }
+
+    Skin(pose, poseCount, m_world, eyelidFlag, eyelidRecord);
+
     m_flags &= ~kFlagFreezeExpressions;
-    m_face.SmoothLookOffsets();
-    m_lightCount = 0;  // the light manager finds no character lights here
+    UpdateWindVector();
+    SmoothLookAngles();
+
+    m_lightCount = 0;
+    m_lightIndices[0] = m_lightIndices[1] = 0xFFFF;
+    if (const CActLightManager* lights = GetLightManager()) {
+        const int32_t n = lights->FindLightsAt(0, m_position, m_lightIndices);
+        m_lightCount = n < 0 ? 0 : (n > 2 ? 2 : n);
+    }
+    vqd::heap_pop_category();
     return m_lightCount;
 }

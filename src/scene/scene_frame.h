@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "src/human_draw_skin.h"
+
 // Set when the render targets were recreated; the action manager's frame clears it at its end.
 inline uint8_t RenderTargetsRebuilt = 0;
 
@@ -12,8 +14,13 @@ inline uint8_t RenderTargetsRebuilt = 0;
 
 inline void ResetFrameJobCounters() {}
 inline void CollectFighterPositions() {}
-inline void BeginParallelHumanSection() {}
-inline void EndParallelHumanSection() {}
+// The humans' walk of the visibility pass is the parallel human section: every drawn part queues its
+// skinning-palette job into the frame's list between these two calls.
+inline void BeginParallelHumanSection() {
+    ClearSkinJobs();
+    BeginSkinJobs();
+}
+inline void EndParallelHumanSection() { EndSkinJobs(); }
 
 // The shadow map (its layers, the screen shadow and the receivers' state).
 #include "src/scene/shadow_map.h"
