@@ -1,0 +1,553 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/base/matrix_affine.h"
+#include "engine/gs/render_context.h"
+#include "engine/system/job.h"
+#include "engine/system/thread_block.h"
+#include "src/action/action_manager.h"
+#include "src/fighter/name_key.h"
+#include "src/file/file_human_mesh.h"
+#include "src/human_draw.h"
+#include "src/human_draw_object.h"
+#include "src/human_draw_skin.h"
+#include "src/light_manager/light_manager.h"
+#include "src/mesh_human.h"
+#include "src/scene/scene_frame.h"
+#include "src/stage/stage_sh_grid.h"
+#include "src/stage/stage_wind.h"
+#include "tests/src/mesh_fixture.h"
+#include "tests/support/human_data_writer.h"
+#include "tests/support/sh_grid_writer.h"
+
+namespace {
+namespace human_draw_prepare_test {
+
+constexpr float kWorld[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 4, 5, 1};
+
+uint32_t Bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+zelk_test::gmd_node Node(const std::string& name, uint16_t child, uint16_t sibling, float x, float y, float z) {
+    zelk_test::gmd_node n;
+    n.name = name;
+    n.first_child = child;
+    n.next_sibling = sibling;
+    n.custom_rest = true;
+    const float rest[3][4] = {{x, y, z, 1}, {0, 0, 0, 1}, {1, 1, 1, 0}};
+    std::memcpy(n.rest, rest, sizeof rest);
+    return n;
+}
+
+// The people's skeleton: a base, the face 1.6 above it, two eyes and one eyelid below the face.
+zelk_test::gmd_spec SkeletonSpec(const std::string& name) {
+    zelk_test::gmd_spec s;
+    s.name = name;
+    s.nodes = {Node("base", 1, 0xFFFF, 0, 0, 0), Node("face", 2, 0xFFFF, 0, 1.6f, 0),
+               Node("_eye_r", 0xFFFF, 3, -0.03f, 0.05f, 0.08f), Node("_eye_l", 0xFFFF, 4, 0.03f, 0.05f, 0.08f),
+               Node("_eyelid_r", 0xFFFF, 0xFFFF, -0.03f, 0.07f, 0.08f)};
+    s.bones = 5;
+    for (uint32_t b = 0; b < s.bones; ++b) s.bone_matrices.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    return s;
+}
+
+// A part of its own two-bone skeleton: the shared "base" and a bone of its own 0.5 above it.
+zelk_test::gmd_spec SmallPartSpec(const std::string& name) {
+    zelk_test::gmd_spec s;
+    s.name = name;
+    s.nodes = {Node("base", 1, 0xFFFF, 0, 0, 0), Node("tail", 0xFFFF, 0xFFFF, 0, 0.5f, 0)};
+    s.bones = 2;
+    for (uint32_t b = 0; b < s.bones; ++b) s.bone_matrices.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    return s;
+}
+
+// A part of the skeleton's first two bones in the same order: it needs no map of its own.
+zelk_test::gmd_spec FacePartSpec(const std::string& name) {
+    zelk_test::gmd_spec s;
+    s.name = name;
+    s.nodes = {Node("base", 1, 0xFFFF, 0, 0, 0), Node("face", 0xFFFF, 0xFFFF, 0, 1.6f, 0)};
+    s.bones = 2;
+    for (uint32_t b = 0; b < s.bones; ++b) s.bone_matrices.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    return s;
+}
+
+// Translation of bone b in a 3x4 palette (the transposed rows hold it in their fourth column).
+std::vector<float> PaletteTranslation(const float (*palette)[12], uint32_t b) {
+    return {palette[b][3], palette[b][7], palette[b][11]};
+}
+
+class HumanDrawPrepare : public mesh_fixture::MeshGraphics {
+protected:
+    void SetUp() override {
+        MeshGraphics::SetUp();
+        if (HasFatalFailure()) return;
+        skeleton_ = Make<CMesh>(SkeletonSpec("c_skeleton"));
+        ASSERT_NE(skeleton_, nullptr);
+        ASSERT_EQ(skeleton_->model->bone_count, 5u);
+        g_pStageWind = nullptr;
+        for (auto& p : g_LookPresets) p[0] = p[1] = p[2] = p[3] = 0.0f;
+        ClearSkinJobs();
+    }
+    void TearDown() override {
+        draws_.clear();
+        HumanCachesCollect();
+        delete skeleton_;
+        g_pStageWind = nullptr;
+        MeshGraphics::TearDown();
+    }
+    // A draw on the skeleton with no parts yet.
+    CHumanDraw* NewDraw() {
+        draws_.push_back(std::make_unique<CHumanDraw>());
+        CHumanDraw* d = draws_.back().get();
+        d->m_bodyClass = 1;
+        d->SetSkeleton(skeleton_);
+        return d;
+    }
+    // Adds a part whose mesh is built from the spec and runs its load steps to the end.
+    human_draw::CDrawObject* AddPart(CHumanDraw* d, const zelk_test::gmd_spec& spec) {
+        uint8_t key[32];
+        MakeNameKey(key, spec.name.c_str());
+        human_draw::CDrawObject* o = human_draw::CDrawObject::Create(2, key, nullptr, 255, 1, 0, 2, 0x80000000u);
+        EXPECT_NE(o->model, nullptr);
+        if (o->model == nullptr) return o;
+        o->model->StartLoad(2);
+        o->model->loader->mesh = Make<CHumanMesh>(spec);
+        o->prev = d->m_last;
+        (d->m_last != nullptr ? d->m_last->next : d->m_first) = o;
+        d->m_last = o;
+        ++d->m_objectCount;
+        d->m_hasPartList = true;
+        for (int i = 0; i < 4 && o->loadState != 3; ++i) o->StepLoad(d);
+        EXPECT_EQ(o->loadState, 3);
+        return o;
+    }
+    CMesh* skeleton_ = nullptr;
+    std::vector<std::unique_ptr<CHumanDraw>> draws_;
+};
+
+// ---- skinning
+
+TEST_F(HumanDrawPrepare, PartsOfTheFullSkeletonShareOnePaletteAndAPartOfItsOwnGetsItsOwn) {
+    CHumanDraw* d = NewDraw();
+    human_draw::CDrawObject* body = AddPart(d, SkeletonSpec("c_bd_body"));
+    human_draw::CDrawObject* head = AddPart(d, SkeletonSpec("c_ft_head"));
+    human_draw::CDrawObject* tail = AddPart(d, SmallPartSpec("c_ac_tail"));
+    ASSERT_TRUE(tail->HasBoneMap());
+    d->PrepareDraw(nullptr, 0, kWorld, 1);
+    d->WaitSkinning();
+    ASSERT_NE(d->m_palette, nullptr);
+    EXPECT_EQ(body->palette, d->m_palette);
+    EXPECT_EQ(head->palette, d->m_palette);  // not skinned again
+    ASSERT_NE(tail->palette, nullptr);
+    EXPECT_NE(tail->palette, d->m_palette);
+    // Rest pose below the world matrix: the face 1.6 above the base, the person at (3, 4, 5).
+    EXPECT_EQ(PaletteTranslation(d->m_palette, 0), (std::vector<float>{3, 4, 5}));
+    EXPECT_EQ(PaletteTranslation(d->m_palette, 1), (std::vector<float>{3, 5.6f, 5}));
+    // The tail's base follows the skeleton's base through its map; its own bone keeps its rest place.
+    EXPECT_EQ(PaletteTranslation(tail->palette, 0), (std::vector<float>{3, 4, 5}));
+    EXPECT_EQ(PaletteTranslation(tail->palette, 1), (std::vector<float>{3, 4.5f, 5}));
+    EXPECT_EQ(d->m_position[1], 4.0f);
+}
+
+TEST_F(HumanDrawPrepare, ThePoseIsCopiedSoThatTheMotionMayChangeItWhileTheJobsRun) {
+    CHumanDraw* d = NewDraw();
+    AddPart(d, SkeletonSpec("c_bd_body"));
+    float pose[5][16];
+    for (auto& m : pose) std::memcpy(m, kWorld, sizeof m);  // identity with translation (3, 4, 5)
+    pose[0][12] = 1.0f, pose[0][13] = 0.0f, pose[0][14] = 0.0f;
+    const float origin[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 10, 1};
+    d->PrepareDraw(pose, 5, origin, 1);
+    pose[1][12] = 99.0f;  // the motion moves on
+    d->WaitSkinning();
+    EXPECT_EQ(PaletteTranslation(d->m_palette, 0), (std::vector<float>{1, 0, 10}));
+    EXPECT_EQ(PaletteTranslation(d->m_palette, 1), (std::vector<float>{3, 4, 15}));
+    // The position is the root bone's place in the world.
+    EXPECT_EQ(d->m_position[0], 1.0f);
+    EXPECT_EQ(d->m_position[2], 10.0f);
+}
+
+TEST_F(HumanDrawPrepare, ADrawWithoutSkeletonIsPlacedButSubmitsNothing) {
+    CHumanDraw d;
+    BeginParallelHumanSection();
+    EXPECT_EQ(d.PrepareDraw(nullptr, 0, kWorld, 1), 0);
+    EndParallelHumanSection();
+    EXPECT_EQ(d.m_position[2], 5.0f);
+    EXPECT_EQ(d.m_skinningIdle, 1);
+    EXPECT_EQ(d.m_palette, nullptr);
+    EXPECT_EQ(SkinJobsPrevious(), 0);
+    EXPECT_EQ(d.m_frameFlags & 1u, 1u);
+}
+
+TEST_F(HumanDrawPrepare, PartsWithoutMeshOrBonesAreSkipped) {
+    CHumanDraw* d = NewDraw();
+    zelk_test::gmd_spec rigid = SmallPartSpec("c_ac_rigid");
+    rigid.bones = 0;
+    rigid.bone_matrices.clear();
+    human_draw::CDrawObject* r = AddPart(d, rigid);
+    d->PrepareDraw(nullptr, 0, kWorld, 1);
+    d->WaitSkinning();
+    EXPECT_EQ(r->palette, nullptr);
+    EXPECT_EQ(r->jobSlot, -1);
+    EXPECT_EQ(d->m_palette, nullptr);
+}
+
+// ---- the job list
+
+TEST(HumanSkinJobs, TheSectionCountsTheJobsOfTheWalkAndClosesTheList) {
+    // Without workers the palettes are made at once and no list entry is taken.
+    BeginParallelHumanSection();
+    EXPECT_TRUE(SkinJobsOpen());
+    EXPECT_EQ(SkinJobsIssued(), 0);
+    EndParallelHumanSection();
+    EXPECT_FALSE(SkinJobsOpen());
+    EXPECT_EQ(SkinJobsPrevious(), 0);
+    WaitSkinPaletteJob(-1);                // nothing to wait for
+    WaitSkinPaletteJob(kSkinJobCapacity);  // outside the list
+}
+
+class HumanSkinThreads : public HumanDrawPrepare {
+protected:
+    void SetUp() override {
+        HumanDrawPrepare::SetUp();
+        if (HasFatalFailure()) return;
+        savedWorker_ = vqd::current_thread_block().worker_number;
+        ASSERT_EQ(vqd::job_system_start(), 0u);
+    }
+    void TearDown() override {
+        // The draws wait for their jobs when they go, so they go while the workers still run.
+        draws_.clear();
+        vqd::job_frame_end();
+        vqd::job_system_stop();
+        vqd::current_thread_block().worker_number = savedWorker_;
+        HumanDrawPrepare::TearDown();
+    }
+    uint32_t savedWorker_ = 0;
+};
+
+TEST_F(HumanSkinThreads, EveryPersonsPartsAreSkinnedOnTheWorkersFrameAfterFrame) {
+    constexpr int kPeople = 6;
+    std::vector<CHumanDraw*> people;
+    std::vector<human_draw::CDrawObject*> tails;
+    for (int i = 0; i < kPeople; ++i) {
+        CHumanDraw* d = NewDraw();
+        AddPart(d, SkeletonSpec("c_bd_body"));
+        AddPart(d, SkeletonSpec("c_ft_head"));
+        tails.push_back(AddPart(d, SmallPartSpec("c_ac_tail")));
+        people.push_back(d);
+    }
+    for (int frame = 0; frame < 20; ++frame) {
+        BeginParallelHumanSection();
+        for (int i = 0; i < kPeople; ++i) {
+            float world[16];
+            std::memcpy(world, kWorld, sizeof world);
+            world[12] = float(i);
+            world[14] = float(frame);
+            people[size_t(i)]->PrepareDraw(nullptr, 0, world, 1);
+            // The second preparation of a frame waits for the first one's jobs before it rewrites their input.
+            if (i == 0) people[0]->PrepareDraw(nullptr, 0, world, 1);
+        }
+        EndParallelHumanSection();
+        // Two jobs a person: the shared palette and the tail's; the repeated preparation took two more.
+        EXPECT_EQ(SkinJobsPrevious(), 2 * kPeople + 2);
+        for (int i = 0; i < kPeople; ++i) {
+            CHumanDraw* d = people[size_t(i)];
+            d->WaitSkinning();
+            EXPECT_EQ(d->m_skinningIdle, 1);
+            EXPECT_EQ(PaletteTranslation(d->m_palette, 1), (std::vector<float>{float(i), 5.6f, float(frame)}));
+            EXPECT_EQ(PaletteTranslation(tails[size_t(i)]->palette, 1), (std::vector<float>{float(i), 4.5f, float(frame)}));
+        }
+        vqd::job_frame_end();
+    }
+}
+
+// ---- look
+
+TEST_F(HumanDrawPrepare, LookingAtAPointHalvesItsAngleAndHoldsItWithinTheLimits) {
+    struct Case {
+        float x, y, z;  // the point relative to the eyes' midpoint (the face 1.6 up, the eyes 0.05 + 0.08 ahead)
+        int16_t yawLimit;
+        int32_t yaw, pitch;
+    };
+    const Case kCases[] = {
+        {0, 0, 5, 0x1000, 0, 0},           // straight ahead
+        {5, 0, 0, 0x4000, 0x2000, 0},      // level, at a right angle: an eighth of a turn
+        {5, 0, 0, 0x1000, 0x1000, 0},      // held by the yaw limit
+        {-5, 0, 0, 0x1000, -0x1000, 0},
+        {0, 0, -5, 0x1000, 0, 0},          // straight behind: no turn
+        {0, 5, 5, 0x1000, 0, -0x0800},     // above: the pitch target is held by its limit
+    };
+    CHumanDraw* d = NewDraw();
+    d->PrepareDraw(nullptr, 0, kWorld, 1);  // bone matrices of the rest pose
+    for (const Case& c : kCases) {
+        d->m_face.lookYawLimit = c.yawLimit;
+        const float point[4] = {3 + c.x, 4 + 1.6f + 0.05f + c.y, 5 + 0.08f + c.z, 1};
+        d->LookAtPoint(point, kWorld);
+        EXPECT_NEAR(d->m_face.lookYaw, c.yaw, 1) << c.x << " " << c.y << " " << c.z;
+        EXPECT_NEAR(d->m_face.lookPitch, c.pitch, 1) << c.x << " " << c.y << " " << c.z;
+    }
+}
+
+TEST_F(HumanDrawPrepare, LookingNeedsTheFaceAndBothEyes) {
+    CHumanDraw* d = NewDraw();
+    d->PrepareDraw(nullptr, 0, kWorld, 1);
+    d->m_eyeBoneL = -1;
+    const float point[4] = {10, 5.65f, 5.08f, 1};
+    d->LookAtPoint(point, kWorld);
+    EXPECT_EQ(d->m_face.lookYaw, 0);
+}
+
+TEST_F(HumanDrawPrepare, AHeldYawTargetBringsTheOffsetToWithinNineOfIt) {
+    for (int16_t target : {int16_t(0x1000), int16_t(-0x1000), int16_t(0x200)}) {
+        CHumanDraw* d = NewDraw();
+        for (int frame = 0; frame < 200; ++frame) {
+            d->ClampLookAngles(0, target);
+            d->SmoothLookAngles();
+        }
+        EXPECT_LE(std::abs(d->m_face.lookYawOffset - target), 9) << target;
+        EXPECT_GT(std::abs(d->m_face.lookYawOffset - target), 0) << target;  // the truncated tenth stops short
+        EXPECT_EQ(d->m_face.lookYaw, 0);  // the target must be set again every frame
+    }
+}
+
+TEST_F(HumanDrawPrepare, ALookPresetIsLookedAtOnceFromThePersonsMatrix) {
+    CHumanDraw* d = NewDraw();
+    d->PrepareDraw(nullptr, 0, kWorld, 1);
+    const float point[4] = {3 + 5, 5.65f, 5.08f, 1};
+    std::memcpy(g_LookPresets[3], point, sizeof point);
+    ASSERT_TRUE(d->SetLookPreset(3));
+    d->PrepareDraw(nullptr, 0, kWorld, 1);
+    EXPECT_EQ(d->m_face.lookPreset, 255);
+    // The limited target 0x1000, a tenth of it taken this frame.
+    EXPECT_EQ(d->m_face.lookYawOffset, 0x1000 / 10);
+}
+
+TEST_F(HumanDrawPrepare, LookOffsetsTurnBothEyesOnceAFrame) {
+    CHumanDraw* d = NewDraw();
+    AddPart(d, SkeletonSpec("c_bd_body"));
+    human_draw::CDrawObject* small = AddPart(d, FacePartSpec("c_ft_small"));
+    ASSERT_FALSE(small->HasBoneMap());  // a second part placing the face must not turn the eyes again
+    d->m_face.lookYawOffset = 0x4000;  // a quarter turn
+    d->m_face.lookPitchOffset = 0;
+    d->PrepareDraw(nullptr, 0, kWorld, 1);
+    d->WaitSkinning();
+    for (int32_t eye : {d->m_eyeBoneR, d->m_eyeBoneL}) {
+        const float* m = d->m_boneMatrices[eye];
+        // Ry(quarter turn) x rest: row 0 becomes (0, 0, -1).
+        EXPECT_NEAR(m[0], 0.0f, 1e-5f);
+        EXPECT_NEAR(m[2], -1.0f, 1e-5f);
+        EXPECT_NEAR(m[8], 1.0f, 1e-5f);
+    }
+}
+
+TEST(HumanLookMatrix, RotatingAboutXMixesRowsOneAndTwoOnly) {
+    const float in[16] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 1};
+    float out[16];
+    RotateMatrixX16(out, 0x4000, in);  // a quarter turn: row 1 takes row 2, row 2 takes minus row 1
+    const float want[16] = {1, 2, 3, 0, 7, 8, 9, 0, -4, -5, -6, 0, 10, 11, 12, 1};
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(out[i], want[i], 1e-4f) << i;
+}
+
+// ---- face
+
+class HumanDrawFace : public HumanDrawPrepare {
+protected:
+    // A channel record moving the right eye to (0.5, 0.05, 0.08) and an offset entry (no such bone).
+    std::string Record() {
+        zelk_test::FaceRecord eye;
+        eye.first = "_eye_r";
+        eye.values = {Bits(0), Bits(0), Bits(0), Bits(1), Bits(0.5f), Bits(0.05f), Bits(0.08f), Bits(1)};
+        zelk_test::FaceRecord offset;
+        offset.first = "face_offset";
+        offset.values = {Bits(0), Bits(0), Bits(0), Bits(1), Bits(0.2f), Bits(0), Bits(0), Bits(0)};
+        return zelk_test::write_face_table({eye, offset}, true);
+    }
+};
+
+TEST_F(HumanDrawFace, AChannelMovesItsBonesByItsWeightAndHandsBackTheFaceOffset) {
+    struct Case {
+        float weight;
+        int32_t detail;
+        float eyeX;     // the right eye's x below the face (rest -0.03)
+        float offsetX;  // row 0 of the constants
+    };
+    const Case kCases[] = {
+        {1.0f, 1, 0.5f, 0.2f},
+        {0.5f, 1, 0.235f, 0.1f},
+        {1.0f, 3, -0.03f, 0.0f},  // coarse levels have no face
+    };
+    for (const Case& c : kCases) {
+        CHumanDraw* d = NewDraw();
+        human_draw::CDrawObject* body = AddPart(d, SkeletonSpec("c_bd_face"));
+        std::string record = Record();
+        body->SetChannelDataPrepared(3, record.data(), uint32_t(record.size()));
+        d->SetEffectChannel(3, c.weight);
+        d->m_detailLevel = c.detail;
+        d->PrepareDraw(nullptr, 0, kWorld, 1);
+        d->WaitSkinning();
+        d->UploadConstants();
+        EXPECT_NEAR(d->m_boneMatrices[2][12], c.eyeX, 1e-5f) << c.weight << " " << c.detail;
+        EXPECT_NEAR(d->m_boneMatrices[2][13], 1.65f, 1e-5f);
+        EXPECT_NEAR(d->m_constants[0][0], c.offsetX, 1e-5f) << c.weight << " " << c.detail;
+        body->SetChannelData(3, nullptr);  // the record goes with this test case
+    }
+}
+
+TEST_F(HumanDrawFace, ARecordWhoseEntriesDoNotFitIsRefused) {
+    CHumanDraw* d = NewDraw();
+    human_draw::CDrawObject* body = AddPart(d, SkeletonSpec("c_bd_face"));
+    std::string record = Record();
+    record.resize(record.size() - 1);
+    body->SetChannelDataPrepared(3, record.data(), uint32_t(record.size()));
+    EXPECT_FALSE(body->HasChannelData(3));
+}
+
+TEST_F(HumanDrawFace, ASkipOnceByteLeavesTheFaceForOneFrame) {
+    CHumanDraw* d = NewDraw();
+    human_draw::CDrawObject* body = AddPart(d, SkeletonSpec("c_bd_face"));
+    std::string record = Record();
+    body->SetChannelDataPrepared(3, record.data(), uint32_t(record.size()));
+    d->SetEffectChannel(3, 1.0f);
+    body->skipOnce = 1;
+    d->PrepareDraw(nullptr, 0, kWorld, 1);
+    EXPECT_NEAR(d->m_boneMatrices[2][12], -0.03f, 1e-5f);
+    EXPECT_EQ(body->skipOnce, 0);
+    d->PrepareDraw(nullptr, 0, kWorld, 1);
+    EXPECT_NEAR(d->m_boneMatrices[2][12], 0.5f, 1e-5f);
+    d->WaitSkinning();
+    body->SetChannelData(3, nullptr);
+}
+
+TEST(HumanFacePose, BlendingMovesFromTheRestPoseAndSlerpsTheShorterWay) {
+    // Two opposite quaternions describe one rotation: the blend of a quarter turn about y with its
+    // negation stays on that rotation.
+    const float s = std::sqrt(0.5f);
+    const float a[4] = {0, s, 0, s}, b[4] = {0, -s, 0, -s};
+    float out[4];
+    human_draw::QuaternionSlerp(out, a, b, 0.5f);
+    const float l = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2] + out[3] * out[3]);
+    ASSERT_GT(l, 0.5f);
+    EXPECT_NEAR(std::fabs(out[1] / l), s, 1e-5f);
+    EXPECT_NEAR(out[1] / l, out[3] / l, 1e-5f);
+}
+
+// ---- constants, wind and ambient light
+
+TEST_F(HumanDrawPrepare, TheWindVectorHasLengthOneTenthAlongTheStageWind) {
+    CStageWind wind;
+    struct Case {
+        bool stage;
+        float power, maximum;
+        float dir[4];
+        float want[3];
+    };
+    const float t = 0.1f / std::sqrt(2.0f);
+    const Case kCases[] = {
+        {false, 0, 0, {0, 0, 0, 0}, {t, 0, t}},             // no stage: the default wind
+        {true, 0.4f, 0.8f, {0, 0, 2, 0}, {0, 0, 0.1f}},     // normalised whatever its strength
+        {true, 0.4f, 0.0f, {1, 0, 0, 0}, {t, 0, t}},        // a wind without maximum: the default
+        {true, 0.0f, 0.8f, {1, 0, 0, 0}, {0, 0, 0}},        // still air: no direction to take
+    };
+    for (const Case& c : kCases) {
+        wind.power.power = c.power;
+        wind.power.maxStrength = c.maximum;
+        std::memcpy(wind.dir.current, c.dir, sizeof c.dir);
+        g_pStageWind = c.stage ? &wind : nullptr;
+        CHumanDraw d;
+        d.UpdateWindVector();
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(d.m_windVector[i], c.want[i], 1e-6f) << c.power << " " << i;
+        EXPECT_FALSE(std::isnan(d.m_windVector[0]));
+    }
+    g_pStageWind = nullptr;
+}
+
+TEST_F(HumanDrawPrepare, TheConstantRowsReachThePersonsRegisters) {
+    vqd::render_context context;
+    vqd::render_context* previous = vqd::gs_current_render_context();
+    vqd::gs_set_current_render_context(&context);
+    CHumanDraw* d = NewDraw();
+    d->m_registryIdFloat = 7.0f;
+    d->m_face.faceOffsetWeight = 0.5f;
+    d->m_face.faceTranslation[1] = 2.0f;
+    d->m_ambientScale = 0.25f;
+    d->m_ambientIntensity = 0.75f;
+    d->m_materialOverride[0] = 0.5f;
+    d->m_colourScale = 3.0f;
+    d->m_windVector[0] = 0.1f;
+    d->AmbientBlock()[11][3] = 9.0f;
+    d->UploadConstants();
+    const vqd::float4* r = context.vs_registers + kHumanConstantRegister;
+    EXPECT_EQ(r[0].v[1], 1.0f);  // weight x face translation
+    EXPECT_EQ(r[2].v[0], 0.25f);
+    EXPECT_EQ(r[2].v[1], 0.75f);
+    EXPECT_EQ(r[2].v[2], 0.5f);
+    EXPECT_EQ(r[3].v[0], 0.1f);
+    EXPECT_EQ(r[3].v[3], 3.0f);
+    EXPECT_EQ(r[15].v[3], 9.0f);  // the last row of the ambient block
+    EXPECT_EQ(context.ps_registers[kHumanConstantRegister + 3].v[3], 3.0f);
+    EXPECT_EQ(d->m_windVector[3], 7.0f);  // the registry id rides in the wind vector
+    EXPECT_NE(context.vs_bank_dirty & (uint64_t(1) << (kHumanConstantRegister / 4)), 0u);
+    vqd::gs_set_current_render_context(previous);
+}
+
+TEST_F(HumanDrawPrepare, TheAmbientBlockIsSetOnceThenBlendedTowardsTheGrid) {
+    auto* manager = new CActionManager();
+    CActionManager* previousManager = g_pActionManager;
+    g_pActionManager = manager;
+    CHumanDraw d;
+    // No light manager: no ambient scale, the block is cleared, the intensity is 255/256.
+    d.AmbientBlock()[0][0] = 5.0f;
+    d.UpdateAmbientLight();
+    EXPECT_EQ(d.m_ambientScale, 0.0f);
+    EXPECT_EQ(d.m_ambientIntensity, 0.99609375f);
+    EXPECT_EQ(d.AmbientBlock()[0][0], 0.0f);
+
+    auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+    lights->albedo[0] = 0.5f;
+    lights->hemisphereLevel = 255;
+    auto* sh = new CActionSHLightManager(kSHLightManagerActionId, 8, 5, kActionNoParent);
+    zelk_test::ShFileSpec spec;
+    zelk_test::ShGridSpec grid;
+    grid.cells_x = grid.cells_z = 1;
+    grid.extent_x = grid.extent_z = 100;
+    grid.cell_size = 100;
+    grid.origin_x = grid.origin_z = -50;
+    grid.cells.assign(48, 8.0f);
+    spec.grids = {grid};
+    std::string file = zelk_test::sh_grid_file(spec);
+    ASSERT_TRUE(sh->SetData(file.data(), file.size()));
+    d.m_frameFlags = 3;
+    d.UpdateAmbientLight();
+    EXPECT_EQ(d.m_ambientScale, 0.5f);
+    EXPECT_EQ(d.m_ambientIntensity, 0.99609375f);  // 255/255 held to 255/256
+    EXPECT_EQ(d.AmbientBlock()[0][0], 8.0f);       // set outright the first time
+    EXPECT_EQ(d.m_flags & CHumanDraw::kFlagAmbientReset, 0u);
+    EXPECT_EQ(d.m_frameFlags, 1u);  // queued again with the new light
+    d.AmbientBlock()[0][0] = 0.0f;
+    d.UpdateAmbientLight();
+    EXPECT_EQ(d.AmbientBlock()[0][0], 0.5f);  // a sixteenth of the way
+    sh->ClearData();
+    manager->DestroyAll();
+    delete manager;
+    g_pActionManager = previousManager;
+}
+
+// ---- effect services
+
+TEST_F(HumanDrawPrepare, ASpecialFaceRecordOutsideThePacksRangeIsRefused) {
+    CHumanDraw* d = NewDraw();
+    struct Case {
+        int32_t record, slot;
+    };
+    for (const Case& c : {Case{-1, 0}, Case{50, 0}, Case{0, -1}, Case{0, 20}, Case{0, 17}})
+        EXPECT_EQ(d->SetSpecialFaceChannel(c.record, c.slot), 0) << c.record << " " << c.slot;  // no pack loaded
+}
+
+}  // namespace human_draw_prepare_test
+}  // namespace
