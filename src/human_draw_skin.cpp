@@ -211,6 +211,9 @@ void CHumanDraw::Skin(const float (*pose)[16], uint32_t poseCount, const float w
                 if (!lookApplied) ApplyLookAngles(m_boneMatrices);
                 lookApplied = true;
             }
+            // A part of fewer bones keeps its own copy too: the mesh routines draw it with its own matrices.
+            if (n != N && o->bones != nullptr && o->boneCount == n)
+                std::memcpy(o->bones, m_boneMatrices, sizeof(float[16]) * n);
         } else {
             if (o->bones == nullptr || o->boneCount != n) {
                 vqd::heap_free(o->bones);

@@ -337,6 +337,10 @@ TEST_F(HumanDrawPrepare, LookOffsetsTurnBothEyesOnceAFrame) {
     d->m_face.lookPitchOffset = 0;
     d->PrepareDraw(nullptr, 0, kWorld, 1);
     d->WaitSkinning();
+    // The small part takes the skeleton's first bones as they are, also into its own matrices.
+    ASSERT_NE(small->bones, nullptr);
+    EXPECT_EQ(small->bones[1][13], 1.6f);
+    EXPECT_EQ(PaletteTranslation(small->palette, 1), (std::vector<float>{3, 5.6f, 5}));
     for (int32_t eye : {d->m_eyeBoneR, d->m_eyeBoneL}) {
         const float* m = d->m_boneMatrices[eye];
         // Ry(quarter turn) x rest: row 0 becomes (0, 0, -1).
