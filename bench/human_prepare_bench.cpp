@@ -103,7 +103,7 @@ private:
         uint8_t key[32];
         MakeNameKey(key, spec.name.c_str());
         human_draw::CDrawObject* o = human_draw::CDrawObject::Create(2, key, nullptr, 255, 1, 0, 2, 0x80000000u);
-        if (o->model->state == 0) {
+        if (o->model->state != 3) {  // a part already loaded for another person is shared
             o->model->StartLoad(2);
             o->model->loader->mesh = Load<CHumanMesh>(spec);
         }

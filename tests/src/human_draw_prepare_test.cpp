@@ -117,8 +117,10 @@ protected:
         human_draw::CDrawObject* o = human_draw::CDrawObject::Create(2, key, nullptr, 255, 1, 0, 2, 0x80000000u);
         EXPECT_NE(o->model, nullptr);
         if (o->model == nullptr) return o;
-        o->model->StartLoad(2);
-        o->model->loader->mesh = Make<CHumanMesh>(spec);
+        if (o->model->state != 3) {  // a part already loaded for another person is shared
+            o->model->StartLoad(2);
+            o->model->loader->mesh = Make<CHumanMesh>(spec);
+        }
         o->prev = d->m_last;
         (d->m_last != nullptr ? d->m_last->next : d->m_first) = o;
         d->m_last = o;
