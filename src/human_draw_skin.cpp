@@ -8,6 +8,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/matrix_affine.h"
+#include "engine/collision/collision_matrix.h"
 #include "engine/gs/constant_groups.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/packet.h"
@@ -70,25 +71,6 @@ int16_t ClampAngle(int32_t v, int32_t limit) {
 }
 
 int32_t Angle16(float radians) { return int32_t(radians * (65536.0f / kTwoPi)); }
-
-// The inverse of an affine matrix (rows, translation last); false when its 3x3 part is singular.
-bool InvertAffine(const float m[16], float out[16]) {
-    const float a = m[0], b = m[1], c = m[2], d = m[4], e = m[5], f = m[6], g = m[8], h = m[9], i = m[10];
-    const float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-    if (std::fabs(det) < 1e-20f) return false;
-    const float r = 1.0f / det;
-    float inv[9] = {(e * i - f * h) * r, (c * h - b * i) * r, (b * f - c * e) * r,
-                    (f * g - d * i) * r, (a * i - c * g) * r, (c * d - a * f) * r,
-                    (d * h - e * g) * r, (b * g - a * h) * r, (a * e - b * d) * r};
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) out[row * 4 + col] = inv[row * 3 + col];
-        out[row * 4 + 3] = 0.0f;
-    }
-    for (int col = 0; col < 3; ++col)
-        out[12 + col] = -(m[12] * inv[col] + m[13] * inv[3 + col] + m[14] * inv[6 + col]);
-    out[15] = 1.0f;
-    return true;
-}
 
 void Mul(const float a[16], const float b[16], float out[16]) {
     vqd::MulMatrixAffine(reinterpret_cast<float(*)[4]>(out), reinterpret_cast<const float(*)[4]>(a),
@@ -251,13 +233,15 @@ void CHumanDraw::LookAtPoint(const float point[4], const float matrix[16]) {
     const float* l = m_skeleton->model->nodes[m_eyeBoneL].vectors[0];
     const float mid[3] = {0.5f * (r[0] + l[0]), 0.5f * (r[1] + l[1]), 0.5f * (r[2] + l[2])};
     for (int c = 0; c < 3; ++c) face[12 + c] += mid[0] * face[c] + mid[1] * face[4 + c] + mid[2] * face[8 + c];
-    float inverse[16];
-    if (!InvertAffine(face, inverse)) return;
+    alignas(16) float inverse[16];
+    alignas(16) float faceRows[16];
+    std::memcpy(faceRows, face, sizeof faceRows);
+    InvertMatrix44(reinterpret_cast<ct::vec4*>(inverse), reinterpret_cast<const ct::vec4*>(faceRows));
     float v[3];
     for (int c = 0; c < 3; ++c)
         v[c] = point[0] * inverse[c] + point[1] * inverse[4 + c] + point[2] * inverse[8 + c] + inverse[12 + c];
     const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (!(length > 0.0f)) return;
+    if (!(length > 0.0f) || !std::isfinite(length)) return;  // a singular face matrix gives no direction
     float x = v[0] / length, y = v[1] / length, z = v[2] / length;
     x = x < -1.0f ? -1.0f : x;
     y = y < -1.0f ? -1.0f : y;

@@ -110,7 +110,7 @@ protected:
         d->SetSkeleton(skeleton_);
         return d;
     }
-    // Adds a part whose mesh is built from the spec and runs its load steps to the end.
+    // Adds a part whose mesh is built from the model description and runs its load steps to the end.
     human_draw::CDrawObject* AddPart(CHumanDraw* d, const zelk_test::gmd_spec& spec) {
         uint8_t key[32];
         MakeNameKey(key, spec.name.c_str());
