@@ -443,6 +443,38 @@ TEST(HumanFacePose, BlendingMovesFromTheRestPoseAndSlerpsTheShorterWay) {
     EXPECT_NEAR(out[1] / l, out[3] / l, 1e-5f);
 }
 
+TEST_F(HumanDrawPrepare, MergingTwoPosesMeetsHalfWayFromEachOthersRestPose) {
+    alignas(16) uint8_t a[FacePoseBytes(4)] = {}, b[FacePoseBytes(4)] = {};
+    FacePose pa{a, 4}, pb{b, 4};
+    auto entry = [](int32_t bone, float x, float y) {
+        std::vector<uint8_t> e(kFacePoseEntryBytes, 0);
+        const float q[4] = {0, 0, 0, 1}, t[4] = {x, y, 0, 1};
+        std::memcpy(&e[64], q, 16);
+        std::memcpy(&e[80], t, 16);
+        std::memcpy(&e[96], &bone, 4);
+        return e;
+    };
+    ASSERT_TRUE(pa.Append(entry(2, 1, 0).data()));
+    ASSERT_TRUE(pb.Append(entry(3, 0, 1).data()));
+    pa.Merge(pb, skeleton_->model, 0.5f);
+    ASSERT_EQ(pa.Count(), 2u);
+    ASSERT_EQ(pb.Count(), 2u);
+    float t[4];
+    std::memcpy(t, pa.Find(2) + 80, 16);
+    EXPECT_NEAR(t[0], 0.5f * 1.0f + 0.5f * -0.03f, 1e-6f);  // towards the other pose's rest entry for it
+    std::memcpy(t, pa.Find(3) + 80, 16);
+    EXPECT_NEAR(t[0], 0.5f * 0.03f, 1e-6f);
+    EXPECT_NEAR(t[1], 0.5f * 0.05f + 0.5f * 1.0f, 1e-6f);
+    // A full pose refuses more entries; a bone the model does not have is not blended in.
+    ASSERT_TRUE(pa.Append(entry(4, 0, 0).data()));
+    ASSERT_TRUE(pa.Append(entry(0, 0, 0).data()));
+    EXPECT_FALSE(pa.Append(entry(1, 0, 0).data()));
+    FacePose pc{b, 4};
+    pc.Clear();
+    pc.Blend(entry(99, 1, 1).data(), skeleton_->model, 1.0f);
+    EXPECT_EQ(pc.Count(), 0u);
+}
+
 // ---- constants, wind and ambient light
 
 TEST_F(HumanDrawPrepare, TheWindVectorHasLengthOneTenthAlongTheStageWind) {
