@@ -1,6 +1,6 @@
 // Humans prepared per second: 100 people of a 120-bone skeleton, each with a body and a head on the full
-// skeleton and an accessory of its own 24 bones, prepared (bone matrices, face, look, wind), skinned (the
-// palettes) and given their constant rows, a frame at a time: the skinning jobs on the job workers against
+// skeleton and an accessory of its own 24 bones, prepared from a motion's pose (bone matrices, face, look,
+// wind), skinned (the palettes) and given their constant rows, a frame at a time: the skinning jobs on the job workers against
 // the same work on one thread, in one run.
 #include <benchmark/benchmark.h>
 
@@ -33,7 +33,7 @@ constexpr uint32_t kAccessoryBones = 24;
 // A skeleton whose bones hang in a chain of eight, side by side, with the face and the eyes among them.
 zelk_test::gmd_spec Skeleton(const std::string& name, uint32_t bones, const char* prefix) {
     std::vector<std::string> names;
-    for (uint32_t i = 0; i < bones; ++i) names.push_back(prefix + std::to_string(i));
+    for (uint32_t i = 0; i < bones; ++i) names.push_back(std::string(prefix).append(std::to_string(i)));
     if (bones > 12) names[9] = "face", names[10] = "_eye_r", names[11] = "_eye_l";
     zelk_test::gmd_spec s = zelk_test::gmd_skeleton(name, names);
     for (uint32_t i = 0; i < bones; ++i) {
@@ -53,6 +53,13 @@ public:
         config_ = gs_test::small_config();
         vqd::gs_init(&config_);
         skeleton_ = Load<CMesh>(Skeleton("c_skeleton", kBones, "b"));
+        // The motion's pose, as a human hands it over: one matrix a bone in the person's model space.
+        pose_.resize(kBones);
+        for (uint32_t b = 0; b < kBones; ++b) {
+            std::memset(pose_[b].m, 0, sizeof pose_[b].m);
+            pose_[b].m[0] = pose_[b].m[5] = pose_[b].m[10] = pose_[b].m[15] = 1.0f;
+            pose_[b].m[13] = 0.01f * float(b);
+        }
         for (int i = 0; i < kPeople; ++i) {
             auto d = std::make_unique<CHumanDraw>();
             d->m_bodyClass = 1;
@@ -61,7 +68,7 @@ public:
             AddPart(d.get(), Skeleton("c_ft_head", kBones, "b"));
             // Its first bones share the skeleton's names, the rest are its own: it needs its own map.
             zelk_test::gmd_spec accessory = Skeleton("c_ac_bag", kAccessoryBones, "b");
-            for (uint32_t b = 12; b < kAccessoryBones; ++b) accessory.nodes[b].name = "bag" + std::to_string(b);
+            for (uint32_t b = 12; b < kAccessoryBones; ++b) accessory.nodes[b].name = std::string("bag").append(std::to_string(b));
             AddPart(d.get(), accessory);
             draws_.push_back(std::move(d));
         }
@@ -79,7 +86,7 @@ public:
         for (size_t i = 0; i < draws_.size(); ++i) {
             const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, float(i), 0, t, 1};
             draws_[i]->SetEffectChannel(3, 0.5f);
-            draws_[i]->PrepareDraw(nullptr, 0, world, 1);
+            draws_[i]->PrepareDraw(reinterpret_cast<const float(*)[16]>(pose_.data()), kBones, world, 1);
         }
         EndParallelHumanSection();
         for (auto& d : draws_) {
@@ -115,7 +122,11 @@ private:
         for (int i = 0; i < 4 && o->loadState != 3; ++i) o->StepLoad(d);
     }
 
+    struct Matrix {
+        float m[16];
+    };
     vqd::gs_config config_;
+    std::vector<Matrix> pose_;
     CMesh* skeleton_ = nullptr;
     std::vector<std::unique_ptr<CHumanDraw>> draws_;
 };
