@@ -33,7 +33,9 @@ inline void gs_advance_shader_clock(float seconds) {
     if (gs_render_detail::shader_clock >= 1048576.0f) gs_render_detail::shader_clock = 0.0f;
 }
 inline void gs_reset_batch_counter() {}
-inline void gs_set_blend_mode(int32_t) {}
+// The blend mode (low nibble of the first colour target's blend-key byte) of the calling thread's render
+// state; leaving the custom mode 14 first puts the six per-target bytes back to 0xF0.
+void gs_set_blend_mode(int32_t mode);
 inline void gs_set_default_matrices() {}
 // A 2-D primitive (a 32-byte descriptor, one to four vertices of three floats: 4 with flag 0x80, 2 with 0x40,
 // else 1) drawn at once, or queued on a layer of the 2-D pass. Minimal for now: the last queued primitive is

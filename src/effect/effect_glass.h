@@ -16,6 +16,9 @@ struct EffectGlassInstance;
 class EffectGlassMngr {
 public:
     std::vector<EffectGlassInstance*> instances;
+    // The step after the glare pass (pass 13). Minimal for now: counted.
+    void EndGlare() { ++glareEnds; }
+    uint32_t glareEnds = 0;
     // Control side: while set, the manager counts as one that cannot be made, so no instance is created.
     static inline bool s_failCreation = false;
 };

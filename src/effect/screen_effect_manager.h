@@ -31,6 +31,20 @@ public:
     int32_t m_startedKind = -1;
     uint8_t m_startedBlock[kScreenEffectBlockSize] = {};
     int32_t m_resetKind = -1;
+    // The scene passes' steps: the glare set-up before pass 13 (0 when there is nothing to glare) and its
+    // composition after it, the anti-aliasing packet before pass 21 and the sharpening packet after it,
+    // and the layers drawn over the 2-D composition. Minimal for now: each is counted and the layers
+    // logged; nothing is drawn or recorded.
+    virtual int32_t SetupGlare() { return ++m_glareSetups, 1; }
+    virtual void ComposeGlare() { ++m_glareCompositions; }
+    virtual void RecordAntiAliasing() { ++m_antiAliasings; }
+    virtual void RecordSharpening() { ++m_sharpenings; }
+    virtual void DrawLayer(int32_t layer) {
+        if (m_layerCount < 16) m_layers[m_layerCount++] = layer;
+    }
+    uint32_t m_glareSetups = 0, m_glareCompositions = 0, m_antiAliasings = 0, m_sharpenings = 0;
+    int32_t m_layers[16] = {};
+    uint32_t m_layerCount = 0;
     CScreenEffect* GetCurrentEffect() { return m_current; }
     CScreenEffect* m_current = nullptr;
 };

@@ -22,6 +22,10 @@ public:
     void RunPostPass(int32_t draw) { ++(draw == 1 ? m_postPassDraws : m_postPassEmpties); }
     int32_t m_postPassDraws = 0;
     int32_t m_postPassEmpties = 0;
+    // Whether a live instance draws into water mask A (0) or B (1), read before passes 16 and 17. Minimal
+    // for now: bit n of m_waterMasks answers for mask n.
+    int32_t UsesWaterMask(int32_t mask) const { return mask >= 0 && mask < 2 ? int32_t((m_waterMasks >> mask) & 1) : 0; }
+    uint32_t m_waterMasks = 0;
     void SetDataDirectory(const char* directory) {
         const char* d = directory != nullptr ? directory : "";
         const size_t n = strnlen(d, sizeof m_dataDirectory - 1);

@@ -5,16 +5,25 @@
 #include <cstring>
 
 #include "engine/gs/gs_render.h"
-#include "engine/gs/state_packets.h"
-#include "engine/system/debug_output.h"
+#include "engine/gs/post_process.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/state_packets.h"
+#include "engine/gs/texture_handle.h"
 #include "engine/gs/transform_state.h"
+#include "engine/system/debug_output.h"
 #include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/effect/effect_glass.h"
+#include "src/effect/effect_waterface.h"
+#include "src/effect/screen_effect_manager.h"
 #include "src/light_manager/light_manager.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/scene_frame.h"
 #include "src/scene/water.h"
+#include "src/shader_set/shader_set.h"
 
 const ScenePassRow kScenePassTable[kScenePassTableRows] = {
     {4, 40, 0, 0, 0}, {3, 40, 0, 0, 0}, {2, 40, 0, 0, 0}, {2, 40, 0, 0, 0}, {0, 3, 0, 0, 0},  {0, 3, 0, 0, 0},
@@ -57,6 +66,75 @@ void AskVisible(CVisibleBase* v, int32_t camera) {
     }
 }
 
+vqd::render_context* Context() { return vqd::gs_current_render_context(); }
+
+// The sharpening type and the temporary render scale of the applied graphics settings.
+int32_t SharpeningType() { return Brix::graphics_settings::instance().get_cas_type(false); }
+int32_t TempRenderScale() { return Brix::graphics_settings::instance().get_temp_render_scale(); }
+
+bool CrossFadeRunning() { return g_pActionManager != nullptr && (g_pActionManager->m_crossFadeFlags & 2) != 0; }
+bool CrossFadeBlending() { return g_pActionManager != nullptr && (g_pActionManager->m_crossFadeFlags & 1) != 0; }
+
+uint32_t FrameCount(int32_t pass) {
+    return g_pActionManager != nullptr ? g_pActionManager->m_framePassLists[pass].count : 0;
+}
+
+// Passes 16 and 17: whether a live particle uses the pass's water mask.
+int32_t ParticlesUseWaterMask(int32_t mask) {
+    const CActionPtcMan* particles = GetPtcManager();
+    return particles != nullptr ? particles->UsesWaterMask(mask) : 0;
+}
+
+// Pass 12's ambient occlusion: the main target's depth and colour with the scene camera's projection.
+void AmbientOcclusion() {
+    const CRenderTexture* main = CRenderTarget::GetTarget(kRenderTargetMain);
+    const vqd::gs_depth_surface* depth = CRenderTarget::GetDepthSurface(kRenderTargetMain);
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float* projection = kIdentity;
+    if (g_pActionCameraManager != nullptr)
+        if (const CCameraBase* camera = g_pActionCameraManager->CameraAt(1)) projection = camera->m_projection;
+    if (Brix::graphics_settings::instance().is_ssao_active()) CRenderTarget::Copy(kRenderTargetMain, 6, 1, 0);
+    // Both go as handles (id + 1): the step binds handles and takes a depth of 0 as "nothing to read".
+    const int32_t colour = main != nullptr ? main->m_colourId : -1;
+    const int32_t depthId = depth != nullptr ? depth->depth_texture : -1;
+    vqd::gs_ambient_occlusion(0, uint32_t(depthId + 1), uint32_t(colour + 1), projection);
+}
+
+void SetComposeShaders(uint32_t pixelSlot) {
+    vqd::render_context* c = Context();
+    if (c == nullptr) return;
+    c->vs_index = vqd::kSys2dVertexShader;
+    const int32_t pixel = g_pShaderSet != nullptr ? g_pShaderSet->PixelShader(pixelSlot) : 0;
+    c->ps_index = static_cast<uint16_t>(uint32_t(pixel) >> 16 != 0 ? uint32_t(pixel) >> 16 : uint32_t(pixel) & 0xFFFF);
+    c->vertex_format = nullptr;
+    c->dirty |= (1u << vqd::kDirtyVertexShader) | (1u << vqd::kDirtyPixelShader) | (1u << vqd::kDirtyVertexFormat);
+}
+
+// Pass 21 during a sliding cross-fade: the copy of target 42 into the bound 2-D target, moved sideways by
+// a share of its width. The slide moves left, so the offset is negative and is kept as a float here.
+void CopyWorkTargetSliding(float offset) {
+    if (CRenderTarget::IsValid(kRenderTargetWork3D) == 0) return;
+    vqd::gs_set_blend_mode(0);
+    SceneSetCullIndex(2);
+    vqd::gs_set_depth_mode(3);
+    SceneSetMeshParam(0);
+    SetComposeShaders(CRenderTarget::GetWidth(kRenderTargetWork3D) >= 1024.0f ? kPsTextureReg24 : kPsTexture);
+    CRenderTarget::SetTexture(kRenderTargetWork3D, 0);
+    CRenderTarget::SetTextureFilter(kRenderTargetWork3D, 1);
+    CRenderTarget::SetTextureFilter(2, 1);
+    CRenderTarget::DrawFullPlain(0.0f, 0.0f, 1.0f, 1.0f, CRenderTarget::GetWidth(2) * offset);
+}
+
+// Pass 21's plain composition: target 42 over the bound target with one screen-covering triangle.
+void ComposeWorkTarget() {
+    vqd::gs_set_depth_mode(3);
+    vqd::gs_set_blend_mode(0);
+    CRenderTarget::SetTextureFilter(kRenderTargetWork3D, 1);
+    CRenderTarget::SetTexture(kRenderTargetWork3D, 0);
+    SetComposeShaders(kPsTextureReg24);
+    CRenderTarget::DrawFullPlain(0.0f, 0.0f, 1.0f, 1.0f, 0.0f);
+}
+
 int32_t Key2D(const CDrawBase* n, int32_t) { return n->m_sortKey2D; }
 int32_t KeyOpaque(const CDrawBase* n, int32_t) { return n->m_sortKeyOpaque; }
 int32_t KeyDepth(const CDrawBase* n, int32_t camera) {
@@ -65,6 +143,32 @@ int32_t KeyDepth(const CDrawBase* n, int32_t camera) {
 
 }  // namespace scene_passes
 }  // namespace
+
+void SceneSetMeshParam(uint32_t word) {
+    vqd::render_context* c = scene_passes::Context();
+    if (c == nullptr || c->draw_params[2] == word) return;
+    c->draw_params[2] = word;
+    c->dirty |= 1u << vqd::kDirtyDrawParams;
+}
+
+void SceneSetCullIndex(uint32_t index) {
+    vqd::render_context* c = scene_passes::Context();
+    if (c == nullptr || index > 3) return;
+    c->raster_extra[0] = index;
+    const uint32_t row = c->raster_extra[1] & 1;
+    c->raster_key = (c->raster_key & ~uint64_t{0xC}) | uint64_t{vqd::kCullTable[row][index] & 3} << 2;
+    if (c->raster_key != c->sent_raster_key)
+        c->dirty |= 1u << vqd::kDirtyRaster;
+    else
+        c->dirty &= ~(uint64_t{1} << vqd::kDirtyRaster);
+}
+
+void SceneSetCullFlip(uint32_t flip) {
+    vqd::render_context* c = scene_passes::Context();
+    if (c == nullptr) return;
+    c->raster_extra[1] = (c->raster_extra[1] & ~1u) | (flip != 0 ? 1u : 0u);
+    SceneSetCullIndex(c->raster_extra[0] & 3);
+}
 
 void InitSceneCameras() {
     static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -142,7 +246,22 @@ CSceneBase::CSceneBase(int32_t pass) : m_pass(pass), m_mask(1u << pass), m_link(
 }
 
 int32_t CSceneBase::IsPassActive() {
-    if (CShadowMap::Exists() && CShadowMap::BeginPass(m_pass) == 0) return 0;
+    using namespace scene_passes;
+    if (CShadowMap::Exists()) {
+        if (CShadowMap::BeginPass(m_pass) == 0) return 0;
+        if (auto step = g_HumanRenderShadowConstants) step();
+    }
+    if (m_pass == 13) {
+        // Nothing to glare: the pass and its end steps are skipped.
+        if (FrameCount(13) == 0) return 0;
+        if (CScreenEffectManager* effects = GetScreenEffectManager())
+            if (effects->SetupGlare() == 0) return 0;
+    }
+    if (m_pass == 16 || m_pass == 17) {
+        const int32_t flag = ParticlesUseWaterMask(m_pass - 16);
+        if (EffectWaterface* water = GetWaterfaceEffect()) water->SetMaskFlag(flag);
+    }
+    if (auto step = g_HumanRenderPassStep) step(m_pass);
     return 1;
 }
 
@@ -162,7 +281,9 @@ void CSceneBase::RenderPass() {
             CDrawBase* node = list->nodes[i];
             if ((node->m_nodeMask & m_mask) == 0) continue;
             vqd::gs_set_blend_mode(row.blendMode);
+            SceneSetMeshParam(row.shaderVariant == 1 ? 7u : 0u);
             vqd::gs_set_depth_mode(0);
+            SceneSetCullIndex(0);
             if (CActLightManager* lights = GetLightManager()) {
                 const uint32_t slot = vqd::gs_worker_slot();
                 if (slot < kLightSlots && lights->lightSet[slot] != row.lightSet) lights->SetLightSet(row.lightSet);
@@ -172,11 +293,20 @@ void CSceneBase::RenderPass() {
             node->Draw();
         }
         if (CShadowMap::Exists()) CShadowMap::EndPass(m_pass);
+        if (m_pass == 13) {
+            if (EffectGlassMngr* glass = GetGlassEffectManager(false)) glass->EndGlare();
+            if (auto step = g_UmbrellaGlareEndStep) step();
+            if (CScreenEffectManager* effects = GetScreenEffectManager()) effects->ComposeGlare();
+        } else if (m_pass == 16 || m_pass == 17) {
+            if (EffectWaterface* water = GetWaterfaceEffect()) water->MaskStep(m_pass - 16);
+        }
         if (ForcedSamplerLodBias != 0)
             for (uint32_t slot = 0; slot < 16; ++slot) vqd::gs_force_sampler_lod_bias(slot, 0.0f);
     }
     CRenderTarget::Select(previous);
     SceneCameras.currentPass = -1;
+    // Ambient occlusion follows the translucent world whether or not the pass drew.
+    if (m_pass == 12) AmbientOcclusion();
 }
 
 void CSceneBase::SortAndRender(int32_t (*key)(const CDrawBase*, int32_t)) {
@@ -201,24 +331,65 @@ void CSceneSort::Render() { SortAndRender(scene_passes::KeyDepth); }
 
 void CSceneReflection::Render() {
     if (!WaterState::HasReflection()) return;
+    // The mirrored view turns the faces round.
+    SceneSetCullFlip(1);
     RenderPass();
-    CRenderTarget::Select(40);
+    SceneSetCullFlip(0);
+    CRenderTarget::Select(kRenderTargetMain);
+    const int32_t texture = CRenderTarget::GetTextureId(9);
+    if (texture >= 0) {
+        vqd::gs_set_texture_filter(texture, 1);
+        // Address mode 0 on u only: v and w keep theirs.
+        const uint16_t before = vqd::gs_texture_sampler_word(texture);
+        vqd::gs_set_texture_address(texture, 0, 0, 0);
+        const uint16_t u = vqd::gs_texture_sampler_word(texture) & 0x38;
+        vqd::gs_set_texture_sampler_word(texture, static_cast<uint16_t>((before & ~0x38u) | u));
+    }
+    CRenderTarget::SetTexture(9, 12);
 }
 
 void CSceneResolve::Render() {
-    if (RenderTargetPingPongActive == 0) RenderTargetPingPongActive = 1;
+    // Once the main pair ping-pongs, the image is already in its half.
+    if (g_pRenderTarget != nullptr && g_pRenderTarget->m_pingPong == 0) CRenderTarget::ResolveMain(1);
 }
 
-void CSceneEffectRefraction::Render() { RenderPass(); }
+void CSceneEffectRefraction::Render() {
+    if (g_pRenderTarget != nullptr && g_pRenderTarget->m_refractionCopy != 0) {
+        CRenderTarget::Copy(kRenderTargetMain, 10, 1, 0);
+        CRenderTarget::Copy(10, 11, 1, 0);
+    }
+    RenderPass();
+}
 
 void CScenePostEffect::Render() {
     RenderPass();
-    const int32_t previous = CRenderTarget::Select(42);
+    const int32_t previous = CRenderTarget::Select(kRenderTargetWork3D);
+    CRenderTarget::DrawPostEffect();
     CRenderTarget::Select(previous);
 }
 
 void CSceneDraw2dDepth::Render() {
+    using namespace scene_passes;
+    CScreenEffectManager* effects = GetScreenEffectManager();
+    if (effects != nullptr) effects->RecordAntiAliasing();
     RenderPass();
+    const int32_t sharpening = SharpeningType();
+    const int32_t scale = TempRenderScale();
+    if (sharpening != 0 && effects != nullptr) effects->RecordSharpening();
+    const bool crossFade = CrossFadeRunning();
+    const float offset = crossFade ? g_pActionManager->GetCrossFadeOffset() : 0.0f;
+    if (vqd::g_postfx.cas_ready != 0 && g_ScreenSizes.smallWindow != 0 && sharpening != 0 && scale < 100)
+        CRenderTarget::Copy(5, 2, 1, 0);
     const int32_t previous = CRenderTarget::Select(2);
+    if (sharpening == 0 || scale >= 100) {
+        if (offset != 0.0f)
+            CopyWorkTargetSliding(offset);
+        else
+            ComposeWorkTarget();
+    }
+    if (crossFade && CrossFadeBlending()) g_pActionManager->DrawCrossFade();
+    if (effects != nullptr)
+        for (int32_t layer : {10, 8, 7}) effects->DrawLayer(layer);
     CRenderTarget::Select(previous);
+    if (crossFade) vqd::gs_set_viewport(nullptr);
 }

@@ -45,8 +45,20 @@ void SceneMergeSort(SceneSortRecord** records, uint32_t count, SceneSortRecord**
 
 // The graphics device's forced LOD-bias switch: while set every pass ends by forcing bias 0 on slots 0-15.
 inline uint8_t ForcedSamplerLodBias = 0;
-// The ping-pong state of the main pair: the resolve pass runs only while it is off.
-inline uint8_t RenderTargetPingPongActive = 0;
+
+// Steps of neighbours that run around the passes, installed by their owners (null: the step is skipped).
+// The human renderer's pass step (it acts for pass 10) and its shadow-constant step after an active shadow
+// pass begin; the umbrella renderer's step after the glare pass.
+inline void (*g_HumanRenderPassStep)(int32_t pass) = nullptr;
+inline void (*g_HumanRenderShadowConstants)() = nullptr;
+inline void (*g_UmbrellaGlareEndStep)() = nullptr;
+
+// The mesh parameter word of the draw parameters (7 for the passes of shader variant 1, else 0).
+void SceneSetMeshParam(uint32_t word);
+// The cull-mode index of the render state (0 the default, 2 no culling) under the current cull-flip flag.
+void SceneSetCullIndex(uint32_t index);
+// The cull-flip flag (mirrored drawing swaps front and back faces); the cull mode is recomputed.
+void SceneSetCullFlip(uint32_t flip);
 
 class CSceneBase {
 public:

@@ -7,19 +7,58 @@
 #include <vector>
 
 #include "engine/gs/render_context.h"
+#include "engine/gs/state_packets.h"
 #include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
+#include "src/effect/effect_glass.h"
+#include "src/effect/effect_waterface.h"
+#include "src/effect/screen_effect_manager.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/scene/draw_node.h"
+#include "src/scene/water.h"
 
 namespace {
 
 std::vector<int> g_drawLog;
 
+// What a node's draw saw of the render state.
+struct SeenState {
+    uint32_t meshParam;
+    uint32_t blendMode;
+    uint32_t cullIndex;
+    uint32_t cullFlip;
+};
+std::vector<SeenState> g_seen;
+
+// Log tags of the neighbours' steps around the passes (draws log their own tags, below 100).
+enum StepTag {
+    kTagGlareSetup = 100, kTagGlassEnd, kTagUmbrellaEnd, kTagGlareCompose, kTagAntiAlias, kTagSharpen,
+    kTagLayer10, kTagLayer8 = kTagLayer10 + 8 - 10, kTagLayer7 = kTagLayer10 + 7 - 10,
+    kTagHumanStep = 200,
+};
+
+class LoggingScreenEffects : public CScreenEffectManager {
+public:
+    int32_t SetupGlare() override {
+        g_drawLog.push_back(kTagGlareSetup);
+        return glare;
+    }
+    void ComposeGlare() override { g_drawLog.push_back(kTagGlareCompose); }
+    void RecordAntiAliasing() override { g_drawLog.push_back(kTagAntiAlias); }
+    void RecordSharpening() override { g_drawLog.push_back(kTagSharpen); }
+    void DrawLayer(int32_t layer) override { g_drawLog.push_back(kTagLayer10 + layer - 10); }
+    int32_t glare = 1;
+};
+
 // An action whose draw logs its tag and whose answer to the culling question is set by the test.
 class TaggedAction : public CActionBase {
 public:
     TaggedAction(int32_t id, int tag) : CActionBase(id, 10, 2, kActionNoParent), m_tag(tag) {}
-    void Draw() override { g_drawLog.push_back(m_tag); }
+    void Draw() override {
+        g_drawLog.push_back(m_tag);
+        if (const vqd::render_context* c = vqd::gs_current_render_context())
+            g_seen.push_back({c->draw_params[2], uint32_t(c->blend_key & 0xF), c->raster_extra[0], c->raster_extra[1] & 1});
+    }
     uint32_t Query(uint32_t* out) override {
         std::memcpy(out, &m_depth, 4);
         return m_seen;
@@ -38,6 +77,7 @@ protected:
         context = std::make_unique<vqd::render_context>();
         vqd::gs_set_current_render_context(context.get());
         g_drawLog.clear();
+        g_seen.clear();
         savedBias = Brix::texture_lod_bias;
         ForcedSamplerLodBias = 0;
     }
@@ -50,6 +90,12 @@ protected:
         vqd::gs_set_current_render_context(previousContext);
         Brix::texture_lod_bias = savedBias;
         ForcedSamplerLodBias = 0;
+        ScreenEffectManagerSlot() = nullptr;
+        g_HumanRenderPassStep = nullptr;
+        g_HumanRenderShadowConstants = nullptr;
+        g_UmbrellaGlareEndStep = nullptr;
+        DestroyWaterfaceEffect();
+        WaterState::Reset();
     }
     TaggedAction* Action(int tag) { return new TaggedAction(2000 + tag, tag); }
     CDrawBase* Node(CActionBase* owner, CVisibleBase* visible, uint32_t mask) {
@@ -189,6 +235,129 @@ TEST_F(ScenePassTest, APassRefusesItsNode8193AndReportsIt) {
     EXPECT_GT(DrawNodeRefusals(), before);
     manager->m_passLists[16].count = 0;
     manager->m_framePassLists[16].count = 0;
+}
+
+TEST_F(ScenePassTest, EachNodeDrawsWithTheRowsBlendModeAndMeshWordAndCullIndexZero) {
+    TaggedAction* a = Action(1);
+    Node(a, nullptr, (1u << 7) | (1u << 10) | (1u << 12));
+    struct Case {
+        int pass;
+        uint32_t meshParam, blendMode;
+    };
+    const Case cases[] = {{7, 7, 0}, {10, 0, 0}, {12, 0, 1}};
+    for (const Case& c : cases) {
+        context->draw_params[2] = 3;
+        context->raster_extra[0] = 2;
+        // The custom blend mode 14 with its own per-target bytes: a plain mode puts the bytes back.
+        context->blend_key = (0x0102030405060ull << 8) | 14;
+        g_seen.clear();
+        Render(c.pass);
+        ASSERT_EQ(g_seen.size(), 1u) << c.pass;
+        EXPECT_EQ(g_seen[0].meshParam, c.meshParam) << c.pass;
+        EXPECT_EQ(g_seen[0].blendMode, c.blendMode) << c.pass;
+        EXPECT_EQ(g_seen[0].cullIndex, 0u) << c.pass;
+        EXPECT_EQ((context->blend_key >> 8) & 0xFFFFFFFFFFFFull, 0xF0F0F0F0F0F0ull) << c.pass;
+        EXPECT_EQ((context->raster_key >> 2) & 3, vqd::kCullTable[0][0]) << c.pass;
+    }
+}
+
+TEST_F(ScenePassTest, GlarePassRunsItsStepsAroundTheNodesAndSkipsThemWhenEmpty) {
+    LoggingScreenEffects effects;
+    ScreenEffectManagerSlot() = &effects;
+    EffectGlassMngr* glass = GetGlassEffectManager(true);
+    ASSERT_NE(glass, nullptr);
+    const uint32_t glassEnds = glass->glareEnds;
+    g_UmbrellaGlareEndStep = [] { g_drawLog.push_back(kTagUmbrellaEnd); };
+    Render(13);
+    EXPECT_TRUE(g_drawLog.empty()) << "an empty glare list neither sets up nor ends the glare";
+    EXPECT_EQ(glass->glareEnds, glassEnds);
+
+    TaggedAction* a = Action(1);
+    Node(a, nullptr, 1u << 13);
+    Render(13);
+    EXPECT_EQ(g_drawLog, (std::vector<int>{kTagGlareSetup, 1, kTagUmbrellaEnd, kTagGlareCompose}));
+    EXPECT_EQ(glass->glareEnds, glassEnds + 1);
+
+    g_drawLog.clear();
+    effects.glare = 0;
+    Render(13);
+    EXPECT_EQ(g_drawLog, (std::vector<int>{kTagGlareSetup})) << "a refused set-up leaves the pass undrawn";
+}
+
+TEST_F(ScenePassTest, TwoDDepthPassFramesItsNodesWithAntiAliasingSharpeningAndLayers) {
+    LoggingScreenEffects effects;
+    ScreenEffectManagerSlot() = &effects;
+    TaggedAction* a = Action(1);
+    Node(a, nullptr, 1u << 21);
+    Brix::graphics_settings& settings = Brix::graphics_settings::instance();
+    const uint8_t savedAvailable = Brix::cas_available;
+    const int32_t savedType = settings.get_cas_type(false);
+    Brix::cas_available = 1;
+    struct Case {
+        int32_t casType;
+        std::vector<int> want;
+    };
+    const Case cases[] = {
+        {0, {kTagAntiAlias, 1, kTagLayer10, kTagLayer8, kTagLayer7}},
+        {1, {kTagAntiAlias, 1, kTagSharpen, kTagLayer10, kTagLayer8, kTagLayer7}},
+    };
+    for (const Case& c : cases) {
+        settings.set_cas_type(c.casType, false);
+        g_drawLog.clear();
+        manager->m_scenePasses[21]->Render();
+        EXPECT_EQ(g_drawLog, c.want) << "sharpening type " << c.casType;
+    }
+    settings.set_cas_type(savedType, false);
+    Brix::cas_available = savedAvailable;
+}
+
+TEST_F(ScenePassTest, HumanPassStepRunsForEveryActivePassAndShadowConstantsOnlyWithAShadowMap) {
+    static std::vector<int>* log = &g_drawLog;
+    g_HumanRenderPassStep = [](int32_t pass) { log->push_back(kTagHumanStep + pass); };
+    g_HumanRenderShadowConstants = [] { log->push_back(-1); };
+    TaggedAction* a = Action(1);
+    Node(a, nullptr, (1u << 10) | (1u << 11));
+    Render(10);
+    Render(11);
+    EXPECT_EQ(g_drawLog, (std::vector<int>{kTagHumanStep + 10, 1, kTagHumanStep + 11, 1}));
+}
+
+TEST_F(ScenePassTest, ReflectionPassDrawsMirroredOnlyWhileAReflectionIsRequested) {
+    TaggedAction* a = Action(1);
+    Node(a, nullptr, 1u << 6);
+    Render(6);
+    EXPECT_TRUE(g_drawLog.empty()) << "no reflection record: pass 6 draws nothing";
+    WaterState::EnableReflection(1);
+    context->raster_extra[1] = 0;
+    Render(6);
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0].cullFlip, 1u) << "the mirrored world is drawn with the faces turned";
+    EXPECT_EQ(context->raster_extra[1] & 1, 0u) << "and the flag is off again afterwards";
+    EXPECT_EQ((context->raster_key >> 2) & 3, vqd::kCullTable[0][0]);
+    WaterState::DisableReflection(1);
+}
+
+TEST_F(ScenePassTest, WaterMaskPassesHandTheParticlesMaskFlagToTheWaterSurfaceAndStepIt) {
+    EffectWaterface* water = CreateWaterfaceEffect();
+    auto* particles = new CActionPtcMan(kActionIdPtcMan, 10, 2, kActionNoParent);
+    ASSERT_EQ(GetPtcManager(), particles);
+    particles->m_waterMasks = 2;  // only mask B is in use
+    TaggedAction* a = Action(1);
+    Node(a, nullptr, (1u << 16) | (1u << 17));
+    struct Case {
+        int pass;
+        int32_t flag;
+        uint32_t steps[2];
+    };
+    const Case cases[] = {{16, 0, {1, 0}}, {17, 1, {1, 1}}};
+    for (const Case& c : cases) {
+        water->maskDrawn = 1;
+        Render(c.pass);
+        EXPECT_EQ(water->maskFlag, c.flag) << c.pass;
+        EXPECT_EQ(water->maskDrawn, 0) << c.pass;
+        EXPECT_EQ(water->maskSteps[0], c.steps[0]) << c.pass;
+        EXPECT_EQ(water->maskSteps[1], c.steps[1]) << c.pass;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// The water-surface effect: the masks that particles draw into the 3-D work target in passes 16 and 17 and
+// the water surface that reads them. Minimal for now: one instance made with the ripple manager, which keeps
+// the flag, the mask steps and the ripple manager's notice; the flag's clear of the bound target is real.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/gs/target_packets.h"
+
+class EffectWaterface {
+public:
+    // Before pass 16 (mask 0) or 17 (mask 1): a set flag clears the bound target's colour to 0; the
+    // mask-drawn flag starts again.
+    void SetMaskFlag(int32_t flag) {
+        maskFlag = flag;
+        maskDrawn = 0;
+        if (flag != 0) vqd::gs_clear(1, 0);
+    }
+    // After pass 16 (index 0) or 17 (index 1).
+    void MaskStep(int32_t index) {
+        if (index == 0 || index == 1) ++maskSteps[index];
+    }
+    // The ripple manager is going away.
+    void OnRippleManagerDestroyed() { ++rippleNotices; }
+
+    int32_t maskFlag = 0;
+    int32_t maskDrawn = 0;
+    uint32_t maskSteps[2] = {};
+    uint32_t rippleNotices = 0;
+};
+
+inline EffectWaterface*& EffectWaterfaceSlot() {
+    static EffectWaterface* instance = nullptr;
+    return instance;
+}
+inline EffectWaterface* GetWaterfaceEffect() { return EffectWaterfaceSlot(); }
+// Made when the ripple manager is made, unless it exists.
+inline EffectWaterface* CreateWaterfaceEffect() {
+    if (EffectWaterfaceSlot() == nullptr) EffectWaterfaceSlot() = new EffectWaterface;
+    return EffectWaterfaceSlot();
+}
+inline void DestroyWaterfaceEffect() {
+    delete EffectWaterfaceSlot();
+    EffectWaterfaceSlot() = nullptr;
+}

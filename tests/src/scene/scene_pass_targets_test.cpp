@@ -1,0 +1,148 @@
+// The scene passes' steps between render targets, recorded on the headless backend: the ambient
+// occlusion after pass 12, the resolve of pass 15, the refraction copies of pass 19, the post-effect
+// chain of pass 20 and the composition of pass 21.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/gs/packet.h"
+#include "engine/gs/post_process.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/render_thread.h"
+#include "engine/gs/target_packets.h"
+#include "engine/gs/texture_handle.h"
+#include "port/display_info_request.h"
+#include "port/graphics_settings.h"
+#include "src/render_target/render_target.h"
+#include "src/scene/scene_pass.h"
+#include "tests/engine/gs/render_fixture.h"
+
+namespace {
+
+struct Recorded {
+    uint32_t kind;
+    const vqd::cpacket* packet;
+};
+
+class ScenePassTargetsTest : public render_test::RenderBackend {
+protected:
+    void SetUp() override {
+        RenderBackend::SetUp();
+        render_test::wait_render_idle();
+        vqd::gs_set_render_thread_enabled(0);
+        c_ = vqd::gs_current_render_context();
+        ASSERT_NE(c_, nullptr);
+        Brix::record_display_size(1280, 720);
+        RenderTargetDestroy();
+        RenderTargetCreate();
+        ASSERT_TRUE(CRenderTarget::Exists());
+    }
+    void TearDown() override {
+        RenderTargetDestroy();
+        Brix::record_display_size(1920, 1080);
+        RenderBackend::TearDown();
+    }
+    // The packets recorded while f runs, in order.
+    template <typename F>
+    std::vector<Recorded> Record(F f) {
+        const uint8_t* start = c_->cursor;
+        f();
+        std::vector<Recorded> out;
+        for (const uint8_t* at = start; at < c_->cursor;) {
+            const auto* p = reinterpret_cast<const vqd::cpacket*>(at);
+            out.push_back({uint32_t(p->class_word & 0xFFFFFFFFu), p});
+            if (p->next_offset == 0) break;
+            at += p->next_offset;
+        }
+        return out;
+    }
+    static std::vector<int32_t> BoundTargets(const std::vector<Recorded>& packets) {
+        std::vector<int32_t> out;
+        for (const Recorded& r : packets)
+            if (r.kind == vqd::kPacketRtBindTex)
+                out.push_back(int32_t(reinterpret_cast<const vqd::cpacket_cmd_rt_bind_tex*>(r.packet)->target));
+        return out;
+    }
+    static size_t Count(const std::vector<Recorded>& packets, uint32_t kind) {
+        size_t n = 0;
+        for (const Recorded& r : packets) n += r.kind == kind;
+        return n;
+    }
+    vqd::render_context* c_ = nullptr;
+};
+
+TEST_F(ScenePassTargetsTest, AmbientOcclusionFollowsPass12WithHandlesOfTheMainTarget) {
+    CSceneSort pass(12);
+    const CRenderTexture* main = CRenderTarget::GetTarget(kRenderTargetMain);
+    const vqd::gs_depth_surface* depth = CRenderTarget::GetDepthSurface(kRenderTargetMain);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(depth, nullptr);
+    for (uint8_t on : {0, 1}) {
+        Brix::AmbientOcclusionAvailable = on;
+        Brix::SceneAmbientOcclusionSwitch = on;
+        Brix::graphics_settings::instance().set_ssao_quality(on != 0 ? 2 : 0, false);
+        const std::vector<Recorded> packets = Record([&] { pass.Render(); });
+        ASSERT_FALSE(packets.empty());
+        ASSERT_EQ(packets.back().kind, uint32_t(vqd::kPacketAssaoExecute)) << int(on);
+        const auto* ao = static_cast<const vqd::cpacket_cmd_assao_execute*>(packets.back().packet);
+        EXPECT_EQ(ao->depth, uint32_t(depth->depth_texture + 1)) << "the depth goes as a handle";
+        EXPECT_EQ(ao->target, uint32_t(main->m_colourId + 1));
+        const std::vector<int32_t> bound = BoundTargets(packets);
+        const bool copied = std::find(bound.begin(), bound.end(), CRenderTarget::GetTextureId(6)) != bound.end();
+        EXPECT_EQ(copied, on != 0) << "the main image is kept in target 6 only while ambient occlusion is on";
+    }
+    Brix::AmbientOcclusionAvailable = 0;
+    Brix::SceneAmbientOcclusionSwitch = 0;
+    Brix::graphics_settings::instance().set_ssao_quality(0, false);
+}
+
+TEST_F(ScenePassTargetsTest, ResolvePassResolvesOnlyWhileThePairIsNotPingPonging) {
+    CSceneResolve pass(15);
+    g_pRenderTarget->m_pingPong = 0;
+    std::vector<Recorded> packets = Record([&] { pass.Render(); });
+    EXPECT_EQ(Count(packets, vqd::kPacketRtResolve), 1u);
+    EXPECT_EQ(g_pRenderTarget->m_pingPong, 1u) << "ping-pong is on for the rest of the frame";
+    g_pRenderTarget->m_pingPongRequest = 0;  // the request alone does not decide
+    packets = Record([&] { pass.Render(); });
+    EXPECT_TRUE(packets.empty());
+}
+
+TEST_F(ScenePassTargetsTest, RefractionPassCopiesTheMainImageThroughTarget10IntoTarget11WhenAsked) {
+    CSceneEffectRefraction pass(19);
+    const int32_t t10 = CRenderTarget::GetTextureId(10), t11 = CRenderTarget::GetTextureId(11);
+    for (uint32_t asked : {0u, 1u}) {
+        g_pRenderTarget->m_refractionCopy = asked;
+        const std::vector<int32_t> bound = BoundTargets(Record([&] { pass.Render(); }));
+        const auto at10 = std::find(bound.begin(), bound.end(), t10);
+        const auto at11 = std::find(bound.begin(), bound.end(), t11);
+        if (asked == 0) {
+            EXPECT_EQ(at10, bound.end());
+            EXPECT_EQ(at11, bound.end());
+        } else {
+            ASSERT_NE(at10, bound.end());
+            ASSERT_NE(at11, bound.end());
+            EXPECT_LT(at10, at11) << "10 is written before 11";
+        }
+    }
+}
+
+TEST_F(ScenePassTargetsTest, PostEffectAndCompositionDrawIntoTheirTargetsAndRestoreTheBoundOne) {
+    CScenePostEffect post(20);
+    CSceneDraw2dDepth compose(21);
+    CRenderTarget::Select(kRenderTargetMain);
+    std::vector<int32_t> bound = BoundTargets(Record([&] { post.Render(); }));
+    const int32_t work = CRenderTarget::GetTextureId(kRenderTargetWork3D);
+    EXPECT_NE(std::find(bound.begin(), bound.end(), work), bound.end()) << "the chain draws into target 42";
+    EXPECT_EQ(CRenderTarget::GetCurrent(), kRenderTargetMain);
+
+    // Without sharpening the 3-D image is composed into the 2-D target with one screen triangle.
+    const std::vector<Recorded> packets = Record([&] { compose.Render(); });
+    bound = BoundTargets(packets);
+    EXPECT_NE(std::find(bound.begin(), bound.end(), CRenderTarget::GetTextureId(2)), bound.end());
+    EXPECT_GE(Count(packets, vqd::kPacketDrawUp), 1u);
+    EXPECT_EQ(CRenderTarget::GetCurrent(), kRenderTargetMain);
+}
+
+}  // namespace
