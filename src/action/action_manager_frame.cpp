@@ -27,6 +27,7 @@
 #include "src/scene/draw_node.h"
 #include "src/scene/scene_frame.h"
 #include "src/scene/frame_jobs.h"
+#include "src/scene/pickup_batch.h"
 #include "src/scene/scene_pass.h"
 #include "src/scene/segment_casts.h"
 #include "src/scene/water.h"
@@ -293,6 +294,7 @@ uint32_t CActionManager::RunFrame() {
 
         if (m_sweepIndex == 0) {
             RunLateUpdateStep();
+            SubmitPickupBatch();
             SpriteColorUpdate();
             ScreenFadeUpdate();
             UpdateCommonTextures();

@@ -7,7 +7,9 @@
 
 #include "engine/system/debug_output.h"
 #include "engine/system/job.h"
+#include "src/scene/pickup_batch.h"
 #include "src/scene/segment_casts.h"
+#include "src/scene/skin_jobs.h"
 
 namespace {
 namespace frame_task_table {
@@ -87,7 +89,9 @@ void FrameJobsClose() {
     vqd::job_wait_all();
     g_table.next.store(0);
     g_table.refusals.store(0);
+    ResetSkinJobCounter();
     SegmentCastRing::Flip();
+    ClosePickupBatch();
 }
 
 int32_t FrameTaskGeneration() { return frame_task_table::g_table.generation.load(); }
