@@ -5,7 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/matrix_affine.h"
 #include "engine/gs/render_context.h"
+#include "engine/model/model_instance.h"
+#include "engine/model/motion_ctrl.h"
+#include "engine/system/debug_output.h"
 #include "engine/system/job.h"
 #include "engine/system/task_thread.h"
 #include "src/scene/culling.h"
@@ -111,6 +115,72 @@ void BoxChunkItem(uint32_t, void* context, uint32_t item) {
     const uint32_t n = w.count - first < kBoxesPerJob ? w.count - first : kBoxesPerJob;
     CullBoxGroup(w.flags + first, w.depths + first, w.boxes + first, n, w.mv.m, w.farLimit);
 }
+
+// One mesh part: its box in view space, the frustum, occluder and size tests; flag and depth written.
+void CullOnePart(uint8_t* flags, int32_t* depths, const MeshPart& part, uint32_t index, const Matrix& mv, float farLimit) {
+    const float box[3][4] = {{part.centre[0], part.centre[1], part.centre[2], 1.0f},
+                             {part.half[0], part.half[1], part.half[2], 0.0f},
+                             {part.rotation[0], part.rotation[1], part.rotation[2], part.rotation[3]}};
+    float c[4], axes[3][4];
+    BoxToView(box, mv.m, c, axes);
+    const float nearest = c[2] + std::fabs(axes[0][2]) + std::fabs(axes[1][2]) + std::fabs(axes[2][2]);
+    const PackedView* v = g_pPackedView;
+    const bool visible = v == nullptr || (v->IsBoxVisible(c, axes, farLimit) != 0 && v->IsBoxUnoccluded(c, axes) != 0 &&
+                                          BigEnough(*v, nearest, part.centre[3]));
+    flags[index] = visible ? 1 : 0;
+    if (visible) StoreDepth(depths, index, nearest);
+}
+
+constexpr uint32_t kPartStack = 256;
+
+// The explicit-stack walk of one part tree from a node; false when the data is bad (a link out of range,
+// a deeper stack than the walk keeps, or more steps than the tree has nodes).
+bool WalkPartTree(uint8_t* flags, int32_t* depths, const MeshPartTree& t, uint16_t start, const Matrix& mv, float farLimit) {
+    uint16_t stack[kPartStack];
+    uint32_t top = 0, steps = 0;
+    if (start != kMeshPartNone) stack[top++] = start;
+    while (top > 0) {
+        const uint16_t n = stack[--top];
+        if (n >= t.nodeCount || ++steps > t.nodeCount) return false;
+        const MeshPartNode& node = t.nodes[n];
+        if (node.part >= t.partCount) return false;
+        CullOnePart(flags, depths, t.parts[node.part], node.part, mv, farLimit);
+        if (top + 2 > kPartStack) return false;
+        if (node.nextSibling != kMeshPartNone) stack[top++] = node.nextSibling;
+        if (flags[node.part] != 0 && node.firstChild != kMeshPartNone) stack[top++] = node.firstChild;
+    }
+    return true;
+}
+
+// The parts taken as seen without a test: the first four children of the second tree's root.
+bool SecondTreeStarts(const MeshPartTree& t, uint16_t* starts, uint32_t* count, uint8_t* flags, int32_t* depths,
+                      const Matrix& mv) {
+    *count = 0;
+    if (t.roots[1] >= t.nodeCount) return t.roots[1] == kMeshPartNone;
+    uint16_t n = t.nodes[t.roots[1]].firstChild;
+    for (uint32_t k = 0; k < 4 && n != kMeshPartNone; ++k) {
+        if (n >= t.nodeCount || t.nodes[n].part >= t.partCount) return false;
+        const MeshPart& part = t.parts[t.nodes[n].part];
+        const float box[3][4] = {{part.centre[0], part.centre[1], part.centre[2], 1.0f},
+                                 {part.half[0], part.half[1], part.half[2], 0.0f},
+                                 {part.rotation[0], part.rotation[1], part.rotation[2], part.rotation[3]}};
+        float c[4], axes[3][4];
+        BoxToView(box, mv.m, c, axes);
+        flags[t.nodes[n].part] = 1;
+        StoreDepth(depths, t.nodes[n].part, c[2] + std::fabs(axes[0][2]) + std::fabs(axes[1][2]) + std::fabs(axes[2][2]));
+        starts[(*count)++] = t.nodes[n].firstChild;
+        n = t.nodes[n].nextSibling;
+    }
+    return true;
+}
+
+struct PartWork {
+    uint8_t* flags;
+    int32_t* depths;
+    const MeshPartTree* tree;
+    float farLimit;
+    Matrix mv;
+};
 
 }  // namespace vis_kernels
 }  // namespace
@@ -337,4 +407,109 @@ void SortByKeyDescending(void** items, uint32_t count, void** scratch) {
         }
         std::memcpy(items, scratch, sizeof(void*) * count);
     }
+}
+
+void CullMeshParts(uint8_t* flags, int32_t* depths, const MeshPartTree* tree, const float (*modelView)[4], float farLimit) {
+    using namespace vis_kernels;
+    if (tree == nullptr || flags == nullptr) return;
+    const MeshPartTree& t = *tree;
+    std::memset(flags, 0, t.partCount);
+    if (t.parts == nullptr) return;
+    Matrix mv;
+    std::memcpy(mv.m, modelView, sizeof mv.m);
+    if (t.treeKind != kMeshPartTreeKind || t.partCount <= 6 || t.nodes == nullptr) {
+        for (uint32_t i = 0; i < t.partCount; ++i) CullOnePart(flags, depths, t.parts[i], i, mv, farLimit);
+        return;
+    }
+    // Roots are not tested: the first tree starts below its root, the second below its first four children.
+    bool good = t.roots[0] == kMeshPartNone ||
+                (t.roots[0] < t.nodeCount && WalkPartTree(flags, depths, t, t.nodes[t.roots[0]].firstChild, mv, farLimit));
+    uint16_t starts[4];
+    uint32_t n = 0;
+    good = good && SecondTreeStarts(t, starts, &n, flags, depths, mv);
+    for (uint32_t k = 0; good && k < n; ++k) good = WalkPartTree(flags, depths, t, starts[k], mv, farLimit);
+    if (!good) {
+        // A tree whose links leave the part data is not trusted: every part is tested on its own.
+        vqd::debug_printf_raw("mesh parts: a part tree links outside its %u nodes; parts tested one by one\n", t.nodeCount);
+        for (uint32_t i = 0; i < t.partCount; ++i) CullOnePart(flags, depths, t.parts[i], i, mv, farLimit);
+    }
+}
+
+uint32_t CullMeshPartsJob(uint8_t* flags, int32_t* depths, const MeshPartTree* tree, const float (*model)[4]) {
+    using namespace vis_kernels;
+    if (tree == nullptr || flags == nullptr) return 0;
+    const PartWork w{flags, depths, tree, g_CullFarLimit, ModelView(model)};
+    uint32_t ticket = 0;
+    vqd::csl_job::function_t* slot = vqd::job_system_running() != 0 ? vqd::job_alloc_slot(&ticket) : nullptr;
+    if (slot == nullptr) {
+        CullMeshParts(flags, depths, tree, w.mv.m, w.farLimit);
+        return 0;
+    }
+    *slot = [w] { CullMeshParts(w.flags, w.depths, w.tree, w.mv.m, w.farLimit); };
+    vqd::job_add_pending_wake();
+    return ticket;
+}
+
+void PoseMatrixJob(float* output, const vqd::cgs_local_pose* pose, const vqd::cgs_model* model, int32_t scaledNode,
+                   float scale) {
+    using namespace vis_kernels;
+    if (output == nullptr || pose == nullptr || model == nullptr) return;
+    constexpr uint32_t kDepth = 64;
+    Matrix stack[kDepth];
+    uint32_t depth = 0;
+    Matrix current = Identity();
+    for (uint32_t n = 0; n < model->node_count; ++n) {
+        const uint8_t flag = model->bone_flags != nullptr && n < model->bone_count ? model->bone_flags[n] : 0;
+        if ((flag & 1) != 0) {
+            if (depth < kDepth) stack[depth] = current;
+            ++depth;
+        }
+        // Translation in the node's own frame, then its rotation before the parent's axes.
+        const float* t = pose[n].translation;
+        for (int a = 0; a < 3; ++a)
+            current.m[3][a] += t[0] * current.m[0][a] + t[1] * current.m[1][a] + t[2] * current.m[2][a];
+        float r[4][4];
+        vqd::MatrixFromQuat(r, pose[n].rotation);
+        float rotated[3][4];
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 4; ++k)
+                rotated[i][k] = r[i][0] * current.m[0][k] + r[i][1] * current.m[1][k] + r[i][2] * current.m[2][k];
+        std::memcpy(current.m, rotated, sizeof rotated);
+        if (int32_t(n) == scaledNode)
+            for (int i = 0; i < 3; ++i)
+                for (int k = 0; k < 4; ++k) current.m[i][k] *= scale;
+        std::memcpy(output + size_t(n) * 16, current.m, sizeof current.m);
+        if ((flag & 2) != 0 && depth > 0) {
+            --depth;
+            // A pop below what the stack kept leaves the matrix as it is.
+            if (depth < kDepth) current = stack[depth];
+        }
+    }
+}
+
+uint32_t SubmitPoseMatrixJob(float* output, const vqd::cgs_local_pose* pose, const vqd::cgs_model* model,
+                             int32_t scaledNode, float scale) {
+    uint32_t ticket = 0;
+    vqd::csl_job::function_t* slot = vqd::job_system_running() != 0 ? vqd::job_alloc_slot(&ticket) : nullptr;
+    if (slot == nullptr) {
+        PoseMatrixJob(output, pose, model, scaledNode, scale);
+        return 0;
+    }
+    *slot = [=] { PoseMatrixJob(output, pose, model, scaledNode, scale); };
+    vqd::job_add_pending_wake();
+    return ticket;
+}
+
+uint32_t SubmitMotionLayerJob(const vqd::cgs_model* model, vqd::cgs_motion_ctrl* controller, vqd::cgs_local_pose* poses,
+                              uint32_t layer) {
+    if (controller == nullptr || poses == nullptr) return 0;
+    uint32_t ticket = 0;
+    vqd::csl_job::function_t* slot = vqd::job_system_running() != 0 ? vqd::job_alloc_slot(&ticket) : nullptr;
+    if (slot == nullptr) {
+        controller->sample_layer(poses, layer, model);
+        return 0;
+    }
+    *slot = [=] { controller->sample_layer(poses, layer, model); };
+    vqd::job_add_pending_wake();
+    return ticket;
 }

@@ -33,6 +33,38 @@ void CullBoxGroup(uint8_t* flags, int32_t* depths, const float (*boxes)[3][4], u
 void CullShadowCasters(uint8_t* flags, const uint8_t* elements, uint32_t count, uint32_t stride,
                        const float* shadowDirection);
 
+// The part data of a mesh at its current level of detail: 64-byte parts (a 16-byte head, the centre with
+// the bounding radius in w, half extents, rotation quaternion) and, for a part tree (kind 2), the nodes of
+// its two trees and their roots. Node links of 0xFFFF name no node.
+struct MeshPart {
+    float head[4];
+    float centre[4];
+    float half[4];
+    float rotation[4];
+};
+struct MeshPartNode {
+    uint16_t part;
+    uint16_t firstChild;
+    uint16_t nextSibling;
+    uint16_t unused;
+};
+constexpr uint16_t kMeshPartNone = 0xFFFF;
+constexpr uint32_t kMeshPartTreeKind = 2;
+struct MeshPartTree {
+    const MeshPart* parts;
+    uint32_t partCount;
+    uint32_t treeKind;
+    uint16_t roots[2];
+    const MeshPartNode* nodes;
+    uint32_t nodeCount;
+};
+// One job for a whole mesh: every part's flag (1 seen) and, for seen parts, the view z of its nearest
+// corner. A part tree of more than six parts is walked, skipping the subtrees of parts not seen. Returns
+// the ticket (0 when the work ran on the calling thread).
+uint32_t CullMeshPartsJob(uint8_t* flags, int32_t* depths, const MeshPartTree* tree, const float (*model)[4]);
+// The kernel of that job on the calling thread, with the model-to-view matrix.
+void CullMeshParts(uint8_t* flags, int32_t* depths, const MeshPartTree* tree, const float (*modelView)[4], float farLimit);
+
 // Slot records of 16 bytes: word 0 := 0, word 1 := word 2, for the first table (firstCount records) and the
 // second and third tables (secondCount records each). Returns the ticket.
 uint32_t SubmitSlotResetJob(uint16_t (*first)[8], uint32_t firstCount, uint16_t (*second)[8], uint32_t secondCount,
@@ -61,3 +93,21 @@ int32_t ClipSegmentsToVolume(const ClipVolumePlane* planes, ClipSegmentEntry* en
 // Stable sort of pointers by the signed 32-bit integer each points to, largest first; scratch holds count
 // pointers (null: a stack area, at most 4,096 items).
 void SortByKeyDescending(void** items, uint32_t count, void** scratch);
+
+namespace vqd {
+struct cgs_model;
+struct cgs_local_pose;
+class cgs_motion_ctrl;
+}  // namespace vqd
+
+// One job evaluating one layer of a motion controller for the model's nodes into the pose buffer.
+uint32_t SubmitMotionLayerJob(const vqd::cgs_model* model, vqd::cgs_motion_ctrl* controller, vqd::cgs_local_pose* poses,
+                              uint32_t layer);
+// One job running PoseMatrixJob.
+uint32_t SubmitPoseMatrixJob(float* output, const vqd::cgs_local_pose* pose, const vqd::cgs_model* model,
+                             int32_t scaledNode, float scale);
+// The node matrices of a pose (64 bytes a node at output): from the identity, each node is translated in
+// its own frame and rotated by its quaternion, pushing and popping the stack as the node flags say; the
+// scaled node's first three rows are scaled.
+void PoseMatrixJob(float* output, const vqd::cgs_local_pose* pose, const vqd::cgs_model* model, int32_t scaledNode,
+                   float scale);

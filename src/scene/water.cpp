@@ -2,7 +2,25 @@
 #include "src/scene/water.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+
+#include "engine/base/angle.h"
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "engine/gs/constant_groups.h"
+#include "engine/gs/gs_render.h"
+#include "engine/gs/immediate_draw.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/state_packets.h"
+#include "engine/gs/target_packets.h"
+#include "engine/gs/texture_handle.h"
+#include "engine/model/model_instance.h"
+#include "src/effect/effect_waterface.h"
+#include "src/render_target/render_target.h"
+#include "src/scene/scene_pass.h"
+#include "src/shader_set/shader_set.h"
+#include "src/wanderer/random15.h"
 
 namespace {
 namespace water_state {
@@ -21,8 +39,79 @@ struct State {
     float scroll[4] = {};
     uint32_t requesters[2] = {};
     float areaSize = 0.0f;
+    uint32_t* surface = nullptr;
 };
 State g_water;
+
+vqd::render_context* Context() { return vqd::gs_current_render_context(); }
+
+// Address mode of u alone: v and w keep theirs.
+void SetAddressU(int32_t texture, int32_t mode) {
+    if (texture < 0) return;
+    const uint16_t before = vqd::gs_texture_sampler_word(texture);
+    vqd::gs_set_texture_address(texture, mode, mode, mode);
+    const uint16_t u = vqd::gs_texture_sampler_word(texture) & 0x38;
+    vqd::gs_set_texture_sampler_word(texture, static_cast<uint16_t>((before & ~0x38u) | u));
+}
+
+void BindPixelTexture(uint32_t slot, int32_t id) {
+    vqd::render_context* c = Context();
+    if (c == nullptr || slot >= 16) return;
+    c->ps_textures[slot] = id >= 0 ? uint32_t(id) + 1 : 0;
+    c->ps_sampler_words[slot] = vqd::gs_texture_sampler_word(id >= 0 ? id : 0);
+    c->dirty |= 1ull << (vqd::kDirtyPixelTexture0 + slot);
+}
+
+// The vertex and pixel stages of a shader-set effect.
+void SetEffect(uint32_t slot) {
+    vqd::render_context* c = Context();
+    if (c == nullptr) return;
+    const uint64_t effect = g_pShaderSet != nullptr ? g_pShaderSet->Effect(slot) : 0;
+    c->vs_index = static_cast<uint16_t>(effect & 0xFFFF);
+    c->ps_index = static_cast<uint16_t>((effect >> 16) & 0xFFFF);
+    c->vertex_format = nullptr;
+    c->dirty |= (1u << vqd::kDirtyVertexShader) | (1u << vqd::kDirtyPixelShader) | (1u << vqd::kDirtyVertexFormat);
+}
+
+int32_t TextureId(const CRippleManager* m, uint32_t i) {
+    const CRenderTexture* t = m->m_textures[i % 3];
+    return t != nullptr ? t->m_colourId : -1;
+}
+
+struct ColourVertex {
+    float x, y, z;
+    uint32_t colour;
+};
+struct UvVertex {
+    float x, y, z, u, v;
+};
+static_assert(sizeof(ColourVertex) == 16 && sizeof(UvVertex) == 20);
+
+// One ripple's disc: a 16-vertex fan in clip space.
+void DrawDisc(float cx, float cy, float r, uint32_t colour) {
+    auto* v = static_cast<ColourVertex*>(vqd::gs_begin_triangle_fan(16, sizeof(ColourVertex)));
+    if (v == nullptr) return;
+    for (int32_t k = 0; k < 16; ++k)
+        v[k] = {cx + r * vqd::angle16_cos(k * 4096), cy + r * vqd::angle16_sin(k * 4096), 0.5f, colour};
+    vqd::gs_end_triangle_fan();
+}
+
+// The band between the squares of half-size 1 and 0.9 that keeps the edge of the field flat.
+void DrawBorderBand() {
+    constexpr uint32_t kOuter = 0x000000FF, kInner = 0x0000FFFF;
+    constexpr float o = 1.0f, i = 0.9f;
+    const float sides[4][4][2] = {
+        {{-o, -o}, {o, -o}, {i, -i}, {-i, -i}},
+        {{o, -o}, {o, o}, {i, i}, {i, -i}},
+        {{o, o}, {-o, o}, {-i, i}, {i, i}},
+        {{-o, o}, {-o, -o}, {-i, -i}, {-i, i}},
+    };
+    auto* v = static_cast<ColourVertex*>(vqd::gs_begin_quads(16, sizeof(ColourVertex)));
+    if (v == nullptr) return;
+    for (int s = 0; s < 4; ++s)
+        for (int k = 0; k < 4; ++k) v[s * 4 + k] = {sides[s][k][0], sides[s][k][1], 0.5f, k < 2 ? kOuter : kInner};
+    vqd::gs_end_quads();
+}
 
 void MirrorMatrix(float nx, float ny, float nz, float d, float* m) {
     const float r[16] = {1 - 2 * nx * nx, -2 * nx * ny,    -2 * nx * nz,    0,
@@ -104,9 +193,59 @@ int32_t WaterState::IsWaveScrollOn() { return static_cast<int32_t>(water_state::
 void WaterState::SetRippleAreaSize(float size) { water_state::g_water.areaSize = size; }
 float WaterState::GetRippleAreaSize() { return water_state::g_water.areaSize; }
 
+void WaterState::SetReflectionCamera(const uint32_t* block) {
+    using namespace water_state;
+    Reflection* r = g_water.reflection;
+    if (r == nullptr) return;
+    r->cameraSet = block != nullptr ? 1 : 0;
+    if (block != nullptr) std::memcpy(r->cameraData, block, sizeof r->cameraData);
+}
+
+int32_t WaterState::GetReflectionCamera(uint32_t* out) {
+    using namespace water_state;
+    const Reflection* r = g_water.reflection;
+    if (r == nullptr) return 0;
+    if (out != nullptr) std::memcpy(out, r->cameraData, sizeof r->cameraData);
+    return int32_t(r->cameraSet);
+}
+
+void WaterState::BindReflectionTexture() {
+    using namespace water_state;
+    if (g_water.reflection == nullptr) return;
+    CRenderTarget::SetTextureFilter(9, 1);
+    BindPixelTexture(10, CRenderTarget::GetTextureId(9));
+    const float scale[4] = {g_water.areaSize * 0.01f, g_water.areaSize * 0.02f, 0.0f, 0.0f};
+    if (vqd::render_context* c = Context()) vqd::gs_write_ps_registers(c, 209, scale, 1);
+}
+
+void WaterState::CreateSurfaceObject() {
+    using namespace water_state;
+    if (g_water.surface != nullptr) return;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    g_water.surface = new uint32_t{0};
+    vqd::heap_pop_category();
+}
+
+void WaterState::DeleteSurfaceObject() {
+    using namespace water_state;
+    delete g_water.surface;
+    g_water.surface = nullptr;
+}
+
+bool WaterState::HasSurfaceObject() { return water_state::g_water.surface != nullptr; }
+
+void WaterState::BindRefractionTexture() {
+    using namespace water_state;
+    if (g_water.surface == nullptr) return;
+    CRenderTarget::Copy(CRenderTarget::GetCurrent(), 11, 1, 0);
+    CRenderTarget::SetTextureFilter(11, 1);
+    BindPixelTexture(9, CRenderTarget::GetTextureId(11));
+}
+
 void WaterState::Reset() {
     using namespace water_state;
     CRippleManager::Destroy();
+    DeleteSurfaceObject();
     delete g_water.reflection;
     g_water = State{};
 }
@@ -116,15 +255,48 @@ CRippleManager::~CRippleManager() {
         m_first = r->next;
         delete r;
     }
+    for (CRenderTexture*& t : m_textures) {
+        delete t;
+        t = nullptr;
+    }
 }
 
 void CRippleManager::Create() {
-    if (water_state::g_water.ripples == nullptr) water_state::g_water.ripples = new CRippleManager();
+    using namespace water_state;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    const bool made = g_water.ripples == nullptr;
+    if (made) g_water.ripples = new CRippleManager();
+    CRippleManager* m = g_water.ripples;
+    for (uint32_t i = 0; i < 3; ++i) {
+        if (m->m_textures[i] != nullptr) continue;
+        char name[40];
+        std::snprintf(name, sizeof name, "CRippleManager::m_pTex_%u", i);
+        m->m_textures[i] = new CRenderTexture(float(kRippleTextureSize), float(kRippleTextureSize), kRenderTargetFormat, 0, 1, name);
+    }
+    vqd::heap_pop_category();
+    // Each field starts flat; a texture that could not be made is left out. The bound target comes back.
+    vqd::render_context* c = Context();
+    if (c != nullptr && c->cursor != nullptr) {
+        const uint64_t bound = c->bound_target_key;
+        bool rebind = false;
+        for (const CRenderTexture* t : m->m_textures) {
+            if (t == nullptr || t->m_colourId < 0) continue;
+            vqd::gs_bind_render_target(t->m_colourId, 0);
+            vqd::gs_clear(1, kRippleClearColour);
+            rebind = true;
+        }
+        if (rebind && bound != ~uint64_t{0}) vqd::gs_bind_render_target(int32_t(bound >> 32), int32_t(uint32_t(bound)));
+    }
+    ClearRipples();
+    CreateWaterfaceEffect();
 }
 
 void CRippleManager::Destroy() {
-    delete water_state::g_water.ripples;
-    water_state::g_water.ripples = nullptr;
+    using namespace water_state;
+    if (g_water.ripples == nullptr) return;
+    if (EffectWaterface* water = GetWaterfaceEffect()) water->OnRippleManagerDestroyed();
+    delete g_water.ripples;
+    g_water.ripples = nullptr;
 }
 
 CRippleManager* CRippleManager::Get() { return water_state::g_water.ripples; }
@@ -157,8 +329,44 @@ int32_t CRippleManager::AddRippleSphere(const float* centre, float radius, float
 }
 
 void CRippleManager::Step() {
+    using namespace water_state;
     CRippleManager* m = Get();
     if (m == nullptr) return;
+    const uint32_t cur = m->m_current;
+    const float size = g_water.areaSize;
+    // Without an area there is nowhere to draw: the ripples still age and leave.
+    const bool draw = size > 0.0f && m->m_textures[cur] != nullptr && m->m_textures[cur]->m_colourId >= 0;
+    const int32_t remembered = CRenderTarget::GetCurrent();
+    const float* c = m->m_centres[cur];
+    if (draw) {
+        SetEffect(kRippleEffect);
+        SceneSetCullIndex(2);
+        vqd::gs_set_depth_mode(3);
+        vqd::gs_set_blend_mode(0);
+        CRenderTarget::Select(13);
+        CRenderTarget::Select(11);
+        SetAddressU(TextureId(m, cur), 1);
+        vqd::gs_bind_render_target(TextureId(m, cur), 0);
+        BindPixelTexture(0, TextureId(m, cur + 2));
+        BindPixelTexture(1, TextureId(m, cur + 1));
+        // The two earlier fields were written at other centres: their offsets, and the wave scroll.
+        const float* p = m->m_centres[(cur + 2) % 3];
+        const float* q = m->m_centres[(cur + 1) % 3];
+        const float* w = g_water.scroll;
+        const float offsets[4] = {(p[0] - c[0]) / size + w[0] / size, (p[2] - c[2]) / size + w[2] / size,
+                                  (q[0] - c[0]) / size + 2.0f * w[0] / size, (q[2] - c[2]) / size + 2.0f * w[2] / size};
+        if (vqd::render_context* ctx = Context()) vqd::gs_write_vs_registers(ctx, 224, offsets, 1);
+        if (auto* v = static_cast<UvVertex*>(vqd::gs_begin_quads(4, sizeof(UvVertex)))) {
+            v[0] = {-1, -1, 0.5f, 0, 1};
+            v[1] = {1, -1, 0.5f, 1, 1};
+            v[2] = {1, 1, 0.5f, 1, 0};
+            v[3] = {-1, 1, 0.5f, 0, 0};
+            vqd::gs_end_quads();
+        }
+        SetEffect(kRippleDiscEffect);
+        vqd::gs_set_blend_mode(1);
+    }
+    const float half = size * 0.5f;
     RippleRecord* previous = nullptr;
     for (RippleRecord* r = m->m_first; r != nullptr;) {
         RippleRecord* next = r->next;
@@ -167,6 +375,11 @@ void CRippleManager::Step() {
             ++r->age;
         } else {
             leaves = r->age == 3 || r->oneShot != 0;
+            if (draw) {
+                const float cx = (c[0] - r->position[0]) / half, cy = (r->position[2] - c[2]) / half;
+                const float radius = r->radius / half;
+                DrawDisc(cx, cy, r->age == 3 ? 0.9f * radius : radius, RippleDiscColour(r->age, r->strength));
+            }
             if (r->age == 0) r->age = 1;
         }
         if (leaves) {
@@ -181,7 +394,74 @@ void CRippleManager::Step() {
         }
         r = next;
     }
-    m->m_current = (m->m_current + 1) % 3;
+    if (draw) {
+        vqd::gs_set_blend_mode(3);
+        DrawBorderBand();
+        CRenderTarget::Select(remembered);
+    }
+    m->m_current = (cur + 1) % 3;
+}
+
+uint32_t RippleDiscColour(int32_t age, float strength) {
+    // Blue carries the height: a strength outside -1 .. 1 is held to what a byte can say.
+    if (age == 3) {
+        const float lift = std::fmin(std::fmax(127.0f * strength, -128.0f), 127.0f);
+        return 0xFF00FF00u | uint8_t(128 + int32_t(lift));
+    }
+    const float depth = std::fmin(std::fmax((1.0f - strength) * 128.0f, 0.0f), 255.0f);
+    return 0xFF00FF00u | uint32_t(depth);
+}
+
+void CRippleManager::MoveArea(const float* eye, const float* target, int32_t angle) {
+    using namespace water_state;
+    CRippleManager* m = Get();
+    if (m == nullptr) return;
+    float d[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const float sine = vqd::angle16_sin(angle);
+    // A camera with no direction or no field of view leaves the area where it was.
+    if (!(length > 0.0f) || sine == 0.0f) return;
+    const float distance = g_water.areaSize * 0.5f / sine + m->m_forwardOffset;
+    float* centre = m->m_centres[m->m_current];
+    for (int a = 0; a < 3; ++a) centre[a] = eye[a] + d[a] / length * distance;
+    centre[0] += float(Random15()) * 0.03f * 32769.0f / 1073741824.0f;
+    centre[2] += float(Random15()) * 0.03f * 32769.0f / 1073741824.0f;
+}
+
+void CRippleManager::SetForwardOffset(float offset) {
+    if (CRippleManager* m = Get()) m->m_forwardOffset = offset;
+}
+
+void CRippleManager::BindHeightTexture() {
+    using namespace water_state;
+    CRippleManager* m = Get();
+    if (m == nullptr) return;
+    const float* c = m->m_centres[m->m_current];
+    const float reg[4] = {c[0], c[2], g_water.areaSize != 0.0f ? 1.0f / g_water.areaSize : 0.0f, 0.0f};
+    if (vqd::render_context* ctx = Context()) vqd::gs_write_vs_registers(ctx, 224, reg, 1);
+    const int32_t texture = TextureId(m, m->m_current);
+    SetAddressU(texture, 2);
+    vqd::gs_set_sampler_border_color(8, 0xFF000000);
+    BindPixelTexture(8, texture);
+}
+
+int32_t CRippleManager::GetHeightTexture() {
+    const CRippleManager* m = Get();
+    return m != nullptr ? water_state::TextureId(m, m->m_current) : -1;
+}
+
+void SetTextureSizeConstants(const vqd::cgs_model* model, const vqd::cgs_model_part* material) {
+    float c[4] = {};
+    for (uint32_t t = 0; t < 2 && model != nullptr && material != nullptr; ++t) {
+        const uint16_t index = material->textures[t];
+        // Past 32,766 the slot holds no texture; no texture (or no size) gives 0, not an infinity.
+        if (index > 32766 || model->texture_handles == nullptr || index >= model->texture_count) continue;
+        const int32_t id = int32_t(model->texture_handles[index]) - 1;
+        const uint32_t w = id >= 0 ? vqd::gs_get_texture_width(id) : 0, h = id >= 0 ? vqd::gs_get_texture_height(id) : 0;
+        c[t * 2] = w != 0 ? 1.0f / float(w) : 0.0f;
+        c[t * 2 + 1] = h != 0 ? 1.0f / float(h) : 0.0f;
+    }
+    if (vqd::render_context* ctx = water_state::Context()) vqd::gs_write_ps_registers(ctx, 208, c, 1);
 }
 
 void CRippleManager::ClearRipples() {

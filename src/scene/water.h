@@ -5,6 +5,16 @@
 #include <cstdint>
 
 class CRippleManager;
+class CRenderTexture;
+namespace vqd {
+struct cgs_model;
+struct cgs_model_part;
+}  // namespace vqd
+
+constexpr uint32_t kRippleTextureSize = 512;
+constexpr uint32_t kRippleClearColour = 0x00000080;  // a flat height field
+constexpr uint32_t kRippleEffect = 20;                // "fx_ripple" in the shader set
+constexpr uint32_t kRippleDiscEffect = 21;            // "fx_ripple2"
 
 // One ripple, in insertion order.
 struct RippleRecord {
@@ -32,6 +42,18 @@ public:
     static int32_t IsWaveScrollOn();
     static void SetRippleAreaSize(float size);
     static float GetRippleAreaSize();
+    // The reflection camera's data (sixteen words the camera code reads back); null clears it. Both do
+    // nothing without a reflection; the getter answers whether a camera is set.
+    static void SetReflectionCamera(const uint32_t* block);
+    static int32_t GetReflectionCamera(uint32_t* out);
+    // With a reflection: target 9's image on pixel slot 10 and the ripple scale in pixel register 209.
+    static void BindReflectionTexture();
+    // The refracting water surface of the stage: while it exists, the current image is copied into target
+    // 11 and bound to pixel slot 9 for the water shaders.
+    static void CreateSurfaceObject();
+    static void DeleteSurfaceObject();
+    static bool HasSurfaceObject();
+    static void BindRefractionTexture();
     // Forgets everything (stage unload).
     static void Reset();
 };
@@ -53,10 +75,27 @@ public:
     static void ClearRipples();
     static uint32_t RippleCount();
     static const RippleRecord* FirstRipple();
+    // Puts the current texture's area in front of the camera (eye towards target, 16-bit field of view),
+    // with a small random jitter.
+    static void MoveArea(const float* eye, const float* target, int32_t angle);
+    static void SetForwardOffset(float offset);
+    // The current texture for the water shaders: its centre and scale in vertex register 224, pixel slot 8.
+    static void BindHeightTexture();
+    // The current texture's id, or -1.
+    static int32_t GetHeightTexture();
 
+    CRenderTexture* m_textures[3] = {};
     uint32_t m_current = 0;
     float m_centres[3][4] = {};
     float m_forwardOffset = 0.0f;
     RippleRecord* m_first = nullptr;
     RippleRecord* m_last = nullptr;
 };
+
+// Pixel register 208 := (1 / width, 1 / height) of the material's first two textures (an index above 32,766,
+// or one outside the model's table, counts as no texture and gives 0).
+void SetTextureSizeConstants(const vqd::cgs_model* model, const vqd::cgs_model_part* material);
+
+// The colour of a ripple's disc: a new ripple (age 0) pushes the field down by (1 - strength) x 128 in blue,
+// a leaving one (age 3) lifts it to 128 + 127 x strength; green and alpha full.
+uint32_t RippleDiscColour(int32_t age, float strength);

@@ -16,7 +16,9 @@
 #include "port/display_info_request.h"
 #include "port/graphics_settings.h"
 #include "src/render_target/render_target.h"
+#include "src/effect/effect_waterface.h"
 #include "src/scene/scene_pass.h"
+#include "src/scene/water.h"
 #include "tests/engine/gs/render_fixture.h"
 
 namespace {
@@ -143,6 +145,40 @@ TEST_F(ScenePassTargetsTest, PostEffectAndCompositionDrawIntoTheirTargetsAndRest
     EXPECT_NE(std::find(bound.begin(), bound.end(), CRenderTarget::GetTextureId(2)), bound.end());
     EXPECT_GE(Count(packets, vqd::kPacketDrawUp), 1u);
     EXPECT_EQ(CRenderTarget::GetCurrent(), kRenderTargetMain);
+}
+
+TEST_F(ScenePassTargetsTest, ARippleStepDrawsTheFieldTheNewDiscsAndTheBorderIntoTheCurrentTexture) {
+    WaterState::Reset();
+    WaterState::SetRippleAreaSize(16.0f);
+    std::vector<Recorded> packets = Record([] { CRippleManager::Create(); });
+    CRippleManager* m = CRippleManager::Get();
+    ASSERT_NE(m, nullptr);
+    for (const CRenderTexture* t : m->m_textures) {
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(vqd::gs_get_texture_width(t->m_colourId), kRippleTextureSize);
+    }
+    EXPECT_EQ(Count(packets, vqd::kPacketClear), 3u) << "each field starts flat";
+    CRenderTarget::Select(kRenderTargetMain);
+    const float p[3] = {0, 0, 0};
+    CRippleManager::AddRipple(p, 1, 1, 0);
+    CRippleManager::AddRipple(p, 1, 1, 1);
+    struct Case {
+        uint32_t discs;
+    };
+    const Case steps[] = {{2}, {0}, {0}, {1}};  // new, aging twice, leaving (the one-shot left at once)
+    for (const Case& c : steps) {
+        const uint32_t current = m->m_current;
+        packets = Record([] { CRippleManager::Step(); });
+        const std::vector<int32_t> bound = BoundTargets(packets);
+        EXPECT_NE(std::find(bound.begin(), bound.end(), m->m_textures[current]->m_colourId), bound.end());
+        EXPECT_EQ(Count(packets, vqd::kPacketDrawUp), 2u + c.discs) << "field, discs and band";
+        EXPECT_EQ(m->m_current, (current + 1) % 3);
+        EXPECT_EQ(CRenderTarget::GetCurrent(), kRenderTargetMain);
+    }
+    EXPECT_EQ(CRippleManager::RippleCount(), 0u);
+    EXPECT_EQ(CRippleManager::GetHeightTexture(), m->m_textures[m->m_current]->m_colourId);
+    WaterState::Reset();
+    DestroyWaterfaceEffect();
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "engine/model/model_instance.h"
+#include "engine/model/motion_ctrl.h"
 #include "engine/system/handle.h"
 #include "engine/system/job.h"
 #include "src/scene/culling.h"
@@ -160,3 +163,81 @@ TEST(SortByKeyDescending, IsStableLargestFirst) {
 }
 
 }  // namespace
+
+namespace mesh_parts_test {
+
+MeshPart PartAt(float x, float z, float half = 1.0f) {
+    return MeshPart{{}, {x, 0, z, half * 1.7320508f}, {half, half, half, 0}, {0, 0, 0, 1}};
+}
+
+}  // namespace mesh_parts_test
+
+TEST_F(KernelTest, MeshPartsOfAFlatListAreTestedOneByOne) {
+    using mesh_parts_test::PartAt;
+    const MeshPart parts[] = {
+        PartAt(0, -10),                 // in view: nearest corner z = -9
+        PartAt(100, -10),               // beyond the right plane
+        PartAt(0, -400, 0.5f),          // in the volume but too small on screen
+        PartAt(0, -1.2f, 0.5f),         // small, but through the near plane
+    };
+    const MeshPartTree tree{parts, 4, 0, {kMeshPartNone, kMeshPartNone}, nullptr, 0};
+    uint8_t flags[4];
+    std::memset(flags, 9, sizeof flags);
+    int32_t depths[4] = {};
+    vqd::job_wait_batch(CullMeshPartsJob(flags, depths, &tree, kVisIdentity));
+    EXPECT_EQ(flags[0], 1);
+    EXPECT_FLOAT_EQ(DepthOf(depths[0]), -9.0f);
+    EXPECT_EQ(flags[1], 0);
+    EXPECT_EQ(flags[2], 0);
+    EXPECT_EQ(flags[3], 1);
+}
+
+TEST_F(KernelTest, APartTreeHidesTheSubtreeOfACulledPartButNotItsSiblings) {
+    using mesh_parts_test::PartAt;
+    // Tree 0: root 0 -> {1 (culled) -> {2}, 3 (seen) -> {4}}; tree 1: root 5 -> {6, 7 untested} -> 6 -> {8}.
+    std::vector<MeshPart> parts = {PartAt(0, -10), PartAt(100, -10), PartAt(0, -10), PartAt(0, -12), PartAt(1, -12),
+                                   PartAt(0, -10), PartAt(100, -10), PartAt(0, -20), PartAt(0, -10)};
+    const MeshPartNode nodes[] = {
+        {0, 1, kMeshPartNone, 0}, {1, 2, 3, 0}, {2, kMeshPartNone, kMeshPartNone, 0}, {3, 4, kMeshPartNone, 0},
+        {4, kMeshPartNone, kMeshPartNone, 0}, {5, 6, kMeshPartNone, 0}, {6, 8, 7, 0}, {7, kMeshPartNone, kMeshPartNone, 0},
+        {8, kMeshPartNone, kMeshPartNone, 0},
+    };
+    const MeshPartTree tree{parts.data(), uint32_t(parts.size()), kMeshPartTreeKind, {0, 5}, nodes, 9};
+    uint8_t flags[9];
+    int32_t depths[9] = {};
+    CullMeshParts(flags, depths, &tree, kVisIdentity, g_CullFarLimit);
+    const uint8_t want[9] = {0, 0, 0, 1, 1, 0, 1, 1, 1};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(flags[i], want[i]) << "part " << i << (i == 0 || i == 5 ? " (a root: never tested)" : "");
+
+    // A link outside the nodes is not followed: the parts are tested one by one instead.
+    MeshPartNode bad[9];
+    std::memcpy(bad, nodes, sizeof bad);
+    bad[3].firstChild = 40;
+    const MeshPartTree broken{parts.data(), uint32_t(parts.size()), kMeshPartTreeKind, {0, 5}, bad, 9};
+    CullMeshParts(flags, depths, &broken, kVisIdentity, g_CullFarLimit);
+    const uint8_t each[9] = {1, 0, 1, 1, 1, 1, 0, 1, 1};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(flags[i], each[i]) << "part " << i;
+}
+
+TEST(PoseMatrixTest, NodesChainTheirTranslationAndRotationAndPopBackToTheParent) {
+    vqd::cgs_model model{};
+    model.node_count = 3;
+    model.bone_count = 3;
+    uint8_t flagBytes[3] = {1, 2, 0};  // node 0 pushes, node 1 pops: node 2 hangs from node 0's parent
+    model.bone_flags = flagBytes;
+    const float s = 0.70710678f;
+    vqd::cgs_local_pose pose[3] = {
+        {{0, 1, 0, 0}, {0, 0, s, s}},  // up 1, a quarter turn about z
+        {{2, 0, 0, 0}, {0, 0, 0, 1}},  // 2 along the parent's x, which now points along y
+        {{5, 0, 0, 0}, {0, 0, 0, 1}},
+    };
+    float out[3][16];
+    PoseMatrixJob(&out[0][0], pose, &model, 1, 2.0f);
+    EXPECT_NEAR(out[1][12], 0.0f, 1e-6f);
+    EXPECT_NEAR(out[1][13], 3.0f, 1e-6f) << "node 1 sits 2 up the turned x axis";
+    EXPECT_NEAR(out[1][1] / 2.0f, out[0][1], 1e-6f) << "the scaled node's rows are scaled";
+    EXPECT_NEAR(std::fabs(out[1][1]), 2.0f, 1e-6f);
+    EXPECT_NEAR(out[2][12], 5.0f, 1e-6f) << "after the pop node 2 starts from the identity again";
+    EXPECT_NEAR(out[2][13], 0.0f, 1e-6f);
+}
