@@ -21,10 +21,15 @@
 #include "engine/system/debug_output.h"
 #include "src/camera/camera_manager.h"
 #include "src/effect/cutscene_switches.h"
+#include "engine/gs/builtin_shader.h"
+#include "engine/gs/immediate_draw.h"
 #include "src/light_manager/light_manager.h"
+#include "src/mission/mission_flags.h"
 #include "src/render_target/render_target.h"
 #include "src/scene/culling.h"
+#include "src/scene/scene_pass.h"
 #include "src/shader_set/shader_set.h"
+#include "src/stage/stage_draw_nodes.h"
 
 CShadowMap* g_pShadowMap = nullptr;
 
@@ -187,6 +192,36 @@ int32_t vs_handle(int32_t slot) {
 }
 int32_t ps_handle(int32_t slot) {
     return g_pShaderSet != nullptr && slot >= 0 ? g_pShaderSet->PixelShader(uint32_t(slot)) : 0;
+}
+
+// Stencil comparisons and operations as the render state takes them.
+constexpr int32_t kStencilNotEqual = 6;
+constexpr int32_t kStencilAlways = 8;
+constexpr uint32_t kStencilKeep = 1;
+constexpr uint32_t kStencilIncrement = 7;
+constexpr uint32_t kStencilDecrement = 8;
+constexpr uint32_t kVolumeDrawFlag = 13;
+constexpr float kLayerCasterLimit = -30.0f;
+constexpr float kVolumeCasterLimit = -64.0f;
+constexpr float kVolumeCasterLimitWide = -1000.0f;
+
+const StageShadowGroupOps& group_ops() { return g_StageShadowGroupOps; }
+uint32_t group_meshes(void* g) { return group_ops().meshCount != nullptr ? group_ops().meshCount(g) : 0; }
+bool mesh_drawn(void* g, uint32_t i) { return group_ops().meshDrawFlag != nullptr && group_ops().meshDrawFlag(g, i) != 0; }
+void mesh_bounds(void* g, uint32_t i, float* centre, float* half) {
+    std::memset(centre, 0, 16);
+    std::memset(half, 0, 16);
+    if (group_ops().meshBounds != nullptr) group_ops().meshBounds(g, i, centre, half);
+}
+
+// Distance squared from a point to the nearest point of an axis-aligned box.
+float box_distance_sq(const float* p, const float* centre, const float* half) {
+    float d = 0.0f;
+    for (int a = 0; a < 3; ++a) {
+        const float v = std::fabs(p[a] - centre[a]) - half[a];
+        if (v > 0.0f) d += v * v;
+    }
+    return d;
 }
 
 // The screen-shadow target: 3 while the main pair ping-pongs, else the 3-D work target.
@@ -395,9 +430,28 @@ void CShadowMap::CollectStageCasters() {
     // The frame's caster bounds start here, before the updates register them; the layer fits of the passes
     // read them after the render-target frame start.
     vqd::gs_shadow_bounds_clear();
-    // The stage's shadow mesh groups enter here once the stage world offers them; until then both lists
-    // stay empty (minimal for now).
     s->m_stageCasterCount[0] = s->m_stageCasterCount[1] = 0;
+    if (g_StageShadowGroupList == nullptr) return;
+    const bool wide = IsMissionFlagBit29() != 0;
+    bool reported = false;
+    for (int32_t which = 0; which < 2; ++which) {
+        void* const* list = g_StageShadowGroupList(which);
+        if (which == 0 && !wide) g_StageCasterDepthLimit = shadow_map_impl::kLayerCasterLimit;
+        if (which == 1) g_StageCasterDepthLimit = wide ? shadow_map_impl::kVolumeCasterLimitWide : shadow_map_impl::kVolumeCasterLimit;
+        for (uint32_t i = 0; list != nullptr && list[i] != nullptr; ++i) {
+            uint32_t& count = s->m_stageCasterCount[which];
+            if (count >= kShadowStageCasterLists) {
+                // The lists hold 32 groups: the rest cast no shadow this frame.
+                if (!reported) vqd::debug_printf_raw("shadow map: more than %u stage shadow groups, the rest left out\n", kShadowStageCasterLists);
+                reported = true;
+                break;
+            }
+            s->m_stageCasters[which][count++] = list[i];
+            auto prepare = which == 0 ? shadow_map_impl::group_ops().prepareLayers : shadow_map_impl::group_ops().prepareVolumes;
+            if (prepare != nullptr) prepare(list[i]);
+        }
+    }
+    g_StageCasterDepthLimit = -FLT_MAX;
 }
 
 void CShadowMap::BeginFrame() {
@@ -497,6 +551,17 @@ int32_t CShadowMap::SetUpLayer(int32_t layer) {
         m_cameraSphere[1] = eye[1];
         m_cameraSphere[2] = eye[2];
         m_cameraSphere[3] = kShadowCameraRadius;
+        // The stage's layer casters update themselves and register the meshes they will draw.
+        for (uint32_t g = 0; g < m_stageCasterCount[0]; ++g) {
+            void* group = m_stageCasters[0][g];
+            if (group_ops().update != nullptr) group_ops().update(group);
+            for (uint32_t i = 0, n = group_meshes(group); i < n; ++i) {
+                if (!mesh_drawn(group, i)) continue;
+                float centre[4], half[4];
+                mesh_bounds(group, i, centre, half);
+                vqd::gs_shadow_add_box(centre, half, 1);
+            }
+        }
     }
     if (camera != nullptr) {
         const float aspect = g_ScreenSizes.aspect > 0.0f ? g_ScreenSizes.aspect : 16.0f / 9.0f;
@@ -517,8 +582,10 @@ int32_t CShadowMap::SetUpLayer(int32_t layer) {
     vqd::gs_set_depth_mode(0);
     set_mesh_param(0);
     set_solid_fill();
+    SceneSetCullIndex(0);
     set_colour_writes(0);
     vqd::gs_set_depth_bias(m_depthBias[layer][0], m_depthBias[layer][1]);
+    if (layer == 0 && m_stageCasterCount[0] > 0) DrawStageLayerCasters();
     const shader_slots& t = slots();
     m_layerShaders[0] = vs_handle(t.layerVertexNormal);
     m_layerShaders[1] = vs_handle(t.layerVertexSkin);
@@ -539,7 +606,63 @@ void CShadowMap::EndLayer(int32_t layer) {
     vqd::gs_set_depth_bias(0.0f, 0.0f);
     vqd::gs_set_screen_rect(nullptr, 7);
     set_reversed_depth(1);
-    if (vqd::render_context* c = ctx()) vqd::gs_reload_cull_mode(c);
+    SceneSetCullFlip(0);
+}
+
+void CShadowMap::DrawStageLayerCasters() {
+    using namespace shadow_map_impl;
+    set_shaders(vs_handle(slots().volumeVertex), ps_handle(slots().layerPixel));
+    static const float kDefaultLight[4] = {0.0f, -1.0f, 0.0f, 0.0f};
+    const float* light = g_pLightManager != nullptr ? g_pLightManager->shadowDirection : kDefaultLight;
+    const float radiusSq = m_cameraSphere[3] * m_cameraSphere[3];
+    for (uint32_t g = 0; g < m_stageCasterCount[0]; ++g) {
+        void* group = m_stageCasters[0][g];
+        for (uint32_t i = 0, n = group_meshes(group); i < n; ++i) {
+            float box[8];
+            mesh_bounds(group, i, box, box + 4);
+            if (box_distance_sq(m_cameraSphere, box, box + 4) > radiusSq) continue;
+            // A caster outside the layer still throws its shadow in when its box, swept along the light, meets it.
+            const float sphere[4] = {box[0], box[1], box[2], std::sqrt(box[4] * box[4] + box[5] * box[5] + box[6] * box[6])};
+            if (vqd::gs_view_volume_test_box(&m_layers[0], box) == 0 &&
+                vqd::gs_view_volume_test_swept_sphere(&m_layers[0], sphere, light) == 0)
+                continue;
+            if (group_ops().drawRigid != nullptr) group_ops().drawRigid(group, i);
+        }
+    }
+}
+
+void CShadowMap::DrawStageVolumes() {
+    using namespace shadow_map_impl;
+    for (uint32_t g = 0; g < m_stageCasterCount[1]; ++g)
+        if (group_ops().update != nullptr) group_ops().update(m_stageCasters[1][g]);
+    if (m_stageCasterCount[1] == 0) return;
+    // Volumes count in the stencil where their back faces lie behind the scene and their front faces do not.
+    vqd::gs_set_depth_mode(1);
+    set_colour_writes(0);
+    vqd::gs_set_stencil(kStencilAlways, kStencilAlways, 0);
+    vqd::gs_set_stencil_ops(kStencilKeep, kStencilDecrement, kStencilKeep, kStencilKeep, kStencilIncrement, kStencilKeep);
+    set_shaders(vs_handle(slots().volumeVertex), int32_t(vqd::kBuiltinSimplePixelHandle));
+    uint32_t drawn = 0;
+    for (uint32_t g = 0; g < m_stageCasterCount[1]; ++g) {
+        void* group = m_stageCasters[1][g];
+        for (uint32_t i = 0, n = group_meshes(group); i < n; ++i) {
+            if (!mesh_drawn(group, i)) continue;
+            if (group_ops().drawMesh != nullptr) group_ops().drawMesh(group, i, kVolumeDrawFlag);
+            ++drawn;
+        }
+    }
+    if (drawn > 0) {
+        // Darken the screen shadow wherever a volume left a count.
+        set_colour_writes(0x9);
+        vqd::gs_set_stencil(kStencilNotEqual, INT_MAX, 0);
+        vqd::gs_set_stencil_ops(kStencilKeep, kStencilKeep, kStencilKeep, kStencilKeep, kStencilKeep, kStencilKeep);
+        vqd::gs_set_depth_mode(3);
+        set_shaders(vqd::kSys2dVertexShader, int32_t(vqd::kBuiltinSimplePixelHandle));
+        draw_screen_triangle(1.1754944e-38f);
+        ++m_volumeDraws;
+    }
+    vqd::gs_set_stencil(INT_MAX, INT_MAX, 0);
+    set_colour_writes(0xF);
 }
 
 void CShadowMap::BindScreenShadow() {
@@ -563,9 +686,7 @@ void CShadowMap::EndScreenShadow(int32_t pass) {
     using namespace shadow_map_impl;
     m_screenShadowActive[0] = 0;
     set_mesh_param(0);
-    // Pass 5 draws the stage's stencil shadow volumes here once the stage world offers its second list of
-    // shadow mesh groups; with none there is nothing to count.
-    (void)pass;
+    if (pass == 5) DrawStageVolumes();
     CRenderTarget::ResolveTo(kScreenShadowTarget);
     if (m_mode == 0) return;
     if (m_mode == 2) {

@@ -103,6 +103,8 @@ public:
     int32_t m_layerShaders[3] = {};
     float m_blurScale = 1.0f;
 
+    // Screen shadow volume draws made (pass 5 with at least one stage volume drawn).
+    uint32_t m_volumeDraws = 0;
     // What the last blur used (taps, weights), for the frame's own diagnostics.
     int32_t m_lastBlurTaps = 0;
     float m_lastBlurWeights[8] = {};
@@ -113,6 +115,8 @@ private:
     int32_t SetUpLayer(int32_t layer);
     void EndLayer(int32_t layer);
     void BindScreenShadow();
+    void DrawStageLayerCasters();
+    void DrawStageVolumes();
     void SetReceive(uint32_t slot, int32_t on);
     void EndScreenShadow(int32_t pass);
     void Blur();

@@ -72,6 +72,7 @@ CActionStage::~CActionStage() {
     Unload();
     ReleaseResources();
     if (g_StageForEachBlock == &StageWalkLoadedBlocks) g_StageForEachBlock = nullptr;
+    g_StageShadowGroupList = nullptr;
 }
 
 StageTexturePackContext CActionStage::TexturePackContext() const {
@@ -380,6 +381,11 @@ void CActionStage::CreateDrawNode() {
         if (auto* stage = dynamic_cast<CActionStage*>(s)) stage->DrawWaterLuminanceMap();
     };
     g_StageForEachBlock = &StageWalkLoadedBlocks;
+    g_StageShadowGroupList = [](int32_t which) -> void* const* {
+        auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
+        if (stage == nullptr) return nullptr;
+        return which == 0 ? stage->CollectShadowMeshesA() : stage->CollectShadowMeshesB();
+    };
     CreateStageDrawNodes(this);
 }
 

@@ -86,6 +86,32 @@ inline bool StageSortQueueMeshAtDepth(CMesh* mesh, const float* /*matrix*/, floa
 }
 inline bool StageSortQueueMesh(CMesh* mesh, const float* /*matrix*/) { return StageSortQueueMeshAt(mesh, true, 0.0f); }
 
+// ---- the stage's shadow casters, as the shadow map takes them
+
+// The stage's two null-terminated lists of shadow mesh groups (0: the groups drawn into the shadow-map
+// layers, 1: those whose stencil volumes darken the screen shadow); installed by the stage action while it
+// lives (null: no lists).
+inline void* const* (*g_StageShadowGroupList)(int32_t which) = nullptr;
+// How far in front of the camera (a view depth, negative) the groups keep their casters while they prepare
+// themselves; the shadow map sets it around the preparation. The lowest float: no limit.
+inline float g_StageCasterDepthLimit = -3.4028235e38f;
+
+// What the shadow map asks of one group: preparation for the layers or for the volumes, the update before
+// drawing, its meshes (count, bounds as centre with radius in w and half extents, draw flag), the per-mesh
+// draw with a flag and the plain rigid draw. Minimal for now: the mesh side installs these once its shadow
+// groups offer them; a null operation does nothing and a null count means no meshes.
+struct StageShadowGroupOps {
+    void (*prepareLayers)(void* group);
+    void (*prepareVolumes)(void* group);
+    void (*update)(void* group);
+    uint32_t (*meshCount)(void* group);
+    void (*meshBounds)(void* group, uint32_t mesh, float* centre, float* half);
+    uint32_t (*meshDrawFlag)(void* group, uint32_t mesh);
+    void (*drawMesh)(void* group, uint32_t mesh, uint32_t flag);
+    void (*drawRigid)(void* group, uint32_t mesh);
+};
+inline StageShadowGroupOps g_StageShadowGroupOps = {};
+
 // ---- what the nodes need of the stage action
 
 constexpr int32_t kStageActionId = 7;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -21,7 +23,11 @@
 #include "port/display_info_request.h"
 #include "src/render_target/render_target.h"
 #include "src/scene/culling.h"
+#include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
+#include "src/mission/mission_flags.h"
 #include "src/shader_set/shader_set.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "tests/engine/gs/render_fixture.h"
 
 namespace {
@@ -304,6 +310,134 @@ TEST(ShadowMapAbsent, StaticOperationsDoNothingWithoutTheInstance) {
     EXPECT_EQ(ShadowMapWidth, 1024);
     EXPECT_EQ(ShadowMapHeight, 1024);
     ShadowMapSetSize(2048);
+}
+
+// ---- the stage's shadow mesh groups
+
+// A group of meshes as the shadow map sees it: boxes and draw flags, and a log of what was asked of it.
+struct FakeShadowGroup {
+    std::vector<std::array<float, 8>> boxes;  // centre (radius in w), half extents
+    std::vector<uint32_t> drawFlags;
+    std::vector<std::string> log;
+    float limitAtPrepare = 0.0f;
+};
+
+FakeShadowGroup* AsGroup(void* g) { return static_cast<FakeShadowGroup*>(g); }
+
+const StageShadowGroupOps kFakeGroupOps = {
+    [](void* g) { AsGroup(g)->log.push_back("layers"), AsGroup(g)->limitAtPrepare = g_StageCasterDepthLimit; },
+    [](void* g) { AsGroup(g)->log.push_back("volumes"), AsGroup(g)->limitAtPrepare = g_StageCasterDepthLimit; },
+    [](void* g) { AsGroup(g)->log.push_back("update"); },
+    [](void* g) { return uint32_t(AsGroup(g)->boxes.size()); },
+    [](void* g, uint32_t i, float* centre, float* half) {
+        std::memcpy(centre, AsGroup(g)->boxes[i].data(), 16);
+        std::memcpy(half, AsGroup(g)->boxes[i].data() + 4, 16);
+    },
+    [](void* g, uint32_t i) { return AsGroup(g)->drawFlags[i]; },
+    [](void* g, uint32_t i, uint32_t flag) { AsGroup(g)->log.push_back("volume " + std::to_string(i) + " flag " + std::to_string(flag)); },
+    [](void* g, uint32_t i) { AsGroup(g)->log.push_back("rigid " + std::to_string(i)); },
+};
+
+std::vector<void*> g_fakeLists[2];
+
+class ShadowStageCastersTest : public ShadowMapTest {
+protected:
+    void SetUp() override {
+        ShadowMapTest::SetUp();
+        savedMission = MissionAttributeStandIn;
+        MissionAttributeStandIn = 0;
+        g_StageShadowGroupOps = kFakeGroupOps;
+        g_StageShadowGroupList = [](int32_t which) -> void* const* { return g_fakeLists[which].data(); };
+        for (auto& list : g_fakeLists) list.assign(1, nullptr);
+    }
+    void TearDown() override {
+        g_StageShadowGroupOps = {};
+        g_StageShadowGroupList = nullptr;
+        MissionAttributeStandIn = savedMission;
+        ShadowMapTest::TearDown();
+    }
+    void SetList(int which, std::vector<FakeShadowGroup*> groups) {
+        g_fakeLists[which].clear();
+        for (FakeShadowGroup* g : groups) g_fakeLists[which].push_back(g);
+        g_fakeLists[which].push_back(nullptr);
+    }
+    uint32_t savedMission = 0;
+};
+
+TEST_F(ShadowStageCastersTest, CollectionTakesAtMost32GroupsPerListAndPreparesEachUnderItsDepthLimit) {
+    struct Case {
+        uint32_t mission;
+        float layerLimit, volumeLimit;
+    };
+    const Case cases[] = {{0, -30.0f, -64.0f}, {1u << 29, -FLT_MAX, -1000.0f}};
+    for (const Case& c : cases) {
+        MissionAttributeStandIn = c.mission;
+        std::vector<FakeShadowGroup> groups(35);
+        std::vector<FakeShadowGroup*> a;
+        for (auto& g : groups) a.push_back(&g);
+        SetList(0, a);
+        SetList(1, {&groups[0]});
+        CShadowMap::CollectStageCasters();
+        EXPECT_EQ(s_->m_stageCasterCount[0], kShadowStageCasterLists) << "groups past 32 are left out";
+        EXPECT_EQ(s_->m_stageCasterCount[1], 1u);
+        EXPECT_TRUE(groups[33].log.empty());
+        EXPECT_EQ(groups[5].log, (std::vector<std::string>{"layers"}));
+        EXPECT_EQ(groups[5].limitAtPrepare, c.layerLimit);
+        EXPECT_EQ(groups[0].log, (std::vector<std::string>{"layers", "volumes"}));
+        EXPECT_EQ(groups[0].limitAtPrepare, c.volumeLimit);
+        EXPECT_EQ(g_StageCasterDepthLimit, -FLT_MAX) << "no limit once the groups are prepared";
+    }
+}
+
+TEST_F(ShadowStageCastersTest, LayerZeroRegistersFlaggedMeshesAndDrawsThoseNearTheCamera) {
+    auto* actions = new CActionManager();
+    g_pActionManager = actions;
+    ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+    ASSERT_NE(g_pActionCameraManager, nullptr);
+    ASSERT_NE(g_pActionCameraManager->CameraAt(1), nullptr);
+    FakeShadowGroup group;
+    group.boxes = {{0, 0, -10, 1.8f, 1, 1, 1, 0},     // near, in view, flagged
+                   {0, 0, -100, 1.8f, 1, 1, 1, 0},    // flagged, but farther than 64 from the camera
+                   {2, 0, -12, 1.8f, 1, 1, 1, 0}};    // near, not flagged
+    group.drawFlags = {1, 1, 0};
+    SetList(0, {&group});
+    CShadowMap::CollectStageCasters();
+    group.log.clear();
+    ASSERT_EQ(CShadowMap::BeginPass(2), 1);
+    EXPECT_EQ(vqd::gs_shadow_bounds_registered(), 2u) << "the flagged meshes are the layer's casters";
+    EXPECT_EQ(group.log, (std::vector<std::string>{"update", "rigid 0", "rigid 2"}));
+    CShadowMap::EndPass(2);
+    actions->DestroyAll();
+    delete actions;
+    g_pActionManager = nullptr;
+}
+
+TEST_F(ShadowStageCastersTest, PassFiveDrawsTheFlaggedVolumesAndDarkensTheScreenOnlyWhenOneWasDrawn) {
+    FakeShadowGroup group;
+    group.boxes = {{0, 0, -10, 1.8f, 1, 1, 1, 0}, {0, 0, -20, 1.8f, 1, 1, 1, 0}};
+    struct Case {
+        std::vector<uint32_t> flags;
+        std::vector<std::string> log;
+        size_t screenDraws;
+    };
+    const Case cases[] = {
+        {{0, 1}, {"update", "volume 1 flag 13"}, 1},
+        {{0, 0}, {"update"}, 0},
+    };
+    SetList(1, {&group});
+    CShadowMap::CollectStageCasters();
+    CShadowMap::SetMode(0);
+    for (const Case& c : cases) {
+        group.drawFlags = c.flags;
+        group.log.clear();
+        const uint32_t before = s_->m_volumeDraws;
+        const size_t draws = Draws([] { CShadowMap::EndPass(5); });
+        EXPECT_EQ(group.log, c.log);
+        EXPECT_EQ(s_->m_volumeDraws - before, uint32_t(c.screenDraws));
+        EXPECT_EQ(draws, c.screenDraws) << "no volume meshes are drawn by the fakes: only the screen triangle counts";
+        EXPECT_EQ(c_->depth_stencil_key & 0x80, 0u) << "the stencil is off again";
+        EXPECT_EQ(c_->blend_key & 0xF0u, 0xF0u) << "all colour writes are on again";
+    }
 }
 
 }  // namespace
