@@ -177,7 +177,6 @@ class CActionMssgPointCard final : public CActionBase { public: using CActionBas
 class CActionMgBcGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMgBcZoZorirMask final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActNpSignIn final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumStart final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTimer final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionHitman final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -6,6 +6,14 @@
 
 void CActAdStreamUpDate::CreateDrawNode() { new CDrawBase(this, nullptr, 0x100000, 1); }
 
+void CActNpSignIn::Update() {
+    if (m_signInState != kWaiting) return;
+    m_signInState = kDone;
+    Kill();
+}
+
+void CActNpSignIn::CreateDrawNode() { new CDrawBase(this, nullptr, 0x400, 1); }
+
 void CActScreenEffectUpDateTop::Update() {
     CScreenEffectManager* manager = GetScreenEffectManager();
     if (manager == nullptr || g_pActionManager == nullptr || g_pActionManager->m_gameSpeed == 0) return;

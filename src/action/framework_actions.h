@@ -23,6 +23,19 @@ public:
     void CreateDrawNode() override;  // one node in pass 20
 };
 
+// The sign-in step: it waits one update in state 7, then moves to state 8 and ends itself. It draws
+// nothing; its node holds pass 10.
+class CActNpSignIn final : public CActionBase {
+public:
+    static constexpr int32_t kWaiting = 7;
+    static constexpr int32_t kDone = 8;
+    using CActionBase::CActionBase;
+    void Update() override;
+    void Draw() override {}
+    void CreateDrawNode() override;  // one node in pass 10
+    int32_t m_signInState = kWaiting;
+};
+
 // First action to run: the screen-effect manager's update (not while the game is stopped) and draw.
 class CActScreenEffectUpDateTop final : public CActionBase {
 public:

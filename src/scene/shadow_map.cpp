@@ -819,3 +819,17 @@ float CShadowMap::GetCoverage() {
     const float area = g_ScreenSizes.renderSize[0] * g_ScreenSizes.renderSize[1];
     return area > 0.0f ? 100.0f / area * float(s->m_coveredPixels) : 0.0f;
 }
+
+int32_t CShadowMap::SaveJobState() {
+    return g_pShadowMap != nullptr ? int32_t(g_pShadowMap->m_screenShadowActive[0]) : 0;
+}
+
+void CShadowMap::AttachJobState(int32_t word) {
+    CShadowMap* s = g_pShadowMap;
+    if (s == nullptr) return;
+    const uint32_t slot = shadow_map_impl::current_slot();
+    s->m_screenShadowActive[slot] = uint32_t(word);
+    s->m_receive[slot] = -1;
+    // Outside the shader table: the worker's first caller chooses its variants before ApplyState.
+    s->m_receiverVariant[slot] = INT_MAX;
+}

@@ -73,6 +73,11 @@ public:
     static int32_t ClassifyScreenSize(const float* positionRadius, const float* world);
     static float GetCoverage();
     static void RebuildTextures();
+    // Drawing jobs: the recording thread's screen-shadow word to hand over, and the worker's side, which
+    // takes it and makes its first receiving draw set everything again.
+    static int32_t SaveJobState();
+    static void AttachJobState(int32_t word);
+    static void CloseJobState() {}
     static void Recreate() { RebuildTextures(); }
 
     // ---- state (in the order the drawing code reads it)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -16,7 +17,10 @@
 #include "port/display_info_request.h"
 #include "port/graphics_settings.h"
 #include "src/render_target/render_target.h"
+#include "engine/system/job.h"
 #include "src/effect/effect_waterface.h"
+#include "src/scene/draw_job_context.h"
+#include "src/scene/shadow_map.h"
 #include "src/scene/scene_pass.h"
 #include "src/scene/water.h"
 #include "tests/engine/gs/render_fixture.h"
@@ -179,6 +183,50 @@ TEST_F(ScenePassTargetsTest, ARippleStepDrawsTheFieldTheNewDiscsAndTheBorderInto
     EXPECT_EQ(CRippleManager::GetHeightTexture(), m->m_textures[m->m_current]->m_colourId);
     WaterState::Reset();
     DestroyWaterfaceEffect();
+}
+
+TEST_F(ScenePassTargetsTest, ADrawingJobTakesThePassAndTheScreenShadowStateOntoItsWorker) {
+    CShadowMap::Create();
+    ASSERT_TRUE(CShadowMap::Exists());
+    ASSERT_EQ(vqd::job_system_start(), 0u);
+    g_pShadowMap->m_screenShadowActive[0] = 1;
+    SceneCameras.currentPass = 4;
+    DrawJobContext record;
+    ASSERT_EQ(DrawJobContext::Open(&record), &record);
+    SceneCameras.currentPass = -1;
+    EXPECT_NE(record.drawContext, nullptr);
+    EXPECT_EQ(record.pass, 4);
+    EXPECT_EQ(record.shadowState, 1);
+    struct Seen {
+        uint32_t slot = 0, active = 0;
+        int32_t receive = 0, variant = 0;
+        bool current = false;
+    } seen;
+    uint32_t ticket = 0;
+    vqd::csl_job::function_t* slot = vqd::job_alloc_slot(&ticket);
+    ASSERT_NE(slot, nullptr);
+    DrawJobContext* r = &record;
+    Seen* out = &seen;
+    *slot = [r, out] {
+        DrawJobContext::Attach(r);
+        out->slot = vqd::gs_worker_slot();
+        out->current = vqd::gs_current_render_context() == r->drawContext;
+        out->active = g_pShadowMap->m_screenShadowActive[out->slot];
+        out->receive = g_pShadowMap->m_receive[out->slot];
+        out->variant = g_pShadowMap->m_receiverVariant[out->slot];
+        DrawJobContext::Close(r);
+    };
+    vqd::job_add_pending_wake();
+    vqd::job_wait_batch(ticket);
+    EXPECT_GE(seen.slot, 1u) << "a job worker's own slot";
+    EXPECT_TRUE(seen.current) << "the worker records into the opened context";
+    EXPECT_EQ(seen.active, 1u);
+    EXPECT_EQ(seen.receive, -1) << "the worker's first receiving draw sets everything again";
+    EXPECT_EQ(seen.variant, INT_MAX);
+    EXPECT_EQ(record.drawContext, nullptr);
+    vqd::job_frame_end();
+    vqd::job_system_stop();
+    CShadowMap::Destroy();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/gs/state_packets.h"
 #include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
+#include "src/action/framework_actions.h"
 #include "src/effect/effect_glass.h"
 #include "src/effect/effect_waterface.h"
 #include "src/effect/screen_effect_manager.h"
@@ -358,6 +359,17 @@ TEST_F(ScenePassTest, WaterMaskPassesHandTheParticlesMaskFlagToTheWaterSurfaceAn
         EXPECT_EQ(water->maskSteps[0], c.steps[0]) << c.pass;
         EXPECT_EQ(water->maskSteps[1], c.steps[1]) << c.pass;
     }
+}
+
+TEST_F(ScenePassTest, SignInWaitsOneUpdateThenEndsItselfAndHoldsPass10) {
+    auto* signIn = new CActNpSignIn(2100, 10, 2, kActionNoParent);
+    EXPECT_EQ(signIn->m_signInState, CActNpSignIn::kWaiting);
+    const uint32_t before = manager->m_passLists[10].count;
+    signIn->CreateDrawNode();
+    EXPECT_EQ(manager->m_passLists[10].count, before + 1) << "registered at once in pass 10";
+    signIn->Update();
+    EXPECT_EQ(signIn->m_signInState, CActNpSignIn::kDone);
+    EXPECT_NE(signIn->GetFlags() & kActionFlagKilled, 0u);
 }
 
 }  // namespace
