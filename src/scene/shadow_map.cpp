@@ -10,7 +10,9 @@
 #include <cstring>
 
 #include "engine/gs/constant_groups.h"
+#include "engine/gs/gs_facade.h"
 #include "engine/gs/gs_render.h"
+#include "engine/gs/ib_upload.h"
 #include "engine/gs/material_blocks.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/shadow_fit.h"
@@ -250,6 +252,7 @@ void ShadowBlurWeights(int32_t taps, float* weights) {
 CShadowMap::CShadowMap() {
     using namespace shadow_map_impl;
     vqd::gs_shadow_bounds_init(kShadowBoundSlots);
+    m_query = vqd::gs_create_occlusion_query();
     set_reversed_depth(0);
     for (int32_t i = 0; i < 2; ++i) {
         m_fitters[i] = vqd::gs_shadow_fitter_create();
@@ -273,6 +276,9 @@ CShadowMap::~CShadowMap() {
         f = nullptr;
     }
     vqd::gs_shadow_bounds_free();
+    // The render side may still run the query this frame: it destroys it after the frame.
+    if (m_query != nullptr) vqd::occlusion_query_release(m_query);
+    m_query = nullptr;
 }
 
 void CShadowMap::Create() {
@@ -658,7 +664,13 @@ void CShadowMap::DrawStageVolumes() {
         vqd::gs_set_stencil_ops(kStencilKeep, kStencilKeep, kStencilKeep, kStencilKeep, kStencilKeep, kStencilKeep);
         vqd::gs_set_depth_mode(3);
         set_shaders(vqd::kSys2dVertexShader, int32_t(vqd::kBuiltinSimplePixelHandle));
+        if (m_query != nullptr) vqd::gs_occlusion_begin(m_query);
         draw_screen_triangle(1.1754944e-38f);
+        if (m_query != nullptr) {
+            vqd::gs_occlusion_end(m_query);
+            // The newest answer the device has given: a few frames old.
+            m_coveredPixels = vqd::occlusion_query_value(m_query);
+        }
         ++m_volumeDraws;
     }
     vqd::gs_set_stencil(INT_MAX, INT_MAX, 0);

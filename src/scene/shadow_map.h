@@ -11,6 +11,7 @@
 
 namespace vqd {
 struct gs_shadow_fitter;
+struct occlusion_query_holder;
 }  // namespace vqd
 
 // Shadow-map width and height, used when the layer textures are next made (2,048 until the graphics
@@ -93,7 +94,7 @@ public:
     int32_t m_receive[kShadowMapSlots];
     uint32_t m_twoLayers = 1;
     uint32_t m_mode = 1;
-    uint32_t m_query = 0;          // occlusion query of the screen shadow volumes (0: none)
+    vqd::occlusion_query_holder* m_query = nullptr;  // counts the pixels the screen shadow volumes cover
     uint32_t m_coveredPixels = 0;
     int32_t m_receiverVariant[kShadowMapSlots] = {};
     uint32_t m_screenShadowActive[kShadowMapSlots] = {};

@@ -74,6 +74,12 @@ protected:
         dc_->immediate->enable_call_log(false);
         return n;
     }
+    // How often the device logged a call of that name since the log was cleared.
+    size_t Calls(const char* name) const {
+        size_t n = 0;
+        for (size_t i = 0; i < dc_->immediate->call_log_size(); ++i) n += std::strcmp(dc_->immediate->call_log_entry(i), name) == 0;
+        return n;
+    }
     vqd::render_context* c_ = nullptr;
     vqd::cgs_device_context* dc_ = nullptr;
     CShadowMap* s_ = nullptr;
@@ -91,6 +97,7 @@ TEST_F(ShadowMapTest, CreationMakesBothLayersAtTheShadowMapSize) {
     EXPECT_EQ(vqd::gs_shadow_bounds_capacity(), 0x8000u);
     EXPECT_EQ(s_->m_twoLayers, 1u);
     EXPECT_EQ(s_->m_mode, 1u);
+    EXPECT_NE(s_->m_query, nullptr) << "the coverage query of the screen shadow volumes";
     EXPECT_FLOAT_EQ(s_->m_strength[1], 0.8f);
     EXPECT_FLOAT_EQ(s_->m_constants[0][2], 0.32f);  // t0 = 0.4 x s0
     // A quality change rebuilds the layers at the new size.
@@ -431,10 +438,16 @@ TEST_F(ShadowStageCastersTest, PassFiveDrawsTheFlaggedVolumesAndDarkensTheScreen
         group.drawFlags = c.flags;
         group.log.clear();
         const uint32_t before = s_->m_volumeDraws;
-        const size_t draws = Draws([] { CShadowMap::EndPass(5); });
+        dc_->immediate->enable_call_log(true);
+        dc_->immediate->clear_call_log();
+        CShadowMap::EndPass(5);
+        const size_t draws = Calls("draw");
         EXPECT_EQ(group.log, c.log);
         EXPECT_EQ(s_->m_volumeDraws - before, uint32_t(c.screenDraws));
         EXPECT_EQ(draws, c.screenDraws) << "no volume meshes are drawn by the fakes: only the screen triangle counts";
+        EXPECT_EQ(Calls("begin"), c.screenDraws) << "the screen triangle is drawn inside the coverage query";
+        EXPECT_EQ(Calls("end"), c.screenDraws);
+        dc_->immediate->enable_call_log(false);
         EXPECT_EQ(c_->depth_stencil_key & 0x80, 0u) << "the stencil is off again";
         EXPECT_EQ(c_->blend_key & 0xF0u, 0xF0u) << "all colour writes are on again";
     }
