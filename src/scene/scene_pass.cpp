@@ -151,6 +151,22 @@ void SceneSetMeshParam(uint32_t word) {
     c->dirty |= 1u << vqd::kDirtyDrawParams;
 }
 
+void SceneBindPixelTexture(uint32_t slot, int32_t id) {
+    vqd::render_context* c = scene_passes::Context();
+    if (c == nullptr || slot >= 16) return;
+    c->ps_textures[slot] = id >= 0 ? uint32_t(id) + 1 : 0;
+    c->ps_sampler_words[slot] = vqd::gs_texture_sampler_word(id >= 0 ? id : 0);
+    c->dirty |= 1ull << (vqd::kDirtyPixelTexture0 + slot);
+}
+
+void SceneSetTextureAddressU(int32_t texture, int32_t mode) {
+    if (texture < 0) return;
+    const uint16_t before = vqd::gs_texture_sampler_word(texture);
+    vqd::gs_set_texture_address(texture, mode, mode, mode);
+    const uint16_t u = vqd::gs_texture_sampler_word(texture) & 0x38;  // the u bits of the sampler word
+    vqd::gs_set_texture_sampler_word(texture, static_cast<uint16_t>((before & ~0x38u) | u));
+}
+
 void SceneSetCullIndex(uint32_t index) {
     vqd::render_context* c = scene_passes::Context();
     if (c == nullptr || index > 3) return;
@@ -339,11 +355,7 @@ void CSceneReflection::Render() {
     const int32_t texture = CRenderTarget::GetTextureId(9);
     if (texture >= 0) {
         vqd::gs_set_texture_filter(texture, 1);
-        // Address mode 0 on u only: v and w keep theirs.
-        const uint16_t before = vqd::gs_texture_sampler_word(texture);
-        vqd::gs_set_texture_address(texture, 0, 0, 0);
-        const uint16_t u = vqd::gs_texture_sampler_word(texture) & 0x38;
-        vqd::gs_set_texture_sampler_word(texture, static_cast<uint16_t>((before & ~0x38u) | u));
+        SceneSetTextureAddressU(texture, 0);
     }
     CRenderTarget::SetTexture(9, 12);
 }

@@ -55,6 +55,10 @@ inline void (*g_UmbrellaGlareEndStep)() = nullptr;
 
 // The mesh parameter word of the draw parameters (7 for the passes of shader variant 1, else 0).
 void SceneSetMeshParam(uint32_t word);
+// A texture id (-1 none) on a pixel texture slot of the calling thread's render state.
+void SceneBindPixelTexture(uint32_t slot, int32_t id);
+// The address mode of a texture's u coordinate alone; v and w keep theirs.
+void SceneSetTextureAddressU(int32_t texture, int32_t mode);
 // The cull-mode index of the render state (0 the default, 2 no culling) under the current cull-flip flag.
 void SceneSetCullIndex(uint32_t index);
 // The cull-flip flag (mirrored drawing swaps front and back faces); the cull mode is recomputed.

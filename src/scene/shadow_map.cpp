@@ -85,19 +85,13 @@ void mul44(const float* a, const float* b, float* out) {
     std::memcpy(out, r, sizeof r);
 }
 
-// The second draw-parameter word and the mesh parameter word of the calling thread.
+// The second draw-parameter word of the calling thread.
 void set_param_bit(uint32_t bit, bool on) {
     vqd::render_context* c = ctx();
     if (c == nullptr) return;
     const uint32_t before = c->draw_params[1];
     c->draw_params[1] = on ? (before | bit) : (before & ~bit);
     if (c->draw_params[1] != before) c->dirty |= 1u << vqd::kDirtyDrawParams;
-}
-void set_mesh_param(uint32_t word) {
-    vqd::render_context* c = ctx();
-    if (c == nullptr || c->draw_params[2] == word) return;
-    c->draw_params[2] = word;
-    c->dirty |= 1u << vqd::kDirtyDrawParams;
 }
 // Colour write mask (RGBA bits 0-3 as red 1, green 2, blue 4, alpha 8) in the blend key.
 void set_colour_writes(uint32_t mask) {
@@ -115,14 +109,6 @@ void set_solid_fill() {
 }
 void set_reversed_depth(uint8_t on) {
     if (vqd::render_context* c = ctx()) c->reversed_depth = on;
-}
-// A texture id (-1 none) on a pixel texture slot of the calling thread.
-void bind_ps_texture(uint32_t slot, int32_t id) {
-    vqd::render_context* c = ctx();
-    if (c == nullptr || slot >= 16) return;
-    c->ps_textures[slot] = id >= 0 ? uint32_t(id) + 1 : 0;
-    c->ps_sampler_words[slot] = vqd::gs_texture_sampler_word(id >= 0 ? id : 0);
-    c->dirty |= 1ull << (vqd::kDirtyPixelTexture0 + slot);
 }
 void set_shaders(int32_t vertex, int32_t pixel) {
     vqd::render_context* c = ctx();
@@ -493,7 +479,7 @@ void CShadowMap::SetReceive(uint32_t slot, int32_t on) {
     }
     set_param_bit(kReceiveBit, true);
     CRenderTarget::SetTextureFilter(kScreenShadowTarget, 0);
-    bind_ps_texture(kScreenShadowSlot, CRenderTarget::GetTextureId(kScreenShadowTarget));
+    SceneBindPixelTexture(kScreenShadowSlot, CRenderTarget::GetTextureId(kScreenShadowTarget));
     CRenderTarget::SetTextureFilter(kScreenShadowTarget, 1);
 }
 
@@ -586,7 +572,7 @@ int32_t CShadowMap::SetUpLayer(int32_t layer) {
     vqd::gs_set_projection_matrix(&fitter->light_projection[0][0]);
     vqd::gs_set_blend_mode(0);
     vqd::gs_set_depth_mode(0);
-    set_mesh_param(0);
+    SceneSetMeshParam(0);
     set_solid_fill();
     SceneSetCullIndex(0);
     set_colour_writes(0);
@@ -686,7 +672,7 @@ void CShadowMap::BindScreenShadow() {
             vqd::gs_set_user_matrix(uint32_t(3 - i), m);
         }
         if (m_layerDepth[i] >= 0) vqd::gs_set_texture_filter(m_layerDepth[i], 1);
-        bind_ps_texture(kLayerPixelSlot + uint32_t(i), m_layerDepth[i]);
+        SceneBindPixelTexture(kLayerPixelSlot + uint32_t(i), m_layerDepth[i]);
         vqd::gs_set_sampler_border_color(kLayerPixelSlot + uint32_t(i), 0xFFFFFFFF);
     }
     m_screenShadowActive[0] = 1;
@@ -697,14 +683,14 @@ void CShadowMap::BindScreenShadow() {
 void CShadowMap::EndScreenShadow(int32_t pass) {
     using namespace shadow_map_impl;
     m_screenShadowActive[0] = 0;
-    set_mesh_param(0);
+    SceneSetMeshParam(0);
     if (pass == 5) DrawStageVolumes();
     CRenderTarget::ResolveTo(kScreenShadowTarget);
     if (m_mode == 0) return;
     if (m_mode == 2) {
         CRenderTarget::Select(kReducedTarget);
         CRenderTarget::SetTexture(kScreenShadowTarget, 0);
-        bind_ps_texture(0, CRenderTarget::GetTextureId(kScreenShadowTarget));
+        SceneBindPixelTexture(0, CRenderTarget::GetTextureId(kScreenShadowTarget));
         set_shaders(vqd::kSys2dVertexShader, ps_handle(slots().copyPixel));
         draw_screen_triangle(0.0f);
     }
@@ -726,7 +712,7 @@ void CShadowMap::Blur() {
     float spread = 1.0f;
     if (g_pLightManager != nullptr && g_pLightManager->stageShadowAlbedo != 0.0f) spread = g_pLightManager->stageShadowAlbedo;
     if (m_mode == 2) {
-        bind_ps_texture(1, CRenderTarget::GetTextureId(kReducedTarget));
+        SceneBindPixelTexture(1, CRenderTarget::GetTextureId(kReducedTarget));
         set_param_bit(kReceiveBit, true);
     }
     const float w3 = std::max(CRenderTarget::GetWidth(kScreenShadowTarget), 1.0f);
@@ -737,11 +723,11 @@ void CShadowMap::Blur() {
     const float vertical[4] = {0.0f, spread / h3, 1.0f / w17, 1.0f / h17};
     if (c != nullptr) vqd::gs_write_vs_registers(c, 224, horizontal, 1);
     CRenderTarget::Select(kBlurTarget);
-    bind_ps_texture(0, CRenderTarget::GetTextureId(kScreenShadowTarget));
+    SceneBindPixelTexture(0, CRenderTarget::GetTextureId(kScreenShadowTarget));
     draw_screen_triangle(0.0f);
     if (c != nullptr) vqd::gs_write_vs_registers(c, 224, vertical, 1);
     CRenderTarget::Select(kScreenShadowTarget);
-    bind_ps_texture(0, CRenderTarget::GetTextureId(kBlurTarget));
+    SceneBindPixelTexture(0, CRenderTarget::GetTextureId(kBlurTarget));
     draw_screen_triangle(0.0f);
     set_param_bit(kReceiveBit, false);
     CRenderTarget::SetTextureFilter(kScreenShadowTarget, 1);
@@ -756,7 +742,7 @@ void CShadowMap::ApplyStateForSlot(uint32_t slot) {
     if (m_projectorTexture != 0) {
         m_projectorOn = 1;
         vqd::gs_set_user_matrix(1, &m_projectorMatrix[0][0]);
-        bind_ps_texture(kProjectorPixelSlot, m_projectorTexture - 1);
+        SceneBindPixelTexture(kProjectorPixelSlot, m_projectorTexture - 1);
     } else {
         m_projectorOn = 0;
     }
@@ -775,7 +761,7 @@ void CShadowMap::ApplyStateForSlot(uint32_t slot) {
         const float reg[4] = {scale, scale, 0.0f, 0.0f};
         vqd::gs_write_vs_registers(c, 224, reg, 1);
     }
-    if (m_screenShadowActive[slot] != 0) set_mesh_param(flag == 1 ? 7u : 0u);
+    if (m_screenShadowActive[slot] != 0) SceneSetMeshParam(flag == 1 ? 7u : 0u);
 }
 
 void CShadowMap::ApplyState() {

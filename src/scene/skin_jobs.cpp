@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "engine/gs/gs_matrix.h"
 #include "engine/model/model_instance.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/job.h"
@@ -20,16 +21,6 @@ struct List {
 };
 List g_list;
 
-// out = a x b (row vectors, 4x4).
-void Multiply(const float* a, const float* b, float* out) {
-    float r[16];
-    for (int i = 0; i < 4; ++i)
-        for (int k = 0; k < 4; ++k)
-            r[i * 4 + k] = a[i * 4 + 0] * b[0 * 4 + k] + a[i * 4 + 1] * b[1 * 4 + k] + a[i * 4 + 2] * b[2 * 4 + k] +
-                           a[i * 4 + 3] * b[3 * 4 + k];
-    std::memcpy(out, r, sizeof r);
-}
-
 struct PaletteWork {
     float world[16];
     float* output;
@@ -43,13 +34,14 @@ struct PaletteWork {
 void ComputeSkinPalette(const float* world, float* output, const float* nodeSource, const vqd::cgs_model* model) {
     using namespace skin_jobs;
     if (model == nullptr || output == nullptr || nodeSource == nullptr) return;
+    const vqd::gs_mat4 w = vqd::gs_mat4_load(world);
     for (uint32_t n = 0; n < model->node_count; ++n) {
-        float m[16];
-        Multiply(nodeSource + size_t(n) * 16, world, m);
-        if (model->bone_matrices != nullptr && n < model->bone_matrix_count) Multiply(&model->bone_matrices[n][0][0], m, m);
+        vqd::gs_mat4 m = vqd::gs_mat4_mul(vqd::gs_mat4_load(nodeSource + size_t(n) * 16), w);
+        if (model->bone_matrices != nullptr && n < model->bone_matrix_count)
+            m = vqd::gs_mat4_mul(vqd::gs_mat4_load(&model->bone_matrices[n][0][0]), m);
         float* rows = output + size_t(n) * 12;
         for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 4; ++c) rows[r * 4 + c] = m[c * 4 + r];
+            for (int c = 0; c < 4; ++c) rows[r * 4 + c] = m.m[c][r];
     }
 }
 

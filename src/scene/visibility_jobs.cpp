@@ -468,13 +468,7 @@ void PoseMatrixJob(float* output, const vqd::cgs_local_pose* pose, const vqd::cg
         const float* t = pose[n].translation;
         for (int a = 0; a < 3; ++a)
             current.m[3][a] += t[0] * current.m[0][a] + t[1] * current.m[1][a] + t[2] * current.m[2][a];
-        float r[4][4];
-        vqd::MatrixFromQuat(r, pose[n].rotation);
-        float rotated[3][4];
-        for (int i = 0; i < 3; ++i)
-            for (int k = 0; k < 4; ++k)
-                rotated[i][k] = r[i][0] * current.m[0][k] + r[i][1] * current.m[1][k] + r[i][2] * current.m[2][k];
-        std::memcpy(current.m, rotated, sizeof rotated);
+        vqd::MatrixRotateByQuat(current.m, current.m, pose[n].rotation);
         if (int32_t(n) == scaledNode)
             for (int i = 0; i < 3; ++i)
                 for (int k = 0; k < 4; ++k) current.m[i][k] *= scale;

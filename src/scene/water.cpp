@@ -45,23 +45,6 @@ State g_water;
 
 vqd::render_context* Context() { return vqd::gs_current_render_context(); }
 
-// Address mode of u alone: v and w keep theirs.
-void SetAddressU(int32_t texture, int32_t mode) {
-    if (texture < 0) return;
-    const uint16_t before = vqd::gs_texture_sampler_word(texture);
-    vqd::gs_set_texture_address(texture, mode, mode, mode);
-    const uint16_t u = vqd::gs_texture_sampler_word(texture) & 0x38;
-    vqd::gs_set_texture_sampler_word(texture, static_cast<uint16_t>((before & ~0x38u) | u));
-}
-
-void BindPixelTexture(uint32_t slot, int32_t id) {
-    vqd::render_context* c = Context();
-    if (c == nullptr || slot >= 16) return;
-    c->ps_textures[slot] = id >= 0 ? uint32_t(id) + 1 : 0;
-    c->ps_sampler_words[slot] = vqd::gs_texture_sampler_word(id >= 0 ? id : 0);
-    c->dirty |= 1ull << (vqd::kDirtyPixelTexture0 + slot);
-}
-
 // The vertex and pixel stages of a shader-set effect.
 void SetEffect(uint32_t slot) {
     vqd::render_context* c = Context();
@@ -213,7 +196,7 @@ void WaterState::BindReflectionTexture() {
     using namespace water_state;
     if (g_water.reflection == nullptr) return;
     CRenderTarget::SetTextureFilter(9, 1);
-    BindPixelTexture(10, CRenderTarget::GetTextureId(9));
+    SceneBindPixelTexture(10, CRenderTarget::GetTextureId(9));
     const float scale[4] = {g_water.areaSize * 0.01f, g_water.areaSize * 0.02f, 0.0f, 0.0f};
     if (vqd::render_context* c = Context()) vqd::gs_write_ps_registers(c, 209, scale, 1);
 }
@@ -239,7 +222,7 @@ void WaterState::BindRefractionTexture() {
     if (g_water.surface == nullptr) return;
     CRenderTarget::Copy(CRenderTarget::GetCurrent(), 11, 1, 0);
     CRenderTarget::SetTextureFilter(11, 1);
-    BindPixelTexture(9, CRenderTarget::GetTextureId(11));
+    SceneBindPixelTexture(9, CRenderTarget::GetTextureId(11));
 }
 
 void WaterState::Reset() {
@@ -345,10 +328,10 @@ void CRippleManager::Step() {
         vqd::gs_set_blend_mode(0);
         CRenderTarget::Select(13);
         CRenderTarget::Select(11);
-        SetAddressU(TextureId(m, cur), 1);
+        SceneSetTextureAddressU(TextureId(m, cur), 1);
         vqd::gs_bind_render_target(TextureId(m, cur), 0);
-        BindPixelTexture(0, TextureId(m, cur + 2));
-        BindPixelTexture(1, TextureId(m, cur + 1));
+        SceneBindPixelTexture(0, TextureId(m, cur + 2));
+        SceneBindPixelTexture(1, TextureId(m, cur + 1));
         // The two earlier fields were written at other centres: their offsets, and the wave scroll.
         const float* p = m->m_centres[(cur + 2) % 3];
         const float* q = m->m_centres[(cur + 1) % 3];
@@ -440,9 +423,9 @@ void CRippleManager::BindHeightTexture() {
     const float reg[4] = {c[0], c[2], g_water.areaSize != 0.0f ? 1.0f / g_water.areaSize : 0.0f, 0.0f};
     if (vqd::render_context* ctx = Context()) vqd::gs_write_vs_registers(ctx, 224, reg, 1);
     const int32_t texture = TextureId(m, m->m_current);
-    SetAddressU(texture, 2);
+    SceneSetTextureAddressU(texture, 2);
     vqd::gs_set_sampler_border_color(8, 0xFF000000);
-    BindPixelTexture(8, texture);
+    SceneBindPixelTexture(8, texture);
 }
 
 int32_t CRippleManager::GetHeightTexture() {
