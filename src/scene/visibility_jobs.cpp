@@ -185,6 +185,13 @@ struct PartWork {
 }  // namespace vis_kernels
 }  // namespace
 
+void CullingSetView(const float (*view)[4], float farDistance) {
+    OccluderSet::Rebuild(view);
+    float limit = -farDistance;
+    if (g_pPackedView != nullptr) limit = std::fmax(limit, g_pPackedView->farDepth[0]);
+    g_CullFarLimit = limit;
+}
+
 uint32_t CullSpheresJobs(uint8_t* flags, int32_t* depths, const float (*spheres)[4], uint32_t count,
                          const float (*model)[4]) {
     using namespace vis_kernels;

@@ -12,6 +12,9 @@ constexpr float kMinScreenSize = 0.012f;
 // The far limit of the kernels: the nearer of minus the camera's far distance and the packed far depth,
 // stored by the camera's view set-up after it rebuilt the occluders.
 inline float g_CullFarLimit = -1.0e30f;
+// The camera's view set-up, after the view volume: rebuilds the occluder set for the view and stores the
+// far limit (the nearer of minus the far distance and the packed far depth).
+void CullingSetView(const float (*view)[4], float farDistance);
 
 // Spheres are (x, y, z, radius), 16 bytes. One job per 128 spheres (the last takes the rest); flags get 1
 // or 0, depths of visible spheres get the view z of the centre plus the radius (float bits). Returns the

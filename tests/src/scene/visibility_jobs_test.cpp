@@ -241,3 +241,19 @@ TEST(PoseMatrixTest, NodesChainTheirTranslationAndRotationAndPopBackToTheParent)
     EXPECT_NEAR(out[2][12], 5.0f, 1e-6f) << "after the pop node 2 starts from the identity again";
     EXPECT_NEAR(out[2][13], 0.0f, 1e-6f);
 }
+
+TEST_F(KernelTest, TheViewSetUpRebuildsTheOccludersAndKeepsTheNearerFarLimit) {
+    const float view[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, -5, 1}};
+    struct Case {
+        float far;
+        float want;
+    };
+    const Case cases[] = {{500.0f, -500.0f}, {2000.0f, -1000.0f}};  // the volume's far depth is -1000
+    for (const Case& c : cases) {
+        CullingSetView(view, c.far);
+        EXPECT_EQ(g_CullFarLimit, c.want) << c.far;
+        EXPECT_EQ(g_pPackedView->view[3][2], -5.0f) << "the packed view is the new one";
+    }
+    g_CullFarLimit = -1000.0f;
+}
+
