@@ -15,6 +15,7 @@
 #include "src/scene/draw_node.h"
 #include "src/scene/scene_frame.h"
 #include "src/scene/scene_pass.h"
+#include "src/scene/skin_jobs.h"
 #include "src/stage/post_effect.h"
 
 CActionManager* g_pActionManager = nullptr;
@@ -64,6 +65,8 @@ struct PassRange {
 }  // namespace
 
 CActionManager::CActionManager() : m_updateList(), m_destroyQueue(), m_visibleList(), m_drawList(), m_callbacks() {
+    ClearSkinJobs();
+    ResetSkinJobCounter();
     for (int32_t pass = 0; pass < kScenePassCount; ++pass) {
         m_scenePasses[pass] = MakeScenePass(pass);
         m_passLists[pass].count = 0;
@@ -97,6 +100,8 @@ CActionManager::CActionManager() : m_updateList(), m_destroyQueue(), m_visibleLi
 
 CActionManager::~CActionManager() {
     ResetFrameJobCounters();
+    ClearSkinJobs();
+    ResetSkinJobCounter();
     for (CSceneBase*& pass : m_scenePasses) {
         delete pass;
         pass = nullptr;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/gs/target_packets.h"
+
 class CScreenEffect {
 public:
     virtual ~CScreenEffect() = default;
@@ -31,11 +33,15 @@ public:
     int32_t m_startedKind = -1;
     uint8_t m_startedBlock[kScreenEffectBlockSize] = {};
     int32_t m_resetKind = -1;
-    // The scene passes' steps: the glare set-up before pass 13 (0 when there is nothing to glare) and its
-    // composition after it, the anti-aliasing packet before pass 21 and the sharpening packet after it,
-    // and the layers drawn over the 2-D composition. Minimal for now: each is counted and the layers
-    // logged; nothing is drawn or recorded.
-    virtual int32_t SetupGlare() { return ++m_glareSetups, 1; }
+    // The scene passes' steps: the glare set-up before pass 13 (0 when there is nothing to glare; else the
+    // bound glare target starts opaque black) and its composition after it, the anti-aliasing packet before
+    // pass 21 and the sharpening packet after it, and the layers drawn over the 2-D composition. Minimal
+    // for now: each is counted and the layers logged; only the glare target's clear is recorded.
+    virtual int32_t SetupGlare() {
+        ++m_glareSetups;
+        vqd::gs_clear(1, 0xFF000000);
+        return 1;
+    }
     virtual void ComposeGlare() { ++m_glareCompositions; }
     virtual void RecordAntiAliasing() { ++m_antiAliasings; }
     virtual void RecordSharpening() { ++m_sharpenings; }
