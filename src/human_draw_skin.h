@@ -20,6 +20,8 @@ void BeginSkinJobs();
 void EndSkinJobs();
 // Clears the previous batch count and the open flag.
 void ClearSkinJobs();
+// At the frame close, after every job has finished: the counter starts again.
+void ResetSkinJobCounter();
 // Computes the palette of a part: for each of the model's bones, the first three rows of the transpose of
 // B x N x W (B the bone's inverse bind matrix when the model has one, N the bone's matrix of the source,
 // W the world matrix), 48 bytes per bone.

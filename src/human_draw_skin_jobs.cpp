@@ -47,6 +47,8 @@ void ClearSkinJobs() {
     human_draw_skin_jobs::g_open = false;
 }
 
+void ResetSkinJobCounter() { human_draw_skin_jobs::g_issued.store(0, std::memory_order_relaxed); }
+
 int32_t SkinJobsIssued() {
     const int32_t n = human_draw_skin_jobs::g_issued.load(std::memory_order_relaxed);
     return n < kSkinJobCapacity ? n : kSkinJobCapacity;

@@ -15,7 +15,7 @@
 #include "src/scene/draw_node.h"
 #include "src/scene/scene_frame.h"
 #include "src/scene/scene_pass.h"
-#include "src/scene/skin_jobs.h"
+#include "src/human_draw_skin.h"
 #include "src/stage/post_effect.h"
 
 CActionManager* g_pActionManager = nullptr;

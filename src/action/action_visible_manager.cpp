@@ -12,7 +12,6 @@
 #include "src/motion/motion_manager.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/scene_frame.h"
-#include "src/scene/skin_jobs.h"
 #include "src/stage/stage_action.h"
 
 uint8_t g_HumansReady = 0;
@@ -108,13 +107,10 @@ void CActionVisibleManager::PostUpdate() {
             forced = true;
         }
     }
-    ClearSkinJobs();
-    BeginSkinJobs();
     for (Human* h = LiveHumanList.first; h != nullptr; h = h->m_nextLive) {
         h->PrepareDraw(c, v);
         h->UpdateHeldObjects();
     }
-    EndSkinJobs();
     if (forced) f->m_drawOverride = savedOverride;
 
     if (auto* motion = dynamic_cast<MotionManager*>(GetActionById(kVisibleMotionManagerId))) motion->EvaluateAndFinish();

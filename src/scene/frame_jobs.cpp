@@ -9,7 +9,7 @@
 #include "engine/system/job.h"
 #include "src/scene/pickup_batch.h"
 #include "src/scene/segment_casts.h"
-#include "src/scene/skin_jobs.h"
+#include "src/human_draw_skin.h"
 
 namespace {
 namespace frame_task_table {
