@@ -8,10 +8,14 @@
 #include "src/file/file_human_common.h"
 #include "src/file/file_human_mesh.h"
 #include "engine/gs/gs_context.h"
+#include "engine/gs/matrix_stack_heap.h"
+#include "engine/gs/render_context.h"
 #include "engine/gs/name_table.h"
 #include "engine/gs/texture_handle.h"
 #include "engine/model/model_instance.h"
 #include "src/fighter/name_key.h"
+#include "src/human_draw_hostess.h"
+#include "src/scene/culling.h"
 
 const char* g_HumanFolders[kHumanFolderCount] = {"data/chara/adv/",  "data/chara/auth/", "data/chara/old/",
                                                  "data/chara/body/", "data/chara/face/", "data/chara/accessory/"};
@@ -32,6 +36,18 @@ constexpr uint32_t kBuckets = 1024;
 human_draw::CHumanMeshContainer* g_containerBuckets[kBuckets] = {};
 human_draw::CHumanColor* g_colourBuckets[kBuckets] = {};
 constexpr const char* kSource = "src/mesh_human";
+
+// Whether a texture name key is one of the eleven texture keys of any hostess entry: those textures are
+// chosen by the hostess's own selections, so a colour variant never replaces them.
+bool IsHostessTextureKey(const uint8_t key[32]) {
+    for (int32_t h = 0; h < kHostessCount; ++h) {
+        const HostessParam& p = GetHostessParam(h);
+        for (const auto& texture : p.textures)
+            if (std::memcmp(texture, key, 32) == 0) return true;
+        if (std::memcmp(p.spareKey, key, 32) == 0) return true;
+    }
+    return false;
+}
 
 uint32_t BucketOf(const uint8_t key[32]) { return uint32_t(key[0] | key[1] << 8) & (kBuckets - 1); }
 
@@ -171,7 +187,7 @@ void CHumanColor::Update(const vqd::cgs_model* model) {
     for (uint32_t i = 0; i < textureCount; ++i) {
         const vqd::gs_name_key& k = model->texture_keys[i];
         int32_t id = -1;
-        if (colour != 0) {
+        if (colour != 0 && !human_caches::IsHostessTextureKey(k.bytes)) {
             char name[31];
             std::memcpy(name, k.bytes + 2, 30);
             name[30] = 0;
@@ -386,4 +402,22 @@ void HumanCommonShutdown() {
 
 bool HumanBoneArchiveReady() {
     return g_HumanCommonFiles.bones == nullptr || g_HumanCommonFiles.bones->IsLoaded();
+}
+
+int32_t HumanSphereVisible(const float* sphere, float* depth) {
+    // The centre goes through the thread's current transform; a uniform placement keeps the radius.
+    float centre[4] = {sphere[0], sphere[1], sphere[2], 1.0f};
+    if (const vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack(); stack != nullptr && stack->top != nullptr) {
+        const float* m = stack->top;
+        for (int c = 0; c < 3; ++c) centre[c] = sphere[0] * m[c] + sphere[1] * m[4 + c] + sphere[2] * m[8 + c] + m[12 + c];
+    }
+    float view[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    if (const vqd::render_context* c = vqd::gs_current_render_context())
+        std::memcpy(view, c->transform.view.m, sizeof view);
+    if (g_pCullingFOV == nullptr) {
+        // Without a view volume nothing is culled; the depth is still the centre's view z.
+        if (depth != nullptr) *depth = centre[0] * view[0][2] + centre[1] * view[1][2] + centre[2] * view[2][2] + view[3][2];
+        return 1;
+    }
+    return g_pCullingFOV->IsSphereVisible(depth, centre, sphere[3], view);
 }

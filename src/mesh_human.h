@@ -228,6 +228,11 @@ int32_t HumanTextureMode(uint32_t flags, int32_t kind);
 // to itself; else an allocation the caller frees.
 uint8_t* HumanNodeRemap(const vqd::cgs_model* part, const vqd::cgs_model* base);
 
+// Whether a human's bounding sphere (centre x, y, z, radius, as its record keeps them) may be seen: the
+// centre placed by the top of the thread's matrix stack, the radius as it is, tested against the view
+// volume through the thread's camera view. The centre's view depth goes to depth (when not null).
+int32_t HumanSphereVisible(const float* sphere, float* depth);
+
 struct HumanCacheFlags {
     uint8_t containerDefer = 0;
     uint8_t containerPending = 0;

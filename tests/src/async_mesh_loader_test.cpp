@@ -15,6 +15,7 @@
 #include "platform/gpu/control.h"
 #include "src/mesh.h"
 #include "tests/engine/gs/gs_small_config.h"
+#include "tests/src/mesh_fixture.h"
 #include "tests/support/file_system_fixture.h"
 #include "tests/support/gmd_writer.h"
 #include "tests/support/temp_dir.h"
@@ -88,6 +89,7 @@ protected:
     }
     void TearDown() override {
         AsyncMeshLoaderDestroy();
+        mesh_fixture::ProcessRenderReleases();
         // A cancelled texture read finishes its buffer's teardown on a reader thread, through the graphics
         // allocator: the reader threads stop before the graphics layer. The file system owns the installed
         // access and a reader may still close a file through a held one, so the saved access goes back first
@@ -168,6 +170,9 @@ TEST_F(AsyncMeshLoaderTest, AResidentModelGivesTheClientAMeshOverIt) {
     EXPECT_EQ(AsyncMeshLoader()->current, nullptr);
     delete a.mesh;
     a.mesh = nullptr;
+    // The mesh's model reference goes after the frame that may still draw with it.
+    EXPECT_EQ(resident->reference_count, 3);
+    mesh_fixture::ProcessRenderReleases();
     vqd::mesh_loader_cancel(AsyncMeshLoader()->loader);
     AsyncMeshLoaderDestroy();  // the engine loader's finished reference goes with it
     EXPECT_EQ(resident->reference_count, 1);

@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/transform_state.h"
 #include "engine/system/job.h"
 #include "src/scene/culling.h"
 #include "src/scene/frame_jobs.h"
 #include "src/scene/occlusion.h"
 #include "src/scene/visibility_jobs.h"
+#include "src/mesh_human.h"
 #include "tests/src/mesh_fixture.h"
 
 namespace {
@@ -144,6 +146,46 @@ TEST_F(MeshCulling, DestroyingAMeshWaitsForItsPendingCullingJob) {
         EXPECT_NE(mesh->cullTicket, 0);
         delete mesh;  // under ASan a job still writing would be caught here
     }
+}
+
+// A human's sphere is placed by the thread's current transform before the view test; its radius is kept,
+// so a sphere just beside the view is seen only when its radius reaches in.
+TEST_F(MeshCulling, HumanSpheresArePlacedByTheStackTopAndTestedWithTheirRadius) {
+    const bool ownStacks = vqd::gs_current_matrix_stack() == nullptr;
+    if (ownStacks) {
+        ASSERT_EQ(vqd::gs_create_matrix_stacks(8), 0);
+    }
+    vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    struct Case {
+        float sphere[4];
+        float moveZ;  // translation of the stack top along z
+        int32_t visible;
+        float depth;
+    };
+    const Case kCases[] = {
+        {{0, 0, -10, 1}, 0, 1, -10},
+        {{0, 0, -10, 1}, 20, 0, 10},     // moved behind the eye
+        {{0, 0, 10, 1}, -20, 1, -10},    // moved in front of it
+        {{14, 0, -10, 1}, 0, 0, -10},    // 90 degrees: x beyond 10 + radius x 1.41 is outside
+        {{14, 0, -10, 4}, 0, 1, -10},    // the same centre with a radius that reaches into the view
+    };
+    for (const Case& k : kCases) {
+        stack->load_identity();
+        stack->top[14] = k.moveZ;
+        float depth = 0;
+        EXPECT_EQ(HumanSphereVisible(k.sphere, &depth), k.visible) << k.sphere[0] << " " << k.moveZ;
+        EXPECT_FLOAT_EQ(depth, k.depth) << k.sphere[0] << " " << k.moveZ;
+    }
+    stack->load_identity();
+    const float sphere[4] = {0, 0, -10, 1};
+    EXPECT_EQ(HumanSphereVisible(sphere, nullptr), 1);  // the depth is optional
+    g_pCullingFOV = nullptr;
+    const float behind[4] = {0, 0, 10, 1};
+    float depth = 0;
+    EXPECT_EQ(HumanSphereVisible(behind, &depth), 1);  // no view volume: nothing is culled
+    EXPECT_FLOAT_EQ(depth, 10.0f);
+    if (ownStacks) vqd::gs_destroy_matrix_stacks();
 }
 
 }  // namespace mesh_cull_test

@@ -12,6 +12,7 @@
 #include "engine/gs/effect_file.h"
 #include "engine/gs/gs_init.h"
 #include "engine/gs/gs_model_draw.h"
+#include "engine/gs/render_release_queue.h"
 #include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
 #include "engine/system/handle.h"
@@ -76,6 +77,15 @@ struct ModelBuilder {
     }
 };
 
+// What the render thread does after a frame: drops the references given up during it (a destroyed mesh
+// hands its model over this way).
+inline void ProcessRenderReleases() {
+    while (vqd::render_release_queue_count() != 0) {
+        vqd::render_release_queue_hand_over();
+        vqd::gs_process_deferred_releases();
+    }
+}
+
 class MeshGraphics : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -89,6 +99,7 @@ protected:
         vqd::gs_thread_draw_record() = vqd::gs_model_draw_record{};
     }
     void TearDown() override {
+        ProcessRenderReleases();
         vqd::gs_render_state() = vqd::gs_render_state_block{};
         vqd::gs_shutdown();
         vqd::handle_table_release();

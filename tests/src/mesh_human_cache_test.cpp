@@ -130,6 +130,33 @@ TEST_F(HumanCaches, AppliedColoursUseTheColouredTexturesWhereTheyExist) {
     ReleaseModelHandle(handle);
 }
 
+// The hostesses' own textures (a custom hostess's mouth here) are chosen by her selections: a colour never
+// swaps them for their coloured variants, while the part's other textures are coloured as usual.
+TEST_F(HumanCaches, AppliedColoursLeaveTheHostessTexturesUncoloured) {
+    ModelBuilder b;
+    b.Material("s_b1d");
+    b.spec.textures = {"c_body_di", "c_ac_com_mouth_di"};
+    const int32_t handle = Build(b.spec);
+    ASSERT_GT(handle, 0);
+    vqd::cgs_model* model = vqd::gs_model_from_handle(uint32_t(handle));
+    const std::string dds = Dds();
+    const int32_t body = HumanCreateTexture(dds.data(), uint32_t(dds.size()), "c_body_di_07");
+    const int32_t mouth = HumanCreateTexture(dds.data(), uint32_t(dds.size()), "c_ac_com_mouth_di_07");
+    ASSERT_GE(body, 0);
+    ASSERT_GE(mouth, 0);
+    const std::vector<uint8_t> part = Key("c_body");
+    human_draw::CHumanColor* c = HumanColorCreate(part.data(), 3, 7, 2, 2);
+    c->Update(model);
+    ASSERT_EQ(c->textureCount, 2u);
+    EXPECT_EQ(c->newHandles[0], uint32_t(body) + 1);
+    EXPECT_NE(c->newHandles[1], uint32_t(mouth) + 1);
+    EXPECT_EQ(c->newHandles[1], model->texture_handles[1]);
+    HumanColorRelease(c);
+    vqd::gs_release_texture(body);
+    vqd::gs_release_texture(mouth);
+    ReleaseModelHandle(handle);
+}
+
 TEST_F(HumanCaches, NodeRemapsAreMadeOnlyBetweenDifferentModelsWithOtherNodeOrders) {
     ModelBuilder a;
     a.Object("hip", {});
