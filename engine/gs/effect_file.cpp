@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/base/allocator.h"
+#include "engine/gs/constant_groups.h"
 #include "engine/gs/shader_stage.h"
 #include "engine/system/csl_buffer.h"
 #include "engine/gs/effect_handles.h"
@@ -135,7 +136,7 @@ uint64_t build_effect(cgs_effect* e, const uint8_t* b, size_t size) {
 
 }  // namespace
 
-uint64_t gs_create_effect(const void* image, size_t size) {
+uint64_t gs_create_effect_from_memory(const void* image, size_t size) {
     if (g_gs_context == nullptr || !is_effect_image(image, size)) return 0;
     const auto* b = static_cast<const uint8_t*>(image);
     gs_name_key key;
@@ -154,7 +155,12 @@ uint64_t gs_create_effect(const void* image, size_t size) {
     return handle;
 }
 
-uint64_t gs_create_effect_from_memory(const void* image, size_t size) { return gs_create_effect(image, size); }
+// The recording side's form: the effect's constant groups are entered too, so it can be drawn with at once.
+uint64_t gs_create_effect(const void* image, size_t size) {
+    const uint64_t handle = gs_create_effect_from_memory(image, size);
+    if (handle != 0) gs_register_shader_constants(handle);
+    return handle;
+}
 
 uint64_t gs_load_effect(const char* path) {
     if (g_gs_context == nullptr || path == nullptr) return 0;

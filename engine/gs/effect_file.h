@@ -45,6 +45,8 @@ struct gs_effect_stage_description {
 };
 
 // Creates, or finds by its name key, the effect of a "GSFX" image of size bytes; 0 when refused.
+// gs_create_effect (and gs_load_effect through it) also enters the effect's constant groups;
+// gs_create_effect_from_memory only creates.
 uint64_t gs_create_effect(const void* image, size_t size);
 uint64_t gs_create_effect_from_memory(const void* image, size_t size);
 uint64_t gs_load_effect(const char* path);

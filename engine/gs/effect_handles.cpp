@@ -2,7 +2,9 @@
 #include "engine/gs/effect_handles.h"
 
 #include "engine/base/avl_tree.h"
+#include "engine/gs/constant_groups.h"
 #include "engine/gs/effect_file.h"
+#include "engine/gs/shader_stage.h"
 #include "engine/gs/gs_context.h"
 #include "engine/system/lock_word.h"
 
@@ -76,5 +78,28 @@ void gs_effect_cache_forget(const cgs_effect* effect) {
 }
 
 uint32_t gs_effect_id_searches() { return effect_handles_impl::g_searches; }
+
+uint32_t gs_vertex_shader_add_ref(uint64_t handle) { return gs_add_vertex_shader_ref(handle); }
+uint32_t gs_pixel_shader_add_ref(uint64_t handle) { return gs_add_pixel_shader_ref(handle); }
+
+uint64_t gs_create_vertex_shader_from_container(const void* container, size_t size) {
+    const uint64_t handle = gs_create_vertex_shader(container, size, nullptr);
+    if (handle != 0) gs_register_shader_constants(handle);
+    return handle;
+}
+
+uint64_t gs_create_pixel_shader_from_container(const void* container, size_t size) {
+    const uint64_t handle = gs_create_pixel_shader(container, size, nullptr);
+    if (handle != 0) gs_register_shader_constants(handle);
+    return handle;
+}
+
+cgs_vertex_decl* gs_get_vertex_shader_input(uint64_t handle) {
+    gs_stage_lock_enter();
+    const cgs_shader_stage* s = gs_shader_stage_get(kGsStageVertex, gs_shader_stage_slot(kGsStageVertex, handle));
+    cgs_vertex_decl* declaration = s != nullptr ? static_cast<const cgs_vertex_shader*>(s)->declaration : nullptr;
+    gs_stage_lock_leave();
+    return declaration;
+}
 
 }  // namespace vqd

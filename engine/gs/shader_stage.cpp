@@ -2,10 +2,13 @@
 // kinds (magic, id table, tree, handle shift, device call, object size).
 #include "engine/gs/shader_stage.h"
 
+#include "engine/gs/constant_groups.h"
+
 #include <cstring>
 
 #include "engine/base/allocator.h"
 #include "engine/base/path.h"
+#include "engine/gs/constant_groups.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/input_layout.h"
 #include "engine/gs/vertex_semantic.h"
@@ -231,6 +234,9 @@ uint64_t load_stage(uint32_t kind, const char* path) {
     path_get_part(debug_name, sizeof debug_name, path, kPathBaseName);
     const uint64_t h = buffer->state == 1 ? create_locked(kind, buffer->data, buffer->size) : 0;
     csl_buffer_release(buffer);
+    // A loaded vertex or pixel shader is drawn with at once: its constant groups must be known. (The
+    // other kinds' handles put their slots where these two keep theirs.)
+    if (h != 0 && (kind == kGsStageVertex || kind == kGsStagePixel)) gs_register_shader_constants(h);
     return h;
 }
 
