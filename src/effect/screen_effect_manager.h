@@ -21,6 +21,8 @@ public:
     virtual void Update() {}
     virtual void Draw() {}
     virtual void LateStep() {}
+    // The colour grading over the final composite. Minimal for now: nothing is drawn.
+    virtual void DrawColorGrading() {}
     // Starts a screen-effect kind with its 48-byte parameter block (kind 1 is the blur). Minimal for now:
     // the kind and block are kept.
     virtual void Start(int32_t kind, const void* block) {

@@ -11,6 +11,9 @@
 #include "engine/gs/state_packets.h"
 #include "engine/gs/texture_handle.h"
 #include "engine/gs/transform_state.h"
+#include "port/letterbox.h"
+#include "src/effect/effect_file_manager.h"
+#include "src/effect/screen_effect_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/render_target/render_target.h"
 #include "src/save_data/system_data.h"
@@ -21,7 +24,8 @@ namespace {
 namespace render_target_draw {
 
 constexpr uint32_t kBrightnessOption = 7;
-constexpr int32_t kQuizMission = 217;
+constexpr int32_t kQuizMission = 217;  // the quiz mission's type code
+constexpr int32_t kColourLookupRow = 9;  // effect-file row of the colour-correction look-up texture
 
 vqd::render_context* ctx() { return vqd::gs_current_render_context(); }
 
@@ -157,8 +161,14 @@ void CRenderTarget::Copy(int32_t source, int32_t destination, int32_t mode, uint
 }
 
 void CRenderTarget::DrawPostEffect() {
-    // The screen-effect manager's own post chain would draw here once effects offer one; the plain copy of
-    // the main image is what the frame gets meanwhile.
+    // With the colour-correction look-up texture loaded the screen effects grade the picture themselves;
+    // otherwise the main image is copied as it is.
+    CScreenEffectManager* effects = GetScreenEffectManager();
+    const CEffectFileManager* files = GetEffectFileManager();
+    if (effects != nullptr && files != nullptr && files->IsLoaded(rtd::kColourLookupRow, 0)) {
+        effects->DrawColorGrading();
+        return;
+    }
     if (g_pRenderTarget == nullptr) return;
     rtd::bind_ps_texture(0, GetTextureId(kRenderTargetMain));
     g_pRenderTarget->m_textureId = kRenderTargetMain;
@@ -217,6 +227,8 @@ void CRenderTarget::DrawToDisplay(int32_t id) {
         vqd::gs_end_triangles();
     }
     vqd::gs_set_screen_rect(nullptr, 1);
+    // The shell's bars (letterbox or pillarbox) fade in over the composed picture when its shape needs them.
+    Brix::draw_letterbox_bars(0.0f, top, windowWidth, rows);
     vqd::gs_set_screen_rect(nullptr, 11);
     if (c != nullptr && (c->draw_params[1] & 8u) != 0) {
         c->draw_params[1] &= ~8u;

@@ -15,11 +15,15 @@
 #include "platform/gpu/device.h"
 #include "port/display_info_request.h"
 #include "port/graphics_settings.h"
+#include "port/letterbox.h"
+#include "src/effect/effect_file_manager.h"
+#include "src/effect/screen_effect_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/render_target/render_target.h"
 #include "src/save_data/system_data.h"
 #include "src/scene/render_target_table.h"
 #include "tests/engine/gs/render_fixture.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -109,6 +113,108 @@ TEST_F(RenderTargetDraws, DisplayBrightnessFollowsOptionSeven) {
     g_pSystemData = nullptr;
     CRenderTarget::DrawToDisplay(2);
     EXPECT_FLOAT_EQ(c_->ps_registers[208].v[1], 0.25f);  // no system data: option 0
+}
+
+// The colour grading of the screen effects replaces the plain copy only while both managers exist and the
+// colour-correction look-up texture (effect-file row 9, column 0) is loaded.
+class FakeEffectFiles : public CEffectFileManager {
+public:
+    bool IsLoaded(int32_t row, int32_t column) const override { return row == loadedRow && column == 0; }
+    int32_t loadedRow = -1;
+};
+class FakeScreenEffects : public CScreenEffectManager {
+public:
+    void DrawColorGrading() override { ++graded; }
+    int graded = 0;
+};
+
+TEST_F(RenderTargetDraws, ThePostEffectIsTheColourGradingOnceItsLookUpTextureIsLoaded) {
+    FakeEffectFiles files;
+    FakeScreenEffects effects;
+    struct Case {
+        bool files, effects;
+        int32_t loadedRow;
+        int graded;  // 1: the grading drew instead of the copy
+    };
+    const Case kCases[] = {
+        {true, true, 9, 1}, {true, true, 8, 0}, {false, true, 9, 0}, {true, false, 9, 0}, {false, false, 9, 0},
+    };
+    CRenderTarget::Select(2);
+    for (const Case& k : kCases) {
+        EffectFileManagerSlot() = k.files ? &files : nullptr;
+        ScreenEffectManagerSlot() = k.effects ? &effects : nullptr;
+        files.loadedRow = k.loadedRow;
+        effects.graded = 0;
+        const std::vector<uint32_t> draws = Draws([] { CRenderTarget::DrawPostEffect(); });
+        EXPECT_EQ(effects.graded, k.graded) << k.files << k.effects << k.loadedRow;
+        EXPECT_EQ(draws, k.graded != 0 ? std::vector<uint32_t>{} : std::vector<uint32_t>{3}) << k.files << k.effects;
+    }
+    EffectFileManagerSlot() = nullptr;
+    ScreenEffectManagerSlot() = nullptr;
+}
+
+// The composed picture of a too-wide display gets the shell's pillars drawn over it (two triangle lists of
+// six vertices) while they are wanted; a display of the picture's own shape gets none.
+TEST_F(RenderTargetDraws, TheDisplayCompositionDrawsTheShellsBarsOverThePicture) {
+    Brix::letterbox() = Brix::letterbox_state{};
+    Brix::letterbox_frame_microseconds = [] { return uint64_t{100000}; };
+    Build(2560, 1080);
+    RenderTargetsBarsFlag = 1;
+    EXPECT_EQ(Draws([] { CRenderTarget::DrawToDisplay(2); }), (std::vector<uint32_t>{3, 6, 6}));
+    Brix::letterbox() = Brix::letterbox_state{};
+    Build(1920, 1080);
+    EXPECT_EQ(Draws([] { CRenderTarget::DrawToDisplay(2); }), std::vector<uint32_t>{3});
+    RenderTargetsBarsFlag = 0;
+    Brix::letterbox_frame_microseconds = nullptr;
+    Brix::letterbox() = Brix::letterbox_state{};
+}
+
+// The quiz crop: only with letterbox rows, the quiz mission's type code and the quiz view does the
+// composition show the middle three quarters of the picture over the whole display.
+TEST_F(RenderTargetDraws, TheQuizCropNeedsTheLetterboxTheQuizMissionAndItsView) {
+    Build(1280, 1024);  // letterbox rows 152 and 872
+    CMission mission;
+    struct Case {
+        int32_t kind, number;
+        uint32_t quizView;
+        bool cropped;
+    };
+    const Case kCases[] = {
+        {217, 0, 1, true}, {217, 0, 0, false}, {0, 217, 1, false}, {216, 0, 1, false},
+    };
+    for (const Case& k : kCases) {
+        mission.m_kind = k.kind;
+        mission.m_number = k.number;
+        CurrentMissionStandIn = &mission;
+        g_pRenderTarget->m_quizView = k.quizView;
+        zelk_test::recording_context recording;
+        CRenderTarget::DrawToDisplay(2);
+        const std::vector<zelk_test::recorded_draw> draws = recording.draws();
+        ASSERT_FALSE(draws.empty());
+        ASSERT_GE(draws[0].vertices.size(), 3 * 20u);
+        float v[15];
+        std::memcpy(v, draws[0].vertices.data(), sizeof v);  // x, y, z, u, v per vertex
+        if (k.cropped) {
+            EXPECT_FLOAT_EQ(v[1], 0.0f) << k.kind;          // from the top of the display
+            EXPECT_FLOAT_EQ(v[3], 0.125f) << k.kind;        // u from an eighth in
+            EXPECT_FLOAT_EQ(v[13], 1.625f) << k.kind;       // to seven eighths at the far edge
+        } else {
+            EXPECT_FLOAT_EQ(v[1], 152.0f) << k.kind;        // from the top letterbox row
+            EXPECT_FLOAT_EQ(v[3], 0.0f) << k.kind;
+            EXPECT_FLOAT_EQ(v[13], 2.0f) << k.kind;
+        }
+    }
+    // Without letterbox rows the quiz view changes nothing.
+    Build(1280, 720);
+    mission.m_kind = 217;
+    g_pRenderTarget->m_quizView = 1;
+    zelk_test::recording_context recording;
+    CRenderTarget::DrawToDisplay(2);
+    const std::vector<zelk_test::recorded_draw> draws = recording.draws();
+    ASSERT_FALSE(draws.empty());
+    float v[15];
+    std::memcpy(v, draws[0].vertices.data(), sizeof v);
+    EXPECT_FLOAT_EQ(v[3], 0.0f);
 }
 
 }  // namespace
