@@ -9,6 +9,7 @@
 #include "engine/gs/vb_draw.h"
 #include "engine/gs/gs_render.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/render_globals.h"
 #include "engine/gs/render_release_queue.h"
 #include "engine/gs/uv_anim.h"
 #include "engine/model/material_state.h"
@@ -114,9 +115,10 @@ CMesh::~CMesh() {
     objectDepth = nullptr;
     meshVisible = nullptr;
     objectSpheres = nullptr;
-    // The render thread may still draw this frame with the model: its reference goes after the frame.
-    // Should the queue refuse it (full), the reference is dropped now rather than kept for ever.
-    if (model != nullptr && !vqd::render_release_queue_push(vqd::kRenderReleaseModel, model))
+    // While the render backend runs, its thread may still draw this frame with the model: the reference
+    // goes after the frame. Without running frames (or should the queue refuse it) it is dropped now.
+    if (model != nullptr &&
+        (!vqd::gs_render_started() || !vqd::render_release_queue_push(vqd::kRenderReleaseModel, model)))
         vqd::cgs_model_release(model);
     model = nullptr;
 }

@@ -90,6 +90,8 @@ CStageMesh::CStageMesh(int32_t modelHandle) : CMesh(modelHandle) {
 }
 
 CStageMesh::~CStageMesh() {
+    // A pending bin-reset job still writes this mesh's bins.
+    WaitBinReset();
     if (ownTextures != nullptr && model != nullptr) {
         model->texture_handles = modelTextures;
         delete[] ownTextures;
@@ -281,6 +283,35 @@ const StageList<StageBinEntry>* CStageMesh::TranslucentBin(uint32_t g, uint32_t 
 const StageList<StageObjectRecord*>* CStageMesh::InstanceBin(uint32_t variant, uint32_t group, bool far) const {
     if (instanceBins == nullptr || variant > 1 || group >= groupCount) return nullptr;
     return &instanceBins[(far ? 2 * groupCount : 0) + variant * groupCount + group];
+}
+
+void CStageMesh::WaitBinReset() {
+    if (binResetTicket != 0) vqd::job_wait_batch(uint32_t(binResetTicket));
+    binResetTicket = 0;
+}
+
+void CStageMesh::SubmitBinReset() {
+    WaitBinReset();
+    if (!setUp) return;
+    uint32_t ticket = 0;
+    vqd::csl_job::function_t* slot = vqd::job_system_running() != 0 ? vqd::job_alloc_slot(&ticket) : nullptr;
+    if (slot == nullptr) {
+        // No job to be had: the bins are emptied here and now.
+        ResetBins();
+        return;
+    }
+    CStageMesh* self = this;
+    *slot = [self] { self->ResetBins(); };
+    vqd::job_add_pending_wake();
+    binResetTicket = int32_t(ticket);
+}
+
+void CStageMesh::PrepareWalk(const float (*view)[4], const float (*world)[4]) {
+    if (view != nullptr) std::memcpy(V, view, sizeof V);
+    if (world != nullptr) std::memcpy(M, world, sizeof M);
+    // Both jobs run beside each other; the walk waits for them before it reads the bins and the culling.
+    SubmitBinReset();
+    SubmitObjectCulling(M);
 }
 
 void CStageMesh::ResetBins() {
@@ -651,8 +682,7 @@ void CStageMesh::Walk() {
     if (g_StageImmediateFade) meshFlags |= kStageMeshImmediate;
     else meshFlags &= uint16_t(~kStageMeshImmediate);
     if (meshFlags & kStageMeshWalkDue) {
-        if (binResetTicket != 0) vqd::job_wait_batch(uint32_t(binResetTicket));
-        binResetTicket = 0;
+        WaitBinReset();
         WaitAuxJob();
         WaitCullJob();
         const uint16_t first = model->nodes[0].first_child;

@@ -238,6 +238,12 @@ public:
     const StageList<StageObjectRecord*>* InstanceBin(uint32_t variant, uint32_t group, bool far) const;
     // Empties every bin (the bin-reset job's work).
     void ResetBins();
+    // The stage renderer's preparation of this frame's walk: the camera's view (null keeps V) and the
+    // world matrix (null keeps M) are kept, and the bin-reset job and the object culling against the view
+    // through M are submitted; the walk waits for both. Without the job system the bins are emptied at once.
+    void PrepareWalk(const float (*view)[4], const float (*world)[4]);
+    void SubmitBinReset();
+    void WaitBinReset();
 
     // ---- the pass routines (one per scene pass family; defined with the stage renderer)
     // The mesh flags: the union of the material pass bits plus the class bits.

@@ -205,10 +205,9 @@ void CStageDataRender::SetMeshMatrices() {
     if (visible == 0) return;
     float world[4][4];
     const vqd::render_context* c = vqd::gs_current_render_context();
-    auto prepare = [&](CStageMesh* m) {
-        if (c != nullptr) std::memcpy(m->V, c->transform.view.m, sizeof m->V);
-        std::memcpy(m->M, world, sizeof m->M);
-    };
+    // Each mesh keeps the camera's view and its world matrix, and its bins are emptied and its objects
+    // culled by jobs that the walk waits for.
+    auto prepare = [&](CStageMesh* m) { m->PrepareWalk(c != nullptr ? c->transform.view.m : nullptr, world); };
     Identity(world);
     EachMesh(NormalList(), prepare);
     EachMesh(lists[kGround], prepare);

@@ -170,9 +170,8 @@ TEST_F(AsyncMeshLoaderTest, AResidentModelGivesTheClientAMeshOverIt) {
     EXPECT_EQ(AsyncMeshLoader()->current, nullptr);
     delete a.mesh;
     a.mesh = nullptr;
-    // The mesh's model reference goes after the frame that may still draw with it.
-    EXPECT_EQ(resident->reference_count, 3);
-    mesh_fixture::ProcessRenderReleases();
+    // No frames run here: the mesh's model reference went at once.
+    EXPECT_EQ(resident->reference_count, 2);
     vqd::mesh_loader_cancel(AsyncMeshLoader()->loader);
     AsyncMeshLoaderDestroy();  // the engine loader's finished reference goes with it
     EXPECT_EQ(resident->reference_count, 1);

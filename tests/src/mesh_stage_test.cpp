@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,12 @@
 #include "engine/base/matrix_affine.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/name_table.h"
+#include "engine/system/job.h"
 #include "engine/system/task_thread.h"
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
 #include "src/light_manager/light_manager.h"
+#include "src/scene/frame_jobs.h"
 #include "tests/src/mesh_fixture.h"
 #include "tests/support/stage_mesh_writer.h"
 
@@ -99,6 +102,62 @@ protected:
     }
     CStageMesh* mesh = nullptr;
 };
+
+// The stage renderer's per-mesh preparation: the world matrix is kept, the objects are culled through it
+// (their view depths come from the culling) and the bins are emptied by a job; the walk waits for both.
+// Run with and without the job system, so both the job and the direct paths are taken.
+TEST_F(StageMesh, PreparingAWalkCullsThroughTheWorldMatrixAndEmptiesTheBins) {
+    for (const bool jobs : {false, true}) {
+        if (jobs) {
+            ASSERT_EQ(vqd::job_system_start(), 0u);
+            ASSERT_EQ(FrameTasksInit(16), 0u);
+        }
+        stage_layout l;
+        stage_node wall = Object("wall", {"s_o1d"});
+        wall.sphere[2] = -10.0f;  // 10 in front of the eye, radius 1
+        l.objects = {wall};
+        ASSERT_NE(Make(l), nullptr);
+        StageObjectRecord* r = Named("wall");
+        const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        float away[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, -100, 1}};
+        struct Step {
+            const float (*world)[4];
+            bool hidden;
+            float depth;  // the object's view depth: its centre's z plus its radius
+            bool far;
+            uint32_t binned;
+        };
+        const Step kSteps[] = {
+            {identity, false, -9.0f, false, 1},
+            {away, false, -109.0f, true, 1},
+            {identity, true, -9.0f, false, 0},  // hidden now: the bins hold nothing of the last walk
+        };
+        for (const Step& k : kSteps) {
+            if (k.hidden) r->flags |= kStageObjHidden;
+            mesh->PrepareWalk(nullptr, k.world);
+            EXPECT_EQ(std::memcmp(mesh->M, k.world, sizeof mesh->M), 0);
+            mesh->meshFlags |= kStageMeshWalkDue;
+            StageDrawNodesReset();
+            mesh->Walk();
+            EXPECT_EQ(mesh->binResetTicket, 0) << jobs;
+            EXPECT_FLOAT_EQ(mesh->objectDepth[r->index], k.depth) << jobs << k.depth;
+            if (!k.hidden) {
+                EXPECT_EQ((r->flags & kStageObjFar) != 0, k.far) << jobs << k.depth;
+            }
+            EXPECT_EQ(mesh->OpaqueBin(0, false)->Size() + mesh->OpaqueBin(0, true)->Size(), k.binned) << jobs << k.depth;
+            EXPECT_EQ(mesh->OpaqueBin(0, true)->Size(), k.far ? 1u : 0u) << jobs << k.depth;
+        }
+        // A reset still pending when the mesh goes is waited for by its destructor.
+        mesh->PrepareWalk(nullptr, identity);
+        delete mesh;
+        mesh = nullptr;
+        if (jobs) {
+            FrameTasksShutdown();
+            vqd::job_frame_end();
+            vqd::job_system_stop();
+        }
+    }
+}
 
 TEST_F(StageMesh, SetUpReadsTheObjectAttributesAndSizesTheBinsAndLists) {
     stage_layout l;

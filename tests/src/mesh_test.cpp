@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
+#include "engine/gs/gs_resources.h"
+#include "engine/gs/render_release_queue.h"
 #include "engine/gs/uv_anim.h"
 #include "src/stage/stage_draw_nodes.h"
+#include "tests/engine/gs/render_fixture.h"
 #include "tests/src/mesh_fixture.h"
 
 namespace {
@@ -331,6 +335,62 @@ TEST_F(Mesh, StagePartsDrawOpaqueMaterialsAndQueueBlendedOnesForTheSortedPass) {
     EXPECT_EQ(s.texture_applies, 0u);
     g_StageSortCount = 0;
     delete mesh;
+}
+
+// Without running frames a destroyed mesh drops its model reference at once.
+TEST_F(Mesh, WithoutRunningFramesAMeshDropsItsModelAtOnce) {
+    ModelBuilder b;
+    b.Material("s_o1d");
+    const int32_t handle = Build(b.spec);
+    ASSERT_GT(handle, 0);
+    vqd::cgs_model* model = vqd::gs_model_from_handle(uint32_t(handle));
+    auto* mesh = new CMesh(handle);
+    const int32_t held = model->reference_count;
+    const uint32_t queued = vqd::render_release_queue_count();
+    delete mesh;
+    EXPECT_EQ(model->reference_count, held - 1);
+    EXPECT_EQ(vqd::render_release_queue_count(), queued);
+    ReleaseModelHandle(handle);
+}
+
+// While the render backend runs, the render thread may still draw the current frame with a destroyed
+// mesh's model: the reference goes to the render release queue and is dropped when that frame's entries
+// are processed, not before.
+std::atomic<void*> g_meshReleasedModel{nullptr};
+std::atomic<uint32_t> g_meshModelReleases{0};
+uint32_t MeshTestModelRelease(void* model) {
+    g_meshReleasedModel.store(model);
+    g_meshModelReleases.fetch_add(1);
+    return 0;
+}
+
+class MeshWhileRendering : public render_test::RenderBackend {};
+
+TEST_F(MeshWhileRendering, ADestroyedMeshsModelGoesAfterTheFrame) {
+    render_test::wait_render_idle();
+    ModelBuilder b;
+    b.Material("s_o1d");
+    for (const std::string& e : b.spec.effects) vqd::gs_create_effect_from_stages(vqd::gs_make_name_key(e.c_str()), 0, 0);
+    const std::vector<uint8_t> file = zelk_test::gmd_build_file(b.spec);
+    const int32_t handle = LoadModelFile(file.data(), file.size(), nullptr, 8, -1, 0);
+    ASSERT_GT(handle, 0);
+    vqd::cgs_model* model = vqd::gs_model_from_handle(uint32_t(handle));
+    auto* mesh = new CMesh(handle);
+    const int32_t held = model->reference_count;
+    g_meshModelReleases = 0;
+    vqd::gs_set_model_release(&MeshTestModelRelease);
+    const uint32_t queued = vqd::render_release_queue_count();
+    delete mesh;
+    EXPECT_EQ(model->reference_count, held);  // still the frame's
+    EXPECT_EQ(vqd::render_release_queue_count(), queued + 1);
+    EXPECT_EQ(g_meshModelReleases.load(), 0u);
+    vqd::render_release_queue_hand_over();  // what the frame's end does on the render side
+    vqd::gs_process_deferred_releases();
+    EXPECT_EQ(g_meshModelReleases.load(), 1u);
+    EXPECT_EQ(g_meshReleasedModel.load(), static_cast<void*>(model));
+    vqd::gs_set_model_release(render_test::count_model_release);
+    vqd::cgs_model_release(model);  // the reference the stand-in release kept
+    ReleaseModelHandle(handle);
 }
 
 }  // namespace mesh_test

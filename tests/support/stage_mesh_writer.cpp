@@ -51,6 +51,7 @@ gmd_spec stage_model_gmd(const stage_model_spec& spec, std::vector<int>* node_or
         if (!s.object) continue;
         gmd_object o;
         o.node = uint32_t(fi);
+        std::memcpy(o.bounds, s.sphere, sizeof s.sphere);
         o.attribute = uint32_t(g.values.size() * 2);
         const stage_attributes& a = s.attributes;
         if (a.has_value) {

@@ -34,6 +34,7 @@ struct stage_node {
     std::vector<std::string> sections;  // one section (and material) per shader name
     bool custom_rest = false;
     float rest[3][4] = {};  // translation, rotation quaternion, scale
+    float sphere[4] = {0, 0, 0, 1};  // the object's bounding sphere (centre, radius) in model space
 };
 
 struct stage_model_spec {
