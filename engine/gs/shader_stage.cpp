@@ -2,8 +2,6 @@
 // kinds (magic, id table, tree, handle shift, device call, object size).
 #include "engine/gs/shader_stage.h"
 
-#include "engine/gs/constant_groups.h"
-
 #include <cstring>
 
 #include "engine/base/allocator.h"
