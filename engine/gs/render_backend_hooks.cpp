@@ -15,6 +15,7 @@ namespace vqd {
 // utility stages are registered with the graphics context).
 void gs_system_shaders_create() {
     gs_init_constant_groups();
+    gs_register_builtin_shader_constants();
     gs_create_postfx_shaders();
 }
 void gs_system_shaders_release() { gs_release_postfx_shaders(); }

@@ -70,4 +70,14 @@ void gs_release_postfx_shaders() {
     }
 }
 
+void gs_register_builtin_shader_constants() {
+    if (g_gs_context == nullptr) return;
+    for (uint64_t h = 1; h <= kBuiltinVertexStages; ++h) gs_register_shader_constants(h);
+    for (uint64_t h = 1; h <= kBuiltinPixelStages; ++h) gs_register_shader_constants(h << 16);
+    for (void* e : g_gs_context->builtin_programs)
+        if (e != nullptr) gs_register_shader_constants(uint64_t(reinterpret_cast<uintptr_t>(e)));
+    for (void* e : g_gs_context->simple_effects)
+        if (e != nullptr) gs_register_shader_constants(uint64_t(reinterpret_cast<uintptr_t>(e)));
+}
+
 }  // namespace vqd

@@ -20,6 +20,10 @@ extern const gs_builtin_image kPostfxComputeImages[kPostfxComputeCount];
 
 // Creates them in table order; one that cannot be made leaves its handle 0 and the start-up goes on.
 void gs_create_postfx_shaders();
+// Enters the constant groups of the built-in vertex and pixel stages and of the built-in effects. The
+// graphics context makes them before the render backend builds the groups, so this runs right after the
+// groups are built; a slot without a stage is passed over.
+void gs_register_builtin_shader_constants();
 void gs_release_postfx_shaders();
 
 }  // namespace vqd

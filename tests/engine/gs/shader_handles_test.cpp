@@ -16,6 +16,7 @@
 #include "engine/model/vertex_decl.h"
 #include "engine/model/vertex_format.h"
 #include "tests/engine/gs/gs_fixture.h"
+#include "tests/engine/gs/render_fixture.h"
 #include "tests/support/shader_block.h"
 #include "tests/support/temp_dir.h"
 
@@ -116,6 +117,20 @@ TEST_F(ShaderHandles, TheVertexShaderInputIsItsOwnDeclaration) {
     vqd::gs_release_vertex_shader(v);
     EXPECT_EQ(vqd::gs_get_vertex_shader_input(v), nullptr);  // released
     vqd::gs_release_pixel_shader(p);
+}
+
+// The graphics context makes the built-in stages before the render backend builds the constant groups;
+// the backend's start enters their records afterwards, so a draw with a built-in stage carries its stride.
+// ("sys_2d0" is in no built-in effect, whose creation would enter it too.)
+class BuiltinShaderConstants : public render_test::RenderBackend {};
+
+TEST_F(BuiltinShaderConstants, RenderStartEntersTheBuiltInStagesRecords) {
+    constexpr uint32_t kSys2d0 = 2;
+    auto* stage = static_cast<vqd::cgs_vertex_shader*>(vqd::gs_shader_stage_get(vqd::kGsStageVertex, kSys2d0));
+    ASSERT_NE(stage, nullptr);
+    ASSERT_NE(stage->declaration, nullptr);
+    ASSERT_NE(stage->declaration->strides[0], 0u);
+    EXPECT_EQ(vqd::g_render.vs_table[kSys2d0].descriptor >> 55, stage->declaration->strides[0]);
 }
 
 using VertexFormats = gs_test::Graphics;
