@@ -1,8 +1,9 @@
 // The render backend's calls that draw models into the calling thread's render context: shader time,
 // detail flag, lighting switch, render state, node matrices, matrix palettes, world matrix and indexed
-// draws. Minimal for now: except for the section draws (vb_draw.h) and the node palette (model_palette.cpp),
-// each call keeps what it was given in the calling thread's record so that the drawing code above can be
-// tested.
+// draws, with a per-thread record of what was asked so that the drawing code above can be checked. The
+// draws, palettes, world matrix and node matrices are real (vb_draw.h, constant_groups.h,
+// transform_state.h, model_palette.h, model_draw.h); the detail flag, lighting switch and render state
+// value are kept in the record only (minimal for now).
 #pragma once
 
 #include <cstdint>
@@ -94,17 +95,23 @@ inline void gs_set_render_state(int32_t state, int32_t blend_state) {
 // output (model_palette.cpp; the other builders are in model_palette.h).
 float (*gs_model_calc_node_matrices(const cgs_model* model, float (*out)[16], const float (*in)[16]))[16];
 
-// Uploads the matrices that the node index list picks from the palette into the calling thread's palette.
-inline void gs_upload_matrix_palette(const float (*/*palette*/)[16], const uint16_t* nodes, uint32_t count,
-                                     int32_t /*mode*/) {
+bool gs_upload_matrix_palette(const float* matrices, const uint16_t* indices, uint32_t count, uint32_t flags);
+void gs_set_world_matrix_transposed(const float* matrix);
+
+// Uploads the matrices that the node index list picks from the palette (constant_groups.h), noting the
+// upload in the calling thread's record.
+inline void gs_upload_matrix_palette(const float (*palette)[16], const uint16_t* nodes, uint32_t count, int32_t mode) {
     gs_model_draw_record& r = gs_thread_draw_record();
     ++r.palette_uploads;
     for (uint32_t i = 0; i < count && i < 8; ++i) r.last_palette_nodes[i] = nodes[i];
     r.last_palette_count = count;
+    if (palette != nullptr) gs_upload_matrix_palette(&palette[0][0], nodes, count, static_cast<uint32_t>(mode));
 }
 
-// Sets the world matrix from a matrix in row layout.
-inline void gs_set_world_matrix_transposed(const float* matrix) {
+// Notes a world matrix given in row layout in the calling thread's record; the world-matrix setter
+// (transform_state.cpp) calls it for every matrix it is given.
+inline void gs_note_world_set(const float* matrix) {
+    if (matrix == nullptr) return;
     gs_model_draw_record& r = gs_thread_draw_record();
     ++r.world_sets;
     std::memcpy(r.last_world, matrix, sizeof(r.last_world));
@@ -125,17 +132,8 @@ inline void gs_note_section_draw(int32_t strip, uint32_t vertex_start, uint32_t 
 }
 
 // Draws meshes first .. first + count - 1 of the model (clamped to what it has) with its node matrices
-// computed against the base matrix (row layout), without binding materials.
-inline void gs_model_draw_mesh_range(const cgs_model* model, uint32_t first, uint32_t count, const float* base) {
-    gs_mesh_range_log& log = gs_thread_mesh_range_log();
-    if (log.draws < kGsMeshRangeLog) {
-        gs_mesh_range_draw& d = log.entries[log.draws];
-        d.model = model;
-        d.first = first;
-        d.count = count;
-        std::memcpy(d.base, base, sizeof(d.base));
-    }
-    ++log.draws;
-}
+// computed against the base matrix (row layout) in the node scratch, without binding materials; the call
+// is noted in the calling thread's mesh-range log (model_draw.cpp).
+void gs_model_draw_mesh_range(const cgs_model* model, uint32_t first, uint32_t count, const float* base);
 
 }  // namespace vqd

@@ -150,7 +150,9 @@ float gs_shader_time() {
 
 void gs_invalidate_uv_cache() {
     render_context* c = gs_current_render_context();
-    if (c != nullptr) std::memset(c->uv_animation_cache, 0xFF, sizeof c->uv_animation_cache);
+    if (c == nullptr) return;
+    std::memset(c->uv_animation_cache, 0xFF, sizeof c->uv_animation_cache);
+    std::memset(c->uv_anim_key, 0xFF, sizeof c->uv_anim_key);
 }
 
 void gs_set_stencil(int32_t front, int32_t back, int32_t reference) {

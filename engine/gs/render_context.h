@@ -151,6 +151,11 @@ struct alignas(64) render_context {
     uint64_t ps_entry[2];
     int32_t stencil_functions[2];
     float lod_bias[16];
+    // Mesh UV animation: parameter copies of the last evaluated layers 0-2 (32 bytes each) and waves A and
+    // B (16 bytes each), all 0xFF when invalid; their results; the two registers last uploaded.
+    uint8_t uv_anim_key[128];
+    float uv_anim_value[8];
+    float uv_block_key[8];
 
     // Everything above is the drawing state that a worker draw context copies from its opener.
     uint8_t* frame_base;

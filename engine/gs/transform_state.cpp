@@ -9,6 +9,7 @@
 #include "engine/base/matrix_affine.h"
 #include "engine/gs/constant_groups.h"
 #include "engine/gs/gs_matrix.h"
+#include "engine/gs/gs_model_draw.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/render_globals.h"
@@ -115,6 +116,7 @@ void gs_set_world_matrix(const float* m) {
 void gs_set_world_from_stack() { gs_set_world_matrix(transform_state::stack_top()); }
 
 void gs_set_world_matrix_transposed(const float* m) {
+    gs_note_world_set(m);
     render_context* c = transform_state::ctx();
     if (c == nullptr || m == nullptr || gs_mat4_same_bits(&c->transform.world_t.m[0][0], m)) return;
     const gs_mat4 t = gs_mat4_load(m);

@@ -11,6 +11,7 @@
 #include "engine/gs/effect_file.h"
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gs_resources.h"
+#include "engine/gs/model_draw_records.h"
 #include "engine/gs/name_table.h"
 #include "engine/gs/release_queue.h"
 #include "engine/gs/texture.h"
@@ -323,12 +324,16 @@ int32_t cgs_model::build_tables(const cgs_gmd_view& data, const char* folder, bo
     }
     if (r != 0) return r;
     copy_bounds(this, data);
+    image_size = data.size;
     if (auto h = hook<cgs_model_created_hook>(kGsHookModelCreated)) h(this, data.data, flags);
     return 0;
 }
 
 void cgs_model::release_contents() {
     spin_lock_recursive(&lock);
+    // Normally gone with the release hook; a model built while the hooks were in place but destroyed
+    // after they were taken out still owns its tables.
+    gs_model_free_draw_tables(this);
     if (async_resource != nullptr) cgs_async_resource_mesh_destroy(async_resource);
     async_resource = nullptr;
     if (loader_results != nullptr) {

@@ -103,6 +103,7 @@ struct cgs_vertex_buffer;
 struct cgs_index_buffer;
 struct mesh_attribute;
 struct cgs_async_resource_mesh;
+struct gs_model_draw_tables;
 
 // A node of the instance: its links, the 16-bit value copied from the data, the three rest vectors,
 // and the parent and depth worked out from the child lists.
@@ -289,6 +290,10 @@ struct cgs_model {
     // model) and the shadow-shader selector (non-zero picks the second caster shader pair).
     uint16_t kind;
     uint16_t shadow_selector;
+    // What the model draw loops read, built by the creation hook (engine/gs/model_draw_records.h); null
+    // without it. The image size is that of the model data the build ran on, for the hook's checks.
+    gs_model_draw_tables* draw_tables;
+    size_t image_size;
 
     // The n-th extra 128-byte block asked for by creation flag bits 20-23, or null.
     void* extra_block(uint32_t n);

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/gs/gs_model_draw.h"
+#include "engine/gs/model_draw.h"
+#include "engine/gs/model_draw_records.h"
 #include "engine/gs/vb_draw.h"
 #include "engine/model/model_instance.h"
 
@@ -110,10 +112,38 @@ uint32_t DrawSections(const vqd::cgs_model* model, const float (*palette)[16], u
     return drawn;
 }
 
+// The material flags of draw-table mesh i (one mesh per material).
+uint32_t MeshMaterialFlags(const vqd::cgs_model* model, uint32_t i) {
+    return i < model->part_count ? model->parts[i].material_flags : 0;
+}
+
+// Sections a draw of the meshes whose flags meet the blend bits (all with 0) issues from the draw tables.
+uint32_t CountTableSections(const vqd::gs_model_draw_tables* t, uint32_t blendBits) {
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < t->mesh_count; ++i) {
+        const vqd::gs_mesh_record& m = t->meshes[i];
+        if (blendBits != 0 && (MeshMaterialFlags(m.model, i) & blendBits) == 0) continue;
+        for (uint32_t k = 0; k < m.section_count; ++k) n += t->sections[m.first_section + k].index_count() != 0 ? 1 : 0;
+    }
+    return n;
+}
+
+// A model with draw tables draws through the model draw loops: without materials for a plain mesh draw,
+// with each mesh's material for a rigid model's pass draw. Models without tables (built without the
+// render hooks) keep the direct section draws.
+bool UsesDrawTables(const vqd::cgs_model* model, const float (*palette)[16], uint32_t paletteCount) {
+    return model != nullptr && palette != nullptr && model->draw_tables != nullptr && paletteCount >= model->node_count;
+}
+
 }  // namespace
 
 uint32_t DrawModelMeshes(const vqd::cgs_model* model, const float (*palette)[16]) {
-    return model != nullptr ? DrawSections(model, palette, model->node_count, 0) : 0;
+    if (model == nullptr) return 0;
+    if (UsesDrawTables(model, palette, model->node_count)) {
+        vqd::gs_model_draw_mesh_range(model, palette, 0, model->draw_tables->mesh_count);
+        return CountTableSections(model->draw_tables, 0);
+    }
+    return DrawSections(model, palette, model->node_count, 0);
 }
 
 uint32_t DrawRigidModel(const RigidModelDraw& request) {
@@ -123,6 +153,13 @@ uint32_t DrawRigidModel(const RigidModelDraw& request) {
     t_lastDraw.shaderTime = context.shader_time;
     t_lastDraw.blendState = context.blend_state;
     ++t_drawCount;
+    if (UsesDrawTables(request.model, request.palette, request.paletteCount)) {
+        const vqd::gs_model_draw_tables* t = request.model->draw_tables;
+        for (uint32_t i = 0; i < t->mesh_count; ++i)
+            if (request.blendBits == 0 || (MeshMaterialFlags(request.model, i) & request.blendBits) != 0)
+                vqd::gs_model_draw_mesh_range_skinned(request.model, request.palette, i, 1);
+        return CountTableSections(t, request.blendBits);
+    }
     return DrawSections(request.model, request.palette, request.paletteCount, request.blendBits);
 }
 

@@ -5,6 +5,9 @@
 #include "engine/base/heap.h"
 #include "engine/gs/gs_model_draw.h"
 #include "engine/gs/gs_render.h"
+#include "engine/gs/light_constants.h"
+#include "engine/gs/material_blocks.h"
+#include "engine/gs/state_packets.h"
 #include "engine/model/model_instance.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/geom_rigid_mesh.h"
@@ -18,6 +21,10 @@ constexpr int32_t kUmbrellaTarget = 3;
 // The render state value of the translucent umbrella draw and the blend state it uses.
 constexpr int32_t kTranslucentRenderState = 7;
 constexpr int32_t kTranslucentBlendState = 1;
+// The mask pass's state: depth tested but not written, and the two colour constants it draws with.
+constexpr uint32_t kMaskDepthNoWrite = 1;
+constexpr uint32_t kMaskColour = 0xFFFFFF;
+constexpr float kMaskAlpha = 1.0f;
 
 // Umbrellas newest first, only those drawn in pass 18.
 template <class Fn>
@@ -118,8 +125,12 @@ uint32_t DrawUmbrellasMask() {
     bool first = true;
     return ForEachUmbrella([&first](geomRigidMesh* g) {
         if (first) {
-            // Once for the pass: blend mode 1 over the context's depth test.
+            // Once for the pass: the context's depth comparison without depth writes (the odd mode of
+            // each pair), blend mode 1, and the mask colour: opaque white through the colour constants.
+            vqd::gs_set_depth_mode(vqd::gs_get_depth_mode() | kMaskDepthNoWrite);
             vqd::gs_set_blend_mode(1);
+            vqd::gs_set_color_rgb(kMaskColour);
+            vqd::gs_set_color_alpha(kMaskAlpha);
             first = false;
         }
         // The model's node matrices from the geometry's placement into the thread's scratch palette,
