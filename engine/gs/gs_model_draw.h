@@ -66,13 +66,9 @@ inline gs_model_draw_record& gs_thread_draw_record() {
     return record;
 }
 
-// Sets the calling thread's shader time (clamped to 0 .. 1048576); returns the previous value.
-inline float gs_set_shader_scalar(float value) {
-    gs_model_draw_record& r = gs_thread_draw_record();
-    const float previous = r.shader_time;
-    r.shader_time = value < 0.0f ? 0.0f : (value > 1048576.0f ? 1048576.0f : value);
-    return previous;
-}
+// Sets the calling thread's shader time (clamped to 0 .. 1048576, a NaN gives 0) in its render context
+// and its record, invalidating the UV-animation cache; returns the previous value (material_blocks.cpp).
+float gs_set_shader_scalar(float value);
 
 // Sets the calling thread's detail flag; returns the previous value.
 inline uint8_t gs_set_detail_flag(uint8_t flag) {

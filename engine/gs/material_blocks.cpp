@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/gs/gs_model_draw.h"
 #include "engine/gs/light_constants.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/state_packets.h"
@@ -141,6 +142,19 @@ void gs_reset_shader_time() {
     if (c == nullptr) return;
     c->shader_time = 0.0f;
     gs_invalidate_uv_cache();
+}
+
+float gs_set_shader_scalar(float value) {
+    const float t = !(value > 0.0f) ? 0.0f : (value > kShaderTimeWrap ? kShaderTimeWrap : value);
+    gs_model_draw_record& r = gs_thread_draw_record();
+    render_context* c = gs_current_render_context();
+    const float previous = c != nullptr ? c->shader_time : r.shader_time;
+    r.shader_time = t;
+    if (c != nullptr) {
+        c->shader_time = t;
+        gs_invalidate_uv_cache();
+    }
+    return previous;
 }
 
 float gs_shader_time() {

@@ -25,6 +25,8 @@ void gs_set_material_matrices(const float* record);
 // Adds the step (wrapping to 0 at 1048576) and writes (t, t, t, t) to vertex register 59.
 void gs_advance_shader_time(float step);
 void gs_reset_shader_time();
+// Sets the time (clamped to 0 .. 1048576) without writing register 59; the previous value (gs_model_draw.h).
+float gs_set_shader_scalar(float time);
 float gs_shader_time();
 void gs_invalidate_uv_cache();
 
