@@ -24,6 +24,25 @@ int32_t gs_model_create(const char* path, const void* image, size_t size, uint32
     return model_ids::Id(m);
 }
 
+int32_t gs_model_load(const char* path, const char* folder, uint32_t flags, uint32_t kind) {
+    if (path == nullptr) return kGsModelNone;
+    return model_ids::Id(cgs_model_load(path, folder, flags | (kind & 15u) << 28 | kGsModelCreateFlags));
+}
+
+void gs_model_clear_textures(cgs_model* model, int32_t index) {
+    if (model == nullptr || model->texture_handles == nullptr) return;
+    if (index < 0) {
+        model->reset_textures(-1);
+        return;
+    }
+    const uint32_t i = uint32_t(index);
+    if (i >= model->texture_count) return;
+    const uint32_t h = model->texture_handles[i];
+    if (h != 0 && h != kErrorTextureHandle) model->set_texture(i, kErrorTextureHandle);
+}
+
+int32_t gs_model_find_by_key(const gs_name_key& key, uint32_t kind) { return gs_model_find(key, kind); }
+
 int32_t gs_model_find(const gs_name_key& key, uint32_t kind) {
     cgs_model* m = cgs_model_find(key, (kind & 15u) << 28);
     if (m == nullptr) return kGsModelNone;

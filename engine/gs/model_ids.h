@@ -18,8 +18,16 @@ constexpr uint32_t kGsModelCreateFlags = 0x102800;  // always in the creation fl
 // The id of the model built from a model-file image (size bytes) with the texture folder `path`, the flags
 // ORed with kind << 28 and 0x102800; -1 when it cannot be built. The model keeps the creation's reference.
 int32_t gs_model_create(const char* path, const void* image, size_t size, uint32_t flags, uint32_t kind);
+// The id of the model loaded from the file `path` (textures from `folder`, or the file's folder when it is
+// null) with the same flag word as gs_model_create; the loaded model of the path's key when there is one;
+// -1 when it cannot be loaded.
+int32_t gs_model_load(const char* path, const char* folder, uint32_t flags, uint32_t kind);
+// Every texture entry of the model (index -1), or the one entry, that names a texture other than the error
+// texture gets the error texture; the texture it held is released.
+void gs_model_clear_textures(cgs_model* model, int32_t index);
 // The id of the model with that name key in the kind's name tree (0-15), or -1; no reference is taken.
 int32_t gs_model_find(const gs_name_key& key, uint32_t kind);
+int32_t gs_model_find_by_key(const gs_name_key& key, uint32_t kind);
 // Adds a reference: the new count, or 0 when the id names no model.
 int32_t gs_model_addref(int32_t id);
 // The model with one more reference, or null.

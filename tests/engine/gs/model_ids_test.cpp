@@ -9,6 +9,8 @@
 #include "engine/gs/gs_resources.h"
 #include "engine/gs/release_queue.h"
 #include "engine/gs/render_release_queue.h"
+#include "engine/gs/texture.h"
+#include "engine/gs/texture_handle.h"
 #include "engine/model/model_instance.h"
 #include "tests/engine/gs/gs_fixture.h"
 #include "tests/support/gmd_writer.h"
@@ -89,6 +91,40 @@ TEST_F(ModelIds, IdsWhoseLow16BitsAre0xFFFFNameNoModel) {
     vqd::cgs_model* m = vqd::gs_model_get(id | 0x10000);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(int32_t(m->handle) - 1, id);
+    vqd::cgs_model_release(m);
+    vqd::gs_model_release(id);
+    ExecuteFrame();
+}
+
+TEST_F(ModelIds, ClearTexturesPutsTheErrorTextureInTheSelectedEntries) {
+    zelk_test::gmd_spec spec;
+    spec.name = "lamp";
+    spec.textures = {"glass", "metal", "wire"};
+    const std::vector<uint8_t> file = zelk_test::gmd_build_file(spec);
+    const int32_t id = vqd::gs_model_create("", file.data(), file.size(), vqd::kModelNoTextures, 2);
+    ASSERT_GE(id, 0);
+    vqd::cgs_model* m = vqd::gs_model_get(id);
+    ASSERT_NE(m, nullptr);
+    const int32_t texture = vqd::gs_create_texture_2d(4, 4, 0x8110ED57, 1, nullptr, 0, 0, "swatch");
+    ASSERT_GE(texture, 0);
+    const uint32_t handle = uint32_t(texture) + 1;
+    m->set_texture(0, handle);
+    m->set_texture(1, handle);
+    m->set_texture(2, 0);  // an entry that names no texture stays empty
+    const int32_t refs = vqd::cgs_texture_get(handle)->reference_count;
+
+    vqd::gs_model_clear_textures(m, 1);
+    EXPECT_EQ(m->texture_handles[0], handle);
+    EXPECT_EQ(m->texture_handles[1], vqd::kErrorTextureHandle);
+    EXPECT_EQ(vqd::cgs_texture_get(handle)->reference_count, refs - 1);
+    vqd::gs_model_clear_textures(m, 7);  // past the table: nothing
+    EXPECT_EQ(m->texture_handles[0], handle);
+    vqd::gs_model_clear_textures(m, -1);
+    EXPECT_EQ(m->texture_handles[0], vqd::kErrorTextureHandle);
+    EXPECT_EQ(m->texture_handles[2], 0u);
+    EXPECT_EQ(vqd::cgs_texture_get(handle)->reference_count, refs - 2);
+
+    vqd::gs_release_texture(texture);
     vqd::cgs_model_release(m);
     vqd::gs_model_release(id);
     ExecuteFrame();

@@ -11,6 +11,9 @@
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/vb_draw.h"
 #include "engine/model/model_instance.h"
+#include "engine/gs/model_draw_records.h"
+#include "tests/support/gmd_writer.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 
 namespace {
@@ -115,6 +118,68 @@ TEST(ModelMeshes, SectionsBecomeIndexedDrawsOfTheModelsBuffers) {
     EXPECT_EQ(draws[0]->base_vertex, 4);
     EXPECT_EQ(draws[0]->base.vertex_buffer0, reinterpret_cast<uintptr_t>(&vb));
     EXPECT_EQ(draws[0]->base.index_buffer, reinterpret_cast<uintptr_t>(&ib));
+}
+
+// A model built with the render hooks in place draws through its draw tables: materials 0 (flags 0x10)
+// and 1 (flags 0x20) own meshes 0-1 and 2, each of 300 contiguous indices under node 0.
+TEST(ModelMeshes, ModelsWithDrawTablesDrawThroughTheModelDrawLoops) {
+    zelk_test::ScopedGraphics graphics;
+    zelk_test::gmd_spec spec;
+    spec.vertex_buffers.resize(1);
+    spec.vertex_buffers[0].count = 900;
+    for (uint32_t i = 0; i < 900; ++i) spec.indices.push_back(uint16_t(i));
+    for (uint32_t i = 0; i < 3; ++i) {
+        zelk_test::gmd_mesh mesh;
+        mesh.material = i < 2 ? 0 : 1;
+        mesh.list_first = 300 * i;
+        mesh.list_count = 300;
+        mesh.strip_count = 301;  // longer: the list is drawn
+        mesh.vertex_count = 900;
+        spec.mesh_list.push_back(mesh);
+    }
+    spec.materials.resize(2);
+    spec.materials[0].mesh_count = 2;
+    spec.materials[0].flags = 0x10;
+    spec.materials[1].first_mesh = 2;
+    spec.materials[1].mesh_count = 1;
+    spec.materials[1].flags = 0x20;
+    spec.nodes.resize(1);
+    const std::vector<uint8_t> data = zelk_test::gmd_build(spec);
+    vqd::cgs_model* model = vqd::cgs_model_create(data.data(), data.size(), "", 0);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->draw_tables, nullptr);
+    float palette[1][16] = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+
+    auto indexed = [](zelk_test::recording_context& rc) {
+        std::vector<std::pair<uint32_t, uint32_t>> out;  // (start, count)
+        for (const vqd::cpacket* p : rc.packets())
+            if (vqd::gs_packet_kind_of(p) == vqd::kPacketDrawIndexedVb) {
+                const auto* d = reinterpret_cast<const vqd::cpacket_draw_indexed_vb*>(p);
+                out.push_back({d->start_index, d->index_count});
+            }
+        return out;
+    };
+    {
+        zelk_test::recording_context rc;
+        EXPECT_EQ(DrawModelMeshes(model, palette), 3u);
+        // No materials are bound: the three contiguous sections are one packet.
+        EXPECT_EQ(indexed(rc), (std::vector<std::pair<uint32_t, uint32_t>>{{0, 900}}));
+    }
+    {
+        zelk_test::recording_context rc;
+        RigidModelDraw request;
+        request.model = model;
+        request.palette = palette;
+        request.paletteCount = 1;
+        request.blendBits = 0x20;  // material 1 only
+        EXPECT_EQ(DrawRigidModel(request), 1u);
+        EXPECT_EQ(indexed(rc), (std::vector<std::pair<uint32_t, uint32_t>>{{600, 300}}));
+        // A palette shorter than the model's nodes keeps the direct section draws.
+        request.paletteCount = 0;
+        request.blendBits = 0;
+        EXPECT_EQ(DrawRigidModel(request), 0u);
+    }
+    vqd::cgs_model_release(model);
 }
 
 TEST(ModelMeshes, PaletteListsRunningPastTheRemapTableAreCut) {
