@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/gs/gs_model_draw.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/state_packets.h"
 #include "engine/model/model_instance.h"
 #include "src/entity/geom_rigid_mesh.h"
 #include "src/entity/model_meshes.h"
 #include "src/scene/scene_frame.h"
 #include "src/stage/effect_update.h"
 #include "tests/src/entity/entity_fixture.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -118,7 +121,13 @@ TEST_F(UmbrellaTest, TheMaskPassDrawsEveryMeshOfEachUmbrellaInPass18) {
     c->Setup(registryAction, &g3, kRenderPassMask, 1);  // outside pass 18
     vqd::gs_model_draw_record& r = vqd::gs_thread_draw_record();
     r = {};
+    zelk_test::recording_context rc;
+    vqd::gs_set_depth_mode(0);
     EXPECT_EQ(DrawUmbrellasMask(), 2u);
+    // The pass state: the context's depth comparison without writes and the opaque white mask colour.
+    EXPECT_EQ(vqd::gs_get_depth_mode(), 1u);
+    EXPECT_EQ(rc.context()->colour.rgb_key, 0xFFFFFFu);
+    EXPECT_EQ(rc.context()->colour.colour[3], 1.0f);
     EXPECT_EQ(r.node_matrix_calcs, 2u);
     EXPECT_EQ(r.draws, 2u);
     EXPECT_EQ(r.last_index_count, 6u);
