@@ -133,20 +133,8 @@ void bind_mesh_dc(const gs_model_draw_tables* t, const gs_mesh_record* m, cgs_de
     dc->vertex_format = nullptr;
     dc->dirty_draw |= kDcDirtyVertexShader | kDcDirtyPixelShader | kDcDirtyStageProgram | kDcDirtyVertexFormat;
     gs_mesh_bind_textures_dc(m, dc);
-    // The UV animation at the wrapper's effect time, kept as its effect parameters.
-    const cgs_uv_anim* set = m->uv != nullptr ? m->uv->set : nullptr;
-    if (dc->effect_cache != set || dc->effect_cache_time != dc->effect_time) {
-        cgs_uv_anim_result r = kUvAnimDefaults;
-        if (set != nullptr) gs_uv_anim_evaluate(set, dc->effect_time, &r);
-        std::memcpy(dc->effect_parameters, r.values, sizeof dc->effect_parameters);
-        dc->effect_cache = set;
-        dc->effect_cache_time = dc->effect_time;
-    }
-    const mesh_attribute* a = m->material != nullptr ? m->material->attribute : nullptr;
-    if (a != nullptr && a->constant_buffer != nullptr) {
-        dc->bind_constant_buffer(kBindVertex, 7, a->constant_buffer);
-        dc->bind_constant_buffer(kBindPixel, 7, a->constant_buffer);
-    }
+    cgs_mesh_bind_uv_animation_dc(m, dc);
+    cgs_mesh_bind_material_constants_dc(m, dc);
 }
 
 void render_section(const gs_model_draw_tables* t, const gs_section_record& s, cgs_device_context* dc,
@@ -381,6 +369,26 @@ void gs_mesh_bind_textures_dc(const gs_mesh_record* m, cgs_device_context* dc) {
         // Handle = id + 1: a texture entry of -1 binds a null view.
         dc->bind_texture(kBindPixel, i, uint32_t(gs_model_texture_id(m->model, x) + 1));
     }
+}
+
+void cgs_mesh_bind_uv_animation_dc(const gs_mesh_record* m, cgs_device_context* dc) {
+    if (m == nullptr || dc == nullptr) return;
+    const cgs_uv_anim* set = m->uv != nullptr ? m->uv->set : nullptr;
+    if (dc->effect_cache == set && dc->effect_cache_time == dc->effect_time) return;
+    cgs_uv_anim_result r = kUvAnimDefaults;
+    if (set != nullptr) gs_uv_anim_evaluate(set, dc->effect_time, &r);
+    std::memcpy(dc->effect_parameters, r.values, sizeof dc->effect_parameters);
+    dc->effect_cache = set;
+    dc->effect_cache_time = dc->effect_time;
+}
+
+void cgs_mesh_bind_material_constants_dc(const gs_mesh_record* m, cgs_device_context* dc) {
+    if (m == nullptr || dc == nullptr) return;
+    const mesh_attribute* a = m->material != nullptr ? m->material->attribute : nullptr;
+    if (a == nullptr || a->constant_buffer == nullptr) return;
+    // The wrapper skips a buffer that is already bound.
+    dc->bind_constant_buffer(kBindVertex, 7, a->constant_buffer);
+    dc->bind_constant_buffer(kBindPixel, 7, a->constant_buffer);
 }
 
 // The older form: the model's nodes posed under a base matrix into the node scratch, then its meshes

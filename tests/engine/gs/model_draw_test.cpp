@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -236,6 +237,44 @@ TEST_F(ModelDraw, GroupsRebindTheirFirstMeshOnTheRecordingSideOnly) {
     EXPECT_EQ(starts, (std::vector<uint32_t>{0, 300, 600}));
     EXPECT_EQ(vertex_binds, 1u);
     EXPECT_EQ(dc->topology, 4u);
+}
+
+TEST_F(ModelDraw, ExecutionSideBindsTexturesAndSharedMaterialConstantsOnlyOnChange) {
+    // Two materials with equal parameters (one shared constant block), each with texture 0 in slot 0 and
+    // texture index 1 (an entry naming no texture) in slot 1.
+    zelk_test::gmd_spec s = model_draw_test::model_spec(2, {0, 1});
+    s.textures = {"a", "b"};
+    for (auto& mat : s.materials) {
+        mat.texture_slots = 2;
+        mat.textures[0] = 0;
+        mat.textures[1] = 1;
+    }
+    vqd::cgs_model* m = make(s, vqd::kModelNoTextures);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->draw_tables, nullptr);
+    ASSERT_EQ(m->parts[0].attribute, m->parts[1].attribute);
+    m->texture_handles[1] = 0;
+    vqd::cgs_device_context* dc = vqd::g_gs_context->device_context;
+    plat::gpu::context* ctx = dc->immediate;
+    dc->bind_texture(vqd::kBindPixel, 0, 0);
+    ctx->enable_call_log(true);
+    ctx->clear_call_log();
+    vqd::gs_model_render_mesh_range_rigid(m, dc, 0, 2);
+    uint32_t slot7 = 0, draws = 0;
+    std::vector<uint32_t> resource_slots;
+    for (size_t i = 0; i < ctx->call_log_size(); ++i) {
+        const std::string name = ctx->call_log_entry(i);
+        if (name == "set_constant_buffers" && ctx->call_log_arg(i, 1) == 7) ++slot7;
+        if (name == "set_shader_resources" && ctx->call_log_arg(i, 0) == 4) resource_slots.push_back(ctx->call_log_arg(i, 1));
+        if (name == "draw_indexed") ++draws;
+    }
+    ctx->enable_call_log(false);
+    EXPECT_EQ(draws, 2u);
+    EXPECT_EQ(slot7, 2u);  // vertex and pixel stage once: the second mesh shares the buffer
+    EXPECT_EQ(dc->texture_handle[vqd::kBindPixel][0], vqd::kErrorTextureHandle);
+    EXPECT_EQ(dc->texture_handle[vqd::kBindPixel][1], 0u);  // id -1: handle 0, a null view
+    EXPECT_EQ(dc->texture_object[vqd::kBindPixel][1], nullptr);
+    EXPECT_EQ(std::count(resource_slots.begin(), resource_slots.end(), 0u), 1);  // slot 0 bound once
 }
 
 TEST_F(ModelDraw, CreationHookDerivesTheBoundsAroundTheRotatedBox) {
