@@ -253,7 +253,7 @@ TEST_F(ModelDraw, ExecutionSideBindsTexturesAndSharedMaterialConstantsOnlyOnChan
     ASSERT_NE(m, nullptr);
     ASSERT_NE(m->draw_tables, nullptr);
     ASSERT_EQ(m->parts[0].attribute, m->parts[1].attribute);
-    m->texture_handles[1] = 0;
+    m->set_texture(1, 0);
     vqd::cgs_device_context* dc = vqd::g_gs_context->device_context;
     plat::gpu::context* ctx = dc->immediate;
     dc->bind_texture(vqd::kBindPixel, 0, 0);
@@ -386,7 +386,7 @@ TEST_F(ModelDraw, MaterialBindsTextureIdsAndTheirSamplerWordsWithNoneChecked) {
     vqd::cgs_model* m = make(s, vqd::kModelNoTextures);  // every texture is the error texture
     ASSERT_NE(m, nullptr);
     ASSERT_NE(m->draw_tables, nullptr);
-    m->texture_handles[1] = 0;  // an entry that names no texture: id -1
+    m->set_texture(1, 0);  // an entry that names no texture: id -1
     EXPECT_EQ(vqd::gs_model_texture_id(m, 0), int32_t(vqd::kErrorTextureHandle) - 1);
     EXPECT_EQ(vqd::gs_model_texture_id(m, 1), -1);
     EXPECT_EQ(vqd::gs_model_texture_id(m, 2), -1);  // outside the table
