@@ -219,7 +219,7 @@ int32_t gs_model_build_draw_tables(cgs_model* model, const void* image, size_t s
     // scratch of the users of load flags 0x20 and 0x40.
     const bool vertex_scratch = (flags & kGsModelVertexScratch) != 0;
     const bool group_scratch = vertex_scratch && (flags & kGsModelGroupScratch) != 0;
-    const uint32_t g_bounds = vertex_scratch && (flags & kGsModelGroupScratch) ? n_groups : 0;
+    const uint32_t g_bounds = group_scratch ? n_groups : 0;
     layout r;
     const size_t at_values = r.add(4 * size_t(t->value_count));
     const size_t at_records = r.add(2 * kRecordBytes * size_t(n_records));
@@ -332,7 +332,6 @@ int32_t gs_model_build_draw_tables(cgs_model* model, const void* image, size_t s
             m.flags |= f & 0x3F;
             if (f & kUvAnimPulseA) m.flags |= 1u << 6;
             if (f & kUvAnimPulseB) m.flags |= 1u << 8;
-            m.wave_offset = 0.0f;
             m.wave_scale = uv_records[i].wave_b[0];
             m.wave_offset = uv_records[i].wave_b[1];
             m.wave_frequency = uv_records[i].wave_b[2];
