@@ -6,16 +6,17 @@
 // palette list and pair is walked as the draw loops walk them. A read outside the data, a leak or a crash
 // is a finding.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "fuzz/gs_fuzz_init.h"
+#include "engine/gs/gpu_buffer.h"
 #include "engine/gs/model_draw_records.h"
 #include "engine/model/model_instance.h"
 
 namespace {
 
+volatile uint32_t g_sink = 0;
 constexpr uint32_t kFlagMask = 0x3000FF7Bu;  // as the model build's target, plus the scratch flags
 
 }  // namespace
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 sum += t->groups[g].meshes()[pairs[2 + 2 * p]].section_count + t->groups[g].sections()[pairs[3 + 2 * p]].node;
         }
         for (uint32_t g = 0; g < t->group_bounds_count; ++g) sum += uint32_t(t->group_bounds[g].word);
-        if (sum == 0xFFFFFFFFu) std::abort();
+        g_sink = sum;  // keeps the reads
     }
     while (vqd::cgs_model_release(m) > 0) {
     }

@@ -25,7 +25,7 @@ constexpr int32_t kFail = int32_t(0x80004005);
 constexpr uint32_t kGroupBytes = 64;        // primitive groups of the file
 constexpr uint32_t kStreamBytes = 32;       // vertex streams of the file
 constexpr uint32_t kRecordBytes = 16;       // colour records of the file
-constexpr uint32_t kVertexCountField = 60;  // V
+constexpr uint32_t kVertexCountField = 60;  // V: the count of the 64-byte records at 56
 constexpr uint32_t kGroupTable = 64;        // primitive groups, count G at 68
 constexpr uint32_t kStreamTable = 96;
 constexpr uint32_t kVertexData = 104;
@@ -171,13 +171,15 @@ int32_t gs_model_build_draw_tables(cgs_model* model, const void* image, size_t s
     gs_model_free_draw_tables(model);
     const cgs_gmd_view data{static_cast<const uint8_t*>(image), size};
     if (image == nullptr || data.validate() != 0) return kFail;
-    const uint8_t *records, *materials, *groups_in;
-    uint32_t n_records, n_materials, n_groups;
+    // Every count that sizes the run-time block is the count of a table that must lie inside the image,
+    // so a hostile count cannot ask for more memory than the image could describe.
+    const uint8_t *records, *materials, *groups_in, *objects;
+    uint32_t n_records, n_materials, n_groups, n_vertex;
     if (!data.table(kGmdColourTable, kRecordBytes, &records, &n_records) ||
         !data.table(kGmdMaterialTable, kGmdMaterialBytes, &materials, &n_materials) ||
-        !data.table(kGroupTable, kGroupBytes, &groups_in, &n_groups))
+        !data.table(kGroupTable, kGroupBytes, &groups_in, &n_groups) ||
+        !data.table(kVertexCountField - 4, kGroupBytes, &objects, &n_vertex))
         return kFail;
-    const uint32_t n_vertex = load<uint32_t>(data.data + kVertexCountField);
     const uint32_t meshes = model->parts != nullptr ? model->part_count : 0;
     const uint32_t sections = model->meshes != nullptr ? model->mesh_count : 0;
     const uint32_t groups = model->volumes != nullptr ? model->volume_count : 0;

@@ -339,6 +339,21 @@ TEST_F(ModelDraw, RuntimeBlockHoldsWhatTheLoadFlagsAskFor) {
     }
 }
 
+TEST_F(ModelDraw, ACountThatDoesNotFitTheImageRefusesTheTables) {
+    zelk_test::gmd_spec s = model_draw_test::model_spec(1);
+    s.objects.resize(1);
+    std::vector<uint8_t> data = zelk_test::gmd_build(s);
+    vqd::cgs_model* m = vqd::cgs_model_create(data.data(), data.size(), "", 0x20);
+    ASSERT_NE(m, nullptr);
+    models_.push_back(m);
+    ASSERT_NE(m->draw_tables, nullptr);
+    // The object count (V, which sizes the vertex scratch) claims far more records than the image holds.
+    const uint32_t huge = 0x40000000;
+    std::memcpy(&data[60], &huge, 4);
+    EXPECT_EQ(vqd::gs_model_build_draw_tables(m, data.data(), data.size(), 0x20), int32_t(0x80004005));
+    EXPECT_EQ(m->draw_tables, nullptr);
+}
+
 TEST_F(ModelDraw, PrimitiveGroupBoundsFromTheirPositions) {
     zelk_test::gmd_spec s;
     s.vertex_buffers.resize(1);
