@@ -147,6 +147,9 @@ public:
     // The final set-up of a loaded part mesh for this draw: the first mesh with bones gives the skeleton
     // when there is none yet, the bounds grow, and the part's bone map against the skeleton is made.
     bool AttachPartMesh(human_draw::CDrawObject* object);
+    // The mesh of the first draw object, in list order, that has a loaded one (null when none): the model
+    // whose bone names locate a person's bones.
+    CHumanMesh* GetMainModel() const;
     void SetSkeleton(CMesh* mesh);
     void FindFaceBones(const CMesh* mesh);
     void AllocateBoneMatrices(uint32_t count);

@@ -389,6 +389,12 @@ void CHumanDraw::FindFaceBones(const CMesh* mesh) {
     if (l >= 0) m_eyeBoneL = l;
 }
 
+CHumanMesh* CHumanDraw::GetMainModel() const {
+    for (human_draw::CDrawObject* o = m_first; o != nullptr; o = o->next)
+        if (CHumanMesh* mesh = o->Mesh()) return mesh;
+    return nullptr;
+}
+
 void CHumanDraw::GrowBounds(const float sphere[4]) {
     float root[3] = {0, 0, 0};
     if (m_skeleton != nullptr && m_skeleton->model != nullptr && m_skeleton->model->node_count != 0)

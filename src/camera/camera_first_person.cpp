@@ -10,11 +10,18 @@
 #include "src/camera/camera_input.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_math.h"
+#include "engine/gs/name_table.h"
+#include "engine/model/model_instance.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/name_key.h"
+#include "src/human.h"
+#include "src/human_draw.h"
+#include "src/mesh_human.h"
+#include "src/motion/human_motion.h"
+#include "src/msg/ccc.h"
 #include "src/save_data/system_data.h"
 
-FirstPersonAimRequest g_FirstPersonAim;
 uint8_t g_LightFirstPersonHold = 0;
 
 namespace {
@@ -28,6 +35,27 @@ constexpr int32_t kLookBackPitch = -5376;
 constexpr int32_t kShoulderTurn = 6372;
 constexpr float kZoomDegrees = 10.0f;
 constexpr uint32_t kWideTargetId = 9503237;
+constexpr const char* kPasserByName = "Wanderer";
+constexpr const char* kAimBone = "face";
+
+// The talk player (action 37), which carries the mission's first-person look target.
+CCCC* TalkPlayer() {
+    return g_pActionManager != nullptr ? dynamic_cast<CCCC*>(g_pActionManager->GetById(kCCCCActionId)) : nullptr;
+}
+
+// The world position of a person's bone found by name in the main model; false without a motion, a loaded
+// model or the bone.
+bool HumanBonePosition(Human* human, const char* name, float out[4]) {
+    if (human == nullptr || human->m_motion == nullptr) return false;
+    const CHumanMesh* mesh = human->GetDraw()->GetMainModel();
+    if (mesh == nullptr || mesh->model == nullptr || mesh->model->node_names == nullptr) return false;
+    vqd::gs_name_key key;
+    MakeNameKey(key.bytes, name);
+    const int32_t bone = vqd::cgs_name_table_find(mesh->model->node_names, key);
+    if (bone < 0 || static_cast<uint32_t>(bone) >= mesh->model->bone_count) return false;
+    human->m_motion->GetBonePosition(static_cast<uint32_t>(bone), out);
+    return true;
+}
 
 CameraVec HeadPoint(Fighter* f, bool atRoot) {
     EntityVec4 q;
@@ -131,9 +159,25 @@ int32_t CCameraFirstPerson::IsShoulderLineBlocked(int32_t side) {
     return camera_first_person::LineBlocked(p, behind) ? 1 : 0;
 }
 
+void CCameraFirstPerson::GetAimPoint(Entity* target, float out[4]) {
+    // A passer-by is aimed at by the face; anyone else, or a passer-by whose model lacks the bone, by the
+    // reference position.
+    if (std::strcmp(target->GetName(), camera_first_person::kPasserByName) == 0 &&
+        camera_first_person::HumanBonePosition(dynamic_cast<Human*>(target), camera_first_person::kAimBone, out)) {
+        out[3] = 0.0f;
+        return;
+    }
+    EntityVec4 q;
+    target->GetPosition(&q);
+    out[0] = q.x;
+    out[1] = q.y;
+    out[2] = q.z;
+    out[3] = 0.0f;
+}
+
 void CCameraFirstPerson::AimZoom() {
-    FirstPersonAimRequest& aim = g_FirstPersonAim;
-    if (aim.active != 0 && aim.zoomRequest != 0) {
+    CCCC* talk = camera_first_person::TalkPlayer();
+    if (talk != nullptr && talk->m_lookZoomRequest != 0) {
         if (m_zoomTargetFov == 0.0f) {
             m_zoomBaseFov = GetFovDegrees();
             m_zoomBaseRadians = GetFov();
@@ -144,13 +188,13 @@ void CCameraFirstPerson::AimZoom() {
         float next = fov + (m_zoomTargetFov - fov) * 0.1f;
         if (std::fabs(m_zoomTargetFov - next) < 0.01f) next = m_zoomTargetFov;
         SetFovDegrees(next);
-        Entity* target = g_pEntityManager != nullptr ? g_pEntityManager->FindById(aim.targetId) : nullptr;
+        Entity* target = g_pEntityManager != nullptr ? g_pEntityManager->FindById(talk->m_lookTargetId) : nullptr;
         if (target == nullptr) return;
-        EntityVec4 q;
-        target->GetPosition(&q);
+        float point[4];
+        GetAimPoint(target, point);
         const CameraVec e = CameraVec::Load(m_eye).NoW();
         const CameraVec toLook = CameraVec::Load(m_target).NoW() - e;
-        const CameraVec toTarget = CameraVec{q.x, q.y, q.z, 0.0f} - e;
+        const CameraVec toTarget = CameraVec::Load(point).NoW() - e;
         // The angles in the view's own frame: yaw about the vertical, pitch about the view's side axis.
         const CameraVec lookLocal = RotateVectorY16(toLook, -(m_baseHeading + m_yawOffset));
         const CameraVec targetLocal = RotateVectorY16(toTarget, -(m_baseHeading + m_yawOffset));
@@ -159,10 +203,10 @@ void CCameraFirstPerson::AimZoom() {
         if (std::fabs(GetFovDegrees() - m_zoomTargetFov) > 1.0f) {
             m_blendPitch += b / 10;
             m_yawOffset += a / 10;
-            aim.onTarget = 0;
+            talk->m_lookOnTarget = 0;
         } else {
-            const int32_t window = aim.targetId == camera_first_person::kWideTargetId ? 3072 : 1024;
-            aim.onTarget = std::abs(a) + std::abs(b) < window ? 1 : 0;
+            const int32_t window = talk->m_lookTargetId == camera_first_person::kWideTargetId ? 3072 : 1024;
+            talk->m_lookOnTarget = std::abs(a) + std::abs(b) < window ? 1 : 0;
         }
         return;
     }
@@ -175,7 +219,7 @@ void CCameraFirstPerson::AimZoom() {
         } else {
             SetFovDegrees(next);
         }
-        if (aim.active != 0) aim.onTarget = 0;
+        if (talk != nullptr) talk->m_lookOnTarget = 0;
     }
 }
 
@@ -191,7 +235,7 @@ void CCameraFirstPerson::Update() {
         m_blendPitch = static_cast<int32_t>(StepBlend(static_cast<float>(m_blendPitch), 0.0f, m_blendFrames));
         m_yawOffset = static_cast<int32_t>(StepBlend(static_cast<float>(m_yawOffset), 0.0f, m_blendFrames));
         --m_blendFrames;
-        if (g_FirstPersonAim.active != 0) g_FirstPersonAim.onTarget = 0;
+        if (CCCC* talk = camera_first_person::TalkPlayer()) talk->m_lookOnTarget = 0;
     } else if (m_lookMode == 1 || m_lookMode == 2) {
         if (f->IsNeutralMode7() && (f->IsButton40Held() || f->IsButton80Held())) {
             if (m_lookMode == 1 && !f->IsButton40Held()) m_lookMode = 2;

@@ -43,18 +43,13 @@ public:
     uint8_t m_eyeAtRoot = 0;
     uint8_t m_frozen = 0;
 
+    // The point the mission's aim turns the view to: the "face" bone of a passer-by, else (or without the
+    // bone) the entity's reference position.
+    static void GetAimPoint(Entity* target, float out[4]);
+
 private:
     void AimZoom();
 };
 
-// The aim request of the mission layer's first-person aim (action 37): the zoom request, the target entity
-// and the on-target answer. Minimal for now: a record the mission layer and tests fill.
-struct FirstPersonAimRequest {
-    uint8_t active = 0;       // the aim action exists
-    uint8_t zoomRequest = 0;  // zoom in and aim at the target
-    uint32_t targetId = 0;
-    uint8_t onTarget = 0;
-};
-extern FirstPersonAimRequest g_FirstPersonAim;
 // The light manager's first-person flag: light sets stay while it is set. Minimal for now: kept here.
 extern uint8_t g_LightFirstPersonHold;

@@ -34,6 +34,14 @@ public:
     // Non-zero while the conversation data is busy; interests neither spawn nor recruit then. Minimal for now:
     // set by whoever drives it.
     int32_t m_busyWord = 0;
+    // Non-zero while the talk player is busy (the conversation data is in use).
+    int32_t IsBusy() const { return m_busyWord != 0 ? 1 : 0; }
+    // The first-person look target a mission sets: the entity to aim at, a zoom request (non-zero: zoom in
+    // and aim) and the answer the first-person camera writes (1 once the target is centred). Minimal for
+    // now: set by the mission that asks for the aim.
+    uint32_t m_lookTargetId = 0;
+    int32_t m_lookZoomRequest = 0;
+    int32_t m_lookOnTarget = 0;
 
     // The message player of the current conversation (null when none); writing 1 to its wait signal lets
     // a script that waits for it go on. Minimal for now: tests set the player.

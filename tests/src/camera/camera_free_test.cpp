@@ -8,6 +8,8 @@
 #include "src/camera/camera_first_person.h"
 #include "src/camera/camera_free.h"
 #include "src/entity/entity_registry.h"
+#include "src/human.h"
+#include "src/msg/ccc.h"
 #include "src/save_data/system_data.h"
 #include "tests/src/camera/camera_fixture.h"
 
@@ -163,17 +165,18 @@ TEST_F(FreeCamera, AimZoomNarrowsByTenDegreesAndRestoresTheFieldOfViewExactly) {
     cameras->SwitchNow(firstPerson->GetCameraId(), 0);
     firstPerson->SetFovDegrees(50.0f);
     const float before = firstPerson->GetFov();
-    g_FirstPersonAim = FirstPersonAimRequest{};
-    g_FirstPersonAim.active = 1;
-    g_FirstPersonAim.zoomRequest = 1;
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    talk->m_lookZoomRequest = 1;
     for (int i = 0; i < 200; ++i) firstPerson->Update();
     EXPECT_FLOAT_EQ(firstPerson->GetFovDegrees(), firstPerson->m_zoomBaseFov - 10.0f);
     EXPECT_NEAR(firstPerson->m_zoomBaseFov, 50.0f, 1e-4f);
-    g_FirstPersonAim.zoomRequest = 0;
+    talk->m_lookZoomRequest = 0;
+    talk->m_lookOnTarget = 1;
     for (int i = 0; i < 200; ++i) firstPerson->Update();
     EXPECT_EQ(firstPerson->GetFov(), before);
     EXPECT_EQ(firstPerson->m_zoomTargetFov, 0.0f);
-    g_FirstPersonAim = FirstPersonAimRequest{};
+    EXPECT_EQ(talk->m_lookOnTarget, 0);  // the zoom going back clears the answer
 }
 
 TEST_F(FreeCamera, PushingTheMovementStickLeavesFirstPersonBlended) {
@@ -185,6 +188,52 @@ TEST_F(FreeCamera, PushingTheMovementStickLeavesFirstPersonBlended) {
     const CameraRequest r = cameras->GetPendingSwitch(cameras->GetPendingSwitches() - 1);
     EXPECT_EQ(r.id, freeId);
     EXPECT_EQ(r.transition, 1);
+}
+
+// The aim turns the view toward the target while the zoom runs, then answers whether the target lies inside
+// the window: 1024 units, 3072 for the one wide target. A passer-by without a loaded model is aimed at by its
+// position, like any other entity.
+TEST_F(FreeCamera, AimTurnsTowardTheTargetAndAnswersByItsWindow) {
+    struct Case {
+        const char* name;
+        uint32_t id;
+        int32_t offset;  // the target's direction from the view, 16-bit units
+        int32_t onTarget;
+    };
+    const Case cases[] = {
+        {"Target", 77, 3000, 1},
+        {"Wanderer", 78, -3000, 1},
+        {"Target", 79, 16000, 0},       // a quarter turn away: the first frames' turn leaves too much
+        {"Target", 9503237, 16000, 1},  // the wide window takes it
+    };
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    for (const Case& c : cases) {
+        cameras->SwitchNow(firstPerson->GetCameraId(), 0);
+        firstPerson->SetFovDegrees(50.0f);
+        firstPerson->m_zoomTargetFov = firstPerson->m_zoomBaseFov = 0.0f;
+        firstPerson->m_yawOffset = 0;
+        firstPerson->m_blendPitch = 0;
+        firstPerson->Update();
+        const int32_t heading = firstPerson->m_baseHeading + firstPerson->m_yawOffset;
+        const CameraVec eye = CameraVec::Load(firstPerson->m_eye);
+        const CameraVec at = eye + RotateVectorY16(CameraVec{0.0f, 0.0f, -6.0f, 0.0f}, heading + c.offset);
+        std::unique_ptr<Entity> target(std::strcmp(c.name, "Wanderer") == 0 ? new Human() : new Entity());
+        target->SetNameAndRegister(c.name);
+        target->SetIdFromValue(c.id);
+        target->SetPosition(EntityVec4{at.x, at.y, at.z, 0.0f});
+        auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+        ASSERT_NE(talk, nullptr);
+        talk->m_lookTargetId = c.id;
+        talk->m_lookZoomRequest = 1;
+        for (int i = 0; i < 120; ++i) firstPerson->Update();
+        EXPECT_EQ(talk->m_lookOnTarget, c.onTarget) << c.name << " " << c.offset;
+        // The view turned toward the target's side.
+        EXPECT_EQ(firstPerson->m_yawOffset > 0, c.offset > 0) << c.name << " " << c.offset;
+        talk->DestroyNow();
+        registry.Forget(target.get());
+    }
+    g_pEntityManager = nullptr;
 }
 
 }  // namespace
