@@ -21,6 +21,12 @@
 #include "src/mission/mission_stack.h"
 #include "src/scene/draw_node.h"
 #include "src/camera/camera_area_ranges.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/colosseum/ft_btl_manager.h"
+#include "src/hud/start_caption.h"
+#include "src/minigame/14Klimbo/mini14_klimbo.h"
+#include "src/msg/ccc.h"
+#include "src/story/action_message.h"
 
 namespace {
 namespace action_camera {
@@ -30,6 +36,8 @@ constexpr float kStickDeadZone = 0.3f;
 constexpr int32_t kSkipCompletion = 90;
 constexpr uint32_t kDrawPassMask = 1024;
 constexpr int32_t kHActManagerId = 112;
+// The weapons-in-the-world manager's flag that holds back its pick-up highlights during a cut-in.
+constexpr uint32_t kArmsCutInHold = 0x2u;
 
 CActionBase* Live(int32_t id) { return g_pActionManager != nullptr ? g_pActionManager->GetById(id) : nullptr; }
 CActionPreBtlCamAuto* AutoShot() { return dynamic_cast<CActionPreBtlCamAuto*>(Live(kPreBtlCamAutoId)); }
@@ -109,6 +117,23 @@ void PlaceAtSavedCamera(CCameraBase* current, int32_t targetFromPlayer) {
     if (stage != nullptr && current->IsStageCamera() != 0 && targetFromPlayer == 0) stage->GetFollowPoint(target);
     else GetPlayerPosition(target);
     current->SetTarget(target);
+}
+
+// The end of a cut-in as the heat-action manager and the weapons-in-the-world manager see it.
+void HActAndArmsCutInEnd() {
+    if (auto* hact = dynamic_cast<CActionHActManager*>(Live(kHActManagerId))) hact->OnCutInEnd();
+    if (auto* arms = dynamic_cast<CActArmsDispose*>(Live(kArmsDisposeActionId))) arms->suppressFlags &= ~kArmsCutInHold;
+}
+
+// Something else holds the screen: a talk, a message, the battle start caption, a mission that asks for
+// quiet, or the crane game.
+bool ScreenBusy() {
+    if (auto* talk = dynamic_cast<CCCC*>(Live(kCCCCActionId)); talk != nullptr && talk->IsBusy() != 0) return true;
+    if (auto* msg = dynamic_cast<CActionMessage*>(Live(kMessageActionId)); msg != nullptr && msg->IsBusy() != 0)
+        return true;
+    if (IsStartCaptionPlaying() != 0 || IsMissionFlagBit27() != 0) return true;
+    auto* crane = dynamic_cast<CActionMini14Klimbo*>(Live(kCraneGameActionId));
+    return crane != nullptr && crane->IsGameActive() != 0;
 }
 
 // A stick axis inside the dead zone (an axis the listener may not read counts as 0).
@@ -230,8 +255,7 @@ void CActionCamera::SetMode(int32_t mode) {
             break;
         case 3:
             // The end of a cut-in: the hooks run, the mode is not stored.
-            if (auto* hact = dynamic_cast<CActionHActManager*>(action_camera::Live(action_camera::kHActManagerId)))
-                hact->OnCutInEnd();
+            action_camera::HActAndArmsCutInEnd();
             return;
         default:
             break;
@@ -279,7 +303,7 @@ void CActionCamera::SetSkipBlocked(int32_t on) {
 }
 
 int32_t CActionCamera::IsCameraHintSuppressed() {
-    if (IsMissionFlagBit27() != 0 || m_mode != kCameraActionIdle) return 1;
+    if (action_camera::ScreenBusy() || m_mode != kCameraActionIdle) return 1;
     CCameraBase* current = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
     if (current == nullptr) return 1;
     const CameraPadView pad = CameraReadPad(m_listener);
@@ -300,6 +324,10 @@ void CActionCamera::EndRunningPreBattleCamera() {
         dispose->ResetEnemyChips();
     if (auto* hact = dynamic_cast<CActionHActManager*>(action_camera::Live(action_camera::kHActManagerId)))
         hact->OnCutInEnd();
+    if (auto* training = dynamic_cast<CActionFT_BTLManager*>(action_camera::Live(kFighterTrainingBattleActionId)))
+        training->OnCutInEnd();
+    if (auto* arms = dynamic_cast<CActArmsDispose*>(action_camera::Live(kArmsDisposeActionId)))
+        arms->suppressFlags &= ~action_camera::kArmsCutInHold;
 }
 
 void CActionCamera::Update() {

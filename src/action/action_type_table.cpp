@@ -90,6 +90,9 @@
 #include "src/stage/stage_deferred_mesh.h"
 #include "src/stage/stage_draw_action.h"
 #include "src/story/tenkei_select.h"
+#include "src/story/action_message.h"
+#include "src/minigame/14Klimbo/mini14_klimbo.h"
+#include "src/colosseum/ft_btl_manager.h"
 #include "src/stage/stage_warp.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/interest_manager.h"
@@ -121,7 +124,6 @@ class CActionMap final : public CActionBase { public: using CActionBase::CAction
 class CActionStreetName final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPress final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItem final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMessage final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionBoard final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShop final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemExchangeWindow final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -227,7 +229,6 @@ class CActionMini10Hanafuda final : public CActionBase { public: using CActionBa
 class CActionMini11Roulette final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini12Poker final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini13BlackJack final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini14Klimbo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini14Klimbo_selector final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini15Quelbo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini16Shogi final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -261,7 +262,6 @@ class CActionFT_PersonalInfo final : public CActionBase { public: using CActionB
 class CActionFT_DiscripleInfo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionFT_Comment final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionFT_LearnHactSelect final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionFT_BTLManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionFT_BTLCse final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumExtra final : public CActionBase { public: using CActionBase::CActionBase; };
 

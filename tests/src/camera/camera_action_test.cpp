@@ -10,7 +10,13 @@
 #include "src/camera/pre_battle_camera.h"
 #include "src/action/action_dispose_manager.h"
 #include "src/file/file_enemy_dispose.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/colosseum/ft_btl_manager.h"
 #include "src/hact/hact_manager.h"
+#include "src/hud/start_caption.h"
+#include "src/minigame/14Klimbo/mini14_klimbo.h"
+#include "src/msg/ccc.h"
+#include "src/story/action_message.h"
 #include "src/input_device_manager.h"
 #include "tests/src/camera/camera_fixture.h"
 
@@ -155,6 +161,72 @@ TEST_F(CameraAction, StartingEndsTheRunningCameraAndAttachedNamesStayInWorldCoor
     motion = dynamic_cast<CActionPreBtlCamMotion*>(manager->GetById(kPreBtlCamMotionId));
     ASSERT_NE(motion, nullptr);
     EXPECT_EQ(motion->GetOrigin()[0], 7.0f);
+}
+
+// Whatever holds the screen (a talk, a message, the start caption, the crane game) keeps the hint away even
+// while the player pushes the stick on a camera that refuses camera input.
+TEST_F(CameraAction, TheHintStaysAwayWhileSomethingElseHoldsTheScreen) {
+    struct Refuses : CCameraStatic {
+        int32_t AcceptsCameraInput() override { return 0; }
+    };
+    cameras->SwitchNow(Add(new Refuses()), 0);
+    Pad().right_x = 1.0f;
+    enum Holder { kNone, kTalk, kMessage, kCaption, kCrane };
+    struct Case {
+        Holder holder;
+        float level;
+    } cases[] = {{kNone, 5.0f}, {kTalk, 0.0f}, {kMessage, 0.0f}, {kCaption, 0.0f}, {kCrane, 0.0f}};
+    for (const Case& c : cases) {
+        CActionBase* made = nullptr;
+        if (c.holder == kTalk) {
+            auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+            talk->m_busyWord = 1;
+            made = talk;
+        } else if (c.holder == kMessage) {
+            auto* msg = dynamic_cast<CActionMessage*>(CreateAction(kMessageActionId, nullptr));
+            msg->m_busy = 1;
+            made = msg;
+        } else if (c.holder == kCrane) {
+            auto* crane = dynamic_cast<CActionMini14Klimbo*>(CreateAction(kCraneGameActionId, nullptr));
+            crane->m_gameActive = 1;
+            made = crane;
+        }
+        g_StartCaptionPlaying = c.holder == kCaption ? 1 : 0;
+        ASSERT_TRUE(made != nullptr || c.holder == kNone || c.holder == kCaption) << c.holder;
+        action->m_hintLevel = 0.0f;
+        for (int i = 0; i < 5; ++i) action->Update();
+        EXPECT_FLOAT_EQ(action->m_hintLevel, c.level) << c.holder;
+        if (made != nullptr) made->DestroyNow();
+    }
+    g_StartCaptionPlaying = 0;
+    // An idle talk player and message window hold nothing.
+    CreateAction(kCCCCActionId, nullptr);
+    CreateAction(kMessageActionId, nullptr);
+    action->m_hintLevel = 0.0f;
+    action->Update();
+    EXPECT_FLOAT_EQ(action->m_hintLevel, 1.0f);
+}
+
+// The end of a cut-in, whether the pre-battle camera ends or a mission calls mode 3, lets the weapons in the
+// world show their highlights again; the ended pre-battle camera also starts the training battle.
+TEST_F(CameraAction, TheEndOfACutInReachesTheTrainingBattleAndTheWeaponsInTheWorld) {
+    auto* arms = dynamic_cast<CActArmsDispose*>(CreateAction(kArmsDisposeActionId, nullptr));
+    auto* training = dynamic_cast<CActionFT_BTLManager*>(CreateAction(kFighterTrainingBattleActionId, nullptr));
+    ASSERT_NE(arms, nullptr);
+    ASSERT_NE(training, nullptr);
+    arms->suppressFlags = 0x3u;
+    action->SetMode(3);
+    EXPECT_EQ(arms->suppressFlags, 0x1u);
+    EXPECT_EQ(training->m_cutInEnds, 0);  // mode 3 is the heat action's and the weapons' end only
+
+    arms->suppressFlags = 0x2u;
+    CActionPreBtlCamAuto* shot = RunAutoShotAt(100);
+    action->SetSkippable(1);
+    action->Update();
+    EXPECT_EQ(action->m_mode, kCameraActionEnding);
+    EXPECT_EQ(arms->suppressFlags, 0u);
+    EXPECT_EQ(training->m_cutInEnds, 1);
+    shot->DestroyNow();
 }
 
 }  // namespace

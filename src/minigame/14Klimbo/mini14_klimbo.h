@@ -1,0 +1,18 @@
+// The crane game (action id 264) as the rest of the game sees it: whether a game is in its play phases.
+// Minimal for now: the crane game has no code; the active word is what the caller that drives it stored.
+#pragma once
+
+#include <cstdint>
+
+#include "src/action/action_base.h"
+
+constexpr int32_t kCraneGameActionId = 264;
+
+class CActionMini14Klimbo final : public CActionBase {
+public:
+    using CActionBase::CActionBase;
+    // 1 while the crane game is in its play phases.
+    int32_t IsGameActive() const { return m_gameActive != 0 ? 1 : 0; }
+
+    int32_t m_gameActive = 0;
+};
