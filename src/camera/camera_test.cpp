@@ -12,7 +12,11 @@
 #include "src/camera/camera_math.h"
 #include "src/cse/font.h"
 #include "src/entity/entity_registry.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/fighter_spawn_record.h"
+#include "src/fighter/name_key.h"
+#include "src/mission/mission_flags.h"
 #include "src/input_device_manager.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_id_names.h"
@@ -29,6 +33,12 @@ constexpr int32_t kFovMin = 256;
 constexpr int32_t kFovMax = 20480;
 constexpr int32_t kRollStep = 182;
 constexpr int32_t kStageActionId = 7;
+// Missions numbered above this are the developers' own; there the fly camera may bring a fighter in.
+constexpr int32_t kDeveloperMissionKinds = 9999;
+constexpr const char kUnnamedFighter[] = "\x96\xbc\x96\xb3\x82\xb5";  // "nameless", Shift-JIS
+constexpr const char* kUnnamedModel = "c_em_default";
+constexpr const char* kUnnamedMotion = "eMID_NONE";
+constexpr uint16_t kUnnamedHp = 300;
 
 int32_t Turn(float v, float k) { return static_cast<int32_t>(std::fabs(v) * v * kTurnRate * k); }
 
@@ -113,10 +123,24 @@ bool CCameraTest::OrbitPoint(float* point, const float* pivot, int32_t yaw, int3
 }
 
 void CCameraTest::WarpPlayer() {
-    Fighter* player = GetPlayerFighter();
-    // Without a player fighter the developer build would create one here; nothing to warp.
-    if (player == nullptr) return;
-    player->SetPosition(EntityVec4{m_target[0], m_target[1], m_target[2], 0.0f});
+    const EntityVec4 at{m_target[0], m_target[1], m_target[2], 0.0f};
+    if (Fighter* player = GetPlayerFighter()) {
+        player->SetPositionEx(at, 0, 0);
+        return;
+    }
+    // No player: in a developer mission that is in play, a plain fighter is brought in at the look-at point.
+    const CMission* mission = GetCurrentMission();
+    if (mission == nullptr || IsMissionNotFinishing() != 0 || mission->m_kind <= camera_test::kDeveloperMissionKinds)
+        return;
+    FighterSpawnRecord record;
+    std::memcpy(record.displayName, camera_test::kUnnamedFighter, sizeof camera_test::kUnnamedFighter);
+    MakeNameKey(record.modelKey, camera_test::kUnnamedModel);
+    std::snprintf(record.eventMotionName, sizeof record.eventMotionName, "%s", camera_test::kUnnamedMotion);
+    record.baseValueA = camera_test::kUnnamedHp;
+    record.role = kRolePlayer;
+    std::memcpy(record.position, m_target, sizeof record.position);
+    record.position[3] = 0.0f;
+    RequestFighter(record);
 }
 
 void CCameraTest::Update() {

@@ -1,13 +1,17 @@
 // The test (fly) camera, its camera dump file and the clipboard copy of its view.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "engine/base/library_context.h"
 #include "platform/os/clipboard.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/camera/camera_dump.h"
+#include "src/fighter/fighter_spawn_record.h"
+#include "src/fighter/name_key.h"
 #include "src/camera/camera_test.h"
 #include "src/input_device_manager.h"
 #include "engine/system/file_util.h"
@@ -212,6 +216,54 @@ TEST_F(FlyCamera, FollowsAnEntityUntilItIsGone) {
     camera->Update();
     EXPECT_EQ(camera->m_following, 0);
     EXPECT_FLOAT_EQ(camera->m_eye[2], 5.0f);
+}
+
+// Warping with 0x2 under 0x4: the player goes to the look-at point; without one, a developer mission in play
+// (kinds above 9999) gets a plain fighter requested there.
+TEST_F(FlyCamera, WarpMovesThePlayerOrBringsAFighterInADeveloperMission) {
+    auto* fighters = dynamic_cast<CActionFighterManager*>(CreateAction(kFighterManagerActionId, nullptr));
+    ASSERT_NE(fighters, nullptr);
+    const float eye[4] = {0, 2, 5, 0}, look[4] = {3, 1, -2, 0};
+    Place(eye, look);
+    struct Case {
+        bool withMission;
+        int32_t kind;
+        int32_t finishing;
+        bool requested;
+    } cases[] = {
+        {false, 0, 0, false},     // no mission
+        {true, 9999, 0, false},   // a story mission
+        {true, 10000, 1, false},  // not in play
+        {true, 10000, 0, true},
+    };
+    for (const Case& c : cases) {
+        mission.m_kind = c.kind;
+        CurrentMissionStandIn = c.withMission ? &mission : nullptr;
+        MissionFinishingStandIn = c.finishing;
+        Step(0x4u, 0x2u);
+        EXPECT_EQ(fighters->pendingMask != 0, c.requested) << c.kind << " " << c.finishing;
+        if (fighters->pendingMask == 0) continue;
+        const int32_t slot = std::countl_zero(fighters->pendingMask);
+        const auto* record = static_cast<const FighterSpawnRecord*>(fighters->fighters[slot]);
+        EXPECT_STREQ(record->displayName, "\x96\xbc\x96\xb3\x82\xb5");
+        uint8_t key[32];
+        MakeNameKey(key, "c_em_default");
+        EXPECT_EQ(std::memcmp(record->modelKey, key, 32), 0);
+        EXPECT_STREQ(record->eventMotionName, "eMID_NONE");
+        EXPECT_EQ(record->baseValueA, 300);
+        EXPECT_EQ(record->role, kRolePlayer);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(record->position[i], look[i]) << i;
+        fighters->RequestRemoval(slot);
+    }
+    // With a player the player is moved, and nothing is requested.
+    Fighter player;
+    fighterSlots.SetPlayer(&player);
+    Step(0x4u, 0x2u);
+    EXPECT_EQ(fighters->pendingMask, 0u);
+    EntityVec4 q;
+    player.GetPosition(&q);
+    EXPECT_FLOAT_EQ(q.x, 3.0f);
+    EXPECT_FLOAT_EQ(q.z, -2.0f);
 }
 
 }  // namespace
