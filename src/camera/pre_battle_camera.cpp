@@ -7,6 +7,8 @@
 
 #include "engine/base/heap.h"
 #include "engine/model/camera_clip.h"
+#include "engine/model/motion_object.h"
+#include "engine/model/motion_sample.h"
 #include "src/action/action_manager.h"
 #include "src/auto_motion_cam_base.h"
 #include "src/camera/camera_free.h"
@@ -25,6 +27,9 @@ namespace pre_battle_camera {
 
 constexpr float kCutAngle = 2.3561945f;  // 135 degrees
 constexpr float kEndMargin = 0.01f;
+// The channel groups of a plain camera track: the first carries the eye, the second the target.
+constexpr uint32_t kTrackEyeGroup = 0x1u;
+constexpr uint32_t kTrackTargetGroup = 0x2u;
 constexpr int32_t kSideTurn = 5861;
 constexpr int32_t kMissionTypeHalfSpeed = 221;
 constexpr size_t kEffectHeaderBytes = 32;
@@ -105,9 +110,22 @@ bool CCameraMotion::LoadCameraMotion(void* data, size_t size) {
     return true;
 }
 
+void CCameraMotion::SetTrack(const vqd::cgs_motion* track) {
+    m_frame = 0.0f;
+    m_track = track;
+    m_endFrame = track != nullptr ? static_cast<float>(track->length) : 0.0f;
+}
+
+bool CCameraMotion::IsFinished() const {
+    if (m_track != nullptr) return m_frame >= static_cast<float>(m_track->length);
+    if (m_path != nullptr) return m_frame >= m_endFrame;
+    return true;
+}
+
 void CCameraMotion::ReleaseMotion() {
     m_frame = 0.0f;
     m_heading = 0;
+    m_track = nullptr;
     m_path = nullptr;
     if (m_clip != nullptr) vqd::cgs_motion_clip_release(m_clip);
     m_clip = nullptr;
@@ -119,6 +137,10 @@ void CCameraMotion::SetEye(const float* position) {
 }
 
 void CCameraMotion::Update() {
+    if (m_track != nullptr) {
+        UpdateTrack();
+        return;
+    }
     if (m_path == nullptr || m_frame >= m_endFrame) return;
     // A cut between two keys is not swept through: near the middle of such a step the earlier key holds.
     float at = m_frame;
@@ -148,6 +170,20 @@ void CCameraMotion::Update() {
     (RotateVectorY16(CameraVec::Load(s.target).NoW(), m_heading) + origin).Store(m_target);
     RotateVectorY16(CameraVec::Load(s.up).NoW(), m_heading).Store(m_up);
     SetFov(s.field_of_view);
+}
+
+void CCameraMotion::UpdateTrack() {
+    if (m_frame >= static_cast<float>(m_track->length)) return;
+    const CameraVec origin = CameraVec::Load(m_origin).NoW();
+    vqd::cgs_channel_record sample;
+    vqd::cgs_anim_track_sample(m_track, 0, m_frame, pre_battle_camera::kTrackEyeGroup, &sample);
+    float out[4];
+    (CameraVec::Load(sample.rotation).NoW() + origin).Store(out);
+    CCameraBase::SetEye(out);
+    vqd::cgs_anim_track_sample(m_track, 0, m_frame, pre_battle_camera::kTrackTargetGroup, &sample);
+    (CameraVec::Load(sample.translation).NoW() + origin).Store(out);
+    CCameraBase::SetTarget(out);
+    if ((m_flags & 1u) == 0) m_frame += CameraFrameStep();
 }
 
 // ---------------------------------------------------------------------------------------------------------

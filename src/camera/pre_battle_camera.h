@@ -11,6 +11,7 @@
 #include "src/camera/camera_base.h"
 
 namespace vqd {
+struct cgs_motion;
 struct cgs_motion_clip;
 struct cgs_camera_path;
 }  // namespace vqd
@@ -50,8 +51,11 @@ public:
     void Pause() { m_flags |= 1u; }
     void Rewind() { m_frame = 0.0f; }
     void JumpToEnd() { m_frame = m_endFrame; }
-    // Without a path the end frame is 0: a camera with nothing to play counts as finished.
-    bool IsFinished() const { return m_frame >= m_endFrame; }
+    // Plays a plain motion track instead of a camera path: row 0's first channel group (mask 1) is the eye,
+    // its second (mask 2) the target, both placed by the origin. The track is not owned.
+    void SetTrack(const vqd::cgs_motion* track);
+    // With neither a track nor a path there is nothing to play: the camera counts as finished.
+    bool IsFinished() const;
     const float* GetOrigin() const { return m_origin; }
     int32_t GetHeadingAngle() const { return m_heading; }
     float GetFrameRate() const { return m_rate; }
@@ -60,10 +64,14 @@ public:
     int32_t m_heading = 0;
     float m_frame = 0.0f;
     float m_endFrame = 0.0f;
+    const vqd::cgs_motion* m_track = nullptr;
     vqd::cgs_motion_clip* m_clip = nullptr;
     const vqd::cgs_camera_path* m_path = nullptr;
     float m_rate = 0.0f;
     uint32_t m_flags = 0;  // bit 0 paused
+
+private:
+    void UpdateTrack();
 };
 
 // ---- the effect list of the authored motion

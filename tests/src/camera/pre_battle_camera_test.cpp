@@ -14,7 +14,10 @@
 #include "src/effect/effect_play.h"
 #include "src/action/action_fighter_manager.h"
 #include "tests/src/camera/camera_fixture.h"
+#include "engine/model/gmt_format.h"
+#include "engine/model/motion_object.h"
 #include "tests/support/cmt_writer.h"
+#include "tests/support/gmt_writer.h"
 
 namespace {
 
@@ -293,6 +296,51 @@ TEST_F(PreBattle, MotionCameraDoesNotSweepThroughACut) {
     camera->Update();
     EXPECT_NEAR(camera->m_eye[0], 0.2f, 1e-4f);  // near a key it interpolates
     camera->ReleaseMotion();
+}
+
+// A plain track: the eye from row 0's first channel group, the target from its second, both moved by the
+// origin; one frame per game frame, and the end at the track's frame count.
+TEST_F(PreBattle, MotionCameraPlaysAPlainTrackToItsFrameCount) {
+    EngineContextScope engine;
+    zelk_test::gmt_motion m;
+    m.name = "cam";
+    m.length = 4;
+    m.key_times = {{0, 4}};
+    m.nodes = {{"camera",
+                {zelk_test::gmt_track{0, 0, 6, 0, zelk_test::gmt_floats({0, 2, 10, 4, 2, 10})},
+                 zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 1, 0, 0, 1, -8})}}}};
+    zelk_test::gmt_spec spec;
+    spec.motions = {m};
+    std::vector<uint8_t> file = zelk_test::gmt_build(spec);
+    ASSERT_EQ(vqd::cgs_gmt_link(file.data(), file.size()), 0);
+    vqd::cgs_motion* track = vqd::cgs_motion_create(file.data(), file.size(), 0);
+    ASSERT_NE(track, nullptr);
+
+    auto* camera = new CCameraMotion();
+    Add(camera);
+    const float origin[4] = {100, 0, 0, 0};
+    camera->SetEye(origin);
+    EXPECT_TRUE(camera->IsFinished());  // nothing to play yet
+    camera->SetTrack(track);
+    EXPECT_FALSE(camera->IsFinished());
+    struct Row {
+        float eyeX, targetZ;
+    } rows[] = {{100, 0}, {101, -2}, {102, -4}, {103, -6}};
+    for (const Row& r : rows) {
+        camera->Update();
+        EXPECT_NEAR(camera->m_eye[0], r.eyeX, 1e-4f);
+        EXPECT_NEAR(camera->m_eye[1], 2.0f, 1e-4f);
+        EXPECT_NEAR(camera->m_eye[2], 10.0f, 1e-4f);
+        EXPECT_NEAR(camera->m_target[0], 100.0f, 1e-4f);
+        EXPECT_NEAR(camera->m_target[2], r.targetZ, 1e-4f);
+    }
+    EXPECT_TRUE(camera->IsFinished());
+    camera->Update();  // at the end the last view stays
+    EXPECT_NEAR(camera->m_eye[0], 103.0f, 1e-4f);
+    EXPECT_EQ(camera->GetFrame(), 4.0f);
+    camera->ReleaseMotion();
+    EXPECT_TRUE(camera->IsFinished());
+    vqd::cgs_motion_release(track);
 }
 
 }  // namespace
