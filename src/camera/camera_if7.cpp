@@ -10,6 +10,8 @@
 #include "src/camera/camera_math.h"
 #include "src/camera/camera_scenario.h"
 #include "src/fighter/fighter.h"
+#include "src/minigame/05Billiard/billiard_camera.h"
+#include "src/motion/human_motion.h"
 #include "src/save_data/system_data.h"
 
 namespace {
@@ -22,6 +24,11 @@ constexpr float kMaxAngle = 0.6457718f;
 constexpr float kMaxElevation = 0.7853982f;
 constexpr float kTilt = 0.06981317f;
 constexpr float kMinFitDistance = 3.0f;
+constexpr int32_t kMaxPoints = 128;
+// The points that outline a fighter: bones 8, 4, 51 and 28 of its skeleton.
+constexpr uint32_t kOutlineBones[4] = {8, 4, 51, 28};
+// Screen margins (left, top, right, bottom, pixels) the framed fighters stay inside.
+constexpr float kFitMargins[4] = {50.0f, 120.0f, 50.0f, 40.0f};
 constexpr int32_t kStuckFrames = 120;
 constexpr int32_t kScenarioFlagA = 614;
 constexpr int32_t kScenarioFlagB = 2104;
@@ -122,7 +129,7 @@ bool CCameraIF7::FrameGroups(bool side, IF7Framing* out) {
     // 1. The two groups of alive fighters, their centres and the points the picture must hold.
     CameraVec sums[2] = {};
     int32_t counts[2] = {};
-    CameraVec points[64];
+    CameraVec points[camera_if7::kMaxPoints];
     int32_t pointCount = 0;
     for (int32_t slot = 0; slot < 32; ++slot) {
         Fighter* f = GetFighterBySlot(slot);
@@ -137,9 +144,17 @@ bool CCameraIF7::FrameGroups(bool side, IF7Framing* out) {
         const CameraVec p = camera_if7::Position(f);
         sums[group] += p + CameraVec{0.0f, 1.0f, 0.0f, 0.0f};
         ++counts[group];
-        // Feet, waist, chest and head stand in for the fighter's outline.
-        for (float h : {0.0f, 1.7f}) {
-            if (pointCount < 64) points[pointCount++] = p + CameraVec{0.0f, h, 0.0f, 0.0f};
+        // Four bones outline the fighter; without a motion its feet and head stand in.
+        if (f->m_motion != nullptr) {
+            for (uint32_t bone : camera_if7::kOutlineBones) {
+                float q[4];
+                f->m_motion->GetBonePosition(bone, q);
+                if (pointCount < camera_if7::kMaxPoints) points[pointCount++] = CameraVec::Load(q).NoW();
+            }
+        } else {
+            for (float h : {0.0f, 1.7f}) {
+                if (pointCount < camera_if7::kMaxPoints) points[pointCount++] = p + CameraVec{0.0f, h, 0.0f, 0.0f};
+            }
         }
     }
     // 2-3. Both groups are needed, and the middle must be visible from the first.
@@ -161,16 +176,21 @@ bool CCameraIF7::FrameGroups(bool side, IF7Framing* out) {
     RotateAroundAxisRadians(tilted, sideDir, axis, camera_if7::kTilt * sign);
     const CameraVec dir = CameraVec::Load(tilted).Unit3();
     const CameraVec o = e - CameraVec{0.0f, 0.15f, 0.0f, 0.0f};
-    // 6. The distance that keeps every point inside the view.
-    const float halfTan = std::tan(kIF7Fov * 0.5f);
-    float distance = camera_if7::kMinFitDistance;
-    for (int32_t i = 0; i < pointCount; ++i) {
-        const CameraVec r = points[i] - o;
-        const float along = r.Dot3(dir);
-        const float across = std::sqrt(std::max(r.LengthSq3() - along * along, 0.0f));
-        distance = std::max(distance, along + across / halfTan);
-    }
-    CameraVec eye = o + dir * distance;
+    // 6. The eye slides along the side direction until every point sits inside the screen margins; it keeps
+    // at least the minimum distance from the look point.
+    float fitPoints[camera_if7::kMaxPoints][4];
+    for (int32_t i = 0; i < pointCount; ++i) points[i].NoW().Store(fitPoints[i]);
+    float start[4], look[4], fitted[4];
+    (o + dir).NoW().Store(start);
+    o.NoW().Store(look);
+    FitCameraEyeToPoints(fitPoints, static_cast<uint32_t>(pointCount), start, look, kIF7Fov,
+                         camera_if7::kFitMargins, fitted);
+    // A fit that passed the look point, or came too near it, is pushed out to the minimum on the side.
+    if ((CameraVec::Load(fitted).NoW() - o).Dot3(dir) < camera_if7::kMinFitDistance)
+        (o + dir * camera_if7::kMinFitDistance).NoW().Store(fitted);
+    PushPointOut(fitted, look, camera_if7::kMinFitDistance);
+    CameraVec eye = CameraVec::Load(fitted).NoW();
+    const float distance = (eye - o).Length3();
     // 7. A blocked view turns the eye about the line between the groups.
     CameraVec hit;
     if (camera_if7::SweepBlocked(o, eye, 0.1f, &hit)) {

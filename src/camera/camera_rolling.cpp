@@ -9,6 +9,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_math.h"
 #include "src/fighter/fighter.h"
+#include "src/minigame/05Billiard/billiard_camera.h"
 
 namespace {
 namespace camera_rolling {
@@ -24,6 +25,7 @@ const PathPoint kPath[4] = {
     {{0.0f, 0.5f, -1.3f}, 0.0f},
 };
 constexpr float kOpeningFov = 0.87266463f;
+constexpr float kFitMargins[4] = {120.0f, 120.0f, 120.0f, 120.0f};
 
 CCameraFree* Free() {
     return g_pActionCameraManager != nullptr ? dynamic_cast<CCameraFree*>(g_pActionCameraManager->FindFreeCamera())
@@ -113,19 +115,21 @@ void CCameraRolling::Place(float time) {
     if (chased == nullptr) return;
     const CameraVec openLook = (p + camera_rolling::Position(chased)) * 0.5f + CameraVec{0.0f, 1.0f, 0.0f, 0.0f};
     if (m_style == kRollingBilliards) {
-        // Pulled back along the line to the look-at until every alive fighter is inside the view.
-        const CameraVec dir = (openEye - openLook).Unit3();
-        const float halfTan = std::tan(camera_rolling::kOpeningFov * 0.5f);
-        float distance = (openEye - openLook).Length3();
+        // The eye slides along its line to the look-at until every alive fighter fills the picture inside
+        // the margins.
+        float points[32][4];
+        uint32_t count = 0;
         for (int32_t slot = 0; slot < 32; ++slot) {
             Fighter* f = GetFighterBySlot(slot);
             if (f == nullptr || f->IsDead() != 0) continue;
-            const CameraVec r = camera_rolling::Position(f) + CameraVec{0.0f, 1.0f, 0.0f, 0.0f} - openLook;
-            const float along = r.Dot3(dir);
-            const float across = std::sqrt(std::max(r.LengthSq3() - along * along, 0.0f));
-            distance = std::max(distance, along + across / halfTan);
+            (camera_rolling::Position(f) + CameraVec{0.0f, 1.0f, 0.0f, 0.0f}).NoW().Store(points[count++]);
         }
-        openEye = openLook + dir * distance;
+        float eye[4], look[4], fitted[4];
+        openEye.NoW().Store(eye);
+        openLook.NoW().Store(look);
+        if (FitCameraEyeToPoints(points, count, eye, look, camera_rolling::kOpeningFov, camera_rolling::kFitMargins,
+                                 fitted) != kBilliardFitNoPoints)
+            openEye = CameraVec::Load(fitted).NoW();
     }
     CCameraFree* free = camera_rolling::Free();
     const CameraVec freeEye = free != nullptr ? CameraVec::Load(free->m_eye).NoW() : openEye;

@@ -8,6 +8,7 @@
 #include "tests/support/range_file_writer.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,27 @@ public:
     void Leave() override { ++leaves; }
     int updates = 0, views = 0, enters = 0, blended = 0, cuts = 0, leaves = 0;
 };
+
+// Where a point lands on the 1280 x 720 screen (x from the left, y from the top) through the view and
+// projection a camera builds looking from eye to look with the field of view; false behind the eye.
+inline bool ProjectToScreen(const float eye[4], const float look[4], float fov, const float p[4], float* sx,
+                            float* sy) {
+    CCameraStatic view;
+    std::memcpy(view.m_eye, eye, 16);
+    std::memcpy(view.m_target, look, 16);
+    view.SetFov(fov);
+    view.UpdateView();
+    const float in[4] = {p[0], p[1], p[2], 1.0f};
+    float v[4] = {}, c[4] = {};
+    for (int j = 0; j < 4; ++j)
+        for (int k = 0; k < 4; ++k) v[j] += in[k] * view.m_view[k * 4 + j];
+    for (int j = 0; j < 4; ++j)
+        for (int k = 0; k < 4; ++k) c[j] += v[k] * view.m_projection[k * 4 + j];
+    if (!(c[3] > 0.0f)) return false;
+    *sx = (c[0] / c[3] + 1.0f) * 0.5f * 1280.0f;
+    *sy = (1.0f - c[1] / c[3]) * 0.5f * 720.0f;
+    return true;
+}
 
 class CameraTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // The battle framing camera: framing two sides, handing back to the free camera and reacquiring.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -49,6 +50,35 @@ TEST_F(BattleFraming, FramesBothSidesFromTheSide) {
     EXPECT_NEAR(f.target[0], 2.0f, 0.3f);
     EXPECT_GT(std::fabs(f.eye[2] - f.target[2]), 3.0f - 1e-3f);
     EXPECT_FLOAT_EQ(f.fov, kIF7Fov);
+}
+
+// The framing holds every fighter, feet to head, inside the screen margins (50, 120, 50, 40); groups far
+// apart fill the picture up to a margin.
+TEST_F(BattleFraming, EveryFighterStaysInsideTheScreenMargins) {
+    for (float apart : {4.0f, 16.0f}) {
+        fighters[1].SetPosition(EntityVec4{apart, 0, 0, 0});
+        fighters[2].SetPosition(EntityVec4{apart, 0, 1, 0});
+        for (bool side : {false, true}) {
+            IF7Framing f;
+            ASSERT_TRUE(framing->FrameGroups(side, &f)) << apart;
+            float slack = 1e9f;
+            for (Fighter& fighter : fighters) {
+                EntityVec4 q;
+                fighter.GetPosition(&q);
+                for (float h : {0.0f, 1.7f}) {
+                    const float p[4] = {q.x, q.y + h, q.z, 0.0f};
+                    float sx = 0, sy = 0;
+                    ASSERT_TRUE(camtest::ProjectToScreen(f.eye, f.target, f.fov, p, &sx, &sy));
+                    EXPECT_GE(sx, 50.0f - 0.5f) << apart << side;
+                    EXPECT_GE(sy, 120.0f - 0.5f) << apart << side;
+                    EXPECT_LE(sx, 1280.0f - 50.0f + 0.5f) << apart << side;
+                    EXPECT_LE(sy, 720.0f - 40.0f + 0.5f) << apart << side;
+                    slack = std::min({slack, sx - 50.0f, sy - 120.0f, 1230.0f - sx, 680.0f - sy});
+                }
+            }
+            if (apart > 10.0f) EXPECT_NEAR(slack, 0.0f, 1.0f) << side;
+        }
+    }
 }
 
 TEST_F(BattleFraming, ASideWithoutLivingFightersHandsTheViewBackToTheFreeCameraInEveryMode) {
