@@ -17,12 +17,12 @@
 #include "src/fighter/name_key.h"
 #include "src/human.h"
 #include "src/human_draw.h"
+#include "src/light_manager/light_manager.h"
 #include "src/mesh_human.h"
 #include "src/motion/human_motion.h"
 #include "src/msg/ccc.h"
 #include "src/save_data/system_data.h"
 
-uint8_t g_LightFirstPersonHold = 0;
 
 namespace {
 namespace camera_first_person {
@@ -113,7 +113,7 @@ void CCameraFirstPerson::Enter() {
             }
         }
     }
-    g_LightFirstPersonHold = 1;
+    if (CActLightManager* lights = GetLightManager()) lights->firstPersonFlag = 1;
 }
 
 void CCameraFirstPerson::EnterBlended() {
@@ -127,7 +127,9 @@ void CCameraFirstPerson::EnterBlended() {
     g_pActionCameraManager->m_switched = 0;
 }
 
-void CCameraFirstPerson::Leave() { g_LightFirstPersonHold = 0; }
+void CCameraFirstPerson::Leave() {
+    if (CActLightManager* lights = GetLightManager()) lights->firstPersonFlag = 0;
+}
 
 void CCameraFirstPerson::SetTarget(const float* position) {
     CCameraBase::SetTarget(position);

@@ -51,5 +51,3 @@ private:
     void AimZoom();
 };
 
-// The light manager's first-person flag: light sets stay while it is set. Minimal for now: kept here.
-extern uint8_t g_LightFirstPersonHold;

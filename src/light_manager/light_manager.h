@@ -229,6 +229,8 @@ public:
     uint8_t hemisphereLevel = 128;
     int32_t lightSet[kLightSlots] = {};
     int32_t boundDirSet[kLightSlots] = {};
+    // 1 while the first-person camera is current: the light sets stay as they are.
+    int32_t firstPersonFlag = 0;
     float shadowDirection[4];
     float shadowDirFrom[4];
     float shadowDirTo[4];

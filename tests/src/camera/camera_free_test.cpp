@@ -9,6 +9,7 @@
 #include "src/camera/camera_free.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
+#include "src/light_manager/light_manager.h"
 #include "src/msg/ccc.h"
 #include "src/save_data/system_data.h"
 #include "tests/src/camera/camera_fixture.h"
@@ -234,6 +235,18 @@ TEST_F(FreeCamera, AimTurnsTowardTheTargetAndAnswersByItsWindow) {
         registry.Forget(target.get());
     }
     g_pEntityManager = nullptr;
+}
+
+// The light manager holds its light sets exactly while the first-person camera is current.
+TEST_F(FreeCamera, TheLightManagerHoldsItsSetsWhileFirstPersonIsCurrent) {
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
+    ASSERT_NE(lights, nullptr);
+    cameras->SwitchNow(freeId, 0);
+    EXPECT_EQ(lights->firstPersonFlag, 0);
+    cameras->SwitchNow(firstPerson->GetCameraId(), 0);
+    EXPECT_EQ(lights->firstPersonFlag, 1);
+    cameras->SwitchNow(freeId, 0);
+    EXPECT_EQ(lights->firstPersonFlag, 0);
 }
 
 }  // namespace
