@@ -1,10 +1,14 @@
 #include "src/camera/camera_manager.h"
 
+#include <cmath>
+
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/system/debug_output.h"
 #include "engine/gs/transform_state.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/camera/camera_capture.h"
 #include "src/camera/camera_default.h"
 #include "src/camera/camera_first_person.h"
@@ -33,6 +37,9 @@ constexpr int32_t kAreaRangeKindEntrance = 13;
 // Scenario flag pairs that close the entrance camera areas.
 constexpr int32_t kEntranceBlockFlagA = 1542;
 constexpr int32_t kEntranceBlockFlagB = 1544;
+// How far from a first-person eye world objects are hidden, each axis on its own.
+constexpr float kHideReachXZ = 5.0f;
+constexpr float kHideReachY = 10.0f;
 
 // Creates a permanent camera under the instance heap, names and registers it.
 template <class T>
@@ -457,13 +464,34 @@ void CActionCameraManager::OnCameraAreaLeave(const int32_t* areaId, int32_t flag
 
 // ---- objects near a first-person eye
 
-void CActionCameraManager::HideObjectsNear(const float*) {
-    // Minimal for now: the weapons-in-the-world manager and its reactive objects do not exist yet, so
-    // there is nothing to hide; the list stays empty.
-    RestoreHiddenObjects();
+void CActionCameraManager::HideObjectsNear(const float* point) {
+    m_hiddenObjects.clear();
+    auto* arms = g_pActionManager != nullptr
+                     ? dynamic_cast<CActArmsDispose*>(g_pActionManager->GetById(kArmsDisposeActionId))
+                     : nullptr;
+    if (arms == nullptr) return;
+    // Objects already hidden, never woken or on their way out are left alone; the box is wider upward and
+    // downward so that whatever stands over or under the eye goes too.
+    constexpr uint32_t kSkip = kObjNeverWake | kObjDisposeRequested | kObjHidden;
+    for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
+        reactive_object* o = arms->GetObject(i);
+        if (o == nullptr || (o->flags & kSkip) != 0) continue;
+        const EntityVec4 p = o->ReferencePoint();
+        if (std::fabs(p.x - point[0]) > camera_manager::kHideReachXZ ||
+            std::fabs(p.y - point[1]) > camera_manager::kHideReachY ||
+            std::fabs(p.z - point[2]) > camera_manager::kHideReachXZ)
+            continue;
+        o->flags |= kObjHidden;
+        m_hiddenObjects.emplace_back(o);
+    }
 }
 
-void CActionCameraManager::RestoreHiddenObjects() {}
+void CActionCameraManager::RestoreHiddenObjects() {
+    for (otl::weak_ref<Entity>& ref : m_hiddenObjects)
+        if (auto* o = dynamic_cast<reactive_object*>(ref.get())) o->flags &= ~kObjHidden;
+    m_hiddenObjects.clear();
+    m_hiddenObjects.shrink_to_fit();
+}
 
 // ---- operations nothing calls yet
 

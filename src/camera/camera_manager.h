@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "src/action/action_base.h"
 #include "src/camera/camera_base.h"
@@ -127,6 +128,8 @@ public:
     uint8_t m_handOver = 1;         // the outgoing camera's last hand-over answer
     float m_nearClip = kCameraManagerNear;
     float m_farClip = kCameraManagerFar;
+    // The world objects hidden around a first-person eye, until the view hands over again.
+    std::vector<otl::weak_ref<Entity>> m_hiddenObjects;
 
 private:
     void DrainRemovals();

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <vector>
 
+#include "src/action/act_arms_dispose.h"
 #include "src/camera/camera_capture.h"
+#include "src/entity/entity_registry.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/camera/camera_free.h"
 #include "src/camera/camera_test.h"
 #include "src/scene/scene_frame.h"
@@ -171,6 +174,62 @@ TEST_F(Manager, TheViewOfTheCurrentCameraReachesTheSceneCameras) {
     const float output = Brix::graphics_settings::instance().get_output_aspect(false);
     const float scale = render < output ? render / output : 1.0f;
     EXPECT_NEAR(SceneCameras.projection[0][5], scale / std::tan(0.87266463f * 0.5f), 1e-4f);
+}
+
+reactive_object* MakeHideTestObject(const uint8_t*, const EntityVec4& position, const float*, int32_t, int32_t, int32_t,
+                                    int32_t) {
+    auto* o = new reactive_object();
+    o->SetPosition(position);
+    return o;
+}
+
+// A first-person eye hides the world objects within 5 sideways and 10 up or down of it, skips those never
+// woken, on their way out or hidden already, and brings back exactly what it hid.
+TEST_F(Manager, AFirstPersonEyeHidesTheObjectsAroundItAndRestoresThemOnce) {
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    g_ReactiveObjectFactory = &MakeHideTestObject;
+    auto* arms = dynamic_cast<CActArmsDispose*>(CreateAction(kArmsDisposeActionId, nullptr));
+    ASSERT_NE(arms, nullptr);
+    struct Case {
+        float x, y, z;
+        uint32_t flags;
+        bool hidden;
+    } cases[] = {
+        {4.9f, 0, -4.9f, 0, true},
+        {0, 9.5f, 0, 0, true},          // tall reach
+        {0, -9.5f, 0, 0, true},
+        {5.5f, 0, 0, 0, false},
+        {0, 0, -5.5f, 0, false},
+        {0, 10.5f, 0, 0, false},
+        {1, 0, 1, kObjNeverWake, false},
+        {1, 0, 1, kObjDisposeRequested, false},
+    };
+    std::vector<reactive_object*> objects;
+    const float identity[4] = {0, 0, 0, 1};
+    const uint8_t key[16] = {'B', 'O', 'X'};
+    for (const Case& c : cases) {
+        reactive_object* o = arms->SpawnObjectAt(key, EntityVec4{10 + c.x, c.y, 20 + c.z, 0}, identity, 0, 1, 1,
+                                                 nullptr);
+        ASSERT_NE(o, nullptr);
+        o->flags = c.flags;
+        objects.push_back(o);
+    }
+    // One hidden by someone else beforehand stays hidden afterwards.
+    reactive_object* already = arms->SpawnObjectAt(key, EntityVec4{10, 0, 20, 0}, identity, 0, 1, 1, nullptr);
+    already->flags = kObjHidden;
+    const float eye[4] = {10, 0, 20, 0};
+    cameras->HideObjectsNear(eye);
+    for (size_t i = 0; i < objects.size(); ++i)
+        EXPECT_EQ((objects[i]->flags & kObjHidden) != 0, cases[i].hidden) << i;
+    EXPECT_EQ(cameras->m_hiddenObjects.size(), 3u);
+    cameras->RestoreHiddenObjects();
+    for (size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(objects[i]->flags & kObjHidden, 0u) << i;
+    EXPECT_NE(already->flags & kObjHidden, 0u);
+    EXPECT_TRUE(cameras->m_hiddenObjects.empty());
+    arms->DestroyNow();
+    g_ReactiveObjectFactory = nullptr;
+    g_pEntityManager = nullptr;
 }
 
 }  // namespace
