@@ -21,6 +21,7 @@
 #include "src/file/file_archive_kinds.h"
 #include "src/file/file_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/scenario_manager.h"
 
 namespace {
 namespace pre_battle_camera {
@@ -32,6 +33,7 @@ constexpr uint32_t kTrackEyeGroup = 0x1u;
 constexpr uint32_t kTrackTargetGroup = 0x2u;
 constexpr int32_t kSideTurn = 5861;
 constexpr int32_t kMissionTypeHalfSpeed = 221;
+constexpr int32_t kScenarioCameraParam = 4;
 constexpr size_t kEffectHeaderBytes = 32;
 constexpr size_t kElementHeaderBytes = 32;
 constexpr int32_t kFighterManagerActionId = 3;
@@ -295,7 +297,11 @@ void PreBtlEffectList::Clear() {
 // preload (158)
 
 CActionPreloadMotionCam::CActionPreloadMotionCam(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
-    : CActionBase(id, priority, heapCategory, parentId) {}
+    : CActionBase(id, priority, heapCategory, parentId) {
+    // The current scenario names its pre-battle camera ("rnd": the automatic one, nothing to preload).
+    if (g_pScenarioManager != nullptr)
+        OpenArchive(g_pScenarioManager->GetCurrentParamText(pre_battle_camera::kScenarioCameraParam));
+}
 
 CActionPreloadMotionCam::~CActionPreloadMotionCam() {
     FreeBuffers();

@@ -81,6 +81,9 @@ public:
         const auto it = s->texts.find(parameter);
         return it != s->texts.end() ? it->second.c_str() : nullptr;
     }
+    // The first text of parameter kind n of the current scenario (null when absent); kind 4 names the
+    // pre-battle camera.
+    const char* GetCurrentParamText(int32_t kind) const { return GetScenarioParamText(m_currentScenario, kind, 0); }
     uint32_t GetScenarioWord2(uint32_t id) const {
         const Scenario* s = FindScenario(id);
         return s != nullptr ? s->word2 : 0;

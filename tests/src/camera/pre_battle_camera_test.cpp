@@ -13,6 +13,8 @@
 #include "src/camera/pre_battle_camera.h"
 #include "src/effect/effect_play.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/file/file_archive_kinds.h"
+#include "src/mission/scenario_manager.h"
 #include "tests/src/camera/camera_fixture.h"
 #include "engine/model/gmt_format.h"
 #include "engine/model/motion_object.h"
@@ -341,6 +343,35 @@ TEST_F(PreBattle, MotionCameraPlaysAPlainTrackToItsFrameCount) {
     camera->ReleaseMotion();
     EXPECT_TRUE(camera->IsFinished());
     vqd::cgs_motion_release(track);
+}
+
+// The preload opens the archive the current scenario names; "rnd" (the automatic camera) or no name opens none.
+TEST_F(PreBattle, ThePreloadOpensTheArchiveTheScenarioNames) {
+    CScenarioManager scenarios;
+    CScenarioManager::Group group;
+    group.scenarios.resize(3);
+    group.scenarios[0].texts[4] = "street_a";
+    group.scenarios[1].texts[4] = "rnd";
+    scenarios.m_groups.push_back(group);
+    g_pScenarioManager = &scenarios;
+    struct Case {
+        int32_t scenario;
+        const char* path;
+    } cases[] = {{0, "data/pre_btl_cam/street_a.par"}, {1, nullptr}, {2, nullptr}};
+    for (const Case& c : cases) {
+        scenarios.SetCurrentScenario(c.scenario);
+        auto* preload = dynamic_cast<CActionPreloadMotionCam*>(CreateAction(kPreloadMotionCamId, nullptr));
+        ASSERT_NE(preload, nullptr);
+        if (c.path == nullptr) {
+            EXPECT_EQ(preload->m_archive, nullptr) << c.scenario;
+            EXPECT_EQ(preload->IsReady(), 1);
+        } else {
+            ASSERT_NE(preload->m_archive, nullptr);
+            EXPECT_NE(std::strstr(preload->m_archive->path, c.path), nullptr) << preload->m_archive->path;
+        }
+        preload->DestroyNow();
+    }
+    g_pScenarioManager = nullptr;
 }
 
 }  // namespace
