@@ -101,6 +101,16 @@ void CCameraRolling::Step() {
     Place((1.0f - b * b) * m_duration);
 }
 
+uint32_t CCameraRolling::CollectFighterPoints(float (*out)[4], uint32_t capacity) {
+    uint32_t count = 0;
+    for (int32_t slot = 0; slot < 32 && count < capacity; ++slot) {
+        Fighter* f = GetFighterBySlot(slot);
+        if (f == nullptr || f->IsDead() != 0) continue;
+        (camera_rolling::Position(f) + CameraVec{0.0f, 1.0f, 0.0f, 0.0f}).NoW().Store(out[count++]);
+    }
+    return count;
+}
+
 void CCameraRolling::Place(float time) {
     Fighter* player = GetPlayerFighter();
     if (player == nullptr || !(m_duration > 0.0f)) return;
@@ -118,12 +128,7 @@ void CCameraRolling::Place(float time) {
         // The eye slides along its line to the look-at until every alive fighter fills the picture inside
         // the margins.
         float points[32][4];
-        uint32_t count = 0;
-        for (int32_t slot = 0; slot < 32; ++slot) {
-            Fighter* f = GetFighterBySlot(slot);
-            if (f == nullptr || f->IsDead() != 0) continue;
-            (camera_rolling::Position(f) + CameraVec{0.0f, 1.0f, 0.0f, 0.0f}).NoW().Store(points[count++]);
-        }
+        const uint32_t count = CollectFighterPoints(points, 32);
         float eye[4], look[4], fitted[4];
         openEye.NoW().Store(eye);
         openLook.NoW().Store(look);

@@ -29,6 +29,8 @@ public:
     void Setup(const char* styleName, int32_t chaseHeading, float duration);
     void Step();
     void Place(float time);
+    // The positions of the alive fighters, each raised by 1.0 (at most capacity); returns their number.
+    static uint32_t CollectFighterPoints(float (*out)[4], uint32_t capacity);
     // The opening shot's eye offset at a time along the path (before the chase heading turns it).
     static void PathOffset(float time, float* out);
 

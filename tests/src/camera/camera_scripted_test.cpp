@@ -1,6 +1,8 @@
 // The cut-scene, heat-action and rolling cameras.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <vector>
 
@@ -129,6 +131,33 @@ TEST_F(RollingCamera, WithoutAChasedFighterTheViewHolds) {
     player.SetPosition(EntityVec4{5, 5, 5, 0});
     rolling->Place(100.0f);
     EXPECT_EQ(rolling->m_eye[1], held);
+}
+
+// The billiards opening (time 0, the opening shot unblended) frames every alive fighter, raised by 1.0, up to
+// the 120-pixel margins, whether the fighters stand close or far apart.
+TEST_F(RollingCamera, TheBilliardsOpeningFillsThePictureUpToTheMargins) {
+    Fighter third;
+    fighterSlots.Place(2, &third, kRoleEnemy);
+    for (float spread : {2.0f, 25.0f}) {
+        third.SetPosition(EntityVec4{spread, 0, -3, 0});
+        rolling->Setup("billiards", 0, 240.0f);
+        rolling->Place(0.0f);
+        float points[32][4];
+        const uint32_t count = CCameraRolling::CollectFighterPoints(points, 32);
+        ASSERT_EQ(count, 3u);
+        float slack = 1e9f;
+        for (uint32_t i = 0; i < count; ++i) {
+            float sx = 0, sy = 0;
+            ASSERT_TRUE(camtest::ProjectToScreen(rolling->m_eye, rolling->m_target, rolling->GetFov(), points[i],
+                                                 &sx, &sy));
+            EXPECT_GE(sx, 120.0f - 0.5f) << spread;
+            EXPECT_GE(sy, 120.0f - 0.5f) << spread;
+            EXPECT_LE(sx, 1160.0f + 0.5f) << spread;
+            EXPECT_LE(sy, 600.0f + 0.5f) << spread;
+            slack = std::min({slack, sx - 120.0f, sy - 120.0f, 1160.0f - sx, 600.0f - sy});
+        }
+        EXPECT_NEAR(slack, 0.0f, 1.0f) << spread;
+    }
 }
 
 TEST_F(RollingCamera, DestroyingItReleasesTheFreeCamerasHeadingLock) {
