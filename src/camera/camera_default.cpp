@@ -12,6 +12,7 @@
 #include "src/fighter/fighter.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/human_motion.h"
 #include "src/util/collision_query.h"
 
 namespace {
@@ -20,14 +21,22 @@ namespace camera_default {
 constexpr int32_t kDeadCameraFlagC = 1276;  // scenario flag that makes the dead camera watch the player
 constexpr int32_t kMissionTypePlayerOnly = 220;
 constexpr float kFighterClearance = 0.75f;
+// The bone the dead camera follows, and the bone the default camera's target keeps clear of.
+constexpr uint32_t kDeadFollowBone = 12;
+constexpr uint32_t kClearanceBone = 11;
 
 CCameraFree* FreeCamera() {
     return g_pActionCameraManager != nullptr ? dynamic_cast<CCameraFree*>(g_pActionCameraManager->FindFreeCamera())
                                              : nullptr;
 }
 
-// Minimal for now: fighters have no motions, so a bone's world position is the fighter's position.
-CameraVec FighterPoint(Fighter* fighter) {
+// The world position of a bone of the fighter's motion; a fighter without a motion answers its position.
+CameraVec FighterPoint(Fighter* fighter, uint32_t bone) {
+    if (fighter->m_motion != nullptr) {
+        float q[4];
+        fighter->m_motion->GetBonePosition(bone, q);
+        return CameraVec{q[0], q[1], q[2], 0.0f};
+    }
     EntityVec4 p;
     fighter->GetPosition(&p);
     return CameraVec{p.x, p.y, p.z, 0.0f};
@@ -190,7 +199,7 @@ void CCameraDead::GetFollowPoint(float* out) {
         std::memcpy(out, m_target, sizeof(float) * 4);
         return;
     }
-    camera_default::FighterPoint(subject).Store(out);
+    camera_default::FighterPoint(subject, camera_default::kDeadFollowBone).Store(out);
 }
 
 void CCameraDead::EnterBlended() {
@@ -246,9 +255,9 @@ void CCameraDead::Update() {
             };
             for (int32_t slot = 0; slot < 32; ++slot) {
                 Fighter* other = GetFighterBySlot(slot);
-                if (other != nullptr && other != subject) pushOut(FighterPoint(other));
+                if (other != nullptr && other != subject) pushOut(FighterPoint(other, kClearanceBone));
             }
-            pushOut(FighterPoint(subject));
+            pushOut(FighterPoint(subject, kClearanceBone));
         }
     }
     uint8_t hit = 0;
