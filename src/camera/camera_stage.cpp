@@ -153,10 +153,11 @@ void CCameraStage::GetFollowPoint(float* out) {
     if (subject != nullptr) {
         EntityVec4 position;
         subject->GetPosition(&position);
-        // Minimal for now: the fighter has no motion yet, so its root bone and its motion's heading are its
-        // entity position and angle.
+        // Across the ground the root bone leads, in height the entity; a human's angle is its motion's heading.
+        float root[4];
+        subject->GetRootPosition(root);
         const int32_t heading = subject->GetAngle();
-        p = CameraVec{position.x, position.y, position.z, 0.0f} +
+        p = CameraVec{root[0], position.y, root[2], 0.0f} +
             CameraVec{vqd::angle16_sin(heading), 0.0f, vqd::angle16_cos(heading), 0.0f} * 0.18f;
     } else {
         float player[4];
