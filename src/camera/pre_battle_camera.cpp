@@ -120,12 +120,13 @@ void CCameraMotion::SetTrack(const vqd::cgs_motion* track) {
 
 bool CCameraMotion::IsFinished() const {
     if (m_track != nullptr) return m_frame >= static_cast<float>(m_track->length);
-    if (m_path != nullptr) return m_frame >= m_endFrame;
-    return true;
+    // Without a path the end frame is 0 (as built and after a release): nothing to play counts as finished.
+    return m_frame >= m_endFrame;
 }
 
 void CCameraMotion::ReleaseMotion() {
     m_frame = 0.0f;
+    m_endFrame = 0.0f;
     m_heading = 0;
     m_track = nullptr;
     m_path = nullptr;

@@ -54,7 +54,7 @@ public:
     // Plays a plain motion track instead of a camera path: row 0's first channel group (mask 1) is the eye,
     // its second (mask 2) the target, both placed by the origin. The track is not owned.
     void SetTrack(const vqd::cgs_motion* track);
-    // With neither a track nor a path there is nothing to play: the camera counts as finished.
+    // With neither a track nor a path (end frame 0) there is nothing to play: the camera counts as finished.
     bool IsFinished() const;
     const float* GetOrigin() const { return m_origin; }
     int32_t GetHeadingAngle() const { return m_heading; }
