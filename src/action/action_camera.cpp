@@ -322,12 +322,9 @@ void CActionCamera::EndRunningPreBattleCamera() {
     action_camera::PreBattleFinish();
     if (auto* dispose = dynamic_cast<CActionDisposeManager*>(action_camera::Live(kDisposeManagerActionId)))
         dispose->ResetEnemyChips();
-    if (auto* hact = dynamic_cast<CActionHActManager*>(action_camera::Live(action_camera::kHActManagerId)))
-        hact->OnCutInEnd();
+    action_camera::HActAndArmsCutInEnd();
     if (auto* training = dynamic_cast<CActionFT_BTLManager*>(action_camera::Live(kFighterTrainingBattleActionId)))
         training->OnCutInEnd();
-    if (auto* arms = dynamic_cast<CActArmsDispose*>(action_camera::Live(kArmsDisposeActionId)))
-        arms->suppressFlags &= ~action_camera::kArmsCutInHold;
 }
 
 void CActionCamera::Update() {

@@ -23,7 +23,6 @@
 #include "src/msg/ccc.h"
 #include "src/save_data/system_data.h"
 
-
 namespace {
 namespace camera_first_person {
 
