@@ -8,7 +8,9 @@
 #include "src/camera/camera_first_person.h"
 #include "src/camera/camera_free.h"
 #include "src/entity/entity_registry.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/human.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/light_manager/light_manager.h"
 #include "src/msg/ccc.h"
 #include "src/save_data/system_data.h"
@@ -247,6 +249,43 @@ TEST_F(FreeCamera, TheLightManagerHoldsItsSetsWhileFirstPersonIsCurrent) {
     EXPECT_EQ(lights->firstPersonFlag, 1);
     cameras->SwitchNow(freeId, 0);
     EXPECT_EQ(lights->firstPersonFlag, 0);
+}
+
+reactive_object* MakeFirstPersonTestObject(const uint8_t*, const EntityVec4& position, const float*, int32_t, int32_t,
+                                           int32_t, int32_t) {
+    auto* o = new reactive_object();
+    o->SetPosition(position);
+    return o;
+}
+
+// Entering first person hides the world objects around the player; once the free camera is back and hands
+// over again, they show again.
+TEST_F(FreeCamera, FirstPersonHidesTheObjectsAroundThePlayerUntilTheViewHandsOver) {
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    g_ReactiveObjectFactory = &MakeFirstPersonTestObject;
+    auto* arms = dynamic_cast<CActArmsDispose*>(CreateAction(kArmsDisposeActionId, nullptr));
+    ASSERT_NE(arms, nullptr);
+    const float identity[4] = {0, 0, 0, 1};
+    const uint8_t key[16] = {'C', 'A', 'N'};
+    player.SetPosition(EntityVec4{3, 0, 3, 0});
+    reactive_object* near = arms->SpawnObjectAt(key, EntityVec4{4, 0.5f, 2, 0}, identity, 0, 1, 1, nullptr);
+    reactive_object* far = arms->SpawnObjectAt(key, EntityVec4{12, 0, 3, 0}, identity, 0, 1, 1, nullptr);
+    ASSERT_NE(near, nullptr);
+    ASSERT_NE(far, nullptr);
+    cameras->SwitchNow(freeId, 0);
+    Frame();
+    cameras->SwitchNow(firstPerson->GetCameraId(), 0);
+    EXPECT_NE(near->flags & kObjHidden, 0u);
+    EXPECT_EQ(far->flags & kObjHidden, 0u);
+    Frame();  // first person does not hand over: the object stays hidden
+    EXPECT_NE(near->flags & kObjHidden, 0u);
+    cameras->SwitchNow(freeId, 0);
+    Frame();
+    EXPECT_EQ(near->flags & kObjHidden, 0u);
+    arms->DestroyNow();
+    g_ReactiveObjectFactory = nullptr;
+    g_pEntityManager = nullptr;
 }
 
 }  // namespace
