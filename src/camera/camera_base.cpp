@@ -1,5 +1,7 @@
 #include "src/camera/camera_base.h"
 
+#include "src/scene/visibility_jobs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -106,6 +108,8 @@ void CCameraBase::UpdateView() {
     if (g_pCullingFOV != nullptr)
         g_pCullingFOV->SetPerspective(static_cast<uint32_t>(units), m_near, m_far, std::max(kCameraViewAspect, renderAspect));
     OnViewSet(m_view);
+    // The visibility kernels test against this view: its occluders and its far limit.
+    CullingSetView(reinterpret_cast<const float (*)[4]>(m_view), m_far);
     if (narrow) {
         const float scale = renderAspect / outputAspect;
         m_projection[0] *= scale;
