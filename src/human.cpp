@@ -6,11 +6,21 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/base/angle.h"
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_base.h"
+#include "src/cloth_human.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/fighter/name_key.h"
+#include "src/human_draw_object.h"
+#include "src/human_render.h"
+#include "src/light_manager/light_manager.h"
 #include "src/mesh_human.h"
+#include "src/mission/mission_flags.h"
+#include "src/scene/culling.h"
+#include "src/scene/shadow_map.h"
+#include "src/stage/stage_action.h"
+#include "src/util/collision_query.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -25,13 +35,51 @@ const char* NameOfKey(const uint8_t* key) {
     return t_longName;
 }
 
+constexpr int32_t kFirstPersonCameraKind = 5;
+constexpr uint8_t kClothSetReadyState = 3;
+constexpr const char* kLongPropKind = "ACOKA0185";
+// How far above the given position the ground snap starts, and how far down it looks.
+constexpr float kSpawnLift = 0.42f;
+constexpr float kSpawnDrop = 100.0f;
+constexpr uint32_t kSpawnMask = 0xFFFF;
+
+CHumanMesh* FirstPartMesh(CHumanDraw* draw) {
+    for (human_draw::CDrawObject* o = draw->m_first; o != nullptr; o = o->next)
+        if (CHumanMesh* mesh = o->Mesh()) return mesh;
+    return nullptr;
+}
+
+bool IsMotionReady(Human* human) {
+    if (human->m_motion == nullptr || g_HumanMotionServices.isMotionReady == nullptr) return true;
+    return g_HumanMotionServices.isMotionReady(human->m_motion) != 0;
+}
+
+// A world point through the camera's view matrix (rows; identity without a camera).
+void ToView(const float* p, const float* v, float* out) {
+    if (v == nullptr) {
+        out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = 1.0f;
+        return;
+    }
+    for (int i = 0; i < 3; ++i) out[i] = p[0] * v[i] + p[1] * v[4 + i] + p[2] * v[8 + i] + v[12 + i];
+    out[3] = 1.0f;
+}
+
+// The view volume's sphere test; without a view volume everything is inside.
+bool IsViewSphereInVolume(const float* viewCentre, float radius) {
+    return g_pCullingFOV == nullptr || g_pCullingFOV->IsViewSphereVisible(nullptr, viewCentre, radius) != 0;
+}
+
 }  // namespace human_entity
 }  // namespace
 
 HumanMotionServices g_HumanMotionServices;
 
-Human::Human(const EntityVec4& position, int32_t heading, int32_t /*exactPosition*/, const char* modelName,
+Human::Human(const EntityVec4& position, int32_t heading, int32_t exactPosition, const char* modelName,
              uint16_t variation, int32_t value)
+    : Human(position, heading, exactPosition, modelName, variation, value, nullptr) {}
+
+Human::Human(const EntityVec4& position, int32_t heading, int32_t exactPosition, const char* modelName,
+             uint16_t variation, int32_t value, EntityVec4* snappedOut)
     : Human() {
     m_prevLive = LiveHumanList.last;
     m_nextLive = nullptr;
@@ -42,8 +90,21 @@ Human::Human(const EntityVec4& position, int32_t heading, int32_t /*exactPositio
     LiveHumanList.last = this;
     ++LiveHumanList.count;
     m_liveListed = true;
-    m_position = position;
+    m_shadowLayer = HumanDefaultShadowLayer;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+    // Unless placed exactly, the human stands on the first surface below a point a step above the position
+    // (the end of the probe when nothing is there).
+    m_position = position;
+    if (exactPosition == 0) {
+        using namespace human_entity;
+        const Brix::vec4 from{position.x, position.y + kSpawnLift, position.z, 1.0f};
+        const Brix::vec4 to{from.x, from.y - kSpawnDrop, from.z, 1.0f};
+        const Brix::vec4 hit = CheckLineCollision(nullptr, from, to, kSpawnMask, nullptr);
+        m_position.x = hit.x;
+        m_position.y = hit.y;
+        m_position.z = hit.z;
+        if (snappedOut != nullptr) *snappedOut = m_position;
+    }
     uint8_t key[32];
     MakeNameKey(key, modelName != nullptr ? modelName : "");
     CreateDrawByName(human_entity::NameOfKey(key), 0, variation, value);
@@ -68,19 +129,23 @@ Motion::HumanMotion* Human::CreateMotion() {
 
 void Human::CreateRenderPasses() {
     if (m_motion == nullptr) m_motion = CreateMotion();
+    CreateHumanRenderNodes(this);
     if (m_motion == nullptr) return;
     if (g_HumanMotionServices.placeMotion != nullptr) {
         float p[4];
         GetRootPosition(p);
         g_HumanMotionServices.placeMotion(m_motion, p, m_angle);
     }
-    if (g_HumanMotionServices.bindMotionModule != nullptr)
+    if (g_HumanMotionServices.bindMotionModule != nullptr && !m_motionModuleBound) {
         g_HumanMotionServices.bindMotionModule(FindModuleByName(kHumanMotionModuleName), this, m_motion);
+        m_motionModuleBound = true;
+    }
 }
 
 Human::~Human() {
     // The chips let go of the human while it is still whole.
     DeleteController();
+    DestroyRenderNodes();
     // The modules point at the motion: they go first.
     static const char* const kOwnModuleNames[2] = {kHumanTalkEmotionName, kHumanMotionModuleName};
     for (int i = 0; i < 2; ++i) {
@@ -157,7 +222,30 @@ bool Human::IsDrawnInShadowPasses(float* depth) const {
     return (m_passFlags & 6) == 6;
 }
 
+float Human::GetCullRadiusScale() const {
+    const int32_t stage = GetCurrentStageId();
+    if (stage == 2 || stage == 58) return 0.5f;
+    const int32_t motionId = m_motion != nullptr && g_HumanMotionServices.currentMotionId != nullptr
+                                 ? g_HumanMotionServices.currentMotionId(m_motion)
+                                 : 0;
+    if (stage == 77 && IsMissionFlagBit30() != 0 && IsFighter() == 0 && motionId != 1776 && motionId != 1777)
+        return 0.5f;
+    if (stage == 78 && ((motionId >= 6733 && motionId <= 6739) || motionId == 1753)) return 0.5f;
+    return 1.0f;
+}
+
+void Human::GetWorldMatrix(float out[16]) const {
+    if (m_motion != nullptr && g_HumanMotionServices.worldMatrix != nullptr) {
+        g_HumanMotionServices.worldMatrix(m_motion, out);
+        return;
+    }
+    const float c = vqd::angle16_cos(m_angle), s = vqd::angle16_sin(m_angle);
+    const float m[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, m_position.x, m_position.y, m_position.z, 1};
+    std::memcpy(out, m, sizeof m);
+}
+
 void Human::RunVisibility(CCameraBase* camera, uint32_t r, int32_t crowd) {
+    using namespace human_entity;
     // 1. Opacity of the frame.
     if (m_oneShotAlphaFlag != 0) {
         m_alpha = m_oneShotAlpha;
@@ -170,7 +258,7 @@ void Human::RunVisibility(CCameraBase* camera, uint32_t r, int32_t crowd) {
     }
     m_cameraDepth = 0.0f;
     m_passFlags = 0;
-    m_shadowLayer = 1;
+    m_shadowLayer = HumanShadowLayer1;
     // 2. Draw-skip requests are consumed here.
     bool skipped = false;
     if (m_drawSkip[0] != 0 || m_drawSkip[1] != 0) {
@@ -180,35 +268,51 @@ void Human::RunVisibility(CCameraBase* camera, uint32_t r, int32_t crowd) {
     } else {
         m_drawSkipped = 0;
     }
-    // 3-5. Not drawn without a ready draw, nor after a skip request.
+    // 3-5. Not drawn without a ready draw and motion, nor after a skip request.
     CHumanDraw* draw = m_humanDraw;
     if (draw == nullptr) return;
-    if (draw->m_state != CHumanDraw::kReady) {
+    if (draw->m_state == CHumanDraw::kReady && m_motion != nullptr && g_HumanMotionServices.setDrawModel != nullptr)
+        g_HumanMotionServices.setDrawModel(m_motion, FirstPartMesh(draw));
+    if (draw->m_state != CHumanDraw::kReady || !IsMotionReady(this)) {
         m_fade = ScreenFadeIsBlack() ? 1.0f : 0.0f;
+        if (crowd != 0 && draw->m_cloth != nullptr && draw->m_cloth->m_state != kClothSetReadyState)
+            draw->m_cloth->m_state = 0;
         return;
     }
     if (skipped) return;
     // 6. Which fades apply.
-    if (crowd != 0 && camera != nullptr && camera->GetKind() == 5) r &= ~1u;
-    if (crowd == 0) {
+    if (crowd != 0 && camera != nullptr && camera->GetKind() == kFirstPersonCameraKind) r &= ~1u;
+    auto* talk = dynamic_cast<HumanTalkEmotion*>(FindModuleByName(kHumanTalkEmotionName));
+    if ((talk != nullptr && talk->IsPlaying()) || crowd == 0) {
         r &= ~2u;
         r |= 16u;
         if (CanFadeNearCamera() == 0) r &= ~1u;
     }
     if (camera == nullptr) r &= ~0xFu;
-    // 7. Camera test: the draw's bounding sphere in view space.
+    // 7. Camera test: the draw's bounding sphere, placed in the human's frame, in view space.
     int32_t level = 1;
-    float centre[4] = {0, 0, 0, 1}, radius = 0.0f;
+    float centre[4] = {0, 0, 0, 1}, viewCentre[4] = {0, 0, 0, 1}, radius = 0.0f;
+    const float* view = camera != nullptr ? camera->m_view : nullptr;
     if ((r & 4) != 0) {
-        centre[0] = m_position.x + draw->m_bounds[0];
-        centre[1] = m_position.y + draw->m_bounds[1];
-        centre[2] = m_position.z + draw->m_bounds[2];
-        radius = draw->m_bounds[3];
-        const float* v = camera->m_view;
-        m_cameraDepth = centre[0] * v[2] + centre[1] * v[6] + centre[2] * v[10] + v[14];
+        float root[4];
+        GetRootPosition(root);
+        const float c = vqd::angle16_cos(m_angle), s = vqd::angle16_sin(m_angle);
+        const float* b = draw->m_bounds;
+        centre[0] = root[0] + b[0] * c + b[2] * s;
+        centre[1] = root[1] + b[1];
+        centre[2] = root[2] - b[0] * s + b[2] * c;
+        radius = b[3] * GetCullRadiusScale();
+        ToView(centre, view, viewCentre);
+        m_cameraDepth = viewCentre[2];
+        if (draw->m_modelKind >= 28 && draw->m_modelKind <= 55 && m_cameraDepth > -1.4f) NearBodyDepth(camera);
         const auto* projection = reinterpret_cast<const float (*)[4]>(camera->m_projection);
         level = HumanMeshLodLevel(m_lodLevel, m_cameraDepth, projection, (m_stateFlagsB & 0x400000) != 0);
     }
+    // 8. Near humans go into the second shadow map when the shadow map runs in mode 1.
+    if ((draw->m_flags & CHumanDraw::kFlagNoShadowLayer) == 0 &&
+        ((HumanRenderFlags & 0x10000000u) == 0 || (draw->m_flags & CHumanDraw::kFlagShadowLayerForced) != 0) &&
+        level <= 1 && CShadowMap::Exists() && g_pShadowMap->m_mode == 1)
+        m_shadowLayer = HumanShadowLayer2;
     // 9. Only a fully opaque human near enough casts a shadow.
     const bool shadowAllowed =
         m_noShadow == 0 && m_alpha == 1.0f && (level < 4 || (level == 4 && m_cameraDepth >= -30.0f));
@@ -223,14 +327,18 @@ void Human::RunVisibility(CCameraBase* camera, uint32_t r, int32_t crowd) {
     }
     if ((r & 16) != 0 && level != 0 && level != 5) level = 1;
     m_lodLevel = uint8_t(level);
+    // 13. The draw and its cloth take the level.
     if (draw->m_detailLevel != level) draw->SetClothLevelOfDetail(level);
     draw->m_detailLevel = level;
-    // 14. Main passes.
+    // 14. Main passes: in the view volume, and not hidden behind an occluder.
     if (level >= 1 && level <= 4) {
-        if ((r & 4) == 0)
+        if ((r & 4) == 0) {
             m_passFlags |= 3;
-        else if (m_cameraDepth - radius < 0.0f)  // in front of the camera; no occlusion set here
-            m_passFlags |= 3;
+        } else if (IsViewSphereInVolume(viewCentre, radius)) {
+            m_passFlags |= 1;
+            if (OcclusionTestSphere(viewCentre, radius) != 0) m_passFlags |= 2;
+        }
+        UpdateDrawGroundFlag(crowd);
     }
     // 15. Shadow passes.
     if (!shadowAllowed) return;
@@ -239,7 +347,91 @@ void Human::RunVisibility(CCameraBase* camera, uint32_t r, int32_t crowd) {
         return;
     }
     if ((r & 8) != 0 && centre[1] - radius > camera->GetEye()[1]) return;
-    if ((m_passFlags & 3) == 3) m_passFlags |= 4;
+    if ((m_passFlags & 3) == 3) {
+        m_passFlags |= 4;
+        return;
+    }
+    // Off screen: the shadow may still fall into view. Move the sphere along the light, flattened to the
+    // ground, by twice the shadow length of its radius and test again.
+    const CActLightManager* lights = GetLightManager();
+    if (lights == nullptr) return;
+    const float* d = lights->shadowDirection;
+    const float horizontal = std::sqrt(d[0] * d[0] + d[2] * d[2]);
+    float moved[4] = {centre[0], centre[1], centre[2], 1.0f};
+    if (horizontal > 0.0f) {
+        const float step = 2.0f * lights->shadowRatio * radius / horizontal;
+        moved[0] += d[0] * step;
+        moved[2] += d[2] * step;
+    }
+    float movedView[4];
+    ToView(moved, view, movedView);
+    if (!IsViewSphereInVolume(movedView, radius)) return;
+    m_passFlags |= 4;
+    if (OcclusionTestSphere(movedView, radius) != 0) m_passFlags |= 2;
+}
+
+void Human::NearBodyDepth(const CCameraBase* camera) {
+    // Large bodies near the camera: the depth becomes minus the distance from the eye to the spine segment
+    // (bone 13 to the middle of bones 8 and 4), shortened by the arms' reach.
+    if (m_motion == nullptr || g_HumanMotionServices.boneWorldPosition == nullptr || camera == nullptr) return;
+    float top[4], a[4], b[4];
+    if (!g_HumanMotionServices.boneWorldPosition(m_motion, 13, top) ||
+        !g_HumanMotionServices.boneWorldPosition(m_motion, 8, a) ||
+        !g_HumanMotionServices.boneWorldPosition(m_motion, 4, b))
+        return;
+    const float* eye = camera->GetEye();
+    const float bottom[3] = {(a[0] + b[0]) * 0.5f, (a[1] + b[1]) * 0.5f, (a[2] + b[2]) * 0.5f};
+    const float seg[3] = {bottom[0] - top[0], bottom[1] - top[1], bottom[2] - top[2]};
+    const float toEye[3] = {eye[0] - top[0], eye[1] - top[1], eye[2] - top[2]};
+    const float len2 = seg[0] * seg[0] + seg[1] * seg[1] + seg[2] * seg[2];
+    float t = len2 > 0.0f ? (toEye[0] * seg[0] + toEye[1] * seg[1] + toEye[2] * seg[2]) / len2 : 0.0f;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    const float dx = toEye[0] - seg[0] * t, dy = toEye[1] - seg[1] * t, dz = toEye[2] - seg[2] * t;
+    float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (HoldsObjectOfKind(human_entity::kLongPropKind))
+        distance -= 0.3f;
+    else if (!(eye[1] > top[1] + 0.05f))
+        distance -= 0.18f;
+    m_cameraDepth = -distance;
+}
+
+void Human::UpdateDrawGroundFlag(int32_t crowd) {
+    CHumanDraw* draw = m_humanDraw;
+    if (m_groundFlagOff != 0) {
+        draw->m_groundFlag = 0;
+        draw->m_groundFlagRemembered = 255;
+        return;
+    }
+    if (crowd != 0 && (m_stateFlagsB & 0x2000000) == 0) {
+        draw->m_groundFlag = 1;
+        draw->m_groundFlagRemembered = 255;
+        return;
+    }
+    if (m_groundFlagTracking == 0) {
+        draw->m_groundFlag = uint8_t(m_groundFlagState);
+        draw->m_groundFlagRemembered = 255;
+        return;
+    }
+    uint32_t flags = 0;
+    float point[4] = {m_position.x, m_position.y, m_position.z, 1.0f};
+    if (m_motion != nullptr && g_HumanMotionServices.groundRecord != nullptr)
+        g_HumanMotionServices.groundRecord(m_motion, &flags, point);
+    const float position[4] = {m_position.x, m_position.y, m_position.z, 1.0f};
+    UpdateGroundFlag(draw, (flags & 0x10000) != 0 ? 0 : 1, position, point);
+    m_groundFlagState = draw->m_groundFlag != 0 ? 1 : 0;
+}
+
+void UpdateGroundFlag(CHumanDraw* draw, uint8_t v, const float* position, const float* groundPoint) {
+    if (draw == nullptr) return;
+    if (v != draw->m_groundFlagRemembered) {
+        if (position[1] < groundPoint[1])
+            draw->m_groundFlagRemembered = v;
+        else if (position[1] > groundPoint[1] + 0.1f)
+            v = draw->m_groundFlagRemembered;
+        else
+            draw->m_groundFlagRemembered = v;
+    }
+    draw->m_groundFlag = v;
 }
 
 void Human::PrepareDraw(CCameraBase* camera, uint32_t viewFlags) {

@@ -1,5 +1,5 @@
-// Humans and their draws, and the list of every live human in creation order.
-// Minimal for now: humans are entities with a draw state and a character name; their draw steps do nothing.
+// Humans and their draws, and the list of every live human in creation order. A human is drawn by its
+// render nodes (src/human_render.h) in the passes its visibility update allows.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 class AIChip;
 class CCameraBase;
+class CHumanMesh;
 class Human;
 class EntityModule;
 namespace Motion {
@@ -27,6 +28,20 @@ struct HumanMotionServices {
     void (*placeMotion)(Motion::HumanMotion* motion, const float position[4], int32_t heading) = nullptr;
     EntityModule* (*createMotionModule)() = nullptr;
     void (*bindMotionModule)(EntityModule* module, Human* human, Motion::HumanMotion* motion) = nullptr;
+    // What the visibility update reads of the motion. Without them the motion counts as ready, the human's
+    // frame is its entity position and heading, no bone positions are known and the ground is under the
+    // human's feet.
+    int32_t (*isMotionReady)(Motion::HumanMotion* motion) = nullptr;
+    // Gives the motion the model of the draw's first part that has one (null when none).
+    void (*setDrawModel)(Motion::HumanMotion* motion, CHumanMesh* model) = nullptr;
+    // The world position of a bone; false when the motion has no such bone.
+    bool (*boneWorldPosition)(Motion::HumanMotion* motion, int32_t bone, float out[4]) = nullptr;
+    // The motion's ground record: its flag word and its ground point; false when it has none.
+    bool (*groundRecord)(Motion::HumanMotion* motion, uint32_t* flags, float point[4]) = nullptr;
+    // The id of the motion playing now (0 none).
+    int32_t (*currentMotionId)(Motion::HumanMotion* motion) = nullptr;
+    // The motion's world matrix (rows, translation in the last row).
+    void (*worldMatrix)(Motion::HumanMotion* motion, float out[16]) = nullptr;
 };
 extern HumanMotionServices g_HumanMotionServices;
 constexpr const char* kHumanMotionModuleName = "MotionModule";
@@ -57,16 +72,23 @@ public:
     }
     // A human of a model: appended to the live list, active, with its draw (name: model, list or scene
     // set; variation and value pass to the draw as height code and id).
+    // Unless exactPosition is set, the position is snapped to the ground below it (and written back to
+    // snappedOut when given).
     Human(const EntityVec4& position, int32_t heading, int32_t exactPosition, const char* modelName,
           uint16_t variation, int32_t value);
+    Human(const EntityVec4& position, int32_t heading, int32_t exactPosition, const char* modelName,
+          uint16_t variation, int32_t value, EntityVec4* snappedOut);
     ~Human() override;
     // The human's motion: a human motion of its own (subclasses make their own motion classes); null
     // without the motion services.
     virtual Motion::HumanMotion* CreateMotion();
-    // The set-up after construction: the motion is created and placed at the human, and the "MotionModule"
-    // is bound to it with the motion's collision state saved.
+    // The set-up after construction: the motion is created and placed at the human, the visible and render
+    // nodes are made, and the "MotionModule" is bound to the motion with its collision state saved. Runs
+    // once; later calls add nothing.
     void CreateRenderPasses();
+    void OnSetup() override { CreateRenderPasses(); }
     Motion::HumanMotion* m_motion = nullptr;  // owned
+    bool m_motionModuleBound = false;
     // The modules the model constructor attaches ("HumanTalkEmotion", "MotionModule"); deleted with the human.
     EntityModule* m_ownModules[2] = {};
     // Builds a new draw for a model name and replaces the current one.
@@ -89,6 +111,49 @@ public:
     // humans pass crowd 1).
     void UpdateVisibility(CCameraBase* camera, uint32_t requestBits) { RunVisibility(camera, requestBits, 0); }
     void RunVisibility(CCameraBase* camera, uint32_t requestBits, int32_t crowd);
+    // 0.5 or 1.0: some stages and motions draw a human with a smaller culling sphere.
+    float GetCullRadiusScale() const;
+    virtual int32_t IsFighter() const { return 0; }
+    // Whether either hand holds an object of the reactive kind (a key such as "ACOKA0185"). Humans that
+    // hold objects answer it.
+    virtual bool HoldsObjectOfKind(const char* kind) const {
+        (void)kind;
+        return false;
+    }
+    // The human's frame: the motion's world matrix, else the entity position turned by its heading.
+    void GetWorldMatrix(float out[16]) const;
+
+    // ---- scene nodes and draw operations (the nodes call these in their passes)
+    void DrawOpaque();
+    void DrawSort();
+    void DrawOpaqueLuminanceMap();
+    void DrawSortLuminanceMap();
+    void DrawOverlap();
+    void DrawShadowMap();
+    void DrawEntryShadowMap();
+    // Hooks after a pass drew the human.
+    virtual void OnDrawOpaque() {}
+    virtual void OnDrawSort() {}
+    virtual void OnDrawShadowMap() {}
+    virtual void OnDrawOpaqueLuminanceMap() {}
+    virtual void OnDrawSortLuminanceMap() {}
+    // Visibility helpers: the depth of a large body near the camera, and the draw's ground flag.
+    void NearBodyDepth(const CCameraBase* camera);
+    void UpdateDrawGroundFlag(int32_t crowd);
+    // Deletes the render and visible nodes (the destructor does it too).
+    void DestroyRenderNodes();
+    float DrawAlpha() const;
+    // Render nodes: opaque, sort, the two luminance maps, the shadow entry, the two shadow maps, overlap.
+    static constexpr uint32_t kRenderNodeCount = 8;
+    render* m_renderNodes[kRenderNodeCount] = {};
+    geometry* m_shadowGeometry = nullptr;
+    geometry* m_overlapGeometry = nullptr;
+    float m_overlapAlpha = 0.0f;
+    // Control of the draw's ground flag: switched off (the pair becomes (0, 255)), tracked from the
+    // motion's ground record, or set from the state.
+    int32_t m_groundFlagOff = 0;
+    int32_t m_groundFlagTracking = 1;
+    int32_t m_groundFlagState = 1;
     bool IsDrawnInMainPasses(float* depth = nullptr) const;
     bool IsDrawnInShadowPasses(float* depth = nullptr) const;
     bool IsDrawnInAnyPass() const { return IsDrawnInMainPasses() || IsDrawnInShadowPasses(); }
@@ -189,6 +254,10 @@ public:
     int32_t passSide = 0;
     int32_t partnerHasRightOfWay = 0;
 };
+
+// The draw's ground flag from a new value v: a change is remembered while the human stands at most 0.1
+// above the ground point (or below it); higher up the remembered value stays.
+void UpdateGroundFlag(CHumanDraw* draw, uint8_t v, const float* position, const float* groundPoint);
 
 // Every human, appended by its constructor and removed by its destructor.
 struct LiveHumanListType {

@@ -63,6 +63,8 @@ public:
     static constexpr uint32_t kFlagAmbientReset = 0x80000;  // the ambient block is set outright next time
     static constexpr uint32_t kFlagKeepChannelSpeeds = 0x100000;
     static constexpr uint32_t kFlagHidden = 0x80000000u;
+    static constexpr uint32_t kFlagShadowLayerForced = 0x10000000u;  // near shadow layer even when switched off
+    static constexpr uint32_t kFlagNoShadowLayer = 0x20000000u;      // never the near shadow layer
 
     // 1 when the draw has a character record of kind code 0, 3, 4 or 5.
     int32_t IsKindCode0() const { return IsKindCode(0); }
@@ -202,6 +204,7 @@ public:
     float m_position[4] = {};
     uint8_t m_faceOn = 1, m_eyelidsOn = 1;
     uint8_t m_groundFlag = 1;
+    uint8_t m_groundFlagRemembered = 255;  // the ground flag kept while the person is in the air
     int32_t m_lightCount = 0;
 
     // ---- draw passes (human_draw_pass*.cpp): each pass operation takes the opacity x (alpha times fade)
