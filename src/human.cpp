@@ -7,6 +7,7 @@
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/base/angle.h"
+#include "engine/collision/collision_world.h"
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_base.h"
 #include "src/cloth_human.h"
@@ -93,9 +94,11 @@ Human::Human(const EntityVec4& position, int32_t heading, int32_t exactPosition,
     m_shadowLayer = HumanDefaultShadowLayer;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
     // Unless placed exactly, the human stands on the first surface below a point a step above the position
-    // (the end of the probe when nothing is there).
+    // (the end of the probe when nothing is there). Without any collision loaded there is nothing to stand
+    // on and the position is kept.
     m_position = position;
-    if (exactPosition == 0) {
+    ct::set_bounds worldBounds;
+    if (exactPosition == 0 && ct::world_bounds(&worldBounds) == 0) {
         using namespace human_entity;
         const Brix::vec4 from{position.x, position.y + kSpawnLift, position.z, 1.0f};
         const Brix::vec4 to{from.x, from.y - kSpawnDrop, from.z, 1.0f};

@@ -152,9 +152,9 @@ extern HumanNameList g_ColorNameList;
 // (the list is then left as it was).
 uint32_t SwapNameKeyList(void* buffer, uint32_t size);
 
-// The generic onlooker model name: "HAZURO_AUDIENCE" once the stage's human preload has its set ready, else
-// "c_em_default". Minimal for now: the stage's human preload is not reachable here.
-inline const char* GetDefaultAudienceModelName() { return "c_em_default"; }
+// The generic onlooker model name: "HAZURO_AUDIENCE" while the stage's human preload holds the city
+// district's pack, else "c_em_default".
+const char* GetDefaultAudienceModelName();
 // The model name of a human-info record by id; null when there is none. Minimal for now: the records by id
 // are not built, every id names "c_em_default".
 inline const char* GetHumanInfoModelName(int32_t id) {

@@ -7,7 +7,8 @@
 
 namespace human_draw {
 class CDrawObjectBase;
-}
+class CHumanInfo;
+}  // namespace human_draw
 
 class CHumanPreload {
 public:
@@ -41,6 +42,65 @@ private:
     uint32_t objectCapacity = 0;
     uint8_t ready = 1;
 };
+
+class CFileHumanPackASync;
+
+// The character packs of the current stage and mission ("data/chara_arc/" + name + ".par"), kept loaded
+// so that people appear without a visible load; also hands out walker models.
+class CStageHumanPreload {
+public:
+    enum Slot : uint32_t { kGeneral, kNamed, kDistrict, kCommon1, kCommon2, kStage, kClub, kSlotCount };
+    // The city district and the club stage (stage numbers of the stage-name table).
+    static constexpr int32_t kDistrictStage = 0;
+    static constexpr int32_t kClubStage = 2;
+    static constexpr uint32_t kHumanKinds = 24;
+    static constexpr uint32_t kWalkerAreas = 3;
+
+    // Empty (the process-wide instance).
+    CStageHumanPreload();
+    // Empty, then the general pack of the name is loaded.
+    explicit CStageHumanPreload(const char* name);
+    ~CStageHumanPreload();
+    CStageHumanPreload(const CStageHumanPreload&) = delete;
+    CStageHumanPreload& operator=(const CStageHumanPreload&) = delete;
+
+    // Loads and drops packs for the current mission and the stage (-1 none); run by the missions when
+    // their stage or state changes.
+    void Update(int32_t enabled, int32_t stage);
+    // The next walker model of a human kind from the district's list for it (in list order, wrapping);
+    // null without the district pack or when the kind names no list.
+    const human_draw::CHumanInfo* NextWalkerModel(int32_t humanKind);
+    // The club stage is current and the club is active.
+    static bool IsClubStageActive();
+
+    CFileHumanPackASync* Pack(uint32_t slot) const { return slot < kSlotCount ? packs[slot] : nullptr; }
+    int32_t GetStage() const { return stage; }
+    const uint8_t* NamedKey() const { return namedKey; }
+    // The member the last walker choice returned (null when none).
+    const uint8_t* LastWalkerMember() const { return lastWalker; }
+
+private:
+    // A pack is loaded only into an empty slot; dropping cancels its load. Both purge the unused meshes.
+    void Load(uint32_t slot, const char* name);
+    void Drop(uint32_t slot);
+    void DropStagePacks();
+
+    CFileHumanPackASync* packs[kSlotCount] = {};
+    uint8_t namedKey[32] = {};
+    int32_t stage = -1;
+    uint32_t walkerCounters[kHumanKinds] = {};
+    const uint8_t* lastWalker = nullptr;
+};
+
+// The process-wide stage preload: made empty with the game's common data, destroyed at shutdown.
+inline CStageHumanPreload* g_pStageHumanPreload = nullptr;
+void CreateStageHumanPreload();
+void DestroyStageHumanPreload();
+// The scene-set name of the walker list of a human kind (0-23) in an area (0 the city district); null
+// outside the table or for an empty cell.
+const char* StageWalkerListName(uint32_t humanKind, uint32_t area);
+// 1 when the name has no human info or its record's flag bit 0 is set, else 0.
+int32_t IsHumanModelFlagged(const char* name);
 
 // The member a list name last chose when it was preloaded as a member of another list (null when none).
 const uint8_t* LastChosenPreloadMember();

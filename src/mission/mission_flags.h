@@ -27,6 +27,7 @@ public:
     // Name field 0 of the mission's descriptor: the player model of the mission.
     char m_playerModel[32] = {};
     bool m_notFinishing = false;
+    int32_t m_state = 0;  // the mission's state number (1000: the mission runs)
 };
 inline CMission* CurrentMissionStandIn = nullptr;
 inline CMission* GetCurrentMission() { return CurrentMissionStandIn; }
