@@ -8,11 +8,13 @@
 #include "engine/base/heap_category.h"
 #include "engine/base/angle.h"
 #include "engine/collision/collision_world.h"
+#include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_base.h"
 #include "src/cloth_human.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/fighter/name_key.h"
+#include "src/hact/hact_manager.h"
 #include "src/human_draw_object.h"
 #include "src/human_render.h"
 #include "src/light_manager/light_manager.h"
@@ -37,6 +39,8 @@ const char* NameOfKey(const uint8_t* key) {
 }
 
 constexpr int32_t kFirstPersonCameraKind = 5;
+constexpr int32_t kCabaretManagerActionId = 143;
+constexpr int32_t kKaraokeActionId = 256;
 constexpr uint8_t kClothSetReadyState = 3;
 constexpr const char* kLongPropKind = "ACOKA0185";
 // How far above the given position the ground snap starts, and how far down it looks.
@@ -440,16 +444,75 @@ void UpdateGroundFlag(CHumanDraw* draw, uint8_t v, const float* position, const 
 void Human::PrepareDraw(CCameraBase* camera, uint32_t viewFlags) {
     if (m_humanDraw == nullptr) return;
     UpdateVisibility(camera, viewFlags);
+    UpdateHeldObjectAlpha();
+    PrepareDraw();
+}
+
+void Human::PrepareDraw() {
+    CHumanDraw* draw = m_humanDraw;
+    if (draw == nullptr) return;
     if (IsDrawnInMainPasses() || IsDrawnInShadowPasses()) {
-        m_humanDraw->UpdateEffectChannels();
-        float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, m_position.x, m_position.y, m_position.z, 1};
-        m_humanDraw->PrepareDraw(nullptr, 0, world, 0);
-        m_humanDraw->m_flags = (m_humanDraw->m_flags & ~CHumanDraw::kFlagOverlay) |
-                               ((m_stateFlagsA & 0x100) != 0 ? CHumanDraw::kFlagOverlay : 0u);
+        UpdateEffectChannels();
+        float world[16];
+        GetWorldMatrix(world);
+        uint32_t poseCount = 0;
+        const float (*pose)[16] = nullptr;
+        if (m_motion != nullptr && g_HumanMotionServices.boneMatrices != nullptr)
+            pose = g_HumanMotionServices.boneMatrices(m_motion, &poseCount);
+        HumanMotionFace face;
+        const bool faceKnown = m_motion != nullptr && g_HumanMotionServices.faceState != nullptr &&
+                               g_HumanMotionServices.faceState(m_motion, &face);
+        draw->PrepareDraw(pose, pose != nullptr ? poseCount : 0, world, faceKnown && face.hasFaceData ? 1 : 0);
+        draw->m_flags = (draw->m_flags & ~CHumanDraw::kFlagOverlay) |
+                        ((m_stateFlagsA & 0x100) != 0 ? CHumanDraw::kFlagOverlay : 0u);
     } else {
-        m_humanDraw->ClearQueued();
+        draw->ClearQueued();
     }
-    m_humanDraw->m_flags &= ~CHumanDraw::kFlagKeepChannelSpeeds;
+    draw->m_flags &= ~CHumanDraw::kFlagKeepChannelSpeeds;
+}
+
+void Human::UpdateEffectChannels() {
+    using namespace human_entity;
+    CHumanDraw* draw = m_humanDraw;
+    if (draw == nullptr) return;
+    constexpr float kStep = 1.0f / 16.0f;
+    // Every channel fades out unless the draw holds its channels this frame.
+    if ((draw->m_flags & CHumanDraw::kFlagKeepChannelSpeeds) == 0) draw->SetAllEffectChannelSpeeds(-kStep);
+    HumanMotionFace face;
+    if (m_motion != nullptr && g_HumanMotionServices.faceState != nullptr) g_HumanMotionServices.faceState(m_motion, &face);
+    if ((face.flags & 0x20000000u) != 0) draw->m_face.extraBSpeed = kStep;
+    auto* talk = dynamic_cast<HumanTalkEmotion*>(FindModuleByName(kHumanTalkEmotionName));
+    const bool heatAction = IsHActActive();
+    const bool talking = talk != nullptr && talk->IsPlaying();
+    if (heatAction || (!talking && GetActionById(kCabaretManagerActionId) == nullptr &&
+                       GetActionById(kKaraokeActionId) == nullptr)) {
+        // The motion drives the face.
+        const bool any = !(face.expressionA < 0 && face.expressionB < 0);
+        CrossFadeExpressionChannels(face.expressionA, face.expressionB, face.blend, draw, any && !heatAction ? 1 : 0);
+    } else if (!face.hasFaceData && talk != nullptr) {
+        if ((talk->flags & 1u) != 0) draw->SetEffectChannelSpeed(kFaceTalkChannel, 0.25f);
+        if ((talk->flags & 4u) != 0)
+            draw->m_face.extraBSpeed = kStep;
+        else if ((talk->flags & 8u) == 0)
+            draw->SetEffectChannelSpeed(kFaceBlinkChannel, kStep);
+        draw->SetEffectSlotSpeed(talk->slot, kStep);
+    }
+    draw->UpdateEffectChannels();
+}
+
+void CrossFadeExpressionChannels(int32_t a, int32_t b, float x, CHumanDraw* draw, int32_t flag) {
+    if (draw == nullptr || (draw->m_flags & CHumanDraw::kFlagFreezeExpressions) != 0) return;
+    static constexpr int32_t kExpressionChannels[10] = {0, 1, 2, 3, 4, 12, 13, 14, 15, 16};
+    if (a == b) x = 1.0f;
+    for (int32_t channel : kExpressionChannels) {
+        float value = 0.0f;
+        if (channel == b)
+            value = x;
+        else if (channel == a)
+            value = 1.0f - x;
+        draw->SetEffectChannel(channel, value);
+    }
+    if (flag != 0 && a != 1 && b != 1) draw->SetEffectChannelSpeed(kFaceBlinkChannel, 1.0f / 16.0f);
 }
 
 void Human::ChangeModel(const char* modelName, int32_t loadNow, uint16_t variation, int32_t value,

@@ -22,6 +22,14 @@ class HumanMotion;
 // initialised), the "MotionModule" and that module's binding to the human and its motion (with the motion's
 // collision state saved into it). The motion library installs them at start-up; without them a human has no
 // motion and no motion module.
+// What the face channels read of the motion.
+struct HumanMotionFace {
+    uint32_t flags = 0;        // 0x20000000: the blink's extra weight rises
+    bool hasFaceData = false;  // the motion drives the face itself
+    int32_t expressionA = -1, expressionB = -1;
+    float blend = 0.0f;
+};
+
 struct HumanMotionServices {
     Motion::HumanMotion* (*createMotion)(Human* human) = nullptr;
     void (*destroyMotion)(Motion::HumanMotion* motion) = nullptr;
@@ -40,6 +48,11 @@ struct HumanMotionServices {
     bool (*groundRecord)(Motion::HumanMotion* motion, uint32_t* flags, float point[4]) = nullptr;
     // The id of the motion playing now (0 none).
     int32_t (*currentMotionId)(Motion::HumanMotion* motion) = nullptr;
+    // The motion's face data: its flag word, whether it carries face data, its two expression channels
+    // and their blend; false when the motion gives none.
+    bool (*faceState)(Motion::HumanMotion* motion, struct HumanMotionFace* out) = nullptr;
+    // The motion's bone matrices (rows) and their count; null when it has none.
+    const float (*(*boneMatrices)(Motion::HumanMotion* motion, uint32_t* count))[16] = nullptr;
     // The motion's world matrix (rows, translation in the last row).
     void (*worldMatrix)(Motion::HumanMotion* motion, float out[16]) = nullptr;
 };
@@ -109,7 +122,7 @@ public:
     virtual int32_t CanFadeNearCamera() { return 0; }
     // Visibility of this frame: opacity, fade, level of detail, pass flags and shadow layer (crowd
     // humans pass crowd 1).
-    void UpdateVisibility(CCameraBase* camera, uint32_t requestBits) { RunVisibility(camera, requestBits, 0); }
+    virtual void UpdateVisibility(CCameraBase* camera, uint32_t requestBits) { RunVisibility(camera, requestBits, 0); }
     void RunVisibility(CCameraBase* camera, uint32_t requestBits, int32_t crowd);
     // 0.5 or 1.0: some stages and motions draw a human with a smaller culling sphere.
     float GetCullRadiusScale() const;
@@ -195,9 +208,15 @@ public:
     // puts it back in.
     static void UpdateSpatialKey(Entity* entity);
 
-    // The visibility pass's step for one human: its visibility for the camera, then its draw's
-    // preparation when a main or shadow pass draws it (a human without a draw of its own does nothing).
+    // The visibility pass's step for one human: its visibility for the camera and its held objects'
+    // opacity, then its draw's preparation (a human without a draw of its own does nothing).
     void PrepareDraw(CCameraBase* camera, uint32_t viewFlags);
+    // The draw's preparation of the frame: when a main or shadow pass draws the human its face channels
+    // advance and its parts are posed, else the draw is told it is not drawn.
+    virtual void PrepareDraw();
+    // Face and effect channel control of the frame (fades, talk and the motion's expressions).
+    virtual void UpdateEffectChannels();
+    virtual void UpdateHeldObjectAlpha() {}
     void UpdateHeldObjects() {}
     void SubmitDraw() {}
     void GetRootPosition(float* out) const {
@@ -254,6 +273,11 @@ public:
     int32_t passSide = 0;
     int32_t partnerHasRightOfWay = 0;
 };
+
+// Sets the ten expression channels (0-4, 12-16) from two expressions a and b and their blend x: a takes
+// 1 - x, b takes x (x = 1 when a equals b), the others 0; with the flag and neither being channel 1 the
+// blink fades in. Nothing while the draw freezes its expressions.
+void CrossFadeExpressionChannels(int32_t a, int32_t b, float x, CHumanDraw* draw, int32_t flag);
 
 // The draw's ground flag from a new value v: a change is remembered while the human stands at most 0.1
 // above the ground point (or below it); higher up the remembered value stays.

@@ -4,6 +4,7 @@
 
 #include "src/camera/camera_base.h"
 #include "src/effect/human_talk_emotion.h"
+#include "src/human_draw_face.h"
 #include "src/human_draw_registry.h"
 #include "src/wanderer/random15.h"
 
@@ -159,6 +160,75 @@ TEST_F(HumanEntity, WithoutMotionServicesAHumanHasItsTalkEmotionButNoMotion) {
     h.CreateRenderPasses();
     EXPECT_EQ(h.m_motion, nullptr);
     g_HumanMotionServices = saved;
+}
+
+
+TEST(HumanExpressions, TheCrossFadeSetsTheTenExpressionChannelsAndLeavesTheRest) {
+    struct Case {
+        int32_t a, b;
+        float x;
+        float want[20];  // channels 5-11 and 17-19 must stay as they were (0.5)
+    };
+    const float h = 0.5f;
+    const Case cases[] = {
+        {2, 13, 0.25f, {0, 0, 0.75f, 0, 0, h, h, h, h, h, h, h, 0, 0.25f, 0, 0, 0, h, h, h}},
+        {3, 3, 0.25f, {0, 0, 0, 1, 0, h, h, h, h, h, h, h, 0, 0, 0, 0, 0, h, h, h}},  // a == b: x is 1
+        {-1, -1, 0.5f, {0, 0, 0, 0, 0, h, h, h, h, h, h, h, 0, 0, 0, 0, 0, h, h, h}},
+        {7, 16, 1.0f, {0, 0, 0, 0, 0, h, h, h, h, h, h, h, 0, 0, 0, 0, 1, h, h, h}},  // 7 is no expression
+    };
+    for (const Case& c : cases) {
+        CHumanDraw draw;
+        for (int i = 0; i < 20; ++i) draw.SetEffectChannel(i, 0.5f);
+        CrossFadeExpressionChannels(c.a, c.b, c.x, &draw, 0);
+        for (int i = 0; i < 20; ++i) EXPECT_FLOAT_EQ(draw.m_face.values[i], c.want[i]) << c.a << "," << c.b << " ch " << i;
+    }
+    // Frozen expressions are left alone.
+    CHumanDraw frozen;
+    frozen.m_flags |= CHumanDraw::kFlagFreezeExpressions;
+    frozen.SetEffectChannel(2, 0.5f);
+    CrossFadeExpressionChannels(0, 0, 1.0f, &frozen, 1);
+    EXPECT_FLOAT_EQ(frozen.m_face.values[2], 0.5f);
+    EXPECT_FLOAT_EQ(frozen.m_face.values[0], 0.0f);
+}
+
+TEST(HumanExpressions, TheBlinkFadesInWithTheFlagUnlessAnExpressionIsChannel1) {
+    struct Case {
+        int32_t a, b, flag;
+        bool blink;
+    };
+    const Case cases[] = {{0, 2, 1, true}, {1, 2, 1, false}, {0, 1, 1, false}, {0, 2, 0, false}};
+    for (const Case& c : cases) {
+        CHumanDraw draw;
+        draw.m_face.speeds[kFaceBlinkChannel] = -1.0f;
+        CrossFadeExpressionChannels(c.a, c.b, 0.5f, &draw, c.flag);
+        EXPECT_EQ(draw.m_face.speeds[kFaceBlinkChannel] > 0.0f, c.blink) << c.a << "," << c.b << "," << c.flag;
+    }
+}
+
+TEST_F(HumanEntity, ATalkingHumansChannelsFollowItsTalkModuleAndASilentOneTheMotion) {
+    Human h(At(0, 0, 0), 0, 1, "c_em_a", 0, -1);
+    auto* talk = dynamic_cast<HumanTalkEmotion*>(h.FindModuleByName(kHumanTalkEmotionName));
+    ASSERT_NE(talk, nullptr);
+    CHumanDraw* draw = h.GetDraw();
+    // Silent: the motion's expressions (none here) clear the expression channels; every channel fades.
+    draw->SetEffectChannel(2, 1.0f);
+    draw->SetEffectChannel(11, 1.0f);
+    h.UpdateEffectChannels();
+    EXPECT_FLOAT_EQ(draw->m_face.values[2], 0.0f);
+    EXPECT_LT(draw->m_face.speeds[11], 0.0f);
+    // Talking with flag bit 0: the talk channel rises fast; bit 2 raises the blink's extra weight.
+    talk->flags = HumanTalkEmotion::kPlaying | 1u | 4u;
+    draw->SetEffectChannel(2, 1.0f);
+    h.UpdateEffectChannels();
+    EXPECT_FLOAT_EQ(draw->m_face.values[2], 1.0f - 1.0f / 16.0f * HumanFaceFrameStep());
+    EXPECT_FLOAT_EQ(draw->m_face.speeds[11], 0.25f);
+    EXPECT_FLOAT_EQ(draw->m_face.extraBSpeed, 1.0f / 16.0f);
+    // A held channel set keeps its speeds for the frame.
+    talk->flags = HumanTalkEmotion::kPlaying;
+    draw->SetEffectChannelSpeed(3, 0.5f);
+    draw->m_flags |= CHumanDraw::kFlagKeepChannelSpeeds;
+    h.UpdateEffectChannels();
+    EXPECT_FLOAT_EQ(draw->m_face.speeds[3], 0.5f);
 }
 
 }  // namespace human_test
