@@ -17,7 +17,10 @@
 #include "src/hact/hact_manager.h"
 #include "src/human_draw_object.h"
 #include "src/human_render.h"
+#include "engine/gs/name_table.h"
+#include "src/camera/camera_manager.h"
 #include "src/light_manager/light_manager.h"
+#include "src/mesh.h"
 #include "src/mesh_human.h"
 #include "src/mission/mission_flags.h"
 #include "src/scene/culling.h"
@@ -39,6 +42,31 @@ const char* NameOfKey(const uint8_t* key) {
 }
 
 constexpr int32_t kFirstPersonCameraKind = 5;
+constexpr size_t kPlacementListIndexByte = 42;
+constexpr size_t kPlacementVoiceKindByte = 15;
+constexpr const char* kTalkModuleName = "TalkModule";
+constexpr const char* kGlobePartName = "c_bm_boyoyon_globe";
+constexpr const char* const kModelChangeModules[] = {
+    "HumanSlashEffect", "HumanAura2Effect",     "HumanBodyDamage",   "HumanBodyWet", "HumanBodyOil",
+    "EntityHighlight",  "HumanWaterfacePtcGen", "HumanGroundPtcGen", "HumanFlash"};
+// Destroyed with the human after its own modules, in this order.
+constexpr const char* const kDestroyedModules[] = {
+    "HumanAura2Effect", "HumanFlash", "HumanSlashEffect", "HumanBodyDamage",  "EntityHighlight",
+    "HumanWaterfacePtcGen", "HumanGroundPtcGen", "HumanAuraEffect"};
+
+// The bone of that name in the skeleton, 0 (the root) when there is none.
+int32_t HumanBoneByName(const CMesh* mesh, const char* name) {
+    if (mesh == nullptr || mesh->model == nullptr || mesh->model->node_names == nullptr) return 0;
+    vqd::gs_name_key k;
+    MakeNameKey(k.bytes, name);
+    const int32_t i = vqd::cgs_name_table_find(mesh->model->node_names, k);
+    return i >= 0 && uint32_t(i) < mesh->model->bone_count ? i : 0;
+}
+
+// Removes and deletes every module of the name.
+void DeleteModulesNamed(Entity* entity, const char* name) {
+    while (EntityModule* module = entity->RemoveModuleByName(name)) delete module;
+}
 constexpr int32_t kCabaretManagerActionId = 143;
 constexpr int32_t kKaraokeActionId = 256;
 constexpr uint8_t kClothSetReadyState = 3;
@@ -128,6 +156,18 @@ Human::Human(const EntityVec4& position, int32_t heading, int32_t exactPosition,
             AttachEntityModule(this, moduleKey, kHumanMotionModuleName, module);
             m_ownModules[1] = module;
         }
+    // The first level of detail from the current camera: a human appearing too near or too far starts
+    // faded out.
+    if (g_pActionCameraManager != nullptr)
+        if (CCameraBase* camera = g_pActionCameraManager->GetCurrentCamera()) {
+            const float p[4] = {m_position.x, m_position.y, m_position.z, 1.0f};
+            float v[4];
+            human_entity::ToView(p, camera->m_view, v);
+            m_cameraDepth = v[2];
+            const auto* projection = reinterpret_cast<const float (*)[4]>(camera->m_projection);
+            m_lodLevel = uint8_t(HumanMeshLodLevel(3, m_cameraDepth, projection, true));
+            if (m_lodLevel == 0 || m_lodLevel == 5) m_fade = 0.0f;
+        }
 }
 
 Motion::HumanMotion* Human::CreateMotion() {
@@ -150,6 +190,7 @@ void Human::CreateRenderPasses() {
 }
 
 Human::~Human() {
+    human_entity::DeleteModulesNamed(this, human_entity::kTalkModuleName);
     // The chips let go of the human while it is still whole.
     DeleteController();
     DestroyRenderNodes();
@@ -181,6 +222,7 @@ Human::~Human() {
         if (g_HumanMotionServices.destroyMotion != nullptr) g_HumanMotionServices.destroyMotion(m_motion);
         m_motion = nullptr;
     }
+    for (const char* name : human_entity::kDestroyedModules) human_entity::DeleteModulesNamed(this, name);
     delete m_humanDraw;
     m_humanDraw = nullptr;
     if (!m_liveListed) return;
@@ -195,10 +237,19 @@ Human::~Human() {
     if (LiveHumanList.count != 0) --LiveHumanList.count;
 }
 
-void Human::CreateDrawByName(const char* name, int32_t /*loadNow*/, uint16_t variation, int32_t value) {
+void Human::CreateDrawByName(const char* name, int32_t loadNow, uint16_t variation, int32_t value) {
+    using namespace human_entity;
+    // The list index of a placed human is byte 42 of its placement block.
+    size_t blockSize = 0;
+    const uint8_t* block = GetPlacementPayload(this, &blockSize);
+    const uint8_t listIndex = block != nullptr && blockSize > kPlacementListIndexByte ? block[kPlacementListIndexByte] : 0;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
-    auto* draw = new CHumanDraw(name != nullptr ? name : "", 0, variation, value, 1, this, 0);
+    auto* draw = new (std::nothrow) CHumanDraw(name != nullptr ? name : "", loadNow, variation, value, 1, this, listIndex);
+    if (draw != nullptr && IsHumanScenarioFlagEntrySet(kHumanGlobePartFlagEntry)) AddGlobePart(draw, loadNow);
     vqd::heap_pop_category();
+    if (draw == nullptr) return;
+    m_neckBone = uint32_t(HumanBoneByName(draw->m_skeleton, "kubi_n"));
+    m_faceBone = uint32_t(HumanBoneByName(draw->m_skeleton, "face"));
     m_classNumber = uint32_t(draw->GetInfoClass());
     m_classBit = 1u << m_classNumber;
     m_info = draw->m_info;
@@ -206,6 +257,18 @@ void Human::CreateDrawByName(const char* name, int32_t /*loadNow*/, uint16_t var
     CHumanDraw* old = m_humanDraw;
     m_humanDraw = draw;
     delete old;
+}
+
+void Human::AddGlobePart(CHumanDraw* draw, int32_t loadNow) {
+    uint8_t key[32];
+    MakeNameKey(key, human_entity::kGlobePartName);
+    if (const human_draw::CHumanInfo* info = human_draw::CHumanInfo::FindByName(key)) {
+        draw->AddModelParts(info, draw->m_loadMode, draw->m_partMask);
+    } else {
+        const bool plain = draw->m_info != nullptr && human_draw::CHumanInfo::GetKindCode(draw->m_info) == 0;
+        draw->AddDrawObject(key, plain ? 0u : 0x0B0Bu, draw->m_loadMode, CHumanDraw::GetPartKind(key), draw->m_partMask);
+    }
+    if (loadNow != 0) CHumanDraw::UpdateLoadState(draw);
 }
 
 uint8_t Human::SetVoiceKind(uint32_t v) {
@@ -515,12 +578,70 @@ void CrossFadeExpressionChannels(int32_t a, int32_t b, float x, CHumanDraw* draw
     if (flag != 0 && a != 1 && b != 1) draw->SetEffectChannelSpeed(kFaceBlinkChannel, 1.0f / 16.0f);
 }
 
-void Human::ChangeModel(const char* modelName, int32_t loadNow, uint16_t variation, int32_t value,
-                        int32_t /*motionId*/) {
+void Human::ChangeModel(const char* modelName, int32_t loadNow, uint16_t variation, int32_t value, int32_t motionId) {
+    using namespace human_entity;
+    for (const char* name : kModelChangeModules) DeleteModulesNamed(this, name);
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
     uint8_t key[32];
     MakeNameKey(key, modelName != nullptr ? modelName : "");
-    CreateDrawByName(human_entity::NameOfKey(key), loadNow, variation, value);
+    CreateDrawByName(NameOfKey(key), loadNow, variation, value);
+    // A new motion takes over the old one's collision, motion, position and heading.
+    if (m_motion != nullptr && g_HumanMotionServices.changeMotion != nullptr) {
+        if (Motion::HumanMotion* motion = CreateMotion()) {
+            Motion::HumanMotion* old = m_motion;
+            g_HumanMotionServices.changeMotion(this, old, motion, motionId);
+            m_motion = motion;
+            if (g_HumanMotionServices.bindMotionModule != nullptr)
+                g_HumanMotionServices.bindMotionModule(FindModuleByName(kHumanMotionModuleName), this, motion);
+            if (g_HumanMotionServices.destroyMotion != nullptr) g_HumanMotionServices.destroyMotion(old);
+        }
+    }
     RequestDrawSkip();
     vqd::heap_pop_category();
+}
+
+// ---- positions
+
+bool Human::GetBonePosition(int32_t bone, float out[4]) const {
+    if (m_motion != nullptr && g_HumanMotionServices.boneWorldPosition != nullptr &&
+        g_HumanMotionServices.boneWorldPosition(m_motion, bone, out))
+        return true;
+    out[0] = m_position.x, out[1] = m_position.y, out[2] = m_position.z, out[3] = 1.0f;
+    return false;
+}
+
+void Human::GetKeyBonePosition(float out[4]) const { GetBonePosition(int32_t(m_neckBone), out); }
+
+void Human::GetCenterPosition(float out[4]) const {
+    const int32_t kind = m_humanDraw != nullptr ? m_humanDraw->m_modelKind : 0;
+    if (kind >= 28 && kind <= 55) {
+        float a[4], b[4];
+        GetBonePosition(20, a);
+        GetBonePosition(24, b);
+        for (int i = 0; i < 3; ++i) out[i] = (a[i] + b[i]) * 0.5f;
+        out[3] = 1.0f;
+        return;
+    }
+    GetKeyBonePosition(out);
+}
+
+EntityVec4* Human::GetEyePosition(EntityVec4* out) {
+    float p[4];
+    if (IsMissionFlagBit29() != 0) {
+        GetKeyBonePosition(p);
+    } else {
+        p[0] = m_position.x, p[1] = m_position.y, p[2] = m_position.z;
+        int32_t row = m_humanDraw != nullptr ? m_humanDraw->m_heightClass : 0;
+        if (row < 0 || row >= kHumanHeightRows) row = 0;
+        p[1] += float(g_HumanHeightRows[row].centimetres) / 100.0f - 0.2f;
+    }
+    *out = EntityVec4{p[0], p[1], p[2], 1.0f};
+    return out;
+}
+
+EntityVec4* Human::GetOverheadPosition(EntityVec4* out) {
+    float p[4];
+    GetBonePosition(int32_t(m_faceBone), p);
+    *out = EntityVec4{p[0], p[1] + 0.3f, p[2], 1.0f};
+    return out;
 }

@@ -46,6 +46,10 @@ struct HumanMotionServices {
     bool (*boneWorldPosition)(Motion::HumanMotion* motion, int32_t bone, float out[4]) = nullptr;
     // The motion's ground record: its flag word and its ground point; false when it has none.
     bool (*groundRecord)(Motion::HumanMotion* motion, uint32_t* flags, float point[4]) = nullptr;
+    // A model change: the new motion takes the old one's collision record, position and heading and plays
+    // motionId, or when that is 0 the old motion id while it is resident, else action-set entry 95.
+    void (*changeMotion)(Human* human, Motion::HumanMotion* oldMotion, Motion::HumanMotion* newMotion,
+                         int32_t motionId) = nullptr;
     // The id of the motion playing now (0 none).
     int32_t (*currentMotionId)(Motion::HumanMotion* motion) = nullptr;
     // The motion's face data: its flag word, whether it carries face data, its two expression channels
@@ -104,8 +108,24 @@ public:
     bool m_motionModuleBound = false;
     // The modules the model constructor attaches ("HumanTalkEmotion", "MotionModule"); deleted with the human.
     EntityModule* m_ownModules[2] = {};
-    // Builds a new draw for a model name and replaces the current one.
+    // Bone numbers of "kubi_n" and "face" in the model (0, the root, when absent).
+    uint32_t m_neckBone = 0;
+    uint32_t m_faceBone = 0;
+    // Builds a new draw for a model name and replaces the current one (with the extra globe part while the
+    // scenario asks for it).
     void CreateDrawByName(const char* name, int32_t loadNow, uint16_t variation, int32_t value);
+    void AddGlobePart(CHumanDraw* draw, int32_t loadNow);
+    // World position of a bone (the human's position when the motion cannot tell); false then.
+    bool GetBonePosition(int32_t bone, float out[4]) const;
+    // The neck bone's world position.
+    void GetKeyBonePosition(float out[4]) const;
+    // The middle of bones 20 and 24 for body kinds 28-55, else the neck.
+    void GetCenterPosition(float out[4]) const;
+    // The eyes: the height of the person's height row less 0.2 above the feet (the neck during missions
+    // with attribute bit 29).
+    EntityVec4* GetEyePosition(EntityVec4* out) override;
+    // 0.3 above the face bone.
+    EntityVec4* GetOverheadPosition(EntityVec4* out) override;
     // Replaces the model: a new draw at the current position, not drawn for one visibility update.
     void ChangeModel(const char* modelName, int32_t loadNow, uint16_t variation, int32_t value, int32_t motionId);
     // Stores v below 104, else 0; returns the stored value.

@@ -2,9 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "src/camera/camera_base.h"
+#include "src/effect/entity_module.h"
 #include "src/effect/human_talk_emotion.h"
+#include "src/mission/mission_flags.h"
+#include "src/fighter/name_key.h"
+#include "src/file/file_human_pack.h"
 #include "src/human_draw_face.h"
+#include "src/human_draw_object.h"
+#include "src/human_render.h"
+#include "src/mesh_human.h"
+#include "src/mission/scenario_state.h"
+#include "tests/support/human_data_writer.h"
 #include "src/human_draw_registry.h"
 #include "src/wanderer/random15.h"
 
@@ -229,6 +242,111 @@ TEST_F(HumanEntity, ATalkingHumansChannelsFollowItsTalkModuleAndASilentOneTheMot
     draw->m_flags |= CHumanDraw::kFlagKeepChannelSpeeds;
     h.UpdateEffectChannels();
     EXPECT_FLOAT_EQ(draw->m_face.speeds[3], 0.5f);
+}
+
+
+// A module that counts its deletions.
+class CountedModule : public EntityModule {
+public:
+    explicit CountedModule(int* deaths) : deaths_(deaths) {}
+    ~CountedModule() override { ++*deaths_; }
+
+private:
+    int* deaths_;
+};
+
+TEST_F(HumanEntity, AModelChangeDeletesTheEffectModulesAndDestructionTheRest) {
+    int deaths[4] = {};
+    auto* h = new Human(At(0, 0, 0), 0, 1, "c_em_a", 0, -1);
+    uint8_t key[32];
+    AttachEntityModule(h, key, "HumanFlash", new CountedModule(&deaths[0]));
+    AttachEntityModule(h, key, "HumanBodyOil", new CountedModule(&deaths[1]));
+    AttachEntityModule(h, key, "HumanAuraEffect", new CountedModule(&deaths[2]));
+    CountedModule other(&deaths[3]);
+    AttachEntityModule(h, key, "SomebodyElses", &other);
+    h->ChangeModel("c_em_b", 0, 0, -1, 0);
+    EXPECT_EQ(deaths[0], 1);
+    EXPECT_EQ(deaths[1], 1);
+    EXPECT_EQ(deaths[2], 0);  // the aura stays through a model change
+    EXPECT_NE(h->FindModuleByName("HumanAuraEffect"), nullptr);
+    delete h;
+    EXPECT_EQ(deaths[2], 1);
+    EXPECT_EQ(deaths[3], 0);  // not the human's to delete
+}
+
+TEST_F(HumanEntity, EyesSitAtTheHeightOfTheHeightRowAndPointsFollowTheBones) {
+    const uint32_t savedAttributes = MissionAttributeStandIn;
+    const HumanMotionServices saved = g_HumanMotionServices;
+    MissionAttributeStandIn = 0;
+    Human h(At(1, 2, 3), 0, 1, "c_em_a", 0, -1);
+    for (int32_t row : {0, 16, 21}) {
+        h.GetDraw()->m_heightClass = row;
+        EntityVec4 eye{};
+        h.GetEyePosition(&eye);
+        EXPECT_FLOAT_EQ(eye.y, 2.0f + float(g_HumanHeightRows[row].centimetres) / 100.0f - 0.2f) << row;
+        EXPECT_FLOAT_EQ(eye.x, 1.0f);
+    }
+    // Bone n of the motion stands at (n, 10, 0).
+    g_HumanMotionServices.boneWorldPosition = [](Motion::HumanMotion*, int32_t bone, float out[4]) {
+        out[0] = float(bone), out[1] = 10.0f, out[2] = 0.0f, out[3] = 1.0f;
+        return true;
+    };
+    h.m_motion = reinterpret_cast<Motion::HumanMotion*>(&h);  // never dereferenced by the stub
+    h.m_neckBone = 7;
+    h.m_faceBone = 9;
+    EntityVec4 over{};
+    h.GetOverheadPosition(&over);
+    EXPECT_FLOAT_EQ(over.x, 9.0f);
+    EXPECT_FLOAT_EQ(over.y, 10.3f);
+    float c[4];
+    h.GetCenterPosition(c);
+    EXPECT_FLOAT_EQ(c[0], 7.0f);  // the neck
+    h.GetDraw()->m_modelKind = 30;
+    h.GetCenterPosition(c);
+    EXPECT_FLOAT_EQ(c[0], 22.0f);  // between bones 20 and 24
+    MissionAttributeStandIn = 1u << 29;
+    EntityVec4 eye{};
+    h.GetEyePosition(&eye);
+    EXPECT_FLOAT_EQ(eye.x, 7.0f);  // the neck during such missions
+    h.m_motion = nullptr;
+    g_HumanMotionServices = saved;
+    MissionAttributeStandIn = savedAttributes;
+}
+
+
+TEST_F(HumanEntity, WhileTheScenarioAsksForItEveryNewDrawCarriesTheGlobePart) {
+    // The element table knows the globe part (one colour).
+    std::string names = zelk_test::write_name_key_list({"c_bm_boyoyon_globe"}, true);
+    SwapNameKeyList(names.data(), uint32_t(names.size()));
+    g_HumanNameList.buffer = names.data();
+    g_HumanNameList.size = uint32_t(names.size());
+    const std::string colours = zelk_test::write_colour_list({{0, 1, 0}}, true);
+    void* block = std::malloc(colours.size());
+    std::memcpy(block, colours.data(), colours.size());
+    ASSERT_TRUE(CreateColorList(block, uint32_t(colours.size())));
+    BuildColorElementLists();
+    auto hasGlobe = [](Human& h) {
+        uint8_t key[32];
+        MakeNameKey(key, "c_bm_boyoyon_globe");
+        for (const human_draw::CDrawObject* o = h.GetDraw()->m_first; o != nullptr; o = o->next)
+            if (std::memcmp(o->nameKey, key, 32) == 0) return true;
+        return false;
+    };
+    CScenarioState::s_namedPairs[kHumanGlobePartFlagEntry] = {9, 4};
+    CScenarioState::SetFlag(9, 4, true);
+    {
+        Human with(At(0, 0, 0), 0, 1, "c_em_a", 0, -1);
+        EXPECT_TRUE(hasGlobe(with));
+        CScenarioState::SetFlag(9, 4, false);
+        Human without(At(0, 0, 0), 0, 1, "c_em_a", 0, -1);
+        EXPECT_FALSE(hasGlobe(without));
+        // A model change builds a new draw under the flag of that moment.
+        with.ChangeModel("c_em_b", 0, 0, -1, 0);
+        EXPECT_FALSE(hasGlobe(with));
+    }
+    DestroyColorLists();
+    g_HumanNameList = {};
+    HumanCachesCollect();
 }
 
 }  // namespace human_test
