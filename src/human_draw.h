@@ -284,6 +284,12 @@ public:
     float (*m_paletteStore)[12] = nullptr;
     uint32_t m_paletteStoreCount = 0;
     uint32_t m_paletteStoreUsed = 0;
+    // ---- unique face packs
+    // Takes a reference on the model's unique face pack while the mission asks for it (attribute bit 27 or
+    // a voice-talk macro); released by ReleaseFacePack (the destructor).
+    void AcquireFacePack();
+    void ReleaseFacePack();
+    int32_t m_faceSpecialHeld = 0;
 
     // ---- face channels
     void UpdateEffectChannels() { m_face.Update(HumanFaceFrameStep()); }

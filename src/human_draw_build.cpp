@@ -224,6 +224,7 @@ CHumanDraw::CHumanDraw(const char* nameArg, int32_t loadMode, int32_t heightCode
 
     m_face = HumanFaceState();
     m_face.Reset();
+    AcquireFacePack();
     AddStoryPart();
     vqd::heap_pop_category();
 }
@@ -260,6 +261,7 @@ CHumanDraw::~CHumanDraw() {
     m_dressColours = nullptr;
     vqd::heap_free(m_screenRect);
     m_screenRect = nullptr;
+    ReleaseFacePack();
     vqd::heap_pop_category();
 }
 

@@ -30,6 +30,8 @@ public:
     int32_t m_state = 0;  // the mission's state number (1000: the mission runs)
 };
 inline CMission* CurrentMissionStandIn = nullptr;
+// A voice-talk mission macro is running. Minimal for now: the value callers set.
+inline int32_t VoiceTalkMacroRunning = 0;
 inline CMission* GetCurrentMission() { return CurrentMissionStandIn; }
 // The global mode value kept with the mission globals, and the camera a type-403 mission prepares for the
 // end of its battle (0 none). Minimal for now: values tests set.
