@@ -42,6 +42,7 @@ const char* NameOfKey(const uint8_t* key) {
 }
 
 constexpr int32_t kFirstPersonCameraKind = 5;
+constexpr uint8_t kDropEdgeMaterial = 44;  // the ground of a drop edge
 constexpr size_t kPlacementListIndexByte = 42;
 constexpr size_t kPlacementVoiceKindByte = 15;
 constexpr const char* kTalkModuleName = "TalkModule";
@@ -218,6 +219,7 @@ Human::~Human() {
         if (found) delete m_ownModules[i];
         m_ownModules[i] = nullptr;
     }
+    RestoreMotion();
     if (m_motion != nullptr) {
         if (g_HumanMotionServices.destroyMotion != nullptr) g_HumanMotionServices.destroyMotion(m_motion);
         m_motion = nullptr;
@@ -644,4 +646,39 @@ EntityVec4* Human::GetOverheadPosition(EntityVec4* out) {
     GetBonePosition(int32_t(m_faceBone), p);
     *out = EntityVec4{p[0], p[1] + 0.3f, p[2], 1.0f};
     return out;
+}
+
+// ---- motion swaps and queries
+
+void Human::SetTemporaryMotion(Motion::HumanMotion* motion) {
+    if (motion == nullptr || m_savedMotion != nullptr) return;
+    if (m_motion != nullptr && g_HumanMotionServices.setSuspended != nullptr) g_HumanMotionServices.setSuspended(m_motion, 1);
+    m_savedMotion = m_motion;
+    m_motion = motion;
+}
+
+void Human::RestoreMotion() {
+    if (m_savedMotion == nullptr) return;
+    m_motion = m_savedMotion;
+    m_savedMotion = nullptr;
+    if (g_HumanMotionServices.setSuspended != nullptr) g_HumanMotionServices.setSuspended(m_motion, 0);
+}
+
+void Human::SetScale(float scale) {
+    if (m_motion != nullptr && g_HumanMotionServices.setScale != nullptr) g_HumanMotionServices.setScale(m_motion, scale);
+    if (m_humanDraw != nullptr) m_humanDraw->SetClothScale(scale);
+}
+
+bool Human::IsMotionBusy() const {
+    return m_motion != nullptr && g_HumanMotionServices.isPartnerLinked != nullptr &&
+           g_HumanMotionServices.isPartnerLinked(m_motion);
+}
+
+bool Human::IsOverDrop(float height) const {
+    uint8_t material = 0;
+    float ground[4] = {m_position.x, m_position.y, m_position.z, 1.0f};
+    const bool onGround = m_motion != nullptr && g_HumanMotionServices.groundContact != nullptr &&
+                          g_HumanMotionServices.groundContact(m_motion, &material, ground);
+    if (onGround) return material == human_entity::kDropEdgeMaterial;
+    return height + 0.01f < m_position.y + 0.01f - ground[1];
 }

@@ -57,6 +57,14 @@ struct HumanMotionServices {
     bool (*faceState)(Motion::HumanMotion* motion, struct HumanMotionFace* out) = nullptr;
     // The motion's bone matrices (rows) and their count; null when it has none.
     const float (*(*boneMatrices)(Motion::HumanMotion* motion, uint32_t* count))[16] = nullptr;
+    // Tells the motion that it is suspended (1) or runs again (0).
+    void (*setSuspended)(Motion::HumanMotion* motion, int32_t suspended) = nullptr;
+    // Gives the motion a uniform scale.
+    void (*setScale)(Motion::HumanMotion* motion, float scale) = nullptr;
+    // Whether the motion is linked to a partner (it has a leader or a follower).
+    bool (*isPartnerLinked)(Motion::HumanMotion* motion) = nullptr;
+    // Whether the motion stands on the ground, and the ground record's material byte and point.
+    bool (*groundContact)(Motion::HumanMotion* motion, uint8_t* material, float point[4]) = nullptr;
     // The motion's world matrix (rows, translation in the last row).
     void (*worldMatrix)(Motion::HumanMotion* motion, float out[16]) = nullptr;
 };
@@ -115,6 +123,18 @@ public:
     // scenario asks for it).
     void CreateDrawByName(const char* name, int32_t loadNow, uint16_t variation, int32_t value);
     void AddGlobePart(CHumanDraw* draw, int32_t loadNow);
+    // A temporary motion stands in for the human's own (heat actions); Restore puts the own one back. The
+    // destructor restores first.
+    void SetTemporaryMotion(Motion::HumanMotion* motion);
+    void RestoreMotion();
+    Motion::HumanMotion* m_savedMotion = nullptr;
+    // The motion's uniform scale and every cloth object's length scale.
+    void SetScale(float scale);
+    // True while the motion is linked to a partner.
+    bool IsMotionBusy() const;
+    // On the ground: whether the ground is a drop edge (material 44); in the air: whether the human is more
+    // than `height` above the ground.
+    bool IsOverDrop(float height) const;
     // World position of a bone (the human's position when the motion cannot tell); false then.
     bool GetBonePosition(int32_t bone, float out[4]) const;
     // The neck bone's world position.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "src/camera/camera_base.h"
 #include "src/effect/entity_module.h"
@@ -347,6 +349,78 @@ TEST_F(HumanEntity, WhileTheScenarioAsksForItEveryNewDrawCarriesTheGlobePart) {
     DestroyColorLists();
     g_HumanNameList = {};
     HumanCachesCollect();
+}
+
+
+// Fake motions: only their addresses are used by the stubs below.
+struct FakeMotions {
+    int a = 0, b = 0;
+    Motion::HumanMotion* A() { return reinterpret_cast<Motion::HumanMotion*>(&a); }
+    Motion::HumanMotion* B() { return reinterpret_cast<Motion::HumanMotion*>(&b); }
+};
+std::vector<std::pair<void*, int32_t>> g_suspends;
+
+TEST_F(HumanEntity, ATemporaryMotionSuspendsTheOwnOneUntilItIsRestored) {
+    const HumanMotionServices saved = g_HumanMotionServices;
+    g_HumanMotionServices = {};
+    g_HumanMotionServices.setSuspended = [](Motion::HumanMotion* m, int32_t s) { g_suspends.push_back({m, s}); };
+    g_suspends.clear();
+    FakeMotions motions;
+    {
+        Human h(At(0, 0, 0), 0, 1, "c_em_a", 0, -1);
+        h.m_motion = motions.A();
+        h.SetTemporaryMotion(motions.B());
+        EXPECT_EQ(h.m_motion, motions.B());
+        EXPECT_EQ(h.m_savedMotion, motions.A());
+        h.SetTemporaryMotion(motions.A());  // one at a time
+        EXPECT_EQ(h.m_motion, motions.B());
+        h.RestoreMotion();
+        EXPECT_EQ(h.m_motion, motions.A());
+        EXPECT_EQ(h.m_savedMotion, nullptr);
+        h.RestoreMotion();  // nothing saved: nothing happens
+        EXPECT_EQ(h.m_motion, motions.A());
+        // The destructor gives the own motion back before it goes.
+        h.SetTemporaryMotion(motions.B());
+        g_HumanMotionServices.destroyMotion = [](Motion::HumanMotion* m) { g_suspends.push_back({m, -1}); };
+    }
+    const std::vector<std::pair<void*, int32_t>> want = {
+        {&motions.a, 1}, {&motions.a, 0}, {&motions.a, 1}, {&motions.a, 0}, {&motions.a, -1}};
+    EXPECT_EQ(g_suspends, want);
+    g_HumanMotionServices = saved;
+}
+
+struct DropCase {
+    bool onGround;
+    uint8_t material;
+    float humanY, groundY, height;
+    bool want;
+};
+DropCase g_drop;
+
+TEST_F(HumanEntity, OverADropOnAnEdgeOrHigherThanAskedInTheAir) {
+    const HumanMotionServices saved = g_HumanMotionServices;
+    g_HumanMotionServices = {};
+    g_HumanMotionServices.groundContact = [](Motion::HumanMotion*, uint8_t* material, float point[4]) {
+        *material = g_drop.material;
+        point[1] = g_drop.groundY;
+        return g_drop.onGround;
+    };
+    const DropCase cases[] = {
+        {true, 44, 0.0f, 0.0f, 100.0f, true},  // an edge, whatever the height asked
+        {true, 3, 5.0f, 0.0f, 0.8f, false},     // standing on anything else
+        {false, 0, 1.0f, 0.0f, 0.8f, true},     // 1.0 above: more than 0.8
+        {false, 0, 0.5f, 0.0f, 0.8f, false},
+        {false, 44, 0.8f, 0.0f, 0.8f, false},   // exactly the height is not above it
+    };
+    FakeMotions motions;
+    for (const DropCase& c : cases) {
+        g_drop = c;
+        Human h(At(0, c.humanY, 0), 0, 1, "c_em_a", 0, -1);
+        h.m_motion = motions.A();
+        EXPECT_EQ(h.IsOverDrop(c.height), c.want) << c.onGround << " " << c.humanY << " " << c.height;
+        h.m_motion = nullptr;
+    }
+    g_HumanMotionServices = saved;
 }
 
 }  // namespace human_test
