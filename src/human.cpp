@@ -1,5 +1,6 @@
 #include "src/human.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -23,6 +24,7 @@
 #include "src/mesh.h"
 #include "src/mesh_human.h"
 #include "src/mission/mission_flags.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/scene/culling.h"
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
@@ -681,4 +683,17 @@ bool Human::IsOverDrop(float height) const {
                           g_HumanMotionServices.groundContact(m_motion, &material, ground);
     if (onGround) return material == human_entity::kDropEdgeMaterial;
     return height + 0.01f < m_position.y + 0.01f - ground[1];
+}
+
+bool Human::HoldsObjectOfKind(const char* kind) const {
+    const HumanArmsSlots* hands = GetHands();
+    if (hands == nullptr || kind == nullptr) return false;
+    // The kind key: at most 15 characters, upper-cased, zero-filled to 16 bytes.
+    uint8_t key[16] = {};
+    for (size_t i = 0; i < 15 && kind[i] != 0; ++i) key[i] = uint8_t(std::toupper(uint8_t(kind[i])));
+    for (int32_t hand = 0; hand < 2; ++hand) {
+        const reactive_object* object = hands->GetObjectInHand(hand);
+        if (object != nullptr && std::memcmp(object->params.key, key, sizeof key) == 0) return true;
+    }
+    return false;
 }

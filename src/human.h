@@ -12,6 +12,7 @@
 class AIChip;
 class CCameraBase;
 class CHumanMesh;
+class HumanArmsSlots;
 class Human;
 class EntityModule;
 namespace Motion {
@@ -167,12 +168,11 @@ public:
     // 0.5 or 1.0: some stages and motions draw a human with a smaller culling sphere.
     float GetCullRadiusScale() const;
     virtual int32_t IsFighter() const { return 0; }
-    // Whether either hand holds an object of the reactive kind (a key such as "ACOKA0185"). Humans that
-    // hold objects answer it.
-    virtual bool HoldsObjectOfKind(const char* kind) const {
-        (void)kind;
-        return false;
-    }
+    // The record of what the hands hold; null for a human that holds nothing.
+    virtual const HumanArmsSlots* GetHands() const { return nullptr; }
+    // Whether either hand holds an object of the reactive kind (a name such as "ACOKA0185", compared as the
+    // upper-cased 16-byte kind key).
+    bool HoldsObjectOfKind(const char* kind) const;
     // The human's frame: the motion's world matrix, else the entity position turned by its heading.
     void GetWorldMatrix(float out[16]) const;
 

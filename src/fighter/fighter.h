@@ -156,6 +156,7 @@ public:
     // Identity and class questions.
     virtual int32_t IsHuman() const { return 1; }
     virtual int32_t IsFighter() const { return 1; }
+    const HumanArmsSlots* GetHands() const override { return &m_arms; }
     virtual int32_t HasHands() const { return 1; }
     virtual int32_t IsProtagonist() const { return 0; }
     virtual int32_t IsEnemy() const { return 0; }

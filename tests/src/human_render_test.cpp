@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "engine/collision/collision_world.h"
@@ -10,6 +11,7 @@
 #include "src/human.h"
 #include "src/light_manager/light_manager.h"
 #include "src/mission/scenario_state.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/scene/culling.h"
 #include "src/scene/scene_pass.h"
 #include "src/scene/shadow_map.h"
@@ -393,6 +395,51 @@ TEST_F(HumanCulling, AnOffScreenHumanCastsAShadowWhenItsShadowFallsIntoView) {
     high.UpdateVisibility(&camera, 4 | 8);
     EXPECT_EQ(high.m_passFlags & 4, 0);
     g_pLightManager = savedLights;
+}
+
+
+// A human with hands of its own.
+class HoldingHuman : public Human {
+public:
+    using Human::Human;
+    const HumanArmsSlots* GetHands() const override { return &hands; }
+    HumanArmsSlots hands;
+};
+
+TEST_F(HumanCulling, ALargeBodyNearTheCameraTakesItsDepthFromTheSpineShortenedByWhatItHolds) {
+    // Bone 13 one unit above bones 8 and 4, all one unit in front of the eye at the origin.
+    camera.m_eye[0] = camera.m_eye[1] = camera.m_eye[2] = 0.0f;
+    g_HumanMotionServices.boneWorldPosition = [](Motion::HumanMotion*, int32_t bone, float out[4]) {
+        out[0] = 0.0f, out[1] = bone == 13 ? 1.0f : 0.0f, out[2] = -1.0f, out[3] = 1.0f;
+        return true;
+    };
+    reactive_object pole;
+    std::memcpy(pole.params.key, "ACOKA0185", 9);
+    reactive_object cup;
+    std::memcpy(cup.params.key, "ACYAM0300", 9);
+    WeaponParamRecord param;
+    struct Case {
+        int32_t bodyKind;
+        reactive_object* held;
+        float depth;
+    };
+    const Case cases[] = {
+        {30, nullptr, -(1.0f - 0.18f)},  // the eye is not above the spine's top
+        {30, &pole, -(1.0f - 0.3f)},     // the long prop reaches further
+        {30, &cup, -(1.0f - 0.18f)},
+        {10, nullptr, -1.0f},            // other bodies keep the sphere's depth
+    };
+    for (const Case& c : cases) {
+        HoldingHuman h(At(0, 0, -1), 0, 1, "c_em_a", 0, -1);
+        MakeReady(h);
+        h.GetDraw()->m_modelKind = c.bodyKind;
+        if (c.held != nullptr) ASSERT_TRUE(h.hands.Take(c.held, &param, 1, 0, 0, 0));
+        h.m_motion = reinterpret_cast<Motion::HumanMotion*>(&h);  // never dereferenced by the stub
+        h.UpdateVisibility(&camera, 4);
+        h.m_motion = nullptr;
+        EXPECT_NEAR(h.m_cameraDepth, c.depth, 1e-5f) << c.bodyKind;
+        EXPECT_EQ(h.HoldsObjectOfKind("acoka0185"), c.held == &pole);
+    }
 }
 
 // ---- ground flag
