@@ -46,7 +46,6 @@ const char* NameOfKey(const uint8_t* key) {
 constexpr int32_t kFirstPersonCameraKind = 5;
 constexpr uint8_t kDropEdgeMaterial = 44;  // the ground of a drop edge
 constexpr size_t kPlacementListIndexByte = 42;
-constexpr size_t kPlacementVoiceKindByte = 15;
 constexpr const char* kTalkModuleName = "TalkModule";
 constexpr const char* kGlobePartName = "c_bm_boyoyon_globe";
 constexpr const char* const kModelChangeModules[] = {
