@@ -93,6 +93,8 @@ Fighter::~Fighter() {
 }
 
 void Fighter::OnSetup() {
+    // The human's set-up: its motion and its render nodes.
+    Human::OnSetup();
     ownStatus.Reset(spawnRecord.baseValueA);
     status = &ownStatus;
     ClearInputHistory();

@@ -8,6 +8,7 @@
 #include "engine/collision/collision_world.h"
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_base.h"
+#include "src/fighter/fighter.h"
 #include "src/human.h"
 #include "src/light_manager/light_manager.h"
 #include "src/mission/scenario_state.h"
@@ -194,6 +195,15 @@ TEST_F(HumanRender, VisibleNodesAnswerFromThePassFlagsAndWriteTheDepth) {
     h.m_cameraDepth = -3.0f;
     EXPECT_EQ(main->UpdateVisibility(), 1);
     EXPECT_FLOAT_EQ(h.m_renderNodes[1]->m_cameraDepth[1], -3.0f);
+}
+
+
+TEST_F(HumanRender, AFightersSetUpGivesItTheHumanNodes) {
+    Fighter f;
+    f.OnSetup();
+    ASSERT_NE(f.m_renderNodes[0], nullptr);
+    EXPECT_EQ(f.m_renderNodes[0]->GetPassMask(), kHumanPassOpaque);
+    EXPECT_NE(f.m_shadowGeometry, nullptr);
 }
 
 // ---- draw operations
