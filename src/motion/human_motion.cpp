@@ -6,6 +6,7 @@
 
 #include "engine/base/angle.h"
 #include "engine/model/motion_layer.h"
+#include "engine/system/job.h"
 #include "engine/system/time.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/bone_mask_set.h"
@@ -59,6 +60,7 @@ void HumanMotion::Initialize() {
 }
 
 HumanMotion::~HumanMotion() {
+    WaitMatrixJob();
     WaitLayerJobs();
     // A partner link does not outlive either partner.
     if (follower != nullptr) follower->SetLeader(nullptr);
@@ -291,7 +293,8 @@ void HumanMotion::OnMotionsReleased(const uint16_t* list, uint32_t count) {
     for (uint32_t k = 0; k < count; ++k) {
         const int32_t index = list[k];
         if (current.id != 0 && IndexOf(current.id) == index) {
-            // A layer sample may still be reading the data that goes.
+            // A layer sample or the matrix job may still be reading the data that goes.
+            WaitMatrixJob();
             WaitLayerJobs();
             DropLayerSamples();
             SetMotionId(kMotionFallback);
@@ -714,6 +717,9 @@ bool HumanMotion::PrepareEvaluation() {
                        blend.kind == kBlendDualCurve;
     if (early) ApplyBlend();
     ApplyGroundAdjust();
+    // The look and arm solvers work on the pose before the remaining blends mix over their result.
+    ApplyLookSolvers(true);
+    ApplyArmSolvers();
     if (!early) ApplyBlend();
     ApplyHandPatternsToSlot(kSlotEvaluated);
     return true;
@@ -732,22 +738,70 @@ void HumanMotion::RemoveRootRotation(uint32_t slot) {
     p[0].rotation[3] = 1.0f;
 }
 
-void HumanMotion::EvaluateNow() {
-    if (PrepareEvaluation() && controller != nullptr && bones != nullptr && boneCapacity >= controller->boneCount) {
-        controller->BuildModelMatrices(bones, controller->poseSlots);
-        if (pose != nullptr) pose->InvalidateLocals();
-        ApplySolvers();
+void HumanMotion::BuildMatricesNow() {
+    if (controller == nullptr || bones == nullptr || boneCapacity < controller->boneCount) return;
+    if (pose != nullptr) {
+        pose->GetLocals();
+        pose->InvalidateMatrices();
     }
+    controller->BuildModelMatrices(bones, controller->poseSlots);
+    // The built matrices carry the face scale: they are the side to trust from now on.
+    if (pose != nullptr) pose->InvalidateLocals();
+}
+
+void HumanMotion::EvaluateNow() {
+    WaitMatrixJob();
+    if (PrepareEvaluation()) BuildMatricesNow();
     stateFlags2 |= kHumanEvaluated;
+}
+
+void HumanMotion::EvaluateAsync() {
+    WaitMatrixJob();
+    if (PrepareEvaluation()) QueueMatrixJob();
+    stateFlags2 |= kHumanEvaluated;
+}
+
+void HumanMotion::QueueMatrixJob() {
+    WaitMatrixJob();
+    if (controller == nullptr || bones == nullptr || boneCapacity < controller->boneCount) return;
+    if (pose != nullptr) {
+        pose->GetLocals();
+        pose->InvalidateMatrices();
+    }
+    uint32_t ticket = 0;
+    vqd::csl_job::function_t* job = vqd::job_system_running() != 0 ? vqd::job_alloc_slot(&ticket) : nullptr;
+    if (job == nullptr) {
+        // No job to be had: build here.
+        BuildMatricesNow();
+        return;
+    }
+    MotionCtrl* c = controller;
+    float* out = bones;
+    *job = [c, out] { c->BuildModelMatrices(out, c->poseSlots); };
+    matrixTicket_ = ticket;
+    matrixPending_ = true;
+    vqd::job_add_pending_wake();
+}
+
+void HumanMotion::WaitMatrixJob() {
+    if (matrixTicket_ != 0) {
+        vqd::job_wait_batch(matrixTicket_);
+        matrixTicket_ = 0;
+    }
+    if (matrixPending_) {
+        matrixPending_ = false;
+        if (pose != nullptr) pose->InvalidateLocals();
+    }
 }
 
 void HumanMotion::EvaluatePose(uint32_t) {
     if ((frameFlags & kFrameEvaluated) == 0) ResetBlend();
-    EvaluateNow();
+    EvaluateAsync();
     frameFlags |= kFrameEvaluated;
 }
 
 void HumanMotion::FinishFrame() {
+    WaitMatrixJob();
     WaitLayerJobs();
     DropLayerSamples();
     stateFlags2 |= kHumanWorldStale;

@@ -96,6 +96,16 @@ public:
     void DropLayerSamples();
     // How many layers came from a finished sample (tests).
     uint32_t layerSamplesTaken = 0;
+
+    // ---- the pose-matrix job: the evaluated pose (slot 0) becomes the bone matrices on the frame's job
+    // batch; whoever reads the bone matrices or the pose waits for it first.
+    // The evaluation with its matrices queued as a job (built at once when no job can be had).
+    void EvaluateAsync();
+    // Brings the local pose up to date and queues the matrix job without preparing the evaluation.
+    void QueueMatrixJob();
+    // Waits for a queued matrix job; afterwards the pose reads its locals back from the built matrices.
+    void WaitMatrixJob();
+    bool MatrixJobQueued() const { return matrixTicket_ != 0 || matrixPending_; }
     const float* GetWorldMatrix() override;
     void RebuildWorldMatrix() override;
 
@@ -375,8 +385,6 @@ public:
     void ApplyLookSolvers(bool final);
     // Each update: the look solvers' springs and the jump's state.
     void UpdateSolvers();
-    // Each evaluation, on the built pose: looks, arms and feet.
-    void ApplySolvers();
     ILookSolver* lookSolvers[2] = {};
     ArmReachSolver* armSolvers[2] = {};
     IFootSolver* footSolver = nullptr;
@@ -411,6 +419,10 @@ protected:
 
 private:
     void DualBlend(bool rootReset, bool withSubMotions);
+    // Builds the matrices of pose slot 0 at once on the calling thread's matrix stack (identity top).
+    void BuildMatricesNow();
+    uint32_t matrixTicket_ = 0;
+    bool matrixPending_ = false;  // a job was queued and its result not yet taken into the pose
     void ApplyEffectBlend(int32_t index, float length);
     void ReleasePartnerBit();
     bool warping_ = false;

@@ -114,6 +114,7 @@ uint32_t HumanMotion::FindMotionListIndex() const {
 }
 
 void HumanMotion::GetBoneWorldPosition(uint32_t n, float* out) {
+    WaitMatrixJob();
     const float* w = GetWorldMatrix();
     float local[3] = {0.0f, 0.0f, 0.0f};
     if (bones != nullptr && n < boneCount) std::memcpy(local, bones + 16 * size_t(n) + 12, sizeof local);
@@ -133,6 +134,7 @@ BoneTransform* HumanMotion::GetPoseSlotBone(uint32_t n) const {
 }
 
 void HumanMotion::LoadBoneMatrix(uint32_t n) {
+    WaitMatrixJob();
     vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
     if (stack == nullptr || stack->top == nullptr) return;
     const float* w = GetWorldMatrix();
@@ -172,6 +174,7 @@ int32_t HumanMotion::AttachToNode(const char* name, bool useSubMotion) {
 }
 
 void HumanMotion::SetBoneMatrix(uint32_t n, const float* matrix) {
+    WaitMatrixJob();
     if (pose == nullptr || matrix == nullptr) return;
     // The bones below follow.
     if (float* m = pose->EditMatrix(n, 1)) std::memcpy(m, matrix, 16 * sizeof(float));
@@ -219,6 +222,7 @@ int32_t HumanMotion::BindMotion(int32_t id) {
 }
 
 void HumanMotion::ResetPose(int32_t id) {
+    WaitMatrixJob();
     MotionManager* m = MotionManager::Get();
     const int32_t use = m != nullptr && m->IsMotionSetResident(id) ? id : kMotionFallback;
     SetMotionId(use);

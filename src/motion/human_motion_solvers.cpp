@@ -116,12 +116,4 @@ void HumanMotion::UpdateSolvers() {
     if (jumpSolver != nullptr) jumpSolver->Update();
 }
 
-void HumanMotion::ApplySolvers() {
-    // The feet were solved with the ground adjustment before the blend.
-    if (pose == nullptr) return;
-    ApplyLookSolvers(true);
-    ApplyArmSolvers();
-    pose->GetMatrices();  // the bone matrices follow the corrected pose
-}
-
 }  // namespace Motion

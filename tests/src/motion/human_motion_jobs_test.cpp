@@ -99,5 +99,66 @@ TEST_F(LayerJobs, ASampleThatNoLongerMatchesTheLayerIsNotTaken) {
     EXPECT_EQ(human->layerSamplesTaken, 1u);
 }
 
+// The pose-matrix job: matrices built on the workers are those built in place, a reader before the frame's
+// end waits for them, and the pose reads its locals back from them afterwards.
+TEST_F(LayerJobs, MatricesBuiltOnTheWorkersMatchMatricesBuiltInPlace) {
+    constexpr int kPairs = 4;
+    std::vector<Motion::HumanMotion*> queued, built;
+    for (int i = 0; i < kPairs; ++i) {
+        queued.push_back(Another());
+        built.push_back(Another());
+        const int32_t id = i % 2 == 0 ? motion_test::kForward : motion_test::kFast;
+        for (Motion::HumanMotion* h : {queued.back(), built.back()}) {
+            ASSERT_NE(h->controller, nullptr);
+            ASSERT_NE(h->bones, nullptr);
+            h->ChangeMotion(id);
+        }
+    }
+    const size_t bytes = sizeof(float) * 16 * queued[0]->boneCount;
+    uint32_t jobsSeen = 0;
+    for (int frame = 0; frame < 12; ++frame) {
+        for (int i = 0; i < kPairs; ++i) {
+            Motion::HumanMotion* a = queued[size_t(i)];
+            Motion::HumanMotion* b = built[size_t(i)];
+            for (Motion::HumanMotion* h : {a, b}) {
+                h->UpdateMotion();
+                h->WaitLayerJobs();
+                h->UpdateAfterPhysics();
+            }
+            a->EvaluatePose(0);
+            jobsSeen += a->MatrixJobQueued() ? 1u : 0u;
+            b->EvaluateNow();
+            if (i % 2 == 0) {
+                // A bone query before the frame's end waits for the job.
+                float pa[4], pb[4];
+                a->GetBoneWorldPosition(3, pa);
+                b->GetBoneWorldPosition(3, pb);
+                EXPECT_EQ(std::memcmp(pa, pb, sizeof pa), 0) << "pair " << i << ", frame " << frame;
+            }
+        }
+        for (int i = 0; i < kPairs; ++i) {
+            queued[size_t(i)]->FinishFrame();
+            built[size_t(i)]->FinishFrame();
+            EXPECT_FALSE(queued[size_t(i)]->MatrixJobQueued());
+            EXPECT_EQ(std::memcmp(queued[size_t(i)]->bones, built[size_t(i)]->bones, bytes), 0) << "pair " << i << ", frame " << frame;
+        }
+        vqd::job_frame_end();
+    }
+    EXPECT_GT(jobsSeen, 0u) << "the matrices went to the workers";
+}
+
+TEST_F(LayerJobs, ReleasingThePlayingMotionWaitsForTheMatrixJob) {
+    human->ChangeMotion(motion_test::kForward);
+    human->UpdateMotion();
+    human->UpdateAfterPhysics();
+    human->EvaluatePose(0);
+    const uint16_t released = uint16_t(human->GetMotionIndex());
+    human->OnMotionsReleased(&released, 1);
+    EXPECT_FALSE(human->MatrixJobQueued());
+    EXPECT_EQ(human->current.id, 12) << "the fallback plays";
+    human->FinishFrame();
+    vqd::job_frame_end();
+}
+
 }  // namespace human_motion_jobs_test
 }  // namespace
