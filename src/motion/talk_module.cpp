@@ -4,6 +4,8 @@
 
 #include "src/action/action_manager.h"
 #include "src/effect/human_talk_emotion.h"
+#include "src/entity/translator.h"
+#include "src/fighter/fighter.h"
 #include "src/human.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/file_motion_set.h"
@@ -11,6 +13,10 @@
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
 #include "src/motion/motion_tables.h"
+#include "src/msg/talk_state.h"
+#include "src/wanderer/ai_chip.h"
+#include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/react_control_chips.h"
 
 namespace {
 namespace talk_module_impl {
@@ -24,6 +30,12 @@ constexpr int32_t kKeyTalkPhoneLoop = 293;
 constexpr uint32_t kEmotionBit28 = 0x10000000;
 constexpr uint32_t kEmotionBit29 = 0x20000000;
 constexpr uint32_t kEmotionPhone = 0x40000000;
+constexpr int32_t kKeyKamaeEnd = 115;
+constexpr uint32_t kPhonePart = 2;
+constexpr uint16_t kChipKindTalkAlt = 12;
+constexpr uint16_t kChipKindGuarded = 14;
+// Gesture keys and the keys the player's talk answers them with, ended by (377, 377).
+constexpr int32_t kSyncPairs[][2] = {{256, 256}, {377, 377}};
 // Keys whose gestures play with the ground flag (the feet follow the ground).
 constexpr int32_t kGroundKeys[] = {62,  118, 119, 121, 122, 123, 125, 126, 127, 128, 129, 133,
                                    135, 184, 217, 276, 277, 330, 331, 341, 361, 365, 369, 373};
@@ -55,6 +67,17 @@ void LoopName(char* out, size_t room, const char* name) {
     out[n - 2] = 'l';
     out[n - 1] = 'p';
     out[n] = 0;
+}
+
+// The collision settings as a talk saves and restores them.
+Motion::CollisionParam ParamOf(const Motion::Collision& c) {
+    Motion::CollisionParam p;
+    p.flags = c.Flags();
+    p.radius = c.Radius();
+    p.queryMask = c.QueryMask();
+    p.kind = c.Kind();
+    p.group = c.Group();
+    return p;
 }
 
 }  // namespace talk_module_impl
@@ -119,7 +142,83 @@ bool AdvTalkModule::Queue(Gesture g) {
     MotionManager* m = MotionManager::Get();
     if (m != nullptr && g.kind != kActionSet && g.motion != 0 && !m->IsMotionLoadedOrPending(g.motion))
         m->RequestMotionSet(g.motion);
+    if (noChipSwitch == 0 && !IsInTalkChip()) SwitchToTalkChip();
     return true;
+}
+
+AIChip* AdvTalkModule::CurrentChip() const { return human != nullptr ? GetRootAIChip(human) : nullptr; }
+
+int32_t AdvTalkModule::CurrentChipKind() const {
+    const AIChip* c = CurrentChip();
+    return c != nullptr ? int32_t(c->m_kind) : -1;
+}
+
+bool AdvTalkModule::IsInTalkChip() const {
+    const int32_t kind = CurrentChipKind();
+    return kind == kTalkChipKind || kind == talk_module_impl::kChipKindTalkAlt;
+}
+
+void AdvTalkModule::SwitchToTalkChip() {
+    if (human == nullptr) return;
+    AIChipRunner::SetCurrentOwner(human);
+    auto* chip = static_cast<AIChip_Talk*>(CreateAIChipTalk());
+    if (chip == nullptr) return;  // the pool is exhausted: the human keeps what it runs
+    chip->Begin();
+    human->StartAIChip(chip);
+}
+
+int32_t AdvTalkModule::SyncPartnerKey(int32_t key) {
+    for (const auto& row : talk_module_impl::kSyncPairs) {
+        if (row[0] == talk_module_impl::kNoKey) break;
+        if (row[0] == key) return row[1];
+    }
+    return talk_module_impl::kNoKey;
+}
+
+float AdvTalkModule::SyncEffectRatio(float bodyScale) {
+    const float w = 1.0f - (bodyScale - 0.89f) / 0.110000014f;
+    return w < 0.0f ? 0.0f : w > 1.0f ? 1.0f : w;
+}
+
+void AdvTalkModule::SyncPlayer() {
+    const int32_t partnerKey = SyncPartnerKey(current.key);
+    if (partnerKey == talk_module_impl::kNoKey) return;
+    Fighter* player = GetPlayerFighter();
+    if (player == nullptr || static_cast<Human*>(player) == human) return;
+    auto* other = dynamic_cast<TalkModule*>(player->FindModuleByName(kTalkModuleName));
+    if (other == nullptr || other == this) return;
+    other->Flush();
+    other->PlayGesture(partnerKey, 0);
+    if (player->m_motion != nullptr && motion != nullptr)
+        player->m_motion->PlayEffectBlend(kSyncEffectMotion, 0.0f, SyncEffectRatio(motion->bodyScale));
+}
+
+void AdvTalkModule::PassPhoneEvent(CMsgPlay* player, uint32_t value) {
+    if (player == nullptr || (player->m_state != 4 && player->m_state != 5)) return;
+    switch (value) {
+        case 0x30000:
+        case 0x30023:
+            player->NotifyFirst(0);
+            break;
+        case 0x30001:
+            player->NotifySecond(0);
+            break;
+        case 0x30024:
+            player->NotifySecond(1);
+            break;
+        default:
+            break;
+    }
+}
+
+void AdvTalkModule::PassPhoneEventsFromWindows() {
+    const HumanTalkEmotion* emotion = Emotion();
+    if (emotion == nullptr || motion == nullptr || (emotion->flags & talk_module_impl::kEmotionPhone) == 0) return;
+    if (!motion->windows.IsActive(talk_module_impl::kPhonePart)) return;
+    const Motion::ListEntry* e = motion->windows.GetFirstActiveEntry(talk_module_impl::kPhonePart);
+    if (e == nullptr) return;
+    const uint32_t value = e->has_payload ? e->payload[0] : uint32_t(e->plain);
+    PassPhoneEvent(GetTalkState().msgPlay, value);
 }
 
 void AdvTalkModule::ResetGestures() {
@@ -252,7 +351,19 @@ void AdvTalkModule::SetEndMotion(int32_t id) {
 }
 
 void AdvTalkModule::SetActionSet(int32_t set) {
-    if (motion != nullptr) motion->SetActionSet(set);
+    if (IsInTalkChip()) {
+        // The talk plays the change in turn with its gestures.
+        Gesture g;
+        g.kind = kActionSet;
+        g.key = set;
+        const int32_t before = actionSet;
+        actionSet = set;
+        g.motion = IdleMotion();
+        actionSet = before;
+        Queue(g);
+    } else if (motion != nullptr) {
+        motion->SetActionSet(set);
+    }
     actionSet = set;
 }
 
@@ -301,6 +412,7 @@ void AdvTalkModule::PlayCurrent() {
         const bool fixed = current.ground == 0;
         if (motion->collision.IsBoxMode() != fixed) motion->collision.SetBoxMode(fixed);
     }
+    if (current.kind < kLoop || current.kind > kParts) SyncPlayer();
     if (current.kind == kParts) {
         if (motionModule != nullptr) motionModule->PlayPartsMotion(current.motion, talk_module_impl::kNeckAndBelow, 0);
         return;
@@ -308,6 +420,7 @@ void AdvTalkModule::PlayCurrent() {
     if (current.applyNow != 0) motion->ApplyNow();
     if (firstGesture != 0 && motion->current.id == current.motion && talk_module_impl::IsEndlessMotion(current.motion)) {
         motion->requestFlags &= ~Motion::kRequestCut;
+        if (savedChipKind == talk_module_impl::kChipKindGuarded && motionModule != nullptr) motionModule->ClearCommands();
         return;
     }
     if (motionModule != nullptr) {
@@ -355,6 +468,7 @@ void AdvTalkModule::Update() {
     using namespace talk_module_impl;
     if (motion == nullptr) return;
     PlayEmotionFromWindows();
+    PassPhoneEventsFromWindows();
     if (current.motion == 0) StepQueue();
     if (!PlaysCurrent()) {
         PlayCurrent();
@@ -404,15 +518,35 @@ void AdvTalkModule::Start() {
     ResetGestures();
     if (motion != nullptr) {
         returnMotion = motion->current.id;
-        const Motion::Collision& c = motion->collision;
-        savedCollision.flags = c.Flags();
-        savedCollision.radius = c.Radius();
-        savedCollision.queryMask = c.QueryMask();
-        savedCollision.kind = c.Kind();
-        savedCollision.group = c.Group();
+        savedCollision = talk_module_impl::ParamOf(motion->collision);
+    }
+    // The chip the human ran is set aside (not ended) for the length of the talk.
+    if (human != nullptr) {
+        if (WandererTranslator* t = dynamic_cast<WandererTranslator*>(human->GetTranslator()); t != nullptr && t->Root() != nullptr) {
+            savedChip = t->Root();
+            savedChipKind = savedChip->m_kind;
+            t->Root() = nullptr;
+        }
+        human->SetFlags(human->GetFlags() & ~kHumanTalkClearedFlags);
     }
     started_ = true;
-    if (!IsPlayingPlacedMotion()) PlayGesture(Motion::kKeyIdle, 0);
+    bool playerKamaeEnd = false;
+    if (human != nullptr && motion != nullptr && static_cast<Human*>(GetPlayerFighter()) == human) {
+        // The player coming out of its fighting stance: the talk begins from the stance's end.
+        int32_t ids[16];
+        const uint32_t n = motion->CollectActionSetMotions(ids, 16, talk_module_impl::kKeyKamaeEnd);
+        for (uint32_t i = 0; i < n && !playerKamaeEnd; ++i) playerKamaeEnd = ids[i] != 0 && ids[i] == motion->current.id;
+    }
+    if (playerKamaeEnd) {
+        current.motion = returnMotion;
+        PlayGesture(Motion::kKeyIdle, 1);
+    } else if (!IsPlayingPlacedMotion()) {
+        PlayGesture(Motion::kKeyIdle, 0);
+    }
+    if (AIChip* talk = CurrentChip(); talk != nullptr) {
+        talk->m_flags |= kChipTalkFlag;
+        if (savedChip != nullptr) savedChip->SuspendTree(talk);
+    }
 }
 
 void AdvTalkModule::End() {
@@ -420,12 +554,50 @@ void AdvTalkModule::End() {
     UnpairIfAttached();
     if (motion == nullptr || enabled == 0 || keepPose != 0) return;
     if ((motion->kindFlags & Motion::kKindHAct) != 0) return;
+    const int32_t kind = CurrentChipKind();
+    if (kind != -1 && kind != kTalkChipKind) return;
     const int32_t id = endMotion != 0 ? endMotion : placedMotion;
     if (id != 0) motion->RequestMotion(id);
 }
 
 void AdvTalkModule::Stop() {
-    // The settings saved at the start go back once.
-    if (started_ && motion != nullptr) motion->collision.SetParam(savedCollision);
+    // The talk chip's own exit comes back here while this stop ends it.
+    if (stopping_) return;
+    stopping_ = true;
+    AIChip* saved = savedChip;
+    savedChip = nullptr;
+    savedChipKind = -1;
+    WandererTranslator* t = human != nullptr ? dynamic_cast<WandererTranslator*>(human->GetTranslator()) : nullptr;
+    if (saved != nullptr && t != nullptr) {
+        AIChip* cur = t->Root();
+        if (cur != nullptr && (cur->m_flags & kChipTalkFlag) != 0) {
+            saved->ResumeTree(cur);
+            cur->m_flags &= ~kChipTalkFlag;
+        }
+        const bool keptByTalkEnd = saved->m_kind == 6 || saved->m_kind == 7 || saved->m_kind == 35;
+        const bool putBack = enabled != 0 && !(cur != nullptr && cur->m_kind != kTalkChipKind && (resume != 0 || !keptByTalkEnd));
+        if (putBack) {
+            t->Release();
+            t->Root() = saved;
+            if (motion != nullptr) motion->SetCollisionParam(savedCollision);
+        } else if (cur != nullptr) {
+            // The chip that took over stays; the saved one ends as the current chip would.
+            const Motion::CollisionParam now = motion != nullptr ? talk_module_impl::ParamOf(motion->collision) : Motion::CollisionParam{};
+            t->Root() = saved;
+            t->Release();
+            t->Root() = cur;
+            if (motion != nullptr) motion->SetCollisionParam(now);
+        } else {
+            t->Root() = saved;
+        }
+    } else {
+        if (motion != nullptr && started_) motion->SetCollisionParam(savedCollision);
+        if (saved != nullptr) {
+            // Nobody runs it any more: it ends here.
+            if (human != nullptr) AIChipRunner::SetCurrentOwner(human);
+            AIChipRunner::ReleaseTree(&saved);
+        }
+    }
     started_ = false;
+    stopping_ = false;
 }

@@ -9,6 +9,8 @@
 #include "src/effect/entity_module.h"
 #include "src/motion/motion_collision.h"
 
+class AIChip;
+class CMsgPlay;
 class Human;
 class HumanTalkEmotion;
 class MotionModule;
@@ -99,6 +101,34 @@ public:
     void Stop() override;
 
     bool IsPlayingPlacedMotion() const;
+    // The human's chip is the talk chip (kind 9) or kind 12.
+    bool IsInTalkChip() const;
+
+    // ---- the human's AI chips during the talk: the chip it ran is set aside at the start (suspended, the
+    // talk chip flagged) and handed back, or let go, at the stop.
+    static constexpr uint16_t kTalkChipKind = 9;
+    static constexpr uint32_t kChipTalkFlag = 0x40000;
+    static constexpr uint32_t kChipSuspendedFlag = 0x80000;
+    static constexpr uint32_t kHumanTalkClearedFlags = 0x80000 | 0x20000000;
+    // The chip the human's runner runs now (null without one).
+    AIChip* CurrentChip() const;
+    int32_t CurrentChipKind() const;
+    // Puts the human into a new talk chip.
+    void SwitchToTalkChip();
+    AIChip* savedChip = nullptr;
+    int32_t savedChipKind = -1;
+
+    // ---- player sync: a gesture whose key pairs with a partner key makes the player's talk join in
+    static constexpr int32_t kSyncSendKey = 256;
+    static constexpr int32_t kSyncEffectMotion = 7271;
+    // The partner key of a gesture key (the pairing table ends with (377, 377)); 377 when it has none.
+    static int32_t SyncPartnerKey(int32_t key);
+    // The effect-blend ratio for a body scale: clamp(1 - (scale - 0.89) / (1 - 0.89), 0, 1).
+    static float SyncEffectRatio(float bodyScale);
+    void SyncPlayer();
+
+    // ---- phone events: values of event part 2 passed to the running message player
+    static void PassPhoneEvent(CMsgPlay* player, uint32_t value);
     // The end value a gesture gets when the caller gives none.
     static int32_t DeriveEndValue(int32_t kind, int32_t motion);
     static bool IsGroundKey(int32_t key);
@@ -138,4 +168,6 @@ private:
     uint32_t read_ = 0, write_ = 0, count_ = 0;
     bool flushing_ = false;
     bool started_ = false;
+    bool stopping_ = false;
+    void PassPhoneEventsFromWindows();
 };

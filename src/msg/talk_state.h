@@ -18,8 +18,14 @@ struct TalkCameraState {
 // second one is the one SetSuspended writes.
 class CMsgPlay {
 public:
+    virtual ~CMsgPlay() = default;
     void SetSuspended(uint8_t value) { m_displayFlags[1] = value; }
+    // The two notifications the talk modules send while the state is 4 or 5 (the phone player ends its call
+    // step on the first). Minimal for now: they do nothing.
+    virtual void NotifyFirst(int32_t value) { (void)value; }
+    virtual void NotifySecond(int32_t value) { (void)value; }
     uint8_t m_displayFlags[2] = {1, 1};
+    int32_t m_state = 0;
 };
 
 struct TalkState {

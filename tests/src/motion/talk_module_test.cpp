@@ -20,6 +20,9 @@
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
 #include "src/motion/motion_tables.h"
+#include "src/entity/translator.h"
+#include "src/msg/talk_state.h"
+#include "src/wanderer/ai_chip.h"
 #include "tests/engine/gs/gs_fixture.h"
 #include "tests/support/gmt_writer.h"
 #include "tests/support/motion_table_writer.h"
@@ -223,6 +226,182 @@ TEST_F(TalkModuleTest, OnThePhoneTheTalkReturnsToThePhoneLoop) {
     EXPECT_NE(phoneLoop, idle);
     EXPECT_EQ(talk->returnMotion, phoneLoop);
     person.RemoveModuleByName(kHumanTalkEmotionName);
+}
+
+// A chip that counts how often it was ended.
+struct CountedChip : AIChip {
+    void Exit() override { ++exits; }
+    static inline int exits = 0;
+};
+
+AIChip* MakeChip(Human* owner, uint16_t kind) {
+    AIChipRunner::SetCurrentOwner(owner);
+    return CreateAIChipOfKind<CountedChip>(kind);
+}
+
+TEST_F(TalkModuleTest, TheTalkSetsTheRunningChipAsideAndHandsItBack) {
+    Human person;
+    AIChip* walking = MakeChip(&person, 20);
+    ASSERT_NE(walking, nullptr);
+    person.StartAIChip(walking);
+    person.SetFlags(person.GetFlags() | 0x80000u | 0x20000000u);
+    const uint32_t freeBefore = AIChipPool::FreeCount();
+    talk->Attach(&person, human, module.get());
+    human->current.id = 5;  // not its placed motion: the talk begins with "Idle"
+    talk->Start();
+    AIChip* root = GetRootAIChip(&person);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->m_kind, AdvTalkModule::kTalkChipKind) << "the queued gesture puts the human in the talk chip";
+    EXPECT_TRUE(talk->IsInTalkChip());
+    EXPECT_NE(root->m_flags & AdvTalkModule::kChipTalkFlag, 0u);
+    EXPECT_EQ(talk->savedChip, walking);
+    EXPECT_NE(walking->m_flags & AdvTalkModule::kChipSuspendedFlag, 0u) << "the chip set aside is suspended";
+    EXPECT_EQ(person.GetFlags() & (0x80000u | 0x20000000u), 0u);
+    // Gestures queued later keep the talk chip.
+    talk->PlayGesture(Motion::FindActionSetKey("Talk_OK"), 0);
+    EXPECT_EQ(GetRootAIChip(&person), root);
+    CountedChip::exits = 0;
+    talk->Stop();
+    EXPECT_EQ(GetRootAIChip(&person), walking);
+    EXPECT_EQ(walking->m_flags & AdvTalkModule::kChipSuspendedFlag, 0u) << "resumed";
+    EXPECT_EQ(CountedChip::exits, 0) << "the chip handed back was not ended";
+    EXPECT_EQ(AIChipPool::FreeCount(), freeBefore) << "the talk chip went back to the pool";
+    EXPECT_EQ(talk->savedChip, nullptr);
+    talk->Attach(nullptr, human, module.get());
+}
+
+TEST_F(TalkModuleTest, TheStopHandsTheChipBackOnlyWhenNothingElseTookOver) {
+    enum Current { kNone, kTalk, kOther };
+    struct Case {
+        uint8_t enabled;
+        Current current;
+        uint8_t resume;
+        uint16_t savedKind;
+        bool handedBack;  // else the chip that took over (or the talk chip) stays and the saved one ends
+    };
+    const Case cases[] = {
+        {1, kTalk, 0, 20, true},   {1, kOther, 0, 6, true},   {1, kOther, 0, 35, true}, {1, kOther, 0, 20, false},
+        {1, kOther, 1, 6, false},  {0, kTalk, 0, 20, false},  {1, kNone, 0, 20, true},
+    };
+    for (const Case& c : cases) {
+        Human person;
+        AIChip* saved = MakeChip(&person, c.savedKind);
+        ASSERT_NE(saved, nullptr);
+        person.StartAIChip(saved);
+        talk->Attach(&person, human, module.get());
+        talk->enabled = 1;
+        talk->resume = 0;
+        human->current.id = 5;
+        talk->Start();
+        AIChip* other = nullptr;
+        if (c.current == kOther) {
+            other = MakeChip(&person, 30);
+            person.PushAIChip(other);
+        } else if (c.current == kNone) {
+            AIChip* t = GetRootAIChip(&person);
+            AIChipRunner::SetCurrentOwner(&person);
+            AIChipRunner::ReleaseTree(&t);
+            dynamic_cast<WandererTranslator*>(person.GetTranslator())->Root() = nullptr;
+        }
+        AIChip* before = GetRootAIChip(&person);
+        talk->enabled = c.enabled;
+        talk->resume = c.resume;
+        CountedChip::exits = 0;
+        talk->Stop();
+        AIChip* after = GetRootAIChip(&person);
+        if (c.handedBack) {
+            EXPECT_EQ(after, saved) << c.savedKind << "/" << int(c.current);
+            EXPECT_EQ(CountedChip::exits, c.current == kOther ? 1 : 0) << "the chip that took over ends";
+        } else {
+            EXPECT_EQ(after, before) << c.savedKind << "/" << int(c.current);
+            EXPECT_EQ(CountedChip::exits, 1) << "the saved chip ends";
+        }
+        talk->Attach(nullptr, human, module.get());
+    }
+}
+
+TEST_F(TalkModuleTest, AnActionSetChangeWaitsItsTurnInTheTalkChip) {
+    Human person;
+    talk->Attach(&person, human, module.get());
+    talk->noChipSwitch = 1;
+    talk->SetActionSet(3);
+    EXPECT_EQ(human->actionSet, 3) << "outside a talk chip the set applies at once";
+    EXPECT_EQ(talk->QueueCount(), 0u);
+    talk->noChipSwitch = 0;
+    human->SetActionSet(0);
+    talk->actionSet = 0;
+    talk->PlayBankMotion(5, 0, 0);
+    ASSERT_TRUE(talk->IsInTalkChip());
+    talk->SetActionSet(3);
+    EXPECT_EQ(human->actionSet, 0);
+    ASSERT_EQ(talk->QueueCount(), 2u);
+    EXPECT_EQ(talk->Queued(1).kind, AdvTalkModule::kActionSet);
+    EXPECT_EQ(talk->Queued(1).key, 3);
+    EXPECT_EQ(talk->actionSet, 3);
+    talk->Stop();
+    talk->Attach(nullptr, human, module.get());
+}
+
+struct RecordingPlayer : CMsgPlay {
+    void NotifyFirst(int32_t v) override { calls.push_back(10 + v); }
+    void NotifySecond(int32_t v) override { calls.push_back(20 + v); }
+    std::vector<int32_t> calls;
+};
+
+TEST_F(TalkModuleTest, PhoneEventsReachTheMessagePlayerInItsCallStates) {
+    struct Case {
+        int32_t state;
+        uint32_t value;
+        std::vector<int32_t> want;
+    };
+    const Case cases[] = {
+        {4, 0x30000, {10}}, {5, 0x30023, {10}}, {4, 0x30001, {20}}, {5, 0x30024, {21}},
+        {4, 0x30002, {}},   {3, 0x30000, {}},   {6, 0x30024, {}},
+    };
+    for (const Case& c : cases) {
+        RecordingPlayer player;
+        player.m_state = c.state;
+        AdvTalkModule::PassPhoneEvent(&player, c.value);
+        EXPECT_EQ(player.calls, c.want) << c.state << " " << std::hex << c.value;
+    }
+    AdvTalkModule::PassPhoneEvent(nullptr, 0x30000);
+
+    // Through the motion's windows: part 2 while the talk emotion's phone bit is set.
+    Human person;
+    HumanTalkEmotion emotion;
+    uint8_t key[32];
+    AttachEntityModule(&person, key, kHumanTalkEmotionName, &emotion);
+    talk->Attach(&person, human, module.get());
+    talk->noChipSwitch = 1;
+    RecordingPlayer player;
+    player.m_state = 4;
+    GetTalkState().msgPlay = &player;
+    Motion::ListEntry window{};
+    window.has_payload = true;
+    window.payload[0] = 0x30024;
+    human->windows.AddActive(2, &window);
+    talk->Update();
+    EXPECT_TRUE(player.calls.empty()) << "off the phone nothing is passed";
+    emotion.flags = 0x40000000;
+    talk->Update();
+    EXPECT_EQ(player.calls, (std::vector<int32_t>{21}));
+    GetTalkState().msgPlay = nullptr;
+    person.RemoveModuleByName(kHumanTalkEmotionName);
+    talk->Attach(nullptr, human, module.get());
+}
+
+TEST_F(TalkModuleTest, PlayerSyncPairsSyncSendAndScalesTheEffectByBodySize) {
+    struct KeyCase {
+        int32_t key, partner;
+    };
+    for (const KeyCase& c : {KeyCase{256, 256}, KeyCase{95, 377}, KeyCase{377, 377}})
+        EXPECT_EQ(AdvTalkModule::SyncPartnerKey(c.key), c.partner) << c.key;
+    struct ScaleCase {
+        float scale, ratio;
+    };
+    for (const ScaleCase& c : {ScaleCase{0.89f, 1.0f}, ScaleCase{1.0f, 0.0f}, ScaleCase{0.945f, 0.5f}, ScaleCase{0.5f, 1.0f},
+                               ScaleCase{1.3f, 0.0f}})
+        EXPECT_NEAR(AdvTalkModule::SyncEffectRatio(c.scale), c.ratio, 1e-5f) << c.scale;
 }
 
 }  // namespace talk_module_test
