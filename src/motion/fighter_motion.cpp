@@ -407,3 +407,46 @@ void FighterMotion::AlignToPartner() {
     if (poseParam != nullptr) poseParam->Start(previous, previousHeading, 0.2f);
 }
 
+// ---- held partners: hands and anchor
+
+void FighterMotion::ApplyArmSolvers() {
+    if (leader != nullptr) {
+        // Hand flags: 0 the left hand, 1 the right; arm solvers: 0 the right arm, 1 the left.
+        const float lift = leader->position[1] - position[1];
+        const float scale = leader->bodyScale;
+        for (uint32_t hand = 0; hand < 2; ++hand) {
+            Motion::ArmReachSolver* arm = armSolvers[hand == 0 ? 1 : 0];
+            if (handFlags[hand] == 0 || arm == nullptr) continue;
+            float p[4];
+            if (!GetPoseBoneWorldPosition(arm->endBone, p)) continue;
+            p[1] = position[1] + (p[1] - position[1]) * scale + lift;
+            arm->SetTarget(p, 1.0f);
+        }
+    }
+    HumanMotion::ApplyArmSolvers();
+}
+
+void FighterMotion::GetPartnerAnchor(Motion::Transform* out) const {
+    if (linkSettingUp) {
+        HumanMotion::GetPartnerAnchor(out);
+        return;
+    }
+    const Motion::MotionRecord* r = RecordOf(current.id);
+    if (r != nullptr && r->has_attributes && (r->attributes[0] & 0x10) != 0) {
+        std::memcpy(out->position, position, sizeof out->position);
+        out->heading = transform.heading;
+        return;
+    }
+    std::memcpy(out->position, storedPosition, sizeof out->position);
+    out->heading = storedHeading;
+}
+
+void FighterMotion::SetupLayers() {
+    HumanMotion::SetupLayers();
+    if (follower == nullptr || follower->handFlags[0] != 0 || follower->handFlags[1] != 0 || controller == nullptr ||
+        bodyScale == 0.0f)
+        return;
+    const float* d = rootDisplacement;
+    if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] <= 1.0f) return;
+    if (Motion::BoneTransform* root = controller->Slots().Slot(Motion::kSlotEvaluated)) root[0].translation[1] /= bodyScale;
+}

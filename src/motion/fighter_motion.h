@@ -76,6 +76,15 @@ public:
     void AlignToPartner() override;
     void DragPartner() override;
     void MoveBy(const float* velocity, const float* displacement) override;
+    // A held fighter's flagged hands reach where its own hands are, sized to the holder and lifted by the
+    // difference of the two heights; then the arm solvers as any human's.
+    void ApplyArmSolvers() override;
+    // While the link is being set up the human's anchor; else the fighter's position when its motion moves
+    // with its partner (attribute bit 4), or the stored placement.
+    void GetPartnerAnchor(Motion::Transform* out) const override;
+    // The human's layers; a holder moving far with a partner whose hands are free keeps its root height at
+    // the unscaled height.
+    void SetupLayers() override;
     // The move of the last MoveBy that a held partner is dragged by (x and z, a tenth of the velocity).
     float fighterMove[4] = {};
     // A kind-8 record at the tail for a resident motion while fewer than three are queued.

@@ -49,6 +49,7 @@ constexpr uint32_t kOptionRootScaled = 0x80000000;
 
 // Event flags that placement reads.
 constexpr uint32_t kEventNoGroundAdjust = 0x2000000;
+constexpr uint32_t kEventNoArmSolvers = 0x10000000;
 constexpr uint32_t kEventPartOnGround = 25;  // an active window of this part keeps the character on the ground
 
 // Attribute byte 0 bits that placement reads.
@@ -385,6 +386,12 @@ public:
     void ApplyLookSolvers(bool final);
     // Each update: the look solvers' springs and the jump's state.
     void UpdateSolvers();
+    // The world position of a bone of the pose as it now stands (the pose's own matrices under the world
+    // matrix); false for a bone the pose lacks.
+    bool GetPoseBoneWorldPosition(uint32_t bone, float* out);
+    // Which hands reach on their own (0 left, 1 right): a passer-by's hand follows its foot, a held fighter's
+    // hand stays where the holder's size puts it.
+    uint8_t handFlags[2] = {};
     ILookSolver* lookSolvers[2] = {};
     ArmReachSolver* armSolvers[2] = {};
     IFootSolver* footSolver = nullptr;

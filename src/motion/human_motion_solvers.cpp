@@ -9,6 +9,7 @@
 #include "src/motion/look_solver.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_pose.h"
+#include "src/motion/solver_math.h"
 
 namespace {
 namespace human_motion_solvers {
@@ -101,9 +102,18 @@ void HumanMotion::ApplyLookSolvers(bool final) {
 }
 
 void HumanMotion::ApplyArmSolvers() {
-    if (pose == nullptr) return;
+    if (pose == nullptr || (eventFlags & kEventNoArmSolvers) != 0) return;
     for (ArmReachSolver* s : armSolvers)
         if (s != nullptr && s->active != 0) s->Solve(*pose, GetWorldMatrix());
+}
+
+bool HumanMotion::GetPoseBoneWorldPosition(uint32_t bone, float* out) {
+    if (pose == nullptr || bone >= pose->Count()) return false;
+    const float* m = pose->GetMatrix(bone);
+    if (m == nullptr) return false;
+    solver_math::TransformPoint(out, GetWorldMatrix(), m + 12);
+    out[3] = 0.0f;
+    return true;
 }
 
 void HumanMotion::SolveFeet(const float* world) {

@@ -100,3 +100,23 @@ bool WandererMotion::WantsGroundAdjust() {
 void WandererMotion::ApplyGroundAdjust() {
     if (WantsGroundAdjust()) Motion::HumanMotion::ApplyGroundAdjust();
 }
+
+void WandererMotion::ApplyArmSolvers() {
+    // Foot records: 0 the right foot, 1 the left; arm solvers: 0 the right arm, 1 the left; hand flags: 0 the
+    // left hand, 1 the right.
+    struct Side {
+        uint32_t foot, arm, hand;
+    };
+    static constexpr Side kSides[2] = {{1, 1, 0}, {0, 0, 1}};
+    if (footSolver != nullptr)
+        for (const Side& side : kSides) {
+            const Motion::FootRecord& foot = footSolver->GetFoot(side.foot);
+            Motion::ArmReachSolver* arm = armSolvers[side.arm];
+            if (foot.mode != 1 || handFlags[side.hand] == 0 || arm == nullptr) continue;
+            float p[4];
+            if (!GetPoseBoneWorldPosition(arm->endBone, p)) continue;
+            p[1] += foot.adjust * 0.8f;
+            arm->SetTarget(p, 1.0f);
+        }
+    HumanMotion::ApplyArmSolvers();
+}

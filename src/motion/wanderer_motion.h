@@ -25,6 +25,9 @@ public:
     void BeginFrame() override;
     void StartMotion() override;
     void ApplyGroundAdjust() override;
+    // A hand whose flag is set follows its foot while that foot holds its place (mode 1): it reaches to where it
+    // is, raised by eight tenths of the foot's adjustment.
+    void ApplyArmSolvers() override;
 
     void SetWarpHeight(float y) override;
     void RequestRestart() { restartRequest = 1; }
