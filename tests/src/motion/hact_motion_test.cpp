@@ -1,0 +1,114 @@
+// Heat-action motions: the heat action's motion data bind slot by slot, a character poses at the frame the
+// heat action gives under the scene's matrix and stands one unit below its root bone, and a motion that is
+// not valid shows the bind pose and answers 60 frames.
+#include "src/motion/hact_motion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/src/motion/human_fixture.h"
+
+namespace {
+namespace hact_motion_test {
+
+class HActMotionTest : public motion_test::HumanWorld {
+protected:
+    // A 10-frame motion whose root moves from (0, 0, 0) to (0, 0, z).
+    static std::vector<uint8_t> Image(float z) {
+        zelk_test::gmt_spec spec;
+        spec.name = "hact_data";
+        zelk_test::gmt_motion m;
+        m.length = 10;
+        m.key_times = {{0, 10}};
+        m.nodes = {{"center_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 0, 0, z})}}}};
+        spec.motions = {m};
+        return zelk_test::gmt_build(spec);
+    }
+};
+
+TEST_F(HActMotionTest, DataBindSlotBySlotAndOnlyMotionsInRangeCount) {
+    auto* h = Motion::CreateMotion<Motion::HActMotion>(nullptr, 10, 2);
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h->binding, nullptr);
+    EXPECT_NE(h->kindFlags & Motion::kKindHAct, 0u);
+    EXPECT_EQ(h->updateGroup, 3) << "no pass of the motion manager drives it";
+    EXPECT_TRUE(h->IsMotionReady());
+    std::vector<uint8_t> a = Image(1.0f), b = Image(2.0f), c = Image(3.0f);
+    std::vector<uint8_t> junk(40, 0x5a);
+    EXPECT_FALSE(h->AttachMotionData(junk.data(), uint32_t(junk.size()), -1)) << "not a motion";
+    EXPECT_TRUE(h->AttachMotionData(a.data(), uint32_t(a.size()), -1));
+    EXPECT_TRUE(h->AttachMotionData(b.data(), uint32_t(b.size()), -1));
+    EXPECT_EQ(h->attachCounter, 2);
+    EXPECT_FALSE(h->AttachMotionData(c.data(), uint32_t(c.size()), -1)) << "both slots are taken";
+    EXPECT_FALSE(h->AttachMotionData(c.data(), uint32_t(c.size()), 5));
+    EXPECT_TRUE(h->AttachMotionData(c.data(), uint32_t(c.size()), 0)) << "a slot named outright is replaced";
+    struct Case {
+        int32_t number;
+        bool valid;
+        int32_t frames;
+    };
+    for (const Case& k : {Case{0, true, 10}, Case{1, true, 10}, Case{2, false, 60}, Case{-1, false, 60}}) {
+        h->SetMotionNumber(k.number);
+        EXPECT_EQ(h->IsMotionValid(), k.valid) << k.number;
+        EXPECT_EQ(h->GetMotionFrames(), k.frames) << k.number;
+        EXPECT_EQ(h->GetMotionIndex(), k.number);
+    }
+    h->SetMotionId(7);
+    EXPECT_EQ(h->pendingId, 0) << "the heat action chooses the motion";
+    delete h;
+}
+
+TEST_F(HActMotionTest, TheCharacterPosesAtTheHeatActionsFrameUnderTheScenesMatrix) {
+    auto* h = Motion::CreateMotion<Motion::HActMotion>(nullptr, 10, 1);
+    ASSERT_NE(h, nullptr);
+    std::vector<uint8_t> data = Image(2.0f);
+    ASSERT_TRUE(h->AttachMotionData(data.data(), uint32_t(data.size()), -1));
+    // A quarter turn: the scene's forward axis is +x; placed at (5, 2, -1).
+    const float world[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 5, 2, -1, 1};
+    h->SelectSlot(0);
+    h->SetTime(5.0f / 30.0f);  // frame 5: the root halfway, at (0, 0, 1)
+    h->SetBaseMatrix(world);
+    h->Evaluate();
+    EXPECT_NEAR(h->GetFrame(), 5.0f, 1e-4f);
+    EXPECT_NEAR(h->bones[14], 1.0f, 1e-4f) << "the root bone at the given frame";
+    EXPECT_NEAR(h->transform.position[0], 6.0f, 1e-4f) << "the root's forward move follows the scene's axes";
+    EXPECT_NEAR(h->transform.position[1], 2.0f, 1e-4f);
+    EXPECT_NEAR(h->transform.position[2], -1.0f, 1e-4f);
+    EXPECT_NEAR(h->position[1], 1.0f, 1e-4f) << "the character stands one unit below its root";
+    EXPECT_EQ(h->transform.heading, 0x4000);
+    const float* w = h->GetWorldMatrix();
+    for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(w[k], world[k]) << k;
+    // A second evaluation in the same frame through the motion manager's pass does nothing more.
+    h->SetTime(0.0f);
+    h->EvaluatePose(0);
+    EXPECT_NEAR(h->bones[14], 1.0f, 1e-4f);
+    h->UpdateMotion();
+    h->EvaluatePose(0);
+    EXPECT_NEAR(h->bones[14], 0.0f, 1e-4f) << "a new frame poses again";
+
+    // A motion that is not valid shows the bind pose.
+    h->SelectSlot(3);
+    h->Evaluate();
+    EXPECT_NEAR(h->bones[14], 0.0f, 1e-4f);
+    EXPECT_EQ(h->GetMotionFrames(), Motion::HActMotion::kInvalidFrames);
+    delete h;
+}
+
+TEST_F(HActMotionTest, TheHumanSetsViewKeepsItsFilesAndTurnsHandsOff) {
+    Motion::HActMotion h(static_cast<const void*>(this), 2);
+    EXPECT_EQ(h.AddMotionFile("a.gmt", -1), 0);
+    EXPECT_EQ(h.AddMotionFile("b.gmt", 0), 0);
+    EXPECT_EQ(h.AddMotionFile("c.gmt", -1), -1) << "two slots";
+    EXPECT_EQ(h.m_files, (std::vector<std::string>{"b.gmt", "a.gmt"}));
+    h.SetHandIK(false);
+    EXPECT_EQ(h.skipHands, 1);
+    h.SetHandIK(true);
+    EXPECT_EQ(h.skipHands, 0);
+    h.Evaluate();  // no skeleton: nothing to pose, nothing breaks
+    EXPECT_EQ(h.m_evaluations, 1);
+}
+
+}  // namespace hact_motion_test
+}  // namespace
