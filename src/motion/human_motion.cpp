@@ -11,6 +11,7 @@
 #include "src/motion/file_motion_property.h"
 #include "src/motion/bone_mask_set.h"
 #include "src/motion/file_motion_set.h"
+#include "src/motion/jump_solver.h"
 #include "src/motion/motion_ctrl.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_pose.h"
@@ -848,9 +849,16 @@ const GroundInfo& HumanMotion::GetCollisionInfo() {
     float top[4], offset[4];
     const bool fromTransform = (optionFlags & kOptionGroundAdjust) != 0 && human_motion_impl::Attribute(current.id, 4) == 1;
     std::memcpy(top, fromTransform ? transform.position : position, sizeof top);
-    collision.GetProbeOffset(offset);
+    GetGroundProbeOffset(offset);
     for (int k = 0; k < 4; ++k) top[k] += offset[k];
     return collision.GetGround(top);
+}
+
+void HumanMotion::GetGroundProbeOffset(float* out) {
+    collision.GetProbeOffset(out);
+    // In the air the ground is looked for from the root's height above the character, so that a ledge passed
+    // over during the jump is found. The body keeps the standing offset: it is not moved when a jump begins.
+    if (jumpSolver != nullptr && jumpSolver->IsJumping()) out[1] = GetRootPosition()[1] - position[1];
 }
 
 void HumanMotion::RebuildWorldMatrix() {

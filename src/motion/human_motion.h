@@ -304,6 +304,9 @@ public:
     // The ground under the character, probed from the position (from the transform's position for motions
     // whose attribute byte 4 is 1 while ground adjustment is on) plus the probe offset.
     virtual const GroundInfo& GetCollisionInfo();
+    // The probe offset of the ground queries: the collision's, but while a jump is under way the height of
+    // the root above the character's position.
+    void GetGroundProbeOffset(float* out);
 
     // ---- the frame's steps
     virtual void BeginFrame();

@@ -200,6 +200,7 @@ void HumanMotion::SetRootMotionScaled(bool on) {
 }
 
 void HumanMotion::RefreshRootPosition() {
+    WaitMatrixJob();
     const float* w = GetWorldMatrix();
     float local[3] = {0.0f, 0.0f, 0.0f};
     if (bones != nullptr && boneCount > 0) std::memcpy(local, bones + 12, sizeof local);

@@ -9,6 +9,7 @@
 #include "engine/base/angle.h"
 #include "engine/collision/primitive_pool.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/jump_solver.h"
 #include "src/motion/motion_ctrl.h"
 #include "src/motion/motion_manager.h"
 #include "src/vosk_physics/character_cylinder.h"
@@ -376,3 +377,39 @@ TEST_F(HumanPlacement, WithABodyTheCharacterFollowsWhereThePhysicsStepLeftIt) {
 }
 
 }  // namespace
+
+namespace human_placement_jump_probe {
+
+// A jump solver that reports a jump under way.
+class AlwaysJumping : public Motion::IJumpSolver {
+public:
+    explicit AlwaysJumping(Motion::HumanMotion* owner) : Motion::IJumpSolver(owner) {}
+    bool IsJumping() const override { return true; }
+};
+
+}  // namespace human_placement_jump_probe
+
+TEST_F(HumanPlacement, InTheAirTheGroundIsLookedForFromTheRootsHeight) {
+    // A ledge 1.2 above the floor: a standing probe (0.42 + radius above the feet) starts under it, a probe
+    // from the root of a character 2.0 tall in the air starts above it.
+    Floor(0.0f);
+    ct::aabox ledge{};
+    ledge.centre = {0.0f, 1.1f, 0.0f, 2.0f};
+    ledge.half = {1.0f, 0.1f, 1.0f, 0.0f};
+    ASSERT_NE(ct::add_aabox(ledge, 7, 0xffff), 0xFFFFFFFFu);
+    const float p[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    human->SetPosition(p);
+    human->rootPosition[1] = 2.0f;  // the root's world height as the last frame left it
+    human->stateFlags2 &= ~Motion::kHumanRootStale;
+    human->collision.MarkGroundDirty();
+    EXPECT_NEAR(human->GetCollisionInfo().hit.position.y, 0.0f, 1e-4f) << "standing: the floor";
+    float standing[4];
+    human->collision.GetProbeOffset(standing);
+    delete human->jumpSolver;
+    human->jumpSolver = new human_placement_jump_probe::AlwaysJumping(human);
+    human->collision.MarkGroundDirty();
+    EXPECT_NEAR(human->GetCollisionInfo().hit.position.y, 1.2f, 1e-4f) << "jumping: the ledge";
+    float body[4];
+    human->collision.GetProbeOffset(body);
+    EXPECT_EQ(body[1], standing[1]) << "the body keeps its standing offset";
+}
