@@ -387,6 +387,11 @@ public:
     void CreateSolvers();
     void DestroySolvers();
     void ApplyLookSolvers(bool final);
+    // The neck sub-motion's own movement (its pose now against its first frame) added on the neck mask.
+    void ApplyNeckSubMotion();
+    // The head look computed as if the chain stood as in the motion's first frame, the motion's own turn since
+    // then added back (event flag 0x40000000).
+    void ApplyHeadKeepingMotion(ILookSolver& s);
     // Each update: the look solvers' springs and the jump's state.
     void UpdateSolvers();
     // The world position of a bone of the pose as it now stands (the pose's own matrices under the world

@@ -82,5 +82,43 @@ TEST_F(HumanMotionSolvers, EverySlotHoldsASolverAndOnlyBonesThatExistGetRealOnes
     delete bare;
 }
 
+TEST_F(HumanMotionSolvers, TheHeadsYawDrivesTheLeanAndTheMotionCanFadeTheLooksOut) {
+    Motion::HumanMotion* human = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 10);
+    ASSERT_NE(human, nullptr);
+    auto* head = dynamic_cast<Motion::LookSolver*>(human->lookSolvers[1]);
+    ASSERT_NE(head, nullptr);
+    human->optionFlags |= 0x4000000u | Motion::kOptionLean;
+    // Far to the left of a character facing +z: beyond the yaw limit.
+    const float target[4] = {10.0f, 1.5f, 0.5f, 1.0f};
+    head->SetTarget(target);
+    for (int frame = 0; frame < 240; ++frame) {
+        head->SetTarget(target);
+        human->ApplyLookSolvers(false);
+        human->pose->SetBindPose();  // each frame starts from the sampled pose
+        human->ApplyLookSolvers(true);
+    }
+    ASSERT_GT(std::fabs(head->GetYaw()), 0.5f) << "the head turned";
+    EXPECT_NEAR(std::fabs(human->leanTarget), 1.0f, 0.05f) << "a full look to the side leans fully";
+    EXPECT_GT(human->leanTarget * head->GetYaw(), 0.0f) << "toward the look";
+    human->optionFlags &= ~0x4000000u;
+    human->leanTarget = 0.25f;
+    human->ApplyLookSolvers(false);
+    EXPECT_FLOAT_EQ(human->leanTarget, 0.25f) << "without the option the lean is the owner's";
+    human->optionFlags |= 0x4000000u;
+
+    // The motion's event flag fades both looks out.
+    const float before = head->GetWeight();
+    human->eventFlags = 0x80000000u;
+    for (int frame = 0; frame < 120; ++frame) {
+        head->SetTarget(target);
+        human->ApplyLookSolvers(false);
+        human->pose->SetBindPose();  // each frame starts from the sampled pose
+        human->ApplyLookSolvers(true);
+    }
+    EXPECT_LT(head->GetWeight(), before * 0.1f);
+    EXPECT_LT(std::fabs(human->leanTarget), 0.1f);
+    delete human;
+}
+
 }  // namespace human_motion_solvers_test
 }  // namespace
