@@ -27,6 +27,7 @@ constexpr float kFlushBelow = 1.1754944e-38f;
 constexpr float kSnapWithin = 1.0f / 65536.0f;
 constexpr float kStillRunning = -1.1920929e-07f;
 constexpr float kSameDirection = 0.8f;
+constexpr uint32_t kHitEventPart = 5;
 
 uint32_t FrameNow() { return g_pActionManager != nullptr ? g_pActionManager->m_frameCounter : 0; }
 
@@ -449,4 +450,33 @@ void FighterMotion::SetupLayers() {
     const float* d = rootDisplacement;
     if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] <= 1.0f) return;
     if (Motion::BoneTransform* root = controller->Slots().Slot(Motion::kSlotEvaluated)) root[0].translation[1] /= bodyScale;
+}
+
+// ---- blends from another pose, placement and partner frames
+
+void FighterMotion::TakePoseFrom(const Motion::HumanMotion& other) {
+    if (blendCount > 2) return;
+    Motion::HumanMotion::TakePoseFrom(other);
+    if (blend.kind != Motion::kBlendNone) PushBlendBack(blend);
+}
+
+void FighterMotion::FinishPlacement() {
+    Motion::HumanMotion::FinishPlacement();
+    hitEvent = nullptr;
+    if (const Motion::MotionRecord* r = RecordOf(current.id))
+        for (uint32_t i = 0; i < r->events.count; ++i) {
+            const Motion::ListEntry& e = r->events.entries[i];
+            if (!e.Unused() && e.kind == fighter_motion_impl::kHitEventPart) {
+                hitEvent = &e;
+                break;
+            }
+        }
+    StepTiltSprings();
+}
+
+void FighterMotion::AdvanceFrames() {
+    const int32_t second = blend.second.id;
+    if ((leader != nullptr || follower != nullptr) && (second == 444 || second == 453 || second == 2417))
+        blend.second.frame = current.frame;
+    Motion::HumanMotion::AdvanceFrames();
 }

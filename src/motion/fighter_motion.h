@@ -88,9 +88,18 @@ public:
     // The move of the last MoveBy that a held partner is dragged by (x and z, a tenth of the velocity).
     float fighterMove[4] = {};
     // A kind-8 record at the tail for a resident motion while fewer than three are queued.
-    bool PlayEffectBlend(int32_t motion, float parameter, float ratio);
-    void ResetBlend();
-    void CancelPoseBlend();
+    bool PlayEffectBlend(int32_t motion, float parameter, float ratio) override;
+    void ResetBlend() override;
+    void CancelPoseBlend() override;
+    // The human's, then the resulting blend joins the queue (at most two queued before).
+    void TakePoseFrom(const Motion::HumanMotion& other) override;
+    // The human's placement, then the hit-event record of the current motion and one step of the tilt springs.
+    void FinishPlacement() override;
+    // Linked to a partner, the second motions 444, 453 and 2417 play at the main motion's frame.
+    void AdvanceFrames() override;
+    const Motion::ListEntry* ReservedQuery() const override { return hitEvent; }
+    // The overlay spring's target.
+    void ReservedHook(float x) override { overlay.target = x; }
     // The tilt springs' step (after the placement of each frame).
     void StepTiltSprings();
 

@@ -383,8 +383,12 @@ void HumanMotion::ProcessRequests() {
     }
 }
 
-void HumanMotion::StartMotion() {
+void HumanMotion::CancelPoseBlend() {
     if (blend.kind == kBlendKeep) blend.Clear();
+}
+
+void HumanMotion::StartMotion() {
+    CancelPoseBlend();
     int32_t oldKind = 0, kind = 0;
     float oldFrames = 0.0f, frames = 0.0f;
     human_motion_impl::Transition(current.id, &oldKind, &oldFrames);

@@ -119,12 +119,14 @@ public:
     void RequestMotion(int32_t id);
     // False while the fallback motion stands in for a pending motion that is being loaded.
     virtual bool IsMotionReady() const;
-    void ResetBlend();
+    virtual void ResetBlend();
     // An additive effect blend (kind 8) of a resident motion: its change since its first frame is added with
     // the ratio, which falls by the parameter each frame. False when the motion is not in memory.
-    bool PlayEffectBlend(int32_t id, float parameter, float ratio);
+    virtual bool PlayEffectBlend(int32_t id, float parameter, float ratio);
     // Blends from the other motion's pose (a Normal blend at 0.03 per frame).
-    void TakePoseFrom(const HumanMotion& other);
+    virtual void TakePoseFrom(const HumanMotion& other);
+    // Clears the blend record when it keeps the pose (kind 6).
+    virtual void CancelPoseBlend();
 
     // ---- partial-body sub-motions (two records, filled from one queued request)
     struct SubMotion {
@@ -232,7 +234,8 @@ public:
     int32_t BindMotion(int32_t id);
     // Shows motion id (12 when it is not in memory) at its first frame at once.
     void ResetPose(int32_t id);
-    uint32_t ReservedQuery() const { return 0; }
+    virtual const ListEntry* ReservedQuery() const { return nullptr; }
+    virtual void ReservedHook(float x) { (void)x; }
     // Replaces one speed-blend motion: key 62 the fourth, 95 the first, 184 the third, 341 the second.
     void SetActionSetOverride(int32_t key, int32_t id);
 
@@ -296,7 +299,7 @@ public:
     void Move();
     virtual void MoveBy(const float* velocity, const float* displacement);
     void SnapToGround();
-    void FinishPlacement();
+    virtual void FinishPlacement();
     virtual void ApplyGroundAdjust();
     // Start alignment of a new motion: the old motion's heading and position modes and a heading offset.
     void AlignStart(uint8_t headingMode, uint8_t positionMode, int32_t headingOffset);
@@ -312,7 +315,7 @@ public:
     virtual void BeginFrame();
     void ProcessRequests();
     virtual void StartMotion();
-    void AdvanceFrames();
+    virtual void AdvanceFrames();
     void AdvanceMainLayer();
     // Sets the root bone's rotation in a pose slot to the identity, turning its translation back by it.
     void RemoveRootRotation(uint32_t slot);

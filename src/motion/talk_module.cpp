@@ -567,7 +567,8 @@ void AdvTalkModule::Stop() {
     AIChip* saved = savedChip;
     savedChip = nullptr;
     savedChipKind = -1;
-    WandererTranslator* t = human != nullptr ? dynamic_cast<WandererTranslator*>(human->GetTranslator()) : nullptr;
+    // The human is looked at only when a chip was set aside (a module may outlive a human that had none).
+    WandererTranslator* t = saved != nullptr && human != nullptr ? dynamic_cast<WandererTranslator*>(human->GetTranslator()) : nullptr;
     if (saved != nullptr && t != nullptr) {
         AIChip* cur = t->Root();
         if (cur != nullptr && (cur->m_flags & kChipTalkFlag) != 0) {

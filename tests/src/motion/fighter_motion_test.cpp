@@ -37,6 +37,14 @@ protected:
         props.data_names = {"d0", "d1"};
         for (int i = 0; i < 2400; ++i)
             props.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), uint16_t(i % 2)));
+        {
+            // Motion 6 carries a hit event (part 5) from frame 2 to 8.
+            zelk_test::motion_list_entry hit;
+            hit.start = 2;
+            hit.end = 8;
+            hit.kind = 5;
+            props.motions[6].events.push_back(hit);
+        }
         const std::string bytes = zelk_test::write_motion_property(props, true);
         ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
         manager->OnFirstFrame();
@@ -102,6 +110,46 @@ TEST_F(FighterMotionTest, TheBlendQueueRefusesAFourthRecordAndAppliesOneNormalBl
     fighter->ApplyBlend();
     EXPECT_EQ(fighter->QueuedBlends(), 1u);
     EXPECT_EQ(fighter->QueuedBlend(0).kind, Motion::kBlendNormal);
+}
+
+TEST_F(FighterMotionTest, TheHumanMotionsBlendOperationsReachTheQueue) {
+    // Callers that hold the human motion (a talk's player sync, the blend resets of the frame) use the queue.
+    Motion::HumanMotion* human = fighter;
+    EXPECT_TRUE(human->PlayEffectBlend(2, 0.0f, 0.75f));
+    ASSERT_EQ(fighter->QueuedBlends(), 1u);
+    EXPECT_EQ(fighter->QueuedBlend(0).kind, Motion::kBlendEffect);
+    EXPECT_FLOAT_EQ(fighter->QueuedBlend(0).ratio, 0.75f);
+    ASSERT_TRUE(fighter->PlayEffectBlend(2, 0.0f, 0.5f));
+    Motion::BlendState keep;
+    keep.kind = Motion::kBlendKeep;
+    fighter->EraseBlends(0, 1);
+    ASSERT_TRUE(fighter->PushBlendFront(keep));
+    human->CancelPoseBlend();
+    ASSERT_EQ(fighter->QueuedBlends(), 1u) << "the pose-keeping record is erased";
+    EXPECT_EQ(fighter->QueuedBlend(0).kind, Motion::kBlendEffect);
+    human->ResetBlend();
+    EXPECT_EQ(fighter->QueuedBlends(), 0u);
+    human->ReservedHook(0.4f);
+    EXPECT_FLOAT_EQ(fighter->overlay.target, 0.4f);
+}
+
+TEST_F(FighterMotionTest, FinishingThePlacementReadsTheHitEventAndStepsTheTilts) {
+    const float s = std::sin(0.2f), c = std::cos(0.2f);
+    fighter->tilt[0].target[0] = s;
+    fighter->tilt[0].target[3] = c;
+    for (int32_t id : {6, 4}) {
+        fighter->current.id = id;
+        fighter->FinishPlacement();
+        const Motion::ListEntry* hit = fighter->ReservedQuery();
+        if (id == 6) {
+            ASSERT_NE(hit, nullptr);
+            EXPECT_EQ(hit->kind, 5);
+            EXPECT_EQ(hit->start, 2);
+        } else {
+            EXPECT_EQ(hit, nullptr);
+        }
+    }
+    EXPECT_GT(fighter->tilt[0].current[0], 0.0f) << "the springs moved toward their targets";
 }
 
 TEST_F(FighterMotionTest, HitDirectionsReplaceAStaleRecordBeforeAFreshDissimilarOne) {

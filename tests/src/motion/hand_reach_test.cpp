@@ -228,5 +228,26 @@ TEST_F(HandReach, AFightersAnchorForItsPartner) {
     delete f;
 }
 
+// (A fighter over a skeleton: blending from another's pose joins the fighter's blend queue.)
+TEST_F(HandReach, AFighterTakingAnotherPoseQueuesTheBlend) {
+    auto* f = Motion::CreateMotion<FighterMotion>(nullptr, 12);
+    auto* other = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 12);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(other, nullptr);
+    Motion::HumanMotion* asHuman = f;
+    asHuman->TakePoseFrom(*other);
+    ASSERT_EQ(f->QueuedBlends(), 1u);
+    EXPECT_EQ(f->QueuedBlend(0).kind, Motion::kBlendNormal);
+    EXPECT_FLOAT_EQ(f->QueuedBlend(0).rate, 0.03f);
+    Motion::BlendState b;
+    b.kind = Motion::kBlendLite;
+    ASSERT_TRUE(f->PushBlendBack(b));
+    ASSERT_TRUE(f->PushBlendBack(b));
+    asHuman->TakePoseFrom(*other);
+    EXPECT_EQ(f->QueuedBlends(), 3u) << "refused with three queued";
+    delete other;
+    delete f;
+}
+
 }  // namespace hand_reach_test
 }  // namespace
