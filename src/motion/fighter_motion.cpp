@@ -5,13 +5,17 @@
 #include <new>
 
 #include "engine/base/angle.h"
+#include "engine/collision/shape_math.h"
+#include "engine/collision/world_queries.h"
 #include "src/action/action_manager.h"
 #include "src/motion/bank_skeleton.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/foot_solver.h"
 #include "src/motion/jump_solver.h"
 #include "src/motion/look_solver.h"
+#include "src/motion/motion_ctrl.h"
 #include "src/motion/motion_manager.h"
+#include "src/motion/motion_pose.h"
 #include "src/motion/solver_math.h"
 
 namespace {
@@ -28,6 +32,30 @@ constexpr float kSnapWithin = 1.0f / 65536.0f;
 constexpr float kStillRunning = -1.1920929e-07f;
 constexpr float kSameDirection = 0.8f;
 constexpr uint32_t kHitEventPart = 5;
+constexpr uint32_t kTiltEventPart = 17;
+constexpr float kSlopeTiltBelow = 0.98f;
+constexpr float kStepTiltCap = 0.15f;
+constexpr uint32_t kStepTiltBone = 13;
+constexpr float kHandNearGround = 0.09f;
+constexpr float kHandCastDepth = 0.42f;
+constexpr float kStepAboveMin = 0.02f, kStepAboveMax = 0.21f;
+constexpr float kHandRestLift = 0.05f;
+
+// v turned about the vertical axis by -heading.
+void TurnBack(float* out, const float* v, int32_t heading) {
+    const float s = vqd::angle16_sin(-heading), c = vqd::angle16_cos(-heading);
+    out[0] = v[0] * c + v[2] * s;
+    out[1] = v[1];
+    out[2] = -v[0] * s + v[2] * c;
+    out[3] = 0.0f;
+}
+
+bool Normalize3(float* v) {
+    const float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (n < 1e-12f) return false;
+    v[0] /= n, v[1] /= n, v[2] /= n;
+    return true;
+}
 
 uint32_t FrameNow() { return g_pActionManager != nullptr ? g_pActionManager->m_frameCounter : 0; }
 
@@ -479,4 +507,114 @@ void FighterMotion::AdvanceFrames() {
     if ((leader != nullptr || follower != nullptr) && (second == 444 || second == 453 || second == 2417))
         blend.second.frame = current.frame;
     Motion::HumanMotion::AdvanceFrames();
+}
+
+// ---- the fighter's evaluation
+
+void FighterMotion::ComputeTiltTargets() {
+    using namespace fighter_motion_impl;
+    for (TiltSpring& t : tilt) {
+        t.target[0] = t.target[1] = t.target[2] = 0.0f;
+        t.target[3] = 1.0f;
+    }
+    if (!tiltAllowed) return;
+    const Motion::GroundInfo& ground = GetCollisionInfo();
+    const float up[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+    // The body leans with a slope of more than about 11.5 degrees.
+    if (ground.hit.normal.y < kSlopeTiltBelow) {
+        const float n[4] = {ground.hit.normal.x, ground.hit.normal.y, ground.hit.normal.z, 0.0f};
+        float local[4];
+        TurnBack(local, n, transform.heading);
+        if (Normalize3(local)) Motion::solver_math::ShortestArc(tilt[0].target, up, local);
+    }
+    // The upper body leans onto a step under bone 13.
+    float at[4];
+    if (!GetPoseBoneWorldPosition(kStepTiltBone, at)) return;
+    float offset[4];
+    collision.GetProbeOffset(offset);
+    const ct::segment seg = ct::make_segment(ct::vec4{at[0] + offset[0], at[1] + offset[1], at[2] + offset[2], 0.0f},
+                                             ct::vec4{at[0], ground.hit.point.y, at[2], 0.0f}, 0.0f);
+    ct::hit_result hit{};
+    if (!collision.QueryHandle(&hit, seg)) return;
+    float d[4] = {hit.point.x - ground.hit.point.x, hit.point.y - ground.hit.point.y, hit.point.z - ground.hit.point.z, 0.0f};
+    if (!(d[1] > 0.0f)) return;
+    if (d[1] > kStepTiltCap) d[1] = kStepTiltCap;
+    float flat[4] = {d[0], 0.0f, d[2], 0.0f}, a[4], b[4];
+    TurnBack(a, flat, transform.heading);
+    TurnBack(b, d, transform.heading);
+    if (Normalize3(a) && Normalize3(b)) Motion::solver_math::ShortestArc(tilt[1].target, a, b);
+}
+
+void FighterMotion::RestHandsOnSteps() {
+    using namespace fighter_motion_impl;
+    const Motion::GroundInfo& ground = GetCollisionInfo();
+    float offset[4];
+    collision.GetProbeOffset(offset);
+    for (Motion::ArmReachSolver* arm : armSolvers) {
+        if (arm == nullptr || arm->active != 0) continue;
+        float p[4];
+        if (!GetPoseBoneWorldPosition(arm->endBone, p) || p[1] - ground.hit.point.y > kHandNearGround) continue;
+        const ct::segment seg = ct::make_segment(ct::vec4{p[0] + offset[0], p[1] + offset[1], p[2] + offset[2], 0.0f},
+                                                 ct::vec4{p[0], p[1] - kHandCastDepth, p[2], 0.0f}, 0.0f);
+        ct::hit_result hit{};
+        if (ct::segment_cast(&hit, seg, collision.QueryMask()) == 0) continue;
+        const float rise = std::fabs(hit.point.y - ground.hit.point.y);
+        if (rise <= kStepAboveMin || rise >= kStepAboveMax) continue;
+        const float target[4] = {hit.point.x, hit.point.y + kHandRestLift, hit.point.z, 0.0f};
+        arm->SetTarget(target, 1.0f);
+    }
+}
+
+bool FighterMotion::PrepareEvaluation() {
+    using namespace fighter_motion_impl;
+    if ((stateFlags2 & Motion::kHumanEvaluated) != 0) return false;
+    // 1. Layers and the exhaustion overlay.
+    SetupLayers();
+    const float x = overlay.current;
+    if (x >= 0x1p-23f) ApplyAdditivePair(kOverlayB, kOverlayA, x);
+    if (lookSolvers[1] != nullptr) lookSolvers[1]->SetMaxWeight((0.5f - x) * 2.0f);
+    overlay.Step(0.0f);
+    // 2. Dual blends mix whole poses first.
+    bool early = false;
+    for (uint32_t i = 0; i < blendCount && !early; ++i) {
+        const int32_t k = QueuedBlend(i).kind;
+        early = k == Motion::kBlendDual || k == Motion::kBlendDualSwitch || k == Motion::kBlendDualPlain || k == Motion::kBlendDualCurve;
+    }
+    if (early) ApplyBlend();
+    // 3.-5. Tilts to slopes and steps while the motion allows them on the ground.
+    tiltAllowed = windows.IsActive(kTiltEventPart) && IsOnGround();
+    ComputeTiltTargets();
+    if (pose != nullptr && controller != nullptr) {
+        pose->GetLocals();
+        Motion::BoneTransform* slot = controller->Slots().Slot(Motion::kSlotEvaluated);
+        for (const TiltSpring& t : tilt) {
+            if (slot == nullptr || t.bone < 0 || uint32_t(t.bone) >= controller->boneCount) continue;
+            float q[4];
+            Motion::QuatMul(q, t.current, slot[t.bone].rotation);
+            Motion::QuatNormalize(q);
+            std::memcpy(slot[t.bone].rotation, q, sizeof q);
+        }
+        pose->InvalidateMatrices();
+    }
+    // 6. Ground adjustment and the looks.
+    ApplyGroundAdjust();
+    ApplyLookSolvers(true);
+    // 7. Hands resting on a low step.
+    if (tiltAllowed) RestHandsOnSteps();
+    // 8. Arms, the rest of the queue, the hand overrides and the hand patterns.
+    ApplyArmSolvers();
+    if (!early) ApplyBlend();
+    const Motion::MotionRecord* r = RecordOf(current.id);
+    const uint32_t attributes = r != nullptr && r->has_attributes
+                                    ? uint32_t(r->attributes[0]) | uint32_t(r->attributes[1]) << 8 | uint32_t(r->attributes[2]) << 16 |
+                                          uint32_t(r->attributes[3]) << 24
+                                    : 0u;
+    for (uint32_t i = 0; i < 2; ++i) {
+        if ((attributes & (1u << (16 + i))) != 0 || handOverrides[i] < 0)
+            ClearHandPatternOverride(i);
+        else
+            SetHandPattern(i, int16_t(handOverrides[i]));
+    }
+    ApplyHandPatternsToSlot(Motion::kSlotEvaluated);
+    return true;
 }

@@ -82,6 +82,14 @@ public:
     // While the link is being set up the human's anchor; else the fighter's position when its motion moves
     // with its partner (attribute bit 4), or the stored placement.
     void GetPartnerAnchor(Motion::Transform* out) const override;
+    // The fighter's evaluation: layers and the exhaustion overlay, the tilts to slopes and steps, ground
+    // adjustment and looks, hands resting on low steps, the arm solvers, the blend queue and hand overrides.
+    bool PrepareEvaluation() override;
+    // The two tilt targets from the ground under the fighter (only while tilting is allowed).
+    void ComputeTiltTargets();
+    // Arms not reaching for anything rest their hands on a step just below them.
+    void RestHandsOnSteps();
+    bool tiltAllowed = false;
     // The human's layers; a holder moving far with a partner whose hands are free keeps its root height at
     // the unscaled height.
     void SetupLayers() override;

@@ -172,9 +172,14 @@ void HumanMotion::StepLean() {
 }
 
 void HumanMotion::ApplyLean() {
-    if (leanLayer.weight < 0x1p-23f || controller == nullptr) return;
-    const int32_t base = IndexOf(leanLayer.baseMotion), lean = IndexOf(leanLayer.leanMotion);
-    if (base == kNoData || lean == kNoData || !IsBound(base) || !IsBound(lean)) return;
+    if (leanLayer.weight < 0x1p-23f) return;
+    ApplyAdditivePair(leanLayer.baseMotion, leanLayer.leanMotion, leanLayer.weight);
+}
+
+bool HumanMotion::ApplyAdditivePair(int32_t baseMotion, int32_t addMotion, float weight) {
+    if (controller == nullptr) return false;
+    const int32_t base = IndexOf(baseMotion), lean = IndexOf(addMotion);
+    if (base == kNoData || lean == kNoData || !IsBound(base) || !IsBound(lean)) return false;
     const float length = GetMotionLength();
     const float fraction = length > 0.0f ? current.frame / length : 0.0f;
     const MotionManager* m = MotionManager::Get();
@@ -183,11 +188,12 @@ void HumanMotion::ApplyLean() {
     controller->set_layer(base, 0, kSlotScratch);
     controller->layers[kSlotScratch].time = fraction * (m != nullptr ? m->GetMotionLength(base) : 1.0f);
     if (controller->SampleLayerToSlot(kSlotSecond, kSlotSecond) < 0 || controller->SampleLayerToSlot(kSlotScratch, kSlotScratch) < 0)
-        return;
-    // The lean motion's difference from the base motion, added with the lean's weight.
+        return false;
+    // The added motion's difference from the base motion, added with the weight.
     const PoseSlots s = controller->Slots();
     s.AddRotation(kSlotSecond, kSlotSecond, kSlotScratch, -1.0f);
-    s.AddRotation(kSlotEvaluated, kSlotEvaluated, kSlotSecond, leanLayer.weight > 1.0f ? 1.0f : leanLayer.weight);
+    s.AddRotation(kSlotEvaluated, kSlotEvaluated, kSlotSecond, weight > 1.0f ? 1.0f : weight);
+    return true;
 }
 
 // ---- sub-motions

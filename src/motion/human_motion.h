@@ -180,6 +180,9 @@ public:
     // One spring step (the target counts only while option 0x8000000 is on) and the lean layer record.
     void StepLean();
     void ApplyLean();
+    // Adds the difference of motion `add` from motion `base`, both at the current frame's fraction of their
+    // lengths, to the evaluated pose with the weight (clamped to 1); false when either is not bound.
+    bool ApplyAdditivePair(int32_t base, int32_t add, float weight);
 
     // ---- action sets
     // Stores the set and takes its stand, walk, run and dash motions as the speed-blend motions.
@@ -322,7 +325,8 @@ public:
     void StepPoseBlend();
     virtual void ApplyBlend();
     void ProcessMotionEvents();
-    bool PrepareEvaluation();
+    // The pose work of an evaluation (once a frame): layers, blends, ground adjustment, solvers, hand patterns.
+    virtual bool PrepareEvaluation();
     void EvaluateNow();
 
     Human* owner;

@@ -3,11 +3,13 @@
 // suppresses the arm solvers leaves the pose alone.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/collision/primitive_pool.h"
 #include "engine/model/model_instance.h"
 #include "engine/system/file_system.h"
 #include "engine/system/time.h"
@@ -246,6 +248,68 @@ TEST_F(HandReach, AFighterTakingAnotherPoseQueuesTheBlend) {
     asHuman->TakePoseFrom(*other);
     EXPECT_EQ(f->QueuedBlends(), 3u) << "refused with three queued";
     delete other;
+    delete f;
+}
+
+TEST_F(HandReach, AFighterTiltsToSlopesOfMoreThanAboutElevenDegreesWhileItsMotionAllows) {
+    struct Case {
+        float normalY;
+        bool eventActive;
+        bool tilts;
+    };
+    const Case cases[] = {{0.996f, true, false}, {0.9f, true, true}, {0.9f, false, false}};
+    for (const Case& c : cases) {
+        ct::init_primitive_pool();
+        // A slab tilted about z: its top rises toward +x, its normal leans toward -x.
+        const float angle = std::acos(c.normalY);
+        ct::orbox slab{};
+        slab.centre = {0.0f, -0.5f / c.normalY, 0.0f, 20.1f};
+        slab.half = {20.0f, 0.5f, 20.0f, 0.0f};
+        slab.rotation = {0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f)};
+        ASSERT_NE(ct::add_orbox(slab, 7, 0xffff), 0xFFFFFFFFu);
+        auto* f = Motion::CreateMotion<FighterMotion>(nullptr, 12);
+        ASSERT_NE(f, nullptr);
+        f->collision.SetNoGravity(true);  // stands where it is put
+        const float at[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        f->SetPosition(at);
+        static const Motion::ListEntry window{};
+        if (c.eventActive) f->windows.AddActive(17, &window);
+        f->stateFlags2 &= ~Motion::kHumanEvaluated;
+        ASSERT_TRUE(f->PrepareEvaluation());
+        EXPECT_EQ(f->tiltAllowed, c.eventActive);
+        const float* q = f->tilt[0].target;
+        if (c.tilts) {
+            EXPECT_NEAR(q[2], std::sin(angle * 0.5f), 1e-3f) << "turned about the forward axis toward the slope";
+            EXPECT_NEAR(q[3], std::cos(angle * 0.5f), 1e-3f);
+            // The spring carries the body over the next frames, and the pose follows it.
+            for (int i = 0; i < 100; ++i) f->StepTiltSprings();
+            f->stateFlags2 &= ~Motion::kHumanEvaluated;
+            ASSERT_TRUE(f->PrepareEvaluation());
+            const Motion::BoneTransform* root = f->controller->Slots().Slot(Motion::kSlotEvaluated);
+            EXPECT_NEAR(root[0].rotation[2], std::sin(angle * 0.5f), 1e-3f);
+        } else {
+            EXPECT_EQ(q[0], 0.0f);
+            EXPECT_EQ(q[2], 0.0f);
+            EXPECT_EQ(q[3], 1.0f);
+        }
+        delete f;
+    }
+    ct::init_primitive_pool();
+}
+
+TEST_F(HandReach, AFightersHandOverridesBecomeItsHandPatterns) {
+    auto* f = Motion::CreateMotion<FighterMotion>(nullptr, 12);
+    ASSERT_NE(f, nullptr);
+    f->SetHandOverride(0, 3);
+    f->SetHandOverride(1, -1);
+    f->SetHandPattern(1, 6);  // an override the fighter no longer asks for
+    f->stateFlags2 &= ~Motion::kHumanEvaluated;
+    ASSERT_TRUE(f->PrepareEvaluation());
+    EXPECT_TRUE(f->handOverride[0]);
+    EXPECT_EQ(f->handPatterns.entries[0].from, 3);
+    EXPECT_FALSE(f->handOverride[1]);
+    f->EvaluateNow();
+    EXPECT_FALSE(f->PrepareEvaluation()) << "once a frame";
     delete f;
 }
 
