@@ -8,6 +8,7 @@
 #include "engine/collision/shape_math.h"
 #include "engine/collision/world_queries.h"
 #include "src/action/action_manager.h"
+#include "src/mission/mission_flags.h"
 #include "src/motion/bank_skeleton.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/foot_solver.h"
@@ -32,6 +33,9 @@ constexpr float kSnapWithin = 1.0f / 65536.0f;
 constexpr float kStillRunning = -1.1920929e-07f;
 constexpr float kSameDirection = 0.8f;
 constexpr uint32_t kHitEventPart = 5;
+constexpr uint16_t kPlayerCollisionGroup = 0xc000;
+constexpr float kFiveDegreeSlopeY = 0.9961947f;
+constexpr float kTurnRise = 0.1f, kTurnFall = 0.3f, kTurnLeanShare = 0.8f;
 constexpr uint32_t kTiltEventPart = 17;
 constexpr float kSlopeTiltBelow = 0.98f;
 constexpr float kStepTiltCap = 0.15f;
@@ -617,4 +621,52 @@ bool FighterMotion::PrepareEvaluation() {
     }
     ApplyHandPatternsToSlot(Motion::kSlotEvaluated);
     return true;
+}
+
+// ---- the player
+
+void PlayerMotion::Initialize() {
+    FighterMotion::Initialize();
+    collision.SetGroup(fighter_motion_impl::kPlayerCollisionGroup);
+    collision.SetKind(0);
+}
+
+bool PlayerMotion::IsOnSurfaceKind4() {
+    if (IsMissionFlagBit31() != 0 && (IsEscapeMissionActive() != 0 || IsPursuitMissionActive() != 0))
+        return GetCollisionInfo().hit.normal.y <= fighter_motion_impl::kFiveDegreeSlopeY;
+    return FighterMotion::IsOnSurfaceKind4();
+}
+
+void PlayerMotion::ApplyBlend() {
+    using namespace fighter_motion_impl;
+    FighterMotion::ApplyBlend();
+    const int32_t id = current.id;
+    const bool may = IsMissionFlagBit30() != 0 ? (id == 381 || id == 432 || id == 474) : speedBlendParameter > kStillRunning;
+    if (!may) {
+        turnWeight = 0.0f;
+        return;
+    }
+    // Hits from ahead within the last 15 frames push the upper body.
+    const uint32_t now = FrameNow();
+    float sum = 0.0f;
+    for (const HitDirection& h : hitDirections) {
+        if (!IsFresh(h, now)) continue;
+        float local[4];
+        TurnBack(local, h.direction, transform.heading);
+        if (local[2] > 0.0f) sum += local[2];
+    }
+    const float goal = sum < 1.0f ? sum : 1.0f;
+    if (goal > turnWeight)
+        turnWeight = turnWeight + kTurnRise < goal ? turnWeight + kTurnRise : goal;
+    else
+        turnWeight = turnWeight - kTurnFall > goal ? turnWeight - kTurnFall : goal;
+    if (turnWeight <= -kStillRunning) return;
+    // The lean motion as a Run blend over the pose, in step with the current motion.
+    const Motion::BlendState kept = blend;
+    blend = Motion::BlendState{};
+    blend.kind = Motion::kBlendRun;
+    blend.second.id = leanLayer.leanMotion;
+    blend.ratio = turnWeight * kTurnLeanShare;
+    Motion::HumanMotion::ApplyBlend();
+    blend = kept;
 }

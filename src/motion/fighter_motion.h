@@ -136,7 +136,14 @@ public:
 class PlayerMotion : public FighterMotion {
 public:
     PlayerMotion(Human* owner, int32_t bank);
+    // The fighter's set-up, then the player's collision group 0xc000 and kind 0.
+    void Initialize() override;
     void StartMotion() override;
+    // The fighter's blends, then the lean into recent hits coming from ahead while running (or, in missions
+    // with attribute bit 30, only in motions 381, 432 and 474).
+    void ApplyBlend() override;
+    // In escape and pursuit missions with attribute bit 31 every slope of 5 degrees or more counts as kind 4.
+    bool IsOnSurfaceKind4() override;
 
     // The phase (0-255 of the cycle, or -1) that a change away from `previous` keeps; `pendingLength` is the
     // length of the motion about to start.

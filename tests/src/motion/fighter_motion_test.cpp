@@ -14,6 +14,7 @@
 #include "engine/system/file_system.h"
 #include "engine/system/time.h"
 #include "src/action/action_manager.h"
+#include "src/mission/mission_flags.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/jump_solver.h"
 #include "src/motion/motion_manager.h"
@@ -150,6 +151,79 @@ TEST_F(FighterMotionTest, FinishingThePlacementReadsTheHitEventAndStepsTheTilts)
         }
     }
     EXPECT_GT(fighter->tilt[0].current[0], 0.0f) << "the springs moved toward their targets";
+}
+
+TEST_F(FighterMotionTest, ThePlayerLeansIntoHitsFromAheadWhileRunning) {
+    PlayerMotion* player = Motion::CreateMotion<PlayerMotion>(nullptr, 0);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->collision.Group(), 0xc000);
+    EXPECT_EQ(player->collision.Kind(), 0u);
+    const uint32_t savedAttributes = MissionAttributeStandIn;
+    MissionAttributeStandIn = 0;
+    actions->m_frameCounter = 100;
+    const float ahead[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    player->RegisterHitDirection(ahead);
+    player->ApplyBlend();
+    EXPECT_EQ(player->turnWeight, 0.0f) << "no lean while the speed blend is off";
+    player->speedBlendParameter = 1.5f;
+    std::vector<float> rising;
+    for (int i = 0; i < 12; ++i) {
+        player->ApplyBlend();
+        rising.push_back(player->turnWeight);
+    }
+    EXPECT_NEAR(rising[0], 0.1f, 1e-6f);
+    EXPECT_NEAR(rising[4], 0.5f, 1e-5f);
+    EXPECT_NEAR(rising[11], 1.0f, 1e-5f) << "at most 0.1 a frame, up to 1";
+    actions->m_frameCounter = 130;  // the hit is older than 15 frames
+    const float want[] = {0.7f, 0.4f, 0.1f, 0.0f};
+    for (float w : want) {
+        player->ApplyBlend();
+        EXPECT_NEAR(player->turnWeight, w, 1e-5f) << "falls by at most 0.3 a frame";
+    }
+    // In missions with attribute bit 30 only three motions lean.
+    MissionAttributeStandIn = 1u << 30;
+    actions->m_frameCounter = 140;
+    player->RegisterHitDirection(ahead);
+    player->speedBlendParameter = -1.0f;
+    for (int32_t id : {381, 500}) {
+        player->current.id = id;
+        player->turnWeight = 0.0f;
+        player->ApplyBlend();
+        EXPECT_EQ(player->turnWeight > 0.0f, id == 381) << id;
+    }
+    MissionAttributeStandIn = savedAttributes;
+    delete player;
+}
+
+TEST_F(FighterMotionTest, InEscapesAndPursuitsThePlayerCountsSlopesAsKind4) {
+    ct::init_primitive_pool();
+    const float normalY = 0.99f;  // about 8 degrees
+    const float angle = std::acos(normalY);
+    ct::orbox slab{};
+    slab.centre = {0.0f, -0.5f / normalY, 0.0f, 20.1f};
+    slab.half = {20.0f, 0.5f, 20.0f, 0.0f};
+    slab.rotation = {0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f)};
+    ASSERT_NE(ct::add_orbox(slab, 7, 0xffff), 0xFFFFFFFFu);
+    PlayerMotion* player = Motion::CreateMotion<PlayerMotion>(nullptr, 0);
+    ASSERT_NE(player, nullptr);
+    const uint32_t savedAttributes = MissionAttributeStandIn;
+    struct Case {
+        uint32_t attributes;
+        int32_t escape, pursuit;
+        bool kind4;
+    };
+    const Case cases[] = {{1u << 31, 1, 0, true}, {1u << 31, 0, 1, true}, {1u << 31, 0, 0, false}, {0, 1, 0, false}};
+    for (const Case& c : cases) {
+        MissionAttributeStandIn = c.attributes;
+        EscapeMissionStandIn = c.escape;
+        PursuitMissionStandIn = c.pursuit;
+        player->collision.MarkGroundDirty();
+        EXPECT_EQ(player->IsOnSurfaceKind4(), c.kind4) << c.attributes << " " << c.escape << c.pursuit;
+    }
+    MissionAttributeStandIn = savedAttributes;
+    EscapeMissionStandIn = PursuitMissionStandIn = 0;
+    delete player;
+    ct::init_primitive_pool();
 }
 
 TEST_F(FighterMotionTest, HitDirectionsReplaceAStaleRecordBeforeAFreshDissimilarOne) {
