@@ -234,6 +234,17 @@ public:
     static const float* ComputeAttachMatrix(const AttachPoint& a, const float* world, const float* boneMatrices, uint32_t boneCount,
                                             bool direct);
     void SetupCollision(uint32_t kind, float radius, uint16_t group, bool cylinderFlag);
+    // Both look solvers keep (or drop) their target when it is not renewed.
+    void SetLookSolvers(bool keepTarget);
+    // The head look's speed: class 0 rate / 32, class 1 rate / 8, class 2 rate / 2, class 3 snaps to its
+    // targets, any other class rate / 8.
+    void SetLookRate(int32_t speedClass, float rate);
+    // A one-evaluation reach of arm 0 (right) or 1 (left) toward a world position.
+    void SetArmTarget(uint32_t arm, const float* position, float weight);
+    // Both feet take part (at the given reach height) or not (height 0: no foot is considered).
+    void SetFootSolving(bool on, float height);
+    // LoadBoneMatrix for the foot solver's bone of that foot (0 the right, 1 the left); nothing without one.
+    void LoadBoneMatrixOfFootBone(uint32_t foot);
     int32_t BindMotion(int32_t id);
     // Shows motion id (12 when it is not in memory) at its first frame at once.
     void ResetPose(int32_t id);

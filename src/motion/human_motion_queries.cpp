@@ -11,6 +11,8 @@
 #include "src/motion/file_motion_property.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
+#include "src/motion/foot_solver.h"
 #include "src/motion/motion_ctrl.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_pose.h"
@@ -214,6 +216,38 @@ void HumanMotion::SetupCollision(uint32_t kind, float radius, uint16_t group, bo
     collision.SetGroup(group);
     collision.SetKind(kind);
     collision.SetEnabled(true);
+}
+
+void HumanMotion::SetLookSolvers(bool keepTarget) {
+    for (ILookSolver* s : lookSolvers)
+        if (s != nullptr) s->SetKeepTarget(keepTarget);
+}
+
+void HumanMotion::SetLookRate(int32_t speedClass, float rate) {
+    ILookSolver* head = lookSolvers[1];
+    if (head == nullptr) return;
+    switch (speedClass) {
+        case 0: head->SetStiffness(rate / 32.0f); break;
+        case 1: head->SetStiffness(rate / 8.0f); break;
+        case 2: head->SetStiffness(rate / 2.0f); break;
+        case 3: head->Reset(); break;
+        default: head->SetStiffness(rate / 8.0f); break;
+    }
+}
+
+void HumanMotion::SetArmTarget(uint32_t arm, const float* position, float weight) {
+    if (arm < 2 && armSolvers[arm] != nullptr && position != nullptr) armSolvers[arm]->SetTarget(position, weight);
+}
+
+void HumanMotion::SetFootSolving(bool on, float height) {
+    if (footSolver == nullptr) return;
+    for (uint32_t foot = 0; foot < 2; ++foot) footSolver->GetFoot(foot).reachHeight = on ? height : 0.0f;
+}
+
+void HumanMotion::LoadBoneMatrixOfFootBone(uint32_t foot) {
+    if (footSolver == nullptr || foot >= 2) return;
+    const uint16_t bone = footSolver->GetFoot(foot).bone;
+    if (bone != 0xffff) LoadBoneMatrix(bone);
 }
 
 int32_t HumanMotion::BindMotion(int32_t id) {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/collision/primitive_pool.h"
+#include "engine/model/matrix_stack.h"
 #include "engine/model/model_instance.h"
+#include "engine/model/motion_thread.h"
 #include "engine/system/file_system.h"
 #include "engine/system/time.h"
 #include "src/action/action_manager.h"
@@ -311,6 +313,37 @@ TEST_F(HandReach, AFightersHandOverridesBecomeItsHandPatterns) {
     f->EvaluateNow();
     EXPECT_FALSE(f->PrepareEvaluation()) << "once a frame";
     delete f;
+}
+
+TEST_F(HandReach, FeetAndArmsAreSwitchedAndAimedFromTheHumanMotion) {
+    auto* h = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 12);
+    ASSERT_NE(h, nullptr);
+    h->SetFootSolving(true, 0.6f);
+    EXPECT_FLOAT_EQ(h->footSolver->GetFoot(0).reachHeight, 0.6f);
+    EXPECT_FLOAT_EQ(h->footSolver->GetFoot(1).reachHeight, 0.6f);
+    h->SetFootSolving(false, 0.6f);
+    EXPECT_FLOAT_EQ(h->footSolver->GetFoot(1).reachHeight, 0.0f) << "no foot is considered";
+    const float p[4] = {1.0f, 2.0f, 3.0f, 1.0f};
+    h->SetArmTarget(1, p, 0.5f);
+    EXPECT_EQ(h->armSolvers[1]->active, 1);
+    EXPECT_FLOAT_EQ(h->armSolvers[1]->target[2], 3.0f);
+    EXPECT_EQ(h->armSolvers[0]->active, 0);
+    h->SetArmTarget(2, p, 1.0f);  // no third arm: nothing
+    // The foot bone's matrix under the world matrix on the calling thread's stack.
+    const float at[4] = {2.0f, 0.0f, 0.0f, 0.0f};
+    h->SetPosition(at);
+    h->EvaluateNow();
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    ASSERT_TRUE(stack->push());
+    h->LoadBoneMatrixOfFootBone(1);
+    float want[4];
+    ASSERT_TRUE(h->GetPoseBoneWorldPosition(h->footSolver->GetFoot(1).bone, want));
+    EXPECT_NEAR(stack->top[12], want[0], 1e-5f);
+    EXPECT_NEAR(stack->top[13], want[1], 1e-5f);
+    EXPECT_NEAR(stack->top[14], want[2], 1e-5f);
+    stack->pop();
+    delete h;
 }
 
 }  // namespace hand_reach_test

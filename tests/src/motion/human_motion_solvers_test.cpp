@@ -120,5 +120,32 @@ TEST_F(HumanMotionSolvers, TheHeadsYawDrivesTheLeanAndTheMotionCanFadeTheLooksOu
     delete human;
 }
 
+TEST_F(HumanMotionSolvers, TheHeadsLookRateFollowsItsSpeedClass) {
+    Motion::HumanMotion* human = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 10);
+    ASSERT_NE(human, nullptr);
+    auto* head = dynamic_cast<Motion::LookSolver*>(human->lookSolvers[1]);
+    ASSERT_NE(head, nullptr);
+    struct Case {
+        int32_t speedClass;
+        float stiffness;
+    };
+    for (const Case& c : {Case{0, 0.25f}, Case{1, 1.0f}, Case{2, 4.0f}, Case{7, 1.0f}, Case{-1, 1.0f}}) {
+        human->SetLookRate(c.speedClass, 8.0f);
+        EXPECT_FLOAT_EQ(head->stiffness, c.stiffness) << c.speedClass;
+    }
+    // Class 3 snaps the look to its targets instead.
+    const float target[4] = {0.0f, 1.5f, 4.0f, 1.0f};
+    head->SetTarget(target);
+    head->weight.target = 1.0f;
+    head->weight.current = 0.2f;
+    human->SetLookRate(3, 8.0f);
+    EXPECT_FLOAT_EQ(head->weight.current, 1.0f);
+    human->SetLookSolvers(true);
+    EXPECT_NE(head->flags & Motion::kLookKeepTarget, 0u);
+    human->SetLookSolvers(false);
+    EXPECT_EQ(head->flags & Motion::kLookKeepTarget, 0u);
+    delete human;
+}
+
 }  // namespace human_motion_solvers_test
 }  // namespace
