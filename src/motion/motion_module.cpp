@@ -52,6 +52,8 @@ int32_t HeadingOf(float dx, float dz) {
     return int32_t(std::lround(std::atan2(dx, dz) * (65536.0 / (2.0 * 3.14159265358979)))) & 0xffff;
 }
 
+constexpr uint32_t kCycleWrapped = 0x4000;
+
 }  // namespace motion_module_impl
 }  // namespace
 
@@ -817,7 +819,11 @@ void MotionModule::UpdateParts() {
         return;
     }
     if (!IsResident(id)) return;
-    if (motion->HasSubMotion(id) || motion->IsSubMotionRequested(id)) return;
+    if (motion->HasSubMotion(id)) {
+        if (parts_.sync != 0 && motion->IsSpeedBlendRunning()) SyncPartsWithSpeedBlend(id);
+        return;
+    }
+    if (motion->IsSubMotionRequested(id)) return;
     if (parts_.repeatCounter < parts_.repeatCount) {
         motion->ClearSubMotionRequest(true);
         motion->subMotionRequest.id = id;
@@ -827,6 +833,20 @@ void MotionModule::UpdateParts() {
     } else {
         parts_.motion = 0;  // played as often as asked
     }
+}
+
+void MotionModule::SyncPartsWithSpeedBlend(int32_t id) {
+    const MotionManager* m = MotionManager::Get();
+    const int32_t sub = motion->FindSubMotion(id);
+    if (m == nullptr || sub < 0) return;
+    const float length = m->GetMotionLength(Motion::BoneMotion::IndexOf(id));
+    // A parts motion longer than the locomotion cycle spreads over whole cycles.
+    const float cycle = motion->speedBlendLength;
+    if (cycle > 0.0f && length / cycle > 1.0f) parts_.repeatCount = uint8_t(std::fmin(255.0f, std::floor(length / cycle)));
+    const uint32_t n = parts_.repeatCount > 0 ? parts_.repeatCount : 1u;
+    if ((motion->mainStatus & motion_module_impl::kCycleWrapped) != 0) parts_.repeatCounter = uint8_t((parts_.repeatCounter + 1u) % n);
+    const uint32_t segment = parts_.repeatCounter % n;
+    motion->subMotions[sub].frame = length / float(n) * (motion->current.frame + float(segment));
 }
 
 void MotionModule::FollowLeader() {

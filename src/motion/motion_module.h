@@ -180,6 +180,9 @@ private:
     void EndTurn();
     void UpdateOverlay();
     void UpdateParts();
+    // A parts motion played with the sync flag keeps its place in the locomotion cycle: its frame follows the
+    // speed blend's phase, spread over as many cycles as it is long.
+    void SyncPartsWithSpeedBlend(int32_t id);
     void FollowLeader();
     void ResetMove();
     bool Plays(int32_t id) const;

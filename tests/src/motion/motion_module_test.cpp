@@ -220,6 +220,39 @@ TEST_F(MotionModuleTest, AStandingTurnWithOnlyQuarterTurnsPicksItsColumnBySign) 
     }
 }
 
+TEST_F(MotionModuleTest, ASyncedPartsMotionKeepsItsPlaceInTheLocomotionCycle) {
+    // Motion 1 plays 30 frames; the locomotion cycle lasts 10: the parts motion spreads over three cycles.
+    for (uint8_t sync : {uint8_t(1), uint8_t(0)}) {
+        human->subMotions[0] = Motion::HumanMotion::SubMotion{};
+        human->subMotionRequest = {};
+        module->PlayPartsMotion(1, 3, sync);
+        human->speedBlendParameter = 0.5f;
+        human->speedBlendLength = 10.0f;
+        module->Update();
+        ASSERT_EQ(human->subMotionRequest.id, 1) << "asked for as the human's sub-motion";
+        human->subMotionRequest = {};
+        human->subMotions[0].id = 1;  // the human took it
+        human->subMotions[0].frame = 7.0f;
+        struct Step {
+            float phase;
+            uint32_t status;
+            float frame;
+        };
+        const Step steps[] = {{0.5f, 0, 15.0f}, {0.25f, 0x4000, 22.5f}, {0.5f, 0, 25.0f}, {0.1f, 0x4000, 1.0f}};
+        for (const Step& st : steps) {
+            human->current.frame = st.phase;
+            human->mainStatus = st.status;
+            module->Update();
+            if (sync != 0) {
+                EXPECT_NEAR(human->subMotions[0].frame, st.frame, 1e-4f) << st.phase << " " << st.status;
+            } else {
+                EXPECT_FLOAT_EQ(human->subMotions[0].frame, 7.0f) << "without the sync flag the frame is its own";
+            }
+        }
+        if (sync != 0) EXPECT_EQ(module->Parts().repeatCount, 3);
+    }
+}
+
 TEST_F(MotionModuleTest, UnpairDissolvesTheChainBelowAndClearingCommandsUnpairs) {
     MotionModule a, b, c;
     const float offset[4] = {1, 0, 0, 0};
