@@ -249,7 +249,9 @@ TEST_F(MotionModuleTest, ASyncedPartsMotionKeepsItsPlaceInTheLocomotionCycle) {
                 EXPECT_FLOAT_EQ(human->subMotions[0].frame, 7.0f) << "without the sync flag the frame is its own";
             }
         }
-        if (sync != 0) EXPECT_EQ(module->Parts().repeatCount, 3);
+        if (sync != 0) {
+            EXPECT_EQ(module->Parts().repeatCount, 3);
+        }
     }
 }
 
