@@ -10,6 +10,7 @@
 #include "src/motion/file_motion_property.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
 #include "src/motion/motion_tables.h"
@@ -34,6 +35,7 @@ constexpr int32_t kKeyKamaeEnd = 115;
 constexpr uint32_t kPhonePart = 2;
 constexpr uint16_t kChipKindTalkAlt = 12;
 constexpr uint16_t kChipKindGuarded = 14;
+constexpr uint16_t kChipKindLookAtSelf = 10;
 // Gesture keys and the keys the player's talk answers them with, ended by (377, 377).
 constexpr int32_t kSyncPairs[][2] = {{256, 256}, {377, 377}};
 // Keys whose gestures play with the ground flag (the feet follow the ground).
@@ -526,6 +528,13 @@ void AdvTalkModule::Start() {
             savedChip = t->Root();
             savedChipKind = savedChip->m_kind;
             t->Root() = nullptr;
+        }
+        // A human taken from a kind-10 chip looks at where it stands.
+        if (savedChipKind == talk_module_impl::kChipKindLookAtSelf && motion != nullptr && motion->lookSolvers[1] != nullptr) {
+            EntityVec4 p;
+            human->GetPosition(&p);
+            const float at[4] = {p.x, p.y, p.z, 1.0f};
+            motion->lookSolvers[1]->SetTarget(at);
         }
         human->SetFlags(human->GetFlags() & ~kHumanTalkClearedFlags);
     }

@@ -17,6 +17,7 @@
 #include "src/motion/file_motion_property.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
 #include "src/motion/motion_tables.h"
@@ -268,6 +269,37 @@ TEST_F(TalkModuleTest, TheTalkSetsTheRunningChipAsideAndHandsItBack) {
     EXPECT_EQ(AIChipPool::FreeCount(), freeBefore) << "the talk chip went back to the pool";
     EXPECT_EQ(talk->savedChip, nullptr);
     talk->Attach(nullptr, human, module.get());
+}
+
+// A look solver that keeps the last target it was given.
+struct RecordingLook : Motion::ILookSolver {
+    void SetTarget(const float* p) override {
+        for (int k = 0; k < 4; ++k) last[k] = p[k];
+        ++calls;
+    }
+    float last[4] = {};
+    int calls = 0;
+};
+
+TEST_F(TalkModuleTest, AHumanTakenFromAKindTenChipLooksAtWhereItStands) {
+    for (uint16_t kind : {uint16_t(10), uint16_t(20)}) {
+        Human person;
+        person.SetPosition(EntityVec4{3.0f, 0.5f, -2.0f, 1.0f});
+        person.StartAIChip(MakeChip(&person, kind));
+        auto* look = new RecordingLook;
+        delete human->lookSolvers[1];
+        human->lookSolvers[1] = look;
+        talk->Attach(&person, human, module.get());
+        human->current.id = 5;
+        talk->Start();
+        EXPECT_EQ(look->calls, kind == 10 ? 1 : 0) << kind;
+        if (kind == 10) {
+            EXPECT_FLOAT_EQ(look->last[0], 3.0f);
+            EXPECT_FLOAT_EQ(look->last[2], -2.0f);
+        }
+        talk->Stop();
+        talk->Attach(nullptr, human, module.get());
+    }
 }
 
 TEST_F(TalkModuleTest, TheStopHandsTheChipBackOnlyWhenNothingElseTookOver) {
