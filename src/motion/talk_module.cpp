@@ -524,7 +524,9 @@ void AdvTalkModule::Start() {
     }
     // The chip the human ran is set aside (not ended) for the length of the talk.
     if (human != nullptr) {
-        if (WandererTranslator* t = dynamic_cast<WandererTranslator*>(human->GetTranslator()); t != nullptr && t->Root() != nullptr) {
+        // A second start keeps the chip the first one set aside (the root is the talk chip by then).
+        WandererTranslator* t = savedChip == nullptr ? dynamic_cast<WandererTranslator*>(human->GetTranslator()) : nullptr;
+        if (t != nullptr && t->Root() != nullptr) {
             savedChip = t->Root();
             savedChipKind = savedChip->m_kind;
             t->Root() = nullptr;

@@ -261,6 +261,8 @@ TEST_F(TalkModuleTest, TheTalkSetsTheRunningChipAsideAndHandsItBack) {
     // Gestures queued later keep the talk chip.
     talk->PlayGesture(Motion::FindActionSetKey("Talk_OK"), 0);
     EXPECT_EQ(GetRootAIChip(&person), root);
+    talk->Start();  // started again: the chip set aside stays the one to hand back
+    EXPECT_EQ(talk->savedChip, walking);
     CountedChip::exits = 0;
     talk->Stop();
     EXPECT_EQ(GetRootAIChip(&person), walking);
