@@ -54,12 +54,6 @@ void TurnBack(float* out, const float* v, int32_t heading) {
     out[3] = 0.0f;
 }
 
-bool Normalize3(float* v) {
-    const float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (n < 1e-12f) return false;
-    v[0] /= n, v[1] /= n, v[2] /= n;
-    return true;
-}
 
 uint32_t FrameNow() { return g_pActionManager != nullptr ? g_pActionManager->m_frameCounter : 0; }
 
@@ -529,7 +523,7 @@ void FighterMotion::ComputeTiltTargets() {
         const float n[4] = {ground.hit.normal.x, ground.hit.normal.y, ground.hit.normal.z, 0.0f};
         float local[4];
         TurnBack(local, n, transform.heading);
-        if (Normalize3(local)) Motion::solver_math::ShortestArc(tilt[0].target, up, local);
+        if (Motion::solver_math::Normalize3(local)) Motion::solver_math::ShortestArc(tilt[0].target, up, local);
     }
     // The upper body leans onto a step under bone 13.
     float at[4];
@@ -546,7 +540,7 @@ void FighterMotion::ComputeTiltTargets() {
     float flat[4] = {d[0], 0.0f, d[2], 0.0f}, a[4], b[4];
     TurnBack(a, flat, transform.heading);
     TurnBack(b, d, transform.heading);
-    if (Normalize3(a) && Normalize3(b)) Motion::solver_math::ShortestArc(tilt[1].target, a, b);
+    if (Motion::solver_math::Normalize3(a) && Motion::solver_math::Normalize3(b)) Motion::solver_math::ShortestArc(tilt[1].target, a, b);
 }
 
 void FighterMotion::RestHandsOnSteps() {
