@@ -379,7 +379,15 @@ TEST_F(HumanCulling, NearHumansTakeTheSecondShadowLayerInShadowMode1) {
 
 TEST_F(HumanCulling, AnOffScreenHumanCastsAShadowWhenItsShadowFallsIntoView) {
     CActLightManager* savedLights = g_pLightManager;
+    const bool hadAnimation = GetActionById(kLightAnimationActionId) != nullptr;
     CActLightManager lights(kLightManagerActionId, 27, 2, kActionNoParent);
+    // The light manager makes its animation action when none exists: this test gives it back.
+    struct AnimationGuard {
+        bool had;
+        ~AnimationGuard() {
+            if (!had) delete GetActionById(kLightAnimationActionId);
+        }
+    } animationGuard{hadAnimation};
     g_pLightManager = &lights;
     // Light from the left, falling to the right (+x); the human stands just left of the view.
     lights.shadowDirection[0] = 1.0f;
