@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/collision/collision_world.h"
+#include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_base.h"
 #include "src/fighter/fighter.h"
@@ -379,15 +380,11 @@ TEST_F(HumanCulling, NearHumansTakeTheSecondShadowLayerInShadowMode1) {
 
 TEST_F(HumanCulling, AnOffScreenHumanCastsAShadowWhenItsShadowFallsIntoView) {
     CActLightManager* savedLights = g_pLightManager;
-    const bool hadAnimation = GetActionById(kLightAnimationActionId) != nullptr;
-    CActLightManager lights(kLightManagerActionId, 27, 2, kActionNoParent);
-    // The light manager makes its animation action when none exists: this test gives it back.
-    struct AnimationGuard {
-        bool had;
-        ~AnimationGuard() {
-            if (!had) delete GetActionById(kLightAnimationActionId);
-        }
-    } animationGuard{hadAnimation};
+    // An action manager of its own owns the light manager and the animation action that it makes.
+    CActionManager* previousManager = g_pActionManager;
+    auto* manager = new CActionManager();
+    g_pActionManager = manager;
+    CActLightManager& lights = *new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
     g_pLightManager = &lights;
     // Light from the left, falling to the right (+x); the human stands just left of the view.
     lights.shadowDirection[0] = 1.0f;
@@ -412,6 +409,9 @@ TEST_F(HumanCulling, AnOffScreenHumanCastsAShadowWhenItsShadowFallsIntoView) {
     high.GetDraw()->m_bounds[3] = 1.0f;
     high.UpdateVisibility(&camera, 4 | 8);
     EXPECT_EQ(high.m_passFlags & 4, 0);
+    manager->DestroyAll();
+    delete manager;
+    g_pActionManager = previousManager;
     g_pLightManager = savedLights;
 }
 
