@@ -16,6 +16,7 @@
 #include "src/scene/culling.h"
 #include "src/scene/scene_frame.h"
 #include "src/scene/scene_pass.h"
+#include "src/scene/water.h"
 #include "src/util/math_helper.h"
 
 namespace {
@@ -43,6 +44,44 @@ void BuildPerspective(float* out, float fov, float n, float f, float aspect) {
 }
 
 Brix::vec4 AsBrix(const float* p) { return Brix::vec4{p[0], p[1], p[2], p[3]}; }
+
+// out := a x b (row layout, 4 x 4).
+void MultiplyRows(float* out, const float* a, const float* b) {
+    float m[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k) sum += a[i * 4 + k] * b[k * 4 + j];
+            m[i * 4 + j] = sum;
+        }
+    std::memcpy(out, m, sizeof m);
+}
+
+constexpr float kReflectionCameraNear = 0.1f;
+constexpr float kReflectionCameraFar = 100.0f;
+
+// Scene camera 1 draws the reflection pass. With a reflection plane it sees the world mirrored in the plane:
+// the mirror matrix applied before the view. The view is the main camera's, or the reflection camera's own
+// (its data block holds a view matrix, row layout) when one is set, which then also gets a short perspective.
+// Without a reflection the slot follows the main view.
+void PublishReflectionCamera(const float* view, const float* projection, float fov) {
+    float mirror[16];
+    if (WaterState::GetReflectionMatrix(mirror) == 0) {
+        std::memcpy(SceneCameras.view[1], view, 64);
+        std::memcpy(SceneCameras.projection[1], projection, 64);
+        return;
+    }
+    uint32_t block[16];
+    if (WaterState::GetReflectionCamera(block) != 0) {
+        float own[16];
+        std::memcpy(own, block, sizeof own);
+        MultiplyRows(SceneCameras.view[1], mirror, own);
+        BuildPerspective(SceneCameras.projection[1], fov, kReflectionCameraNear, kReflectionCameraFar, kCameraViewAspect);
+        return;
+    }
+    MultiplyRows(SceneCameras.view[1], mirror, view);
+    std::memcpy(SceneCameras.projection[1], projection, 64);
+}
 
 }  // namespace camera_base
 }  // namespace
@@ -115,11 +154,9 @@ void CCameraBase::UpdateView() {
         m_projection[0] *= scale;
         m_projection[5] *= scale;
     }
-    // The main view and the scene's second (reflection) camera slot both take the current camera.
-    for (int slot = 0; slot < 2; ++slot) {
-        std::memcpy(SceneCameras.view[slot], m_view, sizeof m_view);
-        std::memcpy(SceneCameras.projection[slot], m_projection, sizeof m_projection);
-    }
+    std::memcpy(SceneCameras.view[0], m_view, sizeof m_view);
+    std::memcpy(SceneCameras.projection[0], m_projection, sizeof m_projection);
+    PublishReflectionCamera(m_view, m_projection, GetFov());
 }
 
 void CCameraBase::ApplyToRender() {}

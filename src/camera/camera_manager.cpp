@@ -21,6 +21,7 @@
 #include "src/file/file_camera.h"
 #include "src/mission/mission_flags.h"
 #include "src/scene/draw_node.h"
+#include "src/scene/water.h"
 #include "src/camera/camera_area_ranges.h"
 #include "src/stage/stage_range_check.h"
 
@@ -300,6 +301,8 @@ void CActionCameraManager::Update() {
     DrainSwitches();
     OnPauseUpdate(0);
     PublishCurrentMatrices();
+    // The ripple height field stays in front of whatever the player sees.
+    if (m_current != nullptr) CRippleManager::MoveArea(m_current->m_eye, m_current->m_target, m_current->GetFovAngle16());
 
     if (m_switched != 0) {
         m_cut = 1;

@@ -4,7 +4,10 @@
 
 #include "port/graphics_settings.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "src/action/act_arms_dispose.h"
@@ -15,6 +18,10 @@
 #include "src/camera/camera_test.h"
 #include "src/scene/scene_frame.h"
 #include "src/scene/scene_pass.h"
+#include "src/scene/water.h"
+#include "src/effect/effect_waterface.h"
+#include "src/wanderer/random15.h"
+#include "engine/base/angle.h"
 #include "tests/src/camera/camera_fixture.h"
 
 namespace {
@@ -174,6 +181,111 @@ TEST_F(Manager, TheViewOfTheCurrentCameraReachesTheSceneCameras) {
     const float output = Brix::graphics_settings::instance().get_output_aspect(false);
     const float scale = render < output ? render / output : 1.0f;
     EXPECT_NEAR(SceneCameras.projection[0][5], scale / std::tan(0.87266463f * 0.5f), 1e-4f);
+}
+
+// p x m (row vector on the left, row layout), w = 1.
+std::array<float, 4> TransformPoint(const float* m, const std::array<float, 3>& p) {
+    std::array<float, 4> out{};
+    for (int j = 0; j < 4; ++j) out[j] = p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + m[12 + j];
+    return out;
+}
+
+// The reflection plane and the ripple manager belong to the stage; every test leaves them as it found them.
+struct ManagerWater : camtest::CameraTest {
+    void SetUp() override {
+        camtest::CameraTest::SetUp();
+        WaterState::Reset();
+    }
+    void TearDown() override {
+        WaterState::Reset();
+        DestroyWaterfaceEffect();
+        camtest::CameraTest::TearDown();
+    }
+};
+
+TEST_F(ManagerWater, TheReflectionCameraSeesTheWorldMirroredInTheWaterPlane) {
+    auto* a = new Counting();
+    const int32_t ia = Add(a);
+    const float eye[4] = {1, 3, 6, 0}, target[4] = {0, 1, 0, 0};
+    a->SetEye(eye);
+    a->SetTarget(target);
+    cameras->SetCurrentCamera(ia, 0);
+    WaterState::EnableReflection(0);
+    WaterState::SetWaterLevel(1.0f);
+    Frame();
+    // A point seen by the reflection camera sits where the main camera sees its mirror image (y -> 2 - y).
+    const std::array<float, 3> points[] = {{0, 4, -2}, {3, 1, 0}, {-2, -0.5f, 7}};
+    for (const auto& p : points) {
+        const auto reflected = TransformPoint(SceneCameras.view[1], p);
+        const auto mirrored = TransformPoint(SceneCameras.view[0], {p[0], 2.0f - p[1], p[2]});
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(reflected[k], mirrored[k], 1e-4f) << p[0] << " " << p[1] << " " << k;
+    }
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(SceneCameras.projection[1][k], SceneCameras.projection[0][k]) << k;
+
+    // A reflection camera of its own: its view (the data block) is mirrored, and it sees from 0.1 to 100 only.
+    CCameraStatic own;
+    const float ownEye[4] = {0, 2, -4, 0}, ownTarget[4] = {0, 2, -10, 0};
+    std::memcpy(own.m_eye, ownEye, sizeof ownEye);
+    std::memcpy(own.m_target, ownTarget, sizeof ownTarget);
+    own.UpdateView();
+    uint32_t block[16];
+    std::memcpy(block, own.m_view, sizeof block);
+    WaterState::SetReflectionCamera(block);
+    Frame();
+    for (const auto& p : points) {
+        const auto reflected = TransformPoint(SceneCameras.view[1], p);
+        const auto mirrored = TransformPoint(own.m_view, {p[0], 2.0f - p[1], p[2]});
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(reflected[k], mirrored[k], 1e-4f) << p[0] << " " << p[1] << " " << k;
+    }
+    // Reversed depth: view distance 0.1 lands on 1, distance 100 on 0.
+    const float* proj = SceneCameras.projection[1];
+    for (const auto& [distance, depth] : {std::pair{0.1f, 1.0f}, std::pair{100.0f, 0.0f}}) {
+        const float z = -distance * proj[10] + proj[14];
+        const float w = -distance * proj[11] + proj[15];
+        EXPECT_NEAR(z / w, depth, 1e-4f) << distance;
+    }
+    EXPECT_NEAR(proj[5], 1.0f / std::tan(a->GetFov() * 0.5f), 1e-4f);
+
+    // Once the stage lets the reflection go, the slot follows the main view again.
+    WaterState::DisableReflection(0);
+    Frame();
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_EQ(SceneCameras.view[1][k], SceneCameras.view[0][k]) << k;
+        EXPECT_EQ(SceneCameras.projection[1][k], SceneCameras.projection[0][k]) << k;
+    }
+}
+
+TEST_F(ManagerWater, TheRippleAreaMovesInFrontOfTheCurrentCameraEveryFrame) {
+    WaterState::SetWaterLevel(0.0f);
+    WaterState::SetRippleAreaSize(20.0f);
+    CRippleManager::Create();
+    auto* a = new Counting();
+    auto* b = new Counting();
+    const int32_t ia = Add(a), ib = Add(b);
+    const float eyeA[4] = {0, 5, 0, 0}, targetA[4] = {0, 5, -10, 0};
+    const float eyeB[4] = {4, 2, 0, 0}, targetB[4] = {9, 2, 0, 0};
+    a->SetEye(eyeA);
+    a->SetTarget(targetA);
+    b->SetEye(eyeB);
+    b->SetTarget(targetB);
+    const float ahead = 20.0f * 0.5f / vqd::angle16_sin(a->GetFovAngle16());
+    const CRippleManager* m = CRippleManager::Get();
+    ASSERT_NE(m, nullptr);
+
+    cameras->SetCurrentCamera(ia, 0);
+    g_Random15State = 0;
+    Frame();
+    const float* c = m->m_centres[m->m_current];
+    EXPECT_NEAR(c[0], 0.0f, 0.03f);
+    EXPECT_FLOAT_EQ(c[1], 5.0f);
+    EXPECT_NEAR(c[2], -ahead, 0.03f);
+    EXPECT_NE(g_Random15State, 0u) << "the jitter draws from the shared generator";
+
+    cameras->SetCurrentCamera(ib, 0);
+    Frame();
+    EXPECT_NEAR(c[0], 4.0f + ahead, 0.03f);
+    EXPECT_FLOAT_EQ(c[1], 2.0f);
+    EXPECT_NEAR(c[2], 0.0f, 0.03f);
 }
 
 reactive_object* MakeHideTestObject(const uint8_t*, const EntityVec4& position, const float*, int32_t, int32_t, int32_t,
