@@ -5,6 +5,7 @@
 #include "engine/base/allocator.h"
 #include "engine/base/library_context.h"
 #include "engine/gs/gs_context.h"
+#include "engine/gs/render_globals.h"
 #include "engine/gs/render_release_queue.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/motion_bind.h"
@@ -99,8 +100,12 @@ void cgs_motion_ctrl_delete(cgs_motion_ctrl* controller) { delete controller; }
 cgs_motion_ctrl::~cgs_motion_ctrl() { set_model(nullptr); }
 
 int32_t cgs_motion_ctrl::set_model(vqd::cgs_model* new_model) {
-    if (model != nullptr && !vqd::render_release_queue_push(vqd::kRenderReleaseModel, model))
-        vqd::debug_print("motion controller: the render release queue refused a model\n");
+    // While the render backend runs, its thread may still draw this frame with the old model: the reference
+    // goes after the frame. Without running frames nothing would ever process the entry (or should the queue
+    // refuse it), so it is dropped now.
+    if (model != nullptr &&
+        (!vqd::gs_render_started() || !vqd::render_release_queue_push(vqd::kRenderReleaseModel, model)))
+        vqd::cgs_model_release(model);
     if (new_model != nullptr) vqd::cgs_model_add_ref(new_model);
     model = new_model;
     return new_model == nullptr ? 1 : 0;

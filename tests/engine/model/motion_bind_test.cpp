@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/gs/name_table.h"
+#include "engine/gs/render_globals.h"
 #include "engine/gs/render_release_queue.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/motion_ctrl.h"
@@ -279,9 +280,12 @@ TEST_F(MotionController, ModelChangesGoThroughTheRenderReleaseQueue) {
     EXPECT_EQ(c->set_model(other), 0);
     EXPECT_EQ(other->reference_count, 2);
     // The old model's reference goes to the render side, which drops it after the frame: here the test
-    // takes the entry back and drops it in the render side's place.
+    // marks frames as running (no render thread is started) and drops the entry in the render side's place.
+    const bool wasStarted = g_render.started;
+    g_render.started = true;
     const uint32_t queued = render_release_queue_count();
     EXPECT_EQ(c->set_model(nullptr), 1);
+    g_render.started = wasStarted;
     EXPECT_EQ(other->reference_count, 2);
     EXPECT_EQ(c->model, nullptr);
     ASSERT_EQ(render_release_queue_count(), queued + 1);
@@ -291,6 +295,26 @@ TEST_F(MotionController, ModelChangesGoThroughTheRenderReleaseQueue) {
     cgs_model_release(other);
     cgs_motion_ctrl_delete(c);
     cgs_model_release(other);
+}
+
+// Without running frames nothing would ever process a queued entry: the controller drops the old model's
+// reference at once, on a model change and when it is deleted.
+TEST_F(MotionController, WithoutRunningFramesTheOldModelIsDroppedAtOnce) {
+    ASSERT_FALSE(gs_render_started());
+    ::cgs_motion_ctrl* c = cgs_motion_ctrl_create(binding_, 1);
+    cgs_model* first = skeleton_model({"root"}, "first");
+    cgs_model* second = skeleton_model({"root"}, "second");
+    const uint32_t queued = render_release_queue_count();
+    EXPECT_EQ(c->set_model(first), 0);
+    EXPECT_EQ(first->reference_count, 2);
+    EXPECT_EQ(c->set_model(second), 0);
+    EXPECT_EQ(first->reference_count, 1);
+    EXPECT_EQ(second->reference_count, 2);
+    cgs_motion_ctrl_delete(c);
+    EXPECT_EQ(second->reference_count, 1);
+    EXPECT_EQ(render_release_queue_count(), queued);
+    cgs_model_release(first);
+    cgs_model_release(second);
 }
 
 }  // namespace
