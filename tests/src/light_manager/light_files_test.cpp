@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_range_check.h"
 #include "tests/src/light_manager/light_manager_fixture.h"
 
 namespace {
@@ -362,6 +363,41 @@ TEST_F(LightFilesTest, FreeingTheListsLeavesTheBankDataToTheStage) {
     EXPECT_EQ(lights->bankFiles, nullptr);
     EXPECT_EQ(banks.back().size(), 24u + 124u);
     EXPECT_EQ(lights->SwitchPointLightBank(4), 0);
+}
+
+// The camera's entry into a light-file range (slot 2) picks the point-light bank, into a light-parameter range
+// (slot 4) the scattering file; both wait while the first-person view holds the lights.
+TEST_F(LightFilesTest, LightFileAndParameterRangesSwitchBanksAndScattering) {
+    MissionAttributeStandIn = 0;
+    lights->requestedBankNo = 5;
+    lights->requestedFileNo = 3;
+    LoadBank(Bank(5, {BankRecord(5001)}));
+    LoadBank(Bank(6, {BankRecord(6009)}));
+    const std::string first = ScatterFile(3, 1, 0.05f), second = ScatterFile(4, 1, 0.05f);
+    lights->LoadScatterFile(first.data(), uint32_t(first.size()), "a.lsc");
+    lights->LoadScatterFile(second.data(), uint32_t(second.size()), "b.lsc");
+    ASSERT_EQ(lights->bankNo, 5);
+    ASSERT_EQ(lights->scatterFileNo, 3);
+    stage::SStageRangeItem bank, scatter;
+    bank.kind = 2;
+    bank.value = 6;
+    scatter.kind = 4;
+    scatter.value = 4;
+
+    lights->firstPersonFlag = 1;
+    CActLightManager::OnEnterLightFileRange(&bank, stage::kRangeWatcherCamera);
+    CActLightManager::OnEnterLightParamRange(&scatter, stage::kRangeWatcherCamera);
+    EXPECT_EQ(lights->bankNo, 5);
+    EXPECT_EQ(lights->scatterFileNo, 3);
+    lights->firstPersonFlag = 0;
+    CActLightManager::OnEnterLightFileRange(&bank, stage::kRangeWatcherPlayer);
+    CActLightManager::OnEnterLightParamRange(&scatter, stage::kRangeWatcherPlayer);
+    EXPECT_EQ(lights->bankNo, 5);
+    EXPECT_EQ(lights->scatterFileNo, 3);
+    CActLightManager::OnEnterLightFileRange(&bank, stage::kRangeWatcherCamera);
+    CActLightManager::OnEnterLightParamRange(&scatter, stage::kRangeWatcherCamera);
+    EXPECT_EQ(lights->bankNo, 6);
+    EXPECT_EQ(lights->scatterFileNo, 4);
 }
 
 }  // namespace light_files_cases

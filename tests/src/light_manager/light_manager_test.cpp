@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "src/hact/hact_manager.h"
+#include "src/stage/stage_range_check.h"
 #include "tests/src/light_manager/light_manager_fixture.h"
 
 namespace {
@@ -304,6 +305,40 @@ TEST_F(LightManagerTest, LightAreasActOnlyWhenTheGameLetsThem) {
     lights->OnDirLightArea(stage, 1);
     EXPECT_EQ(lights->stageFileNo, 5);
     EXPECT_EQ(lights->blend.active, 1);  // no fade running: the blend runs its frames
+}
+
+// The stage's light-set ranges reach the light manager through the range checks' enter operations: only the
+// camera's watcher switches, and not while the first-person view holds the lights.
+TEST_F(LightManagerTest, LightSetRangesSwitchForTheCameraUnlessFirstPersonHoldsTheLights) {
+    MissionAttributeStandIn = 0;
+    lights->requestedFileNo = 0;
+    LoadDir(DirFile(5));
+    LoadDir(DirFile(100005));
+    LoadDir(DirFile(7));
+    LoadDir(DirFile(100007));
+    stage::SStageRangeItem chara, stage;
+    chara.kind = 1;
+    chara.value = 5;
+    stage.kind = 3;
+    stage.value = 5;
+    CActLightManager::OnEnterLightSetRange(&chara, stage::kRangeWatcherPlayer);
+    CActLightManager::OnEnterLightSetRange(nullptr, stage::kRangeWatcherCamera);
+    EXPECT_EQ(lights->charaFileNo, 0) << "the player's watcher does not switch lights";
+    CActLightManager::OnEnterLightSetRange(&chara, stage::kRangeWatcherCamera);
+    CActLightManager::OnEnterLightSetRange(&stage, stage::kRangeWatcherCamera);
+    EXPECT_EQ(lights->charaFileNo, 5);
+    EXPECT_EQ(lights->stageFileNo, 5);
+
+    lights->firstPersonFlag = 1;
+    chara.value = 7;
+    stage.value = 7;
+    CActLightManager::OnEnterLightSetRange(&chara, stage::kRangeWatcherCamera);
+    CActLightManager::OnEnterLightSetRange(&stage, stage::kRangeWatcherCamera);
+    EXPECT_EQ(lights->charaFileNo, 5);
+    EXPECT_EQ(lights->stageFileNo, 5);
+    lights->firstPersonFlag = 0;
+    CActLightManager::OnEnterLightSetRange(&chara, stage::kRangeWatcherCamera);
+    EXPECT_EQ(lights->charaFileNo, 7);
 }
 
 TEST_F(LightManagerTest, PostUpdateStepsTheBlendAndBuildsTheVisibleLists) {
