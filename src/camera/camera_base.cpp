@@ -45,15 +45,12 @@ void BuildPerspective(float* out, float fov, float n, float f, float aspect) {
 
 Brix::vec4 AsBrix(const float* p) { return Brix::vec4{p[0], p[1], p[2], p[3]}; }
 
-// out := a x b (row layout, 4 x 4).
+// out := a x b for the mirror and view matrices (both affine, row layout).
 void MultiplyRows(float* out, const float* a, const float* b) {
-    float m[16];
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += a[i * 4 + k] * b[k * 4 + j];
-            m[i * 4 + j] = sum;
-        }
+    float m[4][4], l[4][4], r[4][4];
+    std::memcpy(l, a, sizeof l);
+    std::memcpy(r, b, sizeof r);
+    vqd::MulMatrixAffine(m, l, r);
     std::memcpy(out, m, sizeof m);
 }
 
