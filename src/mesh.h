@@ -130,6 +130,9 @@ public:
     uint8_t* meshVisible = nullptr;
     float (*objectSpheres)[4] = nullptr;  // each object's bounding sphere (centre, radius), for the culling job
     void* visibilityBlock = nullptr;
+    // As a stage shadow group: the view depth (negative in front) beyond which its objects cast no shadow,
+    // taken when the group prepares itself; the lowest float keeps every object.
+    float casterDepthLimit = -3.4028235e38f;
 
 protected:
     // Sets the blend mode and the depth mode (low four bits) for a draw.
@@ -172,6 +175,10 @@ int32_t LoadModelFile(const void* image, size_t size, const char* name, uint32_t
 // Drops the loader's reference on a model handle.
 void ReleaseModelHandle(int32_t handle);
 inline void ReleaseModelSlotRef(int32_t handle) { ReleaseModelHandle(handle); }
+
+// Stage shadow meshes as the shadow map's stage shadow groups: each object of the mesh's model is one
+// caster of the group. Installs the group operations the shadow map calls.
+void MeshInstallStageShadowGroupOps();
 
 // The shared skeleton mesh of that index (0-87), null for -1 or an empty entry.
 CMesh* GetSharedMesh(int32_t index);

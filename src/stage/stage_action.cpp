@@ -381,6 +381,7 @@ void CActionStage::CreateDrawNode() {
         if (auto* stage = dynamic_cast<CActionStage*>(s)) stage->DrawWaterLuminanceMap();
     };
     g_StageForEachBlock = &StageWalkLoadedBlocks;
+    MeshInstallStageShadowGroupOps();
     g_StageShadowGroupList = [](int32_t which) -> void* const* {
         auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
         if (stage == nullptr) return nullptr;
