@@ -13,6 +13,7 @@
 #include "src/entity/geom_rigid_mesh.h"
 #include "src/entity/model_meshes.h"
 #include "src/scene/scene_frame.h"
+#include "src/scene/scene_pass.h"
 #include "src/stage/effect_update.h"
 
 namespace {
@@ -49,9 +50,19 @@ renderUmbrella::~renderUmbrella() { UnlinkUmbrella(this); }
 
 void renderUmbrella::Register() { Setup(GetEntityRegistryAction(), m_geometry, kUmbrellaPassMask, 1); }
 
+namespace {
+namespace umbrella_glare {
+// The scene's step after the glare pass: the umbrellas leave their mask in the glare target.
+void GlareEndStep() {
+    if (GetUmbrellaManager() != nullptr) DrawUmbrellasMask();
+}
+}  // namespace umbrella_glare
+}  // namespace
+
 renderUmbrellaMngr::~renderUmbrellaMngr() {
     while (otl::ilist_node<renderUmbrella>* node = m_ring.first()) m_ring.remove(node);
     if (Instance() == this) Instance() = nullptr;
+    if (g_UmbrellaGlareEndStep == &umbrella_glare::GlareEndStep) g_UmbrellaGlareEndStep = nullptr;
 }
 
 void renderUmbrellaMngr::Release() { delete this; }
@@ -89,6 +100,7 @@ int32_t LinkUmbrella(renderUmbrella* renderer) {
         if (manager == nullptr) return 0;
         renderUmbrellaMngr::Instance() = manager;
         RegisterEffectUpdater(manager, kUmbrellaUpdateGroup);
+        g_UmbrellaGlareEndStep = &umbrella_glare::GlareEndStep;
     }
     manager->Ring().push_back(&renderer->m_umbrellaLink);
     return 1;

@@ -9,6 +9,7 @@
 #include "src/entity/geom_rigid_mesh.h"
 #include "src/entity/model_meshes.h"
 #include "src/scene/scene_frame.h"
+#include "src/scene/scene_pass.h"
 #include "src/stage/effect_update.h"
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/support/recording_context.h"
@@ -135,6 +136,44 @@ TEST_F(UmbrellaTest, TheMaskPassDrawsEveryMeshOfEachUmbrellaInPass18) {
     delete a;
     delete b;
     delete c;
+}
+
+TEST_F(UmbrellaTest, TheSceneDrawsTheMaskAfterTheGlarePassWhileUmbrellasExist) {
+    vqd::cgs_model model{};
+    vqd::cgs_model_node node{};
+    vqd::cgs_model_mesh mesh{};
+    node.parent = vqd::kNodeNone;
+    node.vectors[1][3] = 1;
+    model.nodes = &node;
+    model.node_count = 1;
+    model.meshes = &mesh;
+    model.mesh_count = 1;
+    mesh.index_count = 6;
+    EXPECT_EQ(g_UmbrellaGlareEndStep, nullptr);
+    geomRigidMesh g1(&model, 0, 0, 0), g2(&model, 0, 0, 0);
+    renderUmbrella* a = CreateUmbrellaRenderer(&g1);
+    renderUmbrella* b = CreateUmbrellaRenderer(&g2);
+    a->Register();
+    b->Register();
+    ASSERT_NE(g_UmbrellaGlareEndStep, nullptr);
+    vqd::gs_model_draw_record& r = vqd::gs_thread_draw_record();
+    r = {};
+    zelk_test::recording_context rc;
+    g_UmbrellaGlareEndStep();
+    EXPECT_EQ(r.draws, 2u);
+    r = {};
+    delete a;
+    EXPECT_NE(g_UmbrellaGlareEndStep, nullptr);  // one umbrella left
+    delete b;
+    // The last umbrella took the manager and the step with it.
+    EXPECT_EQ(g_UmbrellaGlareEndStep, nullptr);
+    // A step some other owner installed is not the manager's to clear.
+    renderUmbrella* c = CreateUmbrellaRenderer(&g1);
+    void (*other)() = [] {};
+    g_UmbrellaGlareEndStep = other;
+    delete c;
+    EXPECT_EQ(g_UmbrellaGlareEndStep, other);
+    g_UmbrellaGlareEndStep = nullptr;
 }
 
 }  // namespace
