@@ -32,6 +32,7 @@
 #include "src/file/file_skill.h"
 #include "src/file/file_tenkei_blog.h"
 #include "src/file/file_wdraccessory.h"
+#include "src/human_preload.h"
 #include "src/mesh_human.h"
 #include "src/mission/mission_callback.h"
 #include "src/mission/mission_flags.h"
@@ -221,6 +222,7 @@ CActionFirstLoad::CActionFirstLoad(int32_t id, int32_t priority, int32_t heapCat
 
 CActionFirstLoad::~CActionFirstLoad() {
     Unload();
+    DestroyStageHumanPreload();
     delete m_listener;
     m_listener = nullptr;
 }
@@ -314,6 +316,9 @@ void CActionFirstLoad::Load() {
         vqd::heap_pop_category();
     }
     HumanBoneArchiveLoad();
+    // The stage character preload lives from the first common-data set-up to shutdown: a reload of the
+    // resident data keeps it and the packs it holds.
+    CreateStageHumanPreload();
     HumanCommonFilesLoad();
     m_humanCommonCreated = true;
     LoadFaceHitFile();

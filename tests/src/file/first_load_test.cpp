@@ -19,6 +19,7 @@
 #include "src/file/file_skill.h"
 #include "src/file/file_tenkei_blog.h"
 #include "src/file/file_wdraccessory.h"
+#include "src/human_preload.h"
 #include "src/mesh_human.h"
 #include "src/mission/mission_callback.h"
 #include "src/mission/mission_flags.h"
@@ -92,6 +93,8 @@ TEST_F(FirstLoad, QueuesTheResidentDataThenFinishesOnceTheLastRequestIsDone) {
     EXPECT_NE(dynamic_cast<CFileComplete*>(boot->FindResident("data/boot/complete_police.bin")), nullptr);
     EXPECT_NE(g_HumanCommonFiles.bones, nullptr);
     EXPECT_NE(g_HumanCommonFiles.info, nullptr);
+    ASSERT_NE(g_pStageHumanPreload, nullptr);
+    EXPECT_EQ(g_pStageHumanPreload->GetStage(), -1);  // made empty
     g_FirstLoadReport = FirstLoadReport{};
     // The boot actions exist; those with the flag are suspended until the finish.
     for (const BootActionEntry& e : BootActionTable) {
@@ -196,8 +199,11 @@ TEST_F(FirstLoad, TheMissionSystemCanUnloadAndLoadAgain) {
     Pump();
     boot->Update();
     ASSERT_FALSE(boot->IsFinishPending());
+    CStageHumanPreload* preload = g_pStageHumanPreload;
+    ASSERT_NE(preload, nullptr);
     MissionCallbackDispatch(0);
     EXPECT_TRUE(boot->IsFinishPending());
+    EXPECT_EQ(g_pStageHumanPreload, preload);  // the character preload outlives a reload
     EXPECT_EQ(boot->ResidentLoaderCount(), 0);
     EXPECT_EQ(g_pFileEnvironment, nullptr);
     EXPECT_EQ(GetActionById(65), nullptr);
@@ -205,11 +211,15 @@ TEST_F(FirstLoad, TheMissionSystemCanUnloadAndLoadAgain) {
     EXPECT_EQ(g_HumanCommonFiles.bones, nullptr);
     MissionCallbackDispatch(1);
     EXPECT_EQ(boot->GetFlags() & kActionFlagSuspended, 0u);
+    EXPECT_EQ(g_pStageHumanPreload, preload);
     EXPECT_NE(GetActionById(65), nullptr);
     EXPECT_GT(boot->ResidentLoaderCount(), 0);
     Pump();
     boot->Update();
     EXPECT_FALSE(boot->IsFinishPending());
+    // Shutdown takes it away.
+    manager.DestroyAll();
+    EXPECT_EQ(g_pStageHumanPreload, nullptr);
 }
 
 TEST(BootActionTableCheck, RefusesUnknownRepeatedAndSelfEntries) {
