@@ -12,6 +12,7 @@
 #include "src/mesh_human.h"
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/mission_stack.h"
 #include "src/mission/scenario_manager.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_names.h"
@@ -199,6 +200,10 @@ void DestroyStageHumanPreload() {
     g_pStageHumanPreload = nullptr;
 }
 
+void StageHumanPreloadMissionStep() {
+    if (g_pStageHumanPreload != nullptr) g_pStageHumanPreload->FollowMission();
+}
+
 CStageHumanPreload::CStageHumanPreload() = default;
 
 CStageHumanPreload::CStageHumanPreload(const char* name) { Load(kGeneral, name); }
@@ -237,6 +242,18 @@ void CStageHumanPreload::DropStagePacks() {
 
 bool CStageHumanPreload::IsClubStageActive() {
     return GetCurrentStageId() == kClubStage && GetActionManagerClubState() == 2;
+}
+
+void CStageHumanPreload::FollowMission() {
+    const CMission* mission = GetCurrentMission();
+    const int32_t state = mission != nullptr ? mission->m_state : 0;
+    const int32_t missionStage = CMissionStack::GetStageId();
+    if (followed && mission == followedMission && state == followedState && missionStage == followedStage) return;
+    followed = true;
+    followedMission = mission;
+    followedState = state;
+    followedStage = missionStage;
+    Update(1, missionStage);
 }
 
 void CStageHumanPreload::Update(int32_t enabled, int32_t newStage) {

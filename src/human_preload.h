@@ -67,6 +67,9 @@ public:
     // Loads and drops packs for the current mission and the stage (-1 none); run by the missions when
     // their stage or state changes.
     void Update(int32_t enabled, int32_t stage);
+    // The missions' frame step: Update (enabled) with the mission stack's stage whenever the current
+    // mission, its state or that stage changed since the last step; the first step always updates.
+    void FollowMission();
     // The next walker model of a human kind from the district's list for it (in list order, wrapping);
     // null without the district pack or when the kind names no list.
     const human_draw::CHumanInfo* NextWalkerModel(int32_t humanKind);
@@ -90,12 +93,19 @@ private:
     int32_t stage = -1;
     uint32_t walkerCounters[kHumanKinds] = {};
     const uint8_t* lastWalker = nullptr;
+    // What the last FollowMission saw.
+    bool followed = false;
+    const void* followedMission = nullptr;
+    int32_t followedState = 0;
+    int32_t followedStage = -1;
 };
 
 // The process-wide stage preload: made empty with the game's common data, destroyed at shutdown.
 inline CStageHumanPreload* g_pStageHumanPreload = nullptr;
 void CreateStageHumanPreload();
 void DestroyStageHumanPreload();
+// The game loop's mission step for the process-wide preload (nothing while there is none).
+void StageHumanPreloadMissionStep();
 // The scene-set name of the walker list of a human kind (0-23) in an area (0 the city district); null
 // outside the table or for an empty cell.
 const char* StageWalkerListName(uint32_t humanKind, uint32_t area);

@@ -28,6 +28,7 @@
 #include "src/file/first_load.h"
 #include "src/file/loading.h"
 #include "src/hact/hact_manager.h"
+#include "src/human_preload.h"
 #include "src/input_device_manager.h"
 #include "src/main/system_state.h"
 #include "src/menu/popup.h"
@@ -271,6 +272,7 @@ int32_t FrameTick() {
     if (g_pInputDeviceManager != nullptr) g_pInputDeviceManager->PreUpdate();
     UpdatePadVibration();
     if (g_pMissionManager != nullptr) g_pMissionManager->Step();
+    StageHumanPreloadMissionStep();
 
     int32_t result = 0;
     if (g_pActionManager != nullptr) result = static_cast<int32_t>(g_pActionManager->RunFrame());

@@ -13,6 +13,7 @@
 #include "src/mesh_human.h"
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/mission_stack.h"
 #include "src/mission/scenario_manager.h"
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/human_data_writer.h"
@@ -192,6 +193,42 @@ TEST_F(StagePreload, AScenarioPackIsLoadedOnceWhileTheMissionRuns) {
     SetScenarioPack(nullptr);
     p.Update(1, 0);
     EXPECT_EQ(p.Pack(S::kNamed), nullptr);
+}
+
+TEST_F(StagePreload, TheMissionStepUpdatesForTheStacksStageWhenTheMissionStateOrStageChanges) {
+    MakeList("ST_APART", {0});
+    MakeList("ST_MERIDO", {1});
+    StageHumanPreloadMissionStep();  // nothing to update without the process-wide preload
+    CreateStageHumanPreload();
+    S& p = *g_pStageHumanPreload;
+    const int32_t savedStage = CMissionStack::s_stageId;
+    CMissionStack::s_stageId = 4;
+    StageHumanPreloadMissionStep();
+    EXPECT_EQ(PathOf(p, S::kStage), "data/chara_arc/ST_APART.par");
+    EXPECT_EQ(p.GetStage(), 4);
+    // Nothing changed: no update, even though one now would drop every pack.
+    MissionAttributeStandIn = 0;
+    StageHumanPreloadMissionStep();
+    EXPECT_EQ(PathOf(p, S::kStage), "data/chara_arc/ST_APART.par");
+    MissionAttributeStandIn = 1u << 31;
+    // A new stage on the mission stack.
+    CMissionStack::s_stageId = 5;
+    StageHumanPreloadMissionStep();
+    EXPECT_EQ(PathOf(p, S::kStage), "data/chara_arc/ST_MERIDO.par");
+    // A new mission state.
+    MissionAttributeStandIn = 0;
+    mission.m_state = 1;
+    StageHumanPreloadMissionStep();
+    for (uint32_t slot = 0; slot < S::kSlotCount; ++slot) EXPECT_EQ(p.Pack(slot), nullptr) << slot;
+    // Another mission (none at all).
+    MissionAttributeStandIn = 1u << 31;
+    CurrentMissionStandIn = nullptr;
+    StageHumanPreloadMissionStep();
+    EXPECT_EQ(p.Pack(S::kStage), nullptr);
+    CurrentMissionStandIn = &mission;
+    StageHumanPreloadMissionStep();
+    EXPECT_EQ(PathOf(p, S::kStage), "data/chara_arc/ST_MERIDO.par");
+    CMissionStack::s_stageId = savedStage;
 }
 
 TEST_F(StagePreload, WalkerModelsCycleThroughTheDistrictListInOrder) {
