@@ -8,6 +8,7 @@
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/human.h"
+#include "src/human_info.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
@@ -23,7 +24,6 @@ namespace {
 OnlookerWorld g_onlookerDefaultWorld;
 OnlookerWorld* g_onlookerWorld = nullptr;
 
-constexpr const char* kOnlookerGenericModel = "c_em_default";
 constexpr float kOnlookerReachableSnap = 50.0f;
 // The offset at which a placement payload holds the self-relative offset of the onlooker's motion name.
 constexpr size_t kOnlookerMotionNameOffset = 24;
@@ -110,8 +110,8 @@ void OnlookerWorld::DropHeldObject(Human*, int32_t) {}
 void OnlookerWorld::ChangeModel(Human* human, const char* name) {
     if (human != nullptr) human->ChangeModel(name, 0, 0, 0, 0);
 }
-// The human preload's onlooker set is not tracked yet: the generic model serves.
-const char* OnlookerWorld::DefaultAudienceModelName() { return kOnlookerGenericModel; }
+// The stage character preload names the onlooker model (the district's audience set while it holds it).
+const char* OnlookerWorld::DefaultAudienceModelName() { return GetDefaultAudienceModelName(); }
 // The carry category of the walker's draw picks its phone.
 int32_t OnlookerWorld::CarryCategory(Human* human) { return human != nullptr ? GetCarryCategory(*human->GetDraw()) : 0; }
 // The human kind table's attribute words are not loaded yet.
