@@ -1,10 +1,9 @@
 // The stage's shadow meshes as the shadow map sees them: one mesh is one group, each object of its model one
 // caster. A group culls its objects against the camera when it prepares itself, keeps only the casters in
-// front of the depth limit the shadow map sets around the preparation, and draws single objects with the
-// model's rest matrices (stage shadow meshes are placed in world space).
+// front of the depth limit the shadow map sets around the preparation, and draws single objects under the
+// world matrix the shadow map set (stage shadow meshes are placed in world space).
 #include <cstring>
 
-#include "engine/gs/gs_model_draw.h"
 #include "engine/model/model_instance.h"
 #include "src/mesh.h"
 #include "src/stage/stage_draw_nodes.h"
@@ -14,7 +13,6 @@ namespace mesh_shadow_group {
 
 constexpr uint32_t kObjectSectionLimit = 1024;
 constexpr uint32_t kAllPasses = 0xFFFF;
-const float kRestPlacement[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 CMesh* AsMesh(void* group) { return static_cast<CMesh*>(group); }
 
@@ -52,21 +50,17 @@ uint32_t DrawFlag(void* group, uint32_t object) {
     return depth >= mesh->casterDepthLimit ? 1u : 0u;
 }
 
-// Draws the sections of one object whose class is in passMask, under the current depth, stencil and shader
-// state (the shadow map sets those); world matrices from the model's rest placement.
+// Draws the sections of one object whose class is in passMask, under the current world matrix, depth,
+// stencil and shader state (the shadow map sets those), as the stage-part draws do: stage shadow meshes are
+// rigid and placed in world space.
 void DrawObject(CMesh* mesh, uint32_t object, uint32_t passMask) {
     if (mesh == nullptr || object >= Count(mesh) || mesh->objectMasks == nullptr) return;
     if ((mesh->objectMasks[object] & passMask) == 0) return;
-    const vqd::cgs_model* model = mesh->model;
-    if (model->node_count > vqd::kGsScratchPaletteMatrices) return;
-    const float (*rest)[16] =
-        vqd::gs_model_calc_node_matrices(model, nullptr, reinterpret_cast<const float (*)[16]>(kRestPlacement));
     uint16_t sections[kObjectSectionLimit];
     const uint32_t n = mesh->ObjectSections(object, sections, kObjectSectionLimit);
     for (uint32_t i = 0; i < n; ++i) {
-        const vqd::cgs_model_mesh* s = &model->meshes[sections[i]];
-        if ((mesh->SectionPassMask(s) & passMask) == 0) continue;
-        if (mesh->SetSectionMatrices(s, rest)) mesh->DrawSection(s);
+        const vqd::cgs_model_mesh* s = &mesh->model->meshes[sections[i]];
+        if ((mesh->SectionPassMask(s) & passMask) != 0) mesh->DrawSection(s);
     }
 }
 
