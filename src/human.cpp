@@ -528,13 +528,55 @@ void Human::PrepareDraw() {
         HumanMotionFace face;
         const bool faceKnown = m_motion != nullptr && g_HumanMotionServices.faceState != nullptr &&
                                g_HumanMotionServices.faceState(m_motion, &face);
-        draw->PrepareDraw(pose, pose != nullptr ? poseCount : 0, world, faceKnown && face.hasFaceData ? 1 : 0);
+        const bool faceData = faceKnown && face.hasFaceData;
+        // A motion that carries face data poses the eyelids itself; the draw blends them over the face.
+        alignas(16) uint8_t eyelids[kHumanEyelidRecordBytes];
+        const bool eyelidRecord = faceData && BuildEyelidRecord(eyelids);
+        draw->PrepareDraw(pose, pose != nullptr ? poseCount : 0, world, faceData ? 1 : 0,
+                          eyelidRecord ? eyelids : nullptr);
         draw->m_flags = (draw->m_flags & ~CHumanDraw::kFlagOverlay) |
                         ((m_stateFlagsA & 0x100) != 0 ? CHumanDraw::kFlagOverlay : 0u);
     } else {
         draw->ClearQueued();
     }
     draw->m_flags &= ~CHumanDraw::kFlagKeepChannelSpeeds;
+}
+
+bool Human::BuildEyelidRecord(uint8_t (&out)[kHumanEyelidRecordBytes]) const {
+    const CHumanDraw* draw = m_humanDraw;
+    if (draw == nullptr || m_motion == nullptr || g_HumanMotionServices.boneLocal == nullptr ||
+        (draw->m_flags & CHumanDraw::kFlagFreezeExpressions) != 0)
+        return false;
+    const CHumanMesh* mesh = human_entity::FirstPartMesh(const_cast<CHumanDraw*>(draw));
+    const vqd::cgs_model* model = mesh != nullptr ? mesh->model : nullptr;
+    if (model == nullptr || model->node_names == nullptr) return false;
+    static const char* const kNames[3] = {"face", "_eyelid_r", "_eyelid_l"};
+    int32_t bones[3];
+    uint8_t keys[3][32];
+    for (int i = 0; i < 3; ++i) {
+        vqd::gs_name_key k;
+        MakeNameKey(k.bytes, kNames[i]);
+        std::memcpy(keys[i], k.bytes, 32);
+        bones[i] = vqd::cgs_name_table_find(model->node_names, k);
+        if (bones[i] < 0 || uint32_t(bones[i]) >= model->node_count) return false;
+    }
+    std::memset(out, 0, sizeof out);
+    const uint32_t count = 2;
+    std::memcpy(out + 16, &count, 4);
+    for (int e = 0; e < 2; ++e) {
+        uint8_t* r = out + 32 + e * 112;
+        const int32_t eyelid = bones[1 + e];
+        float t[4], q[4];
+        if (!g_HumanMotionServices.boneLocal(m_motion, eyelid, t, q)) return false;
+        std::memcpy(r, keys[1 + e], 32);
+        std::memcpy(r + 32, keys[0], 32);
+        // The rotation comes first, as in every face record.
+        std::memcpy(r + 64, q, 16);
+        std::memcpy(r + 80, t, 16);
+        std::memcpy(r + 96, &eyelid, 4);
+        std::memcpy(r + 100, &bones[0], 4);
+    }
+    return true;
 }
 
 void Human::UpdateEffectChannels() {

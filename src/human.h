@@ -68,7 +68,12 @@ struct HumanMotionServices {
     bool (*groundContact)(Motion::HumanMotion* motion, uint8_t* material, float point[4]) = nullptr;
     // The motion's world matrix (rows, translation in the last row).
     void (*worldMatrix)(Motion::HumanMotion* motion, float out[16]) = nullptr;
+    // The motion's current local record of a bone (translation, rotation quaternion); false when it has
+    // no such bone.
+    bool (*boneLocal)(Motion::HumanMotion* motion, int32_t bone, float translation[4], float rotation[4]) = nullptr;
 };
+// The eyelid record handed to the draw: a face table of two records, the right eyelid first.
+constexpr uint32_t kHumanEyelidRecordBytes = 32 + 2 * 112;
 extern HumanMotionServices g_HumanMotionServices;
 constexpr const char* kHumanMotionModuleName = "MotionModule";
 
@@ -256,6 +261,10 @@ public:
     virtual void PrepareDraw();
     // Face and effect channel control of the frame (fades, talk and the motion's expressions).
     virtual void UpdateEffectChannels();
+    // Fills out with the eyelid record: the eyelids as the motion poses them, placed below the face by the
+    // draw's face skinning. False (no record) when the first part's model lacks "face", "_eyelid_r" or
+    // "_eyelid_l", when the draw freezes its expressions or when the motion gives no local record.
+    bool BuildEyelidRecord(uint8_t (&out)[kHumanEyelidRecordBytes]) const;
     virtual void UpdateHeldObjectAlpha() {}
     void UpdateHeldObjects() {}
     void SubmitDraw() {}

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "src/effect/human_talk_emotion.h"
 #include "src/human.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/human_motion_services.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
+#include "src/motion/motion_pose.h"
 #include "tests/src/motion/human_fixture.h"
 
 namespace {
@@ -51,6 +54,172 @@ TEST_F(HumanEntityMotion, AHumanOfAModelHasItsModulesAndItsSetUpGivesItAPlacedMo
 
     // The modules and the motion go with the human (ASan reports any that stay).
     delete h;
+}
+
+// The human's motion on the test skeleton's bank (the installed services make the other operations).
+Motion::HumanMotion* MotionOnTestBank(Human* human) { return Motion::CreateMotion<Motion::HumanMotion>(human, 10); }
+
+class HumanMotionServicesWired : public HumanEntityMotion {
+protected:
+    void SetUp() override {
+        HumanEntityMotion::SetUp();
+        g_HumanMotionServices.createMotion = MotionOnTestBank;
+        human_ = new Human(EntityVec4{1, 0, 2, 1}, 0x4000, 1, "c_em_a", 0, -1);
+        human_->CreateRenderPasses();
+        motion_ = human_->m_motion;
+        ASSERT_NE(motion_, nullptr);
+        motion_->collision.SetNoGravity(true);
+    }
+    void TearDown() override {
+        delete human_;
+        HumanEntityMotion::TearDown();
+    }
+    Human* human_ = nullptr;
+    Motion::HumanMotion* motion_ = nullptr;
+};
+
+TEST_F(HumanMotionServicesWired, TheHumanReadsItsPoseFrameAndBonesFromItsMotion) {
+    const HumanMotionServices& s = g_HumanMotionServices;
+    motion_->ChangeMotion(motion_test::kForward);
+    for (int i = 0; i < 4; ++i) Frame(motion_);
+    // The pose: the motion's own model-space matrices, once its matrix job is done.
+    motion_->UpdateMotion();
+    motion_->UpdateAfterPhysics();
+    motion_->EvaluatePose(0);  // the matrices may still be building on the workers
+    uint32_t count = 0;
+    const float (*pose)[16] = s.boneMatrices(motion_, &count);
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(count, motion_->boneCount);
+    EXPECT_EQ(count, 4u);
+    EXPECT_FALSE(motion_->MatrixJobQueued());
+    EXPECT_EQ(&pose[0][0], motion_->bones);
+    EXPECT_GT(pose[0][14], 0.0f);  // the root walked forward in model space
+    motion_->FinishFrame();
+
+    // The human's frame is the motion's world matrix.
+    float world[16];
+    human_->GetWorldMatrix(world);
+    EXPECT_EQ(std::memcmp(world, motion_->GetWorldMatrix(), sizeof world), 0);
+    EXPECT_EQ(s.currentMotionId(motion_), motion_test::kForward);
+    EXPECT_EQ(s.isMotionReady(motion_), 1);
+
+    // Bone points: the motion's; a bone it lacks is not known and the human falls back to its position.
+    float p[4], want[4];
+    ASSERT_TRUE(s.boneWorldPosition(motion_, 1, p));
+    motion_->GetBoneWorldPosition(1, want);
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(p[k], want[k]);
+    EXPECT_FALSE(s.boneWorldPosition(motion_, 4, p));
+    EXPECT_FALSE(s.boneWorldPosition(motion_, -1, p));
+    EXPECT_FALSE(human_->GetBonePosition(9, p));
+
+    // A bone's local record, as the eyelid record copies it.
+    float t[4], q[4];
+    ASSERT_TRUE(s.boneLocal(motion_, 2, t, q));
+    const Motion::BoneTransform& local = motion_->pose->GetLocal(2);
+    EXPECT_EQ(std::memcmp(t, local.translation, sizeof t), 0);
+    EXPECT_EQ(std::memcmp(q, local.rotation, sizeof q), 0);
+    EXPECT_FALSE(s.boneLocal(motion_, 4, t, q));
+
+    // A motion waiting for its data while the fallback stands in is not ready.
+    motion_->ChangeMotion(Motion::kMotionFallback);
+    Frame(motion_);
+    motion_->RequestMotion(motion_test::kNotLoaded);
+    Frame(motion_);
+    EXPECT_EQ(s.isMotionReady(motion_), 0);
+}
+
+TEST_F(HumanMotionServicesWired, TheFaceEntryOfTheHandPatternsDrivesTheExpressions) {
+    struct Case {
+        int16_t from, to;
+        float weight;
+        bool faceData;
+    };
+    constexpr Case kCases[] = {{3, 7, 0.25f, true}, {-1, 4, 1.0f, true}, {2, -1, 0.0f, true}, {-1, -1, 0.5f, false}};
+    for (const Case& c : kCases) {
+        motion_->handPatterns.entries[2] = Motion::HandPatternEntry{c.from, c.to, c.weight};
+        HumanMotionFace face;
+        ASSERT_TRUE(g_HumanMotionServices.faceState(motion_, &face));
+        EXPECT_EQ(face.expressionA, c.from);
+        EXPECT_EQ(face.expressionB, c.to);
+        EXPECT_EQ(face.blend, c.weight);
+        EXPECT_EQ(face.hasFaceData, c.faceData) << c.from << " " << c.to;
+    }
+}
+
+TEST_F(HumanMotionServicesWired, ScaleSuspensionPartnersAndTheGroundReachTheMotion) {
+    human_->SetScale(2.0f);
+    EXPECT_EQ(motion_->bodyScale, 2.0f);
+
+    auto* temporary = Motion::CreateMotion<Motion::HumanMotion>(human_, 10);
+    ASSERT_NE(temporary, nullptr);
+    human_->SetTemporaryMotion(temporary);
+    EXPECT_TRUE(motion_->IsSuspended());
+    human_->RestoreMotion();
+    EXPECT_FALSE(motion_->IsSuspended());
+    EXPECT_EQ(human_->m_motion, motion_);
+    delete temporary;
+
+    EXPECT_FALSE(human_->IsMotionBusy());
+    Motion::HumanMotion* leader = Another();
+    motion_->LinkTo(leader);
+    EXPECT_TRUE(human_->IsMotionBusy());
+    motion_->SetLeader(nullptr);
+    EXPECT_FALSE(human_->IsMotionBusy());
+
+    // Ground 5 below: the ground record's point; in the air (gravity on) the drop counts by height.
+    Floor(-5.0f);
+    motion_->collision.SetNoGravity(false);
+    motion_->collision.MarkGroundDirty();
+    uint32_t flags = 0;
+    float point[4] = {};
+    ASSERT_TRUE(g_HumanMotionServices.groundRecord(motion_, &flags, point));
+    EXPECT_NE(flags & ct::kHitFlag, 0u);
+    EXPECT_NEAR(point[1], -5.0f, 1e-4f);
+    EXPECT_TRUE(human_->IsOverDrop(0.8f));
+    EXPECT_FALSE(human_->IsOverDrop(10.0f));
+    // Standing (no gravity counts as standing): only a drop edge's material makes it a drop.
+    motion_->collision.SetNoGravity(true);
+    EXPECT_FALSE(human_->IsOverDrop(0.8f));
+}
+
+// A model change: the new motion stands where the old one stood with its collision settings and plays the
+// asked motion, else the old one while it is in memory, else the set's idle (the fallback without a set).
+TEST_F(HumanMotionServicesWired, AModelChangeHandsThePlacementAndTheMotionToTheNewMotion) {
+    struct Case {
+        int32_t playing;
+        int32_t asked;
+        int32_t wantPlaying;
+    };
+    constexpr Case kCases[] = {
+        {motion_test::kForward, 0, motion_test::kForward},
+        {motion_test::kForward, motion_test::kFast, motion_test::kFast},
+        {motion_test::kNotLoaded, 0, Motion::kMotionFallback},
+    };
+    for (const Case& c : kCases) {
+        Motion::HumanMotion* old = human_->m_motion;
+        old->collision.SetNoGravity(true);
+        old->ChangeMotion(c.playing);
+        Frame(old);
+        if (c.playing == motion_test::kNotLoaded) old->RequestMotion(c.playing);
+        const float at[4] = {3.0f, 0.5f, -2.0f, 1.0f};
+        old->SetPositionAndHeading(at, 0x2000);
+        old->collision.SetRadius(0.7f);
+        human_->ChangeModel("c_em_b", 0, 0, -1, c.asked);
+        Motion::HumanMotion* now = human_->m_motion;
+        ASSERT_NE(now, nullptr);
+        EXPECT_NE(now, old);
+        EXPECT_EQ(now->current.id, c.wantPlaying) << c.playing << " " << c.asked;
+        float p[4];
+        now->GetPosition(p);
+        EXPECT_FLOAT_EQ(p[0], 3.0f);
+        EXPECT_FLOAT_EQ(p[2], -2.0f);
+        EXPECT_EQ(now->displayHeading, 0x2000);
+        EXPECT_FLOAT_EQ(now->collision.Radius(), 0.7f);
+        EXPECT_TRUE(now->collision.HasNoGravity());
+        auto* module = dynamic_cast<MotionModule*>(human_->FindModuleByName(kMotionModuleName));
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(module->motion, now);
+    }
 }
 
 }  // namespace human_entity_motion_test
