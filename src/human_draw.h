@@ -31,8 +31,8 @@ constexpr uint32_t kHumanClothMeshRecords = 8;
 // part meshes carry no cloth records yet, so the default finds none; tests and tools install their own.
 using HumanClothMeshLookup = bool (*)(const uint8_t* nameKey, uint32_t index, HumanClothMeshRecord* out);
 extern HumanClothMeshLookup g_HumanClothMeshLookup;
-// The draw of one after-image copy. Minimal for now: the skinned passes are still to come, so the default
-// draws nothing; tests and tools install their own.
+// The draw of one after-image copy: the draw passes install theirs at start-up (the draw with opacity in
+// the trail's pose); until then nothing is drawn.
 class CHumanDraw;
 using HumanAfterImageDraw = void (*)(CHumanDraw* draw, float opacity);
 extern HumanAfterImageDraw g_HumanAfterImageDraw;

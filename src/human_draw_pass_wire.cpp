@@ -1,5 +1,85 @@
-// Hands the human draw passes to the human render nodes, which call them through their operation table.
+// Hands the human draw passes to the human render nodes, which call them through their operation table, and
+// the after-image copies to the draw with opacity.
 #include "src/human_draw_pass.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "src/human_draw.h"
+#include "src/mesh.h"
+
+namespace {
+namespace human_draw_pass_wire {
+
+// a x b, row vectors (a applied first).
+void Mul(float out[16], const float a[16], const float b[16]) {
+    float r[16];
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k)
+            r[i * 4 + k] = a[i * 4] * b[k] + a[i * 4 + 1] * b[4 + k] + a[i * 4 + 2] * b[8 + k] + a[i * 4 + 3] * b[12 + k];
+    std::memcpy(out, r, sizeof r);
+}
+
+// The inverse of an affine matrix (rows, translation last); false when it is singular.
+bool InverseAffine(float out[16], const float m[16]) {
+    const float a = m[0], b = m[1], c = m[2], d = m[4], e = m[5], f = m[6], g = m[8], h = m[9], i = m[10];
+    const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+    const float det = a * A + b * B + c * C;
+    if (!(std::fabs(det) > 1e-12f) || !std::isfinite(det)) return false;
+    const float s = 1.0f / det;
+    float r[16] = {A * s, -(b * i - c * h) * s, (b * f - c * e) * s, 0,
+                   B * s, (a * i - c * g) * s,  -(a * f - c * d) * s, 0,
+                   C * s, -(a * h - b * g) * s, (a * e - b * d) * s, 0,
+                   0,     0,                    0,                    1};
+    for (int k = 0; k < 3; ++k) r[12 + k] = -(m[12] * r[k] + m[13] * r[4 + k] + m[14] * r[8 + k]);
+    std::memcpy(out, r, sizeof r);
+    return true;
+}
+
+thread_local std::vector<float> t_afterImagePose;
+
+}  // namespace human_draw_pass_wire
+}  // namespace
+
+bool HumanAfterImagePose(const CHumanDraw* draw, const float (*palette)[12], float (*out)[16]) {
+    using namespace human_draw_pass_wire;
+    if (draw == nullptr || palette == nullptr || out == nullptr || draw->m_skeleton == nullptr ||
+        draw->m_skeleton->model == nullptr)
+        return false;
+    const vqd::cgs_model* model = draw->m_skeleton->model;
+    // The palette is the transpose of bind x node x world, three rows a bone.
+    float inverseWorld[16];
+    if (!InverseAffine(inverseWorld, draw->m_world)) return false;
+    for (uint32_t n = 0; n < draw->m_boneCount; ++n) {
+        float p[16];
+        for (int c = 0; c < 4; ++c) {
+            for (int r = 0; r < 3; ++r) p[c * 4 + r] = palette[n][r * 4 + c];
+            p[c * 4 + 3] = c == 3 ? 1.0f : 0.0f;
+        }
+        Mul(p, p, inverseWorld);
+        float inverseBind[16];
+        if (model->bone_matrices != nullptr && n < model->bone_matrix_count &&
+            InverseAffine(inverseBind, &model->bone_matrices[n][0][0]))
+            Mul(p, inverseBind, p);
+        std::memcpy(out[n], p, sizeof p);
+    }
+    return true;
+}
+
+void HumanAfterImageDrawWithOpacity(CHumanDraw* draw, float opacity) {
+    using namespace human_draw_pass_wire;
+    if (draw == nullptr || draw->m_boneMatrices == nullptr || draw->m_boneCount == 0) return;
+    // The parts draw with node matrices: the trail's palette becomes the skeleton's matrices for this copy.
+    std::vector<float>& pose = t_afterImagePose;
+    pose.resize(size_t(draw->m_boneCount) * 16);
+    auto* matrices = reinterpret_cast<float(*)[16]>(pose.data());
+    if (!HumanAfterImagePose(draw, draw->m_palette, matrices)) return;
+    float (*own)[16] = draw->m_boneMatrices;
+    draw->m_boneMatrices = matrices;
+    draw->DrawWithOpacity(opacity);
+    draw->m_boneMatrices = own;
+}
 
 #if __has_include("src/human_render.h")
 #include "src/human_render.h"
@@ -12,8 +92,9 @@ void HumanDrawPassesInstall() {
     g_HumanDrawPasses.drawShadowMap = &HumanPassDrawShadowMap;
     g_HumanDrawPasses.setUpOverlap = &HumanPassSetUpOverlap;
     g_HumanDrawPasses.enterShadowGeometry = &HumanPassEnterShadowGeometry;
+    g_HumanAfterImageDraw = &HumanAfterImageDrawWithOpacity;
 }
 #else
 // Without the render nodes there is nothing to hand the passes to.
-void HumanDrawPassesInstall() {}
+void HumanDrawPassesInstall() { g_HumanAfterImageDraw = &HumanAfterImageDrawWithOpacity; }
 #endif

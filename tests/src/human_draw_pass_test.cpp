@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/model_palette.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/shadow_fit.h"
 #include "engine/gs/target_packets.h"
@@ -655,6 +658,92 @@ TEST_F(HumanPassView, TheOffsetShadowMapDrawsUnderTheOffsetViewAndRestoresTheVie
     EXPECT_EQ(std::memcmp(vqd::gs_current_render_context()->transform.view.m, view, sizeof view), 0);
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::memcpy(g_HumanOffsetShadowView, identity, sizeof identity);
+}
+
+// A row matrix turned about y by the angle (radians) and moved.
+
+// A row matrix turned about y by the angle (radians) and moved.
+void Turned(float out[16], float angle, float x, float y, float z) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    const float m[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, x, y, z, 1};
+    std::memcpy(out, m, sizeof m);
+}
+
+
+// An after-image copy carries a recorded 3x4 palette; the parts draw with node matrices, so the palette is
+// turned back into the skeleton's matrices under the draw's present world matrix (bind and world taken out).
+TEST_F(HumanDrawPass, AnAfterImagePaletteBecomesTheSkeletonsMatricesAgain) {
+    zelk_test::gmd_spec spec = zelk_test::gmd_skeleton("c_bind_skel", {"kosi_n", "mune_n", "kubi_n"});
+    spec.palettes = {3, 0, 1, 2};  // a bone list makes the model keep its bind matrices
+    spec.bone_matrices.clear();
+    for (uint32_t b = 0; b < 3; ++b) {
+        std::array<float, 16> m;
+        Turned(m.data(), 0.3f * float(b), 0.0f, -0.5f * float(b), 0.1f);
+        spec.bone_matrices.push_back(m);
+    }
+    CMesh* bound = Make<CMesh>(spec);
+    ASSERT_NE(bound, nullptr);
+    ASSERT_NE(bound->model->bone_matrices, nullptr);
+    CHumanDraw d;
+    d.SetSkeleton(bound);
+    ASSERT_EQ(d.m_boneCount, 3u);
+    float pose[3][16];
+    for (uint32_t b = 0; b < 3; ++b) Turned(pose[b], -0.7f * float(b + 1), float(b), 1.0f + float(b), -2.0f);
+    Turned(d.m_world, 1.1f, 5.0f, 0.0f, 3.0f);
+    // The palette as the skinning job makes it.
+    float palette[3][12];
+    vqd::gs_model_palette34_range_base(bound->model, reinterpret_cast<vqd::gs_matrix34*>(palette),
+                                       reinterpret_cast<const vqd::gs_matrix44*>(pose), d.m_world, 0, 3);
+    float back[3][16];
+    ASSERT_TRUE(HumanAfterImagePose(&d, palette, back));
+    for (uint32_t b = 0; b < 3; ++b)
+        for (int k = 0; k < 16; ++k) EXPECT_NEAR(back[b][k], pose[b][k], 1e-4f) << b << " " << k;
+    // A flat world matrix cannot be undone.
+    float flat[16] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(d.m_world, flat, sizeof flat);
+    EXPECT_FALSE(HumanAfterImagePose(&d, palette, back));
+    EXPECT_FALSE(HumanAfterImagePose(&d, nullptr, back));
+    d.SetSkeleton(nullptr);
+    delete bound;
+}
+
+std::vector<float> g_afterImageSeen;  // the skeleton's matrices the parts were drawn with
+void AfterImageSeeMatrices(CHumanDraw* draw) {
+    g_afterImageSeen.assign(&draw->m_boneMatrices[0][0], &draw->m_boneMatrices[0][0] + 16 * draw->m_boneCount);
+}
+
+TEST_F(HumanDrawPass, TheAfterImageCopiesDrawWithOpacityInTheTrailsPose) {
+    HumanDrawPassesInstall();
+    ASSERT_EQ(g_HumanAfterImageDraw, &HumanAfterImageDrawWithOpacity);
+    CHumanDraw* d = Person();
+    d->m_detailLevel = 2;
+    const uint32_t n = d->m_boneCount;
+    ASSERT_GT(n, 0u);
+    // The trail's recorded pose: every bone moved 0.25 further up than the last.
+    std::vector<float> pose(16 * size_t(n));
+    for (uint32_t b = 0; b < n; ++b) Turned(&pose[16 * b], 0.2f * float(b), 0.5f, 0.25f * float(b), 0.0f);
+    Turned(d->m_world, 0.6f, 2.0f, 0.0f, -1.0f);
+    std::vector<float> palette(12 * size_t(n));
+    vqd::gs_model_palette34_range_base(skeleton_->model, reinterpret_cast<vqd::gs_matrix34*>(palette.data()),
+                                       reinterpret_cast<const vqd::gs_matrix44*>(pose.data()), d->m_world, 0, n);
+    d->m_palette = reinterpret_cast<const float(*)[12]>(palette.data());
+    float (*own)[16] = d->m_boneMatrices;
+    g_HumanDrawPassServices.waitSkinning = AfterImageSeeMatrices;
+    g_afterImageSeen.clear();
+    vqd::gs_clear_mesh_draws();
+    g_HumanPassBody = nullptr;
+    d->DrawAfterImage(0.5f);
+    EXPECT_EQ(Drawn().size(), 8u);  // both fade routines over every section
+    EXPECT_EQ(g_HumanPassBody, HumanMeshRoutineBody(kHumanMeshDrawFadeSecond));
+    ASSERT_EQ(g_afterImageSeen.size(), pose.size());
+    for (size_t k = 0; k < pose.size(); ++k) EXPECT_NEAR(g_afterImageSeen[k], pose[k], 1e-4f) << k;
+    EXPECT_EQ(d->m_boneMatrices, own);
+    EXPECT_EQ(d->m_detailLevel, 2);
+    // Without a palette there is no pose to draw.
+    vqd::gs_clear_mesh_draws();
+    d->m_palette = nullptr;
+    d->DrawAfterImage(0.5f);
+    EXPECT_TRUE(Drawn().empty());
 }
 
 }  // namespace human_draw_pass_test
