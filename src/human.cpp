@@ -694,17 +694,20 @@ EntityVec4* Human::GetOverheadPosition(EntityVec4* out) {
 // ---- motion swaps and queries
 
 void Human::SetTemporaryMotion(Motion::HumanMotion* motion) {
-    if (motion == nullptr || m_savedMotion != nullptr) return;
+    if (motion == nullptr || m_temporaryMotion) return;
     if (m_motion != nullptr && g_HumanMotionServices.setSuspended != nullptr) g_HumanMotionServices.setSuspended(m_motion, 1);
     m_savedMotion = m_motion;
     m_motion = motion;
+    m_temporaryMotion = true;
 }
 
 void Human::RestoreMotion() {
-    if (m_savedMotion == nullptr) return;
+    // A human that had no motion of its own goes back to none: the temporary one belongs to its lender.
+    if (!m_temporaryMotion) return;
     m_motion = m_savedMotion;
     m_savedMotion = nullptr;
-    if (g_HumanMotionServices.setSuspended != nullptr) g_HumanMotionServices.setSuspended(m_motion, 0);
+    m_temporaryMotion = false;
+    if (m_motion != nullptr && g_HumanMotionServices.setSuspended != nullptr) g_HumanMotionServices.setSuspended(m_motion, 0);
 }
 
 void Human::SetScale(float scale) {

@@ -134,6 +134,7 @@ public:
     void SetTemporaryMotion(Motion::HumanMotion* motion);
     void RestoreMotion();
     Motion::HumanMotion* m_savedMotion = nullptr;
+    bool m_temporaryMotion = false;  // m_motion is a temporary one (m_savedMotion, maybe null, goes back)
     // The motion's uniform scale and every cloth object's length scale.
     void SetScale(float scale);
     // True while the motion is linked to a partner.

@@ -7,6 +7,7 @@
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
 #include "src/action/act_arms_dispose.h"
+#include "src/file/file_base.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_set_arms.h"
 #include "src/hact/hact_effect.h"
@@ -70,7 +71,7 @@ void CHActHumanSet::Release() {
     if (m_givenWeapon != 0 && actor != nullptr) DropGivenWeapons();
     m_givenWeapon = 0;
     // The fighter gets its own motion back; the heat-action motion and a spawned human go with the set.
-    if (m_motion != nullptr && isFighter != 0 && actor != nullptr) DetachHActMotion();
+    if (m_motion != nullptr && actor != nullptr) DetachHActMotion();
     delete m_motion;
     m_motion = nullptr;
     if (m_spawned != nullptr) {
@@ -137,6 +138,9 @@ bool CHActHumanSet::HasMotionRecords() const {
 }
 
 void CHActHumanSet::DetachHActMotion() {
+    // The actor gets its own motion back before the heat-action motion goes.
+    if (Human* actor = GetActor(nullptr); actor != nullptr && m_motion != nullptr && actor->m_motion == m_motion)
+        actor->RestoreMotion();
     delete m_motion;
     m_motion = nullptr;
     for (uint32_t i = 0; i < GetElementCount(); ++i)
@@ -184,7 +188,11 @@ void CHActHumanSet::Setup() {
             auto* element = dynamic_cast<CHActHumanMotionSet*>(GetElement(i));
             if (element == nullptr) continue;
             if (m_motion == nullptr) {
-                m_motion = new Motion::HActMotion(actor->GetDraw(), GetMotionCount());
+                // On the actor's skeleton (its own motion's bank), with one slot per type-3 record.
+                const int32_t bank = actor->m_motion != nullptr ? actor->m_motion->bank : -1;
+                m_motion = Motion::CreateMotion<Motion::HActMotion>(actor, bank, GetMotionCount());
+                if (m_motion == nullptr) break;
+                m_motion->m_model = actor->GetDraw();
                 m_motion->Start();
                 EntityVec4 p;
                 actor->GetPosition(&p);
@@ -196,8 +204,13 @@ void CHActHumanSet::Setup() {
             char path[260];
             element->BuildMotionPath(path, sizeof path);
             m_motion->AddMotionFile(path, -1);
+            // The element's loaded motion file becomes the data of its slot.
+            if (const CFileBase* file = element->m_motionFile; file != nullptr && file->buffer != nullptr)
+                m_motion->AttachMotionData(file->buffer, file->size, next);
             element->SetHActMotion(m_motion, next++);
         }
+        // The actor plays the heat-action motion for the whole heat action.
+        if (m_motion != nullptr) actor->SetTemporaryMotion(m_motion);
     }
     // A fighter plays at scale 1; a spawned human's size class is not kept by the humans yet, so it plays at
     // the scale of the middle class until they do.

@@ -386,6 +386,21 @@ TEST_F(HumanEntity, ATemporaryMotionSuspendsTheOwnOneUntilItIsRestored) {
     const std::vector<std::pair<void*, int32_t>> want = {
         {&motions.a, 1}, {&motions.a, 0}, {&motions.a, 1}, {&motions.a, 0}, {&motions.a, -1}};
     EXPECT_EQ(g_suspends, want);
+    // A human without a motion of its own lends none: restoring leaves it without one, and its destructor
+    // does not destroy the lent motion.
+    g_suspends.clear();
+    {
+        Human h(At(0, 0, 0), 0, 1, "c_em_a", 0, -1);
+        h.m_motion = nullptr;
+        h.SetTemporaryMotion(motions.B());
+        EXPECT_EQ(h.m_motion, motions.B());
+        h.SetTemporaryMotion(motions.A());  // still one at a time
+        EXPECT_EQ(h.m_motion, motions.B());
+        h.RestoreMotion();
+        EXPECT_EQ(h.m_motion, nullptr);
+        h.SetTemporaryMotion(motions.B());
+    }
+    EXPECT_TRUE(g_suspends.empty());
     g_HumanMotionServices = saved;
 }
 

@@ -12,6 +12,7 @@
 #include "src/hact/hact_set_human.h"
 #include "src/hact/hact_table.h"
 #include "src/motion/hact_motion.h"
+#include "src/motion/human_motion.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/hact/hactc_fixture.h"
 
@@ -128,6 +129,35 @@ TEST_F(HActcHumanSet, TwoObjectMotionsTakeSlotsInRecordOrder) {
     EXPECT_EQ(set.m_motion->m_slot, 0);
     EXPECT_EQ(set.m_motion->m_evaluations, 1);
     EXPECT_TRUE(set.IsVisible());
+}
+
+// The actor plays the heat-action motion for the whole heat action and gets its own motion back at the end,
+// also when it had none.
+TEST_F(HActcHumanSet, TheActorPlaysTheHeatActionMotionUntilTheSetGoes) {
+    for (const bool ownMotion : {true, false}) {
+        Fighter* f = PlaceFighter();
+        Motion::HumanMotion* own = ownMotion ? Motion::CreateMotion<Motion::HumanMotion>(nullptr, -1) : nullptr;
+        f->m_motion = own;
+        const auto image = hactc_fixture::MakeNode(5, kHActNodeActor, kHActSubHuman,
+                                                   {hactc_human_test::Range(kHActElemObjectMotion, 0, 20)});
+        hactc_fixture::ClockedPlayData clock(image);
+        HActActorSlot slot;
+        slot.fighterSlot = f->GetSlot();
+        {
+            CHActHumanSet set;
+            set.SetActorSlot(&slot);
+            set.Attach(clock.playData.get(), image.node());
+            ASSERT_NE(set.m_motion, nullptr);
+            EXPECT_EQ(f->m_motion, set.m_motion) << ownMotion;
+            EXPECT_EQ(set.m_motion->owner, f);
+            EXPECT_EQ(set.m_motion->bank, own != nullptr ? own->bank : -1);
+            set.Update();
+            EXPECT_EQ(f->m_motion, set.m_motion);
+        }
+        EXPECT_EQ(f->m_motion, own) << ownMotion;
+        f->m_motion = nullptr;
+        delete own;
+    }
 }
 
 TEST_F(HActcHumanSet, FighterGoneBeforeSetupGetsElementsButNoMotion) {
