@@ -4,6 +4,7 @@
 
 #include "src/effect/human_talk_emotion.h"
 #include "src/human.h"
+#include "src/human_draw.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/human_motion_services.h"
 #include "src/motion/motion_manager.h"
@@ -144,6 +145,22 @@ TEST_F(HumanMotionServicesWired, TheFaceEntryOfTheHandPatternsDrivesTheExpressio
         EXPECT_EQ(face.blend, c.weight);
         EXPECT_EQ(face.hasFaceData, c.faceData) << c.from << " " << c.to;
     }
+}
+
+// The face entry reaches the draw's expression channels: the outgoing pattern's channel by 1 - weight, the
+// incoming one's by the weight, the other expression channels cleared.
+TEST_F(HumanMotionServicesWired, TheMotionsFacePatternCrossFadesTheDrawsExpressionChannels) {
+    CHumanDraw* draw = human_->m_humanDraw;
+    ASSERT_NE(draw, nullptr);
+    draw->SetEffectChannel(0, 1.0f);
+    motion_->handPatterns.entries[2] = Motion::HandPatternEntry{3, 12, 0.25f};
+    human_->UpdateEffectChannels();
+    const float* v = draw->m_face.values;
+    EXPECT_GT(v[3], v[12]);
+    EXPECT_GT(v[12], 0.0f);
+    EXPECT_NEAR(v[3] - v[12], 0.5f, 1e-5f);
+    EXPECT_EQ(v[0], 0.0f);
+    EXPECT_EQ(v[4], 0.0f);
 }
 
 TEST_F(HumanMotionServicesWired, ScaleSuspensionPartnersAndTheGroundReachTheMotion) {
