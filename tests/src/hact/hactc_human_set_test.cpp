@@ -134,8 +134,8 @@ TEST_F(HActcHumanSet, TwoObjectMotionsTakeSlotsInRecordOrder) {
 // The actor plays the heat-action motion for the whole heat action and gets its own motion back at the end,
 // also when it had none.
 TEST_F(HActcHumanSet, TheActorPlaysTheHeatActionMotionUntilTheSetGoes) {
+    Fighter* f = PlaceFighter();
     for (const bool ownMotion : {true, false}) {
-        Fighter* f = PlaceFighter();
         Motion::HumanMotion* own = ownMotion ? Motion::CreateMotion<Motion::HumanMotion>(nullptr, -1) : nullptr;
         f->m_motion = own;
         const auto image = hactc_fixture::MakeNode(5, kHActNodeActor, kHActSubHuman,
