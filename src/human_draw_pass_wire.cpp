@@ -2,10 +2,10 @@
 // the after-image copies to the draw with opacity.
 #include "src/human_draw_pass.h"
 
-#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "src/cloth_obj.h"
 #include "src/human_draw.h"
 #include "src/mesh.h"
 
@@ -23,18 +23,7 @@ void Mul(float out[16], const float a[16], const float b[16]) {
 
 // The inverse of an affine matrix (rows, translation last); false when it is singular.
 bool InverseAffine(float out[16], const float m[16]) {
-    const float a = m[0], b = m[1], c = m[2], d = m[4], e = m[5], f = m[6], g = m[8], h = m[9], i = m[10];
-    const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
-    const float det = a * A + b * B + c * C;
-    if (!(std::fabs(det) > 1e-12f) || !std::isfinite(det)) return false;
-    const float s = 1.0f / det;
-    float r[16] = {A * s, -(b * i - c * h) * s, (b * f - c * e) * s, 0,
-                   B * s, (a * i - c * g) * s,  -(a * f - c * d) * s, 0,
-                   C * s, -(a * h - b * g) * s, (a * e - b * d) * s, 0,
-                   0,     0,                    0,                    1};
-    for (int k = 0; k < 3; ++k) r[12 + k] = -(m[12] * r[k] + m[13] * r[4 + k] + m[14] * r[8 + k]);
-    std::memcpy(out, r, sizeof r);
-    return true;
+    return InvertMatrix44(reinterpret_cast<float(*)[4]>(out), reinterpret_cast<const float(*)[4]>(m));
 }
 
 thread_local std::vector<float> t_afterImagePose;
