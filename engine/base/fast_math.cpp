@@ -193,7 +193,17 @@ trig_reduced trig_reduce(double x) {
     const double t = x * kInvPi + 0.5;
     double k = t;
     bool odd = false;
-    if (abs_d(t) < 4503599627370496.0) {
+    if (abs_d(t) < 2251799813685248.0) {
+        // Below 2^51, adding and taking away 1.5 * 2^52 rounds t to the nearest whole number exactly, and
+        // the sum's lowest mantissa bit is that number's parity; one step down when it rounded up gives
+        // floor(t). Same k as converting to an integer, without the round trip through the integer unit.
+        const double magic = 6755399441055744.0;
+        const double tm = t + magic;
+        const double nearest = tm - magic;
+        const bool up = nearest > t;
+        k = up ? nearest - 1.0 : nearest;
+        odd = ((bits_of(tm) & 1u) != 0) != up;
+    } else if (abs_d(t) < 4503599627370496.0) {
         int64_t i = int64_t(t);
         if (double(i) > t) i -= 1;
         k = double(i);
@@ -211,28 +221,28 @@ trig_reduced trig_reduce(double x) {
 
 inline bool is_finite_d(double x) { return (bits_of(x) & 0x7FF0000000000000ull) != 0x7FF0000000000000ull; }
 
+// Sine and cosine evaluate both polynomials and pick one: the pick follows the reduced argument, which
+// changes from call to call, and a mispredicted branch costs more than the second polynomial.
 double sin_value(double x) {
     if (!is_finite_d(x)) return x - x;  // NaN for NaN and the infinities
     const trig_reduced q = trig_reduce(x);
-    double mag;
-    if (q.a >= 0x3EFFFFFDu) {
-        mag = 1.0;
-    } else if (q.a < 0x3E981C44u) {
-        mag = abs_d(sin_poly(q.r));
-    } else {
-        mag = cos_poly(kHalfPi - abs_d(q.r));
-    }
+    const double near_zero = abs_d(sin_poly(q.r));
+    const double near_peak = cos_poly(kHalfPi - abs_d(q.r));
+    double mag = q.a < 0x3E981C44u ? near_zero : near_peak;
+    mag = q.a >= 0x3EFFFFFDu ? 1.0 : mag;
     // The sign is that of (-1)^k r.
-    const bool negative = (bits_of(q.r) >> 63 != 0) != q.odd;
-    return negative ? -mag : mag;
+    const uint64_t sign = (bits_of(q.r) ^ (uint64_t(q.odd) << 63)) & 0x8000000000000000ull;
+    return double_from(bits_of(mag) ^ sign);
 }
 
 double cos_value(double x) {
     if (!is_finite_d(x)) return x - x;
     const trig_reduced q = trig_reduce(x);
-    if (q.a >= 0x3EFFFFFDu) return 0.0;
-    const double v = q.a < 0x3E527D50u ? cos_poly(q.r) : sin_poly(kHalfPi - abs_d(q.r));
-    return q.odd ? -v : v;
+    const double near_zero = cos_poly(q.r);
+    const double near_node = sin_poly(kHalfPi - abs_d(q.r));
+    const double v = q.a < 0x3E527D50u ? near_zero : near_node;
+    const double signed_v = double_from(bits_of(v) ^ (uint64_t(q.odd) << 63));
+    return q.a >= 0x3EFFFFFDu ? 0.0 : signed_v;
 }
 
 double tan_value(double x) {

@@ -159,6 +159,32 @@ TEST(FastMath, TrigonometryAccuracyOverManyTurns) {
     EXPECT_EQ(lanes[1], c);
 }
 
+// Gameplay depends on the exact bits of the trigonometry, so any change to how it is computed must give the
+// same bits everywhere. These fingerprints were taken from the plain conversion-and-branch form over every
+// 4,093rd float pattern (all exponents, both signs, the non-finite ones) and a nearby double for the twins.
+TEST(FastMath, TrigonometryBitsMatchTheirRecordedFingerprints) {
+    uint64_t h[4] = {1469598103934665603ull, 1469598103934665603ull, 1469598103934665603ull,
+                     1469598103934665603ull};
+    const auto mix = [](uint64_t& state, uint64_t v) { state = (state ^ v) * 1099511628211ull; };
+    for (uint64_t u = 0; u <= 0xFFFFFFFFull; u += 4093) {
+        const float x = from_bits(uint32_t(u));
+        mix(h[0], bits(vqd::math_sin(x)));
+        mix(h[1], bits(vqd::math_cos(x)));
+        mix(h[2], bits(vqd::math_tan(x)));
+        float s, c;
+        vqd::math_sincos(&s, &c, x);
+        mix(h[3], bits(s) ^ (uint64_t(bits(c)) << 32));
+        const double d = double(x) * 1.0000001;
+        mix(h[3], bits(vqd::math_sin_d(d)));
+        mix(h[3], bits(vqd::math_cos_d(d)));
+        mix(h[3], bits(vqd::math_tan_d(d)));
+    }
+    EXPECT_EQ(h[0], 0x29e8a22fa3093541ull);
+    EXPECT_EQ(h[1], 0x88c169675501b9a6ull);
+    EXPECT_EQ(h[2], 0x75e685be9863a2c1ull);
+    EXPECT_EQ(h[3], 0x260eae1fd7581917ull);
+}
+
 TEST(FastMath, TangentPoleTakesTheSignOfTheReducedArgument) {
     // The float nearest pi/2 lies above it, so the reduced argument is -0.5 and the pole is negative;
     // the float below it is still finite and large.
