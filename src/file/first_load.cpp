@@ -37,6 +37,8 @@
 #include "src/mission/mission_callback.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/language_index.h"
+#include "src/save_data/save_data.h"
+#include "src/save_data/system_data.h"
 #include "src/sound/file_sound_acf.h"
 #include "src/string_tbl/file_string_tbl.h"
 
@@ -214,6 +216,8 @@ const BootActionEntry BootActionTable[kBootActionCount] = {
 CActionFirstLoad::CActionFirstLoad(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     m_finishPending = 1;
+    CSystemData::Init(1);
+    CSaveData::InitStorage();
     m_listener = new CMissionCallBackListener(priority, "CActionFirstLoad::CActionFirstLoad");
     m_listener->Bind(first_load::kUnloadEvent, [this] { Unload(); });
     m_listener->Bind(first_load::kLoadEvent, [this] { Load(); });
@@ -356,6 +360,8 @@ void CActionFirstLoad::FinishLoading() {
     }
     delete m_bootPack;
     m_bootPack = nullptr;
+    // The game starts from fresh game data; whatever was live is kept in backup 0.
+    if (g_pSaveData != nullptr) g_pSaveData->ResetGameData();
     for (const BootActionEntry& e : BootActionTable) {
         if (!e.suspend) continue;
         if (CActionBase* action = GetActionById(e.id)) action->SetSuspended(0, 1);

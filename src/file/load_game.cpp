@@ -16,6 +16,7 @@
 #include "src/input_device_manager.h"
 #include "src/main/system_state.h"
 #include "src/mission/mission_flags.h"
+#include "src/msg/ccc.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
@@ -550,6 +551,12 @@ void CActionMemcardWindow::Setup(int32_t request) {
         g_pActionManager->AddHudHide(1);
         m_hudHidden = 1;
     }
+    if (request == 2 && m_conversationPaused == 0) {
+        if (auto* conversation = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) {
+            conversation->SetPaused(1);
+            m_conversationPaused = 1;
+        }
+    }
     m_request = request;
     m_pending = 1;
 }
@@ -578,6 +585,11 @@ void CActionMemcardWindow::Cleanup() {
 void CActionMemcardWindow::ReleaseHudHide() {
     if (m_hudHidden != 0 && g_pActionManager != nullptr) g_pActionManager->AddHudHide(0);
     m_hudHidden = 0;
+    // The conversation data may have gone while the window was open; then there is nothing to resume.
+    if (m_conversationPaused != 0) {
+        if (auto* conversation = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) conversation->SetPaused(0);
+    }
+    m_conversationPaused = 0;
 }
 
 CActionMemcardWindow::~CActionMemcardWindow() { ReleaseHudHide(); }

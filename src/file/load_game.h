@@ -176,4 +176,5 @@ private:
     int32_t m_pending = 0;
     int32_t m_request = 0;
     int32_t m_hudHidden = 0;
+    int32_t m_conversationPaused = 0;
 };

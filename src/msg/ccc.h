@@ -64,6 +64,15 @@ public:
     TalkRequest m_lastTalk = {};
     int32_t m_talkRequests = 0;
 
+    // Holds the wanderer conversations while a screen covers the game (the save window): raised by 1,
+    // lowered by 0, paused while positive. Minimal for now: the count only; nothing reads it yet.
+    void SetPaused(int32_t on) {
+        if (on != 0) ++m_pauseCount;
+        else if (m_pauseCount > 0) --m_pauseCount;
+    }
+    bool IsPaused() const { return m_pauseCount > 0; }
+    int32_t m_pauseCount = 0;
+
 private:
     static void* Allocate(size_t size) noexcept {
         vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);

@@ -29,6 +29,10 @@ public:
 
     CSaveData() { std::memset(m_image, 0, sizeof(m_image)); }
 
+    // Prepares where the slot files live before the first read or write. Minimal for now: the slot files
+    // are kept in memory, so there is nothing to prepare.
+    static void InitStorage() {}
+
     // Writes the object's image (kImageSize bytes).
     void WriteImage(void* out) const { std::memcpy(out, m_image, kImageSize); }
     // Takes an image written by WriteImage; false (and nothing changed) for any other size.

@@ -17,6 +17,10 @@ class CSystemData {
 public:
     static constexpr size_t kImageSize = 0x20000;
 
+    // Resets the live system data at boot. Minimal for now: the record goes back to its defaults (all
+    // zero); the mode word is kept for when the system data has more than one way to start.
+    static void Init(int32_t mode);
+
     // The option byte n, or 0 without system data or outside the options.
     static uint8_t GetOption(const CSystemData* data, int32_t n) {
         if (data == nullptr || n < 0 || n >= kSystemOptionCount) return 0;
@@ -77,3 +81,7 @@ private:
 };
 
 inline CSystemData* g_pSystemData = nullptr;
+inline void CSystemData::Init(int32_t mode) {
+    (void)mode;
+    if (g_pSystemData != nullptr) *g_pSystemData = CSystemData();
+}

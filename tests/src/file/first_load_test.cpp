@@ -24,6 +24,8 @@
 #include "src/mission/mission_callback.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/language_index.h"
+#include "src/save_data/save_data.h"
+#include "src/save_data/system_data.h"
 #include "src/sound/file_sound_acf.h"
 #include "src/string_tbl/file_string_tbl.h"
 #include "tests/src/file/file_fixture.h"
@@ -127,6 +129,28 @@ TEST_F(FirstLoad, QueuesTheResidentDataThenFinishesOnceTheLastRequestIsDone) {
     files->m_frameBudgetMs = 5;
     CActionFirstLoad::FinishLoading(boot);  // a second finish does nothing
     EXPECT_EQ(files->m_frameBudgetMs, 5u);
+}
+
+TEST_F(FirstLoad, StartsFromDefaultSystemDataAndFreshGameData) {
+    CSystemData system;
+    system.m_options[3] = 7;
+    CSaveData save;
+    save.SetBit(5, 1);
+    g_pSystemData = &system;
+    g_pSaveData = &save;
+    CActionFirstLoad* boot = Boot();
+    ASSERT_NE(boot, nullptr);
+    EXPECT_EQ(system.m_options[3], 0);  // reset when the boot load is made
+    EXPECT_EQ(save.TestBit(5), 1);      // the game data stays until the load has finished
+    Pump();
+    boot->Update();
+    EXPECT_FALSE(boot->IsFinishPending());
+    EXPECT_EQ(save.TestBit(5), 0);  // fresh game data...
+    save.RestoreGameData(0);
+    EXPECT_EQ(save.TestBit(5), 1);  // ...with what was live kept in backup 0
+    manager.DestroyAll();
+    g_pSystemData = nullptr;
+    g_pSaveData = nullptr;
 }
 
 TEST_F(FirstLoad, PicturesAndLanguageExtrasFollowTheMissionAndTheLanguage) {

@@ -10,6 +10,7 @@
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/msg/ccc.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
@@ -318,10 +319,13 @@ TEST_F(LoadGameTest, TheSaveWindowOpensTheSaveScreenWithItsRequest) {
 TEST_F(LoadGameTest, SavingWithTheHudHiddenHoldsOneHideUntilTheWindowCloses) {
     auto* window = dynamic_cast<CActionMemcardWindow*>(CreateAction(kMemcardWindowActionId, nullptr));
     ASSERT_NE(window, nullptr);
+    auto* conversation = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(conversation, nullptr);
     const int32_t before = manager.m_hudHideCount;
     window->Setup(2);
-    window->Setup(2);  // asked again before it closed: still one hide
+    window->Setup(2);  // asked again before it closed: still one hide, one conversation pause
     EXPECT_EQ(manager.m_hudHideCount, before + 1);
+    EXPECT_EQ(conversation->m_pauseCount, 1);
     SetSystemStateBits(0x2, true);
     window->PostUpdate();
     auto* opened = dynamic_cast<CActionLoadGame*>(GetActionById(kLoadGameActionId));
@@ -333,8 +337,28 @@ TEST_F(LoadGameTest, SavingWithTheHudHiddenHoldsOneHideUntilTheWindowCloses) {
     manager.FlushDestroyQueue();
     window->PostUpdate();
     EXPECT_EQ(manager.m_hudHideCount, before);
+    EXPECT_FALSE(conversation->IsPaused());
     manager.FlushDestroyQueue();
     EXPECT_EQ(GetActionById(kMemcardWindowActionId), nullptr);  // request 2 kills the window
+    conversation->Kill();
+    manager.FlushDestroyQueue();
+}
+
+TEST_F(LoadGameTest, TheSaveWindowResumesNoConversationItDidNotPause) {
+    auto* window = dynamic_cast<CActionMemcardWindow*>(CreateAction(kMemcardWindowActionId, nullptr));
+    ASSERT_NE(window, nullptr);
+    window->Setup(1);  // a load: the conversations go on
+    auto* conversation = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(conversation, nullptr);
+    conversation->SetPaused(1);  // held by someone else
+    window->PostUpdate();
+    if (auto* opened = GetActionById(kLoadGameActionId)) opened->Kill();
+    manager.FlushDestroyQueue();
+    window->PostUpdate();
+    EXPECT_EQ(conversation->m_pauseCount, 1);
+    window->Kill();
+    conversation->Kill();
+    manager.FlushDestroyQueue();
 }
 
 }  // namespace
