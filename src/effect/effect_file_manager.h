@@ -21,3 +21,21 @@ inline CEffectFileManager*& EffectFileManagerSlot() {
     return manager;
 }
 inline CEffectFileManager* GetEffectFileManager() { return EffectFileManagerSlot(); }
+
+// The boot load's manager: made when there is none and taken down only if it was made here, so a manager
+// a test installed stays its own.
+inline bool& EffectFileManagerMadeHere() {
+    static bool made = false;
+    return made;
+}
+inline void EffectFileManagerCreate() {
+    if (EffectFileManagerSlot() != nullptr) return;
+    EffectFileManagerSlot() = new CEffectFileManager();
+    EffectFileManagerMadeHere() = true;
+}
+inline void EffectFileManagerDestroy() {
+    if (!EffectFileManagerMadeHere()) return;
+    delete EffectFileManagerSlot();
+    EffectFileManagerSlot() = nullptr;
+    EffectFileManagerMadeHere() = false;
+}

@@ -62,3 +62,21 @@ inline CScreenEffectManager*& ScreenEffectManagerSlot() {
     return manager;
 }
 inline CScreenEffectManager* GetScreenEffectManager() { return ScreenEffectManagerSlot(); }
+
+// The boot load's manager: made when there is none and taken down only if it was made here, so a manager
+// a test installed stays its own.
+inline bool& ScreenEffectManagerMadeHere() {
+    static bool made = false;
+    return made;
+}
+inline void ScreenEffectManagerCreate() {
+    if (ScreenEffectManagerSlot() != nullptr) return;
+    ScreenEffectManagerSlot() = new CScreenEffectManager();
+    ScreenEffectManagerMadeHere() = true;
+}
+inline void ScreenEffectManagerDestroy() {
+    if (!ScreenEffectManagerMadeHere()) return;
+    delete ScreenEffectManagerSlot();
+    ScreenEffectManagerSlot() = nullptr;
+    ScreenEffectManagerMadeHere() = false;
+}

@@ -5,11 +5,17 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/gs/gs_context.h"
+#include "engine/gs/texture.h"
 #include "engine/input/input_mouse.h"
 #include "platform/window/window.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_type_table.h"
+#include "src/cse/cse_resident.h"
 #include "src/cse/font.h"
+#include "src/effect/effect_file_manager.h"
+#include "src/effect/screen_effect_manager.h"
+#include "src/effect/slash_trail.h"
 #include "src/file/db_registry.h"
 #include "src/file/file_ability.h"
 #include "src/file/file_arrow.h"
@@ -32,15 +38,21 @@
 #include "src/file/file_skill.h"
 #include "src/file/file_tenkei_blog.h"
 #include "src/file/file_wdraccessory.h"
+#include "src/fighter/player_loadout.h"
 #include "src/human_preload.h"
+#include "src/menu/menu_layouts.h"
 #include "src/mesh_human.h"
 #include "src/mission/mission_callback.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/scenario_state.h"
 #include "src/msg/language_index.h"
+#include "src/reactive_object/reactive_params_load.h"
 #include "src/save_data/save_data.h"
 #include "src/save_data/system_data.h"
 #include "src/sound/file_sound_acf.h"
+#include "src/sound/sound_layer_state.h"
 #include "src/string_tbl/file_string_tbl.h"
+#include "src/vosk_physics/physics_shape_set.h"
 
 namespace {
 namespace first_load {
@@ -253,11 +265,16 @@ void CActionFirstLoad::Load() {
     m_packs[kCommonTexture] = MountPack("data/2d/tex_common%s.par", "data/2d/tex_common%s", kInstance);
     vqd::heap_pop_category();
 
+    CseLoadCommonTexture();
+    CseLoadProtagonistTexture();
+    ScenarioStateCreate();
+    PhysicsShapeSetCreate();
     if (g_pFont == nullptr) {
         vqd::heap_push_category(vqd::eHEAP_CATEGORY_2D, 0);
         g_pFont = new CFont();
         vqd::heap_pop_category();
     }
+    PlayerLoadoutCreate();
 
     const CMission* mission = GetCurrentMission();
     if (mission != nullptr && mission->m_kind != kFirstLoadPicturelessMission) {
@@ -272,12 +289,24 @@ void CActionFirstLoad::Load() {
     }
 
     vqd::heap_push_category(kInstance, 0);
+    if (m_roofTexture == 0) {
+        // One texel, made here so the screens that look the texture up by name find it.
+        static const uint8_t kRoofTexel[4] = {};
+        m_roofTexture = vqd::cgs_texture_create(2, 1, 1, 0, 1, vqd::kFormatR8G8B8A8, vqd::kTextureUsageDefault,
+                                                vqd::gs_make_name_key("2d_mn_st_hills_roof"), 0, kRoofTexel, nullptr);
+    }
     m_packs[kLayout] = MountPack("data/2d/cse%s.par", "data/2d/cse", kInstance);
     m_packs[kPicture] = MountPack("data/2d/picture%s.par", "data/2d/picture", kInstance);
     m_packs[kEffect] = MountPack("data/effect.par", "data/effect", kInstance);
     m_packs[kSaveData] = MountPack("data/savedata.par", "data/savedata", kInstance);
     m_packs[kArena] = MountPack("data/tougijyo.par", "data/tougijyo", kInstance);
     m_bootPack = MountPack("data/bootpar/boot%s.par", "data/boot", vqd::eHEAP_CATEGORY_TEMP);
+    vqd::heap_pop_category();
+
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_PHYSICS, 0);
+    ReactiveObjectParamsLoad();
+    vqd::heap_pop_category();
+    vqd::heap_push_category(kInstance, 0);
 
     for (const ResidentSpec& spec : kResidentSpecs) {
         vqd::heap_push_category(static_cast<int32_t>(spec.heapCategory), 0);
@@ -292,6 +321,7 @@ void CActionFirstLoad::Load() {
         }
     }
     vqd::heap_pop_category();
+    ColorAnimLayoutCreate();
 
     // A bad entry (an unknown kind, a repeat, the boot load itself) is refused with a clear line instead of
     // being created twice or recursing into another boot load.
@@ -305,6 +335,7 @@ void CActionFirstLoad::Load() {
         CActionBase* action = CreateAction(e.id, nullptr);
         if (e.suspend && action != nullptr) action->SetSuspended(1, 1);
     }
+    EffectFileManagerCreate();
     m_spare[0] = m_spare[1] = nullptr;
 
     if (GetLanguageIndex() == kShogiLanguage) {
@@ -323,9 +354,15 @@ void CActionFirstLoad::Load() {
     // The stage character preload lives from the first common-data set-up to shutdown: a reload of the
     // resident data keeps it and the packs it holds.
     CreateStageHumanPreload();
+    MenuBgLayoutCreate();
+    PauseLayoutCreate();
+    ScreenEffectManagerCreate();
+    MissionCallbackStateReset();
     HumanCommonFilesLoad();
     m_humanCommonCreated = true;
     LoadFaceHitFile();
+    SlashTrailManagerCreate();
+    SoundSetSystemState(1);
 
     // The file manager runs requests strictly in ring order: the newest slot freeing means the whole load
     // has completed.
@@ -417,10 +454,19 @@ CFileBase* CActionFirstLoad::FindResident(const char* path) const {
 }
 
 void CActionFirstLoad::Unload() {
+    SlashTrailManagerDestroy();
+    MissionCallbackStateReset();
+    ScreenEffectManagerDestroy();
+    PauseLayoutRelease();
+    MenuBgLayoutRelease();
     vqd::heap_free(m_spare[1]);
     m_spare[1] = nullptr;
     for (CFileBase* f : m_languageExtras) delete f;
     m_languageExtras.clear();
+    SoundManagersStopAll();
+    SoundResetCueSlots();
+    SoundStopSystem(0);
+    EffectFileManagerDestroy();
     for (int32_t i = kBootActionCount; i-- > 0;)
         if (CActionBase* action = GetActionById(BootActionTable[i].id)) action->DestroyNow();
     for (size_t i = m_resident.size(); i-- > 0;) {
@@ -430,8 +476,13 @@ void CActionFirstLoad::Unload() {
     m_resident.clear();
     delete m_arrow;
     m_arrow = nullptr;
+    if (m_roofTexture != 0) vqd::cgs_texture_release(m_roofTexture);
+    m_roofTexture = 0;
     delete m_bootPack;
     m_bootPack = nullptr;
+    ReactiveObjectParamsRelease();
+    CseReleaseProtagonistTexture();
+    CseReleaseCommonTexture();
     delete m_lightAnimPack;
     m_lightAnimPack = nullptr;
     for (CFileArchiveBase*& p : m_packs) {
@@ -439,8 +490,12 @@ void CActionFirstLoad::Unload() {
         p = nullptr;
     }
     ReleasePictures();
+    PlayerLoadoutRelease();
     delete g_pFont;
     g_pFont = nullptr;
+    PhysicsShapeSetRelease();
+    ScenarioStateDestroy();
+    ColorAnimLayoutRelease();
     if (m_humanCommonCreated) {
         HumanCommonFilesRelease();
         m_humanCommonCreated = false;

@@ -92,6 +92,7 @@ private:
     uint32_t m_finishPending = 1;
     std::vector<CFileBase*> m_resident;  // the resident loaders, in load order
     CFileArchiveBase* m_lightAnimPack = nullptr;
+    uint32_t m_roofTexture = 0;  // the named texture object the 2-D screens look up; 0 when none
     class CFileArrow* m_arrow = nullptr;
     bool m_humanCommonCreated = false;
 };

@@ -46,6 +46,11 @@ private:
     std::function<void()> m_handlers[kEventCount];
 };
 
+// The mission system's callback state (which events are pending for the listeners). Minimal for now:
+// events run at once through MissionCallbackDispatch, so nothing is pending; the resets are counted.
+inline int32_t g_MissionCallbackStateResets = 0;
+inline void MissionCallbackStateReset() { ++g_MissionCallbackStateResets; }
+
 // Runs the event on every listener (a copy of the list: a handler may add or remove listeners).
 inline void MissionCallbackDispatch(int32_t event) {
     const std::vector<CMissionCallBackListener*> listeners = MissionCallbackListeners();

@@ -142,6 +142,13 @@ public:
     static inline char s_names[kNamedByText][kNameBytes] = {};
 };
 
+// The scenario state object the boot load makes for the whole game and takes down at its unload. Minimal
+// for now: the flags are static and stay readable either way (Exists answers as before); creating and
+// destroying only mark whether the boot load holds the object.
+inline bool g_ScenarioStateHeld = false;
+inline void ScenarioStateCreate() { g_ScenarioStateHeld = true; }
+inline void ScenarioStateDestroy() { g_ScenarioStateHeld = false; }
+
 // Sets or clears a story flag found by its name (names that do not fit are ignored).
 inline void SetScenarioFlagByName(const char* name, int32_t value) {
     if (name == nullptr || std::strlen(name) >= CScenarioState::kNameBytes) return;

@@ -28,6 +28,17 @@
 #include "src/save_data/system_data.h"
 #include "src/sound/file_sound_acf.h"
 #include "src/string_tbl/file_string_tbl.h"
+#include "src/cse/cse_resident.h"
+#include "src/effect/effect_file_manager.h"
+#include "src/effect/screen_effect_manager.h"
+#include "src/effect/slash_trail.h"
+#include "src/fighter/player_loadout.h"
+#include "src/menu/menu_layouts.h"
+#include "src/mission/scenario_state.h"
+#include "src/reactive_object/reactive_params_load.h"
+#include "src/sound/sound_layer_state.h"
+#include "src/vosk_physics/physics_shape_set.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/src/file/file_fixture.h"
 
 namespace {
@@ -151,6 +162,62 @@ TEST_F(FirstLoad, StartsFromDefaultSystemDataAndFreshGameData) {
     manager.DestroyAll();
     g_pSystemData = nullptr;
     g_pSaveData = nullptr;
+}
+
+TEST_F(FirstLoad, HoldsTheResidentPiecesOfOtherSubsystemsUntilItsUnload) {
+    zelk_test::ScopedGraphics graphics;
+    const int32_t resetsBefore = g_MissionCallbackStateResets;
+    CActionFirstLoad* boot = Boot();
+    ASSERT_NE(boot, nullptr);
+    EXPECT_EQ(g_CseResident.commonTexture, 1);
+    EXPECT_EQ(g_CseResident.protagonistTexture, 1);
+    EXPECT_EQ(g_CseResident.colorAnimLayout, 1);
+    EXPECT_TRUE(g_ScenarioStateHeld);
+    EXPECT_EQ(g_PhysicsShapeSetLive, 1);
+    EXPECT_EQ(g_PlayerLoadoutLive, 1);
+    EXPECT_EQ(g_ReactiveObjectParamsLoaded, 1);
+    EXPECT_EQ(g_MenuLayouts.menuBackground, 1);
+    EXPECT_EQ(g_MenuLayouts.pause, 1);
+    EXPECT_EQ(g_SlashTrailManagerLive, 1);
+    EXPECT_EQ(g_SoundLayer.state, 1);
+    EXPECT_EQ(g_MissionCallbackStateResets, resetsBefore + 1);
+    ASSERT_NE(GetEffectFileManager(), nullptr);
+    ASSERT_NE(GetScreenEffectManager(), nullptr);
+    const uint32_t roof = vqd::cgs_texture_find(vqd::gs_make_name_key("2d_mn_st_hills_roof"), 0);
+    EXPECT_NE(roof, 0u);  // the named texture object exists for the screens that look it up
+    if (roof != 0) vqd::cgs_texture_release(roof);
+
+    const int32_t stopsBefore = g_SoundLayer.managerStops;
+    manager.DestroyAll();  // the destructor unloads
+    EXPECT_EQ(g_CseResident.commonTexture, 0);
+    EXPECT_EQ(g_CseResident.protagonistTexture, 0);
+    EXPECT_EQ(g_CseResident.colorAnimLayout, 0);
+    EXPECT_FALSE(g_ScenarioStateHeld);
+    EXPECT_EQ(g_PhysicsShapeSetLive, 0);
+    EXPECT_EQ(g_PlayerLoadoutLive, 0);
+    EXPECT_EQ(g_ReactiveObjectParamsLoaded, 0);
+    EXPECT_EQ(g_MenuLayouts.menuBackground + g_MenuLayouts.pause, 0);
+    EXPECT_EQ(g_SlashTrailManagerLive, 0);
+    EXPECT_EQ(g_SoundLayer.state, 0);
+    EXPECT_EQ(g_SoundLayer.managerStops, stopsBefore + 1);
+    EXPECT_EQ(GetEffectFileManager(), nullptr);
+    EXPECT_EQ(GetScreenEffectManager(), nullptr);
+    EXPECT_EQ(vqd::cgs_texture_find(vqd::gs_make_name_key("2d_mn_st_hills_roof"), 0), 0u);
+}
+
+TEST_F(FirstLoad, LeavesEffectManagersItDidNotMakeToTheirOwners) {
+    CEffectFileManager files;
+    CScreenEffectManager screens;
+    EffectFileManagerSlot() = &files;
+    ScreenEffectManagerSlot() = &screens;
+    ASSERT_NE(Boot(), nullptr);
+    EXPECT_EQ(GetEffectFileManager(), &files);
+    EXPECT_EQ(GetScreenEffectManager(), &screens);
+    manager.DestroyAll();
+    EXPECT_EQ(GetEffectFileManager(), &files);  // not deleted by the unload
+    EXPECT_EQ(GetScreenEffectManager(), &screens);
+    EffectFileManagerSlot() = nullptr;
+    ScreenEffectManagerSlot() = nullptr;
 }
 
 TEST_F(FirstLoad, PicturesAndLanguageExtrasFollowTheMissionAndTheLanguage) {
