@@ -16,6 +16,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/motion/pose_slots.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/stage_parts/stage_parts_hact_switch.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "src/wanderer/random15.h"
 
@@ -487,7 +488,26 @@ void CStagePartsCarGeometry::Update() {
 
 // ---- the car part
 
+namespace {
+// The heat-action switch of the street cars: heat actions whose row asks for it hide the traffic while they
+// play and show it again when they end.
+HActStagePart& StreetCarsHActPart() {
+    static HActStagePart part = [] {
+        HActStagePart p;
+        p.onSwitch = [](int32_t on) {
+            if (on != 0)
+                ShowStreetCars();
+            else
+                HideStreetCars();
+        };
+        return p;
+    }();
+    return part;
+}
+}  // namespace
+
 CStagePartsCar::CStagePartsCar() {
+    if (g_StageHActPart == nullptr) g_StageHActPart = &StreetCarsHActPart();
     carGeometry = new CStagePartsCarGeometry();
     AttachStagePartGeometry(this, carGeometry);
     AttachStagePartRender<CStagePartsRenderClipSetupAlways>(this);
@@ -499,6 +519,7 @@ CStagePartsCar::CStagePartsCar() {
 
 CStagePartsCar::~CStagePartsCar() {
     if (g_StreetTraffic.carPart == this) g_StreetTraffic.carPart = nullptr;
+    if (g_StageHActPart == &StreetCarsHActPart() && g_StreetTraffic.carPart == nullptr) g_StageHActPart = nullptr;
     // The signal parts own the signal manager; it is destroyed here only while it still lives under its
     // id, so that whichever of the two goes last finds nothing left to destroy.
     if (CActionBase* signals = GetActionById(pop_sct::kSignalManagerActionId)) signals->DestroyNow();

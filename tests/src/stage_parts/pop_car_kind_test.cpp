@@ -14,6 +14,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/stage_parts/stage_parts_car.h"
 #include "src/stage_parts/stage_parts_factory.h"
+#include "src/stage_parts/stage_parts_hact_switch.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/stage_parts/pop_fixture.h"
 
@@ -265,6 +266,40 @@ TEST_F(StreetCarKindTest, HiddenTrafficStandsStillUntilTheMissionLetsItGo) {
 }  // namespace
 
 namespace {
+
+TEST_F(StreetCarKindTest, TheHeatActionSwitchHidesTheTrafficWhileItPlaysAndGoesWithThePart) {
+    ASSERT_EQ(g_StageHActPart, nullptr);
+    {
+        PartsWorld world;
+        world.AddMesh(1, PartsTestMesh::WithMaterials({0x11}));
+        CFileStagePgl* layout = world.Place(PrglayLayoutSpec{{CarRecord("Car", 1)}});
+        layout->activeWord = 1;
+        world.UpdateAll();
+        CStagePartsCar* car = g_StreetTraffic.carPart;
+        ASSERT_NE(car, nullptr);
+        ASSERT_NE(g_StageHActPart, nullptr);  // what the heat-action manager switches
+        g_StageHActPart->SwitchOff();        // a heat action with the street switch is set up
+        EXPECT_EQ(car->IsActive(), 0);
+        EXPECT_TRUE(car->IsHiddenEntity());
+        g_StageHActPart->SwitchOn();  // and torn down
+        EXPECT_EQ(car->IsActive(), 1);
+        EXPECT_FALSE(car->IsHiddenEntity());
+        world.DestroyAll();
+        EXPECT_EQ(g_StageHActPart, nullptr);  // nothing left for a later heat action to reach
+    }
+    // Another stage's part installed first is left in place.
+    HActStagePart other;
+    g_StageHActPart = &other;
+    {
+        PartsWorld world;
+        world.AddMesh(1, PartsTestMesh::WithMaterials({0x11}));
+        world.Place(PrglayLayoutSpec{{CarRecord("Car", 1)}});
+        EXPECT_EQ(g_StageHActPart, &other);
+        world.DestroyAll();
+    }
+    EXPECT_EQ(g_StageHActPart, &other);
+    g_StageHActPart = nullptr;
+}
 
 TEST_F(StreetCarKindTest, LongTrafficKeepsItsLanesAndQueuesConsistent) {
     const uint32_t savedBits = MissionAttributeStandIn;
