@@ -39,7 +39,7 @@ void RotateZ16(float out[4][4], const float m[4][4], int32_t angle) {
 
 void DrawPartsWith(IStagePartMesh* mesh, uint32_t bits) {
     for (uint32_t p = 0; p < mesh->PartCount(); ++p)
-        if ((mesh->PartMaterialAttribute(p) & bits) != 0) mesh->DrawPartItems(p);
+        if ((mesh->PartMaterialAttribute(p) & bits) != 0) StagePartsDrawPartItems(mesh, p);
 }
 
 }  // namespace stage_parts_dice_table
@@ -77,6 +77,7 @@ void CStagePartsChohanGeometry::DrawShadow() {
     float world[4][4];
     GetWorldMatrix(world);
     StagePartsSetWorldMatrix(world);
+    const StagePartsNodePaletteScope nodes(m_mesh, world);  // the thread's scratch palette
     stage_parts_dice_table::DrawPartsWith(m_mesh, 0x11);
     stage_parts_dice_table::DrawPartsWith(m_mesh, 0x22);
 }
@@ -88,6 +89,7 @@ void CStagePartsChohanGeometry::DrawLuminance() {
     float world[4][4];
     GetWorldMatrix(world);
     StagePartsSetWorldMatrix(world);
+    const StagePartsNodePaletteScope nodes(m_mesh, world);  // the thread's scratch palette
     StagePartsDrawOpaqueLuminance(m_mesh);
 }
 
@@ -97,6 +99,7 @@ void CStagePartsChohanGeometry::DrawOpaque() {
     float world[4][4];
     GetWorldMatrix(world);
     StagePartsSetWorldMatrix(world);
+    const StagePartsNodePaletteScope nodes(m_mesh, world);  // the thread's scratch palette
     StagePartsDrawMaterialGroups(m_mesh, kStagePartsOpaqueGroup, 1);
 }
 

@@ -57,6 +57,8 @@ CStagePartsElevatorGeometry::CStagePartsElevatorGeometry(IStagePartMesh* mesh, c
     // The car's lights are those nearest the floor it starts at.
     m_lightCount = StagePartsFindNearestLights(m_position, m_lightIds);
     stage_parts_elevator_car::Translation(m_world, m_position);
+    m_palette.Allocate(mesh, "src/stage_parts_elevator");
+    m_palette.Compute(m_world);
 }
 
 CStagePartsElevatorGeometry::~CStagePartsElevatorGeometry() { delete[] m_floors; }
@@ -114,7 +116,10 @@ int32_t CStagePartsElevatorGeometry::IsVisible(int32_t) {
     return IsBoxInViewFrustum(&m_viewDepth, centre, half, axes);
 }
 
-void CStagePartsElevatorGeometry::ClipSetup() { stage_parts_elevator_car::Translation(m_world, m_position); }
+void CStagePartsElevatorGeometry::ClipSetup() {
+    stage_parts_elevator_car::Translation(m_world, m_position);
+    m_palette.Compute(m_world);
+}
 
 void CStagePartsElevatorGeometry::BeginDraw() {
     StagePartsBindLights(m_position, m_lightIds, m_lightCount);
@@ -123,24 +128,28 @@ void CStagePartsElevatorGeometry::BeginDraw() {
 
 void CStagePartsElevatorGeometry::DrawOpaque() {
     if (m_mesh == nullptr) return;
+    const StagePartsNodePaletteScope nodes(m_palette);
     BeginDraw();
     StagePartsDrawMaterialGroups(m_mesh, kStagePartsOpaqueGroup, 1);
 }
 
 void CStagePartsElevatorGeometry::DrawSort() {
     if (m_mesh == nullptr) return;
+    const StagePartsNodePaletteScope nodes(m_palette);
     BeginDraw();
     StagePartsDrawMaterialGroups(m_mesh, kStagePartsSortGroups, 3);
 }
 
 void CStagePartsElevatorGeometry::DrawGlare() {
     if (m_mesh == nullptr) return;
+    const StagePartsNodePaletteScope nodes(m_palette);
     BeginDraw();
     StagePartsDrawMaterialGroups(m_mesh, kStagePartsGlareGroups, 4);
 }
 
 void CStagePartsElevatorGeometry::DrawSortLuminance() {
     if (m_mesh == nullptr) return;
+    const StagePartsNodePaletteScope nodes(m_palette);
     BeginDraw();
     StagePartsDrawOpaqueLuminance(m_mesh);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "src/stage_parts/stage_parts.h"
+#include "src/stage_parts/stage_parts_elevator_draw.h"
 #include "src/stage_parts/stage_parts_geometry.h"
 
 class IStagePartMesh;
@@ -49,6 +50,7 @@ public:
     float m_centreOffset[4] = {};
     float m_position[4] = {};
     float m_world[4][4] = {};
+    StagePartsNodePalette m_palette;  // the car's node matrices, recomputed in pass 1
     int32_t m_lightCount = 0;
     uint16_t m_lightIds[2] = {0xFFFF, 0xFFFF};
     float* m_floors = nullptr;

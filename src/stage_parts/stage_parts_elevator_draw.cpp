@@ -1,6 +1,11 @@
 #include "src/stage_parts/stage_parts_elevator_draw.h"
 
+#include <cstring>
+#include <vector>
+
+#include "engine/base/heap.h"
 #include "src/light_manager/light_manager.h"
+#include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 
@@ -23,18 +28,114 @@ ThreadValues& Values() {
     return values;
 }
 
+// The node palette the calling thread's draws of one mesh take (set by StagePartsNodePaletteScope).
+struct ThreadPalette {
+    IStagePartMesh* mesh = nullptr;
+    IStagePartNodeMesh* nodes = nullptr;
+    const float (*matrices)[4][4] = nullptr;
+};
+
+ThreadPalette& CurrentPalette() {
+    thread_local ThreadPalette palette;
+    return palette;
+}
+
+std::vector<float>& ScratchPalette() {
+    thread_local std::vector<float> scratch;
+    return scratch;
+}
+
+void IdentityMatrix(float m[4][4]) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) m[r][c] = r == c ? 1.0f : 0.0f;
+}
+
+void DrawItems(IStagePartMesh* mesh, uint32_t part) {
+    const ThreadPalette& palette = CurrentPalette();
+    if (palette.mesh == mesh && palette.nodes != nullptr && palette.matrices != nullptr)
+        palette.nodes->DrawPartItemsWithNodes(part, palette.matrices);
+    else
+        mesh->DrawPartItems(part);
+}
+
 void DrawPartsWith(IStagePartMesh* mesh, uint32_t bits, bool material, bool textureOnly) {
     const uint32_t parts = mesh->PartCount();
     for (uint32_t p = 0; p < parts; ++p) {
         if ((mesh->PartMaterialAttribute(p) & bits) == 0) continue;
         if (material) mesh->ApplyPartMaterial(p);
         if (textureOnly) mesh->ApplyPartTexture(p);
-        mesh->DrawPartItems(p);
+        DrawItems(mesh, p);
     }
 }
 
 }  // namespace stage_parts_own_draw
 }  // namespace
+
+void StagePartsDrawPartItems(IStagePartMesh* mesh, uint32_t part) {
+    if (mesh != nullptr) stage_parts_own_draw::DrawItems(mesh, part);
+}
+
+StagePartsNodePalette::~StagePartsNodePalette() { vqd::heap_free(matrices); }
+
+void StagePartsNodePalette::Allocate(IStagePartMesh* owner, const char* tag) {
+    vqd::heap_free(matrices);
+    matrices = nullptr;
+    count = 0;
+    mesh = owner;
+    nodes = StagePartNodeMeshOf(owner);
+    const uint32_t n = nodes != nullptr ? nodes->NodeCount() : 0;
+    if (n == 0) return;
+    matrices = static_cast<float(*)[4][4]>(vqd::heap_alloc_aligned_tagged(size_t(n) * sizeof(float[4][4]), 64, tag, __LINE__));
+    if (matrices == nullptr) return;
+    count = n;
+    for (uint32_t i = 0; i < n; ++i) stage_parts_own_draw::IdentityMatrix(matrices[i]);
+}
+
+void StagePartsNodePalette::Compute(const float top[4][4]) {
+    if (nodes != nullptr && matrices != nullptr) nodes->CalcNodeMatrices(top, nullptr, 0, matrices);
+}
+
+StagePartsNodePaletteScope::StagePartsNodePaletteScope(const StagePartsNodePalette& palette) {
+    stage_parts_own_draw::ThreadPalette& current = stage_parts_own_draw::CurrentPalette();
+    m_savedMesh = current.mesh;
+    m_savedNodes = current.nodes;
+    m_savedMatrices = current.matrices;
+    current.mesh = palette.mesh;
+    current.nodes = palette.nodes;
+    current.matrices = palette.matrices;
+}
+
+const float (*StagePartsScratchNodeMatrices(IStagePartMesh* mesh, const float top[4][4]))[4][4] {
+    IStagePartNodeMesh* nodes = StagePartNodeMeshOf(mesh);
+    const uint32_t n = nodes != nullptr ? nodes->NodeCount() : 0;
+    if (n == 0) return nullptr;
+    std::vector<float>& scratch = stage_parts_own_draw::ScratchPalette();
+    if (scratch.size() < size_t(n) * 16) scratch.resize(size_t(n) * 16);
+    auto* matrices = reinterpret_cast<float(*)[4][4]>(scratch.data());
+    nodes->CalcNodeMatrices(top, nullptr, 0, matrices);
+    return matrices;
+}
+
+StagePartsNodePaletteScope::StagePartsNodePaletteScope(IStagePartMesh* mesh, const float top[4][4]) {
+    stage_parts_own_draw::ThreadPalette& current = stage_parts_own_draw::CurrentPalette();
+    m_savedMesh = current.mesh;
+    m_savedNodes = current.nodes;
+    m_savedMatrices = current.matrices;
+    current = stage_parts_own_draw::ThreadPalette{};
+    // The scratch palette of this thread: only this scope's draws read it before the next scope refills it.
+    const float (*matrices)[4][4] = StagePartsScratchNodeMatrices(mesh, top);
+    if (matrices == nullptr) return;
+    current.mesh = mesh;
+    current.nodes = StagePartNodeMeshOf(mesh);
+    current.matrices = matrices;
+}
+
+StagePartsNodePaletteScope::~StagePartsNodePaletteScope() {
+    stage_parts_own_draw::ThreadPalette& current = stage_parts_own_draw::CurrentPalette();
+    current.mesh = m_savedMesh;
+    current.nodes = m_savedNodes;
+    current.matrices = m_savedMatrices;
+}
 
 void StagePartsDrawMaterialGroups(IStagePartMesh* mesh, const StagePartsMaterialGroup* groups, uint32_t count) {
     if (mesh == nullptr || groups == nullptr) return;
@@ -56,7 +157,7 @@ void StagePartsDrawPartGroups(IStagePartMesh* mesh, uint32_t part, const StagePa
         StagePartsSetBlendMode(groups[g].blend);
         StagePartsSetColorWriteMode(groups[g].colorWrite);
         mesh->ApplyPartMaterial(part);
-        mesh->DrawPartItems(part);
+        stage_parts_own_draw::DrawItems(mesh, part);
     }
 }
 

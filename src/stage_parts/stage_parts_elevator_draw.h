@@ -9,6 +9,54 @@
 #include <cstdint>
 
 class IStagePartMesh;
+class IStagePartNodeMesh;
+
+// A gimmick's own node-matrix palette: one matrix per node of its mesh's model data, 64-byte aligned, kept for
+// its owner's life and recomputed against the owner's placement. Empty when the mesh offers no node access:
+// the parts are then drawn under the world matrix alone.
+class StagePartsNodePalette {
+public:
+    StagePartsNodePalette() = default;
+    ~StagePartsNodePalette();
+    StagePartsNodePalette(const StagePartsNodePalette&) = delete;
+    StagePartsNodePalette& operator=(const StagePartsNodePalette&) = delete;
+
+    // One identity matrix per node of the mesh (`tag` names the owner for the heap's records).
+    void Allocate(IStagePartMesh* mesh, const char* tag);
+    // The node matrices of the mesh's model for a copy placed by `top` (row vectors, row 3 the translation).
+    void Compute(const float top[4][4]);
+    bool Empty() const { return matrices == nullptr; }
+
+    IStagePartMesh* mesh = nullptr;
+    IStagePartNodeMesh* nodes = nullptr;
+    float (*matrices)[4][4] = nullptr;
+    uint32_t count = 0;
+};
+
+// The node matrices of the mesh's model for a copy placed by `top`, computed into the calling thread's scratch
+// palette (valid until the thread's next scratch computation); null when the mesh offers no node access.
+const float (*StagePartsScratchNodeMatrices(IStagePartMesh* mesh, const float top[4][4]))[4][4];
+
+// While it lives, the draws below of the palette's mesh on the calling thread draw each part's items with
+// their own node's matrix from the palette (an item with a bone list uploads the matrices its list names).
+// The second form computes the node matrices for `top` into the thread's scratch palette first.
+class StagePartsNodePaletteScope {
+public:
+    explicit StagePartsNodePaletteScope(const StagePartsNodePalette& palette);
+    StagePartsNodePaletteScope(IStagePartMesh* mesh, const float top[4][4]);
+    ~StagePartsNodePaletteScope();
+    StagePartsNodePaletteScope(const StagePartsNodePaletteScope&) = delete;
+    StagePartsNodePaletteScope& operator=(const StagePartsNodePaletteScope&) = delete;
+
+private:
+    IStagePartMesh* m_savedMesh;
+    IStagePartNodeMesh* m_savedNodes;
+    const float (*m_savedMatrices)[4][4];
+};
+
+// The draw items of one part: with the node palette of a live scope for this mesh, each item with its node's
+// matrix; otherwise under the world matrix.
+void StagePartsDrawPartItems(IStagePartMesh* mesh, uint32_t part);
 
 // One group of material bits and the blend and colour-write modes it is drawn with (0 = default mode).
 struct StagePartsMaterialGroup {

@@ -52,6 +52,8 @@ CStagePartsHeatFloorGeometry::CStagePartsHeatFloorGeometry(IStagePartMesh* mesh)
     if (mesh != nullptr) mesh->GetBoundingBox(m_centre, m_halfExtents);
     const float at[4] = {m_centre[0] + m_offset[0], m_centre[1] + m_offset[1], m_centre[2] + m_offset[2], 0.0f};
     m_lightCount = StagePartsFindNearestLights(at, m_lightIds);
+    m_palette.Allocate(mesh, "src/stage_parts_heat_floor");
+    m_palette.Compute(stage_parts_heat_floor_state::kIdentity);
     stage_parts_heat_floor_state::g_active = nullptr;
 }
 
@@ -113,7 +115,10 @@ int32_t CStagePartsHeatFloorGeometry::IsVisible(int32_t) {
     return m_cullState != 0 && stage_parts_heat_floor_state::g_activeFlag != 0 ? 1 : 0;
 }
 
-void CStagePartsHeatFloorGeometry::ClipSetup() { vqd::gs_set_matrix_stack_identity(); }
+void CStagePartsHeatFloorGeometry::ClipSetup() {
+    vqd::gs_set_matrix_stack_identity();
+    m_palette.Compute(stage_parts_heat_floor_state::kIdentity);
+}
 
 void CStagePartsHeatFloorGeometry::BeginDraw(bool lights) {
     if (lights) {
@@ -127,6 +132,7 @@ void CStagePartsHeatFloorGeometry::BeginDraw(bool lights) {
 void CStagePartsHeatFloorGeometry::DrawOpaque() {
     if (m_mesh == nullptr) return;
     const float previous = vqd::gs_set_shader_scalar(m_heat);
+    const StagePartsNodePaletteScope nodes(m_palette);
     BeginDraw(true);
     StagePartsDrawMaterialGroups(m_mesh, kStagePartsOpaqueGroup, 1);
     vqd::gs_set_shader_scalar(previous);
@@ -135,6 +141,7 @@ void CStagePartsHeatFloorGeometry::DrawOpaque() {
 void CStagePartsHeatFloorGeometry::DrawSort() {
     if (m_mesh == nullptr) return;
     const float previous = vqd::gs_set_shader_scalar(m_heat);
+    const StagePartsNodePaletteScope nodes(m_palette);
     BeginDraw(true);
     StagePartsDrawMaterialGroups(m_mesh, kStagePartsSortGroups, 3);
     vqd::gs_set_shader_scalar(previous);
@@ -143,6 +150,7 @@ void CStagePartsHeatFloorGeometry::DrawSort() {
 void CStagePartsHeatFloorGeometry::DrawGlare() {
     if (m_mesh == nullptr) return;
     const float previous = vqd::gs_set_shader_scalar(m_heat);
+    const StagePartsNodePaletteScope nodes(m_palette);
     BeginDraw(true);
     StagePartsDrawMaterialGroups(m_mesh, kStagePartsGlareGroups, 4);
     vqd::gs_set_shader_scalar(previous);
@@ -151,6 +159,7 @@ void CStagePartsHeatFloorGeometry::DrawGlare() {
 void CStagePartsHeatFloorGeometry::DrawSortLuminance() {
     if (m_mesh == nullptr) return;
     const float previous = vqd::gs_set_shader_scalar(m_heat);
+    const StagePartsNodePaletteScope nodes(m_palette);
     BeginDraw(false);
     StagePartsDrawTranslucentLuminance(m_mesh, 1);
     vqd::gs_set_shader_scalar(previous);
@@ -159,6 +168,7 @@ void CStagePartsHeatFloorGeometry::DrawSortLuminance() {
 void CStagePartsHeatFloorGeometry::DrawHeatLuminance() {
     if (m_mesh == nullptr) return;
     const float previous = vqd::gs_set_shader_scalar(m_heat);
+    const StagePartsNodePaletteScope nodes(m_palette);
     BeginDraw(false);
     StagePartsDrawOpaqueLuminance(m_mesh);
     vqd::gs_set_shader_scalar(previous);

@@ -8,6 +8,7 @@
 
 #include "src/ptc/ptc_instance.h"
 #include "src/stage_parts/stage_parts.h"
+#include "src/stage_parts/stage_parts_elevator_draw.h"
 #include "src/stage_parts/stage_parts_geometry.h"
 
 class IStagePartMesh;
@@ -51,6 +52,7 @@ public:
     float m_centre[4] = {};
     float m_offset[4] = {};
     IStagePartMesh* m_mesh = nullptr;
+    StagePartsNodePalette m_palette;  // the floor's node matrices where its mesh data places it
     int32_t m_lightCount = 0;
     uint16_t m_lightIds[2] = {0xFFFF, 0xFFFF};
     int32_t m_cullState = 0;

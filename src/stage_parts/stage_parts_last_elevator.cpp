@@ -42,6 +42,10 @@ CStagePartsLastElevatorGeometry::CStagePartsLastElevatorGeometry(IStagePartMesh*
     if (moving != nullptr) moving->GetBoundingBox(m_centre, m_halfExtents);
     const float at[4] = {m_centre[0] + m_offset[0], m_centre[1] + m_offset[1], m_centre[2] + m_offset[2], 0.0f};
     m_lightCount = StagePartsFindNearestLights(at, m_lightIds);
+    m_movingPalette.Allocate(moving, "src/stage_parts_last_elevator");
+    m_stillPalette.Allocate(still, "src/stage_parts_last_elevator");
+    m_movingPalette.Compute(m_movingWorld);
+    m_stillPalette.Compute(m_stillWorld);
 }
 
 int32_t CStagePartsLastElevatorGeometry::IsVisible(int32_t) {
@@ -64,6 +68,8 @@ void CStagePartsLastElevatorGeometry::ClipSetup() {
     std::memcpy(m_movingWorld, stage_parts_last_elevator_shaft::kIdentity, sizeof m_movingWorld);
     // The moving mesh shifts along the vertical axis of the frame.
     for (int c = 0; c < 4; ++c) m_movingWorld[3][c] += m_travel * m_movingWorld[1][c];
+    m_stillPalette.Compute(m_stillWorld);
+    m_movingPalette.Compute(m_movingWorld);
 }
 
 template <typename F>
@@ -74,9 +80,13 @@ void CStagePartsLastElevatorGeometry::DrawBoth(bool lights, F&& draw) {
         const float at[4] = {m_centre[0] + m_offset[0], m_centre[1] + m_offset[1], m_centre[2] + m_offset[2], 0.0f};
         StagePartsBindLights(at, m_lightIds, m_lightCount);
     }
-    StagePartsSetWorldMatrix(m_movingWorld);
-    draw(m_moving);
+    {
+        const StagePartsNodePaletteScope nodes(m_movingPalette);
+        StagePartsSetWorldMatrix(m_movingWorld);
+        draw(m_moving);
+    }
     if (m_still != nullptr) {
+        const StagePartsNodePaletteScope nodes(m_stillPalette);
         StagePartsSetWorldMatrix(m_stillWorld);
         draw(m_still);
     }

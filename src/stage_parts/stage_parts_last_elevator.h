@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/stage_parts/stage_parts.h"
+#include "src/stage_parts/stage_parts_elevator_draw.h"
 #include "src/stage_parts/stage_parts_geometry.h"
 
 class IStagePartMesh;
@@ -40,6 +41,8 @@ public:
     IStagePartMesh* m_still = nullptr;
     float m_movingWorld[4][4];
     float m_stillWorld[4][4];
+    StagePartsNodePalette m_movingPalette;  // node matrices of each mesh, recomputed in pass 1
+    StagePartsNodePalette m_stillPalette;
     int32_t m_lightCount = 0;
     uint16_t m_lightIds[2] = {0xFFFF, 0xFFFF};
     int32_t m_cullState = 0;

@@ -383,7 +383,10 @@ void CStagePartsMetroSortGeometry::DrawSort() {
         float identity[4][4];
         Identity(identity);
         StagePartsSetWorldMatrix(identity);
-        for (const StagePartMaterialGroup& g : kGlowGroups) StagePartsDrawGroup(t->companion, g, kGroupApplyMaterial);
+        // The companion's own node matrices, computed against the identity.
+        const float (*nodes)[4][4] = StagePartsScratchNodeMatrices(t->companion, identity);
+        for (const StagePartMaterialGroup& g : kGlowGroups)
+            StagePartsDrawGroup(t->companion, g, kGroupApplyMaterial, StagePartNodeMeshOf(t->companion), nodes);
         vqd::gs_set_shader_scalar(previous);
     }
 }
