@@ -10,6 +10,7 @@
 #include "engine/system/job.h"
 #include "engine/gs/display_manager.h"
 #include "port/graphics_settings.h"
+#include "src/action/action_frame_double_step.h"
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
@@ -189,6 +190,7 @@ void CActionManager::PrepareTargets(bool rebuilt, bool halfSkip) {
 // ---- the frame
 
 uint32_t CActionManager::RunFrame() {
+    FrameDoubleStep = 0;  // set again during the frame by whoever needs a doubled step
     // 1-3: timing, matrices, time groups
     UpdateTiming();
     g_FrameRateRatioInverse = IsFrameRateHalved() ? 2.0f : 1.0f;

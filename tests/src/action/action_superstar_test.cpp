@@ -7,6 +7,7 @@
 
 #include "src/colosseum/arena.h"
 #include "src/colosseum/arena_rating_hud.h"
+#include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/fighter/fighter_fixture.h"
