@@ -86,8 +86,9 @@ void StagePartsDrawOpaqueLuminance(IStagePartMesh* mesh);
 void StagePartsDrawTranslucentLuminance(IStagePartMesh* mesh, int32_t blend);
 
 // The per-draw colour constant (RGBA), the per-draw pair and the render flags of the calling thread's draws.
-// Minimal for now: the render context has no such constants yet; the values are kept per thread (and
-// reported to the draw trace as "colour", "pair" and "renderflags").
+// The colour constant goes into the calling thread's render context (flagged changed for the next draw).
+// Minimal for now: the render context has no per-draw pair or shader flag word yet; those are kept per
+// thread. All three are reported to the draw trace as "colour", "pair" and "renderflags".
 void StagePartsSetColourConstant(const float colour[4]);
 void StagePartsGetColourConstant(float out[4]);
 void StagePartsSetDrawPair(float a, float b);
