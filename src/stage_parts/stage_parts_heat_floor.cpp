@@ -32,6 +32,13 @@ bool StageLoaded() {
 CStagePartsHeatFloorGeometry* GetActiveHeatFloor() { return stage_parts_heat_floor_state::g_active; }
 int32_t IsHeatFloorActive() { return stage_parts_heat_floor_state::g_activeFlag; }
 
+int32_t IsInHeatFloorBurn(const float position[4]) {
+    const CStagePartsHeatFloorGeometry* floor = GetActiveHeatFloor();
+    if (floor == nullptr || position == nullptr) return 0;
+    const float d2 = position[0] * position[0] + position[1] * position[1] + position[2] * position[2];
+    return d2 - 0.25f < floor->m_burnRadius * floor->m_burnRadius ? 1 : 0;
+}
+
 void CStagePartsHeatFloor::SetupFromRecord(uint16_t id, StagePartRecord* record) {
     (void)record;
     IStagePartMesh* mesh = FindStagePartMesh(id);

@@ -67,4 +67,7 @@ private:
 
 // The heat floor updated last while its flag was set (null when none is active), and the flag itself.
 CStagePartsHeatFloorGeometry* GetActiveHeatFloor();
+// Whether a fighter at `position` stands in the heat: an active heat floor exists and the squared distance of
+// the position from the world origin, less 0.25, is below the square of that floor's burn radius.
+int32_t IsInHeatFloorBurn(const float position[4]);
 int32_t IsHeatFloorActive();

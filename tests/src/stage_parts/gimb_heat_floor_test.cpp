@@ -79,6 +79,33 @@ TEST(HeatFloor, HeatsToSixtyAndTheBurnRadiusFollows) {
     EXPECT_FLOAT_EQ(w.floor->m_burnRadius, 4.5f);
 }
 
+TEST(HeatFloor, AFighterStandsInTheHeatInsideTheBurnRadiusOfTheActiveFloor) {
+    const float origin[4] = {0, 0, 0, 0};
+    EXPECT_EQ(IsInHeatFloorBurn(origin), 0);  // no floor at all
+    GimbHeatFloorWorld w;
+    ASSERT_NE(w.floor, nullptr);
+    EXPECT_EQ(IsInHeatFloorBurn(origin), 0);  // not active before its first heating update
+    w.Updates(3100);                          // full heat: radius 4.5, squared 20.25
+    struct Case {
+        float x, y, z;
+        int32_t inside;
+    } cases[] = {
+        {0, 0, 0, 1},
+        {4.5f, 0, 0, 1},    // 20.25 - 0.25 = 20 < 20.25
+        {4.52f, 0, 0, 1},   // 20.43 - 0.25 = 20.18
+        {4.55f, 0, 0, 0},   // 20.70 - 0.25 = 20.45
+        {3.0f, 3.0f, 1.0f, 1},  // height counts too: 19 - 0.25
+        {3.0f, 3.0f, 1.8f, 0},  // 21.24 - 0.25 = 20.99
+    };
+    for (const Case& c : cases) {
+        const float p[4] = {c.x, c.y, c.z, 0};
+        EXPECT_EQ(IsInHeatFloorBurn(p), c.inside) << c.x << " " << c.y << " " << c.z;
+    }
+    CScenarioState::SetNamedFlag(kHeatFloorNamedFlag, 0);
+    w.Updates(1);
+    EXPECT_EQ(IsInHeatFloorBurn(origin), 0);  // the flag is gone: no active floor
+}
+
 TEST(HeatFloor, EffectsStartOneByOneAtUpdates301And1300And2300) {
     GimbHeatFloorWorld w;
     ASSERT_NE(w.floor, nullptr);
