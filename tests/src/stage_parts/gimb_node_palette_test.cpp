@@ -4,8 +4,11 @@
 // die through its face and placement, and a metro train's glow companion against the identity.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "src/action/action_manager.h"
 #include "src/effect/effect_rain.h"
@@ -51,6 +54,35 @@ bool DrewWithNodes(const PartsDrawRecorder& rec) {
     return text.find("nodeitems:0") != std::string::npos && text.find(" items:0") == std::string::npos &&
            text.rfind("items:0", 0) != 0;
 }
+
+// A one-node mesh that many threads may draw at once: it keeps nothing per call, and each draw checks that
+// the palette it was handed places the node where the drawing thread expects it.
+class ThreadNodeMesh : public parts_test::PartsTestMesh, public IStagePartNodeMesh {
+public:
+    ThreadNodeMesh() : PartsTestMesh(0x10001, {Part{0x01}}) {}
+    static thread_local float expectedX;
+    uint32_t NodeCount() const override { return 1; }
+    int32_t FindNode(const char*) const override { return -1; }
+    uint16_t NodeFirstChild(uint32_t) const override { return kNone; }
+    uint16_t NodeNextSibling(uint32_t) const override { return kNone; }
+    uint16_t NodeObject(uint32_t) const override { return 0; }
+    uint32_t ObjectCount() const override { return 1; }
+    uint16_t ObjectPart(uint32_t) const override { return 0; }
+    void ObjectHalfExtents(uint32_t, float out[4]) const override {
+        for (int i = 0; i < 4; ++i) out[i] = 0.5f;
+    }
+    void CalcNodeMatrices(const float top[4][4], const StagePartNodePose*, uint32_t, float (*out)[4][4]) const override {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) out[0][r][c] = top[r][c];
+    }
+    void DrawPartItemsWithNodes(uint32_t, const float (*nodes)[4][4]) override {
+        ++draws;
+        if (nodes[0][3][0] != expectedX) ++misplaced;
+    }
+    std::atomic<int32_t> draws{0};
+    std::atomic<int32_t> misplaced{0};
+};
+thread_local float ThreadNodeMesh::expectedX = 0.0f;
 
 }  // namespace gimb_node_palette
 }  // namespace
@@ -173,4 +205,45 @@ TEST(OwnGeometryNodePalette, AMetroTrainsGlowCompanionTakesNodesAgainstTheIdenti
     actions.DestroyAll();
     g_pActionManager = saved;
     g_EffectRain = EffectRainState{};
+}
+
+// The draws run on whichever threads record the scene passes: each thread computes a die's nodes into its own
+// scratch palette, and several threads read one elevator car's palette computed in pass 1.
+TEST(OwnGeometryNodePalette, DrawThreadsKeepTheirOwnScratchPalettes) {
+    PartsWorld world;
+    auto owned = std::make_unique<ThreadNodeMesh>();
+    ThreadNodeMesh* mesh = owned.get();
+    world.AddMesh(0, std::move(owned));
+    // The car and the dice share the one mesh.
+    auto* car = FirstGeometry<CStagePartsElevatorGeometry>(
+        gima_test::FirstPartOf<CStageParts>(gima_test::PlaceOne(world, "Elevator", 0, {gima_test::PointAt(7, 0, 0)})));
+    ASSERT_NE(car, nullptr);
+    car->ClipSetup();
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 200;
+    std::vector<std::unique_ptr<CStagePartsChohan>> dice;
+    std::vector<CStagePartsChohanGeometry*> geometries;
+    for (int t = 0; t < kThreads; ++t) {
+        dice.push_back(std::make_unique<CStagePartsChohan>());
+        CStagePartsChohanGeometry* g = AttachChohanGeometry(dice.back().get(), 0);
+        ASSERT_NE(g, nullptr);
+        g->m_placement[3][0] = float(t + 1);
+        geometries.push_back(g);
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                ThreadNodeMesh::expectedX = float(t + 1);
+                geometries[size_t(t)]->DrawOpaque();
+                ThreadNodeMesh::expectedX = 7.0f;
+                car->DrawOpaque();
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(mesh->draws.load(), kThreads * kRounds * 2);
+    EXPECT_EQ(mesh->misplaced.load(), 0);
+    for (auto& d : dice) d->ReleaseAttachments();
+    world.DestroyAll();
 }
