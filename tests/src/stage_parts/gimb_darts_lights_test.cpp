@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/stage_parts/stage_parts_darts_lights.h"
+#include "tests/support/darts_command_writer.h"
 
 namespace {
 
@@ -66,6 +67,41 @@ TEST(DartsBoardCommands, UIgnoresItsBitsAndXSelectsItsHalf) {
     for (int n : {20, 12, 14, 8, 7, 3, 2, 10, 13, 18}) GimbExpectColour(b.Ring(0, n), 0, 0, 0, "w half, ring 0");
     GimbExpectColour(b.Ring(1, 5), 0, 0, 0, "x half, ring 1");
     GimbExpectColour(b.lights->bull[1], 0, 0, 0, "outer bull");
+}
+
+TEST(DartsBoardCommands, WrittenEntriesLightTheirSegmentsRingsAndBulls) {
+    using zelk_test::DartsEntry;
+    struct Case {
+        DartsEntry entry;
+        int ring;    // 4: the bulls
+        int number;  // the segment's number, or the bull (0 inner, 1 outer)
+    } cases[] = {
+        {{'T', 1, 15, 0, 0}, 0, 1},   // segment 1, ring 0
+        {{'K', 8, 0, 15, 0}, 3, 3},   // segment 3, ring 3
+        {{'A', 32, 0, 0, 15}, 4, 1},  // the outer bull
+    };
+    for (const Case& c : cases) {
+        GimbDartsBoard b;
+        const std::string command = zelk_test::write_darts_command({c.entry});
+        DartsBoardApplyCommand(b.lights.get(), command.c_str(), 0);
+        for (DartsBoardLight& l : b.lights->ring) DartsBoardUpdateLight(&l);
+        for (DartsBoardLight& l : b.lights->bull) DartsBoardUpdateLight(&l);
+        const DartsBoardLight& lit = c.ring == 4 ? b.lights->bull[c.number] : b.Ring(c.ring, c.number);
+        GimbExpectColour(lit, GimbDartsComponent(char('@' + c.entry.red)), GimbDartsComponent(char('@' + c.entry.green)),
+                         GimbDartsComponent(char('@' + c.entry.blue)), command.c_str());
+        int litCount = 0;
+        for (const DartsBoardLight& l : b.lights->ring) litCount += l.colour[0] + l.colour[1] + l.colour[2] > 0.0f;
+        for (const DartsBoardLight& l : b.lights->bull) litCount += l.colour[0] + l.colour[1] + l.colour[2] > 0.0f;
+        EXPECT_EQ(litCount, 1) << command;
+    }
+    // A written program: one step per command, in order.
+    const std::string first = zelk_test::write_darts_command({{'T', 1, 15, 0, 0}});
+    const std::string second = zelk_test::write_darts_command({{'U', 0, 0, 0, 0}});
+    GimbDartsBoard b;
+    DartsLightStateLoadProgramText(b.state.get(), zelk_test::write_darts_program({first, second}).c_str());
+    ASSERT_EQ(b.state->stepCount, 2);
+    EXPECT_EQ(b.state->program[0], first);
+    EXPECT_EQ(b.state->program[1], second);
 }
 
 TEST(DartsBoardCommands, MalformedCommandsAndEntriesChangeNothing) {
