@@ -16,7 +16,7 @@
 #include "src/ptc/ptc_manager.h"
 #include "src/scene/draw_node.h"
 #include "src/snd_sys_cue/snd_cue.h"
-#include "src/sound/sound_cue.h"
+#include "src/snd_sys_port/sheet_slots.h"
 #include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_elevator_draw.h"
@@ -93,6 +93,12 @@ void TranslateRotate(float out[4][4], const float position[4], const float q[4])
     out[3][1] = position[1];
     out[3][2] = position[2];
     out[3][3] = 1.0f;
+}
+
+// Whether the cue is in its sheet's cue table and that sheet is loaded.
+bool IsCueAvailable(uint32_t cue) {
+    uint32_t index = 0;
+    return snd_cue::FindCueIndex(cue, &index) != 0;
 }
 
 CActionSoundBGMManager* BgmManager() {
@@ -287,7 +293,7 @@ void CStagePartsMetroGeometry::Update() {
     // Without a first train there is nothing to move and nothing to hear.
     if (m_trainCount == 0) return;
     for (uint32_t i = 0; i < m_trainCount; ++i) UpdateTrain(m_trains[i]);
-    if (IsMissionFlagBit31() != 0 && snd_cue::IsPlaying(&m_sound) == 0 && snd_cue::IsCueAvailable(kMetroTrainCue) != 0) {
+    if (IsMissionFlagBit31() != 0 && snd_cue::IsPlaying(&m_sound) == 0 && stage_parts_metro::IsCueAvailable(kMetroTrainCue)) {
         const CActionSoundBGMManager* bgm = stage_parts_metro::BgmManager();
         if (bgm != nullptr && bgm->m_started != 0) snd_cue::Play(kMetroTrainCue, &m_sound, 256, 18);
     }

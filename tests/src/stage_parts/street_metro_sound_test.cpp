@@ -6,7 +6,7 @@
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/effect/effect_rain.h"
 #include "src/mission/mission_flags.h"
-#include "src/sound/sound_cue.h"
+#include "src/snd_sys_port/sheet_slots.h"
 #include "src/stage_parts/stage_parts_metro.h"
 #include "tests/src/stage_parts/gima_fixture.h"
 #include "tests/support/sound_core_fixture.h"
@@ -29,14 +29,11 @@ protected:
         StartActions();
         g_EffectRain = EffectRainState{};
         savedBits = MissionAttributeStandIn;
-        savedAvailable = snd_cue::stand_in().availableAnswer;
-        snd_cue::stand_in().availableAnswer = 1;
         world.AddMesh(12, parts_test::PartsTestMesh::WithMaterials({0x01}));
     }
     void TearDown() override {
         world.DestroyAll();
         MissionAttributeStandIn = savedBits;
-        snd_cue::stand_in().availableAnswer = savedAvailable;
         g_EffectRain = EffectRainState{};
         SoundCoreTest::TearDown();
     }
@@ -49,7 +46,6 @@ protected:
 
     parts_test::PartsWorld world;
     uint32_t savedBits = 0;
-    int32_t savedAvailable = 0;
 };
 
 }  // namespace street_metro_sound
@@ -92,4 +88,17 @@ TEST_F(StreetMetroSound, StartsWithTheMusicAndStopsWithTheMetro) {
     world.DestroyAll();
     Frames(2);
     EXPECT_FALSE(Playing(sound));
+}
+
+TEST_F(StreetMetroSound, NothingStartsWhileTheTrainCueIsNotLoaded) {
+    auto* music = dynamic_cast<CActionSoundBGMManager*>(CreateAction(kBgmManagerActionId, nullptr));
+    ASSERT_NE(music, nullptr);
+    music->m_started = 1;
+    MissionAttributeStandIn = 1u << 31;
+    snd_cue::ReleaseSheet(kMetroSheet, 1, 1);
+    Frames(2);
+    CStagePartsMetroGeometry* metro = PlaceMetro();
+    ASSERT_NE(metro, nullptr);
+    metro->Update();
+    EXPECT_EQ(metro->m_sound, 0xFFFFFFFFu);
 }
