@@ -133,11 +133,11 @@ TEST(OwnGeometryNodePalette, TheLastElevatorShiftsOnlyTheMovingMeshsNodes) {
     PartsWorld world;
     GimaNodeMesh* moving = AddNodeMesh(world, 11);
     GimaNodeMesh* still = AddNodeMesh(world, 12);
-    zelk_test::PrglayLayoutSpec spec;
+    zelk_test::PrglayLayoutSpec layoutSpec;
     zelk_test::PrglayRecordSpec r = zelk_test::PrglayRecordSpec::Of("LastElevator", 11, 1);
     r.params = {12};
-    spec.records.push_back(r);
-    auto* shaft = FirstGeometry<CStagePartsLastElevatorGeometry>(gima_test::FirstPartOf<CStageParts>(world.Place(spec)));
+    layoutSpec.records.push_back(r);
+    auto* shaft = FirstGeometry<CStagePartsLastElevatorGeometry>(gima_test::FirstPartOf<CStageParts>(world.Place(layoutSpec)));
     ASSERT_NE(shaft, nullptr);
     shaft->m_travel = -3.0f;
     shaft->ClipSetup();
