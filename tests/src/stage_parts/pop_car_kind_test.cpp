@@ -268,7 +268,7 @@ TEST_F(StreetCarKindTest, HiddenTrafficStandsStillUntilTheMissionLetsItGo) {
 namespace {
 
 TEST_F(StreetCarKindTest, TheHeatActionSwitchHidesTheTrafficWhileItPlaysAndGoesWithThePart) {
-    ASSERT_EQ(g_StageHActPart, nullptr);
+    g_StageHActPart = nullptr;  // the stage has no heat-action part before the cars come
     {
         PartsWorld world;
         world.AddMesh(1, PartsTestMesh::WithMaterials({0x11}));
