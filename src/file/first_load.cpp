@@ -39,6 +39,7 @@
 #include "src/file/file_tenkei_blog.h"
 #include "src/file/file_wdraccessory.h"
 #include "src/fighter/player_loadout.h"
+#include "src/human_mesh_registry.h"
 #include "src/human_preload.h"
 #include "src/menu/menu_layouts.h"
 #include "src/mesh_human.h"
@@ -500,6 +501,7 @@ void CActionFirstLoad::Unload() {
         HumanCommonFilesRelease();
         m_humanCommonCreated = false;
     }
+    CollectHumanMeshRegistry();
     ReleaseFaceHitFile();
     if (CActionBase* db = GetActionById(kActionIdDb)) db->DestroyNow();
     if (CActionBase* puid = GetActionById(kActionIdPuid)) puid->DestroyNow();

@@ -33,6 +33,7 @@
 #include "src/effect/screen_effect_manager.h"
 #include "src/effect/slash_trail.h"
 #include "src/fighter/player_loadout.h"
+#include "src/human_mesh_registry.h"
 #include "src/menu/menu_layouts.h"
 #include "src/mission/scenario_state.h"
 #include "src/reactive_object/reactive_params_load.h"
@@ -188,7 +189,9 @@ TEST_F(FirstLoad, HoldsTheResidentPiecesOfOtherSubsystemsUntilItsUnload) {
     if (roof != 0) vqd::cgs_texture_release(roof);
 
     const int32_t stopsBefore = g_SoundLayer.managerStops;
+    const int32_t collectionsBefore = g_HumanMeshRegistryCollections;
     manager.DestroyAll();  // the destructor unloads
+    EXPECT_EQ(g_HumanMeshRegistryCollections, collectionsBefore + 1);
     EXPECT_EQ(g_CseResident.commonTexture, 0);
     EXPECT_EQ(g_CseResident.protagonistTexture, 0);
     EXPECT_EQ(g_CseResident.colorAnimLayout, 0);
