@@ -479,19 +479,23 @@ void CActionCameraManager::HideObjectsNear(const float* point) {
     for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
         reactive_object* o = arms->GetObject(i);
         if (o == nullptr || (o->flags & kSkip) != 0) continue;
-        const EntityVec4 p = o->ReferencePoint();
+        const EntityVec4 p = o->LocalPointToWorld();
         if (std::fabs(p.x - point[0]) > camera_manager::kHideReachXZ ||
             std::fabs(p.y - point[1]) > camera_manager::kHideReachY ||
             std::fabs(p.z - point[2]) > camera_manager::kHideReachXZ)
             continue;
         o->flags |= kObjHidden;
+        if (o->drawObject != nullptr) o->drawObject->flags |= kObjDrawHidden;
         m_hiddenObjects.emplace_back(o);
     }
 }
 
 void CActionCameraManager::RestoreHiddenObjects() {
     for (otl::weak_ref<Entity>& ref : m_hiddenObjects)
-        if (auto* o = dynamic_cast<reactive_object*>(ref.get())) o->flags &= ~kObjHidden;
+        if (auto* o = dynamic_cast<reactive_object*>(ref.get())) {
+            o->flags &= ~kObjHidden;
+            if (o->drawObject != nullptr) o->drawObject->flags &= ~kObjDrawHidden;
+        }
     m_hiddenObjects.clear();
     m_hiddenObjects.shrink_to_fit();
 }

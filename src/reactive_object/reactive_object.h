@@ -31,6 +31,14 @@ constexpr uint32_t kObjDisposeRequested = 1u << 31;
 // Second flag word.
 constexpr uint32_t kObj2FromRecord = 1u << 4;
 constexpr uint32_t kObj2FadingIn = 1u << 6;
+// The draw object's flag word: bit 4 keeps the object out of the picture (a first-person eye inside it).
+constexpr uint32_t kObjDrawHidden = 1u << 4;
+
+// The draw object of a reactive object, as far as others read it. Minimal for now: nothing creates one yet;
+// its flag word is what a caller (or a test) gives it.
+struct ReactiveDrawObject {
+    uint32_t flags = 0;
+};
 
 // Kind flags and categories.
 constexpr uint32_t kKindCanPickUp = 0x8000;
@@ -147,6 +155,21 @@ public:
         p.z += referenceOffset[2];
         return p;
     }
+    // The anchor point in the world: the local reference offset turned by the object's rotation (x, y, z, w)
+    // and added to its position.
+    EntityVec4 LocalPointToWorld() {
+        EntityVec4 p;
+        GetPosition(&p);
+        const float* q = rotation;
+        const float* v = referenceOffset;
+        // v + 2w (q x v) + 2 q x (q x v)
+        const float t[3] = {2.0f * (q[1] * v[2] - q[2] * v[1]), 2.0f * (q[2] * v[0] - q[0] * v[2]),
+                            2.0f * (q[0] * v[1] - q[1] * v[0])};
+        p.x += v[0] + q[3] * t[0] + (q[1] * t[2] - q[2] * t[1]);
+        p.y += v[1] + q[3] * t[1] + (q[2] * t[0] - q[0] * t[2]);
+        p.z += v[2] + q[3] * t[2] + (q[0] * t[1] - q[1] * t[0]);
+        return p;
+    }
 
     uint32_t flags = 0;
     uint32_t flags2 = 0;
@@ -174,6 +197,7 @@ public:
     reactive_object* inner = nullptr;  // the object inside this one (bags, boxes)
     int32_t equipmentSlot = 7;  // the protagonist's equipment slot it came from, 7 none
     float rotation[4] = {0, 0, 0, 1};
+    ReactiveDrawObject* drawObject = nullptr;  // null while the object has no draw object
     // Counters of what the object was told.
     int32_t wakeNotices = 0, sleepNotices = 0, sleepHooks = 0, deactivationHooks = 0, releaseHooks = 0;
     int32_t deactivations = 0, proximitySteps = 0, knocks = 0, physicsWakes = 0, releases = 0, reseats = 0;

@@ -330,13 +330,34 @@ TEST_F(Manager, AFirstPersonEyeHidesTheObjectsAroundItAndRestoresThemOnce) {
     // One hidden by someone else beforehand stays hidden afterwards.
     reactive_object* already = arms->SpawnObjectAt(key, EntityVec4{10, 0, 20, 0}, identity, 0, 1, 1, nullptr);
     already->flags = kObjHidden;
+    // The anchor is the reference offset turned with the object: half a turn about y brings an object standing
+    // 6 away back to 4 away, and its draw object is hidden with it; an unturned twin stays 8 away.
+    ReactiveDrawObject turnedDraw, straightDraw;
+    const float halfTurn[4] = {0, 1, 0, 0};
+    reactive_object* turned = arms->SpawnObjectAt(key, EntityVec4{16, 0, 20, 0}, halfTurn, 0, 1, 1, nullptr);
+    reactive_object* straight = arms->SpawnObjectAt(key, EntityVec4{16, 0, 20, 0}, identity, 0, 1, 1, nullptr);
+    for (reactive_object* o : {turned, straight}) {
+        o->referenceOffset[0] = 2.0f;
+        o->flags = 0;
+    }
+    std::memcpy(turned->rotation, halfTurn, sizeof halfTurn);
+    turned->drawObject = &turnedDraw;
+    straight->drawObject = &straightDraw;
+    straightDraw.flags = 0x1;
     const float eye[4] = {10, 0, 20, 0};
     cameras->HideObjectsNear(eye);
     for (size_t i = 0; i < objects.size(); ++i)
         EXPECT_EQ((objects[i]->flags & kObjHidden) != 0, cases[i].hidden) << i;
-    EXPECT_EQ(cameras->m_hiddenObjects.size(), 3u);
+    EXPECT_NE(turned->flags & kObjHidden, 0u);
+    EXPECT_EQ(turnedDraw.flags, kObjDrawHidden);
+    EXPECT_EQ(straight->flags & kObjHidden, 0u);
+    EXPECT_EQ(straightDraw.flags, 0x1u);
+    EXPECT_EQ(cameras->m_hiddenObjects.size(), 4u);
     cameras->RestoreHiddenObjects();
     for (size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(objects[i]->flags & kObjHidden, 0u) << i;
+    EXPECT_EQ(turned->flags & kObjHidden, 0u);
+    EXPECT_EQ(turnedDraw.flags, 0u);
+    turned->drawObject = straight->drawObject = nullptr;
     EXPECT_NE(already->flags & kObjHidden, 0u);
     EXPECT_TRUE(cameras->m_hiddenObjects.empty());
     arms->DestroyNow();
