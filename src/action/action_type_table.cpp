@@ -91,6 +91,7 @@
 #include "src/stage/stage_draw_action.h"
 #include "src/story/tenkei_select.h"
 #include "src/story/action_message.h"
+#include "src/minigame/if7_action.h"
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
 #include "src/colosseum/ft_btl_manager.h"
 #include "src/stage/stage_warp.h"
@@ -194,7 +195,6 @@ class CActionTougijyoCaption final : public CActionBase { public: using CActionB
 class CActionChaseExplanation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionFirstPersonCursor final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoCseTex final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionIF7 final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIF7Effect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIF7GaugeManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemModelWindow final : public CActionBase { public: using CActionBase::CActionBase; };

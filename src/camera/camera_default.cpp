@@ -32,14 +32,9 @@ CCameraFree* FreeCamera() {
 
 // The world position of a bone of the fighter's motion; a fighter without a motion answers its position.
 CameraVec FighterPoint(Fighter* fighter, uint32_t bone) {
-    if (fighter->m_motion != nullptr) {
-        float q[4];
-        fighter->m_motion->GetBonePosition(bone, q);
-        return CameraVec{q[0], q[1], q[2], 0.0f};
-    }
-    EntityVec4 p;
-    fighter->GetPosition(&p);
-    return CameraVec{p.x, p.y, p.z, 0.0f};
+    float q[4];
+    fighter->GetBonePosition(static_cast<int32_t>(bone), q);
+    return CameraVec{q[0], q[1], q[2], 0.0f};
 }
 
 }  // namespace camera_default

@@ -4,13 +4,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/action/action_manager.h"
 #include "src/camera/camera_collision.h"
 #include "src/camera/camera_free.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_math.h"
 #include "src/camera/camera_scenario.h"
+#include "src/colosseum/arena.h"
 #include "src/fighter/fighter.h"
 #include "src/minigame/05Billiard/billiard_camera.h"
+#include "src/minigame/if7_action.h"
 #include "src/motion/human_motion.h"
 #include "src/save_data/system_data.h"
 
@@ -111,11 +114,14 @@ int32_t CCameraIF7::AcceptsCameraInput() {
 }
 
 void CCameraIF7::ChooseMode() {
-    if (s_arenaKind13To28 != 0 &&
+    auto* sideBattle = g_pActionManager != nullptr
+                           ? dynamic_cast<CActionIF7*>(g_pActionManager->GetById(kIF7ActionId))
+                           : nullptr;
+    if (IsArenaKind13To28() &&
         (CameraScenarioFlag(camera_if7::kScenarioFlagA) || CameraScenarioFlag(camera_if7::kScenarioFlagB)))
         m_mode = 2;
     else
-        m_mode = s_sideBattleRunning != 0 ? 1 : 0;
+        m_mode = sideBattle != nullptr && sideBattle->IsFightOver() == 0 ? 1 : 0;
     m_if7Flags |= kIF7ModeChosen;
 }
 
@@ -142,13 +148,21 @@ bool CCameraIF7::FrameGroups(bool side, IF7Framing* out) {
             group = f->GetRole() == kRolePlayer ? 0 : 1;
         }
         const CameraVec p = camera_if7::Position(f);
-        sums[group] += p + CameraVec{0.0f, 1.0f, 0.0f, 0.0f};
+        // The group's centre gathers the body centres; a fighter without a motion stands in with a point a
+        // metre above its feet.
+        if (f->m_motion != nullptr) {
+            float centre[4];
+            f->GetCenterPosition(centre);
+            sums[group] += CameraVec::Load(centre).NoW();
+        } else {
+            sums[group] += p + CameraVec{0.0f, 1.0f, 0.0f, 0.0f};
+        }
         ++counts[group];
         // Four bones outline the fighter; without a motion its feet and head stand in.
         if (f->m_motion != nullptr) {
             for (uint32_t bone : camera_if7::kOutlineBones) {
                 float q[4];
-                f->m_motion->GetBonePosition(bone, q);
+                f->GetBonePosition(static_cast<int32_t>(bone), q);
                 if (pointCount < camera_if7::kMaxPoints) points[pointCount++] = CameraVec::Load(q).NoW();
             }
         } else {

@@ -72,9 +72,6 @@ public:
     float m_savedTarget[4] = {};
     float m_savedFov = 0.0f;
     State m_state = State::Idle;
-    // Tests and the side-activity battle set these: the arena kind test and the fight-over answer.
-    static inline int32_t s_arenaKind13To28 = 0;
-    static inline int32_t s_sideBattleRunning = 0;
 
 private:
     void Tracking();

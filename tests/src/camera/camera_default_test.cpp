@@ -86,6 +86,23 @@ TEST_F(Dead, TheEyeKeepsClearOfTheOtherFighters) {
     EXPECT_GE(gap.Length3(), 0.75f - 1e-4f);
 }
 
+// The dead camera looks at bone 12 of its subject's motion (the position without a motion).
+TEST_F(Dead, TheFollowPointIsTheSubjectsBoneTwelve) {
+    player.m_position = EntityVec4{2, 0, 3, 0};
+    const float eye[4] = {2, 1, 8, 0};
+    CCameraDead* dead = Enter(eye, 0);
+    float p[4];
+    dead->GetFollowPoint(p);
+    EXPECT_FLOAT_EQ(p[1], 0.0f);
+    camtest::BoneStub bones({&player});
+    camtest::BoneStub::heights[12] = 1.25f;
+    camtest::BoneStub::heights[11] = 9.0f;
+    dead->GetFollowPoint(p);
+    EXPECT_FLOAT_EQ(p[0], 2.0f);
+    EXPECT_FLOAT_EQ(p[1], 1.25f);
+    EXPECT_FLOAT_EQ(p[2], 3.0f);
+}
+
 using Cliff = camtest::CameraTest;
 
 TEST_F(Cliff, AHeldCliffCameraKeepsItsViewAndTheFinishZoomSlowsTime) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,35 @@ inline bool ProjectToScreen(const float eye[4], const float look[4], float fov, 
     *sy = (1.0f - c[1] / c[3]) * 0.5f * 720.0f;
     return true;
 }
+
+// Gives fighters a stand-in motion whose bone n stands `heights[n]` above the fighter (0 for bones not listed),
+// through the human's bone service; the motion pointer is a tag the stub never follows. Restores both on
+// destruction.
+class BoneStub {
+public:
+    explicit BoneStub(std::initializer_list<Fighter*> fighters) : saved_(g_HumanMotionServices), fighters_(fighters) {
+        for (Fighter* f : fighters_) f->m_motion = reinterpret_cast<Motion::HumanMotion*>(static_cast<Human*>(f));
+        g_HumanMotionServices.boneWorldPosition = [](Motion::HumanMotion* m, int32_t bone, float out[4]) {
+            EntityVec4 p;
+            reinterpret_cast<Human*>(m)->GetPosition(&p);
+            out[0] = p.x;
+            out[1] = p.y + (bone >= 0 && bone < 64 ? heights[bone] : 0.0f);
+            out[2] = p.z;
+            out[3] = 1.0f;
+            return true;
+        };
+    }
+    ~BoneStub() {
+        for (Fighter* f : fighters_) f->m_motion = nullptr;
+        g_HumanMotionServices = saved_;
+        for (float& h : heights) h = 0.0f;
+    }
+    static inline float heights[64] = {};
+
+private:
+    HumanMotionServices saved_;
+    std::vector<Fighter*> fighters_;
+};
 
 class CameraTest : public ::testing::Test {
 protected:

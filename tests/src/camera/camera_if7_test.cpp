@@ -7,6 +7,9 @@
 
 #include "src/camera/camera_free.h"
 #include "src/camera/camera_if7.h"
+#include "src/colosseum/arena.h"
+#include "src/minigame/if7_action.h"
+#include "src/mission/scenario_state.h"
 #include "tests/src/camera/camera_fixture.h"
 
 namespace {
@@ -27,11 +30,10 @@ protected:
         cameras->SwitchNow(Add(free), 0);
         framing = new CCameraIF7();
         Add(framing);
-        CCameraIF7::s_arenaKind13To28 = 0;
-        CCameraIF7::s_sideBattleRunning = 0;
     }
     void TearDown() override {
-        CCameraIF7::s_sideBattleRunning = 0;
+        ArenaModeFlag = 0;
+        ArenaTournamentKind = 0;
         camtest::CameraTest::TearDown();
     }
     void Run(int frames) {
@@ -76,7 +78,9 @@ TEST_F(BattleFraming, EveryFighterStaysInsideTheScreenMargins) {
                     slack = std::min({slack, sx - 50.0f, sy - 120.0f, 1230.0f - sx, 680.0f - sy});
                 }
             }
-            if (apart > 10.0f) EXPECT_NEAR(slack, 0.0f, 1.0f) << side;
+            if (apart > 10.0f) {
+                EXPECT_NEAR(slack, 0.0f, 1.0f) << side;
+            }
         }
     }
 }
@@ -156,6 +160,68 @@ TEST_F(BattleFraming, TheSpringSnapsToItsGoalWithinTwoToTheMinusSixteen) {
     std::memcpy(spring.goal, goal, 16);
     for (int i = 0; i < 200; ++i) spring.Step();
     for (int i = 0; i < 4; ++i) EXPECT_EQ(spring.current[i], goal[i]);
+}
+
+
+// Mode 2 for an arena tournament of kind 13-28 with either scenario flag; otherwise mode 1 while the side
+// activities' battle runs and is not over; else mode 0. The choice is remembered.
+TEST_F(BattleFraming, TheModeFollowsTheArenaTournamentAndTheSideBattle) {
+    // Scenario flag entries 614 and 2104 are named-flag slots 307 and 1052; give them story flags of their own.
+    const ScenarioFlagRef savedA = CScenarioState::s_namedPairs[307], savedB = CScenarioState::s_namedPairs[1052];
+    CScenarioState::s_namedPairs[307] = {40, 3};
+    CScenarioState::s_namedPairs[1052] = {41, 5};
+    struct Case {
+        int32_t arena, kind;
+        bool flagA, flagB, sideBattle;
+        int32_t fightOver;
+        uint32_t mode;
+    } cases[] = {
+        {1, 13, true, false, false, 0, 2},  {1, 28, false, true, true, 0, 2},  {1, 29, true, false, false, 0, 0},
+        {1, 12, true, true, true, 0, 1},    {0, 20, true, false, false, 0, 0}, {1, 20, false, false, true, 0, 1},
+        {0, 0, false, false, true, 1, 0},   {0, 0, false, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ArenaModeFlag = c.arena;
+        ArenaTournamentKind = c.kind;
+        CScenarioState::SetFlag(40, 3, c.flagA);
+        CScenarioState::SetFlag(41, 5, c.flagB);
+        auto* battle = c.sideBattle ? dynamic_cast<CActionIF7*>(CreateAction(kIF7ActionId, nullptr)) : nullptr;
+        if (c.sideBattle) {
+            ASSERT_NE(battle, nullptr);
+            battle->m_fightOver = c.fightOver;
+        }
+        framing->m_if7Flags &= ~kIF7ModeChosen;
+        framing->m_mode = 7;
+        framing->ChooseMode();
+        EXPECT_EQ(framing->m_mode, c.mode) << c.arena << " " << c.kind << " " << c.sideBattle;
+        EXPECT_TRUE((framing->m_if7Flags & kIF7ModeChosen) != 0);
+        if (battle != nullptr) battle->DestroyNow();
+    }
+    CScenarioState::SetFlag(40, 3, false);
+    CScenarioState::SetFlag(41, 5, false);
+    CScenarioState::s_namedPairs[307] = savedA;
+    CScenarioState::s_namedPairs[1052] = savedB;
+}
+
+// With motions, a group's centre is the mean of its fighters' body centres and the bones 8, 4, 51 and 28
+// outline them: a tall outline bone stays in the picture, and the look point rises with the body centres.
+TEST_F(BattleFraming, BodyCentresPlaceTheLookPointAndOutlineBonesStayInThePicture) {
+    IF7Framing plain;
+    ASSERT_TRUE(framing->FrameGroups(false, &plain));
+    EXPECT_NEAR(plain.target[1], 1.0f + 1.2f - 0.15f, 1e-4f);  // stand-in centres a metre up
+    camtest::BoneStub bones({&fighters[0], &fighters[1], &fighters[2]});
+    for (Fighter& f : fighters) f.m_neckBone = 11;
+    camtest::BoneStub::heights[11] = 1.5f;  // the body centre (the neck for these bodies)
+    camtest::BoneStub::heights[51] = 4.0f;  // a tall outline point
+    IF7Framing f;
+    ASSERT_TRUE(framing->FrameGroups(false, &f));
+    EXPECT_NEAR(f.target[1], 1.5f + 1.2f - 0.15f, 1e-4f);
+    for (Fighter& fighter : fighters) {
+        const float p[4] = {fighter.m_position.x, 4.0f, fighter.m_position.z, 0.0f};
+        float sx = 0, sy = 0;
+        ASSERT_TRUE(camtest::ProjectToScreen(f.eye, f.target, f.fov, p, &sx, &sy));
+        EXPECT_GE(sy, 120.0f - 0.5f);
+    }
 }
 
 }  // namespace
