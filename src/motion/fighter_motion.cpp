@@ -500,6 +500,17 @@ void FighterMotion::FinishPlacement() {
     StepTiltSprings();
 }
 
+void FighterMotion::ProcessMotionEvents() {
+    windows.BeginFrame();
+    if (const Motion::MotionRecord* r = RecordOf(current.id))
+        windows.Scan(&r->events, current.frame, current.previousFrame);
+    if (blend.IsRunning())
+        if (const Motion::MotionRecord* r = RecordOf(blend.second.id))
+            windows.Scan(&r->events, blend.second.frame, blend.second.previousFrame);
+    windows.UpdateChanged();
+    eventFlags = windows.ControlFlags(Motion::kControlFlagPart);
+}
+
 void FighterMotion::AdvanceFrames() {
     const int32_t second = blend.second.id;
     if ((leader != nullptr || follower != nullptr) && (second == 444 || second == 453 || second == 2417))

@@ -105,6 +105,9 @@ public:
     void FinishPlacement() override;
     // Linked to a partner, the second motions 444, 453 and 2417 play at the main motion's frame.
     void AdvanceFrames() override;
+    // The event windows hear the current motion and, while a blend runs, its second motion between that
+    // motion's own frames; the event flags follow from both.
+    void ProcessMotionEvents() override;
     const Motion::ListEntry* ReservedQuery() const override { return hitEvent; }
     // The overlay spring's target.
     void ReservedHook(float x) override { overlay.target = x; }

@@ -335,7 +335,7 @@ public:
     void RemoveRootRotation(uint32_t slot);
     void StepPoseBlend();
     virtual void ApplyBlend();
-    void ProcessMotionEvents();
+    virtual void ProcessMotionEvents();
     // The pose work of an evaluation (once a frame): layers, blends, ground adjustment, solvers, hand patterns.
     virtual bool PrepareEvaluation();
     void EvaluateNow();

@@ -153,6 +153,40 @@ TEST_F(FighterMotionTest, FinishingThePlacementReadsTheHitEventAndStepsTheTilts)
     EXPECT_GT(fighter->tilt[0].current[0], 0.0f) << "the springs moved toward their targets";
 }
 
+// The fighter's event windows hear its second motion while a blend runs, between that motion's own frames.
+TEST_F(FighterMotionTest, TheEventWindowsHearTheSecondMotionOfARunningBlend) {
+    struct Case {
+        int32_t current;
+        float frame;
+        bool blending;
+        float secondFrame;
+        bool active;
+    } cases[] = {
+        {6, 5, false, 0, true},   // the current motion's own window
+        {4, 5, false, 0, false},  // no window in motion 4
+        {4, 5, true, 5, true},    // motion 6 blended in, inside its window
+        {4, 5, true, 9, false},   // past the second motion's window
+        {4, 9, true, 3, true},    // the second motion keeps its own frames
+    };
+    for (const Case& c : cases) {
+        fighter->blend.Clear();
+        fighter->current.id = c.current;
+        fighter->current.frame = c.frame;
+        fighter->current.previousFrame = c.frame - 1.0f;
+        if (c.blending) {
+            Motion::MotionRecordValues second;
+            second.id = 6;
+            second.frame = c.secondFrame;
+            second.previousFrame = c.secondFrame - 1.0f;
+            fighter->blend.Start(Motion::kBlendNormal, 0.1f, second);
+            ASSERT_TRUE(fighter->blend.IsRunning());
+        }
+        fighter->ProcessMotionEvents();
+        EXPECT_EQ(fighter->windows.IsActive(5), c.active) << c.current << " " << c.blending << " " << c.secondFrame;
+    }
+    fighter->blend.Clear();
+}
+
 TEST_F(FighterMotionTest, ThePlayerLeansIntoHitsFromAheadWhileRunning) {
     PlayerMotion* player = Motion::CreateMotion<PlayerMotion>(nullptr, 0);
     ASSERT_NE(player, nullptr);
