@@ -84,9 +84,7 @@ Fighter* CCameraCliff::GetSubject() { return GetFighterBySlot(static_cast<int32_
 
 void CCameraCliff::SetTargetFighter(Fighter* fighter) {
     if (fighter == nullptr) return;
-    // Minimal for now: the fighter's slot is where the fighter table holds it.
-    for (int32_t slot = 0; slot < 32; ++slot)
-        if (GetFighterBySlot(slot) == fighter) m_fighterSlot = static_cast<uint32_t>(slot);
+    m_fighterSlot = static_cast<uint32_t>(fighter->GetSlot());
     EntityVec4 p;
     fighter->GetPosition(&p);
     CameraVec goal = CameraVec{p.x, 0.0f, p.z, 0.0f}.Unit3() * kOrbitRadius;
