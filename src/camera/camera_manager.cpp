@@ -20,6 +20,7 @@
 #include "src/fighter/fighter.h"
 #include "src/file/file_camera.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/human_motion_services.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/water.h"
 #include "src/camera/camera_area_ranges.h"
@@ -310,7 +311,10 @@ void CActionCameraManager::Update() {
     } else {
         m_cut = 0;
     }
-    if (m_cut != 0 && GetActionById(kCabaretManagerActionId) == nullptr) StageCameraCutFlag = 1;
+    if (m_cut != 0 && GetActionById(kCabaretManagerActionId) == nullptr) {
+        ApplyAllHumanMotions();
+        StageCameraCutFlag = 1;
+    }
 
     if (m_current == nullptr) return;
     uint8_t answer = m_current->CanHandOver(nullptr, 0) != 0 ? 1 : 0;

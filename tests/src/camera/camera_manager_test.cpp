@@ -7,12 +7,14 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "src/action/act_arms_dispose.h"
 #include "src/camera/camera_capture.h"
 #include "src/entity/entity_registry.h"
+#include "src/human.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/camera/camera_free.h"
 #include "src/camera/camera_test.h"
@@ -129,17 +131,32 @@ TEST_F(Manager, SwitchingToTheCurrentIdOnlyReappliesTheClipsAndUnknownIdsChangeN
     EXPECT_EQ(a->leaves, 0);
 }
 
+// A cut also lets every active human start its motion at once, fully faded in; a blended entry does not.
 TEST_F(Manager, ACutSwitchMarksTheFrameAndABlendedBaseEntryDoesNot) {
+    CActEntityManager registry;
+    CActEntityManager* const savedRegistry = g_pEntityManager;
+    g_pEntityManager = &registry;
+    auto owned = std::make_unique<Human>(EntityVec4{0, 0, 0, 1}, 0, 1, "c_em_a", 0, -1);
+    Human& human = *owned;
+    human.SetFlags(human.GetFlags() | kEntityFlagActive);
+    ASSERT_NE(registry.AddUpdate(&human), nullptr);
+    human.m_fade = 0.5f;
     const int32_t ia = Add(new Counting()), ib = Add(new Counting());
     cameras->RequestSwitch(ia, 0, 0);
     Frame();
     EXPECT_EQ(cameras->m_cut, 1);
     EXPECT_EQ(StageCameraCutFlag, 1);
+    EXPECT_EQ(human.m_fade, 1.0f);
     Frame();
     EXPECT_EQ(cameras->m_cut, 0);
+    human.m_fade = 0.5f;
     cameras->RequestSwitch(ib, 1, 0);
     Frame();
     EXPECT_EQ(cameras->m_cut, 0);
+    EXPECT_EQ(human.m_fade, 0.5f);
+    registry.RemoveUpdate(&human);
+    owned.reset();
+    g_pEntityManager = savedRegistry;
 }
 
 TEST_F(Manager, OnlyTheCurrentCameraUpdatesUnlessAFirstPersonCameraIsCurrent) {

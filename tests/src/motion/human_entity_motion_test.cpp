@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "src/effect/human_talk_emotion.h"
+#include "src/entity/entity_registry.h"
 #include "src/human.h"
 #include "src/human_draw.h"
 #include "src/motion/human_motion.h"
@@ -237,6 +238,38 @@ TEST_F(HumanMotionServicesWired, AModelChangeHandsThePlacementAndTheMotionToTheN
         ASSERT_NE(module, nullptr);
         EXPECT_EQ(module->motion, now);
     }
+}
+
+// A camera cut: every active human on the update list starts its requested motion at once (cut flag, no
+// blend) and is faded in fully; an inactive human keeps its request, its blend and its fade.
+TEST_F(HumanMotionServicesWired, ACutAppliesEveryActiveHumansMotionAtOnce) {
+    CActEntityManager registry;
+    CActEntityManager* const savedRegistry = g_pEntityManager;
+    g_pEntityManager = &registry;
+    auto* idle = new Human(EntityVec4{4, 0, 2, 1}, 0, 1, "c_em_a", 0, -1);
+    idle->CreateRenderPasses();
+    Motion::HumanMotion* idleMotion = idle->m_motion;
+    ASSERT_NE(idleMotion, nullptr);
+    human_->SetFlags(human_->GetFlags() | kEntityFlagActive);
+    idle->SetFlags(idle->GetFlags() & ~kEntityFlagActive);
+    for (Human* h : {human_, idle}) {
+        ASSERT_NE(registry.AddUpdate(h), nullptr);
+        h->m_fade = 0.25f;
+        h->m_motion->blend.Start(Motion::kBlendNormal, 0.1f, Motion::MotionRecordValues{});
+        h->m_motion->RequestMotion(motion_test::kForward);
+    }
+    ApplyAllHumanMotions();
+    EXPECT_NE(motion_->requestFlags & Motion::kRequestCut, 0u);
+    EXPECT_FALSE(motion_->blend.IsRunning());
+    EXPECT_EQ(human_->m_fade, 1.0f);
+    EXPECT_EQ(idleMotion->requestFlags & Motion::kRequestCut, 0u);
+    EXPECT_NE(idleMotion->requestFlags & Motion::kRequestWaiting, 0u);
+    EXPECT_TRUE(idleMotion->blend.IsRunning());
+    EXPECT_EQ(idle->m_fade, 0.25f);
+    registry.RemoveUpdate(human_);
+    registry.RemoveUpdate(idle);
+    delete idle;
+    g_pEntityManager = savedRegistry;
 }
 
 }  // namespace human_entity_motion_test
