@@ -21,6 +21,9 @@ namespace camera_capture {
 
 constexpr uint32_t kGroundMask = 0xFFFF;
 constexpr float kGroundProbe = 100.0f;
+// The field of view's range (16-bit angle units): wider than 20480 the projection degenerates.
+constexpr int32_t kFovMin = 256;
+constexpr int32_t kFovMax = 20480;
 
 }  // namespace camera_capture
 }  // namespace
@@ -108,8 +111,8 @@ void CCameraCapture::Update() {
     if (m_listener != nullptr) m_listener->m_enabled = 0;
     if (pad.held & 0x10u) {
         int32_t fov = GetFovAngle16();
-        if (pad.held & 0x2000u) fov = std::min(fov + 91, 0x8000);
-        else if (pad.held & 0x1000u) fov = std::max(fov - 91, 256);
+        if (pad.held & 0x2000u) fov = std::min(fov + 91, camera_capture::kFovMax);
+        else if (pad.held & 0x1000u) fov = std::max(fov - 91, camera_capture::kFovMin);
         if (fov != GetFovAngle16()) SetFovAngle16(fov);
         if (pad.held & 0x4000u) m_roll -= 182;
         else if (pad.held & 0x8000u) m_roll += 182;

@@ -209,6 +209,13 @@ TEST_F(CaptureCamera, DistanceAndHeightStayInTheirRangesWhateverTheInput) {
     EXPECT_FLOAT_EQ(capture->m_orbitDistance, 0.1f);
     EXPECT_GE(capture->m_orbitHeight, -5.0f);
     EXPECT_LE(capture->m_orbitHeight, 5.0f);
+    // The field of view stops at 20480 units (past it the projection degenerates) and at 256.
+    Pad().held = 0x10u | 0x2000u;
+    for (int i = 0; i < 400; ++i) capture->Update();
+    EXPECT_EQ(capture->GetFovAngle16(), 20480);
+    Pad().held = 0x10u | 0x1000u;
+    for (int i = 0; i < 400; ++i) capture->Update();
+    EXPECT_EQ(capture->GetFovAngle16(), 256);
 }
 
 TEST_F(CaptureCamera, OverOpenGroundTheEyeSitsHeightAboveTheCentreAndTheReadOutLastsASecond) {
