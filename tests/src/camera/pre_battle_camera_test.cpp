@@ -20,6 +20,7 @@
 #include "engine/model/motion_object.h"
 #include "tests/support/cmt_writer.h"
 #include "tests/support/gmt_writer.h"
+#include "tests/support/pre_battle_effect_writer.h"
 
 namespace {
 
@@ -129,20 +130,7 @@ TEST_F(PreBattle, HandOverFreezesTheCurrentViewAndTurnsTheFreeCameraToTheFrozenS
 
 // Effect data in file order (big-endian words after the header), with elements of the given payload sizes.
 std::vector<uint8_t> EffectData(const std::vector<uint32_t>& payloads, uint32_t regionOverride = 0) {
-    std::vector<uint32_t> words(8, 0);
-    words[6] = 32;  // the table follows the header
-    for (uint32_t i = 0; i < payloads.size(); ++i) {
-        const uint32_t element[8] = {i, i + 10, 0, 0, 1000 + i, payloads[i], 70 + i, 8u | (i & 7u)};
-        words.insert(words.end(), element, element + 8);
-        words.insert(words.end(), payloads[i] / 4, 0xABABABABu);
-    }
-    const uint32_t end[8] = {0xFFFFFFFFu, 0, 0, 0, 0, 0, 0, 0};
-    words.insert(words.end(), end, end + 8);
-    words[4] = regionOverride != 0 ? regionOverride : static_cast<uint32_t>(words.size() * 4 - 16);
-    std::vector<uint8_t> bytes(words.size() * 4);
-    for (size_t i = 0; i < words.size(); ++i)
-        for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<uint8_t>(words[i] >> (24 - 8 * b));
-    return bytes;
+    return zelk_test::write_pre_battle_effects(zelk_test::pre_battle_effect_elements(payloads), regionOverride);
 }
 
 TEST_F(PreBattle, PreloadedEffectDataIsSwappedOnceAndEachElementBecomesAnEntry) {
