@@ -14,13 +14,15 @@ struct gs_name_key;
 
 constexpr int32_t kGsModelNone = -1;
 constexpr uint32_t kGsModelCreateFlags = 0x102800;  // always in the creation flag word
+constexpr uint32_t kGsModelLoadKeepSamplerWords = 8;  // load flag: the model's textures keep their sampler words
 
 // The id of the model built from a model-file image (size bytes) with the texture folder `path`, the flags
 // ORed with kind << 28 and 0x102800; -1 when it cannot be built. The model keeps the creation's reference.
 int32_t gs_model_create(const char* path, const void* image, size_t size, uint32_t flags, uint32_t kind);
 // The id of the model loaded from the file `path` (textures from `folder`, or the file's folder when it is
 // null) with the same flag word as gs_model_create; the loaded model of the path's key when there is one;
-// -1 when it cannot be loaded.
+// -1 when it cannot be loaded. Unless the flags hold kGsModelLoadKeepSamplerWords, every texture of the
+// model with an id outside -1 .. 26 gets the sampler word of its file again.
 int32_t gs_model_load(const char* path, const char* folder, uint32_t flags, uint32_t kind);
 // Every texture entry of the model (index -1), or the one entry, that names a texture other than the error
 // texture gets the error texture; the texture it held is released.

@@ -62,6 +62,8 @@ void gs_set_texture_sampler_word(int32_t id, uint16_t word) {
     if (texture_handle_detail::id_in_range(id)) g_render.texture_sampler_word[id] = word;
 }
 
+uint16_t gs_texture_file_sampler_word(int32_t) { return kTextureSamplerWordDefault; }
+
 int32_t gs_create_texture_2d(uint32_t width, uint32_t height, uint32_t format, uint32_t mip_count, const void* data,
                              int32_t, uint32_t flags, const char*) {
     if (g_gs_context == nullptr) return -1;
@@ -74,7 +76,7 @@ int32_t gs_create_texture_from_file_buffer(const void* data, size_t size, int32_
     if (g_gs_context == nullptr || data == nullptr || size == 0) return -1;
     const uint32_t handle = cgs_texture_create_from_memory(cgs_texture_unique_key(), data, size, (registry & 0xFu) << 28);
     const int32_t id = texture_handle_detail::id_of(handle);
-    gs_set_texture_sampler_word(id, kTextureSamplerWordDefault);
+    gs_set_texture_sampler_word(id, gs_texture_file_sampler_word(id));
     return id;
 }
 
@@ -93,7 +95,7 @@ int32_t gs_create_texture_from_memory(const void* data, size_t size, const char*
     const uint32_t handle = cgs_texture_create_from_memory(key, data, size, (registry & 0xFu) << 28);
     texture_handle_detail::release_block(copy);
     const int32_t id = texture_handle_detail::id_of(handle);
-    gs_set_texture_sampler_word(id, kTextureSamplerWordDefault);
+    gs_set_texture_sampler_word(id, gs_texture_file_sampler_word(id));
     return id;
 }
 

@@ -68,6 +68,9 @@ void gs_set_texture_filter(int32_t id, int32_t filter);
 void gs_set_texture_address(int32_t id, int32_t u, int32_t v, int32_t w);
 uint16_t gs_texture_sampler_word(int32_t id);
 void gs_set_texture_sampler_word(int32_t id, uint16_t word);
+// The sampler word a texture takes from its file. Texture objects of this engine keep no file header with
+// filter and address hints, so every texture gets the header-less word: filter 1, address 1 (0x124F).
+uint16_t gs_texture_file_sampler_word(int32_t id);
 // Reserves frame memory for one mip level and returns where to write it (null for an invalid id, a full
 // frame memory or a full pending-upload table, which is reported); the unlock records the upload.
 void* gs_texture_lock_level(cgs_texture_map_record* out, int32_t id, uint32_t level);

@@ -14,6 +14,7 @@
 #include "engine/model/model_instance.h"
 #include "tests/engine/gs/gs_fixture.h"
 #include "tests/support/gmd_writer.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 namespace model_ids_test {
@@ -126,6 +127,55 @@ TEST_F(ModelIds, ClearTexturesPutsTheErrorTextureInTheSelectedEntries) {
 
     vqd::gs_release_texture(texture);
     vqd::cgs_model_release(m);
+    vqd::gs_model_release(id);
+    ExecuteFrame();
+}
+
+// A load gives the model's textures the sampler word of their files again (a setter may have changed a
+// shared texture's word since); load flag 8 keeps the words, and the engine's own ids 0-26 are not touched.
+TEST_F(ModelIds, LoadingGivesTheModelsTexturesTheirFilesSamplerWordsUnlessFlag8) {
+    zelk_test::gmd_spec spec;
+    spec.name = "lantern";
+    spec.textures = {"paper", "frame"};
+    const std::vector<uint8_t> file = zelk_test::gmd_build_file(spec);
+    zelk_test::TempDir dir;
+    const std::string path = dir.write("lantern.gmd", std::string(file.begin(), file.end()));
+    const int32_t id = vqd::gs_model_load(path.c_str(), nullptr, vqd::kGsModelLoadKeepSamplerWords, 2);
+    ASSERT_GE(id, 0);
+    vqd::cgs_model* m = vqd::gs_model_get(id);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->texture_count, 2u);
+
+    // One texture among the engine's ids and one past them.
+    std::vector<int32_t> made;
+    int32_t low = -1, high = -1;
+    while (high < 0 && made.size() < 64) {
+        const int32_t t = vqd::gs_create_texture_2d(4, 4, 0x8110ED57, 1, nullptr, 0, 0, "swatch");
+        ASSERT_GE(t, 0);
+        made.push_back(t);
+        (t <= 26 ? low : high) = t;
+    }
+    ASSERT_GT(high, 26);
+    m->set_texture(0, uint32_t(high) + 1);
+    if (low >= 0) m->set_texture(1, uint32_t(low) + 1);
+    const uint16_t changed = 0x46DF;
+    for (int32_t t : made) vqd::gs_set_texture_sampler_word(t, changed);
+
+    struct Case {
+        uint32_t flags;
+        uint16_t high_word;
+    };
+    const Case cases[] = {{vqd::kGsModelLoadKeepSamplerWords, changed}, {0, vqd::kTextureSamplerWordDefault}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        EXPECT_EQ(vqd::gs_model_load(path.c_str(), nullptr, c.flags, 2), id);  // the loaded model of the path
+        EXPECT_EQ(vqd::gs_texture_sampler_word(high), c.high_word);
+        if (low >= 0) EXPECT_EQ(vqd::gs_texture_sampler_word(low), changed);
+        vqd::gs_model_release(id);
+    }
+
+    vqd::gs_model_clear_textures(m, -1);
+    for (int32_t t : made) vqd::gs_release_texture(t);
     vqd::gs_model_release(id);
     ExecuteFrame();
 }
