@@ -21,6 +21,7 @@
 #include "src/msg/placement_set.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/scene/pickup_batch.h"
 #include "src/stage/stage_action.h"
 
 namespace {
@@ -524,6 +525,18 @@ void CActArmsDispose::Update() {
     const int32_t wantedMode = ComputeMode();
     if (wantedMode != mode) SetMode(wantedMode);
 
+    // Last frame's pick-up queries: the fighters that could reach or stand near each object, and each
+    // fighter's best candidates (entity id, kind 1 reachable or 2 near as the code) for the pick-up search.
+    for (uint64_t i = 0; i < objectCount; ++i) {
+        const PickupResult* found = GetPickupResult(uint32_t(objects[i]->queryHandle));
+        objects[i]->proximityFighters = uint32_t(found->reach);
+        objects[i]->proximityFighters2 = uint32_t(found->nearMask);
+    }
+    for (int32_t slot = 0; slot < 32; ++slot) {
+        const PickupCandidate* c = GetPickupCandidates(slot);
+        for (int32_t k = 0; k < 8; ++k) pickupTables[slot][k] = {c[k].entityId, c[k].kind};
+    }
+
     // Awake objects: set-up, then proximity and update.
     for (size_t i = 0; i < awakeObjects.size();) {
         reactive_object* o = awakeObjects[i];
@@ -600,8 +613,14 @@ void CActArmsDispose::PostUpdate() {
     if (IsMissionFlagBit30()) {
         for (uint64_t i = 0; i < objectCount; ++i) {
             reactive_object* o = objects[i];
-            // The proximity queries run with the frame's jobs; a handle marks an object that has one.
-            o->queryHandle = (o->flags & kObjUnavailable) || !o->IsVisible() ? 0 : int32_t(i + 1);
+            // Each object that can be picked up files its proximity query; the frame's jobs run it.
+            if ((o->flags & kObjUnavailable) || !o->IsVisible()) {
+                o->queryHandle = 0;
+                continue;
+            }
+            const EntityVec4 p = o->ReferencePoint();
+            const float at[3] = {p.x, p.y, p.z};
+            o->queryHandle = int32_t(AddPickupQuery(at, int32_t(o->GetId()), o->boundingRadius + 0.4f));
         }
     }
     for (reactive_object* o : awakeObjects)

@@ -16,7 +16,10 @@
 #include "src/mission/scenario_state.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/scene/frame_jobs.h"
+#include "src/scene/pickup_batch.h"
 #include "src/stage/stage_action.h"
+#include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/support/world_object_payload.h"
 
 namespace {
@@ -400,6 +403,47 @@ TEST_F(ArmsDispose, PickupCandidatesComeFromTheFightersTable) {
     EXPECT_FALSE(arms->FindPickupCandidate(&out, 3, 0, 0, 0));
     EXPECT_FALSE(arms->FindPickupCandidate(&out, 32, 0, 0, 0));
     EXPECT_FALSE(arms->FindPickupCandidate(&out, -1, 0, 0, 0));
+}
+
+// The objects file their proximity queries after the update; the next frame's update reads which fighters
+// reached them and fills each fighter's candidate table from the batch, so the pick-up search finds them.
+TEST_F(ArmsDispose, ProximityQueriesOfOneFrameFeedTheNextFramesPickUpSearch) {
+    ctt::empty_collision_world();
+    ASSERT_EQ(FrameTasksInit(kFrameTaskCapacity), 0u);
+    ClosePickupBatch();
+    g_nextParams.flags = kKindCanPickUp;
+    reactive_object* nearby = Spawn("NEARBY", 1.0f, 0, 0);
+    reactive_object* reachable = Spawn("REACHABLE", 3.0f, 0, 0);
+    reactive_object* hidden = Spawn("HIDDEN", 0.5f, 0, 0);
+    hidden->flags |= kObjUnavailable;
+
+    arms->PostUpdate();
+    EXPECT_NE(nearby->queryHandle, 0);
+    EXPECT_NE(reachable->queryHandle, 0);
+    EXPECT_EQ(hidden->queryHandle, 0);
+    const PickupFighter fighter = {{0, 0, 0}, 3};
+    SubmitPickupBatchWith(&fighter, 1);
+    FrameJobsClose();
+    arms->Update();
+
+    EXPECT_EQ(nearby->proximityFighters, 1u << 3);
+    EXPECT_EQ(nearby->proximityFighters2, 1u << 3);
+    EXPECT_EQ(reachable->proximityFighters, 1u << 3);
+    EXPECT_EQ(reachable->proximityFighters2, 0u);
+    EXPECT_EQ(hidden->proximityFighters, 0u);
+    EXPECT_EQ(arms->pickupTables[3][0].objectId, int32_t(nearby->GetId()));
+    EXPECT_EQ(arms->pickupTables[3][0].code, 2);  // near
+    EXPECT_EQ(arms->pickupTables[3][1].objectId, int32_t(reachable->GetId()));
+    EXPECT_EQ(arms->pickupTables[3][1].code, 1);  // reachable only
+    EXPECT_EQ(arms->pickupTables[3][2].objectId, -1);
+    ArmsPickupCandidate out;
+    EXPECT_TRUE(arms->FindPickupCandidate(&out, 3, 0, 0, 0));
+    EXPECT_EQ(out.object, nearby);
+    EXPECT_EQ(out.code, 2);
+    EXPECT_FALSE(arms->FindPickupCandidate(&out, 4, 0, 0, 0));  // a fighter the batch did not see
+
+    ClosePickupBatch();
+    FrameTasksShutdown();
 }
 
 TEST_F(ArmsDispose, BoxesCollectWhatLiesInsideAndOrientedBoxesTurnFirst) {
