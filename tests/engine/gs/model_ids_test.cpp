@@ -176,6 +176,7 @@ TEST_F(ModelIds, LoadingGivesTheModelsTexturesTheirFilesSamplerWordsUnlessFlag8)
 
     vqd::gs_model_clear_textures(m, -1);
     for (int32_t t : made) vqd::gs_release_texture(t);
+    vqd::cgs_model_release(m);  // the look-up's reference
     vqd::gs_model_release(id);
     ExecuteFrame();
 }
