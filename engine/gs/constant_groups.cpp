@@ -1,6 +1,7 @@
 #include "engine/gs/constant_groups.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "engine/gs/effect_file.h"
 #include "engine/gs/gs_context.h"
@@ -175,9 +176,28 @@ uint64_t gs_ps_groups_block_mask(uint32_t groups) {
     return mask;
 }
 
+namespace {
+namespace constant_groups {
+
+// Effects and shader stages are created on several threads at once (loaders, workers): their table entries
+// are written under one lock, and only when they change, so a thread drawing with an entry never sees it
+// rewritten.
+std::mutex& shader_table_lock() {
+    static std::mutex m;
+    return m;
+}
+
+void store_entry(gs_shader_constant_record* entry, const gs_shader_constant_record& value) {
+    if (entry->descriptor != value.descriptor || entry->block_mask != value.block_mask) *entry = value;
+}
+
+}  // namespace constant_groups
+}  // namespace
+
 int32_t gs_register_shader_constants(uint64_t handle) {
     gs_effect_stage_description d{};
     if (gs_describe_effect_stages(&d, handle) < 0) return kGsFail;
+    std::lock_guard<std::mutex> guard(constant_groups::shader_table_lock());
     if (d.flags & 2) {
         const uint32_t slot = uint32_t(handle) & 0xFFFF;
         if (slot < kShaderTableEntries) {
@@ -186,13 +206,14 @@ int32_t gs_register_shader_constants(uint64_t handle) {
             const uint64_t mask = gs_vs_groups_block_mask(uint32_t(descriptor >> 16) & 0xFFFE);
             if (d.vertex_declaration != nullptr)
                 descriptor = (descriptor & ((uint64_t{1} << 55) - 1)) | uint64_t{d.vertex_declaration->strides[0]} << 55;
-            g_render.vs_table[slot] = {descriptor, mask};
+            constant_groups::store_entry(&g_render.vs_table[slot], {descriptor, mask});
         }
     }
     if (d.flags & 4) {
         const uint32_t slot = uint32_t(handle >> 16) & 0xFFFF;
         if (slot < kShaderTableEntries)
-            g_render.ps_table[slot] = {d.pixel_usage, gs_ps_groups_block_mask(uint32_t(d.pixel_usage >> 16) & 0xFFFE)};
+            constant_groups::store_entry(&g_render.ps_table[slot],
+                                         {d.pixel_usage, gs_ps_groups_block_mask(uint32_t(d.pixel_usage >> 16) & 0xFFFE)});
     }
     return 0;
 }
