@@ -23,6 +23,7 @@
 #include "src/reactive_object/reactive_object.h"
 #include "src/scene/pickup_batch.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_range_check.h"
 
 namespace {
 namespace arms_dispose {
@@ -442,6 +443,8 @@ void CActArmsDispose::Unlink(reactive_object* object) {
         }
     }
     if (object->flags & kObjInRemainsPool) DropRemains(id);
+    // A spawn range bound to this object brings its objects back now that it is gone.
+    if (stage::CStageRangeCheckMan* ranges = stage::GetStageRangeCheckMan()) ranges->OnSpawnObjectRemoved(uint32_t(id));
     // A hand that still holds the object lets go before the object is destroyed.
     if (CActionFighterManager* fighters = GetFighterManager())
         for (int32_t s = 0; s < kFighterSlots; ++s)
@@ -453,6 +456,22 @@ void CActArmsDispose::Unlink(reactive_object* object) {
     // The side lists keep no pointer to an object about to be destroyed.
     arms_dispose::EraseFirst(placedObjects, object);
     arms_dispose::EraseFirst(effectObjects, object);
+}
+
+void CActArmsDispose::BindStageSpawnRanges() {
+    stage::CStageRangeCheckMan* ranges = stage::GetStageRangeCheckMan();
+    if (ranges == nullptr || objectCount == 0) return;
+    std::vector<stage::StageSpawnCandidate> candidates(objectCount);
+    for (uint64_t i = 0; i < objectCount; ++i) {
+        EntityVec4 at{};
+        objects[i]->GetPosition(&at);
+        candidates[i].id = objects[i]->GetId();
+        candidates[i].position[0] = at.x;
+        candidates[i].position[1] = at.y;
+        candidates[i].position[2] = at.z;
+        candidates[i].position[3] = at.w;
+    }
+    ranges->BindSpawnRanges(candidates.data(), uint32_t(candidates.size()));
 }
 
 void CActArmsDispose::DestroyAt(uint64_t index) {

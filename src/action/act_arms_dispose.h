@@ -84,6 +84,10 @@ public:
     // The next fresh id (0x37000000 | counter; the counter wraps in 16 bits).
     uint32_t DrawFreshId();
 
+    // Hands every held object, with its position, to the stage's spawn ranges (the macro-battle mission does
+    // it when it restarts); an object bound so respawns its range's objects when it is removed.
+    void BindStageSpawnRanges();
+
     // Waking and sleeping.
     void WakeObject(reactive_object* object, int32_t force);
     reactive_object* SleepObjectById(uint32_t id);

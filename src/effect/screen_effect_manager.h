@@ -32,6 +32,15 @@ public:
     }
     // Puts a kind back to its default parameter block. Minimal for now: the kind is kept.
     virtual void ResetParams(int32_t kind) { m_resetKind = kind; }
+    // Puts the manager back to its idle state (the stage does it when it loads, once plainly and once with
+    // 0). Minimal for now: the calls and their values are counted.
+    virtual void Reset(int32_t value = -1) {
+        ++m_resets;
+        m_lastResetValue = value;
+    }
+    int32_t m_resets = 0;
+    int32_t m_lastResetValue = -1;
+    uint8_t m_active = 0;  // whether an effect is running; the stage clears it at load
     int32_t m_startedKind = -1;
     uint8_t m_startedBlock[kScreenEffectBlockSize] = {};
     int32_t m_resetKind = -1;

@@ -29,8 +29,12 @@ public:
     }
     static void SetFlag(int32_t group, int32_t bit, bool on) {
         if (group < 0 || group >= kGroups || bit < 0 || bit >= 32) return;
+        const uint32_t before = s_flags[group];
         s_flags[group] = on ? s_flags[group] | 1u << bit : s_flags[group] & ~(1u << bit);
+        if (s_flags[group] != before && s_onFlagChange != nullptr) s_onFlagChange();
     }
+    // Called after every flag change (the stage's ranges re-read which of them are enabled).
+    static inline void (*s_onFlagChange)() = nullptr;
 
     // The named-flag table: slot n is the n-th (group, bit) pair of the scenario-state file.
     static constexpr int32_t kNamedSlots = 4096;

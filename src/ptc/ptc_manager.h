@@ -65,6 +65,22 @@ public:
             return;
         }
     }
+    // Destroys every live particle instance.
+    void KillAll() {
+        for (CPtcInstance* p : m_live) delete p;
+        m_released += int32_t(m_live.size());
+        m_live.clear();
+        ++m_killAllCalls;
+    }
+    // Destroys every loaded particle source of a group. Minimal for now: sources are only counted, so the
+    // group asked for is kept.
+    void UnloadSourceGroup(int32_t group) {
+        m_unloadedGroup = group;
+        ++m_groupUnloads;
+    }
+    int32_t m_killAllCalls = 0;
+    int32_t m_unloadedGroup = -1;
+    int32_t m_groupUnloads = 0;
     // The stage's particle archive name (a stage-data block sets the empty name before it registers).
     void SetStageArchiveName(const char* name) {
         const char* n = name != nullptr ? name : "";

@@ -8,11 +8,14 @@
 #include "src/action/action_manager.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
+#include "src/effect/effect_stage_state.h"
+#include "src/effect/screen_effect_manager.h"
 #include "src/file/file_manager.h"
 #include "src/file/file_stage_flag.h"
 #include "src/light_manager/light_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_water.h"
@@ -115,6 +118,12 @@ bool CActionStage::Load(int32_t newStageId, int32_t keepTime, int32_t newLoadArg
     }
 
     if (g_pLightManager != nullptr) g_pLightManager->ResetLights();
+    // A screen effect of the stage before (a blur, a flash) does not run on into this one.
+    if (CScreenEffectManager* screen = GetScreenEffectManager()) {
+        screen->Reset();
+        screen->m_active = 0;
+        screen->Reset(0);
+    }
 
     const uint32_t bits = record != nullptr ? record->stageBits : 0;
     if ((bits & 0x100) != 0) stageStateFlags |= kCameraFollow;
@@ -144,6 +153,7 @@ void CActionStage::Unload() {
         if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
     }
     screenMovie.Stop(this);
+    ResetEffectStageState();
     StageDisableWater(&stageStateFlags);
     if (auto* draw = dynamic_cast<CActionStageDraw*>(GetActionById(kStageDrawActionId))) draw->ReleaseSortObjects();
     // The areas go first (their blocks hold the area file the streaming points at), then the stage list.
@@ -156,6 +166,11 @@ void CActionStage::Unload() {
     firstDataValueA = -1;
     firstDataValueB = -1;
     if (g_pLightManager != nullptr) g_pLightManager->ResetLights();
+    // The stage's particles and the sources its blocks brought (group 1) go with it.
+    if (CActionPtcMan* particles = GetPtcManager()) {
+        particles->KillAll();
+        particles->UnloadSourceGroup(1);
+    }
     if (rangeChecks != nullptr) rangeChecks->UnloadRanges();
     if (rain != nullptr) {
         rain->ClearRainSceneFlag(weather);

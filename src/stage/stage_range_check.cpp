@@ -183,6 +183,8 @@ void SStageRangeWatcher::ClearBindings() {
 // ---- the manager
 
 CStageRangeCheckMan::CStageRangeCheckMan() {
+    // A story flag that changes switches the ranges it guards at once, not at the next stage load.
+    CScenarioState::s_onFlagChange = &RefreshStageRangeFlags;
     first.kind = kRangeWatcherPlayer;
     first.testerIndex = 0;
     first.chain.owner = this;
@@ -447,6 +449,10 @@ int32_t CStageRangeCheckMan::OnSpawnObjectRemoved(uint32_t objectId) {
         return 1;
     }
     return 0;
+}
+
+void RefreshStageRangeFlags() {
+    if (CStageRangeCheckMan* man = GetStageRangeCheckMan()) man->RefreshRangeFlags();
 }
 
 CStageRangeCheckMan* GetStageRangeCheckMan() {

@@ -229,6 +229,8 @@ void StageRangeRotateInverse(float* out, const float* q, const float* v);
 
 // The stage action's range-check manager, or null (no stage action).
 CStageRangeCheckMan* GetStageRangeCheckMan();
+// The stage action's manager re-reads its ranges' enabled states (none without a stage).
+void RefreshStageRangeFlags();
 
 }  // namespace stage
 

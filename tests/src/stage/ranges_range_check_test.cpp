@@ -3,8 +3,12 @@
 #include <cmath>
 #include <functional>
 
+#include "src/action/act_arms_dispose.h"
 #include "src/effect/effect_rain.h"
+#include "src/entity/entity_registry.h"
 #include "src/hud/street_name_range.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_object_param_names.h"
 #include "tests/src/stage/ranges_fixture.h"
 
@@ -373,6 +377,66 @@ TEST_F(RangeChecks, SpawnFlagsRunOnceWhenTheBoundObjectGoes) {
     ranges->UnloadRanges();
     EXPECT_EQ(ranges->OnSpawnObjectRemoved(0x37000001u), 0);
     EXPECT_EQ(CScenarioState::TestNamedFlag(630, 1), 0);
+}
+
+TEST_F(RangeChecks, AStoryFlagChangeReReadsTheRangesAtOnce) {
+    NameRangeFlag(1, 5, false);
+    CScenarioState::SetFlag(kFlagGroup, 5, true);
+    Load({Box(1, 0, 0, 1, 0, {{6, 1}})});
+    ASSERT_EQ(ranges->FindRangeById(1)->IsEnabled(), 1);
+    CScenarioState::SetFlag(kFlagGroup, 5, false);  // no explicit refresh
+    EXPECT_EQ(ranges->FindRangeById(1)->IsEnabled(), 0);
+    CScenarioState::SetFlag(kFlagGroup, 5, true);
+    EXPECT_EQ(ranges->FindRangeById(1)->IsEnabled(), 1);
+}
+
+reactive_object* MakeRangeSpawnProp(const uint8_t key[16], const EntityVec4& position, const float*, int32_t, int32_t,
+                                    int32_t, int32_t) {
+    auto* o = new reactive_object();
+    std::memcpy(o->params.key, key, 16);
+    o->SetPosition(position);
+    return o;
+}
+
+// The arms-dispose manager binds the objects it holds and, when one goes, the range's spawn items run.
+class RangeSpawnObjects : public RangeChecks {
+protected:
+    void SetUp() override {
+        RangeChecks::SetUp();
+        g_pEntityManager = &registry;
+        g_ReactiveObjectFactory = &MakeRangeSpawnProp;
+        arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    }
+    void TearDown() override {
+        RangeChecks::TearDown();
+        g_ReactiveObjectFactory = nullptr;
+        g_pEntityManager = nullptr;
+        CScenarioState::SetNamedFlag(630, 0);
+    }
+    reactive_object* Prop(float x) {
+        uint8_t key[16];
+        MakeUpperNameKey16("BOX01", key);
+        const float identity[4] = {0, 0, 0, 1};
+        return arms->SpawnObjectAt(key, EntityVec4{x, 0, 0, 0}, identity, 0, 1, 1, nullptr);
+    }
+    CActEntityManager registry;
+    CActArmsDispose* arms = nullptr;
+};
+
+TEST_F(RangeSpawnObjects, DeletingABoundObjectRunsItsRangesSpawnItemsOnce) {
+    Load({Box(1, 0, 0, 2, 0, {{18, 3}})});
+    reactive_object* inside = Prop(1);
+    reactive_object* outside = Prop(9);
+    ASSERT_NE(inside, nullptr);
+    ASSERT_NE(outside, nullptr);
+    CScenarioState::SetNamedFlag(630, 0);
+    arms->BindStageSpawnRanges();
+    EXPECT_EQ(ranges->GetSpawnRecordCount(), 1u);
+    EXPECT_EQ(arms->DeleteEntity(outside), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(630, 1), 0);
+    EXPECT_EQ(arms->DeleteEntity(inside), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(630, 1), 1);
+    EXPECT_EQ(ranges->GetSpawnRecordCount(), 0u);
 }
 
 // ---- the range file

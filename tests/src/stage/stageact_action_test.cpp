@@ -10,9 +10,12 @@
 #include "engine/system/task_thread.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
+#include "src/effect/effect_stage_state.h"
+#include "src/effect/screen_effect_manager.h"
 #include "src/file/file_stage_flag.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_data_block.h"
@@ -595,4 +598,29 @@ TEST_F(StageActionManagerTest, CameraFollowingOffsetTracksTheCurrentCameraOrStay
     ASSERT_TRUE(stage->Load(0, 0, 0));
     stage->Update();
     for (float v : stage->cameraGroundOffset) EXPECT_EQ(v, 0.0f);
+}
+
+TEST_F(StageActionManagerTest, LoadResetsTheScreenEffectsAndUnloadDropsTheStagesParticlesAndEffectState) {
+    CScreenEffectManager screen;
+    screen.m_active = 1;
+    ScreenEffectManagerSlot() = &screen;
+    auto* particles = dynamic_cast<CActionPtcMan*>(CreateAction(kActionIdPtcMan, nullptr));
+    ASSERT_NE(particles, nullptr);
+    ASSERT_TRUE(stage->Load(1, 0, 0));
+    EXPECT_EQ(screen.m_resets, 2);
+    EXPECT_EQ(screen.m_lastResetValue, 0);
+    EXPECT_EQ(screen.m_active, 0);
+    particles->Play(10);
+    particles->Play(11);
+    const int32_t effectResets = EffectStageStateResetCount();
+    stage->Unload();
+    EXPECT_EQ(particles->LiveCount(), 0u);
+    EXPECT_EQ(particles->m_killAllCalls, 1);
+    EXPECT_EQ(particles->m_unloadedGroup, 1);
+    EXPECT_EQ(EffectStageStateResetCount(), effectResets + 1);
+    // Nothing more when no stage is loaded.
+    stage->Unload();
+    EXPECT_EQ(particles->m_killAllCalls, 1);
+    EXPECT_EQ(EffectStageStateResetCount(), effectResets + 1);
+    ScreenEffectManagerSlot() = nullptr;
 }
