@@ -1,7 +1,7 @@
-// The stage collision file ("STCOLI" lines of a stage-data block): when its data arrives it registers a
-// collision set, switched off, which the stage switches on and off with the block. Minimal for now: the block
-// still loads these lines as plain files; the set handle, the switch and the walk over the player area's
-// collision files are what the stage parts use, and tests fill them in.
+// The stage collision file ("STCOLI" and "EFCOLI" lines of a stage-data block): once its data is in it
+// registers a collision set, switched off, which the stage switches on and off with the block; the set goes
+// with the loader. The registration is asked for by the block's set-up, on the game thread, because the
+// collision world is not guarded against a file thread adding a set while queries run.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,22 @@
 class CFileKelthColi : public CFileBase {
 public:
     using CFileBase::CFileBase;
+    ~CFileKelthColi() override {
+        if (collisionSet != ct::kInvalidHandle) ct::remove(collisionSet);
+        collisionSet = ct::kInvalidHandle;
+    }
+
+    // Registers the arrived data as a collision set, switched off; nothing when the load failed, the data is
+    // refused or a set is already registered. Whether a set is registered afterwards.
+    bool RegisterArrived() {
+        if (collisionSet != ct::kInvalidHandle) return true;
+        if (!IsLoaded() || result != 1 || buffer == nullptr || size == 0) return false;
+        collisionSet = ct::register_set(buffer, size);
+        if (collisionSet == ct::kInvalidHandle) return false;
+        active = 0;
+        ct::set_active(collisionSet, 0);
+        return true;
+    }
 
     // Switches the registered collision set on or off; nothing when the file registered none. While stage
     // parts hold moved copies of the set (collision instances), the file's own set stays off: switching it

@@ -11,6 +11,7 @@
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/file/file_archive.h"
+#include "src/file/file_kelth_coli.h"
 #include "src/file/file_manager.h"
 #include "src/file/file_stage_area.h"
 #include "src/file/file_stage_flag.h"
@@ -50,6 +51,21 @@ int32_t FindNamedBit(uint16_t group, const char* format, const char* stid, uint3
     return CScenarioState::FindBitByName(group, name);
 }
 
+// The collision files of the player's area: its blocks in order, in each its "STCOLI" loaders in order.
+void WalkPlayerAreaCollisionFiles(KelthColiVisitor visit, void* user) {
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
+    if (stage == nullptr || visit == nullptr || stage->streaming.currentArea == nullptr) return;
+    int32_t index = 0;
+    for (const auto& block : stage->streaming.currentArea->blocks) {
+        stage::CStageData* data = block ? block->AsStageData() : nullptr;
+        if (data == nullptr) continue;
+        CFileBase* const* files = data->LoaderArray(stage::kKindStColi);
+        for (uint32_t i = 0; files != nullptr && i < data->Count(stage::kKindStColi); ++i)
+            if (files[i] != nullptr) visit(static_cast<CFileKelthColi*>(files[i]), index, user);
+        ++index;
+    }
+}
+
 }  // namespace stage_action_impl
 }  // namespace
 
@@ -59,6 +75,7 @@ CActionStage::CActionStage(int32_t id, int32_t priority, int32_t heapCategory, i
     // The hide bit starts clear: a stage starting hidden would stay undrawn until its first unload.
     m_flags |= 0x400;
     InitResources();
+    g_PlayerAreaCollisionFileWalk = &stage_action_impl::WalkPlayerAreaCollisionFiles;
     // Every mesh the clip set-up lists is a stage mesh: its update is the mesh's own per-frame walk.
     if (s_meshUpdate == nullptr) s_meshUpdate = [](void* mesh) { static_cast<CStageMesh*>(mesh)->Walk(); };
 }
@@ -72,6 +89,8 @@ CActionStage::~CActionStage() {
     Unload();
     ReleaseResources();
     if (g_StageForEachBlock == &StageWalkLoadedBlocks) g_StageForEachBlock = nullptr;
+    if (g_PlayerAreaCollisionFileWalk == &stage_action_impl::WalkPlayerAreaCollisionFiles)
+        g_PlayerAreaCollisionFileWalk = nullptr;
     g_StageShadowGroupList = nullptr;
 }
 

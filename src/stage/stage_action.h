@@ -204,6 +204,8 @@ public:
     int32_t m_overrideResets = 0;
     // The stage's collision handle, against which direct ground and foot probes run (-1: none loaded).
     int32_t m_collisionHandle = -1;
+    // The effect collision's handle (the first block's first "EFCOLI" set; -1: none).
+    int32_t m_effectCollisionHandle = -1;
     // The copy of the game's time-of-day word taken when the stage loaded.
     int32_t m_stageTime = 0;
     // Without a loaded stage the range check answers from boxes that tests place, in play state 1 or 2

@@ -12,6 +12,7 @@
 #include "src/file/file_archive_tex.h"
 #include "src/file/file_base.h"
 #include "src/file/file_camera.h"
+#include "src/file/file_kelth_coli.h"
 #include "src/camera/camera_manager.h"
 #include "src/file/file_stage_area.h"
 #include "src/mission/mission_flags.h"
@@ -240,6 +241,15 @@ void CStageData::ReleaseFiles() {
     }
     DropConfigSlots();
     configFiles.clear();
+    // The stage's ground probes must not keep a set this block's loaders are about to remove.
+    if (stageAction != nullptr) {
+        for (uint32_t kind : {uint32_t(kKindStColi), uint32_t(kKindEfColi)}) {
+            int32_t& handle = kind == kKindStColi ? stageAction->m_collisionHandle : stageAction->m_effectCollisionHandle;
+            for (CFileBase* f : loaderArrays[kind])
+                if (f != nullptr && handle != -1 && uint32_t(handle) == static_cast<CFileKelthColi*>(f)->collisionSet)
+                    handle = -1;
+        }
+    }
     // The stage's rain area may hold this block's rain file or map.
     if (stageAction != nullptr && stageAction->rain != nullptr) {
         for (const Item& item : lists[kKindStRain]) stageAction->rain->ForgetLoader(item.file.get());
@@ -312,6 +322,9 @@ std::unique_ptr<CFileBase> CStageData::MakeLoader(uint32_t kind, const char* nam
             return std::make_unique<CFileStagePgl>(path, heap, mode, 0);
         case kKindCamDat:
             return std::make_unique<CFileCamera>(path, heap, mode, 0);
+        case kKindStColi:
+        case kKindEfColi:
+            return std::make_unique<CFileKelthColi>(path, heap, mode, 0);
         case kKindIsrDat:
             return std::make_unique<CFileStageRange>(path, heap, mode, 0);
         case kKindStRain:
@@ -464,6 +477,7 @@ void CStageData::Step() {
 void CStageData::SetUp() {
     ++setUpSteps;
     HandOverLights();
+    RegisterCollision();
     RegisterColorCorrection();
     StartAnimations();
     RegisterCameras();
@@ -490,6 +504,31 @@ void CStageData::SetUp() {
     SyncRender();
     // A fresh block first applies its off state; the activity test then applies the real one.
     ApplyShown();
+}
+
+void CStageData::RegisterCollision() {
+    for (uint32_t kind : {uint32_t(kKindStColi), uint32_t(kKindEfColi)})
+        for (CFileBase* f : loaderArrays[kind])
+            if (f != nullptr) static_cast<CFileKelthColi*>(f)->RegisterArrived();
+    if (stageAction == nullptr) return;
+    // The stage probes the ground against the first block's first stage and effect collision.
+    auto firstSet = [this](uint32_t kind) -> int32_t {
+        if (loaderArrays[kind].empty() || loaderArrays[kind][0] == nullptr) return -1;
+        const uint32_t set = static_cast<CFileKelthColi*>(loaderArrays[kind][0])->collisionSet;
+        return set != ct::kInvalidHandle ? int32_t(set) : -1;
+    };
+    if (stageAction->m_collisionHandle == -1) stageAction->m_collisionHandle = firstSet(kKindStColi);
+    if (stageAction->m_effectCollisionHandle == -1) stageAction->m_effectCollisionHandle = firstSet(kKindEfColi);
+}
+
+void CStageData::ResetCollision(bool on) {
+    for (CFileBase* f : loaderArrays[kKindStColi]) {
+        auto* file = static_cast<CFileKelthColi*>(f);
+        if (file == nullptr || file->collisionSet == ct::kInvalidHandle) continue;
+        CFileKelthColi::SetActive(file, 0);
+    }
+    if (!on) return;
+    for (CFileBase* f : loaderArrays[kKindStColi]) CFileKelthColi::SetActive(static_cast<CFileKelthColi*>(f), 1);
 }
 
 void CStageData::HandOverRangesAndRain() {
@@ -703,6 +742,7 @@ void CStageData::SetParticleDataActive(bool on) {
 }
 
 void CStageData::ApplyShown() {
+    ResetCollision(shown == 1);
     SetParticleDataActive(shown == 1);
     // The parts placed from the layouts follow the word in their next update.
     for (CFileStagePgl* layout : partLayouts) layout->activeWord = shown == 1 ? 1 : 0;

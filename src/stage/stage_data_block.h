@@ -265,6 +265,10 @@ private:
     void DropConfigSlots();
     void InstallAreaFile();
     void HandOverRangesAndRain();
+    // Registers the collision files' sets (switched off) and hands the stage its ground collision.
+    void RegisterCollision();
+    // Every stage collision off, then, when `on`, every one on again.
+    void ResetCollision(bool on);
     void ApplyShown();
 
     std::unique_ptr<CFileStageProfile> profile;

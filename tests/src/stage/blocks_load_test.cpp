@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/collision/collision_world.h"
 #include "engine/system/par_archive.h"
 #include "src/action/action_manager.h"
 #include "src/file/file_archive_tex.h"
 #include "src/file/file_base.h"
+#include "src/file/file_kelth_coli.h"
 #include "src/file/file_manager.h"
 #include "src/file/file_stage_flag.h"
 #include "src/ptc/ptc_manager.h"
@@ -29,6 +31,7 @@
 #include "src/stage_parts/stage_parts_layout.h"
 #include "tests/src/stage_parts/parts_fixture.h"
 #include "tests/support/file_system_fixture.h"
+#include "tests/support/kctd_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/prglay_writer.h"
 #include "tests/support/rain_writer.h"
@@ -544,4 +547,75 @@ TEST_F(BlockFiles, ACancelledBlockLetsItsTreeGroupsGoBeforeItSettles) {
     for (int i = 0; i < 100 && !b.IsIdle(); ++i) files->Update();
     EXPECT_TRUE(b.IsIdle());
     EXPECT_EQ(b.SwingTrees()->IsAllReleased(), 1);
+}
+
+namespace {
+namespace blocks_load {
+std::vector<std::pair<CFileKelthColi*, int32_t>> g_walkedCollision;
+void RecordCollisionFile(CFileKelthColi* file, int32_t block, void*) { g_walkedCollision.push_back({file, block}); }
+}  // namespace blocks_load
+}  // namespace
+
+TEST_F(BlockFiles, CollisionFilesRegisterOffFollowTheBlockAndGiveTheStageItsGroundSet) {
+    ct::reset_world(0);
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* stage = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(stage, nullptr);
+    stage->m_stageId = 0;
+    const std::vector<uint8_t> floor = zelk_test::write_kctd(
+        zelk_test::kctd_single_leaf({{0, 0, 0}, {4, 0, 0}, {0, 0, 4}}, {{0, 1, 2}}, {}));
+    const std::string floorBytes(floor.begin(), floor.end());
+    MountArea({{"ground.sct", floorBytes}, {"fx.sct", floorBytes}, {"bad.sct", "not a collision set"}});
+    CStageData& b = Block(StageProfileWriter()
+                              .Tag("STCOLI").Entry("bad.sct").Entry("ground.sct")
+                              .Tag("EFCOLI").Entry("fx.sct")
+                              .Text(),
+                          stage);
+    SetUpBlock(b);
+    auto* bad = dynamic_cast<CFileKelthColi*>(b.Loader(stage::kKindStColi, 0));
+    auto* ground = dynamic_cast<CFileKelthColi*>(b.Loader(stage::kKindStColi, 1));
+    auto* effect = dynamic_cast<CFileKelthColi*>(b.Loader(stage::kKindEfColi, 0));
+    ASSERT_NE(bad, nullptr);
+    ASSERT_NE(ground, nullptr);
+    ASSERT_NE(effect, nullptr);
+    // Refused data registers nothing and is skipped; the others are sets, the stage's switched on with the
+    // active block, the effect collision left off.
+    EXPECT_EQ(bad->collisionSet, ct::kInvalidHandle);
+    ASSERT_NE(ground->collisionSet, ct::kInvalidHandle);
+    ASSERT_NE(effect->collisionSet, ct::kInvalidHandle);
+    EXPECT_EQ(ground->active, 1);
+    EXPECT_EQ(effect->active, 0);
+    // The first block's first sets become the stage's; the first stage line failed, so it has none of it.
+    EXPECT_EQ(stage->m_collisionHandle, -1);
+    EXPECT_EQ(stage->m_effectCollisionHandle, int32_t(effect->collisionSet));
+    b.displayMask = 255;
+    b.Step();
+    EXPECT_EQ(ground->active, 0);
+    b.displayMask = 15;
+    b.Step();
+    EXPECT_EQ(ground->active, 1);
+
+    // The player area's walk visits its blocks' stage collision loaders in order.
+    stage::StageProfileEntry entry;
+    entry.name = "ar12.txt";
+    auto area = std::make_unique<stage::CStageArea>(nullptr, "ST_HAZURO", entry, nullptr, nullptr, "STID_X");
+    area->blocks.push_back(std::move(blocks.back()));
+    blocks.pop_back();
+    stage->streaming.currentArea = area.get();
+    g_walkedCollision.clear();
+    ASSERT_NE(g_PlayerAreaCollisionFileWalk, nullptr);
+    g_PlayerAreaCollisionFileWalk(&RecordCollisionFile, nullptr);
+    EXPECT_EQ(g_walkedCollision, (std::vector<std::pair<CFileKelthColi*, int32_t>>{{bad, 0}, {ground, 0}}));
+    // Releasing the block removes its sets and the stage's hold on them.
+    const uint32_t groundSet = ground->collisionSet;
+    ASSERT_NE(ct::set_of_handle(groundSet), nullptr);
+    stage->streaming.currentArea = nullptr;
+    area.reset();
+    EXPECT_EQ(stage->m_effectCollisionHandle, -1);
+    EXPECT_EQ(ct::set_of_handle(groundSet), nullptr);
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
+    EXPECT_EQ(g_PlayerAreaCollisionFileWalk, nullptr);
+    ct::reset_world(0);
 }
