@@ -26,6 +26,7 @@
 #include "src/stage/stage_draw_nodes.h"
 #include "src/stage/stage_mesh_render.h"
 #include "src/stage/stage_names.h"
+#include "src/stage/stage_prop_anim.h"
 #include "src/stage/stage_rain.h"
 #include "src/stage/stage_state.h"
 #include "src/stage/stage_street_name.h"
@@ -64,6 +65,20 @@ void WalkPlayerAreaCollisionFiles(KelthColiVisitor visit, void* user) {
             if (files[i] != nullptr) visit(static_cast<CFileKelthColi*>(files[i]), index, user);
         ++index;
     }
+}
+
+// The animated prop of `name` among every block's animations (the last in walk order), or null.
+CStageAnimation* FindStagePropByModelName(const char* name, void* context) {
+    const auto* stage = static_cast<const CActionStage*>(context);
+    CStageAnimation* found = nullptr;
+    if (stage == nullptr || name == nullptr) return nullptr;
+    stage->VisitStageData([&found, name](stage::CStageData& block) {
+        for (int32_t i = 0; block.render.animations != nullptr && i < block.render.animationCount; ++i) {
+            CStageAnimation* a = block.render.animations[i];
+            if (a != nullptr && std::strncmp(a->modelFileName, name, sizeof a->modelFileName) == 0) found = a;
+        }
+    });
+    return found;
 }
 
 }  // namespace stage_action_impl
@@ -275,6 +290,10 @@ stage::StageStreaming::World CActionStage::GatherWorld() const {
     return w;
 }
 
+const float* CActionStage::TestSuiteStagePoint(const float pos[4]) const {
+    return StageTestSuitePoint(m_stageId, CScenarioState::TestNamedFlag(kSuiteFlagSlot, 1) != 0, pos);
+}
+
 void CActionStage::UpdateCameraGroundOffset() {
     for (float& v : cameraGroundOffset) v = 0.0f;
     if ((stageStateFlags & kCameraFollow) == 0) return;
@@ -325,6 +344,7 @@ void CActionStage::Update() {
     if (rain != nullptr) rain->Update();
     if (loadTest != nullptr) loadTest->Update();
     screenMovie.Update(this);
+    StageUpdateSpecialProp(specialProps, m_stageId, CScenarioState::TestNamedFlag(kSuiteFlagSlot, 1) != 0);
     // A pack held back by an event comes again once talks are idle.
     texturePacks.UpdateReload(TexturePackContext());
 }
@@ -332,6 +352,9 @@ void CActionStage::Update() {
 void CActionStage::OnStageLoaded() {
     ++loadedStepCount;
     RefreshStageRules();
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    StageFindSpecialProps(&specialProps, m_stageId, timeOfDay, &stage_action_impl::FindStagePropByModelName, this);
+    vqd::heap_pop_category();
     UpdateCameraGroundOffset();
     for (const auto& a : streaming.areas)
         if (a) a->ActivateData();

@@ -10,6 +10,7 @@
 #include "src/action/action_base.h"
 #include "src/stage/stage_config.h"
 #include "src/stage/stage_movie.h"
+#include "src/stage/stage_prop_anim_extra.h"
 #include "src/stage/stage_range_check.h"
 #include "src/stage/stage_streaming.h"
 #include "src/stage/stage_texture_pack.h"
@@ -151,6 +152,11 @@ public:
     stage::StageStreaming streaming;
     // How many times OnStageLoaded ran (a stage re-runs it after ResetAreas).
     uint32_t loadedStepCount = 0;
+    // The animated props of this stage found when it loaded (none on most stages); cleared at Unload.
+    StageSpecialProps specialProps;
+    static constexpr int32_t kSuiteFlagSlot = 825;  // the story flag that ends the suite's bed and trigger
+    // The hotel-suite trigger near `pos` (stage 54 while story flag slot 825 is clear), or null.
+    const float* TestSuiteStagePoint(const float pos[4]) const;
     // The four stage-mesh height limits set when the stage has loaded.
     float meshHeightLimits[4] = {};
     // The global bytes the stage meshes read: the cut-scene hide byte, the far-shadow byte, the camera byte.

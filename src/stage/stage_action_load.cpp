@@ -154,6 +154,7 @@ void CActionStage::Unload() {
     }
     screenMovie.Stop(this);
     ResetEffectStageState();
+    specialProps = StageSpecialProps{};
     StageDisableWater(&stageStateFlags);
     if (auto* draw = dynamic_cast<CActionStageDraw*>(GetActionById(kStageDrawActionId))) draw->ReleaseSortObjects();
     // The areas go first (their blocks hold the area file the streaming points at), then the stage list.

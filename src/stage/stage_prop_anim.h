@@ -37,6 +37,9 @@ public:
     uint32_t NodeCount() const { return nodeCount; }
     CMesh* GetMesh() const { return mesh; }
 
+    // The model file name of the prop ("bed_anm.gmd"), by which the stage finds its special props; set by
+    // whoever makes the animation for a block's animated-model pair.
+    char modelFileName[64] = {};
     float boundingSphere[4] = {};
     float extent[4] = {};
     vqd::cgs_model* model = nullptr;

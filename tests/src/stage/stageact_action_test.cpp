@@ -624,3 +624,27 @@ TEST_F(StageActionManagerTest, LoadResetsTheScreenEffectsAndUnloadDropsTheStages
     EXPECT_EQ(EffectStageStateResetCount(), effectResets + 1);
     ScreenEffectManagerSlot() = nullptr;
 }
+
+TEST_F(StageActionTest, TheSuiteStageSearchesItsPropAtLoadAndItsTriggerFollowsFlag825) {
+    CScenarioState::SetNamedFlag(CActionStage::kSuiteFlagSlot, 0);
+    ASSERT_TRUE(stage->Load(54, 0, 0));
+    stage->Update();
+    stage->Update();
+    ASSERT_EQ(stage->IsLoaded(), 1);
+    // The bed is looked for; no block holds it, so its slot stays empty and the frame's update passes over it.
+    EXPECT_EQ(stage->specialProps.count, 1u);
+    EXPECT_EQ(stage->specialProps.slots[0], nullptr);
+    const float near[4] = {-1.0f, 0.0f, 2.0f, 1.0f}, far[4] = {-1.0f, 0.0f, 1.5f, 1.0f};
+    EXPECT_NE(stage->TestSuiteStagePoint(near), nullptr);
+    EXPECT_EQ(stage->TestSuiteStagePoint(far), nullptr);  // exactly 1.5 away
+    CScenarioState::SetNamedFlag(CActionStage::kSuiteFlagSlot, 1);
+    EXPECT_EQ(stage->TestSuiteStagePoint(near), nullptr);
+    stage->Unload();
+    EXPECT_EQ(stage->specialProps.count, 0u);
+    ASSERT_TRUE(stage->Load(3, 0, 0));  // a stage without props
+    stage->Update();
+    stage->Update();
+    EXPECT_EQ(stage->specialProps.count, 0u);
+    CScenarioState::SetNamedFlag(CActionStage::kSuiteFlagSlot, 0);
+    EXPECT_EQ(stage->TestSuiteStagePoint(near), nullptr);
+}
