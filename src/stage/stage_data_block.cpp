@@ -13,6 +13,7 @@
 #include "src/file/file_base.h"
 #include "src/file/file_camera.h"
 #include "src/file/file_kelth_coli.h"
+#include "src/file/file_texture.h"
 #include "src/camera/camera_manager.h"
 #include "src/file/file_stage_area.h"
 #include "src/mission/mission_flags.h"
@@ -24,6 +25,7 @@
 #include "src/stage/stage_light_files.h"
 #include "src/stage/stage_mesh_load.h"
 #include "src/stage/stage_names.h"
+#include "src/stage/stage_occlusion_file.h"
 #include "src/stage/stage_rain.h"
 #include "src/stage/stage_range_check_file.h"
 #include "src/stage/stage_swing_tree.h"
@@ -322,9 +324,15 @@ std::unique_ptr<CFileBase> CStageData::MakeLoader(uint32_t kind, const char* nam
             return std::make_unique<CFileStagePgl>(path, heap, mode, 0);
         case kKindCamDat:
             return std::make_unique<CFileCamera>(path, heap, mode, 0);
+        case kKindPtcDds:
+        case kKindAlwDds:
+            // Particle textures (kind 3) and textures kept loaded (kind 1), made as soon as their data is in.
+            return std::make_unique<CFileTexture>(path, heap, kind == kKindPtcDds ? 3u : 1u, true, 0, 0, 0, false);
         case kKindStColi:
         case kKindEfColi:
             return std::make_unique<CFileKelthColi>(path, heap, mode, 0);
+        case kKindOccDat:
+            return std::make_unique<CFileOcclusion>(path, heap, mode, 0);
         case kKindIsrDat:
             return std::make_unique<CFileStageRange>(path, heap, mode, 0);
         case kKindStRain:
@@ -478,6 +486,9 @@ void CStageData::SetUp() {
     ++setUpSteps;
     HandOverLights();
     RegisterCollision();
+    // The occluders go to the culling from here, on the game thread, not from the file's data hook.
+    for (CFileBase* f : loaderArrays[kKindOccDat])
+        if (f != nullptr) static_cast<CFileOcclusion*>(f)->Install();
     RegisterColorCorrection();
     StartAnimations();
     RegisterCameras();

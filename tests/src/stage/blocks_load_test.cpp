@@ -3,6 +3,7 @@
 // gives back.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,14 +14,17 @@
 #include "src/file/file_archive_tex.h"
 #include "src/file/file_base.h"
 #include "src/file/file_kelth_coli.h"
+#include "src/file/file_texture.h"
 #include "src/file/file_manager.h"
 #include "src/file/file_stage_flag.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/scene/occlusion.h"
 #include "src/scene/water.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_data_block.h"
 #include "src/stage/stage_light_files.h"
 #include "src/stage/stage_mesh_load.h"
+#include "src/stage/stage_occlusion_file.h"
 #include "src/stage/stage_rain.h"
 #include "src/stage/stage_range_check_file.h"
 #include "src/stage/stage_swing_tree.h"
@@ -32,6 +36,7 @@
 #include "tests/src/stage_parts/parts_fixture.h"
 #include "tests/support/file_system_fixture.h"
 #include "tests/support/kctd_writer.h"
+#include "tests/support/occlusion_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/prglay_writer.h"
 #include "tests/support/rain_writer.h"
@@ -618,4 +623,71 @@ TEST_F(BlockFiles, CollisionFilesRegisterOffFollowTheBlockAndGiveTheStageItsGrou
     g_pActionManager = nullptr;
     EXPECT_EQ(g_PlayerAreaCollisionFileWalk, nullptr);
     ct::reset_world(0);
+}
+
+TEST_F(BlockFiles, ParticleAndKeptTexturesGetTextureLoadersOfTheirKinds) {
+    CStageData& b = Block(StageProfileWriter().Tag("PTCDDS").Entry("p.dds").Tag("ALWDDS").Entry("a.dds").Text());
+    b.Step();  // creates the loaders
+    struct Row {
+        uint32_t kind;
+        uint32_t textureFlags;
+    } rows[] = {{stage::kKindPtcDds, 3}, {stage::kKindAlwDds, 1}};
+    for (const Row& r : rows) {
+        auto* texture = dynamic_cast<CFileTexture*>(b.Loader(r.kind, 0));
+        ASSERT_NE(texture, nullptr) << r.kind;
+        EXPECT_EQ(texture->textureFlags, r.textureFlags);
+        EXPECT_TRUE(texture->createOnLoad);
+        EXPECT_EQ(texture->heapCategory, 12u);
+    }
+    // Missing files end failed without a texture; the block still gets ready.
+    ASSERT_TRUE(StepToReady(b));
+    EXPECT_EQ(static_cast<CFileTexture*>(b.Loader(stage::kKindPtcDds, 0))->texture, -1);
+}
+
+TEST(StageOcclusionFile, MalformedFilesAreRefusedWhole) {
+    const zelk_test::OccluderQuad quad = {{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}};
+    struct Row {
+        std::string bytes;
+        bool ok;
+        int32_t count;
+    } rows[] = {
+        {zelk_test::OcclusionFile({quad, quad}), true, 2},
+        {zelk_test::OcclusionFile({}), true, 0},
+        {zelk_test::OcclusionFile({quad}, 2), false, 0},              // the count runs past the end
+        {zelk_test::OcclusionFile({quad}, 0x80000000u), false, 0},    // negative
+        {zelk_test::OcclusionFile({quad}, -1, 1), false, 0},          // a record cut short
+        {std::string(15, '\0'), false, 0},                             // shorter than the header
+    };
+    for (const Row& r : rows) {
+        alignas(16) uint8_t data[16 + 2 * 256] = {};
+        std::memcpy(data, r.bytes.data(), r.bytes.size());
+        stage::CFileOcclusion file(nullptr, 2, 0, 0);
+        EXPECT_EQ(file.Parse(data, r.bytes.size()), r.ok) << r.bytes.size();
+        EXPECT_EQ(file.Count(), r.count);
+    }
+}
+
+TEST_F(BlockFiles, OcclusionFilesInstallTheirOccludersAtSetUpAndTakeThemBackAtRelease) {
+    OccluderSet::Create();
+    ASSERT_NE(g_pOccluderSet, nullptr);
+    const zelk_test::OccluderQuad a = {{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}};
+    const zelk_test::OccluderQuad b = {{{10, 0, 4}, {10, 0, 8}, {10, 6, 8}, {10, 6, 4}}};
+    MountArea({{"o.occ", zelk_test::OcclusionFile({a, b})}});
+    CStageData& block = Block(StageProfileWriter().Tag("OCCDAT").Entry("o.occ").Text());
+    SetUpBlock(block);
+    auto* file = dynamic_cast<stage::CFileOcclusion*>(block.Loader(stage::kKindOccDat, 0));
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->Count(), 2);
+    EXPECT_EQ(g_pOccluderSet->occluders, file->Occluders());
+    EXPECT_EQ(g_pOccluderSet->occluderCount, 2);
+    EXPECT_EQ(g_pOccluderSet->enabled, 1);
+    // Bounds from the corners: the second quad's centre (10, 3, 6), half extents (0, 3, 2).
+    const Occluder* second = file->Occluders()[1];
+    EXPECT_FLOAT_EQ(second->boundCentre[1], 3.0f);
+    EXPECT_FLOAT_EQ(second->boundCentre[2], 6.0f);
+    EXPECT_FLOAT_EQ(second->boundExtents[0], 0.0f);
+    EXPECT_FLOAT_EQ(second->boundExtents[2], 2.0f);
+    blocks.clear();
+    EXPECT_EQ(g_pOccluderSet->enabled, 0);
+    OccluderSet::Destroy();
 }
