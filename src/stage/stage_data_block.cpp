@@ -6,6 +6,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/gs/transform_state.h"
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
 #include "src/file/file_archive.h"
@@ -574,6 +575,13 @@ void CStageData::SetMeshTexture(uint32_t slot, uint32_t texture) {
     if (render.visible == 0) return;
     for (uint32_t i = 0; i < lists[kKindMdlNrm].size(); ++i)
         if (CStageMesh* mesh = StageMesh(kKindMdlNrm, i)) mesh->SetRenderTexture(slot, texture);
+}
+
+void CStageData::RefreshMeshLights() {
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    vqd::gs_set_world_matrix(kIdentity);
+    for (uint32_t kind : {uint32_t(kKindMdlNrm), uint32_t(kKindMdlLow), uint32_t(kKindMdlGnd), uint32_t(kKindMdlGnr)})
+        for (uint32_t i = 0; i < lists[kind].size(); ++i) StageMeshRefreshLights(StageMesh(kind, i));
 }
 
 void CStageData::RestoreMeshTextures() {

@@ -212,6 +212,8 @@ public:
     void DrawWaterLuminanceMap() { render.DrawWaterLuminanceMap(); }
     // The light binding of one draw record (its position and light ids).
     static void BindRecordLights(const StageDrawRecord& record) { BindStageRecordLights(record); }
+    // The meshes of the main, low and ground lists choose their point lights again (identity world first).
+    void RefreshMeshLights();
     // Render-texture slot `slot` of every "MDLNRM" mesh takes the texture, or every slot its own texture
     // back; an inactive block keeps what its meshes have.
     void SetMeshTexture(uint32_t slot, uint32_t texture);

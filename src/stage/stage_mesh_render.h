@@ -47,6 +47,9 @@ const float* StageTexelSizeConstant();
 // Light binding of one draw record while the thread has stage lighting: the stage directional light, then
 // the record's point lights, or none when its count is 0.
 void BindStageRecordLights(const StageDrawRecord& record);
+// Picks again the nearest stage point lights of every draw record of the mesh that is lit on its own (the
+// [start, end) runs of its draw tables, instance groups and instance lists), after the light files changed.
+void StageMeshRefreshLights(CStageMesh* mesh);
 
 // Lighting type 0 (the light manager's light-state mode 0) for the length of a scope when asked; the
 // previous type is restored on leaving.

@@ -322,6 +322,39 @@ void DrawStageItemEntry(CMesh* mesh, const StageDrawItem& item) {
 
 void BindStageRecordLights(const StageDrawRecord& record) { stage_passes::BindRecordLightsOf(record); }
 
+void StageMeshRefreshLights(CStageMesh* mesh) {
+    const CActLightManager* lights = g_pLightManager;
+    if (mesh == nullptr || lights == nullptr) return;
+    auto pick = [lights](StageDrawRecord& r) {
+        uint16_t ids[2] = {0xFFFF, 0xFFFF};
+        const int32_t n = lights->FindNearestLights(r.position, ids);
+        r.lightCount = uint16_t(n < 0 ? 0 : (n > 2 ? 2 : n));
+        r.lights[0] = ids[0];
+        r.lights[1] = ids[1];
+    };
+    // Only the items lit on their own ([start, end)) choose lights; the static ones draw unlit.
+    auto table = [&pick](StageDrawTable& t) {
+        for (StageDrawEntry& e : t.entries)
+            for (uint32_t i = e.start; i < e.end && i < e.items.size(); ++i) pick(e.items[i].record);
+    };
+    auto list = [&pick](StageNodeInstanceList& l) {
+        for (uint32_t i = l.start; i < l.end && i < l.items.size(); ++i) pick(l.items[i].record);
+    };
+    StageMeshDrawData& d = mesh->draw;
+    table(d.tableA);
+    table(d.tableB);
+    for (StageTranslLayer& layer : d.layers) {
+        table(layer.a);
+        table(layer.b);
+    }
+    for (auto* groups : {&d.groupsA, &d.groupsB})
+        for (StageInstanceGroup& g : *groups)
+            for (uint32_t i = g.start; i < g.end && i < g.instances.size(); ++i) pick(g.instances[i].record);
+    for (StageNodeInstanceList* l : {&d.mainList, &d.extraList, &d.sortedList, &d.luminanceList,
+                                     &d.extraLuminanceList, &d.sortedLuminanceList})
+        list(*l);
+}
+
 // ---- CStageMesh pass routines
 
 uint32_t CStageMesh::StageMeshWord() const { return StageMeshGroupMask(this) | classBits; }

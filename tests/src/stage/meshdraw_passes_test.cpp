@@ -9,11 +9,13 @@
 #include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "src/mesh_stage.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/stage/stage_mesh_render.h"
+#include "tests/src/light_manager/light_manager_fixture.h"
 #include "tests/src/mesh_fixture.h"
 #include "tests/support/stage_mesh_writer.h"
 
@@ -569,6 +571,47 @@ TEST_F(MeshDrawPasses, InstanceGroupsDrawEachMatchingSectionForEveryInstanceTabl
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->transform.world.m[3][0], 0.0f);
     StageSetShadowReceive(0);
+}
+
+TEST_F(MeshDrawPasses, ALightRefreshRePicksOnlyTheRecordsLitOnTheirOwn) {
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(125, nullptr));
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(g_pLightManager, lights);
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(7, 1, 0, 0, 5, kPointLightStage)), 7);
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(9, 30, 0, 0, 5, kPointLightStage)), 9);
+    // Table item 0 static, item 1 lit on its own; one instance list entry of each kind; one group instance.
+    Put(mesh->draw.tableA, 0, 0, 0x1);
+    Put(mesh->draw.tableA, 0, 0, 0x1);
+    StageDrawEntry& e = mesh->draw.tableA.entries[0];
+    e.staticCount = 1;
+    e.start = 1;
+    e.end = 2;
+    for (StageDrawItem& item : e.items) item.record.lights[0] = 0x55;
+    mesh->draw.mainList.items = {Instance(0, 1.0f), Instance(1, 1.0f)};
+    mesh->draw.mainList.staticCount = 1;
+    mesh->draw.mainList.start = 1;
+    mesh->draw.mainList.end = 5;  // past the items: only the one present
+    mesh->draw.mainList.items[1].record.position[0] = 29.0f;
+    StageInstanceGroup group;
+    group.instances = {Instance(0, 1.0f)};
+    group.start = 0;
+    group.end = 1;
+    mesh->draw.groupsB.push_back(group);
+    StageMeshRefreshLights(mesh);
+    EXPECT_EQ(e.items[0].record.lights[0], 0x55);  // static: untouched
+    EXPECT_EQ(e.items[0].record.lightCount, 0);
+    EXPECT_EQ(e.items[1].record.lightCount, 1);
+    EXPECT_EQ(e.items[1].record.lights[0], 7);
+    EXPECT_EQ(mesh->draw.mainList.items[0].record.lightCount, 0);
+    EXPECT_EQ(mesh->draw.mainList.items[1].record.lightCount, 1);
+    EXPECT_EQ(mesh->draw.mainList.items[1].record.lights[0], 9);
+    EXPECT_EQ(mesh->draw.groupsB[0].instances[0].record.lights[0], 7);
+    // Without a light manager nothing changes.
+    mesh->draw.mainList.items[1].record.lightCount = 2;
+    lights->DestroyNow();
+    ASSERT_EQ(g_pLightManager, nullptr);
+    StageMeshRefreshLights(mesh);
+    EXPECT_EQ(mesh->draw.mainList.items[1].record.lightCount, 2);
 }
 
 }  // namespace meshdraw_passes_test
