@@ -556,6 +556,11 @@ void* const* CActionStage::CollectShadowMeshes(int which) {
 void CActionStage::RebindLights() {
     if (m_stageId != 34 && m_stageId != 74 && m_stageId != 102) return;
     ++m_lightRefreshes;
+    RefreshBlockMeshLights();
+}
+
+void CActionStage::RefreshBlockMeshLights() {
+    if (m_stageId != 34 && m_stageId != 74 && m_stageId != 102) return;
     VisitStageData([](stage::CStageData& b) { b.RefreshMeshLights(); });
 }
 

@@ -173,7 +173,12 @@ public:
     // ---- what other systems already use of the stage (kept as they are until their owners need more)
     // The hook after a point-light bank switch: refreshes the light references of the stage parts of three
     // stages; counted.
-    void RefreshStageLights() { ++m_lightRefreshes; }
+    void RefreshStageLights() {
+        ++m_lightRefreshes;
+        RefreshBlockMeshLights();
+    }
+    // On stages 34, 74 and 102 only: every block's meshes choose their point lights again.
+    void RefreshBlockMeshLights();
     // The current area's entry of the loaded area table (records of m_areaRecordSize bytes), or null.
     const uint8_t* GetCurrentAreaEntry() const {
         if (m_areaTable == nullptr || m_currentArea < 0 || uint32_t(m_currentArea) >= m_areaCount) return nullptr;
