@@ -7,6 +7,7 @@
 #include "src/effect/effect_rain.h"
 #include "src/entity/entity_registry.h"
 #include "src/hud/street_name_range.h"
+#include "src/mission/mission_macro_battle.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_object_param_names.h"
@@ -430,7 +431,7 @@ TEST_F(RangeSpawnObjects, DeletingABoundObjectRunsItsRangesSpawnItemsOnce) {
     ASSERT_NE(inside, nullptr);
     ASSERT_NE(outside, nullptr);
     CScenarioState::SetNamedFlag(630, 0);
-    arms->BindStageSpawnRanges();
+    CMissionMacroBattle::Restart();
     EXPECT_EQ(ranges->GetSpawnRecordCount(), 1u);
     EXPECT_EQ(arms->DeleteEntity(outside), 1);
     EXPECT_EQ(CScenarioState::TestNamedFlag(630, 1), 0);
