@@ -31,6 +31,7 @@
 #include "src/stage/stage_range_check_file.h"
 #include "src/stage/stage_swing_tree.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/reactive_object/reactive_object_layout.h"
 #include "src/stage/stage_sh_grid.h"
 #include "src/stage_parts/stage_parts_car.h"
 #include "src/stage_parts/stage_parts_factory.h"
@@ -207,6 +208,8 @@ CStageData::~CStageData() {
 void CStageData::ReleaseFiles() {
     // What was made from the files goes before any file it was made from.
     UnregisterParticleData();
+    for (CFileBase* f : loaderArrays[kKindLayout])
+        if (f != nullptr) static_cast<CFileRObjLayout*>(f)->RemoveObjects(-1, 1);
     // The trees' groups hold models loaded for them; the manager's destructor removes every group.
     swingTrees.reset();
     for (int32_t which = 0; which < 3; ++which) {
@@ -334,6 +337,9 @@ std::unique_ptr<CFileBase> CStageData::MakeLoader(uint32_t kind, const char* nam
             return std::make_unique<CFileKelthColi>(path, heap, mode, 0);
         case kKindOccDat:
             return std::make_unique<CFileOcclusion>(path, heap, mode, 0);
+        case kKindLayout:
+        case kKindLayAri:
+            return std::make_unique<CFileRObjLayout>(path, heap, mode, 0);
         case kKindIsrDat:
             return std::make_unique<CFileStageRange>(path, heap, mode, 0);
         case kKindStRain:
@@ -426,7 +432,29 @@ bool CStageData::AreFilesLoaded() {
     for (uint32_t k = 1; k < kProfileKindCount; ++k)
         for (const Item& item : lists[k])
             if (item.file && !item.file->IsLoaded()) all = false;
-    return all;
+    if (!all) return false;
+    // The layouts' objects must have their resources before the block is ready.
+    for (uint32_t kind : {uint32_t(kKindLayout), uint32_t(kKindLayAri)})
+        for (CFileBase* f : loaderArrays[kind])
+            if (f != nullptr && !static_cast<CFileRObjLayout*>(f)->ResourcesReady()) return false;
+    return true;
+}
+
+void CStageData::SpawnLayoutObjects() {
+    for (CFileBase* f : loaderArrays[kKindLayout])
+        if (f != nullptr) static_cast<CFileRObjLayout*>(f)->RemoveObjects(-1, 1);
+    for (CFileBase* f : loaderArrays[kKindLayout])
+        if (f != nullptr) static_cast<CFileRObjLayout*>(f)->SpawnObjects(1, -1);
+}
+
+void CStageData::ShowLayoutObjects(bool show) {
+    for (uint32_t kind : {uint32_t(kKindLayout), uint32_t(kKindLayAri)})
+        for (CFileBase* f : loaderArrays[kind]) {
+            if (f == nullptr) continue;
+            auto* layout = static_cast<CFileRObjLayout*>(f);
+            if (show) layout->ShowObjects();
+            else layout->HideObjects();
+        }
 }
 
 bool CStageData::FilesArrived() const {
@@ -496,6 +524,7 @@ void CStageData::SetUp() {
     InstallAreaFile();
     HandOverRangesAndRain();
     FillConfig();
+    SpawnLayoutObjects();
     MakePartMeshes();
     if (!partLayouts.empty()) PlaceStageParts(partLayouts.data(), uint32_t(partLayouts.size()), area);
     RequestGlare();
@@ -762,6 +791,7 @@ void CStageData::SetParticleDataActive(bool on) {
 
 void CStageData::ApplyShown() {
     ResetCollision(shown == 1);
+    ShowLayoutObjects(shown == 1);
     SetParticleDataActive(shown == 1);
     // The parts placed from the layouts follow the word in their next update.
     for (CFileStagePgl* layout : partLayouts) layout->activeWord = shown == 1 ? 1 : 0;
@@ -781,6 +811,7 @@ void CStageData::Reactivate() {
             // A restarted stage takes the block's particle data anew.
             UnregisterParticleData();
             RegisterParticleData();
+            SpawnLayoutObjects();
             RegisterColorCorrection();
             InstallAreaFile();
             FillConfig();
@@ -792,11 +823,20 @@ void CStageData::Reactivate() {
 void CStageData::ApplyLayoutArea(int32_t areaNumber) {
     ReleaseLayoutArea(areaNumber);
     if (counts[kKindLayAri] == 0) return;
+    for (CFileBase* f : loaderArrays[kKindLayAri]) {
+        if (f == nullptr) continue;
+        auto* layout = static_cast<CFileRObjLayout*>(f);
+        layout->SpawnObjects(1, areaNumber);
+        // An inactive block withdraws them again at once.
+        if (shown != 1) layout->RemoveObjects(areaNumber, 0);
+    }
     // Objects placed and withdrawn again at once stay unplaced.
     if (shown == 1) placedLayoutAreas.push_back(areaNumber);
 }
 
 void CStageData::ReleaseLayoutArea(int32_t areaNumber) {
+    for (CFileBase* f : loaderArrays[kKindLayAri])
+        if (f != nullptr) static_cast<CFileRObjLayout*>(f)->RemoveObjects(areaNumber, 0);
     for (size_t i = 0; i < placedLayoutAreas.size();) {
         if (placedLayoutAreas[i] == areaNumber)
             placedLayoutAreas.erase(placedLayoutAreas.begin() + std::ptrdiff_t(i));

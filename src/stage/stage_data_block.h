@@ -274,6 +274,10 @@ private:
     void RegisterCollision();
     // Every stage collision off, then, when `on`, every one on again.
     void ResetCollision(bool on);
+    // The "LAYOUT" layouts remove what they spawned and spawn again (mode 1, every group).
+    void SpawnLayoutObjects();
+    // Every "LAYOUT" and then "LAYARI" layout shows or hides its objects without destroying them.
+    void ShowLayoutObjects(bool show);
     void ApplyShown();
 
     std::unique_ptr<CFileStageProfile> profile;

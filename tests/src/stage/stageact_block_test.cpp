@@ -9,6 +9,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage/stage_action.h"
+#include "src/reactive_object/reactive_object_layout.h"
 #include "src/stage/stage_data_block.h"
 #include "tests/support/stage_profile_writer.h"
 
@@ -314,15 +315,42 @@ TEST(StageDataBlock, LayoutAreasOfTheCommonBlocks) {
     b->ApplyLayoutArea(12);  // applying again first removes what was placed
     b->ApplyLayoutArea(4);
     EXPECT_EQ(b->placedLayoutAreas, (std::vector<int32_t>{12, 4}));
+    auto* layout = dynamic_cast<CFileRObjLayout*>(b->Loader(stage::kKindLayAri, 0));
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->spawnedGroups, (std::vector<int32_t>{12, 4}));  // "LAYARI" groups are area numbers
     b->ReleaseLayoutArea(12);
     EXPECT_EQ(b->placedLayoutAreas, (std::vector<int32_t>{4}));
+    EXPECT_EQ(layout->spawnedGroups, (std::vector<int32_t>{4}));
     // A hidden block withdraws what it placed at once.
     b->shown = 0;
     b->ApplyLayoutArea(9);
     EXPECT_EQ(b->placedLayoutAreas, (std::vector<int32_t>{4}));
+    EXPECT_EQ(layout->spawnedGroups, (std::vector<int32_t>{4}));
     // A block without "LAYARI" lines places nothing.
     auto plain = MakeBlock(nullptr, "");
     plain->shown = 1;
     plain->ApplyLayoutArea(3);
     EXPECT_TRUE(plain->placedLayoutAreas.empty());
+}
+
+TEST(StageDataBlock, LayoutObjectsSpawnAtSetUpFollowTheBlockAndGoAtRelease) {
+    const std::string text = zelk_test::StageProfileWriter().Tag("LAYOUT").Entry("props.bin").Text();
+    auto b = MakeBlock(nullptr, text);
+    StepToReady(*b);
+    b->SetStatus(stage::kDataSetUp);
+    b->Step();
+    auto* layout = dynamic_cast<CFileRObjLayout*>(b->Loader(stage::kKindLayout, 0));
+    ASSERT_NE(layout, nullptr);
+    // Set-up removes (clearing the group records) and spawns every group in mode 1; the active block shows them.
+    EXPECT_EQ(layout->spawnedGroups, (std::vector<int32_t>{-1}));
+    EXPECT_EQ(layout->lastSpawnMode, 1);
+    EXPECT_EQ(layout->groupRecordClears, 1);
+    EXPECT_EQ(layout->objectsHidden, 0);
+    b->displayMask = 255;
+    b->Step();
+    EXPECT_EQ(layout->objectsHidden, 1);  // hidden, not destroyed
+    EXPECT_EQ(layout->spawnedGroups, (std::vector<int32_t>{-1}));
+    b->displayMask = 15;
+    b->Step();
+    EXPECT_EQ(layout->objectsHidden, 0);
 }
