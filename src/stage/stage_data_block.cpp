@@ -850,6 +850,18 @@ void CStageData::RegisterVisibleMeshes(CActionStage& stage) const {
     for (void* mesh : updateMeshes) stage.RegisterMeshUpdate(mesh);
 }
 
-void CStageData::SetFlag3(int32_t on) { hidden = on != 0 ? 1 : 0; }
+void CStageData::SetFlag3(int32_t on) {
+    hidden = on != 0 ? 1 : 0;
+    // Hiding keeps the layout objects but not their drawing, and stops the particle data; showing brings
+    // the particle data back only for an active block.
+    for (uint32_t kind : {uint32_t(kKindLayout), uint32_t(kKindLayAri)})
+        for (CFileBase* f : loaderArrays[kind]) {
+            if (f == nullptr) continue;
+            auto* layout = static_cast<CFileRObjLayout*>(f);
+            if (hidden != 0) layout->HideDrawing();
+            else layout->ShowDrawing();
+        }
+    SetParticleDataActive(hidden == 0 && shown == 1);
+}
 
 }  // namespace stage

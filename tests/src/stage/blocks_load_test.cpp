@@ -457,8 +457,15 @@ TEST_F(BlockFiles, ParticleDataIsRegisteredAtSetUpFollowsTheBlockAndGoesAtReleas
     EXPECT_EQ(particles->m_lastOwnerKind, 1);
     EXPECT_TRUE(particles->HasEmitterData(emitter));
     EXPECT_TRUE(particles->IsEmitterDataActive(emitter));  // the block is active
+    b.SetFlag3(1);  // the stage's hide operation
+    EXPECT_FALSE(particles->IsEmitterDataActive(emitter));
+    b.SetFlag3(0);
+    EXPECT_TRUE(particles->IsEmitterDataActive(emitter));
     b.displayMask = 255;
     b.Step();
+    EXPECT_FALSE(particles->IsEmitterDataActive(emitter));
+    b.SetFlag3(1);
+    b.SetFlag3(0);  // showing an inactive block leaves its particle data off
     EXPECT_FALSE(particles->IsEmitterDataActive(emitter));
     b.Reactivate();  // a restart registers the data again, then applies the block's state
     EXPECT_TRUE(particles->HasEmitterData(emitter));

@@ -353,4 +353,10 @@ TEST(StageDataBlock, LayoutObjectsSpawnAtSetUpFollowTheBlockAndGoAtRelease) {
     b->displayMask = 15;
     b->Step();
     EXPECT_EQ(layout->objectsHidden, 0);
+    // The stage's hide operation hides only the drawing.
+    b->SetFlag3(1);
+    EXPECT_EQ(layout->drawingHidden, 1);
+    EXPECT_EQ(layout->objectsHidden, 0);
+    b->SetFlag3(0);
+    EXPECT_EQ(layout->drawingHidden, 0);
 }
