@@ -2,12 +2,19 @@
 
 #include <new>
 
+#include <cstring>
+
+#include "engine/gs/constant_groups.h"
+#include "engine/gs/gs_immediate.h"
+#include "engine/gs/gs_render.h"
+#include "engine/gs/render_context.h"
 #include "engine/gs/target_packets.h"
 #include "engine/gs/texture_handle.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_cloud.h"
 #include "src/render_target/render_target.h"
 #include "src/scene/draw_node.h"
+#include "src/shader_set/shader_set.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -80,16 +87,119 @@ void WaterMapRender::Release() {
 
 void WaterMapRender::Update(float dt) { m_clock += dt * m_speed; }
 
-// Drawing the map into its texture needs the water-map shaders, which the shader set does not supply yet:
-// until then a map stays unrendered and GetMapId answers -1, which every user already handles.
-void WaterMapRender::Render() {}
+namespace {
+namespace water_map_draw {
+
+constexpr int32_t kNoiseTarget = 22;
+constexpr int32_t kFilterTarget = 20;
+// The constant vector of each pass: the scroll of the noise read by the vertex stage, the level's texel
+// sizes by the pixel stage (the registers the game's other full-target passes use).
+constexpr uint32_t kScrollRegister = 224;
+constexpr uint32_t kLevelRegister = 208;
+
+struct QuadVertex {
+    float x, y, z, u, v;
+};
+static_assert(sizeof(QuadVertex) == 20);
+
+// The slot of a shader-set effect by name; kShaderSetEffects when the set has no such effect.
+uint32_t EffectSlot(const char* name) {
+    for (uint32_t i = 0; i < kShaderSetEffects; ++i) {
+        const char* n = ShaderSetEffectName(i);
+        if (n != nullptr && std::strcmp(n, name) == 0) return i;
+    }
+    return kShaderSetEffects;
+}
+
+// The vertex and pixel stages of a shader-set effect for the next draws.
+void SetEffect(const char* name) {
+    vqd::render_context* c = vqd::gs_current_render_context();
+    if (c == nullptr) return;
+    static const uint32_t plain = EffectSlot("fx_watermap"), ripple = EffectSlot("fx_watermap_ripple");
+    const uint32_t slot = std::strcmp(name, "fx_watermap_ripple") == 0 ? ripple : plain;
+    const uint64_t effect = g_pShaderSet != nullptr ? g_pShaderSet->Effect(slot) : 0;
+    c->vs_index = static_cast<uint16_t>(effect & 0xFFFF);
+    c->ps_index = static_cast<uint16_t>((effect >> 16) & 0xFFFF);
+    c->vertex_format = nullptr;
+    c->dirty |= (1u << vqd::kDirtyVertexShader) | (1u << vqd::kDirtyPixelShader) | (1u << vqd::kDirtyVertexFormat);
+}
+
+void WriteRegister(bool vertex, uint32_t reg, const float (&v)[4]) {
+    vqd::render_context* c = vqd::gs_current_render_context();
+    if (c == nullptr) return;
+    if (vertex) vqd::gs_write_vs_registers(c, reg, v, 1);
+    else vqd::gs_write_ps_registers(c, reg, v, 1);
+}
+
+// One quad over the whole current target.
+void FullTargetQuad() {
+    auto* v = static_cast<QuadVertex*>(vqd::gs_begin_quads(4, sizeof(QuadVertex)));
+    if (v == nullptr) return;
+    v[0] = {-1, -1, 0.5f, 0, 1};
+    v[1] = {1, -1, 0.5f, 1, 1};
+    v[2] = {1, 1, 0.5f, 1, 0};
+    v[3] = {-1, 1, 0.5f, 0, 0};
+    vqd::gs_end_quads();
+}
+
+}  // namespace water_map_draw
+}  // namespace
+
+void WaterMapRender::RenderNoiseAndFilter() {
+    using namespace water_map_draw;
+    CRenderTarget::Select(kNoiseTarget);
+    vqd::gs_set_texture(uint32_t(m_noiseTexture));
+    WriteRegister(true, kScrollRegister, {m_clock / 60.0f, m_clock * 1.1f / 60.0f, 0.2f, 0.1f});
+    SetEffect("fx_watermap");
+    FullTargetQuad();
+    CRenderTarget::Select(kFilterTarget);
+    vqd::gs_set_texture(uint32_t(CRenderTarget::GetTextureId(kNoiseTarget)));
+    SetEffect("fx_watermap");
+    FullTargetQuad();
+}
+
+void WaterMapRender::RenderLevels() {
+    using namespace water_map_draw;
+    vqd::gs_set_texture(uint32_t(CRenderTarget::GetTextureId(kFilterTarget)));
+    const int32_t levels = m_params.levels > 0 ? m_params.levels : 1;
+    for (int32_t i = 0; i < levels; ++i) {
+        vqd::gs_bind_render_target(m_mapTexture, i);
+        const float size = float(kWaterMapSize >> (i < 7 ? i : 7));
+        WriteRegister(false, kLevelRegister, {1.0f / size, 1.0f / size, 1.0f / float(1u << (i < 31 ? i : 31)), 0.0f});
+        SetEffect("fx_watermap");
+        FullTargetQuad();
+    }
+    m_rendered = 1;
+}
+
+void WaterMapRender::Render() {
+    if (m_mapTexture == -1) return;
+    RenderNoiseAndFilter();
+    RenderLevels();
+}
 
 void WaterRippleMapRender::Update(float dt) {
     m_ring.Update(dt);
     m_clock += dt * m_speed;
 }
 
-void WaterRippleMapRender::Render() {}
+void WaterRippleMapRender::Render() {
+    if (m_mapTexture == -1) return;
+    RenderNoiseAndFilter();
+    // The live ripples go onto the filtered water in one batch, blended.
+    const uint32_t count = m_ring.LiveCount() != 0 ? m_ring.VertexCount() : 0;
+    if (count != 0) {
+        vqd::gs_set_blend_mode(1);
+        water_map_draw::SetEffect("fx_watermap_ripple");
+        if (auto* v = static_cast<WaterRippleVertex*>(vqd::gs_begin_quads(count, sizeof(WaterRippleVertex)))) {
+            const uint32_t written = m_ring.BuildQuads(v, count);
+            for (uint32_t i = written; i < count; ++i) v[i] = WaterRippleVertex{};  // never drawn from garbage
+            vqd::gs_end_quads();
+        }
+        vqd::gs_set_blend_mode(3);
+    }
+    RenderLevels();
+}
 
 WaterMapRender* GetWaterMap(const WaterMapParams& params) {
     for (WaterMapRender* m = WaterMapRender::First(); m != nullptr; m = m->Next()) {

@@ -62,6 +62,11 @@ public:
     WaterMapRender* Next() const { return m_globalLink.next_owner(); }
 
 protected:
+    // Steps 1-2 of a render (noise into target 22, filtered into target 20) and steps 4-5 (every level of the
+    // map texture from target 20; rendered). A ripple map stamps its ripples between the two.
+    void RenderNoiseAndFilter();
+    void RenderLevels();
+
     int32_t m_refCount = 1;
     float m_clock = 0.0f;
     CActEffectProcedualMap* m_owner = nullptr;
