@@ -6,6 +6,16 @@
 #include <limits>
 
 #include "engine/base/heap.h"
+#include "engine/gs/constant_groups.h"
+#include "engine/gs/gs_immediate.h"
+#include "engine/gs/gs_render.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/state_packets.h"
+#include "engine/gs/target_packets.h"
+#include "engine/gs/texture_handle.h"
+#include "engine/gs/transform_state.h"
+#include "src/render_target/render_target.h"
+#include "src/shader_set/shader_set.h"
 #include "src/human_draw.h"
 
 namespace {
@@ -258,9 +268,149 @@ void AfterImageOptionDirect::Draw() {
     if (!m_used.empty()) DrawCopies();
 }
 
+namespace {
+namespace after_image_colour {
+
+constexpr int32_t kCopiesTarget = 42;
+constexpr int32_t kBlurTargets[2] = {11, 13};
+constexpr int32_t kSecondCompositeTarget = 12;
+// Shader registers of the blur's current position and radius and of the composite's colour (the text names
+// none: those the game's other full-target passes use).
+constexpr uint32_t kBlurPositionRegister = 224;
+constexpr uint32_t kBlurRadiusRegister = 225;
+constexpr uint32_t kCompositeColourRegister = 208;
+
+struct QuadVertex {
+    float x, y, z, u, v;
+};
+
+uint32_t EffectSlotNamed(const char* name) {
+    for (uint32_t i = 0; i < kShaderSetEffects; ++i) {
+        const char* n = ShaderSetEffectName(i);
+        if (n != nullptr && std::strcmp(n, name) == 0) return i;
+    }
+    return kShaderSetEffects;
+}
+uint32_t SlotNamed(const char* name, bool vertex) {
+    const uint32_t count = vertex ? kShaderSetVertexShaders : kShaderSetPixelShaders;
+    for (uint32_t i = 0; i < count; ++i) {
+        const char* n = vertex ? ShaderSetVertexName(i) : ShaderSetPixelName(i);
+        if (n != nullptr && std::strcmp(n, name) == 0) return i;
+    }
+    return count;
+}
+
+void SetStages(vqd::render_context* c, uint16_t vs, uint16_t ps) {
+    c->vs_index = vs;
+    c->ps_index = ps;
+    c->vertex_format = nullptr;
+    c->dirty |= (1u << vqd::kDirtyVertexShader) | (1u << vqd::kDirtyPixelShader) | (1u << vqd::kDirtyVertexFormat);
+}
+// The blur's own vertex and pixel shaders.
+void SetBlurShaders(vqd::render_context* c) {
+    static const uint32_t vs = SlotNamed("vs_afterimage_mblur01", true), ps = SlotNamed("ps_afterimage_mblur01", false);
+    SetStages(c, uint16_t(g_pShaderSet != nullptr ? g_pShaderSet->VertexShader(vs) : 0),
+              uint16_t(g_pShaderSet != nullptr ? g_pShaderSet->PixelShader(ps) : 0));
+}
+// The composite's effect.
+void SetCompositeShaders(vqd::render_context* c) {
+    static const uint32_t slot = EffectSlotNamed("fx_afterimage01");
+    const uint64_t effect = g_pShaderSet != nullptr ? g_pShaderSet->Effect(slot) : 0;
+    SetStages(c, uint16_t(effect & 0xFFFF), uint16_t((effect >> 16) & 0xFFFF));
+}
+
+void ScreenQuad() {
+    auto* v = static_cast<QuadVertex*>(vqd::gs_begin_quads(4, sizeof(QuadVertex)));
+    if (v == nullptr) return;
+    v[0] = {-1, -1, 0.5f, 0, 1};
+    v[1] = {1, -1, 0.5f, 1, 1};
+    v[2] = {1, 1, 0.5f, 1, 0};
+    v[3] = {-1, 1, 0.5f, 0, 0};
+    vqd::gs_end_quads();
+}
+
+// The view-space position of a matrix's translation row.
+void ViewPosition(const float m[16], const float (*view)[4], float out[4]) {
+    for (int k = 0; k < 3; ++k) out[k] = m[12] * view[0][k] + m[13] * view[1][k] + m[14] * view[2][k] + view[3][k];
+    out[3] = 1.0f;
+}
+
+}  // namespace after_image_colour
+}  // namespace
+
 void AfterImageOptionColor::Draw() {
-    // The off-screen composite is still to come: the colour trail keeps its poses and counts its
-    // matrices but draws nothing yet.
+    using namespace after_image_colour;
+    vqd::render_context* c = vqd::gs_current_render_context();
+    if (m_used.empty() || c == nullptr || !CRenderTarget::Exists()) return;
+    // 1. What the trail covers on screen, and 2. the pixels of it on each target it passes through.
+    float view[16];
+    std::memcpy(view, c->transform.view.m, sizeof view);
+    float centres[kSamples][4];
+    const uint32_t n = ViewCentres(view, centres);
+    float rect[4];
+    if (!AfterImageScreenRect(centres, n, c->transform.projection.m[0][0], c->transform.projection.m[1][1], rect)) return;
+    const int32_t targets[3] = {kBlurTargets[0], kBlurTargets[1], kCopiesTarget};
+    int32_t pixels[3][4];
+    for (int i = 0; i < 3; ++i) {
+        const int32_t id = CRenderTarget::GetTextureId(targets[i]);
+        const float w = id >= 0 ? float(vqd::gs_get_texture_width(id)) : 0.0f;
+        const float h = id >= 0 ? float(vqd::gs_get_texture_height(id)) : 0.0f;
+        if (!AfterImagePixelRect(rect, w, h, pixels[i])) return;
+    }
+    const int32_t remembered = CRenderTarget::GetCurrent();
+    // 3. The copies, off-screen.
+    CRenderTarget::Select(kCopiesTarget);
+    vqd::gs_clear(1, 0);
+    DrawCopies();
+    CRenderTarget::Select(remembered);
+    // 4. Blurred along the way the character came.
+    int32_t result = kCopiesTarget;
+    for (uint32_t k = 0; k < m_blurPasses; ++k) {
+        const int32_t target = kBlurTargets[k & 1];
+        CRenderTarget::Select(target);
+        vqd::gs_clear(1, 0);
+        vqd::gs_set_screen_rect(pixels[k & 1], 0);
+        float now[4], start[4];
+        ViewPosition(m_currentRoot, c->transform.view.m, now);
+        ViewPosition(m_firstRoot, c->transform.view.m, start);
+        const float move[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0,
+                                start[0] - now[0], start[1] - now[1], start[2] - now[2], 1};
+        vqd::gs_set_matrix_slots(3, move, 1, 0);
+        const float radius = m_blurRadius * std::ldexp(1.0f, -int(k < 60 ? k : 60));
+        const float radii[4] = {radius, radius, radius, radius};
+        vqd::gs_write_vs_registers(c, kBlurPositionRegister, now, 1);
+        vqd::gs_write_vs_registers(c, kBlurRadiusRegister, radii, 1);
+        vqd::gs_set_texture(uint32_t(CRenderTarget::GetTextureId(result)));
+        CRenderTarget::SetTextureFilter(result, 1);
+        CRenderTarget::SetTextureAddress(result, 0, 0, 0);
+        vqd::gs_set_depth_mode(0);
+        vqd::gs_set_blend_mode(3);
+        SetBlurShaders(c);
+        ScreenQuad();
+        result = target;
+    }
+    CRenderTarget::Select(remembered);
+    // 5-6. Tinted over target 12 and over the scene.
+    auto composite = [&](const float colour[4], uint32_t mode) {
+        const int32_t id = CRenderTarget::GetCurrent();
+        int32_t px[4];
+        if (!AfterImagePixelRect(rect, CRenderTarget::GetWidth(id), CRenderTarget::GetHeight(id), px)) return;
+        vqd::gs_set_screen_rect(px, 0);
+        vqd::gs_write_ps_registers(c, kCompositeColourRegister, colour, 1);
+        vqd::gs_set_texture(uint32_t(CRenderTarget::GetTextureId(result)));
+        vqd::gs_set_depth_mode(mode & 0x0F);
+        vqd::gs_set_blend_mode(3);
+        SetCompositeShaders(c);
+        ScreenQuad();
+    };
+    if (m_colourB[3] > 0.0f) {
+        CRenderTarget::Select(kSecondCompositeTarget);
+        composite(m_colourB, 2);
+        CRenderTarget::Select(remembered);
+    }
+    if (m_colourA[3] > 0.0f) composite(m_colourA, m_compositeMode);
+    // 7. The 2-D screen rectangle covers the whole target again.
+    vqd::gs_set_screen_rect(nullptr, 0);
 }
 
 // ---- the colour trail's screen rectangle

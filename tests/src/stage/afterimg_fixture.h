@@ -11,6 +11,7 @@
 #include "src/action/action_manager.h"
 #include "src/circular_buffer.h"
 #include "src/human_draw.h"
+#include "src/render_target/render_target.h"
 #include "src/stage/after_image.h"
 #include "src/stage/after_image_trail.h"
 
@@ -19,6 +20,7 @@ struct AfterImageDrawCall {
     const float (*palette)[12];
     float opacity;
     float frameValue;  // the x translation of the palette drawn
+    int32_t target;    // the render target current while it was drawn
 };
 
 inline std::vector<AfterImageDrawCall>& AfterImageDrawLog() {
@@ -27,7 +29,7 @@ inline std::vector<AfterImageDrawCall>& AfterImageDrawLog() {
 }
 
 inline void RecordAfterImageDraw(CHumanDraw* draw, float opacity) {
-    AfterImageDrawLog().push_back({draw, draw->m_palette, opacity, draw->m_palette[0][3]});
+    AfterImageDrawLog().push_back({draw, draw->m_palette, opacity, draw->m_palette[0][3], CRenderTarget::GetCurrent()});
 }
 
 // A character draw with `bones` palette matrices: identity rotation, every bone's x translation = the

@@ -4,7 +4,9 @@
 #include <limits>
 #include <string>
 
+#include "engine/gs/gs_immediate.h"
 #include "tests/src/stage/afterimg_fixture.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 
@@ -274,6 +276,40 @@ TEST_F(AfterImageTrailDraw, YoungTrailDrawsItsFirstPoseOnceMoreAtTimeZero) {
     EXPECT_EQ(last.frameValue, 10.0f);
     EXPECT_EQ(last.palette, trail->Oldest()->pose);
     EXPECT_FLOAT_EQ(last.opacity, trail->Grid().Ramp(0.0f));
+}
+
+TEST_F(AfterImageTrailDraw, AColourTrailDrawsItsCopiesIntoTarget42AndPutsTheCurrentTargetBack) {
+    zelk_test::ScopedGraphics graphics;
+    RenderTargetCreate();
+    ASSERT_TRUE(CRenderTarget::Exists());
+    AfterImageCharacter col(2);
+    AfterImageHandle hc;
+    AfterImageDesc d = col.Desc(1);
+    d.blurPasses = 2;
+    d.blurRadius = 4.0f;
+    d.colourB[3] = 1.0f;
+    Start(col, d, hc);
+    const int32_t before = CRenderTarget::Select(2);
+    for (int f = 0; f < 10; ++f) {
+        AfterImageDrawLog().clear();
+        vqd::gs_reset_texture_log();
+        Frame();
+    }
+    ASSERT_FALSE(AfterImageDrawLog().empty());
+    for (const AfterImageDrawCall& c : AfterImageDrawLog()) {
+        EXPECT_EQ(c.draw, &col.draw);
+        EXPECT_EQ(c.target, 42);
+    }
+    // Blur 42 -> 11 -> 13, then both composites read 13 (target 12's, then the scene's).
+    const uint32_t t42 = uint32_t(CRenderTarget::GetTextureId(42)), t11 = uint32_t(CRenderTarget::GetTextureId(11)),
+                   t13 = uint32_t(CRenderTarget::GetTextureId(13));
+    ASSERT_EQ(vqd::gs_immediate_detail::texture_log_count, 4u);
+    const uint32_t* log = vqd::gs_immediate_detail::texture_log;
+    EXPECT_EQ(std::vector<uint32_t>(log, log + 4), (std::vector<uint32_t>{t42, t11, t13, t13}));
+    EXPECT_EQ(CRenderTarget::GetCurrent(), 2);
+    CRenderTarget::Select(before);
+    hc.Detach();
+    RenderTargetDestroy();
 }
 
 TEST_F(AfterImageTrailDraw, OpacityScalesEveryCopyAndColourTrailsDrawNothingDirectly) {
