@@ -7,6 +7,7 @@
 #include "src/ptc/ptc_manager.h"
 #include "src/render_target/render_target.h"
 #include "src/scene/draw_node.h"
+#include "src/scene/scene_pass.h"
 
 CActionPostEffect::~CActionPostEffect() = default;
 
@@ -24,6 +25,7 @@ void CActionPostEffect::Draw() {
     if (draw != 0) {
         if (CScreenEffectManager* effects = GetScreenEffectManager()) {
             vqd::gs_set_depth_mode(1);
+            SceneSetCullIndex(1);  // the cull table's second column
             vqd::gs_set_blend_mode(3);
             effects->Draw();
         }

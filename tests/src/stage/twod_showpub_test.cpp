@@ -3,6 +3,10 @@
 // street screen's option switch and shader value.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "engine/gs/render_context.h"
+
 #include <cmath>
 
 #include "src/action/action_manager.h"
@@ -149,6 +153,18 @@ TEST_F(ShowPubActions, PostEffectCopiesOnRequestAndDrawsOnlyWhileTheGameAdvances
     post->RequestCapture();
     post->Draw();
     EXPECT_EQ(post->m_captureRequested, 0);  // lasts until the next draw
+    // The screen effects draw with the cull mode of the cull table's second column.
+    vqd::render_context* previousContext = vqd::gs_current_render_context();
+    auto context = std::make_unique<vqd::render_context>();
+    vqd::gs_set_current_render_context(context.get());
+    ScreenEffectManagerSlot() = &effects;
+    manager->m_gameSpeed = 1;
+    manager->m_modeMask = 1;
+    context->raster_extra[0] = 0;
+    post->Draw();
+    EXPECT_EQ(context->raster_extra[0], 1u);
+    ScreenEffectManagerSlot() = nullptr;
+    vqd::gs_set_current_render_context(previousContext);
 }
 
 TEST_F(ShowPubActions, StreetScreenHidesByOptionAndCarriesThePlayersDistance) {
