@@ -15,7 +15,7 @@
 #include "engine/gs/texture_handle.h"
 #include "engine/gs/transform_state.h"
 #include "src/render_target/render_target.h"
-#include "src/shader_set/shader_set.h"
+#include "src/stage/stage_shader_use.h"
 #include "src/human_draw.h"
 
 namespace {
@@ -280,53 +280,16 @@ constexpr uint32_t kBlurPositionRegister = 224;
 constexpr uint32_t kBlurRadiusRegister = 225;
 constexpr uint32_t kCompositeColourRegister = 208;
 
-struct QuadVertex {
-    float x, y, z, u, v;
-};
-
-uint32_t EffectSlotNamed(const char* name) {
-    for (uint32_t i = 0; i < kShaderSetEffects; ++i) {
-        const char* n = ShaderSetEffectName(i);
-        if (n != nullptr && std::strcmp(n, name) == 0) return i;
-    }
-    return kShaderSetEffects;
-}
-uint32_t SlotNamed(const char* name, bool vertex) {
-    const uint32_t count = vertex ? kShaderSetVertexShaders : kShaderSetPixelShaders;
-    for (uint32_t i = 0; i < count; ++i) {
-        const char* n = vertex ? ShaderSetVertexName(i) : ShaderSetPixelName(i);
-        if (n != nullptr && std::strcmp(n, name) == 0) return i;
-    }
-    return count;
-}
-
-void SetStages(vqd::render_context* c, uint16_t vs, uint16_t ps) {
-    c->vs_index = vs;
-    c->ps_index = ps;
-    c->vertex_format = nullptr;
-    c->dirty |= (1u << vqd::kDirtyVertexShader) | (1u << vqd::kDirtyPixelShader) | (1u << vqd::kDirtyVertexFormat);
-}
 // The blur's own vertex and pixel shaders.
-void SetBlurShaders(vqd::render_context* c) {
-    static const uint32_t vs = SlotNamed("vs_afterimage_mblur01", true), ps = SlotNamed("ps_afterimage_mblur01", false);
-    SetStages(c, uint16_t(g_pShaderSet != nullptr ? g_pShaderSet->VertexShader(vs) : 0),
-              uint16_t(g_pShaderSet != nullptr ? g_pShaderSet->PixelShader(ps) : 0));
+void SetBlurShaders() {
+    static const uint32_t vs = StageShaderSlot("vs_afterimage_mblur01", 1), ps = StageShaderSlot("ps_afterimage_mblur01", 2);
+    StageSetShaderStages(uint16_t(g_pShaderSet != nullptr ? g_pShaderSet->VertexShader(vs) : 0),
+                         uint16_t(g_pShaderSet != nullptr ? g_pShaderSet->PixelShader(ps) : 0));
 }
 // The composite's effect.
-void SetCompositeShaders(vqd::render_context* c) {
-    static const uint32_t slot = EffectSlotNamed("fx_afterimage01");
-    const uint64_t effect = g_pShaderSet != nullptr ? g_pShaderSet->Effect(slot) : 0;
-    SetStages(c, uint16_t(effect & 0xFFFF), uint16_t((effect >> 16) & 0xFFFF));
-}
-
-void ScreenQuad() {
-    auto* v = static_cast<QuadVertex*>(vqd::gs_begin_quads(4, sizeof(QuadVertex)));
-    if (v == nullptr) return;
-    v[0] = {-1, -1, 0.5f, 0, 1};
-    v[1] = {1, -1, 0.5f, 1, 1};
-    v[2] = {1, 1, 0.5f, 1, 0};
-    v[3] = {-1, 1, 0.5f, 0, 0};
-    vqd::gs_end_quads();
+void SetCompositeShaders() {
+    static const uint32_t slot = StageShaderSlot("fx_afterimage01", 0);
+    StageSetEffectSlot(slot);
 }
 
 // The view-space position of a matrix's translation row.
@@ -385,8 +348,8 @@ void AfterImageOptionColor::Draw() {
         CRenderTarget::SetTextureAddress(result, 0, 0, 0);
         vqd::gs_set_depth_mode(0);
         vqd::gs_set_blend_mode(3);
-        SetBlurShaders(c);
-        ScreenQuad();
+        SetBlurShaders();
+        StageFullTargetQuad();
         result = target;
     }
     CRenderTarget::Select(remembered);
@@ -400,8 +363,8 @@ void AfterImageOptionColor::Draw() {
         vqd::gs_set_texture(uint32_t(CRenderTarget::GetTextureId(result)));
         vqd::gs_set_depth_mode(mode & 0x0F);
         vqd::gs_set_blend_mode(3);
-        SetCompositeShaders(c);
-        ScreenQuad();
+        SetCompositeShaders();
+        StageFullTargetQuad();
     };
     if (m_colourB[3] > 0.0f) {
         CRenderTarget::Select(kSecondCompositeTarget);

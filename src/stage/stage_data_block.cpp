@@ -563,11 +563,8 @@ void CStageData::RegisterCollision() {
 }
 
 void CStageData::ResetCollision(bool on) {
-    for (CFileBase* f : loaderArrays[kKindStColi]) {
-        auto* file = static_cast<CFileKelthColi*>(f);
-        if (file == nullptr || file->collisionSet == ct::kInvalidHandle) continue;
-        CFileKelthColi::SetActive(file, 0);
-    }
+    // SetActive passes over files without a set.
+    for (CFileBase* f : loaderArrays[kKindStColi]) CFileKelthColi::SetActive(static_cast<CFileKelthColi*>(f), 0);
     if (!on) return;
     for (CFileBase* f : loaderArrays[kKindStColi]) CFileKelthColi::SetActive(static_cast<CFileKelthColi*>(f), 1);
 }

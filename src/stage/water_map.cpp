@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include <cstring>
-
 #include "engine/gs/constant_groups.h"
 #include "engine/gs/gs_immediate.h"
 #include "engine/gs/gs_render.h"
@@ -14,7 +12,7 @@
 #include "src/effect/effect_cloud.h"
 #include "src/render_target/render_target.h"
 #include "src/scene/draw_node.h"
-#include "src/shader_set/shader_set.h"
+#include "src/stage/stage_shader_use.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -97,31 +95,10 @@ constexpr int32_t kFilterTarget = 20;
 constexpr uint32_t kScrollRegister = 224;
 constexpr uint32_t kLevelRegister = 208;
 
-struct QuadVertex {
-    float x, y, z, u, v;
-};
-static_assert(sizeof(QuadVertex) == 20);
-
-// The slot of a shader-set effect by name; kShaderSetEffects when the set has no such effect.
-uint32_t EffectSlot(const char* name) {
-    for (uint32_t i = 0; i < kShaderSetEffects; ++i) {
-        const char* n = ShaderSetEffectName(i);
-        if (n != nullptr && std::strcmp(n, name) == 0) return i;
-    }
-    return kShaderSetEffects;
-}
-
-// The vertex and pixel stages of a shader-set effect for the next draws.
-void SetEffect(const char* name) {
-    vqd::render_context* c = vqd::gs_current_render_context();
-    if (c == nullptr) return;
-    static const uint32_t plain = EffectSlot("fx_watermap"), ripple = EffectSlot("fx_watermap_ripple");
-    const uint32_t slot = std::strcmp(name, "fx_watermap_ripple") == 0 ? ripple : plain;
-    const uint64_t effect = g_pShaderSet != nullptr ? g_pShaderSet->Effect(slot) : 0;
-    c->vs_index = static_cast<uint16_t>(effect & 0xFFFF);
-    c->ps_index = static_cast<uint16_t>((effect >> 16) & 0xFFFF);
-    c->vertex_format = nullptr;
-    c->dirty |= (1u << vqd::kDirtyVertexShader) | (1u << vqd::kDirtyPixelShader) | (1u << vqd::kDirtyVertexFormat);
+// The water-map effects' slots in the shader set, found once.
+void SetEffect(bool ripple) {
+    static const uint32_t plain = StageShaderSlot("fx_watermap", 0), rippled = StageShaderSlot("fx_watermap_ripple", 0);
+    StageSetEffectSlot(ripple ? rippled : plain);
 }
 
 void WriteRegister(bool vertex, uint32_t reg, const float (&v)[4]) {
@@ -129,17 +106,6 @@ void WriteRegister(bool vertex, uint32_t reg, const float (&v)[4]) {
     if (c == nullptr) return;
     if (vertex) vqd::gs_write_vs_registers(c, reg, v, 1);
     else vqd::gs_write_ps_registers(c, reg, v, 1);
-}
-
-// One quad over the whole current target.
-void FullTargetQuad() {
-    auto* v = static_cast<QuadVertex*>(vqd::gs_begin_quads(4, sizeof(QuadVertex)));
-    if (v == nullptr) return;
-    v[0] = {-1, -1, 0.5f, 0, 1};
-    v[1] = {1, -1, 0.5f, 1, 1};
-    v[2] = {1, 1, 0.5f, 1, 0};
-    v[3] = {-1, 1, 0.5f, 0, 0};
-    vqd::gs_end_quads();
 }
 
 }  // namespace water_map_draw
@@ -150,12 +116,12 @@ void WaterMapRender::RenderNoiseAndFilter() {
     CRenderTarget::Select(kNoiseTarget);
     vqd::gs_set_texture(uint32_t(m_noiseTexture));
     WriteRegister(true, kScrollRegister, {m_clock / 60.0f, m_clock * 1.1f / 60.0f, 0.2f, 0.1f});
-    SetEffect("fx_watermap");
-    FullTargetQuad();
+    SetEffect(false);
+    StageFullTargetQuad();
     CRenderTarget::Select(kFilterTarget);
     vqd::gs_set_texture(uint32_t(CRenderTarget::GetTextureId(kNoiseTarget)));
-    SetEffect("fx_watermap");
-    FullTargetQuad();
+    SetEffect(false);
+    StageFullTargetQuad();
 }
 
 void WaterMapRender::RenderLevels() {
@@ -166,8 +132,8 @@ void WaterMapRender::RenderLevels() {
         vqd::gs_bind_render_target(m_mapTexture, i);
         const float size = float(kWaterMapSize >> (i < 7 ? i : 7));
         WriteRegister(false, kLevelRegister, {1.0f / size, 1.0f / size, 1.0f / float(1u << (i < 31 ? i : 31)), 0.0f});
-        SetEffect("fx_watermap");
-        FullTargetQuad();
+        SetEffect(false);
+        StageFullTargetQuad();
     }
     m_rendered = 1;
 }
@@ -190,7 +156,7 @@ void WaterRippleMapRender::Render() {
     const uint32_t count = m_ring.LiveCount() != 0 ? m_ring.VertexCount() : 0;
     if (count != 0) {
         vqd::gs_set_blend_mode(1);
-        water_map_draw::SetEffect("fx_watermap_ripple");
+        water_map_draw::SetEffect(true);
         if (auto* v = static_cast<WaterRippleVertex*>(vqd::gs_begin_quads(count, sizeof(WaterRippleVertex)))) {
             const uint32_t written = m_ring.BuildQuads(v, count);
             for (uint32_t i = written; i < count; ++i) v[i] = WaterRippleVertex{};  // never drawn from garbage
