@@ -16,6 +16,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/scene/occlusion.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_water.h"
@@ -162,6 +163,8 @@ void CActionStage::Unload() {
     streaming.flagGroup = stage::StageStreaming::kNoAreaFlagGroup;
     streaming.areaFile = nullptr;
     stageList.reset();
+    // The culling keeps no pointer into the occlusion files that went with the areas.
+    OccluderSet::Clear();
     // The traffic's driver and car-light state goes with the stage, whether or not a car part was left.
     ResetStreetTrafficMeshes();
     firstDataValueA = -1;

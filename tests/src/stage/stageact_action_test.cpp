@@ -16,6 +16,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/scene/occlusion.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_data_block.h"
@@ -613,7 +614,14 @@ TEST_F(StageActionManagerTest, LoadResetsTheScreenEffectsAndUnloadDropsTheStages
     particles->Play(10);
     particles->Play(11);
     const int32_t effectResets = EffectStageStateResetCount();
+    OccluderSet::Create();
+    Occluder* someOccluders[1] = {};
+    g_pOccluderSet->occluders = someOccluders;
+    g_pOccluderSet->occluderCount = 1;
     stage->Unload();
+    EXPECT_EQ(g_pOccluderSet->occluders, nullptr);  // the occlusion files went with the areas
+    EXPECT_EQ(g_pOccluderSet->occluderCount, 0);
+    OccluderSet::Destroy();
     EXPECT_EQ(particles->LiveCount(), 0u);
     EXPECT_EQ(particles->m_killAllCalls, 1);
     EXPECT_EQ(particles->m_unloadedGroup, 1);
