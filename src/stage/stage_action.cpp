@@ -90,7 +90,9 @@ CActionStage::CActionStage(int32_t id, int32_t priority, int32_t heapCategory, i
     // The hide bit starts clear: a stage starting hidden would stay undrawn until its first unload.
     m_flags |= 0x400;
     InitResources();
-    g_PlayerAreaCollisionFileWalk = &stage_action_impl::WalkPlayerAreaCollisionFiles;
+    // A walk installed before (a test's) is left in place.
+    if (g_PlayerAreaCollisionFileWalk == nullptr)
+        g_PlayerAreaCollisionFileWalk = &stage_action_impl::WalkPlayerAreaCollisionFiles;
     // Every mesh the clip set-up lists is a stage mesh: its update is the mesh's own per-frame walk.
     if (s_meshUpdate == nullptr) s_meshUpdate = [](void* mesh) { static_cast<CStageMesh*>(mesh)->Walk(); };
 }
