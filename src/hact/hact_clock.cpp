@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/action/action_manager.h"
+#include "src/camera/camera_scripted.h"
 #include "src/cse/sprite.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
@@ -182,13 +183,11 @@ void CHActPlayData::StepClock() {
     if (m_clock.next != nullptr) *m_clock.next = next;
 }
 
-// The heat-action camera's per-frame step: the play data computes the next timeline frame.
+// The heat-action camera's per-frame step: the play data computes the next timeline frame and runs the
+// selected camera node's camera effects.
 void CActionHActManager::RunCameraStep() {
     ++m_cameraSteps;
-    if (m_playData == nullptr) return;
-    m_playData->finishBattlePresent = IsFinishBattleEffectPresent();
-    m_playData->noSkip = m_noSkip;
-    m_playData->StepClock();
+    RunCameraEffects(g_pHeatActionCamera);
 }
 
 bool CHActPlayData::IsSkipAllowed() const {

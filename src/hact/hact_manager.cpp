@@ -12,10 +12,14 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_random_encount.h"
 #include "src/action/listed_entity_managers.h"
+#include "src/camera/camera_manager.h"
+#include "src/camera/camera_scripted.h"
 #include "src/entity/entity_registry.h"
 #include "src/file/file_base.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_control_effects.h"
+#include "src/hact/hact_element.h"
+#include "src/hact/hact_play_data.h"
 #include "src/hact/hact_range.h"
 #include "src/hact/hact_search.h"
 #include "src/hact/hact_set_register.h"
@@ -166,7 +170,11 @@ void CActionHActManager::OnFirstFrame() {
     if (m_playedBits == nullptr) m_playedWords = 0;
 }
 
-void CActionHActManager::Update() { RunUpdate(m_state); }
+void CActionHActManager::Update() {
+    // Entity recording and replay see this manager's kind before the state's own step.
+    DispatchRecorded(GetEntityKind());
+    RunUpdate(m_state);
+}
 
 void CActionHActManager::PostUpdate() { RunPostUpdate(m_state); }
 
@@ -296,7 +304,9 @@ void CActionHActManager::RequestClockJump(float frame) {
     m_clockNext = frame;
 }
 
-void CActionHActManager::JumpToCurrentStep() {}
+void CActionHActManager::JumpToCurrentStep() {
+    if (m_playData != nullptr) RequestClockJump(m_playData->GetCurrentStepValue());
+}
 
 void CActionHActManager::SetChainName(const char* name) {
     if (m_flags & kHActFlagChain) return;
@@ -308,11 +318,22 @@ void CActionHActManager::SetEndFlagName(const char* name) {
     hact_manager::CopyBounded(m_endFlagName, sizeof m_endFlagName, name);
 }
 
-void CActionHActManager::SetCameraIndex(int32_t) {}
+void CActionHActManager::SetCameraIndex(int32_t index) {
+    if (m_playData != nullptr) m_playData->SetCamera(index);
+}
 
-void CActionHActManager::ReleaseFighter(int32_t) {}
+void CActionHActManager::ReleaseFighter(int32_t slot) {
+    if (m_playData != nullptr) m_playData->ReleaseHumanSetOfFighter(slot);
+}
 
-void CActionHActManager::RunCameraEffects(void*) {}
+void CActionHActManager::RunCameraEffects(void* /*camera*/) {
+    if (m_playData == nullptr) return;
+    m_playData->finishBattlePresent = IsFinishBattleEffectPresent();
+    m_playData->noSkip = m_noSkip;
+    m_playData->StepClock();
+    // The camera-kind effects of the selected camera node run while its matrix is on the stack top.
+    if (const HActEventBase* camera = m_playData->GetSelectedCameraSet()) m_playData->RunCameraEffects(camera->GetNode());
+}
 
 void CActionHActManager::TakePause() {
     if (m_flags & kHActFlagPaused) return;
@@ -603,8 +624,41 @@ void CActionHActManager::StopHActSounds() { m_streamPreloadStarted = 0; }
 
 // ---- Camera
 
-void CActionHActManager::CreateCamera() {}
-void CActionHActManager::ReleaseCamera() { m_camera = nullptr; }
+void CActionHActManager::CreateCamera() {
+    if (m_camera != nullptr) return;
+    CActionCameraManager* cameras = g_pActionCameraManager;
+    if (cameras == nullptr) return;
+    // Leaving a first-person view: go back to the camera used before it first.
+    if (CCameraBase* current = cameras->GetCurrentCamera(); current != nullptr && current->GetKind() == kCameraKindFirstPerson) {
+        const int32_t previous = cameras->GetPreviousId();
+        if (previous >= 0) cameras->RequestSwitch(previous, 1, 0);
+    }
+    ++g_EntityChangeCounter;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    auto* camera = new CCameraHAct();
+    vqd::heap_pop_category();
+    camera->SetNameAndRegister("CCameraHAct");
+    const uint32_t id = cameras->AddCamera(camera);
+    if (id == kCameraIdFailure) {
+        // Refused: the camera is still ours and is not used; the heat action plays without one.
+        delete camera;
+        return;
+    }
+    m_cameraId = int32_t(id);
+    m_camera = cameras->FindCamera(m_cameraId);
+    g_pHeatActionCamera = camera;
+    cameras->RequestSwitch(m_cameraId, 1, 0);
+}
+
+void CActionHActManager::ReleaseCamera() {
+    CActionCameraManager* cameras = g_pActionCameraManager;
+    // The record is looked up again by id: the camera manager may have dropped the camera meanwhile.
+    CCameraBase* camera = (cameras != nullptr && m_cameraId >= 0) ? cameras->FindCamera(m_cameraId) : nullptr;
+    if (camera != nullptr && camera == m_camera && camera->GetKind() == kCameraKindHeatAction)
+        cameras->RequestRemove(m_cameraId, m_seamlessExit, 0);
+    m_camera = nullptr;
+    m_cameraId = -1;
+}
 
 // ---- Idle state
 

@@ -209,7 +209,7 @@ public:
     void EnterIdleState();
     void UpdateIdleState();
 
-    // The scripted camera's per-frame step and per-camera view hook. Minimal for now: counted.
+    // The heat-action camera's per-frame step (clock step and camera effects) and per-camera view hook (counted).
     void RunCameraStep();
     void OnCameraView(const void* /*record*/, const float* /*view*/) { ++m_cameraViews; }
     int32_t m_cameraSteps = 0;
@@ -277,6 +277,8 @@ public:
     int32_t m_requestHeading = 0;
     int32_t m_streamHandle = -1;
     void* m_camera = nullptr;
+    // The camera manager's id of the heat-action camera (-1 none); the record is looked up by it.
+    int32_t m_cameraId = -1;
     int32_t m_seamlessExit = 0;
     int32_t m_lastCameraIndex = -1;
     CFileBase* m_cutData = nullptr;

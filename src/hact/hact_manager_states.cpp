@@ -108,6 +108,7 @@ void CActionHActManager::EnterLoadState() {
     m_flags &= ~hact_manager_states::kClearedOnLoad;
     m_chainName[0] = '\0';
     m_camera = nullptr;
+    m_cameraId = -1;
     m_seamlessExit = 0;
     hact_manager_states::ForEachModule(this, [](CHActInterfaceFighter* module) {
         if (module->setup == nullptr) return;
@@ -298,6 +299,7 @@ void CActionHActManager::EnterFinishState() {
     });
     m_leader = -1;
     if (m_seamlessExit == 0) RefreshFighters();
+    ReleaseCamera();
     CHActPlayData::RestoreParticles();
 }
 

@@ -1,0 +1,188 @@
+// The heat-action manager's camera (created in the set-up state, removed in the finish state), the commands
+// it forwards to the play data, and the recorded-entity dispatch of its update.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
+#include "src/camera/camera_scripted.h"
+#include "src/file/file_hact_archive.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_play_data.h"
+#include "tests/support/hact_csv_writer.h"
+#include "tests/support/hact_table_fixture.h"
+
+namespace {
+namespace manager_camera_test {
+
+class PlainCamera : public CCameraBase {
+public:
+    explicit PlainCamera(int32_t kind) { m_kind = kind; }
+    void Update() override {}
+};
+
+class RecordingManager : public CActionHActManager {
+public:
+    using CActionHActManager::CActionHActManager;
+    void DispatchRecorded(uint32_t kind) override { dispatched.push_back(kind); }
+    std::vector<uint32_t> dispatched;
+};
+
+class HActCamera : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = g_pActionManager;
+        actions = new CActionManager();
+        g_pActionManager = actions;
+        cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+        ASSERT_NE(cameras, nullptr);
+        zelk_test::HActCsvSpec spec;
+        zelk_test::HActCsvEntry e;
+        e.name = "first";
+        e.archiveNo = 5;
+        e.kind = 2;
+        spec.entries.push_back(e);
+        table = zelk_test::write_hact_table(spec);
+        manager = new RecordingManager(kHActManagerAction, 0, 0, kActionNoParent);
+        ASSERT_TRUE(zelk_test::InstallHActTable(manager, table));
+    }
+    void TearDown() override {
+        delete manager;
+        actions->DestroyAll();
+        delete actions;
+        g_pActionManager = saved;
+    }
+    // Enters the load state of entry 0, which builds the play data.
+    void Load() {
+        manager->m_entryIndex = 0;
+        manager->m_nextState = eHActLoad;
+        manager->EnterLoadState();
+        ASSERT_NE(manager->GetPlayData(), nullptr);
+    }
+    bool SwitchRequested(int32_t id) const {
+        for (uint32_t i = 0; i < cameras->GetPendingSwitches(); ++i)
+            if (cameras->GetPendingSwitch(i).id == id) return true;
+        return false;
+    }
+
+    CActionManager* saved = nullptr;
+    CActionManager* actions = nullptr;
+    CActionCameraManager* cameras = nullptr;
+    RecordingManager* manager = nullptr;
+    std::string table;
+};
+
+TEST_F(HActCamera, OneHeatActionCameraIsRegisteredSwitchedToAndRemovedWithTheSeamlessExitAsKind) {
+    const uint32_t before = cameras->GetCameraCount();
+    manager->CreateCamera();
+    ASSERT_NE(manager->m_camera, nullptr);
+    const int32_t id = manager->m_cameraId;
+    CCameraBase* camera = cameras->FindCamera(id);
+    ASSERT_EQ(camera, manager->m_camera);
+    EXPECT_EQ(camera->GetKind(), kCameraKindHeatAction);
+    EXPECT_STREQ(camera->GetName(), "CCameraHAct");
+    EXPECT_EQ(g_pHeatActionCamera, camera);
+    EXPECT_TRUE(SwitchRequested(id));
+    manager->CreateCamera();  // a camera exists: nothing more
+    EXPECT_EQ(cameras->GetCameraCount(), before + 1);
+
+    for (int32_t seamless : {0, 1}) {
+        SCOPED_TRACE(seamless);
+        if (manager->m_camera == nullptr) manager->CreateCamera();
+        const int32_t cameraId = manager->m_cameraId;
+        manager->m_seamlessExit = seamless;
+        const uint32_t removals = cameras->GetPendingRemovals();
+        manager->ReleaseCamera();
+        EXPECT_EQ(manager->m_camera, nullptr);
+        EXPECT_EQ(manager->m_cameraId, -1);
+        ASSERT_EQ(cameras->GetPendingRemovals(), removals + 1);
+        const CameraRequest r = cameras->GetPendingRemoval(removals);
+        EXPECT_EQ(r.id, cameraId);
+        EXPECT_EQ(r.transition, seamless);
+        EXPECT_EQ(r.delay, 0);
+    }
+}
+
+TEST_F(HActCamera, ACameraTheManagerNoLongerHoldsIsForgottenWithoutARemoval) {
+    manager->CreateCamera();
+    const int32_t id = manager->m_cameraId;
+    cameras->RemoveCamera(id, 0);  // dropped by the camera manager meanwhile
+    const uint32_t removals = cameras->GetPendingRemovals();
+    manager->ReleaseCamera();
+    EXPECT_EQ(cameras->GetPendingRemovals(), removals);
+    EXPECT_EQ(manager->m_camera, nullptr);
+}
+
+TEST_F(HActCamera, AFirstPersonViewSwitchesBackToThePreviousCameraFirst) {
+    const int32_t previous = cameras->GetCurrentCameraId();
+    auto* eye = new PlainCamera(kCameraKindFirstPerson);
+    const uint32_t eyeId = cameras->AddCamera(eye);
+    ASSERT_NE(eyeId, kCameraIdFailure);
+    cameras->SwitchNow(int32_t(eyeId), 0);
+    ASSERT_EQ(cameras->GetCurrentCamera(), eye);
+    cameras->ClearSwitchQueue();
+    manager->CreateCamera();
+    ASSERT_GE(cameras->GetPendingSwitches(), 2u);
+    EXPECT_EQ(cameras->GetPendingSwitch(0).id, previous);
+    EXPECT_EQ(cameras->GetPendingSwitch(1).id, manager->m_cameraId);
+}
+
+TEST_F(HActCamera, ARefusedCameraIsDeletedAndTheHeatActionHasNone) {
+    while (cameras->GetCameraCount() < kCameraMaxCameras) {
+        auto* filler = new PlainCamera(kCameraKindBase);
+        if (cameras->AddCamera(filler) == kCameraIdFailure) {
+            delete filler;
+            break;
+        }
+    }
+    manager->CreateCamera();  // the refused camera must not leak (checked by the address sanitizer)
+    EXPECT_EQ(manager->m_camera, nullptr);
+    EXPECT_EQ(manager->m_cameraId, -1);
+    manager->ReleaseCamera();
+    EXPECT_EQ(manager->m_camera, nullptr);
+}
+
+TEST_F(HActCamera, TheFinishStateRemovesTheCamera) {
+    Load();
+    manager->CreateCamera();
+    const int32_t id = manager->m_cameraId;
+    manager->EnterFinishState();
+    EXPECT_EQ(manager->m_camera, nullptr);
+    ASSERT_GE(cameras->GetPendingRemovals(), 1u);
+    EXPECT_EQ(cameras->GetPendingRemoval(cameras->GetPendingRemovals() - 1).id, id);
+}
+
+TEST_F(HActCamera, CommandsReachThePlayDataOnlyWhenThereIsOne) {
+    manager->JumpToCurrentStep();  // no play data: no jump
+    EXPECT_EQ(manager->m_flags & kHActFlagClockJump, 0u);
+    manager->SetCameraIndex(3);
+    manager->ReleaseFighter(0);
+    manager->RunCameraEffects(nullptr);
+
+    Load();
+    manager->SetCameraIndex(2);
+    EXPECT_EQ(manager->GetPlayData()->cameraIndex, 2);
+    EXPECT_EQ(manager->GetPlayData()->chosenCameraIndex, 2);
+    manager->m_clockNext = 7.0f;
+    manager->JumpToCurrentStep();  // without a camera set the current step is frame 0
+    EXPECT_NE(manager->m_flags & kHActFlagClockJump, 0u);
+    EXPECT_FLOAT_EQ(manager->m_clockNext, 0.0f);
+    // The camera's step computes the next frame through the play data's clock.
+    manager->m_flags &= ~kHActFlagClockJump;
+    manager->m_clockCurrent = 1.0f;
+    manager->m_active = 1;
+    manager->RunCameraStep();
+    EXPECT_FLOAT_EQ(manager->m_clockNext, 1.5f);
+}
+
+TEST_F(HActCamera, EveryUpdatePassesTheRangeKindToTheRecordedDispatch) {
+    manager->ApplyStateChange();
+    manager->Update();
+    manager->Update();
+    ASSERT_EQ(manager->dispatched.size(), 2u);
+    EXPECT_EQ(manager->dispatched[0], kHActEntityKind);
+}
+
+}  // namespace manager_camera_test
+}  // namespace
