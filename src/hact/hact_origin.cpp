@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "src/fighter/fighter.h"
+#include "src/hact/hact_collision_box.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
-#include "src/hact/hact_range.h"
 #include "src/hact/hact_play_data.h"
+#include "src/hact/hact_range.h"
+#include "src/hact/hact_search.h"
 #include "src/hact/hact_table.h"
 #include "src/wanderer/random15.h"
 
@@ -198,9 +200,43 @@ void CHActPlayData::PlaceByActor(int32_t selector) {
         originMode = 1;
         return ChooseCameraLast();
     }
-    // The fighter's own place. Choosing among the cameras by their collision boxes needs the box set; until
-    // it is there the fall-back ranges decide, else the plain rule.
+    // The fighter's own place; the heat action's collision boxes are tried there first.
     hact_origin::PlaceMatrix(originMatrix, position, f->m_angle);
+    if (m_manager != nullptr) lastCameraIndex = m_manager->m_lastCameraIndex;
+    float origin[4][4];
+    std::memcpy(origin, originMatrix, sizeof origin);
+    uint32_t boxCount = 0;
+    const uint8_t* boxData = m_tev.CollisionBoxes(&boxCount);
+    if ((reinterpret_cast<uintptr_t>(boxData) & 3u) != 0) boxData = nullptr, boxCount = 0;
+    const float scale[4] = {1.0f, 0.98f, 1.0f, 0.0f};
+    CHActCollisionBoxSet boxes(origin, reinterpret_cast<const HActBoxRecord*>(boxData), boxCount, scale);
+    boxes.Evaluate();
+    int32_t pathLeadsPlacedHuman = 0;
+    const uint32_t searched = AddSearchedActors(&pathLeadsPlacedHuman);
+    bool boxChosen = false;
+    if (pathLeadsPlacedHuman == 0) {
+        if (boxes.GetFlatCount() > 0) {
+            ChooseCameraByFreeBox(boxes);
+            boxChosen = true;
+        }
+    } else {
+        // A placed human walked in: its pair of boxes (2, 3 with four or more searched actors, else 0, 1).
+        const int32_t a = searched >= 4 ? 2 : 0;
+        const bool freeA = boxes.IsBoxFlat(a), freeB = boxes.IsBoxFlat(a + 1);
+        int32_t camera = -1;
+        if (freeA && freeB) camera = a + ((Random15() >> 4) & 1);
+        else if (freeA) camera = a;
+        else if (freeB) camera = a + 1;
+        if (camera >= 0) {
+            int32_t fixed = 0;
+            SetCamera(hact_origin::FixedCamera(m_entry, &fixed) ? fixed : camera);
+            boxChosen = true;
+        }
+    }
+    if (boxChosen) {
+        originMode = 0;
+        return TurnOriginByBox(boxes);
+    }
     if (const CHActRange* r = rangeOfKind(2)) {
         AnchorAtRange(r, originMatrix);
         originMode = 2;
@@ -212,5 +248,103 @@ void CHActPlayData::PlaceByActor(int32_t selector) {
         return ChooseCameraLast();
     }
     originMode = 3;
-    ChooseCameraPlain();
+    ChooseCameraByBoxSet(boxes);
+    TurnOriginByBox(boxes);
+}
+
+void CHActPlayData::ChooseCameraByFreeBox(const CHActCollisionBoxSet& boxes) {
+    int32_t fixed = 0;
+    if (hact_origin::FixedCamera(m_entry, &fixed)) return SetCamera(fixed);
+    const uint32_t count = GetCameraCount();
+    int32_t candidates[64];
+    uint32_t n = 0;
+    bool lastFree = false;
+    for (uint32_t i = 0; i < count && i < boxes.GetBoxCount(); ++i) {
+        if (!boxes.IsBoxFlat(int32_t(i))) continue;
+        if (int32_t(i) == lastCameraIndex) {
+            lastFree = true;
+            continue;
+        }
+        if (n < 64) candidates[n++] = int32_t(i);
+    }
+    if (n == 0) return SetCamera(lastFree ? lastCameraIndex : 0);
+    SetCamera(candidates[(static_cast<uint32_t>(Random15()) >> 4) % n]);
+}
+
+void CHActPlayData::ChooseCameraByBoxSet(const CHActCollisionBoxSet& boxes) {
+    int32_t fixed = 0;
+    if (hact_origin::FixedCamera(m_entry, &fixed)) return SetCamera(fixed);
+    // Without boxes nothing is proposed: the plain rule chooses when play starts.
+    if (const int32_t box = boxes.GetShallowestBox(); box >= 0) SetCamera(box);
+}
+
+void CHActPlayData::TurnOriginByBox(const CHActCollisionBoxSet& boxes) {
+    float pivot[4];
+    int32_t heading = 0;
+    if (!boxes.GetBoxPlacement(cameraIndex, nullptr, pivot, &heading)) return;
+    // p -> pivot + turn(p - pivot), then the origin: the turn about the pivot in the origin's own frame.
+    float turn[16];
+    const float zero[3] = {0.0f, 0.0f, 0.0f};
+    hact_origin::PlaceMatrix(turn, zero, heading);
+    float moved[3];
+    hact_origin::TransformPoint(moved, pivot, turn);
+    for (int c = 0; c < 3; ++c) turn[12 + c] = pivot[c] - moved[c];
+    float out[16];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            float v = 0.0f;
+            for (int k = 0; k < 4; ++k) v += turn[r * 4 + k] * originMatrix[k * 4 + c];
+            out[r * 4 + c] = v;
+        }
+    std::memcpy(originMatrix, out, sizeof out);
+}
+
+uint32_t CHActPlayData::AddSearchedActors(int32_t* pathLeadsPlacedHuman) {
+    *pathLeadsPlacedHuman = 0;
+    uint32_t count = 0;
+    if (!m_tev.IsValid() || actorSlots == nullptr) return 0;
+    const HActTableView table(m_tableData, m_tableSize);
+    const float limit = GetArchiveNo() == 1720 ? 64.0f : 16.0f;
+    for (uint32_t n = 0; n < m_tev.GetNodeCount(); ++n) {
+        const uint8_t* node = m_tev.GetNode(n);
+        if (HActTevView::Kind(node) != kHActNodePath) continue;
+        const uint8_t* child = m_tev.FirstChild(node);
+        if (child == nullptr || HActTevView::Kind(child) != kHActNodeActor || HActTevView::SubKind(child) != kHActSubPlacedHuman)
+            continue;
+        *pathLeadsPlacedHuman = 1;
+        float local[3], spot[3];
+        HActTevView::Position(node, local);
+        hact_origin::TransformPoint(spot, local, originMatrix);
+        const char* childName = m_tev.NodeName(child);
+        for (int32_t i = 0; i < kHActPlayActorSlots; ++i) {
+            HActActorSlot& slot = actorSlots[i];
+            const HActActorReq* req = slot.requirement;
+            if (req == nullptr || req->selector != 3 || slot.fighterSlot >= 0 || childName == nullptr) continue;
+            const char* name = table.Text(&req->actorName);
+            if (name == nullptr || std::strcmp(name, childName) != 0) continue;
+            CLookForHAct search(table, m_manager != nullptr ? m_manager->GetFirstInterface() : nullptr, m_manager);
+            CHActInterfaceFighter* best = nullptr;
+            float bestDistance = limit;
+            for (CHActInterface* m = search.candidates; m != nullptr; m = m->next) {
+                auto* module = dynamic_cast<CHActInterfaceFighter*>(m);
+                Fighter* f = module != nullptr ? module->GetFighter() : nullptr;
+                if (f == nullptr || module->state == nullptr || module->setup == nullptr ||
+                    (module->setup->flags & CHActFighterSetup::kFlagActor) != 0)
+                    continue;
+                CHActRange* range = nullptr;
+                if (!search.TestCandidate(req, module->state, m_entry != nullptr ? m_entry->kind : 0, &range)) continue;
+                const float d[3] = {f->m_position.x - spot[0], f->m_position.y - spot[1], f->m_position.z - spot[2]};
+                const float distance = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+                if (distance < bestDistance && std::fabs(d[1]) < kHActKind0MaxHeight) {
+                    bestDistance = distance;
+                    best = module;
+                }
+            }
+            if (best == nullptr) continue;
+            slot.fighterSlot = best->GetFighter()->GetSlot();
+            best->setup->flags |= CHActFighterSetup::kFlagActor | CHActFighterSetup::kFlagAddedBySearch;
+            ++count;
+        }
+    }
+    return count;
 }

@@ -19,6 +19,7 @@ class Fighter;
 class Human;
 class CHActInterfaceFighter;
 class CHActRange;
+class CHActCollisionBoxSet;
 class HActTevEffectBase;
 struct HActEntry;
 struct HActActorReq;
@@ -232,6 +233,16 @@ public:
     void ChooseCameraPlain();
     void ChooseCameraLast();
     void ChooseCameraByRangeMask(uint8_t mask);
+    // The free-box rule: a random camera among those whose box is free, never the last heat action's camera
+    // while another is free; the last camera when it alone is free; camera 0 when none is.
+    void ChooseCameraByFreeBox(const CHActCollisionBoxSet& boxes);
+    // The box-set rule: the camera whose box the set proposes (the shallowest); none without boxes.
+    void ChooseCameraByBoxSet(const CHActCollisionBoxSet& boxes);
+    // Turns the origin about the chosen camera's box position by the box's heading offset.
+    void TurnOriginByBox(const CHActCollisionBoxSet& boxes);
+    // Fills the actor slots of selector 3 with the nearest fitting fighters at the spots of the path nodes
+    // that lead a placed human; *pathLeadsPlacedHuman tells whether such a node exists. Returns the count.
+    uint32_t AddSearchedActors(int32_t* pathLeadsPlacedHuman);
     void SetCamera(int32_t index);
     void PlaceByActor(int32_t selector);
     void PlaceAtRangeAnchor(int32_t selector);
@@ -271,6 +282,8 @@ public:
     uint32_t originMode = 7;
     int32_t cameraIndex = -1;
     int32_t chosenCameraIndex = -1;
+    // The camera of the previous heat action (the manager's; -1 before the first).
+    int32_t lastCameraIndex = -1;
     HActActorSlot* actorSlots = nullptr;
     std::vector<HActEventBase*> sets[static_cast<int>(HActSetKind::kCount)];
     HActTimelineSlot* timelines = nullptr;

@@ -55,8 +55,9 @@ std::string write_tev(const TevSpec& spec, TevLayout* layout) {
         for (const auto& r : spec.nodes[i].records) cursor += 32 + r.payloadBytes;
         cursor += 32;  // the end record
     }
-    const uint32_t boxesAt = spec.boxCount != 0 ? cursor : 0;
-    cursor += spec.boxCount * 32;
+    const uint32_t boxCount = spec.boxes.empty() ? spec.boxCount : uint32_t(spec.boxes.size());
+    const uint32_t boxesAt = boxCount != 0 ? cursor : 0;
+    cursor += boxCount * 32;
     const uint32_t soundsAt = spec.sounds.empty() ? 0 : cursor;
     cursor += uint32_t(spec.sounds.size()) * 4;
     const uint32_t areaBytes = cursor - nodesAt;
@@ -89,7 +90,7 @@ std::string write_tev(const TevSpec& spec, TevLayout* layout) {
     header[2] = elementCount != 0 ? elementsAt : 0;
     header[3] = elementCount;
     header[7] = boxesAt;
-    header[8] = spec.boxCount;
+    header[8] = boxCount;
     header[9] = soundsAt;
     header[10] = uint32_t(spec.sounds.size());
     header[11] = areaBytes;
@@ -101,6 +102,11 @@ std::string write_tev(const TevSpec& spec, TevLayout* layout) {
     for (const auto& [w, v] : spec.headerOverrides)
         if (w < 32) header[w] = v;
     for (uint32_t w = 0; w < 32; ++w) PutBe(b, 16 + w * 4, header[w]);
+    for (size_t i = 0; i < spec.boxes.size(); ++i)
+        for (int k = 0; k < 3; ++k) {
+            PutBeF(b, boxesAt + i * 32 + size_t(k) * 4, spec.boxes[i].position[k]);
+            PutBeF(b, boxesAt + i * 32 + 12 + size_t(k) * 4, spec.boxes[i].size[k]);
+        }
 
     const uint32_t none = 0xFFFFFFFFu;
     uint32_t elementCursor = elementsAt;

@@ -42,10 +42,16 @@ struct TevNodeSpec {
     bool minusOneOffsets = true;                 // absent node/element offsets are written as -1
 };
 
+// A collision box: position relative to the origin and half-extents.
+struct TevBoxSpec {
+    float position[3] = {0, 0, 0};
+    float size[3] = {1, 1, 1};
+};
 struct TevSpec {
     std::vector<TevNodeSpec> nodes;
     std::vector<uint32_t> sounds;
-    uint32_t boxCount = 0;
+    uint32_t boxCount = 0;            // zero-filled boxes, when `boxes` is empty
+    std::vector<TevBoxSpec> boxes;
     uint32_t preloadWord = 0;
     // Header counts (words 12-27): computed from the nodes unless set here (word, value).
     std::vector<std::pair<uint32_t, uint32_t>> headerOverrides;

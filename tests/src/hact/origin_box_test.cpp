@@ -1,0 +1,276 @@
+// The performer's own place as a heat action's origin: its collision boxes choose the camera (free boxes,
+// never the last camera while another is free; else the box set's proposal) and turn the origin about the
+// chosen box; fighters near the spots of placed humans fill the searched actor slots.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "src/file/file_hact.h"
+#include "src/hact/hact_play_data.h"
+#include "src/wanderer/random15.h"
+#include "tests/engine/collision/collision_world_fixture.h"
+#include "tests/src/hact/hacta_fixture.h"
+#include "tests/support/hact_tev_writer.h"
+
+namespace {
+namespace origin_box_test {
+
+using zelk_test::TevBoxSpec;
+using zelk_test::TevNodeSpec;
+using zelk_test::TevSpec;
+
+struct Words {
+    std::vector<uint32_t> w;
+    uint32_t size = 0;
+    uint8_t* bytes() { return reinterpret_cast<uint8_t*>(w.data()); }
+};
+Words Aligned(const std::string& file) {
+    Words a;
+    a.size = uint32_t(file.size());
+    a.w.assign(file.size() / 4 + 2, 0);
+    std::memcpy(a.w.data(), file.data(), file.size());
+    return a;
+}
+
+TevNodeSpec Node(uint32_t id, int32_t kind, int32_t sub, int32_t parent, const std::string& name = "") {
+    TevNodeSpec n;
+    n.id = id;
+    n.kind = kind;
+    n.subKind = sub;
+    n.parent = parent;
+    n.name = name;
+    return n;
+}
+
+// A box standing on the floor (free) at x, or off the floor's edge (never flat) when x is far out.
+TevBoxSpec Box(float x, float z = 0.0f, float hx = 0.5f, float hz = 0.5f) {
+    TevBoxSpec b;
+    b.position[0] = x;
+    b.position[1] = 1.0f;
+    b.position[2] = z;
+    b.size[0] = hx;
+    b.size[1] = 0.9f;
+    b.size[2] = hz;
+    return b;
+}
+constexpr float kOffFloor = 30.0f;
+
+class OriginBoxes : public hacta_test::HActWorld {
+protected:
+    void SetUp() override {
+        HActWorld::SetUp();
+        ctt::empty_collision_world();
+        // A floor at height 0 over [-8, 8] x [-8, 8].
+        for (float x0 = -8.0f; x0 < 8.0f; x0 += 4.0f)
+            for (float z0 = -8.0f; z0 < 8.0f; z0 += 4.0f) AddSet(ctt::CollisionWorldTest::floor_block(x0, z0, 0.0f));
+    }
+    void TearDown() override {
+        delete play;
+        ctt::empty_collision_world();
+        HActWorld::TearDown();
+    }
+    void AddSet(const std::vector<uint8_t>& bytes) {
+        blocks.push_back(bytes);
+        ct::register_set(blocks.back().data(), uint32_t(blocks.back().size()));
+    }
+    // Builds the play data of one row (origin mode 0: the performer's place) whose actors are the performer
+    // (selector 0) and, when named, a searched actor (selector 3).
+    void Build(const TevSpec& tev, const char* searched = nullptr, int32_t archive = 1) {
+        zelk_test::HActCsvEntry e = hacta_test::SelfEntry("row", 4, 1, archive);
+        if (searched != nullptr) {
+            zelk_test::HActCsvActor a;
+            a.AnyKind();
+            a.selector = 3;
+            a.actorName = searched;
+            e.actors.push_back(a);
+        }
+        zelk_test::HActCsvSpec spec;
+        spec.entries.push_back(e);
+        table = Aligned(zelk_test::write_hact_table(spec));
+        ASSERT_TRUE(HactCsvPrepare(table.bytes(), table.size));
+        HactCsvResolveNames(table.bytes(), table.size);
+        for (HActActorSlot& s : slots) s = HActActorSlot{};
+        const HActTableView view(table.bytes(), table.size);
+        entry = const_cast<HActEntry*>(view.GetEntry(0));
+        uint32_t count = 0;
+        const HActActorReq* reqs = view.GetActorReqs(entry, &count);
+        for (uint32_t i = 0; i < count && i < 18; ++i) slots[i].requirement = &reqs[i];
+        slots[0].fighterSlot = 0;
+        event = Aligned(zelk_test::write_tev(tev));
+        ASSERT_TRUE(HactTevPrepare(event.bytes(), event.size));
+        play = new CHActPlayData(0, slots, manager);
+        play->SetTable(table.bytes(), table.size, entry);
+        play->SetEventData(event.bytes(), event.size);
+    }
+    // An event file with n cameras and the given boxes.
+    static TevSpec Cameras(uint32_t n, std::vector<TevBoxSpec> boxes) {
+        TevSpec s;
+        for (uint32_t i = 0; i < n; ++i) s.nodes.push_back(Node(10 + i, kHActNodeCamera, 0, -1));
+        s.boxes = std::move(boxes);
+        return s;
+    }
+
+    std::vector<std::vector<uint8_t>> blocks;
+    Words table, event;
+    HActEntry* entry = nullptr;
+    HActActorSlot slots[18] = {};
+    CHActPlayData* play = nullptr;
+};
+
+TEST_F(OriginBoxes, FreeBoxesChooseTheCameraButNeverTheLastOneWhileAnotherIsFree) {
+    struct Case {
+        const char* what;
+        std::vector<float> boxX;  // one box per camera
+        int32_t last;
+        std::set<int32_t> allowed;
+    };
+    const Case cases[] = {
+        {"two free, one the last", {0.0f, kOffFloor, 3.0f, kOffFloor}, 2, {0}},
+        {"only the last free", {kOffFloor, kOffFloor, 3.0f, kOffFloor}, 2, {2}},
+        {"first heat action: any free", {0.0f, kOffFloor, 3.0f, kOffFloor}, -1, {0, 2}},
+    };
+    Spawn(0, 0.0f, 0.0f, 0.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TevBoxSpec> boxes;
+        for (float x : c.boxX) boxes.push_back(Box(x));
+        std::set<int32_t> seen;
+        for (uint32_t seed = 0; seed < 16; ++seed) {
+            delete play;
+            play = nullptr;
+            Build(Cameras(4, boxes));
+            manager->m_lastCameraIndex = c.last;
+            g_Random15State = seed * 977u;
+            play->PlaceOrigin();
+            EXPECT_EQ(play->originMode, 0u);
+            EXPECT_TRUE(c.allowed.count(play->cameraIndex) == 1) << play->cameraIndex;
+            seen.insert(play->cameraIndex);
+        }
+        EXPECT_EQ(seen, c.allowed);
+    }
+}
+
+TEST_F(OriginBoxes, TheRowsFixedCameraBeatsTheBoxes) {
+    Spawn(0, 0.0f, 0.0f, 0.0f);
+    Build(Cameras(4, {Box(0.0f), Box(kOffFloor), Box(3.0f), Box(kOffFloor)}));
+    entry->flags |= kHActEntryFixedCamera;
+    entry->fixedCameraIndex = 3;
+    play->PlaceOrigin();
+    EXPECT_EQ(play->cameraIndex, 3);
+    EXPECT_EQ(play->chosenCameraIndex, 3);
+}
+
+TEST_F(OriginBoxes, WithoutAFreeBoxTheSetProposesTheCameraAndWithoutBoxesNoneIsChosenYet) {
+    Spawn(0, 0.0f, 0.0f, 0.0f);
+    Build(Cameras(2, {Box(kOffFloor), Box(-kOffFloor)}));
+    play->PlaceOrigin();
+    EXPECT_EQ(play->originMode, 3u);
+    EXPECT_EQ(play->cameraIndex, 0);  // equal depths: the first box
+    delete play;
+    play = nullptr;
+    Build(Cameras(2, {}));
+    play->PlaceOrigin();
+    EXPECT_EQ(play->originMode, 3u);
+    EXPECT_EQ(play->cameraIndex, -1);  // the plain rule chooses when play starts
+}
+
+TEST_F(OriginBoxes, TheOriginTurnsAboutTheChosenBoxByItsHeading) {
+    // A corridor along z (walls at x = -1 and 1 around the world point (0, 1, 0)) that the box, 2.4 long in
+    // x, fits only when turned a quarter.
+    ct::add_aabox(ct::aabox{{-1.5f, 1.0f, 0.0f, 1.0f}, {0.5f, 1.0f, 6.0f, 0.0f}}, 0, 0xFFFFFFFF);
+    ct::add_aabox(ct::aabox{{1.5f, 1.0f, 0.0f, 1.0f}, {0.5f, 1.0f, 6.0f, 0.0f}}, 0, 0xFFFFFFFF);
+    Spawn(0, 0.0f, 0.0f, -2.0f);  // the box sits 2 ahead of the performer
+    Build(Cameras(1, {Box(0.0f, 2.0f, 1.2f, 0.4f)}));
+    play->PlaceOrigin();
+    ASSERT_EQ(play->cameraIndex, 0);
+    EXPECT_EQ(play->originMode, 0u);
+    const float* m = play->originMatrix;
+    // The pivot (local (0, 1, 2)) stays where it was in the world; everything else turned a quarter about it.
+    const float pivot[3] = {0.0f, 1.0f, 2.0f};
+    float world[3];
+    for (int c = 0; c < 3; ++c) world[c] = pivot[0] * m[c] + pivot[1] * m[4 + c] + pivot[2] * m[8 + c] + m[12 + c];
+    EXPECT_NEAR(world[0], 0.0f, 1e-4f);
+    EXPECT_NEAR(world[1], 1.0f, 1e-4f);
+    EXPECT_NEAR(world[2], 0.0f, 1e-4f);
+    EXPECT_NEAR(m[12], -2.0f, 1e-4f);
+    EXPECT_NEAR(m[14], 0.0f, 1e-4f);
+    EXPECT_NEAR(std::fabs(m[2]), 1.0f, 1e-4f);  // the x axis now lies along z
+    EXPECT_NEAR(m[0], 0.0f, 1e-4f);
+}
+
+TEST_F(OriginBoxes, SearchedActorsAreTheNearestFittingFightersAtThePlacedHumansSpot) {
+    Fighter* self = Spawn(0, 0.0f, 0.0f, 0.0f);
+    Fighter* nearest = Spawn(1, 3.5f, 0.0f, 0.0f);
+    Spawn(2, 2.0f, 0.0f, 0.0f);            // fits, but farther
+    Spawn(3, 3.0f, 0.5f, 0.0f);            // nearest, but half a unit higher than the spot
+    Spawn(4, 8.0f, 0.0f, 0.0f);            // 25 from the spot: beyond the limit of 16
+    manager->PrepareInterfaces();
+    Module(self)->setup->flags |= CHActFighterSetup::kFlagActor;  // already an actor: never searched
+    TevSpec s = Cameras(1, {});
+    TevNodeSpec path = Node(1, kHActNodePath, 0, -1);
+    path.position[0] = 3.0f;
+    s.nodes.push_back(path);
+    s.nodes.push_back(Node(2, kHActNodeActor, kHActSubPlacedHuman, int32_t(s.nodes.size()) - 1, "walker"));
+    Build(s, "walker");
+    int32_t flag = -1;
+    EXPECT_EQ(play->AddSearchedActors(&flag), 1u);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(slots[1].fighterSlot, nearest->GetSlot());
+    const uint32_t marks = CHActFighterSetup::kFlagActor | CHActFighterSetup::kFlagAddedBySearch;
+    EXPECT_EQ(Module(nearest)->setup->flags & marks, marks);
+    // Filled once: a second search finds the slot taken.
+    EXPECT_EQ(play->AddSearchedActors(&flag), 0u);
+}
+
+TEST_F(OriginBoxes, ArchiveSeventeenTwentyReachesFartherAndWithoutAPlacedHumanNothingIsSearched) {
+    Spawn(0, 0.0f, 0.0f, 0.0f);
+    Fighter* far = Spawn(1, 8.0f, 0.0f, 0.0f);  // 25 from the spot
+    manager->PrepareInterfaces();
+    Module(GetFighterBySlot(0))->setup->flags |= CHActFighterSetup::kFlagActor;
+    TevSpec s = Cameras(1, {});
+    TevNodeSpec path = Node(1, kHActNodePath, 0, -1);
+    path.position[0] = 3.0f;
+    s.nodes.push_back(path);
+    s.nodes.push_back(Node(2, kHActNodeActor, kHActSubPlacedHuman, int32_t(s.nodes.size()) - 1, "walker"));
+    Build(s, "walker", 1720);
+    int32_t flag = 0;
+    EXPECT_EQ(play->AddSearchedActors(&flag), 1u);
+    EXPECT_EQ(slots[1].fighterSlot, far->GetSlot());
+
+    delete play;
+    play = nullptr;
+    TevSpec plain = Cameras(1, {});
+    plain.nodes.push_back(Node(1, kHActNodePath, 0, -1));
+    plain.nodes.push_back(Node(2, kHActNodeActor, kHActSubHuman, 1, "walker"));  // not a placed human
+    Build(plain, "walker", 1720);
+    EXPECT_EQ(play->AddSearchedActors(&flag), 0u);
+    EXPECT_EQ(flag, 0);
+}
+
+TEST_F(OriginBoxes, AWalkedInHumanTestsTheFirstBoxPairWithFewSearchedActors) {
+    struct Case {
+        float x0, x1;
+        int32_t wantCamera;
+        uint32_t wantMode;
+    };
+    // Boxes 2 and 3 are free but belong to four or more searched actors; the first pair decides.
+    const Case cases[] = {{0.0f, kOffFloor, 0, 0}, {kOffFloor, 0.0f, 1, 0}, {kOffFloor, kOffFloor, 0, 3}};
+    Spawn(0, 0.0f, 0.0f, 0.0f);
+    for (const Case& c : cases) {
+        delete play;
+        play = nullptr;
+        TevSpec s = Cameras(4, {Box(c.x0), Box(c.x1), Box(3.0f), Box(-3.0f)});
+        s.nodes.push_back(Node(1, kHActNodePath, 0, -1));
+        s.nodes.push_back(Node(2, kHActNodeActor, kHActSubPlacedHuman, int32_t(s.nodes.size()) - 1, "walker"));
+        Build(s);
+        play->PlaceOrigin();
+        EXPECT_EQ(play->cameraIndex, c.wantCamera) << c.x0 << " " << c.x1;
+        EXPECT_EQ(play->originMode, c.wantMode) << c.x0 << " " << c.x1;
+    }
+}
+
+}  // namespace origin_box_test
+}  // namespace
