@@ -15,24 +15,30 @@
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_scripted.h"
 #include "src/entity/entity_registry.h"
+#include "src/entity/wall.h"
 #include "src/file/file_base.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_control_effects.h"
+#include "src/hact/hact_counter.h"
 #include "src/hact/hact_element.h"
 #include "src/hact/hact_play_data.h"
+#include "src/hact/hact_quiz.h"
 #include "src/hact/hact_range.h"
 #include "src/hact/hact_search.h"
 #include "src/hact/hact_set_register.h"
 #include "src/hact/hact_table.h"
 #include "src/hact/hact_template_effects.h"
+#include "src/hud/press_notice.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_stack.h"
+#include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/placement_set.h"
 #include "src/save_data/game_data.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/scene_pass.h"
 #include "src/stage/stage_action.h"
+#include "src/wanderer/path_manager.h"
 
 namespace {
 namespace hact_manager {
@@ -54,10 +60,24 @@ void CopyBounded(char* out, size_t size, const char* in) {
 
 CActionBase* Action(int32_t id) { return g_pActionManager != nullptr ? g_pActionManager->GetById(id) : nullptr; }
 
-// Kind-1 heat actions stay off in a battle while either of the two story flags the scenario data names is set.
+constexpr int32_t kBattleAreaWallActionId = 166;
+constexpr int32_t kArenaCaptionActionId = 205;
+
 // A scenario battle in a walled area: scenario kind 1 with parameters 28 and 35 at 1, and a wanderer path
-// group list. Minimal for now: the scenario manager and the path groups are not built, so never.
-bool ScenarioWantsRangeMode() { return false; }
+// group manager holding groups.
+bool ScenarioWantsRangeMode() {
+    const CScenarioManager* scenarios = g_pScenarioManager;
+    if (scenarios == nullptr || !scenarios->IsCurrentScenarioKind1() || scenarios->GetCurrentScenarioParamInt(28, 0) != 1 ||
+        scenarios->GetCurrentScenarioParamInt(35, 0) != 1)
+        return false;
+    auto* paths = dynamic_cast<CActWandererPathGroupManager*>(Action(kPathGroupManagerActionId));
+    if (paths == nullptr) return false;
+    for (int32_t kind = 0; kind < 3; ++kind)
+        if (!paths->GroupList(kind).Empty()) return true;
+    return false;
+}
+
+// Kind-1 heat actions stay off in a battle while either of the two story flags the scenario data names is set.
 
 bool Kind1Blocked() {
     for (const ScenarioFlagRef& f : CActionHActManager::s_kind1BlockFlags)
@@ -130,14 +150,20 @@ CActionHActManager::~CActionHActManager() {
     m_tutorial.Release();
     delete m_cutData;
     m_cutData = nullptr;
-    ReleasePause();
-    AllowStageTexturePack();
+    CHActPlayData::RestoreParticles();
     if (m_playData != nullptr) {
         // The stage part and the light override of an unfinished heat action are put back.
         m_playData->SwitchStagePart(1);
         m_playData->SetLightOverride(0);
-        DestroyPlayData();
+        if ((m_playData->flags & kHActPlayClearPress) != 0) ClearPressSlots();
+        // Its arena caption goes at once; its counter and quiz at the next frame start.
+        if (CActionBase* caption = hact_manager::Action(hact_manager::kArenaCaptionActionId)) caption->DestroyNow();
+        if (CActionBase* counter = hact_manager::Action(kHActCounterActionId)) counter->Kill();
+        if (CActionBase* quiz = hact_manager::Action(kHActQuizActionId)) quiz->Kill();
     }
+    ReleasePause();
+    AllowStageTexturePack();
+    if (m_playData != nullptr) DestroyPlayData();
     delete m_resources;
     m_resources = nullptr;
     delete[] m_playedBits;
@@ -708,6 +734,16 @@ void CActionHActManager::UpdateIdleState() {
 // ---- Ranges
 
 bool CActionHActManager::GetBattleArea(HActAreaBox* out) const {
+    // The battle-area wall action's box, once its area is set (an unset area has an infinite radius).
+    if (auto* wall = dynamic_cast<CActBattleAreaLimitWall*>(hact_manager::Action(hact_manager::kBattleAreaWallActionId))) {
+        const EntityVec4& centre = wall->AreaCentre();
+        if (!std::isfinite(centre.w)) return false;
+        if (out != nullptr) {
+            const EntityVec4& half = wall->AreaHalfExtents();
+            *out = HActAreaBox{{centre.x, centre.y, centre.z}, {half.x, half.y, half.z}};
+        }
+        return true;
+    }
     if (!m_battleAreaSet) return false;
     if (out != nullptr) *out = m_battleArea;
     return true;

@@ -200,7 +200,7 @@ public:
     // Whether a sphere touches an axis-aligned box: its centre inside, else the nearest box point within the
     // radius on the horizontal plane and then the sphere-box overlap.
     static bool SphereTouchesArea(const float centre[3], float radius, const HActAreaBox& box);
-    // The battle-area wall's box. Minimal for now: set by the wall action's owner (or a test).
+    // A battle area given without the battle-area wall action (tests); the wall action's box comes first.
     HActAreaBox m_battleArea;
     bool m_battleAreaSet = false;
     const HActRangeList& GetRangeList(int32_t list) const { return m_ranges[list]; }

@@ -5,10 +5,14 @@
 
 #include "src/action/act_arms_dispose.h"
 #include "src/entity/entity_registry.h"
+#include "src/entity/wall.h"
 #include "src/hact/hact_range.h"
+#include "src/mission/scenario_manager.h"
 #include "src/msg/placement_set.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/wanderer/path_graph.h"
+#include "src/wanderer/path_manager.h"
 #include "tests/src/hact/hacta_fixture.h"
 
 namespace {
@@ -180,6 +184,52 @@ TEST_F(HActRanges, TouchingTheBattleArea) {
     EXPECT_NE(Create(inside), nullptr);
     RangeRecord outside(Body(50, 0, 1, 1, 1));
     EXPECT_EQ(Create(outside), nullptr);
+}
+
+// Range mode: a scenario battle (kind 1, parameters 28 and 35 at 1) on a stage with wanderer path groups and
+// a set battle area.
+TEST_F(HActRanges, RangeModeNeedsTheScenarioBattleThePathGroupsAndTheBattleArea) {
+    CScenarioManager scenarios;
+    scenarios.m_groups.push_back(CScenarioManager::Group{});
+    scenarios.m_groups[0].scenarios.resize(1);
+    CScenarioManager::Scenario& scenario = scenarios.m_groups[0].scenarios[0];
+    auto* paths = new CActWandererPathGroupManager(kPathGroupManagerActionId, 11, 2, kActionNoParent);
+    auto* group = new PathGroup();
+    PlacementSet placements;  // no records: only the decision is made
+    struct Case {
+        const char* what;
+        bool scenarioManager;
+        int32_t kind, p28, p35;
+        bool groups, area;
+        bool want;
+    };
+    const Case cases[] = {
+        {"all given", true, 1, 1, 1, true, true, true},
+        {"no scenario manager", false, 1, 1, 1, true, true, false},
+        {"another scenario kind", true, 0, 1, 1, true, true, false},
+        {"parameter 28 not 1", true, 1, 0, 1, true, true, false},
+        {"parameter 35 not 1", true, 1, 1, 2, true, true, false},
+        {"no path groups", true, 1, 1, 1, false, true, false},
+        {"no battle area", true, 1, 1, 1, true, false, false},
+    };
+    for (const Case& c : cases) {
+        scenario.kind = c.kind;
+        scenario.ints = {{28, c.p28}, {35, c.p35}};
+        g_pScenarioManager = c.scenarioManager ? &scenarios : nullptr;
+        if (c.groups) paths->AddGroup(group, 1);
+        else paths->RemoveGroup(group);
+        manager->m_battleAreaSet = c.area;
+        manager->m_flags &= ~kHActFlagRangeMode;
+        manager->CreatePendingForKind(&placements, kHActEntityKind);
+        EXPECT_EQ((manager->m_flags & kHActFlagRangeMode) != 0, c.want) << c.what;
+    }
+    paths->RemoveGroup(group);
+    delete group;
+    // The battle-area wall action's box comes first: while its area is unset there is no battle area.
+    new CActBattleAreaLimitWall(166, 11, 2, kActionNoParent);
+    manager->m_battleAreaSet = true;
+    EXPECT_FALSE(manager->GetBattleArea(nullptr));
+    g_pScenarioManager = nullptr;
 }
 
 TEST_F(HActRanges, ActivatingAnAreaMovesTheInactiveRangesThatTouchIt) {

@@ -1,5 +1,6 @@
 // The heat-action manager's camera (created in the set-up state, removed in the finish state), the commands
-// it forwards to the play data, and the recorded-entity dispatch of its update.
+// it forwards to the play data, the recorded-entity dispatch of its update, and what its destruction in the
+// middle of a heat action takes down.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +10,10 @@
 #include "src/camera/camera_scripted.h"
 #include "src/file/file_hact_archive.h"
 #include "src/hact/hact_manager.h"
+#include "src/hact/hact_counter.h"
 #include "src/hact/hact_play_data.h"
+#include "src/hact/hact_quiz.h"
+#include "src/hud/press_notice.h"
 #include "tests/support/hact_csv_writer.h"
 #include "tests/support/hact_table_fixture.h"
 
@@ -37,6 +41,10 @@ protected:
         g_pActionManager = actions;
         cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
         ASSERT_NE(cameras, nullptr);
+        NewManager();
+    }
+    // A manager with a table of one kind-2 entry (the table is converted in place, so written anew).
+    void NewManager() {
         zelk_test::HActCsvSpec spec;
         zelk_test::HActCsvEntry e;
         e.name = "first";
@@ -182,6 +190,26 @@ TEST_F(HActCamera, EveryUpdatePassesTheRangeKindToTheRecordedDispatch) {
     manager->Update();
     ASSERT_EQ(manager->dispatched.size(), 2u);
     EXPECT_EQ(manager->dispatched[0], kHActEntityKind);
+}
+
+TEST_F(HActCamera, DestroyedMidPlayTheManagerTakesItsCaptionCounterQuizAndNoticesDown) {
+    for (uint32_t clearFlag : {0u, kHActPlayClearPress}) {
+        SCOPED_TRACE(clearFlag);
+        if (manager == nullptr) NewManager();
+        ASSERT_NE(CreateAction(205, nullptr), nullptr);
+        ASSERT_NE(CreateAction(kHActCounterActionId, nullptr), nullptr);
+        ASSERT_NE(CreateAction(kHActQuizActionId, nullptr), nullptr);
+        Load();
+        manager->GetPlayData()->flags |= clearFlag;
+        const int32_t clears = g_PressNoticeStandIn.clears;
+        delete manager;
+        manager = nullptr;
+        EXPECT_EQ(actions->GetById(205), nullptr);  // at once
+        EXPECT_EQ(actions->GetById(kHActCounterActionId), nullptr);
+        EXPECT_EQ(actions->GetById(kHActQuizActionId), nullptr);
+        EXPECT_EQ(g_PressNoticeStandIn.clears, clears + (clearFlag != 0 ? 1 : 0));
+        actions->FlushDestroyQueue();
+    }
 }
 
 }  // namespace manager_camera_test
