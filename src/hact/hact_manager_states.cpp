@@ -4,14 +4,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "src/action/action_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/file/file_base.h"
 #include "src/file/file_hact.h"
 #include "src/file/file_hact_archive.h"
+#include "src/hact/hact_counter.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
+#include "src/hud/press_notice.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
 
 namespace {
 namespace hact_manager_states {
@@ -19,6 +24,15 @@ namespace hact_manager_states {
 constexpr float kClockStartFrame = -1.1920929e-7f;
 constexpr uint32_t kClearedOnLoad = (1u << 16) | (1u << 19) | (1u << 20) | (1u << 21) | (1u << 30);
 constexpr uint32_t kKind6Playing = 1u << 13;
+// The stream that plays through a heat action whose row has the stage-switches flag.
+constexpr const char* kHeatStreamPath = "data/sound/stream/tenkeibgm_nounai.adx";
+constexpr int32_t kHeatStreamVolume = 100;
+constexpr int32_t kHeatStreamFadeOut = 10;
+
+bool EntryHasStream(const CHActPlayData* play) {
+    const HActEntry* entry = play != nullptr ? play->GetEntry() : nullptr;
+    return entry != nullptr && (entry->flags & kHActEntryStageSwitches) != 0;
+}
 
 template <typename Fn>
 void ForEachModule(CActionHActManager* manager, Fn&& fn) {
@@ -188,6 +202,9 @@ void CActionHActManager::UpdateSetupState() {
     }
     if (ready && loaded) {
         if (m_camera == nullptr) CreateCamera();
+        if (hact_manager_states::EntryHasStream(m_playData))
+            m_streamHandle = int32_t(snd_stream::PlayAdxFade(hact_manager_states::kHeatStreamPath, 0,
+                                                             hact_manager_states::kHeatStreamVolume, kBgmCategoryHeat, 0));
         m_nextState = eHActPlay;
     }
 }
@@ -232,6 +249,12 @@ void CActionHActManager::PostUpdatePlayState() {
 void CActionHActManager::EnterCloseState() {
     m_musicSlowed = 0;
     m_musicFactor = 1.0f;
+    // The heat action's own stream fades out when it still runs.
+    if (hact_manager_states::EntryHasStream(m_playData) && m_streamHandle != -1) {
+        const uint32_t handle = static_cast<uint32_t>(m_streamHandle);
+        if (snd_stream::IsActive(handle)) snd_stream::Stop(handle, hact_manager_states::kHeatStreamFadeOut);
+        m_streamHandle = -1;
+    }
     const uint32_t count = m_resources != nullptr ? m_resources->GetEntryCount() : 0;
     if (m_entryIndex >= 0 && static_cast<uint32_t>(m_entryIndex) < count) {
         if (m_playedBits != nullptr && static_cast<uint32_t>(m_entryIndex) / 32 < m_playedWords)
@@ -276,6 +299,9 @@ void CActionHActManager::EnterFinishState() {
             play.NotifyActorsKind7();
         }
         play.GetFollowUpId(&m_followUpValue);
+        if (g_pActionManager != nullptr)
+            if (CActionBase* counter = g_pActionManager->GetById(kHActCounterActionId)) counter->Kill();
+        if ((play.flags & kHActPlayClearPress) != 0) ClearPressSlots();
         delete m_cutData;
         m_cutData = nullptr;
         DestroyPlayData();
