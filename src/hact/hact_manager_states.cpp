@@ -176,8 +176,12 @@ void CActionHActManager::EnterSetupState() {
     play.SuppressParticles();
     play.RememberFighterPlaces();
     play.PlaceOrigin();
+    play.FlagBystandersInArea();
     play.SetMotionEffectFlags();
     play.SetInterfaceStates();
+    play.CollectAreaObjects();
+    play.HideListedObjects();
+    play.ParkOtherObjects();
     play.SwitchStagePart(0);
     play.SetLightOverride(1);
     play.SetActorsBusy(0);
@@ -290,6 +294,9 @@ void CActionHActManager::EnterFinishState() {
         m_lastCameraIndex = play.cameraIndex;
         play.PlaceActorsAfter();
         play.ReleaseRegisteredEffects();
+        play.UnparkObjects();
+        play.RestoreListedObjects();
+        play.RestoreAreaObjects();
         play.SwitchStagePart(1);
         play.SetLightOverride(0);
         play.SetActorsBusy(1);

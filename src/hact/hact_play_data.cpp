@@ -79,7 +79,10 @@ CHActPlayData::CHActPlayData(uint32_t index, HActActorSlot* slots, CActionHActMa
 CHActPlayData::~CHActPlayData() {
     if (CActionManager* am = g_pActionManager)
         for (int32_t ch = 0; ch < kTimeGroupCount; ++ch) am->SetTimeScale(ch, 1.0f);
-    hiddenObjects.clear();
+    // A heat action torn down before its finish puts its props back all the same (no-ops after the finish).
+    UnparkObjects();
+    RestoreListedObjects();
+    RestoreAreaObjects();
     trackedEntityCount = 0;
     delete[] timelines;
     timelines = nullptr;

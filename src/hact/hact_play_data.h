@@ -20,6 +20,7 @@ class Human;
 class CHActInterfaceFighter;
 class CHActRange;
 class CHActCollisionBoxSet;
+struct ArmsOrientedBox;
 class HActTevEffectBase;
 struct HActEntry;
 struct HActActorReq;
@@ -130,6 +131,17 @@ constexpr uint32_t kHActPlayJumpPendingBit = 0x200000u;  // manager flags bit 21
 constexpr uint32_t kHActPlayTalkRefresh = 0x20000000u;  // bit 29
 constexpr uint32_t kHActPlayCounted = 0x40000000u;      // bit 30
 constexpr uint32_t kHActPlayClearPress = 0x80000000u;   // bit 31
+
+// Prop (reactive object) flags the world preparation reads and writes.
+constexpr uint32_t kHActPropOwnHidden = 0x2;          // hidden by its own logic
+constexpr uint32_t kHActPropKeepAwake = 0x4000;       // never parked, never hidden
+constexpr uint32_t kHActPropKeepMask = 0x4002;
+constexpr uint32_t kHActPropFaded = 0x40000;
+constexpr uint32_t kHActPropParked = 0x1000000;
+constexpr uint32_t kHActPropHidden = 1u << 26;        // hidden for the heat action
+constexpr uint32_t kHActPropKindStays = 1u << 2;      // kind parameter: not hidden in a filmed area
+constexpr uint32_t kHActPropFadedRender = 0x10;
+constexpr uint32_t kHActPropParkedRender = 0x20;
 
 constexpr int32_t kHActTrackedEntities = 32;
 constexpr int32_t kHActPlayActorSlots = 18;
@@ -260,7 +272,17 @@ public:
     void RememberFighterPlaces();
     void SetMotionEffectFlags();
     void SetInterfaceStates();
+    // The area the chosen camera films: its collision box from the origin, scaled (1.4, 2.0, 1.4); false
+    // without a chosen camera or its box.
+    bool GetFilmedArea(ArmsOrientedBox* out) const;
+    void FlagBystandersInArea();
+    void CollectAreaObjects();
+    void HideListedObjects();
+    void ParkOtherObjects();
     void KeepAreaObjectsHidden();
+    void UnparkObjects();
+    void RestoreListedObjects();
+    void RestoreAreaObjects();
     void HoldBystanders();
     void FaceOrigin();
     bool PlaceActorsAfter();

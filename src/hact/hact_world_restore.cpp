@@ -51,8 +51,6 @@ void CHActPlayData::SetInterfaceStates() {
     }
 }
 
-void CHActPlayData::KeepAreaObjectsHidden() {}
-
 void CHActPlayData::HoldBystanders() {
     if (m_entry == nullptr || static_cast<int32_t>(m_entry->flags) < 0) return;
     hact_world::ForEachRegistered(m_manager, [](CHActInterfaceFighter* module, CHActFighterSetup* setup) {

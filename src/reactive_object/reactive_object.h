@@ -173,6 +173,8 @@ public:
 
     uint32_t flags = 0;
     uint32_t flags2 = 0;
+    // The render record's flags (0x10 kept faded out, 0x20 parked while a heat action plays).
+    uint32_t renderFlags = 0;
     ReactiveKindParams params;
     WeaponParamRecord weapon;  // what the hands read while the object is held
     int32_t loading = 0;

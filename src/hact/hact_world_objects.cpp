@@ -1,0 +1,161 @@
+// The loose props and bystanders around a heat action: the area its chosen camera films is the camera's
+// collision box, widened; fighters inside it are marked, props inside it are hidden or faded out, every other
+// prop is parked, and all of them are put back when the heat action ends. Props are kept by entity id and
+// looked up again, so one that went away meanwhile is skipped.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_manager.h"
+#include "src/entity/entity_registry.h"
+#include "src/fighter/fighter.h"
+#include "src/hact/hact_collision_box.h"
+#include "src/hact/hact_interface_fighter.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_play_data.h"
+#include "src/hact/hact_table.h"
+#include "src/reactive_object/reactive_object.h"
+
+namespace {
+namespace hact_world_objects {
+
+// The filmed area is the camera's box made 1.4 wider and deeper and twice as tall.
+constexpr float kAreaScale[4] = {1.4f, 2.0f, 1.4f, 0.0f};
+
+CActArmsDispose* Props() {
+    return g_pActionManager != nullptr ? dynamic_cast<CActArmsDispose*>(g_pActionManager->GetById(kArmsDisposeActionId))
+                                       : nullptr;
+}
+
+reactive_object* PropById(uint32_t id) {
+    Entity* e = g_pEntityManager != nullptr ? g_pEntityManager->FindById(id) : nullptr;
+    return dynamic_cast<reactive_object*>(e);
+}
+
+// v turned by the inverse of the unit quaternion q (x, y, z, w).
+void RotateByInverse(const float q[4], const float v[3], float out[3]) {
+    const float x = -q[0], y = -q[1], z = -q[2], w = q[3];
+    const float tx = 2.0f * (y * v[2] - z * v[1]);
+    const float ty = 2.0f * (z * v[0] - x * v[2]);
+    const float tz = 2.0f * (x * v[1] - y * v[0]);
+    out[0] = v[0] + w * tx + (y * tz - z * ty);
+    out[1] = v[1] + w * ty + (z * tx - x * tz);
+    out[2] = v[2] + w * tz + (x * ty - y * tx);
+}
+
+bool InsideBox(const ArmsOrientedBox& box, float x, float y, float z) {
+    const float d[3] = {x - box.centre[0], y - box.centre[1], z - box.centre[2]};
+    float local[3];
+    RotateByInverse(box.rotation, d, local);
+    return std::fabs(local[0]) <= box.half[0] && std::fabs(local[1]) <= box.half[1] && std::fabs(local[2]) <= box.half[2];
+}
+
+}  // namespace hact_world_objects
+}  // namespace
+
+bool CHActPlayData::GetFilmedArea(ArmsOrientedBox* out) const {
+    if (cameraIndex < 0) return false;
+    uint32_t boxCount = 0;
+    const uint8_t* boxData = m_tev.CollisionBoxes(&boxCount);
+    if (boxData == nullptr || (reinterpret_cast<uintptr_t>(boxData) & 3u) != 0 || uint32_t(cameraIndex) >= boxCount)
+        return false;
+    float origin[4][4];
+    std::memcpy(origin, originMatrix, sizeof origin);
+    const CHActCollisionBoxSet boxes(origin, reinterpret_cast<const HActBoxRecord*>(boxData), boxCount,
+                                     hact_world_objects::kAreaScale);
+    const ct::orbox* frame = boxes.GetBoxFrame(cameraIndex);
+    if (frame == nullptr) return false;
+    for (int k = 0; k < 4; ++k) {
+        out->centre[k] = frame->centre[k];
+        out->half[k] = frame->half[k];
+        out->rotation[k] = frame->rotation[k];
+    }
+    return true;
+}
+
+void CHActPlayData::FlagBystandersInArea() {
+    ArmsOrientedBox area;
+    if (m_manager == nullptr || !GetFilmedArea(&area)) return;
+    for (CHActInterface* m = m_manager->GetFirstInterface(); m != nullptr; m = m->next) {
+        auto* module = dynamic_cast<CHActInterfaceFighter*>(m);
+        Fighter* f = module != nullptr ? module->GetFighter() : nullptr;
+        if (f == nullptr || module->setup == nullptr) continue;
+        if (hact_world_objects::InsideBox(area, f->m_position.x, f->m_position.y, f->m_position.z))
+            module->setup->flags |= CHActFighterSetup::kFlagFilmed;
+    }
+}
+
+void CHActPlayData::CollectAreaObjects() {
+    CActArmsDispose* props = hact_world_objects::Props();
+    ArmsOrientedBox area;
+    if (props == nullptr || !GetFilmedArea(&area)) return;
+    if (m_entry != nullptr && (m_entry->flags & kHActEntryKeepProps) != 0) return;
+    std::vector<reactive_object*> inside;
+    props->CollectInOrientedBox(&inside, area, 1);
+    for (reactive_object* o : inside) {
+        const uint32_t id = o->GetId();
+        // Props of a kind that asks to stay, and those already out of play, are left alone.
+        if ((o->flags & kHActPropKeepMask) == 0 && (o->params.flags & kHActPropKindStays) == 0)
+            if (std::find(hiddenObjects.begin(), hiddenObjects.end(), id) == hiddenObjects.end()) hiddenObjects.push_back(id);
+        if ((o->flags & kHActPropFaded) == 0) fadedObjects.push_back(id);
+    }
+}
+
+void CHActPlayData::HideListedObjects() {
+    for (uint32_t id : hiddenObjects)
+        if (reactive_object* o = hact_world_objects::PropById(id)) o->flags |= kHActPropHidden;
+}
+
+void CHActPlayData::ParkOtherObjects() {
+    CActArmsDispose* props = hact_world_objects::Props();
+    if (props == nullptr) return;
+    for (uint32_t i = 0; i < props->GetObjectCount(); ++i) {
+        reactive_object* o = props->GetObject(i);
+        if (o == nullptr || (o->flags & (kHActPropKeepAwake | kHActPropParked)) != 0) continue;
+        o->flags |= kHActPropParked;
+        o->renderFlags |= kHActPropParkedRender;
+        parkedObjects.push_back(o->GetId());
+    }
+}
+
+void CHActPlayData::KeepAreaObjectsHidden() {
+    for (uint32_t id : fadedObjects)
+        if (reactive_object* o = hact_world_objects::PropById(id)) {
+            o->flags |= kHActPropFaded;
+            o->renderFlags |= kHActPropFadedRender;
+        }
+}
+
+void CHActPlayData::UnparkObjects() {
+    for (uint32_t id : parkedObjects)
+        if (reactive_object* o = hact_world_objects::PropById(id)) {
+            o->flags &= ~kHActPropParked;
+            o->renderFlags &= ~kHActPropParkedRender;
+        }
+    parkedObjects.clear();
+    parkedObjects.shrink_to_fit();
+}
+
+void CHActPlayData::RestoreListedObjects() {
+    for (uint32_t id : hiddenObjects)
+        if (reactive_object* o = hact_world_objects::PropById(id)) o->flags &= ~kHActPropHidden;
+    hiddenObjects.clear();
+    hiddenObjects.shrink_to_fit();
+}
+
+void CHActPlayData::RestoreAreaObjects() {
+    for (uint32_t id : fadedObjects)
+        if (reactive_object* o = hact_world_objects::PropById(id)) {
+            // A prop hidden for a reason of its own stays faded out.
+            if ((o->flags & kHActPropOwnHidden) != 0) {
+                o->flags |= kHActPropFaded;
+                o->renderFlags |= kHActPropFadedRender;
+            } else {
+                o->flags &= ~kHActPropFaded;
+                o->renderFlags &= ~kHActPropFadedRender;
+            }
+        }
+    fadedObjects.clear();
+    fadedObjects.shrink_to_fit();
+}

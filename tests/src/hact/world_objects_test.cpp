@@ -1,0 +1,200 @@
+// The props and bystanders around a heat action: inside the filmed area (the chosen camera's box, widened)
+// fighters are marked and props hidden and faded; every other prop is parked; all is put back afterwards.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/action/act_arms_dispose.h"
+#include "src/entity/entity_registry.h"
+#include "src/file/file_hact.h"
+#include "src/hact/hact_play_data.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
+#include "tests/src/hact/hacta_fixture.h"
+#include "tests/support/hact_tev_writer.h"
+
+namespace {
+namespace world_objects_test {
+
+reactive_object* MakeWorldProp(const uint8_t key[16], const EntityVec4& position, const float*, int32_t, int32_t, int32_t,
+                               int32_t) {
+    auto* o = new reactive_object();
+    std::memcpy(o->params.key, key, 16);
+    o->SetPosition(position);
+    return o;
+}
+
+struct Words {
+    std::vector<uint32_t> w;
+    uint32_t size = 0;
+    uint8_t* bytes() { return reinterpret_cast<uint8_t*>(w.data()); }
+};
+Words Aligned(const std::string& file) {
+    Words a;
+    a.size = uint32_t(file.size());
+    a.w.assign(file.size() / 4 + 2, 0);
+    std::memcpy(a.w.data(), file.data(), file.size());
+    return a;
+}
+
+class WorldObjects : public hacta_test::HActWorld {
+protected:
+    void SetUp() override {
+        HActWorld::SetUp();
+        g_pEntityManager = &registry;
+        g_ReactiveObjectFactory = &MakeWorldProp;
+        arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    }
+    void TearDown() override {
+        delete play;
+        HActWorld::TearDown();
+        g_ReactiveObjectFactory = nullptr;
+        g_pEntityManager = nullptr;
+    }
+    reactive_object* Prop(float x, float z, uint32_t flags = 0, uint32_t kindFlags = 0) {
+        uint8_t key[16];
+        MakeUpperNameKey16("PROP", key);
+        const float identity[4] = {0, 0, 0, 1};
+        reactive_object* o = arms->SpawnObjectAt(key, EntityVec4{x, 0, z, 0}, identity, 0, 1, 1, nullptr);
+        EXPECT_NE(o, nullptr);
+        if (o != nullptr) {
+            o->flags |= flags;
+            o->params.flags |= kindFlags;
+        }
+        return o;
+    }
+    // A play data of one row (flags) with one camera whose box stands at the origin (half size 1), camera 0
+    // chosen.
+    void Build(uint32_t rowFlags) {
+        zelk_test::HActCsvEntry e = hacta_test::SelfEntry("row", 4, 1);
+        e.flags = rowFlags;
+        zelk_test::HActCsvSpec spec;
+        spec.entries.push_back(e);
+        table = Aligned(zelk_test::write_hact_table(spec));
+        ASSERT_TRUE(HactCsvPrepare(table.bytes(), table.size));
+        HactCsvResolveNames(table.bytes(), table.size);
+        const HActTableView view(table.bytes(), table.size);
+        zelk_test::TevSpec tev;
+        zelk_test::TevNodeSpec camera;
+        camera.id = 1;
+        camera.kind = kHActNodeCamera;
+        tev.nodes.push_back(camera);
+        zelk_test::TevBoxSpec box;
+        box.position[1] = 1.0f;
+        tev.boxes.push_back(box);
+        event = Aligned(zelk_test::write_tev(tev));
+        ASSERT_TRUE(HactTevPrepare(event.bytes(), event.size));
+        play = new CHActPlayData(0, slots, manager);
+        play->SetTable(table.bytes(), table.size, view.GetEntry(0));
+        play->SetEventData(event.bytes(), event.size);
+        play->SetCamera(0);
+    }
+    void Prepare() {
+        play->CollectAreaObjects();
+        play->HideListedObjects();
+        play->ParkOtherObjects();
+        play->KeepAreaObjectsHidden();
+    }
+    void Restore() {
+        play->UnparkObjects();
+        play->RestoreListedObjects();
+        play->RestoreAreaObjects();
+    }
+
+    CActEntityManager registry;
+    CActArmsDispose* arms = nullptr;
+    Words table, event;
+    HActActorSlot slots[18] = {};
+    CHActPlayData* play = nullptr;
+};
+
+bool Hidden(const reactive_object* o) { return (o->flags & kHActPropHidden) != 0; }
+bool Faded(const reactive_object* o) {
+    return (o->flags & kHActPropFaded) != 0 && (o->renderFlags & kHActPropFadedRender) != 0;
+}
+bool Parked(const reactive_object* o) {
+    return (o->flags & kHActPropParked) != 0 && (o->renderFlags & kHActPropParkedRender) != 0;
+}
+
+TEST_F(WorldObjects, PropsInTheFilmedAreaDisappearOthersAreParkedAndAllComeBack) {
+    struct Case {
+        const char* what;
+        float x, z;
+        uint32_t flags, kindFlags;
+        bool hidden, faded, parked;   // while playing
+        bool fadedAfter;              // after the restoration
+    };
+    const Case cases[] = {
+        {"loose prop inside", 0.5f, 0.5f, 0, 0, true, true, true, false},
+        {"inside, hidden by its own logic", -0.5f, 0.5f, kHActPropOwnHidden, 0, false, true, true, true},
+        {"inside, kind that stays", 0.5f, -0.5f, 0, kHActPropKindStays, false, true, true, false},
+        {"inside, kept awake", 1.3f, 0.0f, kHActPropKeepAwake, 0, false, true, false, false},
+        {"outside", 10.0f, 0.0f, 0, 0, false, false, true, false},
+        {"outside, kept awake", -10.0f, 0.0f, kHActPropKeepAwake, 0, false, false, false, false},
+    };
+    std::vector<reactive_object*> props;
+    for (const Case& c : cases) props.push_back(Prop(c.x, c.z, c.flags, c.kindFlags));
+    Build(0);
+    Prepare();
+    for (size_t i = 0; i < props.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(Hidden(props[i]), cases[i].hidden);
+        EXPECT_EQ(Faded(props[i]), cases[i].faded);
+        EXPECT_EQ(Parked(props[i]), cases[i].parked);
+    }
+    Restore();
+    for (size_t i = 0; i < props.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_FALSE(Hidden(props[i]));
+        EXPECT_EQ(Faded(props[i]), cases[i].fadedAfter);
+        EXPECT_FALSE(Parked(props[i]));
+    }
+    EXPECT_TRUE(play->hiddenObjects.empty());
+    EXPECT_TRUE(play->fadedObjects.empty());
+    EXPECT_TRUE(play->parkedObjects.empty());
+}
+
+TEST_F(WorldObjects, TheKeepPropsRowAndAMissingCameraHideNothing) {
+    reactive_object* inside = Prop(0.5f, 0.5f);
+    Build(kHActEntryKeepProps);
+    Prepare();
+    EXPECT_FALSE(Hidden(inside));
+    EXPECT_FALSE(Faded(inside));
+    EXPECT_TRUE(Parked(inside));  // parking knows no area
+    Restore();
+    delete play;
+    play = nullptr;
+    Build(0);
+    play->SetCamera(-1);
+    Prepare();
+    EXPECT_FALSE(Hidden(inside));
+    EXPECT_FALSE(Faded(inside));
+}
+
+TEST_F(WorldObjects, APropThatWentAwayMeanwhileIsSkippedAndATornDownPlayPutsTheRestBack) {
+    reactive_object* gone = Prop(0.5f, 0.5f);
+    reactive_object* stays = Prop(-0.5f, -0.5f);
+    Build(0);
+    Prepare();
+    ASSERT_TRUE(Hidden(stays));
+    arms->DeleteEntity(gone);  // the registry no longer finds its id
+    delete play;                // torn down before its finish
+    play = nullptr;
+    EXPECT_FALSE(Hidden(stays));
+    EXPECT_FALSE(Faded(stays));
+    EXPECT_FALSE(Parked(stays));
+}
+
+TEST_F(WorldObjects, FightersInsideTheFilmedAreaAreMarked) {
+    Fighter* inside = Spawn(0, 0.5f, 0.0f, 0.0f);
+    Fighter* outside = Spawn(1, 5.0f, 0.0f, 0.0f);
+    Build(0);
+    play->FlagBystandersInArea();
+    EXPECT_NE(Module(inside)->setup->flags & CHActFighterSetup::kFlagFilmed, 0u);
+    EXPECT_EQ(Module(outside)->setup->flags & CHActFighterSetup::kFlagFilmed, 0u);
+}
+
+}  // namespace world_objects_test
+}  // namespace
