@@ -6,9 +6,23 @@
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
+#include "src/util/collision_query.h"
 
 namespace {
 namespace hact_world {
+
+constexpr float kGroundProbeDepth = 100.0f;
+constexpr uint32_t kGroundMask = 0xFFFF;
+constexpr uint32_t kWallMask = 19;
+constexpr float kWallTestLift = 0.3f;
+
+// The ground below p (a segment 100 down, every collision kind); false when the segment hits nothing.
+bool ProbeGround(const Brix::vec4& p, Brix::vec4* out) {
+    uint8_t hit = 0;
+    const Brix::vec4 down{p.x, p.y - kGroundProbeDepth, p.z, 1.0f};
+    *out = CheckLineCollision(&hit, p, down, kGroundMask, nullptr);
+    return hit != 0;
+}
 
 template <typename Fn>
 void ForEachRegistered(CActionHActManager* manager, Fn&& fn) {
@@ -90,8 +104,29 @@ bool CHActPlayData::PlaceActorsAfter() {
             answer = false;
             continue;
         }
-        // Without a ground probe the final position is recorded only where the fighter stands on known ground:
-        // a missed probe records nothing, so the actor is never put 100 below its feet.
+        // The ground under the actor; unless the requirement allows passing walls, a wall between its start
+        // and that ground stops it at 90% of the way, on the ground there. A probe that finds no ground
+        // records nothing, so the actor is never put 100 below its feet.
+        const Brix::vec4 feet{f->m_position.x, f->m_position.y, f->m_position.z, 1.0f};
+        Brix::vec4 ground{};
+        if (!hact_world::ProbeGround(feet, &ground)) continue;
+        if ((req->actorFlags & (1u << 27)) == 0) {
+            const float* s0 = setup->startPosition;
+            const Brix::vec4 from{s0[0], s0[1] + hact_world::kWallTestLift, s0[2], 1.0f};
+            const Brix::vec4 to{ground.x, ground.y + hact_world::kWallTestLift, ground.z, 1.0f};
+            uint8_t hit = 0;
+            const Brix::vec4 h = CheckLineCollision(&hit, from, to, hact_world::kWallMask, nullptr);
+            if (hit != 0) {
+                const Brix::vec4 q{s0[0] + (h.x - s0[0]) * 0.9f, s0[1] + (h.y - s0[1]) * 0.9f,
+                                   s0[2] + (h.z - s0[2]) * 0.9f, 1.0f};
+                if (!hact_world::ProbeGround(q, &ground)) continue;
+            }
+        }
+        setup->flags |= CHActFighterSetup::kFlagFinalPosition;
+        setup->finalPosition[0] = ground.x;
+        setup->finalPosition[1] = ground.y;
+        setup->finalPosition[2] = ground.z;
+        setup->finalPosition[3] = 1.0f;
     }
     return answer;
 }

@@ -78,8 +78,9 @@ protected:
     }
     // Builds the play data of one row (origin mode 0: the performer's place) whose actors are the performer
     // (selector 0) and, when named, a searched actor (selector 3).
-    void Build(const TevSpec& tev, const char* searched = nullptr, int32_t archive = 1) {
+    void Build(const TevSpec& tev, const char* searched = nullptr, int32_t archive = 1, uint32_t actorFlags = 0) {
         zelk_test::HActCsvEntry e = hacta_test::SelfEntry("row", 4, 1, archive);
+        e.actors[0].actorFlags = actorFlags;
         if (searched != nullptr) {
             zelk_test::HActCsvActor a;
             a.AnyKind();
@@ -269,6 +270,45 @@ TEST_F(OriginBoxes, AWalkedInHumanTestsTheFirstBoxPairWithFewSearchedActors) {
         play->PlaceOrigin();
         EXPECT_EQ(play->cameraIndex, c.wantCamera) << c.x0 << " " << c.x1;
         EXPECT_EQ(play->originMode, c.wantMode) << c.x0 << " " << c.x1;
+    }
+}
+
+// After the heat action the actor stands on the ground under it, or 90% of the way from its start to a wall
+// in between; nothing is recorded over no ground.
+TEST_F(OriginBoxes, ActorsEndOnTheGroundAndStopShortOfWalls) {
+    ct::add_aabox(ct::aabox{{0.0f, 1.0f, 3.0f, 1.0f}, {0.25f, 1.0f, 1.0f, 0.0f}}, 0, 0xFFFFFFFF);  // a wall at z = 3
+    struct Case {
+        const char* what;
+        float start[3], end[3];
+        uint32_t flags;
+        bool answer, recorded;
+        float want[3];
+    };
+    constexpr uint32_t kPlace = 1u << 28, kThroughWalls = 1u << 27;
+    const Case cases[] = {
+        {"on the floor", {1, 0, 0}, {1, 0.5f, 0}, kPlace, true, true, {1, 0, 0}},
+        {"over no ground", {1, 0, 0}, {20, 0.5f, 0}, kPlace, true, false, {}},
+        {"not placed", {1, 0, 0}, {1, 0.5f, 0}, 0, false, false, {}},
+        {"behind a wall", {-2, 0, 3}, {2, 0.5f, 3}, kPlace, true, true, {-2 + 1.75f * 0.9f, 0, 3}},
+        {"through walls", {-2, 0, 3}, {2, 0.5f, 3}, kPlace | kThroughWalls, true, true, {2, 0, 3}},
+    };
+    Fighter* f = Spawn(0, 0.0f, 0.0f, 0.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete play;
+        play = nullptr;
+        Build(Cameras(1, {}), nullptr, 1, c.flags);
+        manager->PrepareInterfaces();
+        CHActFighterSetup* setup = Module(f)->setup;
+        setup->flags = 0;
+        for (int k = 0; k < 3; ++k) setup->startPosition[k] = c.start[k];
+        f->m_position.x = c.end[0];
+        f->m_position.y = c.end[1];
+        f->m_position.z = c.end[2];
+        EXPECT_EQ(play->PlaceActorsAfter(), c.answer);
+        ASSERT_EQ((setup->flags & CHActFighterSetup::kFlagFinalPosition) != 0, c.recorded);
+        if (!c.recorded) continue;
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(setup->finalPosition[k], c.want[k], 1e-3f) << k;
     }
 }
 
