@@ -9,10 +9,13 @@
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
+#include "src/hact/hact_range.h"
+#include "src/hact/hact_set_arms.h"
 #include "src/hact/hact_table.h"
 #include "src/hact/hact_template_effects_defs.h"
 #include "src/mission/scenario_state.h"
 #include "src/onigokko/chase_event.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/save_data/protagonist_record.h"
 
 namespace {
@@ -213,6 +216,23 @@ public:
     void Apply() override { CProtagonistRecord::AddMeter(kProtagonistCurrent, -HActDefOf(this).ParamInt(1)); }
 };
 
+// The range of human set p1's actor takes the weapon of this node's arms set as its linked object.
+class LinkRangeObject final : public HActEffectSimple<46, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        CHActPlayData* pd = GetPlayData();
+        if (pd == nullptr || m_node == nullptr) return;
+        const int32_t index = HActDefOf(this).ParamInt(1);
+        if (index < 0 || static_cast<uint32_t>(index) >= pd->GetSetCount(HActSetKind::kHuman)) return;
+        const HActEventBase* human = pd->GetHumanSet(static_cast<uint32_t>(index));
+        const HActActorSlot* slot = human != nullptr ? human->GetActorSlot() : nullptr;
+        if (slot == nullptr || slot->range == nullptr) return;
+        const auto* arms = dynamic_cast<const CHActArmsSet*>(pd->FindSet(HActSetKind::kArms, GetNodeId()));
+        if (reactive_object* weapon = arms != nullptr ? arms->GetWeapon() : nullptr) slot->range->SetLinkedObject(weapon);
+    }
+};
+
 class TestScenarioCounter final : public HActEffectSimple<50, 1> {
 public:
     using HActEffectSimple::HActEffectSimple;
@@ -317,6 +337,7 @@ void RegisterHActTemplateEffects() {
     RegisterHActEffectType(42, MakeTemplateEffect<SkipAtBattleFinish>);
     RegisterHActEffectType(43, MakeTemplateEffect<Subtitle>);
     RegisterHActEffectType(45, MakeTemplateEffect<SpendMeter>);
+    RegisterHActEffectType(46, MakeTemplateEffect<LinkRangeObject>);
     RegisterHActEffectType(48, MakeTemplateEffect<ChaseGuide>);
     RegisterHActEffectType(50, MakeTemplateEffect<TestScenarioCounter>);
     RegisterHActEffectType(51, MakeTemplateEffect<ChangeScenarioCounter>);
