@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_counter.h"
@@ -11,6 +12,7 @@
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_range.h"
 #include "src/hact/hact_set_arms.h"
+#include "src/hact/hact_set_human.h"
 #include "src/hact/hact_table.h"
 #include "src/hact/hact_template_effects_defs.h"
 #include "src/mission/scenario_state.h"
@@ -216,6 +218,28 @@ public:
     void Apply() override { CProtagonistRecord::AddMeter(kProtagonistCurrent, -HActDefOf(this).ParamInt(1)); }
 };
 
+// Gives the actor of this node's human set a new weapon named s1; the set remembers (p2) that it gave one, so
+// that the weapon is dropped into the world when the set goes.
+class GiveWeapon final : public HActEffectSimple<22, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        CHActPlayData* pd = GetPlayData();
+        if (pd == nullptr || m_node == nullptr) return;
+        auto* set = dynamic_cast<CHActHumanSet*>(pd->FindSet(HActSetKind::kHuman, GetNodeId()));
+        int32_t isFighter = 0;
+        Human* actor = set != nullptr ? set->GetActor(&isFighter) : nullptr;
+        const HActEffectDefFields d = HActDefOf(this);
+        CActArmsDispose* arms = GetArmsDispose();
+        if (actor == nullptr || arms == nullptr || d.s1 == nullptr) return;
+        reactive_object* weapon = arms->SpawnObjectByName(d.s1, 0, 1, 1, nullptr);
+        if (weapon == nullptr) return;
+        // Only a fighter has hands that take an object here; a spawned human leaves the weapon in the world.
+        if (isFighter != 0) static_cast<Fighter*>(actor)->HoldObject(weapon, 3, 1);
+        set->m_givenWeapon = d.ParamInt(2);
+    }
+};
+
 // The range of human set p1's actor takes the weapon of this node's arms set as its linked object.
 class LinkRangeObject final : public HActEffectSimple<46, 1> {
 public:
@@ -330,6 +354,7 @@ void RegisterHActTemplateEffects() {
     RegisterHActEffectType(14, MakeTemplateEffect<TestScenarioFlag>);
     RegisterHActEffectType(15, MakeTemplateEffect<SetScenarioFlag>);
     RegisterHActEffectType(18, MakeTemplateEffect<SituationBit>);
+    RegisterHActEffectType(22, MakeTemplateEffect<GiveWeapon>);
     RegisterHActEffectType(31, MakeTemplateEffect<CounterChance>);
     RegisterHActEffectType(36, MakeTemplateEffect<ChaseDamage>);
     RegisterHActEffectType(38, MakeTemplateEffect<EndFlagName>);

@@ -1,5 +1,6 @@
-// Template effect 46: the range of a human set's actor takes the weapon of the effect's arms node as its linked
-// object; the object linked before leaves the arms-dispose lists.
+// Template effects that move weapons between the actors, the arms nodes and the ranges: 46 links the weapon
+// of the effect's arms node to the range of a human set's actor (the object linked before leaves the
+// arms-dispose lists); 22 gives the actor of the effect's human node a new weapon.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,8 @@
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_range.h"
 #include "src/hact/hact_set_arms.h"
+#include "src/hact/hact_set_human.h"
+#include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/hact/hacta_fixture.h"
@@ -65,15 +68,17 @@ protected:
         const float identity[4] = {0, 0, 0, 1};
         return arms->SpawnObjectAt(key, EntityVec4{x, 0, 0, 0}, identity, 0, 1, 1, nullptr);
     }
-    // Runs a type-46 effect with p1 on the arms node.
-    void Run(int32_t p1) {
+    // Runs an effect of the type with p1, p2 and s1 on the node.
+    void Run(int32_t p1, int32_t type = 46, int32_t p2 = 0, const char* s1 = "") {
         zelk_test::HactEffectDefSpec spec;
-        spec.name = "link";
-        spec.type = 46;
+        spec.name = "fx";
+        spec.type = type;
         spec.params[0] = uint32_t(p1);
+        spec.params[1] = uint32_t(p2);
+        spec.s1 = s1;
         std::vector<uint8_t> def = zelk_test::WriteHactEffectDefs({spec}, false);
         std::vector<uint8_t> record(kHActElementRecordBytes, 0);
-        HActTevEffectBase* effect = CreateHActEffectOfType(46, reinterpret_cast<const HActEffectDef*>(def.data()));
+        HActTevEffectBase* effect = CreateHActEffectOfType(type, reinterpret_cast<const HActEffectDef*>(def.data()));
         ASSERT_NE(effect, nullptr);
         HActEventBase::Bind(effect, play, node, record.data());
         effect->OnStart();
@@ -123,6 +128,33 @@ TEST_F(RangeLinkEffect, NothingChangesWithoutTheSetTheRangeOrTheWeapon) {
         Run(c.p1);
         EXPECT_EQ(range->GetLinkedObjectId(), 0u) << c.what;
     }
+}
+
+TEST_F(RangeLinkEffect, GivenWeaponsGoToTheFighterActorOfTheNodesHumanSet) {
+    Fighter* f = Spawn(0, 0.0f, 0.0f, 0.0f);
+    HActActorSlot slot;
+    slot.fighterSlot = 0;
+    auto* set = new CHActHumanSet();
+    set->m_node = node;
+    set->BindActorSlot(&slot);
+    play->sets[static_cast<int>(HActSetKind::kHuman)].push_back(set);
+    Run(0, 22, 1, "BAT");
+    const reactive_object* held = f->m_arms.GetObjectInHand(0) != nullptr ? f->m_arms.GetObjectInHand(0) : f->m_arms.GetObjectInHand(1);
+    ASSERT_NE(held, nullptr);
+    uint8_t key[16];
+    MakeUpperNameKey16("BAT", key);
+    EXPECT_EQ(std::memcmp(held->params.key, key, 16), 0);
+    EXPECT_EQ(set->m_givenWeapon, 1);
+    // No name, or a node whose set has no actor: nothing is spawned.
+    const uint64_t count = arms->GetObjectCount();
+    Run(0, 22, 1, "");
+    slot.fighterSlot = -1;
+    Run(0, 22, 1, "BAT");
+    EXPECT_EQ(arms->GetObjectCount(), count);
+    auto& humans = play->sets[static_cast<int>(HActSetKind::kHuman)];
+    humans.erase(humans.end() - 1);
+    set->m_givenWeapon = 0;
+    delete set;
 }
 
 }  // namespace template_link_test
