@@ -10,7 +10,9 @@
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
 #include "src/msg/caption_lookup.h"
+#include "src/input_device_manager.h"
 #include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
 
 namespace {
 namespace hact_clock {
@@ -19,6 +21,8 @@ bool IsWhole(float x) { return std::floor(x) == x; }
 
 constexpr int32_t kNoCutTestArchive = 6420;
 constexpr uint32_t kSkipGlyph = 15;
+constexpr uint32_t kSkipButton = 1u << 8;
+constexpr int32_t kSkipListenerRow = 7;
 
 // The built-in subtitle lines: (start, end, lookup text). The first line of group 0 is fixed at 20-90; the
 // windows of the others follow it at 80-frame steps.
@@ -197,6 +201,10 @@ bool CHActPlayData::IsSkipAllowed() const {
 void CHActPlayData::CreateListener_Skip() {
     delete skipListener;
     skipListener = new CSIXAXISListener();
+    skipListener->m_claim.axes = 0xFF;
+    // The input slot is the manager's play option.
+    const int32_t slot = m_manager != nullptr ? m_manager->m_playOption : 0;
+    CActInputDeviceManager::AttachListener(slot, skipListener, hact_clock::kSkipListenerRow);
 }
 
 void CHActPlayData::CreateSkipPrompt() {
@@ -218,6 +226,8 @@ void CHActPlayData::CreateSkipPrompt() {
 
 void CHActPlayData::UpdateSkip() {
     if (!IsSkipAllowed()) return;
+    if (skipListener != nullptr && PadTestButtons(skipListener->GetInputState(), hact_clock::kSkipButton) != 0)
+        skipPressed = true;
     if (skipPressed) {
         skipPressed = false;
         RequestClockJump(GetCurrentStepValue());
