@@ -152,7 +152,8 @@ CActionHActManager::~CActionHActManager() {
     m_cutData = nullptr;
     CHActPlayData::RestoreParticles();
     if (m_playData != nullptr) {
-        // The stage part and the light override of an unfinished heat action are put back.
+        // The stage lights, the stage part and the light override of an unfinished heat action are put back.
+        m_playData->RestoreStageLights();
         m_playData->SwitchStagePart(1);
         m_playData->SetLightOverride(0);
         if ((m_playData->flags & kHActPlayClearPress) != 0) ClearPressSlots();

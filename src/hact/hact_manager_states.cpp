@@ -6,6 +6,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/action/action_sound_bgm_manager.h"
+#include "src/camera/camera_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/file/file_base.h"
 #include "src/file/file_hact.h"
@@ -297,6 +298,7 @@ void CActionHActManager::EnterFinishState() {
         play.UnparkObjects();
         play.RestoreListedObjects();
         play.RestoreAreaObjects();
+        play.RestoreStageLights();
         play.SwitchStagePart(1);
         play.SetLightOverride(0);
         play.SetActorsBusy(1);
@@ -306,6 +308,15 @@ void CActionHActManager::EnterFinishState() {
             play.NotifyActorsKind7();
         }
         play.GetFollowUpId(&m_followUpValue);
+        // A seamless exit keeps the heat-action camera's view for the game camera to take over.
+        CCameraBase* camera = (g_pActionCameraManager != nullptr && m_cameraId >= 0)
+                                  ? g_pActionCameraManager->FindCamera(m_cameraId)
+                                  : nullptr;
+        if (m_seamlessExit != 0 && camera != nullptr && camera == m_camera) {
+            std::memcpy(m_handOverPosition, camera->m_eye, sizeof m_handOverPosition);
+            std::memcpy(m_handOverLookAt, camera->m_target, sizeof m_handOverLookAt);
+            m_handOverPending = 1;
+        }
         if (g_pActionManager != nullptr)
             if (CActionBase* counter = g_pActionManager->GetById(kHActCounterActionId)) counter->Kill();
         if ((play.flags & kHActPlayClearPress) != 0) ClearPressSlots();
@@ -331,6 +342,13 @@ void CActionHActManager::EnterFinishState() {
         else if (s->stateWord != 0) f->m_angle = s->startHeading;
     });
     m_leader = -1;
+    if (m_handOverPending != 0) {
+        if (CCameraBase* free = g_pActionCameraManager != nullptr ? g_pActionCameraManager->FindFreeCamera() : nullptr) {
+            std::memcpy(free->m_eye, m_handOverPosition, sizeof free->m_eye);
+            std::memcpy(free->m_target, m_handOverLookAt, sizeof free->m_target);
+        }
+        m_handOverPending = 0;
+    }
     if (m_seamlessExit == 0) RefreshFighters();
     ReleaseCamera();
     CHActPlayData::RestoreParticles();

@@ -287,6 +287,10 @@ public:
     void FaceOrigin();
     bool PlaceActorsAfter();
     static void RestoreParticles();
+    // The stage lights of the camera's light ranges come back: light sets a and b (entries of slots 1 and 3)
+    // switched to by force, blended when that changed them; the light file (slot 2) and parameter set (slot
+    // 4) applied; the lights' override word cleared.
+    void RestoreStageLights();
     // With the row's stage-part flag: the stage's heat-action stage part off (0) or on (1).
     void SwitchStagePart(int32_t flag);
     // With the row's stage-switches flag: the stage's flag 3, the stage parts' held switch and the light

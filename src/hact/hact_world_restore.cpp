@@ -6,6 +6,8 @@
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
+#include "src/light_manager/light_manager.h"
+#include "src/stage/stage_range_check.h"
 #include "src/util/collision_query.h"
 
 namespace {
@@ -129,4 +131,21 @@ bool CHActPlayData::PlaceActorsAfter() {
         setup->finalPosition[3] = 1.0f;
     }
     return answer;
+}
+
+void CHActPlayData::RestoreStageLights() {
+    CActLightManager* lights = GetLightManager();
+    if (lights == nullptr) return;
+    if (const stage::CStageRangeCheckMan* ranges = stage::GetStageRangeCheckMan()) {
+        const stage::SStageRangeItem* setA = ranges->FindEntryByKind(1);
+        const stage::SStageRangeItem* file = ranges->FindEntryByKind(2);
+        const stage::SStageRangeItem* setB = ranges->FindEntryByKind(3);
+        const stage::SStageRangeItem* params = ranges->FindEntryByKind(4);
+        const int32_t switched = lights->SwitchLightFiles(setA != nullptr ? setA->value : kLightSwitchUnchanged,
+                                                          setB != nullptr ? setB->value : kLightSwitchUnchanged, 1);
+        if (switched == 1) lights->StartLightBlend();
+        if (file != nullptr) lights->SwitchPointLightBank(file->value);
+        if (params != nullptr) lights->SwitchScatterFile(params->value);
+    }
+    lights->hactLightOverride = 0;
 }

@@ -3,6 +3,7 @@
 // middle of a heat action takes down.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "src/action/action_manager.h"
@@ -159,6 +160,32 @@ TEST_F(HActCamera, TheFinishStateRemovesTheCamera) {
     EXPECT_EQ(manager->m_camera, nullptr);
     ASSERT_GE(cameras->GetPendingRemovals(), 1u);
     EXPECT_EQ(cameras->GetPendingRemoval(cameras->GetPendingRemovals() - 1).id, id);
+}
+
+TEST_F(HActCamera, ASeamlessExitHandsTheHeatActionViewToTheGameCamera) {
+    auto* game = new PlainCamera(kCameraKindFree);
+    ASSERT_NE(cameras->AddCamera(game), kCameraIdFailure);
+    for (int32_t seamless : {0, 1}) {
+        SCOPED_TRACE(seamless);
+        const float before[4] = {9, 9, 9, 0};
+        std::memcpy(game->m_eye, before, sizeof before);
+        std::memcpy(game->m_target, before, sizeof before);
+        Load();
+        manager->CreateCamera();
+        auto* hact = static_cast<CCameraBase*>(manager->m_camera);
+        const float eye[4] = {1, 2, 3, 0}, target[4] = {4, 5, 6, 0};
+        std::memcpy(hact->m_eye, eye, sizeof eye);
+        std::memcpy(hact->m_target, target, sizeof target);
+        manager->m_seamlessExit = seamless;
+        manager->EnterFinishState();
+        const float* wantEye = seamless != 0 ? eye : before;
+        const float* wantTarget = seamless != 0 ? target : before;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(game->m_eye[k], wantEye[k]) << k;
+            EXPECT_EQ(game->m_target[k], wantTarget[k]) << k;
+        }
+        EXPECT_EQ(manager->m_handOverPending, 0);
+    }
 }
 
 TEST_F(HActCamera, CommandsReachThePlayDataOnlyWhenThereIsOne) {

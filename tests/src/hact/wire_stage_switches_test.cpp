@@ -11,9 +11,11 @@
 #include "src/hact/hact_table.h"
 #include "src/light_manager/light_manager.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_range_check.h"
 #include "src/stage_parts/stage_parts_hact_switch.h"
 #include "tests/support/hact_csv_writer.h"
 #include "tests/support/hact_table_fixture.h"
+#include "tests/src/light_manager/light_manager_fixture.h"
 
 namespace {
 namespace wire_stage_switches {
@@ -120,4 +122,31 @@ TEST_F(HActStageSwitches, TheTexturePackIsHeldOnceAndAllowedBackWhenTheHeatActio
     delete manager;
     manager = nullptr;
     EXPECT_EQ(stage->texturePacks.texturePackSuppress, 0);
+}
+
+// The camera's light ranges decide the lights the finish brings back: light sets a and b (slots 1 and 3).
+TEST_F(HActStageSwitches, TheFinishBringsBackTheLightsOfTheCamerasLightRanges) {
+    // The light file reader works in the scratch block.
+    const bool madeScratch =
+        vqd::g_library_context->scratch_block == nullptr && vqd::scratch_block_create(0x100000) == 0;
+    lights->requestedFileNo = 1;  // loaded files wait to be switched to
+    const std::string chara = light_manager_test::DirFile(5), scene = light_manager_test::DirFile(100005);
+    lights->LoadDirLightFile(chara.data(), uint32_t(chara.size()), "a.dlb");
+    lights->LoadDirLightFile(scene.data(), uint32_t(scene.size()), "b.dlb");
+    ASSERT_NE(stage->rangeChecks, nullptr);
+    stage::SStageRangeWatcher* camera = stage->rangeChecks->CameraWatcher();
+    ASSERT_NE(camera, nullptr);
+    stage::SStageRangeItem setA{1, 1, 5, 0}, setB{2, 3, 5, 0};
+    camera->bindings[1] = &setA;
+    camera->bindings[3] = &setB;
+    MakeManager(kHActEntryStageSwitches);
+    manager->EnterSetupState();
+    EXPECT_EQ(lights->hactLightOverride, 1);
+    EXPECT_NE(lights->charaFileNo, 5);
+    manager->EnterFinishState();
+    EXPECT_EQ(lights->charaFileNo, 5);
+    EXPECT_EQ(lights->stageFileNo, 5);
+    EXPECT_EQ(lights->hactLightOverride, 0);
+    camera->bindings[1] = camera->bindings[3] = nullptr;
+    if (madeScratch) vqd::scratch_block_release();
 }
