@@ -4,6 +4,7 @@
 
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
+#include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_counter.h"
 #include "src/hact/hact_effect.h"
@@ -218,6 +219,19 @@ public:
     void Apply() override { CProtagonistRecord::AddMeter(kProtagonistCurrent, -HActDefOf(this).ParamInt(1)); }
 };
 
+// The actor takes the object whose entity id is p1 into both hands. Only a fighter has hands that take an
+// object here; for another human the object stays where it is.
+class TakeObject final : public HActHumanEffect<21, 1> {
+public:
+    using HActHumanEffect::HActHumanEffect;
+    void ApplyToHuman(Human* human) override {
+        auto* fighter = dynamic_cast<Fighter*>(human);
+        Entity* entity = g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(HActDefOf(this).ParamInt(1))) : nullptr;
+        if (auto* object = dynamic_cast<reactive_object*>(entity); object != nullptr && fighter != nullptr)
+            fighter->HoldObject(object, 3, 1);
+    }
+};
+
 // Gives the actor of this node's human set a new weapon named s1; the set remembers (p2) that it gave one, so
 // that the weapon is dropped into the world when the set goes.
 class GiveWeapon final : public HActEffectSimple<22, 1> {
@@ -354,6 +368,7 @@ void RegisterHActTemplateEffects() {
     RegisterHActEffectType(14, MakeTemplateEffect<TestScenarioFlag>);
     RegisterHActEffectType(15, MakeTemplateEffect<SetScenarioFlag>);
     RegisterHActEffectType(18, MakeTemplateEffect<SituationBit>);
+    RegisterHActEffectType(21, MakeTemplateEffect<TakeObject>);
     RegisterHActEffectType(22, MakeTemplateEffect<GiveWeapon>);
     RegisterHActEffectType(31, MakeTemplateEffect<CounterChance>);
     RegisterHActEffectType(36, MakeTemplateEffect<ChaseDamage>);

@@ -157,5 +157,24 @@ TEST_F(RangeLinkEffect, GivenWeaponsGoToTheFighterActorOfTheNodesHumanSet) {
     delete set;
 }
 
+TEST_F(RangeLinkEffect, AFighterActorTakesTheObjectOfTheGivenId) {
+    Fighter* f = Spawn(0, 0.0f, 0.0f, 0.0f);
+    HActActorSlot slot;
+    slot.fighterSlot = 0;
+    auto* set = new CHActHumanSet();
+    set->m_node = node;
+    set->BindActorSlot(&slot);
+    play->sets[static_cast<int>(HActSetKind::kHuman)].push_back(set);
+    reactive_object* prop = Prop(3.0f);
+    Run(int32_t(prop->GetId() + 1), 21);  // no such entity: nothing
+    EXPECT_EQ(f->m_arms.GetObjectInHand(0), nullptr);
+    EXPECT_EQ(f->m_arms.GetObjectInHand(1), nullptr);
+    Run(int32_t(prop->GetId()), 21);
+    EXPECT_TRUE(f->m_arms.GetObjectInHand(0) == prop || f->m_arms.GetObjectInHand(1) == prop);
+    auto& humans = play->sets[static_cast<int>(HActSetKind::kHuman)];
+    humans.erase(humans.end() - 1);
+    delete set;
+}
+
 }  // namespace template_link_test
 }  // namespace
