@@ -180,6 +180,7 @@ void CActionHActManager::EnterSetupState() {
     play.FlagBystandersInArea();
     play.SetMotionEffectFlags();
     play.SetInterfaceStates();
+    play.PrepareActorWeapons();
     play.CollectAreaObjects();
     play.HideListedObjects();
     play.ParkOtherObjects();
@@ -298,6 +299,7 @@ void CActionHActManager::EnterFinishState() {
         play.UnparkObjects();
         play.RestoreListedObjects();
         play.RestoreAreaObjects();
+        play.RestoreActorWeapons();
         play.RestoreStageLights();
         play.SwitchStagePart(1);
         play.SetLightOverride(0);

@@ -140,6 +140,8 @@ constexpr uint32_t kHActPropFaded = 0x40000;
 constexpr uint32_t kHActPropParked = 0x1000000;
 constexpr uint32_t kHActPropHidden = 1u << 26;        // hidden for the heat action
 constexpr uint32_t kHActPropKindStays = 1u << 2;      // kind parameter: not hidden in a filmed area
+constexpr uint32_t kHActPropKeptWeapon = 0x8000;      // a weapon the player puts away rather than drops
+constexpr uint32_t kHActWeaponStyle = 0x2000;         // the battle style of a player with its weapon away
 constexpr uint32_t kHActPropFadedRender = 0x10;
 constexpr uint32_t kHActPropParkedRender = 0x20;
 
@@ -280,6 +282,12 @@ public:
     void HideListedObjects();
     void ParkOtherObjects();
     void KeepAreaObjectsHidden();
+    // The actors' hands before the heat action: with requirement flag 30 the player puts a kept weapon away
+    // (its battle style saved, weapon style 0x2000 taken) and other fighters let go of other objects; with
+    // flag 31 the held objects are hidden for the heat action.
+    void PrepareActorWeapons();
+    // Gives the player back the battle style PrepareActorWeapons saved.
+    void RestoreActorWeapons();
     void UnparkObjects();
     void RestoreListedObjects();
     void RestoreAreaObjects();
@@ -356,6 +364,10 @@ public:
     bool skipPressed = false;
     // The manager's no-skip word.
     int32_t noSkip = 0;
+
+    // The player's battle style saved by PrepareActorWeapons (valid while battleStyleSaved).
+    uint32_t savedBattleStyle = 0;
+    bool battleStyleSaved = false;
 
     // The busy word written into each actor by SetActorsBusy (the fighter keeps no such word yet).
     int32_t actorBusy[kHActPlayActorSlots] = {};

@@ -8,13 +8,16 @@
 
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
+#include "src/action/player_loadout.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_collision_box.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
+#include "src/hact/hact_set_arms.h"
 #include "src/hact/hact_table.h"
+#include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/reactive_object.h"
 
 namespace {
@@ -158,4 +161,41 @@ void CHActPlayData::RestoreAreaObjects() {
         }
     fadedObjects.clear();
     fadedObjects.shrink_to_fit();
+}
+
+void CHActPlayData::PrepareActorWeapons() {
+    constexpr uint32_t kPutAway = 1u << 30, kHideHeld = 1u << 31;
+    for (int32_t i = 0; actorSlots != nullptr && i < kHActPlayActorSlots; ++i) {
+        const HActActorReq* req = actorSlots[i].requirement;
+        Fighter* f = req != nullptr && actorSlots[i].fighterSlot >= 0 ? GetFighterBySlot(actorSlots[i].fighterSlot) : nullptr;
+        HumanArmsSlots* hands = f != nullptr ? HActActorHands(f) : nullptr;
+        if (hands == nullptr) continue;
+        if ((req->actorFlags & kPutAway) != 0) {
+            for (int32_t hand = 1; hand >= 0; --hand) {
+                reactive_object* o = hands->GetObjectInHand(hand);
+                if (o == nullptr) continue;
+                if ((o->flags & kHActPropKeptWeapon) != 0) {
+                    // The player keeps its weapon but fights without it: the style is given back afterwards.
+                    if (f == GetPlayerFighter() && !battleStyleSaved) {
+                        savedBattleStyle = GetPlayerBattleStyle();
+                        battleStyleSaved = true;
+                        SetPlayerBattleStyle(kHActWeaponStyle);
+                    }
+                } else {
+                    f->HoldObject(nullptr, 3, 1);
+                    break;
+                }
+            }
+        }
+        if ((req->actorFlags & kHideHeld) != 0)
+            for (int32_t hand = 1; hand >= 0; --hand)
+                if (reactive_object* o = hands->GetObjectInHand(hand); o != nullptr && (o->flags & kHActPropKeepAwake) == 0)
+                    hiddenObjects.push_back(o->GetId());
+    }
+}
+
+void CHActPlayData::RestoreActorWeapons() {
+    if (!battleStyleSaved) return;
+    battleStyleSaved = false;
+    SetPlayerBattleStyle(savedBattleStyle);
 }

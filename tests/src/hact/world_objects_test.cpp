@@ -10,7 +10,10 @@
 #include "src/entity/entity_registry.h"
 #include "src/file/file_hact.h"
 #include "src/hact/hact_play_data.h"
+#include "src/action/player_loadout.h"
+#include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/kind_key.h"
+#include "src/save_data/game_data.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/hact/hacta_fixture.h"
 #include "tests/support/hact_tev_writer.h"
@@ -67,15 +70,18 @@ protected:
     }
     // A play data of one row (flags) with one camera whose box stands at the origin (half size 1), camera 0
     // chosen.
-    void Build(uint32_t rowFlags) {
+    void Build(uint32_t rowFlags, uint32_t actorFlags = 0) {
         zelk_test::HActCsvEntry e = hacta_test::SelfEntry("row", 4, 1);
         e.flags = rowFlags;
+        e.actors[0].actorFlags = actorFlags;
         zelk_test::HActCsvSpec spec;
         spec.entries.push_back(e);
         table = Aligned(zelk_test::write_hact_table(spec));
         ASSERT_TRUE(HactCsvPrepare(table.bytes(), table.size));
         HactCsvResolveNames(table.bytes(), table.size);
         const HActTableView view(table.bytes(), table.size);
+        uint32_t actorCount = 0;
+        slots[0].requirement = view.GetActorReqs(view.GetEntry(0), &actorCount);
         zelk_test::TevSpec tev;
         zelk_test::TevNodeSpec camera;
         camera.id = 1;
@@ -194,6 +200,52 @@ TEST_F(WorldObjects, FightersInsideTheFilmedAreaAreMarked) {
     play->FlagBystandersInArea();
     EXPECT_NE(Module(inside)->setup->flags & CHActFighterSetup::kFlagFilmed, 0u);
     EXPECT_EQ(Module(outside)->setup->flags & CHActFighterSetup::kFlagFilmed, 0u);
+}
+
+// An actor's hands before the heat action: the player puts a weapon it keeps away (battle style saved, then
+// given back), other objects are let go, and held objects can be hidden for the heat action.
+TEST_F(WorldObjects, ActorsPutTheirWeaponsAwayAndThePlayerGetsItsStyleBack) {
+    CGameData data;
+    GameDataSlot() = &data;
+    data.m_battleStyle = 0x1000;
+    // The weapon of the style in use is not worn out, so the style can be taken again.
+    if (EquipEntry* weapon = GetStyleWeaponEntry(0x1000, 4)) weapon->durability = 10;
+    struct Case {
+        const char* what;
+        uint8_t role;
+        uint32_t objectFlags, actorFlags;
+        bool stillHeld, hidden;
+        uint32_t styleDuring;
+    };
+    constexpr uint32_t kPutAway = 1u << 30, kHideHeld = 1u << 31;
+    const Case cases[] = {
+        {"player keeps its weapon", kRolePlayer, kHActPropKeptWeapon, kPutAway, true, false, kHActWeaponStyle},
+        {"player lets go of a prop", kRolePlayer, 0, kPutAway, false, false, 0x1000},
+        {"enemy holding a kept weapon: untouched", kRoleEnemy, kHActPropKeptWeapon, kPutAway, true, false, 0x1000},
+        {"held object hidden", kRoleEnemy, 0, kHideHeld, true, true, 0x1000},
+        {"nothing asked", kRolePlayer, 0, 0, true, false, 0x1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fighter* f = Spawn(0, 0.0f, 0.0f, 0.0f, 4, c.role);
+        slots[0].fighterSlot = 0;
+        reactive_object* weapon = Prop(0.0f, 0.0f, c.objectFlags);
+        f->HoldObject(weapon, 1, 1);
+        ASSERT_EQ(f->m_arms.GetObjectInHand(1), weapon);
+        Build(0, c.actorFlags);
+        play->PrepareActorWeapons();
+        EXPECT_EQ(f->m_arms.GetObjectInHand(1) == weapon, c.stillHeld);
+        EXPECT_EQ(!play->hiddenObjects.empty() && play->hiddenObjects[0] == weapon->GetId(), c.hidden);
+        EXPECT_EQ(data.m_battleStyle, c.styleDuring);
+        play->RestoreActorWeapons();
+        EXPECT_EQ(data.m_battleStyle, 0x1000u);
+        f->HoldObject(nullptr, 3, 1);
+        delete play;
+        play = nullptr;
+        delete f;
+        fighters->playerSlot = -1;
+    }
+    GameDataSlot() = nullptr;
 }
 
 }  // namespace world_objects_test
