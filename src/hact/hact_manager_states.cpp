@@ -178,6 +178,7 @@ void CActionHActManager::EnterSetupState() {
     play.RememberFighterPlaces();
     play.PlaceOrigin();
     play.FlagBystandersInArea();
+    play.SetBystandersActive(0);
     play.SetMotionEffectFlags();
     play.SetInterfaceStates();
     play.PrepareActorWeapons();
@@ -296,6 +297,7 @@ void CActionHActManager::EnterFinishState() {
         m_lastCameraIndex = play.cameraIndex;
         play.PlaceActorsAfter();
         play.ReleaseRegisteredEffects();
+        play.SetBystandersActive(1);
         play.UnparkObjects();
         play.RestoreListedObjects();
         play.RestoreAreaObjects();

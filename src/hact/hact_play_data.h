@@ -278,6 +278,9 @@ public:
     // without a chosen camera or its box.
     bool GetFilmedArea(ArmsOrientedBox* out) const;
     void FlagBystandersInArea();
+    // Passers-by off (0) for the heat action and on (1) after it: with the row's flag, all wanderers; with the
+    // second-group flag, the manager's restore-wanderers word is raised for the finish.
+    void SetBystandersActive(int32_t flag);
     void CollectAreaObjects();
     void HideListedObjects();
     void ParkOtherObjects();

@@ -19,6 +19,7 @@
 #include "src/hact/hact_table.h"
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/wanderer/action_wanderer_manager.h"
 
 namespace {
 namespace hact_world_objects {
@@ -198,4 +199,12 @@ void CHActPlayData::RestoreActorWeapons() {
     if (!battleStyleSaved) return;
     battleStyleSaved = false;
     SetPlayerBattleStyle(savedBattleStyle);
+}
+
+void CHActPlayData::SetBystandersActive(int32_t flag) {
+    if (m_entry == nullptr || g_pActionManager == nullptr) return;
+    auto* wanderers = dynamic_cast<CActionWandererManager*>(g_pActionManager->GetById(kWandererManagerActionId));
+    if (wanderers == nullptr) return;
+    if ((m_entry->flags & kHActEntryWanderersOff) != 0) wanderers->SetAllActive(flag);
+    if ((m_entry->flags & kHActEntryWanderGroup2Off) != 0 && m_manager != nullptr) m_manager->m_wandererRestore = 1;
 }

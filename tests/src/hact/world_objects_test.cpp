@@ -14,6 +14,7 @@
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/save_data/game_data.h"
+#include "src/wanderer/action_wanderer_manager.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/hact/hacta_fixture.h"
 #include "tests/support/hact_tev_writer.h"
@@ -246,6 +247,25 @@ TEST_F(WorldObjects, ActorsPutTheirWeaponsAwayAndThePlayerGetsItsStyleBack) {
         fighters->playerSlot = -1;
     }
     GameDataSlot() = nullptr;
+}
+
+// The second wanderer group's row flag leaves the manager a word to switch the wanderers back on after the
+// finish; without a wanderer manager nothing is asked.
+TEST_F(WorldObjects, TheSecondGroupRowAsksForTheWanderersBack) {
+    Build(kHActEntryWanderGroup2Off);
+    play->SetBystandersActive(0);
+    EXPECT_EQ(manager->m_wandererRestore, 0);  // no wanderer manager
+    delete play;
+    play = nullptr;
+    new CActionWandererManager(kWandererManagerActionId, 14, 2, kActionNoParent);
+    for (uint32_t flags : {0u, kHActEntryWanderGroup2Off}) {
+        manager->m_wandererRestore = 0;
+        Build(flags);
+        play->SetBystandersActive(0);
+        EXPECT_EQ(manager->m_wandererRestore, flags != 0 ? 1 : 0) << flags;
+        delete play;
+        play = nullptr;
+    }
 }
 
 }  // namespace world_objects_test
