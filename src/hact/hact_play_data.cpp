@@ -14,6 +14,7 @@
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_table.h"
+#include "src/util/collision_query.h"
 #include "src/human.h"
 #include "src/light_manager/light_manager.h"
 #include "src/stage/stage_action.h"
@@ -257,6 +258,32 @@ HActEventBase* CHActPlayData::TakeSet(HActSetKind kind) {
     return sets[k][m_setTaken[k]++];
 }
 
+void CHActPlayData::RelocatePlacedActor(const uint8_t* node) {
+    HActEventBase* set = FindSet(HActSetKind::kHuman, HActTevView::NodeId(node));
+    HActActorSlot* slot = set != nullptr ? set->GetActorSlot() : nullptr;
+    Fighter* f = slot != nullptr && slot->fighterSlot >= 0 ? GetFighterBySlot(slot->fighterSlot) : nullptr;
+    vqd::cmm_matrix_stack* stack = HActThreadMatrixStack();
+    if (f == nullptr || stack == nullptr || stack->top == nullptr) return;
+    const float* m = stack->top;
+    constexpr float kLift = 0.2f;
+    constexpr uint32_t kWallMask = 19;
+    const Brix::vec4 from{f->m_position.x, f->m_position.y + kLift, f->m_position.z, 1.0f};
+    const Brix::vec4 to{m[12], m[13] + kLift, m[14], 1.0f};
+    uint8_t hit = 0;
+    CheckLineCollision(&hit, from, to, kWallMask, nullptr);
+    if (hit == 0) {
+        f->m_position.x = m[12];
+        f->m_position.y = m[13];
+        f->m_position.z = m[14];
+        // The heading of the node's z axis (row 2), as the fighters count headings.
+        f->m_angle = static_cast<int32_t>(std::atan2(m[8], m[10]) * 10430.378f) & 0xFFFF;
+        return;
+    }
+    if (CHActInterfaceFighter* module = GetHActInterfaceFighter(f); module != nullptr && module->setup != nullptr)
+        module->setup->flags &= ~CHActFighterSetup::kFlagAddedBySearch;
+    *slot = HActActorSlot{};
+}
+
 void CHActPlayData::SetupSets() {
     Walk([this](const uint8_t* node) {
         const int32_t kind = HActTevView::Kind(node), sub = HActTevView::SubKind(node);
@@ -275,6 +302,8 @@ void CHActPlayData::SetupSets() {
             if (HActEventBase* set = FindSet(HActSetKind::kCustomObj, id)) set->StartOfPlay();
         } else if (kind == kHActNodeBone) {
             ApplyBoneAttachment(node);
+        } else if (kind == kHActNodeActor && sub == kHActSubPlacedHuman) {
+            RelocatePlacedActor(node);
         }
         if (HasTimeline(node)) {
             vqd::cmm_matrix_stack* stack = HActThreadMatrixStack();

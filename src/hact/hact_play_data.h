@@ -199,6 +199,9 @@ public:
     void NotifyActorsKind7();
     bool IsSelfActorPlayer() const;
     void ReleaseHumanSetOfFighter(int32_t fighterSlot);
+    // At the start of play the fighter of a placed human's set walks to the node's place when nothing (collision
+    // mask 19) stands between; otherwise it leaves the heat action: its actor slot is cleared.
+    void RelocatePlacedActor(const uint8_t* node);
     void RegisterEffect(HActTevEffectBase* effect);
     // The named-effect factory (sub-kind 1019): the definition's class, or a dummy.
     HActTevEffectBase* CreateEffectByName(const uint8_t* record);

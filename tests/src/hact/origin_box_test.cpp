@@ -312,5 +312,45 @@ TEST_F(OriginBoxes, ActorsEndOnTheGroundAndStopShortOfWalls) {
     }
 }
 
+// A placed human's fighter walks to the node at the start of play, unless a wall stands between: then it
+// leaves the heat action (its actor slot is emptied).
+TEST_F(OriginBoxes, APlacedHumansFighterWalksToItsNodeUnlessAWallStandsBetween) {
+    for (bool wall : {false, true}) {
+        SCOPED_TRACE(wall);
+        ctt::empty_collision_world();
+        blocks.clear();
+        if (wall) ct::add_aabox(ct::aabox{{1.0f, 1.0f, 0.0f, 1.0f}, {0.1f, 1.0f, 2.0f, 0.0f}}, 0, 0xFFFFFFFF);
+        Spawn(0, -5.0f, 0.0f, 0.0f);
+        Fighter* walker = Spawn(1, 0.0f, 0.0f, 0.0f);
+        manager->PrepareInterfaces();
+        Module(walker)->setup->flags |= CHActFighterSetup::kFlagAddedBySearch;
+        TevSpec s = Cameras(1, {});
+        s.nodes.push_back(Node(2, kHActNodeActor, kHActSubPlacedHuman, -1, "walker"));
+        delete play;
+        play = nullptr;
+        Build(s, "walker");
+        slots[1].fighterSlot = 1;
+        play->CreateSets();
+        // The node stands at (2, 0, 0), turned a quarter.
+        const float turned[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 2, 0, 0, 1};
+        std::memcpy(play->originMatrix, turned, sizeof turned);
+        play->SetupSets();
+        if (!wall) {
+            EXPECT_FLOAT_EQ(walker->m_position.x, 2.0f);
+            EXPECT_EQ(walker->m_angle, 0x4000);
+            EXPECT_EQ(slots[1].fighterSlot, 1);
+        } else {
+            EXPECT_FLOAT_EQ(walker->m_position.x, 0.0f);
+            EXPECT_EQ(slots[1].fighterSlot, -1);
+            EXPECT_EQ(slots[1].requirement, nullptr);
+            EXPECT_EQ(Module(walker)->setup->flags & CHActFighterSetup::kFlagAddedBySearch, 0u);
+        }
+        delete play;
+        play = nullptr;
+        delete walker;
+        delete GetFighterBySlot(0);
+    }
+}
+
 }  // namespace origin_box_test
 }  // namespace
