@@ -179,6 +179,7 @@ void CActionHActManager::EnterSetupState() {
     play.PlaceOrigin();
     play.FlagBystandersInArea();
     play.SetBystandersActive(0);
+    play.DisableWanderersInArea();
     play.SetMotionEffectFlags();
     play.SetInterfaceStates();
     play.PrepareActorWeapons();
@@ -298,6 +299,7 @@ void CActionHActManager::EnterFinishState() {
         play.PlaceActorsAfter();
         play.ReleaseRegisteredEffects();
         play.SetBystandersActive(1);
+        play.ReleaseWanderers();
         play.UnparkObjects();
         play.RestoreListedObjects();
         play.RestoreAreaObjects();

@@ -280,7 +280,14 @@ public:
     // The area the chosen camera films: its collision box from the origin, scaled (1.4, 2.0, 1.4); false
     // without a chosen camera or its box.
     bool GetFilmedArea(ArmsOrientedBox* out) const;
+    // The chosen camera's collision box from the origin at a scale; false without a camera or its box.
+    bool GetCameraBox(ArmsOrientedBox* out, const float scale[4]) const;
     void FlagBystandersInArea();
+    // With a chosen camera: the battle-area walls test the camera's box (scale 1) and, unless the row keeps the
+    // passers-by, every other human within the box's bounding radius is hidden (and shown again by
+    // ReleaseWanderers); the humans are kept by entity id.
+    void DisableWanderersInArea();
+    void ReleaseWanderers();
     // Passers-by off (0) for the heat action and on (1) after it: with the row's flag, all wanderers; with the
     // second-group flag, the manager's restore-wanderers word is raised for the finish.
     void SetBystandersActive(int32_t flag);

@@ -19,13 +19,24 @@
 #include "src/hact/hact_table.h"
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/entity/wall.h"
 #include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/human_gather.h"
+#include "src/wanderer/human_list.h"
 
 namespace {
 namespace hact_world_objects {
 
 // The filmed area is the camera's box made 1.4 wider and deeper and twice as tall.
 constexpr float kAreaScale[4] = {1.4f, 2.0f, 1.4f, 0.0f};
+constexpr float kPlainScale[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+constexpr int32_t kBattleWallActionId = 166;
+
+CActBattleAreaLimitWall* BattleWalls() {
+    return g_pActionManager != nullptr
+               ? dynamic_cast<CActBattleAreaLimitWall*>(g_pActionManager->GetById(kBattleWallActionId))
+               : nullptr;
+}
 
 CActArmsDispose* Props() {
     return g_pActionManager != nullptr ? dynamic_cast<CActArmsDispose*>(g_pActionManager->GetById(kArmsDisposeActionId))
@@ -58,7 +69,9 @@ bool InsideBox(const ArmsOrientedBox& box, float x, float y, float z) {
 }  // namespace hact_world_objects
 }  // namespace
 
-bool CHActPlayData::GetFilmedArea(ArmsOrientedBox* out) const {
+bool CHActPlayData::GetFilmedArea(ArmsOrientedBox* out) const { return GetCameraBox(out, hact_world_objects::kAreaScale); }
+
+bool CHActPlayData::GetCameraBox(ArmsOrientedBox* out, const float scale[4]) const {
     if (cameraIndex < 0) return false;
     uint32_t boxCount = 0;
     const uint8_t* boxData = m_tev.CollisionBoxes(&boxCount);
@@ -66,8 +79,7 @@ bool CHActPlayData::GetFilmedArea(ArmsOrientedBox* out) const {
         return false;
     float origin[4][4];
     std::memcpy(origin, originMatrix, sizeof origin);
-    const CHActCollisionBoxSet boxes(origin, reinterpret_cast<const HActBoxRecord*>(boxData), boxCount,
-                                     hact_world_objects::kAreaScale);
+    const CHActCollisionBoxSet boxes(origin, reinterpret_cast<const HActBoxRecord*>(boxData), boxCount, scale);
     const ct::orbox* frame = boxes.GetBoxFrame(cameraIndex);
     if (frame == nullptr) return false;
     for (int k = 0; k < 4; ++k) {
@@ -207,4 +219,42 @@ void CHActPlayData::SetBystandersActive(int32_t flag) {
     if (wanderers == nullptr) return;
     if ((m_entry->flags & kHActEntryWanderersOff) != 0) wanderers->SetAllActive(flag);
     if ((m_entry->flags & kHActEntryWanderGroup2Off) != 0 && m_manager != nullptr) m_manager->m_wandererRestore = 1;
+}
+
+void CHActPlayData::DisableWanderersInArea() {
+    ArmsOrientedBox box;
+    if (!GetCameraBox(&box, hact_world_objects::kPlainScale)) return;
+    if (CActBattleAreaLimitWall* walls = hact_world_objects::BattleWalls()) {
+        ct::orbox shape{};
+        for (int k = 0; k < 4; ++k) {
+            shape.centre[k] = box.centre[k];
+            shape.half[k] = box.half[k];
+            shape.rotation[k] = box.rotation[k];
+        }
+        walls->TestShapeAgainstWalls(shape);
+    }
+    if (m_entry != nullptr && (m_entry->flags & kHActEntryKeepPassersBy) != 0) return;
+    const float radius = std::sqrt(box.half[0] * box.half[0] + box.half[1] * box.half[1] + box.half[2] * box.half[2]);
+    HumanList found;
+    GatherHumansInRadius(&found, box.centre, radius);
+    for (HumanListLink* l = found.first; l != found.Head(); l = l->next) {
+        Human* h = l->owner;
+        // Fighters take part in the fight (or the heat action itself); only the passers-by go.
+        if (h == nullptr || dynamic_cast<Fighter*>(h) != nullptr) continue;
+        h->SetHidden(0);
+        disabledWanderers.push_back(h->GetId());
+    }
+    found.Empty();
+}
+
+void CHActPlayData::ReleaseWanderers() {
+    if (m_entry == nullptr || (m_entry->flags & kHActEntryKeepPassersBy) == 0) {
+        for (uint32_t id : disabledWanderers) {
+            Entity* e = g_pEntityManager != nullptr ? g_pEntityManager->FindById(id) : nullptr;
+            if (e != nullptr) e->SetHidden(1);
+        }
+    }
+    disabledWanderers.clear();
+    disabledWanderers.shrink_to_fit();
+    if (CActBattleAreaLimitWall* walls = hact_world_objects::BattleWalls()) walls->ResetWallTeamStates();
 }

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "src/action/act_arms_dispose.h"
 #include "src/entity/entity_registry.h"
 #include "src/file/file_hact.h"
+#include "src/human.h"
 #include "src/hact/hact_play_data.h"
 #include "src/action/player_loadout.h"
 #include "src/reactive_object/arms_slots.h"
@@ -266,6 +268,45 @@ TEST_F(WorldObjects, TheSecondGroupRowAsksForTheWanderersBack) {
         delete play;
         play = nullptr;
     }
+}
+
+// Passers-by within the bounding radius of the camera's box are hidden for the heat action and shown again
+// after it; fighters stay; a row that keeps the passers-by hides nobody.
+TEST_F(WorldObjects, PassersByNearTheCameraBoxAreHiddenUntilTheEnd) {
+    std::vector<std::unique_ptr<Human>> humans;
+    uint32_t nextId = 0x0A000100u;
+    auto place = [&](float x, float z) {
+        humans.push_back(std::make_unique<Human>());
+        Human* h = humans.back().get();
+        h->SetIdFromValue(nextId++);
+        registry.RegisterId(h);
+        h->SetPositionRaw({x, 0.0f, z, 1.0f});
+        Human::UpdateSpatialKey(h);
+        return h;
+    };
+    auto shown = [](const Entity* e) { return (e->GetFlags() & kEntityFlagHidden) == 0; };
+    Human* near = place(0.5f, 0.0f);
+    Human* far = place(5.0f, 0.0f);
+    Fighter* fighter = Spawn(0, 0.0f, 0.0f, 0.5f);
+    Human::UpdateSpatialKey(fighter);
+    for (uint32_t rowFlags : {0u, kHActEntryKeepPassersBy}) {
+        SCOPED_TRACE(rowFlags);
+        delete play;
+        play = nullptr;
+        Build(rowFlags);
+        play->DisableWanderersInArea();
+        EXPECT_EQ(shown(near), rowFlags != 0);
+        EXPECT_TRUE(shown(far));
+        EXPECT_TRUE(shown(fighter));
+        play->ReleaseWanderers();
+        EXPECT_TRUE(shown(near));
+        EXPECT_TRUE(play->disabledWanderers.empty());
+    }
+    for (auto& h : humans) {
+        g_pEntityManager->SpatialRemove(h.get());
+        registry.UnregisterId(h.get());
+    }
+    g_pEntityManager->SpatialRemove(fighter);
 }
 
 }  // namespace world_objects_test
