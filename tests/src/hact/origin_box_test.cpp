@@ -3,6 +3,7 @@
 // chosen box; fighters near the spots of placed humans fill the searched actor slots.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>

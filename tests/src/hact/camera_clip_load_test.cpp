@@ -1,0 +1,115 @@
+// A heat action's camera motion loaded through the game's file manager from its archive folder: the clip's
+// chosen path becomes the element's clip entry; a missing file or a path past the clip leaves it inert.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/gs/gs_context.h"
+#include "src/file/file_hact.h"
+#include "src/hact/hact_play_data.h"
+#include "src/hact/hact_set_camera.h"
+#include "src/hact/hact_set_register.h"
+#include "src/hact/hact_table.h"
+#include "tests/support/cmt_writer.h"
+#include "tests/support/hact_csv_writer.h"
+#include "tests/support/hact_tev_writer.h"
+#include "tests/support/sound_core_fixture.h"
+
+namespace {
+namespace camera_clip_load_test {
+
+class CameraClipLoad : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        RegisterHActObjectSets();  // the set classes (the manager installs them in the game)
+        ownContext = vqd::g_gs_context == nullptr;
+        if (ownContext) vqd::g_gs_context = &context;
+        zelk_test::cmt_spec spec;
+        zelk_test::cmt_path path;
+        path.flags = zelk_test::kCmtFlagLookAt;
+        const float eye[3] = {1, 2, 3}, target[3] = {1, 2, -3};
+        path.keys.push_back(zelk_test::cmt_look_at_key(eye, 0.7f, target, 0));
+        path.keys.push_back(zelk_test::cmt_look_at_key(eye, 0.7f, target, 0));
+        spec.paths.push_back(path);
+        const std::vector<uint8_t> clip = zelk_test::cmt_build(spec);
+        dir_.write("data/hact/hact_all/0077/cam.cmt", std::string(clip.begin(), clip.end()));
+    }
+    void TearDown() override {
+        delete play;
+        if (ownContext) vqd::g_gs_context = nullptr;
+        SoundCoreTest::TearDown();
+    }
+    // A play data of archive 77 whose one camera node has a camera motion of the file and path.
+    const CHActCameraMotionSet* Load(const char* file, uint32_t path) {
+        zelk_test::HActCsvSpec spec;
+        zelk_test::HActCsvEntry e;
+        e.name = "row";
+        e.archiveNo = 77;
+        spec.entries.push_back(e);
+        const std::string t = zelk_test::write_hact_table(spec);
+        table.assign(t.size() / 4 + 2, 0);
+        std::memcpy(table.data(), t.data(), t.size());
+        auto* tableBytes = reinterpret_cast<uint8_t*>(table.data());
+        EXPECT_TRUE(HactCsvPrepare(tableBytes, uint32_t(t.size())));
+        zelk_test::TevSpec tev;
+        zelk_test::TevNodeSpec camera;
+        camera.id = 1;
+        camera.kind = kHActNodeCamera;
+        zelk_test::TevElementSpec motion;
+        motion.type = kHActElemCameraMotion;
+        motion.fileName = file;
+        motion.motionNo = path;
+        motion.end = 60.0f;
+        camera.elements.push_back(motion);
+        tev.nodes.push_back(camera);
+        const std::string v = zelk_test::write_tev(tev);
+        event.assign(v.size() / 4 + 2, 0);
+        std::memcpy(event.data(), v.data(), v.size());
+        auto* eventBytes = reinterpret_cast<uint8_t*>(event.data());
+        EXPECT_TRUE(HactTevPrepare(eventBytes, uint32_t(v.size())));
+        delete play;
+        play = new CHActPlayData(0, nullptr, nullptr);
+        play->SetClock(HActClockRef{&current, &next, &previous, &whole, &flags, &conditions, &pending, &active});
+        const HActTableView view(tableBytes, uint32_t(t.size()));
+        play->SetTable(tableBytes, uint32_t(t.size()), view.GetEntry(0));
+        play->SetEventData(eventBytes, uint32_t(v.size()));
+        play->CreateSets();
+        play->SetupSets();
+        const HActEventBase* set = play->FindSet(HActSetKind::kCamera, 1);
+        if (set == nullptr || set->GetElementCount() == 0) return nullptr;
+        return dynamic_cast<const CHActCameraMotionSet*>(set->GetElement(0));
+    }
+
+    vqd::gs_context context;
+    bool ownContext = false;
+    float current = 0.0f, next = 0.0f, previous = -kHActFrameEpsilon;
+    int32_t whole = 0, active = 1;
+    uint32_t flags = 0, conditions = 0, pending = 0;
+    std::vector<uint32_t> table, event;
+    CHActPlayData* play = nullptr;
+};
+
+TEST_F(CameraClipLoad, TheChosenPathOfALoadedClipBecomesTheClipEntry) {
+    struct Case {
+        const char* what;
+        const char* file;
+        uint32_t path;
+        bool entry;
+    };
+    const Case cases[] = {
+        {"loaded clip, path 0", "cam.cmt", 0, true},
+        {"path past the clip", "cam.cmt", 1, false},
+        {"no such file", "none.cmt", 0, false},
+    };
+    for (const Case& c : cases) {
+        const CHActCameraMotionSet* motion = Load(c.file, c.path);
+        ASSERT_NE(motion, nullptr) << c.what;
+        EXPECT_EQ(motion->GetClipEntry() != nullptr, c.entry) << c.what;
+    }
+}
+
+}  // namespace camera_clip_load_test
+}  // namespace
