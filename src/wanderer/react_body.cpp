@@ -163,7 +163,27 @@ bool ReactBody::LineHit(const EntityVec4& from, const EntityVec4& to, uint32_t m
 }
 
 Entity* ReactBody::Player() { return GetWandererPlayerCache().player; }
-bool ReactBody::LocomotionKind(Entity*, int32_t) { return false; }
+// The gait tests read the fighter's neutral mode: 1 walking, 4 walking fast, 5 running, 7 sprinting (the last
+// two also while their own mode byte is set). Anything that is no fighter has no gait to test.
+bool ReactBody::LocomotionKind(Entity* fighter, int32_t kind) {
+    auto* human = dynamic_cast<Human*>(fighter);
+    if (human == nullptr || human->IsFighter() == 0) return false;
+    using GaitTest = int32_t (Fighter::*)() const;
+    struct GaitRow {
+        int32_t kind;
+        GaitTest test;
+    };
+    static constexpr GaitRow kGaits[] = {
+        {1, &Fighter::IsNeutralMode1},
+        {4, &Fighter::IsNeutralMode4},
+        {5, &Fighter::IsNeutralMode5},
+        {7, &Fighter::IsNeutralMode7},
+    };
+    const auto* f = static_cast<const Fighter*>(human);
+    for (const GaitRow& row : kGaits)
+        if (row.kind == kind) return (f->*row.test)() != 0;
+    return false;
+}
 int32_t ReactBody::PlayerMotion() {
     auto* player = dynamic_cast<Human*>(Player());
     return player != nullptr ? CurrentMotion(player) : -1;

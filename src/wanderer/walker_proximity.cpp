@@ -116,7 +116,7 @@ std::vector<Fighter*> WalkerProximityBody::ActiveFighters() {
 }
 bool WalkerProximityBody::FighterState24(Fighter* f) { return f != nullptr && f->IsState24() != 0; }
 bool WalkerProximityBody::FighterFlagBit31(Fighter*) { return false; }      // minimal for now
-bool WalkerProximityBody::FighterState21Early(Fighter*) { return false; }   // minimal for now
+bool WalkerProximityBody::FighterState21Early(Fighter* f) { return f != nullptr && f->IsState21Open() != 0; }
 void WalkerProximityBody::ReactToBrush(Fighter*, const EntityVec4&, uint32_t, float, int32_t) {}  // minimal for now
 
 WalkerProximityBody& GetWalkerProximityBody() { return g_proximityBody != nullptr ? *g_proximityBody : g_proximityDefaultBody; }
