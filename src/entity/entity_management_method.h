@@ -69,4 +69,12 @@ public:
     virtual void ApplyState(Entity* entity);
     virtual void ApplyStateById(uint32_t id);
     virtual void OnUpdateEnd(Entity* entity);
+
+    // Entity recording and replay: the dispatch each manager's update calls with its kind, and the hooks a
+    // recorded create, delete or state change runs. Minimal for now: nothing records or replays yet, so the
+    // base hooks do nothing; managers override them to keep their own entities in step.
+    virtual void DispatchRecorded(uint32_t /*kind*/) {}
+    virtual void OnRecordedCreate(uint32_t /*id*/, int32_t /*flag*/) {}
+    virtual void OnRecordedDelete(int32_t /*flag*/) {}
+    virtual void OnRecordedState(uint32_t /*id*/) {}
 };

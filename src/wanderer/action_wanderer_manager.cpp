@@ -498,6 +498,7 @@ void CActionWandererManager::Update() {
     if (cache.player != nullptr) cache.player->GetPosition(&cache.position);
     m_walkerCount = int32_t(m_lists[eWandererWalkers].count);
     RecycleWalkers(0);
+    DispatchRecorded(GetEntityKind());
     UpdateSpawning();
     // Step the chip trees of every live wanderer, then their own update. Each walk takes the next link first:
     // a chip may move its owner to another list.
@@ -541,6 +542,48 @@ void CActionWandererManager::HandBackPlacedOutOfSight() {
         }
         l = next;
     }
+}
+
+void CActionWandererManager::PrepareRecordedChange() {
+    RecycleWalkers(1);
+    PlacementSet* store = GetActivePlacementSet();
+    if (store == nullptr) return;
+    HumanList& placed = m_lists[eWandererPlaced];
+    for (HumanListLink* l = placed.first; l != placed.Head(); l = l->next) {
+        auto* w = dynamic_cast<Wanderer*>(l->owner);
+        PlacementRecord* record = w != nullptr && w->HasPlacementRecord() != 0 ? w->GetPlacementRecord() : nullptr;
+        if (record == nullptr || (w->GetFlags() & kEntityFlagPinned) != 0) continue;
+        // Link B of a present record moves from its type's list to the recorded one, link A to pending deletion.
+        const uint32_t typeList = record->linkB.ListNumber();
+        if (typeList == ePlacementLinkBType00 || typeList == ePlacementLinkBType20) {
+            store->Unlink(&record->linkB);
+            store->Append(typeList + 2, &record->linkB);
+        }
+        if (record->linkA.ListNumber() != ePlacementDeletePending) {
+            store->Unlink(&record->linkA);
+            store->Append(ePlacementDeletePending, &record->linkA);
+        }
+    }
+}
+
+void CActionWandererManager::OnRecordedCreate(uint32_t id, int32_t flag) {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_WANDERER, 0);
+    EntityManagementMethod::OnRecordedCreate(id, flag);
+    vqd::heap_pop_category();
+}
+
+void CActionWandererManager::OnRecordedDelete(int32_t flag) {
+    PrepareRecordedChange();
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_WANDERER, 0);
+    EntityManagementMethod::OnRecordedDelete(flag);
+    vqd::heap_pop_category();
+}
+
+void CActionWandererManager::OnRecordedState(uint32_t id) {
+    PrepareRecordedChange();
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_WANDERER, 0);
+    EntityManagementMethod::OnRecordedState(id);
+    vqd::heap_pop_category();
 }
 
 void CActionWandererManager::LateUpdate() {

@@ -93,6 +93,12 @@ public:
     void ApplyState(Entity* entity) override;
     void ApplyStateById(uint32_t id) override;
     void OnUpdateEnd(Entity* entity) override;
+    // The recorded hooks run under the WANDERER category; a recorded delete or state change first sends the
+    // walkers to the spares and moves the records of placed wanderers that are not pinned back to pending
+    // deletion, so a replay finds the street as it was recorded.
+    void OnRecordedCreate(uint32_t id, int32_t flag) override;
+    void OnRecordedDelete(int32_t flag) override;
+    void OnRecordedState(uint32_t id) override;
 
     // A new wanderer counted against the limit, named and registered; null at the limit.
     Wanderer* CreateWanderer(const EntityVec4& position, const char* modelName, int32_t commandIndex, uint8_t kindByte,
@@ -233,6 +239,8 @@ public:
 private:
     // Placed wanderers that may go and are out of camera range: their records go back to the store.
     void HandBackPlacedOutOfSight();
+    // Before a recorded delete or state change: walkers to the spares, unpinned placed records to pending deletion.
+    void PrepareRecordedChange();
     void UnlinkAll(Wanderer* wanderer);
     void DestroyWanderer(Wanderer* wanderer);
 

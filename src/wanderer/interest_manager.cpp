@@ -597,11 +597,16 @@ int32_t CActInterestManager::DeleteAllEntities() {
 void CActInterestManager::ResetAll() {
     for (::Interest* i = m_open.first; i != nullptr; i = i->m_listNext) i->Reset();
     for (::Interest* i = m_full.first; i != nullptr; i = i->m_listNext) i->Reset();
-    // The recorded-state dispatch of the base is not built yet; nothing more to do here.
+}
+
+void CActInterestManager::OnRecordedState(uint32_t id) {
+    ResetAll();
+    EntityManagementMethod::OnRecordedState(id);
 }
 
 void CActInterestManager::Update() {
     StepDynamicCrowds();
+    DispatchRecorded(kInterestEntityKind);
     CreatePending(kInterestEntityKind);
     if (IsMissionFlagBit30() != 0 || InterestConversationBusy()) return;
     SpawnOrRecruit();

@@ -174,6 +174,8 @@ public:
     int32_t DeleteAllEntities() override;
     // Resets every interest (open ones first), then the recorded state.
     void ResetAll();
+    // A recorded state change resets every interest, then runs the base hook.
+    void OnRecordedState(uint32_t id) override;
     void SpawnOrRecruit();
 
     ::Interest* GetInStoreInterest(int32_t n) const { return n >= 0 && n < m_inStoreCount ? m_inStore[n] : nullptr; }

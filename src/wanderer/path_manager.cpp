@@ -388,11 +388,13 @@ int32_t CActWandererPathEdgeManager::DeleteAllEntities() {
     return count;
 }
 
-void CActWandererPathEdgeManager::OnRecordedCreate(uint32_t id) {
+void CActWandererPathEdgeManager::OnRecordedCreate(uint32_t id, int32_t flag) {
+    EntityManagementMethod::OnRecordedCreate(id, flag);
     if ((id >> 24) != kPathEdgeEntityKind) return;
     if (PathEdge* edge = PathManagerFind<PathEdge>(id)) edge->RefreshCapacity(-1);
 }
 
-void CActWandererPathEdgeManager::OnRecordedDelete() {
+void CActWandererPathEdgeManager::OnRecordedDelete(int32_t flag) {
+    EntityManagementMethod::OnRecordedDelete(flag);
     for (PathLink* l = m_edges.First(); l != nullptr; l = m_edges.Next(l)) static_cast<PathEdge*>(l->owner)->RefreshCapacity(-1);
 }

@@ -164,8 +164,8 @@ public:
     int32_t DeleteAllEntities() override;
     uint64_t Count() const { return m_edges.Count(); }
     // Keeps the closed bits in step with the placement switches that recorded changes move.
-    void OnRecordedCreate(uint32_t id);
-    void OnRecordedDelete();
+    void OnRecordedCreate(uint32_t id, int32_t flag) override;
+    void OnRecordedDelete(int32_t flag) override;
 
 private:
     PathList m_edges;

@@ -431,3 +431,50 @@ TEST_F(ChipsManagerTest, TheChipBodysLookAimsAndReleasesTheFirstLookSolver) {
 }
 
 }  // namespace
+
+TEST_F(ChipsManagerTest, ARecordedDeleteOrStateChangeSendsWalkersAwayAndUnpinnedPlacedRecordsToPendingDeletion) {
+    CameraAt(0, 0, 0);
+    using Hook = void (*)(EntityManagementMethod*);
+    struct Case {
+        const char* what;
+        Hook hook;
+    };
+    const Case cases[] = {
+        {"recorded delete", [](EntityManagementMethod* m) { m->OnRecordedDelete(1); }},
+        {"recorded state", [](EntityManagementMethod* m) { m->OnRecordedState(0x123); }},
+    };
+    uint32_t id = 0x600;
+    for (const Case& c : cases) {
+        wanderers->DespawnAll();
+        wanderers->SetInstanceCount(190);
+        wanderers->BuildSpares();
+        ASSERT_NE(wanderers->TakeSpare("c_em_default", EntityVec4{3, 0, 4, 0}, 0), nullptr) << c.what;
+        ASSERT_EQ(wanderers->ListCount(eWandererWalkers), 1u) << c.what;
+        WandererCommandRecordSpec spec;
+        spec.position[0] = 5.0f;
+        PlacementRecord* loose = Placement(++id, spec);
+        PlacementRecord* typed = Placement(++id, spec);
+        PlacementRecord* pinned = Placement(++id, spec, 0, 1);
+        const uint32_t typeLists[] = {ePlacementLinkBType00, ePlacementLinkBType20, ePlacementLinkBType00};
+        PlacementRecord* records[] = {loose, typed, pinned};
+        for (int32_t i = 0; i < 3; ++i) {
+            ASSERT_NE(wanderers->CreateEntity(records[i]), nullptr) << c.what;
+            set.Append(ePlacementPresent, &records[i]->linkA);
+            set.Append(typeLists[i], &records[i]->linkB);
+        }
+        c.hook(wanderers);
+        EXPECT_EQ(wanderers->ListCount(eWandererWalkers), 0u) << c.what;
+        EXPECT_EQ(wanderers->ListCount(eWandererPlaced), 3u) << c.what;  // the records move, the wanderers stay
+        EXPECT_EQ(loose->linkA.ListNumber(), uint32_t(ePlacementDeletePending)) << c.what;
+        EXPECT_EQ(loose->linkB.ListNumber(), uint32_t(ePlacementLinkBType00 + 2)) << c.what;
+        EXPECT_EQ(typed->linkA.ListNumber(), uint32_t(ePlacementDeletePending)) << c.what;
+        EXPECT_EQ(typed->linkB.ListNumber(), uint32_t(ePlacementLinkBType20 + 2)) << c.what;
+        EXPECT_EQ(pinned->linkA.ListNumber(), uint32_t(ePlacementPresent)) << c.what;
+        EXPECT_EQ(pinned->linkB.ListNumber(), uint32_t(ePlacementLinkBType00)) << c.what;
+        for (PlacementRecord* r : records) {
+            set.Unlink(&r->linkA);
+            set.Unlink(&r->linkB);
+        }
+        wanderers->DeleteAllEntities();
+    }
+}

@@ -351,7 +351,8 @@ TEST_F(TeamsInterestTest, ResettingDissolvesAndRenewsTheTeamsOfSmokersAndQueues)
                    &told);
     smoking->m_team->m_event = 9;
     crowd->m_teamId = 0x60005;
-    interests->ResetAll();
+    // A recorded state change resets every interest (through the entity manager's hook).
+    static_cast<EntityManagementMethod*>(interests)->OnRecordedState(0);
     EXPECT_EQ(told, 0);
     EXPECT_TRUE(before->IsRemoved());
     ASSERT_NE(smoking->m_team, nullptr);
