@@ -167,7 +167,7 @@ int32_t AIChip_Navi::Update() {
             if (hooks.createMapIcon != nullptr) StoryStartChild(hooks.createMapIcon(kGuideMapIcon, kGuideMapHeadingSource), &m_mapIcon);
         }
         if (m_placedAtInterest != 0) {
-            StoryPlayMotion(m_owner, kGuideWaitEntry);
+            StoryPlayEntry(m_owner, kGuideWaitEntry);
             SetState(233);
             return kAIChipRunning;
         }
@@ -177,7 +177,7 @@ int32_t AIChip_Navi::Update() {
     case 233:
     case 235:
         // Waits at its place for good, playing its wait motion again whenever it ends.
-        if (StoryMotionEnded(m_owner) != 0) StoryPlayMotion(m_owner, kGuideWaitEntry);
+        if (StoryMotionEnded(m_owner) != 0) StoryPlayEntry(m_owner, kGuideWaitEntry);
         SetState(235);
         return kAIChipRunning;
     default:

@@ -19,7 +19,11 @@
 #include "src/human.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/wanderer/ai_chip_kinds.h"
+#include "src/action/screen_fade.h"
 #include "src/wanderer/random15.h"
+#include "src/wanderer/react_body.h"
+#include "src/wanderer/react_control_chips.h"
+#include "src/wanderer/walk_entity_trace.h"
 #include "src/wanderer/story_chip_start.h"
 
 namespace {
@@ -42,6 +46,33 @@ bool SmokingHasKey(int32_t key) {
 }
 
 }  // namespace
+
+// The stalker keeps 0.6 to the side and 0.75 behind the player, stops 0.1 short, at most 1.5 fast, stepping
+// around him and staying behind when he turns.
+AIChip* CreateStalkerTraceChild(Entity* player) {
+    auto* trace = static_cast<AIChip_Trace*>(CreateAIChipTrace());
+    if (trace != nullptr) trace->Begin(player, EntityVec4{0.6f, 0.0f, 0.75f, 0.0f}, 0.1f, 1.5f, 1, 1, 0);
+    return trace;
+}
+// Hand in hand, the walker's steps follow the hand-holding walk (entry 341) at twice the rate.
+AIChip* CreateStalkerStepControlChild() {
+    auto* control = static_cast<AIChip_MotionStepControl*>(CreateAIChipMotionStepControl());
+    if (control != nullptr) control->BeginForSetEntry(341, 2.0f);
+    return control;
+}
+AIChip* CreateTraceBesideChild(Entity* target, const EntityVec4& offset) {
+    auto* trace = static_cast<AIChip_Trace*>(CreateAIChipTrace());
+    if (trace != nullptr) trace->Begin(target, offset, 0.1f, 1.0f, 0, 0, 0);
+    return trace;
+}
+int32_t StalkerScreenFading() { return ScreenFadeIsActive() ? 1 : 0; }
+int32_t StalkerStanding(Entity* entity) {
+    auto* human = dynamic_cast<Human*>(entity);
+    if (human == nullptr) return 0;
+    ReactBody& body = GetReactBody();
+    const int32_t stand = body.ActionSetMotion(human, AIChip_MinegawaTrace::kStandEntry);
+    return stand > 0 && body.CurrentMotion(human) == stand ? 1 : 0;
+}
 
 StalkerChipHooks& GetStalkerChipHooks() {
     static StalkerChipHooks hooks;
@@ -300,7 +331,7 @@ void AIChip_Stalk::Begin() {
         }
     }
     if (m_owner->m_motion != nullptr) m_owner->m_motion->collision.SetMask(uint32_t(id));
-    StoryPlayMotion(m_owner, kStalkStandMotion);
+    StoryPlayEntry(m_owner, kStalkStandMotion);
     m_owner->SetFlags(m_owner->GetFlags() & ~kStalkEntityClear);
     m_owner->m_statusWord |= kStalkWalkerFlag;
     Human::UpdateSpatialKey(m_owner);
@@ -355,7 +386,7 @@ int32_t AIChip_Stalk::Update() {
     }
     case 326:
     case 328:
-        if (StoryMotionEnded(m_owner) != 0) StoryPlayMotion(m_owner, kStalkStandMotion);
+        if (StoryMotionEnded(m_owner) != 0) StoryPlayEntry(m_owner, kStalkStandMotion);
         SetState(328);
         return kAIChipRunning;
     case 416: {
@@ -475,7 +506,7 @@ int32_t AIChip_MinegawaTrace::Update() {
     if (m_set == 0 && m_begun) Begin(int32_t(m_setup.w[0]));
     StalkerChipHooks& hooks = GetStalkerChipHooks();
     if (State() == kAIChipStateBegin) {
-        StoryPlayMotion(m_owner, kStandEntry);
+        StoryPlayEntry(m_owner, kStandEntry);
         SetState(32);
     }
     if (State() == 32 || State() == 52) {
@@ -487,14 +518,14 @@ int32_t AIChip_MinegawaTrace::Update() {
     Entity* target = m_target.get();
     if (target == nullptr) {
         AIChip::Abandon(&m_trace);
-        StoryPlayMotion(m_owner, kStandEntry);
+        StoryPlayEntry(m_owner, kStandEntry);
         m_delay = kLostDelay;
         SetState(52);
         return kAIChipRunning;
     }
     if (hooks.standing != nullptr && hooks.standing(target) != 0) {
         AIChip::Abandon(&m_trace);
-        if (hooks.standing(m_owner) == 0) StoryPlayMotion(m_owner, kStandEntry);
+        if (hooks.standing(m_owner) == 0) StoryPlayEntry(m_owner, kStandEntry);
     } else if (!StoryChildRunning(m_trace) && hooks.createTraceAt != nullptr) {
         StoryStartChild(hooks.createTraceAt(target, m_offset), &m_trace);
     }

@@ -135,6 +135,13 @@ AIChip* CreateTiedHandsWithWalker(Entity* player, Human* walker);
 AIChip* CreateOutOfSightChild(Entity* target);
 AIChip* CreateLookAtChild(Entity* target);
 AIChip* CreateTurnToPointChild(const EntityVec4& point);
+// The trace close behind the player, the hand-holding walk's step control, the trace beside a followed entity
+// at an offset, the screen fade running, and whether an entity stands (plays its action set's stand motion).
+AIChip* CreateStalkerTraceChild(Entity* player);
+AIChip* CreateStalkerStepControlChild();
+AIChip* CreateTraceBesideChild(Entity* target, const EntityVec4& offset);
+int32_t StalkerScreenFading();
+int32_t StalkerStanding(Entity* entity);
 struct StalkerChipHooks {
     // Plays a cue at a position; null uses the sound system.
     void (*playCueAt)(uint32_t cue, const float* position) = nullptr;
@@ -156,17 +163,17 @@ struct StalkerChipHooks {
     // out of sight), the trace behind the player, the look at him, the hand holding with its step control,
     // the turn toward a point. Each null makes no child.
     AIChip* (*createOutOfSight)(Entity* player) = CreateOutOfSightChild;
-    AIChip* (*createTrace)(Entity* player) = nullptr;
+    AIChip* (*createTrace)(Entity* player) = CreateStalkerTraceChild;
     AIChip* (*createLook)(Entity* player) = CreateLookAtChild;
     AIChip* (*createTiedHands)(Entity* player, Human* walker) = CreateTiedHandsWithWalker;
-    AIChip* (*createStepControl)() = nullptr;
+    AIChip* (*createStepControl)() = CreateStalkerStepControlChild;
     AIChip* (*createTurn)(const EntityVec4& point) = CreateTurnToPointChild;
     // The player may be taken by the hand (health above 19 percent, free, nothing in his way).
     int32_t (*playerMayHoldHands)() = nullptr;
-    int32_t (*screenFading)() = nullptr;
+    int32_t (*screenFading)() = StalkerScreenFading;
     // The trace beside a followed entity at an offset; whether a human stands (plays its stand motion).
-    AIChip* (*createTraceAt)(Entity* target, const EntityVec4& offset) = nullptr;
-    int32_t (*standing)(Entity* entity) = nullptr;
+    AIChip* (*createTraceAt)(Entity* target, const EntityVec4& offset) = CreateTraceBesideChild;
+    int32_t (*standing)(Entity* entity) = StalkerStanding;
 };
 StalkerChipHooks& GetStalkerChipHooks();
 

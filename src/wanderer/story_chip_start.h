@@ -38,17 +38,28 @@ inline bool StoryPushChip(AIChip* self, AIChip* chip) {
 class Human;
 AIChip* CreateDispMapItemChild(uint32_t icon, int32_t headingSource);
 
-// What these chips need of neighbours that have no such call yet (conversations, the motion speed, the
-// action manager's frame step, motion queueing). Each unset entry answers as the quiet default: no
-// conversation, speed and motions not recorded, frame step 1, motion 0.
+// The owner's motion and the conversation as the chip body (react_body.h) reports them: the conversation is
+// active, the current motion id, a motion id or an action-set entry queued, the playing motion may be left.
+int32_t StoryBodyTalkActive();
+int32_t StoryBodyCurrentMotion(Human* human);
+void StoryBodyPlayMotion(Human* human, int32_t motion);
+void StoryBodyPlayEntry(Human* human, int32_t entry);
+int32_t StoryBodyMotionEnded(Human* human);
+
+// What these chips need of the conversation, the motion and the action manager; tests replace entries to
+// watch them. The motion speed and the frame step have no service yet: unset, the speed is not recorded and
+// the frame step is 1.
 struct StoryChipHooks {
-    int32_t (*talkActive)() = nullptr;
+    int32_t (*talkActive)() = StoryBodyTalkActive;
     void (*setMotionSpeed)(Human* human, float speed) = nullptr;
     int32_t (*frameStep)() = nullptr;
-    void (*playMotion)(Human* human, int32_t motion) = nullptr;
-    int32_t (*currentMotion)(Human* human) = nullptr;
+    // Queues a motion by its id.
+    void (*playMotion)(Human* human, int32_t motion) = StoryBodyPlayMotion;
+    // Queues the motion of an action-set entry (nothing when the set lacks it).
+    void (*playEntry)(Human* human, int32_t entry) = StoryBodyPlayEntry;
+    int32_t (*currentMotion)(Human* human) = StoryBodyCurrentMotion;
     // A motion the human plays may be left (its end bits are set).
-    int32_t (*motionEnded)(Human* human) = nullptr;
+    int32_t (*motionEnded)(Human* human) = StoryBodyMotionEnded;
     // Makes a map-icon child (icon, heading source); null leaves the human without an icon.
     AIChip* (*createMapIcon)(uint32_t icon, int32_t headingSource) = CreateDispMapItemChild;
 };
@@ -69,6 +80,10 @@ inline int32_t StoryFrameStep() {
 inline void StoryPlayMotion(Human* human, int32_t motion) {
     StoryChipHooks& h = GetStoryChipHooks();
     if (h.playMotion != nullptr) h.playMotion(human, motion);
+}
+inline void StoryPlayEntry(Human* human, int32_t entry) {
+    StoryChipHooks& h = GetStoryChipHooks();
+    if (h.playEntry != nullptr) h.playEntry(human, entry);
 }
 inline int32_t StoryCurrentMotion(Human* human) {
     StoryChipHooks& h = GetStoryChipHooks();

@@ -21,6 +21,7 @@
 #include "src/wanderer/walk_point.h"
 #include "src/wanderer/human_gather.h"
 #include "src/wanderer/random15.h"
+#include "src/wanderer/react_body.h"
 #include "src/wanderer/story_chip_start.h"
 
 namespace {
@@ -65,6 +66,19 @@ int32_t PathEdgeActionValue(const PathEdge* edge) {
     std::memcpy(&value, payload + kPathEdgePayloadActionValue, 4);
     return value;
 }
+
+int32_t StoryBodyTalkActive() { return GetReactBody().ConversationActive() ? 1 : 0; }
+int32_t StoryBodyCurrentMotion(Human* human) { return human != nullptr ? GetReactBody().CurrentMotion(human) : 0; }
+void StoryBodyPlayMotion(Human* human, int32_t motion) {
+    if (human != nullptr && motion > 0) GetReactBody().QueueMotion(human, motion, false);
+}
+void StoryBodyPlayEntry(Human* human, int32_t entry) {
+    if (human == nullptr) return;
+    ReactBody& body = GetReactBody();
+    const int32_t motion = body.ActionSetMotion(human, entry);
+    if (motion > 0) body.QueueMotion(human, motion, false);
+}
+int32_t StoryBodyMotionEnded(Human* human) { return human == nullptr || GetReactBody().MotionEnded(human) ? 1 : 0; }
 
 StoryChipHooks& GetStoryChipHooks() {
     static StoryChipHooks hooks;
@@ -185,7 +199,7 @@ int32_t AIChip_AdvActEscape::Update() {
         return kAIChipRunning;
     }
     if (State() == 138) {
-        StoryPlayMotion(m_owner, kAdvEscapeLandEntry);
+        StoryPlayEntry(m_owner, kAdvEscapeLandEntry);
         m_edgeSeen = 0;
         SetState(191);
     }

@@ -18,6 +18,7 @@
 #include "src/wanderer/chase_chips.h"
 #include "src/wanderer/chip_sight.h"
 #include "src/wanderer/navigator.h"
+#include "src/wanderer/react_body.h"
 #include "src/wanderer/story_chip_start.h"
 #include "src/wanderer/walk_path.h"
 #include "src/wanderer/walk_point.h"
@@ -54,6 +55,13 @@ uint32_t TagStateFlags() {
 }
 
 }  // namespace
+
+void TagBodyAimLook(Human* hunter, const EntityVec4& point) {
+    if (hunter != nullptr) GetReactBody().LookAtPoint(hunter, point);
+}
+void TagBodyReleaseLook(Human* hunter) {
+    if (hunter != nullptr) GetReactBody().ReleaseLook(hunter);
+}
 
 TagChipHooks& GetTagChipHooks() {
     static TagChipHooks hooks;
@@ -291,6 +299,8 @@ void AIChip_TagHeadSign::Exit() {
 void AIChip_TagWatch::Begin(EntityVec4* lastSeenOut) {
     m_watching = 1;
     m_lastSeenOut = lastSeenOut;
+    // While watching, the head follows in the look's speed class 2 with rate 1.0.
+    if (m_owner != nullptr && m_owner->m_motion != nullptr) m_owner->m_motion->SetLookRate(2, 1.0f);
     if (Fighter* player = GetPlayerFighter())
         if (m_lastSeenOut != nullptr) *m_lastSeenOut = StreetPositionOf(player);
 }

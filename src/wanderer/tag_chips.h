@@ -62,6 +62,9 @@ constexpr int32_t kTagEventCaught = 2;
 // between the two points; the head heading is the 16-bit heading the hunter's head looks along.
 AIChip* CreateLookAtChild(Entity* target);
 AIChip* CreateTurnToHeadingChild(int32_t heading);
+// The hunter's first look solver aimed at a point and let go, through the chip body.
+void TagBodyAimLook(Human* hunter, const EntityVec4& point);
+void TagBodyReleaseLook(Human* hunter);
 struct TagChipHooks {
     int32_t (*lineOfSightClear)(const EntityVec4& eye, const EntityVec4& head) = nullptr;
     int32_t (*headHeading)(Human* hunter) = nullptr;
@@ -75,8 +78,8 @@ struct TagChipHooks {
     // Makes the walk toward the patrol target; null uses the to-entity walk.
     AIChip* (*createPatrolWalk)(Entity* target) = nullptr;
     // The hunter's first look solver: aim at a point, let go.
-    void (*aimLook)(Human* hunter, const EntityVec4& point) = nullptr;
-    void (*releaseLook)(Human* hunter) = nullptr;
+    void (*aimLook)(Human* hunter, const EntityVec4& point) = TagBodyAimLook;
+    void (*releaseLook)(Human* hunter) = TagBodyReleaseLook;
     // Makes the turn to a 16-bit heading pushed over the look-out; null turns the hunter at once.
     AIChip* (*createTurn)(int32_t heading) = CreateTurnToHeadingChild;
 };

@@ -123,7 +123,13 @@ bool WalkerSpawnWorld::MotionModuleBusy(Human*) { return false; }
 void WalkerSpawnWorld::SetMotionCollisionSize(Human* h, float size) {
     if (h != nullptr && h->m_motion != nullptr) h->m_motion->collision.SetRadius(size);
 }
-void WalkerSpawnWorld::SetLookTarget(Human*, Entity*) {}  // minimal for now: no look solvers to aim
+// The first look solver aims at the target's eyes.
+void WalkerSpawnWorld::SetLookTarget(Human* h, Entity* target) {
+    if (h == nullptr || target == nullptr) return;
+    EntityVec4 eyes{};
+    target->GetEyePosition(&eyes);
+    GetReactBody().LookAtPoint(h, eyes);
+}
 
 void WalkerSpawnWorld::StartWandering(Human* h, float lateral, PathEdge* edge) {
     AIChipRunner::SetCurrentOwner(h);

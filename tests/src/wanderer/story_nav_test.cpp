@@ -73,6 +73,7 @@ protected:
         };
         GetStoryChipHooks() = StoryChipHooks{};
         GetStoryChipHooks().playMotion = [](Human*, int32_t m) { g_storyNavMotions.push_back(m); };
+        GetStoryChipHooks().playEntry = [](Human*, int32_t e) { g_storyNavMotions.push_back(e); };
         GetTagChipHooks() = TagChipHooks{};
         GetTagChipHooks().lineOfSightClear = [](const EntityVec4&, const EntityVec4&) { return 1; };
         owner.Place(0, 0, 0);

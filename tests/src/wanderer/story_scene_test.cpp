@@ -45,6 +45,7 @@ protected:
         GetStoryCharacterHooks().modelName = [](Human* h) { return h == g_scenePolice ? "c_em_k_police_03" : "c_em_man"; };
         GetStoryChipHooks() = StoryChipHooks{};
         GetStoryChipHooks().playMotion = [](Human*, int32_t m) { g_sceneMotions.push_back(m); };
+        GetStoryChipHooks().playEntry = [](Human*, int32_t e) { g_sceneMotions.push_back(e); };
         GetGuideChipHooks().createWalk = [](AIChip_Navi*) { return CreateAIChipDummyIdle(); };
         savedDifficulty = g_gameDifficultyStandIn;
         AIChipRunner::SetCurrentOwner(&owner);
