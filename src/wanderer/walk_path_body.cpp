@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "src/action/action_manager.h"
+#include "src/action/action_signal_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_manager.h"
+#include "src/mission/mission_flags.h"
 #include "src/human.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_module.h"
@@ -86,13 +88,13 @@ PathEdge* WalkBody::CutEdgeHolding(PathEdge* suspended) {
     CActWandererPathGroupManager* manager = GetPathGroupManager();
     return manager != nullptr && suspended != nullptr ? manager->FindDetourOwner(suspended) : nullptr;
 }
-// No traffic signal action answers yet: the pedestrian light shows walk.
-int32_t WalkBody::PedestrianSignalState() { return 0; }
+// The traffic-signal action's pedestrian light (0 walk, 1 blinking, 2 and 3 stop); walk without signals.
+int32_t WalkBody::PedestrianSignalState() { return PedestrianSignalColour; }
 int32_t WalkBody::CarryCategory(Human* human) { return human != nullptr ? GetCarryCategory(*human->GetDraw()) : 0; }
 void WalkBody::SpawnHeldObject(Human*, const char*, int32_t, int32_t) {}
 void WalkBody::HoldNothing(Human*, int32_t) {}
 int32_t WalkBody::LookAroundChance(Human*) { return 0; }
-int32_t WalkBody::Weather() { return 0; }
+int32_t WalkBody::Weather() { return g_GameWeather; }
 uint32_t WalkBody::HumanRecordFlags(Human*) { return 0; }
 int32_t WalkBody::HumanKind(Human* human) { return human != nullptr ? human->m_kindByte : 0; }
 int32_t WalkBody::ModelIdleMotion(Human*) { return 0; }
