@@ -34,6 +34,9 @@ public:
     // Non-zero while the conversation data is busy; interests neither spawn nor recruit then. Minimal for now:
     // set by whoever drives it.
     int32_t m_busyWord = 0;
+    // The street-population test: the first area flag is set, or the area data is present while the area state
+    // is 2. Minimal for now: the area fields are not loaded yet, so every area may be populated.
+    bool AllowsStreetPopulation() const { return true; }
     // Non-zero while the talk player is busy (the conversation data is in use).
     int32_t IsBusy() const { return m_busyWord != 0 ? 1 : 0; }
     // The first-person look target a mission sets: the entity to aim at, a zoom request (non-zero: zoom in

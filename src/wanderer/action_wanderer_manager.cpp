@@ -18,6 +18,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_module.h"
+#include "src/msg/ccc.h"
 #include "src/msg/placement_set.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/ai_chip.h"
@@ -226,7 +227,8 @@ Wanderer* CActionWandererManager::TakeSpare(const char* modelName, const EntityV
 }
 
 bool CActionWandererManager::MayPopulateArea() const {
-    return GetActionById(kManagerConversationActionId) != nullptr;
+    auto* conversation = dynamic_cast<CCCC*>(GetActionById(kManagerConversationActionId));
+    return conversation != nullptr && conversation->AllowsStreetPopulation();
 }
 
 void CActionWandererManager::BuildSpares() {
