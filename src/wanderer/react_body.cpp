@@ -5,7 +5,9 @@
 #include "src/action/action_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/human.h"
+#include "src/motion/file_motion_property.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
 #include "src/util/collision_query.h"
 #include "src/util/pad_vibration.h"
@@ -143,8 +145,21 @@ void ReactBody::StopPartsMotion(Human* human) {
     if (MotionModule* module = ReactModuleOf(human)) module->ResetPartsMotion();
 }
 
-float ReactBody::MotionLength(int32_t) { return 0.0f; }
-EntityVec4 ReactBody::SampleRoot(int32_t, float) { return EntityVec4{}; }
+// The motion's length from the motion manager's resources (1.0 while its data is not in memory); 0 without a
+// motion manager or property file, which the chips read as "no motion to measure".
+float ReactBody::MotionLength(int32_t motion) {
+    MotionManager* manager = MotionManager::Get();
+    const CFileMotionProperty* file = manager != nullptr ? manager->GetPropertyFile() : nullptr;
+    if (file == nullptr || motion <= 0) return 0.0f;
+    return manager->GetMotionLength(int32_t(file->GetValue(motion)));
+}
+// Where the motion's root bone stands at a time, sampled on the root bank; the origin when it cannot be sampled.
+EntityVec4 ReactBody::SampleRoot(int32_t motion, float time) {
+    MotionManager* manager = MotionManager::Get();
+    MotionManager::RootPose pose;
+    if (manager == nullptr || motion <= 0 || !manager->SampleRootPose(&pose, motion, time)) return EntityVec4{};
+    return EntityVec4{pose.translation[0], pose.translation[1], pose.translation[2], 1.0f};
+}
 float ReactBody::FrameTime() { return 1.0f; }
 
 bool ReactBody::RayHits(const EntityVec4& from, const EntityVec4& to, uint32_t mask) {

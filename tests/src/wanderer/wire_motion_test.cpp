@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/model/model_instance.h"
+#include "engine/system/file_system.h"
+#include "engine/system/time.h"
+#include "src/motion/file_motion_property.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/motion_resource_manager.h"
+#include "src/wanderer/react_body.h"
+#include "tests/engine/gs/gs_fixture.h"
+#include "tests/support/gmd_writer.h"
+#include "tests/support/gmt_writer.h"
+#include "tests/support/motion_table_writer.h"
+
+namespace {
+
+vqd::cgs_model* g_wireMotionBankModel = nullptr;
+vqd::cgs_model* WireMotionBankModel(int32_t bank) { return bank == Motion::kRootBank ? g_wireMotionBankModel : nullptr; }
+
+// A motion manager over a two-bone root bank and one 20-frame motion whose root moves to (0, 2, 10) over frames
+// 0-10: what the edge-action and other chips read of a motion's length and root travel.
+class WireMotionTest : public gs_test::Graphics {
+protected:
+    void SetUp() override {
+        Graphics::SetUp();
+        ASSERT_EQ(vqd::time_init(), 0u);
+        ASSERT_EQ(vqd::file_system_start(64, 0), 0u);
+        zelk_test::gmd_spec model;
+        model.name = "bank41";
+        model.meshes = 0;
+        const char* names[] = {"center_n", "kosi_n"};
+        const uint16_t first[] = {1, 0xffff}, next[] = {0xffff, 0xffff};
+        for (int i = 0; i < 2; ++i) {
+            zelk_test::gmd_node node;
+            node.name = names[i];
+            node.first_child = first[i];
+            node.next_sibling = next[i];
+            model.nodes.push_back(node);
+        }
+        model.bones = 2;
+        const std::vector<uint8_t> data = zelk_test::gmd_build(model);
+        g_wireMotionBankModel = vqd::cgs_model_create(data.data(), data.size(), "", vqd::kModelNoTextures);
+        ASSERT_NE(g_wireMotionBankModel, nullptr);
+        MotionManager::SetBankModelSource(WireMotionBankModel);
+        manager = std::make_unique<MotionManager>(4, 15, 5, 315);
+        zelk_test::motion_property_spec props;
+        props.data_names = {"walk"};
+        for (int i = 0; i < 14; ++i) props.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), 0));
+        const std::string bytes = zelk_test::write_motion_property(props, false);
+        ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
+        manager->OnFirstFrame();
+
+        motion = manager->GetPropertyFile()->GetMotionCount();
+        const int32_t index = manager->GetPropertyFile()->GetDataCount();
+        ASSERT_TRUE(manager->GetPropertyFile()->SetFreeMotion(motion, index, true, false));
+        zelk_test::gmt_spec spec;
+        spec.name = "rootdata";
+        zelk_test::gmt_motion m;
+        m.length = 20;
+        m.key_times = {{0, 10}};
+        m.nodes = {{"center_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 0, 2, 10})}}}};
+        spec.motions = {m};
+        std::vector<uint8_t> image = zelk_test::gmt_build(spec);
+        manager->AdoptMotion(index, Motion::ResourceManager::MakeMotionObject(image.data(), uint32_t(image.size())),
+                             1u << 31);
+    }
+    void TearDown() override {
+        manager.reset();
+        MotionManager::SetBankModelSource(nullptr);
+        vqd::cgs_model_release(g_wireMotionBankModel);
+        g_wireMotionBankModel = nullptr;
+        vqd::file_system_stop();
+        Graphics::TearDown();
+    }
+    std::unique_ptr<MotionManager> manager;
+    int32_t motion = 0;
+};
+
+TEST_F(WireMotionTest, TheChipBodyMeasuresAMotionAndSamplesItsRootThroughTheMotionManager) {
+    ReactBody body;
+    EXPECT_FLOAT_EQ(body.MotionLength(motion), 20.0f);
+    const EntityVec4 half = body.SampleRoot(motion, 5.0f);
+    EXPECT_NEAR(half.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(half.z, 5.0f, 1e-5f);
+    const EntityVec4 end = body.SampleRoot(motion, 10.0f);
+    EXPECT_NEAR(end.z, 10.0f, 1e-5f);
+    // No motion: nothing to measure, the root stays at the origin.
+    EXPECT_FLOAT_EQ(body.MotionLength(0), 0.0f);
+    const EntityVec4 none = body.SampleRoot(0, 5.0f);
+    EXPECT_FLOAT_EQ(none.z, 0.0f);
+    // Without a motion manager the same.
+    manager.reset();
+    EXPECT_FLOAT_EQ(body.MotionLength(motion), 0.0f);
+    EXPECT_FLOAT_EQ(body.SampleRoot(motion, 5.0f).z, 0.0f);
+}
+
+}  // namespace
