@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/collision/world_queries.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_manager.h"
@@ -11,6 +12,7 @@
 #include "src/human_info.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/human_motion.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
 #include "src/motion/motion_tables.h"
@@ -63,8 +65,21 @@ bool OnlookerWorld::PlayerPartState2(int32_t) { return false; }
 int32_t OnlookerWorld::PlayerModeWord() { return 0; }
 // The player's push-back hit is not offered by the fighters yet.
 void OnlookerWorld::PushPlayerBackFrom(const EntityVec4&) {}
-// The arms-dispose action does not publish its object flags yet.
-bool OnlookerWorld::DangerousObjectNear(const EntityVec4&) { return false; }
+// An object of the arms-dispose action with state bit 0x10 between 0.01 and 3.0 across and within 4.0 in height.
+bool OnlookerWorld::DangerousObjectNear(const EntityVec4& position) {
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr) return false;
+    for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
+        reactive_object* object = arms->GetObject(i);
+        if (object == nullptr || (object->flags & kObjFlying) == 0) continue;
+        EntityVec4 p{};
+        object->GetPosition(&p);
+        const float dx = p.x - position.x, dz = p.z - position.z;
+        const float d2 = dx * dx + dz * dz;
+        if (d2 > 0.0001f && d2 < 9.0f && std::fabs(p.y - position.y) < 4.0f) return true;
+    }
+    return false;
+}
 bool OnlookerWorld::HeatActionActive() { return IsHActActive(); }
 int32_t OnlookerWorld::Difficulty() { return SPWallDifficultyLevel(); }
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/translator.h"
@@ -103,8 +103,17 @@ std::vector<Human*> WalkerProximityBody::Neighbours(Wanderer* w) {
     manager->EmptyQueryList();
     return out;
 }
-// Minimal for now: world objects keep no state byte yet, so none counts as in flight.
-std::vector<Entity*> WalkerProximityBody::FlyingObjects() { return {}; }
+// The arms-dispose action's world objects, in its order, that carry state bit 0x10 (in flight).
+std::vector<Entity*> WalkerProximityBody::FlyingObjects() {
+    std::vector<Entity*> out;
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr) return out;
+    for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
+        reactive_object* object = arms->GetObject(i);
+        if (object != nullptr && (object->flags & kObjFlying) != 0) out.push_back(object);
+    }
+    return out;
+}
 std::vector<Fighter*> WalkerProximityBody::ActiveFighters() {
     std::vector<Fighter*> out;
     auto* fighters = dynamic_cast<CActionFighterManager*>(GetActionById(kFighterManagerActionId));

@@ -24,3 +24,84 @@ TEST(WireWorldTest, WalksReadThePedestrianLightAndTheWeather) {
 }
 
 }  // namespace
+
+#include <cstring>
+
+#include "src/action/act_arms_dispose.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/wanderer/onlooker_world.h"
+#include "src/wanderer/walker_proximity.h"
+#include "tests/src/entity/entity_fixture.h"
+
+namespace {
+
+reactive_object* WireWorldMakeObject(const uint8_t key[16], const EntityVec4& position, const float*, int32_t,
+                                     int32_t, int32_t, int32_t) {
+    auto* o = new reactive_object();
+    std::memcpy(o->params.key, key, 16);
+    o->SetPosition(position);
+    return o;
+}
+
+class WireArmsTest : public EntityWorldTest {
+protected:
+    void SetUp() override {
+        EntityWorldTest::SetUp();
+        g_ReactiveObjectFactory = &WireWorldMakeObject;
+        arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    }
+    void TearDown() override {
+        EntityWorldTest::TearDown();
+        g_ReactiveObjectFactory = nullptr;
+    }
+    reactive_object* Spawn(float x, float y, float z, bool flying) {
+        uint8_t key[16];
+        MakeUpperNameKey16("wireobj", key);
+        const float identity[4] = {0, 0, 0, 1};
+        reactive_object* o = arms->SpawnObjectAt(key, EntityVec4{x, y, z, 0}, identity, 0, 1, 1, nullptr);
+        if (o != nullptr && flying) o->flags |= kObjFlying;
+        return o;
+    }
+    CActArmsDispose* arms = nullptr;
+};
+
+// The proximity step reacts to the world objects in flight, in the arms-dispose action's order.
+TEST_F(WireArmsTest, ObjectsInFlightAreTheArmsDisposeObjectsWithTheirFlightBit) {
+    reactive_object* a = Spawn(1, 0, 0, true);
+    Spawn(2, 0, 0, false);
+    reactive_object* c = Spawn(3, 0, 0, true);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(c, nullptr);
+    WalkerProximityBody body;
+    const std::vector<Entity*> flying = body.FlyingObjects();
+    ASSERT_EQ(flying.size(), 2u);
+    EXPECT_EQ(flying[0], a);
+    EXPECT_EQ(flying[1], c);
+}
+
+// Onlookers fear a flagged object between 0.01 and 3.0 across and within 4.0 in height.
+TEST_F(WireArmsTest, OnlookersFearAFlaggedObjectCloseBy) {
+    struct Case {
+        const char* what;
+        float x, y;
+        bool flying;
+        bool want;
+    };
+    const Case cases[] = {
+        {"flagged, 2.9 across", 2.9f, 0, true, true},
+        {"flagged, 3.0 across", 3.0f, 0, true, false},
+        {"flagged, on the spot", 0.0f, 0, true, false},
+        {"flagged, 3.9 above", 1.0f, 3.9f, true, true},
+        {"flagged, 4.0 above", 1.0f, 4.0f, true, false},
+        {"not flagged", 1.0f, 0, false, false},
+    };
+    OnlookerWorld world;
+    for (const Case& c : cases) {
+        arms->DeleteAllEntities();
+        ASSERT_NE(Spawn(c.x, c.y, 0, c.flying), nullptr) << c.what;
+        EXPECT_EQ(world.DangerousObjectNear(EntityVec4{0, 0, 0, 1}), c.want) << c.what;
+    }
+}
+
+}  // namespace
