@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/human.h"
@@ -9,6 +11,7 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/util/collision_query.h"
 #include "src/util/pad_vibration.h"
 #include "src/entity/translator.h"
@@ -209,8 +212,18 @@ void ReactBody::PlayBumpVoice(Human*, int32_t) {}
 void ReactBody::ShowChatter(Human*) {}
 void ReactBody::CountKnockDown() {}
 void ReactBody::RequestVibration(int32_t pattern) { RequestPadVibration(pattern, 2, 1, 0, 0); }
-Entity* ReactBody::ArmsHolder(Entity*, bool* listed) {
+// The object must be one of the arms-dispose action's objects; its holder is the fighter in the slot it keeps.
+Entity* ReactBody::ArmsHolder(Entity* object, bool* listed) {
     *listed = false;
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr || object == nullptr) return nullptr;
+    for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
+        reactive_object* o = arms->GetObject(i);
+        if (o != object) continue;
+        *listed = true;
+        CActionFighterManager* fighters = GetFighterManager();
+        return fighters != nullptr && o->ownerSlot >= 0 ? fighters->GetFighter(o->ownerSlot) : nullptr;
+    }
     return nullptr;
 }
 bool ReactBody::ConversationActive() { return false; }

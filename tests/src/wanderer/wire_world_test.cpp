@@ -28,6 +28,9 @@ TEST(WireWorldTest, WalksReadThePedestrianLightAndTheWeather) {
 #include <cstring>
 
 #include "src/action/act_arms_dispose.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/wanderer/react_body.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/onlooker_world.h"
@@ -102,6 +105,37 @@ TEST_F(WireArmsTest, OnlookersFearAFlaggedObjectCloseBy) {
         ASSERT_NE(Spawn(c.x, c.y, 0, c.flying), nullptr) << c.what;
         EXPECT_EQ(world.DangerousObjectNear(EntityVec4{0, 0, 0, 1}), c.want) << c.what;
     }
+}
+
+// A reaction to a world object turns toward the fighter in the slot the object keeps, and only for objects the
+// arms-dispose action holds.
+TEST_F(WireArmsTest, AWorldObjectsHolderIsTheFighterInItsSlot) {
+    auto* fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+    FighterSpawnRecord r{};
+    r.role = kRolePlayer;
+    r.baseValueA = 100;
+    auto* thrower = new Fighter(r, fighters);
+    thrower->OnSetup();
+    fighters->aliveMask |= SlotBit(0);
+    fighters->activeMask |= SlotBit(0);
+    fighters->roles[0] = kRolePlayer;
+    fighters->playerSlot = 0;
+    ASSERT_EQ(fighters->GetFighter(0), thrower);
+
+    reactive_object* thrown = Spawn(1, 0, 0, true);
+    reactive_object* loose = Spawn(2, 0, 0, false);
+    ASSERT_NE(thrown, nullptr);
+    ASSERT_NE(loose, nullptr);
+    thrown->ownerSlot = 0;
+    ReactBody body;
+    bool listed = false;
+    EXPECT_EQ(body.ArmsHolder(thrown, &listed), thrower);
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(body.ArmsHolder(loose, &listed), nullptr);  // listed, held by nobody
+    EXPECT_TRUE(listed);
+    Human stranger;
+    EXPECT_EQ(body.ArmsHolder(&stranger, &listed), nullptr);
+    EXPECT_FALSE(listed);
 }
 
 }  // namespace
