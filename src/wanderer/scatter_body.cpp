@@ -10,10 +10,13 @@
 #include "src/wanderer/signing_chips.h"
 #include "src/fighter/fighter.h"
 #include "src/human.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
 #include "src/msg/talk_state.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/onlooker_world.h"
 #include "src/wanderer/react_common.h"
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/path_manager.h"
@@ -41,8 +44,8 @@ bool StreetChipBody::ConversationRunning() { return GetTalkState().msgPlay != nu
 // The conversation data keeps no talk mode yet.
 int32_t StreetChipBody::ConversationKind() { return 0; }
 bool StreetChipBody::MaySearch() { return GetActionById(kScatterTalkDataActionId) != nullptr && !ConversationRunning(); }
-// The motion-set loader is not reachable from here yet: no placed motion is found.
-int32_t StreetChipBody::PlacedMotion(Human*) { return 0; }
+// The same reading as the onlookers' own motion: the name at +24 looked up in the motion set.
+int32_t StreetChipBody::PlacedMotion(Human* human) { return GetOnlookerWorld().OwnMotionId(human); }
 uint32_t StreetChipBody::PlacementWord(Human* human, uint32_t offset) {
     size_t size = 0;
     const uint8_t* payload = GetPlacementPayload(human, &size);
@@ -58,13 +61,20 @@ void StreetChipBody::SetBumpResistance(Human* human, int32_t value) {
 void StreetChipBody::Hide(Human* human) {
     if (human != nullptr) human->SetHidden(0);
 }
-bool StreetChipBody::Hidden(Entity*) { return false; }
+bool StreetChipBody::Hidden(Entity* entity) { return entity != nullptr && (entity->GetFlags() & kEntityFlagHidden) != 0; }
 void StreetChipBody::PlayAmbientVoice(Human*, int32_t) {}
 uint32_t StreetChipBody::KindBit(Human* human) { return human != nullptr ? human->m_classBit : 0; }
 uint32_t StreetChipBody::CharacterFlags(Human*) { return 0; }
 float StreetChipBody::SpeedFactor(Human*) { return 1.0f; }
-void StreetChipBody::SetLookYawLimits(Human*, float, float) {}
-void StreetChipBody::ReleaseLook(Human*) {}
+// The second look solver (the head's).
+void StreetChipBody::SetLookYawLimits(Human* human, float low, float high) {
+    if (human != nullptr && human->m_motion != nullptr && human->m_motion->lookSolvers[1] != nullptr)
+        human->m_motion->lookSolvers[1]->SetYawLimits(low, high);
+}
+void StreetChipBody::ReleaseLook(Human* human) {
+    if (human != nullptr && human->m_motion != nullptr && human->m_motion->lookSolvers[1] != nullptr)
+        human->m_motion->lookSolvers[1]->Release();
+}
 void StreetChipBody::WalkersNear(const EntityVec4& centre, float radius, bool wanderingOnly, std::vector<Human*>* out) {
     out->clear();
     auto* manager = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));

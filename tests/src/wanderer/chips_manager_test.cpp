@@ -19,6 +19,7 @@
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/react_body.h"
+#include "src/wanderer/scatter_body.h"
 #include "src/wanderer/walker_spawn.h"
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/support/fighter_slots.h"
@@ -431,6 +432,39 @@ TEST_F(ChipsManagerTest, TheChipBodysLookAimsAndReleasesTheFirstLookSolver) {
 }
 
 }  // namespace
+
+struct ManagerHeadLookProbe : ManagerLookProbe {
+    void SetYawLimits(float low, float high) override {
+        limits[0] = low;
+        limits[1] = high;
+    }
+    float limits[2] = {};
+};
+
+// The street chips limit and let go of the head's look (the second solver) and see hidden entities.
+TEST_F(ChipsManagerTest, TheStreetChipsBodyLimitsAndReleasesTheHeadsLookAndSeesHiddenEntities) {
+    const HumanMotionServices saved = g_HumanMotionServices;
+    InstallHumanMotionServices();
+    Wanderer* w = wanderers->CreateWanderer(EntityVec4{1, 0, 2, 0}, kWandererDefaultModel, -1, 0, 0xFFFF, 0);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->m_motion, nullptr);
+    delete w->m_motion->lookSolvers[1];
+    auto* head = new ManagerHeadLookProbe;  // the motion deletes its solvers
+    w->m_motion->lookSolvers[1] = head;
+    StreetChipBody& street = GetStreetChipBody();
+    street.SetLookYawLimits(w, -0.5235988f, 0.5235988f);
+    EXPECT_FLOAT_EQ(head->limits[0], -0.5235988f);
+    EXPECT_FLOAT_EQ(head->limits[1], 0.5235988f);
+    street.ReleaseLook(w);
+    EXPECT_EQ(head->releases, 1);
+    EXPECT_FALSE(street.Hidden(w));
+    w->SetFlags(w->GetFlags() | kEntityFlagHidden);
+    EXPECT_TRUE(street.Hidden(w));
+    EXPECT_FALSE(street.Hidden(nullptr));
+    wanderers->AddWanderer(w);
+    wanderers->DeleteEntity(w);
+    g_HumanMotionServices = saved;
+}
 
 TEST_F(ChipsManagerTest, ARecordedDeleteOrStateChangeSendsWalkersAwayAndUnpinnedPlacedRecordsToPendingDeletion) {
     CameraAt(0, 0, 0);
