@@ -1,3 +1,4 @@
+#include "src/wanderer/react_body.h"
 #include "src/wanderer/couple_chips.h"
 
 #include <cmath>
@@ -210,6 +211,7 @@ bool AIChip_CoupleMember::Follow(Human* leader) {
     m_speedSpring.target = GroupSpeedTarget(d);
     m_speedSpring.Step(0.0f);
     m_turn = GroupTurnStep(m_owner->GetAngle(), vqd::math_atan2_angle16(dx, dz));
+    GetReactBody().AddHeading(m_owner, m_turn);
     return true;
 }
 

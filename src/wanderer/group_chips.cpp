@@ -1,3 +1,4 @@
+#include "src/wanderer/react_body.h"
 #include "src/wanderer/group_chips.h"
 
 #include <algorithm>
@@ -231,6 +232,7 @@ int32_t AIChip_GroupMember::Update() {
         m_speed.target = GroupSpeedTarget(d);
         m_speed.Step(0.0f);
         m_turn = GroupTurnStep(m_owner->GetAngle(), vqd::math_atan2_angle16(dx, dz));
+        GetReactBody().AddHeading(m_owner, m_turn);
         return kAIChipRunning;
     }
     default: {  // 192: give up and walk on alone once free

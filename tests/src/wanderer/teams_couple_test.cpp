@@ -4,6 +4,7 @@
 
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/couple_chips.h"
+#include "tests/src/wanderer/react_body_fixture.h"
 #include "tests/src/wanderer/teams_fixture.h"
 
 namespace {
@@ -60,7 +61,13 @@ TEST_F(TeamsCoupleTest, TheMemberFollowsBesideAndFallsInBehindWhenTheWayIsBlocke
     ASSERT_NE(member->m_close.chip, nullptr);
     EXPECT_EQ(member->m_close.chip->m_kind, AIChip_OutOfSight::kKind);
     EXPECT_EQ(member->m_run.chip, nullptr);
+    ReactRecordingBody turning;  // the member steers toward its point through the chip body
+    SetReactBody(&turning);
+    const int32_t before = mw->GetAngle();
     member->Update();
+    SetReactBody(nullptr);
+    EXPECT_NE(member->m_turn, 0);
+    EXPECT_EQ((mw->GetAngle() - before) & 0xFFFF, member->m_turn & 0xFFFF);
     // Free way: the follow point is the leader's diagonal (forward plus side, over root two).
     EXPECT_NEAR(member->m_followPoint.x, 0.70710677f, 1e-4f);
     EXPECT_NEAR(member->m_followPoint.z, 0.70710677f, 1e-4f);

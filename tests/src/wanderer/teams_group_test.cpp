@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "src/wanderer/group_chips.h"
+#include "tests/src/wanderer/react_body_fixture.h"
 #include "tests/src/wanderer/teams_fixture.h"
 
 namespace {
@@ -92,6 +93,15 @@ TEST_F(TeamsGroupTest, MembersWaitForTheWholeGroupAndLeaveWhenTheLeaderGoes) {
     EXPECT_EQ(a->State(), 186u);
     EXPECT_NEAR(a->m_formation.x, 0.7f, 1e-4f);
     EXPECT_NEAR(a->m_formation.z, 1.0f, 1e-4f);
+    AIChipRunner::DropPending();
+    // Following, the member turns by its step toward its place through the chip body.
+    ReactRecordingBody turning;
+    SetReactBody(&turning);
+    const int32_t before = aw->GetAngle();
+    a->Update();
+    EXPECT_NE(a->m_turn, 0);
+    EXPECT_EQ((aw->GetAngle() - before) & 0xFFFF, a->m_turn & 0xFFFF);
+    SetReactBody(nullptr);
     AIChipRunner::DropPending();
 
     // The leader's exit tells the members, who let go of the group; the group goes with its last member.
