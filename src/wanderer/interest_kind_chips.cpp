@@ -36,6 +36,11 @@ int32_t InterestMotionFrame(Human* human) { return int32_t(GetReactBody().Motion
 
 int32_t InterestStoryFlag(int32_t group, int32_t bit) { return CScenarioState::TestFlag(group, bit, 1); }
 
+int32_t InterestLookAroundChance(Human* human) { return human != nullptr ? human->m_interestLevel : 0; }
+void InterestSetLookAroundChance(Human* human, int32_t chance) {
+    if (human != nullptr) human->SetInterestLevel(chance);
+}
+
 InterestChipHooks& GetInterestChipHooks() {
     static InterestChipHooks hooks;
     return hooks;

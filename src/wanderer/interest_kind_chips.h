@@ -40,13 +40,17 @@ int32_t InterestMotionFrame(Human* human);
 // Whether the story flag is set.
 int32_t InterestStoryFlag(int32_t group, int32_t bit);
 
-// What the interest chips need of neighbours that offer no such call yet: ambient voices, the walker's
+// What the interest chips need of neighbours, replaceable by tests: ambient voices, the walker's
 // look-around chance, the talk emotion and its held prop, the motion frame and height solvers, the
 // motion module's flag word, the stalker manager's begging table and scenario flag, story flags and the area walls. Each unset entry answers as the quiet default.
+// The walker's look-around chance is its interest level (0-99, 100 for anything else; -1 draws one).
+int32_t InterestLookAroundChance(Human* human);
+void InterestSetLookAroundChance(Human* human, int32_t chance);
+
 struct InterestChipHooks {
     void (*playAmbientVoice)(Human* human, int32_t voice) = nullptr;
-    int32_t (*lookAroundChance)(Human* human) = nullptr;
-    void (*setLookAroundChance)(Human* human, int32_t chance) = nullptr;
+    int32_t (*lookAroundChance)(Human* human) = InterestLookAroundChance;
+    void (*setLookAroundChance)(Human* human, int32_t chance) = InterestSetLookAroundChance;
     void (*playTalkEmotion)(Human* human, bool on) = nullptr;
     void (*setHeldProp)(Human* human, int32_t on) = nullptr;
     int32_t (*motionFrame)(Human* human) = InterestMotionFrame;

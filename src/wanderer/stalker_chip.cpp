@@ -234,6 +234,7 @@ constexpr uint16_t kStalkInterestKind = 77;
 constexpr float kStalkHoldReach2 = 4.0f;
 constexpr uint16_t kStalkLookRestart = 120;
 constexpr uint16_t kStalkLookLimit = 180;
+constexpr int32_t kStalkLookAroundRise = 50;
 constexpr int32_t kStalkTurnDelay = 2;
 
 float StalkGround2(const EntityVec4& a, const EntityVec4& b) {
@@ -398,7 +399,9 @@ int32_t AIChip_Stalk::Update() {
             } else if (!StoryChildRunning(m_handles[eLook]) && !StoryChildRunning(m_handles[eTiedHands]) && m_lookTimer == 0) {
                 StartLook(player);
             }
-            const bool mayHold = player != nullptr && !talk &&
+            // Only a companion of human-info kind 1 takes the player by the hand.
+            const bool companion = m_owner->m_info != nullptr && human_draw::CHumanInfo::GetKindCode(m_owner->m_info) == 1;
+            const bool mayHold = companion && player != nullptr && !talk &&
                                  (hooks.playerMayHoldHands == nullptr || hooks.playerMayHoldHands() != 0);
             if (mayHold) {
                 if (!StoryChildRunning(m_handles[eTiedHands]) && m_tracing != 0 && hooks.createTiedHands != nullptr &&
@@ -412,6 +415,9 @@ int32_t AIChip_Stalk::Update() {
                 AIChip::Abandon(&m_handles[eTiedHands]);
                 AIChip::Abandon(&m_handles[eStepControl]);
             }
+            // Close to the player the walker looks around more (the setter caps the chance at 100).
+            if (player != nullptr && StalkGround2(StalkerPositionOf(m_owner), StalkerPositionOf(player)) <= kStalkNearPlayer2)
+                m_owner->SetInterestLevel(m_owner->m_interestLevel + kStalkLookAroundRise);
             if (m_lookTimer < kStalkLookLimit) ++m_lookTimer;
             if (m_lookTimer > kStalkLookRestart) AIChip::Abandon(&m_handles[eLook]);
             return kAIChipRunning;

@@ -93,7 +93,8 @@ int32_t WalkBody::PedestrianSignalState() { return PedestrianSignalColour; }
 int32_t WalkBody::CarryCategory(Human* human) { return human != nullptr ? GetCarryCategory(*human->GetDraw()) : 0; }
 void WalkBody::SpawnHeldObject(Human*, const char*, int32_t, int32_t) {}
 void WalkBody::HoldNothing(Human*, int32_t) {}
-int32_t WalkBody::LookAroundChance(Human*) { return 0; }
+// The walker's interest level is its look-around chance.
+int32_t WalkBody::LookAroundChance(Human* human) { return human != nullptr ? human->m_interestLevel : 0; }
 int32_t WalkBody::Weather() { return g_GameWeather; }
 uint32_t WalkBody::HumanRecordFlags(Human*) { return 0; }
 int32_t WalkBody::HumanKind(Human* human) { return human != nullptr ? human->m_kindByte : 0; }

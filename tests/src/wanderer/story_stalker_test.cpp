@@ -279,6 +279,47 @@ TEST_F(StoryStalkerTest, ADashInterruptedByAConversationBecomesAWalkNextTime) {
     EXPECT_EQ(stalk->m_handles[AIChip_Stalk::eWalkOrDash].chip->m_kind, AIChip_WalkToEntity::kKind);
 }
 
+// While the player is in sight: a companion (human-info kind 1) takes his hand with the step control, any
+// other stalker only follows; within 2.0 of him the walker's look-around chance rises by 50 a step up to 100.
+TEST_F(StoryStalkerTest, AFollowingCompanionTakesThePlayersHandAndLooksAroundMoreCloseToHim) {
+    GetStalkerChipHooks().createOutOfSight = [](Entity*) { return CreateAIChipDummyIdle(); };
+    struct Case {
+        const char* what;
+        int32_t kind;
+        float z;
+        bool hands;
+        int32_t interest;  // after two following steps from 10
+    };
+    const Case cases[] = {
+        {"companion close by", 1, 1.0f, true, 100},
+        {"companion farther than 2.0", 1, 3.0f, true, 10},
+        {"other walker close by", 7, 1.0f, false, 100},
+    };
+    uint32_t id = 0x0A000020;
+    for (const Case& c : cases) {
+        human_draw::CHumanInfo info;
+        info.m_kind = c.kind;
+        walker.m_info = &info;
+        walker.SetIdFromValue(id++);
+        WalkerAt(c.z);
+        walker.m_interestLevel = 10;
+        AIChip_Stalk* stalk = AIChip_Stalk::Create();
+        stalk->Begin();
+        slot = stalk;
+        Steps(2);
+        ASSERT_EQ(stalk->State(), 416u) << c.what;
+        walker.m_interestLevel = 10;
+        Steps(2);
+        EXPECT_EQ(stalk->m_handles[AIChip_Stalk::eTiedHands].chip != nullptr, c.hands) << c.what;
+        EXPECT_EQ(stalk->m_handles[AIChip_Stalk::eStepControl].chip != nullptr, c.hands) << c.what;
+        EXPECT_EQ(walker.m_interestLevel, c.interest) << c.what;
+        AIChipRunner::SetCurrentOwner(&walker);
+        AIChipRunner::ReleaseTree(&slot);
+        AIChipRunner::DropPending();
+        walker.m_info = nullptr;
+    }
+}
+
 }  // namespace
 
 namespace {
