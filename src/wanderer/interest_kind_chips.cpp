@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "src/human.h"
+#include "src/msg/ambient_voice.h"
 #include "src/mission/scenario_state.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/idle_body.h"
@@ -39,6 +40,10 @@ int32_t InterestStoryFlag(int32_t group, int32_t bit) { return CScenarioState::T
 int32_t InterestLookAroundChance(Human* human) { return human != nullptr ? human->m_interestLevel : 0; }
 void InterestSetLookAroundChance(Human* human, int32_t chance) {
     if (human != nullptr) human->SetInterestLevel(chance);
+}
+
+void InterestPlayAmbientVoice(Human* human, int32_t category) {
+    if (human != nullptr) PlayAmbientVoice(human->GetId(), GetReactBody().CharacterKind(human), category, -1);
 }
 
 InterestChipHooks& GetInterestChipHooks() {

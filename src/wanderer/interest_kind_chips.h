@@ -46,9 +46,11 @@ int32_t InterestStoryFlag(int32_t group, int32_t bit);
 // The walker's look-around chance is its interest level (0-99, 100 for anything else; -1 draws one).
 int32_t InterestLookAroundChance(Human* human);
 void InterestSetLookAroundChance(Human* human, int32_t chance);
+// The walker says an ambient line of the category through the message layer.
+void InterestPlayAmbientVoice(Human* human, int32_t category);
 
 struct InterestChipHooks {
-    void (*playAmbientVoice)(Human* human, int32_t voice) = nullptr;
+    void (*playAmbientVoice)(Human* human, int32_t voice) = InterestPlayAmbientVoice;
     int32_t (*lookAroundChance)(Human* human) = InterestLookAroundChance;
     void (*setLookAroundChance)(Human* human, int32_t chance) = InterestSetLookAroundChance;
     void (*playTalkEmotion)(Human* human, bool on) = nullptr;

@@ -12,6 +12,7 @@
 #include "src/human.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/look_solver.h"
+#include "src/msg/ambient_voice.h"
 #include "src/msg/talk_state.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip.h"
@@ -62,7 +63,9 @@ void StreetChipBody::Hide(Human* human) {
     if (human != nullptr) human->SetHidden(0);
 }
 bool StreetChipBody::Hidden(Entity* entity) { return entity != nullptr && (entity->GetFlags() & kEntityFlagHidden) != 0; }
-void StreetChipBody::PlayAmbientVoice(Human*, int32_t) {}
+void StreetChipBody::PlayAmbientVoice(Human* human, int32_t category) {
+    if (human != nullptr) ::PlayAmbientVoice(human->GetId(), GetReactBody().CharacterKind(human), category, -1);
+}
 uint32_t StreetChipBody::KindBit(Human* human) { return human != nullptr ? human->m_classBit : 0; }
 uint32_t StreetChipBody::CharacterFlags(Human*) { return 0; }
 float StreetChipBody::SpeedFactor(Human*) { return 1.0f; }

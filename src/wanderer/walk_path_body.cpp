@@ -7,6 +7,7 @@
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/msg/ambient_voice.h"
 #include "src/human.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_module.h"
@@ -70,7 +71,9 @@ int32_t WalkBody::StageNumber() {
     auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
     return stage != nullptr ? stage->GetStageId() : -1;
 }
-void WalkBody::PlayAmbientVoice(uint32_t, int32_t, int32_t, int32_t) {}
+void WalkBody::PlayAmbientVoice(uint32_t id, int32_t kind, int32_t category, int32_t variant) {
+    ::PlayAmbientVoice(id, kind, category, variant);
+}
 bool WalkBody::InCutAreaLoose(Human* human) {
     CActWandererPathGroupManager* manager = GetPathGroupManager();
     if (human == nullptr || manager == nullptr || manager->m_areaWallTestsOff != 0) return false;

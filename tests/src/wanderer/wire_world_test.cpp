@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "src/action/action_signal_manager.h"
+#include "src/human.h"
 #include "src/mission/mission_flags.h"
+#include "src/msg/ambient_voice.h"
+#include "src/wanderer/interest_kind_chips.h"
+#include "src/wanderer/scatter_body.h"
 #include "src/wanderer/walk_path_body.h"
 
 namespace {
@@ -21,6 +25,29 @@ TEST(WireWorldTest, WalksReadThePedestrianLightAndTheWeather) {
     }
     PedestrianSignalColour = light;
     g_GameWeather = weather;
+}
+
+// Walks, street chips and interest chips say their ambient lines through the message layer's service.
+TEST(WireWorldTest, AmbientLinesGoToTheMessageLayer) {
+    Human walker;
+    walker.SetIdFromValue(0x0A000042);
+    walker.SetVoiceKind(7);
+    const InterestChipHooks saved = GetInterestChipHooks();
+    GetInterestChipHooks() = InterestChipHooks{};
+    const int32_t before = g_AmbientVoiceRequests;
+    WalkBody().PlayAmbientVoice(walker.GetId(), 7, 19, -1);
+    EXPECT_EQ(g_LastAmbientVoice.category, 19);
+    StreetChipBody().PlayAmbientVoice(&walker, 14);
+    EXPECT_EQ(g_LastAmbientVoice.entityId, 0x0A000042u);
+    EXPECT_EQ(g_LastAmbientVoice.characterKind, 7);
+    EXPECT_EQ(g_LastAmbientVoice.category, 14);
+    EXPECT_EQ(g_LastAmbientVoice.variant, -1);
+    GetInterestChipHooks().playAmbientVoice(&walker, 8);
+    EXPECT_EQ(g_LastAmbientVoice.category, 8);
+    EXPECT_EQ(g_AmbientVoiceRequests - before, 3);
+    StreetChipBody().PlayAmbientVoice(nullptr, 14);  // nobody: nothing said
+    EXPECT_EQ(g_AmbientVoiceRequests - before, 3);
+    GetInterestChipHooks() = saved;
 }
 
 }  // namespace
