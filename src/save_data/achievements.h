@@ -11,9 +11,17 @@ constexpr int32_t kAchievementCount = 47;
 
 struct CAchievements {
     int32_t count = kAchievementCount;
+    // Unlocked achievements by number. Minimal for now: kept here, not passed to the store.
+    uint64_t unlocked = 0;
 };
 
 inline CAchievements* g_pAchievements = nullptr;
+
+// Unlocks an achievement by number (nothing without the achievements object or outside 0..count-1).
+inline void UnlockAchievement(int32_t number) {
+    if (g_pAchievements == nullptr || number < 0 || number >= g_pAchievements->count || number >= 64) return;
+    g_pAchievements->unlocked |= uint64_t(1) << number;
+}
 
 // Unless the application information reports an edition of kind 2 or 3, creates the achievements object
 // under heap category 2.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "src/mission/mission_flags.h"
+#include "src/save_data/achievements.h"
 
 // One equipment entry: item id (0 empty), durability (0xFFFF never changes), counter (0xFFFE and above
 // never change), a fourth word.
@@ -35,6 +36,8 @@ public:
     static constexpr int32_t kCounterRecords = 64;
     int32_t m_recordIndex = 0;
     uint8_t m_recordCounters[kCounterRecords] = {};
+    // Passers-by knocked down (stops at 100). Minimal for now: kept here until the game data's record exists.
+    int32_t m_passerbyKnockDowns = 0;
 
     // The entry of a slot of a protagonist (4 = the current one), or null.
     EquipEntry* GetEquipEntry(int32_t slot, int32_t protagonist) {
@@ -73,6 +76,14 @@ inline CGameData*& GameDataSlot() {
     return data;
 }
 inline CGameData* GetGameData() { return GameDataSlot(); }
+
+// Counts one passer-by knocked down in the game data; the count stops at 100, and the step from 99 to 100
+// unlocks achievement 40. Nothing without game data.
+inline void CountPasserbyKnockDown() {
+    CGameData* data = GetGameData();
+    if (data == nullptr || data->m_passerbyKnockDowns >= 100) return;
+    if (++data->m_passerbyKnockDowns == 100) UnlockAchievement(40);
+}
 
 inline EquipEntry* GetProtagonistEquipEntry(int32_t slot, int32_t protagonist) {
     CGameData* data = GetGameData();

@@ -5,13 +5,16 @@
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/action/shared_mode_word.h"
 #include "src/fighter/fighter.h"
 #include "src/human.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
+#include "src/msg/passerby_chatter.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/save_data/game_data.h"
 #include "src/util/collision_query.h"
 #include "src/util/pad_vibration.h"
 #include "src/entity/translator.h"
@@ -207,10 +210,10 @@ int32_t ReactBody::PlayerMotion() {
     return player != nullptr ? CurrentMotion(player) : -1;
 }
 bool ReactBody::PlacedChipIsIdle(Human*) { return false; }
-int32_t ReactBody::SharedModeWord() { return 0; }
+int32_t ReactBody::SharedModeWord() { return int32_t(::SharedModeWord); }
 void ReactBody::PlayBumpVoice(Human*, int32_t) {}
-void ReactBody::ShowChatter(Human*) {}
-void ReactBody::CountKnockDown() {}
+void ReactBody::ShowChatter(Human* human) { ShowPasserbyChatter(human); }
+void ReactBody::CountKnockDown() { CountPasserbyKnockDown(); }
 void ReactBody::RequestVibration(int32_t pattern) { RequestPadVibration(pattern, 2, 1, 0, 0); }
 // The object must be one of the arms-dispose action's objects; its holder is the fighter in the slot it keeps.
 Entity* ReactBody::ArmsHolder(Entity* object, bool* listed) {

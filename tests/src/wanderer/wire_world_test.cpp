@@ -3,7 +3,11 @@
 #include "src/action/action_signal_manager.h"
 #include "src/human.h"
 #include "src/mission/mission_flags.h"
+#include "src/action/shared_mode_word.h"
 #include "src/msg/ambient_voice.h"
+#include "src/msg/passerby_chatter.h"
+#include "src/save_data/game_data.h"
+#include "src/wanderer/react_body.h"
 #include "src/wanderer/interest_kind_chips.h"
 #include "src/wanderer/scatter_body.h"
 #include "src/wanderer/walk_path_body.h"
@@ -163,6 +167,41 @@ TEST_F(WireArmsTest, AWorldObjectsHolderIsTheFighterInItsSlot) {
     Human stranger;
     EXPECT_EQ(body.ArmsHolder(&stranger, &listed), nullptr);
     EXPECT_FALSE(listed);
+}
+
+// The reaction chips' chatter, knock-down count and shared mode go to their services: the count stops at 100
+// and the hundredth unlocks achievement 40.
+TEST(WireWorldTest, ReactionsShowChatterCountKnockDownsAndReadTheSharedMode) {
+    ReactBody body;
+    Human walker;
+    const int32_t chatter = g_PasserbyChatterRequests;
+    body.ShowChatter(&walker);
+    EXPECT_EQ(g_LastPasserbyChatter, &walker);
+    EXPECT_EQ(g_PasserbyChatterRequests - chatter, 1);
+
+    CGameData data;
+    CAchievements achievements;
+    CGameData* savedData = GameDataSlot();
+    CAchievements* savedAchievements = g_pAchievements;
+    GameDataSlot() = &data;
+    g_pAchievements = &achievements;
+    data.m_passerbyKnockDowns = 98;
+    body.CountKnockDown();
+    EXPECT_EQ(achievements.unlocked, 0u);
+    body.CountKnockDown();
+    EXPECT_EQ(data.m_passerbyKnockDowns, 100);
+    EXPECT_EQ(achievements.unlocked, uint64_t(1) << 40);
+    body.CountKnockDown();
+    EXPECT_EQ(data.m_passerbyKnockDowns, 100);
+    GameDataSlot() = nullptr;
+    body.CountKnockDown();  // no game data: nothing counted, no crash
+    GameDataSlot() = savedData;
+    g_pAchievements = savedAchievements;
+
+    const uint32_t mode = SharedModeWord;
+    SharedModeWord = 1;
+    EXPECT_EQ(body.SharedModeWord(), 1);
+    SharedModeWord = mode;
 }
 
 }  // namespace
