@@ -8,12 +8,14 @@
 #include "engine/base/angle.h"
 #include "engine/collision/shape_records.h"
 #include "engine/collision/world_queries.h"
+#include "engine/gs/render_context.h"
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
 #include "src/human.h"
 #include "src/scene/culling.h"
+#include "src/scene/occlusion.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/interest_manager.h"
@@ -43,12 +45,17 @@ float CrowdSegmentDistance(const EntityVec4& p, const EntityVec4& a, const Entit
     return std::sqrt(CrowdDistanceSq(p, q));
 }
 
+// A sphere of 0.25 at the place is on screen (the view volume with the current thread's camera view, the identity
+// without a render context) and not hidden by the scene's occluders. Without a view volume or occlusion view
+// that part of the test passes.
 bool CrowdPlaceOnScreen(const EntityVec4& place) {
-    // Headless without a view volume every place counts as on screen.
+    const float c[3] = {place.x, place.y, place.z};
+    if (g_pPackedView != nullptr && g_pPackedView->IsSphereUnoccluded(c, 0.25f) == 0) return false;
     if (g_pCullingFOV == nullptr) return true;
     static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const float c[3] = {place.x, place.y, place.z};
-    return g_pCullingFOV->IsSphereVisible(nullptr, c, 0.25f, reinterpret_cast<const float (*)[4]>(kIdentity)) != 0;
+    const vqd::render_context* rc = vqd::gs_current_render_context();
+    const float (*view)[4] = rc != nullptr ? rc->transform.view.m : reinterpret_cast<const float (*)[4]>(kIdentity);
+    return g_pCullingFOV->IsSphereVisible(nullptr, c, 0.25f, view) != 0;
 }
 
 bool CrowdLineBlocked(const EntityVec4& from, const EntityVec4& to) {

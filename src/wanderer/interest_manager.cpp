@@ -5,6 +5,7 @@
 
 #include "engine/base/angle.h"
 #include "engine/base/heap.h"
+#include "engine/gs/render_context.h"
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
 #include "src/entity/entity_registry.h"
@@ -61,11 +62,15 @@ EntityVec4 InterestGround(const EntityVec4& p, float up) {
     return EntityVec4{hit.x, hit.y, hit.z, 0};
 }
 
+// The camera sees the sphere of 1.0 around the spot raised by 1.0 (the current thread's camera view; the
+// identity without a render context).
 bool InterestSpotSeen(const EntityVec4& spot) {
     if (g_pCullingFOV == nullptr) return false;
     static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     const float c[3] = {spot.x, spot.y + 1.0f, spot.z};
-    return g_pCullingFOV->IsSphereVisible(nullptr, c, 1.0f, reinterpret_cast<const float (*)[4]>(kIdentity)) != 0;
+    const vqd::render_context* rc = vqd::gs_current_render_context();
+    const float (*view)[4] = rc != nullptr ? rc->transform.view.m : reinterpret_cast<const float (*)[4]>(kIdentity);
+    return g_pCullingFOV->IsSphereVisible(nullptr, c, 1.0f, view) != 0;
 }
 
 bool InterestConversationBusy() {

@@ -4,6 +4,8 @@
 
 #include "engine/collision/collision_world.h"
 #include "engine/collision/primitive_pool.h"
+#include "src/scene/culling.h"
+#include "src/scene/occlusion.h"
 #include "src/wanderer/crowd_spot.h"
 #include "tests/src/wanderer/teams_fixture.h"
 
@@ -181,6 +183,45 @@ TEST_F(TeamsCrowdTest, RingsStayWithinTheirCountAndARemovedSpotTellsItsWatchers)
     EXPECT_EQ(gone, 1);
     EXPECT_EQ(interests->CrowdListCount(1), 0);
     interests->RemoveDynamicCrowd(spot);  // no longer listed: nothing happens
+}
+
+// A place off screen or hidden by the scene's occluders is never offered (the eye at the origin looking along -z).
+TEST_F(TeamsCrowdTest, APlaceOffScreenOrHiddenByAnOccluderIsNeverOffered) {
+    CCullingFOV fov;
+    fov.SetPerspective(0x4000, 1.0f, 1000.0f, 1.0f);
+    g_pCullingFOV = &fov;
+    OccluderSet::Create();
+    // A wide square occluder across the view at depth 10.
+    Occluder wide{};
+    const float c[4][2] = {{-30, -30}, {30, -30}, {30, 30}, {-30, 30}};
+    for (int k = 0; k < 4; ++k) {
+        wide.corners[k].world[0] = c[k][0];
+        wide.corners[k].world[1] = c[k][1];
+        wide.corners[k].world[2] = -10.0f;
+        wide.corners[k].world[3] = 1.0f;
+    }
+    wide.ComputeBounds();
+    Occluder* list[1] = {&wide};
+    struct Case {
+        const char* what;
+        float z;
+        bool occluder;
+        int32_t usable;
+    };
+    const Case cases[] = {
+        {"in front, nothing in the way", -20.0f, false, 1},
+        {"behind the occluder", -20.0f, true, 0},
+        {"behind the eye", 20.0f, false, 0},
+    };
+    for (const Case& k : cases) {
+        OccluderSet::Install(list, k.occluder ? 1 : 0);
+        DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, k.z, 0}, 1);
+        Frames(4);
+        EXPECT_EQ(spot->m_rings[0].places[0].usable, k.usable) << k.what;
+        interests->RemoveDynamicCrowd(spot);
+    }
+    OccluderSet::Destroy();
+    g_pCullingFOV = nullptr;
 }
 
 }  // namespace
