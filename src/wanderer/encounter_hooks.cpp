@@ -12,6 +12,8 @@
 #include "src/msg/ccc.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/wanderer/chase_chips.h"
+#include "src/wanderer/onlooker_world.h"
+#include "src/wanderer/react_body.h"
 
 namespace {
 
@@ -156,13 +158,17 @@ void EncounterSetActionSetOverride(Human* human, int32_t entry, int32_t motion) 
     }
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetActionSetOverride(entry, motion);
 }
+// The motion-set file's motion of that name, and a motion's length from the motion manager, unless a test
+// answers.
 int32_t EncounterFindMotionByName(const char* name) {
     const EncounterHooks& h = GetEncounterHooks();
-    return h.findMotionByName != nullptr && name != nullptr ? h.findMotionByName(name) : 0;
+    if (name == nullptr) return 0;
+    if (h.findMotionByName != nullptr) return h.findMotionByName(name);
+    return GetOnlookerWorld().MotionIdByName(name);
 }
 float EncounterMotionLength(int32_t motion) {
     const EncounterHooks& h = GetEncounterHooks();
-    return h.motionLength != nullptr ? h.motionLength(motion) : 0.0f;
+    return h.motionLength != nullptr ? h.motionLength(motion) : GetReactBody().MotionLength(motion);
 }
 void EncounterAddKeepAliveHuman(Human* human) {
     const EncounterHooks& h = GetEncounterHooks();

@@ -10,6 +10,7 @@
 #include "src/motion/file_motion_property.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_resource_manager.h"
+#include "src/wanderer/encounter_hooks.h"
 #include "src/wanderer/react_body.h"
 #include "tests/engine/gs/gs_fixture.h"
 #include "tests/support/gmd_writer.h"
@@ -83,6 +84,7 @@ protected:
 TEST_F(WireMotionTest, TheChipBodyMeasuresAMotionAndSamplesItsRootThroughTheMotionManager) {
     ReactBody body;
     EXPECT_FLOAT_EQ(body.MotionLength(motion), 20.0f);
+    EXPECT_FLOAT_EQ(EncounterMotionLength(motion), 20.0f);  // the encounter idle's length reads the same
     const EntityVec4 half = body.SampleRoot(motion, 5.0f);
     EXPECT_NEAR(half.y, 1.0f, 1e-5f);
     EXPECT_NEAR(half.z, 5.0f, 1e-5f);
