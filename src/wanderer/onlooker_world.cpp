@@ -60,8 +60,12 @@ int32_t OnlookerWorld::FighterState(Entity* fighter) {
     return f != nullptr ? f->state : -1;
 }
 
-// The player's motion does not publish its part-state table yet.
-bool OnlookerWorld::PlayerPartState2(int32_t) { return false; }
+// The player fighter's part-state table as its motion reports it (entry n equals 2).
+bool OnlookerWorld::PlayerPartState2(int32_t part) {
+    Fighter* player = GetPlayerFighter();
+    if (player == nullptr || part < 0 || part >= int32_t(sizeof player->motionPartState)) return false;
+    return player->motionPartState[part] == 2;
+}
 int32_t OnlookerWorld::PlayerModeWord() { return 0; }
 // The player's push-back hit is not offered by the fighters yet.
 void OnlookerWorld::PushPlayerBackFrom(const EntityVec4&) {}

@@ -2,9 +2,11 @@
 
 #include "src/fighter/fighter.h"
 #include "src/human.h"
+#include "src/wanderer/onlooker_world.h"
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/walker_proximity.h"
 #include "tests/src/entity/entity_fixture.h"
+#include "tests/support/fighter_slots.h"
 
 namespace {
 
@@ -65,6 +67,22 @@ TEST_F(WireFighterTest, TheProximityStepsState21TestIsTheFightersOpenPhase) {
         EXPECT_EQ(body.FighterState21Early(&fighter), c.want) << c.state << "/" << int(c.phase);
     }
     EXPECT_FALSE(body.FighterState21Early(nullptr));
+}
+
+// The onlookers' guard test reads the player fighter's part-state table (entry n equals 2).
+TEST_F(WireFighterTest, OnlookersReadThePlayersPartStateTable) {
+    zelk_test::TestFighterSlots slots;
+    Fighter player;
+    OnlookerWorld world;
+    EXPECT_FALSE(world.PlayerPartState2(18));  // no player
+    slots.SetPlayer(&player);
+    player.motionPartState[18] = 2;
+    EXPECT_TRUE(world.PlayerPartState2(18));
+    player.motionPartState[18] = 1;
+    EXPECT_FALSE(world.PlayerPartState2(18));
+    EXPECT_FALSE(world.PlayerPartState2(-1));
+    EXPECT_FALSE(world.PlayerPartState2(32));
+    slots.Reset();
 }
 
 }  // namespace
