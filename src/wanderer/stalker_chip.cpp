@@ -13,6 +13,7 @@
 #include "engine/collision/world_queries.h"
 #include "src/mission/scenario_manager.h"
 #include "src/motion/motion_module.h"
+#include "src/motion/talk_module.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/guide_chips.h"
 #include "src/hact/hact_manager.h"
@@ -73,6 +74,15 @@ int32_t StalkerStanding(Entity* entity) {
     const int32_t stand = body.ActionSetMotion(human, AIChip_MinegawaTrace::kStandEntry);
     return stand > 0 && body.CurrentMotion(human) == stand ? 1 : 0;
 }
+
+int32_t StalkerHasKey(Human* human, int32_t key) {
+    return human != nullptr && GetReactBody().ActionSetMotion(human, key) > 0 ? 1 : 0;
+}
+void StalkerPlayGesture(Human* human, int32_t key) {
+    if (human == nullptr) return;
+    if (auto* talk = dynamic_cast<TalkModule*>(human->FindModuleByName(kTalkModuleName))) talk->PlayGesture(key, 0);
+}
+int32_t StalkerProtagonist() { return GetCurrentProtagonist(); }
 
 StalkerChipHooks& GetStalkerChipHooks() {
     static StalkerChipHooks hooks;

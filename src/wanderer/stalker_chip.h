@@ -142,6 +142,10 @@ AIChip* CreateStalkerStepControlChild();
 AIChip* CreateTraceBesideChild(Entity* target, const EntityVec4& offset);
 int32_t StalkerScreenFading();
 int32_t StalkerStanding(Entity* entity);
+// The smoker's action set holds a key; the smoker's talk module plays a gesture key; the protagonist played.
+int32_t StalkerHasKey(Human* human, int32_t key);
+void StalkerPlayGesture(Human* human, int32_t key);
+int32_t StalkerProtagonist();
 struct StalkerChipHooks {
     // Plays a cue at a position; null uses the sound system.
     void (*playCueAt)(uint32_t cue, const float* position) = nullptr;
@@ -150,15 +154,15 @@ struct StalkerChipHooks {
     int32_t (*talkFinishing)() = nullptr;
     int32_t (*talking)(Human* human) = nullptr;
     // The action set of the human holds a key; the talk module plays a gesture key.
-    int32_t (*hasKey)(Human* human, int32_t key) = nullptr;
-    void (*playGesture)(Human* human, int32_t key) = nullptr;
+    int32_t (*hasKey)(Human* human, int32_t key) = StalkerHasKey;
+    void (*playGesture)(Human* human, int32_t key) = StalkerPlayGesture;
     // The running smoking conversation: a gesture is done, the smoker is done.
     void (*gestureDone)() = nullptr;
     void (*smokerDone)() = nullptr;
     void (*playEmotion)(Human* human, int32_t emotion) = nullptr;
     // The game-data counter of type-5 smokes (stops at 100), and the protagonist being played.
     void (*countSmoke)() = nullptr;
-    int32_t (*protagonist)() = nullptr;
+    int32_t (*protagonist)() = StalkerProtagonist;
     // The stalker's children that belong to other chips: the out-of-sight watch (ends when the player is
     // out of sight), the trace behind the player, the look at him, the hand holding with its step control,
     // the turn toward a point. Each null makes no child.

@@ -132,6 +132,7 @@ TEST_F(StoryStalkerTest, SmokingGestureKeysComeFromTheTableOnly) {
 }
 
 TEST_F(StoryStalkerTest, ASmokerPlaysItsGesturesAndEndsWhenTheTalkEnds) {
+    GetStalkerChipHooks().hasKey = [](Human*, int32_t) { return 1; };  // the smoker's set holds every key
     g_stalkerTalk = 1;
     g_Random15State = 0;
     auto* smoke = static_cast<AIChip_TalkSmoking*>(CreateAIChipTalkSmoking());

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "src/mission/mission_flags.h"
 #include "src/wanderer/react_control_chips.h"
 #include "src/wanderer/stalker_chip.h"
 #include "src/wanderer/story_chip_start.h"
@@ -106,6 +107,15 @@ TEST_F(WireStoryTest, TheStalkersTraceStepControlAndStandTestAreTheRealChips) {
     EXPECT_EQ(hooks.standing(&player), 0);
     EXPECT_EQ(hooks.standing(nullptr), 0);
     EXPECT_EQ(hooks.screenFading(), 0);
+
+    // The smoker's gesture keys are its action set's entries; the protagonist is the one being played.
+    EXPECT_EQ(hooks.hasKey(&owner, 95), 1);
+    EXPECT_EQ(hooks.hasKey(&owner, 282), 0);
+    EXPECT_EQ(hooks.hasKey(nullptr, 95), 0);
+    const int32_t protagonist = ProtagonistStandIn;
+    ProtagonistStandIn = 2;
+    EXPECT_EQ(hooks.protagonist(), 2);
+    ProtagonistStandIn = protagonist;
 }
 
 // The tag hunter's look-out aims and lets go of the look through the chip body; a walker spawned to watch a
