@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "src/human.h"
+#include "src/motion/human_motion.h"
 #include "src/msg/ambient_voice.h"
 #include "src/mission/scenario_state.h"
 #include "src/wanderer/ai_chip_kinds.h"
@@ -44,6 +45,10 @@ void InterestSetLookAroundChance(Human* human, int32_t chance) {
 
 void InterestPlayAmbientVoice(Human* human, int32_t category) {
     if (human != nullptr) PlayAmbientVoice(human->GetId(), GetReactBody().CharacterKind(human), category, -1);
+}
+
+void InterestSetCollisionHoldBit(Human* human, bool on) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->collision.SetNoGravity(on);
 }
 
 InterestChipHooks& GetInterestChipHooks() {

@@ -48,6 +48,8 @@ int32_t InterestLookAroundChance(Human* human);
 void InterestSetLookAroundChance(Human* human, int32_t chance);
 // The walker says an ambient line of the category through the message layer.
 void InterestPlayAmbientVoice(Human* human, int32_t category);
+// Sets or clears the hold bit 0x20000000 of the walker's motion collision.
+void InterestSetCollisionHoldBit(Human* human, bool on);
 
 struct InterestChipHooks {
     void (*playAmbientVoice)(Human* human, int32_t voice) = InterestPlayAmbientVoice;
@@ -58,7 +60,7 @@ struct InterestChipHooks {
     int32_t (*motionFrame)(Human* human) = InterestMotionFrame;
     // Pins both height solvers of the motion to the height (pin false releases them).
     void (*pinHeight)(Human* human, float height, bool pin) = nullptr;
-    void (*setCollisionHoldBit)(Human* human, bool on) = nullptr;
+    void (*setCollisionHoldBit)(Human* human, bool on) = InterestSetCollisionHoldBit;
     void (*setTurnRate)(Human* human, float rate) = nullptr;
     float (*motionFall)(Human* human) = nullptr;
     void (*setBegging)(Human* human, bool on) = nullptr;

@@ -10,6 +10,7 @@
 #include "src/human.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/motion_collision.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
 #include "src/msg/passerby_chatter.h"
@@ -93,8 +94,25 @@ int32_t ReactBody::QueueFacing(Human* human, int32_t angle) {
     return module != nullptr ? module->PushStatusFacing(angle, 1) : -1;
 }
 
-void ReactBody::SaveCollision(Human*, ReactCollisionRecord* out) { *out = ReactCollisionRecord{}; }
-void ReactBody::RestoreCollision(Human*, const ReactCollisionRecord&) {}
+// The motion collision's settings: kind, radius, group and its flag word (bit 31 on, 0x20000000 held).
+void ReactBody::SaveCollision(Human* human, ReactCollisionRecord* out) {
+    *out = ReactCollisionRecord{};
+    if (human == nullptr || human->m_motion == nullptr) return;
+    const Motion::Collision& c = human->m_motion->collision;
+    out->kind = c.Kind();
+    out->size = c.Radius();
+    out->group = c.Group();
+    out->flags = c.Flags();
+}
+void ReactBody::RestoreCollision(Human* human, const ReactCollisionRecord& record) {
+    if (human == nullptr || human->m_motion == nullptr) return;
+    Motion::Collision& c = human->m_motion->collision;
+    c.SetKind(record.kind);
+    c.SetRadius(record.size);
+    c.SetGroup(uint16_t(record.group));
+    c.SetNoGravity((record.flags & Motion::kCollisionNoGravity) != 0);
+    c.SetEnabled((record.flags & Motion::kCollisionEnabled) != 0);
+}
 bool ReactBody::CollisionOn(Human* human) {
     return human != nullptr && human->m_motion != nullptr && human->m_motion->collision.IsEnabled();
 }
@@ -104,8 +122,13 @@ void ReactBody::SetCollisionOn(Human* human, bool on) {
 void ReactBody::SetCollisionGroup(Human* human, uint16_t group) {
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->collision.SetGroup(group);
 }
-void ReactBody::ClearCollisionHoldBit(Human*) {}
-bool ReactBody::CollisionHoldBit(Human*) { return false; }
+// The hold bit 0x20000000 of the motion collision: while set, the motion's velocity does not move the body.
+void ReactBody::ClearCollisionHoldBit(Human* human) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->collision.SetNoGravity(false);
+}
+bool ReactBody::CollisionHoldBit(Human* human) {
+    return human != nullptr && human->m_motion != nullptr && human->m_motion->collision.HasNoGravity();
+}
 void ReactBody::SetupCollision(Human* human, uint32_t kind, float size, uint16_t group, bool flag) {
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetupCollision(kind, size, group, flag);
 }

@@ -466,6 +466,46 @@ TEST_F(ChipsManagerTest, TheStreetChipsBodyLimitsAndReleasesTheHeadsLookAndSeesH
     g_HumanMotionServices = saved;
 }
 
+// The chips save and restore the motion collision's settings and read and clear its hold bit (0x20000000).
+TEST_F(ChipsManagerTest, TheChipBodySavesRestoresAndHoldsTheMotionCollision) {
+    const HumanMotionServices saved = g_HumanMotionServices;
+    InstallHumanMotionServices();
+    Wanderer* w = wanderers->CreateWanderer(EntityVec4{1, 0, 2, 0}, kWandererDefaultModel, -1, 0, 0xFFFF, 0);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->m_motion, nullptr);
+    Motion::Collision& c = w->m_motion->collision;
+    c.SetKind(7);
+    c.SetRadius(0.35f);
+    c.SetGroup(0x8000);
+    c.SetEnabled(true);
+    c.SetNoGravity(true);
+    ReactBody& body = GetReactBody();
+    EXPECT_TRUE(body.CollisionHoldBit(w));
+    ReactCollisionRecord record;
+    body.SaveCollision(w, &record);
+    EXPECT_EQ(record.kind, 7u);
+    EXPECT_FLOAT_EQ(record.size, 0.35f);
+    EXPECT_EQ(record.group, 0x8000u);
+    body.ClearCollisionHoldBit(w);
+    EXPECT_FALSE(body.CollisionHoldBit(w));
+    c.SetRadius(1.0f);
+    c.SetGroup(2);
+    c.SetEnabled(false);
+    body.RestoreCollision(w, record);
+    EXPECT_FLOAT_EQ(c.Radius(), 0.35f);
+    EXPECT_EQ(c.Group(), 0x8000);
+    EXPECT_TRUE(c.IsEnabled());
+    EXPECT_TRUE(body.CollisionHoldBit(w));
+    // Without a motion nothing is read or written.
+    Human bare;
+    body.SaveCollision(&bare, &record);
+    EXPECT_FLOAT_EQ(record.size, ReactCollisionRecord{}.size);
+    EXPECT_FALSE(body.CollisionHoldBit(&bare));
+    wanderers->AddWanderer(w);
+    wanderers->DeleteEntity(w);
+    g_HumanMotionServices = saved;
+}
+
 TEST_F(ChipsManagerTest, ARecordedDeleteOrStateChangeSendsWalkersAwayAndUnpinnedPlacedRecordsToPendingDeletion) {
     CameraAt(0, 0, 0);
     using Hook = void (*)(EntityManagementMethod*);
