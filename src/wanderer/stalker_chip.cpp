@@ -83,6 +83,13 @@ void StalkerPlayGesture(Human* human, int32_t key) {
     if (auto* talk = dynamic_cast<TalkModule*>(human->FindModuleByName(kTalkModuleName))) talk->PlayGesture(key, 0);
 }
 int32_t StalkerProtagonist() { return GetCurrentProtagonist(); }
+namespace {
+constexpr float kStalkHoldHandsHealth = 19.0f;  // percent
+}  // namespace
+int32_t StalkerPlayerMayHoldHands() {
+    Fighter* player = GetPlayerFighter();
+    return player != nullptr && player->GetHealthPercent() > kStalkHoldHandsHealth ? 1 : 0;
+}
 
 StalkerChipHooks& GetStalkerChipHooks() {
     static StalkerChipHooks hooks;

@@ -146,6 +146,8 @@ int32_t StalkerStanding(Entity* entity);
 int32_t StalkerHasKey(Human* human, int32_t key);
 void StalkerPlayGesture(Human* human, int32_t key);
 int32_t StalkerProtagonist();
+// The player may be taken by the hand: he has more than 19 percent of his health.
+int32_t StalkerPlayerMayHoldHands();
 struct StalkerChipHooks {
     // Plays a cue at a position; null uses the sound system.
     void (*playCueAt)(uint32_t cue, const float* position) = nullptr;
@@ -173,7 +175,7 @@ struct StalkerChipHooks {
     AIChip* (*createStepControl)() = CreateStalkerStepControlChild;
     AIChip* (*createTurn)(const EntityVec4& point) = CreateTurnToPointChild;
     // The player may be taken by the hand (health above 19 percent, free, nothing in his way).
-    int32_t (*playerMayHoldHands)() = nullptr;
+    int32_t (*playerMayHoldHands)() = StalkerPlayerMayHoldHands;
     int32_t (*screenFading)() = StalkerScreenFading;
     // The trace beside a followed entity at an offset; whether a human stands (plays its stand motion).
     AIChip* (*createTraceAt)(Entity* target, const EntityVec4& offset) = CreateTraceBesideChild;

@@ -297,6 +297,7 @@ TEST_F(StoryStalkerTest, AFollowingCompanionTakesThePlayersHandAndLooksAroundMor
         {"other walker close by", 7, 1.0f, false, 100},
     };
     uint32_t id = 0x0A000020;
+    GetStalkerChipHooks().playerMayHoldHands = []() { return 1; };
     for (const Case& c : cases) {
         human_draw::CHumanInfo info;
         info.m_kind = c.kind;

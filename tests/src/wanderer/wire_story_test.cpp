@@ -112,6 +112,7 @@ TEST_F(WireStoryTest, TheStalkersTraceStepControlAndStandTestAreTheRealChips) {
     EXPECT_EQ(hooks.hasKey(&owner, 95), 1);
     EXPECT_EQ(hooks.hasKey(&owner, 282), 0);
     EXPECT_EQ(hooks.hasKey(nullptr, 95), 0);
+    EXPECT_EQ(hooks.playerMayHoldHands(), 0);  // no player fighter: nobody to hold
     const int32_t protagonist = ProtagonistStandIn;
     ProtagonistStandIn = 2;
     EXPECT_EQ(hooks.protagonist(), 2);
