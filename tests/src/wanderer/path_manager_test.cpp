@@ -69,6 +69,32 @@ TEST_F(PathWorldTest, RecordsBuildGroupsNodesAndEdges) {
     EXPECT_EQ(nodes->Count(), 2u);
 }
 
+// A recorded create of an edge id refreshes that edge's capacity from its density; a recorded delete refreshes
+// every edge; other kinds are left alone.
+TEST_F(PathWorldTest, RecordedChangesRefreshTheEdgesCapacities) {
+    GroupRecord(kGroupA, {"grp_model", 25, 0});
+    NodeRecord(kNode0, {{0, 0, 0}, kGroupA, 300});
+    NodeRecord(kNode1, {{10, 0, 0}, kGroupA, 300});
+    EdgeRecord(0x09000001u, {kGroupA, 0, 4, "", kNode0, kNode1, 150, 50});
+    EdgeRecord(0x09000002u, {kGroupA, 0, 4, "", kNode1, kNode0, 150, 50});
+    const std::vector<Entity*> made = Load();
+    auto* e = dynamic_cast<PathEdge*>(made[3]);
+    auto* e2 = dynamic_cast<PathEdge*>(made[4]);
+    ASSERT_TRUE(e && e2);
+    const float full = e->m_density * e->m_area;
+    ASSERT_GT(full, 0.0f);
+    e->RefreshCapacity(0);
+    e2->RefreshCapacity(0);
+    EntityManagementMethod* base = edges;
+    base->OnRecordedCreate(0x08000001u, 1);  // not an edge id
+    EXPECT_FLOAT_EQ(e->m_capacity, 0.0f);
+    base->OnRecordedCreate(0x09000001u, 1);
+    EXPECT_FLOAT_EQ(e->m_capacity, full);
+    EXPECT_FLOAT_EQ(e2->m_capacity, 0.0f);
+    base->OnRecordedDelete(1);
+    EXPECT_FLOAT_EQ(e2->m_capacity, e2->m_density * e2->m_area);
+}
+
 TEST_F(PathWorldTest, DerivedFlagsFromRecordFlags) {
     struct Case {
         uint32_t record, derived;
