@@ -123,9 +123,9 @@ void CActionSuperstar::ReportHit(Fighter* attacker, Fighter* target, int32_t hit
     if (IsArenaKind13To28() || !started || hitKind < 0 || hitKind > 5) return;
     if (hitKind == 0) lastAttackerSlot = attacker != nullptr ? attacker->GetSlot() : -1;
     if ((attacker != nullptr && attacker->GetRole() == kRoleNpc) || (target != nullptr && target->GetRole() == kRoleNpc)) return;
-    if (target == nullptr) return;
     int32_t column = -1;
     if (hitKind == 5) {
+        if (target == nullptr) return;
         bool counted = false;
         for (int32_t id : superstar::kSameSideAttacks) counted = counted || id == attackId;
         Fighter* remembered = lastAttackerSlot >= 0 ? GetFighterBySlot(lastAttackerSlot) : nullptr;
@@ -137,14 +137,16 @@ void CActionSuperstar::ReportHit(Fighter* attacker, Fighter* target, int32_t hit
         else
             return;
     } else {
+        // Guard entries and quick recoveries are reported with no other fighter: the player's own count.
         if (attacker == nullptr) return;
-        if (attacker->GetRole() != kRolePlayer && target->GetRole() != kRolePlayer) return;
-        if (attacker->GetRole() == target->GetRole()) return;
+        const int32_t targetRole = target != nullptr ? target->GetRole() : -1;
+        if (attacker->GetRole() != kRolePlayer && targetRole != kRolePlayer) return;
+        if (attacker->GetRole() == targetRole) return;
         column = attacker->GetRole() == kRolePlayer ? 0 : 1;
     }
     const int32_t event = superstar::kHitEvents[hitKind][column];
     if (event == superstar::kNoEvent) return;
-    if ((event == 2 || event == 11) && target->GetHealth() <= 0) return;
+    if ((event == 2 || event == 11) && (target == nullptr || target->GetHealth() <= 0)) return;
     AddEvent(event);
 }
 

@@ -4,6 +4,7 @@
 
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/superstar_events.h"
 
 namespace {
 namespace fighter_heat_state {
@@ -57,6 +58,7 @@ void Fighter::TakeHeatActionDamage(int32_t damage, int32_t damageKind, int32_t p
     } else if ((role == kRoleEnemy || role == kRoleNamedEnemy) && protagonist != nullptr && protagonist != this) {
         protagonist->OnDealtDamage(amount, 26, slot);
     }
+    ReportSuperstarEvent(5, nullptr, this, amount);
 }
 
 int32_t Fighter::CollectHeatSituations(int32_t* ids, int32_t capacity) {

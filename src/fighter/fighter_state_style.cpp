@@ -1,6 +1,7 @@
 // The battle-style change (state 14) and the guard state's entry and end (state 19).
 #include "src/action/player_loadout.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/superstar_events.h"
 
 namespace {
 namespace fighter_style {
@@ -75,6 +76,7 @@ void Fighter::GuardEnter() {
     for (const fighter_style::GuardSpecial& s : fighter_style::kGuardSpecials)
         if (s.motion == motion) RequestSpecialAction(s.specialKind, 0, 0);
     ReportTutorialEvent(20);
+    ReportSuperstarEvent(1, this, nullptr, 0);
 }
 
 void Fighter::GuardUpdate() {}

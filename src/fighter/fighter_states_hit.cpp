@@ -4,6 +4,7 @@
 #include "engine/base/angle.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/superstar_events.h"
 #include "src/fighter/fighter_hit_states.h"
 #include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_input.h"
@@ -129,6 +130,7 @@ void Fighter::RequestDown(int32_t attacker, int32_t frames, const float* positio
     phaseB = uint8_t(frames < 0 ? 0 : (frames > kDownTimerMax ? kDownTimerMax : frames));
     requestedState = kStateDown;
     stateFlags |= kStateFlagReenter;
+    ReportSuperstarEvent(2, attackerSlot != kNoSlot ? GetFighterBySlot(attackerSlot) : nullptr, this, 0);
     ReportTutorialEvent(24);
 }
 
@@ -162,6 +164,7 @@ void Fighter::RequestTrip() {
     downSide = 0;
     requestedState = kStateDown;
     stateFlags |= kStateFlagReenter;
+    ReportSuperstarEvent(2, nullptr, this, 0);
     ReportTutorialEvent(24);
 }
 
@@ -461,6 +464,7 @@ int32_t Fighter::TryQuickRecovery() {
         }
     }
     SetPeek(0);
+    if (acted) ReportSuperstarEvent(4, this, nullptr, 0);
     return acted;
 }
 

@@ -5,8 +5,10 @@
 
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_superstar.h"
 #include "src/effect/effect_event_play.h"
 #include "src/fighter/player.h"
+#include "src/fighter/superstar_events.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
@@ -307,4 +309,9 @@ void Player::UpdateRipples() {
 void Player::UpdatePadFeedback() {
     if (inputMode != 2 && inputMode != 3) return;
     if (motionPartState[20] == 2) RequestPadVibration(motionVibrationPattern, 2, 1, 0, inputMode - 2);
+}
+
+void ReportSuperstarEvent(int32_t code, Fighter* attacker, Fighter* fighter, int32_t value) {
+    auto* rating = dynamic_cast<CActionSuperstar*>(GetActionById(kSuperstarActionId));
+    if (rating != nullptr) rating->ReportHit(attacker, fighter, code, value);
 }
