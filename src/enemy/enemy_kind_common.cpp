@@ -118,8 +118,14 @@ int32_t HealthPercent(const Fighter& f) {
     return int32_t(int64_t(f.GetHealth()) * 100 / max);
 }
 
-void KindStartAura(Fighter& f, int32_t kind, int32_t option) { kind_common_impl::RecordAura(f, kind, option, true); }
-void KindStopAura(Fighter& f, int32_t kind, int32_t option) { kind_common_impl::RecordAura(f, kind, option, false); }
+void KindStartAura(Fighter& f, int32_t kind, int32_t option) {
+    kind_common_impl::RecordAura(f, kind, option, true);
+    f.StartAura(kind, option);
+}
+void KindStopAura(Fighter& f, int32_t kind, int32_t option) {
+    kind_common_impl::RecordAura(f, kind, option, false);
+    f.StopAura(kind, option);
+}
 
 const KindAuraRequest* GetKindAuraRequests(int32_t* count) {
     if (count != nullptr) *count = kind_common_impl::g_auraCount;

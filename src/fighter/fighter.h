@@ -930,6 +930,10 @@ public:
     int32_t GetVisibleAuraKind() const;
     // Picks the aura colour (codes 0 and 2 become 5, 4 or 6 with skills 21, 20, 28) and adds the aura.
     void ShowAuraColored(int32_t kind, int32_t color, int32_t option);
+    // The enemy routines' aura: shown in colour code 4; stopping ends the second aura module's effect (none
+    // exists yet) and removes the kind.
+    void StartAura(int32_t kind, int32_t option);
+    void StopAura(int32_t kind, int32_t option);
     virtual void HideAura();
     // The effects step of the state step: visibility while frozen, the aura's hide and show, the heat-full
     // aura, the HUD health value and the status particle.

@@ -116,6 +116,10 @@ void Fighter::ShowAuraColored(int32_t kind, int32_t color, int32_t option) {
     AddAura(kind, option);
 }
 
+void Fighter::StartAura(int32_t kind, int32_t option) { ShowAuraColored(kind, 4, option); }
+
+void Fighter::StopAura(int32_t kind, int32_t option) { RemoveAura(kind, option); }
+
 void Fighter::HideAura() { HumanAuraShow(this, 0); }
 
 void Fighter::UpdateEffects() {

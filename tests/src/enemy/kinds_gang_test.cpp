@@ -85,6 +85,18 @@ TEST(KindsGangThink, RageOnceOnTheFirstFrameBelowAQuarter) {
     EXPECT_EQ(easy.C().behaviourFlags & 0x100u, 0u);
 }
 
+TEST(KindsGangThink, TheRageAuraShowsOnTheFighterAndStopsWithIt) {
+    KindBench b(65);
+    EXPECT_EQ(b.enemy.GetVisibleAuraKind(), -1);
+    b.enemy.status->maxHp = 400;
+    b.enemy.status->hp = 99;
+    b.Think();
+    EXPECT_EQ(b.enemy.GetVisibleAuraKind(), 26);
+    EXPECT_EQ(b.enemy.GetAuraColor(), 4);
+    enemy_kinds::KindStopAura(b.enemy, 26, 0);
+    EXPECT_EQ(b.enemy.GetVisibleAuraKind(), -1);
+}
+
 TEST(KindsGangThink, CounterHeavyOrGuardInsideReachRunInFromMiddle) {
     struct Case {
         uint8_t kind;
