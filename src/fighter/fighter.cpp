@@ -11,6 +11,8 @@
 #include "src/fighter/fighter_math.h"
 #include "src/fighter/name_key.h"
 #include "src/hact/hact_interface_fighter.h"
+#include "src/motion/entity_motion.h"
+#include "src/motion/fighter_motion.h"
 
 namespace {
 namespace fighter_core {
@@ -138,6 +140,54 @@ uint16_t Fighter::GetAttackWord() const {
 void Fighter::ResetMoveset() {
     stateFlags |= kStateFlagMovesetReset;
     moveset = 233;
+}
+
+Motion::HumanMotion* Fighter::CreateMotion() {
+    // Given back through the same services that delete it: none while the motion system is not running.
+    if (g_HumanMotionServices.createMotion == nullptr) return nullptr;
+    return Motion::CreateMotion<FighterMotion>(this, 0);
+}
+
+void Fighter::ForwardMotionRequests() {
+    if (m_motion == nullptr) return;
+    // The fighting view first, then the movement view: a motion both played this frame ends as the latter's.
+    if (fightMotion.playCount != forwardedFightPlays) {
+        forwardedFightPlays = fightMotion.playCount;
+        if (fightMotion.motionId > 0) m_motion->RequestMotion(fightMotion.motionId);
+    }
+    if (bodyMotion.plays != forwardedBodyPlays) {
+        forwardedBodyPlays = bodyMotion.plays;
+        if (bodyMotion.code > 0) m_motion->RequestMotion(bodyMotion.code);
+    }
+}
+
+void Fighter::ReadMotionBack() {
+    if (m_motion == nullptr) return;
+    constexpr uint32_t kMotionEnded = 0x8000u, kMotionEndedOrLooped = 0xC000u;
+    const Motion::HumanMotion& m = *m_motion;
+    const bool ended = (m.mainStatus & kMotionEnded) != 0;
+    const float frame = m.GetFrame();
+    // A view reads the motion only while the motion plays what the view played (not while it waits for it).
+    const bool playing = m.pendingId == 0 && m.current.id != 0;
+    if (playing && m.current.id == fightMotion.motionId) {
+        fightMotion.frame = frame;
+        fightMotion.finished = ended ? 1 : 0;
+        fightMotion.interruptFlags = m.mainStatus & kMotionEndedOrLooped;
+        uint64_t parts = 0;
+        for (uint32_t part = 0; part < Motion::kEventParts; ++part)
+            if (m.windows.IsActive(part)) parts |= uint64_t(1) << part;
+        fightMotion.parts = parts;
+    }
+    if (playing && m.current.id == bodyMotion.code) {
+        bodyMotion.frame = frame;
+        bodyMotion.done = ended ? 1 : 0;
+        for (uint32_t part = 0; part < sizeof bodyMotion.part; ++part)
+            bodyMotion.part[part] = uint8_t(m.windows.GetState(part));
+    }
+    aiMotion.motionId = m.GetMotionId();
+    aiMotion.motionTime = frame;
+    aiMotion.ended = ended ? 1 : 0;
+    aiMotion.part11State2 = m.windows.IsActive(11) ? 1 : 0;
 }
 
 void Fighter::SavePlacement() {

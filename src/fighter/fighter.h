@@ -152,6 +152,15 @@ public:
     void OnSetup() override;
     void ReleaseAttachments() override;
     virtual void ResetForStage(int32_t value);
+    // The fighter's motion object (a FighterMotion) once the motion system runs; none without it.
+    Motion::HumanMotion* CreateMotion() override;
+    // The states play motions on their views (fightMotion, bodyMotion); with a motion object, the motions
+    // played since the last call are requested from it (after the state step), and what it plays is read
+    // back into the views (after the motion pass): frame, end, the active event parts, the AI's view.
+    void ForwardMotionRequests();
+    void ReadMotionBack();
+    int32_t forwardedFightPlays = 0;
+    int32_t forwardedBodyPlays = 0;
 
     // Identity and class questions.
     virtual int32_t IsHuman() const { return 1; }

@@ -342,6 +342,7 @@ void Fighter::PickUpLateUpdate() {
 // ---- The motion-driven object steps.
 
 void Fighter::UpdateMotionControl() {
+    ReadMotionBack();
     FollowCarriedBone();
     if (m_arms.GetHeldMask() != 0 && !IsProtagonist() && bodyMotion.part[15] != 0) {
         // Prop release: the two-prop fighters let go of the hand the motion names, the others of both.

@@ -292,6 +292,7 @@ void Fighter::UpdateState() {
     }
     if (m_position.z > -70.0f) attributeFlags &= ~(1u << 13);
     UpdateEffects();
+    ForwardMotionRequests();
     stateFlags &= ~kStateFlagNew;
 }
 

@@ -5,6 +5,8 @@
 #include "src/action/player_loadout.h"
 #include "src/file/file_skill.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/entity_motion.h"
+#include "src/motion/fighter_motion.h"
 #include "src/mission/scenario_state.h"
 #include "src/save_data/game_data.h"
 #include "src/enemy/enemy_difficulty.h"
@@ -230,4 +232,9 @@ void UnlockAllSkills() {
         if (!CScenarioState::FindGroupByName(name, &group, nullptr)) continue;
         for (int32_t bit = 0; bit < 32; ++bit) CScenarioState::SetFlag(group, bit, true);
     }
+}
+
+Motion::HumanMotion* Player::CreateMotion() {
+    if (g_HumanMotionServices.createMotion == nullptr) return nullptr;
+    return Motion::CreateMotion<PlayerMotion>(this, 0);
 }

@@ -48,6 +48,8 @@ public:
     // Life cycle.
     void OnSetup() override;
     void ReleaseAttachments() override;
+    // The player's motion object is a PlayerMotion.
+    Motion::HumanMotion* CreateMotion() override;
 
     // Class questions and simple answers.
     int32_t IsProtagonist() const override { return 1; }
