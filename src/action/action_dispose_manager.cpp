@@ -11,6 +11,7 @@
 #include "src/action/action_random_encount.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/stalker_manager.h"
 #include "src/fighter/name_key.h"
 #include "src/file/file_base.h"
 #include "src/file/file_enemy_dispose.h"
@@ -19,6 +20,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_stack.h"
 #include "src/mission/scenario_state.h"
+#include "src/msg/talk_partner.h"
 #include "src/scene/culling.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/random15.h"
@@ -168,7 +170,14 @@ void CActionDisposeManager::PreloadDisposition(const char* name, int32_t withPar
             pack = new CFileArchiveEnemyDispose(path, vqd::eHEAP_CATEGORY_INSTANCE, 1, withParticipants, kFileLoadAlloc);
         } else {
             pendingFile = new CFileEnemyDispose(path, vqd::eHEAP_CATEGORY_INSTANCE, 1, withParticipants, kFileLoadAlloc, 0);
-            // The talk partner and the stalkers join through AddParticipant as their systems report them.
+            if (withParticipants) {
+                // The running talk's partner, then the followers of kind 4 the stalker manager holds.
+                if (Entity* partner = FindTalkEntity()) AddParticipant(partner->GetId(), 0);
+                if (auto* stalkers = dynamic_cast<CActStalkerManager*>(GetActionById(kStalkerManagerActionId)))
+                    for (uint32_t i = 0; i < CActStalkerManager::kMaxStalkers; ++i)
+                        if (stalkers->stalkerIds[i] != -1 && stalkers->kinds[i] == 4)
+                            AddParticipant(uint32_t(stalkers->stalkerIds[i]), 1);
+            }
         }
     }
     vqd::heap_pop_category();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/colosseum/arena.h"
@@ -10,6 +11,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/motion/human_motion.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_port/sheet_slots.h"
@@ -54,6 +56,27 @@ float Clamp1(float v) { return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v); }
 
 int32_t ClampScore(int32_t v) {
     return v < -kSuperstarScoreLimit ? -kSuperstarScoreLimit : (v > kSuperstarScoreLimit ? kSuperstarScoreLimit : v);
+}
+
+constexpr int32_t kWeaponLimitMission = 414;
+constexpr uint32_t kRingWeaponLimit = 8;
+
+// In the weapon-limit mission at most eight weapons lie in the ring: while more do, the oldest one (the
+// smallest entity id) among those lying still with no vanish timer running starts to vanish in 60 frames.
+void LimitRingWeapons() {
+    const CMission* mission = GetCurrentMission();
+    CActArmsDispose* arms = GetArmsDispose();
+    if (mission == nullptr || mission->m_number != kWeaponLimitMission || arms == nullptr) return;
+    uint32_t lying = 0;
+    reactive_object* oldest = nullptr;
+    for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
+        reactive_object* o = arms->GetObject(i);
+        if (o == nullptr || !(o->flags & kObjWeapon) || (o->flags & (kObjKeepAwake | kObjFlying)) || o->vanishTimer > 0.0f)
+            continue;
+        ++lying;
+        if (oldest == nullptr || o->GetId() < oldest->GetId()) oldest = o;
+    }
+    if (lying > kRingWeaponLimit && oldest != nullptr) oldest->vanishTimer = 60.0f;
 }
 
 }  // namespace superstar
@@ -288,7 +311,10 @@ void CActionSuperstar::Update() {
             StepRingPush();
         }
     }
-    if (!started && !special) return;
+    if (!started && !special) {
+        superstar::LimitRingWeapons();
+        return;
+    }
     if (special) {
         if (introCountdown > 0) --introCountdown;
         excitement = introCountdown > 0 ? 0.0f : 1.0f;
@@ -309,4 +335,5 @@ void CActionSuperstar::Update() {
         snd_cue::SetVolume(ambienceCue, (smoothed.current > 0.0f ? smoothed.current : 0.0f) * 0.75f + 0.25f);
     for (EventState& e : events)
         if (e.cooldown > 0) --e.cooldown;
+    superstar::LimitRingWeapons();
 }

@@ -9,6 +9,7 @@
 #include "src/action/action_manager.h"
 #include "src/enemy/enemy_control.h"
 #include "src/enemy/enemy_difficulty.h"
+#include "src/enemy/enemy_hidden_boss.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/wall.h"
 #include "src/fighter/enemy_points.h"
@@ -612,4 +613,12 @@ void Enemy::TosenboWall::Update() {
     const float dx = shape.position[0] - p[0], dy = shape.position[1] - p[1], dz = shape.position[2] - p[2];
     if (dx * dx + dy * dy + dz * dz > 0.0001f) shape.MoveTo(p);
     shape.SetVelocity(0.0f, 0.0f, 0.0f);
+}
+
+void Enemy::ControlSweep::StartSweep(int32_t counter) {
+    if (enemy->control != nullptr) enemy_hidden::StartSweepStrike(*enemy->control, counter);
+}
+
+int32_t Enemy::ControlSweep::SweepStep() {
+    return enemy->control != nullptr ? enemy_hidden::StepSweepStrike(*enemy->control) : -31;
 }

@@ -57,6 +57,8 @@ public:
     int32_t WasHeatActionUsed(int32_t id) const override;
     int32_t HasAttribute31() const override { return (attributeFlags >> 31) & 1; }
     EnemyControl* GetControl() const override { return control; }
+    // Special action 14's sweep runs the control's sweep strike (none without a control).
+    SweepControl* GetSweepControl() override { return control != nullptr ? &sweep : nullptr; }
     int32_t GetMovesetForHeld(int32_t heldKind) const override;
     int32_t GetEventMotionDefault() override;
     void ResetMotionCollision();
@@ -101,6 +103,12 @@ public:
     int32_t heatStockFlag = 0;
     int32_t turnsToTarget = 1;
     EnemyControl* control = nullptr;
+    struct ControlSweep final : SweepControl {
+        explicit ControlSweep(Enemy* e) : enemy(e) {}
+        void StartSweep(int32_t counter) override;
+        int32_t SweepStep() override;
+        Enemy* enemy;
+    } sweep{this};
     int32_t areaId = -1;
     TosenboWall* wall = nullptr;
     uint32_t* usedHeatActions = nullptr;

@@ -651,3 +651,8 @@ void EnemyManager::UpdateActions(const FighterDistanceEntry* list, int32_t count
         ValidateTarget(f);
     }
 }
+
+void PostEnemyGroupEvents(uint32_t word) {
+    CActionFighterManager* fighters = GetFighterManager();
+    if (fighters != nullptr && fighters->enemyManager != nullptr) fighters->enemyManager->pendingEvents = word;
+}

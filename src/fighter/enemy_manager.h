@@ -75,3 +75,9 @@ public:
     uint32_t m_steps = 0;
     uint32_t m_resets = 0;
 };
+
+// Other code posts group events by storing a word into the live fighter manager's enemy manager (a later
+// store replaces an earlier one): a moveset refresh posts bit 16, an applied hit bit 24.
+constexpr uint32_t kEnemyEventMovesetRefreshed = 1u << 16;
+constexpr uint32_t kEnemyEventHitApplied = 1u << 24;
+void PostEnemyGroupEvents(uint32_t word);

@@ -7,6 +7,7 @@
 
 #include "engine/base/angle.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/fighter/enemy_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_sounds.h"
 #include "src/wanderer/random15.h"
@@ -348,6 +349,7 @@ void Fighter::ResolveHits() {
 void Fighter::ApplyHit(Fighter* attacker, int32_t damage, uint32_t properties, uint32_t objectId, int32_t type,
                        const float* point) {
     const int32_t from = attacker != nullptr ? attacker->slot : kNoSlot;
+    PostEnemyGroupEvents(kEnemyEventHitApplied);
     // 1.
     const int32_t total = int32_t(pendingDamage) + (damage > 0 ? damage : 0);
     pendingDamage = uint16_t(total > 0xFFFF ? 0xFFFF : total);

@@ -9,6 +9,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/entity/entity_registry.h"
+#include "src/fighter/enemy_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_math.h"
 #include "src/mission/mission_flags.h"
@@ -138,6 +139,7 @@ void Fighter::RefreshMoveset() {
     ClearInputHistory();
     SetWeaponPose(0);
     SetWeaponPose(1);
+    PostEnemyGroupEvents(kEnemyEventMovesetRefreshed);
 }
 
 void Fighter::SetWeaponPose(int32_t hand) {

@@ -9,6 +9,7 @@
 
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_superstar.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
 #include "src/hud/hud_status_panel.h"
@@ -522,6 +523,41 @@ TEST_F(ArmsDispose, KnockingHitsAwakeObjectsWithinTheRadiusAndHeight) {
     EXPECT_EQ(near->knocks, 1);
     EXPECT_EQ(high->knocks, 0);
     EXPECT_EQ(far->knocks, 0);
+}
+
+TEST_F(ArmsDispose, TheArenaRatingKeepsAtMostEightWeaponsLyingInTheRingOfTheWeaponLimitMission) {
+    auto* rating = new CActionSuperstar(kSuperstarActionId, 8, 2, kActionNoParent);
+    CMission mission;
+    mission.m_number = 413;
+    CurrentMissionStandIn = &mission;
+    std::vector<reactive_object*> weapons;
+    for (int i = 0; i < 11; ++i) {
+        reactive_object* o = Spawn("WEAPON");
+        ASSERT_NE(o, nullptr);
+        o->flags |= kObjWeapon;
+        weapons.push_back(o);
+    }
+    weapons[0]->flags |= kObjFlying;     // in the air: not lying
+    weapons[1]->flags |= kObjKeepAwake;  // kept: not counted
+    rating->Update();
+    for (reactive_object* o : weapons) EXPECT_EQ(o->vanishTimer, 0.0f) << "another mission";
+    // Mission 414, before the rating starts: nine lie, the oldest of them starts to vanish; then eight lie.
+    mission.m_number = 414;
+    rating->Update();
+    EXPECT_EQ(weapons[2]->vanishTimer, 60.0f);
+    for (int i : {0, 1, 3, 10}) EXPECT_EQ(weapons[i]->vanishTimer, 0.0f) << i;
+    rating->Update();
+    for (int i = 3; i < 11; ++i) EXPECT_EQ(weapons[i]->vanishTimer, 0.0f) << i;
+    // A weapon that is not a weapon object does not count.
+    weapons[0]->flags &= ~kObjFlying;
+    weapons[3]->flags &= ~kObjWeapon;
+    rating->Start();
+    rating->Update();
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(weapons[i]->vanishTimer, i == 2 ? 60.0f : 0.0f) << i;
+    weapons[3]->flags |= kObjWeapon;
+    rating->Update();
+    EXPECT_EQ(weapons[0]->vanishTimer, 60.0f) << "nine lie again: the oldest goes";
+    CurrentMissionStandIn = nullptr;
 }
 
 }  // namespace arms_test

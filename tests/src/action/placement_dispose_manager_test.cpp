@@ -10,6 +10,9 @@
 #include "engine/base/angle.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/fighter/stalker_manager.h"
+#include "src/msg/talk_partner.h"
 #include "src/action/action_random_encount.h"
 #include "src/file/file_enemy_dispose.h"
 #include "src/mission/battle_result.h"
@@ -357,6 +360,29 @@ TEST_F(DisposeManagerTest, PendingDispositionsAreAdoptedAndReplacedOnesDestroyed
     dispose->PreloadDisposition("ene_a_0001", 0);
     dispose->ReleasePending();  // loaded (failed): destroyed at once
     EXPECT_EQ(dispose->GetPendingFile(), nullptr);
+}
+
+TEST_F(DisposeManagerTest, APreloadWithParticipantsTakesTheTalkPartnerAndTheKindFourFollowers) {
+    Fighter partner{FighterSpawnRecord{}};
+    TalkPartnerStandIn = &partner;
+    auto* stalkers = new CActStalkerManager(kStalkerManagerActionId, 20, 2, kActionNoParent);
+    stalkers->stalkerIds[0] = 77;
+    stalkers->kinds[0] = 2;  // not a kind-4 follower
+    stalkers->stalkerIds[1] = 78;
+    stalkers->kinds[1] = 4;
+    dispose->PreloadDisposition("ene_a_0001", 0);
+    EXPECT_EQ(dispose->GetParticipantCount(), 0u) << "without participants";
+    dispose->PreloadDisposition("ene_a_0001", 1);
+    ASSERT_EQ(dispose->GetParticipantCount(), 2u);
+    EXPECT_EQ(dispose->GetParticipant(0)->entityId, partner.GetId());
+    EXPECT_EQ(dispose->GetParticipant(0)->kind, 0u);
+    EXPECT_EQ(dispose->GetParticipant(1)->entityId, 78u);
+    EXPECT_EQ(dispose->GetParticipant(1)->kind, 1u);
+    // No talk running: only the follower.
+    TalkPartnerStandIn = nullptr;
+    dispose->PreloadDisposition("ene_a_0001", 1);
+    ASSERT_EQ(dispose->GetParticipantCount(), 1u);
+    EXPECT_EQ(dispose->GetParticipant(0)->entityId, 78u);
 }
 
 TEST_F(DisposeManagerTest, ParticipantsHoldEightAndUnloadDropsTheBattleBits) {

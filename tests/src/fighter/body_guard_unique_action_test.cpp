@@ -5,6 +5,9 @@
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/enemy/enemy_control.h"
+#include "src/enemy/enemy_hidden_boss.h"
+#include "src/fighter/enemy.h"
 #include "src/fighter/fighter.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
@@ -222,6 +225,26 @@ TEST_F(GuardAndSpecial, TheSweepRunsUntilItsCounterPassesMinusThirty) {
     g->inputRecord.held = 1;
     g->SpecialUpdate();
     EXPECT_EQ(g->bodyMotion.code, 1273);
+}
+
+TEST_F(GuardAndSpecial, AnEnemysSweepIsItsControlsSweepStrike) {
+    auto* e = Place<Enemy>(7);
+    ASSERT_NE(e->GetControl(), nullptr);
+    EnemyControl& c = *e->GetControl();
+    e->RequestSpecialAction(14, 0, 0);
+    e->UpdateStateChange();
+    e->bodyMotion.done = 1;
+    e->SpecialUpdate();
+    EXPECT_EQ(e->specialSweepStarted, 1);
+    EXPECT_EQ(c.kindScratch[enemy_hidden::kSweepSteps], 30);
+    EXPECT_EQ(c.kindTimers[8], 1800);
+    int frames = 0;
+    while (e->bodyMotion.code == 1274 && frames < 100) {
+        e->SpecialUpdate();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 61);
+    EXPECT_EQ(c.kindScratch[enemy_hidden::kSweepSteps], -31);
 }
 
 TEST_F(GuardAndSpecial, TheKickSendsTheObjectBackWithoutAChaseTarget) {

@@ -184,6 +184,19 @@ TEST(EnemyGroup, EventsForFallenOpponentsAndAnAlmostBeatenPlayer) {
     EXPECT_FALSE(b.group->groupEvents & (1u << 24));
 }
 
+TEST(EnemyGroup, AnAppliedHitAndAMovesetRefreshPostTheirEventsToTheLiveManager) {
+    GroupBattle b;
+    Enemy& e = b.Add(1, 6.0f, 0.0f);
+    EnemyManager* live = b.m->enemyManager;
+    ASSERT_NE(live, nullptr);
+    live->pendingEvents = 0;
+    e.ApplyHit(&b.player, 5, 0, 0, 0, nullptr);
+    EXPECT_EQ(live->pendingEvents, kEnemyEventHitApplied);
+    // A later post replaces the earlier one.
+    e.RefreshMoveset();
+    EXPECT_EQ(live->pendingEvents, kEnemyEventMovesetRefreshed);
+}
+
 TEST(EnemyGroup, CloseNeighboursStepApart) {
     GroupBattle b;
     Enemy& near = b.Add(1, 6.0f, 0.0f);
