@@ -39,6 +39,7 @@ enum FighterState : int32_t {
     kStateGetUp = 6,
     kStateStance = 7,
     kStatePickUp = 8,
+    kStateStyleChange = 14,
     kStateHeatAction = 15,
     kStateHeatPartner = 16,
     kStateFall = 13,
@@ -902,6 +903,8 @@ public:
     uint8_t guardSpecialByte = 0;
     // Battle-style change (state 14): styles 0x1000, 0x2000, 0x4000.
     void ApplyNewStyle();
+    // Requests the style change from one style to another (state 14 applies it at its motion's part).
+    void ChangeBattleStyle(uint32_t from, uint32_t to);
     uint32_t oldStyle = 0;
     uint32_t newStyle = 0;
     int32_t stylesApplied = 0;

@@ -25,6 +25,13 @@ void Fighter::ApplyNewStyle() {
     if (IsProtagonist()) SetPlayerBattleStyle(newStyle);
 }
 
+void Fighter::ChangeBattleStyle(uint32_t from, uint32_t to) {
+    oldStyle = from;
+    newStyle = to;
+    requestedState = kStateStyleChange;
+    stateFlags |= kStateFlagReenter;
+}
+
 void Fighter::StyleChangeThink() {}
 
 void Fighter::StyleChangeEnter() {

@@ -69,6 +69,7 @@ void Player::HandleStyleInput() {
     if (!IsPlayerSpawnFlag6() && !(protectFlags & (1u << 26))) {
         if (!TestStateBit3() && HasSkill(69) && (buttons & (1u << 9)) && !HoldsAnything()) {
             ++specialActionRequests;
+            RequestSpecialAction(1, 0, 0);
             return;
         }
         if (pick < 0) return;
@@ -78,7 +79,7 @@ void Player::HandleStyleInput() {
             ++styleChanges;
             lastStyleChangeTo = style;
             battleStyleIndex = uint8_t(pick);
-            SetPlayerBattleStyle(style);
+            ChangeBattleStyle(current, style);
         }
         return;
     }

@@ -160,9 +160,15 @@ TEST_F(PlayerCombat, StyleButtonsPickTheFirstOfNineEightTenEleven) {
         {(1u << 8) | (1u << 9), 0x2000}, {1u << 8, 0x1000}, {(1u << 10) | (1u << 11), 0x4000}, {1u << 11, 0x8000},
     };
     for (const Case& c : cases) {
-        gameData->m_battleStyle = c.style == 0x2000 ? 0x1000 : 0x2000;
+        const uint32_t before = c.style == 0x2000 ? 0x1000 : 0x2000;
+        gameData->m_battleStyle = before;
         p->inputRecord.held = c.held;
         p->HandleStyleInput();
+        // The change runs as the style-change state: requested from the current style to the picked one.
+        EXPECT_EQ(p->GetRequestedState(), kStateStyleChange) << c.held;
+        EXPECT_EQ(p->oldStyle, before) << c.held;
+        EXPECT_EQ(p->newStyle, c.style) << c.held;
+        p->ApplyNewStyle();
         EXPECT_EQ(GetPlayerBattleStyle(), c.style) << c.held;
     }
     // A style whose weapon is worn out is not open: the request changes nothing.
@@ -179,6 +185,18 @@ TEST_F(PlayerCombat, StyleButtonsPickTheFirstOfNineEightTenEleven) {
     EXPECT_EQ(GetPlayerBattleStyle(), 0x2000u);
 }
 
+TEST_F(PlayerCombat, WithSkill69TheBrawlerButtonEmptyHandedStartsThePoseInsteadOfAStyleChange) {
+    for (int32_t slot = 0; slot < 3; ++slot) gameData->m_equip[0][slot].durability = 0xFFFF;
+    Hodan* p = MakePlayer();
+    gameData->m_battleStyle = 0x1000;
+    CFileSkill::SetLearnt(69, 1);
+    p->inputRecord.held = 1u << 9;
+    p->HandleStyleInput();
+    EXPECT_EQ(p->GetRequestedState(), kStateSpecial);
+    EXPECT_EQ(p->specialKind, 1u);
+    EXPECT_EQ(GetPlayerBattleStyle(), 0x1000u);
+}
+
 TEST_F(PlayerCombat, AStyleButtonHeldInNeutralChangesTheStyleThroughTheNeutralThink) {
     for (int32_t slot = 0; slot < 3; ++slot) gameData->m_equip[0][slot].durability = 0xFFFF;
     Hodan* p = MakePlayer();
@@ -187,6 +205,11 @@ TEST_F(PlayerCombat, AStyleButtonHeldInNeutralChangesTheStyleThroughTheNeutralTh
     ASSERT_EQ(p->GetState(), kStateNeutral);
     p->inputRecord = FighterInputRecord{};
     p->inputRecord.held = 1u << 11;
+    player_test::PlayerFrame(*p);
+    EXPECT_EQ(p->GetState(), kStateStyleChange);
+    EXPECT_EQ(GetPlayerBattleStyle(), 0x2000u) << "applied at the motion's part";
+    p->inputRecord = FighterInputRecord{};
+    p->bodyMotion.part[6] = 2;
     player_test::PlayerFrame(*p);
     EXPECT_EQ(GetPlayerBattleStyle(), 0x8000u);
 }
