@@ -354,7 +354,10 @@ void Enemy::OnKnockOut() {
         const bool lastBlow = (damageFlags & (1u << 4)) == 0 || lastAttackerSlot == playerSlot;
         credit = byPlayer && lastBlow;
     }
-    if (credit) CreditDefeat();
+    if (credit) {
+        if (Fighter* player = GetPlayerFighter()) player->CountFrameEvent();
+        CreditDefeat();
+    }
 }
 
 void Enemy::CreditDefeat() {

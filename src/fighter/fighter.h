@@ -130,6 +130,8 @@ public:
     virtual void ApplyEquipment(int32_t /*item*/, int32_t /*on*/) {}
     virtual void ReportTutorialEvent(int32_t /*event*/) {}
     virtual int32_t GetFrameEventCount() const { return 0; }
+    // Raised on the player when an enemy's defeat is credited to it (the player counts; others ignore it).
+    virtual void CountFrameEvent() {}
     virtual void RecordHeatAction() {}
     virtual int32_t WasHeatActionUsed(int32_t /*id*/) const { return 0; }
     virtual void SpareHook() {}

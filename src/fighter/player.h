@@ -92,7 +92,7 @@ public:
         OnDealtDamageWeighted(amount, type, victimSlot, 1.0f);
     }
     void OnDealtDamageWeighted(int32_t amount, int32_t type, int32_t victimSlot, float heatFactor) override;
-    void CountFrameEvent() { ++frameEventCount; }
+    void CountFrameEvent() override { ++frameEventCount; }
     int32_t GetFrameEventCount() const override { return frameEventCount; }
     float GetOdometer() const override;
     void RegenerateHealth() override;

@@ -162,7 +162,11 @@ TEST(EnemyAiStep, TurnsAQuarterTowardsItsLockOnTarget) {
 
 TEST(EnemyDefeat, CreditNeedsThePlayerForHitsThrowsObjectsAndWeapons) {
     zelk_test::TestFighterSlots slots;
-    Fighter player(Rec(0, kRolePlayer));
+    struct CountingPlayer : Fighter {
+        using Fighter::Fighter;
+        int32_t frameEvents = 0;
+        void CountFrameEvent() override { ++frameEvents; }
+    } player(Rec(0, kRolePlayer));
     player.OnSetup();
     slots.SetPlayer(&player, 1);
     struct Case {
@@ -191,8 +195,10 @@ TEST(EnemyDefeat, CreditNeedsThePlayerForHitsThrowsObjectsAndWeapons) {
         EnemyPointsLedger& ledger = GetEnemyPointsLedger();
         const uint32_t credits = ledger.credits;
         const uint32_t defeated = ledger.defeatedEnemies;
+        const int32_t frameEvents = player.frameEvents;
         e.OnKnockOut();
         EXPECT_EQ(ledger.credits - credits, c.credited ? 1u : 0u) << c.damageFlags << " " << c.playerInMask;
+        EXPECT_EQ(player.frameEvents - frameEvents, c.credited ? 1 : 0) << "the player counts each credit";
         EXPECT_EQ(ledger.defeatedEnemies, defeated + 1 > 9999 ? 9999 : defeated + 1);
     }
 }
