@@ -78,6 +78,7 @@ TEST_F(FighterMotionWiringTest, FightersGetAFighterMotionAndThePlayerAPlayerMoti
     // Without the motion system there is no motion object.
     g_HumanMotionServices = HumanMotionServices{};
     EXPECT_EQ(player.CreateMotion(), nullptr);
+    InstallHumanMotionServices();  // the fighter's motion goes back through them
 }
 
 TEST_F(FighterMotionWiringTest, PlayedMotionsReachTheMotionAndWhatItPlaysComesBack) {
