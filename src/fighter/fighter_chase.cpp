@@ -84,8 +84,7 @@ int32_t Fighter::GetActionObjectId() const { return -1; }
 void Fighter::RequestChaseSpecial(int32_t specialAction, uint32_t arg, uint32_t arg2) {
     lastChaseRequest = ChaseRequest{1, specialAction, arg, arg2};
     ++chaseRequestCount;
-    requestedState = kStateSpecial;
-    stateFlags |= kStateFlagReenter;
+    RequestSpecialAction(specialAction, int32_t(arg), int32_t(arg2));
 }
 
 void Fighter::RequestChaseState(int32_t requested, uint32_t arg) {
@@ -326,6 +325,7 @@ void Fighter::CheckWeaponStyleSwitch() {
     // Whatever the current style, only a held object (hand 0, else hand 1) can be taken into the weapon style.
     if (HumanArmsSlots::GetHeldParam(&m_arms, 0) == nullptr && HumanArmsSlots::GetHeldParam(&m_arms, 1) == nullptr) return;
     RequestChaseState(fighter_chase::kStyleChangeState, fighter_chase::kWeaponStyle);
+    ChangeBattleStyle(IsProtagonist() ? GetPlayerBattleStyle() : newStyle, fighter_chase::kWeaponStyle);
 }
 
 void Fighter::UpdateChaseInput() {

@@ -181,6 +181,12 @@ TEST_F(ChaserTest, ButtonsBecomeChaseMovesAndMissingMotionsFallThrough) {
         Think(c, k.pressed, k.held);
         const int32_t got = c->lastChaseRequest.kind == 1 ? c->lastChaseRequest.id : -1;
         EXPECT_EQ(got, k.special) << std::hex << k.pressed << " " << k.held;
+        if (got >= 0) {
+            // The special action itself is requested with the chase's arguments.
+            EXPECT_EQ(c->GetRequestedState(), kStateSpecial);
+            EXPECT_EQ(c->specialKind, uint32_t(got));
+            EXPECT_EQ(c->specialEntity, c->lastChaseRequest.arg);
+        }
         if (got == 9) {
             EXPECT_EQ(c->lastChaseRequest.arg, 44u);
         }

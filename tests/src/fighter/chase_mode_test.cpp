@@ -291,6 +291,21 @@ TEST_F(ChaseModeTest, AttackTacklesAsPursuerShovesAsRunnerAndTheSideDodgeNeedsAR
     }
 }
 
+TEST_F(ChaseModeTest, TheStyleButtonsTakeAHeldObjectIntoTheWeaponStyleThroughTheStyleChange) {
+    fighter_test::Probe* e = Place<fighter_test::Probe>(1, kRoleEnemy, 0, 0, 0);
+    e->newStyle = 0x1000;
+    e->inputRecord.pressed = (1u << 9) | (1u << 8);
+    e->CheckWeaponStyleSwitch();
+    EXPECT_NE(e->GetRequestedState(), kStateStyleChange) << "nothing held";
+    WeaponParamRecord bat{3, 0};
+    e->m_arms.m_held[0] = &bat;
+    e->CheckWeaponStyleSwitch();
+    EXPECT_EQ(e->GetRequestedState(), kStateStyleChange);
+    EXPECT_EQ(e->oldStyle, 0x1000u);
+    EXPECT_EQ(e->newStyle, 0x2000u);
+    e->m_arms.m_held[0] = nullptr;
+}
+
 TEST_F(ChaseModeTest, ThePlayersTargetIsItsLockOnOrTheFirstRunnerWithParameterAZero) {
     Player* p = Place<Player>(0, kRolePlayer, 0, 0, 0);
     ChaserControlFactoryStandIn = chase_test::MakeRecordingControl;
