@@ -25,9 +25,9 @@ void InstallTrainingMaster(EnemyControl& c);
 int32_t ThinkTrainingMaster(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
 int32_t ThinkTrainingMaster165(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
 
-// The height of a bone of a fighter (kind 165 reads bone 10 of its target). Minimal for now: the motion's bone
-// query is not wired; the answer is the fighter's position height plus a scripted bone height (1.0 unless a
-// test sets one).
+// The height of a bone of a fighter (kind 165 reads bone 10 of its target): the bone's world height from the
+// fighter's motion. Without a motion (or a bone query) the fighter's position height plus a scripted bone
+// height stands in (1.0 unless a test sets one).
 float GetFighterBoneHeight(const Fighter& f, int32_t bone);
 void SetFighterBoneHeightStandIn(float height);
 

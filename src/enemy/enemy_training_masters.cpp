@@ -366,7 +366,11 @@ float g_boneHeightStandIn = 1.0f;
 }  // namespace master_impl
 }  // namespace
 
-float GetFighterBoneHeight(const Fighter& f, int32_t /*bone*/) {
+float GetFighterBoneHeight(const Fighter& f, int32_t bone) {
+    float position[4];
+    if (f.m_motion != nullptr && g_HumanMotionServices.boneWorldPosition != nullptr &&
+        g_HumanMotionServices.boneWorldPosition(f.m_motion, bone, position))
+        return position[1];
     return f.m_position.y + master_impl::g_boneHeightStandIn;
 }
 

@@ -211,6 +211,30 @@ TEST(KindsTrainingThink, MotionSpeedFollowsPostureAndChance) {
     }
 }
 
+TEST(KindsTrainingThink, TheBoneHeightComesFromTheTargetsMotion) {
+    struct BoneQuery {
+        static bool Answer(Motion::HumanMotion*, int32_t bone, float out[4]) {
+            if (bone != 10) return false;
+            out[0] = out[2] = out[3] = 0.0f;
+            out[1] = 0.35f;
+            return true;
+        }
+    };
+    const HumanMotionServices saved = g_HumanMotionServices;
+    enemy_gang::SetFighterBoneHeightStandIn(1.0f);
+    KindBench b(165);
+    b.target.m_position.y = 2.0f;
+    EXPECT_FLOAT_EQ(enemy_gang::GetFighterBoneHeight(b.target, 10), 3.0f) << "no motion: the stand-in";
+    g_HumanMotionServices.boneWorldPosition = &BoneQuery::Answer;
+    // The query never looks into the motion here; any motion object stands for one.
+    alignas(16) static unsigned char motionStandIn[16];
+    b.target.m_motion = reinterpret_cast<Motion::HumanMotion*>(motionStandIn);
+    EXPECT_FLOAT_EQ(enemy_gang::GetFighterBoneHeight(b.target, 10), 0.35f);
+    EXPECT_FLOAT_EQ(enemy_gang::GetFighterBoneHeight(b.target, 11), 3.0f) << "a bone the motion lacks";
+    b.target.m_motion = nullptr;
+    g_HumanMotionServices = saved;
+}
+
 TEST(KindsTrainingThink, KindOneSixtyFiveChoosesLowOrHighBlowOnADownedTarget) {
     struct Case {
         float bone;
