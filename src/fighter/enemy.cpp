@@ -16,6 +16,7 @@
 #include "src/fighter/npc_gauge.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "src/motion/human_motion.h"
 #include "src/reactive_object/arms_slots.h"
 
 namespace {
@@ -116,7 +117,7 @@ void Enemy::OnSetup() {
     SetMovesetHook(moveset);
     if (eventMotion == 0) {
         const int32_t idle = LookupMotionSetEntry(moveset, 220);
-        if (idle != 255) aiMotion.motionId = idle;
+        if (idle != 255) PlayIdleMotion(idle);
     }
     if (role == kRoleEnemy) attributeFlags |= (1u << 2) | (1u << 8);
     takenScale = 1.0f;
@@ -542,7 +543,7 @@ void Enemy::PlaceNearTarget(int32_t drop) {
         RequestState(kStateFall);
     } else {
         const int32_t idle = LookupMotionSetEntry(moveset, 220);
-        if (idle != 255) aiMotion.motionId = idle;
+        if (idle != 255) PlayIdleMotion(idle);
         ReturnToNeutral(0);
     }
 }
@@ -576,7 +577,7 @@ void Enemy::PlaceOutOfView(int32_t drop) {
         RequestState(kStateFall);
     } else {
         const int32_t idle = LookupMotionSetEntry(moveset, 220);
-        if (idle != 255) aiMotion.motionId = idle;
+        if (idle != 255) PlayIdleMotion(idle);
         ReturnToNeutral(0);
     }
 }
@@ -624,4 +625,9 @@ void Enemy::ControlSweep::StartSweep(int32_t counter) {
 
 int32_t Enemy::ControlSweep::SweepStep() {
     return enemy->control != nullptr ? enemy_hidden::StepSweepStrike(*enemy->control) : -31;
+}
+
+void Enemy::PlayIdleMotion(int32_t idle) {
+    aiMotion.motionId = idle;
+    if (m_motion != nullptr) m_motion->RequestMotion(idle);
 }

@@ -62,6 +62,8 @@ public:
     int32_t GetMovesetForHeld(int32_t heldKind) const override;
     int32_t GetEventMotionDefault() override;
     void ResetMotionCollision();
+    // The moveset's idle motion: the AI's view and, with a motion object, the motion itself.
+    void PlayIdleMotion(int32_t idle);
     // An enemy that does not turn to its target is not turned by hits either.
     void TurnTowardAttacker(Fighter* attacker, int32_t a, int32_t b) override {
         if (turnsToTarget != 0) Fighter::TurnTowardAttacker(attacker, a, b);

@@ -9,6 +9,7 @@
 #include "engine/system/file_system.h"
 #include "engine/system/time.h"
 #include "src/action/action_manager.h"
+#include "src/fighter/enemy.h"
 #include "src/fighter/player.h"
 #include "src/motion/fighter_motion.h"
 #include "src/motion/human_motion_services.h"
@@ -126,6 +127,15 @@ TEST_F(FighterMotionWiringTest, PlayedMotionsReachTheMotionAndWhatItPlaysComesBa
     fighter->ReadMotionBack();
     EXPECT_FLOAT_EQ(fighter->bodyMotion.frame, 40.0f);
     EXPECT_EQ(fighter->bodyMotion.done, 0);
+}
+
+TEST_F(FighterMotionWiringTest, AnEnemysIdleMotionIsPlayedOnItsMotion) {
+    Enemy enemy(hits_test::HitsRecord(kRoleEnemy));
+    enemy.OnSetup();
+    ASSERT_NE(dynamic_cast<FighterMotion*>(enemy.m_motion), nullptr);
+    enemy.PlayIdleMotion(3);
+    EXPECT_EQ(enemy.aiMotion.motionId, 3);
+    EXPECT_EQ(enemy.m_motion->GetMotionId(), 3);
 }
 
 }  // namespace
