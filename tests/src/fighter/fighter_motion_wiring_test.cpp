@@ -33,20 +33,20 @@ protected:
         actions = new CActionManager();
         g_pActionManager = actions;
         manager = std::make_unique<MotionManager>(4, 15, 5, 315);
-        zelk_test::motion_property_spec props;
-        props.data_names = {"d0"};
-        for (int i = 0; i < 16; ++i) props.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), 0));
-        const std::string bytes = zelk_test::write_motion_property(props, true);
+        zelk_test::motion_property_spec properties;
+        properties.data_names = {"d0"};
+        for (int i = 0; i < 16; ++i) properties.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), 0));
+        const std::string bytes = zelk_test::write_motion_property(properties, true);
         ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
         manager->OnFirstFrame();
-        zelk_test::gmt_spec spec;
-        spec.name = "fdata";
+        zelk_test::gmt_spec file;
+        file.name = "fdata";
         zelk_test::gmt_motion m;
         m.length = 60;
         m.key_times = {{0, 60}};
         m.nodes = {{"center_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 1, 1, 1})}}}};
-        spec.motions = {m};
-        std::vector<uint8_t> image = zelk_test::gmt_build(spec);
+        file.motions = {m};
+        std::vector<uint8_t> image = zelk_test::gmt_build(file);
         manager->AdoptMotion(0, Motion::ResourceManager::MakeMotionObject(image.data(), uint32_t(image.size())), 1u << 8);
         InstallHumanMotionServices();
     }
