@@ -47,6 +47,26 @@ TEST(HitsResolve, ZeroDamageTouchOfFormTwoBecomesTheWeaponTouchWordAndALightReac
     EXPECT_EQ(s.victim.pendingDamage, 0);
 }
 
+TEST(HitsResolve, AFormSixHitKnocksTheObjectOutOfHandOneThenHandZero) {
+    HitsResolveScene s;
+    WeaponParamRecord left{2, 0}, right{3, 0};
+    s.victim.m_arms.m_held[0] = &left;
+    s.victim.m_arms.m_held[1] = &right;
+    s.victim.stateFlags |= 1u << 5;
+    s.a.Strike(0x0014, 5);  // form 0: the hands keep their objects
+    s.victim.RegisterHit(&s.a, 2, 3, nullptr, nullptr, 0);
+    s.victim.ResolveHits();
+    EXPECT_EQ(s.victim.m_arms.GetHeldMask(), 3u);
+    EXPECT_EQ(s.victim.stateFlags & (1u << 5), 0u) << "the reseat request is taken";
+    for (uint32_t held : {1u, 0u}) {
+        s.a.hitThisSwing = 0;
+        s.a.Strike(0x0194, 5);  // form 6
+        s.victim.RegisterHit(&s.a, 2, 3, nullptr, nullptr, 0);
+        s.victim.ResolveHits();
+        EXPECT_EQ(s.victim.m_arms.GetHeldMask(), held) << "hand 1 first, then hand 0";
+    }
+}
+
 TEST(HitsResolve, ReactionWordIsShapedByPropertiesAbilitiesAndClass) {
     struct Case { uint16_t word; uint32_t props; int32_t ability; uint16_t want; int32_t state; };
     const Case cases[] = {
