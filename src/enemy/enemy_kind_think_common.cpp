@@ -116,7 +116,7 @@ int32_t FighterHoldSubState(const Fighter& f) {
 }
 bool FighterIdleTurning(const Fighter& f) {
     const EnemyNeighbourView& v = GetEnemyNeighbourView();
-    return v.idleTurning != nullptr ? v.idleTurning(f) : Extras(f).idleTurn != 0;
+    return v.idleTurning != nullptr ? v.idleTurning(f) : (Extras(f).idleTurn != 0 || f.IsTurningOnTheSpot() != 0);
 }
 bool TargetGrabTest(const Fighter& target, const Fighter& by) {
     const EnemyNeighbourView& v = GetEnemyNeighbourView();

@@ -90,7 +90,8 @@ bool GatedNearRoll(EnemyControl& c, const EnemySituation& s) {
 
 bool IdleTurning(const EnemyControl& c) {
     const EnemyNeighbourView& v = GetEnemyNeighbourView();
-    return c.fighter != nullptr && v.idleTurning != nullptr && v.idleTurning(*c.fighter);
+    if (c.fighter == nullptr) return false;
+    return v.idleTurning != nullptr ? v.idleTurning(*c.fighter) : c.fighter->IsTurningOnTheSpot() != 0;
 }
 
 // The frame every profile think routine shares; `profile` selects the differences.

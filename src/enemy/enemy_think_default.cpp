@@ -19,7 +19,8 @@ bool IsBossFighter(const EnemyControl& c) { return c.fighter != nullptr && c.fig
 bool IsFriendly(const EnemyControl& c) { return c.fighter != nullptr && c.fighter->IsNpc() != 0; }
 bool IdleTurning(const EnemyControl& c) {
     const EnemyNeighbourView& v = GetEnemyNeighbourView();
-    return c.fighter != nullptr && v.idleTurning != nullptr && v.idleTurning(*c.fighter);
+    if (c.fighter == nullptr) return false;
+    return v.idleTurning != nullptr ? v.idleTurning(*c.fighter) : c.fighter->IsTurningOnTheSpot() != 0;
 }
 int32_t HoldSubState(const EnemyControl& c) {
     const EnemyNeighbourView& v = GetEnemyNeighbourView();

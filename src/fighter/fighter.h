@@ -350,6 +350,8 @@ public:
     void RequestWait() { requestedState = kStateWait; stateFlags |= kStateFlagReenter; }
     int32_t IsInState15Or16() const;
     int32_t IsNeutralMode1() const { return state == 0 && neutralMode == 1 ? 1 : 0; }
+    // Neutral modes 2 and 3: turning on the spot.
+    int32_t IsTurningOnTheSpot() const { return state == 0 && (neutralMode == 2 || neutralMode == 3) ? 1 : 0; }
     int32_t IsNeutralMode4() const { return state == 0 && neutralMode == 4 ? 1 : 0; }
     int32_t IsNeutralMode5() const { return state == 0 && (neutralMode == 5 || mode5Byte != 0) ? 1 : 0; }
     int32_t IsNeutralMode7() const { return state == 0 && (neutralMode == 7 || mode7Byte != 0) ? 1 : 0; }

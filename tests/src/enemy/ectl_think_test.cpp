@@ -156,6 +156,15 @@ TEST(EctlHandlers, FullDefenseGuardsEveryThreatenedFrame) {
     }
     EXPECT_GT(guards, 120);
     EXPECT_LT(guards, 280);
+    // While the enemy turns on the spot (neutral modes 2 and 3) the handler does nothing.
+    b.s.chanceDefense = 100;
+    b.enemy.state = kStateNeutral;
+    for (int32_t mode : {2, 3, 1}) {
+        b.enemy.neutralMode = mode;
+        c.ClearQueue();
+        EnemyControl::HandleClass0(c, b.s);
+        EXPECT_EQ(c.IsQueueNonEmpty(), mode == 1) << mode;
+    }
     // A target that does not attack is no threat.
     b.target.SetAttackOverride(0, 0, 0);
     b.s.chanceDefense = 100;
