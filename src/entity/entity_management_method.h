@@ -39,9 +39,6 @@ public:
     void CreateDrawNode() override;
 
     virtual uint32_t GetEntityKind();
-    // Entity recording and replay of the manager's kind, once per update. Minimal for now: nothing is
-    // recorded or replayed yet.
-    virtual void DispatchRecorded(uint32_t /*kind*/) {}
     virtual void CreatePendingForKind(PlacementSet* set, uint32_t kind);
     virtual void CreatePending(uint32_t kind);
     virtual void CreatePendingById(PlacementSet* set, uint32_t id);
