@@ -13,6 +13,8 @@
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_tables.h"
 #include "src/motion/pose_slots.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 
 namespace {
 namespace human_placement_impl {
@@ -556,6 +558,14 @@ void HumanMotion::Move() {
     const bool onGround = IsOnGround();
     bool pushedOff = false;
     if (onGround) {
+        // Near the stage's suite trigger the walk is eased toward it: the stage's correction joins the
+        // movement and turns the body by its angle.
+        if (const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId))) {
+            if (const float* fix = stage->TestSuiteStagePoint(base)) {
+                for (int k = 0; k < 3; ++k) mv[k] += fix[k];
+                Turn(int32_t(fix[3] * 10430.378f));
+            }
+        }
         for (float& v : mv) v *= factor;
     } else {
         float used[4];

@@ -13,6 +13,9 @@
 #include "src/motion/motion_ctrl.h"
 #include "src/motion/motion_manager.h"
 #include "src/vosk_physics/character_cylinder.h"
+#include "src/action/action_manager.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "tests/src/motion/human_fixture.h"
 
 namespace {
@@ -235,6 +238,34 @@ TEST_F(HumanPlacement, OnGroundFollowsVelocityFlagWindowAndHeight) {
         human->stateFlags2 = c.velocitySet ? human->stateFlags2 | Motion::kHumanVelocitySet : human->stateFlags2 & ~Motion::kHumanVelocitySet;
         EXPECT_EQ(human->IsOnGround(), c.want) << c.y << " " << c.velocitySet << " " << c.noGravity;
     }
+}
+
+TEST_F(HumanPlacement, NearTheSuiteTriggerTheStageEasesTheWalkTowardIt) {
+    auto* manager = new CActionManager();
+    g_pActionManager = manager;
+    auto* stage = new CActionStage(kStageActionId, 10, 2, kActionNoParent);
+    struct Case {
+        int32_t stageId;
+        float x, z;
+        bool eased;
+    };
+    // The trigger sits at (-1, 3) with radius 1.5, on stage 54 only.
+    for (const Case& c : {Case{54, -1.0f, 4.0f, true}, Case{54, -1.0f, 4.6f, false}, Case{12, -1.0f, 4.0f, false}}) {
+        stage->m_stageId = c.stageId;
+        human->collision.SetNoGravity(true);
+        human->ChangeMotion(kStill);
+        Frame(human);
+        const float p[4] = {c.x, 0.0f, c.z, 0.0f};
+        human->SetPosition(p);
+        human->UpdateMotion();
+        const float pull = std::sin(0.004363323f);
+        const float wantZ = c.eased ? c.z + (c.z - 3.0f) * pull : c.z;
+        EXPECT_NEAR(human->position[2], wantZ, 1e-6f) << c.stageId << " " << c.z;
+        EXPECT_NEAR(human->position[0], c.x, 1e-6f);
+    }
+    manager->DestroyAll();
+    delete manager;
+    g_pActionManager = nullptr;
 }
 
 TEST_F(HumanPlacement, AFollowerPlaysItsLeadersFrameAtTheLeadersAnchor) {
