@@ -433,7 +433,7 @@ int32_t CRippleManager::GetHeightTexture() {
     return m != nullptr ? water_state::TextureId(m, m->m_current) : -1;
 }
 
-void SetTextureSizeConstants(const vqd::cgs_model* model, const vqd::cgs_model_part* material) {
+void SetTextureSizeConstants(const vqd::cgs_model* model, const vqd::cgs_model_part* material, float* written) {
     float c[4] = {};
     for (uint32_t t = 0; t < 2 && model != nullptr && material != nullptr; ++t) {
         const uint16_t index = material->textures[t];
@@ -444,6 +444,7 @@ void SetTextureSizeConstants(const vqd::cgs_model* model, const vqd::cgs_model_p
         c[t * 2] = w != 0 ? 1.0f / float(w) : 0.0f;
         c[t * 2 + 1] = h != 0 ? 1.0f / float(h) : 0.0f;
     }
+    if (written != nullptr) std::memcpy(written, c, sizeof c);
     if (vqd::render_context* ctx = water_state::Context()) vqd::gs_write_ps_registers(ctx, 208, c, 1);
 }
 

@@ -94,7 +94,8 @@ public:
 
 // Pixel register 208 := (1 / width, 1 / height) of the material's first two textures (an index above 32,766,
 // or one outside the model's table, counts as no texture and gives 0).
-void SetTextureSizeConstants(const vqd::cgs_model* model, const vqd::cgs_model_part* material);
+void SetTextureSizeConstants(const vqd::cgs_model* model, const vqd::cgs_model_part* material,
+                             float* written = nullptr);
 
 // The colour of a ripple's disc: a new ripple (age 0) pushes the field down by (1 - strength) x 128 in blue,
 // a leaving one (age 3) lifts it to 128 + 127 x strength; green and alpha full.

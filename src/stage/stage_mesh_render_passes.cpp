@@ -13,6 +13,7 @@
 #include "src/light_manager/light_manager.h"
 #include "src/mesh_stage.h"
 #include "src/scene/shadow_map.h"
+#include "src/scene/water.h"
 #include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/stage/stage_mesh_render.h"
@@ -294,19 +295,8 @@ const float* StageTexelSizeConstant() { return t_stageTexelSize; }
 void ApplyMaterialWithTexelSize(CMesh* mesh, const vqd::cgs_model_part* material) {
     if (mesh == nullptr) return;
     mesh->OnMaterialBegin(material);
-    float c[4] = {};
-    // A missing texture or a zero size gives 0 rather than an infinite constant.
-    const vqd::cgs_model* model = mesh->model;
-    for (uint32_t t = 0; t < 2 && material != nullptr && model != nullptr; ++t) {
-        if (t >= material->texture_slots || model->texture_handles == nullptr) break;
-        const uint16_t k = material->textures[t];
-        if (k >= model->texture_count) continue;
-        const vqd::cgs_texture* tex = vqd::cgs_texture_get(model->texture_handles[k]);
-        if (tex == nullptr) continue;
-        c[t * 2] = tex->width() != 0 ? 1.0f / float(tex->width()) : 0.0f;
-        c[t * 2 + 1] = tex->height() != 0 ? 1.0f / float(tex->height()) : 0.0f;
-    }
-    std::memcpy(t_stageTexelSize, c, sizeof c);
+    // The water shaders read the two textures' texel sizes from their pixel constant.
+    SetTextureSizeConstants(mesh->model, material, t_stageTexelSize);
 }
 
 void DrawStageItem(CMesh* mesh, const StageDrawRecord& record, const vqd::cgs_model_mesh* section) {
