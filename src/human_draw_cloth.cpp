@@ -37,24 +37,30 @@ bool HasSuffix(const char* s, const char* tail) {
     return n >= m && std::strcmp(s + n - m, tail) == 0;
 }
 
-// The set's view of the person: the world matrix from the human's position (rows, translation last).
+// The set's view of the person: the human's frame (its motion's world matrix, else its position turned by its
+// heading), the motion playing now and the ground under it.
 class HumanClothOwner final : public ClothOwner {
 public:
     explicit HumanClothOwner(const Human* human) : m_human(human) {}
     void GetWorldMatrix(float out[4][4]) const override {
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) out[r][c] = r == c ? 1.0f : 0.0f;
-        if (m_human == nullptr) return;
-        float p[4];
-        m_human->GetRootPosition(p);
-        out[3][0] = p[0];
-        out[3][1] = p[1];
-        out[3][2] = p[2];
+        if (m_human != nullptr) m_human->GetWorldMatrix(&out[0][0]);
     }
+    // The motion's ground point, else the point under the human's feet.
     bool GetGroundPoint(float out[4]) const override {
         if (m_human == nullptr) return false;
+        uint32_t flags = 0;
+        if (m_human->m_motion != nullptr && g_HumanMotionServices.groundRecord != nullptr &&
+            g_HumanMotionServices.groundRecord(m_human->m_motion, &flags, out))
+            return true;
         m_human->GetRootPosition(out);
         return true;
+    }
+    int32_t GetCurrentMotion() const override {
+        if (m_human == nullptr || m_human->m_motion == nullptr || g_HumanMotionServices.currentMotionId == nullptr)
+            return -1;
+        return g_HumanMotionServices.currentMotionId(m_human->m_motion);
     }
 
 private:

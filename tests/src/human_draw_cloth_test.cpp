@@ -199,6 +199,63 @@ TEST_F(HumanDrawCloth, AHumanWithAClothMeshPartGetsASetTheClothActionStepsAndRes
     EXPECT_EQ(drawn, 1);
 }
 
+// Stand-in motion answers for the owner adapter.
+float g_stubWorld[16];
+float g_stubGround[4];
+int32_t g_stubMotionId = 0;
+void StubWorld(Motion::HumanMotion*, float out[16]) { std::memcpy(out, g_stubWorld, sizeof g_stubWorld); }
+bool StubGround(Motion::HumanMotion*, uint32_t* flags, float point[4]) {
+    *flags = 0;
+    std::memcpy(point, g_stubGround, sizeof g_stubGround);
+    return true;
+}
+int32_t StubMotionId(Motion::HumanMotion*) { return g_stubMotionId; }
+
+TEST_F(HumanDrawCloth, TheSetSeesTheHumansFrameItsMotionAndItsGround) {
+    // A quarter turn: the set's frame turns with the human, not only its position.
+    Human h(EntityVec4{1, 0, 2, 1}, 0x4000, 1, "c_am_man", 0, -1);
+    ASSERT_EQ(LoadNow(h.GetDraw()), CHumanDraw::kReady);
+    CClothHuman* set = h.GetDraw()->m_cloth;
+    ASSERT_NE(set, nullptr);
+    const ClothOwner* owner = set->m_owner;
+    ASSERT_NE(owner, nullptr);
+    float w[4][4], ground[4];
+    owner->GetWorldMatrix(w);
+    float expected[16];
+    h.GetWorldMatrix(expected);
+    EXPECT_EQ(std::memcmp(w, expected, sizeof expected), 0);
+    EXPECT_NEAR(w[0][2], -1.0f, 1e-6f);
+    EXPECT_EQ(w[3][0], 1.0f);
+    EXPECT_EQ(w[3][2], 2.0f);
+    ASSERT_TRUE(owner->GetGroundPoint(ground));
+    EXPECT_EQ(ground[0], 1.0f);
+    EXPECT_EQ(ground[2], 2.0f);
+    EXPECT_EQ(owner->GetCurrentMotion(), -1);
+
+    // With a motion: its world matrix, its ground record and the motion playing now; the set's next step
+    // takes that frame.
+    const HumanMotionServices saved = g_HumanMotionServices;
+    g_HumanMotionServices.worldMatrix = StubWorld;
+    g_HumanMotionServices.groundRecord = StubGround;
+    g_HumanMotionServices.currentMotionId = StubMotionId;
+    const float turned[16] = {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 10, 0.5f, -3, 1};
+    std::memcpy(g_stubWorld, turned, sizeof turned);
+    const float floor[4] = {10, 0.25f, -3, 1};
+    std::memcpy(g_stubGround, floor, sizeof floor);
+    g_stubMotionId = 3952;
+    Motion::HumanMotion* const fake = reinterpret_cast<Motion::HumanMotion*>(&g_stubMotionId);
+    h.m_motion = fake;
+    owner->GetWorldMatrix(w);
+    EXPECT_EQ(std::memcmp(w, turned, sizeof turned), 0);
+    ASSERT_TRUE(owner->GetGroundPoint(ground));
+    EXPECT_EQ(std::memcmp(ground, floor, sizeof floor), 0);
+    EXPECT_EQ(owner->GetCurrentMotion(), 3952);
+    Frame();
+    EXPECT_EQ(std::memcmp(set->m_world, turned, sizeof turned), 0);
+    h.m_motion = nullptr;
+    g_HumanMotionServices = saved;
+}
+
 TEST_F(HumanDrawCloth, PeopleWithoutClothRecordsOrWithRefusedRecordsEndWithoutASet) {
     {
         CHumanDraw solo("c_am_solo", 0, 0, -1, 1, nullptr, 0);
