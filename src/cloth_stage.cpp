@@ -11,6 +11,9 @@
 #include "src/cloth_action.h"
 #include "src/cloth_math.h"
 #include "src/entity/geom_rigid_mesh.h"
+#include "src/fighter/fighter.h"
+#include "src/human.h"
+#include "src/human_draw.h"
 #include "src/stage/stage_action.h"
 
 using cloth::V4;
@@ -24,8 +27,30 @@ constexpr float kBannerRadius = 0.35f;
 constexpr float kBannerReachSquared = 4.0f;
 constexpr ClothCapsuleDef kBannerCapsule = {13, 10, kBannerRadius, {0, 0, 0, 1}, {0, 0, 0, 1}, -1};
 
-// Minimal for now: the player fighter carries no posed skeleton yet, so there is no body to push a banner aside.
-bool DefaultPlayerBody(ClothPlayerBody* /*out*/) { return false; }
+constexpr uint32_t kBodyStartBone = 13;
+constexpr uint32_t kBodyEndBone = 10;
+
+// The player fighter's body: its motion's bones 13 and 10 in the world and the scale of its height row. No
+// player, no motion or a skeleton without those bones: no body.
+bool DefaultPlayerBody(ClothPlayerBody* out) {
+    Fighter* player = GetPlayerFighter();
+    if (player == nullptr || player->m_motion == nullptr || g_HumanMotionServices.boneMatrices == nullptr) return false;
+    uint32_t count = 0;
+    const float (*bones)[16] = g_HumanMotionServices.boneMatrices(player->m_motion, &count);
+    if (bones == nullptr || count <= kBodyStartBone) return false;
+    float world[16];
+    player->GetWorldMatrix(world);
+    const auto* w = reinterpret_cast<const float(*)[4]>(world);
+    cloth::Mul(out->startBone, reinterpret_cast<const float(*)[4]>(bones[kBodyStartBone]), w);
+    cloth::Mul(out->endBone, reinterpret_cast<const float(*)[4]>(bones[kBodyEndBone]), w);
+    out->position[0] = player->m_position.x;
+    out->position[1] = player->m_position.y;
+    out->position[2] = player->m_position.z;
+    out->position[3] = 1.0f;
+    const int32_t row = player->GetDraw()->m_heightClass;
+    out->heightScale = row >= 0 && row < kHumanHeightRows ? g_HumanHeightRows[row].scale : 1.0f;
+    return true;
+}
 
 // The node of the model with this name, or -1.
 int32_t FindNode(const vqd::cgs_model* model, const char* name) {

@@ -9,7 +9,10 @@
 #include "src/cloth_action.h"
 #include "src/entity/geom_rigid_mesh.h"
 #include "src/stage/stage_action.h"
+#include "src/fighter/fighter.h"
+#include "src/human.h"
 #include "tests/src/cloth_fixture.h"
+#include "tests/support/fighter_slots.h"
 #include "tests/src/mesh_fixture.h"
 
 namespace {
@@ -155,6 +158,67 @@ TEST_F(StageCloth, GolfBonesPastTheModelAreRefused) {
     std::vector<Bone> cut = {{"pole", 0, 0, 0}, {"point_c2", 0, 1.7f, 0}, {"point_r1", 0, 2, 0.3f},
                              {"point_c1", 0, 2, 0}};
     EXPECT_EQ(Mesh(Model(cut))->StageCloth(), nullptr);
+}
+
+// The player's motion bones: bone 13 at the chest, bone 10 at the hips, no turn.
+float g_playerBones[14][16];
+const float (*PlayerBones(Motion::HumanMotion*, uint32_t* count))[16] {
+    *count = 14;
+    return g_playerBones;
+}
+
+TEST_F(StageCloth, ABannerNearThePlayerMovesAsideForHisBodyScaledByHisHeightRow) {
+    FloorScope noFloor(-1000.0f);
+    ClothPlayerBody body;
+    zelk_test::TestFighterSlots slots;
+    EXPECT_FALSE(g_clothPlayerBody(&body));  // no player
+    Fighter player;
+    slots.SetPlayer(&player);
+    EXPECT_FALSE(g_clothPlayerBody(&body));  // a player without a motion
+    const HumanMotionServices saved = g_HumanMotionServices;
+    g_HumanMotionServices.boneMatrices = PlayerBones;
+    g_HumanMotionServices.worldMatrix = nullptr;  // the frame from the position and heading
+    for (auto& m : g_playerBones)
+        for (int i = 0; i < 16; ++i) m[i] = i % 5 == 0 ? 1.0f : 0.0f;
+    g_playerBones[13][13] = 1.5f;
+    g_playerBones[10][13] = 1.0f;
+    int32_t motionStandIn = 0;
+    player.m_motion = reinterpret_cast<Motion::HumanMotion*>(&motionStandIn);
+    player.m_position = EntityVec4{0.3f, 0, 0, 1};
+    player.m_angle = 0;
+    player.GetDraw()->m_heightClass = 21;  // 230 cm, scale 1.24
+
+    ASSERT_TRUE(g_clothPlayerBody(&body));
+    EXPECT_FLOAT_EQ(body.startBone[3][0], 0.3f);
+    EXPECT_FLOAT_EQ(body.startBone[3][1], 1.5f);
+    EXPECT_FLOAT_EQ(body.endBone[3][1], 1.0f);
+    EXPECT_FLOAT_EQ(body.heightScale, 1.24f);
+
+    // Within 2 units of the banner the capsule follows the body and pushes the free strand out of it.
+    geomRigidMesh* mesh = Mesh(Model(kBanner));
+    auto* banner = dynamic_cast<CClothObjStageFlagNobori*>(mesh->StageCloth());
+    ASSERT_NE(banner, nullptr);
+    banner->UpdateFrame();
+    ClothNode* n = banner->Node(1, 4);
+    n->position[0] = 0.35f;
+    n->position[1] = 1.2f;
+    n->position[2] = 0.0f;
+    banner->Collide();
+    const ClothCapsule& cap = banner->m_colliders->m_capsules[0];
+    EXPECT_NEAR(cap.start[3], 0.35f * 1.24f, 1e-6f);
+    EXPECT_NEAR(cap.end[3], 0.5f, 1e-6f);
+    const float dx = n->position[0] - 0.3f, dz = n->position[2];
+    EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 0.35f * 1.24f, 1e-4f);
+
+    // Farther than 2 units away the player is left out.
+    player.m_position = EntityVec4{2.5f, 0, 0, 1};
+    n->position[0] = 0.35f;
+    n->position[2] = 0.0f;
+    banner->Collide();
+    EXPECT_FLOAT_EQ(n->position[0], 0.35f);
+
+    player.m_motion = nullptr;
+    g_HumanMotionServices = saved;
 }
 
 TEST_F(StageCloth, StageClothRegistersWithTheClothActionAndRunsInItsTask) {
