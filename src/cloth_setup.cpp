@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "src/action/action_manager.h"
 #include "src/cloth_bone.h"
 #include "src/cloth_human.h"
 #include "src/cloth_mesh/cloth_mesh.h"
@@ -123,14 +124,18 @@ struct Adjustment {
     float animWeight;   // < 0: unchanged
     float windFollow;   // < 0: unchanged
     float friction;     // < 0: unchanged
+    bool loose;         // while the action manager's frame state is 1 or less: free hair, two sub-steps
 };
 
 constexpr Adjustment kAdjustments[] = {
-    {"c_cw_hostess01", &kLongHairTable, 0.2f, 0.03f, -1.0f},
-    {"c_cw_story_female", &kLongHairTable, 0.24f, -1.0f, 0.2f},
-    {"c_cm_story_male", &kHeadTable, 0.1f, -1.0f, -1.0f},
-    {"c_cc_child_a", &kHeadTable, 0.1f, 0.03f, -1.0f},
+    {"c_cw_hostess01", &kLongHairTable, 0.2f, 0.03f, -1.0f, false},
+    {"c_cw_story_female", &kLongHairTable, 0.24f, -1.0f, 0.2f, true},
+    {"c_cm_story_male", &kHeadTable, 0.1f, -1.0f, -1.0f, false},
+    {"c_cc_child_a", &kHeadTable, 0.1f, 0.03f, -1.0f, false},
 };
+constexpr int32_t kLooseFrameStateMax = 1;
+constexpr float kLooseFriction = 0.01f;
+constexpr int32_t kLooseSubSteps = 2;
 
 bool HairFamily(uint32_t kind) { return kind == 6 || kind == 7 || kind == 8 || kind == 9 || kind == 13 || kind == 14; }
 
@@ -222,6 +227,11 @@ CClothObjChara* CreateClothObject(CClothHuman* set, const ClothObjSetup& record,
             if (a.animWeight >= 0.0f) o->m_animWeight = o->m_animWeightDefault = a.animWeight;
             if (a.windFollow >= 0.0f) o->m_windFollow = o->m_windFollowDefault = a.windFollow;
             if (a.friction >= 0.0f) o->m_friction = a.friction;
+            if (a.loose && g_pActionManager != nullptr && g_pActionManager->m_frameState <= kLooseFrameStateMax) {
+                o->m_animWeight = o->m_animWeightDefault = 0.0f;
+                o->m_friction = kLooseFriction;
+                o->m_subSteps = o->m_subStepsDefault = kLooseSubSteps;
+            }
             break;
         }
     } else if (record.param.kind == 12) {

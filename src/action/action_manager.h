@@ -148,6 +148,8 @@ public:
     uint32_t m_modeStack[kModeStackSize] = {};
     int32_t m_modeRequestCount = 0;
     uint32_t m_modeRequests[kModeStackSize] = {};
+    // The frame-state value some per-model cloth adjustments test (who sets it belongs to the frame's owner).
+    int32_t m_frameState = 0;
     CActionBase* m_idTable[kActionIdTableSize] = {};
 
     PassOrder* m_currentOrder = nullptr;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "src/action/action_manager.h"
 #include "src/cloth_human.h"
 #include "tests/src/cloth_fixture.h"
 
@@ -141,6 +142,39 @@ TEST(ClothBone, SecondaryHairBorrowsCollidersAndLeavesThePaletteFlag) {
     second->WriteBack();
     EXPECT_EQ(target.changed, 0);
 }  // the set deletes both; the borrowed colliders are deleted once
+
+TEST(ClothBone, OneModelsHairHangsLooseWhileTheFrameStateIsOneOrLess) {
+    Keys keys({"hair1", "hair2"});
+    struct Case {
+        const char* model;
+        bool manager;
+        int32_t frameState;
+        float weight, friction;
+        int32_t subSteps;
+    };
+    const Case cases[] = {
+        {"c_cw_story_female", true, 0, 0.0f, 0.01f, 2},
+        {"c_cw_story_female", true, 1, 0.0f, 0.01f, 2},
+        {"c_cw_story_female", true, 2, 0.24f, 0.2f, 1},
+        {"c_cw_story_female", false, 0, 0.24f, 0.2f, 1},  // no action manager, no frame state
+        {"c_cw_hostess01", true, 0, 0.2f, 0.1f, 1},       // the adjustment is one model's
+    };
+    for (const Case& c : cases) {
+        CActionManager manager;
+        manager.m_frameState = c.frameState;
+        CActionManager* saved = g_pActionManager;
+        g_pActionManager = c.manager ? &manager : nullptr;
+        CClothHuman set;
+        std::unique_ptr<CClothObjChara> o(CreateClothObject(&set, Record(6, 0, keys, 2, 3), c.model, ""));
+        g_pActionManager = saved;
+        ASSERT_NE(o, nullptr) << c.model;
+        EXPECT_FLOAT_EQ(o->m_animWeight, c.weight) << c.model << " " << c.frameState;
+        EXPECT_FLOAT_EQ(o->m_animWeightDefault, c.weight) << c.model << " " << c.frameState;
+        EXPECT_FLOAT_EQ(o->m_friction, c.friction) << c.model << " " << c.frameState;
+        EXPECT_EQ(o->m_subSteps, c.subSteps) << c.model << " " << c.frameState;
+        EXPECT_EQ(o->m_subStepsDefault, c.subSteps) << c.model << " " << c.frameState;
+    }
+}
 
 TEST(ClothBone, BreastDefaultsAreCurrentAndDefault) {
     Keys one({"breast1_r_n"});
