@@ -4,6 +4,7 @@
 
 #include "engine/gs/draw_packets.h"
 #include "engine/gs/gs_immediate.h"
+#include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/light_constants.h"
 #include "engine/gs/material_blocks.h"
 #include "engine/gs/texture_handle.h"
@@ -40,6 +41,7 @@ constexpr uint16_t kRestart16 = 0xFFFF;
 constexpr uint32_t kFlagTextured = 1;
 constexpr uint32_t kFlagStackWorld = 4;
 constexpr uint32_t kOlderMaterialColour = 0x808080;
+constexpr uint32_t kTextureUnits = 8;
 
 // Two suit textures that ship under a numbered name only.
 struct TextureFallback {
@@ -99,9 +101,12 @@ void CClothObjMesh::Draw(int32_t operation) {
     m_textureHandles.resize(textures, 0);
     for (uint32_t t = 0; t < textures; ++t)
         if (m_textureHandles[t] <= 0) m_textureHandles[t] = FindTexture(&mesh->textureKeys[size_t(t) * cloth_mesh::kTextureKeySize]);
-    // Unit 0 samples the texture its binding names; units without a texture bind nothing.
-    const uint16_t slot = mesh->slotBindings[0];
-    vqd::gs_set_texture(slot < textures ? uint32_t(m_textureHandles[slot]) : 0u);
+    // Each of the eight units samples the texture its binding names; a unit whose binding names no texture of
+    // the mesh gets handle 0.
+    for (uint32_t unit = 0; unit < kTextureUnits; ++unit) {
+        const uint16_t slot = mesh->slotBindings[unit];
+        vqd::gs_set_texture_unit(unit, slot < textures ? m_textureHandles[slot] : 0);
+    }
     if (mesh->version >= cloth_mesh::kMaterialVersion) vqd::gs_set_color_block(mesh->materialWords);
     else vqd::gs_set_color_rgb(kOlderMaterialColour);
 

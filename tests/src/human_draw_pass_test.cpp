@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/model_palette.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/shadow_fit.h"
@@ -623,6 +624,25 @@ TEST_F(ClothMeshDraw, TexturedPassesDrawTheTriangleListAndDepthPassesTheStrips) 
     }
     EXPECT_TRUE(Drawn([&] { cloth->Draw(0); }).empty());
     EXPECT_TRUE(Drawn([&] { cloth->Draw(9); }).empty());
+}
+
+TEST_F(ClothMeshDraw, EachTextureUnitSamplesTheTextureItsBindingNames) {
+    auto cloth = Cloth("c_o_skirt");
+    cloth_mesh::Mesh& m = *cloth->Mesh();
+    ASSERT_EQ(m.TextureCount(), 1u);
+    // Three textures already found; bindings past the mesh's textures bind nothing.
+    m.textureKeys.resize(3 * cloth_mesh::kTextureKeySize);
+    cloth->m_textureHandles = {11, 22, 33};
+    const uint16_t bindings[8] = {2, 0, 1, 1, 3, 0xFFFF, 2, 0};
+    std::memcpy(m.slotBindings, bindings, sizeof bindings);
+    const int32_t want[8] = {33, 11, 22, 22, 0, 0, 33, 11};
+    for (uint32_t u = 0; u < 8; ++u) vqd::gs_set_texture_unit(u, -1);
+    cloth->Draw(1);
+    for (uint32_t u = 0; u < 8; ++u) EXPECT_EQ(vqd::gs_texture_unit(u), want[u]) << u;
+    // The depth passes draw positions only and leave the units alone.
+    for (uint32_t u = 0; u < 8; ++u) vqd::gs_set_texture_unit(u, -1);
+    cloth->Draw(6);
+    for (uint32_t u = 0; u < 8; ++u) EXPECT_EQ(vqd::gs_texture_unit(u), -1) << u;
 }
 
 TEST_F(ClothMeshDraw, OnlyMeshesWithAnOAsThirdLetterDraw) {
