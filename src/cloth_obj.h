@@ -63,6 +63,10 @@ struct ClothModel {
     const float (*restTranslation)[4] = nullptr;
     const float (*inverseBind)[4][4] = nullptr;  // per bone, for mesh skinning
     uint8_t* paletteChanged = nullptr;        // raised when the cloth writes the palette
+    // Recomputes what the draw derives from the bone matrices (its skinning palette) after the cloth wrote
+    // bones; optional.
+    void (*refresh)(void* context) = nullptr;
+    void* refreshContext = nullptr;
 
     // The bone with this name key, or 0xFFFF.
     uint16_t FindBone(const uint8_t key[32]) const;

@@ -329,7 +329,15 @@ void CClothObjMeshSuit::FrameOf(float out[4][4], uint32_t strand, uint32_t node)
 
 void CClothObjMeshSuit::SetBodyBone(uint32_t bone, const float m[4][4]) {
     if (m_linked == nullptr || m_linked->bones == nullptr || bone >= m_linked->boneCount) return;
-    cloth::Copy(m_linked->bones[bone], m);
+    // The frames are in the world; the body's palette is in model space, as bone cloth writes it.
+    if (m_set != nullptr)
+        cloth::Mul(m_linked->bones[bone], m, m_set->m_worldInv);
+    else
+        cloth::Copy(m_linked->bones[bone], m);
+}
+
+void CClothObjMeshSuit::Prepare() {
+    if (m_linked != nullptr && m_linked->refresh != nullptr) m_linked->refresh(m_linked->refreshContext);
 }
 
 void CClothObjMeshSuit::WriteBack() {

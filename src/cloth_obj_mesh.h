@@ -78,6 +78,8 @@ class CClothObjMeshSuit : public CClothObjMeshCyl {
 public:
     CClothObjMeshSuit(const ClothSimParam& param, std::unique_ptr<cloth_mesh::Mesh> mesh);
     int32_t HasLinkedModel() override { return m_linked != nullptr ? 1 : 0; }
+    // After the draw's skinning: the linked body's skinning is redone with the bones the suit wrote.
+    void Prepare() override;
     void BeginFrame(const float root[4][4]) override;
     void WriteBack() override;
     // Links the body model whose bones the suit drives.

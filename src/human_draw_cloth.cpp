@@ -19,6 +19,7 @@
 #include "src/human.h"
 #include "src/human_draw.h"
 #include "src/human_draw_object.h"
+#include "src/human_draw_skin.h"
 #include "src/mesh_human.h"
 
 static_assert(sizeof(vqd::gs_name_key) == 32, "bone name keys are read as 32-byte keys");
@@ -80,6 +81,36 @@ struct HumanClothSkeleton {
     ClothModel model;
     std::vector<float> rotation, translation;  // 4 per bone
     uint8_t changed = 0;
+    CHumanDraw* draw = nullptr;
+    CDrawObject* part = nullptr;  // a part with bones of its own; null: the draw's shared skeleton
+
+    // Skinning and palette belong to the draw: once bones were written after the frame's skinning, the
+    // palette the part draws with is computed again from them (under the draw's world matrix).
+    void Attach(CHumanDraw* d, CDrawObject* p) {
+        draw = d;
+        part = p;
+        model.refresh = &HumanClothSkeleton::Refresh;
+        model.refreshContext = this;
+    }
+    static void Refresh(void* context) {
+        auto* self = static_cast<HumanClothSkeleton*>(context);
+        CHumanDraw* d = self->draw;
+        if (d == nullptr) return;
+        if (self->part != nullptr) {
+            CDrawObject* o = self->part;
+            const CHumanMesh* mesh = o->Mesh();
+            if (o->palette == nullptr || o->palette == d->m_palette || o->bones == nullptr || mesh == nullptr ||
+                mesh->model == nullptr || o->boneCount < mesh->model->bone_count)
+                return;
+            ComputeSkinPalette(mesh->model, o->palette, o->bones, d->m_world);
+        } else if (d->m_palette != nullptr && d->m_skeleton != nullptr && d->m_skeleton->model != nullptr &&
+                   d->m_boneMatrices != nullptr && d->m_boneCount >= d->m_skeleton->model->bone_count) {
+            // The draw hands the shared palette out read-only; it is its own memory of this frame.
+            ComputeSkinPalette(d->m_skeleton->model, const_cast<float(*)[12]>(d->m_palette), d->m_boneMatrices,
+                               d->m_world);
+        }
+        self->changed = 0;
+    }
 
     bool Build(const CMesh* mesh, float (*palette)[16], uint32_t paletteCount) {
         const vqd::cgs_model* m = mesh != nullptr ? mesh->model : nullptr;
@@ -145,6 +176,7 @@ void CHumanDraw::SetUpCloth(CHumanDraw* draw) {
         human_draw::HumanClothData* data = draw->m_clothData;
         if (data != nullptr) {
             data->hasSkeleton = data->skeleton.Build(draw->m_skeleton, draw->m_boneMatrices, draw->m_boneCount);
+            if (data->hasSkeleton) data->skeleton.Attach(draw, nullptr);
             draw->BuildClothObjects(set, data);
         }
         if (set->Count() == 0 || data == nullptr) {
@@ -220,6 +252,7 @@ void CHumanDraw::BuildClothObjects(CClothHuman* set, human_draw::HumanClothData*
                 if (o->bones != nullptr && mesh != nullptr) {
                     auto own = std::make_unique<human_draw::HumanClothSkeleton>();
                     if (own->Build(mesh, o->bones, o->boneCount)) {
+                        own->Attach(this, o);
                         partModel = &own->model;
                         data->parts.push_back(std::move(own));
                     }

@@ -125,10 +125,48 @@ public:
     void GetWorldMatrix(float out[4][4]) const override {
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) out[r][c] = r == c ? 1.0f : 0.0f;
+        out[3][0] = x;
     }
     int32_t GetCurrentMotion() const override { return motion; }
     int32_t motion = 0;
+    float x = 0.0f;
 };
+
+int g_refreshes = 0;
+void CountRefresh(void* context) { g_refreshes += *static_cast<int*>(context); }
+
+TEST(ClothMeshObj, ALinkedSuitDrivesTheBodyBonesInModelSpaceAndHasTheBodyReskinned) {
+    FloorScope noFloor(-1000.0f);
+    zelk_test::ClothMeshSpec spec;
+    spec.strands = 28;  // the suit reads strand 27
+    spec.nodes = 5;
+    MeshRig rig(spec, "c_cm_hodan");
+    auto* suit = dynamic_cast<CClothObjMeshSuit*>(rig.cloth);
+    ASSERT_NE(suit, nullptr);
+    MotionOwner owner;
+    owner.x = 5.0f;  // the person stands 5 along x
+    rig.set.SetOwner(&owner);
+    Skeleton body{{{"b0", {0, 0, 0}}, {"b1", {0, 0, 0}}, {"b2", {0, 0, 0}}, {"b3", {0, 0, 0}}}};
+    int weight = 1;
+    body.model.refresh = CountRefresh;
+    body.model.refreshContext = &weight;
+
+    g_refreshes = 0;
+    rig.set.PrepareAll();  // not linked yet: nothing to redo
+    EXPECT_EQ(g_refreshes, 0);
+    EXPECT_EQ(suit->HasLinkedModel(), 0);
+    rig.set.SetupPartModel(&body.model, "B0_c_cm_hodan", "", "c_cm_hodan", 0);
+    EXPECT_EQ(suit->HasLinkedModel(), 1);
+    rig.set.Calc();
+    EXPECT_EQ(body.changed, 1);
+    // Bone 3 is node 4 of strand 27, taken back from the world into the body's model space.
+    const float* p = suit->Node(27, 4)->position;
+    EXPECT_NEAR(body.Bone(3)[12], p[0] - 5.0f, 1e-5f);
+    EXPECT_NEAR(body.Bone(3)[13], p[1], 1e-5f);
+    EXPECT_NEAR(body.Bone(3)[14], p[2], 1e-5f);
+    rig.set.PrepareAll();
+    EXPECT_EQ(g_refreshes, 1);
+}
 
 TEST(ClothMeshObj, SuitMotionsPutTheVerticesOnTheSkin) {
     FloorScope noFloor(-1000.0f);

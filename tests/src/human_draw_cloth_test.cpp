@@ -15,6 +15,7 @@
 #include "src/human_draw.h"
 #include "src/human_draw_object.h"
 #include "src/human_draw_registry.h"
+#include "src/human_draw_skin.h"
 #include "src/human_info.h"
 #include "src/mesh_human.h"
 #include "tests/src/mesh_fixture.h"
@@ -254,6 +255,33 @@ TEST_F(HumanDrawCloth, TheSetSeesTheHumansFrameItsMotionAndItsGround) {
     EXPECT_EQ(std::memcmp(set->m_world, turned, sizeof turned), 0);
     h.m_motion = nullptr;
     g_HumanMotionServices = saved;
+}
+
+TEST_F(HumanDrawCloth, BonesWrittenByTheClothAfterSkinningAreSkinnedAgainWhenAsked) {
+    Human h(EntityVec4{1, 0, 2, 1}, 0, 1, "c_am_man", 0, -1);
+    CHumanDraw* d = h.GetDraw();
+    ASSERT_EQ(LoadNow(d), CHumanDraw::kReady);
+    ASSERT_NE(d->m_cloth, nullptr);
+    ClothModel* skeleton = d->m_cloth->m_draw;
+    ASSERT_NE(skeleton, nullptr);
+    ASSERT_NE(skeleton->refresh, nullptr);
+    // The frame's skinning left the shared palette (the test's parts have no bones, so it is set here).
+    const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 2, 1};
+    d->Skin(nullptr, 0, world, 1, nullptr);
+    float palette[2][12];
+    ComputeSkinPalette(skeleton_->model, palette, d->m_boneMatrices, d->m_world);
+    d->m_palette = palette;
+    const float before = d->m_palette[1][3];
+    // A cloth moves bone 1 after the frame's skinning, raises the flag and asks for the skinning again.
+    skeleton->bones[1][3][0] += 0.5f;
+    *skeleton->paletteChanged = 1;
+    skeleton->refresh(skeleton->refreshContext);
+    float expected[2][12];
+    ComputeSkinPalette(skeleton_->model, expected, d->m_boneMatrices, d->m_world);
+    EXPECT_NE(d->m_palette[1][3], before);
+    for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(d->m_palette[1][i], expected[1][i]) << i;
+    EXPECT_EQ(*skeleton->paletteChanged, 0);
+    d->m_palette = nullptr;
 }
 
 TEST_F(HumanDrawCloth, PeopleWithoutClothRecordsOrWithRefusedRecordsEndWithoutASet) {
