@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "src/cloth_human.h"
 #include "src/cloth_math.h"
 #include "src/fighter/name_key.h"
+#include "src/mesh.h"
 
 using cloth::V4;
 
@@ -55,6 +58,14 @@ CClothObjBone::CClothObjBone(const ClothObjSetup& setup)
 }
 
 CClothObjBone::~CClothObjBone() { delete[] m_strandRoots; }
+
+CClothObjBoneModel::CClothObjBoneModel(const ClothObjSetup& setup, const char* modelPath) : CClothObjBone(setup) {
+    m_maxDeviation = 1000.0f;  // above 999.9: the nodes are not pulled to the animation
+    std::snprintf(m_path, sizeof m_path, "%s", modelPath != nullptr ? modelPath : "");
+    m_mesh = new (std::nothrow) CMesh(m_path, 0, 0, nullptr);
+}
+
+CClothObjBoneModel::~CClothObjBoneModel() { delete m_mesh; }
 
 void CClothObjBone::AttachModel(ClothModel* model) {
     m_model = model;

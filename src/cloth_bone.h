@@ -64,9 +64,14 @@ protected:
     void LimitNode(ClothNode& n, int axis, float lo, float hi);
 };
 
+// Bone cloth over a model of its own, loaded from a file path (no game code creates one). Its animation pull
+// is off.
 class CClothObjBoneModel : public CClothObjBone {
 public:
-    using CClothObjBone::CClothObjBone;
+    CClothObjBoneModel(const ClothObjSetup& setup, const char* modelPath);
+    ~CClothObjBoneModel() override;
+    char m_path[256] = {};
+    class CMesh* m_mesh = nullptr;  // owned; its model is null when the file did not load
 };
 
 class CClothObjBoneSode : public CClothObjBone {

@@ -4,9 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "engine/gs/texture_handle.h"
 #include "src/action/action_manager.h"
 #include "src/cloth_human.h"
 #include "src/cloth_math.h"
+#include "src/file/file_manager.h"
 #include "src/stage/stage_action.h"
 #include "src/util/collision_query.h"
 
@@ -372,6 +376,28 @@ void CClothObjBase::NodeFrame(float out[4][4], uint32_t s, uint32_t n) {
 void CClothObjBase::BuildNodeFrames() {
     for (uint32_t s = 0; s < m_strands && m_nodes != nullptr; ++s)
         for (uint32_t n = 0; n < m_nodesPerStrand; ++n) NodeFrame(Node(s, n)->frame, s, n);
+}
+
+// ---------------------------------------------------------------- CClothObjTest
+
+CClothObjTest::CClothObjTest(const ClothSimParam& param) : CClothObjBase(param) {
+    if (m_nodesPerStrand != 0) {
+        m_rows = new (std::nothrow) float[m_nodesPerStrand][4][4];
+        if (m_rows != nullptr)
+            for (uint32_t n = 0; n < m_nodesPerStrand; ++n) cloth::Identity(m_rows[n]);
+    }
+    int32_t size = 0;
+    void* bytes = g_pFileManager != nullptr
+                      ? g_pFileManager->LoadWholeFile(kTexturePath, vqd::eHEAP_CATEGORY_READBUF, false, false, nullptr,
+                                                      kFileSizeNoLimit, &size, true)
+                      : nullptr;
+    if (bytes != nullptr && size > 0) m_texture = vqd::gs_create_texture_from_file_buffer(bytes, size_t(size), 0, 0);
+    vqd::heap_free(bytes);
+}
+
+CClothObjTest::~CClothObjTest() {
+    if (m_texture > 0) vqd::gs_release_texture(m_texture);
+    delete[] m_rows;
 }
 
 // ---------------------------------------------------------------- CClothObjChara

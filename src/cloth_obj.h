@@ -160,6 +160,20 @@ protected:
     void ApplyAveraged();
 };
 
+// A test cloth that nothing in the game creates: the generic simulation with a row buffer (one 4x4 per node
+// of a strand) and a texture of its own, both released with it.
+class CClothObjTest : public CClothObjBase {
+public:
+    static constexpr const char* kTexturePath = "data/cloth/test/old/s_sir_tFusuma001_d.dds";
+    explicit CClothObjTest(const ClothSimParam& param);
+    ~CClothObjTest() override;
+    int32_t GetKind() override { return 1; }
+    virtual void Hook() {}
+
+    float (*m_rows)[4][4] = nullptr;
+    int32_t m_texture = -1;
+};
+
 class CClothObjChara : public CClothObjBase {
 public:
     explicit CClothObjChara(const ClothSimParam& param);

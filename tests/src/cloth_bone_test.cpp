@@ -8,6 +8,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/cloth_human.h"
+#include "src/mesh.h"
 #include "tests/src/cloth_fixture.h"
 
 namespace {
@@ -173,6 +174,40 @@ TEST(ClothBone, OneModelsHairHangsLooseWhileTheFrameStateIsOneOrLess) {
         EXPECT_FLOAT_EQ(o->m_friction, c.friction) << c.model << " " << c.frameState;
         EXPECT_EQ(o->m_subSteps, c.subSteps) << c.model << " " << c.frameState;
         EXPECT_EQ(o->m_subStepsDefault, c.subSteps) << c.model << " " << c.frameState;
+    }
+}
+
+TEST(ClothBone, AModelBoneClothOwnsItsModelAndIsNotPulledToTheAnimation) {
+    const std::vector<std::string> hair = {"hair1", "hair2", "hair3"};
+    Keys keys(hair);
+    const ClothObjSetup r = Record(0, 0, keys, 1, 4);
+    // The same displaced node: plain bone cloth pulls it towards its animated bone, the model cloth does not.
+    for (const bool model : {false, true}) {
+        Skeleton skeleton = HairSkeleton(hair);
+        std::unique_ptr<CClothObjBone> o;
+        if (model) {
+            auto m = std::make_unique<CClothObjBoneModel>(r, "data/no/such/cloth_model.gmd");
+            EXPECT_STREQ(m->m_path, "data/no/such/cloth_model.gmd");
+            ASSERT_NE(m->m_mesh, nullptr);
+            EXPECT_EQ(m->m_mesh->model, nullptr);  // the file is not there: a mesh without a model
+            EXPECT_FLOAT_EQ(m->m_maxDeviation, 1000.0f);
+            EXPECT_EQ(m->GetKind(), 0);
+            o = std::move(m);
+        } else {
+            o = std::make_unique<CClothObjBone>(r);
+        }
+        o->BindSkeleton(&skeleton.model);
+        o->AttachModel(&skeleton.model);
+        float root[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 2, 0, 1}};
+        o->BeginFrame(root);
+        o->PlaceRoots();
+        ClothNode* n = o->Node(0, 2);
+        n->position[0] = 1.0f;
+        o->PullToAnimation();
+        if (model)
+            EXPECT_FLOAT_EQ(n->position[0], 1.0f);
+        else
+            EXPECT_LT(n->position[0], 1.0f);
     }
 }
 

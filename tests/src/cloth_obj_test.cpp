@@ -237,3 +237,25 @@ TEST(ClothObj, FollowRootCarriesNodesAtLeastTheMinimumShare) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClothObj, TheTestClothKeepsARowPerNodeAndHangsWithoutItsTexture) {
+    ClothSimParam p;
+    p.strands = 3;
+    p.nodes = 4;
+    p.alongSpacing = 0.1f;
+    p.crossSpacing = 0.1f;
+    CClothObjTest cloth(p);
+    EXPECT_EQ(cloth.GetKind(), 1);
+    ASSERT_NE(cloth.m_rows, nullptr);
+    for (uint32_t n = 0; n < 4; ++n) EXPECT_EQ(cloth.m_rows[n][3][3], 1.0f) << n;
+    EXPECT_LE(cloth.m_texture, 0);  // no file manager: no texture, nothing to release
+    const float origin[4] = {0, 0, 0, 1};
+    cloth.ResetPose(origin);
+    const float before = cloth.Node(1, 3)->position[1];
+    cloth.Step();
+    EXPECT_LT(cloth.Node(1, 3)->position[1], before);
+}
+
+}  // namespace
