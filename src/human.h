@@ -137,6 +137,14 @@ public:
     bool m_temporaryMotion = false;  // m_motion is a temporary one (m_savedMotion, maybe null, goes back)
     // The motion's uniform scale and every cloth object's length scale.
     void SetScale(float scale);
+    // The head look solver's stiffness: kind 0 x / 32, kind 2 x / 2, kind 3 resets its springs, others x / 8.
+    void SetHeadLookStiffness(int32_t kind, float x);
+    // Lets the head look solver go.
+    void ReleaseHeadLook();
+    // A pending motion request starts at once; the blend is reset and the fade is full.
+    void ApplyMotionNow();
+    // When a pass draws the human: the motion evaluates its pose (worker 0) and finishes its frame.
+    void FinishPoseForDraw();
     // True while the motion is linked to a partner.
     bool IsMotionBusy() const;
     // On the ground: whether the ground is a drop edge (material 44); in the air: whether the human is more
@@ -332,6 +340,9 @@ void CrossFadeExpressionChannels(int32_t a, int32_t b, float x, CHumanDraw* draw
 // The draw's ground flag from a new value v: a change is remembered while the human stands at most 0.1
 // above the ground point (or below it); higher up the remembered value stays.
 void UpdateGroundFlag(CHumanDraw* draw, uint8_t v, const float* position, const float* groundPoint);
+
+// ApplyMotionNow for every active human of the entity registry's update list.
+void ApplyAllHumanMotions();
 
 // Every human, appended by its constructor and removed by its destructor.
 struct LiveHumanListType {
