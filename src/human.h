@@ -182,6 +182,11 @@ public:
     // 0.5 or 1.0: some stages and motions draw a human with a smaller culling sphere.
     float GetCullRadiusScale() const;
     virtual int32_t IsFighter() const { return 0; }
+    // 1 for the player's fighter.
+    virtual int32_t IsPlayer() const { return 0; }
+    // Fills an effect player's placement record: the human's frame, root position and heading, kind 3, id
+    // 0xFFFF, 100 and 100, and the human's flag bit.
+    void FillEffectPlacement(struct EffectPlacement* record);
     // The record of what the hands hold; null for a human that holds nothing.
     virtual const HumanArmsSlots* GetHands() const { return nullptr; }
     // Whether either hand holds an object of the reactive kind (a name such as "ACOKA0185", compared as the
@@ -340,6 +345,9 @@ void CrossFadeExpressionChannels(int32_t a, int32_t b, float x, CHumanDraw* draw
 // The draw's ground flag from a new value v: a change is remembered while the human stands at most 0.1
 // above the ground point (or below it); higher up the remembered value stays.
 void UpdateGroundFlag(CHumanDraw* draw, uint8_t v, const float* position, const float* groundPoint);
+
+// Whether the camera manager's current camera is the first-person camera.
+bool IsFirstPersonCamera();
 
 // ApplyMotionNow for every active human of the entity registry's update list.
 void ApplyAllHumanMotions();

@@ -1,5 +1,9 @@
 // What a human asks of its motion directly: the head look's stiffness and release, starting a pending motion
-// at once (one human or every active one), and the pose of a drawn human evaluated and finished.
+// at once (one human or every active one), and the pose of a drawn human evaluated and finished; the
+// placement it gives effect players, and whether the camera looks through the player's eyes.
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/effect/effect_play.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
 #include "src/motion/human_motion.h"
@@ -53,4 +57,21 @@ void Human::FinishPoseForDraw() {
     if (m_motion == nullptr || !IsDrawnInAnyPass()) return;
     m_motion->EvaluatePose(0);
     m_motion->FinishFrame();
+}
+
+void Human::FillEffectPlacement(EffectPlacement* record) {
+    if (record == nullptr) return;
+    GetWorldMatrix(record->world);
+    GetRootPosition(record->root);
+    record->heading = GetAngle();
+    record->kind = 3;
+    record->id = 0xFFFF;
+    record->values[0] = 100;
+    record->values[1] = 100;
+    record->flags |= kEffectPlacementHuman;
+}
+
+bool IsFirstPersonCamera() {
+    const CCameraBase* camera = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
+    return camera != nullptr && camera->GetKind() == kCameraKindFirstPerson;
 }

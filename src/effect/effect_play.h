@@ -6,6 +6,19 @@
 #include <cstdint>
 #include <cstring>
 
+// Where an effect player places its element for a human: the human's frame, root and heading, the play
+// kind, an id, two percentages and a flag word (0x2000000: placed by a human).
+struct EffectPlacement {
+    float world[16] = {};
+    float root[4] = {};
+    int32_t heading = 0;
+    uint64_t kind = 0;
+    uint16_t id = 0;
+    int32_t values[2] = {};
+    uint32_t flags = 0;
+};
+constexpr uint32_t kEffectPlacementHuman = 0x2000000;
+
 class CEffectPlayBase {
 public:
     virtual ~CEffectPlayBase() = default;

@@ -2,13 +2,16 @@
 // drawn human.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "src/effect/effect_play.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/human_motion_services.h"
 #include "src/motion/look_solver.h"
+#include "tests/src/camera/camera_fixture.h"
 #include "tests/src/motion/human_fixture.h"
 
 namespace {
@@ -130,6 +133,52 @@ TEST_F(HumanMotionOps, OnlyADrawnHumansPoseIsEvaluatedAndFinished) {
         motion_->EvaluatePose(0);
         motion_->FinishFrame();
     }
+}
+
+TEST_F(HumanMotionOps, AnEffectPlacementCarriesTheHumansFrameRootAndHeading) {
+    human_->SetAngle(0x2000);
+    EffectPlacement record;
+    record.flags = 0x1;
+    human_->FillEffectPlacement(&record);
+    float world[16];
+    human_->GetWorldMatrix(world);
+    EXPECT_EQ(std::memcmp(record.world, world, sizeof world), 0);
+    EXPECT_EQ(std::memcmp(record.world, motion_->GetWorldMatrix(), sizeof world), 0);
+    EXPECT_EQ(record.root[0], 1.0f);
+    EXPECT_EQ(record.root[2], 2.0f);
+    EXPECT_EQ(record.heading, 0x2000);
+    EXPECT_EQ(record.kind, 3u);
+    EXPECT_EQ(record.id, 0xFFFF);
+    EXPECT_EQ(record.values[0], 100);
+    EXPECT_EQ(record.values[1], 100);
+    EXPECT_EQ(record.flags, 0x1u | kEffectPlacementHuman);  // the caller's bits stay
+    EXPECT_EQ(human_->IsPlayer(), 0);
+}
+
+using FirstPersonCamera = camtest::CameraTest;
+
+TEST_F(FirstPersonCamera, IsTheCurrentCameraOfTheFirstPersonKind) {
+    auto* other = new camtest::Counting();
+    auto* eyes = new camtest::Counting(kCameraKindFirstPerson);
+    const int32_t io = Add(other);
+    const int32_t ie = Add(eyes);
+    cameras->SetCurrentCamera(io, 0);
+    EXPECT_FALSE(IsFirstPersonCamera());
+    cameras->SetCurrentCamera(ie, 0);
+    EXPECT_TRUE(IsFirstPersonCamera());
+    CActionCameraManager* saved = g_pActionCameraManager;
+    g_pActionCameraManager = nullptr;
+    EXPECT_FALSE(IsFirstPersonCamera());
+    g_pActionCameraManager = saved;
+}
+
+TEST(HumanPlayer, OnlyThePlayersFighterIsThePlayer) {
+    Fighter player, enemy;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player, 0);
+    slots.Place(1, &enemy);
+    EXPECT_EQ(static_cast<Human&>(player).IsPlayer(), 1);
+    EXPECT_EQ(static_cast<Human&>(enemy).IsPlayer(), 0);
 }
 
 }  // namespace human_motion_ops_test
