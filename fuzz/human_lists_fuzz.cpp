@@ -15,6 +15,7 @@ namespace {
 constexpr uint32_t kNames = 6;
 constexpr const char* kNameText[kNames] = {"c_am_man", "c_fm_man", "c_bt_man", "b0_c_fm_man", "c_em_default", "c_cw_a"};
 volatile uint32_t g_sink;
+volatile float g_weightSink;
 
 uint8_t* Copy(const uint8_t* data, uint32_t bytes) {
     auto* out = static_cast<uint8_t*>(vqd::heap_alloc_tagged(bytes != 0 ? bytes : 1, "fuzz", __LINE__));
@@ -67,7 +68,7 @@ void WalkHumanList(const uint8_t* data, uint32_t bytes) {
             if (const uint8_t* name = list->EntryName(i)) g_sink = name[2];
         }
         if (const uint8_t* pick = list->PickDistinct(nullptr, 0)) g_sink = pick[2];
-        g_sink = uint32_t(w);
+        g_weightSink = w;  // weights come from the file: any float, NaN included
     }
     DestroyHumanLists();
 }
