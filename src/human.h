@@ -187,6 +187,8 @@ public:
     // Fills an effect player's placement record: the human's frame, root position and heading, kind 3, id
     // 0xFFFF, 100 and 100, and the human's flag bit.
     void FillEffectPlacement(struct EffectPlacement* record);
+    // Plays the cue with an emitter at the root position in the automatic sound category; 1 when it plays.
+    int32_t PlaySound(uint32_t cue);
     // The record of what the hands hold; null for a human that holds nothing.
     virtual const HumanArmsSlots* GetHands() const { return nullptr; }
     // Whether either hand holds an object of the reactive kind (a name such as "ACOKA0185", compared as the

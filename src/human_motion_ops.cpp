@@ -1,6 +1,6 @@
 // What a human asks of its motion directly: the head look's stiffness and release, starting a pending motion
 // at once (one human or every active one), and the pose of a drawn human evaluated and finished; the
-// placement it gives effect players, and whether the camera looks through the player's eyes.
+// placement it gives effect players, its sounds, and whether the camera looks through the player's eyes.
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/effect/effect_play.h"
@@ -8,6 +8,8 @@
 #include "src/human.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/look_solver.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_cue/sound_category.h"
 
 namespace {
 namespace human_motion_ops {
@@ -74,4 +76,10 @@ void Human::FillEffectPlacement(EffectPlacement* record) {
 bool IsFirstPersonCamera() {
     const CCameraBase* camera = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
     return camera != nullptr && camera->GetKind() == kCameraKindFirstPerson;
+}
+
+int32_t Human::PlaySound(uint32_t cue) {
+    snd_cue::Emitter emitter{};
+    GetRootPosition(emitter.position);
+    return snd_cue::PlayWithEmitter(cue, &emitter, nullptr, 0, kSoundCategoryAuto);
 }
