@@ -20,7 +20,7 @@
 #include "src/fighter/fighter.h"
 #include "src/file/file_camera.h"
 #include "src/mission/mission_flags.h"
-#include "src/motion/human_motion_services.h"
+#include "src/human.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/water.h"
 #include "src/camera/camera_area_ranges.h"

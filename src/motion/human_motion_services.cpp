@@ -150,16 +150,3 @@ void InstallHumanMotionServices() {
     g_HumanMotionServices.groundContact = GroundContact;
     g_HumanMotionServices.worldMatrix = WorldMatrix;
 }
-
-void ApplyAllHumanMotions() {
-    if (g_pEntityManager == nullptr) return;
-    for (uint64_t i = 0; i < g_pEntityManager->UpdateCount(); ++i) {
-        auto* human = dynamic_cast<Human*>(g_pEntityManager->UpdateAt(i));
-        if (human == nullptr || (human->GetFlags() & kEntityFlagActive) == 0) continue;
-        if (Motion::HumanMotion* motion = human->m_motion) {
-            if ((motion->requestFlags & Motion::kRequestWaiting) != 0) motion->ApplyNow();
-            motion->ResetBlend();
-        }
-        human->m_fade = 1.0f;
-    }
-}

@@ -4,6 +4,3 @@
 // Installs the services the human entity creates its motion and motion module with (idempotent).
 void InstallHumanMotionServices();
 
-// A camera cut: every active human of the registry's update list starts its requested motion at once, drops
-// its blends and is drawn fully faded in, so nothing eases across the cut.
-void ApplyAllHumanMotions();
