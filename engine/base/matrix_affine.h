@@ -20,5 +20,16 @@ void MatrixRotateX16(float out[4][4], const float m[4][4], int32_t angle);
 // The view matrix of an eye at `eye` looking at `target` with the up direction `up`: rows 0-2 hold the
 // camera's x, y, z axes as columns (z points from the target to the eye), row 3 the eye moved to the origin.
 void MatrixLookAt(float out[4][4], const float eye[3], const float target[3], const float up[3]);
+// v turned by the inverse of the unit quaternion q (x, y, z, w): v + w t + u x t with u = -q.xyz and
+// t = 2 u x v (what a point is in the frame of a box rotated by q). out may not alias v.
+inline void RotateByInverseQuat(float out[3], const float q[4], const float v[3]) {
+    const float x = -q[0], y = -q[1], z = -q[2], w = q[3];
+    const float tx = 2.0f * (y * v[2] - z * v[1]);
+    const float ty = 2.0f * (z * v[0] - x * v[2]);
+    const float tz = 2.0f * (x * v[1] - y * v[0]);
+    out[0] = v[0] + w * tx + (y * tz - z * ty);
+    out[1] = v[1] + w * ty + (z * tx - x * tz);
+    out[2] = v[2] + w * tz + (x * ty - y * tx);
+}
 
 }  // namespace vqd

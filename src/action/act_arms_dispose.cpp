@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/base/matrix_affine.h"
 #include "engine/collision/world_queries.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
@@ -70,16 +71,6 @@ bool InsideBox(const EntityVec4& p, const float centre[4], const float half[4]) 
 
 float HalfLength(const float half[4]) { return std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]); }
 
-// Turns v by the inverse of the unit quaternion q.
-void RotateByInverse(const float q[4], const float v[3], float out[3]) {
-    const float x = -q[0], y = -q[1], z = -q[2], w = q[3];
-    const float tx = 2.0f * (y * v[2] - z * v[1]);
-    const float ty = 2.0f * (z * v[0] - x * v[2]);
-    const float tz = 2.0f * (x * v[1] - y * v[0]);
-    out[0] = v[0] + w * tx + (y * tz - z * ty);
-    out[1] = v[1] + w * ty + (z * tx - x * tz);
-    out[2] = v[2] + w * tz + (x * ty - y * tx);
-}
 
 template <typename T>
 bool EraseFirst(std::vector<T>& list, const T& value) {
@@ -836,7 +827,7 @@ int32_t CActArmsDispose::CollectInOrientedBox(std::vector<reactive_object*>* out
         const EntityVec4 p = o->ReferencePoint();
         const float d[3] = {p.x - box.centre[0], p.y - box.centre[1], p.z - box.centre[2]};
         float local[3];
-        arms_dispose::RotateByInverse(box.rotation, d, local);
+        vqd::RotateByInverseQuat(local, box.rotation, d);
         if (std::fabs(local[0]) <= box.half[0] && std::fabs(local[1]) <= box.half[1] &&
             std::fabs(local[2]) <= box.half[2])
             out->push_back(o);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/heap.h"
+#include "engine/base/matrix_affine.h"
 #include "engine/base/heap_category.h"
 #include "engine/system/debug_output.h"
 #include "src/action/act_arms_dispose.h"
@@ -42,13 +43,7 @@ int32_t RangeFlagGroup() {
 
 }  // namespace
 
-// v + 2w(u x v) + 2u x (u x v), u = -q.xyz.
-void StageRangeRotateInverse(float* out, const float* q, const float* v) {
-    const float u[3] = {-q[0], -q[1], -q[2]};
-    const float t[3] = {2 * (u[1] * v[2] - u[2] * v[1]), 2 * (u[2] * v[0] - u[0] * v[2]), 2 * (u[0] * v[1] - u[1] * v[0])};
-    const float c[3] = {u[1] * t[2] - u[2] * t[1], u[2] * t[0] - u[0] * t[2], u[0] * t[1] - u[1] * t[0]};
-    for (int i = 0; i < 3; ++i) out[i] = v[i] + q[3] * t[i] + c[i];
-}
+void StageRangeRotateInverse(float* out, const float* q, const float* v) { vqd::RotateByInverseQuat(out, q, v); }
 
 namespace {
 
