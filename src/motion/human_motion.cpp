@@ -722,6 +722,7 @@ void HumanMotion::TakePoseFrom(const HumanMotion& other) {
 
 bool HumanMotion::PrepareEvaluation() {
     if ((stateFlags2 & kHumanEvaluated) != 0) return false;
+    if (chipWritesPose) return false;
     SetupLayers();
     // Dual blends mix whole poses before the ground adjustment; the others blend over its result.
     const bool early = blend.kind == kBlendDual || blend.kind == kBlendDualSwitch || blend.kind == kBlendDualPlain ||

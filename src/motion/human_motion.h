@@ -397,6 +397,18 @@ public:
     HumanMotion* follower = nullptr;
     bool linkSettingUp = false;
     uint32_t partnerGroupWord = 0;
+    // ---- what the street chips tell the motion
+    // Bit 31: the human wanders; 0x10: the idle chip's motion-property request. Kept apart from mainStatus,
+    // which every step of the main layer rewrites.
+    static constexpr uint32_t kChipWandering = 0x80000000;
+    uint32_t chipFlags = 0;
+    void SetWanderingFlag(bool on) { chipFlags = on ? (chipFlags | kChipWandering) : (chipFlags & ~kChipWandering); }
+    void SetChipFlag(uint32_t flag) { chipFlags |= flag; }
+    // While set a chip writes the bone matrices itself (a fish posed bone by bone): the motion evaluates no
+    // pose of its own over them.
+    bool chipWritesPose = false;
+    // The playing motion may be left: its main layer wrapped (0x4000) or stands at its end (0x8000).
+    bool MayBeLeft() const { return (mainStatus & 0xC000u) != 0; }
     // ---- pose solvers (human_motion_solvers.cpp): two look solvers (chest, head), two arm reaches (right,
     // left), the feet and the jump; once initialised none is null (stand-by solvers do nothing).
     virtual void CreateLookSolvers();

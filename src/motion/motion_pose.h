@@ -55,6 +55,8 @@ public:
     void AimChain(uint32_t bone, const float* target, uint32_t iterations);
 
     uint32_t Count() const { return count_; }
+    // The skeleton the pose walks (null for a pose without one).
+    const Skeleton* GetSkeleton() const { return skeleton_; }
     uint8_t State(uint32_t i) const { return i < count_ ? state_[i] : 0; }
 
 private:

@@ -1,7 +1,10 @@
 // The default answers of the body calls that the street characters (drunks and their friends, animals,
 // birds, police, pickpockets, the referee and the cook) ask of their owner's motion and of the world.
 #include <cmath>
+#include <cstring>
+#include <vector>
 
+#include "engine/model/motion_ctrl.h"
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
@@ -9,6 +12,7 @@
 #include "src/human.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/look_solver.h"
+#include "src/motion/motion_pose.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -80,10 +84,32 @@ Entity* ReactBody::DownedFighterNear(const EntityVec4& at, float radius) {
 }
 // The motion has no flag word for chip-written poses yet, and the model's bone chain is not reachable:
 // the chip computes its pose and hands over nothing.
-void ReactBody::SetChipWritesPose(Human*, bool) {}
-int32_t ReactBody::ModelBones(Human*, const BoneLink** out) {
+void ReactBody::SetChipWritesPose(Human* human, bool on) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->chipWritesPose = on;
+}
+// The bone chain of the skeleton the human's pose walks, with each bone's rest translation and rotation
+// (rest poses carry no scale). The list lives until the calling thread asks again.
+int32_t ReactBody::ModelBones(Human* human, const BoneLink** out) {
     *out = nullptr;
-    return 0;
+    const Motion::Skeleton* skeleton = human != nullptr && human->m_motion != nullptr && human->m_motion->pose != nullptr
+                                           ? human->m_motion->pose->GetSkeleton()
+                                           : nullptr;
+    if (skeleton == nullptr || skeleton->count == 0 || skeleton->firstChild == nullptr || skeleton->nextSibling == nullptr)
+        return 0;
+    thread_local std::vector<BoneLink> animalBoneLinks;
+    animalBoneLinks.assign(skeleton->count, BoneLink{});
+    for (uint32_t i = 0; i < skeleton->count; ++i) {
+        BoneLink& b = animalBoneLinks[i];
+        const uint16_t child = skeleton->firstChild[i], next = skeleton->nextSibling[i];
+        b.firstChild = child < skeleton->count ? int32_t(child) : -1;
+        b.nextSibling = next < skeleton->count ? int32_t(next) : -1;
+        if (skeleton->bind != nullptr) {
+            std::memcpy(b.translation, skeleton->bind[i].translation, sizeof b.translation);
+            std::memcpy(b.rotation, skeleton->bind[i].rotation, sizeof b.rotation);
+        }
+    }
+    *out = animalBoneLinks.data();
+    return int32_t(animalBoneLinks.size());
 }
 void ReactBody::StoreBoneMatrix(Human* human, int32_t bone, const float* matrix) {
     if (human != nullptr && human->m_motion != nullptr && bone >= 0) human->m_motion->SetBoneMatrix(uint32_t(bone), matrix);

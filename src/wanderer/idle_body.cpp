@@ -50,7 +50,9 @@ void ChipPoseBody::SetModuleFlag(Human* human, uint32_t bit, bool on) {
     module->moduleFlags = on ? (module->moduleFlags | bit) : (module->moduleFlags & ~bit);
 }
 // The human motion has no word for this flag yet.
-void ChipPoseBody::SetHumanMotionFlag(Human*, uint32_t) {}
+void ChipPoseBody::SetHumanMotionFlag(Human* human, uint32_t flag) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetChipFlag(flag);
+}
 uint32_t ChipPoseBody::MotionPropertyFlags(int32_t motion) {
     MotionManager* manager = MotionManager::Get();
     const CFileMotionProperty* file = manager != nullptr ? manager->GetPropertyFile() : nullptr;

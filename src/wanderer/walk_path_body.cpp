@@ -53,14 +53,19 @@ void WalkBody::SetSteeringPoint(Human* human, const EntityVec4& point) {
 void WalkBody::ChooseWalkActionSet(Human* human, bool staggering) {
     if (MotionModule* module = WalkBodyModuleOf(human)) module->ApplyStanceActionSet(staggering);
 }
-void WalkBody::SetWanderingMotionBit(Human*, bool) {}
+void WalkBody::SetWanderingMotionBit(Human* human, bool on) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetWanderingFlag(on);
+}
 void WalkBody::ApplyKindActionSet(Human*, int32_t) {}
 void WalkBody::OverrideActionSetEntry(Human* human, int32_t entry, int32_t fromEntry) {
     if (human == nullptr || human->m_motion == nullptr) return;
     const int32_t motion = human->m_motion->GetActionSetMotion(fromEntry);
     if (motion > 0) human->m_motion->SetActionSetOverride(entry, motion);
 }
-bool WalkBody::MotionMayBeLeft(Human*) { return true; }
+// A human without a motion never holds a chip back.
+bool WalkBody::MotionMayBeLeft(Human* human) {
+    return human == nullptr || human->m_motion == nullptr || human->m_motion->MayBeLeft();
+}
 
 // The proximity step does not publish its avoidance fields on the human yet: nobody is avoided.
 Entity* WalkBody::AvoidPartner(Human* human) { return human != nullptr ? human->avoidPartner.get() : nullptr; }

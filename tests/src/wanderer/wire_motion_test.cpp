@@ -7,11 +7,16 @@
 #include "engine/model/model_instance.h"
 #include "engine/system/file_system.h"
 #include "engine/system/time.h"
+#include "src/human.h"
 #include "src/motion/file_motion_property.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_pose.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_resource_manager.h"
 #include "src/wanderer/encounter_hooks.h"
+#include "src/wanderer/idle_body.h"
 #include "src/wanderer/react_body.h"
+#include "src/wanderer/walk_path_body.h"
 #include "tests/engine/gs/gs_fixture.h"
 #include "tests/support/gmd_writer.h"
 #include "tests/support/gmt_writer.h"
@@ -98,6 +103,55 @@ TEST_F(WireMotionTest, TheChipBodyMeasuresAMotionAndSamplesItsRootThroughTheMoti
     manager.reset();
     EXPECT_FLOAT_EQ(body.MotionLength(motion), 0.0f);
     EXPECT_FLOAT_EQ(body.SampleRoot(motion, 5.0f).z, 0.0f);
+}
+
+// The chip bodies reach the human motion: the walking chips' wandering bit and may-be-left test, the idle chip's
+// flag, and the fish's own pose (the bank's bone chain, and no evaluation over the matrices the chip wrote).
+TEST_F(WireMotionTest, TheChipBodiesReachTheHumanMotionsFlagsAndBoneChain) {
+    Human human;
+    human.m_motion = Motion::CreateMotion<Motion::HumanMotion>(&human, Motion::kRootBank);
+    ASSERT_NE(human.m_motion, nullptr);
+    Motion::HumanMotion* m = human.m_motion;
+    WalkBody walk;
+    ChipPoseBody idle;
+    ReactBody react;
+
+    walk.SetWanderingMotionBit(&human, true);
+    idle.SetHumanMotionFlag(&human, 0x10);
+    EXPECT_EQ(m->chipFlags, 0x80000010u);
+    walk.SetWanderingMotionBit(&human, false);
+    EXPECT_EQ(m->chipFlags, 0x10u);
+
+    struct Case {
+        uint32_t status;
+        bool mayLeave;
+    };
+    for (const Case c : {Case{0, false}, Case{0x1000, false}, Case{0x4000, true}, Case{0x8000, true}, Case{0xC000, true}}) {
+        m->mainStatus = c.status;
+        EXPECT_EQ(walk.MotionMayBeLeft(&human), c.mayLeave) << std::hex << c.status;
+    }
+    Human bare;  // no motion: nothing holds the chip back
+    EXPECT_TRUE(walk.MotionMayBeLeft(&bare));
+
+    const ReactBody::BoneLink* bones = nullptr;
+    ASSERT_EQ(react.ModelBones(&human, &bones), 2);
+    ASSERT_NE(bones, nullptr);
+    EXPECT_EQ(bones[0].firstChild, 1);
+    EXPECT_EQ(bones[0].nextSibling, -1);
+    EXPECT_EQ(bones[1].firstChild, -1);
+    EXPECT_EQ(bones[1].nextSibling, -1);
+    EXPECT_EQ(react.ModelBones(&bare, &bones), 0);
+    EXPECT_EQ(bones, nullptr);
+
+    react.SetChipWritesPose(&human, true);
+    EXPECT_TRUE(m->chipWritesPose);
+    m->stateFlags2 &= ~Motion::kHumanEvaluated;
+    EXPECT_FALSE(m->PrepareEvaluation());
+    react.SetChipWritesPose(&human, false);
+    EXPECT_TRUE(m->PrepareEvaluation());
+
+    human.m_motion = nullptr;
+    delete m;
 }
 
 }  // namespace
