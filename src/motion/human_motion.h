@@ -407,6 +407,8 @@ public:
     // While set a chip writes the bone matrices itself (a fish posed bone by bone): the motion evaluates no
     // pose of its own over them.
     bool chipWritesPose = false;
+    // The move-speed factor some street chips write (a couple member's pace); 1.0 plain.
+    float moveSpeedFactor = 1.0f;
     // The playing motion may be left: its main layer wrapped (0x4000) or stands at its end (0x8000).
     bool MayBeLeft() const { return (mainStatus & 0xC000u) != 0; }
     // ---- pose solvers (human_motion_solvers.cpp): two look solvers (chest, head), two arm reaches (right,

@@ -212,6 +212,7 @@ bool AIChip_CoupleMember::Follow(Human* leader) {
     m_speedSpring.Step(0.0f);
     m_turn = GroupTurnStep(m_owner->GetAngle(), vqd::math_atan2_angle16(dx, dz));
     GetReactBody().AddHeading(m_owner, m_turn);
+    GetReactBody().SetMoveSpeedFactor(m_owner, m_speedSpring.current);
     return true;
 }
 

@@ -148,6 +148,9 @@ void ReactBody::Displace(Human* human, const EntityVec4& v) {
 void ReactBody::AddHeading(Human* human, int32_t delta) {
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->Turn(delta);
 }
+void ReactBody::SetMoveSpeedFactor(Human* human, float factor) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->moveSpeedFactor = factor;
+}
 void ReactBody::WarpTo(Human* human, const EntityVec4& p) {
     if (human == nullptr || human->m_motion == nullptr) return;
     const float q[4] = {p.x, p.y, p.z, 1.0f};

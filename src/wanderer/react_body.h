@@ -70,6 +70,8 @@ public:
     // ---- moving the body
     virtual void Displace(Human* human, const EntityVec4& v);
     virtual void AddHeading(Human* human, int32_t delta);
+    // The motion's move-speed factor (1.0 plain; what the barker reads as a passer-by's pace).
+    virtual void SetMoveSpeedFactor(Human* human, float factor);
     virtual void WarpTo(Human* human, const EntityVec4& p);
     virtual void SetHeading(Human* human, int32_t heading);
     // The motion's velocity and move vector.

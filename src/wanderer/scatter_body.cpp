@@ -68,7 +68,9 @@ void StreetChipBody::PlayAmbientVoice(Human* human, int32_t category) {
 }
 uint32_t StreetChipBody::KindBit(Human* human) { return human != nullptr ? human->m_classBit : 0; }
 uint32_t StreetChipBody::CharacterFlags(Human*) { return 0; }
-float StreetChipBody::SpeedFactor(Human*) { return 1.0f; }
+float StreetChipBody::SpeedFactor(Human* human) {
+    return human != nullptr && human->m_motion != nullptr ? human->m_motion->moveSpeedFactor : 1.0f;
+}
 // The second look solver (the head's).
 void StreetChipBody::SetLookYawLimits(Human* human, float low, float high) {
     if (human != nullptr && human->m_motion != nullptr && human->m_motion->lookSolvers[1] != nullptr)

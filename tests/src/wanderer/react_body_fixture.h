@@ -78,6 +78,7 @@ public:
         ++displacements;
     }
     void AddHeading(Human* h, int32_t delta) override { h->SetAngle(h->GetAngle() + delta); }
+    void SetMoveSpeedFactor(Human*, float factor) override { moveSpeedFactor = factor; }
     void WarpTo(Human* h, const EntityVec4& p) override {
         static_cast<ReactTestHuman*>(h)->Place(p.x, p.y, p.z, h->GetAngle());
     }
@@ -129,6 +130,7 @@ public:
     bool motionEnded = false;
     bool secondLayer = false;
     float playRate = 1.0f;
+    float moveSpeedFactor = 1.0f;
     std::vector<float> steerSpeeds;
     std::vector<int32_t> keepFull;
     std::vector<int32_t> facings;

@@ -68,6 +68,9 @@ TEST_F(TeamsCoupleTest, TheMemberFollowsBesideAndFallsInBehindWhenTheWayIsBlocke
     SetReactBody(nullptr);
     EXPECT_NE(member->m_turn, 0);
     EXPECT_EQ((mw->GetAngle() - before) & 0xFFFF, member->m_turn & 0xFFFF);
+    // Its pace is the speed spring's value, written as the motion's move-speed factor.
+    EXPECT_GT(member->m_speedSpring.current, 1.0f);
+    EXPECT_EQ(turning.moveSpeedFactor, member->m_speedSpring.current);
     // Free way: the follow point is the leader's diagonal (forward plus side, over root two).
     EXPECT_NEAR(member->m_followPoint.x, 0.70710677f, 1e-4f);
     EXPECT_NEAR(member->m_followPoint.z, 0.70710677f, 1e-4f);

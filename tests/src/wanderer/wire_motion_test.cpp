@@ -16,6 +16,7 @@
 #include "src/wanderer/encounter_hooks.h"
 #include "src/wanderer/idle_body.h"
 #include "src/wanderer/react_body.h"
+#include "src/wanderer/scatter_body.h"
 #include "src/wanderer/walk_path_body.h"
 #include "tests/engine/gs/gs_fixture.h"
 #include "tests/support/gmd_writer.h"
@@ -132,6 +133,13 @@ TEST_F(WireMotionTest, TheChipBodiesReachTheHumanMotionsFlagsAndBoneChain) {
     }
     Human bare;  // no motion: nothing holds the chip back
     EXPECT_TRUE(walk.MotionMayBeLeft(&bare));
+
+    // The pace a couple member writes is the factor the barker reads.
+    StreetChipBody street;
+    EXPECT_EQ(street.SpeedFactor(&human), 1.0f);
+    react.SetMoveSpeedFactor(&human, 1.4f);
+    EXPECT_EQ(street.SpeedFactor(&human), 1.4f);
+    EXPECT_EQ(street.SpeedFactor(&bare), 1.0f);
 
     const ReactBody::BoneLink* bones = nullptr;
     ASSERT_EQ(react.ModelBones(&human, &bones), 2);
