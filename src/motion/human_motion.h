@@ -409,6 +409,9 @@ public:
     bool chipWritesPose = false;
     // The move-speed factor some street chips write (a couple member's pace); 1.0 plain.
     float moveSpeedFactor = 1.0f;
+    // The ground-collision switch the street chips and the wanderer manager turn on and off.
+    bool groundCollision = false;
+    void SetGroundCollision(bool on) { groundCollision = on; }
     // The playing motion may be left: its main layer wrapped (0x4000) or stands at its end (0x8000).
     bool MayBeLeft() const { return (mainStatus & 0xC000u) != 0; }
     // ---- pose solvers (human_motion_solvers.cpp): two look solvers (chest, head), two arm reaches (right,

@@ -10,6 +10,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/human.h"
 #include "src/human_info.h"
+#include "src/motion/file_motion_property.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/human_motion.h"
 #include "src/reactive_object/reactive_object.h"
@@ -166,10 +167,12 @@ int32_t OnlookerWorld::OwnMotionId(Human* human) {
     return MotionIdByName(name);
 }
 
+// By name in the motion manager's property file (the manager's action-set file is not handed that file, so
+// its own name look-up finds nothing).
 int32_t OnlookerWorld::MotionIdByName(const char* name) {
     MotionManager* motions = MotionManager::Get();
-    CFileMotionSet* set = motions != nullptr ? motions->GetActionSetFile() : nullptr;
-    return set != nullptr ? set->FindByName(name) : 0;
+    const CFileMotionProperty* file = motions != nullptr ? motions->GetPropertyFile() : nullptr;
+    return file != nullptr && name != nullptr ? file->FindByName(name) : 0;
 }
 
 void OnlookerWorld::ApplyPendingMotion(Human*) {}

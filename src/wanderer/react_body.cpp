@@ -138,7 +138,9 @@ void ReactBody::SetCollisionMask(Human* human, uint32_t mask) {
 void ReactBody::ResetModuleCollision(Human* human) {
     if (MotionModule* module = ReactModuleOf(human)) module->RestoreCollisionState();
 }
-void ReactBody::SetGroundCollision(Human*, bool) {}
+void ReactBody::SetGroundCollision(Human* human, bool on) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetGroundCollision(on);
+}
 
 void ReactBody::Displace(Human* human, const EntityVec4& v) {
     if (human == nullptr || human->m_motion == nullptr) return;

@@ -61,3 +61,5 @@ EntityVec4 ReactPositionOf(Entity* entity) {
 }
 
 int32_t ReactHeadingOf(float x, float z) { return vqd::math_atan2_angle16(x, z) & 0xFFFF; }
+
+uint32_t ReactCharacterFlags(Human* human) { return human != nullptr ? human->GetDraw()->m_flags & 0x20000u : 0u; }

@@ -25,6 +25,9 @@ void ReactLeaveCalmList(Human* human, bool fromWatching);
 bool ReactEnterWatchingList(Human* human);
 // The human's position.
 EntityVec4 ReactPositionOf(Entity* entity);
+// The character-record flags the street chips test: 0x20000 when the human's info record has its flag bit 1
+// (the draw keeps it as its state flag 0x20000); 0 without a human.
+uint32_t ReactCharacterFlags(Human* human);
 // The 16-bit heading of a direction (x, z).
 int32_t ReactHeadingOf(float x, float z);
 

@@ -67,7 +67,7 @@ void StreetChipBody::PlayAmbientVoice(Human* human, int32_t category) {
     if (human != nullptr) ::PlayAmbientVoice(human->GetId(), GetReactBody().CharacterKind(human), category, -1);
 }
 uint32_t StreetChipBody::KindBit(Human* human) { return human != nullptr ? human->m_classBit : 0; }
-uint32_t StreetChipBody::CharacterFlags(Human*) { return 0; }
+uint32_t StreetChipBody::CharacterFlags(Human* human) { return ReactCharacterFlags(human); }
 float StreetChipBody::SpeedFactor(Human* human) {
     return human != nullptr && human->m_motion != nullptr ? human->m_motion->moveSpeedFactor : 1.0f;
 }

@@ -10,7 +10,10 @@
 #include "src/msg/ambient_voice.h"
 #include "src/human.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/file_motion_property.h"
+#include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
+#include "src/motion/motion_tables.h"
 #include "src/onigokko/chase_event.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
@@ -18,6 +21,7 @@
 #include "src/wanderer/path_detour.h"
 #include "src/wanderer/path_manager.h"
 #include "src/wanderer/react_body.h"
+#include "src/wanderer/react_common.h"
 #include "src/wanderer/walker_items.h"
 
 namespace {
@@ -56,7 +60,12 @@ void WalkBody::ChooseWalkActionSet(Human* human, bool staggering) {
 void WalkBody::SetWanderingMotionBit(Human* human, bool on) {
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetWanderingFlag(on);
 }
-void WalkBody::ApplyKindActionSet(Human*, int32_t) {}
+// The human kind is the info class of the human's draw (10 without info); a kind without that set keeps its own.
+void WalkBody::ApplyKindActionSet(Human* human, int32_t entry) {
+    if (human == nullptr || human->m_motion == nullptr) return;
+    const int32_t set = GetHumanKindMotionSet(human->GetDraw()->GetInfoClass(), entry);
+    if (set != Motion::kActionSetNone) human->m_motion->SetActionSet(set);
+}
 void WalkBody::OverrideActionSetEntry(Human* human, int32_t entry, int32_t fromEntry) {
     if (human == nullptr || human->m_motion == nullptr) return;
     const int32_t motion = human->m_motion->GetActionSetMotion(fromEntry);
@@ -104,9 +113,18 @@ void WalkBody::HoldNothing(Human*, int32_t) {}
 // The walker's interest level is its look-around chance.
 int32_t WalkBody::LookAroundChance(Human* human) { return human != nullptr ? human->m_interestLevel : 0; }
 int32_t WalkBody::Weather() { return g_GameWeather; }
-uint32_t WalkBody::HumanRecordFlags(Human*) { return 0; }
+uint32_t WalkBody::HumanRecordFlags(Human* human) { return ReactCharacterFlags(human); }
 int32_t WalkBody::HumanKind(Human* human) { return human != nullptr ? human->m_kindByte : 0; }
-int32_t WalkBody::ModelIdleMotion(Human*) { return 0; }
+// The motion named as the human's model (its draw's model key), looked up by name in the motion manager's
+// property file as the motion sets name their motions.
+int32_t WalkBody::ModelIdleMotion(Human* human) {
+    MotionManager* motions = MotionManager::Get();
+    const CFileMotionProperty* file = motions != nullptr ? motions->GetPropertyFile() : nullptr;
+    if (human == nullptr || file == nullptr) return 0;
+    char name[33] = {};
+    std::memcpy(name, human->GetDraw()->m_modelKey, 32);
+    return name[0] != '\0' ? file->FindByName(name) : 0;
+}
 int32_t WalkBody::HeadHeading(Human* human) { return human != nullptr ? human->GetAngle() : 0; }
 
 IChaserControl* WalkBody::CreateChaserControl(Human* runner, uint32_t chaseRecord) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,10 +12,12 @@
 #include "src/motion/file_motion_property.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_pose.h"
+#include "src/motion/motion_tables.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_resource_manager.h"
 #include "src/wanderer/encounter_hooks.h"
 #include "src/wanderer/idle_body.h"
+#include "src/wanderer/onlooker_world.h"
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/scatter_body.h"
 #include "src/wanderer/walk_path_body.h"
@@ -151,12 +154,59 @@ TEST_F(WireMotionTest, TheChipBodiesReachTheHumanMotionsFlagsAndBoneChain) {
     EXPECT_EQ(react.ModelBones(&bare, &bones), 0);
     EXPECT_EQ(bones, nullptr);
 
+    react.SetGroundCollision(&human, true);
+    EXPECT_TRUE(m->groundCollision);
+    react.SetGroundCollision(&human, false);
+    EXPECT_FALSE(m->groundCollision);
+
     react.SetChipWritesPose(&human, true);
     EXPECT_TRUE(m->chipWritesPose);
     m->stateFlags2 &= ~Motion::kHumanEvaluated;
     EXPECT_FALSE(m->PrepareEvaluation());
     react.SetChipWritesPose(&human, false);
     EXPECT_TRUE(m->PrepareEvaluation());
+
+    human.m_motion = nullptr;
+    delete m;
+}
+
+// The walk body reads the human's kind, record flags and model name: the kind's everyday action set (a human
+// without info is kind 10), the info record's flag bit 1 (draw flag 0x20000, other draw flags kept out), and
+// the motion named as the model.
+TEST_F(WireMotionTest, TheWalkBodyReadsTheHumansKindFlagsAndModelName) {
+    Human human;
+    human.m_motion = Motion::CreateMotion<Motion::HumanMotion>(&human, Motion::kRootBank);
+    ASSERT_NE(human.m_motion, nullptr);
+    Motion::HumanMotion* m = human.m_motion;
+    WalkBody walk;
+    StreetChipBody street;
+
+    walk.ApplyKindActionSet(&human, 1);
+    ASSERT_NE(GetHumanKindMotionSet(10, 1), Motion::kActionSetNone);
+    EXPECT_EQ(m->actionSet, GetHumanKindMotionSet(10, 1));
+    m->actionSet = 7;
+    walk.ApplyKindActionSet(&human, 99);  // no such column: the set stays
+    EXPECT_EQ(m->actionSet, 7);
+
+    human.GetDraw()->m_flags = 0x80000u | 0x400u;
+    EXPECT_EQ(walk.HumanRecordFlags(&human), 0u);
+    EXPECT_EQ(street.CharacterFlags(&human), 0u);
+    human.GetDraw()->m_flags |= 0x20000u;
+    EXPECT_EQ(walk.HumanRecordFlags(&human), 0x20000u);
+    EXPECT_EQ(street.CharacterFlags(&human), 0x20000u);
+    EXPECT_EQ(walk.HumanRecordFlags(nullptr), 0u);
+
+    std::memcpy(human.GetDraw()->m_modelKey, "m3", 3);
+    EXPECT_EQ(walk.ModelIdleMotion(&human), manager->GetPropertyFile()->FindByName("m3"));
+    EXPECT_NE(walk.ModelIdleMotion(&human), 0);
+    std::memcpy(human.GetDraw()->m_modelKey, "nomodel", 8);
+    EXPECT_EQ(walk.ModelIdleMotion(&human), 0);
+    std::memset(human.GetDraw()->m_modelKey, 'x', 32);  // a full key without a terminator is read as 32 bytes
+    EXPECT_EQ(walk.ModelIdleMotion(&human), 0);
+    // The onlookers' motion names resolve the same way.
+    OnlookerWorld world;
+    EXPECT_EQ(world.MotionIdByName("m3"), manager->GetPropertyFile()->FindByName("m3"));
+    EXPECT_EQ(world.MotionIdByName("nomodel"), 0);
 
     human.m_motion = nullptr;
     delete m;
