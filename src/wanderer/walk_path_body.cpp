@@ -108,6 +108,8 @@ PathEdge* WalkBody::CutEdgeHolding(PathEdge* suspended) {
 // The traffic-signal action's pedestrian light (0 walk, 1 blinking, 2 and 3 stop); walk without signals.
 int32_t WalkBody::PedestrianSignalState() { return PedestrianSignalColour; }
 int32_t WalkBody::CarryCategory(Human* human) { return human != nullptr ? GetCarryCategory(*human->GetDraw()) : 0; }
+// Minimal for now: a human that is no fighter has no hands record yet, so a walker neither takes nor drops a
+// prop; the chips call these seams so that the hands record only needs wiring here.
 void WalkBody::SpawnHeldObject(Human*, const char*, int32_t, int32_t) {}
 void WalkBody::HoldNothing(Human*, int32_t) {}
 // The walker's interest level is its look-around chance.
