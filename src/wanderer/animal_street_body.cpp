@@ -82,8 +82,7 @@ Entity* ReactBody::DownedFighterNear(const EntityVec4& at, float radius) {
     }
     return nullptr;
 }
-// The motion has no flag word for chip-written poses yet, and the model's bone chain is not reachable:
-// the chip computes its pose and hands over nothing.
+// While a chip writes the pose the motion evaluates none of its own over the chip's matrices.
 void ReactBody::SetChipWritesPose(Human* human, bool on) {
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->chipWritesPose = on;
 }

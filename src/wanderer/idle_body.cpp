@@ -49,7 +49,7 @@ void ChipPoseBody::SetModuleFlag(Human* human, uint32_t bit, bool on) {
     if (module == nullptr) return;
     module->moduleFlags = on ? (module->moduleFlags | bit) : (module->moduleFlags & ~bit);
 }
-// The human motion has no word for this flag yet.
+// Into the motion's chip flag word.
 void ChipPoseBody::SetHumanMotionFlag(Human* human, uint32_t flag) {
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetChipFlag(flag);
 }

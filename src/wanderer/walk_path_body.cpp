@@ -48,7 +48,7 @@ void WalkBody::SetMoveSpeed(Human* human, float speed) {
 void WalkBody::ForceMoveSpeed(Human* human, float speed) {
     if (MotionModule* module = WalkBodyModuleOf(human)) module->SetMoveSpeedForced(speed);
 }
-// The human motion does not publish its speed scale and maximum yet: a walker counts as moving.
+// No maximum speed is known to divide the motion's speed by: a walker counts as moving.
 float WalkBody::MotionSpeedShare(Human*) { return 1.0f; }
 // Humans have no steering point slot yet; the motion module gets the heading instead.
 void WalkBody::SetSteeringPoint(Human* human, const EntityVec4& point) {
