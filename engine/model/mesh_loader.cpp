@@ -114,9 +114,12 @@ bool slot_start(mesh_loader_slot* s, uint32_t texture, const char* path, const c
     return true;
 }
 
+// A read slot waits (kSlotWaiting) while the worker is busy with the other slot; only once the worker has
+// taken it does the slot count as the worker's, so a cancel in between finds nothing to wait for.
 bool hand_to_worker(mesh_loader* l, mesh_loader_slot* s) {
     int32_t waiting = 0;
     if (!l->worker_state.compare_exchange_strong(waiting, 1, std::memory_order_acq_rel)) return false;
+    s->worker_busy.store(1, std::memory_order_release);
     l->worker_slot = s;
     l->worker_result.store(0, std::memory_order_relaxed);
     l->worker_command.store(kCommandTexture, std::memory_order_release);
@@ -143,7 +146,6 @@ slot_step_result slot_step(mesh_loader* l, mesh_loader_slot* s) {
                 slot_cancel(s);
                 return slot_step_result::failed;
             }
-            s->worker_busy.store(1, std::memory_order_release);
             s->state.store(kSlotWaiting, std::memory_order_release);
             hand_to_worker(l, s);
             return slot_step_result::busy;

@@ -254,6 +254,37 @@ TEST_F(MeshLoader, CancelLeavesTheLoaderReadyForTheNextRequest) {
     EXPECT_EQ(width_of(gs_model_from_handle(uint32_t(id) + 1)->texture_handles[0]), 4u);
 }
 
+// A read that has finished while the worker is still making the other slot's texture waits for the
+// worker; a cancel caught in that moment must not wait for a worker that never took the slot.
+TEST_F(MeshLoader, CancelWhileAReadWaitsForTheBusyWorker) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 16; ++i) {
+        names.push_back("w" + std::to_string(i));
+        dir_.write("tex/w" + std::to_string(i) + ".dds", dds(uint32_t(64 + i)));
+    }
+    for (int round = 0; round < 40; ++round) {
+        const std::vector<uint8_t> data = zelk_test::gmd_build(spec("waiting" + std::to_string(round), names));
+        ASSERT_EQ(mesh_loader_start_file(loader_, data.data(), data.size(), folder_.c_str(), 0, 0, 0, nullptr), 0);
+        // Cancel as soon as a slot is seen waiting for the worker (or once the request has ended).
+        for (int look = 0; look < 2000000; ++look) {
+            if (loader_->slots[0].state.load() == 3 || loader_->slots[1].state.load() == 3) break;
+            if ((mesh_loader_poll(loader_) & 0xFFFF) != kMeshLoaderBusy) break;
+        }
+        mesh_loader_cancel(loader_);
+        EXPECT_EQ(loader_->state.load(), 0u);
+        for (const mesh_loader_slot& s : loader_->slots) {
+            EXPECT_EQ(s.state.load(), 0u);
+            EXPECT_EQ(s.worker_busy.load(), 0u);
+            EXPECT_EQ(s.buffer, nullptr);
+        }
+    }
+    const std::vector<uint8_t> data = zelk_test::gmd_build(spec("afterwards", {"w2"}));
+    ASSERT_EQ(mesh_loader_start_file(loader_, data.data(), data.size(), folder_.c_str(), 0, 0, 0, nullptr), 0);
+    const int32_t id = wait();
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(width_of(gs_model_from_handle(uint32_t(id) + 1)->texture_handles[0]), 66u);
+}
+
 TEST_F(MeshLoader, StartingFromAModelObjectLoadsItsPlaceholders) {
     dir_.write("tex/lamp.dds", dds(6));
     const std::vector<uint8_t> data = zelk_test::gmd_build(spec("lamp", {"lamp"}));
