@@ -410,14 +410,18 @@ uint32_t file_async_reader::cancel(uint32_t file) {
             node->status = cancelled;
             spin_unlock(&node->lock);
             critical_section_leave(&section);
+            // As for any completion: the event's state changes under the lock, its sleepers wake after it.
+            plat::os::Event* e = nullptr;
             rw_lock_write(&o->lock);
             if (o->handle == file) {
                 o->status = cancelled;
                 o->request_slot = 0;
                 o->flags &= ~kFilePending;
-                if (plat::os::Event* e = event_lookup(o->event)) e->set();
+                e = event_lookup(o->event);
+                if (e != nullptr) e->mark_set();
             }
             rw_unlock_write(&o->lock);
+            if (e != nullptr) e->wake_waiters();
             return 0;
         }
         default:

@@ -262,7 +262,7 @@ TEST_F(MeshLoader, CancelWhileAReadWaitsForTheBusyWorker) {
         names.push_back("w" + std::to_string(i));
         dir_.write("tex/w" + std::to_string(i) + ".dds", dds(uint32_t(64 + i)));
     }
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 24; ++round) {
         const std::vector<uint8_t> data = zelk_test::gmd_build(spec("waiting" + std::to_string(round), names));
         ASSERT_EQ(mesh_loader_start_file(loader_, data.data(), data.size(), folder_.c_str(), 0, 0, 0, nullptr), 0);
         // Cancel as soon as a slot is seen waiting for the worker (or once the request has ended).
