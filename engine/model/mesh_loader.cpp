@@ -89,6 +89,11 @@ int32_t read_outcome(const mesh_loader_slot* s) {
 // idles.
 void slot_cancel(mesh_loader_slot* s) {
     while (s->worker_busy.load(std::memory_order_acquire) != 0) yield();
+    // A texture the worker made for the abandoned request is nobody's: its reference goes.
+    if (s->state.load(std::memory_order_acquire) == kSlotWorking && s->texture_id >= 0) {
+        cgs_texture_release(uint32_t(s->texture_id + 1));
+        s->texture_id = -1;
+    }
     if (s->state.load(std::memory_order_acquire) == kSlotReading)
         while (read_outcome(s) == 0) yield();
     if (s->buffer != nullptr) csl_buffer_release(s->buffer);
