@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/library_context.h"
 #include "engine/system/archive_file_access.h"
+#include "engine/system/file_async.h"
 #include "engine/system/file_access.h"
 #include "engine/system/file_request.h"
 #include "engine/system/par_archive.h"
@@ -380,11 +382,28 @@ TEST_F(ArchiveRead, CancellingAMemberReadEndsItBetweenPiecesWithoutACallback) {
               0u);
     ASSERT_TRUE(recording->wait_held());  // the first piece of the stored bytes is on its way
     std::thread canceller([&] { EXPECT_EQ(vqd::file_request_wait(f), 0u); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The piece is released only once the canceller has marked the running request (members are served by
+    // the archive reader), whatever the machine's load; a bounded number of yields, never a clock.
+    const auto cancel_marked = [&] {
+        const vqd::file_async_reader* reader = vqd::g_library_context->async_reader1;
+        if (reader == nullptr) return false;
+        for (uint32_t i = 0; i < reader->node_count; ++i) {
+            vqd::file_async_request& n = reader->nodes[i];
+            if (std::atomic_ref<uint32_t>(n.file).load() == f && std::atomic_ref<uint32_t>(n.cancel).load() != 0)
+                return true;
+        }
+        return false;
+    };
+    bool marked = false;
+    for (int spin = 0; spin < 50000000 && !marked; ++spin) {
+        marked = cancel_marked();
+        if (!marked) std::this_thread::yield();
+    }
+    EXPECT_TRUE(marked);
     recording->release();
     canceller.join();
     EXPECT_EQ(vqd::file_status_result(vqd::file_request_status(f)), vqd::kFileResultCancelled);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // room for a stray callback to show
     EXPECT_EQ(read.calls.load(), 0);
     // The member reads whole afterwards.
     EXPECT_EQ(vqd::file_read(f, out.data(), static_cast<uint32_t>(out.size())), static_cast<int64_t>(expected.size()));
