@@ -431,7 +431,7 @@ EnemyHeatView& GetEnemyHeatView();
 // The fighter and world facts the AI reads that their owners do not publish yet. Minimal for now: each
 // query has a stand-in answer (given with it) until its owner publishes it; tests script them.
 struct EnemyNeighbourView {
-    // The fighter's state sub-byte (0).
+    // The fighter's state sub-byte (the fighter's own sub-byte).
     int32_t (*subState)(const Fighter& f) = nullptr;
     // The enemy's hold sub-state (0).
     int32_t (*holdSubState)(const Fighter& f) = nullptr;

@@ -108,7 +108,9 @@ int32_t GetHActArchiveNo(const EnemyControl& c) { return c.GetHActArchiveNo(); }
 // The fighter queries answer through the control's neighbour view when it has them, else from the side table.
 int32_t FighterSubState(const Fighter& f) {
     const EnemyNeighbourView& v = GetEnemyNeighbourView();
-    return v.subState != nullptr ? v.subState(f) : Extras(f).subState;
+    if (v.subState != nullptr) return v.subState(f);
+    // A scripted sub-byte in the side table wins over the fighter's own.
+    return Extras(f).subState != 0 ? Extras(f).subState : f.GetStateSubByte();
 }
 int32_t FighterHoldSubState(const Fighter& f) {
     const EnemyNeighbourView& v = GetEnemyNeighbourView();

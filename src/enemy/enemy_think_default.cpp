@@ -28,7 +28,8 @@ int32_t HoldSubState(const EnemyControl& c) {
 }
 int32_t SubState(const EnemyControl& c) {
     const EnemyNeighbourView& v = GetEnemyNeighbourView();
-    return c.fighter != nullptr && v.subState != nullptr ? v.subState(*c.fighter) : 0;
+    if (c.fighter == nullptr) return 0;
+    return v.subState != nullptr ? v.subState(*c.fighter) : c.fighter->GetStateSubByte();
 }
 bool GrabTest(const EnemyControl& c, const EnemySituation& s) {
     if (s.target == nullptr || c.fighter == nullptr) return false;

@@ -232,6 +232,8 @@ public:
 
     // Simple values.
     int32_t GetState() const { return state; }
+    // The state's sub-byte (the step within the current state).
+    int32_t GetStateSubByte() const { return phase; }
     int32_t GetRequestedState() const { return requestedState; }
     int32_t GetPosture() const { return posture; }
     int32_t GetTargetSlot() const { return targetSlot; }

@@ -475,6 +475,34 @@ TEST(EctlProfiles, ChargeWhileMovingAfterThirtyFrames) {
     }
 }
 
+TEST(EctlHandlers, TheDownHandlerReadsTheFightersOwnSubByte) {
+    ThinkScope scope;  // nothing scripted: the fighter answers
+    struct Case {
+        uint8_t subByte;
+        uint32_t flags;
+        uint8_t sway;
+        uint32_t pushed;
+    } const cases[] = {{3, 0x4000u, 0, 0}, {3, 0x10000u, 100, kEnemySequenceNone}, {0, 0x10000u, 100, 157}};
+    for (const Case& k : cases) {
+        KindBench b(50);
+        EnemyControl& c = b.C();
+        b.enemy.state = 4;
+        b.enemy.phase = k.subByte;
+        c.behaviourFlags = k.flags;
+        b.s.chanceNear = 100;
+        b.s.chanceSway = k.sway;
+        for (int32_t i = 0; i < 6 && !c.IsQueueNonEmpty(); ++i) EnemyControl::HandleClass8(c, b.s);
+        EXPECT_EQ(b.Last(), k.pushed) << int(k.subByte) << " " << k.flags;
+    }
+    // The self query: event class 1 and sub-byte 3.
+    KindBench b(50);
+    b.enemy.posture = 1;
+    b.enemy.phase = 3;
+    EXPECT_TRUE(b.C().IsSelfSubState3());
+    b.enemy.phase = 2;
+    EXPECT_FALSE(b.C().IsSelfSubState3());
+}
+
 TEST(EctlHandlers, HeldAndDownHandlersPushTheirAnswers) {
     ThinkScope scope;
     // Class 4: far chance 100 gives a = 5, so 49 quiet calls, then a grab-like 168.
