@@ -467,8 +467,11 @@ void EnemyControl::UpdatePlayerMode(EnemySituation& s) {
             if (!v.playerBusy) {
                 int32_t slot = v.playerTargetSlot;
                 if (slot == 255) {
-                    const Fighter* player = GetPlayerFighter();
+                    // The player's own target byte, or its target query while that byte is empty.
+                    Fighter* player = GetPlayerFighter();
                     slot = player != nullptr ? player->GetTargetSlot() : 255;
+                    if (player != nullptr && slot == kNoSlot) slot = player->ChooseTarget();
+                    if (slot < 0 || slot > 255) slot = kNoSlot;
                 }
                 fighter->targetSlot = uint8_t(slot);
                 targetSlot = uint8_t(slot);

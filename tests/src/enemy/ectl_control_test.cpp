@@ -10,6 +10,7 @@
 #include "src/fighter/npc.h"
 #include "src/mission/scenario_state.h"
 #include "tests/src/enemy/enemy_test_support.h"
+#include "tests/support/fighter_slots.h"
 
 namespace ectl_control_test {
 
@@ -416,6 +417,52 @@ TEST(EctlUpdate, PlayerModesRewriteTheChancesOfTheTrainingKinds) {
     GetEnemyNeighbourView().playerMode = 1;
     oc.Update(in, nullptr);
     EXPECT_EQ(oc.behaviourFlags & 0x10000100u, 0u);
+}
+
+TEST(EctlUpdate, PlayerModeThreeTakesThePlayersTargetByteOrItsTargetQuery) {
+    ViewScope scope;
+    zelk_test::TestFighterSlots slots;
+    Fighter player;
+    slots.SetPlayer(&player);
+    // Target byte set: it is taken. Byte empty: the player's target query answers (a hit player keeps its
+    // lock-on while the stick rests).
+    struct Case {
+        uint8_t targetByte;
+        uint8_t lockOn;
+        int32_t expected;
+    } const cases[] = {{4, 9, 4}, {kNoSlot, 7, 7}};
+    for (const Case& k : cases) {
+        Enemy f{EnemyRecord(163)};
+        f.OnSetup();
+        EnemyControl& c = *f.GetControl();
+        for (auto& h : c.postureHooks) h = nullptr;
+        c.think = [](EnemyControl&, const EnemySituation&, FighterInputRecord&) -> int32_t { return 1; };
+        c.thinkOffMask = 0;
+        c.modeFlag = 1;
+        player.targetSlot = k.targetByte;
+        player.lockOnSlot = k.lockOn;
+        player.state = kStateDamage;
+        GetEnemyNeighbourView().playerMode = 3;
+        FighterInputRecord in;
+        c.Update(in, nullptr);
+        EXPECT_EQ(c.targetSlot, k.expected) << int(k.targetByte);
+        EXPECT_EQ(f.GetTargetSlot(), k.expected) << int(k.targetByte);
+    }
+    // A busy player hands nothing on.
+    Enemy f{EnemyRecord(163)};
+    f.OnSetup();
+    EnemyControl& c = *f.GetControl();
+    for (auto& h : c.postureHooks) h = nullptr;
+    c.think = [](EnemyControl&, const EnemySituation&, FighterInputRecord&) -> int32_t { return 1; };
+    c.modeFlag = 1;
+    c.targetSlot = 2;
+    player.targetSlot = 4;
+    GetEnemyNeighbourView().playerMode = 3;
+    GetEnemyNeighbourView().playerBusy = true;
+    FighterInputRecord in;
+    c.Update(in, nullptr);
+    EXPECT_EQ(c.targetSlot, 2);
+    slots.Reset();
 }
 
 TEST(EctlUpdate, ArenaRecoveryGivesBackAFifthOfTheHealthOverSixtyFrames) {
