@@ -3,11 +3,13 @@
 
 #include <cmath>
 
+#include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/enemy/enemy_sequences.h"
 #include "src/fighter/enemy.h"
 #include "src/fighter/fighter_lines.h"
 #include "src/reactive_object/arms_slots.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/action/player_loadout.h"
 #include "src/colosseum/arena.h"
 #include "src/enemy/enemy_kind_common.h"
@@ -63,6 +65,17 @@ bool TestEnemySegment(const float from[4], const float to[4], float hit[4]) {
     if (!IsFighterLineBlocked(from, to, 16)) return false;
     for (int32_t i = 0; i < 4; ++i) hit[i] = to[i];
     return true;
+}
+
+bool IsEnemyWeaponReachable(const Fighter& f) {
+    const EnemyNeighbourView& v = GetEnemyNeighbourView();
+    if (v.weaponNearby != nullptr) return v.weaponNearby(f);
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr) return false;
+    ArmsPickupCandidate pick;
+    // Kind bit 1 marks the objects an enemy may pick up.
+    return arms->FindPickupCandidate(&pick, f.GetSlot(), 0, 0, 0) && pick.object != nullptr &&
+           (pick.object->params.kind & 0x2) != 0;
 }
 
 int32_t GetFighterHeldKind(const Fighter& f) {

@@ -441,7 +441,7 @@ struct EnemyNeighbourView {
     bool (*grabTest)(const Fighter& target, const Fighter& by) = nullptr;
     // The enemy's weapon-use query (true).
     bool (*mayUseWeapons)(const Fighter& f) = nullptr;
-    // The world-weapons action finds a reachable object with kind bit 1 for the enemy (false).
+    // A scripted answer for the reachable-weapon query (else the world-weapons action answers).
     bool (*weaponNearby)(const Fighter& f) = nullptr;
     // Bit 0 of the current motion's property flags (set while the motion is a chained attack).
     bool (*motionHoldsWait)(const Fighter& f) = nullptr;
@@ -474,6 +474,9 @@ struct EnemyNeighbourView {
     int32_t inputBufferClears = 0;
 };
 EnemyNeighbourView& GetEnemyNeighbourView();
+// Whether the world-weapons action offers the fighter a reachable object an enemy may pick up (the
+// scripted answer of the neighbour view when one is set).
+bool IsEnemyWeaponReachable(const Fighter& f);
 // The segment test of the AI (collision mask 16): true on a hit, with the hit point in `hit`.
 bool TestEnemySegment(const float from[4], const float to[4], float hit[4]);
 // Whether a heat action is active or reserved (timers stand still then): the heat-action manager's answer, or

@@ -185,7 +185,7 @@ int32_t EnemyControl::ThinkDefault(EnemyControl& c, const EnemySituation& s, Fig
         !CScenarioState::TestNamedFlag(638, 1) && (c.behaviourFlags & 0x8000200u) == 0x200u &&
         c.GetHeldKind() == 0 && td::Has(s, kRange6_0) && (!td::Has(s, kRange3_2) || down)) {
         const EnemyNeighbourView& v = GetEnemyNeighbourView();
-        if (v.battleCounterBelowLimit && v.weaponNearby != nullptr && v.weaponNearby(*c.fighter)) {
+        if (v.battleCounterBelowLimit && IsEnemyWeaponReachable(*c.fighter)) {
             c.ClearSequence();
             c.PushSequence(168);
             c.class3Timer = 600;

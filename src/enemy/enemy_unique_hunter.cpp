@@ -91,9 +91,7 @@ int32_t ThinkKind74(EnemyControl& c, const EnemySituation& /*s*/, FighterInputRe
     if (c.GetHeldKind() != 0 || c.fighter->m_arms.GetHeldMask() != 0) return 2;
     CActArmsDispose* arms = GetArmsDispose();
     if (arms == nullptr) return 1;
-    ArmsPickupCandidate pick;
-    if (arms->FindPickupCandidate(&pick, c.fighter->GetSlot(), 0, 0, 0) && pick.object != nullptr &&
-        (pick.object->params.kind & 0x2) != 0) {
+    if (IsEnemyWeaponReachable(*c.fighter)) {
         ClearSequence(c);
         c.PushSequence(168);
         return 2;

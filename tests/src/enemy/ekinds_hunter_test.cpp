@@ -128,3 +128,30 @@ TEST_F(EkindsHunter, RechoosesEvery120FramesAndAtOnceWhenTheChosenOneIsTakenOrGo
     EXPECT_EQ(b.C().kindScratch[17], 0);
     EXPECT_FLOAT_EQ(in.stick, 0.0f);
 }
+
+// The AI's reachable-weapon query: the enemy's pick-up candidate counts only with kind bit 1 (an enemy may
+// pick it up); a scripted answer of the neighbour view wins.
+TEST_F(EkindsHunter, TheReachableWeaponQueryNeedsAKindAnEnemyMayPickUp) {
+    KindBench b(50);
+    b.enemy.slot = 3;
+    EXPECT_FALSE(IsEnemyWeaponReachable(b.enemy));  // no world-weapons action
+    MakeArms();
+    reactive_object* o = Spawn("WEQEB1008", 0.5f, 0.0f);
+    ASSERT_NE(o, nullptr);
+    EXPECT_FALSE(IsEnemyWeaponReachable(b.enemy));  // nothing in the fighter's table
+    arms->pickupTables[3][0] = {int32_t(o->GetId()), 2};
+    arms->pickupTables[3][1] = {-1, 0};
+    struct Case {
+        uint32_t kind;
+        bool reachable;
+    } const cases[] = {{0x2, true}, {0x3, true}, {0x1, false}, {0x0, false}};
+    for (const Case& k : cases) {
+        o->params.kind = decltype(o->params.kind)(k.kind);
+        EXPECT_EQ(IsEnemyWeaponReachable(b.enemy), k.reachable) << k.kind;
+    }
+    b.enemy.slot = 4;  // another fighter's table is empty
+    EXPECT_FALSE(IsEnemyWeaponReachable(b.enemy));
+    GetEnemyNeighbourView().weaponNearby = [](const Fighter&) { return true; };
+    EXPECT_TRUE(IsEnemyWeaponReachable(b.enemy));
+    GetEnemyNeighbourView() = EnemyNeighbourView{};
+}
