@@ -455,7 +455,8 @@ void EnemyControl::OnEventClassChange(int32_t newClass, int32_t oldClass) {
 void EnemyControl::UpdatePlayerMode(EnemySituation& s) {
     if (modeFlag == 0 || s.kind < 162 || s.kind > 166) return;
     EnemyNeighbourView& v = GetEnemyNeighbourView();
-    const int32_t mode = v.playerMode;
+    const Fighter* player = GetPlayerFighter();
+    const int32_t mode = v.playerMode >= 0 ? v.playerMode : player != nullptr ? player->GetPlayerMode() : 0;
     if (mode != playerMode) {
         playerMode = mode;
         enemy_kinds::KindStartAura(*fighter, 25, 0);
@@ -477,13 +478,14 @@ void EnemyControl::UpdatePlayerMode(EnemySituation& s) {
             break;
         case 3: {
             s.chanceFar = 100;
-            if (!v.playerBusy) {
+            const bool busy = v.playerBusy >= 0 ? v.playerBusy != 0 : player != nullptr && player->IsBusyForMode() != 0;
+            if (!busy) {
                 int32_t slot = v.playerTargetSlot;
                 if (slot == 255) {
                     // The player's own target byte, or its target query while that byte is empty.
-                    Fighter* player = GetPlayerFighter();
-                    slot = player != nullptr ? player->GetTargetSlot() : 255;
-                    if (player != nullptr && slot == kNoSlot) slot = player->ChooseTarget();
+                    Fighter* asked = GetPlayerFighter();
+                    slot = asked != nullptr ? asked->GetTargetSlot() : 255;
+                    if (asked != nullptr && slot == kNoSlot) slot = asked->ChooseTarget();
                     if (slot < 0 || slot > 255) slot = kNoSlot;
                 }
                 fighter->targetSlot = uint8_t(slot);

@@ -454,9 +454,10 @@ struct EnemyNeighbourView {
     // A scripted segment test (true and the hit point on a hit). Without one the fighters' line query of
     // collision class 16 answers, with the segment's end standing for the hit point.
     bool (*segmentHit)(const float from[4], const float to[4], float hit[4]) = nullptr;
-    // The player's mode query (kinds 162-166), its busy query and its target slot (255: ask its target query).
-    int32_t playerMode = 0;
-    bool playerBusy = false;
+    // Scripted answers for the player's mode query (kinds 162-166) and its busy query; -1: the player fighter
+    // answers. The player's target slot (255: its target byte, or its target query while that is empty).
+    int32_t playerMode = -1;
+    int32_t playerBusy = -1;
     int32_t playerTargetSlot = 255;
     // The arena's rule numbers and health threshold.
     int32_t arenaRuleNumbers[3] = {-1, -1, -1};

@@ -59,7 +59,7 @@ bool EnemyControl::IsHitImminent(const EnemySituation& s) {
 bool EnemyControl::IsSelfSubState3() const {
     if (fighter == nullptr || fighter->GetPosture() != 1) return false;
     const EnemyNeighbourView& v = GetEnemyNeighbourView();
-    return (v.subState != nullptr ? v.subState(*fighter) : fighter->GetStateSubByte()) == 3;
+    return (v.subState != nullptr ? v.subState(*fighter) : fighter->GetSubState()) == 3;
 }
 
 // ---- Rolls ----

@@ -110,7 +110,7 @@ int32_t FighterSubState(const Fighter& f) {
     const EnemyNeighbourView& v = GetEnemyNeighbourView();
     if (v.subState != nullptr) return v.subState(f);
     // A scripted sub-byte in the side table wins over the fighter's own.
-    return Extras(f).subState != 0 ? Extras(f).subState : f.GetStateSubByte();
+    return Extras(f).subState != 0 ? Extras(f).subState : f.GetSubState();
 }
 int32_t FighterHoldSubState(const Fighter& f) {
     const EnemyNeighbourView& v = GetEnemyNeighbourView();

@@ -29,7 +29,7 @@ int32_t HoldSubState(const EnemyControl& c) {
 int32_t SubState(const EnemyControl& c) {
     const EnemyNeighbourView& v = GetEnemyNeighbourView();
     if (c.fighter == nullptr) return 0;
-    return v.subState != nullptr ? v.subState(*c.fighter) : c.fighter->GetStateSubByte();
+    return v.subState != nullptr ? v.subState(*c.fighter) : c.fighter->GetSubState();
 }
 bool GrabTest(const EnemyControl& c, const EnemySituation& s) {
     if (s.target == nullptr || c.fighter == nullptr) return false;

@@ -233,7 +233,11 @@ public:
     // Simple values.
     int32_t GetState() const { return state; }
     // The state's sub-byte (the step within the current state).
-    int32_t GetStateSubByte() const { return phase; }
+    int32_t GetSubState() const { return phase; }
+    // The player's mode (0 to 3) and its busy bit, read by the training kinds. Minimal for now: the player's
+    // mode has no code, so every fighter answers mode 0, not busy.
+    virtual int32_t GetPlayerMode() const { return 0; }
+    virtual int32_t IsBusyForMode() const { return 0; }
     int32_t GetRequestedState() const { return requestedState; }
     int32_t GetPosture() const { return posture; }
     int32_t GetTargetSlot() const { return targetSlot; }

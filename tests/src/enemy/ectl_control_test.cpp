@@ -419,18 +419,28 @@ TEST(EctlUpdate, PlayerModesRewriteTheChancesOfTheTrainingKinds) {
     EXPECT_EQ(oc.behaviourFlags & 0x10000100u, 0u);
 }
 
+// A player whose mode and busy bit a test sets.
+struct EctlModePlayer : Fighter {
+    int32_t mode = 0;
+    int32_t busy = 0;
+    int32_t GetPlayerMode() const override { return mode; }
+    int32_t IsBusyForMode() const override { return busy; }
+};
+
 TEST(EctlUpdate, PlayerModeThreeTakesThePlayersTargetByteOrItsTargetQuery) {
-    ViewScope scope;
+    ViewScope scope;  // nothing scripted: the player fighter answers its mode and busy queries
     zelk_test::TestFighterSlots slots;
-    Fighter player;
+    EctlModePlayer player;
+    player.mode = 3;
     slots.SetPlayer(&player);
     // Target byte set: it is taken. Byte empty: the player's target query answers (a hit player keeps its
-    // lock-on while the stick rests).
+    // lock-on while the stick rests). A busy player hands nothing on.
     struct Case {
         uint8_t targetByte;
         uint8_t lockOn;
+        int32_t busy;
         int32_t expected;
-    } const cases[] = {{4, 9, 4}, {kNoSlot, 7, 7}};
+    } const cases[] = {{4, 9, 0, 4}, {kNoSlot, 7, 0, 7}, {4, 9, 1, 2}};
     for (const Case& k : cases) {
         Enemy f{EnemyRecord(163)};
         f.OnSetup();
@@ -439,29 +449,17 @@ TEST(EctlUpdate, PlayerModeThreeTakesThePlayersTargetByteOrItsTargetQuery) {
         c.think = [](EnemyControl&, const EnemySituation&, FighterInputRecord&) -> int32_t { return 1; };
         c.thinkOffMask = 0;
         c.modeFlag = 1;
+        c.targetSlot = 2;
         player.targetSlot = k.targetByte;
         player.lockOnSlot = k.lockOn;
         player.state = kStateDamage;
-        GetEnemyNeighbourView().playerMode = 3;
+        player.busy = k.busy;
         FighterInputRecord in;
         c.Update(in, nullptr);
-        EXPECT_EQ(c.targetSlot, k.expected) << int(k.targetByte);
-        EXPECT_EQ(f.GetTargetSlot(), k.expected) << int(k.targetByte);
+        EXPECT_EQ(c.targetSlot, k.expected) << int(k.targetByte) << " " << k.busy;
+        EXPECT_EQ(c.playerMode, 3);
+        EXPECT_EQ(c.behaviourFlags & 0x8u, 0x8u);
     }
-    // A busy player hands nothing on.
-    Enemy f{EnemyRecord(163)};
-    f.OnSetup();
-    EnemyControl& c = *f.GetControl();
-    for (auto& h : c.postureHooks) h = nullptr;
-    c.think = [](EnemyControl&, const EnemySituation&, FighterInputRecord&) -> int32_t { return 1; };
-    c.modeFlag = 1;
-    c.targetSlot = 2;
-    player.targetSlot = 4;
-    GetEnemyNeighbourView().playerMode = 3;
-    GetEnemyNeighbourView().playerBusy = true;
-    FighterInputRecord in;
-    c.Update(in, nullptr);
-    EXPECT_EQ(c.targetSlot, 2);
     slots.Reset();
 }
 
