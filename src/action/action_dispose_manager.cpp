@@ -22,7 +22,10 @@
 #include "src/mission/scenario_state.h"
 #include "src/msg/talk_partner.h"
 #include "src/scene/culling.h"
+#include "src/entity/translator.h"
 #include "src/wanderer/ai_chip.h"
+#include "src/wanderer/encounter_chips.h"
+#include "src/wanderer/react_body.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -406,14 +409,28 @@ void CActionDisposeManager::StartEncounterAI() {
         if (fighterSlots == nullptr || fighterSlots[i] == -1) continue;
         Fighter* f = dispose_manager::LiveFighter(fighterSlots[i]);
         if (f == nullptr) continue;
+        // The member holds the motion it plays while its start chip takes over.
+        f->RequestScriptedMotion(0, GetReactBody().CurrentMotion(f));
+        WandererTranslator* translator = EnsureWandererTranslator(f);
+        if (translator == nullptr) continue;
         AIChipRunner::SetCurrentOwner(f);
+        translator->Release();
+        auto* chip = static_cast<AIChip_EncountStart*>(CreateAIChipEncountStart());
+        if (chip == nullptr) continue;  // the chip pool is exhausted: the fighter keeps an empty root
+        chip->Begin();
+        AIChipRunner::SetCurrentOwner(f);
+        translator->Release();
+        translator->Root() = chip;
     }
 }
 
 void CActionDisposeManager::ResetEnemyChips() {
     for (uint32_t i = 1; i < RecordCount() && i < slotCount; ++i) {
         if (fighterSlots == nullptr || fighterSlots[i] == -1) continue;
-        if (Fighter* f = dispose_manager::LiveFighter(fighterSlots[i])) AIChipRunner::SetCurrentOwner(f);
+        Fighter* f = dispose_manager::LiveFighter(fighterSlots[i]);
+        if (f == nullptr) continue;
+        AIChipRunner::SetCurrentOwner(f);
+        if (WandererTranslator* translator = EnsureWandererTranslator(f)) translator->Release();
     }
 }
 

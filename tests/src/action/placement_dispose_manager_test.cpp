@@ -19,7 +19,11 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage/stage_state.h"
+#include "src/entity/translator.h"
+#include "src/wanderer/ai_chip.h"
+#include "src/wanderer/encounter_chips.h"
 #include "tests/support/enemy_dispose_writer.h"
+#include "tests/support/fighter_slots.h"
 
 namespace {
 namespace placement_test {
@@ -383,6 +387,47 @@ TEST_F(DisposeManagerTest, APreloadWithParticipantsTakesTheTalkPartnerAndTheKind
     dispose->PreloadDisposition("ene_a_0001", 1);
     ASSERT_EQ(dispose->GetParticipantCount(), 1u);
     EXPECT_EQ(dispose->GetParticipant(0)->entityId, 78u);
+}
+
+// The battle's start: every live member from record 2 on gets an encounter-start chip as its root and holds
+// its motion; the player (record 0) and the leader who spoke (record 1) keep what they do. The pre-battle
+// reset then empties the chip trees of every record from 1 on.
+TEST_F(DisposeManagerTest, EncounterAIStartsTheMembersAndTheResetEmptiesTheirChips) {
+    AIChipPool::Init(kAIChipPoolBlocks, kAIChipPoolName);
+    const uint32_t freeBlocks = AIChipPool::FreeCount();
+    DisposeFileSpec s;
+    s.records = {Member(kRolePlayer, 0), Member(kRoleEnemy, 0), Member(kRoleEnemy, 0), Member(kRoleEnemy, 0),
+                 Member(kRoleEnemy, 0)};
+    Give(s);
+    dispose->GenerateGroup(0, false);
+    ASSERT_EQ(dispose->GetSlotCount(), 5u);
+    zelk_test::TestFighterSlots slots;
+    Fighter player, leader, second, fourth;
+    slots.SetPlayer(&player, 10);
+    slots.Place(11, &leader);
+    slots.Place(12, &second);
+    slots.Place(14, &fourth);
+    const int32_t members[5] = {10, 11, 12, -1, 14};
+    for (int32_t i = 0; i < 5; ++i) dispose->fighterSlots[i] = members[i];
+    EnsureWandererTranslator(&leader);  // the leader runs its own tree, untouched by the start
+
+    dispose->StartEncounterAI();
+    EXPECT_EQ(GetRootAIChip(&player), nullptr);
+    EXPECT_EQ(GetRootAIChip(&leader), nullptr);
+    for (Fighter* f : {&second, &fourth}) {
+        ASSERT_NE(GetRootAIChip(f), nullptr);
+        EXPECT_EQ(GetRootAIChip(f)->m_kind, kAIChipKindEncountStart);
+        EXPECT_EQ(f->GetRequestedState(), kStateScripted);
+    }
+    EXPECT_NE(leader.GetRequestedState(), kStateScripted);
+    EXPECT_EQ(AIChipPool::FreeCount(), freeBlocks - 2);
+
+    dispose->ResetEnemyChips();
+    EXPECT_EQ(GetRootAIChip(&second), nullptr);
+    EXPECT_EQ(GetRootAIChip(&fourth), nullptr);
+    EXPECT_EQ(AIChipPool::FreeCount(), freeBlocks);
+    AIChipRunner::SetCurrentOwner(nullptr);
+    slots.Reset();
 }
 
 TEST_F(DisposeManagerTest, ParticipantsHoldEightAndUnloadDropsTheBattleBits) {
