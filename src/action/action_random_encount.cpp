@@ -12,6 +12,7 @@
 #include "src/file/file_random_encount.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "src/msg/encounter_talks.h"
 #include "src/save_data/save_data.h"
 #include "src/stage/stage_action.h"
 
@@ -67,7 +68,14 @@ CActionRandomEncount::~CActionRandomEncount() {
     vqd::heap_free(m_talkEnabled);
 }
 
+void CActionRandomEncount::SetSlotTalk(EncounterSlot& slot, bool enabled) {
+    if (m_talkEnabled != nullptr && m_slots != nullptr) m_talkEnabled[&slot - m_slots] = enabled;
+    EnableEncounterTalk(slot.talkId, enabled);
+}
+
 void CActionRandomEncount::ClearSlot(EncounterSlot& slot) {
+    // A freed group's leader no longer opens an encounter talk.
+    if (slot.state != kEncounterFree) EnableEncounterTalk(slot.talkId, false);
     std::memset(static_cast<void*>(&slot), 0, sizeof slot);
     slot.areaId = -1;
     if (m_talkEnabled != nullptr && m_slots != nullptr) m_talkEnabled[&slot - m_slots] = false;
@@ -376,6 +384,12 @@ void CActionRandomEncount::GenerateEncounter(EncounterSlot& slot, uint32_t point
     MakeNameKey(slot.nameKey, lead->groupName != nullptr ? lead->groupName : "");
     // The character lists that give the leader's model are not loaded here: the default model stands in.
     std::strncpy(slot.modelName, "c_em_default", sizeof slot.modelName - 1);
+    // Heavy-set leaders and talk modes 1 and 3 stand lower in their talk record.
+    const char* group = lead->groupName != nullptr ? lead->groupName : "";
+    const bool low = slot.talk.talkMode == 1 || slot.talk.talkMode == 3 || std::strstr(group, "Fat") != nullptr ||
+                     std::strstr(group, "Mus") != nullptr;
+    slot.talkHeight = low ? 185 : 255;
+    PointEncounterTalkAt(talkId, slot.modelName, slot.talkHeight);
 }
 
 void CActionRandomEncount::SetupEncounterPoints(uint32_t count, const EncounterPoint* in) {
@@ -417,7 +431,8 @@ void CActionRandomEncount::SetupEncounterPoints(uint32_t count, const EncounterP
                     nearest = s;
                 }
             }
-            m_talkEnabled[s - m_slots] = ChooseActivePoints(area, count) != 0 || forced;
+            PointEncounterTalkAt(s->talkId, s->modelName, s->talkHeight);
+            SetSlotTalk(*s, ChooseActivePoints(area, count) != 0 || forced);
             ++counted;
         }
         for (uint32_t i = 0; collectedCount > 0 && i < collectedCount / 2; ++i)
@@ -428,7 +443,7 @@ void CActionRandomEncount::SetupEncounterPoints(uint32_t count, const EncounterP
             if (s != nullptr) {
                 const uint32_t c = candidateOf(p);
                 GenerateEncounter(*s, p, c, points[p].candidates[c]);
-                if (s->areaId == area) m_talkEnabled[s - m_slots] = true;
+                if (s->areaId == area) SetSlotTalk(*s, true);
             }
         }
     } else {
@@ -446,11 +461,11 @@ void CActionRandomEncount::SetupEncounterPoints(uint32_t count, const EncounterP
                 }
             }
             GenerateEncounter(*s, p, c, points[p].candidates[c]);
-            if (s->areaId == area) m_talkEnabled[s - m_slots] = true;
+            if (s->areaId == area) SetSlotTalk(*s, true);
         }
     }
     // The group nearest to the player on arrival stays silent.
-    if (nearest != nullptr && nearest->state == kEncounterWaiting) m_talkEnabled[nearest - m_slots] = false;
+    if (nearest != nullptr && nearest->state == kEncounterWaiting) SetSlotTalk(*nearest, false);
 }
 
 const EncounterTalkData* CActionRandomEncount::OnEncounterTalk(int32_t talkId) {

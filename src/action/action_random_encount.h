@@ -54,6 +54,7 @@ struct EncounterSlot {
     int32_t areaId;
     uint32_t members[kEncounterMembers];
     char modelName[64];
+    uint8_t talkHeight;  // the height byte of the leader's talk record (185 or 255)
 };
 
 // The prepared reward in the form the message system's give-money and give-item operations take.
@@ -197,6 +198,8 @@ public:
 private:
     uint8_t AreaByte(int32_t index, uint8_t fallback) const;
     void ClearSlot(EncounterSlot& slot);
+    // Enables or disables the leader's talk of a slot, here and in the talk database.
+    void SetSlotTalk(EncounterSlot& slot, bool enabled);
     void Refresh();
     EncounterSlot* FreeSlot() const;
     bool* m_talkEnabled = nullptr;

@@ -18,6 +18,8 @@
 #include "src/stage/stage_action.h"
 #include "tests/support/random_encount_writer.h"
 
+#include "src/msg/encounter_talks.h"
+
 namespace {
 namespace encount_action_test {
 
@@ -207,6 +209,38 @@ TEST_F(StreetEncounters, GroupsComeAliveTalkFightAndAreFreed) {
     encount->PostUpdate();  // the refresh asked for at construction: keeps nothing but engaged slots
     EXPECT_EQ(Used(), 0u);
     EXPECT_EQ(encount->OnEncounterTalk(1001), nullptr);
+}
+
+// The talk database follows the groups: each leader's talk record names the slot's model and its height
+// byte (185 for heavy-set groups, "Fat" or "Mus" in the group name, else 255), the talk is enabled as the
+// slot is, and a freed group's talk is disabled.
+TEST_F(StreetEncounters, LeadersTalksInTheTalkDatabaseFollowTheirGroups) {
+    struct Case {
+        const char* group;
+        uint8_t height;
+    } const cases[] = {{"Boss", 255}, {"FatGuy", 185}, {"BigMus", 185}};
+    for (const Case& k : cases) {
+        ClearEncounterTalks();
+        Table(4, {1, 0, 0, 0, 0}, 0, 0, 1, 1, {Person(k.group, 0, 0)});
+        encount->Reset();
+        const std::vector<EncounterPoint> points = Points(3);
+        encount->SetupEncounterPoints(3, points.data());
+        ASSERT_EQ(Used(), 3u) << k.group;
+        for (int32_t talk = 1000; talk < 1003; ++talk) {
+            const EncounterSlot* s = encount->GetSlotByTalk(talk);
+            const EncounterTalkEntry* e = FindEncounterTalk(talk);
+            ASSERT_NE(s, nullptr);
+            ASSERT_NE(e, nullptr) << k.group << " " << talk;
+            EXPECT_EQ(e->height, k.height) << k.group;
+            EXPECT_STREQ(e->model, "c_em_default");
+            EXPECT_EQ(e->enabled, encount->IsTalkEnabled(uint32_t(s - encount->GetSlot(0)))) << talk;
+        }
+        EXPECT_FALSE(FindEncounterTalk(1000)->enabled);  // the group nearest to the player stays silent
+        EXPECT_TRUE(FindEncounterTalk(1001)->enabled);
+        encount->Reset();  // every group freed: every talk disabled
+        for (int32_t talk = 1000; talk < 1003; ++talk) EXPECT_FALSE(FindEncounterTalk(talk)->enabled) << talk;
+    }
+    ClearEncounterTalks();
 }
 
 TEST_F(StreetEncounters, AnAreaWhoseGroupsWereAllFoughtGetsNoNewGroup) {
