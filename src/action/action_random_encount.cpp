@@ -468,6 +468,27 @@ void CActionRandomEncount::SetupEncounterPoints(uint32_t count, const EncounterP
     if (nearest != nullptr && nearest->state == kEncounterWaiting) SetSlotTalk(*nearest, false);
 }
 
+void CActionRandomEncount::TakeEngagedMembers() {
+    const EncounterSlot* s = GetEngagedSlot();
+    std::memset(static_cast<void*>(m_entries), 0, sizeof m_entries);
+    m_enemyCount = 0;
+    if (s == nullptr) return;
+    m_kind = int32_t(s->kind);
+    // Entry 0 is the leader, already in the world; the builder reads entries 1 onward.
+    const uint32_t count = std::min<uint32_t>(GetEngagedMemberCount(), std::min(kEntries, kEncounterMembers) - 1);
+    for (uint32_t k = 1; k <= count; ++k) {
+        EncounterEnemyEntry& e = m_entries[k];
+        // The character lists that give each member's model are not loaded: the default model stands in.
+        MakeNameKey(e.modelKey, "c_em_default");
+        const EncounterGroupEntry* g = GetEngagedMemberEntry(k);
+        if (g == nullptr) continue;
+        e.fighterKind = g->fighterKind;
+        e.hp = uint16_t(std::min<uint32_t>(g->baseValueA, 0xFFFFu));
+        if (g->heldObject != nullptr) std::strncpy(e.itemName, g->heldObject, 7);  // at most 7 characters count
+    }
+    m_enemyCount = count;
+}
+
 const EncounterTalkData* CActionRandomEncount::OnEncounterTalk(int32_t talkId) {
     EncounterSlot* s = GetSlotByTalk(talkId);
     if (s == nullptr) return nullptr;
@@ -479,6 +500,7 @@ const EncounterTalkData* CActionRandomEncount::OnEncounterTalk(int32_t talkId) {
             ClearSlot(o);
         }
         s->state = kEncounterEngaged;
+        TakeEngagedMembers();
     } else if (s->state == kEncounterEngaged) {
         s->state = kEncounterFought;
         m_flags &= ~((1u << 30) | (1u << 29) | (1u << 28));

@@ -145,6 +145,8 @@ public:
     int32_t m_resets = 0;
 
     // The builder's inputs (see EncounterEnemyEntry).
+    // Fills the builder's inputs from the engaged group's members (called when a group is engaged).
+    void TakeEngagedMembers();
     uint32_t GetEnemyCount() const { return m_enemyCount; }
     const EncounterEnemyEntry* GetEntry(uint32_t n) const { return n < kEntries ? &m_entries[n] : nullptr; }
     bool IsKind4() const { return m_kind == 4; }

@@ -243,6 +243,43 @@ TEST_F(StreetEncounters, LeadersTalksInTheTalkDatabaseFollowTheirGroups) {
     ClearEncounterTalks();
 }
 
+// Engaging a group hands its members (the leader aside) to the street-encounter record builder: each
+// member's fighter kind, its base value A as the hit points and its held object's first seven characters.
+TEST_F(StreetEncounters, EngagingAGroupHandsItsMembersToTheRecordBuilder) {
+    EncounterEntrySpec lead = Person("Boss", 0, 1);
+    lead.fighterKind = 9;
+    EncounterEntrySpec armed = Person("m1", 0, 0, "baseballbat");
+    armed.fighterKind = 21;
+    armed.baseValueA = 1500;
+    EncounterEntrySpec plain = Person("m2", 0, 0);
+    plain.fighterKind = 22;
+    Table(4, {1, 0, 0, 0, 0}, 1, 2, 2, 3, {lead, armed, plain});
+    encount->PostUpdate();
+    const std::vector<EncounterPoint> points = Points(1);
+    encount->SetupEncounterPoints(1, points.data());
+    EncounterSlot* s = encount->GetSlotByTalk(1000);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(encount->GetEnemyCount(), 0u);  // nothing engaged yet
+    // The group as drawn: the leader, then the armed and the plain member (entries 0, 1, 2 of the list).
+    s->memberCount = 3;
+    s->members[1] = 1;
+    s->members[2] = 2;
+    encount->OnEncounterTalk(1000);
+    ASSERT_EQ(s->state, kEncounterEngaged);
+    ASSERT_EQ(encount->GetEnemyCount(), 2u);
+    struct Case {
+        uint8_t kind;
+        uint16_t hp;  // 0 keeps the default
+        const char* item;
+    } const cases[] = {{21, 1500, "basebal"}, {22, 0, ""}};
+    for (uint32_t k = 1; k <= 2; ++k) {
+        const EncounterEnemyEntry* e = encount->GetEntry(k);
+        EXPECT_EQ(e->fighterKind, cases[k - 1].kind) << k;
+        EXPECT_EQ(e->hp, cases[k - 1].hp) << k;
+        EXPECT_STREQ(e->itemName, cases[k - 1].item) << k;
+    }
+}
+
 TEST_F(StreetEncounters, AnAreaWhoseGroupsWereAllFoughtGetsNoNewGroup) {
     Table(4, {1, 0, 0, 0, 0}, 0, 0, 1, 2, {Person("a", 0, 0)});
     encount->PostUpdate();  // clear the construction's refresh
