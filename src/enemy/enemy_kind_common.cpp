@@ -2,6 +2,7 @@
 #include "src/enemy/enemy_kind_common.h"
 
 #include "src/action/action_fighter_manager.h"
+#include "src/hact/hact_interface_fighter.h"
 #include "src/wanderer/random15.h"
 
 namespace enemy_kinds {
@@ -134,13 +135,33 @@ const KindAuraRequest* GetKindAuraRequests(int32_t* count) {
 
 void ClearKindAuraRequests() { kind_common_impl::g_auraCount = 0; }
 
+namespace {
+namespace kind_common_heat {
+// The enemy's heat-action limitter: every offer change also empties or edits it and turns the restriction
+// on (an empty restricted list allows no heat action). Null for a control without a fighter module.
+CHActInterface::Limitter* LimitterOf(const EnemyControl& c) {
+    CHActInterfaceFighter* module = GetHActInterfaceFighter(c.fighter);
+    if (module == nullptr) return nullptr;
+    CHActInterface::Limitter* l = module->GetLimitter();
+    if (l != nullptr) l->restricted = 1;
+    return l;
+}
+}  // namespace kind_common_heat
+}  // namespace
+
 void OfferHeatAction(const EnemyControl& c, int32_t id) {
+    if (CHActInterface::Limitter* l = kind_common_heat::LimitterOf(c)) {
+        l->Clear();
+        l->Add(id);
+    }
     kind_common_impl::HeatOffers& o = kind_common_impl::OffersOf(c);
     o.ids[0] = id;
     o.count = 1;
 }
 
 void AddHeatOffer(const EnemyControl& c, int32_t id) {
+    if (CHActInterface::Limitter* l = kind_common_heat::LimitterOf(c))
+        if (l->IsAllowed(id) == 0) l->Add(id);
     kind_common_impl::HeatOffers& o = kind_common_impl::OffersOf(c);
     for (int32_t i = 0; i < o.count; ++i)
         if (o.ids[i] == id) return;
@@ -148,6 +169,7 @@ void AddHeatOffer(const EnemyControl& c, int32_t id) {
 }
 
 void RemoveHeatOffer(const EnemyControl& c, int32_t id) {
+    if (CHActInterface::Limitter* l = kind_common_heat::LimitterOf(c)) l->Remove(id);
     kind_common_impl::HeatOffers& o = kind_common_impl::OffersOf(c);
     int32_t n = 0;
     for (int32_t i = 0; i < o.count; ++i)
@@ -155,7 +177,10 @@ void RemoveHeatOffer(const EnemyControl& c, int32_t id) {
     o.count = n;
 }
 
-void ClearHeatOffers(const EnemyControl& c) { kind_common_impl::OffersOf(c).count = 0; }
+void ClearHeatOffers(const EnemyControl& c) {
+    if (CHActInterface::Limitter* l = kind_common_heat::LimitterOf(c)) l->Clear();
+    kind_common_impl::OffersOf(c).count = 0;
+}
 
 const int32_t* GetHeatOffers(const EnemyControl& c, int32_t* count) {
     kind_common_impl::HeatOffers& o = kind_common_impl::OffersOf(c);

@@ -63,9 +63,10 @@ void KindStartAura(Fighter& f, int32_t kind, int32_t option);
 void KindStopAura(Fighter& f, int32_t kind, int32_t option);
 const KindAuraRequest* GetKindAuraRequests(int32_t* count);
 void ClearKindAuraRequests();
-// The heat actions an enemy offers ("offer n": its candidates become n alone). Minimal for now: the enemy's
-// heat-action interface has no code; each control's offered list is kept here (32 controls, 4 ids each), and
-// whether an offered action is playable is the scripted heat view's answer (EnemyControl::IsHeatCandidate).
+// The heat actions an enemy offers ("offer n": its candidates become n alone). Each change also edits the
+// enemy's heat-action limitter and turns its restriction on (clearing leaves no heat action allowed); each
+// control's offered list is also kept here (32 controls, 4 ids each) for the kinds that read it back, and
+// whether an offered action is playable is the heat view's answer (EnemyControl::IsHeatCandidate).
 void OfferHeatAction(const EnemyControl& c, int32_t id);
 void AddHeatOffer(const EnemyControl& c, int32_t id);
 void RemoveHeatOffer(const EnemyControl& c, int32_t id);

@@ -4,6 +4,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/enemy/enemy_kind_common.h"
 #include "src/enemy/enemy_rivals.h"
+#include "src/hact/hact_interface_fighter.h"
 #include "tests/src/enemy/kinds_test_support.h"
 
 namespace {
@@ -72,6 +73,7 @@ TEST(KindsRivalThink, PartnerFinisherIsPressedAndThenWithdrawnForGood) {
     b.At(4.0f);
     b.Think();
     EXPECT_TRUE(RivalOffers(b.C(), 6360));
+    EXPECT_EQ(GetHActInterfaceFighter(&b.enemy)->GetLimitter()->IsAllowed(6360), 1);
     EXPECT_EQ(b.C().kindScratch[enemy_rival::kFinisher], 1);
     GetEnemyHeatView().candidatesEnabled = true;
     GetEnemyHeatView().candidateId = 6360;
@@ -82,12 +84,37 @@ TEST(KindsRivalThink, PartnerFinisherIsPressedAndThenWithdrawnForGood) {
     b.C().postureHooks[14](b.C(), b.s);
     EXPECT_EQ(b.C().kindScratch[enemy_rival::kFinisher], 2);
     EXPECT_FALSE(RivalOffers(b.C(), 6360));
+    EXPECT_EQ(GetHActInterfaceFighter(&b.enemy)->GetLimitter()->IsAllowed(6360), 0);
     // A later heat action does not bring it back.
     GetEnemyHeatView().playingArchive = 1450;
     b.C().postureHooks[14](b.C(), b.s);
     b.C().ClearQueue();
     b.Think();
     EXPECT_FALSE(RivalOffers(b.C(), 6360));
+}
+
+// The offers reach the enemy's heat-action limitter: clearing restricts it to nothing, adding and removing
+// edit the list, an offer leaves one number alone.
+TEST(KindsHeatOffers, OffersEditTheEnemysHeatActionLimitter) {
+    KindBench b(50);
+    CHActInterfaceFighter* module = GetHActInterfaceFighter(&b.enemy);
+    ASSERT_NE(module, nullptr);
+    const CHActInterface::Limitter& l = *module->GetLimitter();
+    EXPECT_EQ(l.IsAllowed(1550), 1);  // unrestricted before any offer
+    const EnemyControl& c = b.C();
+    enemy_kinds::ClearHeatOffers(c);
+    EXPECT_EQ(l.restricted, 1);
+    EXPECT_EQ(l.IsAllowed(1550), 0);
+    for (int32_t id : {1550, 5040, 1550}) enemy_kinds::AddHeatOffer(c, id);
+    EXPECT_EQ(l.count, 2);  // no number twice
+    enemy_kinds::RemoveHeatOffer(c, 5040);
+    struct Case {
+        int32_t id;
+        int32_t allowed;
+    };
+    for (const Case& k : {Case{1550, 1}, Case{5040, 0}}) EXPECT_EQ(l.IsAllowed(k.id), k.allowed) << k.id;
+    enemy_kinds::OfferHeatAction(c, 1020);
+    for (const Case& k : {Case{1020, 1}, Case{1550, 0}}) EXPECT_EQ(l.IsAllowed(k.id), k.allowed) << k.id;
 }
 
 TEST(KindsRivalThink, PowerPhaseOfKind51RaisesNearAndSwayAndHalvesTheRest) {
