@@ -5,10 +5,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "src/action/act_arms_dispose.h"
 #include "src/enemy/enemy_installers.h"
 #include "src/enemy/enemy_kind_common.h"
 #include "src/enemy/enemy_mirror_hunter.h"
 #include "src/fighter/enemy.h"
+#include "src/reactive_object/reactive_object.h"
 
 namespace enemy_hidden {
 
@@ -31,16 +33,25 @@ constexpr int32_t kWeaponLogCapacity = 16;
 HiddenWeaponRequest g_weapons[kWeaponLogCapacity];
 int32_t g_weaponCount = 0;
 
-void RequestWeapon(const Fighter& f, const char* model, bool visible) {
-    if (g_weaponCount == kWeaponLogCapacity) return;  // the log is full: later requests are not recorded
-    HiddenWeaponRequest& r = g_weapons[g_weaponCount++];
-    r.fighter = &f;
-    std::memset(r.model, 0, sizeof(r.model));
-    std::strncpy(r.model, model, sizeof(r.model) - 1);
-    r.visible = visible;
+// A new world weapon of the model goes into the boss's hands (hidden when asked); the request is also logged.
+void RequestWeapon(Fighter& f, const char* model, bool visible) {
+    if (g_weaponCount < kWeaponLogCapacity) {  // a full log records no more, the weapon still comes
+        HiddenWeaponRequest& r = g_weapons[g_weaponCount++];
+        r.fighter = &f;
+        std::memset(r.model, 0, sizeof(r.model));
+        std::strncpy(r.model, model, sizeof(r.model) - 1);
+        r.visible = visible;
+    }
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr) return;
+    reactive_object* object = arms->SpawnObjectByName(model, 0, 0, 0, nullptr);
+    if (object == nullptr) return;
+    if (!visible) object->visible = 0;
+    f.HoldObject(object, 3, 1);
 }
 
 void DropHeld(Fighter& f) {
+    f.DropHeldObjects();
     f.m_arms.m_held[0] = nullptr;
     f.m_arms.m_held[1] = nullptr;
 }

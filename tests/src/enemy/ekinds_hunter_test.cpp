@@ -155,3 +155,24 @@ TEST_F(EkindsHunter, TheReachableWeaponQueryNeedsAKindAnEnemyMayPickUp) {
     EXPECT_TRUE(IsEnemyWeaponReachable(b.enemy));
     GetEnemyNeighbourView() = EnemyNeighbourView{};
 }
+
+// The hidden boss's weapon requests spawn the named world weapon and put it into its hands (hidden when the
+// request says so); dropping the held objects lets go of it.
+TEST_F(EkindsHunter, TheHiddenBossTakesItsRequestedWeaponIntoItsHands) {
+    MakeArms();
+    KindBench b(72);
+    b.enemy.status->maxHp = 100;
+    b.enemy.status->hp = 40;  // below half: the weapon comes
+    b.At(5.0f);
+    b.Think();
+    ASSERT_EQ(arms->GetObjectCount(), 1u);
+    reactive_object* weapon = arms->GetObject(0);
+    uint8_t key[16];
+    MakeUpperNameKey16("WEJUQ0006", key);
+    EXPECT_EQ(std::memcmp(weapon->params.key, key, 16), 0);
+    EXPECT_NE(b.enemy.m_arms.GetHeldMask(), 0u);
+    EXPECT_EQ(weapon->ownerSlot, b.enemy.GetSlot());
+    EXPECT_TRUE(weapon->IsVisible());
+    b.enemy.DropHeldObjects();
+    EXPECT_EQ(b.enemy.m_arms.GetHeldMask(), 0u);
+}
