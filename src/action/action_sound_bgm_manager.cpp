@@ -423,6 +423,13 @@ void CActionSoundBGMManager::StopAix(int32_t fade, int32_t clearNames) {
     m_aixStartState = 0;
 }
 
+void CActionSoundBGMManager::EndHActMusic() {
+    if (m_hactMusic == 0) return;
+    m_hactMusic = 0;
+    m_hactVolumeFactor = 1.0f;
+    if (bgm_core::Active(m_adx.handle)) snd_stream::Stop(bgm_core::H(m_adx.handle), 0);
+}
+
 void CActionSoundBGMManager::StopAdx(int32_t fade, int32_t clearNames) {
     if (bgm_core::Valid(m_adx.handle)) {
         if (bgm_core::Active(m_adx.handle)) snd_stream::Stop(bgm_core::H(m_adx.handle), fade);

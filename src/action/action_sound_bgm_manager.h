@@ -123,6 +123,9 @@ public:
     void ClearSavedAdx();
     void PauseStreams(int32_t flag);
     void SetLock(uint8_t lock) { m_lock = lock; }
+    // Ends the heat-action music: when the heat-action flag is set, clears it, gives the volume factor back
+    // (1.0) and stops the current stream at once.
+    void EndHActMusic();
 
     // ---- area ambience
     void StartAreaStreams(const char* name, int32_t mode);
@@ -219,6 +222,8 @@ public:
     uint8_t m_bowlingHold = 0;
     uint8_t m_bowlingActive = 0;
     uint8_t m_layerSwapPending = 0;
+    uint8_t m_hactMusic = 0;           // heat-action music is playing
+    float m_hactVolumeFactor = 1.0f;   // the music's volume factor during a heat action
     char m_keptMusicName[kBgmNameChars] = {};
     char m_areaAdxName[kBgmNameChars] = {};
     char m_areaAixName[kBgmNameChars] = {};

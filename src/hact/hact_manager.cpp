@@ -11,6 +11,7 @@
 #include "engine/system/debug_output.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_random_encount.h"
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/action/listed_entity_managers.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_scripted.h"
@@ -37,6 +38,9 @@
 #include "src/save_data/game_data.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/scene_pass.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
+#include "src/snd_stream_port_adx2/stream_preload.h"
+#include "src/snd_sys_cue/snd_cue.h"
 #include "src/stage/stage_action.h"
 #include "src/wanderer/path_manager.h"
 
@@ -647,7 +651,20 @@ void CActionHActManager::ForceStop() {
     m_previousState = eHActClose;
 }
 
-void CActionHActManager::StopHActSounds() { m_streamPreloadStarted = 0; }
+void CActionHActManager::StopHActSounds() {
+    if (CActionSoundBGMManager* bgm = GetBgmManager()) bgm->EndHActMusic();
+    if (m_streamPreloadStarted != 0) {
+        if (m_playData != nullptr && m_playData->GetTev().HeaderWord(kTevWordPreloadList) != 0) GetStreamPreloadPlayers().Clear();
+        // The configuration the heat action switched to gives way to the one it replaced, and the master
+        // volume comes back at once.
+        const snd_stream::SystemState& streams = snd_stream::State();
+        if (streams.rememberedConfig != 0 && streams.currentConfig != 0) {
+            snd_stream::RestoreConfig(0);
+            SetMasterVolumeFade(1.0f, 0);
+        }
+    }
+    m_streamPreloadStarted = 0;
+}
 
 // ---- Camera
 

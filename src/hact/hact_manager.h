@@ -181,6 +181,9 @@ public:
     void ResetForBattle();
     void ForceStop();
     void StopHActSounds();
+    // Loads the heat action's stream preload list into the preloader and, once per heat action, switches
+    // the streams to the preloading configuration for rows that ask for it.
+    void StartStreamPreload();
 
     // ---- Camera
     void CreateCamera();
@@ -286,6 +289,7 @@ public:
     CHActPlayData* m_playData = nullptr;
     int32_t m_streamPreloadStarted = 0;
     int32_t m_streamPreloadPending = 0;
+    int32_t m_streamSwitched = 0;
     float m_clockCurrent = 0.0f;
     float m_clockNext = 0.0f;
     float m_clockPrevious = kHActClockStart;

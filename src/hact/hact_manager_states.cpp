@@ -18,6 +18,10 @@
 #include "src/hact/hact_table.h"
 #include "src/hud/press_notice.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
+#include "src/snd_stream_port_adx2/stream_preload.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/file/file_stream_preload_list.h"
+#include "src/action/action_sound_bgm_manager.h"
 
 namespace {
 namespace hact_manager_states {
@@ -29,6 +33,8 @@ constexpr uint32_t kKind6Playing = 1u << 13;
 constexpr const char* kHeatStreamPath = "data/sound/stream/tenkeibgm_nounai.adx";
 constexpr int32_t kHeatStreamVolume = 100;
 constexpr int32_t kHeatStreamFadeOut = 10;
+constexpr int32_t kStreamSwitchFrames = 10;
+constexpr uint32_t kSoundHeap = 7;
 
 bool EntryHasStream(const CHActPlayData* play) {
     const HActEntry* entry = play != nullptr ? play->GetEntry() : nullptr;
@@ -191,7 +197,32 @@ void CActionHActManager::EnterSetupState() {
     play.SetActorsBusy(0);
     play.CreateSkipPrompt();
     play.CreateSets();
+    StartStreamPreload();
+}
+
+void CActionHActManager::StartStreamPreload() {
     m_streamPreloadStarted = 0;
+    if (m_playData == nullptr) return;
+    if (m_playData->GetTev().HeaderWord(kTevWordPreloadList) != 0) {
+        char folder[64];
+        FormatHActArchivePath(folder, sizeof folder, m_playData->GetArchiveNo());
+        char path[260];
+        std::snprintf(path, sizeof path, "%s/preload_list_bgm.bin", folder);
+        StreamPreloadPlayers& players = GetStreamPreloadPlayers();
+        auto* list = new CFileStreamPreloadList(path, players.Bgm().GetList(), hact_manager_states::kSoundHeap,
+                                                kFileLoadAlloc);
+        list->WaitLoaded();
+        delete list;
+    }
+    if (m_streamSwitched != 0) return;
+    const HActEntry* entry = m_playData->GetEntry();
+    if (entry == nullptr) return;
+    if (entry->kind == 6 || (entry->flags & kHActEntryPreloadStreams) != 0) {
+        if (snd_stream::SwitchConfig(snd_stream::kConfigTenkei, hact_manager_states::kStreamSwitchFrames) != 0) {
+            m_streamSwitched = 1;
+            m_streamPreloadPending = 1;
+        }
+    }
 }
 
 void CActionHActManager::UpdateSetupState() {
@@ -201,11 +232,13 @@ void CActionHActManager::UpdateSetupState() {
     }
     const bool ready = m_playData->IsReady();
     RefreshFighters();
+    const bool announced = m_playData->GetTev().HeaderWord(kTevWordPreloadList) != 0;
     bool loaded = false;
     if (m_streamPreloadStarted != 0) {
-        loaded = true;
-    } else {
+        loaded = m_streamSwitched != 0 && announced ? GetStreamPreloadPlayers().Bgm().IsFilled() : true;
+    } else if (snd_stream::State().state == snd_stream::kInitialized) {
         // The sound system gets at least one frame before the heat action starts.
+        if (m_streamSwitched != 0 && announced) GetStreamPreloadPlayers().Start();
         m_streamPreloadStarted = 1;
     }
     if (ready && loaded) {
@@ -257,6 +290,15 @@ void CActionHActManager::PostUpdatePlayState() {
 void CActionHActManager::EnterCloseState() {
     m_musicSlowed = 0;
     m_musicFactor = 1.0f;
+    if (CActionSoundBGMManager* bgm = GetBgmManager()) bgm->EndHActMusic();
+    if (m_playData != nullptr && m_playData->GetTev().HeaderWord(kTevWordPreloadList) != 0)
+        GetStreamPreloadPlayers().Clear();
+    // The streams go back to the configuration the heat action replaced.
+    if (m_streamPreloadPending != 0 && (m_flags & kHActFlagChain) == 0) {
+        const snd_stream::SystemState& streams = snd_stream::State();
+        if (streams.rememberedConfig != 0 && streams.currentConfig != 0)
+            snd_stream::RestoreConfig(hact_manager_states::kStreamSwitchFrames);
+    }
     // The heat action's own stream fades out when it still runs.
     if (hact_manager_states::EntryHasStream(m_playData) && m_streamHandle != -1) {
         const uint32_t handle = static_cast<uint32_t>(m_streamHandle);
@@ -275,6 +317,11 @@ void CActionHActManager::EnterCloseState() {
 }
 
 void CActionHActManager::UpdateCloseState() {
+    if (m_streamPreloadPending != 0 && (m_flags & kHActFlagChain) == 0) {
+        if (snd_stream::State().state != snd_stream::kInitialized) return;
+        m_streamPreloadPending = 0;
+        m_streamSwitched = 0;
+    }
     if (m_playData != nullptr && m_seamlessExit == 0 && !IsFinishBattleEffectPresent()) RefreshFighters();
     if (m_playData != nullptr && (m_playData->flags & (1u << 28)) != 0) return;
     if (IsFinishBattleEffectPresent()) return;
@@ -292,6 +339,12 @@ void CActionHActManager::UpdateCloseState() {
 // ---- State 5: finish ----
 
 void CActionHActManager::EnterFinishState() {
+    if (m_streamPreloadPending != 0 && (m_flags & kHActFlagChain) == 0) {
+        // A forced end does not wait for the streams' way back (the close asked for it): the master volume
+        // comes back at once.
+        SetMasterVolumeFade(1.0f, 0);
+        m_streamSwitched = 0;
+    }
     m_streamPreloadPending = 0;
     if (m_playData != nullptr) {
         CHActPlayData& play = *m_playData;

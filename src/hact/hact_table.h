@@ -111,6 +111,7 @@ constexpr uint32_t kHActEntryGaugeHidden = 0x40000;
 constexpr uint32_t kHActEntryFixedCamera = 0x80000;
 constexpr uint32_t kHActEntryPromptSprite = 0x200000;
 constexpr uint32_t kHActEntryMissionOption = 0x400000;
+constexpr uint32_t kHActEntryPreloadStreams = 0x800000;  // streams switch to the preloading configuration
 constexpr uint32_t kHActEntryStageSwitches = 0x1000000;
 constexpr uint32_t kHActEntryOthersOff = 0x4000000;
 constexpr uint32_t kHActEntryWanderGroup2Off = 0x8000000;

@@ -5,10 +5,13 @@
 #include <string>
 
 #include "src/action/action_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/file/file_hact_archive.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
+#include "src/snd_sys_adx2/sound_core.h"
+#include "src/snd_sys_cue/snd_cue.h"
 #include "tests/support/hact_csv_writer.h"
 #include "tests/support/hact_table_fixture.h"
 #include "tests/support/stream_fixture.h"
@@ -57,7 +60,11 @@ protected:
         manager->UpdateLoadState();
         ASSERT_EQ(manager->m_nextState, eHActSetup);
         manager->EnterSetupState();
-        for (int i = 0; i < 4 && manager->m_nextState == eHActSetup; ++i) manager->UpdateSetupState();
+        // The set-up waits for a stream switch to finish.
+        for (int i = 0; i < 30 && manager->m_nextState == eHActSetup; ++i) {
+            StreamFrames(1);
+            manager->UpdateSetupState();
+        }
         ASSERT_EQ(manager->m_nextState, eHActPlay);
     }
 
@@ -84,6 +91,62 @@ TEST_F(HActStream, TheStageSwitchesRowPlaysItsStreamUntilTheCloseFadesItOut) {
 TEST_F(HActStream, OtherRowsPlayNoStream) {
     ThroughSetup(0);
     EXPECT_EQ(manager->m_streamHandle, -1);
+}
+
+TEST_F(HActStream, APreloadRowSwitchesTheStreamsAndTheCloseWaitsForThemToComeBack) {
+    ThroughSetup(kHActEntryPreloadStreams);
+    EXPECT_EQ(snd_stream::State().currentConfig, snd_stream::kConfigTenkei);
+    EXPECT_EQ(manager->m_streamPreloadPending, 1);
+    manager->EnterPlayState();
+    manager->EnterCloseState();
+    manager->m_nextState = eHActClose;
+    manager->UpdateCloseState();
+    EXPECT_EQ(manager->m_nextState, eHActClose) << "the close waits while the streams switch back";
+    StreamFrames(12);
+    manager->UpdateCloseState();
+    EXPECT_EQ(manager->m_streamPreloadPending, 0);
+    EXPECT_EQ(manager->m_nextState, eHActFinish);
+    EXPECT_EQ(snd_stream::State().currentConfig, snd_stream::kConfigNormal);
+}
+
+TEST_F(HActStream, OtherRowsLeaveTheStreamConfigurationAlone) {
+    ThroughSetup(0);
+    EXPECT_EQ(snd_stream::State().currentConfig, snd_stream::kConfigNormal);
+    EXPECT_EQ(manager->m_streamPreloadPending, 0);
+}
+
+TEST_F(HActStream, StoppingTheSoundsEndsTheHeatMusicAndGivesTheStreamsAndVolumeBack) {
+    AddStream("data/snda2/stream/hact_music.adx", 0);
+    auto* bgm = new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent);
+    ThroughSetup(kHActEntryPreloadStreams);
+    ASSERT_EQ(snd_stream::State().currentConfig, snd_stream::kConfigTenkei);
+    bgm->m_adx.handle = int32_t(snd_stream::PlayAdxFade("data/sound/stream/hact_music.adx", 0, 100, kBgmCategoryHeat, 0));
+    ASSERT_NE(bgm->m_adx.handle, -1);
+    bgm->m_hactMusic = 1;
+    bgm->m_hactVolumeFactor = 0.5f;
+    SetMasterVolumeFade(0.25f, 0);
+
+    manager->StopHActSounds();
+    EXPECT_EQ(bgm->m_hactMusic, 0);
+    EXPECT_EQ(bgm->m_hactVolumeFactor, 1.0f);
+    EXPECT_FALSE(snd_stream::IsActive(static_cast<uint32_t>(bgm->m_adx.handle)) &&
+                 !snd_stream::IsStopping(static_cast<uint32_t>(bgm->m_adx.handle)));
+    EXPECT_EQ(snd_cue::Core().fade.current, 1.0f);
+    EXPECT_EQ(manager->m_streamPreloadStarted, 0);
+    StreamFrames(2);
+    EXPECT_EQ(snd_stream::State().currentConfig, snd_stream::kConfigNormal);
+}
+
+TEST_F(HActStream, StoppingWithoutAPreloadLeavesVolumeAndMusicAlone) {
+    auto* bgm = new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent);
+    bgm->m_hactVolumeFactor = 0.5f;  // no heat-action music: nothing to end
+    SetMasterVolumeFade(0.25f, 0);
+    ThroughSetup(0);
+    manager->m_streamPreloadStarted = 0;
+    manager->StopHActSounds();
+    EXPECT_EQ(bgm->m_hactVolumeFactor, 0.5f);
+    EXPECT_EQ(snd_cue::Core().fade.current, 0.25f);
+    SetMasterVolumeFade(1.0f, 0);
 }
 
 }  // namespace manager_stream_test
