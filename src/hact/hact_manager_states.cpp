@@ -36,6 +36,13 @@ constexpr int32_t kHeatStreamFadeOut = 10;
 constexpr int32_t kStreamSwitchFrames = 10;
 constexpr uint32_t kSoundHeap = 7;
 
+// The stream system is between two configurations. Without a running stream system there is nothing to
+// wait for, so a game without streams still plays its heat actions.
+bool StreamsSwitching() {
+    const int32_t state = snd_stream::State().state;
+    return state == snd_stream::kInitializing || state == snd_stream::kFinalizing;
+}
+
 bool EntryHasStream(const CHActPlayData* play) {
     const HActEntry* entry = play != nullptr ? play->GetEntry() : nullptr;
     return entry != nullptr && (entry->flags & kHActEntryStageSwitches) != 0;
@@ -236,7 +243,7 @@ void CActionHActManager::UpdateSetupState() {
     bool loaded = false;
     if (m_streamPreloadStarted != 0) {
         loaded = m_streamSwitched != 0 && announced ? GetStreamPreloadPlayers().Bgm().IsFilled() : true;
-    } else if (snd_stream::State().state == snd_stream::kInitialized) {
+    } else if (!hact_manager_states::StreamsSwitching()) {
         // The sound system gets at least one frame before the heat action starts.
         if (m_streamSwitched != 0 && announced) GetStreamPreloadPlayers().Start();
         m_streamPreloadStarted = 1;
@@ -318,7 +325,7 @@ void CActionHActManager::EnterCloseState() {
 
 void CActionHActManager::UpdateCloseState() {
     if (m_streamPreloadPending != 0 && (m_flags & kHActFlagChain) == 0) {
-        if (snd_stream::State().state != snd_stream::kInitialized) return;
+        if (hact_manager_states::StreamsSwitching()) return;
         m_streamPreloadPending = 0;
         m_streamSwitched = 0;
     }
