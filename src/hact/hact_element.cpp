@@ -1,10 +1,15 @@
 #include "src/hact/hact_element.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/model/matrix_stack.h"
+#include "engine/model/motion_resource.h"
+#include "engine/model/node_motion.h"
+#include "engine/model/model_instance.h"
+#include "src/motion/simple_motion.h"
 #include "engine/model/motion_thread.h"
 #include "src/file/file_base.h"
 #include "src/hact/hact_effect.h"
@@ -263,25 +268,99 @@ void HActNormalMotionBase::Setup() {
     m_motionFile->WaitLoaded();
 }
 
-HActMotionSimple::~HActMotionSimple() = default;
+namespace hact_element_motion {
+
+// Motion files key their tracks in frames of 30 per second; the element clock is in seconds.
+constexpr float kMotionFramesPerSecond = 30.0f;
+
+// The motions of the element's loaded file, with one more reference; null when it did not load or is no
+// motion file.
+vqd::cgs_gmt_resource* AcquireMotions(const CFileBase* file) {
+    if (file == nullptr || file->result != 1 || file->buffer == nullptr || file->size == 0) return nullptr;
+    return vqd::cgs_gmt_resource_acquire(file->buffer, file->size);
+}
+
+}  // namespace hact_element_motion
+
+HActMotionSimple::~HActMotionSimple() {
+    vqd::cgs_node_motion_delete(m_nodeMotion);
+    if (m_motions != nullptr) vqd::cgs_gmt_resource_release(m_motions);
+}
 
 void HActMotionSimple::Setup() {
+    vqd::cgs_node_motion_delete(m_nodeMotion);
+    m_nodeMotion = nullptr;
+    if (m_motions != nullptr) vqd::cgs_gmt_resource_release(m_motions);
+    m_motions = nullptr;
     HActNormalMotionBase::Setup();
-    m_track = nullptr;
-    m_trackKeys = 0;
+    m_motions = hact_element_motion::AcquireMotions(m_motionFile);
+    if (m_motions == nullptr) return;
+    // A motion number the file does not hold leaves the element without animation.
+    const uint32_t number = m_record != nullptr ? HActRecordMotionNo(m_record) : 0;
+    if (number >= m_motions->motion_count || m_motions->motions == nullptr || m_motions->motions[number] == nullptr)
+        return;
+    m_nodeMotion = vqd::cgs_node_motion_create(0, 1);
+    if (m_nodeMotion == nullptr) return;
+    if (vqd::cgs_node_motion_set_slot(m_nodeMotion, 0, m_motions->motions[number]) != 0) {
+        vqd::cgs_node_motion_delete(m_nodeMotion);
+        m_nodeMotion = nullptr;
+        return;
+    }
+    vqd::cgs_node_motion_play(m_nodeMotion, 0);
+    m_nodeMotion->time = 0.0f;
 }
 
 void HActMotionSimple::Update() {
     // Without a transform animation the node keeps the matrix its parent gave it.
-    if (m_track == nullptr) return;
+    if (m_nodeMotion == nullptr) return;
+    vqd::cmm_matrix_stack* stack = HActThreadMatrixStack();
+    if (stack == nullptr || stack->top == nullptr) return;
+    m_nodeMotion->time = GetMotionTime() * hact_element_motion::kMotionFramesPerSecond;
+    float moved[16];
+    vqd::cgs_node_motion_evaluate(m_nodeMotion, moved, stack);
+    std::memcpy(stack->top, moved, sizeof moved);
 }
 
-HActBoneMotion::~HActBoneMotion() = default;
+HActBoneMotion::~HActBoneMotion() {
+    delete m_boneMotion;
+    if (m_motions != nullptr) vqd::cgs_gmt_resource_release(m_motions);
+}
 
-void HActBoneMotion::Setup() { HActNormalMotionBase::Setup(); }
+void HActBoneMotion::Setup() {
+    delete m_boneMotion;
+    m_boneMotion = nullptr;
+    if (m_motions != nullptr) vqd::cgs_gmt_resource_release(m_motions);
+    m_motions = nullptr;
+    HActNormalMotionBase::Setup();
+    // The bones belong to the model of the owning set; without one there is nothing to animate.
+    auto* model = static_cast<vqd::cgs_model*>(const_cast<void*>(GetTargetModel()));
+    float* matrices = GetTargetMatrices();
+    if (model == nullptr || matrices == nullptr) return;
+    m_motions = hact_element_motion::AcquireMotions(m_motionFile);
+    if (m_motions == nullptr || m_motions->motion_count == 0) return;
+    // The matrix array is the owner's: never more bones than it holds.
+    const uint32_t nodes = std::min<uint32_t>(model->node_count & 0xFFFF, GetTargetMatrixCount());
+    if (nodes == 0) return;
+    m_boneMotion = new Motion::SimpleMotion(model, m_motions->motion_count);
+    m_boneMotion->AttachBoneMatrices(matrices, nodes, nodes);
+    m_boneMotion->Initialize();
+    if (!m_boneMotion->AddMotions(m_motions)) {
+        delete m_boneMotion;
+        m_boneMotion = nullptr;
+        return;
+    }
+    const uint32_t number = m_record != nullptr ? HActRecordMotionNo(m_record) : 0;
+    m_boneMotion->PlayMotion(number < m_motions->motion_count ? number : 0);
+    m_boneMotion->SetPlayMode(false);
+}
 
 void HActBoneMotion::Update() {
     if (m_boneMotion == nullptr) return;
+    m_boneMotion->SetFrame(GetMotionTime() * hact_element_motion::kMotionFramesPerSecond);
+    // The bones are evaluated at once under the node's matrix.
+    if (vqd::cmm_matrix_stack* stack = HActThreadMatrixStack(); stack != nullptr && stack->top != nullptr)
+        m_boneMotion->SetMatrix(stack->top);
+    m_boneMotion->EvaluatePose(0);
 }
 
 // ---- Draw objects ----

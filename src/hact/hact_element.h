@@ -19,6 +19,8 @@ class SimpleMotion;
 }
 namespace vqd {
 class cmm_matrix_stack;
+struct cgs_gmt_resource;
+struct cgs_node_motion;
 }
 
 // The calling thread's matrix stack (every tree walk and element writes it).
@@ -190,9 +192,10 @@ public:
     ~HActMotionSimple() override;
     void Setup() override;
     void Update() override;
-    // The loaded track of the record's motion number: keys of (frame, 16-float matrix); null when missing.
-    const uint8_t* m_track = nullptr;
-    uint32_t m_trackKeys = 0;
+    // The loaded motion file's motions (a counted reference), and the player that follows node 0 of the
+    // record's motion number; both null when the file did not load or has no such motion.
+    vqd::cgs_gmt_resource* m_motions = nullptr;
+    vqd::cgs_node_motion* m_nodeMotion = nullptr;
 };
 
 // The path motion element (type 2).
@@ -205,8 +208,11 @@ public:
     void Update() override;
     virtual float* GetTargetMatrices() { return m_targetMatrices; }
     virtual const void* GetTargetModel() { return nullptr; }
+    // The number of matrices GetTargetMatrices holds (the motion writes no more than that).
+    virtual uint32_t GetTargetMatrixCount() { return 0; }
     Motion::SimpleMotion* m_boneMotion = nullptr;
     float* m_targetMatrices = nullptr;
+    vqd::cgs_gmt_resource* m_motions = nullptr;  // counted reference of the loaded file's motions
 };
 
 // Base of the sets that own a drawn object.

@@ -123,5 +123,6 @@ public:
     void OnModelReady() override;
     float* GetTargetMatrices() override { return m_owner != nullptr ? m_owner->m_pose : nullptr; }
     const void* GetTargetModel() override { return m_owner != nullptr ? m_owner->GetObjectModel().model : nullptr; }
+    uint32_t GetTargetMatrixCount() override { return m_owner != nullptr ? m_owner->m_matrixCount : 0; }
     CHActCustomObjSet* m_owner;
 };
