@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/matrix_affine.h"
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
 #include "src/action/player_loadout.h"
@@ -48,21 +49,11 @@ reactive_object* PropById(uint32_t id) {
     return dynamic_cast<reactive_object*>(e);
 }
 
-// v turned by the inverse of the unit quaternion q (x, y, z, w).
-void RotateByInverse(const float q[4], const float v[3], float out[3]) {
-    const float x = -q[0], y = -q[1], z = -q[2], w = q[3];
-    const float tx = 2.0f * (y * v[2] - z * v[1]);
-    const float ty = 2.0f * (z * v[0] - x * v[2]);
-    const float tz = 2.0f * (x * v[1] - y * v[0]);
-    out[0] = v[0] + w * tx + (y * tz - z * ty);
-    out[1] = v[1] + w * ty + (z * tx - x * tz);
-    out[2] = v[2] + w * tz + (x * ty - y * tx);
-}
 
 bool InsideBox(const ArmsOrientedBox& box, float x, float y, float z) {
     const float d[3] = {x - box.centre[0], y - box.centre[1], z - box.centre[2]};
     float local[3];
-    RotateByInverse(box.rotation, d, local);
+    vqd::RotateByInverseQuat(local, box.rotation, d);
     return std::fabs(local[0]) <= box.half[0] && std::fabs(local[1]) <= box.half[1] && std::fabs(local[2]) <= box.half[2];
 }
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/base/heap.h"
-#include "engine/base/matrix_affine.h"
 #include "engine/base/heap_category.h"
+#include "engine/base/matrix_affine.h"
 #include "engine/system/debug_output.h"
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
