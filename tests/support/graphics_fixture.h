@@ -24,13 +24,17 @@ namespace zelk_test {
 class ScopedGraphics {
 public:
     static constexpr uint32_t kHandles = 4096;
-    ScopedGraphics() {
+    // With ownHandleTable false the graphics layer uses the handle table a surrounding fixture (the file
+    // system's, for one) already made, and leaves it to that fixture to release.
+    explicit ScopedGraphics(bool ownHandleTable = true) {
         plat::gpu::control().reset();
-        if (vqd::handle_table_init(kHandles) != 0) {
-            ADD_FAILURE() << "handle table";
-            return;
+        if (ownHandleTable) {
+            if (vqd::handle_table_init(kHandles) != 0) {
+                ADD_FAILURE() << "handle table";
+                return;
+            }
+            handles_ = true;
         }
-        handles_ = true;
         config_ = gs_test::small_config();
         record_ = vqd::gs_render_start_record{320, 240, 0, 0, 0, 0, 0, nullptr, 0};
         if (vqd::gs_render_start(&record_, &config_) < 0) {

@@ -166,7 +166,7 @@ TEST_F(FirstLoad, StartsFromDefaultSystemDataAndFreshGameData) {
 }
 
 TEST_F(FirstLoad, HoldsTheResidentPiecesOfOtherSubsystemsUntilItsUnload) {
-    zelk_test::ScopedGraphics graphics;
+    zelk_test::ScopedGraphics graphics(false);  // on the file system fixture's handle table
     const int32_t resetsBefore = g_MissionCallbackStateResets;
     CActionFirstLoad* boot = Boot();
     ASSERT_NE(boot, nullptr);
