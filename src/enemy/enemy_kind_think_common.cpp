@@ -162,107 +162,11 @@ void ThinkInClass(EnemyControl& c, int32_t cls, bool runs) {
     c.thinkOffMask = runs ? c.thinkOffMask & ~bit : c.thinkOffMask | bit;
 }
 
-void SetCharging(EnemyControl& c, bool on) {
-    if (c.fighter == nullptr) return;
-    if (on)
-        c.fighter->attributeFlags |= 1u << 18;
-    else
-        c.fighter->attributeFlags &= ~(1u << 18);
-}
-
-bool IsCharging(const EnemyControl& c) { return c.fighter != nullptr && (c.fighter->attributeFlags & (1u << 18)) != 0; }
-
 int32_t HealthA(const EnemyControl& c) { return c.fighter != nullptr ? enemy_kinds::HealthPercent(*c.fighter) : 100; }
 
 void Pause120(EnemyControl& c, bool clearShort) {
     c.urgeTimer = 120;
     if (clearShort) c.urgeRepeat = 0;
-}
-
-int32_t ChargeStep(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in, const ChargeRule& rule) {
-    int32_t& counter = c.kindScratch[rule.counter];
-    if (s.posture != 1) {
-        SetCharging(c, false);
-        counter = 0;
-        return -1;
-    }
-    if (c.IsSequencePending(rule.sequence) || c.currentSequence == rule.sequence) return 2;
-    if (counter < rule.upTo) ++counter;
-    if (counter > rule.from && s.targetPosture == 3 && (!rule.needsSubState3 || IsSelfSubState3(c, s)) &&
-        c.attackCooldown == 0) {
-        SetNearCooldown(c);
-        if (NearRoll(c, s)) {
-            ClearSequence(c);
-            if (rule.setsFlag) SetCharging(c, true);
-            c.PushSequence(rule.sequence);
-            counter = 0;
-            return 2;
-        }
-    }
-    return EnemyControl::ThinkDefault(c, s, in);
-}
-
-int32_t Class2Step(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {
-    if (s.posture != 2) return -1;
-    if (s.targetHelpless || !Has(s, kRangeAttack) || c.attackCooldown != 0) return 2;
-    SetNearCooldown(c);
-    if (NearRoll(c, s)) {
-        Hold(in, kEnemyButtonHeavy);
-        return 1;
-    }
-    return 2;
-}
-
-int32_t PickGateStep(EnemyControl& c, FighterInputRecord& in, int32_t timer) {
-    if (c.kindScratch[1] != 0 && !c.IsIdle()) return 2;
-    c.kindScratch[1] = 0;
-    if (c.kindTimers[timer] >= 0) {
-        if (!c.IsIdle()) return 2;
-        Hold(in, kEnemyButtonRun);
-        return 1;
-    }
-    return -1;
-}
-
-int32_t SwayStep(EnemyControl& c, const EnemySituation& s) {
-    if (!(IsThreatened(s) || s.targetMotionClass != 0) || c.swayCooldown != 0) return -1;
-    if (!Roll(c, s.chanceSway)) return -1;
-    SetSwayCooldown(c);
-    const uint32_t d = PickSwayAway(c, s, 1);
-    if (d == 154 || d == 160) {
-        ClearSequence(c);
-        c.PushSequence(s.targetMotionClass == 2 ? 87 : d);
-        return 2;
-    }
-    if (d == 155 || d == 161) {
-        ClearSequence(c);
-        c.PushSequence(s.targetMotionClass == 1 ? 87 : d);
-        return 2;
-    }
-    return -1;
-}
-
-bool IdleTurnStep(EnemyControl& c, const EnemySituation& s, int32_t timer, uint32_t sequence, bool noRoll,
-                  bool zeroHold) {
-    if (c.fighter == nullptr || !FighterIdleTurning(*c.fighter)) return false;
-    if (Has(s, kRange2_6) && s.targetMotionFlag17 == 0 && Stopped(c, timer)) {
-        if (noRoll || NearRoll(c, s)) {
-            if (zeroHold) c.keepFrames = 0;
-            c.PushSequence(sequence);
-        }
-        c.kindTimers[timer] = 60;
-    } else if (Has(s, kRange1_4)) {
-        ClearSequence(c);
-    }
-    return true;
-}
-
-int32_t State20Step(EnemyControl& c, const EnemySituation& s, const EnemyWeightedEntry* list, bool anyDistance) {
-    if (!s.targetState20 || (!anyDistance && !Has(s, kRangeAttack))) return -1;
-    ClearSequence(c);
-    PushChoice(c, list);
-    c.kindScratch[1] = 1;
-    return 2;
 }
 
 KindFighterExtras& Extras(const Fighter& f) {

@@ -2,8 +2,111 @@
 // object, and the kind installers built on them.
 #include "src/enemy/enemy_control.h"
 #include "src/enemy/enemy_installers.h"
+#include "src/enemy/enemy_kind_think_common.h"
+#include "src/enemy/enemy_profile_steps.h"
 #include "src/enemy/enemy_sequences.h"
 #include "src/fighter/enemy.h"
+
+// ---- The steps of the profile frame (the per-kind routines reuse them) ----
+namespace ekinds {
+
+void SetCharging(EnemyControl& c, bool on) {
+    if (c.fighter == nullptr) return;
+    if (on)
+        c.fighter->attributeFlags |= 1u << 18;
+    else
+        c.fighter->attributeFlags &= ~(1u << 18);
+}
+
+bool IsCharging(const EnemyControl& c) { return c.fighter != nullptr && (c.fighter->attributeFlags & (1u << 18)) != 0; }
+
+int32_t ChargeStep(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in, const ChargeRule& rule) {
+    int32_t& counter = c.kindScratch[rule.counter];
+    if (s.posture != 1) {
+        SetCharging(c, false);
+        counter = 0;
+        return -1;
+    }
+    if (c.IsSequencePending(rule.sequence)) return 2;
+    if (counter < rule.upTo) ++counter;
+    if (counter > rule.from && s.targetPosture == 3 && (!rule.needsSubState3 || IsSelfSubState3(c, s)) &&
+        c.attackCooldown == 0) {
+        SetNearCooldown(c);
+        if (NearRoll(c, s)) {
+            ClearSequence(c);
+            if (rule.setsFlag) SetCharging(c, true);
+            if (rule.lead != kNone) c.PushSequence(rule.lead);
+            c.PushSequence(rule.sequence);
+            counter = 0;
+            return 2;
+        }
+    }
+    return EnemyControl::ThinkDefault(c, s, in);
+}
+
+int32_t Class2Step(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {
+    if (s.posture != 2) return -1;
+    if (s.targetHelpless || !Has(s, kRangeAttack) || c.attackCooldown != 0) return 2;
+    SetNearCooldown(c);
+    if (NearRoll(c, s)) {
+        Hold(in, kEnemyButtonHeavy);
+        return 1;
+    }
+    return 2;
+}
+
+int32_t PickGateStep(EnemyControl& c, FighterInputRecord& in, int32_t timer) {
+    if (c.kindScratch[1] != 0 && !c.IsIdle()) return 2;
+    c.kindScratch[1] = 0;
+    if (c.kindTimers[timer] >= 0) {
+        if (!c.IsIdle()) return 2;
+        Hold(in, kEnemyButtonRun);
+        return 1;
+    }
+    return -1;
+}
+
+int32_t SwayStep(EnemyControl& c, const EnemySituation& s) {
+    if (!(IsThreatened(s) || s.targetMotionClass != 0) || c.swayCooldown != 0) return -1;
+    if (!Roll(c, s.chanceSway)) return -1;
+    SetSwayCooldown(c);
+    const uint32_t d = PickSwayAway(c, s, 1);
+    if (d == 154 || d == 160) {
+        ClearSequence(c);
+        c.PushSequence(s.targetMotionClass == 2 ? 87 : d);
+        return 2;
+    }
+    if (d == 155 || d == 161) {
+        c.PushSequence(s.targetMotionClass == 1 ? 87 : d);
+        return 2;
+    }
+    return -1;
+}
+
+bool IdleTurnStep(EnemyControl& c, const EnemySituation& s, int32_t timer, uint32_t sequence, bool noRoll,
+                  bool zeroHold) {
+    if (c.fighter == nullptr || !FighterIdleTurning(*c.fighter)) return false;
+    if (Has(s, kRange2_6) && s.targetMotionFlag17 == 0 && Stopped(c, timer)) {
+        if (noRoll || NearRoll(c, s)) {
+            if (zeroHold) c.keepFrames = 0;
+            c.PushSequence(sequence);
+        }
+        c.kindTimers[timer] = 60;
+    } else if (Has(s, kRange1_4)) {
+        ClearSequence(c);
+    }
+    return true;
+}
+
+int32_t State20Step(EnemyControl& c, const EnemySituation& s, const EnemyWeightedEntry* list, bool anyDistance) {
+    if (!s.targetState20 || (!anyDistance && !Has(s, kRangeAttack))) return -1;
+    ClearSequence(c);
+    PushChoice(c, list);
+    c.kindScratch[1] = 1;
+    return 2;
+}
+
+}  // namespace ekinds
 
 namespace {
 namespace enemy_profiles {
@@ -80,18 +183,12 @@ void InstallProfile(EnemyControl& c, int32_t profile) {
     }
 }
 
-bool Has(const EnemySituation& s, uint32_t bit) { return (s.rangeFlags & bit) != 0; }
+using ekinds::Has;
 
 // Sets the near cooldown from the control's near chance and rolls the situation's near chance.
 bool GatedNearRoll(EnemyControl& c, const EnemySituation& s) {
-    c.attackCooldown = uint8_t(EnemyControl::Lerp100(c.chances[0], 1, c.cooldownCap));
-    return c.RollChance(s.chanceNear);
-}
-
-bool IdleTurning(const EnemyControl& c) {
-    const EnemyNeighbourView& v = GetEnemyNeighbourView();
-    if (c.fighter == nullptr) return false;
-    return v.idleTurning != nullptr ? v.idleTurning(*c.fighter) : c.fighter->IsTurningOnTheSpot() != 0;
+    ekinds::SetNearCooldown(c);
+    return ekinds::NearRoll(c, s);
 }
 
 // The frame every profile think routine shares; `profile` selects the differences.
@@ -104,46 +201,20 @@ int32_t ThinkProfile(EnemyControl& c, const EnemySituation& s, FighterInputRecor
     const int32_t held = c.GetHeldKind();
     const bool letsKind13Through = profile == 1 || profile == 3;
     if (held != 0 && !(letsKind13Through && held == 13)) return EnemyControl::ThinkWeapon(c, s, input);
-    // 2. The charge.
+    int32_t r;
+    // 2. The charge (profile 3 leads in with 118).
     if (work[14] != 0) {
-        if (s.posture == 1) {
-            if (c.IsSequenceQueued(83)) return 2;
-            if (work[2] < 60) ++work[2];
-            if (work[2] > 30 && s.targetPosture == 3 && c.IsSelfSubState3() && c.attackCooldown == 0) {
-                if (GatedNearRoll(c, s)) {
-                    c.ClearSequence();
-                    c.fighter->controlFlags |= 0x40000u;
-                    if (profile == 3) c.PushSequence(118);
-                    c.PushSequence(83);
-                    work[2] = 0;
-                    return 2;
-                }
-            }
-            return EnemyControl::ThinkDefault(c, s, input);
-        }
-        c.fighter->controlFlags &= ~0x40000u;
-        work[2] = 0;
+        ekinds::ChargeRule charge;
+        if (profile == 3) charge.lead = 118;
+        if ((r = ekinds::ChargeStep(c, s, input, charge)) >= 0) return r;
     }
     // 3. Running.
-    if (s.posture == 2) {
-        if (s.targetHelpless || !Has(s, kRangeAttack) || c.attackCooldown != 0) return 2;
-        if (GatedNearRoll(c, s)) {
-            input.held |= 1u << 1;
-            return 1;
-        }
-        return 2;
-    }
+    if ((r = ekinds::Class2Step(c, s, input)) >= 0) return r;
     // 4-5. A pending choice, a running timer 1.
-    if (work[1] != 0 && !c.IsIdle()) return 2;
-    work[1] = 0;
-    if (timer[1] >= 0) {
-        if (!c.IsIdle()) return 2;
-        input.held |= 1u << 5;
-        return 1;
-    }
+    if ((r = ekinds::PickGateStep(c, input, 1)) >= 0) return r;
     // 7 (profile 7 first): a grab of a close target.
     if (profile == 7 && Has(s, kRange2_0) && c.grabCooldown == 0) {
-        c.grabCooldown = uint8_t(EnemyControl::Lerp100(c.chances[1], 1, c.cooldownCap));
+        ekinds::SetFarCooldown(c);
         const EnemyNeighbourView& nv = GetEnemyNeighbourView();
         const bool grabOk = nv.grabTest != nullptr ? nv.grabTest(*s.target, *c.fighter) : s.target->CanBeGrabbed() != 0;
         if (c.RollChance(s.chanceFar) && grabOk) {
@@ -152,19 +223,9 @@ int32_t ThinkProfile(EnemyControl& c, const EnemySituation& s, FighterInputRecor
             return 2;
         }
     }
-    // 6. Turning on the spot.
-    if (profile != 6 && IdleTurning(c)) {
-        if (Has(s, kRange2_6) && s.targetMotionFlag17 == 0 && timer[2] == -1) {
-            if (c.RollChance(s.chanceNear)) {
-                if (profile != 2) c.keepFrames = 0;
-                c.PushSequence(122);
-            }
-            timer[2] = 60;
-        } else if (Has(s, kRange1_4)) {
-            c.ClearSequence();
-        }
+    // 6. Turning on the spot (profile 2 keeps the hold frames).
+    if (profile != 6 && ekinds::IdleTurnStep(c, s, 2, 122, false, profile != 2))
         return EnemyControl::ThinkDefault(c, s, input);
-    }
     // Profile 6: a moving target within reach.
     if (profile == 6 && !s.targetHelpless && s.targetPosture == 1 && Has(s, kRangeAttack)) {
         c.ClearSequence();
@@ -180,12 +241,7 @@ int32_t ThinkProfile(EnemyControl& c, const EnemySituation& s, FighterInputRecor
         return 2;
     }
     // 7. A target in fighter state 20.
-    if (s.targetState20 && Has(s, kRangeAttack)) {
-        c.ClearSequence();
-        c.PushSequence(c.PickWeighted(ProfileList(c, profile, 1)));
-        work[1] = 1;
-        return 2;
-    }
+    if ((r = ekinds::State20Step(c, s, ProfileList(c, profile, 1), false)) >= 0) return r;
     if (profile == 7 && timer[6] >= 0 && !Has(s, kRange2_2)) c.PushSequenceUnique(121);
     // 8. The profile's moves.
     if (c.waitTimer == 0 || c.IsQueueNonEmpty()) {
@@ -198,20 +254,7 @@ int32_t ThinkProfile(EnemyControl& c, const EnemySituation& s, FighterInputRecor
             return 2;
         }
         // 8.2 A sway away from a threat.
-        if ((EnemyControl::IsThreatened(s) || s.targetMotionClass != 0) && c.swayCooldown == 0 &&
-            c.RollChance(s.chanceSway)) {
-            c.swayCooldown = uint8_t(EnemyControl::Lerp100(c.chances[3], 1, c.cooldownCap));
-            const uint32_t d = c.PickSwayAway(s, 1);
-            if (d == 154) {
-                c.ClearSequence();
-                c.PushSequence(s.targetMotionClass == 2 ? 87 : 154);
-                return 2;
-            }
-            if (d == 155) {
-                c.PushSequence(s.targetMotionClass == 1 ? 87 : 155);
-                return 2;
-            }
-        }
+        if ((r = ekinds::SwayStep(c, s)) >= 0) return r;
         // 8.3 A guarding target.
         if (s.targetMotionFlag17 != 0 && timer[3] == -1) {
             if (profile == 2 || profile == 5) {

@@ -464,13 +464,14 @@ TEST(EctlProfiles, ChargeWhileMovingAfterThirtyFrames) {
             ++frames;
         }
         EXPECT_EQ(frames, 31) << int(kind);
-        EXPECT_NE(b.enemy.controlFlags & 0x40000u, 0u);
+        EXPECT_NE(b.enemy.attributeFlags & 0x40000u, 0u);
+        EXPECT_EQ(b.enemy.IsBlockingHit(), 1);  // the charge flag is the one the hit test reads
         EXPECT_EQ(c.sequenceQueue[c.queueRead], kind == 55 ? 118u : 83u);
         EXPECT_EQ(b.Think(), 2);  // 83 queued: wait for it
         // Leaving class 1 drops the charge flag and the count.
         b.enemy.posture = 0;
         b.Think();
-        EXPECT_EQ(b.enemy.controlFlags & 0x40000u, 0u);
+        EXPECT_EQ(b.enemy.attributeFlags & 0x40000u, 0u);
         EXPECT_EQ(c.kindScratch[2], 0);
     }
 }
