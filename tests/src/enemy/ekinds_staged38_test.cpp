@@ -152,22 +152,41 @@ TEST(EkindsStaged38, HandlersMarkTheStepDone) {
     EXPECT_EQ(t.b.Last(), 173u);
 }
 
-TEST(EkindsStaged38, FirstArenaStartsAtStage0WithItsOwnHeatAction) {
-    CActionManager actions;
-    g_pActionManager = &actions;
-    auto* stage = new CActionStage(7, 10, 2, kActionNoParent);
-    stage->m_stageId = 2;
-    {
-        Staged38 t;
-        EXPECT_EQ(t.W()[0], 0);
-        EXPECT_EQ(t.W()[9], 0);
-        int32_t n = 0;
-        const int32_t* offers = enemy_kinds::GetHeatOffers(t.b.C(), &n);
-        ASSERT_EQ(n, 1);
-        EXPECT_EQ(offers[0], 6150);
-        t.b.Think();
-        EXPECT_EQ(t.W()[0], 1);
+TEST(EkindsStaged38, TheStageActionsStageIdPicksTheScriptItsPressesAndItsHeatAction) {
+    struct Case {
+        int32_t stageId;
+        int32_t stage, elsewhere, presses, offer;
+    } const cases[] = {
+        {2, 0, 0, 7, 6150},   // its first arena
+        {0, 12, 1, 9, 6155},  // the city district
+        {3, 12, 1, 9, 6155},
+    };
+    for (const Case& k : cases) {
+        CActionManager actions;
+        g_pActionManager = &actions;
+        auto* stage = new CActionStage(7, 10, 2, kActionNoParent);
+        stage->m_stageId = k.stageId;
+        {
+            Staged38 t;
+            EXPECT_EQ(t.W()[0], k.stage) << k.stageId;
+            EXPECT_EQ(t.W()[9], k.elsewhere) << k.stageId;
+            EXPECT_EQ(t.b.enemy.grabEscapeCount, k.presses) << k.stageId;
+            EXPECT_EQ(t.b.enemy.grabGripCount, k.presses) << k.stageId;
+            int32_t n = 0;
+            const int32_t* offers = enemy_kinds::GetHeatOffers(t.b.C(), &n);
+            ASSERT_EQ(n, 1);
+            EXPECT_EQ(offers[0], k.offer) << k.stageId;
+            // Set-up and tuning, then the waiting stage of the same script.
+            t.b.Think();
+            EXPECT_EQ(t.W()[0], k.stage + 1) << k.stageId;
+            EXPECT_EQ(t.b.C().kindTimers[0], 2400);
+            // The closing stage of the script goes back to its own start, not to the other script's.
+            t.W()[0] = k.stage + 11;
+            t.W()[10] = 1;
+            t.b.Think();
+            EXPECT_EQ(t.W()[0], k.stage) << k.stageId;
+        }
+        actions.DestroyAll();
+        g_pActionManager = nullptr;
     }
-    actions.DestroyAll();
-    g_pActionManager = nullptr;
 }
