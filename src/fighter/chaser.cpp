@@ -5,6 +5,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter_kind_table.h"
+#include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_module.h"
@@ -29,6 +30,20 @@ constexpr int32_t kReactionDelay = 6;
 constexpr uint32_t kProtectUnkillable = 1u << 1;
 constexpr float kRepositionClearance = 0.7f;
 constexpr uint16_t kChaserGroupBase = 0x8000;
+constexpr int32_t kGuardState = 19;
+constexpr uint8_t kHighlightOffForHeat = 1u << 0;
+// The shared chase heat action (its starter's slot goes to the shared record) and the one used once.
+constexpr int32_t kSharedHeat = 8006;
+constexpr int32_t kOnceHeat = 31050;
+
+bool HeatActiveOrReserved() {
+    CActionHActManager* m = GetHActManager();
+    return m != nullptr && m->IsActiveOrReserved();
+}
+
+float CollisionRadius(const Fighter* f) {
+    return f->m_motion != nullptr ? f->m_motion->collision.Radius() : Motion::kDefaultRadius;
+}
 
 bool HasKey(const Fighter* f, int32_t key) { return f->m_motion != nullptr && f->m_motion->GetActionSetMotion(key) != 0; }
 
@@ -85,8 +100,17 @@ int32_t Chaser::UseHurtMoveset() {
 }
 
 int32_t Chaser::CanStartHeatAction() {
-    // The heat-action interface of the fighter is not built yet: without it no heat action can start.
-    return 0;
+    CHActInterfaceFighter* hact = GetHActInterfaceFighter(this);
+    if (GetHActManager() == nullptr || hact == nullptr) return 0;
+    CActionChase* chase = GetChaseAction();
+    Fighter* target = manager != nullptr && chaseTarget != kNoSlot ? manager->GetFighter(chaseTarget) : nullptr;
+    if (chase != nullptr && (chase->flags & kChaseFlagHeatDistance) && target != nullptr && !target->IsDead()) {
+        // Too close to the target to play it: the two bodies touch in the ground plane.
+        const float dx = target->m_position.x - m_position.x, dz = target->m_position.z - m_position.z;
+        const float reach = chaser_impl::CollisionRadius(this) + chaser_impl::CollisionRadius(target);
+        if (std::sqrt(dx * dx + dz * dz) <= reach) return 0;
+    }
+    return hact->CanStart() ? 1 : 0;
 }
 
 void Chaser::RepositionOnPath(float distance) {
@@ -216,7 +240,7 @@ void Chaser::BeginFrame() {
 }
 
 void Chaser::PushInputHistory() {
-    if (IsChasing() && !IsHActActive() && control != nullptr) {
+    if (IsChasing() && !chaser_impl::HeatActiveOrReserved() && control != nullptr) {
         control->Think();
         control->UpdateMove();
         if (inputMode == 1) {
@@ -247,9 +271,10 @@ bool Chaser::RunChaseMoves() {
             }
         } else if (!IsInChaseIntro() && !IsChaseInputBlocked() && !locked && heatDelay == 0) {
             if (!CanStartHeatAction()) return false;
-            lastChaseRequest = ChaseRequest{5, 0, 0, 0};
-            ++chaseRequestCount;
-            StartHeatAction();
+            const int32_t offered = ChaseOfferedHeatArchive(*this);
+            StartChaseHeatAction(*this);
+            if (offered == kSharedHeat && sharedRecord != nullptr) sharedRecord->heatSlot = slot;
+            if (offered == kOnceHeat) RemoveChaseHeatArchive(*this, kOnceHeat);
             return false;
         }
     }
@@ -272,7 +297,11 @@ bool Chaser::RunChaseMoves() {
             if (control != nullptr) RequestChaseSpecial(9, uint32_t(control->GetStateValue()));
             return false;
         }
-        // Button 3 asks for the guard, which waits for the moveset's guard motions; the rest think normally.
+        // Button 3: the guard, when the moveset has its loop; otherwise the fighter thinks normally.
+        if (b3 && HasKey(this, GetGuardMotion(1))) {
+            RequestChaseState(kGuardState, 0);
+            return false;
+        }
         return true;
     }
     if (pressed & kAttack) {
@@ -319,11 +348,19 @@ void Chaser::UpdateThink() {
         chaser_impl::SetMotionCollision(this, true);
         control->Update(1);
     }
-    if (GetChaserType() == kChaserTutorialType) {
-        if (state == kStateNeutral) {
-            lastChaseRequest = ChaseRequest{3, 0, 0, 0};
-            ++chaseRequestCount;
+    // The highlight goes off while a heat action with this chaser as its partner is on, and back after it.
+    if (chaser_impl::HeatActiveOrReserved()) {
+        const CActionHActManager* hm = GetHActManager();
+        if (hm->m_targetSlot == int32_t(slot) && !(chaserFlags & chaser_impl::kHighlightOffForHeat)) {
+            chaserFlags |= chaser_impl::kHighlightOffForHeat;
+            highlightOn = 0;
         }
+    } else if (chaserFlags & chaser_impl::kHighlightOffForHeat) {
+        chaserFlags &= ~chaser_impl::kHighlightOffForHeat;
+        highlightOn = 1;
+    }
+    if (GetChaserType() == kChaserTutorialType) {
+        if (state == kStateNeutral) RequestChaseReplay(*this);
         return;
     }
     if (!IsChasing()) return;

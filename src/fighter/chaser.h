@@ -11,6 +11,16 @@
 struct ChaseProjectChaserRecord;
 struct ChaseSharedRecord;
 
+// Re-plays the fighter's current motion as a scripted motion of duration 0 (the player's hand-over to the
+// intro's auto-run chip, the tutorial dummy standing still); kept as the fighter's last chase request.
+void RequestChaseReplay(Fighter& f);
+// The archive number of the heat action the fighter's heat-action module offers, -1 when none.
+int32_t ChaseOfferedHeatArchive(Fighter& f);
+// Takes an archive number off the fighter's heat-action entry list (heat actions used once per chase).
+void RemoveChaseHeatArchive(Fighter& f, int32_t archive);
+// Starts the fighter's heat action from a chase input; kept as the fighter's last chase request.
+void StartChaseHeatAction(Fighter& f);
+
 constexpr int32_t kChaserOwnMoveset = 325;
 constexpr int32_t kChaserTiredMoveset = 240;
 constexpr int32_t kChaserTutorialType = 4;

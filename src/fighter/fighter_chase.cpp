@@ -7,7 +7,10 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/action/player_loadout.h"
+#include "src/cse/sprite.h"
+#include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
+#include "src/hact/hact_table.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/chaser.h"
 #include "src/fighter/fighter.h"
@@ -30,13 +33,21 @@ constexpr int32_t kIntroHeldMode = 29;
 constexpr int32_t kIntroHeldFlag = 5;
 // Command bits of the input record.
 constexpr uint16_t kCmdAttack = 1u << 0;
+constexpr uint16_t kCmdHeavy = 1u << 1;
 constexpr uint16_t kCmdQuickstep = 1u << 3;
 constexpr uint16_t kCmdStance = 1u << 4;
 constexpr uint16_t kCmdRun = 1u << 5;
+constexpr uint16_t kCmdGuard = 1u << 6;
 constexpr uint16_t kCmdStyle = 1u << 9;
 constexpr uint16_t kCmdButtons = 0x0F00;
 constexpr int32_t kJumpState = 21;
 constexpr int32_t kStyleChangeState = 14;
+constexpr int32_t kGuardState = 19;
+// Heat actions of the chase: 8000 and 8001 start on quickstep while dashing; 31070 and 31080 are used once.
+constexpr int32_t kDashHeatA = 8000, kDashHeatB = 8001;
+constexpr int32_t kOnceHeatA = 31070, kOnceHeatB = 31080;
+// The action-button prompt of a chase heat action (text word 35).
+constexpr int32_t kHeatPromptWord = 3, kHeatPromptText = 35;
 constexpr int32_t kLedgeJumpKey = 96;
 constexpr uint32_t kWeaponStyle = 0x2000;
 
@@ -90,7 +101,33 @@ void Fighter::RequestChaseSpecial(int32_t specialAction, uint32_t arg, uint32_t 
 void Fighter::RequestChaseState(int32_t requested, uint32_t arg) {
     lastChaseRequest = ChaseRequest{2, requested, arg, 0};
     ++chaseRequestCount;
-    requestedState = requested;
+    // The guard takes its phase with it (flag 0); other states take their argument from the caller.
+    if (requested == fighter_chase::kGuardState)
+        RequestGuard(int32_t(arg), 0);
+    else
+        requestedState = requested;
+}
+
+void RequestChaseReplay(Fighter& f) {
+    f.lastChaseRequest = Fighter::ChaseRequest{3, 0, 0, 0};
+    ++f.chaseRequestCount;
+    f.RequestScriptedMotion(0, f.bodyMotion.code);
+}
+
+int32_t ChaseOfferedHeatArchive(Fighter& f) {
+    CHActInterfaceFighter* hact = GetHActInterfaceFighter(&f);
+    const HActEntry* entry = hact != nullptr && hact->setup != nullptr ? hact->setup->GetPendingEntry() : nullptr;
+    return entry != nullptr ? entry->archiveNo : -1;
+}
+
+void RemoveChaseHeatArchive(Fighter& f, int32_t archive) {
+    if (CHActInterfaceFighter* hact = GetHActInterfaceFighter(&f)) hact->limitter.Remove(archive);
+}
+
+void StartChaseHeatAction(Fighter& f) {
+    f.lastChaseRequest = Fighter::ChaseRequest{5, 0, 0, 0};
+    ++f.chaseRequestCount;
+    f.StartHeatAction();
 }
 
 void Fighter::EnterChaseMode(uint32_t pathId, bool pursuer) {
@@ -342,8 +379,7 @@ void Fighter::UpdateChaseInput() {
             const bool heldBack = manager != nullptr && manager->battleEventIndex == kIntroHeldMode &&
                                   CScenarioState::TestNamedFlag(kIntroHeldFlag, 1) != 0;
             if (!heldBack && dynamic_cast<ChasePath*>(FindEntity(pathEntityId)) != nullptr) {
-                lastChaseRequest = ChaseRequest{3, 0, 0, 0};  // re-play the current motion, duration 0
-                ++chaseRequestCount;
+                RequestChaseReplay(*this);
                 AIChipRunner::SetCurrentOwner(this);
                 AIChip_Chaser* chip = AIChip_Chaser::Create();
                 AIChip_Chaser::Setup(chip, this, pathEntityId);
@@ -373,6 +409,32 @@ void Fighter::UpdateChaseInput() {
         }
     } else if (!player && (state == kStateNeutral || state == kStateDamage)) {
         targetSlot = uint8_t(chaseTarget);
+    }
+    // 5: the player's chase heat actions. The notice ends the frame on only while a dash heat action is
+    // offered and the player dashes (set once a frame, so it is not posted off and on every frame).
+    if (player) {
+        bool notice = false;
+        bool started = false;
+        if (CanAct() && CanStartHeatAction()) {
+            const int32_t offered = ChaseOfferedHeatArchive(*this);
+            if (offered == kDashHeatA || offered == kDashHeatB) {
+                notice = IsDashingWhileChasing() != 0;
+                if (pressed & kCmdQuickstep) started = true;
+            } else if (!UseHurtMoveset()) {
+                CSpriteCommand prompt;
+                prompt.SetParam(kHeatPromptWord, kHeatPromptText);
+                prompt.Submit();
+                if (pressed & kCmdHeavy) {
+                    if (offered == kOnceHeatA || offered == kOnceHeatB) RemoveChaseHeatArchive(*this, offered);
+                    started = true;
+                }
+            }
+        }
+        if (CActionHActManager* hm = GetHActManager()) hm->SetNoticeShown(notice ? 1 : 0);
+        if (started) {
+            StartChaseHeatAction(*this);
+            return;
+        }
     }
     // 6: the ledge jump.
     if (!(protectFlags & (1u << 17)) && CanAct() && state == kStateNeutral && posture == 0 && (pressed & kCmdQuickstep) &&
@@ -408,7 +470,12 @@ void Fighter::UpdateChaseInput() {
             return;
         }
     }
-    // 12: a chaser's run (its guard waits for the guard motions of the moveset).
+    // 11: a chaser's guard, when its moveset has the guard motions.
+    if (IsChaserClass() && CanAct() && state == kStateNeutral && HasMotionKey(this, GetGuardMotion(0))) {
+        const bool loops = HasMotionKey(this, GetGuardMotion(1));
+        if ((loops && (held & kCmdGuard)) || (pressed & kCmdGuard)) RequestChaseState(kGuardState, 0);
+    }
+    // 12: a chaser's run.
     if (IsChaserClass() && CanAct() && state == kStateNeutral && (held & kCmdRun))
         RequestChaseState(kStateRun, neutralEntryMode == 0 || neutralEntryMode == 5 ? 1 : (neutralEntryMode == 1 ? 3 : 0));
     // 13: the weapon style.

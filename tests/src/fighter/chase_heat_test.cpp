@@ -1,0 +1,240 @@
+// Heat actions in a chase: the player's dash heat actions, its prompt and the once-only entries; the chaser's
+// start test (distance to its target), its shared and once-only heat actions and its highlight around a heat
+// action it partners; the replayed motion of the intro and of the tutorial dummy; the chaser's guard.
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+
+#include "src/cse/sprite.h"
+#include "src/hact/hact_interface_fighter.h"
+#include "src/hact/hact_manager.h"
+#include "tests/src/fighter/chase_fixture.h"
+#include "tests/support/hact_csv_writer.h"
+#include "tests/support/hact_table_fixture.h"
+
+namespace {
+
+using chase_test::ChaseWorldTest;
+
+// The archive numbers the table offers, one entry each (kind 0: started by a press).
+constexpr int32_t kChaseHeatArchives[] = {8000, 8001, 8006, 31050, 31070, 31080, 5000};
+
+class ChaseHeatTest : public ChaseWorldTest {
+protected:
+    void SetUp() override {
+        ChaseWorldTest::SetUp();
+        ChaserControlFactoryStandIn = chase_test::MakeRecordingControl;
+    }
+    // A heat-action manager whose table holds the chase heat actions.
+    void MakeHeatManager() {
+        heat = new CActionHActManager(112, 0, 0, kActionNoParent);
+        zelk_test::HActCsvSpec spec;
+        for (int32_t archive : kChaseHeatArchives) {
+            zelk_test::HActCsvEntry e;
+            e.name = "h" + std::to_string(archive);
+            e.archiveNo = archive;
+            e.kind = 0;
+            spec.entries.push_back(e);
+        }
+        table = zelk_test::write_hact_table(spec);
+        ASSERT_TRUE(zelk_test::InstallHActTable(heat, table));
+    }
+    // Makes the fighter's module offer `archive` and lets the restricted entry list hold it.
+    static CHActInterfaceFighter* Offer(Fighter* f, int32_t archive) {
+        CHActInterfaceFighter* hact = GetHActInterfaceFighter(f);
+        if (hact == nullptr || hact->setup == nullptr) return nullptr;
+        hact->setup->entry = -1;
+        for (int32_t i = 0; i < int32_t(std::size(kChaseHeatArchives)); ++i)
+            if (kChaseHeatArchives[i] == archive) hact->setup->entry = i;
+        hact->SetEntryList(1, 0);
+        hact->AddEntry(archive);
+        return hact;
+    }
+    static bool PromptShown() {
+        for (const auto& pair : g_Frame2dRecord.guide)
+            if (pair.second == 35) return true;
+        return false;
+    }
+
+    CActionHActManager* heat = nullptr;  // owned by the action manager
+    std::string table;
+};
+
+TEST_F(ChaseHeatTest, ThePlayerStartsDashHeatActionsOnQuickstepAndTheOthersOnHeavyAttack) {
+    MakeHeatManager();
+    constexpr uint16_t kHeavy = 1u << 1, kQuick = 1u << 3;
+    struct Case {
+        int32_t archive;
+        bool dashing;
+        uint16_t pressed;
+        bool started, notice, prompt, removed;
+    };
+    const Case cases[] = {
+        {8000, true, kQuick, true, true, false, false},
+        {8001, false, kQuick, true, false, false, false},
+        {8000, true, kHeavy, false, true, false, false},  // a dash heat action waits for the quickstep
+        {31070, false, kHeavy, true, false, true, true},  // used once: off the list
+        {31080, false, kHeavy, true, false, true, true},
+        {5000, false, kHeavy, true, false, true, false},
+        {5000, false, 0, false, false, true, false},      // offered: the prompt only
+    };
+    for (const Case& k : cases) {
+        Player* p = Place<Player>(0, kRolePlayer, 0, 0, 0);
+        p->stateFlags |= 1u << 24;  // in heat mode: heat actions may start in a mission battle
+        p->EnterChaseMode(0, false);
+        CHActInterfaceFighter* hact = Offer(p, k.archive);
+        ASSERT_NE(hact, nullptr);
+        g_Frame2dRecord.guide.clear();
+        heat->m_flags &= ~kHActFlagNoticeShown;
+        p->state = 0;
+        p->neutralMode = k.dashing ? 7 : 0;
+        p->inputRecord = FighterInputRecord{};
+        p->inputRecord.pressed = k.pressed;
+        p->lastChaseRequest = Fighter::ChaseRequest{};
+        p->UpdateChaseInput();
+        EXPECT_EQ(p->lastChaseRequest.kind == 5, k.started) << k.archive << " " << k.pressed;
+        EXPECT_EQ((heat->m_flags & kHActFlagNoticeShown) != 0, k.notice) << k.archive << " " << k.dashing;
+        EXPECT_EQ(PromptShown(), k.prompt) << k.archive;
+        EXPECT_EQ(hact->limitter.IsAllowed(k.archive) == 0, k.removed) << k.archive;
+        delete p;
+    }
+    g_Frame2dRecord.guide.clear();
+}
+
+TEST_F(ChaseHeatTest, TheDashNoticeGoesOffOnceTheHeatActionIsNoLongerOffered) {
+    MakeHeatManager();
+    Player* p = Place<Player>(0, kRolePlayer, 0, 0, 0);
+    p->stateFlags |= 1u << 24;
+    p->EnterChaseMode(0, false);
+    CHActInterfaceFighter* hact = Offer(p, 8000);
+    p->state = 0;
+    p->neutralMode = 7;
+    p->UpdateChaseInput();
+    EXPECT_NE(heat->m_flags & kHActFlagNoticeShown, 0u);
+    hact->setup->entry = -1;  // nothing offered any more
+    p->UpdateChaseInput();
+    EXPECT_EQ(heat->m_flags & kHActFlagNoticeShown, 0u);
+}
+
+TEST_F(ChaseHeatTest, AChaserMayStartAHeatActionOnlyWithTheManagerAndNotTouchingItsTarget) {
+    struct Case {
+        bool manager, distanceRule;
+        float targetZ;
+        int32_t want;
+    };
+    // Both bodies are 0.35 wide: they touch up to 0.7 apart in the ground plane.
+    const Case cases[] = {
+        {false, false, 5.0f, 0}, {true, false, 5.0f, 1}, {true, true, 0.7f, 0},
+        {true, true, 0.75f, 1},  {true, false, 0.5f, 1},
+    };
+    for (const Case& k : cases) {
+        if (k.manager && heat == nullptr) MakeHeatManager();
+        if (!k.manager) ASSERT_EQ(heat, nullptr);
+        Player* p = Place<Player>(0, kRolePlayer, 0, k.targetZ, 0);
+        Chaser* c = Place<Chaser>(2, kRoleChaser, 0, 0, 5);
+        c->EnterChaseMode(0, true);
+        c->SetChaseTarget(0);
+        chase->flags = k.distanceRule ? kChaseFlagHeatDistance : 0u;
+        Offer(c, 5000);
+        EXPECT_EQ(c->CanStartHeatAction(), k.want) << k.manager << " " << k.distanceRule << " " << k.targetZ;
+        delete c;
+        delete p;
+    }
+}
+
+TEST_F(ChaseHeatTest, TheChasersSharedHeatActionNamesItAndTheOnceOnlyOneLeavesItsList) {
+    MakeHeatManager();
+    Chaser* c = Place<Chaser>(2, kRoleChaser, 0, 0, 5);
+    c->EnterChaseMode(0, true);
+    ASSERT_NE(c->sharedRecord, nullptr);
+    c->sharedRecord->heatSlot = -1;
+    auto heavy = [&] {
+        c->state = 0;
+        c->heatDelay = 0;
+        c->inputRecord = FighterInputRecord{};
+        c->inputRecord.pressed = 1u << 1;
+        c->lastChaseRequest = Fighter::ChaseRequest{};
+        c->UpdateThink();
+    };
+    // During the ten frames after entering the chase the press is refused.
+    Offer(c, 8006);
+    c->state = 0;
+    c->heatDelay = 10;
+    c->inputRecord.pressed = 1u << 1;
+    c->UpdateThink();
+    EXPECT_NE(c->lastChaseRequest.kind, 5);
+    heavy();
+    EXPECT_EQ(c->lastChaseRequest.kind, 5);
+    EXPECT_EQ(c->sharedRecord->heatSlot, 2);
+    CHActInterfaceFighter* hact = Offer(c, 31050);
+    heavy();
+    EXPECT_EQ(c->lastChaseRequest.kind, 5);
+    EXPECT_EQ(hact->limitter.IsAllowed(31050), 0);
+    // Without a heat action on offer the press does not start one.
+    hact->setup->entry = -1;
+    heavy();
+    EXPECT_NE(c->lastChaseRequest.kind, 5);
+}
+
+TEST_F(ChaseHeatTest, TheHighlightIsOffWhileTheChaserPartnersAHeatAction) {
+    MakeHeatManager();
+    Chaser* c = Place<Chaser>(2, kRoleChaser, 0, 0, 5);
+    Chaser* other = Place<Chaser>(3, kRoleChaser, 0, 4, 5);
+    ASSERT_EQ(c->highlightOn, 1);
+    heat->m_flags |= kHActFlagReserved;
+    heat->m_targetSlot = 2;
+    c->UpdateThink();
+    other->UpdateThink();
+    EXPECT_EQ(c->highlightOn, 0);
+    EXPECT_EQ(c->chaserFlags & 1u, 1u);
+    EXPECT_EQ(other->highlightOn, 1) << "not its heat action";
+    c->UpdateThink();  // taken off once
+    EXPECT_EQ(c->highlightOn, 0);
+    heat->m_flags &= ~kHActFlagReserved;
+    heat->m_targetSlot = -1;
+    c->UpdateThink();
+    EXPECT_EQ(c->highlightOn, 1);
+    EXPECT_EQ(c->chaserFlags & 1u, 0u);
+}
+
+TEST_F(ChaseHeatTest, TheTutorialDummyAndThePlayersIntroReplayTheCurrentMotionAsAScriptedMotion) {
+    Chaser* c = Place<Chaser>(2, kRoleChaser, 0, 0, 4);
+    c->EnterChaseMode(0, true);
+    c->state = 0;
+    c->bodyMotion.code = 77;
+    const int32_t plays = c->bodyMotion.plays;
+    c->UpdateThink();
+    EXPECT_EQ(c->GetRequestedState(), kStateScripted);
+    EXPECT_EQ(c->phaseB, 0) << "duration 0";
+    EXPECT_EQ(c->bodyMotion.code, 77);
+    EXPECT_EQ(c->bodyMotion.plays, plays) << "the motion already plays: not started again";
+
+    BuildPath(3);
+    Player* p = Place<Player>(0, kRolePlayer, 0, 0, 0);
+    p->EnterChaseMode(kPathId, true);
+    p->SetChaseIntro(true);
+    p->state = 0;
+    p->UpdateChaseInput();
+    EXPECT_EQ(p->autoRunActive, 1u);
+    EXPECT_EQ(p->GetRequestedState(), kStateScripted);
+}
+
+TEST_F(ChaseHeatTest, AChaserWithoutGuardMotionsDoesNotGuard) {
+    Chaser* c = Place<Chaser>(2, kRoleChaser, 0, 0, 5);
+    c->EnterChaseMode(0, true);
+    struct Case {
+        uint16_t pressed, held;
+    } const cases[] = {{1u << 2, 1u << 10}, {1u << 6, 0}, {0, 1u << 6}};
+    for (const Case& k : cases) {
+        c->state = 0;
+        c->requestedState = kFighterStateNone;
+        c->inputRecord = FighterInputRecord{};
+        c->inputRecord.pressed = k.pressed;
+        c->inputRecord.held = k.held;
+        c->UpdateThink();
+        EXPECT_NE(c->GetRequestedState(), 19) << k.pressed << " " << k.held;
+    }
+}
+
+}  // namespace
