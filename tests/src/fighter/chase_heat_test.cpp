@@ -9,9 +9,15 @@
 #include "src/cse/sprite.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
+#include "src/motion/file_motion_property.h"
+#include "src/motion/file_motion_set.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/motion_tables.h"
 #include "tests/src/fighter/chase_fixture.h"
 #include "tests/support/hact_csv_writer.h"
 #include "tests/support/hact_table_fixture.h"
+#include "tests/support/motion_table_writer.h"
 
 namespace {
 
@@ -234,6 +240,84 @@ TEST_F(ChaseHeatTest, AChaserWithoutGuardMotionsDoesNotGuard) {
         c->inputRecord.held = k.held;
         c->UpdateThink();
         EXPECT_NE(c->GetRequestedState(), 19) << k.pressed << " " << k.held;
+    }
+}
+
+// Two movesets: set 0 has the guard (key 160, the plain guard of phase 0) and its loop (key 159), set 1
+// only the guard.
+class ChaseGuardTest : public ChaseHeatTest {
+protected:
+    void SetUp() override {
+        ChaseHeatTest::SetUp();
+        CActionManager* saved = g_pActionManager;
+        g_pActionManager = nullptr;  // the motion manager stays out of the action tree, as the fighters do
+        motions = std::make_unique<MotionManager>(4, 15, 5, 315);
+        g_pActionManager = saved;
+        zelk_test::motion_property_spec properties;
+        properties.data_names = {"d0"};
+        for (int i = 0; i < 4; ++i) properties.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), 0));
+        const std::string props = zelk_test::write_motion_property(properties, true);
+        ASSERT_TRUE(motions->GetPropertyFile()->Parse(props.data(), props.size()));
+        zelk_test::action_set_spec sets;
+        sets.sets = {"S0", "S1"};
+        sets.keys.resize(Motion::kActionSetKeyCount);
+        for (int32_t k = 0; k < Motion::kActionSetKeyCount; ++k) sets.keys[size_t(k)] = "k" + std::to_string(k);
+        sets.entries = {{"m1", 160}, {"m2", 159}, {"m1", 160}};
+        sets.ends = {2, 3};
+        const std::string bytes = zelk_test::write_action_set(sets, false);
+        ASSERT_TRUE(motions->GetActionSetFile()->Parse(bytes.data(), bytes.size()));
+    }
+    void TearDown() override {
+        for (Chaser* c : made) {
+            delete c->m_motion;
+            c->m_motion = nullptr;
+        }
+        motions.reset();
+        ChaseHeatTest::TearDown();
+    }
+    Chaser* MakeChaser(int32_t slot, int32_t set) {
+        Chaser* c = Place<Chaser>(slot, kRoleChaser, 0, 0, 5);
+        c->m_motion = new Motion::HumanMotion(c, 0);
+        c->m_motion->actionSet = set;
+        c->EnterChaseMode(0, true);
+        made.push_back(c);
+        return c;
+    }
+    std::unique_ptr<MotionManager> motions;
+    std::vector<Chaser*> made;
+};
+
+TEST_F(ChaseGuardTest, AChaserGuardsByButtonOrByHoldingWhenItsMovesetHasTheLoop) {
+    constexpr uint16_t kGrab = 1u << 2, kGuard = 1u << 6, kButton3 = 1u << 10;
+    struct Case {
+        int32_t set;
+        uint16_t pressed, held;
+        bool guards;
+    };
+    const Case cases[] = {
+        {0, kGuard, 0, true},            // guard pressed
+        {0, 0, kGuard, true},            // guard held, with the loop
+        {1, 0, kGuard, false},           // held, but no loop in the moveset
+        {1, kGuard, 0, true},            // pressed needs only the guard
+        {0, kGrab, kButton3, true},      // grab with button 3: the loop is there
+        {1, kGrab, kButton3, false},
+    };
+    int32_t slot = 2;
+    for (const Case& k : cases) {
+        Chaser* c = MakeChaser(slot++, k.set);
+        c->stateFlags &= ~kStateFlagNew;  // set up and stepped once: it thinks
+        c->state = 0;
+        c->requestedState = kFighterStateNone;
+        c->phase = 9;
+        c->inputRecord = FighterInputRecord{};
+        c->inputRecord.pressed = k.pressed;
+        c->inputRecord.held = k.held;
+        c->UpdateThink();
+        EXPECT_EQ(c->GetRequestedState() == 19, k.guards) << k.set << " " << k.pressed << " " << k.held;
+        if (k.guards) {
+            EXPECT_EQ(c->phase, 0);
+            EXPECT_EQ(c->phaseB, 0);
+        }
     }
 }
 
