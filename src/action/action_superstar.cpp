@@ -48,6 +48,8 @@ constexpr int32_t kVolleyPeriod = 240;
 constexpr float kThrowHeight = 7.0f;
 constexpr float kThrowRadius = 4.4f;
 constexpr float kPushStep = 0.35f;
+// The motions in which a fighter is pushed outward even with floor under it.
+constexpr int32_t kEdgeMotionA = 74, kEdgeMotionB = 75;
 
 // r(n): (x >> 4) mod n of a fresh draw.
 int32_t R(int32_t n) { return (Random15() >> 4) % n; }
@@ -290,7 +292,9 @@ void CActionSuperstar::StepRingPush() {
         const Brix::vec4 to{f->m_position.x, -2.0f, f->m_position.z, 0.0f};
         uint8_t hit = 0;
         CheckLineCollision(&hit, from, to, 0xFFFF, nullptr);
-        if (hit) continue;  // floor under it: left alone
+        // A fighter on the floor is left alone unless it plays one of the two ring-edge motions.
+        const int32_t motion = f->m_motion->GetMotionId();
+        if (hit && motion != superstar::kEdgeMotionA && motion != superstar::kEdgeMotionB) continue;
         const float* move = f->m_motion->GetMoveVector();
         if (std::sqrt(move[0] * move[0] + move[2] * move[2]) >= 2.0f) continue;
         const float len = std::sqrt(f->m_position.x * f->m_position.x + f->m_position.z * f->m_position.z);

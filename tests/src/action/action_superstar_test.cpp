@@ -1,5 +1,9 @@
 #include "src/action/action_superstar.h"
 
+#include "engine/collision/collision_world.h"
+#include "src/motion/human_motion.h"
+#include "tests/support/kctd_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -289,6 +293,49 @@ TEST_F(SuperstarTest, TheSpecialArenaModeRunsItsIntroBeforeStart) {
     Frames(1);
     EXPECT_FLOAT_EQ(rating->excitement, 1.0f);
     BattleMissionCounterStandIn = 0;
+}
+
+TEST_F(SuperstarTest, TheRingPushMovesFightersOffTheFloorOrInTheEdgeMotionsOutward) {
+    // Floor at height 0 over [0, 4] x [0, 4]; the ring centre is the world origin.
+    std::vector<uint8_t> floor = zelk_test::write_kctd(
+        zelk_test::kctd_single_leaf({{0, 0, 0}, {0, 0, 4}, {4, 0, 0}, {4, 0, 4}}, {{0, 1, 2}, {2, 1, 3}}, {}));
+    const uint32_t set = ct::register_set(floor.data(), uint32_t(floor.size()));
+    ASSERT_NE(set, ct::kInvalidHandle);
+    struct Case {
+        float x, z;     // where the fighter stands
+        int32_t motion;
+        float moveX;    // its move vector's x before the step
+        bool pushed;
+    };
+    const Case cases[] = {
+        {1, 2, 0, 0, false},        // on the floor
+        {3, 3, 74, 0, true},        // on the floor, but in an edge motion
+        {3, 3, 75, 0, true},
+        {-3, -4, 0, 0, true},       // no floor under it
+        {-3, -4, 0, 2.5f, false},   // already moving fast
+    };
+    rating->ringPush = CActionSuperstar::TimedSlot{0, 0.0f, 0, true};
+    rating->started = 1;
+    for (const Case& k : cases) {
+        fighter_test::Probe* f = Fighter(3, kRoleEnemy);
+        f->m_position.x = k.x;
+        f->m_position.z = k.z;
+        f->m_motion = new Motion::HumanMotion(f, 0);
+        f->m_motion->current.id = k.motion;
+        const float start[4] = {k.moveX, 0, 0, 0};
+        f->m_motion->SetMoveVector(start);
+        rating->Update();
+        const float* move = f->m_motion->GetMoveVector();
+        const float len = std::sqrt(k.x * k.x + k.z * k.z);
+        const float wantX = k.moveX + (k.pushed ? 0.35f * k.x / len : 0.0f);
+        const float wantZ = k.pushed ? 0.35f * k.z / len : 0.0f;
+        EXPECT_NEAR(move[0], wantX, 1e-5f) << k.x << " " << k.motion;
+        EXPECT_NEAR(move[2], wantZ, 1e-5f) << k.x << " " << k.motion;
+        delete f->m_motion;
+        f->m_motion = nullptr;
+        slots.Reset();
+    }
+    ct::remove(set);
 }
 
 }  // namespace
