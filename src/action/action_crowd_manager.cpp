@@ -5,6 +5,8 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/gs/matrix_stack_heap.h"
+#include "engine/gs/render_context.h"
 #include "engine/model/matrix_stack.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/motion_ctrl.h"
@@ -14,6 +16,7 @@
 #include "src/human_draw.h"
 #include "src/mesh.h"
 #include "src/mission/mission_flags.h"
+#include "src/scene/culling.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_state.h"
 
@@ -69,6 +72,48 @@ void BuildMatrix(float* m, int32_t heading, const float* p) {
     const float c = __builtin_cosf(a), s = __builtin_sinf(a);
     const float rows[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, p[0], p[1], p[2], 1};
     std::memcpy(m, rows, sizeof rows);
+}
+
+constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+// Levels of detail by the projected size of a unit at the spectator's depth: too near the eye it stays
+// hidden; small on screen the coarser levels.
+constexpr float kNearestDepth = 0.05f;
+constexpr float kFarSize = 0.04f, kMidSize = 0.07f;
+constexpr int32_t kLevelFar = 4, kLevelMid = 3, kLevelNear = 1;
+
+// out = a x b for row-vector 4 x 4 matrices.
+void Multiply(float* out, const float* a, const float* b) {
+    float r[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r[4 * i + j] = a[4 * i] * b[j] + a[4 * i + 1] * b[4 + j] + a[4 * i + 2] * b[8 + j] + a[4 * i + 3] * b[12 + j];
+    std::memcpy(out, r, sizeof r);
+}
+
+// A point (w 1) through a row-vector matrix.
+void Transform(float* out, const float* p, const float* m) {
+    float r[4];
+    for (int j = 0; j < 4; ++j) r[j] = p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + p[3] * m[12 + j];
+    std::memcpy(out, r, sizeof r);
+}
+
+// The level of a view-space centre: its x and y replaced by 0.5 and projected.
+int32_t LevelOf(const float* viewCentre, const float* projection) {
+    const float v[4] = {0.5f, 0.5f, viewCentre[2], 1.0f};
+    float p[4];
+    Transform(p, v, projection);
+    if (p[3] == 0.0f) return 0;
+    if (p[2] / p[3] < kNearestDepth) return 0;
+    const float x = p[0] / p[3];
+    return x < kFarSize ? kLevelFar : x < kMidSize ? kLevelMid : kLevelNear;
+}
+
+// The motion whose bone buffer a chunk shares (null when none of the forty).
+const CCrowdMotion* MotionOfBones(float* const* bones) {
+    for (uint32_t i = 0; i < CActionCrowdManager::s_motionCount; ++i)
+        if (CActionCrowdManager::s_motions[i] != nullptr && &CActionCrowdManager::s_motions[i]->bones == bones)
+            return CActionCrowdManager::s_motions[i];
+    return nullptr;
 }
 
 }  // namespace crowd_manager
@@ -361,16 +406,61 @@ void CActionCrowdManager::PostUpdate() {
         for (CCrowd* c = k->first; c != nullptr; c = c->next)
             if (c->draw != nullptr) CHumanDraw::OfferForLoad(c->draw, 0.0f);
     CHumanDraw::LoadSelected();
-    // Visibility and level of detail need the main camera's view volume; until the camera services are
-    // wired every spectator stays hidden.
-    for (CCrowdChunk* k = firstChunk; k != nullptr; k = k->next)
-        for (CCrowd* c = k->first; c != nullptr; c = c->next) c->drawLevel = kCrowdHiddenLevel;
+    UpdateVisibility();
+}
+
+void CActionCrowdManager::UpdateVisibility() {
+    using namespace crowd_manager;
+    const vqd::render_context* rc = vqd::gs_current_render_context();
+    const float* view = rc != nullptr ? &rc->transform.view.m[0][0] : kIdentity;
+    const float* projection = rc != nullptr ? &rc->transform.projection.m[0][0] : kIdentity;
+    for (CCrowdChunk* k = firstChunk; k != nullptr; k = k->next) {
+        const CCrowdMotion* motion = MotionOfBones(k->bones);
+        const float* pose = k->bones != nullptr ? *k->bones : nullptr;
+        const uint32_t poseCount = pose != nullptr && motion != nullptr ? motion->boneCount : 0;
+        for (CCrowd* c = k->first; c != nullptr; c = c->next) {
+            if (c->draw == nullptr) continue;
+            c->drawLevel = kCrowdHiddenLevel;
+            c->draw->m_detailLevel = kCrowdHiddenLevel;
+            // The member's place with the shared root bone in it; the draw's sphere centre through both.
+            float world[16];
+            if (poseCount != 0)
+                Multiply(world, pose, c->matrix);
+            else
+                std::memcpy(world, c->matrix, sizeof world);
+            const float* b = c->draw->m_bounds;
+            const float local[4] = {b[0], b[1], b[2], 1.0f};
+            float centre[4];
+            Transform(centre, local, world);
+            // Without a view volume nothing is culled.
+            if (g_pCullingFOV != nullptr &&
+                g_pCullingFOV->IsSphereVisible(nullptr, centre, b[3], reinterpret_cast<const float (*)[4]>(view)) == 0)
+                continue;
+            float viewCentre[4];
+            Transform(viewCentre, centre, view);
+            const int32_t level = LevelOf(viewCentre, projection);
+            if (level == 0) continue;
+            c->drawLevel = level;
+            c->draw->m_detailLevel = level;
+            c->draw->PrepareDraw(poseCount != 0 ? reinterpret_cast<const float (*)[16]>(pose) : nullptr, poseCount,
+                                 c->matrix, 0);
+        }
+    }
 }
 
 void CActionCrowdManager::Draw() {
     drawnLastFrame = 0;
     if (!ready || firstChunk == nullptr) return;
+    // The poses were applied when the draws were prepared: each draw goes out under the identity matrix.
+    vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    const bool pushed = stack != nullptr && stack->push();
+    if (pushed) stack->load_identity();
     for (CCrowdChunk* k = firstChunk; k != nullptr; k = k->next)
-        for (CCrowd* c = k->first; c != nullptr; c = c->next)
-            if (c->draw != nullptr && c->drawLevel != kCrowdHiddenLevel) ++drawnLastFrame;
+        for (CCrowd* c = k->first; c != nullptr; c = c->next) {
+            if (c->draw == nullptr || c->drawLevel == kCrowdHiddenLevel) continue;
+            c->draw->DrawOpaque(1.0f);
+            c->draw->DrawSort(1.0f);
+            ++drawnLastFrame;
+        }
+    if (pushed) stack->pop();
 }

@@ -130,6 +130,11 @@ public:
     // crowd manager when it exists; false for a bad record or without the manager.
     static bool AddCrowdRecord(const uint8_t* payload, size_t size);
     void PostUpdate() override;
+    // The frame's visibility and level of detail of every spectator: hidden, unless its draw's sphere
+    // (through its place and the shared root bone) lies in the main camera's view volume; a visible one
+    // gets a level by its projected size and is prepared with its chunk's pose.
+    void UpdateVisibility();
+    // Draws the opaque and the sorted pass of every spectator that is not hidden.
     void Draw() override;
     uint32_t Query(uint32_t* out) override {
         if (out != nullptr) *out = 0;

@@ -5,7 +5,11 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/gs/render_context.h"
 #include "src/action/action_manager.h"
+#include "src/human_draw.h"
+#include "src/human_draw_pass.h"
+#include "src/scene/culling.h"
 #include "src/file/file_crowd.h"
 #include "src/mission/mission_flags.h"
 #include "src/stage/stage_action.h"
@@ -220,6 +224,102 @@ TEST_F(CrowdManagerTest, CrowdRecordsReachTheManager) {
     EXPECT_EQ(Spectators().size(), 2u);
     EXPECT_FALSE(CActionCrowdManager::AddCrowdRecord(good.data(), 10));
     EXPECT_EQ(Spectators().size(), 2u);
+}
+
+// The main camera at the origin looking along -z: a 90-degree view volume and its projection (row vectors,
+// depth 0 at the near plane and 1 at the far one).
+class CrowdViewTest : public CrowdManagerTest {
+protected:
+    void SetUp() override {
+        CrowdManagerTest::SetUp();
+        fov.SetPerspective(0x4000, kNear, kFar, 1.0f);
+        savedFov = g_pCullingFOV;
+        g_pCullingFOV = &fov;
+        previous = vqd::gs_current_render_context();
+        std::memset(&context.transform, 0, sizeof context.transform);
+        float (*v)[4] = context.transform.view.m;
+        float (*p)[4] = context.transform.projection.m;
+        for (int i = 0; i < 4; ++i) v[i][i] = 1.0f;
+        p[0][0] = p[1][1] = 1.0f;
+        p[2][2] = kFar / (kNear - kFar);
+        p[2][3] = -1.0f;
+        p[3][2] = kNear * kFar / (kNear - kFar);
+        vqd::gs_set_current_render_context(&context);
+        savedServices = g_HumanDrawPassServices;
+        g_HumanDrawPassServices.updateAmbientLight = [](CHumanDraw*) { ++OpaquePasses(); };
+        g_HumanDrawPassServices.uploadConstants = [](CHumanDraw*) { ++ConstantUploads(); };
+        OpaquePasses() = ConstantUploads() = 0;
+    }
+    void TearDown() override {
+        g_HumanDrawPassServices = savedServices;
+        vqd::gs_set_current_render_context(previous);
+        g_pCullingFOV = savedFov;
+        CrowdManagerTest::TearDown();
+    }
+    static int& OpaquePasses() {
+        static int n = 0;
+        return n;
+    }
+    static int& ConstantUploads() {
+        static int n = 0;
+        return n;
+    }
+    static constexpr float kNear = 0.1f, kFar = 1000.0f;
+    CCullingFOV fov;
+    CCullingFOV* savedFov = nullptr;
+    vqd::render_context context;
+    vqd::render_context* previous = nullptr;
+    HumanDrawPassServices savedServices{};
+};
+
+TEST_F(CrowdViewTest, SpectatorsInViewGetALevelByTheirSizeOnScreenAndTheOthersStayHidden) {
+    struct Case {
+        float z;        // the record's depth; its mirrored twin stands behind the camera
+        int32_t level;  // of the spectator in front
+    };
+    // A unit at depth d spans 0.5 / d of the screen's half width: coarser levels further out.
+    const Case cases[] = {{-5.0f, 1}, {-10.0f, 3}, {-20.0f, 4}, {-0.104f, kCrowdHiddenLevel}};
+    for (const Case& k : cases) {
+        const float p[3] = {0.0f, 0.0f, k.z};
+        crowd->AddSpectators("c_m_guy", "SetM_nml_cheer_stand_jump", p, 0);
+        const auto s = Spectators();
+        ASSERT_EQ(s.size(), 2u);
+        for (CCrowd* c : s) {
+            c->draw->m_bounds[1] = 0.0f;
+            c->draw->m_bounds[3] = 0.05f;  // a small sphere about the spectator's feet
+        }
+        crowd->UpdateVisibility();
+        EXPECT_EQ(s[0]->drawLevel, k.level) << k.z;
+        EXPECT_EQ(s[1]->drawLevel, kCrowdHiddenLevel) << "behind the camera " << k.z;
+        EXPECT_EQ(s[0]->draw->m_detailLevel, k.level);
+        EXPECT_EQ((s[0]->draw->m_frameFlags & 1u) != 0, k.level != kCrowdHiddenLevel) << "prepared " << k.z;
+        EXPECT_EQ(s[1]->draw->m_frameFlags & 1u, 0u);
+        // The drawn ones go out in the opaque and the sorted pass.
+        OpaquePasses() = ConstantUploads() = 0;
+        crowd->ready = 1;
+        crowd->Draw();
+        const int drawn = k.level != kCrowdHiddenLevel ? 1 : 0;
+        EXPECT_EQ(crowd->drawnLastFrame, uint32_t(drawn)) << k.z;
+        EXPECT_EQ(OpaquePasses(), drawn) << k.z;
+        EXPECT_EQ(ConstantUploads(), 2 * drawn) << k.z;
+        // Next case on a fresh crowd.
+        manager->DestroyAll();
+        crowd = new CActionCrowdManager(kCrowdManagerActionId, 14, 5, kActionNoParent);
+        stage = new CActionStage(7, 2, 2, kActionNoParent);
+        stage->m_stageId = kArenaStageKind;
+    }
+}
+
+TEST_F(CrowdViewTest, WithoutTheArchivesNothingIsReadyAndNothingIsDrawn) {
+    const float p[3] = {0.0f, 0.0f, -5.0f};
+    crowd->AddSpectators("c_m_guy", "SetM_nml_cheer_stand_jump", p, 0);
+    Spectators()[0]->draw->m_bounds[3] = 0.5f;
+    crowd->UpdateVisibility();
+    ASSERT_EQ(Spectators()[0]->drawLevel, 1);
+    crowd->ready = 0;
+    crowd->Draw();
+    EXPECT_EQ(crowd->drawnLastFrame, 0u);
+    EXPECT_EQ(OpaquePasses(), 0);
 }
 
 }  // namespace
