@@ -1,6 +1,8 @@
 // Helpers the per-kind think routines share.
 #include "src/enemy/enemy_kind_common.h"
 
+#include "src/motion/human_motion.h"
+
 #include "src/action/action_fighter_manager.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/wanderer/random15.h"
@@ -188,7 +190,10 @@ const int32_t* GetHeatOffers(const EnemyControl& c, int32_t* count) {
     return o.ids;
 }
 
-void KindTurnBy(Fighter& f, int32_t delta) { f.m_angle = (f.m_angle + delta) & 0xFFFF; }
+void KindTurnBy(Fighter& f, int32_t delta) {
+    f.m_angle = (f.m_angle + delta) & 0xFFFF;
+    if (f.m_motion != nullptr) f.m_motion->Turn(delta);
+}
 
 int32_t HeadingToLockOn(const Fighter& f) {
     const CActionFighterManager* m = GetFighterManager();

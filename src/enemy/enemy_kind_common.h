@@ -73,7 +73,7 @@ void RemoveHeatOffer(const EnemyControl& c, int32_t id);
 void ClearHeatOffers(const EnemyControl& c);
 // The offered ids of a control (count 0 when none).
 const int32_t* GetHeatOffers(const EnemyControl& c, int32_t* count);
-// Turns the fighter by `delta` (16-bit angle).
+// Turns the fighter and its motion by `delta` (16-bit angle).
 void KindTurnBy(Fighter& f, int32_t delta);
 // The heading difference from the fighter to its lock-on target (0 without one).
 int32_t HeadingToLockOn(const Fighter& f);

@@ -5,6 +5,8 @@
 #include "src/action/action_manager.h"
 #include "src/enemy/enemy_kind_common.h"
 #include "src/fighter/enemy.h"
+#include "src/motion/fighter_motion.h"
+#include "src/motion/look_solver.h"
 #include "src/stage/stage_action.h"
 #include "src/util/collision_query.h"
 
@@ -96,10 +98,7 @@ bool IsTargetActive(const EnemySituation& s) { return EnemyControl::IsTargetActi
 bool IsTargetFacing(const EnemySituation& s) { return EnemyControl::IsTargetFacing(s); }
 bool IsThreatened(const EnemySituation& s) { return EnemyControl::IsThreatened(s); }
 
-bool IsSelfSubState3(const EnemyControl& c, const EnemySituation& s) {
-    if (c.fighter == nullptr || s.posture != 1) return false;
-    return FighterSubState(*c.fighter) == 3;
-}
+bool IsSelfSubState3(const EnemyControl& c, const EnemySituation& /*s*/) { return c.IsSelfSubState3(); }
 
 bool HasPendingHAct(const EnemyControl& c) { return c.HasPendingHAct(); }
 bool HasPendingHActNumbered(const EnemyControl& c, int32_t archive) { return c.HasPendingHActNumbered(archive); }
@@ -108,9 +107,7 @@ int32_t GetHActArchiveNo(const EnemyControl& c) { return c.GetHActArchiveNo(); }
 // The fighter queries answer through the control's neighbour view when it has them, else from the side table.
 int32_t FighterSubState(const Fighter& f) {
     const EnemyNeighbourView& v = GetEnemyNeighbourView();
-    if (v.subState != nullptr) return v.subState(f);
-    // A scripted sub-byte in the side table wins over the fighter's own.
-    return Extras(f).subState != 0 ? Extras(f).subState : f.GetSubState();
+    return v.subState != nullptr ? v.subState(f) : f.GetSubState();
 }
 int32_t FighterHoldSubState(const Fighter& f) {
     const EnemyNeighbourView& v = GetEnemyNeighbourView();
@@ -122,7 +119,7 @@ bool FighterIdleTurning(const Fighter& f) {
 }
 bool TargetGrabTest(const Fighter& target, const Fighter& by) {
     const EnemyNeighbourView& v = GetEnemyNeighbourView();
-    return v.grabTest != nullptr ? v.grabTest(target, by) : Extras(target).grabTest != 0;
+    return v.grabTest != nullptr ? v.grabTest(target, by) : target.CanBeGrabbed() != 0;
 }
 
 void RestrictHActs(const EnemyControl& c, const int32_t* archives, int32_t count) {
@@ -167,6 +164,29 @@ int32_t HealthA(const EnemyControl& c) { return c.fighter != nullptr ? enemy_kin
 void Pause120(EnemyControl& c, bool clearShort) {
     c.urgeTimer = 120;
     if (clearShort) c.urgeRepeat = 0;
+}
+
+void SetMotionFacing(Fighter& f, int32_t angle) {
+    f.m_angle = angle & 0xFFFF;
+    if (f.m_motion != nullptr) f.m_motion->SetHeading(S16(angle));
+}
+
+void SetMotionPlayRate(Fighter& f, float rate) {
+    if (f.m_motion != nullptr) f.m_motion->playSpeed = rate;
+}
+
+void SetMotionCollisionMask(Fighter& f, uint32_t mask) {
+    if (f.m_motion != nullptr) f.m_motion->collision.SetQueryMask(mask);
+}
+
+void PlayMotionBlendLayer(Fighter& f, int32_t motion, float weight) {
+    if (auto* m = dynamic_cast<IFighterMotion*>(f.m_motion)) m->PushDualSwitch(motion, weight);
+}
+
+void SetMotionLookLimits(Fighter& f, float minimum, float maximum) {
+    constexpr int32_t kHeadSolver = 1;
+    if (f.m_motion != nullptr && f.m_motion->lookSolvers[kHeadSolver] != nullptr)
+        f.m_motion->lookSolvers[kHeadSolver]->SetYawLimits(minimum, maximum);
 }
 
 KindFighterExtras& Extras(const Fighter& f) {

@@ -104,6 +104,19 @@ inline void Stick(FighterInputRecord& in, float magnitude, int32_t direction) {
 }
 inline void Hold(FighterInputRecord& in, uint16_t bit) { in.held = uint16_t(in.held | bit); }
 
+// ---- The fighter motion's operations the routines use (each does nothing without a motion) ----
+// Set-facing: the fighter and its motion take the 16-bit heading.
+void SetMotionFacing(Fighter& f, int32_t angle);
+// The playback rate of the current motion (1.0 normal); the motion puts it back after each frame, so a
+// routine that wants another rate sets it every frame.
+void SetMotionPlayRate(Fighter& f, float rate);
+// The motion collision's query mask.
+void SetMotionCollisionMask(Fighter& f, uint32_t mask);
+// Plays a motion as a blended layer over the current one (weight 0..1).
+void PlayMotionBlendLayer(Fighter& f, int32_t motion, float weight);
+// The two yaw limits (radians) of the motion's look solver, the head's.
+void SetMotionLookLimits(Fighter& f, float minimum, float maximum);
+
 // ---- Fighter services the routines use that the fighter has no code for yet ----
 // Minimal for now: each fighter's answers and requests are kept in a fixed side table (64 fighters) that the
 // fighter's state code (or a test) writes and reads. Wire to the fighter when these land there.
@@ -112,20 +125,9 @@ struct KindFighterExtras {
     int32_t tuningA = 0;        // Fighter::SetTuningA
     int32_t tuningB = 0;        // Fighter::SetTuningB
     int32_t attackHold = 0;     // Fighter::SetAttackHold
-    int32_t idleTurn = 0;       // the idle-turn query's answer
-    int32_t grabTest = 1;       // Fighter::GrabTest's answer
-    int32_t subState = 0;       // the state sub-byte
+    int32_t idleTurn = 0;       // the idle-turn query's answer (the fighter's turning on the spot answers too)
     int32_t holdSubState = 0;   // 1 while the fighter is held
-    int32_t facing = 0;         // the last facing set through the motion
-    int32_t turnTotal = 0;      // sum of the turns requested
-    int32_t turns = 0;          // count of turns requested
-    float playbackRate = 1.0f;  // the motion's playback rate
-    int32_t blendMotion = -1;   // blend layer motion and weight
-    float blendWeight = 0.0f;
-    int32_t actionRequest = -1; // the fighter action asked for
-    uint32_t collisionMask = 0; // the motion's collision mask
-    float lookMin = 0.0f;       // the look solver's angle limits (radians)
-    float lookMax = 0.0f;
+    int32_t actionRequest = -1; // Fighter::SetAction: the fighter action asked for
 };
 KindFighterExtras& Extras(const Fighter& f);
 void ResetKindFighterExtras();

@@ -172,19 +172,15 @@ int32_t HandleKind80Class3(EnemyControl& c, const EnemySituation& /*s*/) {
     if (c.fighter == nullptr) return 0;
     const Fighter::AiMotionView& m = c.fighter->aiMotion;
     const bool fast = (m.motionId == 4120 && m.motionTime < 40.0f) || (m.motionId == 4119 && m.motionTime < 30.0f);
-    Extras(*c.fighter).playbackRate = fast ? 2.0f : 1.0f;
+    SetMotionPlayRate(*c.fighter, fast ? 2.0f : 1.0f);
     SetCharging(c, fast);
-    const int32_t turn = enemy_kinds::HeadingToLockOn(*c.fighter);
-    KindFighterExtras& x = Extras(*c.fighter);
-    x.turnTotal += turn;
-    ++x.turns;
-    enemy_kinds::KindTurnBy(*c.fighter, turn);
+    enemy_kinds::KindTurnBy(*c.fighter, enemy_kinds::HeadingToLockOn(*c.fighter));
     return 0;
 }
 
 int32_t ThinkKind80(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {
     SetCharging(c, false);
-    if (c.fighter != nullptr) Extras(*c.fighter).playbackRate = 1.0f;
+    if (c.fighter != nullptr) SetMotionPlayRate(*c.fighter, 1.0f);
     if (s.target == nullptr) return EnemyControl::ThinkWeapon(c, s, in);
     ChargeRule charge;
     charge.sequence = 61;

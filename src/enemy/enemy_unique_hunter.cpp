@@ -18,6 +18,9 @@ constexpr int32_t kScore = 16;   // work 16: the chosen object's score (f32 bits
 constexpr int32_t kChosen = 17;  // work 17: the chosen object's entity id (0: none)
 constexpr uint32_t kTakenFlag = 0x2;
 constexpr const char* kWantedModel = "ZADOD4100";
+// The look of the hunter turns at most 20 degrees either way; its motion collides against these classes.
+constexpr float kLookLimit = 0.3490658f;
+constexpr uint32_t kCollisionMask = 0xE000;
 
 // The chosen object, looked up by its entity id every frame: the object may have been destroyed or replaced
 // since it was chosen, so no pointer to it is kept.
@@ -71,9 +74,7 @@ void InstallKind74(EnemyControl& c) {
     EnemyControl::InstallDefault(c);
     SetMotionStyle(c, 0, 274);
     if (c.fighter != nullptr) {
-        KindFighterExtras& x = Extras(*c.fighter);
-        x.lookMin = -0.3490658f;
-        x.lookMax = 0.3490658f;
+        SetMotionLookLimits(*c.fighter, -kLookLimit, kLookLimit);
         c.fighter->attributeFlags |= 0x200u | 0x40000u;
     }
     c.think = &ThinkKind74;
@@ -87,7 +88,7 @@ void InstallKind74(EnemyControl& c) {
 int32_t ThinkKind74(EnemyControl& c, const EnemySituation& /*s*/, FighterInputRecord& in) {
     using namespace hunter_impl;
     if (c.fighter == nullptr) return 1;
-    Extras(*c.fighter).collisionMask = 0xE000;
+    SetMotionCollisionMask(*c.fighter, kCollisionMask);
     if (c.GetHeldKind() != 0 || c.fighter->m_arms.GetHeldMask() != 0) return 2;
     CActArmsDispose* arms = GetArmsDispose();
     if (arms == nullptr) return 1;

@@ -84,8 +84,7 @@ int32_t SweepOffsetAngle(uint32_t draw) {
 
 void SetFacing(EnemyControl& c, int32_t angle) {
     if (c.fighter == nullptr) return;
-    ekinds::Extras(*c.fighter).facing = ekinds::S16(angle);
-    c.fighter->m_angle = angle & 0xFFFF;
+    ekinds::SetMotionFacing(*c.fighter, angle);
 }
 
 void ClearControlActive(EnemyControl& c) {
@@ -231,15 +230,11 @@ int32_t Step(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {
     if (fr.x < kTiny) return 1;
     float weight = float(std::atan((p[1] - fr.aim[1]) / fr.x) * 180.0 / 3.14159265358979) / 60.0f;
     weight = weight < 0.0f ? 0.0f : (weight > 1.0f ? 1.0f : weight);
-    KindFighterExtras& x = Extras(*c.fighter);
     const int32_t motion = c.fighter->aiMotion.motionId;
-    if (motion == 6423) {
-        x.blendMotion = 6422;
-        x.blendWeight = weight;
-    } else if (motion == 6421) {
-        x.blendMotion = 6420;
-        x.blendWeight = weight;
-    }
+    if (motion == 6423)
+        PlayMotionBlendLayer(*c.fighter, 6422, weight);
+    else if (motion == 6421)
+        PlayMotionBlendLayer(*c.fighter, 6420, weight);
 
     // 4. Lock flag, colour, view and on-target counters.
     line->locked = Aimed(c) && (motion == 6422 || motion == 6423);
@@ -386,9 +381,6 @@ int32_t Phases(EnemyControl& c, const EnemySituation& s, FighterInputRecord& /*i
             for (int32_t i = 0; i < 3; ++i) focus[i] = fr.aim[i];
         int32_t turn = EnemyAimAngle(*fr.line, *c.fighter, focus);
         turn = turn < -96 ? -96 : (turn > 96 ? 96 : turn);
-        KindFighterExtras& x = Extras(*c.fighter);
-        x.turnTotal += turn;
-        ++x.turns;
         enemy_kinds::KindTurnBy(*c.fighter, turn);
         ClearControlActive(c);
         return 1;

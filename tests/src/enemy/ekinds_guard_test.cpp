@@ -120,7 +120,7 @@ TEST(EkindsGuard, MovingChargeInAFightingStageNeedsSubState3) {
     b.At(3.0f);
     for (int32_t i = 0; i < 40; ++i) b.Think();
     EXPECT_EQ(b.Last(), 244u);  // not in sub-state 3: no charge
-    ekinds::Extras(b.enemy).subState = 3;
+    b.enemy.phase = 3;  // the fighter's own sub-byte
     EXPECT_EQ(b.Think(), 2);
     EXPECT_EQ(b.Head(), 83u);
     EXPECT_EQ(b.C().urgeTimer, 120);

@@ -72,10 +72,19 @@ protected:
 TEST_F(EkindsHunter, WithoutTheWorldWeaponsActionTheInputStaysEmpty) {
     KindBench b(74);
     EXPECT_EQ(b.C().think, &ekinds::ThinkKind74);
+    kinds_test::KindRecordingMotion* m = b.AttachMotion();
     FighterInputRecord in;
     EXPECT_EQ(b.Think(&in), 1);
     EXPECT_FLOAT_EQ(in.stick, 0.0f);
-    EXPECT_EQ(ekinds::Extras(b.enemy).collisionMask, 0xE000u);
+    EXPECT_EQ(m->collision.QueryMask(), 0xE000u);  // set on its motion every frame
+}
+
+TEST_F(EkindsHunter, TheInstallerLimitsTheHeadLookToTwentyDegrees) {
+    KindBench b(74);
+    kinds_test::KindRecordingMotion* m = b.AttachMotion();
+    ekinds::InstallKind74(b.C());
+    EXPECT_FLOAT_EQ(m->Head().GetMinYaw(), -0.3490658f);
+    EXPECT_FLOAT_EQ(m->Head().GetMaxYaw(), 0.3490658f);
 }
 
 TEST_F(EkindsHunter, ChoosesTheWantedModelItIsNearerToThanThePlayerAndWalksThere) {

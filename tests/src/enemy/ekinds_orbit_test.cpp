@@ -202,3 +202,33 @@ TEST(EkindsOrbit, Kind16TakesDistancesAndListsFromTheHeldObject) {
     keep.Think();
     EXPECT_FLOAT_EQ(keep.C().attackRange, 9.0f);
 }
+
+TEST(EkindsOrbit, Kind80RunsItsLungeFastAndTurnsItsMotionWhileHeld) {
+    struct Case {
+        int32_t motion;
+        float frame;
+        float rate;
+    } const cases[] = {{4120, 39.0f, 2.0f}, {4120, 40.0f, 1.0f}, {4119, 29.0f, 2.0f}, {4119, 30.0f, 1.0f}, {50, 0.0f, 1.0f}};
+    for (const Case& k : cases) {
+        KindBench b(80);
+        kinds_test::KindRecordingMotion* m = b.AttachMotion();
+        b.enemy.aiMotion.motionId = k.motion;
+        b.enemy.aiMotion.motionTime = k.frame;
+        ekinds::HandleKind80Class3(b.C(), b.s);
+        EXPECT_FLOAT_EQ(m->playSpeed, k.rate) << k.motion << " " << k.frame;
+        EXPECT_EQ(ekinds::IsCharging(b.C()), k.rate > 1.0f) << k.motion << " " << k.frame;
+        // The think step of the next frame puts the normal rate back.
+        b.Think();
+        EXPECT_FLOAT_EQ(m->playSpeed, 1.0f);
+    }
+}
+
+TEST(EkindsOrbit, TurningAKindTurnsItsMotionWithIt) {
+    KindBench b(80);
+    kinds_test::KindRecordingMotion* m = b.AttachMotion();
+    m->SetHeading(0x1000);
+    b.enemy.m_angle = 0x1000;
+    enemy_kinds::KindTurnBy(b.enemy, -0x300);
+    EXPECT_EQ(b.enemy.m_angle, 0x0D00);
+    EXPECT_EQ(m->transform.heading, 0x0D00);
+}

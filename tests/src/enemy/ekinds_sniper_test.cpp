@@ -124,17 +124,31 @@ TEST(EkindsSniper, SweepOffsetAngleConvertsThroughSixtyFourBits) {
 
 TEST(EkindsSniper, GunUnderTheAimPointAnswersBeforeItDivides) {
     SniperBench sb;
+    kinds_test::KindRecordingMotion* m = sb.b.AttachMotion();
     sb.b.target.m_position = EntityVec4{-4.0f, 0.0f, 0.0f, 1.0f};
     sb.line->origin[0] = -4.0f;
     sb.gun.SetPositionRaw(EntityVec4{-4.0f, 1.5f, 0.0f, 1.0f});
     sb.b.enemy.aiMotion.motionId = 6423;
     FighterInputRecord in;
     EXPECT_EQ(sb.b.Think(&in), 1);
-    EXPECT_EQ(ekinds::Extras(sb.b.enemy).blendMotion, -1);  // no blend weight from a division by 0
-    // With X clear of zero the blend layer plays.
+    EXPECT_TRUE(m->blends.empty());  // no blend weight from a division by 0
+    // With X clear of zero the blend layer plays on the motion.
     sb.b.target.m_position = EntityVec4{-6.0f, 0.0f, 4.0f, 1.0f};
     sb.b.Think(&in);
-    EXPECT_EQ(ekinds::Extras(sb.b.enemy).blendMotion, 6422);
+    ASSERT_EQ(m->blends.size(), 1u);
+    EXPECT_EQ(m->blends[0].first, 6422);
+    EXPECT_GE(m->blends[0].second, 0.0f);
+    EXPECT_LE(m->blends[0].second, 1.0f);
+}
+
+TEST(EkindsSniper, TheFirstPhaseSetsTheFacingOnTheFighterAndItsMotion) {
+    SniperBench sb;
+    kinds_test::KindRecordingMotion* m = sb.b.AttachMotion();
+    ASSERT_EQ(sb.W()[0], 0);
+    FighterInputRecord in;
+    EXPECT_EQ(sb.b.Think(&in), 1);
+    EXPECT_EQ(m->transform.heading, -4928);
+    EXPECT_EQ(sb.b.enemy.m_angle, -4928 & 0xFFFF);
 }
 
 TEST(EkindsSniper, MissingLineGunOrTargetLeavesTheInputEmpty) {

@@ -4,8 +4,13 @@
 
 #include <cstring>
 
+#include <utility>
+#include <vector>
+
 #include "src/enemy/enemy_control.h"
 #include "src/fighter/enemy.h"
+#include "src/motion/fighter_motion.h"
+#include "src/motion/look_solver.h"
 #include "src/reactive_object/arms_slots.h"
 
 namespace kinds_test {
@@ -43,6 +48,27 @@ struct KindTarget : Fighter {
     int32_t IsProtagonist() const override { return protagonist ? 1 : 0; }
 };
 
+// A head look solver that keeps the yaw limits it is given.
+struct KindRecordingLook final : Motion::ILookSolver {
+    void SetYawLimits(float minimum, float maximum) override {
+        lo = minimum;
+        hi = maximum;
+    }
+    float GetMinYaw() const override { return lo; }
+    float GetMaxYaw() const override { return hi; }
+    float lo = -1.0f, hi = 1.0f;
+};
+
+// A fighter motion that records the blend layers pushed on it.
+struct KindRecordingMotion final : FighterMotion {
+    explicit KindRecordingMotion(Human* owner) : FighterMotion(owner, 0) {
+        lookSolvers[1] = new KindRecordingLook;  // the motion deletes its solvers
+    }
+    void PushDualSwitch(int32_t motion, float ratio) override { blends.emplace_back(motion, ratio); }
+    const KindRecordingLook& Head() const { return *static_cast<const KindRecordingLook*>(lookSolvers[1]); }
+    std::vector<std::pair<int32_t, float>> blends;
+};
+
 struct KindBench {
     Enemy enemy;
     KindTarget target{KindRecord(0, kRolePlayer)};
@@ -57,7 +83,17 @@ struct KindBench {
         s.target = &target;
         s.chanceNear = s.chanceFar = s.chanceDefense = s.chanceSway = 0;
     }
-    ~KindBench() { enemy.m_arms.m_held[1] = nullptr; }
+    ~KindBench() {
+        enemy.m_arms.m_held[1] = nullptr;
+        delete enemy.m_motion;
+        enemy.m_motion = nullptr;
+    }
+    // Gives the enemy a motion of its own (the fighters here have none without the motion system).
+    KindRecordingMotion* AttachMotion() {
+        auto* m = new KindRecordingMotion(&enemy);
+        enemy.m_motion = m;
+        return m;
+    }
     EnemyControl& C() { return *enemy.GetControl(); }
     void Hold(uint8_t kind) {
         weapon.kind = kind;
