@@ -17,6 +17,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/motion/human_motion.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/onigokko/chase_event.h"
 #include "src/entity/translator.h"
 #include "src/wanderer/ai_chip_follow.h"
@@ -46,6 +47,12 @@ constexpr int32_t kGuardState = 19;
 // Heat actions of the chase: 8000 and 8001 start on quickstep while dashing; 31070 and 31080 are used once.
 constexpr int32_t kDashHeatA = 8000, kDashHeatB = 8001;
 constexpr int32_t kOnceHeatA = 31070, kOnceHeatB = 31080;
+// The pick-up throw: object flag 15 marks an object only chasers throw; the prompt (word 0 = 28), the grab
+// command that throws and the special action it requests.
+constexpr uint32_t kObjNotThrowable = 1u << 15;
+constexpr int32_t kThrowPromptWord = 0, kThrowPromptText = 28;
+constexpr int32_t kThrowCommand = 19;
+constexpr int32_t kThrowSpecial = 5;
 // The action-button prompt of a chase heat action (text word 35).
 constexpr int32_t kHeatPromptWord = 3, kHeatPromptText = 35;
 constexpr int32_t kLedgeJumpKey = 96;
@@ -72,6 +79,12 @@ bool HasMotionKey(const Fighter* f, int32_t key) {
 }
 
 int32_t SignedAngle(uint16_t a) { return int32_t(int16_t(a)); }
+
+// The held object the chase inputs act on: hand 0's, else hand 1's.
+const reactive_object* HeldChaseObject(const Fighter* f) {
+    const reactive_object* object = f->m_arms.GetObjectInHand(0);
+    return object != nullptr ? object : f->m_arms.GetObjectInHand(1);
+}
 
 }  // namespace fighter_chase
 }  // namespace
@@ -359,8 +372,12 @@ void Fighter::CheckWeaponStyleSwitch() {
     const uint16_t pressed = inputRecord.pressed;
     if (!(pressed & fighter_chase::kCmdStyle) || !(pressed & fighter_chase::kCmdButtons)) return;
     if (!IsBattleStyleOpen(fighter_chase::kWeaponStyle)) return;
-    // Whatever the current style, only a held object (hand 0, else hand 1) can be taken into the weapon style.
+    // Whatever the current style, only a held object (hand 0, else hand 1) can be taken into the weapon style,
+    // and not one marked not throwable.
     if (HumanArmsSlots::GetHeldParam(&m_arms, 0) == nullptr && HumanArmsSlots::GetHeldParam(&m_arms, 1) == nullptr) return;
+    if (const reactive_object* object = fighter_chase::HeldChaseObject(this);
+        object != nullptr && (object->flags & fighter_chase::kObjNotThrowable))
+        return;
     RequestChaseState(fighter_chase::kStyleChangeState, fighter_chase::kWeaponStyle);
     ChangeBattleStyle(IsProtagonist() ? GetPlayerBattleStyle() : newStyle, fighter_chase::kWeaponStyle);
 }
@@ -442,11 +459,24 @@ void Fighter::UpdateChaseInput() {
         RequestChaseState(kJumpState, 7);
         return;
     }
-    // 7-8: the pick-up throw prompt.
+    // 7: the pick-up throw of a held object (one marked not throwable only by a chaser).
     throwPromptSubmitted = 0;
-    if (!(protectFlags & (1u << 13)) && CanAct() && CanBeGrabbed() &&
-        (m_arms.m_held[0] != nullptr || m_arms.m_held[1] != nullptr) && player)
-        throwPromptSubmitted = 1;
+    if (!(protectFlags & (1u << 13)) && CanAct() && CanBeGrabbed() && m_arms.GetHeldMask() != 0) {
+        const reactive_object* object = HeldChaseObject(this);
+        if (object != nullptr && (!(object->flags & kObjNotThrowable) || IsChaserClass())) {
+            if (player) {
+                CSpriteCommand prompt;
+                prompt.SetParam(kThrowPromptWord, kThrowPromptText);
+                prompt.Submit();
+                throwPromptSubmitted = 1;
+            }
+            if (TestCommand(kThrowCommand, inputWindow)) {
+                RequestChaseSpecial(kThrowSpecial, 0);
+                return;
+            }
+        }
+    }
+    // 8: the chase knows whether the prompt was shown this frame.
     if (player && chase != nullptr) chase->SetThrowPromptShown(throwPromptSubmitted != 0);
     // 9: tackle or shove.
     if ((pressed & kCmdAttack) && CanAct()) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "src/save_data/game_data.h"
+#include "src/cse/sprite.h"
+#include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/chase_fixture.h"
 
 namespace {
@@ -429,6 +432,69 @@ TEST_F(ChaseModeTest, TheManagerUsesGaugesOnlyWhileTheChaseRunsOutsideTheIntro) 
         fm->UpdateChaseMode();
         EXPECT_EQ(500 - p->GetChaseStamina(), c.used) << int(c.stateByte) << " " << c.intro;
     }
+}
+
+TEST_F(ChaseModeTest, APickUpThrowNeedsAThrowableObjectOrAChaserAndTheGrabCommand) {
+    ChaserControlFactoryStandIn = chase_test::MakeRecordingControl;
+    constexpr uint16_t kGrab = 1u << 2;
+    struct Case {
+        bool chaser, holds, notThrowable, grab;
+        bool prompt;  // the player's prompt
+        bool throws;
+    };
+    const Case cases[] = {
+        {false, true, false, false, true, false},
+        {false, true, false, true, true, true},
+        {false, true, true, true, false, false},   // marked not throwable: only chasers throw it
+        {true, true, true, true, false, true},
+        {false, false, false, true, false, false},  // nothing held
+    };
+    // The player takes objects up in the weapon style, which its game data keeps.
+    CGameData data;
+    data.m_battleStyle = 0x2000;
+    CGameData* savedData = GameDataSlot();
+    GameDataSlot() = &data;
+    for (const Case& k : cases) {
+        Fighter* f = k.chaser ? static_cast<Fighter*>(Place<Chaser>(2, kRoleChaser, 0, 0, 5))
+                              : static_cast<Fighter*>(Place<Player>(0, kRolePlayer, 0, 0, 0));
+        f->EnterChaseMode(0, false);
+        reactive_object object;
+        object.flags = k.notThrowable ? 1u << 15 : 0u;
+        WeaponParamRecord param{3, 0};
+        if (k.holds) ASSERT_TRUE(f->m_arms.Take(&object, &param, 7, 0, 0, 0));
+        g_Frame2dRecord.guide.clear();
+        f->state = 0;
+        f->inputRecord = FighterInputRecord{};
+        f->inputRecord.pressed = k.grab ? kGrab : 0;
+        f->Fighter::PushInputHistory();  // the press itself, not a chase controller's input
+        f->lastChaseRequest = Fighter::ChaseRequest{};
+        f->UpdateChaseInput();
+        bool prompted = false;
+        for (const auto& pair : g_Frame2dRecord.guide) prompted = prompted || pair.first == 28;
+        EXPECT_EQ(prompted, k.prompt) << k.chaser << k.holds << k.notThrowable << k.grab;
+        EXPECT_EQ(f->throwPromptSubmitted != 0, k.prompt);
+        const bool threw = f->lastChaseRequest.kind == 1 && f->lastChaseRequest.id == 5;
+        EXPECT_EQ(threw, k.throws) << k.chaser << k.holds << k.notThrowable << k.grab;
+        f->m_arms.Drop(4, 0);
+        delete f;
+    }
+    GameDataSlot() = savedData;
+    g_Frame2dRecord.guide.clear();
+}
+
+TEST_F(ChaseModeTest, AnObjectOnlyChasersThrowIsNotTakenIntoTheWeaponStyle) {
+    fighter_test::Probe* e = Place<fighter_test::Probe>(1, kRoleEnemy, 0, 0, 0);
+    reactive_object object;
+    object.flags = 1u << 15;
+    WeaponParamRecord bat{3, 0};
+    ASSERT_TRUE(e->m_arms.Take(&object, &bat, 7, 0, 0, 0));
+    e->inputRecord.pressed = (1u << 9) | (1u << 8);
+    e->CheckWeaponStyleSwitch();
+    EXPECT_NE(e->GetRequestedState(), kStateStyleChange);
+    object.flags = 0;
+    e->CheckWeaponStyleSwitch();
+    EXPECT_EQ(e->GetRequestedState(), kStateStyleChange);
+    e->m_arms.Drop(4, 0);
 }
 
 }  // namespace
