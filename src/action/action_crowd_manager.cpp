@@ -389,6 +389,7 @@ void CActionCrowdManager::PostUpdate() {
     level = levelRequest;
     levelRequest = -1;
     ready = 0;
+    if (const CMission* mission = GetCurrentMission(); mission != nullptr && mission->IsHalted()) return;
     BuildMotions();
     if (!IsStageLoaded() || !crowd_manager::IsArenaStage() || IsMissionFlagBit29() != 0) return;
     const int32_t m = level >= 75 ? 5 : level >= 50 ? 4 : level >= 25 ? 3 : level >= 0 ? 2 : 1;

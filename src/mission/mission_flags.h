@@ -28,6 +28,10 @@ public:
     char m_playerModel[32] = {};
     bool m_notFinishing = false;
     int32_t m_state = 0;  // the mission's state number (1000: the mission runs)
+    // The mission's halt query (true while the mission holds the world still). Minimal for now: the value
+    // the mission code (or a test) sets.
+    bool m_halted = false;
+    bool IsHalted() const { return m_halted; }
 };
 inline CMission* CurrentMissionStandIn = nullptr;
 // A voice-talk mission macro is running. Minimal for now: the value callers set.

@@ -200,6 +200,20 @@ TEST_F(CrowdManagerTest, TheExcitementRequestLastsOneFrameAndSeatedMotionsStaySe
     EXPECT_EQ(crowd->drawnLastFrame, 0u);
 }
 
+TEST_F(CrowdManagerTest, AHaltedMissionStopsTheFrameBeforeTheMotionsAreBuilt) {
+    CMission mission;
+    mission.m_halted = true;
+    CurrentMissionStandIn = &mission;
+    CActionCrowdManager::SetExcitement(80);
+    crowd->PostUpdate();
+    EXPECT_EQ(crowd->level, 80);  // the request is still taken
+    EXPECT_EQ(crowd->motionsBuilt, 0);
+    mission.m_halted = false;
+    crowd->PostUpdate();
+    EXPECT_EQ(crowd->motionsBuilt, 1);
+    CurrentMissionStandIn = nullptr;
+}
+
 TEST_F(CrowdManagerTest, ResetKeepsSeatedMotionsSeatedAndPicksAgain) {
     crowd->BuildMotions();
     CCrowdMotion* standing = CActionCrowdManager::s_motions[2];
