@@ -136,7 +136,9 @@ TEST_F(ChaseHeatTest, AChaserMayStartAHeatActionOnlyWithTheManagerAndNotTouching
     };
     for (const Case& k : cases) {
         if (k.manager && heat == nullptr) MakeHeatManager();
-        if (!k.manager) ASSERT_EQ(heat, nullptr);
+        if (!k.manager) {
+            ASSERT_EQ(heat, nullptr);
+        }
         Player* p = Place<Player>(0, kRolePlayer, 0, k.targetZ, 0);
         Chaser* c = Place<Chaser>(2, kRoleChaser, 0, 0, 5);
         c->EnterChaseMode(0, true);
@@ -202,6 +204,19 @@ TEST_F(ChaseHeatTest, TheHighlightIsOffWhileTheChaserPartnersAHeatAction) {
     c->UpdateThink();
     EXPECT_EQ(c->highlightOn, 1);
     EXPECT_EQ(c->chaserFlags & 1u, 0u);
+}
+
+TEST_F(ChaseHeatTest, TheControllerWaitsWhileAHeatActionIsReserved) {
+    MakeHeatManager();
+    Chaser* c = Place<Chaser>(2, kRoleChaser, 0, 0, 5);
+    c->EnterChaseMode(0, true);
+    auto* control = static_cast<chase_test::RecordingControl*>(c->control);
+    heat->m_flags |= kHActFlagReserved;
+    c->PushInputHistory();
+    EXPECT_EQ(control->thinks, 0);
+    heat->m_flags &= ~kHActFlagReserved;
+    c->PushInputHistory();
+    EXPECT_EQ(control->thinks, 1);
 }
 
 TEST_F(ChaseHeatTest, TheTutorialDummyAndThePlayersIntroReplayTheCurrentMotionAsAScriptedMotion) {

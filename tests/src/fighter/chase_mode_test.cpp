@@ -461,7 +461,9 @@ TEST_F(ChaseModeTest, APickUpThrowNeedsAThrowableObjectOrAChaserAndTheGrabComman
         reactive_object object;
         object.flags = k.notThrowable ? 1u << 15 : 0u;
         WeaponParamRecord param{3, 0};
-        if (k.holds) ASSERT_TRUE(f->m_arms.Take(&object, &param, 7, 0, 0, 0));
+        if (k.holds) {
+            ASSERT_TRUE(f->m_arms.Take(&object, &param, 7, 0, 0, 0));
+        }
         g_Frame2dRecord.guide.clear();
         f->state = 0;
         f->inputRecord = FighterInputRecord{};
