@@ -5,6 +5,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/base/matrix_affine.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/render_context.h"
 #include "engine/model/matrix_stack.h"
@@ -80,15 +81,6 @@ constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}
 constexpr float kNearestDepth = 0.05f;
 constexpr float kFarSize = 0.04f, kMidSize = 0.07f;
 constexpr int32_t kLevelFar = 4, kLevelMid = 3, kLevelNear = 1;
-
-// out = a x b for row-vector 4 x 4 matrices.
-void Multiply(float* out, const float* a, const float* b) {
-    float r[16];
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r[4 * i + j] = a[4 * i] * b[j] + a[4 * i + 1] * b[4 + j] + a[4 * i + 2] * b[8 + j] + a[4 * i + 3] * b[12 + j];
-    std::memcpy(out, r, sizeof r);
-}
 
 // A point (w 1) through a row-vector matrix.
 void Transform(float* out, const float* p, const float* m) {
@@ -424,15 +416,16 @@ void CActionCrowdManager::UpdateVisibility() {
             c->drawLevel = kCrowdHiddenLevel;
             c->draw->m_detailLevel = kCrowdHiddenLevel;
             // The member's place with the shared root bone in it; the draw's sphere centre through both.
-            float world[16];
+            float world[4][4];
             if (poseCount != 0)
-                Multiply(world, pose, c->matrix);
+                vqd::MulMatrixAffine(world, reinterpret_cast<const float (*)[4]>(pose),
+                                     reinterpret_cast<const float (*)[4]>(c->matrix));
             else
                 std::memcpy(world, c->matrix, sizeof world);
             const float* b = c->draw->m_bounds;
             const float local[4] = {b[0], b[1], b[2], 1.0f};
             float centre[4];
-            Transform(centre, local, world);
+            Transform(centre, local, &world[0][0]);
             // Without a view volume nothing is culled.
             if (g_pCullingFOV != nullptr &&
                 g_pCullingFOV->IsSphereVisible(nullptr, centre, b[3], reinterpret_cast<const float (*)[4]>(view)) == 0)
