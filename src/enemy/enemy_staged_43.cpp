@@ -272,24 +272,10 @@ int32_t ThinkKind43(EnemyControl& c, const EnemySituation& s, FighterInputRecord
         return 2;
     }
 
-    // 5-6. The charge while moving.
-    if (s.posture == 1) {
-        if (c.IsSequencePending(83) || c.currentSequence == 83) return 2;
-        if (w[kMoving] < 60) ++w[kMoving];
-        if (s.targetPosture == 3 && w[kMoving] > 30 && IsSelfSubState3(c, s) && c.attackCooldown == 0) {
-            SetNearCooldown(c);
-            if (NearRoll(c, s)) {
-                ClearSequence(c);
-                SetCharging(c, true);
-                c.PushSequence(83);
-                w[kMoving] = 0;
-                return 2;
-            }
-        }
-        return EnemyControl::ThinkDefault(c, s, in);
-    }
-    SetCharging(c, false);
-    w[kMoving] = 0;
+    // 5-6. The charge while moving: the profile frame's, counted in its own work value.
+    ChargeRule charge;
+    charge.counter = kMoving;
+    if (const int32_t r = ChargeStep(c, s, in, charge); r >= 0) return r;
 
     // 7. The timed sway against a tagged target motion.
     if (s.targetMotionClass != 0 && Stopped(c, 4) && IsTargetFacing(s) && IsWithinReach(s)) {

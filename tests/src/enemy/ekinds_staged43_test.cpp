@@ -97,3 +97,29 @@ TEST(EkindsStaged43, DriftStepsTowardsTheTargetAndBacksOffALyingTarget) {
     EXPECT_EQ(c.kindScratch[0], 8);
     EXPECT_EQ(c.kindTimers[8], 360);
 }
+
+TEST(EkindsStaged43, TheChargeWhileMovingCountsInWorkEightAndLeavingClassOneDropsIt) {
+    KindBench b(43);
+    EnemyControl& c = b.C();
+    int32_t* w = c.kindScratch;
+    b.At(4.0f);
+    b.enemy.posture = 1;
+    b.enemy.phase = 3;  // its own sub-byte 3
+    b.s.targetPosture = 3;
+    b.s.chanceNear = 100;
+    int32_t frames = 0;
+    while (!c.IsSequencePending(83) && frames < 40) {
+        c.attackCooldown = 0;
+        b.Think();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 31);
+    EXPECT_TRUE(ekinds::IsCharging(c));
+    EXPECT_EQ(w[8], 0);
+    EXPECT_EQ(b.Think(), 2);  // 83 queued: wait for it
+    b.enemy.posture = 0;
+    w[8] = 12;
+    b.Think();
+    EXPECT_FALSE(ekinds::IsCharging(c));
+    EXPECT_EQ(w[8], 0);
+}
