@@ -2,12 +2,14 @@
 // render nodes (src/human_render.h) in the passes its visibility update allows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "src/entity/entity.h"
 #include "src/list_link.h"
 #include "src/human_draw.h"
 #include "src/human_info.h"
+#include "src/reactive_object/arms_slots.h"
 
 class AIChip;
 class CCameraBase;
@@ -15,6 +17,8 @@ class CHumanMesh;
 class HumanArmsSlots;
 class Human;
 class EntityModule;
+class reactive_object;
+struct PlacementRecord;
 namespace Motion {
 class HumanMotion;
 }
@@ -189,8 +193,36 @@ public:
     void FillEffectPlacement(struct EffectPlacement* record);
     // Plays the cue with an emitter at the root position in the automatic sound category; 1 when it plays.
     int32_t PlaySound(uint32_t cue);
-    // The record of what the hands hold; null for a human that holds nothing.
-    virtual const HumanArmsSlots* GetHands() const { return nullptr; }
+    // The record of what the hands hold (the human's own; a fighter's arms slots are that record too).
+    virtual const HumanArmsSlots* GetHands() const { return &m_hands; }
+    // ---- hands (src/human_hands.cpp): taking, letting go, placing and spawning held objects
+    HumanArmsSlots m_hands;
+    // The record the hand operations change.
+    HumanArmsSlots* Hands() {
+        const HumanArmsSlots* h = GetHands();
+        return h != nullptr ? const_cast<HumanArmsSlots*>(h) : &m_hands;
+    }
+    // Takes the object into a hand (0, 1, or 3: the record chooses) with no holder; with no object lets go
+    // of hand 1, then hand 0. Fighters tag what they take with their slot.
+    virtual void HoldObject(reactive_object* object, int32_t hand, int32_t flag);
+    // The take itself: the object's weapon record is filled from its kind and it goes into a hand for the
+    // holder slot (-1 none); false when the hand is taken or the arguments are bad.
+    bool TakeIntoHands(reactive_object* object, int32_t hand, int32_t holderSlot, int32_t flag);
+    // Lets go of the object of the first occupied hand (hand 0, else hand 1) where it is and returns it.
+    virtual reactive_object* ReleaseHeldObject();
+    void DropHeldObjects() { HoldObject(nullptr, 3, 1); }
+    void DropHand(int32_t hand);
+    // Lets go of whatever the hands hold, then the entity's own release.
+    void ReleaseAttachments() override;
+    // Puts the held objects of the masked hands (bit 0 hand 0, bit 1 hand 1) back at their hands.
+    void ReseatHeldObjects(uint32_t mask);
+    // Spawns a world object by model name into a hand (see src/human_hands.h); null when none was made.
+    reactive_object* SpawnHeldObject(const char* name, int32_t hand, int32_t skipResourceCheck);
+    // Spawns the up to four props a crowd placement payload names; returns how many were spawned.
+    int32_t SpawnWandererProps(const uint8_t* payload, size_t size);
+    int32_t SpawnRecordObjects(const PlacementRecord* record);
+    // Plays the sound cue the current motion carries at the human (automatic category).
+    void PlayMotionCue();
     // Whether either hand holds an object of the reactive kind (a name such as "ACOKA0185", compared as the
     // upper-cased 16-byte kind key).
     bool HoldsObjectOfKind(const char* kind) const;

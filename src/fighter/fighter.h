@@ -478,8 +478,8 @@ public:
     int32_t m_lastAttachFlag = -1;
     int32_t m_attachCalls = 0;
     uint8_t m_drawOverride = 0;  // forced to 1 by the visibility manager for one draw preparation
-    // The held-object record (the human does not carry one yet).
-    HumanArmsSlots m_arms;
+    // The held-object record: the human's hands record.
+    HumanArmsSlots& m_arms = m_hands;
     // The pad axes the input listener reads for input modes 2 and 3: movement stick (x, y) and camera stick
     // (x, y). Minimal for now: values the input side (or a test) writes; every axis counts as valid.
     float m_moveStick[2] = {};
@@ -811,8 +811,7 @@ public:
 
     // Held, carried and attached objects.
     void InstallArmsCallbacks();
-    void HoldObject(reactive_object* object, int32_t hand, int32_t flag);
-    void DropHeldObjects() { HoldObject(nullptr, 3, 1); }
+    void HoldObject(reactive_object* object, int32_t hand, int32_t flag) override;
     void DropForReaction(int32_t all);
     void RefreshMoveset();
     void SetWeaponPose(int32_t hand);

@@ -342,8 +342,9 @@ void Fighter::ResolveHits() {
             if (mainFighter != nullptr) mainFighter->attackFlags &= ~(1u << 25);
         }
     }
-    // 8. The reseat request is taken (the human's reseat of held objects has no code yet); a form-6 word
-    // knocks the object out of hand 1, or hand 0 when hand 1 is empty.
+    // 8. A reseat request puts both held objects back at the hands; a form-6 word knocks the object out of
+    // hand 1, or hand 0 when hand 1 is empty.
+    if (stateFlags & (1u << 5)) ReseatHeldObjects(3);
     stateFlags &= ~(1u << 5);
     if (ReactionForm(reactionWord) == 6) {
         const int32_t hand = (m_arms.m_held[1] != nullptr || m_arms.m_objects[1] != nullptr) ? 1 : 0;

@@ -99,12 +99,7 @@ void Fighter::HoldObject(reactive_object* object, int32_t hand, int32_t flag) {
         m_arms.Drop(HumanArmsSlots::kBothHands, 1);
         return;
     }
-    object->weapon.kind = uint8_t(object->params.kind);
-    object->weapon.dropRule = object->params.dropRule;
-    object->weapon.weaponAttach = object->params.weaponAttach;
-    object->weapon.power = object->params.power;
-    object->weapon.extent = object->params.extent;
-    if (m_arms.Take(object, &object->weapon, int32_t(object->GetId()), hand, slot, flag)) object->ownerSlot = slot;
+    TakeIntoHands(object, hand, slot, flag);
 }
 
 void Fighter::DropForReaction(int32_t all) {

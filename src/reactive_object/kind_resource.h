@@ -47,3 +47,10 @@ inline ReactiveKindResource* RequestReactiveObjectResource(const uint8_t key[16]
 inline void ReleaseReactiveObjectResource(const uint8_t key[16]) {
     if (ReactiveKindResource* r = FindReactiveObjectResource(key); r != nullptr && r->uses > 0) --r->uses;
 }
+
+// Whether the kind's files are still being loaded: a kind that was asked for and is not ready yet. A kind nobody
+// asked for is not busy.
+inline bool IsReactiveKindBusy(const uint8_t key[16]) {
+    const ReactiveKindResource* r = FindReactiveObjectResource(key);
+    return r != nullptr && r->state != kReactiveResourceReady;
+}

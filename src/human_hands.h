@@ -1,0 +1,33 @@
+// The hands of a human: what every human (passer-by, fighter, minigame person) holds, and how objects come
+// into and leave its hands. The operations are members of Human (src/human.h); this header holds their
+// constants and the motion query the cue playback reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Motion {
+class HumanMotion;
+}
+
+// Hand bones of the human skeleton: hand 0, hand 1.
+constexpr int32_t kHumanHandBones[2] = {45, 68};
+
+// Held objects spawned by a human carry this object flag.
+constexpr uint32_t kHumanHeldObjectFlag = 0x8000;
+// The one prop kind that stays visible when a human spawns it into its hand.
+constexpr const char* kHumanVisibleHeldKind = "ACYAM5300";
+// The prop kind that counts as a large prop (state flags B 0x400000).
+constexpr int32_t kHumanLargePropKind = 12;
+constexpr uint32_t kHumanLargePropFlag = 0x400000;
+// State flags A bits 28, 27, 26 and 25 keep the crowd props 0-3 from being spawned.
+constexpr uint32_t kHumanPropSlotFlag[4] = {1u << 28, 1u << 27, 1u << 26, 1u << 25};
+// The hands the crowd props 0-3 go into.
+constexpr int32_t kHumanPropSlotHand[4] = {3, 0, 1, 3};
+// Byte offset of the first of the four crowd prop names (self-relative offsets, 0 none) in a placement payload.
+constexpr size_t kHumanPropNameField = 60;
+
+// The sound cue the motion's current motion carries: true with the cue, false when it carries none. The
+// motion system installs it; without it no motion carries a cue.
+using HumanMotionCueQuery = bool (*)(Motion::HumanMotion* motion, uint32_t* cue);
+inline HumanMotionCueQuery g_HumanMotionCueQuery = nullptr;
