@@ -21,10 +21,7 @@ Entity* FindEntity(bool linked, uint32_t id) {
 }  // namespace hact_set_arms
 }  // namespace
 
-HumanArmsSlots* HActActorHands(Human* human) {
-    auto* fighter = dynamic_cast<Fighter*>(human);
-    return fighter != nullptr ? &fighter->m_arms : nullptr;
-}
+HumanArmsSlots* HActActorHands(Human* human) { return human != nullptr ? human->Hands() : nullptr; }
 
 CHActArmsSet::CHActArmsSet() : HActEventBase(4, hact_set_arms::kKinds) {}
 

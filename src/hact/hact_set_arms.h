@@ -12,7 +12,7 @@ class Human;
 class Fighter;
 class HumanArmsSlots;
 
-// The hands of an actor (a fighter's arms slots), or null.
+// The hands of an actor (every human has them), or null without an actor.
 HumanArmsSlots* HActActorHands(Human* human);
 
 class CHActArmsSet : public HActEventBase {

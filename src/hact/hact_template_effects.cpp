@@ -219,16 +219,14 @@ public:
     void Apply() override { CProtagonistRecord::AddMeter(kProtagonistCurrent, -HActDefOf(this).ParamInt(1)); }
 };
 
-// The actor takes the object whose entity id is p1 into both hands. Only a fighter has hands that take an
-// object here; for another human the object stays where it is.
+// The actor takes the object whose entity id is p1 into its hands (a fighter tags it with its slot).
 class TakeObject final : public HActHumanEffect<21, 1> {
 public:
     using HActHumanEffect::HActHumanEffect;
     void ApplyToHuman(Human* human) override {
-        auto* fighter = dynamic_cast<Fighter*>(human);
         Entity* entity = g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(HActDefOf(this).ParamInt(1))) : nullptr;
-        if (auto* object = dynamic_cast<reactive_object*>(entity); object != nullptr && fighter != nullptr)
-            fighter->HoldObject(object, 3, 1);
+        if (auto* object = dynamic_cast<reactive_object*>(entity); object != nullptr && human != nullptr)
+            human->HoldObject(object, 3, 1);
     }
 };
 
@@ -248,8 +246,7 @@ public:
         if (actor == nullptr || arms == nullptr || d.s1 == nullptr) return;
         reactive_object* weapon = arms->SpawnObjectByName(d.s1, 0, 1, 1, nullptr);
         if (weapon == nullptr) return;
-        // Only a fighter has hands that take an object here; a spawned human leaves the weapon in the world.
-        if (isFighter != 0) static_cast<Fighter*>(actor)->HoldObject(weapon, 3, 1);
+        actor->HoldObject(weapon, 3, 1);
         set->m_givenWeapon = d.ParamInt(2);
     }
 };
