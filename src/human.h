@@ -223,6 +223,21 @@ public:
     int32_t SpawnRecordObjects(const PlacementRecord* record);
     // Plays the sound cue the current motion carries at the human (automatic category).
     void PlayMotionCue();
+    // Per frame: the held objects are placed at the hand bones.
+    virtual void UpdateHeldObject();
+    // Puts the objects of the masked hands down where they are and lets them go.
+    virtual void DetachHeldObjects(uint32_t mask);
+    // The objects of the masked hands lose durability (tenths, negative wears).
+    void WearHeldObjects(int32_t amount, uint32_t mask);
+    // Switch the objects of the masked hands on or off.
+    void ActivateHeldObjects(uint32_t mask);
+    void DeactivateHeldObjects(uint32_t mask);
+    // Marks the render records of the masked hands' objects as skipped for a draw (flag 8).
+    void FlagHeldObjectsSkipped(uint32_t mask);
+    // Spawns one random prop for the body kind into a hand; RestoreRandomProp does it again for a human that
+    // had a large prop.
+    reactive_object* SpawnRandomProp();
+    void RestoreRandomProp();
     // Whether either hand holds an object of the reactive kind (a name such as "ACOKA0185", compared as the
     // upper-cased 16-byte kind key).
     bool HoldsObjectOfKind(const char* kind) const;
@@ -313,7 +328,7 @@ public:
     // draw's face skinning. False (no record) when the first part's model lacks "face", "_eyelid_r" or
     // "_eyelid_l", when the draw freezes its expressions or when the motion gives no local record.
     bool BuildEyelidRecord(uint8_t (&out)[kHumanEyelidRecordBytes]) const;
-    virtual void UpdateHeldObjectAlpha() {}
+    virtual void UpdateHeldObjectAlpha();  // src/human_hands.cpp
     void UpdateHeldObjects() {}
     void SubmitDraw() {}
     void GetRootPosition(float* out) const {

@@ -12,6 +12,7 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/kind_resource.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/wanderer/random15.h"
 
 namespace {
 namespace human_hands {
@@ -165,4 +166,78 @@ void Human::PlayMotionCue() {
     if (m_motion == nullptr || g_HumanMotionCueQuery == nullptr) return;
     uint32_t cue = 0;
     if (g_HumanMotionCueQuery(m_motion, &cue)) PlaySound(cue);
+}
+
+void Human::UpdateHeldObject() {
+    // The second hand's reach to a two-handed object's second grip waits for the kinds' grip matrices.
+    ReseatHeldObjects(3);
+}
+
+void Human::UpdateHeldObjectAlpha() {
+    // Held objects are drawn with the human: its opacity and fade while its first geometry is visible.
+    const float alpha = IsGeometryVisible(0) != 0 ? m_alpha * m_fade : 0.0f;
+    const HumanArmsSlots* hands = GetHands();
+    for (int32_t hand = 1; hand >= 0; --hand) {
+        reactive_object* object = hands->GetObjectInHand(hand);
+        if (object == nullptr) continue;
+        object->opacity = alpha;
+        if (alpha < kHeldObjectSkipAlpha) object->renderFlags |= kHeldObjectSkipDraw;
+    }
+}
+
+void Human::DetachHeldObjects(uint32_t mask) {
+    HumanArmsSlots* hands = Hands();
+    for (int32_t hand = 0; hand < 2; ++hand) {
+        if ((mask & (1u << hand)) == 0) continue;
+        reactive_object* object = hands->GetObjectInHand(hand);
+        if (object == nullptr) continue;
+        hands->Drop(hand, 0);
+        object->Release(0, 0, 0);
+        object->opacity = 1.0f;
+    }
+}
+
+void Human::WearHeldObjects(int32_t amount, uint32_t mask) {
+    const HumanArmsSlots* hands = GetHands();
+    for (int32_t hand = 0; hand < 2; ++hand) {
+        if ((mask & (1u << hand)) == 0) continue;
+        reactive_object* object = hands->GetObjectInHand(hand);
+        if (object == nullptr) continue;
+        // Worn at its grip point.
+        const EntityVec4 grip = object->LocalPointToWorld();
+        const float point[4] = {grip.x, grip.y, grip.z, 1.0f};
+        object->ChangeDurability(amount, point);
+    }
+}
+
+void Human::ActivateHeldObjects(uint32_t mask) {
+    const HumanArmsSlots* hands = GetHands();
+    for (int32_t hand = 0; hand < 2; ++hand)
+        if (reactive_object* object = (mask & (1u << hand)) != 0 ? hands->GetObjectInHand(hand) : nullptr)
+            object->Reactivate();
+}
+
+void Human::DeactivateHeldObjects(uint32_t mask) {
+    const HumanArmsSlots* hands = GetHands();
+    for (int32_t hand = 0; hand < 2; ++hand)
+        if (reactive_object* object = (mask & (1u << hand)) != 0 ? hands->GetObjectInHand(hand) : nullptr)
+            object->Deactivate();
+}
+
+void Human::FlagHeldObjectsSkipped(uint32_t mask) {
+    const HumanArmsSlots* hands = GetHands();
+    for (int32_t hand = 0; hand < 2; ++hand)
+        if (reactive_object* object = (mask & (1u << hand)) != 0 ? hands->GetObjectInHand(hand) : nullptr)
+            object->renderFlags |= kHeldObjectSkipDraw;
+}
+
+reactive_object* Human::SpawnRandomProp() {
+    const int32_t body = GetDraw()->m_modelKind;
+    const int32_t x = Random15();
+    const char* name = body == 41 || body == 13 ? kHumanRandomPropsFive[x % 5] : kHumanRandomPropsFour[x & 3];
+    return SpawnHeldObject(name, 0, 0);
+}
+
+void Human::RestoreRandomProp() {
+    if ((m_stateFlagsB & kHumanLargePropFlag) != 0) SpawnRandomProp();
 }

@@ -31,3 +31,10 @@ constexpr size_t kHumanPropNameField = 60;
 // motion system installs it; without it no motion carries a cue.
 using HumanMotionCueQuery = bool (*)(Motion::HumanMotion* motion, uint32_t* cue);
 inline HumanMotionCueQuery g_HumanMotionCueQuery = nullptr;
+
+// The random props: five for body kinds 13 and 41, four for every other body.
+constexpr const char* kHumanRandomPropsFive[5] = {"ACYAM0300", "ACYAM0301", "ACYAM0305", "ACYAM0307", "ACYAM0302"};
+constexpr const char* kHumanRandomPropsFour[4] = {"ACYAM0303", "ACYAM0304", "ACYAM0306", "ACYAM0302"};
+// Render-record flag of an object left out of a draw, and the alpha below which it is left out.
+constexpr uint32_t kHeldObjectSkipDraw = 8;
+constexpr float kHeldObjectSkipAlpha = 1.0f / 32.0f;

@@ -78,6 +78,7 @@ public:
     virtual void DeactivationHook() { ++deactivationHooks; }
     virtual void ReleaseHook() { ++releaseHooks; }
     virtual void Deactivate() { ++deactivations; }
+    virtual void Reactivate() { ++reactivations; }
     // Finishes the set-up of a loading object; true once it is set up.
     virtual bool SetupStep() {
         if (loading && --loadingFrames <= 0) loading = 0;
@@ -202,6 +203,7 @@ public:
     ReactiveDrawObject* drawObject = nullptr;  // null while the object has no draw object
     // Counters of what the object was told.
     int32_t wakeNotices = 0, sleepNotices = 0, sleepHooks = 0, deactivationHooks = 0, releaseHooks = 0;
+    int32_t reactivations = 0;
     int32_t deactivations = 0, proximitySteps = 0, knocks = 0, physicsWakes = 0, releases = 0, reseats = 0;
     int32_t updates = 0, postUpdates = 0;
     int32_t lastRelease[3] = {};

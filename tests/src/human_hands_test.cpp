@@ -18,6 +18,7 @@
 #include "src/reactive_object/reactive_object.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_cue/voice.h"
+#include "src/wanderer/random15.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/support/sound_core_fixture.h"
 
@@ -355,6 +356,104 @@ TEST_F(HumanHands, ARecordsPayloadNamesTheProps) {
     EXPECT_EQ(h.SpawnRecordObjects(&record), 1);
     EXPECT_EQ(KeyName(h.GetHands()->GetObjectInHand(1)), "ACYAM5300");
     EXPECT_EQ(h.SpawnRecordObjects(nullptr), 0);
+}
+
+// ---- the masked-hand operations
+
+TEST_F(HumanHands, MaskedOperationsTouchOnlyTheObjectsOfTheMaskedHands) {
+    struct Op {
+        const char* what;
+        void (*run)(Human& h, uint32_t mask);
+        bool (*touched)(const reactive_object& o);
+    };
+    const Op kOps[] = {
+        {"activate", [](Human& h, uint32_t m) { h.ActivateHeldObjects(m); },
+         [](const reactive_object& o) { return o.reactivations == 1; }},
+        {"deactivate", [](Human& h, uint32_t m) { h.DeactivateHeldObjects(m); },
+         [](const reactive_object& o) { return o.deactivations == 1; }},
+        {"skip flag", [](Human& h, uint32_t m) { h.FlagHeldObjectsSkipped(m); },
+         [](const reactive_object& o) { return (o.renderFlags & kHeldObjectSkipDraw) != 0; }},
+        {"wear", [](Human& h, uint32_t m) { h.WearHeldObjects(-30, m); },
+         [](const reactive_object& o) { return o.durability == 70 && o.durabilityChanges == 1; }},
+        {"detach", [](Human& h, uint32_t m) { h.DetachHeldObjects(m); },
+         [](const reactive_object& o) { return o.releases == 1; }},
+    };
+    for (const Op& op : kOps) {
+        for (uint32_t mask : {1u, 2u, 3u}) {
+            Human h;
+            reactive_object* objects[2] = {Spawn("ACYAM0300"), Spawn("ACYAM0300")};
+            for (int hand = 0; hand < 2; ++hand) {
+                objects[hand]->durability = 100;
+                h.HoldObject(objects[hand], hand, 1);
+            }
+            op.run(h, mask);
+            for (int hand = 0; hand < 2; ++hand)
+                EXPECT_EQ(op.touched(*objects[hand]), (mask & (1u << hand)) != 0) << op.what << " mask " << mask;
+            // Detaching lets the masked hands go; the others keep holding.
+            if (std::strcmp(op.what, "detach") == 0) {
+                EXPECT_EQ(h.GetHands()->GetHeldMask(), 3u & ~mask);
+            }
+            h.DropHeldObjects();
+        }
+    }
+    // Nothing held: nothing happens.
+    Human empty;
+    empty.ActivateHeldObjects(3);
+    empty.WearHeldObjects(-10, 3);
+    empty.DetachHeldObjects(3);
+    EXPECT_EQ(empty.GetHands()->GetHeldMask(), 0u);
+}
+
+TEST_F(HumanHands, HeldObjectsTakeTheHumansOpacityAndAreSkippedWhenNearlyClear) {
+    struct Case {
+        float alpha, fade;
+        float want;
+        bool skipped;
+    };
+    constexpr Case kCases[] = {{1.0f, 1.0f, 1.0f, false}, {0.5f, 0.5f, 0.25f, false}, {0.1f, 0.2f, 0.02f, true}};
+    for (const Case& c : kCases) {
+        Human h;  // no geometry of its own: counts as visible
+        reactive_object* objects[2] = {Spawn("ACYAM0300"), Spawn("ACYAM0300")};
+        h.HoldObject(objects[0], 0, 1);
+        h.HoldObject(objects[1], 1, 1);
+        h.m_alpha = c.alpha;
+        h.m_fade = c.fade;
+        h.UpdateHeldObjectAlpha();
+        for (reactive_object* o : objects) {
+            EXPECT_FLOAT_EQ(o->opacity, c.want) << c.alpha;
+            EXPECT_EQ((o->renderFlags & kHeldObjectSkipDraw) != 0, c.skipped) << c.alpha;
+        }
+        h.DropHeldObjects();
+    }
+}
+
+TEST_F(HumanHands, ARandomPropComesFromTheListOfTheBodyKind) {
+    struct Case {
+        int32_t body;
+        uint32_t state;  // the generator's state before the draw
+        const char* want;
+    };
+    // From state 0 the next value is 127 (127 % 5 = 2, 127 & 3 = 3); from 1 it is 212 (2, 0).
+    const Case kCases[] = {
+        {13, 0, "ACYAM0305"}, {41, 1, "ACYAM0305"}, {10, 0, "ACYAM0302"}, {10, 1, "ACYAM0303"},
+    };
+    for (const Case& c : kCases) {
+        Human h;
+        h.GetDraw()->m_modelKind = c.body;
+        g_Random15State = c.state;
+        reactive_object* o = h.SpawnRandomProp();
+        ASSERT_NE(o, nullptr) << c.body;
+        EXPECT_EQ(KeyName(o), c.want) << c.body << " " << c.state;
+        EXPECT_EQ(h.GetHands()->GetObjectInHand(0), o);
+    }
+    // Restoring spawns again only for a human that had a large prop.
+    Human h;
+    const uint32_t before = arms->GetObjectCount();
+    h.RestoreRandomProp();
+    EXPECT_EQ(arms->GetObjectCount(), before);
+    h.m_stateFlagsB |= kHumanLargePropFlag;
+    h.RestoreRandomProp();
+    EXPECT_EQ(arms->GetObjectCount(), before + 1);
 }
 
 // ---- the motion's cue
