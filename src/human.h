@@ -176,8 +176,14 @@ public:
         m_interestLevel = 0;
     }
     // The next visibility update skips drawing (each request once).
-    void RequestDrawSkip() { m_drawSkip[0] = 1; }
-    void RequestDrawSkipOther() { m_drawSkip[1] = 1; }
+    void RequestDrawSkip() {
+        m_drawSkip[0] = 1;
+        FlagHeldObjectsSkipped(3);
+    }
+    void RequestDrawSkipOther() {
+        m_drawSkip[1] = 1;
+        FlagHeldObjectsSkipped(3);
+    }
     virtual int32_t CanFadeNearCamera() { return 0; }
     // Visibility of this frame: opacity, fade, level of detail, pass flags and shadow layer (crowd
     // humans pass crowd 1).
@@ -234,6 +240,11 @@ public:
     void DeactivateHeldObjects(uint32_t mask);
     // Marks the render records of the masked hands' objects as skipped for a draw (flag 8).
     void FlagHeldObjectsSkipped(uint32_t mask);
+    // Hide or show the attached pieces of the masked hands' objects.
+    void HideHeldObjectPieces(uint32_t mask);
+    void ShowHeldObjectPieces(uint32_t mask);
+    // Gives the effect slots of the object in a hand (0 or 1) a value.
+    virtual void SetHeldObjectEffect(int32_t hand, int32_t value);
     // Spawns one random prop for the body kind into a hand; RestoreRandomProp does it again for a human that
     // had a large prop.
     reactive_object* SpawnRandomProp();

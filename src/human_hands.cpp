@@ -241,3 +241,21 @@ reactive_object* Human::SpawnRandomProp() {
 void Human::RestoreRandomProp() {
     if ((m_stateFlagsB & kHumanLargePropFlag) != 0) SpawnRandomProp();
 }
+
+void Human::HideHeldObjectPieces(uint32_t mask) {
+    const HumanArmsSlots* hands = GetHands();
+    for (int32_t hand = 0; hand < 2; ++hand)
+        if (reactive_object* object = (mask & (1u << hand)) != 0 ? hands->GetObjectInHand(hand) : nullptr)
+            object->SetPiecesVisible(0);
+}
+
+void Human::ShowHeldObjectPieces(uint32_t mask) {
+    const HumanArmsSlots* hands = GetHands();
+    for (int32_t hand = 0; hand < 2; ++hand)
+        if (reactive_object* object = (mask & (1u << hand)) != 0 ? hands->GetObjectInHand(hand) : nullptr)
+            object->SetPiecesVisible(1);
+}
+
+void Human::SetHeldObjectEffect(int32_t hand, int32_t value) {
+    if (reactive_object* object = GetHands()->GetObjectInHand(hand)) object->SetEffectSlotValue(value);
+}

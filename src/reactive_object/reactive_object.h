@@ -79,6 +79,9 @@ public:
     virtual void ReleaseHook() { ++releaseHooks; }
     virtual void Deactivate() { ++deactivations; }
     virtual void Reactivate() { ++reactivations; }
+    // The value of the object's up to four effect slots, and whether its attached pieces are shown.
+    virtual void SetEffectSlotValue(int32_t value) { effectSlotValue = value; }
+    virtual void SetPiecesVisible(int32_t shown) { piecesVisible = shown; }
     // Finishes the set-up of a loading object; true once it is set up.
     virtual bool SetupStep() {
         if (loading && --loadingFrames <= 0) loading = 0;
@@ -204,6 +207,8 @@ public:
     // Counters of what the object was told.
     int32_t wakeNotices = 0, sleepNotices = 0, sleepHooks = 0, deactivationHooks = 0, releaseHooks = 0;
     int32_t reactivations = 0;
+    int32_t effectSlotValue = 0;
+    int32_t piecesVisible = 1;
     int32_t deactivations = 0, proximitySteps = 0, knocks = 0, physicsWakes = 0, releases = 0, reseats = 0;
     int32_t updates = 0, postUpdates = 0;
     int32_t lastRelease[3] = {};

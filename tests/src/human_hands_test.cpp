@@ -375,6 +375,20 @@ TEST_F(HumanHands, MaskedOperationsTouchOnlyTheObjectsOfTheMaskedHands) {
          [](const reactive_object& o) { return (o.renderFlags & kHeldObjectSkipDraw) != 0; }},
         {"wear", [](Human& h, uint32_t m) { h.WearHeldObjects(-30, m); },
          [](const reactive_object& o) { return o.durability == 70 && o.durabilityChanges == 1; }},
+        {"hide pieces", [](Human& h, uint32_t m) { h.HideHeldObjectPieces(m); },
+         [](const reactive_object& o) { return o.piecesVisible == 0; }},
+        {"show pieces", [](Human& h, uint32_t m) {
+             h.HideHeldObjectPieces(3);
+             h.ShowHeldObjectPieces(m);
+         },
+         [](const reactive_object& o) { return o.piecesVisible == 1; }},
+        {"draw skip", [](Human& h, uint32_t m) { if (m == 3) h.RequestDrawSkip(); else h.FlagHeldObjectsSkipped(m); },
+         [](const reactive_object& o) { return (o.renderFlags & kHeldObjectSkipDraw) != 0; }},
+        {"effect slots", [](Human& h, uint32_t m) {
+             if (m & 1u) h.SetHeldObjectEffect(0, 9);
+             if (m & 2u) h.SetHeldObjectEffect(1, 9);
+         },
+         [](const reactive_object& o) { return o.effectSlotValue == 9; }},
         {"detach", [](Human& h, uint32_t m) { h.DetachHeldObjects(m); },
          [](const reactive_object& o) { return o.releases == 1; }},
     };
