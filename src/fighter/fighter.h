@@ -169,7 +169,6 @@ public:
     virtual int32_t IsHuman() const { return 1; }
     virtual int32_t IsFighter() const { return 1; }
     int32_t IsPlayer() const override { return role == kRolePlayer ? 1 : 0; }
-    const HumanArmsSlots* GetHands() const override { return &m_arms; }
     virtual int32_t HasHands() const { return 1; }
     virtual int32_t IsProtagonist() const { return 0; }
     virtual int32_t IsEnemy() const { return 0; }

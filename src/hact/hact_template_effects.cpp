@@ -239,8 +239,7 @@ public:
         CHActPlayData* pd = GetPlayData();
         if (pd == nullptr || m_node == nullptr) return;
         auto* set = dynamic_cast<CHActHumanSet*>(pd->FindSet(HActSetKind::kHuman, GetNodeId()));
-        int32_t isFighter = 0;
-        Human* actor = set != nullptr ? set->GetActor(&isFighter) : nullptr;
+        Human* actor = set != nullptr ? set->GetActor(nullptr) : nullptr;
         const HActEffectDefFields d = HActDefOf(this);
         CActArmsDispose* arms = GetArmsDispose();
         if (actor == nullptr || arms == nullptr || d.s1 == nullptr) return;

@@ -139,10 +139,14 @@ TEST_F(HumanHands, HoldingNothingLetsGoOfHandOneThenHandZero) {
 }
 
 TEST_F(HumanHands, AFighterHoldsThroughTheHumansRecordTaggedWithItsSlot) {
+    // The fighter manager stays out of the action tree and deletes its fighters with itself.
+    g_pActionManager = nullptr;
     auto* fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+    g_pActionManager = &actions;
     FighterSpawnRecord r = fighter_test::Record();
     r.slot = 3;
     auto* fighter = new Fighter(r, fighters);
+    fighters->aliveMask |= SlotBit(3);
     Human* human = fighter;
     EXPECT_EQ(&fighter->m_arms, &human->m_hands);
     reactive_object* bat = Spawn("ACYAM0300");
@@ -152,7 +156,7 @@ TEST_F(HumanHands, AFighterHoldsThroughTheHumansRecordTaggedWithItsSlot) {
     EXPECT_EQ(human->GetHands()->GetHeldMask(), 2u);
     human->DropHeldObjects();
     EXPECT_EQ(fighter->m_arms.GetHeldMask(), 0u);
-    // The fighter manager deletes the fighter of its slot with the other actions.
+    delete fighters;
 }
 
 // ---- putting held objects back at the hands

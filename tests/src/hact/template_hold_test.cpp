@@ -74,6 +74,7 @@ protected:
 
     CActEntityManager registry;
     CActArmsDispose* arms = nullptr;
+    Human actor;  // outlives the set, which asks for its actor when it goes
     HActActorSlot slot;
     CHActPlayData* play = nullptr;
     uint8_t node[384];
@@ -81,7 +82,6 @@ protected:
 };
 
 TEST_F(TemplateHold, ASpawnedHumanTakesTheObjectOfTheGivenId) {
-    Human actor;
     slot.spawnedHuman = &actor;
     const float identity[4] = {0, 0, 0, 1};
     uint8_t key[16];
@@ -97,7 +97,6 @@ TEST_F(TemplateHold, ASpawnedHumanTakesTheObjectOfTheGivenId) {
 }
 
 TEST_F(TemplateHold, ASpawnedHumanHoldsTheWeaponItIsGivenAndDropsItWithTheSet) {
-    Human actor;
     slot.spawnedHuman = &actor;
     Run(22, 0, 1, "BAT");
     const reactive_object* held = actor.GetHands()->GetObjectInHand(1);
