@@ -13,10 +13,14 @@
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_base.h"
 #include "src/cloth_human.h"
+#include "src/effect/entity_highlight.h"
+#include "src/effect/human_aura_effect.h"
 #include "src/effect/human_talk_emotion.h"
+#include "src/entity/translator.h"
 #include "src/fighter/name_key.h"
 #include "src/hact/hact_manager.h"
 #include "src/human_draw_object.h"
+#include "src/human_motion_effects.h"
 #include "src/human_render.h"
 #include "engine/gs/name_table.h"
 #include "src/camera/camera_manager.h"
@@ -158,6 +162,11 @@ Human::Human(const EntityVec4& position, int32_t heading, int32_t exactPosition,
             AttachEntityModule(this, moduleKey, kHumanMotionModuleName, module);
             m_ownModules[1] = module;
         }
+    // A placed human speaks with the voice its placement block names.
+    size_t blockSize = 0;
+    const uint8_t* block = GetModelHeaderBlock(this, &blockSize);
+    if (block != nullptr && blockSize > kPlacementVoiceKindByte && block[kPlacementVoiceKindByte] != 0)
+        SetVoiceKind(block[kPlacementVoiceKindByte]);
     // The first level of detail from the current camera: a human appearing too near or too far starts
     // faded out.
     if (g_pActionCameraManager != nullptr)
@@ -179,11 +188,18 @@ Motion::HumanMotion* Human::CreateMotion() {
 void Human::CreateRenderPasses() {
     if (m_motion == nullptr) m_motion = CreateMotion();
     CreateHumanRenderNodes(this);
+    if (GetTranslator() == nullptr) SetTranslator(CreateTranslator());
     if (m_motion == nullptr) return;
     if (g_HumanMotionServices.placeMotion != nullptr) {
-        float p[4];
-        GetRootPosition(p);
+        const float p[4] = {m_position.x, m_position.y, m_position.z, m_position.w};
         g_HumanMotionServices.placeMotion(m_motion, p, m_angle);
+    }
+    // From now on the motion holds the placement.
+    if (!m_placementMirrored) {
+        m_placementMirrored = true;
+        m_placementMirror = m_position;
+        m_headingMirror = m_angle;
+        SyncPlacement();
     }
     if (g_HumanMotionServices.bindMotionModule != nullptr && !m_motionModuleBound) {
         g_HumanMotionServices.bindMotionModule(FindModuleByName(kHumanMotionModuleName), this, m_motion);
@@ -228,7 +244,12 @@ Human::~Human() {
     for (const char* name : human_entity::kDestroyedModules) human_entity::DeleteModulesNamed(this, name);
     delete m_humanDraw;
     m_humanDraw = nullptr;
-    if (!m_liveListed) return;
+    if (!m_liveListed) {
+        ClearEffectLists();
+        delete m_effectLists;
+        m_effectLists = nullptr;
+        return;
+    }
     if (m_prevLive != nullptr)
         m_prevLive->m_nextLive = m_nextLive;
     else if (LiveHumanList.first == this)
@@ -238,6 +259,9 @@ Human::~Human() {
     else if (LiveHumanList.last == this)
         LiveHumanList.last = m_prevLive;
     if (LiveHumanList.count != 0) --LiveHumanList.count;
+    ClearEffectLists();
+    delete m_effectLists;
+    m_effectLists = nullptr;
 }
 
 void Human::CreateDrawByName(const char* name, int32_t loadNow, uint16_t variation, int32_t value) {
@@ -369,7 +393,8 @@ void Human::RunVisibility(CCameraBase* camera, uint32_t r, int32_t crowd) {
     if ((r & 4) != 0) {
         float root[4];
         GetRootPosition(root);
-        const float c = vqd::angle16_cos(m_angle), s = vqd::angle16_sin(m_angle);
+        const int32_t heading = CurrentHeading();
+        const float c = vqd::angle16_cos(heading), s = vqd::angle16_sin(heading);
         const float* b = draw->m_bounds;
         centre[0] = root[0] + b[0] * c + b[2] * s;
         centre[1] = root[1] + b[1];
@@ -486,10 +511,11 @@ void Human::UpdateDrawGroundFlag(int32_t crowd) {
         return;
     }
     uint32_t flags = 0;
-    float point[4] = {m_position.x, m_position.y, m_position.z, 1.0f};
+    const EntityVec4 at = CurrentPosition();
+    float point[4] = {at.x, at.y, at.z, 1.0f};
     if (m_motion != nullptr && g_HumanMotionServices.groundRecord != nullptr)
         g_HumanMotionServices.groundRecord(m_motion, &flags, point);
-    const float position[4] = {m_position.x, m_position.y, m_position.z, 1.0f};
+    const float position[4] = {at.x, at.y, at.z, 1.0f};
     UpdateGroundFlag(draw, (flags & 0x10000) != 0 ? 0 : 1, position, point);
     m_groundFlagState = draw->m_groundFlag != 0 ? 1 : 0;
 }
@@ -518,6 +544,10 @@ void Human::PrepareDraw() {
     CHumanDraw* draw = m_humanDraw;
     if (draw == nullptr) return;
     if (IsDrawnInMainPasses() || IsDrawnInShadowPasses()) {
+        if (m_effectLists != nullptr)
+            for (HumanEffectList* list : {&m_effectLists->motion, &m_effectLists->upper})
+                for (uint64_t i = 0; i < list->GetCount(); ++i)
+                    if (list->items[i].player != nullptr) list->items[i].player->Prepare();
         UpdateEffectChannels();
         float world[16];
         GetWorldMatrix(world);
@@ -625,6 +655,7 @@ void CrossFadeExpressionChannels(int32_t a, int32_t b, float x, CHumanDraw* draw
 
 void Human::ChangeModel(const char* modelName, int32_t loadNow, uint16_t variation, int32_t value, int32_t motionId) {
     using namespace human_entity;
+    SyncPlacement();
     for (const char* name : kModelChangeModules) DeleteModulesNamed(this, name);
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
     uint8_t key[32];
@@ -639,6 +670,7 @@ void Human::ChangeModel(const char* modelName, int32_t loadNow, uint16_t variati
             if (g_HumanMotionServices.bindMotionModule != nullptr)
                 g_HumanMotionServices.bindMotionModule(FindModuleByName(kHumanMotionModuleName), this, motion);
             if (g_HumanMotionServices.destroyMotion != nullptr) g_HumanMotionServices.destroyMotion(old);
+            SyncPlacement();
         }
     }
     RequestDrawSkip();
@@ -651,7 +683,8 @@ bool Human::GetBonePosition(int32_t bone, float out[4]) const {
     if (m_motion != nullptr && g_HumanMotionServices.boneWorldPosition != nullptr &&
         g_HumanMotionServices.boneWorldPosition(m_motion, bone, out))
         return true;
-    out[0] = m_position.x, out[1] = m_position.y, out[2] = m_position.z, out[3] = 1.0f;
+    const EntityVec4 at = CurrentPosition();
+    out[0] = at.x, out[1] = at.y, out[2] = at.z, out[3] = 1.0f;
     return false;
 }
 
@@ -675,7 +708,8 @@ EntityVec4* Human::GetEyePosition(EntityVec4* out) {
     if (IsMissionFlagBit29() != 0) {
         GetKeyBonePosition(p);
     } else {
-        p[0] = m_position.x, p[1] = m_position.y, p[2] = m_position.z;
+        const EntityVec4 at = CurrentPosition();
+        p[0] = at.x, p[1] = at.y, p[2] = at.z;
         int32_t row = m_humanDraw != nullptr ? m_humanDraw->m_heightClass : 0;
         if (row < 0 || row >= kHumanHeightRows) row = 0;
         p[1] += float(g_HumanHeightRows[row].centimetres) / 100.0f - 0.2f;
@@ -695,19 +729,27 @@ EntityVec4* Human::GetOverheadPosition(EntityVec4* out) {
 
 void Human::SetTemporaryMotion(Motion::HumanMotion* motion) {
     if (motion == nullptr || m_temporaryMotion) return;
+    SyncPlacement();
+    ClearEffectLists();
     if (m_motion != nullptr && g_HumanMotionServices.setSuspended != nullptr) g_HumanMotionServices.setSuspended(m_motion, 1);
     m_savedMotion = m_motion;
     m_motion = motion;
     m_temporaryMotion = true;
+    SyncPlacement();
+    RefreshMotionState();
 }
 
 void Human::RestoreMotion() {
     // A human that had no motion of its own goes back to none: the temporary one belongs to its lender.
     if (!m_temporaryMotion) return;
+    SyncPlacement();
+    ClearEffectLists();
     m_motion = m_savedMotion;
     m_savedMotion = nullptr;
     m_temporaryMotion = false;
     if (m_motion != nullptr && g_HumanMotionServices.setSuspended != nullptr) g_HumanMotionServices.setSuspended(m_motion, 0);
+    SyncPlacement();
+    RefreshMotionState();
 }
 
 void Human::SetScale(float scale) {
@@ -722,11 +764,12 @@ bool Human::IsMotionBusy() const {
 
 bool Human::IsOverDrop(float height) const {
     uint8_t material = 0;
-    float ground[4] = {m_position.x, m_position.y, m_position.z, 1.0f};
+    const EntityVec4 at = CurrentPosition();
+    float ground[4] = {at.x, at.y, at.z, 1.0f};
     const bool onGround = m_motion != nullptr && g_HumanMotionServices.groundContact != nullptr &&
                           g_HumanMotionServices.groundContact(m_motion, &material, ground);
     if (onGround) return material == human_entity::kDropEdgeMaterial;
-    return height + 0.01f < m_position.y + 0.01f - ground[1];
+    return height + 0.01f < at.y + 0.01f - ground[1];
 }
 
 bool Human::HoldsObjectOfKind(const char* kind) const {
@@ -741,3 +784,33 @@ bool Human::HoldsObjectOfKind(const char* kind) const {
     }
     return false;
 }
+
+// ---- hiding and the controller
+
+void Human::SetHidden(int32_t shown) {
+    Entity::SetHidden(shown);
+    HumanAuraShow(this, shown != 0 ? 1 : 0);
+    if (shown != 0)
+        ActivateHeldObjects(3);
+    else
+        DeactivateHeldObjects(3);
+    SetEntityHighlightMode(this, shown != 0 ? 1 : 0);
+}
+
+void Human::ActivateHeldObjects(uint32_t mask) {
+    const HumanArmsSlots* hands = GetHands();
+    if (hands == nullptr) return;
+    for (int32_t hand = 0; hand < 2; ++hand)
+        if ((mask & (1u << hand)) != 0)
+            if (reactive_object* object = hands->GetObjectInHand(hand)) object->SetHidden(1);
+}
+
+void Human::DeactivateHeldObjects(uint32_t mask) {
+    const HumanArmsSlots* hands = GetHands();
+    if (hands == nullptr) return;
+    for (int32_t hand = 0; hand < 2; ++hand)
+        if ((mask & (1u << hand)) != 0)
+            if (reactive_object* object = hands->GetObjectInHand(hand)) object->SetHidden(0);
+}
+
+translator* Human::CreateTranslator() { return new (std::nothrow) WandererTranslator(this); }

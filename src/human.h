@@ -21,7 +21,13 @@ class reactive_object;
 struct PlacementRecord;
 namespace Motion {
 class HumanMotion;
+struct FootRecord;
 }
+struct TVEffectEntry;
+struct HumanEffectLists;
+template <typename T, uint32_t N>
+class TVEffectList;
+using HumanEffectList = TVEffectList<Human, 80>;
 
 // What a human needs of the motion system, which is built on top of this library: its motion (constructed and
 // initialised), the "MotionModule" and that module's binding to the human and its motion (with the motion's
@@ -75,6 +81,8 @@ struct HumanMotionServices {
     // The motion's current local record of a bone (translation, rotation quaternion); false when it has
     // no such bone.
     bool (*boneLocal)(Motion::HumanMotion* motion, int32_t bone, float translation[4], float rotation[4]) = nullptr;
+    // Data block n of the current motion's data and its size; null when the motion's data has none.
+    const uint8_t* (*motionDataBlock)(Motion::HumanMotion* motion, uint32_t block, size_t* size) = nullptr;
 };
 // The eyelid record handed to the draw: a face table of two records, the right eyelid first.
 constexpr uint32_t kHumanEyelidRecordBytes = 32 + 2 * 112;
@@ -342,12 +350,8 @@ public:
     virtual void UpdateHeldObjectAlpha();  // src/human_hands.cpp
     void UpdateHeldObjects() {}
     void SubmitDraw() {}
-    void GetRootPosition(float* out) const {
-        out[0] = m_position.x;
-        out[1] = m_position.y;
-        out[2] = m_position.z;
-        out[3] = m_position.w;
-    }
+    // The world position of bone 0 (the entity position while the human has no motion).
+    void GetRootPosition(float* out) const;
     CHumanDraw* GetDraw() { return m_humanDraw != nullptr ? m_humanDraw : &m_draw; }
     // Every cloth object of the draw takes the length scale.
     void SetClothScale(float scale) { GetDraw()->SetClothScale(scale); }
@@ -395,7 +399,93 @@ public:
     EntityVec4 passOffset;
     int32_t passSide = 0;
     int32_t partnerHasRightOfWay = 0;
+
+    // ---- placement: the motion holds the human's position and heading; the entity's own fields mirror
+    // them. A write straight into the entity fields (older callers do that) reaches the motion at the next
+    // read, as if it had gone through SetPosition / SetAngle.
+    EntityVec4* GetPosition(EntityVec4* out) override;
+    void SetPosition(const EntityVec4& position, int64_t arg1 = 0, int64_t arg2 = 0) override;
+    // A jump to the position: the motion warps there, stops moving, and the splash, dust and aura trail
+    // start afresh.
+    void SetPositionEx(const EntityVec4& position, int64_t arg1, int64_t arg2) override;
+    // The motion's position alone (its transform and heading stay).
+    void SetPositionRaw(const EntityVec4& position) override;
+    int32_t GetAngle() override;
+    void SetAngle(int32_t angle) override;
+    // Bone 0's world position.
+    EntityVec4* GetRootPoint(EntityVec4* out) override;
+    // The position and heading as a read would give them, without syncing (for const callers).
+    EntityVec4 CurrentPosition() const;
+    int32_t CurrentHeading() const;
+    // Brings the entity fields and the motion together: a direct write of the fields goes to the motion,
+    // then the fields take the motion's placement.
+    void SyncPlacement();
+    // The water-surface and ground particle generators switch off and the aura trail is reset (after a jump
+    // of the position or a change of motion).
+    void RefreshMotionState();
+    EntityVec4 m_placementMirror;
+    int32_t m_headingMirror = 0;
+    bool m_placementMirrored = false;  // false until the motion holds the placement
+
+    // ---- motion effects: the elements of the current motion and of the upper-layer motion play with them
+    // Loads the attach matrix of an entry (the motion's world matrix, a bone's, or bone 4 halfway toward
+    // bone 8) on the calling thread's matrix stack.
+    void LoadEffectAttachMatrix(TVEffectEntry& entry);
+    // When the motion started or looped, its elements are refilled (the old ones play out); likewise for the
+    // upper-layer motion when it was requested or looped.
+    void RefreshMotionEffects();
+    // Plays the motion list at the motion's frame and the upper list at the upper layer's frame.
+    void PlayMotionEffects();
+    void UpdateMotionEffectsNow() {
+        RefreshMotionEffects();
+        PlayMotionEffects();
+    }
+    // One list at a frame with the draw's model and the motion's bones; the players' answers OR-ed.
+    int32_t PlayEffectList(HumanEffectList* list, float frame);
+    // The same, giving weapon-trail players of the human kinds the human's placement, its draw and the held
+    // weapon's key before they play.
+    int32_t PlayEffectListWithWeapons(HumanEffectList* list, float frame);
+    // Stops and deletes every player of both lists.
+    void ClearEffectLists();
+    HumanEffectList* MotionEffects();
+    HumanEffectList* UpperEffects();
+    // Foot frames (for humans that track their feet), then the motion effects.
+    void PostUpdate() override;
+    virtual int32_t UsesFootTracking() { return 0; }
+    // A tracked foot (0 right, 1 left) with its matrix on the thread's matrix stack.
+    virtual void OnFootFrame(int32_t foot, const Motion::FootRecord& record) {
+        (void)foot;
+        (void)record;
+    }
+    HumanEffectLists* m_effectLists = nullptr;  // owned; made with the first list asked for
+
+    // The point the motion's collision stands at.
+    void GetCollisionPoint(float out[4]) const;
+    // Moves the motion toward the point as its collision allows (pushed out of an overlap, else stopped at
+    // the first hit).
+    void MoveWithCollision(const EntityVec4& point);
+    // With 0 hides, with 1 shows: the entity and its renderers, the aura's parts, the held objects and the
+    // highlight.
+    void SetHidden(int32_t shown) override;
+    // Switch the held objects of the masked hands (bit 0 hand 0, bit 1 hand 1) on or off.
+    void ActivateHeldObjects(uint32_t mask);
+    void DeactivateHeldObjects(uint32_t mask);
+    // A human's controller runs AI chips: a wanderer translator bound to it.
+    translator* CreateTranslator() override;
+    // Plays the sound cue the current motion's data carries (none: nothing) at the root position.
+    virtual void UpdateAfterMotion();
+    // Path query for the enemy AI: the point to head for on the way from `from` to `to` (written to out),
+    // and whether a straight line to it is blocked.
+    int32_t FindPathPoint(EntityVec4* out, const EntityVec4& from, const EntityVec4& to, float radius);
 };
+
+// The data block of an entity's placement record (the offset at byte 8, counted from that word); null
+// without a record, with offset 0 or when it points outside the record.
+inline const uint8_t* GetModelHeaderBlock(const Entity* entity, size_t* size = nullptr) {
+    return GetPlacementPayload(entity, size);
+}
+// The voice kind a placement block gives (byte 15; 0 none).
+constexpr size_t kPlacementVoiceKindByte = 15;
 
 // Sets the ten expression channels (0-4, 12-16) from two expressions a and b and their blend x: a takes
 // 1 - x, b takes x (x = 1 when a equals b), the others 0; with the flag and neither being channel 1 the

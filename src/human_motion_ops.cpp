@@ -1,15 +1,21 @@
 // What a human asks of its motion directly: the head look's stiffness and release, starting a pending motion
 // at once (one human or every active one), and the pose of a drawn human evaluated and finished; the
 // placement it gives effect players, its sounds, and whether the camera looks through the player's eyes.
+#include <cstring>
+
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/effect/effect_play.h"
+#include "src/effect/human_particle_generators.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/look_solver.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_cue/sound_category.h"
+#include "src/wanderer/chip_sight.h"
+#include "src/wanderer/navigator.h"
+#include "src/wanderer/path_search.h"
 
 namespace {
 namespace human_motion_ops {
@@ -18,6 +24,20 @@ constexpr int32_t kHeadLook = 1;  // the motion's look solvers: 0 chest, 1 head
 
 Motion::ILookSolver* HeadLook(Motion::HumanMotion* motion) {
     return motion != nullptr ? motion->lookSolvers[kHeadLook] : nullptr;
+}
+
+bool SameVec(const EntityVec4& a, const EntityVec4& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+EntityVec4 MotionPosition(const Motion::HumanMotion* motion) {
+    float p[4];
+    motion->GetPosition(p);
+    return EntityVec4{p[0], p[1], p[2], p[3]};
+}
+
+int32_t MotionHeading(const Motion::HumanMotion* motion) { return motion->transform.heading & 0xFFFF; }
+
+void ToFloats(const EntityVec4& v, float out[4]) {
+    out[0] = v.x, out[1] = v.y, out[2] = v.z, out[3] = v.w;
 }
 
 }  // namespace human_motion_ops
@@ -82,4 +102,188 @@ int32_t Human::PlaySound(uint32_t cue) {
     snd_cue::Emitter emitter{};
     GetRootPosition(emitter.position);
     return snd_cue::PlayWithEmitter(cue, &emitter, nullptr, 0, kSoundCategoryAuto);
+}
+
+// ---- placement
+
+void Human::SyncPlacement() {
+    if (m_motion == nullptr || !m_placementMirrored) return;
+    using namespace human_motion_ops;
+    if (!SameVec(m_position, m_placementMirror)) {
+        float p[4];
+        ToFloats(m_position, p);
+        m_motion->SetPosition(p);
+    }
+    if (m_angle != m_headingMirror) m_motion->SetHeading(m_angle);
+    m_position = m_placementMirror = MotionPosition(m_motion);
+    m_angle = m_headingMirror = MotionHeading(m_motion);
+}
+
+EntityVec4 Human::CurrentPosition() const {
+    if (m_motion == nullptr || !m_placementMirrored || !human_motion_ops::SameVec(m_position, m_placementMirror))
+        return m_position;
+    return human_motion_ops::MotionPosition(m_motion);
+}
+
+int32_t Human::CurrentHeading() const {
+    if (m_motion == nullptr || !m_placementMirrored || m_angle != m_headingMirror) return m_angle;
+    return human_motion_ops::MotionHeading(m_motion);
+}
+
+EntityVec4* Human::GetPosition(EntityVec4* out) {
+    SyncPlacement();
+    *out = m_position;
+    return out;
+}
+
+void Human::SetPosition(const EntityVec4& position, int64_t arg1, int64_t arg2) {
+    if (m_motion == nullptr || !m_placementMirrored) {
+        Entity::SetPosition(position, arg1, arg2);
+        return;
+    }
+    SyncPlacement();
+    float p[4];
+    human_motion_ops::ToFloats(position, p);
+    m_motion->SetPosition(p);
+    SyncPlacement();
+}
+
+void Human::SetPositionEx(const EntityVec4& position, int64_t arg1, int64_t arg2) {
+    if (m_motion == nullptr || !m_placementMirrored) {
+        Entity::SetPositionEx(position, arg1, arg2);
+    } else {
+        SyncPlacement();
+        float p[4];
+        human_motion_ops::ToFloats(position, p);
+        m_motion->Warp(p);
+        const float still[4] = {};
+        m_motion->SetMoveVector(still);
+        SyncPlacement();
+    }
+    RefreshMotionState();
+}
+
+void Human::SetPositionRaw(const EntityVec4& position) {
+    if (m_motion == nullptr || !m_placementMirrored) {
+        Entity::SetPositionRaw(position);
+        return;
+    }
+    SyncPlacement();
+    float p[4];
+    human_motion_ops::ToFloats(position, p);
+    m_motion->SetPositionDirect(p);
+    SyncPlacement();
+}
+
+int32_t Human::GetAngle() {
+    SyncPlacement();
+    return m_angle;
+}
+
+void Human::SetAngle(int32_t angle) {
+    if (m_motion == nullptr || !m_placementMirrored) {
+        Entity::SetAngle(angle);
+        return;
+    }
+    SyncPlacement();
+    m_motion->SetHeading(angle);
+    SyncPlacement();
+}
+
+void Human::GetRootPosition(float* out) const {
+    // A position written straight into the entity fields has not reached the motion's bones yet.
+    if (m_motion != nullptr && m_placementMirrored && human_motion_ops::SameVec(m_position, m_placementMirror)) {
+        const float* r = m_motion->GetRootPosition();
+        out[0] = r[0], out[1] = r[1], out[2] = r[2], out[3] = 1.0f;
+        return;
+    }
+    human_motion_ops::ToFloats(m_position, out);
+}
+
+EntityVec4* Human::GetRootPoint(EntityVec4* out) {
+    SyncPlacement();
+    float p[4];
+    GetRootPosition(p);
+    *out = EntityVec4{p[0], p[1], p[2], p[3]};
+    return out;
+}
+
+void Human::RefreshMotionState() {
+    DisableHumanWaterfacePtcGen(this);
+    DisableHumanGroundPtcGen(this);
+    ResetHumanAura2Trail(this);
+}
+
+// ---- collision and paths
+
+void Human::GetCollisionPoint(float out[4]) const {
+    if (m_motion == nullptr) {
+        const EntityVec4 at = CurrentPosition();
+        out[0] = at.x, out[1] = at.y, out[2] = at.z, out[3] = 1.0f;
+        return;
+    }
+    std::memcpy(out, m_motion->collision.Position(), sizeof(float[4]));
+}
+
+void Human::MoveWithCollision(const EntityVec4& point) {
+    if (m_motion == nullptr || !m_placementMirrored) {
+        Entity::SetPosition(point);
+        return;
+    }
+    SyncPlacement();
+    float p[4];
+    human_motion_ops::ToFloats(point, p);
+    m_motion->SetPositionWithCollision(p);
+    SyncPlacement();
+}
+
+int32_t Human::FindPathPoint(EntityVec4* out, const EntityVec4& from, const EntityVec4& to, float radius) {
+    constexpr float kLineLift = 0.5f;
+    PathFindingNavigator navigator;
+    navigator.SetDestination(from, to, radius, false, false);
+    switch (navigator.m_status) {
+        case 1:
+            // Straight to the goal: say whether the way is blocked.
+            *out = to;
+            return IsLineBlocked(from, to, kSightCategory, kLineLift);
+        case 3:
+            // Still on the route's first edge: head for the route's next node.
+            if (FoundPathCount >= 2) {
+                PathNode* first = FoundPath[FoundPathCount - 1];
+                PathNode* next = FoundPath[FoundPathCount - 2];
+                PathEdge* edge = first != nullptr && next != nullptr ? first->FindEdgeTo(next) : nullptr;
+                if (edge != nullptr && edge->Contains(from)) {
+                    *out = next->Position();
+                    return 0;
+                }
+            }
+            *out = navigator.m_subTarget;
+            return 0;
+        case 2:
+        case 4:
+            *out = navigator.m_subTarget;
+            return 0;
+        default:
+            *out = to;
+            return 0;
+    }
+}
+
+// ---- sound after the motion
+
+void Human::UpdateAfterMotion() {
+    if (m_motion == nullptr || g_HumanMotionServices.motionDataBlock == nullptr) return;
+    // Data block 2 of the motion's data: the word at byte 12 is an offset from that word to the cue id.
+    constexpr size_t kCueOffsetWord = 12;
+    size_t size = 0;
+    const uint8_t* block = g_HumanMotionServices.motionDataBlock(m_motion, 2, &size);
+    if (block == nullptr || size < kCueOffsetWord + 4) return;
+    int32_t offset;
+    std::memcpy(&offset, block + kCueOffsetWord, 4);
+    if (offset == 0) return;
+    const int64_t at = int64_t(kCueOffsetWord) + offset;
+    if (at < 0 || uint64_t(at) + 4 > size) return;
+    uint32_t cue;
+    std::memcpy(&cue, block + at, 4);
+    PlaySound(cue);
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+class Human;
+
 // Where an effect player places its element for a human: the human's frame, root and heading, the play
 // kind, an id, two percentages and a flag word (0x2000000: placed by a human).
 struct EffectPlacement {
@@ -36,6 +38,18 @@ public:
     virtual void Draw() { ++m_draws; }
     virtual void Stop() { ++m_stops; }
     virtual int32_t GetKind() const { return m_type; }
+    // The per-frame preparation before the frame's draws.
+    virtual void Prepare() { ++m_prepares; }
+    // A player of a human kind (1000-1089) binds itself to the human it plays on.
+    virtual void AttachToHuman(Human* human) { m_human = human; }
+    // What a fighter's weapon-trail player gets before it starts: the fighter's placement, its draw and the
+    // parameter key of the held weapon (null when the hand is empty).
+    virtual void SetExtraData(const EffectPlacement* placement, const void* draw, const uint8_t* weaponKey) {
+        if (placement != nullptr) m_placement = *placement;
+        m_draw = draw;
+        m_weaponKeyGiven = weaponKey != nullptr;
+        ++m_extraData;
+    }
 
     int32_t m_type = 0;
     float m_start = 0.0f;
@@ -44,7 +58,17 @@ public:
     int32_t m_updates = 0;
     int32_t m_draws = 0;
     int32_t m_stops = 0;
+    int32_t m_prepares = 0;
+    int32_t m_extraData = 0;
+    Human* m_human = nullptr;
+    EffectPlacement m_placement;
+    const void* m_draw = nullptr;
+    bool m_weaponKeyGiven = false;
 };
+// Players of these kinds play on a human and are bound to it.
+constexpr int32_t kEffectPlayHumanKindFirst = 1000;
+constexpr int32_t kEffectPlayHumanKindLast = 1089;
+constexpr int32_t kEffectPlayWeaponTrail = 1000;
 
 // The player of a 32-byte element header (timing words 0-3 as integers, the type in word 4), or null.
 inline CEffectPlayBase* CreateEffectPlay(const uint8_t* element) {

@@ -14,6 +14,7 @@
 #include "src/motion/motion_collision.h"
 
 class Human;
+class CHumanMesh;
 namespace vqd {
 struct cgs_local_pose;
 }
@@ -442,6 +443,9 @@ public:
     LayerSample layerSamples[2];
 
     uint32_t worldRebuilds = 0;  // how often the world matrix was rebuilt (read by diagnostics)
+    // The model of the human's draw (not owned): the human stores it each frame once its draw is loaded;
+    // null before.
+    CHumanMesh* drawModel = nullptr;
 
 protected:
     // The solvers as placement sees them (the look, foot and jump solvers replace these answers); the

@@ -97,6 +97,8 @@ bool GroundContact(Motion::HumanMotion* motion, uint8_t* material, float point[4
     return motion->IsOnGround();
 }
 
+void SetDrawModel(Motion::HumanMotion* motion, CHumanMesh* model) { motion->drawModel = model; }
+
 void WorldMatrix(Motion::HumanMotion* motion, float out[16]) { std::memcpy(out, motion->GetWorldMatrix(), sizeof(float[16])); }
 
 // A model change: the new motion stands where the old one stood, facing the same way, with its collision
@@ -149,4 +151,5 @@ void InstallHumanMotionServices() {
     g_HumanMotionServices.isPartnerLinked = IsPartnerLinked;
     g_HumanMotionServices.groundContact = GroundContact;
     g_HumanMotionServices.worldMatrix = WorldMatrix;
+    g_HumanMotionServices.setDrawModel = SetDrawModel;
 }

@@ -189,6 +189,20 @@ const void* ResourceManager::GetEffectData(int32_t id) const {
     return e != nullptr ? e->data : nullptr;
 }
 
+void ResourceManager::AdoptEffect(int32_t id, const void* data, size_t size) {
+    if (id < 0 || id >= effectCount_ || effects_[id].loader != nullptr) return;
+    effects_[id].data = data;
+    effects_[id].size = data != nullptr ? size : 0;
+}
+
+const void* ResourceManager::GetEffectBlock(int32_t id, size_t* size) const {
+    const EffectEntry* e = GetEffectEntry(id);
+    *size = 0;
+    if (e == nullptr || e->data == nullptr) return nullptr;
+    *size = e->loader != nullptr ? e->loader->GetDataSize() : e->size;
+    return e->data;
+}
+
 int32_t ResourceManager::FindDataIndex(const vqd::cgs_motion* motion) const {
     for (int32_t i = 0; motion != nullptr && i < dataCount_; ++i)
         if (data_[i].motion == motion) return i;
@@ -610,6 +624,7 @@ void ResourceManager::ReleaseGmt(int32_t index) {
 void ResourceManager::ReleaseMep(int32_t id, int32_t) {
     if (id < 0 || id >= effectCount_) return;
     effects_[id].data = nullptr;
+    effects_[id].size = 0;
     delete effects_[id].loader;
     effects_[id].loader = nullptr;
 }

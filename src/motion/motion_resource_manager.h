@@ -59,6 +59,7 @@ struct EffectEntry {
     uint32_t state = 0;  // 0 load when present; 2 release when unheld; 3 release now
     CFileMep* loader = nullptr;
     const void* data = nullptr;
+    size_t size = 0;  // bytes of data when it was adopted without a loader
 };
 
 // A motion bank: one shared skeleton and the binding through which any loaded motion data plays on it.
@@ -166,6 +167,11 @@ public:
     // Puts an already made motion object into a data entry (taking over the reference); for loaders that
     // deliver data another way and for tests.
     void AdoptMotion(int32_t index, vqd::cgs_motion* motion, uint32_t holderBits);
+    // Puts prepared effect elements (the words after a .mep header, host order) held by the caller into an
+    // effect entry that has no loader; for loaders that deliver data another way and for tests.
+    void AdoptEffect(int32_t id, const void* data, size_t size);
+    // The effect elements of effect entry id and their size in bytes; null when none are in memory.
+    const void* GetEffectBlock(int32_t id, size_t* size) const;
 
     const CFileMotionProperty* Property() const { return property_; }
     int32_t DataEntryCount() const { return dataCount_; }

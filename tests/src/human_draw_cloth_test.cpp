@@ -257,6 +257,47 @@ TEST_F(HumanDrawCloth, TheSetSeesTheHumansFrameItsMotionAndItsGround) {
     g_HumanMotionServices = saved;
 }
 
+CHumanMesh* g_stubDrawModel = nullptr;
+int32_t g_stubDrawModelCalls = 0;
+void StubSetDrawModel(Motion::HumanMotion*, CHumanMesh* model) {
+    g_stubDrawModel = model;
+    ++g_stubDrawModelCalls;
+}
+
+TEST_F(HumanDrawCloth, TheMotionIsGivenTheDrawsModelEachVisibilityUpdateOnceTheDrawIsLoaded) {
+    Human h(EntityVec4{1, 0, 2, 1}, 0, 1, "c_am_man", 0, -1);
+    const HumanMotionServices saved = g_HumanMotionServices;
+    g_HumanMotionServices = HumanMotionServices{};
+    g_HumanMotionServices.setDrawModel = StubSetDrawModel;
+    g_stubDrawModel = nullptr;
+    g_stubDrawModelCalls = 0;
+    h.m_motion = reinterpret_cast<Motion::HumanMotion*>(&g_stubMotionId);
+    h.RunVisibility(nullptr, 0, 0);
+    EXPECT_EQ(g_stubDrawModelCalls, 0) << "not loaded yet";
+    ASSERT_EQ(LoadNow(h.GetDraw()), CHumanDraw::kReady);
+    // The parts load through bare interfaces here: give the second part a loaded mesh of its own.
+    human_draw::CDrawObject* first = h.GetDraw()->m_first;
+    ASSERT_NE(first, nullptr);
+    human_draw::CDrawObject* second = first->next;
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second->model, nullptr);
+    ASSERT_EQ(first->Mesh(), nullptr);
+    CHumanMesh* const savedMesh = second->model->mesh;
+    const auto savedState = second->model->state;
+    CHumanMesh* const mesh = reinterpret_cast<CHumanMesh*>(&g_stubDrawModelCalls);
+    second->model->mesh = mesh;
+    second->model->state = 3;
+    for (int frame = 1; frame <= 2; ++frame) {
+        h.RunVisibility(nullptr, 0, 0);
+        EXPECT_EQ(g_stubDrawModelCalls, frame);
+    }
+    EXPECT_EQ(g_stubDrawModel, mesh) << "the first part that has a mesh";
+    second->model->mesh = savedMesh;
+    second->model->state = savedState;
+    h.m_motion = nullptr;
+    g_HumanMotionServices = saved;
+}
+
 TEST_F(HumanDrawCloth, BonesWrittenByTheClothAfterSkinningAreSkinnedAgainWhenAsked) {
     Human h(EntityVec4{1, 0, 2, 1}, 0, 1, "c_am_man", 0, -1);
     CHumanDraw* d = h.GetDraw();

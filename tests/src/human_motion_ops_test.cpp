@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "src/effect/effect_play.h"
+#include "src/effect/human_particle_generators.h"
+#include "engine/collision/primitive_pool.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
 #include "src/motion/human_motion.h"
@@ -153,6 +155,139 @@ TEST_F(HumanMotionOps, AnEffectPlacementCarriesTheHumansFrameRootAndHeading) {
     EXPECT_EQ(record.values[1], 100);
     EXPECT_EQ(record.flags, 0x1u | kEffectPlacementHuman);  // the caller's bits stay
     EXPECT_EQ(human_->IsPlayer(), 0);
+}
+
+bool Same3(const EntityVec4& a, const float* b) { return a.x == b[0] && a.y == b[1] && a.z == b[2]; }
+
+// A subclass that writes its entity fields itself, as some older callers do.
+class DirectWriter : public Human {
+public:
+    using Human::Human;
+    void Write(const EntityVec4& p, int32_t heading) {
+        m_position = p;
+        m_angle = heading;
+    }
+    EntityVec4 Field() const { return m_position; }
+};
+
+TEST_F(HumanMotionOps, TheEntityPlacementIsTheMotionsOneWayOrTheOther) {
+    // Written through the entity, it lands in the motion.
+    human_->SetPosition(EntityVec4{3, 1, -2, 1});
+    human_->SetAngle(0x1234);
+    float p[4];
+    motion_->GetPosition(p);
+    EXPECT_TRUE(Same3(EntityVec4{3, 1, -2, 1}, p));
+    EXPECT_TRUE(Same3(EntityVec4{3, 1, -2, 1}, motion_->transform.position));
+    EXPECT_EQ(motion_->transform.heading, 0x1234);
+    // Moved by the motion, the entity reads it (and its own fields follow).
+    const float moved[4] = {5, 0, 7, 1};
+    motion_->SetPosition(moved);
+    motion_->SetHeading(0x4000);
+    EntityVec4 got;
+    human_->GetPosition(&got);
+    EXPECT_TRUE(Same3(got, moved));
+    EXPECT_EQ(human_->GetAngle(), 0x4000);
+    EXPECT_TRUE(Same3(human_->CurrentPosition(), moved));
+
+    // Older code (subclasses) writes the entity fields directly: the next read hands that to the motion.
+    DirectWriter w(EntityVec4{0, 0, 0, 1}, 0, 1, "c_em_a", 0, -1);
+    w.CreateRenderPasses();
+    ASSERT_NE(w.m_motion, nullptr);
+    w.Write(EntityVec4{-1, 2, -3, 1}, 0x0800);
+    const float written[3] = {-1, 2, -3};
+    EXPECT_TRUE(Same3(w.CurrentPosition(), written));
+    EXPECT_EQ(w.GetAngle(), 0x0800);
+    w.GetPosition(&got);
+    w.m_motion->GetPosition(p);
+    EXPECT_TRUE(Same3(EntityVec4{-1, 2, -3, 1}, p));
+    EXPECT_EQ(w.m_motion->transform.heading, 0x0800);
+    // And the fields follow the motion when it moves.
+    const float walked[4] = {-1, 2, 0, 1};
+    w.m_motion->SetPosition(walked);
+    w.PostUpdate();
+    EXPECT_TRUE(Same3(w.Field(), walked));
+
+    // A human without a motion keeps its placement in the entity fields.
+    Human bare;
+    bare.SetPosition(EntityVec4{1, 2, 3, 1});
+    bare.SetAngle(0x100);
+    bare.GetPosition(&got);
+    const float bareAt[3] = {1, 2, 3};
+    EXPECT_TRUE(Same3(got, bareAt));
+    EXPECT_EQ(bare.GetAngle(), 0x100);
+}
+
+TEST_F(HumanMotionOps, AJumpWarpsAndStopsTheMotionWhileARawMoveLeavesItsTransform) {
+    const float velocity[4] = {1, 0, 1, 0};
+    motion_->SetMoveVector(velocity);
+    g_HumanParticleCalls.clear();
+    motion_->stateFlags2 &= ~Motion::kHumanPlacementSet;
+    human_->SetPositionEx(EntityVec4{4, 0, 4, 1}, 0, 0);
+    float p[4];
+    motion_->GetPosition(p);
+    EXPECT_TRUE(Same3(EntityVec4{4, 0, 4, 1}, p));
+    EXPECT_NE(motion_->stateFlags2 & Motion::kHumanPlacementSet, 0u) << "warped";
+    EXPECT_EQ(motion_->GetMoveVector()[0], 0.0f);
+    EXPECT_EQ(motion_->GetMoveVector()[2], 0.0f);
+    // Splash and dust switched off, the aura trail reset.
+    ASSERT_EQ(g_HumanParticleCalls.size(), 3u);
+    EXPECT_EQ(g_HumanParticleCalls[0].call, HumanParticleCall::kWaterfaceOff);
+    EXPECT_EQ(g_HumanParticleCalls[1].call, HumanParticleCall::kGroundOff);
+    EXPECT_EQ(g_HumanParticleCalls[2].call, HumanParticleCall::kAura2TrailReset);
+    for (const HumanParticleCall& c : g_HumanParticleCalls) EXPECT_EQ(c.human, human_);
+    g_HumanParticleCalls.clear();
+
+    human_->SetPositionRaw(EntityVec4{6, 0, 6, 1});
+    motion_->GetPosition(p);
+    EXPECT_TRUE(Same3(EntityVec4{6, 0, 6, 1}, p));
+    EXPECT_TRUE(Same3(EntityVec4{4, 0, 4, 1}, motion_->transform.position)) << "the transform stays";
+    EXPECT_TRUE(g_HumanParticleCalls.empty());
+}
+
+TEST_F(HumanMotionOps, TheRootPointIsBoneZerosWorldPosition) {
+    human_->SetPosition(EntityVec4{2, 0, 1, 1});
+    human_->SetAngle(0);
+    motion_->WaitMatrixJob();
+    ASSERT_NE(motion_->bones, nullptr);
+    motion_->bones[12] = 0.0f;
+    motion_->bones[13] = 0.75f;
+    motion_->bones[14] = 0.5f;
+    motion_->RefreshRootPosition();
+    EntityVec4 root;
+    human_->GetRootPoint(&root);
+    EXPECT_FLOAT_EQ(root.x, 2.0f);
+    EXPECT_FLOAT_EQ(root.y, 0.75f);
+    EXPECT_FLOAT_EQ(root.z, 1.5f);
+    // The entity position stays the motion's position, not the root.
+    EntityVec4 position;
+    human_->GetPosition(&position);
+    EXPECT_EQ(position.y, 0.0f);
+}
+
+TEST_F(HumanMotionOps, AMoveWithCollisionStopsAtAWallAndTheCollisionPointFollows) {
+    human_->SetPosition(EntityVec4{0, 0, 0, 1});
+    float point[4];
+    human_->GetCollisionPoint(point);
+    EXPECT_EQ(point[0], 0.0f);
+    EXPECT_EQ(point[2], 0.0f);
+    // Nothing in the way: the human arrives.
+    human_->MoveWithCollision(EntityVec4{0, 0, 2, 1});
+    EntityVec4 at;
+    human_->GetPosition(&at);
+    EXPECT_FLOAT_EQ(at.z, 2.0f);
+    human_->GetCollisionPoint(point);
+    EXPECT_FLOAT_EQ(point[2], 2.0f);
+    // A wall at z = 4: the move toward z = 6 stops short of it.
+    ct::aabox wall{};
+    wall.centre = {0.0f, 1.0f, 4.5f, 5.0f};
+    wall.half = {4.0f, 2.0f, 0.5f, 0.0f};
+    ASSERT_NE(ct::add_aabox(wall, 7, 0xffff), 0xFFFFFFFFu);
+    human_->MoveWithCollision(EntityVec4{0, 0, 6, 1});
+    human_->GetPosition(&at);
+    EXPECT_GT(at.z, 2.0f);
+    EXPECT_LT(at.z, 4.0f);
+    human_->GetCollisionPoint(point);
+    EXPECT_FLOAT_EQ(point[2], at.z);
 }
 
 using FirstPersonCamera = camtest::CameraTest;

@@ -272,5 +272,18 @@ TEST_F(HumanMotionServicesWired, ACutAppliesEveryActiveHumansMotionAtOnce) {
     g_pEntityManager = savedRegistry;
 }
 
+TEST_F(HumanEntityMotion, TheMotionKeepsTheModelOfTheHumansDraw) {
+    Motion::HumanMotion* motion = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 10);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(motion->drawModel, nullptr);
+    ASSERT_NE(g_HumanMotionServices.setDrawModel, nullptr);
+    CHumanMesh* model = reinterpret_cast<CHumanMesh*>(&saved_);
+    g_HumanMotionServices.setDrawModel(motion, model);
+    EXPECT_EQ(motion->drawModel, model);
+    g_HumanMotionServices.setDrawModel(motion, nullptr);
+    EXPECT_EQ(motion->drawModel, nullptr);
+    delete motion;
+}
+
 }  // namespace human_entity_motion_test
 }  // namespace

@@ -1,0 +1,160 @@
+// A human's motion effects: the effect elements of its current motion and of its upper-layer motion are
+// refilled when those motions start or loop and played each frame at their frames, bound to the human's
+// bones; players that outlive a refill play out at frame -1 until they report finished.
+#include "src/human_motion_effects.h"
+
+#include <new>
+
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
+#include "src/human.h"
+#include "src/human_draw_object.h"
+#include "src/mesh_human.h"
+#include "src/motion/file_motion_property.h"
+#include "src/motion/foot_solver.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_manager.h"
+#include "src/reactive_object/arms_slots.h"
+#include "src/reactive_object/reactive_object.h"
+
+namespace {
+namespace human_motion_effects {
+
+constexpr uint32_t kMotionLooped = 0x4000;  // the layer's frame wrapped in this update
+
+bool IsHumanKind(const CEffectPlayBase* player) {
+    const int32_t kind = player->GetKind();
+    return kind >= kEffectPlayHumanKindFirst && kind <= kEffectPlayHumanKindLast;
+}
+
+// Releases the list (survivors play out), fills it from the motion's elements and binds the human kinds.
+void Refill(HumanEffectList* list, int32_t motionId, Human* human) {
+    list->Disable(0);
+    uint32_t size = 0;
+    const uint8_t* block = FindMotionEffectBlock(motionId, &size);
+    if (block == nullptr) return;
+    const uint64_t first = list->GetCount();
+    list->Build(block, size, 0);
+    for (uint64_t i = first; i < list->GetCount(); ++i) {
+        CEffectPlayBase* player = list->items[i].player;
+        if (player != nullptr && IsHumanKind(player)) player->AttachToHuman(human);
+    }
+}
+
+const void* DrawModel(Human* human) {
+    CHumanDraw* draw = human->m_humanDraw;
+    if (draw == nullptr) return nullptr;
+    for (human_draw::CDrawObject* o = draw->m_first; o != nullptr; o = o->next)
+        if (CHumanMesh* mesh = o->Mesh()) return mesh->model;
+    return nullptr;
+}
+
+}  // namespace human_motion_effects
+}  // namespace
+
+const uint8_t* FindMotionEffectBlock(int32_t motionId, uint32_t* size) {
+    *size = 0;
+    const MotionManager* manager = MotionManager::Get();
+    const CFileMotionProperty* property = manager != nullptr ? manager->Property() : nullptr;
+    const Motion::MotionRecord* record = property != nullptr && motionId > 0 ? property->GetEntry(motionId) : nullptr;
+    if (record == nullptr || record->effect_reference == -1) return nullptr;
+    size_t bytes = 0;
+    const void* block = manager->GetEffectBlock(record->effect_reference + 1, &bytes);
+    if (block == nullptr || bytes > 0xFFFFFFFFu) return nullptr;
+    *size = uint32_t(bytes);
+    return static_cast<const uint8_t*>(block);
+}
+
+HumanEffectList* Human::MotionEffects() {
+    if (m_effectLists == nullptr) {
+        m_effectLists = new (std::nothrow) HumanEffectLists();
+        if (m_effectLists == nullptr) return nullptr;
+        for (HumanEffectList* list : {&m_effectLists->motion, &m_effectLists->upper}) {
+            list->owner = this;
+            list->binder = &Human::LoadEffectAttachMatrix;
+        }
+    }
+    return &m_effectLists->motion;
+}
+
+HumanEffectList* Human::UpperEffects() { return MotionEffects() != nullptr ? &m_effectLists->upper : nullptr; }
+
+void Human::LoadEffectAttachMatrix(TVEffectEntry& entry) {
+    if (m_motion == nullptr) return;
+    Motion::HumanMotion::AttachPoint point;
+    point.bone = entry.bone;
+    Motion::HumanMotion::ComputeAttachMatrix(point, m_motion->GetWorldMatrix(), m_motion->bones, m_motion->boneCount, false);
+}
+
+void Human::RefreshMotionEffects() {
+    using namespace human_motion_effects;
+    Motion::HumanMotion* motion = m_motion;
+    if (motion == nullptr || MotionEffects() == nullptr) return;
+    if ((motion->frameFlags & Motion::kFrameRestarted) != 0 || (motion->mainStatus & kMotionLooped) != 0)
+        Refill(&m_effectLists->motion, motion->current.id, this);
+    const Motion::HumanMotion::SubMotion& upper = motion->subMotions[0];
+    if (upper.id != 0 && (upper.started != 0 || (upper.status & kMotionLooped) != 0))
+        Refill(&m_effectLists->upper, upper.id, this);
+}
+
+void Human::PlayMotionEffects() {
+    if (m_motion == nullptr || m_effectLists == nullptr) return;
+    PlayEffectList(&m_effectLists->motion, m_motion->GetFrame());
+    const Motion::HumanMotion::SubMotion& upper = m_motion->subMotions[0];
+    PlayEffectList(&m_effectLists->upper, upper.id != 0 ? upper.frame : -1.0f);
+}
+
+int32_t Human::PlayEffectList(HumanEffectList* list, float frame) {
+    if (list == nullptr || list->GetCount() == 0) return 0;
+    const float* bones = m_motion != nullptr ? m_motion->bones : nullptr;
+    const int32_t boneCount = m_motion != nullptr ? int32_t(m_motion->boneCount) : 0;
+    return list->UpdateAll(frame, human_motion_effects::DrawModel(this), bones, boneCount, 0, 1);
+}
+
+int32_t Human::PlayEffectListWithWeapons(HumanEffectList* list, float frame) {
+    using namespace human_motion_effects;
+    if (list == nullptr) return 0;
+    EffectPlacement placement;
+    bool placed = false;
+    for (uint64_t i = 0; i < list->GetCount(); ++i) {
+        TVEffectEntry& e = list->items[i];
+        if (e.player == nullptr || (e.flags & kEffectEntryEnabled) == 0 || !IsHumanKind(e.player) ||
+            e.player->IsStartable(frame) == 0)
+            continue;
+        if (!placed) {
+            FillEffectPlacement(&placement);
+            placed = true;
+        }
+        // A weapon trail follows the weapon in hand 1.
+        const uint8_t* key = nullptr;
+        if (e.player->GetKind() == kEffectPlayWeaponTrail)
+            if (const HumanArmsSlots* hands = GetHands())
+                if (const reactive_object* weapon = hands->GetObjectInHand(1)) key = weapon->params.key;
+        e.player->SetExtraData(&placement, m_humanDraw, key);
+    }
+    return PlayEffectList(list, frame);
+}
+
+void Human::ClearEffectLists() {
+    if (m_effectLists == nullptr) return;
+    m_effectLists->upper.Clear();
+    m_effectLists->motion.Clear();
+}
+
+void Human::PostUpdate() {
+    Motion::HumanMotion* motion = m_motion;
+    if (motion == nullptr || motion->IsSuspended()) return;
+    SyncPlacement();
+    if (UsesFootTracking() != 0 && motion->footSolver != nullptr) {
+        vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+        for (uint32_t foot = 0; foot < 2; ++foot) {
+            const Motion::FootRecord& record = motion->footSolver->GetFoot(foot);
+            if (record.active == 0 || record.bone == 0xffff) continue;
+            motion->LoadBoneMatrixOfFootBone(foot);
+            if (stack != nullptr && stack->top != nullptr) stack->top[13] = record.groundPoint[1];
+            OnFootFrame(int32_t(foot), record);
+        }
+    }
+    RefreshMotionEffects();
+    PlayMotionEffects();
+}

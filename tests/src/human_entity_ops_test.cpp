@@ -1,0 +1,177 @@
+// What the human does as an entity: hiding, its controller, the voice its placement names and the cue its
+// motion carries.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "src/effect/entity_highlight.h"
+#include "src/effect/human_aura_effect.h"
+#include "src/entity/translator.h"
+#include "src/human.h"
+#include "src/msg/placement_set.h"
+#include "src/reactive_object/arms_slots.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_cue/voice.h"
+#include "tests/support/sound_core_fixture.h"
+
+namespace {
+namespace human_entity_ops_test {
+
+class HandsHuman : public Human {
+public:
+    const HumanArmsSlots* GetHands() const override { return &hands; }
+    HumanArmsSlots hands;
+};
+
+TEST(HumanEntityOps, HidingHidesTheEntityItsAuraItsHeldObjectsAndItsHighlight) {
+    HandsHuman h;
+    reactive_object cup;
+    WeaponParamRecord param;
+    ASSERT_TRUE(h.hands.Take(&cup, &param, 1, 1, 0, 0));
+    HighlightRequest request;
+    ASSERT_TRUE(SetEntityHighlight(&h, request));
+    for (const int32_t shown : {0, 1, 0}) {
+        g_HumanAuraCalls.clear();
+        h.SetHidden(shown);
+        EXPECT_EQ((h.GetFlags() & kEntityFlagHidden) != 0, shown == 0) << shown;
+        EXPECT_EQ((cup.GetFlags() & kEntityFlagHidden) != 0, shown == 0) << shown;
+        ASSERT_EQ(g_HumanAuraCalls.size(), 1u);
+        EXPECT_EQ(g_HumanAuraCalls[0].call, HumanAuraCall::kShow);
+        EXPECT_EQ(g_HumanAuraCalls[0].value, shown);
+        EXPECT_EQ(FindEntityHighlight(&h)->m_mode, shown);
+    }
+    g_HumanAuraCalls.clear();
+    // Only the masked hands switch.
+    h.ActivateHeldObjects(1);
+    EXPECT_NE(cup.GetFlags() & kEntityFlagHidden, 0u);
+    h.ActivateHeldObjects(2);
+    EXPECT_EQ(cup.GetFlags() & kEntityFlagHidden, 0u);
+    h.DeactivateHeldObjects(1);
+    EXPECT_EQ(cup.GetFlags() & kEntityFlagHidden, 0u);
+    h.hands.Drop(4, 0);
+}
+
+TEST(HumanEntityOps, TheSetUpGivesTheHumanAWandererTranslatorUnlessItHasAController) {
+    LiveHumanList = {nullptr, nullptr, 0};
+    {
+        Human h(EntityVec4{0, 0, 0, 1}, 0, 1, "c_em_a", 0, -1);
+        EXPECT_EQ(h.GetTranslator(), nullptr);
+        h.CreateRenderPasses();
+        auto* t = dynamic_cast<WandererTranslator*>(h.GetTranslator());
+        ASSERT_NE(t, nullptr);
+        h.CreateRenderPasses();
+        EXPECT_EQ(h.GetTranslator(), t) << "kept";
+    }
+    LiveHumanList = {nullptr, nullptr, 0};
+}
+
+TEST(HumanEntityOps, APlacedHumanTakesItsVoiceFromByte15OfItsPlacementBlock) {
+    struct Case {
+        uint8_t byte;
+        uint8_t voice;
+    };
+    const Case cases[] = {{42, 42}, {103, 103}, {104, 0}, {200, 0}, {0, 0}};
+    for (const Case& c : cases) {
+        // Header: id at 0, the block offset at 8 (counted from byte 8), the block at 16.
+        std::vector<uint8_t> data(48, 0);
+        const int32_t offset = 8;
+        std::memcpy(data.data() + 8, &offset, 4);
+        data[16 + kPlacementVoiceKindByte] = c.byte;
+        PlacementRecord record;
+        record.header = data.data();
+        record.extent = data.size();
+        LiveHumanList = {nullptr, nullptr, 0};
+        PendingPlacementRecord = &record;
+        Human h(EntityVec4{0, 0, 0, 1}, 0, 1, "c_em_a", 0, -1);
+        EXPECT_EQ(GetModelHeaderBlock(&h), data.data() + 16);
+        EXPECT_EQ(h.m_kindByte, c.voice) << int(c.byte);
+        h.Unregister();
+    }
+    // An offset out of the record gives no block, and no voice.
+    std::vector<uint8_t> data(24, 0);
+    const int32_t offset = 400;
+    std::memcpy(data.data() + 8, &offset, 4);
+    PlacementRecord record;
+    record.header = data.data();
+    record.extent = data.size();
+    PendingPlacementRecord = &record;
+    Human h(EntityVec4{0, 0, 0, 1}, 0, 1, "c_em_a", 0, -1);
+    EXPECT_EQ(GetModelHeaderBlock(&h), nullptr);
+    EXPECT_EQ(h.m_kindByte, 0);
+    h.Unregister();
+    LiveHumanList = {nullptr, nullptr, 0};
+}
+
+constexpr uint32_t kSheet = 501;
+constexpr uint32_t Cue(uint32_t n) { return kSheet << 16 | n; }
+
+std::vector<uint8_t> g_dataBlock;
+const uint8_t* DataBlock(Motion::HumanMotion*, uint32_t block, size_t* size) {
+    if (block != 2 || g_dataBlock.empty()) return nullptr;
+    *size = g_dataBlock.size();
+    return g_dataBlock.data();
+}
+
+class HumanMotionCue : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        WriteSheet("motion_cues", zelk_test::numbered_cues(4, 0, 0));
+        InstallTable({{kSheet, "motion_cues"}});
+        ASSERT_EQ(snd_cue::LoadSheet(kSheet, nullptr, 0, 0), 1);
+        ASSERT_TRUE(StepUntilReady(kSheet));
+        saved_ = g_HumanMotionServices;
+        g_HumanMotionServices = HumanMotionServices{};
+        g_HumanMotionServices.motionDataBlock = DataBlock;
+    }
+    void TearDown() override {
+        g_HumanMotionServices = saved_;
+        g_dataBlock.clear();
+        SoundCoreTest::TearDown();
+    }
+    HumanMotionServices saved_;
+};
+
+TEST_F(HumanMotionCue, TheCueTheMotionsDataCarriesPlaysAtTheRootAfterTheMotion) {
+    struct Case {
+        size_t size;
+        int32_t offset;  // at byte 12, counted from there
+        bool plays;
+    };
+    const Case cases[] = {
+        {24, 8, true},     // the cue at byte 20
+        {24, 0, false},    // no cue
+        {24, 12, false},   // past the block
+        {24, -16, false},  // before it
+        {14, 8, false},    // too short for the offset word
+    };
+    int32_t voices = 0;
+    for (const Case& c : cases) {
+        g_dataBlock.assign(c.size, 0);
+        if (c.size >= 16) std::memcpy(g_dataBlock.data() + 12, &c.offset, 4);
+        if (c.size >= 24) {
+            const uint32_t cue = Cue(2);
+            std::memcpy(g_dataBlock.data() + 20, &cue, 4);
+        }
+        Human h;
+        h.SetPosition(EntityVec4{2, 0, -1, 1});
+        h.m_motion = reinterpret_cast<Motion::HumanMotion*>(&g_dataBlock);  // only handed to the stub
+        h.UpdateAfterMotion();
+        h.m_motion = nullptr;
+        if (c.plays) ++voices;
+        EXPECT_EQ(snd_sys_cue::ActiveVoices().count, voices) << c.offset << " " << c.size;
+    }
+    const snd_sys_cue::voice* v = snd_sys_cue::GetVoice(0);
+    ASSERT_NE(v, nullptr);
+    EXPECT_FLOAT_EQ(v->m_position[0], 2.0f);
+    EXPECT_FLOAT_EQ(v->m_position[2], -1.0f);
+    // Without a motion nothing plays.
+    Human bare;
+    bare.UpdateAfterMotion();
+    EXPECT_EQ(snd_sys_cue::ActiveVoices().count, voices);
+}
+
+}  // namespace human_entity_ops_test
+}  // namespace

@@ -1,0 +1,231 @@
+// A human's motion effects: the effect elements of its motion and of its upper-layer motion are filled when
+// those start or loop, played at their frames on the named bone, and played out after a refill.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
+#include "src/human.h"
+#include "src/human_motion_effects.h"
+#include "src/motion/file_mep.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/human_motion_services.h"
+#include "tests/src/motion/human_fixture.h"
+#include "tests/support/motion_table_writer.h"
+
+namespace {
+namespace human_motion_effects_test {
+
+constexpr int32_t kWithEffects = 8;   // plays data 0 with the effect file of motion id 9
+constexpr int32_t kUpperEffects = 9;  // the effect file of motion id 10
+constexpr int32_t kPlain = 7;         // no effect file
+
+Motion::HumanMotion* MotionOnTestBank(Human* human) { return Motion::CreateMotion<Motion::HumanMotion>(human, 10); }
+
+zelk_test::mep_element Element(uint32_t start, uint32_t end, uint32_t type, uint32_t bone, uint32_t flags) {
+    zelk_test::mep_element e;
+    e.words[0] = start;
+    e.words[1] = end;
+    e.type = type;
+    e.parameter = bone;
+    e.flags = flags;
+    return e;
+}
+
+class HumanMotionEffects : public motion_test::HumanWorld {
+protected:
+    void SetUp() override {
+        HumanWorld::SetUp();
+        if (HasFatalFailure()) return;
+        // The same motions as the world's, three of them with effect files.
+        zelk_test::motion_property_spec props;
+        props.data_names = {"still", "forward", "patterned", "Hand_parts_1_Gu", "fast", "absent"};
+        for (int i = 0; i < 14; ++i) props.motions.push_back(zelk_test::motion_playing("p" + std::to_string(i), 0));
+        props.motions[motion_test::kForward] = zelk_test::motion_playing("Forward", 1, Motion::kAttrLoops);
+        props.motions[kWithEffects].effect = 8;
+        props.motions[kUpperEffects].effect = 9;
+        const std::string bytes = zelk_test::write_motion_property(props, true);
+        ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
+        saved_ = g_HumanMotionServices;
+        InstallHumanMotionServices();
+        g_HumanMotionServices.createMotion = MotionOnTestBank;
+        LiveHumanList = {nullptr, nullptr, 0};
+        human_ = new Human(EntityVec4{1, 0, 2, 1}, 0, 1, "c_em_a", 0, -1);
+        human_->CreateRenderPasses();
+        motion_ = human_->m_motion;
+        ASSERT_NE(motion_, nullptr);
+        motion_->collision.SetNoGravity(true);
+    }
+    void TearDown() override {
+        delete human_;
+        LiveHumanList = {nullptr, nullptr, 0};
+        g_HumanMotionServices = saved_;
+        HumanWorld::TearDown();
+    }
+    // Gives effect entry id the elements (kept alive by the test).
+    void Effects(int32_t id, const std::vector<zelk_test::mep_element>& elements, bool terminate = true) {
+        files_.push_back(zelk_test::write_mep(elements, terminate));
+        std::string& f = files_.back();
+        ASSERT_TRUE(CFileMep::Prepare(f.data(), f.size()));
+        manager->AdoptEffect(id, f.data() + Motion::kMepHeaderBytes, f.size() - Motion::kMepHeaderBytes);
+    }
+    // The motion starts id in this update (as the frame step does when it takes a request).
+    void Start(int32_t id) {
+        motion_->current.id = id;
+        motion_->current.frame = 0.0f;
+        motion_->frameFlags |= Motion::kFrameRestarted;
+        motion_->mainStatus = 0;
+    }
+    void At(float frame) {
+        motion_->frameFlags &= ~Motion::kFrameRestarted;
+        motion_->mainStatus = 0;
+        motion_->current.frame = frame;
+    }
+    HumanMotionServices saved_;
+    Human* human_ = nullptr;
+    Motion::HumanMotion* motion_ = nullptr;
+    std::vector<std::string> files_;
+};
+
+TEST_F(HumanMotionEffects, AStartedMotionFillsItsListAndPlaysEachElementFromItsStartFrame) {
+    Effects(9, {Element(0, 30, 1000, uint32_t(-2), 0x0B), Element(10, 20, 5, 3, 0x2)});
+    Start(kWithEffects);
+    human_->PostUpdate();
+    HumanEffectList* list = human_->MotionEffects();
+    ASSERT_EQ(list->GetCount(), 2u);
+    const TVEffectEntry& trail = list->items[0];
+    EXPECT_EQ(trail.bone, -2);
+    EXPECT_EQ(trail.flags, kEffectEntryEnabled | kEffectEntryFlag3) << "pending; bit 3 of the flag word kept";
+    EXPECT_EQ(trail.mode, 3u) << "the flag word's low three bits";
+    EXPECT_EQ(trail.player->m_human, human_) << "a human kind binds itself";
+    EXPECT_EQ(list->items[1].player->m_human, nullptr);
+    EXPECT_EQ(trail.player->m_updates, 1) << "due at frame 0";
+    EXPECT_EQ(list->items[1].player->m_updates, 0) << "due at frame 10";
+
+    // Later frames play on without a refill.
+    At(12.0f);
+    human_->PostUpdate();
+    ASSERT_EQ(list->GetCount(), 2u);
+    EXPECT_EQ(list->items[0].player->m_updates, 2);
+    EXPECT_EQ(list->items[1].player->m_updates, 1);
+    EXPECT_EQ(list->items[1].player->m_lastFrame, 12.0f);
+}
+
+TEST_F(HumanMotionEffects, AfterARefillTheOldElementsPlayOutAtFrameMinusOneUntilFinished) {
+    Effects(9, {Element(0, 30, 5, 0, 0)});
+    Start(kWithEffects);
+    human_->PostUpdate();
+    HumanEffectList* list = human_->MotionEffects();
+    ASSERT_EQ(list->GetCount(), 1u);
+    CEffectPlayBase* old = list->items[0].player;
+
+    // A motion without effects starts: the old element is released and plays out once at -1.
+    Start(kPlain);
+    motion_->current.frame = 5.0f;
+    human_->PostUpdate();
+    ASSERT_EQ(list->GetCount(), 1u);
+    EXPECT_EQ(list->items[0].player, old);
+    EXPECT_EQ(list->items[0].flags & kEffectEntryEnabled, 0);
+    EXPECT_EQ(old->m_lastFrame, 31.0f) << "updated at frame -1";
+    // Finished now: the next play removes it.
+    At(6.0f);
+    human_->PostUpdate();
+    EXPECT_EQ(list->GetCount(), 0u);
+
+    // A looping motion refills at each wrap.
+    Start(kWithEffects);
+    human_->PostUpdate();
+    ASSERT_EQ(list->GetCount(), 1u);
+    At(3.0f);
+    motion_->mainStatus = 0x4000;
+    human_->PostUpdate();
+    EXPECT_EQ(list->GetCount(), 2u) << "the old element plays out beside the new one";
+}
+
+TEST_F(HumanMotionEffects, AListKeepsTheFirst80ElementsAndStopsAtAnEndHeader) {
+    std::vector<zelk_test::mep_element> many;
+    for (uint32_t i = 0; i < 85; ++i) many.push_back(Element(100, 200, 5, 0, 0));
+    Effects(9, many);
+    Start(kWithEffects);
+    human_->PostUpdate();
+    EXPECT_EQ(human_->MotionEffects()->GetCount(), 80u);
+
+    human_->ClearEffectLists();
+    EXPECT_EQ(human_->MotionEffects()->GetCount(), 0u);
+    // A file whose first element is the end header fills nothing.
+    files_.clear();
+    manager->ReleaseMep(9, 0);
+    Effects(9, {}, true);
+    Start(kWithEffects);
+    human_->PostUpdate();
+    EXPECT_EQ(human_->MotionEffects()->GetCount(), 0u);
+}
+
+TEST_F(HumanMotionEffects, TheUpperLayerMotionHasItsOwnListAtItsOwnFrame) {
+    Effects(10, {Element(4, 40, 5, 0, 0)});
+    At(0.0f);
+    motion_->subMotions[0].id = kUpperEffects;
+    motion_->subMotions[0].started = 1;
+    motion_->subMotions[0].frame = 5.0f;
+    human_->PostUpdate();
+    ASSERT_EQ(human_->UpperEffects()->GetCount(), 1u);
+    EXPECT_EQ(human_->MotionEffects()->GetCount(), 0u);
+    EXPECT_EQ(human_->UpperEffects()->items[0].player->m_lastFrame, 5.0f);
+    // Not refilled while the layer plays on.
+    motion_->subMotions[0].started = 0;
+    motion_->subMotions[0].frame = 6.0f;
+    human_->PostUpdate();
+    ASSERT_EQ(human_->UpperEffects()->GetCount(), 1u);
+    EXPECT_EQ(human_->UpperEffects()->items[0].player->m_updates, 2);
+}
+
+TEST_F(HumanMotionEffects, AnEntryPlaysOnTheMatrixOfItsBone) {
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    human_->SetPosition(EntityVec4{3, 0, 4, 1});
+    motion_->WaitMatrixJob();
+    ASSERT_GE(motion_->boneCount, 2u);
+    motion_->bones[16 + 13] = 1.5f;  // bone 1 stands 1.5 up
+    const float* world = motion_->GetWorldMatrix();
+    struct Case {
+        int32_t bone;
+        float y;
+    };
+    for (const Case& c : {Case{-1, 0.0f}, Case{1, 1.5f}}) {
+        TVEffectEntry entry;
+        entry.bone = c.bone;
+        stack->load_identity();
+        human_->LoadEffectAttachMatrix(entry);
+        EXPECT_FLOAT_EQ(stack->top[12], world[12]) << c.bone;
+        EXPECT_FLOAT_EQ(stack->top[13], world[13] + c.y) << c.bone;
+        EXPECT_FLOAT_EQ(stack->top[14], world[14]) << c.bone;
+    }
+}
+
+TEST_F(HumanMotionEffects, ADrawnHumanPreparesItsPlayersAndAFighterGivesTrailsItsPlacement) {
+    Effects(9, {Element(0, 30, 1000, 0, 0), Element(0, 30, 5, 0, 0), Element(50, 60, 1001, 0, 0)});
+    Start(kWithEffects);
+    human_->RefreshMotionEffects();
+    HumanEffectList* list = human_->MotionEffects();
+    ASSERT_EQ(list->GetCount(), 3u);
+    human_->m_passFlags = 7;
+    human_->PrepareDraw();
+    for (uint64_t i = 0; i < 3; ++i) EXPECT_EQ(list->items[i].player->m_prepares, 1) << i;
+    human_->m_passFlags = 0;
+    human_->PrepareDraw();
+    EXPECT_EQ(list->items[0].player->m_prepares, 1) << "not drawn: not prepared";
+
+    human_->PlayEffectListWithWeapons(list, 1.0f);
+    EXPECT_EQ(list->items[0].player->m_extraData, 1);
+    EXPECT_NE(list->items[0].player->m_placement.flags & kEffectPlacementHuman, 0u);
+    EXPECT_EQ(list->items[0].player->m_draw, human_->m_humanDraw);
+    EXPECT_FALSE(list->items[0].player->m_weaponKeyGiven) << "nothing in hand";
+    EXPECT_EQ(list->items[1].player->m_extraData, 0) << "not a human kind";
+    EXPECT_EQ(list->items[2].player->m_extraData, 0) << "not due yet";
+}
+
+}  // namespace human_motion_effects_test
+}  // namespace
