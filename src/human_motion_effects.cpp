@@ -28,10 +28,14 @@ bool IsHumanKind(const CEffectPlayBase* player) {
 }
 
 // Releases the list (survivors play out), fills it from the motion's elements and binds the human kinds.
-void Refill(HumanEffectList* list, int32_t motionId, Human* human) {
-    list->Disable(0);
+// The lists are made only once a motion has elements to play.
+void Refill(Human* human, bool upper, int32_t motionId) {
     uint32_t size = 0;
     const uint8_t* block = FindMotionEffectBlock(motionId, &size);
+    if (block == nullptr && human->m_effectLists == nullptr) return;
+    HumanEffectList* list = upper ? human->UpperEffects() : human->MotionEffects();
+    if (list == nullptr) return;
+    list->Disable(0);
     if (block == nullptr) return;
     const uint64_t first = list->GetCount();
     list->Build(block, size, 0);
@@ -89,12 +93,11 @@ void Human::LoadEffectAttachMatrix(TVEffectEntry& entry) {
 void Human::RefreshMotionEffects() {
     using namespace human_motion_effects;
     Motion::HumanMotion* motion = m_motion;
-    if (motion == nullptr || MotionEffects() == nullptr) return;
+    if (motion == nullptr) return;
     if ((motion->frameFlags & Motion::kFrameRestarted) != 0 || (motion->mainStatus & kMotionLooped) != 0)
-        Refill(&m_effectLists->motion, motion->current.id, this);
+        Refill(this, false, motion->current.id);
     const Motion::HumanMotion::SubMotion& upper = motion->subMotions[0];
-    if (upper.id != 0 && (upper.started != 0 || (upper.status & kMotionLooped) != 0))
-        Refill(&m_effectLists->upper, upper.id, this);
+    if (upper.id != 0 && (upper.started != 0 || (upper.status & kMotionLooped) != 0)) Refill(this, true, upper.id);
 }
 
 void Human::PlayMotionEffects() {

@@ -115,6 +115,10 @@ TEST_F(HumanMotionEffects, AStartedMotionFillsItsListAndPlaysEachElementFromItsS
 }
 
 TEST_F(HumanMotionEffects, AfterARefillTheOldElementsPlayOutAtFrameMinusOneUntilFinished) {
+    // Motions without elements make no lists.
+    Start(kPlain);
+    human_->PostUpdate();
+    EXPECT_EQ(human_->m_effectLists, nullptr);
     Effects(9, {Element(0, 30, 5, 0, 0)});
     Start(kWithEffects);
     human_->PostUpdate();
