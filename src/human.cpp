@@ -797,20 +797,4 @@ void Human::SetHidden(int32_t shown) {
     SetEntityHighlightMode(this, shown != 0 ? 1 : 0);
 }
 
-void Human::ActivateHeldObjects(uint32_t mask) {
-    const HumanArmsSlots* hands = GetHands();
-    if (hands == nullptr) return;
-    for (int32_t hand = 0; hand < 2; ++hand)
-        if ((mask & (1u << hand)) != 0)
-            if (reactive_object* object = hands->GetObjectInHand(hand)) object->SetHidden(1);
-}
-
-void Human::DeactivateHeldObjects(uint32_t mask) {
-    const HumanArmsSlots* hands = GetHands();
-    if (hands == nullptr) return;
-    for (int32_t hand = 0; hand < 2; ++hand)
-        if ((mask & (1u << hand)) != 0)
-            if (reactive_object* object = hands->GetObjectInHand(hand)) object->SetHidden(0);
-}
-
 translator* Human::CreateTranslator() { return new (std::nothrow) WandererTranslator(this); }

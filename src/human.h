@@ -81,8 +81,6 @@ struct HumanMotionServices {
     // The motion's current local record of a bone (translation, rotation quaternion); false when it has
     // no such bone.
     bool (*boneLocal)(Motion::HumanMotion* motion, int32_t bone, float translation[4], float rotation[4]) = nullptr;
-    // Data block n of the current motion's data and its size; null when the motion's data has none.
-    const uint8_t* (*motionDataBlock)(Motion::HumanMotion* motion, uint32_t block, size_t* size) = nullptr;
 };
 // The eyelid record handed to the draw: a face table of two records, the right eyelid first.
 constexpr uint32_t kHumanEyelidRecordBytes = 32 + 2 * 112;
@@ -467,13 +465,10 @@ public:
     // With 0 hides, with 1 shows: the entity and its renderers, the aura's parts, the held objects and the
     // highlight.
     void SetHidden(int32_t shown) override;
-    // Switch the held objects of the masked hands (bit 0 hand 0, bit 1 hand 1) on or off.
-    void ActivateHeldObjects(uint32_t mask);
-    void DeactivateHeldObjects(uint32_t mask);
     // A human's controller runs AI chips: a wanderer translator bound to it.
     translator* CreateTranslator() override;
-    // Plays the sound cue the current motion's data carries (none: nothing) at the root position.
-    virtual void UpdateAfterMotion();
+    // After the motion's update: the cue the current motion carries plays at the human (PlayMotionCue).
+    virtual void UpdateAfterMotion() { PlayMotionCue(); }
     // Path query for the enemy AI: the point to head for on the way from `from` to `to` (written to out),
     // and whether a straight line to it is blocked.
     int32_t FindPathPoint(EntityVec4* out, const EntityVec4& from, const EntityVec4& to, float radius);

@@ -268,22 +268,3 @@ int32_t Human::FindPathPoint(EntityVec4* out, const EntityVec4& from, const Enti
             return 0;
     }
 }
-
-// ---- sound after the motion
-
-void Human::UpdateAfterMotion() {
-    if (m_motion == nullptr || g_HumanMotionServices.motionDataBlock == nullptr) return;
-    // Data block 2 of the motion's data: the word at byte 12 is an offset from that word to the cue id.
-    constexpr size_t kCueOffsetWord = 12;
-    size_t size = 0;
-    const uint8_t* block = g_HumanMotionServices.motionDataBlock(m_motion, 2, &size);
-    if (block == nullptr || size < kCueOffsetWord + 4) return;
-    int32_t offset;
-    std::memcpy(&offset, block + kCueOffsetWord, 4);
-    if (offset == 0) return;
-    const int64_t at = int64_t(kCueOffsetWord) + offset;
-    if (at < 0 || uint64_t(at) + 4 > size) return;
-    uint32_t cue;
-    std::memcpy(&cue, block + at, 4);
-    PlaySound(cue);
-}

@@ -9,6 +9,7 @@
 #include "src/effect/human_aura_effect.h"
 #include "src/entity/translator.h"
 #include "src/human.h"
+#include "src/human_hands.h"
 #include "src/msg/placement_set.h"
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/reactive_object.h"
@@ -32,24 +33,20 @@ TEST(HumanEntityOps, HidingHidesTheEntityItsAuraItsHeldObjectsAndItsHighlight) {
     ASSERT_TRUE(h.hands.Take(&cup, &param, 1, 1, 0, 0));
     HighlightRequest request;
     ASSERT_TRUE(SetEntityHighlight(&h, request));
+    int32_t off = 0, on = 0;
     for (const int32_t shown : {0, 1, 0}) {
         g_HumanAuraCalls.clear();
         h.SetHidden(shown);
+        (shown != 0 ? on : off) += 1;
         EXPECT_EQ((h.GetFlags() & kEntityFlagHidden) != 0, shown == 0) << shown;
-        EXPECT_EQ((cup.GetFlags() & kEntityFlagHidden) != 0, shown == 0) << shown;
+        EXPECT_EQ(cup.deactivations, off) << shown;
+        EXPECT_EQ(cup.reactivations, on) << shown;
         ASSERT_EQ(g_HumanAuraCalls.size(), 1u);
         EXPECT_EQ(g_HumanAuraCalls[0].call, HumanAuraCall::kShow);
         EXPECT_EQ(g_HumanAuraCalls[0].value, shown);
         EXPECT_EQ(FindEntityHighlight(&h)->m_mode, shown);
     }
     g_HumanAuraCalls.clear();
-    // Only the masked hands switch.
-    h.ActivateHeldObjects(1);
-    EXPECT_NE(cup.GetFlags() & kEntityFlagHidden, 0u);
-    h.ActivateHeldObjects(2);
-    EXPECT_EQ(cup.GetFlags() & kEntityFlagHidden, 0u);
-    h.DeactivateHeldObjects(1);
-    EXPECT_EQ(cup.GetFlags() & kEntityFlagHidden, 0u);
     h.hands.Drop(4, 0);
 }
 
@@ -107,14 +104,7 @@ TEST(HumanEntityOps, APlacedHumanTakesItsVoiceFromByte15OfItsPlacementBlock) {
 constexpr uint32_t kSheet = 501;
 constexpr uint32_t Cue(uint32_t n) { return kSheet << 16 | n; }
 
-std::vector<uint8_t> g_dataBlock;
-const uint8_t* DataBlock(Motion::HumanMotion*, uint32_t block, size_t* size) {
-    if (block != 2 || g_dataBlock.empty()) return nullptr;
-    *size = g_dataBlock.size();
-    return g_dataBlock.data();
-}
-
-class HumanMotionCue : public zelk_test::SoundCoreTest {
+class HumanAfterMotion : public zelk_test::SoundCoreTest {
 protected:
     void SetUp() override {
         SoundCoreTest::SetUp();
@@ -122,47 +112,25 @@ protected:
         InstallTable({{kSheet, "motion_cues"}});
         ASSERT_EQ(snd_cue::LoadSheet(kSheet, nullptr, 0, 0), 1);
         ASSERT_TRUE(StepUntilReady(kSheet));
-        saved_ = g_HumanMotionServices;
-        g_HumanMotionServices = HumanMotionServices{};
-        g_HumanMotionServices.motionDataBlock = DataBlock;
     }
     void TearDown() override {
-        g_HumanMotionServices = saved_;
-        g_dataBlock.clear();
+        g_HumanMotionCueQuery = nullptr;
         SoundCoreTest::TearDown();
     }
-    HumanMotionServices saved_;
 };
 
-TEST_F(HumanMotionCue, TheCueTheMotionsDataCarriesPlaysAtTheRootAfterTheMotion) {
-    struct Case {
-        size_t size;
-        int32_t offset;  // at byte 12, counted from there
-        bool plays;
+TEST_F(HumanAfterMotion, AfterItsMotionAHumanPlaysTheCueTheMotionCarriesAtItsRoot) {
+    g_HumanMotionCueQuery = [](Motion::HumanMotion*, uint32_t* cue) {
+        *cue = Cue(2);
+        return true;
     };
-    const Case cases[] = {
-        {24, 8, true},     // the cue at byte 20
-        {24, 0, false},    // no cue
-        {24, 12, false},   // past the block
-        {24, -16, false},  // before it
-        {14, 8, false},    // too short for the offset word
-    };
-    int32_t voices = 0;
-    for (const Case& c : cases) {
-        g_dataBlock.assign(c.size, 0);
-        if (c.size >= 16) std::memcpy(g_dataBlock.data() + 12, &c.offset, 4);
-        if (c.size >= 24) {
-            const uint32_t cue = Cue(2);
-            std::memcpy(g_dataBlock.data() + 20, &cue, 4);
-        }
-        Human h;
-        h.SetPosition(EntityVec4{2, 0, -1, 1});
-        h.m_motion = reinterpret_cast<Motion::HumanMotion*>(&g_dataBlock);  // only handed to the stub
-        h.UpdateAfterMotion();
-        h.m_motion = nullptr;
-        if (c.plays) ++voices;
-        EXPECT_EQ(snd_sys_cue::ActiveVoices().count, voices) << c.offset << " " << c.size;
-    }
+    Human h;
+    h.SetPosition(EntityVec4{2, 0, -1, 1});
+    h.m_motion = reinterpret_cast<Motion::HumanMotion*>(&h);  // only handed to the query
+    Human& asBase = h;
+    asBase.UpdateAfterMotion();
+    h.m_motion = nullptr;
+    ASSERT_EQ(snd_sys_cue::ActiveVoices().count, 1);
     const snd_sys_cue::voice* v = snd_sys_cue::GetVoice(0);
     ASSERT_NE(v, nullptr);
     EXPECT_FLOAT_EQ(v->m_position[0], 2.0f);
@@ -170,7 +138,7 @@ TEST_F(HumanMotionCue, TheCueTheMotionsDataCarriesPlaysAtTheRootAfterTheMotion) 
     // Without a motion nothing plays.
     Human bare;
     bare.UpdateAfterMotion();
-    EXPECT_EQ(snd_sys_cue::ActiveVoices().count, voices);
+    EXPECT_EQ(snd_sys_cue::ActiveVoices().count, 1);
 }
 
 }  // namespace human_entity_ops_test
