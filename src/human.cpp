@@ -15,6 +15,7 @@
 #include "src/cloth_human.h"
 #include "src/effect/entity_highlight.h"
 #include "src/effect/human_aura_effect.h"
+#include "src/effect/human_particle_generators.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/entity/translator.h"
 #include "src/fighter/name_key.h"
@@ -795,6 +796,44 @@ void Human::SetHidden(int32_t shown) {
     else
         DeactivateHeldObjects(3);
     SetEntityHighlightMode(this, shown != 0 ? 1 : 0);
+}
+
+// ---- water-surface splash
+
+namespace {
+namespace human_waterface {
+
+constexpr int32_t kNoCrowdSplashStage = 58;
+constexpr int32_t kWaterStageActionId = 7;  // the stage action
+
+bool StageHasWater() {
+    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kWaterStageActionId));
+    return stage != nullptr && (stage->stageStateFlags & CActionStage::kWaterOn) != 0;
+}
+
+void Attach(Human* human, bool crowd) {
+    if (human->HasWaterSurfaceGenerator() || !human_waterface::StageHasWater()) return;
+    if (auto* module = new (std::nothrow) HumanWaterfacePtcGen(crowd)) {
+        uint8_t key[32];
+        AttachEntityModule(human, key, kHumanWaterfacePtcGenName, module);
+    }
+}
+
+}  // namespace human_waterface
+}  // namespace
+
+bool Human::HasWaterSurfaceGenerator() { return FindModuleByName(kHumanWaterfacePtcGenName) != nullptr; }
+
+void Human::AttachWaterSurfaceGenerator() { human_waterface::Attach(this, false); }
+
+void Human::AttachCrowdWaterSurfaceGenerator() {
+    if (GetCurrentStageId() == human_waterface::kNoCrowdSplashStage) return;
+    human_waterface::Attach(this, true);
+}
+
+void RemoveHumanWaterfacePtcGen(Human* human) {
+    if (human == nullptr) return;
+    delete human->RemoveModuleByName(kHumanWaterfacePtcGenName);
 }
 
 translator* Human::CreateTranslator() { return new (std::nothrow) WandererTranslator(this); }

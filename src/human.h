@@ -465,6 +465,11 @@ public:
     // With 0 hides, with 1 shows: the entity and its renderers, the aura's parts, the held objects and the
     // highlight.
     void SetHidden(int32_t shown) override;
+    // The water-surface splash module: whether the human has one, and attaching one on a stage with water
+    // (fighters the plain variant; crowd humans the crowd variant, never on stage 58).
+    bool HasWaterSurfaceGenerator();
+    void AttachWaterSurfaceGenerator();
+    void AttachCrowdWaterSurfaceGenerator();
     // A human's controller runs AI chips: a wanderer translator bound to it.
     translator* CreateTranslator() override;
     // After the motion's update: the cue the current motion carries plays at the human (PlayMotionCue).
@@ -479,6 +484,8 @@ public:
 inline const uint8_t* GetModelHeaderBlock(const Entity* entity, size_t* size = nullptr) {
     return GetPlacementPayload(entity, size);
 }
+// Removes the human's water-surface splash module and deletes it.
+void RemoveHumanWaterfacePtcGen(Human* human);
 // The voice kind a placement block gives (byte 15; 0 none).
 constexpr size_t kPlacementVoiceKindByte = 15;
 

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "src/effect/entity_module.h"
+
 class Human;
 
 constexpr const char* kHumanWaterfacePtcGenName = "HumanWaterfacePtcGen";
@@ -25,3 +27,11 @@ inline void DisableHumanWaterfacePtcGen(const Human* h) { g_HumanParticleCalls.p
 inline void DisableHumanGroundPtcGen(const Human* h) { g_HumanParticleCalls.push_back({h, HumanParticleCall::kGroundOff}); }
 // Starts the trail of the human's second aura afresh.
 inline void ResetHumanAura2Trail(const Human* h) { g_HumanParticleCalls.push_back({h, HumanParticleCall::kAura2TrailReset}); }
+
+// The water-surface splash module of a human: the plain variant (fighters) or the crowd variant. Minimal for
+// now: it only knows its variant.
+class HumanWaterfacePtcGen : public EntityModule {
+public:
+    explicit HumanWaterfacePtcGen(bool crowd) : m_crowd(crowd) {}
+    bool m_crowd;
+};

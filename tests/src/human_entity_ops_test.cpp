@@ -7,6 +7,9 @@
 
 #include "src/effect/entity_highlight.h"
 #include "src/effect/human_aura_effect.h"
+#include "src/effect/human_particle_generators.h"
+#include "src/stage/stage_action.h"
+#include "tests/src/entity/entity_fixture.h"
 #include "src/entity/translator.h"
 #include "src/human.h"
 #include "src/human_hands.h"
@@ -99,6 +102,42 @@ TEST(HumanEntityOps, APlacedHumanTakesItsVoiceFromByte15OfItsPlacementBlock) {
     EXPECT_EQ(h.m_kindByte, 0);
     h.Unregister();
     LiveHumanList = {nullptr, nullptr, 0};
+}
+
+using HumanWaterSplash = EntityWorldTest;
+
+TEST_F(HumanWaterSplash, OnAStageWithWaterAHumanGetsOneSplashModuleOfItsVariant) {
+    auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
+    struct Case {
+        int32_t stageId;
+        bool water, crowd, attached;
+    };
+    const Case cases[] = {
+        {3, true, false, true},  {3, false, false, false}, {3, true, true, true},
+        {58, true, false, true}, {58, true, true, false},  // no crowd splash on stage 58
+    };
+    for (const Case& c : cases) {
+        stage->m_stageId = c.stageId;
+        stage->stageStateFlags = c.water ? CActionStage::kWaterOn : 0;
+        Human h;
+        EXPECT_FALSE(h.HasWaterSurfaceGenerator());
+        if (c.crowd)
+            h.AttachCrowdWaterSurfaceGenerator();
+        else
+            h.AttachWaterSurfaceGenerator();
+        EXPECT_EQ(h.HasWaterSurfaceGenerator(), c.attached) << c.stageId << c.water << c.crowd;
+        if (!c.attached) continue;
+        auto* module = dynamic_cast<HumanWaterfacePtcGen*>(h.FindModuleByName(kHumanWaterfacePtcGenName));
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(module->m_crowd, c.crowd);
+        h.AttachWaterSurfaceGenerator();  // one is enough
+        EXPECT_EQ(h.RemoveModuleByName(kHumanWaterfacePtcGenName), module);
+        EXPECT_EQ(h.RemoveModuleByName(kHumanWaterfacePtcGenName), nullptr);
+        uint8_t key[32];
+        AttachEntityModule(&h, key, kHumanWaterfacePtcGenName, module);
+        RemoveHumanWaterfacePtcGen(&h);  // removed and deleted (ASan sees a leak otherwise)
+        EXPECT_FALSE(h.HasWaterSurfaceGenerator());
+    }
 }
 
 constexpr uint32_t kSheet = 501;
