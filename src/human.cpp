@@ -245,12 +245,11 @@ Human::~Human() {
     for (const char* name : human_entity::kDestroyedModules) human_entity::DeleteModulesNamed(this, name);
     delete m_humanDraw;
     m_humanDraw = nullptr;
-    if (!m_liveListed) {
-        ClearEffectLists();
-        delete m_effectLists;
-        m_effectLists = nullptr;
-        return;
-    }
+    // The effect players go before the human is unlinked (upper-layer list first).
+    ClearEffectLists();
+    delete m_effectLists;
+    m_effectLists = nullptr;
+    if (!m_liveListed) return;
     if (m_prevLive != nullptr)
         m_prevLive->m_nextLive = m_nextLive;
     else if (LiveHumanList.first == this)
@@ -260,9 +259,6 @@ Human::~Human() {
     else if (LiveHumanList.last == this)
         LiveHumanList.last = m_prevLive;
     if (LiveHumanList.count != 0) --LiveHumanList.count;
-    ClearEffectLists();
-    delete m_effectLists;
-    m_effectLists = nullptr;
 }
 
 void Human::CreateDrawByName(const char* name, int32_t loadNow, uint16_t variation, int32_t value) {
