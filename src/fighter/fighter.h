@@ -1172,6 +1172,13 @@ public:
     int32_t lastHActPlayed = -1;
     // ---- end of heat-action operations ----
 
+    // ---- what the street chips ask of a fighter (fighter_wanderer_services.cpp) ----
+    // Hands a fighter that scripted control holds (state 24, or asked for) back to the battle: it returns
+    // to neutral with the entry mode given (the encounter's gang members pass 0 once they stand before the
+    // player). A fighter in any other state keeps it, so a hit taken on the way in plays out.
+    void SetBattleMode(int32_t mode);
+    // ---- end of the street chips' services ----
+
 
 private:
     bool IsPadDriven() const { return inputMode == 2 || inputMode == 3; }

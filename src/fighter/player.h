@@ -222,6 +222,12 @@ public:
     int32_t heldWearRequests = 0;  // durability the held-weapon attack asked to take off
     int32_t styleChanges = 0;
     uint32_t lastStyleChangeTo = 0;
+    // ---- what the street chips ask of the player (fighter_wanderer_services.cpp) ----
+    // Free: in neutral (state 0) and not locked there by the state machine; a companion may take his hand.
+    bool IsInFreeState() const;
+    // The body met a wall that the player faces in this frame (the facing-wall history's newest bit).
+    bool HasObstacleAhead() const;
+    // ---- end of the street chips' services ----
     uint32_t previousBattleStyle = 0;  // the style word before DropHeldObjects made the weapon style current
     int32_t arenaStyleIndicator = -1;
     int32_t lockOnGaugeSlot = -1;  // the slot whose gauge the HUD shows, -1 none

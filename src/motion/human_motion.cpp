@@ -492,7 +492,10 @@ void HumanMotion::AdvanceMainLayer() {
     if (IsSpeedBlendRunning()) {
         mainStatus = 0;
         const float extra = speedBlendParameter - 3.0f > 0.0f ? speedBlendParameter - 3.0f : 0.0f;
-        if (speedBlendLength > 0.0f) current.frame += GetFrameStep() * 0.5f * (extra + 1.0f) / speedBlendLength;
+        // A negative speed scale would run the cycle backwards past its wrap: it stops the cycle instead.
+        const float paced = moveSpeedFactor > 0.0f ? moveSpeedFactor : 0.0f;
+        if (speedBlendLength > 0.0f)
+            current.frame += GetFrameStep() * paced * 0.5f * (extra + 1.0f) / speedBlendLength;
         if (current.frame > 1.0f) {
             current.frame -= 1.0f;
             mainStatus = vqd::kMotionLayerWrapped;

@@ -410,6 +410,11 @@ public:
     bool chipWritesPose = false;
     // The move-speed factor some street chips write (a couple member's pace); 1.0 plain.
     float moveSpeedFactor = 1.0f;
+    // ---- the speed scale: the move-speed factor as the motion applies it. It scales how fast the locomotion
+    // blend runs through its cycle, and with it the walking pace (the group and couple members keep up with
+    // their leader through it); other motions play at their own speed. It stays until it is written again.
+    void SetSpeedScale(float scale) { moveSpeedFactor = scale; }
+    float GetSpeedScale() const { return moveSpeedFactor; }
     // The ground-collision switch the street chips and the wanderer manager turn on and off.
     bool groundCollision = false;
     void SetGroundCollision(bool on) { groundCollision = on; }

@@ -283,6 +283,8 @@ int32_t AIChip_CoupleMember::Update() {
 
 void AIChip_CoupleMember::Exit() {
     LeaveTeam(m_coupleObserver);
+    // The member walks on at its own pace once it no longer follows its partner.
+    GetReactBody().SetMoveSpeedFactor(m_owner, 1.0f);
     CoupleSetFlag(m_owner, false);
 }
 

@@ -135,7 +135,11 @@ int32_t EncounterFighterActionSet(Fighter* fighter) {
 }
 void EncounterSetBattleMode(Fighter* fighter, int32_t mode) {
     const EncounterHooks& h = GetEncounterHooks();
-    if (h.setBattleMode != nullptr) h.setBattleMode(fighter, mode);
+    if (h.setBattleMode != nullptr) {
+        h.setBattleMode(fighter, mode);
+        return;
+    }
+    if (fighter != nullptr) fighter->SetBattleMode(mode);
 }
 void EncounterResetStance(Fighter* fighter) {
     const EncounterHooks& h = GetEncounterHooks();
@@ -148,7 +152,12 @@ void EncounterResetStance(Fighter* fighter) {
 }
 void EncounterSetScriptedMotion(Fighter* fighter, int32_t control, int32_t motion) {
     const EncounterHooks& h = GetEncounterHooks();
-    if (h.setScriptedMotion != nullptr) h.setScriptedMotion(fighter, control, motion);
+    if (h.setScriptedMotion != nullptr) {
+        h.setScriptedMotion(fighter, control, motion);
+        return;
+    }
+    // The scripted-motion state: the control value is its duration.
+    if (fighter != nullptr) fighter->RequestScriptedMotion(control, motion);
 }
 void EncounterSetActionSetOverride(Human* human, int32_t entry, int32_t motion) {
     const EncounterHooks& h = GetEncounterHooks();

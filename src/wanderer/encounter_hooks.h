@@ -42,8 +42,9 @@ struct EncounterHooks {
     // Raises a named scenario counter (default: the scenario state).
     void (*addNamedCounter)(int32_t entry, int32_t n) = nullptr;
 
-    // Fighters: the own action-set index (default: the fighter's motion's set), the battle mode, the
-    // stance reset (default: entry 220 of the fighter's set), the scripted motion of the battle set-up.
+    // Fighters: the own action-set index (default: the fighter's motion's set), the battle mode (default:
+    // the fighter leaves scripted control for neutral), the stance reset (default: entry 220 of the
+    // fighter's set), the scripted motion of the battle set-up (default: the fighter's scripted state).
     int32_t (*fighterActionSet)(Fighter* fighter) = nullptr;
     void (*setBattleMode)(Fighter* fighter, int32_t mode) = nullptr;
     void (*resetStance)(Fighter* fighter) = nullptr;

@@ -231,6 +231,7 @@ int32_t AIChip_GroupMember::Update() {
         }
         m_speed.target = GroupSpeedTarget(d);
         m_speed.Step(0.0f);
+        GetReactBody().SetMoveSpeedFactor(m_owner, m_speed.current);
         m_turn = GroupTurnStep(m_owner->GetAngle(), vqd::math_atan2_angle16(dx, dz));
         GetReactBody().AddHeading(m_owner, m_turn);
         return kAIChipRunning;
@@ -250,5 +251,7 @@ int32_t AIChip_GroupMember::Update() {
 
 void AIChip_GroupMember::Exit() {
     LeaveTeam(m_observer);
+    // The member walks on at its own pace once it no longer keeps up with the group.
+    GetReactBody().SetMoveSpeedFactor(m_owner, 1.0f);
     if (m_owner != nullptr) m_owner->SetFlags(m_owner->GetFlags() & ~kGroupEngaged);
 }

@@ -7,6 +7,7 @@
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/player.h"
 #include "src/hact/hact_manager.h"
 #include "src/human.h"
 #include "src/human_info.h"
@@ -67,9 +68,18 @@ bool OnlookerWorld::PlayerPartState2(int32_t part) {
     if (player == nullptr || part < 0 || part >= int32_t(sizeof player->motionPartState)) return false;
     return player->motionPartState[part] == 2;
 }
-int32_t OnlookerWorld::PlayerModeWord() { return 0; }
-// The player's push-back hit is not offered by the fighters yet.
-void OnlookerWorld::PushPlayerBackFrom(const EntityVec4&) {}
+// The player's mode word is his fighter state (8 while he picks something up); -1 without a player.
+int32_t OnlookerWorld::PlayerModeWord() {
+    Fighter* player = GetPlayerFighter();
+    return player != nullptr ? player->state : -1;
+}
+// The player's touch hit at the pushing position (he takes none while already reacting to a hit).
+void OnlookerWorld::PushPlayerBackFrom(const EntityVec4& position) {
+    auto* player = dynamic_cast<::Player*>(GetPlayerFighter());
+    if (player == nullptr) return;
+    const float point[4] = {position.x, position.y, position.z, 1.0f};
+    player->QueueTouchHitAt(point);
+}
 // An object of the arms-dispose action with state bit 0x10 between 0.01 and 3.0 across and within 4.0 in height.
 bool OnlookerWorld::DangerousObjectNear(const EntityVec4& position) {
     CActArmsDispose* arms = GetArmsDispose();
@@ -177,7 +187,9 @@ int32_t OnlookerWorld::MotionIdByName(const char* name) {
 
 void OnlookerWorld::ApplyPendingMotion(Human*) {}
 bool OnlookerWorld::FirstModuleReady(Human*) { return true; }
-void OnlookerWorld::SetSpeedScale(Human*, float) {}
+void OnlookerWorld::SetSpeedScale(Human* human, float scale) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetSpeedScale(scale);
+}
 
 // The stage does not publish its kind yet.
 int32_t OnlookerWorld::StageKind() { return -1; }

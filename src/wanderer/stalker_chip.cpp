@@ -5,6 +5,7 @@
 #include "engine/base/angle.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/player.h"
 #include "src/fighter/stalker_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/motion/human_motion.h"
@@ -87,8 +88,9 @@ namespace {
 constexpr float kStalkHoldHandsHealth = 19.0f;  // percent
 }  // namespace
 int32_t StalkerPlayerMayHoldHands() {
-    Fighter* player = GetPlayerFighter();
-    return player != nullptr && player->GetHealthPercent() > kStalkHoldHandsHealth ? 1 : 0;
+    auto* player = dynamic_cast<Player*>(GetPlayerFighter());
+    if (player == nullptr || player->GetHealthPercent() <= kStalkHoldHandsHealth) return 0;
+    return player->IsInFreeState() && !player->HasObstacleAhead() ? 1 : 0;
 }
 
 StalkerChipHooks& GetStalkerChipHooks() {

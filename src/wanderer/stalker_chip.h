@@ -146,7 +146,8 @@ int32_t StalkerStanding(Entity* entity);
 int32_t StalkerHasKey(Human* human, int32_t key);
 void StalkerPlayGesture(Human* human, int32_t key);
 int32_t StalkerProtagonist();
-// The player may be taken by the hand: he has more than 19 percent of his health.
+// The player may be taken by the hand: he has more than 19 percent of his health, is in his free state and
+// faces no wall.
 int32_t StalkerPlayerMayHoldHands();
 struct StalkerChipHooks {
     // Plays a cue at a position; null uses the sound system.

@@ -44,14 +44,15 @@ int32_t StoryBodyTalkActive();
 int32_t StoryBodyCurrentMotion(Human* human);
 void StoryBodyPlayMotion(Human* human, int32_t motion);
 void StoryBodyPlayEntry(Human* human, int32_t entry);
+// The human motion's speed scale (the pace of its locomotion).
+void StoryBodySetMotionSpeed(Human* human, float speed);
 int32_t StoryBodyMotionEnded(Human* human);
 
 // What these chips need of the conversation, the motion and the action manager; tests replace entries to
-// watch them. The motion speed and the frame step have no service yet: unset, the speed is not recorded and
-// the frame step is 1.
+// watch them. The frame step has no service yet: unset, it is 1.
 struct StoryChipHooks {
     int32_t (*talkActive)() = StoryBodyTalkActive;
-    void (*setMotionSpeed)(Human* human, float speed) = nullptr;
+    void (*setMotionSpeed)(Human* human, float speed) = StoryBodySetMotionSpeed;
     int32_t (*frameStep)() = nullptr;
     // Queues a motion by its id.
     void (*playMotion)(Human* human, int32_t motion) = StoryBodyPlayMotion;

@@ -17,6 +17,7 @@
 #include "src/wanderer/fade_chips.h"
 #include "src/wanderer/guide_chips.h"
 #include "src/wanderer/navigator.h"
+#include "src/wanderer/onlooker_world.h"
 #include "src/wanderer/walk_path.h"
 #include "src/wanderer/walk_point.h"
 #include "src/wanderer/human_gather.h"
@@ -78,7 +79,13 @@ void StoryBodyPlayEntry(Human* human, int32_t entry) {
     const int32_t motion = body.ActionSetMotion(human, entry);
     if (motion > 0) body.QueueMotion(human, motion, false);
 }
+void StoryBodySetMotionSpeed(Human* human, float speed) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetSpeedScale(speed);
+}
 int32_t StoryBodyMotionEnded(Human* human) { return human == nullptr || GetReactBody().MotionEnded(human) ? 1 : 0; }
+
+void StoryPushPlayerBack(const EntityVec4& from) { GetOnlookerWorld().PushPlayerBackFrom(from); }
+uint32_t StoryPlayerModeWord() { return uint32_t(GetOnlookerWorld().PlayerModeWord()); }
 
 StoryChipHooks& GetStoryChipHooks() {
     static StoryChipHooks hooks;

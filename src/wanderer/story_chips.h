@@ -150,11 +150,14 @@ AIChip* CreateInRangeChild(Entity* target, float distance);
 // The escape's vault over an action edge: the edge-action chip with the action-set entry, the two points and
 // the edge's action value as its peak height.
 AIChip* CreateEscapeEdgeActionChild(int32_t entry, const EntityVec4& from, const EntityVec4& to, int32_t action);
+// The player's touch hit from a position and his mode word (his fighter state), as the onlookers see them.
+void StoryPushPlayerBack(const EntityVec4& from);
+uint32_t StoryPlayerModeWord();
 struct StoryCharacterHooks {
     // The player reacts to a shove from a position.
-    void (*pushPlayerBack)(const EntityVec4& from) = nullptr;
+    void (*pushPlayerBack)(const EntityVec4& from) = StoryPushPlayerBack;
     // The player's mode word (8: the waller leaves him alone).
-    uint32_t (*playerModeWord)() = nullptr;
+    uint32_t (*playerModeWord)() = StoryPlayerModeWord;
     // The model a human wears.
     const char* (*modelName)(Human* human) = nullptr;
     // The tied-hands child of the chapter-1 companion (player, owner, 1); null makes none.

@@ -361,3 +361,43 @@ TEST_F(HumanMotions, TheLeanFollowsItsTargetAndSnapsOnceClose) {
 }
 
 }  // namespace
+
+namespace {
+
+// The speed scale paces the locomotion cycle (a follower catching up walks faster) and leaves other
+// motions at their own speed.
+TEST_F(HumanMotions, TheSpeedScalePacesTheLocomotionCycleOnly) {
+    human->SetActionSetOverride(Motion::kKeyIdle, 12);
+    human->SetActionSetOverride(Motion::kKeyWalk, 1);
+    human->SetActionSetOverride(Motion::kKeyRun, 2);
+    human->SetActionSetOverride(Motion::kKeyDash, 3);
+    Frame();
+    human->SetSpeedBlendTarget(1.5f, 1.0f, 0.0f);
+    Frame();
+    ASSERT_TRUE(human->IsSpeedBlendRunning());
+    float before = human->current.frame;
+    Frame();
+    const float plain = human->current.frame - before;
+    ASSERT_GT(plain, 0.0f);
+    struct Case { float scale; float factor; };
+    constexpr Case kCases[] = {{2.0f, 2.0f}, {0.3f, 0.3f}, {-1.0f, 0.0f}, {1.0f, 1.0f}};
+    for (const Case& c : kCases) {
+        human->SetSpeedScale(c.scale);
+        EXPECT_FLOAT_EQ(human->GetSpeedScale(), c.scale);
+        before = human->current.frame;
+        Frame();
+        EXPECT_NEAR(human->current.frame - before, plain * c.factor, 1e-6f) << c.scale;
+    }
+    // Out of the locomotion blend a motion plays one frame a frame whatever the scale.
+    human->SetSpeedBlendTarget(-1.0f, 1.0f, 0.0f);
+    human->SetSpeedScale(2.0f);
+    human->ChangeMotion(1);
+    Frame();
+    Frame();
+    ASSERT_FALSE(human->IsSpeedBlendRunning());
+    before = human->current.frame;
+    Frame();
+    EXPECT_NEAR(human->current.frame - before, 1.0f, 1e-5f);
+}
+
+}  // namespace

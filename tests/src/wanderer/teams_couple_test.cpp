@@ -91,6 +91,12 @@ TEST_F(TeamsCoupleTest, TheMemberFollowsBesideAndFallsInBehindWhenTheWayIsBlocke
     EXPECT_TRUE(couple->IsRemoved());
     EXPECT_EQ(member->Update(), kAIChipDone);
     EXPECT_EQ(AIChipRunner::PendingCount(1), 1u);
+    ReactRecordingBody pace;  // no longer following, the member walks at its own pace
+    pace.moveSpeedFactor = 2.0f;
+    SetReactBody(&pace);
+    member->Exit();
+    SetReactBody(nullptr);
+    EXPECT_EQ(pace.moveSpeedFactor, 1.0f);
     delete member;
     delete leader;
 }

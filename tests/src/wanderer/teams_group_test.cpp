@@ -101,6 +101,9 @@ TEST_F(TeamsGroupTest, MembersWaitForTheWholeGroupAndLeaveWhenTheLeaderGoes) {
     a->Update();
     EXPECT_NE(a->m_turn, 0);
     EXPECT_EQ((aw->GetAngle() - before) & 0xFFFF, a->m_turn & 0xFFFF);
+    // Its pace is the speed spring's value, written as the motion's speed scale.
+    EXPECT_NE(a->m_speed.current, 1.0f);
+    EXPECT_EQ(turning.moveSpeedFactor, a->m_speed.current);
     SetReactBody(nullptr);
     AIChipRunner::DropPending();
 
@@ -137,7 +140,12 @@ TEST_F(TeamsGroupTest, AMemberTooFarFromItsPlaceGivesUpOnceFree) {
     mw->m_statusWord = 0;
     EXPECT_EQ(m->Update(), kAIChipDone);
     EXPECT_LE(std::fabs(m->m_lateralOffset), 0.8f);
+    ReactRecordingBody pace;  // leaving the group gives the walker its own pace back
+    pace.moveSpeedFactor = 0.3f;
+    SetReactBody(&pace);
     m->Exit();
+    SetReactBody(nullptr);
+    EXPECT_EQ(pace.moveSpeedFactor, 1.0f);
     EXPECT_EQ(group->GetObserverCount(), 1);
     leader->Exit();
     EXPECT_TRUE(group->IsRemoved());

@@ -1,0 +1,139 @@
+// The fighter and player services the street chips call by default: the gang member handed back to the
+// battle, the scripted motion of the battle set-up, the player's mode word and push-back, his free state for
+// a companion's hand, and the speed scale the chips write into a human's motion.
+#include <gtest/gtest.h>
+
+#include "src/fighter/fighter.h"
+#include "src/fighter/player.h"
+#include "src/human.h"
+#include "src/motion/human_motion.h"
+#include "src/wanderer/encounter_hooks.h"
+#include "src/wanderer/onlooker_world.h"
+#include "src/wanderer/stalker_chip.h"
+#include "src/wanderer/story_chip_start.h"
+#include "src/wanderer/story_chips.h"
+#include "tests/src/entity/entity_fixture.h"
+#include "tests/support/fighter_slots.h"
+
+namespace {
+
+using WireFighterServicesTest = EntityWorldTest;
+
+// Only a fighter that scripted control holds (or is about to) goes back to neutral, with the entry mode given.
+TEST_F(WireFighterServicesTest, TheBattleModeHandsOnlyAScriptedFighterBackToNeutral) {
+    struct Case {
+        const char* what;
+        int32_t state;
+        int32_t requested;
+        bool locked;
+        int32_t wantRequested;
+    };
+    const Case cases[] = {
+        {"in the scripted state", kStateScripted, -1, false, kStateNeutral},
+        {"about to enter it", kStateNeutral, kStateScripted, false, kStateNeutral},
+        {"reacting to a hit", kStateDamage, -1, false, -1},
+        {"scripted but locked", kStateScripted, -1, true, -1},
+    };
+    for (const Case& c : cases) {
+        Fighter f;
+        f.state = c.state;
+        f.RequestState(c.requested);
+        f.neutralEntryMode = 7;
+        if (c.locked) f.SetStateLock();
+        EncounterSetBattleMode(&f, 0);
+        EXPECT_EQ(f.GetRequestedState(), c.wantRequested) << c.what;
+        if (c.wantRequested == kStateNeutral) EXPECT_EQ(f.neutralEntryMode, 0) << c.what;
+    }
+    EncounterSetBattleMode(nullptr, 0);  // no fighter: nothing
+}
+
+// The battle set-up puts a gang member under scripted motion: the scripted state with the motion it plays.
+TEST_F(WireFighterServicesTest, TheBattleSetUpPutsTheFighterUnderScriptedMotion) {
+    Fighter f;
+    EncounterSetScriptedMotion(&f, 0, 4321);
+    EXPECT_EQ(f.GetRequestedState(), kStateScripted);
+    EXPECT_EQ(f.bodyMotion.code, 4321);
+    const int32_t plays = f.bodyMotion.plays;
+    EncounterSetScriptedMotion(&f, 0, 4321);  // already current: not restarted
+    EXPECT_EQ(f.bodyMotion.plays, plays);
+    EncounterSetScriptedMotion(nullptr, 0, 1);
+}
+
+// The player's mode word is his state, and a push from a waller is his touch hit at the waller's position,
+// not taken while he already reacts to a hit.
+TEST_F(WireFighterServicesTest, WallersReadThePlayersStateAndPushHimBackWithATouchHit) {
+    OnlookerWorld world;
+    EXPECT_EQ(world.PlayerModeWord(), -1);  // no player
+    world.PushPlayerBackFrom(EntityVec4{1, 2, 3, 1});
+
+    Player player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    player.state = kStatePickUp;
+    EXPECT_EQ(world.PlayerModeWord(), 8);
+    EXPECT_EQ(GetStoryCharacterHooks().playerModeWord(), 8u);
+
+    player.state = kStateNeutral;
+    world.PushPlayerBackFrom(EntityVec4{1, 2, 3, 1});
+    EXPECT_EQ(player.queuedHit.kind, 5);
+    EXPECT_EQ(player.queuedHit.power, 0.0f);
+    EXPECT_EQ(player.queuedHit.point[0], 1.0f);
+    EXPECT_EQ(player.queuedHit.point[2], 3.0f);
+
+    player.queuedHit = FighterQueuedHit{};
+    player.state = kStateDamage;
+    GetStoryCharacterHooks().pushPlayerBack(EntityVec4{4, 5, 6, 1});
+    EXPECT_EQ(player.queuedHit.kind, 0) << "no push while he reels from a hit";
+    player.state = kStateNeutral;
+    GetStoryCharacterHooks().pushPlayerBack(EntityVec4{4, 5, 6, 1});
+    EXPECT_EQ(player.queuedHit.point[1], 5.0f);
+    slots.Reset();
+}
+
+// A companion takes the player's hand only while he is free (neutral, not locked) and faces no wall.
+TEST_F(WireFighterServicesTest, ACompanionTakesTheHandOnlyOfAFreePlayerFacingNoWall) {
+    struct Case {
+        const char* what;
+        int32_t state;
+        bool locked;
+        uint64_t facingWall;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"free", kStateNeutral, false, 0, 1},
+        {"an old wall contact", kStateNeutral, false, 2, 1},
+        {"running", kStateRun, false, 0, 0},
+        {"locked in neutral", kStateNeutral, true, 0, 0},
+        {"facing a wall now", kStateNeutral, false, 1, 0},
+    };
+    EXPECT_EQ(StalkerPlayerMayHoldHands(), 0);  // no player
+    for (const Case& c : cases) {
+        Player player;
+        zelk_test::TestFighterSlots slots;
+        slots.SetPlayer(&player);
+        player.state = c.state;
+        if (c.locked) player.SetStateLock();
+        player.facingWallHistory = c.facingWall;
+        EXPECT_EQ(StalkerPlayerMayHoldHands(), c.want) << c.what;
+        slots.Reset();
+    }
+}
+
+// The story chips' motion speed and the special-wall member's speed scale are the human motion's speed scale.
+TEST_F(WireFighterServicesTest, ChipsWriteTheMotionsSpeedScale) {
+    Human human;
+    human.m_motion = new Motion::HumanMotion(&human, 0);
+    GetStoryChipHooks().setMotionSpeed(&human, 1.5f);
+    EXPECT_FLOAT_EQ(human.m_motion->GetSpeedScale(), 1.5f);
+    GetOnlookerWorld().SetSpeedScale(&human, 0.8f);
+    EXPECT_FLOAT_EQ(human.m_motion->GetSpeedScale(), 0.8f);
+    StorySetMotionSpeed(&human, 0.0f);
+    EXPECT_FLOAT_EQ(human.m_motion->GetSpeedScale(), 0.0f);
+    delete human.m_motion;
+    human.m_motion = nullptr;
+    Human bare;  // no motion: nothing to write
+    StorySetMotionSpeed(&bare, 2.0f);
+    GetOnlookerWorld().SetSpeedScale(nullptr, 2.0f);
+}
+
+}  // namespace
