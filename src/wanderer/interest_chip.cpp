@@ -10,6 +10,7 @@
 #include "src/wanderer/react_common.h"
 #include "src/wanderer/react_control_chips.h"
 #include "src/wanderer/story_chip_start.h"
+#include "src/wanderer/walk_path_body.h"
 #include "src/wanderer/walk_point.h"
 #include "src/wanderer/interest_manager.h"
 #include "src/wanderer/team_action.h"
@@ -296,6 +297,8 @@ void AIChip_InterestBase::Exit() {
     if (m_owner != nullptr) {
         GetReactBody().SetGroundCollision(m_owner, false);
         m_owner->m_statusWord &= ~kWalkerInterested;
+        // The walker goes on with its ordinary (not staggering) walking set, whatever the interest played.
+        GetWalkBody().ChooseWalkActionSet(m_owner, false);
     }
 }
 

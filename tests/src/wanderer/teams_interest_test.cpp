@@ -10,6 +10,7 @@
 #include "src/wanderer/random15.h"
 #include "src/wanderer/walker_generator.h"
 #include "tests/src/wanderer/teams_fixture.h"
+#include "tests/src/wanderer/walk_path_fixture.h"
 
 namespace {
 
@@ -295,10 +296,16 @@ TEST_F(TeamsInterestTest, ThePlaceIsGivenBackWhenTheChipEndsAndTheInterestGoneIs
     w->GetTranslator()->Step();
     EXPECT_EQ(i->m_occupants, 1);
     EXPECT_EQ(interests->FullCount(), 1);
+    WalkRecordingBody walk;
+    SetWalkBody(&walk);
     w->StartAIChip(CreateAIChipWandering());  // the chain is replaced: the place comes back
+    SetWalkBody(nullptr);
     EXPECT_EQ(i->m_occupants, 0);
     EXPECT_EQ(interests->OpenCount(), 1);
     EXPECT_EQ(w->m_statusWord & kWalkerInterested, 0u);
+    // and the walker walks on with its ordinary walking set.
+    ASSERT_EQ(walk.stanceSets.size(), 1u);
+    EXPECT_FALSE(walk.stanceSets[0]);
 
     // The interest goes while a chip holds its place: the chip learns it and gives nothing back.
     AIChipRunner::SetCurrentOwner(w);
