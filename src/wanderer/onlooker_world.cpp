@@ -18,7 +18,9 @@
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
 #include "src/motion/motion_tables.h"
+#include "src/wanderer/bystander_onlookers.h"
 #include "src/wanderer/path_manager.h"
+#include "src/wanderer/react_common.h"
 #include "src/wanderer/path_search.h"
 #include "src/wanderer/team_wall.h"
 #include "src/wanderer/walker_items.h"
@@ -29,6 +31,7 @@ OnlookerWorld g_onlookerDefaultWorld;
 OnlookerWorld* g_onlookerWorld = nullptr;
 
 constexpr float kOnlookerReachableSnap = 50.0f;
+constexpr uint32_t kOnlookerTimidKind = 0x1000;
 // The offset at which a placement payload holds the self-relative offset of the onlooker's motion name.
 constexpr size_t kOnlookerMotionNameOffset = 24;
 
@@ -144,9 +147,17 @@ void OnlookerWorld::ChangeModel(Human* human, const char* name) {
 const char* OnlookerWorld::DefaultAudienceModelName() { return GetDefaultAudienceModelName(); }
 // The carry category of the walker's draw picks its phone.
 int32_t OnlookerWorld::CarryCategory(Human* human) { return human != nullptr ? GetCarryCategory(*human->GetDraw()) : 0; }
-// The human kind table's attribute words are not loaded yet.
-bool OnlookerWorld::IsTimid(Human*) { return false; }
-bool OnlookerWorld::WatchesWithSet14(Human*) { return false; }
+// Bit 0x1000 of the walker kind table's word for the human-info kind of the walker's draw.
+bool OnlookerWorld::IsTimid(Human* human) {
+    if (human == nullptr || human->GetDraw()->m_info == nullptr) return false;
+    return (ReadWalkerKindBits(human_draw::CHumanInfo::GetKindCode(human->GetDraw()->m_info)) & kOnlookerTimidKind) != 0;
+}
+// The heavy build of the character record (draw flag 0x20000) on the motion banks 23 and 51, the same test
+// by which the motion module gives such walkers action set 14.
+bool OnlookerWorld::WatchesWithSet14(Human* human) {
+    if (ReactCharacterFlags(human) == 0 || human->m_motion == nullptr) return false;
+    return human->m_motion->bank == 23 || human->m_motion->bank == 51;
+}
 
 void OnlookerWorld::ClearMotionCommands(Human* human) {
     if (human == nullptr) return;
@@ -185,7 +196,12 @@ int32_t OnlookerWorld::MotionIdByName(const char* name) {
     return file != nullptr && name != nullptr ? file->FindByName(name) : 0;
 }
 
-void OnlookerWorld::ApplyPendingMotion(Human*) {}
+// The pending motion starts at once, without a transition, and the motion plays at its own rate again.
+void OnlookerWorld::ApplyPendingMotion(Human* human) {
+    if (human == nullptr || human->m_motion == nullptr) return;
+    if (human->m_motion->pendingId != 0) human->m_motion->ApplyNow();
+    human->m_motion->playSpeed = 1.0f;
+}
 bool OnlookerWorld::FirstModuleReady(Human*) { return true; }
 void OnlookerWorld::SetSpeedScale(Human* human, float scale) {
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetSpeedScale(scale);

@@ -6,6 +6,7 @@
 #include "src/fighter/fighter.h"
 #include "src/fighter/player.h"
 #include "src/human.h"
+#include "src/human_info.h"
 #include "src/motion/human_motion.h"
 #include "src/wanderer/encounter_hooks.h"
 #include "src/wanderer/onlooker_world.h"
@@ -134,6 +135,49 @@ TEST_F(WireFighterServicesTest, ChipsWriteTheMotionsSpeedScale) {
     Human bare;  // no motion: nothing to write
     StorySetMotionSpeed(&bare, 2.0f);
     GetOnlookerWorld().SetSpeedScale(nullptr, 2.0f);
+}
+
+// The onlookers' look at a walker: the timid flag of its kind in the walker kind table, the heavy build that
+// watches with action set 14, and the special-wall member's pending motion applied at once at its own rate.
+TEST_F(WireFighterServicesTest, OnlookersReadTheKindTableTheHeavyBuildAndApplyThePendingMotion) {
+    OnlookerWorld world;
+    Human human;
+    human_draw::CHumanInfo info;
+    info.m_kind = 7;
+    EXPECT_FALSE(world.IsTimid(&human));  // no info
+    human.GetDraw()->m_info = &info;
+    EXPECT_FALSE(world.IsTimid(&human));
+    const uint32_t saved = g_WalkerKindTable[7];
+    g_WalkerKindTable[7] = 0x1000;
+    EXPECT_TRUE(world.IsTimid(&human));
+    g_WalkerKindTable[7] = 0x0FFF;
+    EXPECT_FALSE(world.IsTimid(&human));
+    g_WalkerKindTable[7] = saved;
+    human.GetDraw()->m_info = nullptr;
+
+    human.m_motion = new Motion::HumanMotion(&human, 0);
+    struct Case {
+        uint32_t drawFlags;
+        int32_t bank;
+        bool want;
+    };
+    for (const Case& c : {Case{0x20000, 23, true}, Case{0x20000, 51, true}, Case{0x20000, 41, false}, Case{0, 23, false}}) {
+        human.GetDraw()->m_flags = c.drawFlags;
+        human.m_motion->bank = c.bank;
+        EXPECT_EQ(world.WatchesWithSet14(&human), c.want) << c.drawFlags << " " << c.bank;
+    }
+    human.GetDraw()->m_flags = 0;
+
+    human.m_motion->pendingId = 12;
+    human.m_motion->requestFlags = 0;
+    human.m_motion->playSpeed = 0.8f;
+    world.ApplyPendingMotion(&human);
+    EXPECT_NE(human.m_motion->requestFlags & Motion::kRequestCut, 0u) << "the pending motion starts without a transition";
+    EXPECT_EQ(human.m_motion->playSpeed, 1.0f);
+    delete human.m_motion;
+    human.m_motion = nullptr;
+    world.ApplyPendingMotion(&human);
+    EXPECT_FALSE(world.WatchesWithSet14(&human));
 }
 
 }  // namespace
