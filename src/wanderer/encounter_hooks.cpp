@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/gs/render_context.h"
+#include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_random_encount.h"
 #include "src/camera/camera_manager.h"
@@ -90,15 +92,43 @@ float EncounterMeterRatio() {
     const FighterStatusRecord* r = CProtagonistRecord::Get(kProtagonistCurrent);
     return r != nullptr ? float(r->meter) / float(kProtagonistMeterMax) : 0.0f;
 }
+// The key bone through the current thread's camera onto the screen, in pixels from the viewport's corner;
+// nothing without a render context (headless) or for an owner out of view.
 bool EncounterProjectKeyBone(Human* human, float* x, float* y, float* depth) {
     const EncounterHooks& h = GetEncounterHooks();
-    return h.projectKeyBone != nullptr ? h.projectKeyBone(human, x, y, depth) : false;
+    if (h.projectKeyBone != nullptr) return h.projectKeyBone(human, x, y, depth);
+    if (human == nullptr || vqd::gs_current_render_context() == nullptr || !GetOnlookerWorld().InView(human))
+        return false;
+    float bone[4];
+    human->GetKeyBonePosition(bone);
+    bone[3] = 1.0f;
+    float unit[4] = {}, screen[4] = {}, origin[4] = {};
+    vqd::gs_project_to_screen(bone, unit);
+    vqd::gs_unit_to_screen(unit, screen);
+    const float corner[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    vqd::gs_unit_to_screen(corner, origin);
+    *x = screen[0] - origin[0];
+    *y = screen[1] - origin[1];
+    *depth = unit[2];
+    return true;
 }
 void EncounterViewportSize(float* width, float* height) {
     const EncounterHooks& h = GetEncounterHooks();
     if (h.viewportSize != nullptr) {
         h.viewportSize(width, height);
         return;
+    }
+    // The screen span of the unit square, as the projection above answers in.
+    if (vqd::gs_current_render_context() != nullptr) {
+        const float corner[4] = {0.0f, 0.0f, 0.0f, 0.0f}, far[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+        float a[4] = {}, b[4] = {};
+        vqd::gs_unit_to_screen(corner, a);
+        vqd::gs_unit_to_screen(far, b);
+        if (b[0] > a[0] && b[1] > a[1]) {
+            *width = b[0] - a[0];
+            *height = b[1] - a[1];
+            return;
+        }
     }
     *width = kEncounterHookViewportWidth;
     *height = kEncounterHookViewportHeight;

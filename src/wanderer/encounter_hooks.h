@@ -27,10 +27,12 @@ struct EncounterHooks {
     int32_t (*cameraKind)(int32_t slot) = nullptr;
     // The current protagonist's meter as a ratio 0-1 (default: the protagonist record).
     float (*meterRatio)() = nullptr;
-    // The owner is in view and its key bone projects to screen pixels x, y with the depth; false when it
-    // is out of view (default: false, no projection headless).
+    // The owner is in view and its key bone projects to screen pixels x, y (from the viewport's corner) with
+    // the depth; false when it is out of view (default: the current thread's camera; false without a render
+    // context).
     bool (*projectKeyBone)(Human* human, float* x, float* y, float* depth) = nullptr;
-    // The size of the viewport the projection answers in (default 2880 x 1620).
+    // The size of the viewport the projection answers in (default: the current render context's screen span,
+    // 2880 x 1620 without one).
     void (*viewportSize)(float* width, float* height) = nullptr;
 
     // Conversations: the kind of the running talk; the human is a member of the talk that starts (default:
