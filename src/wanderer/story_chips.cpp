@@ -7,6 +7,7 @@
 #include "src/enemy/enemy_difficulty.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/name_key.h"
 #include "src/mission/scenario_state.h"
 #include "src/hact/hact_manager.h"
 #include "src/human.h"
@@ -86,6 +87,14 @@ int32_t StoryBodyMotionEnded(Human* human) { return human == nullptr || GetReact
 
 void StoryPushPlayerBack(const EntityVec4& from) { GetOnlookerWorld().PushPlayerBackFrom(from); }
 uint32_t StoryPlayerModeWord() { return uint32_t(GetOnlookerWorld().PlayerModeWord()); }
+const char* StoryModelName(Human* human) {
+    if (human == nullptr) return nullptr;
+    // A name key holds its 16-bit sum in bytes 0-1 and the name in bytes 2-31.
+    thread_local char name[kNameKeyNameBytes + 1];
+    std::memcpy(name, human->GetDraw()->m_modelKey + 2, kNameKeyNameBytes);
+    name[kNameKeyNameBytes] = '\0';
+    return name[0] != '\0' ? name : nullptr;
+}
 
 StoryChipHooks& GetStoryChipHooks() {
     static StoryChipHooks hooks;

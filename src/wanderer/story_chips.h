@@ -153,13 +153,16 @@ AIChip* CreateEscapeEdgeActionChild(int32_t entry, const EntityVec4& from, const
 // The player's touch hit from a position and his mode word (his fighter state), as the onlookers see them.
 void StoryPushPlayerBack(const EntityVec4& from);
 uint32_t StoryPlayerModeWord();
+// The model a human wears: the name held in its draw's model key (lower-case, at most 30 characters; null for
+// a human without a model). The text stays valid until the next call on the same thread.
+const char* StoryModelName(Human* human);
 struct StoryCharacterHooks {
     // The player reacts to a shove from a position.
     void (*pushPlayerBack)(const EntityVec4& from) = StoryPushPlayerBack;
     // The player's mode word (8: the waller leaves him alone).
     uint32_t (*playerModeWord)() = StoryPlayerModeWord;
     // The model a human wears.
-    const char* (*modelName)(Human* human) = nullptr;
+    const char* (*modelName)(Human* human) = StoryModelName;
     // The tied-hands child of the chapter-1 companion (player, owner, 1); null makes none.
     AIChip* (*createTiedHands)(Entity* player, Human* owner) = CreateTiedHandsWithPlayer;
     // The escape's children: the range watch (ends within a distance of the goal), the walk to a point at a

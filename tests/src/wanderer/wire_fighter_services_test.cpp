@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "src/fighter/fighter.h"
+#include "src/fighter/name_key.h"
 #include "src/fighter/player.h"
 #include "src/human.h"
 #include "src/human_info.h"
@@ -178,6 +179,18 @@ TEST_F(WireFighterServicesTest, OnlookersReadTheKindTableTheHeavyBuildAndApplyTh
     human.m_motion = nullptr;
     world.ApplyPendingMotion(&human);
     EXPECT_FALSE(world.WatchesWithSet14(&human));
+}
+
+// The guide counts police officers by the model they wear: the name in the draw's model key.
+TEST_F(WireFighterServicesTest, AHumansModelNameIsTheNameInItsDrawsKey) {
+    Human human;
+    EXPECT_EQ(StoryModelName(&human), nullptr);  // no model
+    EXPECT_EQ(StoryModelName(nullptr), nullptr);
+    MakeNameKey(human.GetDraw()->m_modelKey, "C_EM_K_POLICE_03");
+    EXPECT_STREQ(GetStoryCharacterHooks().modelName(&human), kKorvNaviPoliceModel);
+    // A name of the key's full 30 characters still ends.
+    MakeNameKey(human.GetDraw()->m_modelKey, "abcdefghijklmnopqrstuvwxyz0123456789");
+    EXPECT_STREQ(StoryModelName(&human), "abcdefghijklmnopqrstuvwxyz0123");
 }
 
 }  // namespace
