@@ -266,6 +266,15 @@ void BystanderBeginWaller(Waller* chip, const EntityVec4& w) {
 
 }  // namespace
 
+void BystanderDropHeldObject(Human* human) {
+    if (human != nullptr) human->DropHeldObjects();
+}
+int32_t BystanderHeldObjectKind(Human* human) {
+    const HumanArmsSlots* hands = human != nullptr ? human->GetHands() : nullptr;
+    const reactive_object* object = hands != nullptr ? hands->GetObjectInHand(0) : nullptr;
+    return object != nullptr ? object->params.kind : -1;
+}
+
 uint32_t ReadWalkerKindBits(int32_t kindCode) {
     return kindCode >= 0 && uint32_t(kindCode) < kWalkerKindCodes ? g_WalkerKindTable[kindCode] : 0u;
 }
@@ -395,8 +404,8 @@ void PlaceWallOnlooker(uint16_t* angle, const EntityVec4& spot, int32_t teamId, 
     if (chosen == nullptr && trySpare && m->ListCount(eWandererSpares) != 0) {
         chosen = m->List(eWandererSpares).first->owner;
         const BystanderHooks& h = GetBystanderHooks();
-        chosen->ChangeModel(h.audienceModelName != nullptr ? h.audienceModelName() : kWandererDefaultModel, 0, 0xFFFF,
-                            0, 0);
+        chosen->ChangeModel(h.audienceModelName != nullptr ? h.audienceModelName() : GetDefaultAudienceModelName(), 0,
+                            0xFFFF, 0, 0);
         BystanderPutAtSide(chosen, entry, side);
         alpha = 0.0f;
     } else if (chosen == nullptr && tryFar) {

@@ -41,17 +41,23 @@ struct BystanderPoint {
 // The walker kind table's attribute word of a kind code (0 outside the table).
 uint32_t ReadWalkerKindBits(int32_t kindCode);
 
+// A passer-by taken as an onlooker empties both hands.
+void BystanderDropHeldObject(Human* human);
+// The kind of the object in the human's first hand (-1 for an empty hand).
+int32_t BystanderHeldObjectKind(Human* human);
 struct BystanderHooks {
     // Weapons and props lying inside the axis-aligned box (default: the arms-dispose action's count).
     int32_t (*objectsInBox)(const EntityVec4& centre, float halfExtent) = nullptr;
     // The walker kind table's attribute word of a kind code (default: the shared walker kind table).
     uint32_t (*walkerKindBits)(int32_t kindCode) = ReadWalkerKindBits;
-    // The model an onlooker made from a spare wears (default: the wanderers' default model).
+    // The model an onlooker made from a spare wears (default: the generic onlooker model of the stage's
+    // character preload).
     const char* (*audienceModelName)() = nullptr;
-    // Lets go of what the human holds (default: nothing to let go).
-    void (*dropHeldObject)(Human* human) = nullptr;
-    // The reactive-object kind of what the human holds in its first hand; -1 for nothing (default -1).
-    int32_t (*heldObjectKind)(Human* human) = nullptr;
+    // Lets go of what the human holds (default: both hands let go).
+    void (*dropHeldObject)(Human* human) = BystanderDropHeldObject;
+    // The reactive-object kind of what the human holds in its first hand; -1 for nothing (default: the
+    // object in hand 0 of the human's hands record).
+    int32_t (*heldObjectKind)(Human* human) = BystanderHeldObjectKind;
     // The escape chip: its creator and its two set-ups (default: the battle-escape chip).
     AIChip* (*createEscape)() = MakeEscapeBTLChip;
     void (*beginEscapeToWall)(AIChip* chip, const EntityVec4& escape, const EntityVec4& wallPoint,

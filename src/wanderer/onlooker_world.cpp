@@ -137,9 +137,17 @@ bool OnlookerWorld::InView(Entity*) { return true; }
 void OnlookerWorld::SetVisible(Entity* entity, int32_t shown) {
     if (entity != nullptr) entity->SetHidden(shown);
 }
-// Held props are not spawned into hands by the humans yet.
-void OnlookerWorld::SpawnHeldObject(Human*, const char*, int32_t) {}
-void OnlookerWorld::DropHeldObject(Human*, int32_t) {}
+void OnlookerWorld::SpawnHeldObject(Human* human, const char* name, int32_t hand) {
+    if (human != nullptr && name != nullptr) human->SpawnHeldObject(name, hand, 0);
+}
+// One hand lets go where it is; hand value 3 empties both hands.
+void OnlookerWorld::DropHeldObject(Human* human, int32_t hand) {
+    if (human == nullptr) return;
+    if (hand == 3)
+        human->DropHeldObjects();
+    else
+        human->DropHand(hand);
+}
 void OnlookerWorld::ChangeModel(Human* human, const char* name) {
     if (human != nullptr) human->ChangeModel(name, 0, 0, 0, 0);
 }

@@ -3,12 +3,18 @@
 // a companion's hand, and the speed scale the chips write into a human's motion.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "src/fighter/fighter.h"
 #include "src/fighter/name_key.h"
 #include "src/fighter/player.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/human.h"
 #include "src/human_info.h"
 #include "src/motion/human_motion.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/wanderer/bystander_onlookers.h"
 #include "src/wanderer/encounter_hooks.h"
 #include "src/wanderer/onlooker_world.h"
 #include "src/wanderer/stalker_chip.h"
@@ -191,6 +197,45 @@ TEST_F(WireFighterServicesTest, AHumansModelNameIsTheNameInItsDrawsKey) {
     // A name of the key's full 30 characters still ends.
     MakeNameKey(human.GetDraw()->m_modelKey, "abcdefghijklmnopqrstuvwxyz0123456789");
     EXPECT_STREQ(StoryModelName(&human), "abcdefghijklmnopqrstuvwxyz0123");
+}
+
+reactive_object* WireServicesMakeObject(const uint8_t key[16], const EntityVec4&, const float*, int32_t, int32_t, int32_t,
+                                       int32_t) {
+    auto* o = new reactive_object();
+    std::memcpy(o->params.key, key, 16);
+    uint8_t big[16];
+    MakeUpperNameKey16("ACBIG0001", big);
+    o->params.kind = std::memcmp(key, big, 16) == 0 ? 12 : 1;
+    return o;
+}
+
+// Onlookers take props into their hands and let go of one hand or both; a passer-by taken as a bystander
+// empties its hands, and the kind of what its first hand holds decides whether it gets a carried item.
+TEST_F(WireFighterServicesTest, OnlookersAndBystandersTakeAndDropPropsThroughTheHumansHands) {
+    g_ReactiveObjectFactory = &WireServicesMakeObject;
+    new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    OnlookerWorld world;
+    Human human;
+    EXPECT_EQ(BystanderHeldObjectKind(&human), -1);
+    world.SpawnHeldObject(&human, "ACBIG0001", 0);
+    world.SpawnHeldObject(&human, "ACQEB0101", 1);
+    const HumanArmsSlots* hands = human.GetHands();
+    ASSERT_NE(hands->GetObjectInHand(0), nullptr);
+    ASSERT_NE(hands->GetObjectInHand(1), nullptr);
+    EXPECT_EQ(GetBystanderHooks().heldObjectKind(&human), 12);
+    world.DropHeldObject(&human, 1);  // the phone goes, the first hand keeps its object
+    EXPECT_EQ(hands->GetObjectInHand(1), nullptr);
+    EXPECT_NE(hands->GetObjectInHand(0), nullptr);
+    world.SpawnHeldObject(&human, "ACQEB0101", 1);
+    world.DropHeldObject(&human, 3);
+    EXPECT_EQ(hands->GetHeldMask(), 0u);
+    world.SpawnHeldObject(&human, "ACQEB0101", 1);
+    GetBystanderHooks().dropHeldObject(&human);
+    EXPECT_EQ(hands->GetHeldMask(), 0u);
+    world.SpawnHeldObject(nullptr, "ACQEB0101", 1);
+    world.DropHeldObject(nullptr, 3);
+    EXPECT_EQ(BystanderHeldObjectKind(nullptr), -1);
+    g_ReactiveObjectFactory = nullptr;
 }
 
 }  // namespace
