@@ -1,17 +1,23 @@
-// HumanTalkEmotion: the human's talk-emotion module ("HumanTalkEmotion"): the flags word that the human,
-// the motion module and the talk modules read, the current emotion slot and a level.
-// Minimal for now: no facial or gesture emotion is played; Play only records its call.
+// HumanTalkEmotion: the human's talk-emotion module ("HumanTalkEmotion"): the switch word that the human's
+// face update, the motion module and the talk modules read, the emotion value and level, and the small props
+// of a conversation that it hands into the human's hands (a phone, a cigarette and lighter, a glass) and
+// takes back. Its prop operations are in src/human_talk_emotion.cpp.
 #pragma once
 
 #include <cstdint>
 
 #include "src/effect/entity_module.h"
+#include "src/otl/trackable.h"
 
 constexpr const char* kHumanTalkEmotionName = "HumanTalkEmotion";
 
 class HumanTalkEmotion : public EntityModule {
 public:
     static constexpr uint32_t kPlaying = 0x2;
+    // The talk prop the module spawns itself, held in hand 1.
+    static constexpr const char* kTalkPropModel = "ACQEB0001";
+
+    ~HumanTalkEmotion() override;
 
     void SetFlag(uint32_t bit) {
         if (bit < 32) flags |= 1u << bit;
@@ -23,17 +29,23 @@ public:
     void SetPlaying(int32_t stop) { flags = stop == 0 ? flags | kPlaying : flags & ~kPlaying; }
     void SetLevel(int32_t value) { level = value; }
     bool IsPlaying() const { return (flags & kPlaying) != 0; }
-    void Play(int32_t argument, int32_t partActive, int32_t gesture, int32_t extra) {
-        ++plays;
-        lastArgument = argument;
-        lastPartActive = partActive;
-        lastGesture = gesture;
-        (void)extra;
-    }
+    // Hands the prop of a kind to the owner (give) or takes it back: the swap flag exchanges the hands (and
+    // turns a take of kind 3 into a give of its other model), keep leaves a taken prop in the hand. The prop
+    // mask keeps which kinds are out. Nothing happens without the action manager or the arms-dispose action.
+    void Play(int32_t kind, int32_t give, int32_t swap, int32_t keep);
+    // On: spawns the talk prop into hand 1 (once); off: the hands let go and the prop is removed.
+    void SetTalkProp(int32_t on);
+    bool HoldsTalkProp() const { return static_cast<bool>(talkProp); }
+    // The prop mask bit of a kind (bit 31 - kind; 0 outside 0-31).
+    static uint32_t PropBit(int32_t kind) { return kind >= 0 && kind < 32 ? 1u << (31 - kind) : 0u; }
 
     uint32_t flags = 0;
     int32_t slot = 0;
     int32_t level = 0;
+    int32_t emotion = 5;
+    uint32_t propMask = 0;
+    otl::weak_ref<Entity> talkProp;
+    // The last Play call, as its callers asked for it.
     int32_t plays = 0;
     int32_t lastArgument = 0;
     int32_t lastPartActive = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "src/effect/human_talk_emotion.h"
 #include "src/human.h"
 #include "src/motion/human_motion.h"
 #include "src/msg/ambient_voice.h"
@@ -49,6 +50,18 @@ void InterestPlayAmbientVoice(Human* human, int32_t category) {
 
 void InterestSetCollisionHoldBit(Human* human, bool on) {
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->collision.SetNoGravity(on);
+}
+
+namespace {
+HumanTalkEmotion* InterestTalkEmotionOf(Human* human) {
+    return human != nullptr ? dynamic_cast<HumanTalkEmotion*>(human->FindModuleByName(kHumanTalkEmotionName)) : nullptr;
+}
+}  // namespace
+void InterestPlayTalkEmotion(Human* human, bool on) {
+    if (HumanTalkEmotion* talk = InterestTalkEmotionOf(human)) talk->Play(1, on ? 1 : 0, 0, 0);
+}
+void InterestSetHeldProp(Human* human, int32_t on) {
+    if (HumanTalkEmotion* talk = InterestTalkEmotionOf(human)) talk->SetTalkProp(on);
 }
 
 InterestChipHooks& GetInterestChipHooks() {

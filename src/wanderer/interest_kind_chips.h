@@ -50,13 +50,17 @@ void InterestSetLookAroundChance(Human* human, int32_t chance);
 void InterestPlayAmbientVoice(Human* human, int32_t category);
 // Sets or clears the hold bit 0x20000000 of the walker's motion collision.
 void InterestSetCollisionHoldBit(Human* human, bool on);
+// The walker's talk emotion hands it its kind-1 prop (the phone it looks at while seated) or takes it back.
+void InterestPlayTalkEmotion(Human* human, bool on);
+// The walker's talk emotion spawns its talk prop into hand 1 (the smoker's) or removes it.
+void InterestSetHeldProp(Human* human, int32_t on);
 
 struct InterestChipHooks {
     void (*playAmbientVoice)(Human* human, int32_t voice) = InterestPlayAmbientVoice;
     int32_t (*lookAroundChance)(Human* human) = InterestLookAroundChance;
     void (*setLookAroundChance)(Human* human, int32_t chance) = InterestSetLookAroundChance;
-    void (*playTalkEmotion)(Human* human, bool on) = nullptr;
-    void (*setHeldProp)(Human* human, int32_t on) = nullptr;
+    void (*playTalkEmotion)(Human* human, bool on) = InterestPlayTalkEmotion;
+    void (*setHeldProp)(Human* human, int32_t on) = InterestSetHeldProp;
     int32_t (*motionFrame)(Human* human) = InterestMotionFrame;
     // Pins both height solvers of the motion to the height (pin false releases them).
     void (*pinHeight)(Human* human, float height, bool pin) = nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/base/angle.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/player.h"
@@ -91,6 +92,11 @@ int32_t StalkerPlayerMayHoldHands() {
     auto* player = dynamic_cast<Player*>(GetPlayerFighter());
     if (player == nullptr || player->GetHealthPercent() <= kStalkHoldHandsHealth) return 0;
     return player->IsInFreeState() && !player->HasObstacleAhead() ? 1 : 0;
+}
+
+void StalkerPlayEmotion(Human* human, int32_t kind) {
+    auto* talk = human != nullptr ? dynamic_cast<HumanTalkEmotion*>(human->FindModuleByName(kHumanTalkEmotionName)) : nullptr;
+    if (talk != nullptr) talk->Play(kind, 0, 0, 0);
 }
 
 StalkerChipHooks& GetStalkerChipHooks() {

@@ -149,6 +149,8 @@ int32_t StalkerProtagonist();
 // The player may be taken by the hand: he has more than 19 percent of his health, is in his free state and
 // faces no wall.
 int32_t StalkerPlayerMayHoldHands();
+// The smoker's talk emotion takes back the prop of a kind (1 the phone, 2 and 3 the lighter and cigarette).
+void StalkerPlayEmotion(Human* human, int32_t kind);
 struct StalkerChipHooks {
     // Plays a cue at a position; null uses the sound system.
     void (*playCueAt)(uint32_t cue, const float* position) = nullptr;
@@ -162,7 +164,7 @@ struct StalkerChipHooks {
     // The running smoking conversation: a gesture is done, the smoker is done.
     void (*gestureDone)() = nullptr;
     void (*smokerDone)() = nullptr;
-    void (*playEmotion)(Human* human, int32_t emotion) = nullptr;
+    void (*playEmotion)(Human* human, int32_t emotion) = StalkerPlayEmotion;
     // The game-data counter of type-5 smokes (stops at 100), and the protagonist being played.
     void (*countSmoke)() = nullptr;
     int32_t (*protagonist)() = StalkerProtagonist;

@@ -9,6 +9,7 @@
 #include "src/fighter/name_key.h"
 #include "src/fighter/player.h"
 #include "src/action/act_arms_dispose.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/human.h"
 #include "src/human_info.h"
 #include "src/motion/human_motion.h"
@@ -16,6 +17,7 @@
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/bystander_onlookers.h"
 #include "src/wanderer/encounter_hooks.h"
+#include "src/wanderer/interest_kind_chips.h"
 #include "src/wanderer/onlooker_world.h"
 #include "src/wanderer/stalker_chip.h"
 #include "src/wanderer/story_chip_start.h"
@@ -235,6 +237,44 @@ TEST_F(WireFighterServicesTest, OnlookersAndBystandersTakeAndDropPropsThroughThe
     world.SpawnHeldObject(nullptr, "ACQEB0101", 1);
     world.DropHeldObject(nullptr, 3);
     EXPECT_EQ(BystanderHeldObjectKind(nullptr), -1);
+    g_ReactiveObjectFactory = nullptr;
+}
+
+// The sitter's phone and the smoker's props come and go through the walker's talk emotion.
+TEST_F(WireFighterServicesTest, InterestAndSmokingChipsHandPropsThroughTheTalkEmotion) {
+    g_ReactiveObjectFactory = &WireServicesMakeObject;
+    new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    Human human;
+    HumanTalkEmotion talk;
+    uint8_t key[32];
+    AttachEntityModule(&human, key, kHumanTalkEmotionName, &talk);
+    const HumanArmsSlots* hands = human.GetHands();
+
+    GetInterestChipHooks().setHeldProp(&human, 1);
+    EXPECT_NE(hands->GetObjectInHand(1), nullptr);
+    GetInterestChipHooks().setHeldProp(&human, 0);
+    EXPECT_EQ(hands->GetHeldMask(), 0u);
+
+    GetInterestChipHooks().playTalkEmotion(&human, true);  // the seated walker's phone
+    EXPECT_NE(hands->GetObjectInHand(0), nullptr);
+    EXPECT_NE(talk.propMask & HumanTalkEmotion::PropBit(1), 0u);
+    GetInterestChipHooks().playTalkEmotion(&human, false);
+    EXPECT_EQ(hands->GetObjectInHand(0), nullptr);
+
+    talk.Play(2, 1, 0, 0);
+    talk.Play(3, 1, 0, 0);
+    GetStalkerChipHooks().playEmotion(&human, 3);  // the smoker's cigarette, then its lighter
+    EXPECT_EQ(hands->GetObjectInHand(0), nullptr);
+    EXPECT_NE(hands->GetObjectInHand(1), nullptr);
+    GetStalkerChipHooks().playEmotion(&human, 2);
+    EXPECT_EQ(hands->GetHeldMask(), 0u);
+    EXPECT_EQ(talk.propMask, 0u);
+
+    Human bare;  // no talk emotion: nothing happens
+    GetInterestChipHooks().setHeldProp(&bare, 1);
+    GetStalkerChipHooks().playEmotion(nullptr, 1);
+    EXPECT_EQ(bare.GetHands()->GetHeldMask(), 0u);
+    human.RemoveModuleByName(kHumanTalkEmotionName);
     g_ReactiveObjectFactory = nullptr;
 }
 

@@ -1,0 +1,151 @@
+// The talk emotion's props: which model each prop kind is, the hand it goes into and the prop mask, taking
+// them back, the swap and keep flags, and the talk prop the module spawns and removes itself.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_manager.h"
+#include "src/effect/human_talk_emotion.h"
+#include "src/human.h"
+#include "src/human_hands.h"
+#include "src/human_info.h"
+#include "src/mission/scenario_state.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
+
+namespace {
+namespace human_talk_emotion_test {
+
+reactive_object* MakeProp(const uint8_t key[16], const EntityVec4& position, const float*, int32_t mode, int32_t,
+                          int32_t, int32_t) {
+    auto* o = new reactive_object();
+    std::memcpy(o->params.key, key, 16);
+    o->SetPosition(position);
+    o->creationMode = mode;
+    return o;
+}
+
+std::string PropName(const reactive_object* o) {
+    if (o == nullptr) return "";
+    char name[17];
+    ReadNameKey16(o->params.key, name);
+    return name;
+}
+
+class HumanTalkEmotionProps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &actions;
+        g_ReactiveObjectFactory = &MakeProp;
+        arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+        uint8_t key[32];
+        AttachEntityModule(&human, key, kHumanTalkEmotionName, &talk);
+    }
+    void TearDown() override {
+        human.RemoveModuleByName(kHumanTalkEmotionName);
+        human.DropHeldObjects();
+        actions.DestroyAll();
+        g_ReactiveObjectFactory = nullptr;
+        g_pActionManager = nullptr;
+    }
+    reactive_object* InHand(int32_t hand) const { return human.GetHands()->GetObjectInHand(hand); }
+
+    CActionManager actions;
+    CActArmsDispose* arms = nullptr;
+    Human human;
+    HumanTalkEmotion talk;
+};
+
+// Each kind's model goes into its hand, hidden until the talk motion shows it, and its mask bit is set.
+TEST_F(HumanTalkEmotionProps, EachKindHandsItsModelIntoItsHand) {
+    struct Case {
+        int32_t kind;
+        int32_t infoKind;  // -1: no info record
+        int32_t swap;
+        const char* model;
+        int32_t hand;
+    };
+    const Case kCases[] = {
+        {1, 0, 0, "ACYAM0000", 0},   {1, 3, 0, "ACSAI0008", 0}, {1, 5, 0, "ACSAI0028", 0},
+        {1, 137, 0, "ACYAM0100", 0}, {1, 4, 0, "ACQEB0101", 0}, {1, -1, 0, "ACQEB0101", 0},
+        {2, -1, 0, "ACQEB0001", 1},  {3, -1, 0, "ACYAM0103", 0}, {4, -1, 0, "WEMAT0009", 1},
+        {5, -1, 0, "WEMAT0009", 1},  {6, -1, 0, "ACYAM0500", 0}, {2, -1, 1, "ACQEB0001", 0},  // swapped hands
+    };
+    human_draw::CHumanInfo info;
+    for (const Case& c : kCases) {
+        info.m_kind = c.infoKind;
+        human.GetDraw()->m_info = c.infoKind >= 0 ? &info : nullptr;
+        talk.propMask = 0;
+        talk.Play(c.kind, 1, c.swap, 0);
+        reactive_object* o = InHand(c.hand);
+        ASSERT_NE(o, nullptr) << c.kind << " " << c.infoKind;
+        EXPECT_EQ(PropName(o), c.model) << c.kind << " " << c.infoKind;
+        EXPECT_NE(o->flags & kObjHidden, 0u);
+        EXPECT_NE(o->flags & kHumanHeldObjectFlag, 0u);
+        EXPECT_EQ(talk.propMask, 1u << (31 - c.kind));
+        human.DropHeldObjects();
+    }
+    human.GetDraw()->m_info = nullptr;
+    EXPECT_EQ(talk.plays, int32_t(std::size(kCases)));
+}
+
+// While named scenario flag 1067 is set the kind-1 prop is always the one model.
+TEST_F(HumanTalkEmotionProps, TheScenarioFlagFixesTheKindOneModel) {
+    CScenarioState::SetNamedFlag(1067, 1);
+    talk.Play(1, 1, 0, 0);
+    CScenarioState::SetNamedFlag(1067, 0);
+    EXPECT_EQ(PropName(InHand(0)), "ACSAI0028");
+}
+
+// Taking back lets go of the prop's hand (both for an unknown kind) unless keep is set; the mask bit goes.
+// A take of kind 3 with the swap flag hands out the other model in hand 1 instead.
+TEST_F(HumanTalkEmotionProps, TakingBackDropsTheHandUnlessKeptAndSwapTurnsKindThreeIntoAGive) {
+    talk.Play(3, 1, 0, 0);
+    talk.Play(2, 1, 0, 0);
+    ASSERT_NE(InHand(0), nullptr);
+    ASSERT_NE(InHand(1), nullptr);
+    talk.Play(2, 0, 0, 1);  // kept: the hand still holds it
+    EXPECT_NE(InHand(1), nullptr);
+    EXPECT_EQ(talk.propMask, 1u << 28);
+    talk.Play(2, 0, 0, 0);
+    EXPECT_EQ(InHand(1), nullptr);
+    EXPECT_NE(InHand(0), nullptr);
+    talk.propMask |= 1u << 24;
+    talk.Play(7, 0, 0, 0);  // no model: both hands
+    EXPECT_EQ(human.GetHands()->GetHeldMask(), 0u);
+    EXPECT_EQ(talk.propMask & (1u << 24), 0u);
+    talk.Play(3, 0, 1, 0);
+    EXPECT_EQ(PropName(InHand(1)), "ACYAM7009");
+    EXPECT_NE(talk.propMask & (1u << 28), 0u);
+}
+
+// The talk prop is spawned once into hand 1 and removed again with the hands emptied.
+TEST_F(HumanTalkEmotionProps, TheTalkPropIsSpawnedOnceAndRemovedAgain) {
+    talk.SetTalkProp(1);
+    reactive_object* prop = InHand(1);
+    ASSERT_NE(prop, nullptr);
+    EXPECT_EQ(PropName(prop), HumanTalkEmotion::kTalkPropModel);
+    talk.SetTalkProp(1);
+    EXPECT_EQ(InHand(1), prop);
+    EXPECT_EQ(InHand(0), nullptr) << "one object only";
+    EXPECT_TRUE(talk.HoldsTalkProp());
+    talk.SetTalkProp(0);
+    EXPECT_FALSE(talk.HoldsTalkProp());
+    EXPECT_EQ(human.GetHands()->GetHeldMask(), 0u);
+    talk.SetTalkProp(0);  // nothing held: nothing happens
+}
+
+// Without the world objects' action no prop moves, though the call is recorded.
+TEST_F(HumanTalkEmotionProps, WithoutTheWorldObjectsActionNothingHappens) {
+    actions.DestroyAll();
+    talk.Play(1, 1, 0, 0);
+    talk.SetTalkProp(1);
+    EXPECT_EQ(human.GetHands()->GetHeldMask(), 0u);
+    EXPECT_EQ(talk.propMask, 0u);
+    EXPECT_EQ(talk.lastArgument, 1);
+}
+
+}  // namespace human_talk_emotion_test
+}  // namespace
