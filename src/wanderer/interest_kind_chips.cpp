@@ -19,6 +19,7 @@
 #include "src/wanderer/react_common.h"
 #include "src/wanderer/story_chip_start.h"
 #include "src/wanderer/team_action.h"
+#include "src/wanderer/walk_path_body.h"
 
 AIChip* CreateAIChipInterestObserve() { return CreateAIChipOfKind<AIChip_InterestObserve>(AIChip_InterestObserve::kKind); }
 AIChip* CreateAIChipInterestStop() { return CreateAIChipOfKind<AIChip_InterestStop>(AIChip_InterestStop::kKind); }
@@ -170,7 +171,7 @@ int32_t AIChip_InterestObserve::Update() {
         m_owner->m_statusWord |= kInterestWalkerBusy;
         SetState(74);
     }
-    StorySetMotionSpeed(m_owner, m_speed);
+    GetWalkBody().SetMoveSpeed(m_owner, m_speed);
     bool stay = m_interest != nullptr && m_duration > 0;
     if (stay) {
         const EntityVec4 me = ReactPositionOf(m_owner);
@@ -289,7 +290,7 @@ int32_t AIChip_InterestSit::Update() {
         const int32_t away = (m_interest->m_heading + 0x8000) & 0xFFFF;
         const int32_t off = InterestHeadingOff(h, away);
         if (std::abs(off) > kInterestHeadingTolerance) {
-            StorySetMotionSpeed(h, 0.0f);
+            GetWalkBody().ForceMoveSpeed(h, 0.0f);
             body.QueueFacing(h, off);
             return kAIChipRunning;
         }

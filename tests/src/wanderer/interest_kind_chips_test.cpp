@@ -12,6 +12,7 @@
 #include "src/wanderer/walk_point.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/wanderer/idle_pose_fixture.h"
+#include "tests/src/wanderer/walk_path_fixture.h"
 
 namespace {
 
@@ -274,11 +275,17 @@ TEST_F(InterestKindTest, TheObserverLooksWhileNearFacingAndInTime) {
         o->Begin(&spot);
         EXPECT_GE(o->m_duration, 37) << c.what;  // the look-around chance and at least 30
         Start(o);
+        WalkRecordingBody walk;
+        SetWalkBody(&walk);
         Step();
+        SetWalkBody(nullptr);
         EXPECT_EQ(Root() != nullptr, c.stays) << c.what;
         if (c.stays) {
             EXPECT_NE(owner.m_statusWord & kInterestWalkerBusy, 0u);
             EXPECT_TRUE(o->m_speed > 0.45f && o->m_speed < 0.75f);
+            // The slow walk is the motion module's move speed.
+            ASSERT_FALSE(walk.speeds.empty());
+            EXPECT_EQ(walk.speeds.back(), o->m_speed);
             o->m_duration = 1;
             Step();
             Step();
@@ -366,6 +373,17 @@ TEST_F(InterestKindTest, TheSitterStandsOnlyAfterMoreThanThirtyQuietPasses) {
         auto* sit = static_cast<AIChip_InterestSit*>(CreateAIChipInterestSit());
         sit->Begin(&spot, c.stay);
         Start(sit);
+        if (c.stay == 0 && !c.conversation) {
+            // Facing the seat's way first: the move speed is forced to 0 while the walker turns on the spot.
+            owner.Place(0, 0, 0, spot.m_heading);
+            WalkRecordingBody walk;
+            SetWalkBody(&walk);
+            Step();
+            SetWalkBody(nullptr);
+            ASSERT_FALSE(walk.forcedSpeeds.empty());
+            EXPECT_EQ(walk.forcedSpeeds.back(), 0.0f);
+            owner.Place(0, 0, 0, (spot.m_heading + 0x8000) & 0xFFFF);
+        }
         const int steps = InterestKindSitUntilStand(body2, 8000, [this] { Step(); });
         EXPECT_EQ(steps >= 0, c.standsUp) << c.what;
         if (c.standsUp) {
