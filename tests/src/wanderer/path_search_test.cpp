@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include "tests/src/wanderer/path_fixture.h"
 
