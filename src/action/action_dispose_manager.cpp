@@ -435,7 +435,12 @@ void CActionDisposeManager::ResetEnemyChips() {
 }
 
 void CActionDisposeManager::RefreshEnemyTargets() {
-    // The fighters' motion forwarding arrives with the motion wiring of the fighter; nothing to forward yet.
+    // Every live fighter of the disposition gets its stored event motion back on its motion.
+    if (fighterSlots == nullptr) return;
+    for (uint32_t i = 0; i < RecordCount() && i < slotCount; ++i) {
+        if (fighterSlots[i] == -1) continue;
+        if (Fighter* f = dispose_manager::LiveFighter(fighterSlots[i])) f->ForwardToMotion(f->GetEventMotion());
+    }
 }
 
 // ---- snapshot

@@ -17,6 +17,7 @@
 #include "src/scene/scene_pass.h"
 #include "src/human_draw_skin.h"
 #include "src/stage/post_effect.h"
+#include "src/story/survival_caption.h"
 
 CActionManager* g_pActionManager = nullptr;
 
@@ -122,6 +123,10 @@ CInputDeviceListener* CActionManager::GetInputListener() const { return m_inputL
 CActionBase* CActionManager::GetById(int32_t id) const {
     if (id < 0 || id >= kActionIdTableSize) return nullptr;
     return m_idTable[id];
+}
+
+void CActionManager::SendSurvivalCaption(int32_t a, int32_t b) {
+    if (auto* caption = dynamic_cast<CActionSurvivalCaption*>(GetById(kSurvivalCaptionActionId))) caption->Receive(a, b);
 }
 
 void CActionManager::Register(CActionBase* action) {

@@ -81,6 +81,8 @@ public:
     void DestroyAll();
     CActionBase* GetById(int32_t id) const;
     CActionBase* FirstInUpdateList() const { return m_updateList.next_owner(); }
+    // Forwards two values to the survival caption (action 220) when it lives.
+    void SendSurvivalCaption(int32_t a, int32_t b);
 
     // ---- game speed, modes and time scales
     int32_t PushRequest(uint32_t speed);

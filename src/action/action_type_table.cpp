@@ -54,6 +54,9 @@
 #include "src/hact/hact_counter.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_quiz.h"
+#include "src/story/start_caption.h"
+#include "src/story/survival_caption.h"
+#include "src/colosseum/arena_actions.h"
 #include "src/menu/home_window.h"
 #include "src/menu/pause_root.h"
 #include "src/menu/popup.h"
@@ -116,7 +119,6 @@ class CActThunder final : public CActionBase { public: using CActionBase::CActio
 class CActEffectIntroduction final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionContinue final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTitle final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionStartCaption final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChapter final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionButton final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEnemyGauge final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -158,7 +160,6 @@ class CActionColosseumHumanInfo final : public CActionBase { public: using CActi
 class CActionColosseumTagInfo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumSelect final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionColosseumSE final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMsgTelop final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMinigameBet final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretManager final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -191,7 +192,6 @@ class CActionOnedariGauge final : public CActionBase { public: using CActionBase
 class CActionItemExpansion final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTenkeiBlog final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChaseHodan final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionTougijyoCaption final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChaseExplanation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionFirstPersonCursor final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoCseTex final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -201,7 +201,6 @@ class CActionItemModelWindow final : public CActionBase { public: using CActionB
 class CActionItemDartsWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoAllStarTournament final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionExtra final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSurvivalCaption final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalBattleFinishYesNo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalBattleResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalOnigokkoResult final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -1178,6 +1178,43 @@ public:
     // player). A fighter in any other state keeps it, so a hit taken on the way in plays out.
     void SetBattleMode(int32_t mode);
     // ---- end of the street chips' services ----
+    // ---- Heat-action effect services ----
+    // Control-flag bits of the heat-action reaction: 0x400000 keeps the fighter out of reactions, 0x1000000
+    // marks it reacting, 0x800000 reacting while held.
+    static constexpr uint32_t kControlHActNoReaction = 0x400000u;
+    static constexpr uint32_t kControlHActReacting = 0x1000000u;
+    static constexpr uint32_t kControlHActReactHeld = 0x800000u;
+    // Flags the fighter as reacting to the playing heat action (withHold 1 also as held); nothing while no
+    // heat action is active or while the fighter is kept out of reactions.
+    void SetHActReaction(int32_t withHold);
+    // Turns the fighter to face a point: its heading becomes the horizontal direction to the point.
+    void FaceHActPoint(const float* point);
+    // The pending-effect triple (kind word, id, value) a heat action leaves for the fighter's next step.
+    // Minimal for now: the fighter keeps the last triple and counts the stores.
+    void StorePendingEffect(uint32_t kindWord, uint16_t id, uint16_t value) {
+        pendingEffect = {kindWord, id, value};
+        ++pendingEffectStores;
+    }
+    // The 16-bit value of the status record that heat actions compare with their parameter. Minimal for now:
+    // a field a caller (or a test) sets.
+    uint16_t GetHActStatusValue() const { return hactStatusValue; }
+    // Hands a value to the fighter motion's operation (the encounter placement gives back each fighter's
+    // stored motion this way). Minimal for now: the fighter keeps the last value and counts the calls.
+    void ForwardToMotion(int32_t value) {
+        forwardedMotion = value;
+        ++motionForwards;
+    }
+    int32_t forwardedMotion = -1;
+    int32_t motionForwards = 0;
+    struct PendingEffect {
+        uint32_t kindWord = 0;
+        uint16_t id = 0;
+        uint16_t value = 0;
+    };
+    PendingEffect pendingEffect;
+    int32_t pendingEffectStores = 0;
+    uint16_t hactStatusValue = 0;
+    // ---- end of heat-action effect services ----
 
 
 private:

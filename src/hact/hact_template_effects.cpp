@@ -3,9 +3,15 @@
 #include <new>
 
 #include "src/action/act_arms_dispose.h"
+#include "src/action/action_dispose_manager.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
+#include "src/action/action_soundsys_manager.h"
 #include "src/action/action_manager.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
+#include "src/colosseum/arena_actions.h"
+#include "src/hact/hact_button_input.h"
 #include "src/hact/hact_counter.h"
 #include "src/hact/hact_effect.h"
 #include "src/hact/hact_interface_fighter.h"
@@ -16,10 +22,14 @@
 #include "src/hact/hact_set_human.h"
 #include "src/hact/hact_table.h"
 #include "src/hact/hact_template_effects_defs.h"
+#include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/onigokko/chase_event.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/save_data/protagonist_record.h"
+#include "src/sound/sound_story_phase.h"
+#include "src/story/start_caption.h"
+#include "src/story/survival_caption.h"
 
 namespace {
 namespace hact_template {
@@ -37,6 +47,10 @@ int32_t Scale(int32_t d, float factor) {
     if (v <= -2147483648.0) return INT32_MIN;
     return static_cast<int32_t>(v);
 }
+
+// A music volume of 0-100 from a fraction, and a fade in whole frames (never negative).
+int32_t HActPercent(float fraction) { return Scale(100, fraction); }
+int32_t HActFrames(float frames) { return frames > 0.0f ? Scale(1, frames) : 0; }
 
 CActionHActManager* Manager(const HActEffectBase* e) {
     CHActPlayData* pd = e->GetPlayData();
@@ -267,6 +281,170 @@ public:
     }
 };
 
+// Every frame of its range the fighter keeps the pending-effect triple (0xFFFE0000, 2804, v): v is p1, or for
+// a fighter of side 4 p1 scaled by p2.
+class PendingEffect final : public HActFighterEffect<11, 0> {
+public:
+    using HActFighterEffect::HActFighterEffect;
+    void ApplyToFighter(Fighter* f) override {
+        const HActEffectDefFields d = HActDefOf(this);
+        int32_t v = d.ParamInt(1);
+        if (f->GetRole() == kHActSideCodeScaled) v = Scale(v, d.ParamFloat(2));
+        f->StorePendingEffect(kHActPendingEffectKind, kHActPendingEffectId, static_cast<uint16_t>(v & 0xFFFF));
+    }
+};
+
+// The object in the actor's hand goes back to lying in the world, its hold and link state reset; with p1 the
+// player takes it.
+class PlaceHeldObject final : public HActHumanEffect<23, 1> {
+public:
+    using HActHumanEffect::HActHumanEffect;
+    void ApplyToHuman(Human* human) override {
+        const HumanArmsSlots* hands = human->GetHands();
+        // The held object: hand 0's, else hand 1's (a one-handed object is taken into hand 1 first).
+        reactive_object* object = hands != nullptr ? hands->GetObjectInHand(0) : nullptr;
+        if (object == nullptr && hands != nullptr) object = hands->GetObjectInHand(1);
+        if (object == nullptr) return;
+        // The actor lets go first: no hand may keep an object that lies in the world or that the player takes.
+        if (auto* fighter = dynamic_cast<Fighter*>(human)) fighter->DropHeldObjects();
+        reactive_object::PlaceInWorld(object, static_cast<int32_t>(kHActNoAttacker));
+        object->ResetState(1);
+        if (HActDefOf(this).ParamInt(1) == 0) return;
+        if (Fighter* player = GetPlayerFighter()) player->HoldObject(object, 3, 1);
+    }
+};
+
+// The bystanders of the player who may react to a heat action do: those that wait for a heat action of their
+// own react held; those that take part are left alone; the others turn to the origin and react.
+class BystandersReact final : public HActEffectSimple<28, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        CActionFighterManager* fighters = GetFighterManager();
+        if (fighters == nullptr || GetPlayerFighter() == nullptr || CountActiveFighters() < 2) return;
+        FighterDistanceEntry listed[kFighterSlots];
+        const int32_t count =
+            fighters->ListOtherFighters(fighters->playerSlot, listed, kFighterSlots, kHActReactingRolesExcluded, 0);
+        const CHActPlayData* pd = GetPlayData();
+        for (int32_t i = 0; i < count; ++i) {
+            Fighter* f = GetFighterBySlot(int32_t(listed[i].slot));
+            if (f == nullptr || ((f->attributeFlags | f->spawnRecord.baseFlags) & kHActReactAttribute) == 0) continue;
+            CHActInterfaceFighter* module = GetHActInterfaceFighter(f);
+            const CHActFighterSetup* setup = module != nullptr ? module->GetSetup() : nullptr;
+            const uint32_t flags = setup != nullptr ? setup->flags : 0;
+            if ((flags & CHActFighterSetup::kFlagAddedBySearch) != 0) {
+                f->SetHActReaction(1);
+                continue;
+            }
+            if ((flags & (CHActFighterSetup::kFlagActor | CHActFighterSetup::kFlagFilmed)) != 0) continue;
+            if (pd != nullptr) f->FaceHActPoint(&pd->originMatrix[12]);
+            f->SetHActReaction(0);
+        }
+    }
+};
+
+// The start caption shows from this effect's start frame.
+class StartCaption final : public HActEffectSimple<29, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        CActionStartCaption* caption = FindStartCaption();
+        if (caption == nullptr) return;
+        caption->SetState(kStartCaptionHActState);
+        caption->SetFrameValue(GetStartFrame());
+    }
+};
+
+// The encounter's fighters get their stored motions back on their motions.
+class EncounterMotions final : public HActEffectSimple<32, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        if (auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId)))
+            dispose->RefreshEnemyTargets();
+    }
+};
+
+class ArenaSoundStep final : public HActEffectSimple<33, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        if (auto* se = dynamic_cast<CActionColosseumSE*>(GetActionById(kColosseumSEActionId))) se->Step();
+    }
+};
+
+class ArenaCaption final : public HActEffectSimple<34, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        if (auto* caption = dynamic_cast<CActionTougijyoCaption*>(GetActionById(kTougijyoCaptionActionId)))
+            caption->Refresh();
+    }
+};
+
+// Compares the player's status value with p2: (p2 < value) equal to (p3 = 0) applies the second mask pair,
+// otherwise the first.
+class TestPlayerStatus final : public HActEffectSimple<37, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        const Fighter* player = GetPlayerFighter();
+        if (player == nullptr) return;
+        const HActEffectDefFields d = HActDefOf(this);
+        const bool below = d.ParamInt(2) < int32_t(player->GetHActStatusValue());
+        if (below == (d.ParamInt(3) == 0)) HActApplyConditionMasks(GetPlayData(), d.set2, d.clear2);
+        else HActApplyConditionMasks(GetPlayData(), d.set1, d.clear1);
+    }
+};
+
+// Music control by p1 through the music manager and the system-sound manager; the system-sound manager's
+// mode flag is its mute flag.
+class MusicControl final : public HActEffectSimple<41, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        CActionSoundBGMManager* music = GetBgmManager();
+        CActionSoundSysManager* sys = GetSoundSysManager();
+        if (music == nullptr || sys == nullptr) return;
+        const bool modeFlag = sys->m_muteFlag != 0;
+        if (IsMissionFlagBit30() == 0 && !modeFlag) return;
+        const HActEffectDefFields d = HActDefOf(this);
+        const float p2 = d.ParamFloat(2), p3 = d.ParamFloat(3);
+        switch (d.ParamInt(1)) {
+        case 0: music->Resume(); break;
+        case 1:
+            if (IsStoryPhaseWindow()) music->RestartBoth(0, 1);
+            break;
+        case 2:
+            if (modeFlag) music->SetVolumesWhileMuted(p2, p3);
+            else music->SetAdxVolume(HActPercent(p2), HActFrames(p3));
+            break;
+        case 3: sys->RerunFirstFrame(); break;
+        case 4: {
+            const bool on = p2 <= 0.0f;
+            // Only a change of state switches the layers; the select operations keep to that themselves.
+            if (on) music->SelectSecondLayer(HActFrames(p3));
+            else music->SelectFirstLayer(HActFrames(p3));
+            break;
+        }
+        default: break;
+        }
+    }
+};
+
+// The end of an escape run: the survival caption's end notice, its cue, and the chase presenter's end flag.
+class EscapeEnd final : public HActEffectSimple<47, 1> {
+public:
+    using HActEffectSimple::HActEffectSimple;
+    void Apply() override {
+        CActionChase* chase = GetChaseAction();
+        if (chase == nullptr || !chase->modeFlag || GetActionById(kSurvivalCaptionActionId) == nullptr) return;
+        HActPlayCue(kHActEscapeEndCue);
+        if (g_pActionManager != nullptr) g_pActionManager->SendSurvivalCaption(2, 40);
+        chase->SetPresenterEndFlag();
+    }
+};
+
 class TestScenarioCounter final : public HActEffectSimple<50, 1> {
 public:
     using HActEffectSimple::HActEffectSimple;
@@ -360,20 +538,30 @@ void RegisterHActTemplateEffects() {
     RegisterHActEffectType(2, MakeTemplateEffect<AddHeat>);
     RegisterHActEffectType(4, MakeTemplateEffect<AddHealth>);
     RegisterHActEffectType(10, MakeTemplateEffect<SkipToStepEnd>);
+    RegisterHActEffectType(11, MakeTemplateEffect<PendingEffect>);
     RegisterHActEffectType(12, MakeTemplateEffect<Participation>);
     RegisterHActEffectType(14, MakeTemplateEffect<TestScenarioFlag>);
     RegisterHActEffectType(15, MakeTemplateEffect<SetScenarioFlag>);
     RegisterHActEffectType(18, MakeTemplateEffect<SituationBit>);
     RegisterHActEffectType(21, MakeTemplateEffect<TakeObject>);
     RegisterHActEffectType(22, MakeTemplateEffect<GiveWeapon>);
+    RegisterHActEffectType(23, MakeTemplateEffect<PlaceHeldObject>);
+    RegisterHActEffectType(28, MakeTemplateEffect<BystandersReact>);
+    RegisterHActEffectType(29, MakeTemplateEffect<StartCaption>);
     RegisterHActEffectType(31, MakeTemplateEffect<CounterChance>);
+    RegisterHActEffectType(32, MakeTemplateEffect<EncounterMotions>);
+    RegisterHActEffectType(33, MakeTemplateEffect<ArenaSoundStep>);
+    RegisterHActEffectType(34, MakeTemplateEffect<ArenaCaption>);
     RegisterHActEffectType(36, MakeTemplateEffect<ChaseDamage>);
+    RegisterHActEffectType(37, MakeTemplateEffect<TestPlayerStatus>);
     RegisterHActEffectType(38, MakeTemplateEffect<EndFlagName>);
     RegisterHActEffectType(39, MakeTemplateEffect<SeamlessExit>);
+    RegisterHActEffectType(41, MakeTemplateEffect<MusicControl>);
     RegisterHActEffectType(42, MakeTemplateEffect<SkipAtBattleFinish>);
     RegisterHActEffectType(43, MakeTemplateEffect<Subtitle>);
     RegisterHActEffectType(45, MakeTemplateEffect<SpendMeter>);
     RegisterHActEffectType(46, MakeTemplateEffect<LinkRangeObject>);
+    RegisterHActEffectType(47, MakeTemplateEffect<EscapeEnd>);
     RegisterHActEffectType(48, MakeTemplateEffect<ChaseGuide>);
     RegisterHActEffectType(50, MakeTemplateEffect<TestScenarioCounter>);
     RegisterHActEffectType(51, MakeTemplateEffect<ChangeScenarioCounter>);

@@ -1,7 +1,9 @@
 // What the template effects of a heat action's timeline do when they act: effects on the actor's fighter
-// (damage, heat, health), effects with no target (damage scales, clock skips, scenario flags and counters,
-// situation bits, subtitles, the counter chance, the protagonist's meter) and the helpers they share. Their
-// timing and condition tests are the effect framework's.
+// (damage, heat, health, the pending-effect triple), on the actor's human (objects taken, given and put
+// back), effects with no target (damage scales, clock skips, scenario flags and counters, situation bits,
+// subtitles, the counter chance, the protagonist's meter, the bystanders' reactions, captions, the arena's
+// sound and caption, music control, the end of an escape run) and the helpers they share. Their timing and
+// condition tests are the effect framework's.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,16 @@ constexpr int32_t kHActKindAlwaysFatal = 15;
 constexpr uint32_t kHActNoAttacker = 255;
 constexpr int32_t kHActChaseDamage = 20;
 constexpr int32_t kHActBattleFinishActionId = 118;
+// The pending-effect triple type 11 leaves on a fighter, and the side code whose value is scaled by p2.
+constexpr uint32_t kHActPendingEffectKind = 0xFFFE0000u;
+constexpr uint16_t kHActPendingEffectId = 2804;
+constexpr int32_t kHActSideCodeScaled = 4;
+// Type 28: the roles left out of the player's listed bystanders (every role but 2 and 4) and the attribute
+// bit of the fighters that react.
+constexpr uint32_t kHActReactingRolesExcluded = uint32_t(-21);
+constexpr uint32_t kHActReactAttribute = 0x800u;
+// Type 47: the cue of the escape run's end (sheet 599, cue 12).
+constexpr uint32_t kHActEscapeEndCue = 0x0257000Cu;
 constexpr const char* kHActCounterTutorialFlag = "VACT_反撃の極みチュートリアル終了";
 
 class HActEffectBase;

@@ -77,15 +77,11 @@ void CHActPlayData::HoldBystanders() {
 }
 
 void CHActPlayData::FaceOrigin() {
-    const float ox = originMatrix[12], oz = originMatrix[14];
-    hact_world::ForEachRegistered(m_manager, [ox, oz](CHActInterfaceFighter* module, CHActFighterSetup* setup) {
+    const float* origin = &originMatrix[12];
+    hact_world::ForEachRegistered(m_manager, [origin](CHActInterfaceFighter* module, CHActFighterSetup* setup) {
         const uint32_t f = setup->flags;
         if ((f & (CHActFighterSetup::kFlagActor | CHActFighterSetup::kFlagFilmed)) != 0) return;
-        Fighter* fighter = module->GetFighter();
-        if (fighter == nullptr) return;
-        const float dx = ox - fighter->m_position.x, dz = oz - fighter->m_position.z;
-        if (dx == 0.0f && dz == 0.0f) return;
-        fighter->m_angle = static_cast<int32_t>(std::atan2(dx, dz) * 10430.378f) & 0xFFFF;
+        if (Fighter* fighter = module->GetFighter()) fighter->FaceHActPoint(origin);
     });
 }
 

@@ -270,6 +270,11 @@ public:
     bool throwPromptShown = false;
     ChaseHud hud;
     uint32_t runnerPaths[32] = {};
+    // The chase's mode flag (set by the chase events for the escape runs) and its presenter's end flag.
+    // Minimal for now: plain fields the chase events (or a test) set, and the heat actions read and raise.
+    bool modeFlag = false;
+    bool presenterEnded = false;
+    void SetPresenterEndFlag() { presenterEnded = true; }
 };
 
 inline CActionChase* GetChaseAction() {

@@ -150,6 +150,19 @@ public:
         lastRelease[1] = a;
         lastRelease[2] = b;
     }
+    // Puts an object back to lying in the world (slot 255: no fighter holds it). Minimal for now: the object
+    // forgets its owner slot and counts the placements.
+    static void PlaceInWorld(reactive_object* object, int32_t slot) {
+        if (object == nullptr) return;
+        object->ownerSlot = slot == 255 ? -1 : slot;
+        ++object->worldPlacements;
+    }
+    // The state reset, which clears the hold and link state. Minimal for now: the mode is recorded.
+    virtual void ResetState(int32_t mode) {
+        lastStateReset = mode;
+        ++stateResets;
+    }
+    int32_t worldPlacements = 0, stateResets = 0, lastStateReset = -1;
     // The world reference point: the position plus the local reference offset.
     EntityVec4 ReferencePoint() {
         EntityVec4 p;
