@@ -1,17 +1,26 @@
 #include "src/hact/hact_set_custom.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/base/heap.h"
+#include "engine/gs/gs_model_draw.h"
+#include "engine/gs/gs_render.h"
+#include "engine/gs/model_palette.h"
+#include "engine/gs/transform_state.h"
 #include "engine/model/matrix_stack.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/motion_thread.h"
 #include "src/file/file_mesh.h"
+#include "src/entity/model_meshes.h"
 #include "src/hact/hact_play_data.h"
+#include "src/light_manager/light_manager.h"
 #include "src/mesh.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/kind_resource.h"
+#include "src/scene/shadow_map.h"
+#include "src/scene/water.h"
 
 namespace {
 namespace hact_set_custom {
@@ -50,6 +59,88 @@ void MulAffine(float* out, const float* a, const float* b) {
 void AddGroup(HActCustomObjPassPlan* plan, uint32_t mask) {
     if (plan->groupCount < 4) plan->groups[plan->groupCount++] = mask;
 }
+
+// The render-state value that mirrors the shadow-receive switch.
+constexpr int32_t kShadowReceiveBit = 8;
+
+// Draws the meshes whose group flags share a bit with the mask (every mesh for the all-groups mask) with a
+// palette of `count` node matrices.
+uint32_t DrawGroups(const vqd::cgs_model* model, const float* palette, uint32_t count, uint32_t mask) {
+    RigidModelDraw request;
+    request.model = model;
+    request.palette = reinterpret_cast<const float (*)[16]>(palette);
+    request.paletteCount = count;
+    request.blendBits = mask == kAllGroups ? 0 : mask;
+    return DrawRigidModel(request);
+}
+
+// A point of a row-vector affine matrix.
+void TransformPoint(const float* m, const float* p, float* out) {
+    for (int c = 0; c < 3; ++c) out[c] = p[0] * m[c] + p[1] * m[4 + c] + p[2] * m[8 + c] + m[12 + c];
+}
+
+// The rotation quaternion (x, y, z, w) of a row-vector matrix whose three axis rows are normalised first.
+void RotationOf(const float* m, float* q) {
+    float r[3][3];
+    for (int i = 0; i < 3; ++i) {
+        const float len = std::sqrt(m[i * 4] * m[i * 4] + m[i * 4 + 1] * m[i * 4 + 1] + m[i * 4 + 2] * m[i * 4 + 2]);
+        for (int c = 0; c < 3; ++c) r[i][c] = len > 0.0f ? m[i * 4 + c] / len : (i == c ? 1.0f : 0.0f);
+    }
+    const float trace = r[0][0] + r[1][1] + r[2][2];
+    if (trace > 0.0f) {
+        const float s = std::sqrt(trace + 1.0f) * 2.0f;
+        q[3] = 0.25f * s;
+        q[0] = (r[1][2] - r[2][1]) / s;
+        q[1] = (r[2][0] - r[0][2]) / s;
+        q[2] = (r[0][1] - r[1][0]) / s;
+    } else if (r[0][0] > r[1][1] && r[0][0] > r[2][2]) {
+        const float s = std::sqrt(1.0f + r[0][0] - r[1][1] - r[2][2]) * 2.0f;
+        q[3] = (r[1][2] - r[2][1]) / s;
+        q[0] = 0.25f * s;
+        q[1] = (r[1][0] + r[0][1]) / s;
+        q[2] = (r[2][0] + r[0][2]) / s;
+    } else if (r[1][1] > r[2][2]) {
+        const float s = std::sqrt(1.0f + r[1][1] - r[0][0] - r[2][2]) * 2.0f;
+        q[3] = (r[2][0] - r[0][2]) / s;
+        q[0] = (r[1][0] + r[0][1]) / s;
+        q[1] = 0.25f * s;
+        q[2] = (r[2][1] + r[1][2]) / s;
+    } else {
+        const float s = std::sqrt(1.0f + r[2][2] - r[0][0] - r[1][1]) * 2.0f;
+        q[3] = (r[0][1] - r[1][0]) / s;
+        q[0] = (r[2][0] + r[0][2]) / s;
+        q[1] = (r[2][1] + r[1][2]) / s;
+        q[2] = 0.25f * s;
+    }
+}
+
+// The set's world matrix with the scale taken out of its three axes.
+void Unscaled(const float* world, float* out) {
+    std::memcpy(out, world, 16 * sizeof(float));
+    for (int i = 0; i < 3; ++i) {
+        const float len = std::sqrt(out[i * 4] * out[i * 4] + out[i * 4 + 1] * out[i * 4 + 1] + out[i * 4 + 2] * out[i * 4 + 2]);
+        if (len > 0.0f)
+            for (int c = 0; c < 3; ++c) out[i * 4 + c] /= len;
+    }
+}
+
+// A model is skinned when its meshes draw through palette lists.
+bool IsSkinned(const vqd::cgs_model* model) { return model->bone_remap != nullptr && model->bone_remap_count > 0; }
+
+// Pushes a copy of the matrix-stack top for the length of a draw; pops it again.
+class StackCopy {
+public:
+    StackCopy() : m_stack(vqd::cgs_thread_matrix_stack()) { m_pushed = m_stack != nullptr && m_stack->push(); }
+    ~StackCopy() {
+        if (m_pushed) m_stack->pop();
+    }
+    StackCopy(const StackCopy&) = delete;
+    StackCopy& operator=(const StackCopy&) = delete;
+
+private:
+    vqd::cmm_matrix_stack* m_stack;
+    bool m_pushed = false;
+};
 
 }  // namespace hact_set_custom
 }  // namespace
@@ -128,9 +219,28 @@ void CHActCustomArmsSet::Setup() {
 }
 
 void CHActCustomArmsSet::Draw(int32_t pass) {
-    if (m_drawEnabled == 0 || m_requested == 0 || GetKindResource() == nullptr || m_baseMatrices == nullptr) return;
-    if (pass != 10) return;
-    ++m_draws;
+    namespace hsc = hact_set_custom;
+    const ReactiveKindResource* r = GetKindResource();
+    if (m_drawEnabled == 0 || m_requested == 0 || r == nullptr || r->model == nullptr || m_baseMatrices == nullptr) return;
+    CActLightManager* lights = GetLightManager();
+    if (lights == nullptr || pass != 10) return;
+    const auto* model = static_cast<const vqd::cgs_model*>(r->model);
+    hsc::StackCopy copy;
+    vqd::gs_set_world_from_stack();
+    // The model's nodes against the stack top, then their palette; never more nodes than the arrays hold.
+    auto* base = reinterpret_cast<vqd::gs_matrix44*>(m_baseMatrices);
+    auto* nodes = reinterpret_cast<vqd::gs_matrix44*>(m_nodeMatrices);
+    vqd::gs_model_calc_node_world_range(model, 0, m_matrixCount, base);
+    vqd::gs_model_calc_node_range(model, 0, m_matrixCount, nodes, base);
+    const bool lit = vqd::gs_lighting_enabled();
+    if (lit) {
+        lights->BindStageDirLight();
+        lights->BindStageLightsAt(&m_baseMatrices[12]);
+    }
+    lights->PushLightState();
+    if (hsc::DrawGroups(model, m_nodeMatrices, m_matrixCount, 0x11) > 0) ++m_draws;
+    lights->PopLightState();
+    if (lit) lights->UnbindStageLights();
 }
 
 // ---- custom object
@@ -318,13 +428,123 @@ void CHActCustomObjSet::Update() {
     HActDrawObjectBase::Update();
     if (m_skin == nullptr || m_pose == nullptr) return;
     for (uint32_t i = 0; i < m_matrixCount; ++i) hact_set_custom::MulAffine(m_skin + i * 16, m_pose + i * 16, m_world);
+    m_skinIsPalette = false;
+}
+
+void CHActCustomObjSet::AddShadowBounds(const void* modelData, int32_t map) const {
+    namespace hsc = hact_set_custom;
+    const auto* model = static_cast<const vqd::cgs_model*>(modelData);
+    const uint32_t mask = uint32_t(map);
+    auto add = [&](const float* centre, const float* half, const float* rotation) {
+        if (m_options.boxBounds != 0) CShadowMap::AddCasterBoundsOriented(centre, half, rotation, mask);
+        else CShadowMap::AddCasterBounds(centre, half, mask);
+    };
+    if (!hsc::IsSkinned(model)) {
+        // One bound per mesh: its own box carried by its node's world matrix. A model that keeps no boxes
+        // per mesh falls back to its own bound below.
+        bool any = false;
+        const uint32_t meshes = ModelMeshCount(model);
+        for (uint32_t i = 0; i < meshes; ++i) {
+            ModelMeshBox box;
+            if (!ModelMeshBounds(model, i, &box) || box.node >= m_matrixCount) continue;
+            const float* node = m_skin + size_t(box.node) * 16;
+            float centre[4];
+            hsc::TransformPoint(node, box.centre, centre);
+            centre[3] = box.centre[3];
+            float rotation[4];
+            hsc::RotationOf(node, rotation);
+            const float radius = box.centre[3];
+            const float sphere[4] = {radius, radius, radius, 0.0f};
+            add(centre, m_options.boxBounds != 0 ? box.halfExtents : sphere, rotation);
+            any = true;
+        }
+        if (any) return;
+    }
+    // A skinned model: one bound, the model's, placed by the root transform.
+    float root[16];
+    RootTransform(root);
+    float centre[4];
+    hsc::TransformPoint(root, model->bounds[0], centre);
+    centre[3] = model->bounds[0][3];
+    float rotation[4];
+    hsc::RotationOf(root, rotation);
+    const float radius = model->bounds[0][3];
+    const float sphere[4] = {radius, radius, radius, 0.0f};
+    add(centre, m_options.boxBounds != 0 ? model->bounds[1] : sphere, rotation);
+}
+
+void CHActCustomObjSet::RootTransform(float* out) const {
+    float unscaled[16];
+    hact_set_custom::Unscaled(m_world, unscaled);
+    hact_set_custom::MulAffine(out, m_pose, unscaled);
+}
+
+void CHActCustomObjSet::MakePalette(const void* modelData) {
+    if (m_skinIsPalette) return;
+    // Each node's pose in the world, turned into the palette the mesh draws read (in place: each node's
+    // input is read before its output is written).
+    vqd::gs_model_calc_node_range_base(static_cast<const vqd::cgs_model*>(modelData), 0, m_matrixCount, m_world,
+                                       reinterpret_cast<vqd::gs_matrix44*>(m_skin),
+                                       reinterpret_cast<const vqd::gs_matrix44*>(m_pose));
+    m_skinIsPalette = true;
+}
+
+void CHActCustomObjSet::DrawLit(const void* modelData, uint32_t groups, CActLightManager* lights) {
+    namespace hsc = hact_set_custom;
+    vqd::gs_model_draw_record& record = vqd::gs_thread_draw_record();
+    const int32_t state = record.render_state, blend = record.blend_state;
+    // The object takes no shadow of its own light unless it keeps the light it is given.
+    if (m_options.keepLight == 0) vqd::gs_set_render_state(state & ~hsc::kShadowReceiveBit, blend);
+    if (m_options.ripple != 0 && CRippleManager::Get() != nullptr) CRippleManager::BindHeightTexture();
+    float root[16];
+    RootTransform(root);
+    lights->BindStageDirLight();
+    lights->BindStageLightsAt(&root[12]);
+    lights->PushLightState();
+    const int32_t mode = m_options.lightState != 0 ? lights->SetLightStateMode(0) : 0;
+    if (hsc::DrawGroups(static_cast<const vqd::cgs_model*>(modelData), m_skin, m_matrixCount, groups) > 0) ++m_meshDraws;
+    if (m_options.lightState != 0) lights->SetLightStateMode(mode);
+    lights->PopLightState();
+    lights->UnbindStageLights();
+    if (m_options.keepLight == 0) vqd::gs_set_render_state(state, blend);
 }
 
 void CHActCustomObjSet::Draw(int32_t pass) {
-    if (!IsVisible() || GetObjectModel().model == nullptr || m_pose == nullptr) return;
+    namespace hsc = hact_set_custom;
+    const HActSetModel object = GetObjectModel();
+    if (!IsVisible() || object.model == nullptr || m_pose == nullptr || m_skin == nullptr) return;
+    CActLightManager* lights = GetLightManager();
+    if (lights == nullptr) return;
+    const auto* model = static_cast<const vqd::cgs_model*>(object.model);
     const HActCustomObjPassPlan plan = PlanHActCustomObjPass(pass, m_options);
     m_lastPlanGroups = plan.groupCount;
-    if (plan.groupCount > 0 || plan.shadowMap != 0) ++m_passesDrawn;
+    if (plan.groupCount == 0 && !plan.computeMatrices) return;
+
+    hsc::StackCopy copy;
+    vqd::gs_set_blend_mode(m_options.blend);
+    vqd::gs_set_world_from_stack();
+    const int32_t meshDrawsBefore = m_meshDraws;
+    if (plan.computeMatrices) {
+        // The frame's shadow bounds take the nodes' world matrices, before they become the palette.
+        if (plan.shadowMap != 0 && !m_skinIsPalette) AddShadowBounds(model, plan.shadowMap);
+        MakePalette(model);
+        if (plan.shadowMap != 0) ++m_passesDrawn;
+    } else {
+        MakePalette(model);
+        if (plan.lit) {
+            for (int32_t i = 0; i < plan.groupCount; ++i) DrawLit(model, plan.groups[i], lights);
+        } else {
+            for (int32_t i = 0; i < plan.groupCount; ++i) {
+                // The opaque pass draws its third group blended; every group first takes the shadow state.
+                if (pass == 4) vqd::gs_set_blend_mode(i == 2 ? 1 : 0);
+                CShadowMap::ApplyState();
+                if (hsc::DrawGroups(model, m_skin, m_matrixCount, plan.groups[i]) > 0) ++m_meshDraws;
+            }
+            if (pass == 4) vqd::gs_set_blend_mode(0);
+        }
+        if (m_meshDraws != meshDrawsBefore) ++m_passesDrawn;
+    }
+    if (m_options.blend != 0) vqd::gs_set_blend_mode(0);
 }
 
 void CHActCustomObjMotionSet::OnModelReady() { HActBoneMotion::Setup(); }

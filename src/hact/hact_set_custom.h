@@ -106,11 +106,20 @@ public:
     float* m_pose = nullptr;
     uint32_t m_matrixCount = 0;
     HActCustomObjOptions m_options;
-    int32_t m_passesDrawn = 0;  // passes in which something was drawn (for the draw checks)
+    int32_t m_passesDrawn = 0;  // passes in which something was drawn or bounds were given (for the draw checks)
     int32_t m_lastPlanGroups = 0;
+    int32_t m_meshDraws = 0;       // group draws that drew meshes
+    bool m_skinIsPalette = false;  // the skin matrices hold this frame's palette (pass 1 made it)
 
 private:
     void FreeModel();
+    // The set's world matrix without its scale, times the pose of node 0.
+    void RootTransform(float* out) const;
+    // Shadow-caster bounds for shadow map 1 or 2: per mesh for a rigid model, the model's for a skinned one.
+    void AddShadowBounds(const void* model, int32_t map) const;
+    // Turns the skin matrices (the nodes in the world) into the palette the mesh draws read, once a frame.
+    void MakePalette(const void* model);
+    void DrawLit(const void* model, uint32_t groups, class CActLightManager* lights);
 };
 
 // A type-3 record under a custom object: a bone motion of the owner's model and pose matrices, set up once

@@ -6,8 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/gs/shadow_fit.h"
 #include "engine/model/matrix_stack.h"
+#include "engine/model/model_instance.h"
 #include "engine/model/motion_thread.h"
+#include "src/action/action_manager.h"
+#include "src/entity/model_meshes.h"
+#include "src/light_manager/light_manager.h"
+#include "src/scene/shadow_map.h"
 #include "src/hact/hact_set_arms.h"
 #include "src/hact/hact_set_camera.h"
 #include "src/hact/hact_set_custom.h"
@@ -61,6 +67,69 @@ hactc_fixture::Element RangeOf(int32_t type, float start, float end) {
     return e;
 }
 
+// A model in memory: two nodes and one mesh per material, each material of one group flag, so that a group
+// draw can be told from the draws it makes.
+struct TinyModel {
+    static constexpr uint32_t kGroups[6] = {0x1, 0x2, 0x10, 0x20, 0x100, 0x1000};
+    vqd::cgs_model model{};
+    vqd::cgs_model_node nodes[2]{};
+    vqd::cgs_model_mesh meshes[6]{};
+    vqd::cgs_model_part parts[6]{};
+
+    TinyModel() {
+        model.nodes = nodes;
+        model.node_count = 2;
+        model.meshes = meshes;
+        model.mesh_count = 6;
+        model.parts = parts;
+        model.part_count = 6;
+        const float sphere[4] = {0.0f, 1.0f, 0.0f, 0.5f};
+        std::memcpy(model.bounds[0], sphere, sizeof sphere);
+        const float half[4] = {0.25f, 0.5f, 0.25f, 0.0f};
+        std::memcpy(model.bounds[1], half, sizeof half);
+        for (uint16_t i = 0; i < 6; ++i) {
+            parts[i].material_flags = kGroups[i];
+            vqd::cgs_model_mesh& m = meshes[i];
+            m.index = i;
+            m.material = i;
+            m.topology = 4;
+            m.node = uint16_t(i % 2);
+            m.vertex_count = 3;
+            m.first_index = 3u * i;
+            m.index_count = 3;
+        }
+    }
+    // The meshes a group mask draws.
+    static uint32_t MeshesOf(uint32_t mask) {
+        uint32_t n = 0;
+        for (uint32_t g : kGroups) n += (mask == 0 || (g & mask) != 0) ? 1 : 0;
+        return n;
+    }
+};
+
+// A light manager for the length of a test, in an action manager of its own (it makes an action of its own).
+class LightsScope {
+public:
+    LightsScope() : m_savedActions(g_pActionManager), m_savedLights(g_pLightManager) {
+        m_actions = new CActionManager();
+        g_pActionManager = m_actions;
+        new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+    }
+    ~LightsScope() {
+        m_actions->DestroyAll();
+        delete m_actions;
+        g_pActionManager = m_savedActions;
+        g_pLightManager = m_savedLights;
+    }
+    LightsScope(const LightsScope&) = delete;
+    LightsScope& operator=(const LightsScope&) = delete;
+
+private:
+    CActionManager* m_actions = nullptr;
+    CActionManager* m_savedActions;
+    CActLightManager* m_savedLights;
+};
+
 }  // namespace hactc_custom_test
 }  // namespace
 
@@ -103,15 +172,29 @@ TEST(HActcCustomArms, RequestsItsKindOnceAndReleasesItWithTheSet) {
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->uses, 1);
         EXPECT_FALSE(set.IsKindReady());
+        hactc_custom_test::TinyModel tiny;
         r->state = kReactiveResourceReady;
-        r->nodeCount = 3;
+        r->model = &tiny.model;
+        r->nodeCount = 2;
         EXPECT_TRUE(set.IsKindReady());
         set.Attach(clock.playData.get(), image.node());
-        EXPECT_EQ(set.m_matrixCount, 3u);
+        EXPECT_EQ(set.m_matrixCount, 2u);
         EXPECT_EQ(set.GetElement(0), nullptr);  // a bone motion without a model is left out
         EXPECT_NE(set.GetElement(1), nullptr);
+        set.Draw(10);  // no light manager: nothing
+        EXPECT_EQ(set.m_draws, 0);
+        hactc_custom_test::LightsScope lights;
+        const uint32_t before = RigidModelDrawCount();
         for (int32_t pass : {1, 4, 10, 12}) set.Draw(pass);
         EXPECT_EQ(set.m_draws, 1);  // pass 10 only
+        EXPECT_EQ(RigidModelDrawCount(), before + 1);
+        EXPECT_EQ(LastRigidModelDraw().blendBits, 0x11u);
+        EXPECT_EQ(LastRigidModelDraw().paletteCount, 2u);
+        EXPECT_EQ(LastRigidModelDraw().palette, reinterpret_cast<const float (*)[16]>(set.m_nodeMatrices));
+        set.m_drawEnabled = 0;
+        set.Draw(10);
+        EXPECT_EQ(set.m_draws, 1);
+        r->model = nullptr;
     }
     EXPECT_EQ(hactc_custom_test::Resource("hactc_sword")->uses, 0);
 }
@@ -187,7 +270,8 @@ TEST(HActcCustomObj, KindBeatsMeshAndTheModelReadyMatricesFollowTheWorld) {
     const auto image = hactc_custom_test::ObjectNode("hactc_lamp", "lamp.gmd",
                                                      {hactc_custom_test::RangeOf(kHActElemShow, 0, 10)});
     hactc_fixture::ClockedPlayData clock(image);
-    static const int kModelTag = 0;
+    hactc_custom_test::TinyModel tiny;
+    hactc_custom_test::LightsScope lights;
     {
         CHActCustomObjSet set;
         set.Attach(clock.playData.get(), image.node());
@@ -198,7 +282,7 @@ TEST(HActcCustomObj, KindBeatsMeshAndTheModelReadyMatricesFollowTheWorld) {
         set.Draw(10);  // no model yet: nothing
         EXPECT_EQ(set.m_passesDrawn, 0);
         r->state = kReactiveResourceReady;
-        r->model = &kModelTag;
+        r->model = &tiny.model;
         r->nodeCount = 2;
         ASSERT_TRUE(set.IsModelReady());
         set.ModelReady();
@@ -218,19 +302,21 @@ TEST(HActcCustomObj, KindBeatsMeshAndTheModelReadyMatricesFollowTheWorld) {
         EXPECT_EQ(set.m_passesDrawn, 1);
     }
     EXPECT_EQ(hactc_custom_test::Resource("hactc_lamp")->uses, 0);
+    hactc_custom_test::Resource("hactc_lamp")->model = nullptr;
 }
 
 TEST(HActcCustomObj, OnlyAHideRangeMeansNeverDrawn) {
     const auto image = hactc_custom_test::ObjectNode("hactc_vase", "", {hactc_custom_test::RangeOf(kHActElemHide, 0, 10)});
     hactc_fixture::ClockedPlayData clock(image);
-    static const int kModelTag = 0;
+    hactc_custom_test::TinyModel tiny;
+    hactc_custom_test::LightsScope lights;
     CHActCustomObjSet set;
     set.Attach(clock.playData.get(), image.node());
     ReactiveKindResource* r = hactc_custom_test::Resource("hactc_vase");
     ASSERT_NE(r, nullptr);
     r->state = kReactiveResourceReady;
-    r->model = &kModelTag;
-    r->nodeCount = 1;
+    r->model = &tiny.model;
+    r->nodeCount = 2;
     set.ModelReady();
     for (int32_t frame = 0; frame < 12; ++frame) {
         clock.StepTo(float(frame));
@@ -238,6 +324,7 @@ TEST(HActcCustomObj, OnlyAHideRangeMeansNeverDrawn) {
         for (int32_t pass : {1, 4, 10, 12, 13}) set.Draw(pass);
     }
     EXPECT_EQ(set.m_passesDrawn, 0);
+    r->model = nullptr;
 }
 
 TEST(HActcCustomObj, NodeNamingNothingHasNoModel) {
@@ -251,6 +338,138 @@ TEST(HActcCustomObj, NodeNamingNothingHasNoModel) {
     set.Update();
     set.Draw(10);
     EXPECT_EQ(set.m_passesDrawn, 0);
+}
+
+namespace {
+namespace hactc_custom_test {
+
+// A visible custom object of the tiny model with the node options given, placed 3 up; its pose puts node 1
+// one along x.
+class DrawnObject {
+public:
+    explicit DrawnObject(std::vector<std::pair<uint32_t, int32_t>> options)
+        : m_image(ObjectNode("hactc_drawn", "", {RangeOf(kHActElemShow, 0, 10)}, std::move(options))),
+          m_clock(m_image) {
+        set.Attach(m_clock.playData.get(), m_image.node());
+        m_resource = Resource("hactc_drawn");
+        m_resource->state = kReactiveResourceReady;
+        m_resource->model = &tiny.model;
+        m_resource->nodeCount = 2;
+        set.ModelReady();
+        set.m_pose[16 + 12] = 1.0f;
+        vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+        stack->push();
+        stack->load_identity();
+        stack->top[13] = 3.0f;
+        set.Update();
+        stack->pop();
+    }
+    ~DrawnObject() { m_resource->model = nullptr; }
+    DrawnObject(const DrawnObject&) = delete;
+    DrawnObject& operator=(const DrawnObject&) = delete;
+
+    TinyModel tiny;
+
+private:
+    hactc_fixture::NodeImage m_image;
+    hactc_fixture::ClockedPlayData m_clock;
+    ReactiveKindResource* m_resource = nullptr;
+
+public:
+    CHActCustomObjSet set;
+};
+
+}  // namespace hactc_custom_test
+}  // namespace
+
+TEST(HActcCustomObjDraw, EachPassDrawsItsMeshGroupsWithThePalette) {
+    hactc_custom_test::LightsScope lights;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint32_t, int32_t>> options;  // node offset, value
+        int32_t pass;
+        uint32_t draws;     // group draws asked for
+        uint32_t lastBits;  // the blend groups of the last one (0: all)
+    };
+    const Case cases[] = {
+        {"shadow map 1 draws every mesh in pass 2", {{32, 1}}, 2, 1, 0},
+        {"but not in pass 3", {{32, 1}}, 3, 0, 0},
+        {"shadow map 2 draws in pass 3", {{32, 2}}, 3, 1, 0},
+        {"and not in pass 2", {{32, 2}}, 2, 0, 0},
+        {"no shadow: no shadow pass draws", {}, 2, 0, 0},
+        {"the opaque pass draws four groups", {}, 4, 4, 0x2},
+        {"unless it is skipped", {{76, 1}}, 4, 0, 0},
+        {"the reflection pass needs group 6", {}, 6, 0, 0},
+        {"with it, two groups", {{44, 1}}, 6, 2, 0xEE},
+        {"main pass, lit", {}, 10, 1, 0x11},
+        {"sorted pass, lit", {}, 12, 1, 0xEE},
+        {"glare pass, lit", {}, 13, 1, 0xFF00},
+        {"no other pass", {}, 5, 0, 0},
+    };
+    for (const Case& c : cases) {
+        hactc_custom_test::DrawnObject object(c.options);
+        const uint32_t before = RigidModelDrawCount();
+        object.set.Draw(c.pass);
+        EXPECT_EQ(RigidModelDrawCount() - before, c.draws) << c.what;
+        EXPECT_EQ(object.set.m_passesDrawn, c.draws > 0 ? 1 : 0) << c.what;
+        if (c.draws == 0) continue;
+        const RigidModelDraw& last = LastRigidModelDraw();
+        EXPECT_EQ(last.blendBits, c.lastBits) << c.what;
+        EXPECT_EQ(last.model, &object.tiny.model) << c.what;
+        ASSERT_EQ(last.palette, reinterpret_cast<const float (*)[16]>(object.set.m_skin)) << c.what;
+        EXPECT_EQ(last.paletteCount, 2u) << c.what;
+        // The palette is transposed: node 1's translation (1, 3, 0) is in the last column.
+        EXPECT_FLOAT_EQ(object.set.m_skin[16 + 3], 1.0f) << c.what;
+        EXPECT_FLOAT_EQ(object.set.m_skin[16 + 7], 3.0f) << c.what;
+    }
+}
+
+TEST(HActcCustomObjDraw, PassOneGivesShadowBoundsToTheChosenMap) {
+    hactc_custom_test::LightsScope lights;
+    CShadowMap::Create();
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint32_t, int32_t>> options;
+        uint32_t slots;  // bound-list slots taken (an oriented box takes two)
+        uint32_t mask;
+    };
+    const Case cases[] = {
+        {"no shadow mode: no bounds", {}, 0, 0},
+        {"mode 1: a sphere for map 1", {{32, 1}}, 1, 1},
+        {"mode 2: map 2", {{32, 2}}, 1, 2},
+        {"any other mode: map 1", {{32, 7}}, 1, 1},
+        {"box bounds: an oriented box", {{32, 2}, {72, 1}}, 2, vqd::kShadowBoundOriented | 2},
+    };
+    for (const Case& c : cases) {
+        vqd::gs_shadow_bounds_clear();
+        hactc_custom_test::DrawnObject object(c.options);
+        const uint32_t before = RigidModelDrawCount();
+        object.set.Draw(1);
+        EXPECT_EQ(RigidModelDrawCount(), before) << c.what;  // pass 1 draws nothing itself
+        EXPECT_TRUE(object.set.m_skinIsPalette) << c.what;
+        ASSERT_EQ(vqd::gs_shadow_bounds_registered(), c.slots) << c.what;
+        if (c.slots == 0) continue;
+        const float* slot = vqd::gs_shadow_bounds_slot(0);
+        uint32_t mask;
+        std::memcpy(&mask, slot + 7, 4);
+        EXPECT_EQ(mask, c.mask) << c.what;
+        // The model's sphere (centre 1 up) carried by the root transform (3 up).
+        EXPECT_FLOAT_EQ(slot[1], 4.0f) << c.what;
+        EXPECT_FLOAT_EQ(slot[3], 0.5f) << c.what;
+        // A second shadow pass in the same frame adds nothing more.
+        object.set.Draw(1);
+        EXPECT_EQ(vqd::gs_shadow_bounds_registered(), c.slots) << c.what;
+    }
+    vqd::gs_shadow_bounds_clear();
+    CShadowMap::Destroy();
+}
+
+TEST(HActcCustomObjDraw, NothingIsDrawnWithoutALightManager) {
+    hactc_custom_test::DrawnObject object({{32, 1}});
+    const uint32_t before = RigidModelDrawCount();
+    for (int32_t pass : {1, 2, 4, 10, 12, 13}) object.set.Draw(pass);
+    EXPECT_EQ(RigidModelDrawCount(), before);
+    EXPECT_EQ(object.set.m_passesDrawn, 0);
 }
 
 TEST(HActcSetRegistry, EverySetKindMakesItsOwnClass) {
