@@ -306,7 +306,7 @@ public:
         if (object == nullptr && hands != nullptr) object = hands->GetObjectInHand(1);
         if (object == nullptr) return;
         // The actor lets go first: no hand may keep an object that lies in the world or that the player takes.
-        if (auto* fighter = dynamic_cast<Fighter*>(human)) fighter->DropHeldObjects();
+        human->DropHeldObjects();
         reactive_object::PlaceInWorld(object, static_cast<int32_t>(kHActNoAttacker));
         object->ResetState(1);
         if (HActDefOf(this).ParamInt(1) == 0) return;

@@ -141,6 +141,20 @@ TEST_F(TemplateServices, HeldObjectGoesBackToTheWorldAndOptionallyToThePlayer) {
     // Empty hands: nothing to place.
     Once(Spec(23, {1}));
     EXPECT_EQ(player->m_arms.GetHeldMask(), 0u);
+    // A human spawned for the heat action lets go the same way.
+    play->sets[static_cast<int>(HActSetKind::kHuman)].clear();
+    Actor(-1);
+    Human spawned;
+    actorSlot.spawnedHuman = &spawned;
+    auto prop = std::make_unique<reactive_object>();
+    spawned.HoldObject(prop.get(), 3, 1);
+    ASSERT_NE(spawned.GetHands()->GetHeldMask(), 0u);
+    Once(Spec(23, {1}));
+    EXPECT_EQ(spawned.GetHands()->GetHeldMask(), 0u);
+    EXPECT_EQ(prop->worldPlacements, 1);
+    EXPECT_TRUE(player->m_arms.GetObjectInHand(0) == prop.get() || player->m_arms.GetObjectInHand(1) == prop.get());
+    player->DropHeldObjects();
+    actorSlot.spawnedHuman = nullptr;
 }
 
 TEST_F(TemplateServices, BystandersTurnToTheOriginAndReact) {
