@@ -11,8 +11,8 @@ namespace hact_set_arms {
 
 constexpr int32_t kKinds[4] = {kHActElemObjectMotion, kHActElemShow, kHActElemHide, kHActElemEffect};
 constexpr uint32_t kRestrictBit = 0x8000;
-constexpr uint32_t kCountedBreakFlag = 0x10;
 constexpr int32_t kTwoHandedKind24 = 24;
+constexpr int32_t kNoSlot = 255;  // a world object held by no fighter
 
 Entity* FindEntity(bool linked, uint32_t id) {
     return linked && g_pEntityManager != nullptr ? g_pEntityManager->FindById(id) : nullptr;
@@ -90,6 +90,7 @@ void CHActArmsSet::GenerateWeapon(const char* name, int32_t leaveInWorld) {
     m_ownerSlot = -1;
     m_equipmentSlot = kEquipmentSlotNone;
     if (leaveInWorld != 0) object->RefreshRestrictFlag();
+    reactive_object::PlaceInWorld(object, hact_set_arms::kNoSlot);
 }
 
 void CHActArmsSet::TakeFighterWeapon(Human* human, int32_t kindFilter, int32_t variantFilter, int32_t hundreds,
@@ -112,6 +113,18 @@ void CHActArmsSet::TakeFighterWeapon(Human* human, int32_t kindFilter, int32_t v
     const int32_t restrict = (object->flags & hact_set_arms::kRestrictBit) != 0 ? 1 : 0;
     if (hands->Drop(hand, 0) == 0) return;
     SetWeapon(object, kModeTaken, handBack != 0 ? kSubHandBack : kSubDrop, ownerFighter, slot, restrict);
+    reactive_object::PlaceInWorld(object, hact_set_arms::kNoSlot);
+}
+
+void CHActArmsSet::LinkBrokenForm(const reactive_object* object) {
+    // The broken form takes the weapon's place in the set; without one the set lets the weapon go.
+    reactive_object* broken = object->GetBrokenForm();
+    if (broken == nullptr) {
+        Unlink();
+        return;
+    }
+    m_weaponLinked = true;
+    m_weaponId = broken->GetId();
 }
 
 void CHActArmsSet::PlaceWeapon(const float position[4], const float rotation[4]) {
@@ -125,8 +138,7 @@ void CHActArmsSet::PlaceWeapon(const float position[4], const float rotation[4])
 void CHActArmsSet::BreakNotifications(reactive_object* object) {
     Fighter* owner = GetOwner();
     if (owner != nullptr && owner == GetPlayerFighter()) AddProtagonistPoints(object->params.breakPoints);
-    // Counted breaks (flag 0x10) feed the reactive-object manager's counters, which do not exist yet.
-    (void)hact_set_arms::kCountedBreakFlag;
+    if ((object->flags & ReactiveObjectBreakCounters::kCountedFlag) != 0) ReactiveObjectBreakCounters::OnBroken(object);
 }
 
 void CHActArmsSet::ChangeWeaponDurability(int32_t amount, int32_t keep) {
@@ -142,8 +154,7 @@ void CHActArmsSet::ChangeWeaponDurability(int32_t amount, int32_t keep) {
     } else if (object->ChangeDurability(-amount, point)) {
         BreakNotifications(object);
         object->flags |= kObjBroken;
-        // The stand-in objects have no broken form: the set lets the weapon go.
-        Unlink();
+        LinkBrokenForm(object);
     }
     if (slot != kEquipmentSlotNone) ChangeEquipmentDurability(slot, -amount);
 }
@@ -153,9 +164,12 @@ void CHActArmsSet::BreakWeapon() {
     if (object == nullptr) return;
     const int32_t slot = m_equipmentSlot;
     object->Release(1, 0, 0);
+    const EntityVec4 grip = object->ReferencePoint();
+    const float point[4] = {grip.x, grip.y, grip.z, 1.0f};
+    object->PlayBreak(point);
     object->flags |= kObjBroken;
     BreakNotifications(object);
-    Unlink();
+    LinkBrokenForm(object);
     if (slot != kEquipmentSlotNone) ChangeEquipmentDurability(slot, -kEquipmentDurabilityMax);
 }
 

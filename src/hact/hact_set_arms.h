@@ -55,6 +55,8 @@ public:
 private:
     void Unlink();
     void BreakNotifications(reactive_object* object);
+    // Puts a broken weapon's broken form in its place, or lets the weapon go when it has none.
+    void LinkBrokenForm(const reactive_object* object);
 };
 
 // The weapon node's own motion (type 3): animates the node's transform on the matrix stack.

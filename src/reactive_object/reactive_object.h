@@ -163,6 +163,19 @@ public:
         ++stateResets;
     }
     int32_t worldPlacements = 0, stateResets = 0, lastStateReset = -1;
+    // Plays the object's break at a point: its sound and fragments. Minimal for now: the call and the point
+    // are recorded.
+    virtual void PlayBreak(const float* point) {
+        ++breaksPlayed;
+        if (point != nullptr)
+            for (int i = 0; i < 3; ++i) breakPoint[i] = point[i];
+    }
+    // The object that takes a broken object's place, or null when the kind has none. Minimal for now: the
+    // object a caller (or a test) set.
+    virtual reactive_object* GetBrokenForm() const { return brokenForm; }
+    reactive_object* brokenForm = nullptr;
+    int32_t breaksPlayed = 0;
+    float breakPoint[3] = {};
     // The world reference point: the position plus the local reference offset.
     EntityVec4 ReferencePoint() {
         EntityVec4 p;
@@ -239,6 +252,16 @@ public:
 
     void Update() override { ++updates; }
     void PostUpdate() override { ++postUpdates; }
+};
+
+// The reactive-object manager's counters of broken objects; objects whose flag 0x10 is set are counted.
+// Minimal for now: one count of the objects reported.
+struct ReactiveObjectBreakCounters {
+    static constexpr uint32_t kCountedFlag = 0x10;
+    static inline int32_t counted = 0;
+    static void OnBroken(const reactive_object* object) {
+        if (object != nullptr) ++counted;
+    }
 };
 
 // The reactive-object factory: a new object of the kind key, or null when no kind has the key or its

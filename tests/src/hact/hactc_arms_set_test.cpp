@@ -184,6 +184,8 @@ TEST_F(HActcArmsSet, TakenWeaponWithoutHandBackIsDropped) {
     }
     EXPECT_EQ(player->m_arms.GetHeldMask(), 0u);
     EXPECT_EQ(w->releases, 1);
+    EXPECT_EQ(w->worldPlacements, 1);  // taken out of the hands, it lies in the world for the heat action
+    EXPECT_EQ(w->ownerSlot, -1);
 }
 
 TEST_F(HActcArmsSet, TakeFiltersByKindAndVariant) {
@@ -238,7 +240,46 @@ TEST_F(HActcArmsSet, GeneratedWeaponIsLeftInTheWorldOrDeleted) {
     }
     EXPECT_EQ(registry.FindById(keptId), kept);
     EXPECT_EQ(kept->releases, 1);
+    EXPECT_EQ(kept->worldPlacements, 1);  // placed in the world when it was generated
     EXPECT_EQ(registry.FindById(deletedId), nullptr);
+}
+
+TEST_F(HActcArmsSet, ABrokenWeaponGivesWayToItsBrokenFormAndIsCountedByItsFlag) {
+    struct Case {
+        const char* what;
+        bool breakWeapon;  // BreakWeapon, else worn out by ChangeWeaponDurability
+        bool brokenForm;
+        uint32_t flags;
+        int32_t wantCounted;
+    };
+    const Case cases[] = {
+        {"broken with a broken form", true, true, 0x10, 1},
+        {"broken without one", true, false, 0, 0},
+        {"worn out with a broken form", false, true, 0, 0},
+        {"worn out without one, counted", false, false, 0x10, 1},
+    };
+    for (const Case& c : cases) {
+        ReactiveObjectBreakCounters::counted = 0;
+        reactive_object* w = Weapon(5, 0, 30);
+        w->flags |= c.flags;
+        w->referenceOffset[1] = 0.5f;
+        reactive_object* remains = c.brokenForm ? Weapon(5, 0, 0) : nullptr;
+        w->brokenForm = remains;
+        CHActArmsSet set;
+        set.SetWeapon(w, CHActArmsSet::kModeTaken, CHActArmsSet::kSubDrop, nullptr, 7, 0);
+        if (c.breakWeapon) set.BreakWeapon();
+        else set.ChangeWeaponDurability(30, 0);
+        EXPECT_NE(w->flags & kObjBroken, 0u) << c.what;
+        EXPECT_EQ(set.GetWeapon(), remains) << c.what;
+        EXPECT_EQ(set.m_mode, c.brokenForm ? CHActArmsSet::kModeTaken : CHActArmsSet::kModeNone) << c.what;
+        EXPECT_EQ(ReactiveObjectBreakCounters::counted, c.wantCounted) << c.what;
+        // Only a break (not wear) plays the break effect, at the grip point.
+        EXPECT_EQ(w->breaksPlayed, c.breakWeapon ? 1 : 0) << c.what;
+        if (c.breakWeapon) {
+            EXPECT_FLOAT_EQ(w->breakPoint[1], 0.5f) << c.what;
+        }
+    }
+    ReactiveObjectBreakCounters::counted = 0;
 }
 
 TEST_F(HActcArmsSet, PlacingMovesAndTurnsTheWeapon) {
