@@ -79,6 +79,11 @@ public:
         }
     }
     void SetTextureOverride(int32_t id) { m_textureOverride = id; }
+    // The object's flag word, whose bits the layout player reads while it plays the object. Minimal for now:
+    // the bits are kept as set and cleared.
+    void SetObjectFlags(uint32_t set, uint32_t clear) { m_objectFlags = (m_objectFlags & ~clear) | set; }
+    uint32_t GetObjectFlags() const { return m_objectFlags; }
+    uint32_t m_objectFlags = 0;
     void SetDrawOrder(uint32_t order) { m_drawOrder = order; }
     // Whether the current animation has reached its last frame (stand-in animations are 0 frames long unless
     // the control side holds them running).

@@ -25,6 +25,9 @@ namespace hact_prompt {
 
 constexpr uint32_t kShowFlags = 0x10;
 constexpr uint32_t kShowFlagsTextured = 0x50;
+// Object flag bits of the layout player: a loaded prompt's objects wait (bit 1) until shown (bit 2).
+constexpr uint32_t kObjectFlagWaiting = 1u << 1;
+constexpr uint32_t kObjectFlagShown = 1u << 2;
 constexpr uint32_t kTutorialLayer = 0xB000;
 constexpr uint32_t kTutorialAnimFlag = 0x40;
 constexpr uint32_t kTutorialRawIndex = 4;
@@ -155,6 +158,7 @@ void HActCSEPlayInfo::Show() {
     for (int32_t i = 0; i < layout->GetObjCount(); ++i) {
         CSEObj* o = layout->GetObj(i);
         o->SetAnim(animation, animFlags);
+        o->SetObjectFlags(hact_prompt::kObjectFlagShown, hact_prompt::kObjectFlagWaiting);
         o->SetHidden(0);
     }
     SetState(kPlaying);
@@ -167,7 +171,10 @@ void HActCSEPlayInfo::Update() {
         if (layout == nullptr) return;
         if (!layout->IsBuilt() && layout->Setup(1) != 1) return;
         if (texture != nullptr && !texture->IsLoaded()) return;
-        for (int32_t i = 0; i < layout->GetObjCount(); ++i) layout->GetObj(i)->SetHidden(1);
+        for (int32_t i = 0; i < layout->GetObjCount(); ++i) {
+            layout->GetObj(i)->SetObjectFlags(hact_prompt::kObjectFlagWaiting, 0);
+            layout->GetObj(i)->SetHidden(1);
+        }
         SetState(kLoaded);
         return;
     case kLoaded:

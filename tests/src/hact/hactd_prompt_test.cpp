@@ -41,11 +41,13 @@ TEST_F(HactdPrompt, AKeptPromptLoadsPlaysAndIsHeldAOneShotReleasesItself) {
         p.Update();
         EXPECT_EQ(p.state, HActCSEPlayInfo::kLoaded);
         EXPECT_TRUE(p.layout->GetObj(0)->m_hidden);
+        EXPECT_EQ(p.layout->GetObj(0)->GetObjectFlags(), 0x2u);  // loaded: waiting (bit 1)
         p.Update();
         EXPECT_EQ(p.state, HActCSEPlayInfo::kPlaying);
         EXPECT_EQ(p.layout->GetObj(3)->m_anim, 5);
         EXPECT_EQ(p.layout->GetObj(3)->m_animFlags, 0x10u);
         EXPECT_FALSE(p.layout->GetObj(3)->m_hidden);
+        EXPECT_EQ(p.layout->GetObj(3)->GetObjectFlags(), 0x4u);  // shown: bit 1 cleared, bit 2 set
         p.Update();  // every animation is at its end
         if (oneShot) {
             EXPECT_EQ(p.state, HActCSEPlayInfo::kClosed);
