@@ -1214,6 +1214,15 @@ public:
     PendingEffect pendingEffect;
     int32_t pendingEffectStores = 0;
     uint16_t hactStatusValue = 0;
+    // Whether the fighter is weak to the heat action of a table entry. Minimal for now: the one entry a
+    // caller (or a test) marked.
+    int32_t IsWeakToHAct(int32_t entry) const { return hactWeakEntry >= 0 && hactWeakEntry == entry ? 1 : 0; }
+    int32_t hactWeakEntry = -1;
+    // The two role tests the heat-action damage asks of the attacker (first) and the target (second).
+    // Minimal for now: bit 0 and bit 1 of a field a caller (or a test) sets.
+    int32_t PassesHActRoleTestA() const { return hactRoleTests & 1; }
+    int32_t PassesHActRoleTestB() const { return (hactRoleTests >> 1) & 1; }
+    uint8_t hactRoleTests = 0;
     // ---- end of heat-action effect services ----
 
 

@@ -510,9 +510,11 @@ HActDamageCall HActComputeDamage(const HActEffectDefFields& d, CHActPlayData* pl
         const Fighter* attacker = fighterSlot >= 0 ? GetFighterBySlot(fighterSlot) : nullptr;
         if (attacker != nullptr) {
             const float* scales = playData->effectPair;
+            const bool weak = target->GetRole() == kHActSideCodeScaled &&
+                              target->IsWeakToHAct(static_cast<int32_t>(playData->entryIndex)) != 0;
             if (attacker->GetRole() == 1) {
-                // Whether the target is weak to this heat action is not known to the fighters yet: never.
-                if (IsScaledKind(target->GetFighterKind())) c.damage = Scale(c.damage, scales[1]);
+                if (weak) c.damage = Scale(c.damage, scales[0]);
+                else if (IsScaledKind(target->GetFighterKind())) c.damage = Scale(c.damage, scales[1]);
                 switch (d.ParamInt(3)) {
                 case 3:
                 case 4: c.flagA = 1; break;
@@ -521,6 +523,8 @@ HActDamageCall HActComputeDamage(const HActEffectDefFields& d, CHActPlayData* pl
                 }
             } else if (attacker->GetRole() == 2 && target->GetRole() == 2) {
                 if (IsScaledKind(attacker->GetFighterKind())) c.damage = Scale(c.damage, 1.5f);
+            } else if (attacker->PassesHActRoleTestA() != 0 && target->PassesHActRoleTestB() != 0 && weak) {
+                c.damage = Scale(c.damage, scales[0]);
             }
         }
     }

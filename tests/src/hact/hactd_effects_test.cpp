@@ -179,6 +179,49 @@ TEST_F(HactdEffects, DamageOfTypeZero) {
     EXPECT_EQ(HActComputeDamage(d, m_play, &enemy).damage, 450);
 }
 
+TEST_F(HactdEffects, ATargetWeakToTheHeatActionTakesTheFirstScale) {
+    zelk_test::TestFighterSlots fighters;
+    HactdDamageFighter player(1), ally(3), named(7);
+    fighters.Place(0, &player, kRolePlayer);
+    fighters.Place(1, &ally, kRoleEnemy);
+    fighters.Place(2, &named, kRoleNamedEnemy);
+    HActActorSlot attacker[2];
+    attacker[0].fighterSlot = 0;
+    attacker[1].fighterSlot = 1;
+    for (HActActorSlot& s : attacker) {
+        auto* set = new HActEventBase();
+        set->BindActorSlot(&s);
+        m_play->sets[static_cast<int>(HActSetKind::kHuman)].push_back(set);
+    }
+    m_play->entryIndex = 5;
+    m_play->effectPair[0] = 2.0f;
+    m_play->effectPair[1] = 3.0f;
+    struct Case {
+        const char* what;
+        int32_t p2;
+        int32_t weakEntry;
+        uint8_t attackerTests, targetTests;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"player on a weak side-4 target: first scale before the kind list", 0, 5, 0, 0, 200},
+        {"weak to another heat action: the listed kind's second scale", 0, 6, 0, 0, 300},
+        {"other attacker passing both role tests on a weak target", 1, 5, 1, 2, 200},
+        {"the attacker fails its role test", 1, 5, 0, 2, 100},
+        {"the target fails its role test", 1, 5, 1, 0, 100},
+        {"both pass, target not weak", 1, -1, 1, 2, 100},
+    };
+    for (const Case& c : cases) {
+        named.hactWeakEntry = c.weakEntry;
+        ally.hactRoleTests = c.attackerTests;
+        named.hactRoleTests = c.targetTests;
+        HActEffectDefFields d;
+        d.params[0] = 100;
+        d.params[1] = uint32_t(c.p2);
+        EXPECT_EQ(HActComputeDamage(d, m_play, &named).damage, c.want) << c.what;
+    }
+}
+
 TEST_F(HactdEffects, ConditionEffectsWriteThePendingWord) {
     CScenarioState::SetFlag(3, 4, true);
     CScenarioState::s_counters[5] = 7;
