@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/base/heap.h"
+#include "engine/collision/collision_matrix.h"
 #include "engine/gs/gs_model_draw.h"
 #include "engine/gs/gs_render.h"
 #include "engine/gs/model_palette.h"
@@ -79,41 +80,6 @@ void TransformPoint(const float* m, const float* p, float* out) {
     for (int c = 0; c < 3; ++c) out[c] = p[0] * m[c] + p[1] * m[4 + c] + p[2] * m[8 + c] + m[12 + c];
 }
 
-// The rotation quaternion (x, y, z, w) of a row-vector matrix whose three axis rows are normalised first.
-void RotationOf(const float* m, float* q) {
-    float r[3][3];
-    for (int i = 0; i < 3; ++i) {
-        const float len = std::sqrt(m[i * 4] * m[i * 4] + m[i * 4 + 1] * m[i * 4 + 1] + m[i * 4 + 2] * m[i * 4 + 2]);
-        for (int c = 0; c < 3; ++c) r[i][c] = len > 0.0f ? m[i * 4 + c] / len : (i == c ? 1.0f : 0.0f);
-    }
-    const float trace = r[0][0] + r[1][1] + r[2][2];
-    if (trace > 0.0f) {
-        const float s = std::sqrt(trace + 1.0f) * 2.0f;
-        q[3] = 0.25f * s;
-        q[0] = (r[1][2] - r[2][1]) / s;
-        q[1] = (r[2][0] - r[0][2]) / s;
-        q[2] = (r[0][1] - r[1][0]) / s;
-    } else if (r[0][0] > r[1][1] && r[0][0] > r[2][2]) {
-        const float s = std::sqrt(1.0f + r[0][0] - r[1][1] - r[2][2]) * 2.0f;
-        q[3] = (r[1][2] - r[2][1]) / s;
-        q[0] = 0.25f * s;
-        q[1] = (r[1][0] + r[0][1]) / s;
-        q[2] = (r[2][0] + r[0][2]) / s;
-    } else if (r[1][1] > r[2][2]) {
-        const float s = std::sqrt(1.0f + r[1][1] - r[0][0] - r[2][2]) * 2.0f;
-        q[3] = (r[2][0] - r[0][2]) / s;
-        q[0] = (r[1][0] + r[0][1]) / s;
-        q[1] = 0.25f * s;
-        q[2] = (r[2][1] + r[1][2]) / s;
-    } else {
-        const float s = std::sqrt(1.0f + r[2][2] - r[0][0] - r[1][1]) * 2.0f;
-        q[3] = (r[0][1] - r[1][0]) / s;
-        q[0] = (r[2][0] + r[0][2]) / s;
-        q[1] = (r[2][1] + r[1][2]) / s;
-        q[2] = 0.25f * s;
-    }
-}
-
 // The set's world matrix with the scale taken out of its three axes.
 void Unscaled(const float* world, float* out) {
     std::memcpy(out, world, 16 * sizeof(float));
@@ -122,6 +88,18 @@ void Unscaled(const float* world, float* out) {
         if (len > 0.0f)
             for (int c = 0; c < 3; ++c) out[i * 4 + c] /= len;
     }
+}
+
+// The rotation quaternion (x, y, z, w) of a row-vector matrix, its axes unscaled first.
+void RotationOf(const float* m, float* q) {
+    float u[16];
+    Unscaled(m, u);
+    const ct::vec4 rows[3] = {{u[0], u[1], u[2], 0.0f}, {u[4], u[5], u[6], 0.0f}, {u[8], u[9], u[10], 0.0f}};
+    const ct::vec4 r = QuatFromMatrix(rows);
+    q[0] = r.x;
+    q[1] = r.y;
+    q[2] = r.z;
+    q[3] = r.w;
 }
 
 // A model is skinned when its meshes draw through palette lists.

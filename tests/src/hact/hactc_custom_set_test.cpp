@@ -456,6 +456,10 @@ TEST(HActcCustomObjDraw, PassOneGivesShadowBoundsToTheChosenMap) {
         // The model's sphere (centre 1 up) carried by the root transform (3 up).
         EXPECT_FLOAT_EQ(slot[1], 4.0f) << c.what;
         EXPECT_FLOAT_EQ(slot[3], 0.5f) << c.what;
+        if (c.slots == 2) {
+            EXPECT_FLOAT_EQ(vqd::gs_shadow_bounds_slot(1)[3], 1.0f) << c.what;  // the object is not turned
+            EXPECT_FLOAT_EQ(slot[5], 0.5f) << c.what;                            // the model's box half extents
+        }
         // A second shadow pass in the same frame adds nothing more.
         object.set.Draw(1);
         EXPECT_EQ(vqd::gs_shadow_bounds_registered(), c.slots) << c.what;

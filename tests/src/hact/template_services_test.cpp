@@ -53,7 +53,7 @@ protected:
         actorSet->BindActorSlot(&actorSlot);
         play->sets[static_cast<int>(HActSetKind::kHuman)].push_back(actorSet.get());
     }
-    // An effect of the spec's type bound to the node, its range starting at `start`.
+    // An effect of the definition's type bound to the node, its range starting at `start`.
     std::unique_ptr<HActTevEffectBase> Make(const zelk_test::HactEffectDefSpec& spec, float start = 4.0f) {
         defs.push_back(zelk_test::WriteHactEffectDefs({spec}, false));
         records.emplace_back(kHActElementRecordBytes, 0);
