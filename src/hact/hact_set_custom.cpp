@@ -498,6 +498,10 @@ void CHActCustomObjSet::Draw(int32_t pass) {
     m_lastPlanGroups = plan.groupCount;
     if (plan.groupCount == 0 && !plan.computeMatrices) return;
 
+    // The node id, in four lanes, is the thread's light key for this draw: the lights keyed to the node light it.
+    const uint32_t id = GetNodeId();
+    const uint32_t key[4] = {id, id, id, id};
+    lights->SetLightKey(reinterpret_cast<const uint8_t*>(key));
     hsc::StackCopy copy;
     vqd::gs_set_blend_mode(m_options.blend);
     vqd::gs_set_world_from_stack();
@@ -523,6 +527,7 @@ void CHActCustomObjSet::Draw(int32_t pass) {
         if (m_meshDraws != meshDrawsBefore) ++m_passesDrawn;
     }
     if (m_options.blend != 0) vqd::gs_set_blend_mode(0);
+    lights->ClearLightKey();
 }
 
 void CHActCustomObjMotionSet::OnModelReady() { HActBoneMotion::Setup(); }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/gs/render_context.h"
 #include "engine/gs/shadow_fit.h"
 #include "engine/model/matrix_stack.h"
 #include "engine/model/model_instance.h"
@@ -466,6 +467,22 @@ TEST(HActcCustomObjDraw, PassOneGivesShadowBoundsToTheChosenMap) {
     }
     vqd::gs_shadow_bounds_clear();
     CShadowMap::Destroy();
+}
+
+TEST(HActcCustomObjDraw, TheDrawReleasesTheLightKeyItSetsForTheNode) {
+    hactc_custom_test::LightsScope lights;
+    hactc_custom_test::DrawnObject object({});
+    CActLightManager* manager = GetLightManager();
+    ASSERT_NE(manager, nullptr);
+    const uint32_t slot = vqd::gs_worker_slot();
+    ASSERT_LT(slot, kLightSlots);
+    const uint8_t other[16] = {1, 2, 3, 4};
+    manager->SetLightKey(other);
+    object.set.Draw(5);  // a pass it does not draw in: the key stays
+    EXPECT_EQ(manager->overrideOn[slot], 1);
+    object.set.Draw(10);
+    EXPECT_EQ(manager->overrideOn[slot], 0);
+    EXPECT_EQ(manager->lightKey[slot][0], 0);
 }
 
 TEST(HActcCustomObjDraw, NothingIsDrawnWithoutALightManager) {
