@@ -420,6 +420,21 @@ public:
     void SetGroundCollision(bool on) { groundCollision = on; }
     // The playing motion may be left: its main layer wrapped (0x4000) or stands at its end (0x8000).
     bool MayBeLeft() const { return (mainStatus & 0xC000u) != 0; }
+    // ---- what the street chips and the wanderer manager set on the motion (human_motion_street.cpp)
+    // The playback speed of the current motion; placement puts it back to 1.0 after every frame, so a caller
+    // that wants another rate sets it each step.
+    void SetPlaySpeed(float speed) { playSpeed = speed; }
+    // The motion plays in one of the two partial-body slots.
+    bool IsPartsMotionPlaying(int32_t id) const { return id != 0 && HasSubMotion(id); }
+    // The second controller layer runs: locomotion plays as the speed blend.
+    bool IsSecondLayerActive() const { return IsSpeedBlendRunning(); }
+    // The ground the motion stands on until it is probed again: the ground record at the position's x and z
+    // with height y (a placed human with nothing under it keeps its record's height).
+    void SetGroundHeight(float y);
+    // Both feet keep their own x and z at a height (a seated walker, a placed one that keeps its feet at the
+    // motion's height); ReleaseHeight gives them back to the ground.
+    void SetFootHeight(float height);
+    void ReleaseHeight();
     // ---- pose solvers (human_motion_solvers.cpp): two look solvers (chest, head), two arm reaches (right,
     // left), the feet and the jump; once initialised none is null (stand-by solvers do nothing).
     virtual void CreateLookSolvers();

@@ -85,6 +85,9 @@ public:
     // The pair's private collision bit (shifted left by 16; 0 when none could be had): it becomes the body's
     // group word while linked and is taken out of its collision mask, so that the two partners never meet.
     void SetPartnerWord(uint32_t word) { partnerWord_ = word; }
+    // The offset (x, y, z, w) that a placed human's record gives its body.
+    void SetOffset(const float* offset);
+    const float* Offset() const { return offset_; }
 
     void SetPosition(const float* p);
     void Warp(const float* p);
@@ -145,6 +148,7 @@ private:
 
     EntityMotion* owner_;
     uint32_t flags_ = 0;
+    float offset_[4] = {};
     float radius_ = kDefaultRadius;
     uint32_t queryMask_ = 0xffff;
     uint32_t kind_ = 7;

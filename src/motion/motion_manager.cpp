@@ -338,8 +338,21 @@ void MotionManager::RequestModeArchives(int32_t mode) {
     }
 }
 
+void (*MotionManager::KeepStreetMotions)() = nullptr;
+
+void MotionManager::KeepMotionSet(int32_t set) {
+    const CFileMotionSet* sets = actionSet_;
+    if (sets == nullptr || !sets->IsReady() || set < 0 || set >= sets->GetSetCount()) return;
+    int32_t ids[16];
+    for (int32_t key = 0; key < sets->GetKeyCount(); ++key) {
+        const uint32_t n = sets->CollectRun(ids, 16, set, key);
+        for (uint32_t i = 0; i < n; ++i) KeepMotion(ids[i]);
+    }
+}
+
 void MotionManager::TrimOnDemandMotions() {
     const uint32_t kept = 1u << Motion::kArchiveKept, all = 1u << Motion::kArchiveAll;
+    if (KeepStreetMotions != nullptr) KeepStreetMotions();
     if (GetArchiveState(Motion::kArchiveKept) == Motion::kArchiveIdle) archiveStates_[Motion::kArchiveKept] = Motion::kArchiveResident;
     ReleaseArchive(Motion::kArchiveAll);
     for (int32_t i = 0; i < dataCount_; ++i)

@@ -65,7 +65,13 @@ public:
     void AddBattleMotion(int32_t id) { SetMotionGroup(id, 4, true); }
     void ClearGroup(int32_t group) { ClearGroupBits(group); }
     void RequestModeArchives(int32_t mode);
+    // Keeps the motions that are marked in use (bit 27: the street's walkers, through the keeper below) and
+    // releases everything else that only the all-motions pack holds.
     void TrimOnDemandMotions();
+    // Every motion of the action set's keys (its first run of each key) is kept.
+    void KeepMotionSet(int32_t set) override;
+    // Who marks the street's walkers' motions as in use when trimming starts (the wanderer manager); null none.
+    static void (*KeepStreetMotions)();
     // Group 4 for every battle motion of a fighter kind: the motions of its action sets, of its move tables
     // (a kind-5 move's first motion excepted) and of its special moves.
     void AddBattleMotionsOfKind(int32_t kind);

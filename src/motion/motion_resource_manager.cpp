@@ -437,6 +437,24 @@ void ResourceManager::RequestMotionSet(int32_t id) {
     }
 }
 
+void ResourceManager::KeepMotions(const int32_t* indices, uint32_t count) {
+    if (indices == nullptr) return;
+    for (uint32_t i = 0; i < count; ++i)
+        if (indices[i] >= 0 && indices[i] < dataCount_) data_[indices[i]].holder |= 1u << kArchiveKept;
+}
+
+void ResourceManager::KeepMotion(int32_t id) {
+    const MotionRecord* record = property_ != nullptr && id != 0 ? property_->GetEntry(id) : nullptr;
+    if (record == nullptr) return;
+    for (uint32_t i = 0; i < record->alternatives.count; ++i) {
+        const ListEntry& e = record->alternatives.entries[i];
+        if (e.Unused() || e.kind == 1 || e.value == kFileNoData || int32_t(e.value) >= dataCount_) continue;
+        data_[e.value].holder |= 1u << kArchiveKept;
+    }
+    const int32_t effect = record->effect_reference + 1;
+    if (record->effect_reference != -1 && effect > 0 && effect < effectCount_) effects_[effect].holder |= 1u << kArchiveKept;
+}
+
 // ---- the queues
 
 void ResourceManager::PollMemberQueue() {

@@ -135,6 +135,13 @@ public:
     void RequestArchiveIfAbsent(int32_t number);
     // Requests every motion data file and the effect file of the motion from the all-motions pack.
     void RequestMotionSet(int32_t id);
+    // Flags data entries (property indices, as a motion reports its used motions) as in use: bit 27 of their
+    // holder masks, so that trimming keeps them; indices outside the table are skipped.
+    void KeepMotions(const int32_t* indices, uint32_t count);
+    // Flags a motion's data entries (every alternative but kind 1) and its effect entry as in use.
+    void KeepMotion(int32_t id);
+    // Flags every motion of an action set as in use (the motion manager knows the sets; here nothing).
+    virtual void KeepMotionSet(int32_t set) { (void)set; }
     bool IsIdle() const { return archiveCount_ == 0 && memberCount_ == 0; }
     bool IsDataResident(int32_t index) const;
     bool IsDataLoadedOrPending(int32_t index) const;
