@@ -20,7 +20,10 @@ bool translator::Append(int32_t, const void*) { return false; }
 void translator::Step() {}
 bool translator::IsBusy() { return false; }
 
-float (*WandererTranslator::MotionEndValue)(Human* human) = nullptr;
+float WandererTranslator::DefaultMotionEndValue(Human* human) {
+    return human != nullptr && human->m_motion != nullptr ? human->m_motion->speedBlendParameter : -1.0f;
+}
+float (*WandererTranslator::MotionEndValue)(Human* human) = WandererTranslator::DefaultMotionEndValue;
 
 namespace {
 

@@ -92,9 +92,11 @@ public:
     Human* GetHuman() const { return m_human; }
     AIChip*& Root() { return m_root; }
 
-    // How the idle rule reads the owner's motion: the motion-end value (non-negative while the motion has
-    // not ended). The motion system installs the real reading; without it an idle human is not busy.
+    // How the idle rule reads the owner's motion: the motion-end value, non-negative while the human is still
+    // in motion. The default reads the human motion's locomotion blend (its parameter is -1.0 once the walk
+    // has come to rest); null reads as at rest.
     static float (*MotionEndValue)(Human* human);
+    static float DefaultMotionEndValue(Human* human);
 
 private:
     void MakeOwnerCurrent();

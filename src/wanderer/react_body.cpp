@@ -22,6 +22,7 @@
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/area_wall.h"
 #include "src/wanderer/path_manager.h"
+#include "src/wanderer/wanderer.h"
 
 namespace {
 
@@ -67,14 +68,17 @@ int32_t ReactBody::CommandState(Human* human, int32_t id) {
     MotionModule* module = ReactModuleOf(human);
     return module != nullptr ? module->GetCommandState(id) : -1;
 }
-// The human motion does not publish its end bits yet: the translator's motion-end reading stands in
-// (a negative value means the motion has ended; without a reading every motion counts as played out).
+// The main layer's status bits 0xC000 (wrapped or standing at its end); without a motion every motion counts
+// as played out.
 bool ReactBody::MotionEnded(Human* human) {
-    if (WandererTranslator::MotionEndValue == nullptr || human == nullptr) return true;
-    return WandererTranslator::MotionEndValue(human) < 0.0f;
+    return human == nullptr || human->m_motion == nullptr || human->m_motion->MayBeLeft();
 }
-bool ReactBody::SecondLayerActive(Human*) { return false; }
-void ReactBody::SetPlayRate(Human*, float) {}
+bool ReactBody::SecondLayerActive(Human* human) {
+    return human != nullptr && human->m_motion != nullptr && human->m_motion->IsSecondLayerActive();
+}
+void ReactBody::SetPlayRate(Human* human, float rate) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetPlaySpeed(rate);
+}
 int32_t ReactBody::ActionSetMotion(Human* human, int32_t entry) {
     if (human == nullptr || human->m_motion == nullptr) return -1;
     const int32_t motion = human->m_motion->GetActionSetMotion(entry);
@@ -141,6 +145,9 @@ void ReactBody::ResetModuleCollision(Human* human) {
 void ReactBody::SetGroundCollision(Human* human, bool on) {
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetGroundCollision(on);
 }
+void ReactBody::SetGroundHeight(Human* human, float y) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetGroundHeight(y);
+}
 
 void ReactBody::Displace(Human* human, const EntityVec4& v) {
     if (human == nullptr || human->m_motion == nullptr) return;
@@ -171,7 +178,9 @@ void ReactBody::GetMotionMove(Human* human, EntityVec4* velocity, EntityVec4* mo
     move->z = v[2];
 }
 
-bool ReactBody::PartsMotionPlaying(Human*, int32_t) { return false; }
+bool ReactBody::PartsMotionPlaying(Human* human, int32_t motion) {
+    return human != nullptr && human->m_motion != nullptr && human->m_motion->IsPartsMotionPlaying(motion);
+}
 void ReactBody::RequestPartsMotion(Human* human, int32_t motion, int32_t value, int32_t) {
     if (MotionModule* module = ReactModuleOf(human)) module->PlayPartsMotion(motion, uint32_t(value), 0);
 }
@@ -237,7 +246,12 @@ int32_t ReactBody::PlayerMotion() {
     auto* player = dynamic_cast<Human*>(Player());
     return player != nullptr ? CurrentMotion(player) : -1;
 }
-bool ReactBody::PlacedChipIsIdle(Human*) { return false; }
+bool ReactBody::PlacedChipIsIdle(Human* human) {
+    size_t size = 0;
+    const uint8_t* payload = GetPlacementPayload(human, &size);
+    const char* chip = ReadPlacementText(payload, size, kWandererPayloadCommand);
+    return chip != nullptr && std::strcmp(chip, "Idle") == 0;
+}
 int32_t ReactBody::SharedModeWord() { return int32_t(::SharedModeWord); }
 void ReactBody::PlayBumpVoice(Human*, int32_t) {}
 void ReactBody::ShowChatter(Human* human) { ShowPasserbyChatter(human); }

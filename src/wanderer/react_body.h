@@ -66,6 +66,8 @@ public:
     // The motion module's collision setting back to what it saved.
     virtual void ResetModuleCollision(Human* human);
     virtual void SetGroundCollision(Human* human, bool on);
+    // The height the human motion takes as its ground until the ground is probed again.
+    virtual void SetGroundHeight(Human* human, float y);
 
     // ---- moving the body
     virtual void Displace(Human* human, const EntityVec4& v);

@@ -72,7 +72,11 @@ void AIChip_ChaseAfter::Begin(Entity* target, const AimParams& params) {
     m_chipListWasBusy = ReactEnterWatchingList(m_owner) ? 1 : 0;
 }
 
-void AIChip_ChaseAfter::Exit() { ReactLeaveCalmList(m_owner, m_chipListWasBusy != 0); }
+void AIChip_ChaseAfter::Exit() {
+    ReactLeaveCalmList(m_owner, m_chipListWasBusy != 0);
+    // The chaser stands on the height it reached until its ground is probed again.
+    if (m_owner != nullptr) GetReactBody().SetGroundHeight(m_owner, ReactPositionOf(m_owner).y);
+}
 
 int32_t AIChip_ChaseAfter::Update() {
     ReactBody& body = GetReactBody();

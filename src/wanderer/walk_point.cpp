@@ -127,6 +127,8 @@ void AIChip_AimAtPos::Exit() {
     }
     if (m_stopMotionOnExit != 0) body.ResetModuleCollision(owner);
     ReactLeaveCalmList(owner, m_chipListWasBusy != 0);
+    // The walker stands on the height it reached until its ground is probed again.
+    if (owner != nullptr) body.SetGroundHeight(owner, ReactPositionOf(owner).y);
 }
 
 void AIChip_AimAtPos::OnNavigatorSuspended() {

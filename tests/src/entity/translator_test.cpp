@@ -31,7 +31,7 @@ protected:
     }
     void TearDown() override {
         t->Release();
-        WandererTranslator::MotionEndValue = nullptr;
+        WandererTranslator::MotionEndValue = WandererTranslator::DefaultMotionEndValue;
         EXPECT_EQ(AIChipPool::FreeCount(), m_free);
     }
     bool SetRecord(const WandererCommandRecordSpec& spec) {

@@ -70,6 +70,7 @@ public:
         collision.group = group;
     }
     void ResetModuleCollision(Human*) override { ++moduleResets; }
+    void SetGroundHeight(Human*, float y) override { groundHeights.push_back(y); }
     void Displace(Human* h, const EntityVec4& v) override {
         auto* t = static_cast<ReactTestHuman*>(h);
         EntityVec4 p;
@@ -141,6 +142,7 @@ public:
     bool collisionOn = false;
     uint16_t collisionGroup = 0;
     int32_t moduleResets = 0;
+    std::vector<float> groundHeights;
     int32_t displacements = 0;
     EntityVec4 velocity, move;
     bool partsPlaying = false;

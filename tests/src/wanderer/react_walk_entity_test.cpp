@@ -38,6 +38,18 @@ TEST_F(ReactWalkEntity, AChaseBeyondItsSightFailsAtOnce) {
     EXPECT_NE(Root(), nullptr);
 }
 
+TEST_F(ReactWalkEntity, AnEndedChaseLeavesTheReachedHeightAsTheGround) {
+    owner.Place(0, 2.25f, 0, 0);
+    Chase(0.3f);
+    target.Place(0, 2.25f, 0.3f, 0);
+    Step();
+    EXPECT_TRUE(body.groundHeights.empty());  // still chasing
+    Step();
+    ASSERT_EQ(Root(), nullptr);  // arrived
+    ASSERT_EQ(body.groundHeights.size(), 1u);
+    EXPECT_FLOAT_EQ(body.groundHeights[0], 2.25f);
+}
+
 TEST_F(ReactWalkEntity, TheChaseSlowsDownNearTheGoalAndArrivesInsideTheRadius) {
     struct Case {
         float z;

@@ -83,6 +83,16 @@ TEST_F(ReactWalkPoint, AnAimAlreadyWithinItsRadiusEndsAtItsFirstStep) {
     EXPECT_TRUE(body.steerSpeeds.empty());
 }
 
+// Leaving the walk, the walker takes the height it reached as its ground (a stair top, a raised pavement).
+TEST_F(ReactWalkPoint, AnEndedAimLeavesTheReachedHeightAsTheGround) {
+    owner.Place(0.2f, 1.5f, 0.2f, 0);
+    Aim(0, 0);
+    Step();
+    ASSERT_EQ(Root(), nullptr);
+    ASSERT_EQ(body.groundHeights.size(), 1u);
+    EXPECT_FLOAT_EQ(body.groundHeights[0], 1.5f);
+}
+
 TEST_F(ReactWalkPoint, SlowDownNearDropsKeepFullSpeedCloseToTheGoal) {
     struct Case {
         float z;
