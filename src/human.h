@@ -306,6 +306,7 @@ public:
     float m_cameraDepth = 0.0f;
     uint8_t m_passFlags = 7;  // bit 0 in the frustum, bit 1 not occluded, bit 2 casts a shadow
     uint8_t m_noShadow = 0;
+    uint8_t m_placementBit23 = 0;  // a placed wanderer's copy of its placement flag bit 23
     uint8_t m_shadowLayer = 2;
     uint32_t m_stateFlagsA = 0;
     uint32_t m_stateFlagsB = 0;  // 0x10000 keeps the one-shot alpha; 0x400000 a large prop is held

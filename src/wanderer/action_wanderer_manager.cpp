@@ -17,11 +17,13 @@
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
 #include "src/msg/ccc.h"
 #include "src/msg/placement_set.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/ai_chip.h"
+#include "src/wanderer/manager_services.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/walker_items.h"
 #include "src/wanderer/react_body.h"
@@ -51,14 +53,7 @@ HumanListLink* ManagerLinkFor(Human* h, int32_t n) {
 
 // A zero-terminated text at a self-relative offset of a payload, inside it; null otherwise.
 const char* ManagerPayloadText(const uint8_t* payload, size_t size, size_t field) {
-    if (payload == nullptr || size < field + 4) return nullptr;
-    int32_t offset;
-    std::memcpy(&offset, payload + field, 4);
-    if (offset == 0) return nullptr;
-    const int64_t at = int64_t(field) + offset;
-    if (at < 0 || uint64_t(at) >= size) return nullptr;
-    const auto* text = reinterpret_cast<const char*>(payload + at);
-    return std::memchr(text, 0, size - size_t(at)) != nullptr ? text : nullptr;
+    return ReadPlacementText(payload, size, field);
 }
 
 // The camera distance of placed wanderers: larger when the graphics settings ask for far crowds.
@@ -102,9 +97,11 @@ CActionWandererManager::CActionWandererManager(int32_t id, int32_t priority, int
     }
     m_stateWord = new uint16_t(0);
     BuildCarryItemMasks();
+    MotionManager::KeepStreetMotions = KeepWandererMotions;
 }
 
 CActionWandererManager::~CActionWandererManager() {
+    if (MotionManager::KeepStreetMotions == KeepWandererMotions) MotionManager::KeepStreetMotions = nullptr;
     if (CActWandererPathGroupManager* paths = GetPathGroupManager()) paths->RemoveGraphHandlers(this);
     DeleteAllEntities();
     m_result.clear();
@@ -394,11 +391,14 @@ Entity* CActionWandererManager::CreateEntity(PlacementRecord* record) {
         c.SetEnabled(collisionOn);
         // Without ground under it (or floating) the wanderer keeps the record's height and does not fall.
         if (!collisionOn) {
-            w->m_motion->SetWarpHeight(position.y);
+            w->m_motion->SetGroundHeight(position.y);
             c.SetNoGravity(true);
         }
         c.SetMask(w->GetId());
         c.SetRadius(kWandererPlacedCollisionSize);
+        float offset[4];
+        ReadPlacementCollisionOffset(payload, size, offset);
+        c.SetOffset(offset);
         if ((flags & kPlacementCollisionBody) != 0) {
             GetReactBody().SetGroundCollision(w, true);
             w->m_motion->SetupCollision(7, kWandererPlacedCollisionSize, kWandererCollisionBodyGroup, true);
@@ -406,6 +406,8 @@ Entity* CActionWandererManager::CreateEntity(PlacementRecord* record) {
     }
     w->m_noShadow = (flags & kPlacementShadowOff) != 0 ? 1 : 0;
     if (auto* module = dynamic_cast<MotionModule*>(w->FindModuleByName(kMotionModuleName))) module->SaveCollisionState();
+    w->m_placementBit23 = (flags & kPlacementBit23) != 0 ? 1 : 0;
+    if (w->m_motion != nullptr) w->m_motion->SetLookSolvers(true);
     w->ResetInterest();
     w->SetInterestLevel(-1);
     if (auto* t = dynamic_cast<WandererTranslator*>(w->GetTranslator())) t->SetFromRecordRef(record);

@@ -10,6 +10,7 @@
 #include "src/human.h"
 #include "src/motion/entity_motion.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/motion_manager.h"
 #include "src/msg/placement_set.h"
 #include "src/msg/talk_partner.h"
 #include "src/util/collision_query.h"
@@ -76,6 +77,18 @@ bool ServicesGroundBelow(const EntityVec4& p, EntityVec4* out) {
 }  // namespace
 
 ManagerServiceHooks& GetManagerServiceHooks() { return g_managerServiceHooks; }
+
+void ManagerServiceHooks::ManagerKeepMotions(const int32_t* ids, uint32_t count) {
+    if (MotionManager* m = MotionManager::Get()) m->KeepMotions(ids, count);
+}
+void ManagerServiceHooks::ManagerKeepMotionSet(int32_t set) {
+    if (MotionManager* m = MotionManager::Get()) m->KeepMotionSet(set);
+}
+
+void KeepWandererMotions() {
+    if (auto* manager = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+        manager->RequestMotionSets();
+}
 
 void CActionWandererManager::SetAllActive(int32_t flag) {
     for (int32_t list : {eWandererPlaced, eWandererWalkers, eWandererBystanders})

@@ -13,7 +13,13 @@ struct ManagerServiceHooks {
     // Human::GiveUmbrella: nonzero when the human got one.
     int32_t (*giveUmbrella)(Human* human) = nullptr;
     // Motion::ResourceManager::KeepMotions and KeepMotionSet: flag motions, or a set and its motions, in use.
-    void (*keepMotions)(const int32_t* ids, uint32_t count) = nullptr;
-    void (*keepMotionSet)(int32_t set) = nullptr;
+    // The defaults ask the motion manager (nothing without one).
+    void (*keepMotions)(const int32_t* ids, uint32_t count) = ManagerKeepMotions;
+    void (*keepMotionSet)(int32_t set) = ManagerKeepMotionSet;
+
+    static void ManagerKeepMotions(const int32_t* ids, uint32_t count);
+    static void ManagerKeepMotionSet(int32_t set);
 };
 ManagerServiceHooks& GetManagerServiceHooks();
+// What the motion manager calls when it trims its on-demand motions: the live wanderers' motions are kept.
+void KeepWandererMotions();

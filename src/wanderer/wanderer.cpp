@@ -76,7 +76,24 @@ void Wanderer::StepFrame() {
                 manager->ApplyStateById(GetId());
         }
     }
+    if (m_motion != nullptr) {
+        // Feet held at the height the motion stands at (a placed walker on a bench, a stair).
+        if ((m_placementFlags & kPlacementKeepFeet) != 0) m_motion->SetFootHeight(m_motion->transform.position[1]);
+        // A walker whose steps are heard has its feet set on the ground in every case.
+        if (UsesFootstepCues() != 0) m_motion->optionFlags |= Motion::kOptionGroundAdjustOverride;
+    }
     if (auto* module = dynamic_cast<MotionModule*>(FindModuleByName(kMotionModuleName))) module->Update();
+}
+
+const char* ReadPlacementText(const uint8_t* payload, size_t size, size_t field) {
+    if (payload == nullptr || size < field + 4) return nullptr;
+    int32_t offset;
+    std::memcpy(&offset, payload + field, 4);
+    if (offset == 0) return nullptr;
+    const int64_t at = int64_t(field) + offset;
+    if (at < 0 || uint64_t(at) >= size) return nullptr;
+    const auto* text = reinterpret_cast<const char*>(payload + at);
+    return std::memchr(text, 0, size - size_t(at)) != nullptr ? text : nullptr;
 }
 
 bool ReadPlacementParameterWord(const uint8_t* payload, size_t size, uint32_t n, uint32_t* out) {

@@ -31,6 +31,7 @@ constexpr uint32_t kWalkerNoSeat = 0x40000000;
 constexpr uint32_t kPlacementFootsteps = 0x200;
 constexpr uint32_t kPlacementSeated = 0x4000;
 constexpr uint32_t kPlacementKeepFeet = 0x10000;
+constexpr uint32_t kPlacementBit23 = 0x800000;  // copied into the human's one-byte copy
 constexpr uint32_t kPlacementFloating = 0x20000000;
 constexpr uint32_t kPlacementCollisionBody = 0x40000000;
 constexpr uint32_t kPlacementShadowOff = 0x80000000;
@@ -91,6 +92,9 @@ public:
 // payload's tenth word); false when the array or the entry lies outside the payload.
 bool ReadPlacementParameterWord(const uint8_t* payload, size_t size, uint32_t n, uint32_t* out);
 bool ReadPlacementParameterFloat(const uint8_t* payload, size_t size, uint32_t n, float* out);
+// A zero-terminated text at the self-relative offset stored at `field` of a payload, wholly inside it; null
+// for offset 0 or a text that leaves the payload.
+const char* ReadPlacementText(const uint8_t* payload, size_t size, size_t field);
 // The collision offset of a placement payload: four signed bytes times 0.02 from the first optional word
 // (byte 76 on) when bit 0 of the option mask (byte 43) is set; else zero.
 void ReadPlacementCollisionOffset(const uint8_t* payload, size_t size, float out[4]);

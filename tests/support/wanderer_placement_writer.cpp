@@ -11,8 +11,12 @@ void WandererPut32(std::vector<uint8_t>& out, size_t at, uint32_t v, bool bigEnd
 }
 
 std::vector<uint8_t> WandererRecordBytes(const WandererCommandRecordSpec& spec, size_t lead, bool bigEndian) {
-    constexpr size_t kRecord = 60;
-    std::vector<uint8_t> out(lead + kRecord, 0);
+    const size_t record = spec.hasCollisionOffset ? 80 : 60;
+    std::vector<uint8_t> out(lead + record, 0);
+    if (spec.hasCollisionOffset) {
+        out[lead + 43] = 1;
+        for (int i = 0; i < 4; ++i) out[lead + 76 + size_t(i)] = uint8_t(spec.collisionOffset[i]);
+    }
     auto addText = [&](const std::string& text, size_t field) {
         const size_t at = out.size();
         out.insert(out.end(), text.begin(), text.end());

@@ -22,6 +22,10 @@ struct WandererCommandRecordSpec {
     std::string actionSet;  // the action-set name at +28 (empty: an empty text)
     uint32_t words[4] = {};
     bool noChipName = false;  // offset 0 at +16
+    // The collision offset as four signed bytes (units of 0.02): bit 0 of the option mask at +43 and the
+    // first optional word at +76, the texts after it.
+    bool hasCollisionOffset = false;
+    int8_t collisionOffset[4] = {};
 };
 
 // A command record of 60 bytes followed by its texts; offsets are self-relative. `lead` bytes of padding

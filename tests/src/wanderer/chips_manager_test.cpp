@@ -11,6 +11,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/entity/translator.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/foot_solver.h"
 #include "src/motion/human_motion_services.h"
 #include "src/motion/look_solver.h"
 #include "src/motion/wanderer_motion.h"
@@ -503,6 +504,129 @@ TEST_F(ChipsManagerTest, TheChipBodySavesRestoresAndHoldsTheMotionCollision) {
     EXPECT_FALSE(body.CollisionHoldBit(&bare));
     wanderers->AddWanderer(w);
     wanderers->DeleteEntity(w);
+    g_HumanMotionServices = saved;
+}
+
+// What the chips read of the human motion (end bits, the locomotion layer, parts motions) and set on it.
+TEST_F(ChipsManagerTest, TheChipBodyReadsAndSetsTheWanderersMotion) {
+    const HumanMotionServices saved = g_HumanMotionServices;
+    InstallHumanMotionServices();
+    Wanderer* w = wanderers->CreateWanderer(EntityVec4{1, 0, 2, 0}, kWandererDefaultModel, -1, 0, 0xFFFF, 0);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->m_motion, nullptr);
+    Motion::HumanMotion& m = *w->m_motion;
+    ReactBody& body = GetReactBody();
+    struct EndCase {
+        uint32_t status;
+        bool ended;
+    };
+    for (const EndCase& c : {EndCase{0, false}, EndCase{0x4000, true}, EndCase{0x8000, true}, EndCase{0x2000, false}}) {
+        m.mainStatus = c.status;
+        EXPECT_EQ(body.MotionEnded(w), c.ended) << c.status;
+    }
+    // While the locomotion blend runs the second layer is active and an idle human still counts as moving.
+    m.speedBlendParameter = 1.0f;
+    EXPECT_TRUE(body.SecondLayerActive(w));
+    EXPECT_GE(WandererTranslator::MotionEndValue(w), 0.0f);
+    m.speedBlendParameter = -1.0f;
+    EXPECT_FALSE(body.SecondLayerActive(w));
+    EXPECT_LT(WandererTranslator::MotionEndValue(w), 0.0f);
+    body.SetPlayRate(w, 0.5f);
+    EXPECT_FLOAT_EQ(m.playSpeed, 0.5f);
+    m.subMotions[1].id = 3210;
+    EXPECT_TRUE(body.PartsMotionPlaying(w, 3210));
+    EXPECT_FALSE(body.PartsMotionPlaying(w, 3211));
+    EXPECT_FALSE(body.PartsMotionPlaying(w, 0));  // an empty slot plays nothing
+    body.SetGroundHeight(w, 3.5f);
+    EXPECT_TRUE(m.collision.Ground().IsHit());
+    EXPECT_FLOAT_EQ(m.collision.Ground().hit.position.y, 3.5f);
+    // Without a motion: played out, no layer, nothing set.
+    Human bare;
+    EXPECT_TRUE(body.MotionEnded(&bare));
+    EXPECT_FALSE(body.SecondLayerActive(&bare));
+    EXPECT_FALSE(body.PartsMotionPlaying(&bare, 3210));
+    body.SetPlayRate(&bare, 2.0f);
+    body.SetGroundHeight(&bare, 1.0f);
+    EXPECT_LT(WandererTranslator::MotionEndValue(&bare), 0.0f);
+    wanderers->AddWanderer(w);
+    wanderers->DeleteEntity(w);
+    g_HumanMotionServices = saved;
+}
+
+// A placed passer-by's body takes the record's collision offset, its height where no ground is found, the
+// copy of placement bit 23, and the chip name "Idle" is recognised from its record.
+TEST_F(ChipsManagerTest, APlacedWanderersBodyTakesItsRecordsOffsetHeightAndBit23) {
+    const HumanMotionServices saved = g_HumanMotionServices;
+    InstallHumanMotionServices();
+    CameraAt(0, 0, 0);
+    WandererCommandRecordSpec spec;
+    spec.position[0] = 2.0f;
+    spec.position[1] = 4.5f;
+    spec.position[2] = 3.0f;
+    spec.placementFlags = kPlacementBit23;
+    spec.hasCollisionOffset = true;
+    const int8_t offset[4] = {50, -25, 10, 100};
+    std::memcpy(spec.collisionOffset, offset, 4);
+    auto* w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(0x401, spec)));
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->m_motion, nullptr);
+    const float* o = w->m_motion->collision.Offset();
+    EXPECT_FLOAT_EQ(o[0], 1.0f);
+    EXPECT_FLOAT_EQ(o[1], -0.5f);
+    EXPECT_FLOAT_EQ(o[2], 0.2f);
+    EXPECT_FLOAT_EQ(o[3], 2.0f);
+    EXPECT_EQ(w->m_placementBit23, 1);
+    // No collision world: no ground under it, so the record's height is its ground.
+    EXPECT_FLOAT_EQ(w->m_motion->collision.Ground().hit.position.y, 4.5f);
+    EXPECT_TRUE(GetReactBody().PlacedChipIsIdle(w));
+
+    spec.placementFlags = 0;
+    spec.hasCollisionOffset = false;
+    spec.chipName = "IdleRandom";
+    auto* plain = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(0x402, spec)));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FLOAT_EQ(plain->m_motion->collision.Offset()[0], 0.0f);
+    EXPECT_EQ(plain->m_placementBit23, 0);
+    EXPECT_FALSE(GetReactBody().PlacedChipIsIdle(plain));  // the name must be "Idle" itself
+    Human bare;
+    EXPECT_FALSE(GetReactBody().PlacedChipIsIdle(&bare));
+    wanderers->DeleteAllEntities();
+    g_HumanMotionServices = saved;
+}
+
+// Each frame a placed walker that keeps its feet holds them at the motion's height, and one whose steps are
+// heard has its feet set on the ground in every case.
+TEST_F(ChipsManagerTest, APlacedWalkersFrameHoldsItsFeetAndGroundsItsSteps) {
+    const HumanMotionServices saved = g_HumanMotionServices;
+    InstallHumanMotionServices();
+    CameraAt(0, 0, 0);
+    struct Case {
+        uint32_t flags;
+        bool held, grounded;
+    };
+    const Case kCases[] = {{0, false, false},
+                           {kPlacementKeepFeet, true, false},
+                           {kPlacementFootsteps, false, true},
+                           {kPlacementKeepFeet | kPlacementFootsteps, true, true}};
+    uint32_t id = 0x500;
+    for (const Case& c : kCases) {
+        WandererCommandRecordSpec spec;
+        spec.placementFlags = c.flags;
+        auto* w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(++id, spec)));
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->m_motion, nullptr);
+        ASSERT_NE(w->m_motion->footSolver, nullptr);
+        Motion::FootRecord& foot = w->m_motion->footSolver->GetFoot(0);
+        foot.mode = 0;
+        w->m_motion->transform.position[1] = 1.25f;
+        w->StepFrame();
+        EXPECT_EQ(foot.mode, c.held ? 1 : 0) << c.flags;
+        if (c.held) {
+            EXPECT_FLOAT_EQ(foot.fixedPoint[1], 1.25f);
+        }
+        EXPECT_EQ((w->m_motion->optionFlags & Motion::kOptionGroundAdjustOverride) != 0, c.grounded) << c.flags;
+    }
+    wanderers->DeleteAllEntities();
     g_HumanMotionServices = saved;
 }
 
