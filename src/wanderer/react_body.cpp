@@ -6,6 +6,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/action/shared_mode_word.h"
+#include "src/action/sound_helpers.h"
 #include "src/fighter/fighter.h"
 #include "src/human.h"
 #include "src/motion/file_motion_property.h"
@@ -253,7 +254,7 @@ bool ReactBody::PlacedChipIsIdle(Human* human) {
     return chip != nullptr && std::strcmp(chip, "Idle") == 0;
 }
 int32_t ReactBody::SharedModeWord() { return int32_t(::SharedModeWord); }
-void ReactBody::PlayBumpVoice(Human*, int32_t) {}
+void ReactBody::PlayBumpVoice(Human* human, int32_t strength) { PlayPedestrianBumpVoice(human, strength); }
 void ReactBody::ShowChatter(Human* human) { ShowPasserbyChatter(human); }
 void ReactBody::CountKnockDown() { CountPasserbyKnockDown(); }
 void ReactBody::RequestVibration(int32_t pattern) { RequestPadVibration(pattern, 2, 1, 0, 0); }

@@ -17,6 +17,8 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_module.h"
 #include "src/msg/ccc.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/ai_chip_kinds.h"
@@ -96,8 +98,12 @@ bool WalkerSpawnWorld::TalkRunning() {
     CCCC* c = SpawnConversation();
     return c != nullptr && (c->m_talkState[0] != 0 || c->m_talkState[1] != 0 || c->m_talkState[2] != 0);
 }
-// Minimal for now: the stage keeps no rain range; every point is in it.
-bool WalkerSpawnWorld::StageRangeAccepts(const EntityVec4&) { return true; }
+// The stage's range check (its open sky in rain); without a stage no point is accepted.
+bool WalkerSpawnWorld::StageRangeAccepts(const EntityVec4& point) {
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
+    const float p[4] = {point.x, point.y, point.z, 1.0f};
+    return stage != nullptr && stage->QueryRangeCheck(p) != 0;
+}
 int32_t WalkerSpawnWorld::GraphicsQuery0() { return 0; }
 // Minimal for now: lanes by width, one for each full unit of the edge's width at the point.
 int32_t WalkerSpawnWorld::LaneCount(PathEdge* edge, const EntityVec4& point) {

@@ -6,6 +6,8 @@
 
 #include "src/human_draw.h"
 #include "src/human_info.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/ai_chip_kinds.h"
@@ -52,6 +54,23 @@ protected:
     std::vector<std::unique_ptr<PathNode>> nodes;
     std::vector<std::unique_ptr<PathEdge>> edges;
 };
+
+// In rain walkers spawn only where the stage's range check accepts the point; without a stage nowhere.
+TEST_F(WireSpawnTest, TheRainRangeIsTheStagesRangeCheck) {
+    WalkerSpawnWorld& world = GetWalkerSpawnWorld();
+    EXPECT_FALSE(world.StageRangeAccepts(EntityVec4{1, 0, 1, 1}));
+    auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
+    stage->m_playState = 1;
+    stage->m_rangeBoxCount = 1;
+    const float box[6] = {0, -1, 0, 10, 5, 10};
+    for (int i = 0; i < 6; ++i) stage->m_rangeBoxes[0][i] = box[i];
+    struct Case {
+        EntityVec4 at;
+        bool accepted;
+    };
+    for (const Case& c : {Case{{1, 0, 1, 1}, true}, Case{{11, 0, 1, 1}, false}, Case{{5, 0, -0.5f, 1}, false}})
+        EXPECT_EQ(world.StageRangeAccepts(c.at), c.accepted) << c.at.x << " " << c.at.z;
+}
 
 TEST_F(WireSpawnTest, ASpawnedWalkerWandersFromItsEdgeAtItsLateralOffset) {
     Wanderer* w = Walker(0, 0);
