@@ -408,6 +408,7 @@ Entity* CActionWandererManager::CreateEntity(PlacementRecord* record) {
     if (auto* module = dynamic_cast<MotionModule*>(w->FindModuleByName(kMotionModuleName))) module->SaveCollisionState();
     w->m_placementBit23 = (flags & kPlacementBit23) != 0 ? 1 : 0;
     if (w->m_motion != nullptr) w->m_motion->SetLookSolvers(true);
+    w->SpawnRecordObjects(record);
     w->ResetInterest();
     w->SetInterestLevel(-1);
     if (auto* t = dynamic_cast<WandererTranslator*>(w->GetTranslator())) t->SetFromRecordRef(record);
@@ -522,6 +523,9 @@ void CActionWandererManager::Update() {
     }
     for (HumanListLink* l = m_lists[eWandererBystanders].first; l != m_lists[eWandererBystanders].Head(); l = l->next)
         Human::UpdateSpatialKey(l->owner);
+    // Placed passers-by are heard: the cue their current motion carries plays at them.
+    for (HumanListLink* l = m_lists[eWandererPlaced].first; l != m_lists[eWandererPlaced].Head(); l = l->next)
+        l->owner->PlayMotionCue();
     HandBackPlacedOutOfSight();
     UpdateProximity();
     if (m_eventWalker == 0 && m_eventCountdown > 0) --m_eventCountdown;

@@ -11,7 +11,9 @@ void WandererPut32(std::vector<uint8_t>& out, size_t at, uint32_t v, bool bigEnd
 }
 
 std::vector<uint8_t> WandererRecordBytes(const WandererCommandRecordSpec& spec, size_t lead, bool bigEndian) {
-    const size_t record = spec.hasCollisionOffset ? 80 : 60;
+    bool anyProp = false;
+    for (const std::string& prop : spec.props) anyProp = anyProp || !prop.empty();
+    const size_t record = spec.hasCollisionOffset || anyProp ? 80 : 60;
     std::vector<uint8_t> out(lead + record, 0);
     if (spec.hasCollisionOffset) {
         out[lead + 43] = 1;
@@ -37,6 +39,8 @@ std::vector<uint8_t> WandererRecordBytes(const WandererCommandRecordSpec& spec, 
     if (!spec.model.empty()) addText(spec.model, 20);
     if (!spec.data.empty()) addText(spec.data, 24);
     addText(spec.actionSet, 28);
+    for (size_t i = 0; i < 4; ++i)
+        if (!spec.props[i].empty()) addText(spec.props[i], 60 + 4 * i);
     for (int i = 0; i < 4; ++i) WandererPut32(out, lead + 44 + 4 * size_t(i), spec.words[i], bigEndian);
     while (out.size() % 4 != 0) out.push_back(0);
     return out;

@@ -26,6 +26,9 @@ struct WandererCommandRecordSpec {
     // first optional word at +76, the texts after it.
     bool hasCollisionOffset = false;
     int8_t collisionOffset[4] = {};
+    // Names of the crowd props 0-3 (self-relative offsets at +60, +64, +68, +72; empty: none). Any name, like
+    // the collision offset, makes the fixed part 80 bytes long.
+    std::string props[4];
 };
 
 // A command record of 60 bytes followed by its texts; offsets are self-relative. `lead` bytes of padding

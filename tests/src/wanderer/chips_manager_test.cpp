@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "src/action/act_arms_dispose.h"
 #include "src/action/listed_entity_managers.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/entity/translator.h"
+#include "src/human_hands.h"
 #include "src/mission/mission_flags.h"
+#include "src/reactive_object/kind_resource.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/motion/foot_solver.h"
 #include "src/motion/human_motion_services.h"
 #include "src/motion/look_solver.h"
@@ -626,6 +630,68 @@ TEST_F(ChipsManagerTest, APlacedWalkersFrameHoldsItsFeetAndGroundsItsSteps) {
         }
         EXPECT_EQ((w->m_motion->optionFlags & Motion::kOptionGroundAdjustOverride) != 0, c.grounded) << c.flags;
     }
+    wanderers->DeleteAllEntities();
+    g_HumanMotionServices = saved;
+}
+
+reactive_object* ManagerMakeProp(const uint8_t key[16], const EntityVec4& position, const float*, int32_t mode, int32_t,
+                                 int32_t, int32_t) {
+    auto* o = new reactive_object();
+    std::memcpy(o->params.key, key, 16);
+    o->params.kind = 1;
+    o->SetPosition(position);
+    o->creationMode = mode;
+    return o;
+}
+
+// The props a placed passer-by's record names go into its hands, unless its placement flags keep them back.
+TEST_F(ChipsManagerTest, APlacedWanderersRecordPropsGoIntoItsHands) {
+    CameraAt(0, 0, 0);
+    g_ReactiveObjectFactory = &ManagerMakeProp;
+    new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    ReactiveKindResources().clear();
+    struct Case {
+        uint32_t flags;
+        bool holds;
+    };
+    uint32_t id = 0x600;
+    for (const Case& c : {Case{0, true}, Case{kHumanPropSlotFlag[0], false}}) {
+        WandererCommandRecordSpec spec;
+        spec.placementFlags = c.flags;
+        spec.props[0] = "ACYAM0300";
+        auto* w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(++id, spec)));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->GetHands()->GetHeldMask() != 0, c.holds) << c.flags;
+    }
+    wanderers->DeleteAllEntities();
+    g_ReactiveObjectFactory = nullptr;
+}
+
+// Every frame the placed passers-by (and no walker) play the cue their current motion carries.
+TEST_F(ChipsManagerTest, PlacedPassersByPlayTheCueOfTheirMotionEachFrame) {
+    const HumanMotionServices saved = g_HumanMotionServices;
+    InstallHumanMotionServices();
+    CameraAt(0, 0, 0);
+    static std::vector<Motion::HumanMotion*> asked;
+    asked.clear();
+    const HumanMotionCueQuery savedQuery = g_HumanMotionCueQuery;
+    g_HumanMotionCueQuery = [](Motion::HumanMotion* m, uint32_t*) {
+        asked.push_back(m);
+        return false;
+    };
+    new CActionStage(7, 12, 4, kActionNoParent);  // the manager steps only on a stage
+    WandererCommandRecordSpec spec;
+    auto* placed = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(0x701, spec)));
+    ASSERT_NE(placed, nullptr);
+    wanderers->SetInstanceCount(190);
+    wanderers->BuildSpares();
+    Wanderer* walker = wanderers->TakeSpare("c_em_default", EntityVec4{3, 0, 4, 0}, 0);
+    ASSERT_NE(walker, nullptr);
+    ASSERT_NE(walker->m_motion, nullptr);
+    wanderers->Update();
+    EXPECT_NE(std::find(asked.begin(), asked.end(), placed->m_motion), asked.end());
+    EXPECT_EQ(std::find(asked.begin(), asked.end(), walker->m_motion), asked.end());
+    g_HumanMotionCueQuery = savedQuery;
     wanderers->DeleteAllEntities();
     g_HumanMotionServices = saved;
 }
