@@ -35,6 +35,7 @@
 namespace {
 
 constexpr int32_t kSpawnConversationActionId = 37;
+constexpr int32_t kSpawnCarriedItemHand = 3;  // the hands record chooses the hand
 constexpr float kSpawnStartEdgeLimit = 100.0f;
 
 WalkerSpawnWorld g_spawnDefaultWorld;
@@ -116,12 +117,19 @@ Entity* WalkerSpawnWorld::TalkEntity(int32_t id) {
     if (id == 0) return GetPlayerFighter();
     return nullptr;  // minimal for now: the conversation names no talk partner yet
 }
-// Minimal for now: the human has no umbrella, held-object or water-surface services yet.
+// The umbrella a human-info kind gets is not known yet: nobody is given one.
 int32_t WalkerSpawnWorld::GiveUmbrella(Human*) { return 0; }
-void WalkerSpawnWorld::SpawnHeldObject(Human*, const char*) {}
-void WalkerSpawnWorld::DropHeldObject(Human*) {}
-void WalkerSpawnWorld::EnsureWaterSurfaceModule(Human*) {}
-void WalkerSpawnWorld::RemoveWaterSurfaceModule(Human*) {}
+// A carried item goes into whichever hand the hands record chooses.
+void WalkerSpawnWorld::SpawnHeldObject(Human* h, const char* modelName) {
+    if (h != nullptr) h->SpawnHeldObject(modelName, kSpawnCarriedItemHand, 0);
+}
+void WalkerSpawnWorld::DropHeldObject(Human* h) {
+    if (h != nullptr) h->DropHeldObjects();
+}
+void WalkerSpawnWorld::EnsureWaterSurfaceModule(Human* h) {
+    if (h != nullptr) h->AttachCrowdWaterSurfaceGenerator();
+}
+void WalkerSpawnWorld::RemoveWaterSurfaceModule(Human* h) { RemoveHumanWaterfacePtcGen(h); }
 void WalkerSpawnWorld::StepMotionModule(Human* h) {
     if (auto* module = dynamic_cast<MotionModule*>(h->FindModuleByName(kMotionModuleName))) module->Update();
 }

@@ -48,6 +48,8 @@ void Wanderer::OnSetup() {
     Human::OnSetup();
     CreateRenderPasses();
     if (m_translator == nullptr) m_translator = CreateTranslator();
+    // On stages with water the walker splashes.
+    AttachCrowdWaterSurfaceGenerator();
 }
 
 translator* Wanderer::CreateTranslator() { return new WandererTranslator(this); }

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "src/human_draw.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/effect/human_particle_generators.h"
 #include "src/human_info.h"
+#include "src/reactive_object/kind_resource.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/wanderer/action_wanderer_manager.h"
@@ -70,6 +75,63 @@ TEST_F(WireSpawnTest, TheRainRangeIsTheStagesRangeCheck) {
     };
     for (const Case& c : {Case{{1, 0, 1, 1}, true}, Case{{11, 0, 1, 1}, false}, Case{{5, 0, -0.5f, 1}, false}})
         EXPECT_EQ(world.StageRangeAccepts(c.at), c.accepted) << c.at.x << " " << c.at.z;
+}
+
+// Walkers get the crowd's water-surface module on stages with water (stage 58 excepted), once, and lose it.
+TEST_F(WireSpawnTest, WalkersSplashOnlyOnStagesWithWater) {
+    WalkerSpawnWorld& world = GetWalkerSpawnWorld();
+    Wanderer* w = Walker(0, 0);
+    world.EnsureWaterSurfaceModule(w);
+    EXPECT_FALSE(w->HasWaterSurfaceGenerator());  // no stage
+    auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
+    struct Case {
+        uint32_t flags;
+        int32_t stageId;
+        bool splashes;
+    };
+    for (const Case& c : {Case{0, 3, false}, Case{CActionStage::kWaterOn, 58, false}, Case{CActionStage::kWaterOn, 3, true}}) {
+        stage->stageStateFlags = c.flags;
+        stage->m_stageId = c.stageId;
+        world.EnsureWaterSurfaceModule(w);
+        world.EnsureWaterSurfaceModule(w);
+        EXPECT_EQ(w->HasWaterSurfaceGenerator(), c.splashes) << c.flags << " " << c.stageId;
+        auto* module = dynamic_cast<HumanWaterfacePtcGen*>(w->FindModuleByName(kHumanWaterfacePtcGenName));
+        if (c.splashes) {
+            ASSERT_NE(module, nullptr);
+            EXPECT_TRUE(module->m_crowd);
+        }
+        world.RemoveWaterSurfaceModule(w);
+        EXPECT_FALSE(w->HasWaterSurfaceGenerator());
+    }
+    world.RemoveWaterSurfaceModule(nullptr);
+}
+
+reactive_object* WireSpawnMakeProp(const uint8_t key[16], const EntityVec4& position, const float*, int32_t mode,
+                                   int32_t, int32_t, int32_t) {
+    auto* o = new reactive_object();
+    std::memcpy(o->params.key, key, 16);
+    o->params.kind = 1;
+    o->SetPosition(position);
+    o->creationMode = mode;
+    return o;
+}
+
+// A carried item is spawned into the walker's hands and dropped again when it is sent away.
+TEST_F(WireSpawnTest, ACarriedItemGoesIntoTheWalkersHandsAndIsDropped) {
+    g_ReactiveObjectFactory = &WireSpawnMakeProp;
+    auto* arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    ReactiveKindResources().clear();
+    WalkerSpawnWorld& world = GetWalkerSpawnWorld();
+    Wanderer* w = Walker(0, 0);
+    world.SpawnHeldObject(w, "ACYAM0300");
+    ASSERT_NE(w->GetHands()->GetHeldMask(), 0u);
+    EXPECT_EQ(arms->GetObjectCount(), 1u);
+    world.DropHeldObject(w);
+    EXPECT_EQ(w->GetHands()->GetHeldMask(), 0u);
+    world.SpawnHeldObject(w, nullptr);  // no name, nothing spawned
+    EXPECT_EQ(w->GetHands()->GetHeldMask(), 0u);
+    world.SpawnHeldObject(nullptr, "ACYAM0300");
+    g_ReactiveObjectFactory = nullptr;
 }
 
 TEST_F(WireSpawnTest, ASpawnedWalkerWandersFromItsEdgeAtItsLateralOffset) {
