@@ -204,7 +204,7 @@ public:
     // 0xFFFF, 100 and 100, and the human's flag bit.
     void FillEffectPlacement(struct EffectPlacement* record);
     // Plays the cue with an emitter at the root position in the automatic sound category; 1 when it plays.
-    int32_t PlaySound(uint32_t cue);
+    virtual int32_t PlaySound(uint32_t cue);
     // The record of what the hands hold (the human's own; a fighter's arms slots are that record too).
     virtual const HumanArmsSlots* GetHands() const { return &m_hands; }
     // ---- hands (src/human_hands.cpp): taking, letting go, placing and spawning held objects

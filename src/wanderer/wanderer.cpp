@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/translator.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_module.h"
 #include "src/motion/wanderer_motion.h"
+#include "src/snd_sys_cue/snd_cue.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip.h"
 
@@ -17,6 +19,7 @@ constexpr size_t kWandererParameterArrayWord = 36;  // the tenth word
 constexpr size_t kWandererOptionMask = 43;
 constexpr size_t kWandererOptionalWords = 76;
 constexpr float kWandererOffsetScale = 0.02f;
+constexpr int32_t kWandererSoundCategory = 18;
 
 bool WandererLiveList(int32_t list) { return list == 1 || list == 3 || list == 5; }
 
@@ -62,6 +65,13 @@ Motion::HumanMotion* Wanderer::CreateMotion() {
 
 int32_t Wanderer::UsesFootstepCues() const {
     return HasPlacementRecord() != 0 && (m_placementFlags & kPlacementFootsteps) != 0 ? 1 : 0;
+}
+
+int32_t Wanderer::PlaySound(uint32_t cue) {
+    if (ScreenFadeIsActive()) return 0;
+    float at[4];
+    GetRootPosition(at);
+    return snd_cue::PlayAtPosition(cue, at, nullptr, 0, kWandererSoundCategory);
 }
 
 void Wanderer::StepFrame() {

@@ -61,6 +61,9 @@ public:
     Motion::HumanMotion* CreateMotion() override;
     // 1 for a placed wanderer with placement flag 0x200.
     int32_t UsesFootstepCues() const;
+    // Silent while a screen fade runs; otherwise the cue plays at the root position in the wanderers' sound
+    // category, without an emitter record.
+    int32_t PlaySound(uint32_t cue) override;
     // The per-frame update of a live wanderer (after its chip step).
     void StepFrame();
 
