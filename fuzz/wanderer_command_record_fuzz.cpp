@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadPlacementParameterWord(bytes, record.size(), 3, &word);
     ReadPlacementParameterFloat(bytes, record.size(), 0, &f);
     ReadPlacementCollisionOffset(bytes, record.size(), offset);
-    g_wandererRecordSink = f + offset[0] + float(word & 0xFF);
+    const char* chip = ReadPlacementText(bytes, record.size(), 16);
+    g_wandererRecordSink = f + offset[0] + float(word & 0xFF) + (chip != nullptr ? float(chip[0]) : 0.0f);
     return 0;
 }

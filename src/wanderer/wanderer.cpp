@@ -74,6 +74,12 @@ int32_t Wanderer::PlaySound(uint32_t cue) {
     return snd_cue::PlayAtPosition(cue, at, nullptr, 0, kWandererSoundCategory);
 }
 
+void Wanderer::PrepareDraw() {
+    const int32_t list = GetWandererState();
+    if (list == 0 || list == 2 || list == 4 || list == 6) RequestDrawSkip();
+    Human::PrepareDraw();
+}
+
 void Wanderer::StepFrame() {
     AIChipRunner::SetCurrentOwner(this);
     EntityVec4 p;

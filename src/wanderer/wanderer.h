@@ -64,6 +64,9 @@ public:
     // Silent while a screen fade runs; otherwise the cue plays at the root position in the wanderers' sound
     // category, without an emitter record.
     int32_t PlaySound(uint32_t cue) override;
+    // The per-frame draw preparation; an asleep wanderer (life list 0, 2, 4 or 6) first asks to be skipped
+    // in the next visibility pass.
+    void PrepareDraw() override;
     // The per-frame update of a live wanderer (after its chip step).
     void StepFrame();
 

@@ -696,6 +696,23 @@ TEST_F(ChipsManagerTest, PlacedPassersByPlayTheCueOfTheirMotionEachFrame) {
     g_HumanMotionServices = saved;
 }
 
+// Asleep wanderers ask to be skipped by the next visibility pass whenever their draw is prepared.
+TEST_F(ChipsManagerTest, AnAsleepWanderersDrawAsksToBeSkipped) {
+    wanderers->SetInstanceCount(190);
+    wanderers->BuildSpares();
+    ASSERT_EQ(wanderers->ListCount(eWandererSpares), 2u);
+    Wanderer* live = wanderers->TakeSpare("c_em_default", EntityVec4{3, 0, 4, 0}, 0);
+    ASSERT_NE(live, nullptr);
+    auto* asleep = dynamic_cast<Wanderer*>(wanderers->List(eWandererSpares).first->owner);
+    ASSERT_NE(asleep, nullptr);
+    for (Wanderer* w : {live, asleep}) {
+        w->m_drawSkip[0] = 0;
+        w->PrepareDraw();
+    }
+    EXPECT_EQ(live->m_drawSkip[0], 0);
+    EXPECT_EQ(asleep->m_drawSkip[0], 1);
+}
+
 TEST_F(ChipsManagerTest, ARecordedDeleteOrStateChangeSendsWalkersAwayAndUnpinnedPlacedRecordsToPendingDeletion) {
     CameraAt(0, 0, 0);
     using Hook = void (*)(EntityManagementMethod*);
