@@ -386,10 +386,6 @@ void Collision::ResetQuery(bool drop) {
     Rebuild();
 }
 
-}  // namespace Motion
-
-namespace Motion {
-
 void Collision::SetOffset(const float* offset) {
     for (int k = 0; k < 4; ++k) offset_[k] = offset != nullptr ? offset[k] : 0.0f;
 }
