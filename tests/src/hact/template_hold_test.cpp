@@ -48,9 +48,9 @@ protected:
     void TearDown() override {
         play->sets[static_cast<int>(HActSetKind::kHuman)].clear();
         set->m_givenWeapon = 0;
+        slot.spawnedHuman = nullptr;  // the test's own human is already gone
         delete set;
         delete play;
-        slot.spawnedHuman = nullptr;
         HActWorld::TearDown();
         g_ReactiveObjectFactory = nullptr;
         g_pEntityManager = nullptr;
