@@ -52,7 +52,9 @@ int32_t LookupMotionSetEntry(int32_t moveset, int32_t entry) {
     for (int32_t i = 0; i < enemy_impl::g_motionSetCount; ++i)
         if (enemy_impl::g_motionSet[i].moveset == moveset && enemy_impl::g_motionSet[i].entry == entry)
             return enemy_impl::g_motionSet[i].motion;
-    return 255;
+    // Else the moveset's row of the motion-set file.
+    const int32_t motion = CollectMovesetMotion(moveset, entry);
+    return motion != 0 ? motion : 255;
 }
 
 void SetMotionSetEntry(int32_t moveset, int32_t entry, int32_t motionId) {

@@ -126,8 +126,8 @@ protected:
     bool TestWeaponCommand();
 };
 
-// The motion id of entry `entry` of a moveset's motion set, 255 when the moveset has no such entry. Minimal
-// for now: the motion-set files are not wired; answers are scripted (SetMotionSetEntry), 255 otherwise.
+// The motion id of entry `entry` of a moveset's motion set, 255 when the moveset has no such entry: a
+// scripted answer (SetMotionSetEntry) first, else the motion-set file's (CollectMovesetMotion).
 int32_t LookupMotionSetEntry(int32_t moveset, int32_t entry);
 void SetMotionSetEntry(int32_t moveset, int32_t entry, int32_t motionId);
 void ClearMotionSetEntries();

@@ -13,6 +13,7 @@
 #include "src/hact/hact_interface_fighter.h"
 #include "src/motion/entity_motion.h"
 #include "src/motion/fighter_motion.h"
+#include "src/motion/file_motion_property.h"
 
 namespace {
 namespace fighter_core {
@@ -129,12 +130,17 @@ void Fighter::SetAttackOverride(int32_t active, uint16_t word, uint16_t power) {
     attackOverridePower = power;
 }
 
-int32_t Fighter::GetAttackPhase() const { return attackOverrideActive ? 2 : 0; }
+int32_t Fighter::GetAttackPhase() const {
+    if (attackOverrideActive) return 2;
+    // The phase of the attack window (property 5) of whatever the motion plays now.
+    if (const FighterMotion* fm = GetFighterMotion()) return int32_t(fm->GetPropertyPhase(5));
+    return fightMotion.GetPhase(5);
+}
 
 uint16_t Fighter::GetAttackWord() const {
     if (attackOverrideActive) return attackOverrideWord;
     if (frameAttackWord != 0xFFFF) return frameAttackWord;
-    return 0;
+    return fightMotion.attackWord;
 }
 
 void Fighter::ResetMoveset() {
@@ -148,6 +154,8 @@ Motion::HumanMotion* Fighter::CreateMotion() {
     return Motion::CreateMotion<FighterMotion>(this, 0);
 }
 
+FighterMotion* Fighter::GetFighterMotion() const { return dynamic_cast<FighterMotion*>(m_motion); }
+
 void Fighter::ForwardMotionRequests() {
     if (m_motion == nullptr) return;
     // The fighting view first, then the movement view: a motion both played this frame ends as the latter's.
@@ -159,12 +167,20 @@ void Fighter::ForwardMotionRequests() {
         forwardedBodyPlays = bodyMotion.plays;
         if (bodyMotion.code > 0) m_motion->RequestMotion(bodyMotion.code);
     }
+    // Only a speed the states changed since the last read (a charge) is handed on, so that speeds others
+    // give the motion directly are not overwritten by a stale copy.
+    if (fightMotion.speed != readBackSpeed) {
+        if (FighterMotion* fm = GetFighterMotion()) fm->SetSpeed(fightMotion.speed);
+        readBackSpeed = fightMotion.speed;
+    }
 }
 
 void Fighter::ReadMotionBack() {
-    if (m_motion == nullptr) return;
+    FighterMotion* fm = GetFighterMotion();
+    if (fm == nullptr) return;
     constexpr uint32_t kMotionEnded = 0x8000u, kMotionEndedOrLooped = 0xC000u;
-    const Motion::HumanMotion& m = *m_motion;
+    constexpr int32_t kPropHandPart = 27, kPropReleasePart = 15;
+    const FighterMotion& m = *fm;
     const bool ended = (m.mainStatus & kMotionEnded) != 0;
     const float frame = m.GetFrame();
     // A view reads the motion only while the motion plays what the view played (not while it waits for it).
@@ -173,21 +189,57 @@ void Fighter::ReadMotionBack() {
         fightMotion.frame = frame;
         fightMotion.finished = ended ? 1 : 0;
         fightMotion.interruptFlags = m.mainStatus & kMotionEndedOrLooped;
-        uint64_t parts = 0;
-        for (uint32_t part = 0; part < Motion::kEventParts; ++part)
-            if (m.windows.IsActive(part)) parts |= uint64_t(1) << part;
-        fightMotion.parts = parts;
+        uint64_t on = 0;
+        uint64_t levels[4] = {};
+        for (int32_t n = 0; n < int32_t(Motion::kEventParts); ++n) {
+            if (n < kMotionPropertyCount) fightMotion.phases[n] = uint8_t(m.GetPropertyPhase(n));
+            if (!m.HasProperty(n)) continue;
+            on |= uint64_t(1) << n;
+            for (uint32_t level = 0; level < 4; ++level)
+                if (m.HasPropertyAtLevel(n, level)) levels[level] |= uint64_t(1) << n;
+        }
+        fightMotion.parts = on;
+        fightMotion.properties = on;
+        for (uint32_t level = 0; level < 4; ++level) fightMotion.levels[level] = levels[level];
+        FighterAttackRecord attack;
+        fightMotion.hasAttackRecord = m.GetAttackRecord(&attack) ? 1 : 0;
+        fightMotion.attackParts = attack.parts;
+        fightMotion.attackWord = attack.word;
+        fightMotion.attackPower = attack.power;
+        fightMotion.chargeByte = attack.charge;
+        FighterShotRecord shot;
+        fightMotion.hasShotRecord = m.GetShotRecord(&shot) ? 1 : 0;
+        fightMotion.shotHand = shot.hand;
+        fightMotion.shotStrength = shot.strength;
+        fightMotion.shotWord = shot.word;
+        fightMotion.shotPower = shot.power;
     }
     if (playing && m.current.id == bodyMotion.code) {
         bodyMotion.frame = frame;
         bodyMotion.done = ended ? 1 : 0;
-        for (uint32_t part = 0; part < sizeof bodyMotion.part; ++part)
-            bodyMotion.part[part] = uint8_t(m.windows.GetState(part));
+        uint32_t on = 0;
+        for (uint32_t part = 0; part < sizeof bodyMotion.part; ++part) {
+            bodyMotion.part[part] = uint8_t(m.GetPropertyPhase(int32_t(part)));
+            if (m.HasProperty(int32_t(part))) on |= 1u << part;
+        }
+        bodyMotion.properties = on;
+        // The record value of the prop windows: the hand of a prop to take (27), else of one to let go (15).
+        const Motion::ListEntry* record = m.GetPropertyRecord(kPropHandPart);
+        if (record == nullptr) record = m.GetPropertyRecord(kPropReleasePart);
+        bodyMotion.recordValue = record != nullptr ? record->value : 0u;
     }
+    fightMotion.speed = m.GetSpeed();
+    readBackSpeed = fightMotion.speed;
     aiMotion.motionId = m.GetMotionId();
     aiMotion.motionTime = frame;
     aiMotion.ended = ended ? 1 : 0;
     aiMotion.part11State2 = m.windows.IsActive(11) ? 1 : 0;
+    aiMotion.comboWindowOpen = m.HasProperty(3) ? 1 : 0;
+    aiMotion.attribute17 = m.HasProperty(17) ? 1 : 0;
+    aiMotion.speedFactor = m.GetSpeed();
+    // The end of the attack window now running or next to come; 10,000 when the motion has none.
+    const Motion::ListEntry* window5 = m.windows.GetNextEntry(5);
+    aiMotion.window5End = window5 != nullptr ? int32_t(window5->end) : 10000;
 }
 
 void Fighter::SavePlacement() {

@@ -163,6 +163,9 @@ public:
     void ForwardMotionRequests();
     void ReadMotionBack();
     int32_t forwardedFightPlays = 0;
+    float readBackSpeed = 1.0f;  // the motion speed as last read back into the fighting view
+    // The fighter's motion object as a FighterMotion, or null.
+    class FighterMotion* GetFighterMotion() const;
     int32_t forwardedBodyPlays = 0;
 
     // Identity and class questions.
@@ -667,6 +670,15 @@ public:
     void SetComboTable(int32_t n) { comboTable = n; }
     int32_t GetComboTable() const { return comboTable; }
     virtual int32_t GetEntryComboTable(int32_t mode) const;
+    // The level at which the combo window (property 3) counts as open: skill 70's level, at most 3.
+    int32_t GetComboWindowLevel() const;
+    // Where an attack motion stops turning: the start of its first window of properties 24, 7 (attack mode 3
+    // only), 14, 31, or 5 plus one frame; 9,999.9 without any. The turn the motion makes up to that frame.
+    float GetCancelFrame(int32_t motion) const;
+    uint16_t GetCancelTurn(int32_t motion, float frame) const;
+    // The charge target of an attack motion: its attack record's charge byte in tenths (1.0 without one)
+    // spread over 120 frames of 1,000.
+    float ChargeTargetOf(int32_t motion) const;
     virtual int32_t CanStartHeatAction() { return 0; }
     virtual void StartHeatAction() {}
     virtual int32_t IsOffHandReady() const { return 0; }

@@ -2,6 +2,8 @@
 // and one reaction word; the hit step adds the damage, credits the attacker, shapes the reaction word and
 // picks a light or heavy reaction. Also the victim side of strike detection (RegisterHit).
 #include "src/fighter/fighter_hits.h"
+#include "src/motion/file_motion_set.h"
+#include "src/motion/motion_manager.h"
 
 #include <cmath>
 
@@ -86,7 +88,11 @@ void PlayFighterCue(uint32_t cue, int32_t category) {
 void SetMovesetResolver(MovesetResolver resolver) { fighter_hits::g_movesetResolver = resolver; }
 
 int32_t CollectMovesetMotion(int32_t moveset, int32_t code) {
-    return fighter_hits::g_movesetResolver != nullptr ? fighter_hits::g_movesetResolver(moveset, code) : 0;
+    if (fighter_hits::g_movesetResolver != nullptr) return fighter_hits::g_movesetResolver(moveset, code);
+    // The moveset is a set of the motion manager's action-set file; the code is its key.
+    const MotionManager* m = MotionManager::Get();
+    const CFileMotionSet* sets = m != nullptr ? m->GetActionSetFile() : nullptr;
+    return sets != nullptr ? sets->CollectIds(moveset, code) : 0;
 }
 
 // ---- small queries

@@ -8,6 +8,8 @@
 #include "src/fighter/fighter_combo.h"
 #include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_input.h"
+#include "src/motion/fighter_motion.h"
+#include "src/motion/motion_manager.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -51,6 +53,46 @@ bool Banned(uint32_t protect, uint32_t command, int32_t attackMode) {
 
 }  // namespace attack_state
 }  // namespace
+
+int32_t Fighter::GetComboWindowLevel() const {
+    const int32_t level = GetSkill70Level();
+    return level < 3 ? level : 3;
+}
+
+float Fighter::GetCancelFrame(int32_t motion) const {
+    // The first of these windows to begin; the attack window one frame after its start.
+    struct Edge {
+        int32_t property;
+        float after;
+        bool modeThreeOnly;
+    };
+    static constexpr Edge kEdges[] = {{24, 0.0f, false}, {7, 0.0f, true}, {14, 0.0f, false}, {31, 0.0f, false},
+                                      {5, 1.0f, false}};
+    for (const Edge& e : kEdges) {
+        if (e.modeThreeOnly && attackMode != 3) continue;
+        const float start = FighterMotion::FindPropertyStart(motion, e.property);
+        if (start >= 0.0f) return start + e.after;
+    }
+    return attack_state::kNoCancelFrame;
+}
+
+uint16_t Fighter::GetCancelTurn(int32_t motion, float frame) const {
+    MotionManager* m = MotionManager::Get();
+    if (m == nullptr || frame >= attack_state::kNoCancelFrame) return 0;
+    MotionManager::RootPose start, at;
+    if (!m->SampleRootPose(&start, motion, 0.0f) || !m->SampleRootPose(&at, motion, frame)) return 0;
+    return uint16_t((at.heading - start.heading) & 0xFFFF);
+}
+
+float Fighter::ChargeTargetOf(int32_t motion) const {
+    // The charge byte of the motion's attack record, in tenths; without one (or below 0.001) 1.0.
+    uint8_t charge = fightMotion.motionId == motion ? fightMotion.chargeByte : 0;
+    if (charge == 0)
+        if (const Motion::ListEntry* e = FighterMotion::FindPropertyRecord(motion, 5))
+            charge = FighterMotion::ReadAttackRecord(*e).charge;
+    const float t = charge != 0 ? 0.1f * float(charge) : 1.0f;
+    return (t < 0.001f ? 1.0f : t) * 1000.0f / 120.0f;
+}
 
 int32_t Fighter::GetEntryComboTable(int32_t mode) const {
     if (mode == 4) return 225;
@@ -181,7 +223,7 @@ void Fighter::AttackUpdate() {
     else fightMotion.frame = std::round(fightMotion.frame * 2.0f) * 0.5f;
     // 5. The combo window and the end of the motion.
     const bool justStarted = (attackFlags & kStarted) != 0;
-    const bool window = !justStarted && fightMotion.HasProperty(3);
+    const bool window = !justStarted && fightMotion.HasPropertyAtLevel(3, GetComboWindowLevel());
     bool over = fightMotion.IsDone() && !window;
     if (attackFlags & kForcedOver) {
         over = true;
@@ -258,7 +300,8 @@ void Fighter::AttackUpdate() {
             for (uint32_t& id : swingObjects) id = 0;
             if (chosen == kComboCountMotion) ++comboCount;
             stateFlags &= ~(1u << 9);
-            cancelFrame = kNoCancelFrame;
+            cancelFrame = GetCancelFrame(chosen);
+            cancelTurn = GetCancelTurn(chosen, cancelFrame);
             if (inputRecord.stick >= kStickDeadZone || attackMode == 3) {
                 attackHeading = inputRecord.absoluteAngle;
                 attackFlags |= kTurnToStick;
@@ -271,8 +314,7 @@ void Fighter::AttackUpdate() {
                 chargeStartSpeed = fightMotion.speed;
                 chargeValue = fightMotion.speed;
                 chargeButton = uint32_t(button);
-                const float t = fightMotion.attackPower != 0 ? 0.1f * float(fightMotion.attackPower) : 1.0f;
-                chargeTarget = (t < 0.001f ? 1.0f : t) * 1000.0f / 120.0f;
+                chargeTarget = ChargeTargetOf(chosen);
                 chargeFrames = 0;
                 chargeFlag = 1;
             }

@@ -11,6 +11,25 @@
 #include "src/motion/human_motion.h"
 
 
+// What a fighter reads of the attack window (event part 5) of its motion: the window's flags carry the
+// attack word, its payload the active-parts mask and a 16-bit word of power (high byte) and charge (low).
+struct FighterAttackRecord {
+    uint32_t parts = 0;   // active parts, part n in bit 31 - n
+    uint16_t word = 0;    // the attack word: form in bits 6-8, class in bits 12-15
+    uint8_t power = 0;    // attack power byte
+    uint8_t charge = 0;   // charge target byte (tenths)
+};
+
+// The shot window (event part 14) of a firearm motion: the reaction word in its flags, the hands that
+// shoot (1 hand 1 only, 2 hand 0 only, else both) in the low byte of its value, the strength selector
+// (2 medium, 3 heavy, else light) in the high byte, the power in the low byte of its last word.
+struct FighterShotRecord {
+    uint16_t word = 0;
+    uint8_t hand = 0;
+    uint8_t strength = 0;
+    uint8_t power = 0;
+};
+
 // The fighter additions; their own operations do nothing by default.
 class IFighterMotion : public Motion::HumanMotion {
 public:
@@ -116,6 +135,29 @@ public:
 
     // Registered within the last 15 frames (and not zero).
     static bool IsFresh(const HitDirection& h, uint32_t now);
+
+    // ---- the motion's properties as fighter code reads them: property n is event part n of the playing
+    // motion. It is on while a window of the part is active; its phase is the part's state (1 ahead,
+    // 2 running, 3 over, 4 ahead and over); its level is the active window's value.
+    bool HasProperty(int32_t n) const;
+    uint32_t GetPropertyPhase(int32_t n) const;
+    // A window of part n is active whose value is at most `level`.
+    bool HasPropertyAtLevel(int32_t n, uint32_t level) const;
+    // The first active window of part n (its record), or null.
+    const Motion::ListEntry* GetPropertyRecord(int32_t n) const;
+    // The attack record (part 5) and shot record (part 14) of the playing motion; false (out cleared)
+    // while the motion has none active.
+    bool GetAttackRecord(FighterAttackRecord* out) const;
+    bool GetShotRecord(FighterShotRecord* out) const;
+    static FighterAttackRecord ReadAttackRecord(const Motion::ListEntry& e);
+    static FighterShotRecord ReadShotRecord(const Motion::ListEntry& e);
+    // Of any motion: the first used window of part n in its event list (null when it has none) and the frame
+    // at which it starts (-1 when none).
+    static const Motion::ListEntry* FindPropertyRecord(int32_t motion, int32_t n);
+    static float FindPropertyStart(int32_t motion, int32_t n);
+    // The playback speed (1.0 plain) that fighter code reads and sets.
+    float GetSpeed() const { return playSpeed; }
+    void SetSpeed(float speed) { playSpeed = speed; }
 
     // ---- the blend queue
     uint32_t QueuedBlends() const { return blendCount; }

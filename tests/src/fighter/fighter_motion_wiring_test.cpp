@@ -18,9 +18,24 @@
 #include "tests/engine/gs/gs_fixture.h"
 #include "tests/src/fighter/hits_fixture.h"
 #include "tests/support/gmt_writer.h"
+#include "src/motion/file_motion_set.h"
+#include "src/motion/motion_tables.h"
 #include "tests/support/motion_table_writer.h"
 
 namespace {
+
+zelk_test::motion_list_entry Event(uint16_t start, uint16_t end, uint16_t value, uint16_t part, uint32_t flags,
+                                   int32_t last, std::vector<uint32_t> payload) {
+    zelk_test::motion_list_entry e;
+    e.start = start;
+    e.end = end;
+    e.value = value;
+    e.kind = part;
+    e.flags = flags;
+    e.last = last;
+    e.payload = std::move(payload);
+    return e;
+}
 
 class FighterMotionWiringTest : public gs_test::Graphics {
 protected:
@@ -36,6 +51,17 @@ protected:
         zelk_test::motion_property_spec properties;
         properties.data_names = {"d0"};
         for (int i = 0; i < 16; ++i) properties.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), 0));
+        // Motion 7: an attack window (part 5: word 0x3042, parts 0 and 15, power 50, charge 20), a combo
+        // window of level 2 (part 3), a shot window (part 14) and a part-24 window that ends its turning.
+        properties.motions[7].events = {
+            Event(10, 20, 0, 5, 0x3042, 0, {0x80010000u, 0x3214u}),
+            Event(15, 25, 2, 3, 0, 0, {}),
+            Event(30, 31, 0x0301, 14, 0x0020, 40, {}),
+            Event(12, 13, 0, 24, 0, 0, {}),
+        };
+        // Motion 8: only an attack window; motion 9 also a throw window (part 7) before it.
+        properties.motions[8].events = {Event(10, 20, 0, 5, 0x0001, 0, {0x40000000u, 0x0000u})};
+        properties.motions[9].events = {Event(4, 6, 0, 7, 0, 0, {}), Event(10, 20, 0, 5, 0, 0, {0u, 0u})};
         const std::string bytes = zelk_test::write_motion_property(properties, true);
         ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
         manager->OnFirstFrame();
@@ -66,6 +92,20 @@ protected:
     CActionManager* actions = nullptr;
     std::unique_ptr<MotionManager> manager;
     std::unique_ptr<hits_test::HitsFighter> fighter;
+
+    // The fighting view plays `id`; the motion takes it and runs to `frame` from `previous` (its event
+    // windows refreshed as the motion pass does), then the fighter reads it back.
+    void PlayTo(int32_t id, float previous, float frame) {
+        if (fighter->fightMotion.motionId != id) fighter->fightMotion.Play(id);
+        fighter->ForwardMotionRequests();
+        Motion::HumanMotion& m = *fighter->m_motion;
+        m.pendingId = 0;
+        m.current.id = id;
+        m.current.frame = frame;
+        const Motion::MotionRecord* r = manager->GetPropertyFile()->GetEntry(id);
+        m.windows.Update(r != nullptr ? &r->events : nullptr, frame, previous);
+        fighter->ReadMotionBack();
+    }
 };
 
 TEST_F(FighterMotionWiringTest, FightersGetAFighterMotionAndThePlayerAPlayerMotion) {
@@ -136,6 +176,133 @@ TEST_F(FighterMotionWiringTest, AnEnemysIdleMotionIsPlayedOnItsMotion) {
     enemy.PlayIdleMotion(3);
     EXPECT_EQ(enemy.aiMotion.motionId, 3);
     EXPECT_EQ(enemy.m_motion->GetMotionId(), 3);
+}
+
+TEST_F(FighterMotionWiringTest, PropertiesPhasesAndTheAttackRecordComeFromTheMotionsWindows) {
+    fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+    ASSERT_NE(fighter->GetFighterMotion(), nullptr);
+    const FighterMotionView& v = fighter->fightMotion;
+
+    // Before the attack window: phase 1 (ahead), no record, no attack word.
+    PlayTo(7, 4.0f, 5.0f);
+    EXPECT_FALSE(v.HasProperty(5));
+    EXPECT_EQ(v.GetPhase(5), 1);
+    EXPECT_EQ(fighter->GetAttackPhase(), 1);
+    EXPECT_EQ(v.hasAttackRecord, 0);
+    EXPECT_EQ(fighter->GetAttackWord(), 0);
+
+    // Inside it: on, running, the record's parts, word, power and charge.
+    PlayTo(7, 15.0f, 16.0f);
+    EXPECT_TRUE(v.HasProperty(5));
+    EXPECT_TRUE(v.IsPartOn(5));
+    EXPECT_EQ(v.GetPhase(5), 2);
+    EXPECT_EQ(fighter->GetAttackPhase(), 2);
+    EXPECT_EQ(v.attackParts, 0x80010000u);
+    EXPECT_EQ(fighter->GetActiveParts(), 0x80010000u);
+    EXPECT_EQ(fighter->GetAttackWord(), 0x3042);
+    EXPECT_EQ(v.attackPower, 0x32);
+    EXPECT_EQ(v.chargeByte, 0x14);
+    // The combo window is a level-2 window: open at level 2 and 3, not below.
+    EXPECT_FALSE(v.HasPropertyAtLevel(3, 1));
+    EXPECT_TRUE(v.HasPropertyAtLevel(3, 2));
+    EXPECT_TRUE(v.HasPropertyAtLevel(3, 3));
+    EXPECT_EQ(fighter->aiMotion.comboWindowOpen, 1);
+    EXPECT_EQ(fighter->aiMotion.window5End, 20);
+
+    // After it: over (phase 3), the record gone; the shot window's record is read while it runs.
+    PlayTo(7, 29.0f, 30.0f);
+    EXPECT_FALSE(v.HasProperty(5));
+    EXPECT_EQ(v.GetPhase(5), 3);
+    EXPECT_EQ(v.attackParts, 0u);
+    EXPECT_EQ(v.hasShotRecord, 1);
+    EXPECT_EQ(v.shotHand, 1);
+    EXPECT_EQ(v.shotStrength, 3);
+    EXPECT_EQ(v.shotWord, 0x0020);
+    EXPECT_EQ(v.shotPower, 40);
+    EXPECT_EQ(fighter->aiMotion.window5End, 10000);
+    // The attack override still wins over the motion.
+    fighter->SetAttackOverride(1, 0x1111, 7);
+    EXPECT_EQ(fighter->GetAttackPhase(), 2);
+    EXPECT_EQ(fighter->GetAttackWord(), 0x1111);
+}
+
+TEST_F(FighterMotionWiringTest, TheMovementViewReadsPartStatesAndThePropRecordValue) {
+    fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+    fighter->PlayBodyMotion(7);
+    fighter->ForwardMotionRequests();
+    Motion::HumanMotion& m = *fighter->m_motion;
+    m.pendingId = 0;
+    m.current.id = 7;
+    m.current.frame = 30.0f;
+    m.windows.Update(&manager->GetPropertyFile()->GetEntry(7)->events, 30.0f, 29.0f);
+    fighter->ReadMotionBack();
+    EXPECT_EQ(fighter->bodyMotion.part[14], 2);
+    EXPECT_EQ(fighter->bodyMotion.part[5], 3);
+    EXPECT_EQ(fighter->bodyMotion.part[6], 0);
+    EXPECT_EQ(fighter->bodyMotion.properties, 1u << 14);
+}
+
+TEST_F(FighterMotionWiringTest, SpeedsSetByTheStatesReachTheMotionAndTheMotionsSpeedComesBack) {
+    fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+    FighterMotion& m = *fighter->GetFighterMotion();
+    // A speed the motion was given directly is read back and not overwritten by the view's old copy.
+    m.SetSpeed(2.0f);
+    fighter->ReadMotionBack();
+    EXPECT_FLOAT_EQ(fighter->fightMotion.speed, 2.0f);
+    EXPECT_FLOAT_EQ(fighter->aiMotion.speedFactor, 2.0f);
+    fighter->ForwardMotionRequests();
+    EXPECT_FLOAT_EQ(m.GetSpeed(), 2.0f);
+    m.SetSpeed(1.5f);
+    fighter->ForwardMotionRequests();
+    EXPECT_FLOAT_EQ(m.GetSpeed(), 1.5f) << "an unchanged view does not write back";
+    // A charge slows the view: the motion follows.
+    fighter->ReadMotionBack();
+    fighter->fightMotion.speed = 0.25f;
+    fighter->ForwardMotionRequests();
+    EXPECT_FLOAT_EQ(m.GetSpeed(), 0.25f);
+}
+
+TEST_F(FighterMotionWiringTest, CancelFramesComeFromTheFirstWindowThatEndsTheTurn) {
+    fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+    struct Case {
+        int32_t motion;
+        int32_t attackMode;
+        float want;
+    };
+    const Case cases[] = {
+        {7, 0, 12.0f},     // part 24 begins first in the list
+        {8, 0, 11.0f},     // the attack window, one frame after its start
+        {9, 0, 11.0f},     // the throw window counts only in attack mode 3
+        {9, 3, 4.0f},
+        {3, 0, 9999.9f},   // no window at all
+        {900, 0, 9999.9f}, // no such motion
+    };
+    for (const Case& c : cases) {
+        fighter->attackMode = c.attackMode;
+        EXPECT_FLOAT_EQ(fighter->GetCancelFrame(c.motion), c.want) << c.motion << " mode " << c.attackMode;
+    }
+    EXPECT_FLOAT_EQ(fighter->ChargeTargetOf(7), 2.0f * 1000.0f / 120.0f);
+    EXPECT_FLOAT_EQ(fighter->ChargeTargetOf(8), 1000.0f / 120.0f) << "a charge byte of 0 counts as 1.0";
+}
+
+TEST_F(FighterMotionWiringTest, MovesetCodesAreAnsweredByTheActionSetFile) {
+    zelk_test::action_set_spec sets;
+    sets.sets = {"empty", "brawler"};
+    sets.keys.resize(Motion::kActionSetKeyCount);
+    for (int32_t k = 0; k < Motion::kActionSetKeyCount; ++k) sets.keys[size_t(k)] = "k" + std::to_string(k);
+    sets.entries = {{"m4", 220}, {"m5", 115}};
+    sets.ends = {0, 2};
+    const std::string bytes = zelk_test::write_action_set(sets, true);
+    ASSERT_TRUE(manager->GetActionSetFile()->Parse(bytes.data(), bytes.size()));
+    EXPECT_EQ(CollectMovesetMotion(1, 220), 4);
+    EXPECT_EQ(CollectMovesetMotion(1, 115), 5);
+    EXPECT_EQ(CollectMovesetMotion(1, 116), 0);
+    EXPECT_EQ(CollectMovesetMotion(0, 220), 0);
+    EXPECT_EQ(CollectMovesetMotion(7, 220), 0) << "a set outside the file";
+    // The enemy's entry lookup answers from the same file, 255 for a missing entry.
+    ClearMotionSetEntries();
+    EXPECT_EQ(LookupMotionSetEntry(1, 220), 4);
+    EXPECT_EQ(LookupMotionSetEntry(1, 116), 255);
 }
 
 }  // namespace

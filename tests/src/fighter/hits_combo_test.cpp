@@ -92,7 +92,7 @@ TEST(HitsComboWalk, AttackPressPlaysTheTreeMotionAndMovesToItsNextTable) {
     EXPECT_EQ(f.fightMotion.motionId, 1007);  // table 180, command 1 outside run attacks
     EXPECT_EQ(f.GetComboTable(), 218);
     // The window opens and a second press continues the chain.
-    f.fightMotion.properties |= 1ull << 3;
+    f.fightMotion.SetPropertyOn(3);
     HitsComboFrame(f, kCmdBitAttack);
     EXPECT_EQ(f.fightMotion.motionId, 1008);
     EXPECT_EQ(f.GetComboTable(), 219);
@@ -154,7 +154,7 @@ TEST(HitsComboWalk, ChangeOfHeldKindEndsTheAttackWithoutANewMotion) {
     WeaponParamRecord bottle;
     bottle.kind = 3;
     f.m_arms.m_held[0] = &bottle;
-    f.fightMotion.properties |= 1ull << 3;
+    f.fightMotion.SetPropertyOn(3);
     HitsComboFrame(f, kCmdBitAttack);
     EXPECT_EQ(f.fightMotion.motionId, 1007);
     EXPECT_EQ(f.GetComboTable(), 0);
