@@ -13,12 +13,22 @@
 #include "src/hact/hact_interface_fighter.h"
 #include "src/motion/entity_motion.h"
 #include "src/motion/fighter_motion.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/action/player_loadout.h"
+#include "src/camera/camera_first_person.h"
+#include "src/camera/camera_manager.h"
+#include "src/file/file_item.h"
+#include "src/fighter/grab_table.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/motion/file_motion_property.h"
 
 namespace {
 namespace fighter_core {
 
 constexpr const char* kModulesRemovedOnRelease[] = {"HumanBodyWet", "HumanBodyOil", "HumanConfettiForceGen"};
+constexpr uint32_t kWeaponHoldingStyle = 8192;  // the battle style a protagonist takes up a starting object in
+constexpr float kStartingObjectLift = 0.1f;
 
 void DeleteModule(Fighter* fighter, const char* name) {
     if (EntityModule* m = fighter->RemoveModuleByName(name)) delete m;
@@ -103,6 +113,8 @@ void Fighter::OnSetup() {
     ClearInputHistory();
     ReturnToNeutral(1);
     if (IsChasing()) stateFlags |= kStateFlagChasingAtSetup;
+    SpawnStartingObject();
+    ApplySetupIdleMotion();
     stepValue = spawnRecord.baseValueB;
     BuildBodyPoints();
     if (status->hp == 0) {
@@ -110,6 +122,99 @@ void Fighter::OnSetup() {
         stateFlags &= ~(kStateFlagDead | kStateFlagKnockedOut);
     }
     setupDone = 1;
+}
+
+void Fighter::SpawnStartingObject() {
+    const size_t length = strnlen(spawnRecord.subName, sizeof spawnRecord.subName);
+    if (length == 0) return;
+    // The protagonist takes up the object in the style that holds weapons.
+    if (IsProtagonist()) SetPlayerBattleStyle(fighter_core::kWeaponHoldingStyle);
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr) return;
+    char model[sizeof spawnRecord.subName + 1] = {};
+    std::memcpy(model, spawnRecord.subName, length);
+    uint8_t key[16];
+    MakeUpperNameKey16(model, key);
+    EntityVec4 at;
+    GetPosition(&at);
+    at.y += fighter_core::kStartingObjectLift;
+    const float identity[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    uint32_t id = kEntityNoId;
+    const int32_t creationClass = IsProtagonist() ? 4 : 3;
+    reactive_object* object = arms->SpawnObjectAt(key, at, identity, creationClass, 1, 1, &id);
+    if (object == nullptr) return;
+    startingObjectId = int32_t(object->GetId());
+    HoldObject(object, 3, 1);
+    if (IsProtagonist() && manager != nullptr) manager->AddOwnedObject(object->GetId());
+}
+
+void Fighter::ApplySetupIdleMotion() {
+    int32_t idle = CollectMovesetMotion(moveset, 95);
+    if (idle == 0) idle = CollectMovesetMotion(moveset, 220);
+    if (m_motion == nullptr) return;
+    if (idle != 0) {
+        m_motion->RequestMotion(idle);
+        m_motion->ApplyNow();
+    }
+    // The training dummy is placed where it stands, without ground alignment.
+    if (role == kRoleMannequin) m_motion->SetPositionMode(2);
+}
+
+void Fighter::SpawnDropObject() {
+    const char* model = GetItemModelName(spawnRecord.dropItem);
+    CActArmsDispose* arms = GetArmsDispose();
+    if (model == nullptr || arms == nullptr) return;
+    EntityVec4 at;
+    GetPosition(&at);
+    if (m_motion != nullptr) {
+        float offset[4] = {};
+        m_motion->collision.GetProbeOffset(offset);
+        at.x += offset[0];
+        at.y += offset[1];
+        at.z += offset[2];
+    }
+    uint8_t key[16];
+    MakeUpperNameKey16(model, key);
+    const float identity[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    uint32_t id = kEntityNoId;
+    arms->SpawnObjectAt(key, at, identity, 3, 1, 1, &id);
+}
+
+int32_t Fighter::TryGrab() {
+    const int32_t target = FindGrabTarget(0);
+    if (target < 0 || target >= kFighterSlots) return kNoSlot;
+    const int32_t grabKind = ChooseGrabKind(target);
+    if (FindGrabPhase(grabKind, 2) == nullptr) return 0;
+    RequestGrabPhase(grabKind, 2, target);
+    return 1;
+}
+
+void Fighter::PlayMovesetIdle() {
+    const int32_t idle = CollectMovesetMotion(moveset, 220);
+    if (idle != 0) fightMotion.Play(idle);
+    SetMovesetHook(moveset);
+    // Neutral picks its motion again from the start.
+    neutralMode = 0;
+}
+
+bool Fighter::IsShownForClass() const {
+    switch (role) {
+    case kRoleMannequin:
+        return false;
+    case kRolePlayer: {
+        const auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId));
+        const CCameraBase* camera = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr;
+        if (camera == nullptr) return false;
+        if (camera->GetKind() == kCameraKindFree) return true;
+        const auto* eye = dynamic_cast<const CCameraFirstPerson*>(camera);
+        return eye != nullptr && eye->m_frozen == 0;
+    }
+    case kRoleEnemy:
+    case kRoleNamedEnemy:
+        return manager == nullptr || manager->secondSlot != int32_t(slot);
+    default:
+        return true;
+    }
 }
 
 void Fighter::ResetForStage(int32_t /*value*/) {

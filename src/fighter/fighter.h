@@ -164,6 +164,20 @@ public:
     void ReadMotionBack();
     int32_t forwardedFightPlays = 0;
     float readBackSpeed = 1.0f;  // the motion speed as last read back into the fighting view
+    // Set-up: the starting object the spawn record names (spawned above the fighter and taken into both
+    // hands) and the moveset's idle motion applied at once.
+    void SpawnStartingObject();
+    void ApplySetupIdleMotion();
+    int32_t startingObjectId = -1;
+    // The knock-out's drop object: the model of the spawn record's drop item, spawned where the fighter falls.
+    void SpawnDropObject();
+    // The grab of the grab command: 255 without a target, else whether phase 2 of the grab kind was requested.
+    int32_t TryGrab();
+    // Plays the moveset's idle (entry 220), tells the moveset hook and lets neutral pick its motion again.
+    void PlayMovesetIdle();
+    // Whether the fighter is drawn for its class: never the dummy; the player only under the free camera or
+    // an unlocked first-person one; an enemy unless it is the manager's designated leader.
+    bool IsShownForClass() const;
     // The fighter's motion object as a FighterMotion, or null.
     class FighterMotion* GetFighterMotion() const;
     int32_t forwardedBodyPlays = 0;

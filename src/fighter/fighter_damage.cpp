@@ -142,6 +142,7 @@ void Fighter::KnockOut() {
     stateFlags |= kStateFlagKnockedOut;
     m_arms.m_held[0] = nullptr;
     m_arms.m_held[1] = nullptr;
+    SpawnDropObject();
     OnKnockOut();
     Kill();
 }

@@ -1,0 +1,235 @@
+// A fighter's starting object and knock-out drop through the world-weapons action, its grab command, its
+// moveset idle and whether it is drawn for its class.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
+#include "src/camera/camera_first_person.h"
+#include "src/camera/camera_free.h"
+#include "src/camera/camera_manager.h"
+#include "src/file/file_item.h"
+#include "src/fighter/fighter.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
+#include "tests/src/fighter/fighter_fixture.h"
+
+namespace {
+namespace fighter_setup_objects_test {
+
+reactive_object* MakeObject(const uint8_t key[16], const EntityVec4& position, const float*, int32_t mode, int32_t,
+                            int32_t, int32_t) {
+    auto* o = new reactive_object();
+    std::memcpy(o->params.key, key, 16);
+    o->SetPosition(position);
+    o->creationMode = mode;
+    return o;
+}
+
+int32_t IdleMoveset(int32_t moveset, int32_t code) { return code == 220 ? 9000 + moveset : 0; }
+
+// A fighter whose protagonist answer, grab target and grab kind are set by the test.
+class Subject : public Fighter {
+public:
+    using Fighter::Fighter;
+    int32_t protagonist = 0;
+    int32_t grabTarget = -1;
+    int32_t grabKind = 0;
+    int32_t hookedMoveset = -1;
+    int32_t IsProtagonist() const override { return protagonist; }
+    int32_t FindGrabTarget(int32_t) override { return grabTarget; }
+    int32_t ChooseGrabKind(int32_t) override { return grabKind; }
+    void SetMovesetHook(int32_t set) override { hookedMoveset = set; }
+};
+
+class FighterSetupObjects : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &actions;
+        g_ReactiveObjectFactory = &MakeObject;
+        fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+    }
+    void TearDown() override {
+        delete fighter;
+        actions.DestroyAll();
+        g_ReactiveObjectFactory = nullptr;
+        g_pActionManager = nullptr;
+        ItemModelNamesStandIn = nullptr;
+        ItemModelCountStandIn = 0;
+        SetMovesetResolver(nullptr);
+    }
+    void MakeArms() { arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent); }
+    Subject* Make(const FighterSpawnRecord& r, int32_t protagonist = 0) {
+        fighter = new Subject(r, fighters);
+        fighter->protagonist = protagonist;
+        fighter->OnSetup();
+        return fighter;
+    }
+    static FighterSpawnRecord At(uint8_t role, float x, float y, float z) {
+        FighterSpawnRecord r = fighter_test::Record(role);
+        r.slot = 3;
+        r.position[0] = x;
+        r.position[1] = y;
+        r.position[2] = z;
+        return r;
+    }
+    static bool HasKey(const reactive_object* o, const char* name) {
+        uint8_t key[16];
+        MakeUpperNameKey16(name, key);
+        return std::memcmp(o->params.key, key, 16) == 0;
+    }
+
+    CActionManager actions;
+    CActArmsDispose* arms = nullptr;
+    CActionFighterManager* fighters = nullptr;
+    Subject* fighter = nullptr;
+};
+
+TEST_F(FighterSetupObjects, AStartingObjectIsSpawnedAboveTheFighterAndHeld) {
+    MakeArms();
+    FighterSpawnRecord r = At(kRoleEnemy, 1.0f, 2.0f, 3.0f);
+    std::memcpy(r.subName, "wepip1", 6);
+    Make(r);
+    ASSERT_EQ(arms->GetObjectCount(), 1u);
+    reactive_object* o = arms->GetObject(0);
+    EXPECT_TRUE(HasKey(o, "WEPIP1")) << "the key is the upper-cased name";
+    EXPECT_EQ(o->creationMode, 3);
+    EntityVec4 p;
+    o->GetPosition(&p);
+    EXPECT_FLOAT_EQ(p.y, 2.1f);
+    EXPECT_EQ(fighter->m_arms.GetObjectInHand(1), o);
+    EXPECT_EQ(fighter->startingObjectId, int32_t(o->GetId()));
+    EXPECT_EQ(fighters->ownedObjectCount, 0) << "only the protagonist's object is recorded";
+}
+
+TEST_F(FighterSetupObjects, TheProtagonistsStartingObjectIsOfClassFourAndRecordedWithTheManager) {
+    MakeArms();
+    FighterSpawnRecord r = At(kRolePlayer, 0.0f, 0.0f, 0.0f);
+    std::memcpy(r.subName, "WEBAT00", 8);  // all eight bytes used: no terminator in the record
+    Make(r, 1);
+    ASSERT_EQ(arms->GetObjectCount(), 1u);
+    reactive_object* o = arms->GetObject(0);
+    EXPECT_EQ(o->creationMode, 4);
+    char name[9] = {};
+    std::memcpy(name, "WEBAT00", 8);
+    EXPECT_TRUE(HasKey(o, name));
+    ASSERT_EQ(fighters->ownedObjectCount, 1);
+    EXPECT_EQ(fighters->ownedObjectIds[0], o->GetId());
+}
+
+TEST_F(FighterSetupObjects, WithoutASubNameNothingIsSpawned) {
+    MakeArms();
+    Make(At(kRoleEnemy, 0, 0, 0));
+    EXPECT_EQ(arms->GetObjectCount(), 0u);
+    EXPECT_EQ(fighter->startingObjectId, -1);
+}
+
+TEST_F(FighterSetupObjects, WithoutAWorldWeaponsActionTheHandsStayEmpty) {
+    FighterSpawnRecord r = At(kRoleEnemy, 0, 0, 0);
+    std::memcpy(r.subName, "WEPIP", 5);
+    Make(r);
+    EXPECT_EQ(fighter->m_arms.GetObjectInHand(0), nullptr);
+    EXPECT_EQ(fighter->m_arms.GetObjectInHand(1), nullptr);
+    EXPECT_EQ(fighter->startingObjectId, -1);
+}
+
+TEST_F(FighterSetupObjects, AKnockedOutFighterDropsTheModelOfItsDropItem) {
+    MakeArms();
+    static const char* const kModels[] = {nullptr, "ACDROP01", ""};
+    ItemModelNamesStandIn = kModels;
+    ItemModelCountStandIn = 3;
+    struct Case {
+        uint16_t item;
+        uint32_t objects;
+    };
+    const Case cases[] = {
+        {1, 1},      // a model: dropped
+        {0, 0},      // no item
+        {2, 0},      // an item without a model
+        {3, 0},      // past the table
+        {65535, 0},  // far past it
+    };
+    for (const Case& c : cases) {
+        FighterSpawnRecord r = At(kRoleEnemy, 4.0f, 0.0f, -1.0f);
+        r.dropItem = c.item;
+        Subject* f = Make(r);
+        const uint32_t before = arms->GetObjectCount();
+        f->KnockOut();
+        ASSERT_EQ(arms->GetObjectCount() - before, c.objects) << c.item;
+        if (c.objects != 0) {
+            reactive_object* o = arms->GetObject(before);
+            EXPECT_TRUE(HasKey(o, "ACDROP01"));
+            EntityVec4 p;
+            o->GetPosition(&p);
+            EXPECT_FLOAT_EQ(p.x, 4.0f);
+            EXPECT_FLOAT_EQ(p.z, -1.0f);
+        }
+        delete fighter;
+        fighter = nullptr;
+    }
+}
+
+TEST_F(FighterSetupObjects, TryGrabRequestsPhaseTwoOnlyWhenTheKindHasIt) {
+    Subject* f = Make(At(kRoleEnemy, 0, 0, 0));
+    EXPECT_EQ(f->TryGrab(), 255) << "no target";
+    EXPECT_EQ(f->pendingGrabKind, 0);
+    f->grabTarget = 5;
+    f->grabKind = 3;  // the kind has phase 1 only
+    EXPECT_EQ(f->TryGrab(), 0);
+    EXPECT_EQ(f->pendingGrabKind, 0);
+    f->grabKind = 1;
+    EXPECT_EQ(f->TryGrab(), 1);
+    EXPECT_EQ(f->pendingGrabKind, 1);
+    EXPECT_EQ(f->pendingGrabPhase, 2);
+    EXPECT_EQ(f->pendingGrabPartner, 5);
+}
+
+TEST_F(FighterSetupObjects, PlayMovesetIdlePlaysEntry220AndResetsNeutral) {
+    SetMovesetResolver(&IdleMoveset);
+    Subject* f = Make(At(kRoleEnemy, 0, 0, 0));
+    f->moveset = 17;
+    f->neutralMode = 5;
+    f->PlayMovesetIdle();
+    EXPECT_EQ(f->fightMotion.motionId, 9017);
+    EXPECT_EQ(f->hookedMoveset, 17);
+    EXPECT_EQ(f->neutralMode, 0);
+}
+
+TEST_F(FighterSetupObjects, ShownForClassByRoleCameraAndLeader) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    Subject* f = Make(At(kRolePlayer, 0, 0, 0));
+    EXPECT_FALSE(f->IsShownForClass()) << "no camera";
+    auto* eye = new CCameraFirstPerson();
+    const int32_t eyeId = int32_t(cameras->AddCamera(eye));
+    const int32_t freeId = int32_t(cameras->AddCamera(new CCameraFree()));
+    const int32_t fixedId = int32_t(cameras->AddCamera(new CCameraStatic()));
+    cameras->SwitchNow(freeId, 0);
+    EXPECT_TRUE(f->IsShownForClass());
+    cameras->SwitchNow(eyeId, 0);
+    EXPECT_TRUE(f->IsShownForClass());
+    eye->m_frozen = 1;
+    EXPECT_FALSE(f->IsShownForClass()) << "a locked first-person camera";
+    cameras->SwitchNow(fixedId, 0);
+    EXPECT_FALSE(f->IsShownForClass());
+
+    struct Case {
+        uint8_t role;
+        int8_t leader;
+        bool shown;
+    };
+    const Case cases[] = {
+        {kRoleMannequin, -1, false}, {kRoleEnemy, 3, false}, {kRoleNamedEnemy, 3, false},
+        {kRoleEnemy, 4, true},       {kRoleNpc, 3, true},   {kRoleChaser, -1, true},
+    };
+    for (const Case& c : cases) {
+        f->role = c.role;
+        fighters->secondSlot = c.leader;
+        EXPECT_EQ(f->IsShownForClass(), c.shown) << int(c.role) << " leader " << int(c.leader);
+    }
+}
+
+}  // namespace fighter_setup_objects_test
+}  // namespace
