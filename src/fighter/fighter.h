@@ -693,6 +693,9 @@ public:
     // The charge target of an attack motion: its attack record's charge byte in tenths (1.0 without one)
     // spread over 120 frames of 1,000.
     float ChargeTargetOf(int32_t motion) const;
+    // Whether an attack motion's record strikes with part 13 or 14 and one of parts 7, 9, 11-14 (the only
+    // entries a fighter restricted to attack motions may take).
+    static bool IsLimbAttackMotion(int32_t motion);
     virtual int32_t CanStartHeatAction() { return 0; }
     virtual void StartHeatAction() {}
     virtual int32_t IsOffHandReady() const { return 0; }

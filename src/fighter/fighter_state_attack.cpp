@@ -59,6 +59,16 @@ int32_t Fighter::GetComboWindowLevel() const {
     return level < 3 ? level : 3;
 }
 
+bool Fighter::IsLimbAttackMotion(int32_t motion) {
+    const Motion::ListEntry* e = FighterMotion::FindPropertyRecord(motion, 5);
+    if (e == nullptr) return false;
+    const uint32_t parts = FighterMotion::ReadAttackRecord(*e).parts;
+    const auto part = [](int32_t n) { return SlotBit(n); };
+    const bool limb = (parts & (part(13) | part(14))) != 0;
+    const uint32_t any = part(7) | part(9) | part(11) | part(12) | part(13) | part(14);
+    return limb && (parts & any) != 0;
+}
+
 float Fighter::GetCancelFrame(int32_t motion) const {
     // The first of these windows to begin; the attack window one frame after its start.
     struct Edge {
@@ -229,6 +239,12 @@ void Fighter::AttackUpdate() {
         over = true;
         attackFlags &= ~kForcedOver;
     }
+    // 6. Counter switch: inside the window a quickstep press turns the attack into a counter.
+    if (window && (HasSkill(53) || (HasSkill(10) && !IsInHeatMode())) && RequestStep()) {
+        counterKind = HasSkill(53) && IsInHeatMode() ? 2 : 1;
+        ClearInputHistory();
+        return;
+    }
     // 7.
     if (!justStarted && (inputRecord.pressed & kCmdBitStep)) comboTable = 0;
     // 8. The combo walk.
@@ -255,6 +271,8 @@ void Fighter::AttackUpdate() {
                 motion = int32_t(e.action);
                 if (motion == 0) continue;
             }
+            // A fighter restricted to attack motions takes only entries whose attack strikes with a limb.
+            if ((attributeFlags & (1u << 5)) && !IsLimbAttackMotion(motion)) continue;
             bool ok = true;
             for (int32_t n = 0; n < 32 && ok; ++n)
                 if (e.conditions & (0x80000000u >> n)) ok = TestComboCondition(n, motion) != 0;
@@ -300,6 +318,8 @@ void Fighter::AttackUpdate() {
             for (uint32_t& id : swingObjects) id = 0;
             if (chosen == kComboCountMotion) ++comboCount;
             stateFlags &= ~(1u << 9);
+            // A throwing motion turns the attack into the weapon mode.
+            if (FighterMotion::FindPropertyRecord(chosen, 7) != nullptr) attackMode = 3;
             cancelFrame = GetCancelFrame(chosen);
             cancelTurn = GetCancelTurn(chosen, cancelFrame);
             if (inputRecord.stick >= kStickDeadZone || attackMode == 3) {

@@ -16,6 +16,8 @@
 #include "src/motion/file_motion_property.h"
 #include "src/motion/motion_manager.h"
 #include "tests/engine/gs/gs_fixture.h"
+#include "src/fighter/fighter_input.h"
+#include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/fighter/hits_fixture.h"
 #include "tests/support/gmt_writer.h"
 #include "src/motion/file_motion_set.h"
@@ -62,6 +64,10 @@ protected:
         // Motion 8: only an attack window; motion 9 also a throw window (part 7) before it.
         properties.motions[8].events = {Event(10, 20, 0, 5, 0x0001, 0, {0x40000000u, 0x0000u})};
         properties.motions[9].events = {Event(4, 6, 0, 7, 0, 0, {}), Event(10, 20, 0, 5, 0, 0, {0u, 0u})};
+        // Motions 10-12: attacks striking with parts 13 and 7, with part 13 alone, with part 12 alone.
+        properties.motions[10].events = {Event(2, 8, 0, 5, 0, 0, {0x01040000u, 0u})};
+        properties.motions[11].events = {Event(2, 8, 0, 5, 0, 0, {0x00040000u, 0u})};
+        properties.motions[12].events = {Event(2, 8, 0, 5, 0, 0, {0x00080000u, 0u})};
         const std::string bytes = zelk_test::write_motion_property(properties, true);
         ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
         manager->OnFirstFrame();
@@ -305,4 +311,27 @@ TEST_F(FighterMotionWiringTest, MovesetCodesAreAnsweredByTheActionSetFile) {
     EXPECT_EQ(LookupMotionSetEntry(1, 116), 255);
 }
 
+TEST_F(FighterMotionWiringTest, AttackEntriesReadTheirMotionsWindows) {
+    struct Case {
+        int32_t motion;
+        bool limb;
+    };
+    const Case cases[] = {{10, true}, {11, true}, {12, false}, {7, false}, {3, false}, {0, false}};
+    for (const Case& c : cases) EXPECT_EQ(Fighter::IsLimbAttackMotion(c.motion), c.limb) << c.motion;
+
+    // A combo entry whose motion has a throw window switches the attack to the weapon mode.
+    SetMovesetResolver([](int32_t, int32_t) { return 9; });
+    fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+    fighter->inputRecord = FighterInputRecord{};
+    fighter->inputRecord.pressed = kCmdBitAttack;
+    fighter->inputRecord.held = kCmdBitAttack;
+    fighter_test::Frame(*fighter);
+    SetMovesetResolver(nullptr);
+    EXPECT_EQ(fighter->GetState(), kStateAttack);
+    EXPECT_EQ(fighter->fightMotion.motionId, 9);
+    EXPECT_EQ(fighter->attackMode, 3);
+    EXPECT_FLOAT_EQ(fighter->cancelFrame, 4.0f) << "in attack mode 3 the throw window ends the turning";
+}
+
 }  // namespace
+

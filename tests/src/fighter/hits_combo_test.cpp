@@ -238,4 +238,48 @@ TEST(HitsNeutral, AQuickstepPressInNeutralStartsAStep) {
     EXPECT_EQ(f.GetState(), kStateStep);
 }
 
+// A fighter whose quickstep press and heat mode the test sets.
+class HitsCounterFighter : public HitsFighter {
+public:
+    int32_t stepPressed = 0;
+    int32_t heatMode = 0;
+    int32_t MatchStepCommand() override { return stepPressed; }
+    int32_t IsInHeatMode() const override { return heatMode; }
+};
+
+TEST(HitsComboWalk, AQuickstepInsideTheWindowSwitchesTheAttackToACounter) {
+    struct Case {
+        int32_t skill;
+        int32_t heat;
+        bool window;
+        uint8_t counterKind;
+    };
+    const Case cases[] = {
+        {10, 0, true, 1},   // skill 10 outside heat mode
+        {10, 1, true, 0},   // skill 10 does not count in heat mode
+        {53, 0, true, 1},
+        {53, 1, true, 2},   // skill 53 in heat mode: the heavy counter
+        {-1, 0, true, 0},   // no counter skill
+        {53, 0, false, 0},  // no window
+    };
+    for (const Case& c : cases) {
+        HitsComboMoveset moveset;
+        HitsCounterFighter f;
+        f.skills[0] = c.skill;
+        f.heatMode = c.heat;
+        HitsComboFrame(f, kCmdBitAttack);
+        ASSERT_EQ(f.fightMotion.motionId, 1007);
+        if (c.window) f.fightMotion.SetPropertyOn(3);
+        f.stepPressed = 1;
+        HitsComboFrame(f, kCmdBitAttack);
+        EXPECT_EQ(f.GetCounterKind(), c.counterKind) << c.skill << " heat " << c.heat;
+        if (c.counterKind != 0) {
+            // Nothing else runs: the press does not walk the combo.
+            EXPECT_EQ(f.fightMotion.motionId, 1007);
+            EXPECT_EQ(f.GetComboTable(), 218);
+        }
+    }
+}
+
 }  // namespace
+
