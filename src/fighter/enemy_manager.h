@@ -77,7 +77,8 @@ public:
 };
 
 // Other code posts group events by storing a word into the live fighter manager's enemy manager (a later
-// store replaces an earlier one): a moveset refresh posts bit 16, an applied hit bit 24.
+// store replaces an earlier one): a moveset refresh posts bit 16, an applied hit bit 24, a shot bit 25.
 constexpr uint32_t kEnemyEventMovesetRefreshed = 1u << 16;
 constexpr uint32_t kEnemyEventHitApplied = 1u << 24;
+constexpr uint32_t kEnemyEventShot = 1u << 25;  // a fighter fired a shot
 void PostEnemyGroupEvents(uint32_t word);

@@ -796,6 +796,13 @@ public:
     void StrikeWorldObjects(uint32_t parts);
     // Flying objects that hit this fighter; a ball is caught, taken with heat or hits by the outcome rules.
     void CatchObjectHits();
+    // Shots of firearm-type held weapons while the motion's shot record runs: aimed at the lock-on target or
+    // the nearest strike target in a muzzle's cone, else along the muzzles into the world.
+    void UpdateShooting();
+    // The bullet impact of a shot that met the world (its point is kept for the impact effects).
+    void PlayShotImpact(const float point[4]);
+    float lastShotImpact[4] = {};
+    int32_t shotImpacts = 0;
     // May this fighter target a fighter of a role: the player's side takes enemies (roles 2 and 4), enemies
     // take the player's side (roles 1 and 3), the training dummy nobody, others everyone.
     int32_t AcceptsAsOpponent(int32_t otherRole) const;

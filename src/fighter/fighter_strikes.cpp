@@ -5,7 +5,11 @@
 #include "engine/collision/closest_points.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/enemy_manager.h"
+#include "src/fighter/fighter_body.h"
 #include "src/fighter/fighter_hits.h"
+#include "src/fighter/fighter_lines.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
 #include "engine/base/angle.h"
 
@@ -51,6 +55,55 @@ bool WeaponPasses(const Fighter& victim, uint32_t propertyWord) {
     return false;
 }
 
+// ---- shooting
+
+constexpr int32_t kMuzzleBones[2] = {45, 68};  // the hand bones the weapons' muzzles follow (hand 0, hand 1)
+constexpr int32_t kRapidFireMotion = 2953;
+constexpr float kRapidFireSpeed = 1.0000001f;
+constexpr int32_t kMeleeShotMotion = 6066;
+constexpr int32_t kCone = 4096, kWideCone = 8192;
+constexpr float kShotRange = 20.0f;
+constexpr uint32_t kShotClass = 6;  // collision mask 64
+constexpr int32_t kAimPoints[9] = {0, 3, 6, 7, 9, 11, 12, 13, 14};
+constexpr int32_t kAimChest = 6;
+constexpr uint32_t kGunSwapRecord = 0x2000000u;
+constexpr int32_t kLineSearchSteps = 10;
+
+struct Muzzle {
+    bool shoots = false;
+    float position[4] = {};
+    float direction[4] = {};
+    int32_t heading = 0;
+};
+
+// A world point's heading from p, as a signed offset from `heading`.
+int32_t HeadingOffset(const float* from, const float* to, int32_t heading) {
+    return int16_t(uint16_t(vqd::math_atan2_angle16(to[0] - from[0], to[2] - from[2]) - heading));
+}
+
+bool InCone(const Muzzle& m, const float* point, int32_t cone) {
+    const int32_t off = HeadingOffset(m.position, point, m.heading);
+    return (off < 0 ? -off : off) < cone;
+}
+
+// The first blocked point of a segment as the line test finds it (halving toward the start), or false when
+// the whole segment is clear.
+bool FirstBlockedPoint(const float* from, const float* to, float* out) {
+    if (!IsFighterLineBlocked(from, to, kShotClass)) return false;
+    float lo = 0.0f, hi = 1.0f;
+    for (int32_t i = 0; i < kLineSearchSteps; ++i) {
+        const float mid = 0.5f * (lo + hi);
+        float p[4];
+        for (int32_t k = 0; k < 3; ++k) p[k] = from[k] + (to[k] - from[k]) * mid;
+        p[3] = 0.0f;
+        if (IsFighterLineBlocked(from, p, kShotClass)) hi = mid;
+        else lo = mid;
+    }
+    for (int32_t k = 0; k < 3; ++k) out[k] = from[k] + (to[k] - from[k]) * hi;
+    out[3] = 0.0f;
+    return true;
+}
+
 }  // namespace fighter_strikes
 }  // namespace
 
@@ -66,6 +119,7 @@ int32_t Fighter::AcceptsAsOpponent(int32_t otherRole) const {
 void Fighter::UpdateObjectInteraction() {
     weaponContact = 0;
     StrikeObjectsAndFighters();
+    UpdateShooting();
     CatchObjectHits();
     if (!(attackFlags & (1u << 26)) && weaponContact != 0 && !HasAbility(25)) WearHeldObjects(weaponContact);
 }
@@ -285,3 +339,138 @@ void Fighter::StrikeWorldObjects(uint32_t parts) {
         if (touchedPart >= 15) weaponContact |= uint8_t(1u << (touchedPart - 15));
     }
 }
+
+void Fighter::PlayShotImpact(const float point[4]) {
+    for (int32_t k = 0; k < 4; ++k) lastShotImpact[k] = point[k];
+    ++shotImpacts;
+}
+
+void Fighter::UpdateShooting() {
+    namespace fs = fighter_strikes;
+    if (attackOverrideActive || fightMotion.hasShotRecord == 0) return;
+    // The record's hand byte: 1 keeps hand 1 only, 2 hand 0 only.
+    fs::Muzzle muzzles[2];
+    HitObjectView views[2];
+    bool any = false;
+    for (int32_t h = 0; h < 2; ++h) {
+        if ((fightMotion.shotHand == 1 && h == 0) || (fightMotion.shotHand == 2 && h == 1)) continue;
+        muzzles[h].shoots = GetHeldObjectView(h, &views[h]) != 0;
+        any = any || muzzles[h].shoots;
+    }
+    if (!any) return;
+    const HitObjectView& weapon = muzzles[1].shoots ? views[1] : views[0];
+    const int32_t heldKind = GetHeldKind();
+    // 1. Launchers do not shoot here; a kind-25 grip-1 weapon only marks the battle record.
+    if (heldKind == 10 && weapon.grip == 1) return;
+    if (heldKind == 25 && weapon.grip == 1) {
+        GetFighterBattleGlobals().battleRecord |= fs::kGunSwapRecord;
+        return;
+    }
+    // 2. The rapid-fire motion shoots only while sped up; the protagonist's weapon wears by each shot.
+    const int32_t motion = fightMotion.motionId;
+    const bool fast = fightMotion.speed > fs::kRapidFireSpeed;
+    if (motion == fs::kRapidFireMotion && !fast) return;
+    const bool melee = motion == fs::kMeleeShotMotion;
+    if (IsProtagonist() && !fast) {
+        const int32_t hand = muzzles[1].shoots ? 1 : 0;
+        if (reactive_object* o = m_arms.GetObjectInHand(hand)) o->ChangeDurability(-1, nullptr);
+    }
+    // 3.
+    CActionFighterManager* m = GetFighterManager();
+    if (IsNewThisFrame() || IsDead() || IsFighterManagerLocked() || m == nullptr) return;
+    PostEnemyGroupEvents(kEnemyEventShot);
+    ++perAttackCounter;
+    // 4. Aim along each muzzle.
+    for (int32_t h = 0; h < 2; ++h) {
+        if (!muzzles[h].shoots) continue;
+        float bone[4][4];
+        GetBodyBoneMatrix(fs::kMuzzleBones[h], bone);
+        for (int32_t k = 0; k < 3; ++k) {
+            muzzles[h].position[k] = bone[3][k];
+            muzzles[h].direction[k] = bone[2][k];
+        }
+        muzzles[h].heading = vqd::math_atan2_angle16(bone[2][0], bone[2][2]) & 0xFFFF;
+    }
+    const int32_t cone = heldKind == 10 ? fs::kWideCone : fs::kCone;
+    const auto rootOf = [](Fighter* f, float* out) {
+        EntityVec4 p;
+        f->GetRootPoint(&p);
+        out[0] = p.x;
+        out[1] = p.y;
+        out[2] = p.z;
+        out[3] = 0.0f;
+    };
+    // The muzzle whose cone holds a point: hand 1 first.
+    const auto coneOf = [&](const float* point) -> int32_t {
+        for (int32_t h = 1; h >= 0; --h)
+            if (muzzles[h].shoots && fs::InCone(muzzles[h], point, cone)) return h;
+        return -1;
+    };
+    Fighter* target = nullptr;
+    int32_t aimHand = -1;
+    Fighter* lockOn = lockOnSlot < kFighterSlots ? m->GetFighter(lockOnSlot) : nullptr;
+    if (lockOn != nullptr && lockOn != this && !lockOn->IsDead()) {
+        float at[4];
+        rootOf(lockOn, at);
+        aimHand = coneOf(at);
+        if (aimHand >= 0) target = lockOn;
+        if (target != nullptr && melee) {
+            frameAttackWord = fightMotion.shotWord;
+            target->RunDownHitReaction(slot, GetAttackPower(weapon.power));
+            return;
+        }
+    }
+    if (target == nullptr && !(IsEnemy() && lockOn != nullptr && lockOn->IsStrikeTarget())) {
+        FighterDistanceEntry list[kFighterSlots];
+        const int32_t n = m->ListOtherFighters(slot, list, kFighterSlots, 0, 0);
+        const float reach = role == kRolePlayer || role == kRoleNpc ? 10.0f : 20.0f;
+        float me[4];
+        rootOf(this, me);
+        // The rapid-fire motion moves on through the list shot by shot.
+        const int32_t first = motion == fs::kRapidFireMotion && n > 0 ? int32_t((perAttackCounter - 1) % n) : 0;
+        for (int32_t i = first; i < n && target == nullptr; ++i) {
+            Fighter* f = m->GetFighter(int32_t(list[i].slot));
+            if (f == nullptr || f == this || !f->IsStrikeTarget()) continue;
+            float at[4];
+            rootOf(f, at);
+            const float dx = at[0] - me[0], dz = at[2] - me[2];
+            if (dx * dx + dz * dz > reach * reach) continue;
+            aimHand = coneOf(at);
+            if (aimHand >= 0) target = f;
+        }
+    }
+    // 5. No target: each muzzle's line hits what lies ahead of it.
+    if (target == nullptr) {
+        for (const fs::Muzzle& mz : muzzles) {
+            if (!mz.shoots) continue;
+            float end[4], hit[4];
+            for (int32_t k = 0; k < 3; ++k) end[k] = mz.position[k] + mz.direction[k] * fs::kShotRange;
+            end[3] = 0.0f;
+            if (fs::FirstBlockedPoint(mz.position, end, hit)) PlayShotImpact(hit);
+        }
+        return;
+    }
+    // 6. A target: an aimed body point, blocked lines end in an impact, clear ones strike.
+    int32_t x = Random15();
+    int32_t point = fs::kAimChest;
+    if (((x >> 3) & 3) != 0) point = fs::kAimPoints[(Random15() >> 3) % 9];
+    float aimed[4][4];
+    target->GetBodyBoneMatrix(kBodyPointBones[point], aimed);
+    const float* from = muzzles[aimHand].position;
+    const float to[4] = {aimed[3][0], aimed[3][1], aimed[3][2], 0.0f};
+    float hit[4];
+    if (fs::FirstBlockedPoint(from, to, hit)) {
+        PlayShotImpact(hit);
+        return;
+    }
+    x = (Random15() >> 3) % 3;
+    const uint16_t variant = x == 1 ? 3 : (x == 2 ? 1 : 0);
+    uint16_t strength = 16;
+    if (!(target->attributeFlags & (1u << 11))) {
+        if (fightMotion.shotStrength == 2) strength = 32;
+        else if (fightMotion.shotStrength == 3) strength = 48;
+    }
+    frameAttackWord = uint16_t(kPointHeightValues[point] | strength | variant);
+    target->RegisterHit(this, point, 17, from, to, 0);
+}
+
