@@ -333,6 +333,7 @@ void Fighter::ReadMotionBack() {
         if (record == nullptr) record = m.GetPropertyRecord(kPropReleasePart);
         bodyMotion.recordValue = record != nullptr ? record->value : 0u;
     }
+    fightMotion.motionStatus = m.mainStatus;
     fightMotion.speed = m.GetSpeed();
     readBackSpeed = fightMotion.speed;
     aiMotion.motionId = m.GetMotionId();

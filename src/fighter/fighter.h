@@ -769,6 +769,24 @@ public:
     virtual int32_t SkipsNeutralThink() { return 0; }
     virtual void HandleStyleInput() {}
     virtual int32_t UseHurtMoveset() { return 0; }
+    // The neutral state's pick-up candidate (its id in pickUpCandidate): a world object whose candidate code
+    // says pick up, unless protect bit 24 or attribute bit 14 forbid it.
+    bool FindNeutralPickUp();
+    int32_t pickUpCandidate = -1;
+    // Whether the fighter may dash now: not with the human's no-run bit, in an area that forbids running, in
+    // a motion that forbids it, (the protagonist) into an obstacle right ahead, or holding the stance
+    // button in free roam.
+    bool IsDashAllowed();
+    uint8_t noRun = 0;           // the human's no-run bit
+    uint8_t stageAreaNoRun = 0;  // the current stage area forbids running (its area flag 0x10)
+    uint8_t adventureOverride = 0;
+    uint8_t movesetLocked = 0;   // the game's moveset lock
+    // In free roam and chases the neutral moveset follows the situation (hurt or not); a switch plays the
+    // switch motion from idle (mode 9), re-issues the walk and run motions, and turns a dash into a run.
+    void FollowSituationMoveset(bool forced);
+    // The moveset's neutral motions become the motion's action-set overrides (with `actionSet`, the motion
+    // first takes the moveset as its action set).
+    void RefreshNeutralMotions(bool actionSet);
     virtual int32_t IsChaseOpen() { return 1; }
     // Pad buttons held on the fighter's listener (the slot's held word within its enable mask).
     int32_t ArePadButtonsHeld(uint32_t mask) const;
@@ -850,7 +868,8 @@ public:
     void DropForReaction(int32_t all);
     void RefreshMoveset();
     void SetWeaponPose(int32_t hand);
-    virtual int32_t GetIdleMoveset() const { return 120; }
+    // The idle moveset of a situation (0 normal, 1 hurt, 2 escape); 120 for plain fighters.
+    virtual int32_t GetIdleMoveset(int32_t /*n*/) const { return 120; }
     reactive_object* SpawnCarriedObject(const char* model, int32_t bone, const float transform[4][4]);
     void ReleaseCarriedObject(int32_t toOwner, int32_t a, int32_t b);
     void FlushCarriedRelease(int32_t a, int32_t b, int32_t c);

@@ -18,6 +18,7 @@ struct FighterMotionView {
     uint8_t playing = 0;
     uint8_t finished = 0;              // reached its end bits
     uint32_t interruptFlags = 0;       // 0xC000: the interruptible part is reached
+    uint32_t motionStatus = 0;         // the motion's status bits (0x40000: no running)
     uint64_t properties = 0;           // bit n: property n is on now
     uint64_t parts = 0;                // bit n: motion part n is in state 2
     uint8_t phases[kMotionPropertyCount] = {};  // the phase value of property n

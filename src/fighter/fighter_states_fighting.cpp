@@ -6,6 +6,10 @@
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_input.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/fighter/fighter_lines.h"
+#include "src/mission/mission_flags.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/sixaxis_slot.h"
 
 namespace {
@@ -19,6 +23,13 @@ constexpr int32_t kCueCategory = 18;
 constexpr uint16_t kActMask = 0x0F0F;
 
 bool Pushed(const Fighter& f) { return f.inputRecord.stick > kStickDeadZone; }
+
+constexpr uint32_t kMotionNoRun = 0x40000;   // the playing motion forbids running
+constexpr int32_t kHeldReactionMotion = 2777, kAdventureSwitchMotion = 2775;
+constexpr uint32_t kPickUpCodeBit = 1u << 1;  // a candidate code that the neutral state picks up
+
+// Adventure mode: free roam outside mission battles, escape and pursuit missions.
+bool InAdventureMode() { return IsMissionFlagBit31() && !IsEscapeMissionActive() && !IsPursuitMissionActive(); }
 
 }  // namespace neutral_state
 }  // namespace
@@ -66,6 +77,72 @@ int32_t Fighter::ArePadButtonsHeld(uint32_t mask) const {
 
 // ---- neutral
 
+bool Fighter::FindNeutralPickUp() {
+    pickUpCandidate = -1;
+    if ((protectFlags & (1u << 24)) || (attributeFlags & (1u << 14))) return false;
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr) return false;
+    ArmsPickupCandidate candidate;
+    if (!arms->FindPickupCandidate(&candidate, slot, IsProtagonist(), (attributeFlags >> 24) & 1,
+                                   inputMode == 2 ? 1 : 0))
+        return false;
+    if (!(uint32_t(candidate.code) & neutral_state::kPickUpCodeBit) || candidate.object == nullptr) return false;
+    pickUpCandidate = int32_t(candidate.object->GetId());
+    return true;
+}
+
+bool Fighter::IsDashAllowed() {
+    using namespace neutral_state;
+    if (noRun || stageAreaNoRun || (fightMotion.motionStatus & kMotionNoRun)) return false;
+    // The protagonist does not run into what stands right ahead of it (objects of kind 4 excepted).
+    if (IsProtagonist() && !IsChasing() && state != kStateHeatAction && state != kStateHeatPartner) {
+        const float ahead[3] = {0.0f, 0.0f, 1.0f};
+        if (IsPathBlocked(ahead)) {
+            EntityVec4 p;
+            GetPosition(&p);
+            const float from[4] = {p.x, p.y + 0.75f, p.z, 0.0f};
+            const Vec4f turned = RotateVectorY16(Vec4f{0.0f, 0.0f, 1.0f, 0.0f}, GetAngle());
+            const float to[4] = {from[0] + turned.x, from[1] + turned.y, from[2] + turned.z, 0.0f};
+            if (!IsFighterLineBlocked(from, to, 4)) return false;
+        }
+    }
+    if (InAdventureMode() && (inputRecord.held & kCmdBitStance)) return false;
+    return true;
+}
+
+void Fighter::RefreshNeutralMotions(bool actionSet) {
+    if (m_motion == nullptr) return;
+    if (actionSet) m_motion->SetActionSet(moveset);
+    // The moveset's own stand, walk, run and dash motions take the action set's places.
+    for (int32_t code : {95, 341, 184, 62})
+        if (const int32_t m = CollectMovesetMotion(moveset, code); m != 0) m_motion->SetActionSetOverride(code, m);
+}
+
+void Fighter::FollowSituationMoveset(bool forced) {
+    using namespace neutral_state;
+    if (IsMissionFlagBit30() || movesetLocked) return;
+    const bool adventure = InAdventureMode() && adventureOverride == 0;
+    if (!adventure && !IsChasing()) return;
+    const bool hurt = UseHurtMoveset() != 0;
+    const int32_t wanted = hurt ? GetIdleMoveset(1) : GetIdleMoveset(adventure ? 0 : 2);
+    if (wanted == moveset) return;
+    moveset = wanted;
+    SetMovesetHook(moveset);
+    RefreshNeutralMotions(true);
+    if (neutralMode == 1) {
+        fightMotion.Play(hurt ? kHeldReactionMotion : kAdventureSwitchMotion);
+        neutralMode = 9;
+    } else if (neutralMode == 4 || neutralMode == 5) {
+        (void)forced;
+        const int32_t m = CollectMovesetMotion(moveset, neutralMode == 4 ? 341 : 184);
+        if (m != 0) fightMotion.Play(m);
+    } else if (neutralMode == 7) {
+        neutralMode = 5;
+        const int32_t m = CollectMovesetMotion(moveset, 184);
+        if (m != 0) fightMotion.Play(m);
+    }
+}
+
 void Fighter::NeutralThink() {
     using namespace neutral_state;
     if (sceneFlags & (1u << 30)) return;
@@ -93,6 +170,8 @@ void Fighter::NeutralThink() {
         neutralSituation = kGrab;
     } else if (runHeld && !(holding && IsProtagonist()) && HasSkill(0) && (grabTarget = FindGrabTarget(1)) >= 0) {
         neutralSituation = kTackle;
+    } else if (!holding && FindNeutralPickUp()) {
+        neutralSituation = kPickUp;
     } else if (!IsProtagonist() && (attributeFlags & (1u << 20)) && IsNeutralMode5() && target != kNoSlot) {
         neutralSituation = kGrabAttempt;
     }
@@ -126,6 +205,8 @@ void Fighter::NeutralThink() {
             RequestGrabPhase(k, HasGrabPhase1(k) ? 1 : 9, grabTarget);
         } else if (neutralSituation == kTackle && !banned) {
             RequestGrabPhase(60, 11, grabTarget);
+        } else if (neutralSituation == kPickUp) {
+            RequestPickUp(pickUpCandidate);
         } else if (neutralSituation == kGrabAttempt) {
             requestedState = kStateGrabAttempt;
         } else if ((holding && !(protectFlags & (1u << 20))) ||
@@ -168,6 +249,7 @@ void Fighter::NeutralEnter() {
     downKind = 0;
     bounceCount = 0;
     attackerSlot = kNoSlot;
+    RefreshNeutralMotions(false);
     const bool afterHeat = previousState == kStateHeatAction || previousState == kStateHeatPartner;
     if (neutralEntryMode == 6 && afterHeat) {
         const int32_t m = CollectMovesetMotion(moveset, 115);
@@ -213,11 +295,13 @@ void Fighter::UpdateMotionState() {
         return;
     }
     neutralEntryMode = 7;
+    // 3. The neutral moveset follows the situation in free roam and chases.
+    FollowSituationMoveset(forced);
     // 4. Dashing: the stick far over; the dash button (guard) held in modes 0, 7, 8 or pressed in mode 5.
     const bool dashButton = neutralMode == 5 ? (inputRecord.pressed & kCmdBitGuard) != 0
                                              : ((neutralMode == 0 || neutralMode == 7 || neutralMode == 8) &&
                                                 (inputRecord.held & kCmdBitGuard) != 0);
-    bool dashing = inputRecord.stick > 0.9f;
+    bool dashing = inputRecord.stick > 0.9f && IsDashAllowed();
     if (dashing && dashButton) dashHoldCounter = 5;
     else if (!dashing && dashHoldCounter > 0) --dashHoldCounter;
     if (dashing && dashHoldCounter != 0) {

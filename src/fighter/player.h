@@ -66,7 +66,7 @@ public:
     int32_t IsChaseDashAllowed() const { return IsChasing(); }
 
     // Movesets and protagonist tables.
-    int32_t GetIdleMoveset(int32_t n) const;
+    int32_t GetIdleMoveset(int32_t n) const override;
     int32_t GetMovesetForHeld(int32_t kind) const;
     int32_t GetEntryComboTable(int32_t argument) const override;
     int32_t GetEventMotionDefault() const;
