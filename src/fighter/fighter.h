@@ -1024,6 +1024,17 @@ public:
     float hudHealthPercent = 100.0f;
     uint8_t voiceKind = 0;
     int32_t voiceCue = -1;
+    // The motion's events after it was sampled: sound events (part 1) by voice, hand sounds (part 2) by what
+    // the hands hold, the camera shake (part 18) and, for others than the protagonist, thrown props (part 31
+    // with value 1). True while the prop event runs.
+    bool RunMotionEvents();
+    bool HandsLetCuePlay(uint32_t cue, int32_t motion) const;
+    reactive_object* SpawnMotionProp();
+    int32_t motionPropsSpawned = 0;
+    // A cue at the root (category 18) unless a screen fade runs; the handle, -1 when nothing plays.
+    int32_t PlaySound(uint32_t cue);
+    // The footstep of a collision contact (its surface attributes).
+    virtual void PlayFootstep(uint32_t contactAttributes);
     int32_t dashCueHandle = -1;
     uint8_t propSpawnTimer = 0;
     uint8_t visibilityOff = 0;   // the human's visibility module 3 is switched off while frozen

@@ -1,7 +1,19 @@
-// What a fighter does after its motion was sampled: the dash footstep loop of the protagonist and the
-// bookkeeping of the props its motions throw.
+// What a fighter does after its motion was sampled: the dash footstep loop of the protagonist, the sound,
+// hand-sound, camera-shake and prop events of the motion's event windows, and its sounds and footsteps.
+#include <cstring>
+
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_manager.h"
+#include "src/action/sound_helpers.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_sounds.h"
+#include "src/mission/mission_flags.h"
+#include "src/motion/fighter_motion.h"
+#include "src/motion/file_motion_property.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
 
 namespace {
 namespace fighter_motion_events {
@@ -10,22 +22,142 @@ constexpr uint32_t kCueDashLoop = 65554;
 constexpr int32_t kCueCategory = 18;
 constexpr float kDashMinMoveSq = 0.0011111113f;  // (1/30 of a unit)^2
 
+constexpr int32_t kSoundPart = 1, kHandSoundPart = 2, kShakePart = 18, kPropPart = 31;
+constexpr uint32_t kAlwaysMatches = (1u << 1) | (1u << 2);
+constexpr uint32_t kHandHeldQuiet = 0x3550000u;  // the cue a held "WEQUV1601" keeps silent
+constexpr uint32_t kEmptyHandsQuiet = 0x3C80004u;
+constexpr uint32_t kSwingCueA = 131111, kSwingCueB = 131112;
+constexpr uint32_t kModelSwingFlag = 0x10;
+constexpr int32_t kSwingMotionA = 696, kSwingMotionB = 697;
+constexpr int32_t kPropBone = 13;
+constexpr uint8_t kPropInterval = 8;
+constexpr int32_t kPropKindA = 38;
+
+// The event's cue: the payload's first word, else the plain last word.
+uint32_t CueOf(const Motion::ListEntry& e) { return e.has_payload ? e.payload[0] : uint32_t(e.plain); }
+
+// A sound event's voice filter (its value) against a voice kind: bits 1 and 2 match everybody, any other
+// bit the voice kind of its number.
+bool VoiceMatches(uint32_t filter, uint32_t voiceKind) {
+    if (filter & kAlwaysMatches) return true;
+    return voiceKind < 16 && (filter & (1u << voiceKind)) != 0;
+}
+
+bool ModelIs(const reactive_object* o, const char* name) {
+    uint8_t key[16];
+    MakeUpperNameKey16(name, key);
+    return std::memcmp(o->params.key, key, 16) == 0;
+}
+
 }  // namespace fighter_motion_events
 }  // namespace
 
 void Fighter::UpdateAfterMotion() {
+    namespace fe = fighter_motion_events;
     const float dx = motionRoot[0] - motionPreviousRoot[0];
     const float dy = motionRoot[1] - motionPreviousRoot[1];
     const float dz = motionRoot[2] - motionPreviousRoot[2];
-    const bool dashing = IsProtagonist() && IsNeutralMode7() && dx * dx + dy * dy + dz * dz > fighter_motion_events::kDashMinMoveSq;
+    const bool dashing = IsProtagonist() && IsNeutralMode7() && dx * dx + dy * dy + dz * dz > fe::kDashMinMoveSq;
     if (dashing) {
-        if (dashCueHandle < 0)
-            dashCueHandle = PlayFighterSound(fighter_motion_events::kCueDashLoop, fighter_motion_events::kCueCategory, motionRoot);
+        if (dashCueHandle < 0) dashCueHandle = PlayFighterSound(fe::kCueDashLoop, fe::kCueCategory, motionRoot);
     } else if (dashCueHandle >= 0) {
         StopFighterSound(dashCueHandle);
         dashCueHandle = -1;
     }
-    // Props follow each other only while a motion event asks for them; the motion events are not read here
-    // yet, so the spawn timer rests.
-    propSpawnTimer = 0;
+    bool propEvent = false;
+    const bool inHeat = state == kStateHeatAction || state == kStateHeatPartner;
+    const bool fading = IsMissionFlagBit30() && IsScreenFadeRunning();
+    if ((!inHeat || (battleFlags & (1u << 25))) && !fading) propEvent = RunMotionEvents();
+    // Props follow each other at nine frames while the event lasts.
+    if (!propEvent) propSpawnTimer = 0;
+}
+
+bool Fighter::RunMotionEvents() {
+    namespace fe = fighter_motion_events;
+    const FighterMotion* m = GetFighterMotion();
+    if (m == nullptr) return false;
+    const Motion::EventWindows& w = m->windows;
+    // Sound events play once, in the frame their part comes on.
+    const auto startsNow = [&w](int32_t part) { return w.IsActive(uint32_t(part)) && w.HasChanged(uint32_t(part)); };
+    if (startsNow(fe::kSoundPart)) {
+        for (uint32_t k = 0; k < w.GetActiveCount(fe::kSoundPart); ++k) {
+            const Motion::ListEntry* e = w.GetActiveEntry(fe::kSoundPart, k);
+            if (e != nullptr && fe::VoiceMatches(e->value, voiceKind)) PlayFighterSound(fe::CueOf(*e), fe::kCueCategory, motionRoot);
+        }
+    }
+    if (startsNow(fe::kHandSoundPart)) {
+        for (uint32_t k = 0; k < w.GetActiveCount(fe::kHandSoundPart); ++k) {
+            const Motion::ListEntry* e = w.GetActiveEntry(fe::kHandSoundPart, k);
+            if (e == nullptr || !fe::VoiceMatches(e->value, voiceKind)) continue;
+            const uint32_t cue = fe::CueOf(*e);
+            if (HandsLetCuePlay(cue, m->current.id)) PlayFighterSound(cue, fe::kCueCategory, motionRoot);
+        }
+    }
+    if (startsNow(fe::kShakePart)) {
+        const auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId));
+        CCameraBase* camera = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr;
+        if (const Motion::ListEntry* e = w.GetFirstActiveEntry(fe::kShakePart); e != nullptr && camera != nullptr)
+            camera->StartShake(int32_t(e->value));
+    }
+    if (!IsProtagonist() && w.HasActiveValue(fe::kPropPart, 1)) {
+        if (propSpawnTimer == 0) {
+            SpawnMotionProp();
+            propSpawnTimer = fe::kPropInterval;
+        } else {
+            --propSpawnTimer;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool Fighter::HandsLetCuePlay(uint32_t cue, int32_t motion) const {
+    namespace fe = fighter_motion_events;
+    // Hand 1 decides first; an empty hand, or one holding anything else, passes to the next.
+    for (int32_t hand = 1; hand >= 0; --hand) {
+        const reactive_object* o = m_arms.GetObjectInHand(hand);
+        if (o == nullptr) continue;
+        if (fe::ModelIs(o, "WEQUV1601")) return cue != fe::kHandHeldQuiet;
+        const bool swingCue = cue == fe::kSwingCueA || cue == fe::kSwingCueB;
+        if ((swingCue && !(o->params.flags & fe::kModelSwingFlag)) || fe::ModelIs(o, "WEQUV0504"))
+            return motion == fe::kSwingMotionA || motion == fe::kSwingMotionB;
+    }
+    return cue != fe::kEmptyHandsQuiet;
+}
+
+reactive_object* Fighter::SpawnMotionProp() {
+    namespace fe = fighter_motion_events;
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr) return nullptr;
+    float bone[4][4];
+    GetBodyBoneMatrix(fe::kPropBone, bone);
+    uint8_t key[16];
+    MakeUpperNameKey16(kind == fe::kPropKindA ? "WEBIX0001" : "WEBIX0002", key);
+    const EntityVec4 at{bone[3][0], bone[3][1], bone[3][2], 0.0f};
+    const float identity[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    uint32_t id = kEntityNoId;
+    reactive_object* prop = arms->SpawnObjectAt(key, at, identity, 3, 1, 1, &id);
+    if (prop == nullptr) return nullptr;
+    prop->ownerSlot = slot;
+    ++motionPropsSpawned;
+    return prop;
+}
+
+int32_t Fighter::PlaySound(uint32_t cue) {
+    if (IsScreenFadeRunning()) return -1;
+    EntityVec4 root;
+    GetRootPoint(&root);
+    const float at[4] = {root.x, root.y, root.z, 0.0f};
+    return PlayFighterSound(cue, fighter_motion_events::kCueCategory, at);
+}
+
+void Fighter::PlayFootstep(uint32_t contactAttributes) {
+    // The protagonist's step sounds the stage's footstep cue of the ground it meets (running in modes 5, 7).
+    if (!IsProtagonist() || state == kStateHeatAction || state == kStateHeatPartner || IsFootstepSilenced()) return;
+    EntityVec4 root;
+    GetRootPoint(&root);
+    const float at[4] = {root.x, root.y, root.z, 0.0f};
+    const int32_t running = IsNeutralMode5() || IsNeutralMode7() ? 1 : 0;
+    const uint32_t cue = GetFootstepCue(contactAttributes, running, at, 1);
+    if (cue != 0) PlayFighterSound(cue, fighter_motion_events::kCueCategory, at);
 }

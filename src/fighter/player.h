@@ -122,7 +122,7 @@ public:
     void HideAura() override;
     void OnSecondWind() override;
     void StartBattleEffect() override;
-    void PlayFootstep();
+    void PlayFootstep(uint32_t contactAttributes) override;
     int32_t ShouldRetire() override;
     int32_t GetRecoveryMotionKey() const;
     int32_t IsImmortalNow() const override;

@@ -215,11 +215,12 @@ void Player::StartBattleEffect() {
     }
 }
 
-void Player::PlayFootstep() {
+void Player::PlayFootstep(uint32_t contactAttributes) {
     if (player_combat::InPlainMission() && state == 0) {
         if (HasAbility(33)) AddProtagonistCounter(0, 10, 0xC0000000u, kProtagonistCurrent);
         if (HasAbility(34)) AddProtagonistCounter(0, 1, 0xC0000000u, kProtagonistCurrent);
     }
+    Fighter::PlayFootstep(contactAttributes);
 }
 
 int32_t Player::ShouldRetire() {

@@ -2,6 +2,7 @@
 // what the states play reaches it, and its frame, end and event parts come back into the states' views.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,15 @@
 #include "src/motion/file_motion_property.h"
 #include "src/motion/motion_manager.h"
 #include "tests/engine/gs/gs_fixture.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/fighter/fighter_input.h"
+#include "src/action/sound_helpers.h"
+#include "src/fighter/fighter_sounds.h"
+#include "src/mission/mission_flags.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/fighter/hits_fixture.h"
 #include "tests/support/gmt_writer.h"
@@ -64,6 +73,16 @@ protected:
         // Motion 8: only an attack window; motion 9 also a throw window (part 7) before it.
         properties.motions[8].events = {Event(10, 20, 0, 5, 0x0001, 0, {0x40000000u, 0x0000u})};
         properties.motions[9].events = {Event(4, 6, 0, 7, 0, 0, {}), Event(10, 20, 0, 5, 0, 0, {0u, 0u})};
+        // Motion 13: sound events for voice kinds 9 and 10 (part 1), hand sounds (part 2), a camera shake of
+        // 7 (part 18) and a prop window (part 31, value 1) from frame 10 to 30.
+        properties.motions[13].events = {
+            Event(5, 5, 1u << 9, 1, 0, 0, {0x10001u, 0, 0, 0, 0}),
+            Event(5, 5, 1u << 10, 1, 0, 0, {0x10002u, 0, 0, 0, 0}),
+            Event(6, 6, 1u << 1, 2, 0, 0, {0x3C80004u, 0, 0, 0, 0}),
+            Event(6, 6, 1u << 1, 2, 0, 0, {0x20007u, 0, 0, 0, 0}),
+            Event(7, 7, 7, 18, 0, 0, {}),
+            Event(10, 30, 1, 31, 0, 0, {}),
+        };
         // Motions 10-12: attacks striking with parts 13 and 7, with part 13 alone, with part 12 alone.
         properties.motions[10].events = {Event(2, 8, 0, 5, 0, 0, {0x01040000u, 0u})};
         properties.motions[11].events = {Event(2, 8, 0, 5, 0, 0, {0x00040000u, 0u})};
@@ -331,6 +350,127 @@ TEST_F(FighterMotionWiringTest, AttackEntriesReadTheirMotionsWindows) {
     EXPECT_EQ(fighter->fightMotion.motionId, 9);
     EXPECT_EQ(fighter->attackMode, 3);
     EXPECT_FLOAT_EQ(fighter->cancelFrame, 4.0f) << "in attack mode 3 the throw window ends the turning";
+}
+
+std::vector<uint32_t> g_cues;
+int32_t RecordCue(uint32_t cue, int32_t, const float*) {
+    g_cues.push_back(cue);
+    return int32_t(g_cues.size());
+}
+void IgnoreStop(int32_t) {}
+
+class ShakeCamera : public CCameraStatic {
+public:
+    void StartShake(int32_t intensity) override { shaken = intensity; }
+    int32_t shaken = 0;
+};
+
+reactive_object* MakeProp(const uint8_t key[16], const EntityVec4& position, const float*, int32_t, int32_t, int32_t,
+                          int32_t) {
+    auto* o = new reactive_object();
+    std::memcpy(o->params.key, key, 16);
+    o->SetPosition(position);
+    return o;
+}
+
+TEST_F(FighterMotionWiringTest, TheMotionsEventsPlaySoundsShakeTheCameraAndThrowProps) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* camera = new ShakeCamera();
+    cameras->SwitchNow(int32_t(cameras->AddCamera(camera)), 0);
+    g_ReactiveObjectFactory = &MakeProp;
+    auto* arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    g_cues.clear();
+    SetFighterSoundSink(&RecordCue, &IgnoreStop);
+    fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+    fighter->voiceKind = 9;
+    fighter->kind = 38;
+    Motion::HumanMotion& m = *fighter->m_motion;
+    const Motion::MotionRecord* r = manager->GetPropertyFile()->GetEntry(13);
+    m.pendingId = 0;
+    m.current.id = 13;
+    std::vector<int32_t> propFrames;
+    for (int32_t frame = 1; frame <= 32; ++frame) {
+        m.current.frame = float(frame);
+        m.windows.Update(&r->events, float(frame), float(frame - 1));
+        const int32_t before = fighter->motionPropsSpawned;
+        fighter->UpdateAfterMotion();
+        if (fighter->motionPropsSpawned != before) propFrames.push_back(frame);
+        if (frame == 7) {
+            EXPECT_EQ(camera->shaken, 7);
+        }
+    }
+    SetFighterSoundSink(nullptr);
+    g_ReactiveObjectFactory = nullptr;
+    // The voice-kind-9 sound once; the hand sound that empty hands keep quiet does not play.
+    EXPECT_EQ(g_cues, (std::vector<uint32_t>{0x10001u, 0x20007u}));
+    EXPECT_EQ(propFrames, (std::vector<int32_t>{10, 19, 28}));
+    ASSERT_GE(arms->GetObjectCount(), 1u);
+    EXPECT_EQ(arms->GetObject(0)->ownerSlot, fighter->slot);
+    uint8_t key[16];
+    MakeUpperNameKey16("WEBIX0001", key);
+    EXPECT_EQ(std::memcmp(arms->GetObject(0)->params.key, key, 16), 0) << "kind 38's prop";
+    EXPECT_EQ(fighter->propSpawnTimer, 0) << "the timer rests once the event is over";
+}
+
+TEST_F(FighterMotionWiringTest, WhatTheHandsHoldDecidesTheirSounds) {
+    fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+    struct Case {
+        const char* hand1;
+        uint32_t hand1Flags;
+        const char* hand0;
+        uint32_t cue;
+        int32_t motion;
+        bool plays;
+    };
+    const Case cases[] = {
+        {nullptr, 0, nullptr, 0x20007u, 1, true},
+        {nullptr, 0, nullptr, 0x3C80004u, 1, false},         // empty hands keep this cue quiet
+        {"WEQUV1601", 0, nullptr, 0x3550000u, 1, false},     // the held prop keeps its cue quiet
+        {"WEQUV1601", 0, nullptr, 0x3C80004u, 1, true},      // and decides for every other cue
+        {"WEBAT0001", 0, nullptr, 131111u, 1, false},        // a swing cue without the model flag...
+        {"WEBAT0001", 0, nullptr, 131111u, 696, true},       // ...plays only in motions 696 and 697
+        {"WEBAT0001", 0x10, nullptr, 131111u, 1, true},      // with the flag the hand passes
+        {"WEQUV0504", 0, nullptr, 0x20007u, 697, true},
+        {"WEQUV0504", 0, nullptr, 0x20007u, 1, false},
+        {"WEBAT0001", 0x10, "WEQUV1601", 0x3550000u, 1, false},  // hand 0 decides after hand 1 passed
+    };
+    for (const Case& c : cases) {
+        reactive_object objects[2];
+        WeaponParamRecord params[2];
+        const char* names[2] = {c.hand0, c.hand1};
+        for (int32_t h = 0; h < 2; ++h) {
+            if (names[h] == nullptr) continue;
+            MakeUpperNameKey16(names[h], objects[h].params.key);
+            objects[h].params.flags = h == 1 ? c.hand1Flags : 0;
+            ASSERT_TRUE(fighter->m_arms.Take(&objects[h], &params[h], 100 + h, h, 0, 1));
+        }
+        EXPECT_EQ(fighter->HandsLetCuePlay(c.cue, c.motion), c.plays) << (c.hand1 ? c.hand1 : "-") << " " << c.cue;
+        fighter->m_arms.Drop(4, 1);
+    }
+}
+
+class FootstepFighter : public hits_test::HitsFighter {
+public:
+    int32_t protagonist = 0;
+    int32_t IsProtagonist() const override { return protagonist; }
+};
+
+TEST(FighterSounds, SoundsWaitForTheFadeAndOnlyTheProtagonistsStepsSound) {
+    g_cues.clear();
+    SetFighterSoundSink(&RecordCue, &IgnoreStop);
+    FootstepFighter f;
+    EXPECT_GE(f.PlaySound(0x20009u), 0);
+    ScreenFadeStandIn = 1;
+    EXPECT_EQ(f.PlaySound(0x2000Au), -1) << "nothing plays during a screen fade";
+    ScreenFadeStandIn = 0;
+    f.PlayFootstep(3u << 8);
+    EXPECT_EQ(g_cues.size(), 1u) << "another fighter's step is its own human's";
+    f.protagonist = 1;
+    f.PlayFootstep(3u << 8);
+    ASSERT_EQ(g_cues.size(), 2u);
+    EXPECT_EQ(g_cues[1] >> 16, kFootstepSheet);
+    SetFighterSoundSink(nullptr);
 }
 
 }  // namespace

@@ -67,7 +67,9 @@ TEST(HitsNeutral, AWorldObjectWhoseCandidateCodeSaysPickUpIsPickedUpByTheGrabBut
             EXPECT_EQ(f.pickUpCandidate == int32_t(o->GetId()), c.picked) << c.code;
             NeutralFrame(f, kCmdBitGrab);
             EXPECT_EQ(f.GetState() == kStatePickUp, c.picked) << c.code;
-            if (c.picked) EXPECT_EQ(f.pickUpTarget, int32_t(o->GetId()));
+            if (c.picked) {
+                EXPECT_EQ(f.pickUpTarget, int32_t(o->GetId()));
+            }
         }
         actions.DestroyAll();
         g_ReactiveObjectFactory = nullptr;
