@@ -1049,6 +1049,8 @@ public:
     // vibration pattern its part names, the previous and current root positions, the down direction and kind.
     int32_t motionId = 0;
     uint8_t motionHeatByte = 0;
+    // The heat weight of the current motion: its heat byte in tenths, 1.0 without one.
+    float GetMotionHeatFactor() const { return motionHeatByte != 0 ? float(motionHeatByte) * 0.1f : 1.0f; }
     uint8_t motionPartState[32] = {};
     int32_t motionVibrationPattern = 0;
     uint16_t motionInterruptBits = 0;

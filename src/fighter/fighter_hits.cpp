@@ -386,7 +386,8 @@ void Fighter::ApplyHit(Fighter* attacker, int32_t damage, uint32_t properties, u
                 hitMaskAttack |= SlotBit(thrower->slot);
             }
         }
-        credited->OnDealtDamage(damage, type, slot);
+        // The credited fighter's heat gain is weighed by the motion the hit came from.
+        credited->OnDealtDamageWeighted(damage, type, slot, credited->GetMotionHeatFactor());
     }
     (void)objectId;
     // 6. Grab break.

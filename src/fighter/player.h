@@ -143,6 +143,8 @@ public:
     void QueueTouchHit() override;
     int32_t IsOffHandReady() const override;
     int32_t CanStartHeatAction() override;
+    // Weapon contact wears the object of one hand (5 tenths with ability 3, else 10).
+    void WearHeldObjects(int32_t handMask) override;
     void UpdateHeldWeaponAttack() override;
     // The player's parts of entering and leaving chase mode: the heat-action entries, the chase stamina,
     // the hands and the moveset.

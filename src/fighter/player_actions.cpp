@@ -8,6 +8,8 @@
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "src/onigokko/chase_event.h"
+#include "src/reactive_object/reactive_object.h"
 
 namespace {
 namespace player_actions {
@@ -42,12 +44,31 @@ int32_t Player::IsOffHandReady() const {
     return (other.stateWord >> 3) & 1;
 }
 
+void Player::WearHeldObjects(int32_t handMask) {
+    // One hand only: hand 1 when its bit is set and it holds something, else hand 0 by the same test.
+    int32_t hand = -1;
+    if ((handMask & 2) && m_arms.GetObjectInHand(1) != nullptr) hand = 1;
+    else if ((handMask & 1) && m_arms.GetObjectInHand(0) != nullptr) hand = 0;
+    if (hand < 0) return;
+    m_arms.GetObjectInHand(hand)->ChangeDurability(-(HasAbility(3) ? 5 : 10), nullptr);
+}
+
 int32_t Player::CanStartHeatAction() {
     if (GetActionById(player_actions::kHActManagerActionId) == nullptr) return 0;
     if (IsMissionFlagBit30() && !HasAbility(53) && !IsInHeatMode()) return 0;
     if (protectFlags & (1u << 21)) return 0;
     const CHActInterfaceFighter* hact = player_actions::Interface(this);
     if (hact == nullptr || !hact->IsEngaged()) return 0;
+    // The manager starts nothing while a heat action runs or waits to start.
+    const auto* manager = dynamic_cast<const CActionHActManager*>(GetActionById(player_actions::kHActManagerActionId));
+    if (manager == nullptr || manager->IsActiveOrReserved()) return 0;
+    // The chase battles of escape and pursuit missions.
+    const int32_t event = this->manager != nullptr ? this->manager->battleEventIndex : 0;
+    if ((event == 6 || event == 9) && IsMissionFlagBit31() && (IsEscapeMissionActive() || IsPursuitMissionActive())) {
+        if ((stateFlags & kStateFlagFrozen) || CScenarioState::TestNamedFlag(1237, 1) ||
+            CScenarioState::TestNamedFlag(1238, 1) || IsChaseHeatActionForbidden())
+            return 0;
+    }
     return hact->CanStart() ? 1 : 0;
 }
 

@@ -134,7 +134,7 @@ void Player::UpdateHeat() {
         if (heatGainWeighted > 0.0f) {
             gained(kHeatGainFactor * heatGainWeighted * m * f);
         } else if (damageDealt > 0 && !(dealtHitFlags & (1u << 4))) {
-            const float motionFactor = motionHeatByte != 0 ? float(motionHeatByte) * 0.1f : 1.0f;
+            const float motionFactor = GetMotionHeatFactor();
             gained(kHeatGainFactor * float(damageDealt) * motionFactor * m * f);
         }
         if (HasSkill(15) && receivedDamage > 0) gained(kHeatGainFactor * float(receivedDamage) * m * 1.5f * f);

@@ -287,6 +287,11 @@ inline CActionChase* GetChaseAction() {
 inline bool ChaseInputBlockedStandIn = false;
 inline bool IsChaseInputBlocked() { return ChaseInputBlockedStandIn; }
 
+// True while the chase's heat condition forbids the runner's heat actions. Minimal for now: the value the
+// chase events (or a test) set.
+inline bool ChaseHeatForbiddenStandIn = false;
+inline bool IsChaseHeatActionForbidden() { return ChaseHeatForbiddenStandIn; }
+
 // The chase project's chaser records (record kind 8). Minimal for now: records the chase events (or a
 // test) file.
 struct ChaseProjectChaserRecord {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "src/mission/scenario_state.h"
+#include "src/onigokko/chase_event.h"
+#include "src/reactive_object/reactive_object.h"
+
 #include "tests/src/fighter/player_fixture.h"
 #include "tests/support/hact_csv_writer.h"
 #include "tests/support/hact_table_fixture.h"
@@ -337,6 +341,95 @@ TEST_F(PlayerActions, HeatActionsStartOnlyEngagedInHeatModeOrWithAbility53) {
     p->stateFlags &= ~(1u << 24);
     p->SetAbility(53, 0);
     EXPECT_EQ(p->CanStartHeatAction(), 1);
+}
+
+TEST_F(PlayerActions, HeatActionsWaitForTheManagerAndTheChaseBattlesRules) {
+    Hodan* p = MakePlayer();
+    auto* hact = static_cast<CHActInterfaceFighter*>(p->FindModuleByName(kHActInterfaceFighterName));
+    ASSERT_NE(hact, nullptr);
+    auto* manager = new CActionHActManager(112, 0, 0, kActionNoParent);
+    zelk_test::HActCsvSpec spec;
+    spec.entries.push_back({});
+    spec.entries[0].name = "h_press";
+    spec.entries[0].kind = 0;
+    std::string table = zelk_test::write_hact_table(spec);
+    ASSERT_TRUE(zelk_test::InstallHActTable(manager, table));
+    hact->GetSetup()->entry = 0;
+    p->stateFlags |= 1u << 24;  // heat mode
+    ASSERT_EQ(p->CanStartHeatAction(), 1);
+    // A heat action already playing: nothing new starts.
+    manager->m_state = eHActPlay;
+    EXPECT_EQ(p->CanStartHeatAction(), 0);
+    manager->m_state = eHActNotStarted;
+
+    struct Case {
+        const char* what;
+        int32_t event;
+        int32_t escape;
+        uint32_t frozen;
+        int32_t flag;  // named flag set (0 none)
+        bool chaseForbids;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"escape chase battle", 6, 1, 0, 0, false, 1},
+        {"frozen in it", 6, 1, kStateFlagFrozen, 0, false, 0},
+        {"flag 1237", 9, 1, 0, 1237, false, 0},
+        {"flag 1238", 9, 1, 0, 1238, false, 0},
+        {"the chase forbids it", 6, 1, 0, 0, true, 0},
+        {"the chase forbids it outside its battles", 7, 1, 0, 0, true, 1},
+        {"frozen outside escape missions", 6, 0, kStateFlagFrozen, 0, false, 1},
+    };
+    MissionAttributeStandIn = 1u << 31;  // escape missions are free-roam missions
+    for (const Case& c : cases) {
+        fighters->battleEventIndex = c.event;
+        EscapeMissionStandIn = c.escape;
+        p->stateFlags = (p->stateFlags & ~kStateFlagFrozen) | c.frozen;
+        if (c.flag != 0) CScenarioState::SetNamedFlag(c.flag, 1);
+        ChaseHeatForbiddenStandIn = c.chaseForbids;
+        EXPECT_EQ(p->CanStartHeatAction(), c.want) << c.what;
+        if (c.flag != 0) CScenarioState::SetNamedFlag(c.flag, 0);
+    }
+    ChaseHeatForbiddenStandIn = false;
+    EscapeMissionStandIn = 0;
+    fighters->battleEventIndex = 0;
+}
+
+TEST_F(PlayerActions, WeaponContactWearsTheObjectOfOneHand) {
+    struct Case {
+        int32_t mask;
+        bool hand0, hand1;
+        int32_t ability3;
+        int32_t wear0, wear1;
+    };
+    const Case cases[] = {
+        {3, true, true, 0, 0, 10},   // both bits: hand 1 first
+        {1, true, true, 0, 10, 0},
+        {2, true, false, 0, 0, 0},   // hand 1's bit, but hand 1 is empty
+        {3, true, false, 0, 10, 0},  // then hand 0
+        {3, true, true, 1, 0, 5},    // ability 3 halves the wear
+        {0, true, true, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Hodan* p = MakePlayer();
+        reactive_object objects[2];
+        WeaponParamRecord params[2];
+        const bool holds[2] = {c.hand0, c.hand1};
+        for (int32_t h = 0; h < 2; ++h) {
+            objects[h].durability = 100;
+            if (holds[h]) {
+                ASSERT_TRUE(p->m_arms.Take(&objects[h], &params[h], 10 + h, h, 0, 1));
+            }
+        }
+        // Ability 3 comes with abilities 0, 1 and 2 together.
+        for (int32_t a = 0; a < 3; ++a) p->SetAbility(a, c.ability3);
+        ASSERT_EQ(p->HasAbility(3), c.ability3);
+        p->WearHeldObjects(c.mask);
+        EXPECT_EQ(100 - objects[0].durability, c.wear0) << c.mask;
+        EXPECT_EQ(100 - objects[1].durability, c.wear1) << c.mask;
+        p->m_arms.Drop(4, 1);
+        ClearFighters();
+    }
 }
 
 TEST_F(PlayerActions, TouchesQueueAPowerlessHitUnlessAlreadyHit) {

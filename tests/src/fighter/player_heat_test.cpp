@@ -245,4 +245,21 @@ TEST_F(PlayerBlocks, AFreshProtagonistBlockTakesTheRecordsBaseHealthAndAFilledOn
     EXPECT_EQ(p->GetMaxHealth(), 300);
 }
 
+TEST_F(PlayerHeat, AHitTheProtagonistLandsWeighsItsHeatByTheMotionItCameFrom) {
+    struct Case {
+        uint8_t heatByte;
+        float want;
+    };
+    const Case cases[] = {{0, 10.0f}, {15, 15.0f}, {5, 5.0f}};
+    for (const Case& c : cases) {
+        Hodan* p = MakePlayer();
+        Enemy* victim = Place(4, 0.0f, 1.0f);
+        p->motionHeatByte = c.heatByte;
+        victim->ApplyHit(p, 10, 0, 0, 0, nullptr);
+        EXPECT_FLOAT_EQ(p->heatGainWeighted, c.want) << int(c.heatByte);
+        ClearFighters();
+    }
+}
+
 }  // namespace
+
