@@ -10,6 +10,7 @@
 #include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_lines.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/save_data/protagonist_record.h"
 #include "src/wanderer/random15.h"
 #include "engine/base/angle.h"
 
@@ -68,6 +69,7 @@ constexpr int32_t kAimPoints[9] = {0, 3, 6, 7, 9, 11, 12, 13, 14};
 constexpr int32_t kAimChest = 6;
 constexpr uint32_t kGunSwapRecord = 0x2000000u;
 constexpr int32_t kLineSearchSteps = 10;
+constexpr int32_t kAbility32Counter = 3000;
 
 struct Muzzle {
     bool shoots = false;
@@ -121,7 +123,12 @@ void Fighter::UpdateObjectInteraction() {
     StrikeObjectsAndFighters();
     UpdateShooting();
     CatchObjectHits();
-    if (!(attackFlags & (1u << 26)) && weaponContact != 0 && !HasAbility(25)) WearHeldObjects(weaponContact);
+    if (!(attackFlags & (1u << 26)) && weaponContact != 0) {
+        if (!HasAbility(25)) WearHeldObjects(weaponContact);
+        // Ability 32: every weapon contact of an attack flagged 0x8000 counts for the protagonist's record.
+        if (HasAbility(32) && (GetAttackWord() & 0x8000u))
+            AddProtagonistCounter(0, fighter_strikes::kAbility32Counter, 0, kProtagonistCurrent);
+    }
 }
 
 void Fighter::StrikeObjectsAndFighters() {

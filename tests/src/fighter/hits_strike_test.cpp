@@ -1,6 +1,7 @@
 // Strike detection between fighters: swept body points, reach, sides and the per-swing memory.
 #include <gtest/gtest.h>
 
+#include "src/save_data/protagonist_record.h"
 #include "tests/src/fighter/hits_fixture.h"
 
 namespace {
@@ -272,4 +273,65 @@ TEST(HitsWorldObjects, AKickReachesAKickableObjectOncePerSwing) {
     EXPECT_EQ(HitsKickLog::Get().calls, 1);
 }
 
+// A striker swinging a weapon in hand 0: its segment reaches forward from the root; weapon contacts are
+// counted by the hands' wear hook.
+class HitsSwordsman : public HitsStriker {
+public:
+    using HitsStriker::HitsStriker;
+    int32_t wornMask = 0;
+    int32_t GetHeldObjectView(int32_t hand, HitObjectView* out) const override {
+        if (hand != 0) return 0;
+        if (out != nullptr) {
+            *out = HitObjectView{};
+            out->kind = 5;
+        }
+        return 1;
+    }
+    int32_t GetWeaponSegments(int32_t hand, StrikeSegment* out, int32_t capacity) const override {
+        if (hand != 0 || capacity < 1) return 0;
+        EntityVec4 p;
+        const_cast<HitsSwordsman*>(this)->GetPosition(&p);
+        for (int32_t i = 0; i < 4; ++i) out->start[i] = out->end[i] = 0.0f;
+        out->start[0] = out->end[0] = p.x;
+        out->start[1] = out->end[1] = p.y + 0.3f;
+        out->start[2] = p.z;
+        out->end[2] = p.z + 1.5f;
+        out->radius = 0.1f;
+        return 1;
+    }
+    void WearHeldObjects(int32_t bits) override { wornMask |= bits; }
+};
+
+TEST(HitsStrike, WeaponContactsWearTheWeaponAndCountForAbility32) {
+    struct Case {
+        uint16_t word;
+        int32_t ability25, ability32;
+        uint32_t attackFlags;
+        int32_t wantWorn, wantCounter;
+    };
+    const Case cases[] = {
+        {0x8014, 0, 1, 0, 1, 3000},      // flagged attack with ability 32
+        {0x0014, 0, 1, 0, 1, 0},         // not flagged
+        {0x8014, 1, 0, 0, 0, 0},         // ability 25 spares the weapon
+        {0x8014, 0, 1, 1u << 26, 0, 0},  // no object interaction
+    };
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        HitsSwordsman player{kRolePlayer};
+        HitsStriker enemy{kRoleEnemy};
+        slots.Place(0, &player, kRolePlayer);
+        slots.Place(1, &enemy, kRoleEnemy);
+        enemy.m_position.z = 1.0f;
+        player.Strike(c.word, 20, 0x80000000u >> 15);
+        player.SetAbility(25, c.ability25);
+        player.SetAbility(32, c.ability32);
+        player.attackFlags = c.attackFlags;
+        const int32_t before = g_ProtagonistCounters[GetCurrentProtagonist()][0];
+        player.UpdateObjectInteraction();
+        EXPECT_EQ(player.wornMask, c.wantWorn) << std::hex << c.word;
+        EXPECT_EQ(g_ProtagonistCounters[GetCurrentProtagonist()][0] - before, c.wantCounter) << std::hex << c.word;
+    }
+}
+
 }  // namespace
+
