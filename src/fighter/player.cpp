@@ -182,6 +182,8 @@ void Player::OnSetup() {
     status = CProtagonistRecord::Get(kProtagonistCurrent);
     ApplyProtagonistModel();
     Fighter::OnSetup();
+    // The player's motion plays from the moveset's action set.
+    if (m_motion != nullptr) m_motion->SetActionSet(moveset);
     SetInputMode(2);
     status = CProtagonistRecord::Get(kProtagonistCurrent);
     if (status == nullptr) status = &ownStatus;

@@ -473,5 +473,12 @@ TEST(FighterSounds, SoundsWaitForTheFadeAndOnlyTheProtagonistsStepsSound) {
     SetFighterSoundSink(nullptr);
 }
 
+TEST_F(FighterMotionWiringTest, ThePlayersMotionTakesItsMovesetAsTheActionSet) {
+    Player player(hits_test::HitsRecord(kRolePlayer));
+    player.OnSetup();
+    ASSERT_NE(player.m_motion, nullptr);
+    EXPECT_EQ(player.m_motion->actionSet, player.moveset);
+}
+
 }  // namespace
 
