@@ -85,14 +85,13 @@ TEST(HitsShooting, AShotStrikesTheNearestTargetInTheConeAsAHeldContact) {
 
 TEST(HitsShooting, AShotPostsTheGroupEventAndCountsForTheAttack) {
     ShootingScene s(5.0f);
-    CActionFighterManager* m = s.slots.Manager();
-    EnemyManager group(m);
-    m->enemyManager = &group;
+    EnemyManager* group = s.slots.Manager()->enemyManager;
+    ASSERT_NE(group, nullptr);
+    group->pendingEvents = 0;
     s.shooter.Arm(100);
     s.shooter.UpdateShooting();
-    EXPECT_EQ(group.pendingEvents, kEnemyEventShot);
+    EXPECT_EQ(group->pendingEvents, kEnemyEventShot);
     EXPECT_EQ(s.shooter.perAttackCounter, 1);
-    m->enemyManager = nullptr;
 }
 
 TEST(HitsShooting, WithoutATargetInTheConeTheMuzzleLineHitsTheWorld) {
