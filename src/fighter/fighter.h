@@ -783,7 +783,7 @@ public:
     uint8_t movesetLocked = 0;   // the game's moveset lock
     // In free roam and chases the neutral moveset follows the situation (hurt or not); a switch plays the
     // switch motion from idle (mode 9), re-issues the walk and run motions, and turns a dash into a run.
-    void FollowSituationMoveset(bool forced);
+    void FollowSituationMoveset();
     // The moveset's neutral motions become the motion's action-set overrides (with `actionSet`, the motion
     // first takes the moveset as its action set).
     void RefreshNeutralMotions(bool actionSet);

@@ -118,7 +118,7 @@ void Fighter::RefreshNeutralMotions(bool actionSet) {
         if (const int32_t m = CollectMovesetMotion(moveset, code); m != 0) m_motion->SetActionSetOverride(code, m);
 }
 
-void Fighter::FollowSituationMoveset(bool forced) {
+void Fighter::FollowSituationMoveset() {
     using namespace neutral_state;
     if (IsMissionFlagBit30() || movesetLocked) return;
     const bool adventure = InAdventureMode() && adventureOverride == 0;
@@ -133,7 +133,6 @@ void Fighter::FollowSituationMoveset(bool forced) {
         fightMotion.Play(hurt ? kHeldReactionMotion : kAdventureSwitchMotion);
         neutralMode = 9;
     } else if (neutralMode == 4 || neutralMode == 5) {
-        (void)forced;
         const int32_t m = CollectMovesetMotion(moveset, neutralMode == 4 ? 341 : 184);
         if (m != 0) fightMotion.Play(m);
     } else if (neutralMode == 7) {
@@ -296,7 +295,7 @@ void Fighter::UpdateMotionState() {
     }
     neutralEntryMode = 7;
     // 3. The neutral moveset follows the situation in free roam and chases.
-    FollowSituationMoveset(forced);
+    FollowSituationMoveset();
     // 4. Dashing: the stick far over; the dash button (guard) held in modes 0, 7, 8 or pressed in mode 5.
     const bool dashButton = neutralMode == 5 ? (inputRecord.pressed & kCmdBitGuard) != 0
                                              : ((neutralMode == 0 || neutralMode == 7 || neutralMode == 8) &&
