@@ -57,24 +57,4 @@ int32_t StepSweepStrike(EnemyControl& c);
 constexpr int32_t kSweepAngle = 4;  // S4
 constexpr int32_t kSweepSteps = 5;  // S5
 
-// What a sweep step asked of the fighter. Minimal for now: the fighter's hit-effect and thrown-object
-// operations are not wired for the AI; the requests are recorded.
-struct HiddenSweepThrow {
-    const Fighter* thrower;
-    float point[4];
-    uint8_t modelKey[16];
-    int32_t power;
-};
-struct HiddenSweepEffect {
-    const Fighter* fighter;
-    float point[4];
-    uint32_t effect;
-    uint32_t cue;
-};
-const HiddenSweepThrow* GetHiddenSweepThrows(int32_t* count);
-const HiddenSweepEffect* GetHiddenSweepEffects(int32_t* count);
-void ClearHiddenSweepRecords();
-// The 16-byte model key of a model name: at most 15 characters, upper-cased, each 8-byte half byte-swapped.
-void MakeModelKey16(const char* name, uint8_t out[16]);
-
 }  // namespace enemy_hidden

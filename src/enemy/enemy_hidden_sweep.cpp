@@ -6,6 +6,7 @@
 #include "src/effect/effect_laser_manager.h"
 #include "src/enemy/enemy_hidden_boss.h"
 #include "src/enemy/enemy_kind_common.h"
+#include "src/reactive_object/kind_key.h"
 #include "src/snd_sys_cue/snd_cue.h"
 
 namespace enemy_hidden {
@@ -13,11 +14,9 @@ namespace enemy_hidden {
 namespace {
 namespace sweep_impl {
 
-constexpr int32_t kLogCapacity = 128;
-HiddenSweepThrow g_throws[kLogCapacity];
-int32_t g_throwCount = 0;
-HiddenSweepEffect g_effects[kLogCapacity];
-int32_t g_effectCount = 0;
+constexpr uint32_t kSweepHitEffect = 100360005;
+constexpr uint32_t kSweepHitCue = 154009601;
+constexpr const char* kSweepThrownModel = "WEJUQ0006";
 
 constexpr double kTurn = 6.283185307179586;
 
@@ -33,28 +32,6 @@ int32_t DirectionAngle(const float from[4], const float to[4]) {
 
 }  // namespace sweep_impl
 }  // namespace
-
-void MakeModelKey16(const char* name, uint8_t out[16]) {
-    uint8_t plain[16] = {};
-    for (int32_t i = 0; i < 15 && name != nullptr && name[i] != '\0'; ++i) {
-        const char ch = name[i];
-        plain[i] = uint8_t(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
-    }
-    for (int32_t half = 0; half < 2; ++half)
-        for (int32_t i = 0; i < 8; ++i) out[half * 8 + i] = plain[half * 8 + 7 - i];
-}
-
-const HiddenSweepThrow* GetHiddenSweepThrows(int32_t* count) {
-    if (count != nullptr) *count = sweep_impl::g_throwCount;
-    return sweep_impl::g_throws;
-}
-
-const HiddenSweepEffect* GetHiddenSweepEffects(int32_t* count) {
-    if (count != nullptr) *count = sweep_impl::g_effectCount;
-    return sweep_impl::g_effects;
-}
-
-void ClearHiddenSweepRecords() { sweep_impl::g_throwCount = sweep_impl::g_effectCount = 0; }
 
 int32_t StartSweepStrike(EnemyControl& c, int32_t steps) {
     using namespace sweep_impl;
@@ -95,31 +72,23 @@ int32_t StepSweepStrike(EnemyControl& c) {
     laser.up[1] = 1.0f;
     EffectTovrekLaserMngr::AddLaser(laser);
     snd_cue::PlayAtPosition(154009600, p, nullptr, 0, 18);
-    if (g_effectCount < kLogCapacity) {
-        HiddenSweepEffect& e = g_effects[g_effectCount++];
-        e.fighter = c.fighter;
-        e.point[0] = p[0];
-        e.point[1] = p[1] + 0.5f;
-        e.point[2] = p[2];
-        e.point[3] = 0.0f;
-        e.effect = 100360005;
-        e.cue = 154009601;
+    Fighter* self = c.fighter;
+    if (self != nullptr) {
+        const float effectPoint[4] = {p[0], p[1] + 0.5f, p[2], 0.0f};
+        self->PlayHitEffectAt(effectPoint, kSweepHitEffect, kSweepHitCue);
     }
     const Fighter* player = GetPlayerFighter();
-    if (player != nullptr) {
+    if (player != nullptr && self != nullptr) {
         const float dx = player->m_position.x - p[0];
         const float dy = player->m_position.y - p[1];
         const float dz = player->m_position.z - p[2];
-        if (dx * dx + dy * dy + dz * dz <= 1.0f && g_throwCount < kLogCapacity) {
-            HiddenSweepThrow& t = g_throws[g_throwCount++];
-            t.thrower = c.fighter;
-            t.point[0] = player->m_position.x;
-            t.point[1] = player->m_position.y;
-            t.point[2] = player->m_position.z;
-            t.point[3] = 0.0f;
-            MakeModelKey16("WEJUQ0006", t.modelKey);
+        if (dx * dx + dy * dy + dz * dz <= 1.0f) {
+            const float at[4] = {player->m_position.x, player->m_position.y, player->m_position.z, 0.0f};
+            uint8_t key[16];
+            MakeUpperNameKey16(kSweepThrownModel, key);
             const int32_t maxHp = player->GetMaxHealth();
-            t.power = maxHp < 200 ? 100 : maxHp / 2;
+            // The sweep throw names no effect of its own: only the throw's hit cue plays.
+            self->ThrowSpawnedObject(at, key, float(maxHp < 200 ? 100 : maxHp / 2), 0);
         }
     }
     return c.kindScratch[kSweepSteps];

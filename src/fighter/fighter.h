@@ -883,6 +883,12 @@ public:
     int32_t CountAttachments() const;
     // The world object of an id, or null.
     reactive_object* FindWorldObject(int32_t id) const;
+    // The AI's thrown weapons: the hit cue and the effect at the point, then an object of the model key
+    // spawned there and thrown with the power, owned by this fighter. Null when nothing could be spawned.
+    reactive_object* ThrowSpawnedObject(const float point[4], const uint8_t modelKey[16], float power,
+                                        uint32_t effect);
+    // A particle effect and a cue at a world point (0 plays neither of them).
+    void PlayHitEffectAt(const float point[4], uint32_t effect, uint32_t cue);
     otl::weak_ref<Entity> carriedLink;
     int32_t carriedBone = 0;
     float carriedTransform[4][4] = {};

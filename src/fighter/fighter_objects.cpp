@@ -12,8 +12,10 @@
 #include "src/fighter/enemy_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_math.h"
+#include "src/fighter/fighter_sounds.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
 
@@ -35,6 +37,8 @@ constexpr int32_t kTwoPropMotions[4] = {5758, 5759, 7272, 7273};
 constexpr int32_t kPickUpMotionDefault = 424;
 constexpr int32_t kPickUpTurnLimit = 4096;
 constexpr int32_t kHandBone[2] = {45, 68};  // hand 0, hand 1
+constexpr uint32_t kThrowHitCue = (2u << 16) | 72u;  // cue 72 of cue sheet 2
+constexpr int32_t kPointCueCategory = 18;           // the fighters' sound channel
 
 bool IsTwoPropFighter(int32_t kind, int32_t motion) {
     if (kind != 38 && kind != 160) return false;
@@ -86,6 +90,37 @@ reactive_object* Fighter::FindWorldObject(int32_t id) const {
     if (g_pEntityManager != nullptr)
         return dynamic_cast<reactive_object*>(static_cast<Entity*>(g_pEntityManager->FindById(uint32_t(id))));
     return nullptr;
+}
+
+// ---- Effects and throws at a point.
+
+void Fighter::PlayHitEffectAt(const float point[4], uint32_t effect, uint32_t cue) {
+    if (point == nullptr) return;
+    if (effect != 0) {
+        if (CActionPtcMan* ptc = GetPtcManager()) {
+            if (CPtcInstance* p = ptc->Play(effect, this)) {
+                const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, point[0], point[1], point[2], 1};
+                p->SetMatrix(m);
+            }
+        }
+    }
+    if (cue != 0) PlayFighterSound(cue, fighter_objects::kPointCueCategory, point);
+}
+
+reactive_object* Fighter::ThrowSpawnedObject(const float point[4], const uint8_t modelKey[16], float power,
+                                             uint32_t effect) {
+    if (point == nullptr || modelKey == nullptr) return nullptr;
+    PlayHitEffectAt(point, effect, fighter_objects::kThrowHitCue);
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr) return nullptr;
+    const float identity[4] = {0, 0, 0, 1};
+    uint32_t id = kEntityNoId;
+    reactive_object* object =
+        arms->SpawnObjectAt(modelKey, EntityVec4{point[0], point[1], point[2], 0.0f}, identity, 0, 1, 1, &id);
+    if (object == nullptr) return nullptr;
+    object->Throw(nullptr, power);
+    object->ownerSlot = slot;
+    return object;
 }
 
 // ---- Hands.

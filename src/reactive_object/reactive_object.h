@@ -95,6 +95,14 @@ public:
         for (int i = 0; i < 3; ++i) kickVelocity[i] = velocity[i];
         flags |= 1u << 4;
     }
+    // Throws the object with a velocity (null: from where it lies) and the power its strikes deal. Minimal
+    // for now: the object records the throw and counts as flying.
+    virtual void Throw(const float* velocity, float power) {
+        ++throws;
+        thrownPower = power;
+        for (int i = 0; i < 3; ++i) throwVelocity[i] = velocity != nullptr ? velocity[i] : 0.0f;
+        flags |= kObjFlying;
+    }
     // The parts that take impacts and the parts that strike (thrown or flying objects).
     virtual int32_t TargetPartCount() const { return targetParts; }
     virtual int32_t StrikingPartCount() const { return strikingParts; }
@@ -239,6 +247,9 @@ public:
     int32_t updates = 0, postUpdates = 0;
     int32_t lastRelease[3] = {};
     int32_t kicks = 0;
+    int32_t throws = 0;
+    float thrownPower = 0.0f;
+    float throwVelocity[3] = {};
     int32_t targetParts = 0;
     int32_t strikingParts = 0;
     reactive_object* sweepHits = nullptr;  // the object its striking parts meet

@@ -3,14 +3,79 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
 #include "src/effect/effect_laser_manager.h"
+#include "src/fighter/fighter_sounds.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/enemy/enemy_hidden_boss.h"
 #include "src/enemy/enemy_kind_common.h"
 #include "tests/src/enemy/kinds_test_support.h"
 
 namespace {
 using kinds_test::KindBench;
+
+struct SweepCue {
+    uint32_t cue;
+    int32_t category;
+    float at[3];
+};
+std::vector<SweepCue> g_sweepCues;
+int32_t RecordSweepCue(uint32_t cue, int32_t category, const float* at) {
+    g_sweepCues.push_back({cue, category, {at[0], at[1], at[2]}});
+    return int32_t(g_sweepCues.size());
+}
+reactive_object* MakeSweepObject(const uint8_t key[16], const EntityVec4& position, const float*, int32_t mode,
+                                 int32_t, int32_t, int32_t) {
+    auto* o = new reactive_object();
+    std::memcpy(o->params.key, key, 16);
+    o->SetPosition(position);
+    o->creationMode = mode;
+    return o;
+}
+
+// The sweep with the world around it: the particle manager, the world weapons, the player and a cue recorder.
+class KindsHiddenSweepWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &actions;
+        g_ReactiveObjectFactory = &MakeSweepObject;
+        ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
+        arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+        previousSink = SetFighterSoundSink(&RecordSweepCue);
+        g_sweepCues.clear();
+    }
+    void TearDown() override {
+        SetFighterSoundSink(previousSink);
+        actions.DestroyAll();
+        g_ReactiveObjectFactory = nullptr;
+        g_pActionManager = nullptr;
+    }
+    void PlacePlayer(int32_t maxHp) {
+        fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+        FighterSpawnRecord r{};
+        r.role = kRolePlayer;
+        r.slot = 0;
+        r.baseValueA = uint16_t(maxHp);
+        player = new Fighter(r, fighters);
+        player->OnSetup();
+        fighters->aliveMask |= SlotBit(0);
+        fighters->activeMask |= SlotBit(0);
+        fighters->roles[0] = kRolePlayer;
+        fighters->playerSlot = 0;
+    }
+    CActionManager actions;
+    CActionPtcMan* ptc = nullptr;
+    CActArmsDispose* arms = nullptr;
+    CActionFighterManager* fighters = nullptr;
+    Fighter* player = nullptr;
+    FighterSoundSink previousSink = nullptr;
+};
 }  // namespace
 
 TEST(KindsHiddenInstall, FormsTakeATenthAndTheirGifts) {
@@ -107,7 +172,6 @@ TEST(KindsHiddenSweep, StrikeLineLiesBesideThePlayerLineAndCrossesHome) {
     for (uint32_t seed : {0u, 1234u, 0x7FFFu}) {
         enemy_kinds::SeedShared15(seed);
         EffectTovrekLaserMngr::ClearRequests();
-        enemy_hidden::ClearHiddenSweepRecords();
         KindBench b(73);
         b.enemy.m_position.x = 0.0f;
         b.enemy.m_position.z = 10.0f;  // straight along +z from the home point (no player: the origin)
@@ -131,18 +195,67 @@ TEST(KindsHiddenSweep, StrikeLineLiesBesideThePlayerLineAndCrossesHome) {
         const LaserRequest& middle = EffectTovrekLaserMngr::Request(30);  // b = 0: the home point
         EXPECT_NEAR(middle.end[0], 0.0f, 1e-4f);
         EXPECT_NEAR(middle.end[2], 0.0f, 1e-4f);
-        int32_t effects = 0;
-        enemy_hidden::GetHiddenSweepEffects(&effects);
-        EXPECT_EQ(effects, 61);
     }
 }
 
 TEST(KindsHiddenSweep, ModelKeyIsUpperCasedWithSwappedHalves) {
     uint8_t key[16];
-    enemy_hidden::MakeModelKey16("wejuq0006", key);
+    MakeUpperNameKey16("wejuq0006", key);
     const uint8_t expected[16] = {'0', '0', '0', 'Q', 'U', 'J', 'E', 'W', 0, 0, 0, 0, 0, 0, 0, '6'};
     EXPECT_EQ(std::memcmp(key, expected, 16), 0);
-    enemy_hidden::MakeModelKey16("ABCDEFGHIJKLMNOPQRST", key);  // cut at 15 characters
+    MakeUpperNameKey16("ABCDEFGHIJKLMNOPQRST", key);  // cut at 15 characters
     EXPECT_EQ(key[8], 0);
     EXPECT_EQ(key[9], 'O');
+}
+
+TEST_F(KindsHiddenSweepWorld, EveryStepShowsItsHitEffectAndThePassOverThePlayerThrowsOneWeapon) {
+    struct Case {
+        int32_t maxHp;
+        float power;
+    } const cases[] = {{100, 100.0f}, {199, 100.0f}, {200, 100.0f}, {400, 200.0f}};
+    for (const Case& c : cases) {
+        KindBench b(73);
+        PlacePlayer(c.maxHp);
+        ASSERT_EQ(player->GetMaxHealth(), c.maxHp);
+        player->SetPosition(EntityVec4{3.0f, 0.0f, -2.0f, 0.0f});
+        b.enemy.m_position.x = 3.0f;
+        b.enemy.m_position.z = 8.0f;
+        enemy_hidden::StartSweepStrike(b.C(), 30);
+        ptc->m_played.clear();
+        g_sweepCues.clear();
+        while (enemy_hidden::StepSweepStrike(b.C()) >= -30) {
+        }
+        // One effect and one cue a step, half a unit above the strike point.
+        int32_t effects = 0;
+        for (uint32_t id : ptc->m_played) effects += id == 100360005u ? 1 : 0;
+        EXPECT_EQ(effects, 61) << c.maxHp;
+        int32_t hitCues = 0;
+        for (const SweepCue& cue : g_sweepCues) {
+            if (cue.cue != 154009601u) continue;
+            ++hitCues;
+            EXPECT_FLOAT_EQ(cue.at[1], 0.5f);
+            EXPECT_EQ(cue.category, 18);
+        }
+        EXPECT_EQ(hitCues, 61);
+        // Only the step at the home point comes within 1.0 of the player: one throw, with the throw's hit cue.
+        ASSERT_EQ(arms->GetObjectCount(), 1u) << c.maxHp;
+        reactive_object* thrown = arms->GetObject(0);
+        uint8_t key[16];
+        MakeUpperNameKey16("WEJUQ0006", key);
+        EXPECT_EQ(std::memcmp(thrown->params.key, key, 16), 0);
+        EXPECT_EQ(thrown->throws, 1);
+        EXPECT_FLOAT_EQ(thrown->thrownPower, c.power) << c.maxHp;
+        EXPECT_EQ(thrown->ownerSlot, b.enemy.slot);
+        EXPECT_EQ(thrown->creationMode, 0);
+        EntityVec4 at;
+        thrown->GetPosition(&at);
+        EXPECT_FLOAT_EQ(at.x, 3.0f);
+        EXPECT_FLOAT_EQ(at.z, -2.0f);
+        int32_t throwCues = 0;
+        for (const SweepCue& cue : g_sweepCues) throwCues += cue.cue == ((2u << 16) | 72u) ? 1 : 0;
+        EXPECT_EQ(throwCues, 1);
+        actions.DestroyAll();
+        ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
+        arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    }
 }

@@ -9,6 +9,8 @@
 #include "src/action/action_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_objects.h"
+#include "src/fighter/fighter_sounds.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
@@ -306,6 +308,49 @@ TEST_F(BodyObjects, AHeldObjectThatIsDisposedOfLeavesTheHand) {
     EXPECT_EQ(fighter->m_arms.GetObjectInHand(0), nullptr);
     EXPECT_EQ(fighter->m_arms.GetHeldKind(), 0);
     EXPECT_EQ(fighter->GetMoveset(), 200);
+}
+
+std::vector<uint32_t> g_pointCues;
+int32_t RecordPointCue(uint32_t cue, int32_t, const float*) {
+    g_pointCues.push_back(cue);
+    return 1;
+}
+
+TEST_F(BodyObjects, AHitEffectAtAPointPlaysTheEffectThereAndTheCueUnlessEitherIsZero) {
+    auto* ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
+    const FighterSoundSink before = SetFighterSoundSink(&RecordPointCue);
+    struct Case {
+        uint32_t effect, cue;
+    } const cases[] = {{100360005u, 154009601u}, {0, 154009601u}, {100360005u, 0}, {0, 0}};
+    const float point[4] = {1.0f, 2.5f, -3.0f, 0.0f};
+    for (const Case& c : cases) {
+        ptc->m_played.clear();
+        g_pointCues.clear();
+        fighter->PlayHitEffectAt(point, c.effect, c.cue);
+        ASSERT_EQ(ptc->m_played.size(), c.effect != 0 ? 1u : 0u);
+        ASSERT_EQ(g_pointCues.size(), c.cue != 0 ? 1u : 0u);
+        if (c.effect != 0) {
+            EXPECT_EQ(ptc->m_played[0], c.effect);
+            const CPtcInstance* p = ptc->m_live.back();
+            EXPECT_FLOAT_EQ(p->m_matrix[12], 1.0f);
+            EXPECT_FLOAT_EQ(p->m_matrix[13], 2.5f);
+            EXPECT_FLOAT_EQ(p->m_matrix[14], -3.0f);
+        }
+    }
+    // A throw plays the throw's hit cue and the effect at the point before the object appears there.
+    g_pointCues.clear();
+    ptc->m_played.clear();
+    uint8_t key[16];
+    MakeUpperNameKey16("WEJUQ0006", key);
+    reactive_object* thrown = fighter->ThrowSpawnedObject(point, key, 50.0f, 7);
+    ASSERT_NE(thrown, nullptr);
+    EXPECT_EQ(thrown->ownerSlot, 2);
+    EXPECT_EQ(thrown->throws, 1);
+    ASSERT_EQ(g_pointCues.size(), 1u);
+    EXPECT_EQ(g_pointCues[0], (2u << 16) | 72u);
+    ASSERT_EQ(ptc->m_played.size(), 1u);
+    EXPECT_EQ(ptc->m_played[0], 7u);
+    SetFighterSoundSink(before);
 }
 
 }  // namespace body_objects_test
