@@ -18,6 +18,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/motion/human_motion.h"
 #include "src/reactive_object/arms_slots.h"
+#include "src/reactive_object/reactive_object.h"
 
 namespace {
 namespace enemy_impl {
@@ -442,6 +443,16 @@ void Enemy::UpdateHeldWeaponAttack() {
 bool Enemy::TestWeaponCommand() {
     // Fighter command 19 within the input window (the peek bit is set by the caller: nothing is consumed).
     return TestCommand(19, inputWindow) != 0;
+}
+
+void Enemy::WearHeldObjects(int32_t handMask) {
+    int32_t hand = -1;
+    if ((handMask & 2) && m_arms.GetObjectInHand(1) != nullptr) hand = 1;
+    else if ((handMask & 1) && m_arms.GetObjectInHand(0) != nullptr) hand = 0;
+    if (hand < 0) return;
+    // The object it is about to pick up is not worn by the contact that brought it there.
+    if (kind != 88 && pickUpTarget != -1 && m_arms.GetHeldId(hand) == pickUpTarget) return;
+    m_arms.WearHeldObject(hand, HasAbility(3) ? 5 : 10);
 }
 
 void Enemy::RegenerateHealth() {

@@ -94,6 +94,9 @@ public:
     void BeginFrame() override;
     void PushInputHistory() override;
     void RegenerateHealth() override;
+    // Weapon contact wears the object of one hand (hand 1 first): 10 tenths, 5 with ability 3; the object
+    // the enemy is about to pick up is spared, except by fighter kind 88.
+    void WearHeldObjects(int32_t handMask) override;
 
     // Fields, in order.
     int32_t* heldMovesets = nullptr;  // 27 entries, created on the first change

@@ -274,6 +274,10 @@ struct ReactiveObjectBreakCounters {
         if (object != nullptr) ++counted;
     }
 };
+inline bool HumanArmsSlots::WearHeldObject(int32_t hand, int32_t amount) {
+    reactive_object* object = GetObjectInHand(hand);
+    return object != nullptr && object->ChangeDurability(-amount, nullptr);
+}
 
 // The reactive-object factory: a new object of the kind key, or null when no kind has the key or its
 // resources are not ready. Minimal for now: without an installed factory nothing is created.

@@ -8,6 +8,7 @@
 #include "src/colosseum/arena.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/fighter/enemy_points.h"
+#include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/enemy_fixture.h"
 #include "tests/support/fighter_slots.h"
 
@@ -436,5 +437,49 @@ TEST(EnemyTables, AnEnemyThatDoesNotTurnToItsTargetIsNotTurnedByHits) {
         Fighter* asFighter = &e;
         asFighter->TurnTowardAttacker(&attacker, 1, 0);
         EXPECT_EQ(e.m_angle & 0xFFFF, turns != 0 ? 0x4000 : 0) << turns;
+    }
+}
+
+TEST(EnemyWear, WeaponContactWearsOneHandHandOneFirstAndSparesThePickUpTarget) {
+    struct Case {
+        uint8_t kind;
+        int32_t mask;
+        bool hand0, hand1;
+        bool ability3;
+        int32_t pickUpHand;  // the hand whose object is the pick-up target (-1 none)
+        int32_t wornHand;    // -1: nothing worn
+        int32_t amount;
+    } const cases[] = {
+        {4, 3, true, true, false, -1, 1, 10},   // both bits: hand 1 first
+        {4, 1, true, true, false, -1, 0, 10},   // only hand 0's bit
+        {4, 3, true, false, false, -1, 0, 10},  // an empty hand 1 passes to hand 0's test
+        {4, 2, true, false, false, -1, -1, 0},  // ... which needs hand 0's own bit
+        {4, 3, false, true, true, -1, 1, 5},    // ability 3 halves the wear
+        {4, 3, false, true, false, 1, -1, 0},   // the object about to be picked up is spared
+        {88, 3, false, true, false, 1, 1, 10},  // kind 88 wears it anyway
+        {4, 0, true, true, false, -1, -1, 0},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        Enemy e(Rec(c.kind));
+        e.OnSetup();
+        if (c.ability3)
+            for (int32_t n : {0, 1, 2}) e.SetAbility(n, 1);  // ability 3 comes with owning 0, 1 and 2
+        ASSERT_EQ(e.HasAbility(3), c.ability3 ? 1 : 0);
+        reactive_object objects[2];
+        WeaponParamRecord params[2];
+        for (int32_t h = 0; h < 2; ++h) {
+            objects[h].durability = 100;
+            objects[h].SetObjectId(0x37000010u + uint32_t(h));
+            if (h == 0 ? c.hand0 : c.hand1) {
+                ASSERT_TRUE(e.m_arms.Take(&objects[h], &params[h], int32_t(objects[h].GetId()), h, e.slot, 1));
+            }
+        }
+        if (c.pickUpHand >= 0) e.pickUpTarget = int32_t(objects[c.pickUpHand].GetId());
+        e.WearHeldObjects(c.mask);
+        for (int32_t h = 0; h < 2; ++h)
+            EXPECT_EQ(objects[h].durability, h == c.wornHand ? 100 - c.amount : 100) << "row " << row << " hand " << h;
+        e.m_arms.Drop(HumanArmsSlots::kBothHands, 1);
+        ++row;
     }
 }
