@@ -231,8 +231,9 @@ int32_t StanceStep(EnemyControl& c, const EnemySituation& s, FighterInputRecord&
     const int32_t wait = p.kind171 ? 60 : 30;
     if (frames < ceiling) {
         ++frames;
+        // Kind 135 keeps its cooldown free until a roll succeeds; the others spend it on every roll.
         if (s.targetPosture == 3 && frames > wait && (p.stanceHeavy || c.IsStanceReady()) && c.attackCooldown == 0 &&
-            c.CooldownGatedRoll(0, s)) {
+            (p.kind135 ? c.RollThenCooldown(0, s) : c.CooldownGatedRoll(0, s))) {
             c.ClearQueue();
             if (!p.kind171) SetBlocking(c, true);
             if (p.stanceHeavy) c.PushSequence(118);
@@ -568,7 +569,7 @@ int32_t ThinkBrawler(EnemyControl& c, const EnemySituation& s, FighterInputRecor
             return 2;
         }
         const bool waitPick = c.waitTimer != 0 && !s.targetHelpless && !c.IsQueueNonEmpty() &&
-                              !(p.waitNeedsFailedNear && c.RollChance(s.chanceNear));
+                              !(p.waitNeedsFailedNear && c.CooldownGatedRoll(0, s));
         if (!waitPick) {
             // 8.2.1 Opener.
             const bool openerRange = p.opener71 ? (!Open(s, kRange2_2) && Open(s, kRange5_0)) : !Open(s, kRange2_6);

@@ -55,7 +55,7 @@ struct BrawlerProfile {
     uint32_t counterGuard = 97;         // the counter's guard sequence
     UrgeRule urge = UrgeRule::Attack;
     bool runKeepsKeepFrames = false;    // the running attack keeps keepFrames
-    bool waitNeedsFailedNear = false;   // wait picks only after a failed near roll
+    bool waitNeedsFailedNear = false;   // wait picks only after a failed near cooldown-gated roll
     bool dodgeCooldownFirst = false;    // the dodge sets its cooldown before rolling
     bool sidestep173 = false;           // kind 173's sway step and dodge answers
     bool kind139 = false;               // kind 139's own steps

@@ -187,6 +187,16 @@ bool EnemyControl::CooldownGatedRoll(int32_t which, const EnemySituation& s) {
     return RollChance(situationChance[k]);
 }
 
+bool EnemyControl::RollThenCooldown(int32_t which, const EnemySituation& s) {
+    uint8_t& cooldown = CooldownOf(which);
+    if (cooldown != 0) return false;
+    const int32_t k = which >= 0 && which <= 3 ? which : 0;
+    const uint8_t situationChance[4] = {s.chanceNear, s.chanceFar, s.chanceDefense, s.chanceSway};
+    if (!RollChance(situationChance[k])) return false;
+    cooldown = uint8_t(PercentLerp(chances[k], 1, cooldownCap));
+    return true;
+}
+
 // ---- Situation questions ----
 
 bool EnemyControl::IsInFrontOfTarget(const EnemySituation& s) const {

@@ -138,6 +138,9 @@ public:
     // The cooldown-gated roll of kind 0 near, 1 far, 2 defense, 3 sway: false while the cooldown runs; else
     // resets the cooldown from the installed chance and rolls the situation's chance.
     bool CooldownGatedRoll(int32_t which, const EnemySituation& situation);
+    // The same roll with the cooldown reset only when the roll succeeds (a failed roll may try again the
+    // next frame).
+    bool RollThenCooldown(int32_t which, const EnemySituation& situation);
     uint8_t& CooldownOf(int32_t which);
 
     // Situation questions.

@@ -479,3 +479,61 @@ TEST(EnemyBrawlerThink, Kind171GrapplesAStunnedTarget) {
     k.Think();
     EXPECT_TRUE(k.C().IsSequencePending(132));
 }
+
+TEST(EnemyBrawlerThink, Kind173WaitPicksOnlyAfterAFailedGatedNearRoll) {
+    struct Case {
+        uint8_t cooldown;  // a running near cooldown fails the gated roll without rolling
+        uint8_t chanceNear;
+        bool waitPick;
+        uint8_t cooldownAfter;  // 255: set from the installed chance
+    } const cases[] = {
+        {5, 100, true, 5},     // the gate is closed: the roll fails, the wait pick goes ahead
+        {0, 0, true, 255},     // the roll is made (and spends the cooldown) but fails
+        {0, 100, false, 255},  // a successful roll keeps the wait pick back
+    };
+    for (const Case& k : cases) {
+        BrawlerBench b(173);
+        b.enemy.posture = 0;
+        b.C().waitTimer = 30;
+        b.C().chances[0] = 50;
+        b.C().attackCooldown = k.cooldown;
+        b.s.chanceNear = k.chanceNear;
+        b.s.targetPosture = 8;  // no opener
+        b.Think();
+        EXPECT_EQ(b.C().kindScratch[enemy_brawler::kPickPending] == 1, k.waitPick) << int(k.cooldown) << " " << int(k.chanceNear);
+        if (k.cooldownAfter == 255) {
+            EXPECT_NE(b.C().attackCooldown, 0) << int(k.chanceNear);
+        } else {
+            EXPECT_EQ(b.C().attackCooldown, k.cooldownAfter);
+        }
+    }
+}
+
+TEST(EnemyBrawlerThink, Kind135StanceCounterSpendsItsCooldownOnlyOnASuccessfulRoll) {
+    WeaponParamRecord sword{13, 0};
+    for (const bool succeed : {false, true}) {
+        BrawlerBench b(135);
+        b.enemy.m_arms.m_held[1] = &sword;
+        b.enemy.posture = 1;
+        b.enemy.aiMotion.stancePhase = 3;
+        b.s.targetPosture = 3;
+        b.C().chances[0] = 50;
+        b.s.chanceNear = succeed ? 100 : 0;
+        for (int i = 0; i < 31; ++i) b.Think();
+        EXPECT_EQ(b.C().IsSequencePending(83), succeed);
+        if (succeed) {
+            EXPECT_NE(b.C().attackCooldown, 0);
+        } else {
+            EXPECT_EQ(b.C().attackCooldown, 0);  // a failed roll leaves the next frame free to try again
+        }
+        b.enemy.m_arms.m_held[1] = nullptr;
+    }
+    // The reference member spends the cooldown on the failed roll.
+    BrawlerBench ref(169);
+    ref.enemy.posture = 1;
+    ref.enemy.aiMotion.stancePhase = 3;
+    ref.s.targetPosture = 3;
+    ref.C().chances[0] = 50;
+    for (int i = 0; i < 31; ++i) ref.Think();
+    EXPECT_NE(ref.C().attackCooldown, 0);
+}
