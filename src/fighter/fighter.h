@@ -942,6 +942,11 @@ public:
     // Appends the heat-action situation ids of the fighter (always ending with 30); returns the count.
     int32_t CollectHeatSituations(int32_t* ids, int32_t capacity);
     void RequestScriptedMotion(int32_t duration, int32_t motion);
+    // The first frame of a running heat action: the grab is let go, the result id read and the heat-action
+    // motion (or, lying, the lying motion) played.
+    void StartHeatActionMotion(int32_t lying);
+    // The late step of both heat-action states: once the heat action has closed, leaves by its result code.
+    void FinishHeatAction();
     // Whether the fighter plays an event (story) scene. Minimal for now: the event code answers.
     virtual int32_t IsInEventMode() const { return 0; }
     uint8_t heatDamageProperty = 0;
