@@ -994,6 +994,14 @@ public:
         virtual int32_t SweepStep() = 0;
     };
     virtual SweepControl* GetSweepControl() { return nullptr; }
+    // Helpers of the special actions: the direction to a point, the lock-on target within a squared reach,
+    // the wall bump, turning and facing by the stick, and an entity by id.
+    int32_t SpecialDirectionTo(const EntityVec4& to) const;
+    Fighter* SpecialTargetWithin(float reachSq) const;
+    bool SpecialWallBump();
+    void SpecialTurnByStick();
+    void SpecialFaceStick();
+    Entity* FindSpecialEntity(uint32_t id) const;
     uint32_t specialKind = 0;
     uint32_t specialEntity = 0;
     uint32_t specialValue = 0;

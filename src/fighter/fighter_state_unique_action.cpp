@@ -7,6 +7,11 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_math.h"
+#include "src/fighter/fighter_motion_view.h"
+#include "src/fighter/fighter_sounds.h"
+#include "src/mission/mission_flags.h"
+#include "engine/base/angle.h"
+#include "src/entity/entity_registry.h"
 #include "src/reactive_object/reactive_object.h"
 
 namespace {
@@ -21,6 +26,16 @@ constexpr int32_t kSweepEndCounter = -30;
 constexpr uint32_t kPropFlag12 = 1u << 12;
 constexpr int32_t kPoseMotion = 4439;
 
+constexpr uint32_t kWallBumpFlag = 1u << 20;
+constexpr uint32_t kAttackPress = 1u << 0;
+constexpr uint32_t kHeavyPress = 1u << 1;
+constexpr int32_t kChaseTypeDash = 17;
+constexpr uint32_t kItemCue = 39256077;
+constexpr float kItemReachSq = 0.72f * 0.72f;
+constexpr float kShoveReachSq = 2.0f * 2.0f;
+constexpr float kFaceReachSq = 3.0f * 3.0f;
+constexpr int32_t kShoveVariants[4] = {0, 1, 2, 4};  // by the quadrant the shove comes from
+
 const float kIdentityTransform[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 
 void TransformAt(const float offset[3], float out[4][4]) {
@@ -32,6 +47,42 @@ void TransformAt(const float offset[3], float out[4][4]) {
 
 }  // namespace fighter_special
 }  // namespace
+
+// The 16-bit direction from one point to another (0 along +z).
+int32_t Fighter::SpecialDirectionTo(const EntityVec4& to) const {
+    return vqd::math_atan2_angle16(to.x - m_position.x, to.z - m_position.z) & 0xFFFF;
+}
+
+// The lock-on target when it lies within reach (squared distance), else null.
+Fighter* Fighter::SpecialTargetWithin(float reachSq) const {
+    if (manager == nullptr || lockOnSlot == kNoSlot) return nullptr;
+    Fighter* target = manager->GetFighter(lockOnSlot);
+    return target != nullptr && manager->GetDistanceSq(slot, lockOnSlot) < reachSq ? target : nullptr;
+}
+
+// An entity of the world by id (a fighter, an object or another entity), or null.
+Entity* Fighter::FindSpecialEntity(uint32_t id) const {
+    if (reactive_object* o = FindWorldObject(int32_t(id))) return o;
+    return g_pEntityManager != nullptr ? static_cast<Entity*>(g_pEntityManager->FindById(id)) : nullptr;
+}
+
+// A wall met during the move ends it in the bump.
+bool Fighter::SpecialWallBump() {
+    if (!(stateFlags & fighter_special::kWallBumpFlag)) return false;
+    stateFlags &= ~fighter_special::kWallBumpFlag;
+    RequestSpecialAction(0, 0, 0);
+    return true;
+}
+
+// Turns by the stick: -(angle >> 4) each frame it is not 0.
+void Fighter::SpecialTurnByStick() {
+    const int32_t turn = -(int32_t(int16_t(inputRecord.relativeAngle)) >> 4);
+    if (turn != 0) SetAngle((GetAngle() + turn) & 0xFFFF);
+}
+
+void Fighter::SpecialFaceStick() {
+    if (inputRecord.stick > 0.0f) SetAngle(inputRecord.absoluteAngle);
+}
 
 void Fighter::RequestSpecialAction(int32_t specialKindValue, int32_t entityOrVariant, int32_t value) {
     specialKind = uint32_t(specialKindValue);
@@ -58,7 +109,60 @@ void Fighter::SpecialEnter() {
             PlayBodyMotion(fighter_special::kKickMotion);
             if (reactive_object* o = FindWorldObject(int32_t(specialEntity))) o->ownerSlot = slot;
             break;
+        case 2:
+            SpecialFaceStick();
+            PlayBodyMotion(IsChasing() && GetChaserType() == fighter_special::kChaseTypeDash ? 7213 : 6298);
+            break;
+        case 3:
+            SpecialFaceStick();
+            PlayBodyMotion(414);
+            break;
+        case 4:
+            // A shove: the target close by is faced and bumps with the variant of the side it was shoved from.
+            if (Fighter* target = SpecialTargetWithin(fighter_special::kShoveReachSq)) {
+                EntityVec4 at;
+                target->GetPosition(&at);
+                SetAngle(SpecialDirectionTo(at));
+                EntityVec4 self;
+                GetPosition(&self);
+                const int32_t from = int16_t(target->SpecialDirectionTo(self) - target->GetAngle());
+                target->RequestSpecialAction(0, fighter_special::kShoveVariants[((from + 8192) >> 14) & 3], 0);
+            }
+            break;
+        case 5:
+            if (IsChasing() && GetChaserType() == fighter_special::kChaseTypeDash)
+                PlayBodyMotion(7214);
+            else
+                PlayBodyMotion(neutralMode == 5 || neutralMode == 7 ? 4979 : 5456);
+            break;
+        case 6: {
+            reactive_object* item = FindWorldObject(int32_t(specialEntity));
+            bool far = false;
+            if (item != nullptr && (neutralMode == 5 || neutralMode == 7)) {
+                EntityVec4 a, b;
+                GetPosition(&a);
+                item->GetPosition(&b);
+                const float dx = b.x - a.x, dz = b.z - a.z;
+                far = dx * dx + dz * dz > fighter_special::kItemReachSq;
+            }
+            int32_t motion = 4978;
+            if (!far) {
+                const int32_t set = GetMovesetForHeld(item != nullptr ? item->params.kind : 0);
+                motion = CollectMovesetMotion(set, 144);
+                if (motion == 0) motion = 424;
+            }
+            PlayBodyMotion(motion);
+            phaseB = 1;
+            break;
+        }
+        case 7: PlayBodyMotion(int16_t(specialValue) < 0 ? 5228 : 5229); break;
+        case 10:
+        case 11:
+            if (FindSpecialEntity(specialEntity) != nullptr && FindSpecialEntity(specialValue) != nullptr)
+                PlayBodyMotion(specialKind == 10 ? 96 : 97);
+            break;
         case 12: PlayBodyMotion(int32_t(specialValue)); break;
+        case 13: PlayBodyMotion(6275); break;
         case 14: PlayBodyMotion(1275); break;
         default: break;
     }
@@ -66,6 +170,99 @@ void Fighter::SpecialEnter() {
 
 void Fighter::SpecialUpdate() {
     switch (specialKind) {
+        case 2:
+            if (SpecialWallBump()) break;
+            if (bodyMotion.part[5] != 0)
+                if (Fighter* target = SpecialTargetWithin(fighter_special::kFaceReachSq)) {
+                    EntityVec4 at;
+                    target->GetPosition(&at);
+                    SetAngle(SpecialDirectionTo(at));
+                }
+            break;
+        case 3:
+            if (SpecialWallBump()) break;
+            SpecialTurnByStick();
+            break;
+        case 4:
+            if (Fighter* target = SpecialTargetWithin(fighter_special::kShoveReachSq)) {
+                EntityVec4 at;
+                target->GetPosition(&at);
+                SetAngle(SpecialDirectionTo(at));
+            }
+            break;
+        case 5:
+            if (SpecialWallBump()) break;
+            if (bodyMotion.code == 5456)
+                if (Fighter* target = SpecialTargetWithin(1.0e30f)) {
+                    EntityVec4 at;
+                    target->GetPosition(&at);
+                    SetAngle(SpecialDirectionTo(at));
+                }
+            break;
+        case 6:
+            if (SpecialWallBump()) break;
+            if (phaseB == 1 && bodyMotion.part[6] != 0) {
+                phaseB = 2;  // the cue and the take happen once
+                PlayFighterSound(fighter_special::kItemCue, 18, nullptr);
+                reactive_object* item = FindWorldObject(int32_t(specialEntity));
+                if (item != nullptr && item->params.kind != 9 && (IsEscapeMissionActive() || IsPursuitMissionActive()))
+                    HoldObject(item, 3, 1);
+            }
+            SpecialTurnByStick();
+            break;
+        case 7:
+            if (SpecialWallBump()) break;
+            if (bodyMotion.part[0] != 0) SetAngle(uint16_t(specialValue));
+            if (bodyMotion.part[4] != 0 && (inputRecord.pressed & fighter_special::kAttackPress)) {
+                if (IsChasing() && !(protectFlags & (1u << 16)))
+                    RequestSpecialAction(2, 0, 0);
+                else if (!(protectFlags & (1u << 15)))
+                    RequestSpecialAction(3, 0, 0);
+            }
+            break;
+        case 10:
+        case 11:
+            // The vault turns toward the second entity.
+            if (Entity* second = FindSpecialEntity(specialValue)) {
+                EntityVec4 at;
+                second->GetPosition(&at);
+                SetAngle(SpecialDirectionTo(at));
+            }
+            break;
+        case 13: {
+            const bool moving = (bodyMotion.properties & (1u << 4)) != 0;
+            if (moving && inputRecord.stick > 0.0f) {
+                const float step = 0.5f * inputRecord.stick;
+                const float a = float(inputRecord.absoluteAngle) * (6.2831853f / 65536.0f);
+                EntityVec4 p;
+                GetPosition(&p);
+                p.x += std::sin(a) * step;
+                p.z += std::cos(a) * step;
+                SetPosition(p);
+            }
+            if (moving)
+                if (Fighter* target = SpecialTargetWithin(1.0e30f)) {
+                    EntityVec4 at;
+                    target->GetPosition(&at);
+                    SetAngle(SpecialDirectionTo(at));
+                }
+            if (!bodyMotion.done) break;
+            // The guard chain: each motion leads to the next at its end; the held buttons pick the finish.
+            const uint32_t held = inputRecord.held;
+            switch (bodyMotion.code) {
+                case 6275: PlayBodyMotion(kind == 72 || kind == 73 ? 7321 : 6274); break;
+                case 6274:
+                case 7321:
+                    PlayBodyMotion((held & fighter_special::kHeavyPress) ? 2972
+                                   : (held & fighter_special::kAttackPress) ? 6276
+                                                                            : 2971);
+                    break;
+                case 6276: PlayBodyMotion(2971); break;
+                case 2971: PlayBodyMotion(2972); break;
+                default: break;
+            }
+            break;
+        }
         case 1: {
             // The pose: the prop comes into the hand at time 6 and moves to the other bone at time 14.
             static constexpr float kHandOffset[3] = {0.01059f, 0.07411f, 0.08573f};
@@ -142,6 +339,10 @@ void Fighter::SpecialLateUpdate() {
             ReleaseCarriedObject(1, 0, 0);
             ReturnToNeutral(0);
         }
+        return;
+    }
+    if (specialKind == 13) {
+        if (bodyMotion.done && bodyMotion.code == 2972) ReturnToNeutral(0);
         return;
     }
     if (specialKind == 12) {

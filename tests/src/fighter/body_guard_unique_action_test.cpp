@@ -9,6 +9,7 @@
 #include "src/enemy/enemy_hidden_boss.h"
 #include "src/fighter/enemy.h"
 #include "src/fighter/fighter.h"
+#include "src/mission/mission_flags.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/fighter_fixture.h"
@@ -367,6 +368,154 @@ TEST_F(GuardAndSpecial, TheStyleChangeAppliesTheStyleAtItsMotionPart) {
     f->StyleChangeEnter();
     EXPECT_EQ(f->stylesApplied, 1);  // at once
     EXPECT_EQ(f->GetRequestedState(), kStateNeutral);
+}
+
+
+TEST_F(GuardAndSpecial, SpecialActionsPlayTheirMotionByKindAndSituation) {
+    struct Case {
+        int32_t kind;
+        int32_t value;
+        int32_t neutralMode;
+        uint8_t fighterKind;
+        int32_t motion;
+    } const cases[] = {
+        {2, 0, 1, 0, 6298},  {3, 0, 1, 0, 414},       {5, 0, 5, 0, 4979},  {5, 0, 7, 0, 4979},
+        {5, 0, 1, 0, 5456},  {7, 0x8000, 1, 0, 5228}, {7, 0x100, 1, 0, 5229}, {13, 0, 1, 0, 6275},
+    };
+    int32_t slot = 0;
+    for (const Case& c : cases) {
+        auto* f = Place<Guarder>(slot++);
+        f->kind = c.fighterKind;
+        f->neutralMode = c.neutralMode;
+        f->RequestSpecialAction(c.kind, 0, c.value);
+        f->UpdateStateChange();
+        ASSERT_EQ(f->GetState(), kStateSpecial);
+        EXPECT_EQ(f->bodyMotion.code, c.motion) << c.kind << " " << c.value;
+    }
+}
+
+TEST_F(GuardAndSpecial, TheGuardChainFollowsMotionEndsAndTheHeldButtons) {
+    struct Case {
+        uint8_t fighterKind;
+        uint16_t held;  // while the second motion ends
+        int32_t second, third;
+    } const cases[] = {{0, 0, 6274, 2971}, {0, 1, 6274, 6276}, {0, 2, 6274, 2972}, {72, 0, 7321, 2971}};
+    int32_t slot = 0;
+    for (const Case& c : cases) {
+        auto* f = Place<Guarder>(slot++);
+        f->kind = c.fighterKind;
+        f->RequestSpecialAction(13, 0, 0);
+        f->UpdateStateChange();
+        f->bodyMotion.done = 1;
+        f->SpecialUpdate();
+        EXPECT_EQ(f->bodyMotion.code, c.second);
+        f->inputRecord.held = c.held;
+        f->SpecialUpdate();  // still playing: nothing
+        EXPECT_EQ(f->bodyMotion.code, c.second);
+        f->bodyMotion.done = 1;
+        f->SpecialUpdate();
+        EXPECT_EQ(f->bodyMotion.code, c.third) << c.held;
+        // The chain always finishes with 2972, after which the fighter returns to neutral.
+        for (int i = 0; i < 3 && f->bodyMotion.code != 2972; ++i) {
+            f->bodyMotion.done = 1;
+            f->SpecialUpdate();
+        }
+        EXPECT_EQ(f->bodyMotion.code, 2972);
+        f->SpecialLateUpdate();
+        EXPECT_NE(f->GetRequestedState(), kStateNeutral);
+        f->bodyMotion.done = 1;
+        f->SpecialLateUpdate();
+        EXPECT_EQ(f->GetRequestedState(), kStateNeutral);
+    }
+}
+
+TEST_F(GuardAndSpecial, AShoveFacesTheTargetAndBumpsItWithTheVariantOfItsSide) {
+    struct Case {
+        int32_t targetHeading;  // the shover stands at -z from the target
+        uint32_t variant;
+    } const cases[] = {{0x8000, 0}, {0x4000, 1}, {0, 2}, {0xC000, 4}};
+    for (const Case& c : cases) {
+        auto* f = Place<Guarder>(1, 0, 0);
+        auto* target = Place<Guarder>(2, 0, 1.5f);
+        target->SetAngle(uint16_t(c.targetHeading));
+        f->lockOnSlot = 2;
+        f->SetAngle(0x4000);
+        f->RequestSpecialAction(4, 0, 0);
+        f->SpecialEnter();
+        EXPECT_EQ(f->GetAngle(), 0);  // faces the target along +z
+        EXPECT_EQ(target->GetRequestedState(), kStateSpecial);
+        EXPECT_EQ(target->specialKind, 0u);
+        EXPECT_EQ(target->specialEntity, c.variant) << c.targetHeading;
+        delete target;
+        delete f;
+    }
+    // Out of reach nothing is shoved.
+    auto* f = Place<Guarder>(1, 0, 0);
+    auto* far = Place<Guarder>(2, 0, 2.5f);
+    f->lockOnSlot = 2;
+    const int32_t before = far->GetRequestedState();
+    f->RequestSpecialAction(4, 0, 0);
+    f->SpecialEnter();
+    EXPECT_EQ(far->GetRequestedState(), before);
+}
+
+TEST_F(GuardAndSpecial, ThePickUpActionTakesTheItemOnceOnlyInEscapeOrPursuitMissions) {
+    struct Case {
+        int32_t escape;
+        int32_t itemKind;
+        bool taken;
+    } const cases[] = {{1, 4, true}, {0, 4, false}, {1, 9, false}};
+    for (const Case& c : cases) {
+        EscapeMissionStandIn = c.escape;
+        auto* f = Place<Guarder>(1);
+        reactive_object* item = Spawn("ITEM", 0, 0, 0.5f);
+        item->params.kind = c.itemKind;
+        f->RequestSpecialAction(6, int32_t(item->GetId()), 0);
+        f->UpdateStateChange();
+        EXPECT_EQ(f->bodyMotion.code, 424);  // the moveset has no pick-up motion of its own
+        EXPECT_EQ(f->phaseB, 1);
+        f->SpecialUpdate();
+        EXPECT_EQ(f->m_arms.GetHeldMask(), 0u);
+        f->bodyMotion.part[6] = 2;
+        f->SpecialUpdate();
+        EXPECT_EQ(f->m_arms.GetObjectInHand(1) == item, c.taken) << c.escape << " " << c.itemKind;
+        EXPECT_EQ(f->phaseB, 2);
+        f->DropHeldObjects();
+        f->SpecialUpdate();  // once only
+        EXPECT_EQ(f->m_arms.GetHeldMask(), 0u);
+        delete f;
+        arms->DeleteEntity(item);
+    }
+    EscapeMissionStandIn = 0;
+}
+
+TEST_F(GuardAndSpecial, AWallEndsTheMoveInABumpAndAnAttackChainsTheSlide) {
+    auto* f = Place<Guarder>(1);
+    f->RequestSpecialAction(3, 0, 0);
+    f->UpdateStateChange();
+    f->stateFlags |= 1u << 20;
+    f->SpecialUpdate();
+    EXPECT_EQ(f->GetRequestedState(), kStateSpecial);
+    EXPECT_EQ(f->specialKind, 0u);
+    EXPECT_EQ(f->stateFlags & (1u << 20), 0u);
+
+    struct Case {
+        uint32_t protect;
+        bool chains;
+    } const cases[] = {{0, true}, {1u << 15, false}};
+    for (const Case& c : cases) {
+        auto* g = Place<Guarder>(2);
+        g->protectFlags = c.protect;
+        g->RequestSpecialAction(7, 0, 0x100);
+        g->UpdateStateChange();
+        g->inputRecord.pressed = 1;
+        g->SpecialUpdate();  // outside motion part 4 the press does nothing
+        EXPECT_EQ(g->specialKind, 7u);
+        g->bodyMotion.part[4] = 2;
+        g->SpecialUpdate();
+        EXPECT_EQ(g->specialKind, c.chains ? 3u : 7u) << c.protect;
+        delete g;
+    }
 }
 
 }  // namespace body_guard_test
