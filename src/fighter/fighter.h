@@ -759,8 +759,18 @@ public:
     void RequestGuard(int32_t guardPhase, int32_t flag);
     void RequestNeutralMode4(int32_t flag);
     void RequestTurn(int32_t angle);
-    virtual int32_t FindGrabTarget(int32_t /*running*/) { return -1; }
-    virtual int32_t ChooseGrabKind(int32_t /*target*/) { return 0; }
+    // The grab target of a grab (running: the tackle) or -1: the lock-on target when it can be grabbed, else
+    // the best-scored fighter in reach.
+    virtual int32_t FindGrabTarget(int32_t running, int32_t reach = 0);
+    // The grab kind for a target: 1 from the front, 2 from behind; for a lying target (skill 39) 3-6.
+    virtual int32_t ChooseGrabKind(int32_t target);
+    // Whether the fighter in a slot can be grabbed by this one. A negative best score asks without scoring
+    // (within 2 units); otherwise the score (distance plus the angle weighed) must lie below 2 and the best.
+    bool CanGrabTarget(int32_t targetSlot, int32_t reach, int32_t angleOffset, float bestScore, float* score = nullptr);
+    // Whether a grab can take this fighter now (running: by a tackle; force: whatever its state).
+    int32_t CanBeGrabbedNow(int32_t running, int32_t force) const;
+    // The direction a throw goes: toward the best hostile fighter near the throw line, else along it.
+    int32_t FindThrowDirection();
     virtual int32_t HasGrabPhase1(int32_t grabKindValue);
     virtual int32_t CanGuardFromNeutral() { return 0; }
     virtual int32_t HasPhase1GuardMotion() { return 0; }

@@ -34,7 +34,3 @@ void Fighter::ScriptedThink() {}
 void Fighter::ScriptedEnter() {}
 void Fighter::ScriptedUpdate() {}
 void Fighter::ScriptedLateUpdate() {}
-void Fighter::GrabAttemptThink() {}
-void Fighter::GrabAttemptEnter() {}
-void Fighter::GrabAttemptUpdate() {}
-void Fighter::GrabAttemptLateUpdate() {}
