@@ -771,6 +771,13 @@ public:
     int32_t CanBeGrabbedNow(int32_t running, int32_t force) const;
     // The direction a throw goes: toward the best hostile fighter near the throw line, else along it.
     int32_t FindThrowDirection();
+    // Helpers of the pair states: the partner, facing it, the receiver's entry, the next phase of the grab
+    // and the held side's escape or reversal request.
+    Fighter* GrabPartner() const;
+    void FaceGrabPartner();
+    bool EnterGrabReceiver();
+    void ContinueGrab(int32_t phaseValue);
+    void EscapeGrab(int32_t phaseValue);
     virtual int32_t HasGrabPhase1(int32_t grabKindValue);
     virtual int32_t CanGuardFromNeutral() { return 0; }
     virtual int32_t HasPhase1GuardMotion() { return 0; }

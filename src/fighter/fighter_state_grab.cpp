@@ -5,6 +5,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/grab_table.h"
+#include "src/wanderer/random15.h"
 
 namespace {
 namespace fighter_grab {
@@ -22,6 +23,45 @@ constexpr int32_t kThrowNearAngle = 8192;
 constexpr float kThrowNearBonus = 3.24f;
 
 int32_t Signed16(int32_t a) { return int16_t(a & 0xFFFF); }
+
+constexpr uint16_t kPressAttack = 1u << 0;
+constexpr uint16_t kPressHeavy = 1u << 1;
+constexpr uint16_t kPressGrab = 1u << 2;
+constexpr uint16_t kPressStep = 1u << 3;
+constexpr uint16_t kPressGuard = 1u << 6;
+constexpr uint16_t kHeldForward = 1u << 8;
+constexpr uint16_t kHeldBack = 1u << 9;
+constexpr int32_t kHoldWalkTurn = 768;
+constexpr int32_t kThrowSteer = 1280;
+constexpr float kThrownLiftOff = 0.8f;
+constexpr float kThrownLanding = 0.1f;
+constexpr int32_t kCounterWindow = 60;
+
+// The grab phases after which a thrown fighter falls instead of landing in its throw.
+bool IsFallingThrowPhase(int32_t p) {
+    return p == 6 || p == 7 || p == 10 || p == 11 || p == 37 || (p >= 55 && p <= 59);
+}
+
+// The counter phase of a held fighter by its kind (skill 2, command 37).
+int32_t CounterPhaseOf(int32_t kind) {
+    switch (kind) {
+        case 38: case 160: return 38;
+        case 40: case 166: case 172: return 41;
+        case 41: case 164: case 171: return 39;
+        case 42: return 40;
+        case 69: return 42;
+        case 131: return 37;
+        case 173: return 36;
+        default: return 16;
+    }
+}
+
+// The motion of one side of a grab row (0 when the row or the side has none).
+int32_t PairMotion(int32_t kind, int32_t phase, bool performer) {
+    const GrabRow* row = FindGrabPhase(kind, phase);
+    if (row == nullptr) return 0;
+    return performer ? row->performerMotion : row->receiverMotion;
+}
 
 // The reach motion of the grab attempt for a grab kind (0 when the kind has none of its own).
 int32_t AttemptMotionOf(int32_t kind) {
@@ -201,4 +241,391 @@ void Fighter::GrabAttemptUpdate() {
 
 void Fighter::GrabAttemptLateUpdate() {
     if (bodyMotion.done) ReturnToNeutral(1);
+}
+
+// ---- The pair states: helpers.
+
+Fighter* Fighter::GrabPartner() const {
+    return manager != nullptr && grabPartnerSlot != kNoSlot ? manager->GetFighter(grabPartnerSlot) : nullptr;
+}
+
+void Fighter::FaceGrabPartner() {
+    if (manager != nullptr && GrabPartner() != nullptr) SetAngle(manager->GetDirection(slot, grabPartnerSlot) & 0xFFFF);
+}
+
+// The receiver's common entry: without a row or a holder the grab ends; otherwise loose objects drop and the
+// receiver motion plays. False when the grab ended.
+bool Fighter::EnterGrabReceiver() {
+    if (FindGrabPhase(grabKind, grabPhase) == nullptr || GrabPartner() == nullptr) {
+        ReleaseGrab(0);
+        ReturnToNeutral(0);
+        return false;
+    }
+    DropForReaction(0);
+    if (const int32_t motion = fighter_grab::PairMotion(grabKind, grabPhase, false)) PlayBodyMotion(motion);
+    lastGrabPartner = grabPartnerSlot;
+    return true;
+}
+
+// The grab goes on in another phase with the same partner.
+void Fighter::ContinueGrab(int32_t phaseValue) { RequestGrabPhase(grabKind, phaseValue, grabPartnerSlot); }
+
+// The held side asks to get out, or to turn the grab round.
+void Fighter::EscapeGrab(int32_t phaseValue) {
+    if (Fighter* holder = GrabPartner()) holder->RequestGrabPhase(grabKind, phaseValue, slot);
+}
+
+// ---- Hold (state 9) and held (state 10).
+
+void Fighter::HoldEnter() {
+    if (grabPhase == 5) return;  // the performer keeps walking
+    if (const int32_t motion = fighter_grab::PairMotion(grabKind, grabPhase, true)) PlayBodyMotion(motion);
+    lastGrabPartner = grabPartnerSlot;
+    phaseB = 0;
+}
+
+void Fighter::HoldThink() {
+    using namespace fighter_grab;
+    Fighter* partner = GrabPartner();
+    if (partner != nullptr) lockOnSlot = grabPartnerSlot;
+    const bool heat = IsGrabbing() && CanStartHeatAction();
+    const uint16_t pressed = inputRecord.pressed;
+    if (grabPhase == 35) {
+        if (heat) {
+            ShowPrompt(3, 35);
+            if (pressed & kPressHeavy) StartHeatAction();
+        }
+        return;
+    }
+    const bool reversal = partner != nullptr && partner->HasEscapeCount() && !HasAbility(66);
+    if (phaseB == 0) {
+        if (heat) ShowPrompt(3, 35);
+        ShowPrompt(0, reversal ? 29 : 28);
+        phaseB = 1;
+    }
+    if ((pressed & kPressHeavy) && !(protectFlags & (1u << 19))) {
+        if (heat)
+            StartHeatAction();
+        else if (partner != nullptr && partner->HasSkill(63))
+            EscapeGrab(6);
+        else
+            ContinueGrab(HasSkill(40) && FindGrabPhase(grabKind, 64) != nullptr ? 64 : 8);
+    } else if ((pressed & kPressGrab) && !(pressed & kPressAttack)) {
+        if (reversal && grabKind == 3) {
+            EscapeGrab(6);
+        } else if (reversal) {
+            ContinueGrab(3);
+        } else {
+            const uint16_t held = inputRecord.held;
+            const int32_t throwPhase = (held & kHeldForward) ? 10 : (held & kHeldBack) ? 54 : 9;
+            ContinueGrab(FindGrabPhase(grabKind, throwPhase) != nullptr ? throwPhase : 54);
+        }
+    } else if ((pressed & kPressGuard) && HasSkill(24)) {
+        ContinueGrab(59);
+    } else if (pressed & kPressAttack) {
+        if (inputRecord.stick > 0.25f)
+            ContinueGrab(15);
+        else if (partner != nullptr && partner->HasSkill(63))
+            EscapeGrab(6);
+        else if (grabKind != 11 || HasSkill(43))
+            ContinueGrab(12);
+    }
+}
+
+void Fighter::HoldUpdate() {
+    using namespace fighter_grab;
+    Fighter* partner = GrabPartner();
+    if (partner == nullptr || partner->IsDead()) {
+        ReleaseGrab(1);
+        ReturnToNeutral(0);
+        return;
+    }
+    if (grabPhase == 5 && inputRecord.stick > 0.25f) {
+        // Walking with the hold: the side of the stick picks the walk, the turn follows the stick slowly.
+        const int32_t r = Signed16(inputRecord.relativeAngle);
+        const int32_t walk = r > 0x2000 && r < 0x6000 ? 484 : r < -0x2000 && r > -0x6000 ? 483 : 477;
+        if (bodyMotion.code != walk) PlayBodyMotion(walk);
+        int32_t turn = -r;
+        if (turn > kHoldWalkTurn) turn = kHoldWalkTurn;
+        if (turn < -kHoldWalkTurn) turn = -kHoldWalkTurn;
+        SetAngle((GetAngle() + turn) & 0xFFFF);
+    }
+    if ((grabPhase == 2 || grabPhase == 5) && HasAbility(49) && AddHeat(10)) KeepTimedEffect(1);
+}
+
+void Fighter::HoldLateUpdate() {
+    if (pendingGrabPhase != 0) return;
+    if ((grabPhase == 1 || grabPhase == 35) && bodyMotion.done) {
+        RequestGrabPhase(grabKind == 4 ? 3 : grabKind, 2, grabPartnerSlot);
+    } else if (grabPhase == 2 && inputRecord.stick >= 0.25f) {
+        ContinueGrab(5);
+    } else if (grabPhase == 5 && inputRecord.stick < 0.25f) {
+        ContinueGrab(2);
+    }
+}
+
+void Fighter::HeldEnter() {
+    if (!EnterGrabReceiver()) return;
+    Fighter* holder = GrabPartner();
+    const int32_t grip = holder->GetGrabGripCount();
+    const bool halve = IsProtagonist() && !IsInEventMode();
+    escapeCount = ComputeEscapeCount(grip, HasSkill(54) != 0, halve, HasAbility(42) != 0, Random15() & 3);
+    if (grabPhase == 1 || grabPhase == 35) struggleFrames = 0;
+    grabMashCount = 0;
+    phaseB = 0;
+}
+
+void Fighter::HeldThink() {
+    using namespace fighter_grab;
+    if (grabPhase == 35) return;
+    const uint16_t pressed = inputRecord.pressed;
+    if ((pressed & kPressHeavy) && !(protectFlags & (1u << 21)) && CanStartHeatAction()) {
+        StartHeatAction();
+        return;
+    }
+    Fighter* holder = GrabPartner();
+    if (!IsProtagonist()) {
+        if (!IsEnemy() && !IsNpc()) return;
+        const bool forced = ((attributeFlags & (1u << 30)) &&
+                             (holder == nullptr || !holder->HasSkill(55) || role == kRoleNamedEnemy)) ||
+                            (role == kRoleNamedEnemy && grabKind == 3);
+        if (forced) {
+            EscapeGrab(FindGrabPhase(grabKind, 7) != nullptr ? 7 : 6);
+            return;
+        }
+        if (holder != nullptr && holder->HasAbility(48) && struggleFrames < 300) return;
+        if (TestCommand(36, inputWindow))
+            EscapeGrab(6);
+        else if (HasSkill(2) && TestCommand(37, inputWindow))
+            EscapeGrab(CounterPhaseOf(kind));
+        return;
+    }
+    // The protagonist: the quickstep button wears the escape count down, the grab button mashed as often
+    // within 60 frames counters.
+    if (phaseB == 0 && IsInHeatMode()) escapeCount = uint8_t(escapeCount * 3 / 4);
+    if (phaseB < 255) ++phaseB;
+    if ((pressed & kPressAttack) && HasSkill(3)) {
+        EscapeGrab(34);
+    } else if (pressed & kPressStep) {
+        if (TakeEscapePress()) EscapeGrab(6);
+    } else if ((pressed & kPressGrab) && HasSkill(2) && phaseB <= kCounterWindow) {
+        if (++grabMashCount >= escapeCount) EscapeGrab(16);
+    }
+}
+
+void Fighter::HeldUpdate() {
+    Fighter* holder = GrabPartner();
+    if (holder == nullptr || holder->IsDead()) {
+        ReleaseGrab(1);
+        ReturnToNeutral(0);
+    }
+}
+
+void Fighter::HeldLateUpdate() {
+    Fighter* holder = GrabPartner();
+    if (holder == nullptr || manager == nullptr) return;
+    bool escape = std::fabs(manager->GetHeightDifference(slot, grabPartnerSlot)) > fighter_grab::kGrabHeightLimit ||
+                  !HasLineOfSightTo(holder, 1);
+    if (holder->IsProtagonist()) {
+        const float near = grabKind == 1 ? (grabPhase == 5 ? 0.55f : 0.5f)
+                           : grabKind == 2 ? (grabPhase == 5 ? 0.9f : 0.7f)
+                           : grabKind == 3 ? 0.9f
+                                           : 0.0f;
+        if (manager->GetDistanceSq(slot, grabPartnerSlot) < near * near) escape = true;
+    }
+    if (!IsProtagonist()) {
+        if (struggleFrames < 0xFFFF) ++struggleFrames;
+        const int32_t limit = role == kRoleEnemy ? 900 : role == 3 ? 300 : role == kRoleNamedEnemy ? 600 : 0;
+        if (limit != 0 && struggleFrames >= limit) escape = true;
+    }
+    if (escape) EscapeGrab(6);
+}
+
+// ---- Grab attack: throw (state 11) and thrown (state 12).
+
+void Fighter::ThrowEnter() {
+    if (const int32_t motion = fighter_grab::PairMotion(grabKind, grabPhase, true)) PlayBodyMotion(motion);
+    lastGrabPartner = grabPartnerSlot;
+    if ((grabKind == 12 || grabKind == 13) && grabPhase == 65) SetComboTable(120);
+    phase = 0;
+    phaseB = 0;
+}
+
+void Fighter::ThrowThink() {
+    if (GrabPartner() != nullptr) lockOnSlot = grabPartnerSlot;
+    if (!CanStartHeatAction()) return;
+    ShowPrompt(3, 35);
+    if ((inputRecord.pressed & fighter_grab::kPressHeavy) && !(protectFlags & (1u << 21))) StartHeatAction();
+}
+
+void Fighter::ThrowUpdate() {
+    FaceGrabPartner();
+    const bool steering = (grabPhase == 9 || grabPhase == 16) && grabKind != 5 && grabKind != 6;
+    if (phaseB != 0 && steering && IsGrabbing() && inputRecord.stick > 0.25f) {
+        int32_t turn = fighter_grab::Signed16(FindThrowDirection() - GetAngle());
+        if (turn > fighter_grab::kThrowSteer) turn = fighter_grab::kThrowSteer;
+        if (turn < -fighter_grab::kThrowSteer) turn = -fighter_grab::kThrowSteer;
+        SetAngle((GetAngle() + turn) & 0xFFFF);
+    }
+    phaseB = 1;
+}
+
+void Fighter::ThrowLateUpdate() {
+    if (bodyMotion.part[9] == 1 || bodyMotion.part[9] == 3) ReleaseGrab(0);
+    if (!bodyMotion.done) return;
+    if (stateFlags & kStateFlagGrab19) ReleaseGrab(0);
+    ReturnToNeutral(5);
+    lastGrabPartner = kNoSlot;
+}
+
+void Fighter::ThrownEnter() {
+    if (!EnterGrabReceiver()) return;
+    phase = 0;
+    phaseB = 0;
+}
+
+void Fighter::ThrownThink() {
+    if ((grabKind != 1 && grabKind != 2) || grabPhase != 8 || bodyMotion.frame >= 6.0f) return;
+    if (TestCommand(36, inputWindow))
+        EscapeGrab(6);
+    else if (HasSkill(2) && TestCommand(37, inputWindow))
+        EscapeGrab(fighter_grab::CounterPhaseOf(kind));
+}
+
+void Fighter::ThrownUpdate() {
+    FaceGrabPartner();
+    if (phase == 0) {
+        if (IsGrabbing() || feetHeight <= fighter_grab::kThrownLiftOff) return;
+        if (fighter_grab::IsFallingThrowPhase(grabPhase)) {
+            requestedState = kStateFall;
+            return;
+        }
+        phase = 1;
+        moveVector[0] = moveVector[1] = moveVector[2] = 0.0f;
+    }
+    if (phase == 1) {
+        moveVector[0] = moveVector[1] = moveVector[2] = 0.0f;
+        if (feetHeight <= fighter_grab::kThrownLanding) phase = 2;
+    }
+}
+
+void Fighter::ThrownLateUpdate() {
+    using namespace fighter_grab;
+    if (grabPhase == 11 && bodyMotion.done && !HasAbility(40)) {
+        // The end of a tackle.
+        if (IsDead())
+            RequestDownAt(grabPartnerSlot, 0, 0);
+        else
+            RequestStun(1, 60, 1);
+        return;
+    }
+    if (grabKind == 5 || grabKind == 6) {
+        if (stateFlags & (1u << 26)) {
+            if (!IsGrabbing()) RequestStun(0, 60, 0);
+        } else if (bodyMotion.done) {
+            ReturnToNeutral(5);
+        }
+        return;
+    }
+    if (bodyMotion.part[28] != 0 && motionWallContact.hit) {
+        const float far = manager != nullptr && GrabPartner() != nullptr
+                              ? manager->GetDistanceSq(slot, grabPartnerSlot)
+                              : 0.0f;
+        RequestWallBounce(0, far > 4.0f ? 1 : 0);
+        return;
+    }
+    if ((grabKind == 1 || grabKind == 2) && grabPhase == 8 && !IsDead() && bodyMotion.frame >= 29.5f &&
+        bodyMotion.frame <= 31.5f) {
+        if (HasSkill(9) && (inputRecord.pressed & kPressHeavy)) {
+            lockOnSlot = grabPartnerSlot;
+            RequestAttack(5);
+            return;
+        }
+        if (HasSkill(8) && (inputRecord.pressed & kPressStep)) {
+            RequestRecoveryRoll(grabKind == 2 ? 2 : 0);
+            return;
+        }
+    }
+    if (!bodyMotion.done) return;
+    if (phase == 2 || !IsFallingThrowPhase(grabPhase))
+        RequestDownLying(grabPartnerSlot, 80);
+    else
+        ReturnToNeutral(5);
+}
+
+// ---- Grab move: the holder's moves (state 17) and the held side (state 18).
+
+void Fighter::GrabHoldPostThink() {}
+
+void Fighter::GrabHoldPostEnter() {
+    grabMashCount = 0;
+    if (const int32_t motion = fighter_grab::PairMotion(grabKind, grabPhase, true)) PlayBodyMotion(motion);
+}
+
+void Fighter::GrabHoldPostUpdate() {
+    if (grabPhase == 3) ShowPrompt(0, 29);
+    if ((grabPhase == 15 || grabPhase == 34) && !IsProtagonist() && inputRecord.stick > 0.25f && manager != nullptr &&
+        lockOnSlot != kNoSlot && manager->GetFighter(lockOnSlot) != nullptr)
+        SetAngle(manager->GetDirection(slot, lockOnSlot) & 0xFFFF);
+}
+
+void Fighter::GrabHoldPostLateUpdate() {
+    using namespace fighter_grab;
+    if (pendingGrabPhase != 0) return;
+    const uint16_t pressed = inputRecord.pressed;
+    Fighter* partner = GrabPartner();
+    if (grabPhase == 64) {
+        if (bodyMotion.part[3] != 0)
+            ContinueGrab(65);
+        else if (!(inputRecord.held & kPressHeavy) || bodyMotion.done)
+            ContinueGrab(8);
+        return;
+    }
+    if (bodyMotion.part[3] != 0 && (pressed & kPressAttack) && (grabPhase == 12 || grabPhase == 13)) {
+        ContinueGrab(grabPhase + 1);
+        return;
+    }
+    if (grabPhase == 3) {
+        if (pressed & kPressGrab) grabMashCount = uint8_t(grabMashCount + (HasSkill(56) ? 2 : 1));
+        if (partner == nullptr || grabMashCount >= partner->GetGrabEscapeCount()) {
+            ContinueGrab(grabKind == 9 || grabKind == 10 ? 54 : 9);
+            return;
+        }
+    }
+    if (!bodyMotion.done || grabPhase == 3 || grabPhase == 34) return;
+    if (grabPhase == 54) grabKind = grabKind < 9 ? 27 : grabKind < 11 ? 11 : grabKind == 46 ? 47 : 27;
+    if (partner != nullptr)
+        RequestGrabPhase(grabKind, 2, grabPartnerSlot);
+    else
+        ReturnToNeutral(0);
+}
+
+void Fighter::GrabHeldPostThink() {}
+
+void Fighter::GrabHeldPostEnter() {
+    if (const int32_t motion = fighter_grab::PairMotion(grabKind, grabPhase, false)) PlayBodyMotion(motion);
+    lastGrabPartner = grabPartnerSlot;
+    if (grabPhase != 3) return;
+    Fighter* holder = GrabPartner();
+    const bool away = holder != nullptr && manager != nullptr &&
+                      std::abs(fighter_grab::Signed16(manager->GetRelativeDirection(slot, grabPartnerSlot))) >
+                          fighter_grab::kThrowNearAngle;
+    const int32_t holdTime = GetGrabHoldTime() != 0 ? GetGrabHoldTime() : grabHoldTimeBase;
+    phaseB = ComputeStruggleTimer(holdTime, away);
+    WearGrabHoldTime(8, 60);
+}
+
+void Fighter::GrabHeldPostUpdate() {}
+
+void Fighter::GrabHeldPostLateUpdate() {
+    Fighter* holder = GrabPartner();
+    if ((grabPhase == 12 || grabPhase == 13) && holder != nullptr && holder->bodyMotion.part[3] != 0 &&
+        TestCommand(36, inputWindow)) {
+        EscapeGrab(6);
+    } else if (grabPhase == 3) {
+        if (phaseB > 0) --phaseB;
+        if (phaseB == 0) EscapeGrab(HasAttribute31() ? 4 : 6);
+    } else if (grabPhase == 34 && bodyMotion.done && holder != nullptr) {
+        holder->RequestGrabPhase(grabKind, 2, slot);
+    }
 }

@@ -213,5 +213,244 @@ TEST_F(BodyGrabStates, TheGrabAttemptReachesTurnsAndAsksForTheReachGrab) {
     }
 }
 
+
+// A holder in slot 0 and the fighter it holds in slot 1, both in the states of one grab phase.
+struct GrabPair {
+    Grabber* holder;
+    Grabber* held;
+};
+
+class BodyGrabPairs : public BodyGrabStates {
+protected:
+    GrabPair Pair(int32_t kind, int32_t phase, uint8_t holderRole = kRolePlayer, uint8_t heldRole = kRoleEnemy) {
+        Grabber* holder = Place(0, holderRole, 0, 0);
+        Grabber* held = Place(1, heldRole, 0, 1.0f, 0x8000);
+        holder->StartPairAction(1, kind, phase, 1);
+        held->StartPairAction(0, kind, phase, 0);
+        return {holder, held};
+    }
+    static void Clear(Grabber* f) {
+        f->ClearPairRequest();
+        f->inputRecord = FighterInputRecord{};
+    }
+};
+
+TEST_F(BodyGrabPairs, TheHolderMovesFromTheGrabToTheHoldAndWalksWithTheStick) {
+    GrabPair p = Pair(1, 1);
+    ASSERT_EQ(p.holder->GetRequestedState(), 9);
+    ASSERT_EQ(p.held->GetRequestedState(), 10);
+    p.holder->HoldEnter();
+    EXPECT_EQ(p.holder->bodyMotion.code, 438);
+    EXPECT_EQ(p.holder->lastGrabPartner, 1);
+    p.held->HeldEnter();
+    EXPECT_EQ(p.held->bodyMotion.code, 116);
+    p.holder->HoldLateUpdate();
+    EXPECT_EQ(p.holder->pendingGrabPhase, 0);  // the grab motion still plays
+    p.holder->bodyMotion.done = 1;
+    p.holder->HoldLateUpdate();
+    EXPECT_EQ(p.holder->pendingGrabPhase, 2);
+    EXPECT_EQ(p.holder->pendingGrabKind, 1);
+    EXPECT_EQ(p.holder->pendingGrabPartner, 1);
+    // In the hold the stick starts the hold walk, and letting it go stops it.
+    p.holder->StartPairAction(1, 1, 2, 1);
+    Clear(p.holder);
+    p.holder->inputRecord.stick = 0.5f;
+    p.holder->HoldLateUpdate();
+    EXPECT_EQ(p.holder->pendingGrabPhase, 5);
+    p.holder->StartPairAction(1, 1, 5, 1);
+    Clear(p.holder);
+    p.holder->HoldLateUpdate();
+    EXPECT_EQ(p.holder->pendingGrabPhase, 2);
+    // A holder whose partner is gone lets go and returns to neutral.
+    delete p.held;
+    p.holder->HoldUpdate();
+    EXPECT_EQ(p.holder->GetRequestedState(), kStateNeutral);
+    EXPECT_EQ(p.holder->grabPartnerSlot, kNoSlot);
+}
+
+TEST_F(BodyGrabPairs, TheHoldersButtonsPickTheNextPhase) {
+    struct Case {
+        uint16_t pressed, held;
+        float stick;
+        uint64_t skills;
+        int32_t phase;
+    } const cases[] = {
+        {1u << 1, 0, 0, 0, 8},              // heavy attack: the throw
+        {1u << 1, 0, 0, 1ull << 40, 8},     // skill 40 needs a phase-64 row, which kind 1 lacks
+        {1u << 2, 0, 0, 0, 9},              // grab: the throw ahead
+        {1u << 2, 1u << 8, 0, 0, 54},       // toward: phase 10, which kind 1 lacks, falls back to 54
+        {1u << 2, 1u << 9, 0, 0, 54},       // away: 54
+        {1u << 6, 0, 0, 1ull << 24, 59},    // guard with skill 24
+        {1u << 6, 0, 0, 0, 0},              // guard without it: nothing
+        {1u << 0, 0, 0.5f, 0, 15},          // attack with the stick: the hold move
+        {1u << 0, 0, 0, 0, 12},             // attack: the hold punch
+    };
+    for (const Case& c : cases) {
+        GrabPair p = Pair(1, 2);
+        p.holder->HoldEnter();
+        p.holder->skills = c.skills;
+        p.holder->inputRecord.pressed = c.pressed;
+        p.holder->inputRecord.held = c.held;
+        p.holder->inputRecord.stick = c.stick;
+        p.holder->HoldThink();
+        EXPECT_EQ(p.holder->pendingGrabPhase, c.phase) << c.pressed << " " << c.held;
+        EXPECT_EQ(p.held->pendingGrabPhase, 0);
+        delete p.held;
+        delete p.holder;
+    }
+    // A held fighter with skill 63 turns the heavy attack round: it takes the escape phase with the holder.
+    GrabPair p = Pair(1, 2);
+    p.held->skills = 1ull << 63;
+    p.holder->inputRecord.pressed = 1u << 1;
+    p.holder->HoldThink();
+    EXPECT_EQ(p.holder->pendingGrabPhase, 0);
+    EXPECT_EQ(p.held->pendingGrabPhase, 6);
+    EXPECT_EQ(p.held->pendingGrabPartner, 0);
+}
+
+TEST_F(BodyGrabPairs, TheProtagonistBreaksFreeWithItsLastQuickstepPress) {
+    GrabPair p = Pair(1, 2, kRoleEnemy, kRolePlayer);
+    p.held->HeldEnter();
+    const int32_t presses = p.held->escapeCount;
+    ASSERT_GT(presses, 0);
+    for (int32_t i = 1; i < presses; ++i) {
+        p.held->inputRecord.pressed = 1u << 3;
+        p.held->HeldThink();
+        ASSERT_EQ(p.holder->pendingGrabPhase, 0) << i;
+    }
+    p.held->HeldThink();
+    EXPECT_EQ(p.holder->pendingGrabPhase, 6);
+    EXPECT_EQ(p.holder->pendingGrabPartner, 1);
+}
+
+TEST_F(BodyGrabPairs, AnAiFighterStrugglesFreeAfterItsRolesFrames) {
+    struct Case {
+        uint8_t role;
+        int32_t frames;
+    } const cases[] = {{kRoleEnemy, 900}, {kRoleNamedEnemy, 600}};
+    for (const Case& c : cases) {
+        GrabPair p = Pair(1, 2, kRolePlayer, c.role);
+        p.held->HeldEnter();
+        for (int32_t i = 1; i < c.frames; ++i) {
+            p.held->HeldLateUpdate();
+            ASSERT_EQ(p.holder->pendingGrabPhase, 0) << i;
+        }
+        p.held->HeldLateUpdate();
+        EXPECT_EQ(p.holder->pendingGrabPhase, 6) << int(c.role);
+        delete p.held;
+        delete p.holder;
+    }
+    // A protagonist holder that comes too close loses the grab at once.
+    GrabPair p = Pair(1, 2);
+    p.held->HeldLateUpdate();
+    EXPECT_EQ(p.holder->pendingGrabPhase, 0);
+    p.held->SetPosition(EntityVec4{0, 0, 0.45f, 0});
+    p.held->HeldLateUpdate();
+    EXPECT_EQ(p.holder->pendingGrabPhase, 6);
+}
+
+TEST_F(BodyGrabPairs, TheStruggleTimerRunsOutIntoTheEscape) {
+    GrabPair p = Pair(1, 3, kRolePlayer, kRoleEnemy);
+    p.held->grabHoldTimeBase = 10;
+    p.held->GrabHeldPostEnter();
+    EXPECT_EQ(p.held->bodyMotion.code, 119);
+    EXPECT_EQ(p.held->phaseB, 10);  // facing the holder: the hold time itself
+    for (int32_t i = 1; i < 10; ++i) {
+        p.held->GrabHeldPostLateUpdate();
+        ASSERT_EQ(p.holder->pendingGrabPhase, 0);
+    }
+    p.held->GrabHeldPostLateUpdate();
+    EXPECT_EQ(p.holder->pendingGrabPhase, 6);
+    // Facing away the timer is four times as long.
+    GrabPair q = Pair(1, 3, kRolePlayer, kRoleEnemy);
+    q.held->grabHoldTimeBase = 10;
+    q.held->SetAngle(0);
+    q.held->GrabHeldPostEnter();
+    EXPECT_EQ(q.held->phaseB, 40);
+}
+
+TEST_F(BodyGrabPairs, MashingTheGrabButtonAsOftenAsThePartnersEscapeCountThrows) {
+    struct Holdee : Grabber {
+        using Grabber::Grabber;
+        int32_t GetGrabEscapeCount() const override { return 3; }
+    };
+    Grabber* holder = Place(0, kRolePlayer, 0, 0);
+    FighterSpawnRecord r = fighter_test::Record(kRoleEnemy);
+    r.slot = 1;
+    auto* held = new Holdee(r, fighters);
+    held->OnSetup();
+    held->SetPosition(EntityVec4{0, 0, 0.6f, 0});
+    fighters->aliveMask |= SlotBit(1);
+    fighters->activeMask |= SlotBit(1);
+    fighters->roles[1] = kRoleEnemy;
+    holder->StartPairAction(1, 1, 3, 1);
+    holder->GrabHoldPostEnter();
+    EXPECT_EQ(holder->bodyMotion.code, 441);
+    for (int32_t i = 0; i < 2; ++i) {
+        holder->inputRecord.pressed = 1u << 2;
+        holder->GrabHoldPostLateUpdate();
+        ASSERT_EQ(holder->pendingGrabPhase, 0);
+    }
+    holder->GrabHoldPostLateUpdate();
+    EXPECT_EQ(holder->pendingGrabPhase, 9);
+    // Skill 56 counts each press twice.
+    holder->ClearPairRequest();
+    holder->StartPairAction(1, 1, 3, 1);
+    holder->GrabHoldPostEnter();
+    holder->skills = 1ull << 56;
+    holder->GrabHoldPostLateUpdate();
+    EXPECT_EQ(holder->pendingGrabPhase, 0);
+    holder->GrabHoldPostLateUpdate();
+    EXPECT_EQ(holder->pendingGrabPhase, 9);
+}
+
+TEST_F(BodyGrabPairs, AThrownFighterFallsOrLandsByItsPhase) {
+    struct Case {
+        int32_t phase;
+        bool falls;
+    } const cases[] = {{6, true}, {7, true}, {8, false}, {9, false}};
+    for (const Case& c : cases) {
+        GrabPair p = Pair(1, c.phase);
+        ASSERT_EQ(p.held->GetRequestedState(), 12);
+        p.held->ThrownEnter();
+        p.held->stateFlags &= ~(kStateFlagGrab18 | kStateFlagGrab19);  // the holder has let go
+        p.held->feetHeight = 0.5f;
+        p.held->ThrownUpdate();
+        EXPECT_EQ(p.held->phase, 0);  // not yet off the ground
+        p.held->feetHeight = 1.0f;
+        p.held->ThrownUpdate();
+        if (c.falls) {
+            EXPECT_EQ(p.held->GetRequestedState(), kStateFall) << c.phase;
+        } else {
+            EXPECT_EQ(p.held->phase, 1) << c.phase;
+            p.held->feetHeight = 0.05f;
+            p.held->ThrownUpdate();
+            EXPECT_EQ(p.held->phase, 2);
+            p.held->bodyMotion.done = 1;
+            p.held->ThrownLateUpdate();
+            EXPECT_EQ(p.held->GetRequestedState(), kStateDown) << c.phase;
+        }
+        delete p.held;
+        delete p.holder;
+    }
+}
+
+TEST_F(BodyGrabPairs, TheThrowerLetsGoOnItsReleasePartAndReturnsToNeutral) {
+    GrabPair p = Pair(1, 8);
+    ASSERT_EQ(p.holder->GetRequestedState(), 11);
+    p.holder->ThrowEnter();
+    EXPECT_EQ(p.holder->bodyMotion.code, 439);
+    p.holder->ThrowLateUpdate();
+    EXPECT_NE(p.holder->grabPartnerSlot, kNoSlot);
+    p.holder->bodyMotion.part[9] = 1;
+    p.holder->ThrowLateUpdate();
+    EXPECT_EQ(p.holder->grabPartnerSlot, kNoSlot);
+    EXPECT_EQ(p.held->grabPartnerSlot, kNoSlot);
+    p.holder->bodyMotion.done = 1;
+    p.holder->ThrowLateUpdate();
+    EXPECT_EQ(p.holder->GetRequestedState(), kStateNeutral);
+    EXPECT_EQ(p.holder->lastGrabPartner, kNoSlot);
+}
+
 }  // namespace body_grab_states_test
 }  // namespace
