@@ -782,7 +782,7 @@ public:
     virtual int32_t CanGuardFromNeutral() { return 0; }
     virtual int32_t HasPhase1GuardMotion() { return 0; }
     virtual int32_t TryNeutralStep();
-    virtual void StartStanceFromNeutral() {}
+    virtual void StartStanceFromNeutral() { RequestStance(); }
     virtual int32_t SkipsNeutralThink() { return 0; }
     virtual void HandleStyleInput() {}
     virtual int32_t UseHurtMoveset() { return 0; }
@@ -970,6 +970,17 @@ public:
     uint8_t heatCooldown = 0;
     float heatResultId = 0.0f;
     uint8_t delayedDamageKind = 0;
+
+    // Stance (state 7): squaring up while the stance button is held, or turning to a target.
+    void RequestStance();
+    void RequestStanceToward(int32_t targetSlot);
+    // The stance motion of a phase (the turn motions by the quadrant of the stance angle in phase 3).
+    int32_t GetStanceMotion(int32_t stancePhaseValue) const;
+    void SetStancePhase(int32_t stancePhaseValue);
+    uint8_t stanceTarget = kNoSlot;
+    int16_t stanceAngle = 0;
+    uint8_t stanceTimer = 0;
+    uint8_t stanceWindow = 0;
 
     // Guard, air and landing.
     // The guard motion of a type (0: by the held command and direction bits; 1-4 loop, end, attack, heavy

@@ -6,6 +6,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_math.h"
+#include "src/fighter/fighter_motion_view.h"
 #include "src/reactive_object/reactive_object.h"
 
 namespace {
@@ -22,6 +23,13 @@ constexpr float kLandingHalf[3] = {0.2475f, 0.25f, 0.2475f};
 constexpr float kLandingDrop = 0.65f;
 constexpr float kKickVelocity[3] = {0.0f, -0.28284273f, 0.28284273f};  // (0, 0, 0.4) turned 0x2000 about x
 constexpr float kKickedVanishFrames = 1200.0f;
+
+// Stance motion codes by phase: start, loop, end, turn, turn; the turn by quadrant for movesets with turns.
+constexpr int32_t kStanceCodes[5] = {92, 84, 83, 85, 85};
+constexpr int32_t kStanceTurnCodes[4] = {85, 87, 86, 88};
+constexpr uint16_t kStanceButton = 1u << 4;
+constexpr uint16_t kHeavyPress = 1u << 1;
+constexpr int32_t kStanceWindowFrames = 5;
 
 }  // namespace fighter_guard
 }  // namespace
@@ -87,4 +95,92 @@ bool Fighter::KickObjectsOnLanding() {
         kicked = true;
     }
     return kicked;
+}
+
+// ---- Stance (state 7).
+
+void Fighter::RequestStance() {
+    phase = 0;
+    stanceTarget = kNoSlot;
+    requestedState = kStateStance;
+}
+
+void Fighter::RequestStanceToward(int32_t targetSlot) {
+    Fighter* target = manager != nullptr ? manager->GetFighter(targetSlot) : nullptr;
+    phase = 3;
+    stanceTarget = target != nullptr ? uint8_t(targetSlot) : kNoSlot;
+    stanceAngle = target != nullptr ? int16_t(manager->GetRelativeDirection(slot, targetSlot)) : 0;
+    if (state != kStateStance && (IsProtagonist() || role == kRoleNamedEnemy))
+        stanceWindow = fighter_guard::kStanceWindowFrames;
+    ReportTutorialEvent(6);
+    ReportTutorialEvent(18);
+    if (target != nullptr) target->controlFlags |= 1u << 28;
+    RequestReenter();
+    requestedState = kStateStance;
+}
+
+int32_t Fighter::GetStanceMotion(int32_t stancePhaseValue) const {
+    if (stancePhaseValue < 0 || stancePhaseValue > 4) return 0;
+    int32_t code = fighter_guard::kStanceCodes[stancePhaseValue];
+    // A moveset with turn motions (its stance byte) turns by the quadrant of the stance angle.
+    if (stancePhaseValue == 3 && stanceByte != 0) {
+        const int32_t turn = fighter_guard::kStanceTurnCodes[((stanceAngle + 8192) >> 14) & 3];
+        if (CollectMovesetMotion(moveset, turn) != 0) code = turn;
+    }
+    return CollectMovesetMotion(moveset, code);
+}
+
+void Fighter::SetStancePhase(int32_t stancePhaseValue) {
+    phase = uint8_t(stancePhaseValue);
+    aiMotion.stancePhase = uint8_t(stancePhaseValue);
+    if (const int32_t motion = GetStanceMotion(stancePhaseValue)) PlayBodyMotion(motion);
+}
+
+void Fighter::StanceThink() {}
+
+void Fighter::StanceEnter() {
+    SetComboTable(GetEntryComboTable(8));
+    SetStancePhase(phase);
+    if (phase == 3) {
+        controlFlags |= 1u << 27;
+        stateFlags &= ~(1u << 9);
+    }
+}
+
+void Fighter::StanceUpdate() {
+    using namespace fighter_guard;
+    if (stanceWindow > 0) --stanceWindow;
+    const bool held = (inputRecord.held & kStanceButton) != 0;
+    if (!held && phase != 3 && phase != 4) {
+        SetStancePhase(2);
+        ReturnToNeutral(5);
+        return;
+    }
+    Fighter* target = manager != nullptr && stanceTarget != kNoSlot ? manager->GetFighter(stanceTarget) : nullptr;
+    if (target != nullptr && (phase == 3 || phase == 4)) TurnTowardAttacker(target, 0, 0);
+    if (phase == 3 && HasSkill(1) && !(protectFlags & (1u << 18)) && (inputRecord.pressed & kHeavyPress) && held &&
+        CollectMovesetMotion(moveset, 89) != 0) {
+        stateFlags &= ~(1u << 9);
+        attackFlags |= 1u << 28;
+        RequestAttack(8);
+    }
+}
+
+void Fighter::StanceLateUpdate() {
+    if (stanceTimer > 0) --stanceTimer;
+    const bool held = (inputRecord.held & fighter_guard::kStanceButton) != 0;
+    if (phase == 0) {
+        if (bodyMotion.done) SetStancePhase(1);
+        return;
+    }
+    if (phase == 4 && !IsProtagonist() && manager != nullptr && stanceTarget != kNoSlot)
+        if (Fighter* target = manager->GetFighter(stanceTarget)) TurnTowardAttacker(target, 0, 0);
+    if ((phase == 3 || phase == 4) && bodyMotion.done) {
+        if (held) {
+            SetStancePhase(1);
+        } else {
+            SetStancePhase(2);
+            ReturnToNeutral(5);
+        }
+    }
 }

@@ -1,11 +1,6 @@
-// The handlers of the stance and scripted states. Minimal for now: they need the fighter's motion and the
-// input commands, which have no code yet.
+// The handlers of the scripted state. Minimal for now: they need the fighter's motion module.
 #include "src/fighter/fighter.h"
 
-void Fighter::StanceThink() {}
-void Fighter::StanceEnter() {}
-void Fighter::StanceUpdate() {}
-void Fighter::StanceLateUpdate() {}
 void Fighter::ScriptedThink() {}
 void Fighter::ScriptedEnter() {}
 void Fighter::ScriptedUpdate() {}

@@ -9,6 +9,7 @@
 #include "src/enemy/enemy_hidden_boss.h"
 #include "src/fighter/enemy.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/fighter_motion_view.h"
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
@@ -519,4 +520,131 @@ TEST_F(GuardAndSpecial, AWallEndsTheMoveInABumpAndAnAttackChainsTheSlide) {
 }
 
 }  // namespace body_guard_test
+}  // namespace
+
+namespace {
+namespace body_stance_test {
+
+class Stancer : public Fighter {
+public:
+    using Fighter::Fighter;
+    uint32_t skills = 0;
+    int32_t protagonist = 0;
+    int32_t tutorials = 0;
+    int32_t HasSkill(int32_t skill) const override { return skill >= 0 && skill < 32 && (skills >> skill) & 1u; }
+    int32_t IsProtagonist() const override { return protagonist; }
+    void ReportTutorialEvent(int32_t) override { ++tutorials; }
+};
+
+class Stance : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &actions;
+        fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+        SetMovesetResolver([](int32_t, int32_t code) { return 1000 + code; });
+    }
+    void TearDown() override {
+        SetMovesetResolver(nullptr);
+        actions.DestroyAll();
+        g_pActionManager = nullptr;
+    }
+    Stancer* Place(int32_t slot, float x, float z) {
+        FighterSpawnRecord r = fighter_test::Record();
+        r.slot = uint8_t(slot);
+        auto* f = new Stancer(r, fighters);
+        f->OnSetup();
+        f->SetPosition(EntityVec4{x, 0, z, 0});
+        fighters->aliveMask |= SlotBit(slot);
+        fighters->activeMask |= SlotBit(slot);
+        fighters->roles[slot] = kRoleEnemy;
+        return f;
+    }
+    CActionManager actions;
+    CActionFighterManager* fighters = nullptr;
+};
+
+TEST_F(Stance, TheStanceStartsLoopsWhileHeldAndEndsWhenReleased) {
+    Stancer* f = Place(0, 0, 0);
+    f->RequestStance();
+    f->inputRecord.held = 1u << 4;
+    f->StanceEnter();
+    EXPECT_EQ(f->bodyMotion.code, 1092);
+    f->StanceUpdate();
+    f->StanceLateUpdate();
+    EXPECT_EQ(f->phase, 0);
+    f->bodyMotion.done = 1;
+    f->StanceLateUpdate();
+    EXPECT_EQ(f->phase, 1);
+    EXPECT_EQ(f->bodyMotion.code, 1084);
+    f->inputRecord.held = 0;
+    f->StanceUpdate();
+    EXPECT_EQ(f->phase, 2);
+    EXPECT_EQ(f->bodyMotion.code, 1083);
+    EXPECT_EQ(f->GetRequestedState(), kStateNeutral);
+    EXPECT_EQ(f->neutralEntryMode, 5);
+}
+
+TEST_F(Stance, TurningToATargetPicksTheTurnByQuadrantAndKeepsTheStanceOnlyWhileHeld) {
+    struct Case {
+        float x, z;
+        uint8_t turnMoveset;
+        int32_t motion;
+    } const cases[] = {
+        {0, 2, 0, 1085}, {0, 2, 1, 1085}, {2, 0, 1, 1087}, {0, -2, 1, 1086}, {-2, 0, 1, 1088},
+    };
+    for (const Case& c : cases) {
+        Stancer* f = Place(0, 0, 0);
+        Stancer* t = Place(1, c.x, c.z);
+        f->protagonist = 1;
+        f->stanceByte = c.turnMoveset;
+        f->RequestStanceToward(1);
+        EXPECT_EQ(f->GetRequestedState(), kStateStance);
+        EXPECT_EQ(f->phase, 3);
+        EXPECT_EQ(f->stanceWindow, 5);
+        EXPECT_EQ(f->tutorials, 2);
+        EXPECT_NE(t->controlFlags & (1u << 28), 0u);
+        f->StanceEnter();
+        EXPECT_EQ(f->bodyMotion.code, c.motion) << c.x << " " << c.z;
+        EXPECT_NE(f->controlFlags & (1u << 27), 0u);
+        EXPECT_EQ(f->aiMotion.stancePhase, 3);
+        delete t;
+        delete f;
+    }
+    // The turn ends in the loop while the button is held, in the end motion otherwise.
+    for (const bool held : {true, false}) {
+        Stancer* f = Place(0, 0, 0);
+        Place(1, 0, 2);
+        f->RequestStanceToward(1);
+        f->StanceEnter();
+        f->inputRecord.held = held ? 1u << 4 : 0;
+        f->StanceUpdate();  // phases 3 and 4 do not end on the release
+        EXPECT_EQ(f->phase, 3);
+        f->bodyMotion.done = 1;
+        f->StanceLateUpdate();
+        EXPECT_EQ(f->phase, held ? 1 : 2);
+        EXPECT_EQ(f->GetRequestedState() == kStateNeutral, !held);
+    }
+}
+
+TEST_F(Stance, AHeavyAttackFromTheTurnNeedsSkillOneAndTheHeldButton) {
+    struct Case {
+        uint32_t skills;
+        uint16_t held;
+        bool attacks;
+    } const cases[] = {{1u << 1, 1u << 4, true}, {0, 1u << 4, false}, {1u << 1, 0, false}};
+    for (const Case& c : cases) {
+        Stancer* f = Place(0, 0, 0);
+        f->skills = c.skills;
+        f->RequestStanceToward(-1);
+        f->StanceEnter();
+        f->inputRecord.held = c.held;
+        f->inputRecord.pressed = 1u << 1;
+        f->StanceUpdate();
+        EXPECT_EQ(f->GetRequestedState() == kStateAttack, c.attacks) << c.skills << " " << c.held;
+        EXPECT_EQ((f->attackFlags & (1u << 28)) != 0, c.attacks);
+        delete f;
+    }
+}
+
+}  // namespace body_stance_test
 }  // namespace
