@@ -761,7 +761,7 @@ public:
     void RequestTurn(int32_t angle);
     // The grab target of a grab (running: the tackle) or -1: the lock-on target when it can be grabbed, else
     // the best-scored fighter in reach.
-    virtual int32_t FindGrabTarget(int32_t running, int32_t reach = 0);
+    virtual int32_t FindGrabTarget(int32_t running);
     // The grab kind for a target: 1 from the front, 2 from behind; for a lying target (skill 39) 3-6.
     virtual int32_t ChooseGrabKind(int32_t target);
     // Whether the fighter in a slot can be grabbed by this one. A negative best score asks without scoring

@@ -160,7 +160,8 @@ bool Fighter::CanGrabTarget(int32_t targetSlot, int32_t /*reach*/, int32_t angle
     return true;
 }
 
-int32_t Fighter::FindGrabTarget(int32_t running, int32_t reach) {
+int32_t Fighter::FindGrabTarget(int32_t running) {
+    const int32_t reach = 0;
     if (manager == nullptr) return -1;
     if (lockOnSlot != kNoSlot && CanGrabTarget(lockOnSlot, reach, 0, -1.0f)) return lockOnSlot;
     int32_t offset = 0;
