@@ -925,7 +925,24 @@ public:
         uint8_t part[32] = {};
         uint32_t properties = 0;
         uint32_t recordValue = 0;  // the value of the running motion record (prop hand, prop choice)
+        // The throw record of the throw window (property 7): pitch and yaw in degrees (signed bytes), speed in
+        // hundredths, hand (1 hand 1, 2 hand 0, else either). Read from the motion each frame when there is
+        // one; without a motion the states (or a test) write it.
+        float attackStart = -1.0f;  // the frame the attack window (property 5) starts, -1 without one
+        struct ThrowRecord {
+            int8_t pitch = 0;
+            int8_t yaw = 0;
+            uint8_t speed = 0;
+            uint8_t hand = 0;
+        } throwRecord;
     } bodyMotion;
+    // The motion-driven throw of a held object (the throw window of the motion); true when one was thrown.
+    bool ThrowHeldObjectByMotion();
+    // A held firearm fires in its firing motions and stops outside them.
+    void UpdateHeldFirearm();
+    // A held launcher fires its projectile once a motion, when the motion reaches its attack window.
+    void UpdateHeldLauncher();
+    int32_t launcherShotPlay = -1;  // the motion play whose launcher shot went off
     void PlayBodyMotion(int32_t code);
 
     // Quickstep (state 5).

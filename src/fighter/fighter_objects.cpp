@@ -15,6 +15,8 @@
 #include "src/fighter/fighter_sounds.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
+#include "src/motion/fighter_motion.h"
+#include "src/motion/file_motion_property.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
@@ -373,9 +375,106 @@ void Fighter::PickUpLateUpdate() {
 
 // ---- The motion-driven object steps.
 
+bool Fighter::ThrowHeldObjectByMotion() {
+    if (!(bodyMotion.properties & (1u << 7))) return false;
+    if (const FighterMotion* fm = GetFighterMotion()) {
+        // The throw window's record: bytes 4-5 (the value) pitch and yaw, bytes 8-9 (the flags) speed and hand.
+        if (const Motion::ListEntry* e = fm->GetPropertyRecord(7)) {
+            bodyMotion.throwRecord.pitch = int8_t(e->value & 0xFF);
+            bodyMotion.throwRecord.yaw = int8_t(e->value >> 8);
+            bodyMotion.throwRecord.speed = uint8_t(e->flags & 0xFF);
+            bodyMotion.throwRecord.hand = uint8_t((e->flags >> 8) & 0xFF);
+        }
+    }
+    const BodyMotion::ThrowRecord& r = bodyMotion.throwRecord;
+    int32_t hand = r.hand == 1 ? 1 : r.hand == 2 ? 0 : (m_arms.GetObjectInHand(1) != nullptr ? 1 : 0);
+    reactive_object* object = m_arms.GetObjectInHand(hand);
+    const WeaponParamRecord* params = m_arms.m_held[hand];
+    if (object == nullptr || params == nullptr) return false;
+    const bool heavy = params->kind == 2 || params->kind == 5;
+    float power = GetAttackPower(params->power);
+    if (HasAbility(47) || HasAbility(50)) power *= 2.0f;
+    // The direction: the heading turned by the record's yaw and pitched down by its pitch, or straight at
+    // the locked-on target while chasing.
+    const float speed = float(r.speed) * 0.01f;
+    float velocity[3];
+    Fighter* target = IsChasing() && manager != nullptr && lockOnSlot != kNoSlot ? manager->GetFighter(lockOnSlot) : nullptr;
+    if (target != nullptr) {
+        EntityVec4 a, b;
+        GetPosition(&a);
+        target->GetPosition(&b);
+        const float d[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+        const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        for (int k = 0; k < 3; ++k) velocity[k] = len > 0.0f ? d[k] / len * speed : 0.0f;
+    } else {
+        constexpr float kAngleUnitsPerDegree = 182.04445f;
+        constexpr float kRadiansPerUnit = 6.2831853f / 65536.0f;
+        const float yaw = float(GetAngle() + int32_t(std::lround(float(r.yaw) * kAngleUnitsPerDegree))) * kRadiansPerUnit;
+        const float pitch = -float(r.pitch) * kAngleUnitsPerDegree * kRadiansPerUnit;
+        velocity[0] = std::sin(yaw) * std::cos(pitch) * speed;
+        velocity[1] = std::sin(pitch) * speed;
+        velocity[2] = std::cos(yaw) * std::cos(pitch) * speed;
+    }
+    m_arms.Drop(hand, 1);
+    object->Throw(velocity, power, heavy ? 1 : 0);
+    object->ownerSlot = slot;
+    if (CActArmsDispose* arms = GetArmsDispose()) arms->AddReleasedObject(object);
+    return true;
+}
+
+void Fighter::UpdateHeldFirearm() {
+    const int32_t hand = m_arms.m_held[1] != nullptr ? 1 : 0;
+    const WeaponParamRecord* p = m_arms.m_held[hand];
+    reactive_object* gun = m_arms.GetObjectInHand(hand);
+    if (p == nullptr || gun == nullptr) return;
+    const int32_t code = bodyMotion.code;
+    const float frame = bodyMotion.frame;
+    const bool window = code == 4152 || (code == 4153 && frame <= 8.0f) || (code == 4154 && frame >= 9.0f);
+    if (p->kind == 16 && p->grip == 1 && window) {
+        if (!gun->firing) gun->StartFiring();
+        float bone[4][4];
+        GetBodyBoneMatrix(fighter_objects::kHandBone[hand], bone);
+        gun->SetMuzzle(bone[3]);
+    } else if (gun->firing) {
+        gun->StopFiring();
+    }
+}
+
+void Fighter::UpdateHeldLauncher() {
+    const int32_t hand = m_arms.m_held[1] != nullptr ? 1 : 0;
+    const WeaponParamRecord* p = m_arms.m_held[hand];
+    reactive_object* launcher = m_arms.GetObjectInHand(hand);
+    if (p == nullptr || launcher == nullptr || p->kind != 10 || p->grip != 1) return;
+    if (launcher->silent && (bodyMotion.properties & (1u << 14))) return;
+    if (GetFighterMotion() != nullptr) bodyMotion.attackStart = FighterMotion::FindPropertyStart(bodyMotion.code, 5);
+    if (bodyMotion.attackStart < 0.0f || bodyMotion.frame < bodyMotion.attackStart) return;
+    if (launcherShotPlay == bodyMotion.plays) return;  // one shot a motion
+    launcherShotPlay = bodyMotion.plays;
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr || launcher->params.projectileModel[0] == '\0') return;
+    char model[17] = {};
+    std::memcpy(model, launcher->params.projectileModel, 16);
+    uint32_t id = kEntityNoId;
+    reactive_object* shot = arms->SpawnObjectByName(model, 0, 1, 1, &id);
+    if (shot == nullptr) return;
+    EntityVec4 at;
+    launcher->GetPosition(&at);
+    shot->SetPosition(at);
+    // Along the weapon: its forward axis turned by its rotation.
+    const float* q = launcher->rotation;
+    const float dir[3] = {2.0f * (q[0] * q[2] + q[3] * q[1]), 2.0f * (q[1] * q[2] - q[3] * q[0]),
+                          1.0f - 2.0f * (q[0] * q[0] + q[1] * q[1])};
+    shot->Throw(dir, GetAttackPower(p->power));
+    shot->ownerSlot = slot;
+    m_arms.WearHeldObject(hand, 1);
+}
+
 void Fighter::UpdateMotionControl() {
     ReadMotionBack();
     FollowCarriedBone();
+    if (m_arms.GetHeldMask() != 0) UpdateHeldFirearm();
+    if (m_arms.GetHeldMask() != 0) ThrowHeldObjectByMotion();
+    if (m_arms.GetHeldMask() != 0) UpdateHeldLauncher();
     if (m_arms.GetHeldMask() != 0 && !IsProtagonist() && bodyMotion.part[15] != 0) {
         // Prop release: the two-prop fighters let go of the hand the motion names, the others of both.
         if (fighter_objects::IsTwoPropFighter(kind, bodyMotion.code)) {

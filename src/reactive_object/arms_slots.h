@@ -16,6 +16,7 @@ struct WeaponParamRecord {
     uint8_t weaponAttach = 255;  // the motion's attachment byte of the weapon
     float power = 1.0f;
     float extent = 0.0f;
+    uint8_t grip = 0;            // how the hand holds it (1: aimed, for firearms and launchers)
 };
 
 // Kinds held with both hands.

@@ -62,6 +62,7 @@ struct ReactiveKindParams {
     uint8_t weaponAttach = 255;
     float extent = 0.0f;
     int32_t breakPoints = 0;   // points the protagonist earns for breaking it
+    char projectileModel[16] = {};  // the model a launcher fires (empty: none)
 };
 
 class reactive_object : public Entity {
@@ -95,13 +96,23 @@ public:
         for (int i = 0; i < 3; ++i) kickVelocity[i] = velocity[i];
         flags |= 1u << 4;
     }
-    // Throws the object with a velocity (null: from where it lies) and the power its strikes deal. Minimal
-    // for now: the object records the throw and counts as flying.
-    virtual void Throw(const float* velocity, float power) {
+    // Throws the object with a velocity (null: from where it lies) and the power its strikes deal, flagged
+    // heavy for heavy objects. Minimal for now: the object records the throw and counts as flying.
+    virtual void Throw(const float* velocity, float power, int32_t heavy = 0) {
         ++throws;
         thrownPower = power;
+        thrownHeavy = heavy;
         for (int i = 0; i < 3; ++i) throwVelocity[i] = velocity != nullptr ? velocity[i] : 0.0f;
         flags |= kObjFlying;
+    }
+    // A firearm's firing: started, stopped, and the muzzle placed at a point. Minimal for now: recorded.
+    virtual void StartFiring() {
+        firing = 1;
+        ++firingStarts;
+    }
+    virtual void StopFiring() { firing = 0; }
+    virtual void SetMuzzle(const float point[3]) {
+        for (int i = 0; i < 3; ++i) muzzle[i] = point[i];
     }
     // The parts that take impacts and the parts that strike (thrown or flying objects).
     virtual int32_t TargetPartCount() const { return targetParts; }
@@ -248,7 +259,12 @@ public:
     int32_t lastRelease[3] = {};
     int32_t kicks = 0;
     int32_t throws = 0;
+    int32_t firing = 0;
+    int32_t firingStarts = 0;
+    float muzzle[3] = {};
+    int32_t silent = 0;  // flagged silent: a launcher of it does not fire during its shot window
     float thrownPower = 0.0f;
+    int32_t thrownHeavy = 0;
     float throwVelocity[3] = {};
     int32_t targetParts = 0;
     int32_t strikingParts = 0;

@@ -353,5 +353,110 @@ TEST_F(BodyObjects, AHitEffectAtAPointPlaysTheEffectThereAndTheCueUnlessEitherIs
     SetFighterSoundSink(before);
 }
 
+
+TEST_F(BodyObjects, TheThrowWindowThrowsTheHeldObjectAlongTheRecordsDirection) {
+    struct Case {
+        int32_t kind;
+        int8_t pitch, yaw;
+        uint8_t hand;
+        bool ability47;
+        float vx, vy, vz;
+    } const cases[] = {
+        {2, 0, 90, 1, false, 0.5f, 0.0f, 0.0f},            // a quarter turn to the left, heavy
+        {1, 30, 0, 0, true, 0.0f, -0.25f, 0.4330127f},    // pitched 30 degrees down, power doubled
+        {1, 0, -90, 1, false, -0.5f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        reactive_object* o = Spawn("THROWN", c.kind);
+        o->params.power = 12.0f;
+        fighter->HoldObject(o, c.hand, 1);
+        ASSERT_EQ(fighter->m_arms.GetObjectInHand(c.hand), o);
+        fighter->SetAbility(47, c.ability47 ? 1 : 0);
+        fighter->bodyMotion.throwRecord = {c.pitch, c.yaw, 50, uint8_t(c.hand == 1 ? 1 : 2)};
+        fighter->bodyMotion.properties = 0;
+        fighter->UpdateMotionControl();
+        EXPECT_EQ(o->throws, 0);  // no throw window, no throw
+        fighter->bodyMotion.properties = 1u << 7;
+        fighter->UpdateMotionControl();
+        ASSERT_EQ(o->throws, 1) << c.kind;
+        EXPECT_EQ(fighter->m_arms.GetHeldMask(), 0u);
+        EXPECT_NEAR(o->throwVelocity[0], c.vx, 1e-4f);
+        EXPECT_NEAR(o->throwVelocity[1], c.vy, 1e-4f);
+        EXPECT_NEAR(o->throwVelocity[2], c.vz, 1e-4f);
+        EXPECT_EQ(o->thrownHeavy, c.kind == 2 ? 1 : 0);
+        EXPECT_FLOAT_EQ(o->thrownPower, fighter->GetAttackPower(12.0f) * (c.ability47 ? 2.0f : 1.0f));
+        EXPECT_EQ(o->ownerSlot, 2);
+        EXPECT_TRUE(arms->IsReleasedObject(o));
+        fighter->UpdateMotionControl();  // the hand is empty now: nothing more is thrown
+        EXPECT_EQ(o->throws, 1);
+    }
+}
+
+
+TEST_F(BodyObjects, AnAimedFirearmFiresOnlyInItsFiringMotionsAndFrames) {
+    struct Case {
+        int32_t motion;
+        float frame;
+        uint8_t grip;
+        bool fires;
+    } const cases[] = {
+        {4152, 20, 1, true}, {4153, 8, 1, true},  {4153, 8.5f, 1, false}, {4154, 8, 1, false},
+        {4154, 9, 1, true},  {4152, 0, 0, false}, {100, 0, 1, false},
+    };
+    reactive_object* gun = Spawn("GUN", 16);
+    fighter->HoldObject(gun, 1, 1);
+    for (const Case& c : cases) {
+        const_cast<WeaponParamRecord*>(fighter->m_arms.m_held[1])->grip = c.grip;
+        fighter->bodyMotion.code = c.motion;
+        fighter->bodyMotion.frame = c.frame;
+        fighter->UpdateMotionControl();
+        EXPECT_EQ(gun->firing != 0, c.fires) << c.motion << " " << c.frame;
+    }
+    // Firing starts once while it goes on.
+    gun->firingStarts = 0;
+    fighter->bodyMotion.code = 4152;
+    fighter->UpdateMotionControl();
+    fighter->UpdateMotionControl();
+    EXPECT_EQ(gun->firingStarts, 1);
+}
+
+TEST_F(BodyObjects, AnAimedLauncherFiresOneProjectileAMotionFromItsAttackWindow) {
+    reactive_object* launcher = Spawn("LAUNCHER", 10);
+    std::memcpy(launcher->params.projectileModel, "WEROCKET", 8);
+    launcher->durability = 50;
+    fighter->HoldObject(launcher, 1, 1);
+    const_cast<WeaponParamRecord*>(fighter->m_arms.m_held[1])->grip = 1;
+    fighter->PlayBodyMotion(3000);
+    fighter->bodyMotion.attackStart = 10.0f;
+    fighter->bodyMotion.frame = 9.0f;
+    fighter->UpdateMotionControl();
+    EXPECT_EQ(arms->GetObjectCount(), 1u);  // before the attack window
+    fighter->bodyMotion.frame = 10.0f;
+    fighter->UpdateMotionControl();
+    ASSERT_EQ(arms->GetObjectCount(), 2u);
+    reactive_object* shot = arms->GetObject(1);
+    uint8_t key[16];
+    MakeUpperNameKey16("WEROCKET", key);
+    EXPECT_EQ(std::memcmp(shot->params.key, key, 16), 0);
+    EXPECT_EQ(shot->throws, 1);
+    EXPECT_FLOAT_EQ(shot->throwVelocity[2], 1.0f);  // along the unturned weapon
+    EXPECT_EQ(shot->ownerSlot, 2);
+    EXPECT_EQ(launcher->durability, 49);
+    fighter->bodyMotion.frame = 11.0f;
+    fighter->UpdateMotionControl();
+    EXPECT_EQ(arms->GetObjectCount(), 2u);  // one shot a motion
+    fighter->PlayBodyMotion(3000);
+    fighter->bodyMotion.frame = 12.0f;
+    fighter->UpdateMotionControl();
+    EXPECT_EQ(arms->GetObjectCount(), 3u);
+    // A silent launcher does not fire while the motion's shot window runs.
+    launcher->silent = 1;
+    fighter->PlayBodyMotion(3000);
+    fighter->bodyMotion.frame = 12.0f;
+    fighter->bodyMotion.properties = 1u << 14;
+    fighter->UpdateMotionControl();
+    EXPECT_EQ(arms->GetObjectCount(), 3u);
+}
+
 }  // namespace body_objects_test
 }  // namespace
