@@ -1,6 +1,8 @@
 // The battle-style change (state 14) and the guard state's entry and end (state 19).
 #include "src/action/player_loadout.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/fighter_motion_view.h"
 #include "src/fighter/superstar_events.h"
 
 namespace {
@@ -16,6 +18,15 @@ struct GuardSpecial {
     int32_t specialKind;
 };
 constexpr GuardSpecial kGuardSpecials[] = {{1275, 14}, {5338, 8}, {5649, 8}, {6275, 13}};
+constexpr uint16_t kPressAttack = 1u << 0;
+constexpr uint16_t kPressHeavy = 1u << 1;
+constexpr uint16_t kGuardButton = 1u << 6;
+constexpr int32_t kGuardWalk[4] = {147, 149, 146, 148};
+constexpr int32_t kGuardPeekCode = 155;
+constexpr int32_t kGuardLoopPhase = 1;
+
+// One toggle shared by every kind-41 fighter: its guard heals 2 and 3 HP alternately.
+int32_t g_guardHealToggle = 0;
 
 }  // namespace fighter_style
 }  // namespace
@@ -63,7 +74,18 @@ void Fighter::StyleChangeLateUpdate() {
     if (bodyMotion.done) ReturnToNeutral(newStyle == fighter_style::kStyleBrawler ? 1 : 5);
 }
 
-void Fighter::GuardThink() {}
+void Fighter::GuardThink() {
+    using namespace fighter_style;
+    const uint16_t pressed = inputRecord.pressed;
+    if (phase == 0) {
+        if (!CanStartHeatAction()) return;
+        ShowPrompt(3, 35);
+        if (pressed & kPressHeavy) StartHeatAction();
+    } else if ((phase == 1 || phase == 5) && (pressed & kPressAttack) &&
+               CollectMovesetMotion(moveset, kGuardPeekCode) != 0) {
+        RequestAttack(4);
+    }
+}
 
 void Fighter::GuardEnter() {
     static constexpr int32_t kGuardWalk[4] = {147, 149, 146, 148};
@@ -86,8 +108,77 @@ void Fighter::GuardEnter() {
     ReportSuperstarEvent(1, this, nullptr, 0);
 }
 
-void Fighter::GuardUpdate() {}
+void Fighter::GuardUpdate() {
+    using namespace fighter_style;
+    if (phase != 1 && phase != 5) return;
+    const uint16_t pressed = inputRecord.pressed;
+    if ((pressed & kPressAttack) && GetGuardMotion(3) != 0) {
+        RequestGuard(3, 0);
+        RequestReenter();
+        return;
+    }
+    if ((pressed & kPressHeavy) && GetGuardMotion(4) != 0) {
+        RequestGuard(4, 0);
+        RequestReenter();
+        return;
+    }
+    if (!(inputRecord.held & kGuardButton)) {
+        // Released: the guard ends (phase 6 is the skill-18 finish after motion 6278's window).
+        RequestGuard(guardSpecialByte == 2 && HasSkill(18) ? 6 : 2, 0);
+        RequestReenter();
+        return;
+    }
+    if (bodyMotion.code == 6278 && bodyMotion.part[3] != 0) guardSpecialByte = 2;
+    const bool aiWalk = IsEnemy() && inputMode == 1 && inputRecord.stick > 0.0f;
+    if (inputRecord.stick > 0.25f || aiWalk) {
+        const int32_t walk = kGuardWalk[((inputRecord.relativeAngle + 8192) >> 14) & 3];
+        phase = 5;
+        if (bodyMotion.code != walk) PlayBodyMotion(walk);
+    } else {
+        phase = kGuardLoopPhase;
+        const int32_t loop = GetGuardMotion(1);
+        if (loop != 0 && bodyMotion.code != loop) PlayBodyMotion(loop);
+    }
+}
 
 void Fighter::GuardLateUpdate() {
-    if ((phase == 2 || phase == 6) && bodyMotion.done) ReturnToNeutral(5);
+    using namespace fighter_style;
+    if ((phase == 2 || phase == 6) && bodyMotion.done) {
+        ReturnToNeutral(5);
+        return;
+    }
+    if (phase == 0 && IsProtagonist() && HasSkill(17) && guardSpecialByte != 1 && !(inputRecord.held & kGuardButton) &&
+        CanGuard()) {
+        // Let go early: the guard is taken again as a parry while the motion allows it.
+        if (bodyMotion.part[3] == 0 || bodyMotion.part[3] == 2) {
+            guardSpecialByte = 1;
+            RequestGuard(0, 0);
+            RequestReenter();
+        } else {
+            ReturnToNeutral(0);
+        }
+        return;
+    }
+    if (phase == 0 || phase == 3 || phase == 4) {
+        if ((bodyMotion.part[5] != 0 || bodyMotion.part[14] != 0) && manager != nullptr && lockOnSlot != kNoSlot &&
+            manager->GetFighter(lockOnSlot) != nullptr)
+            SetAngle(manager->GetDirection(slot, lockOnSlot) & 0xFFFF);
+        if (!bodyMotion.done) return;
+        if (((phase == 3 || phase == 4) && GetGuardMotion(2) == 0) || (stateFlags & kGuardFlag10)) {
+            ReturnToNeutral(1);
+            return;
+        }
+        const int32_t loop = GetGuardMotion(1);
+        if (loop == 0) {
+            ReturnToNeutral(5);
+            return;
+        }
+        phase = kGuardLoopPhase;
+        PlayBodyMotion(loop);
+        return;
+    }
+    if (phase == 1 && kind == 41 && bodyMotion.code == 6429) {
+        AddHealth(g_guardHealToggle ? 3 : 2);
+        g_guardHealToggle ^= 1;
+    }
 }

@@ -646,5 +646,105 @@ TEST_F(Stance, AHeavyAttackFromTheTurnNeedsSkillOneAndTheHeldButton) {
     }
 }
 
+
+TEST_F(Stance, TheGuardAnswersItsButtonsAndTheStickWhileHeld) {
+    struct Case {
+        uint16_t pressed, held;
+        float stick;
+        uint16_t angle;
+        uint8_t special;
+        uint32_t skills;
+        int32_t requestedPhase;  // -1: stays in the state
+        int32_t phase, motion;   // when it stays
+    } const cases[] = {
+        {1u << 0, 1u << 6, 0, 0, 0, 0, 3, 0, 0},             // attack: the guard attack
+        {1u << 1, 1u << 6, 0, 0, 0, 0, 4, 0, 0},             // heavy attack: the heavy guard attack
+        {0, 0, 0, 0, 0, 0, 2, 0, 0},                         // released: the guard end
+        {0, 0, 0, 0, 2, 1u << 18, 6, 0, 0},                  // released after the window, with skill 18
+        {0, 0, 0, 0, 2, 0, 2, 0, 0},
+        {0, 1u << 6, 0, 0, 0, 0, -1, 1, 159},                // held: the guard loop
+        {0, 1u << 6, 0.5f, 0x4000, 0, 0, -1, 5, 149},        // held with the stick: the guard walk by side
+        {0, 1u << 6, 0.5f, 0x8000, 0, 0, -1, 5, 146},
+    };
+    for (const Case& c : cases) {
+        Stancer* f = Place(0, 0, 0);
+        f->phase = 1;
+        f->guardSpecialByte = c.special;
+        f->skills = c.skills;
+        f->inputRecord.pressed = c.pressed;
+        f->inputRecord.held = c.held;
+        f->inputRecord.stick = c.stick;
+        f->inputRecord.relativeAngle = c.angle;
+        const int32_t before = f->GetRequestedState();
+        f->GuardUpdate();
+        if (c.requestedPhase >= 0) {
+            EXPECT_EQ(f->GetRequestedState(), 19) << c.pressed << " " << c.held;
+            EXPECT_EQ(f->phase, c.requestedPhase) << c.pressed << " " << c.held;
+        } else {
+            EXPECT_EQ(f->GetRequestedState(), before);
+            EXPECT_EQ(f->phase, c.phase);
+            EXPECT_EQ(f->bodyMotion.code, c.motion);
+        }
+        delete f;
+    }
+}
+
+TEST_F(Stance, GuardAttacksEndInTheLoopUnlessFlaggedAndKindFortyOneHealsAlternately) {
+    for (const bool flagged : {false, true}) {
+        Stancer* f = Place(0, 0, 0);
+        f->phase = 3;
+        f->stateFlags = flagged ? f->stateFlags | (1u << 10) : f->stateFlags & ~(1u << 10);
+        const int32_t before = f->GetRequestedState();
+        f->GuardLateUpdate();
+        EXPECT_EQ(f->GetRequestedState(), before);  // still playing
+        f->bodyMotion.done = 1;
+        f->GuardLateUpdate();
+        if (flagged) {
+            EXPECT_EQ(f->GetRequestedState(), kStateNeutral);
+            EXPECT_EQ(f->neutralEntryMode, 1);
+        } else {
+            EXPECT_EQ(f->phase, 1);
+            EXPECT_EQ(f->bodyMotion.code, 159);
+        }
+        delete f;
+    }
+    Stancer* k41 = Place(0, 0, 0);
+    k41->kind = 41;
+    k41->status->maxHp = 1000;
+    k41->status->hp = 100;
+    k41->phase = 1;
+    k41->PlayBodyMotion(6429);
+    // The toggle is shared, so the first heal may be 2 or 3; any two frames in a row heal 5.
+    k41->GuardLateUpdate();
+    const int32_t first = k41->GetHealth() - 100;
+    EXPECT_TRUE(first == 2 || first == 3) << first;
+    k41->GuardLateUpdate();
+    EXPECT_EQ(k41->GetHealth(), 105);
+    k41->GuardLateUpdate();
+    EXPECT_EQ(k41->GetHealth() - 105, first);
+}
+
+TEST_F(Stance, AProtagonistWithSkillSeventeenParriesByLettingGoEarly) {
+    struct Case {
+        uint8_t part3;
+        bool parries;
+    } const cases[] = {{0, true}, {2, true}, {1, false}};
+    for (const Case& c : cases) {
+        Stancer* f = Place(0, 0, 0);
+        f->protagonist = 1;
+        f->skills = 1u << 17;
+        f->phase = 0;
+        f->bodyMotion.part[3] = c.part3;
+        f->GuardLateUpdate();
+        if (c.parries) {
+            EXPECT_EQ(f->GetRequestedState(), 19);
+            EXPECT_EQ(f->guardSpecialByte, 1);
+        } else {
+            EXPECT_EQ(f->GetRequestedState(), kStateNeutral);
+        }
+        delete f;
+    }
+}
+
 }  // namespace body_stance_test
 }  // namespace
