@@ -12,6 +12,7 @@
 #include "src/fighter/enemy_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_math.h"
+#include "src/fighter/fighter_motion_view.h"
 #include "src/fighter/fighter_sounds.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
@@ -167,7 +168,8 @@ void Fighter::RefreshMoveset() {
     }
     storedHeldKind = heldKind;
     SetMovesetHook(moveset);
-    stanceByte = 0;  // the motion set's rows 86 and 88 give stances 2 and 1 once motion sets are wired
+    // A moveset with the turning stance motions (codes 86 and 88) stands differently.
+    stanceByte = CollectMovesetMotion(moveset, 86) != 0 ? 2 : CollectMovesetMotion(moveset, 88) != 0 ? 1 : 0;
     ClearInputHistory();
     SetWeaponPose(0);
     SetWeaponPose(1);
@@ -336,8 +338,8 @@ void Fighter::PickUpEnter() {
     phase = 0;
     reactive_object* object = FindWorldObject(pickUpTarget);
     const int32_t set = GetMovesetForHeld(object != nullptr ? object->params.kind : 0);
-    (void)set;  // row 144 of the moveset's motion set names the pick-up motion once motion sets are wired
-    PlayBodyMotion(fighter_objects::kPickUpMotionDefault);
+    const int32_t motion = CollectMovesetMotion(set, 144);
+    PlayBodyMotion(motion != 0 ? motion : fighter_objects::kPickUpMotionDefault);
 }
 
 void Fighter::PickUpUpdate() {

@@ -8,6 +8,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/fighter_motion_view.h"
 #include "src/fighter/fighter_objects.h"
 #include "src/fighter/fighter_sounds.h"
 #include "src/ptc/ptc_manager.h"
@@ -456,6 +457,33 @@ TEST_F(BodyObjects, AnAimedLauncherFiresOneProjectileAMotionFromItsAttackWindow)
     fighter->bodyMotion.properties = 1u << 14;
     fighter->UpdateMotionControl();
     EXPECT_EQ(arms->GetObjectCount(), 3u);
+}
+
+
+TEST_F(BodyObjects, ThePickUpMotionAndTheStanceByteComeFromTheMoveset) {
+    // Movesets 201 and 202 (held kinds 1 and 2) have their own pick-up motion; 202 turns in stance (86),
+    // 203 has only the other turn (88).
+    SetMovesetResolver([](int32_t set, int32_t code) {
+        if (code == 144) return set == 201 ? 5144 : 0;
+        if (code == 86) return set == 202 ? 5086 : 0;
+        if (code == 88) return set == 202 || set == 203 ? 5088 : 0;
+        return 0;
+    });
+    struct Case {
+        int32_t kind;
+        int32_t pickUpMotion;
+        uint8_t stance;
+    } const cases[] = {{1, 5144, 0}, {2, 424, 2}, {3, 424, 1}};
+    for (const Case& c : cases) {
+        reactive_object* o = Spawn("OBJ", c.kind, 0, 1);
+        fighter->RequestPickUp(int32_t(o->GetId()));
+        fighter->PickUpEnter();
+        EXPECT_EQ(fighter->bodyMotion.code, c.pickUpMotion) << c.kind;
+        fighter->HoldObject(o, 3, 1);
+        EXPECT_EQ(fighter->stanceByte, c.stance) << c.kind;
+        fighter->DropHeldObjects();
+    }
+    SetMovesetResolver(nullptr);
 }
 
 }  // namespace body_objects_test
