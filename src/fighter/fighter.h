@@ -938,6 +938,8 @@ public:
     } bodyMotion;
     // The motion-driven throw of a held object (the throw window of the motion); true when one was thrown.
     bool ThrowHeldObjectByMotion();
+    // Carrying a heavy object (held kind 22, not gripped) moves the fighter's root a little forward each frame.
+    void AdjustCarryRoot();
     // A held firearm fires in its firing motions and stops outside them.
     void UpdateHeldFirearm();
     // A held launcher fires its projectile once a motion, when the motion reaches its attack window.

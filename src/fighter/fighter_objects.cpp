@@ -424,6 +424,18 @@ bool Fighter::ThrowHeldObjectByMotion() {
     return true;
 }
 
+void Fighter::AdjustCarryRoot() {
+    constexpr float kCarryRootStep = 0.02205f;
+    if (state == 1 || state == 7 || (state >= 14 && state <= 16)) return;
+    if (state == 2 && bodyMotion.code == 3574) return;
+    const float a = float(GetAngle()) * (6.2831853f / 65536.0f);
+    EntityVec4 p;
+    GetPosition(&p);
+    p.x += std::sin(a) * kCarryRootStep;
+    p.z += std::cos(a) * kCarryRootStep;
+    SetPosition(p);
+}
+
 void Fighter::UpdateHeldFirearm() {
     const int32_t hand = m_arms.m_held[1] != nullptr ? 1 : 0;
     const WeaponParamRecord* p = m_arms.m_held[hand];
@@ -474,6 +486,10 @@ void Fighter::UpdateHeldLauncher() {
 void Fighter::UpdateMotionControl() {
     ReadMotionBack();
     FollowCarriedBone();
+    if (m_arms.GetHeldMask() != 0) {
+        const WeaponParamRecord* held = HumanArmsSlots::GetHeldParam(&m_arms, 3);
+        if (held != nullptr && held->kind == 22 && held->grip == 0) AdjustCarryRoot();
+    }
     if (m_arms.GetHeldMask() != 0) UpdateHeldFirearm();
     if (m_arms.GetHeldMask() != 0) ThrowHeldObjectByMotion();
     if (m_arms.GetHeldMask() != 0) UpdateHeldLauncher();

@@ -486,5 +486,35 @@ TEST_F(BodyObjects, ThePickUpMotionAndTheStanceByteComeFromTheMoveset) {
     SetMovesetResolver(nullptr);
 }
 
+
+TEST_F(BodyObjects, CarryingAHeavyObjectEdgesTheRootForwardOutsideTheExcludedStates) {
+    struct Case {
+        int32_t kind;
+        uint8_t grip;
+        int32_t state;
+        int32_t motion;
+        bool moves;
+    } const cases[] = {
+        {22, 0, 0, 0, true},  {22, 1, 0, 0, false},  {21, 0, 0, 0, false}, {22, 0, 1, 0, false},
+        {22, 0, 7, 0, false}, {22, 0, 15, 0, false}, {22, 0, 2, 3574, false}, {22, 0, 2, 100, true},
+    };
+    for (const Case& c : cases) {
+        reactive_object* o = Spawn("CRATE", c.kind);
+        fighter->HoldObject(o, 3, 1);
+        const_cast<WeaponParamRecord*>(HumanArmsSlots::GetHeldParam(&fighter->m_arms, 3))->grip = c.grip;
+        fighter->state = c.state;
+        fighter->bodyMotion.code = c.motion;
+        fighter->SetAngle(0x4000);
+        fighter->SetPosition(EntityVec4{1, 0, 1, 0});
+        fighter->UpdateMotionControl();
+        EntityVec4 p;
+        fighter->GetPosition(&p);
+        EXPECT_NEAR(p.x, c.moves ? 1.02205f : 1.0f, 1e-5f) << c.kind << " " << c.state << " " << c.motion;
+        EXPECT_NEAR(p.z, 1.0f, 1e-5f);
+        fighter->DropHeldObjects();
+        fighter->state = 0;
+    }
+}
+
 }  // namespace body_objects_test
 }  // namespace
