@@ -39,6 +39,7 @@ protected:
     Grabber* Place(int32_t slot, uint8_t role, float x, float z, int32_t heading = 0) {
         FighterSpawnRecord r = fighter_test::Record(role);
         r.slot = uint8_t(slot);
+        delete fighters->GetFighter(slot);  // a fighter placed here before goes first
         auto* f = new Grabber(r, fighters);
         f->OnSetup();
         f->SetPosition(EntityVec4{x, 0, z, 0});

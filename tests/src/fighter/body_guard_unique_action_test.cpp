@@ -67,6 +67,7 @@ protected:
     T* Place(int32_t slot, float x = 0, float z = 0) {
         FighterSpawnRecord r = fighter_test::Record();
         r.slot = uint8_t(slot);
+        delete fighters->GetFighter(slot);  // a fighter placed here before goes first
         auto* f = new T(r, fighters);
         f->OnSetup();
         f->SetPosition(EntityVec4{x, 0, z, 0});
@@ -551,6 +552,7 @@ protected:
     Stancer* Place(int32_t slot, float x, float z) {
         FighterSpawnRecord r = fighter_test::Record();
         r.slot = uint8_t(slot);
+        delete fighters->GetFighter(slot);  // a fighter placed here before goes first
         auto* f = new Stancer(r, fighters);
         f->OnSetup();
         f->SetPosition(EntityVec4{x, 0, z, 0});

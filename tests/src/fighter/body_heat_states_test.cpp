@@ -42,6 +42,7 @@ protected:
     Fighter* Place(int32_t slot, uint8_t role) {
         FighterSpawnRecord r = fighter_test::Record(role);
         r.slot = uint8_t(slot);
+        delete fighters->GetFighter(slot);  // a fighter placed here before goes first
         auto* f = new Fighter(r, fighters);
         f->OnSetup();
         fighters->aliveMask |= SlotBit(slot);
