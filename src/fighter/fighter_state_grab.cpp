@@ -1,4 +1,5 @@
-// Grab requests, the start and end of pair actions, and the counters of the grab states.
+// Grab requests, the start and end of pair actions, the grab queries (kind, target, throw direction) and the
+// grab states: the attempt, hold and held, throw and thrown, and the hold moves.
 #include <cmath>
 #include <cstdlib>
 

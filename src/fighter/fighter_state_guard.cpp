@@ -1,4 +1,4 @@
-// Guard motions and the guard test, the air test and the kick of loose objects on landing.
+// Guard motions and the guard test, the air test, the kick of loose objects on landing and the stance state.
 #include <cstdint>
 #include <vector>
 

@@ -1,4 +1,5 @@
-// Heat-action damage and situations, the wait state and the scripted-motion state.
+// Heat-action damage and situations, the heat-action and heat-partner states, the wait state and the
+// scripted-motion request.
 #include <algorithm>
 #include <cmath>
 

@@ -1,4 +1,4 @@
-// The battle-style change (state 14) and the guard state's entry and end (state 19).
+// The battle-style change (state 14) and the guard state (state 19).
 #include "src/action/player_loadout.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
