@@ -266,7 +266,10 @@ void Fighter::ForwardMotionRequests() {
     // The fighting view first, then the movement view: a motion both played this frame ends as the latter's.
     if (fightMotion.playCount != forwardedFightPlays) {
         forwardedFightPlays = fightMotion.playCount;
-        if (fightMotion.motionId > 0) m_motion->RequestMotion(fightMotion.motionId);
+        if (fightMotion.motionId > 0) {
+            m_motion->RequestMotion(fightMotion.motionId);
+            if (fightMotion.applyNow) m_motion->ApplyNow();
+        }
     }
     if (bodyMotion.plays != forwardedBodyPlays) {
         forwardedBodyPlays = bodyMotion.plays;

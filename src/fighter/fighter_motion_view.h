@@ -36,6 +36,7 @@ struct FighterMotionView {
     uint8_t dealtDamage = 0;           // the current attack motion has dealt damage
     float launchVelocity[4] = {};
     uint8_t launched = 0;
+    uint8_t applyNow = 0;              // the motion played last starts at once, without a blend
 
     bool HasProperty(int32_t n) const { return n >= 0 && n < 64 && ((properties >> n) & 1u) != 0; }
     bool IsPartOn(int32_t n) const { return n >= 0 && n < 64 && ((parts >> n) & 1u) != 0; }
@@ -77,6 +78,7 @@ struct FighterMotionView {
         shotWord = 0;
         shotPower = 0;
         dealtDamage = 0;
+        applyNow = 0;
         ++playCount;
     }
     void SetLaunchVelocity(const float* v) {

@@ -313,6 +313,8 @@ void Fighter::AttackUpdate() {
             if (count == 1) chosen = candidates[0];
             else if (count > 1) chosen = candidates[(Random15() >> 7) % count];
             fightMotion.Play(chosen);
+            // The first swing of an attack cuts in without a blend.
+            if (justStarted) fightMotion.applyNow = 1;
             // A new swing may strike everyone again.
             hitThisSwing = 0;
             for (uint32_t& id : swingObjects) id = 0;

@@ -341,6 +341,7 @@ TEST_F(FighterMotionWiringTest, AttackEntriesReadTheirMotionsWindows) {
     // A combo entry whose motion has a throw window switches the attack to the weapon mode.
     SetMovesetResolver([](int32_t, int32_t) { return 9; });
     fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+    fighter->m_motion->requestFlags &= ~Motion::kRequestCut;  // the set-up's idle cut in already
     fighter->inputRecord = FighterInputRecord{};
     fighter->inputRecord.pressed = kCmdBitAttack;
     fighter->inputRecord.held = kCmdBitAttack;
@@ -348,6 +349,8 @@ TEST_F(FighterMotionWiringTest, AttackEntriesReadTheirMotionsWindows) {
     SetMovesetResolver(nullptr);
     EXPECT_EQ(fighter->GetState(), kStateAttack);
     EXPECT_EQ(fighter->fightMotion.motionId, 9);
+    EXPECT_EQ(fighter->m_motion->pendingId, 9);
+    EXPECT_NE(fighter->m_motion->requestFlags & Motion::kRequestCut, 0u) << "the first swing cuts in at once";
     EXPECT_EQ(fighter->attackMode, 3);
     EXPECT_FLOAT_EQ(fighter->cancelFrame, 4.0f) << "in attack mode 3 the throw window ends the turning";
 }
