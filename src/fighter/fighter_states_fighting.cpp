@@ -9,6 +9,7 @@
 #include "src/action/act_arms_dispose.h"
 #include "src/fighter/fighter_lines.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/fighter_motion.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/sixaxis_slot.h"
 
@@ -422,10 +423,14 @@ void Fighter::RunEnter() {
     SetLayerMotion(0);
 }
 
+bool Fighter::IsRunAttackAllowed(int32_t motion) const {
+    // A shooting run attack (property 14) waits while the off hand is ready to fire instead.
+    return motion != 0 && !(FighterMotion::FindPropertyRecord(motion, 14) != nullptr && IsOffHandReady());
+}
+
 void Fighter::RunThink() {
     if (attackFlags & (1u << 27)) return;
-    const int32_t runAttack = CollectMovesetMotion(moveset, 334);
-    if (runAttack != 0 && !IsOffHandReady()) {
+    if (IsRunAttackAllowed(CollectMovesetMotion(moveset, 334))) {
         SetPeek(1);
         const int32_t heavy = TestCommand(10, inputWindow);
         SetPeek(0);
@@ -438,7 +443,7 @@ void Fighter::RunUpdate() {
     const bool runHeld = (inputRecord.held & kCmdBitRun) != 0 || (attackFlags & (1u << 27));
     if (runHeld) {
         if ((inputRecord.pressed & kCmdBitHeavy) && !(attackFlags & (1u << 27)) &&
-            CollectMovesetMotion(moveset, 334) != 0 && !IsOffHandReady()) {
+            IsRunAttackAllowed(CollectMovesetMotion(moveset, 334))) {
             SetLayerMotion(6);
             attackFlags |= 1u << 27;
         }

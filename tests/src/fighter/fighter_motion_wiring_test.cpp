@@ -483,5 +483,29 @@ TEST_F(FighterMotionWiringTest, ThePlayersMotionTakesItsMovesetAsTheActionSet) {
     EXPECT_EQ(player.m_motion->actionSet, player.moveset);
 }
 
+class OffHandFighter : public hits_test::HitsFighter {
+public:
+    int32_t offHand = 0;
+    int32_t IsOffHandReady() const override { return offHand; }
+};
+
+TEST_F(FighterMotionWiringTest, ARunAttackWaitsOnlyWhenItShootsWhileTheOffHandIsReady) {
+    OffHandFighter f;
+    struct Case {
+        int32_t motion;
+        int32_t offHand;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {3, 0, true}, {3, 1, true},  // no shot window: the off hand does not matter
+        {7, 0, true}, {7, 1, false}, // a shot window with the off hand ready
+        {0, 0, false},               // no run attack in the moveset
+    };
+    for (const Case& c : cases) {
+        f.offHand = c.offHand;
+        EXPECT_EQ(f.IsRunAttackAllowed(c.motion), c.allowed) << c.motion << " " << c.offHand;
+    }
+}
+
 }  // namespace
 
