@@ -178,6 +178,9 @@ public:
     // Whether the fighter is drawn for its class: never the dummy; the player only under the free camera or
     // an unlocked first-person one; an enemy unless it is the manager's designated leader.
     bool IsShownForClass() const;
+    // The time scale of the fighter's time group (group 2; the player's is group 1).
+    static constexpr int32_t kFighterTimeGroup = 2;
+    virtual float GetTimeScale() const;
     // The fighter's motion object as a FighterMotion, or null.
     class FighterMotion* GetFighterMotion() const;
     int32_t forwardedBodyPlays = 0;

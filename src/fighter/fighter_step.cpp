@@ -7,6 +7,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
+#include "src/motion/fighter_motion.h"
 
 namespace {
 namespace fighter_step {
@@ -98,9 +99,18 @@ void Fighter::ReleaseGrab(int32_t kind) {
     grabPartnerSlot = kNoSlot;
 }
 
+float Fighter::GetTimeScale() const {
+    return g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(kFighterTimeGroup) : 1.0f;
+}
+
 void Fighter::BeginFrame() {
     posture = ComputePosture();
     inputWindow = 30;
+    // The motion plays at the time scale of the fighter's time group (heat actions drive their own speed).
+    if (state != kStateHeatAction && state != kStateHeatPartner) {
+        fightMotion.speed = readBackSpeed = GetTimeScale();
+        if (FighterMotion* fm = GetFighterMotion()) fm->SetSpeed(fightMotion.speed);
+    }
     frameAttackWord = 0xFFFF;
     frameReaction = 0xFFFF;
     hitMaskAttack = hitMaskThrow = hitMaskWeapon = hitMaskObject = 0;

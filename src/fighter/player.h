@@ -143,6 +143,8 @@ public:
     void QueueTouchHit() override;
     int32_t IsOffHandReady() const override;
     int32_t CanStartHeatAction() override;
+    static constexpr int32_t kPlayerTimeGroup = 1;
+    float GetTimeScale() const override;
     // Weapon contact wears the object of one hand (5 tenths with ability 3, else 10).
     void WearHeldObjects(int32_t handMask) override;
     void UpdateHeldWeaponAttack() override;

@@ -14,6 +14,7 @@
 namespace {
 namespace player_actions {
 
+
 constexpr int32_t kHActManagerActionId = 112;
 
 CHActInterfaceFighter* Interface(Player* p) {
@@ -42,6 +43,10 @@ int32_t Player::IsOffHandReady() const {
     // The object in the other hand: with both hands busy the second, else the one that holds something.
     const HeldView& other = held[0].kind != 0 && held[1].kind != 0 ? held[1] : (held[0].kind != 0 ? held[0] : held[1]);
     return (other.stateWord >> 3) & 1;
+}
+
+float Player::GetTimeScale() const {
+    return g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(kPlayerTimeGroup) : 1.0f;
 }
 
 void Player::WearHeldObjects(int32_t handMask) {

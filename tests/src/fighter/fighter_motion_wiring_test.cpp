@@ -507,5 +507,23 @@ TEST_F(FighterMotionWiringTest, ARunAttackWaitsOnlyWhenItShootsWhileTheOffHandIs
     }
 }
 
+TEST_F(FighterMotionWiringTest, EachFrameTheMotionPlaysAtTheTimeScaleOfTheFightersGroup) {
+    fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+    FighterMotion& m = *fighter->GetFighterMotion();
+    actions->m_groupScale[2] = 0.5f;
+    actions->m_groupScale[1] = 0.25f;
+    fighter->BeginFrame();
+    EXPECT_FLOAT_EQ(m.GetSpeed(), 0.5f);
+    EXPECT_FLOAT_EQ(fighter->fightMotion.speed, 0.5f);
+    // A speed given to the motion later in the frame stays.
+    m.SetSpeed(2.0f);
+    fighter->ForwardMotionRequests();
+    EXPECT_FLOAT_EQ(m.GetSpeed(), 2.0f);
+    // The player's motion follows the player's group.
+    Player player(hits_test::HitsRecord(kRolePlayer));
+    EXPECT_FLOAT_EQ(player.GetTimeScale(), 0.25f);
+    actions->m_groupScale[1] = actions->m_groupScale[2] = 1.0f;
+}
+
 }  // namespace
 
