@@ -45,6 +45,16 @@ void TransformAt(const float offset[3], float out[4][4]) {
     out[3][2] = offset[2];
 }
 
+// Turns the fighter toward an entity and hands the entity back; without one (null) nothing turns.
+template <class E>
+E* FaceToward(Fighter& self, E* entity) {
+    if (entity == nullptr) return nullptr;
+    EntityVec4 at;
+    entity->GetPosition(&at);
+    self.SetAngle(self.SpecialDirectionTo(at));
+    return entity;
+}
+
 }  // namespace fighter_special
 }  // namespace
 
@@ -117,18 +127,16 @@ void Fighter::SpecialEnter() {
             SpecialFaceStick();
             PlayBodyMotion(414);
             break;
-        case 4:
+        case 4: {
             // A shove: the target close by is faced and bumps with the variant of the side it was shoved from.
-            if (Fighter* target = SpecialTargetWithin(fighter_special::kShoveReachSq)) {
-                EntityVec4 at;
-                target->GetPosition(&at);
-                SetAngle(SpecialDirectionTo(at));
-                EntityVec4 self;
-                GetPosition(&self);
-                const int32_t from = int16_t(target->SpecialDirectionTo(self) - target->GetAngle());
-                target->RequestSpecialAction(0, fighter_special::kShoveVariants[((from + 8192) >> 14) & 3], 0);
-            }
+            Fighter* target = fighter_special::FaceToward(*this, SpecialTargetWithin(fighter_special::kShoveReachSq));
+            if (target == nullptr) break;
+            EntityVec4 self;
+            GetPosition(&self);
+            const int32_t from = int16_t(target->SpecialDirectionTo(self) - target->GetAngle());
+            target->RequestSpecialAction(0, fighter_special::kShoveVariants[((from + 8192) >> 14) & 3], 0);
             break;
+        }
         case 5:
             if (IsChasing() && GetChaserType() == fighter_special::kChaseTypeDash)
                 PlayBodyMotion(7214);
@@ -173,31 +181,16 @@ void Fighter::SpecialUpdate() {
         case 2:
             if (SpecialWallBump()) break;
             if (bodyMotion.part[5] != 0)
-                if (Fighter* target = SpecialTargetWithin(fighter_special::kFaceReachSq)) {
-                    EntityVec4 at;
-                    target->GetPosition(&at);
-                    SetAngle(SpecialDirectionTo(at));
-                }
+                fighter_special::FaceToward(*this, SpecialTargetWithin(fighter_special::kFaceReachSq));
             break;
         case 3:
             if (SpecialWallBump()) break;
             SpecialTurnByStick();
             break;
-        case 4:
-            if (Fighter* target = SpecialTargetWithin(fighter_special::kShoveReachSq)) {
-                EntityVec4 at;
-                target->GetPosition(&at);
-                SetAngle(SpecialDirectionTo(at));
-            }
-            break;
+        case 4: fighter_special::FaceToward(*this, SpecialTargetWithin(fighter_special::kShoveReachSq)); break;
         case 5:
             if (SpecialWallBump()) break;
-            if (bodyMotion.code == 5456)
-                if (Fighter* target = SpecialTargetWithin(1.0e30f)) {
-                    EntityVec4 at;
-                    target->GetPosition(&at);
-                    SetAngle(SpecialDirectionTo(at));
-                }
+            if (bodyMotion.code == 5456) fighter_special::FaceToward(*this, SpecialTargetWithin(1.0e30f));
             break;
         case 6:
             if (SpecialWallBump()) break;
@@ -223,11 +216,7 @@ void Fighter::SpecialUpdate() {
         case 10:
         case 11:
             // The vault turns toward the second entity.
-            if (Entity* second = FindSpecialEntity(specialValue)) {
-                EntityVec4 at;
-                second->GetPosition(&at);
-                SetAngle(SpecialDirectionTo(at));
-            }
+            fighter_special::FaceToward(*this, FindSpecialEntity(specialValue));
             break;
         case 13: {
             const bool moving = (bodyMotion.properties & (1u << 4)) != 0;
@@ -240,12 +229,7 @@ void Fighter::SpecialUpdate() {
                 p.z += std::cos(a) * step;
                 SetPosition(p);
             }
-            if (moving)
-                if (Fighter* target = SpecialTargetWithin(1.0e30f)) {
-                    EntityVec4 at;
-                    target->GetPosition(&at);
-                    SetAngle(SpecialDirectionTo(at));
-                }
+            if (moving) fighter_special::FaceToward(*this, SpecialTargetWithin(1.0e30f));
             if (!bodyMotion.done) break;
             // The guard chain: each motion leads to the next at its end; the held buttons pick the finish.
             const uint32_t held = inputRecord.held;

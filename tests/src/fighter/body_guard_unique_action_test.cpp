@@ -461,6 +461,48 @@ TEST_F(GuardAndSpecial, AShoveFacesTheTargetAndBumpsItWithTheVariantOfItsSide) {
     EXPECT_EQ(far->GetRequestedState(), before);
 }
 
+TEST_F(GuardAndSpecial, TheMovesTurnTowardTheirTargetOnlyInTheirWindowAndReach) {
+    // The mover stands at the origin facing +x; what it may face stands on +z (heading 0).
+    struct Case {
+        const char* what;
+        uint32_t kind;
+        float targetZ;
+        int part;              // the motion part that must be open (-1: none)
+        int32_t code;          // the motion playing
+        uint32_t properties;   // the motion's properties
+        bool objectTarget;     // kinds 10 and 11 face the entity named by the value, not the lock-on target
+        bool turns;
+    } const cases[] = {
+        {"dash, face window open, near", 2, 2.5f, 5, 0, 0, false, true},
+        {"dash, face window closed", 2, 2.5f, -1, 0, 0, false, false},
+        {"dash, target past reach", 2, 3.5f, 5, 0, 0, false, false},
+        {"shove, near", 4, 1.5f, -1, 0, 0, false, true},
+        {"shove, target past reach", 4, 2.5f, -1, 0, 0, false, false},
+        {"slide motion 5456, any distance", 5, 50.0f, -1, 5456, 0, false, true},
+        {"other slide motion", 5, 1.0f, -1, 4979, 0, false, false},
+        {"guard chain while moving", 13, 50.0f, -1, 6275, 1u << 4, false, true},
+        {"guard chain standing", 13, 1.0f, -1, 6275, 0, false, false},
+        {"vault toward the second entity", 10, 4.0f, -1, 0, 0, true, true},
+        {"vault with no second entity", 11, 4.0f, -1, 0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        auto* f = Place<Guarder>(1, 0, 0);
+        auto* target = Place<Guarder>(2, c.objectTarget ? 9.0f : 0.0f, c.objectTarget ? 0.0f : c.targetZ);
+        f->lockOnSlot = 2;
+        f->SetAngle(0x4000);
+        f->specialKind = c.kind;
+        f->specialValue = kEntityNoId;
+        if (c.objectTarget) f->specialValue = Spawn("PROP", 0, 0, c.targetZ)->GetId();
+        if (c.part >= 0) f->bodyMotion.part[c.part] = 1;
+        f->bodyMotion.code = c.code;
+        f->bodyMotion.properties = c.properties;
+        f->SpecialUpdate();
+        EXPECT_EQ(f->GetAngle(), c.turns ? 0 : 0x4000) << c.what;
+        delete target;
+        delete f;
+    }
+}
+
 TEST_F(GuardAndSpecial, ThePickUpActionTakesTheItemOnceOnlyInEscapeOrPursuitMissions) {
     struct Case {
         int32_t escape;
