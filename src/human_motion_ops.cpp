@@ -40,6 +40,20 @@ void ToFloats(const EntityVec4& v, float out[4]) {
     out[0] = v.x, out[1] = v.y, out[2] = v.z, out[3] = v.w;
 }
 
+// Whether the motion holds the human's placement; until then the entity's own fields do.
+bool MotionPlaces(const Human& human) { return human.m_motion != nullptr && human.m_placementMirrored; }
+
+// Hands a position to the motion: a direct write of the entity fields reaches the motion first, and the
+// fields take the motion's placement after the move.
+template <class Move>
+void MoveMotionTo(Human& human, const EntityVec4& position, Move move) {
+    human.SyncPlacement();
+    float p[4];
+    ToFloats(position, p);
+    move(*human.m_motion, p);
+    human.SyncPlacement();
+}
+
 }  // namespace human_motion_ops
 }  // namespace
 
@@ -107,7 +121,7 @@ int32_t Human::PlaySound(uint32_t cue) {
 // ---- placement
 
 void Human::SyncPlacement() {
-    if (m_motion == nullptr || !m_placementMirrored) return;
+    if (!human_motion_ops::MotionPlaces(*this)) return;
     using namespace human_motion_ops;
     if (!SameVec(m_position, m_placementMirror)) {
         float p[4];
@@ -120,13 +134,13 @@ void Human::SyncPlacement() {
 }
 
 EntityVec4 Human::CurrentPosition() const {
-    if (m_motion == nullptr || !m_placementMirrored || !human_motion_ops::SameVec(m_position, m_placementMirror))
+    if (!human_motion_ops::MotionPlaces(*this) || !human_motion_ops::SameVec(m_position, m_placementMirror))
         return m_position;
     return human_motion_ops::MotionPosition(m_motion);
 }
 
 int32_t Human::CurrentHeading() const {
-    if (m_motion == nullptr || !m_placementMirrored || m_angle != m_headingMirror) return m_angle;
+    if (!human_motion_ops::MotionPlaces(*this) || m_angle != m_headingMirror) return m_angle;
     return human_motion_ops::MotionHeading(m_motion);
 }
 
@@ -137,42 +151,33 @@ EntityVec4* Human::GetPosition(EntityVec4* out) {
 }
 
 void Human::SetPosition(const EntityVec4& position, int64_t arg1, int64_t arg2) {
-    if (m_motion == nullptr || !m_placementMirrored) {
+    if (!human_motion_ops::MotionPlaces(*this)) {
         Entity::SetPosition(position, arg1, arg2);
         return;
     }
-    SyncPlacement();
-    float p[4];
-    human_motion_ops::ToFloats(position, p);
-    m_motion->SetPosition(p);
-    SyncPlacement();
+    human_motion_ops::MoveMotionTo(*this, position, [](Motion::HumanMotion& m, const float* p) { m.SetPosition(p); });
 }
 
 void Human::SetPositionEx(const EntityVec4& position, int64_t arg1, int64_t arg2) {
-    if (m_motion == nullptr || !m_placementMirrored) {
+    if (!human_motion_ops::MotionPlaces(*this)) {
         Entity::SetPositionEx(position, arg1, arg2);
     } else {
-        SyncPlacement();
-        float p[4];
-        human_motion_ops::ToFloats(position, p);
-        m_motion->Warp(p);
-        const float still[4] = {};
-        m_motion->SetMoveVector(still);
-        SyncPlacement();
+        human_motion_ops::MoveMotionTo(*this, position, [](Motion::HumanMotion& m, const float* p) {
+            m.Warp(p);
+            const float still[4] = {};
+            m.SetMoveVector(still);
+        });
     }
     RefreshMotionState();
 }
 
 void Human::SetPositionRaw(const EntityVec4& position) {
-    if (m_motion == nullptr || !m_placementMirrored) {
+    if (!human_motion_ops::MotionPlaces(*this)) {
         Entity::SetPositionRaw(position);
         return;
     }
-    SyncPlacement();
-    float p[4];
-    human_motion_ops::ToFloats(position, p);
-    m_motion->SetPositionDirect(p);
-    SyncPlacement();
+    human_motion_ops::MoveMotionTo(*this, position,
+                                   [](Motion::HumanMotion& m, const float* p) { m.SetPositionDirect(p); });
 }
 
 int32_t Human::GetAngle() {
@@ -181,7 +186,7 @@ int32_t Human::GetAngle() {
 }
 
 void Human::SetAngle(int32_t angle) {
-    if (m_motion == nullptr || !m_placementMirrored) {
+    if (!human_motion_ops::MotionPlaces(*this)) {
         Entity::SetAngle(angle);
         return;
     }
@@ -192,7 +197,7 @@ void Human::SetAngle(int32_t angle) {
 
 void Human::GetRootPosition(float* out) const {
     // A position written straight into the entity fields has not reached the motion's bones yet.
-    if (m_motion != nullptr && m_placementMirrored && human_motion_ops::SameVec(m_position, m_placementMirror)) {
+    if (human_motion_ops::MotionPlaces(*this) && human_motion_ops::SameVec(m_position, m_placementMirror)) {
         const float* r = m_motion->GetRootPosition();
         out[0] = r[0], out[1] = r[1], out[2] = r[2], out[3] = 1.0f;
         return;
@@ -226,15 +231,12 @@ void Human::GetCollisionPoint(float out[4]) const {
 }
 
 void Human::MoveWithCollision(const EntityVec4& point) {
-    if (m_motion == nullptr || !m_placementMirrored) {
+    if (!human_motion_ops::MotionPlaces(*this)) {
         Entity::SetPosition(point);
         return;
     }
-    SyncPlacement();
-    float p[4];
-    human_motion_ops::ToFloats(point, p);
-    m_motion->SetPositionWithCollision(p);
-    SyncPlacement();
+    human_motion_ops::MoveMotionTo(*this, point,
+                                   [](Motion::HumanMotion& m, const float* p) { m.SetPositionWithCollision(p); });
 }
 
 int32_t Human::FindPathPoint(EntityVec4* out, const EntityVec4& from, const EntityVec4& to, float radius) {
