@@ -14,18 +14,10 @@
 #include "src/mission/scenario_state.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
+#include "tests/support/keyed_object_factory.h"
 
 namespace {
 namespace human_talk_emotion_test {
-
-reactive_object* MakeProp(const uint8_t key[16], const EntityVec4& position, const float*, int32_t mode, int32_t,
-                          int32_t, int32_t) {
-    auto* o = new reactive_object();
-    std::memcpy(o->params.key, key, 16);
-    o->SetPosition(position);
-    o->creationMode = mode;
-    return o;
-}
 
 std::string PropName(const reactive_object* o) {
     if (o == nullptr) return "";
@@ -38,7 +30,7 @@ class HumanTalkEmotionProps : public ::testing::Test {
 protected:
     void SetUp() override {
         g_pActionManager = &actions;
-        g_ReactiveObjectFactory = &MakeProp;
+        g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectWithMode;
         arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
         uint8_t key[32];
         AttachEntityModule(&human, key, kHumanTalkEmotionName, &talk);

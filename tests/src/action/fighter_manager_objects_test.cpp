@@ -9,17 +9,10 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/keyed_object_factory.h"
 
 namespace {
 namespace manager_objects_test {
-
-reactive_object* MakePlainObject(const uint8_t key[16], const EntityVec4& position, const float*, int32_t, int32_t,
-                                 int32_t, int32_t) {
-    auto* o = new reactive_object();
-    std::memcpy(o->params.key, key, 16);
-    o->SetPosition(position);
-    return o;
-}
 
 // A generator state whose next draw is a multiple of 60 (or, with `hit` false, one that is not).
 uint32_t SeedForDraw(bool hit) {
@@ -32,7 +25,7 @@ class ManagerObjects : public ::testing::Test {
 protected:
     void SetUp() override {
         g_pActionManager = &actions;
-        g_ReactiveObjectFactory = &MakePlainObject;
+        g_ReactiveObjectFactory = &zelk_test::MakeKeyedObject;
         arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
         fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
     }

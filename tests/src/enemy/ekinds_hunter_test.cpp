@@ -13,25 +13,18 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/enemy/kinds_test_support.h"
+#include "tests/support/keyed_object_factory.h"
 
 namespace {
 
 using kinds_test::KindBench;
-
-reactive_object* HunterMakeObject(const uint8_t key[16], const EntityVec4& position, const float* /*rotation*/,
-                                  int32_t /*mode*/, int32_t, int32_t, int32_t) {
-    auto* o = new reactive_object();
-    std::memcpy(o->params.key, key, 16);
-    o->SetPosition(position);
-    return o;
-}
 
 class EkindsHunter : public ::testing::Test {
 protected:
     void SetUp() override {
         g_pActionManager = &actions;
         g_pEntityManager = &registry;
-        g_ReactiveObjectFactory = &HunterMakeObject;
+        g_ReactiveObjectFactory = &zelk_test::MakeKeyedObject;
         ekinds::ResetKindFighterExtras();
     }
     void TearDown() override {

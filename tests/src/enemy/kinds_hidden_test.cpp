@@ -16,6 +16,7 @@
 #include "src/enemy/enemy_hidden_boss.h"
 #include "src/enemy/enemy_kind_common.h"
 #include "tests/src/enemy/kinds_test_support.h"
+#include "tests/support/keyed_object_factory.h"
 
 namespace {
 using kinds_test::KindBench;
@@ -30,21 +31,13 @@ int32_t RecordSweepCue(uint32_t cue, int32_t category, const float* at) {
     g_sweepCues.push_back({cue, category, {at[0], at[1], at[2]}});
     return int32_t(g_sweepCues.size());
 }
-reactive_object* MakeSweepObject(const uint8_t key[16], const EntityVec4& position, const float*, int32_t mode,
-                                 int32_t, int32_t, int32_t) {
-    auto* o = new reactive_object();
-    std::memcpy(o->params.key, key, 16);
-    o->SetPosition(position);
-    o->creationMode = mode;
-    return o;
-}
 
 // The sweep with the world around it: the particle manager, the world weapons, the player and a cue recorder.
 class KindsHiddenSweepWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         g_pActionManager = &actions;
-        g_ReactiveObjectFactory = &MakeSweepObject;
+        g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectWithMode;
         ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
         arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
         previousSink = SetFighterSoundSink(&RecordSweepCue);

@@ -16,18 +16,10 @@
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/support/keyed_object_factory.h"
 
 namespace {
 namespace body_objects_test {
-
-reactive_object* MakeWorldObject(const uint8_t key[16], const EntityVec4& position, const float*, int32_t mode,
-                                 int32_t, int32_t, int32_t) {
-    auto* o = new reactive_object();
-    std::memcpy(o->params.key, key, 16);
-    o->SetPosition(position);
-    o->creationMode = mode;
-    return o;
-}
 
 // A fighter whose moveset for a held kind is 200 + kind.
 class Holder : public Fighter {
@@ -42,7 +34,7 @@ class BodyObjects : public ::testing::Test {
 protected:
     void SetUp() override {
         g_pActionManager = &actions;
-        g_ReactiveObjectFactory = &MakeWorldObject;
+        g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectWithMode;
         arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
         fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
         FighterSpawnRecord r = fighter_test::Record();

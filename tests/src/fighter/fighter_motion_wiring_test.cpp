@@ -32,6 +32,7 @@
 #include "src/motion/file_motion_set.h"
 #include "src/motion/motion_tables.h"
 #include "tests/support/motion_table_writer.h"
+#include "tests/support/keyed_object_factory.h"
 
 namespace {
 
@@ -368,20 +369,12 @@ public:
     int32_t shaken = 0;
 };
 
-reactive_object* MakeProp(const uint8_t key[16], const EntityVec4& position, const float*, int32_t, int32_t, int32_t,
-                          int32_t) {
-    auto* o = new reactive_object();
-    std::memcpy(o->params.key, key, 16);
-    o->SetPosition(position);
-    return o;
-}
-
 TEST_F(FighterMotionWiringTest, TheMotionsEventsPlaySoundsShakeTheCameraAndThrowProps) {
     auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
     ASSERT_NE(cameras, nullptr);
     auto* camera = new ShakeCamera();
     cameras->SwitchNow(int32_t(cameras->AddCamera(camera)), 0);
-    g_ReactiveObjectFactory = &MakeProp;
+    g_ReactiveObjectFactory = &zelk_test::MakeKeyedObject;
     auto* arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
     g_cues.clear();
     SetFighterSoundSink(&RecordCue, &IgnoreStop);

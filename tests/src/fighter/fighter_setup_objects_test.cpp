@@ -15,18 +15,10 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/support/keyed_object_factory.h"
 
 namespace {
 namespace fighter_setup_objects_test {
-
-reactive_object* MakeObject(const uint8_t key[16], const EntityVec4& position, const float*, int32_t mode, int32_t,
-                            int32_t, int32_t) {
-    auto* o = new reactive_object();
-    std::memcpy(o->params.key, key, 16);
-    o->SetPosition(position);
-    o->creationMode = mode;
-    return o;
-}
 
 int32_t IdleMoveset(int32_t moveset, int32_t code) { return code == 220 ? 9000 + moveset : 0; }
 
@@ -48,7 +40,7 @@ class FighterSetupObjects : public ::testing::Test {
 protected:
     void SetUp() override {
         g_pActionManager = &actions;
-        g_ReactiveObjectFactory = &MakeObject;
+        g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectWithMode;
         fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
     }
     void TearDown() override {

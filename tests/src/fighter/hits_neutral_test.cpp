@@ -12,20 +12,12 @@
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/fighter/hits_fixture.h"
+#include "tests/support/keyed_object_factory.h"
 
 namespace {
 namespace hits_neutral_test {
 
 using hits_test::HitsFighter;
-
-reactive_object* MakeObject(const uint8_t key[16], const EntityVec4& position, const float*, int32_t mode, int32_t,
-                            int32_t, int32_t) {
-    auto* o = new reactive_object();
-    std::memcpy(o->params.key, key, 16);
-    o->SetPosition(position);
-    o->creationMode = mode;
-    return o;
-}
 
 void NeutralFrame(Fighter& f, uint16_t pressed, float stick = 0.0f, uint16_t held = 0) {
     f.inputRecord = FighterInputRecord{};
@@ -53,7 +45,7 @@ TEST(HitsNeutral, AWorldObjectWhoseCandidateCodeSaysPickUpIsPickedUpByTheGrabBut
     for (const Case& c : cases) {
         CActionManager actions;
         g_pActionManager = &actions;
-        g_ReactiveObjectFactory = &MakeObject;
+        g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectWithMode;
         auto* arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
         {
             HitsFighter f;

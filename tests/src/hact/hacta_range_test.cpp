@@ -14,6 +14,7 @@
 #include "src/wanderer/path_graph.h"
 #include "src/wanderer/path_manager.h"
 #include "tests/src/hact/hacta_fixture.h"
+#include "tests/support/keyed_object_factory.h"
 
 namespace {
 namespace hacta_range {
@@ -246,20 +247,12 @@ TEST_F(HActRanges, ActivatingAnAreaMovesTheInactiveRangesThatTouchIt) {
 }
 
 // Kind 14 finds its prop among the world objects inside its box.
-reactive_object* MakeHActRangeProp(const uint8_t key[16], const EntityVec4& position, const float*, int32_t, int32_t,
-                                   int32_t, int32_t) {
-    auto* o = new reactive_object();
-    std::memcpy(o->params.key, key, 16);
-    o->SetPosition(position);
-    return o;
-}
-
 class HActRangeLinks : public HActRanges {
 protected:
     void SetUp() override {
         HActRanges::SetUp();
         g_pEntityManager = &registry;
-        g_ReactiveObjectFactory = &MakeHActRangeProp;
+        g_ReactiveObjectFactory = &zelk_test::MakeKeyedObject;
         arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
     }
     void TearDown() override {

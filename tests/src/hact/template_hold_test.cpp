@@ -17,24 +17,17 @@
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/hact/hacta_fixture.h"
 #include "tests/support/hact_effect_def_writer.h"
+#include "tests/support/keyed_object_factory.h"
 
 namespace {
 namespace template_hold_test {
-
-reactive_object* MakeHoldProp(const uint8_t key[16], const EntityVec4& position, const float*, int32_t, int32_t, int32_t,
-                              int32_t) {
-    auto* o = new reactive_object();
-    std::memcpy(o->params.key, key, 16);
-    o->SetPosition(position);
-    return o;
-}
 
 class TemplateHold : public hacta_test::HActWorld {
 protected:
     void SetUp() override {
         HActWorld::SetUp();
         g_pEntityManager = &registry;
-        g_ReactiveObjectFactory = &MakeHoldProp;
+        g_ReactiveObjectFactory = &zelk_test::MakeKeyedObject;
         arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
         play = new CHActPlayData(0, nullptr, manager);
         std::memset(node, 0, sizeof node);

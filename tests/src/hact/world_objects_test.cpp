@@ -20,17 +20,10 @@
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/hact/hacta_fixture.h"
 #include "tests/support/hact_tev_writer.h"
+#include "tests/support/keyed_object_factory.h"
 
 namespace {
 namespace world_objects_test {
-
-reactive_object* MakeWorldProp(const uint8_t key[16], const EntityVec4& position, const float*, int32_t, int32_t, int32_t,
-                               int32_t) {
-    auto* o = new reactive_object();
-    std::memcpy(o->params.key, key, 16);
-    o->SetPosition(position);
-    return o;
-}
 
 struct Words {
     std::vector<uint32_t> w;
@@ -50,7 +43,7 @@ protected:
     void SetUp() override {
         HActWorld::SetUp();
         g_pEntityManager = &registry;
-        g_ReactiveObjectFactory = &MakeWorldProp;
+        g_ReactiveObjectFactory = &zelk_test::MakeKeyedObject;
         arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
     }
     void TearDown() override {

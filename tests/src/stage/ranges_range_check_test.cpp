@@ -12,6 +12,7 @@
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_object_param_names.h"
 #include "tests/src/stage/ranges_fixture.h"
+#include "tests/support/keyed_object_factory.h"
 
 namespace {
 namespace ranges_check {
@@ -391,21 +392,13 @@ TEST_F(RangeChecks, AStoryFlagChangeReReadsTheRangesAtOnce) {
     EXPECT_EQ(ranges->FindRangeById(1)->IsEnabled(), 1);
 }
 
-reactive_object* MakeRangeSpawnProp(const uint8_t key[16], const EntityVec4& position, const float*, int32_t, int32_t,
-                                    int32_t, int32_t) {
-    auto* o = new reactive_object();
-    std::memcpy(o->params.key, key, 16);
-    o->SetPosition(position);
-    return o;
-}
-
 // The arms-dispose manager binds the objects it holds and, when one goes, the range's spawn items run.
 class RangeSpawnObjects : public RangeChecks {
 protected:
     void SetUp() override {
         RangeChecks::SetUp();
         g_pEntityManager = &registry;
-        g_ReactiveObjectFactory = &MakeRangeSpawnProp;
+        g_ReactiveObjectFactory = &zelk_test::MakeKeyedObject;
         arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
     }
     void TearDown() override {
