@@ -8,6 +8,7 @@
 #include "src/fighter/fighter.h"
 #include "src/fighter/grab_table.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/src/fighter/fighter_world_fixture.h"
 
 namespace {
 namespace body_grab_states_test {
@@ -25,35 +26,14 @@ public:
     }
 };
 
-class BodyGrabStates : public ::testing::Test {
+class BodyGrabStates : public fighter_test::FighterWorld {
 protected:
-    void SetUp() override {
-        saved = g_pActionManager;
-        g_pActionManager = &actions;
-        fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
-    }
-    void TearDown() override {
-        actions.DestroyAll();
-        g_pActionManager = saved;
-    }
     Grabber* Place(int32_t slot, uint8_t role, float x, float z, int32_t heading = 0) {
-        FighterSpawnRecord r = fighter_test::Record(role);
-        r.slot = uint8_t(slot);
-        delete fighters->GetFighter(slot);  // a fighter placed here before goes first
-        auto* f = new Grabber(r, fighters);
-        f->OnSetup();
-        f->SetPosition(EntityVec4{x, 0, z, 0});
+        Grabber* f = PlaceFighter<Grabber>(slot, role, x, z);
         f->SetAngle(uint16_t(heading));
         f->protagonist = role == kRolePlayer;
-        fighters->aliveMask |= SlotBit(slot);
-        fighters->activeMask |= SlotBit(slot);
-        fighters->roles[slot] = role;
-        if (role == kRolePlayer) fighters->playerSlot = int8_t(slot);
         return f;
     }
-    CActionManager* saved = nullptr;
-    CActionManager actions;
-    CActionFighterManager* fighters = nullptr;
 };
 
 TEST_F(BodyGrabStates, TheGrabKindFollowsTheSideAndALyingTargetsPose) {

@@ -14,17 +14,11 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/src/fighter/fighter_world_fixture.h"
+#include "tests/support/keyed_object_factory.h"
 
 namespace {
 namespace body_guard_test {
-
-reactive_object* MakeLooseObject(const uint8_t key[16], const EntityVec4& position, const float*, int32_t, int32_t,
-                                 int32_t, int32_t) {
-    auto* o = new reactive_object();
-    std::memcpy(o->params.key, key, 16);
-    o->SetPosition(position);
-    return o;
-}
 
 class Guarder : public Fighter {
 public:
@@ -50,31 +44,20 @@ public:
     SweepControl* GetSweepControl() override { return control; }
 };
 
-class GuardAndSpecial : public ::testing::Test {
+class GuardAndSpecial : public fighter_test::FighterWorld {
 protected:
     void SetUp() override {
-        g_pActionManager = &actions;
-        g_ReactiveObjectFactory = &MakeLooseObject;
+        FighterWorld::SetUp();
+        g_ReactiveObjectFactory = &zelk_test::MakeKeyedObject;
         arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
-        fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
     }
     void TearDown() override {
-        actions.DestroyAll();
+        FighterWorld::TearDown();
         g_ReactiveObjectFactory = nullptr;
-        g_pActionManager = nullptr;
     }
     template <class T>
     T* Place(int32_t slot, float x = 0, float z = 0) {
-        FighterSpawnRecord r = fighter_test::Record();
-        r.slot = uint8_t(slot);
-        delete fighters->GetFighter(slot);  // a fighter placed here before goes first
-        auto* f = new T(r, fighters);
-        f->OnSetup();
-        f->SetPosition(EntityVec4{x, 0, z, 0});
-        fighters->aliveMask |= SlotBit(slot);
-        fighters->activeMask |= SlotBit(slot);
-        fighters->roles[slot] = kRoleEnemy;
-        return f;
+        return PlaceFighter<T>(slot, kRoleEnemy, x, z);
     }
     reactive_object* Spawn(const char* name, float x, float y, float z) {
         uint32_t id = kEntityNoId;
@@ -82,9 +65,7 @@ protected:
         o->SetPosition(EntityVec4{x, y, z, 0});
         return o;
     }
-    CActionManager actions;
     CActArmsDispose* arms = nullptr;
-    CActionFighterManager* fighters = nullptr;
 };
 
 TEST_F(GuardAndSpecial, GuardMotionsFollowTheHeldButtonsAndDirection) {
@@ -579,32 +560,17 @@ public:
     void ReportTutorialEvent(int32_t) override { ++tutorials; }
 };
 
-class Stance : public ::testing::Test {
+class Stance : public fighter_test::FighterWorld {
 protected:
     void SetUp() override {
-        g_pActionManager = &actions;
-        fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+        FighterWorld::SetUp();
         SetMovesetResolver([](int32_t, int32_t code) { return 1000 + code; });
     }
     void TearDown() override {
         SetMovesetResolver(nullptr);
-        actions.DestroyAll();
-        g_pActionManager = nullptr;
+        FighterWorld::TearDown();
     }
-    Stancer* Place(int32_t slot, float x, float z) {
-        FighterSpawnRecord r = fighter_test::Record();
-        r.slot = uint8_t(slot);
-        delete fighters->GetFighter(slot);  // a fighter placed here before goes first
-        auto* f = new Stancer(r, fighters);
-        f->OnSetup();
-        f->SetPosition(EntityVec4{x, 0, z, 0});
-        fighters->aliveMask |= SlotBit(slot);
-        fighters->activeMask |= SlotBit(slot);
-        fighters->roles[slot] = kRoleEnemy;
-        return f;
-    }
-    CActionManager actions;
-    CActionFighterManager* fighters = nullptr;
+    Stancer* Place(int32_t slot, float x, float z) { return PlaceFighter<Stancer>(slot, kRoleEnemy, x, z); }
 };
 
 TEST_F(Stance, TheStanceStartsLoopsWhileHeldAndEndsWhenReleased) {

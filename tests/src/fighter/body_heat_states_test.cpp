@@ -14,6 +14,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/src/fighter/fighter_world_fixture.h"
 #include "tests/src/fighter/player_fixture.h"
 
 namespace {
@@ -23,12 +24,10 @@ constexpr uint32_t kRunning = 1u << 31;
 constexpr uint32_t kFinished = 1u << 26;
 constexpr uint32_t kDamageStored = 1u << 29;
 
-class BodyHeatStates : public ::testing::Test {
+class BodyHeatStates : public fighter_test::FighterWorld {
 protected:
     void SetUp() override {
-        saved = g_pActionManager;
-        g_pActionManager = &actions;
-        fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+        FighterWorld::SetUp();
         hact = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
         SetMovesetResolver([](int32_t, int32_t code) { return 1000 + code; });
         MissionAttributeStandIn = 0;  // outside mission battles neutral is entered with mode 0
@@ -36,26 +35,11 @@ protected:
     void TearDown() override {
         SetMovesetResolver(nullptr);
         MissionAttributeStandIn = 0xFFFFFFFFu;
-        actions.DestroyAll();
-        g_pActionManager = saved;
+        FighterWorld::TearDown();
     }
-    Fighter* Place(int32_t slot, uint8_t role) {
-        FighterSpawnRecord r = fighter_test::Record(role);
-        r.slot = uint8_t(slot);
-        delete fighters->GetFighter(slot);  // a fighter placed here before goes first
-        auto* f = new Fighter(r, fighters);
-        f->OnSetup();
-        fighters->aliveMask |= SlotBit(slot);
-        fighters->activeMask |= SlotBit(slot);
-        fighters->roles[slot] = role;
-        if (role == kRolePlayer) fighters->playerSlot = int8_t(slot);
-        return f;
-    }
+    Fighter* Place(int32_t slot, uint8_t role) { return PlaceFighter(slot, role); }
     static void SetResult(Fighter* f, int32_t code) { GetHActInterfaceFighter(f)->GetSetup()->stateWord = code; }
 
-    CActionManager* saved = nullptr;
-    CActionManager actions;
-    CActionFighterManager* fighters = nullptr;
     CActionHActManager* hact = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "src/fighter/fighter.h"
 #include "src/fighter/grab_table.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/src/fighter/fighter_world_fixture.h"
 
 namespace {
 namespace body_states_test {
@@ -30,38 +31,14 @@ public:
     }
 };
 
-class BodyStates : public ::testing::Test {
+class BodyStates : public fighter_test::FighterWorld {
 protected:
-    void SetUp() override {
-        saved = g_pActionManager;
-        g_pActionManager = &actions;
-        fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
-    }
-    void TearDown() override {
-        actions.DestroyAll();
-        g_pActionManager = saved;
-    }
-    Stepper* Place(int32_t slot, uint8_t role, float x, float z) {
-        FighterSpawnRecord r = fighter_test::Record(role);
-        r.slot = uint8_t(slot);
-        auto* f = new Stepper(r, fighters);
-        f->OnSetup();
-        f->SetPosition(EntityVec4{x, 0, z, 0});
-        fighters->aliveMask |= SlotBit(slot);
-        fighters->activeMask |= SlotBit(slot);
-        fighters->roles[slot] = role;
-        if (role == kRolePlayer) fighters->playerSlot = int8_t(slot);
-        return f;
-    }
+    Stepper* Place(int32_t slot, uint8_t role, float x, float z) { return PlaceFighter<Stepper>(slot, role, x, z); }
     // Runs the state change of one frame (think, then the state loop).
     static void Think(Fighter& f) {
         f.BeginFrame();
         f.UpdateStateChange();
     }
-
-    CActionManager* saved = nullptr;
-    CActionManager actions;
-    CActionFighterManager* fighters = nullptr;
 };
 
 TEST_F(BodyStates, AStepPressDuringTheProtagonistsStepLockIsSwallowed) {
