@@ -13,6 +13,7 @@
 #include "src/motion/file_mep.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/human_motion_services.h"
+#include "tests/src/human_motion_fixture.h"
 #include "tests/src/motion/human_fixture.h"
 #include "tests/support/motion_table_writer.h"
 
@@ -22,8 +23,6 @@ namespace human_motion_effects_test {
 constexpr int32_t kWithEffects = 8;   // plays data 0 with the effect file of motion id 9
 constexpr int32_t kUpperEffects = 9;  // the effect file of motion id 10
 constexpr int32_t kPlain = 7;         // no effect file
-
-Motion::HumanMotion* MotionOnTestBank(Human* human) { return Motion::CreateMotion<Motion::HumanMotion>(human, 10); }
 
 zelk_test::mep_element Element(uint32_t start, uint32_t end, uint32_t type, uint32_t bone, uint32_t flags) {
     zelk_test::mep_element e;
@@ -35,11 +34,9 @@ zelk_test::mep_element Element(uint32_t start, uint32_t end, uint32_t type, uint
     return e;
 }
 
-class HumanMotionEffects : public motion_test::HumanWorld {
+class HumanMotionEffects : public human_motion_fixture::LiveHuman {
 protected:
-    void SetUp() override {
-        HumanWorld::SetUp();
-        if (HasFatalFailure()) return;
+    void BeforeHuman() override {
         // The same motions as the world's, three of them with effect files.
         zelk_test::motion_property_spec props;
         props.data_names = {"still", "forward", "patterned", "Hand_parts_1_Gu", "fast", "absent"};
@@ -49,21 +46,6 @@ protected:
         props.motions[kUpperEffects].effect = 9;
         const std::string bytes = zelk_test::write_motion_property(props, true);
         ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
-        saved_ = g_HumanMotionServices;
-        InstallHumanMotionServices();
-        g_HumanMotionServices.createMotion = MotionOnTestBank;
-        LiveHumanList = {nullptr, nullptr, 0};
-        human_ = new Human(EntityVec4{1, 0, 2, 1}, 0, 1, "c_em_a", 0, -1);
-        human_->CreateRenderPasses();
-        motion_ = human_->m_motion;
-        ASSERT_NE(motion_, nullptr);
-        motion_->collision.SetNoGravity(true);
-    }
-    void TearDown() override {
-        delete human_;
-        LiveHumanList = {nullptr, nullptr, 0};
-        g_HumanMotionServices = saved_;
-        HumanWorld::TearDown();
     }
     // Gives effect entry id the elements (kept alive by the test).
     void Effects(int32_t id, const std::vector<zelk_test::mep_element>& elements, bool terminate = true) {
@@ -84,9 +66,6 @@ protected:
         motion_->mainStatus = 0;
         motion_->current.frame = frame;
     }
-    HumanMotionServices saved_;
-    Human* human_ = nullptr;
-    Motion::HumanMotion* motion_ = nullptr;
     std::vector<std::string> files_;
 };
 

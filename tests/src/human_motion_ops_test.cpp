@@ -14,6 +14,7 @@
 #include "src/motion/human_motion_services.h"
 #include "src/motion/look_solver.h"
 #include "tests/src/camera/camera_fixture.h"
+#include "tests/src/human_motion_fixture.h"
 #include "tests/src/motion/human_fixture.h"
 
 namespace {
@@ -28,33 +29,7 @@ public:
     std::vector<float> calls;
 };
 
-Motion::HumanMotion* MotionOnTestBank(Human* human) { return Motion::CreateMotion<Motion::HumanMotion>(human, 10); }
-
-class HumanMotionOps : public motion_test::HumanWorld {
-protected:
-    void SetUp() override {
-        HumanWorld::SetUp();
-        if (HasFatalFailure()) return;
-        saved_ = g_HumanMotionServices;
-        InstallHumanMotionServices();
-        g_HumanMotionServices.createMotion = MotionOnTestBank;
-        LiveHumanList = {nullptr, nullptr, 0};
-        human_ = new Human(EntityVec4{1, 0, 2, 1}, 0, 1, "c_em_a", 0, -1);
-        human_->CreateRenderPasses();
-        motion_ = human_->m_motion;
-        ASSERT_NE(motion_, nullptr);
-        motion_->collision.SetNoGravity(true);
-    }
-    void TearDown() override {
-        delete human_;
-        LiveHumanList = {nullptr, nullptr, 0};
-        g_HumanMotionServices = saved_;
-        HumanWorld::TearDown();
-    }
-    HumanMotionServices saved_;
-    Human* human_ = nullptr;
-    Motion::HumanMotion* motion_ = nullptr;
-};
+using HumanMotionOps = human_motion_fixture::LiveHuman;
 
 TEST_F(HumanMotionOps, TheHeadLookTakesTheStiffnessOfItsKindAndCanBeResetOrReleased) {
     NotingLook look;
