@@ -15,6 +15,7 @@
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
+#include "tests/src/hact/hact_object_world.h"
 #include "tests/src/hact/hacta_fixture.h"
 #include "tests/support/hact_effect_def_writer.h"
 #include "tests/support/keyed_object_factory.h"
@@ -22,13 +23,10 @@
 namespace {
 namespace template_hold_test {
 
-class TemplateHold : public hacta_test::HActWorld {
+class TemplateHold : public hacta_test::HActObjectWorld {
 protected:
     void SetUp() override {
-        HActWorld::SetUp();
-        g_pEntityManager = &registry;
-        g_ReactiveObjectFactory = &zelk_test::MakeKeyedObject;
-        arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+        HActObjectWorld::SetUp();
         play = new CHActPlayData(0, nullptr, manager);
         std::memset(node, 0, sizeof node);
         const uint32_t id = 7;
@@ -44,29 +42,13 @@ protected:
         slot.spawnedHuman = nullptr;  // the test's own human is already gone
         delete set;
         delete play;
-        HActWorld::TearDown();
-        g_ReactiveObjectFactory = nullptr;
-        g_pEntityManager = nullptr;
+        HActObjectWorld::TearDown();
     }
     // Runs an effect of the type with p1, p2 and s1 on the node.
     void Run(int32_t type, int32_t p1, int32_t p2 = 0, const char* s1 = "") {
-        zelk_test::HactEffectDefSpec spec;
-        spec.name = "fx";
-        spec.type = type;
-        spec.params[0] = uint32_t(p1);
-        spec.params[1] = uint32_t(p2);
-        spec.s1 = s1;
-        std::vector<uint8_t> def = zelk_test::WriteHactEffectDefs({spec}, false);
-        std::vector<uint8_t> record(kHActElementRecordBytes, 0);
-        HActTevEffectBase* effect = CreateHActEffectOfType(type, reinterpret_cast<const HActEffectDef*>(def.data()));
-        ASSERT_NE(effect, nullptr);
-        HActEventBase::Bind(effect, play, node, record.data());
-        effect->OnStart();
-        delete effect;
+        hacta_test::RunEffectOnce(play, node, type, p1, p2, s1);
     }
 
-    CActEntityManager registry;
-    CActArmsDispose* arms = nullptr;
     Human actor;  // outlives the set, which asks for its actor when it goes
     HActActorSlot slot;
     CHActPlayData* play = nullptr;

@@ -18,6 +18,7 @@
 #include "src/save_data/game_data.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/reactive_object/reactive_object.h"
+#include "tests/src/hact/hact_object_world.h"
 #include "tests/src/hact/hacta_fixture.h"
 #include "tests/support/hact_tev_writer.h"
 #include "tests/support/keyed_object_factory.h"
@@ -38,19 +39,11 @@ Words Aligned(const std::string& file) {
     return a;
 }
 
-class WorldObjects : public hacta_test::HActWorld {
+class WorldObjects : public hacta_test::HActObjectWorld {
 protected:
-    void SetUp() override {
-        HActWorld::SetUp();
-        g_pEntityManager = &registry;
-        g_ReactiveObjectFactory = &zelk_test::MakeKeyedObject;
-        arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
-    }
     void TearDown() override {
         delete play;
-        HActWorld::TearDown();
-        g_ReactiveObjectFactory = nullptr;
-        g_pEntityManager = nullptr;
+        HActObjectWorld::TearDown();
     }
     reactive_object* Prop(float x, float z, uint32_t flags = 0, uint32_t kindFlags = 0) {
         uint8_t key[16];
@@ -105,8 +98,6 @@ protected:
         play->RestoreAreaObjects();
     }
 
-    CActEntityManager registry;
-    CActArmsDispose* arms = nullptr;
     Words table, event;
     HActActorSlot slots[18] = {};
     CHActPlayData* play = nullptr;
