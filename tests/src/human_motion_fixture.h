@@ -11,6 +11,7 @@
 
 namespace human_motion_fixture {
 
+// The human's motion on the test skeleton's bank (installed as the services' motion maker).
 inline Motion::HumanMotion* MotionOnTestBank(Human* human) {
     return Motion::CreateMotion<Motion::HumanMotion>(human, 10);
 }

@@ -24,4 +24,13 @@ inline reactive_object* MakeKeyedObjectWithMode(const uint8_t key[16], const Ent
     return o;
 }
 
+// The same with the kind number set (some callers take an object only of a given kind).
+template <int32_t Kind>
+reactive_object* MakeKeyedObjectOfKind(const uint8_t key[16], const EntityVec4& position, const float* rotation,
+                                       int32_t mode, int32_t a, int32_t b, int32_t extra) {
+    reactive_object* o = MakeKeyedObjectWithMode(key, position, rotation, mode, a, b, extra);
+    o->params.kind = Kind;
+    return o;
+}
+
 }  // namespace zelk_test

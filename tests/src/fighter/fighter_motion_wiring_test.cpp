@@ -31,8 +31,8 @@
 #include "tests/support/gmt_writer.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/motion_tables.h"
-#include "tests/support/motion_table_writer.h"
 #include "tests/support/keyed_object_factory.h"
+#include "tests/support/motion_table_writer.h"
 
 namespace {
 

@@ -19,7 +19,6 @@
 #include "tests/src/hact/hact_object_world.h"
 #include "tests/src/hact/hacta_fixture.h"
 #include "tests/support/hact_effect_def_writer.h"
-#include "tests/support/keyed_object_factory.h"
 
 namespace {
 namespace template_link_test {

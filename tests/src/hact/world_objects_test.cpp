@@ -21,7 +21,6 @@
 #include "tests/src/hact/hact_object_world.h"
 #include "tests/src/hact/hacta_fixture.h"
 #include "tests/support/hact_tev_writer.h"
-#include "tests/support/keyed_object_factory.h"
 
 namespace {
 namespace world_objects_test {

@@ -11,6 +11,7 @@
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
 #include "src/motion/motion_pose.h"
+#include "tests/src/human_motion_fixture.h"
 #include "tests/src/motion/human_fixture.h"
 
 namespace {
@@ -58,14 +59,11 @@ TEST_F(HumanEntityMotion, AHumanOfAModelHasItsModulesAndItsSetUpGivesItAPlacedMo
     delete h;
 }
 
-// The human's motion on the test skeleton's bank (the installed services make the other operations).
-Motion::HumanMotion* MotionOnTestBank(Human* human) { return Motion::CreateMotion<Motion::HumanMotion>(human, 10); }
-
 class HumanMotionServicesWired : public HumanEntityMotion {
 protected:
     void SetUp() override {
         HumanEntityMotion::SetUp();
-        g_HumanMotionServices.createMotion = MotionOnTestBank;
+        g_HumanMotionServices.createMotion = human_motion_fixture::MotionOnTestBank;  // the others stay installed
         human_ = new Human(EntityVec4{1, 0, 2, 1}, 0x4000, 1, "c_em_a", 0, -1);
         human_->CreateRenderPasses();
         motion_ = human_->m_motion;

@@ -28,6 +28,7 @@
 #include "src/wanderer/walker_spawn.h"
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/support/fighter_slots.h"
+#include "tests/support/keyed_object_factory.h"
 #include "tests/support/wanderer_placement_writer.h"
 
 namespace {
@@ -634,20 +635,10 @@ TEST_F(ChipsManagerTest, APlacedWalkersFrameHoldsItsFeetAndGroundsItsSteps) {
     g_HumanMotionServices = saved;
 }
 
-reactive_object* ManagerMakeProp(const uint8_t key[16], const EntityVec4& position, const float*, int32_t mode, int32_t,
-                                 int32_t, int32_t) {
-    auto* o = new reactive_object();
-    std::memcpy(o->params.key, key, 16);
-    o->params.kind = 1;
-    o->SetPosition(position);
-    o->creationMode = mode;
-    return o;
-}
-
 // The props a placed passer-by's record names go into its hands, unless its placement flags keep them back.
 TEST_F(ChipsManagerTest, APlacedWanderersRecordPropsGoIntoItsHands) {
     CameraAt(0, 0, 0);
-    g_ReactiveObjectFactory = &ManagerMakeProp;
+    g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectOfKind<1>;
     new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
     ReactiveKindResources().clear();
     struct Case {

@@ -23,6 +23,7 @@
 #include "src/wanderer/walker_spawn.h"
 #include "src/wanderer/wander_chips.h"
 #include "tests/src/wanderer/teams_fixture.h"
+#include "tests/support/keyed_object_factory.h"
 
 namespace {
 
@@ -106,19 +107,9 @@ TEST_F(WireSpawnTest, WalkersSplashOnlyOnStagesWithWater) {
     world.RemoveWaterSurfaceModule(nullptr);
 }
 
-reactive_object* WireSpawnMakeProp(const uint8_t key[16], const EntityVec4& position, const float*, int32_t mode,
-                                   int32_t, int32_t, int32_t) {
-    auto* o = new reactive_object();
-    std::memcpy(o->params.key, key, 16);
-    o->params.kind = 1;
-    o->SetPosition(position);
-    o->creationMode = mode;
-    return o;
-}
-
 // A carried item is spawned into the walker's hands and dropped again when it is sent away.
 TEST_F(WireSpawnTest, ACarriedItemGoesIntoTheWalkersHandsAndIsDropped) {
-    g_ReactiveObjectFactory = &WireSpawnMakeProp;
+    g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectOfKind<1>;
     auto* arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
     ReactiveKindResources().clear();
     WalkerSpawnWorld& world = GetWalkerSpawnWorld();

@@ -67,22 +67,15 @@ TEST(WireWorldTest, AmbientLinesGoToTheMessageLayer) {
 #include "src/wanderer/onlooker_world.h"
 #include "src/wanderer/walker_proximity.h"
 #include "tests/src/entity/entity_fixture.h"
+#include "tests/support/keyed_object_factory.h"
 
 namespace {
-
-reactive_object* WireWorldMakeObject(const uint8_t key[16], const EntityVec4& position, const float*, int32_t,
-                                     int32_t, int32_t, int32_t) {
-    auto* o = new reactive_object();
-    std::memcpy(o->params.key, key, 16);
-    o->SetPosition(position);
-    return o;
-}
 
 class WireArmsTest : public EntityWorldTest {
 protected:
     void SetUp() override {
         EntityWorldTest::SetUp();
-        g_ReactiveObjectFactory = &WireWorldMakeObject;
+        g_ReactiveObjectFactory = &zelk_test::MakeKeyedObject;
         arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
     }
     void TearDown() override {
