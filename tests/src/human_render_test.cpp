@@ -451,7 +451,9 @@ TEST_F(HumanCulling, ALargeBodyNearTheCameraTakesItsDepthFromTheSpineShortenedBy
         HoldingHuman h(At(0, 0, -1), 0, 1, "c_em_a", 0, -1);
         MakeReady(h);
         h.GetDraw()->m_modelKind = c.bodyKind;
-        if (c.held != nullptr) ASSERT_TRUE(h.hands.Take(c.held, &param, 1, 0, 0, 0));
+        if (c.held != nullptr) {
+            ASSERT_TRUE(h.hands.Take(c.held, &param, 1, 0, 0, 0));
+        }
         h.m_motion = reinterpret_cast<Motion::HumanMotion*>(&h);  // never dereferenced by the stub
         h.UpdateVisibility(&camera, 4);
         h.m_motion = nullptr;
