@@ -459,7 +459,7 @@ public:
     HumanEffectLists* m_effectLists = nullptr;  // owned; made with the first list asked for
 
     // The point the motion's collision stands at.
-    void GetCollisionPoint(float out[4]) const;
+    virtual void GetCollisionPoint(float out[4]) const;
     // Moves the motion toward the point as its collision allows (pushed out of an overlap, else stopped at
     // the first hit).
     void MoveWithCollision(const EntityVec4& point);

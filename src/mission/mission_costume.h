@@ -38,3 +38,11 @@ inline const char* GetProtagonistCostumeModel(int32_t person) {
 
 // Whether the human model data file is loaded. Minimal for now: set by its loader or tests.
 inline bool HumanModelFileLoadedStandIn = false;
+
+// Whether the protagonist wears the given costume. Minimal for now: the costume choice is not kept here; the
+// answer is the pair tests and callers set (protagonist, costume).
+inline int32_t ProtagonistInCostumeStandIn[2] = {-1, -1};
+inline bool IsProtagonistInCostume(int32_t protagonist, int32_t costume) {
+    return protagonist >= 0 && ProtagonistInCostumeStandIn[0] == protagonist &&
+           ProtagonistInCostumeStandIn[1] == costume;
+}

@@ -3,9 +3,14 @@
 #include <cstring>
 
 #include "src/action/action_manager.h"
+#include "src/action/sound_helpers.h"
 #include "src/action/screen_fade.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/translator.h"
+#include "src/human_draw.h"
+#include "src/mission/mission_costume.h"
+#include "src/mission/mission_flags.h"
+#include "src/motion/foot_solver.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_module.h"
 #include "src/motion/wanderer_motion.h"
@@ -65,6 +70,25 @@ Motion::HumanMotion* Wanderer::CreateMotion() {
 
 int32_t Wanderer::UsesFootstepCues() const {
     return HasPlacementRecord() != 0 && (m_placementFlags & kPlacementFootsteps) != 0 ? 1 : 0;
+}
+
+void Wanderer::OnFootFrame(int32_t foot, const Motion::FootRecord& record) {
+    if (UsesFootstepCues() == 0) return;
+    float at[4];
+    GetRootPosition(at);
+    // A draw whose flag byte is clear hears the remapped surfaces.
+    const int32_t remap = GetDraw()->m_flagByte == 0 ? 1 : 0;
+    uint32_t cue = GetFootstepCue(uint32_t(record.surfaceAttribute), foot, at, remap);
+    // The costume flag takes the cue's upper half.
+    if (IsProtagonistInCostume(0, GetCurrentProtagonist())) cue = (cue & 0xFFFFu) | (1u << 16);
+    PlaySound(cue);
+}
+
+void Wanderer::GetCollisionPoint(float out[4]) const {
+    out[0] = m_storedPosition.x;
+    out[1] = m_storedPosition.y;
+    out[2] = m_storedPosition.z;
+    out[3] = m_storedPosition.w;
 }
 
 int32_t Wanderer::PlaySound(uint32_t cue) {

@@ -61,6 +61,12 @@ public:
     Motion::HumanMotion* CreateMotion() override;
     // 1 for a placed wanderer with placement flag 0x200.
     int32_t UsesFootstepCues() const;
+    // Feet are tracked for the footstep cues only.
+    int32_t UsesFootTracking() override { return UsesFootstepCues(); }
+    // A placed wanderer with footsteps sounds the footstep cue of the ground its foot meets.
+    void OnFootFrame(int32_t foot, const Motion::FootRecord& record) override;
+    // Chips read a passer-by where they stored it, not where its motion's collision stands.
+    void GetCollisionPoint(float out[4]) const override;
     // Silent while a screen fade runs; otherwise the cue plays at the root position in the wanderers' sound
     // category, without an emitter record.
     int32_t PlaySound(uint32_t cue) override;

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "src/action/screen_fade.h"
+#include "src/action/sound_helpers.h"
+#include "src/human_draw.h"
+#include "src/mission/mission_costume.h"
+#include "src/mission/mission_flags.h"
+#include "src/motion/foot_solver.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_cue/voice.h"
 #include "src/wanderer/wanderer.h"
@@ -45,6 +51,77 @@ TEST_F(WandererSound, APassersBySoundIsSilentWhileTheScreenFades) {
     ASSERT_NE(v, nullptr);
     EXPECT_FLOAT_EQ(v->m_position[0], 2.0f);
     EXPECT_FLOAT_EQ(v->m_position[2], 7.0f);
+}
+
+// A wanderer that keeps the cues it is asked to play.
+class FootstepWanderer : public Wanderer {
+public:
+    int32_t PlaySound(uint32_t cue) override {
+        cues.push_back(cue);
+        return 1;
+    }
+    std::vector<uint32_t> cues;
+};
+
+constexpr uint32_t Footstep(uint32_t cue) { return kFootstepSheet << 16 | cue; }
+
+// Only a placed walker with footsteps hears its steps: the cue of the ground its foot meets, remapped when its
+// draw's flag byte is clear, with the costume flag in the cue's upper half.
+TEST(WandererFootsteps, APlacedWalkerWithFootstepsPlaysTheCueOfItsGround) {
+    struct Case {
+        bool placed;
+        uint32_t placementFlags;
+        int32_t surface, foot;
+        uint8_t drawFlagByte;
+        bool costume;
+        int64_t want;  // -1: nothing plays
+    };
+    const Case kCases[] = {
+        {false, kPlacementFootsteps, 3, 0, 1, false, -1},  // a spawned walker never
+        {true, 0, 3, 0, 1, false, -1},                     // a placed one without flag 0x200
+        {true, kPlacementFootsteps, 3, 0, 1, false, Footstep(31)},
+        {true, kPlacementFootsteps, 3, 1, 1, false, Footstep(30)},  // the other foot's column
+        {true, kPlacementFootsteps, 9, 0, 1, false, Footstep(3)},
+        {true, kPlacementFootsteps, 9, 0, 0, false, Footstep(27)},  // remapped to surface 33
+        {true, kPlacementFootsteps, 36, 0, 1, false, 0x4590000},    // codes above 9215
+        {true, kPlacementFootsteps, 3, 0, 1, true, (1 << 16) | 31},
+    };
+    const int32_t savedProtagonist = ProtagonistStandIn;
+    ProtagonistStandIn = 2;
+    for (const Case& c : kCases) {
+        FootstepWanderer w;
+        if (c.placed) w.SetFlags(w.GetFlags() | kEntityFlagPlaced);
+        w.m_placementFlags = c.placementFlags;
+        w.GetDraw()->m_flagByte = c.drawFlagByte;
+        ProtagonistInCostumeStandIn[0] = c.costume ? 0 : -1;
+        ProtagonistInCostumeStandIn[1] = 2;
+        Human& asHuman = w;
+        EXPECT_EQ(asHuman.UsesFootTracking(), c.want < 0 ? 0 : 1) << c.surface << " " << c.placementFlags;
+        Motion::FootRecord record;
+        record.surfaceAttribute = c.surface << 8;
+        asHuman.OnFootFrame(c.foot, record);
+        if (c.want < 0) {
+            EXPECT_TRUE(w.cues.empty()) << c.surface;
+        } else {
+            ASSERT_EQ(w.cues.size(), 1u) << c.surface;
+            EXPECT_EQ(w.cues[0], uint32_t(c.want)) << c.surface << " foot " << c.foot;
+        }
+    }
+    ProtagonistInCostumeStandIn[0] = ProtagonistInCostumeStandIn[1] = -1;
+    ProtagonistStandIn = savedProtagonist;
+}
+
+// Asked through the human, a wanderer's collision point is its stored position.
+TEST(WandererFootsteps, TheCollisionPointOfAWandererIsItsStoredPosition) {
+    Wanderer w;
+    w.SetPosition(EntityVec4{1, 2, 3, 1});
+    w.m_storedPosition = EntityVec4{4, 5, 6, 1};
+    const Human& asHuman = w;
+    float point[4];
+    asHuman.GetCollisionPoint(point);
+    EXPECT_FLOAT_EQ(point[0], 4.0f);
+    EXPECT_FLOAT_EQ(point[1], 5.0f);
+    EXPECT_FLOAT_EQ(point[2], 6.0f);
 }
 
 }  // namespace
