@@ -53,6 +53,12 @@ void InterestSetCollisionHoldBit(Human* human, bool on) {
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->collision.SetNoGravity(on);
 }
 
+void InterestPinHeight(Human* human, float height, bool pin) {
+    if (human == nullptr || human->m_motion == nullptr) return;
+    if (pin) human->m_motion->SetFootHeight(height);
+    else human->m_motion->ReleaseHeight();
+}
+
 namespace {
 HumanTalkEmotion* InterestTalkEmotionOf(Human* human) {
     return human != nullptr ? dynamic_cast<HumanTalkEmotion*>(human->FindModuleByName(kHumanTalkEmotionName)) : nullptr;

@@ -54,6 +54,8 @@ void InterestSetCollisionHoldBit(Human* human, bool on);
 void InterestPlayTalkEmotion(Human* human, bool on);
 // The walker's talk emotion spawns its talk prop into hand 1 (the smoker's) or removes it.
 void InterestSetHeldProp(Human* human, int32_t on);
+// Holds both feet of the walker's motion at the height (a seat), or gives them back to the ground.
+void InterestPinHeight(Human* human, float height, bool pin);
 
 struct InterestChipHooks {
     void (*playAmbientVoice)(Human* human, int32_t voice) = InterestPlayAmbientVoice;
@@ -63,7 +65,7 @@ struct InterestChipHooks {
     void (*setHeldProp)(Human* human, int32_t on) = InterestSetHeldProp;
     int32_t (*motionFrame)(Human* human) = InterestMotionFrame;
     // Pins both height solvers of the motion to the height (pin false releases them).
-    void (*pinHeight)(Human* human, float height, bool pin) = nullptr;
+    void (*pinHeight)(Human* human, float height, bool pin) = InterestPinHeight;
     void (*setCollisionHoldBit)(Human* human, bool on) = InterestSetCollisionHoldBit;
     void (*setTurnRate)(Human* human, float rate) = nullptr;
     float (*motionFall)(Human* human) = nullptr;

@@ -23,6 +23,7 @@
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/interest_kind_chips.h"
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/scatter_body.h"
 #include "src/wanderer/walker_spawn.h"
@@ -631,6 +632,31 @@ TEST_F(ChipsManagerTest, APlacedWalkersFrameHoldsItsFeetAndGroundsItsSteps) {
         }
         EXPECT_EQ((w->m_motion->optionFlags & Motion::kOptionGroundAdjustOverride) != 0, c.grounded) << c.flags;
     }
+    wanderers->DeleteAllEntities();
+    g_HumanMotionServices = saved;
+}
+
+// The interest chips' default height pin holds both feet of the walker's motion at the seat's height and
+// gives them back to the ground when released.
+TEST_F(ChipsManagerTest, TheInterestChipsDefaultHeightPinHoldsAndReleasesTheFeet) {
+    const HumanMotionServices saved = g_HumanMotionServices;
+    InstallHumanMotionServices();
+    CameraAt(0, 0, 0);
+    auto* w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(0x5A0, WandererCommandRecordSpec{})));
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->m_motion, nullptr);
+    ASSERT_NE(w->m_motion->footSolver, nullptr);
+    const InterestChipHooks hooks;  // the defaults
+    ASSERT_NE(hooks.pinHeight, nullptr);
+    hooks.pinHeight(w, 0.45f, true);
+    for (uint32_t foot = 0; foot < 2; ++foot) {
+        EXPECT_EQ(w->m_motion->footSolver->GetFoot(foot).mode, 1) << foot;
+        EXPECT_FLOAT_EQ(w->m_motion->footSolver->GetFoot(foot).fixedPoint[1], 0.45f) << foot;
+    }
+    hooks.pinHeight(w, 0.0f, false);
+    for (uint32_t foot = 0; foot < 2; ++foot) EXPECT_EQ(w->m_motion->footSolver->GetFoot(foot).mode, 0) << foot;
+    Human bare;  // no motion: nothing to pin
+    hooks.pinHeight(&bare, 1.0f, true);
     wanderers->DeleteAllEntities();
     g_HumanMotionServices = saved;
 }
