@@ -598,7 +598,7 @@ void CActionWandererManager::LateUpdate() {
     for (int32_t list : {eWandererPlaced, eWandererWalkers, eWandererBystanders}) {
         for (HumanListLink* l = m_lists[list].first; l != m_lists[list].Head(); l = l->next) {
             l->owner->PostUpdate();
-            l->owner->UpdateHeldObjects();
+            l->owner->UpdateHeldObject();
         }
     }
 }

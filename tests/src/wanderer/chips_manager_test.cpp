@@ -684,6 +684,56 @@ TEST_F(ChipsManagerTest, APlacedWanderersRecordPropsGoIntoItsHands) {
     g_ReactiveObjectFactory = nullptr;
 }
 
+// Bone matrices with every bone's origin at (bone, 2, 0), in a world that stands at the origin.
+const float (*ManagerHandBones(Motion::HumanMotion*, uint32_t* count))[16] {
+    static float bones[70][16];
+    for (int32_t b = 0; b < 70; ++b) {
+        std::memset(bones[b], 0, sizeof bones[b]);
+        bones[b][0] = bones[b][5] = bones[b][10] = bones[b][15] = 1.0f;
+        bones[b][12] = float(b);
+        bones[b][13] = 2.0f;
+    }
+    *count = 70;
+    return bones;
+}
+void ManagerIdentityWorld(Motion::HumanMotion*, float out[16]) {
+    std::memset(out, 0, 16 * sizeof(float));
+    out[0] = out[5] = out[10] = out[15] = 1.0f;
+}
+
+// The late update puts what a passer-by holds back at its hand each frame.
+TEST_F(ChipsManagerTest, TheLateUpdatePutsHeldPropsAtTheWanderersHands) {
+    const HumanMotionServices saved = g_HumanMotionServices;
+    InstallHumanMotionServices();
+    g_HumanMotionServices.boneMatrices = &ManagerHandBones;
+    g_HumanMotionServices.worldMatrix = &ManagerIdentityWorld;
+    CameraAt(0, 0, 0);
+    g_ReactiveObjectFactory = &ManagerMakeProp;
+    new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    ReactiveKindResources().clear();
+    WandererCommandRecordSpec spec;
+    spec.props[0] = "ACYAM0300";
+    auto* w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(0x6F0, spec)));
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->m_motion, nullptr);
+    int32_t held = 0;
+    for (int32_t hand = 0; hand < 2; ++hand) {
+        reactive_object* object = w->GetHands()->GetObjectInHand(hand);
+        if (object == nullptr) continue;
+        ++held;
+        object->SetPosition(EntityVec4{-7, -7, -7, 1});
+        wanderers->LateUpdate();
+        EntityVec4 p;
+        object->GetPosition(&p);
+        EXPECT_FLOAT_EQ(p.x, float(kHumanHandBones[hand])) << hand;
+        EXPECT_FLOAT_EQ(p.y, 2.0f) << hand;
+    }
+    EXPECT_EQ(held, 1);
+    wanderers->DeleteAllEntities();
+    g_ReactiveObjectFactory = nullptr;
+    g_HumanMotionServices = saved;
+}
+
 // Every frame the placed passers-by (and no walker) play the cue their current motion carries.
 TEST_F(ChipsManagerTest, PlacedPassersByPlayTheCueOfTheirMotionEachFrame) {
     const HumanMotionServices saved = g_HumanMotionServices;
