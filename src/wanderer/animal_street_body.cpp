@@ -65,9 +65,9 @@ Entity* ReactBody::SpawnProp(const char* upperName) {
     MakeUpperNameKey16(upperName, key);
     return arms->SpawnObjectDefault(key, 0, 0, 0, nullptr);
 }
-// Humans that are no fighters have no hands to hold a world object in.
+// Every human holds in its own hands (a fighter tags the object with its slot); no prop empties them.
 void ReactBody::HoldProp(Human* human, int32_t hand, Entity* prop) {
-    if (auto* fighter = dynamic_cast<Fighter*>(human)) fighter->HoldObject(dynamic_cast<reactive_object*>(prop), hand, 0);
+    if (human != nullptr) human->HoldObject(dynamic_cast<reactive_object*>(prop), hand, 0);
 }
 Entity* ReactBody::DownedFighterNear(const EntityVec4& at, float radius) {
     CActionFighterManager* fighters = GetFighterManager();

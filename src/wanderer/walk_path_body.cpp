@@ -108,10 +108,14 @@ PathEdge* WalkBody::CutEdgeHolding(PathEdge* suspended) {
 // The traffic-signal action's pedestrian light (0 walk, 1 blinking, 2 and 3 stop); walk without signals.
 int32_t WalkBody::PedestrianSignalState() { return PedestrianSignalColour; }
 int32_t WalkBody::CarryCategory(Human* human) { return human != nullptr ? GetCarryCategory(*human->GetDraw()) : 0; }
-// Minimal for now: a human that is no fighter has no hands record yet, so a walker neither takes nor drops a
-// prop; the chips call these seams so that the hands record only needs wiring here.
-void WalkBody::SpawnHeldObject(Human*, const char*, int32_t, int32_t) {}
-void WalkBody::HoldNothing(Human*, int32_t) {}
+// Walkers take and drop their props through their own hands (the flag skips the kind's resource check).
+void WalkBody::SpawnHeldObject(Human* human, const char* model, int32_t hand, int32_t flag) {
+    if (human != nullptr && model != nullptr) human->SpawnHeldObject(model, hand, flag);
+}
+// Empties both hands, whichever hand value is given.
+void WalkBody::HoldNothing(Human* human, int32_t hand) {
+    if (human != nullptr) human->HoldObject(nullptr, hand, 1);
+}
 // The walker's interest level is its look-around chance.
 int32_t WalkBody::LookAroundChance(Human* human) { return human != nullptr ? human->m_interestLevel : 0; }
 int32_t WalkBody::Weather() { return g_GameWeather; }

@@ -19,6 +19,8 @@
 #include "src/wanderer/encounter_hooks.h"
 #include "src/wanderer/interest_kind_chips.h"
 #include "src/wanderer/onlooker_world.h"
+#include "src/wanderer/react_body.h"
+#include "src/wanderer/walk_path_body.h"
 #include "src/wanderer/stalker_chip.h"
 #include "src/wanderer/story_chip_start.h"
 #include "src/wanderer/story_chips.h"
@@ -237,6 +239,34 @@ TEST_F(WireFighterServicesTest, OnlookersAndBystandersTakeAndDropPropsThroughThe
     world.SpawnHeldObject(nullptr, "ACQEB0101", 1);
     world.DropHeldObject(nullptr, 3);
     EXPECT_EQ(BystanderHeldObjectKind(nullptr), -1);
+    g_ReactiveObjectFactory = nullptr;
+}
+
+// Crosswalk walkers and street chips take and drop props through any human's own hands, not only a fighter's.
+TEST_F(WireFighterServicesTest, WalkersAndStreetChipsHoldPropsInTheHumansOwnHands) {
+    g_ReactiveObjectFactory = &WireServicesMakeObject;
+    new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    Human human;
+    const HumanArmsSlots* hands = human.GetHands();
+    WalkBody walk;
+    walk.SpawnHeldObject(&human, "ACQEB0101", 3, 0);
+    EXPECT_NE(hands->GetHeldMask(), 0u);
+    walk.HoldNothing(&human, 3);
+    EXPECT_EQ(hands->GetHeldMask(), 0u);
+    walk.SpawnHeldObject(nullptr, "ACQEB0101", 3, 0);
+    walk.HoldNothing(nullptr, 3);
+
+    ReactBody react;
+    Entity* first = react.SpawnProp("ACYAM0007");
+    Entity* second = react.SpawnProp("ACYAM0006");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    react.HoldProp(&human, 1, first);
+    react.HoldProp(&human, 0, second);
+    EXPECT_EQ(hands->GetObjectInHand(1), first);
+    EXPECT_EQ(hands->GetObjectInHand(0), second);
+    react.HoldProp(&human, 0, nullptr);  // no prop: the hands let go
+    EXPECT_EQ(hands->GetHeldMask(), 0u);
     g_ReactiveObjectFactory = nullptr;
 }
 
