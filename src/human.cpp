@@ -29,6 +29,7 @@
 #include "src/mesh.h"
 #include "src/mesh_human.h"
 #include "src/mission/mission_flags.h"
+#include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/scene/culling.h"
 #include "src/scene/shadow_map.h"
@@ -772,9 +773,9 @@ bool Human::IsOverDrop(float height) const {
 bool Human::HoldsObjectOfKind(const char* kind) const {
     const HumanArmsSlots* hands = GetHands();
     if (hands == nullptr || kind == nullptr) return false;
-    // The kind key: at most 15 characters, upper-cased, zero-filled to 16 bytes.
-    uint8_t key[16] = {};
-    for (size_t i = 0; i < 15 && kind[i] != 0; ++i) key[i] = uint8_t(std::toupper(uint8_t(kind[i])));
+    // Compared in the form objects keep their kind keys in (upper-cased, each half byte-swapped).
+    uint8_t key[16];
+    MakeUpperNameKey16(kind, key);
     for (int32_t hand = 0; hand < 2; ++hand) {
         const reactive_object* object = hands->GetObjectInHand(hand);
         if (object != nullptr && std::memcmp(object->params.key, key, sizeof key) == 0) return true;

@@ -288,6 +288,24 @@ TEST_F(HumanHands, SpawningAPropByNameFollowsItsKindAndTheResourceCheck) {
     }
 }
 
+// A spawned prop is found by its kind's model name, written in any case.
+TEST_F(HumanHands, ASpawnedPropIsFoundByItsKindName) {
+    Human h;
+    EXPECT_FALSE(h.HoldsObjectOfKind("acoka0185"));
+    ASSERT_NE(h.SpawnHeldObject("ACOKA0185", 1, 0), nullptr);
+    struct Case {
+        const char* kind;
+        bool held;
+    };
+    constexpr Case kCases[] = {
+        {"acoka0185", true}, {"ACOKA0185", true}, {"ACOKA018", false}, {"ACYAM0300", false}, {"", false},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(h.HoldsObjectOfKind(c.kind), c.held) << c.kind;
+    EXPECT_FALSE(h.HoldsObjectOfKind(nullptr));
+    h.DropHeldObjects();
+    EXPECT_FALSE(h.HoldsObjectOfKind("acoka0185"));
+}
+
 TEST_F(HumanHands, NoPropIsSpawnedWithoutTheWorldObjectsAction) {
     actions.DestroyAll();
     arms = nullptr;

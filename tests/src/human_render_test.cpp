@@ -13,6 +13,7 @@
 #include "src/human.h"
 #include "src/light_manager/light_manager.h"
 #include "src/mission/scenario_state.h"
+#include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/scene/culling.h"
 #include "src/scene/scene_pass.h"
@@ -432,9 +433,9 @@ TEST_F(HumanCulling, ALargeBodyNearTheCameraTakesItsDepthFromTheSpineShortenedBy
         return true;
     };
     reactive_object pole;
-    std::memcpy(pole.params.key, "ACOKA0185", 9);
+    MakeUpperNameKey16("ACOKA0185", pole.params.key);
     reactive_object cup;
-    std::memcpy(cup.params.key, "ACYAM0300", 9);
+    MakeUpperNameKey16("ACYAM0300", cup.params.key);
     WeaponParamRecord param;
     struct Case {
         int32_t bodyKind;
