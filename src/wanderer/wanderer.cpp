@@ -60,8 +60,6 @@ void Wanderer::OnSetup() {
     AttachCrowdWaterSurfaceGenerator();
 }
 
-translator* Wanderer::CreateTranslator() { return new WandererTranslator(this); }
-
 Motion::HumanMotion* Wanderer::CreateMotion() {
     // The motion is given back through the same services that delete it.
     if (g_HumanMotionServices.createMotion == nullptr) return nullptr;

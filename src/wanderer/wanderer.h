@@ -56,7 +56,6 @@ public:
 
     // The set-up after registration: the human's set-up and a wanderer translator.
     void OnSetup() override;
-    translator* CreateTranslator() override;
     // A wanderer moves through the passers-by's cheap motion (when the motion services are installed).
     Motion::HumanMotion* CreateMotion() override;
     // 1 for a placed wanderer with placement flag 0x200.
