@@ -319,16 +319,14 @@ public:
     bool m_liveListed = false;
     // The list index of the first manager link.
     int32_t GetWandererState() const { return m_managerLinks.links[0].list_number(); }
-    // The kind of the AI chip the human's controller runs; -1 without a controller or chip. Minimal for now:
-    // the kind is set by whoever gives the human its controller.
-    int32_t GetControllerChipKind() const { return m_controllerChipKind; }
+    // The kind of the AI chip the human's controller runs (its root chip); -1 without a controller or chip.
+    int32_t GetControllerChipKind() const;  // src/wanderer/ai_chip.cpp
 
     // The wanderer manager's two links, and the link the radius gathers use.
     HumanListLinks m_managerLinks{this};
     HumanListLink m_gatherLink;
     // Bits 0x40 and 0x200 mark the two partners of a pairing.
     uint32_t m_statusWord = 0;
-    int32_t m_controllerChipKind = -1;
 
     // Takes the human out of the spatial tree, recomputes its grid-cell key from its position and
     // puts it back in.

@@ -438,6 +438,11 @@ AIChip* GetRootAIChip(Entity* entity) {
 
 // ---- the human's chip operations
 
+int32_t Human::GetControllerChipKind() const {
+    const AIChip* root = GetRootAIChip(const_cast<Human*>(this));
+    return root != nullptr ? int32_t(root->m_kind) : -1;
+}
+
 void Human::StartAIChip(AIChip* chip) {
     AIChipRunner::SetCurrentOwner(this);
     WandererTranslator* t = EnsureWandererTranslator(this);

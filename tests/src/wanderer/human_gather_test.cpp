@@ -10,6 +10,8 @@
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
 #include "src/msg/placement_set.h"
+#include "src/wanderer/ai_chip.h"
+#include "src/wanderer/ai_chip_names.h"
 
 namespace {
 
@@ -74,7 +76,10 @@ TEST_F(GatherTest, RestrictedGathersFollowStatePairingAndChip) {
     placed->m_managerLinks.links[0].set_list_number(3);
     paired->m_statusWord = 0x200;
     wandering->m_managerLinks.links[0].set_list_number(3);
-    wandering->m_controllerChipKind = kAIChipWanderingKind;
+    EXPECT_EQ(wandering->GetControllerChipKind(), -1);
+    wandering->StartAIChip(CreateAIChip(kAIChipWanderingKind));
+    ASSERT_EQ(wandering->GetControllerChipKind(), kAIChipWanderingKind);
+    placed->StartAIChip(CreateAIChip(0));  // idles: placed, but not wandering
     const float p[4] = {0, 0, 0, 0};
     GatherPlacedOrPairedHumansInRadius(&scratch, p, 3.0f);
     EXPECT_EQ(Gathered(), (std::vector<Human*>{placed, paired, wandering}));
