@@ -77,6 +77,7 @@ void Wanderer::OnFootFrame(int32_t foot, const Motion::FootRecord& record) {
     // A draw whose flag byte is clear hears the remapped surfaces.
     const int32_t remap = GetDraw()->m_flagByte == 0 ? 1 : 0;
     uint32_t cue = GetFootstepCue(uint32_t(record.surfaceAttribute), foot, at, remap);
+    if (cue == 0) return;  // a silenced step
     // The costume flag takes the cue's upper half.
     if (IsProtagonistInCostume(0, GetCurrentProtagonist())) cue = (cue & 0xFFFFu) | (1u << 16);
     PlaySound(cue);
