@@ -708,7 +708,7 @@ TEST_F(ChipsManagerTest, TheLateUpdatePutsHeldPropsAtTheWanderersHands) {
     g_HumanMotionServices.boneMatrices = &ManagerHandBones;
     g_HumanMotionServices.worldMatrix = &ManagerIdentityWorld;
     CameraAt(0, 0, 0);
-    g_ReactiveObjectFactory = &ManagerMakeProp;
+    g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectOfKind<1>;
     new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
     ReactiveKindResources().clear();
     WandererCommandRecordSpec spec;
