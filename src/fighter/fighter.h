@@ -699,8 +699,11 @@ public:
     // Whether an attack motion's record strikes with part 13 or 14 and one of parts 7, 9, 11-14 (the only
     // entries a fighter restricted to attack motions may take).
     static bool IsLimbAttackMotion(int32_t motion);
-    virtual int32_t CanStartHeatAction() { return 0; }
-    virtual void StartHeatAction() {}
+    // An AI-driven fighter (input mode 1) may start its pending heat action when its think pressed command
+    // bits 9 and 10 together and the entry's kind is one a fighter starts itself.
+    virtual int32_t CanStartHeatAction();
+    // Starts the pending heat action unless the fighter is knocked out or the manager takes no request now.
+    virtual void StartHeatAction();
     virtual int32_t IsOffHandReady() const { return 0; }
     // Shows an action-button prompt (input mode 2, unlocked manager). Minimal for now: the last prompt is kept.
     void ShowPrompt(int32_t index, int32_t value);
