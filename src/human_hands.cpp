@@ -198,16 +198,9 @@ void Human::DetachHeldObjects(uint32_t mask) {
 }
 
 void Human::WearHeldObjects(int32_t amount, uint32_t mask) {
-    const HumanArmsSlots* hands = GetHands();
-    for (int32_t hand = 0; hand < 2; ++hand) {
-        if ((mask & (1u << hand)) == 0) continue;
-        reactive_object* object = hands->GetObjectInHand(hand);
-        if (object == nullptr) continue;
-        // Worn at its grip point.
-        const EntityVec4 grip = object->LocalPointToWorld();
-        const float point[4] = {grip.x, grip.y, grip.z, 1.0f};
-        object->ChangeDurability(amount, point);
-    }
+    HumanArmsSlots* hands = Hands();
+    for (int32_t hand = 0; hand < 2; ++hand)
+        if ((mask & (1u << hand)) != 0) hands->WearHeldObject(hand, amount);
 }
 
 void Human::ActivateHeldObjects(uint32_t mask) {

@@ -446,13 +446,11 @@ bool Enemy::TestWeaponCommand() {
 }
 
 void Enemy::WearHeldObjects(int32_t handMask) {
-    int32_t hand = -1;
-    if ((handMask & 2) && m_arms.GetObjectInHand(1) != nullptr) hand = 1;
-    else if ((handMask & 1) && m_arms.GetObjectInHand(0) != nullptr) hand = 0;
+    const int32_t hand = WornHandOf(handMask);
     if (hand < 0) return;
     // The object it is about to pick up is not worn by the contact that brought it there.
     if (kind != 88 && pickUpTarget != -1 && m_arms.GetHeldId(hand) == pickUpTarget) return;
-    m_arms.WearHeldObject(hand, HasAbility(3) ? 5 : 10);
+    m_arms.WearHeldObject(hand, HasAbility(3) ? -5 : -10);
 }
 
 void Enemy::RegenerateHealth() {

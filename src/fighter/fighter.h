@@ -669,6 +669,13 @@ public:
     virtual int32_t GetHeldObjectView(int32_t hand, struct HitObjectView* out) const;
     int32_t GetHeldKind() const;
     virtual void WearHeldObjects(int32_t /*bits*/) {}
+    // The one hand a weapon contact wears (hand mask: bit 0 hand 0, bit 1 hand 1): hand 1 when its bit is set
+    // and it holds something, else hand 0 by the same test; -1 for none.
+    int32_t WornHandOf(int32_t handMask) const {
+        if ((handMask & 2) && m_arms.GetObjectInHand(1) != nullptr) return 1;
+        if ((handMask & 1) && m_arms.GetObjectInHand(0) != nullptr) return 0;
+        return -1;
+    }
     // Writes the pending two-body request that the manager's pair resolution serves.
     void RequestGrabPhase(int32_t kind, int32_t phase, int32_t partner);
     // The active parts of the current attack (override value, else the attack record's first word).

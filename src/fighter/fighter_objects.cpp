@@ -480,7 +480,7 @@ void Fighter::UpdateHeldLauncher() {
                           1.0f - 2.0f * (q[0] * q[0] + q[1] * q[1])};
     shot->Throw(dir, GetAttackPower(p->power));
     shot->ownerSlot = slot;
-    m_arms.WearHeldObject(hand, 1);
+    m_arms.WearHeldObject(hand, -1);
 }
 
 void Fighter::UpdateMotionControl() {

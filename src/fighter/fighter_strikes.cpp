@@ -380,7 +380,7 @@ void Fighter::UpdateShooting() {
     const bool melee = motion == fs::kMeleeShotMotion;
     if (IsProtagonist() && !fast) {
         const int32_t hand = muzzles[1].shoots ? 1 : 0;
-        if (reactive_object* o = m_arms.GetObjectInHand(hand)) o->ChangeDurability(-1, nullptr);
+        m_arms.WearHeldObject(hand, -1);
     }
     // 3.
     CActionFighterManager* m = GetFighterManager();

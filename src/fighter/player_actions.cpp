@@ -50,12 +50,8 @@ float Player::GetTimeScale() const {
 }
 
 void Player::WearHeldObjects(int32_t handMask) {
-    // One hand only: hand 1 when its bit is set and it holds something, else hand 0 by the same test.
-    int32_t hand = -1;
-    if ((handMask & 2) && m_arms.GetObjectInHand(1) != nullptr) hand = 1;
-    else if ((handMask & 1) && m_arms.GetObjectInHand(0) != nullptr) hand = 0;
-    if (hand < 0) return;
-    m_arms.GetObjectInHand(hand)->ChangeDurability(-(HasAbility(3) ? 5 : 10), nullptr);
+    const int32_t hand = WornHandOf(handMask);
+    if (hand >= 0) m_arms.WearHeldObject(hand, HasAbility(3) ? -5 : -10);
 }
 
 int32_t Player::CanStartHeatAction() {

@@ -78,8 +78,9 @@ public:
         if (dropped) Changed();
         return dropped;
     }
-    // Wears the object in a hand: it loses `amount` tenths of durability through its own durability change.
-    // True when that broke it; false for an empty hand. Defined beside reactive_object (reactive_object.h).
+    // Wears the object in a hand at its grip point by `amount` tenths of durability (signed: callers pass
+    // -10 for one point) through the object's own durability change. Every wear of a held object goes through
+    // here. True when that broke it; false for an empty hand. Defined beside reactive_object (reactive_object.h).
     bool WearHeldObject(int32_t hand, int32_t amount);
     void SetCallbacks(KindQuery kindQuery, ChangeNotice changeNotice, void* user) {
         m_kindQuery = kindQuery;

@@ -292,7 +292,10 @@ struct ReactiveObjectBreakCounters {
 };
 inline bool HumanArmsSlots::WearHeldObject(int32_t hand, int32_t amount) {
     reactive_object* object = GetObjectInHand(hand);
-    return object != nullptr && object->ChangeDurability(-amount, nullptr);
+    if (object == nullptr) return false;
+    const EntityVec4 grip = object->LocalPointToWorld();
+    const float point[4] = {grip.x, grip.y, grip.z, 1.0f};
+    return object->ChangeDurability(amount, point);
 }
 
 // The reactive-object factory: a new object of the kind key, or null when no kind has the key or its

@@ -483,3 +483,53 @@ TEST(EnemyWear, WeaponContactWearsOneHandHandOneFirstAndSparesThePickUpTarget) {
         ++row;
     }
 }
+
+namespace {
+namespace enemy_wear_point_test {
+
+// Keeps the point each durability change was given.
+struct PointRecordingObject : reactive_object {
+    bool ChangeDurability(int32_t amount, const float* point) override {
+        hadPoint = point != nullptr;
+        if (point != nullptr)
+            for (int32_t i = 0; i < 3; ++i) lastPoint[i] = point[i];
+        return reactive_object::ChangeDurability(amount, point);
+    }
+    bool hadPoint = false;
+    float lastPoint[3] = {};
+};
+
+TEST(EnemyWear, EveryWearOfAHeldObjectLandsAtItsGripPoint) {
+    Enemy e(Rec(4));
+    e.OnSetup();
+    PointRecordingObject object;
+    WeaponParamRecord param;
+    object.durability = 100;
+    object.SetObjectId(0x37000020u);
+    const EntityVec4 at{2.0f, 3.0f, 4.0f, 1.0f};
+    object.SetPosition(at);
+    object.referenceOffset[0] = 0.5f;  // the grip sits half a unit along x
+    ASSERT_TRUE(e.m_arms.Take(&object, &param, int32_t(object.GetId()), 1, e.slot, 1));
+    struct Step {
+        const char* what;
+        void (*run)(Enemy& e);
+        int32_t durability;
+    } const steps[] = {
+        {"weapon contact", [](Enemy& f) { f.WearHeldObjects(2); }, 90},
+        {"the human's wear", [](Enemy& f) { f.Human::WearHeldObjects(-30, 2); }, 60},
+        {"the hands' wear", [](Enemy& f) { f.m_arms.WearHeldObject(1, -1); }, 59},
+    };
+    for (const Step& s : steps) {
+        object.hadPoint = false;
+        s.run(e);
+        EXPECT_EQ(object.durability, s.durability) << s.what;
+        ASSERT_TRUE(object.hadPoint) << s.what;
+        EXPECT_FLOAT_EQ(object.lastPoint[0], 2.5f) << s.what;
+        EXPECT_FLOAT_EQ(object.lastPoint[1], 3.0f) << s.what;
+        EXPECT_FLOAT_EQ(object.lastPoint[2], 4.0f) << s.what;
+    }
+    e.m_arms.Drop(HumanArmsSlots::kBothHands, 1);
+}
+
+}  // namespace enemy_wear_point_test
+}  // namespace
