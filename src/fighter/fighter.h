@@ -961,6 +961,9 @@ public:
     // A held launcher fires its projectile once a motion, when the motion reaches its attack window.
     void UpdateHeldLauncher();
     int32_t launcherShotPlay = -1;  // the motion play whose launcher shot went off
+    // The prop window (property 27) as the last motion-control step saw it: its motion play, -1 while off.
+    // A prop is spawned only in the frame the window comes on, not on every frame it stays on.
+    int32_t propWindowPlay = -1;
     void PlayBodyMotion(int32_t code);
 
     // Quickstep (state 5).

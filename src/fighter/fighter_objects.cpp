@@ -503,7 +503,10 @@ void Fighter::UpdateMotionControl() {
             m_arms.Drop(HumanArmsSlots::kBothHands, 1);
         }
     }
-    if (bodyMotion.properties & (1u << 27)) {
+    const bool propWindow = (bodyMotion.properties & (1u << 27)) != 0;
+    const bool propWindowOpens = propWindow && propWindowPlay != bodyMotion.plays;
+    propWindowPlay = propWindow ? bodyMotion.plays : -1;
+    if (propWindowOpens) {
         const int32_t value = int32_t(bodyMotion.recordValue);
         const char* model = FindMotionProp(kind, bodyMotion.code, value);
         CActArmsDispose* arms = GetArmsDispose();

@@ -284,6 +284,22 @@ TEST_F(BodyObjects, AMotionWithThePropPropertyPutsThePropInTheNamedHand) {
     char name[17];
     ReadNameKey16(prop->params.key, name);
     EXPECT_STREQ(name, "WEZOQ0016");
+    // Later frames of the same window spawn nothing more; the next play of a motion with the window does.
+    const uint32_t spawned = arms->GetObjectCount();
+    thug->UpdateMotionControl();
+    thug->UpdateMotionControl();
+    EXPECT_EQ(arms->GetObjectCount(), spawned);
+    EXPECT_EQ(thug->m_arms.GetObjectInHand(0), prop);
+    thug->m_arms.Drop(HumanArmsSlots::kBothHands, 1);
+    thug->bodyMotion.properties = 0;
+    thug->UpdateMotionControl();  // the window closes
+    thug->bodyMotion.properties = 1u << 27;
+    thug->UpdateMotionControl();  // and opens again
+    EXPECT_EQ(arms->GetObjectCount(), spawned + 1);
+    ++thug->bodyMotion.plays;  // a new play whose window is on from its first frame
+    thug->m_arms.Drop(HumanArmsSlots::kBothHands, 1);
+    thug->UpdateMotionControl();
+    EXPECT_EQ(arms->GetObjectCount(), spawned + 2);
     // Prop release lets go of both hands for ordinary fighters.
     thug->bodyMotion.properties = 0;
     thug->bodyMotion.part[15] = 1;
