@@ -1,5 +1,6 @@
 // What a fighter does after its motion was sampled: the dash footstep loop of the protagonist, the sound,
 // hand-sound, camera-shake and prop events of the motion's event windows, and its sounds and footsteps.
+#include <cmath>
 #include <cstring>
 
 #include "src/action/act_arms_dispose.h"
@@ -32,6 +33,7 @@ constexpr int32_t kSwingMotionA = 696, kSwingMotionB = 697;
 constexpr int32_t kPropBone = 13;
 constexpr uint8_t kPropInterval = 8;
 constexpr int32_t kPropKindA = 38;
+constexpr float kThrowSpeedScale = 1.0f / 216.0f;  // km/h to units a frame
 
 // The event's cue: the payload's first word, else the plain last word.
 uint32_t CueOf(const Motion::ListEntry& e) { return e.has_payload ? e.payload[0] : uint32_t(e.plain); }
@@ -134,10 +136,23 @@ reactive_object* Fighter::SpawnMotionProp() {
     uint8_t key[16];
     MakeUpperNameKey16(kind == fe::kPropKindA ? "WEBIX0001" : "WEBIX0002", key);
     const EntityVec4 at{bone[3][0], bone[3][1], bone[3][2], 0.0f};
-    const float identity[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    // Spawned turned as the bone is (a degenerate bone gives the identity turn).
+    Vec4f q = QuatFromMatrix(bone);
+    const float len2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (len2 > 0.0f) {
+        const float inv = 1.0f / std::sqrt(len2);
+        q = Vec4f{q.x * inv, q.y * inv, q.z * inv, q.w * inv};
+    } else {
+        q = Vec4f{0.0f, 0.0f, 0.0f, 1.0f};
+    }
+    const float rotation[4] = {q.x, q.y, q.z, q.w};
     uint32_t id = kEntityNoId;
-    reactive_object* prop = arms->SpawnObjectAt(key, at, identity, 3, 1, 1, &id);
+    reactive_object* prop = arms->SpawnObjectAt(key, at, rotation, 3, 1, 1, &id);
     if (prop == nullptr) return nullptr;
+    // Thrown along the bone's forward axis at the model's throw speed, striking with the fighter's power.
+    const float speed = float(prop->params.throwSpeed) * fe::kThrowSpeedScale;
+    const float velocity[3] = {bone[2][0] * speed, bone[2][1] * speed, bone[2][2] * speed};
+    prop->Throw(velocity, GetAttackPower(prop->params.power));
     prop->ownerSlot = slot;
     ++motionPropsSpawned;
     return prop;

@@ -57,6 +57,7 @@ struct ReactiveKindParams {
     uint32_t flags2 = 0;       // 0x1800 restriction
     int32_t durability = -1;   // whole points, -1 unbreakable
     float power = 1.0f;
+    int32_t throwSpeed = 0;    // km/h; x 1/216 gives units a frame
     uint32_t paramFlags = 0;   // bit 14: hands over the inner object, bit 19: re-seat then take the inner one
     int32_t dropRule = -1;     // which hand lets go on a hit (0 hand 1, 1 hand 0)
     uint8_t weaponAttach = 255;

@@ -369,12 +369,22 @@ public:
     int32_t shaken = 0;
 };
 
+reactive_object* MakeProp(const uint8_t key[16], const EntityVec4& position, const float*, int32_t, int32_t, int32_t,
+                          int32_t) {
+    auto* o = new reactive_object();
+    std::memcpy(o->params.key, key, 16);
+    o->params.throwSpeed = 648;  // 3 units a frame
+    o->params.power = 2.0f;
+    o->SetPosition(position);
+    return o;
+}
+
 TEST_F(FighterMotionWiringTest, TheMotionsEventsPlaySoundsShakeTheCameraAndThrowProps) {
     auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
     ASSERT_NE(cameras, nullptr);
     auto* camera = new ShakeCamera();
     cameras->SwitchNow(int32_t(cameras->AddCamera(camera)), 0);
-    g_ReactiveObjectFactory = &zelk_test::MakeKeyedObject;
+    g_ReactiveObjectFactory = &MakeProp;
     auto* arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
     g_cues.clear();
     SetFighterSoundSink(&RecordCue, &IgnoreStop);
@@ -406,6 +416,17 @@ TEST_F(FighterMotionWiringTest, TheMotionsEventsPlaySoundsShakeTheCameraAndThrow
     uint8_t key[16];
     MakeUpperNameKey16("WEBIX0001", key);
     EXPECT_EQ(std::memcmp(arms->GetObject(0)->params.key, key, 16), 0) << "kind 38's prop";
+    // Each prop flies off along the bone's forward axis at its throw speed with the fighter's power.
+    float bone[4][4];
+    fighter->GetBodyBoneMatrix(13, bone);
+    for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
+        const reactive_object* prop = arms->GetObject(i);
+        EXPECT_EQ(prop->throws, 1) << i;
+        const float* v = prop->throwVelocity;
+        EXPECT_FLOAT_EQ(v[0] * v[0] + v[1] * v[1] + v[2] * v[2], 9.0f) << i;
+        for (int32_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(prop->throwVelocity[k], bone[2][k] * 3.0f) << i << " " << k;
+        EXPECT_FLOAT_EQ(prop->thrownPower, fighter->GetAttackPower(2.0f)) << i;
+    }
     EXPECT_EQ(fighter->propSpawnTimer, 0) << "the timer rests once the event is over";
 }
 
