@@ -39,6 +39,9 @@ uint16_t ClampDamage(float x) {
 // The attack power byte table of the chase event, by protagonist.
 constexpr float kChasePower[4] = {40.0f, 30.0f, 60.0f, 40.0f};
 
+// The attack motions ability 71 strengthens.
+bool IsAbility71Motion(int32_t motion) { return motion == 473 || motion == 5535 || motion == 5563; }
+
 }  // namespace fighter_damage
 }  // namespace
 
@@ -164,14 +167,20 @@ float Fighter::GetAttackPower(float base) const {
     float c = (base != 0.0f ? base : 10.0f) * 0.1f;
     if (HasSkill(66)) c *= 1.2f;
     float p;
+    const FighterMotionView& m = fightMotion;
     if (attackOverrideActive) {
         p = float(attackOverridePower);
+    } else if (m.hasShotRecord) {
+        p = m.shotPower != 0 ? float(m.shotPower) : 1.0f;  // an empty shot record counts as 1
+    } else if (m.HasProperty(7)) {
+        p = 5.0f;  // a throw
     } else if (manager != nullptr && (manager->managerFlags & kManagerChase)) {
         p = fighter_damage::kChasePower[manager->protagonistIndex & 3];
     } else {
-        p = 1.0f;  // the motion's attack power byte; no motion carries one yet
+        p = m.hasAttackRecord ? float(m.attackPower) : 1.0f;
         if (HasAbility(44)) p *= 0.9f;
         if (HasAbility(60) && (activeParts & (SlotBit(12) | SlotBit(14)))) p *= 1.2f;
+        if (HasAbility(71) && fighter_damage::IsAbility71Motion(m.motionId)) p *= 1.5f;
     }
     if (spawnRecord.level != 10) p = float(spawnRecord.level) * p * 0.1f;
     const int32_t hp = GetHealth(), max = GetMaxHealth();

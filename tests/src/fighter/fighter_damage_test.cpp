@@ -208,4 +208,40 @@ TEST(FighterDamage, AttackPowerScalesByBaseLevelAndWord) {
     EXPECT_FLOAT_EQ(strong.GetAttackPower(0.0f), 2.0f);
 }
 
+TEST(FighterDamage, AttackPowerComesFromTheShotRecordTheThrowOrTheAttackRecord) {
+    struct Case {
+        const char* what;
+        bool shot;
+        uint8_t shotPower;
+        bool throwWindow;
+        bool attack;
+        uint8_t attackPower;
+        int32_t motion;
+        bool ability71;
+        float want;  // for base 10 (c = 1)
+    };
+    const Case cases[] = {
+        {"no record", false, 0, false, false, 0, 100, false, 1.0f},
+        {"the attack record's power byte", false, 0, false, true, 30, 100, false, 30.0f},
+        {"ability 71 in its motions", false, 0, false, true, 30, 5535, true, 45.0f},
+        {"ability 71 elsewhere", false, 0, false, true, 30, 100, true, 30.0f},
+        {"a throw", false, 0, true, true, 30, 100, false, 5.0f},
+        {"the shot record first", true, 12, true, true, 30, 100, false, 12.0f},
+        {"an empty shot record", true, 0, false, true, 30, 100, false, 1.0f},
+    };
+    for (const Case& c : cases) {
+        Fighter f(Record());
+        f.OnSetup();
+        f.SetAbility(71, c.ability71 ? 1 : 0);
+        ASSERT_EQ(f.HasAbility(71), c.ability71 ? 1 : 0) << c.what;
+        f.fightMotion.motionId = c.motion;
+        f.fightMotion.hasShotRecord = c.shot ? 1 : 0;
+        f.fightMotion.shotPower = c.shotPower;
+        f.fightMotion.hasAttackRecord = c.attack ? 1 : 0;
+        f.fightMotion.attackPower = c.attackPower;
+        f.fightMotion.properties = c.throwWindow ? uint64_t(1) << 7 : 0;
+        EXPECT_FLOAT_EQ(f.GetAttackPower(10.0f), c.want) << c.what;
+    }
+}
+
 }  // namespace
