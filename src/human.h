@@ -442,6 +442,8 @@ public:
     // The same, giving weapon-trail players of the human kinds the human's placement, its draw and the held
     // weapon's key before they play.
     int32_t PlayEffectListWithWeapons(HumanEffectList* list, float frame);
+    // How the motion effects play a list: the plain way here; fighters give weapon trails their weapon.
+    virtual int32_t PlayMotionEffectList(HumanEffectList* list, float frame) { return PlayEffectList(list, frame); }
     // Stops and deletes every player of both lists.
     void ClearEffectLists();
     HumanEffectList* MotionEffects();

@@ -102,9 +102,9 @@ void Human::RefreshMotionEffects() {
 
 void Human::PlayMotionEffects() {
     if (m_motion == nullptr || m_effectLists == nullptr) return;
-    PlayEffectList(&m_effectLists->motion, m_motion->GetFrame());
+    PlayMotionEffectList(&m_effectLists->motion, m_motion->GetFrame());
     const Motion::HumanMotion::SubMotion& upper = m_motion->subMotions[0];
-    PlayEffectList(&m_effectLists->upper, upper.id != 0 ? upper.frame : -1.0f);
+    PlayMotionEffectList(&m_effectLists->upper, upper.id != 0 ? upper.frame : -1.0f);
 }
 
 int32_t Human::PlayEffectList(HumanEffectList* list, float frame) {

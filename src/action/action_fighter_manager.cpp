@@ -668,6 +668,8 @@ void CActionFighterManager::PostUpdate() {
     each(&Fighter::UpdateMotionControl);
     each(&Fighter::UpdateAfterMotion);
     each(&Fighter::PostMotionUpdate);
+    // The human's own per-frame step: its motion effects play (with the weapons the hands hold).
+    each(&Fighter::PostUpdate);
     ResolveObjectImpacts();
     each(&Fighter::UpdateBodyCollision);
     each(&Fighter::UpdateObjectInteraction);

@@ -117,6 +117,7 @@ void Fighter::OnSetup() {
     ApplySetupIdleMotion();
     stepValue = spawnRecord.baseValueB;
     BuildBodyPoints();
+    AttachWaterSurfaceGenerator();  // splashes where the stage has water
     if (status->hp == 0) {
         status->hp = 1;
         stateFlags &= ~(kStateFlagDead | kStateFlagKnockedOut);

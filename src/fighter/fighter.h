@@ -362,6 +362,10 @@ public:
     void UpdateStateChange();
     virtual void UpdateMotionControl();
     void UpdateAfterMotion();
+    // A fighter's motion effects give weapon-trail players the weapon its hands hold.
+    int32_t PlayMotionEffectList(HumanEffectList* list, float frame) override {
+        return PlayEffectListWithWeapons(list, frame);
+    }
     virtual void PostMotionUpdate();
     void UpdateBodyCollision();
     void UpdateObjectInteraction();

@@ -168,6 +168,18 @@ TEST_F(FighterManagerTest, ThePlayersStateStepRunsAfterEveryOtherFighters) {
     EXPECT_EQ(log, (Log{"late 1", "late 2", "late 0"}));
 }
 
+TEST_F(FighterManagerTest, ThePostUpdateRunsEveryLiveFightersOwnHumanStep) {
+    Probe* player = Place(0, kRolePlayer);
+    Probe* enemy = Place(1, kRoleEnemy);
+    Probe* waiting = Place(2, kRoleEnemy);
+    m->pendingMask |= SlotBit(2);  // still being created
+    m->PostUpdate();
+    EXPECT_EQ(player->postUpdates, 1);
+    EXPECT_EQ(enemy->postUpdates, 1);
+    EXPECT_EQ(waiting->postUpdates, 0);
+    m->pendingMask &= ~SlotBit(2);
+}
+
 TEST_F(FighterManagerTest, FightersOutOfTheWorldAreRemovedButThePlayerIsPutBack) {
     Probe* player = Place(0, kRolePlayer, 1, 2, 3);
     player->SavePlacement();

@@ -39,6 +39,11 @@ public:
     void StepEnter() override { Note("enter", 5); }
     void StepUpdate() override { Note("update", 5); }
     void CreditDefeat() override { Note("credit", tag); }
+    void PostUpdate() override {
+        ++postUpdates;
+        Fighter::PostUpdate();
+    }
+    int32_t postUpdates = 0;
 };
 
 // Runs one frame of a lone fighter in the order the manager runs it.

@@ -14,6 +14,7 @@
 #include "src/fighter/fighter.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/stage/stage_action.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/support/keyed_object_factory.h"
 
@@ -78,6 +79,18 @@ protected:
     CActionFighterManager* fighters = nullptr;
     Subject* fighter = nullptr;
 };
+
+TEST_F(FighterSetupObjects, AFighterSplashesOnlyOnAStageWithWater) {
+    EXPECT_FALSE(Make(At(kRoleEnemy, 0, 0, 0))->HasWaterSurfaceGenerator()) << "no stage";
+    delete fighter;
+    auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
+    for (const bool water : {false, true}) {
+        stage->stageStateFlags = water ? CActionStage::kWaterOn : 0u;
+        EXPECT_EQ(Make(At(kRoleEnemy, 0, 0, 0))->HasWaterSurfaceGenerator(), water) << water;
+        delete fighter;
+    }
+    fighter = nullptr;
+}
 
 TEST_F(FighterSetupObjects, AStartingObjectIsSpawnedAboveTheFighterAndHeld) {
     MakeArms();
