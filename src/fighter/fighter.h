@@ -996,8 +996,10 @@ public:
     int32_t grabHoldTimeBase = 60;
 
     // Heat actions, special actions, wait and scripted motion.
+    // The options: the first (bit 28, full damage for the protagonist), the second (bit 30), the third (the
+    // ability-71 raise) and the fourth, which the fighter keeps with the stored damage (heatDamageOption4).
     void TakeHeatActionDamage(int32_t damage, int32_t damageKind, int32_t property, int32_t option1, int32_t option2,
-                              int32_t option3);
+                              int32_t option3, int32_t option4 = 0);
     // Appends the heat-action situation ids of the fighter (always ending with 30); returns the count.
     int32_t CollectHeatSituations(int32_t* ids, int32_t capacity);
     void RequestScriptedMotion(int32_t duration, int32_t motion);
@@ -1009,6 +1011,7 @@ public:
     // Whether the fighter plays an event (story) scene. Minimal for now: the event code answers.
     virtual int32_t IsInEventMode() const { return 0; }
     uint8_t heatDamageProperty = 0;
+    uint8_t heatDamageOption4 = 0;  // the fourth option of the last heat-action damage taken
     uint8_t heatCooldown = 0;
     float heatResultId = 0.0f;
     uint8_t delayedDamageKind = 0;

@@ -5,11 +5,10 @@
 int32_t Fighter::RequestHActStart() {
     CActionHActManager* manager = GetHActManager();
     if (manager == nullptr || (protectFlags & (1u << 21)) || !manager->CanAcceptRequest()) return 0;
-    const int32_t led = manager->ClaimLeader(this) != 0 ? 1 : 0;
-    if (led) requestedState = kStateHeatAction;
-    // The search ends with every press of the frame: the fighters that did not take the lead drop their start.
+    if (manager->ClaimLeader(this) == 0) return 0;
+    requestedState = kStateHeatAction;
     manager->CancelOtherFighters();
-    return led;
+    return 1;
 }
 
 int32_t Fighter::CanStartHeatAction() {
@@ -26,4 +25,6 @@ void Fighter::StartHeatAction() {
     CActionHActManager* manager = GetHActManager();
     if (manager == nullptr || !manager->CanAcceptRequest()) return;
     RequestHActStart();
+    // The search ends with the press, taken or not: the fighters that do not lead drop their starts.
+    manager->CancelOtherFighters();
 }

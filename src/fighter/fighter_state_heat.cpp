@@ -81,9 +81,10 @@ struct SituationList {
 }  // namespace
 
 void Fighter::TakeHeatActionDamage(int32_t damage, int32_t damageKind, int32_t property, int32_t option1,
-                                   int32_t option2, int32_t option3) {
+                                   int32_t option2, int32_t option3, int32_t option4) {
     battleFlags &= ~(fighter_heat_state::kHeatOption28 | fighter_heat_state::kHeatOption30);
     heatDamageProperty = uint8_t(property);
+    heatDamageOption4 = option4 != 0 ? 1 : 0;
     if (IsChasing()) {
         delayedDamage = uint16_t(damage < 0 ? 0 : damage > 0xFFFF ? 0xFFFF : damage);
         battleFlags |= fighter_heat_state::kHeatDamageStored;

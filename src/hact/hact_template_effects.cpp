@@ -76,7 +76,7 @@ public:
     void ApplyToFighter(Fighter* f) override {
         const HActDamageCall c = HActComputeDamage(HActDefOf(this), GetPlayData(), f);
         f->TakeHeatActionDamage(c.damage, PlayingArchiveNo(this), static_cast<int32_t>(c.attackerSlot), c.first,
-                                c.second, c.flagA);
+                                c.second, c.flagA, c.flagB);
     }
 };
 

@@ -179,6 +179,48 @@ TEST_F(HactdEffects, DamageOfTypeZero) {
     EXPECT_EQ(HActComputeDamage(d, m_play, &enemy).damage, 450);
 }
 
+TEST_F(HactdEffects, DamageOfTypeZeroHandsItsModeFlagsToTheFighter) {
+    zelk_test::TestFighterSlots fighters;
+    HactdDamageFighter player(1), target(3);
+    fighters.Place(0, &player, kRolePlayer);
+    fighters.Place(1, &target, kRoleEnemy);
+    player.SetAbility(71, 1);  // flag A raises the damage by half with it
+    HActActorSlot actor;
+    actor.fighterSlot = 1;
+    auto* set = new HActEventBase();
+    set->Attach(m_play, m_node);  // the actor of the effect's node
+    set->BindActorSlot(&actor);
+    m_play->sets[static_cast<int>(HActSetKind::kHuman)].push_back(set);
+    // Human set 1, on a node of its own, is played by the player: the attacker.
+    HActActorSlot attacker;
+    attacker.fighterSlot = 0;
+    uint8_t attackerNode[64] = {};
+    attackerNode[0] = 1;
+    auto* attackerSet = new HActEventBase();
+    attackerSet->Attach(m_play, attackerNode);
+    attackerSet->BindActorSlot(&attacker);
+    m_play->sets[static_cast<int>(HActSetKind::kHuman)].push_back(attackerSet);
+    m_play->effectPair[0] = m_play->effectPair[1] = 1.0f;
+    struct Case {
+        uint32_t mode;
+        uint16_t damage;
+        uint8_t option4;
+    };
+    for (const Case& c : {Case{0, 300, 0}, Case{3, 450, 0}, Case{5, 300, 1}}) {
+        HactEffectDefSpec s;
+        s.name = "damage";
+        s.type = 0;
+        s.params[0] = 300;
+        s.params[1] = 1;  // the attacker's set
+        s.params[2] = c.mode;
+        Made m;
+        Make(m, s);
+        m.effect->OnStart();
+        EXPECT_EQ(target.delayedDamage, c.damage) << c.mode;
+        EXPECT_EQ(target.heatDamageOption4, c.option4) << c.mode;
+    }
+}
+
 TEST_F(HactdEffects, ATargetWeakToTheHeatActionTakesTheFirstScale) {
     zelk_test::TestFighterSlots fighters;
     HactdDamageFighter player(1), ally(3), named(7);
