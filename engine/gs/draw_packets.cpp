@@ -201,8 +201,10 @@ void gs_draw_up(uint32_t kind, const void* vertices, uint32_t count, uint32_t st
     render_context* c = gs_current_render_context();
     if (c == nullptr) return;
     stride = draw_packets::resolve_stride(c, stride);
+    // The packet holds the stride in one byte: a wider vertex is refused before anything is copied.
+    if (stride > 0xFF) return;
     void* data = draw_packets::copy_to_frame(c, vertices, uint64_t(count) * stride);
-    if (data == nullptr || stride > 0xFF) return;
+    if (data == nullptr) return;
     auto* p = draw_packets::record_draw<cpacket_draw_up>(c, kPacketDrawUp, draw_packets::kFrameMemoryDrawExcluded, false);
     if (p == nullptr) return;
     p->base.vertex_stride = static_cast<uint8_t>(stride);
@@ -225,9 +227,10 @@ void gs_draw_indexed_up(uint32_t kind, const void* vertices, uint32_t vertex_cou
     render_context* c = gs_current_render_context();
     if (c == nullptr) return;
     stride = draw_packets::resolve_stride(c, stride);
+    if (stride > 0xFF) return;
     void* data = draw_packets::copy_to_frame(c, vertices, uint64_t(vertex_count) * stride);
     void* index_data = data != nullptr ? draw_packets::copy_to_frame(c, indices, uint64_t(index_count) * 2) : nullptr;
-    if (index_data == nullptr || stride > 0xFF) return;
+    if (index_data == nullptr) return;
     auto* p = draw_packets::record_draw<cpacket_draw_indexed_up>(c, kPacketDrawIndexedUp,
                                                                  draw_packets::kFrameMemoryDrawExcluded, false);
     if (p == nullptr) return;
@@ -261,6 +264,11 @@ void* gs_draw_up_begin(uint32_t count, uint32_t stride) {
     render_context* c = gs_current_render_context();
     if (c == nullptr) return nullptr;
     stride = draw_packets::resolve_stride(c, stride);
+    if (stride > 0xFF) {
+        c->up_vertices = nullptr;
+        c->up_stride = c->up_count = 0;
+        return nullptr;
+    }
     if (c->vertex_buffers[0] != nullptr) {
         c->vertex_buffers[0] = nullptr;
         c->dirty |= 1u << 7;

@@ -20,6 +20,10 @@
 #include "engine/gs/state_packets.h"
 #include "engine/gs/target_packets.h"
 #include "engine/gs/texture_handle.h"
+#include "engine/gs/upload_ring.h"
+#include "engine/gs/vb_draw.h"
+#include "engine/gs/ib_upload.h"
+#include "platform/gpu/gpu_internal.h"
 #include "platform/gpu/device.h"
 #include "tests/engine/gs/gs_buffer_fixture.h"
 #include "tests/engine/gs/render_fixture.h"
@@ -66,6 +70,20 @@ protected:
     std::vector<std::string> log() const {
         std::vector<std::string> out;
         for (size_t i = 0; i < ctx_->call_log_size(); ++i) out.emplace_back(ctx_->call_log_entry(i));
+        return out;
+    }
+    // The draws made while f runs: (name, first argument).
+    template <typename F>
+    std::vector<std::pair<std::string, uint32_t>> draws_in(F f) {
+        ctx_->enable_call_log(true);
+        ctx_->clear_call_log();
+        f();
+        std::vector<std::pair<std::string, uint32_t>> out;
+        for (size_t i = 0; i < ctx_->call_log_size(); ++i) {
+            std::string n = ctx_->call_log_entry(i);
+            if (n.rfind("draw", 0) == 0) out.emplace_back(std::move(n), ctx_->call_log_arg(i, 0));
+        }
+        ctx_->enable_call_log(false);
         return out;
     }
     // The device calls made while f runs.
@@ -262,6 +280,199 @@ TEST_F(DrawState, PendingUploadsPastTheirRoomAreRefused) {
     EXPECT_NE(vqd::gs_texture_lock_level(nullptr, ids.back(), 0), nullptr);
     vqd::gs_texture_unlock_level(ids.back(), 0);
     for (const int32_t id : ids) vqd::gs_release_texture(id);
+}
+
+TEST_F(DrawState, AVertexWiderThanThePacketsStrideByteIsRefusedBeforeAnyCopy) {
+    std::vector<uint8_t> v(3 * 256, 7);
+    const uint16_t idx[3] = {0, 1, 2};
+    const std::pair<const char*, void (*)(const void*, const uint16_t*, uint32_t)> kDraws[] = {
+        {"gs_draw_up", [](const void* d, const uint16_t*, uint32_t s) { vqd::gs_draw_triangles_up(d, 3, s); }},
+        {"gs_draw_indexed_up",
+         [](const void* d, const uint16_t* i, uint32_t s) { vqd::gs_draw_indexed_triangles_up(d, 3, i, 3, s); }},
+        {"gs_draw_up_begin", [](const void*, const uint16_t*, uint32_t s) {
+             if (vqd::gs_draw_up_begin(3, s) != nullptr) vqd::gs_draw_up_end(4);
+         }},
+    };
+    for (const auto& [what, draw] : kDraws) {
+        const uint8_t* cursor = c_->cursor;
+        const uint8_t* data = c_->data_cursor;
+        draw(v.data(), idx, 256);
+        EXPECT_EQ(c_->cursor, cursor) << what;
+        EXPECT_EQ(c_->data_cursor, data) << what;
+        // 255 still fits.
+        auto* p = reinterpret_cast<vqd::cpacket_base*>(c_->cursor);
+        draw(v.data(), idx, 255);
+        ASSERT_NE(c_->cursor, cursor) << what;
+        EXPECT_EQ(p->vertex_stride, 255) << what;
+        EXPECT_GT(c_->data_cursor, data) << what;
+    }
+    EXPECT_EQ(c_->up_vertices, nullptr);
+}
+
+TEST_F(DrawState, IndexedFrameMemoryDrawsCarryTheirVerticesAndIndices) {
+    struct Case {
+        const char* what;
+        void (*draw)(const void*, uint32_t, const uint16_t*, uint32_t, uint32_t);
+        uint32_t kind;
+    };
+    const Case kCases[] = {
+        {"lines", vqd::gs_draw_indexed_lines_up, 2},
+        {"line strip", vqd::gs_draw_indexed_line_strip_up, 3},
+        {"triangles", vqd::gs_draw_indexed_triangles_up, 4},
+        {"strip", vqd::gs_draw_indexed_strip_up, 5},
+        {"fan", vqd::gs_draw_indexed_fan_up, 128},
+    };
+    const draw_state_test::vertex v[4] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}};
+    const uint16_t idx[6] = {0, 1, 2, 2, 3, 0};
+    for (const Case& k : kCases) {
+        auto* p = reinterpret_cast<vqd::cpacket_draw_indexed_up*>(c_->cursor);
+        k.draw(v, 4, idx, 6, sizeof v[0]);
+        ASSERT_EQ(static_cast<uint32_t>(p->base.header.class_word), uint32_t{vqd::kPacketDrawIndexedUp}) << k.what;
+        EXPECT_EQ(p->base.primitive_kind, k.kind) << k.what;
+        EXPECT_EQ(p->base.vertex_stride, sizeof v[0]) << k.what;
+        EXPECT_EQ(p->vertex_count, 4u) << k.what;
+        EXPECT_EQ(p->index_count, 6u) << k.what;
+        const uint8_t* vs = vqd::gs_frame_span(p->vertex_offset, sizeof v);
+        const uint8_t* is = vqd::gs_frame_span(p->index_offset, sizeof idx);
+        ASSERT_NE(vs, nullptr);
+        ASSERT_NE(is, nullptr);
+        EXPECT_EQ(std::memcmp(vs, v, sizeof v), 0) << k.what;
+        EXPECT_EQ(std::memcmp(is, idx, sizeof idx), 0) << k.what;
+        EXPECT_EQ(p->vertex_offset % 64, 0u);
+        EXPECT_EQ(p->index_offset % 64, 0u);
+        // The next vertex-buffer draw must bind its buffers again.
+        EXPECT_EQ(c_->dirty & 0x280, 0x280u) << k.what;
+    }
+}
+
+TEST_F(DrawState, IndexedFansAndQuadsReachTheDeviceDeIndexed) {
+    struct Case {
+        const char* what;
+        uint32_t kind;
+        std::vector<uint16_t> indices;
+        uint32_t device_indices;  // what the triangle list draws
+    };
+    const Case kCases[] = {
+        {"quads", vqd::kPrimitiveQuads, {0, 1, 2, 3, 2, 1, 0, 3}, 12},
+        {"fan", vqd::kPrimitiveFan, {3, 0, 1, 2, 1}, 9},
+    };
+    draw_state_test::vertex v[4];
+    for (uint32_t i = 0; i < 4; ++i) v[i] = {float(i), float(10 + i), float(20 + i), float(30 + i)};
+    for (const Case& k : kCases) {
+        const auto drawn = draws_in([&] {
+            vqd::gs_draw_indexed_up(k.kind, v, 4, k.indices.data(), static_cast<uint32_t>(k.indices.size()),
+                                    sizeof v[0]);
+        });
+        EXPECT_EQ(drawn, (std::vector<std::pair<std::string, uint32_t>>{{"draw_indexed", k.device_indices}}))
+            << k.what;
+        // The ring holds vertex indices[n] as vertex n.
+        const vqd::cgs_upload_ring* ring = dc_->upload_ring;
+        ASSERT_NE(ring, nullptr);
+        EXPECT_EQ(ring->vertex_count, k.indices.size()) << k.what;
+        const std::vector<uint8_t> bytes = gs_test::read_buffer(ring->vertices->inner.buffer);
+        ASSERT_GE(bytes.size(), ring->vertex_start + k.indices.size() * sizeof v[0]);
+        for (size_t n = 0; n < k.indices.size(); ++n)
+            EXPECT_EQ(std::memcmp(&bytes[ring->vertex_start + n * sizeof v[0]], &v[k.indices[n]], sizeof v[0]), 0)
+                << k.what << " vertex " << n;
+    }
+    // An index past the packet's vertices is refused on the execution side: nothing is drawn.
+    const uint16_t bad[4] = {0, 1, 4, 2};
+    EXPECT_TRUE(draws_in([&] { vqd::gs_draw_indexed_up(vqd::kPrimitiveQuads, v, 4, bad, 4, sizeof v[0]); }).empty());
+}
+
+TEST_F(DrawState, BeginAndEndRecordADrawOfTheReservedVertices) {
+    // A bound vertex buffer is unbound by the reservation.
+    static const uint8_t kSomeBuffer = 0;
+    c_->vertex_buffers[0] = &kSomeBuffer;
+    c_->dirty &= ~uint64_t{0x280};
+    const uint8_t* before = c_->data_cursor;
+    auto* out = static_cast<draw_state_test::vertex*>(vqd::gs_draw_up_begin(3, sizeof(draw_state_test::vertex)));
+    ASSERT_NE(out, nullptr);
+    EXPECT_GE(reinterpret_cast<const uint8_t*>(out), before);
+    EXPECT_EQ(c_->vertex_buffers[0], nullptr);
+    EXPECT_NE(c_->dirty & (1u << 7), 0u);
+    EXPECT_EQ(c_->up_count, 3u);
+    for (uint32_t i = 0; i < 3; ++i) out[i] = {float(i), 1, 2, 3};
+    auto* p = reinterpret_cast<vqd::cpacket_draw_up*>(c_->cursor);
+    const auto drawn = draws_in([] { vqd::gs_draw_up_end(5); });
+    ASSERT_EQ(static_cast<uint32_t>(p->base.header.class_word), uint32_t{vqd::kPacketDrawUp});
+    EXPECT_EQ(p->base.primitive_kind, 5);
+    EXPECT_EQ(p->base.vertex_stride, sizeof(draw_state_test::vertex));
+    EXPECT_EQ(p->vertex_offset, vqd::gs_frame_offset(out));
+    EXPECT_EQ(p->vertex_count, 3u);
+    EXPECT_EQ(c_->up_vertices, nullptr);
+    EXPECT_EQ(c_->up_count, 0u);
+    EXPECT_EQ(c_->up_stride, 0u);
+    EXPECT_EQ(c_->dirty & 0x280, 0x280u);
+    EXPECT_EQ(drawn, (std::vector<std::pair<std::string, uint32_t>>{{"draw", 3}}));
+    EXPECT_EQ(dc_->topology, 5u);
+    // An end with nothing begun records nothing.
+    const uint8_t* cursor = c_->cursor;
+    vqd::gs_draw_up_end(4);
+    EXPECT_EQ(c_->cursor, cursor);
+}
+
+TEST_F(DrawState, AfterTheSentCopiesAreInvalidatedADrawCarriesEveryStateItReads) {
+    constexpr uint16_t kVs = 11, kPs = 12;
+    // The vertex shader reads vertex texture slot 1 and groups 1 and 6; the pixel shader pixel slots 0
+    // and 2 and group 2.
+    vqd::g_render.vs_table[kVs] = {0x2, vqd::gs_vs_groups_block_mask((1u << 1) | (1u << 6))};
+    vqd::g_render.ps_table[kPs] = {0x5, vqd::gs_ps_groups_block_mask(1u << 2)};
+    c_->vs_index = kVs;
+    c_->ps_index = kPs;
+    c_->draw_params[0] = 9;
+    c_->dirty |= (1u << vqd::kDirtyVertexShader) | (1u << vqd::kDirtyPixelShader) | (1u << vqd::kDirtyDrawParams);
+    const draw_state_test::vertex v[3] = {};
+    vqd::gs_draw_triangles_up(v, 3, sizeof v[0]);
+    auto* quiet = reinterpret_cast<vqd::cpacket_draw_up*>(c_->cursor);
+    vqd::gs_draw_triangles_up(v, 3, sizeof v[0]);
+    EXPECT_EQ(quiet->base.header.state_mask, 0u);
+
+    vqd::gs_context_invalidate_sent(c_);
+    auto* p = reinterpret_cast<vqd::cpacket_draw_up*>(c_->cursor);
+    vqd::gs_draw_triangles_up(v, 3, sizeof v[0]);
+    const uint64_t want = 0x7F                                              // keys, stencil, shaders, format
+                          | (1u << 10)                                       // draw parameters
+                          | (uint64_t{0x5} << 12) | (uint64_t{0x2} << 28)    // the slots the shaders read
+                          | (uint64_t{1} << 33) | (uint64_t{1} << 38)        // vertex groups 1 and 6
+                          | (uint64_t{1} << 42);                              // pixel group 2
+    EXPECT_EQ(p->base.header.state_mask, want);
+    EXPECT_EQ(p->base.vs_index, kVs);
+    EXPECT_EQ(p->base.ps_index, kPs);
+    EXPECT_EQ(p->base.raster_key, c_->raster_key);
+    EXPECT_EQ(p->base.blend_key, c_->blend_key);
+    EXPECT_EQ(p->base.depth_stencil_key, c_->depth_stencil_key);
+    EXPECT_EQ(p->base.ps_textures[0], c_->ps_textures[0] + 1);
+    EXPECT_EQ(p->base.vs_textures[1], c_->vs_textures[1] + 1);
+    const uint8_t* params = vqd::gs_frame_span(p->base.draw_params_offset, 16);
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(reinterpret_cast<const uint32_t*>(params)[0], 9u);
+    // And the draw after it carries nothing again.
+    auto* after = reinterpret_cast<vqd::cpacket_draw_up*>(c_->cursor);
+    vqd::gs_draw_triangles_up(v, 3, sizeof v[0]);
+    EXPECT_EQ(after->base.header.state_mask, 0u);
+}
+
+TEST_F(DrawState, AVertexBufferDrawAfterAFrameMemoryDrawBindsItsBuffersAgain) {
+    vqd::cgs_vertex_buffer* vb =
+        vqd::cgs_vertex_buffer_create(vqd::kGsUploadRingVertexFormat, 8, vqd::kGsVertexBufferCreationFlags, 0, nullptr);
+    ASSERT_NE(vb, nullptr);
+    vb->index_buffer = vqd::gs_create_index_buffer(6);
+    ASSERT_NE(vb->index_buffer, nullptr);
+    const plat::gpu::detail::bound_state& bound = *ctx_->state().bound;
+    vqd::gs_draw_indexed_vb_triangles(vb, nullptr, 6, 0, 0);
+    ASSERT_EQ(bound.vb[0].get(), vb->inner.buffer);
+    const draw_state_test::vertex v[3] = {};
+    vqd::gs_draw_triangles_up(v, 3, sizeof v[0]);
+    EXPECT_NE(bound.vb[0].get(), vb->inner.buffer);  // the vertex ring took stream 0
+    auto* p = reinterpret_cast<vqd::cpacket_draw_indexed_vb*>(c_->cursor);
+    vqd::gs_draw_indexed_vb_triangles(vb, nullptr, 6, 0, 0);
+    EXPECT_EQ(p->base.header.state_mask & 0x280, 0x280u);
+    EXPECT_EQ(p->base.vertex_buffer0, reinterpret_cast<uintptr_t>(vb));
+    EXPECT_EQ(p->base.index_buffer, reinterpret_cast<uintptr_t>(vb->index_buffer));
+    EXPECT_EQ(bound.vb[0].get(), vb->inner.buffer);
+    EXPECT_EQ(bound.ib.get(), vb->index_buffer->inner.buffer);
+    vqd::cgs_vertex_buffer_release(vb);
 }
 
 // Attaches and lookups of render-texture depth surfaces, and depth-copy marks, from several threads at
