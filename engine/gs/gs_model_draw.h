@@ -104,8 +104,8 @@ inline void gs_upload_matrix_palette(const float (*palette)[16], const uint16_t*
     if (palette != nullptr) gs_upload_matrix_palette(&palette[0][0], nodes, count, static_cast<uint32_t>(mode));
 }
 
-// Notes a world matrix given in row layout in the calling thread's record; the world-matrix setter
-// (transform_state.cpp) calls it for every matrix it is given.
+// Notes a world matrix, in row layout, in the calling thread's record; the world-matrix setters
+// (transform_state.cpp) call it whenever the world matrix changes, whichever layout they were given.
 inline void gs_note_world_set(const float* matrix) {
     if (matrix == nullptr) return;
     gs_model_draw_record& r = gs_thread_draw_record();

@@ -65,6 +65,7 @@ void rebuild_jittered(render_context* c) {
 }
 
 void set_world(render_context* c, const gs_mat4& row, const gs_mat4& transposed) {
+    gs_note_world_set(&row.m[0][0]);
     c->transform.world = to_m4(row);
     c->transform.world_t = to_m4(transposed);
     put_matrix(c, kWorld, c->transform.world_t);
@@ -116,7 +117,6 @@ void gs_set_world_matrix(const float* m) {
 void gs_set_world_from_stack() { gs_set_world_matrix(transform_state::stack_top()); }
 
 void gs_set_world_matrix_transposed(const float* m) {
-    gs_note_world_set(m);
     render_context* c = transform_state::ctx();
     if (c == nullptr || m == nullptr || gs_mat4_same_bits(&c->transform.world_t.m[0][0], m)) return;
     const gs_mat4 t = gs_mat4_load(m);

@@ -9,6 +9,7 @@
 #include "src/stage/stage_draw_nodes.h"
 #include "tests/engine/gs/render_fixture.h"
 #include "tests/src/mesh_fixture.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 namespace mesh_test {
@@ -148,13 +149,14 @@ TEST_F(Mesh, APaletteFlagWithOffsetZeroStillUploadsThePalette) {
     CMesh* mesh = Make<CMesh>(b.spec);
     ASSERT_NE(mesh, nullptr);
     float two[2][16] = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1}};
+    zelk_test::recording_context rc;  // the world setter only records a change into a context
     mesh->Draw(0xFFFF, 0, 0, two, 0, 1);
     const vqd::gs_model_draw_record& r = vqd::gs_thread_draw_record();
     EXPECT_EQ(r.palette_uploads, 1u);
     EXPECT_EQ(r.last_palette_count, 2u);
     EXPECT_EQ(r.last_palette_nodes[0], 1u);
     EXPECT_EQ(r.world_sets, 1u);  // the second section uses its node's matrix
-    EXPECT_EQ(r.last_world[12], 5.0f);
+    EXPECT_EQ(r.last_world[3], 5.0f);  // node matrices are given transposed
     EXPECT_EQ(Drawn().size(), 2u);
     delete mesh;
 }

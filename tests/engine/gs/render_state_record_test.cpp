@@ -8,6 +8,7 @@
 #include "engine/gs/cgs_device_context.h"
 #include "engine/gs/constant_groups.h"
 #include "engine/gs/gs_context.h"
+#include "engine/gs/gs_model_draw.h"
 #include "engine/gs/light_constants.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/render_globals.h"
@@ -159,6 +160,64 @@ TEST_F(RenderStateRecord, WorldMatrixChangeTestIsBitwise) {
     w[1] = -0.0f;
     vqd::gs_set_world_matrix(w);
     EXPECT_EQ(c_->vs_bank_dirty, uint64_t{1} << 28);
+}
+
+TEST_F(RenderStateRecord, EveryWorldSetterNotesAChangeOnceInRowLayout) {
+    // A translation by (5, 6, 7) in row layout, and the same matrix transposed.
+    const float row[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+    float transposed[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) transposed[i * 4 + j] = row[j * 4 + i];
+    struct Case {
+        const char* what;
+        void (*set)(const float*);
+        const float* given;
+    };
+    const Case kCases[] = {
+        {"row form", vqd::gs_set_world_matrix, row},
+        {"transposed form", vqd::gs_set_world_matrix_transposed, transposed},
+    };
+    for (const Case& k : kCases) {
+        vqd::gs_set_world_default();
+        vqd::gs_model_draw_record& r = vqd::gs_thread_draw_record();
+        r = {};
+        c_->vs_bank_dirty = 0;
+        k.set(k.given);
+        k.set(k.given);  // unchanged: nothing happens
+        EXPECT_EQ(r.world_sets, 1u) << k.what;
+        EXPECT_EQ(std::memcmp(r.last_world, row, sizeof row), 0) << k.what;
+        EXPECT_EQ(std::memcmp(&c_->transform.world.m[0][0], row, sizeof row), 0) << k.what;
+        EXPECT_EQ(std::memcmp(&c_->transform.world_t.m[0][0], transposed, sizeof transposed), 0) << k.what;
+        EXPECT_EQ(c_->vs_bank_dirty, uint64_t{1} << 28) << k.what;
+        // Register 112 + i holds row i of the transposed form: the x column (1, 0, 0, 5).
+        EXPECT_EQ(c_->vs_registers[112].v[3], 5.0f) << k.what;
+        EXPECT_EQ(c_->vs_registers[114].v[3], 7.0f) << k.what;
+    }
+}
+
+TEST_F(RenderStateRecord, SixteenBitPerspectiveTakesTheHalfAngleTangentFromTheTable) {
+    struct Case {
+        int32_t angle;  // 0x10000 = one turn
+        float cot;      // 1 / tan(angle / 2)
+    };
+    const Case kCases[] = {
+        {0x4000, 1.0f},          // 90 degrees
+        {0x2AAB, 1.7320508f},    // 60 degrees
+        {0x5555, 0.57735027f},   // 120 degrees
+        {0x1000, 5.0273395f},    // 22.5 degrees
+        {-0x4000, -1.0f},        // bit 14 of the half angle: mirrored entry, negated
+        {0xC000, -1.0f},         // 270 degrees: tan(135) = -1
+        {0x7FFE, 0.00009587f},   // just below a half turn
+    };
+    for (const Case& k : kCases) {
+        vqd::gs_set_perspective(k.angle, 1.0f, 100.0f, 2.0f);
+        const vqd::matrix4& p = c_->transform.projection;
+        EXPECT_NEAR(p.m[1][1], k.cot, std::fabs(k.cot) * 1e-3f + 1e-5f) << std::hex << k.angle;
+        EXPECT_NEAR(p.m[0][0], k.cot / 2.0f, std::fabs(k.cot) * 1e-3f + 1e-5f) << std::hex << k.angle;
+        EXPECT_EQ(p.m[2][3], -1.0f);
+        EXPECT_EQ(c_->transform.view_near_z, -1.0f);
+        EXPECT_EQ(c_->transform.view_far_z, -100.0f);
+    }
 }
 
 TEST_F(RenderStateRecord, PerspectiveMapsNearToOneAndFarToZero) {

@@ -62,13 +62,15 @@ struct MeshModel {
 
 TEST(ModelMeshes, EachMeshDrawsItsRangeBoundByNodeOrPaletteList) {
     MeshModel m;
+    zelk_test::recording_context rc;  // the world setter only records a change into a context
     vqd::gs_model_draw_record& r = vqd::gs_thread_draw_record();
     r = {};
     // Meshes 2 and 3 name nodes outside the palette and are skipped.
     EXPECT_EQ(DrawModelMeshes(&m.model, m.palette), 2u);
     EXPECT_EQ(r.draws, 2u);
     EXPECT_EQ(r.world_sets, 1u);
-    EXPECT_EQ(r.last_world[12], 2.0f);  // mesh 0 draws with node 1's matrix
+    EXPECT_EQ(r.last_world[3], 2.0f);  // mesh 0 draws with node 1's matrix (palette rows are transposed)
+    EXPECT_EQ(rc.context()->transform.world.m[0][3], 2.0f);
     EXPECT_EQ(r.palette_uploads, 1u);
     ASSERT_EQ(r.last_palette_count, 2u);
     EXPECT_EQ(r.last_palette_nodes[0], 0);

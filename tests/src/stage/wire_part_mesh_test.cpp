@@ -16,6 +16,7 @@
 #include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_locker.h"
 #include "tests/src/mesh_fixture.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 namespace wire_part_mesh {
@@ -131,10 +132,12 @@ TEST_F(PartMeshNodes, ItemsDrawWithTheirOwnNodesMatrixAndAShortPaletteSkipsWhatI
     float nodes[3][4][4] = {};
     for (int k = 0; k < 3; ++k)
         for (int i = 0; i < 4; ++i) nodes[k][i][i] = 1.0f, nodes[k][0][3] = float(k + 1);
+    zelk_test::recording_context rc;  // the world setter only records a change into a context
     vqd::gs_render_state() = vqd::gs_render_state_block{};
     view->DrawPartItemsWithNodes(1, nodes);
     ASSERT_EQ(Drawn().size(), 1u);
-    EXPECT_FLOAT_EQ(vqd::gs_thread_draw_record().last_world[3], 3.0f);  // node 2's matrix
+    // Node 2's matrix, given transposed, noted in row layout.
+    EXPECT_FLOAT_EQ(vqd::gs_thread_draw_record().last_world[12], 3.0f);
     vqd::gs_render_state() = vqd::gs_render_state_block{};
     const auto* palette = reinterpret_cast<const float(*)[16]>(&nodes[0][0][0]);
     view->DrawPartItemsPosed(1, palette, 2);  // node 2 is not in a palette of two
