@@ -153,6 +153,14 @@ void transform_point_record(void* out, const void* matrix_record, const void* in
     std::memcpy(o + 64, static_cast<const uint8_t*>(matrix_record) + 128, 4);
 }
 
-void sctd_shutdown() {}
+namespace {
+namespace sctd_block {
+uint32_t g_shutdowns = 0;
+}  // namespace sctd_block
+}  // namespace
+
+void sctd_shutdown() { ++sctd_block::g_shutdowns; }
+
+uint32_t sctd_shutdown_count() { return sctd_block::g_shutdowns; }
 
 }  // namespace ct

@@ -39,7 +39,9 @@ void transform_plane_record(float out[16], const float in[16], const float m[16]
 // are the matrix). `out` and `in` are 68-byte records.
 void transform_point_record(void* out, const void* matrix_record, const void* in);
 
-// Teardown hook after the collision system's own; nothing to do.
+// Teardown hook after the collision system's own; the blocks hold nothing of their own to release, so it
+// only counts its calls (which the shell's run checks).
 void sctd_shutdown();
+uint32_t sctd_shutdown_count();
 
 }  // namespace ct

@@ -7,6 +7,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/collision/collision_world.h"
+#include "engine/collision/sctd_block.h"
 #include "engine/gs/display_manager.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_render.h"
@@ -477,6 +478,7 @@ void AppTeardown() {
     s_graphicsStarted = false;
     ops::PhysicsShutdown();
     ct::shutdown_world();
+    ct::sctd_shutdown();
     if (g_CollisionWorkBlock != nullptr) vqd::heap_free(g_CollisionWorkBlock);
     g_CollisionWorkBlock = nullptr;
     if (s_tasksStarted) vqd::mt_task_stop();

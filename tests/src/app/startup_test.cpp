@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "engine/base/heap.h"
+#include "engine/collision/sctd_block.h"
 #include "engine/system/engine_start.h"
 #include "platform/gpu/control.h"
 #include "platform/os/instance_lock.h"
@@ -223,6 +224,8 @@ TEST_F(StartupRun, WholeRunStopsCleanlyAfterTheHeadlessFrames) {
         if (text.find("[Version]") == std::string::npos || text.find("VersionNumber=4") == std::string::npos ||
             text.find("[Adventure]") == std::string::npos)
             return 112;
+        // The collision data blocks' teardown ran once, after the collision system's.
+        if (ct::sctd_shutdown_count() != 1) return 113;
         std::exit(0);
     });
     EXPECT_EQ(code, 0);
