@@ -1,8 +1,7 @@
 // Operations of the other parts of the render backend that the render start-up, the frame hand-over and
 // the frame execution call at fixed points: the system shaders and constant-bank tables, the default
 // drawing state, the post-processing working sets and targets, the execution slots' sampler overrides,
-// the final composite and the debug text's double buffer. Minimal for now: each says below what it will
-// do and does only what the render core itself needs.
+// the final composite and the debug text's double buffer.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +11,11 @@ namespace vqd {
 // The graphics context's sampler set that is the default pixel override list (one entry per slot with
 // the default texture sampler word).
 constexpr uint32_t kGsDefaultOverrideSet = 4;
+// The final composite: built-in vertex stage 6 ("sys_2d_no_color"), pixel stage 5 ("sys_decal") and the
+// one-entry pixel sampler list (slot 0, linear, clamped).
+constexpr uint16_t kGsCompositeVertexStage = 6;
+constexpr uint16_t kGsCompositePixelStage = 5;
+constexpr uint32_t kGsCompositeSamplerEntry = 0x119270;
 
 class cgs_device_context;
 struct render_context;

@@ -2,6 +2,8 @@
 // slots, transforms, light and fog constants, and the sampler override list's version.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -42,6 +44,52 @@ protected:
     }
     vqd::render_context* c_ = nullptr;
 };
+
+TEST_F(RenderStateRecord, StartUpGivesTheMainContextItsDefaultDrawingState) {
+    const vqd::float4* vs = c_->vs_registers;
+    const vqd::float4* ps = c_->ps_registers;
+    // Colour (1, 1, 1, 1) times C1 (white) of the default colour block; C2 the 0x5C grey times e, and s.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(vs[16].v[i], 1.0f) << i;
+    EXPECT_EQ(ps[16].v[0], 1.0f);
+    const float e = std::bit_cast<float>(0x38002000u);  // half 0x0001 widened
+    const float s = std::bit_cast<float>(0x38008000u);  // half 0x0004 widened
+    EXPECT_FLOAT_EQ(vs[17].v[0], 92.0f / 255.0f * e);
+    EXPECT_EQ(vs[17].v[3], s);
+    // The key light: white, lane 3 one, from (1, -1, -1) normalised; its cell holds the record sent.
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(vs[20].v[i], 1.0f) << i;
+    const float n = 1.0f / std::sqrt(3.0f);
+    EXPECT_NEAR(vs[28].v[0], n, 1e-6f);
+    EXPECT_NEAR(vs[28].v[1], -n, 1e-6f);
+    EXPECT_NEAR(vs[28].v[2], -n, 1e-6f);
+    EXPECT_NEAR(ps[28].v[2], -n, 1e-6f);
+    EXPECT_EQ(c_->light.light_cache[0].words[0], 0);  // directional
+    for (int slot = 1; slot < 8; ++slot) EXPECT_EQ(c_->light.light_cache[slot].words[0], INT_MAX) << slot;
+    // Fog off: no linear fog bit set, vertex register 63 zero; the fog values are kept for mode 2.
+    EXPECT_EQ(c_->light.fog_mode, 0);
+    EXPECT_NE(c_->draw_params[1] & 4u, 0u);
+    EXPECT_EQ(c_->draw_params[0] & (1u << 15), 0u);
+    EXPECT_EQ(vs[63].v[0], 0.0f);
+    EXPECT_FLOAT_EQ(c_->light.fog_range.v[0], 50.0f);
+    EXPECT_FLOAT_EQ(c_->light.fog_range.v[2], 1.0f / 50.0f);
+    // Scattering of colour 0xA57A5F (R 0x5F), intensity 15, Rayleigh 2, Mie 0.08, scale 1.
+    const float extinction = (2.0f + 0.08f) * 0.01f * 65.0f / 255.0f;
+    EXPECT_NEAR(vs[52].v[0], -extinction, 1e-7f);
+    EXPECT_NEAR(vs[55].v[0], 95.0f / 255.0f * 15.0f / extinction, 1e-2f);
+    EXPECT_FLOAT_EQ(vs[53].v[3], 1.25f);  // 1 + g^2
+    // No shadow map yet: the receive constants and the full slot 10; vertex slot 16 clear.
+    for (const int r : {63, 64, 65}) {
+        EXPECT_FLOAT_EQ(ps[r].v[0], 0.8f) << r;
+        EXPECT_FLOAT_EQ(ps[r].v[3], 0.68f) << r;
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(ps[66].v[i], 1.0f) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(vs[64].v[i], 0.0f) << i;
+    // UV animation: both waves at 1; both colour-block masks open.
+    EXPECT_EQ(c_->uv_anim_value[6], 1.0f);
+    EXPECT_EQ(c_->uv_anim_value[7], 1.0f);
+    EXPECT_EQ(c_->uv_anim_value[0], 0.0f);
+    EXPECT_EQ(c_->colour.colour_block_masks[0], ~uint64_t{0});
+    EXPECT_EQ(vqd::g_render.fxaa_available, 1u);
+}
 
 TEST_F(RenderStateRecord, DepthBiasIsQuantisedAwayFromZero) {
     struct Case {

@@ -12,9 +12,13 @@
 #include "engine/gs/draw_context.h"
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gs_context.h"
+#include "engine/gs/post_process.h"
+#include "engine/gs/render_backend_hooks.h"
 #include "engine/gs/render_release_queue.h"
+#include "engine/gs/shader_stage.h"
 #include "engine/gs/texture.h"
 #include "platform/gpu/device.h"
+#include "platform/gpu/gpu_internal.h"
 #include "platform/window/control.h"
 #include "tests/engine/gs/render_fixture.h"
 
@@ -50,6 +54,44 @@ TEST_F(RenderFrames, FlipWithoutTheRenderThreadPresentsAndReleasesBeforeReturnin
     EXPECT_EQ(plat::window::control().frames_presented(), frames + 1);
     EXPECT_EQ(render_test::g_model_releases[7].load(), 1u);
     EXPECT_EQ(vqd::gs_frame_count(), 1u);
+}
+
+TEST_F(RenderFrames, TheFrameEndsByDrawingTheDisplayTextureOverTheBackBuffer) {
+    vqd::gs_create_postfx_targets();
+    const uint32_t display = vqd::g_render.display_texture;
+    ASSERT_NE(display, 0u);
+    vqd::gs_set_render_thread_enabled(0);
+    vqd::cgs_device_context* dc = vqd::g_gs_context->device_context;
+    plat::gpu::context* ctx = dc->immediate;
+    ctx->enable_call_log(true);
+    ctx->clear_call_log();
+    vqd::gs_flip();
+    // The last draw before the present is one strip of four vertices.
+    std::vector<std::pair<std::string, uint32_t>> draws;
+    for (size_t i = 0; i < ctx->call_log_size(); ++i) {
+        const std::string n = ctx->call_log_entry(i);
+        if (n.rfind("draw", 0) == 0) draws.emplace_back(n, ctx->call_log_arg(i, 0));
+    }
+    ctx->enable_call_log(false);
+    ASSERT_FALSE(draws.empty());
+    EXPECT_EQ(draws.back(), (std::pair<std::string, uint32_t>{"draw_indexed", 4}));
+    // The composite itself: on the back buffer alone, from the display texture, with built-in stages 6
+    // and 5 (the frame's end unbinds what it drew with, so it is drawn once more here).
+    vqd::gs_draw_final_composite(dc);
+    EXPECT_EQ(dc->topology, 5u);
+    EXPECT_EQ(dc->color_count, 1);
+    EXPECT_EQ(dc->color_target[0].handle, 0u);
+    EXPECT_EQ(dc->depth_target, nullptr);
+    const plat::gpu::detail::bound_state& bound = *ctx->state().bound;
+    EXPECT_EQ(bound.rtv[0].get(), dc->color_view[0]);
+    EXPECT_EQ(bound.dsv.get(), nullptr);
+    const auto pixel = static_cast<uint32_t>(plat::gpu::shader_stage::pixel);
+    EXPECT_EQ(bound.stages[pixel].srv[0].get(), vqd::cgs_texture_get_gpu(display)->views[0]);
+    EXPECT_EQ(bound.stages[0].sh.get(), vqd::gs_shader_stage_get(vqd::kGsStageVertex, 6)->shader);
+    EXPECT_EQ(bound.stages[pixel].sh.get(), vqd::gs_shader_stage_get(vqd::kGsStagePixel, 5)->shader);
+    const vqd::gs_sampler_set& list = dc->override_list[vqd::kSamplerPixel];
+    EXPECT_EQ(list.count, 1u);
+    EXPECT_EQ(list.words[0], 0x119270u);
 }
 
 TEST_F(RenderFrames, TheRenderThreadExecutesAndPresentsTheHandedOverFrame) {
