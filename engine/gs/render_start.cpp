@@ -238,6 +238,7 @@ void gs_render_shutdown() {
         dc = nullptr;
     }
     gs_display_targets_release();
+    gs_register_model_hooks(false);
     gs_set_callback(3, nullptr);
     gs_attachments_reset();
     gs_shutdown();

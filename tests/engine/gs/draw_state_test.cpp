@@ -475,6 +475,69 @@ TEST_F(DrawState, AVertexBufferDrawAfterAFrameMemoryDrawBindsItsBuffersAgain) {
     vqd::cgs_vertex_buffer_release(vb);
 }
 
+TEST_F(DrawState, SamplerPacketsReachTheDeviceSamplersOfTheirSlots) {
+    // A pixel shader that reads slots 0-3, each with a texture.
+    constexpr uint16_t kShader = 13;
+    vqd::g_render.ps_table[kShader] = {0xF, 0};
+    c_->ps_index = kShader;
+    c_->dirty |= uint64_t{1} << vqd::kDirtyPixelShader;
+    const int32_t texture = vqd::gs_create_texture_2d(8, 8, 0x8110ED57, 1, nullptr, 0, 0, "sampled");
+    ASSERT_GE(texture, 0);
+    for (uint32_t s = 0; s < 4; ++s) c_->ps_textures[s] = static_cast<uint32_t>(texture);
+    c_->dirty |= uint64_t{0xF} << vqd::kDirtyPixelTexture0;
+    EXPECT_EQ(vqd::gs_set_sampler_lod_bias(1, 20.0f), 0.0f);  // the previous bias
+    EXPECT_EQ(c_->lod_bias[1], 20.0f);
+    EXPECT_EQ(vqd::gs_set_sampler_lod_bias(1, 20.0f), 20.0f);
+    EXPECT_EQ(vqd::gs_force_sampler_lod_bias(2, 2.5f), 0.0f);
+    vqd::gs_set_sampler_anisotropy(3, 8);
+    const draw_state_test::vertex v[3] = {};
+    vqd::gs_draw_triangles_up(v, 3, sizeof v[0]);
+    const auto pixel = static_cast<uint32_t>(plat::gpu::shader_stage::pixel);
+    auto desc_of = [&](uint32_t slot) {
+        plat::gpu::sampler_desc d{};
+        const plat::gpu::sampler_state* st = ctx_->state().bound->stages[pixel].samplers[slot].get();
+        EXPECT_NE(st, nullptr) << slot;
+        if (st != nullptr) st->get_desc(&d);
+        return d;
+    };
+    // Bias clamped to 15.99 (2047 / 128), LOD range 0-15.
+    const plat::gpu::sampler_desc biased = desc_of(1);
+    EXPECT_FLOAT_EQ(biased.mip_lod_bias, 2047.0f / 128.0f);
+    EXPECT_EQ(biased.min_lod, 0.0f);
+    EXPECT_EQ(biased.max_lod, 15.0f);
+    EXPECT_EQ(c_->lod_bias[1], 20.0f);
+    // A forced LOD pins both ends of the range, with the lowest bias.
+    const plat::gpu::sampler_desc forced = desc_of(2);
+    EXPECT_EQ(forced.min_lod, 2.5f);
+    EXPECT_EQ(forced.max_lod, 2.5f);
+    EXPECT_EQ(forced.mip_lod_bias, -16.0f);
+    // Anisotropy 8: anisotropic filtering (bit 6 of the device filter) at 8.
+    const plat::gpu::sampler_desc aniso = desc_of(3);
+    EXPECT_EQ(aniso.max_anisotropy, 8u);
+    EXPECT_NE(aniso.filter & 0x40u, 0u);
+    // Anisotropy 0 gives the slot its plain filter back.
+    vqd::gs_set_sampler_anisotropy(3, 0);
+    vqd::gs_draw_triangles_up(v, 3, sizeof v[0]);
+    EXPECT_EQ(desc_of(3).filter & 0x40u, 0u);
+    vqd::gs_release_texture(texture);
+}
+
+TEST_F(DrawState, BorderColoursSelectTheirTableIndexAndUnknownOnesIndexZero) {
+    struct Case {
+        uint32_t argb;
+        uint32_t index;
+    };
+    const Case kCases[] = {
+        {0x00000000u, 0}, {0xFF000000u, 1}, {0xFFFFFFFFu, 2}, {0x00FFFFFFu, 3}, {0xFF808080u, 11}, {0x12345678u, 0},
+    };
+    for (const Case& k : kCases) {
+        vqd::g_render.border_color_index[4] = 77;
+        vqd::gs_set_sampler_border_color(4, k.argb);
+        vqd::gs_flush_immediate(1);
+        EXPECT_EQ(vqd::g_render.border_color_index[4], k.index) << std::hex << k.argb;
+    }
+}
+
 // Attaches and lookups of render-texture depth surfaces, and depth-copy marks, from several threads at
 // once: every reference an attachment takes is accounted for.
 TEST_F(DrawState, AttachmentsAndDepthCopyMarksFromSeveralThreads) {
