@@ -298,6 +298,8 @@ int32_t gs_instanced_mesh_set_shader(gs_instanced_mesh* m, uint32_t shader_index
 
 void gs_instanced_mesh_set_vertices(gs_instanced_mesh* m, void* vb, uint32_t count, uint32_t quads) {
     if (m == nullptr) return;
+    // The buffer it replaces gives back the mesh's reference, as new instance data does.
+    if (m->vertex_buffer0 != nullptr) render_release_queue_push(kRenderReleaseVertexBuffer, m->vertex_buffer0);
     if (vb != nullptr) ++static_cast<cgs_vertex_buffer*>(vb)->reference_count;
     m->vertex_buffer0 = vb;
     m->vertex_count = count;

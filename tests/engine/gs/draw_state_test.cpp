@@ -17,6 +17,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/render_globals.h"
+#include "engine/gs/render_release_queue.h"
 #include "engine/gs/state_packets.h"
 #include "engine/gs/target_packets.h"
 #include "engine/gs/texture_handle.h"
@@ -536,6 +537,54 @@ TEST_F(DrawState, BorderColoursSelectTheirTableIndexAndUnknownOnesIndexZero) {
         vqd::gs_flush_immediate(1);
         EXPECT_EQ(vqd::g_render.border_color_index[4], k.index) << std::hex << k.argb;
     }
+}
+
+TEST_F(DrawState, InstancedMeshesBindTheirBuffersAndDrawTheirInstances) {
+    EXPECT_EQ(vqd::gs_instanced_mesh_create(999), nullptr);  // no such vertex shader
+    constexpr uint32_t kVertexStage = 6;
+    vqd::gs_instanced_mesh* m = vqd::gs_instanced_mesh_create(kVertexStage);
+    ASSERT_NE(m, nullptr);
+    auto make = [] {
+        return vqd::cgs_vertex_buffer_create(vqd::kGsUploadRingVertexFormat, 8, vqd::kGsVertexBufferCreationFlags, 0,
+                                             nullptr);
+    };
+    vqd::cgs_vertex_buffer* geometry = make();
+    vqd::cgs_vertex_buffer* instances = make();
+    vqd::cgs_vertex_buffer* next = make();
+    ASSERT_TRUE(geometry != nullptr && instances != nullptr && next != nullptr);
+    vqd::gs_instanced_mesh_set_vertices(m, geometry, 8, 1);
+    vqd::gs_instanced_mesh_set_instances(m, instances);
+    EXPECT_EQ(geometry->reference_count, 2u);
+    EXPECT_EQ(instances->reference_count, 2u);
+
+    auto* p = reinterpret_cast<vqd::cpacket_draw_instanced*>(c_->cursor);
+    const auto drawn = draws_in([&] { vqd::gs_draw_instanced_mesh(m, 10); });
+    ASSERT_EQ(static_cast<uint32_t>(p->base.header.class_word), uint32_t{vqd::kPacketDrawInstanced});
+    EXPECT_EQ(p->base.primitive_kind, vqd::kPrimitiveQuads);
+    EXPECT_EQ(p->vertex_count, 8u);
+    EXPECT_EQ(p->instance_count, 10u);
+    EXPECT_EQ(p->base.vs_index, kVertexStage);
+    EXPECT_EQ(p->base.header.state_mask & 0x180, 0x180u);
+    EXPECT_EQ(p->base.vertex_buffer0, reinterpret_cast<uintptr_t>(geometry));
+    EXPECT_EQ(p->base.vertex_buffer1, reinterpret_cast<uintptr_t>(instances));
+    // Quads draw six indices per four vertices.
+    EXPECT_EQ(drawn, (std::vector<std::pair<std::string, uint32_t>>{{"draw_indexed_instanced", 12}}));
+    // The same buffers again: nothing to bind.
+    auto* again = reinterpret_cast<vqd::cpacket_draw_instanced*>(c_->cursor);
+    vqd::gs_draw_instanced_mesh(m, 10);
+    EXPECT_EQ(again->base.header.state_mask & 0x180, 0u);
+
+    // New instance data: the old buffer goes through the release queue.
+    const uint32_t queued = vqd::render_release_queue_count();
+    vqd::gs_instanced_mesh_set_instances(m, next);
+    EXPECT_EQ(vqd::render_release_queue_count(), queued + 1);
+    // A triangle mesh draws its vertex count per instance; the replaced geometry's reference is queued.
+    vqd::gs_instanced_mesh_set_vertices(m, geometry, 6, 0);
+    EXPECT_EQ(vqd::render_release_queue_count(), queued + 2);
+    EXPECT_EQ(draws_in([&] { vqd::gs_draw_instanced_mesh(m, 3); }),
+              (std::vector<std::pair<std::string, uint32_t>>{{"draw_instanced", 6}}));
+    vqd::gs_instanced_mesh_release(m);
+    for (vqd::cgs_vertex_buffer* b : {geometry, instances, next}) vqd::cgs_vertex_buffer_release(b);
 }
 
 // Attaches and lookups of render-texture depth surfaces, and depth-copy marks, from several threads at
