@@ -20,6 +20,7 @@
 #include "engine/gs/render_release_queue.h"
 #include "engine/gs/state_packets.h"
 #include "engine/gs/target_packets.h"
+#include "engine/gs/texture.h"
 #include "engine/gs/texture_handle.h"
 #include "engine/gs/upload_ring.h"
 #include "engine/gs/vb_draw.h"
@@ -27,6 +28,7 @@
 #include "platform/gpu/gpu_internal.h"
 #include "platform/gpu/device.h"
 #include "tests/engine/gs/gs_buffer_fixture.h"
+#include "tests/engine/gs/gs_fixture.h"
 #include "tests/engine/gs/render_fixture.h"
 
 namespace {
@@ -585,6 +587,33 @@ TEST_F(DrawState, InstancedMeshesBindTheirBuffersAndDrawTheirInstances) {
               (std::vector<std::pair<std::string, uint32_t>>{{"draw_instanced", 6}}));
     vqd::gs_instanced_mesh_release(m);
     for (vqd::cgs_vertex_buffer* b : {geometry, instances, next}) vqd::cgs_vertex_buffer_release(b);
+}
+
+TEST_F(DrawState, TexturesFromFileBytesAreFoundAgainByNameAndReleasedAfterTheFrame) {
+    gs_test::bytes file = gs_test::dds_header(1, 1, 1, 0, 16, {0xF800, 0x7E0, 0x1F, 0}, 0x40);
+    file.u16(0x001F);
+    // One byte in, so the bytes are not 4-byte aligned and are read from a copy.
+    std::vector<uint8_t> unaligned(file.v.size() + 1);
+    std::memcpy(unaligned.data() + 1, file.v.data(), file.v.size());
+    const int32_t id = vqd::gs_create_texture_from_memory(unaligned.data() + 1, file.v.size(), "maps/Floor.dds", -1, 2);
+    ASSERT_GE(id, 0);
+    EXPECT_TRUE(vqd::gs_texture_is_ready(id));
+    EXPECT_EQ(vqd::gs_get_texture_width(id), 1u);
+    EXPECT_EQ(vqd::gs_texture_sampler_word(id), 0x124F);
+    // The same base name in the same registry is the same texture; another registry is not searched.
+    EXPECT_EQ(vqd::gs_create_texture_from_memory(file.v.data(), file.v.size(), "other/floor.dds", -1, 2), id);
+    const vqd::gs_name_key key = vqd::cgs_texture_path_key("floor.dds");
+    EXPECT_EQ(vqd::gs_find_resource_by_key(&key, 2), id);
+    EXPECT_EQ(vqd::gs_find_resource_by_key(&key, 3), -1);
+    // The first release drops a reference; the object of the last outlives the frame that may still
+    // sample it, and then goes with its name.
+    EXPECT_EQ(vqd::gs_release_texture(id), 0);
+    EXPECT_TRUE(vqd::gs_texture_is_ready(id));
+    EXPECT_EQ(vqd::gs_release_texture(id), 0);
+    EXPECT_NE(vqd::cgs_texture_get(static_cast<uint32_t>(id) + 1), nullptr);
+    vqd::gs_flip();
+    EXPECT_EQ(vqd::cgs_texture_get(static_cast<uint32_t>(id) + 1), nullptr);
+    EXPECT_EQ(vqd::gs_find_resource_by_key(&key, 2), -1);
 }
 
 // Attaches and lookups of render-texture depth surfaces, and depth-copy marks, from several threads at
