@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/gs/cgs_device_context.h"
 #include "engine/gs/gs_resources.h"
 #include "platform/gpu/device.h"
 #include "tests/engine/gs/gs_fixture.h"
@@ -72,6 +73,36 @@ TEST(SamplerWord, DefaultEngineWordGivesTheDeviceDefault) {
     EXPECT_EQ((d >> 24) & 0xFF, 5u);
     EXPECT_EQ((d >> 32) & 0xFFF, 0xFC0u);
     EXPECT_FLOAT_EQ(gs_sampler_max_lod(d), 2.0f);
+}
+
+TEST(SamplerOverride, AnEntryMergesFilterAddressComparisonAndBorderAndKeepsTheRest) {
+    // Entry: slot 3, filter 3 (magnification and mip linear), address U 3, V 1, W 2, comparison 4, border 9.
+    const uint32_t entry = 3u | 3u << 4 | 3u << 7 | 1u << 10 | 2u << 13 | 4u << 16 | 9u << 20;
+    struct Case {
+        const char* what;
+        uint32_t word0;
+        uint32_t filter_bits;  // key bits 0-2 afterwards
+    };
+    const Case kCases[] = {
+        {"plain key: filter in reverse bit order", kGsSamplerKeyWord0, 6},
+        {"anisotropic key keeps its filter bits", kGsSamplerKeyWord0 | 0x10u, 7},
+    };
+    for (const Case& c : kCases) {
+        cgs_sampler_key k = cgs_sampler_key_default();
+        k.w[0] = c.word0 | 5u << 21;  // anisotropy field
+        k.w[1] = 0x12345;
+        cgs_merge_sampler_override(&k, entry);
+        EXPECT_EQ(k.w[2], 3u) << c.what;
+        EXPECT_EQ(k.w[0] & 7u, c.filter_bits) << c.what;
+        EXPECT_EQ((k.w[0] >> 8) & 7u, 3u) << c.what;
+        EXPECT_EQ((k.w[0] >> 11) & 7u, 1u) << c.what;
+        EXPECT_EQ((k.w[0] >> 14) & 7u, 2u) << c.what;
+        EXPECT_EQ((k.w[0] >> 17) & 15u, 4u) << c.what;
+        EXPECT_EQ(k.w[0] >> 25, 9u) << c.what;
+        EXPECT_EQ((k.w[0] >> 21) & 15u, 5u) << c.what;  // kept
+        EXPECT_EQ(k.w[0] & 0x10u, c.word0 & 0x10u) << c.what;
+        EXPECT_EQ(k.w[1], 0x12345u) << c.what;
+    }
 }
 
 TEST_F(StateCache, EachWordIsBuiltOnceAndFoundAgain) {
