@@ -358,6 +358,8 @@ int32_t CreateGraphicsDevice() {
         const int32_t started = vqd::gs_render_start(&record);
         result = started < 0 ? static_cast<uint32_t>(started) : 0;
         s_graphicsStarted = started >= 0;
+        // The batched 2-D primitive list lives in the graphics context's memory until the teardown.
+        if (s_graphicsStarted) vqd::gs_create_batch_list(vqd::kBatchListRecords);
     }
     if (result == 0) return 0;
 
@@ -472,6 +474,7 @@ void AppTeardown() {
     SetAppInfo(nullptr);
     g_AppInfoImpl.ClearTitleCode();
     // The render thread and the deferred threads are joined here.
+    vqd::gs_destroy_batch_list();
     if (s_graphicsStarted) vqd::gs_render_shutdown();
     // The mode lists live in the game heap, which ends below (also when the game never started).
     get_display_info().clear();
