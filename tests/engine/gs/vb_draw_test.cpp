@@ -400,6 +400,50 @@ TEST_F(VbDraw, DebugShapesCarryTheDrawColourAndTheirFixedFunctionState) {
     EXPECT_EQ(next->base.header.state_mask & 0x30, 0x30u);
 }
 
+TEST_F(VbDraw, EveryShapeRecordsItsParametersWithTheIdentityOrTheGivenTransform) {
+    using shape_fn = vqd::cpacket_primitive_draw* (*)(const void*);
+    using transformed_fn = vqd::cpacket_primitive_draw* (*)(const void*, const float*);
+    struct Case {
+        const char* what;
+        shape_fn plain;
+        transformed_fn transformed;
+        uint32_t parameter_bytes;
+        uint32_t block_bytes;
+    };
+    static const transformed_fn kSphereTransformed = [](const void* p, const float* m) {
+        return vqd::gs_draw_debug_sphere_transformed(m, p);  // the sphere takes the matrix first
+    };
+    const Case kCases[] = {
+        {"aabox", vqd::gs_draw_debug_aabox, vqd::gs_draw_debug_aabox_transformed, 32, 256},
+        {"capsule", vqd::gs_draw_debug_capsule, vqd::gs_draw_debug_capsule_transformed, 48, 256},
+        {"orbox", vqd::gs_draw_debug_orbox, vqd::gs_draw_debug_orbox_transformed, 48, 256},
+        {"quadrangle", vqd::gs_draw_debug_quadrangle, vqd::gs_draw_debug_quadrangle_transformed, 80, 320},
+        {"segment", vqd::gs_draw_debug_segment, vqd::gs_draw_debug_segment_transformed, 48, 256},
+        {"sphere", vqd::gs_draw_debug_sphere, kSphereTransformed, 16, 256},
+        {"triangle", vqd::gs_draw_debug_triangle, vqd::gs_draw_debug_triangle_transformed, 64, 256},
+    };
+    float parameters[20];
+    for (int i = 0; i < 20; ++i) parameters[i] = float(i + 1);
+    const float moved[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    vqd::gs_set_draw_color(0x11223344u);
+    for (const Case& k : kCases) {
+        for (const bool given : {false, true}) {
+            vqd::cpacket_primitive_draw* p = given ? k.transformed(parameters, moved) : k.plain(parameters);
+            ASSERT_NE(p, nullptr) << k.what;
+            EXPECT_EQ(p->color, 0x11223344u) << k.what;
+            const uint8_t* block = vqd::gs_frame_span(p->data_offset, k.block_bytes);
+            ASSERT_NE(block, nullptr) << k.what;
+            EXPECT_EQ(std::memcmp(block, &c_->transform.view, 64), 0) << k.what;
+            EXPECT_EQ(std::memcmp(block + 64, &c_->transform.projection, 64), 0) << k.what;
+            EXPECT_EQ(std::memcmp(block + 128, given ? moved : identity, 64), 0) << k.what << " " << given;
+            EXPECT_EQ(std::memcmp(block + 192, parameters, k.parameter_bytes), 0) << k.what;
+            // The next ordinary draw sends its shaders, format and vertex buffer again.
+            EXPECT_EQ(c_->dirty & 0xF0, 0xF0u) << k.what;
+        }
+    }
+}
+
 TEST_F(VbDraw, ExecutedShapesReachTheShapeDrawers) {
     vqd::gs_set_immediate_execution(1);
     const float sphere[4] = {0, 0, 0, 1};
