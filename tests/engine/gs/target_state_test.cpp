@@ -271,6 +271,44 @@ TEST_F(TargetState, ConstantBankFlagsOnlyWhatChanged) {
     EXPECT_EQ(bank->dirty[0] | bank->dirty[1], 0u);
 }
 
+TEST_F(TargetState, TheCameraBlockHoldsTransposedMatricesAndTheEye) {
+    vqd::cgs_constant_bank* bank = dc_->constant_bank;
+    ASSERT_NE(bank, nullptr);
+    const auto row = [&](uint32_t r) {
+        return reinterpret_cast<const float*>(bank->data + (vqd::gs_bank_key_row(vqd::kBankKeyCamera) + r) * 16);
+    };
+    dc_->viewport_scale[0] = 200.0f;
+    dc_->viewport_scale[1] = 100.0f;
+    // A right-angle field of view (e = 1) with aspect 0: the viewport's 2:1.
+    dc_->set_perspective_angle(0x4000, 1.0f, 100.0f, 0.0f);
+    const float* p0 = row(vqd::kCameraProjectionRow);
+    EXPECT_NEAR(p0[0], 0.5f, 1e-4f);  // P00 = e / aspect
+    EXPECT_NEAR(row(vqd::kCameraProjectionRow + 1)[1], 1.0f, 1e-4f);
+    // Row 3 of the transposed form is column 3 of the projection: (0, 0, -1, 0).
+    EXPECT_EQ(row(vqd::kCameraProjectionRow + 3)[2], -1.0f);
+    EXPECT_FLOAT_EQ(row(vqd::kCameraProjectionRow + 2)[2], 100.0f / (1.0f - 100.0f));
+    // Looking from (3, 4, 5) down -z: the eye row holds the eye; the target lands at the centre of clip space.
+    const float eye[4] = {3, 4, 5, 0}, target[4] = {3, 4, -5, 0}, up[4] = {0, 1, 0, 0};
+    dc_->set_look_at(eye, target, up);
+    const float* e = row(vqd::kCameraEyeRow);
+    EXPECT_FLOAT_EQ(e[0], 3.0f);
+    EXPECT_FLOAT_EQ(e[1], 4.0f);
+    EXPECT_FLOAT_EQ(e[2], 5.0f);
+    float clip[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const float* r = row(vqd::kCameraViewProjectionRow + uint32_t(i));
+        clip[i] = r[0] * 3.0f + r[1] * 4.0f + r[2] * -5.0f + r[3];
+    }
+    EXPECT_NEAR(clip[0] / clip[3], 0.0f, 1e-5f);
+    EXPECT_NEAR(clip[1] / clip[3], 0.0f, 1e-5f);
+    EXPECT_NEAR(clip[3], 10.0f, 1e-4f);  // w = the distance in front of the eye
+    // A free matrix goes transposed into rows 12 + 4 x index.
+    const float m[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    dc_->set_user_matrix(2, m);
+    EXPECT_EQ(row(vqd::kCameraUserRow + 8)[1], 5.0f);
+    EXPECT_EQ(row(vqd::kCameraUserRow + 11)[0], 4.0f);
+}
+
 TEST_F(TargetState, TextureSamplerWordsAndLevelLocks) {
     const int32_t id = vqd::gs_create_texture_2d(100, 60, 0x8110ED57, 4, nullptr, 0, 0, "levels");
     ASSERT_GE(id, 0);
