@@ -243,6 +243,104 @@ TEST_F(RenderStateRecord, EveryWorldSetterNotesAChangeOnceInRowLayout) {
     }
 }
 
+TEST_F(RenderStateRecord, FreeMatricesAndTheWorldRowsGoTransposedIntoTheirRegisters) {
+    const float m[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    float t[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) t[i * 4 + j] = m[j * 4 + i];
+    const vqd::float4* vs = c_->vs_registers;
+    // Row form and transposed form land the same; slot n at registers 84 + 4n, uploaded every time.
+    vqd::gs_set_user_matrix(1, m);
+    EXPECT_EQ(std::memcmp(&vs[88], t, sizeof t), 0);
+    EXPECT_EQ(std::memcmp(&c_->transform.user_matrix[1], m, sizeof m), 0);
+    c_->vs_bank_dirty = 0;
+    vqd::gs_set_user_matrix_transposed(1, t);
+    EXPECT_EQ(std::memcmp(&vs[88], t, sizeof t), 0);
+    EXPECT_EQ(c_->vs_bank_dirty, uint64_t{1} << 22);
+    vqd::gs_set_user_matrix_transposed(3, m);
+    EXPECT_EQ(std::memcmp(&vs[96], m, sizeof m), 0);
+    EXPECT_EQ(std::memcmp(&c_->transform.user_matrix[3], t, sizeof t), 0);
+    // Three transposed rows: the fourth row is (0, 0, 0, 1); the same rows again change nothing.
+    const float rows[12] = {1, 0, 0, 7, 0, 1, 0, 8, 0, 0, 1, 9};
+    vqd::gs_set_world_matrix34(rows);
+    EXPECT_EQ(c_->transform.world.m[3][0], 7.0f);
+    EXPECT_EQ(c_->transform.world.m[3][2], 9.0f);
+    EXPECT_EQ(c_->transform.world_t.m[3][3], 1.0f);
+    c_->vs_bank_dirty = 0;
+    vqd::gs_set_world_matrix34(rows);
+    EXPECT_EQ(c_->vs_bank_dirty, 0u);
+}
+
+TEST_F(RenderStateRecord, UnitScreenAndRectangleMappings) {
+    const int32_t rect[4] = {100, 50, 740, 410};  // 640 x 360 at (100, 50)
+    vqd::gs_set_viewport(rect);
+    // Without a render scale hook the scale is 1.
+    const float unit[4] = {0.25f, 0.5f, 0, 0};
+    float px[4] = {};
+    vqd::gs_unit_to_screen(unit, px);
+    EXPECT_FLOAT_EQ(px[0], 0.25f * 640.0f + 100.0f);
+    EXPECT_FLOAT_EQ(px[1], 0.5f * 360.0f + 50.0f);
+    float back[4] = {};
+    vqd::gs_screen_to_unit(px, back);
+    EXPECT_FLOAT_EQ(back[0], 0.25f);
+    EXPECT_FLOAT_EQ(back[1], 0.5f);
+    const int32_t box[4] = {10, 20, 30, 60};
+    float in[4] = {};
+    vqd::gs_unit_to_rect(unit, box, in);
+    EXPECT_FLOAT_EQ(in[0], 15.0f);
+    EXPECT_FLOAT_EQ(in[1], 40.0f);
+    // With a render scale of one half, unit points land at half the distance from the origin.
+    static const vqd::gs_screen_hooks kHalf{nullptr, nullptr, [] { return 0.5f; }};
+    vqd::gs_set_screen_hooks(&kHalf);
+    vqd::gs_unit_to_screen(unit, px);
+    EXPECT_FLOAT_EQ(px[0], 0.25f * 0.5f * 640.0f + 100.0f);
+    vqd::gs_set_screen_hooks(nullptr);
+}
+
+TEST_F(RenderStateRecord, OrthographicProjectionAndItsUnprojectionAgree) {
+    const int32_t rect[4] = {0, 0, 400, 200};
+    vqd::gs_set_viewport(rect);
+    const float eye[3] = {1, 2, 10}, target[3] = {1, 2, 0}, up[3] = {0, 1, 0};
+    vqd::gs_set_view_look_at(eye, target, up);
+    vqd::gs_set_orthographic(20.0f, 1.0f, 100.0f, 0.0f);  // 40 x 20 units, aspect from the viewport
+    const float point[4] = {6, 7, 0, 1};  // 10 units in front of the eye
+    float s[4] = {};
+    vqd::gs_project_to_screen_affine(point, s);
+    EXPECT_NEAR(s[0], 0.5f + 5.0f / 40.0f, 1e-5f);
+    EXPECT_NEAR(s[1], 0.5f - 5.0f / 20.0f, 1e-5f);
+    EXPECT_NEAR(s[2], -10.0f, 1e-4f);
+    float world[4] = {};
+    vqd::gs_unproject_affine_to_world(s, s[2], world);
+    EXPECT_NEAR(world[0], 6.0f, 1e-4f);
+    EXPECT_NEAR(world[1], 7.0f, 1e-4f);
+    EXPECT_NEAR(world[2], 0.0f, 1e-4f);
+    float view[4] = {};
+    vqd::gs_unproject_affine_to_view(s, s[2], view);
+    EXPECT_NEAR(view[0], 5.0f, 1e-4f);
+    EXPECT_NEAR(view[1], 5.0f, 1e-4f);
+    EXPECT_EQ(view[2], -10.0f);
+}
+
+TEST(Vec4Helpers, ReciprocalsAndTheSignTest) {
+    const float v[4] = {2, 4, 0.25f, -1};
+    float r[4];
+    vqd::vec4_rcp(v, r);
+    EXPECT_FLOAT_EQ(r[0], 0.5f);
+    EXPECT_FLOAT_EQ(r[2], 4.0f);
+    EXPECT_FLOAT_EQ(r[3], -1.0f);
+    const float sq[4] = {4, 16, 0.25f, 1};
+    vqd::vec4_rsqrt(sq, r);
+    EXPECT_NEAR(r[0], 0.5f, 1e-3f);
+    EXPECT_NEAR(r[1], 0.25f, 1e-3f);
+    EXPECT_NEAR(r[2], 2.0f, 2e-3f);
+    struct Case {
+        float v[4];
+        int32_t negative;
+    };
+    const Case kCases[] = {{{0, 1, 2, 3}, 0}, {{0, 1, 2, -3}, 1}, {{-0.0f, 1, 2, 3}, 1}, {{1, 1, 1, 1}, 0}};
+    for (const Case& c : kCases) EXPECT_EQ(vqd::vec4_any_negative(c.v), c.negative);
+}
+
 TEST_F(RenderStateRecord, SixteenBitPerspectiveTakesTheHalfAngleTangentFromTheTable) {
     struct Case {
         int32_t angle;  // 0x10000 = one turn
