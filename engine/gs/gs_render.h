@@ -1,7 +1,8 @@
 // The render backend's per-frame calls made by the game's frame. The frame hand-over, the deferred
-// passes, the matrix stack, target binding, the transform state and the immediate batches are real
-// (their headers below); the rest are minimal for now: they record nothing and keep only the values
-// their callers read back.
+// passes, the matrix stack, target binding, the transform state, the immediate batches and the shader
+// time and frame interval (material_blocks.h) are real; the batch counter, the default matrices and the
+// 2-D queue below are minimal for now: the backend's own design has none of them, so they record nothing
+// and keep only the values their callers read back.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "engine/gs/draw_context.h"
 #include "engine/gs/immediate_draw.h"
+#include "engine/gs/material_blocks.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/render_thread.h"
 #include "engine/gs/target_packets.h"
@@ -16,22 +18,6 @@
 
 namespace vqd {
 
-namespace gs_render_detail {
-inline int32_t ticks_per_frame = 1;
-inline float shader_clock = 0.0f;
-}  // namespace gs_render_detail
-
-// Stores n clamped to 1 .. 10 as the engine's ticks per frame; returns the previous value.
-inline int32_t gs_set_ticks_per_frame(int32_t n) {
-    const int32_t previous = gs_render_detail::ticks_per_frame;
-    gs_render_detail::ticks_per_frame = n < 1 ? 1 : (n > 10 ? 10 : n);
-    return previous;
-}
-inline void gs_reset_shader_clock() { gs_render_detail::shader_clock = 0.0f; }
-inline void gs_advance_shader_clock(float seconds) {
-    gs_render_detail::shader_clock += seconds;
-    if (gs_render_detail::shader_clock >= 1048576.0f) gs_render_detail::shader_clock = 0.0f;
-}
 inline void gs_reset_batch_counter() {}
 // The blend mode (low nibble of the first colour target's blend-key byte) of the calling thread's render
 // state; leaving the custom mode 14 first puts the six per-target bytes back to 0xF0.

@@ -89,7 +89,7 @@ CActionManager::CActionManager() : m_updateList(), m_destroyQueue(), m_visibleLi
     m_currentOrder = &m_passOrders[ePassOrderNormal];
 
     ResetFrameJobCounters();
-    vqd::gs_reset_shader_clock();
+    vqd::gs_reset_shader_time();
     InitSceneCameras();
     UpdateTiming();
 
@@ -238,7 +238,7 @@ void CActionManager::UpdateTiming() {
     m_gravityStep = static_cast<float>(s * s) * kGravityPerTick;
     for (int32_t g = 0; g < kTimeGroupCount; ++g)
         m_groupFrameLength[g] = m_groupScale[g] * m_globalTimeScale * m_frameLength;
-    vqd::gs_set_ticks_per_frame(static_cast<int32_t>(s > 10 ? 10 : s));
+    vqd::gs_set_frame_interval(s > 10 ? 10 : s);
     // A speed above 60 leaves no whole frame per second; the ratio then keeps the smallest step.
     const float fps = m_framesPerSecond > 0 ? m_framesPerSecondF : 1.0f;
     g_FrameRateRatio = fps / 60.0f;

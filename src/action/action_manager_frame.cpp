@@ -364,7 +364,7 @@ uint32_t CActionManager::RunFrame() {
     if (!(m_modeMask & kUncountedModes)) {
         m_gameClock += m_gameSpeed;
         ++m_frameCounter;
-        vqd::gs_advance_shader_clock(m_globalTimeScale * m_groupScale[0] * m_frameLength);
+        vqd::gs_advance_shader_time(m_globalTimeScale * m_groupScale[0] * m_frameLength);
     }
     if (!(m_modeMask & kUnpausedUncounted)) ++m_unpausedFrameCounter;
     ++m_totalFrameCounter;

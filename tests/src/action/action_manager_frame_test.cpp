@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/gs/display_manager.h"
+#include "engine/gs/material_blocks.h"
+#include "engine/gs/render_context.h"
 #include "engine/gs/render_start.h"
 #include "engine/gs/render_thread.h"
 #include "engine/system/handle.h"
@@ -13,6 +15,7 @@
 #include "src/scene/scene_pass.h"
 #include "tests/engine/gs/gs_small_config.h"
 #include "tests/src/action/action_fixture.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -211,6 +214,24 @@ TEST_F(Frame, GameSpeedTwoRunsAtThirtyFramesPerSecond) {
     EXPECT_FLOAT_EQ(manager->m_frameLength, 1.0f / 30.0f);
     EXPECT_FLOAT_EQ(manager->m_gravityStep, 0.010888889f);
     EXPECT_EQ(manager->m_gameClock, 2u);
+}
+
+TEST_F(Frame, CountedFramesAdvanceTheShaderTimeAndTheSpeedSetsTheFrameInterval) {
+    zelk_test::recording_context rc;
+    manager->RunFrame();
+    manager->RunFrame();
+    EXPECT_FLOAT_EQ(vqd::gs_shader_time(), 2.0f / 60.0f);
+    EXPECT_FLOAT_EQ(rc.context()->vs_registers[59].v[0], 2.0f / 60.0f);
+    EXPECT_EQ(vqd::gs_frame_interval(), 1u);
+    manager->PushRequest(2);
+    manager->RunFrame();
+    EXPECT_EQ(vqd::gs_frame_interval(), 2u);
+    EXPECT_FLOAT_EQ(vqd::gs_shader_time(), 2.0f / 60.0f + 1.0f / 30.0f);
+    // A paused mode counts no frame: the time stands.
+    manager->m_modeRequests[manager->m_modeRequestCount++] = 11;
+    const float before = vqd::gs_shader_time();
+    manager->RunFrame();
+    EXPECT_EQ(vqd::gs_shader_time(), before);
 }
 
 TEST_F(Frame, PausedModesStopTheCounters) {
