@@ -47,6 +47,7 @@
 #include "src/app/telemetry.h"
 #include "src/app/window_pump.h"
 #include "src/action/screen_fade.h"
+#include "src/scene/frame_jobs.h"
 #include "src/async_mesh_loader.h"
 #include "src/file/file_archive_head.h"
 #include "src/file/file_manager.h"
@@ -311,6 +312,8 @@ int32_t AppInit() {
     InstallInputShellView();
     vqd::input_system_start(kInputFolderNames, vqd::kPadStateCount, nullptr, nullptr, 1);
     s_tasksStarted = vqd::mt_task_start(kTaskParticipants) == 0;
+    // The frame's job records and the segment-cast ring.
+    FrameTasksInit(kFrameTaskCapacity);
     s_matrixStacksCreated = vqd::gs_create_matrix_stacks(vqd::kMatrixStackDefaultCapacity) == 0;
     s_mouseStarted = vqd::mouse_start(0) == 0;
     vqd::heap_pop_category();
@@ -484,6 +487,7 @@ void AppTeardown() {
     ct::sctd_shutdown();
     if (g_CollisionWorkBlock != nullptr) vqd::heap_free(g_CollisionWorkBlock);
     g_CollisionWorkBlock = nullptr;
+    FrameTasksShutdown();
     if (s_tasksStarted) vqd::mt_task_stop();
     s_tasksStarted = false;
     if (s_mouseStarted) vqd::mouse_stop();
