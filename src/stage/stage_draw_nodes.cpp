@@ -8,6 +8,7 @@
 #include "src/action/action_manager.h"
 #include "src/light_manager/light_manager.h"
 #include "src/mesh_stage.h"
+#include "src/scene/draw_job_context.h"
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_mesh_render.h"
 
@@ -16,25 +17,22 @@ namespace stage_draw_nodes_impl {
 
 constexpr uint32_t kShadowMirrorBit = 8;  // draw-parameter word 1
 
-// What a job-drawn node carries to its worker.
+// What a job-drawn node carries to its worker: the pass state of the recording thread (worker draw
+// context, shadow and light state) and the stage's own shadow-receive word.
 struct JobCapture {
-    vqd::render_context* context;
+    DrawJobContext job;
     int32_t receive;
-    uint32_t hasLight;
-    CActLightManager::SavedLightState light;
     CActionBase* stage;
     stage_draw_job::Call call;
     uint32_t arg;
 };
 
-void RunCaptured(const JobCapture& c) {
-    vqd::gs_attach_draw_context(c.context);
+void RunCaptured(JobCapture c) {
+    DrawJobContext::Attach(&c.job);
     const int32_t ownReceive = StageSetShadowReceive(c.receive);
-    CActLightManager* lights = GetLightManager();
-    if (lights != nullptr && c.hasLight != 0) lights->RestoreLightState(&c.light);
     c.call(c.stage, c.arg);
     StageSetShadowReceive(ownReceive);
-    vqd::gs_detach_draw_context(c.context);
+    DrawJobContext::Close(&c.job);
 }
 
 // One node of the stage action's table.
@@ -63,18 +61,12 @@ void stage_draw_job::Run(Call call, CActionBase* stage, uint32_t arg) {
         call(stage, arg);
         return;
     }
-    vqd::render_context* context = vqd::gs_begin_draw_context(0);
-    if (context == nullptr) {
+    JobCapture c{};
+    if (DrawJobContext::Open(&c.job)->drawContext == nullptr) {
         call(stage, arg);
         return;
     }
-    JobCapture c{};
-    c.context = context;
     c.receive = StageShadowReceive();
-    if (CActLightManager* lights = GetLightManager()) {
-        lights->SaveLightState(&c.light);
-        c.hasLight = 1;
-    }
     c.stage = stage;
     c.call = call;
     c.arg = arg;
