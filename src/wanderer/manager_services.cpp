@@ -95,18 +95,20 @@ void CActionWandererManager::SetAllActive(int32_t flag) {
         ServicesEachInList(List(list), [flag](Human* h) { h->SetHidden(flag); });
 }
 
+// Both walk a whole life list with the visibility walk, which leaves out the wanderers whose placement
+// record carries the heat-action bit.
 int32_t CActionWandererManager::SetListVisible(int32_t flag, int32_t list) {
-    if (list >= eWandererNew && list <= eWandererBystandersAsleep) ServicesEachInList(List(list), [flag](Human* h) { h->SetHidden(flag); });
+    if (list >= eWandererNew && list <= eWandererBystandersAsleep) {
+        HumanListLink* current = List(list).first;
+        SetRangeVisibility(&current, List(list).Head(), uint8_t(flag));
+    }
     return list;
 }
 
 void CActionWandererManager::SetAllVisibleForHAct(int32_t flag) {
-    ManagerServiceHooks& hooks = GetManagerServiceHooks();
     for (int32_t list : {eWandererPlaced, eWandererWalkers, eWandererBystanders}) {
-        ServicesEachInList(List(list), [&](Human* h) {
-            if (hooks.heatActionBit != nullptr && hooks.heatActionBit(h) != 0) return;
-            h->SetHidden(flag);
-        });
+        HumanListLink* current = List(list).first;
+        SetRangeVisibility(&current, List(list).Head(), uint8_t(flag));
     }
 }
 

@@ -1,6 +1,6 @@
-// What the wanderer manager's services need of neighbours that have no such call yet: the heat-action bit of
-// a placed wanderer's record, the umbrella a human is given and the motion resource manager's keep requests.
-// Unset entries answer no bit and no umbrella, and keep nothing.
+// What the wanderer manager's services need of neighbours that have no such call yet: the umbrella a human
+// is given and the motion resource manager's keep requests. Unset entries answer no umbrella and keep
+// nothing.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,6 @@
 class Human;
 
 struct ManagerServiceHooks {
-    // The placed wanderer's record lets it be created (and stay shown) during a heat action.
-    int32_t (*heatActionBit)(Human* human) = nullptr;
     // Human::GiveUmbrella: nonzero when the human got one.
     int32_t (*giveUmbrella)(Human* human) = nullptr;
     // Motion::ResourceManager::KeepMotions and KeepMotionSet: flag motions, or a set and its motions, in use.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -67,13 +68,24 @@ TEST_F(ManagerServicesTest, VisibilityReachesTheLiveListsOrTheOneListAsked) {
     wanderers->SetAllActive(1);
     EXPECT_TRUE(Shown(placed) && Shown(crowd));
 
-    // During a heat action the placed wanderers whose record lets them stay keep showing.
-    GetManagerServiceHooks().heatActionBit = [](Human* h) { return h->m_kindByte == 7 ? 1 : 0; };
-    placed->m_kindByte = 7;
+    // During a heat action the placed wanderers whose record carries the heat-action bit keep showing: the
+    // record's offset at byte 4 leads to an attribute block whose byte 2 has bit 7.
+    uint8_t data[32] = {};
+    const int32_t toBlock = 12;
+    std::memcpy(data + 4, &toBlock, 4);
+    data[16 + 2] = 0x80;
+    PlacementRecord record;
+    record.header = data;
+    record.extent = sizeof data;
+    placed->SetPlacementRecord(&record);
     wanderers->SetAllVisibleForHAct(0);
     EXPECT_TRUE(Shown(placed));
     EXPECT_FALSE(Shown(walker));
     EXPECT_FALSE(Shown(crowd));
+    // One list asked for keeps the same exemption.
+    wanderers->SetListVisible(1, eWandererWalkers);
+    EXPECT_TRUE(Shown(walker));
+    placed->SetPlacementRecord(nullptr);
 }
 
 TEST_F(ManagerServicesTest, SpawningOnWithKeepChangesNothingAndOffSendsEveryStreetHumanAway) {
