@@ -11,6 +11,7 @@
 #include "src/human.h"
 #include "src/msg/placement_set.h"
 #include "src/wanderer/ai_chip.h"
+#include "tests/src/wanderer/exempt_record.h"
 #include "src/wanderer/ai_chip_names.h"
 
 namespace {
@@ -165,13 +166,10 @@ TEST_F(VisibilityWalk, AHumanRelinkedElsewhereEndsTheWalkInsteadOfWalkingTheOthe
 
 TEST(VisibilityExempt, ReadsTheBitThroughCheckedOffsets) {
     // Header: offset at byte 4 (self-relative) to the attribute block at 16; the block's byte 2 has the bit.
-    uint8_t data[32] = {};
+    ExemptPlacementRecord exempt;
+    uint8_t* data = exempt.data;
     const int32_t toBlock = 12;
-    std::memcpy(data + 4, &toBlock, 4);
-    data[16 + 2] = 0x80;
-    PlacementRecord record;
-    record.header = data;
-    record.extent = sizeof data;
+    PlacementRecord& record = exempt.record;
     struct PlacedHuman : Human {
         explicit PlacedHuman(PlacementRecord* r) {
             m_placementRecord = r;

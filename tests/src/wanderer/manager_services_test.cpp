@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "src/wanderer/action_wanderer_manager_draw.h"
 #include "src/wanderer/fade_chips.h"
 #include "src/wanderer/manager_services.h"
+#include "tests/src/wanderer/exempt_record.h"
 #include "tests/src/wanderer/pair_fixture.h"
 
 namespace {
@@ -68,16 +68,9 @@ TEST_F(ManagerServicesTest, VisibilityReachesTheLiveListsOrTheOneListAsked) {
     wanderers->SetAllActive(1);
     EXPECT_TRUE(Shown(placed) && Shown(crowd));
 
-    // During a heat action the placed wanderers whose record carries the heat-action bit keep showing: the
-    // record's offset at byte 4 leads to an attribute block whose byte 2 has bit 7.
-    uint8_t data[32] = {};
-    const int32_t toBlock = 12;
-    std::memcpy(data + 4, &toBlock, 4);
-    data[16 + 2] = 0x80;
-    PlacementRecord record;
-    record.header = data;
-    record.extent = sizeof data;
-    placed->SetPlacementRecord(&record);
+    // During a heat action the placed wanderers whose record carries the heat-action bit keep showing.
+    ExemptPlacementRecord exempt;
+    placed->SetPlacementRecord(&exempt.record);
     wanderers->SetAllVisibleForHAct(0);
     EXPECT_TRUE(Shown(placed));
     EXPECT_FALSE(Shown(walker));
