@@ -1,9 +1,8 @@
 // The human meshes and the caches of human parts: CHumanMesh (the mesh of a character model), the
 // reference-counted mesh containers (one per part model) and colours (one texture set per part and colour
-// number), each found by the part's 32-byte name key, and the common human data loaders.
-// Minimal for now: the caches are plain lists searched in order; a container or colour only creates its
-// loader (a bare interface that a character pack fills, or the loading form) and is destroyed when
-// released.
+// number), each in a list and a 1,024-bucket table keyed by the part's 32-byte name key, and the common
+// human data loaders. A container or colour creates its loader (a bare interface that a character pack
+// fills, or the loading form) and is destroyed when released or collected.
 #pragma once
 
 #include <cstdint>

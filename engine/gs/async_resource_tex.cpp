@@ -57,6 +57,9 @@ void complete_load(cgs_async_resource_tex* loader, int32_t result, csl_buffer* b
             if (image != nullptr) status = cgs_texture_init_from_dds(t, image, loader->flags >> 26);
             t->cpu_object = nullptr;
             owner_value = reinterpret_cast<uintptr_t>(t);
+            // A texture left with the placeholder is no texture of its name: the next load of that name
+            // reads the file again.
+            if (status < 0) cgs_texture_leave_registry(t);
         }
         spin_unlock_recursive(lock);
     }

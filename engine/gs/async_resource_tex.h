@@ -1,7 +1,7 @@
 // The background loader of a shared texture: while the file is read on the engine's file requests the
 // texture shows its placeholder and keeps the loader as its CPU-side object; on completion the loader
 // fills the texture from the DDS image on the file-callback thread and fires the notifications that
-// wait for it.
+// wait for it. A load that fails leaves the texture with the placeholder and takes it out of its registry.
 #pragma once
 
 #include <cstddef>

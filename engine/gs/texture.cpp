@@ -266,6 +266,10 @@ void cgs_texture_destroy(cgs_texture* t) {
     if (!is_unique(t->name)) registry_remove(t);
 }
 
+void cgs_texture_leave_registry(cgs_texture* t) {
+    if (t != nullptr && !is_unique(t->name)) registry_remove(t);
+}
+
 int32_t cgs_texture_release_object(cgs_texture* t) {
     const int32_t left = std::atomic_ref<int32_t>(t->reference_count).fetch_sub(1) - 1;
     if (left == 0) {

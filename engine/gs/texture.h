@@ -107,6 +107,9 @@ uint32_t cgs_texture_wrap_uav_view(const gs_name_key& key, uint32_t flags, const
 
 uint32_t cgs_texture_find(const gs_name_key& key, uint32_t flags);
 uint32_t cgs_texture_find_unlocked(const gs_name_key& key, uint32_t flags);
+// Takes the texture out of its registry (the caller holds the texture lock), so that the next load of its
+// name makes a new texture; its id stays valid until its last release.
+void cgs_texture_leave_registry(cgs_texture* texture);
 int32_t cgs_texture_add_ref(uint32_t id);
 int32_t cgs_texture_add_ref_unlocked(uint32_t id);
 int32_t cgs_texture_release(uint32_t id);

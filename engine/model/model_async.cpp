@@ -34,14 +34,21 @@ constexpr uint32_t kCompletionDone = 2;
 std::atomic<uint32_t> g_live{0};
 
 std::atomic_ref<uint32_t> read_state(cgs_async_resource_mesh* r) { return std::atomic_ref<uint32_t>(r->read_state); }
+bool is_cancelled(cgs_async_resource_mesh* r) {
+    return std::atomic_ref<uint32_t>(r->cancelled).load(std::memory_order_acquire) != 0;
+}
 
 isl_allocator* buffer_allocator() {
     gs_context* c = g_gs_context;
     return c->buffer_allocator != nullptr ? c->buffer_allocator : c->base_allocator;
 }
 
+uint32_t* registry_lock() { return g_gs_context->lock(kGsLockModel); }
+
 void drive(cgs_async_resource_mesh* r);
 
+// Runs while the buffer lives (inside its completion), so the resource, whose destruction waits for the
+// buffer to go, is still there.
 void on_read(int32_t result, csl_buffer*, void* argument) {
     auto* r = static_cast<cgs_async_resource_mesh*>(argument);
     r->read_result = result;
@@ -50,8 +57,8 @@ void on_read(int32_t result, csl_buffer*, void* argument) {
 
 enum class started { later, finished, failed };
 
-// Starts the background read of path. `finished`: the read has already ended and this thread carries
-// the load on; `later`: the completion will; `failed`: nothing was read.
+// Starts the background read of path (under the resource's lock). `finished`: the read has already ended
+// and this thread carries the load on; `later`: the completion will; `failed`: nothing was read.
 started start_read(cgs_async_resource_mesh* r, const char* path) {
     r->read_state = 0;
     r->read_result = -1;
@@ -78,7 +85,10 @@ bool async_texture_path(char (&out)[kModelPathChars], const char* folder, const 
     return n >= 0 && size_t(n) < sizeof out;
 }
 
-bool async_vfs_knows(const char* path) { return vfs_find(nullptr, nullptr, path) == 0; }
+// The three answers of the virtual file tree.
+constexpr int32_t kInPack = 0;
+constexpr int32_t kMissingFromPack = 1;
+int32_t async_vfs_answer(const char* path) { return vfs_find(nullptr, nullptr, path); }
 
 uint32_t async_error_texture() {
     cgs_texture_add_ref(kErrorTextureHandle);
@@ -95,20 +105,53 @@ void store_texture(cgs_model* m, uint32_t slot, uint32_t handle) {
     if (handle != 0) cgs_texture_release(handle);  // the slot was filled meanwhile (a second build)
 }
 
-// The load has ended: the resource leaves the instance, the waiters are told, and the resource's
-// reference to the instance goes.
+void free_resource(cgs_async_resource_mesh* r) {
+    if (r->waiters != r->inline_waiters) g_gs_context->base_allocator->free(r->waiters);
+    r->~cgs_async_resource_mesh();
+    g_gs_context->base_allocator->free(r);
+    g_live.fetch_sub(1, std::memory_order_release);
+}
+
+// Takes the model lock for the completion: false (the completion gives up) once the resource is being
+// destroyed. The instance's last release destroys it under that lock, so a completion spinning on the lock
+// sees the cancellation, and one holding it sees the instance still referenced.
+bool take_registry_lock(cgs_async_resource_mesh* r) {
+    uint32_t* lock = registry_lock();
+    uint32_t attempts = 0;
+    for (;;) {
+        if (is_cancelled(r)) return false;
+        if (recursive_lock_try_acquire(lock)) {
+            if (!is_cancelled(r) && r->model->reference_count > 0) return true;
+            spin_unlock_recursive(lock);
+            return false;
+        }
+        if (++attempts >= 0x10000) {
+            yield();
+            attempts = 0;
+        }
+        lock_detail::pause();
+    }
+}
+
+// Under the model lock: the load has ended. The resource leaves the instance (and a failed instance the
+// name tree); the caller tells the waiters and frees the resource once it has let the locks go.
 void settle(cgs_async_resource_mesh* r, int32_t result) {
     cgs_model* m = r->model;
     spin_lock_recursive(&m->lock);
     if (m->async_resource == r) m->async_resource = nullptr;
     std::atomic_ref<uint32_t>(m->async_state).store(result == 1 ? kModelReady : kModelFailed);
     spin_unlock_recursive(&m->lock);
-    // Out of the instance, the resource gains no more waiters.
+    if (result != 1) cgs_model_leave_tree(m);
+    // Told while the instance is still referenced: the waiters' calls hold a reference of their own.
+    ++m->reference_count;
+}
+
+void tell_waiters(cgs_async_resource_mesh* r, int32_t result) {
+    cgs_model* m = r->model;
     for (uint32_t i = 0; i < r->waiter_count; ++i)
         if (r->waiters[i].callback != nullptr) r->waiters[i].callback(result, m, r->waiters[i].argument);
-    cgs_async_resource_mesh_destroy(r);
     cgs_model_release(m);
-    g_live.fetch_sub(1, std::memory_order_release);
+    free_resource(r);  // last: the live count tells that the load is over
 }
 
 // Picks the next texture slot that needs a file, filling the slots on the way that need none (found
@@ -137,8 +180,14 @@ bool next_texture(cgs_async_resource_mesh* r, char (&path)[kModelPathChars]) {
         const bool tga_fits = async_texture_path(tga, r->folder, key, ".tga");
         const char* chosen = nullptr;
         if (m->flags & kModelCheckTextureFile) {
-            chosen = dds_fits && async_vfs_knows(dds) ? dds : (tga_fits && async_vfs_knows(tga) ? tga : nullptr);
+            // Only a file inside a mounted pack is read.
+            chosen = dds_fits && async_vfs_answer(dds) == kInPack
+                         ? dds
+                         : (tga_fits && async_vfs_answer(tga) == kInPack ? tga : nullptr);
             r->step = kStepKnown;
+        } else if (dds_fits && async_vfs_answer(dds) == kMissingFromPack) {
+            // A pack that covers the folder but lacks the file: there is nothing on disk either.
+            chosen = nullptr;
         } else {
             chosen = dds_fits ? dds : (tga_fits ? tga : nullptr);
             r->step = dds_fits ? kStepDds : kStepTga;
@@ -152,9 +201,11 @@ bool next_texture(cgs_async_resource_mesh* r, char (&path)[kModelPathChars]) {
     }
 }
 
-// Takes in the read that has just ended and works out the next one. True with its path; false when the
-// load has settled (the resource is gone then).
-bool take_read(cgs_async_resource_mesh* r, char (&path)[kModelPathChars]) {
+// What take_read decided.
+enum class next { read, settled_ready, settled_failed };
+
+// Under the model lock: takes in the read that has just ended and works out the next one (its path).
+next take_read(cgs_async_resource_mesh* r, char (&path)[kModelPathChars]) {
     cgs_model* m = r->model;
     csl_buffer* buffer = r->buffer;
     bool read = r->read_result > 0 && buffer != nullptr;
@@ -167,7 +218,7 @@ bool take_read(cgs_async_resource_mesh* r, char (&path)[kModelPathChars]) {
         if (buffer != nullptr) csl_buffer_release(buffer);
         if (!built) {
             settle(r, -1);
-            return false;
+            return next::settled_failed;
         }
         r->texture = 0;
     } else {
@@ -180,29 +231,39 @@ bool take_read(cgs_async_resource_mesh* r, char (&path)[kModelPathChars]) {
             if (async_texture_path(tga, r->folder, r->key, ".tga")) {
                 r->step = kStepTga;
                 std::memcpy(path, tga, sizeof path);
-                return true;
+                return next::read;
             }
         }
         store_texture(m, slot, handle != 0 ? handle : async_error_texture());
         ++r->texture;
     }
-    if (next_texture(r, path)) return true;
+    if (next_texture(r, path)) return next::read;
     settle(r, 1);
-    return false;
+    return next::settled_ready;
 }
 
 // Carries the load on from a read that has ended, one read at a time, until a read is left to its
 // completion or the load has settled. Loops rather than recursing when reads end inside their start.
+// Gives up, touching nothing more, when the resource is being destroyed.
 void drive(cgs_async_resource_mesh* r) {
+    spin_lock_recursive(&r->lock);
     for (;;) {
+        if (!take_registry_lock(r)) break;
         char path[kModelPathChars];
-        if (!take_read(r, path)) return;
-        switch (start_read(r, path)) {
-            case started::later: return;
-            case started::finished: break;
-            case started::failed: r->read_result = -1; break;
+        const next n = take_read(r, path);
+        if (n != next::read) {
+            spin_unlock_recursive(registry_lock());
+            spin_unlock_recursive(&r->lock);
+            // Out of the instance, the resource is this thread's alone.
+            tell_waiters(r, n == next::settled_ready ? 1 : -1);
+            return;
         }
+        const started s = start_read(r, path);
+        spin_unlock_recursive(registry_lock());
+        if (s == started::later) break;
+        if (s == started::failed) r->read_result = -1;
     }
+    spin_unlock_recursive(&r->lock);
 }
 
 }  // namespace
@@ -228,7 +289,6 @@ cgs_async_resource_mesh* cgs_async_resource_mesh_create(cgs_model* m, const char
         path_get_part(r->folder, kModelPathChars, path, kPathDirectory);
     cgs_async_resource_mesh_attach(r, callback, argument);
     g_live.fetch_add(1, std::memory_order_relaxed);
-    cgs_model_add_ref(m);
     spin_lock_recursive(&m->lock);
     m->async_resource = r;
     spin_unlock_recursive(&m->lock);
@@ -236,11 +296,12 @@ cgs_async_resource_mesh* cgs_async_resource_mesh_create(cgs_model* m, const char
 }
 
 void cgs_async_resource_mesh_begin(cgs_async_resource_mesh* r, const char* path) {
-    switch (start_read(r, path)) {
-        case started::later: return;
-        case started::finished: drive(r); return;
-        case started::failed: r->read_result = -1; drive(r); return;
-    }
+    spin_lock_recursive(&r->lock);
+    const started s = start_read(r, path);
+    spin_unlock_recursive(&r->lock);
+    if (s == started::later) return;
+    if (s == started::failed) r->read_result = -1;
+    drive(r);
 }
 
 int32_t cgs_async_resource_mesh_start(cgs_model* m, const char* path, const char* folder, uint32_t flags,
@@ -269,9 +330,21 @@ bool cgs_async_resource_mesh_attach(cgs_async_resource_mesh* r, cgs_model_callba
 
 void cgs_async_resource_mesh_destroy(cgs_async_resource_mesh* r) {
     if (r == nullptr || g_gs_context == nullptr) return;
-    if (r->waiters != r->inline_waiters) g_gs_context->base_allocator->free(r->waiters);
-    r->~cgs_async_resource_mesh();
-    g_gs_context->base_allocator->free(r);
+    std::atomic_ref<uint32_t>(r->cancelled).store(1, std::memory_order_release);
+    // A completion carrying the load on holds the resource's lock only until it sees the cancellation.
+    spin_lock_recursive(&r->lock);
+    csl_buffer* buffer = r->buffer;
+    r->buffer = nullptr;
+    spin_unlock_recursive(&r->lock);
+    if (buffer != nullptr) {
+        // The read is cancelled with the buffer's last reference. A completion already under way holds
+        // the buffer until it returns: once the buffer's handle is gone, none runs or will run.
+        const uint32_t handle = buffer->handle;
+        csl_buffer_release(buffer);
+        uint32_t spins = 0;
+        while (handle != 0 && csl_buffer_from_handle(handle) != nullptr) lock_detail::spin(spins);
+    }
+    free_resource(r);
 }
 
 }  // namespace vqd

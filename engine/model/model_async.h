@@ -3,7 +3,11 @@
 // on the engine's file requests; when it has loaded, the instance is built from it with its texture slots
 // empty, and the textures are then read one at a time in the background (".dds", then ".tga", else the
 // error texture), each made under the model's name key of its slot. The instance settles (and its waiters
-// are told) when the last texture is in place, or at once when the model file fails.
+// are told) when the last texture is in place, or at once when the model file fails; a failed instance
+// leaves the name tree, so that the next request for its name loads it again.
+//
+// The resource holds no reference to its instance: releasing the instance while it loads cancels the read
+// in flight, and the completion, seeing the cancellation, does nothing further.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +25,11 @@ constexpr uint32_t kAsyncResourceWaiters = 4;  // waiters kept in the resource i
 struct cgs_async_resource_mesh {
     uint32_t kind;
     uint32_t queue_bits;  // creation flags & 0x0C000000
-    cgs_model* model;     // holds one reference until the load has settled
+    cgs_model* model;     // no reference: the instance's destruction destroys the resource
+    // Recursive lock word: held by whoever carries the load on (starts reads, takes their buffers in),
+    // and by the destruction while it takes the read in flight away.
+    uint32_t lock;
+    uint32_t cancelled;   // set (atomic) by the destruction; the completion then gives up
     char folder[kModelPathChars];
     struct waiter {
         cgs_model_callback callback;
@@ -53,10 +61,16 @@ int32_t cgs_async_resource_mesh_start(cgs_model* model, const char* path, const 
                                       cgs_model_callback callback, void* argument);
 // Adds a waiter (under the instance's lock); false only when no memory is left for it.
 bool cgs_async_resource_mesh_attach(cgs_async_resource_mesh* resource, cgs_model_callback callback, void* argument);
-// Frees the resource; its waiters are dropped without a call.
+// The destruction of an instance that still loads (called under the model lock): cancels the read in
+// flight and waits until its completion can no longer run, then frees the resource; its waiters are dropped
+// without a call.
 void cgs_async_resource_mesh_destroy(cgs_async_resource_mesh* resource);
 // Resources whose load has not yet settled: graphics may be shut down once none is left.
 uint32_t cgs_async_resource_mesh_live();
+
+// Takes a failed instance out of its name tree (the caller holds the model lock); its slot stays until
+// its last release.
+void cgs_model_leave_tree(cgs_model* model);
 
 // The completion's build of a pending instance: the table build and the bounds from the loaded data with
 // the given texture folder; the slot, key and tree node stay. With textures_later the texture slots are

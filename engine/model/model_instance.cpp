@@ -471,6 +471,10 @@ uint32_t release_from_queue(void* model) { return cgs_model_release(static_cast<
 
 }  // namespace
 
+void cgs_model_leave_tree(cgs_model* m) {
+    if (m != nullptr && !key_is_empty(m->name)) tree_remove(m);
+}
+
 int32_t cgs_model_build_pending(cgs_model* m, const void* bytes, size_t size, uint32_t flags, const char* folder,
                                 bool textures_later) {
     if (m == nullptr || bytes == nullptr) return kGsFail;

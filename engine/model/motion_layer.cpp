@@ -58,12 +58,12 @@ uint32_t cgs_motion_step(uint32_t state, float* time, float step, float length) 
     state &= ~kMotionLayerEvents;
     float t = *time + step;
     if (state & kMotionLayerLoops) {
-        // One correction at most per step, both tests on the same t.
-        const bool over = t - length >= 0.0f;
-        const bool under = t < 0.0f;
-        if (over) t -= length;
-        if (under) t += length;
-        if (over || under) {
+        // One correction at most per step, both tests on the same t. The time wrapped when the correction
+        // moved it: a motion of length 0 never wraps, it only ever looks about to.
+        const float a = t - length >= 0.0f ? -length : 0.0f;
+        const float b = t < 0.0f ? length : 0.0f;
+        t = t + a + b;
+        if (a + b != 0.0f) {
             state |= kMotionLayerWrapped;
         } else if (t + step - length >= 0.0f || t + step < 0.0f) {
             state |= kMotionLayerWrapNext;

@@ -23,8 +23,10 @@ isl_allocator* first_allocator() { return g_gs_context != nullptr ? g_gs_context
 uint32_t shader_archive_holder_register(const shader_archive_holder* holder) {
     if (holder == nullptr || holder->archive == nullptr) return 0;
     const uint32_t n = gs_shader_archive_count(holder->archive);
-    for (uint32_t i = 0; i < n; ++i) gs_register_shader_constants(gs_shader_archive_effect(holder->archive, i));
-    return n;
+    uint32_t registered = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        if (gs_register_shader_constants(gs_shader_archive_effect(holder->archive, i)) >= 0) ++registered;
+    return registered;
 }
 
 int32_t shader_archive_holder_open_into(shader_archive_holder* holder, const char* path) {

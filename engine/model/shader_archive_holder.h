@@ -27,7 +27,7 @@ int32_t shader_archive_holder_open_into(shader_archive_holder* holder, const cha
 // Loads in the background and waits, sleeping 1 ms between checks, until the load has ended; the
 // archive, or null (a failed archive is released and the holder keeps none).
 cgs_shader_archive* shader_archive_holder_open_async(shader_archive_holder* holder, const char* path);
-// Registers the holder's effects in index order; the number registered.
+// Registers the holder's effects in index order; the number the render backend took.
 uint32_t shader_archive_holder_register(const shader_archive_holder* holder);
 // Releases the archive when there is one; the holder stays.
 void shader_archive_holder_close(shader_archive_holder* holder);

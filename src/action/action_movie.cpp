@@ -103,6 +103,15 @@ CActionMovie::CActionMovie(int32_t id, int32_t priority, int32_t heapCategory, i
 }
 
 CActionMovie::~CActionMovie() {
+    // A skip question still open answers nobody once the movie is gone.
+    if (m_popup != nullptr) {
+        if (auto* popup = dynamic_cast<CActionCommonPopupBase*>(GetActionById(kCommonPopupId));
+            popup != nullptr && popup == m_popup && popup->GetCallback() == this) {
+            popup->SetCallback(nullptr);
+            popup->RequestClose();
+        }
+        m_popup = nullptr;
+    }
     FreeHead();
     if (g_pActionManager != nullptr) g_pActionManager->RemoveModeCallback(m_modeCallback);
     m_modeCallback = nullptr;
@@ -306,6 +315,9 @@ void CActionMovie::Skip() {
                     popup->Open(action_movie::kSkipPopupKind, 1, action_movie::kSkipPopupFlags);
                     m_popup = popup;
                     m_skipRequest = -1;
+                } else {
+                    // No popup to ask with: the movie is not skipped unasked; the next START asks again.
+                    m_skipRequest = 0;
                 }
             }
         }

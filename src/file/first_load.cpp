@@ -10,6 +10,7 @@
 #include "engine/input/input_mouse.h"
 #include "platform/window/window.h"
 #include "src/action/action_manager.h"
+#include "src/action/sound_helpers.h"
 #include "src/action/action_type_table.h"
 #include "src/action/player_loadout.h"
 #include "src/cse/cse_resident.h"
@@ -400,6 +401,8 @@ void CActionFirstLoad::FinishLoading() {
     m_bootPack = nullptr;
     // The game starts from fresh game data; whatever was live is kept in backup 0.
     if (g_pSaveData != nullptr) g_pSaveData->ResetGameData();
+    // The sound sheets and players the boot used go before the managers take over.
+    ResetSoundAfterBoot();
     for (const BootActionEntry& e : BootActionTable) {
         if (!e.suspend) continue;
         if (CActionBase* action = GetActionById(e.id)) action->SetSuspended(0, 1);

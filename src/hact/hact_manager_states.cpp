@@ -6,6 +6,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/action/action_sound_bgm_manager.h"
+#include "src/action/sound_helpers.h"
 #include "src/camera/camera_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/file/file_base.h"
@@ -204,6 +205,10 @@ void CActionHActManager::EnterSetupState() {
     play.SetActorsBusy(0);
     play.CreateSkipPrompt();
     play.CreateSets();
+    // The heat action's sound sheets load with its sets; the set-up waits for them too.
+    uint32_t sheetCount = 0;
+    const uint32_t* sheets = play.GetTev().SoundList(&sheetCount);
+    LoadSheetList(sheets, int32_t(sheetCount));
     StartStreamPreload();
 }
 
@@ -237,7 +242,7 @@ void CActionHActManager::UpdateSetupState() {
         m_nextState = eHActPlay;
         return;
     }
-    const bool ready = m_playData->IsReady();
+    const bool ready = m_playData->IsReady() && IsSheetListReady() != 0;
     RefreshFighters();
     const bool announced = m_playData->GetTev().HeaderWord(kTevWordPreloadList) != 0;
     bool loaded = false;
@@ -298,6 +303,7 @@ void CActionHActManager::EnterCloseState() {
     m_musicSlowed = 0;
     m_musicFactor = 1.0f;
     if (CActionSoundBGMManager* bgm = GetBgmManager()) bgm->EndHActMusic();
+    ReleaseSheetList();
     if (m_playData != nullptr && m_playData->GetTev().HeaderWord(kTevWordPreloadList) != 0)
         GetStreamPreloadPlayers().Clear();
     // The streams go back to the configuration the heat action replaced.

@@ -24,7 +24,14 @@ public:
     using CActionBase::CActionBase;
     // The menu action's close request.
     virtual void RequestClose() { m_closeRequested = 1; }
+    // Who the popup answers when it closes (the data it was pushed with); an owner that goes first takes
+    // itself out.
+    void SetCallback(CActionCommonPopupCallback* callback) { m_callback = callback; }
+    CActionCommonPopupCallback* GetCallback() const { return m_callback; }
     int32_t m_closeRequested = 0;
+
+private:
+    CActionCommonPopupCallback* m_callback = nullptr;
 };
 
 class CActionCommonPopup : public CActionCommonPopupBase {
@@ -84,9 +91,9 @@ inline void PruneMenuActionList() {
     l.count = kept;
 }
 
-// Creates a menu action (a common popup) under the root action and records it in the menu list; the
-// action, or null (also when the list is full).
-inline CActionBase* PushMenuAction(int32_t type, void* /*data*/, int32_t /*flags*/) {
+// Creates a menu action (a common popup) under the root action and records it in the menu list; a popup
+// keeps the data as the callback it answers. The action, or null (also when the list is full).
+inline CActionBase* PushMenuAction(int32_t type, void* data, int32_t /*flags*/) {
     PruneMenuActionList();
     MenuActionList& l = GetMenuActionList();
     if (l.count >= MenuActionList::kCapacity) {
@@ -94,6 +101,8 @@ inline CActionBase* PushMenuAction(int32_t type, void* /*data*/, int32_t /*flags
         return nullptr;
     }
     CActionBase* action = CreateAction(type, GetActionById(0));
+    if (auto* popup = dynamic_cast<CActionCommonPopupBase*>(action))
+        popup->SetCallback(static_cast<CActionCommonPopupCallback*>(data));
     if (action != nullptr) {
         l.actions[l.count] = action;
         l.ids[l.count] = type;

@@ -15,6 +15,7 @@
 #include "src/snd_sys_port/sheet_slots.h"
 #include "src/snd_sys_port/sheet_table.h"
 #include "src/sofdec_player/sofdec_player.h"
+#include "src/sound/sound_story_phase.h"
 #include "src/action/action_sound_bgm_manager.h"
 
 namespace {
@@ -147,6 +148,8 @@ int32_t StartUpSoundCore() {
         if (slot->m_file == nullptr) slot->m_file = new snd_sys_cuesheet_file_vosk;
     }
     vqd::heap_pop_category();
+    // The flag names of the story windows the sound managers ask by name.
+    LoadStoryWindowNames();
     return 1;
 }
 

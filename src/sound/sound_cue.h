@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "src/snd_stream_port_adx2/snd_stream.h"
+
 namespace snd_cue {
 
 struct StandIn {
@@ -47,5 +49,8 @@ inline void Set3DPlacement(int32_t /*handle*/, const float* /*position*/, const 
 
 }  // namespace snd_cue
 
-// The sound system's two state words (the first is 2 while it runs normally).
-inline int32_t GetSoundSystemState(int32_t index) { return index == 0 ? 2 : 0; }
+// The sound system's two state words: the stream system's state (2 while it runs normally) and its
+// current configuration.
+inline int32_t GetSoundSystemState(int32_t index) {
+    return index == 0 ? snd_stream::State().state : snd_stream::State().currentConfig;
+}

@@ -1,5 +1,8 @@
 #include "src/sound/sound_story_phase.h"
 
+#include <cstdio>
+
+#include "engine/base/ini_document.h"
 #include "src/action/action_manager.h"
 #include "src/effect/cutscene_event.h"
 #include "src/mission/mission_flags.h"
@@ -11,6 +14,21 @@ StoryWindowNames g_StoryWindowP3C4Talk = {"", ""};
 
 namespace {
 namespace story_phase {
+
+constexpr size_t kConfiguredNameBytes = 96;
+
+// The configured names, owned here; the windows point at them.
+struct ConfiguredWindow {
+    const char* key;
+    StoryWindowNames* window;
+    char first[kConfiguredNameBytes];
+    char second[kConfiguredNameBytes];
+};
+ConfiguredWindow s_configured[] = {
+    {"P1C3Date", &g_StoryWindowP1C3Date, {}, {}},
+    {"P3C4Confront", &g_StoryWindowP3C4Confront, {}, {}},
+    {"P3C4Talk", &g_StoryWindowP3C4Talk, {}, {}},
+};
 
 bool Flag(int32_t slot) { return CScenarioState::TestNamedFlag(slot, 1) != 0; }
 // Slot a is set and slot b, which the story sets later, is not yet set (b is tested only when a is).
@@ -112,4 +130,25 @@ bool IsStoryPhaseWindow() {
     if (auto* scene = dynamic_cast<CActionEvent*>(GetActionById(kActionIdEvent)))
         if (scene->m_windowOverride != 0) return false;
     return true;
+}
+
+int32_t LoadStoryWindowNames(const char* path) {
+    vqd::ini_document* doc = path != nullptr ? vqd::ini_document_create(path, 0, nullptr) : nullptr;
+    if (doc == nullptr) return 0;
+    int32_t configured = 0;
+    for (story_phase::ConfiguredWindow& w : story_phase::s_configured) {
+        char key[32];
+        std::snprintf(key, sizeof key, "%sFirst", w.key);
+        vqd::ini_get_string(doc, kStoryWindowSection, key, "", w.first, sizeof w.first);
+        std::snprintf(key, sizeof key, "%sSecond", w.key);
+        vqd::ini_get_string(doc, kStoryWindowSection, key, "", w.second, sizeof w.second);
+        if (w.first[0] == '\0' || w.second[0] == '\0') {
+            *w.window = {"", ""};
+            continue;
+        }
+        *w.window = {w.first, w.second};
+        ++configured;
+    }
+    vqd::ini_document_release(doc);
+    return configured;
 }

@@ -55,8 +55,8 @@ bool IsStoryWindowP1C3Test();
 bool IsStoryWindowP1C3Date();
 bool IsStoryWindowP3C4Confront();
 bool IsStoryWindowP3C4Talk();
-// The flag names of the three by-name windows that the scenario data names (set where the scenario
-// state is configured; a window with an empty name is never open).
+// The flag names of the three by-name windows whose names the game is configured with (a window with an
+// empty name is never open).
 struct StoryWindowNames {
     const char* first;
     const char* second;
@@ -64,6 +64,15 @@ struct StoryWindowNames {
 extern StoryWindowNames g_StoryWindowP1C3Date;
 extern StoryWindowNames g_StoryWindowP3C4Confront;
 extern StoryWindowNames g_StoryWindowP3C4Talk;
+
+// The configuration of those names: section "StoryWindow", keys "P1C3DateFirst", "P1C3DateSecond",
+// "P3C4ConfrontFirst", "P3C4ConfrontSecond", "P3C4TalkFirst" and "P3C4TalkSecond" (names of at most 95
+// bytes). Read when the sound system starts.
+constexpr const char* kStoryWindowConfigPath = "data/snda2/story_window.ini";
+constexpr const char* kStoryWindowSection = "StoryWindow";
+// Reads the names from the file; a window whose two names are not both given stays closed. The number of
+// windows configured (0 when the file is missing).
+int32_t LoadStoryWindowNames(const char* path = kStoryWindowConfigPath);
 
 // Composites.
 bool IsSoundStoryPhase3();

@@ -135,8 +135,30 @@ TEST_F(AsyncTexture, ALoadThatFailsLeavesThePlaceholderAndTellsTheWaiters) {
         EXPECT_EQ(waiters.failed.load(), 1) << path;
         EXPECT_TRUE(ready(id)) << path;
         EXPECT_EQ(vqd::cgs_texture_get_gpu(id), vqd::cgs_texture_get_gpu(2)) << path;
+        // The failed texture has left its registry: its name no longer finds it.
+        EXPECT_EQ(vqd::cgs_texture_find(vqd::cgs_texture_path_key(path.c_str()), vqd::kTextureFlagShared), 0u) << path;
         EXPECT_EQ(vqd::cgs_texture_release(id), 0);
     }
+}
+
+TEST_F(AsyncTexture, ANameWhoseLoadFailedIsReadAgainByTheNextLoad) {
+    const std::string path = dir_.file("tex/late.dds");
+    Waiters first;
+    const uint32_t failed = vqd::cgs_texture_load(path.c_str(), vqd::kTextureFlagShared, notification(&first));
+    ASSERT_NE(failed, 0u);
+    ASSERT_TRUE(zelk_test::eventually([&] { return first.fired.load() == 1; }));
+    EXPECT_EQ(first.failed.load(), 1);
+    write_dds("tex/late.dds", 8, 1, 2, 3);
+    // The failed texture is still held, yet the same name now loads the file that has appeared.
+    Waiters second;
+    const uint32_t loaded = vqd::cgs_texture_load(path.c_str(), vqd::kTextureFlagShared, notification(&second));
+    ASSERT_NE(loaded, 0u);
+    EXPECT_NE(loaded, failed);
+    ASSERT_TRUE(zelk_test::eventually([&] { return second.fired.load() == 1; }));
+    EXPECT_EQ(second.failed.load(), 0);
+    EXPECT_EQ(vqd::cgs_texture_get(loaded)->width(), 8u);
+    EXPECT_EQ(vqd::cgs_texture_release(failed), 0);
+    EXPECT_EQ(vqd::cgs_texture_release(loaded), 0);
 }
 
 TEST_F(AsyncTexture, ATextureReleasedWhileLoadingIsNotTouchedByItsLoad) {

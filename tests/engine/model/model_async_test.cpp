@@ -15,7 +15,9 @@
 #include "engine/system/lock_word.h"
 #include "tests/engine/gs/gs_fixture.h"
 #include "tests/support/file_system_fixture.h"
+#include "engine/system/par_archive.h"
 #include "tests/support/gmd_writer.h"
+#include "tests/support/par_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -71,7 +73,7 @@ protected:
         return dir_.write(file, std::string(data.begin(), data.end()));
     }
     // A 32-bit RGBA DDS image of width x 4 texels.
-    std::string write_dds(const std::string& file, uint32_t width) {
+    static std::string dds_bytes(uint32_t width) {
         gs_test::bytes d;
         d.u32(gs_test::fourcc("DDS "));
         for (uint32_t w : {124u, 0x1007u, 4u, width, 0u, 0u, 1u}) d.u32(w);
@@ -79,10 +81,10 @@ protected:
         for (uint32_t w : {32u, 0x41u, 0u, 32u, 0xFFu, 0xFF00u, 0xFF0000u, 0xFF000000u, 0x1000u, 0u}) d.u32(w);
         d.zeros(12);
         for (uint32_t i = 0; i < width * 4; ++i) d.u32(0xFF204080u);
-        return dir_.write(file, std::string(d.v.begin(), d.v.end()));
+        return std::string(d.v.begin(), d.v.end());
     }
-    // The callbacks have run and every load has let its instance go (a load drops its own reference
-    // after telling its waiters).
+    std::string write_dds(const std::string& file, uint32_t width) { return dir_.write(file, dds_bytes(width)); }
+    // The callbacks have run and every load has ended.
     static bool settled(outcome& o, size_t n) {
         return zelk_test::eventually([&] { return o.count() >= n && cgs_async_resource_mesh_live() == 0; });
     }
@@ -143,7 +145,7 @@ TEST_F(ModelAsync, LoadSettlesOnceWithItsTexturesAndSharesTheInstanceByPath) {
     EXPECT_EQ(first.count(), 1u);
 }
 
-TEST_F(ModelAsync, WaitersAttachWhileTheTexturesAreStillLoading) {
+TEST_F(ModelAsync, WaitersAttachWhileTheLoadIsPending) {
     zelk_test::gmd_spec spec;
     spec.textures = {"stone"};
     const std::string path = write_model("stage/rock.gmd", spec);
@@ -151,23 +153,55 @@ TEST_F(ModelAsync, WaitersAttachWhileTheTexturesAreStillLoading) {
 
     constexpr int kWaiters = 9;  // more than the resource keeps in itself
     outcome waiting;
-    uint32_t* texture_lock = g_gs_context->lock(kGsLockTexture);
-    // While this thread holds the texture lock no texture can be looked up or made: the load stays pending.
-    spin_lock_recursive(texture_lock);
+    uint32_t* model_lock = g_gs_context->lock(kGsLockModel);
+    // While this thread holds the model lock the completion cannot carry the load on: it stays pending.
+    spin_lock_recursive(model_lock);
     cgs_model* m = cgs_model_load(path.c_str(), nullptr, kModelAsync, record, &waiting);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(state_of(m), kModelLoading);
     for (int i = 1; i < kWaiters; ++i) EXPECT_EQ(cgs_model_load(path.c_str(), nullptr, kModelAsync, record, &waiting), m);
     EXPECT_EQ(waiting.count(), 0u);
-    // Every caller lets go before the load ends: the load keeps the instance until it has settled.
-    for (int i = 1; i < kWaiters; ++i) cgs_model_release(m);
-    EXPECT_EQ(cgs_model_release(m), 1u);
-    spin_unlock_recursive(texture_lock);
+    spin_unlock_recursive(model_lock);
 
-    ASSERT_TRUE(settled(waiting, kWaiters));  // and the load's own reference is gone
+    ASSERT_TRUE(settled(waiting, kWaiters));
     EXPECT_EQ(waiting.results, std::vector<int32_t>(kWaiters, 1));
     EXPECT_EQ(waiting.models, std::vector<cgs_model*>(kWaiters, m));
-    EXPECT_EQ(cgs_model_find(gs_make_name_key(path.c_str()), 0), nullptr);  // gone with the last reference
+    EXPECT_EQ(m->reference_count, kWaiters);  // the load kept no reference of its own
+    EXPECT_EQ(width_of(m->texture_handles[0]), 4u);
+    for (int i = 1; i < kWaiters; ++i) cgs_model_release(m);
+    EXPECT_EQ(cgs_model_release(m), 0u);
+    EXPECT_EQ(cgs_model_find(gs_make_name_key(path.c_str()), 0), nullptr);
+}
+
+TEST_F(ModelAsync, ReleasingALoadingModelCancelsItsLoad) {
+    zelk_test::gmd_spec spec;
+    spec.textures = {"bark"};
+    const std::string path = write_model("tree/oak.gmd", spec);
+    write_dds("tree/bark.dds", 4);
+    outcome o;
+    uint32_t* model_lock = g_gs_context->lock(kGsLockModel);
+    spin_lock_recursive(model_lock);
+    cgs_model* m = cgs_model_load(path.c_str(), nullptr, kModelAsync, record, &o);
+    ASSERT_NE(m, nullptr);
+    const uint16_t handle = m->handle;
+    // Whether the read has ended (its completion then waits for the model lock) or not, the release ends
+    // the load.
+    EXPECT_EQ(cgs_async_resource_mesh_live(), 1u);
+    EXPECT_EQ(cgs_model_release(m), 0u);  // the load holds no reference: the instance goes at once
+    EXPECT_EQ(gs_model_from_handle(handle), nullptr);
+    EXPECT_EQ(cgs_async_resource_mesh_live(), 0u);  // and so does its load, read cancelled
+    spin_unlock_recursive(model_lock);
+    EXPECT_EQ(cgs_model_find(gs_make_name_key(path.c_str()), 0), nullptr);
+    // The completion gave up: once the load is gone nobody can be told.
+    EXPECT_EQ(o.count(), 0u);
+    // Loading the path again reads it afresh.
+    outcome again;
+    cgs_model* n = cgs_model_load(path.c_str(), nullptr, kModelAsync, record, &again);
+    ASSERT_NE(n, nullptr);
+    ASSERT_TRUE(settled(again, 1));
+    EXPECT_EQ(again.results, std::vector<int32_t>{1});
+    EXPECT_EQ(width_of(n->texture_handles[0]), 4u);
+    EXPECT_EQ(cgs_model_release(n), 0u);
 }
 
 TEST_F(ModelAsync, SeveralThreadsLoadModelsSharingTexturesAtOnce) {
@@ -233,13 +267,20 @@ TEST_F(ModelAsync, MissingFileLeavesAFailedEmptyInstance) {
     EXPECT_EQ(m->mesh_count, 0u);
     EXPECT_NE(m->handle, 0);
 
-    // Asking again reports the failure at once.
+    // The failed instance has left the name tree: asking again, once the file is there, loads it anew.
+    EXPECT_EQ(cgs_model_find(gs_make_name_key(path.c_str()), 0), nullptr);
+    write_model("none.gmd", zelk_test::gmd_spec{});
     outcome again;
-    EXPECT_EQ(cgs_model_find_or_create_async(gs_make_name_key(path.c_str()), path.c_str(), nullptr, kModelAsync,
-                                             record, &again),
-              m);
-    EXPECT_EQ(again.results, std::vector<int32_t>{-1});
-    cgs_model_release(m);
+    cgs_model* fresh = cgs_model_find_or_create_async(gs_make_name_key(path.c_str()), path.c_str(), nullptr,
+                                                      kModelAsync, record, &again);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, m);
+    ASSERT_TRUE(settled(again, 1));
+    EXPECT_EQ(again.results, std::vector<int32_t>{1});
+    EXPECT_EQ(state_of(fresh), kModelReady);
+    EXPECT_EQ(fresh->mesh_count, 1u);
+    EXPECT_EQ(cgs_model_release(fresh), 0u);
+    EXPECT_EQ(state_of(m), kModelFailed);  // the old instance stays, empty, with its holder
 
     // The completion's build fills the kept instance; its slot and key stay.
     zelk_test::gmd_spec spec;
@@ -302,6 +343,40 @@ TEST_F(ModelAsync, TextureFlagsOfTheBackgroundLoad) {
         EXPECT_EQ(m->texture_handles[1], kErrorTextureHandle);
         EXPECT_EQ(cgs_model_release(m), 0u);
     }
+}
+
+TEST_F(ModelAsync, ATextureUnderAPackThatLacksItIsNotLookedForElsewhere) {
+    zelk_test::gmd_spec spec;
+    spec.textures = {"leaf", "bark"};
+    const std::string path = write_model("tree.gmd", spec);
+    // The pack "tex" covers the texture folder: it holds "leaf.tga" and "bark.dds" but no "leaf.dds".
+    const std::string pack = dir_.write(
+        "tex.par", zelk_test::write_par({{"leaf.tga", zelk_test::tga_2x2()}, {"bark.dds", dds_bytes(8)}}));
+    const uint32_t archive = archive_load_sync(pack.c_str(), 0, nullptr, nullptr);
+    ASSERT_NE(archive, 0u);
+    const std::string folder = dir_.path() + "/tex/";
+    struct row {
+        uint32_t flags;
+        uint32_t leaf_width;  // 0: the error texture
+    } rows[] = {
+        {kModelAsync, 0},                           // "leaf.dds" is missing from the pack: skipped
+        {kModelAsync | kModelCheckTextureFile, 2},  // checked: the ".tga" the pack holds is read
+    };
+    for (const row& r : rows) {
+        outcome o;
+        cgs_model* m = cgs_model_load(path.c_str(), folder.c_str(), r.flags, record, &o);
+        ASSERT_NE(m, nullptr);
+        ASSERT_TRUE(settled(o, 1));
+        EXPECT_EQ(o.results, std::vector<int32_t>{1});
+        ASSERT_EQ(m->texture_count, 2u);
+        if (r.leaf_width == 0)
+            EXPECT_EQ(m->texture_handles[0], kErrorTextureHandle) << r.flags;
+        else
+            EXPECT_EQ(width_of(m->texture_handles[0]), r.leaf_width) << r.flags;
+        EXPECT_EQ(width_of(m->texture_handles[1]), 8u) << r.flags;
+        EXPECT_EQ(cgs_model_release(m), 0u);
+    }
+    archive_unmount(archive);
 }
 
 }  // namespace

@@ -176,12 +176,16 @@ protected:
         gs_test::Graphics::SetUp();
         model_ = skeleton_model({"root", "arm"});
         zelk_test::gmt_spec spec = motion_test::two_node_spec();
+        // Slot 0 loops, 1 does not and plays at half rate, 2 loops at double rate, 3 loops over 0 frames.
         spec.motions[0].length = 100;
-        spec.motions.push_back(spec.motions[0]);
+        spec.motions.resize(4, spec.motions[0]);
         spec.motions[1].loop = 0;
+        spec.motions[1].rate = 0.5f;
+        spec.motions[2].rate = 2.0f;
+        spec.motions[3].length = 0;
         std::vector<uint8_t> file = zelk_test::gmt_build(spec);
         resource_ = cgs_gmt_resource_acquire(file.data(), file.size());
-        binding_ = cgs_motion_bind_create(model_, 2);
+        binding_ = cgs_motion_bind_create(model_, 4);
         ASSERT_NE(resource_, nullptr);
         ASSERT_EQ(cgs_motion_bind_set_range(binding_, 0, resource_), 0);
     }
@@ -234,8 +238,12 @@ TEST_F(MotionController, AdvanceTable) {
         {0, 10.0f, 250.0f, 1.0f, 160.0f, 0x1 | 0x4000},  // one correction per step only
         {1, 99.0f, 2.0f, 1.0f, 100.0f, 0x8000 | 0x2000},
         {1, 100.0f, 0.0f, 1.0f, 100.0f, 0x8000 | 0x2000},  // a step of 0 at the end
-        {1, 1.0f, 2.0f, -1.0f, 0.0f, 0x8000 | 0x2000},    // backward: the start is the end
-        {1, 50.0f, 1.0f, 2.0f, 52.0f, 0},
+        {1, 1.0f, 4.0f, -1.0f, 0.0f, 0x8000 | 0x2000},    // backward: the start is the end
+        {1, 50.0f, 1.0f, 2.0f, 51.0f, 0},                 // rate 0.5 x speed 2
+        {1, 97.0f, 4.0f, 1.0f, 99.0f, 0x2000},            // the look-ahead steps by the scaled step too
+        {2, 99.0f, 1.0f, 1.0f, 1.0f, 0x1 | 0x4000},       // rate 2: 99 + 2 wraps to 1
+        {2, 97.0f, 1.0f, 1.0f, 99.0f, 0x1 | 0x1000},
+        {3, 0.0f, 1.0f, 1.0f, 1.0f, 0x1 | 0x1000},        // length 0: never wraps, always about to
     };
     ::cgs_motion_ctrl* c = cgs_motion_ctrl_create(binding_, 1);
     ASSERT_NE(c, nullptr);

@@ -20,12 +20,13 @@ cgs_motion motion_of_length(uint32_t loops, int32_t length) {
 struct fixture {
     cgs_motion looping = motion_of_length(1, 30);
     cgs_motion clamped = motion_of_length(0, 30);
-    cgs_motion_entry entries[2] = {{&looping, nullptr}, {&clamped, nullptr}};
-    cgs_motion_controller controller{entries, 2};
+    cgs_motion empty_loop = motion_of_length(1, 0);
+    cgs_motion_entry entries[3] = {{&looping, nullptr}, {&clamped, nullptr}, {&empty_loop, nullptr}};
+    cgs_motion_controller controller{entries, 3};
 };
 
 struct step_case {
-    int motion;       // 0 looping, 1 clamped
+    int motion;       // 0 looping, 1 clamped, 2 looping of length 0
     float time;
     float delta;
     float want_time;
@@ -46,6 +47,9 @@ TEST(MotionLayer, AdvanceTable) {
         {1, 10.0f, 1.0f, 11.0f, 0},
         {1, 0.5f, -1.0f, 0.0f, kMotionLayerAtEnd | kMotionLayerEndNext},
         {1, 1.5f, -1.0f, 0.5f, kMotionLayerEndNext},
+        // Length 0: the correction adds nothing, so the time never wraps; it always wraps next.
+        {2, 0.0f, 1.0f, 1.0f, 0x1 | kMotionLayerWrapNext},
+        {2, 0.0f, -1.0f, -1.0f, 0x1 | kMotionLayerWrapNext},
     };
     for (const step_case& c : cases) {
         fixture f;

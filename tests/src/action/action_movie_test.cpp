@@ -7,15 +7,27 @@
 #include <string>
 
 #include "engine/input/pad_slot.h"
+#include "engine/system/file_system.h"
+#include "engine/system/handle.h"
+#include "engine/system/par_archive.h"
+#include "engine/system/time.h"
 #include "port/app_active.h"
 #include "src/action/action_manager.h"
+#include "src/effect/subtitle.h"
+#include "src/file/db_registry.h"
+#include "src/file/db_table.h"
+#include "src/file/file_manager.h"
 #include "src/menu/popup.h"
+#include "src/msg/language_index.h"
 #include "src/mission/mission_globals.h"
 #include "src/mission/mission_stack.h"
 #include "src/save_data/system_data.h"
 #include "src/sofdec_player/sofdec_player.h"
+#include "tests/support/db_table_writer.h"
+#include "tests/support/file_system_fixture.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/movie_fixture.h"
+#include "tests/support/par_writer.h"
 
 namespace {
 
@@ -59,7 +71,7 @@ class ActionMovieTest : public zelk_test::MovieKitFixture {
 protected:
     void SetUp() override {
         MovieKitFixture::SetUp();
-        graphics = std::make_unique<zelk_test::ScopedGraphics>();
+        graphics = std::make_unique<zelk_test::ScopedGraphics>(!sharedHandles);
         g_pActionManager = &manager;
         g_pSystemData = &systemData;
         g_AppActive = 1;
@@ -80,6 +92,7 @@ protected:
         MovieKitFixture::TearDown();
     }
     std::unique_ptr<zelk_test::ScopedGraphics> graphics;
+    bool sharedHandles = false;  // a fixture that runs the file system made the handle table
     // One game frame: the action's update, then the frame counter and the kit clock move on.
     void Frame() {
         movie->Update();
@@ -204,6 +217,40 @@ TEST_F(ActionMovieTest, QuickRuleSkipsAdvertisementsAtOnceAndNeverTheCompanyMovi
     EXPECT_FALSE(Fading());
 }
 
+TEST_F(ActionMovieTest, WithoutAPopupToAskTheMovieIsNotSkipped) {
+    // The menu list is full: no popup can be opened.
+    MenuActionList& list = GetMenuActionList();
+    const MenuActionList saved = list;
+    PlayToStart("b0010");
+    for (int32_t i = 0; i < MenuActionList::kCapacity; ++i) {
+        list.actions[i] = movie;
+        list.ids[i] = kMovieActionId;
+    }
+    list.count = MenuActionList::kCapacity;
+    SetStart(true, false);
+    for (int i = 0; i < 181; ++i) Frame();
+    EXPECT_EQ(movie->GetPopup(), nullptr);
+    EXPECT_EQ(movie->GetSkipRequest(), 0);
+    SetStart(false, false);
+    Frame();
+    EXPECT_FALSE(Fading());
+    list = saved;
+}
+
+TEST_F(ActionMovieTest, ADestroyedMovieLeavesItsPopupWithoutACallback) {
+    PlayToStart("b0010");
+    SetStart(true, false);
+    for (int i = 0; i < 181; ++i) Frame();
+    auto* popup = dynamic_cast<CActionCommonPopup*>(movie->GetPopup());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetCallback(), static_cast<CActionCommonPopupCallback*>(movie));
+    movie->DestroyNow();
+    movie = nullptr;
+    ASSERT_EQ(GetActionById(kCommonPopupId), popup);
+    EXPECT_EQ(popup->GetCallback(), nullptr);
+    EXPECT_EQ(popup->m_closeRequested, 1);
+}
+
 TEST_F(ActionMovieTest, StartDoesNothingDuringATextureModeMovieOrTheNoSkipScenario) {
     systemData.m_options[0] = 1;
     PlayToStart("b0010", 1);
@@ -269,6 +316,112 @@ TEST_F(ActionMovieTest, QuickSkipFlagIsTakenAtConstruction) {
     a = dynamic_cast<CActionMovie*>(CreateAction(kMovieActionId, nullptr));
     EXPECT_EQ(a->GetQuickSkip(), 1);
     movie = a;
+}
+
+// The movie action over a running file system, with the database table of the subtitle texts loaded.
+class ActionMovieSubtitleTest : public ActionMovieTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(vqd::handle_table_init(zelk_test::ScopedGraphics::kHandles), 0u);
+        ASSERT_EQ(vqd::time_init(), 0u);
+        ASSERT_EQ(vqd::file_system_start(64, 0), 0u);
+        sharedHandles = true;
+        ActionMovieTest::SetUp();
+        files = new CFileManager(16);
+        files->m_loadingMode = 1;
+        files->m_stepsPerFrame = kFileManagerNoStepLimit;
+        g_pFileManager = files;
+        LanguageIndexStandIn = 1;
+        char path[260];
+        DbTablePath(path, 4);
+        const std::string prefix = "data/db.vosk/";
+        ASSERT_EQ(std::string(path).rfind(prefix, 0), 0u) << path;
+        pack = zelk_test::write_par({{std::string(path).substr(prefix.size()), MessageTable()}});
+        archive = vqd::archive_mount("data/db.vosk", pack.data(), pack.size(), 0, vqd::kArchiveOnMemory);
+        ASSERT_NE(archive, 0u);
+        auto* db = static_cast<CActionDB*>(CreateAction(kActionIdDb, nullptr));
+        ASSERT_NE(db, nullptr);
+        db->Resize(kDbTableCount);
+        DbRequestTable(4, DbLoadCallback{}, nullptr, 2);
+        ASSERT_TRUE(zelk_test::eventually([this] {
+            files->Update();
+            return !files->HasPendingRequests();
+        }));
+        ASSERT_NE(DbGetTableRef(4).header, nullptr);
+        g_LastSubtitleLine = SubtitleLineRecord{};
+    }
+    void TearDown() override {
+        ActionMovieTest::TearDown();
+        LanguageIndexStandIn = 3;
+        g_LastSubtitleLine = SubtitleLineRecord{};
+        if (archive != 0) vqd::archive_unmount(archive);
+        delete files;
+        g_pFileManager = nullptr;
+        vqd::file_system_stop();
+        vqd::handle_table_release();
+    }
+    // Rows "id" and "message": row 1 holds the subtitle.
+    static std::string MessageTable() {
+        zelk_test::DbFileWriter w;
+        zelk_test::DbTableSpec t;
+        t.row_major = true;
+        t.table_id = 4;
+        t.row_count = 2;
+        t.column_names = {"id", "message"};
+        t.strings = {"not this one", "the subtitled line"};
+        t.fields = {{kDbRowU32, 0, 0}, {kDbRowString, 8, 0}};
+        for (uint32_t r = 0; r < 2; ++r) {
+            std::string record;
+            zelk_test::db_put<uint32_t>(record, 0, r);
+            zelk_test::db_put<uint64_t>(record, 8, r);
+            t.records.push_back(record);
+        }
+        w.set_root(w.add_table(t));
+        return w.bytes;
+    }
+    // Plays up to the frame and draws once; whether a subtitle line was drawn.
+    bool DrawsAtFrame(int32_t frame) {
+        while (movie->GetCurrentFrame() < frame) Frame();
+        EXPECT_EQ(movie->GetCurrentFrame(), frame);
+        const int before = g_LastSubtitleLine.lines;
+        movie->Draw();
+        return g_LastSubtitleLine.lines != before;
+    }
+
+    CFileManager* files = nullptr;
+    std::string pack;
+    uint32_t archive = 0;
+};
+
+TEST_F(ActionMovieSubtitleTest, TheOneSubtitledLineShowsFromFrame766To903) {
+    systemData.m_options[5] = 1;
+    PlayToStart("D0390", 0, 1000);
+    EXPECT_FALSE(DrawsAtFrame(765));
+    EXPECT_TRUE(DrawsAtFrame(766));
+    EXPECT_STREQ(g_LastSubtitleLine.text, "the subtitled line");
+    EXPECT_EQ(g_LastSubtitleLine.alpha, 1.0f);
+    EXPECT_TRUE(DrawsAtFrame(903));
+    EXPECT_FALSE(DrawsAtFrame(904));
+}
+
+TEST_F(ActionMovieSubtitleTest, NoSubtitleWithoutTheOptionInJapaneseOrInAnotherMovie) {
+    struct Case {
+        const char* name;
+        int32_t option;
+        int language;
+    } cases[] = {
+        {"D0390", 0, 1},  // option 5 off
+        {"D0390", 1, 0},  // Japanese
+        {"D0390", 1, 3},  // any other language
+        {"d0390", 1, 2},  // the path test is case-sensitive
+    };
+    for (const Case& c : cases) {
+        systemData.m_options[5] = c.option;
+        LanguageIndexStandIn = c.language;
+        PlayToStart(c.name, 0, 1000);
+        EXPECT_FALSE(DrawsAtFrame(800)) << c.name << " " << c.option << " " << c.language;
+        movie->Release();
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "src/snd_stream_port_adx2/snd_stream.h"
+
 #include "tests/support/fighter_slots.h"
 
 #include "src/action/screen_fade.h"
@@ -67,6 +69,9 @@ protected:
     void SetUp() override {
         EntityWorldTest::SetUp();
         snd_cue::stand_in() = {};
+        // The stream system runs in its normal configuration.
+        snd_stream::State().state = snd_stream::kInitialized;
+        snd_stream::State().currentConfig = snd_stream::kConfigNormal;
         savedEnvironment = g_pEnvironmentIndices;
         g_pEnvironmentIndices = &environment;
     }
@@ -77,6 +82,8 @@ protected:
         fighterSlots.Reset();
         g_pEnvironmentIndices = savedEnvironment;
         snd_cue::stand_in() = {};
+        snd_stream::State().state = snd_stream::kUninitialized;
+        snd_stream::State().currentConfig = 0;
     }
     static void SetPlayer(float x, float y, float z) {
         PlayerPositionStandIn[0] = x;
@@ -217,6 +224,15 @@ TEST_F(SoundAreaTest, StreamUpdateWaitsForBit31AndRestoresTheDefaultsOnceOnLeavi
 
     MissionAttributeStandIn = 0xFFFFFFFFu;
     bgm->m_started = 1;
+    // Nothing either while the stream system is down or plays its TENKEI configuration.
+    snd_stream::State().state = snd_stream::kFinalizing;
+    mgr->Update();
+    EXPECT_EQ(mgr->GetRangeCount(), 0u);
+    snd_stream::State().state = snd_stream::kInitialized;
+    snd_stream::State().currentConfig = snd_stream::kConfigTenkei;
+    mgr->Update();
+    EXPECT_EQ(mgr->GetRangeCount(), 0u);
+    snd_stream::State().currentConfig = snd_stream::kConfigNormal;
     bgm->m_duckingApplies = 1;
     bgm->m_duckFactor = 0.5f;
     mgr->Update();

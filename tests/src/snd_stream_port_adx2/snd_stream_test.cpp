@@ -5,6 +5,8 @@
 #include "platform/sound/control.h"
 #include "src/mission/mission_flags.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
+#include "src/sound/sound_cue.h"
+#include "src/sound/sound_layer_state.h"
 #include "src/snd_stream_port_adx2/stream_archive.h"
 #include "src/snd_stream_port_adx2/stream_preload.h"
 #include "tests/support/stream_fixture.h"
@@ -42,6 +44,22 @@ TEST_F(SndStreamTest, NormalBuildsTwoAdxAndTwoAixPorts) {
     EXPECT_EQ(ps::control().player_state(s.aix[0]->GetKitPlayer()).mode, -3);
     EXPECT_EQ(snd_stream::FindByName(Path("b").c_str()), b);
     EXPECT_EQ(snd_stream::Start(snd_stream::kConfigNormal), 0);  // already running
+}
+
+TEST_F(SndStreamTest, TheBootLoadsSoundStateStartsTheNormalConfigurationOnce) {
+    EXPECT_EQ(GetSoundSystemState(0), snd_stream::kUninitialized);
+    SoundSetSystemState(1);
+    const snd_stream::SystemState& s = snd_stream::State();
+    EXPECT_EQ(s.state, snd_stream::kInitialized);
+    EXPECT_EQ(s.currentConfig, snd_stream::kConfigNormal);
+    EXPECT_EQ(s.adxCount, 2);
+    EXPECT_EQ(GetSoundSystemState(0), 2);
+    EXPECT_EQ(GetSoundSystemState(1), snd_stream::kConfigNormal);
+    // The sound managers' configuration stays when the state is set again (a reload of the boot load).
+    ASSERT_EQ(snd_stream::SwitchConfig(snd_stream::kConfigTenkei, 0), 1);
+    for (int i = 0; i < 10 && s.currentConfig != snd_stream::kConfigTenkei; ++i) snd_stream::Update();
+    SoundSetSystemState(1);
+    EXPECT_EQ(GetSoundSystemState(1), snd_stream::kConfigTenkei);
 }
 
 TEST_F(SndStreamTest, AFinishedPortGivesItsNextClaimANewSerial) {
