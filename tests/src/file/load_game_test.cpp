@@ -218,13 +218,14 @@ TEST_F(LoadGameTest, DeleteKeepsTheScreenStateRescansAndStepsBack) {
     EXPECT_EQ(screen->GetSaveCount(), 8);
 
     // Closing answers the continue screen and undoes the pause this screen made.
+    const int32_t cursorSlot = screen->GetCursorSlot();
     Frame(Cancel());
     Frame();
     EXPECT_TRUE(screen->IsFinished());
     EXPECT_TRUE(Gone());
     EXPECT_EQ(continueScreen->m_slotScreenEnded, 1);
     EXPECT_EQ(continueScreen->m_loadChosen, 0);
-    EXPECT_EQ(continueScreen->m_chosenSlot, screen->GetCursorSlot());
+    EXPECT_EQ(continueScreen->m_chosenSlot, cursorSlot);
     EXPECT_EQ(manager.m_modeRequestCount, 2);
     EXPECT_EQ(manager.m_modeRequests[1], kModePop);
 }
