@@ -9,6 +9,7 @@
 #include "engine/base/heap_category.h"
 #include "engine/system/file_request.h"
 #include "src/fighter/fighter.h"
+#include "src/file/file_base.h"
 #include "src/save_data/save_data.h"
 
 namespace {
@@ -28,20 +29,6 @@ void CreateFolder() {
     vqd::dir_create(kRecorderFolder);
 }
 
-// Reads the whole file through the engine's file layer; false when it cannot be opened or read.
-bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
-    const uint32_t file = vqd::file_open_read(path);
-    if (file == 0) return false;
-    const int64_t size = vqd::file_get_size(file);
-    bool ok = size >= 0 && size <= static_cast<int64_t>(kRecorderSnapshotSize + kRingBytes + 0x100000);
-    if (ok) {
-        out->resize(static_cast<size_t>(size));
-        ok = size == 0 || vqd::file_read(file, out->data(), static_cast<uint32_t>(size)) == size;
-    }
-    vqd::file_close(file);
-    return ok;
-}
-
 }  // namespace input_recorder
 }  // namespace
 
@@ -59,8 +46,8 @@ InputRecorder::~InputRecorder() {
         WriteRecording(m_index);
         m_request = eRecorderIdle;
     }
-    delete[] m_loadPath;
-    m_loadPath = nullptr;
+    delete m_loader;
+    m_loader = nullptr;
     vqd::heap_free_any_thread(m_records);
     m_records = nullptr;
     delete m_snapshot;
@@ -89,10 +76,8 @@ void InputRecorder::BeginPreparedRecording() {
 void InputRecorder::LoadForPlayback(const char* path) {
     if (m_state == eRecorderReading || m_name[0] != '\0' || path == nullptr || path[0] == '\0') return;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_TOOL, 0);
-    delete[] m_loadPath;
-    const size_t length = std::strlen(path);
-    m_loadPath = new char[length + 1];
-    std::memcpy(m_loadPath, path, length + 1);
+    delete m_loader;
+    m_loader = new CFileBase(path, vqd::eHEAP_CATEGORY_TOOL, kFileLoadAlloc, 0);
     vqd::heap_pop_category();
     m_index = 0;
     m_sequence = 0;
@@ -199,24 +184,22 @@ void InputRecorder::Step(uint8_t* input) {
             return;
         }
         case eRecorderReading: {
-            std::vector<uint8_t> file;
-            const bool read = m_loadPath != nullptr && input_recorder::ReadWholeFile(m_loadPath, &file);
-            delete[] m_loadPath;
-            m_loadPath = nullptr;
-            // Only a whole recording is taken: the snapshot and at least one complete record. Anything else
-            // leaves the live save data and the ring as they were.
-            const size_t size = file.size();
-            const bool whole = read && size >= kRecorderSnapshotSize + kRecorderRecordSize &&
-                               (size - kRecorderSnapshotSize) % kRecorderRecordSize == 0;
-            if (!whole || (g_pSaveData != nullptr && !g_pSaveData->ReadImage(file.data(), kRecorderSnapshotSize))) {
-                m_request = eRecorderIdle;
-                return;
+            if (m_loader != nullptr && !m_loader->IsLoaded()) return;
+            // A file that failed to load or is shorter than the snapshot leaves the live save data and the
+            // ring as they were; a longer one gives its whole records, at most a ring's worth.
+            const uint8_t* data = m_loader != nullptr ? static_cast<const uint8_t*>(m_loader->buffer) : nullptr;
+            const size_t size = m_loader != nullptr ? m_loader->size : 0;
+            bool taken = m_loader != nullptr && m_loader->result == 1 && data != nullptr && size >= kRecorderSnapshotSize;
+            if (taken && g_pSaveData != nullptr) taken = g_pSaveData->ReadImage(data, kRecorderSnapshotSize);
+            if (taken) {
+                size_t records = (size - kRecorderSnapshotSize) / kRecorderRecordSize;
+                if (records > kRecorderFrames) records = kRecorderFrames;
+                std::memcpy(m_records, data + kRecorderSnapshotSize, records * kRecorderRecordSize);
+                m_playbackRecords = static_cast<uint32_t>(records);
             }
-            size_t records = (size - kRecorderSnapshotSize) / kRecorderRecordSize;
-            if (records > kRecorderFrames) records = kRecorderFrames;
-            std::memcpy(m_records, file.data() + kRecorderSnapshotSize, records * kRecorderRecordSize);
-            m_playbackRecords = static_cast<uint32_t>(records);
-            m_request = eRecorderLoaded;
+            delete m_loader;
+            m_loader = nullptr;
+            m_request = taken ? eRecorderLoaded : eRecorderIdle;
             return;
         }
         default: return;

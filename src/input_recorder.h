@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class CFileBase;
 class CSaveData;
 
 constexpr uint32_t kRecorderFrames = 18000;
@@ -66,7 +67,7 @@ public:
     int32_t m_savedState = eRecorderNoRequest;
     uint32_t m_index = 0;
     uint8_t* m_records = nullptr;
-    char* m_loadPath = nullptr;  // the file read for playback, while one is asked for
+    CFileBase* m_loader = nullptr;  // the file read for playback, while it loads
     uint32_t m_sequence = 0;
     CSaveData* m_snapshot = nullptr;
     uint32_t m_playbackRecords = 0;  // records the loaded file held (at most 18,000)

@@ -58,6 +58,10 @@ const char* SharedMeshName(uint32_t i, char out[16]) {
 
 vqd::gs_anim_constant_record* MeshPulseEntry(uint32_t lightSet) { return &mesh_core::g_pulse[lightSet % vqd::kGsLightSets]; }
 
+void ClearScreenEffectSwitch() {
+    for (vqd::gs_anim_constant_record& r : mesh_core::g_pulse) r.active = 0;
+}
+
 uint16_t MeshPassMaskOf(const char* name, uint32_t alphaRef, uint32_t materialFlags) {
     char letter = 0;
     if (name != nullptr && name[0] != 0 && name[1] == '_')

@@ -6,6 +6,7 @@
 #include "engine/input/input_device.h"
 #include "engine/input/input_keyboard.h"
 #include "engine/system/debug_output.h"
+#include "src/action/action_manager.h"
 
 namespace {
 namespace sixaxis_slot {
@@ -17,18 +18,18 @@ int32_t PreviousPending(int32_t i) { return i == 0 ? kInputPendingCapacity : i -
 }  // namespace
 
 uint32_t PadButtonState::GetRepeat(uint32_t mask, int32_t delay, int32_t interval) const {
-    // The frame-rate scaling of delay and interval is the minigame framework's; minimal for now: none.
-    delay = std::max(delay, 1);
-    interval = std::max(interval, 1);
+    // Delay and interval are given in frames at 60 per second; at a slower step they shrink with the frame
+    // rate so that a held button repeats as often in time.
+    const float f = g_FrameRateRatio;
+    const int32_t d = std::max(static_cast<int32_t>(static_cast<float>(delay) * f), 1);
+    const int32_t i = std::max(static_cast<int32_t>(static_cast<float>(interval) * f), 1);
     const uint32_t allowed = mask & static_cast<uint32_t>(reader != nullptr ? reader->buttons : -1);
     uint32_t result = 0;
     for (int32_t bit = 0; bit < 32; ++bit) {
         const uint32_t b = 1u << bit;
         if ((allowed & b) == 0) continue;
-        const uint32_t f = frames[bit];
-        if ((f == 1 && (pressed & b) != 0) ||
-            (f >= static_cast<uint32_t>(delay) && (f - delay) % static_cast<uint32_t>(interval) == 0))
-            result |= b;
+        const int64_t c = frames[bit];
+        if (c == 1 ? (pressed & b) != 0 : c >= d && (c - d) % i == 0) result |= b;
     }
     return result;
 }

@@ -38,6 +38,10 @@
 #include "src/entity/safety_range.h"
 #include "src/entity/wall.h"
 #include "src/action/action_dispose_manager.h"
+#include "src/map/action_map_manager.h"
+#include "src/menu/menu_deco_manager.h"
+#include "src/story/continue_screen.h"
+#include "src/story/title.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_random_encount.h"
@@ -117,8 +121,6 @@ class CActHazeManager final : public CActionBase { public: using CActionBase::CA
 class CActEffectEventPlay final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActThunder final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActEffectIntroduction final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionContinue final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionTitle final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChapter final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionButton final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEnemyGauge final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -165,7 +167,6 @@ class CActionMinigameBet final : public CActionBase { public: using CActionBase:
 class CActCabaretManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretHeart final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretHeatEyes final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMenuDecoManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTaxiMap final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShogiEnemySelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShogiPresent final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -174,7 +175,6 @@ class CActionItemGetWindow final : public CActionBase { public: using CActionBas
 class CActionGaugeTimer final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGaugeView final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionArrow final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMapManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMailDisplay final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMssgGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMssgPointCard final : public CActionBase { public: using CActionBase::CActionBase; };

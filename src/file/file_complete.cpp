@@ -11,7 +11,7 @@ namespace {
 namespace complete_table {
 
 bool IsDummy(const char* name) { return name != nullptr && std::strcmp(name, kCompleteDummyName) == 0; }
-bool OpensEntry(const char* name) { return name != nullptr && !IsDummy(name); }
+bool OpensEntry(const char* name) { return name != nullptr && name[0] != '\0' && !IsDummy(name); }
 
 }  // namespace complete_table
 }  // namespace
@@ -49,15 +49,23 @@ void CFileComplete::BuildEntries() {
         vqd::debug_print("CFileComplete: no room for the %u entries of %s\n", count, path);
         return;
     }
+    // Every entry runs to the row before the next one. The last one is measured differently: its end is the
+    // number of text rows in the whole table ("dummy" rows excluded), so rows without text and "dummy" rows
+    // anywhere shorten it. The stored tables are laid out for that count; it never reaches past the table.
     uint32_t i = 0;
-    for (uint32_t row = 0; row < rows && i < count; ++row) {
-        if (!OpensEntry(GetNameCell(row))) continue;
-        entries[i].first_row = row;
-        if (i > 0) entries[i - 1].row_count = row - entries[i - 1].first_row;
-        ++i;
+    uint32_t textRows = 0;
+    for (uint32_t row = 0; row < rows; ++row) {
+        const char* name = GetNameCell(row);
+        if (OpensEntry(name) && i < count) {
+            entries[i].first_row = row;
+            if (i > 0) entries[i - 1].row_count = row - entries[i - 1].first_row;
+            ++i;
+        }
+        const char* text = GetTextCell(row);
+        if (text != nullptr && text[0] != '\0' && !IsDummy(name)) ++textRows;
     }
-    // The last entry, like every other, runs to the row before the next entry: the end of the table.
-    entries[count - 1].row_count = rows - entries[count - 1].first_row;
+    const uint32_t lastFirst = entries[count - 1].first_row;
+    entries[count - 1].row_count = textRows > lastFirst ? textRows - lastFirst : 0;
     entry_count = count;
 }
 
@@ -101,7 +109,7 @@ const char* CFileComplete::GetEntryText(uint32_t index) const {
 
 bool CFileComplete::IsEntryOpen(uint32_t index) const {
     const CompleteEntry* e = GetEntry(index);
-    return e != nullptr && e->row_count != 0 && RowHolds(e->first_row);
+    return e != nullptr && RowHolds(e->first_row);
 }
 
 bool CFileComplete::IsEntryComplete(uint32_t index) const {

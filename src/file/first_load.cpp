@@ -43,6 +43,7 @@
 #include "src/human_mesh_registry.h"
 #include "src/human_preload.h"
 #include "src/menu/menu_layouts.h"
+#include "src/mesh.h"
 #include "src/mesh_human.h"
 #include "src/mission/mission_callback.h"
 #include "src/mission/mission_flags.h"
@@ -75,6 +76,7 @@ void SetCloseCommand(bool enabled) {
                                    enabled ? plat::window::kMfEnabled : plat::window::kMfGrayed);
 }
 
+// A pack read whole and mounted from memory.
 CFileArchiveBase* MountPack(const char* pathFormat, const char* mountFormat, uint32_t heapCategory) {
     char path[vqd::kPathChars];
     char mount[vqd::kPathChars];
@@ -83,76 +85,79 @@ CFileArchiveBase* MountPack(const char* pathFormat, const char* mountFormat, uin
     return new CFileArchiveBase(path, heapCategory, mount, kFileLoadAlloc);
 }
 
-// A resident loader: its path and how it is made.
+// One of the action's nine resident packs: only the index is kept in memory, and the members are read from
+// the open pack when they are asked for.
+CFileArchiveBase* MountIndexedPack(const char* pathFormat, const char* mountFormat) {
+    char path[vqd::kPathChars];
+    char mount[vqd::kPathChars];
+    std::snprintf(path, sizeof path, pathFormat, GetLanguageSuffix());
+    std::snprintf(mount, sizeof mount, mountFormat, GetLanguageSuffix());
+    return new CFileArchiveHead(path, kInstance, mount, kFileLoadAlloc);
+}
+
+// A resident loader: its path, heap category, load mode and how it is made. The boot tables of this subsystem
+// read with load mode 1, which marks their buffers as long-lived for the game heap.
 struct ResidentSpec {
     const char* path;
     uint32_t heapCategory;
-    CFileBase* (*make)(const char*, uint32_t);
+    uint32_t loadMode;
+    CFileBase* (*make)(const char*, uint32_t, uint32_t);
 };
+
+constexpr uint32_t kAlloc = kFileLoadAlloc;
+constexpr uint32_t kLasting = kFileLoadAllocFlagged;
 
 // A loader of kind T published in its process-wide slot.
 template <class T, T** Slot>
-CFileBase* Published(const char* path, uint32_t heap) {
-    return *Slot = new T(path, heap, kFileLoadAlloc);
+CFileBase* Published(const char* path, uint32_t heap, uint32_t mode) {
+    return *Slot = new T(path, heap, mode);
 }
 // A completion list: names in column 0, conditions in column 1, texts in column 2.
-CFileBase* Complete(const char* path, uint32_t heap) { return new CFileComplete(path, heap, kFileLoadAlloc, 0, 1, 2); }
+CFileBase* Complete(const char* path, uint32_t heap, uint32_t mode) {
+    return new CFileComplete(path, heap, mode, 0, 1, 2);
+}
 
 // A plain table (no run-time construction): it is read again by a load after a mission's unload and must
 // not depend on the game heap's lifetime.
 const ResidentSpec kResidentSpecs[] = {
-    {"data/boot/string_tbl.bin", kInstance, Published<CFileStringTbl, &g_pFileStringTbl>},
-    {"data/boot/environment.bin", kInstance,
-     [](const char* p, uint32_t h) -> CFileBase* {
-         return g_pFileEnvironment = new CFileEnvironment(p, h, kFileLoadAlloc);
+    {"data/boot/string_tbl.bin", kInstance, kAlloc, Published<CFileStringTbl, &g_pFileStringTbl>},
+    {"data/boot/environment.bin", kInstance, kLasting, Published<CFileEnvironment, &g_pFileEnvironment>},
+    {"data/boot/explanation.bin", kInstance, kLasting,
+     [](const char* p, uint32_t h, uint32_t m) -> CFileBase* {
+         return g_pFileExplanation = new CFileExplanation(p, 0, h, m);
      }},
-    {"data/boot/explanation.bin", kInstance,
-     [](const char* p, uint32_t h) -> CFileBase* {
-         return g_pFileExplanation = new CFileExplanation(p, 0, h, kFileLoadAlloc);
-     }},
-    {"data/boot/item.bin", kInstance, Published<CFileItem, &g_pFileItem>},
-    {"data/boot/human_model.bin", kInstance, Published<CFileHumanModel, &g_pFileHumanModel>},
-    {"data/boot/chase_base.bin", kInstance,
-     [](const char* p, uint32_t h) -> CFileBase* {
-         return g_pFileChaseBase = new CFileChaseBase(p, h, kFileLoadAlloc);
-     }},
-    {"data/boot/chase_project_table.bin", kInstance,
-     [](const char* p, uint32_t h) -> CFileBase* {
-         return g_pFileChaseProjectTable = new CFileChaseProjectTable(p, h, kFileLoadAlloc);
-     }},
-    {"data/boot/wdraccessory.bin", kInstance, Published<CFileWdraccessory, &g_pFileWdraccessory>},
-    {"data/boot/default.dds", kInstance, Published<CFilePauseItem, &g_pFilePauseItem>},
-    {"data/boot/complete_heat.bin", kInstance,
-     [](const char* p, uint32_t h) -> CFileBase* { return new CFileCompleteHeat(p, h, kFileLoadAlloc); }},
-    {"data/boot/tenkei_blog.bin", kInstance, Published<CFileTenkeiBlog, &g_pFileTenkeiBlog>},
-    {"data/boot/ability.bin", kInstance,
-     [](const char* p, uint32_t h) -> CFileBase* {
-         return g_pFileAbility = new CFileAbility(p, h, kFileLoadAlloc);
-     }},
-    {"data/boot/substory.bin", kInstance,
-     [](const char* p, uint32_t h) -> CFileBase* {
-         return g_pFileSubstory = new CFileSubstory(p, h, kFileLoadAlloc);
-     }},
-    {"data/boot/exp.bin", kInstance, Published<CFileSkill, &g_pFileSkill>},
-    {"data/boot/kiyaku.bin", kInstance, Published<CFileKiyaku, &g_pFileKiyaku>},
-    {"data/boot/complete_acquaintance.bin", kInstance, Complete},
-    {"data/boot/complete_if7r.bin", kInstance, Complete},
-    {"data/boot/complete_kaku_tsuku.bin", kInstance, Complete},
-    {"data/boot/complete_police.bin", kInstance, Complete},
-    {"data/boot/complete_team_encount.bin", kInstance, Complete},
-    {"data/boot/complete_train_thalmer.bin", kInstance, Complete},
-    {"data/boot/complete_train_divuva.bin", kInstance, Complete},
-    {"data/boot/complete_train_vidud.bin", kInstance, Complete},
-    {"data/snda2/global_setting.acf", kInstance, Published<CFileSoundAcf, &g_pFileSoundAcf>},
-    {"data/snda2/sound_def.bin", vqd::eHEAP_CATEGORY_SOUND,
-     [](const char* p, uint32_t h) -> CFileBase* {
-         auto* t = new CFileCuesheetTable(p, h, kFileLoadAlloc);
+    {"data/boot/item.bin", kInstance, kAlloc, Published<CFileItem, &g_pFileItem>},
+    {"data/boot/human_model.bin", kInstance, kAlloc, Published<CFileHumanModel, &g_pFileHumanModel>},
+    {"data/boot/chase_base.bin", kInstance, kLasting, Published<CFileChaseBase, &g_pFileChaseBase>},
+    {"data/boot/chase_project_table.bin", kInstance, kLasting,
+     Published<CFileChaseProjectTable, &g_pFileChaseProjectTable>},
+    {"data/boot/wdraccessory.bin", kInstance, kAlloc, Published<CFileWdraccessory, &g_pFileWdraccessory>},
+    {"data/boot/default.dds", kInstance, kAlloc, Published<CFilePauseItem, &g_pFilePauseItem>},
+    {"data/boot/complete_heat.bin", kInstance, kLasting,
+     [](const char* p, uint32_t h, uint32_t m) -> CFileBase* { return new CFileCompleteHeat(p, h, m); }},
+    {"data/boot/tenkei_blog.bin", kInstance, kAlloc, Published<CFileTenkeiBlog, &g_pFileTenkeiBlog>},
+    {"data/boot/ability.bin", kInstance, kLasting, Published<CFileAbility, &g_pFileAbility>},
+    {"data/boot/substory.bin", kInstance, kLasting, Published<CFileSubstory, &g_pFileSubstory>},
+    {"data/boot/exp.bin", kInstance, kAlloc, Published<CFileSkill, &g_pFileSkill>},
+    {"data/boot/kiyaku.bin", kInstance, kAlloc, Published<CFileKiyaku, &g_pFileKiyaku>},
+    {"data/boot/complete_acquaintance.bin", kInstance, kLasting, Complete},
+    {"data/boot/complete_if7r.bin", kInstance, kLasting, Complete},
+    {"data/boot/complete_kaku_tsuku.bin", kInstance, kLasting, Complete},
+    {"data/boot/complete_police.bin", kInstance, kLasting, Complete},
+    {"data/boot/complete_team_encount.bin", kInstance, kLasting, Complete},
+    {"data/boot/complete_train_thalmer.bin", kInstance, kLasting, Complete},
+    {"data/boot/complete_train_divuva.bin", kInstance, kLasting, Complete},
+    {"data/boot/complete_train_vidud.bin", kInstance, kLasting, Complete},
+    {"data/snda2/global_setting.acf", kInstance, kAlloc, Published<CFileSoundAcf, &g_pFileSoundAcf>},
+    {"data/snda2/sound_def.bin", vqd::eHEAP_CATEGORY_SOUND, kAlloc,
+     [](const char* p, uint32_t h, uint32_t m) -> CFileBase* {
+         auto* t = new CFileCuesheetTable(p, h, m);
          g_pCuesheetTableLoader = t;
          return t;
      }},
-    {"data/enemy_dispose/enemy_name_tbl.bin", kInstance,
-     [](const char* p, uint32_t h) -> CFileBase* {
-         return g_pFileEnemyNameTbl = new CFileEnemyNameTbl(p, h, kFileLoadAlloc, 0);
+    {"data/enemy_dispose/enemy_name_tbl.bin", kInstance, kAlloc,
+     [](const char* p, uint32_t h, uint32_t m) -> CFileBase* {
+         return g_pFileEnemyNameTbl = new CFileEnemyNameTbl(p, h, m, 0);
      }},
 };
 
@@ -262,9 +267,9 @@ void CActionFirstLoad::Load() {
     }
 
     vqd::heap_push_category(kInstance, 0);
-    m_packs[kFirstPicture] = MountPack("data/2d/first_load_picture%s.par", "data/2d/first_load_picture%s", kInstance);
-    m_packs[kFirst] = MountPack("data/2d/firstload%s.par", "data/2d/firstload%s", kInstance);
-    m_packs[kCommonTexture] = MountPack("data/2d/tex_common%s.par", "data/2d/tex_common%s", kInstance);
+    m_packs[kFirstPicture] = MountIndexedPack("data/2d/first_load_picture%s.par", "data/2d/first_load_picture%s");
+    m_packs[kFirst] = MountIndexedPack("data/2d/firstload%s.par", "data/2d/firstload%s");
+    m_packs[kCommonTexture] = MountIndexedPack("data/2d/tex_common%s.par", "data/2d/tex_common%s");
     vqd::heap_pop_category();
 
     CseLoadCommonTexture();
@@ -297,11 +302,11 @@ void CActionFirstLoad::Load() {
         m_roofTexture = vqd::cgs_texture_create(2, 1, 1, 0, 1, vqd::kFormatR8G8B8A8, vqd::kTextureUsageDefault,
                                                 vqd::gs_make_name_key("2d_mn_st_hills_roof"), 0, kRoofTexel, nullptr);
     }
-    m_packs[kLayout] = MountPack("data/2d/cse%s.par", "data/2d/cse", kInstance);
-    m_packs[kPicture] = MountPack("data/2d/picture%s.par", "data/2d/picture", kInstance);
-    m_packs[kEffect] = MountPack("data/effect.par", "data/effect", kInstance);
-    m_packs[kSaveData] = MountPack("data/savedata.par", "data/savedata", kInstance);
-    m_packs[kArena] = MountPack("data/tougijyo.par", "data/tougijyo", kInstance);
+    m_packs[kLayout] = MountIndexedPack("data/2d/cse%s.par", "data/2d/cse");
+    m_packs[kPicture] = MountIndexedPack("data/2d/picture%s.par", "data/2d/picture");
+    m_packs[kEffect] = MountIndexedPack("data/effect.par", "data/effect");
+    m_packs[kSaveData] = MountIndexedPack("data/savedata.par", "data/savedata");
+    m_packs[kArena] = MountIndexedPack("data/tougijyo.par", "data/tougijyo");
     m_bootPack = MountPack("data/bootpar/boot%s.par", "data/boot", vqd::eHEAP_CATEGORY_TEMP);
     vqd::heap_pop_category();
 
@@ -312,13 +317,13 @@ void CActionFirstLoad::Load() {
 
     for (const ResidentSpec& spec : kResidentSpecs) {
         vqd::heap_push_category(static_cast<int32_t>(spec.heapCategory), 0);
-        m_resident.push_back(spec.make(spec.path, spec.heapCategory));
+        m_resident.push_back(spec.make(spec.path, spec.heapCategory, spec.loadMode));
         vqd::heap_pop_category();
         // The guide arrows (seven meshes, no file of their own) come after the side stories.
         if (std::strcmp(spec.path, "data/boot/substory.bin") == 0 && m_arrow == nullptr) m_arrow = new CFileArrow();
         if (std::strcmp(spec.path, "data/boot/complete_train_vidud.bin") == 0) {
             // The pause pack and the light-animation pack come after the completion tables.
-            m_packs[kPause] = MountPack("data/pausepar/pause%s.par", "data/pause", kInstance);
+            m_packs[kPause] = MountIndexedPack("data/pausepar/pause%s.par", "data/pause");
             m_lightAnimPack = MountPack("data/light_anim/light_anim.par", "data/light_anim", kInstance);
         }
     }
@@ -504,6 +509,8 @@ void CActionFirstLoad::Unload() {
         HumanCommonFilesRelease();
         m_humanCommonCreated = false;
     }
+    // The skeleton meshes built from the bone pack go with it; the next load builds them again.
+    ReleaseSharedMeshes();
     CollectHumanMeshRegistry();
     ReleaseFaceHitFile();
     if (CActionBase* db = GetActionById(kActionIdDb)) db->DestroyNow();

@@ -75,6 +75,11 @@ public:
     // The resident loader of the path (null when none).
     CFileBase* FindResident(const char* path) const;
     int32_t PictureCount() const;
+    // One of the nine resident packs (pause, layout, picture, first-load picture, first-load, common
+    // texture, effect, save data, arena), or null.
+    const CFileArchiveBase* GetPack(int32_t index) const {
+        return index >= 0 && index < kFirstLoadPackCount ? m_packs[index] : nullptr;
+    }
     const std::vector<CFileBase*>& LanguageExtras() const { return m_languageExtras; }
 
 private:

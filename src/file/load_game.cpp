@@ -14,13 +14,19 @@
 #include "src/cse/sprite.h"
 #include "src/file/file_explanation.h"
 #include "src/input_device_manager.h"
+#include "src/map/action_map_manager.h"
+#include "src/menu/menu_deco_manager.h"
+#include "src/mesh.h"
 #include "src/main/system_state.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
+#include "src/msg/talk_result.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/story/continue_screen.h"
+#include "src/story/title.h"
 
 namespace {
 namespace load_game_screen {
@@ -96,18 +102,22 @@ CActionLoadGame::CActionLoadGame(int32_t id, int32_t priority, int32_t heapCateg
 }
 
 CActionLoadGame::~CActionLoadGame() {
-    using namespace load_game_screen;
-    RestoreMenuDeco();
-    if (m_worldPaused != 0 && m_fromPauseOptions == 0) ResumeWorld();
-    if (m_fadeOnClose != 0) ScreenFadeStart(15, 0.0f, -1);
-    NotifyContinue();
-    NotifyCaller();
-    ++g_LoadGameHandOver.endedCount;
+    EndScreen();
     delete m_layout;
     m_layout = nullptr;
     CActInputDeviceManager::DetachListener(m_listener);
     delete m_listener;
     m_listener = nullptr;
+}
+
+void CActionLoadGame::EndScreen() {
+    if (m_ended) return;
+    m_ended = true;
+    RestoreMenuDeco();
+    if (m_worldPaused != 0 && m_fromPauseOptions == 0) ResumeWorld();
+    if (m_fadeOnClose != 0) ScreenFadeStart(15, 0.0f, -1);
+    NotifyContinue();
+    NotifyCaller();
 }
 
 void CActionLoadGame::Begin(int32_t mode, int32_t decoration, int32_t fadeOnClose, int32_t fromContinue,
@@ -247,7 +257,8 @@ void CActionLoadGame::HandleInput(CSpriteCommand& prompt) {
             if (m_saveConfirmed != 0) WriteChosenSlot();
             Kill();
         } else if (m_fromContinue != 0) {
-            g_LoadGameHandOver.slot = GetCursorSlot();
+            if (auto* continueScreen = dynamic_cast<CActionContinue*>(GetActionById(kContinueActionId)))
+                continueScreen->m_chosenSlot = GetCursorSlot();
             Kill();
         }
         m_finished = 1;
@@ -441,17 +452,17 @@ void CActionLoadGame::OpenPopup(int32_t kind, int32_t showFlag) {
 }
 
 void CActionLoadGame::EnterMenuDeco() {
-    if (m_mode == 1 || m_fromContinue != 0) {
-        g_MenuDeco.previous = g_MenuDeco.mode;
-        g_MenuDeco.mode = 7;
-    }
+    if (m_mode != 1 && m_fromContinue == 0) return;
+    if (auto* deco = dynamic_cast<CActionMenuDecoManager*>(GetActionById(kMenuDecoManagerActionId))) deco->SetMode(7, 0);
 }
 
 void CActionLoadGame::RestoreMenuDeco() {
+    auto* deco = dynamic_cast<CActionMenuDecoManager*>(GetActionById(kMenuDecoManagerActionId));
+    if (deco == nullptr) return;
     if (m_decoration != 0) {
-        g_MenuDeco.mode = 5;
+        deco->SetMode(5, 0);
     } else if (m_mode == 1 || m_fromContinue != 0 || (m_fromPauseOptions != 0 && m_loadChosen != 0)) {
-        g_MenuDeco.mode = g_MenuDeco.previous;
+        deco->RestoreMode(0);
     }
 }
 
@@ -480,17 +491,26 @@ void CActionLoadGame::ResumeWorld() {
 
 void CActionLoadGame::NotifyContinue() {
     if (m_fromContinue == 0) return;
-    ++g_LoadGameHandOver.continueNotified;
-    g_LoadGameHandOver.loadChosen = m_loadChosen;
+    if (auto* continueScreen = dynamic_cast<CActionContinue*>(GetActionById(kContinueActionId))) {
+        continueScreen->m_slotScreenEnded = 1;
+        continueScreen->m_loadChosen = m_loadChosen;
+    }
 }
 
 void CActionLoadGame::NotifyCaller() {
-    if (m_mode == 1 || m_fromPauseOptions != 0) ++g_LoadGameHandOver.mapRefreshes;
-    if (m_fromPauseOptions != 0 && m_loadChosen != 0) {
-        g_LoadGameHandOver.loadChosen = 1;
-        g_LoadGameHandOver.slot = GetCursorSlot();
-        g_LoadGameHandOver.missionParam = 104;
+    if (m_mode == 1 || m_fromPauseOptions != 0)
+        if (auto* map = dynamic_cast<CActionMapManager*>(GetActionById(kActionMapManagerId))) map->Refresh(1);
+    if (m_fromPauseOptions == 0 || m_loadChosen == 0) return;
+    // A load chosen from the pause options goes through the title screen: the running game's screen
+    // effect and talk results must not carry over into the loaded one.
+    ClearScreenEffectSwitch();
+    if (GetTalkResultFlagA() || GetTalkResultFlagB()) {
+        ClearTalkResultFlagA();
+        ClearTalkResultFlagB();
+        ClearTalkResultFlagC();
     }
+    TitleSetLoadRequest(GetCursorSlot());
+    SetMissionParam(104);
 }
 
 void CActionLoadGame::Draw() {

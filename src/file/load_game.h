@@ -28,26 +28,6 @@ enum eLoadGamePopup : int32_t {
     eLoadGamePopupNoFreeSlot = 7,
 };
 
-// What the screen hands its caller when it ends (the continue and title screens read it). Minimal for now:
-// those screens are not built; the record keeps the last hand-over.
-struct LoadGameHandOver {
-    int32_t endedCount = 0;     // screens that ended
-    int32_t continueNotified = 0;
-    int32_t loadChosen = 0;
-    int32_t slot = -1;          // the chosen row's slot number
-    int32_t mapRefreshes = 0;
-    int32_t missionParam = 0;   // 104 after a load chosen from the pause options
-};
-inline LoadGameHandOver g_LoadGameHandOver;
-
-// The menu decoration's mode. Minimal for now: the decoration is not drawn; its mode and the previous
-// one are kept.
-struct MenuDecoStandIn {
-    int32_t mode = 0;
-    int32_t previous = 0;
-};
-inline MenuDecoStandIn g_MenuDeco;
-
 class CActionLoadGame : public CActionBase, public CActionCommonPopupCallback {
 public:
     static constexpr int32_t kPlayTimeChars = 10;
@@ -55,7 +35,11 @@ public:
     static constexpr int32_t kChapterChars = 50;
 
     CActionLoadGame(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    // Runs the end sequence (EndScreen), then lets go of the layout and the pad listener.
     ~CActionLoadGame() override;
+    // The end sequence: the menu decoration back, the world resumed, the closing fade, the continue screen
+    // and the caller told. Runs once.
+    void EndScreen();
 
     // Mode 0 loads, 1 saves; file kind 0 the "sav" files, 1 the "clr" files.
     void Begin(int32_t mode, int32_t decoration, int32_t fadeOnClose, int32_t fromContinue, int32_t fileKind = 0,
@@ -153,6 +137,7 @@ private:
     int32_t m_popupsOpened = 0;
     uint32_t m_lastCue = 0;
     int32_t m_cueCount = 0;
+    bool m_ended = false;
 };
 
 // The home-menu window through which save points open the save screen.

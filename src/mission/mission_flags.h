@@ -32,11 +32,18 @@ public:
     // the mission code (or a test) sets.
     bool m_halted = false;
     bool IsHalted() const { return m_halted; }
+    // The last value handed to the mission's parameters.
+    int32_t m_param = 0;
 };
 inline CMission* CurrentMissionStandIn = nullptr;
 // A voice-talk mission macro is running. Minimal for now: the value callers set.
 inline int32_t VoiceTalkMacroRunning = 0;
 inline CMission* GetCurrentMission() { return CurrentMissionStandIn; }
+// Hands a value to the current mission's parameters (nothing without a current mission). Minimal for now:
+// the mission keeps the last value.
+inline void SetMissionParam(int32_t value) {
+    if (CMission* mission = GetCurrentMission()) mission->m_param = value;
+}
 // The global mode value kept with the mission globals, and the camera a type-403 mission prepares for the
 // end of its battle (0 none). Minimal for now: values tests set.
 inline int32_t MissionGlobalModeStandIn = 0;

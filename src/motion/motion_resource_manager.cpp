@@ -12,6 +12,7 @@
 #include "engine/system/debug_output.h"
 #include "src/file/file_archive.h"
 #include "src/file/file_base.h"
+#include "src/file/file_gmt.h"
 #include "src/file/file_manager.h"
 #include "src/hact/hact_manager.h"
 #include "src/motion/file_mep.h"
@@ -22,12 +23,6 @@ namespace {
 namespace motion_resources {
 
 constexpr uint32_t kNameCut = 30;  // each name part is cut to this many characters
-
-// The single-file loader of a motion data member; its bytes are linked when the motion object is made.
-class DataLoader : public CFileBase {
-public:
-    DataLoader(const char* path, uint32_t category, int32_t blocking) : CFileBase(path, category, kFileLoadAlloc, blocking) {}
-};
 
 void AppendCut(char* out, size_t room, const char* part) {
     const size_t used = std::strlen(out);
@@ -366,7 +361,7 @@ void ResourceManager::RequestDataThrough(LoadRequestArchive* request, int32_t in
     motion_resources::AppendCut(path, sizeof path, ".gmt");
     auto* r = new (std::nothrow) LoadRequestGMT(LoadRequestData::kData, path, request->archive, index);
     if (r == nullptr) return;
-    r->loader = new (std::nothrow) motion_resources::DataLoader(r->path, vqd::eHEAP_CATEGORY_CHARA, atOnce ? 1 : 0);
+    r->loader = new (std::nothrow) CFileGmt(r->path, vqd::eHEAP_CATEGORY_CHARA, kFileLoadAlloc, atOnce ? 1 : 0);
     if (atOnce) {
         CompleteMember(r);
         delete r;
@@ -407,7 +402,8 @@ void ResourceManager::CompleteMember(LoadRequestData* r) {
     if (r->kind == LoadRequestData::kData) {
         const int32_t index = static_cast<LoadRequestGMT*>(r)->index;
         if (index < 0 || index >= dataCount_ || data_[index].motion != nullptr) return;
-        data_[index].motion = MakeMotionObject(r->loader->buffer, r->loader->size);
+        // The motion file's loader prepared the data when it arrived; the motion is built from it.
+        data_[index].motion = static_cast<CFileGmt*>(r->loader)->CreateMotion();
     } else if (r->kind == LoadRequestData::kEffect) {
         const int32_t id = static_cast<LoadRequestEffect*>(r)->id;
         auto* mep = static_cast<CFileMep*>(r->loader);

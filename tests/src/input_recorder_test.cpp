@@ -19,6 +19,7 @@
 #include "platform/window/control.h"
 #include "platform/window/window.h"
 #include "src/fighter/fighter.h"
+#include "src/file/file_manager.h"
 #include "src/save_data/save_data.h"
 #include "tests/support/file_system_fixture.h"
 #include "tests/support/input_files.h"
@@ -43,12 +44,18 @@ protected:
         std::memset(m_live.m_image, 0x5A, sizeof(m_live.m_image));
         g_pSaveData = &m_live;
         fighterSlots.SetPlayer(&m_player);
+        m_files = new CFileManager(16);
+        m_files->m_loadingMode = 1;
+        m_files->m_stepsPerFrame = kFileManagerNoStepLimit;
+        g_pFileManager = m_files;
         InputRecorderCreate();
         m_recorder = GetInputRecorder();
         ASSERT_NE(m_recorder, nullptr);
     }
     void TearDown() override {
         InputRecorderDestroy();
+        delete m_files;
+        g_pFileManager = nullptr;
         fighterSlots.Reset();
         g_pSaveData = nullptr;
         EXPECT_EQ(chdir(m_cwd.c_str()), 0);
@@ -57,6 +64,18 @@ protected:
     std::string ReadFile(const std::string& name) const {
         std::ifstream in(m_dir.path() + "/" + name, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    // Applies the playback request, lets the file manager deliver the file, takes it in the next step and
+    // applies the state that follows in the one after.
+    void LoadSteps(InputRecorder* recorder) {
+        recorder->Step(nullptr);
+        EXPECT_FALSE(recorder->m_loader->IsLoaded());  // the file arrives through the file manager's step
+        ASSERT_TRUE(zelk_test::eventually([this] {
+            m_files->Update();
+            return !m_files->HasPendingRequests();
+        }));
+        recorder->Step(nullptr);
+        recorder->Step(nullptr);
     }
     static std::vector<uint8_t> Input(uint32_t frame) {
         std::vector<uint8_t> in(kRecorderInputSize);
@@ -72,6 +91,7 @@ protected:
     CSaveData m_live;
     Fighter m_player;
     InputRecorder* m_recorder = nullptr;
+    CFileManager* m_files = nullptr;
 };
 
 TEST_F(Recorder, AFullRingWritesOneFileInRecordedOrderAndTheNextGetsTheNextNumber) {
@@ -139,29 +159,43 @@ TEST_F(Recorder, RequestsTakeEffectAtTheNextStep) {
     EXPECT_NE(m_recorder->m_request, eRecorderReading);
 }
 
-TEST_F(Recorder, ShortOrDamagedRecordingsAreRefusedAndTheLiveStateIsUntouched) {
+// A file shorter than the snapshot, or none, is refused and leaves the live save data alone; a longer one
+// gives its whole records (a torn last record is left out).
+TEST_F(Recorder, ShortRecordingsAreRefusedAndLongerOnesGiveTheirWholeRecords) {
     std::vector<zelk_test::RecordingRecord> records(3);
+    for (size_t i = 0; i < records.size(); ++i) records[i].input[0] = static_cast<uint8_t>(0x40 + i);
     const std::string whole = zelk_test::recording_bytes(0x11, records);
     struct Case {
         const char* name;
         std::string bytes;
+        bool taken;
+        uint32_t records;
     };
     const Case kCases[] = {
-        {"short.rec", whole.substr(0, kRecorderSnapshotSize - 1)},
-        {"header_only.rec", whole.substr(0, kRecorderSnapshotSize)},
-        {"torn.rec", whole.substr(0, whole.size() - 5)},
-        {"missing.rec", std::string()},
+        {"short.rec", whole.substr(0, kRecorderSnapshotSize - 1), false, 0},
+        {"missing.rec", std::string(), false, 0},
+        {"header_only.rec", whole.substr(0, kRecorderSnapshotSize), true, 0},
+        {"torn.rec", whole.substr(0, whole.size() - 5), true, 2},
     };
     for (const Case& c : kCases) {
+        std::memset(m_live.m_image, 0x5A, sizeof(m_live.m_image));
         if (!c.bytes.empty()) m_dir.write(c.name, c.bytes);
         m_recorder->LoadForPlayback(c.name);
         EXPECT_EQ(m_recorder->m_request, eRecorderReading) << c.name;
+        LoadSteps(m_recorder);
+        EXPECT_EQ(m_recorder->m_loader, nullptr) << c.name;
+        EXPECT_EQ(m_recorder->IsLoadComplete(), c.taken) << c.name;
+        EXPECT_EQ(m_recorder->m_state, c.taken ? eRecorderLoaded : eRecorderIdle) << c.name;
+        const uint8_t live = c.taken ? 0x11 : 0x5A;
+        EXPECT_EQ(m_live.m_image[0], live) << c.name;
+        EXPECT_EQ(m_live.m_image[CSaveData::kImageSize - 1], live) << c.name;
+        if (!c.taken) continue;
+        EXPECT_EQ(m_recorder->m_playbackRecords, c.records) << c.name;
+        for (uint32_t r = 0; r < c.records; ++r) EXPECT_EQ(m_recorder->m_records[r * kRecorderRecordSize], 0x40 + r);
+        m_recorder->BeginPlayback();
         m_recorder->Step(nullptr);
+        m_recorder->SetRequest(eRecorderIdle);
         m_recorder->Step(nullptr);
-        EXPECT_FALSE(m_recorder->IsLoadComplete()) << c.name;
-        EXPECT_EQ(m_recorder->m_state, eRecorderIdle) << c.name;
-        EXPECT_EQ(m_live.m_image[0], 0x5A) << c.name;
-        EXPECT_EQ(m_live.m_image[CSaveData::kImageSize - 1], 0x5A) << c.name;
     }
 }
 
@@ -170,8 +204,7 @@ TEST_F(Recorder, ALongerRecordingGivesAtMostTheRingsFrames) {
     for (size_t i = 0; i < records.size(); ++i) records[i].input[0] = static_cast<uint8_t>(i % 251);
     m_dir.write("long.rec", zelk_test::recording_bytes(0x22, records));
     m_recorder->LoadForPlayback("long.rec");
-    m_recorder->Step(nullptr);
-    m_recorder->Step(nullptr);
+    LoadSteps(m_recorder);
     ASSERT_TRUE(m_recorder->IsLoadComplete());
     EXPECT_EQ(m_recorder->m_playbackRecords, kRecorderFrames);
     EXPECT_EQ(m_live.m_image[100], 0x22);
@@ -232,8 +265,7 @@ TEST_F(Recorder, PlaybackGivesBackTheRecordedPadStatesFrameByFrame) {
     InputRecorder* player = GetInputRecorder();
     std::memset(m_live.m_image, 0x33, sizeof(m_live.m_image));
     player->LoadForPlayback("save/record_data/pads_00000000.rec");
-    player->Step(nullptr);
-    player->Step(nullptr);
+    LoadSteps(player);
     ASSERT_TRUE(player->IsLoadComplete());
     EXPECT_EQ(m_live.m_image[0], 0);  // the recording's snapshot is the live save data again
     player->BeginPlayback();

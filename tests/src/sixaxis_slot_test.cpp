@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/library_context.h"
+#include "src/action/action_manager.h"
 #include "src/input_device_manager.h"
 #include "src/main/system_state.h"
 
@@ -168,6 +169,48 @@ TEST_F(Listeners, FrameCountersStopAtSixThousandAndResetOnRelease) {
     m_states[0].held = 0;
     g_pInputDeviceManager->PreUpdate();
     EXPECT_EQ(a->GetInputState()->frames[2], 0u);
+}
+
+// Delay and interval are frames at 60 per second: at a slower step they are scaled down, never below 1.
+TEST_F(Listeners, RepeatDelayAndIntervalFollowTheFrameRate) {
+    auto* a = new Probe("A");
+    CActInputDeviceManager::AttachListener(0, a, 7);
+    struct Case {
+        float ratio;
+        std::vector<uint32_t> firing;  // hold counters 1..40 at which delay 30, interval 4 fires
+    };
+    const Case cases[] = {
+        {1.0f, {1, 30, 34, 38}},
+        {0.5f, {1, 15, 17, 19, 21, 23, 25, 27, 29, 31, 33, 35, 37, 39}},
+        {0.01f, {}},  // both scale to 0 and are raised to 1: every frame
+    };
+    for (const Case& c : cases) {
+        g_FrameRateRatio = c.ratio;
+        m_states[0].held = 0;
+        g_pInputDeviceManager->PreUpdate();
+        std::vector<uint32_t> fired;
+        for (uint32_t frame = 1; frame <= 40; ++frame) {
+            m_states[0].held = vqd::ePadSquare;
+            m_states[0].pressed = frame == 1 ? uint32_t(vqd::ePadSquare) : 0u;
+            g_pInputDeviceManager->PreUpdate();
+            if (a->GetInputState()->GetRepeat(vqd::ePadSquare | vqd::ePadCross, 30, 4) == vqd::ePadSquare)
+                fired.push_back(frame);
+        }
+        if (c.firing.empty()) EXPECT_EQ(fired.size(), 40u) << c.ratio;
+        else EXPECT_EQ(fired, c.firing) << c.ratio;
+    }
+    g_FrameRateRatio = 1.0f;
+}
+
+// A first frame counts only when the button is in the pressed word too.
+TEST_F(Listeners, AFirstHeldFrameRepeatsOnlyWhenPressed) {
+    auto* a = new Probe("A");
+    CActInputDeviceManager::AttachListener(0, a, 7);
+    m_states[0].held = vqd::ePadSquare;
+    m_states[0].pressed = 0;
+    g_pInputDeviceManager->PreUpdate();
+    EXPECT_EQ(a->GetInputState()->frames[2], 1u);
+    EXPECT_EQ(a->GetInputState()->GetRepeat(vqd::ePadSquare, 1, 1), 0u);
 }
 
 TEST_F(Listeners, APausedSystemRefreshesAndPollsNothing) {

@@ -43,7 +43,7 @@ protected:
     }
 };
 
-TEST_P(CompletionTables, EntriesRunToTheNextNamedRowAndTheLastToTheEnd) {
+TEST_P(CompletionTables, EntriesRunToTheNextNamedRowAndTheLastCountsTextRows) {
     auto t = LoadEntries();
     ASSERT_NE(t->table, nullptr);
     ASSERT_EQ(t->GetEntryCount(), 3u);
@@ -51,10 +51,11 @@ TEST_P(CompletionTables, EntriesRunToTheNextNamedRowAndTheLastToTheEnd) {
         uint32_t first, rows;
         const char* name;
     };
-    const Case cases[] = {{1, 3, "E1"}, {4, 1, "E2"}, {5, 3, "E3"}};
+    // Five rows carry a text and no "dummy" name (0, 1, 4, 5, 7): the last entry, opening at row 5, ends there.
+    const Case cases[] = {{1, 3, "E1"}, {4, 1, "E2"}, {5, 0, "E3"}};
     for (uint32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(t->GetEntry(i)->first_row, cases[i].first) << i;
-        EXPECT_EQ(t->GetEntry(i)->row_count, cases[i].rows) << i;  // rows without text do not shorten the last
+        EXPECT_EQ(t->GetEntry(i)->row_count, cases[i].rows) << i;
         EXPECT_EQ(Str(t->GetEntryName(i)), cases[i].name);
     }
     EXPECT_EQ(t->GetTotalCount(), 3u);
@@ -88,12 +89,46 @@ TEST_P(CompletionTables, TextsAndCompletionFollowTheConditions) {
     Flag(1, 2, true);  // an entry of one row tests the same row twice
     EXPECT_TRUE(t->IsEntryOpen(1));
     EXPECT_TRUE(t->IsEntryComplete(1));
-    EXPECT_FALSE(t->IsEntryComplete(2));  // its last row's condition is empty
+    EXPECT_FALSE(t->IsEntryComplete(2));  // an entry of no rows is never complete
+    EXPECT_TRUE(t->IsEntryOpen(2));       // but its first row still opens it
+    EXPECT_STREQ(t->GetEntryText(2), "");
     EXPECT_EQ(t->GetCompletedCount(), 2u);
 
     t->BuildEntries();  // a page may build again: the same entries
     EXPECT_EQ(t->GetEntryCount(), 3u);
     EXPECT_EQ(t->GetCompletedCount(), 2u);
+}
+
+// The last entry's length is the table's count of text rows less its first row: each text-less or "dummy" row,
+// before or inside it, shortens it by one; it never goes below zero.
+TEST_P(CompletionTables, TheLastEntryIsShortenedByEveryRowWithoutText) {
+    struct Case {
+        std::vector<std::vector<std::string>> rows;
+        uint32_t last_first, last_rows;
+        bool open_when_tail_holds;  // whether its text comes from the table's final row
+    };
+    const Case cases[] = {
+        {{{"E1", "", "a"}, {"E2", "", "b"}, {"", "", "c"}, {"", "", "d"}}, 1, 3, true},
+        {{{"E1", "", "a"}, {"", "", ""}, {"E2", "", "b"}, {"", "", "c"}, {"", "", "d"}}, 2, 2, false},
+        {{{"E1", "", "a"}, {"dummy", "", "x"}, {"E2", "", "b"}, {"", "", "c"}, {"", "", "d"}}, 2, 2, false},
+        {{{"", "", ""}, {"", "", ""}, {"E1", "", "a"}, {"", "", "b"}}, 2, 0, false},
+    };
+    for (const Case& c : cases) {
+        const uint32_t rows = uint32_t(c.rows.size());
+        auto columns = bin_text_grid(c.rows, 3);
+        std::vector<std::vector<uint32_t>> conditions(rows);
+        conditions[rows - 1] = {bin_term(1, 5, true)};  // only the final row can hold
+        columns[1] = bin_conditions(conditions);
+        auto t = Load<CFileComplete>(write_bin_table(columns, rows, big()), 2u, 1u, 0u, 1u, 2u);
+        const uint32_t last = t->GetEntryCount() - 1;
+        ASSERT_NE(t->GetEntry(last), nullptr) << rows;
+        EXPECT_EQ(t->GetEntry(last)->first_row, c.last_first) << rows;
+        EXPECT_EQ(t->GetEntry(last)->row_count, c.last_rows) << rows;
+        Flag(1, 5, true);
+        EXPECT_EQ(t->IsEntryComplete(last), c.open_when_tail_holds) << rows;
+        EXPECT_EQ(Str(t->GetEntryText(last)), c.open_when_tail_holds ? "d" : c.last_rows == 0 ? "" : "<null>") << rows;
+        Flag(1, 5, false);
+    }
 }
 
 TEST_P(CompletionTables, AConditionColumnOfAnotherTypeNeverHolds) {

@@ -8,7 +8,9 @@
 
 #include "engine/base/heap.h"
 #include "engine/model/model_instance.h"
+#include "src/action/action_manager.h"
 #include "src/face_table.h"
+#include "src/file/resident_managers.h"
 #include "tests/src/file/converted_words.h"
 #include "tests/src/file/human_fixture.h"
 #include "tests/support/human_data_writer.h"
@@ -142,6 +144,26 @@ TEST_F(FaceFiles, SpecialFacesLiveWhileTheyAreUsed) {
     PurgeSpecialFaces();
     EXPECT_EQ(GetSpecialFaceLoader(4), nullptr);
     EXPECT_EQ(AreSpecialFacesLoaded(), 1);
+}
+
+// The special-face manager (action 233) owns the registry: made with the action, purged of unused faces
+// each update, gone with the action.
+TEST_F(FaceFiles, TheSpecialFaceManagerOwnsAndPurgesTheRegistry) {
+    CActionManager manager;
+    g_pActionManager = &manager;
+    const std::vector<uint8_t> used = Key(kSpecialFaceModelNames[2]);
+    const std::vector<uint8_t> dropped = Key(kSpecialFaceModelNames[7]);
+    CActionBase* owner = CreateAction(233, nullptr);
+    ASSERT_NE(dynamic_cast<CActFaceSpecialFileManager*>(owner), nullptr);
+    EXPECT_EQ(RequestSpecialFace(used.data()), 1);
+    EXPECT_EQ(RequestSpecialFace(dropped.data()), 1);
+    ReleaseSpecialFace(dropped.data());
+    owner->Update();
+    EXPECT_NE(GetSpecialFaceLoader(2), nullptr);
+    EXPECT_EQ(GetSpecialFaceLoader(7), nullptr);
+    manager.DestroyAll();
+    EXPECT_EQ(RequestSpecialFace(used.data()), 0);  // no registry after the manager
+    g_pActionManager = nullptr;
 }
 
 TEST_F(FaceFiles, SpecialFaceMembersGoToTheSlotOfTheirNumber) {

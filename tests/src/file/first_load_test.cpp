@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <string>
 #include <vector>
 
 #include "engine/input/input_mouse.h"
@@ -21,6 +24,7 @@
 #include "src/file/file_tenkei_blog.h"
 #include "src/file/file_wdraccessory.h"
 #include "src/human_preload.h"
+#include "src/mesh.h"
 #include "src/mesh_human.h"
 #include "src/mission/mission_callback.h"
 #include "src/mission/mission_flags.h"
@@ -39,7 +43,10 @@
 #include "src/reactive_object/reactive_params_load.h"
 #include "src/sound/sound_layer_state.h"
 #include "src/vosk_physics/physics_shape_set.h"
+#include "engine/system/file_request.h"
+#include "src/file/file_archive.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/par_writer.h"
 #include "tests/src/file/file_fixture.h"
 
 namespace {
@@ -287,6 +294,60 @@ TEST_F(FirstLoad, CreatesEachResidentKindInItsSlot) {
     for (const Kind& k : kinds) EXPECT_EQ(k.slot(), nullptr) << k.path;
 }
 
+// The boot tables of the loaders' own Parts mark their buffers as long-lived (load mode 1); the others read
+// plainly.
+TEST_F(FirstLoad, BootTablesReadWithTheirLoadModes) {
+    struct Case {
+        const char* path;
+        uint32_t mode;
+    };
+    const Case cases[] = {
+        {"data/boot/environment.bin", kFileLoadAllocFlagged},
+        {"data/boot/explanation.bin", kFileLoadAllocFlagged},
+        {"data/boot/chase_base.bin", kFileLoadAllocFlagged},
+        {"data/boot/chase_project_table.bin", kFileLoadAllocFlagged},
+        {"data/boot/complete_heat.bin", kFileLoadAllocFlagged},
+        {"data/boot/ability.bin", kFileLoadAllocFlagged},
+        {"data/boot/substory.bin", kFileLoadAllocFlagged},
+        {"data/boot/complete_acquaintance.bin", kFileLoadAllocFlagged},
+        {"data/boot/complete_train_vidud.bin", kFileLoadAllocFlagged},
+        {"data/enemy_dispose/enemy_name_tbl.bin", kFileLoadAlloc},
+        {"data/snda2/sound_def.bin", kFileLoadAlloc},
+    };
+    CActionFirstLoad* boot = Boot();
+    ASSERT_NE(boot, nullptr);
+    for (const Case& c : cases) {
+        const CFileBase* f = boot->FindResident(c.path);
+        ASSERT_NE(f, nullptr) << c.path;
+        EXPECT_EQ(f->loadMode, c.mode) << c.path;
+    }
+}
+
+// The nine resident packs keep only their index in memory and read members from the open pack.
+TEST_F(FirstLoad, ResidentPacksAreMountedFromTheirIndex) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string member(4096, 'e');
+    const std::string pack = zelk_test::write_par({{"fx/glow.bin", member}});
+    dir.write("data/effect.par", pack);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    CActionFirstLoad* boot = Boot();
+    Pump();
+    const CFileArchiveBase* effect = boot != nullptr ? boot->GetPack(6) : nullptr;
+    const bool mounted = effect != nullptr && effect->mountHandle != 0;
+    const bool indexOnly = effect != nullptr && effect->indexOnly;
+    const uint32_t held = effect != nullptr ? effect->size : 0;
+    const bool readable = vqd::file_exists("data/effect/fx/glow.bin");
+    for (int32_t i = 0; i < kFirstLoadPackCount; ++i)
+        EXPECT_NE(dynamic_cast<const CFileArchiveHead*>(boot->GetPack(i)), nullptr) << i;
+    manager.DestroyAll();
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_TRUE(mounted);
+    EXPECT_TRUE(indexOnly);
+    EXPECT_LT(held, pack.size());  // the index, not the whole pack
+    EXPECT_TRUE(readable);
+}
+
 TEST_F(FirstLoad, TheMissionSystemCanUnloadAndLoadAgain) {
     CActionFirstLoad* boot = Boot();
     ASSERT_NE(boot, nullptr);
@@ -295,7 +356,9 @@ TEST_F(FirstLoad, TheMissionSystemCanUnloadAndLoadAgain) {
     ASSERT_FALSE(boot->IsFinishPending());
     CStageHumanPreload* preload = g_pStageHumanPreload;
     ASSERT_NE(preload, nullptr);
+    SetSharedMesh(0, new CMesh(static_cast<vqd::cgs_model*>(nullptr)));  // as the bone pack would leave it
     MissionCallbackDispatch(0);
+    EXPECT_EQ(GetSharedMesh(0), nullptr);  // the skeleton meshes go with the bone pack
     EXPECT_TRUE(boot->IsFinishPending());
     EXPECT_EQ(g_pStageHumanPreload, preload);  // the character preload outlives a reload
     EXPECT_EQ(boot->ResidentLoaderCount(), 0);

@@ -16,6 +16,14 @@
 #include "src/cse/sprite.h"
 #include "src/input_device_manager.h"
 #include "src/main/system_state.h"
+#include "src/map/action_map_manager.h"
+#include "src/menu/menu_deco_manager.h"
+#include "src/mesh.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/talk_result.h"
+#include "src/story/continue_screen.h"
+#include "src/story/title.h"
+#include "engine/model/material_state.h"
 #include "src/save_data/save_data.h"
 
 namespace {
@@ -30,8 +38,6 @@ protected:
         g_CseLayoutStandIn = CseLayoutStandIn{};
         g_CseLayoutStandIn.objectCount = 16;
         g_Frame2dRecord.Clear();
-        g_LoadGameHandOver = LoadGameHandOver{};
-        g_MenuDeco = MenuDecoStandIn{};
         ScreenFadeReset();
         vqd::library_context* c = vqd::g_library_context;
         c->input_device_table = pads;
@@ -52,9 +58,10 @@ protected:
         g_pFont = nullptr;
         g_CseLayoutStandIn = CseLayoutStandIn{};
         g_Frame2dRecord.Clear();
-        g_LoadGameHandOver = LoadGameHandOver{};
-        g_MenuDeco = MenuDecoStandIn{};
         MissionAttributeStandIn = 0xFFFFFFFFu;
+        CurrentMissionStandIn = nullptr;
+        CActionTitle::s_loadRequestPending = 0;
+        CActionTitle::s_loadRequestSlot = -1;
     }
     void PutSave(int32_t slot, int64_t stamp, uint32_t playTime = 0, int32_t kind = 0, int32_t readResult = 0) {
         CSaveData::SlotFile f;
@@ -179,6 +186,8 @@ TEST_F(LoadGameTest, TheActionManagersBlockingFlagHoldsTheCursorUntilCleared) {
 
 TEST_F(LoadGameTest, DeleteKeepsTheScreenStateRescansAndStepsBack) {
     for (int32_t s = 1; s <= 9; ++s) PutSave(s, 1000 - s);
+    auto* continueScreen = dynamic_cast<CActionContinue*>(CreateAction(kContinueActionId, nullptr));
+    ASSERT_NE(continueScreen, nullptr);
     ASSERT_NE(Open(0, /*fromContinue=*/1), nullptr);
     EXPECT_TRUE(screen->IsWorldPaused());
     EXPECT_EQ(manager.m_modeRequestCount, 1);
@@ -209,12 +218,14 @@ TEST_F(LoadGameTest, DeleteKeepsTheScreenStateRescansAndStepsBack) {
     EXPECT_EQ(screen->GetSaveCount(), 8);
 
     // Closing answers the continue screen and undoes the pause this screen made.
+    const int32_t cursorSlot = screen->GetCursorSlot();
     Frame(Cancel());
     Frame();
     EXPECT_TRUE(screen->IsFinished());
     EXPECT_TRUE(Gone());
-    EXPECT_EQ(g_LoadGameHandOver.continueNotified, 1);
-    EXPECT_EQ(g_LoadGameHandOver.loadChosen, 0);
+    EXPECT_EQ(continueScreen->m_slotScreenEnded, 1);
+    EXPECT_EQ(continueScreen->m_loadChosen, 0);
+    EXPECT_EQ(continueScreen->m_chosenSlot, cursorSlot);
     EXPECT_EQ(manager.m_modeRequestCount, 2);
     EXPECT_EQ(manager.m_modeRequests[1], kModePop);
 }
@@ -255,13 +266,20 @@ TEST_F(LoadGameTest, SaveModeWritesTheFirstFreeSlotOverwritesOnYesAndReportsAFul
     PutSave(1, 10);
     PutSave(3, 20);
     save.m_fileClock = 500;
+    auto* deco = dynamic_cast<CActionMenuDecoManager*>(CreateAction(kMenuDecoManagerActionId, nullptr));
+    auto* map = dynamic_cast<CActionMapManager*>(CreateAction(kActionMapManagerId, nullptr));
+    ASSERT_NE(deco, nullptr);
+    ASSERT_NE(map, nullptr);
+    deco->SetMode(3, 0);
     ASSERT_NE(Open(1), nullptr);
     EXPECT_EQ(screen->GetRowCount(), 3);  // the new-save row first
-    EXPECT_EQ(g_MenuDeco.mode, 7);
+    EXPECT_EQ(deco->GetMode(), 7);
     Frame(Confirm());
     Frame();
     EXPECT_TRUE(GetActionById(kLoadGameActionId) == nullptr || screen->IsFinished());
     EXPECT_TRUE(Gone());
+    EXPECT_EQ(deco->GetMode(), 3);  // the decoration it replaced comes back
+    EXPECT_EQ(map->GetRefreshCount(), 1);  // the end of a save refreshes the map
     ASSERT_TRUE(save.HasSlotFile(0, 2));
     EXPECT_EQ(save.GetSlotTimestamp(0, 2), 500);
 
@@ -293,6 +311,55 @@ TEST_F(LoadGameTest, SaveModeWritesTheFirstFreeSlotOverwritesOnYesAndReportsAFul
     screen->OnPopupResult(1);
     EXPECT_TRUE(screen->IsInputEnabled());
     EXPECT_FALSE(screen->IsClosing());
+}
+
+// A load chosen from the pause options goes through the title screen: the slot becomes the title's load
+// request, the mission gets parameter 104, and the running game's screen effect and talk results are cleared.
+TEST_F(LoadGameTest, ALoadFromThePauseOptionsHandsTheTitleItsRequest) {
+    PutSave(5, 30);
+    PutSave(9, 40);
+    CMission mission;
+    CurrentMissionStandIn = &mission;
+    auto* map = dynamic_cast<CActionMapManager*>(CreateAction(kActionMapManagerId, nullptr));
+    ASSERT_NE(map, nullptr);
+    g_TalkResultFlags[1] = g_TalkResultFlags[2] = true;
+    MeshPulseEntry(2)->active = 1;
+    screen = dynamic_cast<CActionLoadGame*>(CreateAction(kLoadGameActionId, nullptr));
+    ASSERT_NE(screen, nullptr);
+    screen->Begin(0, 0, 0, 0, 0, /*fromPauseOptions=*/1);
+    EXPECT_FALSE(screen->IsWorldPaused());  // the pause options hold the world already
+    Frame();
+    Frame(kLoadGamePadDown);
+    ASSERT_EQ(screen->GetCursorSlot(), 5);
+    Frame(Confirm());
+    for (int32_t i = 0; i < 40 && !screen->IsFinished(); ++i) Frame();
+    ASSERT_TRUE(screen->IsFinished());
+    screen->Kill();  // the pause options close it
+    EXPECT_TRUE(Gone());
+    EXPECT_EQ(CActionTitle::s_loadRequestPending, 1);
+    EXPECT_EQ(CActionTitle::s_loadRequestSlot, 5);
+    EXPECT_EQ(mission.m_param, 104);
+    EXPECT_EQ(map->GetRefreshCount(), 1);
+    EXPECT_FALSE(g_TalkResultFlags[1]);
+    EXPECT_FALSE(g_TalkResultFlags[2]);
+    EXPECT_EQ(MeshPulseEntry(2)->active, 0);
+}
+
+// Closing without a load leaves the title's request and the mission alone.
+TEST_F(LoadGameTest, ClosingThePauseOptionsLoadWithoutAChoiceHandsNothingOn) {
+    PutSave(5, 30);
+    CMission mission;
+    CurrentMissionStandIn = &mission;
+    screen = dynamic_cast<CActionLoadGame*>(CreateAction(kLoadGameActionId, nullptr));
+    ASSERT_NE(screen, nullptr);
+    screen->Begin(0, 0, 0, 0, 0, 1);
+    Frame();
+    Frame(Cancel());
+    Frame();
+    screen->Kill();
+    EXPECT_TRUE(Gone());
+    EXPECT_EQ(CActionTitle::s_loadRequestPending, 0);
+    EXPECT_EQ(mission.m_param, 0);
 }
 
 TEST_F(LoadGameTest, TheSaveWindowOpensTheSaveScreenWithItsRequest) {
