@@ -10,6 +10,7 @@
 #include "engine/gs/display_manager.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_render.h"
+#include "engine/gs/immediate_draw.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/mouse_state.h"
 #include "engine/gs/render_start.h"
@@ -47,6 +48,8 @@
 #include "src/app/window_pump.h"
 #include "src/action/screen_fade.h"
 #include "src/async_mesh_loader.h"
+#include "src/cse/layout.h"
+#include "src/cse/sprite_manager.h"
 #include "src/file/file_archive_head.h"
 #include "src/file/file_manager.h"
 #include "src/file/loading.h"
@@ -357,6 +360,8 @@ int32_t CreateGraphicsDevice() {
         const int32_t started = vqd::gs_render_start(&record);
         result = started < 0 ? static_cast<uint32_t>(started) : 0;
         s_graphicsStarted = started >= 0;
+        // The frame's batched 2-D quads (layouts, sprites) go into this list until the 2-D passes draw it.
+        if (s_graphicsStarted) vqd::gs_create_batch_list(vqd::kBatchListRecords);
     }
     if (result == 0) return 0;
 
@@ -393,9 +398,11 @@ int32_t GameInit() {
 
     g_pInputDeviceManager = new CActInputDeviceManager();
     ScreenFadeReset();
+    CseCommonInit();
     HumanCommonInit();
     HumanDrawRegistry::Create();
     InstallHumanMotionServices();
+    SpriteSystemInit();
     AsyncMeshLoaderCreate();
 
     vqd::heap_push_category(kCategoryInstance, 0);
@@ -443,8 +450,10 @@ void GameTeardown() {
         delete manager;
     }
     AsyncMeshLoaderDestroy();
+    SpriteSystemRelease();
     HumanDrawRegistry::Destroy();
     HumanCommonShutdown();
+    CseCommonRelease();
     delete g_pFileManager;
     g_pFileManager = nullptr;
     delete g_pMtRandom;
@@ -471,7 +480,10 @@ void AppTeardown() {
     SetAppInfo(nullptr);
     g_AppInfoImpl.ClearTitleCode();
     // The render thread and the deferred threads are joined here.
-    if (s_graphicsStarted) vqd::gs_render_shutdown();
+    if (s_graphicsStarted) {
+        vqd::gs_destroy_batch_list();
+        vqd::gs_render_shutdown();
+    }
     // The mode lists live in the game heap, which ends below (also when the game never started).
     get_display_info().clear();
     s_graphicsStarted = false;
