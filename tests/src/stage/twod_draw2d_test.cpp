@@ -19,6 +19,7 @@
 #include "src/render_target/render_target.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/drawn_quads.h"
+#include "engine/gs/render_context.h"
 #include "tests/support/recording_context.h"
 
 namespace {
