@@ -1,11 +1,13 @@
 // A full-screen layout of 40 objects and 400 nodes (a group and nine animated pictures each, four key
 // tracks a picture) played and drawn each frame: the 2-D step's update of every play state and the
-// foreground layer's quads in the 2-D batch, against evaluation alone. Reported as nodes per millisecond.
+// foreground layer's quads in the 2-D batch, against evaluation alone. Reported as nodes a second, from
+// which nodes per millisecond follow.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "engine/gs/immediate_draw.h"
+#include "engine/gs/sprite_list.h"
 #include "engine/system/file_system.h"
 #include "engine/system/handle.h"
 #include "engine/system/par_archive.h"
@@ -84,9 +86,9 @@ World& TheWorld() {
     return world;
 }
 
+// Nodes a second (the figure divided by 1,000 is nodes per millisecond).
 void Report(benchmark::State& state) {
-    state.counters["nodes_per_ms"] =
-        benchmark::Counter(double(state.iterations()) * kNodes / 1000.0, benchmark::Counter::kIsRate);
+    state.counters["nodes"] = benchmark::Counter(double(state.iterations()) * kNodes, benchmark::Counter::kIsRate);
 }
 
 void BM_LayoutUpdateAndDraw(benchmark::State& state) {
