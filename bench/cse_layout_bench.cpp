@@ -91,12 +91,16 @@ void Report(benchmark::State& state) {
     state.counters["nodes"] = benchmark::Counter(double(state.iterations()) * kNodes, benchmark::Counter::kIsRate);
 }
 
+// The built layout, or null (the run is skipped) when it did not build.
+CCSEObjAll* Layout(benchmark::State& state) {
+    CCSEObjAll* layout = TheWorld().layout;
+    if (layout->GetObjCount() == kObjects) return layout;
+    state.SkipWithError("the layout did not build");
+    return nullptr;
+}
+
 void BM_LayoutUpdateAndDraw(benchmark::State& state) {
-    World& w = TheWorld();
-    if (w.layout->GetObjCount() != kObjects) {
-        state.SkipWithError("the layout did not build");
-        return;
-    }
+    if (Layout(state) == nullptr) return;
     for (auto _ : state) {
         CseUpdatePlayStates();
         CSEQueueLayouts(0);
@@ -108,13 +112,10 @@ void BM_LayoutUpdateAndDraw(benchmark::State& state) {
 BENCHMARK(BM_LayoutUpdateAndDraw);
 
 void BM_LayoutEvaluateOnly(benchmark::State& state) {
-    World& w = TheWorld();
-    if (w.layout->GetObjCount() != kObjects) {
-        state.SkipWithError("the layout did not build");
-        return;
-    }
+    CCSEObjAll* layout = Layout(state);
+    if (layout == nullptr) return;
     for (auto _ : state) {
-        for (int32_t o = 0; o < kObjects; ++o) w.layout->GetObj(o)->Evaluate();
+        for (int32_t o = 0; o < kObjects; ++o) layout->GetObj(o)->Evaluate();
         benchmark::ClobberMemory();
     }
     Report(state);

@@ -77,7 +77,7 @@ void PlayLoaded(const std::string& bytes) {
         CCSEObjAll layout("f", 0);
         for (int i = 0; i < 1000 && g_pFileManager->HasPendingRequests(); ++i) g_pFileManager->Update();
         if (layout.Setup(1) == 1) {
-            float at[2], size[2];
+            float at[2], size[2], rect[4];
             CSENodeState state;
             for (int32_t o = 0; o < layout.GetObjCount(); ++o) {
                 CSEObj* obj = layout.GetObj(o);
@@ -92,7 +92,7 @@ void PlayLoaded(const std::string& bytes) {
                     obj->AttachNodePosition(id, at, 1);
                     obj->AttachNodeSize(id, size, 0);
                     obj->AttachNodeState(id, &state, 1);
-                    g_sink = g_sink + float(obj->GetNodePicture(at, id));
+                    g_sink = g_sink + float(obj->GetNodePicture(rect, id));
                 }
                 obj->m_speed = 7.5f;
             }

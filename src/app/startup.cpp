@@ -119,8 +119,8 @@ void InstallInputShellView() {
     g_InputShellView.swap_chain_fullscreen = [] { return Brix::is_fullscreen_state(); };
     g_InputShellView.in_size_move = [] { return g_SizeMoveCopy.load() != 0; };
     g_InputShellView.main_window = [] { return static_cast<void*>(GetMainWindowHandle()); };
-    // The loading screen moves its layout on short displays.
-    g_LoadingDisplayHeight = [] { return g_WindowHeight; };
+    // The loading screen moves its layout on short displays: the 2-D screen's height.
+    g_LoadingDisplayHeight = [] { return GetDisplayHeight(); };
 }
 
 CShaderSet* s_shaderSet = nullptr;
