@@ -82,7 +82,12 @@ void QueueState(CSEPlayState* state, uint32_t& stateStamp) {
     PlayList& l = layout_system::g_playList;
     if (stateStamp == layout_system::g_playListStamp) return;
     if (l.entries == nullptr) CseResetPlayTable(layout_system::kRestingPlayList);
-    if (l.count >= l.capacity) return;  // a full list refuses the state for this frame
+    if (l.count >= l.capacity) {
+        // A full list refuses the state for this frame.
+        if (!l.reportedFull) vqd::debug_print("CSE: the play list of %d entries is full\n", l.capacity);
+        l.reportedFull = true;
+        return;
+    }
     l.entries[l.count++] = state;
     stateStamp = layout_system::g_playListStamp;
 }
@@ -320,6 +325,7 @@ void CSEQueueLayouts(int32_t layer) {
     for (const Entry& e : entries) e.state->QueueQuads(layer == 0 && !e.state->m_screenFit);
     if (layer != 0) return;
     l.count = 0;
+    l.reportedFull = false;
     ++g_playListStamp;
     // The prompt commands of the frame have been shown with it.
     ClearSubmittedSpriteCommands();

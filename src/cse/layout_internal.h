@@ -19,6 +19,7 @@ struct PlayList {
     CSEPlayState** entries = nullptr;
     int32_t capacity = 0;
     int32_t count = 0;
+    bool reportedFull = false;  // a full list is reported once until it is emptied
 };
 PlayList& FramePlayList();
 // Stamp of the frame's list: a state whose stamp matches is in it already.
