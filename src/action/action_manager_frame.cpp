@@ -17,6 +17,8 @@
 #include "src/async_mesh_loader.h"
 #include "src/camera/camera_manager.h"
 #include "src/cloth_action.h"
+#include "src/cse/cse_resident.h"
+#include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "src/effect/effect_file_manager.h"
 #include "src/file/file_manager.h"
@@ -297,6 +299,7 @@ uint32_t CActionManager::RunFrame() {
         if (m_sweepIndex == 0) {
             RunLateUpdateStep();
             SubmitPickupBatch();
+            CseUpdatePlayStates();
             SpriteColorUpdate();
             ScreenFadeUpdate();
             UpdateCommonTextures();

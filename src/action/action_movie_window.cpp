@@ -12,6 +12,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/gallery_scene_list.h"
 #include "src/action/screen_fade.h"
+#include "src/cse/cse_resident.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
@@ -192,7 +193,7 @@ void CActionMovieWindow::BuildObjects() {
     for (int32_t i = 0; i < kMovieWindowVisibleChapters; ++i) {
         auto* badge = new CSEObj(slot, kBadgePart, 0);
         badge->SetTextureOverride(common);
-        badge->SetDrawOrder(kBadgeOrder);
+        badge->m_priority = static_cast<uint16_t>(kBadgeOrder);
         m_chapterBadges.push_back(badge);
     }
     MakeSceneBadges();
@@ -208,16 +209,16 @@ void CActionMovieWindow::BuildObjects() {
     for (CSEObj* arrows : {m_chapterArrows, m_sceneArrows}) {
         arrows->ApplyTransform();
         arrows->SetTextureOverride(common);
-        arrows->SetDrawOrder(kArrowOrder);
+        arrows->m_priority = static_cast<uint16_t>(kArrowOrder);
         AnimateThen(arrows, 0, 1);
         arrows->SetNodeHidden(kArrowUpNode, 0);
         arrows->SetNodeHidden(kArrowDownNode, 0);
     }
     if (CSEObj* p = Part(kArrowPart)) p->SetHidden(1);
-    if (CSEObj* p = Part(kListPart)) p->SetDrawOrder(kListOrder);
-    if (CSEObj* p = Part(kChapterCursorPart)) p->SetDrawOrder(kCursorOrder);
+    if (CSEObj* p = Part(kListPart)) p->m_priority = static_cast<uint16_t>(kListOrder);
+    if (CSEObj* p = Part(kChapterCursorPart)) p->m_priority = static_cast<uint16_t>(kCursorOrder);
     if (CSEObj* p = Part(kSceneCursorPart)) {
-        p->SetDrawOrder(kCursorOrder);
+        p->m_priority = static_cast<uint16_t>(kCursorOrder);
         p->Stop();
     }
     m_built = true;
@@ -229,7 +230,7 @@ void CActionMovieWindow::MakeSceneBadges() {
     for (int32_t i = 0; i < n; ++i) {
         auto* badge = new CSEObj(m_layout->GetSlot(), movie_window::kBadgePart, 0);
         badge->SetTextureOverride(common);
-        badge->SetDrawOrder(movie_window::kBadgeOrder);
+        badge->m_priority = static_cast<uint16_t>(movie_window::kBadgeOrder);
         m_sceneBadges.push_back(badge);
     }
 }
@@ -646,7 +647,7 @@ void CActionMovieWindow::Closing() {
 void CActionMovieWindow::CloseWait() {
     if (!ThumbnailsFinished(m_chapterThumbnails) || !ThumbnailsFinished(m_sceneThumbnails)) return;
     CSEObj* first = Part(0);
-    if (first != nullptr && !first->IsAtLastFrame()) return;
+    if (first != nullptr && !first->IsFinished()) return;
     Cleanup();
     SetNext(nullptr);
     Kill();

@@ -11,6 +11,7 @@
 #include "engine/gs/display_manager.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_render.h"
+#include "engine/gs/immediate_draw.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/mouse_state.h"
 #include "engine/gs/render_start.h"
@@ -49,6 +50,8 @@
 #include "src/action/screen_fade.h"
 #include "src/scene/frame_jobs.h"
 #include "src/async_mesh_loader.h"
+#include "src/cse/layout.h"
+#include "src/cse/sprite_manager.h"
 #include "src/file/file_archive_head.h"
 #include "src/file/file_manager.h"
 #include "src/file/loading.h"
@@ -118,8 +121,8 @@ void InstallInputShellView() {
     g_InputShellView.swap_chain_fullscreen = [] { return Brix::is_fullscreen_state(); };
     g_InputShellView.in_size_move = [] { return g_SizeMoveCopy.load() != 0; };
     g_InputShellView.main_window = [] { return static_cast<void*>(GetMainWindowHandle()); };
-    // The loading screen moves its layout on short displays.
-    g_LoadingDisplayHeight = [] { return g_WindowHeight; };
+    // The loading screen moves its layout on short displays: the 2-D screen's height.
+    g_LoadingDisplayHeight = [] { return GetDisplayHeight(); };
 }
 
 CShaderSet* s_shaderSet = nullptr;
@@ -399,9 +402,11 @@ int32_t GameInit() {
 
     g_pInputDeviceManager = new CActInputDeviceManager();
     ScreenFadeReset();
+    CseCommonInit();
     HumanCommonInit();
     HumanDrawRegistry::Create();
     InstallHumanMotionServices();
+    SpriteSystemInit();
     AsyncMeshLoaderCreate();
 
     vqd::heap_push_category(kCategoryInstance, 0);
@@ -449,8 +454,10 @@ void GameTeardown() {
         delete manager;
     }
     AsyncMeshLoaderDestroy();
+    SpriteSystemRelease();
     HumanDrawRegistry::Destroy();
     HumanCommonShutdown();
+    CseCommonRelease();
     delete g_pFileManager;
     g_pFileManager = nullptr;
     delete g_pMtRandom;
@@ -477,8 +484,10 @@ void AppTeardown() {
     SetAppInfo(nullptr);
     g_AppInfoImpl.ClearTitleCode();
     // The render thread and the deferred threads are joined here.
-    vqd::gs_destroy_batch_list();
-    if (s_graphicsStarted) vqd::gs_render_shutdown();
+    if (s_graphicsStarted) {
+        vqd::gs_destroy_batch_list();
+        vqd::gs_render_shutdown();
+    }
     // The mode lists live in the game heap, which ends below (also when the game never started).
     get_display_info().clear();
     s_graphicsStarted = false;

@@ -1,21 +1,34 @@
-// The 2-D toolkit's resident pieces that the boot load of the common game data holds for the whole game:
-// the common layout textures, the current protagonist's common texture and the colour-animation layout
-// "pjs_color_anm". Minimal for now: each load or create marks the piece held and its release clears it;
-// the toolkit's texture slots and animated colours come with the toolkit itself.
+// The 2-D toolkit's resident pieces, made by the boot load of the common game data and kept for the whole
+// game: the common layout texture and the sprite pictures of the common pack, the current protagonist's
+// common texture, and the colour-animation layout "pjs_color_anm" whose objects animate the UI colours
+// numbered from 1000.
 #pragma once
 
 #include <cstdint>
 
-struct CseResidentStandIn {
-    int32_t commonTexture = 0;
-    int32_t protagonistTexture = 0;
-    int32_t colorAnimLayout = 0;
-};
-inline CseResidentStandIn g_CseResident;
+class CCSEObjAll;
 
-inline void CseLoadCommonTexture() { g_CseResident.commonTexture = 1; }
-inline void CseReleaseCommonTexture() { g_CseResident.commonTexture = 0; }
-inline void CseLoadProtagonistTexture() { g_CseResident.protagonistTexture = 1; }
-inline void CseReleaseProtagonistTexture() { g_CseResident.protagonistTexture = 0; }
-inline void ColorAnimLayoutCreate() { g_CseResident.colorAnimLayout = 1; }
-inline void ColorAnimLayoutRelease() { g_CseResident.colorAnimLayout = 0; }
+// The common pack's files the toolkit loads: the common layout texture and the sprite pictures with their
+// sprite-manager ids ("%s" is the language suffix).
+constexpr const char* kCseCommonTexturePath = "data/2d/tex_common%s/2d_cse_common.dds";
+constexpr const char* kCseProtagonistTexturePath = "data/2d/tex_common%s/2d_cse_player%02d.dds";
+constexpr const char* kColorAnimLayoutName = "pjs_color_anm";
+
+void CseLoadCommonTexture();
+void CseReleaseCommonTexture();
+void CseLoadProtagonistTexture();
+void CseReleaseProtagonistTexture();
+// Once the common texture files have loaded, records their textures (each once): the common layout
+// texture's id and the sprite manager's slots.
+void UpdateCommonTextures();
+// The common layout texture's id, -1 until loaded.
+int32_t CseGetCommonTextureId();
+// The current protagonist's common texture, -1 until loaded.
+int32_t CseGetProtagonistTextureId();
+// Whether the common and the protagonist's texture loaders exist.
+bool CseCommonTexturesRequested();
+bool CseProtagonistTextureRequested();
+
+void ColorAnimLayoutCreate();
+void ColorAnimLayoutRelease();
+CCSEObjAll* GetColorAnimLayout();

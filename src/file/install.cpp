@@ -115,13 +115,13 @@ void CActionInstallProgress::Show() {
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_2D, 0);
     if (m_bar == nullptr) {
         m_bar = new CSEObj(m_layout->GetSlot(), 0, 1);
-        m_bar->m_animFlags &= ~install_screen::kPlayFlag2;
-        m_bar->SetAnim(1, m_bar->m_animFlags);
-        m_bar->m_frame = static_cast<float>(m_progress);
+        m_bar->m_flags &= ~install_screen::kPlayFlag2;
+        m_bar->SetAnim(1, 0);
+        m_bar->m_time = static_cast<float>(m_progress);
     }
     if (m_finish == nullptr) {
         m_finish = new CSEObj(m_layout->GetSlot(), 1, 0);
-        m_finish->m_animFlags |= install_screen::kPlayFlag2;
+        m_finish->m_flags |= install_screen::kPlayFlag2;
     }
     vqd::heap_pop_category();
     m_visible = true;
@@ -133,7 +133,7 @@ void CActionInstallProgress::Update() {
     if (Delivered(m_pictures[m_pictureA])) m_textureA = m_pictures[m_pictureA]->texture;
     if (Delivered(m_pictures[m_pictureB]) && m_turn) m_textureB = m_pictures[m_pictureB]->texture;
     if (m_layout != nullptr && m_layout->Setup(0) == 1) m_layoutReady = true;
-    if (m_bar != nullptr) m_bar->m_frame = static_cast<float>(m_progress);
+    if (m_bar != nullptr) m_bar->m_time = static_cast<float>(m_progress);
 
     switch (m_state) {
         case 0:

@@ -9,6 +9,7 @@
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/cse/cse_resident.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
@@ -220,7 +221,7 @@ void CActionLoadGame::SetupLayout() {
     for (int32_t i = 0;; ++i) {
         CSEObj* o = m_layout->GetObj(i);
         if (o == nullptr) break;
-        o->SetDrawOrder(kLayoutOrder);
+        o->m_priority = static_cast<uint16_t>(kLayoutOrder);
         o->SetTextureOverride(common);
     }
     if (CSEObj* o = m_layout->GetObj(6)) o->SetHidden(1);
@@ -231,7 +232,7 @@ void CActionLoadGame::SetupLayout() {
     for (int32_t i : {3, 4})
         if (CSEObj* o = m_layout->GetObj(i)) o->SetAnim(0, 0x40);
     for (int32_t i : {11, 15})
-        if (CSEObj* o = m_layout->GetObj(i)) o->SetDrawOrder(kFrontOrder);
+        if (CSEObj* o = m_layout->GetObj(i)) o->m_priority = static_cast<uint16_t>(kFrontOrder);
 }
 
 void CActionLoadGame::PlaceCursor() {

@@ -80,7 +80,7 @@ bool CActionLoading::EnsureLayout() {
     if (m_layout->Setup(1) != 1) return (m_loadingFlags & kLoadingFlagSetUp) != 0;
     if (CSEObj* o = m_layout->GetObj(0)) {
         o->Stop();
-        o->SetDrawOrder(kLoadingPriority);
+        o->m_priority = kLoadingPriority;
     }
     m_loadingFlags |= kLoadingFlagSetUp;
     return true;
@@ -102,7 +102,7 @@ void CActionLoading::ShowLayout() {
     m_loadingFlags |= kLoadingFlagShown;
     if (o == nullptr) return;
     o->SetAnim(1, kShowPlayOption);
-    o->SetDrawOrder(kLoadingPriority);
+    o->m_priority = kLoadingPriority;
     const int32_t height = std::max(g_LoadingDisplayHeight != nullptr ? g_LoadingDisplayHeight() : 720, kMinimumHeight);
     const CMission* mission = GetCurrentMission();
     const bool narrow = height < kNarrowHeight && mission != nullptr && mission->m_kind == kNarrowMission;
@@ -113,7 +113,7 @@ void CActionLoading::ShowLayout() {
 void CActionLoading::HideLayout() {
     if (CSEObj* o = m_layout != nullptr ? m_layout->GetObj(0) : nullptr) {
         // Back to the first frame, then held there.
-        o->SetAnim(o->m_anim, 0);
+        o->SetAnim(o->m_animIndex, kCseAnimRawIndex);
         o->Stop();
     }
     m_loadingFlags &= ~kLoadingFlagShown;

@@ -202,7 +202,7 @@ void CActionHActCounter::Update() {
         return;
     case 9: {
         CSEObj* o = layout != nullptr ? layout->GetObj(0) : nullptr;
-        if (o != nullptr && o->m_anim != 3) o->SetAnim(3, hact_counter::kRawIndex);
+        if (o != nullptr && o->m_animIndex != 3) o->SetAnim(3, hact_counter::kRawIndex);
         if (CActionHActManager* m = GetHActManager()) m->ReleasePause();
         return;
     }

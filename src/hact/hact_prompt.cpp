@@ -9,6 +9,7 @@
 #include "engine/base/heap_category.h"
 #include "port/button_assignment.h"
 #include "src/app_info.h"
+#include "src/cse/cse_resident.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
@@ -25,7 +26,7 @@ namespace hact_prompt {
 
 constexpr uint32_t kShowFlags = 0x10;
 constexpr uint32_t kShowFlagsTextured = 0x50;
-// Object flag bits of the layout player: a loaded prompt's objects wait (bit 1) until shown (bit 2).
+// Play-state flag bits: a loaded prompt's objects are held (bit 1) until shown (bit 2).
 constexpr uint32_t kObjectFlagWaiting = 1u << 1;
 constexpr uint32_t kObjectFlagShown = 1u << 2;
 constexpr uint32_t kTutorialLayer = 0xB000;
@@ -40,13 +41,11 @@ constexpr float kTutorialGlyphSize = 28.0f;
 constexpr int32_t kTutorialWrapWidth = 1200;
 
 bool AnyObjectPlaying(const CCSEObjAll* layout) {
-    for (int32_t i = 0; i < layout->GetObjCount(); ++i) {
-        const CSEObj* o = layout->GetObj(i);
-        if (!o->m_stopped && !o->IsAtLastFrame()) return true;
-    }
+    for (int32_t i = 0; i < layout->GetObjCount(); ++i)
+        if (layout->GetObj(i)->IsPlaying()) return true;
     return false;
 }
-bool ObjectFinished(const CSEObj* o) { return o == nullptr || o->m_stopped || o->IsAtLastFrame(); }
+bool ObjectFinished(const CSEObj* o) { return o == nullptr || o->IsFinished(); }
 
 void TakeManagerPause() {
     if (CActionHActManager* m = GetHActManager()) m->TakePause();
@@ -158,7 +157,7 @@ void HActCSEPlayInfo::Show() {
     for (int32_t i = 0; i < layout->GetObjCount(); ++i) {
         CSEObj* o = layout->GetObj(i);
         o->SetAnim(animation, animFlags);
-        o->SetObjectFlags(hact_prompt::kObjectFlagShown, hact_prompt::kObjectFlagWaiting);
+        o->m_flags = (o->m_flags & ~hact_prompt::kObjectFlagWaiting) | hact_prompt::kObjectFlagShown;
         o->SetHidden(0);
     }
     SetState(kPlaying);
@@ -172,7 +171,7 @@ void HActCSEPlayInfo::Update() {
         if (!layout->IsBuilt() && layout->Setup(1) != 1) return;
         if (texture != nullptr && !texture->IsLoaded()) return;
         for (int32_t i = 0; i < layout->GetObjCount(); ++i) {
-            layout->GetObj(i)->SetObjectFlags(hact_prompt::kObjectFlagWaiting, 0);
+            layout->GetObj(i)->m_flags |= hact_prompt::kObjectFlagWaiting;
             layout->GetObj(i)->SetHidden(1);
         }
         SetState(kLoaded);
@@ -255,13 +254,16 @@ void HActCSETutorial::Update() {
         if (o1 != nullptr) o1->Restart(1);
         for (int32_t i = 0; i < layout->GetObjCount(); ++i) {
             layout->GetObj(i)->SetTextureOverride(CseGetCommonTextureId());
-            layout->GetObj(i)->SetDrawOrder(hact_prompt::kTutorialLayer);
+            layout->GetObj(i)->m_priority = static_cast<uint16_t>(hact_prompt::kTutorialLayer);
         }
         if (o0 != nullptr) o0->SetAnim(0, hact_prompt::kTutorialAnimFlag);
         if (o1 != nullptr) o1->SetAnim(0, hact_prompt::kTutorialAnimFlag);
         float at[2];
         hact_prompt::NodePosition(o0, hact_prompt::kTutorialGlyphNode, at);
-        if (o1 != nullptr) o1->SetTransform(at[0], at[1], o1->m_scaleX, o1->m_scaleY);
+        if (o1 != nullptr) {
+            o1->SetTransform(at[0], at[1], o1->m_scaleX, o1->m_scaleY);
+            o1->ApplyTransform();
+        }
         SetState(kLoaded);
         return;
     }

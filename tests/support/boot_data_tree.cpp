@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "tests/support/bin_table_writer.h"
+#include "tests/support/csb_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/sound_data_writer.h"
 
@@ -58,6 +59,14 @@ std::string SmallPack(const std::string& member) {
     return write_par({ParMember{member, "generated for the boot run\n", 0, -1}});
 }
 
+// The layout projects the boot reads: the colour-animation layout and the loading screen's layout.
+std::string LayoutPack() {
+    CsbProjectSpec colours = simple_csb(1, 1, 60);
+    colours.objects[0].anims[0].tracks.push_back(CsbTrackSpec{0, kCsbChannelRed, kCsbLinear, {{0.0f, 255.0f}, {60.0f, 128.0f}}});
+    return write_par({ParMember{"pjs_color_anm.csb", write_csb(colours), 0, -1},
+                      ParMember{"pjs_loading.csb", write_csb(simple_csb(1, 2, 30)), 0, -1}});
+}
+
 }  // namespace boot_tree
 }  // namespace
 
@@ -88,7 +97,7 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
         files.emplace_back("data/2d/first_load_picture" + s + ".par", SmallPack("about.txt"));
         files.emplace_back("data/2d/firstload" + s + ".par", SmallPack("about.txt"));
         files.emplace_back("data/2d/tex_common" + s + ".par", SmallPack("about.txt"));
-        files.emplace_back("data/2d/cse" + s + ".par", SmallPack("about.txt"));
+        files.emplace_back("data/2d/cse" + s + ".par", LayoutPack());
         files.emplace_back("data/2d/picture" + s + ".par", SmallPack("about.txt"));
         files.emplace_back("data/2d/sprite" + s + ".par", SmallPack("about.txt"));
         files.emplace_back("data/pausepar/pause" + s + ".par", SmallPack("about.txt"));

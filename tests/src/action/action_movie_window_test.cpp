@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +23,8 @@
 #include "src/mission/scenario_state.h"
 #include "src/save_data/menu_cursor.h"
 #include "src/save_data/system_data.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/drawn_quads.h"
 
 namespace {
 
@@ -43,6 +47,34 @@ CScenarioManager::Scenario Scene(int32_t n, const char* thumbnail = nullptr) {
     return s;
 }
 
+// The gallery's layout: eight parts; part 2 holds the chapter rows (38-40), the arrow places (41, 42), the
+// scene cells (43-54) and the scroll-bar corners (55, 56), part 3 the scroll-bar sizes (1, 2), part 1 the
+// title text nodes, part 6 the two arrows. The second chapter row sits at (200, 230).
+zelk_test::CsbProjectSpec GalleryLayout() {
+    zelk_test::CsbProjectSpec p;
+    p.textures = {{CsbRect{0.0f, 0.0f, 1.0f, 1.0f}}};
+    std::vector<int> part2;
+    for (int n = 38; n <= 56; ++n) part2.push_back(n);
+    for (int o = 0; o < 8; ++o) {
+        if (o == 1) p.objects.push_back(zelk_test::csb_tree({7, 9}, kCsbNodeText));
+        else if (o == 2) p.objects.push_back(zelk_test::csb_tree(part2));
+        else if (o == 3) p.objects.push_back(zelk_test::csb_tree({1, 2}, kCsbNodeGroup));
+        else if (o == 6) p.objects.push_back(zelk_test::csb_tree({1, 2}));
+        else p.objects.push_back(zelk_test::csb_tree({1}));
+        p.objects.back().anims.push_back(zelk_test::CsbAnimSpec{1});
+        p.objects.back().anims.push_back(zelk_test::CsbAnimSpec{2});
+    }
+    auto& rows = p.objects[2].nodes;
+    rows[2].x = 200.0f;  // node 39
+    rows[2].y = 230.0f;
+    // The scroll bars run 20 wide and 300 high from their corners.
+    for (int n : {1, 2}) {
+        p.objects[3].nodes[static_cast<size_t>(n)].x = 20.0f;
+        p.objects[3].nodes[static_cast<size_t>(n)].y = 300.0f;
+    }
+    return p;
+}
+
 class MovieWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,8 +82,7 @@ protected:
         g_pScenarioManager = &scenarios;
         g_pSystemData = &system;
         scenarios.ready_files[0] = reinterpret_cast<CFileBase*>(0x1000);
-        g_CseLayoutStandIn = CseLayoutStandIn{};
-        g_Frame2dRecord.Clear();
+        ClearSubmittedSpriteCommands();
         vqd::library_context* c = vqd::g_library_context;
         c->input_device_table = pads;
         c->input_device_count = vqd::kPadStateCount;
@@ -68,8 +99,7 @@ protected:
         g_pScenarioManager = nullptr;
         g_pSystemData = nullptr;
         g_MissionGlobals = MissionGlobalsStandIn{};
-        g_CseLayoutStandIn = CseLayoutStandIn{};
-        g_Frame2dRecord.Clear();
+        ClearSubmittedSpriteCommands();
         for (MenuCursorSlot& s : g_MenuCursorSlots) s = MenuCursorSlot{};
     }
     // Chapter i of the table gets scenes[i] scenes (its flag group starts with the first of them).
@@ -110,6 +140,9 @@ protected:
         pads[0].held = pads[0].pressed = 0;
         g_pInputDeviceManager->PreUpdate();
         g_pInputDeviceManager->PostUpdate();
+        // What the frame asked to load arrives (the thumbnails are missing: they fail); the layouts step.
+        zelk_test::CseProjects::Pump();
+        zelk_test::CseProjects::Frames(1);
     }
     // A press, then the frame that takes the handler it asked for.
     void Press(uint32_t buttons) {
@@ -129,6 +162,8 @@ protected:
     CSystemData system;
     vqd::PadState pads[vqd::kPadStateCount] = {};
     Window* window = nullptr;
+    zelk_test::CseProjects projects{{{"pjs_kaisou", GalleryLayout()}}};
+    zelk_test::ScopedBatchList batch;
 };
 
 TEST_F(MovieWindowTest, OpensOnTheChapterListAndLoadsItsThumbnails) {
@@ -149,10 +184,10 @@ TEST_F(MovieWindowTest, OpensOnTheChapterListAndLoadsItsThumbnails) {
     EXPECT_EQ(window->GetChapterBadges().size(), 3u);
     EXPECT_EQ(window->GetSceneBadges().size(), 2u);
     // Every scene is new: the badges of both chapters and of both scenes are shown, the third row's not.
-    EXPECT_FALSE(window->GetChapterBadges()[0]->m_hidden);
-    EXPECT_FALSE(window->GetChapterBadges()[1]->m_hidden);
-    EXPECT_TRUE(window->GetChapterBadges()[2]->m_hidden);
-    EXPECT_FALSE(window->GetSceneBadges()[1]->m_hidden);
+    EXPECT_FALSE(window->GetChapterBadges()[0]->IsHidden());
+    EXPECT_FALSE(window->GetChapterBadges()[1]->IsHidden());
+    EXPECT_TRUE(window->GetChapterBadges()[2]->IsHidden());
+    EXPECT_FALSE(window->GetSceneBadges()[1]->IsHidden());
 }
 
 TEST_F(MovieWindowTest, WithTwoChaptersTheCursorMovesBetweenRowsAndNeverScrolls) {
@@ -182,8 +217,8 @@ TEST_F(MovieWindowTest, TheChapterListScrollsPastThreeRows) {
     EXPECT_EQ(window->GetChapterTop(), 2);
     EXPECT_EQ(window->GetCursorChapterRow(), 4);
     // The chapter arrows hide the down arrow at the end of the list and show the up arrow.
-    EXPECT_EQ(window->GetChapterArrows()->m_hiddenNodes.count(0x60002), 1u);
-    EXPECT_EQ(window->GetChapterArrows()->m_hiddenNodes.count(0x60001), 0u);
+    EXPECT_NE(window->GetChapterArrows()->FindNode(0x60002)->flags & kCseNodeForcedHidden, 0u);
+    EXPECT_EQ(window->GetChapterArrows()->FindNode(0x60001)->flags & kCseNodeForcedHidden, 0u);
     ThumbnailsLoaded();
     Frame(kUp);
     EXPECT_EQ(window->GetChapterCursor(), 1);
@@ -252,9 +287,9 @@ TEST_F(MovieWindowTest, LongChaptersScrollTheGridByRowsOfFour) {
     for (int i = 0; i < 4; ++i) Frame(kDown);
     Cursor(8, 0, 2);  // row 4 of 5 shown as the page's last row
     EXPECT_EQ(window->GetSceneBadges().size(), 20u);
-    EXPECT_TRUE(window->GetSceneBadges()[0]->m_hidden);     // above the page
-    EXPECT_FALSE(window->GetSceneBadges()[8]->m_hidden);
-    EXPECT_FALSE(window->GetSceneBadges()[19]->m_hidden);
+    EXPECT_TRUE(window->GetSceneBadges()[0]->IsHidden());     // above the page
+    EXPECT_FALSE(window->GetSceneBadges()[8]->IsHidden());
+    EXPECT_FALSE(window->GetSceneBadges()[19]->IsHidden());
     Frame(kDown);  // the last row: a fresh press wraps to the top
     Cursor(0, 0, 0);
     Frame(kUp);
@@ -346,42 +381,53 @@ TEST_F(MovieWindowTest, CancelClosesTheWindow) {
 TEST_F(MovieWindowTest, ThumbnailsThatFailToLoadHoldTheClosingAndAreNotDrawn) {
     AddChapters({2});
     ASSERT_NE(Open(), nullptr);
-    // No file manager: every load failed.
+    // The thumbnail files are missing: every load failed.
     EXPECT_EQ(window->CanClose(), 0);
     Press(Cancel());
     Frame();
     EXPECT_EQ(window->IsClosed(), 0);
+    batch.clear();
     window->Draw();
-    EXPECT_TRUE(g_Frame2dRecord.sprites.empty());
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads()) EXPECT_NE(q.priority, 0x8000u);  // no thumbnail
 }
 
 TEST_F(MovieWindowTest, DrawsTheVisibleThumbnailsWithTheCursorRowBrighter) {
     AddChapters({2, 1, 1, 1});
-    g_CseLayoutStandIn.nodePositions[kMovieWindowChapterRowNode + 1] = {200.0f, 230.0f};
     ASSERT_NE(Open(), nullptr);
     ThumbnailsLoaded();
     Frame(kDown);
     ThumbnailsLoaded();
-    g_Frame2dRecord.Clear();
+    batch.clear();
     window->Draw();
     std::vector<uint32_t> chapterAlpha;
-    for (const SpriteDrawRecord& s : g_Frame2dRecord.sprites) {
-        EXPECT_EQ(s.width, 160.0f);
-        EXPECT_EQ(s.order, 0x8000u);
-        if (s.texture < 104) chapterAlpha.push_back(s.colour >> 24);
-        if (s.texture == 101) {
-            EXPECT_EQ(s.x, 200.0f);
-            EXPECT_EQ(s.y, 230.0f);
+    std::vector<zelk_test::DrawnQuad> boxes;
+    bool sawSecondRow = false;
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads()) {
+        if (q.priority != 0x8000u) {
+            boxes.push_back(q);
+            continue;
+        }
+        EXPECT_EQ(q.width(), 160.0f);
+        if (q.texture < 104) chapterAlpha.push_back(q.colour[0] >> 24);
+        if (q.texture == 101) {
+            sawSecondRow = true;
+            EXPECT_EQ(q.centreX(), 200.0f);
+            EXPECT_EQ(q.centreY(), 230.0f);
         }
     }
+    EXPECT_TRUE(sawSecondRow);
     EXPECT_EQ(chapterAlpha, (std::vector<uint32_t>{160, 255, 160}));  // three visible rows of four
-    ASSERT_EQ(g_Frame2dRecord.boxes.size(), 2u);
-    EXPECT_EQ(g_Frame2dRecord.boxes[0].total, 4);
-    EXPECT_EQ(g_Frame2dRecord.boxes[0].visible, 3);
+    // Two scroll bars of six pieces; the chapter bar's thumb shows 3 of 4 rows of its 296-high track.
+    ASSERT_EQ(boxes.size(), 12u);
+    const auto thumb = std::find_if(boxes.begin(), boxes.end(), [](const zelk_test::DrawnQuad& q) { return q.colour[0] == 0xFFC0C0C0u; });
+    ASSERT_NE(thumb, boxes.end());
+    EXPECT_FLOAT_EQ(thumb->height(), 296.0f * 3.0f / 4.0f);
     // The button guide of the chapter list.
-    g_Frame2dRecord.Clear();
+    ClearSubmittedSpriteCommands();
     Frame();
-    EXPECT_EQ(g_Frame2dRecord.guide, (std::vector<std::pair<int32_t, int32_t>>{{3, 70}, {0, 22}, {1, 15}}));
+    ASSERT_EQ(GetSubmittedSpriteCommands().size(), 1u);
+    const int32_t* words = GetSubmittedSpriteCommands()[0].words;
+    EXPECT_EQ(std::vector<int32_t>(words, words + 6), (std::vector<int32_t>{3, 70, 0, 22, 1, 15}));
 }
 
 TEST_F(MovieWindowTest, FromTheTitleScreenItRebuildsTheStoryStateAndKillsItselfWhenClosed) {

@@ -58,8 +58,9 @@ protected:
         return hact;
     }
     static bool PromptShown() {
-        for (const auto& pair : g_Frame2dRecord.guide)
-            if (pair.second == 35) return true;
+        // The heat prompt: guide text 35 on word 3.
+        for (const SpriteCommandRecord& c : GetSubmittedSpriteCommands())
+            if (c.words[3] == 35) return true;
         return false;
     }
 
@@ -91,7 +92,7 @@ TEST_F(ChaseHeatTest, ThePlayerStartsDashHeatActionsOnQuickstepAndTheOthersOnHea
         p->EnterChaseMode(0, false);
         CHActInterfaceFighter* hact = Offer(p, k.archive);
         ASSERT_NE(hact, nullptr);
-        g_Frame2dRecord.guide.clear();
+        ClearSubmittedSpriteCommands();
         heat->m_flags &= ~kHActFlagNoticeShown;
         p->state = 0;
         p->neutralMode = k.dashing ? 7 : 0;
@@ -105,7 +106,7 @@ TEST_F(ChaseHeatTest, ThePlayerStartsDashHeatActionsOnQuickstepAndTheOthersOnHea
         EXPECT_EQ(hact->limitter.IsAllowed(k.archive) == 0, k.removed) << k.archive;
         delete p;
     }
-    g_Frame2dRecord.guide.clear();
+    ClearSubmittedSpriteCommands();
 }
 
 TEST_F(ChaseHeatTest, TheDashNoticeGoesOffOnceTheHeatActionIsNoLongerOffered) {

@@ -464,7 +464,7 @@ TEST_F(ChaseModeTest, APickUpThrowNeedsAThrowableObjectOrAChaserAndTheGrabComman
         if (k.holds) {
             ASSERT_TRUE(f->m_arms.Take(&object, &param, 7, 0, 0, 0));
         }
-        g_Frame2dRecord.guide.clear();
+        ClearSubmittedSpriteCommands();
         f->state = 0;
         f->inputRecord = FighterInputRecord{};
         f->inputRecord.pressed = k.grab ? kGrab : 0;
@@ -472,7 +472,7 @@ TEST_F(ChaseModeTest, APickUpThrowNeedsAThrowableObjectOrAChaserAndTheGrabComman
         f->lastChaseRequest = Fighter::ChaseRequest{};
         f->UpdateChaseInput();
         bool prompted = false;
-        for (const auto& pair : g_Frame2dRecord.guide) prompted = prompted || pair.first == 28;
+        for (const SpriteCommandRecord& c : GetSubmittedSpriteCommands()) prompted = prompted || c.words[0] == 28;
         EXPECT_EQ(prompted, k.prompt) << k.chaser << k.holds << k.notThrowable << k.grab;
         EXPECT_EQ(f->throwPromptSubmitted != 0, k.prompt);
         const bool threw = f->lastChaseRequest.kind == 1 && f->lastChaseRequest.id == 5;
@@ -481,7 +481,7 @@ TEST_F(ChaseModeTest, APickUpThrowNeedsAThrowableObjectOrAChaserAndTheGrabComman
         delete f;
     }
     GameDataSlot() = savedData;
-    g_Frame2dRecord.guide.clear();
+    ClearSubmittedSpriteCommands();
 }
 
 TEST_F(ChaseModeTest, AnObjectOnlyChasersThrowIsNotTakenIntoTheWeaponStyle) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -15,18 +16,25 @@
 #include "src/mission/mission_callback.h"
 #include "src/mission/mission_flags.h"
 #include "tests/src/file/file_fixture.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/drawn_quads.h"
 
 namespace {
 
 int64_t g_fakeMicroseconds = 0;
 int64_t FakeClock() { return g_fakeMicroseconds; }
 
+// The loading screen's layout and the install bar's: objects with animations 0 and 1 (the bar's 100 frames).
+std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> BootLayouts() {
+    return {{"pjs_loading", zelk_test::simple_csb(1, 2, 30)}, {"pjs_install_bar", zelk_test::simple_csb(2, 2, 100)}};
+}
+
 class BootScreens : public file_test::Loaders {
 protected:
     void SetUp() override {
         Loaders::SetUp();
         g_pActionManager = &manager;
-        g_CseLayoutStandIn = CseLayoutStandIn{};
+        projects = std::make_unique<zelk_test::CseProjects>(BootLayouts());
         g_fakeMicroseconds = 1000000;
         CActionLoading::s_clock = &FakeClock;
         g_LoadingDisplayHeight = nullptr;
@@ -39,8 +47,7 @@ protected:
         CActionLoading::s_clock = &LoadingClockMicroseconds;
         g_LoadingDisplayHeight = nullptr;
         CurrentMissionStandIn = nullptr;
-        g_CseLayoutStandIn = CseLayoutStandIn{};
-        g_Frame2dRecord.Clear();
+        projects.reset();
         g_TrophiesInstalled = false;
         plat::store::control().reset();
         ResetInstallStatus();
@@ -49,12 +56,15 @@ protected:
     CActionLoading* Loading() {
         auto* l = dynamic_cast<CActionLoading*>(CreateAction(kLoadingActionId, nullptr));
         EXPECT_NE(l, nullptr);
+        Pump();  // its layout loads
         return l;
     }
     void AdvanceMs(int64_t ms) { g_fakeMicroseconds += ms * 1000; }
     static bool Shown(const CActionLoading* l) { return (l->GetLoadingFlags() & kLoadingFlagShown) != 0; }
 
     CActionManager manager;
+    std::unique_ptr<zelk_test::CseProjects> projects;
+    zelk_test::ScopedBatchList batch;
 };
 
 TEST_F(BootScreens, TheLoadingLayoutShowsOnlyAfterTheRequestStoodForItsDelay) {
@@ -72,15 +82,15 @@ TEST_F(BootScreens, TheLoadingLayoutShowsOnlyAfterTheRequestStoodForItsDelay) {
     l->Update();
     ASSERT_TRUE(Shown(l));
     const CSEObj* o = l->GetLayout()->GetObj(0);
-    EXPECT_EQ(o->m_anim, 1);
-    EXPECT_EQ(o->m_drawOrder, kLoadingPriority);
-    EXPECT_EQ(o->m_appliedX, 0.0f);
+    EXPECT_EQ(o->m_animId, 1);
+    EXPECT_EQ(o->m_priority, kLoadingPriority);
+    EXPECT_EQ(o->m_x, 0.0f);
     // Withdrawn while shown: the next update hides it, and the file manager drops to 1 ms.
     l->SetRequested(false);
     EXPECT_EQ(files->m_frameBudgetMs, 1u);
     l->Update();
     EXPECT_FALSE(Shown(l));
-    EXPECT_TRUE(o->m_stopped);
+    EXPECT_FALSE(o->IsPlaying());
 }
 
 TEST_F(BootScreens, ARequestWithdrawnBeforeTheDefaultDelayNeverShows) {
@@ -110,11 +120,11 @@ TEST_F(BootScreens, OnAShortDisplayDuringMission217TheLayoutSitsToTheLeft) {
     l->SetRequested(true, 0);
     l->Update();
     ASSERT_TRUE(Shown(l));
-    EXPECT_EQ(l->GetLayout()->GetObj(0)->m_appliedX, -120.0f);
+    EXPECT_EQ(l->GetLayout()->GetObj(0)->m_x, -120.0f);
 }
 
 TEST_F(BootScreens, ALayoutThatNeverLoadsShowsNothing) {
-    g_CseLayoutStandIn.loaded = false;
+    projects.reset();  // no layout project to load
     CActionLoading* l = Loading();
     l->SetRequested(true, 0);
     l->Update();
@@ -204,7 +214,9 @@ TEST_F(BootScreens, TheInstallSlideshowFadesHoldsAndCrossFades) {
     EXPECT_EQ(progress->GetSlideState(), 2);  // ready, not yet visible
     progress->Show();
     ASSERT_NE(progress->GetBar(), nullptr);
-    EXPECT_TRUE(progress->GetFinish()->m_hidden);
+    EXPECT_TRUE(progress->GetFinish()->IsHidden());
+    EXPECT_NE(progress->GetFinish()->m_flags & kCseHeld, 0u);
+    EXPECT_EQ(progress->GetBar()->m_time, 0.0f);  // the bar stands at the progress
     progress->Update();
     ASSERT_EQ(progress->GetSlideState(), 4);
     progress->Update();  // the first fade-in starts at half alpha
@@ -233,11 +245,18 @@ TEST_F(BootScreens, TheInstallSlideshowFadesHoldsAndCrossFades) {
     EXPECT_EQ(progress->GetColourB() >> 24, 255u);
     EXPECT_EQ(progress->GetPictureA(), 2);
     EXPECT_FALSE(progress->GetTurn());
-    g_Frame2dRecord.Clear();
+    batch.clear();
     progress->Draw();
-    ASSERT_EQ(g_Frame2dRecord.sprites.size(), 2u);
-    EXPECT_EQ(g_Frame2dRecord.sprites[0].x, 896.0f);
-    EXPECT_EQ(g_Frame2dRecord.sprites[1].texture, 11);
+    const std::vector<zelk_test::DrawnQuad> quads = zelk_test::batched_quads();
+    ASSERT_EQ(quads.size(), 2u);
+    // Equal priorities: the list orders them by texture. A sits at 896, B at 384 with picture 1's texture.
+    const zelk_test::DrawnQuad& a = quads[0].centreX() == 896.0f ? quads[0] : quads[1];
+    const zelk_test::DrawnQuad& b = quads[0].centreX() == 896.0f ? quads[1] : quads[0];
+    EXPECT_EQ(a.centreX(), 896.0f);
+    EXPECT_EQ(a.width(), 512.0f);
+    EXPECT_EQ(a.priority, 0x4000u);
+    EXPECT_EQ(b.texture, 11);
+    EXPECT_EQ(b.centreX(), 384.0f);
 }
 
 // The set-up holds the loading screen for one update, only while the store runs and only the first time;

@@ -11,12 +11,14 @@
 #include "engine/gs/texture.h"
 #include "engine/gs/texture_handle.h"
 #include "platform/gpu/control.h"
+#include "src/cse/csb_format.h"
 #include "src/cse/texture_bank.h"
 #include "src/file/file_archive_tex.h"
 #include "src/file/file_cse.h"
 #include "src/file/file_texture.h"
 #include "tests/engine/gs/gs_small_config.h"
 #include "tests/src/file/file_fixture.h"
+#include "tests/support/csb_writer.h"
 #include "tests/support/layout_tex_writer.h"
 
 namespace {
@@ -36,10 +38,10 @@ protected:
         get_display_info().current_mode() = {};
         config = gs_test::small_config();
         ASSERT_GE(vqd::gs_init(&config), 0);
-        for (CseTextureBank& b : g_CseTextureBanks) b = CseTextureBank{};
     }
     void TearDown() override {
-        for (CseTextureBank& b : g_CseTextureBanks) b = CseTextureBank{};
+        // The banks release the textures bound to them.
+        for (uint32_t b = 0; b < kCseTextureBankCount; ++b) CseReleaseTextureBank(b);
         Loaders::TearDown();
         vqd::gs_shutdown();
         plat::gpu::control().reset();
@@ -50,7 +52,12 @@ protected:
         a.big_endian = GetParam();
         return dir.write(name, write_layout_tex_archive(a));
     }
-    // The layout toolkit's bank owns the textures a layout pack made: the tests let them go themselves.
+    // A prepared project record, as the layout toolkit makes for a slot (a heap block the pack frees).
+    static void* Project() {
+        const std::string bytes = zelk_test::write_csb(zelk_test::simple_csb(1));
+        return CsePrepareProject(bytes.data(), bytes.size(), nullptr, 0);
+    }
+    // Textures of a pack bound to no bank (it had no project): the tests let them go themselves.
     static void ReleaseHandles(const CFileArchiveCSETex& cse) {
         for (uint32_t i = 0; i < cse.texture_count; ++i) vqd::gs_release_texture(cse.texture_handles[i]);
     }
@@ -122,7 +129,7 @@ TEST_P(TextureLoaders, TheLayoutListOrdersTheTextures) {
     a.list = layout_texture_list({"a.dds", "b.dds", "c.dds"});
     a.textures = {"1/b.dds", "a.dds", "c.dds"};
     const std::string path = Pack("cse.par", a);
-    void* project = vqd::heap_alloc_tagged(16, "test", 0);
+    void* project = Project();
     CFileArchiveCSETex cse(path.c_str(), 10, 7, 3, project);
     Pump();
     ASSERT_EQ(cse.texture_count, 3u);
@@ -139,7 +146,6 @@ TEST_P(TextureLoaders, TheLayoutListOrdersTheTextures) {
     EXPECT_EQ(cse.project, nullptr);
     cse.BindBank();  // nothing to bind without the project
     EXPECT_EQ(bank.binds, 1);
-    ReleaseHandles(cse);
 }
 
 TEST_P(TextureLoaders, LayoutNameMatching) {
@@ -181,16 +187,15 @@ TEST_P(TextureLoaders, NoListBindsAnEmptyBankAndAFailedPackBindsNothing) {
     a.list_member.clear();
     a.textures = {"a.dds"};
     const std::string path = Pack("nolist.par", a);
-    int project = 0;
-    CFileArchiveCSETex cse(path.c_str(), 10, 7, 5, &project);
-    CFileArchiveCSETex failed(dir.file("none.par").c_str(), 10, 7, 6, &project);
+    CFileArchiveCSETex cse(path.c_str(), 10, 7, 5, Project());
+    CFileArchiveCSETex failed(dir.file("none.par").c_str(), 10, 7, 6, Project());
     Pump();
     EXPECT_EQ(cse.texture_count, 0u);
     EXPECT_EQ(g_CseTextureBanks[5].binds, 1);
     EXPECT_EQ(g_CseTextureBanks[5].handles, std::vector<int32_t>{0});
     EXPECT_EQ(g_CseTextureBanks[6].binds, 0);
-    cse.project = nullptr;  // not a heap block: the test keeps it
-    failed.project = nullptr;
+    cse.ReleaseProject();
+    failed.ReleaseProject();
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrder, TextureLoaders, ::testing::Values(false, true),

@@ -177,9 +177,9 @@ TEST_F(FirstLoad, HoldsTheResidentPiecesOfOtherSubsystemsUntilItsUnload) {
     const int32_t resetsBefore = g_MissionCallbackStateResets;
     CActionFirstLoad* boot = Boot();
     ASSERT_NE(boot, nullptr);
-    EXPECT_EQ(g_CseResident.commonTexture, 1);
-    EXPECT_EQ(g_CseResident.protagonistTexture, 1);
-    EXPECT_EQ(g_CseResident.colorAnimLayout, 1);
+    EXPECT_TRUE(CseCommonTexturesRequested());
+    EXPECT_TRUE(CseProtagonistTextureRequested());
+    EXPECT_TRUE(GetColorAnimLayout() != nullptr);
     EXPECT_TRUE(g_ScenarioStateHeld);
     EXPECT_EQ(g_PhysicsShapeSetLive, 1);
     EXPECT_EQ(g_PlayerLoadoutLive, 1);
@@ -199,9 +199,9 @@ TEST_F(FirstLoad, HoldsTheResidentPiecesOfOtherSubsystemsUntilItsUnload) {
     const int32_t collectionsBefore = g_HumanMeshRegistryCollections;
     manager.DestroyAll();  // the destructor unloads
     EXPECT_EQ(g_HumanMeshRegistryCollections, collectionsBefore + 1);
-    EXPECT_EQ(g_CseResident.commonTexture, 0);
-    EXPECT_EQ(g_CseResident.protagonistTexture, 0);
-    EXPECT_EQ(g_CseResident.colorAnimLayout, 0);
+    EXPECT_FALSE(CseCommonTexturesRequested());
+    EXPECT_FALSE(CseProtagonistTextureRequested());
+    EXPECT_FALSE(GetColorAnimLayout() != nullptr);
     EXPECT_FALSE(g_ScenarioStateHeld);
     EXPECT_EQ(g_PhysicsShapeSetLive, 0);
     EXPECT_EQ(g_PlayerLoadoutLive, 0);

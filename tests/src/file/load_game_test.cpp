@@ -25,19 +25,35 @@
 #include "src/story/title.h"
 #include "engine/model/material_state.h"
 #include "src/save_data/save_data.h"
+#include "tests/support/cse_projects.h"
 
 namespace {
 
 constexpr int32_t kFrames = 216000 * 2 + 3600 * 5 + 60 * 9;  // 2:05:09
+
+// The slot screen's layout: 16 objects with the nodes the screen addresses (object 0 the info text, 3 the
+// list rows and scroll-bar ends, 5 the frame texts, 12 the arrows).
+zelk_test::CsbProjectSpec SlotScreenLayout() {
+    zelk_test::CsbProjectSpec p;
+    p.textures = {{CsbRect{0.0f, 0.0f, 1.0f, 1.0f}}};
+    std::vector<int> listNodes;
+    for (int n = 27; n <= 44; ++n) listNodes.push_back(n);
+    for (int o = 0; o < 16; ++o) {
+        if (o == 0) p.objects.push_back(zelk_test::csb_tree({4}, kCsbNodeText));
+        else if (o == 3) p.objects.push_back(zelk_test::csb_tree(listNodes, kCsbNodeText));
+        else if (o == 5) p.objects.push_back(zelk_test::csb_tree({14, 15, 16}, kCsbNodeText));
+        else if (o == 12) p.objects.push_back(zelk_test::csb_tree({1, 2}));
+        else p.objects.push_back(zelk_test::csb_tree({1}));
+    }
+    return p;
+}
 
 class LoadGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_pActionManager = &manager;
         g_pSaveData = &save;
-        g_CseLayoutStandIn = CseLayoutStandIn{};
-        g_CseLayoutStandIn.objectCount = 16;
-        g_Frame2dRecord.Clear();
+        ClearSubmittedSpriteCommands();
         ScreenFadeReset();
         vqd::library_context* c = vqd::g_library_context;
         c->input_device_table = pads;
@@ -56,8 +72,7 @@ protected:
         g_pActionManager = nullptr;
         g_pSaveData = nullptr;
         g_pFont = nullptr;
-        g_CseLayoutStandIn = CseLayoutStandIn{};
-        g_Frame2dRecord.Clear();
+        ClearSubmittedSpriteCommands();
         MissionAttributeStandIn = 0xFFFFFFFFu;
         CurrentMissionStandIn = nullptr;
         CActionTitle::s_loadRequestPending = 0;
@@ -84,6 +99,7 @@ protected:
         pads[0].pressed = pressed;
         g_pInputDeviceManager->PreUpdate();
         ScreenFadeUpdate();
+        zelk_test::CseProjects::Pump();
         if (screen != nullptr) screen->Update();
         g_pInputDeviceManager->PostUpdate();
         pads[0].held = pads[0].pressed = 0;
@@ -100,6 +116,10 @@ protected:
         return GetActionById(kLoadGameActionId) == nullptr;
     }
     static uint32_t Confirm() { return 1u << ConfirmButtonIndex; }
+    static bool Hidden(CSEObj* o, uint32_t node) {
+        const CSENodeRecord* r = o->FindNode(node);
+        return r != nullptr && (r->flags & kCseNodeForcedHidden) != 0;
+    }
     static uint32_t Cancel() { return 1u << CancelButtonIndex; }
 
     CActionManager manager;
@@ -107,6 +127,7 @@ protected:
     CFont font;
     vqd::PadState pads[vqd::kPadStateCount] = {};
     CActionLoadGame* screen = nullptr;
+    zelk_test::CseProjects projects{{{"pjs_dlc_extra", SlotScreenLayout()}}};
 };
 
 TEST_F(LoadGameTest, ListsSavesNewestFirstAndKeepsTheLiveGameData) {
@@ -135,9 +156,11 @@ TEST_F(LoadGameTest, ListsSavesNewestFirstAndKeepsTheLiveGameData) {
     EXPECT_STREQ(screen->GetLabel(0), "ＬＯＡＤ ＧＡＭＥ");
     EXPECT_STREQ(screen->GetLabel(4), "String not found!");
     // The button guide of load mode: confirm, cancel and delete.
-    g_Frame2dRecord.Clear();
+    ClearSubmittedSpriteCommands();
     Frame();
-    EXPECT_EQ(g_Frame2dRecord.guide, (std::vector<std::pair<int32_t, int32_t>>{{1, 15}, {0, 22}, {3, 79}}));
+    ASSERT_EQ(GetSubmittedSpriteCommands().size(), 1u);
+    const int32_t* words = GetSubmittedSpriteCommands()[0].words;
+    EXPECT_EQ(std::vector<int32_t>(words, words + 6), (std::vector<int32_t>{1, 15, 0, 22, 3, 79}));
 
     // The cleared-game kind lists its own files, under its own prefix.
     screen->Begin(0, 0, 0, 0, 1, 0);
@@ -156,15 +179,15 @@ TEST_F(LoadGameTest, DownScrollsPastTheSeventhRowAndHidesTheDownArrowAtTheEnd) {
     EXPECT_EQ(screen->GetTopRow(), 0);
     Frame();
     CSEObj* arrows = screen->GetLayout()->GetObj(12);
-    EXPECT_EQ(arrows->m_hiddenNodes.count(0xC0001u), 1u);
-    EXPECT_EQ(arrows->m_hiddenNodes.count(0xC0002u), 0u);
+    EXPECT_TRUE(Hidden(arrows, 0xC0001u));
+    EXPECT_FALSE(Hidden(arrows, 0xC0002u));
     Frame(down);
     EXPECT_EQ(screen->GetCursor(), 7);
     EXPECT_EQ(screen->GetTopRow(), 1);
     Frame(down);
     EXPECT_EQ(screen->GetTopRow(), 2);  // top + 7 reaches 9
     Frame();
-    EXPECT_EQ(arrows->m_hiddenNodes.count(0xC0002u), 1u);
+    EXPECT_TRUE(Hidden(arrows, 0xC0002u));
     Frame(down);  // nothing below the last row
     EXPECT_EQ(screen->GetCursor(), 8);
     EXPECT_EQ(screen->GetTopRow(), 2);

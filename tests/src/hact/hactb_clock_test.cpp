@@ -9,6 +9,7 @@
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/drawn_quads.h"
 
 namespace {
 namespace hactb_clock_test {
@@ -237,36 +238,40 @@ namespace hactb_clock_draw_test {
 
 TEST(HActSkipPrompt, DrawnInPassTenOnlyWhenSkippingIsAllowed) {
     hactb_clock_test::ClockRig rig;
-    g_Frame2dRecord.Clear();
+    zelk_test::ScopedBatchList batch;
     rig.play.CreateSkipPrompt();  // row flag 21 clear: no prompt
     rig.play.Draw(10);
-    EXPECT_TRUE(g_Frame2dRecord.sprites.empty());
+    EXPECT_TRUE(zelk_test::batched_quads().empty());
 
     rig.entry.flags = kHActEntryPromptSprite;
     rig.play.CreateSkipPrompt();
     rig.play.Draw(4);
-    EXPECT_TRUE(g_Frame2dRecord.sprites.empty());
+    EXPECT_TRUE(zelk_test::batched_quads().empty());
     rig.play.Draw(10);
-    ASSERT_EQ(g_Frame2dRecord.sprites.size(), 2u);
-    const SpriteDrawRecord& prompt = g_Frame2dRecord.sprites[0];
-    const SpriteDrawRecord& button = g_Frame2dRecord.sprites[1];
-    EXPECT_FLOAT_EQ(prompt.x, 1172.0f);
-    EXPECT_FLOAT_EQ(prompt.y, 698.0f);
-    EXPECT_FLOAT_EQ(prompt.width, 128.0f);
-    EXPECT_FLOAT_EQ(prompt.height, 64.0f);
-    EXPECT_EQ(prompt.order, 8192u);
-    EXPECT_EQ(prompt.texture, 47);
-    EXPECT_EQ(prompt.uvMode, 10);
-    EXPECT_EQ(prompt.colour, 0xFFFFFFFFu);
-    EXPECT_FLOAT_EQ(button.x, 1108.0f);
-    EXPECT_FLOAT_EQ(button.width, 28.0f);
-    EXPECT_EQ(button.texture, 15);
+    const std::vector<zelk_test::DrawnQuad> quads = zelk_test::batched_quads();
+    ASSERT_EQ(quads.size(), 2u);
+    const auto find = [&](int32_t texture) {
+        for (const zelk_test::DrawnQuad& q : quads)
+            if (q.texture == texture) return q;
+        ADD_FAILURE() << "no quad of texture " << texture;
+        return zelk_test::DrawnQuad{};
+    };
+    // Both anchored at their lower-right corner (UV mode 10).
+    const zelk_test::DrawnQuad prompt = find(47);
+    EXPECT_FLOAT_EQ(prompt.right(), 1172.0f);
+    EXPECT_FLOAT_EQ(prompt.bottom(), 698.0f);
+    EXPECT_FLOAT_EQ(prompt.width(), 128.0f);
+    EXPECT_FLOAT_EQ(prompt.height(), 64.0f);
+    EXPECT_EQ(prompt.priority, 8192u);
+    EXPECT_EQ(prompt.colour[0], 0xFFFFFFFFu);
+    const zelk_test::DrawnQuad button = find(15);
+    EXPECT_FLOAT_EQ(button.right(), 1108.0f);
+    EXPECT_FLOAT_EQ(button.width(), 28.0f);
     // A mission that forbids skipping hides the prompt.
-    g_Frame2dRecord.Clear();
+    batch.clear();
     rig.play.noSkip = 1;
     rig.play.Draw(10);
-    EXPECT_TRUE(g_Frame2dRecord.sprites.empty());
-    g_Frame2dRecord.Clear();
+    EXPECT_TRUE(zelk_test::batched_quads().empty());
 }
 
 }  // namespace hactb_clock_draw_test

@@ -55,6 +55,7 @@ protected:
         d.params[2] = uint32_t(presses);       // presses to fill the gauge
         d.params[3] = 10;                      // prompt time
         c->StartCounter(d, explain);
+        zelk_test::CseProjects::Pump();  // its layout arrives
         return c;
     }
     // One frame: the pad (pressing the counter's expected button when `answer` is set and its window is
@@ -66,6 +67,7 @@ protected:
             if (answer) press = right;
             if (wrong) press = right == 0x2 ? 0x1 : 0x2;
         }
+        LayoutFrame();
         PadFrame(press);
         c->Update();
     }
@@ -150,7 +152,7 @@ TEST_F(HactdCounter, AWrongPressInAGaugePromptOrTheFinalPressFails) {
         EXPECT_EQ(c->currentState, 9);
         Frame(c);
         ASSERT_NE(c->layout->GetObj(0), nullptr);
-        EXPECT_EQ(c->layout->GetObj(0)->m_anim, 3);
+        EXPECT_EQ(c->layout->GetObj(0)->m_animIndex, 3);
         EXPECT_EQ(player.adds, 0);
         m_slots.Reset();
         c->DestroyNow();
@@ -167,7 +169,7 @@ TEST_F(HactdCounter, TheFinalPressShowsTheSuccessLayout) {
     for (int i = 0; i < 60 && c->currentState == 8; ++i) Frame(c, true);
     EXPECT_EQ(c->currentState, 9);
     EXPECT_EQ(c->input.result, HActButtonInput::kSuccess);
-    EXPECT_FALSE(c->layout->GetObj(1)->m_hidden);
+    EXPECT_FALSE(c->layout->GetObj(1)->IsHidden());
     c->DestroyNow();
 }
 

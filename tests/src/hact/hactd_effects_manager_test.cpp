@@ -97,14 +97,15 @@ TEST_F(HactdEffectsOnManager, AOneFrameLayoutPausesAndReleasesItselfALongOneRepl
         one.effect->OnStart();
         HActCSEPlayInfo& p = m_manager->m_prompt;
         ASSERT_NE(p.layout, nullptr);
-        EXPECT_EQ(p.layout->GetName(), "pjs_test");
+        EXPECT_STREQ(p.layout->GetName(), "pjs_test");
         EXPECT_EQ(p.keep, 0);
         EXPECT_TRUE(m_manager->IsPaused());
         one.effect->OnEnd();  // one frame: nothing at the end
         EXPECT_EQ(p.state, HActCSEPlayInfo::kLoading);
-        p.Update();
-        p.Update();
-        p.Update();
+        for (int i = 0; i < 3; ++i) {
+            LayoutFrame();
+            p.Update();
+        }
         EXPECT_EQ(p.state, HActCSEPlayInfo::kClosed);
         EXPECT_FALSE(m_manager->IsPaused());
     }
@@ -115,13 +116,15 @@ TEST_F(HactdEffectsOnManager, AOneFrameLayoutPausesAndReleasesItselfALongOneRepl
         HActCSEPlayInfo& p = m_manager->m_prompt;
         EXPECT_EQ(p.keep, 1);
         EXPECT_FALSE(m_manager->IsPaused());
-        p.Update();
-        p.Update();
-        p.Update();
+        for (int i = 0; i < 3; ++i) {
+            LayoutFrame();
+            p.Update();
+        }
         ASSERT_EQ(p.state, HActCSEPlayInfo::kHeld);
         longer.effect->OnEnd();
         EXPECT_EQ(p.state, HActCSEPlayInfo::kPlaying);
-        EXPECT_EQ(p.layout->GetObj(0)->m_anim, 2);
+        EXPECT_EQ(p.layout->GetObj(0)->m_animId, 2);
+        LayoutFrame();
         p.Update();
         EXPECT_EQ(p.state, HActCSEPlayInfo::kClosed);
     }

@@ -44,9 +44,10 @@ TEST_F(HactdWithManager, APromptTakesThePauseOnceAndAHeldPromptGivesItBack) {
     EXPECT_EQ(p.pauseTaken, 1);
     p.Open("pjs_test", 0, kHActPromptPause, nullptr);  // kept: replayed, the pause is not taken again
     EXPECT_EQ(p.pauseTaken, 1);
-    p.Update();
-    p.Update();
-    p.Update();
+    for (int i = 0; i < 3; ++i) {
+        LayoutFrame();
+        p.Update();
+    }
     ASSERT_EQ(p.state, HActCSEPlayInfo::kHeld);
     EXPECT_FALSE(m_manager->IsPaused());
     EXPECT_EQ(p.pauseTaken, 0);
@@ -124,6 +125,7 @@ TEST_F(HactdWithManager, TheCounterExplainsOnceThenWritesSuccessOrFailure) {
         d.params[3] = 10;
         c->StartCounter(d, 1);
         EXPECT_TRUE(m_manager->IsPaused());
+        zelk_test::CseProjects::Pump();  // the counter's layout arrives
         c->Update();
         EXPECT_TRUE(m_manager->IsTutorialShown());
         EXPECT_STREQ(m_manager->m_tutorial.firstText, "Counter");

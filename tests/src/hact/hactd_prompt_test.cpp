@@ -11,14 +11,11 @@
 #include "src/file/file_texture.h"
 #include "src/msg/language_index.h"
 #include "tests/src/hact/hactd_input_fixture.h"
+#include "tests/support/drawn_quads.h"
 
 namespace {
 
-int HactdLayoutsInUse() {
-    int n = 0;
-    for (bool used : g_CseLayoutStandIn.slotInUse) n += used ? 1 : 0;
-    return n;
-}
+int HactdLayoutsInUse() { return CseLayoutSlotsInUse(); }
 
 class HactdPrompt : public HactdInputTest {
 protected:
@@ -26,8 +23,12 @@ protected:
         LanguageIndexStandIn = 3;
         HactdInputTest::TearDown();
     }
+    // Updates of the prompt, each after a frame of the layouts.
     static void Steps(HActCSEPlayInfo& p, int n) {
-        for (int i = 0; i < n; ++i) p.Update();
+        for (int i = 0; i < n; ++i) {
+            LayoutFrame();
+            p.Update();
+        }
     }
 };
 
@@ -38,17 +39,17 @@ TEST_F(HactdPrompt, AKeptPromptLoadsPlaysAndIsHeldAOneShotReleasesItself) {
         EXPECT_EQ(p.state, HActCSEPlayInfo::kLoading);
         ASSERT_NE(p.layout, nullptr);
         EXPECT_EQ(p.keep, oneShot ? 0 : 1);
-        p.Update();
+        Steps(p, 1);
         EXPECT_EQ(p.state, HActCSEPlayInfo::kLoaded);
-        EXPECT_TRUE(p.layout->GetObj(0)->m_hidden);
-        EXPECT_EQ(p.layout->GetObj(0)->GetObjectFlags(), 0x2u);  // loaded: waiting (bit 1)
-        p.Update();
+        EXPECT_TRUE(p.layout->GetObj(0)->IsHidden());
+        EXPECT_EQ(p.layout->GetObj(0)->m_flags & 0x6u, 0x2u);  // loaded: held (bit 1)
+        Steps(p, 1);
         EXPECT_EQ(p.state, HActCSEPlayInfo::kPlaying);
-        EXPECT_EQ(p.layout->GetObj(3)->m_anim, 5);
-        EXPECT_EQ(p.layout->GetObj(3)->m_animFlags, 0x10u);
-        EXPECT_FALSE(p.layout->GetObj(3)->m_hidden);
-        EXPECT_EQ(p.layout->GetObj(3)->GetObjectFlags(), 0x4u);  // shown: bit 1 cleared, bit 2 set
-        p.Update();  // every animation is at its end
+        EXPECT_EQ(p.layout->GetObj(3)->m_animId, 5);
+        EXPECT_EQ(p.layout->GetObj(3)->m_animOptions, 0x10u);
+        EXPECT_FALSE(p.layout->GetObj(3)->IsHidden());
+        EXPECT_EQ(p.layout->GetObj(3)->m_flags & 0x6u, 0x4u);  // shown: bit 1 cleared, bit 2 set
+        Steps(p, 1);  // every animation has reached its end
         if (oneShot) {
             EXPECT_EQ(p.state, HActCSEPlayInfo::kClosed);
             EXPECT_EQ(p.layout, nullptr);
@@ -65,35 +66,36 @@ TEST_F(HactdPrompt, ReopeningAKeptPromptReplaysItOnceWithoutReloading) {
     p.Open("pjs_test", 0, kHActPromptLoadTexture, "data/2d/tex/a.dds");
     ASSERT_NE(p.texture, nullptr);
     const CFileTexture* texture = p.texture;
+    LayoutFrame();
     p.texture->loaded = false;  // the texture's load is still pending
     p.Update();
     EXPECT_EQ(p.state, HActCSEPlayInfo::kLoading);  // the texture has not loaded
     p.texture->loaded = true;
     Steps(p, 3);
     ASSERT_EQ(p.state, HActCSEPlayInfo::kHeld);
-    EXPECT_EQ(p.layout->GetObj(0)->m_animFlags, 0x50u);  // with a texture
+    EXPECT_EQ(p.layout->GetObj(0)->m_animOptions, 0x50u);  // with a texture
     const CCSEObjAll* layout = p.layout;
     // The end of a long layout effect: animation 2 once, then released.
     p.Open(nullptr, 2, kHActPromptOneShot | kHActPromptLoadTexture, "data/2d/tex/b.dds");
     EXPECT_EQ(p.layout, layout);
     EXPECT_EQ(p.texture, texture);
     EXPECT_EQ(p.state, HActCSEPlayInfo::kPlaying);
-    EXPECT_EQ(p.layout->GetObj(1)->m_anim, 2);
+    EXPECT_EQ(p.layout->GetObj(1)->m_animId, 2);
     EXPECT_EQ(p.keep, 0);
-    p.Update();
+    Steps(p, 1);
     EXPECT_EQ(p.state, HActCSEPlayInfo::kClosed);
     EXPECT_EQ(HactdLayoutsInUse(), 0);
 }
 
 TEST_F(HactdPrompt, ASecondOpenReplacesTheLayoutAndTextureInsteadOfLeakingThem) {
     HActCSEPlayInfo p;
-    g_CseLayoutStandIn.loaded = false;  // nothing loads: both opens stay in loading
+    // Nothing is loaded (the files are never pumped): both opens stay in loading.
     const uint32_t flags = kHActPromptLoadTexture | kHActPromptOneShot;
     p.Open("pjs_a", 0, flags, "data/2d/tex/a.dds");
     p.Open("pjs_b", 0, flags, "data/2d/tex/b.dds");
     EXPECT_EQ(HactdLayoutsInUse(), 1);
     ASSERT_NE(p.layout, nullptr);
-    EXPECT_EQ(p.layout->GetName(), "pjs_b");
+    EXPECT_STREQ(p.layout->GetName(), "pjs_b");
     EXPECT_STREQ(p.texturePath, "data/2d/tex/b.dds");
     p.Release();
     EXPECT_EQ(HactdLayoutsInUse(), 0);
@@ -105,8 +107,8 @@ TEST_F(HactdPrompt, APlayingPromptIsReleasedAfterOneMinute) {
     p.Open("pjs_test", 0, 0, nullptr);
     Steps(p, 2);
     ASSERT_EQ(p.state, HActCSEPlayInfo::kPlaying);
-    g_CseLayoutStandIn.animationsRunning = true;
-    Steps(p, int(kHActPromptTimeoutFrames));
+    // No frame of the layouts runs: the animation never reaches its end.
+    for (int i = 0; i < int(kHActPromptTimeoutFrames); ++i) p.Update();
     EXPECT_EQ(p.state, HActCSEPlayInfo::kPlaying);
     p.Update();
     EXPECT_EQ(p.state, HActCSEPlayInfo::kClosed);
@@ -144,22 +146,18 @@ protected:
     void SetUp() override {
         HactdInputTest::SetUp();
         g_pFont = &m_font;
-        g_CseLayoutStandIn.nodePositions[18] = {100.0f, 200.0f};
-        g_CseLayoutStandIn.nodePositions[19] = {10.0f, 20.0f};
-        g_CseLayoutStandIn.nodePositions[20] = {30.0f, 40.0f};
-        g_Frame2dRecord.Clear();
     }
     void TearDown() override {
         g_pFont = nullptr;
-        g_CseLayoutStandIn.nodePositions.clear();
-        g_Frame2dRecord.Clear();
         HactdInputTest::TearDown();
     }
     void Frame(HActCSETutorial& t, uint32_t pressed = 0) {
+        LayoutFrame();
         PadFrame(pressed);
         t.Update();
     }
     CFont m_font;
+    zelk_test::ScopedBatchList m_batch;
 };
 
 TEST_F(HactdTutorial, WaitsForTheConfirmButtonOnlyThenPlaysOutAndCloses) {
@@ -169,7 +167,7 @@ TEST_F(HactdTutorial, WaitsForTheConfirmButtonOnlyThenPlaysOutAndCloses) {
     EXPECT_EQ(t.state, HActCSEPlayInfo::kLoading);
     Frame(t);
     EXPECT_EQ(t.state, HActCSEPlayInfo::kLoaded);
-    EXPECT_EQ(t.layout->GetObj(2)->m_drawOrder, 0xB000u);
+    EXPECT_EQ(t.layout->GetObj(2)->m_priority, 0xB000u);
     EXPECT_FLOAT_EQ(t.layout->GetObj(1)->m_x, 100.0f);  // moved to node 18 of object 0
     Frame(t);
     ASSERT_EQ(t.state, HActCSEPlayInfo::kPlaying);
@@ -181,11 +179,11 @@ TEST_F(HactdTutorial, WaitsForTheConfirmButtonOnlyThenPlaysOutAndCloses) {
     }
     Frame(t, confirm);
     EXPECT_EQ(t.state, HActCSEPlayInfo::kHeld);
-    EXPECT_EQ(t.layout->GetObj(1)->m_anim, 2);
+    EXPECT_EQ(t.layout->GetObj(1)->m_animIndex, 2);
     Frame(t);
     EXPECT_EQ(t.state, HActCSEPlayInfo::kClosing);
-    EXPECT_EQ(t.layout->GetObj(0)->m_anim, 2);
-    EXPECT_EQ(t.layout->GetObj(1)->m_anim, 3);
+    EXPECT_EQ(t.layout->GetObj(0)->m_animIndex, 2);
+    EXPECT_EQ(t.layout->GetObj(1)->m_animIndex, 3);
     Frame(t);
     EXPECT_EQ(t.state, HActCSEPlayInfo::kClosed);
     EXPECT_EQ(t.listener, nullptr);
@@ -205,12 +203,12 @@ TEST_F(HactdTutorial, DrawsBothTextsAndTheGlyphAtTheirNodes) {
     EXPECT_EQ(m_font.m_recent[0].x, 10);
     EXPECT_STREQ(m_font.m_recent[1].text, "Body");
     EXPECT_EQ(m_font.m_recent[1].y, 40);
-    ASSERT_EQ(g_Frame2dRecord.sprites.size(), 1u);
-    const SpriteDrawRecord& s = g_Frame2dRecord.sprites[0];
-    EXPECT_FLOAT_EQ(s.x, 100.0f);
-    EXPECT_FLOAT_EQ(s.y, 200.0f);
-    EXPECT_FLOAT_EQ(s.width, 28.0f);
-    EXPECT_EQ(s.order, 0xA000u);
+    const std::vector<zelk_test::DrawnQuad> quads = zelk_test::batched_quads();
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_FLOAT_EQ(quads[0].centreX(), 100.0f);
+    EXPECT_FLOAT_EQ(quads[0].centreY(), 200.0f);
+    EXPECT_FLOAT_EQ(quads[0].width(), 28.0f);
+    EXPECT_EQ(quads[0].priority, 0xA000u);
 }
 
 TEST_F(HactdTutorial, ASecondRequestReplacesTheFirstWithoutLeaking) {

@@ -9,6 +9,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/camera/mission_camera.h"
 #include "src/cse/sprite.h"
+#include "tests/support/drawn_quads.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/hact/hact_manager.h"
 #include "src/menu/action_ability.h"
@@ -30,7 +31,6 @@ protected:
         ASSERT_NE(cameras, nullptr);
         savedEffects = ScreenEffectManagerSlot();
         ScreenEffectManagerSlot() = &effects;
-        g_Frame2dRecord.Clear();
         g_MissionCamera = MissionCameraStandIn{};
     }
     void TearDown() override {
@@ -38,7 +38,6 @@ protected:
         delete manager;
         g_pActionManager = previous;
         ScreenEffectManagerSlot() = savedEffects;
-        g_Frame2dRecord.Clear();
         CurrentMissionStandIn = nullptr;
         MissionGlobalModeStandIn = 0;
         PreparedMissionCameraStandIn = 0;
@@ -59,6 +58,7 @@ protected:
     CActionCameraManager* cameras = nullptr;
     CScreenEffectManager effects;
     CScreenEffectManager* savedEffects = nullptr;
+    zelk_test::ScopedBatchList batch;
 };
 
 TEST_F(FxBattleFinishTest, SlowsTheWorldUnderABlurUntilItGoes) {
@@ -219,8 +219,8 @@ TEST_F(FxBattleFinishTest, OtherEndingsTakeNoDeadCamera) {
         // Darkening runs whatever the camera.
         finish->Update();
         finish->Draw();
-        EXPECT_EQ(g_Frame2dRecord.sprites.size(), 1u) << c.what;
-        g_Frame2dRecord.Clear();
+        EXPECT_EQ(zelk_test::batched_quads().size(), 1u) << c.what;
+        batch.clear();
         finish->DestroyNow();
         manager->DestroyAll();
         cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
@@ -273,23 +273,23 @@ TEST_F(FxBattleFinishTest, OnlyTheDarkVariantDrawsItsFullScreenSprite) {
     finish->StartFinish();
     finish->Update();
     finish->Draw();
-    EXPECT_TRUE(g_Frame2dRecord.sprites.empty());
+    EXPECT_TRUE(zelk_test::batched_quads().empty());
     finish->DestroyNow();
 
     finish = Create();
     finish->StartFinishDark();
     for (int f = 0; f < 120; ++f) finish->Update();
     finish->Draw();
-    ASSERT_EQ(g_Frame2dRecord.sprites.size(), 1u);
-    const SpriteDrawRecord& s = g_Frame2dRecord.sprites[0];
-    EXPECT_EQ(s.x, 0.0f);
-    EXPECT_EQ(s.y, 0.0f);
-    EXPECT_EQ(s.order, 0x3000u);
-    EXPECT_EQ(s.width, CRenderTarget::GetWidth(2));
-    EXPECT_EQ(s.height, CRenderTarget::GetHeight(2));
-    EXPECT_EQ(s.uvMode, 0);
+    const std::vector<zelk_test::DrawnQuad> quads = zelk_test::batched_quads();
+    ASSERT_EQ(quads.size(), 1u);
+    const zelk_test::DrawnQuad& s = quads[0];
+    EXPECT_EQ(s.left(), 0.0f);  // anchored at its top-left corner (UV mode 0)
+    EXPECT_EQ(s.top(), 0.0f);
+    EXPECT_EQ(s.priority, 0x3000u);
+    EXPECT_EQ(s.width(), CRenderTarget::GetWidth(2));
+    EXPECT_EQ(s.height(), CRenderTarget::GetHeight(2));
     EXPECT_EQ(s.texture, -1);
-    EXPECT_EQ(s.colour, FinishBattleOverlayColour(120));
+    EXPECT_EQ(s.colour[0], FinishBattleOverlayColour(120));
 }
 
 }  // namespace fx_battle_finish

@@ -14,7 +14,13 @@
 #include "src/cse/sprite.h"
 #include "src/main/system_state.h"
 #include "src/mission/mission_flags.h"
+#include "port/display_info_request.h"
 #include "src/stage/draw2d.h"
+#include "src/render_target/render_target.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/drawn_quads.h"
+#include "engine/gs/render_context.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 namespace twod_draw2d {
@@ -24,8 +30,6 @@ protected:
     void SetUp() override {
         manager = new CActionManager();
         g_pActionManager = manager;
-        g_Frame2dRecord.Clear();
-        g_CseQueuedLayers.clear();
         g_pFont = &font;
         action = dynamic_cast<CActionDraw2D*>(CreateAction(kDraw2DActionId, nullptr));
         ASSERT_NE(action, nullptr);
@@ -38,8 +42,6 @@ protected:
         AppDisplayFlags = 0;
         CurrentMissionStandIn = nullptr;
         ClearSystemState();
-        g_Frame2dRecord.Clear();
-        g_CseQueuedLayers.clear();
     }
     // The node of `mask` with 2-D key `key` (null when none).
     CDrawBase* Node(uint32_t mask, int32_t key) {
@@ -47,16 +49,14 @@ protected:
             if (n->GetPassMask() == mask && n->m_sortKey2D == key) return n;
         return nullptr;
     }
-    std::vector<SpriteDrawRecord> DirectQuads() const {
-        std::vector<SpriteDrawRecord> out;
-        for (const SpriteDrawRecord& s : g_Frame2dRecord.sprites)
-            if (s.direct) out.push_back(s);
-        return out;
-    }
+    // The quads drawn at once so far.
+    std::vector<zelk_test::DrawnQuad> DirectQuads() const { return zelk_test::immediate_quads(recorder); }
 
     CActionManager* manager = nullptr;
     CActionDraw2D* action = nullptr;
     CFont font;
+    zelk_test::recording_context recorder;
+    zelk_test::ScopedBatchList batch;
 };
 
 TEST(ScreenSaverAlpha, RisesFromZeroPastFifteenMinutesToItsCeiling) {
@@ -104,18 +104,22 @@ TEST_F(Draw2D, ScreenSaverDimsAfterFifteenMinutesAndStopsAtItsCeiling) {
     action->m_screenSaverCounter = kScreenSaverFrames - 1;
     saver->Draw();  // 54,000: still nothing
     EXPECT_TRUE(DirectQuads().empty());
-    saver->Draw();  // 54,001: a quad of alpha 0
+    // On a display wider than 16:9 an adjusted quad would be pulled in; the dimming covers the whole target.
+    Brix::record_display_size(2560, 1080);
+    saver->Draw();  // 54,001: a quad of alpha 0, drawn at once with blend mode 3
+    Brix::record_display_size(1920, 1080);
     ASSERT_EQ(DirectQuads().size(), 1u);
-    const SpriteDrawRecord q = DirectQuads()[0];
-    EXPECT_EQ(q.colour, 0u);
-    EXPECT_EQ(q.order, kScreenSaverPriority);
-    EXPECT_EQ(q.blend, 3);
-    EXPECT_EQ(q.adjustOff, 1);
-    EXPECT_EQ(q.uvMode, 0);
-    g_Frame2dRecord.Clear();
+    const zelk_test::DrawnQuad q = DirectQuads()[0];
+    EXPECT_EQ(q.colour[0], 0u);
+    EXPECT_EQ(recorder.context()->blend_key & 0xF, 3u);
+    EXPECT_EQ(q.left(), 0.0f);  // anchored at its top-left corner (UV mode 0)
+    EXPECT_EQ(q.top(), 0.0f);
+    EXPECT_EQ(q.width(), CRenderTarget::GetWidth(2));
+    EXPECT_EQ(q.height(), CRenderTarget::GetHeight(2));
+    recorder.clear();
     for (int i = 0; i < 299; ++i) saver->Draw();
     EXPECT_EQ(action->m_screenSaverCounter, 54300u);
-    EXPECT_EQ(DirectQuads().back().colour, 176u << 24);  // black, alpha capped at 176
+    EXPECT_EQ(DirectQuads().back().colour[0], 176u << 24);  // black, alpha capped at 176
 
     action->m_screenSaverCounter = UINT32_MAX - 1;
     manager->m_gameSpeed = 3;
@@ -185,11 +189,27 @@ TEST_F(Draw2D, DebugTextIsDrawnAndEmptiedUnlessPaused) {
 }
 
 TEST_F(Draw2D, BackgroundAndForegroundQueueTheirLayoutLayers) {
+    // A background layout (kind 2) and a normal one, told apart by their node's colour.
+    zelk_test::CsbProjectSpec background = zelk_test::simple_csb(1), normal = zelk_test::simple_csb(1);
+    background.kind = kCsbKindBackground;
+    background.objects[0].nodes[0].colour = 0xFF0000FFu;
+    normal.objects[0].nodes[0].colour = 0xFF00FF00u;
+    zelk_test::CseProjects projects{{{"pjs_bg", background}, {"pjs_fg", normal}}};
+    CCSEObjAll bg("pjs_bg", 0), fg("pjs_fg", 0);
+    ASSERT_TRUE(zelk_test::CseProjects::Build(bg));
+    ASSERT_TRUE(fg.Setup(1) == 1);
+    CseUpdatePlayStates();
     action->CreateDrawNode();
     const int32_t overlays = SystemOverlayDrawsStandIn;
     Node(0x1, 2)->Draw();
+    std::vector<zelk_test::DrawnQuad> drawn = DirectQuads();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].colour[0], 0xFF0000FFu);
+    recorder.clear();
     Node(0x400000, 2)->Draw();
-    EXPECT_EQ(g_CseQueuedLayers, (std::vector<int32_t>{1, 0}));
+    drawn = DirectQuads();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].colour[0], 0xFF00FF00u);
     EXPECT_EQ(SystemOverlayDrawsStandIn, overlays + 1);
 }
 

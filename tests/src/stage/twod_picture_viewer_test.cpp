@@ -20,6 +20,7 @@
 #include "src/msg/talk_state.h"
 #include "src/stage/picture_viewer.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/drawn_quads.h"
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/par_writer.h"
 
@@ -43,7 +44,6 @@ protected:
         manager = new CActionManager();
         g_pActionManager = manager;
         GetTalkState().msgPlay = &msgPlay;
-        g_Frame2dRecord.Clear();
         pack = zelk_test::write_par({{"news_a.dds", zelk_test::sized_dds(8, 1224)},
                                      {"small.dds", zelk_test::sized_dds(4, 408)},
                                      {"broken.dds", "DDS broken"}});
@@ -64,7 +64,6 @@ protected:
         g_pFileManager = nullptr;
         vqd::file_system_stop();
         GetTalkState() = TalkState{};
-        g_Frame2dRecord.Clear();
         graphics.reset();
     }
     CActionDrawBigPicture* Open(const char* name) {
@@ -100,6 +99,7 @@ protected:
     vqd::PadState pads[vqd::kPadStateCount] = {};
     std::string pack;
     uint32_t mounted = 0;
+    zelk_test::ScopedBatchList batch;
 };
 
 TEST_F(PictureViewer, FadesInZoomsScrollsWithinItsBoundsAndZoomsBackToTheFirstView) {
@@ -150,19 +150,22 @@ TEST_F(PictureViewer, FadesInZoomsScrollsWithinItsBoundsAndZoomsBackToTheFirstVi
     EXPECT_FLOAT_EQ(v->m_y, kBigPictureTop);
 
     // Drawn: the backdrop at half the alpha, then the picture at its size, place and scale.
+    batch.clear();
     v->Draw();
-    ASSERT_EQ(g_Frame2dRecord.sprites.size(), 2u);
-    EXPECT_EQ(g_Frame2dRecord.sprites[0].colour, 127u << 24);
-    EXPECT_EQ(g_Frame2dRecord.sprites[0].order, kBigPictureBackdropPriority);
-    const SpriteDrawRecord& p = g_Frame2dRecord.sprites[1];
+    const std::vector<zelk_test::DrawnQuad> quads = zelk_test::batched_quads();
+    ASSERT_EQ(quads.size(), 2u);
+    const auto backdrop = quads[0].priority == kBigPictureBackdropPriority ? quads[0] : quads[1];
+    const auto p = quads[0].priority == kBigPictureBackdropPriority ? quads[1] : quads[0];
+    EXPECT_EQ(backdrop.colour[0], 127u << 24);
+    EXPECT_EQ(backdrop.priority, kBigPictureBackdropPriority);
     EXPECT_EQ(p.texture, v->GetLoader()->texture);
-    EXPECT_EQ(p.colour >> 24, 255u);
-    EXPECT_FLOAT_EQ(p.width, 8.0f);
-    EXPECT_FLOAT_EQ(p.height, 1224.0f);
-    EXPECT_FLOAT_EQ(p.x, kBigPictureX);
-    EXPECT_FLOAT_EQ(p.scaleX, 0.5f);
-    EXPECT_EQ(p.uvMode, 1);
-    EXPECT_EQ(p.order, kBigPicturePriority);
+    EXPECT_EQ(p.colour[0] >> 24, 255u);
+    // The 8 x 1224 picture at half scale, centred on x (UV mode 1), its top at y.
+    EXPECT_FLOAT_EQ(p.width(), 4.0f);
+    EXPECT_FLOAT_EQ(p.height(), 612.0f);
+    EXPECT_FLOAT_EQ(p.centreX(), kBigPictureX);
+    EXPECT_FLOAT_EQ(p.top(), kBigPictureTop);
+    EXPECT_EQ(p.priority, kBigPicturePriority);
 
     // Cancel fades out and ends the viewer; the message display comes back.
     Frame(v, Cancel());
@@ -210,7 +213,7 @@ TEST_F(PictureViewer, APictureThatFailsToLoadEndsTheViewerAndRestoresTheMessages
         EXPECT_EQ(msgPlay.m_displayFlags[1], 0);
         Frame(v, Confirm());
         v->Draw();
-        EXPECT_TRUE(g_Frame2dRecord.sprites.empty());  // never drawn
+        EXPECT_TRUE(zelk_test::batched_quads().empty());  // never drawn
         EXPECT_EQ(v->m_state & kBigPictureZoomingIn, 0u);  // no input taken
         EXPECT_FALSE(Exists());
         manager->RunFrame();
