@@ -1,8 +1,5 @@
 #include "engine/system/job.h"
 
-#include <sched.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +10,7 @@
 #include "engine/system/semaphore.h"
 #include "engine/system/thread.h"
 #include "engine/system/time.h"
+#include "engine/system/worker_pacing.h"
 
 namespace vqd {
 
@@ -87,19 +85,6 @@ uint32_t load(uint32_t& c) { return counter(c).load(std::memory_order_acquire); 
 uint32_t announced_in(uint64_t q) { return static_cast<uint32_t>(q >> 32); }
 uint32_t taken_in(uint64_t q) { return static_cast<uint32_t>(q); }
 uint32_t available_in(uint64_t q) { return announced_in(q) > taken_in(q) ? announced_in(q) - taken_in(q) : 0; }
-
-int64_t now_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-uint32_t usable_processors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<uint32_t>(CPU_COUNT(&set));
-    const long n = sysconf(_SC_NPROCESSORS_ONLN);
-    return n > 0 ? static_cast<uint32_t>(n) : 1u;
-}
 
 void report_refusal(const char* what) {
     // Report the first refusal of a frame only: a full table is usually full many times over.
@@ -208,7 +193,7 @@ uint32_t job_worker_main(uint64_t argument) {
             continue;
         }
         if (idle_since == 0) {
-            idle_since = now_ns();
+            idle_since = pacing_clock_ns();
             spins = 0;
         }
         const bool may_look = load(g_jobs.active) <= g_jobs.awake_cap;
@@ -216,7 +201,7 @@ uint32_t job_worker_main(uint64_t argument) {
             lock_detail::pause();
             continue;
         }
-        if (may_look && now_ns() - idle_since < kWorkerSpinNs) {
+        if (may_look && pacing_clock_ns() - idle_since < kWorkerSpinNs) {
             if ((spins & 1023) == 0) yield();
             continue;
         }
@@ -239,7 +224,7 @@ uint32_t job_server_main(uint64_t) {
     for (;;) {
         if (load(g_jobs.stop)) return 0;
         const uint64_t q = queue_word().load(std::memory_order_seq_cst);
-        const int64_t now = now_ns();
+        const int64_t now = pacing_clock_ns();
         if (announced_in(q) != seen) {
             seen = announced_in(q);
             watch_until = now + kServerWatchNs;

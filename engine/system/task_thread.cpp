@@ -1,8 +1,5 @@
 #include "engine/system/task_thread.h"
 
-#include <sched.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +9,7 @@
 #include "engine/system/thread.h"
 #include "engine/system/thread_block.h"
 #include "engine/system/time.h"
+#include "engine/system/worker_pacing.h"
 
 namespace vqd {
 
@@ -75,19 +73,6 @@ void write_field(T& field, T value) {
     std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
 }
 
-int64_t now_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-uint32_t task_processors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<uint32_t>(CPU_COUNT(&set));
-    const long n = sysconf(_SC_NPROCESSORS_ONLN);
-    return n > 0 ? static_cast<uint32_t>(n) : 1u;
-}
-
 // The participant number of the item the calling thread is running (0 outside any item): a loop started
 // inside an item runs inline under the same number, so it keeps using that participant's scratch.
 thread_local uint32_t t_item_participant = 0;
@@ -147,7 +132,7 @@ uint32_t mt_task_thread_main(uint64_t argument) {
     t_thread_block.worker_number = p + kTaskWorkerBase;
     task_touch_stack(static_cast<unsigned char*>(__builtin_alloca(p * 1024 + 128)));
     uint64_t seen = 0;  // the word before the first dispatch: a dispatch made before this thread ran is taken up
-    int64_t idle_since = now_ns();
+    int64_t idle_since = pacing_clock_ns();
     uint32_t spins = 0;
     for (;;) {
         if (atomic(g_tasks.stop).load(std::memory_order_acquire) != 0) break;
@@ -156,7 +141,7 @@ uint32_t mt_task_thread_main(uint64_t argument) {
             // Only the word that showed the dispatch empty counts as seen: a dispatch published after it
             // is taken up on the next round.
             seen = run_items(p);
-            idle_since = now_ns();
+            idle_since = pacing_clock_ns();
             spins = 0;
             continue;
         }
@@ -166,12 +151,12 @@ uint32_t mt_task_thread_main(uint64_t argument) {
             lock_detail::pause();
             continue;
         }
-        if (may_watch && now_ns() - idle_since < kTaskSpinNs) {
+        if (may_watch && pacing_clock_ns() - idle_since < kTaskSpinNs) {
             if ((spins & 1023) == 0) yield();
             continue;
         }
         task_sleep(seen);
-        idle_since = now_ns();
+        idle_since = pacing_clock_ns();
     }
     return p;
 }
@@ -197,7 +182,7 @@ void wake_for(uint32_t mode) {
 }
 
 // Publishes a dispatch of `items` items (the fields are written already).
-void publish(uint32_t mode, uint32_t items) {
+void publish_dispatch(uint32_t mode, uint32_t items) {
     write_field(g_tasks.mode, mode);
     atomic(g_tasks.finished).store(0, std::memory_order_relaxed);
     g_tasks.number += 1;
@@ -209,10 +194,10 @@ void publish(uint32_t mode, uint32_t items) {
 // on the done semaphore.
 void wait_finished() {
     const uint32_t items = count_in(work().load(std::memory_order_relaxed));
-    const int64_t since = now_ns();
+    const int64_t since = pacing_clock_ns();
     uint32_t spins = 0;
     while (atomic(g_tasks.finished).load(std::memory_order_acquire) != items) {
-        if ((++spins & 63) != 0 || now_ns() - since < kCallerSpinNs) {
+        if ((++spins & 63) != 0 || pacing_clock_ns() - since < kCallerSpinNs) {
             lock_detail::pause();
             continue;
         }
@@ -229,7 +214,7 @@ uint32_t mt_task_start(int32_t wanted) {
     g_tasks = task_state{};
     g_tasks.count = wanted <= 0 ? 2 : (wanted > int32_t(kMaxTaskParticipants) ? kMaxTaskParticipants : uint32_t(wanted));
     if (g_tasks.count == 1) return 1;
-    const uint32_t processors = task_processors();
+    const uint32_t processors = usable_processors();
     g_tasks.awake_cap = processors <= 2 ? 1 : processors - 1;
     g_tasks.start = semaphore_create(0);
     g_tasks.done = semaphore_create(0);
@@ -272,7 +257,7 @@ uint32_t mt_run_async(mt_async_fn function, void* argument) {
     }
     write_field(g_tasks.async_function, function);
     write_field(g_tasks.async_argument, argument);
-    publish(kTaskModeSingle, 1);  // one item: one task thread runs it
+    publish_dispatch(kTaskModeSingle, 1);  // one item: one task thread runs it
     return 0;
 }
 
@@ -290,7 +275,7 @@ void mt_task_dispatch(uint32_t mode) {
         wake_for(kTaskModeStop);
         return;
     }
-    publish(mode, mode == kTaskModeSingle ? 1 : g_tasks.item_count);
+    publish_dispatch(mode, mode == kTaskModeSingle ? 1 : g_tasks.item_count);
     if (mode == kTaskModeLoop) run_items(0);
     wait_finished();
 }
