@@ -271,11 +271,14 @@ void announce_wakes(uint32_t n) {
 }
 
 void reset_frame() {
+    // Only the slots handed out this frame were written; the rest are clear since the last reset.
+    const uint32_t submitted = load(g_jobs.submitted);
+    const uint32_t used = submitted < csl_job::kCapacity ? submitted : csl_job::kCapacity;
     for (uint32_t* c : {&g_jobs.arena_offset, &g_jobs.submitted, &g_jobs.completed, &g_jobs.refused})
         counter(*c).store(0, std::memory_order_release);
     queue_word().store(0, std::memory_order_release);
-    for (auto& slot : g_jobs.slots) slot.forget();
-    for (uint32_t i = 0; i < csl_job::kCapacity; ++i) {
+    for (uint32_t i = 0; i < used; ++i) {
+        g_jobs.slots[i].forget();
         byte_of(g_jobs.done[i]).store(0, std::memory_order_relaxed);
         byte_of(g_jobs.barrier[i]).store(0, std::memory_order_relaxed);
     }
