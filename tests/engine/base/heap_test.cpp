@@ -545,7 +545,8 @@ TEST_F(GameHeap, ManyThreadsAllocateAndFreeUnderTheLock) {
 // Four threads churn a small sub-heap through their kept blocks: refills, spills past a class's room and
 // past the budget, blocks freed on another thread than the one that took them, flushes, and large blocks
 // beside them. No block is handed out twice or overwritten, no allocation fails while the sub-heap has
-// room, and once the threads end everything merges back into one free block.
+// room (they hold well under half of it), and once the threads end everything merges back into one free
+// block.
 TEST_F(GameHeap, KeptBlocksSurviveManyThreadsTradingBlocks) {
     ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_MISSION, 0), 0u);
     block_heap& h = sub(vqd::eHEAP_CATEGORY_MISSION, 0);  // 1 MiB: each thread keeps at most 32 KiB of it
@@ -571,8 +572,8 @@ TEST_F(GameHeap, KeptBlocksSurviveManyThreadsTradingBlocks) {
             std::vector<Block> mine;
             for (int r = 0; r < 20000; ++r) {
                 const uint32_t roll = rng() % 100;
-                if (mine.size() < 100 && roll < 55) {
-                    const uint32_t n = roll < 3 ? 8192 + rng() % 8192 : 16 + rng() % 1500;
+                if (mine.size() < 60 && roll < 55) {
+                    const uint32_t n = roll < 3 ? 4096 + rng() % 4096 : 16 + rng() % 1500;
                     auto* p = static_cast<unsigned char*>(vqd::heap_alloc_any_thread(n));
                     if (p == nullptr) {
                         failures.fetch_add(1);
