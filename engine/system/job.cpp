@@ -22,6 +22,9 @@ constexpr uint32_t kBarrierJobs = 6;
 // Most slots one claim takes: a worker takes a run of consecutive jobs at once while many are announced,
 // so that the shared counters are touched once per run instead of once per job.
 constexpr uint32_t kMaxRun = 16;
+// A run is kept to about this long, by the time the thread's recent jobs took: a long run held by a thread
+// that the system preempts would hold up everybody waiting for it.
+constexpr int64_t kRunTargetNs = 4000;
 // How long an idle worker keeps looking for work before it sleeps, and how long the server keeps watching
 // after the last announcement: work comes in bursts within a frame, and a sleeping thread takes tens of
 // microseconds to wake.
@@ -67,6 +70,7 @@ alignas(16) unsigned char g_arena[csl_job::kArenaBytes];
 thread_local uint32_t t_run_next = 0;
 thread_local uint32_t t_run_end = 0;
 thread_local uint32_t t_finished = 0;
+thread_local int64_t t_job_ns = kRunTargetNs;  // how long the thread's recent jobs took, on average
 
 // The stand-in for a functor the arena could not hold: the job is dropped (and was reported), but its
 // slot still completes so that nobody waits for it for ever.
@@ -121,6 +125,8 @@ bool claim() {
         if (t < g_jobs.capacity) {
             // Leave most of a burst to the other threads: a run is a share of what is announced.
             uint32_t want = avail / (2 * csl_job::kWorkerCount);
+            const int64_t by_time = kRunTargetNs / (t_job_ns > 1 ? t_job_ns : 1);
+            if (want > by_time) want = static_cast<uint32_t>(by_time);
             want = want < 1 ? 1 : (want > kMaxRun ? kMaxRun : want);
             if (want > g_jobs.capacity - t) want = g_jobs.capacity - t;
             if (want > 1 && joins_run(t))
@@ -145,6 +151,10 @@ void count_finished() {
 // (job_wait_batch), so no slot stays taken by a thread that waits. A slot beyond the table (a wake with no
 // job behind it) is skipped.
 void run_taken() {
+    if (t_run_next >= t_run_end) return;
+    const int64_t started = pacing_clock_ns();
+    const uint32_t first = t_run_next;
+    const uint32_t end = t_run_end;
     while (t_run_next < t_run_end) {
         const uint32_t slot = t_run_next++;
         if (slot >= g_jobs.capacity) continue;
@@ -154,6 +164,8 @@ void run_taken() {
         byte_of(g_jobs.done[slot]).store(1, std::memory_order_release);
         ++t_finished;
     }
+    // A wait inside a job ran the rest of this run (and more): only a run that ended here is timed.
+    if (t_run_end == end) t_job_ns = (t_job_ns * 3 + (pacing_clock_ns() - started) / (end - first)) / 4;
     count_finished();
 }
 
@@ -197,12 +209,13 @@ uint32_t job_worker_main(uint64_t argument) {
             spins = 0;
         }
         const bool may_look = load(g_jobs.active) <= g_jobs.awake_cap;
-        if (may_look && (++spins & 63) != 0) {
+        // Looking gives the processor away often: on a busy machine another thread may need it more.
+        if (may_look && (++spins & 15) != 0) {
             lock_detail::pause();
             continue;
         }
         if (may_look && pacing_clock_ns() - idle_since < kWorkerSpinNs) {
-            if ((spins & 1023) == 0) yield();
+            yield();
             continue;
         }
         worker_sleep();

@@ -147,12 +147,13 @@ uint32_t mt_task_thread_main(uint64_t argument) {
         }
         const uint32_t awake = (g_tasks.count - 1) - atomic(g_tasks.sleepers).load(std::memory_order_relaxed);
         const bool may_watch = awake <= g_tasks.awake_cap;
-        if (may_watch && (++spins & 63) != 0) {
+        // Watching gives the processor away often: on a busy machine another thread may need it more.
+        if (may_watch && (++spins & 15) != 0) {
             lock_detail::pause();
             continue;
         }
         if (may_watch && pacing_clock_ns() - idle_since < kTaskSpinNs) {
-            if ((spins & 1023) == 0) yield();
+            yield();
             continue;
         }
         task_sleep(seen);
@@ -197,8 +198,12 @@ void wait_finished() {
     const int64_t since = pacing_clock_ns();
     uint32_t spins = 0;
     while (atomic(g_tasks.finished).load(std::memory_order_acquire) != items) {
-        if ((++spins & 63) != 0 || pacing_clock_ns() - since < kCallerSpinNs) {
+        if ((++spins & 15) != 0) {
             lock_detail::pause();
+            continue;
+        }
+        if (pacing_clock_ns() - since < kCallerSpinNs) {
+            yield();
             continue;
         }
         atomic(g_tasks.caller_sleeping).store(1, std::memory_order_seq_cst);
