@@ -259,7 +259,7 @@ uint32_t job_server_main(uint64_t) {
         }
         if (now < watch_until) {
             if (woke) yield();
-            else std::this_thread::sleep_for(std::chrono::microseconds(20));
+            else std::this_thread::sleep_for(std::chrono::microseconds(100));
             continue;
         }
         counter(g_jobs.server_idle).store(1, std::memory_order_seq_cst);
