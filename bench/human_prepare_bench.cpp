@@ -133,18 +133,22 @@ private:
 
 void BM_HumanPrepareOnWorkers(benchmark::State& state) {
     const uint32_t savedWorker = vqd::current_thread_block().worker_number;
-    vqd::job_system_start();
     {
+        // The people first: they bring up the handle table that the workers and their semaphores live in.
         People people;
+        if (vqd::job_system_start() != 0) {
+            state.SkipWithError("job_system_start failed");
+            return;
+        }
         float t = 0.0f;
         for (auto _ : state) {
             people.Frame(t += 1.0f);
             vqd::job_frame_end();
             benchmark::DoNotOptimize(people.Check());
         }
+        vqd::job_frame_end();
+        vqd::job_system_stop();
     }
-    vqd::job_frame_end();
-    vqd::job_system_stop();
     vqd::current_thread_block().worker_number = savedWorker;
     state.SetItemsProcessed(state.iterations() * kPeople);
     state.counters["people"] = kPeople;

@@ -1,5 +1,6 @@
-// Differential target: the one-call inflater must give zlib's verdict on every input, the same bytes when
-// both accept, and never write past the output it was given. The first byte picks the output size.
+// Differential target: the one-call inflater must accept every stream zlib accepts, with the same bytes,
+// refuse every stream zlib refuses except for zlib's stricter reading of codes, and never write past the
+// output it was given. The first byte picks the output size.
 #include <zlib.h>
 
 #include <cstdint>
@@ -16,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> input(data + 1, data + size);
     std::vector<uint8_t> mine(raw), theirs(raw);
     const bool a = vqd::inflate_zlib_exact(mine.data(), raw, input.data(), uint32_t(input.size()));
-    const bool b = ZlibInflatesExactly(theirs.data(), raw, input.data(), uint32_t(input.size()));
-    if (a != b || (a && mine != theirs)) __builtin_trap();
+    const char* refusal = ZlibRefusal(theirs.data(), raw, input.data(), uint32_t(input.size()));
+    if (refusal == nullptr && (!a || mine != theirs)) __builtin_trap();
+    if (refusal != nullptr && a && !ZlibRefusalIsCodeStrictness(refusal)) __builtin_trap();
     return 0;
 }

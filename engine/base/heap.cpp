@@ -424,9 +424,10 @@ void track(void* block, uint32_t tag, const char* file, int line) {
 // granularity: a block of class k has (k + 1) x granularity - 64 bytes from its user pointer to its end,
 // so that the next block's user pointer is aligned without padding.
 constexpr uint32_t kKeptClasses = 32;
-constexpr uint32_t kKeptMaxPerClass = 32;
-constexpr uint64_t kKeptBudget = 256 * 1024;  // bytes one thread keeps of one sub-heap at most
-constexpr uint32_t kRefillBlocks = 4;          // blocks taken at once when a class runs dry
+constexpr uint32_t kKeptMaxPerClass = 64;
+constexpr uint64_t kKeptBudget = 1024 * 1024;  // bytes one thread keeps of one sub-heap at most
+constexpr uint64_t kRefillBytes = 16 * 1024;   // about this much is taken at once when a class runs dry
+constexpr uint32_t kRefillMaxBlocks = 16;
 
 struct kept_bin {
     void* head;  // the user pointers are linked through their first word
@@ -645,7 +646,8 @@ void* allocate_locked(uint64_t n, uint64_t alignment, bool from_top, uint32_t ta
     return block;
 }
 
-// A class ran dry: a few blocks of it are taken under one lock, one for the caller, the rest kept.
+// A class ran dry: a few blocks of it (about kRefillBytes, fewer of the larger classes) are taken under
+// one lock, one for the caller, the rest kept.
 void* refill_kept(block_heap* h, kept_set* set, uint32_t k) {
     heap_guard guard;
     if (h->first_block == nullptr) return nullptr;
@@ -660,8 +662,10 @@ void* refill_kept(block_heap* h, kept_set* set, uint32_t k) {
     void* first = alloc_in_locked(h, request, g, false);
     if (first == nullptr) return nullptr;
     const uint64_t span = class_span(k, g);
+    uint64_t blocks = kRefillBytes / span;
+    if (blocks > kRefillMaxBlocks) blocks = kRefillMaxBlocks;
     kept_lock lock(set);
-    for (uint32_t i = 1; i < kRefillBlocks && set->bytes + span <= set->budget / 2; ++i) {
+    for (uint64_t i = 1; i < blocks && set->bytes + span <= set->budget / 2; ++i) {
         void* more = alloc_bottom(h, request, g);
         if (more == nullptr) break;
         push_kept(set, k, more);
@@ -726,16 +730,20 @@ bool keep_freed(block_heap* h, void* block) {
             return true;
         }
     }
-    // Full: half of the class goes back under one lock, and this block after it.
+    // Full: under one lock, this block goes back with half of its class, and when the budget is what ran
+    // out, half of every other class too, so that the next frees are kept again.
     heap_guard guard;
+    if (!s_ready.load(std::memory_order_relaxed)) return true;  // the heap was shut down meanwhile: dropped
     if (h->generation != set->generation) return false;
     kept_lock lock(set);
-    kept_bin& bin = set->bins[k];
-    for (uint32_t i = 0; i < kKeptMaxPerClass / 2 && bin.head != nullptr; ++i) {
-        void* p = pop_kept(set, static_cast<uint32_t>(k));
-        free_in(h, p);
+    const bool over_budget = set->bytes + span > set->budget;
+    for (uint32_t c = 0; c < kKeptClasses; ++c) {
+        if (c != k && !over_budget) continue;
+        kept_bin& bin = set->bins[c];
+        for (uint32_t n = (bin.count + 1) / 2; n > 0 && bin.head != nullptr; --n) free_in(h, pop_kept(set, c));
     }
-    return false;
+    free_in(h, block);
+    return true;
 }
 
 bool valid_pair(int32_t c, int32_t i) {

@@ -1,13 +1,16 @@
 #include "engine/system/job.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "engine/system/debug_output.h"
 #include "engine/system/lock_word.h"
 #include "engine/system/semaphore.h"
 #include "engine/system/thread.h"
 #include "engine/system/time.h"
+#include "engine/system/worker_pacing.h"
 
 namespace vqd {
 
@@ -16,34 +19,58 @@ namespace {
 constexpr uint32_t kWorkerStack = 0x80000;
 constexpr uint32_t kServerStack = 0x20000;
 constexpr uint32_t kBarrierJobs = 6;
-// Pauses the server keeps watching for wakes after passing some on, before it sleeps (a few microseconds).
-constexpr uint32_t kServerWatchPauses = 256;
+// Most slots one claim takes: a worker takes a run of consecutive jobs at once while many are announced,
+// so that the shared counters are touched once per run instead of once per job.
+constexpr uint32_t kMaxRun = 16;
+// A run is kept to about this long, by the time the thread's recent jobs took: a long run held by a thread
+// that the system preempts would hold up everybody waiting for it.
+constexpr int64_t kRunTargetNs = 4000;
+// How long an idle worker keeps looking for work before it sleeps, and how long the server keeps watching
+// after the last announcement: work comes in bursts within a frame, and a sleeping thread takes tens of
+// microseconds to wake.
+constexpr int64_t kWorkerSpinNs = 300000;
+constexpr int64_t kServerWatchNs = 300000;
+// Announced work that no thread has taken for this long wakes workers beyond the processors' count (the
+// awake ones may all be held up in jobs that wait).
+constexpr int64_t kStallNs = 2000000;
 
 // The job system's state object (static storage).
 struct job_state {
     uint32_t generation = 0;
     uint32_t generation_bits = 0;
     uint32_t capacity = csl_job::kCapacity;
+    uint32_t awake_cap = 1;  // workers that look for work at once: one fewer than the processors
     engine_handle workers[csl_job::kWorkerCount] = {};
     engine_handle server = 0;
-    engine_handle wake = 0;
-    engine_handle server_wake = 0;  // the server sleeps on it while no wake is pending
-    // The counters that every worker changes each get their own cache line.
+    engine_handle wake = 0;         // sleeping workers wait on it
+    engine_handle server_wake = 0;  // the server sleeps on it while no work is announced
+    // The words that several threads change each get their own cache line.
     alignas(64) uint32_t stop = 0;
     alignas(64) uint32_t submitted = 0;
-    alignas(64) uint32_t taken = 0;
+    // Jobs announced (high half) and slots taken for running (low half), changed together so that a
+    // claim is checked against the announcements in the same step.
+    alignas(64) uint64_t queue = 0;
     alignas(64) uint32_t completed = 0;
-    alignas(64) uint32_t pending = 0;
+    alignas(64) uint32_t active = 0;  // workers not asleep
+    uint32_t waking = 0;              // wakes given that no worker has taken up yet
     alignas(64) uint32_t server_idle = 0;  // 1 while the server is (about to go) asleep
-    uint64_t server_rounds = 0;            // times round the server's loop
+    uint64_t server_rounds = 0;            // announcements handed to the server
     alignas(64) uint32_t arena_offset = 0;
     uint32_t refused = 0;
     alignas(64) csl_job::function_t slots[csl_job::kCapacity];
     uint8_t done[csl_job::kCapacity] = {};
+    uint8_t barrier[csl_job::kCapacity] = {};  // 1 for a barrier job's slot: it is always taken alone
 };
 
 job_state g_jobs;
 alignas(16) unsigned char g_arena[csl_job::kArenaBytes];
+
+// The run of slots the calling thread has taken and not run yet, and the jobs it finished that are not
+// counted in `completed` yet.
+thread_local uint32_t t_run_next = 0;
+thread_local uint32_t t_run_end = 0;
+thread_local uint32_t t_finished = 0;
+thread_local int64_t t_job_ns = kRunTargetNs;  // how long the thread's recent jobs took, on average
 
 // The stand-in for a functor the arena could not hold: the job is dropped (and was reported), but its
 // slot still completes so that nobody waits for it for ever.
@@ -54,8 +81,14 @@ public:
 refused_functor g_refused_functor;
 
 std::atomic_ref<uint32_t> counter(uint32_t& c) { return std::atomic_ref<uint32_t>(c); }
+std::atomic_ref<uint64_t> queue_word() { return std::atomic_ref<uint64_t>(g_jobs.queue); }
+std::atomic_ref<uint8_t> byte_of(uint8_t& b) { return std::atomic_ref<uint8_t>(b); }
 
 uint32_t load(uint32_t& c) { return counter(c).load(std::memory_order_acquire); }
+
+uint32_t announced_in(uint64_t q) { return static_cast<uint32_t>(q >> 32); }
+uint32_t taken_in(uint64_t q) { return static_cast<uint32_t>(q); }
+uint32_t available_in(uint64_t q) { return announced_in(q) > taken_in(q) ? announced_in(q) - taken_in(q) : 0; }
 
 void report_refusal(const char* what) {
     // Report the first refusal of a frame only: a full table is usually full many times over.
@@ -74,85 +107,194 @@ int64_t take_slots(uint32_t n) {
     }
 }
 
-// Takes the next announced slot and runs its job. A slot beyond the table (a wake with no job behind
-// it) is skipped.
-void run_one_job() {
-    const uint32_t slot = counter(g_jobs.taken).fetch_add(1, std::memory_order_acq_rel);
-    if (slot >= g_jobs.capacity) return;
-    // The submitter may still be writing the slot word.
-    while (!g_jobs.slots[slot]) {
+// A slot that can join a run: its functor is in place and it is no barrier.
+bool joins_run(uint32_t slot) {
+    return g_jobs.slots[slot].load() != 0 && byte_of(g_jobs.barrier[slot]).load(std::memory_order_relaxed) == 0;
+}
+
+// Takes the next announced slots for the calling thread: one, or while many are announced a run of
+// consecutive ones whose functors are in place (never past a barrier). False when nothing is announced.
+// Each announcement stands for exactly one job, so every slot taken has been or is being submitted.
+bool claim() {
+    uint64_t q = queue_word().load(std::memory_order_acquire);
+    for (;;) {
+        const uint32_t t = taken_in(q);
+        const uint32_t avail = available_in(q);
+        if (avail == 0) return false;
+        uint32_t n = 1;
+        if (t < g_jobs.capacity) {
+            // Leave most of a burst to the other threads: a run is a share of what is announced.
+            uint32_t want = avail / (2 * csl_job::kWorkerCount);
+            const int64_t by_time = kRunTargetNs / (t_job_ns > 1 ? t_job_ns : 1);
+            if (want > by_time) want = static_cast<uint32_t>(by_time);
+            want = want < 1 ? 1 : (want > kMaxRun ? kMaxRun : want);
+            if (want > g_jobs.capacity - t) want = g_jobs.capacity - t;
+            if (want > 1 && joins_run(t))
+                while (n < want && joins_run(t + n)) ++n;
+        }
+        if (queue_word().compare_exchange_weak(q, q + n, std::memory_order_acq_rel, std::memory_order_acquire)) {
+            t_run_next = t;
+            t_run_end = t + n;
+            return true;
+        }
     }
-    g_jobs.slots[slot]();
-    std::atomic_ref<uint8_t>(g_jobs.done[slot]).store(1, std::memory_order_release);
-    counter(g_jobs.completed).fetch_add(1, std::memory_order_acq_rel);
+}
+
+// Counts the calling thread's finished jobs in `completed` (after their done flags).
+void count_finished() {
+    if (t_finished == 0) return;
+    counter(g_jobs.completed).fetch_add(t_finished, std::memory_order_acq_rel);
+    t_finished = 0;
+}
+
+// Runs the calling thread's taken slots in order. A job that waits for a batch continues this run first
+// (job_wait_batch), so no slot stays taken by a thread that waits. A slot beyond the table (a wake with no
+// job behind it) is skipped.
+void run_taken() {
+    if (t_run_next >= t_run_end) return;
+    const int64_t started = pacing_clock_ns();
+    const uint32_t first = t_run_next;
+    const uint32_t end = t_run_end;
+    while (t_run_next < t_run_end) {
+        const uint32_t slot = t_run_next++;
+        if (slot >= g_jobs.capacity) continue;
+        // The submitter may still be writing the slot word.
+        while (!g_jobs.slots[slot]) lock_detail::pause();
+        g_jobs.slots[slot]();
+        byte_of(g_jobs.done[slot]).store(1, std::memory_order_release);
+        ++t_finished;
+    }
+    // A wait inside a job ran the rest of this run (and more): only a run that ended here is timed.
+    if (t_run_end == end) t_job_ns = (t_job_ns * 3 + (pacing_clock_ns() - started) / (end - first)) / 4;
+    count_finished();
+}
+
+// Wakes one sleeping worker.
+void wake_worker() {
+    counter(g_jobs.waking).fetch_add(1, std::memory_order_seq_cst);
+    semaphore_signal(g_jobs.wake);
+}
+
+// Sleeps until woken, unless work was announced meanwhile. `active` is lowered before the queue is read
+// again, and the server reads them the other way round, so either this worker sees the new work or the
+// server sees it asleep and wakes it.
+void worker_sleep() {
+    counter(g_jobs.active).fetch_sub(1, std::memory_order_seq_cst);
+    if (available_in(queue_word().load(std::memory_order_seq_cst)) == 0 && !load(g_jobs.stop)) {
+        semaphore_wait(g_jobs.wake);
+        counter(g_jobs.waking).fetch_sub(1, std::memory_order_seq_cst);
+    }
+    counter(g_jobs.active).fetch_add(1, std::memory_order_seq_cst);
 }
 
 void touch_stack(volatile unsigned char* pad) { pad[0] = 0; }
 
+// A worker runs what is announced; with nothing to do it keeps looking for a while (when no more workers
+// than processors are looking), then sleeps until the server or a submitter wakes it.
 uint32_t job_worker_main(uint64_t argument) {
     const uint32_t w = static_cast<uint32_t>(argument);
     t_thread_block.worker_number = w;
     touch_stack(static_cast<unsigned char*>(__builtin_alloca(w * 512 + 64)));
+    int64_t idle_since = 0;
+    uint32_t spins = 0;
     for (;;) {
-        semaphore_wait(g_jobs.wake);
-        for (;;) {
-            if (load(g_jobs.stop)) return w;
-            run_one_job();
-            // Pass on the wakes that were announced meanwhile; keep one for this thread.
-            if (load(g_jobs.pending) == 0) break;
-            const uint32_t k = counter(g_jobs.pending).exchange(0, std::memory_order_acq_rel);
-            if (k == 0) break;
-            if (k > 1) semaphore_signal_count(g_jobs.wake, k - 1);
+        if (load(g_jobs.stop)) return w;
+        if (claim()) {
+            run_taken();
+            idle_since = 0;
+            continue;
         }
-    }
-}
-
-// The server passes pending wakes on to the workers' semaphore. Right after passing some it watches for
-// more for a short while (work comes in bursts within a frame), then sleeps until a submitter wakes it
-// (see announce_wakes). The idle flag and the pending count are each written before the other is read
-// (sequentially consistent on both sides), so either the server sees the new wakes before it sleeps
-// or the submitter sees it asleep and wakes it.
-uint32_t job_server_main(uint64_t) {
-    touch_stack(static_cast<unsigned char*>(__builtin_alloca(3136)));
-    uint32_t watch = 0;
-    for (;;) {
-        if (load(g_jobs.stop)) return 0;
-        if (load(g_jobs.pending) != 0) {
-            const uint32_t k = counter(g_jobs.pending).exchange(0, std::memory_order_acq_rel);
-            if (k != 0) {
-                std::atomic_ref<uint64_t>(g_jobs.server_rounds).fetch_add(1, std::memory_order_relaxed);
-                semaphore_signal_count(g_jobs.wake, k);
-                watch = kServerWatchPauses;
-                continue;
-            }
+        if (idle_since == 0) {
+            idle_since = pacing_clock_ns();
+            spins = 0;
         }
-        if (watch != 0) {
-            --watch;
+        const bool may_look = load(g_jobs.active) <= g_jobs.awake_cap;
+        // Looking gives the processor away often: on a busy machine another thread may need it more.
+        if (may_look && (++spins & 15) != 0) {
             lock_detail::pause();
             continue;
         }
-        counter(g_jobs.server_idle).store(1, std::memory_order_seq_cst);
-        if (counter(g_jobs.pending).load(std::memory_order_seq_cst) == 0 && !load(g_jobs.stop))
-            semaphore_wait(g_jobs.server_wake);
-        counter(g_jobs.server_idle).store(0, std::memory_order_seq_cst);
-        std::atomic_ref<uint64_t>(g_jobs.server_rounds).fetch_add(1, std::memory_order_relaxed);
+        if (may_look && pacing_clock_ns() - idle_since < kWorkerSpinNs) {
+            yield();
+            continue;
+        }
+        worker_sleep();
+        idle_since = 0;
     }
 }
 
-// Adds n wakes for the server to pass on, and wakes the server when it sleeps. Only the submitter that
-// takes the idle flag releases the server, so a burst of submissions costs it one wake.
+// The server passes announced work on to sleeping workers: while work is waiting and fewer workers than
+// processors are awake, it wakes one more; when work waits untaken for long it wakes workers past that.
+// It watches for a while after each announcement (work comes in bursts within a frame), then sleeps until
+// a submitter wakes it (see announce_wakes). The idle flag and the queue are each written before the other
+// is read (sequentially consistent on both sides), so either the server sees the new work before it
+// sleeps or the submitter sees it asleep and wakes it.
+uint32_t job_server_main(uint64_t) {
+    touch_stack(static_cast<unsigned char*>(__builtin_alloca(3136)));
+    uint32_t seen = 0;
+    uint32_t last_taken = 0;
+    int64_t watch_until = 0, taken_since = 0;
+    for (;;) {
+        if (load(g_jobs.stop)) return 0;
+        const uint64_t q = queue_word().load(std::memory_order_seq_cst);
+        const int64_t now = pacing_clock_ns();
+        if (announced_in(q) != seen) {
+            seen = announced_in(q);
+            watch_until = now + kServerWatchNs;
+        }
+        if (taken_in(q) != last_taken) {
+            last_taken = taken_in(q);
+            taken_since = now;
+        }
+        bool woke = false;
+        if (available_in(q) != 0) {
+            watch_until = now + kServerWatchNs;
+            const uint32_t limit = now - taken_since > kStallNs ? csl_job::kWorkerCount : g_jobs.awake_cap;
+            const uint32_t awake = load(g_jobs.active) + load(g_jobs.waking);
+            if (awake < limit && awake < csl_job::kWorkerCount) {
+                wake_worker();
+                woke = true;
+                if (limit == csl_job::kWorkerCount) taken_since = now;  // one more per stall period
+            }
+        }
+        if (now < watch_until) {
+            if (woke) yield();
+            else std::this_thread::sleep_for(std::chrono::microseconds(100));
+            continue;
+        }
+        counter(g_jobs.server_idle).store(1, std::memory_order_seq_cst);
+        const uint64_t again = queue_word().load(std::memory_order_seq_cst);
+        if (announced_in(again) == seen && available_in(again) == 0 && !load(g_jobs.stop))
+            semaphore_wait(g_jobs.server_wake);
+        counter(g_jobs.server_idle).store(0, std::memory_order_seq_cst);
+    }
+}
+
+// Announces n jobs. Awake workers take them at once; only when the server sleeps does the submitter wake
+// it (and a worker too when none is awake), so a burst of submissions costs at most one wake.
 void announce_wakes(uint32_t n) {
-    counter(g_jobs.pending).fetch_add(n, std::memory_order_seq_cst);
+    if (n == 0) return;
+    queue_word().fetch_add(uint64_t{n} << 32, std::memory_order_seq_cst);
+    std::atomic_ref<uint64_t>(g_jobs.server_rounds).fetch_add(1, std::memory_order_relaxed);
     if (counter(g_jobs.server_idle).load(std::memory_order_seq_cst) != 0 &&
-        counter(g_jobs.server_idle).exchange(0, std::memory_order_seq_cst) != 0)
+        counter(g_jobs.server_idle).exchange(0, std::memory_order_seq_cst) != 0) {
+        if (load(g_jobs.active) + load(g_jobs.waking) == 0) wake_worker();
         semaphore_signal(g_jobs.server_wake);
+    }
 }
 
 void reset_frame() {
-    for (uint32_t* c : {&g_jobs.arena_offset, &g_jobs.submitted, &g_jobs.taken, &g_jobs.completed, &g_jobs.refused})
+    // Only the slots handed out this frame were written; the rest are clear since the last reset.
+    const uint32_t submitted = load(g_jobs.submitted);
+    const uint32_t used = submitted < csl_job::kCapacity ? submitted : csl_job::kCapacity;
+    for (uint32_t* c : {&g_jobs.arena_offset, &g_jobs.submitted, &g_jobs.completed, &g_jobs.refused})
         counter(*c).store(0, std::memory_order_release);
-    for (auto& slot : g_jobs.slots) slot.forget();
-    std::memset(g_jobs.done, 0, sizeof(g_jobs.done));
+    queue_word().store(0, std::memory_order_release);
+    for (uint32_t i = 0; i < used; ++i) {
+        g_jobs.slots[i].forget();
+        byte_of(g_jobs.done[i]).store(0, std::memory_order_relaxed);
+        byte_of(g_jobs.barrier[i]).store(0, std::memory_order_relaxed);
+    }
 }
 
 }  // namespace
@@ -179,8 +321,11 @@ uint32_t job_system_start() {
     g_jobs.generation = 0;
     counter(g_jobs.generation_bits).store(0, std::memory_order_release);
     g_jobs.stop = 0;
-    g_jobs.pending = 0;
     g_jobs.server_idle = 0;
+    g_jobs.waking = 0;
+    g_jobs.active = csl_job::kWorkerCount;  // each worker lowers it when it first sleeps
+    const uint32_t processors = usable_processors();
+    g_jobs.awake_cap = processors <= 2 ? 1 : (processors - 1 < csl_job::kWorkerCount ? processors - 1 : csl_job::kWorkerCount);
     reset_frame();
     g_jobs.wake = semaphore_create(0);
     if (g_jobs.wake == kNullHandle) return 0x80004005;
@@ -215,6 +360,7 @@ void job_system_stop() {
     if (g_jobs.wake == kNullHandle) return;
     counter(g_jobs.stop).store(1, std::memory_order_seq_cst);
     semaphore_signal(g_jobs.server_wake);
+    counter(g_jobs.waking).fetch_add(csl_job::kWorkerCount, std::memory_order_seq_cst);
     semaphore_signal_count(g_jobs.wake, csl_job::kWorkerCount);
     for (engine_handle& worker : g_jobs.workers) {
         thread_join(worker);
@@ -255,6 +401,9 @@ void job_barrier() {
     const uint32_t first = ticket & 0xFFFF;
     uint32_t* completed = &g_jobs.completed;
     for (uint32_t i = 0; i < kBarrierJobs; ++i) {
+        // Marked before the functor is published: a thread that sees the functor sees the mark, and takes
+        // the barrier job alone, so each barrier job holds up one thread.
+        byte_of(g_jobs.barrier[first + i]).store(1, std::memory_order_relaxed);
         slots[i] = [first, completed] {
             spin_wait_at_least(completed, first);
         };
@@ -270,7 +419,7 @@ uint32_t job_batch_done(uint32_t ticket) {
     const uint32_t n = (ticket >> 16) & 0xFF;
     if (first + n > load(g_jobs.submitted)) return 1;
     for (uint32_t i = first; i < first + n; ++i)
-        if (std::atomic_ref<uint8_t>(g_jobs.done[i]).load(std::memory_order_acquire) == 0) return 0;
+        if (byte_of(g_jobs.done[i]).load(std::memory_order_acquire) == 0) return 0;
     return 1;
 }
 
@@ -279,11 +428,13 @@ void job_wait_batch(uint32_t ticket) {
     const uint32_t first = ticket & 0xFFFF;
     const uint32_t n = (ticket >> 16) & 0xFF;
     if (first + n > load(g_jobs.submitted)) return;
+    // A job that waits runs the rest of its own run first: nobody else can.
+    run_taken();
     uint32_t pauses = 0;
     for (uint32_t i = first; i < first + n; ++i) {
-        while (std::atomic_ref<uint8_t>(g_jobs.done[i]).load(std::memory_order_acquire) == 0) {
-            if (semaphore_try_wait(g_jobs.wake) == kWaitSignalled) {
-                run_one_job();
+        while (byte_of(g_jobs.done[i]).load(std::memory_order_acquire) == 0) {
+            if (claim()) {
+                run_taken();
                 continue;
             }
             lock_detail::pause();
@@ -296,6 +447,7 @@ void job_wait_batch(uint32_t ticket) {
 }
 
 void job_wait_all() {
+    count_finished();
     uint32_t count = 0;
     while (load(g_jobs.completed) != load(g_jobs.submitted)) lock_detail::spin(count);
 }

@@ -154,7 +154,7 @@ void job_wait_batch(uint32_t ticket);
 void job_wait_all();
 // Main thread, once per frame: waits for all jobs, clears the table and advances the generation.
 void job_frame_end();
-// How often the server has passed wakes on or woken from its sleep (it sleeps while none are pending).
+// How often work was announced to the server (it sleeps while none is announced, and wakes for it).
 uint64_t job_server_rounds();
 
 }  // namespace vqd

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -539,6 +540,89 @@ TEST_F(GameHeap, ManyThreadsAllocateAndFreeUnderTheLock) {
     EXPECT_EQ(failures.load(), 0);
     check_heap(sub(vqd::eHEAP_CATEGORY_READBUF, 0));
     EXPECT_EQ(free_count(sub(vqd::eHEAP_CATEGORY_READBUF, 0)), 1);
+}
+
+// Four threads churn a small sub-heap through their kept blocks: refills, spills past a class's room and
+// past the budget, blocks freed on another thread than the one that took them, flushes, and large blocks
+// beside them. No block is handed out twice or overwritten, no allocation fails while the sub-heap has
+// room (they hold well under half of it), and once the threads end everything merges back into one free
+// block.
+TEST_F(GameHeap, KeptBlocksSurviveManyThreadsTradingBlocks) {
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_MISSION, 0), 0u);
+    block_heap& h = sub(vqd::eHEAP_CATEGORY_MISSION, 0);  // 1 MiB: each thread keeps at most 32 KiB of it
+    const uint32_t whole = first_free(h)->size;
+    struct Block {
+        unsigned char* p;
+        uint32_t n;
+    };
+    auto fill = [](const Block& b) { std::memset(b.p, static_cast<unsigned char>(reinterpret_cast<uintptr_t>(b.p) >> 6), b.n); };
+    auto intact = [](const Block& b) {
+        const auto v = static_cast<unsigned char>(reinterpret_cast<uintptr_t>(b.p) >> 6);
+        for (uint32_t i = 0; i < b.n; ++i)
+            if (b.p[i] != v) return false;
+        return true;
+    };
+    std::mutex mailbox_lock;
+    std::vector<Block> mailbox;  // blocks taken on one thread, freed on another
+    std::atomic<int> failures{0}, overwritten{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            std::mt19937 rng(100 + t);
+            std::vector<Block> mine;
+            for (int r = 0; r < 20000; ++r) {
+                const uint32_t roll = rng() % 100;
+                if (mine.size() < 60 && roll < 55) {
+                    const uint32_t n = roll < 3 ? 4096 + rng() % 4096 : 16 + rng() % 1500;
+                    auto* p = static_cast<unsigned char*>(vqd::heap_alloc_any_thread(n));
+                    if (p == nullptr) {
+                        failures.fetch_add(1);
+                        continue;
+                    }
+                    mine.push_back({p, n});
+                    fill(mine.back());
+                } else if (!mine.empty()) {
+                    const size_t k = rng() % mine.size();
+                    const Block b = mine[k];
+                    mine[k] = mine.back();
+                    mine.pop_back();
+                    if (!intact(b)) overwritten.fetch_add(1);
+                    if (roll % 4 == 0) {
+                        std::lock_guard<std::mutex> lock(mailbox_lock);
+                        mailbox.push_back(b);
+                    } else {
+                        vqd::heap_free(b.p);
+                    }
+                }
+                if (roll == 99) {
+                    std::vector<Block> theirs;
+                    {
+                        std::lock_guard<std::mutex> lock(mailbox_lock);
+                        theirs.swap(mailbox);
+                    }
+                    for (const Block& b : theirs) {
+                        if (!intact(b)) overwritten.fetch_add(1);
+                        vqd::heap_free_any_thread(b.p);
+                    }
+                }
+                if (r % 5000 == 4999) vqd::heap_flush_thread_cache();
+            }
+            for (const Block& b : mine) {
+                if (!intact(b)) overwritten.fetch_add(1);
+                vqd::heap_free(b.p);
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (const Block& b : mailbox) {
+        EXPECT_TRUE(intact(b));
+        vqd::heap_free(b.p);
+    }
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(overwritten.load(), 0);
+    check_heap(h);
+    ASSERT_EQ(free_count(h), 1);
+    EXPECT_EQ(first_free(h)->size, whole);
 }
 
 TEST(GameHeapLifecycle, BeforeInitAndAfterShutdownTheCRuntimeServes) {

@@ -223,6 +223,84 @@ TEST_F(Jobs, ManySubmittersOverManyFrames) {
     }
 }
 
+// Parents that submit and wait for batches of their own, from several submitters at once, beside barriers
+// and pauses long enough for the workers to fall asleep: every job runs once, a wait inside a job returns
+// only when its children have run, and no job after a barrier starts before the jobs ahead of it finish.
+TEST_F(Jobs, JobsThatWaitForJobsAcrossSleepsAndBarriers) {
+    constexpr int kSubmitters = 3;
+    constexpr uint32_t kParents = 40;
+    constexpr uint32_t kChildren = 5;
+    struct Record {
+        std::atomic<int> parents{0};
+        std::atomic<int> children{0};
+        std::atomic<int> early_parent_returns{0};
+    };
+    for (int frame = 0; frame < 12; ++frame) {
+        Record record;
+        std::atomic<int> before_barrier{0};
+        std::atomic<int> seen_after_barrier{-1};
+        std::vector<std::thread> submitters;
+        for (int s = 0; s < kSubmitters; ++s) {
+            submitters.emplace_back([&record] {
+                uint32_t ticket = 0;
+                vqd::csl_job::function_t* slots = vqd::job_alloc_slots(&ticket, kParents);
+                ASSERT_NE(slots, nullptr);
+                for (uint32_t i = 0; i < kParents; ++i) {
+                    slots[i] = [r = &record] {
+                        std::atomic<int> mine{0};
+                        uint32_t child_ticket = 0;
+                        vqd::csl_job::function_t* children = vqd::job_alloc_slots(&child_ticket, kChildren);
+                        if (children == nullptr) return;
+                        for (uint32_t c = 0; c < kChildren; ++c)
+                            children[c] = [r, m = &mine] {
+                                r->children.fetch_add(1);
+                                m->fetch_add(1);
+                            };
+                        vqd::job_wake_batch(child_ticket);
+                        vqd::job_wait_batch(child_ticket);
+                        if (mine.load() != int(kChildren)) r->early_parent_returns.fetch_add(1);
+                        r->parents.fetch_add(1);
+                    };
+                }
+                vqd::job_wake_batch(ticket);
+                vqd::job_wait_batch(ticket);
+            });
+        }
+        for (auto& t : submitters) t.join();
+        // Slow jobs, a barrier, and jobs that must see them all finished, announced together so that
+        // the workers take them in runs.
+        constexpr uint32_t kSlow = 40, kAfter = 40;
+        uint32_t slow_ticket = 0;
+        vqd::csl_job::function_t* slow = vqd::job_alloc_slots(&slow_ticket, kSlow);
+        ASSERT_NE(slow, nullptr);
+        for (uint32_t i = 0; i < kSlow; ++i)
+            slow[i] = [&before_barrier] {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                before_barrier.fetch_add(1);
+            };
+        vqd::job_barrier();
+        uint32_t after_ticket = 0;
+        vqd::csl_job::function_t* after = vqd::job_alloc_slots(&after_ticket, kAfter);
+        ASSERT_NE(after, nullptr);
+        for (uint32_t i = 0; i < kAfter; ++i)
+            after[i] = [&] {
+                const int seen = before_barrier.load();
+                int low = seen_after_barrier.load();
+                while ((low < 0 || seen < low) && !seen_after_barrier.compare_exchange_weak(low, seen)) {
+                }
+            };
+        vqd::job_wake_batch(after_ticket);
+        vqd::job_wake_batch(slow_ticket);
+        vqd::job_wait_all();
+        EXPECT_EQ(record.parents.load(), int(kSubmitters * kParents));
+        EXPECT_EQ(record.children.load(), int(kSubmitters * kParents * kChildren));
+        EXPECT_EQ(record.early_parent_returns.load(), 0);
+        EXPECT_EQ(seen_after_barrier.load(), int(kSlow));
+        vqd::job_frame_end();
+        if (frame % 3 == 2) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the workers sleep
+    }
+}
+
 TEST(JobSystem, StartsAndStopsRepeatedly) {
     ASSERT_EQ(vqd::handle_table_init(64), 0u);
     for (int i = 0; i < 20; ++i) {

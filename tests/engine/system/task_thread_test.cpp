@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -173,6 +174,23 @@ TEST_F(TaskThreads, ConcurrentDispatchersEachGetEveryItemOnce) {
     for (auto& t : callers) t.join();
     EXPECT_EQ(errors.load(), 0);
     EXPECT_EQ(async_runs.load(), kCallers * kRounds);
+}
+
+// Loops and single calls with pauses between them long enough for the threads to fall asleep, and loops
+// right after each other: every item runs once whether the threads were watching or had to be woken.
+TEST_F(TaskThreads, DispatchesAfterTheThreadsSleptAndBackToBack) {
+    ASSERT_EQ(vqd::mt_task_start(4), 0u);
+    std::atomic<int> async_runs{0};
+    for (int round = 0; round < 60; ++round) {
+        LoopRecord r(1 + (round * 37) % 300);
+        vqd::mt_parallel_for(record_item, &r, uint32_t(r.hits.size()));
+        for (auto& h : r.hits) ASSERT_EQ(h.load(), 1) << round;
+        EXPECT_EQ(r.bad_worker.load(), 0);
+        const uint32_t res = vqd::mt_run_async([](void* a) { static_cast<std::atomic<int>*>(a)->fetch_add(1); }, &async_runs);
+        vqd::mt_wait_async(res);
+        EXPECT_EQ(async_runs.load(), round + 1);
+        if (round % 10 == 9) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
 }
 
 struct TrampolineCall {
