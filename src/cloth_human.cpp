@@ -45,8 +45,15 @@ CClothObjChara* CClothHuman::GetCloth(int32_t kind, int32_t n) {
     return nullptr;
 }
 
+// A registered set may be in the hands of the background part: its objects change only after the join.
+void CClothHuman::JoinClothTask() const {
+    if (m_registered != 0)
+        if (CActionCloth* action = CActionCloth::Get()) action->JoinBeforeChange();
+}
+
 bool CClothHuman::Add(CClothObjChara* object) {
     if (object == nullptr) return false;
+    JoinClothTask();
     if (m_count >= kClothSetCapacity) {
         vqd::debug_print("cloth: a cloth set holds at most %u objects\n", kClothSetCapacity);
         return false;
@@ -58,6 +65,7 @@ bool CClothHuman::Add(CClothObjChara* object) {
 
 bool CClothHuman::InsertFront(CClothObjChara* object) {
     if (object == nullptr) return false;
+    JoinClothTask();
     if (m_count >= kClothSetCapacity) {
         vqd::debug_print("cloth: a cloth set holds at most %u objects\n", kClothSetCapacity);
         return false;

@@ -70,6 +70,8 @@ public:
     void SetOwner(const ClothOwner* owner) { m_owner = owner; }
     uint32_t Count() const { return m_count; }
     CClothObjChara* At(uint32_t i) const { return i < m_count ? m_objects[i] : nullptr; }
+    // Waits for the background cloth part before the set's objects change.
+    void JoinClothTask() const;
 
     CClothObjChara* m_objects[kClothSetCapacity] = {};
     uint32_t m_count = 0;
