@@ -107,10 +107,7 @@ inline const HumanHeightEntry HumanHeightTable[kHumanHeightClasses] = {
 class Human : public Entity {
 public:
     // A bare human: no model, not in the live list (owners and tests link it themselves).
-    Human() {
-        m_flags |= kEntityFlagActive;
-        m_gatherLink.owner = this;
-    }
+    Human();
     // A human of a model: appended to the live list, active, with its draw (name: model, list or scene
     // set; variation and value pass to the draw as height code and id).
     // Unless exactPosition is set, the position is snapped to the ground below it (and written back to

@@ -1,4 +1,5 @@
 #include "src/fighter/fighter.h"
+#include "src/human_render.h"
 
 #include <cmath>
 #include <cstring>
@@ -106,7 +107,9 @@ Fighter::~Fighter() {
 }
 
 void Fighter::OnSetup() {
-    // The human's set-up: its motion and its render nodes.
+    // The fighter's own culling node (a subclass may have made its own), then the human's set-up: its
+    // motion and its render nodes.
+    AttachOwnHumanGeometry<FighterGeometry>(this);
     Human::OnSetup();
     ownStatus.Reset(spawnRecord.baseValueA);
     status = &ownStatus;
