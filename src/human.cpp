@@ -714,7 +714,7 @@ EntityVec4* Human::GetEyePosition(EntityVec4* out) {
         p[0] = at.x, p[1] = at.y, p[2] = at.z;
         int32_t row = m_humanDraw != nullptr ? m_humanDraw->m_heightClass : 0;
         if (row < 0 || row >= kHumanHeightRows) row = 0;
-        p[1] += float(g_HumanHeightRows[row].centimetres) / 100.0f - 0.2f;
+        p[1] += float(HumanHeightTable[row].centimetres) / 100.0f - 0.2f;
     }
     *out = EntityVec4{p[0], p[1], p[2], 1.0f};
     return out;

@@ -260,7 +260,7 @@ void Fighter::ResetMoveset() {
 Motion::HumanMotion* Fighter::CreateMotion() {
     // Given back through the same services that delete it: none while the motion system is not running.
     if (g_HumanMotionServices.createMotion == nullptr) return nullptr;
-    return Motion::CreateMotion<FighterMotion>(this, 0);
+    return Motion::CreateMotion<FighterMotion>(this, Motion::HumanMotion::BankOf(this));
 }
 
 FighterMotion* Fighter::GetFighterMotion() const { return dynamic_cast<FighterMotion*>(m_motion); }

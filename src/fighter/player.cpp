@@ -240,5 +240,5 @@ void UnlockAllSkills() {
 
 Motion::HumanMotion* Player::CreateMotion() {
     if (g_HumanMotionServices.createMotion == nullptr) return nullptr;
-    return Motion::CreateMotion<PlayerMotion>(this, 0);
+    return Motion::CreateMotion<PlayerMotion>(this, Motion::HumanMotion::BankOf(this));
 }

@@ -65,7 +65,7 @@ void Wanderer::OnSetup() {
 Motion::HumanMotion* Wanderer::CreateMotion() {
     // The motion is given back through the same services that delete it.
     if (g_HumanMotionServices.createMotion == nullptr) return nullptr;
-    return Motion::CreateMotion<WandererMotion>(this, 0);
+    return Motion::CreateMotion<WandererMotion>(this, Motion::HumanMotion::BankOf(this));
 }
 
 int32_t Wanderer::UsesFootstepCues() const {
