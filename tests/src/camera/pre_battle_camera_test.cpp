@@ -342,6 +342,7 @@ TEST_F(PreBattle, MotionCameraOutlivesTheDataItWasMadeFrom) {
     action->CreateCamera(data.data(), data.size());
     CCameraMotion* camera = action->GetCamera();
     ASSERT_NE(camera, nullptr);
+    const int32_t id = static_cast<int32_t>(camera->GetCameraId());
     std::fill(data.begin(), data.end(), uint8_t(0xCD));  // the loaded buffer is overwritten, then gone
     data.clear();
     data.shrink_to_fit();
@@ -352,7 +353,7 @@ TEST_F(PreBattle, MotionCameraOutlivesTheDataItWasMadeFrom) {
     EXPECT_NEAR(camera->m_eye[0], 1.5f, 1e-4f);
     EXPECT_NEAR(camera->m_target[2], -10.0f, 1e-4f);
     Frame();
-    EXPECT_EQ(cameras->FindCamera(camera->GetCameraId()), nullptr);
+    EXPECT_EQ(cameras->FindCamera(id), nullptr);
 }
 
 TEST_F(PreBattle, MotionCameraDoesNotSweepThroughACut) {
