@@ -14,6 +14,10 @@ namespace cloth_action_impl {
 
 constexpr uint32_t kClothDrawPasses = 0x410;  // scene passes 4 and 10
 
+// Set while the calling thread runs the background part: a list change from inside the task is the task's
+// own and must not wait for itself.
+thread_local bool t_inClothTask = false;
+
 void RunTask(void* action) { static_cast<CActionCloth*>(action)->RunClothTask(); }
 
 template <typename T, uint32_t N>
@@ -44,8 +48,14 @@ void CActionCloth::CreateDrawNode() { new (std::nothrow) CDrawBase(this, nullptr
 
 CActionCloth* CActionCloth::Get() { return dynamic_cast<CActionCloth*>(GetActionById(kClothActionId)); }
 
+void CActionCloth::JoinBeforeChange() {
+    if (!cloth_action_impl::t_inClothTask) FinishClothFrame();
+}
+
 bool CActionCloth::AddSet(CClothHuman* set) {
     if (set == nullptr) return false;
+    // The background part walks the list: a set made in a late update waits for it.
+    JoinBeforeChange();
     if (m_setCount >= kClothSetListCapacity) {
         vqd::debug_print("cloth: cloth set list full (%u), set not simulated\n", kClothSetListCapacity);
         return false;
@@ -54,10 +64,14 @@ bool CActionCloth::AddSet(CClothHuman* set) {
     return true;
 }
 
-void CActionCloth::RemoveSet(CClothHuman* set) { cloth_action_impl::RemoveFrom(m_sets, &m_setCount, set); }
+void CActionCloth::RemoveSet(CClothHuman* set) {
+    JoinBeforeChange();
+    cloth_action_impl::RemoveFrom(m_sets, &m_setCount, set);
+}
 
 bool CActionCloth::AddStageCloth(CClothObjStage* object) {
     if (object == nullptr) return false;
+    JoinBeforeChange();
     if (m_stageCount >= kStageClothListCapacity) {
         vqd::debug_print("cloth: stage cloth list full (%u), object not simulated\n", kStageClothListCapacity);
         return false;
@@ -67,6 +81,7 @@ bool CActionCloth::AddStageCloth(CClothObjStage* object) {
 }
 
 void CActionCloth::RemoveStageCloth(CClothObjStage* object) {
+    JoinBeforeChange();
     cloth_action_impl::RemoveFrom(m_stage, &m_stageCount, object);
 }
 
@@ -81,9 +96,11 @@ void CActionCloth::StartClothFrame() {
 }
 
 void CActionCloth::RunClothTask() {
+    cloth_action_impl::t_inClothTask = true;
     for (uint32_t i = 0; i < m_stageCount; ++i) m_stage[i]->UpdateFrame();
     for (uint32_t i = 0; i < m_setCount; ++i)
         if (m_sets[i]->IsSynchronous() == 0) m_sets[i]->Calc();
+    cloth_action_impl::t_inClothTask = false;
 }
 
 void CActionCloth::FinishClothFrame() {

@@ -53,6 +53,9 @@ public:
     void FinishClothFrame();
     void RequestWarmupAll(uint8_t flag);
     int32_t TaskState() const { return m_taskState; }
+    // Waits for a pending background part before a list or a set it walks changes (a human made or deleted
+    // in a late update); nothing from inside the background part itself.
+    void JoinBeforeChange();
 
 private:
     CClothHuman* m_sets[kClothSetListCapacity] = {};

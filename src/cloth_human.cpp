@@ -45,8 +45,15 @@ CClothObjChara* CClothHuman::GetCloth(int32_t kind, int32_t n) {
     return nullptr;
 }
 
+// A registered set may be in the hands of the background part: its objects change only after the join.
+void CClothHuman::JoinClothTask() const {
+    if (m_registered != 0)
+        if (CActionCloth* action = CActionCloth::Get()) action->JoinBeforeChange();
+}
+
 bool CClothHuman::Add(CClothObjChara* object) {
     if (object == nullptr) return false;
+    JoinClothTask();
     if (m_count >= kClothSetCapacity) {
         vqd::debug_print("cloth: a cloth set holds at most %u objects\n", kClothSetCapacity);
         return false;
@@ -58,6 +65,7 @@ bool CClothHuman::Add(CClothObjChara* object) {
 
 bool CClothHuman::InsertFront(CClothObjChara* object) {
     if (object == nullptr) return false;
+    JoinClothTask();
     if (m_count >= kClothSetCapacity) {
         vqd::debug_print("cloth: a cloth set holds at most %u objects\n", kClothSetCapacity);
         return false;
@@ -92,7 +100,7 @@ void CClothHuman::ResetAll() {
 }
 
 void CClothHuman::PrepareAll() {
-    if (m_state != kClothSetActive) return;
+    if (!IsActive()) return;
     for (uint32_t i = 0; i < m_count; ++i) m_objects[i]->Prepare();
 }
 
@@ -112,7 +120,7 @@ void CClothHuman::AttachDraw(ClothModel* model, float lengthScale) {
 
 void CClothHuman::DrawCloth(uint32_t mask, void (*callback)(CClothObjChara*, void*), void* context,
                             int32_t globalClothOption) {
-    if (m_state != kClothSetActive || callback == nullptr) return;
+    if (!IsActive() || callback == nullptr) return;
     const uint32_t mode = globalClothOption != 0 && m_lod <= 2 ? 2 : 0;
     for (uint32_t i = 0; i < m_count; ++i) {
         CClothObjChara* o = m_objects[i];
@@ -130,7 +138,7 @@ int32_t CClothHuman::IsSynchronous() const {
 
 void CClothHuman::Calc() {
     using namespace cloth_human_impl;
-    if (m_state != kClothSetActive || m_enabled == 0) return;
+    if (!IsActive() || m_enabled == 0) return;
     if (m_lod <= 0 || m_lod >= 5) {
         m_frameCounter = kParkedCounter;
         return;

@@ -36,7 +36,10 @@ struct ClothSetupList {
     uint16_t count = 0;
 };
 
+// Set states: 0 dropped (a crowd member whose draw reloads; the next level of detail makes it active
+// again), 2 active, 3 active and shown by a pose finished for drawing (never dropped).
 constexpr uint8_t kClothSetActive = 2;
+constexpr uint8_t kClothSetShown = 3;
 
 class CClothHuman {
 public:
@@ -67,9 +70,12 @@ public:
                    int32_t globalClothOption);
     void Calc();
     int32_t IsSynchronous() const;
+    bool IsActive() const { return m_state == kClothSetActive || m_state == kClothSetShown; }
     void SetOwner(const ClothOwner* owner) { m_owner = owner; }
     uint32_t Count() const { return m_count; }
     CClothObjChara* At(uint32_t i) const { return i < m_count ? m_objects[i] : nullptr; }
+    // Waits for the background cloth part before the set's objects change.
+    void JoinClothTask() const;
 
     CClothObjChara* m_objects[kClothSetCapacity] = {};
     uint32_t m_count = 0;

@@ -48,7 +48,7 @@ bool DefaultPlayerBody(ClothPlayerBody* out) {
     out->position[2] = player->m_position.z;
     out->position[3] = 1.0f;
     const int32_t row = player->GetDraw()->m_heightClass;
-    out->heightScale = row >= 0 && row < kHumanHeightRows ? g_HumanHeightRows[row].scale : 1.0f;
+    out->heightScale = row >= 0 && row < kHumanHeightRows ? HumanHeightTable[row].scale[0] : 1.0f;
     return true;
 }
 

@@ -77,7 +77,6 @@ void DeleteModulesNamed(Entity* entity, const char* name) {
 }
 constexpr int32_t kCabaretManagerActionId = 143;
 constexpr int32_t kKaraokeActionId = 256;
-constexpr uint8_t kClothSetReadyState = 3;
 constexpr const char* kLongPropKind = "ACOKA0185";
 // How far above the given position the ground snap starts, and how far down it looks.
 constexpr float kSpawnLift = 0.42f;
@@ -115,6 +114,12 @@ bool IsViewSphereInVolume(const float* viewCentre, float radius) {
 
 HumanMotionServices g_HumanMotionServices;
 
+Human::Human() {
+    m_flags |= kEntityFlagActive;
+    m_gatherLink.owner = this;
+    m_shadowLayer = HumanDefaultShadowLayer;
+}
+
 Human::Human(const EntityVec4& position, int32_t heading, int32_t exactPosition, const char* modelName,
              uint16_t variation, int32_t value)
     : Human(position, heading, exactPosition, modelName, variation, value, nullptr) {}
@@ -131,7 +136,6 @@ Human::Human(const EntityVec4& position, int32_t heading, int32_t exactPosition,
     LiveHumanList.last = this;
     ++LiveHumanList.count;
     m_liveListed = true;
-    m_shadowLayer = HumanDefaultShadowLayer;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
     // Unless placed exactly, the human stands on the first surface below a point a step above the position
     // (the end of the probe when nothing is there). Without any collision loaded there is nothing to stand
@@ -370,7 +374,7 @@ void Human::RunVisibility(CCameraBase* camera, uint32_t r, int32_t crowd) {
         g_HumanMotionServices.setDrawModel(m_motion, FirstPartMesh(draw));
     if (draw->m_state != CHumanDraw::kReady || !IsMotionReady(this)) {
         m_fade = ScreenFadeIsBlack() ? 1.0f : 0.0f;
-        if (crowd != 0 && draw->m_cloth != nullptr && draw->m_cloth->m_state != kClothSetReadyState)
+        if (crowd != 0 && draw->m_cloth != nullptr && draw->m_cloth->m_state != kClothSetShown)
             draw->m_cloth->m_state = 0;
         return;
     }
@@ -710,7 +714,7 @@ EntityVec4* Human::GetEyePosition(EntityVec4* out) {
         p[0] = at.x, p[1] = at.y, p[2] = at.z;
         int32_t row = m_humanDraw != nullptr ? m_humanDraw->m_heightClass : 0;
         if (row < 0 || row >= kHumanHeightRows) row = 0;
-        p[1] += float(g_HumanHeightRows[row].centimetres) / 100.0f - 0.2f;
+        p[1] += float(HumanHeightTable[row].centimetres) / 100.0f - 0.2f;
     }
     *out = EntityVec4{p[0], p[1], p[2], 1.0f};
     return out;

@@ -87,30 +87,12 @@ constexpr uint32_t kHumanEyelidRecordBytes = 32 + 2 * 112;
 extern HumanMotionServices g_HumanMotionServices;
 constexpr const char* kHumanMotionModuleName = "MotionModule";
 
-// Heights by height class: centimetres and three scale factors (entry 16, 185 cm, is 1.0 each).
-struct HumanHeightEntry {
-    uint16_t centimetres;
-    uint16_t pad;
-    float scale[3];
-};
-constexpr uint32_t kHumanHeightClasses = 24;
-// Minimal for now: the heights are the table's, every scale factor is 1.0.
-inline const HumanHeightEntry HumanHeightTable[kHumanHeightClasses] = {
-    {80, 0, {1, 1, 1}},  {90, 0, {1, 1, 1}},  {100, 0, {1, 1, 1}}, {110, 0, {1, 1, 1}}, {120, 0, {1, 1, 1}},
-    {130, 0, {1, 1, 1}}, {140, 0, {1, 1, 1}}, {150, 0, {1, 1, 1}}, {150, 0, {1, 1, 1}}, {155, 0, {1, 1, 1}},
-    {160, 0, {1, 1, 1}}, {165, 0, {1, 1, 1}}, {170, 0, {1, 1, 1}}, {175, 0, {1, 1, 1}}, {178, 0, {1, 1, 1}},
-    {180, 0, {1, 1, 1}}, {185, 0, {1, 1, 1}}, {190, 0, {1, 1, 1}}, {195, 0, {1, 1, 1}}, {200, 0, {1, 1, 1}},
-    {205, 0, {1, 1, 1}}, {230, 0, {1, 1, 1}}, {100, 0, {1, 1, 1}}, {100, 0, {1, 1, 1}},
-};
 
 // A human is an entity of the registry's active list (flag bit 30 from its constructor).
 class Human : public Entity {
 public:
     // A bare human: no model, not in the live list (owners and tests link it themselves).
-    Human() {
-        m_flags |= kEntityFlagActive;
-        m_gatherLink.owner = this;
-    }
+    Human();
     // A human of a model: appended to the live list, active, with its draw (name: model, list or scene
     // set; variation and value pass to the draw as height code and id).
     // Unless exactPosition is set, the position is snapped to the ground below it (and written back to

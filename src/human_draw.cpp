@@ -10,12 +10,6 @@
 #include "src/mission/scenario_state.h"
 #include "src/wanderer/random15.h"
 
-const HumanHeightRow g_HumanHeightRows[kHumanHeightRows] = {
-    {80, 0.6f},   {90, 0.68f},  {100, 0.76f}, {110, 0.84f}, {120, 0.92f}, {130, 1.0f},  {140, 1.07f}, {150, 1.15f},
-    {150, 0.8f},  {155, 0.83f}, {160, 0.86f}, {165, 0.89f}, {170, 0.91f}, {175, 0.94f}, {178, 0.96f}, {180, 0.97f},
-    {185, 1.0f},  {190, 1.02f}, {195, 1.05f}, {200, 1.08f}, {205, 1.1f},  {230, 1.24f},
-};
-
 // Environment time-of-day record of the current stage; -1 when there is none. Minimal for now: set by the
 // stage or tests.
 int32_t g_StageTimeOfDayIndex = -1;
@@ -131,7 +125,7 @@ int32_t CHumanDraw::ChooseHeightClass(int32_t code, int32_t c, const human_draw:
     }
     int32_t best = first;
     for (int32_t row = first; row <= last; ++row)
-        if (std::abs(g_HumanHeightRows[row].centimetres - code) <= std::abs(g_HumanHeightRows[best].centimetres - code))
+        if (std::abs(HumanHeightTable[row].centimetres - code) <= std::abs(HumanHeightTable[best].centimetres - code))
             best = row;
     return best;
 }

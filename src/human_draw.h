@@ -60,6 +60,7 @@ public:
     static constexpr uint32_t kFlagFreezeExpressions = 0x4000;
     static constexpr uint32_t kFlagClothPending = 0x8000;
     static constexpr uint32_t kFlagHostessDress = 0x10000;
+    static constexpr uint32_t kFlagSeparateHead = 0x40000;  // a separate body part and head part
     static constexpr uint32_t kFlagAmbientReset = 0x80000;  // the ambient block is set outright next time
     static constexpr uint32_t kFlagKeepChannelSpeeds = 0x100000;
     static constexpr uint32_t kFlagHidden = 0x80000000u;
@@ -336,10 +337,26 @@ public:
     static bool NameExists(const uint8_t nameKey[32]);
 };
 
-// The height table: 22 rows of height in cm and scale (rows 0-7 children, 8-21 adults).
-struct HumanHeightRow {
+// The human size table, by height class (the draw's height row): centimetres and three scale factors, the
+// body scale s, its inverse and the head factor (1 + 1/s) / 2 that keeps a scaled body's head nearer its
+// natural size. Rows 0-7 are children (1.0 at 130 cm), 8-21 adults (1.0 at 185 cm); the last two rows carry
+// no scale.
+struct HumanHeightEntry {
     uint16_t centimetres;
-    float scale;
+    uint16_t pad;
+    float scale[3];
 };
+constexpr HumanHeightEntry HumanHeightOf(uint16_t centimetres, float s) {
+    return HumanHeightEntry{centimetres, 0, {s, 1.0f / s, (1.0f + 1.0f / s) * 0.5f}};
+}
+constexpr uint32_t kHumanHeightClasses = 24;
+inline constexpr HumanHeightEntry HumanHeightTable[kHumanHeightClasses] = {
+    HumanHeightOf(80, 0.6f),   HumanHeightOf(90, 0.68f),  HumanHeightOf(100, 0.76f), HumanHeightOf(110, 0.84f),
+    HumanHeightOf(120, 0.92f), HumanHeightOf(130, 1.0f),  HumanHeightOf(140, 1.07f), HumanHeightOf(150, 1.15f),
+    HumanHeightOf(150, 0.8f),  HumanHeightOf(155, 0.83f), HumanHeightOf(160, 0.86f), HumanHeightOf(165, 0.89f),
+    HumanHeightOf(170, 0.91f), HumanHeightOf(175, 0.94f), HumanHeightOf(178, 0.96f), HumanHeightOf(180, 0.97f),
+    HumanHeightOf(185, 1.0f),  HumanHeightOf(190, 1.02f), HumanHeightOf(195, 1.05f), HumanHeightOf(200, 1.08f),
+    HumanHeightOf(205, 1.1f),  HumanHeightOf(230, 1.24f), HumanHeightOf(100, 1.0f),  HumanHeightOf(100, 1.0f),
+};
+// The draw's height rows are the table's first 22 (rows 0-7 children, 8-21 adults).
 constexpr int32_t kHumanHeightRows = 22;
-extern const HumanHeightRow g_HumanHeightRows[kHumanHeightRows];

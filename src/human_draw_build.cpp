@@ -182,15 +182,15 @@ CHumanDraw::CHumanDraw(const char* nameArg, int32_t loadMode, int32_t heightCode
     m_materialMask = mask;
 
     if (m_info != nullptr && m_info->GetFirstPart() != nullptr && m_info->GetSecondPart() != nullptr) {
-        m_flags |= 0x40000;
+        m_flags |= kFlagSeparateHead;
         static const char* const kExtras[6] = {"c_em_S09_001", "c_em_S09_002", "c_em_S09_003",
                                                "c_em_S09_004", "c_ew_S09_001", "c_ew_S09_002"};
         for (const char* x : kExtras)
-            if (KeyIs(m_modelKey, x)) m_flags &= ~0x40000u;
+            if (KeyIs(m_modelKey, x)) m_flags &= ~kFlagSeparateHead;
         const char* p = reinterpret_cast<const char*>(m_info->GetFirstPart() + 2);
-        if (p[0] != 0 && p[1] != 0 && p[2] == 'f' && p[3] == 't') m_flags &= ~0x40000u;
+        if (p[0] != 0 && p[1] != 0 && p[2] == 'f' && p[3] == 't') m_flags &= ~kFlagSeparateHead;
     }
-    m_textureVariation = (m_flags & 0x40000) != 0 ? Random15() % 10 : 9;
+    m_textureVariation = (m_flags & kFlagSeparateHead) != 0 ? Random15() % 10 : 9;
 
     if (loadMode != 1 && m_bodyClass != -1) {
         if (CMesh* skeleton = GetSharedMesh(m_bodyClass)) SetSkeleton(skeleton);

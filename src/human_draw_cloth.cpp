@@ -186,9 +186,8 @@ void CHumanDraw::SetUpCloth(CHumanDraw* draw) {
             data->owner = std::make_unique<HumanClothOwner>(human);
             set->SetOwner(data->owner.get());
             set->ResetAll();
-            int32_t row = draw->m_heightClass;
-            if (row < 0 || row >= kHumanHeightRows) row = 0;
-            const float scale = draw->m_heightClass > 0 ? g_HumanHeightRows[row].scale : 1.0f;
+            const int32_t row = draw->m_heightClass;
+            const float scale = row >= 0 && row < kHumanHeightRows ? HumanHeightTable[row].scale[0] : 1.0f;
             set->AttachDraw(data->hasSkeleton ? &data->skeleton.model : nullptr, scale);
         }
     }

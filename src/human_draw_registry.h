@@ -33,6 +33,17 @@ public:
     // Whether sampling may run: the city district by day or evening, a mission with attribute bit 31 or 30,
     // and no heat action.
     static bool SamplingAllowed(int32_t stage, int32_t timeOfDay, bool missionBit31or30, bool heatAction);
+    // The draw's screen rectangle (x0, y0, x1, y1 in 0..1) from the corners of its eleven body boxes (scaled by
+    // its height row) through its bones, its world and the view-projection; -1 in every component when no box
+    // is in front of the camera.
+    static void GetScreenBounds(const CHumanDraw* draw, const float viewProjection[16], float out[4]);
+    // The running screen average of the people drawn this frame (scene pass 10): each visible slot's screen
+    // rectangle is downsampled into its 8 x 8 cell of target 20, blurred into target 23 and blended into the
+    // current average target; people new this frame take their own value at once.
+    void Sample();
+    // The human renderer's scene-pass step: in pass 10 the sampling, then the current average bound to texture
+    // slot 11 for the human shaders.
+    void OnScenePass(int32_t pass);
 
     uint8_t initialised = 0;
     uint32_t writePos = 0, readPos = 1, freeCount = 255, capacity = 255;

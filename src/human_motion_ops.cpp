@@ -5,6 +5,7 @@
 
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
+#include "src/cloth_human.h"
 #include "src/effect/effect_play.h"
 #include "src/effect/human_particle_generators.h"
 #include "src/entity/entity_registry.h"
@@ -91,6 +92,10 @@ void ApplyAllHumanMotions() {
 
 void Human::FinishPoseForDraw() {
     if (m_motion == nullptr || !IsDrawnInAnyPass()) return;
+    // A pose not yet evaluated in this frame shows the cloth: it stays simulated while the draw reloads.
+    if ((m_motion->frameFlags & Motion::kFrameEvaluated) == 0 && m_humanDraw != nullptr &&
+        m_humanDraw->m_cloth != nullptr)
+        m_humanDraw->m_cloth->m_state = kClothSetShown;
     m_motion->EvaluatePose(0);
     m_motion->FinishFrame();
 }

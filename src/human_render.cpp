@@ -83,6 +83,14 @@ void renderHumanOverlap::DrawBody() {
 
 // ---- node creation
 
+bool HumanHasGeometry(Human* human) { return human->Geometries().first() != nullptr; }
+
+void AttachHumanGeometry(Human* human, HumanGeometry* node) {
+    if (human == nullptr || node == nullptr) return;
+    node->m_hidden = (human->GetFlags() & kEntityFlagHidden) != 0 ? 1 : 0;
+    human->AddGeometry(node);
+}
+
 void CreateHumanRenderNodes(Human* human) {
     using human_render::NewNode;
     if (human == nullptr || human->m_renderNodes[0] != nullptr) return;

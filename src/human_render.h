@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "src/entity/geometry.h"
 #include "src/entity/render.h"
@@ -74,7 +75,8 @@ public:
     int32_t IsVisible(int32_t cameraIndex) override;
 };
 
-// Subclasses' own main-pass nodes (made before the human's set-up, which then adds no HumanGeometry).
+// Subclasses' own main-pass nodes, made before the human's set-up (which then adds no HumanGeometry)
+// through AttachOwnHumanGeometry.
 class FighterGeometry : public HumanGeometry {
 public:
     using HumanGeometry::HumanGeometry;
@@ -147,3 +149,15 @@ bool IsHumanScenarioFlagEntrySet(int32_t entry);
 
 // Creates the human's visible and render nodes (once; a second call adds nothing).
 void CreateHumanRenderNodes(Human* human);
+// A subclass's own main-pass node of kind G for the human, appended to its visible nodes (hidden while the
+// human is hidden) when the human has none yet; the set-up then builds its render nodes on it.
+template <class G>
+void AttachOwnHumanGeometry(Human* human);
+void AttachHumanGeometry(Human* human, HumanGeometry* node);
+bool HumanHasGeometry(Human* human);
+
+template <class G>
+void AttachOwnHumanGeometry(Human* human) {
+    if (human == nullptr || HumanHasGeometry(human)) return;
+    AttachHumanGeometry(human, new (std::nothrow) G(human));
+}

@@ -19,6 +19,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
+#include "src/motion/motion_manager.h"
 #include "src/stage/stage_state.h"
 
 namespace {
@@ -653,6 +654,11 @@ void CActionFighterManager::Update() {
     fighter_manager::ForEachSlot(aliveMask & ~pendingMask & ~paired, [&](int32_t s) {
         if (Fighter* f = GetFighter(s)) f->UpdateStateChange();
     });
+    // The fighters' motions (group 2): their update, then their poses in parallel.
+    if (MotionManager* motions = MotionManager::Get()) {
+        motions->UpdateGroup(kFighterMotionGroup);
+        motions->EvaluateGroupParallel(kFighterMotionGroup);
+    }
     UpdateLineOfSight();
     if (IsMissionNotFinishing() == 0 && IsMissionFlagBit30() != 0 &&
         (battleEventIndex == 2 || battleEventIndex == 5 || battleEventIndex == 39))
@@ -665,6 +671,8 @@ void CActionFighterManager::PostUpdate() {
             if (Fighter* f = GetFighter(s)) (f->*step)();
         });
     };
+    // The fighters' motions follow the ground after the physics step.
+    if (MotionManager* motions = MotionManager::Get()) motions->UpdateAfterPhysicsGroup(kFighterMotionGroup);
     each(&Fighter::UpdateMotionControl);
     each(&Fighter::UpdateAfterMotion);
     each(&Fighter::PostMotionUpdate);

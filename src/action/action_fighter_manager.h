@@ -13,6 +13,8 @@ class EnemyManager;
 
 constexpr int32_t kFighterManagerActionId = 3;
 constexpr int32_t kFighterSlots = 32;
+// The update group of the fighters' motions, whose passes the fighter manager runs.
+constexpr int32_t kFighterMotionGroup = 2;
 constexpr uint32_t kOwnedObjectCapacity = 32;
 constexpr uint32_t kAttachmentPoolNodes = 64;
 

@@ -8,6 +8,7 @@
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/human.h"
+#include "src/human_draw_registry.h"
 #include "src/mission/mission_flags.h"
 #include "src/motion/motion_manager.h"
 #include "src/scene/draw_node.h"
@@ -107,6 +108,8 @@ void CActionVisibleManager::PostUpdate() {
             forced = true;
         }
     }
+    // The draw registry lists afresh who is drawn near enough for the screen average.
+    if (HumanDrawRegistry* registry = HumanDrawRegistry::Get()) registry->BeginFrame();
     for (Human* h = LiveHumanList.first; h != nullptr; h = h->m_nextLive) {
         h->PrepareDraw(c, v);
         h->UpdateHeldObjects();

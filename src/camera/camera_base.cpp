@@ -151,8 +151,11 @@ void CCameraBase::UpdateView() {
         m_projection[0] *= scale;
         m_projection[5] *= scale;
     }
-    std::memcpy(SceneCameras.view[0], m_view, sizeof m_view);
-    std::memcpy(SceneCameras.projection[0], m_projection, sizeof m_projection);
+    // Every scene camera sees through this camera; the reflection pass's camera then takes its mirrored view.
+    for (int32_t c = 0; c < kSceneCameraCount; ++c) {
+        std::memcpy(SceneCameras.view[c], m_view, sizeof m_view);
+        std::memcpy(SceneCameras.projection[c], m_projection, sizeof m_projection);
+    }
     PublishReflectionCamera(m_view, m_projection, GetFov());
 }
 

@@ -1,5 +1,7 @@
 #include "src/camera/camera_default.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -173,8 +175,9 @@ Fighter* CCameraDead::ChooseSubject(int32_t withFraming) {
     Fighter* chosen = nullptr;
     if (fighters != nullptr) {
         if (rule == 1) {
-            for (int32_t slot = 0; slot < 32 && chosen == nullptr; ++slot)
-                if (fighters->npcMask & (0x80000000u >> slot)) chosen = GetFighterBySlot(slot);
+            // The partner of the lowest slot (slot n is bit 31 - n); when it is gone, the player.
+            const int32_t lowest = std::countl_zero(fighters->npcMask);
+            if (lowest < 32) chosen = GetFighterBySlot(lowest);
         } else if (fighters->lastRetiredEnemySlot != 0xFF) {
             // The empty slot is checked before the fighter is looked up.
             chosen = GetFighterBySlot(static_cast<int32_t>(fighters->lastRetiredEnemySlot));
@@ -248,10 +251,13 @@ void CCameraDead::Update() {
                 else
                     u = w + d * (kFighterClearance / len);
             };
-            for (int32_t slot = 0; slot < 32; ++slot) {
-                Fighter* other = GetFighterBySlot(slot);
-                if (other != nullptr && other != subject) pushOut(FighterPoint(other, kClearanceBone));
-            }
+            // The other fighters in the fight around the subject (alive, active, not pending), then the subject.
+            FighterDistanceEntry listed[kFighterSlots];
+            const int32_t capacity = std::min(std::popcount(fighters->aliveMask), kFighterSlots);
+            const int32_t n = fighters->ListOtherFighters(subject->GetSlot(), listed, capacity, 0, 0);
+            for (int32_t i = 0; i < n; ++i)
+                if (Fighter* other = GetFighterBySlot(static_cast<int32_t>(listed[i].slot)))
+                    pushOut(FighterPoint(other, kClearanceBone));
             pushOut(FighterPoint(subject, kClearanceBone));
         }
     }

@@ -6,8 +6,10 @@
 #include "src/action/action_manager.h"
 #include "src/sixaxis_slot.h"
 
+float CameraScaledStep() { return g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(0) : 1.0f; }
+
 float CameraFrameStep() {
-    const float step = g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(0) : 1.0f;
+    const float step = CameraScaledStep();
     return step == 0.0f ? 1.0f : step;
 }
 

@@ -8,8 +8,12 @@
 struct PadButtonState;
 class CInputDeviceListener;
 
-// The action manager's scaled frame step of time group 0 (1.0 per frame at normal speed); 1 when it is 0.
+// The action manager's scaled frame step of time group 0 (1.0 per frame at normal speed); 1 when it is 0
+// (the steering cameras keep moving while game time stands still).
 float CameraFrameStep();
+// The same step as it is: 0 while game time stands still (1.0 without an action manager). What plays in
+// game time (a camera motion) uses it.
+float CameraScaledStep();
 // The frame's length in seconds (1/60 at normal speed), scaled like the frame step.
 float CameraFrameSeconds();
 // The action manager's frame rate (60 without one).

@@ -100,8 +100,16 @@ bool CCameraMotion::LoadCameraMotion(void* data, size_t size) {
     for (float& v : m_origin) v = 0.0f;
     m_heading = 0;
     m_frame = 0.0f;
-    if (data == nullptr) return false;
-    m_clip = vqd::cgs_motion_clip_create(data, size, nullptr);
+    if (data == nullptr || size == 0) return false;
+    // The camera holds its own copy of the data, made with the clip under the instance category: whoever
+    // loaded the data may free or reload it while this camera still waits for its removal.
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    m_data = vqd::heap_alloc_any_thread(size);
+    if (m_data != nullptr) {
+        std::memcpy(m_data, data, size);
+        m_clip = vqd::cgs_motion_clip_create(m_data, size, nullptr);
+    }
+    vqd::heap_pop_category();
     if (m_clip == nullptr || m_clip->path_count == 0 || m_clip->paths == nullptr) {
         ReleaseMotion();
         return false;
@@ -132,6 +140,8 @@ void CCameraMotion::ReleaseMotion() {
     m_path = nullptr;
     if (m_clip != nullptr) vqd::cgs_motion_clip_release(m_clip);
     m_clip = nullptr;
+    vqd::heap_free_any_thread(m_data);
+    m_data = nullptr;
 }
 
 void CCameraMotion::SetEye(const float* position) {
@@ -161,7 +171,7 @@ void CCameraMotion::Update() {
     vqd::cgs_camera_sample s{};
     vqd::cgs_camera_motion_evaluate(m_path, &s, at);
     if ((m_flags & 1u) == 0) {
-        float step = CameraFrameStep() * m_rate * 0.016666668f;
+        float step = CameraScaledStep() * m_rate * 0.016666668f;
         const CMission* mission = GetCurrentMission();
         if (mission != nullptr && mission->m_kind == pre_battle_camera::kMissionTypeHalfSpeed &&
             CameraDoubleStep() == 0)
@@ -186,7 +196,7 @@ void CCameraMotion::UpdateTrack() {
     vqd::cgs_anim_track_sample(m_track, 0, m_frame, pre_battle_camera::kTrackTargetGroup, &sample);
     (CameraVec::Load(sample.translation).NoW() + origin).Store(out);
     CCameraBase::SetTarget(out);
-    if ((m_flags & 1u) == 0) m_frame += CameraFrameStep();
+    if ((m_flags & 1u) == 0) m_frame += CameraScaledStep();
 }
 
 // ---------------------------------------------------------------------------------------------------------

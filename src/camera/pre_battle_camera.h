@@ -40,8 +40,8 @@ public:
     void SetEye(const float* position) override;
     virtual void Reserved() {}
 
-    // Builds the camera path from loaded camera data (converted in place; the data must outlive the camera
-    // or the next load). False, with no path, for data the engine refuses.
+    // Builds the camera path from a copy of loaded camera data (the caller keeps its buffer). False, with no
+    // path, for data the engine refuses.
     bool LoadCameraMotion(void* data, size_t size);
     void ReleaseMotion();
     float GetFrame() const { return m_frame; }
@@ -66,6 +66,7 @@ public:
     float m_endFrame = 0.0f;
     const vqd::cgs_motion* m_track = nullptr;
     vqd::cgs_motion_clip* m_clip = nullptr;
+    void* m_data = nullptr;  // the camera's own copy of the data the clip reads
     const vqd::cgs_camera_path* m_path = nullptr;
     float m_rate = 0.0f;
     uint32_t m_flags = 0;  // bit 0 paused

@@ -1,4 +1,5 @@
 #include "src/fighter/fighter.h"
+#include "src/human_render.h"
 
 #include <cmath>
 #include <cstring>
@@ -106,7 +107,9 @@ Fighter::~Fighter() {
 }
 
 void Fighter::OnSetup() {
-    // The human's set-up: its motion and its render nodes.
+    // The fighter's own culling node (a subclass may have made its own), then the human's set-up: its
+    // motion and its render nodes.
+    AttachOwnHumanGeometry<FighterGeometry>(this);
     Human::OnSetup();
     ownStatus.Reset(spawnRecord.baseValueA);
     status = &ownStatus;
@@ -257,7 +260,7 @@ void Fighter::ResetMoveset() {
 Motion::HumanMotion* Fighter::CreateMotion() {
     // Given back through the same services that delete it: none while the motion system is not running.
     if (g_HumanMotionServices.createMotion == nullptr) return nullptr;
-    return Motion::CreateMotion<FighterMotion>(this, 0);
+    return Motion::CreateMotion<FighterMotion>(this, Motion::HumanMotion::BankOf(this));
 }
 
 FighterMotion* Fighter::GetFighterMotion() const { return dynamic_cast<FighterMotion*>(m_motion); }

@@ -4,6 +4,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/action/player_loadout.h"
 #include "src/file/file_skill.h"
+#include "src/human_render.h"
 #include "src/mission/mission_flags.h"
 #include "src/motion/entity_motion.h"
 #include "src/motion/fighter_motion.h"
@@ -178,6 +179,7 @@ void Player::ApplyEquipment(int32_t item, int32_t on) {
 }
 
 void Player::OnSetup() {
+    AttachOwnHumanGeometry<PlayerGeometry>(this);
     const int32_t p = GetProtagonistIndex();
     status = CProtagonistRecord::Get(kProtagonistCurrent);
     ApplyProtagonistModel();
@@ -238,5 +240,5 @@ void UnlockAllSkills() {
 
 Motion::HumanMotion* Player::CreateMotion() {
     if (g_HumanMotionServices.createMotion == nullptr) return nullptr;
-    return Motion::CreateMotion<PlayerMotion>(this, 0);
+    return Motion::CreateMotion<PlayerMotion>(this, Motion::HumanMotion::BankOf(this));
 }

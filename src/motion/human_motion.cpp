@@ -8,6 +8,8 @@
 #include "engine/model/motion_layer.h"
 #include "engine/system/job.h"
 #include "engine/system/time.h"
+#include "src/human.h"
+#include "src/human_draw.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/bone_mask_set.h"
 #include "src/motion/file_motion_set.h"
@@ -50,6 +52,21 @@ namespace Motion {
 
 HumanMotion::HumanMotion(Human* human, int32_t bankNumber) : BoneMotion(bankNumber), owner(human), collision(this) {
     kindFlags |= kKindHuman;
+    const CHumanDraw* draw = human != nullptr ? human->m_humanDraw : nullptr;
+    if (draw == nullptr) return;
+    const int32_t sizeClass = draw->m_heightClass;
+    if (sizeClass >= 0 && uint32_t(sizeClass) < kHumanHeightClasses) {
+        const HumanHeightEntry& row = HumanHeightTable[sizeClass];
+        SetScale(row.scale[0]);
+        if ((draw->m_flags & CHumanDraw::kFlagSeparateHead) != 0) faceScale = row.scale[2];
+    }
+    SetActionSet(GetHumanKindMotionSet(draw->GetInfoClass(), 1));
+}
+
+int32_t HumanMotion::BankOf(const Human* owner) {
+    const CHumanDraw* draw = owner != nullptr ? owner->m_humanDraw : nullptr;
+    const int32_t c = draw != nullptr ? draw->m_bodyClass : -1;
+    return c >= 0 && c < kBankCount ? c : kRootBank;
 }
 
 void HumanMotion::Initialize() {
@@ -76,6 +93,7 @@ void HumanMotion::CreateController() {
     const BankRecord* b = m != nullptr ? m->GetBank(bank) : nullptr;
     if (controller == nullptr && b != nullptr && b->binding != nullptr)
         controller = HumanMotionCtrl::Create(bank, b->binding, kBoneMotionSlots);
+    if (auto* human = dynamic_cast<HumanMotionCtrl*>(controller)) human->faceScale = faceScale;
 }
 
 // ---- requests

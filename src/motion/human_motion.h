@@ -65,7 +65,12 @@ constexpr int32_t kDefaultActionSet = 61;
 
 class HumanMotion : public BoneMotion {
 public:
+    // Reads the owner's character record through its draw: the size class gives the body scale (the base
+    // matrix's) and, for a model with a separate head part, the face scale; the human kind gives the action
+    // set.
     HumanMotion(Human* owner, int32_t bank);
+    // The motion bank a human's motion plays on: its draw's body class, 41 without a draw or outside the banks.
+    static int32_t BankOf(const Human* owner);
     void Initialize() override;
     ~HumanMotion() override;
 
@@ -392,6 +397,7 @@ public:
     float heightOffset = 0.0f, heightOffsetTarget = 0.0f;
     int32_t bankAngle = 0, turnInput = 0;
     float bodyScale = 1.0f;
+    float faceScale = 1.0f;  // the "face" bone's scale, handed to the controller
     float warpHeight = 0.0f;
     int32_t positionMode = 0;
     HumanMotion* leader = nullptr;

@@ -16,7 +16,7 @@
 namespace {
 namespace human_motion_services {
 
-Motion::HumanMotion* NewHumanMotion(Human* human) { return Motion::CreateMotion<Motion::HumanMotion>(human, 0); }
+Motion::HumanMotion* NewHumanMotion(Human* human) { return Motion::CreateMotion<Motion::HumanMotion>(human, Motion::HumanMotion::BankOf(human)); }
 
 void DeleteHumanMotion(Motion::HumanMotion* motion) { delete motion; }
 

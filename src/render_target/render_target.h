@@ -112,6 +112,12 @@ public:
                               float v1, float xOffset);
     // Target id as a rectangle with blend mode 1 and depth mode 3.
     static void DrawQuad(float top, float left, float width, float height, int32_t id);
+    // The UV rectangle of target `source` as a rectangle of the current target with the texture shader and a
+    // colour word (its alpha blends); nothing when the source is invalid.
+    static void DrawTextureRect(int32_t source, float top, float left, float width, float height, uint32_t colour,
+                                float u0, float v0, float u1, float v1);
+    // Binds target id's texture to a pixel-shader slot (0-15) of the current render state.
+    static void BindPixelTexture(int32_t id, uint32_t slot);
     // The whole current target: with a colour, without, or with a colour and UVs 0-1.
     static void DrawFull(uint32_t colour, float u0, float v0, float u1, float v1, float xOffset);
     static void DrawFullPlain(float u0, float v0, float u1, float v1, float xOffset);

@@ -134,6 +134,21 @@ void CRenderTarget::DrawQuad(float top, float left, float width, float height, i
     DrawQuadEx(top, left, width, height, 0xFFFFFFFF, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f);
 }
 
+void CRenderTarget::DrawTextureRect(int32_t source, float top, float left, float width, float height, uint32_t colour,
+                                    float u0, float v0, float u1, float v1) {
+    if (source == kRenderTargetNone || IsValid(source) == 0) return;
+    vqd::gs_set_blend_mode(1);
+    vqd::gs_set_depth_mode(3);
+    rtd::set_2d_shaders(rtd::shader_set_pixel(kPsTexture));
+    rtd::bind_ps_texture(0, GetTextureId(source));
+    DrawQuadEx(top, left, width, height, colour, u0, v0, u1, v1, 0.0f);
+}
+
+void CRenderTarget::BindPixelTexture(int32_t id, uint32_t slot) {
+    if (id == kRenderTargetNone || IsValid(id) == 0) return;
+    rtd::bind_ps_texture(slot, GetTextureId(id));
+}
+
 void CRenderTarget::DrawFull(uint32_t colour, float u0, float v0, float u1, float v1, float xOffset) {
     DrawQuadEx(0.0f, 0.0f, rtd::current_width(), rtd::current_height(), colour, u0, v0, u1, v1, xOffset);
 }

@@ -106,12 +106,10 @@ void CActionEffectFinishBattle::TakeCamera(int32_t variant) {
     m_cameraId = int32_t(id);
     camera->SetTimer(kFinishBattleCameraFrames);
     camera->SetMode(variant);
-    if (CCameraBase* free = cameras->FindFreeCamera()) {
-        std::memcpy(camera->m_eye, free->m_eye, sizeof camera->m_eye);
-        std::memcpy(camera->m_target, free->m_target, sizeof camera->m_target);
-        std::memcpy(camera->m_up, free->m_up, sizeof camera->m_up);
-        auto* stage = dynamic_cast<CCameraStage*>(free);
-        camera->m_distance = stage != nullptr ? stage->m_distance : free->GetEyeTargetDistance();
+    // The orbit keeps the free camera's framing: its target offset and the height cap above the subject.
+    if (auto* free = dynamic_cast<CCameraStage*>(cameras->FindFreeCamera())) {
+        std::memcpy(camera->m_targetOffset, free->m_targetOffset, sizeof camera->m_targetOffset);
+        camera->m_maxHeight = free->m_maxHeight;
     }
     cameras->RequestSwitch(m_cameraId, 1, 0);
 }

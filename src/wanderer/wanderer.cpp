@@ -8,6 +8,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/entity/translator.h"
 #include "src/human_draw.h"
+#include "src/human_render.h"
 #include "src/mission/mission_costume.h"
 #include "src/mission/mission_flags.h"
 #include "src/motion/foot_solver.h"
@@ -53,8 +54,9 @@ Wanderer::~Wanderer() {
 }
 
 void Wanderer::OnSetup() {
+    // The wanderer's own culling node, on which the human's set-up builds the render nodes.
+    AttachOwnHumanGeometry<WandererGeometry>(this);
     Human::OnSetup();
-    CreateRenderPasses();
     if (m_translator == nullptr) m_translator = CreateTranslator();
     // On stages with water the walker splashes.
     AttachCrowdWaterSurfaceGenerator();
@@ -63,7 +65,7 @@ void Wanderer::OnSetup() {
 Motion::HumanMotion* Wanderer::CreateMotion() {
     // The motion is given back through the same services that delete it.
     if (g_HumanMotionServices.createMotion == nullptr) return nullptr;
-    return Motion::CreateMotion<WandererMotion>(this, 0);
+    return Motion::CreateMotion<WandererMotion>(this, Motion::HumanMotion::BankOf(this));
 }
 
 int32_t Wanderer::UsesFootstepCues() const {
@@ -101,6 +103,10 @@ void Wanderer::PrepareDraw() {
     const int32_t list = GetWandererState();
     if (list == 0 || list == 2 || list == 4 || list == 6) RequestDrawSkip();
     Human::PrepareDraw();
+}
+
+void Wanderer::UpdateVisibility(CCameraBase* camera, uint32_t requestBits) {
+    RunVisibility(camera, requestBits, (m_statusWord & kWalkerNotCrowd) != 0 ? 0 : 1);
 }
 
 void Wanderer::StepFrame() {

@@ -26,6 +26,9 @@ constexpr uint32_t kWalkerSeated = 0x4000000;
 constexpr uint32_t kWalkerHeldByChip = 0x20000000;  // another chip holds the human
 constexpr uint32_t kWalkerTurning = 0x80000;        // the human is turning on the spot
 constexpr uint32_t kWalkerNoSeat = 0x40000000;
+// The same bit: a walker that is drawn as a plain human, not as a crowd member (no far fade, and its
+// draw is built with the plain flag).
+constexpr uint32_t kWalkerNotCrowd = kWalkerNoSeat;
 
 // Placement flags (copied from the placement record).
 constexpr uint32_t kPlacementFootsteps = 0x200;
@@ -72,6 +75,9 @@ public:
     // The per-frame draw preparation; an asleep wanderer (life list 0, 2, 4 or 6) first asks to be skipped
     // in the next visibility pass.
     void PrepareDraw() override;
+    // The crowd's visibility: fades out with distance, and drops its cloth and ground flag while its draw is
+    // not ready, unless the walker is flagged to be drawn as a plain human.
+    void UpdateVisibility(CCameraBase* camera, uint32_t requestBits) override;
     // The per-frame update of a live wanderer (after its chip step).
     void StepFrame();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -101,8 +102,22 @@ TEST_F(ClothActionTest, ListCapacityIsFixed) {
     EXPECT_EQ(action->SetCount(), kClothSetListCapacity);
 }
 
+// Task threads for one test: the background part then really runs off the main thread.
+class TaskThreadsScope {
+public:
+    TaskThreadsScope() {
+        EXPECT_EQ(vqd::handle_table_init(256), 0u);
+        EXPECT_EQ(vqd::mt_task_start(4), 0u);
+    }
+    ~TaskThreadsScope() {
+        vqd::mt_task_stop();
+        vqd::handle_table_release();
+    }
+};
+
 TEST_F(ClothActionTest, BoneSetsRunOnTheMainThreadOthersInTheTask) {
     FloorScope noFloor(-1000.0f);
+    TaskThreadsScope threads;
     auto* bone = new CountingCloth(6, 1);
     auto* meshInBoneSet = new CountingCloth(10, 0);
     auto* meshOnly = new CountingCloth(10, 0);
@@ -117,7 +132,46 @@ TEST_F(ClothActionTest, BoneSetsRunOnTheMainThreadOthersInTheTask) {
     EXPECT_EQ(meshOnly->calcs, 1);
     EXPECT_EQ(bone->thread, std::this_thread::get_id());
     EXPECT_EQ(meshInBoneSet->thread, std::this_thread::get_id());
+    EXPECT_NE(meshOnly->thread, std::this_thread::get_id());
     EXPECT_EQ(action->TaskState(), kClothTaskNone);
+}
+
+// A mesh cloth whose calculation holds the background part until released (or for a bounded while), so
+// that the main thread acts while the task is surely running.
+class HoldingCloth : public CountingCloth {
+public:
+    HoldingCloth() : CountingCloth(10, 0) {}
+    void Calc(float g, int32_t fixedStep) override {
+        started = true;
+        for (int i = 0; i < 200 && !released.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        CountingCloth::Calc(g, fixedStep);
+        finished = true;
+    }
+    std::atomic<bool> started{false}, released{false}, finished{false};
+};
+
+// Humans made and deleted in a late update, while the background part walks the set list: the list
+// changes only once the task is done.
+TEST_F(ClothActionTest, ASetMadeOrDeletedWhileTheTaskRunsWaitsForIt) {
+    FloorScope noFloor(-1000.0f);
+    TaskThreadsScope threads;
+    for (bool create : {true, false}) {
+        auto* held = new HoldingCloth();
+        NewSet({held});
+        CClothHuman* doomed = create ? nullptr : NewSet({new CountingCloth(10, 0)});
+        action->StartClothFrame();
+        while (!held->started.load()) std::this_thread::yield();
+        if (create)
+            sets.push_back(std::make_unique<CClothHuman>());
+        else
+            sets.erase(sets.end() - 1);
+        EXPECT_TRUE(held->finished.load()) << create;
+        EXPECT_EQ(action->TaskState(), kClothTaskNone) << create;
+        held->released = true;
+        action->FinishClothFrame();
+        EXPECT_EQ(action->SetCount(), sets.size()) << create;
+        (void)doomed;
+    }
 }
 
 TEST_F(ClothActionTest, ModeNineteenMovesNothing) {

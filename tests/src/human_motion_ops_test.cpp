@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "src/cloth_human.h"
 #include "src/effect/effect_play.h"
 #include "src/effect/human_particle_generators.h"
 #include "engine/collision/primitive_pool.h"
@@ -109,6 +110,39 @@ TEST_F(HumanMotionOps, OnlyADrawnHumansPoseIsEvaluatedAndFinished) {
             EXPECT_EQ(motion_->bones[14], before);
         motion_->EvaluatePose(0);
         motion_->FinishFrame();
+    }
+}
+
+// A drawn human whose pose was not yet evaluated in this frame shows its cloth: the set is marked so that a
+// crowd member's reload does not drop it.
+TEST_F(HumanMotionOps, FinishingTheFirstPoseOfAFrameShowsTheCloth) {
+    auto* cloth = new CClothHuman();
+    human_->GetDraw()->m_cloth = cloth;  // the draw owns it
+    struct Case {
+        uint8_t passFlags;
+        bool evaluated;
+        uint8_t want;
+    };
+    const Case cases[] = {
+        {7, false, kClothSetShown},
+        {7, true, kClothSetActive},   // the pose of this frame is already there
+        {0, false, kClothSetActive},  // not drawn: nothing happens
+        {6, false, kClothSetShown},   // the shadow passes alone draw it too
+    };
+    for (const Case& c : cases) {
+        cloth->m_state = kClothSetActive;
+        motion_->frameFlags = c.evaluated ? Motion::kFrameEvaluated : 0u;
+        human_->m_passFlags = c.passFlags;
+        human_->FinishPoseForDraw();
+        EXPECT_EQ(cloth->m_state, c.want) << int(c.passFlags) << c.evaluated;
+        EXPECT_TRUE(cloth->IsActive());
+    }
+    // A crowd member whose draw is not ready drops an active set, not a shown one.
+    human_->GetDraw()->m_state = 1;
+    for (uint8_t state : {kClothSetActive, kClothSetShown}) {
+        cloth->m_state = state;
+        human_->RunVisibility(nullptr, 0, 1);
+        EXPECT_EQ(cloth->m_state, state == kClothSetShown ? kClothSetShown : 0) << int(state);
     }
 }
 

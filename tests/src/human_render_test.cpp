@@ -10,6 +10,7 @@
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_base.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/player.h"
 #include "src/human.h"
 #include "src/light_manager/light_manager.h"
 #include "src/mission/scenario_state.h"
@@ -200,12 +201,28 @@ TEST_F(HumanRender, VisibleNodesAnswerFromThePassFlagsAndWriteTheDepth) {
 }
 
 
-TEST_F(HumanRender, AFightersSetUpGivesItTheHumanNodes) {
+TEST_F(HumanRender, AFightersSetUpGivesItTheHumanNodesOnItsOwnCullingNode) {
     Fighter f;
     f.OnSetup();
     ASSERT_NE(f.m_renderNodes[0], nullptr);
     EXPECT_EQ(f.m_renderNodes[0]->GetPassMask(), kHumanPassOpaque);
     EXPECT_NE(f.m_shadowGeometry, nullptr);
+    geometry* main = f.Geometries().first()->element;
+    EXPECT_NE(dynamic_cast<FighterGeometry*>(main), nullptr);
+    EXPECT_EQ(dynamic_cast<PlayerGeometry*>(main), nullptr);
+    EXPECT_EQ(f.m_renderNodes[0]->GetGeometry(), main);
+
+    // The player's node is its own kind; a hidden player's node starts hidden.
+    Player p;
+    p.SetFlags(p.GetFlags() | kEntityFlagHidden);
+    p.OnSetup();
+    geometry* own = p.Geometries().first()->element;
+    EXPECT_NE(dynamic_cast<PlayerGeometry*>(own), nullptr);
+    EXPECT_EQ(own->m_hidden, 1);
+    EXPECT_EQ(p.m_renderNodes[3]->GetGeometry(), own);
+    int geometries = 0;
+    for (auto* n = p.Geometries().first(); n != nullptr; n = n->next) ++geometries;
+    EXPECT_EQ(geometries, 2);  // its own node and the shadow node
 }
 
 // ---- draw operations

@@ -285,7 +285,7 @@ TEST_F(HumanEntity, EyesSitAtTheHeightOfTheHeightRowAndPointsFollowTheBones) {
         h.GetDraw()->m_heightClass = row;
         EntityVec4 eye{};
         h.GetEyePosition(&eye);
-        EXPECT_FLOAT_EQ(eye.y, 2.0f + float(g_HumanHeightRows[row].centimetres) / 100.0f - 0.2f) << row;
+        EXPECT_FLOAT_EQ(eye.y, 2.0f + float(HumanHeightTable[row].centimetres) / 100.0f - 0.2f) << row;
         EXPECT_FLOAT_EQ(eye.x, 1.0f);
     }
     // Bone n of the motion stands at (n, 10, 0).

@@ -86,6 +86,76 @@ TEST_F(Dead, TheEyeKeepsClearOfTheOtherFighters) {
     EXPECT_GE(gap.Length3(), 0.75f - 1e-4f);
 }
 
+// Only the fighters still in the fight (active and not pending) push the eye away; a standing-by one
+// does not, wherever it stands.
+TEST_F(Dead, OnlyTheFightersInTheFightPushTheEye) {
+    struct Case {
+        const char* what;
+        bool active, pending;
+        bool pushed;
+    };
+    const Case cases[] = {
+        {"in the fight", true, false, true},
+        {"not active", false, false, false},
+        {"pending", true, true, false},
+    };
+    Fighter other;
+    other.m_position = EntityVec4{0, 1.0f, 1.0f, 0};
+    fighterSlots.Reset();
+    auto* fighters = dynamic_cast<CActionFighterManager*>(CreateAction(3, nullptr));
+    ASSERT_NE(fighters, nullptr);
+    for (const Case& c : cases) {
+        fighterSlots.Reset();
+        fighterSlots.SetPlayer(&player);
+        fighterSlots.Place(1, &other);
+        fighters->pendingMask = 0;
+        if (!c.active) fighters->activeMask &= ~SlotBit(1);
+        if (c.pending) fighters->pendingMask |= SlotBit(1);
+        const float eye[4] = {0, 1, 1, 0};
+        CCameraDead* dead = Enter(eye, 0);
+        dead->m_goalDistance = 0.0f;  // the orbit wants to sit right on the other fighter
+        dead->m_goalHeight = 1.0f;
+        Frame();
+        const CameraVec gap = CameraVec::Load(dead->m_eye) - CameraVec{0, 1.0f, 1.0f, 0};
+        if (c.pushed)
+            EXPECT_GE(gap.Length3(), 0.75f - 1e-4f) << c.what;
+        else
+            EXPECT_LT(gap.Length3(), 0.75f - 1e-3f) << c.what;
+    }
+    fighters->pendingMask = 0;
+}
+
+// In mode 2 with every partner gone, the camera watches the partner of the lowest partner slot; when that
+// fighter is missing it falls back to the player, not to the next partner.
+TEST_F(Dead, ThePartnerRuleWatchesTheLowestPartnerSlotOrThePlayer) {
+    fighterSlots.Reset();
+    auto* fighters = dynamic_cast<CActionFighterManager*>(CreateAction(3, nullptr));
+    ASSERT_NE(fighters, nullptr);
+    fighterSlots.SetPlayer(&player);
+    Fighter partner;
+    partner.m_position = EntityVec4{5, 0, 0, 0};
+    fighterSlots.Place(4, &partner, kRoleNpc);
+    auto* dead = new CCameraDead();
+    Add(dead);
+    dead->SetMode(2);
+    struct Case {
+        uint32_t partnerMask;
+        Fighter* want;
+    };
+    const Case cases[] = {
+        {SlotBit(4), &partner},
+        {SlotBit(2) | SlotBit(4), &player},  // slot 2 is empty: the player, not slot 4
+    };
+    for (const Case& c : cases) {
+        fighters->npcMask = c.partnerMask;
+        fighters->activeNpcMask = 0;
+        EXPECT_EQ(dead->ChooseSubject(1), c.want) << c.partnerMask;
+        EXPECT_FLOAT_EQ(dead->m_goalDistance, 0.15f);
+        EXPECT_FLOAT_EQ(dead->m_goalHeight, 1.2f);
+    }
+    fighters->npcMask = fighters->activeNpcMask = 0;
+}
+
 // The dead camera looks at bone 12 of its subject's motion (the position without a motion).
 TEST_F(Dead, TheFollowPointIsTheSubjectsBoneTwelve) {
     player.m_position = EntityVec4{2, 0, 3, 0};

@@ -191,13 +191,13 @@ TEST_F(Manager, TheViewOfTheCurrentCameraReachesTheSceneCameras) {
     Frame();
     // Looking down -z from z = 5: the view moves the eye to the origin.
     EXPECT_NEAR(a->m_view[14], -5.0f, 1e-5f);
-    EXPECT_NEAR(SceneCameras.view[0][14], -5.0f, 1e-5f);
-    EXPECT_NEAR(SceneCameras.view[1][14], -5.0f, 1e-5f);
+    for (int32_t c = 0; c < kSceneCameraCount; ++c) EXPECT_NEAR(SceneCameras.view[c][14], -5.0f, 1e-5f) << c;
     // A display narrower than the output aspect narrows the picture's projection by the ratio.
     const float render = Brix::get_render_aspect();
     const float output = Brix::graphics_settings::instance().get_output_aspect(false);
     const float scale = render < output ? render / output : 1.0f;
-    EXPECT_NEAR(SceneCameras.projection[0][5], scale / std::tan(0.87266463f * 0.5f), 1e-4f);
+    for (int32_t c = 0; c < kSceneCameraCount; ++c)
+        EXPECT_NEAR(SceneCameras.projection[c][5], scale / std::tan(0.87266463f * 0.5f), 1e-4f) << c;
 }
 
 // p x m (row vector on the left, row layout), w = 1.

@@ -244,6 +244,74 @@ TEST_F(Stage, RestoringWithACameraThatIsNotTheOverrideChangesNothing) {
     EXPECT_FLOAT_EQ(free->m_distance, 3.0f);
 }
 
+// An area camera's framing is lent to the free camera field by field, and leaving the area gives back exactly
+// the free camera's own values for the fields it lent, leaving the others as they are by then.
+TEST_F(Stage, LeavingAnAreaGivesTheFreeCameraBackItsOwnFramingForTheLentFields) {
+    auto* free = new CCameraFree();
+    Add(free);
+    auto own = [free] {
+        free->m_baseFov = 9000;
+        free->m_minHeight = -0.7f;
+        free->m_maxHeight = 2.9f;
+        free->m_baseHeight = free->m_height = 1.3f;
+        free->m_baseDistance = free->m_distance = 4.4f;
+        free->m_deadZone = 0.6f;
+        free->m_unread = 0.45f;
+        const float offset[4] = {0.1f, 1.7f, 0.2f, 0};
+        std::memcpy(free->m_targetOffset, offset, sizeof offset);
+    };
+    auto* area = new CCameraOffStreet();
+    Add(area);
+    area->SetFovAngle16(6000);
+    area->m_minHeight = 0.5f;
+    area->m_maxHeight = 5.0f;
+    area->m_height = 2.5f;
+    area->m_distance = 7.0f;
+    area->m_deadZone = 0.05f;
+    area->m_unread = 0.9f;
+    const float areaOffset[4] = {-1, 0.4f, 3, 0};
+    std::memcpy(area->m_targetOffset, areaOffset, sizeof areaOffset);
+
+    struct Case {
+        uint32_t flag;
+        bool (*lent)(const CCameraFree*);      // the free camera shows the area's value
+        bool (*restored)(const CCameraFree*);  // the free camera shows its own value again
+    };
+    const Case cases[] = {
+        {kCameraDataFov, [](const CCameraFree* f) { return f->m_baseFov == 6000; },
+         [](const CCameraFree* f) { return f->m_baseFov == 9000; }},
+        {kCameraDataMinHeight, [](const CCameraFree* f) { return f->m_minHeight == 0.5f; },
+         [](const CCameraFree* f) { return f->m_minHeight == -0.7f; }},
+        {kCameraDataMaxHeight, [](const CCameraFree* f) { return f->m_maxHeight == 5.0f; },
+         [](const CCameraFree* f) { return f->m_maxHeight == 2.9f; }},
+        {kCameraDataHeight, [](const CCameraFree* f) { return f->m_baseHeight == 2.5f && f->m_height == 2.5f; },
+         [](const CCameraFree* f) { return f->m_baseHeight == 1.3f && f->m_height == 1.3f; }},
+        {kCameraDataDistance, [](const CCameraFree* f) { return f->m_baseDistance == 7.0f && f->m_distance == 7.0f; },
+         [](const CCameraFree* f) { return f->m_baseDistance == 4.4f && f->m_distance == 4.4f; }},
+        {kCameraDataDeadZone, [](const CCameraFree* f) { return f->m_deadZone == 0.05f; },
+         [](const CCameraFree* f) { return f->m_deadZone == 0.6f; }},
+        {kCameraDataUnread, [](const CCameraFree* f) { return f->m_unread == 0.9f; },
+         [](const CCameraFree* f) { return f->m_unread == 0.45f; }},
+        {kCameraDataTargetOffset, [](const CCameraFree* f) { return f->m_targetOffset[0] == -1 && f->m_targetOffset[2] == 3; },
+         [](const CCameraFree* f) { return f->m_targetOffset[0] == 0.1f && f->m_targetOffset[1] == 1.7f; }},
+    };
+    for (const Case& c : cases) {
+        own();
+        area->m_dataFlags = c.flag;
+        area->ApplyToFreeCamera();
+        EXPECT_EQ(free->m_override, area) << std::hex << c.flag;
+        EXPECT_TRUE(c.lent(free)) << std::hex << c.flag;
+        // Something else changes the free camera's dead zone meanwhile: only a lent field is given back.
+        if (c.flag != kCameraDataDeadZone) free->m_deadZone = 0.33f;
+        free->m_overrideCounter = 5;
+        area->RestoreFreeCamera();
+        EXPECT_TRUE(c.restored(free)) << std::hex << c.flag;
+        if (c.flag != kCameraDataDeadZone) EXPECT_FLOAT_EQ(free->m_deadZone, 0.33f) << std::hex << c.flag;
+        EXPECT_EQ(free->m_override, nullptr);
+        EXPECT_EQ(free->m_overrideCounter, 0);
+    }
+}
+
 TEST_F(Stage, AnExclusiveCameraKeepsTheScreenAndTheAreaCameraComesBackAfterIt) {
     CameraText rec("ID 5 NAME PAN CAM 0 PERS 40");
     CFileCamera* records[1] = {&rec};

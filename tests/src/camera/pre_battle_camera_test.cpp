@@ -2,6 +2,7 @@
 // effect data of the authored motion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/base/heap.h"
 #include "engine/gs/gs_context.h"
 #include "src/auto_motion_cam_base.h"
+#include "port/graphics_settings.h"
 #include "src/camera/camera_free.h"
 #include "src/camera/pre_battle_camera.h"
 #include "src/effect/effect_play.h"
@@ -271,6 +273,89 @@ TEST_F(PreBattle, MotionCameraAdvancesByItsRateHalvesInMissionType221AndEndsAtTh
     camera->ReleaseMotion();  // before the engine context goes
 }
 
+// The step follows game time: with the display at half rate a type-221 mission is not slowed, and while game
+// time stands still the motion stands still too.
+TEST_F(PreBattle, MotionCameraStepFollowsGameTime) {
+    EngineContextScope engine;
+    std::vector<uint8_t> data = TwoKeyPath(30.0f, 61, nullptr);
+    auto* camera = new CCameraMotion();
+    Add(camera);
+    ASSERT_TRUE(camera->LoadCameraMotion(data.data(), data.size()));
+    CMission mission221;
+    mission221.m_kind = 221;
+    CurrentMissionStandIn = &mission221;
+    Brix::graphics_settings& settings = Brix::graphics_settings::instance();
+    const int32_t savedFps = settings.get_fps_mode(false);
+    struct Case {
+        int32_t fpsMode;  // 0: the game steps twice per drawn frame
+        float groupScale;
+        float advance;
+    };
+    const Case cases[] = {
+        {1, 1.0f, 0.25f},  // halved in mission 221
+        {0, 1.0f, 0.5f},   // not halved with the double step
+        {1, 0.0f, 0.0f},   // game time frozen
+        {1, 2.0f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        settings.set_fps_mode(c.fpsMode, false);
+        manager->m_groupScale[0] = c.groupScale;
+        camera->SetFrame(10.0f);
+        camera->Update();
+        EXPECT_FLOAT_EQ(camera->GetFrame(), 10.0f + c.advance) << c.fpsMode << " " << c.groupScale;
+    }
+    settings.set_fps_mode(savedFps, false);
+    manager->m_groupScale[0] = 1.0f;
+    CurrentMissionStandIn = nullptr;
+    camera->ReleaseMotion();
+}
+
+// The sampled eye, target and up are turned about the vertical by the heading, then moved by the origin.
+TEST_F(PreBattle, MotionCameraTurnsItsPathByTheHeadingAboutTheOrigin) {
+    EngineContextScope engine;
+    std::vector<uint8_t> data = TwoKeyPath(60.0f, 3, nullptr);  // key k: eye (k, 0, 0), target (k, 0, -10)
+    auto* camera = new CCameraMotion();
+    Add(camera);
+    ASSERT_TRUE(camera->LoadCameraMotion(data.data(), data.size()));
+    const float origin[4] = {100, 5, 0, 0};
+    camera->SetEye(origin);
+    camera->SetHeading(0x4000);  // a quarter turn: (x, z) becomes (z, -x)
+    camera->Pause();
+    camera->SetFrame(1.0f);
+    camera->Update();
+    EXPECT_NEAR(camera->m_eye[0], 100.0f, 1e-4f);
+    EXPECT_NEAR(camera->m_eye[1], 5.0f, 1e-4f);
+    EXPECT_NEAR(camera->m_eye[2], -1.0f, 1e-4f);
+    EXPECT_NEAR(camera->m_target[0], 90.0f, 1e-4f);
+    EXPECT_NEAR(camera->m_target[2], -1.0f, 1e-4f);
+    EXPECT_NEAR(camera->m_up[1], 1.0f, 1e-4f);
+    camera->ReleaseMotion();
+}
+
+// A camera made from an action's data keeps playing after the action frees or reloads that data, while it
+// waits for its removal.
+TEST_F(PreBattle, MotionCameraOutlivesTheDataItWasMadeFrom) {
+    EngineContextScope engine;
+    auto* action = dynamic_cast<CActionPreBtlCamMotion*>(CreateAction(kPreBtlCamMotionId, nullptr));
+    ASSERT_NE(action, nullptr);
+    std::vector<uint8_t> data = TwoKeyPath(60.0f, 3, nullptr);
+    action->CreateCamera(data.data(), data.size());
+    CCameraMotion* camera = action->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    const int32_t id = static_cast<int32_t>(camera->GetCameraId());
+    std::fill(data.begin(), data.end(), uint8_t(0xCD));  // the loaded buffer is overwritten, then gone
+    data.clear();
+    data.shrink_to_fit();
+    action->RemoveCamera();  // removal is only requested: the camera still plays this frame
+    camera->Pause();
+    camera->SetFrame(1.5f);
+    camera->Update();
+    EXPECT_NEAR(camera->m_eye[0], 1.5f, 1e-4f);
+    EXPECT_NEAR(camera->m_target[2], -10.0f, 1e-4f);
+    Frame();
+    EXPECT_EQ(cameras->FindCamera(id), nullptr);
+}
+
 TEST_F(PreBattle, MotionCameraDoesNotSweepThroughACut) {
     EngineContextScope engine;
     const float behind[3] = {1, 0, 10};  // key 1 looks the opposite way
@@ -285,6 +370,18 @@ TEST_F(PreBattle, MotionCameraDoesNotSweepThroughACut) {
     camera->SetFrame(0.2f);
     camera->Update();
     EXPECT_NEAR(camera->m_eye[0], 0.2f, 1e-4f);  // near a key it interpolates
+    camera->SetFrame(0.8f);
+    camera->Update();
+    EXPECT_NEAR(camera->m_eye[0], 0.8f, 1e-4f);
+    camera->ReleaseMotion();
+
+    // Without a cut the middle of a step interpolates like any other frame.
+    std::vector<uint8_t> smooth = TwoKeyPath(60.0f, 3, nullptr);
+    ASSERT_TRUE(camera->LoadCameraMotion(smooth.data(), smooth.size()));
+    camera->Pause();
+    camera->SetFrame(1.5f);
+    camera->Update();
+    EXPECT_NEAR(camera->m_eye[0], 1.5f, 1e-4f);
     camera->ReleaseMotion();
 }
 

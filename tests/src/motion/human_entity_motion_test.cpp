@@ -9,7 +9,9 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/human_motion_services.h"
 #include "src/motion/motion_manager.h"
+#include "src/motion/motion_ctrl.h"
 #include "src/motion/motion_module.h"
+#include "src/motion/motion_tables.h"
 #include "src/motion/motion_pose.h"
 #include "tests/src/human_motion_fixture.h"
 #include "tests/src/motion/human_fixture.h"
@@ -281,6 +283,56 @@ TEST_F(HumanEntityMotion, TheMotionKeepsTheModelOfTheHumansDraw) {
     g_HumanMotionServices.setDrawModel(motion, nullptr);
     EXPECT_EQ(motion->drawModel, nullptr);
     delete motion;
+}
+
+// A human's motion takes its size from the human's height row (the base matrix scale, and the face scale
+// for a model with a separate head), its action set from its human kind, and its bank from its body class.
+TEST_F(HumanEntityMotion, TheMotionTakesTheHumansSizeKindAndBank) {
+    struct Case {
+        uint16_t heightCode;  // centimetres
+        bool separateHead;
+        float body, face;
+    };
+    const Case cases[] = {
+        {185, false, 1.0f, 1.0f},
+        {150, false, 0.8f, 1.0f},    // the shortest adult row
+        {150, true, 0.8f, 1.125f},   // its head scaled back halfway: (1 + 1 / 0.8) / 2
+        {230, true, 1.24f, (1.0f + 1.0f / 1.24f) / 2.0f},
+    };
+    for (const Case& c : cases) {
+        Human h(EntityVec4{0, 0, 0, 1}, 0, 1, "c_em_a", c.heightCode, -1);
+        if (c.separateHead) h.GetDraw()->m_flags |= CHumanDraw::kFlagSeparateHead;
+        h.GetDraw()->m_bodyClass = 10;
+        EXPECT_EQ(Motion::HumanMotion::BankOf(&h), 10);
+        auto* motion = Motion::CreateMotion<Motion::HumanMotion>(&h, Motion::HumanMotion::BankOf(&h));
+        ASSERT_NE(motion, nullptr);
+        EXPECT_FLOAT_EQ(motion->bodyScale, c.body) << c.heightCode;
+        EXPECT_FLOAT_EQ(motion->baseMatrix[0], c.body) << c.heightCode;
+        EXPECT_FLOAT_EQ(motion->baseMatrix[5], c.body) << c.heightCode;
+        auto* ctrl = dynamic_cast<Motion::HumanMotionCtrl*>(motion->controller);
+        ASSERT_NE(ctrl, nullptr);
+        EXPECT_FLOAT_EQ(ctrl->faceScale, c.face) << c.heightCode << c.separateHead;
+        // Without a character record the human is of kind 10.
+        EXPECT_EQ(motion->actionSet, GetHumanKindMotionSet(10, 1));
+        delete motion;
+    }
+    // A human of kind 16 walks with its kind's standing set (99), not the default one.
+    uint8_t record[32] = {};
+    record[25] = 16;
+    human_draw::CHumanInfo info;
+    info.record = record;
+    Human kind(EntityVec4{0, 0, 0, 1}, 0, 1, "c_em_a", 0, -1);
+    kind.GetDraw()->m_info = &info;
+    auto* motion = Motion::CreateMotion<Motion::HumanMotion>(&kind, 10);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(motion->actionSet, 99);
+    delete motion;
+    kind.GetDraw()->m_info = nullptr;
+    // A body class outside the banks plays on the root bank.
+    Human odd(EntityVec4{0, 0, 0, 1}, 0, 1, "c_em_a", 0, -1);
+    odd.GetDraw()->m_bodyClass = 88;
+    EXPECT_EQ(Motion::HumanMotion::BankOf(&odd), Motion::kRootBank);
+    EXPECT_EQ(Motion::HumanMotion::BankOf(nullptr), Motion::kRootBank);
 }
 
 }  // namespace human_entity_motion_test

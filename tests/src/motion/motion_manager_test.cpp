@@ -22,6 +22,8 @@
 #include "src/fighter/fighter_moves.h"
 #include "src/mission/scenario_manager.h"
 #include "src/motion/file_motion_set.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
 #include "tests/engine/gs/gs_fixture.h"
 #include "tests/support/gmt_writer.h"
 #include "tests/support/motion_table_writer.h"
@@ -145,6 +147,27 @@ TEST_F(Manager, PassesRunByGroupWithFollowersAfterLeaders) {
     EXPECT_EQ(follower->evaluated + leader->evaluated, 2);
     EXPECT_EQ(fighter->evaluated + asleep->evaluated, 0);
     for (FakeMotion* m : {follower, leader, fighter, asleep}) delete m;
+}
+
+// The fighters' motions are driven by the fighter manager: its update runs their update and their poses,
+// its post-update their step after the physics; the walkers' group is left to the motion manager.
+TEST_F(Manager, TheFighterManagerDrivesTheFightersGroup) {
+    auto* fighterMotion = Motion::CreateMotion<FakeMotion>("fighter", kFighterMotionGroup, 0);
+    auto* walker = Motion::CreateMotion<FakeMotion>("walker", 0, 0);
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = nullptr;  // a fighter manager of its own, outside any action tree
+    auto fighters = std::make_unique<CActionFighterManager>(kFighterManagerActionId, 14, 2, kActionNoParent);
+    g_pActionManager = saved;
+    fighters->Update();
+    EXPECT_EQ(log, (std::vector<std::string>{"fighter:update"}));
+    EXPECT_EQ(fighterMotion->evaluated, 1);
+    EXPECT_EQ(walker->evaluated, 0);
+    log.clear();
+    fighters->PostUpdate();
+    EXPECT_EQ(log, (std::vector<std::string>{"fighter:physics"}));
+    fighters.reset();
+    delete fighterMotion;
+    delete walker;
 }
 
 TEST_F(Manager, BoneMatrixArraysOwnedAndBorrowed) {

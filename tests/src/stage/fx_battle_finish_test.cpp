@@ -147,12 +147,14 @@ TEST_F(FxBattleFinishTest, TheDeadCameraFramesTheEndFromTheFreeCamera) {
     }
 }
 
-TEST_F(FxBattleFinishTest, TheDeadCameraStartsWhereTheFreeCameraIs) {
+// The orbit keeps the free camera's framing (its target offset and height cap); where it starts is the
+// blended entry's business.
+TEST_F(FxBattleFinishTest, TheDeadCameraTakesTheFreeCamerasTargetOffsetAndHeightCap) {
     auto* free = new CCameraStage();
     free->m_kind = kCameraKindFree;
-    const float eye[4] = {1, 2, 3, 0}, target[4] = {4, 5, 6, 0};
-    std::memcpy(free->m_eye, eye, sizeof eye);
-    std::memcpy(free->m_target, target, sizeof target);
+    const float offset[4] = {0.25f, 1.1f, -0.5f, 0};
+    std::memcpy(free->m_targetOffset, offset, sizeof offset);
+    free->m_maxHeight = 2.75f;
     free->m_distance = 3.25f;
     ASSERT_NE(cameras->AddCamera(free), kCameraIdFailure);
     ASSERT_EQ(cameras->FindFreeCamera(), free);
@@ -161,9 +163,9 @@ TEST_F(FxBattleFinishTest, TheDeadCameraStartsWhereTheFreeCameraIs) {
     finish->StartFinish();
     auto* dead = dynamic_cast<CCameraDead*>(cameras->FindCamera(finish->GetCameraId()));
     ASSERT_NE(dead, nullptr);
-    EXPECT_EQ(std::memcmp(dead->m_eye, eye, sizeof eye), 0);
-    EXPECT_EQ(std::memcmp(dead->m_target, target, sizeof target), 0);
-    EXPECT_EQ(dead->m_distance, 3.25f);
+    EXPECT_EQ(std::memcmp(dead->m_targetOffset, offset, sizeof offset), 0);
+    EXPECT_EQ(dead->m_maxHeight, 2.75f);
+    EXPECT_NE(dead->m_distance, 3.25f);  // the distance is the dead camera's own
 }
 
 TEST_F(FxBattleFinishTest, OtherEndingsTakeNoDeadCamera) {
