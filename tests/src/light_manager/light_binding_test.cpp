@@ -199,7 +199,9 @@ TEST_F(LightBindingTest, KeyedLightsAndTheOverrideLightTakePartOnlyWhenSwitchedO
     lights->BindCharaLightsAt(p);
     EXPECT_EQ(lights->lastBinding[0].count, 1);
     EXPECT_EQ(Log().last[2].kind, kLightKindDirectional);
-    EXPECT_EQ(Log().last[2].position[2], -1.0f);
+    // The light's direction is normalised by the processor's reciprocal square root and one refinement step,
+    // whose last bit differs between processor makers.
+    EXPECT_NEAR(Log().last[2].position[2], -1.0f, 1e-6f);
     EXPECT_FLOAT_EQ(Log().last[2].intensity, 0.9f);
     lights->DisableCharaOverrideLight();
     lights->BindCharaLightsAt(p);
