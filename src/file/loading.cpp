@@ -112,8 +112,12 @@ void CActionLoading::ShowLayout() {
 
 void CActionLoading::HideLayout() {
     if (CSEObj* o = m_layout != nullptr ? m_layout->GetObj(0) : nullptr) {
-        // Back to the first frame, then held there.
-        o->SetAnim(o->m_animIndex, kCseAnimRawIndex);
+        // Evaluated once more at its first frame, out of the automatic pass, so that what it leaves behind
+        // is the animation's start; then back in the pass and stopped there.
+        o->SetManualUpdate(1);
+        o->m_time = 0.0f;
+        o->Update();
+        o->SetManualUpdate(0);
         o->Stop();
     }
     m_loadingFlags &= ~kLoadingFlagShown;

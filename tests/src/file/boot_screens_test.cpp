@@ -85,12 +85,23 @@ TEST_F(BootScreens, TheLoadingLayoutShowsOnlyAfterTheRequestStoodForItsDelay) {
     EXPECT_EQ(o->m_animId, 1);
     EXPECT_EQ(o->m_priority, kLoadingPriority);
     EXPECT_EQ(o->m_x, 0.0f);
+    // Animation 1 moves the node right by 1 over its 30 frames.
+    CseUpdatePlayStates();
+    ASSERT_FALSE(o->Nodes().empty());
+    const float start = o->Nodes()[0].x;
+    for (int i = 0; i < 20; ++i) CseUpdatePlayStates();
+    EXPECT_GT(o->Nodes()[0].x, start + 0.5f);
     // Withdrawn while shown: the next update hides it, and the file manager drops to 1 ms.
     l->SetRequested(false);
     EXPECT_EQ(files->m_frameBudgetMs, 1u);
     l->Update();
     EXPECT_FALSE(Shown(l));
     EXPECT_FALSE(o->IsPlaying());
+    // It is left at the animation's first frame and stays stopped in the automatic pass.
+    EXPECT_FLOAT_EQ(o->Nodes()[0].x, start);
+    const float left = o->m_time;
+    CseUpdatePlayStates();
+    EXPECT_EQ(o->m_time, left);
 }
 
 TEST_F(BootScreens, ARequestWithdrawnBeforeTheDefaultDelayNeverShows) {
