@@ -1,11 +1,10 @@
 // The texture-variation table: for a texture name, how many variations it has, a second value and whether
-// a variation number of 50 or more names its texture directly. Minimal for now: entries are added by the
-// loader of the table (or tests); a name without entry has none.
+// a variation number of 50 or more names its texture directly. It is the variant table that the common
+// texture archive builds from its members' names: variants 0-19 give the count, 20-49 the second value,
+// and any of 50-99 the direct flag.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
 struct TextureVariationEntry {
     uint8_t key[32];
@@ -13,13 +12,7 @@ struct TextureVariationEntry {
     int32_t second;
     bool direct;
 };
-inline std::vector<TextureVariationEntry>& TextureVariationEntries() {
-    static std::vector<TextureVariationEntry> entries;
-    return entries;
-}
-// The entry of a texture name key, or null.
-inline const TextureVariationEntry* FindTextureVariation(const uint8_t key[32]) {
-    for (const TextureVariationEntry& e : TextureVariationEntries())
-        if (std::memcmp(e.key, key, 32) == 0) return &e;
-    return nullptr;
-}
+
+// The entry of a texture name key (valid until the next call on the same thread), or null while the common
+// texture archive is not there or has no variant of the name.
+const TextureVariationEntry* FindTextureVariation(const uint8_t key[32]);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "src/file/texture_variation_table.h"
 #include "src/human_info.h"
 #include "src/mesh.h"
 #include "tests/src/file/converted_words.h"
@@ -184,6 +185,43 @@ TEST_F(HumanCommon, TheCommonTexturesCountTheirVariants) {
         common->GetVariantCounts(Key(c.key).data(), &low, nullptr, nullptr);
         EXPECT_EQ(low, c.low) << c.key;
     }
+    delete common;
+}
+
+// The character drawing's texture-variation table is the common texture archive's variant table.
+TEST_F(HumanCommon, TheTextureVariationTableAnswersFromTheCommonTextures) {
+    EXPECT_EQ(FindTextureVariation(Key("hair").data()), nullptr);  // no common textures yet
+    const std::string path = Pack("common.par", {{"hair.dds", zelk_test::small_dds(1)},
+                                                 {"hair_02.dds", zelk_test::small_dds(2)},
+                                                 {"face_a.dds", zelk_test::small_dds(3)}});
+    auto* common = new CFileHumanCommonTex(path.c_str(), 5);
+    CFileHumanCommonTex* const before = g_HumanCommonFiles.commonTex;
+    g_HumanCommonFiles.commonTex = common;
+    Pump();
+    struct Case {
+        const char* key;
+        bool found;
+        int32_t count, second;
+        bool direct;
+    };
+    const Case cases[] = {{"hair", true, 3, 0, false}, {"face_a", true, 1, 0, false}, {"nothing", false, 0, 0, false}};
+    for (const Case& c : cases) {
+        const TextureVariationEntry* e = FindTextureVariation(Key(c.key).data());
+        ASSERT_EQ(e != nullptr, c.found) << c.key;
+        if (e == nullptr) continue;
+        EXPECT_EQ(e->count, c.count) << c.key;
+        EXPECT_EQ(e->second, c.second) << c.key;
+        EXPECT_EQ(e->direct, c.direct) << c.key;
+    }
+    // Variants from 20 give the second value, from 50 the direct flag.
+    EXPECT_TRUE(common->CountVariant("x/hair_24.dds"));
+    EXPECT_TRUE(common->CountVariant("x/hair_51.dds"));
+    const TextureVariationEntry* e = FindTextureVariation(Key("hair").data());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->count, 3);
+    EXPECT_EQ(e->second, 5);
+    EXPECT_TRUE(e->direct);
+    g_HumanCommonFiles.commonTex = before;
     delete common;
 }
 
