@@ -1,7 +1,7 @@
 // CFileHActTevArchive: the loader of one heat-action archive "data/hact/hact_all/NNNN.par", mounted under
 // its own stem once loaded so that its members ("hact_tev.bin", "ptc.par", "cutdata.bin",
 // "preload_list_bgm.bin") are read by path. It reports which of the optional members the archive holds.
-// Minimal for now: the members are looked up in the mounted tree when the pack arrives.
+// The members are looked up in the mounted tree when the pack arrives.
 #pragma once
 
 #include "src/file/file_archive.h"

@@ -5,7 +5,8 @@
 
 #include "src/file/file_base.h"
 
-// Minimal for now: the file is read and kept; its model-name and protagonist look-ups are not built.
+// Minimal for now: the file is read and kept; its model-name and protagonist look-ups wait on the title and
+// front-end missions (subsystem 30).
 class CFileHumanModel : public CFileBase {
 public:
     CFileHumanModel(const char* path, uint32_t heapCategory, uint32_t loadMode) : CFileBase(path, heapCategory, loadMode, 0) {}

@@ -5,7 +5,8 @@
 
 #include "src/file/file_base.h"
 
-// Minimal for now: the file is read and kept; its text and icon look-ups are not built.
+// Minimal for now: the file is read and kept; its text and icon look-ups wait on the inventory, shop and
+// pause item screens (subsystems 30, 31, 34 and 35).
 class CFileItem : public CFileBase {
 public:
     CFileItem(const char* path, uint32_t heapCategory, uint32_t loadMode) : CFileBase(path, heapCategory, loadMode, 0) {}
@@ -15,7 +16,7 @@ public:
 inline CFileItem* g_pFileItem = nullptr;
 
 // The model name of an item's world object (its drop object), or null for ids outside the table or items
-// without one. Minimal for now: the item table's model column is not read; the names a caller stored in
+// without one. Minimal for now (subsystem 30): the item table's model column is not read; the names a caller stored in
 // ItemModelNamesStandIn (index = item id) answer.
 inline const char* const* ItemModelNamesStandIn = nullptr;
 inline uint32_t ItemModelCountStandIn = 0;

@@ -5,7 +5,7 @@
 
 #include "src/file/file_base.h"
 
-// Minimal for now: the file is read and kept; nothing reads its texts yet.
+// The file is read and kept; no screen of the program reads its texts.
 class CFileKiyaku : public CFileBase {
 public:
     CFileKiyaku(const char* path, uint32_t heapCategory, uint32_t loadMode) : CFileBase(path, heapCategory, loadMode, 0) {}

@@ -6,7 +6,7 @@
 #include "src/file/file_base.h"
 
 // Minimal for now: the picture file is read and kept; no texture is made from it and the icon draw is not
-// built.
+// built (it waits on the shop windows, the result screen and the pause item page, subsystems 31, 33 and 35).
 class CFilePauseItem : public CFileBase {
 public:
     CFilePauseItem(const char* path, uint32_t heapCategory, uint32_t loadMode)

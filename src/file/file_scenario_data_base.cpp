@@ -12,7 +12,7 @@ struct TextCode {
     uint32_t argCount;
     uint32_t stringArg;
 };
-// Minimal for now: the control codes that carry strings belong to the scenario script, which is not built;
+// Minimal for now: the control codes that carry strings belong to the scenario script (subsystem 30);
 // until it lists them, no argument is rewritten.
 constexpr TextCode kTextCodes[] = {{0xFFFFFFFFu, 0, 0}};
 

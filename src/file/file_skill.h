@@ -6,7 +6,8 @@
 #include "src/file/file_base.h"
 
 // Minimal for now: the file is read and kept; which skills are learnt is a bit table that the story flags
-// (or a test) set, not yet read through the file's skill records.
+// (or a test) set, not yet read through the file's skill records, which wait on the story flags and missions
+// (subsystem 30).
 class CFileSkill : public CFileBase {
 public:
     CFileSkill(const char* path, uint32_t heapCategory, uint32_t loadMode) : CFileBase(path, heapCategory, loadMode, 0) {}

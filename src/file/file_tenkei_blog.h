@@ -7,7 +7,7 @@
 #include "src/file/file_complete.h"
 
 // Minimal for now: the table is read with the completion table's own operations; the row accessors of the
-// revelation screen and the count of unlocked rows are not built.
+// revelation screen and the count of unlocked rows wait on that screen (subsystem 33).
 class CFileTenkeiBlog : public CFileComplete {
 public:
     CFileTenkeiBlog(const char* path, uint32_t heapCategory, uint32_t loadMode)
