@@ -1,9 +1,9 @@
 // The calling thread's mesh render state: what the game's mesh draws set before each indexed draw
 // (material, blend mode, depth-stencil control byte, face culling, shader selector pair and shader object,
 // alpha-test reference, colour multiplier, light set, shadow-map mode) and a log of the draws recorded
-// under it, so that the drawing code above can be checked draw by draw.
-// The render backend's per-thread render context does not read this record yet: it stands in for the
-// backend's material services (minimal for now). A material's pulse value is its first extension value.
+// under it, so that the drawing code above can be checked draw by draw. The material applies, the depth
+// mode and the selector pair also reach the calling thread's render context (material_state.cpp), which
+// the next draw packet carries. A material's pulse value is its first extension value.
 #pragma once
 
 #include <cmath>
@@ -88,6 +88,14 @@ inline gs_render_state_block& gs_render_state() {
 // Forgets the draws logged so far.
 inline void gs_clear_mesh_draws() { gs_render_state().draw_count = 0; }
 
+// The render context side of the setters below (material_state.cpp). A material binds through its record
+// in the model's draw tables: textures, draw parameter, colour block, UV animation and matrices; with
+// own_shader its shader pair is the given one (the model's active shader table, which a pass may have
+// swapped), else the pair already bound stays.
+void gs_context_bind_material(const cgs_model* model, const cgs_model_part* material, uint64_t shader, bool own_shader);
+void gs_context_set_depth_mode(int32_t mode);
+void gs_context_set_shader_pair(uint32_t pair);
+
 // The model's texture of the material's first texture slot through its active texture table, 0 when none.
 inline uint32_t gs_material_model_texture(const cgs_model* model, const cgs_model_part* material) {
     if (model == nullptr || material == nullptr || material->texture_slots == 0) return 0;
@@ -103,14 +111,20 @@ inline void gs_apply_material_params(const cgs_model_part* material) {
     s.changed |= kGsChangedParams;
 }
 
-// The material's textures and parameter block, keeping the bound shader.
-inline void gs_material_apply_keep_shader(const cgs_model* model, const cgs_model_part* material) {
-    if (material == nullptr) return;
+// The record's side of a material apply: the material, its first texture and its parameter block.
+inline void gs_material_note(const cgs_model* model, const cgs_model_part* material) {
     gs_render_state_block& s = gs_render_state();
     s.material = material;
     s.texture0 = gs_material_model_texture(model, material);
-    ++s.texture_applies;
     gs_apply_material_params(material);
+}
+
+// The material's textures and parameter block, keeping the bound shader.
+inline void gs_material_apply_keep_shader(const cgs_model* model, const cgs_model_part* material) {
+    if (material == nullptr) return;
+    gs_material_note(model, material);
+    ++gs_render_state().texture_applies;
+    gs_context_bind_material(model, material, 0, false);
 }
 
 // The full material: its shader from the model's active shader table, textures, alpha-test reference and
@@ -123,9 +137,9 @@ inline void gs_material_apply(const cgs_model* model, const cgs_model_part* mate
                    : 0;
     s.alpha_ref = material->alpha_ref;
     s.changed |= kGsChangedShader;
-    gs_material_apply_keep_shader(model, material);
-    --s.texture_applies;
+    gs_material_note(model, material);
     ++s.material_applies;
+    gs_context_bind_material(model, material, s.shader, true);
 }
 
 // The material with the model's fixed shader pair in place of its own shader.
@@ -134,9 +148,10 @@ inline void gs_material_apply_fixed(const cgs_model* model, const cgs_model_part
     gs_render_state_block& s = gs_render_state();
     s.shader = 0;
     s.alpha_ref = material->alpha_ref;
-    gs_material_apply_keep_shader(model, material);
-    --s.texture_applies;
+    gs_material_note(model, material);
     ++s.fixed_applies;
+    // The pair the pass bound (its selector pair) stays.
+    gs_context_bind_material(model, material, 0, false);
 }
 
 // The material's pulse value.
@@ -156,6 +171,7 @@ inline void gs_mesh_set_depth(int32_t mode) {
         for (uint8_t& b : s.stencil) b = 0xF0;
     s.depth_control = uint8_t((s.depth_control & 0xF0) | (mode & 0x0F));
     s.changed |= kGsChangedDepth;
+    gs_context_set_depth_mode(mode & 0x0F);
 }
 
 // Stencil nibble off (0) or on (0xF).
@@ -180,6 +196,7 @@ inline void gs_mesh_set_selector(uint32_t selector) {
     s.selector[1] = selector >> 16;
     s.shader = 0;
     s.changed |= kGsChangedShader;
+    gs_context_set_shader_pair(selector);
 }
 
 // The shadow map's mode and sub-mode for the thread's light set: applied only when either changed.
