@@ -52,4 +52,13 @@ void gs_context_set_shader_pair(uint32_t pair) {
     if (render_context* c = gs_current_render_context()) material_state_detail::set_pair(c, pair);
 }
 
+void gs_context_set_culling(uint32_t override_index) {
+    render_context* c = gs_current_render_context();
+    if (c == nullptr) return;
+    const uint32_t row = c->raster_extra[1] & 1;
+    c->raster_extra[0] = override_index & 3;
+    c->raster_key = (c->raster_key & ~uint64_t{0xC}) | uint64_t{kCullTable[row][override_index & 3] & 3} << 2;
+    if (c->raster_key != c->sent_raster_key) c->dirty |= uint64_t{1} << kDirtyRaster;
+}
+
 }  // namespace vqd

@@ -2,7 +2,7 @@
 // (material, blend mode, depth-stencil control byte, face culling, shader selector pair and shader object,
 // alpha-test reference, colour multiplier, light set, shadow-map mode) and a log of the draws recorded
 // under it, so that the drawing code above can be checked draw by draw. The material applies, the depth
-// mode and the selector pair also reach the calling thread's render context (material_state.cpp), which
+// mode, the face culling and the selector pair also reach the calling thread's render context (material_state.cpp), which
 // the next draw packet carries. A material's pulse value is its first extension value.
 #pragma once
 
@@ -95,6 +95,8 @@ inline void gs_clear_mesh_draws() { gs_render_state().draw_count = 0; }
 void gs_context_bind_material(const cgs_model* model, const cgs_model_part* material, uint64_t shader, bool own_shader);
 void gs_context_set_depth_mode(int32_t mode);
 void gs_context_set_shader_pair(uint32_t pair);
+// Face culling of the context's own winding row with the override column (0 default, 2 two-sided).
+void gs_context_set_culling(uint32_t override_index);
 
 // The model's texture of the material's first texture slot through its active texture table, 0 when none.
 inline uint32_t gs_material_model_texture(const cgs_model* model, const cgs_model_part* material) {
@@ -187,6 +189,7 @@ inline void gs_mesh_set_culling(uint32_t override_index) {
     gs_render_state_block& s = gs_render_state();
     s.cull_bits = kRows[s.winding & 1][override_index & 3];
     if (s.cull_bits != s.sent_cull_bits) s.changed |= kGsChangedRaster;
+    gs_context_set_culling(override_index);
 }
 
 // The shader selector pair; the shader object is cleared.

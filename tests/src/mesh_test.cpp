@@ -349,6 +349,18 @@ TEST_F(Mesh, MaterialAppliesAndDrawStateReachTheThreadsRenderContext) {
     EXPECT_EQ(vqd::gs_get_depth_mode(), 5u);
     mesh->Draw(0xFFFF, 0x02, 0, matrices, 0, 2);
     EXPECT_EQ(vqd::gs_get_depth_mode(), 2u);
+    // Face culling by the context's winding row: back, then two-sided, then front with the other winding.
+    const struct {
+        uint32_t winding, override_index;
+        uint64_t cull;
+    } culls[] = {{0, 0, 3}, {0, 2, 1}, {1, 0, 2}, {1, 1, 3}};
+    for (const auto& k : culls) {
+        c->raster_extra[1] = k.winding;
+        vqd::gs_mesh_set_culling(k.override_index);
+        EXPECT_EQ(c->raster_key >> 2 & 3, k.cull) << k.winding << " " << k.override_index;
+    }
+    c->raster_extra[1] = 0;
+    vqd::gs_mesh_set_culling(0);
     vqd::gs_set_current_render_context(previous);
     delete mesh;
     mesh_fixture::ProcessRenderReleases();
