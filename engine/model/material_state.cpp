@@ -29,21 +29,13 @@ void set_pair(render_context* c, uint32_t pair) {
 }  // namespace material_state_detail
 }  // namespace
 
-void gs_context_bind_material(const cgs_model* model, const cgs_model_part* material, uint64_t shader, bool own_shader) {
+void gs_context_bind_material(const cgs_model* model, const cgs_model_part* material) {
     render_context* c = gs_current_render_context();
     const gs_mesh_record* record = material_state_detail::record_of(model, material);
     if (c == nullptr || record == nullptr) return;
-    const uint16_t vs = c->vs_index, ps = c->ps_index;
-    const void* format = c->vertex_format;
     gs_mesh_apply_material(record);
-    if (own_shader) {
-        // The active table's handle: a pass that swapped the model's shader table draws with its own.
-        if (shader != 0) material_state_detail::set_pair(c, uint32_t(shader));
-        return;
-    }
-    c->vs_index = vs;
-    c->ps_index = ps;
-    c->vertex_format = format;
+    const gs_render_state_block& s = gs_render_state();
+    material_state_detail::set_pair(c, s.shader != 0 ? uint32_t(s.shader) : (s.selector[0] & 0xFFFF) | s.selector[1] << 16);
 }
 
 void gs_context_set_depth_mode(int32_t mode) { gs_set_depth_mode(uint32_t(mode) & 15u); }
@@ -59,6 +51,14 @@ void gs_context_set_culling(uint32_t override_index) {
     c->raster_extra[0] = override_index & 3;
     c->raster_key = (c->raster_key & ~uint64_t{0xC}) | uint64_t{kCullTable[row][override_index & 3] & 3} << 2;
     if (c->raster_key != c->sent_raster_key) c->dirty |= uint64_t{1} << kDirtyRaster;
+}
+
+void gs_context_set_alpha_ref(uint32_t reference) {
+    render_context* c = gs_current_render_context();
+    if (c == nullptr) return;
+    c->draw_params[2] = reference;
+    if (reference == 0) c->draw_params[1] &= ~2u;
+    c->dirty |= uint64_t{1} << kDirtyDrawParams;
 }
 
 }  // namespace vqd

@@ -2,7 +2,7 @@
 // (material, blend mode, depth-stencil control byte, face culling, shader selector pair and shader object,
 // alpha-test reference, colour multiplier, light set, shadow-map mode) and a log of the draws recorded
 // under it, so that the drawing code above can be checked draw by draw. The material applies, the depth
-// mode, the face culling and the selector pair also reach the calling thread's render context (material_state.cpp), which
+// mode, the face culling, the alpha-test reference and the selector pair also reach the calling thread's render context (material_state.cpp), which
 // the next draw packet carries. A material's pulse value is its first extension value.
 #pragma once
 
@@ -89,14 +89,16 @@ inline gs_render_state_block& gs_render_state() {
 inline void gs_clear_mesh_draws() { gs_render_state().draw_count = 0; }
 
 // The render context side of the setters below (material_state.cpp). A material binds through its record
-// in the model's draw tables: textures, draw parameter, colour block, UV animation and matrices; with
-// own_shader its shader pair is the given one (the model's active shader table, which a pass may have
-// swapped), else the pair already bound stays.
-void gs_context_bind_material(const cgs_model* model, const cgs_model_part* material, uint64_t shader, bool own_shader);
+// in the model's draw tables: textures, draw parameter, colour block, UV animation and matrices; the shader
+// pair bound is the one the record names: its shader object when set (the model's active shader table,
+// which a pass may have swapped, or what the caller put there), else the selector pair.
+void gs_context_bind_material(const cgs_model* model, const cgs_model_part* material);
 void gs_context_set_depth_mode(int32_t mode);
 void gs_context_set_shader_pair(uint32_t pair);
 // Face culling of the context's own winding row with the override column (0 default, 2 two-sided).
 void gs_context_set_culling(uint32_t override_index);
+// The alpha-test reference of the next draws; 0 turns the alpha test off.
+void gs_context_set_alpha_ref(uint32_t reference);
 
 // The model's texture of the material's first texture slot through its active texture table, 0 when none.
 inline uint32_t gs_material_model_texture(const cgs_model* model, const cgs_model_part* material) {
@@ -126,7 +128,7 @@ inline void gs_material_apply_keep_shader(const cgs_model* model, const cgs_mode
     if (material == nullptr) return;
     gs_material_note(model, material);
     ++gs_render_state().texture_applies;
-    gs_context_bind_material(model, material, 0, false);
+    gs_context_bind_material(model, material);
 }
 
 // The full material: its shader from the model's active shader table, textures, alpha-test reference and
@@ -141,7 +143,7 @@ inline void gs_material_apply(const cgs_model* model, const cgs_model_part* mate
     s.changed |= kGsChangedShader;
     gs_material_note(model, material);
     ++s.material_applies;
-    gs_context_bind_material(model, material, s.shader, true);
+    gs_context_bind_material(model, material);
 }
 
 // The material with the model's fixed shader pair in place of its own shader.
@@ -152,12 +154,17 @@ inline void gs_material_apply_fixed(const cgs_model* model, const cgs_model_part
     s.alpha_ref = material->alpha_ref;
     gs_material_note(model, material);
     ++s.fixed_applies;
-    // The pair the pass bound (its selector pair) stays.
-    gs_context_bind_material(model, material, 0, false);
+    gs_context_bind_material(model, material);
 }
 
 // The material's pulse value.
 inline float gs_material_pulse(const cgs_model_part* material) { return material != nullptr ? material->values[0] : 0.0f; }
+
+// The alpha-test reference after the material's own (a fading human scales it; 0 is no alpha test).
+inline void gs_mesh_set_alpha_ref(uint32_t reference) {
+    gs_render_state().alpha_ref = reference;
+    gs_context_set_alpha_ref(reference);
+}
 
 inline void gs_mesh_set_blend(int32_t mode) {
     gs_render_state_block& s = gs_render_state();

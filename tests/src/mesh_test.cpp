@@ -293,8 +293,8 @@ TEST_F(Mesh, SectionCallbacksApplyTheirMaterialSetUpBeforeTheDraw) {
 }
 
 // What the render context holds for the next draw packet follows the material applies: the material's
-// textures, its shader pair from the active shader table (or the pair already bound), the depth mode and
-// the selector pair.
+// textures and the shader pair the mesh state names (the active shader table's, the bound shader object's
+// or the selector pair), the depth mode, the face culling and the selector pair.
 TEST_F(Mesh, MaterialAppliesAndDrawStateReachTheThreadsRenderContext) {
     ModelBuilder b;
     b.Material("s_b1d");
@@ -329,6 +329,12 @@ TEST_F(Mesh, MaterialAppliesAndDrawStateReachTheThreadsRenderContext) {
         {"begin", [](CMesh* x, const vqd::cgs_model_part* p) { x->OnMaterialBegin(p); }, 0x0005, 0x0009},
         {"set", [](CMesh* x, const vqd::cgs_model_part* p) { x->OnMaterialSet(p); }, 0x0011, 0x0022},
         {"texture", [](CMesh* x, const vqd::cgs_model_part* p) { x->OnMaterialTexture(p); }, 0x0011, 0x0022},
+        {"texture under a shader object",
+         [](CMesh* x, const vqd::cgs_model_part* p) {
+             vqd::gs_render_state().shader = 0x0000000300440033ull;
+             x->OnMaterialTexture(p);
+         },
+         0x0033, 0x0044},
     };
     for (const Row& r : rows) {
         vqd::gs_mesh_set_selector(0x00220011);
