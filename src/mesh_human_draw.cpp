@@ -304,13 +304,12 @@ void CHumanMesh::ForEachVisibleObject(const float (*palette)[16], HumanObjectBod
 }
 
 void CHumanMesh::ApplyAlphaRef(const vqd::cgs_model_part* material) const {
-    vqd::gs_render_state_block& s = vqd::gs_render_state();
     if ((g_HumanDrawFlags & kHumanDrawAlphaTest) == 0 || material == nullptr) {
-        s.alpha_ref = 0;
+        vqd::gs_mesh_set_alpha_ref(0);
         return;
     }
-    const float alpha = s.colour[3];
-    s.alpha_ref = alpha < 1.0f ? uint32_t(float(material->alpha_ref) * alpha) : material->alpha_ref;
+    const float alpha = vqd::gs_render_state().colour[3];
+    vqd::gs_mesh_set_alpha_ref(alpha < 1.0f ? uint32_t(float(material->alpha_ref) * alpha) : material->alpha_ref);
 }
 
 void CHumanMesh::OnMaterialBegin(const vqd::cgs_model_part* material) {

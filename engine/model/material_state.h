@@ -1,9 +1,9 @@
 // The calling thread's mesh render state: what the game's mesh draws set before each indexed draw
 // (material, blend mode, depth-stencil control byte, face culling, shader selector pair and shader object,
 // alpha-test reference, colour multiplier, light set, shadow-map mode) and a log of the draws recorded
-// under it, so that the drawing code above can be checked draw by draw.
-// The render backend's per-thread render context does not read this record yet: it stands in for the
-// backend's material services (minimal for now). A material's pulse value is its first extension value.
+// under it, so that the drawing code above can be checked draw by draw. The material applies, the depth
+// mode, the face culling, the alpha-test reference and the selector pair also reach the calling thread's render context (material_state.cpp), which
+// the next draw packet carries. A material's pulse value is its first extension value.
 #pragma once
 
 #include <cmath>
@@ -88,6 +88,18 @@ inline gs_render_state_block& gs_render_state() {
 // Forgets the draws logged so far.
 inline void gs_clear_mesh_draws() { gs_render_state().draw_count = 0; }
 
+// The render context side of the setters below (material_state.cpp). A material binds through its record
+// in the model's draw tables: textures, draw parameter, colour block, UV animation and matrices; the shader
+// pair bound is the one the record names: its shader object when set (the model's active shader table,
+// which a pass may have swapped, or what the caller put there), else the selector pair.
+void gs_context_bind_material(const cgs_model* model, const cgs_model_part* material);
+void gs_context_set_depth_mode(int32_t mode);
+void gs_context_set_shader_pair(uint32_t pair);
+// Face culling of the context's own winding row with the override column (0 default, 2 two-sided).
+void gs_context_set_culling(uint32_t override_index);
+// The alpha-test reference of the next draws; 0 turns the alpha test off.
+void gs_context_set_alpha_ref(uint32_t reference);
+
 // The model's texture of the material's first texture slot through its active texture table, 0 when none.
 inline uint32_t gs_material_model_texture(const cgs_model* model, const cgs_model_part* material) {
     if (model == nullptr || material == nullptr || material->texture_slots == 0) return 0;
@@ -103,14 +115,20 @@ inline void gs_apply_material_params(const cgs_model_part* material) {
     s.changed |= kGsChangedParams;
 }
 
-// The material's textures and parameter block, keeping the bound shader.
-inline void gs_material_apply_keep_shader(const cgs_model* model, const cgs_model_part* material) {
-    if (material == nullptr) return;
+// The record's side of a material apply: the material, its first texture and its parameter block.
+inline void gs_material_note(const cgs_model* model, const cgs_model_part* material) {
     gs_render_state_block& s = gs_render_state();
     s.material = material;
     s.texture0 = gs_material_model_texture(model, material);
-    ++s.texture_applies;
     gs_apply_material_params(material);
+}
+
+// The material's textures and parameter block, keeping the bound shader.
+inline void gs_material_apply_keep_shader(const cgs_model* model, const cgs_model_part* material) {
+    if (material == nullptr) return;
+    gs_material_note(model, material);
+    ++gs_render_state().texture_applies;
+    gs_context_bind_material(model, material);
 }
 
 // The full material: its shader from the model's active shader table, textures, alpha-test reference and
@@ -123,9 +141,9 @@ inline void gs_material_apply(const cgs_model* model, const cgs_model_part* mate
                    : 0;
     s.alpha_ref = material->alpha_ref;
     s.changed |= kGsChangedShader;
-    gs_material_apply_keep_shader(model, material);
-    --s.texture_applies;
+    gs_material_note(model, material);
     ++s.material_applies;
+    gs_context_bind_material(model, material);
 }
 
 // The material with the model's fixed shader pair in place of its own shader.
@@ -134,13 +152,19 @@ inline void gs_material_apply_fixed(const cgs_model* model, const cgs_model_part
     gs_render_state_block& s = gs_render_state();
     s.shader = 0;
     s.alpha_ref = material->alpha_ref;
-    gs_material_apply_keep_shader(model, material);
-    --s.texture_applies;
+    gs_material_note(model, material);
     ++s.fixed_applies;
+    gs_context_bind_material(model, material);
 }
 
 // The material's pulse value.
 inline float gs_material_pulse(const cgs_model_part* material) { return material != nullptr ? material->values[0] : 0.0f; }
+
+// The alpha-test reference after the material's own (a fading human scales it; 0 is no alpha test).
+inline void gs_mesh_set_alpha_ref(uint32_t reference) {
+    gs_render_state().alpha_ref = reference;
+    gs_context_set_alpha_ref(reference);
+}
 
 inline void gs_mesh_set_blend(int32_t mode) {
     gs_render_state_block& s = gs_render_state();
@@ -156,6 +180,7 @@ inline void gs_mesh_set_depth(int32_t mode) {
         for (uint8_t& b : s.stencil) b = 0xF0;
     s.depth_control = uint8_t((s.depth_control & 0xF0) | (mode & 0x0F));
     s.changed |= kGsChangedDepth;
+    gs_context_set_depth_mode(mode & 0x0F);
 }
 
 // Stencil nibble off (0) or on (0xF).
@@ -171,6 +196,7 @@ inline void gs_mesh_set_culling(uint32_t override_index) {
     gs_render_state_block& s = gs_render_state();
     s.cull_bits = kRows[s.winding & 1][override_index & 3];
     if (s.cull_bits != s.sent_cull_bits) s.changed |= kGsChangedRaster;
+    gs_context_set_culling(override_index);
 }
 
 // The shader selector pair; the shader object is cleared.
@@ -180,6 +206,7 @@ inline void gs_mesh_set_selector(uint32_t selector) {
     s.selector[1] = selector >> 16;
     s.shader = 0;
     s.changed |= kGsChangedShader;
+    gs_context_set_shader_pair(selector);
 }
 
 // The shadow map's mode and sub-mode for the thread's light set: applied only when either changed.

@@ -49,7 +49,7 @@ struct cgs_async_resource_mesh {
     gs_name_key key;   // its name key
 };
 
-// The resource of a pending instance, linked to it (holding a reference) but not yet reading: texture
+// The resource of a pending instance, linked to it (without a reference of its own) but not yet reading: texture
 // folder the given one, else the path's folder; the callback is its first waiter. Null without memory.
 cgs_async_resource_mesh* cgs_async_resource_mesh_create(cgs_model* model, const char* path, const char* folder,
                                                         uint32_t flags, cgs_model_callback callback, void* argument);

@@ -97,7 +97,8 @@ CFileTexture* LoadThumbnail(const char* name) {
 }
 bool Succeeded(const CFileTexture* t) { return t != nullptr && t->IsLoaded() && t->result == 1; }
 
-// The chapter's title text. Minimal for now: the string table's chapter titles are not reachable yet.
+// The chapter's title text, a string-table text. Minimal for now: waits on the string table, which has no
+// code yet.
 const char* ChapterTitle(int32_t /*chapter*/) { return ""; }
 
 }  // namespace movie_window

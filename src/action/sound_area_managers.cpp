@@ -232,6 +232,13 @@ constexpr uint32_t kSpecialSphere[3] = {0x1A630053, 0x1A630086, 0x1A630061};
 constexpr uint32_t kSpecialPartner[3] = {0x006E0070, 0x009100E0, 0x00910048};
 }  // namespace
 
+namespace {
+namespace sound_sphere {
+uint32_t SphereHandle(const CActionSoundSphereManager::Slot* s) { return uint32_t(s->handle); }
+}  // namespace sound_sphere
+}  // namespace
+using sound_sphere::SphereHandle;
+
 float SoundSphereDepthVolume(float playerHeight, float sphereHeight) {
     if (playerHeight < 0.0f && sphereHeight > -1.0f) return 1.0f + 0.125f * std::fmax(playerHeight, -8.0f);
     return 1.0f;
@@ -254,12 +261,13 @@ CActionSoundSphereManager::Slot* CActionSoundSphereManager::FindSlot(uint32_t en
 void CActionSoundSphereManager::ReleaseSlotSound(Slot* s, int32_t unload) {
     switch (s->state) {
         case 3:
-            if (snd_cue::IsPlaying(s->handle)) snd_cue::Stop(s->handle);
+            if (const uint32_t h = SphereHandle(s); snd_cue::IsPlaying(&h)) snd_cue::Stop(h, 0);
             s->handle = -1;
-            snd_cue::ReleaseSheet(s->cueId, unload);
+            snd_cue::ReleaseSheetOfCue(s->cueId, unload);
             break;
-        case 1: snd_cue::CancelSheetRequest(s->cueId); break;
-        case 2: snd_cue::ReleaseSheet(s->cueId, unload); break;
+        // A request still pending is given up: the slot's read, if one runs, is cancelled.
+        case 1: snd_cue::ReleaseSheetOfCue(s->cueId, 1); break;
+        case 2: snd_cue::ReleaseSheetOfCue(s->cueId, unload); break;
         default: break;
     }
     s->state = 0;
@@ -358,7 +366,7 @@ void CActionSoundSphereManager::SetPaused(int32_t flag) {
     m_paused = uint8_t(flag);
     if (flag != 1) return;
     for (otl::ilist_node<Slot>* n = m_active.first(); n != nullptr; n = n->next)
-        if (n->element->state == 3) snd_cue::Stop(n->element->handle);
+        if (n->element->state == 3) snd_cue::Stop(SphereHandle(n->element), 0);
 }
 
 void CActionSoundSphereManager::ReleaseAllSounds() {
@@ -378,9 +386,10 @@ void CActionSoundSphereManager::Update() {
         Slot* s = n->element;
         const float dx = s->position.x - player.x, dy = s->position.y - player.y, dz = s->position.z - player.z;
         s->distanceSquared = dx * dx + dy * dy + dz * dz;
-        if (s->state == 1 && snd_cue::IsCueAvailable(s->cueId)) s->state = 2;
-        if (s->state == 3 && snd_cue::IsPlaying(s->handle) && s->distanceSquared >= s->radiusSquared) {
-            snd_cue::Stop(s->handle);
+        const uint32_t handle = SphereHandle(s);
+        if (s->state == 1 && snd_cue::IsCueReady(s->cueId)) s->state = 2;
+        if (s->state == 3 && snd_cue::IsPlaying(&handle) && s->distanceSquared >= s->radiusSquared) {
+            snd_cue::Stop(handle, 0);
             s->state = 2;
         }
         for (int i = 0; i < 3; ++i)
@@ -410,19 +419,27 @@ void CActionSoundSphereManager::Update() {
             ReleaseSlotSound(s, 0);
             continue;
         }
-        if (admitted < 3 && s->state == 0 && snd_cue::LoadSheet(s->cueId)) s->state = 1;
-        if (s->state == 2 && snd_cue::PlayAtPosition(&s->handle, s->cueId, &s->position.x,
-                                                     s->cueId == 0x2D00000 ? 0u : 256u, 3))
-            s->state = 3;
+        if (admitted < 3 && s->state == 0 && snd_cue::LoadSheetOfCue(s->cueId, nullptr)) s->state = 1;
+        if (s->state == 2) {
+            uint32_t played = snd_cue::kNoHandle;
+            if (snd_cue::PlayAtPosition(s->cueId, &s->position.x, &played, s->cueId == 0x2D00000 ? 0u : 256u, 3)) {
+                s->handle = int32_t(played);
+                s->state = 3;
+            }
+        }
         ++admitted;
-        if (s->state == 3 && snd_cue::IsPlaying(s->handle)) {
-            snd_cue::Set3DPlacement(s->handle, &s->position.x, &player, CurrentStageId() == kStageMonitor);
-            snd_cue::SetVolume(s->handle, SoundSphereDepthVolume(player.y, s->position.y));
-            const int32_t status = snd_cue::GetStatus(s->handle);
-            if (status == 3)
+        if (const uint32_t h = SphereHandle(s); s->state == 3) {
+            if (snd_cue::IsPlaying(&h) == 0) {
+                // The sound has ended (its voice is done or already gone): ready to play again.
                 s->state = 2;
-            else if (status == -1)
-                ReleaseSlotSound(s, 0);
+                continue;
+            }
+            // The voice's own 3-D step hears it from the sound core's listener, which the system-sound
+            // manager keeps on the camera or the player.
+            snd_cue::SetPosition(h, &s->position.x);
+            snd_cue::SetVolume(h, SoundSphereDepthVolume(player.y, s->position.y));
+            // A playback the kit reports in error is let go.
+            if (snd_cue::GetStatus(h) == -1) ReleaseSlotSound(s, 0);
         }
     }
 

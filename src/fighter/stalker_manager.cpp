@@ -137,7 +137,7 @@ CActStalkerManager::~CActStalkerManager() {
         if (stalkerIds[s] != -1) UnregisterStalker(stalkerIds[s]);
     for (uint32_t s = 0; s < kMaxStalkers; ++s)
         if (sheetLoaded[s]) {
-            snd_cue::ReleaseSheet(uint32_t(sheets[s]), 0);
+            snd_cue::ReleaseSheet(uint32_t(sheets[s]), 0, 1);
             sheetLoaded[s] = 0;
         }
 }
@@ -153,14 +153,14 @@ int32_t CActStalkerManager::RegisterStalker(int32_t entityId, int32_t value) {
         if (row.infoKind == infoKind) {
             if (sheetLoaded[slot] && sheets[slot] != row.sheet) {
                 // The slot held another kind's sheet: let it go before taking the new one.
-                snd_cue::ReleaseSheet(uint32_t(sheets[slot]), 0);
+                snd_cue::ReleaseSheet(uint32_t(sheets[slot]), 0, 1);
                 sheetLoaded[slot] = 0;
             }
             sheets[slot] = row.sheet;
             kinds[slot] = row.kind;
         }
     if (sheets[slot] != kStalkerNoSheet && !sheetLoaded[slot] && IsMissionFlagBit30() == 0) {
-        snd_cue::LoadSheet(uint32_t(sheets[slot]));
+        snd_cue::LoadSheet(uint32_t(sheets[slot]), nullptr, 1, 0);
         sheetLoaded[slot] = 1;
     }
     count += 1;
@@ -174,7 +174,7 @@ void CActStalkerManager::UnregisterStalker(int32_t entityId) {
     stalkerIds[slot] = -1;
     values[slot] = 2;
     holds[slot] = 0;
-    if (sheetLoaded[slot]) snd_cue::ReleaseSheet(uint32_t(sheets[slot]), 0);
+    if (sheetLoaded[slot]) snd_cue::ReleaseSheet(uint32_t(sheets[slot]), 0, 1);
     sheets[slot] = kStalkerNoSheet;
     sheetLoaded[slot] = 0;
     count -= 1;

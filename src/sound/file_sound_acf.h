@@ -5,7 +5,8 @@
 
 #include "src/file/file_base.h"
 
-// Minimal for now: the file is read and kept; the sound kit does not take its settings from it yet.
+// The file is read and kept for the run; the sound core takes its categories and controls from its own
+// tables, so nothing reads the settings in it.
 class CFileSoundAcf : public CFileBase {
 public:
     CFileSoundAcf(const char* path, uint32_t heapCategory, uint32_t loadMode)

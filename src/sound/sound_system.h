@@ -11,7 +11,8 @@
 
 // The sound core's frame step (voices, sheet slots, output-device watch).
 inline void SoundFrameStep() { snd_cue::Update(); }
-// Minimal for now: the sound layer has no pending work to run.
+// The sound layer keeps no work pending between frames (sheet reads and stream ports advance in the frame
+// steps), so there is nothing to run here.
 inline void SoundPendingStep() {}
 
 class CSndStreamControl {
@@ -40,7 +41,8 @@ inline int SoundSystemInit() {
     g_SoundSystem.released = false;
     return started;
 }
-// Minimal for now: the system cues belong to the sound managers.
+// The system cues need nothing more at start: the system-sound manager reserves the system sheet's slots
+// and loads it once the cue-sheet table is in.
 inline void SoundStartSystemCues() { g_SoundSystem.systemCuesStarted = true; }
 inline void SoundVoicePoolsInit() {
     snd_cue::CreateVoicePools();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/gs/render_context.h"
 #include "src/mesh_human.h"
 #include "tests/src/mesh_fixture.h"
 
@@ -326,17 +327,26 @@ TEST_F(HumanMesh, AlphaTestReferenceFollowsTheFlagAndTheColourAlpha) {
         uint32_t want;
     };
     constexpr Case kCases[] = {{1, 1.0f, 100}, {1, 0.5f, 50}, {1, 0.333f, 33}, {0, 1.0f, 0}, {0, 0.5f, 0}};
+    // The drawing thread's render context takes the same reference for the next draws.
+    vqd::render_context* context = &vqd::g_render_contexts[1];
+    vqd::render_context* previous = vqd::gs_current_render_context();
+    vqd::gs_set_current_render_context(context);
     for (const Case& c : kCases) {
         g_HumanDrawFlags = c.flags;
         s.colour[3] = c.alpha;
         for (int hook = 0; hook < 3; ++hook) {
             s.alpha_ref = 7;
+            context->draw_params[1] = 2;  // the alpha test on
+            context->draw_params[2] = 7;
             if (hook == 0) mesh->OnMaterialBegin(m);
             if (hook == 1) mesh->OnMaterialSet(m);
             if (hook == 2) mesh->OnMaterialTexture(m);
             EXPECT_EQ(s.alpha_ref, c.want) << c.flags << " " << c.alpha << " hook " << hook;
+            EXPECT_EQ(context->draw_params[2], c.want) << c.flags << " " << c.alpha << " hook " << hook;
+            EXPECT_EQ(context->draw_params[1] & 2, c.want != 0 ? 2u : 0u) << c.flags << " hook " << hook;
         }
     }
+    vqd::gs_set_current_render_context(previous);
     m->alpha_ref = 0;
 }
 

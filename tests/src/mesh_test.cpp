@@ -8,6 +8,9 @@
 #include "engine/gs/uv_anim.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "tests/engine/gs/render_fixture.h"
+#include "engine/gs/model_hooks.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/state_packets.h"
 #include "tests/src/mesh_fixture.h"
 #include "tests/support/recording_context.h"
 
@@ -287,6 +290,87 @@ TEST_F(Mesh, SectionCallbacksApplyTheirMaterialSetUpBeforeTheDraw) {
     EXPECT_EQ(s.fixed_applies, 1u);
     EXPECT_EQ(s.texture_applies, 1u);
     delete mesh;
+}
+
+// What the render context holds for the next draw packet follows the material applies: the material's
+// textures and the shader pair the mesh state names (the active shader table's, the bound shader object's
+// or the selector pair), the depth mode, the face culling and the selector pair.
+TEST_F(Mesh, MaterialAppliesAndDrawStateReachTheThreadsRenderContext) {
+    ModelBuilder b;
+    b.Material("s_b1d");
+    b.Material("s_m1d");
+    b.Object("o", {0, 1});
+    b.spec.textures = {"t_face", "t_hair"};
+    b.spec.materials[1].texture_slots = 2;
+    b.spec.materials[1].textures[0] = 1;
+    b.spec.materials[1].textures[1] = 0;
+    // As while the renderer runs: the model gets its draw tables when it is made.
+    vqd::gs_register_model_hooks(true);
+    CMesh* mesh = Make<CMesh>(b.spec);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_NE(mesh->model->draw_tables, nullptr);
+    // The thread records into a context of its own, as a drawing thread does.
+    vqd::render_context* c = &vqd::g_render_contexts[1];
+    vqd::render_context* previous = vqd::gs_current_render_context();
+    vqd::gs_set_current_render_context(c);
+    vqd::cgs_model* m = mesh->model;
+    ASSERT_EQ(m->texture_count, 2u);
+    // The active table as a pass that swapped it holds it: pairs of its own.
+    uint64_t active[2] = {0x0000000100070003ull, 0x0000000200090005ull};
+    uint64_t* base = m->effect_handles;
+    m->effect_handles = active;
+    const vqd::cgs_model_part* material = &m->parts[1];
+
+    struct Row {
+        const char* name;
+        void (*apply)(CMesh*, const vqd::cgs_model_part*);
+        uint16_t vs, ps;  // the pair bound afterwards
+    } rows[] = {
+        {"begin", [](CMesh* x, const vqd::cgs_model_part* p) { x->OnMaterialBegin(p); }, 0x0005, 0x0009},
+        {"set", [](CMesh* x, const vqd::cgs_model_part* p) { x->OnMaterialSet(p); }, 0x0011, 0x0022},
+        {"texture", [](CMesh* x, const vqd::cgs_model_part* p) { x->OnMaterialTexture(p); }, 0x0011, 0x0022},
+        {"texture under a shader object",
+         [](CMesh* x, const vqd::cgs_model_part* p) {
+             vqd::gs_render_state().shader = 0x0000000300440033ull;
+             x->OnMaterialTexture(p);
+         },
+         0x0033, 0x0044},
+    };
+    for (const Row& r : rows) {
+        vqd::gs_mesh_set_selector(0x00220011);
+        EXPECT_EQ(c->vs_index, 0x0011) << r.name;
+        EXPECT_EQ(c->ps_index, 0x0022) << r.name;
+        c->ps_textures[0] = c->ps_textures[1] = 0xDEAD;
+        c->dirty = 0;
+        r.apply(mesh, material);
+        EXPECT_EQ(c->vs_index, r.vs) << r.name;
+        EXPECT_EQ(c->ps_index, r.ps) << r.name;
+        EXPECT_EQ(c->ps_textures[0], m->texture_handles[1] - 1) << r.name;  // public ids
+        EXPECT_EQ(c->ps_textures[1], m->texture_handles[0] - 1) << r.name;
+        EXPECT_NE(c->dirty & (uint64_t{1} << vqd::kDirtyPixelTexture0), 0u) << r.name;
+    }
+    m->effect_handles = base;
+
+    mesh->Draw(0xFFFF, 0x35, 0, matrices, 0, 2);
+    EXPECT_EQ(vqd::gs_get_depth_mode(), 5u);
+    mesh->Draw(0xFFFF, 0x02, 0, matrices, 0, 2);
+    EXPECT_EQ(vqd::gs_get_depth_mode(), 2u);
+    // Face culling by the context's winding row: back, then two-sided, then front with the other winding.
+    const struct {
+        uint32_t winding, override_index;
+        uint64_t cull;
+    } culls[] = {{0, 0, 3}, {0, 2, 1}, {1, 0, 2}, {1, 1, 3}};
+    for (const auto& k : culls) {
+        c->raster_extra[1] = k.winding;
+        vqd::gs_mesh_set_culling(k.override_index);
+        EXPECT_EQ(c->raster_key >> 2 & 3, k.cull) << k.winding << " " << k.override_index;
+    }
+    c->raster_extra[1] = 0;
+    vqd::gs_mesh_set_culling(0);
+    vqd::gs_set_current_render_context(previous);
+    delete mesh;
+    mesh_fixture::ProcessRenderReleases();
+    vqd::gs_register_model_hooks(false);
 }
 
 TEST_F(Mesh, SharedSkeletonMeshesAreMadeForTheResidentBoneModels) {

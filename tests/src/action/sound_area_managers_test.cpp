@@ -11,7 +11,10 @@
 #include "src/fighter/fighter.h"
 #include "src/mission/mission_flags.h"
 #include "src/action/action_sound_bgm_manager.h"
+#include "src/snd_sys_cue/voice.h"
+#include "src/snd_sys_port/cuesheet_port.h"
 #include "src/sound/sound_cue.h"
+#include "tests/support/sound_core_fixture.h"
 #include "tests/src/entity/entity_fixture.h"
 
 namespace {
@@ -61,14 +64,13 @@ std::vector<uint8_t> SpherePayloadAt(float x, float y, float z, uint32_t cue, fl
 
 std::vector<uint8_t> SpherePayload(uint32_t cue) { return SpherePayloadAt(0, 0, 0, cue); }
 
-// The mission attribute word, the player's place and fighter, the environment pair and the cue
-// stand-in are reset around every test.
+// The mission attribute word, the player's place and fighter, the environment pair and the stream
+// system's state are reset around every test.
 class SoundAreaTest : public EntityWorldTest {
 protected:
     zelk_test::TestFighterSlots fighterSlots;
     void SetUp() override {
         EntityWorldTest::SetUp();
-        snd_cue::stand_in() = {};
         // The stream system runs in its normal configuration.
         snd_stream::State().state = snd_stream::kInitialized;
         snd_stream::State().currentConfig = snd_stream::kConfigNormal;
@@ -81,7 +83,6 @@ protected:
         SetPlayer(0, 0, 0);
         fighterSlots.Reset();
         g_pEnvironmentIndices = savedEnvironment;
-        snd_cue::stand_in() = {};
         snd_stream::State().state = snd_stream::kUninitialized;
         snd_stream::State().currentConfig = 0;
     }
@@ -245,14 +246,75 @@ TEST_F(SoundAreaTest, StreamUpdateWaitsForBit31AndRestoresTheDefaultsOnceOnLeavi
     EXPECT_EQ(mgr->GetCurrentRange(), nullptr);
 }
 
-TEST_F(SoundAreaTest, SphereUpdateStandsStillBehindItsGates) {
-    auto* bgm = new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent);
-    auto* mgr = new CActionSoundSphereManager(167, 20, 2, kActionNoParent);
-    AddRecord(0x1A000001, ePlacementCreatePending, SpherePayloadAt(1, 0, 0, 0x10001));
-    snd_cue::stand_in().loadAnswer = 1;
-    fighterSlots.SetPlayer(&player);
+// The spheres against a started sound core: their cues are those of sheet 500 (group OTHER), read through the
+// game's file manager; the entity world, the player and the gates are set as in the tests above.
+class SoundSphereTest : public zelk_test::SoundCoreTest {
+protected:
+    static constexpr uint32_t kSheet = 500;
+    static constexpr uint32_t Cue(uint32_t n) { return kSheet << 16 | n; }
+    static constexpr uint32_t kEndingCue = 5;  // ends after 100 ms; the others play until stopped
 
-    mgr->Update();  // bit 30 set: no mission allows it
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        std::vector<zelk_test::TestCue> cues = zelk_test::numbered_cues(8, 0, 0);
+        cues[kEndingCue].length_ms = 100;
+        WriteSheet("sphere_cues", cues);
+        InstallTable({{kSheet, "sphere_cues"}});
+        manager_ = new CActionManager();
+        g_pActionManager = manager_;
+        new IActEntityManager(kEntityRegistryActionId, 11, 2, kActionNoParent);
+        auto* cccc = new CCCC(kCCCCActionId, 10, 11, kActionNoParent);
+        cccc->m_placementActive = 1;
+        cccc->m_placementSet = &set;
+        bgm = new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent);
+        bgm->m_started = 1;  // the field ambience runs
+        mgr = new CActionSoundSphereManager(167, 20, 2, kActionNoParent);
+        savedEnvironment = g_pEnvironmentIndices;
+        g_pEnvironmentIndices = &environment;
+        MissionAttributeStandIn = 0;
+        fighterSlots.SetPlayer(&player);
+    }
+    void TearDown() override {
+        MissionAttributeStandIn = 0xFFFFFFFFu;
+        SetPlayer(0, 0, 0);
+        fighterSlots.Reset();
+        g_pEnvironmentIndices = savedEnvironment;
+        SoundCoreTest::TearDown();
+    }
+    static void SetPlayer(float x, float y, float z) {
+        PlayerPositionStandIn[0] = x;
+        PlayerPositionStandIn[1] = y;
+        PlayerPositionStandIn[2] = z;
+    }
+    void AddSphere(uint32_t id, const std::vector<uint8_t>& payload) {
+        records.push_back(std::make_unique<TestRecord>(id, payload, uint8_t(0)));
+        set.Append(ePlacementCreatePending, &records.back()->record.linkA);
+    }
+    // The loads the sound core holds for the sheet (0 once its slot is given back).
+    static uint32_t Loads(uint32_t sheet) {
+        for (const snd_sys_port::cuesheet_port* s = snd_sys_port::ActiveSlots().head; s != nullptr; s = s->m_next)
+            if (s->m_sheetId == sheet) return s->m_refCount;
+        return 0;
+    }
+    int32_t State(uint32_t id) { return mgr->FindSlot(id)->state; }
+    const snd_sys_cue::voice* VoiceOf(uint32_t id) {
+        return snd_sys_cue::GetVoice(int32_t(uint32_t(mgr->FindSlot(id)->handle) & 0xFF));
+    }
+
+    PlacementSet set;
+    std::vector<std::unique_ptr<TestRecord>> records;
+    zelk_test::TestFighterSlots fighterSlots;
+    Fighter player;
+    EnvironmentIndices environment{eWeatherClear, eTimeDay};
+    EnvironmentIndices* savedEnvironment = nullptr;
+    CActionSoundBGMManager* bgm = nullptr;
+    CActionSoundSphereManager* mgr = nullptr;
+};
+
+TEST_F(SoundSphereTest, TheUpdateStandsStillBehindItsGates) {
+    AddSphere(0x1A000001, SpherePayloadAt(1, 0, 0, Cue(1)));
+    MissionAttributeStandIn = 1u << 30;  // no mission allows it
+    mgr->Update();
     EXPECT_EQ(mgr->ActiveSlotCount(), 0u);
     MissionAttributeStandIn = 0;
     bgm->m_started = 0;  // no field ambience yet
@@ -267,80 +329,85 @@ TEST_F(SoundAreaTest, SphereUpdateStandsStillBehindItsGates) {
     fighterSlots.Reset();  // created, but no player to hear it
     mgr->Update();
     ASSERT_EQ(mgr->ActiveSlotCount(), 1u);
-    EXPECT_EQ(snd_cue::stand_in().loads, 0);
+    EXPECT_EQ(Loads(kSheet), 0u);
     fighterSlots.SetPlayer(&player);
     mgr->Update();
-    EXPECT_EQ(snd_cue::stand_in().loads, 1);
-    EXPECT_EQ(mgr->FindSlot(0x1A000001)->state, 1);
+    EXPECT_EQ(Loads(kSheet), 1u);
+    EXPECT_EQ(State(0x1A000001), 1);
 }
 
-TEST_F(SoundAreaTest, TheThreeNearestSpheresRequestSheetsThenPlayAndFollowTheirSounds) {
-    (new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent))->m_started = 1;  // field ambience runs
-    auto* mgr = new CActionSoundSphereManager(167, 20, 2, kActionNoParent);
+TEST_F(SoundSphereTest, TheThreeNearestLoadThenPlayWhereTheyAreAndFollowTheirSounds) {
     // Created farthest first; one lies beyond its radius.
     const float distance[] = {5, 4, 3, 2, 1, 12};
-    for (uint32_t i = 0; i < 6; ++i)
-        AddRecord(0x1A000001 + i, ePlacementCreatePending, SpherePayloadAt(distance[i], 0, 0, 0x10001 + i));
-    MissionAttributeStandIn = 0;
-    fighterSlots.SetPlayer(&player);
-    snd_cue::StandIn& cue = snd_cue::stand_in();
-    cue.loadAnswer = 1;
+    for (uint32_t i = 0; i < 6; ++i) AddSphere(0x1A000001 + i, SpherePayloadAt(distance[i], 0, 0, Cue(kEndingCue - 4 + i)));
+    const uint32_t nearest = 0x1A000005;  // distance 1, the ending cue
 
     mgr->Update();
-    auto state = [&](uint32_t i) { return mgr->FindSlot(0x1A000001 + i)->state; };
-    EXPECT_EQ(cue.loads, 3);
-    EXPECT_EQ(state(4), 1);  // distance 1
-    EXPECT_EQ(state(3), 1);
-    EXPECT_EQ(state(2), 1);
-    EXPECT_EQ(state(1), 0);  // fourth nearest: not this frame
-    EXPECT_EQ(state(0), 0);
-    EXPECT_EQ(state(5), 0);  // outside
-    EXPECT_EQ(mgr->FindSlot(0x1A000005)->distanceSquared, 1.0f);
+    EXPECT_EQ(Loads(kSheet), 3u);
+    EXPECT_EQ(State(nearest), 1);
+    EXPECT_EQ(State(0x1A000004), 1);
+    EXPECT_EQ(State(0x1A000003), 1);
+    EXPECT_EQ(State(0x1A000002), 0);  // fourth nearest: not this frame
+    EXPECT_EQ(State(0x1A000001), 0);
+    EXPECT_EQ(State(0x1A000006), 0);  // outside
+    EXPECT_EQ(mgr->FindSlot(nearest)->distanceSquared, 1.0f);
 
-    // The sheets arrive: the same frame plays them, places them and sets the depth-rule volume.
-    cue.availableAnswer = 1;
-    cue.playAnswer = 1;
-    cue.playingAnswer = 1;
-    cue.statusAnswer = 1;
+    // The sheet arrives: the same update plays the three where they stand at the depth-rule volume.
+    ASSERT_TRUE(StepUntilReady(kSheet));
     SetPlayer(0, -4, 0);
     mgr->Update();
-    EXPECT_EQ(cue.plays, 3);
-    EXPECT_EQ(state(4), 3);
-    EXPECT_EQ(state(2), 3);
-    EXPECT_EQ(state(1), 0);  // admitted slots count whether or not they request
-    EXPECT_EQ(cue.placements, 3);
-    EXPECT_EQ(cue.lastVolume, 0.5f);
+    EXPECT_EQ(snd_sys_cue::ActiveVoices().count, 3);
+    EXPECT_EQ(State(0x1A000002), 0);  // admitted slots count whether or not they load
+    for (uint32_t id : {nearest, 0x1A000004u, 0x1A000003u}) {
+        ASSERT_EQ(State(id), 3) << std::hex << id;
+        const snd_sys_cue::voice* v = VoiceOf(id);
+        EXPECT_EQ(v->m_cueId, Cue(kEndingCue - 4 + (id - 0x1A000001))) << std::hex << id;
+        EXPECT_NE(v->m_flags & snd_sys_cue::kVoicePositioned, 0u);
+        EXPECT_EQ(v->m_position[0], distance[id - 0x1A000001]);
+        EXPECT_EQ(v->m_position[1], 0.0f);
+        EXPECT_EQ(v->m_volume, 0.5f) << std::hex << id;
+    }
 
-    // An ended sound makes the slot ready again; a gone one releases it.
-    cue.statusAnswer = 3;
-    cue.playAnswer = 0;
+    // An ended sound makes its slot ready again, and the next update plays it again.
+    const int32_t firstHandle = mgr->FindSlot(nearest)->handle;
+    Frames(12);
+    EXPECT_EQ(snd_sys_cue::ActiveVoices().count, 2);
     mgr->Update();
-    EXPECT_EQ(state(4), 2);
-    cue.playAnswer = 1;
-    cue.statusAnswer = -1;
-    const int32_t releases = cue.releases;
+    EXPECT_EQ(State(nearest), 2);
+    EXPECT_EQ(State(0x1A000004), 3);
     mgr->Update();
-    EXPECT_EQ(state(4), 0);
-    EXPECT_EQ(mgr->FindSlot(0x1A000005)->handle, -1);
-    EXPECT_EQ(cue.releases, releases + 3);
+    EXPECT_EQ(State(nearest), 3);
+    EXPECT_NE(mgr->FindSlot(nearest)->handle, firstHandle);
+    EXPECT_EQ(Loads(kSheet), 3u);
 
-    // Playing spheres the player walks out of are stopped, then released.
-    cue.statusAnswer = 1;
-    mgr->Update();  // idle -> sheet requested
-    mgr->Update();  // -> ready -> playing
-    ASSERT_EQ(state(4), 3);
-    const int32_t stops = cue.stops;
+    // Playing spheres the player walks out of are stopped and give their sheet back.
     SetPlayer(100, 0, 0);
     mgr->Update();
-    EXPECT_EQ(cue.stops, stops + 3);  // the three playing ones
-    EXPECT_EQ(state(4), 0);
+    for (uint32_t id : {nearest, 0x1A000004u, 0x1A000003u}) {
+        EXPECT_EQ(State(id), 0) << std::hex << id;
+        EXPECT_EQ(mgr->FindSlot(id)->handle, -1);
+    }
+    EXPECT_EQ(Loads(kSheet), 0u);
+    Frames(2);
+    EXPECT_EQ(snd_sys_cue::ActiveVoices().count, 0);
 }
 
-TEST_F(SoundAreaTest, SpheresPlayOnlyAtTheirTimesOfDayAndWeathers) {
+TEST_F(SoundSphereTest, ASphereLeftWhileItsSheetLoadsGivesItsRequestUp) {
+    AddSphere(0x1A000001, SpherePayloadAt(1, 0, 0, Cue(1)));
+    mgr->Update();
+    ASSERT_EQ(State(0x1A000001), 1);
+    ASSERT_EQ(Loads(kSheet), 1u);
+    SetPlayer(100, 0, 0);
+    mgr->Update();
+    EXPECT_EQ(State(0x1A000001), 0);
+    EXPECT_EQ(snd_cue::IsSheetInSlots(kSheet), 0);
+}
+
+TEST_F(SoundSphereTest, SpheresLoadOnlyAtTheirTimesOfDayAndWeathers) {
     struct Case {
         uint32_t timeMask, weatherMask;
         uint32_t time, weather;
-        int32_t requests;
+        int32_t state;
     };
     const Case cases[] = {
         {0, 0, eTimeNight, eWeatherClear, 1},    // 0 masks mean every time and both weathers
@@ -351,19 +418,15 @@ TEST_F(SoundAreaTest, SpheresPlayOnlyAtTheirTimesOfDayAndWeathers) {
         {7, 1, eTimeDay, eWeatherRain, 0},
         {7, 2, eTimeDay, eWeatherRain, 1},
     };
-    (new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent))->m_started = 1;  // field ambience runs
-    auto* mgr = new CActionSoundSphereManager(167, 20, 2, kActionNoParent);
-    MissionAttributeStandIn = 0;
-    fighterSlots.SetPlayer(&player);
-    snd_cue::stand_in().loadAnswer = 1;
     uint32_t id = 0x1A000100;
     for (const Case& c : cases) {
-        AddRecord(++id, ePlacementCreatePending, SpherePayloadAt(1, 0, 0, 0x10001, 10, c.timeMask, c.weatherMask));
+        AddSphere(++id, SpherePayloadAt(1, 0, 0, Cue(1), 10, c.timeMask, c.weatherMask));
         environment = {c.weather, c.time};
-        const int32_t before = snd_cue::stand_in().loads;
         mgr->Update();
-        EXPECT_EQ(snd_cue::stand_in().loads - before, c.requests) << std::hex << id;
+        EXPECT_EQ(State(id), c.state) << std::hex << id;
+        EXPECT_EQ(Loads(kSheet), uint32_t(c.state)) << std::hex << id;
         mgr->DeleteAllEntities();
+        EXPECT_EQ(Loads(kSheet), 0u) << std::hex << id;
     }
 }
 

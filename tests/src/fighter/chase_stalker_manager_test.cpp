@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "src/entity/translator.h"
@@ -19,7 +22,11 @@
 #include "src/human_draw.h"
 #include "src/human_info.h"
 #include "src/mission/mission_flags.h"
+#include "platform/sound/control.h"
+#include "src/snd_sys_adx2/sound_core.h"
 #include "src/sound/sound_cue.h"
+#include "src/snd_sys_port/sheet_table.h"
+#include "tests/support/sound_data_writer.h"
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/support/fighter_slots.h"
@@ -41,11 +48,20 @@ struct StalkerWalker {
     Human human;
 };
 
+// The stalkers' voice sheets go to a started sound core that holds its loads back (deferred), so that the
+// requests it holds for each sheet can be read.
 class StalkerManagerTest : public EntityWorldTest {
 protected:
     void SetUp() override {
         EntityWorldTest::SetUp();
-        snd_cue::stand_in() = snd_cue::StandIn{};
+        plat::sound::control().reset();
+        StartUpSoundCore();
+        const std::string bytes =
+            zelk_test::write_sound_def({{1571, "stalker_voice_a"}, {1572, "stalker_voice_b"}, {1573, "stalker_voice_c"}});
+        table.assign((bytes.size() + 3) / 4, 0);
+        std::memcpy(table.data(), bytes.data(), bytes.size());
+        ASSERT_EQ(snd_cue::InstallSheetTable(table.data(), uint32_t(bytes.size())), 1);
+        snd_cue::SetDeferredLoading(1);
         MissionAttributeStandIn = 0;
         stalkers = new CActStalkerManager(kStalkerManagerActionId, 23, 2, kActionNoParent);
     }
@@ -53,7 +69,19 @@ protected:
         slots.Reset();
         MissionAttributeStandIn = 0xFFFFFFFFu;
         EntityWorldTest::TearDown();
+        snd_cue::ResetDeferredQueue();
+        ShutdownSoundMemory();
+        snd_cue::ClearSheetTable();
+        snd_cue::Core().initialised = 0;
+        plat::sound::control().reset();
     }
+    // The loads of the sheet the sound core holds (every load counts, every release gives one back).
+    static uint32_t Requests(int32_t sheet) {
+        for (int32_t i = 0; i < snd_cue::GetDeferredCount(); ++i)
+            if (snd_cue::GetDeferredEntries()[i].sheetId == uint32_t(sheet)) return snd_cue::GetDeferredEntries()[i].count;
+        return 0;
+    }
+    std::vector<uint32_t> table;
     CActStalkerManager* stalkers = nullptr;
     zelk_test::TestFighterSlots slots;
 };
@@ -64,14 +92,16 @@ TEST_F(StalkerManagerTest, RegistrationTakesKindAndSheetAndRefusesAThird) {
     for (const Case& c : kCases) {
         auto* m = new CActStalkerManager(kStalkerManagerActionId + 1000, 23, 2, kActionNoParent);
         StalkerWalker w(0x00AB0001, c.infoKind);
-        snd_cue::stand_in() = snd_cue::StandIn{};
         EXPECT_EQ(m->RegisterStalker(0x00AB0001, 3), 0) << c.infoKind;
         EXPECT_EQ(m->kinds[0], c.kind) << c.infoKind;
         EXPECT_EQ(m->sheets[0], c.sheet) << c.infoKind;
-        EXPECT_EQ(snd_cue::stand_in().loads, c.sheet != kStalkerNoSheet ? 1 : 0) << c.infoKind;
+        const bool voiced = c.sheet >= 1571 && c.sheet <= 1573;
+        EXPECT_EQ(m->sheetLoaded[0], c.sheet != kStalkerNoSheet ? 1 : 0) << c.infoKind;
+        EXPECT_EQ(Requests(c.sheet), voiced ? 1u : 0u) << c.infoKind;
         m->DestroyNow();
-        // Only a loaded sheet is released.
-        EXPECT_EQ(snd_cue::stand_in().releases, c.sheet != kStalkerNoSheet ? 1 : 0) << c.infoKind;
+        // The sheet it loaded goes back with it.
+        EXPECT_EQ(Requests(c.sheet), 0u) << c.infoKind;
+        EXPECT_EQ(snd_cue::GetDeferredCount(), 0) << c.infoKind;
     }
     StalkerWalker a(0x00AB0001, 1), b(0x00AB0002, 139), c(0x00AB0003, 153);
     EXPECT_EQ(stalkers->RegisterStalker(-1, 2), -1);
@@ -88,10 +118,12 @@ TEST_F(StalkerManagerTest, BattleMissionsLoadNoSheet) {
     MissionAttributeStandIn = 1u << 30;
     StalkerWalker a(0x00AB0001, 1);
     EXPECT_EQ(stalkers->RegisterStalker(0x00AB0001, 2), 0);
-    EXPECT_EQ(snd_cue::stand_in().loads, 0);
+    EXPECT_EQ(snd_cue::GetDeferredCount(), 0);
     EXPECT_EQ(stalkers->sheetLoaded[0], 0);
+    // Another holder's load of the same sheet stays: never loaded here, nothing is given back.
+    ASSERT_EQ(snd_cue::LoadSheet(1571, nullptr, 1, 0), 1);
     stalkers->UnregisterStalker(0x00AB0001);
-    EXPECT_EQ(snd_cue::stand_in().releases, 0);  // never loaded: nothing to release
+    EXPECT_EQ(Requests(1571), 1u);
 }
 
 TEST_F(StalkerManagerTest, UnregisteringSlotZeroMovesSlotOneDownWithItsSheet) {
@@ -99,8 +131,11 @@ TEST_F(StalkerManagerTest, UnregisteringSlotZeroMovesSlotOneDownWithItsSheet) {
     stalkers->RegisterStalker(0x00AB0001, 1);
     stalkers->RegisterStalker(0x00AB0002, 7);
     stalkers->holds[0] = 1;
+    ASSERT_EQ(Requests(1571), 1u);
+    ASSERT_EQ(Requests(1572), 1u);
     stalkers->UnregisterStalker(0x00AB0001);
-    EXPECT_EQ(snd_cue::stand_in().releases, 1);
+    EXPECT_EQ(Requests(1571), 0u);
+    EXPECT_EQ(Requests(1572), 1u);
     EXPECT_EQ(stalkers->count, 1u);
     EXPECT_EQ(stalkers->stalkerIds[0], 0x00AB0002);
     EXPECT_EQ(stalkers->kinds[0], 3);
@@ -116,14 +151,16 @@ TEST_F(StalkerManagerTest, UnregisteringSlotZeroMovesSlotOneDownWithItsSheet) {
     EXPECT_EQ(stalkers->RegisterStalker(0x00AB0003, 2), 1);
     EXPECT_EQ(stalkers->sheets[1], 1573);
     // The moved stalker leaving releases its own sheet.
+    EXPECT_EQ(Requests(1573), 1u);
     stalkers->UnregisterStalker(0x00AB0002);
-    EXPECT_EQ(snd_cue::stand_in().releases, 2);
+    EXPECT_EQ(Requests(1572), 0u);
+    EXPECT_EQ(Requests(1573), 1u);
     EXPECT_EQ(stalkers->stalkerIds[0], 0x00AB0003);
     EXPECT_EQ(stalkers->sheets[0], 1573);
     stalkers->UnregisterStalker(0x00AB0003);
     stalkers->UnregisterStalker(0x00AB0003);  // count 0: nothing
     EXPECT_EQ(stalkers->count, 0u);
-    EXPECT_EQ(snd_cue::stand_in().releases, 3);
+    EXPECT_EQ(snd_cue::GetDeferredCount(), 0);
 }
 
 TEST_F(StalkerManagerTest, PositionsFallBackToThePlayer) {

@@ -6,6 +6,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/sound/sound_cue.h"
+#include "src/snd_sys_port/cuesheet_port.h"
 #include "src/sound/sound_layer_state.h"
 #include "src/snd_stream_port_adx2/stream_archive.h"
 #include "src/snd_stream_port_adx2/stream_preload.h"
@@ -342,6 +343,27 @@ TEST_F(SndStreamTest, StopEverythingStopsTheStreams) {
     EXPECT_EQ(Adx(0)->GetState(), kPortFinished);
     EXPECT_FALSE(snd_stream::IsStarted(a));
     snd_cue::CreateVoicePools();  // the fixture's teardown stops everything again
+}
+
+TEST_F(SndStreamTest, TheBootUnloadStopsTheStreamsAndPutsTheCueSlotsBack) {
+    WriteSheet("unload_cues", zelk_test::numbered_cues(2, 0, 0));
+    InstallTable({{500, "unload_cues"}});
+    ASSERT_EQ(snd_cue::LoadSheet(500, nullptr, 0, 0), 1);
+    ASSERT_TRUE(StepUntilReady(500));
+    snd_stream::Start(snd_stream::kConfigNormal);
+    const uint32_t a = snd_stream::PlayAdxFade(Path("a").c_str(), 0, 100, 1, 0);
+    ASSERT_TRUE(snd_stream::IsStarted(a));
+
+    SoundManagersStopAll();
+    SoundResetCueSlots();
+    SoundStopSystem(0);
+    Frames(2);
+    EXPECT_FALSE(snd_stream::IsStarted(a));
+    EXPECT_EQ(Adx(0)->GetState(), kPortFinished);
+    EXPECT_EQ(snd_cue::FindValidSlot(500), nullptr);
+    for (int32_t i = 0; i < snd_sys_port::kSheetSlotCount; ++i)
+        EXPECT_EQ(snd_sys_port::GetSlot(i)->m_state, snd_sys_port::kSlotInval) << i;
+    EXPECT_EQ(g_SoundLayer.state, 0);
 }
 
 TEST_F(SndStreamTest, MasterVolumeIsClamped) {
