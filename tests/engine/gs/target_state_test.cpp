@@ -446,6 +446,55 @@ TEST_F(TargetState, TextureSamplerWordsAndLevelLocks) {
     vqd::gs_release_texture(id);
 }
 
+TEST_F(TargetState, ClearsResolvesAndRestoresRecordTheirFieldsAndSendTheFullStateAfter) {
+    const int32_t target = vqd::gs_create_render_texture(64, 32, nullptr, 0, 1, "resolve");
+    ASSERT_GE(target, 0);
+    vqd::gs_bind_render_target(target, 0);
+    // A drawing state the restore must put back: shaders, the custom blend mode, a depth mode, a parameter.
+    c_->vs_index = 3;
+    c_->ps_index = 4;
+    uint8_t* blend = reinterpret_cast<uint8_t*>(&c_->blend_key);
+    blend[0] = 0xFE;
+    blend[3] = 0x11;
+    vqd::gs_set_depth_mode(2);
+    c_->draw_params[2] = 9;
+
+    auto* clear = reinterpret_cast<vqd::cpacket_cmd_clear*>(c_->cursor);
+    c_->sent_vs_index = 3;
+    vqd::gs_clear(7, 0xFF000000u);
+    ASSERT_EQ(static_cast<uint32_t>(clear->header.class_word), uint32_t{vqd::kPacketClear});
+    EXPECT_EQ(clear->flags, 7u);
+    EXPECT_EQ(clear->colour, 0xFF000000u);
+    EXPECT_EQ(c_->sent_vs_index, 0u);
+
+    auto* resolve = reinterpret_cast<vqd::cpacket_cmd_rt_resolve*>(c_->cursor);
+    c_->sent_vs_index = 3;
+    EXPECT_EQ(vqd::gs_resolve_render_target(77, 0x100), 0);
+    ASSERT_EQ(static_cast<uint32_t>(resolve->header.class_word), uint32_t{vqd::kPacketRtResolve});
+    EXPECT_EQ(resolve->bound_target, uint32_t(target));  // the target bound when it was recorded
+    EXPECT_EQ(resolve->destination, 77u);
+    EXPECT_EQ(resolve->flags, 0x100u);
+    EXPECT_EQ(c_->sent_vs_index, 0u);
+    EXPECT_EQ(c_->vs_index, 3u);  // a resolve leaves the drawing state alone
+
+    auto* restore = reinterpret_cast<vqd::cpacket_cmd_rt_restore*>(c_->cursor);
+    EXPECT_EQ(vqd::gs_restore_render_target(78, 0x200), 0);
+    ASSERT_EQ(static_cast<uint32_t>(restore->header.class_word), uint32_t{vqd::kPacketRtRestore});
+    EXPECT_EQ(restore->source, 78u);
+    EXPECT_EQ(restore->flags, 0x200u);
+    EXPECT_EQ(c_->vs_index, 0u);
+    EXPECT_EQ(c_->ps_index, 0u);
+    EXPECT_EQ(c_->vertex_format, nullptr);
+    EXPECT_EQ(blend[0] & 0x0F, 0);
+    for (int i = 1; i < 7; ++i) EXPECT_EQ(blend[i], 0xF0) << i;
+    EXPECT_EQ(vqd::gs_get_depth_mode(), 0u);
+    EXPECT_EQ(c_->draw_params[2], 0u);
+    EXPECT_EQ((c_->raster_key >> 2) & 3, 3u);
+    EXPECT_EQ(c_->dirty & 0x477, 0x477u);
+    vqd::gs_bind_render_target(0, 0);
+    vqd::gs_release_texture(target);
+}
+
 TEST(TextureFileHints, FilterAndAddressComeFromBytesFiveAndSix) {
     struct Case {
         uint8_t byte5, byte6;
