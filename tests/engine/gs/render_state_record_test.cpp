@@ -574,6 +574,48 @@ TEST_F(RenderStateRecord, PointLightsAndTheirDrawParameterBits) {
     EXPECT_EQ(c_->draw_params[0] & (1u << 15), 0u);
 }
 
+TEST_F(RenderStateRecord, DirectionalAndHemisphereLightsAndSlotClears) {
+    vqd::SLightParam dir{};
+    dir.colour[0] = 255;
+    dir.colour[1] = 51;
+    dir.colour[3] = 7;  // alpha is not a colour lane of a directional light
+    dir.intensity = 0.5f;
+    dir.position[1] = -1.0f;
+    dir.position[3] = 9.0f;  // lane 3 of the direction goes as given
+    c_->draw_params[0] = c_->draw_params[1] = 0;
+    vqd::gs_set_dir_light(1, &dir);
+    for (const vqd::float4* bank : {c_->vs_registers, c_->ps_registers}) {
+        EXPECT_EQ(bank[21].v[0], 0.5f);
+        EXPECT_FLOAT_EQ(bank[21].v[1], 0.1f);
+        EXPECT_EQ(bank[21].v[3], 1.0f);
+        EXPECT_EQ(bank[29].v[1], -1.0f);
+        EXPECT_EQ(bank[29].v[3], 9.0f);
+    }
+    EXPECT_EQ(c_->draw_params[0] | c_->draw_params[1], 0u);  // no point-light bits
+
+    vqd::SLightParam hemi{};
+    hemi.kind = 2;
+    hemi.colour[0] = 255;
+    hemi.colour[3] = 51;
+    hemi.ground[2] = 255;  // the ground colour rides in the radius word
+    hemi.intensity = 4.0f;  // not applied to either colour
+    vqd::gs_set_hemisphere_light(4, &hemi);
+    EXPECT_EQ(c_->vs_registers[24].v[0], 1.0f);
+    EXPECT_FLOAT_EQ(c_->vs_registers[24].v[3], 0.2f);
+    EXPECT_EQ(c_->vs_registers[32].v[2], 1.0f);
+    EXPECT_EQ(c_->vs_registers[32].v[0], 0.0f);
+
+    // A clear zeroes the colour once and leaves the vector.
+    c_->vs_bank_dirty = 0;
+    vqd::gs_clear_light_color(1);
+    EXPECT_EQ(c_->vs_registers[21].v[0], 0.0f);
+    EXPECT_EQ(c_->vs_registers[29].v[1], -1.0f);
+    EXPECT_EQ(c_->vs_bank_dirty, uint64_t{1} << 5);
+    c_->vs_bank_dirty = 0;
+    vqd::gs_clear_light_color(1);
+    EXPECT_EQ(c_->vs_bank_dirty, 0u);
+}
+
 TEST_F(RenderStateRecord, FogRegistersFollowTheFogMode) {
     vqd::gs_set_fog_mode(0);
     const vqd::gs_fog_record fog{{255, 0, 0, 255}, 10.0f, 110.0f};
