@@ -2,10 +2,12 @@
 // detail flag, lighting switch, render state, node matrices, matrix palettes, world matrix and indexed
 // draws, with a per-thread record of what was asked so that the drawing code above can be checked. The
 // draws, palettes, world matrix and node matrices are real (vb_draw.h, constant_groups.h,
-// transform_state.h, model_palette.h, model_draw.h); the detail flag, lighting switch and render state
-// value are kept in the record only (minimal for now).
+// transform_state.h, model_palette.h, model_draw.h). Whether lighting is on for the calling thread is the
+// light manager's to say (gs_set_lighting_query); the detail flag and the render state value are kept in
+// the record only (minimal for now: nothing in the backend reads them).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -78,7 +80,20 @@ inline uint8_t gs_set_detail_flag(uint8_t flag) {
     return previous;
 }
 
-inline bool gs_lighting_enabled() { return gs_thread_draw_record().lighting != 0; }
+// Whether lighting is switched on for the calling thread's drawing slot. The light manager installs the
+// query while it exists; without one the record's own flag answers.
+using gs_lighting_query = bool (*)();
+inline std::atomic<gs_lighting_query>& gs_lighting_query_slot() {
+    static std::atomic<gs_lighting_query> query{nullptr};
+    return query;
+}
+inline void gs_set_lighting_query(gs_lighting_query query) {
+    gs_lighting_query_slot().store(query, std::memory_order_release);
+}
+inline bool gs_lighting_enabled() {
+    if (const gs_lighting_query query = gs_lighting_query_slot().load(std::memory_order_acquire)) return query();
+    return gs_thread_draw_record().lighting != 0;
+}
 
 // Sets the calling thread's render state value and the render context's blend state.
 inline void gs_set_render_state(int32_t state, int32_t blend_state) {

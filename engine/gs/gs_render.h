@@ -1,8 +1,8 @@
 // The render backend's per-frame calls made by the game's frame. The frame hand-over, the deferred
 // passes, the matrix stack, target binding, the transform state, the immediate batches and the shader
-// time and frame interval (material_blocks.h) are real; the batch counter, the default matrices and the
-// 2-D queue below are minimal for now: the backend's own design has none of them, so they record nothing
-// and keep only the values their callers read back.
+// time and frame interval (material_blocks.h) are real. The batch counter, the default matrices and the
+// 2-D queue below are names the game's frame calls that the backend's own design does not have: they
+// record nothing and keep only the values their callers read back.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,8 @@ inline void gs_reset_batch_counter() {}
 void gs_set_blend_mode(int32_t mode);
 inline void gs_set_default_matrices() {}
 // A 2-D primitive (a 32-byte descriptor, one to four vertices of three floats: 4 with flag 0x80, 2 with 0x40,
-// else 1) drawn at once, or queued on a layer of the 2-D pass. Minimal for now: the last queued primitive is
-// kept for reading back.
+// else 1) drawn at once, or queued on a layer of the 2-D pass. The backend has no 2-D pass to queue for: the
+// last queued primitive is kept for reading back.
 namespace gs_render_detail {
 struct queued_2d {
     int32_t layer;

@@ -233,6 +233,8 @@ void gs_flush_immediate(uint32_t force) {
     cgs_device_context* dc = g_gs_context->device_context;
     gs_terminate_list_on(c);
     if (plat::os::Event* done = event_lookup(g_render.done)) done->wait(plat::os::kInfinite);
+    // The idle render thread does not read it; the next hand-over replaces it with the frame's list.
+    g_render.current_list.store(reinterpret_cast<cpacket*>(c->list_head), std::memory_order_release);
     gs_execute_packet_list(dc, reinterpret_cast<cpacket*>(c->list_head));
     c->list_head = c->cursor;
 }

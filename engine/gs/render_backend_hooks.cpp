@@ -20,12 +20,12 @@ namespace vqd {
 
 // The constant groups, then the post-processing members of the system shader set (the 2-D, debug and
 // utility stages are registered with the graphics context).
-void gs_system_shaders_create() {
+void gs_create_system_shaders() {
     gs_init_constant_groups();
     gs_register_builtin_shader_constants();
     gs_create_postfx_shaders();
 }
-void gs_system_shaders_release() { gs_release_postfx_shaders(); }
+void gs_release_system_shaders() { gs_release_postfx_shaders(); }
 
 // The start-up drawing state of the main thread's context, set through the setters that own each value so
 // that the banks, their dirty bits and the setters' change copies agree.

@@ -21,8 +21,8 @@ class cgs_device_context;
 struct render_context;
 
 // Builds the system shaders and the constant-bank tables (start-up) and releases them (shutdown).
-void gs_system_shaders_create();
-void gs_system_shaders_release();
+void gs_create_system_shaders();
+void gs_release_system_shaders();
 // Sets the default drawing state of the main thread's context: colour and colour block, the key light,
 // lights 1-7 off, fog and scattering, the fixed pixel constants and the UV-animation defaults.
 void gs_set_default_draw_state(render_context* context);

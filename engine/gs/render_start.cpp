@@ -123,7 +123,7 @@ int32_t gs_render_start(const gs_render_start_record* r, const gs_config* contex
     gs_register_model_hooks(true);
 
     // 3. System shaders and constant-bank tables.
-    gs_system_shaders_create();
+    gs_create_system_shaders();
 
     // 4. Frame memory and the two rings.
     auto* frame = static_cast<uint8_t*>(virtual_block_alloc(kFrameMemoryBytes));
@@ -226,7 +226,7 @@ void gs_render_shutdown() {
     // 4. Post-processing working sets and the system shaders; the debug font.
     gs_debug_text_release();
     gs_post_process_release();
-    gs_system_shaders_release();
+    gs_release_system_shaders();
     // 5. Whatever is still queued for release.
     while (render_release_queue_count() != 0) {
         render_release_queue_hand_over();

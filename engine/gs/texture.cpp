@@ -164,7 +164,9 @@ cgs_texture::cgs_texture()
       name(g_unique_key),
       source(nullptr),
       word(-1),
-      tag(0) {}
+      tag(0),
+      file_hints(0),
+      file_hints_kept(0) {}
 
 const gs_name_key& cgs_texture_unique_key() { return g_unique_key; }
 
@@ -353,6 +355,13 @@ uint32_t cgs_texture_vqde_value(const cgs_dds_image* image) {
 
 void cgs_texture_set_tag(cgs_texture* t, uint32_t value) { t->tag = value; }
 
+void cgs_texture_keep_file_hints(cgs_texture* t, const void* file, size_t size) {
+    if (t == nullptr || file == nullptr || size < 7) return;
+    const auto* b = static_cast<const uint8_t*>(file);
+    t->file_hints = static_cast<uint16_t>(b[5] | b[6] << 8);
+    t->file_hints_kept = 1;
+}
+
 uint32_t cgs_texture_create_from_memory(const gs_name_key& key, const void* data, size_t size, uint32_t flags) {
     if (g_gs_context == nullptr) return 0;
     if (!(flags & kTextureFlagNoLookup)) {
@@ -370,7 +379,10 @@ uint32_t cgs_texture_create_from_memory(const gs_name_key& key, const void* data
                                     key, (flags & ~(7u << 20)) | (d.layout & 7) << 20, d.data, data);
             if (id != 0) {
                 shared_guard g(texture_lock());
-                if (cgs_texture* t = lookup(id)) cgs_texture_set_tag(t, tag);
+                if (cgs_texture* t = lookup(id)) {
+                    cgs_texture_set_tag(t, tag);
+                    cgs_texture_keep_file_hints(t, data, size);
+                }
             }
         }
         cgs_texture_dds_desc_free(&d);
@@ -393,6 +405,10 @@ uint32_t cgs_texture_create_from_memory(const gs_name_key& key, const void* data
                                          : cgs_texture_create(2, image->width(), image->height(), 0, mips, kFormatR8G8B8A8,
                                                               kTextureUsageDefault, key, flags, chain->data, data);
     if (chain != nullptr) csl_buffer_release(chain);
+    if (id != 0) {
+        shared_guard g(texture_lock());
+        cgs_texture_keep_file_hints(lookup(id), data, size);
+    }
     image->release();
     return id;
 }
@@ -420,6 +436,7 @@ int32_t cgs_texture_init_from_dds(cgs_texture* t, const cgs_dds_image* image, ui
             t->format = d.format;
             t->usage = kTextureUsageDefault;
             t->tag = cgs_texture_vqde_value(image);
+            cgs_texture_keep_file_hints(t, image->header, image->size);
         } else {
             t->gpu = old;
         }

@@ -52,6 +52,10 @@ struct cgs_texture {
     const void* source;
     int32_t word;
     uint32_t tag;
+    // Bytes 5 and 6 of the texture file the texture was made from (its filter and address hints), when
+    // file_hints_kept is set; the file itself is not kept past the creation.
+    uint16_t file_hints;
+    uint8_t file_hints_kept;
 
     uint32_t width() const { return size_a & 0x7FFF; }
     uint32_t height() const { return size_b & 0x7FFF; }
@@ -129,6 +133,8 @@ void cgs_texture_update_subresource(uint32_t id, uint32_t subresource, const voi
 uint32_t cgs_image_kind(const void* data, size_t size);
 uint32_t cgs_texture_vqde_value(const cgs_dds_image* image);
 void cgs_texture_set_tag(cgs_texture* texture, uint32_t value);
+// Keeps bytes 5 and 6 of the file a texture is made from (files shorter than 7 bytes keep nothing).
+void cgs_texture_keep_file_hints(cgs_texture* texture, const void* file, size_t size);
 uint32_t gs_get_multisample_desc(uint32_t code);
 uint32_t cgs_texture_source_format(const cgs_gpu_texture* record);
 uint64_t cgs_texture_gpu_size(const cgs_gpu_texture* record);

@@ -62,7 +62,22 @@ void gs_set_texture_sampler_word(int32_t id, uint16_t word) {
     if (texture_handle_detail::id_in_range(id)) g_render.texture_sampler_word[id] = word;
 }
 
-uint16_t gs_texture_file_sampler_word(int32_t) { return kTextureSamplerWordDefault; }
+uint16_t gs_sampler_word_from_file_hints(uint8_t byte5, uint8_t byte6) {
+    using namespace texture_handle_detail;
+    const uint32_t m = (byte5 >> 3) & 7, n = byte5 & 7;
+    const uint32_t filter = m == 1 ? (n == 1 ? 5 : 3) : m == 2 ? 2 : n == 1 ? 0 : 1;
+    const uint32_t a = byte6 & 3, b = (byte6 >> 2) & 3;
+    const uint32_t uw = a == 1 ? 0 : a == 2 ? 3 : 1;
+    const uint32_t v = b == 1 ? 0 : a == 2 ? 3 : 1;
+    return static_cast<uint16_t>(kFilters[filter] | kAddresses[uw] << 3 | kAddresses[v] << 6 | kAddresses[uw] << 9 |
+                                 1u << 12);
+}
+
+uint16_t gs_texture_file_sampler_word(int32_t id) {
+    const cgs_texture* t = texture_handle_detail::texture_of(id);
+    if (t == nullptr || !t->file_hints_kept) return kTextureSamplerWordDefault;
+    return gs_sampler_word_from_file_hints(static_cast<uint8_t>(t->file_hints), static_cast<uint8_t>(t->file_hints >> 8));
+}
 
 int32_t gs_create_texture_2d(uint32_t width, uint32_t height, uint32_t format, uint32_t mip_count, const void* data,
                              int32_t, uint32_t flags, const char*) {

@@ -68,9 +68,14 @@ void gs_set_texture_filter(int32_t id, int32_t filter);
 void gs_set_texture_address(int32_t id, int32_t u, int32_t v, int32_t w);
 uint16_t gs_texture_sampler_word(int32_t id);
 void gs_set_texture_sampler_word(int32_t id, uint16_t word);
-// The sampler word a texture takes from its file. Texture objects of this engine keep no file header with
-// filter and address hints, so every texture gets the header-less word: filter 1, address 1 (0x124F).
+// The sampler word a texture takes from the file it was made from: bytes 5 and 6 of the file carry filter
+// and address hints (see gs_sampler_word_from_file_hints). A texture not made from a file gets the
+// header-less word: filter 1, address 1 (0x124F).
 uint16_t gs_texture_file_sampler_word(int32_t id);
+// Byte 5: m = bits 3-5, n = bits 0-2 give the filter index (5 for m = 1 and n = 1, 3 for m = 1 else, 2 for
+// m = 2, 0 for n = 1, else 1). Byte 6: a = bits 0-1 gives the U and W index (0 for a = 1, 3 for a = 2, else
+// 1); b = bits 2-3 the V index (0 for b = 1, else 3 for a = 2, else 1). Comparison 1.
+uint16_t gs_sampler_word_from_file_hints(uint8_t byte5, uint8_t byte6);
 // Reserves frame memory for one mip level and returns where to write it (null for an invalid id, a full
 // frame memory or a full pending-upload table, which is reported); the unlock records the upload.
 void* gs_texture_lock_level(cgs_texture_map_record* out, int32_t id, uint32_t level);

@@ -15,6 +15,7 @@
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/mouse_state.h"
 #include "engine/gs/render_start.h"
+#include "engine/gs/transform_state.h"
 #include "engine/input/input_binding_config.h"
 #include "engine/input/input_device.h"
 #include "engine/input/input_mouse.h"
@@ -163,6 +164,17 @@ void CentreCursorOnWindow(Window window) {
 }
 
 }  // namespace
+
+// What the render backend's screen rectangle and unit mapping ask of the shell: whether the letterbox bars
+// are shown, their sizes in design-screen units, and the applied render scale.
+void InstallRenderScreenHooks() {
+    static const vqd::gs_screen_hooks kHooks = {
+        [] { return Brix::is_letterbox_active() != 0; },
+        [](float* x, float* y) { Brix::get_letterbox_size(x, y, false); },
+        [] { return Brix::graphics_settings::instance().get_render_scale_factor(false); },
+    };
+    vqd::gs_set_screen_hooks(&kHooks);
+}
 
 Window GetMainWindowHandle() { return g_MainWindow.load(); }
 Instance GetAppInstanceHandle() { return g_AppInstance; }
@@ -366,6 +378,7 @@ int32_t CreateGraphicsDevice() {
         s_graphicsStarted = started >= 0;
         // The batched 2-D primitive list lives in the graphics context's memory until the teardown.
         if (s_graphicsStarted) vqd::gs_create_batch_list(vqd::kBatchListRecords);
+        if (s_graphicsStarted) InstallRenderScreenHooks();
     }
     if (result == 0) return 0;
 
@@ -487,6 +500,7 @@ void AppTeardown() {
     if (s_graphicsStarted) {
         vqd::gs_destroy_batch_list();
         vqd::gs_render_shutdown();
+        vqd::gs_set_screen_hooks(nullptr);
     }
     // The mode lists live in the game heap, which ends below (also when the game never started).
     get_display_info().clear();

@@ -77,6 +77,9 @@ int WinMain(plat::window::Instance instance, plat::window::Instance previousInst
 bool ProbeDirect3D11();
 int32_t AppInit();
 int32_t CreateGraphicsDevice();
+// Lets the render backend's screen rectangle and unit mapping read the shell's letterbox and render scale
+// (run by CreateGraphicsDevice once the backend has started).
+void InstallRenderScreenHooks();
 int32_t GameInit();
 void GameTeardown();
 void AppTeardown();

@@ -9,6 +9,7 @@
 #include "engine/base/angle.h"
 #include "engine/base/block_pool.h"
 #include "engine/base/heap.h"
+#include "engine/gs/gs_model_draw.h"
 #include "engine/gs/render_context.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/job.h"
@@ -105,6 +106,8 @@ CActLightManager::CActLightManager(int32_t id, int32_t priority, int32_t heapCat
     for (int i = 0; i < 4; ++i) shadowDirFrom[i] = shadowDirTo[i] = 0.5f;
     scatterAnim = {0, 1, 300, 300, 300};
     g_pLightManager = this;
+    // Drawing code asks the backend whether lighting is on: the calling slot's light set says so.
+    vqd::gs_set_lighting_query(&CActLightManager::LightingOnForCallingSlot);
 
     for (int32_t set = 0; set < 3; ++set) {
         SetDefaultDirLights(set);
@@ -164,7 +167,16 @@ CActLightManager::~CActLightManager() {
     recordPool = nullptr;
     vqd::heap_free(recordPoolMemory);
     recordPoolMemory = nullptr;
-    if (g_pLightManager == this) g_pLightManager = nullptr;
+    if (g_pLightManager == this) {
+        g_pLightManager = nullptr;
+        vqd::gs_set_lighting_query(nullptr);
+    }
+}
+
+bool CActLightManager::LightingOnForCallingSlot() {
+    const CActLightManager* lights = g_pLightManager;
+    const uint32_t slot = vqd::gs_worker_slot();
+    return lights != nullptr && slot < kLightSlots && lights->lightSet[slot] != 0;
 }
 
 void CActLightManager::SetDefaultDirLights(int32_t set) {

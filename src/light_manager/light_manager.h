@@ -142,6 +142,9 @@ public:
     void OnScatterLightArea(const SLightArea& area, int32_t event);
 
     // ---- binding for draws (on the calling drawing thread's slot)
+    // Lighting is on for the calling thread's slot while its light set is not 0 (the backend's
+    // gs_lighting_enabled asks this while a light manager exists).
+    static bool LightingOnForCallingSlot();
     void SetLightSet(int32_t set);
     void PushLightState();
     void PopLightState();

@@ -124,7 +124,8 @@ public:
     static void DrawFull(uint32_t colour);
     // The post-effect chain into the current target (the plain copy of the main image).
     static void DrawPostEffect();
-    // Draws the table's pending blit, if any. Minimal for now: nothing queues one yet.
+    // Draws the table's pending blit, if any. No operation of the table queues a blit (copies are drawn
+    // when they are asked for), so there is never one to draw.
     static void FlushPendingBlit() {}
     // Composes target id onto the display with the brightness option and the letterbox rows.
     static void DrawToDisplay(int32_t id);

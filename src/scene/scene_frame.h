@@ -1,5 +1,5 @@
 // The scene front end's per-frame services that the action manager's frame calls: render targets,
-// culling, frame jobs, shadow maps, ripples. Minimal for now: they keep only the state the frame reads.
+// culling, frame jobs, shadow maps, ripples.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,14 @@ inline uint8_t RenderTargetsRebuilt = 0;
 // Render targets by id (the table of the game's off-screen images).
 #include "src/render_target/render_target.h"
 
-inline void ResetFrameJobCounters() {}
+// The frame's two skinning-job counters (issued this frame, and the count of the previous batch) go back
+// to zero; the open flag goes down with them.
+inline void ResetFrameJobCounters() {
+    ClearSkinJobs();
+    ResetSkinJobCounter();
+}
+// The fighters' positions for the render side are gathered by the pick-up batch itself when it is
+// submitted (SubmitPickupBatch), so the frame's own gathering step has nothing to collect.
 inline void CollectFighterPositions() {}
 // The humans' walk of the visibility pass is the parallel human section: every drawn part queues its
 // skinning-palette job into the frame's list between these two calls.

@@ -11,6 +11,7 @@
 
 #include "engine/gs/light_constants.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/state_packets.h"
 #include "tests/support/recording_context.h"
 
 namespace {
@@ -134,6 +135,54 @@ TEST_F(MaterialBlocks, ResetsBringTexturesBlendAndMatricesBack) {
     vqd::gs_set_material_matrices(m);
     EXPECT_EQ(c_->vs_registers[83].v[3], 15.0f);
     EXPECT_EQ(c_->ps_registers[80].v[0], 16.0f);
+}
+
+TEST_F(MaterialBlocks, TheRasterAndColourResetsPutBackTheirDefaults) {
+    // A wireframe, front-culled, depth-tested-always, additively blended state with a parameter word set.
+    c_->raster_key = (c_->raster_key & ~uint64_t{0xF}) | 2 | 2 << 2;
+    c_->raster_extra[0] = 7;
+    c_->raster_extra[1] = 0;  // cull row: normal
+    vqd::gs_set_depth_mode(2);
+    c_->draw_params[2] = 5;
+    uint8_t* blend = reinterpret_cast<uint8_t*>(&c_->blend_key);
+    blend[0] = 0x3E;  // custom mode 14, only two channels written
+    blend[1] = 0x12;
+    vqd::gs_reset_raster_blend_state();
+    EXPECT_EQ(c_->raster_key & 3, 3u);          // solid fill
+    EXPECT_EQ((c_->raster_key >> 2) & 3, 3u);   // the cull table's first column: back faces
+    EXPECT_EQ(c_->raster_extra[0], 0u);
+    EXPECT_EQ(vqd::gs_get_depth_mode(), 0u);
+    EXPECT_EQ(c_->draw_params[2], 0u);
+    EXPECT_EQ(blend[0], 0xF0);                  // mode 0, every channel written
+    for (int i = 1; i < 7; ++i) EXPECT_EQ(blend[i], 0xF0) << i;
+    EXPECT_EQ(c_->dirty & 0x407, 0x407u);       // raster, blend, depth-stencil and the parameters
+    EXPECT_EQ(c_->sent_vs_index, 0u);           // the sent copies are gone: everything goes again
+
+    // The colour and light reset writes the held light registers again and applies the fog mode anew.
+    for (uint32_t i = 0; i < 8; ++i) {
+        c_->light.light_color[i] = vqd::float4{{float(i), 1, 2, 3}};
+        c_->light.light_vector[i] = vqd::float4{{4, float(i), 5, 6}};
+    }
+    for (uint32_t i = 0; i < 4; ++i) c_->light.scatter_params[i] = vqd::float4{{7, 8, float(i), 9}};
+    vqd::gs_set_fog_mode(1);
+    c_->colour.colour_block_key = 0x1234;
+    c_->colour.colour[0] = 0.25f;
+    c_->draw_params[0] = 0x55;
+    c_->draw_params[1] = 0x66;
+    c_->vs_bank_dirty = 0;
+    vqd::gs_reset_color_and_lights();
+    for (uint32_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(c_->vs_registers[20 + i].v[0], float(i)) << i;
+        EXPECT_EQ(c_->vs_registers[28 + i].v[1], float(i)) << i;
+    }
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(c_->vs_registers[52 + i].v[2], float(i)) << i;
+    EXPECT_EQ(c_->vs_bank_dirty & ((uint64_t{0xF} << 5) | (uint64_t{1} << 13)), (uint64_t{0xF} << 5) | (uint64_t{1} << 13));
+    EXPECT_EQ(c_->colour.colour_block_key, 0u);
+    for (float v : c_->colour.colour) EXPECT_EQ(v, 1.0f);
+    // Scattering again: its parameter bits are set on words that were cleared.
+    EXPECT_EQ(c_->light.fog_mode, 1);
+    EXPECT_EQ(c_->draw_params[0], 1u << 15);
+    EXPECT_EQ(c_->draw_params[1], 1u << 2);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/gs/cgs_device_context.h"
 #include "engine/gs/constant_groups.h"
@@ -197,6 +198,122 @@ TEST_F(RenderStateRecord, PaletteMarksItsBlocksAndForcesTheNextWorldMatrix) {
     vqd::gs_set_world_matrix(identity);
     EXPECT_EQ(c_->vs_bank_dirty, uint64_t{1} << 28);
     EXPECT_EQ(c_->vs_registers[112].v[0], 1.0f);
+}
+
+TEST_F(RenderStateRecord, EveryPaletteFormWritesThreeRowsPerEntryFrom112) {
+    // Matrix k's float i is 100 k + i: 4x4 sources (64 bytes) and 3x4 register rows (48 bytes).
+    float m44[3][16], m34[3][12];
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < 16; ++i) m44[k][i] = float(100 * k + i);
+        for (int i = 0; i < 12; ++i) m34[k][i] = float(100 * k + i);
+    }
+    const uint16_t order16[2] = {2, 0};
+    const uint8_t order8[2] = {2, 0};
+    struct Case {
+        const char* what;
+        bool (*upload)(const float (*)[16], const float (*)[12], const uint16_t*, const uint8_t*);
+        bool transposed;  // register 112 holds column 0 of the source, else its first row as given
+        bool ordered;     // entry n is source n (no index list)
+    };
+    const Case kCases[] = {
+        {"4x4, 16-bit list",
+         [](const float (*a)[16], const float (*)[12], const uint16_t* i, const uint8_t*) {
+             return vqd::gs_upload_matrix_palette(&a[0][0], i, 2, 0);
+         },
+         true, false},
+        {"4x4 in register layout, 16-bit list",
+         [](const float (*a)[16], const float (*)[12], const uint16_t* i, const uint8_t*) {
+             return vqd::gs_upload_matrix_palette(&a[0][0], i, 2, 1);
+         },
+         false, false},
+        {"4x4, 8-bit list",
+         [](const float (*a)[16], const float (*)[12], const uint16_t*, const uint8_t* i) {
+             return vqd::gs_upload_matrix_palette_bytes(&a[0][0], i, 2, 0);
+         },
+         true, false},
+        {"3x4, 16-bit list",
+         [](const float (*)[16], const float (*b)[12], const uint16_t* i, const uint8_t*) {
+             return vqd::gs_upload_matrix_palette_indexed(&b[0][0], i, 2);
+         },
+         false, false},
+        {"3x4, 8-bit list",
+         [](const float (*)[16], const float (*b)[12], const uint16_t*, const uint8_t* i) {
+             return vqd::gs_upload_matrix_palette34_bytes(&b[0][0], i, 2);
+         },
+         false, false},
+        {"3x4 rows in order",
+         [](const float (*)[16], const float (*b)[12], const uint16_t*, const uint8_t*) {
+             return vqd::gs_upload_matrix_palette_rows(&b[0][0], 2);
+         },
+         false, true},
+    };
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (const Case& k : kCases) {
+        vqd::gs_set_world_matrix(identity);
+        c_->vs_bank_dirty = 0;
+        ASSERT_TRUE(k.upload(m44, m34, order16, order8)) << k.what;
+        EXPECT_EQ(c_->vs_bank_dirty, (uint64_t{1} << 28) | (uint64_t{1} << 29)) << k.what;
+        for (uint32_t n = 0; n < 2; ++n) {
+            const float base = 100.0f * float(k.ordered ? n : order16[n]);
+            const float* r0 = c_->vs_registers[112 + 3 * n].v;
+            const float* r2 = c_->vs_registers[114 + 3 * n].v;
+            if (k.transposed) {
+                EXPECT_EQ(r0[1], base + 4) << k.what << " entry " << n;  // column 0: m[0], m[4], ...
+                EXPECT_EQ(r2[3], base + 14) << k.what << " entry " << n;
+            } else {
+                EXPECT_EQ(r0[1], base + 1) << k.what << " entry " << n;
+                EXPECT_EQ(r2[3], base + 11) << k.what << " entry " << n;
+            }
+        }
+        // The palette covered the world matrix's registers: the same world matrix goes again.
+        c_->vs_bank_dirty = 0;
+        vqd::gs_set_world_matrix(identity);
+        EXPECT_EQ(c_->vs_bank_dirty, uint64_t{1} << 28) << k.what;
+    }
+    // More than 48 matrices do not fit registers 112-255.
+    std::vector<float> many(49 * 12, 0.0f);
+    EXPECT_FALSE(vqd::gs_upload_matrix_palette_rows(many.data(), 49));
+}
+
+TEST_F(RenderStateRecord, MatrixSlotsAndFixedRangesLandOnTheirRegisters) {
+    float m[4][16];
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < 16; ++i) m[k][i] = float(100 * k + i);
+    struct Case {
+        const char* what;
+        bool (*set)(const float*);
+        bool vertex;
+        uint32_t first_register;  // where matrix 0's transposed first row lands
+        uint32_t matrices;        // how many were written
+    };
+    const Case kCases[] = {
+        {"free matrix 1 of 4", [](const float* a) { return vqd::gs_set_matrix_slots(1, a, 4, 0); }, true, 88, 3},
+        {"projection", [](const float* a) { return vqd::gs_set_matrix_slots(4, a, 2, 0); }, true, 100, 1},
+        {"view", [](const float* a) { return vqd::gs_set_matrix_slots(5, a, 1, 0); }, true, 104, 1},
+        {"view-projection", [](const float* a) { return vqd::gs_set_matrix_slots(6, a, 1, 0); }, true, 108, 1},
+        {"palette element 30", [](const float* a) { return vqd::gs_set_matrix_slots(37, a, 4, 0); }, true, 232, 2},
+        {"vertex at 116", [](const float* a) { return vqd::gs_set_vs_matrices_at_116(0, a, 2); }, true, 116, 2},
+        {"vertex at 224", [](const float* a) { return vqd::gs_set_vs_matrices_at_224(0, a, 1); }, true, 224, 1},
+        {"pixel at 116", [](const float* a) { return vqd::gs_set_ps_matrices_at_116(0, a, 3, 0); }, false, 116, 3},
+        {"pixel at 208", [](const float* a) { return vqd::gs_set_ps_matrices_at_208(0, a, 2, 0); }, false, 208, 2},
+    };
+    for (const Case& k : kCases) {
+        std::memset(c_->vs_registers, 0, sizeof c_->vs_registers);
+        std::memset(c_->ps_registers, 0, sizeof c_->ps_registers);
+        ASSERT_TRUE(k.set(&m[0][0])) << k.what;
+        const vqd::float4* bank = k.vertex ? c_->vs_registers : c_->ps_registers;
+        for (uint32_t n = 0; n < k.matrices; ++n) {
+            // Row 0 of the transposed matrix is its column 0: (m[0], m[4], m[8], m[12]).
+            EXPECT_EQ(bank[k.first_register + 4 * n].v[1], float(100 * n + 4)) << k.what << " matrix " << n;
+            EXPECT_EQ(bank[k.first_register + 4 * n + 3].v[0], float(100 * n + 3)) << k.what << " matrix " << n;
+        }
+        // Nothing past the last matrix written.
+        EXPECT_EQ(bank[k.first_register + 4 * k.matrices].v[1], 0.0f) << k.what;
+    }
+    // In register layout the rows are copied as given.
+    std::memset(c_->ps_registers, 0, sizeof c_->ps_registers);
+    ASSERT_TRUE(vqd::gs_set_ps_matrices_at_208(0, &m[0][0], 1, 1));
+    EXPECT_EQ(c_->ps_registers[208].v[1], 1.0f);
 }
 
 TEST_F(RenderStateRecord, WorldMatrixChangeTestIsBitwise) {
@@ -455,6 +572,48 @@ TEST_F(RenderStateRecord, PointLightsAndTheirDrawParameterBits) {
     c_->draw_params[0] = 0;
     vqd::gs_set_point_light(4, &l);
     EXPECT_EQ(c_->draw_params[0] & (1u << 15), 0u);
+}
+
+TEST_F(RenderStateRecord, DirectionalAndHemisphereLightsAndSlotClears) {
+    vqd::SLightParam dir{};
+    dir.colour[0] = 255;
+    dir.colour[1] = 51;
+    dir.colour[3] = 7;  // alpha is not a colour lane of a directional light
+    dir.intensity = 0.5f;
+    dir.position[1] = -1.0f;
+    dir.position[3] = 9.0f;  // lane 3 of the direction goes as given
+    c_->draw_params[0] = c_->draw_params[1] = 0;
+    vqd::gs_set_dir_light(1, &dir);
+    for (const vqd::float4* bank : {c_->vs_registers, c_->ps_registers}) {
+        EXPECT_EQ(bank[21].v[0], 0.5f);
+        EXPECT_FLOAT_EQ(bank[21].v[1], 0.1f);
+        EXPECT_EQ(bank[21].v[3], 1.0f);
+        EXPECT_EQ(bank[29].v[1], -1.0f);
+        EXPECT_EQ(bank[29].v[3], 9.0f);
+    }
+    EXPECT_EQ(c_->draw_params[0] | c_->draw_params[1], 0u);  // no point-light bits
+
+    vqd::SLightParam hemi{};
+    hemi.kind = 2;
+    hemi.colour[0] = 255;
+    hemi.colour[3] = 51;
+    hemi.ground[2] = 255;  // the ground colour rides in the radius word
+    hemi.intensity = 4.0f;  // not applied to either colour
+    vqd::gs_set_hemisphere_light(4, &hemi);
+    EXPECT_EQ(c_->vs_registers[24].v[0], 1.0f);
+    EXPECT_FLOAT_EQ(c_->vs_registers[24].v[3], 0.2f);
+    EXPECT_EQ(c_->vs_registers[32].v[2], 1.0f);
+    EXPECT_EQ(c_->vs_registers[32].v[0], 0.0f);
+
+    // A clear zeroes the colour once and leaves the vector.
+    c_->vs_bank_dirty = 0;
+    vqd::gs_clear_light_color(1);
+    EXPECT_EQ(c_->vs_registers[21].v[0], 0.0f);
+    EXPECT_EQ(c_->vs_registers[29].v[1], -1.0f);
+    EXPECT_EQ(c_->vs_bank_dirty, uint64_t{1} << 5);
+    c_->vs_bank_dirty = 0;
+    vqd::gs_clear_light_color(1);
+    EXPECT_EQ(c_->vs_bank_dirty, 0u);
 }
 
 TEST_F(RenderStateRecord, FogRegistersFollowTheFogMode) {

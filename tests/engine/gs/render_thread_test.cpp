@@ -329,9 +329,13 @@ TEST_F(RenderFrames, AFrameWithoutDeferredPassesLeavesTheDeferredThreadsAsleep) 
 
 TEST_F(RenderFrames, ImmediateExecutionRunsMainThreadPacketsAtOnce) {
     vqd::gs_set_immediate_execution(1);
+    const uint8_t* head = vqd::gs_current_render_context()->list_head;
     probe(0, 1);
     vqd::gs_flush_immediate(0);
     EXPECT_EQ(probe_log(), (std::vector<probe_run>{{0, 1, 0}}));
+    // The list that ran is the globals' current list; the next packets start a new one.
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(vqd::g_render.current_list.load()), head);
+    EXPECT_EQ(vqd::gs_current_render_context()->list_head, vqd::gs_current_render_context()->cursor);
     vqd::render_context* worker = vqd::gs_begin_draw_context(0);
     std::thread t([worker] {
         vqd::gs_attach_draw_context(worker);

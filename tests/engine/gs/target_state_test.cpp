@@ -3,6 +3,7 @@
 // and level uploads.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,113 @@ TEST_F(TargetState, TheCameraBlockHoldsTransposedMatricesAndTheEye) {
     EXPECT_EQ(row(vqd::kCameraUserRow + 11)[0], 4.0f);
 }
 
+TEST_F(TargetState, ProjectionSettersWriteTheirStatedRowsAndDistances) {
+    vqd::cgs_constant_bank* bank = dc_->constant_bank;
+    ASSERT_NE(bank, nullptr);
+    dc_->viewport_scale[0] = 300.0f;
+    dc_->viewport_scale[1] = 100.0f;
+    constexpr float n = 2.0f, f = 50.0f;
+    struct Case {
+        const char* what;
+        void (*set)(vqd::cgs_device_context*);
+        float p00, p11, p22, p23, p32, p33;
+        float near_distance, far_distance;  // P32 / P22, and near x P22 / (P22 + 1)
+    };
+    // e = 1 for a right angle; aspect 0 takes the viewport's 3:1.
+    const float normal22 = f / (n - f), normal32 = n * f / (n - f);
+    const float reversed22 = -f / (n - f) - 1.0f, reversed32 = -n * f / (n - f);
+    const Case kCases[] = {
+        {"16-bit angle", [](vqd::cgs_device_context* w) { w->set_perspective_angle(0x4000, n, f, 0.0f); },
+         1.0f / 3.0f, 1.0f, normal22, -1.0f, normal32, 0.0f, n, f},
+        {"radians", [](vqd::cgs_device_context* w) { w->set_perspective(1.5707964f, n, f, 2.0f); },
+         0.5f, 1.0f, normal22, -1.0f, normal32, 0.0f, n, f},
+        {"reversed 16-bit angle",
+         [](vqd::cgs_device_context* w) { w->set_perspective_angle_reversed(0x4000, n, f, 1.0f); },
+         1.0f, 1.0f, reversed22, -1.0f, reversed32, 0.0f, reversed32 / reversed22,
+         reversed32 / reversed22 * reversed22 / (reversed22 + 1.0f)},
+        {"reversed radians", [](vqd::cgs_device_context* w) { w->set_perspective_reversed(1.5707964f, n, f, 0.0f); },
+         1.0f / 3.0f, 1.0f, reversed22, -1.0f, reversed32, 0.0f, reversed32 / reversed22,
+         reversed32 / reversed22 * reversed22 / (reversed22 + 1.0f)},
+        {"orthographic", [](vqd::cgs_device_context* w) { w->set_orthographic(10.0f, n, f, 0.0f); },
+         2.0f / 30.0f, 0.2f, 1.0f / (n - f), 0.0f, n / (n - f), 1.0f, n, n * (1.0f / (n - f)) / (1.0f / (n - f) + 1.0f)},
+    };
+    const auto row = [&](uint32_t r) {
+        return reinterpret_cast<const float*>(bank->data + (vqd::gs_bank_key_row(vqd::kBankKeyCamera) + r) * 16);
+    };
+    for (const Case& k : kCases) {
+        k.set(dc_);
+        EXPECT_NEAR(bank->projection[0][0], k.p00, 1e-4f) << k.what;
+        EXPECT_NEAR(bank->projection[1][1], k.p11, 1e-4f) << k.what;
+        EXPECT_NEAR(bank->projection[2][2], k.p22, 1e-5f) << k.what;
+        EXPECT_EQ(bank->projection[2][3], k.p23) << k.what;
+        EXPECT_NEAR(bank->projection[3][2], k.p32, 1e-5f) << k.what;
+        EXPECT_EQ(bank->projection[3][3], k.p33) << k.what;
+        EXPECT_NEAR(bank->near_distance, k.near_distance, 1e-3f) << k.what;
+        EXPECT_NEAR(bank->far_distance, k.far_distance, 1e-3f) << k.what;
+        // The camera block holds it transposed: row 2 is column 2 of the matrix.
+        EXPECT_NEAR(row(vqd::kCameraProjectionRow + 2)[3], k.p32, 1e-5f) << k.what;
+        EXPECT_EQ(row(vqd::kCameraProjectionRow + 3)[2], k.p23) << k.what;
+    }
+}
+
+TEST_F(TargetState, PalettesColourRowsAndUserBlocksLandInTheirSlots) {
+    vqd::cgs_constant_bank* bank = dc_->constant_bank;
+    ASSERT_NE(bank, nullptr);
+    const auto slot_rows = [&](uint64_t key) {
+        return reinterpret_cast<const float*>(bank->data + size_t(vqd::gs_bank_key_row(key)) * 16);
+    };
+    // Three-row matrices whose every float is the matrix's number.
+    std::vector<float> matrices(6 * 12);
+    for (size_t i = 0; i < matrices.size(); ++i) matrices[i] = float(i / 12);
+    const uint8_t list8[3] = {5, 0, 3};
+    const uint16_t list16[2] = {4, 1};
+    ASSERT_TRUE(dc_->set_palette_indexed8(matrices.data(), list8, 3));
+    EXPECT_EQ((bank->key[10] >> 16) & 0xFFF, 9u);
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(slot_rows(vqd::kBankKeyPalette)[12 * i + 7], float(list8[i])) << i;
+    ASSERT_TRUE(dc_->set_palette_indexed16(matrices.data(), list16, 2));
+    EXPECT_EQ((bank->key[10] >> 16) & 0xFFF, 6u);
+    for (uint32_t i = 0; i < 2; ++i) EXPECT_EQ(slot_rows(vqd::kBankKeyPalette)[12 * i + 11], float(list16[i])) << i;
+    // More than 256 matrices do not fit the slot.
+    std::vector<float> many(257 * 12, 1.0f);
+    EXPECT_FALSE(dc_->set_palette(many.data(), 257));
+
+    // Colour pairs: index 1 writes rows 5 and 7; the same values again flag nothing.
+    const float a[4] = {1, 2, 3, 4}, b[4] = {5, 6, 7, 8};
+    dc_->upload_constant_bank();
+    dc_->set_color_pair(1, a, b);
+    EXPECT_TRUE(vqd::cgs_constant_bank_pending(bank, 8));
+    EXPECT_EQ(std::memcmp(slot_rows(vqd::kBankKeyColour) + 4 * 5, a, 16), 0);
+    EXPECT_EQ(std::memcmp(slot_rows(vqd::kBankKeyColour) + 4 * 7, b, 16), 0);
+    dc_->upload_constant_bank();
+    dc_->set_color_pair(1, a, b);
+    EXPECT_FALSE(vqd::cgs_constant_bank_pending(bank, 8));
+
+    // User blocks: whole 8-byte units are copied, the key's rows cover the bytes given.
+    struct Block {
+        bool (vqd::cgs_device_context::*set)(const void*, uint32_t);
+        uint64_t key;
+        uint32_t slot;
+    };
+    const Block kBlocks[] = {{&vqd::cgs_device_context::set_user_block_vs, vqd::kBankKeyUserVertex, 9},
+                             {&vqd::cgs_device_context::set_user_block_ps, vqd::kBankKeyUserPixel, 25},
+                             {&vqd::cgs_device_context::set_user_block_gs, vqd::kBankKeyUserGeometry, 41},
+                             {&vqd::cgs_device_context::set_user_block_hs, vqd::kBankKeyUserHull, 73},
+                             {&vqd::cgs_device_context::set_user_block_ds, vqd::kBankKeyUserDomain, 89},
+                             {&vqd::cgs_device_context::set_user_block_cs, vqd::kBankKeyUserCompute, 57}};
+    uint8_t data[40];
+    for (uint32_t i = 0; i < sizeof data; ++i) data[i] = uint8_t(i + 1);
+    for (const Block& k : kBlocks) {
+        std::memset(bank->data + size_t(vqd::gs_bank_key_row(k.key)) * 16, 0, 48);
+        ASSERT_TRUE((dc_->*k.set)(data, 37)) << k.slot;
+        EXPECT_TRUE(vqd::cgs_constant_bank_pending(bank, k.slot)) << k.slot;
+        EXPECT_EQ((bank->key[k.slot] >> 16) & 0xFFF, 3u) << k.slot;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(slot_rows(k.key));
+        EXPECT_EQ(std::memcmp(bytes, data, 32), 0) << k.slot;
+        EXPECT_EQ(bytes[32], 0) << k.slot;  // the odd tail of 5 bytes is not copied
+        EXPECT_FALSE((dc_->*k.set)(data, 513)) << k.slot;
+    }
+}
+
 TEST_F(TargetState, TextureSamplerWordsAndLevelLocks) {
     const int32_t id = vqd::gs_create_texture_2d(100, 60, 0x8110ED57, 4, nullptr, 0, 0, "levels");
     ASSERT_GE(id, 0);
@@ -336,6 +444,103 @@ TEST_F(TargetState, TextureSamplerWordsAndLevelLocks) {
     vqd::gs_release_texture(id);
     EXPECT_TRUE(vqd::gs_texture_is_ready(id));
     vqd::gs_release_texture(id);
+}
+
+TEST_F(TargetState, ClearsResolvesAndRestoresRecordTheirFieldsAndSendTheFullStateAfter) {
+    const int32_t target = vqd::gs_create_render_texture(64, 32, nullptr, 0, 1, "resolve");
+    ASSERT_GE(target, 0);
+    vqd::gs_bind_render_target(target, 0);
+    // A drawing state the restore must put back: shaders, the custom blend mode, a depth mode, a parameter.
+    c_->vs_index = 3;
+    c_->ps_index = 4;
+    uint8_t* blend = reinterpret_cast<uint8_t*>(&c_->blend_key);
+    blend[0] = 0xFE;
+    blend[3] = 0x11;
+    vqd::gs_set_depth_mode(2);
+    c_->draw_params[2] = 9;
+
+    auto* clear = reinterpret_cast<vqd::cpacket_cmd_clear*>(c_->cursor);
+    c_->sent_vs_index = 3;
+    vqd::gs_clear(7, 0xFF000000u);
+    ASSERT_EQ(static_cast<uint32_t>(clear->header.class_word), uint32_t{vqd::kPacketClear});
+    EXPECT_EQ(clear->flags, 7u);
+    EXPECT_EQ(clear->colour, 0xFF000000u);
+    EXPECT_EQ(c_->sent_vs_index, 0u);
+
+    auto* resolve = reinterpret_cast<vqd::cpacket_cmd_rt_resolve*>(c_->cursor);
+    c_->sent_vs_index = 3;
+    EXPECT_EQ(vqd::gs_resolve_render_target(77, 0x100), 0);
+    ASSERT_EQ(static_cast<uint32_t>(resolve->header.class_word), uint32_t{vqd::kPacketRtResolve});
+    EXPECT_EQ(resolve->bound_target, uint32_t(target));  // the target bound when it was recorded
+    EXPECT_EQ(resolve->destination, 77u);
+    EXPECT_EQ(resolve->flags, 0x100u);
+    EXPECT_EQ(c_->sent_vs_index, 0u);
+    EXPECT_EQ(c_->vs_index, 3u);  // a resolve leaves the drawing state alone
+
+    auto* restore = reinterpret_cast<vqd::cpacket_cmd_rt_restore*>(c_->cursor);
+    EXPECT_EQ(vqd::gs_restore_render_target(78, 0x200), 0);
+    ASSERT_EQ(static_cast<uint32_t>(restore->header.class_word), uint32_t{vqd::kPacketRtRestore});
+    EXPECT_EQ(restore->source, 78u);
+    EXPECT_EQ(restore->flags, 0x200u);
+    EXPECT_EQ(c_->vs_index, 0u);
+    EXPECT_EQ(c_->ps_index, 0u);
+    EXPECT_EQ(c_->vertex_format, nullptr);
+    EXPECT_EQ(blend[0] & 0x0F, 0);
+    for (int i = 1; i < 7; ++i) EXPECT_EQ(blend[i], 0xF0) << i;
+    EXPECT_EQ(vqd::gs_get_depth_mode(), 0u);
+    EXPECT_EQ(c_->draw_params[2], 0u);
+    EXPECT_EQ((c_->raster_key >> 2) & 3, 3u);
+    EXPECT_EQ(c_->dirty & 0x477, 0x477u);
+    vqd::gs_bind_render_target(0, 0);
+    vqd::gs_release_texture(target);
+}
+
+TEST(TextureFileHints, FilterAndAddressComeFromBytesFiveAndSix) {
+    struct Case {
+        uint8_t byte5, byte6;
+        uint16_t filter;         // bits 0-2
+        uint16_t u, v, w;        // address modes: 1 wrap, 2 mirror, 3 clamp
+    };
+    const Case kCases[] = {
+        {0x00, 0x00, 7, 1, 1, 1},  // no hints: trilinear, wrap
+        {0x09, 0x00, 1, 1, 1, 1},  // m = 1, n = 1: filter index 5, mip-linear only
+        {0x08, 0x00, 7, 1, 1, 1},  // m = 1 otherwise: index 3
+        {0x0A, 0x00, 7, 1, 1, 1},
+        {0x10, 0x00, 6, 1, 1, 1},  // m = 2: index 2, bilinear
+        {0x11, 0x00, 6, 1, 1, 1},  // m = 2 wins over n = 1
+        {0x01, 0x00, 0, 1, 1, 1},  // n = 1: index 0, point
+        {0x18, 0x00, 7, 1, 1, 1},  // m = 3: index 1
+        {0x00, 0x01, 7, 3, 1, 3},  // a = 1: U and W clamp
+        {0x00, 0x02, 7, 2, 2, 2},  // a = 2: U, W and V mirror
+        {0x00, 0x04, 7, 1, 3, 1},  // b = 1: V clamp
+        {0x00, 0x06, 7, 2, 3, 2},  // b = 1 wins for V over a = 2
+        {0x00, 0x03, 7, 1, 1, 1},  // a = 3: wrap
+    };
+    for (const Case& k : kCases) {
+        const uint16_t word = vqd::gs_sampler_word_from_file_hints(k.byte5, k.byte6);
+        const uint16_t want = k.filter | k.u << 3 | k.v << 6 | k.w << 9 | 1u << 12;
+        EXPECT_EQ(word, want) << std::hex << int(k.byte5) << " " << int(k.byte6);
+    }
+    EXPECT_EQ(vqd::gs_sampler_word_from_file_hints(0, 0), vqd::kTextureSamplerWordDefault);
+}
+
+TEST_F(TargetState, ATextureMadeFromAFileTakesItsSamplerWordFromTheFile) {
+    // An uncompressed 2 x 1 TGA; type 2 reads no colour map, so bytes 5 and 6 are free to carry hints.
+    std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0x10, 0x01, 0, 0, 0, 0, 0, 2, 0, 1, 0, 32, 0x20};
+    for (int i = 0; i < 8; ++i) tga.push_back(uint8_t(10 * i));
+    const int32_t id = vqd::gs_create_texture_from_memory(tga.data(), tga.size(), "hinted", 0, 0);
+    ASSERT_GE(id, 0);
+    // Bilinear, clamp in U and W, wrap in V.
+    EXPECT_EQ(vqd::gs_texture_sampler_word(id), uint16_t(6 | 3 << 3 | 1 << 6 | 3 << 9 | 1 << 12));
+    // Changed by hand, and derived from the file again.
+    vqd::gs_set_texture_filter(id, 1);
+    EXPECT_EQ(vqd::gs_texture_file_sampler_word(id), uint16_t(6 | 3 << 3 | 1 << 6 | 3 << 9 | 1 << 12));
+    vqd::gs_release_texture(id);
+    // A texture made from parameters keeps the header-less word.
+    const int32_t plain = vqd::gs_create_texture_2d(4, 4, 0x8110ED57, 1, nullptr, 0, 0, "plain");
+    ASSERT_GE(plain, 0);
+    EXPECT_EQ(vqd::gs_texture_file_sampler_word(plain), vqd::kTextureSamplerWordDefault);
+    vqd::gs_release_texture(plain);
 }
 
 TEST_F(TargetState, RenderTexturesReportTheSizeTheirCreatorAskedFor) {

@@ -235,8 +235,7 @@ TEST_F(RigidMeshTest, LightsArePickedWhenSeenAndBoundPerBankWhileLightingIsOn) {
     lights->PostUpdate();  // this frame's visible lists
 
     geomRigidMesh* g = Mesh();
-    vqd::gs_model_draw_record& context = vqd::gs_thread_draw_record();
-    context.lighting = 1;
+    // The light manager starts the main slot lit (light set 1).
     ASSERT_EQ(g->IsVisible(0), 1);
     EXPECT_EQ(g->m_lightSelection, 1u);
     EXPECT_EQ(g->m_lightIds[0], 42);
@@ -251,7 +250,7 @@ TEST_F(RigidMeshTest, LightsArePickedWhenSeenAndBoundPerBankWhileLightingIsOn) {
     EXPECT_EQ(lights->lastBinding[0].count, 1);
     lights->lastBinding[0] = {};
     g->DrawOpaque4();  // pass 4 binds no lights
-    context.lighting = 0;
+    lights->SetLightSet(0);  // lighting off for this slot
     g->DrawSorted12();
     EXPECT_EQ(lights->lastBinding[0].valid, 0);
     visible = 0;

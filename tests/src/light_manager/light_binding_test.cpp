@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/gs/gs_model_draw.h"
 #include "src/camera/camera_free.h"
 #include "src/camera/camera_manager.h"
 #include "tests/src/light_manager/light_manager_fixture.h"
@@ -228,6 +229,23 @@ TEST_F(LightBindingTest, SetLightSetZeroMakesTheDirectionalLightsGoOutAgain) {
     lights->BindStageDirLight();
     EXPECT_TRUE(SlotOff(1));
     EXPECT_EQ(Log().clears[1], 2u);
+}
+
+TEST_F(LightBindingTest, DrawingCodeSeesLightingFollowTheCallingSlotsLightSet) {
+    // The main slot starts lit (light set 1); a worker slot starts unlit until its light set is given.
+    EXPECT_TRUE(vqd::gs_lighting_enabled());
+    lights->SetLightSet(0);
+    EXPECT_FALSE(vqd::gs_lighting_enabled());
+    lights->SetLightSet(2);
+    EXPECT_TRUE(vqd::gs_lighting_enabled());
+    vqd::current_thread_block().worker_number = 5;
+    EXPECT_FALSE(vqd::gs_lighting_enabled());
+    CActLightManager::SavedLightState record{};
+    lights->RestoreLightState(&record);  // a worker taking over the main slot's lights is lit
+    EXPECT_TRUE(vqd::gs_lighting_enabled());
+    vqd::current_thread_block().worker_number = 12;  // no slot of its own: never lit
+    EXPECT_FALSE(vqd::gs_lighting_enabled());
+    vqd::current_thread_block().worker_number = 0;
 }
 
 TEST_F(LightBindingTest, AlignLightToCameraTurnsSetTwosKeyLight) {

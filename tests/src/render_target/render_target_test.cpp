@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "engine/gs/draw_packets.h"
+#include "engine/gs/packet.h"
 #include "engine/gs/post_process.h"
+#include "engine/gs/target_packets.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/render_globals.h"
 #include "port/display_info_request.h"
@@ -110,6 +117,61 @@ TEST_F(RenderTargets, SpecialIdsAndThePingPongPair) {
     EXPECT_EQ(CRenderTarget::GetTarget(42), CRenderTarget::GetTarget(4));
     EXPECT_EQ(CRenderTarget::GetCurrent(), 40);
     EXPECT_EQ(BoundTexture(), uint32_t(CRenderTarget::GetTextureId(1)));
+}
+
+TEST_F(RenderTargets, AFrameStartClearsTheReflectionAndTheMainTargetAndTheResolveTurnsPingPongOn) {
+    Build(1280, 720);
+    vqd::render_context* c = vqd::gs_current_render_context();
+    // The packets recorded from `from` on: (kind, first field).
+    const auto recorded = [c](const uint8_t* from) {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        while (from < c->cursor) {
+            const auto* p = reinterpret_cast<const vqd::cpacket*>(from);
+            uint32_t field = 0;
+            std::memcpy(&field, from + sizeof(vqd::cpacket), 4);
+            out.emplace_back(static_cast<uint32_t>(p->class_word), field);
+            if (p->next_offset == 0) break;
+            from += p->next_offset;
+        }
+        return out;
+    };
+    const auto clears = [&](const uint8_t* from) {
+        std::vector<uint32_t> colours;
+        const uint8_t* at = from;
+        for (const auto& [kind, field] : recorded(from)) {
+            (void)field;
+            if (kind == vqd::kPacketClear) colours.push_back(reinterpret_cast<const vqd::cpacket_cmd_clear*>(at)->colour);
+            at += reinterpret_cast<const vqd::cpacket*>(at)->next_offset;
+        }
+        return colours;
+    };
+    CRenderTarget::SetClearColour(0xFF204060u);
+    const uint8_t* before = c->cursor;
+    CRenderTarget::BeginFrame(false, false);
+    // The reflection image is cleared to 0, then the main target with the asked colour; the colour is
+    // opaque black again for the next frame.
+    EXPECT_EQ(clears(before), (std::vector<uint32_t>{0u, 0xFF204060u}));
+    EXPECT_EQ(BoundTexture(), uint32_t(CRenderTarget::GetTextureId(7)));
+    before = c->cursor;
+    CRenderTarget::BeginFrame(false, false);
+    EXPECT_EQ(clears(before), (std::vector<uint32_t>{0u, 0xFF000000u}));
+
+    // Without ping-pong the passes drew into entry 7: the resolve copies it into the current half (entry 0
+    // with flip 0), with the depth that half shares, and turns ping-pong on for the rest of the frame.
+    before = c->cursor;
+    CRenderTarget::ResolveMain(1);
+    const auto packets = recorded(before);
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(packets[0].first, uint32_t{vqd::kPacketRtResolve});
+    EXPECT_EQ(packets[1].first, uint32_t{vqd::kPacketResolveDepth});
+    const auto* resolve = reinterpret_cast<const vqd::cpacket_cmd_rt_resolve*>(before);
+    EXPECT_EQ(resolve->destination, uint32_t(CRenderTarget::GetTextureId(0)));
+    EXPECT_EQ(int32_t(packets[1].second), CRenderTarget::GetTarget(0)->m_depthId);
+    EXPECT_GE(CRenderTarget::GetTarget(0)->m_depthId, 0);
+    EXPECT_EQ(CRenderTarget::GetTarget(40), CRenderTarget::GetTarget(0));
+    // The next frame start latches the request again (0): entry 7 is the main target once more.
+    CRenderTarget::BeginFrame(false, false);
+    EXPECT_EQ(CRenderTarget::GetTarget(40), CRenderTarget::GetTarget(7));
 }
 
 TEST_F(RenderTargets, SelectBindsOnlyWhatExistsAndChanged) {
