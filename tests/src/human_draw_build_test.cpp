@@ -42,7 +42,7 @@ protected:
         void* block = std::malloc(colours.size());
         std::memcpy(block, colours.data(), colours.size());
         ASSERT_TRUE(CreateColorList(block, uint32_t(colours.size())));
-        BuildColorElementLists();
+        BuildElementLists();
         // Info: c_am_man with parts c_ft_man and c_bt_man, colour index 2; c_am_solo without parts.
         zelk_test::HumanInfoRecord man;
         man.name_index = 0;
@@ -63,8 +63,8 @@ protected:
     void TearDown() override {
         HumanDrawRegistry::Destroy();
         ReleaseHumanInfoFile(info_.data());
-        DestroyHumanLists();
-        DestroyColorLists();
+        ReleaseAllHumanLists();
+        ReleaseElementLists();
         g_HumanNameList = {};
         HumanCachesCollect();
     }

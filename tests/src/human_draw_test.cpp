@@ -142,8 +142,8 @@ protected:
     }
     void TearDown() override {
         for (std::string* f : infos_) ReleaseHumanInfoFile(f->data());
-        DestroyHumanLists();
-        DestroyColorLists();
+        ReleaseAllHumanLists();
+        ReleaseElementLists();
         g_HumanNameList = {};
     }
     // Records: name index, look group, colour index, kind code.
@@ -231,7 +231,7 @@ TEST_F(HumanDataTest, ElementTableFromEitherByteOrder) {
         void* data = std::malloc(bytes.size());
         std::memcpy(data, bytes.data(), bytes.size());
         ASSERT_TRUE(CreateColorList(data, uint32_t(bytes.size())));
-        BuildColorElementLists();
+        BuildElementLists();
         EXPECT_EQ(ElementCount(), 2u);  // index 40 names nothing
         int32_t n = 0, b = 0;
         EXPECT_TRUE(LookupElement(Key("b0_c_am_a").data(), &n, &b));
@@ -254,8 +254,73 @@ TEST_F(HumanDataTest, ElementTableFromEitherByteOrder) {
         EXPECT_FALSE(CHumanDraw::CheckColourIndex(Key("zz").data(), &c, &total));
         EXPECT_EQ(c, 7);
         EXPECT_EQ(total, 99);
-        DestroyColorLists();
+        ReleaseElementLists();
     }
+}
+
+// "ab" and "ba" have the same key sum and so share a bucket: each is found as itself, the list keeps the
+// creation order, and deleting one leaves the other findable.
+TEST_F(HumanDataTest, ListsSharingABucketAreEachFoundAndOutliveEachOther) {
+    human_draw::CHumanList* ab = AddList("ab", {{0, 1}}, 1.0f, false);
+    human_draw::CHumanList* ba = AddList("ba", {{1, 1}}, 1.0f, false);
+    human_draw::CHumanList* other = AddList("zz", {{2, 1}}, 1.0f, false);
+    EXPECT_EQ(Key("ab")[0], Key("ba")[0]);
+    EXPECT_EQ(human_draw::CHumanList::FindByName(Key("ab").data()), ab);
+    EXPECT_EQ(human_draw::CHumanList::FindByName(Key("ba").data()), ba);
+    EXPECT_EQ(human_draw::CHumanList::FindByName(Key("zz").data()), other);
+    EXPECT_EQ(human_draw::CHumanList::FindByName(Key("aa").data()), nullptr);
+    EXPECT_EQ(HumanListCount(), 3u);
+    ASSERT_EQ(FirstHumanList(), ab);
+    EXPECT_EQ(ab->next, ba);
+    EXPECT_EQ(ba->next, other);
+    for (human_draw::CHumanList* gone : {ba, ab}) {  // the newer node of the chain first, then the older
+        ReleaseHumanList(gone);
+        EXPECT_EQ(human_draw::CHumanList::FindByName(Key(gone == ab ? "ab" : "ba").data()), nullptr);
+    }
+    EXPECT_EQ(human_draw::CHumanList::FindByName(Key("zz").data()), other);
+    EXPECT_EQ(HumanListCount(), 1u);
+    EXPECT_EQ(FirstHumanList(), other);
+}
+
+TEST_F(HumanDataTest, ReleasingAllListsDropsEveryReference) {
+    human_draw::CHumanList* shared = AddList("S", {{0, 1}}, 1.0f, false);
+    ++shared->refCount;  // a second archive holds it too
+    AddList("T", {{1, 1}}, 1.0f, false);
+    ReleaseHumanList(shared);
+    EXPECT_EQ(human_draw::CHumanList::FindByName(Key("S").data()), shared);
+    ReleaseAllHumanLists();
+    EXPECT_EQ(HumanListCount(), 0u);
+    EXPECT_EQ(FirstHumanList(), nullptr);
+    EXPECT_EQ(human_draw::CHumanList::FindByName(Key("S").data()), nullptr);
+}
+
+// Infos of two files, two of whose names share a bucket: each is found, and releasing the first file
+// leaves the second file's infos findable.
+TEST_F(HumanDataTest, InfosOfAReleasedFileAreNoLongerFoundOthersStay) {
+    std::vector<zelk_test::HumanInfoRecord> first(1), second(2);
+    first[0].name_index = 0;
+    second[0].name_index = 1;
+    second[1].name_index = 2;
+    for (auto* set : {&first, &second})
+        for (auto& r : *set) r.value2 = r.value4 = 0xFFFF;
+    std::string a = zelk_test::write_human_info(first, {"ab", "ba", "c_am_a"}, false);
+    std::string b = zelk_test::write_human_info(second, {"ab", "ba", "c_am_a"}, true);
+    ASSERT_NE(ParseHumanInfoFile(a.data(), uint32_t(a.size())), nullptr);
+    ASSERT_NE(ParseHumanInfoFile(b.data(), uint32_t(b.size())), nullptr);
+    EXPECT_EQ(HumanInfoCount(), 3u);
+    human_draw::CHumanInfo* ab = FindHumanInfo(Key("ab").data());
+    human_draw::CHumanInfo* ba = FindHumanInfo(Key("ba").data());
+    ASSERT_NE(ab, nullptr);
+    ASSERT_NE(ba, nullptr);
+    EXPECT_NE(ab, ba);
+    EXPECT_EQ(FirstHumanInfo(), ab);
+    ReleaseHumanInfoFile(a.data());
+    EXPECT_EQ(FindHumanInfo(Key("ab").data()), nullptr);
+    EXPECT_EQ(FindHumanInfo(Key("ba").data()), ba);
+    EXPECT_NE(FindHumanInfo(Key("c_am_a").data()), nullptr);
+    EXPECT_EQ(HumanInfoCount(), 2u);
+    ReleaseHumanInfoFile(b.data());
+    EXPECT_EQ(HumanInfoCount(), 0u);
 }
 
 TEST_F(HumanDataTest, ShortListDataCountsNoEntries) {
