@@ -1,4 +1,6 @@
 #include "src/human_draw.h"
+#include "src/action/action_manager.h"
+#include "src/stage/stage_action.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,6 @@
 #include "src/wanderer/random15.h"
 #include "tests/support/human_data_writer.h"
 
-extern int32_t g_StageTimeOfDayIndex;
 
 namespace {
 namespace human_draw_test {
@@ -375,11 +376,23 @@ TEST(HumanDrawChoice, NamesKindsAndScenesets) {
         EXPECT_EQ(CHumanDraw::GetPartKind(Key(c.name).data()), c.kind) << c.name;
 
     EXPECT_STREQ(CHumanDraw::ResolveSceneSetName("HAZURO_1ST_BTL"), "HAZURO_WALKER");
-    g_StageTimeOfDayIndex = 0;
-    EXPECT_STREQ(CHumanDraw::ResolveSceneSetName("VESSAL_WALKER"), "VESSAL_WALKER_NGT");
-    g_StageTimeOfDayIndex = 1;
-    EXPECT_STREQ(CHumanDraw::ResolveSceneSetName("VESSAL_WALKER"), "VESSAL_WALKER");
-    g_StageTimeOfDayIndex = -1;
+    {
+        // The night walkers follow the loaded stage's time of day; without a loaded stage there is none.
+        CActionManager* saved = g_pActionManager;
+        CActionManager manager;
+        g_pActionManager = &manager;
+        auto* stage = new CActionStage(7, 2, 2, kActionNoParent);
+        stage->timeOfDay = 0;
+        EXPECT_STREQ(CHumanDraw::ResolveSceneSetName("VESSAL_WALKER"), "VESSAL_WALKER");  // no stage loaded
+        stage->m_stageId = 3;
+        EXPECT_STREQ(CHumanDraw::ResolveSceneSetName("VESSAL_WALKER"), "VESSAL_WALKER_NGT");
+        EXPECT_STREQ(CHumanDraw::ResolveSceneSetName("VESSAL_1ST_BTL"), "VESSAL_WALKER_NGT");
+        stage->timeOfDay = 1;
+        EXPECT_STREQ(CHumanDraw::ResolveSceneSetName("VESSAL_WALKER"), "VESSAL_WALKER");
+        stage->m_stageId = -1;
+        manager.DestroyAll();
+        g_pActionManager = saved;
+    }
     EXPECT_STREQ(CHumanDraw::ResolveSceneSetName("VESSAL_1ST_ADV"), "VESSAL_WALKER");
     ProtagonistStandIn = 3;
     EXPECT_STREQ(CHumanDraw::ResolveSceneSetName("PLAYER_AUTH"), "c_am_minegawa_185");
