@@ -1,4 +1,5 @@
 #include "src/human_draw.h"
+#include "src/file/file_human_model.h"
 #include "src/action/action_manager.h"
 #include "src/stage/stage_action.h"
 
@@ -419,13 +420,16 @@ class CostumeTest : public HumanDataTest {
 protected:
     void SetUp() override {
         HumanDataTest::SetUp();
-        HumanModelFileLoadedStandIn = true;
+        // The human model table, as the boot load leaves it.
+        modelFile_.loaded = true;
+        modelFile_.result = 1;
+        g_pFileHumanModel = &modelFile_;
         CurrentMissionStandIn = &mission_;
         CScenarioState::SetNamedFlag(3, 1);
         ProtagonistStandIn = 0;
     }
     void TearDown() override {
-        HumanModelFileLoadedStandIn = false;
+        g_pFileHumanModel = nullptr;
         CurrentMissionStandIn = nullptr;
         CScenarioState::SetNamedFlag(3, 0);
         CScenarioState::SetNamedFlag(624, 0);
@@ -440,6 +444,7 @@ protected:
         return r != nullptr ? r : "(null)";
     }
     CMission mission_;
+    CFileHumanModel modelFile_{nullptr, 2, kFileLoadAlloc};
 };
 
 TEST_F(CostumeTest, ProtagonistsWearTheirCostumes) {
@@ -479,9 +484,14 @@ TEST_F(CostumeTest, BlockedWhileAStoryFlagOrTheSpecialFlagIsSet) {
     CScenarioState::SetNamedFlag(3, 0);
     EXPECT_EQ(Sub("c_am_sekimon", 3), "(null)");
     CScenarioState::SetNamedFlag(3, 1);
-    HumanModelFileLoadedStandIn = false;
+    // Without the human model table, or with one that failed to load, nothing is substituted.
+    g_pFileHumanModel = nullptr;
     EXPECT_EQ(Sub("c_am_sekimon", 3), "(null)");
-    HumanModelFileLoadedStandIn = true;
+    g_pFileHumanModel = &modelFile_;
+    modelFile_.result = 0;
+    EXPECT_EQ(Sub("c_am_sekimon", 3), "(null)");
+    modelFile_.result = 1;
+    EXPECT_EQ(Sub("c_am_sekimon", 3), "c_am_sekimon_homeless");
     EXPECT_EQ(CHumanDraw::GetCostumeModelName(Key("c_am_sekimon").data(), nullptr), nullptr);
 }
 
