@@ -220,11 +220,9 @@ TEST(HumanDrawObject, TheLoadCountsAsStartedUnlessAResourceIsStillLoading) {
         object.colour = colour;
         EXPECT_EQ(object.IsLoadStarted(), c.want) << c.model << " " << c.colour;
         EXPECT_EQ(colour->state, c.colourAfter) << c.model << " " << c.colour;
-        object.model = nullptr;
-        object.colour = nullptr;
-        delete model;
-        delete colour;
+        // The object's end gives both back to their caches, which drop them at their last reference.
     }
+    EXPECT_EQ(HumanMeshContainerFind(key), nullptr);
 }
 
 // ---- preparation
