@@ -42,7 +42,7 @@ void WalkColours(const uint8_t* data, uint32_t bytes) {
         vqd::heap_free(table);
         return;
     }
-    BuildColorElementLists();
+    BuildElementLists();
     uint8_t key[32];
     for (const char* n : kNameText) {
         MakeNameKey(key, n);
@@ -50,7 +50,7 @@ void WalkColours(const uint8_t* data, uint32_t bytes) {
         if (LookupElement(key, &count, &base)) g_sink = uint32_t(count + base);
     }
     g_sink = ElementCount();
-    DestroyColorLists();
+    ReleaseElementLists();
 }
 
 void WalkHumanList(const uint8_t* data, uint32_t bytes) {
@@ -70,7 +70,7 @@ void WalkHumanList(const uint8_t* data, uint32_t bytes) {
         if (const uint8_t* pick = list->PickDistinct(nullptr, 0)) g_sink = pick[2];
         g_weightSink = w;  // weights come from the file: any float, NaN included
     }
-    DestroyHumanLists();
+    ReleaseAllHumanLists();
 }
 
 }  // namespace

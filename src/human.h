@@ -187,6 +187,10 @@ public:
     void FillEffectPlacement(struct EffectPlacement* record);
     // Plays the cue with an emitter at the root position in the automatic sound category; 1 when it plays.
     virtual int32_t PlaySound(uint32_t cue);
+    // Emits a particle effect through the particle manager at the top of the thread's matrix stack stood
+    // upright: its forward axis flattened to the ground (straight along +z when it points up or down).
+    // The parameter is not read: the particle manager takes none yet.
+    virtual void EmitParticleUpright(uint32_t particle, int32_t parameter);
     // The record of what the hands hold (the human's own; a fighter's arms slots are that record too).
     virtual const HumanArmsSlots* GetHands() const { return &m_hands; }
     // ---- hands (src/human_hands.cpp): taking, letting go, placing and spawning held objects

@@ -8,14 +8,21 @@
 #include "src/fighter/name_key.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "src/action/action_manager.h"
+#include "src/stage/stage_action.h"
 #include "src/wanderer/random15.h"
 
-// Environment time-of-day record of the current stage; -1 when there is none. Minimal for now: set by the
-// stage or tests.
-int32_t g_StageTimeOfDayIndex = -1;
 
 namespace {
 namespace human_draw_main {
+
+constexpr int32_t kStageActionId = 7;
+
+// The time-of-day index of the loaded stage (0 night, 1 day, 2 evening, 3 special); -1 without a stage.
+int32_t StageTimeOfDayIndex() {
+    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
+    return stage != nullptr && stage->m_stageId != -1 ? stage->timeOfDay : -1;
+}
 
 struct LoadSelection {
     uint8_t busy = 0;
@@ -157,7 +164,7 @@ const char* CHumanDraw::ResolveSceneSetName(const char* name) {
     MakeNameKey(key, name);
     if (KeyIs(key, "HAZURO_1ST_ADV") || KeyIs(key, "HAZURO_1ST_BTL")) return "HAZURO_WALKER";
     if (KeyIs(key, "VESSAL_1ST_ADV") || KeyIs(key, "VESSAL_1ST_BTL") || KeyIs(key, "VESSAL_WALKER"))
-        return g_StageTimeOfDayIndex == 0 ? "VESSAL_WALKER_NGT" : "VESSAL_WALKER";
+        return human_draw_main::StageTimeOfDayIndex() == 0 ? "VESSAL_WALKER_NGT" : "VESSAL_WALKER";
     static const char* const kAdv[4] = {"c_cm_hodan", "c_cm_sekimon", "c_cm_torigai", "c_cm_minegawa"};
     static const char* const kAuth[4] = {"c_am_hodan", "c_am_sekimon", "c_am_torigai", "c_am_minegawa_185"};
     const int32_t p = GetCurrentProtagonist();

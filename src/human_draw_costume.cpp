@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "src/fighter/name_key.h"
+#include "src/file/file_human_model.h"
 #include "src/human_draw.h"
 #include "src/human_info.h"
 #include "src/mission/mission_costume.h"
@@ -88,7 +89,9 @@ bool CHumanDraw::IsCostumeChangeAllowed(const human_draw::CHumanInfo* /*info*/) 
 
 const char* CHumanDraw::GetCostumeModelName(const uint8_t requested[32], const human_draw::CHumanInfo* info) {
     using namespace human_draw_costume;
-    if (!HumanModelFileLoadedStandIn || info == nullptr || requested == nullptr || !IsCostumeChangeAllowed(info))
+    // Only while the human model table is in memory.
+    const bool modelFile = g_pFileHumanModel != nullptr && g_pFileHumanModel->IsLoaded() && g_pFileHumanModel->result == 1;
+    if (!modelFile || info == nullptr || requested == nullptr || !IsCostumeChangeAllowed(info))
         return nullptr;
     char r[31];
     KeyText(requested, r);

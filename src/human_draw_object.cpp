@@ -171,6 +171,19 @@ void CDrawObjectBase::ContinueLoad() {
     }
 }
 
+int32_t CDrawObjectBase::IsLoadStarted() {
+    const int32_t m = ModelState(), c = ColourState();
+    if ((m != 1 && c != 1) || m == 0 || c == 0) return 1;
+    ContinueLoad();
+    return ModelState() == 1 || ColourState() == 1 ? 0 : 1;
+}
+
+int32_t CDrawObject::IsModelInView(float* depth) const {
+    const CHumanMesh* mesh = Mesh();
+    if (mesh == nullptr || mesh->model == nullptr) return 0;
+    return HumanSphereVisible(mesh->model->bounds[0], depth);
+}
+
 bool CDrawObject::StepLoad(CHumanDraw* draw) {
     const int32_t before = loadState;
     switch (loadState) {

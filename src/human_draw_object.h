@@ -29,6 +29,9 @@ public:
     void ContinueLoad();
     int32_t ModelState() const;
     int32_t ColourState() const;
+    // 1 when neither resource is loading (state 1) or one of them is not requested yet (state 0); otherwise
+    // the loading is continued and the answer is 0 while a resource is still loading.
+    int32_t IsLoadStarted();
 
     CHumanMeshContainer* model = nullptr;
     CHumanColor* colour = nullptr;
@@ -57,6 +60,9 @@ public:
     void Draw(const float (*palette)[16]);
     // Texture handle of slot i (the object's own table), or 0 when none.
     uint32_t TextureOf(uint32_t slot) const;
+    // Whether the loaded model's bounding sphere, placed by the top of the thread's matrix stack, may be seen
+    // (its view depth to depth when not null); 0 before the model has loaded.
+    int32_t IsModelInView(float* depth) const;
 
     // Face channel records (slots 0-19 of the model) and the bone map.
     void* GetChannelData(uint32_t slot) const;

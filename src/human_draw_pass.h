@@ -87,12 +87,12 @@ extern HumanDrawPassServices g_HumanDrawPassServices;
 HumanDrawPassServices HumanDrawPassDefaultServices();
 
 // The range area of the stage nearest a position for the luminance passes' local light: its number,
-// centre and radius; false when none is near. Minimal for now: there is no stage range manager, so the
-// default finds none.
+// centre and radius; false when none is near. Minimal for now: the stage world's range manager has no lookup
+// of range areas by centre and radius, so the default finds none.
 using HumanRangeAreaLookup = bool (*)(const float position[4], int32_t* number, float centre[4], float* radius);
 extern HumanRangeAreaLookup g_HumanRangeAreaLookup;
-// The shadow map's local light for one draw. Minimal for now: the shadow map keeps no local light yet;
-// the default does nothing.
+// The shadow map's local light for one draw. Minimal for now: the scene front end's shadow map has no local
+// light, so the default does nothing.
 using HumanLocalLightSetter = void (*)(int32_t number, const float centre[4], float radius);
 extern HumanLocalLightSetter g_HumanLocalLight;
 

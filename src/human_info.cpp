@@ -36,8 +36,61 @@ struct ParsedFile {
 };
 ParsedFile g_files[kHumanInfoFiles] = {};
 
-human_draw::CHumanInfo* g_infos = nullptr;
-human_draw::CHumanList* g_lists = nullptr;
+// A kind's name-key table and its list of records in creation order.
+template <class T>
+struct RecordTable {
+    static constexpr uint32_t kBuckets = 1024;
+    human_draw::NameKeyNode* buckets[kBuckets] = {};
+    T* first = nullptr;
+    T* last = nullptr;
+    uint32_t count = 0;
+
+    static uint32_t BucketOf(const uint8_t* key) { return (uint32_t(key[0]) | uint32_t(key[1]) << 8) & (kBuckets - 1); }
+    static bool SameKey(const uint8_t* a, const uint8_t* b) {
+        for (int w = 0; w < 4; ++w) {
+            uint64_t x, y;
+            std::memcpy(&x, a + w * 8, 8);
+            std::memcpy(&y, b + w * 8, 8);
+            if (x != y) return false;
+        }
+        return true;
+    }
+    void Enter(T* record, const uint8_t* key) {
+        human_draw::NameKeyNode& n = record->node;
+        std::memcpy(n.key, key, sizeof n.key);
+        n.owner = record;
+        n.table = 0;
+        const uint32_t b = BucketOf(key);
+        n.prev = nullptr;
+        n.next = buckets[b];
+        if (n.next != nullptr) n.next->prev = &n;
+        buckets[b] = &n;
+        record->prev = last;
+        record->next = nullptr;
+        if (last != nullptr) last->next = record; else first = record;
+        last = record;
+        ++count;
+    }
+    void Remove(T* record) {
+        human_draw::NameKeyNode& n = record->node;
+        if (n.owner != record) return;
+        if (n.prev != nullptr) n.prev->next = n.next; else buckets[BucketOf(n.key)] = n.next;
+        if (n.next != nullptr) n.next->prev = n.prev;
+        n = human_draw::NameKeyNode{};
+        if (record->prev != nullptr) record->prev->next = record->next; else first = record->next;
+        if (record->next != nullptr) record->next->prev = record->prev; else last = record->prev;
+        record->prev = record->next = nullptr;
+        --count;
+    }
+    T* Find(const uint8_t* key) const {
+        for (const human_draw::NameKeyNode* n = buckets[BucketOf(key)]; n != nullptr; n = n->next)
+            if (SameKey(n->key, key)) return static_cast<T*>(n->owner);
+        return nullptr;
+    }
+};
+
+RecordTable<human_draw::CHumanInfo> g_infos;
+RecordTable<human_draw::CHumanList> g_lists;
 human_draw::CColorList* g_colorList = nullptr;
 
 }  // namespace human_info
@@ -112,23 +165,23 @@ namespace human_draw {
 
 CHumanInfo::CHumanInfo(const uint8_t* recordArg, const uint8_t* key) : record(recordArg) {
     std::memcpy(nameKey, key, sizeof nameKey);
-    next = human_info::g_infos;
-    human_info::g_infos = this;
+    human_info::g_infos.Enter(this, key);
+    listed = true;
 }
 
 CHumanInfo::~CHumanInfo() {
-    for (CHumanInfo** p = &human_info::g_infos; *p != nullptr; p = &(*p)->next) {
-        if (*p != this) continue;
-        *p = next;
-        break;
-    }
+    if (listed) human_info::g_infos.Remove(this);
 }
 
 CHumanList::CHumanList(const uint8_t key[32], void* bufferArg, uint32_t sizeArg) : buffer(bufferArg), size(sizeArg) {
     std::memcpy(nameKey, key, sizeof nameKey);
+    human_info::g_lists.Enter(this, key);
 }
 
-CHumanList::~CHumanList() { vqd::heap_free(buffer); }
+CHumanList::~CHumanList() {
+    human_info::g_lists.Remove(this);
+    vqd::heap_free(buffer);
+}
 
 CColorList::CColorList(void* bufferArg, uint32_t sizeArg) : buffer(bufferArg), size(sizeArg) {}
 
@@ -226,32 +279,27 @@ void ReleaseHumanInfoFile(void* buffer) {
     }
 }
 
-human_draw::CHumanInfo* FindHumanInfo(const uint8_t key[32]) {
-    for (human_draw::CHumanInfo* i = human_info::g_infos; i != nullptr; i = i->next)
-        if (std::memcmp(i->nameKey, key, 32) == 0) return i;
-    return nullptr;
-}
+human_draw::CHumanInfo* FindHumanInfo(const uint8_t key[32]) { return key != nullptr ? human_info::g_infos.Find(key) : nullptr; }
+human_draw::CHumanInfo* FirstHumanInfo() { return human_info::g_infos.first; }
+uint32_t HumanInfoCount() { return human_info::g_infos.count; }
 
-human_draw::CHumanList* FindHumanList(const uint8_t key[32]) {
-    for (human_draw::CHumanList* l = human_info::g_lists; l != nullptr; l = l->next)
-        if (std::memcmp(l->nameKey, key, 32) == 0) return l;
-    return nullptr;
-}
+human_draw::CHumanList* FindHumanList(const uint8_t key[32]) { return key != nullptr ? human_info::g_lists.Find(key) : nullptr; }
+human_draw::CHumanList* FirstHumanList() { return human_info::g_lists.first; }
+uint32_t HumanListCount() { return human_info::g_lists.count; }
 
 human_draw::CHumanList* CreateHumanList(const uint8_t key[32], void* buffer, uint32_t size) {
     // A block too short for its entries keeps its bytes but counts no entry.
     human_info_tables::SwapListBlock(static_cast<uint8_t*>(buffer), size);
-    auto* list = new human_draw::CHumanList(key, buffer, size);
-    list->next = human_info::g_lists;
-    human_info::g_lists = list;
-    return list;
+    return new human_draw::CHumanList(key, buffer, size);
 }
 
-void DestroyHumanLists() {
-    while (human_draw::CHumanList* l = human_info::g_lists) {
-        human_info::g_lists = l->next;
-        delete l;
-    }
+void ReleaseHumanList(human_draw::CHumanList* list) {
+    if (list == nullptr) return;
+    if (--list->refCount <= 0) delete list;
+}
+
+void ReleaseAllHumanLists() {
+    while (human_draw::CHumanList* l = human_info::g_lists.first) ReleaseHumanList(l);
 }
 
 bool CreateColorList(void* buffer, uint32_t size) {
@@ -263,7 +311,7 @@ bool CreateColorList(void* buffer, uint32_t size) {
 
 human_draw::CColorList* GetColorList() { return human_info::g_colorList; }
 
-void BuildColorElementLists() {
+void BuildElementLists() {
     using namespace human_info_tables;
     human_draw::CColorList* list = human_info::g_colorList;
     // The colour archive's own name list names the entries; the global human name table stands in for it.
@@ -291,7 +339,7 @@ void BuildColorElementLists() {
     list->elementLists = 1;  // built (ElementCount tells how many)
 }
 
-void DestroyColorLists() {
+void ReleaseElementLists() {
     delete human_info_tables::g_elements;
     human_info_tables::g_elements = nullptr;
     delete human_info::g_colorList;

@@ -1,8 +1,8 @@
 // The character data every human shares: the human info file ("info.bin": one 32-byte record per character
 // model, then the table of their name keys), the human lists (named groups of characters) and the colour
 // list, with the name-key lists that name their entries.
-// The info objects, human lists and colour list themselves are the human drawing's; minimal for now: an
-// info object keeps its record and name key, a list or colour table keeps its buffer.
+// Each kind of record is found by name through its own table of 1,024 buckets (the low 10 bits of the key's
+// 16-bit sum, chains with the newest node in front) and is kept, in creation order, in a list of its kind.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,16 @@ inline uint32_t g_WalkerKindTable[kWalkerKindCodes] = {};
 
 namespace human_draw {
 
+// A record's node in its kind's name-key table: chain links, the record it stands for, the table number
+// (always 0) and a copy of the key.
+struct NameKeyNode {
+    NameKeyNode* prev = nullptr;
+    NameKeyNode* next = nullptr;
+    void* owner = nullptr;
+    uint32_t table = 0;
+    uint8_t key[32] = {};
+};
+
 // The info of one character model: its record of "info.bin" and the name key it is registered under.
 class CHumanInfo {
 public:
@@ -29,7 +39,11 @@ public:
     virtual ~CHumanInfo();
     const uint8_t* record;
     uint8_t nameKey[32];
+    // The kind's list in creation order (a caller's own info is in none).
     CHumanInfo* next = nullptr;
+    CHumanInfo* prev = nullptr;
+    NameKeyNode node;
+    bool listed = false;
     int32_t refCount = 1;
 
     // The info registered under a model's name key, or null.
@@ -96,6 +110,8 @@ public:
     uint32_t size;
     int32_t refCount = 1;
     CHumanList* next = nullptr;
+    CHumanList* prev = nullptr;
+    NameKeyNode node;
 };
 
 // The single colour list over the first colour table.
@@ -120,23 +136,33 @@ void ReleaseHumanInfoFile(void* buffer);
 // The info object registered under a model's name key, or null.
 human_draw::CHumanInfo* FindHumanInfo(const uint8_t nameKey[32]);
 
+// The first and the number of the info objects (in creation order).
+human_draw::CHumanInfo* FirstHumanInfo();
+uint32_t HumanInfoCount();
+
 human_draw::CHumanList* FindHumanList(const uint8_t nameKey[32]);
-// A new human list that takes over the buffer.
+// A new human list that takes over the buffer (a big-endian block is swapped in place first).
 human_draw::CHumanList* CreateHumanList(const uint8_t nameKey[32], void* buffer, uint32_t size);
-void DestroyHumanLists();
+// Drops one reference of a list, deleting it (and its data) at zero.
+void ReleaseHumanList(human_draw::CHumanList* list);
+// Drops references of the first list until no list is left.
+void ReleaseAllHumanLists();
+human_draw::CHumanList* FirstHumanList();
+uint32_t HumanListCount();
 
 // Creates the colour list over the buffer when none exists: true when it took the buffer (the caller frees
 // a buffer that was not taken). A big-endian table (byte 5 set) is swapped in place.
 bool CreateColorList(void* buffer, uint32_t size);
 human_draw::CColorList* GetColorList();
-// One element list per colour-table entry.
-void BuildColorElementLists();
+// One element list per colour-table entry, keyed by the entry's name.
+void BuildElementLists();
 // The colour count and colour base of a part name: true when the name is known; otherwise false with 1
 // colour from base 0.
 bool LookupElement(const uint8_t nameKey[32], int32_t* colourCount, int32_t* colourBase);
 bool ElementExists(const uint8_t nameKey[32]);
 uint32_t ElementCount();
-void DestroyColorLists();
+// Drops the element lists and deletes the colour list, which frees its block.
+void ReleaseElementLists();
 
 // The name-key lists of the human lists and of the colours ("name_list" members), owned by their loaders.
 struct HumanNameList {

@@ -1,6 +1,7 @@
 // What a human asks of its motion directly: the head look's stiffness and release, starting a pending motion
 // at once (one human or every active one), and the pose of a drawn human evaluated and finished; the
 // placement it gives effect players, its sounds, and whether the camera looks through the player's eyes.
+#include <cmath>
 #include <cstring>
 
 #include "src/camera/camera_base.h"
@@ -12,6 +13,9 @@
 #include "src/human.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/look_solver.h"
+#include "src/ptc/ptc_manager.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_cue/sound_category.h"
 #include "src/wanderer/chip_sight.h"
@@ -121,6 +125,26 @@ int32_t Human::PlaySound(uint32_t cue) {
     snd_cue::Emitter emitter{};
     GetRootPosition(emitter.position);
     return snd_cue::PlayWithEmitter(cue, &emitter, nullptr, 0, kSoundCategoryAuto);
+}
+
+void Human::EmitParticleUpright(uint32_t particle, int32_t parameter) {
+    (void)parameter;
+    CActionPtcMan* particles = GetPtcManager();
+    const vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    if (particles == nullptr || stack == nullptr || stack->top == nullptr) return;
+    const float* m = stack->top;
+    float fx = m[8], fz = m[10];
+    const float length = std::sqrt(fx * fx + fz * fz);
+    if (length > 1e-6f) {
+        fx /= length;
+        fz /= length;
+    } else {
+        fx = 0.0f;
+        fz = 1.0f;
+    }
+    // Rows: right = up x forward, up, forward, then the matrix's own position.
+    const float upright[16] = {fz, 0, -fx, 0, 0, 1, 0, 0, fx, 0, fz, 0, m[12], m[13], m[14], 1};
+    if (CPtcInstance* instance = particles->Play(particle, this)) instance->SetMatrix(upright);
 }
 
 // ---- placement

@@ -1,10 +1,9 @@
-// Whether the main camera (camera id 1) sees a sphere. Minimal for now: the camera's view volume is not
-// published to the game code; the answer is a predicate the camera code (or a test) installs, and without
-// one nothing counts as seen.
+// Whether the main camera sees a sphere: the current camera's view volume (the one its view set-up gave
+// the culling this frame) tested with the sphere moved into its view. Nothing is seen without a camera
+// manager, a current camera or a view volume. A test may install a predicate that answers instead.
 #pragma once
 
 using MainCameraSphereTest = bool (*)(const float* centre, float radius);
 inline MainCameraSphereTest MainCameraSphereTestStandIn = nullptr;
-inline bool IsSphereSeenByMainCamera(const float* centre, float radius) {
-    return MainCameraSphereTestStandIn != nullptr && MainCameraSphereTestStandIn(centre, radius);
-}
+// centre: world x, y, z.
+bool IsSphereSeenByMainCamera(const float* centre, float radius);

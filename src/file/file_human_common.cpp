@@ -82,7 +82,7 @@ CFileHumanListASync::~CFileHumanListASync() {
         CancelLoad();
         WaitLoaded();
     }
-    DestroyHumanLists();
+    ReleaseAllHumanLists();
     human_common::FreeNameList(g_HumanNameList);
 }
 
@@ -126,7 +126,7 @@ CFileColorListASync::~CFileColorListASync() {
         WaitLoaded();
     }
     human_common::FreeNameList(g_ColorNameList);
-    DestroyColorLists();
+    ReleaseElementLists();
 }
 
 void CFileColorListASync::RegisterMembers(const char* memberPath) {
@@ -135,7 +135,7 @@ void CFileColorListASync::RegisterMembers(const char* memberPath) {
     if (memberPath == nullptr) {
         vqd::heap_free(buffer);
         buffer = nullptr;
-        BuildColorElementLists();
+        BuildElementLists();
     } else {
         uint32_t bytes = 0;
         void* data = HumanReadMember(memberPath, vqd::eHEAP_CATEGORY_CHARA, true, &bytes);

@@ -36,9 +36,6 @@ inline const char* GetProtagonistCostumeModel(int32_t person) {
     return GetSavedCostumeModel(person);
 }
 
-// Whether the human model data file is loaded. Minimal for now: set by its loader or tests.
-inline bool HumanModelFileLoadedStandIn = false;
-
 // Whether the protagonist wears the given costume. Minimal for now: the costume choice is not kept here; the
 // answer is the pair tests and callers set (protagonist, costume).
 inline int32_t ProtagonistInCostumeStandIn[2] = {-1, -1};

@@ -242,6 +242,11 @@ const char* MotionManager::GetGmtName(int32_t index) {
     return gmtNameText_;
 }
 
+const char* MotionManager::FindDataName(const vqd::cgs_motion* motion) {
+    const int32_t index = FindDataIndex(motion);
+    return index >= 0 ? GetGmtName(index) : nullptr;
+}
+
 const char* MotionManager::GetArchiveName(int32_t number) {
     if (const char* name = Motion::ArchiveTableName(number)) return name;
     vqd::snprintf(archiveNameText_, int32_t(sizeof archiveNameText_), "%d", number);

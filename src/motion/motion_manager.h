@@ -52,6 +52,8 @@ public:
     CFileMotionSet* GetActionSetFile() const { return actionSet_; }
     const char* GetBankEntry(int32_t id);
     const char* GetGmtName(int32_t index);
+    // The data name of the entry that holds the motion object; null when no entry holds it.
+    const char* FindDataName(const vqd::cgs_motion* motion);
     const char* GetArchiveName(int32_t number);
     int32_t FindActionSet(const char* name) const;
     bool IsTalkKey(int32_t key) const;

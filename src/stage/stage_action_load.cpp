@@ -169,6 +169,9 @@ void CActionStage::Unload() {
     ResetStreetTrafficMeshes();
     firstDataValueA = -1;
     firstDataValueB = -1;
+    // The stage's cameras go with it, and the free camera loses the stage's framing.
+    if (auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId)))
+        cameras->UnregisterStageCameras();
     if (g_pLightManager != nullptr) g_pLightManager->ResetLights();
     // The stage's particles and the sources its blocks brought (group 1) go with it.
     if (CActionPtcMan* particles = GetPtcManager()) {

@@ -42,7 +42,7 @@ protected:
         void* block = std::malloc(colours.size());
         std::memcpy(block, colours.data(), colours.size());
         ASSERT_TRUE(CreateColorList(block, uint32_t(colours.size())));
-        BuildColorElementLists();
+        BuildElementLists();
         // Info: c_am_man with parts c_ft_man and c_bt_man, colour index 2; c_am_solo without parts.
         zelk_test::HumanInfoRecord man;
         man.name_index = 0;
@@ -63,8 +63,8 @@ protected:
     void TearDown() override {
         HumanDrawRegistry::Destroy();
         ReleaseHumanInfoFile(info_.data());
-        DestroyHumanLists();
-        DestroyColorLists();
+        ReleaseAllHumanLists();
+        ReleaseElementLists();
         g_HumanNameList = {};
         HumanCachesCollect();
     }
@@ -191,6 +191,38 @@ TEST_F(HumanDrawBuild, TheNearestUnstartedPersonStartsLoadingAndALoadingOneBlock
     CHumanDraw::BeginLoadSelection();
     CHumanDraw::OfferForLoad(&far, 1.0f);
     EXPECT_EQ(CHumanDraw::LoadSelected(), 1);  // everybody offered is ready
+}
+
+// Whether a part's loading has got going: yes while a resource is not requested yet or neither is loading;
+// otherwise the loading is carried on, and a resource still waiting for its file answers no.
+TEST(HumanDrawObject, TheLoadCountsAsStartedUnlessAResourceIsStillLoading) {
+    struct Case {
+        int32_t model, colour;  // states; -1: the resource is absent
+        int32_t want;
+        int32_t colourAfter;
+    };
+    const Case cases[] = {
+        {0, 1, 1, 1},    // the model is not requested yet: nothing is carried on
+        {3, 3, 1, 3},
+        {1, 3, 0, 3},    // the model waits for its file
+        {3, 1, 1, 3},    // the colour set needs no file: carrying on finishes it
+        {-1, 1, 0, 1},   // a colour set without a model to colour keeps waiting
+    };
+    uint8_t key[32];
+    MakeNameKey(key, "c_am_part");
+    for (const Case& c : cases) {
+        human_draw::CDrawObjectBase object;
+        auto* model = c.model >= 0 ? new human_draw::CHumanMeshContainer(key, 0, "") : nullptr;
+        auto* colour = new human_draw::CHumanColor(key, 0, 0, "");
+        if (model != nullptr) model->state = c.model;
+        colour->state = c.colour;
+        object.model = model;
+        object.colour = colour;
+        EXPECT_EQ(object.IsLoadStarted(), c.want) << c.model << " " << c.colour;
+        EXPECT_EQ(colour->state, c.colourAfter) << c.model << " " << c.colour;
+        // The object's end gives both back to their caches, which drop them at their last reference.
+    }
+    EXPECT_EQ(HumanMeshContainerFind(key), nullptr);
 }
 
 // ---- preparation

@@ -69,7 +69,7 @@ protected:
         void* block = std::malloc(colours.size());
         std::memcpy(block, colours.data(), colours.size());
         ASSERT_TRUE(CreateColorList(block, uint32_t(colours.size())));
-        BuildColorElementLists();
+        BuildElementLists();
         zelk_test::HumanInfoRecord man;
         man.name_index = 0;
         man.value2 = 1;
@@ -104,8 +104,8 @@ protected:
         g_pActionManager = nullptr;
         HumanDrawRegistry::Destroy();
         ReleaseHumanInfoFile(info_.data());
-        DestroyHumanLists();
-        DestroyColorLists();
+        ReleaseAllHumanLists();
+        ReleaseElementLists();
         g_HumanNameList = {};
         HumanCachesCollect();
         LiveHumanList = {nullptr, nullptr, 0};

@@ -77,7 +77,7 @@ protected:
         void* block = std::malloc(colours.size());
         std::memcpy(block, colours.data(), colours.size());
         ASSERT_TRUE(CreateColorList(block, uint32_t(colours.size())));
-        BuildColorElementLists();
+        BuildElementLists();
         zelk_test::HumanInfoRecord man;
         man.name_index = 0;
         man.value2 = 1;
@@ -96,8 +96,8 @@ protected:
         draw_.reset();
         HumanDrawRegistry::Destroy();
         ReleaseHumanInfoFile(info_.data());
-        DestroyHumanLists();
-        DestroyColorLists();
+        ReleaseAllHumanLists();
+        ReleaseElementLists();
         g_HumanNameList = {};
         HumanCachesCollect();
         delete skeleton_;

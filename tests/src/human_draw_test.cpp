@@ -1,4 +1,7 @@
 #include "src/human_draw.h"
+#include "src/file/file_human_model.h"
+#include "src/action/action_manager.h"
+#include "src/stage/stage_action.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +17,6 @@
 #include "src/wanderer/random15.h"
 #include "tests/support/human_data_writer.h"
 
-extern int32_t g_StageTimeOfDayIndex;
 
 namespace {
 namespace human_draw_test {
@@ -142,8 +144,8 @@ protected:
     }
     void TearDown() override {
         for (std::string* f : infos_) ReleaseHumanInfoFile(f->data());
-        DestroyHumanLists();
-        DestroyColorLists();
+        ReleaseAllHumanLists();
+        ReleaseElementLists();
         g_HumanNameList = {};
     }
     // Records: name index, look group, colour index, kind code.
@@ -231,7 +233,7 @@ TEST_F(HumanDataTest, ElementTableFromEitherByteOrder) {
         void* data = std::malloc(bytes.size());
         std::memcpy(data, bytes.data(), bytes.size());
         ASSERT_TRUE(CreateColorList(data, uint32_t(bytes.size())));
-        BuildColorElementLists();
+        BuildElementLists();
         EXPECT_EQ(ElementCount(), 2u);  // index 40 names nothing
         int32_t n = 0, b = 0;
         EXPECT_TRUE(LookupElement(Key("b0_c_am_a").data(), &n, &b));
@@ -254,8 +256,73 @@ TEST_F(HumanDataTest, ElementTableFromEitherByteOrder) {
         EXPECT_FALSE(CHumanDraw::CheckColourIndex(Key("zz").data(), &c, &total));
         EXPECT_EQ(c, 7);
         EXPECT_EQ(total, 99);
-        DestroyColorLists();
+        ReleaseElementLists();
     }
+}
+
+// "ab" and "ba" have the same key sum and so share a bucket: each is found as itself, the list keeps the
+// creation order, and deleting one leaves the other findable.
+TEST_F(HumanDataTest, ListsSharingABucketAreEachFoundAndOutliveEachOther) {
+    human_draw::CHumanList* ab = AddList("ab", {{0, 1}}, 1.0f, false);
+    human_draw::CHumanList* ba = AddList("ba", {{1, 1}}, 1.0f, false);
+    human_draw::CHumanList* other = AddList("zz", {{2, 1}}, 1.0f, false);
+    EXPECT_EQ(Key("ab")[0], Key("ba")[0]);
+    EXPECT_EQ(human_draw::CHumanList::FindByName(Key("ab").data()), ab);
+    EXPECT_EQ(human_draw::CHumanList::FindByName(Key("ba").data()), ba);
+    EXPECT_EQ(human_draw::CHumanList::FindByName(Key("zz").data()), other);
+    EXPECT_EQ(human_draw::CHumanList::FindByName(Key("aa").data()), nullptr);
+    EXPECT_EQ(HumanListCount(), 3u);
+    ASSERT_EQ(FirstHumanList(), ab);
+    EXPECT_EQ(ab->next, ba);
+    EXPECT_EQ(ba->next, other);
+    for (human_draw::CHumanList* gone : {ba, ab}) {  // the newer node of the chain first, then the older
+        ReleaseHumanList(gone);
+        EXPECT_EQ(human_draw::CHumanList::FindByName(Key(gone == ab ? "ab" : "ba").data()), nullptr);
+    }
+    EXPECT_EQ(human_draw::CHumanList::FindByName(Key("zz").data()), other);
+    EXPECT_EQ(HumanListCount(), 1u);
+    EXPECT_EQ(FirstHumanList(), other);
+}
+
+TEST_F(HumanDataTest, ReleasingAllListsDropsEveryReference) {
+    human_draw::CHumanList* shared = AddList("S", {{0, 1}}, 1.0f, false);
+    ++shared->refCount;  // a second archive holds it too
+    AddList("T", {{1, 1}}, 1.0f, false);
+    ReleaseHumanList(shared);
+    EXPECT_EQ(human_draw::CHumanList::FindByName(Key("S").data()), shared);
+    ReleaseAllHumanLists();
+    EXPECT_EQ(HumanListCount(), 0u);
+    EXPECT_EQ(FirstHumanList(), nullptr);
+    EXPECT_EQ(human_draw::CHumanList::FindByName(Key("S").data()), nullptr);
+}
+
+// Infos of two files, two of whose names share a bucket: each is found, and releasing the first file
+// leaves the second file's infos findable.
+TEST_F(HumanDataTest, InfosOfAReleasedFileAreNoLongerFoundOthersStay) {
+    std::vector<zelk_test::HumanInfoRecord> first(1), second(2);
+    first[0].name_index = 0;
+    second[0].name_index = 1;
+    second[1].name_index = 2;
+    for (auto* set : {&first, &second})
+        for (auto& r : *set) r.value2 = r.value4 = 0xFFFF;
+    std::string a = zelk_test::write_human_info(first, {"ab", "ba", "c_am_a"}, false);
+    std::string b = zelk_test::write_human_info(second, {"ab", "ba", "c_am_a"}, true);
+    ASSERT_NE(ParseHumanInfoFile(a.data(), uint32_t(a.size())), nullptr);
+    ASSERT_NE(ParseHumanInfoFile(b.data(), uint32_t(b.size())), nullptr);
+    EXPECT_EQ(HumanInfoCount(), 3u);
+    human_draw::CHumanInfo* ab = FindHumanInfo(Key("ab").data());
+    human_draw::CHumanInfo* ba = FindHumanInfo(Key("ba").data());
+    ASSERT_NE(ab, nullptr);
+    ASSERT_NE(ba, nullptr);
+    EXPECT_NE(ab, ba);
+    EXPECT_EQ(FirstHumanInfo(), ab);
+    ReleaseHumanInfoFile(a.data());
+    EXPECT_EQ(FindHumanInfo(Key("ab").data()), nullptr);
+    EXPECT_EQ(FindHumanInfo(Key("ba").data()), ba);
+    EXPECT_NE(FindHumanInfo(Key("c_am_a").data()), nullptr);
+    EXPECT_EQ(HumanInfoCount(), 2u);
+    ReleaseHumanInfoFile(b.data());
+    EXPECT_EQ(HumanInfoCount(), 0u);
 }
 
 TEST_F(HumanDataTest, ShortListDataCountsNoEntries) {
@@ -310,11 +377,23 @@ TEST(HumanDrawChoice, NamesKindsAndScenesets) {
         EXPECT_EQ(CHumanDraw::GetPartKind(Key(c.name).data()), c.kind) << c.name;
 
     EXPECT_STREQ(CHumanDraw::ResolveSceneSetName("HAZURO_1ST_BTL"), "HAZURO_WALKER");
-    g_StageTimeOfDayIndex = 0;
-    EXPECT_STREQ(CHumanDraw::ResolveSceneSetName("VESSAL_WALKER"), "VESSAL_WALKER_NGT");
-    g_StageTimeOfDayIndex = 1;
-    EXPECT_STREQ(CHumanDraw::ResolveSceneSetName("VESSAL_WALKER"), "VESSAL_WALKER");
-    g_StageTimeOfDayIndex = -1;
+    {
+        // The night walkers follow the loaded stage's time of day; without a loaded stage there is none.
+        CActionManager* saved = g_pActionManager;
+        CActionManager manager;
+        g_pActionManager = &manager;
+        auto* stage = new CActionStage(7, 2, 2, kActionNoParent);
+        stage->timeOfDay = 0;
+        EXPECT_STREQ(CHumanDraw::ResolveSceneSetName("VESSAL_WALKER"), "VESSAL_WALKER");  // no stage loaded
+        stage->m_stageId = 3;
+        EXPECT_STREQ(CHumanDraw::ResolveSceneSetName("VESSAL_WALKER"), "VESSAL_WALKER_NGT");
+        EXPECT_STREQ(CHumanDraw::ResolveSceneSetName("VESSAL_1ST_BTL"), "VESSAL_WALKER_NGT");
+        stage->timeOfDay = 1;
+        EXPECT_STREQ(CHumanDraw::ResolveSceneSetName("VESSAL_WALKER"), "VESSAL_WALKER");
+        stage->m_stageId = -1;
+        manager.DestroyAll();
+        g_pActionManager = saved;
+    }
     EXPECT_STREQ(CHumanDraw::ResolveSceneSetName("VESSAL_1ST_ADV"), "VESSAL_WALKER");
     ProtagonistStandIn = 3;
     EXPECT_STREQ(CHumanDraw::ResolveSceneSetName("PLAYER_AUTH"), "c_am_minegawa_185");
@@ -341,13 +420,16 @@ class CostumeTest : public HumanDataTest {
 protected:
     void SetUp() override {
         HumanDataTest::SetUp();
-        HumanModelFileLoadedStandIn = true;
+        // The human model table, as the boot load leaves it.
+        modelFile_.loaded = true;
+        modelFile_.result = 1;
+        g_pFileHumanModel = &modelFile_;
         CurrentMissionStandIn = &mission_;
         CScenarioState::SetNamedFlag(3, 1);
         ProtagonistStandIn = 0;
     }
     void TearDown() override {
-        HumanModelFileLoadedStandIn = false;
+        g_pFileHumanModel = nullptr;
         CurrentMissionStandIn = nullptr;
         CScenarioState::SetNamedFlag(3, 0);
         CScenarioState::SetNamedFlag(624, 0);
@@ -362,6 +444,7 @@ protected:
         return r != nullptr ? r : "(null)";
     }
     CMission mission_;
+    CFileHumanModel modelFile_{nullptr, 2, kFileLoadAlloc};
 };
 
 TEST_F(CostumeTest, ProtagonistsWearTheirCostumes) {
@@ -401,9 +484,14 @@ TEST_F(CostumeTest, BlockedWhileAStoryFlagOrTheSpecialFlagIsSet) {
     CScenarioState::SetNamedFlag(3, 0);
     EXPECT_EQ(Sub("c_am_sekimon", 3), "(null)");
     CScenarioState::SetNamedFlag(3, 1);
-    HumanModelFileLoadedStandIn = false;
+    // Without the human model table, or with one that failed to load, nothing is substituted.
+    g_pFileHumanModel = nullptr;
     EXPECT_EQ(Sub("c_am_sekimon", 3), "(null)");
-    HumanModelFileLoadedStandIn = true;
+    g_pFileHumanModel = &modelFile_;
+    modelFile_.result = 0;
+    EXPECT_EQ(Sub("c_am_sekimon", 3), "(null)");
+    modelFile_.result = 1;
+    EXPECT_EQ(Sub("c_am_sekimon", 3), "c_am_sekimon_homeless");
     EXPECT_EQ(CHumanDraw::GetCostumeModelName(Key("c_am_sekimon").data(), nullptr), nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "src/action/action_manager.h"
 #include "src/cloth_human.h"
 #include "src/effect/effect_play.h"
 #include "src/effect/human_particle_generators.h"
@@ -14,6 +15,9 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/human_motion_services.h"
 #include "src/motion/look_solver.h"
+#include "src/ptc/ptc_manager.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
 #include "tests/src/camera/camera_fixture.h"
 #include "tests/src/human_motion_fixture.h"
 #include "tests/src/motion/human_fixture.h"
@@ -164,6 +168,50 @@ TEST_F(HumanMotionOps, AnEffectPlacementCarriesTheHumansFrameRootAndHeading) {
     EXPECT_EQ(record.values[1], 100);
     EXPECT_EQ(record.flags, 0x1u | kEffectPlacementHuman);  // the caller's bits stay
     EXPECT_EQ(human_->IsPlayer(), 0);
+}
+
+// A particle stands upright where the stack's top puts it, facing that matrix's forward axis laid flat; a
+// matrix pointing straight up faces +z.
+TEST_F(HumanMotionOps, AnUprightParticleFacesTheStacksForwardAxisLaidFlat) {
+    CActionManager* saved = g_pActionManager;
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* particles = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    ASSERT_TRUE(stack->push());
+    const float s = 0.6f, c = 0.8f;
+    struct Case {
+        float forward[3];  // row 2 of the matrix on the stack
+        float want[3];     // the particle's forward axis
+    };
+    const Case cases[] = {
+        {{s * 0.5f, 0.866f, c * 0.5f}, {s, 0, c}},  // tilted up: laid flat and made unit
+        {{0, 1, 0}, {0, 0, 1}},                     // straight up: no heading of its own
+        {{-1, 0, 0}, {-1, 0, 0}},
+    };
+    for (const Case& k : cases) {
+        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, k.forward[0], k.forward[1], k.forward[2], 0, 3, 4, 5, 1};
+        stack->load(m);
+        human_->EmitParticleUpright(77, 0);
+        ASSERT_FALSE(particles->m_live.empty());
+        const CPtcInstance* p = particles->m_live.back();
+        EXPECT_EQ(p->m_effectId, 77u);
+        EXPECT_EQ(p->m_owner, human_);
+        const float* r = p->m_matrix;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(r[8 + i], k.want[i], 1e-5f) << i;
+        EXPECT_FLOAT_EQ(r[5], 1.0f);  // upright
+        EXPECT_FLOAT_EQ(r[4] + r[6], 0.0f);
+        // right = up x forward
+        EXPECT_NEAR(r[0], k.want[2], 1e-5f);
+        EXPECT_NEAR(r[2], -k.want[0], 1e-5f);
+        EXPECT_FLOAT_EQ(r[12], 3.0f);
+        EXPECT_FLOAT_EQ(r[13], 4.0f);
+        EXPECT_FLOAT_EQ(r[14], 5.0f);
+    }
+    stack->pop();
+    manager.DestroyAll();
+    g_pActionManager = saved;
 }
 
 bool Same3(const EntityVec4& a, const float* b) { return a.x == b[0] && a.y == b[1] && a.z == b[2]; }

@@ -68,7 +68,7 @@ protected:
         MissionAttributeStandIn = 0xFFFFFFFFu;
         g_HumanCommonFiles = savedCommon;
         ReleaseHumanInfoFile(info_.data());
-        DestroyHumanLists();
+        ReleaseAllHumanLists();
         g_HumanNameList = {};
         HumanCachesCollect();
         Loaders::TearDown();

@@ -326,7 +326,7 @@ TEST_F(HumanEntity, WhileTheScenarioAsksForItEveryNewDrawCarriesTheGlobePart) {
     void* block = std::malloc(colours.size());
     std::memcpy(block, colours.data(), colours.size());
     ASSERT_TRUE(CreateColorList(block, uint32_t(colours.size())));
-    BuildColorElementLists();
+    BuildElementLists();
     auto hasGlobe = [](Human& h) {
         uint8_t key[32];
         MakeNameKey(key, "c_bm_boyoyon_globe");
@@ -346,7 +346,7 @@ TEST_F(HumanEntity, WhileTheScenarioAsksForItEveryNewDrawCarriesTheGlobePart) {
         with.ChangeModel("c_em_b", 0, 0, -1, 0);
         EXPECT_FALSE(hasGlobe(with));
     }
-    DestroyColorLists();
+    ReleaseElementLists();
     g_HumanNameList = {};
     HumanCachesCollect();
 }

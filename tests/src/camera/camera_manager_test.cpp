@@ -18,6 +18,8 @@
 #include "src/reactive_object/reactive_object.h"
 #include "src/camera/camera_free.h"
 #include "src/camera/camera_test.h"
+#include "src/camera/main_camera_view.h"
+#include "src/scene/culling.h"
 #include "src/scene/scene_frame.h"
 #include "src/scene/scene_pass.h"
 #include "src/scene/water.h"
@@ -198,6 +200,39 @@ TEST_F(Manager, TheViewOfTheCurrentCameraReachesTheSceneCameras) {
     const float scale = render < output ? render / output : 1.0f;
     for (int32_t c = 0; c < kSceneCameraCount; ++c)
         EXPECT_NEAR(SceneCameras.projection[c][5], scale / std::tan(0.87266463f * 0.5f), 1e-4f) << c;
+}
+
+// The main camera's sight is the current camera's view volume: in front of it a sphere is seen, behind it
+// or far to the side it is not, and a sphere just off the edge is seen once its radius reaches in.
+TEST_F(Manager, TheMainCameraSeesWhatIsInTheCurrentCamerasViewVolume) {
+    CCullingFOV volume;
+    CCullingFOV* saved = g_pCullingFOV;
+    g_pCullingFOV = &volume;
+    auto* a = new Counting();
+    const int32_t ia = Add(a);
+    const float eye[4] = {0, 0, 5, 0}, target[4] = {0, 0, 0, 0};
+    a->SetEye(eye);
+    a->SetTarget(target);
+    cameras->SetCurrentCamera(ia, 0);
+    Frame();
+    struct Case {
+        float x, y, z, radius;
+        bool seen;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0.3f, true},     // straight ahead
+        {0, 0, 10, 1.0f, false},   // behind the eye
+        {40, 0, 0, 1.0f, false},   // far off to the side
+        {40, 0, 0, 40.0f, true},   // its radius reaches into the view
+    };
+    for (const Case& c : cases) {
+        const float centre[3] = {c.x, c.y, c.z};
+        EXPECT_EQ(IsSphereSeenByMainCamera(centre, c.radius), c.seen) << c.x << " " << c.z << " " << c.radius;
+    }
+    g_pCullingFOV = nullptr;
+    const float ahead[3] = {0, 0, 0};
+    EXPECT_FALSE(IsSphereSeenByMainCamera(ahead, 1.0f));  // no view volume: nothing is seen
+    g_pCullingFOV = saved;
 }
 
 // p x m (row vector on the left, row layout), w = 1.

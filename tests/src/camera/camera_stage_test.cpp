@@ -306,7 +306,9 @@ TEST_F(Stage, LeavingAnAreaGivesTheFreeCameraBackItsOwnFramingForTheLentFields) 
         free->m_overrideCounter = 5;
         area->RestoreFreeCamera();
         EXPECT_TRUE(c.restored(free)) << std::hex << c.flag;
-        if (c.flag != kCameraDataDeadZone) EXPECT_FLOAT_EQ(free->m_deadZone, 0.33f) << std::hex << c.flag;
+        if (c.flag != kCameraDataDeadZone) {
+            EXPECT_FLOAT_EQ(free->m_deadZone, 0.33f) << std::hex << c.flag;
+        }
         EXPECT_EQ(free->m_override, nullptr);
         EXPECT_EQ(free->m_overrideCounter, 0);
     }

@@ -282,6 +282,14 @@ TEST_F(Manager, NamesOfMotionsDataAndArchives) {
     EXPECT_STREQ(manager->GetGmtName(-2), "UNKNOWN:-2");
     EXPECT_STREQ(manager->GetArchiveName(1), "Battle.par");
     EXPECT_STREQ(manager->GetArchiveName(31), "31");
+    // A motion object is named by the data entry that holds it.
+    vqd::cgs_motion* held = MakeMotion();
+    vqd::cgs_motion* loose = MakeMotion();
+    manager->AdoptMotion(9, held, 1u << 8);
+    EXPECT_STREQ(manager->FindDataName(held), "d9");
+    EXPECT_EQ(manager->FindDataName(loose), nullptr);
+    EXPECT_EQ(manager->FindDataName(nullptr), nullptr);
+    vqd::cgs_motion_release(loose);
 }
 
 namespace battle_motion_tests {

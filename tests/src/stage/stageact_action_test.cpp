@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "engine/system/task_thread.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
+#include "src/file/file_camera.h"
 #include "src/effect/effect_stage_state.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/file/file_stage_flag.h"
@@ -426,6 +429,27 @@ TEST_F(StageActionManagerTest, IsStageLoadedFollowsTheStageOnceOneIsAskedFor) {
     stage->Unload();
     StageLoadedStandIn = false;
     EXPECT_FALSE(IsStageLoaded());
+}
+
+// A stage's cameras leave with it: unloading removes them from the camera manager and empties its stage list,
+// so that the next stage starts from none.
+TEST_F(StageActionManagerTest, UnloadingRemovesTheStagesCameras) {
+    ASSERT_TRUE(stage->Load(0, 0, 0));
+    struct Record : CFileCamera {
+        explicit Record(const char* text) : CFileCamera(nullptr, 2, kFileLoadAlloc, 0) {
+            Parse(text, static_cast<uint32_t>(std::strlen(text)));
+        }
+    };
+    Record pan("ID 5 NAME PAN CAM 0 PERS 40");
+    CFileCamera* records[1] = {&pan};
+    cameras->RegisterStageCameras(records, 1);
+    ASSERT_EQ(cameras->GetStageCameraCount(), 1u);
+    const int32_t id = cameras->GetStageCameraIds()[0];
+    ASSERT_NE(cameras->FindCamera(id), nullptr);
+    stage->Unload();
+    EXPECT_EQ(cameras->GetStageCameraCount(), 0u);
+    EXPECT_EQ(cameras->GetStageCameraIds(), nullptr);
+    EXPECT_EQ(cameras->FindCamera(id), nullptr);
 }
 
 TEST_F(StageActionManagerTest, ClipDistancesFromTheRecordOrTheDefaults) {
