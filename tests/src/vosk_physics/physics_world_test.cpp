@@ -389,6 +389,41 @@ TEST_F(CharacterResolve, ACharacterAgainstAWallKeepsAWorldContact) {
     EXPECT_NEAR(c->position.x, 1.0f - 0.352f, 1e-4f);  // kept radius + 0.002 off the wall
 }
 
+TEST_F(CharacterResolve, ReadBackSweepsTheMoveAgainstTheWorld) {
+    // A wall facing -x at x = 1; the character's sphere (radius 0.35) rides one unit above the floor.
+    ct::quadrangle wall{};
+    wall.normal = vec4{-1, 0, 0, 0};
+    wall.corner[0] = vec4{1, -5, -5, -1};
+    wall.corner[1] = vec4{1, -5, 5, 0};
+    wall.corner[2] = vec4{1, 5, 5, 0};
+    wall.corner[3] = vec4{1, 5, -5, 0};
+    ct::add_quadrangle(wall, 0, 0xFFFFFFFFu, 0);
+    struct Row {
+        const char* what;
+        float from, step, want;
+    } rows[] = {
+        {"head-on into the wall stops at the centre at contact", 0.0f, 1.0f, 0.65f},
+        {"a start overlapping the wall is put radius + 0.0002 off the contact", 0.8f, 0.1f, 1.0f - 0.3502f},
+        {"a move that reaches nothing keeps its target", -3.0f, 1.0f, -2.0f},
+        {"a move away from the wall keeps its target", 0.0f, -1.0f, -1.0f},
+    };
+    for (const Row& r : rows) {
+        ops::CharactorShapeCylinder* c =
+            ops::CreateCharactorShapeCylinder(vec4{r.from, 1, 0, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 1);
+        ASSERT_NE(c, nullptr) << r.what;
+        c->SetGroup(3);
+        c->SetPositionMotion(c->position, vec4{r.step, 0, 0, 0});
+        ASSERT_EQ(ops::CharacterSweepFlag(), 0);
+        c->ReadBack();
+        EXPECT_NEAR(c->position.x, r.want, 1e-4f) << r.what;
+        EXPECT_NEAR(c->position.y, 1.35f, 1e-5f) << r.what;
+        // The axis and the body follow the read-back position.
+        EXPECT_NEAR(c->axis_bottom.x, r.want, 1e-4f) << r.what;
+        EXPECT_NEAR(c->body->position.x, r.want, 1e-4f) << r.what;
+        ops::DestroyActorShape(c);
+    }
+}
+
 TEST_F(CharacterResolve, SweepModeTakesAtLeastOneStepForWideActors) {
     ct::quadrangle wall{};
     wall.normal = vec4{-1, 0, 0, 0};
